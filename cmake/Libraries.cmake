@@ -388,6 +388,21 @@ if(MOJOSHADER_FOUND)
   target_compile_definitions(eng_gr_tests PRIVATE VL_HAVE_MOJOSHADER=1)
 endif()
 
+# The render scene: render models in their chunk store, their submodels'
+# render data, the bounds calculation and the gather of a pass; scenes and
+# cameras. It sits above the device, whose scene hooks it fills at start-up.
+vl_library(eng_scene
+  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene
+  DEPS eng_gr)
+
+# scene-demo: 1,000 render models in a scene on the null device for 100
+# frames, printing what was gathered, culled and picked; its test runs it.
+add_executable(scene-demo tools/SceneDemo/SceneDemo.cpp)
+target_link_libraries(scene-demo PRIVATE eng_scene)
+add_test(NAME scene-demo COMMAND scene-demo)
+set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
+                     PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
+
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over
 # the file layer and the tables of the text pack files.
@@ -414,6 +429,26 @@ target_link_libraries(vl2-text PRIVATE eng_text)
 if(TARGET eng_text_tests)
   add_dependencies(eng_text_tests vl2-text vl2-datagen)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
+endif()
+
+# Model files: the chunk schemas of model files, the kit's data trees with
+# their pointer-width conversion, validation, the model file writer, and the
+# shared model files with their pack data, load stages, manager and preloads.
+# Textures, materials, geosets and the device check go through a render port
+# that the graphics layer fills.
+vl_library(eng_model
+  ROOTS Engine/ModelFileFormat Engine/Model
+  DEPS svc_asset)
+# VlModelTool writes a sample model file and prints what the manager loads.
+file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)
+if(VL_MODEL_TOOL_SOURCES)
+  add_executable(VlModelTool ${VL_MODEL_TOOL_SOURCES})
+  target_link_libraries(VlModelTool PRIVATE eng_model test_support)
+  set_target_properties(VlModelTool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  if(TARGET eng_model_tests)
+    add_dependencies(eng_model_tests VlModelTool)
+    target_compile_definitions(eng_model_tests PRIVATE VL_MODEL_TOOL="$<TARGET_FILE:VlModelTool>")
+  endif()
 endif()
 
 # The content database: content packs loaded into one arena of 32-bit
@@ -538,7 +573,8 @@ vl_library(eng_install
 
 # Audio engine: the audio context and its thread, message queues, property
 # sets, the platform layer, the sound-output device (its own mixer over SDL2
-# audio, with a null sink) and the audio scripts with their metasounds.
+# audio, with a null sink), the audio scripts with their metasounds, the
+# emitters with their scans and the reverb.
 # Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
 # benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
 # stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.

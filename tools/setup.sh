@@ -47,6 +47,8 @@ PACKAGES=(
   # Lua for the script machine, spdlog for the log
   libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libbullet-dev libisal-dev libmimalloc-dev
   liblua5.4-dev libspdlog-dev
+  # glm: only the transform, matrix and bounds benchmarks' baseline
+  libglm-dev
   # the DXT codec's oracle and baseline (stb_dxt, from libstb-dev, is the other)
   libsquish-dev
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests

@@ -308,6 +308,12 @@ bool AudioCacheGetPool(Token64 name, float* fraction, float* used) {
     return true;
 }
 
+float AudioCacheGetPoolFill(Token64 name) {
+    const CachePool* pool = FindPool(name);
+    const float share = pool ? pool->fraction * USABLE_SHARE * AudioGetMemoryBudget() : 0.0f;
+    return share > 0.0f ? pool->used / share : 0.0f;
+}
+
 void AudioCacheSetPoolReleasedProc(AuCachePoolReleasedProc proc) { CacheStateGet().poolReleased = proc; }
 
 void AudioCacheSetBudgetMB(float megabytes) {

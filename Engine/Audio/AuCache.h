@@ -132,6 +132,9 @@ void AudioCacheClearPool(Token64 name);
 // A pool's share of the budget and its bytes of the last update; false for
 // an unknown pool.
 bool AudioCacheGetPool(Token64 name, float* fraction, float* used);
+// How full a pool is: its bytes over its share of the usable budget (0 for
+// an unknown pool or one without a share).
+float AudioCacheGetPoolFill(Token64 name);
 // Called with the name of every pool that goes away (the categories move to
 // the default pool).
 using AuCachePoolReleasedProc = void (*)(Token64 pool);

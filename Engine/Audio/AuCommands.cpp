@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuListener.h"
 #include "Engine/Audio/AuPropertySet.h"
 #include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/AuTrace.h"
@@ -375,14 +376,19 @@ void CContextVaraThread::DrainNotifications() {
 }
 
 void CContextVaraThread::HandleNotification(uint32_t type, AuMessageData* data, uint64_t value) {
-    IAuEngineHooks& hooks = AuHooks();
-    (void)value;
     switch (type) {
-    case VARA_NOTIFY_BONE_OWNER:
-    case VARA_NOTIFY_BONE_ADD:
+    case VARA_NOTIFY_BONE_OWNER: {
+        const AuBoneOwnerPayload& p = PayloadOf<AuBoneOwnerPayload>(data);
+        AuBoneOwnerNotified(p.owner, p.notify);
+        break;
+    }
+    case VARA_NOTIFY_BONE_ADD: {
+        const AuBonePayload& p = PayloadOf<AuBonePayload>(data);
+        AuBoneAddNotified(p.owner, p.a, p.b);
+        break;
+    }
     case VARA_NOTIFY_BONE_OWNER_REMOVE:
-        // The bone records belong to the listener module.
-        hooks.BonePositionsGameUpdate();
+        AuBoneOwnerRemoveNotified(static_cast<uint32_t>(value));
         break;
     case VARA_NOTIFY_DRIVERS: {
         AuDriversPayload& p = PayloadOf<AuDriversPayload>(data);
@@ -391,9 +397,7 @@ void CContextVaraThread::HandleNotification(uint32_t type, AuMessageData* data, 
         break;
     }
     case VARA_NOTIFY_SCAN_REQUEST:
-        // One of the ring's eight slots always stays empty.
-        if (m_scanRingCount < 7)
-            ++m_scanRingCount;
+        AuScanQueued(PayloadOf<AuScanRequest>(data));
         break;
     case VARA_NOTIFY_REQUEST: {
         IAuRequestHandler* handler = ContextGet().m_requestHandler.load(std::memory_order_acquire);

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Thread.h"
+#include "Engine/Audio/AuListener.h"
 #include "Engine/Audio/AuPropertySet.h"
 #include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/AuTrace.h"
@@ -458,6 +459,7 @@ void CContextAudioThread::Shutdown() {
         emitter->Release();
     }
     m_emitters.Clear();
+    AuBonesClear();
     for (auto& entry : m_playlists)
         entry.value->Release();
     m_playlists.Clear();

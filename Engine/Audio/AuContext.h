@@ -356,6 +356,7 @@ public:
     void SetSettingsPath(const char16_t* path);
     uint32_t ChangeSettingsFile(const char16_t* name);
     void SetScanner(IAuScanner* scanner);
+    IAuScanner* GetScanner() const { return m_scanner; }
     void SetDeviceListListener(IAuDeviceListListener* listener);
     void ClearDeviceListListener();
     void AddSubEmitterNotify(ISubEmitterNotify* notify);
@@ -400,7 +401,6 @@ private:
     PropertySet* m_properties = nullptr;
     AuVelocityTracker m_listenerFocus;
     TArray<AudioDriverInfo> m_drivers;
-    uint32_t m_scanRingCount = 0;
     bool m_debug = false;
     bool m_focusDebug = false;
     bool m_deviceChangePending = false;

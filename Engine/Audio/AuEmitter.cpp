@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuObjectPool.h"
+#include "Engine/Audio/AuPropertySet.h"
 #include "Engine/Audio/AuThreads.h"
 
 namespace Audio {
@@ -114,10 +115,19 @@ void CEmitter::Release() {
         s_emitterPool.Delete(this);
 }
 
-void CEmitter::Initialize(void* notify, bool active) {
+void CEmitter::Initialize(IAuBoneNotify* notify, bool active) {
     m_notify = notify;
     CCriticalSectionScope scope(s_locks[m_lock].lock);
     m_vara.active = active ? 1 : 0;
+}
+
+void CEmitter::Detach() {
+    if (AudioIsRunning()) {
+        AU_ASSERT_VARA_THREAD();
+        ASSERTMSG(m_notify, "notify");
+        AuBoneDetach(m_uniqueId);
+    }
+    m_notify = nullptr;
 }
 
 void CEmitter::SetBounds(float x, float y, float z, float size) {
@@ -244,6 +254,10 @@ CSubEmitter* CEmitter::FindOrCreateSubEmitter(Token64 soundId, Token64 boneId) {
     AU_ASSERT_AUDIO_THREAD();
     if (CSubEmitter* found = FindSubEmitter(soundId, boneId))
         return found;
+    if (boneId.IsValid()) {
+        AuBoneRegister(m_uniqueId, boneId, m_position);
+        m_tracksBones = true;
+    }
     CSubEmitter* sub = s_subEmitterPool.New();
     sub->m_serial = s_subEmitterSerial++;
     sub->m_key = SubEmitterKey{soundId, boneId};
@@ -273,6 +287,8 @@ bool CEmitter::CanRemove() const {
 
 void CEmitter::ReleaseSubEmitters() {
     AU_ASSERT_AUDIO_THREAD();
+    AuBoneUnregisterOwner(m_uniqueId);
+    m_tracksBones = false;
     while (m_subEmitters.Count())
         DestroySubEmitter(m_subEmitters.Count() - 1);
     m_bones.Clear();
@@ -324,11 +340,13 @@ AuVec3 CEmitter::GetPosition(Token64 bone) {
 
 // ---- The list the audio thread drives ----
 
-CEmitter* AudioCreateEmitter(void* notify, bool active) {
+CEmitter* AudioCreateEmitter(IAuBoneNotify* notify, bool active) {
     CEmitter* emitter = CEmitter::Create();
     emitter->AddRef();  // the caller's
     emitter->AddRef();  // the list's
     emitter->Initialize(notify, active);
+    if (notify)
+        AuBoneOwnerAdd(emitter->GetUniqueId(), notify);
     EmitterList& list = List();
     CCriticalSectionScope scope(list.lock);
     list.emitters.Add(emitter);
@@ -348,6 +366,11 @@ void AuEmittersUpdate() {
     listeners.Enter();
     s_passHoldsListeners = true;
     for (CEmitter* emitter : list.pass) {
+        // Only emitters with a sound on a bone have positions to take.
+        unsigned bones = 0;
+        const AuBoneEntry* bone = emitter->TracksBones() ? AuBonePositions(emitter->GetUniqueId(), &bones) : nullptr;
+        for (unsigned i = 0; i < bones; ++i)
+            emitter->SetBonePosition(Token64((uint64_t{bone[i].b} << 32) | bone[i].a), bone[i].position);
         emitter->Update();
         if (!emitter->CanRemove())
             continue;

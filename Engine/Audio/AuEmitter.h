@@ -16,6 +16,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/RefCount.h"
+#include "Engine/Audio/AuListener.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuUtil.h"
 
@@ -168,8 +169,9 @@ public:
     unsigned GetRefCount() const { return m_refCount.Count(); }
 
     // ---- Game thread ----
-    void Initialize(void* notify, bool active);
-    void Detach() { m_notify = nullptr; }
+    void Initialize(IAuBoneNotify* notify, bool active);
+    // The game stops reporting this emitter's bones (it must have a notify).
+    void Detach();
     void SetBounds(float x, float y, float z, float size);
     void SetActive(bool active);
     void SetVector(const uint32_t words[3]);
@@ -198,6 +200,7 @@ public:
     float GetFocusDistanceValue() const { return m_focusDistance; }
     const AuVec3& GetAudioPosition() const { return m_position; }
     uint32_t GetUniqueId() const { return m_uniqueId; }
+    bool TracksBones() const { return m_tracksBones; }
 
     // IAuScriptEmitter (audio thread): bone-keyed answers of the sounds and
     // scripts. They read the bone's sub-emitter when one exists and the
@@ -249,17 +252,19 @@ private:
     TDictionary<uint64_t, AuVec3> m_bones{8};
     uint32_t m_uniqueId = 0;
     unsigned m_sounds = 0;
-    void* m_notify = nullptr;
+    bool m_tracksBones = false;
+    IAuBoneNotify* m_notify = nullptr;
     // The game's block, guarded by the striped lock of m_lock.
     VaraState m_vara;
     unsigned m_lock = 0;
 };
 
 // The emitters the audio thread drives. AudioCreateEmitter (game thread)
-// makes one with the caller's reference and lists it; AuEmittersUpdate (audio
+// makes one with the caller's reference and lists it (with a notify, the
+// game is asked for the bones its sounds follow); AuEmittersUpdate (audio
 // thread, once per frame) updates every listed emitter and removes those only
 // the list holds, with no sub-emitter in use.
-CEmitter* AudioCreateEmitter(void* notify, bool active);
+CEmitter* AudioCreateEmitter(IAuBoneNotify* notify, bool active);
 void AuEmittersUpdate();
 unsigned AuEmittersCount();
 // Removes every listed emitter (shutdown and tests; audio thread).

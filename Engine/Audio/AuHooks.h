@@ -120,11 +120,23 @@ struct AuCategoryInfo {
     const CategoryAttenuation* attenuation = nullptr;
 };
 
-// A scan result that travels to the audio thread.
+// A cast ray's answer on its way to the audio thread (72 bytes): the hit
+// word, the scanner's answer words, the hit position and the request with its
+// ray, positions in audio units.
 struct AuScanResult {
-    uint32_t requestKind = 0;
-    uint32_t values[8] = {};
+    uint32_t hit;
+    uint32_t reserved1;
+    uint32_t answer[2];
+    float point[3];
+    uint32_t reserved7;
+    uint32_t answer2[2];
+    uint32_t requestKind;
+    uint32_t requestId;
+    float start[3];
+    float end[3];
 };
+static_assert(sizeof(AuScanResult) == 72);
+struct AuScanRequest;
 
 class IAuEngineHooks {
 public:
@@ -251,6 +263,15 @@ public:
     virtual IAuScriptContainer* GetGlobalTable(Token64 name) {
         (void)name;
         return nullptr;
+    }
+    // The next waiting ray of the reverb or the emitters; false when none.
+    virtual bool ReverbTakeScanRequest(AuScanRequest* out) {
+        (void)out;
+        return false;
+    }
+    virtual bool EmittersTakeScanRequest(AuScanRequest* out) {
+        (void)out;
+        return false;
     }
     virtual void ReverbPutScanResult(const AuScanResult& result) { (void)result; }
     virtual void EmittersPutScanResult(const AuScanResult& result) { (void)result; }

@@ -8,6 +8,7 @@
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuFileList.h"
+#include "Engine/Audio/AuMusic.h"
 #include "Engine/Audio/AuObjectPool.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuThreads.h"
@@ -72,13 +73,44 @@ void CMetaSound::Release() {
     s_metaSoundPool.Delete(this);
 }
 
+namespace {
+
+// A voice-over instance plays in its voice category.
+Token64 MetaSoundCategoryOf(const MetaSoundData* record, const CScript* script) {
+    return script->GetVoiceCategory().IsValid() ? script->GetVoiceCategory() : Token64(record->category);
+}
+
+}  // namespace
+
+void CMetaSound::InitForBank(const MetaSoundData* record, CAudioBank* bank, uint32_t voiceId, CScript* script) {
+    m_data = record;
+    m_script = script;
+    m_category = AuCategoryFind(MetaSoundCategoryOf(record, script));
+    m_bank = bank;
+    m_voiceId = voiceId;
+    if (script->IsEmitterActive())
+        m_flags |= METASOUND_EMITTER_ACTIVE;
+}
+
 void CMetaSound::InitForScript(const MetaSoundData* record, CScript* script) {
     m_data = record;
     m_script = script;
-    m_category = AuCategoryFind(record->category);
-    if (record->playbackMode != AU_PLAYBACK_MODE_DSP_STREAM && record->fileName.Count())
-        m_chooser = script->GetFileChooser(record->name, record->fileName.data, record->fileName.Count(),
-                                           record->fileIterateMode);
+    m_category = AuCategoryFind(MetaSoundCategoryOf(record, script));
+    if (record->playbackMode != AU_PLAYBACK_MODE_DSP_STREAM) {
+        const FileNameData* files = record->fileName.data;
+        uint32_t count = record->fileName.Count();
+        uint8_t mode = record->fileIterateMode;
+        // A metasound that names an external playlist plays the user's files, shuffled.
+        if (Token64(record->playlistId).IsValid())
+            if (const CMusicExternalPlaylist* external = AuMusicFindExternal(record->playlistId)) {
+                files = external->GetEntries();
+                count = external->GetEntryCount();
+                mode = 2;
+                m_external = true;
+            }
+        if (count)
+            m_chooser = script->GetFileChooser(record->name, files, count, mode);
+    }
     if (script->IsEmitterActive())
         m_flags |= METASOUND_EMITTER_ACTIVE;
 }
@@ -124,7 +156,7 @@ void CMetaSound::Start() {
     if (m_flags & METASOUND_STARTED)
         return;
     if (!m_data || !m_category ||
-        (!m_data->fileName.Count() && m_data->playbackMode != AU_PLAYBACK_MODE_DSP_STREAM)) {
+        (!m_bank && !m_data->fileName.Count() && !m_external && m_data->playbackMode != AU_PLAYBACK_MODE_DSP_STREAM)) {
         m_flags &= ~(METASOUND_STARTED | METASOUND_PAUSED);
         return;
     }
@@ -303,12 +335,17 @@ void CMetaSound::Play() {
     const Token64 solo = s_engine.soloCategory;
     if (solo.IsValid() && solo != GetCategoryToken())
         return;
-    const int reason = SuspendTest();
+    int reason = SuspendTest();
     const FileNameData* chosen = nullptr;
-    const bool plain = !(m_flags & METASOUND_CACHING) && !m_instrument && m_data->playbackMode == 0;
+    bool lookedForCached = false;
+    const bool plain = !(m_flags & METASOUND_CACHING) && !m_instrument && !m_bank && m_data->playbackMode == 0;
     if (reason == METASOUND_SUSPEND_NONE && plain) {
         if (m_chooser && m_chooser->Next())
             chosen = m_chooser->Current();
+        if (chosen && PrefersCachedFile(chosen)) {
+            lookedForCached = true;
+            chosen = ReplaceWithCached(chosen);
+        }
     } else if (reason == METASOUND_SUSPEND_NONE) {
         const int quality = s_engine.quality;
         if (quality >= 0 && quality < 4 && s_playingSounds >= METASOUND_VOICE_LIMITS[quality]) {
@@ -321,25 +358,70 @@ void CMetaSound::Play() {
             return;
         }
         m_flags &= ~METASOUND_WAITING_VOICE;
-    } else if (!(m_data->loopMode && (m_data->flags & AU_METASOUND_KEEP_SUSPENDED_LOOP))) {
-        return;
+        if (AudioCacheIsOverBudget()) {
+            AuTraceText("Suspending metasound %s because cache is full.", name);
+            reason = METASOUND_SUSPEND_CACHE_FULL;
+        }
     }
+    if (reason != METASOUND_SUSPEND_NONE && !(m_data->loopMode && (m_data->flags & AU_METASOUND_KEEP_SUSPENDED_LOOP)))
+        return;
     const bool held = reason != METASOUND_SUSPEND_NONE;
     if (m_flags & METASOUND_CACHING) {
         for (const FileNameData& f : m_data->fileName)
             CreateSound(&f, true);
     } else if (m_instrument) {
         CreateSound(&m_data->fileName[m_fileIndex], held);
+    } else if (m_bank) {
+        CreateSound(nullptr, held);
     } else if (m_data->playbackMode == 0) {
         if (!chosen && m_data->fileName.Count())
             chosen = &m_data->fileName[0];
-        if (chosen)
-            CreateSound(chosen, held);
+        if (chosen && !CreateSound(chosen, held) && !lookedForCached && !m_external) {
+            const FileNameData* cached = FindCachedFile();
+            if (cached && cached != chosen) {
+                AuTraceText("%S was not in the cache. Using %S instead.", chosen->fileName, cached->fileName);
+                CreateSound(cached, held);
+            }
+        }
     } else if (m_data->playbackMode == 1) {
         for (const FileNameData& f : m_data->fileName)
             if (!CreateSound(&f, held))
                 break;
+    } else if (m_data->playbackMode == AU_PLAYBACK_MODE_DSP_STREAM) {
+        CreateSound(nullptr, held);
     }
+}
+
+namespace {
+
+bool IsCached(const FileNameData& file) {
+    if (!file.fileName)
+        return false;
+    char16_t path[260];
+    AuResolveFilePath(file.fileName, path, 260, nullptr);
+    return AudioCacheContains(AU_CACHE_KIND_SOUND_DATA, path, TOKEN64_INVALID, 0);
+}
+
+}  // namespace
+
+bool CMetaSound::PrefersCachedFile(const FileNameData* chosen) const {
+    return AudioCacheGetPoolFill(m_category->GetMemoryPool()) > 0.6f && !(m_flags & METASOUND_EMITTER_ACTIVE) &&
+           !m_external && !IsCached(*chosen);
+}
+
+const FileNameData* CMetaSound::FindCachedFile() const {
+    for (const FileNameData& f : m_data->fileName)
+        if (IsCached(f))
+            return &f;
+    return nullptr;
+}
+
+const FileNameData* CMetaSound::ReplaceWithCached(const FileNameData* chosen) const {
+    const FileNameData* cached = FindCachedFile();
+    if (!cached)
+        return chosen;
+    AuTraceText("%S was not in the cache. Using %S instead.", chosen->fileName, cached->fileName);
+    return cached;
 }
 
 bool CMetaSound::CreateSound(const FileNameData* file, bool held) {
@@ -350,6 +432,12 @@ bool CMetaSound::CreateSound(const FileNameData* file, bool held) {
     params.category = m_category;
     params.metaSound = m_data;
     params.file = file;
+    params.voice = m_bank != nullptr;
+    params.voiceId = m_voiceId;
+    // The user's playlist entries stream from disk; the record's own files come from the archive.
+    const FileNameData* own = m_data->fileName.data;
+    const bool fromRecord = file >= own && file < own + m_data->fileName.Count();
+    params.fileSource = m_external && file && !fromRecord ? FILE_SOURCE_DISK_EXTERNAL : FILE_SOURCE_DEFAULT;
     params.basePitch = m_pitch;
     params.baseVolume = m_volume;
     params.flags = (m_flags & METASOUND_IGNORE_MUTE) ? 4 : 0;
@@ -474,6 +562,15 @@ void CMetaSound::StopSoundsNow() {
 void CMetaSound::CancelLoops() {
     for (CSound* s : m_sounds)
         s->CancelLoop();
+}
+
+void CMetaSound::PostSoundCue(Token64 cue) {
+    if (m_data && m_data->playbackMode == 0 && cue.IsValid())
+        m_script->SetCue(cue, 0.0f, true);
+}
+
+bool CMetaSound::GetLoopCue(Token64* cue, uint32_t* milliseconds) const {
+    return m_data && m_script->GetLoopCue(m_data->name, cue, milliseconds);
 }
 
 void CMetaSound::PostEndCue() {

@@ -22,6 +22,8 @@ class AuCategory;
 class AuFileList;
 struct MemAccess;
 
+class CAudioBank;
+
 namespace Audio {
 
 class CScript;
@@ -85,6 +87,8 @@ public:
 
     void InitForScript(const MetaSoundData* record, CScript* script);
     // An instrument note: one file at note − noteBase semitones, velocity as volume.
+    // A voice line of a bank: one sound for the voice, no file chooser.
+    void InitForBank(const MetaSoundData* record, CAudioBank* bank, uint32_t voiceId, CScript* script);
     void InitForNote(const MetaSoundData* record, unsigned fileIndex, uint8_t note, float velocity, CScript* script);
     void SetPlayParams(float volume, float pitch, float startOffset);
     void SetIgnoreMute(bool on);
@@ -99,6 +103,13 @@ public:
     void StopSoundsNow();
     void CancelLoops();
     void PostEndCue();
+    // A cue a sound reached: posted like the end cue, for a one-file metasound only.
+    void PostSoundCue(Token64 cue);
+    // The script's loop cue of this metasound; false when it has none.
+    bool GetLoopCue(Token64* cue, uint32_t* milliseconds) const;
+    // Playing from an external music playlist of the user's.
+    bool IsExternal() const { return m_external; }
+    bool IsVoice() const { return m_bank != nullptr; }
 
     bool IsFinished() const;
     bool HasEnded() const { return (m_flags & METASOUND_ENDED) != 0; }
@@ -114,6 +125,10 @@ public:
     unsigned GetSoundCount() const { return m_sounds.Count(); }
     CSound* GetSound(unsigned index) const { return m_sounds[index]; }
     unsigned GetPlayCount() const { return m_playCount; }
+    // What the play was asked with.
+    float GetPlayVolume() const { return m_volume; }
+    float GetPlayPitch() const { return m_pitch; }
+    float GetStartOffset() const { return m_startOffset; }
     float GetFade() const { return m_fade.current; }
     float GetDistance();
     float GetOcclusion();
@@ -143,6 +158,10 @@ private:
     int SuspendTest();
     bool CreateSound(const FileNameData* file, bool caching);
     const FileNameData* FindCachedFile() const;
+    // A chosen file should give way to one already cached (the category's
+    // pool is more than 0.6 full and the emitter is not active).
+    bool PrefersCachedFile(const FileNameData* chosen) const;
+    const FileNameData* ReplaceWithCached(const FileNameData* chosen) const;
     void StopFurthest();
     bool AllSoundsPlaying() const;
     void UpdateRepeats();
@@ -170,6 +189,10 @@ private:
     uint8_t m_soundCount = 0;
     uint8_t m_voiceRetries = 0;
     bool m_instrument = false;
+    bool m_external = false;
+    // A bank metasound's bank (the script holds it) and voice.
+    CAudioBank* m_bank = nullptr;
+    uint32_t m_voiceId = 0;
 };
 
 }  // namespace Audio

@@ -1,8 +1,11 @@
 #include "Engine/Audio/AuModules.h"
 
+#include <cstring>
+
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuCategories.h"
@@ -11,10 +14,13 @@
 #include "Engine/Audio/AuEmitter.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuInstrument.h"
+#include "Engine/Audio/AuListener.h"
 #include "Engine/Audio/AuMetaSound.h"
 #include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuMultiPoint.h"
 #include "Engine/Audio/AuMusic.h"
 #include "Engine/Audio/AuMusicStack.h"
+#include "Engine/Audio/AuReverb.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuSettings.h"
 #include "Engine/Audio/AuVolume.h"
@@ -59,6 +65,7 @@ public:
     void CategoriesUpdate() override { AuCategoriesUpdate(); }
     void DuckerUpdate() override { ::DuckerUpdate(); }
     void MixerUpdate() override { ::MixerUpdate(); }
+    void ReverbUpdate() override { ::ReverbUpdate(); }
     void SoundPoolUpdate() override { ::SoundPoolUpdate(); }
     void MusicUpdate() override { ::MusicUpdate(); }
     void MusicGetState(bool* audible, bool* playing, Token64* current) override {
@@ -97,6 +104,96 @@ public:
     void MixerReleaseBusses() override { ::MixerReleaseBusses(); }
     void CacheFlush() override { AudioCacheFlush(); }
     void MixerResetBusses() override { ::MixerResetBusses(); }
+    void ReverbRestart() override { ::ReverbRestart(); }
+
+    // The rays: requests to the game and answers back to their requester.
+    void HandScanRequests() override { AuScanHandOff(); }
+    void ScanRequestsGameUpdate() override { AuScanRequestsGameUpdate(); }
+    bool ReverbTakeScanRequest(AuScanRequest* out) override {
+        ReverbScanRequest r;
+        if (!::ReverbTakeScanRequest(&r))
+            return false;
+        *out = AuScanRequest{r.kind, r.id, {r.start[0], r.start[1], r.start[2]}, {r.end[0], r.end[1], r.end[2]}};
+        return true;
+    }
+    bool EmittersTakeScanRequest(AuScanRequest* out) override {
+        Audio::EmitterScanRequest r;
+        if (!Audio::EmitterScanPopRequest(&r))
+            return false;
+        *out = AuScanRequest{0, r.serial, {r.start[0], r.start[1], r.start[2]}, {r.end[0], r.end[1], r.end[2]}};
+        return true;
+    }
+    void ReverbPutScanResult(const AuScanResult& r) override {
+        ReverbScanResult result{r.hit, Token64((uint64_t{r.answer[1]} << 32) | r.answer[0]), {}, {}, {}};
+        std::memcpy(result.point, r.point, sizeof result.point);
+        std::memcpy(result.start, r.start, sizeof result.start);
+        std::memcpy(result.end, r.end, sizeof result.end);
+        ::ReverbPutScanResult(result);
+    }
+    void EmittersPutScanResult(const AuScanResult& r) override {
+        Audio::EmitterScanResult result{};
+        result.hit = r.hit;
+        result.serial = r.requestId;
+        result.words2[0] = r.answer[0];
+        result.words2[1] = r.answer[1];
+        std::memcpy(result.point, r.point, sizeof result.point);
+        result.areaId = (uint64_t{r.answer2[1]} << 32) | r.answer2[0];
+        std::memcpy(result.words10, &r.requestKind, sizeof result.words10);
+        Audio::EmitterScanPushResult(result);
+    }
+
+    // The game's point calls: a source is made from the first point of its
+    // id (a is the interpolation, b the radial limit's float bits), later
+    // points only move it. Positions and the listener are in audio units.
+    bool MultiPointPlay(const char16_t* scriptPath, uint32_t sourceId, uint32_t value, const float* position,
+                        uint32_t a, uint32_t b) override {
+        if (!Audio::MultiPointSourceExists(sourceId)) {
+            float limit;
+            std::memcpy(&limit, &b, 4);
+            Audio::MultiPointSourceCreate(scriptPath, sourceId, static_cast<int32_t>(a), limit);
+        }
+        Audio::CMultiPointSource* source = Audio::MultiPointSourceFind(sourceId);
+        if (source)
+            Audio::MultiPointSourceSetPoint(source, value, AuVec3{position[0], position[1], position[2]});
+        return source != nullptr;
+    }
+    void MultiPointRemove(uint32_t sourceId, uint32_t key) override {
+        if (Audio::CMultiPointSource* source = Audio::MultiPointSourceFind(sourceId))
+            Audio::MultiPointSourceRemovePoint(source, key);
+    }
+    // An event names a handler (two words) and gives it a number (float bits).
+    void MultiPointEvent(uint32_t sourceId, const uint32_t values[3]) override {
+        Audio::CMultiPointSource* source = Audio::MultiPointSourceFind(sourceId);
+        if (!source)
+            return;
+        float argument;
+        std::memcpy(&argument, &values[2], 4);
+        source->CallHandler(Token64((uint64_t{values[1]} << 32) | values[0]), argument);
+    }
+    void MultiPointSet(uint32_t sourceId, uint32_t value, const float* position) override {
+        if (Audio::CMultiPointSource* source = Audio::MultiPointSourceFind(sourceId))
+            Audio::MultiPointSourceSetPoint(source, value, AuVec3{position[0], position[1], position[2]});
+    }
+    // The game-side frame: the multi-point sources glide by the time since the last one.
+    void EmittersGameUpdate() override {
+        const uint32_t now = TimeGetMs();
+        const float seconds = m_lastGameFrame ? static_cast<float>(now - m_lastGameFrame) / 1000.0f : 0.0f;
+        m_lastGameFrame = now;
+        float listener[3];
+        AudioContext().GetListenerPosition(listener);
+        Audio::MultiPointSourcesUpdate(AuVec3{listener[0], listener[1], listener[2]},
+                                       seconds < 0.2f ? seconds : 0.2f);
+    }
+    void EmittersGameClear() override {
+        Audio::MultiPointSourcesClear();
+        m_lastGameFrame = 0;
+    }
+
+    // The bones the sub-emitters follow.
+    void BonePosition(uint32_t a, uint32_t b, uint32_t owner, const float* position) override {
+        AuBonePositionSet(a, b, owner, position);
+    }
+    void BonePositionsGameUpdate() override { ::AuBonePositionsGameUpdate(); }
     void CategoriesRebuildDevice() override { AuCategoriesResolveGroups(); }
     void MusicRebuildDevice() override { MusicRestartCurrent(); }
 
@@ -136,6 +233,7 @@ public:
     void SetMusicInterval(float seconds) override { MusicSetInitialSilenceScale(seconds); }
 
 private:
+    uint32_t m_lastGameFrame = 0;
     struct Pair {
         AuMusicRequest* request;
         MusicTracker* tracker;

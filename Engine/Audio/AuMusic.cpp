@@ -101,6 +101,8 @@ CMusicExternalPlaylist* AuMusicAddExternal(const char16_t* path, Token64 name) {
     return external;
 }
 
+CMusicExternalPlaylist* AuMusicFindExternal(Token64 name) { return FindExternal(name); }
+
 void AuMusicClearExternals() {
     for (CMusicExternalPlaylist* external : Externals())
         external->Release();

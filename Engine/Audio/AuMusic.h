@@ -198,5 +198,7 @@ IAuMusicFactory* AuMusicFactoryGet();
 // Loads the user's playlist file under the name; null (traced) when it holds nothing playable.
 CMusicExternalPlaylist* AuMusicAddExternal(const char16_t* path, Token64 name);
 void AuMusicClearExternals();
+// The registered external playlist of that name, or null.
+CMusicExternalPlaylist* AuMusicFindExternal(Token64 name);
 
 }  // namespace Audio

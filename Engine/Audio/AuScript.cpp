@@ -9,6 +9,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuFileList.h"
@@ -22,6 +23,7 @@
 #include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/AuTrace.h"
 #include "Services/Random/RandomGenerators.h"
+#include "Services/Packfile/Packfile.h"
 
 namespace Audio {
 
@@ -72,10 +74,22 @@ CScript::CScript() : m_id(s_nextId.fetch_add(1, std::memory_order_relaxed)) {
     m_scriptLowPass.SetValue(0.0f);
 }
 
+// A destroyed instance that the game or a running handler still holds may
+// be asked for a generator or a chooser again: what it made then goes with it.
+void CScript::FreeTables() {
+    for (AuFileList* list : m_fileChoosers)
+        AuFileList::Free(list);
+    m_fileChoosers.Clear();
+    for (auto& entry : m_randoms)
+        MemDelete(entry.value);
+    m_randoms.Clear();
+}
+
 // The game thread may still post to an instance the audio thread has
 // destroyed (it holds a reference): its property set and whatever it queued
 // live until the last reference goes.
 CScript::~CScript() {
+    FreeTables();
     ClearQueue(false);
     if (m_gameThreadProperties)
         m_gameThreadProperties->Release();
@@ -157,6 +171,24 @@ bool CScript::InitFromBuffer(const void* bytes, uint32_t size, IAuScriptEmitter*
     return true;
 }
 
+bool CScript::InitFromVoice(uint32_t voiceId, uint32_t preferredVoiceId, IAuScriptEmitter* emitter,
+                            Token64 voiceCategory) {
+    if (!voiceId) {
+        Fail(SCRIPT_REASON_VOICE_ID);
+        return false;
+    }
+    m_fallbackVoiceId = voiceId;
+    m_voiceId = preferredVoiceId ? preferredVoiceId : voiceId;
+    m_voiceCategory = voiceCategory;
+    if (!Init(emitter, nullptr))
+        return false;
+    const char16_t* bankScript = AudioBankGetScriptFileName();
+    StrCopy(m_name, bankScript ? bankScript : u"", AU_CACHE_NAME_CHARS);
+    SetStatus(SCRIPT_STATUS_VO_INIT);
+    AudioContextAddScript(this);
+    return true;
+}
+
 bool CScript::Init(IAuScriptEmitter* emitter, CScript* parent) {
     if (!AudioIsRunning()) {
         Fail(SCRIPT_REASON_NOT_RUNNING);
@@ -216,6 +248,8 @@ void CScript::Update() {
         m_scriptVolume.AdvanceFrame();
         m_scriptPitch.AdvanceFrame();
         m_scriptLowPass.AdvanceFrame();
+        if (m_reverbOverride.linked)
+            m_reverbOverride.weight = m_scriptVolume.current * m_inheritedVolume.current;
     }
     bool audible = false;
     for (CMetaSound* m : m_playing)
@@ -238,6 +272,7 @@ void CScript::Update() {
                 ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED);
                 SetFlags(SCRIPT_FLAG_UPDATED);
                 break;
+            case SCRIPT_STATUS_VO_INIT: UpdateVoiceInit(); break;
             case SCRIPT_STATUS_INIT: UpdateInit(); break;
             case SCRIPT_STATUS_LOADING: UpdateLoading(); break;
             case SCRIPT_STATUS_LOADING_SUBSCRIPTS: UpdateLoadingSubscripts(); break;
@@ -261,6 +296,59 @@ void CScript::Update() {
     // in the update that made it ready.
     if (GetStatus() == SCRIPT_STATUS_READY && (Flags() & SCRIPT_FLAG_PLAYING))
         UpdateReady();
+}
+
+// The bank of the voice line: asked for once per id (the fallback's after
+// the preferred one fails), then waited for up to SCRIPT_BANK_TIMEOUT.
+bool CScript::UpdateVoiceInit() {
+    if (!m_bank) {
+        m_bank = AudioBankFind(m_voiceId, false, m_voiceCategory, IsEmitterActive() ? 3 : 1);
+        if (!m_bank) {
+            if (m_voiceId == m_fallbackVoiceId)
+                Fail(SCRIPT_REASON_NO_BANK);
+            else
+                m_voiceId = m_fallbackVoiceId;
+            return false;
+        }
+        m_bankTimer.Start(SCRIPT_BANK_TIMEOUT);
+    }
+    if (!m_bank->Poll()) {
+        m_bankTimer.AdvanceFrame();
+        if (m_bankTimer.IsDone()) {
+            ReleaseBank();
+            Fail(SCRIPT_REASON_BANK_TIMEOUT);
+        }
+        return false;
+    }
+    const TsndFileData* entry = nullptr;
+    float length = 0.0f;
+    TArray<uint8_t> extra;
+    if (AudioBankFindVoice(m_bank, m_voiceId, &entry, &length, &extra)) {
+        {
+            CCriticalSectionScope scope(m_voiceDataLock);
+            m_voiceData = extra;
+        }
+        SetStatus(SCRIPT_STATUS_INIT);
+        return true;
+    }
+    ReleaseBank();
+    if (m_voiceId == m_fallbackVoiceId)
+        Fail(SCRIPT_REASON_NO_VOICE_INFO);
+    else
+        m_voiceId = m_fallbackVoiceId;
+    return false;
+}
+
+void CScript::ReleaseBank() {
+    if (m_bank)
+        m_bank->Release();
+    m_bank = nullptr;
+}
+
+bool CScript::GetVoiceData(TArray<uint8_t>* out) {
+    CCriticalSectionScope scope(m_voiceDataLock);
+    *out = m_voiceData;
+    return out->Count() != 0;
 }
 
 bool CScript::UpdateInit() {
@@ -450,9 +538,22 @@ void CScript::Start() {
     for (const HandlerData& h : data->handler)
         if (h.flags & AU_HANDLER_RUN_AT_START)
             RunHandler(h);
-    for (const MetaSoundData& m : data->metaSound)
-        if (m.flags & AU_METASOUND_AUTO_PLAY)
+    for (const MetaSoundData& m : data->metaSound) {
+        if (IsVoiceOver()) {
+            // The bank script's voice-over metasound plays this instance's line.
+            if (Token64(m.name) != AU_METASOUND_VOICE_OVER || !m_bank)
+                continue;
+            CMetaSound* line = CMetaSound::Create();
+            if (!line)
+                continue;
+            line->InitForBank(&m, m_bank, m_voiceId, this);
+            m_playing.Add(line);
+            line->Start();
+            SetFlags(SCRIPT_FLAG_PLAYING);
+        } else if (m.flags & AU_METASOUND_AUTO_PLAY) {
             PlayMetaSoundWithParams(m.name, 1.0f, 1.0f, 0.0f, false, false);
+        }
+    }
     if (Token64(data->musicCue).IsValid()) {
         if (m_musicCue.linked)
             MusicTrackerRemove(&m_musicCue);
@@ -461,6 +562,11 @@ void CScript::Start() {
         m_musicCue.flags = 0;
         m_musicCueUsed = true;
         MusicStackInsert(&m_musicCue, nullptr);
+    }
+    if (Token64(data->reverbOverride).IsValid()) {
+        m_reverbOverride.name = data->reverbOverride;
+        m_reverbOverride.weight = m_scriptVolume.current * m_inheritedVolume.current;
+        ReverbAddTracker(&m_reverbOverride);
     }
     if (Token64(data->snapshot).IsValid()) {
         if (m_snapshot.active)
@@ -526,6 +632,47 @@ void CScript::RemoveStartActions() {
         MusicTrackerRemove(&m_musicCue);
     if (m_snapshot.active)
         MixerRemoveTracker(&m_snapshot);
+    ReverbRemoveTracker(&m_reverbOverride);
+}
+
+// ---- Script reloads ----
+
+void CScript::SaveLoopingMetaSounds() {
+    AU_ASSERT_AUDIO_THREAD();
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->SaveLoopingMetaSounds();
+    for (CMetaSound* m : m_playing) {
+        if (m->GetData() && m->GetData()->loopMode != 0)
+            m_savedLoops.Add(SavedLoop{m->GetName(), m->GetPlayVolume(), m->GetPlayPitch(), m->GetStartOffset()});
+        m->StopSoundsNow();
+        m->Release();
+    }
+    m_playing.Clear();
+}
+
+void CScript::ReplaySavedLoops() {
+    for (const SavedLoop& loop : m_savedLoops)
+        PlayMetaSoundWithParams(loop.name, loop.volume, loop.pitch, loop.startOffset, false, true);
+    m_savedLoops.Clear();
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->ReplaySavedLoops();
+}
+
+void CScript::DropSavedLoops() {
+    m_savedLoops.Clear();
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->DropSavedLoops();
+}
+
+void CScript::RestoreLoopingMetaSounds() {
+    AU_ASSERT_AUDIO_THREAD();
+    if (GetStatus() != SCRIPT_STATUS_ACTIVE || (Flags() & SCRIPT_FLAG_STOPPING)) {
+        DropSavedLoops();
+        return;
+    }
+    SetFlags(SCRIPT_FLAG_START_PENDING);
+    Start();
+    ReplaySavedLoops();
 }
 
 // ---- Reaping and destruction ----
@@ -583,6 +730,7 @@ void CScript::Destroy() {
     }
     m_parent = nullptr;
     RemoveStartActions();
+    ReleaseBank();
     if (m_data) {
         m_data->Release();
         m_data = nullptr;
@@ -593,12 +741,7 @@ void CScript::Destroy() {
     m_audioThreadProperties = nullptr;
     MemDelete(m_scope);
     m_scope = nullptr;
-    for (AuFileList* list : m_fileChoosers)
-        AuFileList::Free(list);
-    m_fileChoosers.Clear();
-    for (auto& entry : m_randoms)
-        MemDelete(entry.value);
-    m_randoms.Clear();
+    FreeTables();
     ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED | SCRIPT_FLAG_PAUSED | SCRIPT_FLAG_STOPPING);
     SetStatus(SCRIPT_STATUS_DESTROYED);
 }

@@ -22,15 +22,18 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/RefCount.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Engine/Audio/AuDucker.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMusicStack.h"
+#include "Engine/Audio/AuReverb.h"
 #include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSound.h"
 #include "Engine/Audio/AuUtil.h"
 
 class PropertySet;
 class CScriptContext;
+class CAudioBank;
 class CScriptScope;
 class AuFileList;
 class CRandom;
@@ -72,10 +75,14 @@ enum ScriptStatus : uint8_t {
 enum ScriptReason : uint8_t {
     SCRIPT_REASON_NONE = 0,
     SCRIPT_REASON_CANT_INIT = 1,
+    SCRIPT_REASON_VOICE_ID = 2,
     SCRIPT_REASON_NOT_RUNNING = 3,
     SCRIPT_REASON_NO_DATA = 4,
     SCRIPT_REASON_METASOUND_NO_DATA = 5,
     SCRIPT_REASON_INSTRUMENT_NO_DATA = 6,
+    SCRIPT_REASON_NO_BANK = 7,
+    SCRIPT_REASON_NO_VOICE_INFO = 10,
+    SCRIPT_REASON_BANK_TIMEOUT = 11,
     SCRIPT_REASON_SUBSCRIPT_INIT = 12,
     SCRIPT_REASON_SUBSCRIPT_LOAD = 13,
     SCRIPT_REASON_FILE = 14,
@@ -148,6 +155,11 @@ constexpr unsigned SCRIPT_LIVE_LIMIT = 6000;
 // the number that SetScale writes. Shared with the data writers.
 constexpr Token64 AU_PROPERTY_TOKEN_VALUE{"value"};
 constexpr Token64 AU_PROPERTY_SCALE{"scale"};
+// The metasound of the bank script that a voice-over instance plays its line
+// through. Shared with the data writers.
+constexpr Token64 AU_METASOUND_VOICE_OVER{"voiceover"};
+// Seconds a voice-over instance waits for its bank to load.
+constexpr float SCRIPT_BANK_TIMEOUT = 5.0f;
 
 class CScript final {
 public:
@@ -162,6 +174,9 @@ public:
     // ---- Creation (audio thread) ----
     bool InitFromFile(const char16_t* fileName, IAuScriptEmitter* emitter, CScript* parent, uint32_t options);
     bool InitFromBuffer(const void* bytes, uint32_t size, IAuScriptEmitter* emitter);
+    // A voice-over line: the bank script plays the voice (the preferred id
+    // first when given, the voice id as its fallback) in the voice category.
+    bool InitFromVoice(uint32_t voiceId, uint32_t preferredVoiceId, IAuScriptEmitter* emitter, Token64 voiceCategory);
 
     // ---- Every audio update (audio thread) ----
     void Update();
@@ -185,6 +200,12 @@ public:
     float GetScale() const { return m_scale; }
     float GetPlayTime() const { return m_playTime; }
     Token64 GetTokenValue() const { return m_tokenValue; }
+    bool IsVoiceOver() const { return m_fallbackVoiceId != 0; }
+    uint32_t GetVoiceId() const { return m_voiceId; }
+    Token64 GetVoiceCategory() const { return m_voiceCategory; }
+    CAudioBank* GetBank() const { return m_bank; }
+    // Any thread: the voice line's extra data; false when it has none.
+    bool GetVoiceData(TArray<uint8_t>* out);
     bool IsPlaying() const { return (Flags() & (SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED)) != 0; }
     bool IsPlayingOrInactive() const { return IsPlaying() || GetStatus() == SCRIPT_STATUS_INACTIVE; }
     bool IsPaused() const { return (Flags() & SCRIPT_FLAG_PAUSED) != 0; }
@@ -234,6 +255,15 @@ public:
     float GetPropertyNumber(Token64 name);
     Token64 GetPropertyToken(Token64 name);
     bool DoesScriptPropertyExist(Token64 name);
+    // Game thread: the named property of this instance's game-side set,
+    // written into another instance through its setters (so it travels to
+    // that instance's audio side); false when this set has no such property.
+    bool CopyScriptProperty(Token64 name, CScript* to);
+    // Two stored values for the game's own use: SetStoredValue keeps the new
+    // one and moves the one it replaces to the second place.
+    float GetStoredValue() const { return m_storedValues[0].load(std::memory_order_relaxed); }
+    float GetPreviousStoredValue() const { return m_storedValues[1].load(std::memory_order_relaxed); }
+    void SetStoredValue(float value);
 
     // ---- Requests of the built-ins (audio thread) ----
     bool RunHandlerByName(Token64 name);
@@ -256,6 +286,15 @@ public:
     void SetScriptLowPass(float value, float seconds) { m_scriptLowPass.Start(value, seconds); }
     // The containers of this instance's property scope (the root's).
     CScriptScope* GetScope();
+
+    // ---- Script reloads (audio thread) ----
+    // Keeps the looping metasounds (name, volume, pitch, start offset) of
+    // this instance and its subscripts and stops everything playing at once.
+    void SaveLoopingMetaSounds();
+    // An active instance that is not stopping starts again and replays what
+    // was kept; the kept list is emptied either way.
+    void RestoreLoopingMetaSounds();
+    unsigned GetSavedLoopCount() const { return m_savedLoops.Count(); }
 
     // ---- Per-script tables (audio thread) ----
     bool IsReplayAllowed(Token64 name) const;
@@ -283,6 +322,7 @@ public:
     // this instance its owner. Not for an instance with an emitter.
     void PlayMusicCue(Token64 playlist, int32_t priority, uint8_t flagByte);
     MusicTracker* GetMusicTracker() { return m_musicCueUsed ? &m_musicCue : nullptr; }
+    const ReverbTracker& GetReverbOverride() const { return m_reverbOverride; }
     void SetScriptSnapshot(Token64 snapshot);
 
     // ---- Animation trigger keys (game thread) ----
@@ -322,6 +362,12 @@ private:
         Token64 cue;
         uint32_t milliseconds;
     };
+    struct SavedLoop {
+        Token64 name;
+        float volume;
+        float pitch;
+        float startOffset;
+    };
     struct ReplayEntry {
         Token64 name;
         float time;
@@ -353,6 +399,8 @@ private:
     void ReportError();
 
     // Status steps: true lets the update go on to the next step.
+    bool UpdateVoiceInit();
+    void ReleaseBank();
     bool UpdateInit();
     bool UpdateLoading();
     bool UpdateLoadingSubscripts();
@@ -369,6 +417,10 @@ private:
     void ResumeNow();
     void StopNow(bool hasFade, float fade);
     void RemoveStartActions();
+    // Frees the generators and file choosers.
+    void FreeTables();
+    void ReplaySavedLoops();
+    void DropSavedLoops();
 
     // Messages.
     void Post(const Message& message);
@@ -426,10 +478,20 @@ private:
     AuTimer m_budgetTimer;
     float m_playTime = 0.0f;
     float m_scale = 1.0f;
+    std::atomic<float> m_storedValues[2] = {0.0f, 0.0f};
     Token64 m_tokenValue;
     TArray<CMetaSound*> m_playing;
     TArray<CMetaSound*> m_cached;
     TArray<Token64> m_handlerNames;
+    TArray<SavedLoop> m_savedLoops;
+    // Voice-over: the id in use, its fallback, the category and the bank.
+    uint32_t m_voiceId = 0;
+    uint32_t m_fallbackVoiceId = 0;
+    Token64 m_voiceCategory;
+    CAudioBank* m_bank = nullptr;
+    AuTimer m_bankTimer;
+    CCriticalSection m_voiceDataLock;
+    TArray<uint8_t> m_voiceData;
     TDictionary<uint64_t, LoopCue> m_loopCues{8};
     TArray<ReplayEntry> m_replayDelays;
     TDictionary<uint64_t, CRandom*> m_randoms{8};
@@ -437,6 +499,9 @@ private:
     MusicTracker m_musicCue;
     bool m_musicCueUsed = false;
     MixerSnapshotTracker m_snapshot;
+    // The reverb zone of a script that names one; its weight follows the
+    // instance's volume.
+    ReverbTracker m_reverbOverride;
     TDictionary<uint64_t, DuckData> m_ducks{8};
     DuckView m_duckView{this};
     bool m_ducking = false;

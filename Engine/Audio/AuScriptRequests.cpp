@@ -270,6 +270,33 @@ bool CScript::DoesScriptPropertyExist(Token64 name) {
     return set && PropertySetContains(set, name);
 }
 
+bool CScript::CopyScriptProperty(Token64 name, CScript* to) {
+    AU_ASSERT_VARA_THREAD();
+    PropertySet* set = m_gameThreadProperties;
+    if (!to || !set || !PropertySetContains(set, name)) {
+        char text[32];
+        Token64::ToString(text, 32, name);
+        AuTraceText("Failed to copy script property %s because property didn't exist.", text);
+        return false;
+    }
+    // A property holds a number or a token; the copy keeps its kind.
+    Token64 token;
+    PropertySetGetToken(set, name, &token);
+    if (token.IsValid()) {
+        to->SetScriptPropertyToken(name, token);
+    } else {
+        float number;
+        PropertySetGetFloat(set, name, &number);
+        to->SetScriptPropertyNumber(name, number);
+    }
+    return true;
+}
+
+void CScript::SetStoredValue(float value) {
+    m_storedValues[1].store(m_storedValues[0].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    m_storedValues[0].store(value, std::memory_order_relaxed);
+}
+
 // ---- Running a message ----
 
 void CScript::RunMessage(const Message& m) {

@@ -14,6 +14,7 @@
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuMusicStack.h"
 #include "Engine/Audio/AuPropertySet.h"
+#include "Engine/Audio/AuReverb.h"
 #include "Engine/Audio/AuSchemas.h"
 #include "Engine/Audio/AuTrace.h"
 #include "Services/Packfile/Packfile.h"
@@ -85,6 +86,7 @@ bool AudioSettingsApply(IPackFile* pack) {
     }
     AudioBankIndexLoad(indexName, scriptName);
     MixerInitialize(data);
+    ReverbInitialize(data);
     MusicSetSettings(data);
     return true;
 }
@@ -123,6 +125,7 @@ void AudioSettingsUnload() {
     SoundPoolClear();
     AuCategoriesDestroy();
     MixerShutdown();
+    ReverbShutdown();
     AudioBankIndexUnload();
     if (s.pack) {
         s.pack->UnlockChunk(AU_CHUNK_SETTINGS);

@@ -7,6 +7,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuBank.h"
@@ -228,30 +229,26 @@ void CSound::LoadData(uint32_t loaderFlags) {
     m_state = SOUND_STATE_LOADING;
     const Token64 pool = m_parent->GetMemoryPool();
     const bool focus = m_parent->MayUseFocusPool();
-    CAudioBank* bank = nullptr;
+    TRef<CAudioBank> bank;
     if (m_params.voice) {
-        bank = AudioBankFind(m_params.voiceId, false, m_params.category->GetName(), held ? 1 : 0);
+        bank = TRef<CAudioBank>::Adopt(
+            AudioBankFind(m_params.voiceId, false, m_params.category->GetName(), held ? 1 : 0));
         if (bank)
             m_data = static_cast<CSoundData*>(AudioCacheFind(AU_CACHE_KIND_SOUND_DATA, bank->GetFileName(), m_params.voiceId));
     } else {
         m_data = static_cast<CSoundData*>(AudioCacheFind(AU_CACHE_KIND_SOUND_DATA, m_name, 0));
     }
     if (!m_data) {
-        CSoundData* data = CSoundData::Create();
-        const bool started = m_params.voice ? data->LoadVoFromBank(bank, pool, m_params.voiceId, focus)
+        TRef<CSoundData> data = TRef<CSoundData>::Adopt(CSoundData::Create());
+        const bool started = m_params.voice ? data->LoadVoFromBank(bank.Get(), pool, m_params.voiceId, focus)
                                             : data->Open(m_name, pool, (held ? 1u : 0u) | (focus ? 2u : 0u));
         if (!started) {
-            data->Release();
-            if (bank)
-                bank->Release();
             Suspend();
             return;
         }
-        AudioCacheAdd(data);
-        m_data = data;
+        AudioCacheAdd(data.Get());
+        m_data = data.Detach();
     }
-    if (bank)
-        bank->Release();
 }
 
 bool CSound::CreateSource() {

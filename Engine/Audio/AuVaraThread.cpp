@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuListener.h"
 #include "Engine/Audio/AuPropertySet.h"
 #include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/Platform/AuPlatform.h"
@@ -619,6 +620,7 @@ void CContextVaraThread::Wake() { ContextGet().WakeAudioThread(); }
 void CContextVaraThread::Shutdown() {
     AU_ASSERT_VARA_THREAD();
     AuHooks().EmittersGameClear();
+    AuListenerGameClear();
     if (m_properties) {
         m_properties->Release();
         m_properties = nullptr;

@@ -16,7 +16,8 @@ constexpr float TOLERANCE = 1.0f;
 
 constinit uint32_t s_nonFiniteLogged = 0;
 
-float Length(const Coord3f& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+// Without overflow for components past 1.8e19, whose squares are not floats.
+float Length(const Coord3f& v) { return std::hypot(v.x, v.y, v.z); }
 
 void CheckSphereHoldsBox(const GrBound* bound) {
     const float r = bound->m_sphereRadius;
@@ -35,12 +36,19 @@ void SetMinMax(GrBound* bound, const Coord3f& lo, const Coord3f& hi) {
     bound->m_center = lo + bound->m_boxExtent;
 }
 
+// x − x is 0 for every finite x and NaN for an infinity or a NaN.
 bool IsFinite(const GrBound* bound) {
     const Coord3f& c = bound->m_center;
     const Coord3f& e = bound->m_boxExtent;
-    // One sum is non-finite when any term is (inf − inf gives NaN too).
-    return std::isfinite(c.x + c.y + c.z + e.x + e.y + e.z + bound->m_sphereRadius) &&
-           std::isfinite(c.x - c.y - c.z - e.x - e.y - e.z - bound->m_sphereRadius);
+    const float r = bound->m_sphereRadius;
+    return (c.x - c.x) + (c.y - c.y) + (c.z - c.z) + (e.x - e.x) + (e.y - e.y) + (e.z - e.z) + (r - r) == 0;
+}
+
+// A bound built from damaged transforms is simply not drawn.
+bool CullNonFinite() {
+    if (!AtomicExchange(&s_nonFiniteLogged, 1u))
+        LogPrintfA(LOG_ERROR, "Culled a bound with a non-finite centre, extent or radius");
+    return false;
 }
 
 float PlaneDistance(const float plane[4], const Coord3f& p) {
@@ -175,17 +183,16 @@ bool GrBoundNearRay(const GrBound* bound, const Coord3f* origin, const Coord3f* 
 }
 
 bool GrBoundCullFrustum(const GrBound* bound, const float planes[5][4], float depth, float* nearDepth) {
-    // A bound built from damaged transforms must not reach the assertion
-    // below (NaN compares false everywhere): it is simply not drawn.
-    if (!IsFinite(bound)) {
-        if (!AtomicExchange(&s_nonFiniteLogged, 1u))
-            LogPrintfA(LOG_ERROR, "Culled a bound with a non-finite centre, extent or radius");
-        return false;
-    }
     const float r = bound->m_sphereRadius;
     const Coord3f& e = bound->m_boxExtent;
     const float minBoxDist = std::min(e.x, std::min(e.y, e.z));
-    ASSERTMSG(minBoxDist <= r, "minBoxDist <= m_sphereRadius");
+    // NaN compares false everywhere: a non-finite bound is caught where it
+    // would fail the check or come out visible.
+    if (!(minBoxDist <= r)) {
+        if (!IsFinite(bound))
+            return CullNonFinite();
+        ASSERTMSG(minBoxDist <= r, "minBoxDist <= m_sphereRadius");
+    }
 
     uint32_t mask = 0;
     const float d4 = PlaneDistance(planes[4], bound->m_center);
@@ -200,6 +207,8 @@ bool GrBoundCullFrustum(const GrBound* bound, const float planes[5][4], float de
         if ((mask & (1u << plane)) && BoxOutside(bound, planes[plane]))
             return false;
     }
+    if (!IsFinite(bound))
+        return CullNonFinite();
     if (nearDepth)
         *nearDepth = (d4 + depth - r) / depth;
     return true;

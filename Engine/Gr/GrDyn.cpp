@@ -31,7 +31,7 @@ bool InRange(const float* lanes) {
     return true;
 }
 
-GrDynaset* Deref(uint32_t dynasetId) { return static_cast<GrDynaset*>(IGrIdDeref(DDI_ID_DYNASET, dynasetId)); }
+GrDynaset* DerefDynaset(uint32_t dynasetId) { return static_cast<GrDynaset*>(IGrIdDeref(DDI_ID_DYNASET, dynasetId)); }
 
 GrDynaset* Check(GrDynaset* dynaset) { return static_cast<GrDynaset*>(IGrIdCast(dynaset, DDI_ID_DYNASET)); }
 
@@ -139,13 +139,13 @@ bool GrDynasetGetGroupBounds(GrDynaset* dynaset, GrGeoPackedBox* out) {
     return dynaset->IsWorldSpace();
 }
 
-CCriticalSection* GrDynasetDdiGetLock(uint32_t dynasetId) { return &Deref(dynasetId)->Lock(); }
-uint32_t GrDynasetDdiGetFvf(uint32_t dynasetId) { return Deref(dynasetId)->GetFvf(); }
-uint32_t GrDynasetDdiGetIndexCount(uint32_t dynasetId) { return Deref(dynasetId)->GetIndexCount(); }
-uint32_t GrDynasetDdiGetVertexCount(uint32_t dynasetId) { return Deref(dynasetId)->GetVertexCount(); }
+CCriticalSection* GrDynasetDdiGetLock(uint32_t dynasetId) { return &DerefDynaset(dynasetId)->Lock(); }
+uint32_t GrDynasetDdiGetFvf(uint32_t dynasetId) { return DerefDynaset(dynasetId)->GetFvf(); }
+uint32_t GrDynasetDdiGetIndexCount(uint32_t dynasetId) { return DerefDynaset(dynasetId)->GetIndexCount(); }
+uint32_t GrDynasetDdiGetVertexCount(uint32_t dynasetId) { return DerefDynaset(dynasetId)->GetVertexCount(); }
 
 int GrDynasetDdiGetMemCategory(uint32_t dynasetId) {
-    const uint16_t type = Deref(dynasetId)->GetDynasetType();
+    const uint16_t type = DerefDynaset(dynasetId)->GetDynasetType();
     ASSERTMSG(type < GR_DYNASET_TYPES, "m_dynasetType < arrsize(DYNASET_MEM_CATEGORIES)");
     return DYNASET_MEM_CATEGORIES[type]();
 }
@@ -154,7 +154,7 @@ uint32_t GrDynasetDdiOutput(uint32_t vertexCount, void* vertices, uint32_t fvf, 
                             uint16_t* indices, uint32_t dynasetId, uint32_t frustumId, const uint32_t* groupMap,
                             uint32_t groupMatrixCount, const Matrix43* groupMatrices, uint32_t* transformed,
                             uint32_t renderFlags) {
-    GrDynaset* dynaset = Deref(dynasetId);
+    GrDynaset* dynaset = DerefDynaset(dynasetId);
     GrFrustumOutputData frustum{};
     frustum.view.SetIdentity();
     frustum.perspective = true;

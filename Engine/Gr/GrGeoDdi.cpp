@@ -11,7 +11,7 @@
 
 namespace {
 
-GrGeoSet* Deref(uint32_t geosetId) { return static_cast<GrGeoSet*>(IGrIdDeref(DDI_ID_GEOSET, geosetId)); }
+GrGeoSet* DerefGeoset(uint32_t geosetId) { return static_cast<GrGeoSet*>(IGrIdDeref(DDI_ID_GEOSET, geosetId)); }
 
 struct Triangle {
     uint16_t index[3];
@@ -103,18 +103,18 @@ void SortTriangles(Triangle* triangles, uint32_t count, const CTriangleOrder& or
 }  // namespace
 
 const uint16_t* GrGeoDdiGetIndices(uint32_t geosetId, uint32_t* indexCount, uint32_t* vertexCount) {
-    GrGeoSet* geoset = Deref(geosetId);
+    GrGeoSet* geoset = DerefGeoset(geosetId);
     *indexCount = geoset->IndexBuffer()->GetCount();
     *vertexCount = geoset->Stream(0)->GetCount();
     return geoset->IndexBuffer()->Indices();
 }
 
-int GrGeoDdiGetMemCategory(uint32_t geosetId) { return Deref(geosetId)->MemCategory(); }
+int GrGeoDdiGetMemCategory(uint32_t geosetId) { return DerefGeoset(geosetId)->MemCategory(); }
 
-uint32_t GrGeoDdiGetGroupCount(uint32_t geosetId) { return Deref(geosetId)->GroupCount(); }
+uint32_t GrGeoDdiGetGroupCount(uint32_t geosetId) { return DerefGeoset(geosetId)->GroupCount(); }
 
 const void* GrGeoDdiGetStream(uint32_t geosetId, uint32_t* vertexCount, uint32_t* fvf) {
-    GrGeoSet* geoset = Deref(geosetId);
+    GrGeoSet* geoset = DerefGeoset(geosetId);
     ASSERTMSG(geoset->StreamCount() == 1, "1 == count");
     *vertexCount = geoset->Stream(0)->GetCount();
     *fvf = geoset->Stream(0)->GetFvf();

@@ -54,29 +54,8 @@ void CScriptContext::Release() {
 
 // ---- Stack ----
 
-namespace {
-
-// Copies of the few payload sizes, each of a fixed length the compiler can inline.
-[[gnu::always_inline]] inline void CopyPayload(uint8_t* to, const uint8_t* from, unsigned size) {
-    if (size == 4)
-        std::memcpy(to, from, 4);
-    else if (size == 8)
-        std::memcpy(to, from, 8);
-}
-
-}  // namespace
-
 [[gnu::always_inline]] inline bool CScriptContext::Push(const ScriptValue& value) {
-    ASSERTMSG(value.m_type < SCRIPT_TYPES, "m_type < arrsize(s_sizes)");
-    const unsigned size = SCRIPT_PAYLOAD_SIZES[value.m_type];
-    if (m_stackBytes + size + 1 >= SCRIPT_STACK_BYTES) [[unlikely]] {
-        Fail(SCRIPT_ERROR_STACK_OVERFLOW);
-        return false;
-    }
-    CopyPayload(m_stack + m_stackBytes, value.payload, size);
-    m_stack[m_stackBytes + size] = static_cast<uint8_t>(value.m_type);
-    m_stackBytes += size + 1;
-    return true;
+    return PushBits(value.m_type, BytesLoadLe64(value.payload));
 }
 
 [[gnu::always_inline]] inline ScriptValue CScriptContext::Peek() {
@@ -89,7 +68,9 @@ namespace {
     const uint8_t type = m_stack[m_stackBytes - 1];
     ASSERT(type < SCRIPT_TYPES && SCRIPT_PAYLOAD_SIZES[type] < m_stackBytes);
     value.m_type = type;
-    CopyPayload(value.payload, m_stack + m_stackBytes - 1 - SCRIPT_PAYLOAD_SIZES[type], SCRIPT_PAYLOAD_SIZES[type]);
+    const unsigned size = SCRIPT_PAYLOAD_SIZES[type];
+    const uint8_t* from = m_stack + m_stackBytes - 1 - size;
+    BytesStoreLe64(value.payload, size == 8 ? BytesLoadLe64(from) : size == 4 ? BytesLoadLe32(from) : 0);
     return value;
 }
 
@@ -100,23 +81,6 @@ namespace {
     return value;
 }
 
-ScriptValue CScriptContext::PopTyped(uint32_t type) {
-    const ScriptValue value = Pop();
-    if (value.m_type != type && value.m_type != SCRIPT_TYPE_NONE) {
-        Fail(SCRIPT_ERROR_ARGUMENTS);
-        return ScriptValue();
-    }
-    return value;
-}
-
-uint32_t CScriptContext::GetTopType() { return Peek().m_type; }
-
-int32_t CScriptContext::PopInt() { return PopTyped(SCRIPT_TYPE_INT).AsInt(); }
-float CScriptContext::PopFloat() { return PopTyped(SCRIPT_TYPE_FLOAT).AsFloat(); }
-Token64 CScriptContext::PopToken() { return PopTyped(SCRIPT_TYPE_TOKEN).AsToken(); }
-void CScriptContext::PushToken(Token64 value) { Push(ScriptValue::Token(value)); }
-void CScriptContext::PushFloat(float value) { Push(ScriptValue::Float(value)); }
-void CScriptContext::PushInt(int32_t value) { Push(ScriptValue::Int(value)); }
 
 void CScriptContext::AddFunction(ScriptHostFunc function) { m_functions.Add(function); }
 
@@ -196,7 +160,7 @@ void CScriptContext::Compare(uint8_t op) {
     Push(ScriptValue::Float(result ? 1.0f : 0.0f));
 }
 
-void CScriptContext::Step(const uint8_t* at, unsigned* next, void* userArgument) {
+[[gnu::always_inline]] inline void CScriptContext::Step(const uint8_t* at, unsigned* next, void* userArgument) {
     const uint8_t op = at[0];
     switch (op) {
         case SOP_END: *next = UINT32_MAX; break;
@@ -221,10 +185,7 @@ void CScriptContext::Step(const uint8_t* at, unsigned* next, void* userArgument)
                 Fail(SCRIPT_ERROR_INSTRUCTION);
                 break;
             }
-            ScriptValue value;
-            value.m_type = type;
-            std::memcpy(value.payload, at + 2, SCRIPT_PAYLOAD_SIZES[type]);
-            Push(value);
+            PushBits(type, op == SOP_PUSH4 ? BytesLoadLe32(at + 2) : BytesLoadLe64(at + 2));
             break;
         }
         case SOP_POP: Pop(); break;

@@ -13,9 +13,12 @@
 #include "Core/Platform/Common/RefCount.h"
 #include "Services/Script/ScriptUtil.h"
 
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Collections/Array.h"
 
 #include <atomic>
+#include <cstring>
 
 class CScriptContext;
 using ScriptHostFunc = void (*)(CScriptContext* context, void* userArgument);
@@ -30,17 +33,33 @@ public:
     uint32_t GetError() const { return m_error; }
     unsigned GetStackBytes() const { return m_stackBytes; }
     // The type of the top value, left on the stack; an empty stack is an underflow and gives 0.
-    uint32_t GetTopType();
+    [[gnu::always_inline]] uint32_t GetTopType() {
+        if (!m_stackBytes) [[unlikely]] {
+            Fail(SCRIPT_ERROR_STACK_UNDERFLOW);
+            return SCRIPT_TYPE_NONE;
+        }
+        return m_stack[m_stackBytes - 1];
+    }
     // Runs a block of bytecode; true when it ended without error.
     bool ScriptVmRun(const uint8_t* code, unsigned length, void* userArgument);
 
-    int32_t PopInt();
-    float PopFloat();
-    Token64 PopToken();
+    // Host functions pop every argument: these stay inline.
+    [[gnu::always_inline]] int32_t PopInt() { return static_cast<int32_t>(PopTyped(SCRIPT_TYPE_INT)); }
+    [[gnu::always_inline]] float PopFloat() {
+        const uint32_t word = static_cast<uint32_t>(PopTyped(SCRIPT_TYPE_FLOAT));
+        float value;
+        std::memcpy(&value, &word, 4);
+        return value;
+    }
+    [[gnu::always_inline]] Token64 PopToken() { return Token64(PopTyped(SCRIPT_TYPE_TOKEN)); }
     // A value that does not fit is an overflow and is not pushed.
-    void PushToken(Token64 value);
-    void PushFloat(float value);
-    void PushInt(int32_t value);
+    void PushToken(Token64 value) { PushBits(SCRIPT_TYPE_TOKEN, value.Bits()); }
+    void PushFloat(float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        PushBits(SCRIPT_TYPE_FLOAT, word);
+    }
+    void PushInt(int32_t value) { PushBits(SCRIPT_TYPE_INT, static_cast<uint32_t>(value)); }
 
     // Bytecode calls a function by its position, the first added being 0.
     void AddFunction(ScriptHostFunc function);
@@ -62,10 +81,45 @@ private:
         if (!m_error)
             m_error = error;
     }
+    // Values go on as their payload bytes and a type byte, written from a
+    // register: pushes run for every constant and every host result.
+    [[gnu::always_inline]] bool PushBits(uint32_t type, uint64_t bits) {
+        ASSERTMSG(type < SCRIPT_TYPES, "m_type < arrsize(s_sizes)");
+        const unsigned size = SCRIPT_PAYLOAD_SIZES[type];
+        if (m_stackBytes + size + 1 >= SCRIPT_STACK_BYTES) [[unlikely]] {
+            Fail(SCRIPT_ERROR_STACK_OVERFLOW);
+            return false;
+        }
+        uint8_t* to = m_stack + m_stackBytes;
+        if (size == 8)
+            BytesStoreLe64(to, bits);
+        else if (size == 4)
+            BytesStoreLe32(to, static_cast<uint32_t>(bits));
+        to[size] = static_cast<uint8_t>(type);
+        m_stackBytes += size + 1;
+        return true;
+    }
     bool Push(const ScriptValue& value);
     ScriptValue Pop();
     ScriptValue Peek();
-    ScriptValue PopTyped(uint32_t type);
+    // The payload is read straight off the stack into a register: a value
+    // record built on the way would be written and read back in pieces.
+    [[gnu::always_inline]] uint64_t PopTyped(uint32_t type) {
+        if (!m_stackBytes) [[unlikely]] {
+            Fail(SCRIPT_ERROR_STACK_UNDERFLOW);
+            return 0;
+        }
+        const uint8_t top = m_stack[m_stackBytes - 1];
+        ASSERT(top < SCRIPT_TYPES && SCRIPT_PAYLOAD_SIZES[top] < m_stackBytes);
+        const unsigned size = SCRIPT_PAYLOAD_SIZES[top];
+        m_stackBytes -= size + 1;
+        if (top != type && top != SCRIPT_TYPE_NONE) [[unlikely]] {
+            Fail(SCRIPT_ERROR_ARGUMENTS);
+            return 0;
+        }
+        const uint8_t* from = m_stack + m_stackBytes;
+        return size == 8 ? BytesLoadLe64(from) : size == 4 ? BytesLoadLe32(from) : 0;
+    }
     ScriptValue* VariableAt(unsigned index);
     void Step(const uint8_t* at, unsigned* next, void* userArgument);
     void Arithmetic(uint8_t op);

@@ -38,11 +38,16 @@
 #include "Core/include/CoreInit.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Text/Text.h"
@@ -132,7 +137,12 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/GrPerf", GrPerfStartup},
     {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
     {"Engine/Gr/Dx9/Dx9Shader", Dx9ShaderStartup},
+    {"Engine/Gr/Dx9/Dx9Buffer", Dx9BufferStartup},
+    {"Engine/Gr/Dx9/Dx9Draw", Dx9DrawStartup},
+    {"Engine/Gr/Dx9/Dx9Geometry", Dx9GeometryStartup},
+    {"Engine/Gr/Dev/GrDevRenderList", GrDevRenderListStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},
+    {"Engine/Gr/Model/GrModel", GrSceneStartup},
     {"Engine/Gr/Img/Img", ImgStartup},
     {"Engine/Input", InputStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},

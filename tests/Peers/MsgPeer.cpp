@@ -289,13 +289,6 @@ CMsgPeerScript& CMsgPeerScript::Drop() {
     return *this;
 }
 
-CMsgPeerScript& CMsgPeerScript::Wait(int milliseconds) {
-    m_steps.push_back([milliseconds](CMsgPeerSession&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    });
-    return *this;
-}
-
 CMsgPeerScript& CMsgPeerScript::Do(MsgPeerAction action) {
     m_steps.push_back(std::move(action));
     return *this;

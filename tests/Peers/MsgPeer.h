@@ -123,7 +123,6 @@ public:
     // Enciphered bytes as they stand (records the test built itself).
     CMsgPeerScript& SendRecords(const std::string& records, uint32_t writeBytes = 0);
     CMsgPeerScript& Drop();
-    CMsgPeerScript& Wait(int milliseconds);
     CMsgPeerScript& Do(MsgPeerAction action);
     // Answers messages by their handlers until the client closes the link
     // (or a handler drops it); messages without a handler are recorded.

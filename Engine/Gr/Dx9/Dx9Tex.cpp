@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -682,11 +683,12 @@ uint32_t Dx9TexObtainSurface(CDxTexture* texture, bool forLocking, IDirect3DSurf
         return DDI_RESULT_OK;
     }
     IDirect3DTexture9* object = static_cast<IDirect3DTexture9*>(texture->m_buffer);
-    IDirect3DSurface9* level = nullptr;
-    DX9_CHECK_RESULT(object->GetSurfaceLevel(0, &level));
+    IDirect3DSurface9* levelOut = nullptr;
+    DX9_CHECK_RESULT(object->GetSurfaceLevel(0, &levelOut));
+    TRef<IDirect3DSurface9> level = TRef<IDirect3DSurface9>::Adopt(levelOut);
     ASSERTMSG(level, "textureSurface");
     if (!forLocking || !(texture->m_flags & (DDI_TEXTURE_RENDER_TARGET | DDI_TEXTURE_DEPTH))) {
-        *surface = level;
+        *surface = level.Detach();
         return DDI_RESULT_OK;
     }
     DxContext* context = texture->m_context;
@@ -696,7 +698,6 @@ uint32_t Dx9TexObtainSurface(CDxTexture* texture, bool forLocking, IDirect3DSurf
                                                                D3DPOOL_SYSTEMMEM, &texture->m_bufferStaging);
         if (D3d9Failed(made) || !texture->m_bufferStaging) {
             texture->m_bufferStaging = nullptr;
-            level->Release();
             return DDI_RESULT_OUT_OF_VIDEO_MEMORY;
         }
         MemTrackExternalAlloc(texture->m_bufferStaging, MEM_EXTERNAL_KIND_VIDEO,
@@ -704,19 +705,19 @@ uint32_t Dx9TexObtainSurface(CDxTexture* texture, bool forLocking, IDirect3DSurf
                                              texture->m_format),
                               0, 0, texture->m_category);
     }
-    IDirect3DSurface9* staging = nullptr;
-    texture->m_bufferStaging->GetSurfaceLevel(0, &staging);
+    IDirect3DSurface9* stagingOut = nullptr;
+    texture->m_bufferStaging->GetSurfaceLevel(0, &stagingOut);
+    TRef<IDirect3DSurface9> staging = TRef<IDirect3DSurface9>::Adopt(stagingOut);
     ASSERTMSG(staging, "stagingSurface");
-    const D3d9Result read = context->device->GetRenderTargetData(level, staging);
-    level->Release();
+    const D3d9Result read = context->device->GetRenderTargetData(level.Get(), staging.Get());
+    level.Reset();
     if (read == D3DERR_DRIVERINTERNALERROR || read == D3DERR_DEVICELOST || read == D3DERR_NOTAVAILABLE) {
-        staging->Release();
         return read == D3DERR_DRIVERINTERNALERROR ? DDI_RESULT_RESOURCES_LOST
                : read == D3DERR_DEVICELOST       ? DDI_RESULT_DEVICE_LOST
                                                  : DDI_RESULT_FAILED;
     }
     DX9_CHECK_RESULT(read);
-    *surface = staging;
+    *surface = staging.Detach();
     return DDI_RESULT_OK;
 }
 

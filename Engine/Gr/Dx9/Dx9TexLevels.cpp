@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Engine/Gr/Dx9/Dx9Check.h"
@@ -250,23 +251,21 @@ bool Dx9TexDownres(CDxTexture* texture, uint32_t lowWidth, uint32_t lowHeight) {
         LogPrintfA(LOG_ERROR, "m_levels%u", texture->m_levels);
         return true;
     }
-    IDirect3DTexture9* low = nullptr;
+    IDirect3DTexture9* made = nullptr;
     const D3DFORMAT format = Dx9TexGetD3dFormat(texture->m_format);
     if (D3d9Failed(texture->m_context->device->CreateTexture(lowWidth, lowHeight, texture->m_levels - 1, 0, format,
-                                                             texture->m_devicePool, &low)) ||
-        !low)
+                                                             texture->m_devicePool, &made)) ||
+        !made)
         return false;
+    TRef<IDirect3DTexture9> low = TRef<IDirect3DTexture9>::Adopt(made);
     IDirect3DTexture9* old = static_cast<IDirect3DTexture9*>(texture->m_buffer);
     for (uint32_t level = 0; level + 1 < texture->m_levels; ++level) {
         D3DLOCKED_RECT dest = {};
         D3DLOCKED_RECT source = {};
-        if (!LockNew(low, level, &dest)) {
-            low->Release();
+        if (!LockNew(low.Get(), level, &dest))
             return false;
-        }
         if (D3d9Failed(old->LockRect(level + 1, &source, nullptr, D3DLOCK_READONLY)) || !source.bits) {
             low->UnlockRect(level);
-            low->Release();
             return false;
         }
         Convert(dest.bits, texture->m_format, LockPitch(texture->m_format, lowWidth, level, dest.pitch), source.bits,
@@ -275,7 +274,7 @@ bool Dx9TexDownres(CDxTexture* texture, uint32_t lowWidth, uint32_t lowHeight) {
         DX9_CHECK_RESULT(low->UnlockRect(level));
         DX9_CHECK_RESULT(old->UnlockRect(level + 1));
     }
-    Swap(texture, low, lowWidth, lowHeight, texture->m_levels - 1);
+    Swap(texture, low.Detach(), lowWidth, lowHeight, texture->m_levels - 1);
     return true;
 }
 
@@ -303,17 +302,16 @@ bool Dx9TexUpres(CDxTexture* texture, uint32_t format, const void* bits, uint32_
         return false;
     }
     ASSERT(!(texture->m_flags & NO_TARGET_FLAGS));
-    IDirect3DTexture9* high = nullptr;
+    IDirect3DTexture9* made = nullptr;
     if (D3d9Failed(texture->m_context->device->CreateTexture(highWidth, highHeight, texture->m_levels + 1, 0,
                                                              Dx9TexGetD3dFormat(texture->m_format),
-                                                             texture->m_devicePool, &high)) ||
-        !high)
+                                                             texture->m_devicePool, &made)) ||
+        !made)
         return false;
+    TRef<IDirect3DTexture9> high = TRef<IDirect3DTexture9>::Adopt(made);
     D3DLOCKED_RECT top = {};
-    if (!LockNew(high, 0, &top)) {
-        high->Release();
+    if (!LockNew(high.Get(), 0, &top))
         return false;
-    }
     Convert(top.bits, texture->m_format, LockPitch(texture->m_format, highWidth, 0, top.pitch), bits, format, 0,
             highWidth, highHeight);
     DX9_CHECK_RESULT(high->UnlockRect(0));
@@ -321,13 +319,10 @@ bool Dx9TexUpres(CDxTexture* texture, uint32_t format, const void* bits, uint32_
     for (uint32_t level = 1; level <= texture->m_levels; ++level) {
         D3DLOCKED_RECT dest = {};
         D3DLOCKED_RECT source = {};
-        if (!LockNew(high, level, &dest)) {
-            high->Release();
+        if (!LockNew(high.Get(), level, &dest))
             return false;
-        }
         if (D3d9Failed(old->LockRect(level - 1, &source, nullptr, D3DLOCK_READONLY)) || !source.bits) {
             high->UnlockRect(level);
-            high->Release();
             return false;
         }
         Convert(dest.bits, texture->m_format, LockPitch(texture->m_format, highWidth, level, dest.pitch), source.bits,
@@ -336,6 +331,6 @@ bool Dx9TexUpres(CDxTexture* texture, uint32_t format, const void* bits, uint32_
         DX9_CHECK_RESULT(high->UnlockRect(level));
         DX9_CHECK_RESULT(old->UnlockRect(level - 1));
     }
-    Swap(texture, high, highWidth, highHeight, texture->m_levels + 1);
+    Swap(texture, high.Detach(), highWidth, highHeight, texture->m_levels + 1);
     return true;
 }

@@ -86,11 +86,11 @@ bool ApplyItemReceived(CInventory& inv, IItemContext& items, const M& msg) {
 template <class M>
 bool ApplyItemList(CInventory& inv, IItemContext& items, const M& msg) {
     constexpr uint32_t MAX_ENTRIES = 10;
-    DATA_CHECK(msg.v0Count <= MAX_ENTRIES, false, "inventory message: %u list entries", uint32_t{msg.v0Count});
+    DATA_CHECK(msg.entriesCount <= MAX_ENTRIES, false, "inventory message: %u list entries", uint32_t{msg.entriesCount});
     InvItemListEntry entries[MAX_ENTRIES];
-    for (uint32_t i = 0; i < msg.v0Count; ++i)
-        entries[i] = {msg.v0[i].count, items.FindItemDef(msg.v0[i].itemDefId), msg.v0[i].itemDefId};
-    inv.NotifyItemList(entries, msg.v0Count, msg.kind, msg.value);
+    for (uint32_t i = 0; i < msg.entriesCount; ++i)
+        entries[i] = {msg.entries[i].count, items.FindItemDef(msg.entries[i].itemDefId), msg.entries[i].itemDefId};
+    inv.NotifyItemList(entries, msg.entriesCount, msg.kind, msg.value);
     return true;
 }
 
@@ -100,15 +100,15 @@ bool ApplyOpenContainer(CInventory& inv, IItemContext& items, const M& msg) {
     constexpr uint32_t MAX_ENTRIES = 10;
     const CInvItemDef* container = items.FindItemDef(msg.containerDefId);
     DATA_CHECK(container, false, "inventory message: %s (id %u)", "containerDef", uint32_t{msg.containerDefId});
-    DATA_CHECK(msg.v2Count <= MAX_ENTRIES, false, "inventory message: %s",
+    DATA_CHECK(msg.itemDefsCount <= MAX_ENTRIES, false, "inventory message: %s",
                "newCount >= m_count && newCount <= m_alloc");
     uint32_t ids[MAX_ENTRIES] = {};
-    if (msg.v2Count)
-        std::memcpy(ids, msg.v2, msg.v2Count * sizeof(uint32_t));
+    if (msg.itemDefsCount)
+        std::memcpy(ids, msg.itemDefs, msg.itemDefsCount * sizeof(uint32_t));
     const CInvItemDef* defs[MAX_ENTRIES] = {};
-    for (uint32_t i = 0; i < msg.v2Count; ++i)
+    for (uint32_t i = 0; i < msg.itemDefsCount; ++i)
         defs[i] = items.FindItemDef(ids[i]);
-    inv.ForwardDialogRequest(container, defs, msg.v2Count, msg.value);
+    inv.ForwardDialogRequest(container, defs, msg.itemDefsCount, msg.value);
     return true;
 }
 
@@ -211,11 +211,11 @@ bool ApplyBagSlotCount(CInventory& inv, const M& msg) {
 template <class M>  // 228
 bool ApplyUnlockBits(CInventory& inv, const M& msg) {
     uint32_t words[CHAR_INVENTORY_UNLOCK_WORDS_MAX] = {};
-    DATA_CHECK(msg.v1Count <= CHAR_INVENTORY_UNLOCK_WORDS_MAX, false, "inventory message: %u unlock words",
-               uint32_t{msg.v1Count});
-    if (msg.v1Count)
-        std::memcpy(words, msg.v1, msg.v1Count * sizeof(uint32_t));
-    return inv.SetUnlockBits(words, msg.v1Count);
+    DATA_CHECK(msg.unlockBitsCount <= CHAR_INVENTORY_UNLOCK_WORDS_MAX, false, "inventory message: %u unlock words",
+               uint32_t{msg.unlockBitsCount});
+    if (msg.unlockBitsCount)
+        std::memcpy(words, msg.unlockBits, msg.unlockBitsCount * sizeof(uint32_t));
+    return inv.SetUnlockBits(words, msg.unlockBitsCount);
 }
 
 template <class M>  // 229
@@ -402,7 +402,7 @@ bool ApplyHealthChange(CHealth& health, const M& msg) {
 // has none (after CHealth::Check), else hands them to ApplyHealthRecord.
 template <class M>
 HealthValues HealthValuesOf(const M& msg) {
-    return {msg.v1, msg.v2, msg.v3, msg.v4, msg.v7, msg.v5, msg.v6};
+    return {msg.health, msg.maxHealth, msg.regen, msg.decaying, msg.decayingMax, msg.decayElapsed, msg.decayAmount};
 }
 
 template <class M>

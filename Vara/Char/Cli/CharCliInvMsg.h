@@ -10,7 +10,7 @@
 // elements where the table wraps each element in a record of one field (the
 // same bytes and the same field lists).
 // InvReqN: the requests the inventory and the core stats send: the table's
-// client records (fields v0, v1, ... in wire order) under the inventory's
+// client records (fields in wire order) under the inventory's
 // names; 44 and 55 keep their own form, whose arrays are plain elements
 // where the table wraps each element in a record of one field (the same
 // bytes and the same field lists).
@@ -77,7 +77,7 @@ using InvReq67 = ::CharMsgCli67;
 using InvReq68 = ::CharMsgCli68;
 
 using InvReq69 = ::CharMsgCli69;
-using InvReq69Entry = ::CharMsgCli69_v0;
+using InvReq69Entry = ::CharMsgCli69_entries;
 
 using InvReq71 = ::CharMsgCli71;
 
@@ -112,7 +112,7 @@ using InvMsg205 = ::CharMsgSrv205;
 using InvMsg206 = ::CharMsgSrv206;
 
 // 207 and 212 name item definitions in lists of up to ten.
-using InvMsg207Entry = ::CharMsgSrv207_v0;
+using InvMsg207Entry = ::CharMsgSrv207_entries;
 
 using InvMsg207 = ::CharMsgSrv207;
 
@@ -128,8 +128,8 @@ struct InvMsg212 {
     uint16_t msgId;
     uint32_t containerDefId;
     uint8_t value;
-    uint8_t v2Count;
-    const uint32_t* v2;
+    uint8_t itemDefsCount;
+    const uint32_t* itemDefs;
 };
 static_assert(sizeof(InvMsg212) == 16);
 
@@ -162,8 +162,8 @@ using InvMsg227 = ::CharMsgSrv227;
 struct InvMsg228 {
     uint16_t msgId;
     uint32_t agentId;
-    uint8_t v1Count;
-    const uint32_t* v1;
+    uint8_t unlockBitsCount;
+    const uint32_t* unlockBits;
 };
 static_assert(sizeof(InvMsg228) == 15);
 

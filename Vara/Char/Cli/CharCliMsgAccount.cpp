@@ -131,7 +131,7 @@ bool Recv89(void*, const void* record) {
     ACCOUNT_TARGET(CharMsgSrv89, 89, false);
     uint32_t seconds[VIP_SKILLS];
     for (unsigned i = 0; i < VIP_SKILLS; ++i)
-        seconds[i] = m.v0[i].seconds;
+        seconds[i] = m.vipCooldowns[i].seconds;
     account->SetVipCooldowns(seconds);
     return true;
 }
@@ -199,9 +199,9 @@ bool Recv192(void*, const void* record) {
 bool Recv195(void*, const void* record) {
     ACCOUNT_TARGET(CharMsgSrv195, 195, false);
     uint32_t ids[255];
-    for (unsigned i = 0; i < m.v0Count; ++i)
-        ids[i] = m.v0[i].v0;
-    if (!account->SetFirstSetBits(ids, m.v0Count))
+    for (unsigned i = 0; i < m.firstSetBitsCount; ++i)
+        ids[i] = m.firstSetBits[i].word;
+    if (!account->SetFirstSetBits(ids, m.firstSetBitsCount))
         CharMsgDrop(195, "ids below 2^22");
     return true;
 }
@@ -229,9 +229,9 @@ bool Recv487(void*, const void* record) {
 bool Recv488(void*, const void* record) {
     ACCOUNT_TARGET(CharMsgSrv488, 488, true);
     uint32_t ids[255];
-    for (unsigned i = 0; i < m.v0Count; ++i)
-        ids[i] = m.v0[i].v0;
-    if (!account->SetSecondSetBits(ids, m.v0Count))
+    for (unsigned i = 0; i < m.secondSetBitsCount; ++i)
+        ids[i] = m.secondSetBits[i].word;
+    if (!account->SetSecondSetBits(ids, m.secondSetBitsCount))
         CharMsgDrop(488, "ids below 2^22");
     return true;
 }
@@ -262,12 +262,12 @@ bool Recv304(void*, const void* record) {
 bool Recv305(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv305>(record);
     const char16_t* texts[CContext::TEXT_LIST_MAX] = {};
-    for (unsigned i = 0; i < m.v1Count; ++i) {
-        if (!CharMsgLiteralOk(305, m.v1[i].v0, "text"))
+    for (unsigned i = 0; i < m.textsCount; ++i) {
+        if (!CharMsgLiteralOk(305, m.texts[i].text, "text"))
             return true;
-        texts[i] = m.v1[i].v0;
+        texts[i] = m.texts[i].text;
     }
-    CharClientContext()->RelayTextList(m.textId, texts, m.v1Count);
+    CharClientContext()->RelayTextList(m.textId, texts, m.textsCount);
     return true;
 }
 
@@ -450,20 +450,20 @@ bool Recv513(void*, const void* record) {
 bool Recv258(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv258>(record);
     MapPoint points[10];
-    for (unsigned i = 0; i < m.v0Count; ++i)
-        points[i] = {m.v0[i].point.x, m.v0[i].point.y};
+    for (unsigned i = 0; i < m.pointsCount; ++i)
+        points[i] = {m.points[i].point.x, m.points[i].point.y};
     CharClientContext()->Notify(&IContextNotify::OnMapPoints, static_cast<const MapPoint*>(points),
-                                unsigned{m.v0Count}, m.value, false);
+                                unsigned{m.pointsCount}, m.value, false);
     return true;
 }
 
 bool Recv259(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv259>(record);
     MapPoint points[MAP_POINTS_MAX];
-    for (unsigned i = 0; i < m.v2Count; ++i)
-        points[i] = {m.v2[i].point.x, m.v2[i].point.y};
+    for (unsigned i = 0; i < m.pointsCount; ++i)
+        points[i] = {m.points[i].point.x, m.points[i].point.y};
     CharClientContext()->Notify(&IContextNotify::OnMapPointsEx, m.a, uint32_t{m.b},
-                                static_cast<const MapPoint*>(points), unsigned{m.v2Count}, m.c);
+                                static_cast<const MapPoint*>(points), unsigned{m.pointsCount}, m.c);
     return true;
 }
 

@@ -232,8 +232,8 @@ bool Recv81(void*, const void* r) {
     PlayerFeatures* f = PlayerFeaturesOf(81, m.playerId, &player);
     if (!f)
         return true;
-    for (unsigned i = 0; i < m.v1Count; ++i)
-        if (!StoreKeyed(81, &f->adventure.scores, m.v1[i].id, m.v1[i].value))
+    for (unsigned i = 0; i < m.scoresCount; ++i)
+        if (!StoreKeyed(81, &f->adventure.scores, m.scores[i].id, m.scores[i].value))
             break;
     Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
     return true;
@@ -404,10 +404,10 @@ bool Recv139(void*, const void* r) {
     if (f->FindCollection(m.collectionId))
         return CharMsgDrop(139, "!m_collections.Contains(collectionDataId)");
     auto* entry = MemNew<CollectionEntry>(MemCategoryGetCharClient(), m.collectionId, TArray<uint32_t>{4}, TArray<uint16_t>{16});
-    for (unsigned i = 0; i < m.v1Count; ++i)
-        entry->bits.Add(uint32_t{m.v1[i].v0});
-    for (unsigned i = 0; i < m.v2Count; ++i)
-        entry->collectibles.Add(uint16_t{m.v2[i].v0});
+    for (unsigned i = 0; i < m.bitsCount; ++i)
+        entry->bits.Add(uint32_t{m.bits[i].word});
+    for (unsigned i = 0; i < m.collectiblesCount; ++i)
+        entry->collectibles.Add(uint16_t{m.collectibles[i].collectibleId});
     f->collections.Add(entry);
     Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
     return true;
@@ -470,10 +470,10 @@ bool Recv160(void*, const void* r) {
     PlayerFeatures* f = PlayerFeaturesOf(160, m.playerId);
     if (!f)
         return true;
-    if (f->crafting.recipes.Count() + m.v1Count > CHAR_FEATURE_TABLE_MAX)
+    if (f->crafting.recipes.Count() + m.recipesCount > CHAR_FEATURE_TABLE_MAX)
         return CharMsgDrop(160, "recipes full");
-    for (unsigned i = 0; i < m.v1Count; ++i)
-        f->crafting.recipes.Add(uint32_t{m.v1[i].v0});
+    for (unsigned i = 0; i < m.recipesCount; ++i)
+        f->crafting.recipes.Add(uint32_t{m.recipes[i].recipeId});
     return true;
 }
 
@@ -496,12 +496,12 @@ bool Recv162(void*, const void* r) {
     if (!f)
         return true;
     f->crafting.recipes.Clear();
-    for (unsigned i = 0; i < m.v1Count; ++i)
-        f->crafting.recipes.Add(uint32_t{m.v1[i].v0});
+    for (unsigned i = 0; i < m.recipesCount; ++i)
+        f->crafting.recipes.Add(uint32_t{m.recipes[i].recipeId});
     uint32_t words[4] = {};
-    for (unsigned i = 0; i < m.v2Count && i < 4; ++i)
-        words[i] = m.v2[i].v0;
-    f->crafting.bits.Replace(words, m.v2Count < 4 ? m.v2Count : 4);
+    for (unsigned i = 0; i < m.bitsCount && i < 4; ++i)
+        words[i] = m.bits[i].word;
+    f->crafting.bits.Replace(words, m.bitsCount < 4 ? m.bitsCount : 4);
     return true;
 }
 
@@ -565,8 +565,8 @@ bool Recv171(void*, const void* r) {
     if (!f)
         return true;
     TArray<uint32_t> words;
-    for (unsigned i = 0; i < m.v0Count; ++i)
-        words.Add(uint32_t{m.v0[i].v0});
+    for (unsigned i = 0; i < m.bitsCount; ++i)
+        words.Add(uint32_t{m.bits[i].word});
     f->ladder.Replace(words.Data(), words.Count());
     Changed(player, nullptr, CHAR_FEATURE_LADDER);
     return true;
@@ -631,8 +631,8 @@ bool Recv255(void*, const void* r) {
     if (!f)
         return true;
     f->madLib.answers.Clear();
-    for (unsigned i = 0; i < m.v0Count; ++i)
-        f->madLib.answers.Add(uint8_t{m.v0[i].v0});
+    for (unsigned i = 0; i < m.answersCount; ++i)
+        f->madLib.answers.Add(uint8_t{m.answers[i].answer});
     Changed(player, nullptr, CHAR_FEATURE_MAD_LIB);
     return true;
 }
@@ -688,8 +688,8 @@ bool Recv271(void*, const void* r) {
     if (!f)
         return true;
     TArray<uint32_t> words;
-    for (unsigned i = 0; i < m.v0Count; ++i)
-        words.Add(uint32_t{m.v0[i].v0});
+    for (unsigned i = 0; i < m.unlockBitsCount; ++i)
+        words.Add(uint32_t{m.unlockBits[i].word});
     f->minipet.unlocks.Replace(words.Data(), words.Count());
     Changed(player, nullptr, CHAR_FEATURE_MINIPET);
     return true;
@@ -700,8 +700,8 @@ bool Recv271(void*, const void* r) {
 template <class R>
 void ReplaceBits(CFeatureBits* bits, const R& m) {
     TArray<uint32_t> words;
-    for (unsigned i = 0; i < m.v1Count; ++i)
-        words.Add(uint32_t{m.v1[i].v0});
+    for (unsigned i = 0; i < m.unlockBitsCount; ++i)
+        words.Add(uint32_t{m.unlockBits[i].word});
     bits->Replace(words.Data(), words.Count());
 }
 

@@ -53,9 +53,9 @@ bool Recv239(void*, const void* record) {
     if (!character)
         return true;
     uint32_t words[32] = {};
-    const uint32_t count = m.v3Count <= 32 ? m.v3Count : 32;
+    const uint32_t count = m.bitsCount <= 32 ? m.bitsCount : 32;
     for (uint32_t i = 0; i < count; ++i)
-        words[i] = m.v3[i].v0;
+        words[i] = m.bits[i].word;
     if (!character->CreateKennel(m.a, m.b, words, count))
         CharMsgDrop(239, "!m_kennel");
     return true;

@@ -157,13 +157,13 @@ bool Recv201(void*, const void* record) {
     if (m.text && !CharMsgLiteralOk(201, m.text, "text"))
         return true;
     InfoListEntry entries[32];
-    for (unsigned i = 0; i < m.v7Count; ++i) {
-        const char16_t* text = m.v7[i].entryText;
+    for (unsigned i = 0; i < m.entriesCount; ++i) {
+        const char16_t* text = m.entries[i].entryText;
         if (text && !CharMsgLiteralOk(201, text, "entryText"))
             return true;
-        entries[i] = {text ? text : u"", m.v7[i].entryValue};
+        entries[i] = {text ? text : u"", m.entries[i].entryValue};
     }
-    const InfoList list = {m.c, m.d, m.e, m.a, m.b, m.text ? m.text : u"", entries, m.v7Count};
+    const InfoList list = {m.c, m.d, m.e, m.a, m.b, m.text ? m.text : u"", entries, m.entriesCount};
     character->Notify(&ICharacterNotify::OnInfoList, list);
     return true;
 }

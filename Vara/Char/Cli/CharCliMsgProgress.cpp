@@ -52,9 +52,9 @@ bool Recv371(void*, const void* record) {
     if (!progress)
         return true;
     uint32_t words[PROGRESS_WORDS_MAX];
-    for (unsigned i = 0; i < m.v1Count; ++i)
-        std::memcpy(&words[i], &m.v1[i].v0, sizeof words[i]);
-    if (!progress->SetBitMask(def, words, m.v1Count))
+    for (unsigned i = 0; i < m.wordsCount; ++i)
+        std::memcpy(&words[i], &m.words[i].word, sizeof words[i]);
+    if (!progress->SetBitMask(def, words, m.wordsCount))
         return CharMsgDrop(371, "unsignedCount == 0 || count % unsignedCount == 0");
     return true;
 }
@@ -66,9 +66,9 @@ bool Recv372(void*, const void* record) {
     if (!progress)
         return true;
     uint32_t counts[PROGRESS_COUNTS_MAX];
-    for (unsigned i = 0; i < m.v1Count; ++i)
-        std::memcpy(&counts[i], &m.v1[i].v0, sizeof counts[i]);
-    if (!progress->SetCounts(def, counts, m.v1Count))
+    for (unsigned i = 0; i < m.countsCount; ++i)
+        std::memcpy(&counts[i], &m.counts[i].count, sizeof counts[i]);
+    if (!progress->SetCounts(def, counts, m.countsCount))
         return CharMsgDrop(372, "lifetimesFound == countsSize");
     return true;
 }
@@ -102,7 +102,7 @@ bool Recv419(void*, const void* record) {
         return true;
     uint32_t ids[CHAR_REWARD_TRACK_SLOTS];
     for (unsigned i = 0; i < CHAR_REWARD_TRACK_SLOTS; ++i)
-        std::memcpy(&ids[i], &m.v1[i].v0, sizeof ids[i]);
+        std::memcpy(&ids[i], &m.tracks[i].trackId, sizeof ids[i]);
     player->CreateRewardTrackMgr()->SetSlotTracks(ids);
     return true;
 }
@@ -147,12 +147,12 @@ bool Recv96(void*, const void* record) {
     uint32_t ids[ACHIEVEMENT_RECENT_MAX];
     uint8_t tiers[ACHIEVEMENT_RECENT_MAX];
     for (unsigned i = 0; i < ACHIEVEMENT_RECENT_MAX; ++i) {
-        std::memcpy(&ids[i], &m.ids[i].v0, sizeof ids[i]);
-        std::memcpy(&tiers[i], &m.tiers[i].v0, sizeof tiers[i]);
+        std::memcpy(&ids[i], &m.ids[i].id, sizeof ids[i]);
+        std::memcpy(&tiers[i], &m.tiers[i].tier, sizeof tiers[i]);
     }
     uint32_t words[PROGRESS_WORDS_MAX];
     for (unsigned i = 0; i < m.doneBitsCount; ++i)
-        std::memcpy(&words[i], &m.doneBits[i].v0, sizeof words[i]);
+        std::memcpy(&words[i], &m.doneBits[i].word, sizeof words[i]);
     player->GetAchievementMgr().SetRecent(ids, tiers, words, m.doneBitsCount);
     return true;
 }
@@ -228,7 +228,7 @@ bool Recv375(void*, const void* record) {
     pvp->SetFirstRecord(Find(Content::CONTENT_TYPE_ITEM, m.recordA));
     for (uint32_t i = 0; i < PVP_WEAPON_UPGRADES; ++i) {
         uint32_t id = 0;
-        std::memcpy(&id, &m.upgrades[i].v0, sizeof id);
+        std::memcpy(&id, &m.upgrades[i].recordId, sizeof id);
         pvp->SetWeaponUpgrade(i, Find(Content::CONTENT_TYPE_ITEM, id));
     }
     return true;
@@ -311,9 +311,9 @@ bool Recv383(void*, const void* record) {
         return true;
     const void* list[8];
     unsigned count = 0;
-    for (unsigned i = 0; i < m.v0Count; ++i) {
+    for (unsigned i = 0; i < m.heroesCount; ++i) {
         uint32_t id = 0;
-        std::memcpy(&id, &m.v0[i].v0, sizeof id);
+        std::memcpy(&id, &m.heroes[i].heroId, sizeof id);
         if (const void* hero = Find(CONTENT_TYPE_HERO, id))
             list[count++] = hero;
         else
@@ -352,7 +352,7 @@ unsigned QuestList(uint32_t msgId, const E* elements, unsigned count, const void
     unsigned found = 0;
     for (unsigned i = 0; i < count; ++i) {
         uint16_t id = 0;
-        std::memcpy(&id, &elements[i].v0, sizeof id);
+        std::memcpy(&id, &elements[i].questId, sizeof id);
         if (const void* quest = QuestDef(id))
             quests[found++] = quest;
         else
@@ -435,14 +435,14 @@ bool Recv392(void*, const void* record) {
 bool Recv393(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv393, 393);
     const void* list[64];
-    quests.ReplaceCompleted(list, QuestList(393, m.v1, m.v1Count, list));
+    quests.ReplaceCompleted(list, QuestList(393, m.quests, m.questsCount, list));
     return true;
 }
 
 bool Recv394(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv394, 394);
     const void* list[64];
-    quests.ReplaceSecond(list, QuestList(394, m.v1, m.v1Count, list));
+    quests.ReplaceSecond(list, QuestList(394, m.quests, m.questsCount, list));
     return true;
 }
 
@@ -543,9 +543,13 @@ bool Recv410(void*, const void* record) {
     CRewardState* rewards = RewardTarget(410);
     if (!rewards)
         return true;
-    const void* const groups[] = {m.v6,  m.v7,  m.v8,  m.v9,  m.v10, m.v11, m.v12, m.v13, m.v14, m.v15,
-                                  m.v16, m.v17, m.v18, m.v19, m.v20, m.v21, m.v22, m.v23, m.v24};
-    RewardRecordSummary summary = {m.a, m.b, m.c, {m.v3Count, m.v4Count, m.v5Count}, 0};
+    const void* const groups[] = {m.achievementPoints, m.achievement,    m.v8,          m.typeGenericDataId,
+                                  m.guildMission,      m.guildMissionOp, m.typeLadder,  m.typeLeaderboard,
+                                  m.typeLevelUp,       m.typeMap,        m.typeMonthly, m.typeTourn,
+                                  m.typeRankUp,        m.typeRewardCoordinator,         m.typePvpTrackTier,
+                                  m.typeTaskSubRegion, m.typeTrait,      m.typeDefault, m.typeWvwRankUp};
+    RewardRecordSummary summary = {m.rewardId, m.rewardType, m.amount,
+                                   {m.currenciesCount, m.itemsCount, m.selectableItemsCount}, 0};
     for (unsigned i = 0; i < sizeof groups / sizeof groups[0]; ++i)
         summary.presentGroups |= groups[i] ? 1u << i : 0;
     rewards->SetRecord(summary);
@@ -572,16 +576,16 @@ bool Recv412(void*, const void* record) {
     if (!rewards)
         return true;
     uint32_t ids[200];
-    for (unsigned i = 0; i < m.v0Count; ++i)
-        std::memcpy(&ids[i], &m.v0[i].v0, sizeof ids[i]);
-    rewards->ReplaceList(ids, m.v0Count);
+    for (unsigned i = 0; i < m.itemIdsCount; ++i)
+        std::memcpy(&ids[i], &m.itemIds[i].itemId, sizeof ids[i]);
+    rewards->ReplaceList(ids, m.itemIdsCount);
     return true;
 }
 
 bool Recv413(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv413>(record);
     if (CRewardState* rewards = RewardTarget(413))
-        rewards->StoreRecord(m.a, m.b, m.v2Count);
+        rewards->StoreRecord(m.entryId, m.value, m.ingredientsCount);
     return true;
 }
 
@@ -699,7 +703,7 @@ bool Recv493(void*, const void* record) {
 bool Recv494(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv494>(record);
     if (CTrainingState* training = TrainingTarget(494))
-        training->ReplaceLists(m.v0Count, m.v1Count, m.v2Count);
+        training->ReplaceLists(m.contextsCount, m.packagesCount, m.trainingPointsCount);
     return true;
 }
 
@@ -712,10 +716,13 @@ bool Recv494(void*, const void* record) {
         return true;                                      \
     CTaskMgr& tasks = player->GetTaskMgr()
 
+// The elements are records of one 32-bit word each (task words, sub-region
+// words, region ids).
 template <class E>
 unsigned CopyWords(const E* elements, unsigned count, uint32_t (&words)[PROGRESS_WORDS_MAX]) {
+    static_assert(sizeof(E) == sizeof(uint32_t));
     for (unsigned i = 0; i < count; ++i)
-        std::memcpy(&words[i], &elements[i].v0, sizeof words[i]);
+        std::memcpy(&words[i], &elements[i], sizeof words[i]);
     return count;
 }
 
@@ -729,14 +736,14 @@ bool Recv473(void*, const void* record) {
 bool Recv474(void*, const void* record) {
     TASK_TARGET(CharMsgSrv474, 474);
     uint32_t words[PROGRESS_WORDS_MAX];
-    tasks.SetTaskState(m.first, m.completed, words, CopyWords(m.v3, m.v3Count, words));
+    tasks.SetTaskState(m.first, m.completed, words, CopyWords(m.words, m.wordsCount, words));
     return true;
 }
 
 bool Recv475(void*, const void* record) {
     TASK_TARGET(CharMsgSrv475, 475);
     uint32_t words[PROGRESS_WORDS_MAX];
-    tasks.SetKnownSubRegions(words, CopyWords(m.v1, m.v1Count, words));
+    tasks.SetKnownSubRegions(words, CopyWords(m.knownSubRegions, m.knownSubRegionsCount, words));
     return true;
 }
 

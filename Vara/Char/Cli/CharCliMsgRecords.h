@@ -126,17 +126,17 @@ struct CharMsgSrv80 {
 };
 static_assert(sizeof(CharMsgSrv80) == 18);
 
-struct CharMsgSrv81_v1 {
+struct CharMsgSrv81_scores {
     uint32_t id;
     float value;
 };
-static_assert(sizeof(CharMsgSrv81_v1) == 8);
+static_assert(sizeof(CharMsgSrv81_scores) == 8);
 
 struct CharMsgSrv81 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv81_v1* v1;
+    uint8_t scoresCount;
+    const CharMsgSrv81_scores* scores;
 };
 static_assert(sizeof(CharMsgSrv81) == 15);
 
@@ -186,14 +186,14 @@ struct CharMsgSrv88 {
 };
 static_assert(sizeof(CharMsgSrv88) == 4);
 
-struct CharMsgSrv89_v0 {
+struct CharMsgSrv89_vipCooldowns {
     uint32_t seconds;
 };
-static_assert(sizeof(CharMsgSrv89_v0) == 4);
+static_assert(sizeof(CharMsgSrv89_vipCooldowns) == 4);
 
 struct CharMsgSrv89 {
     uint16_t msgId;
-    const CharMsgSrv89_v0* v0;
+    const CharMsgSrv89_vipCooldowns* vipCooldowns;
 };
 static_assert(sizeof(CharMsgSrv89) == 10);
 
@@ -237,17 +237,17 @@ struct CharMsgSrv95 {
 static_assert(sizeof(CharMsgSrv95) == 8);
 
 struct CharMsgSrv96_ids {
-    uint32_t v0;
+    uint32_t id;
 };
 static_assert(sizeof(CharMsgSrv96_ids) == 4);
 
 struct CharMsgSrv96_tiers {
-    uint8_t v0;
+    uint8_t tier;
 };
 static_assert(sizeof(CharMsgSrv96_tiers) == 1);
 
 struct CharMsgSrv96_doneBits {
-    uint32_t v0;
+    uint32_t word;
 };
 static_assert(sizeof(CharMsgSrv96_doneBits) == 4);
 
@@ -341,6 +341,7 @@ struct CharMsgSrv106 {
 };
 static_assert(sizeof(CharMsgSrv106) == 6);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv107_list {
     uint32_t v0;
 };
@@ -439,6 +440,7 @@ struct CharMsgSrv119 {
 };
 static_assert(sizeof(CharMsgSrv119) == 10);
 
+// v0, v1, v2: meaning unknown, carried as received.
 struct CharMsgSrv120_v3 {
     uint32_t v0;
     uint32_t v1;
@@ -446,6 +448,7 @@ struct CharMsgSrv120_v3 {
 };
 static_assert(sizeof(CharMsgSrv120_v3) == 9);
 
+// v3: meaning unknown, carried as received.
 struct CharMsgSrv120 {
     uint16_t msgId;
     uint32_t a;
@@ -586,23 +589,23 @@ struct CharMsgSrv138 {
 };
 static_assert(sizeof(CharMsgSrv138) == 8);
 
-struct CharMsgSrv139_v1 {
-    uint32_t v0;
+struct CharMsgSrv139_bits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv139_v1) == 4);
+static_assert(sizeof(CharMsgSrv139_bits) == 4);
 
-struct CharMsgSrv139_v2 {
-    uint16_t v0;
+struct CharMsgSrv139_collectibles {
+    uint16_t collectibleId;
 };
-static_assert(sizeof(CharMsgSrv139_v2) == 2);
+static_assert(sizeof(CharMsgSrv139_collectibles) == 2);
 
 struct CharMsgSrv139 {
     uint16_t msgId;
     uint16_t collectionId;
-    uint8_t v1Count;
-    const CharMsgSrv139_v1* v1;
-    uint16_t v2Count;
-    const CharMsgSrv139_v2* v2;
+    uint8_t bitsCount;
+    const CharMsgSrv139_bits* bits;
+    uint16_t collectiblesCount;
+    const CharMsgSrv139_collectibles* collectibles;
 };
 static_assert(sizeof(CharMsgSrv139) == 23);
 
@@ -642,7 +645,7 @@ struct CharMsgSrv144 {
 static_assert(sizeof(CharMsgSrv144) == 7);
 
 struct CharMsgSrv146_appearance {
-    uint8_t v0;
+    uint8_t value;
 };
 static_assert(sizeof(CharMsgSrv146_appearance) == 1);
 
@@ -669,7 +672,7 @@ struct CharMsgSrv146 {
 static_assert(sizeof(CharMsgSrv146) == 41);
 
 struct CharMsgSrv147_appearance {
-    uint8_t v0;
+    uint8_t value;
 };
 static_assert(sizeof(CharMsgSrv147_appearance) == 1);
 
@@ -690,7 +693,7 @@ struct CharMsgSrv148 {
 static_assert(sizeof(CharMsgSrv148) == 6);
 
 struct CharMsgSrv149_appearance {
-    uint8_t v0;
+    uint8_t value;
 };
 static_assert(sizeof(CharMsgSrv149_appearance) == 1);
 
@@ -777,16 +780,16 @@ struct CharMsgSrv159 {
 };
 static_assert(sizeof(CharMsgSrv159) == 6);
 
-struct CharMsgSrv160_v1 {
-    uint32_t v0;
+struct CharMsgSrv160_recipes {
+    uint32_t recipeId;
 };
-static_assert(sizeof(CharMsgSrv160_v1) == 4);
+static_assert(sizeof(CharMsgSrv160_recipes) == 4);
 
 struct CharMsgSrv160 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv160_v1* v1;
+    uint8_t recipesCount;
+    const CharMsgSrv160_recipes* recipes;
 };
 static_assert(sizeof(CharMsgSrv160) == 15);
 
@@ -797,23 +800,23 @@ struct CharMsgSrv161 {
 };
 static_assert(sizeof(CharMsgSrv161) == 8);
 
-struct CharMsgSrv162_v1 {
-    uint32_t v0;
+struct CharMsgSrv162_recipes {
+    uint32_t recipeId;
 };
-static_assert(sizeof(CharMsgSrv162_v1) == 4);
+static_assert(sizeof(CharMsgSrv162_recipes) == 4);
 
-struct CharMsgSrv162_v2 {
-    uint32_t v0;
+struct CharMsgSrv162_bits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv162_v2) == 4);
+static_assert(sizeof(CharMsgSrv162_bits) == 4);
 
 struct CharMsgSrv162 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv162_v1* v1;
-    uint8_t v2Count;
-    const CharMsgSrv162_v2* v2;
+    uint8_t recipesCount;
+    const CharMsgSrv162_recipes* recipes;
+    uint8_t bitsCount;
+    const CharMsgSrv162_bits* bits;
 };
 static_assert(sizeof(CharMsgSrv162) == 24);
 
@@ -873,15 +876,15 @@ struct CharMsgSrv170 {
 };
 static_assert(sizeof(CharMsgSrv170) == 4);
 
-struct CharMsgSrv171_v0 {
-    uint32_t v0;
+struct CharMsgSrv171_bits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv171_v0) == 4);
+static_assert(sizeof(CharMsgSrv171_bits) == 4);
 
 struct CharMsgSrv171 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv171_v0* v0;
+    uint8_t bitsCount;
+    const CharMsgSrv171_bits* bits;
 };
 static_assert(sizeof(CharMsgSrv171) == 11);
 
@@ -959,16 +962,16 @@ struct CharMsgSrv181 {
 };
 static_assert(sizeof(CharMsgSrv181) == 4);
 
-struct CharMsgSrv182_v1 {
-    uint32_t v0;
+struct CharMsgSrv182_unlockBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv182_v1) == 4);
+static_assert(sizeof(CharMsgSrv182_unlockBits) == 4);
 
 struct CharMsgSrv182 {
     uint16_t msgId;
     uint32_t agentId;
-    uint16_t v1Count;
-    const CharMsgSrv182_v1* v1;
+    uint16_t unlockBitsCount;
+    const CharMsgSrv182_unlockBits* unlockBits;
 };
 static_assert(sizeof(CharMsgSrv182) == 16);
 
@@ -1002,13 +1005,13 @@ struct CharMsgSrv187 {
     uint16_t msgId;
     uint32_t agentId;
     uint8_t lifeState;
-    float v1;
-    float v2;
-    float v3;
-    float v4;
-    float v5;
-    float v6;
-    float v7;
+    float health;
+    float maxHealth;
+    float regen;
+    float decaying;
+    float decayElapsed;
+    float decayAmount;
+    float decayingMax;
 };
 static_assert(sizeof(CharMsgSrv187) == 35);
 
@@ -1061,15 +1064,15 @@ struct CharMsgSrv194 {
 };
 static_assert(sizeof(CharMsgSrv194) == 2);
 
-struct CharMsgSrv195_v0 {
-    uint32_t v0;
+struct CharMsgSrv195_firstSetBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv195_v0) == 4);
+static_assert(sizeof(CharMsgSrv195_firstSetBits) == 4);
 
 struct CharMsgSrv195 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv195_v0* v0;
+    uint8_t firstSetBitsCount;
+    const CharMsgSrv195_firstSetBits* firstSetBits;
 };
 static_assert(sizeof(CharMsgSrv195) == 11);
 
@@ -1101,11 +1104,11 @@ struct CharMsgSrv200 {
 };
 static_assert(sizeof(CharMsgSrv200) == 24);
 
-struct CharMsgSrv201_v7 {
+struct CharMsgSrv201_entries {
     const char16_t* entryText;
     float entryValue;
 };
-static_assert(sizeof(CharMsgSrv201_v7) == 12);
+static_assert(sizeof(CharMsgSrv201_entries) == 12);
 
 struct CharMsgSrv201 {
     uint16_t msgId;
@@ -1116,8 +1119,8 @@ struct CharMsgSrv201 {
     const char16_t* text;
     uint32_t d;
     uint8_t e;
-    uint8_t v7Count;
-    const CharMsgSrv201_v7* v7;
+    uint8_t entriesCount;
+    const CharMsgSrv201_entries* entries;
 };
 static_assert(sizeof(CharMsgSrv201) == 40);
 
@@ -1161,16 +1164,16 @@ struct CharMsgSrv206 {
 };
 static_assert(sizeof(CharMsgSrv206) == 11);
 
-struct CharMsgSrv207_v0 {
+struct CharMsgSrv207_entries {
     uint32_t itemDefId;
     uint8_t count;
 };
-static_assert(sizeof(CharMsgSrv207_v0) == 5);
+static_assert(sizeof(CharMsgSrv207_entries) == 5);
 
 struct CharMsgSrv207 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv207_v0* v0;
+    uint8_t entriesCount;
+    const CharMsgSrv207_entries* entries;
     uint8_t kind;
     uint32_t value;
 };
@@ -1201,17 +1204,17 @@ struct CharMsgSrv211 {
 };
 static_assert(sizeof(CharMsgSrv211) == 10);
 
-struct CharMsgSrv212_v2 {
+struct CharMsgSrv212_itemDefs {
     uint32_t itemDefId;
 };
-static_assert(sizeof(CharMsgSrv212_v2) == 4);
+static_assert(sizeof(CharMsgSrv212_itemDefs) == 4);
 
 struct CharMsgSrv212 {
     uint16_t msgId;
     uint32_t containerDefId;
     uint8_t value;
-    uint8_t v2Count;
-    const CharMsgSrv212_v2* v2;
+    uint8_t itemDefsCount;
+    const CharMsgSrv212_itemDefs* itemDefs;
 };
 static_assert(sizeof(CharMsgSrv212) == 16);
 
@@ -1326,16 +1329,16 @@ struct CharMsgSrv227 {
 };
 static_assert(sizeof(CharMsgSrv227) == 7);
 
-struct CharMsgSrv228_v1 {
-    uint32_t v0;
+struct CharMsgSrv228_unlockBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv228_v1) == 4);
+static_assert(sizeof(CharMsgSrv228_unlockBits) == 4);
 
 struct CharMsgSrv228 {
     uint16_t msgId;
     uint32_t agentId;
-    uint8_t v1Count;
-    const CharMsgSrv228_v1* v1;
+    uint8_t unlockBitsCount;
+    const CharMsgSrv228_unlockBits* unlockBits;
 };
 static_assert(sizeof(CharMsgSrv228) == 15);
 
@@ -1414,18 +1417,18 @@ struct CharMsgSrv238 {
 };
 static_assert(sizeof(CharMsgSrv238) == 10);
 
-struct CharMsgSrv239_v3 {
-    uint32_t v0;
+struct CharMsgSrv239_bits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv239_v3) == 4);
+static_assert(sizeof(CharMsgSrv239_bits) == 4);
 
 struct CharMsgSrv239 {
     uint16_t msgId;
     uint32_t agentId;
     uint8_t a;
     uint8_t b;
-    uint8_t v3Count;
-    const CharMsgSrv239_v3* v3;
+    uint8_t bitsCount;
+    const CharMsgSrv239_bits* bits;
 };
 static_assert(sizeof(CharMsgSrv239) == 17);
 
@@ -1532,15 +1535,15 @@ struct CharMsgSrv254 {
 };
 static_assert(sizeof(CharMsgSrv254) == 10);
 
-struct CharMsgSrv255_v0 {
-    uint8_t v0;
+struct CharMsgSrv255_answers {
+    uint8_t answer;
 };
-static_assert(sizeof(CharMsgSrv255_v0) == 1);
+static_assert(sizeof(CharMsgSrv255_answers) == 1);
 
 struct CharMsgSrv255 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv255_v0* v0;
+    uint8_t answersCount;
+    const CharMsgSrv255_answers* answers;
 };
 static_assert(sizeof(CharMsgSrv255) == 11);
 
@@ -1558,30 +1561,30 @@ struct CharMsgSrv257 {
 };
 static_assert(sizeof(CharMsgSrv257) == 10);
 
-struct CharMsgSrv258_v0 {
+struct CharMsgSrv258_points {
     CharMsgVec2 point;
 };
-static_assert(sizeof(CharMsgSrv258_v0) == 8);
+static_assert(sizeof(CharMsgSrv258_points) == 8);
 
 struct CharMsgSrv258 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv258_v0* v0;
+    uint8_t pointsCount;
+    const CharMsgSrv258_points* points;
     uint32_t value;
 };
 static_assert(sizeof(CharMsgSrv258) == 15);
 
-struct CharMsgSrv259_v2 {
+struct CharMsgSrv259_points {
     CharMsgVec2 point;
 };
-static_assert(sizeof(CharMsgSrv259_v2) == 8);
+static_assert(sizeof(CharMsgSrv259_points) == 8);
 
 struct CharMsgSrv259 {
     uint16_t msgId;
     uint32_t a;
     uint8_t b;
-    uint8_t v2Count;
-    const CharMsgSrv259_v2* v2;
+    uint8_t pointsCount;
+    const CharMsgSrv259_points* points;
     uint32_t c;
 };
 static_assert(sizeof(CharMsgSrv259) == 20);
@@ -1648,15 +1651,15 @@ struct CharMsgSrv270 {
 };
 static_assert(sizeof(CharMsgSrv270) == 4);
 
-struct CharMsgSrv271_v0 {
-    uint32_t v0;
+struct CharMsgSrv271_unlockBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv271_v0) == 4);
+static_assert(sizeof(CharMsgSrv271_unlockBits) == 4);
 
 struct CharMsgSrv271 {
     uint16_t msgId;
-    uint16_t v0Count;
-    const CharMsgSrv271_v0* v0;
+    uint16_t unlockBitsCount;
+    const CharMsgSrv271_unlockBits* unlockBits;
 };
 static_assert(sizeof(CharMsgSrv271) == 12);
 
@@ -1666,6 +1669,7 @@ struct CharMsgSrv272 {
 };
 static_assert(sizeof(CharMsgSrv272) == 6);
 
+// v0, v1, v2: meaning unknown, carried as received.
 struct CharMsgSrv273_composite {
     uint64_t v0;
     uint64_t v1;
@@ -1859,16 +1863,16 @@ struct CharMsgSrv297 {
 };
 static_assert(sizeof(CharMsgSrv297) == 6);
 
-struct CharMsgSrv298_v1 {
-    uint32_t v0;
+struct CharMsgSrv298_unlockBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv298_v1) == 4);
+static_assert(sizeof(CharMsgSrv298_unlockBits) == 4);
 
 struct CharMsgSrv298 {
     uint16_t msgId;
     uint32_t agentId;
-    uint8_t v1Count;
-    const CharMsgSrv298_v1* v1;
+    uint8_t unlockBitsCount;
+    const CharMsgSrv298_unlockBits* unlockBits;
 };
 static_assert(sizeof(CharMsgSrv298) == 15);
 
@@ -1909,16 +1913,16 @@ struct CharMsgSrv304 {
 };
 static_assert(sizeof(CharMsgSrv304) == 30);
 
-struct CharMsgSrv305_v1 {
-    const char16_t* v0;
+struct CharMsgSrv305_texts {
+    const char16_t* text;
 };
-static_assert(sizeof(CharMsgSrv305_v1) == 8);
+static_assert(sizeof(CharMsgSrv305_texts) == 8);
 
 struct CharMsgSrv305 {
     uint16_t msgId;
     uint32_t textId;
-    uint8_t v1Count;
-    const CharMsgSrv305_v1* v1;
+    uint8_t textsCount;
+    const CharMsgSrv305_texts* texts;
 };
 static_assert(sizeof(CharMsgSrv305) == 15);
 
@@ -2269,7 +2273,7 @@ struct CharMsgSrv355 {
 static_assert(sizeof(CharMsgSrv355) == 18);
 
 struct CharMsgSrv356_legends {
-    uint8_t v0;
+    uint8_t legend;
 };
 static_assert(sizeof(CharMsgSrv356_legends) == 1);
 
@@ -2288,7 +2292,7 @@ struct CharMsgSrv357 {
 static_assert(sizeof(CharMsgSrv357) == 6);
 
 struct CharMsgSrv358_legends {
-    uint8_t v0;
+    uint8_t legend;
 };
 static_assert(sizeof(CharMsgSrv358_legends) == 1);
 
@@ -2385,29 +2389,29 @@ struct CharMsgSrv370 {
 };
 static_assert(sizeof(CharMsgSrv370) == 8);
 
-struct CharMsgSrv371_v1 {
-    uint32_t v0;
+struct CharMsgSrv371_words {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv371_v1) == 4);
+static_assert(sizeof(CharMsgSrv371_words) == 4);
 
 struct CharMsgSrv371 {
     uint16_t msgId;
     uint32_t progressId;
-    uint8_t v1Count;
-    const CharMsgSrv371_v1* v1;
+    uint8_t wordsCount;
+    const CharMsgSrv371_words* words;
 };
 static_assert(sizeof(CharMsgSrv371) == 15);
 
-struct CharMsgSrv372_v1 {
-    uint32_t v0;
+struct CharMsgSrv372_counts {
+    uint32_t count;
 };
-static_assert(sizeof(CharMsgSrv372_v1) == 4);
+static_assert(sizeof(CharMsgSrv372_counts) == 4);
 
 struct CharMsgSrv372 {
     uint16_t msgId;
     uint32_t progressId;
-    uint8_t v1Count;
-    const CharMsgSrv372_v1* v1;
+    uint8_t countsCount;
+    const CharMsgSrv372_counts* counts;
 };
 static_assert(sizeof(CharMsgSrv372) == 15);
 
@@ -2426,7 +2430,7 @@ struct CharMsgSrv374 {
 static_assert(sizeof(CharMsgSrv374) == 10);
 
 struct CharMsgSrv375_upgrades {
-    uint32_t v0;
+    uint32_t recordId;
 };
 static_assert(sizeof(CharMsgSrv375_upgrades) == 4);
 
@@ -2464,11 +2468,13 @@ struct CharMsgSrv378 {
 };
 static_assert(sizeof(CharMsgSrv378) == 15);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv379_v1 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv379_v1) == 4);
 
+// v1: meaning unknown, carried as received.
 struct CharMsgSrv379 {
     uint16_t msgId;
     uint32_t playerId;
@@ -2495,15 +2501,15 @@ struct CharMsgSrv382 {
 };
 static_assert(sizeof(CharMsgSrv382) == 6);
 
-struct CharMsgSrv383_v0 {
-    uint32_t v0;
+struct CharMsgSrv383_heroes {
+    uint32_t heroId;
 };
-static_assert(sizeof(CharMsgSrv383_v0) == 4);
+static_assert(sizeof(CharMsgSrv383_heroes) == 4);
 
 struct CharMsgSrv383 {
     uint16_t msgId;
-    uint16_t v0Count;
-    const CharMsgSrv383_v0* v0;
+    uint16_t heroesCount;
+    const CharMsgSrv383_heroes* heroes;
 };
 static_assert(sizeof(CharMsgSrv383) == 12);
 
@@ -2571,29 +2577,29 @@ struct CharMsgSrv392 {
 };
 static_assert(sizeof(CharMsgSrv392) == 10);
 
-struct CharMsgSrv393_v1 {
-    uint16_t v0;
+struct CharMsgSrv393_quests {
+    uint16_t questId;
 };
-static_assert(sizeof(CharMsgSrv393_v1) == 2);
+static_assert(sizeof(CharMsgSrv393_quests) == 2);
 
 struct CharMsgSrv393 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv393_v1* v1;
+    uint8_t questsCount;
+    const CharMsgSrv393_quests* quests;
 };
 static_assert(sizeof(CharMsgSrv393) == 15);
 
-struct CharMsgSrv394_v1 {
-    uint16_t v0;
+struct CharMsgSrv394_quests {
+    uint16_t questId;
 };
-static_assert(sizeof(CharMsgSrv394_v1) == 2);
+static_assert(sizeof(CharMsgSrv394_quests) == 2);
 
 struct CharMsgSrv394 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv394_v1* v1;
+    uint8_t questsCount;
+    const CharMsgSrv394_quests* quests;
 };
 static_assert(sizeof(CharMsgSrv394) == 15);
 
@@ -2700,171 +2706,175 @@ struct CharMsgSrv409 {
 };
 static_assert(sizeof(CharMsgSrv409) == 3);
 
-struct CharMsgSrv410_v3 {
-    uint32_t v0;
-    uint32_t v1;
+struct CharMsgSrv410_currencies {
+    uint32_t currencyId;
+    uint32_t amount;
 };
-static_assert(sizeof(CharMsgSrv410_v3) == 8);
+static_assert(sizeof(CharMsgSrv410_currencies) == 8);
 
-struct CharMsgSrv410_v4 {
-    uint32_t v0;
-    uint8_t v1;
+struct CharMsgSrv410_items {
+    uint32_t itemId;
+    uint8_t count;
 };
-static_assert(sizeof(CharMsgSrv410_v4) == 5);
+static_assert(sizeof(CharMsgSrv410_items) == 5);
 
-struct CharMsgSrv410_v5 {
-    uint32_t v0;
-    uint8_t v1;
+struct CharMsgSrv410_selectableItems {
+    uint32_t itemId;
+    uint8_t count;
 };
-static_assert(sizeof(CharMsgSrv410_v5) == 5);
+static_assert(sizeof(CharMsgSrv410_selectableItems) == 5);
 
-struct CharMsgSrv410_v6 {
-    uint32_t v0;
+struct CharMsgSrv410_achievementPoints {
+    uint32_t id;
 };
-static_assert(sizeof(CharMsgSrv410_v6) == 4);
+static_assert(sizeof(CharMsgSrv410_achievementPoints) == 4);
 
-struct CharMsgSrv410_v7 {
-    uint32_t v0;
+struct CharMsgSrv410_achievement {
+    uint32_t id;
 };
-static_assert(sizeof(CharMsgSrv410_v7) == 4);
+static_assert(sizeof(CharMsgSrv410_achievement) == 4);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v8 {
     uint8_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v8) == 1);
 
-struct CharMsgSrv410_v9 {
-    uint32_t v0;
+struct CharMsgSrv410_typeGenericDataId {
+    uint32_t id;
 };
-static_assert(sizeof(CharMsgSrv410_v9) == 4);
+static_assert(sizeof(CharMsgSrv410_typeGenericDataId) == 4);
 
-struct CharMsgSrv410_v10 {
-    uint8_t v0;
+struct CharMsgSrv410_guildMission {
+    uint8_t missionKind;
 };
-static_assert(sizeof(CharMsgSrv410_v10) == 1);
+static_assert(sizeof(CharMsgSrv410_guildMission) == 1);
 
-struct CharMsgSrv410_v11 {
-    CharMsgGuid v0;
+struct CharMsgSrv410_guildMissionOp {
+    CharMsgGuid guid;
 };
-static_assert(sizeof(CharMsgSrv410_v11) == 16);
+static_assert(sizeof(CharMsgSrv410_guildMissionOp) == 16);
 
-struct CharMsgSrv410_v12 {
-    uint32_t v0;
-    uint32_t v1;
-    uint32_t v2;
+struct CharMsgSrv410_typeLadder {
+    uint32_t value;
+    uint32_t rewardDefId;
+    uint32_t ladderId;
 };
-static_assert(sizeof(CharMsgSrv410_v12) == 12);
+static_assert(sizeof(CharMsgSrv410_typeLadder) == 12);
 
-struct CharMsgSrv410_v13 {
-    CharMsgGuid v0;
+struct CharMsgSrv410_typeLeaderboard {
+    CharMsgGuid guid;
 };
-static_assert(sizeof(CharMsgSrv410_v13) == 16);
+static_assert(sizeof(CharMsgSrv410_typeLeaderboard) == 16);
 
-struct CharMsgSrv410_v14 {
-    uint8_t v0;
+struct CharMsgSrv410_typeLevelUp {
+    uint8_t level;
 };
-static_assert(sizeof(CharMsgSrv410_v14) == 1);
+static_assert(sizeof(CharMsgSrv410_typeLevelUp) == 1);
 
-struct CharMsgSrv410_v15 {
-    uint32_t v0;
+struct CharMsgSrv410_typeMap {
+    uint32_t mapId;
 };
-static_assert(sizeof(CharMsgSrv410_v15) == 4);
+static_assert(sizeof(CharMsgSrv410_typeMap) == 4);
 
-struct CharMsgSrv410_v16 {
-    uint8_t v0;
+struct CharMsgSrv410_typeMonthly {
+    uint8_t month;
 };
-static_assert(sizeof(CharMsgSrv410_v16) == 1);
+static_assert(sizeof(CharMsgSrv410_typeMonthly) == 1);
 
-struct CharMsgSrv410_v17 {
-    CharMsgGuid v0;
-    uint8_t v1;
+// v2, v3, v4: meaning unknown, carried as received.
+struct CharMsgSrv410_typeTourn {
+    CharMsgGuid id;
+    uint8_t placing;
     uint32_t v2;
     uint32_t v3;
     uint64_t v4;
 };
-static_assert(sizeof(CharMsgSrv410_v17) == 33);
+static_assert(sizeof(CharMsgSrv410_typeTourn) == 33);
 
-struct CharMsgSrv410_v18 {
-    uint32_t v0;
+struct CharMsgSrv410_typeRankUp {
+    uint32_t rank;
 };
-static_assert(sizeof(CharMsgSrv410_v18) == 4);
+static_assert(sizeof(CharMsgSrv410_typeRankUp) == 4);
 
-struct CharMsgSrv410_v19 {
+// v0, v2: meaning unknown, carried as received.
+struct CharMsgSrv410_typeRewardCoordinator {
     uint32_t v0;
-    uint32_t v1;
+    uint32_t coordinatorId;
     float v2;
-    uint8_t v3;
+    uint8_t entryIndex;
 };
-static_assert(sizeof(CharMsgSrv410_v19) == 13);
+static_assert(sizeof(CharMsgSrv410_typeRewardCoordinator) == 13);
 
-struct CharMsgSrv410_v20 {
-    uint32_t v0;
-    uint8_t v1;
+struct CharMsgSrv410_typePvpTrackTier {
+    uint32_t trackId;
+    uint8_t tier;
 };
-static_assert(sizeof(CharMsgSrv410_v20) == 5);
+static_assert(sizeof(CharMsgSrv410_typePvpTrackTier) == 5);
 
-struct CharMsgSrv410_v21 {
-    uint32_t v0;
+struct CharMsgSrv410_typeTaskSubRegion {
+    uint32_t id;
 };
-static_assert(sizeof(CharMsgSrv410_v21) == 4);
+static_assert(sizeof(CharMsgSrv410_typeTaskSubRegion) == 4);
 
-struct CharMsgSrv410_v22 {
-    uint32_t v0;
+struct CharMsgSrv410_typeTrait {
+    uint32_t traitId;
 };
-static_assert(sizeof(CharMsgSrv410_v22) == 4);
+static_assert(sizeof(CharMsgSrv410_typeTrait) == 4);
 
-struct CharMsgSrv410_v23_v4 {
-    uint32_t v0;
-    uint8_t v1;
+struct CharMsgSrv410_typeDefault_items {
+    uint32_t itemId;
+    uint8_t count;
 };
-static_assert(sizeof(CharMsgSrv410_v23_v4) == 5);
+static_assert(sizeof(CharMsgSrv410_typeDefault_items) == 5);
 
-struct CharMsgSrv410_v23 {
-    uint32_t v0;
-    uint8_t v1;
-    uint8_t v2;
-    uint8_t v3;
-    uint8_t v4Count;
-    const CharMsgSrv410_v23_v4* v4;
+struct CharMsgSrv410_typeDefault {
+    uint32_t rewardDefId;
+    uint8_t chestArtOverride;
+    uint8_t presentation;
+    uint8_t titleVariant;
+    uint8_t itemsCount;
+    const CharMsgSrv410_typeDefault_items* items;
 };
-static_assert(sizeof(CharMsgSrv410_v23) == 16);
+static_assert(sizeof(CharMsgSrv410_typeDefault) == 16);
 
-struct CharMsgSrv410_v24 {
-    uint32_t v0;
-    uint8_t v1;
+struct CharMsgSrv410_typeWvwRankUp {
+    uint32_t rank;
+    uint8_t flag;
 };
-static_assert(sizeof(CharMsgSrv410_v24) == 5);
+static_assert(sizeof(CharMsgSrv410_typeWvwRankUp) == 5);
 
+// v8: meaning unknown, carried as received.
 struct CharMsgSrv410 {
     uint16_t msgId;
-    uint32_t a;
-    uint8_t b;
-    uint32_t c;
-    uint8_t v3Count;
-    const CharMsgSrv410_v3* v3;
-    uint8_t v4Count;
-    const CharMsgSrv410_v4* v4;
-    uint8_t v5Count;
-    const CharMsgSrv410_v5* v5;
-    const CharMsgSrv410_v6* v6;
-    const CharMsgSrv410_v7* v7;
+    uint32_t rewardId;
+    uint8_t rewardType;
+    uint32_t amount;
+    uint8_t currenciesCount;
+    const CharMsgSrv410_currencies* currencies;
+    uint8_t itemsCount;
+    const CharMsgSrv410_items* items;
+    uint8_t selectableItemsCount;
+    const CharMsgSrv410_selectableItems* selectableItems;
+    const CharMsgSrv410_achievementPoints* achievementPoints;
+    const CharMsgSrv410_achievement* achievement;
     const CharMsgSrv410_v8* v8;
-    const CharMsgSrv410_v9* v9;
-    const CharMsgSrv410_v10* v10;
-    const CharMsgSrv410_v11* v11;
-    const CharMsgSrv410_v12* v12;
-    const CharMsgSrv410_v13* v13;
-    const CharMsgSrv410_v14* v14;
-    const CharMsgSrv410_v15* v15;
-    const CharMsgSrv410_v16* v16;
-    const CharMsgSrv410_v17* v17;
-    const CharMsgSrv410_v18* v18;
-    const CharMsgSrv410_v19* v19;
-    const CharMsgSrv410_v20* v20;
-    const CharMsgSrv410_v21* v21;
-    const CharMsgSrv410_v22* v22;
-    const CharMsgSrv410_v23* v23;
-    const CharMsgSrv410_v24* v24;
+    const CharMsgSrv410_typeGenericDataId* typeGenericDataId;
+    const CharMsgSrv410_guildMission* guildMission;
+    const CharMsgSrv410_guildMissionOp* guildMissionOp;
+    const CharMsgSrv410_typeLadder* typeLadder;
+    const CharMsgSrv410_typeLeaderboard* typeLeaderboard;
+    const CharMsgSrv410_typeLevelUp* typeLevelUp;
+    const CharMsgSrv410_typeMap* typeMap;
+    const CharMsgSrv410_typeMonthly* typeMonthly;
+    const CharMsgSrv410_typeTourn* typeTourn;
+    const CharMsgSrv410_typeRankUp* typeRankUp;
+    const CharMsgSrv410_typeRewardCoordinator* typeRewardCoordinator;
+    const CharMsgSrv410_typePvpTrackTier* typePvpTrackTier;
+    const CharMsgSrv410_typeTaskSubRegion* typeTaskSubRegion;
+    const CharMsgSrv410_typeTrait* typeTrait;
+    const CharMsgSrv410_typeDefault* typeDefault;
+    const CharMsgSrv410_typeWvwRankUp* typeWvwRankUp;
 };
 static_assert(sizeof(CharMsgSrv410) == 190);
 
@@ -2875,31 +2885,31 @@ struct CharMsgSrv411 {
 };
 static_assert(sizeof(CharMsgSrv411) == 7);
 
-struct CharMsgSrv412_v0 {
-    uint32_t v0;
+struct CharMsgSrv412_itemIds {
+    uint32_t itemId;
 };
-static_assert(sizeof(CharMsgSrv412_v0) == 4);
+static_assert(sizeof(CharMsgSrv412_itemIds) == 4);
 
 struct CharMsgSrv412 {
     uint16_t msgId;
-    uint16_t v0Count;
-    const CharMsgSrv412_v0* v0;
+    uint16_t itemIdsCount;
+    const CharMsgSrv412_itemIds* itemIds;
 };
 static_assert(sizeof(CharMsgSrv412) == 12);
 
-struct CharMsgSrv413_v2 {
-    uint8_t v0;
-    uint8_t v1;
-    uint32_t v2;
+struct CharMsgSrv413_ingredients {
+    uint8_t type;
+    uint8_t count;
+    uint32_t value;
 };
-static_assert(sizeof(CharMsgSrv413_v2) == 6);
+static_assert(sizeof(CharMsgSrv413_ingredients) == 6);
 
 struct CharMsgSrv413 {
     uint16_t msgId;
-    uint32_t a;
-    uint8_t b;
-    uint8_t v2Count;
-    const CharMsgSrv413_v2* v2;
+    uint32_t entryId;
+    uint8_t value;
+    uint8_t ingredientsCount;
+    const CharMsgSrv413_ingredients* ingredients;
 };
 static_assert(sizeof(CharMsgSrv413) == 16);
 
@@ -2931,15 +2941,15 @@ struct CharMsgSrv418 {
 };
 static_assert(sizeof(CharMsgSrv418) == 8);
 
-struct CharMsgSrv419_v1 {
-    uint32_t v0;
+struct CharMsgSrv419_tracks {
+    uint32_t trackId;
 };
-static_assert(sizeof(CharMsgSrv419_v1) == 4);
+static_assert(sizeof(CharMsgSrv419_tracks) == 4);
 
 struct CharMsgSrv419 {
     uint16_t msgId;
     uint32_t playerId;
-    const CharMsgSrv419_v1* v1;
+    const CharMsgSrv419_tracks* tracks;
 };
 static_assert(sizeof(CharMsgSrv419) == 14);
 
@@ -3249,16 +3259,16 @@ struct CharMsgSrv463 {
 };
 static_assert(sizeof(CharMsgSrv463) == 4);
 
-struct CharMsgSrv464_v1 {
-    uint32_t v0;
+struct CharMsgSrv464_unlockBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv464_v1) == 4);
+static_assert(sizeof(CharMsgSrv464_unlockBits) == 4);
 
 struct CharMsgSrv464 {
     uint16_t msgId;
     uint32_t agentId;
-    uint16_t v1Count;
-    const CharMsgSrv464_v1* v1;
+    uint16_t unlockBitsCount;
+    const CharMsgSrv464_unlockBits* unlockBits;
 };
 static_assert(sizeof(CharMsgSrv464) == 16);
 
@@ -3291,12 +3301,12 @@ struct CharMsgSrv468 {
 static_assert(sizeof(CharMsgSrv468) == 12);
 
 struct CharMsgSrv469_specializations {
-    uint32_t v0;
+    uint32_t specializationId;
 };
 static_assert(sizeof(CharMsgSrv469_specializations) == 4);
 
 struct CharMsgSrv469_traits {
-    uint32_t v0;
+    uint32_t traitId;
 };
 static_assert(sizeof(CharMsgSrv469_traits) == 4);
 
@@ -3340,31 +3350,31 @@ struct CharMsgSrv473 {
 };
 static_assert(sizeof(CharMsgSrv473) == 16);
 
-struct CharMsgSrv474_v3 {
-    uint32_t v0;
+struct CharMsgSrv474_words {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv474_v3) == 4);
+static_assert(sizeof(CharMsgSrv474_words) == 4);
 
 struct CharMsgSrv474 {
     uint16_t msgId;
     uint32_t playerId;
     uint8_t first;
     uint8_t completed;
-    uint8_t v3Count;
-    const CharMsgSrv474_v3* v3;
+    uint8_t wordsCount;
+    const CharMsgSrv474_words* words;
 };
 static_assert(sizeof(CharMsgSrv474) == 17);
 
-struct CharMsgSrv475_v1 {
-    uint32_t v0;
+struct CharMsgSrv475_knownSubRegions {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv475_v1) == 4);
+static_assert(sizeof(CharMsgSrv475_knownSubRegions) == 4);
 
 struct CharMsgSrv475 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv475_v1* v1;
+    uint8_t knownSubRegionsCount;
+    const CharMsgSrv475_knownSubRegions* knownSubRegions;
 };
 static_assert(sizeof(CharMsgSrv475) == 15);
 
@@ -3418,7 +3428,7 @@ struct CharMsgSrv482 {
 static_assert(sizeof(CharMsgSrv482) == 8);
 
 struct CharMsgSrv483_ids {
-    uint32_t v0;
+    uint32_t id;
 };
 static_assert(sizeof(CharMsgSrv483_ids) == 4);
 
@@ -3461,15 +3471,15 @@ struct CharMsgSrv487 {
 };
 static_assert(sizeof(CharMsgSrv487) == 6);
 
-struct CharMsgSrv488_v0 {
-    uint32_t v0;
+struct CharMsgSrv488_secondSetBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv488_v0) == 4);
+static_assert(sizeof(CharMsgSrv488_secondSetBits) == 4);
 
 struct CharMsgSrv488 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv488_v0* v0;
+    uint8_t secondSetBitsCount;
+    const CharMsgSrv488_secondSetBits* secondSetBits;
 };
 static_assert(sizeof(CharMsgSrv488) == 11);
 
@@ -3507,34 +3517,34 @@ struct CharMsgSrv493 {
 };
 static_assert(sizeof(CharMsgSrv493) == 6);
 
-struct CharMsgSrv494_v0 {
-    uint32_t v0;
-    uint16_t v1;
-    uint16_t v2;
-    uint32_t v3;
+struct CharMsgSrv494_contexts {
+    uint32_t contextId;
+    uint16_t pointsEarned;
+    uint16_t pointsSpent;
+    uint32_t packageId;
 };
-static_assert(sizeof(CharMsgSrv494_v0) == 12);
+static_assert(sizeof(CharMsgSrv494_contexts) == 12);
 
-struct CharMsgSrv494_v1 {
-    uint32_t v0;
-    uint16_t v1;
-    uint32_t v2;
+struct CharMsgSrv494_packages {
+    uint32_t packageId;
+    uint16_t pointsSpent;
+    uint32_t unlockValue;
 };
-static_assert(sizeof(CharMsgSrv494_v1) == 10);
+static_assert(sizeof(CharMsgSrv494_packages) == 10);
 
-struct CharMsgSrv494_v2 {
-    uint32_t v0;
+struct CharMsgSrv494_trainingPoints {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv494_v2) == 4);
+static_assert(sizeof(CharMsgSrv494_trainingPoints) == 4);
 
 struct CharMsgSrv494 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv494_v0* v0;
-    uint8_t v1Count;
-    const CharMsgSrv494_v1* v1;
-    uint8_t v2Count;
-    const CharMsgSrv494_v2* v2;
+    uint8_t contextsCount;
+    const CharMsgSrv494_contexts* contexts;
+    uint8_t packagesCount;
+    const CharMsgSrv494_packages* packages;
+    uint8_t trainingPointsCount;
+    const CharMsgSrv494_trainingPoints* trainingPoints;
 };
 static_assert(sizeof(CharMsgSrv494) == 29);
 
@@ -3545,30 +3555,30 @@ struct CharMsgSrv495 {
 };
 static_assert(sizeof(CharMsgSrv495) == 10);
 
-struct CharMsgSrv496_a {
-    uint32_t v0;
+struct CharMsgSrv496_activeTraits {
+    uint32_t traitId;
 };
-static_assert(sizeof(CharMsgSrv496_a) == 4);
+static_assert(sizeof(CharMsgSrv496_activeTraits) == 4);
 
-struct CharMsgSrv496_b {
-    uint32_t v0;
+struct CharMsgSrv496_equippedTraits {
+    uint32_t traitId;
 };
-static_assert(sizeof(CharMsgSrv496_b) == 4);
+static_assert(sizeof(CharMsgSrv496_equippedTraits) == 4);
 
-struct CharMsgSrv496_c {
-    uint8_t v0;
+struct CharMsgSrv496_linePoints {
+    uint8_t points;
 };
-static_assert(sizeof(CharMsgSrv496_c) == 1);
+static_assert(sizeof(CharMsgSrv496_linePoints) == 1);
 
 struct CharMsgSrv496 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t aCount;
-    const CharMsgSrv496_a* a;
-    uint8_t bCount;
-    const CharMsgSrv496_b* b;
-    uint8_t cCount;
-    const CharMsgSrv496_c* c;
+    uint8_t activeTraitsCount;
+    const CharMsgSrv496_activeTraits* activeTraits;
+    uint8_t equippedTraitsCount;
+    const CharMsgSrv496_equippedTraits* equippedTraits;
+    uint8_t linePointsCount;
+    const CharMsgSrv496_linePoints* linePoints;
 };
 static_assert(sizeof(CharMsgSrv496) == 33);
 
@@ -3592,17 +3602,17 @@ struct CharMsgSrv499 {
 };
 static_assert(sizeof(CharMsgSrv499) == 10);
 
-struct CharMsgSrv500_list {
-    uint32_t v0;
+struct CharMsgSrv500_traits {
+    uint32_t traitId;
 };
-static_assert(sizeof(CharMsgSrv500_list) == 4);
+static_assert(sizeof(CharMsgSrv500_traits) == 4);
 
 struct CharMsgSrv500 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t listCount;
-    const CharMsgSrv500_list* list;
-    uint8_t value;
+    uint8_t traitsCount;
+    const CharMsgSrv500_traits* traits;
+    uint8_t lineId;
 };
 static_assert(sizeof(CharMsgSrv500) == 16);
 
@@ -3621,7 +3631,7 @@ struct CharMsgSrv502 {
 static_assert(sizeof(CharMsgSrv502) == 10);
 
 struct CharMsgSrv503_list {
-    uint32_t v0;
+    uint32_t word;
 };
 static_assert(sizeof(CharMsgSrv503_list) == 4);
 
@@ -3699,16 +3709,18 @@ static_assert(sizeof(CharMsgSrv516) == 11);
 
 struct CharMsgCli22 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t vipSkill;
 };
 static_assert(sizeof(CharMsgCli22) == 3);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli24 {
     uint16_t msgId;
     uint16_t v0;
 };
 static_assert(sizeof(CharMsgCli24) == 4);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli25 {
     uint16_t msgId;
     CharMsgGuid v0;
@@ -3717,8 +3729,8 @@ static_assert(sizeof(CharMsgCli25) == 18);
 
 struct CharMsgCli26 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t listId;
+    uint8_t position;
 };
 static_assert(sizeof(CharMsgCli26) == 7);
 
@@ -3742,11 +3754,13 @@ struct CharMsgCli30 {
 };
 static_assert(sizeof(CharMsgCli30) == 2);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli31_v3 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgCli31_v3) == 4);
 
+// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
 struct CharMsgCli31 {
     uint16_t msgId;
     uint8_t v0;
@@ -3757,17 +3771,19 @@ struct CharMsgCli31 {
 };
 static_assert(sizeof(CharMsgCli31) == 14);
 
+// v1, v2: meaning unknown, carried as received.
 struct CharMsgCli32 {
     uint16_t msgId;
-    float v0;
+    float time;
     uint8_t v1;
     uint8_t v2;
 };
 static_assert(sizeof(CharMsgCli32) == 8);
 
+// v1: meaning unknown, carried as received.
 struct CharMsgCli33 {
     uint16_t msgId;
-    float v0;
+    float time;
     uint8_t v1;
 };
 static_assert(sizeof(CharMsgCli33) == 7);
@@ -3779,40 +3795,41 @@ static_assert(sizeof(CharMsgCli34) == 2);
 
 struct CharMsgCli35 {
     uint16_t msgId;
-    uint16_t v0;
-    uint16_t v1;
-    uint32_t v2;
-    uint8_t v3;
+    uint16_t targetCollectionId;
+    uint16_t targetCollectibleId;
+    uint32_t itemId;
+    uint8_t quantity;
 };
 static_assert(sizeof(CharMsgCli35) == 11);
 
 struct CharMsgCli36 {
     uint16_t msgId;
-    uint16_t v0;
-    uint16_t v1;
-    uint8_t v2;
-    uint16_t v3;
-    uint8_t v4;
+    uint16_t sourceCollectionId;
+    uint16_t sourceCollectibleId;
+    uint8_t destBagValue;
+    uint16_t destInventorySlot;
+    uint8_t quantity;
 };
 static_assert(sizeof(CharMsgCli36) == 10);
 
 struct CharMsgCli39 {
     uint16_t msgId;
-    uint8_t v0;
-    CharMsgGuid v1;
+    uint8_t kind;
+    CharMsgGuid targetUserId;
 };
 static_assert(sizeof(CharMsgCli39) == 19);
 
 struct CharMsgCli40 {
     uint16_t msgId;
-    uint8_t v0;
-    uint32_t v1;
+    uint8_t kind;
+    uint32_t targetParcelId;
 };
 static_assert(sizeof(CharMsgCli40) == 7);
 
+// v1, v2, v3, v4, v5: meaning unknown, sent as the caller gives it.
 struct CharMsgCli41 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t kind;
     const char16_t* v1;
     const char16_t* v2;
     const char16_t* v3;
@@ -3821,6 +3838,7 @@ struct CharMsgCli41 {
 };
 static_assert(sizeof(CharMsgCli41) == 39);
 
+// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
 struct CharMsgCli42 {
     uint16_t msgId;
     uint8_t v0;
@@ -3830,21 +3848,21 @@ struct CharMsgCli42 {
 };
 static_assert(sizeof(CharMsgCli42) == 43);
 
-struct CharMsgCli44_v1 {
-    uint8_t v0;
+struct CharMsgCli44_appearance {
+    uint8_t value;
 };
-static_assert(sizeof(CharMsgCli44_v1) == 1);
+static_assert(sizeof(CharMsgCli44_appearance) == 1);
 
 struct CharMsgCli44 {
     uint16_t msgId;
-    uint32_t v0;
-    const CharMsgCli44_v1* v1;
+    uint32_t itemId;
+    const CharMsgCli44_appearance* appearance;
 };
 static_assert(sizeof(CharMsgCli44) == 14);
 
 struct CharMsgCli45 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli45) == 6);
 
@@ -3855,8 +3873,8 @@ static_assert(sizeof(CharMsgCli46) == 2);
 
 struct CharMsgCli47 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t recipeId;
+    uint32_t quantity;
 };
 static_assert(sizeof(CharMsgCli47) == 10);
 
@@ -3867,19 +3885,20 @@ static_assert(sizeof(CharMsgCli49) == 2);
 
 struct CharMsgCli50 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t gliderSkinId;
 };
 static_assert(sizeof(CharMsgCli50) == 4);
 
 struct CharMsgCli51 {
     uint16_t msgId;
-    uint16_t v0;
-    uint16_t v1;
-    uint16_t v2;
-    uint16_t v3;
+    uint16_t dye0;
+    uint16_t dye1;
+    uint16_t dye2;
+    uint16_t dye3;
 };
 static_assert(sizeof(CharMsgCli51) == 10);
 
+// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli53 {
     uint16_t msgId;
     uint32_t v0;
@@ -3892,125 +3911,127 @@ struct CharMsgCli54 {
 };
 static_assert(sizeof(CharMsgCli54) == 2);
 
-struct CharMsgCli55_v0 {
-    uint32_t v0;
+struct CharMsgCli55_dyes {
+    uint32_t dyeId;
 };
-static_assert(sizeof(CharMsgCli55_v0) == 4);
+static_assert(sizeof(CharMsgCli55_dyes) == 4);
 
 struct CharMsgCli55 {
     uint16_t msgId;
-    const CharMsgCli55_v0* v0;
-    uint32_t v1;
+    const CharMsgCli55_dyes* dyes;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli55) == 14);
 
+// v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli56 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
     uint32_t v1;
 };
 static_assert(sizeof(CharMsgCli56) == 10);
 
 struct CharMsgCli57 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t itemId;
+    uint32_t quantity;
 };
 static_assert(sizeof(CharMsgCli57) == 10);
 
 struct CharMsgCli58 {
     uint16_t msgId;
-    uint8_t v0;
-    uint8_t v1;
+    uint8_t equipSlot;
+    uint8_t hidden;
 };
 static_assert(sizeof(CharMsgCli58) == 4);
 
 struct CharMsgCli59 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint8_t v2;
-    uint32_t v3;
+    uint32_t itemId;
+    uint8_t quantity;
+    uint8_t destLocationType;
+    uint32_t destSlot;
 };
 static_assert(sizeof(CharMsgCli59) == 12);
 
 struct CharMsgCli60 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t containerDefId;
 };
 static_assert(sizeof(CharMsgCli60) == 6);
 
 struct CharMsgCli61 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t sourceBagSlot;
+    uint32_t destBagSlot;
 };
 static_assert(sizeof(CharMsgCli61) == 10);
 
 struct CharMsgCli62 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t itemId;
+    uint8_t destLocationType;
 };
 static_assert(sizeof(CharMsgCli62) == 7);
 
 struct CharMsgCli63 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t toolItemId;
+    uint8_t mode;
 };
 static_assert(sizeof(CharMsgCli63) == 7);
 
 struct CharMsgCli64 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t outfit;
 };
 static_assert(sizeof(CharMsgCli64) == 3);
 
 struct CharMsgCli65 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t itemId;
+    uint32_t bagSlot;
 };
 static_assert(sizeof(CharMsgCli65) == 10);
 
 struct CharMsgCli66 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli66) == 6);
 
 struct CharMsgCli67 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t itemId;
+    uint8_t binding;
 };
 static_assert(sizeof(CharMsgCli67) == 7);
 
 struct CharMsgCli68 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t splitterItemId;
+    uint32_t targetItemId;
 };
 static_assert(sizeof(CharMsgCli68) == 10);
 
-struct CharMsgCli69_v0 {
-    uint32_t v0;
-    uint32_t v1;
+// v2: meaning unknown, sent as the caller gives it.
+struct CharMsgCli69_entries {
+    uint32_t itemId;
+    uint32_t contentId;
     uint32_t v2;
 };
-static_assert(sizeof(CharMsgCli69_v0) == 12);
+static_assert(sizeof(CharMsgCli69_entries) == 12);
 
 struct CharMsgCli69 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgCli69_v0* v0;
+    uint8_t entriesCount;
+    const CharMsgCli69_entries* entries;
 };
 static_assert(sizeof(CharMsgCli69) == 11);
 
 struct CharMsgCli70 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli70) == 6);
 
@@ -4019,6 +4040,7 @@ struct CharMsgCli71 {
 };
 static_assert(sizeof(CharMsgCli71) == 2);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli72 {
     uint16_t msgId;
     uint16_t v0;
@@ -4027,63 +4049,63 @@ static_assert(sizeof(CharMsgCli72) == 4);
 
 struct CharMsgCli73 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli73) == 6);
 
 struct CharMsgCli74 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli74) == 6);
 
 struct CharMsgCli75 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint32_t v2;
+    uint32_t bagSlot;
+    uint8_t destLocationType;
+    uint32_t destSlot;
 };
 static_assert(sizeof(CharMsgCli75) == 11);
 
 struct CharMsgCli76 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t itemId;
+    uint32_t statsValue;
 };
 static_assert(sizeof(CharMsgCli76) == 10);
 
 struct CharMsgCli77 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
-    uint32_t v2;
+    uint32_t targetItemId;
+    uint32_t upgradeItemId;
+    uint32_t upgradeSlot;
 };
 static_assert(sizeof(CharMsgCli77) == 14);
 
 struct CharMsgCli78 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t itemId;
+    uint8_t alternative;
 };
 static_assert(sizeof(CharMsgCli78) == 7);
 
 struct CharMsgCli79 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t toolItemId;
+    uint32_t targetItemId;
 };
 static_assert(sizeof(CharMsgCli79) == 10);
 
 struct CharMsgCli80 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t forced;
 };
 static_assert(sizeof(CharMsgCli80) == 3);
 
 struct CharMsgCli81 {
     uint16_t msgId;
-    uint8_t v0;
-    uint32_t v1;
+    uint8_t command;
+    uint32_t targetAgentId;
 };
 static_assert(sizeof(CharMsgCli81) == 7);
 
@@ -4094,21 +4116,21 @@ static_assert(sizeof(CharMsgCli82) == 2);
 
 struct CharMsgCli83 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t mode;
 };
 static_assert(sizeof(CharMsgCli83) == 3);
 
 struct CharMsgCli84 {
     uint16_t msgId;
-    uint8_t v0;
-    uint32_t v1;
+    uint8_t equipSlot;
+    uint32_t companionId;
 };
 static_assert(sizeof(CharMsgCli84) == 7);
 
 struct CharMsgCli85 {
     uint16_t msgId;
-    uint8_t v0;
-    const char16_t* v1;
+    uint8_t equipSlot;
+    const char16_t* name;
 };
 static_assert(sizeof(CharMsgCli85) == 11);
 
@@ -4134,33 +4156,35 @@ static_assert(sizeof(CharMsgCli89) == 2);
 
 struct CharMsgCli90 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t mailCarrierId;
 };
 static_assert(sizeof(CharMsgCli90) == 4);
 
-struct CharMsgCli91_v0 {
-    CharMsgVec2 v0;
+struct CharMsgCli91_pings {
+    CharMsgVec2 point;
 };
-static_assert(sizeof(CharMsgCli91_v0) == 8);
+static_assert(sizeof(CharMsgCli91_pings) == 8);
 
+// v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli91 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgCli91_v0* v0;
+    uint8_t pingsCount;
+    const CharMsgCli91_pings* pings;
     uint32_t v1;
 };
 static_assert(sizeof(CharMsgCli91) == 15);
 
-struct CharMsgCli92_v1 {
-    CharMsgVec2 v0;
+struct CharMsgCli92_points {
+    CharMsgVec2 point;
 };
-static_assert(sizeof(CharMsgCli92_v1) == 8);
+static_assert(sizeof(CharMsgCli92_points) == 8);
 
+// v2: meaning unknown, sent as the caller gives it.
 struct CharMsgCli92 {
     uint16_t msgId;
-    uint8_t v0;
-    uint8_t v1Count;
-    const CharMsgCli92_v1* v1;
+    uint8_t strokeId;
+    uint8_t pointsCount;
+    const CharMsgCli92_points* points;
     uint32_t v2;
 };
 static_assert(sizeof(CharMsgCli92) == 16);
@@ -4172,7 +4196,7 @@ static_assert(sizeof(CharMsgCli93) == 2);
 
 struct CharMsgCli98 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t minipetId;
 };
 static_assert(sizeof(CharMsgCli98) == 6);
 
@@ -4183,13 +4207,13 @@ static_assert(sizeof(CharMsgCli99) == 2);
 
 struct CharMsgCli100 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t option;
 };
 static_assert(sizeof(CharMsgCli100) == 3);
 
 struct CharMsgCli101 {
     uint16_t msgId;
-    CharMsgVec3 v0;
+    CharMsgVec3 point;
 };
 static_assert(sizeof(CharMsgCli101) == 14);
 
@@ -4200,8 +4224,8 @@ static_assert(sizeof(CharMsgCli102) == 2);
 
 struct CharMsgCli103 {
     uint16_t msgId;
-    uint32_t v0;
-    const char16_t* v1;
+    uint32_t itemId;
+    const char16_t* newName;
 };
 static_assert(sizeof(CharMsgCli103) == 14);
 
@@ -4212,43 +4236,43 @@ static_assert(sizeof(CharMsgCli104) == 2);
 
 struct CharMsgCli105 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t itemId;
+    uint32_t equipSlot;
 };
 static_assert(sizeof(CharMsgCli105) == 10);
 
 struct CharMsgCli106 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t outfitId;
 };
 static_assert(sizeof(CharMsgCli106) == 4);
 
 struct CharMsgCli107 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t stateFlags;
 };
 static_assert(sizeof(CharMsgCli107) == 4);
 
 struct CharMsgCli108 {
     uint16_t msgId;
-    uint16_t v0;
-    uint16_t v1;
-    uint16_t v2;
-    uint16_t v3;
+    uint16_t dye0;
+    uint16_t dye1;
+    uint16_t dye2;
+    uint16_t dye3;
 };
 static_assert(sizeof(CharMsgCli108) == 10);
 
 struct CharMsgCli109 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t hidden;
 };
 static_assert(sizeof(CharMsgCli109) == 3);
 
 struct CharMsgCli110 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint32_t v2;
+    uint32_t itemId;
+    uint8_t destLocationType;
+    uint32_t destSlot;
 };
 static_assert(sizeof(CharMsgCli110) == 11);
 
@@ -4259,25 +4283,25 @@ static_assert(sizeof(CharMsgCli111) == 2);
 
 struct CharMsgCli112 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t agentId;
 };
 static_assert(sizeof(CharMsgCli112) == 6);
 
 struct CharMsgCli113 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t choice;
 };
 static_assert(sizeof(CharMsgCli113) == 6);
 
-struct CharMsgCli114_v1 {
-    uint32_t v0;
+struct CharMsgCli114_itemIds {
+    uint32_t itemId;
 };
-static_assert(sizeof(CharMsgCli114_v1) == 4);
+static_assert(sizeof(CharMsgCli114_itemIds) == 4);
 
 struct CharMsgCli114 {
     uint16_t msgId;
-    uint32_t v0;
-    const CharMsgCli114_v1* v1;
+    uint32_t entryId;
+    const CharMsgCli114_itemIds* itemIds;
 };
 static_assert(sizeof(CharMsgCli114) == 14);
 
@@ -4286,14 +4310,16 @@ struct CharMsgCli115 {
 };
 static_assert(sizeof(CharMsgCli115) == 2);
 
+// v2: meaning unknown, sent as the caller gives it.
 struct CharMsgCli116 {
     uint16_t msgId;
-    uint32_t v0;
-    CharMsgPos v1;
+    uint32_t agentId;
+    CharMsgPos position;
     float v2;
 };
 static_assert(sizeof(CharMsgCli116) == 26);
 
+// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli117 {
     uint16_t msgId;
     CharMsgGuid v0;
@@ -4303,24 +4329,25 @@ static_assert(sizeof(CharMsgCli117) == 22);
 
 struct CharMsgCli118 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t type;
 };
 static_assert(sizeof(CharMsgCli118) == 3);
 
 struct CharMsgCli119 {
     uint16_t msgId;
-    CharMsgVec2 v0;
-    uint8_t v1;
+    CharMsgVec2 position;
+    uint8_t type;
 };
 static_assert(sizeof(CharMsgCli119) == 11);
 
 struct CharMsgCli120 {
     uint16_t msgId;
-    uint16_t v0Bytes;
-    const uint8_t* v0;
+    uint16_t dataBytes;
+    const uint8_t* data;
 };
 static_assert(sizeof(CharMsgCli120) == 12);
 
+// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli121 {
     uint16_t msgId;
     uint8_t v0;
@@ -4330,52 +4357,52 @@ static_assert(sizeof(CharMsgCli121) == 4);
 
 struct CharMsgCli122 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t heroId;
 };
 static_assert(sizeof(CharMsgCli122) == 6);
 
 struct CharMsgCli123 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t recordId;
 };
 static_assert(sizeof(CharMsgCli123) == 6);
 
 struct CharMsgCli124 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t recordId;
 };
 static_assert(sizeof(CharMsgCli124) == 6);
 
 struct CharMsgCli125 {
     uint16_t msgId;
-    uint8_t v0;
-    uint32_t v1;
+    uint8_t index;
+    uint32_t recordId;
 };
 static_assert(sizeof(CharMsgCli125) == 7);
 
 struct CharMsgCli126 {
     uint16_t msgId;
-    CharMsgGuid v0;
+    CharMsgGuid recordGuid;
 };
 static_assert(sizeof(CharMsgCli126) == 18);
 
 struct CharMsgCli127 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t recordId;
+    uint8_t flag;
 };
 static_assert(sizeof(CharMsgCli127) == 7);
 
 struct CharMsgCli128 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t recordId;
+    uint8_t option;
 };
 static_assert(sizeof(CharMsgCli128) == 7);
 
 struct CharMsgCli130 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemDefId;
 };
 static_assert(sizeof(CharMsgCli130) == 6);
 
@@ -4386,19 +4413,20 @@ static_assert(sizeof(CharMsgCli131) == 2);
 
 struct CharMsgCli132 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t answer;
 };
 static_assert(sizeof(CharMsgCli132) == 3);
 
 struct CharMsgCli133 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t pointOfInterestId;
 };
 static_assert(sizeof(CharMsgCli133) == 6);
 
+// v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli134 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t pointOfInterestId;
     CharMsgGuid v1;
 };
 static_assert(sizeof(CharMsgCli134) == 22);
@@ -4410,57 +4438,59 @@ static_assert(sizeof(CharMsgCli135) == 2);
 
 struct CharMsgCli136 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli136) == 6);
 
 struct CharMsgCli137 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t rewardId;
 };
 static_assert(sizeof(CharMsgCli137) == 6);
 
 struct CharMsgCli138 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t rewardId;
+    uint32_t choice;
 };
 static_assert(sizeof(CharMsgCli138) == 10);
 
 struct CharMsgCli140 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t trackId;
 };
 static_assert(sizeof(CharMsgCli140) == 6);
 
 struct CharMsgCli141 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t trackId;
+    uint8_t slot;
 };
 static_assert(sizeof(CharMsgCli141) == 7);
 
+// v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli142 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t trackId;
     uint8_t v1;
 };
 static_assert(sizeof(CharMsgCli142) == 7);
 
 struct CharMsgCli143 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t skillId;
 };
 static_assert(sizeof(CharMsgCli143) == 6);
 
 struct CharMsgCli144 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint8_t v2;
+    uint32_t skillId;
+    uint8_t slot;
+    uint8_t locale;
 };
 static_assert(sizeof(CharMsgCli144) == 8);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli145 {
     uint16_t msgId;
     uint32_t v0;
@@ -4469,55 +4499,56 @@ static_assert(sizeof(CharMsgCli145) == 6);
 
 struct CharMsgCli146 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t agentId;
 };
 static_assert(sizeof(CharMsgCli146) == 6);
 
 struct CharMsgCli147 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t agentId;
 };
 static_assert(sizeof(CharMsgCli147) == 6);
 
 struct CharMsgCli150 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t specializationId;
+    uint8_t slot;
 };
 static_assert(sizeof(CharMsgCli150) == 7);
 
 struct CharMsgCli151 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint8_t v2;
+    uint32_t traitId;
+    uint8_t specializationSlot;
+    uint8_t traitSlot;
 };
 static_assert(sizeof(CharMsgCli151) == 8);
 
 struct CharMsgCli152 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t specializationId;
 };
 static_assert(sizeof(CharMsgCli152) == 6);
 
 struct CharMsgCli153 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
-    uint32_t v2;
-    uint8_t v3;
+    uint32_t instanceId;
+    uint32_t firstAnswerMs;
+    uint32_t completionMs;
+    uint8_t closing;
 };
 static_assert(sizeof(CharMsgCli153) == 15);
 
 struct CharMsgCli154 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint8_t v2;
-    const char16_t* v3;
+    uint32_t instanceId;
+    uint8_t questionIndex;
+    uint8_t answer;
+    const char16_t* text;
 };
 static_assert(sizeof(CharMsgCli154) == 16);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli155 {
     uint16_t msgId;
     uint32_t v0;
@@ -4531,35 +4562,35 @@ static_assert(sizeof(CharMsgCli156) == 2);
 
 struct CharMsgCli157 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t recordValue;
 };
 static_assert(sizeof(CharMsgCli157) == 6);
 
 struct CharMsgCli158 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t packageId;
+    uint32_t contextId;
 };
 static_assert(sizeof(CharMsgCli158) == 10);
 
 struct CharMsgCli159 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t packageId;
+    uint8_t level;
 };
 static_assert(sizeof(CharMsgCli159) == 7);
 
 struct CharMsgCli160 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t traitId;
+    uint8_t majorTraitIndex;
 };
 static_assert(sizeof(CharMsgCli160) == 7);
 
 struct CharMsgCli161 {
     uint16_t msgId;
-    uint8_t v0;
-    uint8_t v1;
+    uint8_t lineId;
+    uint8_t points;
 };
 static_assert(sizeof(CharMsgCli161) == 4);
 
@@ -4568,12 +4599,14 @@ struct CharMsgCli162 {
 };
 static_assert(sizeof(CharMsgCli162) == 2);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli163 {
     uint16_t msgId;
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgCli163) == 6);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli164 {
     uint16_t msgId;
     uint16_t v0;
@@ -4582,15 +4615,15 @@ static_assert(sizeof(CharMsgCli164) == 4);
 
 struct CharMsgCli165 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t contentType;
+    uint32_t contentId;
 };
 static_assert(sizeof(CharMsgCli165) == 10);
 
 struct CharMsgCli166 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t abilityId;
+    uint8_t targetRank;
 };
 static_assert(sizeof(CharMsgCli166) == 7);
 

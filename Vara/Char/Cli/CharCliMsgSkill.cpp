@@ -182,7 +182,7 @@ bool LegendsOf(uint32_t msgId, uint32_t count, const E* entries, uint8_t (&legen
         return false;
     }
     for (uint32_t i = 0; i < count; ++i)
-        legends[i] = entries[i].v0;
+        legends[i] = entries[i].legend;
     return true;
 }
 
@@ -457,9 +457,9 @@ bool Recv469(void*, const void* record) {
     uint32_t specializations[CHAR_SPECIALIZATION_SLOTS];
     uint32_t traits[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS];
     for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS; ++i)
-        specializations[i] = m.specializations[i].v0;
+        specializations[i] = m.specializations[i].specializationId;
     for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS; ++i)
-        traits[i] = m.traits[i].v0;
+        traits[i] = m.traits[i].traitId;
     player->GetSpecializationMgr().Replace(specializations, traits);
     return true;
 }
@@ -502,12 +502,12 @@ bool Recv496(void*, const void* record) {
         return true;
     TArray<uint32_t> a, b;
     TArray<uint8_t> c;
-    for (unsigned i = 0; i < m.aCount; ++i)
-        a.Add(m.a[i].v0);
-    for (unsigned i = 0; i < m.bCount; ++i)
-        b.Add(m.b[i].v0);
-    for (unsigned i = 0; i < m.cCount; ++i)
-        c.Add(m.c[i].v0);
+    for (unsigned i = 0; i < m.activeTraitsCount; ++i)
+        a.Add(m.activeTraits[i].traitId);
+    for (unsigned i = 0; i < m.equippedTraitsCount; ++i)
+        b.Add(m.equippedTraits[i].traitId);
+    for (unsigned i = 0; i < m.linePointsCount; ++i)
+        c.Add(m.linePoints[i].points);
     traits->ReplaceLists(a.Data(), a.Count(), b.Data(), b.Count(), c.Data(), c.Count());
     return true;
 }
@@ -540,9 +540,9 @@ bool Recv500(void*, const void* record) {
     if (!traits)
         return true;
     TArray<uint32_t> list;
-    for (unsigned i = 0; i < m.listCount; ++i)
-        list.Add(m.list[i].v0);
-    traits->SetHandedList(list.Data(), list.Count(), m.value);
+    for (unsigned i = 0; i < m.traitsCount; ++i)
+        list.Add(m.traits[i].traitId);
+    traits->SetHandedList(list.Data(), list.Count(), m.lineId);
     return true;
 }
 
@@ -569,7 +569,7 @@ bool Recv503(void*, const void* record) {
         return true;
     TArray<uint32_t> words;
     for (unsigned i = 0; i < m.listCount; ++i)
-        words.Add(m.list[i].v0);
+        words.Add(m.list[i].word);
     traits->ReplaceSecondBits(words.Data(), words.Count());
     return true;
 }

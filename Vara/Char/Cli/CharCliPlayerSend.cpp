@@ -65,7 +65,7 @@ bool CPlayer::SendToUser(uint8_t kind, const Guid& targetUserId) {
     if (std::memcmp(&targetUserId, &m_portalUserId, sizeof targetUserId) == 0)
         return CharRequestRefuse(39, "targetUserId != m_portalUserId");
     CharMsgCli39 message = {39, kind, {}};
-    std::memcpy(message.v1.bytes, &targetUserId, sizeof message.v1.bytes);
+    std::memcpy(message.targetUserId.bytes, &targetUserId, sizeof message.targetUserId.bytes);
     return CharRequestSend(message);
 }
 

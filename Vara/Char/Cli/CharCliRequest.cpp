@@ -90,9 +90,9 @@ bool CharRequestCollectionStore(uint32_t collectionId, uint32_t collectibleId, u
 
 bool CharRequestSetEquipHidden(uint32_t equipSlot, uint32_t hidden) {
     const CharMsgCli58 message = {58, static_cast<uint8_t>(equipSlot), static_cast<uint8_t>(hidden)};
-    if (message.v0 != equipSlot)
+    if (message.equipSlot != equipSlot)
         return CharRequestRefuse(58, "message.equipSlot == equipSlot");
-    if (message.v1 != hidden)
+    if (message.hidden != hidden)
         return CharRequestRefuse(58, "message.hidden == hidden");
     return CharRequestSend(message);
 }
@@ -100,9 +100,9 @@ bool CharRequestSetEquipHidden(uint32_t equipSlot, uint32_t hidden) {
 bool CharRequestMapPings(const CharRequestPoint* points, uint32_t count, uint32_t value) {
     if (count > PINGS_MAX || (count && !points))
         return CharRequestRefuse(91, "pingCount <= PINGS_MAX");
-    CharMsgCli91_v0 items[PINGS_MAX];
+    CharMsgCli91_pings items[PINGS_MAX];
     for (uint32_t i = 0; i < count; ++i)
-        items[i].v0 = {points[i].x, points[i].y};
+        items[i].point = {points[i].x, points[i].y};
     return CharRequestSend(CharMsgCli91{91, static_cast<uint8_t>(count), items, value});
 }
 
@@ -111,9 +111,9 @@ bool CharRequestMapStroke(uint32_t strokeId, const CharRequestPoint* points, uin
         return CharRequestRefuse(92, "strokeId <= 255");
     if (count > STROKE_POINTS_MAX || (count && !points))
         return CharRequestRefuse(92, "strokePointCount <= STROKE_POINTS_MAX");
-    CharMsgCli92_v1 items[STROKE_POINTS_MAX];
+    CharMsgCli92_points items[STROKE_POINTS_MAX];
     for (uint32_t i = 0; i < count; ++i)
-        items[i].v0 = {points[i].x, points[i].y};
+        items[i].point = {points[i].x, points[i].y};
     return CharRequestSend(CharMsgCli92{92, static_cast<uint8_t>(strokeId), static_cast<uint8_t>(count), items, value});
 }
 
@@ -134,22 +134,22 @@ bool CharRequestRewardIngredients(uint32_t entryId, const uint32_t* itemIds, uin
         return CharRequestRefuse(114, "itemIdCount");
     if (count != ORROWIN_INGREDIENTS_REQUIRED)
         return CharRequestRefuse(114, "ORROWIN_INGREDIENTS_REQUIRED == itemIdCount");
-    CharMsgCli114_v1 items[ORROWIN_INGREDIENTS_REQUIRED];
+    CharMsgCli114_itemIds items[ORROWIN_INGREDIENTS_REQUIRED];
     for (uint32_t i = 0; i < count; ++i)
-        items[i].v0 = itemIds[i];
+        items[i].itemId = itemIds[i];
     return CharRequestSend(CharMsgCli114{114, entryId, items});
 }
 
 bool CharRequestClearWaypoint(uint32_t type) {
     const CharMsgCli118 message = {118, static_cast<uint8_t>(type)};
-    if (message.v0 != type)
+    if (message.type != type)
         return CharRequestRefuse(118, "message.type == type");
     return CharRequestSend(message);
 }
 
 bool CharRequestSetWaypoint(float x, float y, uint32_t type) {
     const CharMsgCli119 message = {119, {x, y}, static_cast<uint8_t>(type)};
-    if (message.v1 != type)
+    if (message.type != type)
         return CharRequestRefuse(119, "message.type == type");
     return CharRequestSend(message);
 }
@@ -168,7 +168,7 @@ bool CharRequestRecordValue(uint32_t value) { return CharRequestSend(CharMsgCli1
 
 bool CharRequestSelectMajorTrait(uint32_t majorTraitIndex, uint32_t traitId) {
     const CharMsgCli160 message = {160, traitId, static_cast<uint8_t>(majorTraitIndex)};
-    if (message.v1 != majorTraitIndex)
+    if (message.majorTraitIndex != majorTraitIndex)
         return CharRequestRefuse(160, "message.majorTraitIndex == majorTraitIndex");
     return CharRequestSend(message);
 }

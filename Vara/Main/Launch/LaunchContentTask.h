@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
@@ -91,25 +92,24 @@ protected:
     IAssetDownload* WaitQuery(const char* what, TStart start) {
         uint32_t retries = 0;
         for (;;) {
-            IAssetDownload* request = nullptr;
-            start(&request);
+            IAssetDownload* started = nullptr;
+            start(&started);
+            TRef<IAssetDownload> request = TRef<IAssetDownload>::Adopt(started);
             while (request && !request->IsComplete() && !request->IsFailed() && !Cancelled()) {
                 SetProgress({request->GetBytesReceived(), 0, 0});
                 ThreadSleep(TASK_POLL_MS);
             }
             if (!request || Cancelled()) {
-                if (request) {
+                if (request)
                     request->Cancel();
-                    request->Release();
-                }
                 return nullptr;
             }
             if (request->IsComplete())
-                return request;
+                return request.Detach();
             StsError error;
             request->GetError(&error);
             LogPrintfA(LOG_ERROR, "%s [error: %u:%u:%u:%u]", what, error.code, error.server, error.module, error.line);
-            request->Release();
+            request.Reset();
             // Each retry waits a step longer, as the downloader's do.
             if (retries < TASK_RETRY_STEPS)
                 ++retries;

@@ -1,13 +1,20 @@
-// Audio scripts and emitters against their floors: syncing and updating 2000
-// emitters per frame against a plain loop that copies the same blocks and
-// measures the same distances; a handler making 10 built-in calls against
-// the same 10 calls made directly. Each Vl/Peer pair gets its ratio printed
-// after the run (below 1: ours is faster).
+// Audio scripts and emitters against their floors. Syncing and updating 2000
+// emitters per frame: against a plain loop over plain structs that does what
+// an emitter's frame cannot do without (the game's write and the four reads
+// of its block under striped std::mutex locks, the fade, the distances, one
+// sub-emitter's velocity, occlusion glide and scan gate), and against a bare
+// copy of the blocks. A handler making 10 built-in calls: against a plain
+// switch loop that decodes the same bytecode onto a typed byte stack and
+// reaches the built-ins through a table, and against the same 10 calls made
+// directly. Each Vl/Peer pair gets its ratio printed after the run (below 1:
+// ours is faster).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "Core/Platform/Common/Thread.h"
@@ -88,6 +95,150 @@ BENCH_CALL void FloorFrame(FloorEmitter* emitters, float t) {
     }
 }
 
+// The same frame as a plain loop: the work the emitters' rules leave, with
+// nothing of our own in between.
+struct alignas(64) FloorLock {
+    std::mutex lock;
+};
+FloorLock s_floorLocks[Audio::EMITTER_LOCKS];
+
+struct FloorRamp {
+    float start = 0.0f;
+    float current = 0.0f;
+    float target = 0.0f;
+    float elapsed = 0.0f;
+    float duration = 0.0f;
+    void Start(float to, float seconds) {
+        start = current;
+        target = to;
+        elapsed = 0.0f;
+        duration = seconds;
+    }
+    void Advance(float dt) {
+        elapsed = std::fmin(elapsed + dt, duration);
+        current = duration > 0.0f ? start + (target - start) * (elapsed / duration) : target;
+    }
+};
+
+struct FloorSub {
+    float position[3];
+    float previous[3];
+    float velocity[3];
+    float previousTime;
+    float focusDistance;
+    float scanTarget[3];
+    float scanSize;
+    FloorRamp occlusion;
+    float scanElapsed;
+};
+
+struct FloorLockedEmitter {
+    unsigned lock;
+    uint32_t gameActive;
+    float gameBounds[4];
+    float gamePosition[3];
+    uint32_t gameVector[3];
+    uint32_t active;
+    float bounds[4];
+    float position[3];
+    uint32_t vector[3];
+    FloorRamp fader;
+    float listenerDistance;
+    float focusDistance;
+    FloorSub sub;
+};
+
+float FloorDistance(const float* a, const float* b) {
+    const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+void FloorSubUpdate(FloorSub& s, const float* focus, float now, float dt) {
+    s.focusDistance = FloorDistance(focus, s.position);
+    const float step = now - s.previousTime;
+    if (step > 0.0f) {
+        const float speed = FloorDistance(s.position, s.previous) / step;
+        if (speed < 500.0f)
+            for (int k = 0; k < 3; ++k)
+                s.velocity[k] = (s.position[k] - s.previous[k]) / step;
+    }
+    std::memcpy(s.previous, s.position, sizeof s.previous);
+    s.previousTime = now;
+    // The occlusion's height term, gliding over 0.2 s when it changes.
+    const float gap = std::fabs(focus[2] - (s.scanTarget[2] - 2.5f));
+    const float target = gap <= 1.0f ? 0.0f : gap >= 5.0f ? 0.95f : (gap - 1.0f) * 0.2375f;
+    if (target != s.occlusion.target)
+        s.occlusion.Start(target, 0.2f);
+    s.occlusion.Advance(dt);
+    s.scanElapsed += dt;
+}
+
+BENCH_CALL void FloorLockedFrame(FloorLockedEmitter* emitters, float t, float now, unsigned* cursor) {
+    constexpr float dt = 0.01f;
+    const float listener[3] = {0.0f, 0.0f, 0.0f};
+    const float focus[3] = {0.0f, 0.0f, 0.0f};
+    for (unsigned i = 0; i < EMITTERS; ++i) {
+        FloorLockedEmitter& e = emitters[i];
+        std::lock_guard<std::mutex> hold(s_floorLocks[e.lock].lock);
+        e.gamePosition[0] = t;
+        e.gamePosition[1] = static_cast<float>(i);
+        e.gamePosition[2] = 1.0f;
+    }
+    for (unsigned i = 0; i < EMITTERS; ++i) {
+        FloorLockedEmitter& e = emitters[i];
+        std::mutex& lock = s_floorLocks[e.lock].lock;
+        lock.lock();
+        const uint32_t active = e.gameActive;
+        lock.unlock();
+        if (active != e.active) {
+            e.active = active;
+            e.fader.Start(active ? 1.0f : 0.0f, 0.5f);
+        }
+        lock.lock();
+        std::memcpy(e.position, e.gamePosition, sizeof e.position);
+        lock.unlock();
+        lock.lock();
+        std::memcpy(e.bounds, e.gameBounds, sizeof e.bounds);
+        lock.unlock();
+        lock.lock();
+        std::memcpy(e.vector, e.gameVector, sizeof e.vector);
+        lock.unlock();
+        e.fader.Advance(dt);
+        e.listenerDistance = FloorDistance(listener, e.position);
+        e.focusDistance = FloorDistance(focus, e.position);
+        FloorSub& s = e.sub;
+        std::memcpy(s.position, e.position, sizeof s.position);
+        const bool noCentre = e.bounds[0] == 0.0f && e.bounds[1] == 0.0f && e.bounds[2] == 0.0f;
+        std::memcpy(s.scanTarget, noCentre ? e.position : e.bounds, sizeof s.scanTarget);
+        s.scanSize = e.bounds[3];
+        FloorSubUpdate(s, focus, now, dt);
+    }
+    // The scan round: on from where the last frame stopped, at most 7 rays.
+    unsigned issued = 0;
+    for (unsigned visited = 0; visited < EMITTERS && issued < 7; ++visited) {
+        const FloorSub& s = emitters[*cursor].sub;
+        *cursor = (*cursor + 1) % EMITTERS;
+        const float d = s.focusDistance;
+        if (d < 3.0f || d > 250.0f)
+            continue;
+        if (s.scanElapsed >= 1.0f + 29.0f * (d - 3.0f) / 247.0f)
+            ++issued;
+    }
+}
+
+void EmittersLockedPeer(benchmark::State& state) {
+    std::vector<FloorLockedEmitter> emitters(EMITTERS);
+    for (unsigned i = 0; i < EMITTERS; ++i)
+        emitters[i].lock = i & (Audio::EMITTER_LOCKS - 1);
+    float t = 0.0f;
+    unsigned cursor = 0;
+    for (auto _ : state) {
+        t += 0.01f;
+        FloorLockedFrame(emitters.data(), t, t, &cursor);
+        benchmark::DoNotOptimize(emitters.data());
+    }
+}
+
 void EmittersUpdatePeer(benchmark::State& state) {
     std::vector<FloorEmitter> emitters(EMITTERS);
     float t = 0.0f;
@@ -141,8 +292,13 @@ void HandlerCallsVl(benchmark::State& state) {
     Audio::CScript* script = Audio::CScript::Create();
     script->InitFromBuffer(file.data(), static_cast<uint32_t>(file.size()), nullptr);
     Audio::AuScriptsUpdate();
+    unsigned runs = 0;
     for (auto _ : state) {
-        script->Update();  // a new update: the handler allowance starts again
+        // An update now and then gives the allowance of runs per update back.
+        if (++runs == Audio::SCRIPT_HANDLER_RUNS_PER_UPDATE / 2) {
+            runs = 0;
+            script->Update();
+        }
         benchmark::DoNotOptimize(script->RunHandlerByName(Token64("bench")));
     }
     script->Release();
@@ -154,6 +310,95 @@ void HandlerCallsVl(benchmark::State& state) {
 
 BENCH_CALL float DirectMax(float a, float b) { return a > b ? a : b; }
 BENCH_CALL float DirectDbToRatio(float db) { return AuDbToLinear(db); }
+
+// The handler as a plain switch loop: the same bytecode decoded instruction
+// by instruction onto a byte stack of typed values (room and argument types
+// checked), the built-ins reached through a table by index.
+struct FloorMachine {
+    uint8_t stack[SCRIPT_STACK_BYTES];
+    unsigned bytes = 0;
+    bool failed = false;
+
+    void PushFloat(float value) {
+        if (bytes + 5 >= SCRIPT_STACK_BYTES) {
+            failed = true;
+            return;
+        }
+        std::memcpy(stack + bytes, &value, 4);
+        stack[bytes + 4] = SCRIPT_TYPE_FLOAT;
+        bytes += 5;
+    }
+    float PopFloat() {
+        if (bytes < 5 || stack[bytes - 1] != SCRIPT_TYPE_FLOAT) {
+            failed = true;
+            return 0.0f;
+        }
+        bytes -= 5;
+        float value;
+        std::memcpy(&value, stack + bytes, 4);
+        return value;
+    }
+};
+
+using FloorFunction = void (*)(FloorMachine*);
+
+void FloorMax(FloorMachine* m) {
+    const float b = m->PopFloat();
+    const float a = m->PopFloat();
+    m->PushFloat(DirectMax(a, b));
+}
+
+void FloorDbToRatio(FloorMachine* m) { m->PushFloat(DirectDbToRatio(m->PopFloat())); }
+
+BENCH_CALL bool FloorRun(FloorMachine* m, const std::vector<FloorFunction>& table, const uint8_t* code,
+                         unsigned length) {
+    for (unsigned at = 0; at < length && !m->failed;) {
+        switch (code[at]) {
+            case SOP_PUSH4:
+                if (code[at + 1] == SCRIPT_TYPE_FLOAT) {
+                    float value;
+                    std::memcpy(&value, code + at + 2, 4);
+                    m->PushFloat(value);
+                } else {
+                    m->failed = true;
+                }
+                at += 6;
+                break;
+            case SOP_POP: {
+                const unsigned size = m->bytes ? SCRIPT_PAYLOAD_SIZES[m->stack[m->bytes - 1] & 3] + 1u : 0u;
+                if (!size)
+                    m->failed = true;
+                m->bytes -= size;
+                at += 1;
+                break;
+            }
+            case SOP_CALL: {
+                const unsigned index = code[at + 1] | unsigned{code[at + 2]} << 8;
+                if (index >= table.size() || !table[index])
+                    m->failed = true;
+                else
+                    table[index](m);
+                at += 3;
+                break;
+            }
+            default: m->failed = true; break;
+        }
+    }
+    return !m->failed;
+}
+
+void HandlerCallsLoopPeer(benchmark::State& state) {
+    const std::vector<uint8_t> code = HandlerCode();
+    std::vector<FloorFunction> table(static_cast<size_t>(AuScriptFunctionIndex(u"MathMax")) + 1);
+    table.resize(std::max(table.size(), static_cast<size_t>(AuScriptFunctionIndex(u"MathDbToRatio")) + 1));
+    table[static_cast<size_t>(AuScriptFunctionIndex(u"MathMax"))] = FloorMax;
+    table[static_cast<size_t>(AuScriptFunctionIndex(u"MathDbToRatio"))] = FloorDbToRatio;
+    FloorMachine machine;
+    for (auto _ : state) {
+        machine.bytes = 0;
+        benchmark::DoNotOptimize(FloorRun(&machine, table, code.data(), static_cast<unsigned>(code.size())));
+    }
+}
 
 void HandlerCallsPeer(benchmark::State& state) {
     float a = 2.0f;
@@ -174,6 +419,10 @@ void HandlerCallsPeer(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(EmittersUpdateVl)->Name("Emitters2000/Vl");
-BENCHMARK(EmittersUpdatePeer)->Name("Emitters2000/Peer");
+BENCHMARK(EmittersLockedPeer)->Name("Emitters2000/Peer");
+BENCHMARK(EmittersUpdateVl)->Name("Emitters2000Copy/Vl");
+BENCHMARK(EmittersUpdatePeer)->Name("Emitters2000Copy/Peer");
 BENCHMARK(HandlerCallsVl)->Name("HandlerTenCalls/Vl");
-BENCHMARK(HandlerCallsPeer)->Name("HandlerTenCalls/Peer");
+BENCHMARK(HandlerCallsLoopPeer)->Name("HandlerTenCalls/Peer");
+BENCHMARK(HandlerCallsVl)->Name("HandlerTenCallsDirect/Vl");
+BENCHMARK(HandlerCallsPeer)->Name("HandlerTenCallsDirect/Peer");

@@ -86,9 +86,14 @@ TEST_F(AuEmitterTest, SubEmittersArePlacedByBoundsAndBones) {
         CEmitter* e = AudioCreateEmitter(nullptr, true);
         e->SetPosition(AuVec3{1, 2, 3});
         e->SetBounds(c.bounds.x, c.bounds.y, c.bounds.z, c.size);
-        e->SetBonePosition(Token64("hand"), c.bone);
         const Token64 bone = Token64("hand");
+        // Registered at the emitter's first position (still zero here); the
+        // game's report comes as a bone position command does.
         e->AcquireSubEmitter(Token64("s"), bone);
+        if (c.bone.x != 0.0f) {
+            const float at[3] = {c.bone.x, c.bone.y, c.bone.z};
+            AuBonePositionSet(bone.Low(), bone.High(), e->GetUniqueId(), at);
+        }
         Frame();
         CSubEmitter* sub = e->FindSubEmitter(Token64("s"), bone);
         ASSERT_NE(sub, nullptr);

@@ -2,10 +2,12 @@
 
 #include "tests/Engine/Audio/AuFakes.h"
 
-#include "Core/Platform/Common/Thread.h"
+#include <chrono>
+
 #include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/AuUtil.h"
 #include "Engine/Audio/Mix/AuOutput.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace AuTest {
@@ -54,12 +56,16 @@ void EngineFixture::RunFrame() {
     for (int pass = 0; pass < 2; ++pass) {
         const unsigned before = m_hooks.frames.load();
         FakeClockAdvance(25);
-        for (int waited = 0; m_hooks.frames.load() == before; ++waited) {
-            if (waited % 50 == 0)
+        auto nextWake = std::chrono::steady_clock::now();
+        ASSERT_TRUE(TestWaitUntil([&] {
+            if (m_hooks.frames.load() != before)
+                return true;
+            if (std::chrono::steady_clock::now() >= nextWake) {
+                nextWake = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
                 AudioContext().Wake();
-            ThreadSleep(1);
-            ASSERT_LT(waited, 20000) << "the audio frame never ran";
-        }
+            }
+            return false;
+        })) << "the audio frame never ran";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Engine/Audio/Mix/AuMixStream.h"
 #include "Engine/Audio/Platform/AuPlatform.h"
 #include "tests/Support/TestTempFolder.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
 
@@ -262,11 +263,7 @@ TEST_F(AuMixTest, TheStreamThreadRefillsWhenWokenAndOnlyThen) {
     ASSERT_NE(stream, nullptr);
     CAuMixStreamer streamer;
     ASSERT_TRUE(streamer.Start(SYNC_WAIT_INFINITE));
-    auto waitFull = [&] {
-        for (int i = 0; i < 5000 && stream->ring.FreeFrames() >= 1024; ++i)
-            ThreadSleep(1);
-        return stream->ring.FreeFrames() < 1024;
-    };
+    auto waitFull = [&] { return TestWaitUntil([&] { return stream->ring.FreeFrames() < 1024; }); };
     streamer.Add(stream);  // a new stream wakes the thread
     EXPECT_TRUE(waitFull());
     const unsigned half = AU_MIX_STREAM_FRAMES / 2 + 7;

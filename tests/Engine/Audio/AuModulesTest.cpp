@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Core/Platform/Common/Thread.h"
 #include "Engine/Audio/AuModules.h"
 #include "tests/Engine/Audio/AuFakes.h"
 #include "tests/Engine/Audio/AuPackFiles.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
 
@@ -42,10 +42,10 @@ TEST_F(AuModulesTest, SettingsBytesReachTheModulesThroughTheAudioThread) {
     AudioContext().SetSettingsBytes(copy);
     Start(nullptr, u"settings");  // the bytes win over the name
     EXPECT_EQ(AudioContext().GetLanguageMask(), 0x2Fu);
-    for (int waited = 0; AudioContext().GetCategoryDistance(Token64("steps")) == 0.0f && waited < 20000; ++waited) {
+    TestWaitUntil([] {
         AudioContext().Update();
-        ThreadSleep(1);
-    }
+        return AudioContext().GetCategoryDistance(Token64("steps")) != 0.0f;
+    });
     EXPECT_FLOAT_EQ(AudioContext().GetCategoryDistance(Token64("steps")), 100000.0f);
     EXPECT_FLOAT_EQ(AudioContext().GetDistanceScale(), 0.0254f);
     AudioContext().Shutdown();

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuEmitter.h"
+#include "Engine/Audio/AuModules.h"
 #include "Engine/Audio/AuMultiPoint.h"
 #include "Engine/Audio/AuScript.h"
 #include "tests/Engine/Audio/AuFrameClock.h"
@@ -120,6 +122,40 @@ TEST_F(AuMultiPointTest, ASourceEmptiedInAFrameGoesAtTheNextUpdate) {
     EXPECT_EQ(MultiPointSourceCreate(u"Script\\river.amx", id, INTERP_NEAREST, 0.0f), nullptr);
     EXPECT_NE(MultiPointSourceCreate(u"Script\\river.amx", id, INTERP_NEAREST, 10.0f), nullptr);
     EXPECT_EQ(MultiPointSourcesCount(), 1u);
+}
+
+// The engine's game-side point calls: the first point of an id makes the
+// source, later ones and removals change it, an event runs a handler.
+TEST_F(AuMultiPointTest, TheGamesPointCallsMakeAndMoveASource) {
+    AuTest::ScriptBuilder b;
+    b.Handler(Token64("ring"), AuTest::Code().Count(Token64("rings")).Bytes());
+    m_assets.Put(u"Script\\bells.amx", b.Write());
+    AuModulesInstall();
+    CContextVaraThread& game = AudioContext();
+    const float limit = 50.0f;
+    uint32_t limitBits;
+    std::memcpy(&limitBits, &limit, 4);
+    const float near[3] = {3, 0, 0};
+    const float far[3] = {9, 0, 0};
+    EXPECT_TRUE(game.PlayMultiPointSource(u"Script\\bells.amx", 5, 1, far, INTERP_NEAREST, limitBits));
+    EXPECT_TRUE(game.PlayMultiPointSource(u"Script\\bells.amx", 5, 2, near, INTERP_AVERAGE, 1));
+    game.SetSourcePoint(5, 3, far);
+    game.SetSourcePoint(6, 1, far);  // no such source
+    ASSERT_EQ(MultiPointSourcesCount(), 1u);
+    CMultiPointSource* s = MultiPointSourceFind(5);
+    EXPECT_EQ(s->GetPointCount(), 3u);
+    AuHooks().EmittersGameUpdate();
+    ExpectAt(s->GetPosition(), AuVec3{3, 0, 0});  // the nearest: the mode of the first call holds
+    const uint32_t ring[3] = {Token64("ring").Low(), Token64("ring").High(), 0};
+    game.SendSourceEvent(5, ring[0], ring[1], ring[2]);
+    AuScriptsUpdate();
+    AuScriptsUpdate();
+    EXPECT_EQ(s->GetScript()->GetPropertyNumber(Token64("rings")), 1.0f);
+    for (uint32_t key = 1; key <= 3; ++key)
+        game.RemoveSourcePoint(5, key);
+    AuHooks().EmittersGameUpdate();
+    EXPECT_FALSE(MultiPointSourceExists(5));
+    AuSetEngineHooks(nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "Core/Platform/Common/Thread.h"
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuMixer.h"
@@ -22,6 +21,7 @@
 #include "tests/Engine/Audio/AuPackFiles.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
 
 namespace {
@@ -87,13 +87,12 @@ protected:
     }
     // Until the current player plays (the device decodes in the background).
     bool UntilPlaying(CMusicPlaylist* playlist) {
-        for (int i = 0; i < 5000; ++i) {
+        return TestWaitUntil([&] {
             if (playlist->GetCurrentPlayer() && playlist->GetCurrentPlayer()->GetState() == CMusicPlayer::PLAYING)
                 return true;
             Frame(playlist, 1);
-            ThreadSleep(1);
-        }
-        return false;
+            return false;
+        });
     }
 
     AuTest::FrameClock m_clock;
@@ -178,10 +177,12 @@ TEST_F(AuMusicTest, PauseAndResumeAtTheRememberedTimeAndSkipASilence) {
     EXPECT_NEAR(static_cast<double>(position), at * 1000.0, 60.0);
 
     // The track ends; the interval silence is skipped.
-    for (int i = 0; i < 40 && playlist->GetState() != CMusicPlaylist::INTERVAL_SILENCE; ++i) {
+    TestWaitUntil([&] {
+        if (playlist->GetState() == CMusicPlaylist::INTERVAL_SILENCE)
+            return true;
         Frame(playlist);
-        ThreadSleep(1);
-    }
+        return false;
+    });
     ASSERT_EQ(playlist->GetState(), CMusicPlaylist::INTERVAL_SILENCE);
     playlist->Skip();
     EXPECT_EQ(playlist->GetState(), CMusicPlaylist::NEXT);

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "Core/Platform/Common/Thread.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
 #include "tests/Support/TestTempFolder.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
 
@@ -154,10 +154,10 @@ TEST_F(AuPeerTest, SdlDiskDriverWritesWhatTheNullSinkRenders) {
         m_device->WaitForSource(source);
         AuChannel* channel = PlayPaused(source);
         m_device->Play(channel);
-        for (int i = 0; i < 10000 && m_device->GetStatus(channel) == CHANNEL_STATUS_PLAYING; ++i) {
+        TestWaitUntil([&] {
             m_device->Update();
-            ThreadSleep(1);
-        }
+            return m_device->GetStatus(channel) != CHANNEL_STATUS_PLAYING;
+        });
         m_device->Stop(channel);
         Release(source);
     }

@@ -8,16 +8,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuMetaSound.h"
 #include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuMusic.h"
+#include "Engine/Audio/AuFileList.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuScriptValue.h"
@@ -28,6 +33,7 @@
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -361,6 +367,223 @@ TEST_F(AuScriptTest, OnlyChangedPropertiesTravelFromTheGameThread) {
     EXPECT_EQ(s->GetPropertyNumber(Token64("level")), 1.0f);
     EXPECT_EQ(s->GetPropertyToken(Token64("mood")), Token64("calm"));
     s->Release();
+}
+
+// Voice-over lines: the bank script's voice-over metasound plays the voice
+// of a bank; a preferred id without a line falls back to the voice id.
+TEST_F(AuScriptTest, AVoiceOverInstancePlaysItsLineOrFailsWithItsReason) {
+    std::vector<std::vector<std::u16string>> rows(1);
+    rows[0] = {u"Audio\\v0.bnk", u"Audio\\v1.bnk", u"Audio\\v2.bnk", u"Audio\\v3.bnk"};
+    m_assets.Put(u"Audio\\Banks.idx", AuTest::WriteBankIndex(rows));
+    const std::vector<uint8_t> line = Tone(0.5f);
+    m_assets.Put(u"Audio\\v3.bnk", AuTest::WriteBank({{37, 0, 0.5f, line}}));
+    ScriptBuilder b;
+    b.MetaSound(AU_METASOUND_VOICE_OVER, Token64("steps"), {});
+    m_assets.Put(u"Script\\vo.amx", b.Write());
+    AudioBankIndexLoad(u"Audio\\Banks.idx", u"Script\\vo.amx");
+    ContextGet().m_language.store(0);
+
+    CScript* s = CScript::Create();
+    ASSERT_TRUE(s->InitFromVoice(37, 38, nullptr, TOKEN64_INVALID));
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_VO_INIT);
+    s->Play();
+    ASSERT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return s->GetStatus() == SCRIPT_STATUS_ACTIVE || s->GetStatus() == SCRIPT_STATUS_ERROR;
+    }));
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_ACTIVE) << ScriptReasonText(s->GetReason());
+    EXPECT_EQ(s->GetVoiceId(), 37u);  // 38 has no line in its bank
+    ASSERT_EQ(s->GetPlayingCount(), 1u);
+    EXPECT_TRUE(s->GetPlaying(0)->IsVoice());
+    EXPECT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return Peak() > 0.1f;
+    }));
+    s->Release();
+
+    const struct {
+        uint32_t voice;
+        uint8_t reason;
+    } failures[] = {{0, SCRIPT_REASON_VOICE_ID}, {55, SCRIPT_REASON_NO_BANK}, {39, SCRIPT_REASON_NO_VOICE_INFO}};
+    for (const auto& f : failures) {
+        CScript* bad = CScript::Create();
+        // A failed instance is reaped in the update that fails it.
+        const auto failed = [bad] {
+            return bad->GetStatus() == SCRIPT_STATUS_ERROR || bad->GetStatus() == SCRIPT_STATUS_DESTROYED;
+        };
+        if (bad->InitFromVoice(f.voice, 0, nullptr, TOKEN64_INVALID))
+            for (int i = 0; i < 10 && !failed(); ++i)
+                Frame(10);
+        EXPECT_TRUE(failed()) << f.voice;
+        EXPECT_EQ(bad->GetReason(), f.reason) << f.voice;
+        bad->Release();
+    }
+    AudioBankIndexUnload();
+}
+
+TEST_F(AuScriptTest, AReloadKeepsTheLoopingMetasoundsWithTheirParameters) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"}).loopMode = 1;
+    b.MetaSound(Token64("tick"), Token64("steps"), {u"Sound\\tone.snd"});
+    CScript* s = Load(u"Script\\reload.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 0.5f, 1.5f, 0.25f, false, false));
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("tick"), 1.0f, 1.0f, 0.0f, false, false));
+    Frame(10);
+    s->SaveLoopingMetaSounds();
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    EXPECT_EQ(s->GetSavedLoopCount(), 1u);
+    s->RestoreLoopingMetaSounds();
+    EXPECT_EQ(s->GetSavedLoopCount(), 0u);
+    ASSERT_EQ(s->GetPlayingCount(), 1u);
+    const CMetaSound* hum = s->GetPlaying(0);
+    EXPECT_EQ(hum->GetName(), Token64("hum"));
+    EXPECT_EQ(hum->GetPlayVolume(), 0.5f);
+    EXPECT_EQ(hum->GetPlayPitch(), 1.5f);
+    EXPECT_EQ(hum->GetStartOffset(), 0.25f);
+    // A stopped instance keeps nothing to replay.
+    s->SaveLoopingMetaSounds();
+    s->Stop();
+    Frame(10);
+    s->RestoreLoopingMetaSounds();
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    EXPECT_EQ(s->GetSavedLoopCount(), 0u);
+    s->Release();
+}
+
+// With the category's pool more than 0.6 full, a chosen file that is not
+// cached gives way to the first of the metasound's files that is.
+TEST_F(AuScriptTest, AFullPoolPlaysACachedFileInPlaceOfOneThatIsNot) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("pick"), Token64("steps"), {u"Sound\\missing.snd", u"Sound\\tone.snd"}).fileIterateMode =
+        AU_ITERATE_SEQUENTIAL;
+    CScript* s = Load(u"Script\\pick.amx", b);
+    AudioCacheUpdate();
+    float fraction = 0.0f;
+    float used = 0.0f;
+    ASSERT_TRUE(AudioCacheGetPool(TOKEN64_INVALID, &fraction, &used));
+    const float budget = AudioCacheGetBudgetMB();
+    // The file the newest play of "pick" started.
+    const auto play = [&] {
+        EXPECT_TRUE(s->PlayMetaSoundWithParams(Token64("pick"), 1.0f, 1.0f, 0.0f, false, false));
+        Frame(10);
+        const CMetaSound* m = s->GetPlayingCount() ? s->GetPlaying(s->GetPlayingCount() - 1) : nullptr;
+        EXPECT_TRUE(m && m->GetSoundCount() == 1);
+        const std::u16string name = m && m->GetSoundCount() ? m->GetSound(0)->GetName() : u"";
+        return name.substr(name.size() - std::min<size_t>(name.size(), 8));
+    };
+    EXPECT_EQ(play(), u"sing.snd");  // an emptier pool keeps the choice
+    EXPECT_EQ(play(), u"tone.snd");  // in turn
+    // The same bytes against a budget they fill to 0.8.
+    AudioCacheSetBudgetMB(used / (0.8f * 0.95f * fraction) / (1024.0f * 1024.0f));
+    ASSERT_GT(AudioCacheGetPoolFill(TOKEN64_INVALID), 0.6f);
+    EXPECT_EQ(play(), u"tone.snd");  // the turn of the missing file
+    AudioCacheSetBudgetMB(budget);
+    s->Release();
+}
+
+// A metasound in stream mode plays one endless DSP stream and no file.
+TEST_F(AuScriptTest, AStreamMetasoundPlaysOneStream) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("wind"), Token64("steps"), {}).playbackMode = AU_PLAYBACK_MODE_DSP_STREAM;
+    CScript* s = Load(u"Script\\wind.amx", b);
+    EXPECT_TRUE(s->PlayMetaSoundWithParams(Token64("wind"), 1.0f, 1.0f, 0.0f, false, false));
+    EXPECT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return Sounds(s) == 1 && s->GetPlaying(0)->GetSound(0)->GetState() == SOUND_STATE_PLAYING;
+    }));
+    s->Release();
+}
+
+// A metasound that names an external playlist plays the user's files from disk.
+TEST_F(AuScriptTest, AMetasoundNamingAUsersPlaylistPlaysItsFiles) {
+    CTestTempFolder folder;
+    const std::vector<uint8_t> ogg = AuTest::EncodeVorbis(AuTest::Sine(24000, 2, 441.0, 48000), 2, 48000);
+    std::ofstream(folder.Path() + "/one.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
+    std::ofstream(folder.Path() + "/mine.m3u") << "one.ogg\n";
+    ASSERT_NE(AuMusicAddExternal(folder.Wide("mine.m3u").c_str(), Token64("mine")), nullptr);
+    ScriptBuilder b;
+    b.MetaSound(Token64("radio"), Token64("steps"), {}).playlistId = Token64("mine");
+    CScript* s = Load(u"Script\\radio.amx", b);
+    EXPECT_TRUE(s->PlayMetaSoundWithParams(Token64("radio"), 1.0f, 1.0f, 0.0f, false, false));
+    Frame(10);
+    ASSERT_EQ(Sounds(s), 1u);
+    EXPECT_TRUE(s->GetPlaying(0)->IsExternal());
+    const std::u16string name = s->GetPlaying(0)->GetSound(0)->GetName();
+    EXPECT_EQ(name.substr(name.size() - 7), u"one.ogg");
+    EXPECT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return Peak() > 0.1f;
+    }));
+    s->Release();
+    AuScriptsShutdown();
+    AuMusicClearExternals();
+}
+
+// A handler still running on an instance that its update destroyed may ask
+// for a generator: it goes with the instance.
+TEST_F(AuScriptTest, TablesMadeAfterDestructionGoWithTheInstance) {
+    ScriptBuilder b;
+    CScript* asks = Load(u"Script\\late.amx", b);
+    CScript* plain = Load(u"Script\\late.amx", b);
+    AuScriptsShutdown();
+    ASSERT_EQ(asks->GetStatus(), SCRIPT_STATUS_DESTROYED);
+    MemStats* audio = MemCategoryRegistryGet()->Get(MemCategoryGetAudio())->Stats();
+    EXPECT_NE(asks->GetRandomGenerator(Token64("late")), nullptr);
+    // Releasing the instance that made a generator frees one block more.
+    const int64_t before = audio->Blocks();
+    asks->Release();
+    const int64_t between = audio->Blocks();
+    plain->Release();
+    EXPECT_EQ(before - between, between - static_cast<int64_t>(audio->Blocks()) + 1);
+}
+
+TEST_F(AuScriptTest, AScriptsReverbZoneFollowsItsVolumeWhilePlaying) {
+    ScriptBuilder b;
+    b.Record().reverbOverride = Token64("hall");
+    CScript* s = Load(u"Script\\zone.amx", b);
+    const ReverbTracker& zone = s->GetReverbOverride();
+    EXPECT_TRUE(zone.linked);
+    EXPECT_EQ(zone.name, Token64("hall"));
+    EXPECT_EQ(zone.weight, 1.0f);
+    s->SetInheritedVolume(0.5f, 0.0f);
+    Frame(10);
+    EXPECT_EQ(zone.weight, 0.5f);
+    s->Stop();
+    Frame(10);
+    EXPECT_FALSE(zone.linked);
+    s->Play();
+    Frame(10);
+    EXPECT_TRUE(zone.linked);
+    s->Release();
+}
+
+TEST_F(AuScriptTest, CopyingAPropertyKeepsItsKindAndTravelsToTheOtherAudioSide) {
+    ScriptBuilder b;
+    CScript* from = Load(u"Script\\from.amx", b);
+    CScript* to = Load(u"Script\\to.amx", b);
+    bool copied[3] = {};
+    std::thread game([&] {
+        from->SetScriptPropertyNumber(Token64("level"), 0.5f);
+        from->SetScriptPropertyToken(Token64("mood"), Token64("calm"));
+        copied[0] = from->CopyScriptProperty(Token64("level"), to);
+        copied[1] = from->CopyScriptProperty(Token64("mood"), to);
+        copied[2] = from->CopyScriptProperty(Token64("absent"), to);
+        from->SetStoredValue(1.5f);
+        from->SetStoredValue(2.5f);
+    });
+    game.join();
+    EXPECT_TRUE(copied[0]);
+    EXPECT_TRUE(copied[1]);
+    EXPECT_FALSE(copied[2]);
+    Frame(10);
+    EXPECT_EQ(to->GetPropertyNumber(Token64("level")), 0.5f);
+    EXPECT_EQ(to->GetPropertyToken(Token64("mood")), Token64("calm"));
+    EXPECT_FALSE(to->DoesScriptPropertyExist(Token64("absent")));
+    EXPECT_EQ(from->GetStoredValue(), 2.5f);
+    EXPECT_EQ(from->GetPreviousStoredValue(), 1.5f);
+    from->Release();
+    to->Release();
 }
 
 // The game thread posts to many instances while audio frames run: every

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Core/Platform/Common/Thread.h"
 #include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuCategories.h"
@@ -24,6 +23,7 @@
 #include "tests/Engine/Audio/AuPackFiles.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
 
@@ -116,11 +116,13 @@ protected:
     }
     // Frames until the state is reached: the device decodes in the
     // background, so frames wait for it (a generous bound, not a timing).
-    bool RunUntil(CSound* sound, int state, int frames = 5000) {
-        for (int i = 0; i < frames && sound->GetState() != state; ++i) {
+    bool RunUntil(CSound* sound, int state) {
+        TestWaitUntil([&] {
+            if (sound->GetState() == state)
+                return true;
             Frame(sound, 1);
-            ThreadSleep(1);
-        }
+            return false;
+        });
         EXPECT_EQ(sound->GetState(), state);
         return sound->GetState() == state;
     }
@@ -197,13 +199,15 @@ TEST_F(AuSoundTest, WaitsWithAReadyChannelUntilPlayedAndUnpaused) {
             sound->Pause();
         // Until the channel is made every state is one of 1-4, in order.
         int last = sound->GetState();
-        for (int i = 0; i < 5000 && sound->GetState() != Audio::SOUND_STATE_CHANNEL_READY; ++i) {
+        TestWaitUntil([&] {
+            if (sound->GetState() == Audio::SOUND_STATE_CHANNEL_READY)
+                return true;
             Frame(sound, 1);
-            ThreadSleep(1);
             EXPECT_GE(sound->GetState(), last);
             EXPECT_LE(sound->GetState(), Audio::SOUND_STATE_CHANNEL_READY);
             last = sound->GetState();
-        }
+            return false;
+        });
         ASSERT_EQ(sound->GetState(), Audio::SOUND_STATE_CHANNEL_READY);
         EXPECT_NE(sound->GetChannel(), nullptr);
         float peak = 0.0f;
@@ -243,8 +247,7 @@ TEST_F(AuSoundTest, ASourceReadingInPlaceKeepsItsDataFromEviction) {
     Audio::CSoundData* data = Audio::CSoundData::Create();
     ASSERT_TRUE(data->Open(u"Sound\\tone.mp3", TOKEN64_INVALID, 0));
     AudioCacheAdd(data);
-    for (int i = 0; i < 5000 && !data->Poll() && !data->HasFailed(); ++i)
-        ThreadSleep(1);
+    TestWaitUntil([&] { return data->Poll() || data->HasFailed(); });
     ASSERT_TRUE(data->Poll());
     ASSERT_EQ(data->GetFormat(), SOURCE_FORMAT_MP3);
     AuSource* raw = nullptr;

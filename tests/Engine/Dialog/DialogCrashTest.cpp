@@ -5,7 +5,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -98,8 +97,7 @@ TEST_F(DialogCrash, NotesDetailsAndTheCloseBoxReachTheRules) {
         Type(window, "it broke");
         Key(window, SDL_SCANCODE_BACKSPACE);
         Click(window, 30, 110);  // "Show details"
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        CloseBox(window);
+        CloseBox(window);  // handled after the click: the queue keeps their order
     });
     EXPECT_TRUE(CrashDialogRunSdl(&dialog));
     driver.join();

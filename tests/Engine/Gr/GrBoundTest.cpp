@@ -87,6 +87,10 @@ TEST_F(GrBoundTest, BuildersMakeTheSphereHoldTheBox) {
     const float ce[8] = {1, 1, 1, 1, 0, 3, 4, 0};
     GrBoundSetCenterExtent(&b, ce);
     ExpectBound(b, {1, 1, 1}, {0, 3, 4}, 5);
+    // Extents whose squares are past the float range still give a radius.
+    const float huge[8] = {0, 0, 0, 1, 3e20f, 4e20f, 0, 0};
+    GrBoundSetCenterExtent(&b, huge);
+    EXPECT_FLOAT_EQ(b.m_sphereRadius, 5e20f);
     EXPECT_ASSERTION(GrBoundSetSpheres(&b, 0, spheres), "count");
 }
 

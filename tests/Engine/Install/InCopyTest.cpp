@@ -20,6 +20,7 @@
 #include "Engine/Install/InCopy.h"
 #include "Engine/Install/Install.h"
 #include "tests/Engine/Install/InTestSupport.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestText.h"
 
@@ -193,8 +194,7 @@ TEST_P(InstallCopyTest, AStopConfirmedAbortsTheCopyAndOneDeclinedGoesOn) {
         m_log.confirmCancel = confirm;
         std::thread disc([&pipe] {
             std::ofstream out(pipe, std::ios::binary);
-            while (!s_progressAsked.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            TestWaitUntil([] { return s_progressAsked.load(); });
             out << Part(0, 1000);
         });
         bool failed = true;

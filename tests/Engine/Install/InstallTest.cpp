@@ -20,6 +20,7 @@
 #include "Engine/Install/InInt.h"
 #include "Engine/Install/Install.h"
 #include "tests/Engine/Install/InTestSupport.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestText.h"
 
@@ -65,10 +66,8 @@ unsigned Mode(const std::string& path) {
 }
 
 bool WaitForFile(const std::string& path) {
-    // A safety net only: the started script writes its note at once.
-    for (int i = 0; i < 3000 && !fs::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(path);
+    // The limit is a safety net only: the started script writes its note at once.
+    return TestWaitUntil([&] { return fs::exists(path); }, 30000);
 }
 
 class InstallTest : public testing::Test {

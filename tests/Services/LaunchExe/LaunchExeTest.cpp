@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "Core/Platform/Common/Env.h"
 #include "tests/Services/LaunchExe/TestSigning.h"
 #include "tests/Support/TestArgSwitches.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Support/TestText.h"
@@ -21,16 +20,11 @@ namespace {
 // The child writes the file; this waits for it to appear (a safety-net
 // time-out only).
 std::string WaitForFile(const std::string& path) {
-    for (int tries = 0; tries < 2000; ++tries) {
-        std::ifstream in(path + ".done");
-        if (in) {
-            std::stringstream text;
-            text << std::ifstream(path).rdbuf();
-            return text.str();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return "(timed out)";
+    if (!TestWaitUntil([&] { return std::filesystem::exists(path + ".done"); }))
+        return "(timed out)";
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
 }
 
 }  // namespace

@@ -93,15 +93,14 @@ public:
     }
     std::string Log() const { return m_folder.Path() + "/opened"; }
     std::string Opened() const {
-        for (int i = 0; i < 2000; ++i) {
-            std::ifstream in(Log());
-            std::stringstream text;
-            text << in.rdbuf();
-            if (!text.str().empty())
-                return text.str();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "";
+        std::string text;
+        TestWaitUntil([&] {
+            std::stringstream read;
+            read << std::ifstream(Log()).rdbuf();
+            text = read.str();
+            return !text.empty();
+        });
+        return text;
     }
 
 private:

@@ -186,8 +186,7 @@ public:
 // Moves the clock on 10 ms at a time, as the stages wait, from the moment
 // the shutdown sequence has read its start until the module holds it up.
 void StuckStepClock(const std::atomic<bool>* over) {
-    while (!StsAppStopping() && !over->load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TestWaitUntil([&] { return StsAppStopping() || over->load(); });
     while (!over->load()) {
         {
             std::lock_guard<std::mutex> lock(s_stuckClockLock);

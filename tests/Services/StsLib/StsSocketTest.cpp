@@ -129,8 +129,7 @@ bool CSocketNotify::OnData(CStsSocket*, uint32_t bytes, const uint8_t* data, uin
 }
 void CSocketNotify::OnDisconnected(CStsSocket*) {
     m_owner->Note("disconnected");
-    while (m_owner->holdDisconnect.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TestWaitUntil([this] { return !m_owner->holdDisconnect.load(); });
 }
 void CSocketNotify::OnSocketGone(CStsSocket*) { m_owner->Note("gone"); }
 bool CSocketNotify::OnAccepted(CStsSocket*, const SocketConnectInfo& info) {

@@ -532,17 +532,20 @@ std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const s
     // may take a click before it draws its button: it is pressed again each
     // second until the launch goes on (its error line comes before any
     // launcher window).
-    bool ready = false;
-    for (int i = 0; i < 6000 && !ready; ++i) {
-        ready = ReadFile(outPath).find(wait) != std::string::npos;
-        if (!ready && boxOk && i % 100 == 0) {
-            const std::string box = Shell(findWindow);
-            if (!box.empty())
-                Shell("xdotool mousemove --window " + box + " 428 270 click 1");
-        }
-        if (!ready)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    auto nextPress = std::chrono::steady_clock::now();
+    const bool ready = TestWaitUntil(
+        [&] {
+            if (ReadFile(outPath).find(wait) != std::string::npos)
+                return true;
+            if (boxOk && std::chrono::steady_clock::now() >= nextPress) {
+                nextPress = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                const std::string box = Shell(findWindow);
+                if (!box.empty())
+                    Shell("xdotool mousemove --window " + box + " 428 270 click 1");
+            }
+            return false;
+        },
+        120000);
     EXPECT_TRUE(ready) << ReadFile(outPath);
     EXPECT_FALSE(Shell(findWindow).empty());
     if (whenShown)
@@ -630,14 +633,18 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherLogsInShowsTheAgreementOnPlay
     }
     // Safety nets only: each step takes well under a second.
     const auto waitFor = [&](const std::string& text, const std::function<void()>& each = {}) {
-        for (int i = 0; i < 3000; ++i) {
-            if (ReadFile(outPath).find(text) != std::string::npos)
-                return true;
-            if (each && i % 50 == 0)
-                each();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        auto nextEach = std::chrono::steady_clock::now();
+        return TestWaitUntil(
+            [&] {
+                if (ReadFile(outPath).find(text) != std::string::npos)
+                    return true;
+                if (each && std::chrono::steady_clock::now() >= nextEach) {
+                    nextEach = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                    each();
+                }
+                return false;
+            },
+            30000);
     };
     ASSERT_TRUE(waitFor("Vl2: the launcher window shows \"Ready to play")) << ReadFile(outPath);
     const std::string window = Shell("timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null");

@@ -22,6 +22,7 @@
 #include "Vara/Main/MainProduct.h"
 #include "tests/Peers/ContentServerPeer.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestPlatform.h"
 #include "tools/ContentServer/ContentSet.h"
 
 inline std::string MainTestReadFile(const std::string& path) {
@@ -73,14 +74,16 @@ public:
         m_env.Set("VL_ACCOUNT_PASSWORD_FILE", passwordPath.c_str());
         EXPECT_TRUE(ProcessSpawnStdio(VL2_LOGIN_SERVER, argv, stdio, &m_server));
         std::map<std::string, std::string> values;
-        for (int i = 0; i < 3000 && values.size() < 4; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            values.clear();
-            std::istringstream in(MainTestReadFile(linesPath));
-            for (std::string line; std::getline(in, line);)
-                if (line.find(' ') != std::string::npos)
-                    values[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
-        }
+        TestWaitUntil(
+            [&] {
+                values.clear();
+                std::istringstream in(MainTestReadFile(linesPath));
+                for (std::string line; std::getline(in, line);)
+                    if (line.find(' ') != std::string::npos)
+                        values[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+                return values.size() >= 4;
+            },
+            30000);
         EXPECT_EQ(values.size(), 4u) << MainTestReadFile(linesPath);
         m_portal = values["portal"];
         m_login = values["login"];

@@ -102,19 +102,17 @@ protected:
     // Runs frames until the condition holds (a safety limit only).
     template <class F>
     bool Pump(F condition, int limitMs = 20000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        for (;;) {
-            Frame();
-            if (condition())
-                return true;
-            if (std::chrono::steady_clock::now() > end) {
-                // What the client logged tells why it did not get there.
-                for (const std::string& line : CLogCapture::Take())
-                    std::fprintf(stderr, "%s\n", line.c_str());
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
+        if (TestWaitUntil(
+                [&] {
+                    Frame();
+                    return condition();
+                },
+                limitMs))
+            return true;
+        // What the client logged tells why it did not get there.
+        for (const std::string& line : CLogCapture::Take())
+            std::fprintf(stderr, "%s\n", line.c_str());
+        return false;
     }
 
     // What the platform service glue posts when the portal login succeeded.

@@ -82,13 +82,11 @@ protected:
     // Runs frames until the condition holds, for up to 20 s.
     template <class F>
     bool Pump(F condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            Frame();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
+        if (TestWaitUntil([&] {
+                Frame();
+                return condition();
+            }))
+            return true;
         // What the client logged tells why it did not get there.
         for (const std::string& line : CLogCapture::Take())
             std::fprintf(stderr, "%s\n", line.c_str());

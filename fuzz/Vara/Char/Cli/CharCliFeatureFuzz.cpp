@@ -55,7 +55,7 @@ FuzzBytes Step(const R& record) {
 }
 
 void MakeSeeds(CFuzzSeeds& seeds) {
-    const CharMsgSrv239_v3 words[2] = {{0x40}, {0}};
+    const CharMsgSrv239_bits words[2] = {{0x40}, {0}};
     seeds.Add(Join({Step(CharMsgSrv241{241, HERO}), Step(CharMsgSrv239{239, HERO, 3, 1, 2, words}),
                     Step(CharMsgSrv245{245, HERO, 1, u"Rex", 5, 9}), Step(CharMsgSrv244{244, HERO, 1, FIRST_MONSTER}),
                     Step(CharMsgSrv247{247, HERO, 1000}), Step(CharMsgSrv244{244, HERO, 4, 0}),
@@ -66,9 +66,9 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv270{270, 12}), Step(CharMsgSrv265{265, 12}), Step(CharMsgSrv265{265, 0}),
                     Step(CharMsgSrv164{164, 2, 9, 1, 2}), Step(CharMsgSrv294{294, HERO, 1, 2, 3, 4}),
                     Step(CharMsgSrv295{295, HERO}), Step(CharMsgSrv23{23, 5, 6}), Step(CharMsgSrv17{17})}));
-    const CharMsgSrv139_v1 bits[1] = {{3}};
-    const CharMsgSrv139_v2 collectibles[2] = {{11}, {1}};
-    const CharMsgSrv160_v1 recipes[2] = {{70}, {71}};
+    const CharMsgSrv139_bits bits[1] = {{3}};
+    const CharMsgSrv139_collectibles collectibles[2] = {{11}, {1}};
+    const CharMsgSrv160_recipes recipes[2] = {{70}, {71}};
     seeds.Add(Join({Step(CharMsgSrv139{139, 7, 1, bits, 2, collectibles}), Step(CharMsgSrv139{139, 7, 1, bits, 0, nullptr}),
                     Step(CharMsgSrv138{138, 7, 11, 5}), Step(CharMsgSrv160{160, 2, 2, recipes}),
                     Step(CharMsgSrv158{158, 2, 3}), Step(CharMsgSrv140{140, 1, CharMsgPos{1, 2, 3, 4}, u"tag", 9}),

@@ -46,8 +46,8 @@ FuzzBytes Step(const R& record) {
 }
 
 void MakeSeeds(CFuzzSeeds& seeds) {
-    const CharMsgSrv305_v1 texts[2] = {{u"first"}, {u"second"}};
-    const CharMsgSrv488_v0 bits[3] = {{5}, {1u << 22}, {77}};
+    const CharMsgSrv305_texts texts[2] = {{u"first"}, {u"second"}};
+    const CharMsgSrv488_secondSetBits bits[3] = {{5}, {1u << 22}, {77}};
     seeds.Add(Join({Step(CharMsgSrv127{127, FIRST_MONSTER, 2}), Step(CharMsgSrv144{144, HERO, 1}),
                     Step(CharMsgSrv326{326, 1, 9}), Step(CharMsgSrv75{75, 4})}));
     seeds.Add(Join({Step(CharMsgSrv313{313, 3, u"Third", CharMsgGuid{}, 8}), Step(CharMsgSrv319{319, 3, FIRST_MONSTER}),

@@ -62,15 +62,15 @@ FuzzBytes Step(const R& record) {
 }
 
 void MakeSeeds(CFuzzSeeds& seeds) {
-    const CharMsgSrv372_v1 counts[2] = {{3}, {12}};
-    const CharMsgSrv371_v1 words[6] = {{7}, {0}, {0x20}, {1}, {0}, {0}};
-    const CharMsgSrv419_v1 tracks[4] = {{1}, {2}, {3}, {4}};
+    const CharMsgSrv372_counts counts[2] = {{3}, {12}};
+    const CharMsgSrv371_words words[6] = {{7}, {0}, {0x20}, {1}, {0}, {0}};
+    const CharMsgSrv419_tracks tracks[4] = {{1}, {2}, {3}, {4}};
     seeds.Add(Join({Step(CharMsgSrv372{372, 3, 2, counts}), Step(CharMsgSrv371{371, 2, 6, words}),
                     Step(CharMsgSrv370{370, 1, 0x100}), Step(CharMsgSrv419{419, 1, tracks}),
                     Step(CharMsgSrv422{422, 1, 3, 0}), Step(CharMsgSrv421{421, 1, 2, 0, 60}),
                     Step(CharMsgSrv418{418, 4, 1, 6}), Step(CharMsgSrv420{420, 1, 1, 1}), Step(CharMsgSrv316{316})}));
     const CharMsgSrv483_ids ids[2] = {{5}, {6}};
-    const CharMsgSrv474_v3 done[1] = {{0x6}};
+    const CharMsgSrv474_words done[1] = {{0x6}};
     seeds.Add(Join({Step(CharMsgSrv477{477, 1, 100, 3}), Step(CharMsgSrv483{483, 1, 100, 9, 2, ids, u"a", u"", 1}),
                     Step(CharMsgSrv483{483, 1, 100, 9, 0, nullptr, u"b", u"c", 2}), Step(CharMsgSrv481{481, 1, 2}),
                     Step(CharMsgSrv480{480, 1, 4, 100, 1}), Step(CharMsgSrv474{474, 1, 2, 0, 1, done}),
@@ -85,7 +85,7 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv516{516, 1, 1, 2}), Step(CharMsgSrv514{514, 1, 5, 2, 13}),
                     Step(CharMsgSrv516{516, 1, 2, 0})}));
     const CharMsgSrv375_upgrades upgrades[4] = {{1}, {0}, {2}, {9}};
-    const CharMsgSrv393_v1 quests[2] = {{1}, {5}};
+    const CharMsgSrv393_quests quests[2] = {{1}, {5}};
     seeds.Add(Join({Step(CharMsgSrv375{375, 1, 5, 6, 7, 1, 1, upgrades}), Step(CharMsgSrv381{381, 1, 4, 1}),
                     Step(CharMsgSrv376{376, 1}), Step(CharMsgSrv377{377, 1, 3}), Step(CharMsgSrv396{396, 1}),
                     Step(CharMsgSrv385{385, 1, 2}), Step(CharMsgSrv385{385, 1, 2}), Step(CharMsgSrv393{393, 1, 2, quests}),

@@ -88,7 +88,7 @@ inline std::vector<std::vector<uint32_t>> DecodeMoves(const CPackingSender& send
         const auto* rec = static_cast<const InvReq59*>(
             MsgUnpackFromBuffer(&buffer, InvMsgFindDef(59, true), static_cast<uint32_t>(bytes.size()), bytes.data()));
         if (rec)
-            moves.push_back({rec->v0, rec->v1, rec->v2, rec->v3});
+            moves.push_back({rec->itemId, rec->quantity, rec->destLocationType, rec->destSlot});
     }
     return moves;
 }

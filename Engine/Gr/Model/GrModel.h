@@ -1,0 +1,343 @@
+#pragma once
+// Render models: the unit of drawable geometry. A model owns an ordered list
+// of submodels, each pairing one geometry object (a geoset or a dynaset) with
+// one material and the per-draw state the device reads; a block of world
+// transforms; the local bounds of every geometry group (half floats); the
+// world bounds derived from them per submodel and for the whole model;
+// optional instance transforms; and references to a frustum it captured.
+//
+// Models live in chunks of 1024 fixed slots, found from a model's address by
+// arithmetic. A released model's slot is reclaimed at once, or, while the
+// device exists, at the next bounds pass or texture level-of-detail update.
+// World bounds are recomputed lazily: every change of transforms, instances
+// or group bounds marks the model dirty, and the device's per-frame bounds
+// pass (or a read of the bounds) makes them current.
+//
+// Geometry is reached through the operations its modules register per kind
+// (GrModelSetGeometryOps); materials through GrMaterial.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
+#include "Core/Collections/List.h"
+#include "Engine/Gr/GrBound.h"
+#include "Engine/Gr/GrId.h"
+
+class GrMaterial;
+class GrFrustum;
+class GrCompute;
+class GrOcclusionQuery;
+struct GrSubmodelWin;
+
+constexpr uint32_t GR_MODEL_CHUNK_COUNT = 1024;
+constexpr uint32_t GR_MODEL_MAX_COUNT = 65536;  // every count of a model stays below it
+constexpr uint32_t GR_MODEL_MAX_TEXTURE_TRANSFORMS = 4;
+constexpr uint32_t GR_MODEL_MAX_TEXTURE_LOD_REFS = 100;  // texture LOD ids a model keeps
+
+// Model flag bits.
+enum : uint32_t {
+    GR_MODEL_FLAG_MATERIALS_READY = 0x1,
+    GR_MODEL_FLAG_MATERIALS_PENDING = 0x2,
+    GR_MODEL_FLAG_REPLACEMENTS_PENDING = 0x4,
+    GR_MODEL_FLAG_SHADOW_CASTER = 0x8,
+};
+
+// Create flag bits.
+enum : uint32_t {
+    GR_MODEL_CREATE_MATERIALS_LOADING = 0x1,
+    GR_MODEL_CREATE_SHADOW_CASTER = 0x2,
+};
+
+// An object of the occlusion kit for one submodel. The kit is absent: the
+// object is an inert record of what the kit would be told (user pointer,
+// flags, parameter, cell and box), and nothing is ever resolved.
+struct GrOcclusionObject {
+    enum : uint32_t { FLAG_VISIBLE = 0x1, FLAG_NEVER_CULLED = 0x2, FLAG_OCCLUDER = 0x4 };
+    uintptr_t user;  // the submodel, + 2 for its reflection object
+    uint32_t flags;
+    uint32_t parameter;
+    void* cell;
+    float min[3], max[3];
+};
+
+struct GrSubmodel {
+    static constexpr uint32_t PASS_FLAG_MASK = 0xFF;   // state bits 0-7
+    static constexpr uint32_t LIGHT_FLAG_MASK = 0xFF;  // state bits 8-15, as a value
+    static constexpr uint32_t STATE_VISIBLE = 0x80000000;
+
+    uint32_t type;  // DDI_ID_DYNASET or DDI_ID_GEOSET
+    uint32_t modelId;
+    uint32_t submodelIndex;
+    uint32_t geometryId;
+    uint32_t streamId;
+    uint32_t userValueA;
+    float sortDepth;
+    uint32_t programId;
+    uint32_t materialValue1;
+    uint32_t materialValue2;
+    uint32_t bucketVariant;
+    uint32_t frustumId;
+    uint32_t state;
+    uint32_t drawBits;
+    uint32_t drawFlags;
+    GrBound worldBound;
+    uint32_t frameStamp;
+    GrSubmodelWin* renderData;
+    GrOcclusionQuery* occlusionQuery;
+    GrOcclusionObject* occlusion;   // main
+    GrOcclusionObject* reflection;  // while the reflection pass (pass flag 0x1) is on
+    GrMaterial* pendingMaterial;
+    uint32_t pendingDrawFlags;
+    GrMaterial* material;
+    // The geometry given (base) and, for a geoset, the one drawn (active);
+    // each holds a reference.
+    struct {
+        GrIdObject* base;
+        GrIdObject* active;
+    } pointer;
+};
+
+// Told when its model is fully built and first thing when it is destroyed.
+class IGrModelOwner {
+public:
+    virtual void OnModelDestroy(struct GrModel* model) = 0;
+    virtual void OnModelCreated(struct GrModel* model) = 0;
+
+protected:
+    ~IGrModelOwner() = default;
+};
+
+struct GrModel final : public GrIdObject {
+public:
+    TLink<GrModel> m_sceneLink;
+    uint32_t m_debugToken = 0;
+    uint32_t m_flags = 0;
+    GrFrustum* m_frustum = nullptr;
+    // Bits 0-15 slot, 16-28 layer (signed), 29-31 debug token type.
+    uint32_t m_index = 0;
+    TArray<GrSubmodel> m_submodel;
+    uint32_t m_minTransformCount = 0;
+    IGrModelOwner* m_owner = nullptr;
+    GrCompute* m_compute = nullptr;
+    class GrScene* m_scene = nullptr;
+    // The model's range of the texture LOD id array (offset -1: none).
+    uint32_t m_texLodCount = 0;
+    uint32_t m_texLodOffset = 0xFFFFFFFF;
+
+    uint32_t GetSlot() const { return m_index & 0xFFFF; }
+    int32_t GetLayer() const { return static_cast<int32_t>(m_index << 3) >> 19; }
+
+private:
+    friend struct GrModelStore;
+    friend struct ::MemAccess;
+    GrModel(uint32_t slot, uint32_t minTransformCount, IGrModelOwner* owner);
+    ~GrModel() override;
+    void Destroy() override;
+};
+
+// What a geometry module answers for its objects (one table per kind).
+struct GrModelGeometryOps {
+    // The device ids of the geometry and of its vertex stream 0.
+    void (*getIds)(GrIdObject* geometry, uint32_t* geometryId, uint32_t* streamId);
+    // The packed group boxes (six extended-range half floats each: centre,
+    // half extent) and their count.
+    const uint16_t* (*getGroupBounds)(GrIdObject* geometry, uint32_t* groupCount);
+    // The transform slot of each group and the slot count (1 + the largest).
+    const uint32_t* (*getTransforms)(GrIdObject* geometry, uint32_t* groupCount, uint32_t* slotCount);
+    // Whether the group boxes are already in world space (null: never).
+    bool (*isWorldSpace)(GrIdObject* geometry);
+    // Vertex and index counts for the frame statistics (null: none).
+    void (*getCounts)(GrIdObject* geometry, uint32_t* vertices, uint32_t* indices);
+    // The triangle pick (geosets): a ray (spread 0), or a cone (perspective)
+    // or cylinder (orthographic) of the spread, from origin along the unit
+    // dir, the geometry placed by transform (null: as it is). Lowers
+    // *distance on a nearer hit; whether there was one.
+    bool (*pick)(GrIdObject* geometry, const Matrix43* transform, const Coord3f* origin, const Coord3f* dir,
+                 float spread, bool orthographic, float* distance);
+};
+void GrModelSetGeometryOps(uint32_t kind, const GrModelGeometryOps& ops);
+
+// What a submodel takes from its material. The default reads GrMaterial.
+struct GrModelMaterialInfo {
+    uint32_t programId;
+    uint32_t materialFlags;
+    uint32_t value1, value2;
+    uint32_t drawFlags;
+    uint32_t drawBucket;
+};
+struct GrModelMaterialOps {
+    bool (*isReady)(GrMaterial* material);
+    void (*getRenderInfo)(GrMaterial* material, GrModelMaterialInfo* info);
+};
+// A null field restores the reading of GrMaterial.
+void GrModelSetMaterialOps(const GrModelMaterialOps& ops);
+
+// Builds the store and registers its teardown; nothing when it exists.
+void GrModelStartup();
+
+// A new model with one reference for the caller. visibility (optional): a
+// zero entry hides that submodel; colours (optional, four bytes each)
+// default to 0xffffffff.
+GrModel* GrModelCreate(uint32_t count, GrIdObject* const* geosets, GrMaterial* const* materials,
+                       uint32_t minTransformCount, const uint32_t* visibility, const uint32_t* colours,
+                       uint32_t createFlags, IGrModelOwner* owner);
+
+// Slot reclamation in batches while the device exists.
+void GrModelDeferFreeBegin();
+void GrModelDeferFreeEnd();
+// Chunks in use and models awaiting reclamation (tests and statistics).
+uint32_t GrModelGetChunkCount();
+uint32_t GrModelGetPendingFreeCount();
+
+// Per-frame bounds pass of the device, before it culls.
+void GrModelBoundsPassBegin();
+void GrModelBoundsPassEnd();
+void GrModelMarkBoundsDirty(GrModel* model);
+void GrModelUpdateBounds(GrModel* model);
+uint32_t GrModelGetDirtyCount();
+
+// Queries.
+uint32_t GrModelGetSubmodelCount(GrModel* model);
+void GrModelGetWorldBounds(GrModel* model, Coord3f* min, Coord3f* max);
+// centre (x, y, z, w) then half extent (x, y, z, w), brought up to date.
+const float* GrModelGetWorldBoundsRaw(GrModel* model);
+uint32_t GrModelGetWorldTransforms(GrModel* model, Matrix43** transforms);
+uint32_t GrModelGetTransformCount(GrModel* model);
+bool GrModelIsSubmodelVisible(GrModel* model, uint32_t index);
+void GrModelGetSubmodelBoundsLocal(GrModel* model, uint32_t submodelIndex, float out[8]);
+GrModel* GrModelCheck(GrIdObject* object);
+
+// Submodel state: every submodel, or one.
+void GrModelSetVisible(GrModel* model, bool visible);
+void GrModelSetSubmodelVisible(GrModel* model, uint32_t index, bool visible);
+void GrModelSetColor(GrModel* model, const uint8_t color[4]);
+void GrModelSetAlpha(GrModel* model, uint8_t alpha);
+void GrModelSetShaderConstant(GrModel* model, uint32_t token, const float value[4]);
+void GrModelSetSubmodelShaderConstant(GrModel* model, uint32_t index, uint32_t token, const float value[4]);
+void GrModelSetFeatureConstant(GrModel* model, float value);
+void GrModelSetTextureTransform(GrModel* model, uint32_t texInputIndex, const float rows[2][4]);
+void GrModelSetLights(GrModel* model, const uint32_t lightSet[2]);
+void GrModelSetLightFlags(GrModel* model, uint32_t flags);
+// Pass flag 0x1 (the reflection pass) gives every submodel a reflection
+// object in the occlusion kit; clearing it destroys them.
+void GrModelSetPassFlags(GrModel* model, uint32_t flags);
+// Into the scene's model list, the occlusion objects into its cells (null:
+// out of any scene); the model's compute follows.
+void GrModelSetScene(GrModel* model, class GrScene* scene, uint32_t flags);
+void GrModelSetDrawBits(GrModel* model, uint32_t bits);
+void GrModelAddDrawBits(GrModel* model, uint32_t bits);
+void GrModelClearDrawBits(GrModel* model, uint32_t bits);
+// Layers 1 and 5 never occlude.
+void GrModelSetLayer(GrModel* model, int32_t layer);
+void GrModelSetDebugToken(GrModel* model, uint32_t value, uint32_t type);
+
+// Materials and geometry after creation. A material that is not ready
+// (unless forced) waits as the submodel's replacement; a model's
+// replacements swap in together once all are ready. Models created while
+// their materials load wait until all are ready.
+void GrModelSetSubmodelMaterialAt(GrModel* model, uint32_t index, GrMaterial* material, bool force);
+// One reference for the caller.
+GrMaterial* GrModelGetSubmodelMaterial(GrModel* model, uint32_t index);
+bool GrModelIsReady(GrModel* model);
+// Once per frame, at the end of the device's frame.
+void GrModelUpdatePendingMaterials();
+void GrModelUpdatePendingReplacements();
+void GrModelSetGeometries(GrModel* model, uint32_t count, GrIdObject* const* geometries);
+void GrModelSetSubmodelGeometry(GrModel* model, uint32_t index, GrIdObject* geometry);
+uint32_t GrModelGetLastGatherFrame(GrModel* model);
+
+// Placement.
+// World transform index from the current world matrix; an invalid matrix
+// becomes identity (the first 8 logged).
+void GrModelResetTransform(GrModel* model, uint32_t index);
+// Copies up to the capacity; invalid matrices become identity.
+void GrModelSetTransforms(GrModel* model, uint32_t count, const Matrix43* matrices);
+// Re-lays out for count instances; invalid transforms become identity.
+void GrModelSetInstances(GrModel* model, uint32_t count, const Matrix43* transforms, const uint32_t* values);
+void GrModelCaptureFrustum(GrModel* model);
+// Makes every instance active and clears the instance bits; the capacity
+// (0 without instances).
+uint32_t GrModelResetInstances(GrModel* model);
+void GrModelLock(GrModel* model);
+void GrModelUnlock(GrModel* model);
+
+// The sort lists of one pass, by sort order.
+constexpr uint32_t GR_MODEL_SORTS = 15;
+struct GrSortLists {
+    TArray<GrSubmodel*> lists[GR_MODEL_SORTS];
+};
+
+// Render flags of a pass (what the gather reads of them).
+enum : uint32_t {
+    GR_RENDER_SHADOW_CASTERS = 0x10,     // models marked as casters, near the pass ray
+    GR_RENDER_OPAQUE_ONLY = 0x40,        // sort orders 0-2
+    GR_RENDER_WITHOUT_BIT8 = 0x100,
+    GR_RENDER_WITH_BIT8 = 0x200,
+    GR_RENDER_LIT_OPAQUE = 0x4000,       // sort orders 0-5 but 3
+    GR_RENDER_NO_LATE_SORTS = 0x8000,    // not 6 and up
+    GR_RENDER_NO_EARLY_SORTS = 0x10000,  // not 0-5
+    GR_RENDER_DEPTH_ONLY = 0x20000,      // no frustum culling
+    GR_RENDER_OVERRIDE_FRUSTUM = 0x1000000,
+    GR_RENDER_FORCE_SORT_12 = 0x4000000,
+};
+
+// The device's ray of the near-shadow pass.
+void GrModelSetPassRay(const Coord3f* origin, const Coord3f* dir, float width);
+// Appends every submodel of the model that shares a pass bit with passMask
+// and passes this pass's tests to its sort list, at most once per frame
+// number. A null frustum means the model's captured one.
+void IGrModelGather(GrModel* model, GrFrustum* frustum, uint32_t frame, uint32_t renderFlags, uint32_t passMask,
+                    GrSortLists* lists);
+// One submodel named by (model id, submodel index).
+void IGrModelGatherById(const uint32_t submodelRef[2], GrFrustum* frustum, uint32_t frame, uint32_t renderFlags,
+                        GrSortLists* lists);
+
+// Picks: where a ray, cone (perspective) or cylinder (orthographic) first
+// meets the model's visible geoset submodels (every instance of them).
+// *distance is in and out: only nearer hits count. The submodel and
+// instance (-1 without instances) of the nearest hit are written on a hit.
+// Pick flag bit 0 skips submodels whose material flags have 0x4000.
+bool GrModelPickPerspective(GrModel* model, const Coord3f* origin, const Coord3f* dir, float spread,
+                            float* distance, uint32_t* outSubmodel, int32_t* outInstance, uint32_t flags);
+bool GrModelPickOrthographic(GrModel* model, const Coord3f* origin, const Coord3f* dir, float spread,
+                             float* distance, uint32_t* outSubmodel, int32_t* outInstance, uint32_t flags);
+bool GrModelPickPerspectiveUnchecked(GrModel* model, const Coord3f* origin, const Coord3f* dir, float spread,
+                                     float* distance, uint32_t* outSubmodel, int32_t* outInstance, uint32_t flags);
+
+// The texture streaming as the models see it: whether level of detail is
+// on, whether the streaming is using the arrays now, its preparation step,
+// the hand-over of (ids, distances), and the distinct texture LOD ids of a
+// list of materials in first-seen order (the count found, which may pass
+// capacity). By default level of detail is off.
+struct GrModelTexLodOps {
+    bool (*enabled)();
+    bool (*busy)();
+    void (*prepare)();
+    void (*submit)(uint32_t count, const uint32_t* ids, const float* distances);
+    uint32_t (*collectIds)(uint32_t materialCount, GrMaterial* const* materials, uint32_t* out, uint32_t capacity);
+};
+void GrModelSetTexLodOps(const GrModelTexLodOps& ops);
+// Once per frame with the main view's position: reclaims model slots,
+// applies what waited while the streaming was busy, refreshes distances
+// (one chunk a frame plus the changed ones) and hands both arrays over.
+void GrModelUpdateTextureLod(const Coord3f* viewPosition);
+
+// The device's access by id (the model lock around multi-step reads).
+uint32_t GrModelGetDebugTokenById(uint32_t id);
+void GrModelLockById(uint32_t id);
+void GrModelUnlockById(uint32_t id);
+// The instance header's arrays; zeros and nulls without instances.
+void GrModelGetInstanceArrays(GrModel* model, uint32_t* capacity, Matrix43** transforms, uint32_t** values,
+                              uint32_t* activeCount, uint32_t** bits);
+// Marks the bounds dirty and the instances changed; the header (or null)
+// for the caller to change transforms in place.
+struct GrModelInstanceData* GrModelEditInstances(GrModel* model);
+// The current frustum, one reference in each model.
+void GrModelsCaptureFrustum(uint32_t count, GrModel* const* models);
+// Sets the device's global constant and remembers it; unknown tokens read 0.
+void GrModelSetGlobalShaderConstant(uint32_t token, const float value[4]);
+void GrModelGetGlobalShaderConstant(uint32_t token, float out[4]);
+// The active instance matrices of a model, packed (twelve floats each) into
+// a reused array valid until the next call; their count.
+uint32_t GrTransGetInstanceMatrices(uint32_t modelId, uint32_t* count, float** out);

@@ -1,0 +1,94 @@
+// The device's access to models by id, the instance arrays it draws with,
+// and the smaller model-wide operations: frustum capture for a list of
+// models and the global shader constants.
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModelInt.h"
+
+namespace {
+
+// Token → value of the global constants set through the models; frame
+// thread only, a handful of entries.
+TArray<GrModelGlobalConstant>& Globals() { return IGrModelGlobals(); }
+
+GrModel* ById(uint32_t id) { return static_cast<GrModel*>(IGrIdDeref(DDI_ID_MODEL, id)); }
+
+}  // namespace
+
+uint32_t GrModelGetDebugTokenById(uint32_t id) { return ById(id)->m_debugToken; }
+void GrModelLockById(uint32_t id) { GrModelLock(ById(id)); }
+void GrModelUnlockById(uint32_t id) { GrModelUnlock(ById(id)); }
+
+void GrModelGetInstanceArrays(GrModel* model, uint32_t* capacity, Matrix43** transforms, uint32_t** values,
+                              uint32_t* activeCount, uint32_t** bits) {
+    const GrModelInstanceData* data = GrModelGetInstanceData(model);
+    *capacity = data ? data->capacity : 0;
+    *transforms = data ? data->transforms : nullptr;
+    if (values)
+        *values = data ? data->values : nullptr;
+    *activeCount = data ? data->activeCount : 0;
+    *bits = data ? data->bits : nullptr;
+}
+
+GrModelInstanceData* GrModelEditInstances(GrModel* model) {
+    GrModel* m = GrModelCheck(model);
+    GrModelMarkBoundsDirty(m);
+    GrModelInstanceData* data = GrModelGetInstanceData(m);
+    if (data)
+        data->changed = 1;
+    return data;
+}
+
+void GrModelsCaptureFrustum(uint32_t count, GrModel* const* models) {
+    GrFrustum* frustum = GrTransGetFrustum();
+    for (uint32_t i = 0; i < count; ++i) {
+        GrModel* m = GrModelCheck(models[i]);
+        frustum->AddRef();
+        if (m->m_frustum)
+            GrTransReleaseFrustum(m->m_frustum);
+        m->m_frustum = frustum;
+    }
+}
+
+void GrModelSetGlobalShaderConstant(uint32_t token, const float value[4]) {
+    GrDeviceSetShaderConstant(token, value);
+    for (GrModelGlobalConstant& c : Globals()) {
+        if (c.token == token) {
+            std::memcpy(c.value, value, sizeof(c.value));
+            return;
+        }
+    }
+    GrModelGlobalConstant& added = Globals().New();
+    added.token = token;
+    std::memcpy(added.value, value, sizeof(added.value));
+}
+
+void GrModelGetGlobalShaderConstant(uint32_t token, float out[4]) {
+    for (const GrModelGlobalConstant& c : Globals()) {
+        if (c.token == token) {
+            std::memcpy(out, c.value, sizeof(c.value));
+            return;
+        }
+    }
+    std::memset(out, 0, 4 * sizeof(float));
+}
+
+uint32_t GrTransGetInstanceMatrices(uint32_t modelId, uint32_t* count, float** out) {
+    GrModel* model = ById(modelId);
+    TArray<float>& packed = IGrModelInstanceScratch();
+    const GrModelInstanceData* data = GrModelGetInstanceData(model);
+    packed.SetCount(0);
+    for (uint32_t i = 0; data && i < data->activeCount && i < data->capacity; ++i)
+        for (const auto& row : data->transforms[i].m)
+            for (float f : row)
+                packed.Add(f);
+    *count = packed.Count() / 12;
+    *out = packed.Data();
+    return *count;
+}

@@ -1,0 +1,246 @@
+// The public operations on a render model after creation: visibility,
+// colour, constants, lights, flags and draw bits per submodel; placement by
+// world transforms and instances; bounds and transform queries; the
+// captured frustum and the model lock.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
+#include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModelInt.h"
+#include "Engine/Gr/Model/GrSubmodelWin.h"
+
+namespace {
+
+constexpr uint32_t FEATURE_TOKEN = 0x4000000;
+constexpr uint32_t FEATURE_DRAW_FLAG = 0x4000000;
+constexpr uint32_t TEXTURE_TRANSFORM_TOKENS[GR_MODEL_MAX_TEXTURE_TRANSFORMS] = {0x3674487D, 0x3F4721AE, 0x4819FADF,
+                                                                                0x50ECD410};
+
+GrSubmodel& Sub(GrModel* model, uint32_t index) {
+    ASSERTMSG(index < model->m_submodel.Count(), "index < m_submodel.Count()");
+    return model->m_submodel[index < model->m_submodel.Count() ? index : 0];
+}
+
+// Every submodel, the highest index first.
+template <class F>
+void EachSubmodel(GrModel* model, F f) {
+    GrModel* checked = GrModelCheck(model);
+    for (uint32_t i = checked->m_submodel.Count(); i-- > 0;)
+        f(checked->m_submodel[i]);
+}
+
+void SetVisible(GrSubmodel& sub, bool visible) {
+    const uint32_t state = visible ? sub.state | GrSubmodel::STATE_VISIBLE : sub.state & ~GrSubmodel::STATE_VISIBLE;
+    if (state == sub.state)
+        return;
+    sub.state = state;
+    GrSubmodelWinSetVisible(sub.renderData, visible);
+    IGrModelSetObjectsVisible(&sub, visible);
+}
+
+void InstancesChanged(GrModel* model) {
+    if (GrModelInstanceData* data = GrModelGetInstanceData(model))
+        data->changed = 1;
+}
+
+}  // namespace
+
+GrModel* GrModelCheck(GrIdObject* object) { return static_cast<GrModel*>(IGrIdCast(object, DDI_ID_MODEL)); }
+
+uint32_t GrModelGetSubmodelCount(GrModel* model) {
+    ASSERT(model);
+    return GrModelCheck(model)->m_submodel.Count();
+}
+
+const float* GrModelGetWorldBoundsRaw(GrModel* model) {
+    GrModelUpdateBounds(model);
+    return GrModelGetLayout(model).modelBounds;
+}
+
+void GrModelGetWorldBounds(GrModel* model, Coord3f* min, Coord3f* max) {
+    const float* b = GrModelGetWorldBoundsRaw(GrModelCheck(model));
+    *min = {b[0] - b[4], b[1] - b[5], b[2] - b[6]};
+    *max = {b[0] + b[4], b[1] + b[5], b[2] + b[6]};
+}
+
+uint32_t GrModelGetWorldTransforms(GrModel* model, Matrix43** transforms) {
+    ASSERT(model);
+    const GrModelBlob& blob = GrModelGetBlob(GrModelCheck(model));
+    ASSERTMSG(blob.worldTransforms, "blob->worldTransforms");
+    *transforms = blob.worldTransforms;
+    return std::max<uint32_t>(model->m_minTransformCount, blob.transformCount);
+}
+
+uint32_t GrModelGetTransformCount(GrModel* model) { return GrModelGetBlob(model).transformCount; }
+
+bool GrModelIsSubmodelVisible(GrModel* model, uint32_t index) {
+    return Sub(model, index).state & GrSubmodel::STATE_VISIBLE;
+}
+
+void GrModelGetSubmodelBoundsLocal(GrModel* model, uint32_t submodelIndex, float out[8]) {
+    const GrModelBlob& blob = GrModelGetBlob(model);
+    ASSERTMSG(submodelIndex < blob.submodelCount, "submodelIndex < blob->counts.submodelCount");
+    const GrModelLayout layout = GrModelGetLayout(model);
+    const uint16_t* lookup = layout.boundsLookup[submodelIndex];
+    BoundsUnionGroups(layout.groupBounds + lookup[0], lookup[1], out);
+}
+
+void GrModelSetVisible(GrModel* model, bool visible) {
+    EachSubmodel(model, [&](GrSubmodel& sub) { SetVisible(sub, visible); });
+}
+
+void GrModelSetSubmodelVisible(GrModel* model, uint32_t index, bool visible) {
+    SetVisible(Sub(GrModelCheck(model), index), visible);
+}
+
+void GrModelSetColor(GrModel* model, const uint8_t color[4]) {
+    EachSubmodel(model, [&](GrSubmodel& sub) { GrSubmodelWinSetColor(sub.renderData, color); });
+}
+
+void GrModelSetAlpha(GrModel* model, uint8_t alpha) {
+    EachSubmodel(model, [&](GrSubmodel& sub) {
+        uint8_t color[4];
+        GrSubmodelWinGetColor(sub.renderData, color);
+        color[3] = alpha;
+        GrSubmodelWinSetColor(sub.renderData, color);
+    });
+}
+
+void GrModelSetShaderConstant(GrModel* model, uint32_t token, const float value[4]) {
+    EachSubmodel(model, [&](GrSubmodel& sub) { GrSubmodelWinSetShaderConstant(sub.renderData, token, value); });
+}
+
+void GrModelSetSubmodelShaderConstant(GrModel* model, uint32_t index, uint32_t token, const float value[4]) {
+    GrSubmodelWinSetShaderConstant(Sub(GrModelCheck(model), index).renderData, token, value);
+}
+
+void GrModelSetFeatureConstant(GrModel* model, float value) {
+    const float v[4] = {0, 0, 0, value == 0.0f ? 36.0f : value};
+    EachSubmodel(model, [&](GrSubmodel& sub) {
+        if (sub.pendingMaterial)
+            sub.pendingDrawFlags |= FEATURE_DRAW_FLAG;
+        else
+            sub.drawFlags |= FEATURE_DRAW_FLAG;
+        GrSubmodelWinSetShaderConstant(sub.renderData, FEATURE_TOKEN, v);
+    });
+}
+
+void GrModelSetTextureTransform(GrModel* model, uint32_t texInputIndex, const float rows[2][4]) {
+    ASSERTMSG(texInputIndex < GR_MODEL_MAX_TEXTURE_TRANSFORMS, "texInputIndex < GR_MODEL_MAX_TEXTURE_TRANSFORMS");
+    if (texInputIndex >= GR_MODEL_MAX_TEXTURE_TRANSFORMS)
+        return;
+    const uint32_t key = TEXTURE_TRANSFORM_TOKENS[texInputIndex];
+    EachSubmodel(model, [&](GrSubmodel& sub) {
+        GrSubmodelWinSetShaderConstant(sub.renderData, key, rows[0]);
+        GrSubmodelWinSetShaderConstant(sub.renderData, key + 1, rows[1]);
+        const uint32_t count = GrSubmodelWinGetTexTransformCount(sub.renderData);
+        GrSubmodelWinSetTexTransformCount(sub.renderData, std::max(count, texInputIndex + 1));
+    });
+}
+
+void GrModelSetLights(GrModel* model, const uint32_t lightSet[2]) {
+    EachSubmodel(model, [&](GrSubmodel& sub) { GrSubmodelWinSetAssignedLights(sub.renderData, lightSet); });
+}
+
+void GrModelSetLightFlags(GrModel* model, uint32_t flags) {
+    ASSERTMSG(!(flags & ~GrSubmodel::LIGHT_FLAG_MASK), "!(bits & ~GrSubmodel::LIGHT_FLAG_MASK)");
+    EachSubmodel(model, [&](GrSubmodel& sub) { sub.state = (sub.state & ~0xFF00u) | (flags & 0xFF) << 8; });
+}
+
+void GrModelSetDrawBits(GrModel* model, uint32_t bits) {
+    EachSubmodel(model, [&](GrSubmodel& sub) { sub.drawBits = bits; });
+}
+
+void GrModelAddDrawBits(GrModel* model, uint32_t bits) {
+    EachSubmodel(model, [&](GrSubmodel& sub) { sub.drawBits |= bits; });
+}
+
+void GrModelClearDrawBits(GrModel* model, uint32_t bits) {
+    EachSubmodel(model, [&](GrSubmodel& sub) { sub.drawBits &= ~bits; });
+}
+
+void GrModelSetDebugToken(GrModel* model, uint32_t value, uint32_t type) {
+    GrModel* m = GrModelCheck(model);
+    m->m_debugToken = value;
+    m->m_index = (m->m_index & 0x1FFFFFFF) | (type & 7) << 29;
+}
+
+void GrModelResetTransform(GrModel* model, uint32_t index) {
+    GrModel* m = GrModelCheck(model);
+    GrModelLock(m);
+    Matrix43 valid;
+    IGrModelValidateTransform(m, index, *GrTransGetMatrix(GR_TRANSFORM_WORLD), &valid);
+    const GrModelBlob& blob = GrModelGetBlob(m);
+    ASSERTMSG(index < blob.transformCount, "index < blob->counts.transformCount");
+    if (index < blob.transformCount)
+        blob.worldTransforms[index] = valid;
+    GrModelUnlock(m);
+    GrModelMarkBoundsDirty(m);
+    InstancesChanged(m);
+}
+
+void GrModelSetTransforms(GrModel* model, uint32_t count, const Matrix43* matrices) {
+    GrModel* m = GrModelCheck(model);
+    const GrModelBlob& blob = GrModelGetBlob(m);
+    const uint32_t capacity = blob.worldTransforms ? std::max<uint32_t>(m->m_minTransformCount, blob.transformCount) : 0;
+    for (uint32_t i = 0; i < std::min(count, capacity); ++i)
+        IGrModelValidateTransform(m, i, matrices[i], &blob.worldTransforms[i]);
+    GrModelMarkBoundsDirty(m);
+    InstancesChanged(m);
+}
+
+void GrModelSetInstances(GrModel* model, uint32_t count, const Matrix43* transforms, const uint32_t* values) {
+    GrModel* m = GrModelCheck(model);
+    GrModelLock(m);
+    IGrModelRelayout(m, count);
+    GrModelInstanceData* data = GrModelGetInstanceData(m);
+    if (count) {
+        ASSERT(data);
+        data->capacity = count;
+        data->activeCount = count;
+        for (uint32_t i = 0; i < count; ++i)
+            IGrModelValidateTransform(m, i, transforms[i], &data->transforms[i]);
+        if (values) {
+            if (!data->values)
+                data->values = static_cast<uint32_t*>(MEM_ALLOC(size_t(count) * 4, MemCategoryGetGrModel()));
+            std::memcpy(data->values, values, size_t(count) * 4);
+        } else {
+            MEM_FREE(data->values);
+            data->values = nullptr;
+        }
+        data->changed = 1;
+    }
+    GrModelUnlock(m);
+}
+
+uint32_t GrModelResetInstances(GrModel* model) {
+    GrModelInstanceData* data = GrModelGetInstanceData(model);
+    if (!data || !data->capacity)
+        return 0;
+    data->activeCount = data->capacity;
+    std::memset(data->bits, 0, size_t((data->capacity - 1) / 32 + 1) * 4);
+    return data->capacity;
+}
+
+void GrModelCaptureFrustum(GrModel* model) {
+    GrModel* m = GrModelCheck(model);
+    GrFrustum* frustum = GrTransGetFrustum();
+    frustum->AddRef();
+    if (m->m_frustum)
+        GrTransReleaseFrustum(m->m_frustum);
+    m->m_frustum = frustum;
+}
+
+void GrModelLock(GrModel* model) {
+    CCriticalSection& lock = GrModelGetBlob(model).lock;
+    if (!lock.TryEnter())
+        lock.Enter();
+}
+
+void GrModelUnlock(GrModel* model) { GrModelGetBlob(model).lock.Leave(); }

@@ -1,0 +1,179 @@
+// Model changes after creation: submodels waiting for their first
+// materials, replacement materials that wait until every one of a model's
+// is ready and then swap in one step, and new geometry with the re-layout
+// it brings.
+
+#include <algorithm>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/Model/GrModelInt.h"
+#include "Engine/Gr/Model/GrSubmodelWin.h"
+
+namespace {
+
+GrModelPendingLists& Lists() { return IGrModelPending(); }
+
+void Unqueue(TArray<GrModel*>& list, GrModel* model) {
+    for (uint32_t i = 0; i < list.Count(); ++i) {
+        if (list[i] == model) {
+            list[i] = list[list.Count() - 1];
+            list.SetCount(list.Count() - 1);
+            return;
+        }
+    }
+}
+
+void QueueReplacements(GrModel* model) {
+    if (model->m_flags & GR_MODEL_FLAG_REPLACEMENTS_PENDING)
+        return;
+    model->m_flags |= GR_MODEL_FLAG_REPLACEMENTS_PENDING;
+    Lists().replacements.Add(model);
+}
+
+bool AllReady(GrModel* model, bool pending) {
+    for (const GrSubmodel& sub : model->m_submodel) {
+        GrMaterial* material = pending ? sub.pendingMaterial : sub.material;
+        if (material && !IGrModelMaterialIsReady(material))
+            return false;
+    }
+    return true;
+}
+
+// Installs every pending replacement when all are ready.
+bool SwapReplacements(GrModel* model) {
+    if (!AllReady(model, true))
+        return false;
+    for (GrSubmodel& sub : model->m_submodel) {
+        if (!sub.pendingMaterial)
+            continue;
+        sub.material->Release();
+        sub.material = sub.pendingMaterial;
+        sub.pendingMaterial = nullptr;
+        IGrModelApplyMaterial(&sub);
+        if (sub.pendingDrawFlags)
+            GrSubmodelSetDrawFlags(&sub, sub.pendingDrawFlags);
+    }
+    model->m_flags &= ~GR_MODEL_FLAG_REPLACEMENTS_PENDING;
+    IGrModelSetTextureLodRefs(model);
+    return true;
+}
+
+// Removes from the list every model the step is done with (the last entry
+// moves into its place and is looked at next).
+void Process(TArray<GrModel*>& list, bool (*step)(GrModel*)) {
+    for (uint32_t i = 0; i < list.Count();) {
+        if (step(list[i])) {
+            list[i] = list[list.Count() - 1];
+            list.SetCount(list.Count() - 1);
+        } else {
+            ++i;
+        }
+    }
+}
+
+bool FinishPending(GrModel* model) {
+    if (!AllReady(model, false))
+        return false;
+    for (GrSubmodel& sub : model->m_submodel) {
+        const uint32_t before = GrSubmodelWinGetMaterialFlags(sub.renderData);
+        IGrModelApplyMaterial(&sub);
+        GrSubmodelWinSetMaterialFlags(sub.renderData, before | GrSubmodelWinGetMaterialFlags(sub.renderData));
+        sub.frustumId = DDI_INVALID_ID;
+        if (sub.occlusion && IGrModelIsOccluder(&sub))
+            sub.occlusion->flags |= GrOcclusionObject::FLAG_OCCLUDER;
+    }
+    model->m_flags &= ~GR_MODEL_FLAG_MATERIALS_PENDING;
+    return true;
+}
+
+}  // namespace
+
+void IGrModelQueuePendingMaterials(GrModel* model) {
+    if (model->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING)
+        return;
+    model->m_flags |= GR_MODEL_FLAG_MATERIALS_PENDING;
+    Lists().materials.Add(model);
+}
+
+void IGrModelUnqueuePending(GrModel* model) {
+    if (model->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING)
+        Unqueue(Lists().materials, model);
+    if (model->m_flags & GR_MODEL_FLAG_REPLACEMENTS_PENDING)
+        Unqueue(Lists().replacements, model);
+}
+
+void GrModelUpdatePendingMaterials() { Process(Lists().materials, &FinishPending); }
+void GrModelUpdatePendingReplacements() { Process(Lists().replacements, &SwapReplacements); }
+
+void GrModelSetSubmodelMaterialAt(GrModel* model, uint32_t index, GrMaterial* material, bool force) {
+    ASSERTMSG(material, "materialPtr");
+    GrModel* m = GrModelCheck(model);
+    ASSERTMSG(index < m->m_submodel.Count(), "index < submodelCount");
+    GrSubmodel& sub = m->m_submodel[index];
+    material->AddRef();
+    if (m->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING) {
+        sub.material->Release();
+        sub.material = material;
+        return;
+    }
+    if ((force || IGrModelMaterialIsReady(material)) && !sub.pendingMaterial) {
+        sub.material->Release();
+        sub.material = material;
+        IGrModelApplyMaterial(&sub);
+        IGrModelSetTextureLodRefs(m);
+        return;
+    }
+    if (sub.pendingMaterial)
+        sub.pendingMaterial->Release();
+    else
+        QueueReplacements(m);
+    sub.pendingMaterial = material;
+    sub.pendingDrawFlags = 0;
+}
+
+GrMaterial* GrModelGetSubmodelMaterial(GrModel* model, uint32_t index) {
+    GrModel* m = GrModelCheck(model);
+    ASSERTMSG(index < m->m_submodel.Count(), "index < m_submodel.Count()");
+    GrMaterial* material = m->m_submodel[index].material;
+    material->AddRef();
+    return material;
+}
+
+bool GrModelIsReady(GrModel* model) {
+    GrModel* m = GrModelCheck(model);
+    if (m->m_flags & GR_MODEL_FLAG_MATERIALS_READY)
+        return true;
+    if ((m->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING) || !AllReady(m, false))
+        return false;
+    m->m_flags |= GR_MODEL_FLAG_MATERIALS_READY;
+    return true;
+}
+
+void GrModelSetGeometries(GrModel* model, uint32_t count, GrIdObject* const* geometries) {
+    ASSERT(count);
+    ASSERTMSG(geometries, "geoset");
+    GrModel* m = GrModelCheck(model);
+    ASSERT(count <= m->m_submodel.Count());
+    for (uint32_t i = 0; i < count && i < m->m_submodel.Count(); ++i) {
+        ASSERTMSG(geometries[i], "geometryPtr");
+        IGrModelReplaceGeometry(&m->m_submodel[i], geometries[i]);
+    }
+    IGrModelRelayout(m, GrModelGetBlob(m).instanceCount);
+}
+
+void GrModelSetSubmodelGeometry(GrModel* model, uint32_t index, GrIdObject* geometry) {
+    ASSERTMSG(geometry, "geometryPtr");
+    GrModel* m = GrModelCheck(model);
+    ASSERTMSG(index < m->m_submodel.Count(), "index < m_submodel.Count()");
+    IGrModelReplaceGeometry(&m->m_submodel[index], geometry);
+    IGrModelRelayout(m, GrModelGetBlob(m).instanceCount);
+}
+
+uint32_t GrModelGetLastGatherFrame(GrModel* model) {
+    uint32_t last = 0;
+    for (const GrSubmodel& sub : GrModelCheck(model)->m_submodel)
+        last = std::max(last, sub.frameStamp);
+    return last;
+}

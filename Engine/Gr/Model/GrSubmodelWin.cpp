@@ -1,0 +1,142 @@
+#include "Engine/Gr/Model/GrSubmodelWin.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Engine/Gr/Model/GrModel.h"
+
+namespace {
+
+constinit CCriticalSection s_constantLock;
+
+}  // namespace
+
+GrSubmodelWin* GrSubmodelWinCreate() { return MemNew<GrSubmodelWin>(MemCategoryGetDDI()); }
+
+void GrSubmodelWinDestroy(GrSubmodelWin* renderData) {
+    ASSERT(renderData);
+    MemDelete(renderData);
+}
+
+void GrSubmodelWinSetColor(GrSubmodelWin* renderData, const uint8_t value[4]) {
+    ASSERT(renderData);
+    ASSERT(value);
+    std::memcpy(renderData->color, value, 4);
+}
+
+void GrSubmodelWinGetColor(const GrSubmodelWin* renderData, uint8_t value[4]) {
+    ASSERT(renderData);
+    ASSERT(value);
+    std::memcpy(value, renderData->color, 4);
+}
+
+void GrSubmodelWinSetAssignedLights(GrSubmodelWin* renderData, const uint32_t lights[2]) {
+    ASSERT(renderData);
+    renderData->assignedLights[0] = lights[0];
+    renderData->assignedLights[1] = lights[1];
+}
+
+void GrSubmodelWinGetAssignedLights(const GrSubmodelWin* renderData, uint32_t lights[2]) {
+    ASSERT(renderData);
+    lights[0] = renderData->assignedLights[0];
+    lights[1] = renderData->assignedLights[1];
+}
+
+void GrSubmodelWinSetDrawLights(GrSubmodelWin* renderData, const uint32_t lights[2]) {
+    ASSERT(renderData);
+    renderData->drawLights[0] = lights[0];
+    renderData->drawLights[1] = lights[1];
+}
+
+void GrSubmodelWinGetDrawLights(const GrSubmodelWin* renderData, uint32_t lights[2]) {
+    ASSERT(renderData);
+    lights[0] = renderData->drawLights[0];
+    lights[1] = renderData->drawLights[1];
+}
+
+void GrSubmodelWinSetWind(GrSubmodelWin* renderData, uint64_t wind) {
+    ASSERT(renderData);
+    renderData->wind[0] = static_cast<uint32_t>(wind);
+    renderData->wind[1] = static_cast<uint32_t>(wind >> 32);
+}
+
+uint64_t GrSubmodelWinGetWind(const GrSubmodelWin* renderData) {
+    ASSERT(renderData);
+    return renderData->wind[0] | uint64_t(renderData->wind[1]) << 32;
+}
+
+void GrSubmodelWinSetMaterialFlags(GrSubmodelWin* renderData, uint32_t flags) {
+    ASSERT(renderData);
+    renderData->materialFlags = flags;
+}
+
+uint32_t GrSubmodelWinGetMaterialFlags(const GrSubmodelWin* renderData) {
+    ASSERT(renderData);
+    return renderData->materialFlags;
+}
+
+void GrSubmodelWinSetDrawBucket(GrSubmodelWin* renderData, uint32_t bucket) {
+    ASSERT(renderData);
+    renderData->drawBucket = bucket;
+}
+
+uint32_t GrSubmodelWinGetDrawBucket(const GrSubmodelWin* renderData) {
+    ASSERT(renderData);
+    return renderData->drawBucket;
+}
+
+void GrSubmodelWinSetTexTransformCount(GrSubmodelWin* renderData, uint32_t count) {
+    ASSERT(renderData);
+    renderData->texTransformCount = count;
+}
+
+uint32_t GrSubmodelWinGetTexTransformCount(const GrSubmodelWin* renderData) {
+    ASSERT(renderData);
+    return renderData->texTransformCount;
+}
+
+void GrSubmodelWinSetShaderConstant(GrSubmodelWin* renderData, uint32_t token, const float value[4]) {
+    ASSERT(renderData);
+    CCriticalSectionScope scope(s_constantLock);
+    TArray<uint32_t>& tokens = renderData->tokens;
+    const unsigned at = static_cast<unsigned>(std::lower_bound(tokens.begin(), tokens.end(), token) - tokens.begin());
+    if (at == tokens.Count() || tokens[at] != token) {
+        tokens.InsertAt(at) = token;
+        renderData->values.InsertAt(at);
+    }
+    std::memcpy(renderData->values[at].v, value, sizeof(GrConstantValue));
+}
+
+void GrSubmodelWinGetShaderConstants(const GrSubmodelWin* renderData, uint32_t* count, const uint32_t** tokens,
+                                     const GrConstantValue** values) {
+    ASSERT(renderData);
+    ASSERT(count);
+    ASSERT(tokens);
+    ASSERT(values);
+    *count = renderData->tokens.Count();
+    *tokens = renderData->tokens.Data();
+    *values = renderData->values.Data();
+}
+
+uint32_t GrSubmodelWinGetConstantCount(const GrSubmodelWin* renderData) {
+    ASSERT(renderData);
+    return renderData->tokens.Count();
+}
+
+void GrSubmodelWinSetVisible(GrSubmodelWin* renderData, bool) { ASSERT(renderData); }
+
+void GrSubmodelWinBoundsChanged(GrSubmodelWin* renderData) { ASSERT(renderData); }
+
+void GrSubmodelSetDrawFlags(GrSubmodel* submodel, uint32_t flags) {
+    ASSERT(submodel);
+    submodel->drawFlags = flags;
+}
+
+uint32_t GrSubmodelGetDrawFlags(const GrSubmodel* submodel) {
+    ASSERT(submodel);
+    return submodel->drawFlags;
+}

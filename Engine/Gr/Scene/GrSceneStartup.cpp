@@ -1,0 +1,33 @@
+#include <cstring>
+
+#include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrCompute.h"
+#include "Engine/Gr/Scene/GrScene.h"
+
+namespace {
+
+void ModelGetBound(GrModel* model, float out[8]) {
+    std::memcpy(out, GrModelGetWorldBoundsRaw(GrModelCheck(model)), 8 * sizeof(float));
+}
+
+void ModelEndFrame() {
+    GrModelUpdatePendingMaterials();
+    GrModelUpdatePendingReplacements();
+}
+
+}  // namespace
+
+void GrSceneStartup() {
+    GrModelStartup();
+    GrSceneHooks hooks = GrDeviceGetSceneHooks();
+    hooks.transStartup = &GrTransAddRef;
+    hooks.transShutdown = &GrTransRelease;
+    hooks.modelStartup = &GrModelDeferFreeBegin;
+    hooks.modelShutdown = &GrModelDeferFreeEnd;
+    hooks.modelGetBound = &ModelGetBound;
+    hooks.modelEndFrame = &ModelEndFrame;
+    hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
+    GrDeviceSetSceneHooks(hooks);
+}

@@ -1,0 +1,259 @@
+// Kit data trees: member sizes, the pointer walk over offset blobs, width
+// conversion and rebasing.
+
+#include "Engine/Model/Kit/KitData.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Collections/Set.h"
+
+namespace {
+
+constexpr unsigned KIT_MAX_TYPE_DEPTH = 16;
+
+uint32_t Width(const KitMemberDef& member) { return member.arrayWidth ? member.arrayWidth : 1; }
+
+uint64_t LoadPointer(const uint8_t* p, unsigned pointerSize) {
+    return pointerSize == 8 ? BytesLoadLe64(p) : BytesLoadLe32(p);
+}
+
+// The walk over an offset blob. Every (target, type) pair is walked once, so
+// a blob of n bytes costs at most n walks per type.
+class CKitWalk {
+public:
+    CKitWalk(const uint8_t* blob, uint32_t size, unsigned pointerSize, TArray<uint32_t>* positions)
+        : m_blob(blob), m_size(size), m_pointerSize(pointerSize), m_positions(positions) {
+        m_marks.SetCount(size);
+        std::memset(m_marks.Data(), 0, size);
+    }
+
+    bool Records(const KitMemberDef* type, uint64_t pos, uint64_t count, unsigned depth) {
+        DATA_CHECK(depth < KIT_MAX_TYPE_DEPTH, false, "kit data: types nest too deep");
+        const uint32_t recordSize = KitTypeSize(type, m_pointerSize);
+        DATA_CHECK(count <= m_size && pos + count * recordSize <= m_size, false,
+                   "kit data: %u records of %u bytes at %u pass the blob's %u bytes", static_cast<unsigned>(count),
+                   recordSize, static_cast<unsigned>(pos), m_size);
+        // Records start on four bytes in either layout, so that their values read in place.
+        DATA_CHECK(!(pos & 3), false, "kit data: records at %u are not aligned", static_cast<unsigned>(pos));
+        if (recordSize && !m_seen.Add(pos << 32 | static_cast<uint32_t>(reinterpret_cast<uintptr_t>(type))))
+            return true;
+        for (uint64_t i = 0; i < count; ++i)
+            if (!Record(type, static_cast<uint32_t>(pos + i * recordSize), depth))
+                return false;
+        return true;
+    }
+
+private:
+    bool Record(const KitMemberDef* type, uint32_t pos, unsigned depth) {
+        for (; type->kind != KIT_MEMBER_END; ++type) {
+            if (!Member(*type, pos, depth))
+                return false;
+            pos += KitMemberSize(*type, m_pointerSize);
+        }
+        return true;
+    }
+
+    // Every byte is either a pointer field's or a value's: rebasing a pointer
+    // that overlaid a count, a value or a string would change them under the
+    // checks already made.
+    bool Mark(uint64_t pos, uint64_t bytes, uint8_t kind) {
+        for (uint64_t i = pos; i < pos + bytes; ++i) {
+            DATA_CHECK(m_marks[static_cast<unsigned>(i)] != (kind ^ 3), false,
+                       "kit data: a pointer field overlays a value at %u", static_cast<unsigned>(i));
+            m_marks[static_cast<unsigned>(i)] = kind;
+        }
+        return true;
+    }
+
+    bool Member(const KitMemberDef& member, uint32_t pos, unsigned depth) {
+        const uint32_t size = KitMemberSize(member, m_pointerSize);
+        switch (member.kind) {
+        case KIT_MEMBER_INLINE:
+            break;
+        case KIT_MEMBER_REFERENCE:
+        case KIT_MEMBER_STRING:
+            if (!Mark(pos, size, MARK_POINTER))
+                return false;
+            break;
+        case KIT_MEMBER_REFERENCE_TO_ARRAY:
+        case KIT_MEMBER_ARRAY_OF_REFERENCES:
+            if (!Mark(pos, 4, MARK_VALUE) || !Mark(pos + 4, m_pointerSize, MARK_POINTER))
+                return false;
+            break;
+        default:
+            if (!Mark(pos, size, MARK_VALUE))
+                return false;
+            break;
+        }
+        switch (member.kind) {
+        case KIT_MEMBER_INLINE:
+            for (uint32_t w = 0; w < Width(member); ++w)
+                if (!Record(member.type, pos + w * KitTypeSize(member.type, m_pointerSize), depth + 1))
+                    return false;
+            return true;
+        case KIT_MEMBER_REFERENCE: {
+            const uint64_t target = Pointer(pos);
+            return !target || Records(member.type, target, 1, depth + 1);
+        }
+        case KIT_MEMBER_REFERENCE_TO_ARRAY: {
+            const uint32_t count = BytesLoadLe32(m_blob + pos);
+            const uint64_t target = Pointer(pos + 4);
+            DATA_CHECK(target || !count, false, "kit data: %u records at null", count);
+            return !target || Records(member.type, target, count, depth + 1);
+        }
+        case KIT_MEMBER_ARRAY_OF_REFERENCES: {
+            const uint32_t count = BytesLoadLe32(m_blob + pos);
+            const uint64_t target = Pointer(pos + 4);
+            DATA_CHECK(target || !count, false, "kit data: %u references at null", count);
+            DATA_CHECK(target + uint64_t{count} * m_pointerSize <= m_size, false, "kit data: references pass the blob");
+            DATA_CHECK(!(target & 3), false, "kit data: references at %u are not aligned", static_cast<unsigned>(target));
+            if (!Mark(target, uint64_t{count} * m_pointerSize, MARK_POINTER))
+                return false;
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint64_t element = Pointer(static_cast<uint32_t>(target + uint64_t{i} * m_pointerSize));
+                if (element && !Records(member.type, element, 1, depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        case KIT_MEMBER_STRING: {
+            const uint64_t target = Pointer(pos);
+            if (!target)
+                return true;
+            const void* end = target < m_size ? std::memchr(m_blob + target, 0, m_size - target) : nullptr;
+            DATA_CHECK(end, false, "kit data: a string at %u runs past the blob", static_cast<unsigned>(target));
+            return Mark(target, static_cast<const uint8_t*>(end) - (m_blob + target) + 1, MARK_VALUE);
+        }
+        default:
+            return true;
+        }
+    }
+
+    // Records the field and returns its offset; the caller has checked that
+    // the field lies inside the blob, and a target past the end reads as a
+    // failure of the next check.
+    uint64_t Pointer(uint32_t pos) {
+        m_positions->Add(pos);
+        const uint64_t target = LoadPointer(m_blob + pos, m_pointerSize);
+        return target < m_size ? target : uint64_t{m_size} + 1;
+    }
+
+    const uint8_t* m_blob;
+    uint32_t m_size;
+    unsigned m_pointerSize;
+    TArray<uint32_t>* m_positions;
+    static constexpr uint8_t MARK_VALUE = 1;
+    static constexpr uint8_t MARK_POINTER = 2;
+    TSetBasic<uint64_t> m_seen;
+    TArray<uint8_t> m_marks;
+};
+
+}  // namespace
+
+uint32_t KitMemberSize(const KitMemberDef& member, unsigned pointerSize) {
+    switch (member.kind) {
+    case KIT_MEMBER_INLINE:
+        return KitTypeSize(member.type, pointerSize) * Width(member);
+    case KIT_MEMBER_REFERENCE:
+    case KIT_MEMBER_STRING:
+        return pointerSize;
+    case KIT_MEMBER_REFERENCE_TO_ARRAY:
+    case KIT_MEMBER_ARRAY_OF_REFERENCES:
+        return 4 + pointerSize;
+    case KIT_MEMBER_INT32:
+    case KIT_MEMBER_UINT32:
+    case KIT_MEMBER_REAL32:
+        return 4 * Width(member);
+    case KIT_MEMBER_UINT8:
+        return Width(member);
+    default:
+        return 0;
+    }
+}
+
+uint32_t KitTypeSize(const KitMemberDef* type, unsigned pointerSize) {
+    uint32_t size = 0;
+    for (; type->kind != KIT_MEMBER_END; ++type)
+        size += KitMemberSize(*type, pointerSize);
+    return size;
+}
+
+bool KitDataCollectPointers(const KitMemberDef* type, const uint8_t* blob, uint32_t size, unsigned pointerSize,
+                            TArray<uint32_t>* positions) {
+    positions->Clear();
+    DATA_CHECK(blob && size >= KitTypeSize(type, pointerSize), false, "kit data: %u bytes hold no root", size);
+    CKitWalk walk(blob, size, pointerSize, positions);
+    if (!walk.Records(type, 0, 1, 0))
+        return false;
+    std::sort(positions->begin(), positions->end());
+    uint32_t* last = std::unique(positions->begin(), positions->end());
+    positions->SetCount(static_cast<unsigned>(last - positions->begin()));
+    return true;
+}
+
+bool KitDataCheckPointerTable(const uint8_t* blob, uint32_t size, const uint32_t* positions, uint32_t count,
+                              unsigned pointerSize) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t pos = positions[i];
+        DATA_CHECK(!i || uint64_t{positions[i - 1]} + pointerSize <= pos, false,
+                   "kit data: pointer table not ascending by whole fields at %u", i);
+        DATA_CHECK(!(pos & 3), false, "kit data: pointer field %u not aligned", pos);
+        DATA_CHECK(uint64_t{pos} + pointerSize <= size, false, "kit data: pointer field %u past %u bytes", pos, size);
+        DATA_CHECK(LoadPointer(blob + pos, pointerSize) < size, false, "kit data: pointer at %u leaves the blob", pos);
+    }
+    return true;
+}
+
+bool KitDataConvertPointerWidth(const KitConvertRequest& request) {
+    const unsigned from = request.fromByteSize;
+    const unsigned to = request.toByteSize;
+    ASSERT((from == 4 && to == 8) || (from == 8 && to == 4));
+    request.out->Clear();
+    request.outPositions->Clear();
+    if (!request.positionCount)
+        return false;
+    if (!KitDataCheckPointerTable(request.data, request.size, request.positions, request.positionCount, from))
+        return false;
+    const uint32_t count = request.positionCount;
+    // Where an old offset lands: every field wholly before it changes width.
+    auto moved = [&](uint64_t offset) {
+        const uint32_t* end = request.positions + count;
+        const uint32_t before = static_cast<uint32_t>(
+            std::upper_bound(request.positions, end, static_cast<uint32_t>(offset),
+                             [&](uint32_t value, uint32_t pos) { return value < pos + from; }) -
+            request.positions);
+        return to > from ? offset + uint64_t{before} * 4 : offset - uint64_t{before} * 4;
+    };
+    const uint64_t newSize = to > from ? request.size + uint64_t{count} * 4 : request.size - uint64_t{count} * 4;
+    request.out->SetCount(static_cast<unsigned>(newSize));
+    uint8_t* out = request.out->Data();
+    uint32_t read = 0;
+    uint64_t write = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t pos = request.positions[i];
+        std::memcpy(out + write, request.data + read, pos - read);
+        write += pos - read;
+        const uint64_t target = LoadPointer(request.data + pos, from);
+        const uint64_t value = target ? moved(target) : 0;
+        request.outPositions->Add(static_cast<uint32_t>(write));
+        if (to == 8)
+            BytesStoreLe64(out + write, value);
+        else
+            BytesStoreLe32(out + write, static_cast<uint32_t>(value));
+        write += to;
+        read = pos + from;
+    }
+    std::memcpy(out + write, request.data + read, request.size - read);
+    return true;
+}
+
+void KitDataRebase(uint8_t* blob, const uint32_t* positions, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t offset = BytesLoadLe64(blob + positions[i]);
+        const uint64_t address = offset ? reinterpret_cast<uintptr_t>(blob) + offset : 0;
+        std::memcpy(blob + positions[i], &address, 8);
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// Small routines of the model file format: vertex strides and byte order,
+// bone-name tokens and the skeleton name hash, the animation list of a bank,
+// packed unit vectors and tangent frames, and the tables that turn file
+// enumerations into the values the particle and obstacle code takes.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+
+struct ModelFileAnimationBankV25;
+struct ModelGrannySkeletonV1;
+struct ModelMaterialDataV65;
+
+// Vertex formats.
+constexpr uint32_t GR_FVF_POSITION = 0x1;
+constexpr uint32_t GR_FVF_GROUP = 0x4;
+constexpr uint32_t GR_FVF_NORMAL = 0x8;
+constexpr uint32_t GR_FVF_TANGENT = 0x20;
+constexpr uint32_t GR_FVF_BITANGENT = 0x40;
+constexpr uint32_t GR_FVF_POSITION_COMPRESSED = 0x10000000;
+constexpr unsigned GrFvfTexCoordCount(uint32_t fvf) {
+    const uint32_t bits = (fvf >> 8) & 0xFF;
+    return bits ? 32u - static_cast<unsigned>(__builtin_clz(bits)) : 0;
+}
+constexpr unsigned GrFvfTexCoordCountF16(uint32_t fvf) {
+    const uint32_t bits = (fvf >> 16) & 0xFF;
+    return bits ? 32u - static_cast<unsigned>(__builtin_clz(bits)) : 0;
+}
+// Bytes of one vertex; 0 for a format that is not valid (unknown bits, or
+// both kinds of texture coordinates).
+uint32_t ModelVertexStride(uint32_t fvf);
+// Where an element starts inside a vertex of the format (the format must
+// hold it and be valid).
+uint32_t ModelVertexElementOffset(uint32_t fvf, uint32_t elementBit);
+// Byte-order conversion of vertex bytes for codes 5 and 6 (other codes: no
+// change). False, changing nothing, when the format is not valid or the
+// bytes are not whole vertices.
+bool ModelVertexSwap(uint32_t fvf, uint8_t* bytes, uint32_t size, unsigned code);
+
+// Names and tokens.
+const char* ModelNameAfterColon(const char* name);
+uint64_t ModelBoneToken(const char* name);
+int ModelNameCompareNoCase(const char* a, const char* b);
+uint32_t ModelSkeletonNameHash(const ModelGrannySkeletonV1& skeleton);
+
+// Materials: graphics sort order and flags of a model material.
+constexpr uint32_t MODEL_SORT_ORDER_COUNT = 17;
+extern const uint32_t MODEL_TO_GR_SORT[MODEL_SORT_ORDER_COUNT];
+uint32_t ModelUtilGrSortOrder(const ModelMaterialDataV65& material);  // sortOrder validated first
+uint32_t ModelUtilGrMaterialFlags(const ModelMaterialDataV65& material);
+
+// Names, tokens and bounds of model data.
+uint64_t ModelUtilNameToken(const char* name);  // the token of the text after the last ':'
+// The token of a bone's name; 0 for an index past the bones.
+uint64_t ModelUtilBoneToken(const ModelGrannySkeletonV1& skeleton, uint32_t boneIndex);
+// Each name followed by '_', then the token's text when it is not 0; the
+// name of a model merged from parts.
+void ModelUtilBuildName(const char16_t* const* names, unsigned count, uint64_t token, TArray<char16_t>* out);
+// The component-wise minimum and maximum of the first three floats of each
+// vertex. False for no vertices or a format that is not valid.
+bool ModelUtilVertexBounds(const uint8_t* vertices, uint32_t fvf, uint32_t vertexCount, float outMin[3],
+                           float outMax[3]);
+
+// Appends the animations and compound animations of a bank; every array but
+// the tokens may be null. pointerSize: the width of the bank's kit blobs
+// (the pack file's layout), for the durations of blobs not yet loaded.
+void ModelFileListAnimations(const ModelFileAnimationBankV25& bank, unsigned pointerSize, TArray<uint64_t>* tokens,
+                             TArray<float>* durations, TArray<float>* moveSpeeds, TArray<uint32_t>* additive,
+                             TArray<uint32_t>* compound);
+
+// Packed unit vectors and tangent frames.
+void ModelUnpackUnitVector(uint32_t packed, float out[3]);
+uint32_t ModelPackUnitVector(const float v[3]);
+// frame: normal, tangent, bitangent.
+void ModelTangentFrameApplyNormalDelta(const float delta[3], uint32_t frame[3], bool checkHandedness);
+
+// Enumeration and flag tables. The enumerations report a value outside their
+// table as invalid (false), which the file's validation refuses before any
+// reader converts it.
+bool ModelCurveTypeValid(uint32_t value);
+bool ModelSpawnShapeConvert(uint32_t value, uint32_t* out);
+bool ModelAlignmentConvert(uint32_t value, uint32_t* out);
+bool ModelObstacleTypeConvert(uint32_t value, uint32_t* out);
+uint32_t ModelCurlQualityConvert(uint32_t value);  // 0 for a value above 2
+uint32_t ModelObstacleFlagsConvert(uint32_t value);
+uint32_t ModelEmitterFlagsConvert(uint32_t value);
+uint32_t ModelParticleFlagsConvert(uint32_t value);

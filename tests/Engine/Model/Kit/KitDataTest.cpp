@@ -1,0 +1,133 @@
+// Kit data: pointer-width conversion keeps every target, and the blob loader
+// refuses tables and trees that do not match, and values that playback
+// cannot use.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "Core/Basics/Bytes.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Engine/Model/Kit/KitAnimation.h"
+#include "Engine/ModelFileFormat/ModelFormatSchemas.h"
+#include "tests/Support/TestPlatform.h"
+
+namespace {
+
+class KitDataTest : public TestPlatformFixture {};
+
+// One animation: a group with a keyed orientation curve of three knots.
+struct SampleTree {
+    float knots[3] = {0.0f, 0.5f, 1.0f};
+    float values[12] = {0, 0, 0, 1, 0, 0, 0.7f, 0.7f, 0, 0, 1, 0};
+    KitCurve curve = {KIT_CURVE_KEYED, 4, 3, knots, 12, values};
+    KitTransformTrack track = {"Bone:Arm", nullptr, &curve, nullptr};
+    KitTrackGroup group = {"group", 0, nullptr, 1, &track};
+    KitTrackGroup* groups[2] = {&group, nullptr};
+    KitAnimation animation = {"wave", 1.0f, 0.25f, 2, groups};
+};
+
+struct Blob {
+    TArray<uint8_t> bytes;
+    TArray<uint32_t> pointers;
+
+    ModelKitBlob View() {
+        return ModelKitBlob{bytes.Count(), bytes.Data(), pointers.Count(), pointers.Data()};
+    }
+};
+
+Blob Write(const KitAnimation& animation, unsigned pointerSize) {
+    Blob blob;
+    KitAnimationWrite(animation, pointerSize, &blob.bytes, &blob.pointers);
+    return blob;
+}
+
+}  // namespace
+
+TEST_F(KitDataTest, WideningAndNarrowingKeepEveryTarget) {
+    SampleTree tree;
+    Blob narrow = Write(tree.animation, 4);
+    TArray<uint32_t> walked;
+    ASSERT_TRUE(KitDataCollectPointers(KIT_ANIMATION_TYPE, narrow.bytes.Data(), narrow.bytes.Count(), 4, &walked));
+    ASSERT_EQ(walked.Count(), narrow.pointers.Count());
+    EXPECT_EQ(std::memcmp(walked.Data(), narrow.pointers.Data(), 4 * walked.Count()), 0);
+
+    TArray<uint8_t> wide, back;
+    TArray<uint32_t> widePositions, backPositions;
+    ASSERT_TRUE(KitDataConvertPointerWidth({narrow.bytes.Data(), narrow.bytes.Count(), narrow.pointers.Data(),
+                                            narrow.pointers.Count(), 4, 8, &wide, &widePositions}));
+    EXPECT_EQ(wide.Count(), narrow.bytes.Count() + 4 * narrow.pointers.Count());
+    ASSERT_TRUE(KitDataCollectPointers(KIT_ANIMATION_TYPE, wide.Data(), wide.Count(), 8, &walked));
+    EXPECT_EQ(walked.Count(), widePositions.Count());
+    ASSERT_TRUE(KitDataConvertPointerWidth(
+        {wide.Data(), wide.Count(), widePositions.Data(), widePositions.Count(), 8, 4, &back, &backPositions}));
+    ASSERT_EQ(back.Count(), narrow.bytes.Count());
+    EXPECT_EQ(std::memcmp(back.Data(), narrow.bytes.Data(), back.Count()), 0);
+
+    TArray<uint8_t> none;
+    TArray<uint32_t> nonePositions;
+    EXPECT_FALSE(KitDataConvertPointerWidth({narrow.bytes.Data(), narrow.bytes.Count(), nullptr, 0, 4, 8, &none, &nonePositions}));
+}
+
+TEST_F(KitDataTest, BothWidthsLoadToTheWrittenTree) {
+    SampleTree tree;
+    for (unsigned width : {4u, 8u}) {
+        Blob blob = Write(tree.animation, width);
+        ModelKitBlob view = blob.View();
+        void* owned = nullptr;
+        const KitAnimation* loaded = KitAnimationLoad(&view, width, &owned);
+        ASSERT_NE(loaded, nullptr) << width;
+        EXPECT_TRUE(KitAnimationEqual(*loaded, tree.animation)) << width;
+        EXPECT_EQ(KitTrackGroupAt(*loaded, 1), nullptr);
+        EXPECT_EQ(KitBlobDuration(Write(tree.animation, width).View(), width), 1.0f);
+        MEM_FREE(owned);
+    }
+}
+
+TEST_F(KitDataTest, TheLoaderRefusesBadTablesTreesAndValues) {
+    struct Case {
+        const char* name;
+        std::function<void(SampleTree&)> tree;
+        std::function<void(Blob&, unsigned)> blob;
+    };
+    const Case cases[] = {
+        {"table out of order", {}, [](Blob& b, unsigned) { std::swap(b.pointers[0], b.pointers[1]); }},
+        {"table entry not aligned", {}, [](Blob& b, unsigned) { b.pointers[0] += 1; }},
+        {"table entry past the blob", {}, [](Blob& b, unsigned) { b.pointers.Top() = b.bytes.Count(); }},
+        {"table missing a pointer of the tree", {}, [](Blob& b, unsigned) { b.pointers.SetCount(b.pointers.Count() - 1); }},
+        {"pointer leaving the blob", {}, [](Blob& b, unsigned) { BytesStoreLe32(b.bytes.Data() + b.pointers[0], b.bytes.Count()); }},
+        {"array running past the blob", {}, [](Blob& b, unsigned w) { BytesStoreLe32(b.bytes.Data() + 8 + w, 1000); }},
+        {"string without its end", {}, [](Blob& b, unsigned) { b.bytes.SetCount(b.bytes.Count() - 1); }},
+        {"track group pointers laid over the duration", {},
+         [](Blob& b, unsigned w) {
+             if (w == 8)
+                 BytesStoreLe64(b.bytes.Data() + 20, 8);
+             else
+                 BytesStoreLe32(b.bytes.Data() + 16, 4);
+         }},
+        {"zero duration", [](SampleTree& t) { t.animation.duration = 0.0f; }, {}},
+        {"negative duration", [](SampleTree& t) { t.animation.duration = -1.0f; }, {}},
+        {"non-finite duration", [](SampleTree& t) { t.animation.duration = INFINITY; }, {}},
+        {"knots that do not ascend", [](SampleTree& t) { t.knots[2] = 0.5f; }, {}},
+        {"a non-finite knot", [](SampleTree& t) { t.knots[1] = NAN; }, {}},
+        {"values that do not fill the knots", [](SampleTree& t) { t.curve.valueCount = 8; }, {}},
+        {"a curve of the wrong dimension", [](SampleTree& t) { t.curve.dimension = 3; }, {}},
+        {"a constant curve with knots", [](SampleTree& t) { t.curve.kind = KIT_CURVE_CONSTANT; }, {}},
+    };
+    for (const Case& test : cases) {
+        for (unsigned width : {4u, 8u}) {
+            SampleTree tree;
+            if (test.tree)
+                test.tree(tree);
+            Blob blob = Write(tree.animation, width);
+            if (test.blob)
+                test.blob(blob, width);
+            ModelKitBlob view = blob.View();
+            void* owned = reinterpret_cast<void*>(1);
+            EXPECT_EQ(KitAnimationLoad(&view, width, &owned), nullptr) << test.name << ", width " << width;
+            EXPECT_EQ(owned, nullptr) << test.name;
+        }
+    }
+}

@@ -1,0 +1,32 @@
+// VlModelTool as a user runs it: the sample it writes loads through the
+// manager with its chunks, materials, bones and durations, and a cut copy
+// shows the fallback box.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestTempFolder.h"
+
+TEST(ModelToolTest, SampleInfoAndACutCopy) {
+    CTestTempFolder folder;
+    const std::string tool = VL_MODEL_TOOL;
+    const std::string box = folder.Path() + "/box.tmdl2";
+    EXPECT_NE(TestCommandOutput(tool + " sample " + box).find("bytes"), std::string::npos);
+    const std::string info = TestCommandOutput(tool + " info " + box);
+    for (const char* line : {"box.tmdl2: ready", "chunks: MODL ANIM COLL PRPS SKEL TOOL GEOM EXPA", "permutations: 2",
+                             "Textures/box_blue.ttex (checker)", "bones: 3", "2 Box:Head parent 1",
+                             "box: 8 vertices, 12 triangles", "idle 2.000 s", "spin 1.500 s",
+                             "idlespin 3.500 s (compound)"})
+        EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+
+    const std::string cut = folder.Path() + "/cut.tmdl2";
+    std::filesystem::copy_file(box, cut);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(box) - 100);
+    const std::string fallback = TestCommandOutput(tool + " info " + cut);
+    for (const char* line : {"failed, shown as the fallback box", "bones: 1", "0 Load Failure parent -1",
+                             "8 vertices, 12 triangles", "animations: 0"})
+        EXPECT_NE(fallback.find(line), std::string::npos) << line << "\n" << fallback;
+}

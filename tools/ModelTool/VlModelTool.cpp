@@ -1,0 +1,201 @@
+// VlModelTool sample FILE   writes the sample model (a skinned box of three
+//                           bones, two permutations, two animations)
+// VlModelTool info FILE     loads a model file through the model file
+//                           manager and prints its chunks, permutations and
+//                           materials, bones, meshes and animations. A file
+//                           that fails to load prints the fallback box.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/ModelFile.h"
+#include "Engine/ModelFileFormat/ModelFormatHelpers.h"
+#include "Engine/ModelFileFormat/ModelFormatWriter.h"
+#include "Services/Asset/Asset.h"
+#include "Services/Packfile/Packfile.h"
+#include "Services/Token/Token.h"
+#include "tests/Support/TestPlatformStartup.h"
+
+namespace {
+
+// The one file the tool reads, served to the asset interface from memory.
+std::u16string s_path;
+std::vector<uint8_t> s_bytes;
+
+bool Info(const char16_t* path, uint64_t* size, bool* present) {
+    if (s_path != path)
+        return false;
+    if (size)
+        *size = s_bytes.size();
+    if (present)
+        *present = true;
+    return true;
+}
+
+void Load(const char16_t*, uint32_t offset, uint32_t length, void* destination, ILoadNotify* notify,
+          CLoadHandle** handle, unsigned, FileDataCallback, void*) {
+    CLoadHandle* load = MemNew<CLoadHandle>(MemCategoryGetModelFileFormat(), destination, offset, length, notify);
+    load->AddRef();
+    if (handle) {
+        load->AddRef();
+        *handle = load;
+    }
+    load->Begin();
+    std::memcpy(destination, s_bytes.data() + offset, length);
+    load->Complete();
+    load->Release();
+}
+
+std::string Text(uint64_t token) {
+    char text[16];
+    Token64::ToString(text, sizeof text, Token64(token));
+    return token ? text : "0";
+}
+
+std::string Utf8(const char16_t* text) {
+    std::string out;
+    for (size_t i = 0; text && PackTextUnit(text, i); ++i) {
+        const char16_t unit = PackTextUnit(text, i);
+        out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return out;
+}
+
+int Sample(const char* path) {
+    CModelFileBuilder builder(PACK_BITNESS_32);
+    ModelFileContent content;
+    ModelSampleBuild(&builder, &content);
+    TArray<uint8_t> bytes;
+    ModelFileWrite(content, PACK_BITNESS_32, &bytes);
+    FILE* file = std::fopen(path, "wb");
+    const bool ok = file && std::fwrite(bytes.Data(), 1, bytes.Count(), file) == bytes.Count();
+    if (file)
+        std::fclose(file);
+    if (!ok) {
+        std::fprintf(stderr, "VlModelTool: cannot write %s\n", path);
+        return 1;
+    }
+    std::printf("%s: %u bytes\n", path, bytes.Count());
+    return 0;
+}
+
+void PrintChunks(const CModelFilePackData& pack) {
+    std::printf("chunks:");
+    const std::pair<const char*, const void*> chunks[] = {
+        {"MODL", pack.m_chunkModl}, {"ANIM", pack.m_chunkAnim}, {"COLL", pack.m_chunkColl}, {"PRPS", pack.m_chunkPrps},
+        {"SKEL", pack.m_chunkSkel}, {"TOOL", pack.m_chunkTool}, {"GEOM", pack.m_chunkGeom}, {"EXPA", pack.m_chunkExpa}};
+    for (const auto& [name, record] : chunks)
+        if (record)
+            std::printf(" %s", name);
+    std::printf("\n");
+}
+
+void PrintMaterials(const ModelFileDataV65* modl) {
+    const uint32_t count = modl ? modl->permutationsCount : 0;
+    std::printf("permutations: %u\n", count);
+    for (uint32_t p = 0; p < count; ++p) {
+        const ModelPermutationDataV65& permutation = modl->permutations[p];
+        std::printf("  %s\n", Text(permutation.token).c_str());
+        for (uint32_t m = 0; m < permutation.materialsCount; ++m) {
+            const ModelMaterialDataV65* material = permutation.materials[m];
+            if (!material)
+                continue;
+            std::printf("    material %s sort %u flags 0x%x textures:",
+                        material->filename ? Utf8(material->filename).c_str() : "(none)",
+                        static_cast<unsigned>(material->sortOrder), static_cast<unsigned>(material->materialFlags));
+            for (uint32_t t = 0; t < material->texturesCount; ++t)
+                std::printf(" %s", material->textures[t].filename ? Utf8(material->textures[t].filename).c_str() : "(checker)");
+            std::printf("\n");
+        }
+    }
+}
+
+void PrintBones(const ModelSkeletonDataV63* skeletonData) {
+    const ModelGrannySkeletonV1* skeleton =
+        skeletonData && skeletonData->grannyModel ? skeletonData->grannyModel->Skeleton : nullptr;
+    const uint32_t count = skeleton ? skeleton->BonesCount : 0;
+    std::printf("bones: %u\n", count);
+    for (uint32_t i = 0; i < count; ++i)
+        std::printf("  %u %s parent %d\n", i, skeleton->Bones[i].Name ? skeleton->Bones[i].Name : "",
+                    static_cast<int>(skeleton->Bones[i].ParentIndex));
+}
+
+void PrintMeshes(const ModelFileGeometryV1* geom) {
+    const uint32_t count = geom ? geom->meshesCount : 0;
+    std::printf("meshes: %u\n", count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const ModelMeshDataV66* mesh = geom->meshes[i];
+        if (!mesh || !mesh->geometry)
+            continue;
+        std::printf("  %s: %u vertices, %u triangles, %u reduced levels\n", Text(mesh->meshName).c_str(),
+                    static_cast<unsigned>(mesh->geometry->verts.vertexCount),
+                    static_cast<unsigned>(mesh->geometry->indices.indicesCount / 3),
+                    static_cast<unsigned>(mesh->geometry->lodsCount));
+    }
+}
+
+void PrintAnimations(const CModelFilePackData& pack, unsigned kitPointerSize) {
+    const ModelFileAnimationBankV25* bank = pack.GetAnimationBank();
+    if (!bank) {
+        std::printf("animations: 0\n");
+        return;
+    }
+    TArray<uint64_t> tokens;
+    TArray<float> durations;
+    TArray<uint32_t> compound;
+    ModelFileListAnimations(*bank, kitPointerSize, &tokens, &durations, nullptr, nullptr, &compound);
+    std::printf("animations: %u\n", tokens.Count());
+    for (unsigned i = 0; i < tokens.Count(); ++i)
+        std::printf("  %s %.3f s%s\n", Text(tokens[i]).c_str(), static_cast<double>(durations[i]),
+                    compound[i] ? " (compound)" : "");
+}
+
+int InfoCommand(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    if (file) {
+        uint8_t buffer[65536];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            s_bytes.insert(s_bytes.end(), buffer, buffer + got);
+        std::fclose(file);
+    }
+    for (const char* c = path; *c; ++c)
+        s_path += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    AssetSetBackend(&Info, &Load, nullptr, nullptr, nullptr);
+    ModelFileManagerCreate();
+    CModelFileManager* manager = ModelFileManagerGet();
+    CModelFile* model = manager->GetModelFile(s_path.c_str(), nullptr, 0, 0, 0, 0, ModelMemCategoriesDefault(), 1);
+    model->AddRef();
+    manager->Update(MODEL_UPDATE_BLOCKING);
+    const CModelFilePackData& pack = *model->GetPackData();
+    const bool failed = pack.Stage() == LOAD_STAGE_FAILED;
+    std::printf("%s: %s\n", path, failed ? "failed, shown as the fallback box" : "ready");
+    PrintChunks(pack);
+    PrintMaterials(pack.m_chunkModl);
+    PrintBones(pack.GetSkeletonData());
+    PrintMeshes(pack.m_chunkGeom);
+    // The blobs' width is the file's layout, read from its header.
+    const unsigned width = s_bytes.size() >= 4 && (s_bytes[2] & 4) ? 8 : 4;
+    PrintAnimations(pack, width);
+    model->Release();
+    manager->WaitAll();
+    manager->ReleaseAll();
+    ModelFileManagerDestroy();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::strcmp(argv[1], "sample") && std::strcmp(argv[1], "info"))) {
+        std::fprintf(stderr, "usage: VlModelTool sample FILE | info FILE\n");
+        return 2;
+    }
+    TestPlatformStartup();
+    return !std::strcmp(argv[1], "sample") ? Sample(argv[2]) : InfoCommand(argv[2]);
+}
