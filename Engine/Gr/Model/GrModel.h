@@ -341,3 +341,9 @@ void GrModelGetGlobalShaderConstant(uint32_t token, float out[4]);
 // The active instance matrices of a model, packed (twelve floats each) into
 // a reused array valid until the next call; their count.
 uint32_t GrTransGetInstanceMatrices(uint32_t modelId, uint32_t* count, float** out);
+// For each active instance of a model, in order, the frustum's depth row
+// (projection row 2 × view) in the instance's own frame: four floats whose
+// dot product with (p, 1) is clip w of a perspective, or clip z of an
+// orthographic projection, for a local point p. The rows go into a reused
+// array valid until the next call; their count.
+uint32_t GrTransGetInstanceDepthRows(uint32_t frustumId, uint32_t modelId, uint32_t part, float** out);

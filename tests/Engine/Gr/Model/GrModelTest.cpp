@@ -964,3 +964,36 @@ TEST_F(GrModelTest, DeviceAccessByIdInstanceArraysAndGlobalConstants) {
     EXPECT_EQ(models[0]->m_frustum->GetRefCount(), 3u) << "the cache and each model";
     GrTransPop(GR_TRANSFORM_PROJECTION, 1);
 }
+
+TEST_F(GrModelGatherTest, DepthRowsGiveEachActiveInstanceItsClipDepthInItsOwnFrame) {
+    const Coord3f eye = {3, -2, -10}, target = {4, 1, 20}, up = {0, 1, 0};
+    GrTransLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+    GrFrustum* frustum = GrTransGetFrustum();
+    Matrix43 at[3];
+    for (Matrix43& m : at)
+        m.SetIdentity();
+    at[1].m[0][3] = 5, at[1].m[2][3] = 40;
+    at[2].m[0][0] = at[2].m[1][1] = at[2].m[2][2] = 2;  // scaled
+    at[2].m[1][3] = -7;
+    GrModelSetInstances(m_model, 3, at, nullptr);
+
+    float* rows;
+    ASSERT_EQ(GrTransGetInstanceDepthRows(frustum->GetId(), m_model->GetId(), 0, &rows), 3u);
+    const Coord3f local[2] = {{0, 0, 0}, {1.5f, -4, 2}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        for (const Coord3f& p : local) {
+            // Clip w of the world point: projection row 2 · (view × world).
+            const Coord3f view = MathTransformPoint(frustum->m_view, MathTransformPoint(at[i], p));
+            const float* w = frustum->m_projection.m[2];
+            const float expected = w[0] * view.x + w[1] * view.y + w[2] * view.z + w[3];
+            const float* r = &rows[i * 4];
+            EXPECT_NEAR(r[0] * p.x + r[1] * p.y + r[2] * p.z + r[3], expected, 1e-5f) << "instance " << i;
+        }
+    }
+    GrModelInstanceData* data = GrModelEditInstances(m_model);
+    data->activeCount = 1;
+    EXPECT_EQ(GrTransGetInstanceDepthRows(frustum->GetId(), m_model->GetId(), 0, &rows), 1u)
+        << "only the active instances";
+    GrModel* plain = TwoPartModel();
+    EXPECT_EQ(GrTransGetInstanceDepthRows(frustum->GetId(), plain->GetId(), 0, &rows), 0u);
+}
