@@ -206,6 +206,15 @@ uint32_t GrModelGetWorldTransforms(GrModel* model, Matrix43** transforms);
 uint32_t GrModelGetTransformCount(GrModel* model);
 bool GrModelIsSubmodelVisible(GrModel* model, uint32_t index);
 void GrModelGetSubmodelBoundsLocal(GrModel* model, uint32_t submodelIndex, float out[8]);
+// Unchecked, for the transform and bounds code: a submodel's group count,
+// its groups' transform indices, and the model's transform count and world
+// transforms.
+uint32_t GrModelGetSubmodelGroups(GrModel* model, uint32_t submodel, const uint32_t** transformIndices,
+                                  uint32_t* transformCount, Matrix43** transforms);
+// The world transform of a submodel's group (groupOffset below its group
+// count), as rows or as a row-vector 4 × 4.
+void GrModelGetGroupTransform(GrModel* model, uint32_t submodel, uint32_t groupOffset, Matrix43* out);
+void GrModelGetGroupTransform4x4(GrModel* model, uint32_t submodel, uint32_t groupOffset, float out[16]);
 GrModel* GrModelCheck(GrIdObject* object);
 
 // Submodel state: every submodel, or one.
@@ -225,6 +234,9 @@ void GrModelSetPassFlags(GrModel* model, uint32_t flags);
 // Into the scene's model list, the occlusion objects into its cells (null:
 // out of any scene); the model's compute follows.
 void GrModelSetScene(GrModel* model, class GrScene* scene, uint32_t flags);
+// User value A of every submodel, or one.
+void GrModelSetUserValue(GrModel* model, uint32_t value);
+void GrModelSetSubmodelUserValue(GrModel* model, uint32_t submodelIndex, uint32_t value);
 void GrModelSetDrawBits(GrModel* model, uint32_t bits);
 void GrModelAddDrawBits(GrModel* model, uint32_t bits);
 void GrModelClearDrawBits(GrModel* model, uint32_t bits);

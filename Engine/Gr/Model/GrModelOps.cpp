@@ -153,6 +153,51 @@ void GrModelSetLightFlags(GrModel* model, uint32_t flags) {
     EachSubmodel(model, [&](GrSubmodel& sub) { sub.state = (sub.state & ~0xFF00u) | (flags & 0xFF) << 8; });
 }
 
+void GrModelSetUserValue(GrModel* model, uint32_t value) {
+    EachSubmodel(model, [&](GrSubmodel& sub) { sub.userValueA = value; });
+}
+
+void GrModelSetSubmodelUserValue(GrModel* model, uint32_t submodelIndex, uint32_t value) {
+    GrModel* m = GrModelCheck(model);
+    ASSERTMSG(submodelIndex < m->m_submodel.Count(), "submodelIndex < m_submodel.Count()");
+    Sub(m, submodelIndex).userValueA = value;
+}
+
+uint32_t GrModelGetSubmodelGroups(GrModel* model, uint32_t submodel, const uint32_t** transformIndices,
+                                  uint32_t* transformCount, Matrix43** transforms) {
+    const GrModelBlob& blob = GrModelGetBlob(model);
+    ASSERTMSG(submodel < blob.submodelCount, "submodel < blob->counts.submodelCount");
+    const GrModelLayout layout = GrModelGetLayout(model);
+    const uint16_t* lookup = layout.boundsLookup[submodel < blob.submodelCount ? submodel : 0];
+    *transformIndices = layout.groupTransform + lookup[0];
+    *transformCount = blob.transformCount;
+    *transforms = blob.worldTransforms;
+    return lookup[1];
+}
+
+void GrModelGetGroupTransform(GrModel* model, uint32_t submodel, uint32_t groupOffset, Matrix43* out) {
+    const GrModelBlob& blob = GrModelGetBlob(model);
+    ASSERTMSG(submodel < blob.submodelCount, "submodel < blob->counts.submodelCount");
+    const GrModelLayout layout = GrModelGetLayout(model);
+    const uint16_t* lookup = layout.boundsLookup[submodel < blob.submodelCount ? submodel : 0];
+    ASSERTMSG(groupOffset < lookup[1], "groupOffset < ic.count");
+    const uint32_t redirect = lookup[0] + groupOffset;
+    ASSERTMSG(redirect < blob.groupCount, "redirect < blob->counts.groupCount");
+    const uint32_t index = redirect < blob.groupCount ? layout.groupTransform[redirect] : 0;
+    ASSERTMSG(index < blob.transformCount, "index < blob->counts.transformCount");
+    *out = blob.worldTransforms[index < blob.transformCount ? index : 0];
+}
+
+void GrModelGetGroupTransform4x4(GrModel* model, uint32_t submodel, uint32_t groupOffset, float out[16]) {
+    Matrix43 m;
+    GrModelGetGroupTransform(model, submodel, groupOffset, &m);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c)
+            out[r * 4 + c] = m.m[c][r];
+        out[r * 4 + 3] = r == 3 ? 1.0f : 0.0f;
+    }
+}
+
 void GrModelSetDrawBits(GrModel* model, uint32_t bits) {
     EachSubmodel(model, [&](GrSubmodel& sub) { sub.drawBits = bits; });
 }

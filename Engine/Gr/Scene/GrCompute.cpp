@@ -175,6 +175,19 @@ GrCompute* GrModelGetCompute(GrModel* model) {
     return compute;
 }
 
+bool GrModelGetComputeBounds(GrModel* model, Coord3f* min, Coord3f* max) {
+    const GrCompute* compute = GrModelCheck(model)->m_compute;
+    if (!compute)
+        return false;
+    GrComputeGetBox(compute, min, max);
+    return true;
+}
+
+void GrModelSetComputeBounds(GrModel* model, const Coord3f* min, const Coord3f* max) {
+    if (GrCompute* compute = GrModelCheck(model)->m_compute)
+        GrComputeSetBounds(compute, min, max);
+}
+
 void GrModelTriggerCompute(GrModel* model, uint32_t flags) {
     if (GrCompute* compute = GrModelCheck(model)->m_compute)
         IGrComputeTriggerForPass(compute, flags);

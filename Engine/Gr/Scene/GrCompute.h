@@ -71,3 +71,7 @@ void GrSceneRunComputes(GrScene* scene, uint32_t flags, GrFrustum* view, uint32_
 void GrModelSetCompute(GrModel* model, GrCompute* compute);
 GrCompute* GrModelGetCompute(GrModel* model);
 void GrModelTriggerCompute(GrModel* model, uint32_t flags);
+// The compute's box as corners; false (nothing written) without a compute.
+bool GrModelGetComputeBounds(GrModel* model, Coord3f* min, Coord3f* max);
+// Sets the compute's box; nothing without a compute.
+void GrModelSetComputeBounds(GrModel* model, const Coord3f* min, const Coord3f* max);

@@ -22,6 +22,7 @@
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Model/GrOcclusionQuery.h"
 #include "Core/Basics/MathCommon.h"
+#include "Engine/Gr/Scene/GrCompute.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -302,9 +303,63 @@ TEST_F(GrModelTest, SubmodelStateOperations) {
     GrModelClearDrawBits(model, 0x30);
     GrModelAddDrawBits(model, 0x1);
     EXPECT_EQ(model->m_submodel[0].drawBits, 0xC1u);
+    GrModelSetUserValue(model, 7);
+    GrModelSetSubmodelUserValue(model, 1, 9);
+    EXPECT_EQ(model->m_submodel[0].userValueA, 7u);
+    EXPECT_EQ(model->m_submodel[1].userValueA, 9u);
+    EXPECT_ASSERTION(GrModelSetSubmodelUserValue(model, 2, 1), "submodelIndex < m_submodel.Count()");
     GrModelSetLayer(model, -3);
     EXPECT_EQ(model->GetLayer(), -3);
     EXPECT_EQ(model->GetSlot(), model->m_index & 0xFFFF);
+}
+
+TEST_F(GrModelTest, GroupReadersGiveEachGroupsWorldTransform) {
+    CTestGeometry* a = Geometry();
+    a->AddGroup({0, 0, 0}, {1, 1, 1}, 2);
+    a->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    CTestGeometry* b = Geometry();
+    b->AddGroup({0, 0, 0}, {1, 1, 1}, 1);
+    GrModel* model = Model({a, b});
+    Place(model, 0, {1, 0, 0});
+    Place(model, 1, {0, 2, 0});
+    Place(model, 2, {0, 0, 3});
+
+    const uint32_t* indices;
+    uint32_t transformCount;
+    Matrix43* transforms;
+    ASSERT_EQ(GrModelGetSubmodelGroups(model, 0, &indices, &transformCount, &transforms), 2u);
+    EXPECT_EQ(indices[0], 2u);
+    EXPECT_EQ(indices[1], 0u);
+    EXPECT_EQ(transformCount, 3u);
+    Matrix43 m;
+    GrModelGetGroupTransform(model, 0, 0, &m);
+    EXPECT_EQ(m.m[2][3], 3.0f);
+    GrModelGetGroupTransform(model, 1, 0, &m);
+    EXPECT_EQ(m.m[1][3], 2.0f);
+    float m44[16];
+    GrModelGetGroupTransform4x4(model, 0, 1, m44);
+    EXPECT_EQ(m44[12], 1.0f) << "the translation in the last row";
+    EXPECT_EQ(m44[15], 1.0f);
+    EXPECT_EQ(m44[3], 0.0f);
+    EXPECT_ASSERTION(GrModelGetGroupTransform(model, 1, 1, &m), "groupOffset < ic.count");
+    EXPECT_ASSERTION(GrModelGetSubmodelGroups(model, 2, &indices, &transformCount, &transforms),
+                     "submodel < blob->counts.submodelCount");
+}
+
+TEST_F(GrModelTest, ComputeBoundsGoThroughTheModelsCompute) {
+    GrModel* model = TwoPartModel();
+    const Coord3f lo = {-1, -2, -3}, hi = {5, 6, 7};
+    Coord3f outLo = {}, outHi = {};
+    GrModelSetComputeBounds(model, &lo, &hi);
+    EXPECT_FALSE(GrModelGetComputeBounds(model, &outLo, &outHi)) << "no compute";
+    GrCompute* compute = GrComputeCreate([](void*) {}, nullptr, 0);
+    GrModelSetCompute(model, compute);
+    GrModelSetComputeBounds(model, &lo, &hi);
+    ASSERT_TRUE(GrModelGetComputeBounds(model, &outLo, &outHi));
+    EXPECT_FLOAT_EQ(outLo.y, -2);
+    EXPECT_FLOAT_EQ(outHi.z, 7);
+    GrModelSetCompute(model, nullptr);
+    compute->Release();
 }
 
 TEST_F(GrModelTest, OneMovedTransformChangesOneSubmodel) {
