@@ -155,6 +155,11 @@ struct GrModelGeometryOps {
     // *distance on a nearer hit; whether there was one.
     bool (*pick)(GrIdObject* geometry, const Matrix43* transform, const Coord3f* origin, const Coord3f* dir,
                  float spread, bool orthographic, float* distance);
+    // Installs listener(value, object, worldSpace) to be called after every
+    // change of the geometry's bounds; a null listener removes it (null: the
+    // geometry's bounds never change, as a geoset's).
+    void (*setBoundsListener)(GrIdObject* geometry, void (*listener)(uint32_t value, void* object, bool worldSpace),
+                              void* object, uint32_t value);
 };
 void GrModelSetGeometryOps(uint32_t kind, const GrModelGeometryOps& ops);
 
@@ -234,6 +239,13 @@ void GrModelSetPassFlags(GrModel* model, uint32_t flags);
 // Into the scene's model list, the occlusion objects into its cells (null:
 // out of any scene); the model's compute follows.
 void GrModelSetScene(GrModel* model, class GrScene* scene, uint32_t flags);
+// New bounds for the first count groups of a submodel (packed boxes, as
+// the geometry gives them) and their world-space flag; marks the bounds
+// dirty. Dynasets' bounds arrive here.
+void IGrModelSetGroupBounds(GrModel* model, uint32_t submodelIndex, uint32_t count, const uint16_t* boxes,
+                            bool worldSpace);
+// World transform index becomes identity; instances count as changed.
+void IGrModelSetIdentityTransform(GrModel* model, uint32_t index);
 // User value A of every submodel, or one.
 void GrModelSetUserValue(GrModel* model, uint32_t value);
 void GrModelSetSubmodelUserValue(GrModel* model, uint32_t submodelIndex, uint32_t value);

@@ -52,6 +52,10 @@ public:
     uint32_t m_slotCount = 0;
     bool m_worldSpace = false;
     uint32_t m_vertices = 3, m_indices = 3;
+    // The bounds listener a model installed, as a dynaset keeps it.
+    void (*m_listener)(uint32_t, void*, bool) = nullptr;
+    void* m_listenerObject = nullptr;
+    uint32_t m_listenerValue = 0;
 
 private:
     friend struct ::MemAccess;
@@ -64,6 +68,12 @@ CTestGeometry* Geo(GrIdObject* object) { return static_cast<CTestGeometry*>(obje
 void GetIds(GrIdObject* geometry, uint32_t* id, uint32_t* stream) {
     *id = geometry->GetId();
     *stream = 1000 + geometry->GetId();
+}
+
+void SetBoundsListener(GrIdObject* geometry, void (*listener)(uint32_t, void*, bool), void* object, uint32_t value) {
+    Geo(geometry)->m_listener = listener;
+    Geo(geometry)->m_listenerObject = object;
+    Geo(geometry)->m_listenerValue = value;
 }
 
 const uint16_t* GetGroupBounds(GrIdObject* geometry, uint32_t* count) {
@@ -134,7 +144,8 @@ protected:
         Dx9ShaderStartup();
         GrMaterialStartup();
         GrSceneStartup();
-        const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, &IsWorldSpace, &GetCounts, &PickBoxes};
+        const GrModelGeometryOps ops = {&GetIds,    &GetGroupBounds, &GetTransforms,    &IsWorldSpace,
+                                        &GetCounts, &PickBoxes,      &SetBoundsListener};
         GrModelSetGeometryOps(DDI_ID_GEOSET, ops);
         GrModelSetGeometryOps(DDI_ID_DYNASET, ops);
         ASSERT_TRUE(Create());
@@ -360,6 +371,47 @@ TEST_F(GrModelTest, ComputeBoundsGoThroughTheModelsCompute) {
     EXPECT_FLOAT_EQ(outHi.z, 7);
     GrModelSetCompute(model, nullptr);
     compute->Release();
+}
+
+TEST_F(GrModelTest, ADynasetsNewBoundsBecomeItsSubmodelsGroupBounds) {
+    CTestGeometry* geoset = Geometry();
+    geoset->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    CTestGeometry* dynaset = Geometry(DDI_ID_DYNASET);
+    dynaset->AddGroup({0, 0, 0}, {1, 1, 1}, 1);
+    GrModel* model = Model({geoset, dynaset});
+    Place(model, 1, {0, 0, 10});
+    ASSERT_NE(dynaset->m_listener, nullptr);
+    EXPECT_EQ(dynaset->m_listenerObject, model);
+    EXPECT_EQ(dynaset->m_listenerValue, 1u);
+    ExpectBounds(model, {-1, -1, -1}, {1, 1, 11});
+
+    // The dynaset grows in its own frame, then reports a box in world space
+    // (where the group transform no longer applies).
+    dynaset->m_boxes.clear(), dynaset->m_slots.clear();
+    dynaset->AddGroup({0, 0, 0}, {1, 1, 3}, 1);
+    dynaset->m_listener(dynaset->m_listenerValue, dynaset->m_listenerObject, false);
+    ExpectBounds(model, {-1, -1, -1}, {1, 1, 13});
+    dynaset->m_listener(dynaset->m_listenerValue, dynaset->m_listenerObject, true);
+    ExpectBounds(model, {-1, -1, -3}, {1, 1, 3});
+
+    GrModelSetSubmodelGeometry(model, 1, Geometry(DDI_ID_DYNASET));
+    EXPECT_EQ(dynaset->m_listener, nullptr) << "a replaced dynaset no longer reports to the model";
+    EXPECT_ASSERTION(IGrModelSetGroupBounds(model, 2, 0, nullptr, false), "submodelIndex < blob->counts.submodelCount");
+}
+
+TEST_F(GrModelTest, AnIdentityTransformReplacesOneWorldTransformAndMarksTheInstances) {
+    GrModel* model = TwoPartModel();
+    Place(model, 1, {0, 0, 10});
+    Matrix43 at[1];
+    at[0].SetIdentity();
+    GrModelSetInstances(model, 1, at, nullptr);
+    GrModelGetInstanceData(model)->changed = 0;
+    IGrModelSetIdentityTransform(model, 1);
+    Matrix43* transforms;
+    GrModelGetWorldTransforms(model, &transforms);
+    EXPECT_EQ(transforms[1].m[2][3], 0.0f);
+    EXPECT_EQ(GrModelGetInstanceData(model)->changed, 1u);
+    EXPECT_ASSERTION(IGrModelSetIdentityTransform(model, 2), "index < blob->counts.transformCount");
 }
 
 TEST_F(GrModelTest, OneMovedTransformChangesOneSubmodel) {
