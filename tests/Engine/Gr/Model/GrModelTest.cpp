@@ -1104,3 +1104,32 @@ TEST_F(GrModelGatherTest, DepthRowsGiveEachActiveInstanceItsClipDepthInItsOwnFra
     GrModel* plain = TwoPartModel();
     EXPECT_EQ(GrTransGetInstanceDepthRows(frustum->GetId(), plain->GetId(), 0, &rows), 0u);
 }
+
+TEST_F(GrModelGatherTest, AGatheredModelsComputeRunsAndJoinsTheDevicesListWhenItAsks) {
+    GrScene* scene = GrSceneCreate();
+    GrModelSetScene(m_model, scene, 1);
+    GrCompute* listed = GrComputeCreate([](void*) {}, nullptr, GR_COMPUTE_LIST_FOR_DEVICE);
+    GrModelSetCompute(m_model, listed);
+    EXPECT_EQ(listed->m_scene, scene) << "the compute follows the model's scene";
+    IGrDeviceClearGatheredComputes();
+    GrComputeAdvanceFrame();
+    Gather(1);
+    EXPECT_EQ(listed->m_lastRun, GrComputeGetFrame());
+    EXPECT_EQ(IGrDeviceGatheredComputesHead(), listed);
+    Gather(2);
+    EXPECT_EQ(IGrDeviceGatheredComputesNext(listed), nullptr) << "listed once";
+
+    GrCompute* unlisted = GrComputeCreate([](void*) {}, nullptr, 0);
+    GrModelSetCompute(m_model, unlisted);
+    IGrDeviceClearGatheredComputes();
+    GrComputeAdvanceFrame();
+    Gather(3);
+    EXPECT_EQ(unlisted->m_lastRun, GrComputeGetFrame());
+    EXPECT_EQ(IGrDeviceGatheredComputesHead(), nullptr);
+
+    GrModelSetCompute(m_model, nullptr);
+    GrModelSetScene(m_model, nullptr, 0);
+    listed->Release();
+    unlisted->Release();
+    scene->Release();
+}
