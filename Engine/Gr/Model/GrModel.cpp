@@ -110,6 +110,7 @@ void InitSubmodel(GrModel* model, uint32_t i, GrIdObject* geometry, GrMaterial* 
                   uint32_t colour, bool deferred) {
     GrSubmodel& sub = model->m_submodel[i];
     std::memset(&sub, 0, sizeof(sub));
+    sub.occlusionId = sub.reflectionOcclusionId = 0xFFFFFFFF;
     sub.renderData = GrSubmodelWinCreate();
     SetGeometry(&sub, geometry);
     material->AddRef();

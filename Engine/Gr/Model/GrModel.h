@@ -87,6 +87,10 @@ struct GrSubmodel {
     GrOcclusionQuery* occlusionQuery;
     GrOcclusionObject* occlusion;   // main
     GrOcclusionObject* reflection;  // while the reflection pass (pass flag 0x1) is on
+    // Registrations with the scene's occlusion data (-1: none): the
+    // submodel as an occluder, and its mirrored box for the reflection.
+    uint32_t occlusionId;
+    uint32_t reflectionOcclusionId;
     GrMaterial* pendingMaterial;
     uint32_t pendingDrawFlags;
     GrMaterial* material;
@@ -121,6 +125,10 @@ public:
     IGrModelOwner* m_owner = nullptr;
     GrCompute* m_compute = nullptr;
     class GrScene* m_scene = nullptr;
+    // The model's own occlusion registration (-1: none) and the further ids
+    // registered for it.
+    uint32_t m_occlusionId = 0xFFFFFFFF;
+    TArray<uint32_t> m_occlusionIds{64};
     // The model's range of the texture LOD id array (offset -1: none).
     uint32_t m_texLodCount = 0;
     uint32_t m_texLodOffset = 0xFFFFFFFF;
@@ -238,7 +246,20 @@ void GrModelSetLightFlags(GrModel* model, uint32_t flags);
 void GrModelSetPassFlags(GrModel* model, uint32_t flags);
 // Into the scene's model list, the occlusion objects into its cells (null:
 // out of any scene); the model's compute follows.
+// Flags 0 (or no scene) also releases the model's occlusion ids; other
+// flags register its submodel boxes again.
 void GrModelSetScene(GrModel* model, class GrScene* scene, uint32_t flags);
+// Occlusion registrations in the model's scene (ids answer -1 while the
+// scene has no occlusion data loaded; without a scene they only release).
+void GrModelReleaseOcclusionIds(GrModel* model);
+void GrModelRegisterOccluder(GrModel* model, uint32_t id);
+// A terrain tile's model (one submodel) under its id triple.
+void GrModelRegisterTerrainOccluder(GrModel* model, const uint32_t idTriple[3]);
+// Into the scene with its ids released, then registered as above (Add: one
+// more id for the model).
+void GrModelSetSceneTerrainOccluder(GrModel* model, class GrScene* scene, const uint32_t idTriple[3]);
+void GrModelSetSceneOccluder(GrModel* model, class GrScene* scene, uint32_t id);
+void GrModelSetSceneAddOccluder(GrModel* model, class GrScene* scene, uint32_t id);
 // New bounds for the first count groups of a submodel (packed boxes, as
 // the geometry gives them) and their world-space flag; marks the bounds
 // dirty. Dynasets' bounds arrive here.

@@ -1133,3 +1133,29 @@ TEST_F(GrModelGatherTest, AGatheredModelsComputeRunsAndJoinsTheDevicesListWhenIt
     unlisted->Release();
     scene->Release();
 }
+
+TEST_F(GrModelTest, OccluderRegistrationsJoinTheSceneAndTerrainTakesOneSubmodel) {
+    GrScene* scene = GrSceneCreate();
+    GrModel* tile = Model({Geometry()});
+    GrModel* two = TwoPartModel();
+    const uint32_t triple[3] = {4, 5, 6};
+    CLogCapture log;
+    GrModelSetSceneTerrainOccluder(tile, scene, triple);
+    GrModelSetSceneTerrainOccluder(two, scene, triple);
+    std::vector<std::string> lines = CLogCapture::Take();
+    ASSERT_EQ(lines.size(), 1u) << "only the model of two submodels is refused";
+    EXPECT_NE(lines[0].find("more than one Terrain submodel"), std::string::npos);
+    EXPECT_EQ(tile->m_scene, scene);
+    // Without occlusion data every id stays unregistered.
+    EXPECT_EQ(tile->m_submodel[0].occlusionId, 0xFFFFFFFFu);
+
+    GrModelSetSceneOccluder(two, scene, 77);
+    GrModelSetSceneAddOccluder(two, scene, 78);
+    EXPECT_EQ(two->m_occlusionId, 0xFFFFFFFFu);
+    EXPECT_EQ(two->m_occlusionIds.Count(), 0u);
+    GrModelSetScene(two, nullptr, 0);
+    EXPECT_EQ(two->m_scene, nullptr);
+    GrModelRegisterOccluder(two, 79);  // no scene: releases only
+    GrModelSetScene(tile, nullptr, 0);
+    scene->Release();
+}
