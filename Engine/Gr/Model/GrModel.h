@@ -168,6 +168,11 @@ struct GrModelGeometryOps {
     // geometry's bounds never change, as a geoset's).
     void (*setBoundsListener)(GrIdObject* geometry, void (*listener)(uint32_t value, void* object, bool worldSpace),
                               void* object, uint32_t value);
+    // Writes every vertex in the vertex format fvf to dest (room for the
+    // vertex count of getCounts at that format's stride), each group's
+    // vertices placed by transforms[groupMap[group]] (null: no vertices).
+    void (*writeVertices)(GrIdObject* geometry, void* dest, uint32_t fvf, const uint32_t* groupMap,
+                          uint32_t groupCount, const Matrix43* transforms);
 };
 void GrModelSetGeometryOps(uint32_t kind, const GrModelGeometryOps& ops);
 
@@ -219,6 +224,10 @@ uint32_t GrModelGetWorldTransforms(GrModel* model, Matrix43** transforms);
 uint32_t GrModelGetTransformCount(GrModel* model);
 bool GrModelIsSubmodelVisible(GrModel* model, uint32_t index);
 void GrModelGetSubmodelBoundsLocal(GrModel* model, uint32_t submodelIndex, float out[8]);
+// A submodel's vertices in world space in the vertex format fvf; the
+// array grows to hold them and never shrinks. Geometry without vertices
+// leaves it as it is.
+void GrModelGetSubmodelVertices(GrModel* model, uint32_t index, uint32_t fvf, TArray<uint8_t>* out);
 // Unchecked, for the transform and bounds code: a submodel's group count,
 // its groups' transform indices, and the model's transform count and world
 // transforms.

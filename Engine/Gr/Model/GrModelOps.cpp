@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
 #include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
@@ -173,6 +174,28 @@ uint32_t GrModelGetSubmodelGroups(GrModel* model, uint32_t submodel, const uint3
     *transformCount = blob.transformCount;
     *transforms = blob.worldTransforms;
     return lookup[1];
+}
+
+void GrModelGetSubmodelVertices(GrModel* model, uint32_t index, uint32_t fvf, TArray<uint8_t>* out) {
+    GrModel* m = GrModelCheck(model);
+    const uint32_t* groupMap;
+    uint32_t transformCount;
+    Matrix43* transforms;
+    const uint32_t groups = GrModelGetSubmodelGroups(m, index, &groupMap, &transformCount, &transforms);
+    const GrSubmodel& sub = Sub(m, index);
+    GrIdObject* geometry = sub.pointer.active ? sub.pointer.active : sub.pointer.base;
+    const GrModelGeometryOps& ops = IGrModelGeometryOps(sub.type);
+    if (!ops.writeVertices || !ops.getCounts)
+        return;
+    uint32_t vertices = 0, indices = 0;
+    ops.getCounts(geometry, &vertices, &indices);
+    const uint64_t bytes = uint64_t{vertices} * GrFvfCalcStride(fvf);
+    ASSERTMSG(bytes <= 0xFFFFFFFFu, "vertex bytes fit the array");
+    if (!vertices || bytes > 0xFFFFFFFFu)
+        return;
+    if (out->Count() < bytes)
+        out->SetCount(static_cast<uint32_t>(bytes));
+    ops.writeVertices(geometry, out->Data(), fvf, groupMap, groups, transforms);
 }
 
 void GrModelGetGroupTransform(GrModel* model, uint32_t submodel, uint32_t groupOffset, Matrix43* out) {

@@ -16,6 +16,7 @@
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
@@ -74,6 +75,18 @@ void SetBoundsListener(GrIdObject* geometry, void (*listener)(uint32_t, void*, b
     Geo(geometry)->m_listener = listener;
     Geo(geometry)->m_listenerObject = object;
     Geo(geometry)->m_listenerValue = value;
+}
+
+// Every vertex at the origin of its group's frame: the group's translation.
+void WriteVertices(GrIdObject* geometry, void* dest, uint32_t fvf, const uint32_t* groupMap, uint32_t groupCount,
+                   const Matrix43* transforms) {
+    ASSERT_EQ(fvf, uint32_t{GR_FVF_POSITION});
+    ASSERT_GE(groupCount, 1u);
+    float* out = static_cast<float*>(dest);
+    for (uint32_t v = 0; v < Geo(geometry)->m_vertices; ++v) {
+        const Matrix43& m = transforms[groupMap[0]];
+        out[v * 3] = m.m[0][3], out[v * 3 + 1] = m.m[1][3], out[v * 3 + 2] = m.m[2][3];
+    }
 }
 
 const uint16_t* GetGroupBounds(GrIdObject* geometry, uint32_t* count) {
@@ -144,8 +157,8 @@ protected:
         Dx9ShaderStartup();
         GrMaterialStartup();
         GrSceneStartup();
-        const GrModelGeometryOps ops = {&GetIds,    &GetGroupBounds, &GetTransforms,    &IsWorldSpace,
-                                        &GetCounts, &PickBoxes,      &SetBoundsListener};
+        const GrModelGeometryOps ops = {&GetIds,    &GetGroupBounds, &GetTransforms,     &IsWorldSpace,
+                                        &GetCounts, &PickBoxes,      &SetBoundsListener, &WriteVertices};
         GrModelSetGeometryOps(DDI_ID_GEOSET, ops);
         GrModelSetGeometryOps(DDI_ID_DYNASET, ops);
         ASSERT_TRUE(Create());
@@ -354,6 +367,23 @@ TEST_F(GrModelTest, GroupReadersGiveEachGroupsWorldTransform) {
     EXPECT_EQ(m44[3], 0.0f);
     EXPECT_ASSERTION(GrModelGetGroupTransform(model, 1, 1, &m), "groupOffset < ic.count");
     EXPECT_ASSERTION(GrModelGetSubmodelGroups(model, 2, &indices, &transformCount, &transforms),
+                     "submodel < blob->counts.submodelCount");
+}
+
+TEST_F(GrModelTest, SubmodelVerticesComeInWorldSpaceIntoAnArrayThatNeverShrinks) {
+    GrModel* model = TwoPartModel();
+    Place(model, 1, {0, 0, 9});
+    TArray<uint8_t> bytes;
+    GrModelGetSubmodelVertices(model, 1, GR_FVF_POSITION, &bytes);
+    ASSERT_EQ(bytes.Count(), 3u * 12) << "three vertices of twelve bytes";
+    const float* p = reinterpret_cast<const float*>(bytes.Data());
+    EXPECT_EQ(p[2], 9.0f);
+    EXPECT_EQ(p[8], 9.0f);
+    TArray<uint8_t> larger;
+    larger.SetCount(100);
+    GrModelGetSubmodelVertices(model, 0, GR_FVF_POSITION, &larger);
+    EXPECT_EQ(larger.Count(), 100u);
+    EXPECT_ASSERTION(GrModelGetSubmodelVertices(model, 2, GR_FVF_POSITION, &bytes),
                      "submodel < blob->counts.submodelCount");
 }
 
