@@ -1189,3 +1189,44 @@ TEST_F(GrModelTest, OccluderRegistrationsJoinTheSceneAndTerrainTakesOneSubmodel)
     GrModelSetScene(tile, nullptr, 0);
     scene->Release();
 }
+
+// Frames through the device's frame end with the scene library's own hooks:
+// waiting materials are applied at a frame's end, the compute frame moves
+// once per frame, and a submodel's device query is made once.
+TEST_F(GrModelTest, FramesThroughTheDeviceFinishWaitingMaterialsAndRunComputesOncePerFrame) {
+    GrModelSetMaterialOps({&LoadingAware, nullptr});
+    GrMaterial* loading = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
+    s_loading = {loading};
+    CTestGeometry* g = Geometry();
+    g->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    GrIdObject* geometries[1] = {g};
+    GrMaterial* materials[1] = {loading};
+    GrModel* model = GrModelCreate(1, geometries, materials, 0, nullptr, nullptr, GR_MODEL_CREATE_MATERIALS_LOADING,
+                                   nullptr);
+    static unsigned runs;
+    runs = 0;
+    GrCompute* compute = GrComputeCreate([](void*) { ++runs; }, nullptr, 0);
+    GrModelSetCompute(model, compute);
+    Mark("frames");
+    GrModelCreateOcclusionQuery(model, 0, 1);
+
+    // The material still loads through frame 0 and is ready in frame 1.
+    for (unsigned frame = 0; frame < 3; ++frame) {
+        GrModelTriggerCompute(model, 0);
+        GrModelTriggerCompute(model, 0);
+        EXPECT_EQ(runs, frame + 1) << "once in frame " << frame;
+        if (frame == 1)
+            s_loading.clear();
+        GrDeviceEndFrame();
+        const bool pending = model->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING;
+        EXPECT_EQ(pending, frame == 0) << "after frame " << frame;
+    }
+    EXPECT_EQ(Count("CreateQuery"), 1u) << "one device query, made once";
+    GrModelSetCompute(model, nullptr);
+    compute->Release();
+    model->Release();
+    GrDeviceEndFrame();
+    EXPECT_EQ(Count("CreateQuery"), 1u);
+    loading->Release();
+    GrModelSetMaterialOps({nullptr, nullptr});
+}
