@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrCompute.h"
@@ -29,5 +30,7 @@ void GrSceneStartup() {
     hooks.modelGetBound = &ModelGetBound;
     hooks.modelEndFrame = &ModelEndFrame;
     hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
+    hooks.buildColorTexture = &GrBuildColorTextureDefault;
+    hooks.buildReleaseCache = &GrBuildReleaseCache;
     GrDeviceSetSceneHooks(hooks);
 }
