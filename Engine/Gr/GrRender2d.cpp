@@ -86,7 +86,11 @@ struct Task {
     GrGeoSet* geoset = nullptr;
     Matrix43 transform = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
 
-    ~Task() {
+    ~Task() { Reset(); }
+
+    // Back to an empty task of the default state; the arrays keep their
+    // storage.
+    void Reset() {
         if (material)
             material->Release();
         if (textureSet)
@@ -95,6 +99,19 @@ struct Task {
             dynaset->Release();
         if (geoset)
             GrGeoRelease(geoset);
+        type = TASK_EMPTY;
+        material = nullptr;
+        textureSet = nullptr;
+        dynaset = nullptr;
+        geoset = nullptr;
+        technique = GR_RENDER2D_DEFAULT_TECHNIQUE;
+        viewport = {0, 0, 1, 1};
+        constants.Clear();
+        vertices.Clear();
+        indices.Clear();
+        boundsMin[0] = boundsMin[1] = FLT_MAX;
+        boundsMax[0] = boundsMax[1] = -FLT_MAX;
+        transform = Matrix43{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
     }
 };
 
@@ -140,6 +157,8 @@ public:
             image->texture->Release();
         for (auto& [id, image] : m_images)
             MemDelete(image);
+        for (Task* task : m_spare)
+            MemDelete(task);
     }
 
     void Begin() override {
@@ -166,11 +185,11 @@ public:
     void Flush() override {
         for (Task* task : m_tasks)
             Submit(task);
-        Task* head = m_head ? MemNew<Task>(MemCategoryGetGr()) : nullptr;
+        Task* head = m_head ? TakeTask() : nullptr;
         if (head)
             CopyState(head, m_head);
         for (Task* task : m_tasks)
-            MemDelete(task);
+            GiveBack(task);
         m_tasks.Clear();
         if (head) {
             m_tasks.Add(head);
@@ -211,18 +230,21 @@ public:
             m_head->type = TASK_QUADS;
         }
         Task* task = m_head;
-        const uint16_t base = static_cast<uint16_t>(task->vertices.Count());
+        const uint32_t base = task->vertices.Count();
+        task->vertices.SetCount(base + 4);
+        std::memcpy(&task->vertices[base], quad, sizeof(quad));
         for (const GrRender2dQuadVertex& v : quad) {
             task->boundsMin[0] = std::min(task->boundsMin[0], v.x);
             task->boundsMin[1] = std::min(task->boundsMin[1], v.y);
             task->boundsMax[0] = std::max(task->boundsMax[0], v.x);
             task->boundsMax[1] = std::max(task->boundsMax[1], v.y);
-            task->vertices.Add(v);
         }
-        const uint16_t order[6] = {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2),
-                                   uint16_t(base + 1), uint16_t(base + 3)};
-        for (uint16_t index : order)
-            task->indices.Add(index);
+        const uint16_t m = static_cast<uint16_t>(base);
+        const uint16_t order[6] = {m, uint16_t(m + 1), uint16_t(m + 2), uint16_t(m + 2), uint16_t(m + 1),
+                                   uint16_t(m + 3)};
+        const uint32_t at = task->indices.Count();
+        task->indices.SetCount(at + 6);
+        std::memcpy(&task->indices[at], order, sizeof(order));
     }
 
     void AddText(uint32_t textId, float x, float y) override {
@@ -398,8 +420,23 @@ private:
             GrDynasetSetBoundsMinMax(dynaset, lo, hi, false);
     }
 
+    // Tasks come from a spare list and keep their arrays' storage, so that
+    // steady frames allocate nothing.
+    Task* TakeTask() {
+        if (!m_spare.Count())
+            return MemNew<Task>(MemCategoryGetGr());
+        Task* task = m_spare[m_spare.Count() - 1];
+        m_spare.Pop();
+        return task;
+    }
+
+    void GiveBack(Task* task) {
+        task->Reset();
+        m_spare.Add(task);
+    }
+
     Task* NewTask(const Task* from) {
-        Task* task = MemNew<Task>(MemCategoryGetGr());
+        Task* task = TakeTask();
         if (from)
             CopyState(task, from);
         m_tasks.Add(task);
@@ -507,6 +544,7 @@ private:
     TDictionary<uint32_t, TextRecord*> m_texts;
     TDictionary<uint32_t, ImageRecord*> m_images;
     TArray<Task*> m_tasks{64};
+    TArray<Task*> m_spare{64};
     TArray<GrRender2dRect> m_rects{16};
     TArray<GrRender2dRect> m_viewportStack{16};
     TArray<CGrHandle*> m_held{64};
