@@ -291,13 +291,13 @@ public:
     }
 
     void SetViewport(const GrRender2dRect& viewport) override {
-        if (m_head->viewport == viewport)
+        if (Head()->viewport == viewport)
             return;
         SplitIfDrawn();
         m_head->viewport = viewport;
     }
 
-    void PushViewport() override { m_viewportStack.Add(m_head->viewport); }
+    void PushViewport() override { m_viewportStack.Add(Head()->viewport); }
 
     void PopViewport() override {
         ASSERTMSG(m_viewportStack.Count(), "m_viewportStack.Count()");
@@ -307,7 +307,7 @@ public:
     }
 
     void SetShaderConstants(uint32_t count, const GrRender2dConstant* constants) override {
-        if (m_head->constants.Count() == count &&
+        if (Head()->constants.Count() == count &&
             (!count || !std::memcmp(m_head->constants.Data(), constants, count * sizeof(GrRender2dConstant))))
             return;
         SplitIfDrawn();
@@ -327,7 +327,7 @@ public:
     }
 
     void SetMaterial(GrMaterial* material) override {
-        if (m_head->material != material) {
+        if (Head()->material != material) {
             SplitIfDrawn();
             if (material)
                 material->AddRef();
@@ -339,7 +339,7 @@ public:
     }
 
     void SetTechniqueToken(uint64_t token) override {
-        if (m_head->technique == token)
+        if (Head()->technique == token)
             return;
         SplitIfDrawn();
         m_head->technique = token;
@@ -462,8 +462,15 @@ private:
             m_head = NewTask(m_head);
     }
 
+    // The head task of a state change; changing state outside Begin and End
+    // is misuse.
+    Task* Head() {
+        ASSERTMSG(m_head, "m_taskHead != NULL");
+        return m_head;
+    }
+
     void SetTextureSet(CGrTextureSet* set) {
-        if (m_head->textureSet == set)
+        if (Head()->textureSet == set)
             return;
         SplitIfDrawn();
         if (set)

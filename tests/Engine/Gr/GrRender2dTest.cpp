@@ -244,6 +244,7 @@ TEST_F(GrRender2dTest, EndRightAfterBeginSubmitsNothingAndLetsTheFrustumGo) {
 
 TEST_F(GrRender2dTest, MisuseIsAnAssertion) {
     EXPECT_ASSERTION(Quad(0, 0, 1, 1), "m_taskHead != NULL");
+    EXPECT_ASSERTION(m_renderer->SetViewport({0, 0, 0.5f, 0.5f}), "m_taskHead != NULL");
     m_renderer->Begin();
     EXPECT_ASSERTION(m_renderer->Begin(), "m_taskHead == NULL");
     EXPECT_ASSERTION(m_renderer->PopViewport(), "m_viewportStack.Count()");
