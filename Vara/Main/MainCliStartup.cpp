@@ -46,6 +46,7 @@
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
@@ -141,6 +142,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/Dx9/Dx9Draw", Dx9DrawStartup},
     {"Engine/Gr/Dx9/Dx9Geometry", Dx9GeometryStartup},
     {"Engine/Gr/Dev/GrDevRenderList", GrDevRenderListStartup},
+    {"Engine/Gr/GrTex2d", GrTextureModulesStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},
     {"Engine/Gr/Model/GrModel", GrSceneStartup},
     {"Engine/Gr/Img/Img", ImgStartup},

@@ -3,6 +3,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
@@ -92,5 +93,7 @@ void GrSceneStartup() {
     hooks.modelEndFrame = &ModelEndFrame;
     hooks.modelCreateFromGeosets = &ModelCreateFromGeosets;
     hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
+    hooks.buildColorTexture = &GrBuildColorTextureDefault;
+    hooks.buildReleaseCache = &GrBuildReleaseCache;
     GrDeviceSetSceneHooks(hooks);
 }

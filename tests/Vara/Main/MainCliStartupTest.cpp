@@ -66,6 +66,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Gr/Dx9/Dx9Draw",
     "Engine/Gr/Dx9/Dx9Geometry",
     "Engine/Gr/Dev/GrDevRenderList",
+    "Engine/Gr/GrTex2d",
     "Engine/Gr/GrMat",
     "Engine/Gr/Model/GrModel",
     "Engine/Gr/Img/Img",
