@@ -4,11 +4,13 @@
 
 #include "Engine/Gr/GrRender2d.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDev.h"
