@@ -252,3 +252,29 @@ TEST_F(GrRender2dTest, MisuseIsAnAssertion) {
     EXPECT_ASSERTION(m_renderer->AddQuad({0, 0, 1, 1}, IDENTITY, 5, nullptr), "texCoordCount <= QuadVertex::TexCoords");
     m_renderer->End();
 }
+
+TEST_F(GrRender2dTest, ImagesGiveTexturesAndRectanglesAndViewportsComeBack) {
+    GrTexture* texture = Texture(8, 8);
+    const uint32_t image = m_renderer->CreateImage(texture, {0.25f, 0.5f, 0.75f, 1.0f});
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    m_renderer->PushViewport();
+    m_renderer->SetViewport({0, 0, 0.5f, 0.5f});
+    m_renderer->SetImages(1, &image);
+    Quad(0, 0, 1, 1);
+    m_renderer->PopViewport();
+    Quad(0, 0, 1, 1);
+    m_renderer->End();
+    m_renderer->DestroyImage(image);
+    m_renderer->DestroyImage(image);  // no longer registered: nothing
+    ASSERT_EQ(s_batches.size(), 2u) << "popping the viewport splits the task";
+    EXPECT_NE(s_batches[0].textures[2], m_material->m_textureSet->GetId());
+    EXPECT_EQ(s_batches[1].textures[2], s_batches[0].textures[2]) << "the texture set stays";
+    ASSERT_EQ(s_batches[0].quads.size(), 4u);
+    EXPECT_FLOAT_EQ(s_batches[0].quads[0].tex[0][0], 0.25f);
+    EXPECT_FLOAT_EQ(s_batches[0].quads[0].tex[0][1], 1.0f);
+    EXPECT_FLOAT_EQ(s_batches[0].quads[3].tex[0][0], 0.75f);
+    EXPECT_FLOAT_EQ(s_batches[0].quads[3].tex[0][1], 0.5f);
+    EXPECT_FLOAT_EQ(s_batches[0].quads[0].tex[1][0], 0.0f) << "set 1 spans the whole texture";
+    EXPECT_FLOAT_EQ(s_batches[1].quads[0].tex[0][0], 0.25f) << "the rectangles last until End";
+}
