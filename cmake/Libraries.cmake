@@ -433,8 +433,9 @@ if(TARGET eng_text_tests)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
 endif()
 
-# Model files: the chunk schemas of model files, the kit's data trees with
-# their pointer-width conversion, validation, the model file writer, and the
+# Model files: the chunk schemas of model files with their old versions and
+# the upgrades from them, the kit's data trees with their pointer-width
+# conversion, validation, the model file writer, and the
 # shared model files with their pack data, load stages, manager and preloads.
 # Textures, materials, geosets and the device check go through a render port
 # that the graphics layer fills.
