@@ -49,6 +49,9 @@ enum : uint32_t {
     GR_MODEL_CREATE_SHADOW_CASTER = 0x2,
 };
 
+// The occlusion id of something not registered with a scene's occlusion data.
+constexpr uint32_t GR_NO_OCCLUSION_ID = 0xFFFFFFFF;
+
 // An object of the occlusion kit for one submodel. The kit is absent: the
 // object is an inert record of what the kit would be told (user pointer,
 // flags, parameter, cell and box), and nothing is ever resolved.

@@ -58,14 +58,13 @@ void CreateReflection(GrSubmodel& sub) {
 // The scene's occlusion registry over the inert kit: no occlusion data is
 // ever loaded, so every registration answers -1 and an id of -1 needs no
 // release or update.
-constexpr uint32_t NO_OCCLUSION_ID = 0xFFFFFFFF;
 
-uint32_t RegisterOwner(GrScene*, uint32_t, GrModel*) { return NO_OCCLUSION_ID; }
-uint32_t RegisterBox(GrScene*, const float[3], const float[3], uintptr_t) { return NO_OCCLUSION_ID; }
-uint32_t RegisterTerrain(GrScene*, const uint32_t[3], GrSubmodel*) { return NO_OCCLUSION_ID; }
+uint32_t RegisterOwner(GrScene*, uint32_t, GrModel*) { return GR_NO_OCCLUSION_ID; }
+uint32_t RegisterBox(GrScene*, const float[3], const float[3], uintptr_t) { return GR_NO_OCCLUSION_ID; }
+uint32_t RegisterTerrain(GrScene*, const uint32_t[3], GrSubmodel*) { return GR_NO_OCCLUSION_ID; }
 void UpdateBox(uint32_t, const float[3], const float[3]) {}
 
-void ReleaseId(uint32_t* id) { *id = NO_OCCLUSION_ID; }
+void ReleaseId(uint32_t* id) { *id = GR_NO_OCCLUSION_ID; }
 
 void BoundBox(const GrBound& bound, float min[3], float max[3]) {
     const Coord3f lo = bound.m_center - bound.m_boxExtent, hi = bound.m_center + bound.m_boxExtent;
@@ -76,7 +75,7 @@ void BoundBox(const GrBound& bound, float min[3], float max[3]) {
 // The mirrored boxes of reflection objects not yet registered.
 void RegisterReflectionBoxes(GrModel* m) {
     for (GrSubmodel& sub : m->m_submodel) {
-        if (!sub.reflection || sub.reflectionOcclusionId != NO_OCCLUSION_ID)
+        if (!sub.reflection || sub.reflectionOcclusionId != GR_NO_OCCLUSION_ID)
             continue;
         float min[3], max[3];
         BoundBox(sub.worldBound, min, max);
@@ -90,7 +89,7 @@ void RegisterSubmodelBoxes(GrModel* m) {
     for (GrSubmodel& sub : m->m_submodel) {
         float min[3], max[3];
         BoundBox(sub.worldBound, min, max);
-        if (sub.occlusionId == NO_OCCLUSION_ID)
+        if (sub.occlusionId == GR_NO_OCCLUSION_ID)
             sub.occlusionId = RegisterBox(m->m_scene, min, max, reinterpret_cast<uintptr_t>(&sub));
         else
             UpdateBox(sub.occlusionId, min, max);
@@ -248,7 +247,7 @@ void GrModelRegisterTerrainOccluder(GrModel* model, const uint32_t idTriple[3]) 
     }
     if (m->m_submodel.Count() == 1) {
         GrSubmodel& sub = m->m_submodel[0];
-        ASSERTMSG(sub.occlusionId == NO_OCCLUSION_ID,
+        ASSERTMSG(sub.occlusionId == GR_NO_OCCLUSION_ID,
                   "INVALID_OCCLUSION_HANDLE == submodelInfo->umbraOcclusionHandleSource");
         sub.occlusionId = RegisterTerrain(m->m_scene, idTriple, &sub);
     } else {
@@ -275,7 +274,7 @@ void GrModelSetSceneAddOccluder(GrModel* model, GrScene* scene, uint32_t id) {
         return;
     }
     const uint32_t registered = RegisterOwner(m->m_scene, id, m);
-    if (registered == NO_OCCLUSION_ID)
+    if (registered == GR_NO_OCCLUSION_ID)
         RegisterSubmodelBoxes(m);
     else
         m->m_occlusionIds.Add(registered);

@@ -20,7 +20,6 @@ constexpr uint32_t RENDER_BIT8 = 0x100;
 constinit uint32_t s_frame = 1;
 constinit uint32_t s_computeActivity = 0;
 constexpr uintptr_t COMPUTE_TAG = 1;
-constexpr uint32_t NO_OCCLUSION_ID = 0xFFFFFFFF;
 
 // The device's gathered computes, through the first device link.
 constinit TList<GrCompute> s_gathered;
@@ -152,12 +151,12 @@ void GrComputeDetach(GrCompute* compute) {
 void GrComputeRegisterOcclusionId(GrCompute* compute) {
     ASSERTMSG(compute, "compute");
     GrComputeReleaseOcclusionId(compute);
-    compute->m_occlusionId = NO_OCCLUSION_ID;
+    compute->m_occlusionId = GR_NO_OCCLUSION_ID;
 }
 
 void GrComputeReleaseOcclusionId(GrCompute* compute) {
     ASSERTMSG(compute, "computePtr");
-    compute->m_occlusionId = NO_OCCLUSION_ID;
+    compute->m_occlusionId = GR_NO_OCCLUSION_ID;
 }
 
 bool IGrDeviceTakeComputeActivity() { return AtomicExchange(&s_computeActivity, 0u) != 0; }
