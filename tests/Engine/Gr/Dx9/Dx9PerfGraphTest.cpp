@@ -58,6 +58,11 @@ TEST_F(Dx9PerfGraphTest, NoSetBeforeTheSwitchAndSamplesWithoutOneAreIgnored) {
     EXPECT_FALSE(Dx9PerfGraphsExist(Context()));
     GrPerfGraphShowOverlay(false);
     EXPECT_FALSE(Dx9PerfGraphsExist(Context()));
+    // A lost device refuses the switch.
+    Context()->devLost = true;
+    GrPerfGraphShowOverlay(true);
+    EXPECT_FALSE(Dx9PerfGraphsExist(Context()));
+    Context()->devLost = false;
     GrPerfGraphShowOverlay(true);
     EXPECT_TRUE(Dx9PerfGraphsView(Context(), 0).visible);
     GrPerfGraphShowOverlay(false);
