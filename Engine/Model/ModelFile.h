@@ -312,6 +312,11 @@ public:
     void PrependBankWaiter(ModelBankWaiter* model);
     void RemoveBankWaiter(ModelBankWaiter* model);
 
+    // With the redirect switch on, preloads are made under the file-name
+    // table's redirection of their name (a loose copy of an archive file).
+    void SetRedirect(bool on) { m_redirect = on; }
+    bool Redirect() const { return m_redirect; }
+
     // The largest file the manager reads (a setting; 256 MiB unless changed).
     void SetMaxFileBytes(uint32_t bytes) { m_maxFileBytes = bytes; }
     uint32_t MaxFileBytes() const { return m_maxFileBytes; }
@@ -345,6 +350,7 @@ private:
     void WaitPackData(TList<CModelFilePackData>& list);
 
     float m_keepTime = 0.0f;
+    bool m_redirect = false;
     uint32_t m_maxFileBytes = MODEL_FILE_MAX_BYTES_DEFAULT;
     ModelTexture* m_blankTexture = nullptr;
     ModelTexture* m_checkerTexture = nullptr;
