@@ -138,7 +138,7 @@ private:
     void Process();
     void ConvertAnimation(uint32_t index);
     bool CopyAnimationBank();
-    void CopySingleAnimation();
+    void CopySingleAnimation(uint32_t size);
     void DiscardAnimChunk();
     void BuildBoneLookup();
     void Own(void* block);

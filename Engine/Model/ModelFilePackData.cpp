@@ -329,7 +329,7 @@ void CModelFilePackData::Process() {
         if (!m_singleAnimation)
             LogPrintfA(LOG_ERROR, "Model '%S': its animation was dropped", m_name ? m_name : u"");
         else if (owned)
-            CopySingleAnimation();
+            CopySingleAnimation(size);
     }
     if (m_chunkSkel && m_chunkSkel->skeletonData) {
         CCriticalSectionScope scope(m_lock);
@@ -377,10 +377,10 @@ bool CModelFilePackData::CopyAnimationBank() {
 
 // A single animation that was widened: the chunk's record is replaced by a
 // copy that points at the widened tree.
-void CModelFilePackData::CopySingleAnimation() {
+void CModelFilePackData::CopySingleAnimation(uint32_t size) {
     auto* copy = static_cast<ModelFileAnimationV25*>(m_scratch.AllocZero(sizeof(ModelFileAnimationV25)));
     copy->anim.animation = reinterpret_cast<uint8_t*>(const_cast<KitAnimation*>(m_singleAnimation));
-    copy->anim.animationCount = 0;
+    copy->anim.animationCount = size;
     DiscardAnimChunk();
     m_chunkAnim = copy;
 }

@@ -208,6 +208,25 @@ TEST_F(ModelFileTest, ANarrowFilesAnimationBankIsCopiedWithItsWidenedTrees) {
         EXPECT_EQ(compound[0][i], compound[1][i]);
     }
     EXPECT_EQ(durations[0][1], 1.5f);
+
+    // A file with one animation and no bank: a narrow one gets a copied record.
+    for (unsigned bitness : {PACK_BITNESS_32, PACK_BITNESS_64}) {
+        const std::u16string name = bitness == PACK_BITNESS_32 ? u"single32.tmdl2" : u"single64.tmdl2";
+        AddFile(name.c_str(), ModelTestImage(bitness, [](CModelFileBuilder&, ModelFileContent& c) {
+            auto* anim = const_cast<ModelFileAnimationV25*>(static_cast<const ModelFileAnimationV25*>(c.Get(MODEL_CHUNK_ANIM)));
+            anim->anim = anim->bank->animations[1]->data;
+            anim->bank = nullptr;
+        }));
+        CModelFile* single = Get(name.c_str());
+        m_manager->Update(MODEL_UPDATE_BLOCKING);
+        const CModelFilePackData* pack = single->GetPackData();
+        ASSERT_EQ(pack->Stage(), LOAD_STAGE_READY);
+        ASSERT_NE(pack->GetSingleAnimation(), nullptr);
+        EXPECT_TRUE(KitAnimationEqual(*pack->GetSingleAnimation(), *n->GetKitAnimation(1)));
+        ASSERT_NE(pack->m_chunkAnim, nullptr);
+        EXPECT_EQ(pack->m_chunkAnim->bank, nullptr);
+        EXPECT_EQ(reinterpret_cast<const KitAnimation*>(pack->m_chunkAnim->anim.animation), pack->GetSingleAnimation());
+    }
 }
 
 TEST_F(ModelFileTest, MeshDataAndGeometryOfEachLevel) {
