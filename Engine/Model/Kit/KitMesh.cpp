@@ -4,6 +4,16 @@
 
 #include "Core/Basics/DataCheck.h"
 
+const KitMemberDef KIT_VERTEX_DATA_TYPE[] = {
+    {KIT_MEMBER_REFERENCE_TO_VARIANT_ARRAY, "Vertices", nullptr, 0},
+    {},
+};
+const KitMemberDef KIT_MESH_TYPE[] = {
+    {KIT_MEMBER_STRING, "Name", nullptr, 0},
+    {KIT_MEMBER_REFERENCE, "PrimaryVertexData", KIT_VERTEX_DATA_TYPE, 0},
+    {},
+};
+
 namespace {
 
 struct VertexComponent {

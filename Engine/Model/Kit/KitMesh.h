@@ -7,6 +7,9 @@
 
 #include "Engine/Model/Kit/KitData.h"
 
+// In a blob the vertices are a variant array: their type is stored in the
+// blob beside them.
+#pragma pack(push, 1)
 struct KitVertexData {
     const KitMemberDef* vertexType;  // null: no vertices
     uint32_t vertexCount;
@@ -16,6 +19,9 @@ struct KitMesh {
     const char* name;
     KitVertexData* primaryVertexData;  // null: no vertices
 };
+#pragma pack(pop)
+extern const KitMemberDef KIT_VERTEX_DATA_TYPE[];
+extern const KitMemberDef KIT_MESH_TYPE[];
 
 // A vertex type has at most this many components before its end marker.
 constexpr unsigned MAX_GRANNY_VERTEX_ELEMENTS = 16;
