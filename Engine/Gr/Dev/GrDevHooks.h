@@ -40,6 +40,9 @@ struct GrSceneHooks {
     uint32_t (*lightCount)(uint32_t kind);
     void (*lightEnd)();
     void (*windSetup)(GrCamera* camera, uint32_t flags);
+    // Appends a render model's items for this frame stamp to the sort
+    // groups (IGrDeviceQueueItem); camera null for the model-list path.
+    void (*modelQueue)(GrModel* model, GrCamera* camera, uint32_t frameStamp, uint32_t passFlags);
     // A render model's published bound: centre (x, y, z, w), extent (x, y,
     // z, w). Checks the object first ("ptr", then its kind).
     void (*modelGetBound)(GrModel* model, float out[8]);
