@@ -41,6 +41,7 @@ public:
 
     bool Records(const KitMemberDef* type, uint64_t pos, uint64_t count, unsigned depth) {
         DATA_CHECK(depth < KIT_MAX_TYPE_DEPTH, false, "kit data: types nest too deep");
+        DATA_CHECK(type, false, "kit data: records at %u without a type", static_cast<unsigned>(pos));
         const uint32_t recordSize = KitTypeSize(type, m_pointerSize);
         DATA_CHECK(count <= m_size && pos + count * recordSize <= m_size, false,
                    "kit data: %u records of %u bytes at %u pass the blob's %u bytes", static_cast<unsigned>(count),
@@ -154,7 +155,7 @@ private:
             const uint32_t count = BytesLoadLe32(m_blob + pos + m_pointerSize);
             const uint64_t target = Pointer(pos + m_pointerSize + 4);
             DATA_CHECK((target && type) || !count, false, "kit data: %u variant records without data or type", count);
-            return !target || Records(type, target, count, depth + 1);
+            return !target || !count || Records(type, target, count, depth + 1);
         }
         default:
             return true;
@@ -208,6 +209,23 @@ private:
             if (!StoredMember(static_cast<uint32_t>(offset + uint64_t{i} * recordSize), depth, &type[i]))
                 return false;
         m_reading.Remove(offset);
+        // Widths come from the data: the type's size is summed wide and must
+        // fit the blob, so that no size or position wraps later.
+        uint64_t total = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const KitMemberDef& member = type[i];
+            const uint64_t width = member.arrayWidth ? member.arrayWidth : 1;
+            uint64_t bytes = KitMemberSize(member, m_pointerSize);
+            if (member.kind == KIT_MEMBER_INLINE)
+                bytes = uint64_t{KitTypeSize(member.type, m_pointerSize)} * width;
+            else if (member.kind == KIT_MEMBER_INT32 || member.kind == KIT_MEMBER_UINT32 || member.kind == KIT_MEMBER_REAL32)
+                bytes = 4 * width;
+            else if (member.kind == KIT_MEMBER_UINT8)
+                bytes = width;
+            DATA_CHECK(bytes <= m_size, false, "kit data: a stored member of %I64u bytes", bytes);
+            total += bytes;
+        }
+        DATA_CHECK(total <= m_size, false, "kit data: a stored type of %I64u bytes", total);
         *out = type;
         return true;
     }

@@ -136,6 +136,7 @@ TEST_F(KitMeshTest, BrokenStoredTypesAreRefused) {
         {"records without a type", 0, 0},
         {"reference without a child type", 12, KIT_MEMBER_REFERENCE},
         {"a type holding itself inline", 32, KIT_MEMBER_INLINE},
+        {"a width past the blob", 24, 0x40000001},  // 4 x width wraps to 4 in 32 bits
     };
     CLogCapture log;
     for (const Case& test : cases) {
@@ -146,4 +147,10 @@ TEST_F(KitMeshTest, BrokenStoredTypesAreRefused) {
         TArray<uint32_t> walked;
         EXPECT_FALSE(KitDataCollectPointers(KIT_VERTEX_DATA_TYPE, bytes.data(), 141, 4, &walked)) << test.name;
     }
+    // No records: data without a type is not walked.
+    std::vector<uint8_t> empty = VertexBlob();
+    BytesStoreLe32(empty.data(), 0);
+    BytesStoreLe32(empty.data() + 4, 0);
+    TArray<uint32_t> walked;
+    EXPECT_TRUE(KitDataCollectPointers(KIT_VERTEX_DATA_TYPE, empty.data(), 141, 4, &walked));
 }
