@@ -216,6 +216,74 @@ void ModelUtilBuildName(const char16_t* const* names, unsigned count, uint64_t t
     out->Add(0);
 }
 
+namespace {
+
+bool RecordNamed(const ModelBoneData& bone, uint64_t token) {
+    if (!bone.Name)
+        return false;
+    if (Token64(bone.Name).Bits() == token)
+        return true;
+    const char* colon = std::strchr(bone.Name, ':');
+    return colon && Token64(colon + 1).Bits() == token;
+}
+
+}  // namespace
+
+int ModelUtilFindNamedRecord(const ModelGrannySkeletonV1& skeleton, uint64_t token) {
+    for (uint32_t i = 0; i < skeleton.BonesCount; ++i)
+        if (RecordNamed(skeleton.Bones[i], token))
+            return static_cast<int>(i);
+    return -1;
+}
+
+const ModelBoneData* ModelUtilFindNamedRecordData(const ModelGrannySkeletonV1& skeleton, uint64_t token) {
+    const int index = ModelUtilFindNamedRecord(skeleton, token);
+    return index < 0 ? nullptr : &skeleton.Bones[index];
+}
+
+void ModelUtilCollectRecords(const ModelGrannySkeletonV1& skeleton, uint32_t parentIndex, TArray<uint32_t>* out) {
+    for (uint32_t i = 0; i < skeleton.BonesCount; ++i)
+        if (skeleton.Bones[i].ParentIndex == parentIndex)
+            out->Add(i);
+}
+
+void ModelUtilRenameToken(const char* source, char* dest, unsigned destChars,
+                          const TDictionary<uint64_t, uint64_t>& replacements) {
+    ASSERT(destChars);
+    const size_t length = std::min<size_t>(std::strlen(source), destChars - 1);
+    std::memcpy(dest, source, length);
+    dest[length] = 0;
+    const uint64_t* replacement = replacements.Get(ModelBoneToken(source));
+    if (!replacement)
+        return;
+    char* colon = std::strchr(dest, ':');
+    char* tail = colon ? colon + 1 : dest;
+    Token64::ToString(tail, static_cast<unsigned>(destChars - (tail - dest)), Token64(*replacement));
+}
+
+bool ModelMeshGetData(const ModelMeshDataV66& mesh, ModelMeshInfo* info) {
+    *info = ModelMeshInfo{};
+    const ModelMeshGeometryV1* geometry = mesh.geometry;
+    if (!geometry)
+        return false;
+    info->fvf = geometry->verts.mesh.fvf;
+    info->vertexCount = geometry->verts.vertexCount;
+    info->vertices = geometry->verts.mesh.vertices;
+    info->lodCount = 1 + std::min<uint32_t>(geometry->lodsCount, 2);
+    info->indexCount[0] = geometry->indices.indicesCount;
+    info->indices[0] = geometry->indices.indices;
+    for (uint32_t l = 1; l < info->lodCount; ++l) {
+        info->indexCount[l] = geometry->lods[l - 1].indicesCount;
+        info->indices[l] = geometry->lods[l - 1].indices;
+    }
+    std::memcpy(info->minBound, mesh.minBound, sizeof info->minBound);
+    std::memcpy(info->maxBound, mesh.maxBound, sizeof info->maxBound);
+    info->morphTargetCount = mesh.morphTargetsCount;
+    info->boneBindingCount = mesh.boneBindingsCount;
+    info->boneBindings = mesh.boneBindings;
+    return true;
+}
+
 bool ModelUtilVertexBounds(const uint8_t* vertices, uint32_t fvf, uint32_t vertexCount, float outMin[3],
                            float outMax[3]) {
     const uint32_t stride = ModelVertexStride(fvf);
