@@ -112,13 +112,13 @@ const ModelAnimationDataV33* FindAnimation(const ModelFileAnimationBankV25& bank
 const uint32_t MODEL_TO_GR_SORT[MODEL_SORT_ORDER_COUNT] = {0, 2, 2, 3, 6, 8, 8, 9, 9, 9, 5, 12, 12, 12, 12, 13, 14};
 
 uint32_t ModelVertexStride(uint32_t fvf) {
-    if ((fvf & ~VERTEX_KNOWN_BITS) || (GrFvfTexCoordCount(fvf) && GrFvfTexCoordCountF16(fvf)))
+    if ((fvf & ~VERTEX_KNOWN_BITS) || (GR_FVF_TEXCOORD_COUNT(fvf) && GR_FVF_TEXCOORD_COUNT_F16(fvf)))
         return 0;
     uint32_t stride = 0;
     for (const VertexElement& element : VERTEX_ELEMENTS)
         if (fvf & element.bit)
             stride += 4u * element.dwords + 2u * element.words;
-    return stride + 8 * GrFvfTexCoordCount(fvf) + 4 * GrFvfTexCoordCountF16(fvf);
+    return stride + 8 * GR_FVF_TEXCOORD_COUNT(fvf) + 4 * GR_FVF_TEXCOORD_COUNT_F16(fvf);
 }
 
 uint32_t ModelVertexElementOffset(uint32_t fvf, uint32_t elementBit) {
@@ -155,8 +155,8 @@ bool ModelVertexSwap(uint32_t fvf, uint8_t* bytes, uint32_t size, unsigned code)
             SwapDwords(p, element.dwords);
             SwapWords(p, element.words);
         }
-        SwapDwords(p, 2 * GrFvfTexCoordCount(fvf));
-        SwapWords(p, 2 * GrFvfTexCoordCountF16(fvf));
+        SwapDwords(p, 2 * GR_FVF_TEXCOORD_COUNT(fvf));
+        SwapWords(p, 2 * GR_FVF_TEXCOORD_COUNT_F16(fvf));
     }
     ASSERT(p == term);
     return true;

@@ -8,6 +8,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Engine/Gr/GrFvf.h"
 
 struct ModelBoneData;
 struct ModelFileAnimationBankV25;
@@ -15,23 +16,9 @@ struct ModelGrannySkeletonV1;
 struct ModelMeshDataV66;
 struct ModelMaterialDataV65;
 
-// Vertex formats.
-constexpr uint32_t GR_FVF_POSITION = 0x1;
-constexpr uint32_t GR_FVF_GROUP = 0x4;
-constexpr uint32_t GR_FVF_NORMAL = 0x8;
-constexpr uint32_t GR_FVF_TANGENT = 0x20;
-constexpr uint32_t GR_FVF_BITANGENT = 0x40;
-constexpr uint32_t GR_FVF_POSITION_COMPRESSED = 0x10000000;
-constexpr unsigned GrFvfTexCoordCount(uint32_t fvf) {
-    const uint32_t bits = (fvf >> 8) & 0xFF;
-    return bits ? 32u - static_cast<unsigned>(__builtin_clz(bits)) : 0;
-}
-constexpr unsigned GrFvfTexCoordCountF16(uint32_t fvf) {
-    const uint32_t bits = (fvf >> 16) & 0xFF;
-    return bits ? 32u - static_cast<unsigned>(__builtin_clz(bits)) : 0;
-}
-// Bytes of one vertex; 0 for a format that is not valid (unknown bits, or
-// both kinds of texture coordinates).
+// Vertex formats, in the graphics library's format bits. Bytes of one
+// vertex; 0 for a format that is not valid (unknown bits, or both kinds of
+// texture coordinates).
 uint32_t ModelVertexStride(uint32_t fvf);
 // Where an element starts inside a vertex of the format (the format must
 // hold it and be valid).
