@@ -91,7 +91,7 @@ IGrFrameGraph* CreateFrameTimeGraph() {
     return MemNew<CFrameTimeGraph>(MemCategoryGetGr(), graph);
 }
 
-void Teardown() {
+void PerfGraphTeardown() {
     GrRenderHooks hooks = GrDeviceGetRenderHooks();
     if (hooks.createFrameTimeGraph == &CreateFrameTimeGraph)
         hooks.createFrameTimeGraph = nullptr;
@@ -199,5 +199,5 @@ void GrPerfGraphStartup() {
         return;
     hooks.createFrameTimeGraph = &CreateFrameTimeGraph;
     GrDeviceSetRenderHooks(hooks);
-    StartupRegisterExit(&Teardown);
+    StartupRegisterExit(&PerfGraphTeardown);
 }

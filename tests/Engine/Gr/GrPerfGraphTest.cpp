@@ -13,7 +13,7 @@ namespace {
 
 const char16_t* const TWO_NAMES[2] = {u"Sent", u"Received"};
 const uint32_t TWO_COLORS[2] = {0xff00ff00u, 0xffff0000u};
-const float RANGE[2] = {0.0f, 50.0f};
+const float GRAPH_RANGE[2] = {0.0f, 50.0f};
 
 struct Sample {
     uint32_t size;
@@ -46,7 +46,7 @@ protected:
 TEST_F(GrPerfGraphTest, CreationCopiesTheDescriptionAndHandsOneReference) {
     char16_t title[] = u"Network";
     const char16_t* const toggles[2] = {u"Loopback", u"Peers"};
-    GrPerfGraph* graph = GrPerfGraphCreate(title, 2, TWO_NAMES, TWO_COLORS, RANGE, 2, toggles);
+    GrPerfGraph* graph = GrPerfGraphCreate(title, 2, TWO_NAMES, TWO_COLORS, GRAPH_RANGE, 2, toggles);
     title[0] = u'X';
     GrIdObject* object = GrPerfGraphAsId(graph);
     EXPECT_EQ(object->GetRefCount(), 1u);
@@ -95,7 +95,7 @@ TEST_F(GrPerfGraphTest, CreationCopiesTheDescriptionAndHandsOneReference) {
 }
 
 TEST_F(GrPerfGraphTest, AGraphWithoutTogglesHasAnEmptyListAndAllBitsSet) {
-    GrPerfGraph* graph = GrPerfGraphCreateUnchecked(u"Frame", 1, TWO_NAMES, TWO_COLORS, RANGE, 0, nullptr);
+    GrPerfGraph* graph = GrPerfGraphCreateUnchecked(u"Frame", 1, TWO_NAMES, TWO_COLORS, GRAPH_RANGE, 0, nullptr);
     EXPECT_EQ(GrPerfGraphGetToggleCount(graph), 0u);
     EXPECT_EQ(GrPerfGraphGetToggles(graph), 0xFFFFFFFFu);
     EXPECT_EQ(GrPerfGraphGetSeriesCount(graph), 1u);
@@ -104,18 +104,18 @@ TEST_F(GrPerfGraphTest, AGraphWithoutTogglesHasAnEmptyListAndAllBitsSet) {
 
 TEST_F(GrPerfGraphTest, TheCheckedEntriesAssertWhatTheUncheckedOnesTrust) {
     const char16_t* const many[33] = {};
-    EXPECT_ASSERTION(GrPerfGraphCreate(nullptr, 1, TWO_NAMES, TWO_COLORS, RANGE, 0, nullptr), "title");
-    EXPECT_ASSERTION(GrPerfGraphCreate(u"t", 0, TWO_NAMES, TWO_COLORS, RANGE, 0, nullptr), "seriesCount");
-    EXPECT_ASSERTION(GrPerfGraphCreate(u"t", 1, nullptr, TWO_COLORS, RANGE, 0, nullptr), "seriesName");
-    EXPECT_ASSERTION(GrPerfGraphCreate(u"t", 1, TWO_NAMES, nullptr, RANGE, 0, nullptr), "seriesColor");
-    EXPECT_ASSERTION(GrPerfGraphCreate(u"t", 1, TWO_NAMES, TWO_COLORS, RANGE, 33, many), "toggleCount <= 32");
-    EXPECT_ASSERTION(GrPerfGraphAddSample(nullptr, RANGE), "ptr");
+    EXPECT_ASSERTION(GrPerfGraphCreate(nullptr, 1, TWO_NAMES, TWO_COLORS, GRAPH_RANGE, 0, nullptr), "title");
+    EXPECT_ASSERTION(GrPerfGraphCreate(u"t", 0, TWO_NAMES, TWO_COLORS, GRAPH_RANGE, 0, nullptr), "seriesCount");
+    EXPECT_ASSERTION(GrPerfGraphCreate(u"t", 1, nullptr, TWO_COLORS, GRAPH_RANGE, 0, nullptr), "seriesName");
+    EXPECT_ASSERTION(GrPerfGraphCreate(u"t", 1, TWO_NAMES, nullptr, GRAPH_RANGE, 0, nullptr), "seriesColor");
+    EXPECT_ASSERTION(GrPerfGraphCreate(u"t", 1, TWO_NAMES, TWO_COLORS, GRAPH_RANGE, 33, many), "toggleCount <= 32");
+    EXPECT_ASSERTION(GrPerfGraphAddSample(nullptr, GRAPH_RANGE), "ptr");
     EXPECT_ASSERTION(GrPerfGraphSetPreferred(nullptr, 1), "ptr");
 }
 
 TEST_F(GrPerfGraphTest, EachSampleRecordsItsOwnValuesAndTheGraphKeepsTheLast) {
     ASSERT_TRUE(Create());
-    GrPerfGraph* graph = GrPerfGraphCreate(u"Net", 2, TWO_NAMES, TWO_COLORS, RANGE, 0, nullptr);
+    GrPerfGraph* graph = GrPerfGraphCreate(u"Net", 2, TWO_NAMES, TWO_COLORS, GRAPH_RANGE, 0, nullptr);
     CGrTrace trace;
     float values[2] = {1.0f, 2.0f};
     GrPerfGraphAddSample(graph, values);
