@@ -166,6 +166,9 @@ struct DxContext {
     float psShadow[32][4];
     IDirect3DUnknown9* builtinShaders[DX_BUILTIN_SHADERS];
     uint32_t hazeMode;  // 0-3, stored with the haze parameters
+    // The haze parameters as the shaders read them (vertex and pixel
+    // constants 55 to 60).
+    float haze[6][4];
     // Shader objects and the shader caches; null outside Dx9ShaderInit and
     // Dx9ShaderShutdown.
     DxShaderSet* shaders;
