@@ -181,6 +181,8 @@ struct DxContext {
     DxGeometryTables* geometry;  // the geometry output's per-id tables
     void (*geometryRelease)(DxContext* context);
     DxStreamState streams;
+    // Set: draw batches are built (their geometry output) but not drawn.
+    bool suppressDraws;
     // Draw batches (Dx9Draw): the selected-draw state with the light and
     // point-wind tables.
     DxDrawState draw;

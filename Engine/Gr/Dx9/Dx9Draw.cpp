@@ -420,7 +420,7 @@ uint32_t Dx9DrawBatch(DxContext* context, const DdiCmdBatch* batch) {
         return DDI_RESULT_DEVICE_LOST;
     if (!context->draw.ready)
         Dx9DrawStateReset(context);
-    if (!Dx9DrawBatchBuild(context, batch))
+    if (!Dx9DrawBatchBuild(context, batch) || context->suppressDraws)
         return DDI_RESULT_OK;
     if (s_lostMet)
         return DDI_RESULT_RESOURCES_LOST;

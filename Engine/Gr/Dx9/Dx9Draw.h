@@ -85,6 +85,9 @@ struct Dx9SceneAccess {
     // The file a model was loaded from (0: unknown; named in messages) and
     // the number of a submodel's texture inputs with transforms.
     uint32_t (*getFileId)(uint32_t modelId);
+    // Holds a model's instance data still while an instanced draw reads it.
+    void (*lockModel)(uint32_t modelId);
+    void (*unlockModel)(uint32_t modelId);
     uint32_t (*getTexTransformCount)(uint32_t modelId, uint32_t submodel);
 };
 void Dx9DrawSetSceneAccess(const Dx9SceneAccess& access);

@@ -32,9 +32,16 @@ struct TestInstances {
     uint32_t visible;
 };
 std::map<uint32_t, TestInstances> s_instances;
+// Lock depth per model, and whether instance data was read unlocked.
+std::map<uint32_t, int> s_locks;
+bool s_readUnlocked = false;
+
+void LockModel(uint32_t modelId) { ++s_locks[modelId]; }
+void UnlockModel(uint32_t modelId) { --s_locks[modelId]; }
 
 void GetInstances(uint32_t modelId, uint32_t, uint32_t* count, const float** transforms, const uint32_t** colors,
                   uint32_t* visible, const uint32_t** visibility) {
+    s_readUnlocked = s_readUnlocked || s_locks[modelId] <= 0;
     const auto found = s_instances.find(modelId);
     if (found == s_instances.end())
         return;
@@ -115,9 +122,13 @@ protected:
         Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
         Dx9SceneAccess access{};
         access.getInstances = &GetInstances;
+        access.lockModel = &LockModel;
+        access.unlockModel = &UnlockModel;
         Dx9DrawSetSceneAccess(access);
         s_grTestGeometry.clear();
         s_instances.clear();
+        s_locks.clear();
+        s_readUnlocked = false;
         ASSERT_TRUE(Create());
         ASSERT_TRUE(m_materials.Set(1, Material(1)));
         ASSERT_TRUE(m_materials.Set(2, Material(2)));
@@ -617,6 +628,55 @@ TEST_F(Dx9InstanceTest, OnlyVisibleInstancesAreWrittenAndDrawsStopAt400) {
     EXPECT_EQ(Run(split), 0u);
     EXPECT_EQ(Instanced(), (std::vector<uint32_t>{300, 150}));
     EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 2u);
+}
+
+TEST_F(Dx9InstanceTest, ModelsAreLockedWhileTheirInstancesAreReadAndUnlockedOnEveryWayOut) {
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    std::vector<uint32_t> all300(300), all150(150);
+    for (uint32_t i = 0; i < 300; ++i)
+        all300[i] = i;
+    Model(8, 300, all300);
+    Model(9, 150, std::vector<uint32_t>(all300.begin(), all300.begin() + 150));
+    Model(11, 2, {0, 1});
+    s_instances[11].colors = {0xFF0000FF, 0xFF00FF00};
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> models;
+        std::vector<uint32_t> instanced;
+    } cases[] = {
+        {"merged", {1, 2, 3}, {3}},
+        {"past 400", {8, 9}, {300, 150}},
+        {"alone", {1}, {}},
+        {"other bits", {11, 8}, {2, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mark(c.name);
+        CBatchBytes batch;
+        batch.Material(1);
+        for (const uint32_t model : c.models)
+            batch.Draw(10, 0, model);
+        EXPECT_EQ(Run(batch), 0u);
+        EXPECT_EQ(Instanced(), c.instanced);
+        EXPECT_FALSE(s_readUnlocked);
+        for (const auto& [model, depth] : s_locks)
+            EXPECT_EQ(depth, 0) << "model " << model;
+    }
+}
+
+TEST_F(Dx9DrawTest, SuppressedBatchesDrawNothing) {
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    for (const bool suppress : {true, false}) {
+        SCOPED_TRACE(suppress);
+        Context()->suppressDraws = suppress;
+        Mark("batch");
+        CBatchBytes batch;
+        batch.Material(1);
+        batch.Draw(10);
+        EXPECT_EQ(Run(batch), 0u);
+        EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), suppress ? 0u : 1u);
+        EXPECT_FALSE(Context()->drawInBatch);
+    }
 }
 
 TEST_F(Dx9DrawTest, RenderItemsQueuedThroughTheFrontEndReachTheDevice) {
