@@ -15,6 +15,10 @@
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Dev/GrDevInt.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "tests/Engine/Gr/GrTestDrawGeometry.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
@@ -694,6 +698,79 @@ TEST_F(Dx9DrawTest, RenderItemsQueuedThroughTheFrontEndReachTheDevice) {
     }
     IGrDeviceRenderGroups(m_device, 0);
     EXPECT_EQ(Drawn(), (std::vector<uint32_t>{12, 15, 18}));
+    m_device->SubmitCommands();
+    IGrDeviceReleaseDeferred();
+    items.reset();
+}
+
+// The scene's side of the render paths: each "model" (a test item in
+// disguise) queues its item, and a camera's scene holds a fixed list.
+struct SceneSide {
+    GrCamera* camera = nullptr;  // what the queueing saw
+    std::vector<uint32_t> stamps;
+    std::vector<GrModel*> sceneModels;
+};
+SceneSide s_side;
+
+void QueueTestModel(GrModel* model, GrCamera* camera, uint32_t stamp, uint32_t) {
+    s_side.camera = camera;
+    s_side.stamps.push_back(stamp);
+    IGrDeviceQueueItem(reinterpret_cast<GrRenderItem*>(model));
+}
+
+bool TestSceneModels(GrCamera*, TArray<GrModel*>* out) {
+    for (GrModel* model : s_side.sceneModels)
+        out->Add(model);
+    return true;
+}
+
+TEST_F(Dx9DrawTest, ScenesAndCamerasQueueTheirModelsAndCountTheirWork) {
+    auto items = std::make_unique<CGrTestItems>();
+    const uint32_t material = items->Id(DDI_ID_MATERIAL);
+    const uint32_t textureSets[2] = {items->Id(DDI_ID_TEXTURE_SET), items->Id(DDI_ID_TEXTURE_SET)};
+    ASSERT_TRUE(m_materials.Set(material, Material(1)));
+    IGrDeviceSetPassTextures(nullptr, nullptr, nullptr);
+    std::vector<GrModel*> models;
+    for (uint32_t i = 0; i < 3; ++i) {
+        GrRenderItem* item = items->Item(2, material, textureSets[i / 2], static_cast<float>(i));
+        s_grTestGeometry[item->geometryId] = {GR_TEST_FVF_A, 10 + i};
+        models.push_back(reinterpret_cast<GrModel*>(item));
+    }
+    const GrSceneHooks saved = GrDeviceGetSceneHooks();
+    GrSceneHooks hooks = saved;
+    hooks.modelQueue = &QueueTestModel;
+    hooks.cameraSceneModels = &TestSceneModels;
+    GrDeviceSetSceneHooks(hooks);
+    s_side = SceneSide{};
+    GrCamera* camera = reinterpret_cast<GrCamera*>(&s_side);
+
+    // The scene-list path: one sub-frame, one list of three models, three
+    // draws of one material and two texture sets.
+    GrPerfEndFrame();
+    const uint32_t stamp = m_device->m_frameStamp;
+    IGrDeviceRenderSceneList(m_device, 3, models.data(), camera, 0);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{10, 11, 12}));
+    EXPECT_FALSE(m_device->InSubFrame());
+    EXPECT_EQ(s_side.camera, camera);
+    EXPECT_EQ(s_side.stamps, (std::vector<uint32_t>(3, stamp + 1)));
+    struct Counter {
+        unsigned counter;
+        uint32_t value;
+    } counters[] = {{GR_COUNTER_MODEL_LIST_RENDERS, 1}, {GR_COUNTER_MODEL_LIST_MODELS, 3},
+                    {GR_COUNTER_DRAW_CALLS, 3},         {GR_COUNTER_MATERIALS, 1},
+                    {GR_COUNTER_TEXTURE_SETS, 2}};
+    for (const Counter& c : counters)
+        EXPECT_EQ(GrPerfGetCounter(c.counter, GR_PERIOD_CURRENT), c.value) << c.counter;
+
+    // A camera draws its scene's models, unless its pass keeps the scene out.
+    s_side.sceneModels = {models[1]};
+    for (const uint32_t passFlags : {0u, GR_PASS_NO_SCENE}) {
+        SCOPED_TRACE(passFlags);
+        Mark("camera");
+        IGrDeviceRenderCameraPath(m_device, camera, passFlags, nullptr, nullptr, nullptr);
+        EXPECT_EQ(Drawn(), passFlags ? std::vector<uint32_t>{} : std::vector<uint32_t>{11});
+    }
+    GrDeviceSetSceneHooks(saved);
     m_device->SubmitCommands();
     IGrDeviceReleaseDeferred();
     items.reset();
