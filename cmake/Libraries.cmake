@@ -366,8 +366,10 @@ add_custom_command(OUTPUT ${GR_FNT_BUILTIN_HEADER}
   COMMENT "Rasterising the built-in font")
 target_sources(eng_gr PRIVATE ${GR_FNT_BUILTIN_HEADER})
 # vl2-text-render draws a line of text through the fonts and text models and
-# composes it on the CPU into a PNG.
-set(VL_TEXT_RENDER_SOURCES ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderCompose.cpp)
+# composes it on the CPU into a PNG; it prints the quads and the 2D
+# renderer's draw batches on the null device.
+set(VL_TEXT_RENDER_SOURCES ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderCompose.cpp
+                           ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderDraws.cpp)
 add_executable(vl2-text-render ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderMain.cpp ${VL_TEXT_RENDER_SOURCES}
                ${VL_FONTGEN_SOURCES})
 target_link_libraries(vl2-text-render PRIVATE eng_gr PkgConfig::PNG)
@@ -431,14 +433,16 @@ if(TARGET eng_text_tests)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
 endif()
 
-# Model files: the chunk schemas of model files, the kit's data trees with
-# their pointer-width conversion, validation, the model file writer, and the
-# shared model files with their pack data, load stages, manager and preloads.
-# Textures, materials, geosets and the device check go through a render port
-# that the graphics layer fills.
+# Model files: the chunk schemas of model files with their old versions and
+# the upgrades from them, the kit's data trees with their pointer-width
+# conversion and vertex layouts, validation, the model file writer, the
+# shared model files with their pack data, load stages, manager and preloads,
+# and the geosets made from their meshes.
+# Textures, materials, cached geosets and the device check go through a
+# render port that the graphics layer fills.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
-  DEPS svc_asset)
+  DEPS svc_asset eng_gr)
 # VlModelTool writes a sample model file and prints what the manager loads.
 file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)
 if(VL_MODEL_TOOL_SOURCES)
@@ -478,7 +482,7 @@ endif()
 # head-part lists, dye palettes) and the colour records that shift dyes.
 vl_library(vara_composite
   ROOTS Vara/Composite/Data
-  DEPS svc_asset)
+  DEPS svc_asset eng_gr)
 
 # The web layer's script values: the trees of reference-counted values that
 # pass between game code and script pages. RapidJSON's value trees are the

@@ -11,6 +11,8 @@
 #include "Core/Collections/Array.h"
 
 class CGrDevice;
+class GrIdObject;
+class GrMaterial;
 class GrTexture;
 class IDx9;
 class IGrFrameGraph;
@@ -57,6 +59,10 @@ struct GrSceneHooks {
     // and false without them.
     const float* (*frustumDepthRows)(uint32_t frustumId, uint32_t modelId, uint32_t modelPart, uint32_t* rowCount);
     bool (*frustumOutputData)(uint32_t frustumId, GrFrustumOutputData* data);
+    // A referenced render model of one submodel per geometry and material;
+    // onDestroy (optional) is called with its context when the model goes.
+    GrModel* (*modelCreateFromGeosets)(uint32_t count, GrIdObject* const* geometries, GrMaterial* const* materials,
+                                       void (*onDestroy)(void* context), void* context);
 };
 
 struct GrRenderHooks {
