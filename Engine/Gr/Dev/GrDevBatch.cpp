@@ -12,7 +12,6 @@
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrPerf.h"
-#include "Engine/Gr/Model/GrModel.h"
 
 namespace {
 
@@ -358,13 +357,23 @@ void IGrDeviceRenderAllGroups(CGrDevice* device, uint32_t passFlags, uint32_t gr
     IGrDeviceEmptyGroups(groups);
 }
 
+namespace {
+
+// Lists of models name render models only (asserts on another kind of object).
+void CheckModelKind(const GrSceneHooks& hooks, GrModel* model) {
+    if (hooks.modelIdObject)
+        IGrIdCast(hooks.modelIdObject(model), DDI_ID_MODEL);
+}
+
+}  // namespace
+
 void IGrDeviceRenderModelListPath(uint32_t count, GrModel* const* models, GrTexture* scene, uint32_t passFlags) {
     CGrDevice* device = IGrDeviceGet();
     ++device->m_frameStamp;
     IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
     const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
     for (uint32_t i = 0; i < count; ++i) {
-        IGrIdCast(static_cast<GrIdObject*>(models[i]), DDI_ID_MODEL);
+        CheckModelKind(hooks, models[i]);
         GR_HOOK(hooks, modelQueue, models[i], nullptr, device->m_frameStamp, passFlags);
     }
     IGrDeviceSetPassTextures(scene, nullptr, nullptr);
@@ -387,18 +396,19 @@ void IGrDeviceRenderSceneList(CGrDevice* device, uint32_t count, GrModel* const*
 
 namespace {
 
-TArray<GrModel*> s_scratch{64};
+TArray<GrModel*> s_cameraModels{64};
 
 }  // namespace
 
 void IGrDeviceRenderCameraList(CGrDevice* device, GrCamera* camera, uint32_t passFlags, uint32_t count,
                                GrModel* const* models) {
-    s_scratch.SetCount(0);
+    s_cameraModels.SetCount(0);
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
     for (uint32_t i = 0; i < count; ++i) {
-        IGrIdCast(static_cast<GrIdObject*>(models[i]), DDI_ID_MODEL);
-        s_scratch.Add(models[i]);
+        CheckModelKind(hooks, models[i]);
+        s_cameraModels.Add(models[i]);
     }
-    IGrDeviceRenderSceneList(device, s_scratch.Count(), s_scratch.Data(), camera, passFlags);
+    IGrDeviceRenderSceneList(device, s_cameraModels.Count(), s_cameraModels.Data(), camera, passFlags);
 }
 
 void IGrDeviceRenderCameraPath(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
@@ -406,11 +416,11 @@ void IGrDeviceRenderCameraPath(CGrDevice* device, GrCamera* camera, uint32_t pas
     IGrDeviceSetPassTextures(scene, copySource, copyTarget);
     if (passFlags & GR_PASS_NO_SCENE)
         return;
-    s_scratch.SetCount(0);
+    s_cameraModels.SetCount(0);
     const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
-    if (!hooks.cameraSceneModels || !hooks.cameraSceneModels(camera, &s_scratch))
+    if (!hooks.cameraSceneModels || !hooks.cameraSceneModels(camera, &s_cameraModels))
         return;
-    IGrDeviceRenderSceneList(device, s_scratch.Count(), s_scratch.Data(), camera, passFlags);
+    IGrDeviceRenderSceneList(device, s_cameraModels.Count(), s_cameraModels.Data(), camera, passFlags);
 }
 
 namespace {

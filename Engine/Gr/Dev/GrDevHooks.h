@@ -50,6 +50,9 @@ struct GrSceneHooks {
     // Prepares a camera's scene and appends its models; false when the
     // camera has no scene.
     bool (*cameraSceneModels)(GrCamera* camera, TArray<GrModel*>* out);
+    // A render model as the id object it is (for the kind checks of lists
+    // of models); null without the render scene.
+    GrIdObject* (*modelIdObject)(GrModel* model);
     // A render model's published bound: centre (x, y, z, w), extent (x, y,
     // z, w). Checks the object first ("ptr", then its kind).
     void (*modelGetBound)(GrModel* model, float out[8]);

@@ -77,6 +77,8 @@ GrModel* ModelCreateFromGeosets(uint32_t count, GrIdObject* const* geometries, G
     return GrModelCreate(count, geometries, materials, 0, nullptr, nullptr, 0, owner);
 }
 
+GrIdObject* ModelIdObject(GrModel* model) { return model; }
+
 void ModelEndFrame() {
     GrModelUpdatePendingMaterials();
     GrModelUpdatePendingReplacements();
@@ -98,6 +100,7 @@ void GrSceneStartup() {
     hooks.modelStartup = &GrModelDeferFreeBegin;
     hooks.modelShutdown = &GrModelDeferFreeEnd;
     hooks.modelGetBound = &ModelGetBound;
+    hooks.modelIdObject = &ModelIdObject;
     hooks.modelEndFrame = &ModelEndFrame;
     hooks.cameraSceneModels = &CameraSceneModels;
     hooks.modelCreateFromGeosets = &ModelCreateFromGeosets;
