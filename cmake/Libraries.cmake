@@ -366,8 +366,10 @@ add_custom_command(OUTPUT ${GR_FNT_BUILTIN_HEADER}
   COMMENT "Rasterising the built-in font")
 target_sources(eng_gr PRIVATE ${GR_FNT_BUILTIN_HEADER})
 # vl2-text-render draws a line of text through the fonts and text models and
-# composes it on the CPU into a PNG.
-set(VL_TEXT_RENDER_SOURCES ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderCompose.cpp)
+# composes it on the CPU into a PNG; it prints the quads and the 2D
+# renderer's draw batches on the null device.
+set(VL_TEXT_RENDER_SOURCES ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderCompose.cpp
+                           ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderDraws.cpp)
 add_executable(vl2-text-render ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderMain.cpp ${VL_TEXT_RENDER_SOURCES}
                ${VL_FONTGEN_SOURCES})
 target_link_libraries(vl2-text-render PRIVATE eng_gr PkgConfig::PNG)
@@ -431,8 +433,9 @@ if(TARGET eng_text_tests)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
 endif()
 
-# Model files: the chunk schemas of model files, the kit's data trees with
-# their pointer-width conversion, validation, the model file writer, and the
+# Model files: the chunk schemas of model files with their old versions and
+# the upgrades from them, the kit's data trees with their pointer-width
+# conversion, validation, the model file writer, and the
 # shared model files with their pack data, load stages, manager and preloads.
 # Textures, materials, geosets and the device check go through a render port
 # that the graphics layer fills.

@@ -19,6 +19,9 @@
 #include "Engine/Gr/GrDebugFont.h"
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrFontInt.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 
@@ -232,14 +235,81 @@ GrFontPage::~GrFontPage() {
         GrFontGlyphAllocRelease(alloc);
 }
 
-void GrFontBuildModel(CGrFont* fontPtr, const char16_t* text, uint32_t count, float height, float originX,
-                      float originY, const FntRectF& rect, FntColorValue colour, uint32_t flags,
-                      TArray<GrFontPage>* pages) {
-    ASSERT(fontPtr);
-    ASSERT(text);
-    ASSERT(height > 0);
+namespace {
+
+// The model builder's band images: eight entries of exact sizes, reused
+// when a band of the same size comes again. An entry is in the list while
+// its image is free, most recently released last.
+struct ScratchImage {
+    uint32_t dims[2];
+    ImgBits image;
+};
+constexpr uint32_t SCRATCH_IMAGES = 8;
+ScratchImage s_scratch[SCRATCH_IMAGES];
+uint32_t s_scratchList[SCRATCH_IMAGES] = {0, 1, 2, 3, 4, 5, 6, 7};
+uint32_t s_scratchFree = SCRATCH_IMAGES;
+
+void ScratchTake(uint32_t position) {
+    std::memmove(s_scratchList + position, s_scratchList + position + 1,
+                 (s_scratchFree - position - 1) * sizeof(uint32_t));
+    --s_scratchFree;
+}
+
+// A band image of the dims and its entry (-1 without one).
+ImgBits ScratchAcquire(const uint32_t dims[2], int32_t* entry) {
+    for (uint32_t i = 0; i < s_scratchFree; ++i) {
+        ScratchImage& scratch = s_scratch[s_scratchList[i]];
+        if (scratch.image && scratch.dims[0] == dims[0] && scratch.dims[1] == dims[1]) {
+            *entry = static_cast<int32_t>(s_scratchList[i]);
+            ScratchTake(i);
+            std::memset(scratch.image[0], 0, size_t{dims[0]} * dims[1] * 2);
+            return scratch.image;
+        }
+    }
+    ImgBits image = ImgMemAllocEx(GR_FORMAT_ARGB_4444, Coord2u{dims[0], dims[1]}, 1, MemCategoryGetGrFont(), 0, true);
+    *entry = -1;
+    if (!s_scratchFree)
+        return image;
+    ScratchImage& lastUsed = s_scratch[s_scratchList[0]];
+    ASSERTMSG(lastUsed.dims[0] != dims[0] || lastUsed.dims[1] != dims[1] || !lastUsed.image,
+              "lastUsed->dims != dims");
+    ImgMemFree(lastUsed.image);
+    lastUsed = {{dims[0], dims[1]}, image};
+    *entry = static_cast<int32_t>(s_scratchList[0]);
+    ScratchTake(0);
+    return image;
+}
+
+void ScratchReturn(ImgBits image, int32_t entry) {
+    if (entry < 0) {
+        ImgMemFree(image);
+        return;
+    }
+    s_scratchList[s_scratchFree++] = static_cast<uint32_t>(entry);
+}
+
+void ScratchFreeAll() {
+    for (ScratchImage& scratch : s_scratch) {
+        ImgMemFree(scratch.image);
+        scratch = {};
+    }
+    for (uint32_t i = 0; i < SCRATCH_IMAGES; ++i)
+        s_scratchList[i] = i;
+    s_scratchFree = SCRATCH_IMAGES;
+}
+
+// One band of a laid-out text: its place on a glyph page and its quad.
+struct BandQuad {
+    GrFontGlyphAlloc* alloc;
+    FntVertex vertices[4];
+};
+
+// Lays the text out in bands, colours each band into an image (fresh, or a
+// scratch image for models), places it on a glyph page and gives its quad.
+void LayoutBands(CGrFont* font, const char16_t* text, uint32_t count, float height, float originX, float originY,
+                 const FntRectF& rect, FntColorValue colour, uint32_t flags, bool scratch,
+                 std::vector<BandQuad>* out) {
     ++s_frame.buildsThisFrame;
-    CGrFont* font = fontPtr;
     GrFontLayout layout;
     GrFontMeasureUnits(font, text, count, 0xFFFFFFFF, flags, &layout);
     const uint32_t lineHeight = layout.lineHeight;
@@ -256,15 +326,18 @@ void GrFontBuildModel(CGrFont* fontPtr, const char16_t* text, uint32_t count, fl
     // one-band text depends on the ink rows the rasteriser met.
     uint32_t minTop = UINT32_MAX;
     uint32_t maxRows = 0;
-    std::vector<std::vector<uint8_t>> images(bandCount);
+    std::vector<ImgBits> images(bandCount);
+    std::vector<int32_t> entries(bandCount, -1);
     std::vector<std::array<uint32_t, 2>> dims(bandCount);
     std::vector<std::array<int32_t, 4>> clips(bandCount);
     for (uint32_t i = 0; i < bandCount; ++i) {
         int32_t next = 0;
         FntBandGetClip(band, i, dims[i].data(), clips[i].data(), &next);
         GrFontRasteriseBand(font, &band, i, text, count, flags, &minTop, &maxRows);
-        images[i].assign(size_t{dims[i][0]} * dims[i][1] * 2, 0);
-        uint8_t* dest[1] = {images[i].data()};
+        images[i] = scratch ? ScratchAcquire(dims[i].data(), &entries[i])
+                            : ImgMemAllocEx(GR_FORMAT_ARGB_4444, Coord2u{dims[i][0], dims[i][1]}, 1,
+                                            MemCategoryGetGrFont(), 0, true);
+        uint8_t* dest[1] = {images[i][0]};
         const uint8_t* src[1] = {band.levels[0]};
         FontConvert(dest, 0, 0, dims[i][0], src, dims[i].data(), 1, 2, ramp, 2);
     }
@@ -276,19 +349,17 @@ void GrFontBuildModel(CGrFont* fontPtr, const char16_t* text, uint32_t count, fl
     const uint32_t firstRow =
         bandCount > 1 ? 0 : std::min(minTop - std::min(minTop, band.range[1]), bandHeight - placed);
 
-    while (pages->Count() > bandCount)
-        pages->Pop();
-    while (pages->Count() < bandCount)
-        pages->Add(GrFontPage());
-
     const float k = height / static_cast<float>(lineHeight);
     float x0 = std::max(originX, rect.minX);
+    out->resize(bandCount);
     for (uint32_t i = 0; i < bandCount; ++i) {
-        GrFontPage& page = (*pages)[i];
-        if (page.alloc)
-            GrFontGlyphAllocRelease(page.alloc);
+        BandQuad& quad = (*out)[i];
         const uint32_t bandWidth = dims[i][0];
-        page.alloc = PlaceBand(images[i].data(), bandWidth, firstRow, placed);
+        quad.alloc = PlaceBand(images[i][0], bandWidth, firstRow, placed);
+        if (scratch)
+            ScratchReturn(images[i], entries[i]);
+        else
+            ImgMemFree(images[i]);
         const int32_t* c = clips[i].data();
         const uint32_t rowTop = static_cast<uint32_t>(c[1]) + firstRow;
         const uint32_t rowBottom = std::min<uint32_t>(rowTop + placed, static_cast<uint32_t>(c[3]));
@@ -299,23 +370,102 @@ void GrFontBuildModel(CGrFont* fontPtr, const char16_t* text, uint32_t count, fl
         // a 1/512 inset that keeps filtering inside the placed rows.
         const float uRight = static_cast<float>(c[2] - c[0]) / static_cast<float>(bandWidth);
         const float vBottom = static_cast<float>(rowBottom - rowTop) / static_cast<float>(bandHeight);
-        const uint32_t ax = page.alloc->rect[0];
-        const uint32_t ay = page.alloc->rect[1];
+        const uint32_t ax = quad.alloc->rect[0];
+        const uint32_t ay = quad.alloc->rect[1];
         auto u = [&](float value) { return (bandWidth * value + ax) / 256.0f; };
         auto v = [&](float value) { return (bandHeight * value + ay) / 256.0f; };
         constexpr float INSET = 1.0f / 512.0f;
-        page.vertices.SetCount(4);
-        page.vertices[0] = {x0, yTop, 0.0f, u(0.0f) + INSET, v(0.0f) + INSET};
-        page.vertices[1] = {x1, yTop, 0.0f, u(uRight) - INSET, v(0.0f) + INSET};
-        page.vertices[2] = {x0, yBottom, 0.0f, u(0.0f) + INSET, v(vBottom) + INSET};
-        page.vertices[3] = {x1, yBottom, 0.0f, u(uRight) - INSET, v(vBottom) + INSET};
-        const uint16_t order[6] = {0, 1, 2, 2, 1, 3};
-        page.indices.Assign(order, 6);
+        quad.vertices[0] = {x0, yTop, 0.0f, u(0.0f) + INSET, v(0.0f) + INSET};
+        quad.vertices[1] = {x1, yTop, 0.0f, u(uRight) - INSET, v(0.0f) + INSET};
+        quad.vertices[2] = {x0, yBottom, 0.0f, u(0.0f) + INSET, v(vBottom) + INSET};
+        quad.vertices[3] = {x1, yBottom, 0.0f, u(uRight) - INSET, v(vBottom) + INSET};
         x0 = x1;
     }
 }
 
+constexpr uint16_t QUAD_INDICES[6] = {0, 1, 2, 2, 1, 3};
+
+// A text model's hold on its bands' page space, given back when the model
+// goes.
+struct ModelPages {
+    std::vector<GrFontGlyphAlloc*> allocs;
+};
+
+void ModelPagesRelease(void* context) {
+    ModelPages* pages = static_cast<ModelPages*>(context);
+    for (GrFontGlyphAlloc* alloc : pages->allocs)
+        GrFontGlyphAllocRelease(alloc);
+    MemDelete(pages);
+}
+
+}  // namespace
+
+void GrFontBuildModel(CGrFont* fontPtr, const char16_t* text, uint32_t count, float height, float originX,
+                      float originY, const FntRectF& rect, FntColorValue colour, uint32_t flags,
+                      TArray<GrFontPage>* pages) {
+    ASSERT(fontPtr);
+    ASSERT(text);
+    ASSERT(height > 0);
+    std::vector<BandQuad> bands;
+    LayoutBands(fontPtr, text, count, height, originX, originY, rect, colour, flags, false, &bands);
+    const uint32_t bandCount = static_cast<uint32_t>(bands.size());
+    while (pages->Count() > bandCount)
+        pages->Pop();
+    while (pages->Count() < bandCount)
+        pages->Add(GrFontPage());
+    for (uint32_t i = 0; i < bandCount; ++i) {
+        GrFontPage& page = (*pages)[i];
+        if (page.alloc)
+            GrFontGlyphAllocRelease(page.alloc);
+        page.alloc = bands[i].alloc;
+        page.vertices.Assign(bands[i].vertices, 4);
+        page.indices.Assign(QUAD_INDICES, 6);
+    }
+}
+
+GrModel* GrFontCreateModel(CGrFont* fontPtr, const char16_t* text, uint32_t count, float height, float originX,
+                           float originY, const FntRectF& rect, FntColorValue colour, uint32_t flags,
+                           uint32_t materialBytes, const void* materialData) {
+    ASSERT(fontPtr);
+    ASSERT(text);
+    ASSERT(height > 0);
+    std::vector<BandQuad> bands;
+    LayoutBands(fontPtr, text, count, height, originX, originY, rect, colour, flags, true, &bands);
+    const uint32_t bandCount = static_cast<uint32_t>(bands.size());
+    ModelPages* pages = MemNew<ModelPages>(MemCategoryGetGrFont());
+    std::vector<GrIdObject*> geosets(bandCount);
+    std::vector<GrMaterial*> materials(bandCount);
+    bool complete = true;
+    for (uint32_t i = 0; i < bandCount; ++i) {
+        pages->allocs.push_back(bands[i].alloc);
+        GrTexture* texture = GrFontGetPageTexture(bands[i].alloc->page);
+        GrTexture* const textures[1] = {texture};
+        materials[i] = materialData
+                           ? GrMaterialCreate(materialBytes, materialData, 1, textures, GR_FONT_MODEL_MATERIAL_FLAGS, 0)
+                           : GrMaterialCreateFromTexture(texture, 1, GR_FONT_MODEL_MATERIAL_FLAGS, 0);
+        GrGeoSet* geoset = GrGeoCreateFromArrays(4, GR_FONT_MODEL_FVF,
+                                                 {bands[i].vertices, 6, QUAD_INDICES, MemCategoryGetGrFont(), 1});
+        geosets[i] = geoset ? GrGeoAsIdObject(geoset) : nullptr;
+        complete = complete && materials[i] && geosets[i];
+    }
+    auto create = GrDeviceGetSceneHooks().modelCreateFromGeosets;
+    GrModel* model = complete && create ? create(bandCount, geosets.data(), materials.data(), &ModelPagesRelease, pages)
+                                        : nullptr;
+    // The model holds the geosets and materials; the builder keeps nothing.
+    for (uint32_t i = 0; i < bandCount; ++i) {
+        if (geosets[i])
+            geosets[i]->Release();
+        if (materials[i])
+            materials[i]->Release();
+    }
+    if (!model)
+        ModelPagesRelease(pages);
+    return model;
+}
+
 void GrFontFrame() {
+    if (PageCacheGet().refs)
+        GrPerfAddCounter(GR_COUNTER_FONT_PAGES, GrFontGetPageCount());
     if (s_frame.buildsThisFrame > GR_FONT_BUSY_BUILDS) {
         if (!s_frame.busyFrames)
             s_frame.buildsThisFrame = 0;
@@ -392,6 +542,7 @@ void GrFontTeardown() {
     }
     GrDeviceSetRenderHooks(hooks);
     FntColorPurge(true);
+    ScratchFreeAll();
 }
 
 }  // namespace
@@ -407,4 +558,11 @@ void GrFontStartup() {
     hooks.fontRampPurgeAll = &FontRampPurgeAll;
     GrDeviceSetRenderHooks(hooks);
     StartupRegisterExit(&GrFontTeardown);
+}
+
+void GrFontGetScratchCounts(uint32_t* withImage, uint32_t* free) {
+    *withImage = 0;
+    for (const ScratchImage& scratch : s_scratch)
+        *withImage += scratch.image ? 1 : 0;
+    *free = s_scratchFree;
 }

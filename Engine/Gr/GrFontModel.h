@@ -13,6 +13,7 @@
 
 class CGrFont;
 class GrTexture;
+struct GrModel;
 
 constexpr uint32_t GR_FONT_PAGE_SIDE = 256;
 // A text built this often per frame, over frames, is reported.
@@ -47,6 +48,23 @@ struct GrFontPage {
 void GrFontBuildModel(CGrFont* fontPtr, const char16_t* text, uint32_t count, float height, float originX,
                       float originY, const FntRectF& rect, FntColorValue colour, uint32_t flags,
                       TArray<GrFontPage>* pages);
+
+// What a text model's bands are made with.
+constexpr uint32_t GR_FONT_MODEL_FVF = 0x101;  // position and one texture-coordinate pair
+constexpr uint32_t GR_FONT_MODEL_MATERIAL_FLAGS = 0x12F000;
+
+// A render model of the text, one geoset and material per band, with one
+// reference for the caller; the model holds the geosets, materials and the
+// bands' page space. Without material data each band draws with the
+// standard material of its page texture; with it, the material file's.
+// Null when a geoset, a material or the model cannot be made. Band images
+// come from eight reused scratch images of exact sizes. Asserts "fontPtr",
+// "text" and "height > 0".
+GrModel* GrFontCreateModel(CGrFont* fontPtr, const char16_t* text, uint32_t count, float height, float originX,
+                           float originY, const FntRectF& rect, FntColorValue colour, uint32_t flags,
+                           uint32_t materialBytes = 0, const void* materialData = nullptr);
+// Scratch images holding an image, and those of them free now (tests).
+void GrFontGetScratchCounts(uint32_t* withImage, uint32_t* free);
 
 // The end-of-frame step: the frequent-build check, then the allocations
 // whose last reference went are given back.

@@ -418,3 +418,11 @@ void GrGeoGetTransforms(GrGeoSet* geoset, uint32_t* count, const uint32_t** slot
     *count = geoset->GroupCount();
     *slots = geoset->TransformSlots().Data();
 }
+
+GrIdObject* GrGeoAsIdObject(GrGeoSet* geoset) {
+    return geoset;
+}
+
+GrGeoSet* GrGeoFromIdObject(GrIdObject* object) {
+    return static_cast<GrGeoSet*>(IGrIdCast(object, DDI_ID_GEOSET));
+}

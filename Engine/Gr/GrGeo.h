@@ -88,6 +88,10 @@ GrGeoSet* GrGeoCreateFromBuffersEx(uint32_t streamCount, GrGeoVertexBuffer* cons
                                    const uint32_t* groupTransformCounts, uint32_t transformCount,
                                    const uint32_t* transformSlots, uint8_t tag);
 
+// A geoset as the id object models hold, and back (asserts the kind).
+GrIdObject* GrGeoAsIdObject(GrGeoSet* geoset);
+GrGeoSet* GrGeoFromIdObject(GrIdObject* object);
+
 void GrGeoRelease(GrGeoSet* geoset);
 void GrGeoAddRef(GrGeoSet* geoset);
 

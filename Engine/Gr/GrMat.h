@@ -94,6 +94,12 @@ void GrMaterialGetDdiInfo(GrMaterial* material, GrMaterialDdiInfo* info);
 // The names of the texture slots, once resolved; the array is left as it
 // is otherwise.
 void GrMaterialGetTextureTokens(GrMaterial* material, TArray<uint64_t>* tokens);
+// The distinct streaming ids of the materials' textures, in material and
+// texture order (textures without one skipped). With overwrite and exactly
+// previousCount found they replace the ids from startIndex, else they are
+// appended. Returns the number found less previousCount.
+int32_t GrMaterialCollectTextureLodIds(uint32_t materialCount, GrMaterial* const* materials, uint32_t previousCount,
+                                       uint32_t startIndex, bool overwrite, TArray<int32_t>* destIdArray);
 
 // The texture set of the textures with one reference for the caller.
 CGrTextureSet* GrTextureSetAcquire(uint32_t textureCount, GrTexture* const* textures);

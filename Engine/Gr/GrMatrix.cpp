@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include <xmmintrin.h>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/MathCommon.h"
 
@@ -15,14 +17,26 @@ constexpr float MAX_TRANSLATION = 1000000.0f;
 
 float RowLengthSq(const float row[4]) { return row[0] * row[0] + row[1] * row[1] + row[2] * row[2]; }
 
-// out = a × b of column-vector affine matrices given as rows.
+// out = a × b of column-vector affine matrices given as rows: row i of the
+// product is the rows of b weighted by row i of a, plus a's translation.
+// The sums run in the same order as the scalar form, so the result is the
+// same to the bit (a -0 element may come out +0).
 void Product(float out[3][4], const float (*a)[4], const float (*b)[4]) {
+    const __m128 b0 = _mm_loadu_ps(b[0]), b1 = _mm_loadu_ps(b[1]), b2 = _mm_loadu_ps(b[2]);
     for (int i = 0; i < 3; ++i) {
-        const float a0 = a[i][0], a1 = a[i][1], a2 = a[i][2];
-        for (int j = 0; j < 4; ++j)
-            out[i][j] = a0 * b[0][j] + a1 * b[1][j] + a2 * b[2][j];
-        out[i][3] += a[i][3];
+        const __m128 w0 = _mm_mul_ps(_mm_set1_ps(a[i][0]), b0), w1 = _mm_mul_ps(_mm_set1_ps(a[i][1]), b1);
+        const __m128 row = _mm_add_ps(_mm_add_ps(w0, w1), _mm_mul_ps(_mm_set1_ps(a[i][2]), b2));
+        _mm_storeu_ps(out[i], _mm_add_ps(row, _mm_setr_ps(0, 0, 0, a[i][3])));
     }
+}
+
+float Lane2(__m128 v) { return _mm_cvtss_f32(_mm_movehl_ps(v, v)); }
+
+// (a × b) in lanes 0 to 2.
+__m128 Cross(__m128 a, __m128 b) {
+    const __m128 a1 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), a2 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 b1 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1)), b2 = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    return _mm_sub_ps(_mm_mul_ps(a1, b2), _mm_mul_ps(a2, b1));
 }
 
 void InverseTransform(const GrMatrix* m, Coord3f* out, Coord3f q, bool point) {
@@ -113,9 +127,10 @@ void GrMatrixPreMultiplyRows(GrMatrix* dst, const float row0[4], const float row
 
 void GrMatrixTranslate(GrMatrix* dst, const GrMatrix* src, const Coord3f* t) {
     ASSERT(dst != src);
+    const float x = t->x, y = t->y, z = t->z;
     *dst = *src;
     for (int i = 0; i < 3; ++i)
-        dst->m[i][3] = src->m[i][0] * t->x + src->m[i][1] * t->y + src->m[i][2] * t->z + src->m[i][3];
+        dst->m[i][3] = src->m[i][0] * x + src->m[i][1] * y + src->m[i][2] * z + src->m[i][3];
 }
 
 void GrMatrixPreTranslate(GrMatrix* dst, const Coord3f* t, const GrMatrix* src) {
@@ -144,32 +159,25 @@ void GrMatrixInvertRigid(GrMatrix* m) {
 
 void GrMatrixInvert(GrMatrix* m) {
     auto& e = m->m;
-    // Cofactors of the 3 × 3 part; the determinant expanded along column 2.
-    const float c02 = e[1][0] * e[2][1] - e[1][1] * e[2][0];
-    const float c12 = e[0][1] * e[2][0] - e[0][0] * e[2][1];
-    const float c22 = e[0][0] * e[1][1] - e[0][1] * e[1][0];
-    const float det = e[0][2] * c02 + e[1][2] * c12 + e[2][2] * c22;
+    // The columns of the inverse's 3 × 3 are the cross products of the rows
+    // (the cofactors) over the determinant, expanded along column 2.
+    const __m128 r0 = _mm_loadu_ps(e[0]), r1 = _mm_loadu_ps(e[1]), r2 = _mm_loadu_ps(e[2]);
+    __m128 q0 = Cross(r1, r2), q1 = Cross(r2, r0), q2 = Cross(r0, r1);
+    const float det = e[0][2] * Lane2(q0) + e[1][2] * Lane2(q1) + e[2][2] * Lane2(q2);
     if (std::fabs(det) <= SINGULAR_DETERMINANT) {
         std::memset(e, 0, sizeof(e));
         return;
     }
-    const float k = 1.0f / det;
-    float inv[3][3];
-    inv[0][0] = (e[1][1] * e[2][2] - e[1][2] * e[2][1]) * k;
-    inv[0][1] = (e[0][2] * e[2][1] - e[0][1] * e[2][2]) * k;
-    inv[0][2] = (e[0][1] * e[1][2] - e[0][2] * e[1][1]) * k;
-    inv[1][0] = (e[1][2] * e[2][0] - e[1][0] * e[2][2]) * k;
-    inv[1][1] = (e[0][0] * e[2][2] - e[0][2] * e[2][0]) * k;
-    inv[1][2] = (e[0][2] * e[1][0] - e[0][0] * e[1][2]) * k;
-    inv[2][0] = c02 * k;
-    inv[2][1] = c12 * k;
-    inv[2][2] = c22 * k;
-    const float t[3] = {e[0][3], e[1][3], e[2][3]};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            e[i][j] = inv[i][j];
-        e[i][3] = -(inv[i][0] * t[0] + inv[i][1] * t[1] + inv[i][2] * t[2]);
-    }
+    const __m128 k = _mm_set1_ps(1.0f / det);
+    q0 = _mm_mul_ps(q0, k), q1 = _mm_mul_ps(q1, k), q2 = _mm_mul_ps(q2, k);
+    const __m128 t0 = _mm_mul_ps(q0, _mm_set1_ps(e[0][3])), t1 = _mm_mul_ps(q1, _mm_set1_ps(e[1][3]));
+    const __m128 t = _mm_add_ps(_mm_add_ps(t0, t1), _mm_mul_ps(q2, _mm_set1_ps(e[2][3])));
+    __m128 t3 = _mm_xor_ps(t, _mm_set1_ps(-0.0f));
+    // Columns q0, q1, q2 and the new translation become the three rows.
+    _MM_TRANSPOSE4_PS(q0, q1, q2, t3);
+    _mm_storeu_ps(e[0], q0);
+    _mm_storeu_ps(e[1], q1);
+    _mm_storeu_ps(e[2], q2);
 }
 
 void GrMatrixInverseTransformPoint(const GrMatrix* m, Coord3f* out, float x, float y, float z) {

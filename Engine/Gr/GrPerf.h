@@ -19,6 +19,8 @@ constexpr unsigned GR_COUNTER_FRAMES = 4;
 
 // Counters the graphics back end writes.
 constexpr unsigned GR_COUNTER_MODEL_LIST_RENDERS = 0;
+// Glyph pages in use, added at each font frame step.
+constexpr unsigned GR_COUNTER_FONT_PAGES = 3;
 constexpr unsigned GR_COUNTER_LIGHTS = 9;
 constexpr unsigned GR_COUNTER_LIGHTS_POINT = 10;
 constexpr unsigned GR_COUNTER_LIGHTS_SPOT = 11;

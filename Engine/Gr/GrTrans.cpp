@@ -86,9 +86,11 @@ void StackTranslate(GrTransStack& s, const Coord3f& t) {
         GrMatrixTranslate(dst, &prev, &t);
         return;
     }
+    // The offset in locals: it may live in the slot being written.
+    const float x = t.x, y = t.y, z = t.z;
     GrMatrix& m = Current(s);
     for (int i = 0; i < 3; ++i)
-        m.m[i][3] += m.m[i][0] * t.x + m.m[i][1] * t.y + m.m[i][2] * t.z;
+        m.m[i][3] += m.m[i][0] * x + m.m[i][1] * y + m.m[i][2] * z;
 }
 
 void StackPreTranslate(GrTransStack& s, const Coord3f& t) {
@@ -137,11 +139,32 @@ void MultiplyOperand(uint32_t transform, const GrMatrix& op, Inverse inverse) {
     Changed(transform);
 }
 
+// current × diag(scale): the columns scaled, the translation kept, without
+// the full product a general operand takes.
+template <class Inverse>
+void MultiplyScale(uint32_t transform, const Coord3f& scale, uint32_t flags, Inverse inverse) {
+    GrTransStack& s = Stack(transform);
+    const GrMatrix& prev = s.slots[s.m_matrixIndex];
+    GrMatrix* dst = TakeSlot(s, s.m_matrixIndex + 1);
+    for (int i = 0; i < 3; ++i) {
+        dst->m[i][0] = prev.m[i][0] * scale.x;
+        dst->m[i][1] = prev.m[i][1] * scale.y;
+        dst->m[i][2] = prev.m[i][2] * scale.z;
+        dst->m[i][3] = prev.m[i][3];
+    }
+    dst->flags = prev.flags | flags;
+    if (transform == GR_TRANSFORM_PROJECTION)
+        StackPreMultiply(s_stacks[INVERSE], inverse());
+    Changed(transform);
+}
+
 GrMatrix Rows(float r00, float r01, float r02, float r03, float r10, float r11, float r12, float r13, float r20,
               float r21, float r22, float r23, uint32_t flags) {
     GrMatrix m;
-    const float row0[4] = {r00, r01, r02, r03}, row1[4] = {r10, r11, r12, r13}, row2[4] = {r20, r21, r22, r23};
-    GrMatrixSet(&m, row0, row1, row2, flags);
+    m.m[0][0] = r00, m.m[0][1] = r01, m.m[0][2] = r02, m.m[0][3] = r03;
+    m.m[1][0] = r10, m.m[1][1] = r11, m.m[1][2] = r12, m.m[1][3] = r13;
+    m.m[2][0] = r20, m.m[2][1] = r21, m.m[2][2] = r22, m.m[2][3] = r23;
+    m.flags = flags;
     return m;
 }
 
@@ -286,9 +309,8 @@ void GrTransScale(uint32_t transform, const Coord3f* scale) {
     CheckScale(transform, *scale);
     const Coord3f& s = *scale;
     const uint32_t flags = ScaleFlags(s);
-    MultiplyOperand(transform, Rows(s.x, 0, 0, 0, 0, s.y, 0, 0, 0, 0, s.z, 0, flags), [&] {
-        return Rows(1 / s.x, 0, 0, 0, 0, 1 / s.y, 0, 0, 0, 0, 1 / s.z, 0, flags);
-    });
+    MultiplyScale(transform, s, flags,
+                  [&] { return Rows(1 / s.x, 0, 0, 0, 0, 1 / s.y, 0, 0, 0, 0, 1 / s.z, 0, flags); });
 }
 
 void GrTransScaleUniform(uint32_t transform, float scale) {
@@ -297,8 +319,8 @@ void GrTransScaleUniform(uint32_t transform, float scale) {
     ASSERTMSG(scale < 100000.0f, "scale < 100000.0f");
     ASSERT(transform != GR_TRANSFORM_VIEW);
     const float s = scale, r = 1 / scale;
-    MultiplyOperand(transform, Rows(s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, GR_MATRIX_SCALE),
-                    [&] { return Rows(r, 0, 0, 0, 0, r, 0, 0, 0, 0, r, 0, GR_MATRIX_SCALE); });
+    MultiplyScale(transform, {s, s, s}, GR_MATRIX_SCALE,
+                  [&] { return Rows(r, 0, 0, 0, 0, r, 0, 0, 0, 0, r, 0, GR_MATRIX_SCALE); });
 }
 
 void GrTransScaleTranslate(uint32_t transform, const Coord3f* scale, const Coord3f* offset) {

@@ -37,7 +37,7 @@ void ModelFileWrite(const ModelFileContent& content, unsigned bitness, TArray<ui
 bool ModelFileRewrite(uint32_t bytes, const void* image, TArray<uint8_t>* out) {
     if (PackFileGetType(bytes, image) != MODEL_FILE_TYPE)
         return false;
-    IPackFile* pack = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes, image);
+    IPackFile* pack = PackFileCreate(0, bytes, image);
     if (!pack)
         return false;
     bool ok = ModelFileApplyChunkFilters(pack);

@@ -75,11 +75,13 @@ void MsgConnSend(MsgConn* conn, uint32_t recordBytes, const void* record) {
     ASSERT(rawDataBytes == sendMsg->defArray[0].defSize);
 
     const auto* cursor = static_cast<const uint8_t*>(rawData);
-    uint32_t packedBytes = 0;
+    uint32_t packedBytes = Msg::MsgPackInPlace(conn, sendMsg->defArray, cursor, cursor + rawDataBytes);
     int firstByte = -1;
-    const MsgPackContext context = {conn, nullptr, &cursor, cursor + rawDataBytes, &packedBytes, &firstByte};
-    const MsgResult err = Msg::MsgPack(sendMsg->defArray, context);
-    ASSERT(err.IsSuccess());
+    if (!packedBytes) {
+        const MsgPackContext context = {conn, nullptr, &cursor, cursor + rawDataBytes, &packedBytes, &firstByte};
+        const MsgResult err = Msg::MsgPack(sendMsg->defArray, context);
+        ASSERT(err.IsSuccess());
+    }
     MsgPropSendHook(conn->protocol, sendMsg->moduleId, msgId, firstByte, packedBytes);
     // The last sender goes last; a connection is queued once.
     if (conn->queue)

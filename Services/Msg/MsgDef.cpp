@@ -6,37 +6,8 @@
 
 namespace {
 
-constexpr uint32_t PTR = sizeof(void*);
 // The protocol counts every pointer slot as 4 bytes in its maxima.
 constexpr uint32_t WIRE_PTR = 4;
-
-constexpr uint32_t s_slotSizes[MP_FIELD_TYPES] = {
-    0,        // MP_END
-    2,        // MP_MSGID
-    1,        // MP_BYTE
-    2,        // MP_WORD
-    4,        // MP_DWORD_PACKED
-    8,        // MP_QWORD
-    4,        // MP_DWORD
-    8,        // MP_DWORD2
-    12,       // MP_DWORD3
-    16,       // MP_DWORD4
-    16,       // MP_DWORD3_PACKED
-    16,       // MP_BYTE16
-    28,       // MP_BYTE28
-    PTR,      // MP_STRING
-    PTR,      // MP_CSTRING
-    PTR,      // MP_OPTIONAL
-    PTR,      // MP_ARRAY_FIXED
-    1 + PTR,  // MP_ARRAY_VAR_SMALL
-    2 + PTR,  // MP_ARRAY_VAR_LARGE
-    PTR,      // MP_BUFFER_FIXED
-    1 + PTR,  // MP_BUFFER_VAR_SMALL
-    2 + PTR,  // MP_BUFFER_VAR_LARGE
-    0,        // MP_SRV_ALIGN
-    4,        // MP_DWORD_RAW
-    0,        // MP_SRV_END
-};
 
 bool IsEnd(uint32_t type) { return type == MP_END || type == MP_SRV_END; }
 
@@ -79,7 +50,7 @@ uint32_t VariableContribution(MsgFieldDef* def) {
 
 uint32_t MsgFieldGetSlotSize(uint32_t fieldType) {
     ASSERT(fieldType < MP_FIELD_TYPES);
-    return fieldType < MP_FIELD_TYPES ? s_slotSizes[fieldType] : 0;
+    return fieldType < MP_FIELD_TYPES ? MSG_SLOT_SIZES[fieldType] : 0;
 }
 
 uint32_t MsgDefGetSize(MsgFieldDef* def) {

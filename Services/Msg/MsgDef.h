@@ -77,6 +77,36 @@ struct MsgFieldDef {
     uint32_t maxSize;
 };
 
+// The record slot of each field type: pointer slots are native pointers.
+inline constexpr uint32_t MSG_PTR = sizeof(void*);
+inline constexpr uint32_t MSG_SLOT_SIZES[MP_FIELD_TYPES] = {
+    0,            // MP_END
+    2,            // MP_MSGID
+    1,            // MP_BYTE
+    2,            // MP_WORD
+    4,            // MP_DWORD_PACKED
+    8,            // MP_QWORD
+    4,            // MP_DWORD
+    8,            // MP_DWORD2
+    12,           // MP_DWORD3
+    16,           // MP_DWORD4
+    16,           // MP_DWORD3_PACKED
+    16,           // MP_BYTE16
+    28,           // MP_BYTE28
+    MSG_PTR,      // MP_STRING
+    MSG_PTR,      // MP_CSTRING
+    MSG_PTR,      // MP_OPTIONAL
+    MSG_PTR,      // MP_ARRAY_FIXED
+    1 + MSG_PTR,  // MP_ARRAY_VAR_SMALL
+    2 + MSG_PTR,  // MP_ARRAY_VAR_LARGE
+    MSG_PTR,      // MP_BUFFER_FIXED
+    1 + MSG_PTR,  // MP_BUFFER_VAR_SMALL
+    2 + MSG_PTR,  // MP_BUFFER_VAR_LARGE
+    0,            // MP_SRV_ALIGN
+    4,            // MP_DWORD_RAW
+    0,            // MP_SRV_END
+};
+
 // The record slot of a field type (0 for MP_END and the server markers).
 uint32_t MsgFieldGetSlotSize(uint32_t fieldType);
 

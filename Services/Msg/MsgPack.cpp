@@ -2,6 +2,8 @@
 
 #include "Services/Msg/MsgPack.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -50,19 +52,33 @@ void StoreAt(uint8_t* p, T value) {
 
 // ---- Packing ----
 
-// Most fields are a few bytes: copied without a call to the C library.
+// Most fields are a few bytes: copied without a call to the C library, as
+// two fixed-size moves that overlap when the size falls between them.
 inline void CopySmall(uint8_t* to, const uint8_t* from, size_t bytes) {
-    if (bytes > 16) {
+    if (bytes > 32) {
         std::memcpy(to, from, bytes);
-        return;
+    } else if (bytes >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + bytes - 16, from + bytes - 16, 16);
+    } else if (bytes >= 8) {
+        StoreAt(to, LoadAt<uint64_t>(from));
+        StoreAt(to + bytes - 8, LoadAt<uint64_t>(from + bytes - 8));
+    } else if (bytes >= 4) {
+        StoreAt(to, LoadAt<uint32_t>(from));
+        StoreAt(to + bytes - 4, LoadAt<uint32_t>(from + bytes - 4));
+    } else if (bytes) {
+        to[0] = from[0];
+        to[bytes / 2] = from[bytes / 2];
+        to[bytes - 1] = from[bytes - 1];
     }
-    for (size_t i = 0; i < bytes; ++i)
-        to[i] = from[i];
 }
 
 class CPackWriter {
 public:
     explicit CPackWriter(const MsgPackContext& context) : m_context(context) {}
+    ~CPackWriter() { *m_context.packedBytes += m_packed; }
+    CPackWriter(const CPackWriter&) = delete;
+    CPackWriter& operator=(const CPackWriter&) = delete;
 
     void Put(const void* data, size_t bytes) {
         if (!bytes)
@@ -80,16 +96,30 @@ public:
             m_context.buffer->SetCount(at + static_cast<unsigned>(bytes));
             std::memcpy(m_context.buffer->Data() + at, data, bytes);
         }
-        *m_context.packedBytes += static_cast<uint32_t>(bytes);
+        m_packed += static_cast<uint32_t>(bytes);
     }
     void PutByte(uint8_t value) { Put(&value, 1); }
     void PutPacked(uint32_t value) {
-        uint8_t bytes[5];
-        Put(bytes, MsgWritePacked(bytes, value));
+        constexpr uint32_t PACKED_MAX = 5;
+        // Written in place when the send buffer stays short of full after it.
+        MsgConn* conn = m_context.conn;
+        if (conn && PACKED_MAX < MSG_SEND_BUFFER_BYTES - conn->sendCursor) {
+            const unsigned bytes = MsgWritePacked(conn->sendBuffer + conn->sendCursor, value);
+            conn->sendCursor += bytes;
+            m_packed += bytes;
+            return;
+        }
+        uint8_t bytes[PACKED_MAX];
+        PutOutOfLine(bytes, MsgWritePacked(bytes, value));
     }
 
 private:
+    // Kept out of line where the caller's bytes are a small array of its
+    // own, which the inlined copy would read past on paths never taken.
+    [[gnu::noinline]] void PutOutOfLine(const void* data, size_t bytes) { Put(data, bytes); }
+
     const MsgPackContext& m_context;
+    uint32_t m_packed = 0;  // added to the context's count when done
 };
 
 MsgResult PackFail(const char* code, unsigned line) { return MsgResult::Fail(code, PACK_FUNCTION, __FILE__, line); }
@@ -125,7 +155,14 @@ MsgResult PackString(const MsgFieldDef* def, const uint8_t* slot, CPackWriter& o
         const uint32_t count = BoundedLength(text, def->param);
         if (count + 1 > def->param)
             return PackFail("MP_STRING too long", __LINE__);
-        // The units and the terminator go out little-endian, a run of them at a time.
+        // The units and the terminator go out little-endian: as they stand
+        // on a little-endian host, otherwise a run of them at a time.
+        if constexpr (std::endian::native == std::endian::little) {
+            out.Put(text, 2 * size_t{count});
+            const uint8_t terminator[2] = {};
+            out.Put(terminator, sizeof terminator);
+            return MsgResult::Ok();
+        }
         constexpr uint32_t RUN_UNITS = 64;
         uint8_t run[2 * RUN_UNITS];
         uint32_t used = 0;
@@ -205,7 +242,7 @@ MsgResult PackArray(const MsgFieldDef* def, const uint8_t* slot, const MsgPackCo
 MsgResult PackField(const MsgFieldDef* def, const uint8_t* slot, const MsgPackContext& context, CPackWriter& out) {
     const uint32_t type = def->fieldType;
     if (IsPlain(type)) {
-        out.Put(slot, MsgFieldGetSlotSize(type));
+        out.Put(slot, MSG_SLOT_SIZES[type]);
         return MsgResult::Ok();
     }
     switch (type) {
@@ -506,32 +543,121 @@ MsgResult Msg::MsgPack(const MsgFieldDef* def, const MsgPackContext& context) {
     ASSERT(def);
     ASSERT(!context.conn != !context.buffer);
     CPackWriter out(context);
+    // The record cursor is kept here and stored back on the way out.
+    const uint8_t* cursor = *context.cursor;
+    MsgResult result = MsgResult::Ok();
     for (;; ++def) {
         const uint32_t type = def->fieldType;
-        const uint32_t slot = MsgFieldGetSlotSize(type);
-        if (context.end && *context.cursor + slot > context.end)
-            return PackFail("Bad size", __LINE__);
+        const uint32_t slot = type < MP_FIELD_TYPES ? MSG_SLOT_SIZES[type] : 0;
+        if (context.end && cursor + slot > context.end) {
+            result = PackFail("Bad size", __LINE__);
+            break;
+        }
         if (type == MP_END)
-            return MsgResult::Ok();
+            break;
         if (type == MP_SRV_END) {
             if (context.conn)
-                return PackFail("MP_SRV_END", __LINE__);
-            while (context.buffer->Count() % 4)
-                out.PutByte(0);
-            return MsgResult::Ok();
+                result = PackFail("MP_SRV_END", __LINE__);
+            else {
+                while (context.buffer->Count() % 4)
+                    out.PutByte(0);
+            }
+            break;
         }
         // The common fields, which cannot fail, go straight out.
         if (IsPlain(type))
-            out.Put(*context.cursor, slot);
+            out.Put(cursor, slot);
         else if (type == MP_DWORD_PACKED)
-            out.PutPacked(LoadAt<uint32_t>(*context.cursor));
+            out.PutPacked(LoadAt<uint32_t>(cursor));
         else {
-            const MsgResult result = PackField(def, *context.cursor, context, out);
+            result = PackField(def, cursor, context, out);
             if (!result.IsSuccess())
-                return result;
+                break;
         }
-        *context.cursor += slot;
+        cursor += slot;
     }
+    *context.cursor = cursor;
+    return result;
+}
+
+uint32_t Msg::MsgPackInPlace(MsgConn* conn, const MsgFieldDef* def, const uint8_t* record, const uint8_t* end) {
+    if constexpr (std::endian::native != std::endian::little)
+        return 0;
+    uint8_t* const start = conn->sendBuffer + conn->sendCursor;
+    uint8_t* const limit = conn->sendBuffer + MSG_SEND_BUFFER_BYTES - 1;
+    uint8_t* at = start;
+    const uint8_t* from = record;
+    for (;; ++def) {
+        const uint32_t type = def->fieldType;
+        if (type == MP_END)
+            break;
+        if (type >= MP_FIELD_TYPES)
+            return 0;
+        const uint32_t slot = MSG_SLOT_SIZES[type];
+        if (end && from + slot > end)
+            return 0;
+        const size_t room = static_cast<size_t>(limit - at);
+        if (IsPlain(type)) {
+            if (slot > room)
+                return 0;
+            CopySmall(at, from, slot);
+            at += slot;
+        } else if (type == MP_DWORD_PACKED) {
+            if (room < 5)
+                return 0;
+            at += MsgWritePacked(at, LoadAt<uint32_t>(from));
+        } else if (type == MP_DWORD3_PACKED) {
+            if (room < 12 + 5)
+                return 0;
+            CopySmall(at, from, 12);
+            const uint32_t fourth = LoadAt<uint32_t>(from + 12);
+            // The fourth word travels only when its bit 30 marks it as used.
+            at += 12 + MsgWritePacked(at + 12, (fourth & 0x40000000u) ? fourth : 0);
+        } else if (type == MP_STRING) {
+            // Units up to and with the terminator are copied as the text is
+            // scanned; a terminator past param units, or past the room left,
+            // is the general path's to judge.
+            const auto* text = LoadAt<const char16_t*>(from);
+            const uint32_t bound = std::min<size_t>(def->param, room / 2);
+            uint32_t n = 0;
+            if (text) {
+                for (; n < bound; ++n) {
+                    const char16_t unit = text[n];
+                    StoreAt(at + 2 * n, unit);
+                    if (!unit)
+                        break;
+                }
+                if (n == bound)
+                    return 0;
+            } else if (bound)
+                StoreAt(at, char16_t{0});
+            else
+                return 0;
+            at += 2 * (size_t{n} + 1);
+        } else if (type == MP_CSTRING) {
+            const auto* text = LoadAt<const char*>(from);
+            const uint32_t bound = std::min<size_t>(def->param, room);
+            uint32_t n = 0;
+            if (text) {
+                for (; n < bound; ++n) {
+                    const char unit = text[n];
+                    at[n] = static_cast<uint8_t>(unit);
+                    if (!unit)
+                        break;
+                }
+                if (n == bound)
+                    return 0;
+            } else if (bound)
+                at[0] = 0;
+            else
+                return 0;
+            at += size_t{n} + 1;
+        } else
+            return 0;
+        from += slot;
+    }
+    conn->sendCursor += static_cast<uint32_t>(at - start);
+    return static_cast<uint32_t>(at - start);
 }
 
 void* MsgUnpack(const MsgFieldDef* def, const uint8_t** source, const uint8_t* sourceEnd, uint8_t* target,

@@ -98,6 +98,13 @@ namespace Msg {
 
 MsgResult MsgPack(const MsgFieldDef* def, const MsgPackContext& context);
 
+// The usual record (fixed fields, packed words and strings) packed straight
+// into the connection's send buffer while the buffer stays short of full.
+// Returns the bytes written, which the send cursor has passed, or 0 with
+// nothing written: then MsgPack packs the record, flushes a buffer that fills
+// up and reports what is wrong with the record.
+uint32_t MsgPackInPlace(MsgConn* conn, const MsgFieldDef* def, const uint8_t* record, const uint8_t* end);
+
 }  // namespace Msg
 
 // Unpacks one record of `def` from [*source, sourceEnd) into [target,

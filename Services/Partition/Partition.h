@@ -37,6 +37,7 @@ struct CPartitionObject {
 struct PartitionCell {
     PartitionNode* first = nullptr;
     PartitionNode* last = nullptr;
+    unsigned count = 0;  // objects in the cell
     PartitionRect rect{};
     bool IsEmpty() const { return !first; }
 };
@@ -69,6 +70,8 @@ public:
 
 private:
     void Clear();
+    // The range of a rect already clamped to the bounds.
+    PartitionCellRange RangeOfClamped(const PartitionRect& rect) const;
     void Link(CPartitionObject* object, unsigned column, unsigned row);
     void Unlink(PartitionNode* node);
 
@@ -76,6 +79,8 @@ private:
     unsigned m_columns = 0;
     unsigned m_rows = 0;
     float m_cellSize = 1;
+    // 1 / m_cellSize when that is exact (a power-of-two cell size), else 0.
+    float m_exactInverse = 1;
     PartitionRect m_bounds{};
     TArray<PartitionCell> m_cells;
     TSpareList<PartitionNode> m_nodes;

@@ -38,10 +38,15 @@
 #include "Core/include/CoreInit.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
@@ -133,6 +138,11 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/GrPerf", GrPerfStartup},
     {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
     {"Engine/Gr/Dx9/Dx9Shader", Dx9ShaderStartup},
+    {"Engine/Gr/Dx9/Dx9Buffer", Dx9BufferStartup},
+    {"Engine/Gr/Dx9/Dx9Draw", Dx9DrawStartup},
+    {"Engine/Gr/Dx9/Dx9Geometry", Dx9GeometryStartup},
+    {"Engine/Gr/Dev/GrDevRenderList", GrDevRenderListStartup},
+    {"Engine/Gr/GrTex2d", GrTextureModulesStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},
     {"Engine/Gr/Model/GrModel", GrSceneStartup},
     {"Engine/Gr/Img/Img", ImgStartup},

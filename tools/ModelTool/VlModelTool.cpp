@@ -4,6 +4,10 @@
 //                           manager and prints its chunks, permutations and
 //                           materials, bones, meshes and animations. A file
 //                           that fails to load prints the fallback box.
+// VlModelTool upgrade FILE  writes the sample model with its ANIM chunk at
+//                           version 12 and its TOOL chunk at version 4, then
+//                           reads it back and prints each chunk at the
+//                           version it reached, with what the upgrade moved.
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +19,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
+#include "Engine/ModelFileFormat/ModelFormatUpgrade.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "Services/Asset/Asset.h"
 #include "Services/Packfile/Packfile.h"
@@ -82,6 +87,133 @@ int Sample(const char* path) {
         return 1;
     }
     std::printf("%s: %u bytes\n", path, bytes.Count());
+    return 0;
+}
+
+bool WriteFile(const char* path, const TArray<uint8_t>& bytes) {
+    FILE* file = std::fopen(path, "wb");
+    const bool ok = file && std::fwrite(bytes.Data(), 1, bytes.Count(), file) == bytes.Count();
+    if (file)
+        std::fclose(file);
+    if (!ok)
+        std::fprintf(stderr, "VlModelTool: cannot write %s\n", path);
+    return ok;
+}
+
+int Upgrade(const char* path) {
+    CModelFileBuilder b(PACK_BITNESS_32);
+    ModelFileContent content;
+    ModelSampleBuild(&b, &content);
+    const auto* anim = static_cast<const ModelFileAnimationV25*>(content.Get(MODEL_CHUNK_ANIM));
+    const auto* tool = static_cast<const ModelFileToolV16*>(content.Get(MODEL_CHUNK_TOOL));
+
+    // The sample's animations at version 12: blobs without pointer tables,
+    // one vis track on bone 1 and the import sequences as bare tokens.
+    const uint32_t count = anim->bank->animationsCount;
+    auto* animations = b.New<ModelAnimationDataV0*>(count);
+    auto* keys = b.New<float>(2);
+    keys[1] = 1.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const ModelAnimationDataV33& from = *anim->bank->animations[i];
+        auto* to = b.New<ModelAnimationDataV0>();
+        to->token = from.token;
+        to->data = {from.data.animationCount, from.data.animation};
+        to->moveSpeed = from.moveSpeed;
+        auto* vis = b.New<ModelVisTrackDataV0>();
+        *vis = {1, 2, keys};
+        to->visTrackDataCount = 1;
+        to->visTrackData = vis;
+        animations[i] = to;
+    }
+    auto* tokens = b.New<uint64_t>(2);
+    tokens[0] = Token64("wave").Bits();
+    tokens[1] = Token64("bow").Bits();
+    auto* import = b.New<ModelAnimationImportDataV0>();
+    *import = {b.Wide(u"Emotes.tmdl2"), 2, tokens};
+    auto* bank = b.New<ModelFileAnimationBankV0>();
+    bank->animationsCount = count;
+    bank->animations = animations;
+    bank->compoundAnimationsCount = anim->bank->compoundAnimationsCount;
+    bank->compoundAnimations = anim->bank->compoundAnimations;
+    bank->importsCount = 1;
+    bank->imports = import;
+
+    // The tool chunk at version 4: obstacle names in the cloud record, a
+    // root motion and a property of its own.
+    auto* old = b.New<ModelFileToolV0>();
+    old->modelType = tool->modelType;
+    old->materialNamesCount = tool->materialNamesCount;
+    old->materialNames = tool->materialNames;
+    auto* cloud = b.New<ModelToolCloudV0>();
+    auto* obstacles = b.New<const char*>(1);
+    obstacles[0] = b.Text("Box:Shield");
+    *cloud = {0, nullptr, 0, nullptr, 1, obstacles};
+    old->cloudData = cloud;
+    auto* motion = b.New<ModelRootMotionV0>();
+    auto* values = b.New<ModelFloat3>(2);
+    values[1] = {{0, 0, 2}};
+    *motion = {Token64("walk").Bits(), 2, keys, 2, values};
+    old->motionsCount = 1;
+    old->motions = motion;
+    auto* property = b.New<ModelPropertyData>();
+    property->id = Token64("weight").Bits();
+    property->type = 1;
+    old->propertiesCount = 1;
+    old->properties = property;
+
+    content.Set(MODEL_CHUNK_ANIM, nullptr);
+    content.Set(MODEL_CHUNK_TOOL, nullptr);
+    IPackFile* writer = PackFileCreateEmpty(MODEL_FILE_TYPE);
+    for (unsigned i = 0; i < MODEL_CHUNK_TYPE_COUNT; ++i)
+        if (content.records[i])
+            writer->WriteChunk(MODEL_CHUNKS[i].code, MODEL_CHUNKS[i].versionCount - 1, MODEL_CHUNKS[i].schema,
+                               content.records[i]);
+    ModelFileWriteChunkAt(writer, MODEL_CHUNK_ANIM, 12, bank);
+    ModelFileWriteChunkAt(writer, MODEL_CHUNK_TOOL, 4, old);
+    TArray<uint8_t> bytes;
+    writer->WriteToBuffer(&bytes, PACK_BITNESS_32);
+    writer->Release();
+    if (!WriteFile(path, bytes))
+        return 1;
+    std::printf("%s: %u bytes, ANIM at 12, TOOL at 4\n", path, bytes.Count());
+
+    IPackFile* pack = PackFileCreate(0, bytes.Count(), bytes.Data());
+    if (!pack || !ModelFileApplyChunkFilters(pack)) {
+        std::printf("not readable\n");
+        return 1;
+    }
+    TArray<uint32_t> ids;
+    pack->GetChunkIds(&ids);
+    for (uint32_t code : ids) {
+        const int stored = pack->GetChunkFileVersion(code);
+        const int version = pack->GetChunkVersion(code);
+        std::printf("%.4s: stored %d, read %d\n", reinterpret_cast<const char*>(&code), stored, version);
+    }
+    uint32_t size = 0;
+    const auto* readAnim = static_cast<const ModelFileAnimationV25*>(
+        pack->LockChunk(MODEL_CHUNK_ANIM, MODEL_VERSION_ANIM, &size));
+    for (uint32_t i = 0; readAnim && readAnim->bank && i < readAnim->bank->animationsCount; ++i) {
+        const ModelAnimationDataV33& a = *readAnim->bank->animations[i];
+        std::printf("animation %s: %u pointers, vis track on %s\n", Text(a.token).c_str(), a.data.pointersCount,
+                    a.visTrackDataCount ? Text(a.visTrackData[0].boneToken).c_str() : "-");
+    }
+    for (uint32_t i = 0; readAnim && readAnim->bank && i < readAnim->bank->importsCount; ++i)
+        for (uint32_t k = 0; k < readAnim->bank->imports[i].sequencesCount; ++k)
+            std::printf("import sequence %s\n", Text(readAnim->bank->imports[i].sequences[k].name).c_str());
+    const auto* readTool = static_cast<const ModelFileToolV16*>(
+        pack->LockChunk(MODEL_CHUNK_TOOL, MODEL_VERSION_TOOL, &size));
+    for (uint32_t i = 0; readTool && i < readTool->obstacleNamesCount; ++i)
+        std::printf("obstacle %s\n", readTool->obstacleNames[i]);
+    const auto* root = static_cast<const ModelFileRootMotionV1*>(
+        pack->LockChunk(MODEL_CHUNK_ROOT, MODEL_VERSION_ROOT, &size));
+    for (uint32_t i = 0; root && i < root->rootMotionsCount; ++i)
+        std::printf("root motion %s: %u positions, %u rotations\n", Text(root->rootMotions[i].sequence).c_str(),
+                    root->rootMotions[i].posValuesCount, root->rootMotions[i].quatValuesCount);
+    const auto* prps = static_cast<const ModelFileProperties*>(
+        pack->LockChunk(MODEL_CHUNK_PRPS, MODEL_VERSION_PRPS, &size));
+    for (uint32_t i = 0; prps && i < prps->propertiesCount; ++i)
+        std::printf("property %s\n", Text(prps->properties[i].id).c_str());
+    pack->Release();
     return 0;
 }
 
@@ -193,10 +325,13 @@ int InfoCommand(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "sample") && std::strcmp(argv[1], "info"))) {
-        std::fprintf(stderr, "usage: VlModelTool sample FILE | info FILE\n");
+    if (argc != 3 ||
+        (std::strcmp(argv[1], "sample") && std::strcmp(argv[1], "info") && std::strcmp(argv[1], "upgrade"))) {
+        std::fprintf(stderr, "usage: VlModelTool sample FILE | info FILE | upgrade FILE\n");
         return 2;
     }
     TestPlatformStartup();
+    if (!std::strcmp(argv[1], "upgrade"))
+        return Upgrade(argv[2]);
     return !std::strcmp(argv[1], "sample") ? Sample(argv[2]) : InfoCommand(argv[2]);
 }

@@ -152,7 +152,8 @@ int main() {
     GrSceneHooks hooks = GrDeviceGetSceneHooks();
     hooks.buildColorTexture = &SceneDemoBuildColorTexture;
     GrDeviceSetSceneHooks(hooks);
-    const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, nullptr, &GetCounts, &PickBox};
+    const GrModelGeometryOps ops = {&GetIds,    &GetGroupBounds, &GetTransforms, nullptr,
+                                    &GetCounts, &PickBox,        nullptr,        nullptr};
     GrModelSetGeometryOps(DDI_ID_GEOSET, ops);
     // A null texture stands for white.
     GrMaterial* material = GrMaterialCreateFromTextureInCategory(nullptr, 0, 0, 0, MemCategoryGetGrTexture());

@@ -26,5 +26,9 @@ CGrFont* TextRenderMakeFont(uint32_t height);
 void TextRenderCompose(CGrFont* font, const std::u16string& text, float height, TextRenderImage* out,
                        std::string* draws);
 
+// The draw batches the 2D renderer submits for the text on the null device,
+// a line each; false when no device opens.
+bool TextRenderRecordDraws(CGrFont* font, const std::u16string& text, float height, std::string* draws);
+
 // A glyph page: coverage alpha as grey on black.
 void TextRenderPage(uint32_t page, TextRenderImage* out);

@@ -4,7 +4,8 @@
 //   vl2-text-render TEXT [--height PIXELS] --out PICTURE.png [--page PAGE.png]
 //
 // TEXT is UTF-8. The page picture defaults to PICTURE-page.png. The quads
-// the text model hands the 2D renderer are printed, one line each.
+// the text model hands the 2D renderer are printed, one line each, then the
+// draw batches the 2D renderer submits for them.
 
 #include <png.h>
 
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
     TextRenderImage page;
     TextRenderPage(0, &page);
     std::fputs(draws.c_str(), stdout);
+    std::string batches;
+    if (!TextRenderRecordDraws(font, FromUtf8(text), static_cast<float>(height), &batches))
+        std::fputs("no device: the 2D renderer's draws are not shown\n", stdout);
+    std::fputs(batches.c_str(), stdout);
     std::printf("%ux%u picture, %u glyph page(s)\n", picture.width, picture.height, GrFontGetPageCount());
     const bool ok = WritePng(out, picture) && WritePng(pagePath, page);
     GrFontRelease(font);

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class CGrDevice;
+class GrIdObject;
+class GrMaterial;
 class GrTexture;
 class IDx9;
 class IGrFrameGraph;
@@ -40,6 +42,9 @@ struct GrSceneHooks {
     uint32_t (*lightCount)(uint32_t kind);
     void (*lightEnd)();
     void (*windSetup)(GrCamera* camera, uint32_t flags);
+    // Appends a render model's items for this frame stamp to the sort
+    // groups (IGrDeviceQueueItem); camera null for the model-list path.
+    void (*modelQueue)(GrModel* model, GrCamera* camera, uint32_t frameStamp, uint32_t passFlags);
     // A render model's published bound: centre (x, y, z, w), extent (x, y,
     // z, w). Checks the object first ("ptr", then its kind).
     void (*modelGetBound)(GrModel* model, float out[8]);
@@ -49,6 +54,10 @@ struct GrSceneHooks {
     // and false without them.
     const float* (*frustumDepthRows)(uint32_t frustumId, uint32_t modelId, uint32_t modelPart, uint32_t* rowCount);
     bool (*frustumOutputData)(uint32_t frustumId, GrFrustumOutputData* data);
+    // A referenced render model of one submodel per geometry and material;
+    // onDestroy (optional) is called with its context when the model goes.
+    GrModel* (*modelCreateFromGeosets)(uint32_t count, GrIdObject* const* geometries, GrMaterial* const* materials,
+                                       void (*onDestroy)(void* context), void* context);
 };
 
 struct GrRenderHooks {

@@ -61,6 +61,7 @@ public:
     GrTexture* m_stages[GR_TEXTURE_STAGES] = {};
     int32_t m_vertexSlots[GR_VERTEX_TEXTURE_SLOTS] = {-2, -2};
     uint32_t m_renderPass = 0;
+    uint32_t m_frameStamp = 0;  // the render path's, one per model list or camera
     uint32_t m_targetSize[2] = {};
     uint32_t m_resetCount = 0;
     uint32_t m_frameFlags = 0;

@@ -7,9 +7,14 @@
 #include <cstdint>
 
 #include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 
 class CDxTexture;
+class CDxBufferAllocator;
+class CDxInstanceBuffer;
+struct DxGeometryTables;
 struct SDL_Window;
 struct SDL_Cursor;
 
@@ -164,4 +169,16 @@ struct DxContext {
     // Shader objects and the shader caches; null outside Dx9ShaderInit and
     // Dx9ShaderShutdown.
     DxShaderSet* shaders;
+
+    // Geometry buffers (Dx9Buffer): the pool, made on first use, and the
+    // per-instance buffer; the geometry output's tables are dropped through
+    // geometryRelease when the pool goes.
+    CDxBufferAllocator* bufferAllocator;
+    CDxInstanceBuffer* instanceBuffer;
+    DxGeometryTables* geometry;  // the geometry output's per-id tables
+    void (*geometryRelease)(DxContext* context);
+    DxStreamState streams;
+    // Draw batches (Dx9Draw): the selected-draw state with the light and
+    // point-wind tables.
+    DxDrawState draw;
 };

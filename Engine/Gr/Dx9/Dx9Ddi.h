@@ -131,6 +131,8 @@ struct DdiModuleHooks {
     void (*buffersEndFrame)(DxContext* context);
     // Frees the buffer pools (they come back on demand) for room.
     void (*buffersShutdown)(DxContext* context);
+    // The draw path's caches start over (device creation and reset).
+    void (*drawStateReset)(DxContext* context);
     // Dynamic occluders of the frame (performance counter 16).
     uint32_t (*occluderCount)();
 };

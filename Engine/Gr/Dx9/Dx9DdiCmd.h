@@ -46,6 +46,13 @@ enum DdiCmdType : uint32_t {
     DDI_CMD_SET_GLOBAL_VECTOR = 28,
     DDI_CMD_BATCH = 29,
     DDI_CMD_BATCH_FIRST = 30,  // 30 to 36: records inside a draw batch only
+    DDI_CMD_SET_TEXTURE_SET = 30,
+    DDI_CMD_DRAW_DYNASET = 31,
+    DDI_CMD_DRAW_GEOSET = 32,
+    DDI_CMD_DRAW_DYNASET_WORLD = 33,  // with a world transform after the record
+    DDI_CMD_DRAW_GEOSET_WORLD = 34,
+    DDI_CMD_AMBIENT = 35,
+    DDI_CMD_SET_MATERIAL = 36,
     DDI_CMD_BATCH_LAST = 36,
     DDI_CMD_LIGHTS_RESET = 37,
     DDI_CMD_LIGHT_0 = 38,
@@ -241,6 +248,56 @@ struct DdiCmdBatch {
     uint32_t total;
 };
 
+// Inside a batch: the material (shader id) and texture set of the draws
+// that follow, until the next such record.
+struct DdiCmdSetMaterial {
+    DdiCmd header;
+    uint32_t materialId;
+    uint32_t submodelFlags;
+};
+
+struct DdiCmdSetTextureSet {
+    DdiCmd header;
+    uint32_t textureSetId;
+};
+
+// The ambient light of the draws that follow: 12 floats added to the
+// summed ambient light of a draw whose light mask holds bit 63.
+struct DdiCmdAmbient {
+    DdiCmd header;
+    float ambient[12];
+};
+
+// One draw, followed by extraCount 32-bit tokens and then extraCount
+// 16-byte values (the submodel's parameters); records of the world types
+// carry a 3 x 4 world transform after those.
+struct DdiCmdDraw {
+    DdiCmd header;
+    uint32_t modelId;  // DDI_INVALID_ID: none
+    uint32_t submodel;
+    uint32_t geometryId;
+    uint32_t vertexBufferId;  // DDI_INVALID_ID for a dynaset
+    uint32_t matrixId;
+    uint32_t renderFlags;
+    uint32_t passFlags;
+    uint32_t stateValue;  // a packed colour
+    uint32_t run;         // the batch's running count of state changes
+    uint32_t unused0;
+    uint64_t lightMask;
+    uint64_t windMask;
+    uint32_t technique[2];
+    uint32_t extraValue;
+    uint32_t itemFlags;
+    // The passes to draw: from the first up to (not including) the end,
+    // unsigned; an end of 0xFFFFFFFF draws every pass from the first.
+    uint32_t firstPass;
+    uint32_t passEnd;
+    const uint32_t* extraTokens;
+    const float (*extraValues)[4];
+    uint32_t extraCount;
+    uint32_t unused1;
+};
+
 struct DdiCmdLight {
     DdiCmd header;
     uint32_t index;
@@ -327,6 +384,10 @@ struct DdiCmdCallback {
 static_assert(sizeof(DdiCmdOpen) % 4 == 0 && sizeof(DdiCmdSetRenderTargets) % 4 == 0 &&
               sizeof(DdiCmdDrawTriangles) % 4 == 0 && sizeof(DdiCmdQueryResult) % 4 == 0);
 static_assert(sizeof(DdiCmdMappingParams) == 88);
+static_assert(sizeof(DdiCmdSetMaterial) == 16 && sizeof(DdiCmdSetTextureSet) == 12 && sizeof(DdiCmdDraw) % 4 == 0);
+// The bytes a draw record's parameters add.
+constexpr uint32_t DDI_DRAW_EXTRA_BYTES = 20;
+constexpr uint32_t DDI_DRAW_WORLD_BYTES = 48;
 
 // Open flags.
 constexpr uint32_t DDI_OPEN_NO_VENDOR_LIBRARIES = 0x1;

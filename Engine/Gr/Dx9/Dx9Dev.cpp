@@ -416,6 +416,8 @@ bool DxCreateOrResetDevice(DxContext* context) {
     Dx9TexRestore(context);
     if (hooks.restoreDefault)
         hooks.restoreDefault(context);
+    if (hooks.drawStateReset)
+        hooks.drawStateReset(context);
     DxApplyGamma(context);
     if (reset) {
         InputOnWindowMessage(context->devWindow, DX_MSG_DEVICE_RESET, 0, 0);
@@ -435,6 +437,9 @@ void DxReleaseDefaultResources(DxContext* context, bool full) {
     const DdiModuleHooks& hooks = DdiGetModuleHooks();
     if (hooks.releaseDefault)
         hooks.releaseDefault(context, full);
+    // The geometry buffers live in the default pool; they come back on demand.
+    if (hooks.buffersShutdown)
+        hooks.buffersShutdown(context);
     if (full)
         Dx9TexReleaseAll(context);
     else

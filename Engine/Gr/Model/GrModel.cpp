@@ -13,6 +13,7 @@
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModelInt.h"
@@ -64,7 +65,25 @@ void SetGeometry(GrSubmodel* sub, GrIdObject* geometry) {
     IGrModelGeometryOps(sub->type).getIds(geometry, &sub->geometryId, &sub->streamId);
 }
 
+// A dynaset's new bounds become its submodel's group bounds.
+void OnGeometryBounds(uint32_t submodelIndex, void* object, bool worldSpace) {
+    GrModel* model = static_cast<GrModel*>(object);
+    const GrSubmodel& sub = model->m_submodel[submodelIndex];
+    uint32_t groups = 0;
+    const uint16_t* boxes = IGrModelGeometryOps(sub.type).getGroupBounds(sub.pointer.base, &groups);
+    IGrModelSetGroupBounds(model, submodelIndex, groups, boxes, worldSpace);
+}
+
+void Listen(GrSubmodel* sub, GrModel* model) {
+    const GrModelGeometryOps& ops = IGrModelGeometryOps(sub->type);
+    if (ops.setBoundsListener)
+        ops.setBoundsListener(sub->pointer.base, &OnGeometryBounds, model, sub->submodelIndex);
+}
+
 void ReleaseGeometry(GrSubmodel* sub) {
+    const GrModelGeometryOps& ops = IGrModelGeometryOps(sub->type);
+    if (sub->pointer.base && ops.setBoundsListener)
+        ops.setBoundsListener(sub->pointer.base, nullptr, nullptr, DDI_INVALID_ID);
     if (sub->pointer.base)
         sub->pointer.base->Release();
     if (sub->pointer.active)
@@ -91,12 +110,14 @@ void InitSubmodel(GrModel* model, uint32_t i, GrIdObject* geometry, GrMaterial* 
                   uint32_t colour, bool deferred) {
     GrSubmodel& sub = model->m_submodel[i];
     std::memset(&sub, 0, sizeof(sub));
+    sub.occlusionId = sub.reflectionOcclusionId = 0xFFFFFFFF;
     sub.renderData = GrSubmodelWinCreate();
     SetGeometry(&sub, geometry);
     material->AddRef();
     sub.material = material;
     sub.modelId = model->GetId();
     sub.submodelIndex = i;
+    Listen(&sub, model);
     sub.state = visible ? GrSubmodel::STATE_VISIBLE | GrSubmodel::PASS_FLAG_MASK : 0;
     GrSubmodelWinSetVisible(sub.renderData, visible);
     uint8_t bytes[4];
@@ -188,6 +209,7 @@ GrModel::~GrModel() {
 void IGrModelReplaceGeometry(GrSubmodel* sub, GrIdObject* geometry) {
     ReleaseGeometry(sub);
     SetGeometry(sub, geometry);
+    Listen(sub, static_cast<GrModel*>(IGrIdDeref(DDI_ID_MODEL, sub->modelId)));
 }
 
 void GrModel::Destroy() { GrModelStore::Destruct(this); }
@@ -217,6 +239,7 @@ GrModel* GrModelCreate(uint32_t count, GrIdObject* const* geosets, GrMaterial* c
                        uint32_t createFlags, IGrModelOwner* owner) {
     ASSERTMSG(geosets, "geoset");
     ASSERTMSG(materials, "material");
+    GrPerfBeginTask("GrModelCreate");
     for (uint32_t i = 0; i < count; ++i)
         ASSERTMSG(geosets[i] && materials[i], "result");
     GrModel* model = GrModelStore::Construct(minTransformCount, owner);
@@ -241,6 +264,7 @@ GrModel* GrModelCreate(uint32_t count, GrIdObject* const* geosets, GrMaterial* c
     if (owner)
         owner->OnModelCreated(model);
     model->AddRef();
+    GrPerfEndTask();
     return model;
 }
 

@@ -49,6 +49,9 @@ enum : uint32_t {
     GR_MODEL_CREATE_SHADOW_CASTER = 0x2,
 };
 
+// The occlusion id of something not registered with a scene's occlusion data.
+constexpr uint32_t GR_NO_OCCLUSION_ID = 0xFFFFFFFF;
+
 // An object of the occlusion kit for one submodel. The kit is absent: the
 // object is an inert record of what the kit would be told (user pointer,
 // flags, parameter, cell and box), and nothing is ever resolved.
@@ -87,6 +90,10 @@ struct GrSubmodel {
     GrOcclusionQuery* occlusionQuery;
     GrOcclusionObject* occlusion;   // main
     GrOcclusionObject* reflection;  // while the reflection pass (pass flag 0x1) is on
+    // Registrations with the scene's occlusion data (-1: none): the
+    // submodel as an occluder, and its mirrored box for the reflection.
+    uint32_t occlusionId;
+    uint32_t reflectionOcclusionId;
     GrMaterial* pendingMaterial;
     uint32_t pendingDrawFlags;
     GrMaterial* material;
@@ -121,6 +128,10 @@ public:
     IGrModelOwner* m_owner = nullptr;
     GrCompute* m_compute = nullptr;
     class GrScene* m_scene = nullptr;
+    // The model's own occlusion registration (-1: none) and the further ids
+    // registered for it.
+    uint32_t m_occlusionId = 0xFFFFFFFF;
+    TArray<uint32_t> m_occlusionIds{64};
     // The model's range of the texture LOD id array (offset -1: none).
     uint32_t m_texLodCount = 0;
     uint32_t m_texLodOffset = 0xFFFFFFFF;
@@ -155,6 +166,16 @@ struct GrModelGeometryOps {
     // *distance on a nearer hit; whether there was one.
     bool (*pick)(GrIdObject* geometry, const Matrix43* transform, const Coord3f* origin, const Coord3f* dir,
                  float spread, bool orthographic, float* distance);
+    // Installs listener(value, object, worldSpace) to be called after every
+    // change of the geometry's bounds; a null listener removes it (null: the
+    // geometry's bounds never change, as a geoset's).
+    void (*setBoundsListener)(GrIdObject* geometry, void (*listener)(uint32_t value, void* object, bool worldSpace),
+                              void* object, uint32_t value);
+    // Writes every vertex in the vertex format fvf to dest (room for the
+    // vertex count of getCounts at that format's stride), each group's
+    // vertices placed by transforms[groupMap[group]] (null: no vertices).
+    void (*writeVertices)(GrIdObject* geometry, void* dest, uint32_t fvf, const uint32_t* groupMap,
+                          uint32_t groupCount, const Matrix43* transforms);
 };
 void GrModelSetGeometryOps(uint32_t kind, const GrModelGeometryOps& ops);
 
@@ -206,6 +227,19 @@ uint32_t GrModelGetWorldTransforms(GrModel* model, Matrix43** transforms);
 uint32_t GrModelGetTransformCount(GrModel* model);
 bool GrModelIsSubmodelVisible(GrModel* model, uint32_t index);
 void GrModelGetSubmodelBoundsLocal(GrModel* model, uint32_t submodelIndex, float out[8]);
+// A submodel's vertices in world space in the vertex format fvf; the
+// array grows to hold them and never shrinks. Geometry without vertices
+// leaves it as it is.
+void GrModelGetSubmodelVertices(GrModel* model, uint32_t index, uint32_t fvf, TArray<uint8_t>* out);
+// Unchecked, for the transform and bounds code: a submodel's group count,
+// its groups' transform indices, and the model's transform count and world
+// transforms.
+uint32_t GrModelGetSubmodelGroups(GrModel* model, uint32_t submodel, const uint32_t** transformIndices,
+                                  uint32_t* transformCount, Matrix43** transforms);
+// The world transform of a submodel's group (groupOffset below its group
+// count), as rows or as a row-vector 4 × 4.
+void GrModelGetGroupTransform(GrModel* model, uint32_t submodel, uint32_t groupOffset, Matrix43* out);
+void GrModelGetGroupTransform4x4(GrModel* model, uint32_t submodel, uint32_t groupOffset, float out[16]);
 GrModel* GrModelCheck(GrIdObject* object);
 
 // Submodel state: every submodel, or one.
@@ -224,7 +258,30 @@ void GrModelSetLightFlags(GrModel* model, uint32_t flags);
 void GrModelSetPassFlags(GrModel* model, uint32_t flags);
 // Into the scene's model list, the occlusion objects into its cells (null:
 // out of any scene); the model's compute follows.
+// Flags 0 (or no scene) also releases the model's occlusion ids; other
+// flags register its submodel boxes again.
 void GrModelSetScene(GrModel* model, class GrScene* scene, uint32_t flags);
+// Occlusion registrations in the model's scene (ids answer -1 while the
+// scene has no occlusion data loaded; without a scene they only release).
+void GrModelReleaseOcclusionIds(GrModel* model);
+void GrModelRegisterOccluder(GrModel* model, uint32_t id);
+// A terrain tile's model (one submodel) under its id triple.
+void GrModelRegisterTerrainOccluder(GrModel* model, const uint32_t idTriple[3]);
+// Into the scene with its ids released, then registered as above (Add: one
+// more id for the model).
+void GrModelSetSceneTerrainOccluder(GrModel* model, class GrScene* scene, const uint32_t idTriple[3]);
+void GrModelSetSceneOccluder(GrModel* model, class GrScene* scene, uint32_t id);
+void GrModelSetSceneAddOccluder(GrModel* model, class GrScene* scene, uint32_t id);
+// New bounds for the first count groups of a submodel (packed boxes, as
+// the geometry gives them) and their world-space flag; marks the bounds
+// dirty. Dynasets' bounds arrive here.
+void IGrModelSetGroupBounds(GrModel* model, uint32_t submodelIndex, uint32_t count, const uint16_t* boxes,
+                            bool worldSpace);
+// World transform index becomes identity; instances count as changed.
+void IGrModelSetIdentityTransform(GrModel* model, uint32_t index);
+// User value A of every submodel, or one.
+void GrModelSetUserValue(GrModel* model, uint32_t value);
+void GrModelSetSubmodelUserValue(GrModel* model, uint32_t submodelIndex, uint32_t value);
 void GrModelSetDrawBits(GrModel* model, uint32_t bits);
 void GrModelAddDrawBits(GrModel* model, uint32_t bits);
 void GrModelClearDrawBits(GrModel* model, uint32_t bits);
@@ -341,3 +398,9 @@ void GrModelGetGlobalShaderConstant(uint32_t token, float out[4]);
 // The active instance matrices of a model, packed (twelve floats each) into
 // a reused array valid until the next call; their count.
 uint32_t GrTransGetInstanceMatrices(uint32_t modelId, uint32_t* count, float** out);
+// For each active instance of a model, in order, the frustum's depth row
+// (projection row 2 × view) in the instance's own frame: four floats whose
+// dot product with (p, 1) is clip w of a perspective, or clip z of an
+// orthographic projection, for a local point p. The rows go into a reused
+// array valid until the next call; their count.
+uint32_t GrTransGetInstanceDepthRows(uint32_t frustumId, uint32_t modelId, uint32_t part, float** out);

@@ -2,6 +2,7 @@
 // and the smaller model-wide operations: frustum capture for a list of
 // models and the global shader constants.
 
+#include <algorithm>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -91,4 +92,34 @@ uint32_t GrTransGetInstanceMatrices(uint32_t modelId, uint32_t* count, float** o
     *count = packed.Count() / 12;
     *out = packed.Data();
     return *count;
+}
+
+uint32_t GrTransGetInstanceDepthRows(uint32_t frustumId, uint32_t modelId, uint32_t part, float** out) {
+    (void)part;  // every part of a model draws the same instances
+    const GrFrustum* f = static_cast<const GrFrustum*>(IGrIdDeref(DDI_ID_MATRIX, frustumId));
+    // Clip w of a perspective (clip z of an orthographic projection) as a
+    // row acting on world points: projection row 2 × view.
+    const float* p = f->m_projection.m[2];
+    const auto& v = f->m_view.m;
+    float r[4];
+    for (int j = 0; j < 4; ++j)
+        r[j] = p[0] * v[0][j] + p[1] * v[1][j] + p[2] * v[2][j];
+    r[3] += p[3];
+
+    GrModel* model = ById(modelId);
+    GrModelLock(model);
+    TArray<float>& rows = IGrModelDepthRowScratch();
+    const GrModelInstanceData* data = GrModelGetInstanceData(model);
+    const uint32_t count = data ? std::min(data->activeCount, data->capacity) : 0;
+    rows.SetCount(count * 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto& m = data->transforms[i].m;
+        float* row = &rows[i * 4];
+        for (int j = 0; j < 4; ++j)
+            row[j] = r[0] * m[0][j] + r[1] * m[1][j] + r[2] * m[2][j];
+        row[3] += r[3];
+    }
+    GrModelUnlock(model);
+    *out = rows.Data();
+    return count;
 }

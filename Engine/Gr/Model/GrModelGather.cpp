@@ -125,8 +125,11 @@ void GatherSubmodel(GrModel* model, uint32_t index, GrFrustum* frustum, uint32_t
     const uint32_t sort = SortOrderFor(sub, w, flags);
     if (sort >= GR_MODEL_SORTS)
         return;
-    if (model->m_compute)
+    if (model->m_compute) {
         IGrComputeTriggerForPass(model->m_compute, flags);
+        if (model->m_compute->m_flags & GR_COMPUTE_LIST_FOR_DEVICE)
+            IGrDeviceAddGatheredCompute(model->m_compute);
+    }
     uint32_t frustumId;
     const float(*planes)[4];
     float depth;

@@ -144,3 +144,4 @@ struct GrModelGlobalConstant {
 };
 TArray<GrModelGlobalConstant>& IGrModelGlobals();
 TArray<float>& IGrModelInstanceScratch();
+TArray<float>& IGrModelDepthRowScratch();

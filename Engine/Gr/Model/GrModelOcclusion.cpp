@@ -7,6 +7,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Model/GrModelInt.h"
@@ -52,6 +53,55 @@ void CreateReflection(GrSubmodel& sub) {
     Place(sub.reflection, sub.worldBound, false);
     const float minZ = sub.worldBound.m_center.z - sub.worldBound.m_boxExtent.z;
     SetFlag(sub.reflection, GrOcclusionObject::FLAG_VISIBLE, minZ < 0);
+}
+
+// The scene's occlusion registry over the inert kit: no occlusion data is
+// ever loaded, so every registration answers -1 and an id of -1 needs no
+// release or update.
+
+uint32_t RegisterOwner(GrScene*, uint32_t, GrModel*) { return GR_NO_OCCLUSION_ID; }
+uint32_t RegisterBox(GrScene*, const float[3], const float[3], uintptr_t) { return GR_NO_OCCLUSION_ID; }
+uint32_t RegisterTerrain(GrScene*, const uint32_t[3], GrSubmodel*) { return GR_NO_OCCLUSION_ID; }
+void UpdateBox(uint32_t, const float[3], const float[3]) {}
+
+void ReleaseId(uint32_t* id) { *id = GR_NO_OCCLUSION_ID; }
+
+void BoundBox(const GrBound& bound, float min[3], float max[3]) {
+    const Coord3f lo = bound.m_center - bound.m_boxExtent, hi = bound.m_center + bound.m_boxExtent;
+    min[0] = lo.x, min[1] = lo.y, min[2] = lo.z;
+    max[0] = hi.x, max[1] = hi.y, max[2] = hi.z;
+}
+
+// The mirrored boxes of reflection objects not yet registered.
+void RegisterReflectionBoxes(GrModel* m) {
+    for (GrSubmodel& sub : m->m_submodel) {
+        if (!sub.reflection || sub.reflectionOcclusionId != GR_NO_OCCLUSION_ID)
+            continue;
+        float min[3], max[3];
+        BoundBox(sub.worldBound, min, max);
+        const float mirroredMin[3] = {min[0], min[1], -max[2]}, mirroredMax[3] = {max[0], max[1], -min[2]};
+        sub.reflectionOcclusionId =
+            RegisterBox(m->m_scene, mirroredMin, mirroredMax, reinterpret_cast<uintptr_t>(&sub) + REFLECTION_TAG);
+    }
+}
+
+void RegisterSubmodelBoxes(GrModel* m) {
+    for (GrSubmodel& sub : m->m_submodel) {
+        float min[3], max[3];
+        BoundBox(sub.worldBound, min, max);
+        if (sub.occlusionId == GR_NO_OCCLUSION_ID)
+            sub.occlusionId = RegisterBox(m->m_scene, min, max, reinterpret_cast<uintptr_t>(&sub));
+        else
+            UpdateBox(sub.occlusionId, min, max);
+    }
+    RegisterReflectionBoxes(m);
+}
+
+// Releases the ids, joins the scene without registering, releases again.
+void EnterSceneUnregistered(GrModel* model, GrScene* scene) {
+    GrModelReleaseOcclusionIds(model);
+    GrModelSetScene(model, scene, 0);
+    GrModelReleaseOcclusionIds(model);
 }
 
 }  // namespace
@@ -124,7 +174,7 @@ void GrModelSetLayer(GrModel* model, int32_t layer) {
     }
 }
 
-void GrModelSetScene(GrModel* model, GrScene* scene, uint32_t) {
+void GrModelSetScene(GrModel* model, GrScene* scene, uint32_t flags) {
     GrModel* m = GrModelCheck(model);
     if (scene != m->m_scene) {
         if (scene)
@@ -159,4 +209,73 @@ void GrModelSetScene(GrModel* model, GrScene* scene, uint32_t) {
     }
     if (m->m_compute)
         GrComputeSetScene(m->m_compute, scene);
+    if (!scene || !flags) {
+        GrModelReleaseOcclusionIds(m);
+    } else {
+        GrModelReleaseOcclusionIds(m);
+        RegisterSubmodelBoxes(m);
+    }
+}
+
+void GrModelReleaseOcclusionIds(GrModel* model) {
+    GrModel* m = GrModelCheck(model);
+    ReleaseId(&m->m_occlusionId);
+    for (GrSubmodel& sub : m->m_submodel) {
+        ReleaseId(&sub.occlusionId);
+        ReleaseId(&sub.reflectionOcclusionId);
+    }
+    for (uint32_t& id : m->m_occlusionIds)
+        ReleaseId(&id);
+    m->m_occlusionIds.Clear();
+}
+
+void GrModelRegisterOccluder(GrModel* model, uint32_t id) {
+    GrModel* m = GrModelCheck(model);
+    if (!m->m_scene) {
+        GrModelReleaseOcclusionIds(m);
+        return;
+    }
+    m->m_occlusionId = RegisterOwner(m->m_scene, id, m);
+    RegisterSubmodelBoxes(m);
+}
+
+void GrModelRegisterTerrainOccluder(GrModel* model, const uint32_t idTriple[3]) {
+    GrModel* m = GrModelCheck(model);
+    if (!m->m_scene) {
+        GrModelReleaseOcclusionIds(m);
+        return;
+    }
+    if (m->m_submodel.Count() == 1) {
+        GrSubmodel& sub = m->m_submodel[0];
+        ASSERTMSG(sub.occlusionId == GR_NO_OCCLUSION_ID,
+                  "INVALID_OCCLUSION_HANDLE == submodelInfo->umbraOcclusionHandleSource");
+        sub.occlusionId = RegisterTerrain(m->m_scene, idTriple, &sub);
+    } else {
+        LogPrintf(LOG_ERROR, u"Attempted to register more than one Terrain submodel with Umbra with a single ID.\n");
+    }
+    RegisterReflectionBoxes(m);
+}
+
+void GrModelSetSceneTerrainOccluder(GrModel* model, GrScene* scene, const uint32_t idTriple[3]) {
+    EnterSceneUnregistered(model, scene);
+    GrModelRegisterTerrainOccluder(model, idTriple);
+}
+
+void GrModelSetSceneOccluder(GrModel* model, GrScene* scene, uint32_t id) {
+    EnterSceneUnregistered(model, scene);
+    GrModelRegisterOccluder(model, id);
+}
+
+void GrModelSetSceneAddOccluder(GrModel* model, GrScene* scene, uint32_t id) {
+    EnterSceneUnregistered(model, scene);
+    GrModel* m = GrModelCheck(model);
+    if (!m->m_scene) {
+        GrModelReleaseOcclusionIds(m);
+        return;
+    }
+    const uint32_t registered = RegisterOwner(m->m_scene, id, m);
+    if (registered == GR_NO_OCCLUSION_ID)
+        RegisterSubmodelBoxes(m);
+    else
+        m->m_occlusionIds.Add(registered);
 }

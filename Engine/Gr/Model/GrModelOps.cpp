@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
 #include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
@@ -151,6 +152,73 @@ void GrModelSetLights(GrModel* model, const uint32_t lightSet[2]) {
 void GrModelSetLightFlags(GrModel* model, uint32_t flags) {
     ASSERTMSG(!(flags & ~GrSubmodel::LIGHT_FLAG_MASK), "!(bits & ~GrSubmodel::LIGHT_FLAG_MASK)");
     EachSubmodel(model, [&](GrSubmodel& sub) { sub.state = (sub.state & ~0xFF00u) | (flags & 0xFF) << 8; });
+}
+
+void GrModelSetUserValue(GrModel* model, uint32_t value) {
+    EachSubmodel(model, [&](GrSubmodel& sub) { sub.userValueA = value; });
+}
+
+void GrModelSetSubmodelUserValue(GrModel* model, uint32_t submodelIndex, uint32_t value) {
+    GrModel* m = GrModelCheck(model);
+    ASSERTMSG(submodelIndex < m->m_submodel.Count(), "submodelIndex < m_submodel.Count()");
+    Sub(m, submodelIndex).userValueA = value;
+}
+
+uint32_t GrModelGetSubmodelGroups(GrModel* model, uint32_t submodel, const uint32_t** transformIndices,
+                                  uint32_t* transformCount, Matrix43** transforms) {
+    const GrModelBlob& blob = GrModelGetBlob(model);
+    ASSERTMSG(submodel < blob.submodelCount, "submodel < blob->counts.submodelCount");
+    const GrModelLayout layout = GrModelGetLayout(model);
+    const uint16_t* lookup = layout.boundsLookup[submodel < blob.submodelCount ? submodel : 0];
+    *transformIndices = layout.groupTransform + lookup[0];
+    *transformCount = blob.transformCount;
+    *transforms = blob.worldTransforms;
+    return lookup[1];
+}
+
+void GrModelGetSubmodelVertices(GrModel* model, uint32_t index, uint32_t fvf, TArray<uint8_t>* out) {
+    GrModel* m = GrModelCheck(model);
+    const uint32_t* groupMap;
+    uint32_t transformCount;
+    Matrix43* transforms;
+    const uint32_t groups = GrModelGetSubmodelGroups(m, index, &groupMap, &transformCount, &transforms);
+    const GrSubmodel& sub = Sub(m, index);
+    GrIdObject* geometry = sub.pointer.active ? sub.pointer.active : sub.pointer.base;
+    const GrModelGeometryOps& ops = IGrModelGeometryOps(sub.type);
+    if (!ops.writeVertices || !ops.getCounts)
+        return;
+    uint32_t vertices = 0, indices = 0;
+    ops.getCounts(geometry, &vertices, &indices);
+    const uint64_t bytes = uint64_t{vertices} * GrFvfCalcStride(fvf);
+    ASSERTMSG(bytes <= 0xFFFFFFFFu, "vertex bytes fit the array");
+    if (!vertices || bytes > 0xFFFFFFFFu)
+        return;
+    if (out->Count() < bytes)
+        out->SetCount(static_cast<uint32_t>(bytes));
+    ops.writeVertices(geometry, out->Data(), fvf, groupMap, groups, transforms);
+}
+
+void GrModelGetGroupTransform(GrModel* model, uint32_t submodel, uint32_t groupOffset, Matrix43* out) {
+    const GrModelBlob& blob = GrModelGetBlob(model);
+    ASSERTMSG(submodel < blob.submodelCount, "submodel < blob->counts.submodelCount");
+    const GrModelLayout layout = GrModelGetLayout(model);
+    const uint16_t* lookup = layout.boundsLookup[submodel < blob.submodelCount ? submodel : 0];
+    ASSERTMSG(groupOffset < lookup[1], "groupOffset < ic.count");
+    const uint32_t redirect = lookup[0] + groupOffset;
+    ASSERTMSG(redirect < blob.groupCount, "redirect < blob->counts.groupCount");
+    const uint32_t index = redirect < blob.groupCount ? layout.groupTransform[redirect] : 0;
+    ASSERTMSG(index < blob.transformCount, "index < blob->counts.transformCount");
+    *out = blob.worldTransforms[index < blob.transformCount ? index : 0];
+}
+
+void GrModelGetGroupTransform4x4(GrModel* model, uint32_t submodel, uint32_t groupOffset, float out[16]) {
+    Matrix43 m;
+    GrModelGetGroupTransform(model, submodel, groupOffset, &m);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c)
+            out[r * 4 + c] = m.m[c][r];
+        out[r * 4 + 3] = r == 3 ? 1.0f : 0.0f;
+    }
 }
 
 void GrModelSetDrawBits(GrModel* model, uint32_t bits) {

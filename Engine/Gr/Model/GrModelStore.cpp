@@ -39,6 +39,7 @@ struct Registry {
     GrModelTexLodState texLod;
     TArray<GrModelGlobalConstant> globals{16};
     TArray<float> instanceScratch{64};
+    TArray<float> depthRowScratch{64};
     bool defer = false;
     uint32_t dirtyCount = 0;
     Stripe stripes[STRIPES];
@@ -223,6 +224,7 @@ GrModelPendingLists& IGrModelPending() { return Reg().pending; }
 GrModelTexLodState& IGrModelTexLod() { return Reg().texLod; }
 TArray<GrModelGlobalConstant>& IGrModelGlobals() { return Reg().globals; }
 TArray<float>& IGrModelInstanceScratch() { return Reg().instanceScratch; }
+TArray<float>& IGrModelDepthRowScratch() { return Reg().depthRowScratch; }
 uint32_t IGrModelGetChunkIndex(const GrModel* model) { return ChunkIndexOf(GrModelStore::ChunkOf(model)); }
 
 uint32_t IGrModelChunkCount() { return Reg().chunks.Count(); }

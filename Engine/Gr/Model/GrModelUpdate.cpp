@@ -4,6 +4,7 @@
 // it brings.
 
 #include <algorithm>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
@@ -176,4 +177,36 @@ uint32_t GrModelGetLastGatherFrame(GrModel* model) {
     for (const GrSubmodel& sub : GrModelCheck(model)->m_submodel)
         last = std::max(last, sub.frameStamp);
     return last;
+}
+
+void IGrModelSetGroupBounds(GrModel* model, uint32_t submodelIndex, uint32_t count, const uint16_t* boxes,
+                            bool worldSpace) {
+    const GrModelBlob& blob = GrModelGetBlob(model);
+    ASSERTMSG(submodelIndex < blob.submodelCount, "submodelIndex < blob->counts.submodelCount");
+    if (submodelIndex >= blob.submodelCount)
+        return;
+    const GrModelLayout layout = GrModelGetLayout(model);
+    const uint32_t first = layout.boundsLookup[submodelIndex][0];
+    const uint32_t groups = std::min<uint32_t>(count, layout.boundsLookup[submodelIndex][1]);
+    GrModelLock(model);
+    if (groups)
+        std::memcpy(layout.groupBounds[first], boxes, size_t(groups) * sizeof(layout.groupBounds[0]));
+    for (uint32_t g = first; g < first + groups; ++g) {
+        if (worldSpace)
+            layout.worldSpace[g / 32] |= 1u << (g % 32);
+        else
+            layout.worldSpace[g / 32] &= ~(1u << (g % 32));
+    }
+    GrModelUnlock(model);
+    GrModelMarkBoundsDirty(model);
+}
+
+void IGrModelSetIdentityTransform(GrModel* model, uint32_t index) {
+    const GrModelBlob& blob = GrModelGetBlob(model);
+    ASSERTMSG(index < blob.transformCount, "index < blob->counts.transformCount");
+    if (index >= blob.transformCount)
+        return;
+    blob.worldTransforms[index].SetIdentity();
+    if (GrModelInstanceData* data = GrModelGetInstanceData(model))
+        data->changed = 1;
 }

@@ -1,5 +1,7 @@
 #include "Engine/Gr/Scene/GrCompute.h"
 
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -16,6 +18,35 @@ constexpr uint32_t RENDER_CASTERS = 0x10;
 constexpr uint32_t RENDER_BIT8 = 0x100;
 
 constinit uint32_t s_frame = 1;
+constinit uint32_t s_computeActivity = 0;
+constexpr uintptr_t COMPUTE_TAG = 1;
+
+// The device's gathered computes, through the first device link.
+constinit TList<GrCompute> s_gathered;
+
+TList<GrCompute>& Gathered(const GrCompute* compute = nullptr) {
+    if (compute && s_gathered.LinkOffset() == static_cast<int>(LINK_OFFSET_UNINIT))
+        s_gathered.SetLinkOffset(static_cast<int>(reinterpret_cast<const char*>(&compute->m_deviceLinks[0]) -
+                                                  reinterpret_cast<const char*>(compute)));
+    return s_gathered;
+}
+
+// The occlusion object follows the bound's box and the scene's cell.
+void PlaceOcclusion(GrCompute* compute) {
+    GrOcclusionObject* object = compute->m_occlusion;
+    const Coord3f lo = compute->m_bound.m_center - compute->m_bound.m_boxExtent;
+    const Coord3f hi = compute->m_bound.m_center + compute->m_bound.m_boxExtent;
+    const float min[3] = {lo.x, lo.y, lo.z}, max[3] = {hi.x, hi.y, hi.z};
+    std::memcpy(object->min, min, sizeof(min));
+    std::memcpy(object->max, max, sizeof(max));
+    object->cell = nullptr;
+    if (compute->m_scene) {
+        GrBox box;
+        std::memcpy(box.extent, &compute->m_bound.m_boxExtent, sizeof(box.extent));
+        std::memcpy(box.centre, &compute->m_bound.m_center, sizeof(box.centre));
+        object->cell = GrSceneGetCellForBox(compute->m_scene, &box);
+    }
+}
 
 bool SkippedByShadowPasses(const GrCompute* compute, uint32_t flags) {
     return (compute->m_flags & GR_COMPUTE_SKIP_SHADOW_PASSES) && (flags & (RENDER_SHADOW | RENDER_CASTERS));
@@ -31,6 +62,7 @@ bool Run(GrCompute* compute) {
     const GrComputeCallback callback = AtomicLoadAcquire(&compute->m_callback);
     if (!callback)
         return false;
+    AtomicStoreRelease(&s_computeActivity, 1u);
     callback(compute->m_user);
     return true;
 }
@@ -48,6 +80,10 @@ TList<GrCompute>& ComputeList(GrScene* scene, GrCompute* compute) {
 GrCompute::GrCompute(GrComputeCallback callback, void* user, uint32_t flags)
     : m_callback(callback), m_user(user), m_flags(flags) {
     GR_HOOK(GrDeviceGetRenderHooks(), umbraAddRef);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(this);
+    ASSERTMSG(!(address & COMPUTE_TAG), "!((unsigned_ptr)this & 1)");
+    m_occlusion = MemNew<GrOcclusionObject>(MemCategoryGetGrUmbra());
+    *m_occlusion = {address + COMPUTE_TAG, GrOcclusionObject::FLAG_OCCLUDER, 0, nullptr, {0, 0, 0}, {0, 0, 0}};
 }
 
 GrCompute::~GrCompute() {
@@ -55,7 +91,9 @@ GrCompute::~GrCompute() {
         GrSceneRemoveCompute(m_scene, this);
         m_scene->Release();
     }
+    MemDelete(m_occlusion);
     GR_HOOK(GrDeviceGetRenderHooks(), umbraRelease);
+    GrComputeReleaseOcclusionId(this);
     for (TLink<GrCompute>& link : m_deviceLinks)
         link.Unlink();
 }
@@ -69,11 +107,13 @@ GrCompute* GrComputeCreate(GrComputeCallback callback, void* user, uint32_t flag
 
 void GrComputeSetBounds(GrCompute* compute, const Coord3f* min, const Coord3f* max) {
     GrBoundSetBox(&compute->m_bound, min, max);
+    PlaceOcclusion(compute);
 }
 
 void GrComputeSetSphere(GrCompute* compute, const Coord3f* centre, float radius) {
     const float sphere[1][4] = {{centre->x, centre->y, centre->z, radius}};
     GrBoundSetSpheres(&compute->m_bound, 1, sphere);
+    PlaceOcclusion(compute);
 }
 
 void GrComputeSetFlags(GrCompute* compute, uint32_t bits, bool on) {
@@ -92,6 +132,7 @@ void GrComputeSetScene(GrCompute* compute, GrScene* scene) {
     }
     if (compute->m_scene)
         GrSceneAddCompute(compute->m_scene, compute);
+    PlaceOcclusion(compute);
 }
 
 void GrComputeGetBox(const GrCompute* compute, Coord3f* min, Coord3f* max) {
@@ -103,6 +144,35 @@ void GrComputeDetach(GrCompute* compute) {
     for (TLink<GrCompute>& link : compute->m_deviceLinks)
         link.Unlink();
     AtomicStoreRelease(&compute->m_callback, nullptr);
+}
+
+// The inert occlusion kit has no occlusion data to register with: the id
+// stays -1, which every reader treats as unregistered.
+void GrComputeRegisterOcclusionId(GrCompute* compute) {
+    ASSERTMSG(compute, "compute");
+    GrComputeReleaseOcclusionId(compute);
+    compute->m_occlusionId = GR_NO_OCCLUSION_ID;
+}
+
+void GrComputeReleaseOcclusionId(GrCompute* compute) {
+    ASSERTMSG(compute, "computePtr");
+    compute->m_occlusionId = GR_NO_OCCLUSION_ID;
+}
+
+bool IGrDeviceTakeComputeActivity() { return AtomicExchange(&s_computeActivity, 0u) != 0; }
+
+void IGrDeviceAddGatheredCompute(GrCompute* compute) {
+    compute->m_deviceLinks[0].Unlink();
+    Gathered(compute).InsertTail(compute);
+}
+
+GrCompute* IGrDeviceGatheredComputesHead() {
+    return Gathered().LinkOffset() == static_cast<int>(LINK_OFFSET_UNINIT) ? nullptr : Gathered().Head();
+}
+GrCompute* IGrDeviceGatheredComputesNext(GrCompute* compute) { return Gathered().Next(compute); }
+void IGrDeviceClearGatheredComputes() {
+    if (Gathered().LinkOffset() != static_cast<int>(LINK_OFFSET_UNINIT))
+        Gathered().UnlinkAll();
 }
 
 void GrComputeAdvanceFrame() {
@@ -166,6 +236,8 @@ void GrModelSetCompute(GrModel* model, GrCompute* compute) {
     if (m->m_compute)
         m->m_compute->Release();
     m->m_compute = compute;
+    if (compute && m->m_scene)
+        GrComputeSetScene(compute, m->m_scene);
 }
 
 GrCompute* GrModelGetCompute(GrModel* model) {
@@ -173,6 +245,19 @@ GrCompute* GrModelGetCompute(GrModel* model) {
     if (compute)
         compute->AddRef();
     return compute;
+}
+
+bool GrModelGetComputeBounds(GrModel* model, Coord3f* min, Coord3f* max) {
+    const GrCompute* compute = GrModelCheck(model)->m_compute;
+    if (!compute)
+        return false;
+    GrComputeGetBox(compute, min, max);
+    return true;
+}
+
+void GrModelSetComputeBounds(GrModel* model, const Coord3f* min, const Coord3f* max) {
+    if (GrCompute* compute = GrModelCheck(model)->m_compute)
+        GrComputeSetBounds(compute, min, max);
 }
 
 void GrModelTriggerCompute(GrModel* model, uint32_t flags) {

@@ -14,6 +14,7 @@
 
 class GrScene;
 struct GrModel;
+struct GrOcclusionObject;
 
 // Flag bits the renderer reads; the others are the owner's.
 enum : uint32_t {
@@ -34,6 +35,11 @@ public:
     uint32_t m_flags = 0;
     GrScene* m_scene = nullptr;
     uint32_t m_lastRun = 0;
+    // The compute's object in the occlusion kit (an occluder, user value
+    // the compute's address + 1), at the bound's box in the scene's cell,
+    // and its registration id (-1: none).
+    GrOcclusionObject* m_occlusion = nullptr;
+    uint32_t m_occlusionId = 0xFFFFFFFF;
 
 private:
     friend struct ::MemAccess;
@@ -50,10 +56,24 @@ void GrComputeSetScene(GrCompute* compute, GrScene* scene);
 void GrComputeGetBox(const GrCompute* compute, Coord3f* min, Coord3f* max);
 // Never runs again.
 void GrComputeDetach(GrCompute* compute);
+// Registers the bound's box under the compute's tag in its scene's
+// occlusion data (the id is -1 while no occlusion data is loaded); release
+// gives the id back.
+void GrComputeRegisterOcclusionId(GrCompute* compute);
+void GrComputeReleaseOcclusionId(GrCompute* compute);
 void GrComputeAdvanceFrame();
 uint32_t GrComputeGetFrame();
 // For tests: the stamp the next advance starts from.
 void GrComputeSetFrame(uint32_t stamp);
+// Whether a compute has run since the last call (the device's compute
+// activity flag), clearing it.
+bool IGrDeviceTakeComputeActivity();
+// The device's list of computes that gathered models asked for
+// (GR_COMPUTE_LIST_FOR_DEVICE), in order; emptied by the device.
+void IGrDeviceAddGatheredCompute(GrCompute* compute);
+GrCompute* IGrDeviceGatheredComputesHead();
+GrCompute* IGrDeviceGatheredComputesNext(GrCompute* compute);
+void IGrDeviceClearGatheredComputes();
 // Triggers: whether the callback ran.
 bool IGrComputeTriggerForPass(GrCompute* compute, uint32_t renderFlags);
 bool IGrComputeTriggerInView(GrCompute* compute, uint32_t renderFlags, const float (*planes)[4], float depthRange);
@@ -71,3 +91,7 @@ void GrSceneRunComputes(GrScene* scene, uint32_t flags, GrFrustum* view, uint32_
 void GrModelSetCompute(GrModel* model, GrCompute* compute);
 GrCompute* GrModelGetCompute(GrModel* model);
 void GrModelTriggerCompute(GrModel* model, uint32_t flags);
+// The compute's box as corners; false (nothing written) without a compute.
+bool GrModelGetComputeBounds(GrModel* model, Coord3f* min, Coord3f* max);
+// Sets the compute's box; nothing without a compute.
+void GrModelSetComputeBounds(GrModel* model, const Coord3f* min, const Coord3f* max);

@@ -1,6 +1,10 @@
 #include <cstring>
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrCompute.h"
@@ -12,6 +16,59 @@ void ModelGetBound(GrModel* model, float out[8]) {
     std::memcpy(out, GrModelGetWorldBoundsRaw(GrModelCheck(model)), 8 * sizeof(float));
 }
 
+// Geosets as render models read them. The packed boxes are copied by the
+// model before the next call, so one scratch array serves every geoset.
+void GeosetGetIds(GrIdObject* geometry, uint32_t* geometryId, uint32_t* streamId) {
+    uint32_t ids[2];
+    GrGeoGetIds(GrGeoFromIdObject(geometry), ids);
+    *geometryId = ids[0];
+    *streamId = ids[1];
+}
+
+const uint16_t* GeosetGetGroupBounds(GrIdObject* geometry, uint32_t* groupCount) {
+    static thread_local TArray<GrGeoPackedBox> t_boxes;
+    GrGeoSet* geoset = GrGeoFromIdObject(geometry);
+    *groupCount = GrGeoGetGroupCount(geoset);
+    t_boxes.SetCount(*groupCount);
+    if (*groupCount)
+        GrGeoGetGroupBounds(geoset, t_boxes.Data());
+    return *groupCount ? t_boxes[0].half : nullptr;
+}
+
+const uint32_t* GeosetGetTransforms(GrIdObject* geometry, uint32_t* groupCount, uint32_t* slotCount) {
+    GrGeoSet* geoset = GrGeoFromIdObject(geometry);
+    const uint32_t* slots = nullptr;
+    GrGeoGetTransforms(geoset, groupCount, &slots);
+    *slotCount = GrGeoGetMatrixSlotCount(geoset);
+    return slots;
+}
+
+void GeosetGetCounts(GrIdObject* geometry, uint32_t* vertices, uint32_t* indices) {
+    *vertices = GrGeoGetVertexCount(GrGeoFromIdObject(geometry));
+    *indices = GrGeoGetIndexCount(GrGeoFromIdObject(geometry));
+}
+
+// Tells a model's creator when the model goes, then deletes itself.
+class CModelDestroyNotice final : public IGrModelOwner {
+public:
+    CModelDestroyNotice(void (*onDestroy)(void*), void* context) : m_onDestroy(onDestroy), m_context(context) {}
+    void OnModelDestroy(GrModel*) override {
+        m_onDestroy(m_context);
+        MemDelete(this);
+    }
+    void OnModelCreated(GrModel*) override {}
+
+private:
+    void (*m_onDestroy)(void*);
+    void* m_context;
+};
+
+GrModel* ModelCreateFromGeosets(uint32_t count, GrIdObject* const* geometries, GrMaterial* const* materials,
+                                void (*onDestroy)(void*), void* context) {
+    IGrModelOwner* owner = onDestroy ? MemNew<CModelDestroyNotice>(MemCategoryGetGr(), onDestroy, context) : nullptr;
+    return GrModelCreate(count, geometries, materials, 0, nullptr, nullptr, 0, owner);
+}
+
 void ModelEndFrame() {
     GrModelUpdatePendingMaterials();
     GrModelUpdatePendingReplacements();
@@ -21,6 +78,12 @@ void ModelEndFrame() {
 
 void GrSceneStartup() {
     GrModelStartup();
+    GrModelGeometryOps geosets = {};
+    geosets.getIds = &GeosetGetIds;
+    geosets.getGroupBounds = &GeosetGetGroupBounds;
+    geosets.getTransforms = &GeosetGetTransforms;
+    geosets.getCounts = &GeosetGetCounts;
+    GrModelSetGeometryOps(DDI_ID_GEOSET, geosets);
     GrSceneHooks hooks = GrDeviceGetSceneHooks();
     hooks.transStartup = &GrTransAddRef;
     hooks.transShutdown = &GrTransRelease;
@@ -28,6 +91,9 @@ void GrSceneStartup() {
     hooks.modelShutdown = &GrModelDeferFreeEnd;
     hooks.modelGetBound = &ModelGetBound;
     hooks.modelEndFrame = &ModelEndFrame;
+    hooks.modelCreateFromGeosets = &ModelCreateFromGeosets;
     hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
+    hooks.buildColorTexture = &GrBuildColorTextureDefault;
+    hooks.buildReleaseCache = &GrBuildReleaseCache;
     GrDeviceSetSceneHooks(hooks);
 }

@@ -5,7 +5,10 @@
 //   against recording every bind for the driver;
 // - the main thread's cost of a frame's records handed to the render thread,
 //   against running them at once (immediate mode), and against a plain ring
-//   handing the same records to a consumer thread (the floor of a hand-off).
+//   handing the same records to a consumer thread (the floor of a hand-off);
+// - the 2D renderer's quads recorded and submitted as one draw batch into
+//   the command ring, against writing the same vertices and indices into a
+//   plain array (the floor).
 
 #include <benchmark/benchmark.h>
 #include <tbb/concurrent_queue.h>
@@ -30,7 +33,11 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Tex.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrRender2d.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/GrRingBuffer.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/Img/Img.h"
@@ -429,5 +436,67 @@ void BM_SubmitVsFloor_Peer(benchmark::State& state) {
 }
 BENCHMARK(BM_SubmitVsFloor_Vl)->Name("BM_SubmitVsFloor/Vl")->Apply(Stable);
 BENCHMARK(BM_SubmitVsFloor_Peer)->Name("BM_SubmitVsFloor/Peer")->Apply(Stable);
+
+// ---- 2D quads ---------------------------------------------------------------------------
+
+constexpr unsigned QUADS_PER_FRAME = 4096;
+constexpr Matrix43 QUAD_IDENTITY = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+
+GrRender2dRect QuadRect(unsigned i) {
+    const float x = static_cast<float>(i % 64) * 10.0f, y = static_cast<float>(i / 64) * 10.0f;
+    return {x, y, x + 8.0f, y + 8.0f};
+}
+
+void BM_Render2dQuads_Vl(benchmark::State& state) {
+    CBenchDevice device(true);
+    Dx9ShaderStartup();
+    GrMaterialStartup();
+    GrTransAddRef();
+    GrMaterial* material = GrMaterialCreateFromTexture(device.Texture(0), 0, 0, 0);
+    IGrRender2d* renderer = GrRender2dCreate();
+    for (auto _ : state) {
+        renderer->Begin();
+        renderer->SetMaterial(material);
+        for (unsigned i = 0; i < QUADS_PER_FRAME; ++i)
+            renderer->AddQuad(QuadRect(i), QUAD_IDENTITY, 0, nullptr);
+        renderer->End();
+        state.PauseTiming();
+        DdiFlush();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * QUADS_PER_FRAME);
+    renderer->Release();
+    material->Release();
+    GrDeviceFlush();
+    GrTransRelease();
+    GrMaterialPurgeShaders(true);
+}
+
+void BM_Render2dQuads_Peer(benchmark::State& state) {
+    std::vector<GrRender2dQuadVertex> vertices(QUADS_PER_FRAME * 4);
+    std::vector<uint16_t> indices(QUADS_PER_FRAME * 6);
+    for (auto _ : state) {
+        for (unsigned i = 0; i < QUADS_PER_FRAME; ++i) {
+            const GrRender2dRect r = QuadRect(i);
+            const float corners[4][4] = {{r.x0, r.y0, 0, 1}, {r.x0, r.y1, 0, 0}, {r.x1, r.y0, 1, 1}, {r.x1, r.y1, 1, 0}};
+            for (unsigned k = 0; k < 4; ++k) {
+                GrRender2dQuadVertex& v = vertices[i * 4 + k];
+                v.x = corners[k][0], v.y = corners[k][1], v.z = 0;
+                for (auto& pair : v.tex)
+                    pair[0] = corners[k][2], pair[1] = corners[k][3];
+            }
+            const uint16_t base = static_cast<uint16_t>(i * 4);
+            const uint16_t order[6] = {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2),
+                                       uint16_t(base + 1), uint16_t(base + 3)};
+            std::memcpy(&indices[i * 6], order, sizeof(order));
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * QUADS_PER_FRAME);
+}
+BENCHMARK(BM_Render2dQuads_Vl)->Name("BM_Render2dQuads/Vl");
+BENCHMARK(BM_Render2dQuads_Peer)->Name("BM_Render2dQuads/Peer");
 
 }  // namespace

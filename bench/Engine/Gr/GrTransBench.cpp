@@ -1,7 +1,9 @@
 // The transform stacks, matrices and bounds against what a user would
 // otherwise pick:
 // - a chain of eight transform operations on the world stack, read back as
-//   a matrix, against the same chain of glm's mat4 operations;
+//   a matrix, against the same chain of glm's mat4 operations, and against
+//   a floor of the same operations on plain 3 × 4 rows in a local (no
+//   slots, no flags word, no checks: what the stack discipline costs);
 // - general inverses of affine matrices against glm::affineInverse;
 // - the frustum test of 100,000 bounds (sphere first, box when the sphere
 //   straddles) against a plain loop over the six planes of each box, with
@@ -107,6 +109,72 @@ void BM_TransformChain_Peer(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_TransformChain_Peer)->Name("BM_TransformChain/Peer");
+
+// The floor: each operand built as rows and multiplied onto a local 3 × 4
+// in the same order the stack multiplies them.
+struct Rows34 {
+    float m[3][4];
+};
+
+Rows34 Times(const Rows34& a, const Rows34& b) {
+    Rows34 out;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j)
+            out.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+        out.m[i][3] += a.m[i][3];
+    }
+    return out;
+}
+
+// The cheap forms the stack uses too: a translation changes the fourth
+// column, a scale the first three.
+void Translate(Rows34* m, const Coord3f& t) {
+    for (auto& row : m->m)
+        row[3] += row[0] * t.x + row[1] * t.y + row[2] * t.z;
+}
+
+void Scale(Rows34* m, float s) {
+    for (auto& row : m->m)
+        row[0] *= s, row[1] *= s, row[2] *= s;
+}
+
+Rows34 Rotation(const Coord3f& a, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle), k = 1 - c;
+    const float x = a.x, y = a.y, z = a.z;
+    return {{{x * x * k + c, x * y * k + z * s, x * z * k - y * s, 0},
+             {x * y * k - z * s, y * y * k + c, y * z * k + x * s, 0},
+             {x * z * k + y * s, y * z * k - x * s, z * z * k + c, 0}}};
+}
+
+Rows34 Turn(const Coord3f& t, const Quaternion& q, float k) {
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    return {{{k * (1 - 2 * y * y - 2 * z * z), k * (2 * x * y - 2 * z * w), k * (2 * x * z + 2 * y * w), t.x},
+             {k * (2 * x * y + 2 * z * w), k * (1 - 2 * x * x - 2 * z * z), k * (2 * y * z - 2 * x * w), t.y},
+             {k * (2 * x * z - 2 * y * w), k * (2 * y * z + 2 * x * w), k * (1 - 2 * x * x - 2 * y * y), t.z}}};
+}
+
+void BM_TransformChainFloor_Vl(benchmark::State& state) { BM_TransformChain_Vl(state); }
+BENCHMARK(BM_TransformChainFloor_Vl)->Name("BM_TransformChainFloor/Vl");
+
+void BM_TransformChainFloor_Peer(benchmark::State& state) {
+    const std::vector<ChainInput> inputs = ChainInputs();
+    unsigned i = 0;
+    float sum = 0;
+    for (auto _ : state) {
+        const ChainInput& in = inputs[i++ % MATRICES];
+        Rows34 m = {{{1, 0, 0, in.move.x}, {0, 1, 0, in.move.y}, {0, 0, 1, in.move.z}}};
+        m = Times(m, Rotation(in.axis, in.angle));
+        Scale(&m, in.scale);
+        Translate(&m, in.move);
+        m = Times(m, Turn(in.move, in.turn, in.scale));
+        m = Times(m, Rotation(in.axis, -in.angle));
+        Translate(&m, in.move);
+        Scale(&m, in.scale);
+        sum += m.m[1][3];
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_TransformChainFloor_Peer)->Name("BM_TransformChainFloor/Peer");
 
 // Scaled rotations with translations: invertible, some mirrored.
 std::vector<GrMatrix> Affine() {

@@ -4,6 +4,10 @@
 // they cover. The floor is the grid a user would write by hand: a vector of
 // objects per cell, an object taken out of its old cells and put in its new
 // ones when its cell range changes, and the same walk over the queried cells.
+// The linked floor keeps what the partition must keep: a node per membership,
+// linked into its cell's list and its object's list, so that an object leaves
+// a cell without a search and a cell lists its objects in the order they came;
+// it is the same grid written by hand with nodes from a free list.
 
 #include <benchmark/benchmark.h>
 
@@ -138,7 +142,103 @@ void Frame_Peer(benchmark::State& state) {
         });
 }
 
+// The hand-written grid of linked memberships: nodes from a pool with a free
+// list, each in its cell's list and its object's list.
+struct CLinkedGrid {
+    struct Node {
+        int id;
+        uint8_t column, row;
+        Node* objectNext;
+        Node* cellPrev;
+        Node* cellNext;
+    };
+    struct Cell {
+        Node* first = nullptr;
+        Node* last = nullptr;
+    };
+    std::vector<Cell> cells = std::vector<Cell>(CELLS * CELLS);
+    std::vector<Node*> objects = std::vector<Node*>(OBJECTS, nullptr);
+    std::vector<CPlainGrid::Range> ranges = std::vector<CPlainGrid::Range>(OBJECTS);
+    std::vector<Node> pool = std::vector<Node>(OBJECTS * 8);
+    Node* free = nullptr;
+
+    CLinkedGrid() {
+        for (Node& node : pool) {
+            node.objectNext = free;
+            free = &node;
+        }
+    }
+    void Unlink(Node* node) {
+        Cell& cell = cells[node->row * CELLS + node->column];
+        (node->cellPrev ? node->cellPrev->cellNext : cell.first) = node->cellNext;
+        (node->cellNext ? node->cellNext->cellPrev : cell.last) = node->cellPrev;
+        node->objectNext = free;
+        free = node;
+    }
+    Node* Link(int id, unsigned x, unsigned y, Node* objectNext) {
+        Node* node = free;
+        free = node->objectNext;
+        Cell& cell = cells[y * CELLS + x];
+        *node = {id, static_cast<uint8_t>(x), static_cast<uint8_t>(y), objectNext, cell.last, nullptr};
+        (cell.last ? cell.last->cellNext : cell.first) = node;
+        cell.last = node;
+        return node;
+    }
+    void Enter(int id, const PartitionRect& r, bool fresh) {
+        const CPlainGrid::Range range = CPlainGrid::RangeOf(r);
+        const CPlainGrid::Range old = ranges[id];
+        if (!fresh && range == old)
+            return;
+        auto inside = [](const CPlainGrid::Range& g, unsigned x, unsigned y) {
+            return x >= g.x0 && x < g.x1 && y >= g.y0 && y < g.y1;
+        };
+        Node* kept = nullptr;
+        for (Node* node = objects[id]; node;) {
+            Node* next = node->objectNext;
+            if (inside(range, node->column, node->row)) {
+                node->objectNext = kept;
+                kept = node;
+            } else
+                Unlink(node);
+            node = next;
+        }
+        for (unsigned y = range.y0; y < range.y1; ++y)
+            for (unsigned x = range.x0; x < range.x1; ++x)
+                if (fresh || !inside(old, x, y))
+                    kept = Link(id, x, y, kept);
+        objects[id] = kept;
+        ranges[id] = range;
+    }
+};
+
+void Frame_Linked(benchmark::State& state) {
+    CGridWorld world;
+    CLinkedGrid grid;
+    for (int k = 0; k < OBJECTS; ++k)
+        grid.Enter(k, world.rects[k], true);
+    std::vector<int> found;
+    BenchWorldFrames(
+        state, world, [&](int id, const PartitionRect& r) { grid.Enter(id, r, false); },
+        [&](const PartitionRect& q) {
+            size_t count = 0;
+            const CPlainGrid::Range range = CPlainGrid::RangeOf(q);
+            for (unsigned y = range.y0; y < range.y1; ++y)
+                for (unsigned x = range.x0; x < range.x1; ++x) {
+                    const CLinkedGrid::Cell& cell = grid.cells[y * CELLS + x];
+                    if (!cell.first)
+                        continue;
+                    found.clear();
+                    for (const CLinkedGrid::Node* node = cell.first; node; node = node->cellNext)
+                        found.push_back(node->id);
+                    count += found.size();
+                }
+            return count;
+        });
+}
+
 }  // namespace
 
+BENCHMARK(Frame_Vl)->Name("PartitionFrameLinkedFloor/Vl");
+BENCHMARK(Frame_Linked)->Name("PartitionFrameLinkedFloor/Peer");
 BENCHMARK(Frame_Vl)->Name("PartitionFrame/Vl");
 BENCHMARK(Frame_Peer)->Name("PartitionFrame/Peer");

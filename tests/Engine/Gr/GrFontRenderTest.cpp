@@ -46,6 +46,11 @@ TEST(GrFontRenderTest, ToolWritesThePictureAndTheGlyphPage) {
                                                  "\xC3\x85\xC3\x89\xC3\x8E' --height 24 --out " + picture);
     EXPECT_NE(output.find("quad 0: glyph page 0, 4 vertices, 6 indices"), std::string::npos) << output;
     EXPECT_NE(output.find("1 glyph page(s)"), std::string::npos) << output;
+    // The 2D renderer's one draw batch of the one-band text, at its position.
+    EXPECT_NE(output.find(", 4 vertices, 6 indices, texture set "), std::string::npos) << output;
+    EXPECT_NE(output.find("draw 0: dynaset "), std::string::npos) << output;
+    EXPECT_EQ(output.find("draw 1:"), std::string::npos) << output;
+    EXPECT_NE(output.find("at (8, 8)"), std::string::npos) << output;
     TestImage seen;
     ASSERT_TRUE(TestReadPng(picture, &seen));
     const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Engine/Gr/Golden/hello-24.png";

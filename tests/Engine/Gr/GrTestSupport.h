@@ -107,6 +107,11 @@ public:
             count += found == type;
         return count;
     }
+    // Copies of every record so far.
+    static std::vector<std::vector<uint8_t>> Records() {
+        std::lock_guard<std::mutex> scope(s_lock);
+        return s_records;
+    }
     // The last record of a type.
     template <class T>
     static T Last(uint32_t type) {

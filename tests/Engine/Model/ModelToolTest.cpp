@@ -1,6 +1,7 @@
 // VlModelTool as a user runs it: the sample it writes loads through the
 // manager with its chunks, materials, bones and durations, and a cut copy
-// shows the fallback box.
+// shows the fallback box; the old chunks it writes load at the current
+// versions.
 
 #include <gtest/gtest.h>
 
@@ -29,4 +30,19 @@ TEST(ModelToolTest, SampleInfoAndACutCopy) {
     for (const char* line : {"failed, shown as the fallback box", "bones: 1", "0 Load Failure parent -1",
                              "8 vertices, 12 triangles", "animations: 0"})
         EXPECT_NE(fallback.find(line), std::string::npos) << line << "\n" << fallback;
+}
+
+TEST(ModelToolTest, UpgradeWritesOldChunksThatLoadAtTheCurrentVersions) {
+    CTestTempFolder folder;
+    const std::string tool = VL_MODEL_TOOL;
+    const std::string old = folder.Path() + "/old.tmdl2";
+    const std::string upgrade = TestCommandOutput(tool + " upgrade " + old);
+    for (const char* line : {"ANIM: stored 12, read 25", "TOOL: stored 4, read 16", "ROOT: stored 0, read 1",
+                             "animation idle: 30 pointers, vis track on spine", "import sequence bow\nimport sequence wave",
+                             "obstacle Box:Shield", "root motion walk: 2 positions, 0 rotations", "property weight"})
+        EXPECT_NE(upgrade.find(line), std::string::npos) << line << "\n" << upgrade;
+    // The manager reads the same file through the same steps.
+    const std::string info = TestCommandOutput(tool + " info " + old);
+    for (const char* line : {"old.tmdl2: ready", "idle 2.000 s", "idlespin 3.500 s (compound)"})
+        EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
 }

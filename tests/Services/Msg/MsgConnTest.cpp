@@ -20,6 +20,7 @@ namespace {
 constexpr uint32_t PROTOCOL_LOGIN_LIKE = 121;
 constexpr uint32_t PROTOCOL_FLOOD = 122;
 constexpr uint32_t PROTOCOL_ARRAY = 123;
+constexpr uint32_t PROTOCOL_SEND_KINDS = 124;
 
 struct Received {
     uint16_t id;
@@ -42,6 +43,24 @@ struct Blob {
     uint16_t id;
     uint16_t bytes;
     const uint8_t* data;
+};
+struct Flat {
+    uint16_t id;
+    uint8_t byte;
+    uint32_t packed;
+    uint32_t words[4];
+    uint64_t qword;
+    const char16_t* text;
+    const char* narrow;
+    uint8_t bytes28[28];
+    uint32_t raw;
+};
+struct Mixed {
+    uint16_t id;
+    const char16_t* text;
+    uint8_t count;
+    const uint16_t* words;
+    uint32_t packed;
 };
 struct Quads {
     uint16_t id;
@@ -80,6 +99,19 @@ constexpr uint16_t QUADS_MAX = 500;  // 8,000 bytes: near the largest message
 constinit MsgFieldDef s_quads3[] = {MsgId(3), MsgField(MP_ARRAY_VAR_LARGE, QUADS_MAX, g_msgElemDword4), MsgEnd()};
 constinit MsgFieldDef s_sendText10[] = {MsgId(10), MsgField(MP_DWORD_PACKED), MsgField(MP_STRING, 32), MsgEnd()};
 constinit MsgFieldDef s_sendBlob11[] = {MsgId(11), MsgField(MP_BUFFER_VAR_LARGE, 2000), MsgEnd()};
+// Sends of every fixed kind, and one that also holds out-of-line data.
+constinit MsgFieldDef s_sendFlat1[] = {MsgId(1),
+                                       MsgField(MP_BYTE),
+                                       MsgField(MP_DWORD_PACKED),
+                                       MsgField(MP_DWORD3_PACKED),
+                                       MsgField(MP_QWORD),
+                                       MsgField(MP_STRING, 16),
+                                       MsgField(MP_CSTRING, 16),
+                                       MsgField(MP_BYTE28),
+                                       MsgField(MP_DWORD_RAW),
+                                       MsgEnd()};
+constinit MsgFieldDef s_sendMixed2[] = {MsgId(2), MsgField(MP_STRING, 16), MsgField(MP_ARRAY_VAR_SMALL, 4, g_msgElemWord),
+                                        MsgField(MP_DWORD_PACKED), MsgEnd()};
 
 uint32_t FloodLimit() { return 5; }
 
@@ -104,6 +136,8 @@ void RegisterTestChannels() {
         MsgChannelSetFloodHooks(PROTOCOL_FLOOD, 0, {&FloodLimit, nullptr, nullptr});
         const MsgRecvDef array[] = {{s_quads3, &OnQuads}};
         MsgChannelRegister(PROTOCOL_ARRAY, 0, 0, nullptr, 1, array, 4);
+        MsgFieldDef* kinds[] = {s_sendFlat1, s_sendMixed2, s_sendBlob11};
+        MsgChannelRegister(PROTOCOL_SEND_KINDS, 0, 3, kinds, 0, nullptr, 5);
         const std::string& params = MsgPeerKeyParams();
         MsgSetKeyParams(static_cast<uint32_t>(params.size()), params.data());
         return true;
@@ -478,6 +512,56 @@ TEST_F(MsgConnLocal, SendsWaitForTheSwitchAndAFullBufferLeavesAtOnce) {
     MsgQueueFlush(queue);  // an empty queue writes nothing
     EXPECT_EQ(MsgPerfGetTotal(2), afterFlush);
     MsgQueueDestroy(queue);
+}
+
+TEST_F(MsgConnLocal, SentRecordsMatchTheirBufferFormWhereverTheBufferEnds) {
+    CMsgLocalConn conn(PROTOCOL_SEND_KINDS);
+    ASSERT_TRUE(conn.Setup().IsSuccess());
+    const uint16_t words[3] = {0x0102, 0x0304, 0x0506};
+    Flat flat = {1, 0xAB, 300, {1, 2, 3, 0x40000005u}, 0x0102030405060708ull, u"wide text", "narrow", {}, 0xDEADBEEF};
+    for (uint8_t i = 0; i < sizeof flat.bytes28; ++i)
+        flat.bytes28[i] = static_cast<uint8_t>(0x30 + i);
+    const Flat emptyTexts = {1, 0, 0x7FFFFFFF, {}, 0, nullptr, "", {}, 0};
+    const Mixed mixed = {2, u"mixed", 3, words, 1u << 28};
+    struct Case {
+        const char* name;
+        MsgFieldDef* def;
+        uint32_t recordBytes;
+        const void* record;
+    } cases[] = {
+        {"every fixed kind", s_sendFlat1, sizeof flat, &flat},
+        {"empty and missing texts", s_sendFlat1, sizeof emptyTexts, &emptyTexts},
+        {"with an array", s_sendMixed2, sizeof mixed, &mixed},
+    };
+    std::vector<uint8_t> filler(MSG_SEND_BUFFER_BYTES);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TArray<uint8_t> packed;
+        uint32_t size = 0;
+        ASSERT_NE(MsgPackToBuffer(&packed, c.def, c.recordBytes, c.record, &size), nullptr);
+        const std::string expected(reinterpret_cast<const char*>(packed.Data()), size);
+        // The record starts `room` bytes before the buffer's end: it fits,
+        // fills the buffer exactly or goes on after the flush.
+        for (uint32_t room = 1; room <= size + 1; ++room) {
+            SCOPED_TRACE(room);
+            MsgConnFlush(conn.Get());
+            const Blob blob = {11, static_cast<uint16_t>(MSG_SEND_BUFFER_BYTES - room - 4), filler.data()};
+            MsgConnSend(conn.Get(), sizeof blob, &blob);
+            ASSERT_EQ(conn.Get()->sendCursor, MSG_SEND_BUFFER_BYTES - room);
+            const uint32_t sentBefore = MsgPerfGetTotal(2);
+            MsgConnSend(conn.Get(), c.recordBytes, c.record);
+            const uint8_t* buffer = conn.Get()->sendBuffer;
+            if (room > size) {
+                EXPECT_EQ(MsgPerfGetTotal(2), sentBefore);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer) + MSG_SEND_BUFFER_BYTES - room, size),
+                          expected);
+            } else {
+                EXPECT_EQ(MsgPerfGetTotal(2) - sentBefore, MSG_SEND_BUFFER_BYTES);
+                ASSERT_EQ(conn.Get()->sendCursor, size - room);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), size - room), expected.substr(room));
+            }
+        }
+    }
 }
 
 TEST_F(MsgConnLoopback, HandshakeAndRc4BothWaysAgainstThePeer) {

@@ -16,12 +16,14 @@
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Model/GrOcclusionQuery.h"
 #include "Core/Basics/MathCommon.h"
+#include "Engine/Gr/Scene/GrCompute.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -51,6 +53,10 @@ public:
     uint32_t m_slotCount = 0;
     bool m_worldSpace = false;
     uint32_t m_vertices = 3, m_indices = 3;
+    // The bounds listener a model installed, as a dynaset keeps it.
+    void (*m_listener)(uint32_t, void*, bool) = nullptr;
+    void* m_listenerObject = nullptr;
+    uint32_t m_listenerValue = 0;
 
 private:
     friend struct ::MemAccess;
@@ -63,6 +69,24 @@ CTestGeometry* Geo(GrIdObject* object) { return static_cast<CTestGeometry*>(obje
 void GetIds(GrIdObject* geometry, uint32_t* id, uint32_t* stream) {
     *id = geometry->GetId();
     *stream = 1000 + geometry->GetId();
+}
+
+void SetBoundsListener(GrIdObject* geometry, void (*listener)(uint32_t, void*, bool), void* object, uint32_t value) {
+    Geo(geometry)->m_listener = listener;
+    Geo(geometry)->m_listenerObject = object;
+    Geo(geometry)->m_listenerValue = value;
+}
+
+// Every vertex at the origin of its group's frame: the group's translation.
+void WriteVertices(GrIdObject* geometry, void* dest, uint32_t fvf, const uint32_t* groupMap, uint32_t groupCount,
+                   const Matrix43* transforms) {
+    ASSERT_EQ(fvf, uint32_t{GR_FVF_POSITION});
+    ASSERT_GE(groupCount, 1u);
+    float* out = static_cast<float*>(dest);
+    for (uint32_t v = 0; v < Geo(geometry)->m_vertices; ++v) {
+        const Matrix43& m = transforms[groupMap[0]];
+        out[v * 3] = m.m[0][3], out[v * 3 + 1] = m.m[1][3], out[v * 3 + 2] = m.m[2][3];
+    }
 }
 
 const uint16_t* GetGroupBounds(GrIdObject* geometry, uint32_t* count) {
@@ -133,7 +157,8 @@ protected:
         Dx9ShaderStartup();
         GrMaterialStartup();
         GrSceneStartup();
-        const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, &IsWorldSpace, &GetCounts, &PickBoxes};
+        const GrModelGeometryOps ops = {&GetIds,    &GetGroupBounds, &GetTransforms,     &IsWorldSpace,
+                                        &GetCounts, &PickBoxes,      &SetBoundsListener, &WriteVertices};
         GrModelSetGeometryOps(DDI_ID_GEOSET, ops);
         GrModelSetGeometryOps(DDI_ID_DYNASET, ops);
         ASSERT_TRUE(Create());
@@ -302,9 +327,121 @@ TEST_F(GrModelTest, SubmodelStateOperations) {
     GrModelClearDrawBits(model, 0x30);
     GrModelAddDrawBits(model, 0x1);
     EXPECT_EQ(model->m_submodel[0].drawBits, 0xC1u);
+    GrModelSetUserValue(model, 7);
+    GrModelSetSubmodelUserValue(model, 1, 9);
+    EXPECT_EQ(model->m_submodel[0].userValueA, 7u);
+    EXPECT_EQ(model->m_submodel[1].userValueA, 9u);
+    EXPECT_ASSERTION(GrModelSetSubmodelUserValue(model, 2, 1), "submodelIndex < m_submodel.Count()");
     GrModelSetLayer(model, -3);
     EXPECT_EQ(model->GetLayer(), -3);
     EXPECT_EQ(model->GetSlot(), model->m_index & 0xFFFF);
+}
+
+TEST_F(GrModelTest, GroupReadersGiveEachGroupsWorldTransform) {
+    CTestGeometry* a = Geometry();
+    a->AddGroup({0, 0, 0}, {1, 1, 1}, 2);
+    a->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    CTestGeometry* b = Geometry();
+    b->AddGroup({0, 0, 0}, {1, 1, 1}, 1);
+    GrModel* model = Model({a, b});
+    Place(model, 0, {1, 0, 0});
+    Place(model, 1, {0, 2, 0});
+    Place(model, 2, {0, 0, 3});
+
+    const uint32_t* indices;
+    uint32_t transformCount;
+    Matrix43* transforms;
+    ASSERT_EQ(GrModelGetSubmodelGroups(model, 0, &indices, &transformCount, &transforms), 2u);
+    EXPECT_EQ(indices[0], 2u);
+    EXPECT_EQ(indices[1], 0u);
+    EXPECT_EQ(transformCount, 3u);
+    Matrix43 m;
+    GrModelGetGroupTransform(model, 0, 0, &m);
+    EXPECT_EQ(m.m[2][3], 3.0f);
+    GrModelGetGroupTransform(model, 1, 0, &m);
+    EXPECT_EQ(m.m[1][3], 2.0f);
+    float m44[16];
+    GrModelGetGroupTransform4x4(model, 0, 1, m44);
+    EXPECT_EQ(m44[12], 1.0f) << "the translation in the last row";
+    EXPECT_EQ(m44[15], 1.0f);
+    EXPECT_EQ(m44[3], 0.0f);
+    EXPECT_ASSERTION(GrModelGetGroupTransform(model, 1, 1, &m), "groupOffset < ic.count");
+    EXPECT_ASSERTION(GrModelGetSubmodelGroups(model, 2, &indices, &transformCount, &transforms),
+                     "submodel < blob->counts.submodelCount");
+}
+
+TEST_F(GrModelTest, SubmodelVerticesComeInWorldSpaceIntoAnArrayThatNeverShrinks) {
+    GrModel* model = TwoPartModel();
+    Place(model, 1, {0, 0, 9});
+    TArray<uint8_t> bytes;
+    GrModelGetSubmodelVertices(model, 1, GR_FVF_POSITION, &bytes);
+    ASSERT_EQ(bytes.Count(), 3u * 12) << "three vertices of twelve bytes";
+    const float* p = reinterpret_cast<const float*>(bytes.Data());
+    EXPECT_EQ(p[2], 9.0f);
+    EXPECT_EQ(p[8], 9.0f);
+    TArray<uint8_t> larger;
+    larger.SetCount(100);
+    GrModelGetSubmodelVertices(model, 0, GR_FVF_POSITION, &larger);
+    EXPECT_EQ(larger.Count(), 100u);
+    EXPECT_ASSERTION(GrModelGetSubmodelVertices(model, 2, GR_FVF_POSITION, &bytes),
+                     "submodel < blob->counts.submodelCount");
+}
+
+TEST_F(GrModelTest, ComputeBoundsGoThroughTheModelsCompute) {
+    GrModel* model = TwoPartModel();
+    const Coord3f lo = {-1, -2, -3}, hi = {5, 6, 7};
+    Coord3f outLo = {}, outHi = {};
+    GrModelSetComputeBounds(model, &lo, &hi);
+    EXPECT_FALSE(GrModelGetComputeBounds(model, &outLo, &outHi)) << "no compute";
+    GrCompute* compute = GrComputeCreate([](void*) {}, nullptr, 0);
+    GrModelSetCompute(model, compute);
+    GrModelSetComputeBounds(model, &lo, &hi);
+    ASSERT_TRUE(GrModelGetComputeBounds(model, &outLo, &outHi));
+    EXPECT_FLOAT_EQ(outLo.y, -2);
+    EXPECT_FLOAT_EQ(outHi.z, 7);
+    GrModelSetCompute(model, nullptr);
+    compute->Release();
+}
+
+TEST_F(GrModelTest, ADynasetsNewBoundsBecomeItsSubmodelsGroupBounds) {
+    CTestGeometry* geoset = Geometry();
+    geoset->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    CTestGeometry* dynaset = Geometry(DDI_ID_DYNASET);
+    dynaset->AddGroup({0, 0, 0}, {1, 1, 1}, 1);
+    GrModel* model = Model({geoset, dynaset});
+    Place(model, 1, {0, 0, 10});
+    ASSERT_NE(dynaset->m_listener, nullptr);
+    EXPECT_EQ(dynaset->m_listenerObject, model);
+    EXPECT_EQ(dynaset->m_listenerValue, 1u);
+    ExpectBounds(model, {-1, -1, -1}, {1, 1, 11});
+
+    // The dynaset grows in its own frame, then reports a box in world space
+    // (where the group transform no longer applies).
+    dynaset->m_boxes.clear(), dynaset->m_slots.clear();
+    dynaset->AddGroup({0, 0, 0}, {1, 1, 3}, 1);
+    dynaset->m_listener(dynaset->m_listenerValue, dynaset->m_listenerObject, false);
+    ExpectBounds(model, {-1, -1, -1}, {1, 1, 13});
+    dynaset->m_listener(dynaset->m_listenerValue, dynaset->m_listenerObject, true);
+    ExpectBounds(model, {-1, -1, -3}, {1, 1, 3});
+
+    GrModelSetSubmodelGeometry(model, 1, Geometry(DDI_ID_DYNASET));
+    EXPECT_EQ(dynaset->m_listener, nullptr) << "a replaced dynaset no longer reports to the model";
+    EXPECT_ASSERTION(IGrModelSetGroupBounds(model, 2, 0, nullptr, false), "submodelIndex < blob->counts.submodelCount");
+}
+
+TEST_F(GrModelTest, AnIdentityTransformReplacesOneWorldTransformAndMarksTheInstances) {
+    GrModel* model = TwoPartModel();
+    Place(model, 1, {0, 0, 10});
+    Matrix43 at[1];
+    at[0].SetIdentity();
+    GrModelSetInstances(model, 1, at, nullptr);
+    GrModelGetInstanceData(model)->changed = 0;
+    IGrModelSetIdentityTransform(model, 1);
+    Matrix43* transforms;
+    GrModelGetWorldTransforms(model, &transforms);
+    EXPECT_EQ(transforms[1].m[2][3], 0.0f);
+    EXPECT_EQ(GrModelGetInstanceData(model)->changed, 1u);
+    EXPECT_ASSERTION(IGrModelSetIdentityTransform(model, 2), "index < blob->counts.transformCount");
 }
 
 TEST_F(GrModelTest, OneMovedTransformChangesOneSubmodel) {
@@ -963,4 +1100,133 @@ TEST_F(GrModelTest, DeviceAccessByIdInstanceArraysAndGlobalConstants) {
     EXPECT_EQ(models[0]->m_frustum, models[1]->m_frustum);
     EXPECT_EQ(models[0]->m_frustum->GetRefCount(), 3u) << "the cache and each model";
     GrTransPop(GR_TRANSFORM_PROJECTION, 1);
+}
+
+TEST_F(GrModelGatherTest, DepthRowsGiveEachActiveInstanceItsClipDepthInItsOwnFrame) {
+    const Coord3f eye = {3, -2, -10}, target = {4, 1, 20}, up = {0, 1, 0};
+    GrTransLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+    GrFrustum* frustum = GrTransGetFrustum();
+    Matrix43 at[3];
+    for (Matrix43& m : at)
+        m.SetIdentity();
+    at[1].m[0][3] = 5, at[1].m[2][3] = 40;
+    at[2].m[0][0] = at[2].m[1][1] = at[2].m[2][2] = 2;  // scaled
+    at[2].m[1][3] = -7;
+    GrModelSetInstances(m_model, 3, at, nullptr);
+
+    float* rows;
+    ASSERT_EQ(GrTransGetInstanceDepthRows(frustum->GetId(), m_model->GetId(), 0, &rows), 3u);
+    const Coord3f local[2] = {{0, 0, 0}, {1.5f, -4, 2}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        for (const Coord3f& p : local) {
+            // Clip w of the world point: projection row 2 · (view × world).
+            const Coord3f view = MathTransformPoint(frustum->m_view, MathTransformPoint(at[i], p));
+            const float* w = frustum->m_projection.m[2];
+            const float expected = w[0] * view.x + w[1] * view.y + w[2] * view.z + w[3];
+            const float* r = &rows[i * 4];
+            EXPECT_NEAR(r[0] * p.x + r[1] * p.y + r[2] * p.z + r[3], expected, 1e-5f) << "instance " << i;
+        }
+    }
+    GrModelInstanceData* data = GrModelEditInstances(m_model);
+    data->activeCount = 1;
+    EXPECT_EQ(GrTransGetInstanceDepthRows(frustum->GetId(), m_model->GetId(), 0, &rows), 1u)
+        << "only the active instances";
+    GrModel* plain = TwoPartModel();
+    EXPECT_EQ(GrTransGetInstanceDepthRows(frustum->GetId(), plain->GetId(), 0, &rows), 0u);
+}
+
+TEST_F(GrModelGatherTest, AGatheredModelsComputeRunsAndJoinsTheDevicesListWhenItAsks) {
+    GrScene* scene = GrSceneCreate();
+    GrModelSetScene(m_model, scene, 1);
+    GrCompute* listed = GrComputeCreate([](void*) {}, nullptr, GR_COMPUTE_LIST_FOR_DEVICE);
+    GrModelSetCompute(m_model, listed);
+    EXPECT_EQ(listed->m_scene, scene) << "the compute follows the model's scene";
+    IGrDeviceClearGatheredComputes();
+    GrComputeAdvanceFrame();
+    Gather(1);
+    EXPECT_EQ(listed->m_lastRun, GrComputeGetFrame());
+    EXPECT_EQ(IGrDeviceGatheredComputesHead(), listed);
+    Gather(2);
+    EXPECT_EQ(IGrDeviceGatheredComputesNext(listed), nullptr) << "listed once";
+
+    GrCompute* unlisted = GrComputeCreate([](void*) {}, nullptr, 0);
+    GrModelSetCompute(m_model, unlisted);
+    IGrDeviceClearGatheredComputes();
+    GrComputeAdvanceFrame();
+    Gather(3);
+    EXPECT_EQ(unlisted->m_lastRun, GrComputeGetFrame());
+    EXPECT_EQ(IGrDeviceGatheredComputesHead(), nullptr);
+
+    GrModelSetCompute(m_model, nullptr);
+    GrModelSetScene(m_model, nullptr, 0);
+    listed->Release();
+    unlisted->Release();
+    scene->Release();
+}
+
+TEST_F(GrModelTest, OccluderRegistrationsJoinTheSceneAndTerrainTakesOneSubmodel) {
+    GrScene* scene = GrSceneCreate();
+    GrModel* tile = Model({Geometry()});
+    GrModel* two = TwoPartModel();
+    const uint32_t triple[3] = {4, 5, 6};
+    CLogCapture log;
+    GrModelSetSceneTerrainOccluder(tile, scene, triple);
+    GrModelSetSceneTerrainOccluder(two, scene, triple);
+    std::vector<std::string> lines = CLogCapture::Take();
+    ASSERT_EQ(lines.size(), 1u) << "only the model of two submodels is refused";
+    EXPECT_NE(lines[0].find("more than one Terrain submodel"), std::string::npos);
+    EXPECT_EQ(tile->m_scene, scene);
+    // Without occlusion data every id stays unregistered.
+    EXPECT_EQ(tile->m_submodel[0].occlusionId, 0xFFFFFFFFu);
+
+    GrModelSetSceneOccluder(two, scene, 77);
+    GrModelSetSceneAddOccluder(two, scene, 78);
+    EXPECT_EQ(two->m_occlusionId, 0xFFFFFFFFu);
+    EXPECT_EQ(two->m_occlusionIds.Count(), 0u);
+    GrModelSetScene(two, nullptr, 0);
+    EXPECT_EQ(two->m_scene, nullptr);
+    GrModelRegisterOccluder(two, 79);  // no scene: releases only
+    GrModelSetScene(tile, nullptr, 0);
+    scene->Release();
+}
+
+// Frames through the device's frame end with the scene library's own hooks:
+// waiting materials are applied at a frame's end, the compute frame moves
+// once per frame, and a submodel's device query is made once.
+TEST_F(GrModelTest, FramesThroughTheDeviceFinishWaitingMaterialsAndRunComputesOncePerFrame) {
+    GrModelSetMaterialOps({&LoadingAware, nullptr});
+    GrMaterial* loading = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
+    s_loading = {loading};
+    CTestGeometry* g = Geometry();
+    g->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    GrIdObject* geometries[1] = {g};
+    GrMaterial* materials[1] = {loading};
+    GrModel* model = GrModelCreate(1, geometries, materials, 0, nullptr, nullptr, GR_MODEL_CREATE_MATERIALS_LOADING,
+                                   nullptr);
+    static unsigned runs;
+    runs = 0;
+    GrCompute* compute = GrComputeCreate([](void*) { ++runs; }, nullptr, 0);
+    GrModelSetCompute(model, compute);
+    Mark("frames");
+    GrModelCreateOcclusionQuery(model, 0, 1);
+
+    // The material still loads through frame 0 and is ready in frame 1.
+    for (unsigned frame = 0; frame < 3; ++frame) {
+        GrModelTriggerCompute(model, 0);
+        GrModelTriggerCompute(model, 0);
+        EXPECT_EQ(runs, frame + 1) << "once in frame " << frame;
+        if (frame == 1)
+            s_loading.clear();
+        GrDeviceEndFrame();
+        const bool pending = model->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING;
+        EXPECT_EQ(pending, frame == 0) << "after frame " << frame;
+    }
+    EXPECT_EQ(Count("CreateQuery"), 1u) << "one device query, made once";
+    GrModelSetCompute(model, nullptr);
+    compute->Release();
+    model->Release();
+    GrDeviceEndFrame();
+    EXPECT_EQ(Count("CreateQuery"), 1u);
+    loading->Release();
+    GrModelSetMaterialOps({nullptr, nullptr});
 }

@@ -13,6 +13,7 @@
 
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrCompute.h"
 #include "Engine/Gr/Scene/GrScene.h"
@@ -185,6 +186,8 @@ TEST_F(GrSceneTest, ComputesRunOncePerFrameWhateverTriggersThem) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(s_runs.load(), 2u);
+    EXPECT_TRUE(IGrDeviceTakeComputeActivity()) << "a run sets the device's activity flag";
+    EXPECT_FALSE(IGrDeviceTakeComputeActivity());
 
     GrComputeSetFrame(0xFFFFFFFF);
     GrComputeAdvanceFrame();
@@ -222,4 +225,29 @@ TEST_F(GrSceneTest, TheScenesComputesRunForTheViewsThatSeeThem) {
     for (GrCompute* c : {ahead, behind, skipped})
         c->Release();
     EXPECT_EQ(m_scene->m_areas[0]->computes.Head(), nullptr);
+}
+
+TEST_F(GrSceneTest, AComputesOcclusionObjectFollowsItsBoxAndScene) {
+    GrCompute* compute = GrComputeCreate(&CountRun, nullptr, 0);
+    const GrOcclusionObject* object = compute->m_occlusion;
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->user, reinterpret_cast<uintptr_t>(compute) + 1) << "tagged as a compute";
+    EXPECT_EQ(object->flags, uint32_t{GrOcclusionObject::FLAG_OCCLUDER});
+    const Coord3f lo = {1, 2, 3}, hi = {5, 6, 7};
+    GrComputeSetBounds(compute, &lo, &hi);
+    EXPECT_FLOAT_EQ(object->min[1], 2);
+    EXPECT_FLOAT_EQ(object->max[2], 7);
+    EXPECT_EQ(object->cell, nullptr) << "no scene yet";
+    GrComputeSetScene(compute, m_scene);
+    GrBox box = {{2, 2, 2}, {3, 4, 5}};
+    EXPECT_EQ(object->cell, GrSceneGetCellForBox(m_scene, &box));
+    const Coord3f centre = {0, 0, 20};
+    GrComputeSetSphere(compute, &centre, 1);
+    EXPECT_FLOAT_EQ(object->max[2], 21);
+
+    GrComputeRegisterOcclusionId(compute);
+    EXPECT_EQ(compute->m_occlusionId, 0xFFFFFFFFu) << "no occlusion data to register with";
+    EXPECT_ASSERTION(GrComputeRegisterOcclusionId(nullptr), "compute");
+    EXPECT_ASSERTION(GrComputeReleaseOcclusionId(nullptr), "computePtr");
+    compute->Release();
 }

@@ -1,0 +1,580 @@
+// The buffer pool: buffer creation with its fall-backs, slice allocation,
+// stealing, the frame end's freeing, ageing and trimming, locks, and the
+// instance buffer.
+
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+
+#include <bit>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Linux/Exe/Error/ExeError.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevInt.h"
+#include "Engine/Gr/Dx9/Dx9Check.h"
+#include "Engine/Gr/Dx9/Dx9Context.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Services/PerfProfile/PpProfile.h"
+
+namespace {
+
+constexpr uint32_t USAGE_POOLED = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
+constexpr uint32_t LOCK_DISCARD = D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK;
+constexpr uint32_t LOCK_APPEND = D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
+// Adapters whose drivers mishandle lock flags get none.
+constexpr uint32_t COMPAT_NO_LOCK_FLAGS = 0x80;
+constexpr uint32_t DYNAMIC_FIRST_POOL = 7;
+constexpr uint32_t COUNTER_BUFFER_BYTES = 5;
+constexpr uint32_t COUNTER_LIVE_BYTES = 6;
+
+// Buffers created up front per class: index, then vertex.
+constexpr uint32_t PREALLOC_INDEX[DX_BUFFER_POOLS] = {256, 256, 256, 16, 0, 0, 0, 0, 0};
+constexpr uint32_t PREALLOC_VERTEX[DX_BUFFER_POOLS] = {32, 64, 64, 128, 256, 128, 64, 0, 0};
+
+uint32_t LowBits(uint32_t count) { return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1; }
+
+uint32_t PadTo(uint32_t offset, uint32_t stride) {
+    const uint32_t rest = stride ? offset % stride : 0;
+    return rest ? stride - rest : 0;
+}
+
+// Frames since a stamp; the counter wraps.
+uint32_t Age(uint32_t now, uint32_t stamp) { return now - stamp; }
+
+D3d9Result CreateDeviceBuffer(DxContext* context, CDxBuffer* buffer, bool isVertex, D3DPOOL pool) {
+    uint32_t usage = USAGE_POOLED;
+    if (context->softwareVertexProcessing)
+        usage |= D3DUSAGE_SOFTWAREPROCESSING;
+    if (isVertex)
+        return context->device->CreateVertexBuffer(buffer->size, usage, 0, pool, &buffer->vertex);
+    return context->device->CreateIndexBuffer(buffer->size, usage, D3DFMT_INDEX16, pool, &buffer->index);
+}
+
+void ReleaseDeviceBuffer(CDxBuffer* buffer) {
+    if (buffer->vertex)
+        buffer->vertex->Release();
+    if (buffer->index)
+        buffer->index->Release();
+    buffer->vertex = nullptr;
+    buffer->index = nullptr;
+}
+
+}  // namespace
+
+// ---- Buffers ------------------------------------------------------------------------------
+
+CDxBufferAllocator::CDxBufferAllocator(DxContext* context) { Preallocate(context); }
+
+CDxBufferAllocator::~CDxBufferAllocator() {
+    while (CDxBufferAlloc* alloc = m_allocs.Head()) {
+        alloc->guardValue = BUFFER_GUARD_FREED;
+        alloc->buffer = nullptr;
+        alloc->bufferLink.Unlink();
+        alloc->pendingLink.Unlink();
+        m_spare.InsertTail(alloc);
+    }
+    while (CDxBuffer* buffer = m_buffers.Head())
+        DestroyBuffer(buffer);
+    while (CDxBufferAlloc* alloc = m_spare.Head()) {
+        m_spare.Unlink(alloc);
+        MemDelete(alloc);
+    }
+}
+
+void CDxBufferAllocator::Preallocate(DxContext* context) {
+    int32_t value = 0;
+    if (!GrDeviceIsAvailable() || !IGrDeviceTryGetMetric(GR_METRIC_BUFFER_PREALLOC, &value) || !value)
+        return;
+    const int category = MemCategoryGetDirectXGeoBuffers();
+    uint64_t sum = 0;
+    for (uint32_t pool = 0; pool < DX_BUFFER_POOLS; ++pool) {
+        for (uint32_t i = 0; i < PREALLOC_INDEX[pool]; ++i) {
+            if (!CreateBuffer(context, pool, false, DX_BUFFER_SIZES[pool], false, category))
+                break;
+            sum += DX_BUFFER_SIZES[pool];
+        }
+        for (uint32_t i = 0; i < PREALLOC_VERTEX[pool]; ++i) {
+            if (!CreateBuffer(context, pool, true, DX_BUFFER_SIZES[pool], false, category))
+                break;
+            sum += DX_BUFFER_SIZES[pool];
+        }
+    }
+    LogPrintfA(LOG_DEBUG, "Preallocated %dKB of index and vertex buffers.", static_cast<int32_t>((sum + 512) / 1024));
+}
+
+CDxBuffer* CDxBufferAllocator::CreateBuffer(DxContext* context, uint32_t pool, bool isVertex, uint32_t size,
+                                            bool dynamic, int memCategory) {
+    ASSERTMSG(pool == BUFFER_POOL_UNPACKED || size == DX_BUFFER_SIZES[pool],
+              "bufferPool == BUFFER_POOL_UNPACKED || size == s_bufferSize[bufferPool]");
+    CDxBuffer* buffer = MemNew<CDxBuffer>(MemCategoryGetDDI());
+    buffer->index = nullptr;
+    buffer->vertex = nullptr;
+    buffer->usedBytes = buffer->bitMask = 0;
+    buffer->freeSlices = pool == BUFFER_POOL_UNPACKED ? 0 : DX_BUFFER_SLICES;
+    buffer->lastUseFrame = buffer->lastLockFrame = 0;
+    buffer->dynamic = dynamic;
+    buffer->pool = pool;
+    buffer->size = size;
+    buffer->memCategory = memCategory;
+    ClassList(pool, isVertex).InsertTail(buffer);
+    m_buffers.InsertTail(buffer);
+    ++m_bufferCount;
+
+    D3DPOOL d3dPool = D3DPOOL_DEFAULT;
+    D3d9Result result = CreateDeviceBuffer(context, buffer, isVertex, d3dPool);
+    for (unsigned attempt = 1; D3d9Failed(result) && result != D3DERR_DEVICELOST && attempt < 3; ++attempt) {
+        if (attempt == 1) {
+            LogPrintfA(LOG_PERF, "Unable to allocate Dx9 buffer, evicting managed resources.");
+            context->device->EvictManagedResources();
+        } else {
+            LogPrintfA(LOG_PERF, "Placing buffer in system memory.");
+            d3dPool = D3DPOOL_SYSTEMMEM;
+        }
+        result = CreateDeviceBuffer(context, buffer, isVertex, d3dPool);
+    }
+    if (D3d9Failed(result)) {
+        if (result == D3DERR_DEVICELOST) {
+            context->devLost = true;
+        } else if (result == D3D9_E_OUTOFMEMORY) {
+            char text[128];
+            StrPrintf(text, sizeof(text), "DxBuffer (type:%s) (pool:%u) (size:%u)", dynamic ? "dynamic" : "static",
+                      pool, size);
+            ErrorFatal(ERROR_TYPE_OUT_OF_MEMORY, text, __FILE__, __LINE__, nullptr);
+        }
+        DestroyBuffer(buffer);
+        return nullptr;
+    }
+    MemTrackExternalAlloc(isVertex ? static_cast<void*>(buffer->vertex) : static_cast<void*>(buffer->index),
+                          MEM_EXTERNAL_KIND_VIDEO, size, 0, 0, memCategory);
+    PerfRecordEvent(PERF_EVENT_DX_BUFFER_ALLOC, size);
+    m_totalBytes += size;
+    return buffer;
+}
+
+void CDxBufferAllocator::DestroyBuffer(CDxBuffer* buffer) {
+    while (CDxBufferAlloc* alloc = buffer->allocs.Head()) {
+        buffer->allocs.Unlink(alloc);
+        alloc->buffer = nullptr;
+    }
+    if (buffer->vertex || buffer->index) {
+        MemTrackExternalFree(buffer->vertex ? static_cast<void*>(buffer->vertex) : static_cast<void*>(buffer->index),
+                             MEM_EXTERNAL_KIND_VIDEO, buffer->size, buffer->memCategory);
+        PerfRecordEvent(PERF_EVENT_DX_BUFFER_FREE, buffer->size);
+        m_totalBytes -= buffer->size;
+        ReleaseDeviceBuffer(buffer);
+    }
+    buffer->allLink.Unlink();
+    buffer->classLink.Unlink();
+    --m_bufferCount;
+    MemDelete(buffer);
+}
+
+// ---- Allocation ---------------------------------------------------------------------------
+
+CDxBufferAlloc* CDxBufferAllocator::NewRecord() {
+    CDxBufferAlloc* alloc = m_spare.Head();
+    if (alloc)
+        m_spare.Unlink(alloc);
+    else
+        alloc = MemNew<CDxBufferAlloc>(MemCategoryGetDDI());
+    alloc->bitMask = 0;
+    alloc->buffer = nullptr;
+    alloc->fvf = 0;
+    alloc->offset = alloc->size = 0;
+    return alloc;
+}
+
+void CDxBufferAllocator::DropRecord(CDxBufferAlloc* alloc) {
+    alloc->guardValue = BUFFER_GUARD_FREED;
+    alloc->buffer = nullptr;
+    alloc->bufferLink.Unlink();
+    alloc->pendingLink.Unlink();
+    m_spare.InsertTail(alloc);
+}
+
+void CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t startBit, uint32_t bitCount,
+                              uint32_t pad) {
+    const uint32_t slice = buffer->size / DX_BUFFER_SLICES;
+    alloc->bitMask = LowBits(bitCount) << startBit;
+    ASSERTMSG(!(buffer->bitMask & alloc->bitMask), "!(buffer->bitMask & alloc->bitMask)");
+    ASSERTMSG(static_cast<uint32_t>(std::popcount(alloc->bitMask)) == bitCount,
+              "MathBitCount(alloc->bitMask) == bitCount");
+    alloc->offset = startBit * slice + pad;
+    alloc->size = bitCount * slice;
+    alloc->buffer = buffer;
+    buffer->allocs.InsertTail(alloc);
+    buffer->lastUseFrame = m_frame;
+    buffer->usedBytes += alloc->size;
+    buffer->bitMask |= alloc->bitMask;
+    buffer->freeSlices -= bitCount;
+}
+
+bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc) {
+    const uint32_t slice = DX_BUFFER_SIZES[pool] / DX_BUFFER_SLICES;
+    const uint32_t count = (alloc->dataSize + slice - 1) / slice;
+    ASSERTMSG(count <= 8 * sizeof(unsigned), "count <= 8 * sizeof(unsigned)");
+    const uint32_t mask = LowBits(count);
+    DxBufferList& list = ClassList(pool, isVertex);
+    for (CDxBuffer* buffer = list.Head(); buffer; buffer = list.Next(buffer)) {
+        if (buffer->freeSlices < count || buffer->dynamic != alloc->dynamic)
+            continue;
+        // Bit i of starts: slices i to i + count - 1 are all free (runs
+        // doubled in length, then the rest).
+        uint64_t starts = ~uint64_t{buffer->bitMask} & 0xFFFFFFFFu;
+        uint32_t length = 1;
+        for (; 2 * length <= count && starts; length *= 2)
+            starts &= starts >> length;
+        if (length < count)
+            starts &= starts >> (count - length);
+        for (; starts; starts &= starts - 1) {
+            const uint32_t start = static_cast<uint32_t>(std::countr_zero(starts));
+            ASSERT(!(buffer->bitMask & (mask << start)));
+            const uint32_t pad = PadTo(start * slice, alloc->stride);
+            if (alloc->dataSize + pad > count * slice)
+                continue;
+            Take(buffer, alloc, start, count, pad);
+            return true;
+        }
+    }
+    return false;
+}
+
+CDxBufferAlloc* CDxBufferAllocator::FindVictim(bool isVertex, uint32_t home, uint32_t dataSize,
+                                               uint32_t stride) const {
+    CDxBufferAlloc* best = nullptr;
+    uint32_t bestWaste = dataSize > 1024 ? dataSize : 1024;
+    for (CDxBufferAlloc* alloc = m_allocs.Head(); alloc; alloc = m_allocs.Next(alloc)) {
+        const CDxBuffer* buffer = alloc->buffer;
+        if (alloc->dynamic || !buffer || (buffer->vertex != nullptr) != isVertex || buffer->pool > home + 2 ||
+            buffer->pool == BUFFER_POOL_UNPACKED || alloc->size < dataSize + stride ||
+            Age(m_frame, alloc->lastUseFrame) <= DX_BUFFER_STEAL_FRAMES || alloc->pendingLink.IsLinked())
+            continue;
+        const uint32_t waste = alloc->size - alloc->dataSize;
+        if (waste < bestWaste) {
+            best = alloc;
+            bestWaste = waste;
+        }
+    }
+    return best;
+}
+
+bool CDxBufferAllocator::Steal(CDxBufferAlloc* victim, CDxBufferAlloc* alloc, bool isVertex) {
+    CDxBuffer* buffer = victim->buffer;
+    if (isVertex)
+        ASSERTMSG(buffer->vertex, "buffer->vertex");
+    else
+        ASSERTMSG(buffer->index, "buffer->index");
+    ASSERTMSG(buffer->dynamic == alloc->dynamic, "buffer->dynamic == dynamic");
+    const uint32_t victimSize = victim->size;
+    GiveBack(victim);
+    ASSERTMSG(victim->GetTarget() == nullptr, "bestSteal->buffer.GetTarget() == NULL");
+    const uint32_t slice = buffer->size / DX_BUFFER_SLICES;
+    // One slice more than the bytes need leaves room for the stride pad.
+    const uint32_t count = 1 + (alloc->dataSize + alloc->stride - 1) / slice;
+    const uint32_t mask = LowBits(count);
+    uint32_t start = 0;
+    while (start + count <= DX_BUFFER_SLICES && (buffer->bitMask & (mask << start)))
+        ++start;
+    ASSERTMSG(start <= 32 - count, "startBit <= 32-bitCount");
+    const uint32_t pad = PadTo(start * slice, alloc->stride);
+    ASSERTMSG(alloc->dataSize + pad < victimSize, "allocationSize + pad < bestSteal->size");
+    Take(buffer, alloc, start, count, pad);
+    return true;
+}
+
+CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uint32_t stride, uint32_t count,
+                                          bool dynamic, int memCategory) {
+    const uint64_t wide = uint64_t{stride} * count;
+    ASSERT(wide <= 0xFFFFFFFFu);
+    const uint32_t size = static_cast<uint32_t>(wide);
+    CDxBufferAlloc* alloc = NewRecord();
+    alloc->dynamic = dynamic;
+    alloc->lastUseFrame = m_frame;
+    alloc->guardValue = BUFFER_GUARD_VALUE;
+    alloc->stride = stride;
+    alloc->dataSize = size;
+    m_allocs.InsertTail(alloc);
+    if (dynamic)
+        m_pending.InsertTail(alloc);
+
+    uint32_t home = dynamic ? DYNAMIC_FIRST_POOL : 0;
+    while (home < DX_BUFFER_POOLS && DX_BUFFER_SIZES[home] < size)
+        ++home;
+    if (home == DX_BUFFER_POOLS) {
+        CDxBuffer* buffer = CreateBuffer(context, BUFFER_POOL_UNPACKED, isVertex, size, dynamic, memCategory);
+        if (!buffer) {
+            m_allocs.Unlink(alloc);
+            DropRecord(alloc);
+            return nullptr;
+        }
+        alloc->offset = 0;
+        alloc->size = size;
+        alloc->bitMask = 0;
+        alloc->buffer = buffer;
+        buffer->allocs.InsertTail(alloc);
+        buffer->lastUseFrame = m_frame;
+        buffer->usedBytes = size;
+        return alloc;
+    }
+    for (uint32_t pool = home; pool <= home + 1 && pool < DX_BUFFER_POOLS; ++pool) {
+        if (FitInClass(pool, isVertex, alloc))
+            return alloc;
+    }
+    if (!dynamic) {
+        if (CDxBufferAlloc* victim = FindVictim(isVertex, home, size, stride); victim && Steal(victim, alloc, isVertex))
+            return alloc;
+    }
+    CDxBuffer* buffer = CreateBuffer(context, home, isVertex, DX_BUFFER_SIZES[home], dynamic, memCategory);
+    if (!buffer) {
+        m_allocs.Unlink(alloc);
+        DropRecord(alloc);
+        return nullptr;
+    }
+    const uint32_t slice = DX_BUFFER_SIZES[home] / DX_BUFFER_SLICES;
+    Take(buffer, alloc, 0, (size + slice - 1) / slice, 0);
+    return alloc;
+}
+
+CDxBufferAlloc* CDxBufferAllocator::AllocVertex(DxContext* context, uint32_t fvf, uint32_t stride, uint32_t count,
+                                                uint32_t* outFvf, bool dynamic, int memCategory) {
+    ASSERTMSG(fvf, "fvf");
+    CDxBufferAlloc* alloc = Alloc(context, true, stride, count, dynamic, memCategory);
+    if (!alloc)
+        return nullptr;
+    *outFvf = fvf;
+    alloc->fvf = fvf;
+    m_liveBytes += alloc->dataSize;
+    return alloc;
+}
+
+void CDxBufferAllocator::GiveBack(CDxBufferAlloc* alloc) {
+    CDxBuffer* buffer = alloc->buffer;
+    ASSERTMSG((buffer->bitMask & alloc->bitMask) == alloc->bitMask, "(buffer->bitMask & alloc->bitMask) == alloc->bitMask");
+    buffer->usedBytes -= alloc->size;
+    buffer->bitMask &= ~alloc->bitMask;
+    buffer->freeSlices += alloc->size / (buffer->size / DX_BUFFER_SLICES);
+    buffer->allocs.Unlink(alloc);
+    alloc->buffer = nullptr;
+}
+
+void CDxBufferAllocator::FreeDeferred(CDxBufferAlloc* alloc) { m_pending.InsertTail(alloc); }
+
+void CDxBufferAllocator::Free(CDxBufferAlloc* alloc) {
+    ASSERTMSG(alloc->guardValue == BUFFER_GUARD_VALUE, "alloc->guardValue == BUFFER_GUARD_VALUE");
+    m_liveBytes -= alloc->dataSize < m_liveBytes ? alloc->dataSize : m_liveBytes;
+    if (CDxBuffer* buffer = alloc->buffer) {
+        if (buffer->pool == BUFFER_POOL_UNPACKED) {
+            buffer->allocs.Unlink(alloc);
+            alloc->buffer = nullptr;
+            DestroyBuffer(buffer);
+        } else {
+            GiveBack(alloc);
+        }
+    }
+    m_allocs.Unlink(alloc);
+    DropRecord(alloc);
+}
+
+void CDxBufferAllocator::Touch(CDxBufferAlloc* alloc) {
+    alloc->lastUseFrame = m_frame;
+    if (alloc->buffer)
+        alloc->buffer->lastUseFrame = m_frame;
+}
+
+void CDxBufferAllocator::EndFrame() {
+    for (CDxBufferAlloc* alloc = m_pending.Head(); alloc;) {
+        CDxBufferAlloc* next = m_pending.Next(alloc);
+        if (!alloc->buffer || alloc->buffer->dynamic || Age(m_frame, alloc->lastUseFrame) > DX_BUFFER_PENDING_FRAMES)
+            Free(alloc);
+        alloc = next;
+    }
+    for (CDxBufferAlloc* alloc = m_allocs.Head(); alloc; alloc = m_allocs.Next(alloc)) {
+        if (alloc->buffer && Age(m_frame, alloc->lastUseFrame) > DX_BUFFER_AGE_FRAMES) {
+            if (alloc->buffer->pool == BUFFER_POOL_UNPACKED) {
+                // Its own buffer goes with it.
+                CDxBuffer* buffer = alloc->buffer;
+                buffer->allocs.Unlink(alloc);
+                alloc->buffer = nullptr;
+                DestroyBuffer(buffer);
+            } else {
+                GiveBack(alloc);
+            }
+            ASSERTMSG(alloc->GetTarget() == nullptr, "curr->buffer.GetTarget() == NULL");
+        }
+    }
+    if (m_totalBytes > DX_BUFFER_TRIM_BYTES && m_liveBytes < DX_BUFFER_TRIM_LIVE) {
+        for (CDxBuffer* buffer = m_buffers.Head(); buffer && m_totalBytes >= DX_BUFFER_TRIM_BYTES;) {
+            CDxBuffer* next = m_buffers.Next(buffer);
+            if (Age(m_frame, buffer->lastUseFrame) > DX_BUFFER_TRIM_FRAMES)
+                DestroyBuffer(buffer);
+            buffer = next;
+        }
+    }
+    m_frame = m_frame == 0xFFFFFFFFu ? 1 : m_frame + 1;
+    GrPerfAddCounter(COUNTER_BUFFER_BYTES, static_cast<uint32_t>(m_totalBytes));
+    GrPerfAddCounter(COUNTER_LIVE_BYTES, static_cast<uint32_t>(m_liveBytes));
+}
+
+// ---- Locks ----------------------------------------------------------------------------------
+
+void* CDxBufferAllocator::Lock(DxContext* context, CDxBufferAlloc* alloc) {
+    ASSERTMSG(alloc, "alloc");
+    CDxBuffer* buffer = alloc->buffer;
+    ASSERTMSG(buffer, "buffer");
+    uint32_t flags = buffer->dynamic && buffer->lastLockFrame != m_frame ? LOCK_DISCARD : LOCK_APPEND;
+    if (context->desc.compatFlags & COMPAT_NO_LOCK_FLAGS)
+        flags = 0;
+    void* data = nullptr;
+    const D3d9Result result = buffer->vertex ? buffer->vertex->Lock(alloc->offset, alloc->dataSize, &data, flags)
+                                             : buffer->index->Lock(alloc->offset, alloc->dataSize, &data, flags);
+    if (D3d9Failed(result)) {
+        if (result == D3DERR_DEVICELOST)
+            context->devLost = true;
+        return nullptr;
+    }
+    buffer->lastLockFrame = m_frame;
+    Touch(alloc);
+    return data;
+}
+
+void CDxBufferAllocator::Unlock(CDxBufferAlloc* alloc) {
+    ASSERTMSG(alloc, "alloc");
+    CDxBuffer* buffer = alloc->buffer;
+    ASSERTMSG(buffer, "buffer");
+    if (buffer->vertex)
+        buffer->vertex->Unlock();
+    else
+        buffer->index->Unlock();
+    Touch(alloc);
+}
+
+// ---- Draw bindings ----------------------------------------------------------------------------
+
+void DxBufferAllocGetRange(const CDxBufferAlloc* alloc, uint32_t* first, uint32_t* count) {
+    *first = alloc->stride ? alloc->offset / alloc->stride : 0;
+    *count = alloc->stride ? alloc->dataSize / alloc->stride : 0;
+}
+
+void DxBufferSetIndices(DxContext* context, DxStreamState* state, CDxBufferAlloc* alloc) {
+    ASSERTMSG(alloc->guardValue == BUFFER_GUARD_VALUE, "indexAlloc->guardValue == BUFFER_GUARD_VALUE");
+    ASSERTMSG(context->bufferAllocator, "context->bufferAllocator");
+    CDxBuffer* buffer = alloc->buffer;
+    ASSERTMSG(buffer && buffer->index, "indexBuffer");
+    context->bufferAllocator->Touch(alloc);
+    if (state->indexBuffer == buffer->index)
+        return;
+    DX9_CHECK_RESULT(context->device->SetIndices(buffer->index));
+    state->indexBuffer = buffer->index;
+}
+
+void DxBufferSetStream0(DxContext* context, DxStreamState* state, CDxBufferAlloc* alloc) {
+    ASSERTMSG(alloc->guardValue == BUFFER_GUARD_VALUE, "vertexAlloc->guardValue == BUFFER_GUARD_VALUE");
+    ASSERTMSG(context->bufferAllocator, "context->bufferAllocator");
+    CDxBuffer* buffer = alloc->buffer;
+    ASSERTMSG(buffer, "vertexBuffer");
+    ASSERTMSG(buffer->vertex, "vertexBuffer->vertex");
+    ASSERTMSG(alloc->fvf, "alloc->fvf");
+    context->bufferAllocator->Touch(alloc);
+    if (state->stream0 == buffer->vertex && state->stream0Stride == alloc->stride)
+        return;
+    // Draws address the allocation by its first element, not by an offset.
+    DX9_CHECK_RESULT(context->device->SetStreamSource(0, buffer->vertex, 0, alloc->stride));
+    state->stream0 = buffer->vertex;
+    state->stream0Stride = alloc->stride;
+}
+
+// ---- The instance buffer -------------------------------------------------------------------------
+
+CDxInstanceBuffer::CDxInstanceBuffer(DxContext* context) { Reserve(context, DX_INSTANCE_BUFFER_MIN); }
+
+bool CDxInstanceBuffer::Reserve(DxContext* context, uint32_t size) {
+    if (m_buffer && m_capacity >= size)
+        return true;
+    Release();
+    uint32_t capacity = std::bit_ceil(size);
+    if (capacity < m_largest)
+        capacity = m_largest;
+    const D3d9Result result = context->device->CreateVertexBuffer(capacity, USAGE_POOLED, 0, D3DPOOL_DEFAULT, &m_buffer);
+    if (D3d9Failed(result)) {
+        if (result == D3DERR_DEVICELOST)
+            context->devLost = true;
+        m_buffer = nullptr;
+        return false;
+    }
+    m_capacity = capacity;
+    MemTrackExternalAlloc(m_buffer, MEM_EXTERNAL_KIND_VIDEO, capacity, 0, 0, MemCategoryGetInstanceBuffers());
+    return true;
+}
+
+bool CDxInstanceBuffer::Lock(DxContext* context, uint32_t size, void** out, uint32_t* offset) {
+    if (!Reserve(context, m_cursor + size))
+        return false;
+    const uint32_t flags = m_cursor ? D3DLOCK_NOOVERWRITE : D3DLOCK_DISCARD;
+    if (D3d9Failed(m_buffer->Lock(m_cursor, size, out, flags))) {
+        context->devLost = true;
+        return false;
+    }
+    *offset = m_cursor;
+    m_cursor += size;
+    if (m_largest < m_capacity)
+        m_largest = m_capacity;
+    return true;
+}
+
+void CDxInstanceBuffer::Unlock(DxContext* context) {
+    (void)context;
+    DX9_CHECK_RESULT(m_buffer->Unlock());
+}
+
+void CDxInstanceBuffer::Release() {
+    if (!m_buffer)
+        return;
+    MemTrackExternalFree(m_buffer, MEM_EXTERNAL_KIND_VIDEO, m_capacity, MemCategoryGetInstanceBuffers());
+    m_buffer->Release();
+    m_buffer = nullptr;
+    m_capacity = 0;
+}
+
+// ---- The context's buffers -------------------------------------------------------------------------
+
+CDxBufferAllocator* Dx9BuffersGetAllocator(DxContext* context) {
+    if (!context->bufferAllocator)
+        context->bufferAllocator = MemNew<CDxBufferAllocator>(MemCategoryGetDDI(), context);
+    return context->bufferAllocator;
+}
+
+void Dx9BuffersEndFrame(DxContext* context) {
+    if (context->bufferAllocator)
+        context->bufferAllocator->EndFrame();
+    if (context->instanceBuffer)
+        context->instanceBuffer->EndFrame();
+}
+
+void Dx9BuffersShutdown(DxContext* context) {
+    ASSERTMSG(!context->drawInBatch, "!context->drawInBatch");
+    if (context->bufferAllocator) {
+        MemDelete(context->bufferAllocator);
+        context->bufferAllocator = nullptr;
+    }
+    if (const auto release = context->geometryRelease)
+        release(context);
+    context->streams = DxStreamState{};
+    context->fvf = 0;
+    if (context->instanceBuffer) {
+        MemDelete(context->instanceBuffer);
+        context->instanceBuffer = nullptr;
+    }
+}
+
+void Dx9BufferStartup() {
+    DdiModuleHooks hooks = DdiGetModuleHooks();
+    hooks.buffersEndFrame = &Dx9BuffersEndFrame;
+    hooks.buffersShutdown = &Dx9BuffersShutdown;
+    DdiSetModuleHooks(hooks);
+}

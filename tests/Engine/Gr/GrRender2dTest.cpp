@@ -1,0 +1,280 @@
+// The 2D renderer on the null device: quads merged into one task, state
+// changes that split tasks and those that do not, one task per text page,
+// geoset draws with their transform, and the draw batches as the command
+// stream carries them.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrDyn.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/GrFontModel.h"
+#include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrRender2d.h"
+#include "Engine/Gr/GrTrans.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/TestAssertion.h"
+
+namespace {
+
+constexpr Matrix43 IDENTITY = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+
+// One submitted batch: its records and, for a dynaset, the geometry it
+// writes when drawn.
+struct Batch {
+    uint32_t header[3];
+    uint32_t shader[4];
+    uint32_t textures[3];
+    GrRender2dDrawRecord draw;
+    std::vector<GrRender2dQuadVertex> quads;
+    std::vector<uint16_t> indices;
+    uint32_t vertexCount = 0;
+};
+
+std::mutex s_lock;
+std::vector<Batch> s_batches;
+
+void CaptureBatches(const DdiCmd* record) {
+    if (record->type != DDI_CMD_BATCH)
+        return;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(record);
+    Batch batch;
+    std::memcpy(batch.header, bytes, 12);
+    std::memcpy(batch.shader, bytes + 12, 16);
+    std::memcpy(batch.textures, bytes + 28, 12);
+    std::memcpy(&batch.draw, bytes + 40, sizeof(batch.draw));
+    if (batch.draw.type == 33) {
+        const uint32_t id = batch.draw.geometryId;
+        batch.vertexCount = GrDynasetDdiGetVertexCount(id);
+        const uint32_t fvf = GrDynasetDdiGetFvf(id);
+        batch.indices.resize(GrDynasetDdiGetIndexCount(id));
+        std::vector<uint8_t> vertices(size_t{batch.vertexCount} * 44);
+        uint32_t transformed = 0;
+        GrDynasetDdiOutput(batch.vertexCount, vertices.data(), fvf, static_cast<uint32_t>(batch.indices.size()),
+                           batch.indices.data(), id, batch.draw.matrixId, nullptr, 0, nullptr, &transformed, 0);
+        if (fvf == GR_RENDER2D_QUAD_FVF) {
+            batch.quads.resize(batch.vertexCount);
+            std::memcpy(batch.quads.data(), vertices.data(), vertices.size());
+        }
+    }
+    std::lock_guard<std::mutex> scope(s_lock);
+    s_batches.push_back(batch);
+}
+
+class GrRender2dTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        ASSERT_NE(Create(), nullptr);
+        Dx9ShaderStartup();
+        GrMaterialStartup();
+        GrTransAddRef();
+        for (uint32_t t = 0; t < GR_TRANSFORMS; ++t) {
+            GrTransPush(t);
+            GrTransLoadIdentity(t);
+        }
+        s_batches.clear();
+        DdiSetTraceHook(&CaptureBatches);
+        m_material = GrMaterialCreateFromTexture(Texture(4, 4), 0, 0, 0);
+        m_renderer = GrRender2dCreate();
+    }
+    void TearDown() override {
+        DdiSetTraceHook(nullptr);
+        m_renderer->Release();
+        m_material->Release();
+        for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
+            GrTransPop(t, 1);
+        GrTransRelease();
+        GrMaterialPurgeShaders(true);
+        GrDeviceTest::TearDown();
+    }
+
+    void Quad(float x0, float y0, float x1, float y1) {
+        m_renderer->AddQuad({x0, y0, x1, y1}, IDENTITY, 0, nullptr);
+    }
+
+    GrMaterial* m_material = nullptr;
+    IGrRender2d* m_renderer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GrRender2dTest, QuadsUnderOneStateShareOneDraw) {
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    Quad(0, 0, 10, 20);
+    m_renderer->SetViewport({0, 0, 1, 1});  // the current viewport: no split
+    Quad(30, 40, 50, 60);
+    m_renderer->End();
+    ASSERT_EQ(s_batches.size(), 1u);
+    const Batch& batch = s_batches[0];
+    EXPECT_EQ(std::vector<uint32_t>(batch.header, batch.header + 3), (std::vector<uint32_t>{12, 29, 192}));
+    EXPECT_EQ(batch.shader[0], 16u);
+    EXPECT_EQ(batch.shader[1], 36u);
+    EXPECT_EQ(batch.textures[1], 30u);
+    EXPECT_EQ(batch.textures[2], m_material->m_textureSet->GetId());
+    EXPECT_EQ(batch.draw.size, 152u);
+    EXPECT_EQ(batch.draw.type, 33u);
+    EXPECT_EQ(batch.draw.modelId, -1);
+    EXPECT_EQ(batch.draw.vertexBufferId, DDI_INVALID_ID);
+    EXPECT_EQ(batch.draw.technique, GR_RENDER2D_DEFAULT_TECHNIQUE);
+    EXPECT_EQ(batch.draw.four, 4u);
+    EXPECT_EQ(batch.draw.passPair[1], -1);
+    EXPECT_EQ(batch.vertexCount, 8u);
+    EXPECT_EQ(batch.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+    ASSERT_EQ(batch.quads.size(), 8u);
+    // Corners (x0, y0), (x0, y1), (x1, y0), (x1, y1) with (u, v) from the
+    // whole texture, v flipped.
+    const float expected[4][4] = {{0, 0, 0, 1}, {0, 20, 0, 0}, {10, 0, 1, 1}, {10, 20, 1, 0}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(batch.quads[k].x, expected[k][0]) << k;
+        EXPECT_FLOAT_EQ(batch.quads[k].y, expected[k][1]) << k;
+        EXPECT_FLOAT_EQ(batch.quads[k].tex[0][0], expected[k][2]) << k;
+        EXPECT_FLOAT_EQ(batch.quads[k].tex[0][1], expected[k][3]) << k;
+    }
+}
+
+TEST_F(GrRender2dTest, StateChangesSplitTasks) {
+    GrTexture* texture = Texture(8, 8);
+    const GrRender2dRect half = {0.5f, 0, 1, 0.5f};
+    Matrix43 shift = IDENTITY;
+    shift.m[0][3] = 100;
+    Matrix43 scaleU = IDENTITY;
+    scaleU.m[0][0] = 2;
+    const GrRender2dConstant constant = {7, {1, 2, 3, 4}};
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    Quad(0, 0, 1, 1);
+    m_renderer->SetViewport({0, 0, 0.5f, 0.5f});
+    Quad(0, 0, 1, 1);
+    m_renderer->SetTechniqueToken(0x1234);
+    m_renderer->SetTechniqueToken(0x1234);
+    Quad(0, 0, 1, 1);
+    m_renderer->SetShaderConstants(1, &constant);
+    m_renderer->SetShaderConstants(1, &constant);  // equal: no split
+    m_renderer->SetTextures(1, &texture, &half);
+    m_renderer->AddQuad({0, 0, 1, 1}, shift, 1, &scaleU);
+    m_renderer->End();
+    ASSERT_EQ(s_batches.size(), 4u);
+    EXPECT_EQ(s_batches[2].draw.technique, 0x1234u);
+    EXPECT_EQ(s_batches[3].draw.technique, 0x1234u) << "a new task keeps the state";
+    EXPECT_NE(s_batches[3].textures[2], s_batches[2].textures[2]);
+    const Batch& last = s_batches[3];
+    ASSERT_EQ(last.quads.size(), 4u);
+    EXPECT_FLOAT_EQ(last.quads[0].x, 100);
+    // Set 0 from the texture rectangle, scaled in u; set 1 the whole texture.
+    EXPECT_FLOAT_EQ(last.quads[0].tex[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(last.quads[0].tex[0][1], 0.5f);
+    EXPECT_FLOAT_EQ(last.quads[3].tex[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(last.quads[3].tex[1][0], 1.0f);
+}
+
+TEST_F(GrRender2dTest, EachTextPageIsOneTask) {
+    CGrFont* font = GrFontCreateDefault();
+    const std::u16string line(90, u'W');
+    TArray<GrFontPage> pages;
+    GrFontBuildModel(font, line.c_str(), 90, 21.0f, 0, 0, {-1e6f, -1e6f, 1e6f, 1e6f}, {255, 255, 255, 255}, 0,
+                     &pages);
+    const uint32_t pageCount = pages.Count();
+    ASSERT_GE(pageCount, 3u);
+    pages.Clear();
+    const uint32_t text = m_renderer->CreateText(
+        {font, line.c_str(), 90, 0, {255, 255, 255, 255}, 21.0f, {-1e6f, -1e6f, 1e6f, 1e6f}});
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    m_renderer->AddText(text, 5, 7);
+    m_renderer->End();
+    ASSERT_EQ(s_batches.size(), pageCount);
+    for (const Batch& batch : s_batches) {
+        EXPECT_EQ(batch.draw.type, 33u);
+        EXPECT_EQ(batch.vertexCount, 4u);
+        EXPECT_EQ(batch.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+        EXPECT_FLOAT_EQ(batch.draw.transform[3], 5.0f) << "translated by the position";
+        EXPECT_FLOAT_EQ(batch.draw.transform[7], 7.0f);
+    }
+    m_renderer->DestroyText(text);
+    GrFontFrame();
+    GrFontRelease(font);
+}
+
+TEST_F(GrRender2dTest, GeosetsDrawWithTheirBufferAndTransform) {
+    const float vertices[3][5] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
+    const uint16_t indices[3] = {0, 1, 2};
+    GrGeoSet* geoset = GrGeoCreate(3, GR_RENDER2D_TEXT_FVF, vertices, 3, indices, MemCategoryGetGr(), 1);
+    ASSERT_NE(geoset, nullptr);
+    Matrix43 transform = IDENTITY;
+    transform.m[1][3] = 9;
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    Quad(0, 0, 1, 1);
+    m_renderer->AddGeosetTransformed(geoset, transform);
+    Quad(0, 0, 1, 1);
+    m_renderer->End();
+    ASSERT_EQ(s_batches.size(), 3u);
+    uint32_t ids[2];
+    GrGeoGetIds(geoset, ids);
+    const GrRender2dDrawRecord& draw = s_batches[1].draw;
+    EXPECT_EQ(draw.type, 34u);
+    EXPECT_EQ(draw.geometryId, ids[0]);
+    EXPECT_EQ(draw.vertexBufferId, ids[1]);
+    EXPECT_FLOAT_EQ(draw.transform[7], 9.0f);
+    EXPECT_EQ(s_batches[2].vertexCount, 4u) << "the quad after the geoset starts a task of its own";
+    GrGeoRelease(geoset);
+}
+
+TEST_F(GrRender2dTest, EndRightAfterBeginSubmitsNothingAndLetsTheFrustumGo) {
+    GrFrustum* frustum = GrTransGetFrustum();
+    const uint32_t refs = frustum->GetRefCount();
+    m_renderer->Begin();
+    EXPECT_TRUE(m_renderer->IsInBegin());
+    EXPECT_EQ(frustum->GetRefCount(), refs + 1);
+    m_renderer->End();
+    EXPECT_FALSE(m_renderer->IsInBegin());
+    EXPECT_TRUE(s_batches.empty());
+    EXPECT_EQ(frustum->GetRefCount(), refs);
+}
+
+TEST_F(GrRender2dTest, MisuseIsAnAssertion) {
+    EXPECT_ASSERTION(Quad(0, 0, 1, 1), "m_taskHead != NULL");
+    EXPECT_ASSERTION(m_renderer->SetViewport({0, 0, 0.5f, 0.5f}), "m_taskHead != NULL");
+    m_renderer->Begin();
+    EXPECT_ASSERTION(m_renderer->Begin(), "m_taskHead == NULL");
+    EXPECT_ASSERTION(m_renderer->PopViewport(), "m_viewportStack.Count()");
+    EXPECT_ASSERTION(m_renderer->AddText(12345, 0, 0), "text != NULL");
+    EXPECT_ASSERTION(m_renderer->AddQuad({0, 0, 1, 1}, IDENTITY, 5, nullptr), "texCoordCount <= QuadVertex::TexCoords");
+    m_renderer->End();
+}
+
+TEST_F(GrRender2dTest, ImagesGiveTexturesAndRectanglesAndViewportsComeBack) {
+    GrTexture* texture = Texture(8, 8);
+    const uint32_t image = m_renderer->CreateImage(texture, {0.25f, 0.5f, 0.75f, 1.0f});
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    m_renderer->PushViewport();
+    m_renderer->SetViewport({0, 0, 0.5f, 0.5f});
+    m_renderer->SetImages(1, &image);
+    Quad(0, 0, 1, 1);
+    m_renderer->PopViewport();
+    Quad(0, 0, 1, 1);
+    m_renderer->End();
+    m_renderer->DestroyImage(image);
+    m_renderer->DestroyImage(image);  // no longer registered: nothing
+    ASSERT_EQ(s_batches.size(), 2u) << "popping the viewport splits the task";
+    EXPECT_NE(s_batches[0].textures[2], m_material->m_textureSet->GetId());
+    EXPECT_EQ(s_batches[1].textures[2], s_batches[0].textures[2]) << "the texture set stays";
+    ASSERT_EQ(s_batches[0].quads.size(), 4u);
+    EXPECT_FLOAT_EQ(s_batches[0].quads[0].tex[0][0], 0.25f);
+    EXPECT_FLOAT_EQ(s_batches[0].quads[0].tex[0][1], 1.0f);
+    EXPECT_FLOAT_EQ(s_batches[0].quads[3].tex[0][0], 0.75f);
+    EXPECT_FLOAT_EQ(s_batches[0].quads[3].tex[0][1], 0.5f);
+    EXPECT_FLOAT_EQ(s_batches[0].quads[0].tex[1][0], 0.0f) << "set 1 spans the whole texture";
+    EXPECT_FLOAT_EQ(s_batches[1].quads[0].tex[0][0], 0.25f) << "the rectangles last until End";
+}
