@@ -435,13 +435,14 @@ endif()
 
 # Model files: the chunk schemas of model files with their old versions and
 # the upgrades from them, the kit's data trees with their pointer-width
-# conversion, validation, the model file writer, and the
-# shared model files with their pack data, load stages, manager and preloads.
-# Textures, materials, geosets and the device check go through a render port
-# that the graphics layer fills.
+# conversion and vertex layouts, validation, the model file writer, the
+# shared model files with their pack data, load stages, manager and preloads,
+# and the geosets made from their meshes.
+# Textures, materials, cached geosets and the device check go through a
+# render port that the graphics layer fills.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
-  DEPS svc_asset)
+  DEPS svc_asset eng_gr)
 # VlModelTool writes a sample model file and prints what the manager loads.
 file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)
 if(VL_MODEL_TOOL_SOURCES)
@@ -481,7 +482,7 @@ endif()
 # head-part lists, dye palettes) and the colour records that shift dyes.
 vl_library(vara_composite
   ROOTS Vara/Composite/Data
-  DEPS svc_asset)
+  DEPS svc_asset eng_gr)
 
 # The web layer's script values: the trees of reference-counted values that
 # pass between game code and script pages. RapidJSON's value trees are the

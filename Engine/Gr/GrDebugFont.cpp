@@ -179,3 +179,36 @@ GrTexture* GrDebugFontCreate(const char16_t* face, int32_t pointSize, uint32_t s
     return s_textureMaker(bits, GR_FORMAT_ARGB_4444, width, height, 1, GR_DEBUG_FONT_TEXTURE_FLAGS,
                           GR_DEBUG_FONT_ALLOC_TAG);
 }
+
+bool GrDebugFontDrawLines(const char16_t* face, uint32_t lineHeight, uint32_t count, const char16_t* const* lines,
+                          uint32_t width, uint32_t height, uint8_t* coverage) {
+    char path[FACE_PATH_BYTES];
+    CDebugFace ft;
+    if (!DebugFindFace(face, 0, path) || FT_Init_FreeType(&ft.library) || FT_New_Face(ft.library, path, 0, &ft.face))
+        return false;
+    if (FT_Set_Pixel_Sizes(ft.face, 0, lineHeight))
+        return false;
+    // Shrink the em until ascender and descender fit the line.
+    const FT_Size_Metrics& m = ft.face->size->metrics;
+    const int64_t cell = ((m.ascender + 32) >> 6) + ((-m.descender + 32) >> 6);
+    if (cell > int64_t{lineHeight} &&
+        FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(std::max<int64_t>(int64_t{lineHeight} * lineHeight / cell, 1))))
+        return false;
+    std::vector<uint8_t> buffer(coverage, coverage + size_t{width} * height);
+    for (uint32_t i = 0; i < count; ++i) {
+        int64_t x = 0;
+        const int64_t y = int64_t{lineHeight} * i;
+        for (const char16_t* c = lines[i]; *c && x < width; ++c) {
+            DebugExtent extent{};
+            FT_Error error = 0;
+            if (!DebugMeasureChar(ft.face, *c, &extent, &error))
+                continue;
+            // The cell clear of the atlas drawing would cut the neighbour's
+            // overhang: draw over a zero cell instead.
+            DebugDrawChar(ft.face, *c, x, y, DebugExtent{0, 0}, &buffer, width, height);
+            x += extent.cx;
+        }
+    }
+    std::memcpy(coverage, buffer.data(), buffer.size());
+    return true;
+}

@@ -44,3 +44,11 @@ void GrDebugFontSetTextureMaker(GrTexFromBitsFn maker);
 GrTexture* GrDebugFontCreate(const char16_t* face, int32_t pointSize, uint32_t style, float scale,
                              uint32_t width, uint32_t height, uint32_t count, const uint16_t* chars,
                              GrDebugFontRect* rects, uint32_t* padding);
+
+// Draws count lines of text into an 8-bit coverage buffer of width x
+// height (zero-filled by the caller), line i with its cell top at row
+// lineHeight x i, the face sized so that a line fits lineHeight rows;
+// nothing lands outside the buffer. False, with the buffer untouched, when
+// the face cannot be loaded.
+bool GrDebugFontDrawLines(const char16_t* face, uint32_t lineHeight, uint32_t count, const char16_t* const* lines,
+                          uint32_t width, uint32_t height, uint8_t* coverage);

@@ -123,6 +123,14 @@ void IGrIdUnregister(GrIdObject* object) {
     object->m_type = DDI_IDS;
 }
 
+void IGrIdVisit(uint32_t kind, uint32_t id, void (*visit)(GrIdObject* object, void* context), void* context) {
+    ASSERTMSG(kind < DDI_IDS, "type < DDI_IDS");
+    IdTables& tables = Tables();
+    CLockReadScope scope(tables.lock);
+    const IdKindTable& table = tables.kinds[kind];
+    visit(id < table.refs.Count() ? table.refs[id] : nullptr, context);
+}
+
 GrIdObject* IGrIdDeref(uint32_t kind, uint32_t id) {
     ASSERTMSG(kind < DDI_IDS, "type < DDI_IDS");
     IdTables& tables = Tables();

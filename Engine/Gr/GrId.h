@@ -62,6 +62,10 @@ void IGrIdUnregister(GrIdObject* object);
 // The object of (kind, id): a null entry logs "Dereferenced id object of
 // type %u is null." and asserts "ptr"; another kind asserts "ptr->m_type == type".
 GrIdObject* IGrIdDeref(uint32_t kind, uint32_t id);
+// Calls visit with the object of (kind, id), or null when the id names none
+// (outside the table included), while the tables are held for reading: the
+// object cannot be unregistered meanwhile.
+void IGrIdVisit(uint32_t kind, uint32_t id, void (*visit)(GrIdObject* object, void* context), void* context);
 // The check of an object a caller holds for a kind: asserts "ptr", and a
 // mismatch logs "Unexpected type on id object.  Expected %u, got %u." first.
 GrIdObject* IGrIdCast(GrIdObject* object, uint32_t kind);

@@ -19,12 +19,15 @@ constexpr unsigned GR_COUNTER_FRAMES = 4;
 
 // Counters the graphics back end writes.
 constexpr unsigned GR_COUNTER_MODEL_LIST_RENDERS = 0;
+constexpr unsigned GR_COUNTER_DRAW_CALLS = 2;
 // Glyph pages in use, added at each font frame step.
 constexpr unsigned GR_COUNTER_FONT_PAGES = 3;
 constexpr unsigned GR_COUNTER_LIGHTS = 9;
 constexpr unsigned GR_COUNTER_LIGHTS_POINT = 10;
 constexpr unsigned GR_COUNTER_LIGHTS_SPOT = 11;
 constexpr unsigned GR_COUNTER_LIGHTS_VOLUME = 12;
+constexpr unsigned GR_COUNTER_MATERIALS = 13;
+constexpr unsigned GR_COUNTER_TEXTURE_SETS = 14;
 constexpr unsigned GR_COUNTER_MODEL_LIST_MODELS = 15;
 constexpr unsigned GR_COUNTER_DYNAMIC_OCCLUDERS = 16;
 constexpr unsigned GR_COUNTER_TEXTURES = 43;

@@ -34,6 +34,7 @@ constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 constexpr uint32_t WM_SYSKEYUP = 0x0105;
+constexpr uint32_t WM_SYSCHAR = 0x0106;
 constexpr uint32_t WM_IME_STARTCOMPOSITION = 0x010D;
 constexpr uint32_t WM_IME_ENDCOMPOSITION = 0x010E;
 constexpr uint32_t WM_IME_COMPOSITION = 0x010F;
@@ -82,6 +83,7 @@ constexpr uint32_t DBT_DEVNODES_CHANGED = 7;
 constexpr uint32_t DBT_DEVICEARRIVAL = 0x8000;
 
 // Virtual keys the layer names.
+constexpr uint32_t VK_TAB = 0x09;
 constexpr uint32_t VK_SNAPSHOT = 0x2C;
 constexpr uint32_t VK_PROCESSKEY = 0xE5;
 constexpr uint32_t VK_OEM_3 = 0xC0;

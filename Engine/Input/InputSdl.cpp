@@ -95,6 +95,11 @@ void FromKey(const SDL_KeyboardEvent& key, MessageList* out) {
         lParam |= INPUT_KEY_PREVIOUS_DOWN;
     const uint32_t message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     out->Add(key.windowID, message, virtualKey, lParam);
+    // A letter or digit pressed with ALT is a system character as well, as
+    // the system's message translation makes it (the device's overlay keys).
+    const SDL_Keycode sym = key.keysym.sym;
+    if (down && alt && ((sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9)))
+        out->Add(key.windowID, WM_SYSCHAR, static_cast<uint32_t>(sym), lParam);
 }
 
 void FromText(const SDL_TextInputEvent& text, MessageList* out) {

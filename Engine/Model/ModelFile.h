@@ -30,6 +30,7 @@ class IPackFile;
 class CLoadHandle;
 class CModelFileManager;
 struct KitAnimation;
+struct ModelMeshInfo;
 struct JmJob;
 struct JmGroup;
 
@@ -90,7 +91,15 @@ public:
     ModelGeoset* GetGeoset(uint32_t meshIndex, uint32_t lodIndex);
     bool AllLodIndicesPresent() const;
     const ModelSkeletonDataV63* GetSkeletonData() const { return m_skeletonData; }
+    // The bank in use: the chunk's, or once its kit blobs had to be widened,
+    // a copy whose entries hold the widened trees (the ANIM chunk is then
+    // discarded and m_chunkAnim cleared).
     const ModelFileAnimationBankV25* GetAnimationBank() const { return m_animationBank; }
+    // The pointer width of the bank's kit blobs: 8 once they are loaded.
+    unsigned BankPointerSize() const { return (m_flags & MODEL_PACK_FLAG_ANIM_COPIED) ? 8 : m_kitPointerSize; }
+    // The derived data of a GEOM mesh (meshIndex below the mesh count);
+    // false for a mesh without geometry.
+    bool GetMeshData(uint32_t meshIndex, ModelMeshInfo* info) const;
     // The runtime animation of bank entry index (null for a dropped one).
     const KitAnimation* GetKitAnimation(uint32_t index) const;
     const KitAnimation* GetSingleAnimation() const { return m_singleAnimation; }
@@ -128,6 +137,9 @@ private:
     static void ProcessJob(JmJob* job);
     void Process();
     void ConvertAnimation(uint32_t index);
+    bool CopyAnimationBank();
+    void CopySingleAnimation(uint32_t size);
+    void DiscardAnimChunk();
     void BuildBoneLookup();
     void Own(void* block);
 
@@ -161,6 +173,8 @@ private:
     ModelSkeletonDataV63* m_skeletonData = nullptr;
     ModelSkeletonOverridesV1* m_skeletonOverrides = nullptr;
     ModelFileAnimationBankV25* m_animationBank = nullptr;
+    ModelFileAnimationBankV25* m_bankSource = nullptr;  // the chunk's bank while a copy is converted
+    TArray<uint8_t> m_bankCopy;                         // the copy, pointing into itself
     TArray<const KitAnimation*> m_kitAnimations;
     const KitAnimation* m_singleAnimation = nullptr;
     JmJob* m_job = nullptr;
@@ -298,6 +312,11 @@ public:
     void PrependBankWaiter(ModelBankWaiter* model);
     void RemoveBankWaiter(ModelBankWaiter* model);
 
+    // With the redirect switch on, preloads are made under the file-name
+    // table's redirection of their name (a loose copy of an archive file).
+    void SetRedirect(bool on) { m_redirect = on; }
+    bool Redirect() const { return m_redirect; }
+
     // The largest file the manager reads (a setting; 256 MiB unless changed).
     void SetMaxFileBytes(uint32_t bytes) { m_maxFileBytes = bytes; }
     uint32_t MaxFileBytes() const { return m_maxFileBytes; }
@@ -331,6 +350,7 @@ private:
     void WaitPackData(TList<CModelFilePackData>& list);
 
     float m_keepTime = 0.0f;
+    bool m_redirect = false;
     uint32_t m_maxFileBytes = MODEL_FILE_MAX_BYTES_DEFAULT;
     ModelTexture* m_blankTexture = nullptr;
     ModelTexture* m_checkerTexture = nullptr;

@@ -289,6 +289,11 @@ void CModelFilePackData::ProcessJob(JmJob* job) { (*job->Data<CModelFilePackData
 
 void CModelFilePackData::Process() {
     m_animationBank = m_chunkAnim ? m_chunkAnim->bank : nullptr;
+    m_bankSource = m_animationBank;
+    // Blobs of a 32-bit file widen into new memory: the bank is copied so
+    // that its entries can point at the widened trees, and the chunk with
+    // the narrow blobs goes.
+    const bool copy = m_animationBank && m_kitPointerSize != 8 && CopyAnimationBank();
     if (m_animationBank) {
         const uint32_t count = m_animationBank->animationsCount;
         m_kitAnimations.SetCount(count);
@@ -313,12 +318,18 @@ void CModelFilePackData::Process() {
             for (uint32_t i = 0; i < count; ++i)
                 ConvertAnimation(i);
         }
+        m_bankSource = nullptr;
+        if (copy)
+            DiscardAnimChunk();
     } else if (m_chunkAnim && m_chunkAnim->anim.animation) {
         void* owned = nullptr;
-        m_singleAnimation = KitAnimationLoad(&m_chunkAnim->anim, m_kitPointerSize, &owned);
+        uint32_t size = 0;
+        m_singleAnimation = KitAnimationLoad(&m_chunkAnim->anim, m_kitPointerSize, &owned, &size);
         Own(owned);
         if (!m_singleAnimation)
             LogPrintfA(LOG_ERROR, "Model '%S': its animation was dropped", m_name ? m_name : u"");
+        else if (owned)
+            CopySingleAnimation(size);
     }
     if (m_chunkSkel && m_chunkSkel->skeletonData) {
         CCriticalSectionScope scope(m_lock);
@@ -329,19 +340,92 @@ void CModelFilePackData::Process() {
     m_processSync.Set();
 }
 
+// Copies the bank by its schema without the kit blobs, which the conversion
+// gives each copied entry afresh. False (no copy) when the bank cannot be
+// flattened.
+bool CModelFilePackData::CopyAnimationBank() {
+    const ModelFileAnimationBankV25& source = *m_animationBank;
+    const uint32_t count = source.animationsCount;
+    TArray<ModelAnimationDataV33> records;
+    TArray<ModelAnimationLodV25> lods;
+    TArray<ModelAnimationDataV33*> entries;
+    records.SetCount(count);
+    lods.SetCount(count);
+    entries.SetCount(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        entries[i] = nullptr;
+        if (!source.animations[i])
+            continue;
+        records[i] = *source.animations[i];
+        records[i].data = ModelKitBlob{};
+        if (records[i].animLod) {
+            lods[i] = *records[i].animLod;
+            lods[i].data = ModelKitBlob{};
+            records[i].animLod = &lods[i];
+        }
+        entries[i] = &records[i];
+    }
+    ModelFileAnimationBankV25 shell = source;
+    shell.animations = entries.Data();
+    if (!PackFlattenStruct(&shell, &m_bankCopy, MODEL_FILE_ANIMATION_BANK_V25) || m_bankCopy.Count() < sizeof shell) {
+        m_bankCopy = TArray<uint8_t>();
+        return false;
+    }
+    m_animationBank = reinterpret_cast<ModelFileAnimationBankV25*>(m_bankCopy.Data());
+    return true;
+}
+
+// A single animation that was widened: the chunk's record is replaced by a
+// copy that points at the widened tree.
+void CModelFilePackData::CopySingleAnimation(uint32_t size) {
+    auto* copy = static_cast<ModelFileAnimationV25*>(m_scratch.AllocZero(sizeof(ModelFileAnimationV25)));
+    copy->anim.animation = reinterpret_cast<uint8_t*>(const_cast<KitAnimation*>(m_singleAnimation));
+    copy->anim.animationCount = size;
+    DiscardAnimChunk();
+    m_chunkAnim = copy;
+}
+
+void CModelFilePackData::DiscardAnimChunk() {
+    for (uint32_t i = 0; i < m_lockedChunks.Count(); ++i)
+        if (m_lockedChunks[i] == MODEL_CHUNK_ANIM) {
+            m_packFile->UnlockChunk(MODEL_CHUNK_ANIM);
+            m_lockedChunks.RemoveAt(i);
+            break;
+        }
+    m_packFile->DeleteChunk(MODEL_CHUNK_ANIM);
+    m_flags |= MODEL_PACK_FLAG_ANIM_COPIED;
+    m_chunkAnim = nullptr;
+}
+
+// Gives a copied bank entry the loaded tree in place of its blob.
+static void SetLoadedBlob(ModelKitBlob* blob, const KitAnimation* tree, uint32_t size) {
+    blob->animation = reinterpret_cast<uint8_t*>(const_cast<KitAnimation*>(tree));
+    blob->animationCount = size;
+    blob->pointers = nullptr;
+    blob->pointersCount = 0;
+}
+
 // A kit blob that does not load drops its animation: nothing may play it.
 void CModelFilePackData::ConvertAnimation(uint32_t index) {
-    ModelAnimationDataV33* animation = m_animationBank->animations[index];
+    ModelAnimationDataV33* animation = m_bankSource->animations[index];
+    ModelAnimationDataV33* target = m_animationBank->animations[index];
     if (!animation)
         return;
     void* owned = nullptr;
-    const KitAnimation* kit = KitAnimationLoad(&animation->data, m_kitPointerSize, &owned);
+    uint32_t size = 0;
+    const KitAnimation* kit = KitAnimationLoad(&animation->data, m_kitPointerSize, &owned, &size);
     Own(owned);
     bool ok = kit != nullptr;
+    if (ok && target != animation)
+        SetLoadedBlob(&target->data, kit, size);
     if (ok && animation->animLod && animation->animLod->data.animation) {
         void* lodOwned = nullptr;
-        ok = KitAnimationLoad(&animation->animLod->data, m_kitPointerSize, &lodOwned) != nullptr;
+        uint32_t lodSize = 0;
+        const KitAnimation* lod = KitAnimationLoad(&animation->animLod->data, m_kitPointerSize, &lodOwned, &lodSize);
         Own(lodOwned);
+        ok = lod != nullptr;
+        if (ok && target != animation)
+            SetLoadedBlob(&target->animLod->data, lod, lodSize);
     }
     if (!ok) {
         LogPrintfA(LOG_ERROR, "Model '%S': animation %u dropped", m_name ? m_name : u"", index);
@@ -406,6 +490,16 @@ ModelGeoset* CModelFilePackData::GetGeoset(uint32_t meshIndex, uint32_t lodIndex
     if (level[meshIndex])
         port->GeosetAddRef(level[meshIndex]);
     return level[meshIndex];
+}
+
+bool CModelFilePackData::GetMeshData(uint32_t meshIndex, ModelMeshInfo* info) const {
+    ASSERTMSG(m_chunkGeom && meshIndex < m_chunkGeom->meshesCount, "submodelIndex < m_chunkGeom->meshCount");
+    const ModelMeshDataV66* mesh = m_chunkGeom->meshes[meshIndex];
+    if (!mesh) {
+        *info = ModelMeshInfo{};
+        return false;
+    }
+    return ModelMeshGetData(*mesh, info);
 }
 
 bool CModelFilePackData::AllLodIndicesPresent() const {
@@ -480,6 +574,8 @@ void CModelFilePackData::Unload() {
     m_skeletonData = nullptr;
     m_skeletonOverrides = nullptr;
     m_animationBank = nullptr;
+    m_bankSource = nullptr;
+    m_bankCopy = TArray<uint8_t>();
     m_singleAnimation = nullptr;
     m_kitAnimations.Clear();
     IModelRenderPort* port = ModelFileGetRenderPort();

@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/Model/ModelFileInt.h"
+#include "Services/FileNameTable/FileNameTable.h"
 #include "Services/Packfile/Packfile.h"
 
 ModelMaterial* ModelFileCreateMaterial(const ModelMaterialDataV65& material, uint32_t variantFlags, int category,
@@ -28,6 +29,8 @@ void ModelFilePreloadRelease(const char16_t* name, uint64_t token) {
 ModelFilePreload* CModelFileManager::PreloadAdd(const char16_t* name, uint64_t token, uint32_t variantFlags,
                                                 uint32_t textureArgument, const ModelMemCategorySet& categories,
                                                 uint8_t memTag) {
+    if (m_redirect)
+        name = FileNameTableRedirectPath(name);
     CModelFilePackData* pack = GetPackData(name, nullptr, 0, categories, memTag);
     ASSERTMSG(pack, "packFile");
     const ModelFileKey key = {token, pack, variantFlags};
@@ -85,10 +88,19 @@ void CModelFileManager::FinishPreload(ModelFilePreload* preload) {
     }
 }
 
+// A preload made while the redirect switch was on sits under the redirected
+// name's pack data: with the file-name table active, a miss is retried there.
 ModelFilePreload* CModelFileManager::FindPreload(const char16_t* name, uint64_t token, uint32_t variantFlags) {
     CModelFilePackData* pack = m_packFileTable.Find(name);
+    ModelFilePreload* preload = pack ? m_preloadTable.Find(ModelFileKey{token, pack, variantFlags}) : nullptr;
+    if (!preload && FileNameTableIsActive()) {
+        if (CModelFilePackData* redirected = m_packFileTable.Find(FileNameTableRedirectPath(name))) {
+            pack = redirected;
+            preload = m_preloadTable.Find(ModelFileKey{token, pack, variantFlags});
+        }
+    }
     ASSERTMSG(pack, "packFile");
-    return m_preloadTable.Find(ModelFileKey{token, pack, variantFlags});
+    return preload;
 }
 
 bool CModelFileManager::IsPreloadReady(const char16_t* name, uint64_t token, uint32_t variantFlags) {

@@ -112,13 +112,13 @@ const ModelAnimationDataV33* FindAnimation(const ModelFileAnimationBankV25& bank
 const uint32_t MODEL_TO_GR_SORT[MODEL_SORT_ORDER_COUNT] = {0, 2, 2, 3, 6, 8, 8, 9, 9, 9, 5, 12, 12, 12, 12, 13, 14};
 
 uint32_t ModelVertexStride(uint32_t fvf) {
-    if ((fvf & ~VERTEX_KNOWN_BITS) || (GrFvfTexCoordCount(fvf) && GrFvfTexCoordCountF16(fvf)))
+    if ((fvf & ~VERTEX_KNOWN_BITS) || (GR_FVF_TEXCOORD_COUNT(fvf) && GR_FVF_TEXCOORD_COUNT_F16(fvf)))
         return 0;
     uint32_t stride = 0;
     for (const VertexElement& element : VERTEX_ELEMENTS)
         if (fvf & element.bit)
             stride += 4u * element.dwords + 2u * element.words;
-    return stride + 8 * GrFvfTexCoordCount(fvf) + 4 * GrFvfTexCoordCountF16(fvf);
+    return stride + 8 * GR_FVF_TEXCOORD_COUNT(fvf) + 4 * GR_FVF_TEXCOORD_COUNT_F16(fvf);
 }
 
 uint32_t ModelVertexElementOffset(uint32_t fvf, uint32_t elementBit) {
@@ -155,8 +155,8 @@ bool ModelVertexSwap(uint32_t fvf, uint8_t* bytes, uint32_t size, unsigned code)
             SwapDwords(p, element.dwords);
             SwapWords(p, element.words);
         }
-        SwapDwords(p, 2 * GrFvfTexCoordCount(fvf));
-        SwapWords(p, 2 * GrFvfTexCoordCountF16(fvf));
+        SwapDwords(p, 2 * GR_FVF_TEXCOORD_COUNT(fvf));
+        SwapWords(p, 2 * GR_FVF_TEXCOORD_COUNT_F16(fvf));
     }
     ASSERT(p == term);
     return true;
@@ -214,6 +214,74 @@ void ModelUtilBuildName(const char16_t* const* names, unsigned count, uint64_t t
             out->Add(static_cast<char16_t>(*c));
     }
     out->Add(0);
+}
+
+namespace {
+
+bool RecordNamed(const ModelBoneData& bone, uint64_t token) {
+    if (!bone.Name)
+        return false;
+    if (Token64(bone.Name).Bits() == token)
+        return true;
+    const char* colon = std::strchr(bone.Name, ':');
+    return colon && Token64(colon + 1).Bits() == token;
+}
+
+}  // namespace
+
+int ModelUtilFindNamedRecord(const ModelGrannySkeletonV1& skeleton, uint64_t token) {
+    for (uint32_t i = 0; i < skeleton.BonesCount; ++i)
+        if (RecordNamed(skeleton.Bones[i], token))
+            return static_cast<int>(i);
+    return -1;
+}
+
+const ModelBoneData* ModelUtilFindNamedRecordData(const ModelGrannySkeletonV1& skeleton, uint64_t token) {
+    const int index = ModelUtilFindNamedRecord(skeleton, token);
+    return index < 0 ? nullptr : &skeleton.Bones[index];
+}
+
+void ModelUtilCollectRecords(const ModelGrannySkeletonV1& skeleton, uint32_t parentIndex, TArray<uint32_t>* out) {
+    for (uint32_t i = 0; i < skeleton.BonesCount; ++i)
+        if (skeleton.Bones[i].ParentIndex == parentIndex)
+            out->Add(i);
+}
+
+void ModelUtilRenameToken(const char* source, char* dest, unsigned destChars,
+                          const TDictionary<uint64_t, uint64_t>& replacements) {
+    ASSERT(destChars);
+    const size_t length = std::min<size_t>(std::strlen(source), destChars - 1);
+    std::memcpy(dest, source, length);
+    dest[length] = 0;
+    const uint64_t* replacement = replacements.Get(ModelBoneToken(source));
+    if (!replacement)
+        return;
+    char* colon = std::strchr(dest, ':');
+    char* tail = colon ? colon + 1 : dest;
+    Token64::ToString(tail, static_cast<unsigned>(destChars - (tail - dest)), Token64(*replacement));
+}
+
+bool ModelMeshGetData(const ModelMeshDataV66& mesh, ModelMeshInfo* info) {
+    *info = ModelMeshInfo{};
+    const ModelMeshGeometryV1* geometry = mesh.geometry;
+    if (!geometry)
+        return false;
+    info->fvf = geometry->verts.mesh.fvf;
+    info->vertexCount = geometry->verts.vertexCount;
+    info->vertices = geometry->verts.mesh.vertices;
+    info->lodCount = 1 + std::min<uint32_t>(geometry->lodsCount, 2);
+    info->indexCount[0] = geometry->indices.indicesCount;
+    info->indices[0] = geometry->indices.indices;
+    for (uint32_t l = 1; l < info->lodCount; ++l) {
+        info->indexCount[l] = geometry->lods[l - 1].indicesCount;
+        info->indices[l] = geometry->lods[l - 1].indices;
+    }
+    std::memcpy(info->minBound, mesh.minBound, sizeof info->minBound);
+    std::memcpy(info->maxBound, mesh.maxBound, sizeof info->maxBound);
+    info->morphTargetCount = mesh.morphTargetsCount;
+    info->boneBindingCount = mesh.boneBindingsCount;
+    info->boneBindings = mesh.boneBindings;
+    return true;
 }
 
 bool ModelUtilVertexBounds(const uint8_t* vertices, uint32_t fvf, uint32_t vertexCount, float outMin[3],

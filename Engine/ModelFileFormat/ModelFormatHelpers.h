@@ -7,28 +7,18 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Engine/Gr/GrFvf.h"
 
+struct ModelBoneData;
 struct ModelFileAnimationBankV25;
 struct ModelGrannySkeletonV1;
+struct ModelMeshDataV66;
 struct ModelMaterialDataV65;
 
-// Vertex formats.
-constexpr uint32_t GR_FVF_POSITION = 0x1;
-constexpr uint32_t GR_FVF_GROUP = 0x4;
-constexpr uint32_t GR_FVF_NORMAL = 0x8;
-constexpr uint32_t GR_FVF_TANGENT = 0x20;
-constexpr uint32_t GR_FVF_BITANGENT = 0x40;
-constexpr uint32_t GR_FVF_POSITION_COMPRESSED = 0x10000000;
-constexpr unsigned GrFvfTexCoordCount(uint32_t fvf) {
-    const uint32_t bits = (fvf >> 8) & 0xFF;
-    return bits ? 32u - static_cast<unsigned>(__builtin_clz(bits)) : 0;
-}
-constexpr unsigned GrFvfTexCoordCountF16(uint32_t fvf) {
-    const uint32_t bits = (fvf >> 16) & 0xFF;
-    return bits ? 32u - static_cast<unsigned>(__builtin_clz(bits)) : 0;
-}
-// Bytes of one vertex; 0 for a format that is not valid (unknown bits, or
-// both kinds of texture coordinates).
+// Vertex formats, in the graphics library's format bits. Bytes of one
+// vertex; 0 for a format that is not valid (unknown bits, or both kinds of
+// texture coordinates).
 uint32_t ModelVertexStride(uint32_t fvf);
 // Where an element starts inside a vertex of the format (the format must
 // hold it and be valid).
@@ -57,6 +47,38 @@ uint64_t ModelUtilBoneToken(const ModelGrannySkeletonV1& skeleton, uint32_t bone
 // Each name followed by '_', then the token's text when it is not 0; the
 // name of a model merged from parts.
 void ModelUtilBuildName(const char16_t* const* names, unsigned count, uint64_t token, TArray<char16_t>* out);
+// The first bone whose whole name, or whose name after its first ':', has the
+// token; -1 (null) when none has.
+int ModelUtilFindNamedRecord(const ModelGrannySkeletonV1& skeleton, uint64_t token);
+const ModelBoneData* ModelUtilFindNamedRecordData(const ModelGrannySkeletonV1& skeleton, uint64_t token);
+// Appends the indices of the bones whose parent index is parentIndex (the
+// roots for 0xFFFFFFFF), in bone order.
+void ModelUtilCollectRecords(const ModelGrannySkeletonV1& skeleton, uint32_t parentIndex, TArray<uint32_t>* out);
+// Copies the name into dest (destChars >= 1, cut to fit); when the token of
+// the name after its last ':' maps to a replacement, the replacement's text
+// takes the place of the copy's text after its first ':' (the whole text
+// when it has none). Mirrored skeletons pair their bones this way.
+void ModelUtilRenameToken(const char* source, char* dest, unsigned destChars,
+                          const TDictionary<uint64_t, uint64_t>& replacements);
+
+// What the runtime reads of one mesh of the GEOM chunk: its vertices,
+// indices of each level of detail, box, morph targets and bone bindings.
+struct ModelMeshInfo {
+    uint32_t fvf;
+    uint32_t vertexCount;
+    const uint8_t* vertices;
+    uint32_t lodCount;  // levels with an index list: 1 + the mesh's lods
+    uint32_t indexCount[3];
+    const uint16_t* indices[3];
+    float minBound[3];
+    float maxBound[3];
+    uint32_t morphTargetCount;
+    uint32_t boneBindingCount;
+    const uint64_t* boneBindings;
+};
+// False (info zeroed) for a mesh without geometry.
+bool ModelMeshGetData(const ModelMeshDataV66& mesh, ModelMeshInfo* info);
+
 // The component-wise minimum and maximum of the first three floats of each
 // vertex. False for no vertices or a format that is not valid.
 bool ModelUtilVertexBounds(const uint8_t* vertices, uint32_t fvf, uint32_t vertexCount, float outMin[3],

@@ -54,6 +54,11 @@ CCriticalSection s_gateLock;
 CCriticalSection s_listenerLock;
 TTagList<IPortalCliEventNotify> s_listeners;
 CStsInetSocket* s_current;  // under s_listenerLock
+// The links that are up, which the connection count counts: a login that
+// moves to another host brings its new link up before the old one closes.
+constexpr unsigned PORTAL_CLI_LINKS_TRACKED = 8;
+CStsInetSocket* s_linksUp[PORTAL_CLI_LINKS_TRACKED];  // under s_listenerLock
+unsigned s_linksUpCount;                               // under s_listenerLock
 Guid s_userId;
 PortalCliConnectionHook s_authConnected;
 PortalCliConnectionHook s_authDisconnected;
@@ -138,18 +143,38 @@ void PortalCliSetCurrent(CStsInetSocket* connection) {
     s_current = connection;
 }
 
+namespace {
+
+// Counts a link that came up (once; beyond the tracked number it goes
+// uncounted rather than unbalanced).
+void CountLinkUp(CStsInetSocket* connection) {
+    CCriticalSectionScope scope(s_listenerLock);
+    for (unsigned i = 0; i < s_linksUpCount; ++i)
+        if (s_linksUp[i] == connection)
+            return;
+    if (s_linksUpCount == PORTAL_CLI_LINKS_TRACKED)
+        return;
+    s_linksUp[s_linksUpCount++] = connection;
+    g_portalCliStats[PORTAL_CLI_STAT_CONNECTIONS].fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void PortalCliForget(CStsInetSocket* connection) {
-    bool was;
     {
         CCriticalSectionScope scope(s_listenerLock);
-        was = s_current == connection;
-        if (was)
+        if (s_current == connection)
             s_current = nullptr;
+        for (unsigned i = 0; i < s_linksUpCount; ++i) {
+            if (s_linksUp[i] == connection) {
+                s_linksUp[i] = s_linksUp[--s_linksUpCount];
+                g_portalCliStats[PORTAL_CLI_STAT_CONNECTIONS].fetch_sub(1, std::memory_order_relaxed);
+                break;
+            }
+        }
     }
     if (s_authDisconnected)
         s_authDisconnected(connection);
-    if (was)
-        g_portalCliStats[PORTAL_CLI_STAT_CONNECTIONS].fetch_sub(1, std::memory_order_relaxed);
 }
 
 template <class M>
@@ -212,7 +237,7 @@ public:
         PortalCliSetCurrent(socket);
         if (s_authConnected)
             s_authConnected(socket);
-        g_portalCliStats[PORTAL_CLI_STAT_CONNECTIONS].fetch_add(1, std::memory_order_relaxed);
+        CountLinkUp(socket);
     }
     void OnLinkClosing(CStsInetSocket* socket) override { PortalCliForget(socket); }
     void OnConnectFailed(CStsInetSocket*) override {

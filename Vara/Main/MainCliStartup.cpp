@@ -48,6 +48,8 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrPerfGraph.h"
+#include "Engine/Gr/Dx9/Dx9PerfGraph.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Input/Input.h"
@@ -136,11 +138,13 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Error", ErrLinuxStartup},
     {"Engine/Gr/GrId", GrIdStartup},
     {"Engine/Gr/GrPerf", GrPerfStartup},
+    {"Engine/Gr/GrPerfGraph", GrPerfGraphStartup},
     {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
     {"Engine/Gr/Dx9/Dx9Shader", Dx9ShaderStartup},
     {"Engine/Gr/Dx9/Dx9Buffer", Dx9BufferStartup},
     {"Engine/Gr/Dx9/Dx9Draw", Dx9DrawStartup},
     {"Engine/Gr/Dx9/Dx9Geometry", Dx9GeometryStartup},
+    {"Engine/Gr/Dx9/Dx9PerfGraph", Dx9PerfGraphsStartup},
     {"Engine/Gr/Dev/GrDevRenderList", GrDevRenderListStartup},
     {"Engine/Gr/GrTex2d", GrTextureModulesStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},

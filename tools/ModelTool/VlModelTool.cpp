@@ -219,8 +219,10 @@ int Upgrade(const char* path) {
 
 void PrintChunks(const CModelFilePackData& pack) {
     std::printf("chunks:");
+    // A widened animation bank lives on in a copy after its chunk is gone.
+    const void* anim = pack.m_chunkAnim ? static_cast<const void*>(pack.m_chunkAnim) : pack.GetAnimationBank();
     const std::pair<const char*, const void*> chunks[] = {
-        {"MODL", pack.m_chunkModl}, {"ANIM", pack.m_chunkAnim}, {"COLL", pack.m_chunkColl}, {"PRPS", pack.m_chunkPrps},
+        {"MODL", pack.m_chunkModl}, {"ANIM", anim}, {"COLL", pack.m_chunkColl}, {"PRPS", pack.m_chunkPrps},
         {"SKEL", pack.m_chunkSkel}, {"TOOL", pack.m_chunkTool}, {"GEOM", pack.m_chunkGeom}, {"EXPA", pack.m_chunkExpa}};
     for (const auto& [name, record] : chunks)
         if (record)
@@ -312,9 +314,7 @@ int InfoCommand(const char* path) {
     PrintMaterials(pack.m_chunkModl);
     PrintBones(pack.GetSkeletonData());
     PrintMeshes(pack.m_chunkGeom);
-    // The blobs' width is the file's layout, read from its header.
-    const unsigned width = s_bytes.size() >= 4 && (s_bytes[2] & 4) ? 8 : 4;
-    PrintAnimations(pack, width);
+    PrintAnimations(pack, pack.BankPointerSize());
     model->Release();
     manager->WaitAll();
     manager->ReleaseAll();

@@ -11,6 +11,7 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrPerf.h"
 
 namespace {
 
@@ -281,6 +282,19 @@ void IGrDeviceRenderItems(uint32_t passFlags, CGrDevice* device, GrRenderItem** 
     WalkChain(chain, [&](GrRenderItem* item) { writer.Item(item); });
     ASSERTMSG(static_cast<uint32_t>(writer.End() - base) == batchBytes, "(unsigned)(cmdPtr - basePtr) == batchBytes");
     IGrDeviceAddFrameFlags(writer.ItemFlags());
+    // Draws, and the material and texture-set changes between them.
+    uint32_t draws = 0, materials = 0, textureSets = 0;
+    uint32_t material = NO_ID, textureSet = NO_ID;
+    WalkChain(chain, [&](const GrRenderItem* item) {
+        materials += item->materialId != material;
+        textureSets += item->textureSetId != textureSet;
+        material = item->materialId;
+        textureSet = item->textureSetId;
+        ++draws;
+    });
+    GrPerfAddCounter(GR_COUNTER_DRAW_CALLS, draws);
+    GrPerfAddCounter(GR_COUNTER_MATERIALS, materials);
+    GrPerfAddCounter(GR_COUNTER_TEXTURE_SETS, textureSets);
     DdiCommit(base);
 }
 
@@ -343,15 +357,70 @@ void IGrDeviceRenderAllGroups(CGrDevice* device, uint32_t passFlags, uint32_t gr
     IGrDeviceEmptyGroups(groups);
 }
 
+namespace {
+
+// Lists of models name render models only (asserts on another kind of object).
+void CheckModelKind(const GrSceneHooks& hooks, GrModel* model) {
+    if (hooks.modelIdObject)
+        IGrIdCast(hooks.modelIdObject(model), DDI_ID_MODEL);
+}
+
+}  // namespace
+
 void IGrDeviceRenderModelListPath(uint32_t count, GrModel* const* models, GrTexture* scene, uint32_t passFlags) {
     CGrDevice* device = IGrDeviceGet();
     ++device->m_frameStamp;
     IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
     const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i) {
+        CheckModelKind(hooks, models[i]);
         GR_HOOK(hooks, modelQueue, models[i], nullptr, device->m_frameStamp, passFlags);
+    }
     IGrDeviceSetPassTextures(scene, nullptr, nullptr);
     IGrDeviceRenderAllGroups(device, passFlags, GR_SORT_GROUPS);
+}
+
+void IGrDeviceRenderSceneList(CGrDevice* device, uint32_t count, GrModel* const* models, GrCamera* camera,
+                              uint32_t passFlags) {
+    device->BeginSubFrame();
+    GrPerfAddCounter(GR_COUNTER_MODEL_LIST_RENDERS, 1);
+    GrPerfAddCounter(GR_COUNTER_MODEL_LIST_MODELS, count);
+    ++device->m_frameStamp;
+    IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    for (uint32_t i = 0; i < count; ++i)
+        GR_HOOK(hooks, modelQueue, models[i], camera, device->m_frameStamp, passFlags);
+    IGrDeviceRenderGroups(device, passFlags);
+    device->EndSubFrame();
+}
+
+namespace {
+
+TArray<GrModel*> s_cameraModels{64};
+
+}  // namespace
+
+void IGrDeviceRenderCameraList(CGrDevice* device, GrCamera* camera, uint32_t passFlags, uint32_t count,
+                               GrModel* const* models) {
+    s_cameraModels.SetCount(0);
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    for (uint32_t i = 0; i < count; ++i) {
+        CheckModelKind(hooks, models[i]);
+        s_cameraModels.Add(models[i]);
+    }
+    IGrDeviceRenderSceneList(device, s_cameraModels.Count(), s_cameraModels.Data(), camera, passFlags);
+}
+
+void IGrDeviceRenderCameraPath(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
+                               GrTexture* copySource, GrTexture* copyTarget) {
+    IGrDeviceSetPassTextures(scene, copySource, copyTarget);
+    if (passFlags & GR_PASS_NO_SCENE)
+        return;
+    s_cameraModels.SetCount(0);
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    if (!hooks.cameraSceneModels || !hooks.cameraSceneModels(camera, &s_cameraModels))
+        return;
+    IGrDeviceRenderSceneList(device, s_cameraModels.Count(), s_cameraModels.Data(), camera, passFlags);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
+
 class CGrDevice;
 class GrIdObject;
 class GrMaterial;
@@ -45,6 +47,12 @@ struct GrSceneHooks {
     // Appends a render model's items for this frame stamp to the sort
     // groups (IGrDeviceQueueItem); camera null for the model-list path.
     void (*modelQueue)(GrModel* model, GrCamera* camera, uint32_t frameStamp, uint32_t passFlags);
+    // Prepares a camera's scene and appends its models; false when the
+    // camera has no scene.
+    bool (*cameraSceneModels)(GrCamera* camera, TArray<GrModel*>* out);
+    // A render model as the id object it is (for the kind checks of lists
+    // of models); null without the render scene.
+    GrIdObject* (*modelIdObject)(GrModel* model);
     // A render model's published bound: centre (x, y, z, w), extent (x, y,
     // z, w). Checks the object first ("ptr", then its kind).
     void (*modelGetBound)(GrModel* model, float out[8]);

@@ -18,6 +18,7 @@
 #include "Core/Collections/Array.h"
 
 class CGrDevice;
+struct GrCamera;
 class GrTexture;
 class IDirect3DQuery9;
 struct GrModel;
@@ -138,6 +139,19 @@ void IGrDeviceRenderAllGroups(CGrDevice* device, uint32_t passFlags, uint32_t gr
 // items queued (the scene's modelQueue hook), then groups 1-14 as one batch
 // with the scene texture on stage 3.
 void IGrDeviceRenderModelListPath(uint32_t count, GrModel* const* models, GrTexture* scene, uint32_t passFlags);
+// The scene-list path: one sub-frame that counts a render list and its
+// models, a new frame stamp, the groups emptied, every model's items queued
+// for the camera, then the full pass order.
+void IGrDeviceRenderSceneList(CGrDevice* device, uint32_t count, GrModel* const* models, GrCamera* camera,
+                              uint32_t passFlags);
+// An explicit list of models (each checked to be a model) for a camera.
+void IGrDeviceRenderCameraList(CGrDevice* device, GrCamera* camera, uint32_t passFlags, uint32_t count,
+                               GrModel* const* models);
+// A camera's render: the pass's textures, then (unless the pass flags hold
+// GR_PASS_NO_SCENE) the models of the camera's prepared scene through the
+// scene-list path.
+void IGrDeviceRenderCameraPath(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
+                               GrTexture* copySource, GrTexture* copyTarget);
 // Fills the front end's model-list slot with that path.
 void GrDevRenderListStartup();
 

@@ -5,6 +5,7 @@
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 
 #include <bit>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -43,6 +44,47 @@ uint32_t PadTo(uint32_t offset, uint32_t stride) {
     const uint32_t rest = stride ? offset % stride : 0;
     return rest ? stride - rest : 0;
 }
+
+constexpr uint8_t RUN_KEY_DYNAMIC = 0x40;
+
+// The longest run of clear bits, run by run.
+uint32_t LongestFreeRun(uint32_t mask) {
+    uint64_t free = ~uint64_t{mask} & 0xFFFFFFFFu;
+    uint32_t longest = 0;
+    while (free) {
+        free >>= std::countr_zero(free);
+        const uint32_t run = static_cast<uint32_t>(std::countr_one(free));
+        longest = run > longest ? run : longest;
+        free >>= run;
+    }
+    return longest;
+}
+
+// The first index from i whose key lies in [low, high], or count. Keys and
+// bounds are below 0x80, so adding 0x80 - low to a byte sets its top bit
+// exactly when the key is at least low, and adding 0x7F - high exactly when
+// it is above high, without a carry into the next byte: eight keys a step.
+unsigned NextKeyIn(const uint8_t* keys, unsigned i, unsigned count, uint32_t low, uint32_t high) {
+    static_assert(std::endian::native == std::endian::little, "the first key is the lowest byte");
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t TOPS = 0x8080808080808080ull;
+    const uint64_t atLeastLow = ONES * (0x80 - low);
+    const uint64_t aboveHigh = ONES * (0x7F - high);
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, keys + i, sizeof(word));
+        if (const uint64_t hits = (word + atLeastLow) & ~(word + aboveHigh) & TOPS)
+            return i + static_cast<unsigned>(std::countr_zero(hits)) / 8;
+    }
+    for (; i < count; ++i) {
+        if (keys[i] >= low && keys[i] <= high)
+            return i;
+    }
+    return count;
+}
+
+// Slices are powers of two: a shift divides by them.
+uint32_t SliceShift(uint32_t slice) { return static_cast<uint32_t>(std::countr_zero(slice)); }
 
 // Frames since a stamp; the counter wraps.
 uint32_t Age(uint32_t now, uint32_t stamp) { return now - stamp; }
@@ -125,6 +167,13 @@ CDxBuffer* CDxBufferAllocator::CreateBuffer(DxContext* context, uint32_t pool, b
     ClassList(pool, isVertex).InsertTail(buffer);
     m_buffers.InsertTail(buffer);
     ++m_bufferCount;
+    buffer->isVertex = isVertex;
+    buffer->slot = 0;
+    if (pool != BUFFER_POOL_UNPACKED) {
+        buffer->slot = m_slotBuffers[isVertex][pool].Add(buffer);
+        m_runKeys[isVertex][pool].Add(0);
+        UpdateRunKey(buffer);
+    }
 
     D3DPOOL d3dPool = D3DPOOL_DEFAULT;
     D3d9Result result = CreateDeviceBuffer(context, buffer, isVertex, d3dPool);
@@ -169,6 +218,14 @@ void CDxBufferAllocator::DestroyBuffer(CDxBuffer* buffer) {
         m_totalBytes -= buffer->size;
         ReleaseDeviceBuffer(buffer);
     }
+    if (buffer->pool != BUFFER_POOL_UNPACKED) {
+        const bool isVertex = buffer->isVertex;
+        TArray<CDxBuffer*>& slots = m_slotBuffers[isVertex][buffer->pool];
+        slots.RemoveAt(buffer->slot);
+        m_runKeys[isVertex][buffer->pool].RemoveAt(buffer->slot);
+        for (unsigned i = buffer->slot; i < slots.Count(); ++i)
+            slots[i]->slot = i;
+    }
     buffer->allLink.Unlink();
     buffer->classLink.Unlink();
     --m_bufferCount;
@@ -195,7 +252,7 @@ void CDxBufferAllocator::DropRecord(CDxBufferAlloc* alloc) {
     alloc->buffer = nullptr;
     alloc->bufferLink.Unlink();
     alloc->pendingLink.Unlink();
-    m_spare.InsertTail(alloc);
+    m_spare.InsertHead(alloc);  // the record freed last is reused first
 }
 
 void CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t startBit, uint32_t bitCount,
@@ -213,17 +270,31 @@ void CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t
     buffer->usedBytes += alloc->size;
     buffer->bitMask |= alloc->bitMask;
     buffer->freeSlices -= bitCount;
+    UpdateRunKey(buffer);
+}
+
+void CDxBufferAllocator::UpdateRunKey(CDxBuffer* buffer) {
+    if (buffer->pool == BUFFER_POOL_UNPACKED)
+        return;
+    const uint32_t key = LongestFreeRun(buffer->bitMask) + (buffer->dynamic ? RUN_KEY_DYNAMIC : 0);
+    m_runKeys[buffer->isVertex][buffer->pool][buffer->slot] = static_cast<uint8_t>(key);
 }
 
 bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc) {
     const uint32_t slice = DX_BUFFER_SIZES[pool] / DX_BUFFER_SLICES;
-    const uint32_t count = (alloc->dataSize + slice - 1) / slice;
+    const uint32_t count = static_cast<uint32_t>((uint64_t{alloc->dataSize} + slice - 1) >> SliceShift(slice));
     ASSERTMSG(count <= 8 * sizeof(unsigned), "count <= 8 * sizeof(unsigned)");
     const uint32_t mask = LowBits(count);
-    DxBufferList& list = ClassList(pool, isVertex);
-    for (CDxBuffer* buffer = list.Head(); buffer; buffer = list.Next(buffer)) {
-        if (buffer->freeSlices < count || buffer->dynamic != alloc->dynamic)
-            continue;
+    // Buffers of the other lifetime, or whose longest free run is shorter
+    // than the request, cannot take it: their keys fall outside [low, low +
+    // 32 - count].
+    const uint8_t* keys = m_runKeys[isVertex][pool].Data();
+    CDxBuffer* const* buffers = m_slotBuffers[isVertex][pool].Data();
+    const unsigned buffersInClass = m_runKeys[isVertex][pool].Count();
+    const uint32_t low = count + (alloc->dynamic ? RUN_KEY_DYNAMIC : 0);
+    const uint32_t span = DX_BUFFER_SLICES - count;
+    for (unsigned i = 0; (i = NextKeyIn(keys, i, buffersInClass, low, low + span)) < buffersInClass; ++i) {
+        CDxBuffer* buffer = buffers[i];
         // Bit i of starts: slices i to i + count - 1 are all free (runs
         // doubled in length, then the rest).
         uint64_t starts = ~uint64_t{buffer->bitMask} & 0xFFFFFFFFu;
@@ -358,9 +429,10 @@ void CDxBufferAllocator::GiveBack(CDxBufferAlloc* alloc) {
     ASSERTMSG((buffer->bitMask & alloc->bitMask) == alloc->bitMask, "(buffer->bitMask & alloc->bitMask) == alloc->bitMask");
     buffer->usedBytes -= alloc->size;
     buffer->bitMask &= ~alloc->bitMask;
-    buffer->freeSlices += alloc->size / (buffer->size / DX_BUFFER_SLICES);
+    buffer->freeSlices += alloc->size >> SliceShift(buffer->size / DX_BUFFER_SLICES);
     buffer->allocs.Unlink(alloc);
     alloc->buffer = nullptr;
+    UpdateRunKey(buffer);
 }
 
 void CDxBufferAllocator::FreeDeferred(CDxBufferAlloc* alloc) { m_pending.InsertTail(alloc); }

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 
 struct DxContext;
@@ -79,6 +80,8 @@ struct CDxBuffer {
     uint32_t lastLockFrame;
     uint32_t pool;  // 0-8, or BUFFER_POOL_UNPACKED
     uint32_t size;
+    uint32_t isVertex;
+    uint32_t slot;  // its place in its class's run keys (pooled buffers)
     int memCategory;
     TLink<CDxBuffer> allLink;
     TLink<CDxBuffer> classLink;
@@ -145,11 +148,18 @@ private:
     bool Steal(CDxBufferAlloc* victim, CDxBufferAlloc* alloc, bool isVertex);
     void Preallocate(DxContext* context);
     DxBufferList& ClassList(uint32_t pool, bool isVertex) { return isVertex ? m_vertex[pool] : m_index[pool]; }
+    void UpdateRunKey(CDxBuffer* buffer);
 
     TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, allLink)> m_allocs;
     TListDeclare<CDxBuffer, offsetof(CDxBuffer, allLink)> m_buffers;
     DxBufferList m_index[DX_BUFFER_POOLS + 1];
     DxBufferList m_vertex[DX_BUFFER_POOLS + 1];
+    // The pooled buffers of each kind (index 0, vertex 1) and class in list
+    // order, beside one byte each: the longest run of free slices, 0x40 added
+    // for a dynamic buffer. A search reads these bytes and looks at a buffer
+    // only when its longest run can hold the request.
+    TArray<CDxBuffer*> m_slotBuffers[2][DX_BUFFER_POOLS];
+    TArray<uint8_t> m_runKeys[2][DX_BUFFER_POOLS];
     TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, pendingLink)> m_pending;
     TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, allLink)> m_spare;
     uint64_t m_totalBytes = 0;

@@ -33,6 +33,7 @@ class IDirect3DPixelShader9;
 class IDirect3DVertexShader9;
 struct DxShaderSet;
 struct Dx9FvfDeclarationCache;
+struct Dx9PerfGraphs;
 
 struct DxRect {
     int32_t left, top, right, bottom;
@@ -166,6 +167,9 @@ struct DxContext {
     float psShadow[32][4];
     IDirect3DUnknown9* builtinShaders[DX_BUILTIN_SHADERS];
     uint32_t hazeMode;  // 0-3, stored with the haze parameters
+    // The haze parameters as the shaders read them (vertex and pixel
+    // constants 55 to 60).
+    float haze[6][4];
     // Shader objects and the shader caches; null outside Dx9ShaderInit and
     // Dx9ShaderShutdown.
     DxShaderSet* shaders;
@@ -178,7 +182,11 @@ struct DxContext {
     DxGeometryTables* geometry;  // the geometry output's per-id tables
     void (*geometryRelease)(DxContext* context);
     DxStreamState streams;
+    // Set: draw batches are built (their geometry output) but not drawn.
+    bool suppressDraws;
     // Draw batches (Dx9Draw): the selected-draw state with the light and
     // point-wind tables.
     DxDrawState draw;
+    // The performance graph overlay: made by the first switch-on, gone at close.
+    Dx9PerfGraphs* perfGraphs;
 };

@@ -128,6 +128,8 @@ struct DdiModuleHooks {
     void (*restoreDefault)(DxContext* context);
     // The present's steps: the graph overlay's drawing and the buffers' frame end.
     void (*graphsDraw)(DxContext* context);
+    // The graph overlay goes with the device (the close's full release).
+    void (*graphsDestroy)(DxContext* context);
     void (*buffersEndFrame)(DxContext* context);
     // Frees the buffer pools (they come back on demand) for room.
     void (*buffersShutdown)(DxContext* context);

@@ -373,6 +373,20 @@ struct DdiCmdPointer {
 
 using DdiCallbackProc = void (*)(void* argument);
 
+// Shows (1) or hides (0) the performance graph overlay.
+struct DdiCmdPerfGraphs {
+    DdiCmd header;
+    uint32_t on;
+};
+
+// A sample of a performance graph, followed by count values: the record
+// carries its own copy, so the graph's array may change before it runs.
+struct DdiCmdPerfGraphSample {
+    DdiCmd header;
+    uint32_t id;
+    uint32_t count;
+};
+
 struct DdiCmdCallback {
     DdiCmd header;
     DdiCallbackProc proc;

@@ -457,6 +457,8 @@ void DxReleaseDefaultResources(DxContext* context, bool full) {
     if (!full)
         return;
     ReleasePerFrameSurfaces(context);
+    if (hooks.graphsDestroy)
+        hooks.graphsDestroy(context);
     if (context->device) {
         context->device->Release();
         context->device = nullptr;

@@ -17,6 +17,7 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9DevInt.h"
+#include "Engine/Gr/Dx9/Dx9PerfGraph.h"
 #include "Engine/Input/Ime.h"
 #include "Engine/Input/Input.h"
 
@@ -118,6 +119,16 @@ bool HandleMessage(DxContext* context, uint32_t message, uint32_t wParam, uint32
                            context->devMode == GR_MODE_FULLSCREEN ? GR_MODE_WINDOWED : GR_MODE_FULLSCREEN);
                 return true;
             }
+            return false;
+        case WM_KEYDOWN:
+            // CONTROL+TAB steps through the performance graphs, backwards with SHIFT.
+            if (wParam == VK_TAB && Dx9PerfGraphsExist(context) && (SDL_GetModState() & KMOD_CTRL)) {
+                Dx9PerfGraphsCycle(context, (SDL_GetModState() & KMOD_SHIFT) != 0);
+                return true;
+            }
+            return false;
+        case WM_SYSCHAR:
+            Dx9PerfGraphsOnChar(context, wParam);
             return false;
         case WM_SYSCOMMAND:
             if (wParam == SC_MAXIMIZE) {

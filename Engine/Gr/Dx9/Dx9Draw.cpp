@@ -162,6 +162,8 @@ bool BindVertexShader(DxContext* context, const Dx9BatchItem& item, uint32_t ins
     bind.localCount = draw->extraCount;
     bind.localTokens = draw->extraTokens;
     bind.localValues = draw->extraValues;
+    bind.texTransCount = Dx9DrawTexTransformCount(*draw);
+    bind.fileId = Dx9DrawFileId(*draw);
     return Dx9ShaderBindVertexShader(context, item.material->materialId, Token(draw), DrawFlags(context, draw),
                                      state.pass, bind, state.vsConstants);
 }
@@ -265,9 +267,10 @@ bool Execute(DxContext* context, Dx9BatchItem* items, int32_t* current, bool set
     Dx9SetMaterialColor(context, *draw);
     Dx9SetMultisample(context, draw->renderFlags);
     Dx9SetDepthStates(context, state.pass, s_pass.passFlags, draw->renderFlags, submodelFlags);
-    Dx9SetTransformConstants(context, item, 0);
+    Dx9SetHazeConstants(context);
+    Dx9SetTransformConstants(context, item, Dx9DrawFileId(*draw));
     Dx9SetPixelConstants(context, item, s_pass.psConstMap);
-    Dx9SetTimeConstants(context);
+    Dx9SetTimeConstants(context, *draw);
     SetSrgbWrite(context, s_pass.passFlags);
     SetStream0(context, item, item.output.fvf | instanceBits);
     const bool query = QueryDue(item, state.pass);
@@ -417,7 +420,7 @@ uint32_t Dx9DrawBatch(DxContext* context, const DdiCmdBatch* batch) {
         return DDI_RESULT_DEVICE_LOST;
     if (!context->draw.ready)
         Dx9DrawStateReset(context);
-    if (!Dx9DrawBatchBuild(context, batch))
+    if (!Dx9DrawBatchBuild(context, batch) || context->suppressDraws)
         return DDI_RESULT_OK;
     if (s_lostMet)
         return DDI_RESULT_RESOURCES_LOST;

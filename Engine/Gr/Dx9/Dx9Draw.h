@@ -82,6 +82,13 @@ struct Dx9SceneAccess {
     // null, visible count V and the visibility bits.
     void (*getInstances)(uint32_t modelId, uint32_t submodel, uint32_t* count, const float** transforms,
                          const uint32_t** colors, uint32_t* visible, const uint32_t** visibility);
+    // The file a model was loaded from (0: unknown; named in messages) and
+    // the number of a submodel's texture inputs with transforms.
+    uint32_t (*getFileId)(uint32_t modelId);
+    // Holds a model's instance data still while an instanced draw reads it.
+    void (*lockModel)(uint32_t modelId);
+    void (*unlockModel)(uint32_t modelId);
+    uint32_t (*getTexTransformCount)(uint32_t modelId, uint32_t submodel);
 };
 void Dx9DrawSetSceneAccess(const Dx9SceneAccess& access);
 const Dx9SceneAccess& Dx9DrawGetSceneAccess();
@@ -155,7 +162,14 @@ void Dx9SetColorWrite(DxContext* context, uint32_t passFlags, uint32_t submodelF
 void Dx9SetMaterialColor(DxContext* context, const DdiCmdDraw& draw);
 void Dx9SetDepthStates(DxContext* context, uint32_t pass, uint32_t passFlags, uint32_t renderFlags,
                        uint32_t submodelFlags);
-void Dx9SetTimeConstants(DxContext* context);
+// The fade origin, time, steady and gust winds, and the draw's own values
+// of the instance fade and animation parameters.
+void Dx9SetTimeConstants(DxContext* context, const DdiCmdDraw& draw);
+// The six haze vectors.
+void Dx9SetHazeConstants(DxContext* context);
+// The file id and texture-transform count of a draw's model (0 without one).
+uint32_t Dx9DrawFileId(const DdiCmdDraw& draw);
+uint32_t Dx9DrawTexTransformCount(const DdiCmdDraw& draw);
 // The pass's pixel constants (pairs of id and register word) that the draw
 // path computes; cached below register 32.
 void Dx9SetPixelConstants(DxContext* context, const Dx9BatchItem& item, const TArray<uint32_t>* map);

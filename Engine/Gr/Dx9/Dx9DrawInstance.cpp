@@ -63,8 +63,21 @@ bool Mergeable(const Dx9BatchItem& first, const Dx9BatchItem& next) {
            std::memcmp(a.extraValues, b.extraValues, 16 * a.extraCount) == 0;
 }
 
+void Unlock(const InstanceRecord& record) {
+    if (Dx9DrawGetSceneAccess().unlockModel)
+        Dx9DrawGetSceneAccess().unlockModel(record.modelId);
+}
+
+void UnlockAll() {
+    for (const InstanceRecord& record : s_records)
+        Unlock(record);
+}
+
+// Locks the model; its instance data stays put until Unlock.
 InstanceRecord Read(const DdiCmdDraw& draw) {
     InstanceRecord record{draw.modelId, draw.submodel, 0, nullptr, nullptr, 0, nullptr};
+    if (Dx9DrawGetSceneAccess().lockModel)
+        Dx9DrawGetSceneAccess().lockModel(draw.modelId);
     if (Dx9DrawGetSceneAccess().getInstances)
         Dx9DrawGetSceneAccess().getInstances(draw.modelId, draw.submodel, &record.count, &record.transforms, &record.colors,
                               &record.visible, &record.visibility);
@@ -129,14 +142,18 @@ uint32_t Dx9InstanceDraws(DxContext* context, Dx9BatchItem* items, int32_t* curr
     for (int32_t at = *current; at >= 0;) {
         const Dx9BatchItem& item = items[at];
         const InstanceRecord record = Read(*item.draw);
-        if (total && total + record.visible > DX_MAX_INSTANCES)
+        if (total && total + record.visible > DX_MAX_INSTANCES) {
+            Unlock(record);
             break;
+        }
         if (!(record.visible == 0 && record.count != 0)) {
             const uint32_t itemBits = record.colors ? DX_FVF_INSTANCE_COLOR : DX_FVF_INSTANCE_TRANSFORM;
             if (!bits) {
                 bits = itemBits;
                 stride = record.colors ? TRANSFORM_BYTES + 4 : TRANSFORM_BYTES;
             } else if (itemBits != bits) {
+                // Not merged: nothing of it is written.
+                Unlock(record);
                 break;
             }
             hasData = hasData || record.count;
@@ -152,6 +169,7 @@ uint32_t Dx9InstanceDraws(DxContext* context, Dx9BatchItem* items, int32_t* curr
         at = next;
     }
     if (total < 2 && !hasData) {
+        UnlockAll();
         StopInstancing(context);
         return 0;
     }
@@ -159,14 +177,15 @@ uint32_t Dx9InstanceDraws(DxContext* context, Dx9BatchItem* items, int32_t* curr
     uint32_t offset = 0;
     if (!context->instanceBuffer->Lock(context, total * stride, &block, &offset)) {
         LogPrintf(LOG_ERROR, u"Instance buffer failed to lock!");
+        UnlockAll();
         StopInstancing(context);
         return 0;
     }
     uint8_t* write = static_cast<uint8_t*>(block);
     for (const InstanceRecord& record : s_records) {
-        if (record.visible == 0 && record.count != 0)
-            continue;
-        write = WriteRecord(record, stride != TRANSFORM_BYTES, write);
+        if (!(record.visible == 0 && record.count != 0))
+            write = WriteRecord(record, stride != TRANSFORM_BYTES, write);
+        Unlock(record);
     }
     ASSERTMSG(static_cast<uint8_t*>(block) + total * stride == write,
               "instanceBufferPtr + instanceCountTotal * instanceStride == writePtr");

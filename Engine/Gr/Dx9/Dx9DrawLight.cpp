@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Gr/Dx9/Dx9Check.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
@@ -35,6 +37,8 @@ constexpr uint32_t DEPTH_BIAS_AWAY = 0xb7800080u;
 // Pixel-shader ids the draw path computes besides the vertex shader's.
 constexpr uint32_t PS_WORLD_VIEW_PROJ_BIASED = 6;
 constexpr uint32_t PS_TARGET_SIZE = 41;
+constexpr uint32_t PS_STENCIL = 42;
+constexpr uint32_t HAZE_VECTORS = 6;
 constexpr float PS_DEPTH_PULL = 1.52590219e-05f;
 // Render flag that turns multisampling off, and the bit added while no
 // mapping parameters are set.
@@ -173,6 +177,51 @@ void TextureTransforms(DxContext* context, const DdiCmdDraw& draw, uint32_t file
     }
 }
 
+bool Invert(const float in[16], float out[16]) {
+    Matrix44 source, inverse;
+    std::memcpy(source.m, in, sizeof(source.m));
+    const bool regular = MathMatrixInvert(&inverse, source);
+    std::memcpy(out, inverse.m, sizeof(inverse.m));
+    return regular;
+}
+
+// A row plane p times a matrix: the plane in the space the matrix maps to
+// when the matrix is the transposed inverse of the point transform.
+void PlaneTimes(const float plane[4], const float m[16], float out[4]) {
+    float r[4];
+    for (int c = 0; c < 4; ++c)
+        r[c] = plane[0] * m[c] + plane[1] * m[4 + c] + plane[2] * m[8 + c] + plane[3] * m[12 + c];
+    std::memcpy(out, r, sizeof(r));
+}
+
+float Sign(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
+
+// Makes the projection oblique: its near plane becomes the world-space
+// plane (the far plane turns to pass through the frustum's far corner).
+// Clip depth is the third column of a row-vector projection.
+void MakeOblique(const float view[16], float projection[16], const float worldPlane[4]) {
+    float inverse[16], inverseTransposed[16];
+    if (!Invert(view, inverse))
+        return;
+    Transpose(inverse, inverseTransposed);
+    float plane[4];
+    PlaneTimes(worldPlane, inverseTransposed, plane);
+    float projectionInverse[16];
+    if (!Invert(projection, projectionInverse))
+        return;
+    const float corner[4] = {Sign(plane[0]), Sign(plane[1]), 1.0f, 1.0f};
+    float far[4];
+    for (int c = 0; c < 4; ++c) {
+        far[c] = corner[0] * projectionInverse[c] + corner[1] * projectionInverse[4 + c] +
+                 corner[2] * projectionInverse[8 + c] + corner[3] * projectionInverse[12 + c];
+    }
+    const float dot = plane[0] * far[0] + plane[1] * far[1] + plane[2] * far[2] + plane[3] * far[3];
+    if (dot == 0.0f)
+        return;
+    for (int r = 0; r < 4; ++r)
+        projection[r * 4 + 2] = plane[r] / dot;
+}
+
 void Camera(DxContext* context, uint32_t matrixId) {
     DxDrawState& state = context->draw;
     if (state.matrixId == matrixId)
@@ -183,7 +232,29 @@ void Camera(DxContext* context, uint32_t matrixId) {
     std::memset(state.eye, 0, sizeof(state.eye));
     if (s_scene.getCamera)
         s_scene.getCamera(matrixId, state.view, state.projection, state.eye, state.cameraValues);
+    // Adapters whose user clip planes fail clip with the near plane instead.
+    const bool oblique = (context->desc.compatFlags & DX_COMPAT_NO_CLIP_PLANES) != 0;
+    if (context->clipPlaneCount && oblique) {
+        ASSERTMSG(context->clipPlaneCount == 1, "context->clipPlanes == 1");
+        MakeOblique(state.view, state.projection, context->clipPlanes[0]);
+    }
     Multiply(state.view, state.projection, state.viewProjection);
+    if (context->clipPlaneCount && !oblique && context->frustumId != static_cast<int32_t>(matrixId)) {
+        // The device's planes follow this camera: world planes into its clip space.
+        float inverse[16], clip[16];
+        Invert(state.viewProjection, inverse);
+        Transpose(inverse, clip);
+        DxSetFrustum(context, static_cast<int32_t>(matrixId), clip);
+    }
+}
+
+// The value of a constant's token: the draw's own parameters, then the
+// global constants, else zero.
+const float* TokenValue(uint32_t token, const DdiCmdDraw& draw) {
+    uint32_t globalCount = 0;
+    const Dx9ShaderConstant* globals = nullptr;
+    Dx9ShaderGetGlobalConstants(&globalCount, &globals);
+    return Dx9ShaderFindConstant(token, draw.extraCount, draw.extraTokens, draw.extraValues, globalCount, globals);
 }
 
 }  // namespace
@@ -485,8 +556,19 @@ void Dx9SetPixelConstants(DxContext* context, const Dx9BatchItem& item, const TA
                 Dx9SetPsConstants(context, word, time);
                 continue;
             }
+            case PS_STENCIL: {
+                ASSERTMSG(draw.itemFlags <= 255, "selected->item->stencilFlags <= 255");
+                const float stencil = static_cast<float>(draw.itemFlags) / 255.0f;
+                const float value[4] = {stencil, stencil, stencil, stencil};
+                Dx9SetPsConstants(context, word, value);
+                continue;
+            }
             default:
-                if (id >= ID_AMBIENT_FIRST && id <= ID_SUN_COLOR) {
+                if (id >= DX_CONST_HAZE && id < DX_CONST_HAZE + HAZE_VECTORS) {
+                    Dx9SetPsConstants(context, word, context->haze[id - DX_CONST_HAZE]);
+                } else if (id >= DX_CONST_COUNT) {
+                    Dx9SetPsConstants(context, word, TokenValue(id, draw));
+                } else if (id >= ID_AMBIENT_FIRST && id <= ID_SUN_COLOR) {
                     const float* s = state.ambient + 16;
                     const float sunDir[4] = {s[0], s[1], s[2], s[7]}, sunColor[4] = {s[3], s[4], s[5], s[6]};
                     Dx9SetPsConstants(context, word,
@@ -508,7 +590,28 @@ void Dx9SetMultisample(DxContext* context, uint32_t renderFlags) {
         DX9_CHECK_RESULT(context->device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, (word & MULTISAMPLE_OFF) ? 0 : 1));
 }
 
-void Dx9SetTimeConstants(DxContext* context) {
+void Dx9SetHazeConstants(DxContext* context) {
+    for (uint32_t i = 0; i < HAZE_VECTORS; ++i)
+        SetId(context, DX_CONST_HAZE + i, context->haze[i]);
+}
+
+uint32_t Dx9DrawFileId(const DdiCmdDraw& draw) {
+    return draw.modelId != DDI_INVALID_ID && s_scene.getFileId ? s_scene.getFileId(draw.modelId) : 0;
+}
+
+uint32_t Dx9DrawTexTransformCount(const DdiCmdDraw& draw) {
+    return draw.modelId != DDI_INVALID_ID && s_scene.getTexTransformCount
+               ? s_scene.getTexTransformCount(draw.modelId, draw.submodel)
+               : 0;
+}
+
+void Dx9SetTimeConstants(DxContext* context, const DdiCmdDraw& draw) {
+    SetId4(context, DX_CONST_INSTANCE_FADE_ORIGIN, static_cast<float>(context->fade[0]),
+           static_cast<float>(context->fade[1]), static_cast<float>(context->fade[2]), 0.0f);
+    for (const uint32_t id : {DX_CONST_ANIM_PARAMS, DX_CONST_INSTANCE_FADE}) {
+        if (RegWord(context, id) != UNUSED)
+            SetId(context, id, TokenValue(Dx9ShaderConstIdToToken(id), draw));
+    }
     const float t = std::fmod(context->shaderTime, TIME_PERIOD);
     SetId4(context, DX_CONST_ANIM_TIME, t, t, t, t);
     SetId4(context, DX_CONST_WIND_BASE, context->globalVector[0], context->globalVector[1], context->globalVector[2],

@@ -7,6 +7,7 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrCompute.h"
 #include "Engine/Gr/Scene/GrScene.h"
 
@@ -14,6 +15,13 @@ namespace {
 
 void ModelGetBound(GrModel* model, float out[8]) {
     std::memcpy(out, GrModelGetWorldBoundsRaw(GrModelCheck(model)), 8 * sizeof(float));
+}
+
+bool CameraSceneModels(GrCamera* camera, TArray<GrModel*>* out) {
+    if (!camera || !camera->m_scene)
+        return false;
+    GrSceneCollectModels(camera->m_scene, out);
+    return true;
 }
 
 // Geosets as render models read them. The packed boxes are copied by the
@@ -69,6 +77,8 @@ GrModel* ModelCreateFromGeosets(uint32_t count, GrIdObject* const* geometries, G
     return GrModelCreate(count, geometries, materials, 0, nullptr, nullptr, 0, owner);
 }
 
+GrIdObject* ModelIdObject(GrModel* model) { return model; }
+
 void ModelEndFrame() {
     GrModelUpdatePendingMaterials();
     GrModelUpdatePendingReplacements();
@@ -90,7 +100,9 @@ void GrSceneStartup() {
     hooks.modelStartup = &GrModelDeferFreeBegin;
     hooks.modelShutdown = &GrModelDeferFreeEnd;
     hooks.modelGetBound = &ModelGetBound;
+    hooks.modelIdObject = &ModelIdObject;
     hooks.modelEndFrame = &ModelEndFrame;
+    hooks.cameraSceneModels = &CameraSceneModels;
     hooks.modelCreateFromGeosets = &ModelCreateFromGeosets;
     hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
     hooks.buildColorTexture = &GrBuildColorTextureDefault;

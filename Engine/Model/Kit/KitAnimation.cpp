@@ -281,7 +281,7 @@ void KitAnimationWrite(const KitAnimation& animation, unsigned pointerSize, TArr
     ASSERT(converted);
 }
 
-const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, void** owned) {
+const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, void** owned, uint32_t* outSize) {
     *owned = nullptr;
     const uint8_t* bytes = blob->animation;
     const uint32_t size = blob->animationCount;
@@ -295,6 +295,7 @@ const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, v
     DATA_CHECK(walked.Count() == count && !std::memcmp(walked.Data(), table, 4 * size_t{count}), nullptr,
                "kit animation: the pointer table (%u entries) is not the tree's (%u)", count, walked.Count());
     uint8_t* tree = nullptr;
+    uint32_t treeSize = size;
     if (pointerSize == 8 && !(reinterpret_cast<uintptr_t>(blob->animation) & 7)) {
         tree = blob->animation;
         KitDataRebase(tree, table, count);
@@ -314,6 +315,7 @@ const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, v
         std::memcpy(tree, wide.Data(), wide.Count());
         KitDataRebase(tree, widePositions.Data(), widePositions.Count());
         *owned = tree;
+        treeSize = wide.Count();
     }
     const auto* animation = reinterpret_cast<const KitAnimation*>(tree);
     if (!AnimationOk(animation)) {
@@ -321,6 +323,8 @@ const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, v
         *owned = nullptr;
         return nullptr;
     }
+    if (outSize)
+        *outSize = treeSize;
     return animation;
 }
 

@@ -61,7 +61,9 @@ extern const KitMemberDef KIT_ANIMATION_TYPE[];
 // the caller with MEM_FREE), an 8-byte blob is rebased in place, and the
 // values are checked (finite positive duration, curve sizes, ascending
 // finite knots). Null, with a logged reason, when any of it fails.
-const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, void** owned);
+// outSize, when given, receives the bytes of the loaded tree.
+const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, void** owned,
+                                     uint32_t* outSize = nullptr);
 
 // The duration stored in a blob that is not loaded yet; 0 when it has none.
 float KitBlobDuration(const ModelKitBlob& blob, unsigned pointerSize);

@@ -8,7 +8,10 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Collections/Dictionary.h"
 #include "Core/Collections/Set.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
 
 namespace {
 
@@ -29,9 +32,16 @@ public:
         m_marks.SetCount(size);
         std::memset(m_marks.Data(), 0, size);
     }
+    ~CKitWalk() {
+        for (KitMemberDef* type : m_storedTypes)
+            MEM_FREE(type);
+    }
+    CKitWalk(const CKitWalk&) = delete;
+    CKitWalk& operator=(const CKitWalk&) = delete;
 
     bool Records(const KitMemberDef* type, uint64_t pos, uint64_t count, unsigned depth) {
         DATA_CHECK(depth < KIT_MAX_TYPE_DEPTH, false, "kit data: types nest too deep");
+        DATA_CHECK(type, false, "kit data: records at %u without a type", static_cast<unsigned>(pos));
         const uint32_t recordSize = KitTypeSize(type, m_pointerSize);
         DATA_CHECK(count <= m_size && pos + count * recordSize <= m_size, false,
                    "kit data: %u records of %u bytes at %u pass the blob's %u bytes", static_cast<unsigned>(count),
@@ -83,6 +93,15 @@ private:
             if (!Mark(pos, 4, MARK_VALUE) || !Mark(pos + 4, m_pointerSize, MARK_POINTER))
                 return false;
             break;
+        case KIT_MEMBER_VARIANT_REFERENCE:
+            if (!Mark(pos, size, MARK_POINTER))
+                return false;
+            break;
+        case KIT_MEMBER_REFERENCE_TO_VARIANT_ARRAY:
+            if (!Mark(pos, m_pointerSize, MARK_POINTER) || !Mark(pos + m_pointerSize, 4, MARK_VALUE) ||
+                !Mark(pos + m_pointerSize + 4, m_pointerSize, MARK_POINTER))
+                return false;
+            break;
         default:
             if (!Mark(pos, size, MARK_VALUE))
                 return false;
@@ -119,17 +138,120 @@ private:
             }
             return true;
         }
-        case KIT_MEMBER_STRING: {
-            const uint64_t target = Pointer(pos);
-            if (!target)
-                return true;
-            const void* end = target < m_size ? std::memchr(m_blob + target, 0, m_size - target) : nullptr;
-            DATA_CHECK(end, false, "kit data: a string at %u runs past the blob", static_cast<unsigned>(target));
-            return Mark(target, static_cast<const uint8_t*>(end) - (m_blob + target) + 1, MARK_VALUE);
+        case KIT_MEMBER_STRING:
+            return String(Pointer(pos));
+        case KIT_MEMBER_VARIANT_REFERENCE: {
+            const KitMemberDef* type = nullptr;
+            if (!StoredType(Pointer(pos), depth, &type))
+                return false;
+            const uint64_t target = Pointer(pos + m_pointerSize);
+            DATA_CHECK(type || !target, false, "kit data: a variant at %u without a type", pos);
+            return !target || Records(type, target, 1, depth + 1);
+        }
+        case KIT_MEMBER_REFERENCE_TO_VARIANT_ARRAY: {
+            const KitMemberDef* type = nullptr;
+            if (!StoredType(Pointer(pos), depth, &type))
+                return false;
+            const uint32_t count = BytesLoadLe32(m_blob + pos + m_pointerSize);
+            const uint64_t target = Pointer(pos + m_pointerSize + 4);
+            DATA_CHECK((target && type) || !count, false, "kit data: %u variant records without data or type", count);
+            return !target || !count || Records(type, target, count, depth + 1);
         }
         default:
             return true;
         }
+    }
+
+    bool String(uint64_t target) {
+        if (!target)
+            return true;
+        const void* end = target < m_size ? std::memchr(m_blob + target, 0, m_size - target) : nullptr;
+        DATA_CHECK(end, false, "kit data: a string at %u runs past the blob", static_cast<unsigned>(target));
+        return Mark(target, static_cast<const uint8_t*>(end) - (m_blob + target) + 1, MARK_VALUE);
+    }
+
+    static bool HasChildType(uint32_t kind) {
+        return kind == KIT_MEMBER_INLINE || kind == KIT_MEMBER_REFERENCE || kind == KIT_MEMBER_REFERENCE_TO_ARRAY ||
+               kind == KIT_MEMBER_ARRAY_OF_REFERENCES;
+    }
+
+    // The type stored at the offset, read into a native array once (null for
+    // offset 0). Its records are data of the blob: their pointer fields are
+    // recorded and their names walked as strings.
+    bool StoredType(uint64_t offset, unsigned depth, const KitMemberDef** out) {
+        *out = nullptr;
+        if (!offset)
+            return true;
+        DATA_CHECK(depth < KIT_MAX_TYPE_DEPTH, false, "kit data: stored types nest too deep");
+        if (KitMemberDef* const* known = m_typeAt.Get(offset)) {
+            // A type being read may be referred to, never held inline.
+            *out = *known;
+            return true;
+        }
+        const uint32_t recordSize = KitStoredMemberSize(m_pointerSize);
+        DATA_CHECK(!(offset & 3) && offset < m_size, false, "kit data: a stored type at %u", static_cast<unsigned>(offset));
+        uint32_t count = 0;
+        for (;; ++count) {
+            const uint64_t at = offset + uint64_t{count} * recordSize;
+            DATA_CHECK(at + recordSize <= m_size, false, "kit data: the type at %u runs past the blob",
+                       static_cast<unsigned>(offset));
+            if (BytesLoadLe32(m_blob + at) == KIT_MEMBER_END)
+                break;
+        }
+        auto* type = static_cast<KitMemberDef*>(MemAlloc(1, sizeof(KitMemberDef) * (count + 1), 8, false, __FILE__,
+                                                         __LINE__, MemCategoryGetModelGranny()));
+        for (uint32_t i = 0; i <= count; ++i)
+            type[i] = KitMemberDef{};
+        m_storedTypes.Add(type);
+        m_typeAt.Add(offset, type);
+        m_reading.Add(offset);
+        for (uint32_t i = 0; i <= count; ++i)
+            if (!StoredMember(static_cast<uint32_t>(offset + uint64_t{i} * recordSize), depth, &type[i]))
+                return false;
+        m_reading.Remove(offset);
+        // Widths come from the data: the type's size is summed wide and must
+        // fit the blob, so that no size or position wraps later.
+        uint64_t total = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const KitMemberDef& member = type[i];
+            const uint64_t width = member.arrayWidth ? member.arrayWidth : 1;
+            uint64_t bytes = KitMemberSize(member, m_pointerSize);
+            if (member.kind == KIT_MEMBER_INLINE)
+                bytes = uint64_t{KitTypeSize(member.type, m_pointerSize)} * width;
+            else if (member.kind == KIT_MEMBER_INT32 || member.kind == KIT_MEMBER_UINT32 || member.kind == KIT_MEMBER_REAL32)
+                bytes = 4 * width;
+            else if (member.kind == KIT_MEMBER_UINT8)
+                bytes = width;
+            DATA_CHECK(bytes <= m_size, false, "kit data: a stored member of %I64u bytes", bytes);
+            total += bytes;
+        }
+        DATA_CHECK(total <= m_size, false, "kit data: a stored type of %I64u bytes", total);
+        *out = type;
+        return true;
+    }
+
+    bool StoredMember(uint32_t pos, unsigned depth, KitMemberDef* member) {
+        const uint32_t p = m_pointerSize;
+        if (!Mark(pos, 4, MARK_VALUE) || !Mark(pos + 4, 2 * p, MARK_POINTER) || !Mark(pos + 4 + 2 * p, 4, MARK_VALUE) ||
+            !Mark(pos + 8 + 2 * p, p, MARK_POINTER))
+            return false;
+        member->kind = BytesLoadLe32(m_blob + pos);
+        member->arrayWidth = BytesLoadLe32(m_blob + pos + 4 + 2 * p);
+        DATA_CHECK(member->kind < KIT_MEMBER_KINDS, false, "kit data: a stored member of kind %u", member->kind);
+        if (!String(Pointer(pos + 4)))
+            return false;
+        const uint64_t childOffset = Pointer(pos + 4 + p);
+        Pointer(pos + 8 + 2 * p);  // the kit's own field: recorded, not followed
+        if (!HasChildType(member->kind))
+            return true;
+        DATA_CHECK(childOffset, false, "kit data: a stored member of kind %u without a type", member->kind);
+        DATA_CHECK(member->kind != KIT_MEMBER_INLINE || !m_reading.Contains(childOffset), false,
+                   "kit data: a stored type holds itself inline");
+        const KitMemberDef* child = nullptr;
+        if (!StoredType(childOffset, depth + 1, &child))
+            return false;
+        member->type = child;
+        return true;
     }
 
     // Records the field and returns its offset; the caller has checked that
@@ -149,6 +271,9 @@ private:
     static constexpr uint8_t MARK_POINTER = 2;
     TSetBasic<uint64_t> m_seen;
     TArray<uint8_t> m_marks;
+    TArray<KitMemberDef*> m_storedTypes;
+    TDictionary<uint64_t, KitMemberDef*> m_typeAt;
+    TSetBasic<uint64_t> m_reading;
 };
 
 }  // namespace
@@ -163,6 +288,10 @@ uint32_t KitMemberSize(const KitMemberDef& member, unsigned pointerSize) {
     case KIT_MEMBER_REFERENCE_TO_ARRAY:
     case KIT_MEMBER_ARRAY_OF_REFERENCES:
         return 4 + pointerSize;
+    case KIT_MEMBER_VARIANT_REFERENCE:
+        return 2 * pointerSize;
+    case KIT_MEMBER_REFERENCE_TO_VARIANT_ARRAY:
+        return 2 * pointerSize + 4;
     case KIT_MEMBER_INT32:
     case KIT_MEMBER_UINT32:
     case KIT_MEMBER_REAL32:

@@ -28,14 +28,25 @@ enum KitMemberKind : uint32_t {
     KIT_MEMBER_UINT32 = 7,
     KIT_MEMBER_REAL32 = 8,
     KIT_MEMBER_UINT8 = 9,
+    KIT_MEMBER_VARIANT_REFERENCE = 10,            // pointer to a type, pointer to one child of it, or null
+    KIT_MEMBER_REFERENCE_TO_VARIANT_ARRAY = 11,   // pointer to a type, u32 count, pointer to count children
+    KIT_MEMBER_KINDS = 12,
 };
 
+// Packed, so that a type stored inside a blob (the type of a variant member:
+// an array of these closed by an end record, each 8 + 3 pointer widths
+// bytes) becomes this array once the blob is rebased.
+#pragma pack(push, 1)
 struct KitMemberDef {
     uint32_t kind;
     const char* name;
     const KitMemberDef* type;  // child type of the pointer and inline kinds
     uint32_t arrayWidth;       // scalars and inline members: copies (0 counts as 1)
+    const void* extra = nullptr;  // kept for the kit's own use; never followed
 };
+#pragma pack(pop)
+constexpr uint32_t KitStoredMemberSize(unsigned pointerSize) { return 8 + 3 * pointerSize; }
+static_assert(sizeof(KitMemberDef) == KitStoredMemberSize(sizeof(void*)));
 
 // A member's bytes in the layout whose pointers are pointerSize (4 or 8) wide.
 uint32_t KitMemberSize(const KitMemberDef& member, unsigned pointerSize);
@@ -43,7 +54,10 @@ uint32_t KitTypeSize(const KitMemberDef* type, unsigned pointerSize);
 
 // Walks the blob (offsets, not addresses) as the type describes it from its
 // root at offset 0 and lists the position of every pointer field once,
-// ascending. False when a field, a target, an array or a string reaches past
+// ascending: the tree's, and those of every type stored in the blob for a
+// variant member (its records' name, type and extra fields). A stored type
+// must have known kinds, child types where its kinds need them, and no
+// inline member of a type that contains it. False when a field, a target, an array or a string reaches past
 // the blob or the walk grows past a bound of the blob's size.
 bool KitDataCollectPointers(const KitMemberDef* type, const uint8_t* blob, uint32_t size, unsigned pointerSize,
                             TArray<uint32_t>* positions);

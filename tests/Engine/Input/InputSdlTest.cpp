@@ -120,6 +120,33 @@ TEST_F(InputSdl, KeysAndTheMouseBecomeGameEvents) {
     EXPECT_FLOAT_EQ(x, 0.25f);
 }
 
+TEST_F(InputSdl, ALetterOrDigitWithAltIsAlsoASystemCharacter) {
+    static std::vector<std::pair<uint32_t, uint32_t>> s_seen;
+    s_seen.clear();
+    InputSetWindowProc(m_id, [](uint32_t, uint32_t message, uint32_t wParam, uint32_t) {
+        s_seen.emplace_back(message, wParam);
+        return true;
+    });
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = m_id;
+    key.key.keysym.scancode = SDL_SCANCODE_W;
+    key.key.keysym.sym = SDLK_w;
+    key.key.keysym.mod = KMOD_LALT;
+    Push(key);
+    key.key.keysym.scancode = SDL_SCANCODE_F1;
+    key.key.keysym.sym = SDLK_F1;
+    Push(key);
+    key.key.keysym.scancode = SDL_SCANCODE_W;
+    key.key.keysym.sym = SDLK_w;
+    key.key.keysym.mod = KMOD_NONE;
+    Push(key);
+    Frame();
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {WM_SYSKEYDOWN, 0x57}, {WM_SYSCHAR, 'w'}, {WM_SYSKEYDOWN, 0x70}, {WM_KEYDOWN, 0x57}};
+    EXPECT_EQ(s_seen, expected);
+}
+
 TEST_F(InputSdl, MouseLookTakesRawMotionOrMotionFromTheCentre) {
     const InputMsg move = {m_id, WM_MOUSEMOVE, 0, (70u << 16) | 130, nullptr};
     const InputMsg raw = {m_id, INPUT_MSG_RAW_MOUSE, 0, (0xFFFEu << 16) | 5, nullptr};

@@ -6,7 +6,15 @@
 #include "tests/Engine/Model/ModelTestWorld.h"
 #include <cstdio>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "Core/Platform/Common/Log.h"
+#include "Services/ArtRoot/ArtRoot.h"
+#include "Services/File3/File.h"
+#include "Services/FileNameTable/FileNameTable.h"
+#include "Services/Packfile/Packfile.h"
 #include "tests/Support/TestAssertion.h"
 
 namespace {
@@ -69,4 +77,60 @@ TEST_F(ModelPreloadTest, APreloadHeldAtShutdownIsReportedWithItsTrace) {
         },
         testing::ExitedWithCode(1), "Model preload hero.tmdl2 leaked. Trace: \"ModelTest.cpp\"\\(42\\)");
     EXPECT_NE(ReadReportLog().find("Model preload leaks detected."), std::string::npos);
+}
+
+TEST_F(ModelPreloadTest, RedirectedPreloadsAreFoundByTheArchiveName) {
+    // A file-name table that sends archive id 10 to a loose file under the art root.
+    const std::string art = m_root + "/art";
+    std::filesystem::create_directories(art + "/models");
+    std::ofstream(art + "/models/hero.tmdl2") << "x";
+    std::u16string built = u"D:\\build\\art\\";
+    built.resize(FILE_NAME_TABLE_ROOT_CHARS, u' ');
+    built += u"models/hero.tmdl2";
+    const FileNameTableSource entry = {10, built.c_str()};
+    IPackFile* table = FileNameTableBuild(1, &entry);
+    TArray<uint8_t> bytes;
+    table->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT);
+    table->Release();
+    std::ofstream(m_root + "/FileDb57_data.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+    setenv("FILE_NAME_TABLE_PATH", m_root.c_str(), 1);
+    setenv("ToolsRoot", (m_root + "/no-tools").c_str(), 1);
+    setenv("ArtRoot", art.c_str(), 1);
+    ArtRootReset();
+    FileNameTableEnable(57);
+    ASSERT_TRUE(FileNameTableIsActive());
+
+    char16_t idPath[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(10, 0, idPath);
+    const std::u16string loose = FileNameTableRedirectPath(idPath);
+    ASSERT_NE(loose, std::u16string(idPath));
+    AddFile(idPath, ModelTestImage());
+    AddFile(loose.c_str(), ModelTestImage());
+    const ModelMemCategorySet categories = ModelMemCategoriesDefault();
+    const uint64_t token = ModelTestToken("green");
+
+    // Switch on: the preload is made under the loose name and found by the archive name.
+    m_manager->SetRedirect(true);
+    ModelFilePreload* redirected = ModelFilePreloadAdd(idPath, categories, token, 1, 0);
+    EXPECT_EQ(std::u16string(redirected->modelFile->GetPackData()->Name()), loose);
+    EXPECT_EQ(m_manager->FindPackData(idPath), nullptr);
+    CModelTestFiles::s_immediate = true;
+    m_manager->Update(MODEL_UPDATE_BLOCKING);
+    m_port.LoadMaterials();
+    EXPECT_TRUE(ModelFileIsPreloadReady(idPath, token));
+    ModelFilePreloadRelease(idPath, token);
+    EXPECT_EQ(m_manager->FindModelFile(loose.c_str(), token, 0)->RefCount(), 0u);
+
+    // Switch off: the archive name is used as it stands.
+    m_manager->SetRedirect(false);
+    ModelFilePreload* direct = ModelFilePreloadAdd(idPath, categories, token, 1, 0);
+    EXPECT_EQ(std::u16string(direct->modelFile->GetPackData()->Name()), std::u16string(idPath));
+    ModelFilePreloadRelease(idPath, token);
+
+    FileNameTableUnload();
+    unsetenv("FILE_NAME_TABLE_PATH");
+    unsetenv("ArtRoot");
+    unsetenv("ToolsRoot");
+    ArtRootReset();
 }

@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "Core/Basics/Bytes.h"
+#include "Engine/Gr/GrGeo.h"
 #include "Engine/Model/Kit/KitAnimation.h"
+#include "Engine/Model/ModelUtilGeometry.h"
+#include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "tests/Engine/Model/ModelTestWorld.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPacked.h"
@@ -151,6 +154,127 @@ TEST_F(ModelFileTest, ABlockingUpdateFinishesEverything) {
     EXPECT_EQ(b->Stage(), MODEL_STAGE_READY);
     EXPECT_EQ(missing->Stage(), MODEL_STAGE_FAILED);
     EXPECT_TRUE(KitAnimationEqual(*a->GetPackData()->GetKitAnimation(0), *b->GetPackData()->GetKitAnimation(0)));
+}
+
+TEST_F(ModelFileTest, ANarrowFilesAnimationBankIsCopiedWithItsWidenedTrees) {
+    // Animation 0 carries a level of detail: a copy of animation 1's blob.
+    AddFile(u"narrow.tmdl2", ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder& b, ModelFileContent& c) {
+        ModelFileAnimationBankV25* bank = static_cast<const ModelFileAnimationV25*>(c.Get(MODEL_CHUNK_ANIM))->bank;
+        bank->animations[0]->animLod = b.New<ModelAnimationLodV25>();
+        bank->animations[0]->animLod->data = bank->animations[1]->data;
+    }));
+    AddFile(u"wide.tmdl2", ModelTestImage(PACK_BITNESS_64));
+    CModelFile* narrow = Get(u"narrow.tmdl2");
+    CModelFile* wide = Get(u"wide.tmdl2");
+    m_manager->Update(MODEL_UPDATE_BLOCKING);
+    const CModelFilePackData* n = narrow->GetPackData();
+    const CModelFilePackData* w = wide->GetPackData();
+    ASSERT_EQ(n->Stage(), LOAD_STAGE_READY);
+    ASSERT_EQ(w->Stage(), LOAD_STAGE_READY);
+
+    // The narrow file's ANIM chunk is gone; the copy's entries are the trees.
+    EXPECT_EQ(n->m_chunkAnim, nullptr);
+    const ModelFileAnimationBankV25* bank = n->GetAnimationBank();
+    ASSERT_NE(bank, nullptr);
+    ASSERT_EQ(bank->animationsCount, 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(reinterpret_cast<const KitAnimation*>(bank->animations[i]->data.animation), n->GetKitAnimation(i));
+        EXPECT_EQ(bank->animations[i]->data.pointersCount, 0u);
+    }
+    const auto* lod = reinterpret_cast<const KitAnimation*>(bank->animations[0]->animLod->data.animation);
+    ASSERT_NE(lod, nullptr);
+    EXPECT_TRUE(KitAnimationEqual(*lod, *n->GetKitAnimation(1)));
+
+    // The wide file's trees were rebased in place: its chunk stays in use.
+    ASSERT_NE(w->m_chunkAnim, nullptr);
+    EXPECT_EQ(w->GetAnimationBank(), w->m_chunkAnim->bank);
+
+    // Both banks list the same animations, fields and durations.
+    TArray<uint64_t> tokens[2];
+    TArray<float> durations[2];
+    TArray<float> speeds[2];
+    TArray<uint32_t> compound[2];
+    const CModelFilePackData* packs[2] = {n, w};
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(packs[k]->BankPointerSize(), 8u);
+        ModelFileListAnimations(*packs[k]->GetAnimationBank(), packs[k]->BankPointerSize(), &tokens[k],
+                                &durations[k], &speeds[k], nullptr, &compound[k]);
+    }
+    ASSERT_EQ(tokens[0].Count(), tokens[1].Count());
+    for (unsigned i = 0; i < tokens[0].Count(); ++i) {
+        EXPECT_EQ(tokens[0][i], tokens[1][i]);
+        EXPECT_EQ(durations[0][i], durations[1][i]);
+        EXPECT_EQ(speeds[0][i], speeds[1][i]);
+        EXPECT_EQ(compound[0][i], compound[1][i]);
+    }
+    EXPECT_EQ(durations[0][1], 1.5f);
+
+    // A file with one animation and no bank: a narrow one gets a copied record.
+    for (unsigned bitness : {PACK_BITNESS_32, PACK_BITNESS_64}) {
+        const std::u16string name = bitness == PACK_BITNESS_32 ? u"single32.tmdl2" : u"single64.tmdl2";
+        AddFile(name.c_str(), ModelTestImage(bitness, [](CModelFileBuilder&, ModelFileContent& c) {
+            auto* anim = const_cast<ModelFileAnimationV25*>(static_cast<const ModelFileAnimationV25*>(c.Get(MODEL_CHUNK_ANIM)));
+            anim->anim = anim->bank->animations[1]->data;
+            anim->bank = nullptr;
+        }));
+        CModelFile* single = Get(name.c_str());
+        m_manager->Update(MODEL_UPDATE_BLOCKING);
+        const CModelFilePackData* pack = single->GetPackData();
+        ASSERT_EQ(pack->Stage(), LOAD_STAGE_READY);
+        ASSERT_NE(pack->GetSingleAnimation(), nullptr);
+        EXPECT_TRUE(KitAnimationEqual(*pack->GetSingleAnimation(), *n->GetKitAnimation(1)));
+        ASSERT_NE(pack->m_chunkAnim, nullptr);
+        EXPECT_EQ(pack->m_chunkAnim->bank, nullptr);
+        EXPECT_EQ(reinterpret_cast<const KitAnimation*>(pack->m_chunkAnim->anim.animation), pack->GetSingleAnimation());
+    }
+}
+
+TEST_F(ModelFileTest, MeshDataAndGeometryOfEachLevel) {
+    GrIdStartup();
+    AddFile(u"box.tmdl2", ModelTestImage());
+    CModelFile* file = Get(u"box.tmdl2");
+    CModelFile* missing = Get(u"none.tmdl2");
+    m_manager->Update(MODEL_UPDATE_BLOCKING);
+    struct Case {
+        CModelFile* file;
+        uint32_t lodCount;
+        uint32_t indexCounts[2];
+    };
+    // The sample box has one coarser level; the fallback box of a failed file has none.
+    const Case cases[] = {{file, 2, {36, 6}}, {missing, 1, {36, 0}}};
+    for (const Case& test : cases) {
+        const CModelFilePackData* pack = test.file->GetPackData();
+        const ModelMeshDataV66& mesh = *pack->m_chunkGeom->meshes[0];
+        ModelMeshInfo info;
+        ASSERT_TRUE(pack->GetMeshData(0, &info));
+        EXPECT_EQ(info.fvf, mesh.geometry->verts.mesh.fvf);
+        EXPECT_EQ(info.vertexCount, mesh.geometry->verts.vertexCount);
+        EXPECT_EQ(info.vertices, mesh.geometry->verts.mesh.vertices);
+        EXPECT_EQ(info.lodCount, test.lodCount);
+        EXPECT_EQ(info.boneBindingCount, mesh.boneBindingsCount);
+        EXPECT_EQ(std::memcmp(info.minBound, mesh.minBound, 12), 0);
+        for (uint32_t lod = 0; lod < 3; ++lod) {
+            GrGeoSet* geoset = ModelUtilCreateGeometry(mesh, lod, MemCategoryGetGrModel());
+            if (lod >= test.lodCount) {
+                EXPECT_EQ(geoset, nullptr) << lod;
+                continue;
+            }
+            EXPECT_EQ(info.indexCount[lod], test.indexCounts[lod]);
+            ASSERT_NE(geoset, nullptr) << lod;
+            EXPECT_EQ(GrGeoGetVertexCount(geoset), info.vertexCount);
+            EXPECT_EQ(GrGeoGetIndexCount(geoset), test.indexCounts[lod]);
+            EXPECT_EQ(GrGeoGetFvf(geoset), info.fvf);
+            // The sample's skinned box has a group per bone binding.
+            EXPECT_EQ(GrGeoGetGroupCount(geoset), std::max(1u, info.boneBindingCount));
+            uint32_t slotCount = 0;
+            const uint32_t* slots = nullptr;
+            GrGeoGetTransforms(geoset, &slotCount, &slots);
+            if (mesh.geometry->transformsCount == slotCount && slotCount > 1) {
+                EXPECT_EQ(std::memcmp(slots, mesh.geometry->transforms, 4 * slotCount), 0);
+            }
+            GrGeoRelease(geoset);
+        }
+    }
 }
 
 TEST_F(ModelFileTest, PermutationsMaterialTokensAndVariantFlags) {

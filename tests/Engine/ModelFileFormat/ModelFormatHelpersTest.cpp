@@ -205,3 +205,60 @@ TEST_F(ModelFormatHelpersTest, EnumerationTables) {
     EXPECT_EQ(ModelObstacleFlagsConvert(0xFF), 0x3Fu);
     EXPECT_EQ(MODEL_TO_GR_SORT[10], 5u);
 }
+
+TEST_F(ModelFormatHelpersTest, BonesByNameTokenAndByParent) {
+    ModelBoneData bones[5] = {};
+    const char* names[5] = {"Root", "Hero:Spine", "Hero:Head", nullptr, "Hero:Arm:Hand"};
+    const uint32_t parents[5] = {0xFFFFFFFF, 0, 1, 1, 0xFFFFFFFF};
+    for (int i = 0; i < 5; ++i) {
+        bones[i].Name = names[i];
+        bones[i].ParentIndex = parents[i];
+    }
+    ModelGrannySkeletonV1 skeleton = {};
+    skeleton.BonesCount = 5;
+    skeleton.Bones = bones;
+    struct Case {
+        const char* token;
+        int index;
+    };
+    // The whole name or the text after the first ':' (so "Arm:Hand", not "Hand").
+    const Case cases[] = {{"Root", 0}, {"Spine", 1}, {"Head", 2}, {"Arm:Hand", 4}, {"Hand", -1}, {"Tail", -1}};
+    for (const Case& test : cases) {
+        EXPECT_EQ(ModelUtilFindNamedRecord(skeleton, Token64(test.token).Bits()), test.index) << test.token;
+        EXPECT_EQ(ModelUtilFindNamedRecordData(skeleton, Token64(test.token).Bits()),
+                  test.index < 0 ? nullptr : &bones[test.index]);
+    }
+    TArray<uint32_t> children;
+    ModelUtilCollectRecords(skeleton, 1, &children);
+    ASSERT_EQ(children.Count(), 2u);
+    EXPECT_EQ(children[0], 2u);
+    EXPECT_EQ(children[1], 3u);
+    children.Clear();
+    ModelUtilCollectRecords(skeleton, 0xFFFFFFFF, &children);
+    ASSERT_EQ(children.Count(), 2u);
+    EXPECT_EQ(children[1], 4u);
+}
+
+TEST_F(ModelFormatHelpersTest, RenameTokenReplacesTheTextAfterTheFirstColon) {
+    TDictionary<uint64_t, uint64_t> mirror;
+    mirror.Add(Token64("LeftHand").Bits(), Token64("RightHand").Bits());
+    struct Case {
+        const char* source;
+        unsigned destChars;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"Hero:LeftHand", 32, "Hero:righthand"},
+        {"LeftHand", 32, "righthand"},
+        {"Hero:Arm:LeftHand", 32, "Hero:righthand"},  // token from the last ':', replaced after the first
+        {"Hero:LeftFoot", 32, "Hero:LeftFoot"},        // not in the dictionary: a plain copy
+        {"Hero:LeftHand", 9, "Hero:rig"},              // cut to the destination
+        {"Hero:LeftFoot", 5, "Hero"},
+    };
+    for (const Case& test : cases) {
+        char dest[32];
+        std::memset(dest, 'x', sizeof dest);
+        ModelUtilRenameToken(test.source, dest, test.destChars, mirror);
+        EXPECT_STREQ(dest, test.want) << test.source << " " << test.destChars;
+    }
+}

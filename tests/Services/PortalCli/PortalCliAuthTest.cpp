@@ -562,6 +562,10 @@ TEST_F(PortalCliAuthTest, AHostOutsideThisLinkMovesTheLoginToANewLink) {
     EXPECT_EQ(Peer().TlsHandshakes(), 2);
     EXPECT_TRUE(Peer().WaitFor("StartTls", nullptr, nullptr, 1));
     StsAddressSetLookup(nullptr, nullptr);
+    // The old link closes after the new one came up: one link is counted,
+    // whichever order the two took.
+    EXPECT_TRUE(TestWaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1; }))
+        << PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS);
 }
 
 TEST_F(PortalCliAuthTest, RequestsThisClientAnswersItself) {

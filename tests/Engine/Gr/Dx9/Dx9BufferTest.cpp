@@ -3,7 +3,11 @@
 // flags, stealing, trimming, the frame counter, preallocation, the creation
 // fall-backs and the instance buffer.
 
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -60,6 +64,78 @@ TEST_F(Dx9BufferTest, StaticRequestsTakeWholeSlicesAtOffsetsPaddedToTheirStride)
     Frames(5);
     EXPECT_EQ(first->buffer->bitMask, 0x1u);
     EXPECT_EQ(Pool()->GetLiveBytes(), 64u);
+}
+
+// Many requests of both kinds and lifetimes, mixed sizes and strides, freed
+// in random order: each lands where a first fit in the order buffers were
+// made puts it (the home class, then the next; the first run of free slices
+// that holds the bytes after the stride pad), or in a new buffer.
+TEST_F(Dx9BufferTest, RequestsTakeTheFirstFittingRunInBufferOrder) {
+    Open();
+    std::mt19937 random(11);
+    std::map<std::pair<bool, uint32_t>, std::vector<CDxBuffer*>> made;  // (vertex, class) in creation order
+    std::vector<CDxBufferAlloc*> live;
+    unsigned placed = 0, created = 0;
+    for (int step = 0; step < 4000; ++step) {
+        if (!live.empty() && random() % 100 < 45) {
+            const size_t at = random() % live.size();
+            Pool()->Free(live[at]);
+            live[at] = live.back();
+            live.pop_back();
+            continue;
+        }
+        const bool isVertex = random() % 4 != 0;
+        const bool dynamic = random() % 5 == 0;
+        const uint32_t stride = isVertex ? 12 + 4 * (random() % 11) : 2;
+        const uint32_t count = random() % 50 == 0 ? 1000 + random() % 12000 : 1 + random() % 500;
+        const uint32_t size = stride * count;
+        uint32_t home = dynamic ? 7 : 0;
+        while (home < DX_BUFFER_POOLS && DX_BUFFER_SIZES[home] < size)
+            ++home;
+        CDxBuffer* wantBuffer = nullptr;
+        uint32_t wantOffset = 0, wantMask = 0;
+        for (uint32_t pool = home; !wantBuffer && pool <= home + 1 && pool < DX_BUFFER_POOLS; ++pool) {
+            const uint32_t slice = DX_BUFFER_SIZES[pool] / DX_BUFFER_SLICES;
+            const uint32_t slices = (size + slice - 1) / slice;
+            const uint32_t mask = slices >= 32 ? 0xFFFFFFFFu : (1u << slices) - 1;
+            for (CDxBuffer* buffer : made[{isVertex, pool}]) {
+                if (wantBuffer || (buffer->dynamic != 0) != dynamic)
+                    continue;
+                for (uint32_t start = 0; start + slices <= DX_BUFFER_SLICES; ++start) {
+                    const uint32_t pad = (stride - start * slice % stride) % stride;
+                    if (!(buffer->bitMask & (mask << start)) && size + pad <= slices * slice) {
+                        wantBuffer = buffer;
+                        wantOffset = start * slice + pad;
+                        wantMask = mask << start;
+                        break;
+                    }
+                }
+            }
+        }
+        uint32_t fvf = 0;
+        CDxBufferAlloc* alloc = isVertex
+                                    ? Pool()->AllocVertex(Context(), 0x12, stride, count, &fvf, dynamic, 0)
+                                    : Pool()->Alloc(Context(), false, stride, count, dynamic, 0);
+        ASSERT_TRUE(alloc);
+        if (home == DX_BUFFER_POOLS) {
+            EXPECT_EQ(alloc->buffer->pool, BUFFER_POOL_UNPACKED);
+        } else if (wantBuffer) {
+            ++placed;
+            ASSERT_EQ(alloc->buffer, wantBuffer) << "step " << step;
+            ASSERT_EQ(alloc->offset, wantOffset) << "step " << step;
+            ASSERT_EQ(alloc->bitMask, wantMask) << "step " << step;
+        } else {
+            ++created;
+            ASSERT_EQ(alloc->buffer->pool, home) << "step " << step;
+            ASSERT_EQ(alloc->offset, 0u);
+            made[{isVertex, home}].push_back(alloc->buffer);
+        }
+        live.push_back(alloc);
+    }
+    // The workload reuses buffers far more than it makes them.
+    EXPECT_GT(placed, 10 * created);
+    for (CDxBufferAlloc* alloc : live)
+        Pool()->Free(alloc);
 }
 
 TEST_F(Dx9BufferTest, RequestsAbove512KiBGetABufferOfTheirOwnThatGoesWithThem) {

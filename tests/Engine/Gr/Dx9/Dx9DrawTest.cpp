@@ -11,8 +11,14 @@
 #include <vector>
 
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Context.h"
+#include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Dev/GrDevInt.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "tests/Engine/Gr/GrTestDrawGeometry.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
@@ -30,9 +36,16 @@ struct TestInstances {
     uint32_t visible;
 };
 std::map<uint32_t, TestInstances> s_instances;
+// Lock depth per model, and whether instance data was read unlocked.
+std::map<uint32_t, int> s_locks;
+bool s_readUnlocked = false;
+
+void LockModel(uint32_t modelId) { ++s_locks[modelId]; }
+void UnlockModel(uint32_t modelId) { --s_locks[modelId]; }
 
 void GetInstances(uint32_t modelId, uint32_t, uint32_t* count, const float** transforms, const uint32_t** colors,
                   uint32_t* visible, const uint32_t** visibility) {
+    s_readUnlocked = s_readUnlocked || s_locks[modelId] <= 0;
     const auto found = s_instances.find(modelId);
     if (found == s_instances.end())
         return;
@@ -113,9 +126,13 @@ protected:
         Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
         Dx9SceneAccess access{};
         access.getInstances = &GetInstances;
+        access.lockModel = &LockModel;
+        access.unlockModel = &UnlockModel;
         Dx9DrawSetSceneAccess(access);
         s_grTestGeometry.clear();
         s_instances.clear();
+        s_locks.clear();
+        s_readUnlocked = false;
         ASSERT_TRUE(Create());
         ASSERT_TRUE(m_materials.Set(1, Material(1)));
         ASSERT_TRUE(m_materials.Set(2, Material(2)));
@@ -341,6 +358,190 @@ TEST_F(Dx9DrawTest, ATextureTransformWithoutItsSecondRowLogsAndUsesTheIdentity) 
     EXPECT_EQ(std::memcmp(Context()->vsShadow[21], values[1], 16), 0);
 }
 
+// A camera at the origin looking down +z: near 1, far 100.
+bool PerspectiveCamera(uint32_t, float view[16], float projection[16], float eye[4], float values[2]) {
+    const float q = 100.0f / 99.0f;
+    const float p[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, q, 1, 0, 0, -q, 0};
+    for (int i = 0; i < 16; ++i)
+        view[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    std::memcpy(projection, p, sizeof(p));
+    eye[0] = eye[1] = eye[2] = eye[3] = 0.0f;
+    values[0] = values[1] = 0.0f;
+    return true;
+}
+
+// A row point times a row-major matrix.
+void PointTimes(const float point[4], const float m[16], float out[4]) {
+    for (int c = 0; c < 4; ++c)
+        out[c] = point[0] * m[c] + point[1] * m[4 + c] + point[2] * m[8 + c] + point[3] * m[12 + c];
+}
+
+TEST_F(Dx9DrawTest, OneClipPlaneBecomesTheNearPlaneWhereUserClipPlanesFailAndFollowsTheCameraElsewhere) {
+    Dx9SceneAccess access{};
+    access.getCamera = &PerspectiveCamera;
+    Dx9DrawSetSceneAccess(access);
+    DxContext* context = Context();
+    for (uint32_t& word : context->draw.vsConstants)
+        word = 0xFFFFFFFFu;
+    const float plane[4] = {0, 0, 1, -5};  // z = 5, the far side kept
+    context->clipPlaneCount = 1;
+    std::memcpy(context->clipPlanes[0], plane, sizeof(plane));
+    CBatchBytes batch;
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    DdiCmdDraw& draw = batch.Draw(10, 0, DDI_INVALID_ID);
+    Dx9BatchItem item{};
+    item.draw = &draw;
+
+    // Oblique: points on the plane land on the near plane, points before it
+    // are clipped, points behind it keep a depth inside 0..1.
+    context->desc.compatFlags |= DX_COMPAT_NO_CLIP_PLANES;
+    context->draw.matrixId = 0xFFFFFFFFu;
+    Mark("oblique");
+    Dx9SetTransformConstants(context, item, 0);
+    struct Case {
+        float z;
+        int depthSign;  // of clip z
+    } cases[] = {{5.0f, 0}, {3.0f, -1}, {50.0f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        const float point[4] = {0.5f, -0.5f, c.z, 1.0f};
+        float clip[4];
+        PointTimes(point, context->draw.viewProjection, clip);
+        if (c.depthSign == 0)
+            EXPECT_NEAR(clip[2], 0.0f, 1e-4f);
+        else if (c.depthSign < 0)
+            EXPECT_LT(clip[2], 0.0f);
+        else
+            EXPECT_TRUE(clip[2] > 0.0f && clip[2] <= clip[3]);
+    }
+    EXPECT_EQ(Calls(D3D9_NULL_SetClipPlane), 0u);
+
+    // With working clip planes the projection stays and the device's plane
+    // is the world plane in this camera's clip space, set once per camera.
+    context->desc.compatFlags &= ~DX_COMPAT_NO_CLIP_PLANES;
+    context->draw.matrixId = 0xFFFFFFFFu;
+    Mark("planes");
+    Dx9SetTransformConstants(context, item, 0);
+    EXPECT_EQ(context->frustumId, 1);
+    EXPECT_EQ(Calls(D3D9_NULL_SetClipPlane), 1u);
+    float devicePlane[4];
+    ASSERT_EQ(context->device->GetClipPlane(0, devicePlane), D3D_OK);
+    for (const float z : {5.0f, 7.0f}) {
+        const float point[4] = {1.0f, 2.0f, z, 1.0f};
+        float clip[4];
+        PointTimes(point, context->draw.viewProjection, clip);
+        const float side = clip[0] * devicePlane[0] + clip[1] * devicePlane[1] + clip[2] * devicePlane[2] +
+                           clip[3] * devicePlane[3];
+        EXPECT_NEAR(side, z - 5.0f, 1e-3f);
+    }
+    context->draw.matrixId = 0xFFFFFFFFu;
+    Dx9SetTransformConstants(context, item, 0);
+    EXPECT_EQ(Calls(D3D9_NULL_SetClipPlane), 1u);
+    context->clipPlaneCount = 0;
+}
+
+TEST_F(Dx9DrawTest, HazeFadeOriginAndTheDrawsOwnValuesReachTheirConstants) {
+    DxContext* context = Context();
+    DxDrawState& state = context->draw;
+    for (uint32_t& word : state.vsConstants)
+        word = 0xFFFFFFFFu;
+    for (uint32_t i = 0; i < 6; ++i) {
+        state.vsConstants[DX_CONST_HAZE + i] = 1u << 16 | (10 + i);
+        for (uint32_t c = 0; c < 4; ++c)
+            context->haze[i][c] = static_cast<float>(10 * i + c);
+    }
+    state.vsConstants[DX_CONST_INSTANCE_FADE] = 1u << 16 | 20;
+    state.vsConstants[DX_CONST_INSTANCE_FADE_ORIGIN] = 1u << 16 | 21;
+    state.vsConstants[DX_CONST_ANIM_PARAMS] = 1u << 16 | 22;
+    context->fade[0] = 3;
+    context->fade[1] = 4;
+    context->fade[2] = 5;
+    // The instance fade comes from the draw's parameters; the animation
+    // parameters, which the draw lacks, from the global constants.
+    const float fade[4] = {0.25f, 0.5f, 0, 1};
+    const float anim[4] = {7, 8, 9, 10};
+    Dx9ShaderSetGlobalConstant(Dx9ShaderConstIdToToken(DX_CONST_ANIM_PARAMS), anim);
+    CBatchBytes batch;
+    DdiCmdDraw& draw = batch.Draw(10);
+    const uint32_t tokens[1] = {Dx9ShaderConstIdToToken(DX_CONST_INSTANCE_FADE)};
+    ASSERT_NE(tokens[0], 0u);
+    const float values[1][4] = {{fade[0], fade[1], fade[2], fade[3]}};
+    draw.extraCount = 1;
+    draw.extraTokens = tokens;
+    draw.extraValues = values;
+    Dx9SetHazeConstants(context);
+    Dx9SetTimeConstants(context, draw);
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(std::memcmp(context->vsShadow[10 + i], context->haze[i], 16), 0) << i;
+    EXPECT_EQ(std::memcmp(context->vsShadow[20], fade, 16), 0);
+    EXPECT_EQ(std::memcmp(context->vsShadow[21], (const float[4]){3, 4, 5, 0}, 16), 0);
+    EXPECT_EQ(std::memcmp(context->vsShadow[22], anim, 16), 0);
+    Dx9ShaderSetGlobalConstant(Dx9ShaderConstIdToToken(DX_CONST_ANIM_PARAMS), (const float[4]){});
+}
+
+uint32_t TexTransformsOfModel(uint32_t modelId, uint32_t) { return modelId == 2 ? 2 : 0; }
+
+TEST_F(Dx9DrawTest, TheModelsTextureTransformCountChoosesTheVertexShader) {
+    Dx9SceneAccess access{};
+    access.getTexTransformCount = &TexTransformsOfModel;
+    Dx9DrawSetSceneAccess(access);
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    s_grTestGeometry[11] = {GR_TEST_FVF_A, 4};
+    struct Case {
+        uint32_t secondModel;
+        unsigned shaders;
+    } cases[] = {{1, 1}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondModel);
+        Dx9ShaderShutdown(Context());
+        Dx9ShaderInit(Context());
+        Mark("batch");
+        CBatchBytes batch;
+        batch.Material(1);
+        batch.Draw(10, 0, 1);
+        batch.Draw(11, 0, c.secondModel);
+        EXPECT_EQ(Run(batch), 0u);
+        EXPECT_EQ(Drawn(), (std::vector<uint32_t>{3, 4}));
+        EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), c.shaders);
+    }
+}
+
+TEST_F(Dx9DrawTest, PixelConstantsTakeTheStencilFlagsHazeAndTokenValues) {
+    const uint32_t localToken = 0x12345678, globalToken = 0x12345679;
+    ASSERT_EQ(Dx9ShaderTokenToConstId(localToken), localToken);
+    ASSERT_EQ(Dx9ShaderTokenToConstId(globalToken), globalToken);
+    const float global[4] = {1, 2, 3, 4};
+    Dx9ShaderSetGlobalConstant(globalToken, global);
+    GrTestMaterial material = Material(1);
+    material.shaders[0].registers = {1u << 16 | 3, 1u << 16 | 4, 1u << 16 | 5, 1u << 16 | 6, 1u << 16 | 7};
+    material.shaders[0].tokens = {Dx9ShaderConstIdToToken(42), Dx9ShaderConstIdToToken(DX_CONST_HAZE),
+                                  Dx9ShaderConstIdToToken(DX_CONST_HAZE + 5), localToken, globalToken};
+    ASSERT_TRUE(m_materials.Set(3, material));
+    for (uint32_t c = 0; c < 4; ++c) {
+        Context()->haze[0][c] = 0.5f + c;
+        Context()->haze[5][c] = 5.5f + c;
+    }
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    CBatchBytes batch;
+    batch.Material(3);
+    DdiCmdDraw& draw = batch.Draw(10);
+    draw.itemFlags = 51;
+    const uint32_t tokens[1] = {localToken};
+    const float values[1][4] = {{9, 8, 7, 6}};
+    draw.extraCount = 1;
+    draw.extraTokens = tokens;
+    draw.extraValues = values;
+    EXPECT_EQ(Run(batch), 0u);
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u);
+    const float* ps[5] = {Context()->psShadow[3], Context()->psShadow[4], Context()->psShadow[5],
+                          Context()->psShadow[6], Context()->psShadow[7]};
+    EXPECT_EQ(std::memcmp(ps[0], (const float[4]){0.2f, 0.2f, 0.2f, 0.2f}, 16), 0);
+    EXPECT_EQ(std::memcmp(ps[1], Context()->haze[0], 16), 0);
+    EXPECT_EQ(std::memcmp(ps[2], Context()->haze[5], 16), 0);
+    EXPECT_EQ(std::memcmp(ps[3], values[0], 16), 0);
+    EXPECT_EQ(std::memcmp(ps[4], global, 16), 0);
+}
+
 class Dx9InstanceTest : public Dx9DrawTest {
 protected:
     void SetUp() override {
@@ -433,6 +634,55 @@ TEST_F(Dx9InstanceTest, OnlyVisibleInstancesAreWrittenAndDrawsStopAt400) {
     EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 2u);
 }
 
+TEST_F(Dx9InstanceTest, ModelsAreLockedWhileTheirInstancesAreReadAndUnlockedOnEveryWayOut) {
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    std::vector<uint32_t> all300(300), all150(150);
+    for (uint32_t i = 0; i < 300; ++i)
+        all300[i] = i;
+    Model(8, 300, all300);
+    Model(9, 150, std::vector<uint32_t>(all300.begin(), all300.begin() + 150));
+    Model(11, 2, {0, 1});
+    s_instances[11].colors = {0xFF0000FF, 0xFF00FF00};
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> models;
+        std::vector<uint32_t> instanced;
+    } cases[] = {
+        {"merged", {1, 2, 3}, {3}},
+        {"past 400", {8, 9}, {300, 150}},
+        {"alone", {1}, {}},
+        {"other bits", {11, 8}, {2, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mark(c.name);
+        CBatchBytes batch;
+        batch.Material(1);
+        for (const uint32_t model : c.models)
+            batch.Draw(10, 0, model);
+        EXPECT_EQ(Run(batch), 0u);
+        EXPECT_EQ(Instanced(), c.instanced);
+        EXPECT_FALSE(s_readUnlocked);
+        for (const auto& [model, depth] : s_locks)
+            EXPECT_EQ(depth, 0) << "model " << model;
+    }
+}
+
+TEST_F(Dx9DrawTest, SuppressedBatchesDrawNothing) {
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    for (const bool suppress : {true, false}) {
+        SCOPED_TRACE(suppress);
+        Context()->suppressDraws = suppress;
+        Mark("batch");
+        CBatchBytes batch;
+        batch.Material(1);
+        batch.Draw(10);
+        EXPECT_EQ(Run(batch), 0u);
+        EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), suppress ? 0u : 1u);
+        EXPECT_FALSE(Context()->drawInBatch);
+    }
+}
+
 TEST_F(Dx9DrawTest, RenderItemsQueuedThroughTheFrontEndReachTheDevice) {
     auto items = std::make_unique<CGrTestItems>();
     const uint32_t material = items->Id(DDI_ID_MATERIAL);
@@ -448,6 +698,79 @@ TEST_F(Dx9DrawTest, RenderItemsQueuedThroughTheFrontEndReachTheDevice) {
     }
     IGrDeviceRenderGroups(m_device, 0);
     EXPECT_EQ(Drawn(), (std::vector<uint32_t>{12, 15, 18}));
+    m_device->SubmitCommands();
+    IGrDeviceReleaseDeferred();
+    items.reset();
+}
+
+// The scene's side of the render paths: each "model" (a test item in
+// disguise) queues its item, and a camera's scene holds a fixed list.
+struct SceneSide {
+    GrCamera* camera = nullptr;  // what the queueing saw
+    std::vector<uint32_t> stamps;
+    std::vector<GrModel*> sceneModels;
+};
+SceneSide s_side;
+
+void QueueTestModel(GrModel* model, GrCamera* camera, uint32_t stamp, uint32_t) {
+    s_side.camera = camera;
+    s_side.stamps.push_back(stamp);
+    IGrDeviceQueueItem(reinterpret_cast<GrRenderItem*>(model));
+}
+
+bool TestSceneModels(GrCamera*, TArray<GrModel*>* out) {
+    for (GrModel* model : s_side.sceneModels)
+        out->Add(model);
+    return true;
+}
+
+TEST_F(Dx9DrawTest, ScenesAndCamerasQueueTheirModelsAndCountTheirWork) {
+    auto items = std::make_unique<CGrTestItems>();
+    const uint32_t material = items->Id(DDI_ID_MATERIAL);
+    const uint32_t textureSets[2] = {items->Id(DDI_ID_TEXTURE_SET), items->Id(DDI_ID_TEXTURE_SET)};
+    ASSERT_TRUE(m_materials.Set(material, Material(1)));
+    IGrDeviceSetPassTextures(nullptr, nullptr, nullptr);
+    std::vector<GrModel*> models;
+    for (uint32_t i = 0; i < 3; ++i) {
+        GrRenderItem* item = items->Item(2, material, textureSets[i / 2], static_cast<float>(i));
+        s_grTestGeometry[item->geometryId] = {GR_TEST_FVF_A, 10 + i};
+        models.push_back(reinterpret_cast<GrModel*>(item));
+    }
+    const GrSceneHooks saved = GrDeviceGetSceneHooks();
+    GrSceneHooks hooks = saved;
+    hooks.modelQueue = &QueueTestModel;
+    hooks.cameraSceneModels = &TestSceneModels;
+    GrDeviceSetSceneHooks(hooks);
+    s_side = SceneSide{};
+    GrCamera* camera = reinterpret_cast<GrCamera*>(&s_side);
+
+    // The scene-list path: one sub-frame, one list of three models, three
+    // draws of one material and two texture sets.
+    GrPerfEndFrame();
+    const uint32_t stamp = m_device->m_frameStamp;
+    IGrDeviceRenderSceneList(m_device, 3, models.data(), camera, 0);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{10, 11, 12}));
+    EXPECT_FALSE(m_device->InSubFrame());
+    EXPECT_EQ(s_side.camera, camera);
+    EXPECT_EQ(s_side.stamps, (std::vector<uint32_t>(3, stamp + 1)));
+    struct Counter {
+        unsigned counter;
+        uint32_t value;
+    } counters[] = {{GR_COUNTER_MODEL_LIST_RENDERS, 1}, {GR_COUNTER_MODEL_LIST_MODELS, 3},
+                    {GR_COUNTER_DRAW_CALLS, 3},         {GR_COUNTER_MATERIALS, 1},
+                    {GR_COUNTER_TEXTURE_SETS, 2}};
+    for (const Counter& c : counters)
+        EXPECT_EQ(GrPerfGetCounter(c.counter, GR_PERIOD_CURRENT), c.value) << c.counter;
+
+    // A camera draws its scene's models, unless its pass keeps the scene out.
+    s_side.sceneModels = {models[1]};
+    for (const uint32_t passFlags : {0u, GR_PASS_NO_SCENE}) {
+        SCOPED_TRACE(passFlags);
+        Mark("camera");
+        IGrDeviceRenderCameraPath(m_device, camera, passFlags, nullptr, nullptr, nullptr);
+        EXPECT_EQ(Drawn(), passFlags ? std::vector<uint32_t>{} : std::vector<uint32_t>{11});
+    }
+    GrDeviceSetSceneHooks(saved);
     m_device->SubmitCommands();
     IGrDeviceReleaseDeferred();
     items.reset();
