@@ -13,8 +13,10 @@
 
 #define AU_LOG(...) LogPrintfAtA(LOG_ERROR, __FILE__, __LINE__, __VA_ARGS__)
 
+// The arguments go by value, as to printf: fields of packed records are
+// passed straight in.
 template <class... A>
-inline void AuTraceText(const char* format, const A&... args) {
+inline void AuTraceText(const char* format, A... args) {
     (void)format;
     (void)sizeof...(args);
 }

@@ -110,7 +110,10 @@ void ToolUpgradeV3(void*, const void* oldData, void* newData, CTempHeap* heap) {
     to.compressedText = nullptr;
     if (length) {
         to.compressedText = static_cast<uint8_t*>(heap->Alloc(length));
-        CmpCompress(to.compressedText, &to.compressedTextCount, from.text, length, nullptr, 0, 0);
+        // The record is packed: the count goes through an aligned local.
+        uint32_t compressed = 0;
+        CmpCompress(to.compressedText, &compressed, from.text, length, nullptr, 0, 0);
+        to.compressedTextCount = compressed;
     }
     std::memcpy(newData, &to, sizeof(to));
 }

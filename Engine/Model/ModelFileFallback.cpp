@@ -20,7 +20,10 @@ constexpr char LOAD_FAILURE[] = "Load Failure";
 
 template <class T>
 T* Zeroed(CTempHeap& heap, uint32_t count = 1) {
-    return static_cast<T*>(heap.AllocZero(sizeof(T) * count));
+    // At the type's alignment: the pointer arrays follow packed records.
+    void* bytes = heap.AllocAligned(sizeof(T) * count, alignof(T));
+    std::memset(bytes, 0, sizeof(T) * count);
+    return static_cast<T*>(bytes);
 }
 
 void FallbackIdentity(ModelTransformData* transform) {

@@ -19,8 +19,8 @@ constexpr const char* SAMPLE_ANIMATIONS[] = {"idle", "spin"};
 uint64_t Tok(const char* name) { return Token64(name).Bits(); }
 
 template <class T>
-T* Array(CModelFileBuilder* b, uint32_t* count, uint32_t n) {
-    *count = n;
+T* Array(CModelFileBuilder* b, void* count, uint32_t n) {
+    std::memcpy(count, &n, sizeof(n));  // a field of a packed record
     return b->New<T>(n);
 }
 

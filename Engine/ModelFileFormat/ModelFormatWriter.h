@@ -1,9 +1,11 @@
 #pragma once
+
 // Writing model files: every chunk type from its records, through the pack
 // writer, in the 32- or 64-bit layout. Kit blobs inside the records must have
 // the pointer width of that layout (CModelFileBuilder makes them so).
 
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Collections/Array.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
@@ -33,9 +35,15 @@ class CModelFileBuilder {
 public:
     explicit CModelFileBuilder(unsigned bitness);
 
+    // Zeroed, at the type's alignment: arrays of pointers sit between packed
+    // records of any size.
     template <class T>
     T* New(uint32_t count = 1) {
-        return count ? static_cast<T*>(m_heap.AllocZero(sizeof(T) * count)) : nullptr;
+        if (!count)
+            return nullptr;
+        void* bytes = m_heap.AllocAligned(sizeof(T) * count, alignof(T));
+        std::memset(bytes, 0, sizeof(T) * count);
+        return static_cast<T*>(bytes);
     }
     const char* Text(const char* text);
     const char16_t* Wide(const char16_t* text);

@@ -72,7 +72,6 @@ private:
     void Refresh();
     void Note(CMsgPeerSession& session, const MsgPeerMessage& message);
 
-    CMsgPeer m_peer;
     std::mutex m_lock;
     std::vector<uint32_t> m_errors;
     std::atomic<uint32_t> m_accountLogins{0};
@@ -80,4 +79,7 @@ private:
     std::map<uint16_t, MsgPeerHandler> m_handlers;
     std::vector<MsgPeerMessage> m_received;
     std::vector<std::string> m_connectData;
+    // Last, so that it goes first: its sessions' threads note into the
+    // members above until it has ended them.
+    CMsgPeer m_peer;
 };

@@ -34,14 +34,20 @@ std::string FindFontFile(const std::string& pattern) {
 
 }  // namespace
 
-CFontGen::~CFontGen() {
+CFontGen::~CFontGen() { Close(); }
+
+void CFontGen::Close() {
     if (m_face)
         FT_Done_Face(static_cast<FT_Face>(m_face));
     if (m_library)
         FT_Done_FreeType(static_cast<FT_Library>(m_library));
+    m_face = nullptr;
+    m_library = nullptr;
 }
 
 bool CFontGen::Open(const std::string& pattern, uint32_t pixelSize) {
+    // Opening again, at another size, lets go of the face opened before.
+    Close();
     m_path = FindFontFile(pattern);
     if (m_path.empty()) {
         std::fprintf(stderr, "fontconfig finds no font for \"%s\"\n", pattern.c_str());

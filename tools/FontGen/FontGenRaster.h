@@ -34,6 +34,8 @@ public:
     void WriteRange(uint32_t first, uint32_t termChar, std::vector<uint8_t>* out);
 
 private:
+    void Close();
+
     void* m_library = nullptr;
     void* m_face = nullptr;
     std::string m_path;

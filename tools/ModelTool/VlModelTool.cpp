@@ -51,7 +51,8 @@ void Load(const char16_t*, uint32_t offset, uint32_t length, void* destination, 
         *handle = load;
     }
     load->Begin();
-    std::memcpy(destination, s_bytes.data() + offset, length);
+    if (length)  // an empty file has no bytes to copy from
+        std::memcpy(destination, s_bytes.data() + offset, length);
     load->Complete();
     load->Release();
 }

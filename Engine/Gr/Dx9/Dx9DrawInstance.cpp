@@ -57,6 +57,8 @@ bool Mergeable(const Dx9BatchItem& first, const Dx9BatchItem& next) {
     if (std::popcount(a.lightMask | b.lightMask) > static_cast<int>(MAX_MERGED_LIGHTS) ||
         std::popcount(a.windMask | b.windMask) > static_cast<int>(DX_MAX_POINT_WINDS))
         return false;
+    if (!a.extraCount)  // the lists may be null then
+        return true;
     return std::memcmp(a.extraTokens, b.extraTokens, 4 * a.extraCount) == 0 &&
            std::memcmp(a.extraValues, b.extraValues, 16 * a.extraCount) == 0;
 }

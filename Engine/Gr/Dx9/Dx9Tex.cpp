@@ -68,6 +68,13 @@ constexpr uint32_t PLACEHOLDER_COLORS[DX_PLACEHOLDERS][2] = {
 
 D3DFORMAT s_depthTextureFormat = D3DFMT_UNKNOWN;
 CDxTexture* s_placeholders[DX_PLACEHOLDERS] = {};
+// Closes of the device so far; a texture made before the last one has no
+// context any more.
+uint32_t s_closes = 0;
+
+DxContext* LiveContext(const CDxTexture* texture) {
+    return texture->m_closes == s_closes ? texture->m_context : nullptr;
+}
 
 bool IsSixteenBit(D3DFORMAT format) {
     return format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5 ||
@@ -146,7 +153,7 @@ void ReleaseDeviceObjects(CDxTexture* texture) {
 void Destroy(CDxTexture* texture) {
     ASSERTMSG(!texture->m_texture || texture == texture->m_texture, "m_texture == NULL || this == m_texture");
     ASSERTMSG(!(texture->m_flags & DDI_TEXTURE_LOCKED), "!(m_flags & DDI_TEXTURE_LOCKED)");
-    DxContext* context = texture->m_context;
+    DxContext* context = LiveContext(texture);
     const bool substitute = (texture->m_flags & DDI_TEXTURE_SUBSTITUTE) != 0;
     if (context && CountsBytes(texture->m_devicePool) && !substitute)
         context->textureBytes -= texture->m_byteSize;
@@ -514,6 +521,7 @@ CDxTexture* Dx9TexCreate(DxContext* context, uint32_t width, uint32_t height, ui
     CDxTexture* texture = MemNew<CDxTexture>(MemCategoryGetDDITexture());
     std::memset(static_cast<void*>(texture), 0, sizeof(CDxTexture));
     texture->m_context = context;
+    texture->m_closes = s_closes;
     texture->m_devicePool = D3DPOOL_MANAGED;
     texture->m_dims[0] = width;
     texture->m_dims[1] = height;
@@ -621,6 +629,9 @@ void Dx9TexReleaseAll(DxContext* context) {
     for (CDxTexture* texture = context->textureHead; texture; texture = texture->next)
         ReleaseDeviceObjects(texture);
     Dx9TexFreePlaceholders();
+    // Textures their owners still hold outlive the context: they belong to
+    // the closed one from now on and forget it.
+    ++s_closes;
     for (uint32_t i = 0; i < SHADER_MAX_SAMPLERS; ++i)
         context->samplers[i] = nullptr;
     for (uint32_t i = 0; i < DX_MAX_VERTEX_SAMPLERS; ++i)

@@ -89,6 +89,7 @@ public:
     IDirect3DBaseTexture9* m_buffer;  // null while lost, and for a multisampled target
     IDirect3DTexture9* m_bufferStaging;
     DxContext* m_context;
+    uint32_t m_closes;  // the device's closes before this texture was made
     D3DPOOL m_devicePool;
     uint32_t m_dims[3];
     uint32_t m_flags;

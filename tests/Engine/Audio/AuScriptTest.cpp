@@ -501,7 +501,9 @@ TEST_F(AuScriptTest, AMetasoundNamingAUsersPlaylistPlaysItsFiles) {
     std::ofstream(folder.Path() + "/one.ogg", std::ios::binary)
         .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
     std::ofstream(folder.Path() + "/mine.m3u") << "one.ogg\n";
-    ASSERT_NE(AuMusicAddExternal(folder.Wide("mine.m3u").c_str(), Token64("mine")), nullptr);
+    CMusicExternalPlaylist* mine = AuMusicAddExternal(folder.Wide("mine.m3u").c_str(), Token64("mine"));
+    ASSERT_NE(mine, nullptr);
+    mine->Release();  // the list of playlists keeps its own reference
     ScriptBuilder b;
     b.MetaSound(Token64("radio"), Token64("steps"), {}).playlistId = Token64("mine");
     CScript* s = Load(u"Script\\radio.amx", b);

@@ -248,21 +248,21 @@ TEST(GrMatTool, AVersionZeroChunkIsBroughtToTheCurrentVersion) {
         uint32_t size = 0;
         TmatToolParams now;
         std::memcpy(&now, pack->LockChunk(TMAT_CHUNK_TOOL, 3, &size), sizeof(now));
-        EXPECT_EQ(now.flags, 5u);
+        EXPECT_EQ(uint32_t{now.flags}, 5u);
         EXPECT_EQ(now.texCoordCount, 2);
-        ASSERT_EQ(now.textureCount, 1u);
+        ASSERT_EQ(uint32_t{now.textureCount}, 1u);
         TmatToolTexture upgraded;
         std::memcpy(&upgraded, now.textures, sizeof(upgraded));
-        ASSERT_EQ(upgraded.texGenCount, 2u);
+        ASSERT_EQ(uint32_t{upgraded.texGenCount}, 2u);
         EXPECT_EQ(TmatWord(upgraded.texGen, 0), 0x3Fu);
         EXPECT_EQ(TmatWord(upgraded.texGen, 1), 0x0Eu);
-        EXPECT_EQ(now.decompressedTextCount, std::strlen(text));
+        EXPECT_EQ(uint32_t{now.decompressedTextCount}, std::strlen(text));
         std::string back(now.decompressedTextCount, '\0');
         if (now.decompressedTextCount) {
             ASSERT_TRUE(CmpDecompress(back.data(), now.decompressedTextCount, now.compressedText,
                                       now.compressedTextCount, nullptr, 0));
         } else {
-            EXPECT_EQ(now.compressedTextCount, 0u);
+            EXPECT_EQ(uint32_t{now.compressedTextCount}, 0u);
         }
         EXPECT_EQ(back, text);
         pack->UnlockChunk(TMAT_CHUNK_TOOL);

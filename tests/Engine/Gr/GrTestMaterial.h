@@ -140,6 +140,11 @@ public:
             return false;
         uint32_t size = 0;
         const auto* chunk = static_cast<const TmatDx9Material*>(pack->LockChunk(TMAT_CHUNK_DX9S, 11, &size));
+        const auto before = s_packs.find(shaderId);
+        if (before != s_packs.end()) {  // a new material for the id: the old file goes
+            before->second.pack->UnlockChunk(TMAT_CHUNK_DX9S);
+            before->second.pack->Release();
+        }
         s_packs[shaderId] = {pack, chunk, size, shaderFlags};
         return chunk != nullptr;
     }

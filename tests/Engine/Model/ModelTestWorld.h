@@ -133,6 +133,13 @@ public:
         AssetClearBackend();
         AssetSetBackend(&Info, &Load, nullptr, nullptr, nullptr);
     }
+    // Lets go of the reads never served: cancelled ones, and those the test
+    // left waiting.
+    static void DropReads() {
+        for (auto& [handle, path] : s_pending)
+            handle->Release();
+        s_pending.clear();
+    }
     // Ends every read started so far.
     static void FinishReads() {
         auto pending = std::move(s_pending);
@@ -229,6 +236,7 @@ protected:
         m_manager->ReleaseAll();
         CModelTestRuntime::s_shuttingDown = true;
         ModelFileManagerDestroy();
+        CModelTestFiles::DropReads();
         ModelFileSetRenderPort(nullptr);
         ModelFileSetClock(nullptr, 0);
         AssetClearBackend();

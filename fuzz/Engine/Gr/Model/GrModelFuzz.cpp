@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const uint32_t size[2] = {320, 240};
     if (!GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size))
         std::abort();
-    const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, nullptr, &GetCounts, &Pick};
+    const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, nullptr, &GetCounts, &Pick, nullptr, nullptr};
     GrModelSetGeometryOps(DDI_ID_GEOSET, ops);
     s_setup->material = GrMaterialCreateFromTextureInCategory(nullptr, 0, 0, 0, MemCategoryGetGrTexture());
     s_setup->scene = GrSceneCreate();

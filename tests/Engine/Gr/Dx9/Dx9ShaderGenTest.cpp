@@ -197,7 +197,7 @@ TEST(Dx9ShaderGen, TheParameterWordAndItsFileForms) {
     EXPECT_EQ(params.lightSpotCount, 0);
     EXPECT_EQ(params.texTransCount, 1);
     EXPECT_EQ(params.hazeMode, 0);
-    EXPECT_EQ(params.flags, 3);
+    EXPECT_EQ(uint16_t{params.flags}, 3);  // packed: compared by value
     // Every field round-trips; haze 3 is stored as -1 and read back masked.
     for (uint32_t word : {0x0200811Au, 0xFFFFFFFFu, 0x00018000u, 0x80007FFFu}) {
         VsGenParamsFromWord(word, &params);

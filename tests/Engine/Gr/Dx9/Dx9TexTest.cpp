@@ -388,6 +388,25 @@ TEST_F(Dx9TexTest, AResetRestoresDepthTexturesFirstThenLargerTargets) {
     EXPECT_EQ(Count("Reset(") , 1u);
 }
 
+TEST_F(Dx9TexTest, TexturesReleasedAfterTheDeviceClosesTouchOnlyThemselves) {
+    ASSERT_TRUE(Create());
+    CDxTexture* plain = DdiTextureCreate(16, 16, 1, 1, GR_FORMAT_ARGB_8888, DDI_TEXTURE_2D, 0,
+                                         MemCategoryGetGrTexture(), 1);
+    CDxTexture* target = DdiTextureCreate(32, 32, 1, 1, GR_FORMAT_ARGB_8888, DDI_TEXTURE_2D,
+                                          DDI_TEXTURE_RENDER_TARGET, MemCategoryGetGrTexture(), 1);
+    ASSERT_TRUE(plain && target);
+    DdiTextureSetOwner(plain, 7);
+    Destroy();
+    // The owned texture's objects went with the device; both textures stay
+    // with whoever holds them.
+    EXPECT_FALSE(plain->m_buffer);
+    DdiTextureRelease(target);
+    DdiTextureRelease(plain);
+    // A new device takes new textures as before.
+    ASSERT_TRUE(Create());
+    EXPECT_TRUE(Make(8, 8, 1, GR_FORMAT_ARGB_8888)->m_buffer);
+}
+
 TEST_F(Dx9TexTest, VolumeAndCubeWritesConvertEachSliceAndFace) {
     ASSERT_TRUE(Create());
     // A volume of two slices; the second has no source and gets one texel.

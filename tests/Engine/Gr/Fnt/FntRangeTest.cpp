@@ -38,6 +38,9 @@ bool Index(const std::vector<uint8_t>& data, uint32_t first, uint32_t termLimit,
 
 TEST(FntFontGenTest, GlyphsMatchFreeTypesOwnBitmaps) {
     CFontGen gen;
+    // Opened again at another size, as the text renderer does while it
+    // looks for a size that fits: the second face replaces the first.
+    ASSERT_TRUE(gen.Open("DejaVu Sans", 30));
     ASSERT_TRUE(gen.Open("DejaVu Sans", 24));
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
