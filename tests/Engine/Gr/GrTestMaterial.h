@@ -120,6 +120,9 @@ inline void GrTestWriteMaterial(const GrTestMaterial& in, TArray<uint8_t>* image
 class CGrTestMaterials {
 public:
     CGrTestMaterials() { Dx9ShaderSetChunkProvider(&Provide); }
+    // Takes the shader chunks back after the material module's start-up
+    // installed its own provider.
+    void Reinstall() { Dx9ShaderSetChunkProvider(&Provide); }
     ~CGrTestMaterials() {
         Dx9ShaderSetChunkProvider(nullptr);
         for (auto& entry : s_packs) {

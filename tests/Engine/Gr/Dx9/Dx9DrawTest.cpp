@@ -18,6 +18,8 @@
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "tests/Engine/Gr/GrTestDrawGeometry.h"
@@ -727,7 +729,13 @@ bool TestSceneModels(GrCamera*, TArray<GrModel*>* out) {
 TEST_F(Dx9DrawTest, ScenesAndCamerasQueueTheirModelsAndCountTheirWork) {
     auto items = std::make_unique<CGrTestItems>();
     const uint32_t material = items->Id(DDI_ID_MATERIAL);
-    const uint32_t textureSets[2] = {items->Id(DDI_ID_TEXTURE_SET), items->Id(DDI_ID_TEXTURE_SET)};
+    // Two real texture sets: the draw reads their device textures.
+    GrMaterialStartup();
+    m_materials.Reinstall();
+    GrTexture* textures[2] = {CGrTestTextureData::Create(4, 4, GR_FORMAT_ARGB_8888),
+                              CGrTestTextureData::Create(4, 4, GR_FORMAT_ARGB_8888)};
+    CGrTextureSet* sets[2] = {GrTextureSetAcquire(1, &textures[0]), GrTextureSetAcquire(1, &textures[1])};
+    const uint32_t textureSets[2] = {sets[0]->GetId(), sets[1]->GetId()};
     ASSERT_TRUE(m_materials.Set(material, Material(1)));
     IGrDeviceSetPassTextures(nullptr, nullptr, nullptr);
     std::vector<GrModel*> models;
@@ -774,6 +782,10 @@ TEST_F(Dx9DrawTest, ScenesAndCamerasQueueTheirModelsAndCountTheirWork) {
     m_device->SubmitCommands();
     IGrDeviceReleaseDeferred();
     items.reset();
+    for (int i = 0; i < 2; ++i) {
+        GrTextureSetRelease(sets[i]);
+        textures[i]->Release();
+    }
 }
 
 TEST_F(Dx9DrawTest, PixelConstantsOfThePassAreComputedAndSentOnlyWhenChanged) {
