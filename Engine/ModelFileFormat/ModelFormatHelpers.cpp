@@ -269,7 +269,8 @@ bool ModelMeshGetData(const ModelMeshDataV66& mesh, ModelMeshInfo* info) {
     info->fvf = geometry->verts.mesh.fvf;
     info->vertexCount = geometry->verts.vertexCount;
     info->vertices = geometry->verts.mesh.vertices;
-    info->lodCount = 1 + std::min<uint32_t>(geometry->lodsCount, 2);
+    const uint32_t lods = geometry->lodsCount;  // packed: read by value
+    info->lodCount = 1 + std::min<uint32_t>(lods, 2);
     info->indexCount[0] = geometry->indices.indicesCount;
     info->indices[0] = geometry->indices.indices;
     for (uint32_t l = 1; l < info->lodCount; ++l) {

@@ -247,11 +247,15 @@ TEST_F(ModelFileTest, MeshDataAndGeometryOfEachLevel) {
         const ModelMeshDataV66& mesh = *pack->m_chunkGeom->meshes[0];
         ModelMeshInfo info;
         ASSERT_TRUE(pack->GetMeshData(0, &info));
-        EXPECT_EQ(info.fvf, mesh.geometry->verts.mesh.fvf);
-        EXPECT_EQ(info.vertexCount, mesh.geometry->verts.vertexCount);
-        EXPECT_EQ(info.vertices, mesh.geometry->verts.mesh.vertices);
+        // The records are packed: their fields are compared as copies.
+        const uint32_t fvf = mesh.geometry->verts.mesh.fvf, vertexCount = mesh.geometry->verts.vertexCount;
+        const uint8_t* const vertices = mesh.geometry->verts.mesh.vertices;
+        const uint32_t boneBindings = mesh.boneBindingsCount;
+        EXPECT_EQ(info.fvf, fvf);
+        EXPECT_EQ(info.vertexCount, vertexCount);
+        EXPECT_EQ(info.vertices, vertices);
         EXPECT_EQ(info.lodCount, test.lodCount);
-        EXPECT_EQ(info.boneBindingCount, mesh.boneBindingsCount);
+        EXPECT_EQ(info.boneBindingCount, boneBindings);
         EXPECT_EQ(std::memcmp(info.minBound, mesh.minBound, 12), 0);
         for (uint32_t lod = 0; lod < 3; ++lod) {
             GrGeoSet* geoset = ModelUtilCreateGeometry(mesh, lod, MemCategoryGetGrModel());
