@@ -73,14 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         started = true;
     }
     // The first eight bytes as a number: written as the library's general
-    // conversion with 16 digits writes it.
+    // conversion with 16 digits writes it, or with 17 for the few largest
+    // doubles, which 16 digits would round past the largest one.
     if (size >= sizeof(double)) {
         double number;
         std::memcpy(&number, data, sizeof number);
         if (std::isfinite(number)) {
+            constexpr double LARGEST_IN_16_DIGITS = 1.797693134862315e308;
+            const int precision = std::fabs(number) > LARGEST_IN_16_DIGITS ? 17 : 16;
             char expected[40];
             const char* end = std::to_chars(expected, expected + sizeof expected, number,
-                                            std::chars_format::general, 16).ptr;
+                                            std::chars_format::general, precision).ptr;
             TString<char> written;
             JsSerializer* serializer = JsUtilCreateSerializer(&written);
             if (!serializer->WriteNumber(number, nullptr))
