@@ -30,9 +30,9 @@ void PackGrannyAnimationTypeV1(void* record, unsigned code) {
 void PackGrannyMirrorSpecType(void* record, unsigned code) {
     if (code != 5 && code != 6)
         return;
-    auto* spec = static_cast<ModelMirrorSpec*>(record);
-    uint8_t* data = spec->mirrorSpec;
-    const uint32_t size = spec->mirrorSpecCount;
+    auto* mirror = static_cast<ModelMirrorSpec*>(record);
+    uint8_t* data = mirror->mirrorSpec;
+    const uint32_t size = mirror->mirrorSpecCount;
     if (!data || size < 16)
         return;
     // The word run's count and offset as they were before the swap; a run

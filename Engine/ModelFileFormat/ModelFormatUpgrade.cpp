@@ -592,7 +592,7 @@ std::string MirrorName(const char* name, const TDictionary<uint64_t, uint64_t>& 
     return std::string(name, static_cast<size_t>(ModelNameAfterColon(name) - name)) + text;
 }
 
-// The mirror specification: a 32-bit 0, the bone count, then the offsets of
+// The mirror data: a 32-bit 0, the bone count, then the offsets of
 // one 16-bit mirror bone index and one flag byte per bone. Each bone mirrors
 // to the bone named by its mirrored name, or to itself.
 void BuildMirrorSpec(const ModelGrannySkeletonV1& skeleton, const ModelBoneSymmetryV0* symmetries, uint32_t count,

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     case 1: {
-        ModelMirrorSpec spec = {count, body};
-        PackGrannyMirrorSpecType(&spec, code);
+        ModelMirrorSpec mirror = {count, body};
+        PackGrannyMirrorSpecType(&mirror, code);
         break;
     }
     default: {

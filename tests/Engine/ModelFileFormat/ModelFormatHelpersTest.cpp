@@ -61,23 +61,23 @@ TEST_F(ModelFormatHelpersTest, KitAndMirrorRecordsSwapOnlyForBigEndianCodes) {
     EXPECT_EQ(pointers[1], 0x0D0C0B0Au);
 
     // Four dwords, then a run of two words at offset 16.
-    std::vector<uint8_t> spec(20, 0);
-    BytesStoreLe32(spec.data() + 4, 2);
-    BytesStoreLe32(spec.data() + 8, 16);
-    spec[16] = 1;
-    spec[18] = 3;
-    ModelMirrorSpec mirror = {20, spec.data()};
+    std::vector<uint8_t> mirrorBytes(20, 0);
+    BytesStoreLe32(mirrorBytes.data() + 4, 2);
+    BytesStoreLe32(mirrorBytes.data() + 8, 16);
+    mirrorBytes[16] = 1;
+    mirrorBytes[18] = 3;
+    ModelMirrorSpec mirror = {20, mirrorBytes.data()};
     PackGrannyMirrorSpecType(&mirror, 5);
-    EXPECT_EQ(BytesLoadBe32(spec.data() + 4), 2u);
-    EXPECT_EQ(spec[17], 1);
-    EXPECT_EQ(spec[19], 3);
+    EXPECT_EQ(BytesLoadBe32(mirrorBytes.data() + 4), 2u);
+    EXPECT_EQ(mirrorBytes[17], 1);
+    EXPECT_EQ(mirrorBytes[19], 3);
     // A run past the data is left alone; the header still swaps.
-    BytesStoreLe32(spec.data() + 4, 5);
-    BytesStoreLe32(spec.data() + 8, 16);
-    const std::vector<uint8_t> before = spec;
+    BytesStoreLe32(mirrorBytes.data() + 4, 5);
+    BytesStoreLe32(mirrorBytes.data() + 8, 16);
+    const std::vector<uint8_t> before = mirrorBytes;
     PackGrannyMirrorSpecType(&mirror, 5);
-    EXPECT_EQ(std::memcmp(spec.data() + 16, before.data() + 16, 4), 0);
-    EXPECT_EQ(BytesLoadBe32(spec.data() + 4), 5u);
+    EXPECT_EQ(std::memcmp(mirrorBytes.data() + 16, before.data() + 16, 4), 0);
+    EXPECT_EQ(BytesLoadBe32(mirrorBytes.data() + 4), 5u);
 }
 
 TEST_F(ModelFormatHelpersTest, NamesTokensAndTheSkeletonHash) {
