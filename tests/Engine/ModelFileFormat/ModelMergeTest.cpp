@@ -1,0 +1,367 @@
+// Merging part models: merged meshes as tables (batches of bindings,
+// formats, remapped bone indices, reduced levels, bounds), welded seams and
+// compacted bindings, shared materials, baked morphs, levels of detail, the
+// records carried over, and part meshes the merged model cannot hold.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Basics/DataCheck.h"
+#include "Engine/ModelFileFormat/ModelMergeInt.h"
+#include "tests/Engine/ModelFileFormat/ModelMergeParts.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPacked.h"
+#include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestText.h"
+
+namespace {
+
+class ModelMergeTest : public TestPlatformFixture {};
+
+bool MergeLogged(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+std::vector<uint32_t> BindingCounts(const CMergeTestResult& r) {
+    std::vector<uint32_t> counts;
+    for (uint32_t i = 0; i < r.geometry->meshesCount; ++i)
+        counts.push_back(r.Mesh(i).boneBindingsCount);
+    return counts;
+}
+
+}  // namespace
+
+TEST_F(ModelMergeTest, MeshesOfOneMaterialCombineInBatchesOf64Bindings) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned> newBones;  // bones each mesh brings that no earlier mesh bound
+        std::vector<uint32_t> merged;    // bindings of each merged mesh
+    };
+    const Case cases[] = {
+        {"30/30/30/10 close the first batch before the third mesh", {30, 30, 30, 10}, {60, 40}},
+        {"one mesh with 80 bindings stays whole", {80}, {80}},
+        {"small meshes share one mesh", {10, 10, 3}, {23}},
+        {"64 exactly fit", {32, 32}, {64}},
+    };
+    for (const Case& c : cases) {
+        CMergeTestPart part;
+        unsigned next = 0;
+        for (unsigned n : c.newBones) {
+            MergeTestMesh mesh;
+            mesh.bones = MergeTestBones("Bone", next + n);
+            mesh.bones.erase(mesh.bones.begin(), mesh.bones.begin() + next);
+            mesh.vertices = std::max(3u, n);
+            part.Mesh(mesh);
+            next += n;
+        }
+        part.Write();
+        CMergeTestResult r;
+        r.Merge({&part});
+        EXPECT_EQ(BindingCounts(r), c.merged) << c.name;
+    }
+}
+
+TEST_F(ModelMergeTest, MergedFormatsFollowTheirSources) {
+    constexpr uint32_t P = GR_FVF_POSITION, W = GR_FVF_WEIGHTS | GR_FVF_GROUP, T0 = GR_FVF_TEXCOORD_SET;
+    constexpr uint32_t H2 = 3 * GR_FVF_TEXCOORD_F16_SET, NTB = GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> formats;
+        bool bones;
+        uint32_t flags;
+        uint32_t merged;
+        bool upcastLogged;
+    };
+    const Case cases[] = {
+        {"float and half sets give float sets", {P | T0, P | H2}, false, 0, P | 3 * T0, false},
+        {"normal, tangent and bitangent become a frame", {P | T0 | NTB, P | T0}, false, 0, P | T0 | GR_FVF_TANGENT_FRAME, false},
+        {"rigid beside skinned is skinned", {P | T0, P | W | T0}, true, 0, P | W | T0, false},
+        {"rigid with bindings is upcast", {P | T0}, true, 0, P | W | T0, true},
+        {"never-upcast keeps rigid meshes rigid", {P | T0}, true, MODEL_MERGE_NEVER_UPCAST, P | T0, false},
+        {"rigid without bindings stays rigid", {P | T0}, false, 0, P | T0, false},
+    };
+    for (const Case& c : cases) {
+        CMergeTestPart part;
+        for (uint32_t fvf : c.formats) {
+            MergeTestMesh mesh;
+            mesh.fvf = fvf;
+            if (c.bones)
+                mesh.bones = {"Root"};
+            part.Mesh(mesh);
+        }
+        part.Write();
+        CLogCapture log;
+        CMergeTestResult r;
+        r.Merge({&part}, c.flags);
+        ASSERT_EQ(r.geometry->meshesCount, 1u) << c.name;
+        EXPECT_EQ(TestValue(r.Mesh(0).geometry->verts.mesh.fvf), c.merged) << c.name;
+        EXPECT_EQ(TestValue(r.Mesh(0).geometry->verts.vertexCount), 3u * c.formats.size()) << c.name;
+        EXPECT_EQ(MergeLogged(CLogCapture::Take(), "Upcasting vertices from rigid to skinned during mesh combine."),
+                  c.upcastLogged)
+            << c.name;
+    }
+}
+
+TEST_F(ModelMergeTest, BoneIndicesAreRemappedIntoTheMergedBindings) {
+    // Part 1 binds Ba..Bc; part 2 binds Bc, Bf and a rigid mesh follows Bf.
+    CMergeTestPart one, two;
+    MergeTestMesh a;
+    a.bones = {"Arm:Ba", "Arm:Bb", "Arm:Bc"};
+    one.Mesh(a);
+    one.Write();
+    MergeTestMesh b;
+    b.bones = {"Leg:Bc", "Leg:Bf"};
+    b.vertices = 6;
+    MergeTestMesh rigid;
+    rigid.fvf = MERGE_TEST_RIGID;
+    rigid.bones = {"Bf"};
+    two.Mesh(b);
+    two.Mesh(rigid);
+    // A bone index past the mesh's bindings weighs nothing.
+    two.Change([](CModelFileBuilder&, ModelFileDataV65&, ModelFileGeometryV1& g) {
+        g.meshes[0]->geometry->verts.mesh.vertices[5 * 28 + 16] = 255;
+    });
+    two.Write();
+    CMergeTestResult r;
+    r.Merge({&one, &two});
+    ASSERT_EQ(r.geometry->meshesCount, 1u);
+    const ModelMeshDataV66& m = r.Mesh(0);
+    // Bindings Ba, Bb, Bc, Bf by token; the names' prefixes do not count.
+    ASSERT_EQ(TestValue(m.boneBindingsCount), 4u);
+    EXPECT_EQ(TestValue(m.boneBindings[3]), ModelTestToken("Bf"));
+    struct Expect {
+        uint32_t vertex;
+        uint8_t bone;
+        uint8_t weight;
+    };
+    const Expect expect[] = {{0, 0, 255}, {1, 1, 255}, {2, 2, 255}, {3, 2, 255}, {4, 3, 255},
+                             {8, 0, 0},   {9, 3, 255}, {11, 3, 255}};
+    for (const Expect& e : expect) {
+        EXPECT_EQ(r.Bone(0, e.vertex), e.bone) << "vertex " << e.vertex;
+        EXPECT_EQ(r.Weight(0, e.vertex), e.weight) << "vertex " << e.vertex;
+    }
+    EXPECT_EQ(r.Weight(0, 10, 1), 0u);  // rigid vertices: 255, 0, 0, 0
+    EXPECT_EQ(r.Bone(0, 10, 3), 3u);
+    // Indices follow the vertex numbering of the merged mesh.
+    ASSERT_EQ(TestValue(m.geometry->indices.indicesCount), 12u);
+    EXPECT_EQ(TestValue(m.geometry->indices.indices[3]), 3u);
+    EXPECT_EQ(TestValue(m.geometry->indices.indices[11]), 11u);
+    // Each binding's bound spans the vertices that weigh on it.
+    EXPECT_FLOAT_EQ(TestValue(m.bounds[3].center[0]), 1.5f);  // Bf: x 1 and 3 of part 2, 0 to 2 of the rigid mesh
+    EXPECT_FLOAT_EQ(TestValue(m.bounds[0].sphereRadius), 0.0f);
+}
+
+TEST_F(ModelMergeTest, ReducedLevelsComeFromEachSourcesNearestList) {
+    struct Case {
+        std::vector<uint32_t> lods;
+        std::vector<uint32_t> levelCounts;  // index counts of merged levels 1, 2
+    };
+    // A source with no list gives its main list (3 indices here, 6 with 6 vertices).
+    const Case cases[] = {{{0, 0}, {}}, {{2, 0}, {9, 9}}, {{1, 2}, {6, 6}}, {{1, 0}, {9}}};
+    for (const Case& c : cases) {
+        CMergeTestPart part;
+        for (uint32_t lods : c.lods) {
+            MergeTestMesh mesh;
+            mesh.lods = lods;
+            mesh.vertices = lods ? 3 : 6;
+            part.Mesh(mesh);
+        }
+        part.Write();
+        CMergeTestResult r;
+        r.Merge({&part});
+        const ModelMeshGeometryV1& g = *r.Mesh(0).geometry;
+        std::vector<uint32_t> counts;
+        for (uint32_t l = 0; l < g.lodsCount; ++l)
+            counts.push_back(g.lods[l].indicesCount);
+        EXPECT_EQ(counts, c.levelCounts) << c.lods[0] << "/" << c.lods[1];
+    }
+}
+
+TEST_F(ModelMergeTest, PartMeshesTheMergedModelCannotHoldAreLeftOut) {
+    struct Case {
+        const char* name;
+        std::function<void(ModelMeshDataV66&)> damage;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a third reduced level",
+         [](ModelMeshDataV66& m) { m.geometry->lodsCount = 3; }, "3 reduced levels"},
+        {"a seam vertex past the vertices", [](ModelMeshDataV66& m) { m.seamVertIndices[0] = 3; }, "seam vertex"},
+        {"an index past the vertices", [](ModelMeshDataV66& m) { m.geometry->indices.indices[1] = 7; }, "indices past"},
+        {"vertex bytes short of the count", [](ModelMeshDataV66& m) { m.geometry->verts.vertexCount = 4; }, "format"},
+        {"a morph vertex past the vertices",
+         [](ModelMeshDataV66& m) { m.morphTargets[0].positions[0].index = 3; }, "morph vertex"},
+    };
+    for (const Case& c : cases) {
+        CMergeTestPart part;
+        MergeTestMesh bad;
+        bad.bones = {"Root"};
+        bad.seams = {0};
+        bad.lods = 2;
+        part.Mesh(bad);
+        MergeTestMesh good;
+        good.bones = {"Root"};
+        part.Mesh(good);
+        part.Change([&](CModelFileBuilder& b, ModelFileDataV65&, ModelFileGeometryV1& g) {
+            ModelMeshDataV66& m = *g.meshes[0];
+            m.morphTargets = b.New<ModelMeshMorphTargetV66>();
+            m.morphTargetsCount = 1;
+            m.morphTargets[0].positions = b.New<ModelMeshMorphVertV66>();
+            m.morphTargets[0].positionsCount = 1;
+            if (m.geometry->lodsCount == 2 && std::string(c.name) == "a third reduced level") {
+                auto* lods = b.New<ModelMeshIndexDataV1>(3);
+                for (int l = 0; l < 3; ++l)
+                    lods[l] = m.geometry->lods[0];
+                m.geometry->lods = lods;
+            }
+            c.damage(m);
+        });
+        part.Write();
+        CLogCapture log;
+        CMergeTestResult r;
+        r.Merge({&part});
+        ASSERT_EQ(r.geometry->meshesCount, 1u) << c.name;
+        EXPECT_EQ(TestValue(r.Mesh(0).geometry->verts.vertexCount), 3u) << c.name;  // only the good mesh
+        EXPECT_TRUE(MergeLogged(CLogCapture::Take(), c.logged)) << c.name;
+    }
+}
+
+TEST_F(ModelMergeTest, AMeshThatWouldPass16BitIndicesIsLeftOutAndTheRestMerges) {
+    CMergeTestPart part;
+    for (uint32_t vertices : {30000u, 30000u, 6000u, 3000u}) {
+        MergeTestMesh mesh;
+        mesh.vertices = vertices;
+        mesh.bones = {"Root"};
+        part.Mesh(mesh);
+    }
+    part.Write();
+    CLogCapture log;
+    CMergeTestResult r;
+    r.Merge({&part});
+    ASSERT_EQ(r.geometry->meshesCount, 1u);
+    EXPECT_EQ(TestValue(r.Mesh(0).geometry->verts.vertexCount), 63000u);  // 30000 + 30000 + 3000
+    EXPECT_TRUE(MergeLogged(CLogCapture::Take(), "would pass 16-bit indices"));
+}
+
+TEST_F(ModelMergeTest, SeamCopiesTakeTheFirstCopysBonesAndUnusedBindingsGo) {
+    // Two parts meet at x = 10 (and at a coordinate sum in the next hash
+    // bucket); their meshes use different materials, so they stay apart.
+    CMergeTestPart body, arm;
+    body.Materials({u"Materials/body.tmat"});
+    MergeTestMesh b;
+    b.bones = {"Spine", "Chest", "Neck"};
+    b.x = 8.009f;  // the seam vertex at 10.009: coordinate sum x 50 rounds to 500
+    b.seams = {2};
+    body.Mesh(b);
+    body.Write();
+    arm.Materials({u"Materials/arm.tmat"});
+    MergeTestMesh a;
+    a.bones = {"Shoulder", "Neck", "Elbow"};
+    a.x = 10.011f;  // 0.002 away, and 500.55 rounds to 501
+    a.seams = {0};
+    arm.Mesh(a);
+    arm.Write();
+    CMergeTestResult r;
+    r.Merge({&body, &arm});
+    ASSERT_EQ(r.geometry->meshesCount, 2u);
+    // The body vertex at the seam weighs fully on Neck; the arm's copy now does too.
+    EXPECT_EQ(TestValue(r.Mesh(1).boneBindings[r.Bone(1, 0)]), ModelTestToken("Neck"));
+    EXPECT_EQ(r.Weight(1, 0), 255u);
+    // Shoulder lost its only vertex: the arm keeps Neck and Elbow.
+    ASSERT_EQ(TestValue(r.Mesh(1).boneBindingsCount), 2u);
+    EXPECT_EQ(TestValue(r.Mesh(1).boneBindings[0]), ModelTestToken("Neck"));
+    EXPECT_EQ(r.Bone(1, 2), 1u);
+}
+
+TEST_F(ModelMergeTest, WeightsAreNormalisedTo255) {
+    struct Case {
+        uint8_t in[4];
+        uint8_t out[4];
+    };
+    const Case cases[] = {{{100, 100, 0, 0}, {128, 127, 0, 0}},
+                          {{0, 0, 0, 0}, {0, 0, 0, 0}},
+                          {{255, 0, 0, 0}, {255, 0, 0, 0}},
+                          {{50, 50, 50, 50}, {66, 63, 63, 63}},
+                          {{0, 1, 0, 0}, {0, 255, 0, 0}}};
+    for (const Case& c : cases) {
+        uint8_t w[4];
+        std::memcpy(w, c.in, 4);
+        ModelMergeNormalizeWeights(w);
+        EXPECT_EQ(std::vector<uint8_t>(w, w + 4), std::vector<uint8_t>(c.out, c.out + 4))
+            << int(c.in[0]) << "," << int(c.in[1]) << "," << int(c.in[2]) << "," << int(c.in[3]);
+    }
+}
+
+TEST_F(ModelMergeTest, BindingsNoVertexWeighsOnAreDroppedAndIndicesRenumbered) {
+    CMergeTestPart part;
+    MergeTestMesh mesh;
+    mesh.bones = MergeTestBones("Bone", 10);
+    mesh.vertices = 12;  // vertex v on bone v % 10
+    part.Mesh(mesh);
+    // Bones 2 and 7 carry no weight; vertex 11 keeps a zero-weight influence on 7.
+    part.Change([](CModelFileBuilder&, ModelFileDataV65&, ModelFileGeometryV1& g) {
+        uint8_t* v = g.meshes[0]->geometry->verts.mesh.vertices;
+        const uint32_t stride = 28;
+        v[2 * stride + 12] = 0;
+        v[2 * stride + 13] = 255;
+        v[2 * stride + 17] = 3;
+        v[7 * stride + 12] = 0;
+        v[7 * stride + 13] = 255;
+        v[7 * stride + 17] = 4;
+        v[11 * stride + 17] = 7;
+    });
+    part.Write();
+    CMergeTestResult r;
+    r.Merge({&part});
+    const ModelMeshDataV66& m = r.Mesh(0);
+    ASSERT_EQ(TestValue(m.boneBindingsCount), 8u);
+    EXPECT_EQ(TestValue(m.boneBindings[2]), ModelTestToken(MergeTestBones("Bone", 10)[3].c_str()));
+    EXPECT_EQ(TestValue(m.boneBindings[6]), ModelTestToken(MergeTestBones("Bone", 10)[8].c_str()));
+    const std::pair<uint32_t, uint8_t> bones[] = {{0, 0}, {3, 2}, {6, 5}, {8, 6}, {9, 7}, {1, 1}};
+    for (auto [vertex, bone] : bones)
+        EXPECT_EQ(r.Bone(0, vertex), bone) << "vertex " << vertex;
+    EXPECT_EQ(r.Bone(0, 11, 1), 6u);  // the zero-weight influence on 7 points at 6
+    EXPECT_FLOAT_EQ(TestValue(m.bounds[2].center[0]), 2.5f);  // Bone3: vertices 2 and 3
+}
+
+TEST_F(ModelMergeTest, EqualMaterialsAreSharedAndEmptySlotsDropTheirMeshes) {
+    // Texture animation ids are not part of what makes two materials one.
+    auto texture = [](uint32_t uvAnimId) {
+        return [uvAnimId](CModelFileBuilder& b, ModelFileDataV65& d, ModelFileGeometryV1&) {
+            ModelMaterialDataV65* m = d.permutations[0].materials[0];
+            m->textures = b.New<ModelTextureDataV65>();
+            m->texturesCount = 1;
+            m->textures[0].uvAnimId = uvAnimId;
+        };
+    };
+    CMergeTestPart one, two;
+    one.Materials({u"Materials/Skin.tmat", nullptr});
+    MergeTestMesh mesh;
+    one.Mesh(mesh);
+    mesh.material = 1;  // an empty slot
+    one.Mesh(mesh);
+    one.Change(texture(1));
+    one.Write();
+    two.Materials({u"materials/skin.TMAT", u"Materials/cloth.tmat"});
+    mesh.material = 0;
+    two.Mesh(mesh);
+    mesh.material = 1;
+    two.Mesh(mesh);
+    two.Change(texture(9));
+    two.Write();
+    CMergeTestResult r;
+    r.Merge({&one, &two});
+    ASSERT_EQ(TestValue(r.data->permutationsCount), 1u);
+    EXPECT_EQ(TestValue(r.data->permutations[0].token), 0u);
+    const ModelPermutationDataV65& p = r.data->permutations[0];
+    ASSERT_EQ(TestValue(p.materialsCount), 2u);
+    EXPECT_EQ(TestNarrow(p.materials[0]->filename), "Materials/Skin.tmat");  // the first one seen
+    EXPECT_EQ(TestValue(p.materials[0]->textures[0].uvAnimId), 1u);
+    ASSERT_EQ(r.geometry->meshesCount, 2u);
+    EXPECT_EQ(TestValue(r.Mesh(0).geometry->verts.vertexCount), 6u);  // both skin meshes, in part order
+    EXPECT_EQ(TestValue(r.Mesh(1).materialIndex), 1u);
+    EXPECT_STREQ(r.Mesh(0).materialName, "skin");
+}
+
