@@ -365,3 +365,287 @@ TEST_F(ModelMergeTest, EqualMaterialsAreSharedAndEmptySlotsDropTheirMeshes) {
     EXPECT_STREQ(r.Mesh(0).materialName, "skin");
 }
 
+
+TEST_F(ModelMergeTest, MorphTargetsAreCopiedOrBakedWithTheirWeights) {
+    CMergeTestPart one, two;
+    MergeTestMesh mesh;
+    one.Mesh(mesh);
+    one.Write();
+    two.Mesh(mesh);
+    two.Change([](CModelFileBuilder& b, ModelFileDataV65&, ModelFileGeometryV1& g) {
+        ModelMeshDataV66& m = *g.meshes[0];
+        m.morphTargetsCount = 2;
+        m.morphTargets = b.New<ModelMeshMorphTargetV66>(2);
+        const char* names[] = {"smile", "frown"};
+        for (int t = 0; t < 2; ++t) {
+            m.morphTargets[t].mesh = ModelTestToken(names[t]);
+            m.morphTargets[t].positionsCount = 1;
+            m.morphTargets[t].positions = b.New<ModelMeshMorphVertV66>();
+            m.morphTargets[t].positions[0].index = 1;
+            m.morphTargets[t].positions[0].vector[1] = 4.0f;
+        }
+    });
+    two.Write();
+    CMergeTestResult copied;
+    copied.Merge({&one, &two});
+    const ModelMeshDataV66& m = copied.Mesh(0);
+    ASSERT_EQ(TestValue(m.morphTargetsCount), 2u);
+    EXPECT_EQ(TestValue(m.morphTargets[1].mesh), ModelTestToken("frown"));
+    EXPECT_EQ(TestValue(m.morphTargets[0].positions[0].index), 4u);  // shifted past part one's 3 vertices
+
+    CMergeTestResult baked;
+    baked.Merge({&one, &two}, MODEL_MERGE_BAKE_MORPHS, nullptr, {{ModelTestToken("smile"), 0.5f, 0}});
+    EXPECT_EQ(TestValue(baked.Mesh(0).morphTargetsCount), 0u);
+    const uint8_t* v = baked.Mesh(0).geometry->verts.mesh.vertices;
+    auto y = [&](uint32_t vertex) {
+        float p[3];
+        std::memcpy(p, v + vertex * 28, 12);
+        return p[1];
+    };
+    EXPECT_FLOAT_EQ(y(4), 2.0f);  // half of smile; frown had no weight
+    EXPECT_FLOAT_EQ(y(1), 0.0f);
+    EXPECT_FLOAT_EQ(y(3), 0.0f);
+}
+
+TEST_F(ModelMergeTest, LevelOfDetailOverridesAndPermutations) {
+    struct Case {
+        const char* name;
+        float a[2], b[2];
+        float expect[2];
+    };
+    // Both parts' spheres: radius 10 at the origin and 10 at x = 30 span 50 / 2.
+    const float r = 25.0f / (0.25f * 0.767327f);
+    const Case cases[] = {
+        {"distances: the largest", {200, 120}, {350, 100}, {350, 120}},
+        {"fractions: the smallest, over the merged sphere", {0.5f, 0}, {0.25f, 0}, {r, 0}},
+        {"a fraction where the other level has no distance", {0.25f, 200}, {0, 0}, {r, 200}},
+    };
+    for (const Case& c : cases) {
+        CMergeTestPart one, two;
+        for (auto [part, lod, x] : {std::tuple{&one, c.a, 0.0f}, std::tuple{&two, c.b, 30.0f}}) {
+            part->Mesh(MergeTestMesh{});
+            part->Change([lod, x](CModelFileBuilder& b, ModelFileDataV65& d, ModelFileGeometryV1&) {
+                d.lodOverride[0] = lod[0];
+                d.lodOverride[1] = lod[1];
+                d.boundingSphere = b.New<ModelBoundingSphereV65>();
+                d.boundingSphere->center[0] = x;
+                d.boundingSphere->radius = 10.0f;
+            });
+            part->Write();
+        }
+        CMergeTestResult m;
+        m.Merge({&one, &two});
+        EXPECT_FLOAT_EQ(TestValue(m.data->lodOverride[0]), c.expect[0]) << c.name;
+        EXPECT_FLOAT_EQ(TestValue(m.data->lodOverride[1]), c.expect[1]) << c.name;
+        EXPECT_FLOAT_EQ(TestValue(m.data->boundingSphere->radius), 0.0f) << c.name;
+    }
+
+    // Permutations are chosen by token, else the first; the merged model has one.
+    CMergeTestPart part;
+    part.Mesh(MergeTestMesh{});
+    part.Change([](CModelFileBuilder& b, ModelFileDataV65& d, ModelFileGeometryV1&) {
+        ModelMaterialDataV65* skin = d.permutations[0].materials[0];
+        auto* permutations = b.New<ModelPermutationDataV65>(2);
+        permutations[0] = d.permutations[0];
+        permutations[0].token = 5;
+        permutations[1].token = 9;
+        permutations[1].materialsCount = 1;
+        permutations[1].materials = b.New<ModelMaterialDataV65*>(1);
+        permutations[1].materials[0] = b.New<ModelMaterialDataV65>();
+        *permutations[1].materials[0] = *skin;
+        permutations[1].materials[0]->filename = b.Wide(u"Materials/gold.tmat");
+        d.permutations = permutations;
+        d.permutationsCount = 2;
+    });
+    part.Write();
+    for (auto [token, file] : {std::pair<uint64_t, const char*>{9, "Materials/gold.tmat"}, {7, "Materials/skin.tmat"}}) {
+        CMergeTestResult m;
+        m.Merge({&part}, 0, nullptr, {}, token);
+        ASSERT_EQ(TestValue(m.data->permutationsCount), 1u);
+        EXPECT_EQ(TestNarrow(m.data->permutations[0].materials[0]->filename), file) << token;
+    }
+}
+
+TEST_F(ModelMergeTest, BindingTransformsNameSkeletonBonesByToken) {
+    CModelFileBuilder b(PACK_BITNESS_64);
+    ModelFileContent content;
+    ModelSampleBuild(&b, &content);  // bones Box:Root, Box:Spine, Box:Head
+    const auto* skeleton = static_cast<const ModelFileSkeletonV1*>(content.Get(MODEL_CHUNK_SKEL))->skeletonData;
+    CMergeTestPart part;
+    MergeTestMesh mesh;
+    mesh.bones = {"Head", "Tail", "Root"};
+    part.Mesh(mesh);
+    part.Write();
+    CMergeTestResult m;
+    m.Merge({&part}, 0, skeleton);
+    const ModelMeshGeometryV1& g = *m.Mesh(0).geometry;
+    ASSERT_EQ(TestValue(g.transformsCount), 3u);
+    EXPECT_EQ(TestValue(g.transforms[0]), 2u);
+    EXPECT_EQ(TestValue(g.transforms[1]), 0u);  // no such bone
+    EXPECT_EQ(TestValue(g.transforms[2]), 0u);
+}
+
+TEST_F(ModelMergeTest, ObstaclesCloudsAndOffsetsAreCarriedOverPartByPart) {
+    // Parts with 2, 0 and 3 obstacles; the third has a cloud that names its obstacle 1.
+    CMergeTestPart parts[3];
+    const uint32_t obstacles[] = {2, 0, 3};
+    for (int p = 0; p < 3; ++p) {
+        parts[p].Mesh(MergeTestMesh{});
+        parts[p].Change([p, n = obstacles[p]](CModelFileBuilder& b, ModelFileDataV65& d, ModelFileGeometryV1&) {
+            d.obstaclesCount = n;
+            d.obstacles = b.New<ModelObstacleDataV65>(n);
+            for (uint32_t i = 0; i < n; ++i)
+                d.obstacles[i].radius = static_cast<float>(10 * p + i);
+            if (n)
+                d.obstacles[0].transform = b.New<ModelMatrix43V65>();
+            d.actionOffsetNamesCount = d.actionOffsetsCount = 1;
+            d.actionOffsetNames = b.New<uint64_t>(1);
+            d.actionOffsetNames[0] = 100 + p;
+            d.actionOffsets = b.New<ModelFloat3>(1);
+            d.boneOffsetDataCount = 1;
+            d.boneOffsetData = b.New<ModelBoneOffsetDataV65>(1);
+            d.boneOffsetData[0].bone = ModelTestToken(p == 1 ? "Tail" : "Head");
+            d.boneOffsetData[0].rotation[3] = 1.0f;
+            d.boneOffsetData[0].translation[2] = p == 0 ? 1.0f : -12.0f;  // -12 puts Head (z -10) farther away
+            if (p != 2)
+                return;
+            // Without a permutation the part gives no mesh, and its cloud no material.
+            d.permutationsCount = 0;
+            auto* clouds = b.New<ModelCloudDataV65>();
+            clouds->cloudsCount = 1;
+            clouds->clouds = b.New<ModelParticleCloudV65>();
+            clouds->clouds[0].obstacleIndicesCount = 1;
+            clouds->clouds[0].obstacleIndices = b.New<uint32_t>(1);
+            clouds->clouds[0].obstacleIndices[0] = 1;
+            clouds->clouds[0].emitterIndicesCount = 1;
+            clouds->clouds[0].emitterIndices = b.New<uint32_t>(1);
+            clouds->emittersCount = 1;
+            clouds->emitters = b.New<ModelParticleEmitterV65>();
+            clouds->emitters[0].opacityCurve = b.New<ModelParticleCurveV65>();
+            clouds->emitters[0].opacityCurve->keysCount = 2;
+            clouds->emitters[0].opacityCurve->keys = b.New<ModelFloat2>(2);
+            clouds->emitters[0].opacityCurve->keys[1].v[0] = 3.0f;
+            d.cloudData = clouds;
+        });
+        parts[p].Write();
+    }
+    CModelFileBuilder b(PACK_BITNESS_64);
+    ModelFileContent content;
+    ModelSampleBuild(&b, &content);
+    const auto* skeleton = static_cast<const ModelFileSkeletonV1*>(content.Get(MODEL_CHUNK_SKEL))->skeletonData;
+    CLogCapture log;
+    CMergeTestResult m;
+    m.Merge({&parts[0], &parts[1], &parts[2]}, 0, skeleton);
+    const ModelFileDataV65& d = *m.data;
+    ASSERT_EQ(TestValue(d.obstaclesCount), 5u);
+    EXPECT_FLOAT_EQ(TestValue(d.obstacles[2].radius), 20.0f);
+    EXPECT_NE(d.obstacles[0].transform, parts[0].Data()->obstacles[0].transform);  // copied
+    ASSERT_TRUE(d.cloudData);
+    EXPECT_EQ(TestValue(d.cloudData->clouds[0].obstacleIndices[0]), 3u);  // base 2, index 1
+    EXPECT_EQ(TestValue(d.cloudData->clouds[0].materialIndex), MODEL_MERGE_NO_MATERIAL);
+    EXPECT_EQ(TestValue(m.Mesh(0).geometry->verts.vertexCount), 6u);
+    EXPECT_FLOAT_EQ(TestValue(d.cloudData->emitters[0].opacityCurve->keys[1].v[0]), 3.0f);
+    ASSERT_EQ(TestValue(d.actionOffsetNamesCount), 3u);
+    EXPECT_EQ(TestValue(d.actionOffsetNames[2]), 102u);
+    // Head: the offset that puts the bone farther from its parent wins; Tail
+    // is not in the skeleton but came alone, so it is kept as it is.
+    ASSERT_EQ(TestValue(d.boneOffsetDataCount), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (d.boneOffsetData[i].bone == ModelTestToken("Head")) {
+            EXPECT_FLOAT_EQ(TestValue(d.boneOffsetData[i].translation[2]), -12.0f);
+        }
+    }
+}
+
+TEST_F(ModelMergeTest, ABoneOffsetOnABoneTheSkeletonLacksIsSkippedWhenTwoPartsDisagree) {
+    CMergeTestPart parts[2];
+    for (int p = 0; p < 2; ++p) {
+        parts[p].Mesh(MergeTestMesh{});
+        parts[p].Change([p](CModelFileBuilder& b, ModelFileDataV65& d, ModelFileGeometryV1&) {
+            d.boneOffsetDataCount = 2;
+            d.boneOffsetData = b.New<ModelBoneOffsetDataV65>(2);
+            d.boneOffsetData[0].bone = ModelTestToken("Tail");
+            d.boneOffsetData[0].rotation[3] = 1.0f;
+            d.boneOffsetData[0].translation[0] = 1.0f + p;
+            d.boneOffsetData[1].bone = ModelTestToken("Head");
+            d.boneOffsetData[1].rotation[3] = 1.0f;  // no rotation, no move: never stored
+        });
+        parts[p].Write();
+    }
+    CLogCapture log;
+    CMergeTestResult m;
+    m.Merge({&parts[0], &parts[1]});
+    ASSERT_EQ(TestValue(m.data->boneOffsetDataCount), 1u);
+    EXPECT_FLOAT_EQ(TestValue(m.data->boneOffsetData[0].translation[0]), 1.0f);
+    EXPECT_TRUE(MergeLogged(CLogCapture::Take(), "a bone the skeleton lacks"));
+}
+
+TEST_F(ModelMergeTest, PropertiesToolDataAndBoneConstraintsMergeInPartOrder) {
+    CModelFileBuilder b(PACK_BITNESS_64);
+    auto properties = [&](std::initializer_list<uint64_t> ids) {
+        auto* prps = b.New<ModelFileProperties>();
+        prps->propertiesCount = static_cast<uint32_t>(ids.size());
+        prps->properties = b.New<ModelPropertyData>(prps->propertiesCount);
+        uint32_t i = 0;
+        for (uint64_t id : ids) {
+            prps->properties[i].id = id;
+            prps->properties[i++].strVal = b.Wide(u"Data/value.txt");
+        }
+        return prps;
+    };
+    const ModelFileProperties* prps[] = {properties({1, 2}), nullptr, properties({3})};
+    CTempHeap heap(4096, 1, 0);
+    const ModelFileProperties* merged = ModelFileMergeProperties(&heap, 3, prps);
+    ASSERT_EQ(TestValue(merged->propertiesCount), 3u);
+    EXPECT_EQ(TestValue(merged->properties[2].id), 3u);
+    EXPECT_NE(merged->properties[0].strVal, prps[0]->properties[0].strVal);  // a copy of its own
+    EXPECT_EQ(TestNarrow(merged->properties[0].strVal), "Data/value.txt");
+    EXPECT_EQ(TestValue(merged->fixedOffsetDataCount), 0u);
+
+    auto tool = [&](std::initializer_list<uint64_t> tokens, std::initializer_list<const char*> names) {
+        auto* t = b.New<ModelFileToolV16>();
+        t->permutationTokensCount = static_cast<uint32_t>(tokens.size());
+        t->permutationTokens = b.New<uint64_t>(t->permutationTokensCount);
+        std::copy(tokens.begin(), tokens.end(), t->permutationTokens);
+        t->materialNamesCount = static_cast<uint32_t>(names.size());
+        t->materialNames = b.New<const char*>(t->materialNamesCount);
+        uint32_t i = 0;
+        for (const char* n : names)
+            t->materialNames[i++] = b.Text(n);
+        t->blitTexturesCount = 1;
+        t->blitTextures = b.New<ModelToolBlitTextureV16>();
+        t->blitTextures[0].filename = b.Wide(u"Textures/blit.ttex");
+        t->modelType = 7;
+        return t;
+    };
+    const ModelFileToolV16* tools[] = {tool({5, 9}, {"a", "b"}), tool({2, 5}, {"b"})};
+    const ModelFileToolV16* t = ModelFileMergeTool(&heap, 2, tools);
+    EXPECT_EQ(std::vector<uint64_t>(t->permutationTokens, t->permutationTokens + t->permutationTokensCount),
+              (std::vector<uint64_t>{2, 5, 9}));
+    ASSERT_EQ(TestValue(t->materialNamesCount), 3u);
+    EXPECT_STREQ(t->materialNames[2], "b");
+    EXPECT_EQ(TestValue(t->blitTexturesCount), 2u);
+    EXPECT_EQ(TestValue(t->modelType), 0u);
+
+    auto constraints = [&](std::initializer_list<std::pair<uint64_t, float>> records) {
+        auto* o = b.New<ModelSkeletonOverridesV1>();
+        o->boneConstraintsCount = static_cast<uint32_t>(records.size());
+        o->boneConstraints = b.New<ModelBoneConstraintV63>(o->boneConstraintsCount);
+        uint32_t i = 0;
+        for (auto [token, drag] : records) {
+            o->boneConstraints[i].token = token;
+            o->boneConstraints[i].drag = drag;
+            o->boneConstraints[i].linksCount = 1;
+            o->boneConstraints[i++].links = b.New<ModelBoneConstraintLinkV63>(1);
+        }
+        return o;
+    };
+    const ModelSkeletonOverridesV1* none[] = {nullptr, constraints({})};
+    EXPECT_EQ(ModelFileMergeBoneConstraints(&heap, 2, none), nullptr);
+    const ModelSkeletonOverridesV1* sets[] = {constraints({{1, 0.5f}, {2, 0.5f}}), constraints({{2, 0.9f}, {3, 0.9f}})};
+    const ModelSkeletonOverridesV1* c = ModelFileMergeBoneConstraints(&heap, 2, sets);
+    ASSERT_EQ(TestValue(c->boneConstraintsCount), 3u);
+    EXPECT_FLOAT_EQ(TestValue(c->boneConstraints[1].drag), 0.5f);  // the first part's values
+    EXPECT_EQ(TestValue(c->boneConstraints[2].token), 3u);
+    EXPECT_NE(c->boneConstraints[0].links, sets[0]->boneConstraints[0].links);
+}
