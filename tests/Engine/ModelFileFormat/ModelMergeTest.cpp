@@ -649,3 +649,151 @@ TEST_F(ModelMergeTest, PropertiesToolDataAndBoneConstraintsMergeInPartOrder) {
     EXPECT_EQ(TestValue(c->boneConstraints[2].token), 3u);
     EXPECT_NE(c->boneConstraints[0].links, sets[0]->boneConstraints[0].links);
 }
+
+namespace {
+
+// A part with one mesh and one flat cloth of 100 vertices and 50 triangles,
+// each vertex weighing fully on Spine; two obstacles come before it.
+void ClothPart(CMergeTestPart& part, uint8_t clothFlags, uint32_t materialFlags,
+               const std::function<void(CModelFileBuilder&, ModelClothDataV65&)>& change = {}) {
+    part.Materials({u"Materials/cape.tmat"});
+    part.Mesh(MergeTestMesh{});
+    part.Change([=](CModelFileBuilder& b, ModelFileDataV65& d, ModelFileGeometryV1&) {
+        d.permutations[0].materials[0]->materialFlags = materialFlags;
+        d.obstaclesCount = 2;
+        d.obstacles = b.New<ModelObstacleDataV65>(2);
+        d.clothDataCount = 1;
+        d.clothData = b.New<ModelClothDataV65>();
+        ModelClothDataV65& cloth = d.clothData[0];
+        cloth.flags = clothFlags;
+        cloth.mesh.fvf = MERGE_TEST_RIGID;
+        cloth.mesh.verticesCount = 100 * 20;
+        cloth.mesh.vertices = b.New<uint8_t>(100 * 20);
+        for (uint32_t v = 0; v < 100; ++v) {
+            const float values[5] = {static_cast<float>(v % 10), static_cast<float>(v / 10), 0.0f, (v % 10) / 9.0f,
+                                     (v / 10) / 9.0f};
+            std::memcpy(cloth.mesh.vertices + v * 20, values, 20);
+        }
+        cloth.indicesCount = 150;
+        cloth.indices = b.New<uint16_t>(150);
+        for (uint16_t t = 0; t < 50; ++t) {
+            cloth.indices[3 * t] = static_cast<uint16_t>(2 * t);
+            cloth.indices[3 * t + 1] = static_cast<uint16_t>(2 * t + 1);
+            cloth.indices[3 * t + 2] = static_cast<uint16_t>((2 * t + 11) % 100);
+        }
+        cloth.groupsCount = 100;
+        cloth.groups = b.New<ModelClothMeshGroupV65>(100);
+        for (uint32_t v = 0; v < 100; ++v) {
+            cloth.groups[v].weightsCount = 1;
+            cloth.groups[v].weights = b.New<ModelClothBoneWeightV65>(1);
+            cloth.groups[v].weights[0] = {ModelTestToken("Spine"), 255};
+        }
+        cloth.groupBindingsCount = 1;
+        cloth.groupBindings = b.New<ModelClothGroupBindingV65>();
+        cloth.groupBindings[0].strippedToken = ModelTestToken("Spine");
+        cloth.groupBindings[0].boneName = b.Text("Box:Spine");
+        cloth.groupBindings[0].OBBMax[0] = 9.0f;
+        cloth.obstacleIndicesCount = 1;
+        cloth.obstacleIndices = b.New<uint32_t>(1);
+        cloth.obstacleIndices[0] = 1;
+        if (change)
+            change(b, cloth);
+    });
+    part.Write();
+}
+
+}  // namespace
+
+TEST_F(ModelMergeTest, ATwoSidedClothBecomesAMeshWithReversedBackFaces) {
+    CMergeTestPart part;
+    ClothPart(part, 0x20, 0x100 | 0x8);
+    CMergeTestResult m;
+    m.Merge({&part}, MODEL_MERGE_CLOTH_TO_MESH);
+    EXPECT_EQ(TestValue(m.data->clothDataCount), 0u);
+    ASSERT_EQ(m.geometry->meshesCount, 1u);  // the part mesh and the cloth share the cape material
+    const ModelMeshDataV66& mesh = m.Mesh(0);
+    const ModelMeshGeometryV1& g = *mesh.geometry;
+    ASSERT_EQ(TestValue(g.verts.vertexCount), 3u + 200u);
+    ASSERT_EQ(TestValue(g.indices.indicesCount), 3u + 300u);
+    const uint32_t fvf = g.verts.mesh.fvf;
+    EXPECT_TRUE(fvf & GR_FVF_NORMAL);
+    const uint32_t stride = GrFvfCalcStride(fvf), normalAt = ModelVertexElementOffset(fvf, GR_FVF_NORMAL);
+    for (uint16_t t : {0, 17, 49}) {
+        const uint16_t* front = g.indices.indices + 3 + 3 * t;
+        const uint16_t* back = g.indices.indices + 3 + 150 + 3 * t;
+        EXPECT_EQ(back[0], front[2] + 100);
+        EXPECT_EQ(back[1], front[1] + 100);
+        EXPECT_EQ(back[2], front[0] + 100);
+        float n0[3], n1[3];
+        std::memcpy(n0, g.verts.mesh.vertices + front[0] * stride + normalAt, 12);
+        std::memcpy(n1, g.verts.mesh.vertices + back[2] * stride + normalAt, 12);
+        EXPECT_FLOAT_EQ(std::fabs(n0[2]), 1.0f);
+        EXPECT_FLOAT_EQ(n1[2], -n0[2]);
+    }
+    ASSERT_EQ(TestValue(mesh.boneBindingsCount), 1u);
+    EXPECT_EQ(TestValue(mesh.boneBindings[0]), ModelTestToken("Spine"));
+}
+
+TEST_F(ModelMergeTest, ClothThatCannotBecomeAMeshIsCopiedAsCloth) {
+    struct Case {
+        const char* name;
+        uint8_t clothFlags;
+        uint32_t mergeFlags;
+        std::function<void(CModelFileBuilder&, ModelClothDataV65&)> change;
+    };
+    const Case cases[] = {
+        {"without the merge flag", 0x20, 0, {}},
+        {"without the cloth's flag", 0, MODEL_MERGE_CLOTH_TO_MESH, {}},
+        {"a weight on a bone the bindings lack", 0x20, MODEL_MERGE_CLOTH_TO_MESH,
+         [](CModelFileBuilder&, ModelClothDataV65& c) { c.groups[5].weights[0].token = ModelTestToken("Tail"); }},
+        {"a weld after another constraint", 0x20, MODEL_MERGE_CLOTH_TO_MESH,
+         [](CModelFileBuilder& b, ModelClothDataV65& c) {
+             c.lod0ConstraintsCount = 2;
+             c.lod0Constraints = b.New<ModelClothConstraintV65>(2);
+             c.lod0Constraints[0].relationship = 2;
+             c.lod0Constraints[1].relationship = 1;
+         }},
+        {"more locked normals than vertices", 0x20, MODEL_MERGE_CLOTH_TO_MESH,
+         [](CModelFileBuilder& b, ModelClothDataV65& c) {
+             c.lockedNormalsCount = 101;
+             c.lockedNormals = b.New<uint32_t>(101);
+         }},
+        {"a group count other than the vertex count", 0x20, MODEL_MERGE_CLOTH_TO_MESH,
+         [](CModelFileBuilder&, ModelClothDataV65& c) { c.groupsCount = 99; }},
+    };
+    for (const Case& c : cases) {
+        CMergeTestPart part;
+        ClothPart(part, c.clothFlags, 0x8, c.change);
+        const char* partBoneName = part.Data()->clothData[0].groupBindings[0].boneName;
+        CLogCapture log;
+        CMergeTestResult m;
+        m.Merge({&part}, c.mergeFlags);
+        ASSERT_EQ(TestValue(m.data->clothDataCount), 1u) << c.name;
+        const ModelClothDataV65& cloth = m.data->clothData[0];
+        EXPECT_EQ(TestValue(m.Mesh(0).geometry->verts.vertexCount), 3u) << c.name;
+        EXPECT_EQ(TestValue(cloth.obstacleIndices[0]), 1u) << c.name;  // the only part: base 0
+        EXPECT_EQ(TestValue(cloth.materialIndex), 0u) << c.name;
+        // The bindings live in the merged heap: the part may go.
+        ASSERT_EQ(TestValue(cloth.groupBindingsCount), 1u) << c.name;
+        EXPECT_NE(cloth.groupBindings, part.Data()->clothData[0].groupBindings) << c.name;
+        EXPECT_NE(cloth.groupBindings[0].boneName, partBoneName) << c.name;
+        EXPECT_STREQ(cloth.groupBindings[0].boneName, "Box:Spine") << c.name;
+        EXPECT_EQ(TestValue(cloth.groups[98].weights[0].weight), 255u) << c.name;
+    }
+}
+
+TEST_F(ModelMergeTest, ClothObstacleIndicesMoveByTheirPartsObstacleBase) {
+    CMergeTestPart first, cape;
+    first.Mesh(MergeTestMesh{});
+    first.Change([](CModelFileBuilder& b, ModelFileDataV65& d, ModelFileGeometryV1&) {
+        d.obstaclesCount = 2;
+        d.obstacles = b.New<ModelObstacleDataV65>(2);
+    });
+    first.Write();
+    ClothPart(cape, 0, 0);
+    CMergeTestResult m;
+    m.Merge({&first, &cape});
+    ASSERT_EQ(TestValue(m.data->clothDataCount), 1u);
+    EXPECT_EQ(TestValue(m.data->clothData[0].obstacleIndices[0]), 3u);
+    EXPECT_EQ(TestValue(m.data->clothData[0].materialIndex), 1u);  // the cape material after part one's skin
+}
