@@ -212,6 +212,8 @@ void ModelMergeActionOffsets(ModelMergeContext* context, const ModelFileDataV65*
     uint32_t copied = 0;
     for (uint32_t p = 0; p < partCount; ++p) {
         const uint32_t n = pairs(partData[p]);
+        if (!n)
+            continue;
         std::memcpy(outData->actionOffsetNames + copied, partData[p]->actionOffsetNames, 8u * n);
         std::memcpy(static_cast<void*>(outData->actionOffsets + copied), partData[p]->actionOffsets,
                     sizeof(ModelFloat3) * n);

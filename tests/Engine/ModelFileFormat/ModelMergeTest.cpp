@@ -797,3 +797,21 @@ TEST_F(ModelMergeTest, ClothObstacleIndicesMoveByTheirPartsObstacleBase) {
     EXPECT_EQ(TestValue(m.data->clothData[0].obstacleIndices[0]), 3u);
     EXPECT_EQ(TestValue(m.data->clothData[0].materialIndex), 1u);  // the cape material after part one's skin
 }
+
+TEST_F(ModelMergeTest, APartWithoutModelDataOrGeometryContributesNothing) {
+    CMergeTestPart part;
+    part.Mesh(MergeTestMesh{});
+    part.Change([](CModelFileBuilder& b, ModelFileDataV65& d, ModelFileGeometryV1&) {
+        d.actionOffsetNamesCount = d.actionOffsetsCount = 1;
+        d.actionOffsetNames = b.New<uint64_t>(1);
+        d.actionOffsets = b.New<ModelFloat3>(1);
+    });
+    part.Write();
+    const ModelFileDataV65* data[] = {nullptr, part.Data(), nullptr};
+    const ModelFileGeometryV1* geometry[] = {part.Geometry(), part.Geometry(), nullptr};
+    CMergeTestResult r;
+    ModelFileMergeData(&r.heap, 3, data, geometry, nullptr, 0, 0, nullptr, 0, &r.data, &r.geometry, 0);
+    ASSERT_EQ(r.geometry->meshesCount, 1u);
+    EXPECT_EQ(TestValue(r.Mesh(0).geometry->verts.vertexCount), 3u);  // part 0's mesh has no material row
+    EXPECT_EQ(TestValue(r.data->actionOffsetsCount), 1u);
+}
