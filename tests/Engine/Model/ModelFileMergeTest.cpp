@@ -112,6 +112,9 @@ TEST_F(ModelFileMergeTest, SeveralMergesRunAtOnceOnTheAsynchronousCallThread) {
     for (const auto& parts : sets)
         for (uint64_t token : {uint64_t{0}, ModelTestToken("red")})
             merged.push_back(Merge(parts, 0, false, token));
+    // Synchronous merges on this thread meanwhile share the binding pools.
+    for (const auto& parts : sets)
+        EXPECT_TRUE(Merge(parts, 0, true, ModelTestToken("blue"))->GetPackData()->m_chunkGeom);
     for (CModelFile* file : merged)
         ASSERT_TRUE(UpdateUntilReady(file));
     for (size_t i = 0; i < merged.size(); ++i) {

@@ -43,12 +43,12 @@ public:
     CModelFileBuilder& Builder() { return m_builder; }
     // Material slots of the part's one permutation; null names leave a slot empty.
     void Materials(const std::vector<const char16_t*>& files) { m_materials = files; }
-    void Mesh(const MergeTestMesh& spec) { m_meshes.push_back(spec); }
+    void Mesh(const MergeTestMesh& desc) { m_meshes.push_back(desc); }
     // Changes the records before they are written.
     void Change(std::function<void(CModelFileBuilder&, ModelFileDataV65&, ModelFileGeometryV1&)> change) {
         m_change = std::move(change);
     }
-    ModelMeshDataV66* BuildMesh(const MergeTestMesh& spec);
+    ModelMeshDataV66* BuildMesh(const MergeTestMesh& desc);
 
     // Written and read back; the records live as long as the part.
     void Write() {
@@ -91,34 +91,34 @@ private:
     std::unique_ptr<CModelTestRead> m_read;
 };
 
-inline ModelMeshDataV66* CMergeTestPart::BuildMesh(const MergeTestMesh& spec) {
+inline ModelMeshDataV66* CMergeTestPart::BuildMesh(const MergeTestMesh& desc) {
     CModelFileBuilder& b = m_builder;
-    const uint32_t stride = GrFvfCalcStride(spec.fvf);
+    const uint32_t stride = GrFvfCalcStride(desc.fvf);
     auto* geometry = b.New<ModelMeshGeometryV1>();
-    geometry->verts.vertexCount = spec.vertices;
-    geometry->verts.mesh.fvf = spec.fvf;
-    geometry->verts.mesh.verticesCount = stride * spec.vertices;
-    geometry->verts.mesh.vertices = b.New<uint8_t>(stride * spec.vertices);
-    const uint32_t bones = static_cast<uint32_t>(spec.bones.size());
-    for (uint32_t v = 0; v < spec.vertices; ++v) {
+    geometry->verts.vertexCount = desc.vertices;
+    geometry->verts.mesh.fvf = desc.fvf;
+    geometry->verts.mesh.verticesCount = stride * desc.vertices;
+    geometry->verts.mesh.vertices = b.New<uint8_t>(stride * desc.vertices);
+    const uint32_t bones = static_cast<uint32_t>(desc.bones.size());
+    for (uint32_t v = 0; v < desc.vertices; ++v) {
         uint8_t* vertex = geometry->verts.mesh.vertices + v * stride;
-        const float p[3] = {spec.x + static_cast<float>(v), spec.y, 0.0f};
+        const float p[3] = {desc.x + static_cast<float>(v), desc.y, 0.0f};
         std::memcpy(vertex, p, 12);
-        if (spec.fvf & GR_FVF_WEIGHTS) {
+        if (desc.fvf & GR_FVF_WEIGHTS) {
             const uint32_t weights = 0xFF;
-            std::memcpy(vertex + ModelVertexElementOffset(spec.fvf, GR_FVF_WEIGHTS), &weights, 4);
+            std::memcpy(vertex + ModelVertexElementOffset(desc.fvf, GR_FVF_WEIGHTS), &weights, 4);
         }
-        if (spec.fvf & GR_FVF_GROUP)
-            vertex[ModelVertexElementOffset(spec.fvf, GR_FVF_GROUP)] = static_cast<uint8_t>(bones ? v % bones : 0);
+        if (desc.fvf & GR_FVF_GROUP)
+            vertex[ModelVertexElementOffset(desc.fvf, GR_FVF_GROUP)] = static_cast<uint8_t>(bones ? v % bones : 0);
     }
-    const uint32_t triangles = spec.vertices / 3;
+    const uint32_t triangles = desc.vertices / 3;
     geometry->indices.indicesCount = triangles * 3;
     geometry->indices.indices = b.New<uint16_t>(triangles * 3);
     for (uint32_t i = 0; i < triangles * 3; ++i)
         geometry->indices.indices[i] = static_cast<uint16_t>(i);
-    geometry->lodsCount = spec.lods;
-    geometry->lods = b.New<ModelMeshIndexDataV1>(spec.lods);
-    for (uint32_t l = 0; l < spec.lods; ++l) {
+    geometry->lodsCount = desc.lods;
+    geometry->lods = b.New<ModelMeshIndexDataV1>(desc.lods);
+    for (uint32_t l = 0; l < desc.lods; ++l) {
         geometry->lods[l].indicesCount = 3;
         geometry->lods[l].indices = b.New<uint16_t>(3);
         for (uint16_t i = 0; i < 3; ++i)
@@ -126,23 +126,23 @@ inline ModelMeshDataV66* CMergeTestPart::BuildMesh(const MergeTestMesh& spec) {
     }
     auto* mesh = b.New<ModelMeshDataV66>();
     mesh->geometry = geometry;
-    mesh->materialIndex = spec.material;
+    mesh->materialIndex = desc.material;
     mesh->materialName = b.Text("skin");
-    mesh->maxBound[0] = spec.x + static_cast<float>(spec.vertices);
-    mesh->minBound[0] = spec.x;
+    mesh->maxBound[0] = desc.x + static_cast<float>(desc.vertices);
+    mesh->minBound[0] = desc.x;
     mesh->boneBindingsCount = bones;
     mesh->boneBindings = b.New<uint64_t>(bones);
     mesh->boundsCount = bones;
     mesh->bounds = b.New<GrBoundData>(bones);
     for (uint32_t i = 0; i < bones; ++i) {
-        mesh->boneBindings[i] = ModelBoneToken(spec.bones[i].c_str());
-        mesh->bounds[i].center[0] = spec.x;
+        mesh->boneBindings[i] = ModelBoneToken(desc.bones[i].c_str());
+        mesh->bounds[i].center[0] = desc.x;
         mesh->bounds[i].boxExtent[0] = 1.0f;
     }
-    mesh->seamVertIndicesCount = static_cast<uint32_t>(spec.seams.size());
+    mesh->seamVertIndicesCount = static_cast<uint32_t>(desc.seams.size());
     mesh->seamVertIndices = b.New<uint32_t>(mesh->seamVertIndicesCount);
-    for (size_t i = 0; i < spec.seams.size(); ++i)
-        mesh->seamVertIndices[i] = spec.seams[i];
+    for (size_t i = 0; i < desc.seams.size(); ++i)
+        mesh->seamVertIndices[i] = desc.seams[i];
     return mesh;
 }
 
