@@ -44,8 +44,44 @@ void BuildArms(CModelFileBuilder* b, ModelFileContent* content) {
     mesh->seamVertIndices = Records<uint32_t>(b, &mesh->seamVertIndicesCount, 1);
     mesh->seamVertIndices[0] = 4;  // (15, -15, 15): the body's corner 5
     auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content->Get(MODEL_CHUNK_MODL)));
-    for (uint32_t p = 0; p < modl->permutationsCount; ++p)
+    auto* bracelet = b->New<ModelMaterialDataV65>();
+    bracelet->filename = b->Wide(u"Materials/bracelet.tmat");
+    bracelet->sortOrder = 10;
+    for (uint32_t p = 0; p < modl->permutationsCount; ++p) {
         modl->permutations[p].materials[0]->textures[0].filename = b->Wide(u"Textures/arms.ttex");
+        modl->permutations[p].materials[1] = bracelet;
+    }
+    // A rigid bracelet on the hand, in the empty second slot: merged as
+    // skinned vertices unless the merge keeps rigid meshes rigid.
+    auto* geom = static_cast<ModelFileGeometryV1*>(const_cast<void*>(content->Get(MODEL_CHUNK_GEOM)));
+    auto* rigid = b->New<ModelMeshDataV66>();
+    *rigid = *mesh;
+    rigid->morphTargetsCount = 0;
+    rigid->morphTargets = nullptr;
+    rigid->seamVertIndicesCount = 0;
+    rigid->seamVertIndices = nullptr;
+    rigid->materialIndex = 1;
+    rigid->materialName = b->Text("bracelet");
+    rigid->boneBindingsCount = 1;
+    rigid->boundsCount = 0;
+    rigid->bounds = nullptr;
+    auto* rigidGeometry = b->New<ModelMeshGeometryV1>();
+    *rigidGeometry = geometry;
+    rigidGeometry->transformsCount = 1;
+    const uint32_t rigidFvf = GR_FVF_POSITION | GR_FVF_TEXCOORD_SET;
+    rigidGeometry->verts.mesh.fvf = rigidFvf;
+    rigidGeometry->verts.mesh.vertices =
+        Records<uint8_t>(b, &rigidGeometry->verts.mesh.verticesCount, geometry.verts.vertexCount * 20);
+    for (uint32_t v = 0; v < geometry.verts.vertexCount; ++v) {
+        std::memcpy(rigidGeometry->verts.mesh.vertices + v * 20, geometry.verts.mesh.vertices + v * stride, 12);
+        std::memcpy(rigidGeometry->verts.mesh.vertices + v * 20 + 12,
+                    geometry.verts.mesh.vertices + v * stride + ModelVertexElementOffset(geometry.verts.mesh.fvf, GR_FVF_TEXCOORD_SET), 8);
+    }
+    rigid->geometry = rigidGeometry;
+    auto** meshes = Records<ModelMeshDataV66*>(b, &geom->meshesCount, 2);
+    meshes[0] = mesh;
+    meshes[1] = rigid;
+    geom->meshes = meshes;
     content->Set(MODEL_CHUNK_SKEL, nullptr);
     content->Set(MODEL_CHUNK_ANIM, nullptr);
 }

@@ -1,5 +1,6 @@
 // VlModelTool merge as a user runs it on the parts the tool writes: the
-// body, arms and cape merge for each merge flag, the cape staying cloth
+// body, arms and cape merge for each merge flag; the arms' rigid bracelet
+// is skinned except when rigid meshes stay rigid, and the cape stays cloth
 // except when cloth may become a mesh.
 
 #include <gtest/gtest.h>
@@ -28,13 +29,15 @@ TEST(ModelToolTest, MergeOfTheSampleCharactersParts) {
         const std::string run = out.substr(at, end - at);
         const bool clothMesh = i == 3;
         const bool baked = i == 1;
+        const bool rigid = i == 2;
         for (std::string line :
-             {std::string("ready, "), std::string("materials: 3"), std::string("Materials/cape.tmat flags 0x108"),
+             {std::string("ready, "), std::string("materials: 4"), std::string("Materials/cape.tmat flags 0x108"),
               std::string("mesh 0: material 0, format pwi1, 8 vertices, 12 triangles, 1 reduced levels, ") +
                   (baked ? "0" : "1") + " morph targets",
               std::string("bindings: hand->0 head->2"), std::string(clothMesh ? "cloth: 2" : "cloth: 3"),
-              std::string(clothMesh ? "mesh 2: material 2, format pwin1, 32 vertices, 36 triangles"
-                                    : "cloth 2: material 2, 320 vertex bytes, 18 triangles, 2 bindings"),
+              std::string("mesh 2: material 2, format ") + (rigid ? "p1" : "pwi1") + ", 8 vertices",
+              std::string(clothMesh ? "mesh 3: material 3, format pwin1, 32 vertices, 36 triangles"
+                                    : "cloth 2: material 3, 320 vertex bytes, 18 triangles, 2 bindings"),
               std::string("properties 2, tool data yes")})
             EXPECT_NE(run.find(line), std::string::npos) << line << "\n" << run;
     }
