@@ -21,6 +21,9 @@ namespace {
 template <class T>
 class TMergePool {
 public:
+    constexpr TMergePool() = default;
+    // Whatever is pooled at exit goes with the pool.
+    ~TMergePool() { FreeAll(); }
     T* Take() {
         {
             CCriticalSectionTryScope scope(m_lock);
