@@ -278,3 +278,62 @@ TEST_F(GrRender2dTest, ImagesGiveTexturesAndRectanglesAndViewportsComeBack) {
     EXPECT_FLOAT_EQ(s_batches[0].quads[0].tex[1][0], 0.0f) << "set 1 spans the whole texture";
     EXPECT_FLOAT_EQ(s_batches[1].quads[0].tex[0][0], 0.25f) << "the rectangles last until End";
 }
+
+TEST_F(GrRender2dTest, AQuadBufferIsWrittenAgainOnlyOnceTheDeviceLetsItGo) {
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    Quad(0, 0, 10, 20);
+    m_renderer->End();
+    // The device still holds the first frame's buffer: the next frame writes
+    // into another, and the first keeps its quad.
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    Quad(1, 1, 2, 2);
+    Quad(3, 3, 4, 4);
+    m_renderer->End();
+    ASSERT_EQ(s_batches.size(), 2u);
+    const uint32_t first = s_batches[0].draw.geometryId, second = s_batches[1].draw.geometryId;
+    EXPECT_NE(first, second);
+    ASSERT_EQ(GrDynasetDdiGetVertexCount(first), 4u);
+    GrRender2dQuadVertex kept[4];
+    uint16_t keptIndices[6];
+    uint32_t transformed = 0;
+    GrDynasetDdiOutput(4, kept, GR_RENDER2D_QUAD_FVF, 6, keptIndices, first, s_batches[0].draw.matrixId, nullptr, 0,
+                       nullptr, &transformed, 0);
+    EXPECT_FLOAT_EQ(kept[3].x, 10.0f);
+    EXPECT_FLOAT_EQ(kept[3].y, 20.0f);
+    // Once the device has let go, a buffer comes back empty for a new task.
+    GrDeviceFlush();
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    Quad(5, 5, 6, 6);
+    m_renderer->End();
+    ASSERT_EQ(s_batches.size(), 3u);
+    const Batch& reused = s_batches[2];
+    EXPECT_TRUE(reused.draw.geometryId == first || reused.draw.geometryId == second);
+    EXPECT_EQ(reused.vertexCount, 4u);
+    EXPECT_EQ(reused.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+    ASSERT_EQ(reused.quads.size(), 4u);
+    EXPECT_FLOAT_EQ(reused.quads[0].x, 5.0f);
+}
+
+TEST_F(GrRender2dTest, RotatedQuadsKeepEveryCornersTransform) {
+    // A rotation with a translation and depth: each corner is m0 x + m1 y + m3
+    // per row, exactly.
+    const Matrix43 turn = {{{0.6f, -0.8f, 0, 3}, {0.8f, 0.6f, 0, -2}, {0.25f, 0.5f, 0, 0.125f}}};
+    const GrRender2dRect rect = {1.5f, -2.25f, 7.75f, 4.0f};
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    m_renderer->AddQuad(rect, turn, 0, nullptr);
+    m_renderer->End();
+    ASSERT_EQ(s_batches.size(), 1u);
+    ASSERT_EQ(s_batches[0].quads.size(), 4u);
+    const float corners[4][2] = {{rect.x0, rect.y0}, {rect.x0, rect.y1}, {rect.x1, rect.y0}, {rect.x1, rect.y1}};
+    for (int k = 0; k < 4; ++k) {
+        const GrRender2dQuadVertex& v = s_batches[0].quads[k];
+        const float x = corners[k][0], y = corners[k][1];
+        EXPECT_EQ(v.x, turn.m[0][0] * x + turn.m[0][1] * y + turn.m[0][3]) << k;
+        EXPECT_EQ(v.y, turn.m[1][0] * x + turn.m[1][1] * y + turn.m[1][3]) << k;
+        EXPECT_EQ(v.z, turn.m[2][0] * x + turn.m[2][1] * y + turn.m[2][3]) << k;
+    }
+}
