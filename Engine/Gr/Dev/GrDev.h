@@ -217,6 +217,11 @@ bool GrDeviceGetAdapterInfo(uint32_t adapter, uint32_t capacity, char16_t* text,
 // versions; false and three nulls otherwise.
 bool GrDeviceCheckDriver(const char** vendorText, const char** currentDriverText,
                          const char** recommendedDriverText);
+// The start-up benchmark: samples timed passes of a noise material over a
+// 1024 x 1024 target; the medians of two of them (ms, 1000 both when the
+// first pass is too slow) go to out (A, B) when given and to metrics 33 (A)
+// and 32 (B) of every mode.
+void GrDeviceBenchmark(uint32_t samples, float out[2]);
 
 // ---- Performance graph of the frame time ----
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -335,5 +336,36 @@ TEST_F(GrRender2dTest, RotatedQuadsKeepEveryCornersTransform) {
         EXPECT_EQ(v.x, turn.m[0][0] * x + turn.m[0][1] * y + turn.m[0][3]) << k;
         EXPECT_EQ(v.y, turn.m[1][0] * x + turn.m[1][1] * y + turn.m[1][3]) << k;
         EXPECT_EQ(v.z, turn.m[2][0] * x + turn.m[2][1] * y + turn.m[2][3]) << k;
+    }
+}
+
+namespace {
+using GrDeviceBenchmarkTest = GrRender2dTest;
+}  // namespace
+
+TEST_F(GrDeviceBenchmarkTest, PassesDrawTinyThenFullQuadsAndTheMediansGoToEveryMode) {
+    constexpr uint32_t SAMPLES = 3;
+    float out[2] = {-1, -1};
+    GrDeviceBenchmark(SAMPLES, out);
+    // The first pass under the default state; the two measured ones follow
+    // only when it was fast enough, else both results read 1000 ms.
+    const bool measured = out[0] != 1000.0f;
+    ASSERT_EQ(s_batches.size(), (measured ? 3u : 1u) * SAMPLES * 2);
+    const uint64_t states[3] = {GR_RENDER2D_DEFAULT_TECHNIQUE, 0x000008A113723822ull, 0x5581};
+    for (size_t i = 0; i < s_batches.size(); ++i) {
+        const Batch& batch = s_batches[i];
+        EXPECT_EQ(batch.draw.technique, states[i / (SAMPLES * 2)]) << i;
+        ASSERT_EQ(batch.quads.size(), 4u) << i;
+        EXPECT_FLOAT_EQ(batch.quads[3].x, i % 2 ? 1.0f : 0.000001f) << "a tiny quad, then the full one";
+    }
+    if (!measured) {
+        EXPECT_EQ(out[1], 1000.0f);
+    }
+    for (uint32_t mode = 0; mode < GR_MODES; ++mode) {
+        int32_t a = -1, b = -1;
+        ASSERT_TRUE(GrDeviceGetModeMetric(mode, GR_METRIC_BENCH_A_MS, &a, false));
+        ASSERT_TRUE(GrDeviceGetModeMetric(mode, GR_METRIC_BENCH_B_MS, &b, false));
+        EXPECT_EQ(a, static_cast<int32_t>(std::lround(out[0])));
+        EXPECT_EQ(b, static_cast<int32_t>(std::lround(out[1])));
     }
 }
