@@ -281,10 +281,8 @@ public:
             GrFontBuildModel(text->font, text->text.Data(), text->charCount, text->height, 0, 0, text->rect,
                              text->colour, text->flags, &text->pages);
         for (GrFontPage& page : text->pages) {
-            GrTexture* texture = GrFontGetPageTexture(GrFontGlyphAllocGetPage(page.alloc));
-            // Until the glyph pages have device textures, a page draws with
-            // an empty texture set.
-            CGrTextureSet* set = GrTextureSetAcquire(texture ? 1 : 0, &texture);
+            GrTexture* texture = GrFontGlyphAllocGetTexture(page.alloc);
+            CGrTextureSet* set = GrTextureSetAcquire(1, &texture);
             ClearRects();
             SetTextureSet(set);
             set->Release();
