@@ -168,6 +168,8 @@ void GrDeviceReadPixels(uint32_t format, const uint32_t size[2], void* bits);
 void GrDeviceGetDriverVersion(uint32_t* vendorId, uint64_t* version);
 void GrDeviceShaderCacheLoad(const void* data, uint32_t size);
 void GrDeviceShaderCacheSave(void* pointer);
+// A new mode also switches the performance graph overlay at once: on for
+// mode 1, off for every other.
 void GrDeviceSetDebugMode(uint32_t mode);
 void GrDeviceResetFrameFlags();
 uint32_t GrDeviceGetFrameFlags();
