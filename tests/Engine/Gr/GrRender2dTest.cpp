@@ -200,6 +200,7 @@ TEST_F(GrRender2dTest, EachTextPageIsOneTask) {
         EXPECT_EQ(batch.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
         EXPECT_FLOAT_EQ(batch.draw.transform[3], 5.0f) << "translated by the position";
         EXPECT_FLOAT_EQ(batch.draw.transform[7], 7.0f);
+        EXPECT_NE(batch.textures[2], m_material->m_textureSet->GetId()) << "the page's own texture set";
     }
     m_renderer->DestroyText(text);
     GrFontFrame();
