@@ -32,7 +32,7 @@ constexpr uint64_t STATE_B = 0x00005581;
 // further: both results read this.
 constexpr float TOO_SLOW_MS = 10.0f;
 constexpr float SLOW_RESULT_MS = 1000.0f;
-constexpr Matrix43 IDENTITY = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+constexpr Matrix43 BENCH_TRANSFORM = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
 
 // One quad drawn between a query's begin and end, waited for to the end.
 void DrawWaited(IDx9* ddi, int32_t query, IGrRender2d* renderer, GrMaterial* material, uint64_t state,
@@ -42,7 +42,7 @@ void DrawWaited(IDx9* ddi, int32_t query, IGrRender2d* renderer, GrMaterial* mat
     renderer->Begin();
     renderer->SetMaterial(material);
     renderer->SetTechniqueToken(state);
-    renderer->AddQuad(rect, IDENTITY, 0, nullptr);
+    renderer->AddQuad(rect, BENCH_TRANSFORM, 0, nullptr);
     renderer->End();
     if (ddi)
         ddi->QueryEnd(query);
