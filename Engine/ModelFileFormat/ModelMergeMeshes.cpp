@@ -16,6 +16,8 @@ namespace {
 
 constexpr uint32_t MESH_NONE = 0xFFFFFFFF;
 constexpr uint32_t NTB = GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT;
+// Merged meshes have fewer than 255 bindings: this byte is no binding.
+constexpr uint8_t NO_BONE = 0xFF;
 
 bool Skinned(uint32_t fvf) { return fvf & (GR_FVF_WEIGHTS | GR_FVF_GROUP); }
 uint32_t OffsetOf(uint32_t fvf, uint32_t bit) { return (fvf & bit) ? ModelVertexElementOffset(fvf, bit) : MESH_NONE; }
@@ -226,20 +228,30 @@ void CBatch::Combine() {
         const uint32_t sourceFvf = g.verts.mesh.fvf;
         if (groupAt != MESH_NONE) {
             const uint32_t sourceWeights = OffsetOf(sourceFvf, GR_FVF_WEIGHTS);
+            // Every byte value's merged index; NO_BONE past the source's bindings.
+            uint8_t table[256];
+            std::memset(table, NO_BONE, sizeof table);
+            for (uint32_t b = 0; b < bindings; ++b)
+                table[b] = remap[b];
             for (uint32_t v = 0; v < count; ++v) {
                 uint8_t* vertex = vertices + size_t{vb + v} * stride;
                 uint8_t* bones = vertex + groupAt;
                 uint8_t* weights = weightAt != MESH_NONE ? vertex + weightAt : nullptr;
                 if (Skinned(sourceFvf)) {
-                    for (int k = 0; k < 4; ++k) {
-                        if (bones[k] < bindings) {
-                            bones[k] = remap[bones[k]];
-                        } else {
-                            bones[k] = 0;
-                            if (weights)
-                                weights[k] = 0;
-                        }
+                    // Four indices as one word; an index past the bindings
+                    // becomes 0 and loses its weight.
+                    const uint32_t word = ModelMergeLoad<uint32_t>(bones);
+                    uint32_t out = 0, keep = 0xFFFFFFFFu;
+                    for (unsigned k = 0; k < 4; ++k) {
+                        const uint32_t bone = table[(word >> (8 * k)) & 0xFF];
+                        if (bone == NO_BONE)
+                            keep &= ~(0xFFu << (8 * k));
+                        else
+                            out |= bone << (8 * k);
                     }
+                    ModelMergeStore<uint32_t>(bones, out);
+                    if (weights && keep != 0xFFFFFFFFu)
+                        ModelMergeStore<uint32_t>(weights, ModelMergeLoad<uint32_t>(weights) & keep);
                     // A source with bone indices but no weights leans on its first.
                     if (weights && sourceWeights == MESH_NONE)
                         ModelMergeStore<uint32_t>(weights, 0xFFu);

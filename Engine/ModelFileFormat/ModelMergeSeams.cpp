@@ -189,6 +189,10 @@ private:
     TDictionary<uint64_t, ModelMergeBindingNode*> m_tokens;
 };
 
+// A box corner or a position as one vector: a box grows by two vector
+// operations per influence.
+typedef float SeamVec4 __attribute__((vector_size(16)));
+
 // Drops the bindings no weighted influence uses and renumbers the rest.
 void CompactBindings(ModelMeshDataV66& mesh) {
     const Layout layout(mesh.geometry->verts.mesh.fvf);
@@ -198,27 +202,27 @@ void CompactBindings(ModelMeshDataV66& mesh) {
     const uint32_t bindings = mesh.boneBindingsCount;
     uint8_t* vertices = mesh.geometry->verts.mesh.vertices;
     uint32_t uses[256] = {};
-    float lo[256][3], hi[256][3];
-    for (unsigned i = 0; i < 256; ++i)
-        for (int k = 0; k < 3; ++k) {
-            lo[i][k] = INFINITY;
-            hi[i][k] = -INFINITY;
-        }
+    SeamVec4 lo[256], hi[256];
+    for (unsigned i = 0; i < 256; ++i) {
+        lo[i] = SeamVec4{INFINITY, INFINITY, INFINITY, 0.0f};
+        hi[i] = SeamVec4{-INFINITY, -INFINITY, -INFINITY, 0.0f};
+    }
     for (uint32_t v = 0; v < count; ++v) {
         const uint8_t* vertex = vertices + size_t{v} * layout.stride;
-        float p[3];
-        std::memcpy(p, vertex, sizeof p);
+        // Three loads, not one over a half-written vector: that would stall.
+        float xyz[3];
+        std::memcpy(xyz, vertex, sizeof xyz);
+        const SeamVec4 p = {xyz[0], xyz[1], xyz[2], 0.0f};
         for (int k = 0; k < 4; ++k) {
             if (!vertex[layout.weights + k])
                 continue;
             const uint8_t bone = vertex[layout.group + k];
             ++uses[bone];
-            for (int c = 0; c < 3; ++c) {
-                lo[bone][c] = std::min(lo[bone][c], p[c]);
-                hi[bone][c] = std::max(hi[bone][c], p[c]);
-            }
+            lo[bone] = p < lo[bone] ? p : lo[bone];
+            hi[bone] = p > hi[bone] ? p : hi[bone];
         }
     }
+    // Indices past the bindings (none weighs on them) become 0.
     uint8_t remap[256];
     std::memset(remap, 0, sizeof remap);
     uint32_t n = 0;
@@ -240,13 +244,13 @@ void CompactBindings(ModelMeshDataV66& mesh) {
     }
     ASSERTMSG(n <= bindings, "presentBoneCount <= mmd->boneBindingCount");
     mesh.boneBindingsCount = n;
+    // The four indices of a vertex are read and written as one word.
     for (uint32_t v = 0; v < count; ++v) {
-        uint8_t* vertex = vertices + size_t{v} * layout.stride;
-        for (int k = 0; k < 4; ++k) {
-            uint8_t& bone = vertex[layout.group + k];
-            bone = bone < bindings ? remap[bone] : 0;
-            ASSERTMSG(bone != 0xFF, "boneIndices[k] != MAX_BYTE");
-        }
+        uint8_t* bones = vertices + size_t{v} * layout.stride + layout.group;
+        const uint32_t word = ModelMergeLoad<uint32_t>(bones);
+        ModelMergeStore<uint32_t>(bones, uint32_t{remap[word & 0xFF]} | uint32_t{remap[(word >> 8) & 0xFF]} << 8 |
+                                             uint32_t{remap[(word >> 16) & 0xFF]} << 16 |
+                                             uint32_t{remap[word >> 24]} << 24);
     }
 }
 
