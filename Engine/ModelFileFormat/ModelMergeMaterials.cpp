@@ -34,17 +34,15 @@ void AlignedCopy(const C* text, TArray<C>* out) {
 // A file name as the hash sees it: ASCII folded to lower case, at most 259
 // units, then its terminator.
 uint32_t HashName(uint32_t h, const char16_t* name) {
-    size_t length = PackTextLength(name);
-    if (length > NAME_CHARS - 1)
-        length = NAME_CHARS - 1;
-    for (size_t i = 0; i <= length; ++i) {
-        char16_t unit = i < length ? PackTextUnit(name, i) : 0;
+    for (size_t i = 0;; ++i) {
+        char16_t unit = i < NAME_CHARS - 1 ? PackTextUnit(name, i) : 0;
         if (unit >= 'A' && unit <= 'Z')
             unit = static_cast<char16_t>(unit + ('a' - 'A'));
         h = HashStep(h, static_cast<uint8_t>(unit));
         h = HashStep(h, static_cast<uint8_t>(unit >> 8));
+        if (!unit)
+            return h;
     }
-    return h;
 }
 
 template <class T>
@@ -96,11 +94,21 @@ template <class C>
 const C* TModelMergeStrings<C>::Get(const C* text) {
     if (!text)
         return nullptr;
-    TArray<C> aligned;
-    AlignedCopy(text, &aligned);
-    if (const Node* node = Find(aligned.Data()))
+    // Names fit a buffer on the stack; a longer text takes the heap.
+    C local[NAME_CHARS];
+    const size_t length = MergeTextLength(text);
+    TArray<C> heap;
+    C* aligned = local;
+    if (length >= NAME_CHARS) {
+        heap.SetCount(static_cast<unsigned>(length + 1));
+        aligned = heap.Data();
+    }
+    for (size_t i = 0; i < length; ++i)
+        aligned[i] = MergeTextUnit(text, i);
+    aligned[length] = 0;
+    if (const Node* node = Find(aligned))
         return node->text;
-    return Intern(aligned.Data());
+    return Intern(aligned);
 }
 
 template class TModelMergeStrings<char>;
