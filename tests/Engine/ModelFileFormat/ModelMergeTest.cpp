@@ -815,3 +815,37 @@ TEST_F(ModelMergeTest, APartWithoutModelDataOrGeometryContributesNothing) {
     EXPECT_EQ(TestValue(r.Mesh(0).geometry->verts.vertexCount), 3u);  // part 0's mesh has no material row
     EXPECT_EQ(TestValue(r.data->actionOffsetsCount), 1u);
 }
+
+TEST_F(ModelMergeTest, ClothNormalsTakeLockedNormalsAndWeldsAsTheyAre) {
+    CMergeTestPart part;
+    ClothPart(part, 0x20, 0x8, [](CModelFileBuilder& b, ModelClothDataV65& c) {
+        // Vertex 0's normal is locked to +x; vertices 1 and 55 are welded.
+        c.lockedNormalsCount = 1;
+        c.lockedNormals = b.New<uint32_t>(1);
+        c.lockedNormals[0] = 0xFF7F7F;
+        c.lod0ConstraintsCount = 2;
+        c.lod0Constraints = b.New<ModelClothConstraintV65>(2);
+        c.lod0Constraints[0] = {0, 1, 3, 4};  // not a weld: before the welds, it is passed over
+        c.lod0Constraints[1] = {0, 2, 1, 55};
+        // Vertex 55 out of the plane, so that its normal differs before the weld.
+        const float z = 5.0f;
+        std::memcpy(c.mesh.vertices + 55 * 20 + 8, &z, 4);
+    });
+    CMergeTestResult m;
+    m.Merge({&part}, MODEL_MERGE_CLOTH_TO_MESH);
+    ASSERT_EQ(TestValue(m.data->clothDataCount), 0u);
+    const ModelMeshGeometryV1& g = *m.Mesh(0).geometry;
+    const uint32_t fvf = g.verts.mesh.fvf, stride = GrFvfCalcStride(fvf);
+    auto normal = [&](uint32_t clothVertex) {
+        std::vector<float> n(3);
+        std::memcpy(n.data(),
+                    g.verts.mesh.vertices + (3 + clothVertex) * stride + ModelVertexElementOffset(fvf, GR_FVF_NORMAL), 12);
+        return n;
+    };
+    EXPECT_NEAR(normal(0)[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(normal(0)[2], 0.0f, 1e-2f);
+    EXPECT_EQ(normal(1), normal(55));
+    EXPECT_NE(normal(1), normal(2));
+    const std::vector<float> n1 = normal(1);
+    EXPECT_NEAR(n1[0] * n1[0] + n1[1] * n1[1] + n1[2] * n1[2], 1.0f, 1e-5f);
+}
