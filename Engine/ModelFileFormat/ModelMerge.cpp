@@ -103,8 +103,8 @@ void LodOverrides(uint32_t partCount, const ModelFileDataV65* const* partData, f
     out[0] = out[1] = 0.0f;
     for (uint32_t p = 0; p < partCount; ++p)
         for (int l = 0; partData[p] && l < 2; ++l)
-            if (partData[p]->lodOverride[l] > 1.0f)
-                out[l] = std::max<float>(out[l], partData[p]->lodOverride[l]);
+            if (const float v = partData[p]->lodOverride[l]; v > 1.0f)
+                out[l] = std::max(out[l], v);
     if (out[0] != 0.0f && out[1] != 0.0f)
         return;
     float fraction[2] = {INFINITY, INFINITY};

@@ -209,7 +209,8 @@ ModelMeshDataV66* ModelMergeClothToMesh(ModelMergeContext* context, const ModelC
     TDictionary<uint64_t, uint32_t> table(8);
     for (uint32_t i = 0; i < cloth.groupBindingsCount; ++i) {
         bool existed = false;
-        const unsigned slot = table.FindOrAdd(cloth.groupBindings[i].strippedToken, &existed);
+        const uint64_t token = cloth.groupBindings[i].strippedToken;
+        const unsigned slot = table.FindOrAdd(token, &existed);
         if (!DATA_CHECK_OK(!existed, "model merge: cloth binds one bone twice; it stays cloth"))
             return nullptr;
         table.At(slot).value = i;

@@ -45,8 +45,9 @@ uint32_t HashName(uint32_t h, const char16_t* name) {
     }
 }
 
+// By value: the fields of packed records may lie at any address.
 template <class T>
-uint32_t HashValue(uint32_t h, const T& value) {
+uint32_t HashValue(uint32_t h, T value) {
     uint8_t bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof bytes);
     for (uint8_t b : bytes)

@@ -39,7 +39,8 @@ struct BatchTotals {
     bool Fits(const ModelMeshGeometryV1& g) const {
         if (vertices + g.verts.vertexCount >= MODEL_MERGE_MAX_WORD)
             return false;
-        const uint32_t newLevels = std::max(levels, g.lodsCount);
+        const uint32_t lods = g.lodsCount;
+        const uint32_t newLevels = std::max(levels, lods);
         for (uint32_t l = 0; l < newLevels; ++l)
             if (levelIndices[l] + LevelList(g, l).indicesCount >= MODEL_MERGE_MAX_WORD)
                 return false;
@@ -47,7 +48,8 @@ struct BatchTotals {
     }
     void Add(const ModelMeshGeometryV1& g) {
         vertices += g.verts.vertexCount;
-        levels = std::max(levels, g.lodsCount);
+        const uint32_t lods = g.lodsCount;
+        levels = std::max(levels, lods);
         for (uint32_t l = 0; l < 2; ++l)
             levelIndices[l] += LevelList(g, l).indicesCount;
     }
@@ -163,11 +165,15 @@ void CBatch::Combine() {
         totalVertices += g.verts.vertexCount;
         totalIndices += g.indices.indicesCount;
         combined |= g.verts.mesh.fvf;
-        levels = std::max(levels, g.lodsCount);
+        const uint32_t lods = g.lodsCount;
+        levels = std::max(levels, lods);
         morphs += e.mesh->morphTargetsCount;
         for (int i = 0; i < 3; ++i) {
-            mesh->minBound[i] = std::min<float>(mesh->minBound[i], e.mesh->minBound[i]);
-            mesh->maxBound[i] = std::max<float>(mesh->maxBound[i], e.mesh->maxBound[i]);
+            const float lo = e.mesh->minBound[i], hi = e.mesh->maxBound[i];
+            if (lo < mesh->minBound[i])
+                mesh->minBound[i] = lo;
+            if (hi > mesh->maxBound[i])
+                mesh->maxBound[i] = hi;
         }
     }
     const uint32_t fvf = ModelMergeFormat(combined, m_list.Count() != 0, flags);

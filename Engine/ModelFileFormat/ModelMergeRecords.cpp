@@ -197,8 +197,10 @@ void ModelMergeActionOffsets(ModelMergeContext* context, const ModelFileDataV65*
     // Names and offsets pair up; a part with more of one than the other
     // gives only its pairs.
     auto pairs = [](const ModelFileDataV65* d) {
-        return d && d->actionOffsetNames && d->actionOffsets ? std::min(d->actionOffsetNamesCount, d->actionOffsetsCount)
-                                                              : 0u;
+        if (!d || !d->actionOffsetNames || !d->actionOffsets)
+            return 0u;
+        const uint32_t names = d->actionOffsetNamesCount, offsets = d->actionOffsetsCount;
+        return std::min(names, offsets);
     };
     uint32_t total = 0;
     for (uint32_t p = 0; p < partCount; ++p)
@@ -326,7 +328,8 @@ ModelSkeletonOverridesV1* ModelFileMergeBoneConstraints(CTempHeap* heap, uint32_
         const ModelSkeletonOverridesV1* part = partConstraints[p];
         for (uint32_t i = 0; part && part->boneConstraints && i < part->boneConstraintsCount; ++i) {
             bool existed = false;
-            seen.FindOrAdd(part->boneConstraints[i].token, &existed);
+            const uint64_t token = part->boneConstraints[i].token;
+            seen.FindOrAdd(token, &existed);
             if (existed)
                 continue;
             kept.SetCount(count + 1);

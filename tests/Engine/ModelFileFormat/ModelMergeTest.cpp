@@ -539,8 +539,8 @@ TEST_F(ModelMergeTest, ObstaclesCloudsAndOffsetsAreCarriedOverPartByPart) {
     const ModelFileDataV65& d = *m.data;
     ASSERT_EQ(TestValue(d.obstaclesCount), 5u);
     EXPECT_FLOAT_EQ(TestValue(d.obstacles[2].radius), 20.0f);
-    EXPECT_NE(d.obstacles[0].transform, parts[0].Data()->obstacles[0].transform);  // copied
-    ASSERT_TRUE(d.cloudData);
+    EXPECT_NE(TestValue(d.obstacles[0].transform), TestValue(parts[0].Data()->obstacles[0].transform));  // copied
+    ASSERT_TRUE(TestValue(d.cloudData));
     EXPECT_EQ(TestValue(d.cloudData->clouds[0].obstacleIndices[0]), 3u);  // base 2, index 1
     EXPECT_EQ(TestValue(d.cloudData->clouds[0].materialIndex), MODEL_MERGE_NO_MATERIAL);
     EXPECT_EQ(TestValue(m.Mesh(0).geometry->verts.vertexCount), 6u);
@@ -598,7 +598,7 @@ TEST_F(ModelMergeTest, PropertiesToolDataAndBoneConstraintsMergeInPartOrder) {
     const ModelFileProperties* merged = ModelFileMergeProperties(&heap, 3, prps);
     ASSERT_EQ(TestValue(merged->propertiesCount), 3u);
     EXPECT_EQ(TestValue(merged->properties[2].id), 3u);
-    EXPECT_NE(merged->properties[0].strVal, prps[0]->properties[0].strVal);  // a copy of its own
+    EXPECT_NE(TestValue(merged->properties[0].strVal), TestValue(prps[0]->properties[0].strVal));  // a copy of its own
     EXPECT_EQ(TestNarrow(merged->properties[0].strVal), "Data/value.txt");
     EXPECT_EQ(TestValue(merged->fixedOffsetDataCount), 0u);
 
@@ -647,7 +647,7 @@ TEST_F(ModelMergeTest, PropertiesToolDataAndBoneConstraintsMergeInPartOrder) {
     ASSERT_EQ(TestValue(c->boneConstraintsCount), 3u);
     EXPECT_FLOAT_EQ(TestValue(c->boneConstraints[1].drag), 0.5f);  // the first part's values
     EXPECT_EQ(TestValue(c->boneConstraints[2].token), 3u);
-    EXPECT_NE(c->boneConstraints[0].links, sets[0]->boneConstraints[0].links);
+    EXPECT_NE(TestValue(c->boneConstraints[0].links), TestValue(sets[0]->boneConstraints[0].links));
 }
 
 namespace {
@@ -775,8 +775,8 @@ TEST_F(ModelMergeTest, ClothThatCannotBecomeAMeshIsCopiedAsCloth) {
         EXPECT_EQ(TestValue(cloth.materialIndex), 0u) << c.name;
         // The bindings live in the merged heap: the part may go.
         ASSERT_EQ(TestValue(cloth.groupBindingsCount), 1u) << c.name;
-        EXPECT_NE(cloth.groupBindings, part.Data()->clothData[0].groupBindings) << c.name;
-        EXPECT_NE(cloth.groupBindings[0].boneName, partBoneName) << c.name;
+        EXPECT_NE(TestValue(cloth.groupBindings), TestValue(part.Data()->clothData[0].groupBindings)) << c.name;
+        EXPECT_NE(TestValue(cloth.groupBindings[0].boneName), partBoneName) << c.name;
         EXPECT_STREQ(cloth.groupBindings[0].boneName, "Box:Spine") << c.name;
         EXPECT_EQ(TestValue(cloth.groups[98].weights[0].weight), 255u) << c.name;
     }
