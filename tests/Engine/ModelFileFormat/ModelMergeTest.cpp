@@ -182,17 +182,23 @@ TEST_F(ModelMergeTest, ReducedLevelsComeFromEachSourcesNearestList) {
 TEST_F(ModelMergeTest, PartMeshesTheMergedModelCannotHoldAreLeftOut) {
     struct Case {
         const char* name;
-        std::function<void(ModelMeshDataV66&)> damage;
+        std::function<void(CModelFileBuilder&, ModelMeshDataV66&)> damage;
         const char* logged;
     };
     const Case cases[] = {
         {"a third reduced level",
-         [](ModelMeshDataV66& m) { m.geometry->lodsCount = 3; }, "3 reduced levels"},
-        {"a seam vertex past the vertices", [](ModelMeshDataV66& m) { m.seamVertIndices[0] = 3; }, "seam vertex"},
-        {"an index past the vertices", [](ModelMeshDataV66& m) { m.geometry->indices.indices[1] = 7; }, "indices past"},
-        {"vertex bytes short of the count", [](ModelMeshDataV66& m) { m.geometry->verts.vertexCount = 4; }, "format"},
+         [](CModelFileBuilder&, ModelMeshDataV66& m) { m.geometry->lodsCount = 3; }, "3 reduced levels"},
+        {"a seam vertex past the vertices", [](CModelFileBuilder&, ModelMeshDataV66& m) { m.seamVertIndices[0] = 3; }, "seam vertex"},
+        {"an index past the vertices", [](CModelFileBuilder&, ModelMeshDataV66& m) { m.geometry->indices.indices[1] = 7; }, "indices past"},
+        {"vertex bytes short of the count", [](CModelFileBuilder&, ModelMeshDataV66& m) { m.geometry->verts.vertexCount = 4; }, "format"},
         {"a morph vertex past the vertices",
-         [](ModelMeshDataV66& m) { m.morphTargets[0].positions[0].index = 3; }, "morph vertex"},
+         [](CModelFileBuilder&, ModelMeshDataV66& m) { m.morphTargets[0].positions[0].index = 3; }, "morph vertex"},
+        {"more bindings than a bone byte names",
+         [](CModelFileBuilder& b, ModelMeshDataV66& m) {
+             m.boneBindingsCount = 256;
+             m.boneBindings = b.New<uint64_t>(256);
+         },
+         "256 bone bindings"},
     };
     for (const Case& c : cases) {
         CMergeTestPart part;
@@ -216,7 +222,7 @@ TEST_F(ModelMergeTest, PartMeshesTheMergedModelCannotHoldAreLeftOut) {
                     lods[l] = m.geometry->lods[0];
                 m.geometry->lods = lods;
             }
-            c.damage(m);
+            c.damage(b, m);
         });
         part.Write();
         CLogCapture log;
@@ -848,4 +854,20 @@ TEST_F(ModelMergeTest, ClothNormalsTakeLockedNormalsAndWeldsAsTheyAre) {
     EXPECT_NE(normal(1), normal(2));
     const std::vector<float> n1 = normal(1);
     EXPECT_NEAR(n1[0] * n1[0] + n1[1] * n1[1] + n1[2] * n1[2], 1.0f, 1e-5f);
+}
+
+TEST_F(ModelMergeTest, ABindingWithoutABoundKeepsAnEmptyBound) {
+    CMergeTestPart part;
+    MergeTestMesh mesh;
+    mesh.bones = {"Root", "Spine"};
+    mesh.vertices = 3;
+    part.Mesh(mesh);
+    part.Change([](CModelFileBuilder&, ModelFileDataV65&, ModelFileGeometryV1& g) { g.meshes[0]->boundsCount = 1; });
+    part.Write();
+    CMergeTestResult r;
+    r.Merge({&part});
+    ASSERT_EQ(r.geometry->meshesCount, 1u);
+    // Both bindings carry weight, so the compaction gives each its vertex box.
+    ASSERT_EQ(TestValue(r.Mesh(0).boneBindingsCount), 2u);
+    EXPECT_FLOAT_EQ(TestValue(r.Mesh(0).bounds[1].center[0]), 1.0f);
 }
