@@ -28,7 +28,7 @@ GlShader MustRead(const char* text) {
     return shader;
 }
 
-const char* const VS3 =
+const char* const VS3_TEXT =
     "vs_3_0\n"
     "def c10, 1, 0.5, 0, 2\n"
     "defi i0, 3, 0, 1, 0\n"
@@ -50,7 +50,7 @@ const char* const VS3 =
     "mov o2, c10\n"
     "mov o3, c10.w\n";
 
-const char* const PS3 =
+const char* const PS3_TEXT =
     "ps_3_0\n"
     "dcl_texcoord1 v0.xy\n"
     "dcl_color v1\n"
@@ -67,7 +67,7 @@ const char* const PS3 =
 }  // namespace
 
 TEST(GlTranslate, ReadsTheInterfaceADeviceBinds) {
-    const GlShader vs = MustRead(VS3);
+    const GlShader vs = MustRead(VS3_TEXT);
     EXPECT_TRUE(vs.vertex);
     ASSERT_EQ(vs.attrCount, 2);
     EXPECT_EQ(vs.attrs[0].location, 0);
@@ -84,7 +84,7 @@ TEST(GlTranslate, ReadsTheInterfaceADeviceBinds) {
     EXPECT_EQ(vs.floatConsts, 256);
     EXPECT_EQ(vs.intConstMask & ~vs.defiMask, 0);
 
-    const GlShader ps = MustRead(PS3);
+    const GlShader ps = MustRead(PS3_TEXT);
     EXPECT_FALSE(ps.vertex);
     EXPECT_EQ(ps.samplerMask, 0x5);
     EXPECT_EQ(ps.samplerType[2], D3D9_SAMPLER_CUBE);
@@ -129,15 +129,15 @@ TEST(GlTranslate, RefusesStreamsItCannotTranslateSafely) {
         EXPECT_FALSE(error.empty()) << row.what;
     }
     // Both stages are needed, in their places.
-    const GlShader vs = MustRead(VS3);
+    const GlShader vs = MustRead(VS3_TEXT);
     TString<char> vsText, psText;
     D3d9TokError error;
     EXPECT_FALSE(GlTranslateProgram(vs, vs, GlProgramOptions{}, &vsText, &psText, &error));
 }
 
 TEST(GlTranslate, ProgramKeySelectsEpilogueAndSamplers) {
-    const GlShader vs = MustRead(VS3);
-    const GlShader ps = MustRead(PS3);
+    const GlShader vs = MustRead(VS3_TEXT);
+    const GlShader ps = MustRead(PS3_TEXT);
     struct Row {
         const char* what;
         GlProgramOptions options;
