@@ -13,6 +13,7 @@
 #include "Engine/Gr/D3d9/Gl/GlTranslate.h"
 #include "Engine/Gr/D3d9/Tok/TokText.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
+#include "tests/Engine/Gr/Gl/GlTestProgram.h"
 #include "tests/Support/TestShaderInterp.h"
 
 namespace {
@@ -141,21 +142,6 @@ protected:
         CGlTestContext::TearDown();
     }
 
-    GLuint Compile(GLenum kind, const char* text, std::string* log) {
-        const GlFuncs& gl = *m_gl;
-        const GLuint shader = gl.CreateShader(kind);
-        gl.ShaderSource(shader, 1, &text, nullptr);
-        gl.CompileShader(shader);
-        GLint ok = 0;
-        gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char buffer[2048] = {};
-            gl.GetShaderInfoLog(shader, sizeof(buffer), nullptr, buffer);
-            *log += buffer;
-        }
-        return shader;
-    }
-
     // The linked program of two token streams (0, with the reason, when
     // either stage does not translate, compile or link).
     GLuint Build(const std::string& vsText, const std::string& psText, GlShader* vs, GlShader* ps,
@@ -173,28 +159,7 @@ protected:
             *log = error.text;
             return 0;
         }
-        const GlFuncs& gl = *m_gl;
-        const GLuint program = gl.CreateProgram();
-        const GLuint v = Compile(GL_VERTEX_SHADER, glslVs.Str(), log);
-        const GLuint p = Compile(GL_FRAGMENT_SHADER, glslPs.Str(), log);
-        gl.AttachShader(program, v);
-        gl.AttachShader(program, p);
-        gl.LinkProgram(program);
-        gl.DeleteShader(v);
-        gl.DeleteShader(p);
-        GLint ok = 0;
-        gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char buffer[2048] = {};
-            gl.GetProgramInfoLog(program, sizeof(buffer), nullptr, buffer);
-            *log += buffer;
-        }
-        if (!log->empty()) {
-            *log += std::string("\n") + glslVs.Str() + "\n" + glslPs.Str();
-            gl.DeleteProgram(program);
-            return 0;
-        }
-        return program;
+        return GlTestLinkProgram(*m_gl, glslVs.Str(), glslPs.Str(), log);
     }
 
     void SetStageUniforms(GLuint program, char stage, const float (*c)[4]) {
