@@ -94,6 +94,9 @@ void CGlRaster::StopOnThread() {
     if (!m_context)
         return;
     const GlFuncs& gl = *m_gl;
+    for (const GlProgram& program : m_programs)
+        gl.DeleteProgram(program.program);
+    m_programs.Clear();
     gl.DeleteProgram(m_overlay.program);
     gl.DeleteBuffers(1, &m_streamBuffer);
     gl.DeleteBuffers(1, &m_indexStream);
@@ -124,7 +127,23 @@ void CGlRaster::ApplyPresentation(const D3DPRESENT_PARAMETERS& params) {
 
 bool CGlRaster::IsReset() { return m_reset; }
 
-bool CGlRaster::AcceptShader(CNullObject*) { return true; }
+// Reads the stream for translation on the caller's thread (no GL is
+// needed); a stream the translator cannot take is refused at creation.
+bool CGlRaster::AcceptShader(CNullObject* object) {
+    CNullShaderBase* shader = dynamic_cast<CNullShaderBase*>(object);
+    if (!shader)
+        return false;
+    GlShader* read = MemNew<GlShader>(MemCategoryGetDDI());
+    D3d9TokError error;
+    if (!GlTranslateRead(shader->m_words.Data(), shader->m_words.Count(), read, &error)) {
+        LogPrintfA(LOG_ERROR, "OpenGL: shader refused: %s", error.text);
+        MemDelete(read);
+        return false;
+    }
+    GlObjectData* data = Data(object, GlObjectData::SHADER);
+    data->shader = read;
+    return true;
+}
 
 // --- objects --------------------------------------------------------------------------------
 
@@ -157,8 +176,13 @@ void CGlRaster::ObjectGone(CNullObject* object) {
             if (data->sync)
                 gl.DeleteSync(data->sync);
             break;
+        case GlObjectData::SHADER:
+            ForgetPrograms(data->shader);
+            break;
         }
     });
+    if (data->shader)
+        MemDelete(data->shader);
     MemDelete(data);
 }
 

@@ -12,13 +12,14 @@
 #include "Engine/Gr/D3d9/Gl/GlFormat.h"
 #include "Engine/Gr/D3d9/Gl/GlFuncs.h"
 #include "Engine/Gr/D3d9/Gl/GlThread.h"
+#include "Engine/Gr/D3d9/Gl/GlTranslate.h"
 #include "Engine/Gr/D3d9/Null/NullInt.h"
 
 struct NullImage;
 
 // The GPU side of one object (CNullObject::m_rasterData).
 struct GlObjectData {
-    enum Kind : uint8_t { TEXTURE, BUFFER, QUERY } kind;
+    enum Kind : uint8_t { TEXTURE, BUFFER, QUERY, SHADER } kind;
     GLuint name = 0;
     GLenum target = 0;              // textures: GL_TEXTURE_2D, _CUBE_MAP or _3D
     const GlFormat* format = nullptr;
@@ -26,12 +27,22 @@ struct GlObjectData {
     GLsync sync = nullptr;          // event queries
     bool begun = false;             // occlusion queries
     bool issued = false;
+    GlShader* shader = nullptr;     // shaders: the stream read for translation
+};
+
+// A linked program of translated shaders, cached by its key.
+struct GlProgram {
+    GlProgramKey key;
+    uint32_t hash = 0;
+    GLuint program = 0;  // 0: it did not build (the draw is skipped)
+    GLint vsFloat = -1, vsInt = -1, vsBool = -1, psFloat = -1, psInt = -1, psBool = -1;
+    GLint posFixup = -1, clipPlanes = -1, alphaRef = -1;
 };
 
 // The program that draws pre-transformed (XYZRHW) vertices without shaders.
 struct GlOverlayProgram {
     GLuint program = 0;
-    GLint viewport = -1, depthRange = -1, colorOp = -1, alphaOp = -1, factor = -1, alphaTest = -1, texture = -1;
+    GLint viewport = -1, depthRange = -1, shift = -1, colorOp = -1, alphaOp = -1, factor = -1, alphaTest = -1, texture = -1;
 };
 
 class CGlRaster final : public INullRaster {
@@ -83,10 +94,17 @@ private:
     void MarkTargetsDrawn();
     GlObjectData* BufferOf(CNullBufferBase* buffer);
     void ApplyStates();
-    void ApplySamplers(uint32_t unitCount);
-    bool SetupVertexInput(const NullDrawDesc& draw, const uint8_t* locations);
+    // Binds the textures and sampler states of the pixel samplers in
+    // pixelMask and the vertex samplers in vertexMask; shadowMask: pixel
+    // samplers read with a comparison.
+    void ApplySamplers(uint32_t pixelMask, uint32_t vertexMask, uint32_t shadowMask);
+    // False when the fixed-function overlay has no position to draw.
+    bool SetupVertexInput(const NullDrawDesc& draw, const uint8_t* locations, bool fixedFunction);
     bool BuildOverlayProgram();
     void SetOverlayUniforms();
+    GlProgram* ProgramFor(const GlProgramKey& key);
+    void SetProgramUniforms(const GlProgram& program);
+    void ForgetPrograms(const GlShader* shader);
     D3d9Result DrawOnThread(const NullDrawDesc& draw);
 
     CNullDevice* m_device;
@@ -100,6 +118,7 @@ private:
     GLuint m_streamBuffer = 0;  // vertices of draws from user memory
     GLuint m_indexStream = 0;   // their indices
     GlOverlayProgram m_overlay;
+    TArray<GlProgram> m_programs;
     bool m_reset = false;
     bool m_loggedNoProgram = false;
     uint32_t m_backWidth = 0, m_backHeight = 0;

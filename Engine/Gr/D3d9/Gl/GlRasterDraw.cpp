@@ -14,6 +14,8 @@ namespace {
 constexpr uint32_t GL_ATTRIBS = 16;
 constexpr uint8_t NO_LOCATION = 0xFF;
 constexpr GLenum SRGB_DECODE = 0x8A48, DECODE = 0x8A49, SKIP_DECODE = 0x8A4A;
+// GL draws what Direct3D 9 draws at x at x + PIXEL_SHIFT (see SetProgramUniforms).
+constexpr float PIXEL_SHIFT = 0.5f * 63.0f / 64.0f;
 
 float FloatOf(uint32_t bits) {
     float value;
@@ -161,11 +163,12 @@ layout(location = 1) in vec4 aDiffuse;
 layout(location = 2) in vec4 aTexCoord;
 uniform vec4 uViewport;    // x, y, width, height in pixels
 uniform vec4 uDepthRange;  // minZ, maxZ, 1 without clip control
+uniform float uShift;      // pixels (just under a half)
 out vec4 vDiffuse;
 out vec4 vTexCoord;
 void main() {
     // Direct3D 9 puts pixel centres on whole coordinates, GL half-way between.
-    vec2 pixel = aPosition.xy + vec2(0.5) - uViewport.xy;
+    vec2 pixel = aPosition.xy + vec2(uShift) - uViewport.xy;
     vec2 ndc = vec2(pixel.x / uViewport.z * 2.0 - 1.0, 1.0 - pixel.y / uViewport.w * 2.0);
     float range = uDepthRange.y - uDepthRange.x;
     float z = range != 0.0 ? (aPosition.z - uDepthRange.x) / range : 0.0;
@@ -277,6 +280,7 @@ bool CGlRaster::BuildOverlayProgram() {
     m_overlay.program = program;
     m_overlay.viewport = gl.GetUniformLocation(program, "uViewport");
     m_overlay.depthRange = gl.GetUniformLocation(program, "uDepthRange");
+    m_overlay.shift = gl.GetUniformLocation(program, "uShift");
     m_overlay.colorOp = gl.GetUniformLocation(program, "uColorOp");
     m_overlay.alphaOp = gl.GetUniformLocation(program, "uAlphaOp");
     m_overlay.factor = gl.GetUniformLocation(program, "uFactor");
@@ -284,6 +288,7 @@ bool CGlRaster::BuildOverlayProgram() {
     m_overlay.texture = gl.GetUniformLocation(program, "uTexture");
     gl.UseProgram(program);
     gl.Uniform1i(m_overlay.texture, 0);
+    gl.Uniform1f(m_overlay.shift, PIXEL_SHIFT);
     gl.UseProgram(0);
     return true;
 }
@@ -408,12 +413,14 @@ void CGlRaster::ApplyStates() {
         gl.Disable(GL_FRAMEBUFFER_SRGB);
 }
 
-// Binds the textures and sampler states of units [0, unitCount): pixel
-// samplers first, then the four vertex samplers.
-void CGlRaster::ApplySamplers(uint32_t unitCount) {
+// Units 0-15 are the pixel samplers, 16-19 the vertex samplers.
+void CGlRaster::ApplySamplers(uint32_t pixelMask, uint32_t vertexMask, uint32_t shadowMask) {
     const GlFuncs& gl = *m_gl;
     const NullState& state = m_device->State();
-    for (uint32_t unit = 0; unit < unitCount; ++unit) {
+    const uint32_t units = pixelMask | vertexMask << D3D9_MAX_SAMPLERS;
+    for (uint32_t unit = 0; unit < D3D9_MAX_SAMPLERS + D3D9_MAX_VERTEX_SAMPLERS; ++unit) {
+        if (!(units >> unit & 1))
+            continue;
         const uint32_t slot = unit < D3D9_MAX_SAMPLERS ? unit : D3D9_MAX_SAMPLERS + 1 + (unit - D3D9_MAX_SAMPLERS);
         CNullTextureBase* texture =
             dynamic_cast<CNullTextureBase*>(static_cast<IDirect3DUnknown9*>(state.textures[slot]));
@@ -458,8 +465,9 @@ void CGlRaster::ApplySamplers(uint32_t unitCount) {
         if (m_context->Has(GlExt::SrgbDecode))
             gl.SamplerParameteri(sampler, SRGB_DECODE, ss[D3DSAMP_SRGBTEXTURE] ? DECODE : SKIP_DECODE);
         // D24X8 and D16 depth textures sample with a comparison (percentage
-        // closer filtering); INTZ gives the depth itself.
-        const bool compare = data->format->depth && data->format->format != D3DFMT_INTZ;
+        // closer filtering) where the program reads them as shadow samplers;
+        // INTZ gives the depth itself.
+        const bool compare = (shadowMask >> unit & 1) != 0;
         gl.SamplerParameteri(sampler, GL_TEXTURE_COMPARE_MODE, compare ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
         gl.SamplerParameteri(sampler, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     }
@@ -493,7 +501,7 @@ GlObjectData* CGlRaster::BufferOf(CNullBufferBase* buffer) {
     return data;
 }
 
-bool CGlRaster::SetupVertexInput(const NullDrawDesc& draw, const uint8_t* locations) {
+bool CGlRaster::SetupVertexInput(const NullDrawDesc& draw, const uint8_t* locations, bool fixedFunction) {
     const GlFuncs& gl = *m_gl;
     const NullState& state = m_device->State();
     D3DVERTEXELEMENT9 fvfElements[24];
@@ -548,31 +556,196 @@ bool CGlRaster::SetupVertexInput(const NullDrawDesc& draw, const uint8_t* locati
             gl.DisableVertexAttribArray(location);
     }
     // A vertex without a colour is white, as in Direct3D's fixed function.
-    if (!hasColor)
+    if (fixedFunction && !hasColor)
         gl.VertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
-    return (used & 1) != 0;
+    return !fixedFunction || (used & 1) != 0;
+}
+
+namespace {
+
+GlShader* ReadShader(IDirect3DUnknown9* object) {
+    CNullObject* shader = dynamic_cast<CNullObject*>(object);
+    GlObjectData* data = shader ? static_cast<GlObjectData*>(shader->m_rasterData) : nullptr;
+    return data && data->kind == GlObjectData::SHADER ? data->shader : nullptr;
+}
+
+}  // namespace
+
+GlProgram* CGlRaster::ProgramFor(const GlProgramKey& key) {
+    const uint32_t hash = GlProgramKeyHash(key);
+    for (GlProgram& program : m_programs) {
+        if (program.hash == hash && GlProgramKeyEqual(program.key, key))
+            return &program;
+    }
+    const GlFuncs& gl = *m_gl;
+    GlProgram made;
+    made.key = key;
+    made.hash = hash;
+    TString<char> vsText, psText;
+    D3d9TokError error;
+    if (!GlTranslateProgram(*key.vs, *key.ps, key.options, &vsText, &psText, &error)) {
+        LogPrintfA(LOG_ERROR, "OpenGL: a shader pair did not translate: %s", error.text);
+        m_programs.Add(made);
+        return &m_programs.Top();
+    }
+    const GLuint vs = Compile(gl, GL_VERTEX_SHADER, vsText.Str());
+    const GLuint ps = Compile(gl, GL_FRAGMENT_SHADER, psText.Str());
+    GLint linked = 0;
+    if (vs && ps) {
+        made.program = gl.CreateProgram();
+        gl.AttachShader(made.program, vs);
+        gl.AttachShader(made.program, ps);
+        gl.LinkProgram(made.program);
+        gl.GetProgramiv(made.program, GL_LINK_STATUS, &linked);
+    }
+    gl.DeleteShader(vs);
+    gl.DeleteShader(ps);
+    if (!linked) {
+        if (made.program) {
+            char log[512] = {};
+            gl.GetProgramInfoLog(made.program, sizeof(log), nullptr, log);
+            LogPrintfA(LOG_ERROR, "OpenGL: a translated program did not link: %s", log);
+            gl.DeleteProgram(made.program);
+        }
+        made.program = 0;
+        m_programs.Add(made);
+        return &m_programs.Top();
+    }
+    const GLuint p = made.program;
+    made.vsFloat = gl.GetUniformLocation(p, GL_UNIFORM_VS_FLOAT);
+    made.vsInt = gl.GetUniformLocation(p, GL_UNIFORM_VS_INT);
+    made.vsBool = gl.GetUniformLocation(p, GL_UNIFORM_VS_BOOL);
+    made.psFloat = gl.GetUniformLocation(p, GL_UNIFORM_PS_FLOAT);
+    made.psInt = gl.GetUniformLocation(p, GL_UNIFORM_PS_INT);
+    made.psBool = gl.GetUniformLocation(p, GL_UNIFORM_PS_BOOL);
+    made.posFixup = gl.GetUniformLocation(p, GL_UNIFORM_POS_FIXUP);
+    made.clipPlanes = gl.GetUniformLocation(p, GL_UNIFORM_CLIP_PLANES);
+    made.alphaRef = gl.GetUniformLocation(p, GL_UNIFORM_ALPHA_REF);
+    // Samplers are bound once: pixel sampler n to unit n, vertex sampler n to unit 16 + n.
+    gl.UseProgram(p);
+    for (uint32_t i = 0; i < GL_PS_SAMPLERS; ++i) {
+        char name[16];
+        StrPrintf(name, sizeof(name), "vl_ps%u", i);
+        gl.Uniform1i(gl.GetUniformLocation(p, name), static_cast<GLint>(i));
+    }
+    for (uint32_t i = 0; i < GL_VS_SAMPLERS; ++i) {
+        char name[16];
+        StrPrintf(name, sizeof(name), "vl_vs%u", i);
+        gl.Uniform1i(gl.GetUniformLocation(p, name), static_cast<GLint>(D3D9_MAX_SAMPLERS + i));
+    }
+    m_programs.Add(made);
+    return &m_programs.Top();
+}
+
+void CGlRaster::ForgetPrograms(const GlShader* shader) {
+    for (unsigned i = 0; i < m_programs.Count();) {
+        if (m_programs[i].key.vs == shader || m_programs[i].key.ps == shader) {
+            m_gl->DeleteProgram(m_programs[i].program);
+            m_programs[i] = m_programs.Top();
+            m_programs.Pop();
+            continue;
+        }
+        ++i;
+    }
+}
+
+// Constants are device state: each draw sends what the program reads.
+void CGlRaster::SetProgramUniforms(const GlProgram& program) {
+    const GlFuncs& gl = *m_gl;
+    const NullState& state = m_device->State();
+    if (program.key.vs->floatConsts)
+        gl.Uniform4fv(program.vsFloat, program.key.vs->floatConsts, state.vsConstF[0]);
+    if (program.key.ps->floatConsts)
+        gl.Uniform4fv(program.psFloat, program.key.ps->floatConsts, state.psConstF[0]);
+    gl.Uniform4iv(program.vsInt, D3D9_CONST_I, state.vsConstI[0]);
+    gl.Uniform4iv(program.psInt, D3D9_CONST_I, state.psConstI[0]);
+    gl.Uniform1iv(program.vsBool, D3D9_CONST_B, state.vsConstB);
+    gl.Uniform1iv(program.psBool, D3D9_CONST_B, state.psConstB);
+    uint32_t width = 1, height = 1;
+    if (CNullSurface* target = dynamic_cast<CNullSurface*>(m_device->RenderTargets()[0])) {
+        width = target->Image().width ? target->Image().width : 1;
+        height = target->Image().height ? target->Image().height : 1;
+    }
+    // Direct3D 9 centres pixels on whole coordinates and GL half-way
+    // between: what Direct3D draws at x GL must draw at x + 0.5, half a pixel
+    // right and, rows running down, half a pixel down. A 64th of it less
+    // keeps edges off GL's pixel centres, so that Direct3D's top-left rule,
+    // not GL's tie-break (the other way round in y with an upper-left
+    // origin), decides which pixels an edge through a centre covers.
+    gl.Uniform4f(program.posFixup, PIXEL_SHIFT * 2.0f / static_cast<float>(width),
+                 -PIXEL_SHIFT * 2.0f / static_cast<float>(height), 0.0f, 0.0f);
+    if (program.key.options.clipPlanes) {
+        float planes[GL_MAX_CLIP_PLANES][4];
+        uint32_t count = 0;
+        const uint32_t enabled = state.renderStates[D3DRS_CLIPPLANEENABLE];
+        for (uint32_t i = 0; i < D3D9_MAX_CLIP_PLANES && count < program.key.options.clipPlanes; ++i) {
+            if (enabled >> i & 1)
+                std::memcpy(planes[count++], state.clipPlanes[i], sizeof(planes[0]));
+        }
+        gl.Uniform4fv(program.clipPlanes, static_cast<GLsizei>(count), planes[0]);
+    }
+    gl.Uniform1f(program.alphaRef, static_cast<float>(state.renderStates[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
 }
 
 D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
     const GlFuncs& gl = *m_gl;
     const NullState& state = m_device->State();
-    if (state.vertexShader || state.pixelShader) {
-        // Programs of shader tokens come with the translator.
+    GlShader* vs = ReadShader(state.vertexShader);
+    GlShader* ps = ReadShader(state.pixelShader);
+    if ((state.vertexShader || state.pixelShader) && !(vs && ps)) {
+        // One stage of shader with the other fixed-function: not drawn.
         if (!m_loggedNoProgram)
-            LogPrintfA(LOG_ERROR, "OpenGL: draws with shaders are not drawn yet");
+            LogPrintfA(LOG_ERROR, "OpenGL: a draw with only a %s shader is not drawn",
+                       state.vertexShader ? "vertex" : "pixel");
         m_loggedNoProgram = true;
         return D3D_OK;
     }
-    uint8_t locations[256];
-    OverlayLocations(locations);
     if (!BindTargets())
         return D3D_OK;
     ApplyStates();
-    gl.UseProgram(m_overlay.program);
-    SetOverlayUniforms();
-    ApplySamplers(1);
-    if (!SetupVertexInput(draw, locations))
-        return D3D_OK;  // nothing feeds the position  // nothing feeds the position
+    uint8_t locations[256];
+    uint32_t clipPlanes = 0;
+    if (vs) {
+        GlProgramKey key;
+        key.vs = vs;
+        key.ps = ps;
+        for (uint32_t i = 0; i < GL_PS_SAMPLERS; ++i) {
+            CNullTextureBase* texture =
+                dynamic_cast<CNullTextureBase*>(static_cast<IDirect3DUnknown9*>(state.textures[i]));
+            const GlFormat* format = texture ? GlFindFormat(texture->m_format) : nullptr;
+            if ((ps->samplerMask >> i & 1) && format && format->depth && format->format != D3DFMT_INTZ &&
+                texture->m_type == D3DRTYPE_TEXTURE)
+                key.options.shadowSamplers = static_cast<uint16_t>(key.options.shadowSamplers | 1u << i);
+        }
+        const uint32_t* rs = state.renderStates;
+        key.options.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? static_cast<uint8_t>(rs[D3DRS_ALPHAFUNC]) : 0;
+        for (uint32_t i = 0; i < D3D9_MAX_CLIP_PLANES; ++i)
+            clipPlanes += rs[D3DRS_CLIPPLANEENABLE] >> i & 1;
+        key.options.clipPlanes = static_cast<uint8_t>(clipPlanes);
+        key.options.clipControl = gl.ClipControl != nullptr;
+        const GlProgram* program = ProgramFor(key);
+        if (!program->program)
+            return D3D_OK;
+        gl.UseProgram(program->program);
+        SetProgramUniforms(*program);
+        ApplySamplers(ps->samplerMask, vs->samplerMask & 0xF, key.options.shadowSamplers);
+        std::memset(locations, NO_LOCATION, sizeof(locations));
+        for (uint32_t i = 0; i < vs->attrCount; ++i)
+            locations[Key(vs->attrs[i].usage, vs->attrs[i].usageIndex)] = vs->attrs[i].location;
+    } else {
+        OverlayLocations(locations);
+        gl.UseProgram(m_overlay.program);
+        SetOverlayUniforms();
+        ApplySamplers(1, 0, 0);
+    }
+    for (uint32_t i = 0; i < D3D9_MAX_CLIP_PLANES; ++i) {
+        if (i < clipPlanes)
+            gl.Enable(GL_CLIP_DISTANCE0 + i);
+        else
+            gl.Disable(GL_CLIP_DISTANCE0 + i);
+    }
+    if (!SetupVertexInput(draw, locations, vs == nullptr))
+        return D3D_OK;  // nothing feeds the position
     const GLenum mode = Mode(draw.type);
     const GLsizei count = static_cast<GLsizei>(draw.elementCount);
     if (!draw.indexed) {
