@@ -13,6 +13,7 @@
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
+#include "Engine/Gr/D3d9/Null/NullD3d9.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -349,6 +350,74 @@ TEST(GlDeviceFactory, TheGlBackEndOpensThroughTheFactory) {
     EXPECT_EQ(caps.vertexShaderVersion, 0xFFFE0300u);
     EXPECT_EQ(caps.devCaps & 0x400u, 0u);
     D3d9SelectBackEnd(D3d9GetBackEndName(before));
+}
+
+}  // namespace
+
+namespace {
+
+// One command script: resources, locks, states, clears, draws and shaders,
+// right and wrong, logged by the device's call log.
+std::string RunScript(IDirect3D9* d3d) {
+    CD3d9NullControl* control = D3d9NullGetControl(d3d);
+    control->LogClear();
+    control->LogEnable(true);
+    D3DPRESENT_PARAMETERS params = Windowed(32, 32);
+    IDirect3DDevice9* raw = nullptr;
+    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &raw);
+    TRef<IDirect3DDevice9> device = TRef<IDirect3DDevice9>::Adopt(raw);
+    IDirect3DTexture9* texture = nullptr;
+    device->CreateTexture(16, 16, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture);
+    device->CreateTexture(0, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr);
+    D3DLOCKED_RECT locked{};
+    const D3d9Rect unaligned{1, 1, 3, 3};
+    texture->LockRect(0, &locked, &unaligned, 0);
+    texture->LockRect(1, &locked, nullptr, 0);
+    texture->UnlockRect(1);
+    device->SetTexture(0, texture);
+    device->Clear(0, nullptr, 0, 0, 1.0f, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF112233, 1.0f, 0);
+    device->SetRenderState(D3DRS_CULLMODE, 1);
+    device->SetFVF(RHW_FVF);
+    RhwVertex quad[6];
+    Quad(0, 0, 8, 8, 0xFFFFFFFF, quad);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(RhwVertex));  // outside a scene
+    device->BeginScene();
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(RhwVertex));
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);  // no stream
+    device->EndScene();
+    const uint32_t broken[] = {0xFFFE0200, 0x12345678, 0x0000FFFF};
+    IDirect3DVertexShader9* shader = nullptr;
+    device->CreateVertexShader(broken, 3, &shader);
+    IDirect3DSurface9* target = nullptr;
+    device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &target);
+    device->StretchRect(target, nullptr, target, nullptr, D3DTEXF_POINT);
+    device->Reset(&params);  // refused while the target is held
+    target->Release();
+    texture->Release();
+    device->Reset(&params);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    device.Reset();
+    TString<char> text;
+    control->LogDump(&text);
+    control->LogEnable(false);
+    return text.Str();
+}
+
+TEST(GlDeviceScript, TheSameCallsGiveTheSameResultsOnTheNullAndGlDevices) {
+    const char* reason = "";
+    if (!GlTestSharedContext(&reason))
+        GTEST_SKIP() << reason;
+    TestPlatformStartup();
+    D3d9NullSettings settings;
+    D3d9NullGetDefaultSettings(&settings);
+    D3d9NullSetSettings(settings);
+    TRef<IDirect3D9> null = TRef<IDirect3D9>::Adopt(D3d9NullCreate(D3D_SDK_VERSION));
+    TRef<IDirect3D9> gl = TRef<IDirect3D9>::Adopt(D3d9GlCreate(D3D_SDK_VERSION));
+    const std::string onNull = RunScript(null.Get());
+    const std::string onGl = RunScript(gl.Get());
+    EXPECT_NE(onNull.find("-> INVALIDCALL"), std::string::npos) << onNull;
+    EXPECT_EQ(onGl, onNull);
 }
 
 }  // namespace
