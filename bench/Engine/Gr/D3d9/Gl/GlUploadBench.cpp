@@ -3,7 +3,9 @@
 // rectangles when the draw needs them (Vl), against an upload of the whole
 // level at every unlock, as a layer without dirty tracking would do it
 // (Peer, plain GL on the same kind of context). Both wait for the GPU at the
-// end of the frame. Run on Mesa's llvmpipe: what is measured is the copying.
+// end of the frame, and the device does its GL work on its own thread, so
+// the pair compares real time. On Mesa's llvmpipe what is measured is the
+// copying (run with LP_NUM_THREADS=2, as the GL tests do).
 
 #include <benchmark/benchmark.h>
 
@@ -121,5 +123,5 @@ void UploadPerUnlock(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(LazyDirtyRects)->Name("D3d9Gl/ManagedTextureLocksLazyVsPerUnlock/Vl");
-BENCHMARK(UploadPerUnlock)->Name("D3d9Gl/ManagedTextureLocksLazyVsPerUnlock/Peer");
+BENCHMARK(LazyDirtyRects)->Name("D3d9Gl/ManagedTextureLocksLazyVsPerUnlock/Vl")->UseRealTime();
+BENCHMARK(UploadPerUnlock)->Name("D3d9Gl/ManagedTextureLocksLazyVsPerUnlock/Peer")->UseRealTime();
