@@ -288,3 +288,94 @@ TEST_F(GlDeviceShaders, PositionFaceAndScreenDerivativesHaveDirect3DsSigns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Instancing by stream frequencies: stream 0 holds one quad, stream 1 one
+// offset per instance; three instances draw three quads side by side.
+TEST_F(GlDeviceShaders, InstancesReadTheirStreamOncePerInstance) {
+    const TArray<uint32_t> vsWords = Assemble("vs_3_0\ndcl_position v0\ndcl_texcoord v1\ndcl_position o0\n"
+                                              "add o0.xy, v0, v1\nmov o0.zw, v0\n");
+    const TArray<uint32_t> psWords = Assemble("ps_3_0\ndef c0, 1, 1, 1, 1\nmov oC0, c0\n");
+    TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
+    TRef<IDirect3DPixelShader9> ps = Ps(psWords.Data(), psWords.Count());
+    ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(ps.Get()), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {1, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END};
+    Declare(elements);
+    // A quad 8 pixels wide at the left edge; instances move it 16 pixels (0.5 in clip x) each.
+    const float quad[4][4] = {{ClipX(0), 1, 0, 1}, {ClipX(8), 1, 0, 1}, {ClipX(0), -1, 0, 1}, {ClipX(8), -1, 0, 1}};
+    const float offsets[3][2] = {{0, 0}, {0.5f, 0}, {1.0f, 0}};
+    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(sizeof(quad), 0, 0, D3DPOOL_MANAGED, &vb), D3D_OK);
+    TRef<IDirect3DVertexBuffer9> geometry = TRef<IDirect3DVertexBuffer9>::Adopt(vb);
+    ASSERT_EQ(m_device->CreateVertexBuffer(sizeof(offsets), 0, 0, D3DPOOL_MANAGED, &vb), D3D_OK);
+    TRef<IDirect3DVertexBuffer9> instances = TRef<IDirect3DVertexBuffer9>::Adopt(vb);
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(m_device->CreateIndexBuffer(sizeof(indices), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+    TRef<IDirect3DIndexBuffer9> index = TRef<IDirect3DIndexBuffer9>::Adopt(ib);
+    void* bits = nullptr;
+    ASSERT_EQ(geometry->Lock(0, 0, &bits, 0), D3D_OK);
+    std::memcpy(bits, quad, sizeof(quad));
+    geometry->Unlock();
+    ASSERT_EQ(instances->Lock(0, 0, &bits, 0), D3D_OK);
+    std::memcpy(bits, offsets, sizeof(offsets));
+    instances->Unlock();
+    ASSERT_EQ(index->Lock(0, 0, &bits, 0), D3D_OK);
+    std::memcpy(bits, indices, sizeof(indices));
+    index->Unlock();
+    ASSERT_EQ(m_device->SetStreamSource(0, geometry.Get(), 0, sizeof(quad[0])), D3D_OK);
+    ASSERT_EQ(m_device->SetStreamSource(1, instances.Get(), 0, sizeof(offsets[0])), D3D_OK);
+    ASSERT_EQ(m_device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 3), D3D_OK);
+    ASSERT_EQ(m_device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), D3D_OK);
+    ASSERT_EQ(m_device->SetIndices(index.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    const std::vector<uint32_t> pixels = Read(BackBuffer().Get());
+    for (uint32_t x : {0u, 7u, 16u, 23u, 32u, 39u})
+        EXPECT_EQ(pixels[10 * WIDTH + x] & 0xFFFFFF, 0xFFFFFFu) << x;
+    for (uint32_t x : {8u, 15u, 24u, 40u, 48u})
+        EXPECT_EQ(pixels[10 * WIDTH + x] & 0xFFFFFF, 0u) << x;
+}
+
+// The alpha test and user clip planes of translated programs are in their key.
+TEST_F(GlDeviceShaders, AlphaTestAndClipPlanesApplyToTranslatedPrograms) {
+    const TArray<uint32_t> vsWords = Assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\n");
+    const TArray<uint32_t> psWords = Assemble("ps_2_0\nmov oC0, c0\n");
+    TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
+    TRef<IDirect3DPixelShader9> ps = Ps(psWords.Data(), psWords.Count());
+    ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(ps.Get()), D3D_OK);
+    Declare(POSITION_ONLY);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    const float full[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
+    const float halfAlpha[4] = {1, 1, 1, 0.5f};
+    ASSERT_EQ(m_device->SetPixelShaderConstantF(0, halfAlpha, 1), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHATESTENABLE, 1), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHAREF, 0xC0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHAFUNC, 7), D3D_OK);  // greater or equal: 0.5 fails
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    DrawStrip(full, sizeof(full[0]));
+    EXPECT_EQ(Read(BackBuffer().Get())[0] & 0xFFFFFF, 0u);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHAREF, 0x40), D3D_OK);
+    DrawStrip(full, sizeof(full[0]));
+    EXPECT_EQ(Read(BackBuffer().Get())[0] & 0xFFFFFF, 0xFFFFFFu);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHATESTENABLE, 0), D3D_OK);
+    // A clip plane in clip space keeps x <= 0: the left half.
+    const float plane[4] = {-1, 0, 0, 0};
+    ASSERT_EQ(m_device->SetClipPlane(0, plane), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    DrawStrip(full, sizeof(full[0]));
+    const std::vector<uint32_t> pixels = Read(BackBuffer().Get());
+    EXPECT_EQ(pixels[10 * WIDTH + 5] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(pixels[10 * WIDTH + 60] & 0xFFFFFF, 0u);
+}
+
+}  // namespace
