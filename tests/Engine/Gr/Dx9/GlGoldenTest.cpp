@@ -1,8 +1,9 @@
 // The graphics device on the OpenGL back end (Mesa's software rasteriser),
 // read back through the game's own GrDeviceReadPixels and compared with
 // small PNG goldens at 2/255 a channel: a clear, the fixed-function overlay
-// of pre-transformed vertices, and a depth-only pass read through the depth
-// copy. VL_UPDATE_GOLDENS=1 writes the goldens again.
+// of pre-transformed vertices, lines through the device's line shaders, and
+// a depth-only pass read through the raw and the linear depth copy.
+// VL_UPDATE_GOLDENS=1 writes the goldens again.
 
 #include <cmath>
 #include <cstring>
@@ -34,6 +35,20 @@ TestImage ReadFrame() {
         image.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
         image.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
         image.rgb.push_back(static_cast<uint8_t>(pixel));
+    }
+    return image;
+}
+
+// Render target 0 of R32F as grey levels, 0 black and 1 (or more) white.
+TestImage ReadDepths() {
+    std::vector<float> depths(SIZE * SIZE);
+    const uint32_t size[2] = {SIZE, SIZE};
+    GrDeviceReadPixels(GR_FORMAT_R_32F, size, depths.data());
+    TestImage image;
+    image.width = image.height = static_cast<int>(SIZE);
+    for (float d : depths) {
+        const uint8_t grey = static_cast<uint8_t>(std::lround((d < 0 ? 0 : d > 1 ? 1 : d) * 255.0f));
+        image.rgb.insert(image.rgb.end(), {grey, grey, grey});
     }
     return image;
 }
@@ -114,19 +129,39 @@ TEST_F(GlGolden, ADepthOnlyPassReadThroughTheDepthCopy) {
     EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(triangle[0])), D3D_OK);
     if (began)
         m_device->EndScene();
+    // The raw copy (equal range), then the linear one (near 0.5, far 4).
     const float raw[2] = {0.0f, 0.0f};
     GrDeviceCopyDepth(nullptr, depth, copy, raw);
     GrDeviceSetRenderTarget(copy, false);
-    std::vector<float> depths(SIZE * SIZE);
-    const uint32_t size[2] = {SIZE, SIZE};
-    GrDeviceReadPixels(GR_FORMAT_R_32F, size, depths.data());
-    TestImage image;
-    image.width = image.height = static_cast<int>(SIZE);
-    for (float d : depths) {
-        const uint8_t grey = static_cast<uint8_t>(std::lround((d < 0 ? 0 : d > 1 ? 1 : d) * 255.0f));
-        image.rgb.insert(image.rgb.end(), {grey, grey, grey});
-    }
-    EXPECT_TRUE(TestMatchesGolden(image, Golden("gl-depth-copy.png"), TOLERANCE, 0.0, "/tmp/vl-gl-depth-seen.png"));
+    EXPECT_TRUE(TestMatchesGolden(ReadDepths(), Golden("gl-depth-copy.png"), TOLERANCE, 0.0, "/tmp/vl-gl-depth-seen.png"));
+    const float range[2] = {0.5f, 4.0f};
+    GrDeviceCopyDepth(nullptr, depth, copy, range);
+    GrDeviceSetRenderTarget(copy, false);
+    EXPECT_TRUE(
+        TestMatchesGolden(ReadDepths(), Golden("gl-depth-linear.png"), TOLERANCE, 0.0, "/tmp/vl-gl-linear-seen.png"));
+}
+
+TEST_F(GlGolden, LinesOfTheDevicesLineShaders) {
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t black = 0xFF000000;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+    Dx9ShaderBeginLines(Context());
+    static constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(m_device->SetVertexShaderConstantF(0, IDENTITY, 4), D3D_OK);
+    ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+    };
+    const Vertex lines[8] = {{-0.9f, 0.9f, 0.5f, 0xFFFF0000}, {0.9f, 0.9f, 0.5f, 0xFF00FF00},
+                             {-0.9f, -0.9f, 0.5f, 0xFF0000FF}, {0.9f, 0.9f, 0.5f, 0xFFFFFF00},
+                             {0.0f, 0.95f, 0.5f, 0xFFFFFFFF}, {0.0f, -0.95f, 0.5f, 0xFF808080},
+                             {-0.95f, 0.0f, 0.5f, 0xFF00FFFF}, {0.95f, -0.5f, 0.5f, 0xFFFF00FF}};
+    const bool began = m_device->BeginScene() == D3D_OK;
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_LINELIST, 4, lines, sizeof(Vertex)), D3D_OK);
+    if (began)
+        m_device->EndScene();
+    EXPECT_TRUE(TestMatchesGolden(ReadFrame(), Golden("gl-lines.png"), TOLERANCE, 0.0, "/tmp/vl-gl-lines-seen.png"));
 }
 
 }  // namespace
