@@ -121,7 +121,62 @@ void UploadPerUnlock(benchmark::State& state) {
     GlContextDestroy(context);
 }
 
+// The frame time of a scene like the overlay golden's, larger: a clear, 64
+// pre-transformed quads with blending, a present, and the wait for the GPU
+// (reported alone: there is no peer to set beside it).
+void OverlayFrame(benchmark::State& state) {
+    BenchPlatformStartup();
+    TRef<IDirect3D9> d3d = TRef<IDirect3D9>::Adopt(D3d9GlCreate(D3D_SDK_VERSION));
+    D3DPRESENT_PARAMETERS params{};
+    params.backBufferWidth = params.backBufferHeight = SIZE;
+    params.backBufferFormat = D3DFMT_X8R8G8B8;
+    params.backBufferCount = 1;
+    params.swapEffect = D3DSWAPEFFECT_DISCARD;
+    params.windowed = 1;
+    IDirect3DDevice9* raw = nullptr;
+    if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &raw) != D3D_OK) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    TRef<IDirect3DDevice9> device = TRef<IDirect3DDevice9>::Adopt(raw);
+    IDirect3DQuery9* done = nullptr;
+    device->CreateQuery(D3DQUERYTYPE_EVENT, &done);
+    struct Coloured {
+        float x, y, z, rhw;
+        uint32_t color;
+    };
+    std::vector<Coloured> quads;
+    for (uint32_t i = 0; i < 64; ++i) {
+        const float x = static_cast<float>(i % 8) * 32.0f, y = static_cast<float>(i / 8) * 32.0f;
+        const uint32_t color = 0x80000000u | (i * 0x030507u & 0xFFFFFFu);
+        const Coloured corners[4] = {{x, y, 0, 1, color}, {x + 48, y, 0, 1, color}, {x, y + 48, 0, 1, color},
+                                     {x + 48, y + 48, 0, 1, color}};
+        const int order[6] = {0, 1, 2, 1, 3, 2};
+        for (int k : order)
+            quads.push_back(corners[k]);
+    }
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetRenderState(D3DRS_CULLMODE, 1);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, 5);
+    device->SetRenderState(D3DRS_DESTBLEND, 6);
+    for (auto _ : state) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        for (uint32_t i = 0; i < 64; ++i)
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, &quads[i * 6], sizeof(Coloured));
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        done->Issue(D3DISSUE_END);
+        while (done->GetData(nullptr, 0, D3DGETDATA_FLUSH) == D3D_FALSE) {
+        }
+    }
+    done->Release();
+}
+
 }  // namespace
 
+BENCHMARK(OverlayFrame)->Name("D3d9Gl/OverlaySceneFrame256")->UseRealTime();
 BENCHMARK(LazyDirtyRects)->Name("D3d9Gl/ManagedTextureLocksLazyVsPerUnlock/Vl")->UseRealTime();
 BENCHMARK(UploadPerUnlock)->Name("D3d9Gl/ManagedTextureLocksLazyVsPerUnlock/Peer")->UseRealTime();
