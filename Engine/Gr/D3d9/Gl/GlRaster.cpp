@@ -237,8 +237,19 @@ GlObjectData* CGlRaster::SurfaceTexture(CNullSurface* surface) {
     if (!data->format || data->format->compressed)
         return data;
     const GlFuncs& gl = *m_gl;
-    data->target = GL_TEXTURE_2D;
     gl.GenTextures(1, &data->name);
+    if (surface->m_multiSample != D3DMULTISAMPLE_NONE) {
+        // Multisampled targets are drawn and resolved, never locked or
+        // uploaded: their host bytes are not used.
+        data->target = GL_TEXTURE_2D_MULTISAMPLE;
+        data->samples = surface->m_multiSample == D3DMULTISAMPLE_NONMASKABLE ? 4u : static_cast<uint32_t>(surface->m_multiSample);
+        gl.BindTexture(GL_TEXTURE_2D_MULTISAMPLE, data->name);
+        gl.TexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLsizei>(data->samples),
+                                 data->format->internal, image.width, image.height, GL_TRUE);
+        image.gpuStale = false;
+        return data;
+    }
+    data->target = GL_TEXTURE_2D;
     gl.BindTexture(GL_TEXTURE_2D, data->name);
     gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(data->format->internal), image.width, image.height, 0,
                   data->format->clientFormat, data->format->clientType, nullptr);
@@ -336,7 +347,7 @@ void CGlRaster::SyncSurfaceToGpu(CNullSurface* surface) {
     }
     GlObjectData* data = SurfaceTexture(surface);
     NullImage& image = surface->Image();
-    if (!data->name || !image.gpuStale)
+    if (!data->name || !image.gpuStale || data->samples)
         return;
     image.gpuStale = false;
     UploadImage(data, GL_TEXTURE_2D, 0, image, D3DBOX{0, 0, image.width, image.height, 0, 1});
@@ -367,7 +378,8 @@ void CGlRaster::ReadSurface(CNullSurface* surface) {
     NullImage& image = surface->Image();
     GlObjectData* data = SurfaceTexture(surface);
     image.hostStale = false;
-    if (!data->name || data->format->compressed || data->format->convert != GlConvert::None || !image.bytes.Count())
+    if (!data->name || data->samples || data->format->compressed || data->format->convert != GlConvert::None ||
+        !image.bytes.Count())
         return;
     const GlFuncs& gl = *m_gl;
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
@@ -492,6 +504,31 @@ void CGlRaster::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint
     });
 }
 
+// With a multisampled source attached to the read framebuffer: resolves it
+// into a new single-sample texture and reads from that instead (GL blits out
+// of a multisampled buffer only to the same rectangle). The caller deletes it.
+GLuint CGlRaster::ResolveReadSource(GLenum attachment, const GlFormat& format, uint32_t width, uint32_t height,
+                                    GLbitfield mask) {
+    const GlFuncs& gl = *m_gl;
+    GLuint resolved = 0, fbo = 0;
+    gl.GenTextures(1, &resolved);
+    gl.BindTexture(GL_TEXTURE_2D, resolved);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format.internal), static_cast<GLsizei>(width),
+                  static_cast<GLsizei>(height), 0, format.clientFormat, format.clientType, nullptr);
+    gl.GenFramebuffers(1, &fbo);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    const GLenum target = attachment == GL_DEPTH_ATTACHMENT && format.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : attachment;
+    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, target, GL_TEXTURE_2D, resolved, 0);
+    const GLenum drawBuffer = attachment == GL_COLOR_ATTACHMENT0 ? GL_COLOR_ATTACHMENT0 : GL_NONE;
+    gl.DrawBuffers(1, &drawBuffer);
+    gl.BlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, static_cast<GLint>(width),
+                       static_cast<GLint>(height), mask, GL_NEAREST);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.DeleteFramebuffers(1, &fbo);
+    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, target, GL_TEXTURE_2D, resolved, 0);
+    return resolved;
+}
+
 void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface* to, const D3d9Rect& b,
                             D3DTEXTUREFILTERTYPE filter) {
     m_thread.Run([&] {
@@ -509,6 +546,17 @@ void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface*
                                 GL_TEXTURE_2D, 0, 0);
         AttachSurface(GL_READ_FRAMEBUFFER, attachment, from);
         gl.ReadBuffer(depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.Disable(GL_FRAMEBUFFER_SRGB);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GLbitfield mask = GL_COLOR_BUFFER_BIT;
+        if (depth)
+            mask = GL_DEPTH_BUFFER_BIT | (source->format->stencil && dest->format->stencil ? GL_STENCIL_BUFFER_BIT : 0);
+        const bool sameRect = a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        const GLuint resolved = source->samples && (!sameRect || dest->samples)
+                                    ? ResolveReadSource(attachment, *source->format, from->Image().width,
+                                                        from->Image().height, mask)
+                                    : 0;
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
         for (uint32_t i = 0; i < D3D9_MAX_RENDER_TARGETS; ++i)
             gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
@@ -516,15 +564,10 @@ void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface*
         AttachSurface(GL_DRAW_FRAMEBUFFER, attachment, to);
         const GLenum drawBuffer = depth ? GL_NONE : GL_COLOR_ATTACHMENT0;
         gl.DrawBuffers(1, &drawBuffer);
-        gl.Disable(GL_SCISSOR_TEST);
-        gl.Disable(GL_FRAMEBUFFER_SRGB);
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        GLbitfield mask = GL_COLOR_BUFFER_BIT;
-        if (depth)
-            mask = GL_DEPTH_BUFFER_BIT | (source->format->stencil && dest->format->stencil ? GL_STENCIL_BUFFER_BIT : 0);
         gl.BlitFramebuffer(a.left, a.top, a.right, a.bottom, b.left, b.top, b.right, b.bottom, mask,
                            !depth && filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl.DeleteTextures(1, &resolved);
         to->Image().hostStale = true;
     });
 }
@@ -544,16 +587,20 @@ D3d9Result CGlRaster::Present() {
                 gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
                 AttachSurface(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, back);
                 gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
-                gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
                 gl.Disable(GL_SCISSOR_TEST);
                 gl.Disable(GL_FRAMEBUFFER_SRGB);
                 gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                // The one place rows turn over: the window's row 0 is at the bottom.
                 const NullImage& image = back->Image();
+                const GLuint resolved = data->samples ? ResolveReadSource(GL_COLOR_ATTACHMENT0, *data->format,
+                                                                          image.width, image.height, GL_COLOR_BUFFER_BIT)
+                                                      : 0;
+                gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                // The one place rows turn over: the window's row 0 is at the bottom.
                 gl.BlitFramebuffer(0, 0, static_cast<GLint>(image.width), static_cast<GLint>(image.height), 0,
                                    static_cast<GLint>(height), static_cast<GLint>(width), 0, GL_COLOR_BUFFER_BIT,
                                    GL_LINEAR);
                 gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+                gl.DeleteTextures(1, &resolved);
             }
             m_context->SwapBuffers();
         } else {

@@ -24,6 +24,7 @@ struct GlObjectData {
     GLenum target = 0;              // textures: GL_TEXTURE_2D, _CUBE_MAP or _3D
     const GlFormat* format = nullptr;
     uint32_t size = 0;              // buffers: bytes allocated
+    uint32_t samples = 0;           // multisampled targets: samples a pixel
     GLsync sync = nullptr;          // event queries
     bool begun = false;             // occlusion queries
     bool issued = false;
@@ -88,6 +89,8 @@ private:
     void SyncSurfaceToGpu(CNullSurface* surface);
     void ReadSurface(CNullSurface* surface);
     bool AttachSurface(GLenum fboTarget, GLenum attachment, CNullSurface* surface);
+    GLuint ResolveReadSource(GLenum attachment, const GlFormat& format, uint32_t width, uint32_t height,
+                             GLbitfield mask);
     // Binds the device's targets to the draw framebuffer; false when
     // target 0 is not there.
     bool BindTargets();

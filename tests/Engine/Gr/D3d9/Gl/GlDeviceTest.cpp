@@ -318,6 +318,35 @@ TEST_F(GlDevice, CopiesBetweenTargetsAndUpdatesFromSystemMemory) {
     EXPECT_EQ(Rgb(Read(target.Get())[15 * 16]), 0x0000F0u);
 }
 
+TEST_F(GlDevice, AMultisampledTargetResolvesThroughStretchRect) {
+    IDirect3DSurface9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, 0, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> multi = TRef<IDirect3DSurface9>::Adopt(raw);
+    ASSERT_EQ(m_device->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> single = TRef<IDirect3DSurface9>::Adopt(raw);
+    ASSERT_EQ(m_device->SetRenderTarget(0, multi.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(nullptr), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    // The upper-left half; the diagonal runs through the centres of pixels x + y = 15.
+    RhwVertex quad[6];
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF, quad);
+    DrawRhw(quad, 1);
+    ASSERT_EQ(m_device->StretchRect(multi.Get(), nullptr, single.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
+    const std::vector<uint32_t> pixels = Read(single.Get());
+    EXPECT_EQ(pixels[0] & 0xFF, 0xFFu);
+    EXPECT_EQ(pixels[15 * 16 + 15] & 0xFF, 0u);
+    const uint32_t edge = pixels[8 * 16 + 7] & 0xFF;
+    EXPECT_GT(edge, 20u);
+    EXPECT_LT(edge, 235u);
+    // A scaled copy resolves first: the left half of the back buffer.
+    const D3d9Rect to{0, 0, 32, 32};
+    ASSERT_EQ(m_device->StretchRect(multi.Get(), nullptr, BackBuffer().Get(), &to, D3DTEXF_POINT), D3D_OK);
+    const std::vector<uint32_t> frame = ReadBack();
+    EXPECT_EQ(frame[0] & 0xFF, 0xFFu);
+    EXPECT_EQ(frame[31 * 64 + 31] & 0xFF, 0u);
+}
+
 TEST_F(GlDevice, ResetResizesTheBackBuffer) {
     D3DPRESENT_PARAMETERS params = Windowed(40, 24);
     ASSERT_EQ(m_device->Reset(&params), D3D_OK);
