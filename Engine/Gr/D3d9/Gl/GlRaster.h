@@ -38,6 +38,12 @@ struct GlProgram {
     GLuint program = 0;  // 0: it did not build (the draw is skipped)
     GLint vsFloat = -1, vsInt = -1, vsBool = -1, psFloat = -1, psInt = -1, psBool = -1;
     GLint posFixup = -1, clipPlanes = -1, alphaRef = -1;
+    // The float constants the program holds (uniforms are per program):
+    // a draw sends the range of registers that changed since.
+    TArray<float> vsSent, psSent;
+    // Whether the arrays' element locations follow one another, so that a
+    // range can start past register 0 (drivers do so; GL does not promise it).
+    bool vsConsecutive = false, psConsecutive = false;
 };
 
 // The program that draws pre-transformed (XYZRHW) vertices without shaders.
@@ -106,7 +112,7 @@ private:
     bool BuildOverlayProgram();
     void SetOverlayUniforms();
     GlProgram* ProgramFor(const GlProgramKey& key);
-    void SetProgramUniforms(const GlProgram& program);
+    void SetProgramUniforms(GlProgram& program);
     void ForgetPrograms(const GlShader* shader);
     D3d9Result DrawOnThread(const NullDrawDesc& draw);
 

@@ -621,6 +621,11 @@ GlProgram* CGlRaster::ProgramFor(const GlProgramKey& key) {
     made.posFixup = gl.GetUniformLocation(p, GL_UNIFORM_POS_FIXUP);
     made.clipPlanes = gl.GetUniformLocation(p, GL_UNIFORM_CLIP_PLANES);
     made.alphaRef = gl.GetUniformLocation(p, GL_UNIFORM_ALPHA_REF);
+    char element[32];
+    StrPrintf(element, sizeof(element), "%s[1]", GL_UNIFORM_VS_FLOAT);
+    made.vsConsecutive = made.vsFloat >= 0 && gl.GetUniformLocation(p, element) == made.vsFloat + 1;
+    StrPrintf(element, sizeof(element), "%s[1]", GL_UNIFORM_PS_FLOAT);
+    made.psConsecutive = made.psFloat >= 0 && gl.GetUniformLocation(p, element) == made.psFloat + 1;
     // Samplers are bound once: pixel sampler n to unit n, vertex sampler n to unit 16 + n.
     gl.UseProgram(p);
     for (uint32_t i = 0; i < GL_PS_SAMPLERS; ++i) {
@@ -649,14 +654,42 @@ void CGlRaster::ForgetPrograms(const GlShader* shader) {
     }
 }
 
-// Constants are device state: each draw sends what the program reads.
-void CGlRaster::SetProgramUniforms(const GlProgram& program) {
+namespace {
+
+// Sends the registers of file that differ from what the program last got:
+// one range, from the first changed register to the last.
+void SendChangedRange(const GlFuncs& gl, GLint location, bool consecutive, const float (*file)[4],
+                      uint32_t registers, TArray<float>* sent) {
+    if (!registers)
+        return;
+    const float* now = file[0];
+    if (sent->Count() != registers * 4) {
+        sent->Assign(now, registers * 4);
+        gl.Uniform4fv(location, static_cast<GLsizei>(registers), now);
+        return;
+    }
+    uint32_t first = 0, last = registers;
+    while (consecutive && first < registers && std::memcmp(&(*sent)[first * 4], now + first * 4, 16) == 0)
+        ++first;
+    if (first == registers || (!consecutive && std::memcmp(sent->Data(), now, registers * 16) == 0))
+        return;
+    while (last > first && std::memcmp(&(*sent)[(last - 1) * 4], now + (last - 1) * 4, 16) == 0)
+        --last;
+    std::memcpy(&(*sent)[first * 4], now + first * 4, (last - first) * 16);
+    gl.Uniform4fv(location + static_cast<GLint>(first), static_cast<GLsizei>(last - first), now + first * 4);
+}
+
+}  // namespace
+
+// Constants are device state: each draw sends what changed of what the
+// program reads.
+void CGlRaster::SetProgramUniforms(GlProgram& program) {
     const GlFuncs& gl = *m_gl;
     const NullState& state = m_device->State();
-    if (program.key.vs->floatConsts)
-        gl.Uniform4fv(program.vsFloat, program.key.vs->floatConsts, state.vsConstF[0]);
-    if (program.key.ps->floatConsts)
-        gl.Uniform4fv(program.psFloat, program.key.ps->floatConsts, state.psConstF[0]);
+    SendChangedRange(gl, program.vsFloat, program.vsConsecutive, state.vsConstF, program.key.vs->floatConsts,
+                     &program.vsSent);
+    SendChangedRange(gl, program.psFloat, program.psConsecutive, state.psConstF, program.key.ps->floatConsts,
+                     &program.psSent);
     gl.Uniform4iv(program.vsInt, D3D9_CONST_I, state.vsConstI[0]);
     gl.Uniform4iv(program.psInt, D3D9_CONST_I, state.psConstI[0]);
     gl.Uniform1iv(program.vsBool, D3D9_CONST_B, state.vsConstB);
@@ -723,7 +756,7 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
             clipPlanes += rs[D3DRS_CLIPPLANEENABLE] >> i & 1;
         key.options.clipPlanes = static_cast<uint8_t>(clipPlanes);
         key.options.clipControl = gl.ClipControl != nullptr;
-        const GlProgram* program = ProgramFor(key);
+        GlProgram* program = ProgramFor(key);
         if (!program->program)
             return D3D_OK;
         gl.UseProgram(program->program);

@@ -126,6 +126,11 @@ TEST_F(GlDeviceShaders, ATranslatedProgramCoversThePixelsDirect3DCentresOnWholeC
     EXPECT_EQ(pixels[3 * WIDTH + 7] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(pixels[3 * WIDTH + 8] & 0xFFFFFF, 0u);
     EXPECT_EQ(pixels[4 * WIDTH + 7] & 0xFFFFFF, 0u);
+    // A constant set between two draws of one program reaches the second.
+    const float green[4] = {0, 1, 0, 1};
+    ASSERT_EQ(m_device->SetPixelShaderConstantF(5, green, 1), D3D_OK);
+    DrawStrip(quad, sizeof(quad[0]));
+    EXPECT_EQ(Read(BackBuffer().Get())[0] & 0xFFFFFF, 0x00FF00u);
 }
 
 TEST_F(GlDeviceShaders, ADepthOnlyPassReadsBackThroughTheDepthCopy) {
