@@ -939,6 +939,17 @@ void PutFloatBits(Writer& w, const uint32_t* bits) {
     w.Printf("uintBitsToFloat(uvec4(0x%08xu, 0x%08xu, 0x%08xu, 0x%08xu))", bits[0], bits[1], bits[2], bits[3]);
 }
 
+bool LaterDef(const GlShader& s, unsigned index) {
+    const D3d9TokInstr& in = s.instrs[index];
+    if (in.opcode != D3D9_OP_DEF && in.opcode != D3D9_OP_DEFI && in.opcode != D3D9_OP_DEFB)
+        return false;
+    for (unsigned i = index + 1; i < s.instrs.Count(); ++i) {
+        if (s.instrs[i].opcode == in.opcode && s.instrs[i].dst.reg.number == in.dst.reg.number)
+            return true;
+    }
+    return false;
+}
+
 // Constant files, literal constants and the indexed reader that lets the
 // literals win over the device's values.
 void Constants(Writer& w) {
@@ -953,8 +964,11 @@ void Constants(Writer& w) {
     if (bools)
         w.Printf("uniform bool vl_%cb[16];\n", c);
     bool relative = false;
-    for (const D3d9TokInstr& in : s.instrs) {
+    for (unsigned index = 0; index < s.instrs.Count(); ++index) {
+        const D3d9TokInstr& in = s.instrs[index];
         const uint32_t* v = in.defValue;
+        if (LaterDef(s, index))
+            continue;  // a register defined again takes its last value
         switch (in.opcode) {
         case D3D9_OP_DEF:
             w.Printf("const vec4 vl_%cd%u = ", c, in.dst.reg.number);

@@ -325,6 +325,7 @@ const char* const SM3[] = {
     "label l2\nmul r0, r0, c2\nret",
     "defb b2, true\ndef c9, 1, 2, 3, 4\nif b2\nadd r0, c9, c0\nendif\nmov OUT, r0",
     "sincos r0.x, c0.y\nmov r0.yzw, c2\nmov OUT, r0",
+    "defi i2, 1, 0, 0, 0\ndefi i2, 3, 0, 0, 0\nmov r0, c2.z\nrep i2\nadd r0, r0, c0\nendrep\nmov OUT, r0",
     "add OUT, c0_abs, -c1_abs",
     "mov r0, c0\nsetp_ne p0.x, c0.x, c0.x\ncallnz l4, p0.x\nmov OUT, r0\nret\nlabel l4\nmov r0, c1\nret",
 };

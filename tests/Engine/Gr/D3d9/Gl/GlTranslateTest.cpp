@@ -114,6 +114,7 @@ TEST(GlTranslate, RefusesStreamsItCannotTranslateSafely) {
         {"a constant past the file", "ps_2_0\nmov oC0, c32\n"},
         {"an input never declared", "ps_2_0\nmov oC0, v0\n"},
         {"a matrix macro running past the file", "vs_2_0\ndcl_position v0\nm4x4 oPos, v0, c254\n"},
+        {"a matrix macro reading inputs never declared", "vs_2_0\ndcl_position v0\nm4x4 oPos, v0, v0\n"},
         {"a matrix macro running past the temporaries", "vs_2_0\ndcl_position v0\nm3x3 r0.xyz, v0, r10\n"},
         {"a call to a missing label", "vs_2_0\ncall l3\nret\n"},
         {"recursion", "vs_2_0\ncall l1\nret\nlabel l1\ncall l2\nret\nlabel l2\ncall l1\nret\n"},
