@@ -40,8 +40,9 @@ constexpr const char* GL_UNIFORM_VS_BOOL = "vl_vb";
 constexpr const char* GL_UNIFORM_PS_FLOAT = "vl_pc";
 constexpr const char* GL_UNIFORM_PS_INT = "vl_pi";
 constexpr const char* GL_UNIFORM_PS_BOOL = "vl_pb";
-// vec4: x -1/width, y +1/height of the render target (the half-pixel shift
-// in clip space, times w).
+// vec4: x +1/width, y -1/height of the viewport: the half-pixel shift that
+// puts Direct3D's pixel centres (integer screen coordinates) on GL's (at
+// .5), in clip space before any flip, times w.
 constexpr const char* GL_UNIFORM_POS_FIXUP = "vl_posFixup";
 // vec4[clip planes]: the user clip planes in clip space.
 constexpr const char* GL_UNIFORM_CLIP_PLANES = "vl_clipPlane";
