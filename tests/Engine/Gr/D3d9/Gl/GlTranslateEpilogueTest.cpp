@@ -1,6 +1,6 @@
 // The translated programs' fixed parts on a real GL driver, in a 4 x 4
 // target read back in Direct3D's row order: pixel centres and vPos after
-// the half-pixel shift, dsx/dsy signs, depth, user clip planes, the alpha
+// the half-pixel shift, dsx/dsy and vFace signs, depth, user clip planes, the alpha
 // test and compare samplers; with clip control and with the vertex
 // epilogue's flip in its place, which must give the same pixels.
 
@@ -169,6 +169,19 @@ TEST_P(GlTranslateEpilogue, DerivativesFollowScreenAxesAndDepthIsZeroToOne) {
     Draw(Use(VS_POSITION, "ps_2_0\ndef c0, 1, 1, 1, 1\nmov oC0, c0\n", {}), {PixelCentre(2, 1, 0.25f)}, GL_POINTS);
     EXPECT_NEAR(Depth(2, 1), 0.25f, 1e-6);
     EXPECT_EQ(Depth(1, 2), 1.0f);
+}
+
+TEST_P(GlTranslateEpilogue, VFaceIsPositiveForClockwiseTriangles) {
+    // Direct3D's front faces wind clockwise on screen; the device tells GL
+    // which winding that is once y is flipped either way.
+    m_gl->FrontFace(m_clipControl ? GL_CW : GL_CCW);
+    const char* const ps = "ps_3_0\ndcl vFace\nmov oC0, vFace\n";
+    const Vertex topLeft = {-2, 2, 0.5f, 1}, topRight = {6, 2, 0.5f, 1}, bottomLeft = {-2, -6, 0.5f, 1};
+    Draw(Use(VS_POSITION, ps, {}), {topLeft, topRight, bottomLeft}, GL_TRIANGLES);
+    EXPECT_EQ(Pixel(1, 1)[0], 1.0f);
+    Draw(Use(VS_POSITION, ps, {}), {topLeft, bottomLeft, topRight}, GL_TRIANGLES);
+    EXPECT_EQ(Pixel(1, 1)[0], -1.0f);
+    m_gl->FrontFace(GL_CCW);
 }
 
 TEST_P(GlTranslateEpilogue, ClipPlanesCutInClipSpaceBeforeTheShift) {
