@@ -439,3 +439,18 @@ TEST_F(GlTranslateOpcode, EveryOpcodeMatchesTheInterpreter) {
     Run(cases);
 }
 
+
+TEST_F(GlTranslateOpcode, RelativeReadsStayInsideTheirFile) {
+    // a0.x = -1 before c0 and aL = 230 past ps_3_0's c223 read the file's
+    // first and last registers; the interpreter refuses both.
+    float got[4];
+    std::string error;
+    ASSERT_TRUE(Draw(VS2, "mova a0.x, c2.z\nmov OUT, c0[a0.x]", got, &error)) << error;
+    for (unsigned k = 0; k < 4; ++k)
+        EXPECT_EQ(got[k], CONSTS[0][k]);
+    ASSERT_TRUE(Draw(PS3, "defi i2, 1, 230, 0, 0\nmov r0, c1\nloop aL, i2\nadd r0, r0, c0[aL]\nendloop\nmov OUT, r0",
+                     got, &error))
+        << error;
+    for (unsigned k = 0; k < 4; ++k)
+        EXPECT_EQ(got[k], CONSTS[1][k]);  // c223 is 0 here
+}

@@ -181,3 +181,18 @@ TEST(GlTranslate, ProgramKeySelectsEpilogueAndSamplers) {
     b.options.clipPlanes = 4;
     EXPECT_FALSE(GlProgramKeyEqual(a, b));
 }
+
+TEST(GlTranslate, CommentBlocksChangeNothing) {
+    // The compiler's constant table rides in a comment block between instructions.
+    const GlShader plain = MustRead(PS3_TEXT);
+    std::string commented = PS3_TEXT;
+    commented.insert(commented.find("texld"), "comment 0x42415443 0x1c 0x0 0x12345678\n");
+    const GlShader withTable = MustRead(commented.c_str());
+    const GlShader vs = MustRead(VS3_TEXT);
+    TString<char> vsA, psA, vsB, psB;
+    D3d9TokError error;
+    ASSERT_TRUE(GlTranslateProgram(vs, plain, GlProgramOptions{}, &vsA, &psA, &error)) << error.text;
+    ASSERT_TRUE(GlTranslateProgram(vs, withTable, GlProgramOptions{}, &vsB, &psB, &error)) << error.text;
+    EXPECT_STREQ(psA.Str(), psB.Str());
+    EXPECT_STREQ(vsA.Str(), vsB.Str());
+}
