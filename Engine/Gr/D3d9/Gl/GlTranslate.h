@@ -23,7 +23,11 @@
 //  - the vertex epilogue writes gl_ClipDistance from the position as the
 //    shader left it, then shifts it by half a pixel (GL_UNIFORM_POS_FIXUP);
 //    without clip control it also flips y and maps depth 0..w to -w..w;
-//  - the fragment epilogue runs the alpha test against GL_UNIFORM_ALPHA_REF.
+//  - the fragment epilogue runs the alpha test against GL_UNIFORM_ALPHA_REF;
+//  - vPos is the pixel's integer position (gl_FragCoord less half a pixel),
+//    vFace +1 or -1 by gl_FrontFacing (the device sets GL's front face to
+//    Direct3D's clockwise); texkill tests the x, y and z its mask names;
+//  - loop and rep counts are capped at 255, Direct3D 9's largest.
 
 #include <cstdint>
 
