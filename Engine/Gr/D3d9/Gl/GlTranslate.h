@@ -26,7 +26,7 @@
 //  - the fragment epilogue runs the alpha test against GL_UNIFORM_ALPHA_REF;
 //  - vPos is the pixel's integer position (gl_FragCoord less half a pixel),
 //    vFace +1 or -1 by gl_FrontFacing (the device sets GL's front face to
-//    Direct3D's clockwise); texkill tests the x, y and z its mask names;
+//    Direct3D's clockwise); texkill tests every component its mask names;
 //  - loop and rep counts are capped at 255, Direct3D 9's largest.
 
 #include <cstdint>

@@ -636,9 +636,8 @@ bool Texture(Writer& w, const D3d9TokInstr& in) {
 }
 
 bool Texkill(Writer& w, const D3d9TokInstr& in) {
-    const uint8_t mask = in.dst.writeMask & 0x7;  // the first three components decide
-    if (!mask)
-        return true;
+    // Shader models 2 and 3 test every component the mask names (1.x tested x, y and z).
+    const uint8_t mask = in.dst.writeMask;
     D3d9TokSrc src;
     src.reg = in.dst.reg;
     const unsigned n = MaskCount(mask);

@@ -358,6 +358,8 @@ const char* const PS_ONLY[] = {
     "texkill c0\nmov OUT, c0",
     "texkill c1\nmov OUT, c1",
     "texkill c2.xy\nmov OUT, c1",
+    "texkill c3\nmov OUT, c1",
+    "texkill c3.xyz\nmov OUT, c1",
 };
 
 // Flow control and the shader-model 3 instructions, in vs_3_0 and ps_3_0.
