@@ -354,13 +354,12 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # the fonts (glyph data, text bands, the debug font).
 # The files directly in Engine/Gr are its own; Img and D3d9 below it are not.
 # oneTBB's bounded queue is only the command ring benchmark's baseline. The
-# tests link the GL back end to translate and link every shader the
-# graphics code makes.
+# binding registers the OpenGL back end with the factory, and the device
+# window is made for GL when that back end is chosen.
 vl_library(eng_gr
   ROOTS Engine/Gr/Dev Engine/Gr/Dx9 Engine/Gr/Fnt
   FLAT Engine/Gr
-  DEPS eng_d3d9 eng_img client_runtime PkgConfig::FREETYPE
-  TEST_DEPS eng_d3d9_gl
+  DEPS eng_d3d9 eng_d3d9_gl eng_img client_runtime PkgConfig::FREETYPE
   BENCH_DEPS TBB::tbb
   SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
 # The built-in materials' shaders, assembled like the device's own.

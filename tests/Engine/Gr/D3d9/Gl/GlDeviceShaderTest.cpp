@@ -239,3 +239,52 @@ TEST_F(GlDeviceShaders, AD24X8TextureSamplesWithAComparison) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* PASS_VS3 = "vs_3_0\ndcl_position v0\ndcl_texcoord v1\ndcl_position o0\ndcl_texcoord o1\n"
+                                 "mov o0, v0\nmov o1, v1\n";
+
+// vPos is the pixel's whole coordinates from the top left; vFace is positive
+// on Direct3D's front (clockwise) faces; dsy grows down the screen.
+TEST_F(GlDeviceShaders, PositionFaceAndScreenDerivativesHaveDirect3DsSigns) {
+    const TArray<uint32_t> vsWords = Assemble(PASS_VS3);
+    TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
+    ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END};
+    Declare(elements);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    struct Vertex {
+        float x, y, z, u, v;
+    };
+    // v runs 0 at the top of the screen to 1 at the bottom.
+    const Vertex clockwise[4] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}};
+    const Vertex counter[4] = {{1, 1, 0, 1, 0}, {-1, 1, 0, 0, 0}, {1, -1, 0, 1, 1}, {-1, -1, 0, 0, 1}};
+
+    const TArray<uint32_t> position =
+        Assemble("ps_3_0\ndef c0, 0.015625, 0.03125, 0, 1\ndcl vPos.xy\nmul r0.xy, vPos, c0\nmov r0.zw, c0\n"
+                 "mov oC0, r0\n");
+    TRef<IDirect3DPixelShader9> ps = Ps(position.Data(), position.Count());
+    ASSERT_EQ(m_device->SetPixelShader(ps.Get()), D3D_OK);
+    DrawStrip(clockwise, sizeof(Vertex));
+    std::vector<uint32_t> pixels = Read(BackBuffer().Get());
+    const uint32_t at = pixels[20 * WIDTH + 10];
+    EXPECT_NEAR(static_cast<int>(at >> 16 & 0xFF), 40, 1);   // 10 / 64
+    EXPECT_NEAR(static_cast<int>(at >> 8 & 0xFF), 159, 1);   // 20 / 32
+
+    // Red on front faces, green on back faces; blue: dsy of v is positive.
+    const TArray<uint32_t> face =
+        Assemble("ps_3_0\ndef c0, 1, 0, 0, 1\ndef c1, 0, 1, 0, 1\ndef c2, 0, 0, 1, 0\ndcl vFace\n"
+                 "dcl_texcoord v0.xy\ndsy r1, v0\ncmp r2, r1.y, c2, -c2\ncmp r0, vFace, c0, c1\n"
+                 "add oC0, r0, r2\n");
+    TRef<IDirect3DPixelShader9> facePs = Ps(face.Data(), face.Count());
+    ASSERT_EQ(m_device->SetPixelShader(facePs.Get()), D3D_OK);
+    DrawStrip(clockwise, sizeof(Vertex));
+    EXPECT_EQ(Read(BackBuffer().Get())[100] & 0xFFFFFF, 0xFF00FFu);
+    DrawStrip(counter, sizeof(Vertex));
+    EXPECT_EQ(Read(BackBuffer().Get())[100] & 0xFFFFFF, 0x00FFFFu);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
+#include "Engine/Gr/D3d9/Null/NullD3d9.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -349,6 +350,154 @@ TEST(GlDeviceFactory, TheGlBackEndOpensThroughTheFactory) {
     EXPECT_EQ(caps.vertexShaderVersion, 0xFFFE0300u);
     EXPECT_EQ(caps.devCaps & 0x400u, 0u);
     D3d9SelectBackEnd(D3d9GetBackEndName(before));
+}
+
+}  // namespace
+
+namespace {
+
+// One command script: resources, locks, states, clears, draws and shaders,
+// right and wrong, logged by the device's call log.
+std::string RunScript(IDirect3D9* d3d) {
+    CD3d9NullControl* control = D3d9NullGetControl(d3d);
+    control->LogClear();
+    control->LogEnable(true);
+    D3DPRESENT_PARAMETERS params = Windowed(32, 32);
+    IDirect3DDevice9* raw = nullptr;
+    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &raw);
+    TRef<IDirect3DDevice9> device = TRef<IDirect3DDevice9>::Adopt(raw);
+    IDirect3DTexture9* texture = nullptr;
+    device->CreateTexture(16, 16, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture);
+    device->CreateTexture(0, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr);
+    D3DLOCKED_RECT locked{};
+    const D3d9Rect unaligned{1, 1, 3, 3};
+    texture->LockRect(0, &locked, &unaligned, 0);
+    texture->LockRect(1, &locked, nullptr, 0);
+    texture->UnlockRect(1);
+    device->SetTexture(0, texture);
+    device->Clear(0, nullptr, 0, 0, 1.0f, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF112233, 1.0f, 0);
+    device->SetRenderState(D3DRS_CULLMODE, 1);
+    device->SetFVF(RHW_FVF);
+    RhwVertex quad[6];
+    Quad(0, 0, 8, 8, 0xFFFFFFFF, quad);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(RhwVertex));  // outside a scene
+    device->BeginScene();
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(RhwVertex));
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);  // no stream
+    device->EndScene();
+    const uint32_t broken[] = {0xFFFE0200, 0x12345678, 0x0000FFFF};
+    IDirect3DVertexShader9* shader = nullptr;
+    device->CreateVertexShader(broken, 3, &shader);
+    IDirect3DSurface9* target = nullptr;
+    device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &target);
+    device->StretchRect(target, nullptr, target, nullptr, D3DTEXF_POINT);
+    device->Reset(&params);  // refused while the target is held
+    target->Release();
+    texture->Release();
+    device->Reset(&params);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    device.Reset();
+    TString<char> text;
+    control->LogDump(&text);
+    control->LogEnable(false);
+    return text.Str();
+}
+
+TEST(GlDeviceScript, TheSameCallsGiveTheSameResultsOnTheNullAndGlDevices) {
+    const char* reason = "";
+    if (!GlTestSharedContext(&reason))
+        GTEST_SKIP() << reason;
+    TestPlatformStartup();
+    D3d9NullSettings settings;
+    D3d9NullGetDefaultSettings(&settings);
+    D3d9NullSetSettings(settings);
+    TRef<IDirect3D9> null = TRef<IDirect3D9>::Adopt(D3d9NullCreate(D3D_SDK_VERSION));
+    TRef<IDirect3D9> gl = TRef<IDirect3D9>::Adopt(D3d9GlCreate(D3D_SDK_VERSION));
+    const std::string onNull = RunScript(null.Get());
+    const std::string onGl = RunScript(gl.Get());
+    EXPECT_NE(onNull.find("-> INVALIDCALL"), std::string::npos) << onNull;
+    EXPECT_EQ(onGl, onNull);
+}
+
+}  // namespace
+
+namespace {
+
+uint16_t Half(float value) {
+    // Exact for the few values the table uses (0.25, 0.5, 0.75).
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    const uint32_t exponent = ((bits >> 23) & 0xFF) - 127 + 15;
+    return static_cast<uint16_t>((bits >> 16 & 0x8000) | exponent << 10 | (bits & 0x7FFFFF) >> 13);
+}
+
+TEST_F(GlDevice, TexturesReadAsDirect3DReadsTheirChannels) {
+    IDirect3DSurface9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> target = TRef<IDirect3DSurface9>::Adopt(raw);
+    ASSERT_EQ(m_device->SetRenderTarget(0, target.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, 2), D3D_OK);  // select the texture
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, 2), D3D_OK);
+    struct Case {
+        D3DFORMAT format;
+        uint8_t bytes[4];
+        uint32_t argb;
+    };
+    const uint16_t half = Half(0.5f), quarter = Half(0.25f), threeQuarters = Half(0.75f);
+    const Case cases[] = {
+        {D3DFMT_L8, {0x80}, 0xFF808080},
+        {D3DFMT_A8, {0x80}, 0x80000000},
+        {D3DFMT_A8L8, {0x40, 0x80}, 0x80404040},
+        {D3DFMT_X8R8G8B8, {0x10, 0x20, 0x30, 0x00}, 0xFF302010},
+        {D3DFMT_A4R4G4B4, {0x00, 0x8F}, 0x88FF0000},
+        {D3DFMT_R5G6B5, {0x00, 0xF8}, 0xFFFF0000},
+        {D3DFMT_A4L4, {0x8F}, 0x88FFFFFF},
+        {D3DFMT_R16F, {static_cast<uint8_t>(half), static_cast<uint8_t>(half >> 8)}, 0xFF80FFFF},
+        {D3DFMT_G16R16F,
+         {static_cast<uint8_t>(quarter), static_cast<uint8_t>(quarter >> 8), static_cast<uint8_t>(threeQuarters),
+          static_cast<uint8_t>(threeQuarters >> 8)},
+         0xFF40BFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+        TRef<IDirect3DTexture9> held = TRef<IDirect3DTexture9>::Adopt(texture);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        std::memcpy(locked.bits, c.bytes, 4 < locked.pitch ? 4 : static_cast<size_t>(locked.pitch));
+        texture->UnlockRect(0);
+        ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
+        RhwVertex quad[6];
+        Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFFFFFF, quad);
+        DrawRhw(quad, 2);
+        const uint32_t seen = Read(target.Get())[5];
+        for (int shift : {0, 8, 16, 24})
+            EXPECT_NEAR(static_cast<int>(seen >> shift & 0xFF), static_cast<int>(c.argb >> shift & 0xFF), 1)
+                << std::hex << seen << " for " << c.argb;
+    }
+    ASSERT_EQ(m_device->SetTexture(0, nullptr), D3D_OK);
+}
+
+TEST_F(GlDevice, SrgbSamplingDecodesOnlyWhenTheSamplerAsks) {
+    IDirect3DTexture9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &raw), D3D_OK);
+    TRef<IDirect3DTexture9> texture = TRef<IDirect3DTexture9>::Adopt(raw);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    *static_cast<uint32_t*>(locked.bits) = 0xFF808080;
+    texture->UnlockRect(0);
+    ASSERT_EQ(m_device->SetTexture(0, texture.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+    RhwVertex quad[6];
+    Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFFFFFF, quad);
+    DrawRhw(quad, 2);
+    EXPECT_NEAR(static_cast<int>(ReadBack()[0] & 0xFF), 128, 1);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, 1), D3D_OK);
+    DrawRhw(quad, 2);
+    EXPECT_NEAR(static_cast<int>(ReadBack()[0] & 0xFF), 55, 1);  // sRGB 0.502 is linear 0.216
 }
 
 }  // namespace
