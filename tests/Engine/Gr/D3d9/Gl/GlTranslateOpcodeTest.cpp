@@ -312,6 +312,7 @@ const char* const SHARED[] = {
     "sub OUT.xz, c0, c1.y",
     "mad OUT, c0, c1, c2",
     "mul_sat OUT, c0, c2",
+    "rcp r0, c1.z\nmul r0, r0, c1.z\nmov_sat OUT, r0",
     "rcp r0.x, c1.z\nrcp r0.y, c0.y\nmov r0.zw, c2\nmov OUT, r0",
     "rsq r0.x, c0.y\nrsq r0.y, c1.z\nrsq r0.zw, c2.w\nmov OUT, r0",
     "dp3 OUT, c0, c1",
