@@ -90,6 +90,11 @@ pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 vl_library(eng_d3d9_gl
   ROOTS Engine/Gr/D3d9/Gl
   DEPS eng_d3d9 PkgConfig::EGL PkgConfig::SDL2)
+# The translator's benchmark sets it against MojoShader's GLSL output.
+if(MOJOSHADER_FOUND AND TARGET eng_d3d9_gl_bench)
+  target_link_libraries(eng_d3d9_gl_bench PRIVATE PkgConfig::MOJOSHADER)
+  target_compile_definitions(eng_d3d9_gl_bench PRIVATE VL_HAVE_MOJOSHADER=1)
+endif()
 
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small

@@ -415,7 +415,8 @@ bool Execute(Machine& m, const std::vector<D3d9TokInstr>& program) {
             src.reg = in.dst.reg;
             if (!m.Read(src, value))
                 return false;
-            for (unsigned k = 0; k < 3; ++k)
+            // Shader models 2 and 3 test every component of the mask.
+            for (unsigned k = 0; k < 4; ++k)
                 m.regs->killed = m.regs->killed || (in.dst.writeMask >> k & 1 && value[k] < 0.0f);
             write = false;
             break;

@@ -26,6 +26,7 @@ struct Scan {
     TArray<uint32_t> calls;  // caller << 16 | callee; caller LABELS: the main program
     uint32_t current = LABELS;
     unsigned depth = 0;
+    uint32_t declared[D3D9_REG_TYPES] = {};  // registers declared by dcl, by type
 };
 
 bool LabelDefined(const Scan& scan, unsigned label) { return scan.labelDefined[label / 32] >> (label % 32) & 1; }
@@ -237,6 +238,8 @@ bool ScanInstr(Scan& scan, const D3d9TokInstr& instr, D3d9TokError* error) {
     GlShader* shader = scan.shader;
     switch (instr.opcode) {
     case D3D9_OP_DCL:
+        if (instr.dst.reg.type < D3D9_REG_TYPES && instr.dst.reg.number < 32)
+            scan.declared[instr.dst.reg.type] |= 1u << instr.dst.reg.number;
         return ScanDcl(scan, instr, error);
     case D3D9_OP_DEF:
         shader->defMask[instr.dst.reg.number / 32 & 7] |= 1u << (instr.dst.reg.number % 32);
@@ -257,6 +260,15 @@ bool ScanInstr(Scan& scan, const D3d9TokInstr& instr, D3d9TokError* error) {
         TOK_CHECK(reg.number + span <= FileCount(scan, reg.type), false, error, instr.offset,
                   "shader tokens: %s reads past its register file (word %u)", D3d9TokGetOpInfo(instr.opcode).name,
                   instr.offset);
+        // The validator checks the register a macro names; the rows after it
+        // must be declared as well.
+        const bool needsDcl = (scan.limits->files[reg.type].access & D3D9_REG_DECLARED) != 0;
+        for (unsigned row = 1; row < span && needsDcl; ++row) {
+            const unsigned n = reg.number + row;
+            TOK_CHECK(n < 32 && (scan.declared[reg.type] >> n & 1), false, error, instr.offset,
+                      "shader tokens: %s reads a register that is not declared (word %u)",
+                      D3d9TokGetOpInfo(instr.opcode).name, instr.offset);
+        }
         NoteRead(scan, reg, span);
     }
     if (instr.predicated)

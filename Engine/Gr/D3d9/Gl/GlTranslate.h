@@ -23,7 +23,11 @@
 //  - the vertex epilogue writes gl_ClipDistance from the position as the
 //    shader left it, then shifts it by half a pixel (GL_UNIFORM_POS_FIXUP);
 //    without clip control it also flips y and maps depth 0..w to -w..w;
-//  - the fragment epilogue runs the alpha test against GL_UNIFORM_ALPHA_REF.
+//  - the fragment epilogue runs the alpha test against GL_UNIFORM_ALPHA_REF;
+//  - vPos is the pixel's integer position (gl_FragCoord less half a pixel),
+//    vFace +1 or -1 by gl_FrontFacing (the device sets GL's front face to
+//    Direct3D's clockwise); texkill tests every component its mask names;
+//  - loop and rep counts are capped at 255, Direct3D 9's largest.
 
 #include <cstdint>
 
@@ -40,8 +44,9 @@ constexpr const char* GL_UNIFORM_VS_BOOL = "vl_vb";
 constexpr const char* GL_UNIFORM_PS_FLOAT = "vl_pc";
 constexpr const char* GL_UNIFORM_PS_INT = "vl_pi";
 constexpr const char* GL_UNIFORM_PS_BOOL = "vl_pb";
-// vec4: x -1/width, y +1/height of the render target (the half-pixel shift
-// in clip space, times w).
+// vec4: x +1/width, y -1/height of the viewport: the half-pixel shift that
+// puts Direct3D's pixel centres (integer screen coordinates) on GL's (at
+// .5), in clip space before any flip, times w.
 constexpr const char* GL_UNIFORM_POS_FIXUP = "vl_posFixup";
 // vec4[clip planes]: the user clip planes in clip space.
 constexpr const char* GL_UNIFORM_CLIP_PLANES = "vl_clipPlane";

@@ -1,18 +1,16 @@
-// Writing the GLSL 330 of a program: declarations, one statement per
-// instruction, subroutines as functions, and the stage epilogues.
+// Writing the statements of a stream: one per instruction, subroutines as
+// functions.
 //
 // Every register of the stream is a global of the same name (r0, a0, aL,
 // p0; outputs vl_o*), so subroutines share them as Direct3D's do. An
 // instruction computes the components its write mask names: sources are
 // swizzled down to them, and scalar results are replicated.
 
-#include "Engine/Gr/D3d9/Gl/GlTranslate.h"
+#include "Engine/Gr/D3d9/Gl/GlTranslateInt.h"
 
 #include "Core/Basics/Str.h"
-#include "Engine/Gr/D3d9/Tok/TokDecode.h"
 #include "Engine/Gr/D3d9/Tok/TokError.h"
 #include "Engine/Gr/D3d9/Tok/TokOpcodes.h"
-#include "Engine/Gr/D3d9/Tok/TokValidate.h"
 
 namespace {
 
@@ -21,55 +19,6 @@ constexpr const char* VEC[] = {"", "float", "vec2", "vec3", "vec4"};
 constexpr const char* BVEC[] = {"", "bool", "bvec2", "bvec3", "bvec4"};
 constexpr const char* IVEC[] = {"", "int", "ivec2", "ivec3", "ivec4"};
 constexpr unsigned LOOP_LIMIT = 255;  // Direct3D 9's largest loop count
-
-// Helpers every program carries; they hold the arithmetic rules.
-constexpr const char* HELPERS =
-    "const float vl_inf = uintBitsToFloat(0x7F800000u);\n"
-    "float vl_rcp(float x) { return x == 0.0 ? vl_inf : 1.0 / x; }\n"
-    "float vl_rsq(float x) { x = abs(x); return x == 0.0 ? vl_inf : inversesqrt(x); }\n"
-    "float vl_log(float x) { x = abs(x); return x == 0.0 ? -vl_inf : log2(x); }\n"
-    "float vl_pow(float x, float y) {\n"
-    "  x = abs(x);\n"
-    "  if (x == 0.0) return y > 0.0 ? 0.0 : y == 0.0 ? 1.0 : vl_inf;\n"
-    "  return pow(x, y);\n"
-    "}\n"
-    "vec4 vl_nrm(vec4 v) { float l = dot(v.xyz, v.xyz); return v * (l == 0.0 ? vl_inf : inversesqrt(l)); }\n"
-    "vec4 vl_lit(vec4 v) {\n"
-    "  float p = clamp(v.w, -127.9961, 127.9961);\n"
-    "  return vec4(1.0, max(v.x, 0.0), v.x > 0.0 && v.y > 0.0 ? pow(v.y, p) : 0.0, 1.0);\n"
-    "}\n";
-
-struct Writer {
-    const GlShader& shader;
-    const GlProgramOptions& options;
-    TString<char>* out;
-    D3d9TokError* error;
-    char stage;  // 'v' or 'p': the prefix of the stage's uniforms
-    unsigned depth = 0;   // flow-control blocks open
-    unsigned loops = 0;   // loop counters named
-    bool inFunction = false;
-    unsigned deadCode = 0;
-
-    void Put(const char* text) { out->Append(text); }
-    void PutChar(char c) { out->AppendChar(c); }
-    template <class... A>
-    void Printf(const char* format, const A&... args) {
-        out->AppendPrintf(format, args...);
-    }
-    void Indent() {
-        for (unsigned i = 0; i <= depth; ++i)
-            Put("  ");
-    }
-    bool Fail(uint32_t offset, const char* what) {
-        D3d9TokSetError(error, offset, "shader tokens: %s (word %u)", what, offset);
-        return false;
-    }
-};
-
-bool IsDefined(const uint32_t* mask, unsigned n) { return mask[n / 32 & 7] >> (n % 32) & 1; }
-
-// The name of a varying by its semantic, shared by both stages.
-void PutVaryingName(Writer& w, uint8_t usage, uint8_t usageIndex) { w.Printf("vl_%u_%u", usage, usageIndex); }
 
 const GlShaderVarying* FindVarying(const GlShader& shader, uint8_t type, unsigned reg) {
     for (unsigned i = 0; i < shader.varyingCount; ++i) {
@@ -81,7 +30,7 @@ const GlShaderVarying* FindVarying(const GlShader& shader, uint8_t type, unsigne
 }
 
 // The index of a relatively addressed register, clamped to its file.
-void PutIndex(Writer& w, const D3d9TokReg& reg, unsigned fileCount) {
+void PutIndex(GlTranslateWriter& w, const D3d9TokReg& reg, unsigned fileCount) {
     if (!reg.relative) {
         w.Printf("%u", reg.number);
         return;
@@ -93,7 +42,7 @@ void PutIndex(Writer& w, const D3d9TokReg& reg, unsigned fileCount) {
 }
 
 // A source register's four components as a vec4 expression.
-bool PutRegValue(Writer& w, const D3d9TokReg& reg, uint32_t offset) {
+bool PutRegValue(GlTranslateWriter& w, const D3d9TokReg& reg, uint32_t offset) {
     const GlShader& s = w.shader;
     switch (reg.type) {
     case D3D9_REG_TEMP:
@@ -111,10 +60,10 @@ bool PutRegValue(Writer& w, const D3d9TokReg& reg, uint32_t offset) {
                 const GlShaderVarying* v = FindVarying(s, D3D9_REG_INPUT, reg.number);
                 if (!v)
                     return w.Fail(offset, "an input that is not declared");
-                PutVaryingName(w, v->usage, v->usageIndex);
+                GlTranslatePutVaryingName(w, v->usage, v->usageIndex);
             }
         } else {
-            PutVaryingName(w, 10, static_cast<uint8_t>(reg.number));
+            GlTranslatePutVaryingName(w, 10, static_cast<uint8_t>(reg.number));
         }
         return true;
     case D3D9_REG_CONST:
@@ -124,7 +73,7 @@ bool PutRegValue(Writer& w, const D3d9TokReg& reg, uint32_t offset) {
                 w.Printf("aL + %u)", reg.number);
             else
                 w.Printf("a0.%c + %u)", XYZW[reg.relComponent & 3], reg.number);
-        } else if (IsDefined(s.defMask, reg.number)) {
+        } else if (GlTranslateIsDefined(s.defMask, reg.number)) {
             w.Printf("vl_%cd%u", w.stage, reg.number);
         } else {
             w.Printf("vl_%cc[%u]", w.stage, reg.number);
@@ -134,7 +83,7 @@ bool PutRegValue(Writer& w, const D3d9TokReg& reg, uint32_t offset) {
         if (s.vertex)
             w.Put("vec4(a0)");
         else
-            PutVaryingName(w, 5, static_cast<uint8_t>(reg.number));
+            GlTranslatePutVaryingName(w, 5, static_cast<uint8_t>(reg.number));
         return true;
     case D3D9_REG_CONSTINT:
         if (s.defiMask >> (reg.number & 15) & 1)
@@ -166,7 +115,7 @@ bool PutRegValue(Writer& w, const D3d9TokReg& reg, uint32_t offset) {
 }
 
 // The components comps[0..n) of a source's swizzle, modifier applied.
-bool PutSrc(Writer& w, const D3d9TokSrc& src, const uint8_t* comps, unsigned n, uint32_t offset) {
+bool PutSrc(GlTranslateWriter& w, const D3d9TokSrc& src, const uint8_t* comps, unsigned n, uint32_t offset) {
     char swizzle[5] = {};
     bool identity = n == 4;
     for (unsigned k = 0; k < n; ++k) {
@@ -258,7 +207,7 @@ bool PutSrc(Writer& w, const D3d9TokSrc& src, const uint8_t* comps, unsigned n, 
 }
 
 // The source's components under the destination's write mask.
-bool PutSrcMasked(Writer& w, const D3d9TokSrc& src, uint8_t mask, uint32_t offset) {
+bool PutSrcMasked(GlTranslateWriter& w, const D3d9TokSrc& src, uint8_t mask, uint32_t offset) {
     uint8_t comps[4];
     unsigned n = 0;
     for (uint8_t k = 0; k < 4; ++k) {
@@ -269,15 +218,15 @@ bool PutSrcMasked(Writer& w, const D3d9TokSrc& src, uint8_t mask, uint32_t offse
 }
 
 // The source's last swizzle component: what scalar instructions read.
-bool PutSrcScalar(Writer& w, const D3d9TokSrc& src, uint32_t offset) {
+bool PutSrcScalar(GlTranslateWriter& w, const D3d9TokSrc& src, uint32_t offset) {
     const uint8_t w3 = 3;
     return PutSrc(w, src, &w3, 1, offset);
 }
 
-bool PutSrc4(Writer& w, const D3d9TokSrc& src, uint32_t offset) { return PutSrcMasked(w, src, 0xF, offset); }
+bool PutSrc4(GlTranslateWriter& w, const D3d9TokSrc& src, uint32_t offset) { return PutSrcMasked(w, src, 0xF, offset); }
 
 // A bool expression: the first component of a bool or predicate source.
-bool PutCondition(Writer& w, const D3d9TokSrc& src, uint32_t offset) {
+bool PutCondition(GlTranslateWriter& w, const D3d9TokSrc& src, uint32_t offset) {
     if (src.modifier == D3D9_SRC_NOT)
         w.PutChar('!');
     if (src.reg.type == D3D9_REG_CONSTBOOL) {
@@ -298,7 +247,7 @@ unsigned MaskCount(uint8_t mask) {
     return (mask & 1u) + (mask >> 1 & 1u) + (mask >> 2 & 1u) + (mask >> 3 & 1u);
 }
 
-void PutMask(Writer& w, uint8_t mask) {
+void PutMask(GlTranslateWriter& w, uint8_t mask) {
     if (mask == 0xF)
         return;
     w.PutChar('.');
@@ -309,7 +258,7 @@ void PutMask(Writer& w, uint8_t mask) {
 }
 
 // The destination register's lvalue (without its mask).
-bool PutDst(Writer& w, const D3d9TokReg& reg, uint32_t offset) {
+bool PutDst(GlTranslateWriter& w, const D3d9TokReg& reg, uint32_t offset) {
     const GlShader& s = w.shader;
     switch (reg.type) {
     case D3D9_REG_TEMP:
@@ -352,7 +301,7 @@ bool PutDst(Writer& w, const D3d9TokReg& reg, uint32_t offset) {
 // predicated instruction keeps the components its predicate clears.
 // value() writes an expression of the masked component count.
 template <class F>
-bool Assign(Writer& w, const D3d9TokInstr& in, F value) {
+bool Assign(GlTranslateWriter& w, const D3d9TokInstr& in, F value) {
     const D3d9TokDst& dst = in.dst;
     const unsigned n = MaskCount(dst.writeMask);
     const char* type = VEC[n];
@@ -433,7 +382,7 @@ bool Assign(Writer& w, const D3d9TokInstr& in, F value) {
 
 // Component-wise instructions: format holds the expression with %0 to %2
 // standing for the sources under the write mask.
-bool Componentwise(Writer& w, const D3d9TokInstr& in, const char* format) {
+bool Componentwise(GlTranslateWriter& w, const D3d9TokInstr& in, const char* format) {
     const uint8_t mask = in.dst.writeMask;
     const unsigned n = MaskCount(mask);
     return Assign(w, in, [&]() {
@@ -454,7 +403,7 @@ bool Componentwise(Writer& w, const D3d9TokInstr& in, const char* format) {
 
 // Scalar results, replicated across the write mask.
 template <class F>
-bool Replicated(Writer& w, const D3d9TokInstr& in, F scalar) {
+bool Replicated(GlTranslateWriter& w, const D3d9TokInstr& in, F scalar) {
     const unsigned n = MaskCount(in.dst.writeMask);
     return Assign(w, in, [&]() {
         w.Printf("%s(", VEC[n]);
@@ -467,7 +416,7 @@ bool Replicated(Writer& w, const D3d9TokInstr& in, F scalar) {
 
 // Results computed as a whole vec4, then masked.
 template <class F>
-bool Whole(Writer& w, const D3d9TokInstr& in, F vec4) {
+bool Whole(GlTranslateWriter& w, const D3d9TokInstr& in, F vec4) {
     return Assign(w, in, [&]() {
         w.PutChar('(');
         if (!vec4())
@@ -478,7 +427,7 @@ bool Whole(Writer& w, const D3d9TokInstr& in, F vec4) {
     });
 }
 
-bool ScalarCall(Writer& w, const D3d9TokInstr& in, const char* function) {
+bool ScalarCall(GlTranslateWriter& w, const D3d9TokInstr& in, const char* function) {
     return Replicated(w, in, [&]() {
         w.Printf("%s(", function);
         if (!PutSrcScalar(w, in.src[0], in.offset))
@@ -488,7 +437,7 @@ bool ScalarCall(Writer& w, const D3d9TokInstr& in, const char* function) {
     });
 }
 
-bool Dot(Writer& w, const D3d9TokInstr& in, unsigned width) {
+bool Dot(GlTranslateWriter& w, const D3d9TokInstr& in, unsigned width) {
     static const uint8_t comps[4] = {0, 1, 2, 3};
     return Replicated(w, in, [&]() {
         w.Put("dot(");
@@ -504,7 +453,7 @@ bool Dot(Writer& w, const D3d9TokInstr& in, unsigned width) {
     });
 }
 
-bool Matrix(Writer& w, const D3d9TokInstr& in) {
+bool Matrix(GlTranslateWriter& w, const D3d9TokInstr& in) {
     static const uint8_t comps[4] = {0, 1, 2, 3};
     const uint16_t op = in.opcode;
     const unsigned width = op == D3D9_OP_M4X4 || op == D3D9_OP_M4X3 ? 4 : 3;
@@ -533,7 +482,7 @@ bool Matrix(Writer& w, const D3d9TokInstr& in) {
     });
 }
 
-bool Compare(Writer& w, uint8_t controls, unsigned n) {
+bool Compare(GlTranslateWriter& w, uint8_t controls, unsigned n) {
     static const char* const ops[] = {"", ">", "==", ">=", "<", "!=", "<="};
     static const char* const functions[] = {"",         "greaterThan", "equal", "greaterThanEqual",
                                             "lessThan", "notEqual",    "lessThanEqual"};
@@ -544,7 +493,7 @@ bool Compare(Writer& w, uint8_t controls, unsigned n) {
 }
 
 // setp and the two-source comparisons of ifc and breakc.
-bool Setp(Writer& w, const D3d9TokInstr& in) {
+bool Setp(GlTranslateWriter& w, const D3d9TokInstr& in) {
     const unsigned n = MaskCount(in.dst.writeMask);
     return Assign(w, in, [&]() {
         w.Printf("%s(", VEC[n]);
@@ -568,7 +517,7 @@ bool Setp(Writer& w, const D3d9TokInstr& in) {
     });
 }
 
-bool ScalarCompare(Writer& w, const D3d9TokInstr& in) {
+bool ScalarCompare(GlTranslateWriter& w, const D3d9TokInstr& in) {
     w.PutChar('(');
     bool ok = PutSrcScalar(w, in.src[0], in.offset);
     w.PutChar(' ');
@@ -579,7 +528,7 @@ bool ScalarCompare(Writer& w, const D3d9TokInstr& in) {
     return ok;
 }
 
-bool Texture(Writer& w, const D3d9TokInstr& in) {
+bool Texture(GlTranslateWriter& w, const D3d9TokInstr& in) {
     const GlShader& s = w.shader;
     const unsigned sampler = in.src[1].reg.number;
     const uint8_t type = s.samplerType[sampler & 15];
@@ -635,10 +584,9 @@ bool Texture(Writer& w, const D3d9TokInstr& in) {
     });
 }
 
-bool Texkill(Writer& w, const D3d9TokInstr& in) {
-    const uint8_t mask = in.dst.writeMask & 0x7;  // the first three components decide
-    if (!mask)
-        return true;
+bool Texkill(GlTranslateWriter& w, const D3d9TokInstr& in) {
+    // Shader models 2 and 3 test every component the mask names (1.x tested x, y and z).
+    const uint8_t mask = in.dst.writeMask;
     D3d9TokSrc src;
     src.reg = in.dst.reg;
     const unsigned n = MaskCount(mask);
@@ -657,13 +605,13 @@ bool Texkill(Writer& w, const D3d9TokInstr& in) {
     return true;
 }
 
-void OpenFunction(Writer& w, const char* name, unsigned label) {
+void OpenFunction(GlTranslateWriter& w, const char* name, unsigned label) {
     w.Printf(name, label);
     w.Put(" {\n");
     w.inFunction = true;
 }
 
-bool OpenBlock(Writer& w, const D3d9TokInstr& in) {
+bool OpenBlock(GlTranslateWriter& w, const D3d9TokInstr& in) {
     const unsigned loop = w.loops++;
     w.Indent();
     bool ok = true;
@@ -707,7 +655,7 @@ bool OpenBlock(Writer& w, const D3d9TokInstr& in) {
     return ok;
 }
 
-bool CloseBlock(Writer& w, const D3d9TokInstr& in, unsigned loopOf) {
+bool CloseBlock(GlTranslateWriter& w, const D3d9TokInstr& in, unsigned loopOf) {
     if (!w.depth)
         return w.Fail(in.offset, "a block end without its opening");
     --w.depth;
@@ -726,7 +674,7 @@ struct LoopStack {
     unsigned count = 0;
 };
 
-bool Flow(Writer& w, const D3d9TokInstr& in, LoopStack& loops) {
+bool Flow(GlTranslateWriter& w, const D3d9TokInstr& in, LoopStack& loops) {
     switch (in.opcode) {
     case D3D9_OP_IF:
     case D3D9_OP_IFC:
@@ -800,7 +748,7 @@ bool Flow(Writer& w, const D3d9TokInstr& in, LoopStack& loops) {
     }
 }
 
-bool Instr(Writer& w, const D3d9TokInstr& in, LoopStack& loops) {
+bool Instr(GlTranslateWriter& w, const D3d9TokInstr& in, LoopStack& loops) {
     switch (in.opcode) {
     case D3D9_OP_NOP:
     case D3D9_OP_DCL:
@@ -935,87 +883,9 @@ bool Instr(Writer& w, const D3d9TokInstr& in, LoopStack& loops) {
     }
 }
 
-void PutFloatBits(Writer& w, const uint32_t* bits) {
-    w.Printf("uintBitsToFloat(uvec4(0x%08xu, 0x%08xu, 0x%08xu, 0x%08xu))", bits[0], bits[1], bits[2], bits[3]);
-}
+}  // namespace
 
-// Constant files, literal constants and the indexed reader that lets the
-// literals win over the device's values.
-void Constants(Writer& w) {
-    const GlShader& s = w.shader;
-    const char c = w.stage;
-    if (s.floatConsts)
-        w.Printf("uniform vec4 vl_%cc[%u];\n", c, s.floatConsts);
-    const uint16_t ints = static_cast<uint16_t>(s.intConstMask & ~s.defiMask);
-    const uint16_t bools = static_cast<uint16_t>(s.boolConstMask & ~s.defbMask);
-    if (ints)
-        w.Printf("uniform ivec4 vl_%ci[16];\n", c);
-    if (bools)
-        w.Printf("uniform bool vl_%cb[16];\n", c);
-    bool relative = false;
-    for (const D3d9TokInstr& in : s.instrs) {
-        const uint32_t* v = in.defValue;
-        switch (in.opcode) {
-        case D3D9_OP_DEF:
-            w.Printf("const vec4 vl_%cd%u = ", c, in.dst.reg.number);
-            PutFloatBits(w, v);
-            w.Put(";\n");
-            break;
-        case D3D9_OP_DEFI:
-            w.Printf("const ivec4 vl_%cdi%u = ivec4(%d, %d, %d, %d);\n", c, in.dst.reg.number,
-                     static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
-                     static_cast<int32_t>(v[3]));
-            break;
-        case D3D9_OP_DEFB:
-            w.Printf("const bool vl_%cdb%u = %s;\n", c, in.dst.reg.number, v[0] ? "true" : "false");
-            break;
-        default:
-            for (unsigned i = 0; i < in.srcCount; ++i)
-                relative = relative || (in.src[i].reg.type == D3D9_REG_CONST && in.src[i].reg.relative);
-            break;
-        }
-    }
-    if (!relative)
-        return;
-    w.Printf("vec4 vl_%ccr(int i) {\n  i = clamp(i, 0, %u);\n", c, s.floatConsts - 1u);
-    for (unsigned n = 0; n < s.floatConsts; ++n) {
-        if (IsDefined(s.defMask, n))
-            w.Printf("  if (i == %u) return vl_%cd%u;\n", n, c, n);
-    }
-    w.Printf("  return vl_%cc[i];\n}\n", c);
-}
-
-void Registers(Writer& w) {
-    const GlShader& s = w.shader;
-    for (unsigned n = 0; n < 32; ++n) {
-        if (s.tempMask >> n & 1)
-            w.Printf("vec4 r%u = vec4(0.0);\n", n);
-    }
-    w.Put("ivec4 a0 = ivec4(0);\nint aL = 0;\nbvec4 p0 = bvec4(false);\n");
-    w.Put("vec4 vl_project(vec4 v) { return v.w == 0.0 ? v : v / v.w; }\n");
-    for (unsigned i = 0; i < GL_PS_SAMPLERS; ++i) {
-        if (!(s.samplerMask >> i & 1))
-            continue;
-        const uint8_t type = s.samplerType[i];
-        const bool shadow = !s.vertex && type == D3D9_SAMPLER_2D && (w.options.shadowSamplers >> i & 1);
-        w.Printf("uniform %s vl_%cs%u;\n",
-                 shadow                         ? "sampler2DShadow"
-                 : type == D3D9_SAMPLER_CUBE    ? "samplerCube"
-                 : type == D3D9_SAMPLER_VOLUME ? "sampler3D"
-                                                : "sampler2D",
-                 w.stage, i);
-    }
-}
-
-// The labels' prototypes, so that any function may call any other.
-void Prototypes(Writer& w) {
-    for (const D3d9TokInstr& in : w.shader.instrs) {
-        if (in.opcode == D3D9_OP_LABEL)
-            w.Printf("void vl_l%u();\n", in.src[0].reg.number);
-    }
-}
-
-bool Body(Writer& w) {
+bool GlTranslateWriteBody(GlTranslateWriter& w) {
     LoopStack loops;
     OpenFunction(w, "void vl_main%u()", 0);
     for (const D3d9TokInstr& in : w.shader.instrs) {
@@ -1025,171 +895,4 @@ bool Body(Writer& w) {
     if (w.inFunction)
         w.Put("}\n");
     return true;
-}
-
-void Begin(Writer& w) {
-    w.out->Clear();
-    w.Put("#version 330\n");
-    w.Put(HELPERS);
-}
-
-const GlShaderVarying* FindSemantic(const GlShader& shader, uint8_t usage, uint8_t usageIndex) {
-    for (unsigned i = 0; i < shader.varyingCount; ++i) {
-        const GlShaderVarying& v = shader.varyings[i];
-        if (v.usage == usage && v.usageIndex == usageIndex)
-            return &v;
-    }
-    return nullptr;
-}
-
-// The vertex stage's value of one of its varyings.
-void PutVertexOutput(Writer& w, const GlShaderVarying& v) {
-    switch (v.type) {
-    case D3D9_REG_ATTROUT:
-        // vs_2_0 colours reach the pixel stage clamped to 0-1.
-        w.Printf("clamp(vl_oD[%u], 0.0, 1.0)", v.reg);
-        break;
-    case D3D9_REG_RASTOUT:
-        w.Put("vec4(vl_oFog.x)");
-        break;
-    default:
-        w.Printf(w.shader.profile == D3D9_PROFILE_VS_2_0 ? "vl_oT[%u]" : "vl_o[%u]", v.reg);
-        break;
-    }
-}
-
-bool VertexProgram(const GlShader& vs, const GlShader& ps, const GlProgramOptions& options, TString<char>* text,
-                   D3d9TokError* error) {
-    Writer w{vs, options, text, error, 'v'};
-    Begin(w);
-    for (unsigned i = 0; i < vs.attrCount; ++i)
-        w.Printf("layout(location = %u) in vec4 vl_in%u;\n", vs.attrs[i].location, vs.attrs[i].location);
-    for (unsigned i = 0; i < ps.varyingCount; ++i) {
-        const GlShaderVarying& v = ps.varyings[i];
-        w.Put(v.centroid ? "centroid out vec4 " : "out vec4 ");
-        PutVaryingName(w, v.usage, v.usageIndex);
-        w.Put(";\n");
-    }
-    w.Printf("uniform vec4 %s;\n", GL_UNIFORM_POS_FIXUP);
-    const unsigned planes = options.clipPlanes < GL_MAX_CLIP_PLANES ? options.clipPlanes : GL_MAX_CLIP_PLANES;
-    if (planes)
-        w.Printf("uniform vec4 %s[%u];\nout float gl_ClipDistance[%u];\n", GL_UNIFORM_CLIP_PLANES, planes, planes);
-    Constants(w);
-    Registers(w);
-    if (vs.profile == D3D9_PROFILE_VS_2_0)
-        w.Put("vec4 vl_oPos = vec4(0.0);\nvec4 vl_oFog = vec4(0.0);\nvec4 vl_oPts = vec4(0.0);\n"
-              "vec4 vl_oD[2] = vec4[2](vec4(0.0), vec4(0.0));\nvec4 vl_oT[8];\n");
-    else
-        w.Printf("vec4 vl_o[%u];\n", GL_MAX_VARYINGS);
-    if (vs.relativeInputs)
-        w.Printf("vec4 vl_v[%u];\n", GL_MAX_INPUTS);
-    Prototypes(w);
-    if (!Body(w))
-        return false;
-    w.Put("void main() {\n");
-    if (vs.profile == D3D9_PROFILE_VS_2_0)
-        w.Put("  for (int i = 0; i < 8; ++i) vl_oT[i] = vec4(0.0);\n");
-    else
-        w.Printf("  for (int i = 0; i < %u; ++i) vl_o[i] = vec4(0.0);\n", GL_MAX_VARYINGS);
-    if (vs.relativeInputs) {
-        w.Printf("  for (int i = 0; i < %u; ++i) vl_v[i] = vec4(0.0);\n", GL_MAX_INPUTS);
-        for (unsigned i = 0; i < vs.attrCount; ++i)
-            w.Printf("  vl_v[%u] = vl_in%u;\n", vs.attrs[i].location, vs.attrs[i].location);
-    }
-    w.Put("  vl_main0();\n");
-    for (unsigned i = 0; i < ps.varyingCount; ++i) {
-        const GlShaderVarying& v = ps.varyings[i];
-        w.Put("  ");
-        PutVaryingName(w, v.usage, v.usageIndex);
-        w.Put(" = ");
-        const GlShaderVarying* from = FindSemantic(vs, v.usage, v.usageIndex);
-        if (from)
-            PutVertexOutput(w, *from);
-        else
-            w.Put("vec4(0.0)");
-        w.Put(";\n");
-    }
-    if (vs.profile == D3D9_PROFILE_VS_2_0)
-        w.Put("  vec4 pos = vl_oPos;\n");
-    else if (vs.positionReg >= 0)
-        w.Printf("  vec4 pos = vl_o[%d];\n", vs.positionReg);
-    else
-        w.Put("  vec4 pos = vec4(0.0);\n");
-    if (vs.writesPointSize)
-        w.Put(vs.profile == D3D9_PROFILE_VS_2_0 ? "  gl_PointSize = vl_oPts.x;\n" : "");
-    if (vs.writesPointSize && vs.profile != D3D9_PROFILE_VS_2_0)
-        w.Printf("  gl_PointSize = vl_o[%d].x;\n", vs.pointSizeReg);
-    for (unsigned i = 0; i < planes; ++i)
-        w.Printf("  gl_ClipDistance[%u] = dot(pos, %s[%u]);\n", i, GL_UNIFORM_CLIP_PLANES, i);
-    w.Printf("  pos.xy += %s.xy * pos.w;\n", GL_UNIFORM_POS_FIXUP);
-    if (!options.clipControl)
-        w.Put("  pos.y = -pos.y;\n  pos.z = 2.0 * pos.z - pos.w;\n");
-    w.Put("  gl_Position = pos;\n}\n");
-    return true;
-}
-
-bool PixelProgram(const GlShader& ps, const GlProgramOptions& options, TString<char>* text, D3d9TokError* error) {
-    Writer w{ps, options, text, error, 'p'};
-    Begin(w);
-    for (unsigned i = 0; i < ps.varyingCount; ++i) {
-        const GlShaderVarying& v = ps.varyings[i];
-        w.Put(v.centroid ? "centroid in vec4 " : "in vec4 ");
-        PutVaryingName(w, v.usage, v.usageIndex);
-        w.Put(";\n");
-    }
-    const uint8_t colors = static_cast<uint8_t>(ps.colorOutMask | 1);
-    for (unsigned i = 0; i < 4; ++i) {
-        if (colors >> i & 1)
-            w.Printf("layout(location = %u) out vec4 vl_out%u;\nvec4 vl_oC%u = vec4(0.0);\n", i, i, i);
-    }
-    w.Put("vec4 vl_oDepth = vec4(0.0);\n");
-    const bool alphaTest = options.alphaFunc >= GL_ALPHA_NEVER && options.alphaFunc < GL_ALPHA_ALWAYS;
-    if (alphaTest)
-        w.Printf("uniform float %s;\n", GL_UNIFORM_ALPHA_REF);
-    Constants(w);
-    Registers(w);
-    if (ps.relativeInputs)
-        w.Put("vec4 vl_v[10];\n");
-    Prototypes(w);
-    if (!Body(w))
-        return false;
-    w.Put("void main() {\n");
-    if (ps.relativeInputs) {
-        w.Put("  for (int i = 0; i < 10; ++i) vl_v[i] = vec4(0.0);\n");
-        for (unsigned i = 0; i < ps.varyingCount; ++i) {
-            const GlShaderVarying& v = ps.varyings[i];
-            if (v.type != D3D9_REG_INPUT)
-                continue;
-            w.Printf("  vl_v[%u] = ", v.reg);
-            PutVaryingName(w, v.usage, v.usageIndex);
-            w.Put(";\n");
-        }
-    }
-    if (ps.writesDepth)
-        w.Put("  vl_oDepth = vec4(gl_FragCoord.z);\n");
-    w.Put("  vl_main0();\n");
-    if (alphaTest) {
-        static const char* const tests[] = {"", "false", "<", "==", "<=", ">", "!=", ">="};
-        if (options.alphaFunc == GL_ALPHA_NEVER)
-            w.Put("  discard;\n");
-        else
-            w.Printf("  if (!(vl_oC0.a %s %s)) discard;\n", tests[options.alphaFunc], GL_UNIFORM_ALPHA_REF);
-    }
-    for (unsigned i = 0; i < 4; ++i) {
-        if (colors >> i & 1)
-            w.Printf("  vl_out%u = vl_oC%u;\n", i, i);
-    }
-    if (ps.writesDepth)
-        w.Put("  gl_FragDepth = vl_oDepth.x;\n");
-    w.Put("}\n");
-    return true;
-}
-
-}  // namespace
-
-bool GlTranslateProgram(const GlShader& vs, const GlShader& ps, const GlProgramOptions& options,
-                        TString<char>* vsText, TString<char>* psText, D3d9TokError* error) {
-    TOK_CHECK(vs.vertex && !ps.vertex && vs.version && ps.version, false, error, 0,
-              "shader tokens: a program needs a vertex and a pixel shader");
-    return VertexProgram(vs, ps, options, vsText, error) && PixelProgram(ps, options, psText, error);
 }

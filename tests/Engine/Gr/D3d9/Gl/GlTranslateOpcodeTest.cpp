@@ -33,6 +33,9 @@ constexpr bool BOOLS[2] = {true, false};
 // A 2 x 2 RGBA32F texture, rows from the top (v = 0).
 constexpr float TEXELS[2][2][4] = {{{0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f}},
                                    {{-1.0f, 2.0f, -3.0f, 4.0f}, {9.0f, 8.0f, 7.0f, 6.0f}}};
+// A cube of 1 x 1 faces, face f (+x, -x, +y, -y, +z, -z) holding (f, f + 0.5, -f, 1),
+// and a 2 x 2 x 2 volume whose texel (x, y, z) holds (x, y, z, x + 2y + 4z).
+constexpr unsigned CUBE_SAMPLER = 2, VOLUME_SAMPLER = 3;
 constexpr float CLEAR = -7.0f;  // what a killed pixel keeps
 
 enum Stage { VS2, VS3, PS2, PS3 };
@@ -52,11 +55,12 @@ std::string Wrap(Stage stage, const std::string& body) {
         out = "o1";
         break;
     case PS2:
-        text = "ps_2_0\ndcl t0\ndcl t1\ndcl v0\ndcl_2d s0\n";
+        text = "ps_2_0\ndcl t0\ndcl t1\ndcl v0\ndcl_2d s0\ndcl_cube s2\ndcl_volume s3\n";
         out = "oC0";
         break;
     case PS3:
-        text = "ps_3_0\ndcl_texcoord0 v0\ndcl_texcoord1 v1\ndcl_color v2\ndcl_2d s0\ndcl vFace\ndcl vPos.xy\n";
+        text = "ps_3_0\ndcl_texcoord0 v0\ndcl_texcoord1 v1\ndcl_color v2\ndcl_2d s0\ndcl_cube s2\ndcl_volume s3\n"
+               "dcl vFace\ndcl vPos.xy\n";
         out = "oC0";
         break;
     }
@@ -81,12 +85,26 @@ const char* Partner(Stage stage) {
     }
 }
 
-void Sample(const float* coord, float* out) {
-    const auto texel = [](float c) {
-        const int i = static_cast<int>(std::floor(c * 2.0f));
-        return ((i % 2) + 2) % 2;
-    };
-    std::memcpy(out, TEXELS[texel(coord[1])][texel(coord[0])], 16);
+int Texel(float c) {
+    const int i = static_cast<int>(std::floor(c * 2.0f));
+    return ((i % 2) + 2) % 2;
+}
+
+void Sample(unsigned sampler, const float* coord, float* out) {
+    if (sampler == CUBE_SAMPLER) {
+        unsigned axis = 0;
+        for (unsigned k = 1; k < 3; ++k)
+            axis = std::fabs(coord[k]) > std::fabs(coord[axis]) ? k : axis;
+        const float face = static_cast<float>(2 * axis + (coord[axis] < 0.0f ? 1 : 0));
+        const float value[4] = {face, face + 0.5f, -face, 1.0f};
+        std::memcpy(out, value, 16);
+    } else if (sampler == VOLUME_SAMPLER) {
+        const int x = Texel(coord[0]), y = Texel(coord[1]), z = Texel(coord[2]);
+        const float value[4] = {float(x), float(y), float(z), float(x + 2 * y + 4 * z)};
+        std::memcpy(out, value, 16);
+    } else {
+        std::memcpy(out, TEXELS[Texel(coord[1])][Texel(coord[0])], 16);
+    }
 }
 
 bool Near(float got, float want, float tolerance) {
@@ -128,6 +146,32 @@ protected:
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 2, 2, 0, GL_RGBA, GL_FLOAT, TEXELS);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.GenTextures(1, &m_cube);
+        gl.ActiveTexture(GL_TEXTURE0 + CUBE_SAMPLER);
+        gl.BindTexture(GL_TEXTURE_CUBE_MAP, m_cube);
+        for (unsigned face = 0; face < 6; ++face) {
+            const float f = static_cast<float>(face);
+            const float value[4] = {f, f + 0.5f, -f, 1.0f};
+            gl.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, value);
+        }
+        gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.GenTextures(1, &m_volume);
+        gl.ActiveTexture(GL_TEXTURE0 + VOLUME_SAMPLER);
+        gl.BindTexture(GL_TEXTURE_3D, m_volume);
+        float volume[2][2][2][4];
+        for (int z = 0; z < 2; ++z) {
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < 2; ++x) {
+                    const float value[4] = {float(x), float(y), float(z), float(x + 2 * y + 4 * z)};
+                    std::memcpy(volume[z][y][x], value, 16);
+                }
+            }
+        }
+        gl.TexImage3D(GL_TEXTURE_3D, 0, GL_RGBA32F, 2, 2, 2, 0, GL_RGBA, GL_FLOAT, volume);
+        gl.TexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.ActiveTexture(GL_TEXTURE0);
         gl.GenVertexArrays(1, &m_vao);
         gl.BindVertexArray(m_vao);
         gl.Viewport(0, 0, 1, 1);
@@ -138,6 +182,8 @@ protected:
             m_gl->DeleteFramebuffers(1, &m_fbo);
             m_gl->DeleteTextures(1, &m_target);
             m_gl->DeleteTextures(1, &m_texture);
+            m_gl->DeleteTextures(1, &m_cube);
+            m_gl->DeleteTextures(1, &m_volume);
         }
         CGlTestContext::TearDown();
     }
@@ -169,7 +215,9 @@ protected:
         gl.Uniform4iv(gl.GetUniformLocation(program, (prefix + "i").c_str()), 2, &INTS[0][0]);
         const GLint bools[2] = {BOOLS[0], BOOLS[1]};
         gl.Uniform1iv(gl.GetUniformLocation(program, (prefix + "b").c_str()), 2, bools);
-        gl.Uniform1i(gl.GetUniformLocation(program, (prefix + "s0").c_str()), 0);
+        // Each sampler on the texture unit of its number.
+        for (unsigned unit : {0u, CUBE_SAMPLER, VOLUME_SAMPLER})
+            gl.Uniform1i(gl.GetUniformLocation(program, (prefix + "s" + std::to_string(unit)).c_str()), unit);
     }
 
     // Draws the point and reads the pixel back.
@@ -212,7 +260,7 @@ protected:
         std::memcpy(regs.i, INTS, sizeof(INTS));
         regs.b[0] = BOOLS[0];
         regs.b[1] = BOOLS[1];
-        regs.sample = [](unsigned, const float* coord, float* result) { Sample(coord, result); };
+        regs.sample = [](unsigned sampler, const float* coord, float* result) { Sample(sampler, coord, result); };
         if (stage == VS2 || stage == VS3) {
             std::memcpy(regs.v, VS_INPUTS, sizeof(VS_INPUTS));
         } else if (stage == PS2) {
@@ -254,7 +302,7 @@ protected:
         }
     }
 
-    GLuint m_target = 0, m_fbo = 0, m_texture = 0, m_vao = 0;
+    GLuint m_target = 0, m_fbo = 0, m_texture = 0, m_cube = 0, m_volume = 0, m_vao = 0;
 };
 
 // Arithmetic both stages share, with the modifiers each profile takes.
@@ -264,6 +312,7 @@ const char* const SHARED[] = {
     "sub OUT.xz, c0, c1.y",
     "mad OUT, c0, c1, c2",
     "mul_sat OUT, c0, c2",
+    "rcp r0, c1.z\nmul r0, r0, c1.z\nmov_sat OUT, r0",
     "rcp r0.x, c1.z\nrcp r0.y, c0.y\nmov r0.zw, c2\nmov OUT, r0",
     "rsq r0.x, c0.y\nrsq r0.y, c1.z\nrsq r0.zw, c2.w\nmov OUT, r0",
     "dp3 OUT, c0, c1",
@@ -305,9 +354,13 @@ const char* const PS_ONLY[] = {
     "texld r0, T1, s0\nmul OUT, r0, COLOR",
     "texldp r0, T1, s0\nmov OUT, r0",
     "texldb r0, T0, s0\nmov OUT, r0",
+    "texld r0, T0, s2\ntexld r1, c2, s2\nadd r0, r0, r1\ntexld r1, -c1, s2\nmad OUT, r0, c3.x, r1",
+    "texld r0, T0, s3\ntexld r1, c3, s3\nmad OUT, r1, c1.w, r0",
     "texkill c0\nmov OUT, c0",
     "texkill c1\nmov OUT, c1",
     "texkill c2.xy\nmov OUT, c1",
+    "texkill c3\nmov OUT, c1",
+    "texkill c3.xyz\nmov OUT, c1",
 };
 
 // Flow control and the shader-model 3 instructions, in vs_3_0 and ps_3_0.
@@ -325,6 +378,7 @@ const char* const SM3[] = {
     "label l2\nmul r0, r0, c2\nret",
     "defb b2, true\ndef c9, 1, 2, 3, 4\nif b2\nadd r0, c9, c0\nendif\nmov OUT, r0",
     "sincos r0.x, c0.y\nmov r0.yzw, c2\nmov OUT, r0",
+    "defi i2, 1, 0, 0, 0\ndefi i2, 3, 0, 0, 0\nmov r0, c2.z\nrep i2\nadd r0, r0, c0\nendrep\nmov OUT, r0",
     "add OUT, c0_abs, -c1_abs",
     "mov r0, c0\nsetp_ne p0.x, c0.x, c0.x\ncallnz l4, p0.x\nmov OUT, r0\nret\nlabel l4\nmov r0, c1\nret",
 };
@@ -388,3 +442,18 @@ TEST_F(GlTranslateOpcode, EveryOpcodeMatchesTheInterpreter) {
     Run(cases);
 }
 
+
+TEST_F(GlTranslateOpcode, RelativeReadsStayInsideTheirFile) {
+    // a0.x = -1 before c0 and aL = 230 past ps_3_0's c223 read the file's
+    // first and last registers; the interpreter refuses both.
+    float got[4];
+    std::string error;
+    ASSERT_TRUE(Draw(VS2, "mova a0.x, c2.z\nmov OUT, c0[a0.x]", got, &error)) << error;
+    for (unsigned k = 0; k < 4; ++k)
+        EXPECT_EQ(got[k], CONSTS[0][k]);
+    ASSERT_TRUE(Draw(PS3, "defi i2, 1, 230, 0, 0\nmov r0, c1\nloop aL, i2\nadd r0, r0, c0[aL]\nendloop\nmov OUT, r0",
+                     got, &error))
+        << error;
+    for (unsigned k = 0; k < 4; ++k)
+        EXPECT_EQ(got[k], CONSTS[1][k]);  // c223 is 0 here
+}

@@ -114,6 +114,7 @@ TEST(GlTranslate, RefusesStreamsItCannotTranslateSafely) {
         {"a constant past the file", "ps_2_0\nmov oC0, c32\n"},
         {"an input never declared", "ps_2_0\nmov oC0, v0\n"},
         {"a matrix macro running past the file", "vs_2_0\ndcl_position v0\nm4x4 oPos, v0, c254\n"},
+        {"a matrix macro reading inputs never declared", "vs_2_0\ndcl_position v0\nm4x4 oPos, v0, v0\n"},
         {"a matrix macro running past the temporaries", "vs_2_0\ndcl_position v0\nm3x3 r0.xyz, v0, r10\n"},
         {"a call to a missing label", "vs_2_0\ncall l3\nret\n"},
         {"recursion", "vs_2_0\ncall l1\nret\nlabel l1\ncall l2\nret\nlabel l2\ncall l1\nret\n"},
@@ -179,4 +180,19 @@ TEST(GlTranslate, ProgramKeySelectsEpilogueAndSamplers) {
     EXPECT_EQ(GlProgramKeyHash(a), GlProgramKeyHash(b));
     b.options.clipPlanes = 4;
     EXPECT_FALSE(GlProgramKeyEqual(a, b));
+}
+
+TEST(GlTranslate, CommentBlocksChangeNothing) {
+    // The compiler's constant table rides in a comment block between instructions.
+    const GlShader plain = MustRead(PS3_TEXT);
+    std::string commented = PS3_TEXT;
+    commented.insert(commented.find("texld"), "comment 0x42415443 0x1c 0x0 0x12345678\n");
+    const GlShader withTable = MustRead(commented.c_str());
+    const GlShader vs = MustRead(VS3_TEXT);
+    TString<char> vsA, psA, vsB, psB;
+    D3d9TokError error;
+    ASSERT_TRUE(GlTranslateProgram(vs, plain, GlProgramOptions{}, &vsA, &psA, &error)) << error.text;
+    ASSERT_TRUE(GlTranslateProgram(vs, withTable, GlProgramOptions{}, &vsB, &psB, &error)) << error.text;
+    EXPECT_STREQ(psA.Str(), psB.Str());
+    EXPECT_STREQ(vsA.Str(), vsB.Str());
 }
