@@ -694,11 +694,9 @@ void CGlRaster::SetProgramUniforms(GlProgram& program) {
     gl.Uniform4iv(program.psInt, D3D9_CONST_I, state.psConstI[0]);
     gl.Uniform1iv(program.vsBool, D3D9_CONST_B, state.vsConstB);
     gl.Uniform1iv(program.psBool, D3D9_CONST_B, state.psConstB);
-    uint32_t width = 1, height = 1;
-    if (CNullSurface* target = dynamic_cast<CNullSurface*>(m_device->RenderTargets()[0])) {
-        width = target->Image().width ? target->Image().width : 1;
-        height = target->Image().height ? target->Image().height : 1;
-    }
+    // Normalised coordinates span the viewport: its pixels set the shift.
+    const uint32_t width = state.viewport.width ? state.viewport.width : 1;
+    const uint32_t height = state.viewport.height ? state.viewport.height : 1;
     // Direct3D 9 centres pixels on whole coordinates and GL half-way
     // between: what Direct3D draws at x GL must draw at x + 0.5, half a pixel
     // right and, rows running down, half a pixel down. A 64th of it less

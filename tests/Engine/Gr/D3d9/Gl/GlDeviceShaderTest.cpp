@@ -131,6 +131,22 @@ TEST_F(GlDeviceShaders, ATranslatedProgramCoversThePixelsDirect3DCentresOnWholeC
     ASSERT_EQ(m_device->SetPixelShaderConstantF(5, green, 1), D3D_OK);
     DrawStrip(quad, sizeof(quad[0]));
     EXPECT_EQ(Read(BackBuffer().Get())[0] & 0xFFFFFF, 0x00FF00u);
+    // In a smaller viewport the shift is half of its pixel: (16, 8) to
+    // (23.2, 11.2) covers columns 16..23 and rows 8..11, which a shift of
+    // half a pixel of the whole target would miss.
+    const D3DVIEWPORT9 inner{16, 8, 32, 16, 0, 1};
+    ASSERT_EQ(m_device->SetViewport(&inner), D3D_OK);
+    const auto innerX = [](float x) { return (x - 16.0f) * 2.0f / 32.0f - 1.0f; };
+    const auto innerY = [](float y) { return 1.0f - (y - 8.0f) * 2.0f / 16.0f; };
+    const float small[4][3] = {{innerX(16), innerY(8), 0.5f}, {innerX(23.2f), innerY(8), 0.5f},
+                               {innerX(16), innerY(11.2f), 0.5f}, {innerX(23.2f), innerY(11.2f), 0.5f}};
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    DrawStrip(small, sizeof(small[0]));
+    const std::vector<uint32_t> inside = Read(BackBuffer().Get());
+    EXPECT_EQ(inside[8 * WIDTH + 16] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(inside[11 * WIDTH + 23] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(inside[11 * WIDTH + 24] & 0xFFFFFF, 0u);
+    EXPECT_EQ(inside[12 * WIDTH + 23] & 0xFFFFFF, 0u);
 }
 
 TEST_F(GlDeviceShaders, ADepthOnlyPassReadsBackThroughTheDepthCopy) {
