@@ -21,6 +21,15 @@ set(VL_TEST_SHARDS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestShardsList.cmake)
 set(VL_GL_SUITE_REGEX "^Gl[A-Z0-9]")
 set(VL_GL_TEST_ENVIRONMENT EGL_PLATFORM=surfaceless SDL_VIDEODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
     GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128)
+# Under ThreadSanitizer Mesa's shader compiler (LLVM) holds more locks at
+# once than the sanitizer's deadlock detector can track, and its drivers,
+# not built with the sanitizer, synchronise in ways it cannot see: the GL
+# suites run without deadlock detection and with Mesa's races suppressed
+# (tools/sanitize/tsan.supp). The rest of the program keeps both.
+if(VL_SANITIZE MATCHES "thread")
+  list(APPEND VL_GL_TEST_ENVIRONMENT
+       "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:detect_deadlocks=0:suppressions=${CMAKE_SOURCE_DIR}/tools/sanitize/tsan.supp")
+endif()
 
 function(vl_test_shards target)
   cmake_parse_arguments(ARG "" "TIMEOUT" "EXCLUDE" ${ARGN})
