@@ -475,6 +475,13 @@ if(VL_MODEL_TOOL_SOURCES)
   endif()
 endif()
 
+# Maps: the map object with its module registry, the map file loader, the
+# map file format with its writer, and the map data modules (parameters,
+# areas, layers, surfaces).
+vl_library(eng_map
+  ROOTS Engine/Map
+  DEPS svc_asset)
+
 # The content database: content packs loaded into one arena of 32-bit
 # offsets, with their indexes, the per-thread content context and the pack
 # writer that tools and tests use; and the small game services over it.
