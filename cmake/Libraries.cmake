@@ -476,8 +476,8 @@ if(VL_MODEL_TOOL_SOURCES)
 endif()
 
 # Maps: the map object with its module registry, the map file loader, the
-# map file format with its writer, and the map data modules (parameters,
-# areas, layers, surfaces).
+# map file format with its writer, the map data modules (parameters, areas,
+# layers, surfaces) and the terrain height map with its queries.
 vl_library(eng_map
   ROOTS Engine/Map
   DEPS svc_asset)

@@ -13,6 +13,7 @@
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
 
 namespace {
 
@@ -217,6 +218,20 @@ const uint8_t* CMap::GetParamsGuid() const {
     static constexpr uint8_t NO_GUID[16] = {};
     return HasModule(MAP_MODULE_PARAMS) ? static_cast<CMapParams*>(GetModule(MAP_MODULE_PARAMS))->GetParamsGuid()
                                         : NO_GUID;
+}
+
+bool CMap::GetTerrainHeight(const Coord3f& point, float* height) const {
+    *height = 0;
+    if (!HasModule(MAP_MODULE_TERRAIN))
+        return false;
+    return static_cast<const CTrnTerrain*>(GetModule(MAP_MODULE_TERRAIN))->GetHeightAtPoint(point, height);
+}
+
+bool CMap::GetClampedTerrainHeight(const Coord3f& point, float* height) const {
+    const MapRect rect = GetMapRect();
+    const Coord3f clamped = {std::fmin(std::fmax(point.x, rect.x0 + 1.0f), rect.x1 - 1.0f),
+                             std::fmin(std::fmax(point.y, rect.y0 + 1.0f), rect.y1 - 1.0f), point.z};
+    return GetTerrainHeight(clamped, height);
 }
 
 void CMap::NotifyListenerA(uintptr_t a, uintptr_t b, uintptr_t c) {

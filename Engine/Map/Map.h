@@ -76,6 +76,12 @@ public:
     uint32_t GetParamsFlags() const;
     const uint8_t* GetParamsGuid() const;
 
+    // The terrain height at (x, y) of a world point; false (height 0) when
+    // the point lies outside the terrain or the map has none.
+    bool GetTerrainHeight(const Coord3f& point, float* height) const;
+    // The height at the point moved at least 1.0 inside the map rectangle.
+    bool GetClampedTerrainHeight(const Coord3f& point, float* height) const;
+
     uint32_t GetModeValue() const { return m_modeValue; }
     void SetModeValue(uint32_t value) { m_modeValue = value; }
     // detail 0..1 gives a level-of-detail scale of 0.6..1.0.

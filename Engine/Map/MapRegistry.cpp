@@ -10,6 +10,7 @@
 #include "Engine/Map/Layers/Layers.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Surface/Surface.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ constexpr MapModuleInfo s_builtins[] = {
      u"Terrain",
      TYPES_012,
      {Bit(MAP_MODULE_BLOCK) | PARAMS, Bit(MAP_MODULE_BLOCK) | PARAMS, PARAMS},
-     nullptr,
-     nullptr,
-     nullptr},
+     TrnTerrainLoad,
+     TrnTerrainUnload,
+     TrnTerrainCopy},
     {MAP_MODULE_SURFACE, u"Surface", TYPES_012, {PARAMS, PARAMS, PARAMS}, SurfaceLoad, MapModuleUnloadCommon,
      SurfaceCopy},
     {MAP_MODULE_AREA, u"AREA", TYPES_012, {PARAMS, PARAMS, PARAMS}, AreaContextLoad, MapModuleUnloadCommon,

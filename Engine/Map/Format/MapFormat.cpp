@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapUpgrade.h"
 #include "Engine/Map/MapModule.h"
 
@@ -45,6 +46,11 @@ constexpr PackVersion AREA_VERSIONS[] = {
 constexpr PackVersion LAYE_VERSIONS[] = {{PACK_MAP_LAYERS_V0, nullptr, 0}};
 constexpr PackVersion SURF_VERSIONS[] = {{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {MAP_SURFACES_V2, nullptr, 0}};
 constexpr PackVersion EXP_VERSIONS[] = {{MAP_EXPANSION_PROPERTIES_V0, nullptr, 0}};
+constexpr PackVersion NO_LAYOUT = {nullptr, nullptr, 0};
+constexpr PackVersion TRN_VERSIONS[] = {
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, {PACK_MAP_TERRAIN_V14, nullptr, 0},
+};
 
 template <size_t N>
 constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
@@ -56,17 +62,19 @@ constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
 constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
-    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
+    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS),
+    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
-    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
+    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS),
+    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE2_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
-    Filter(MAP_CHUNK_SURF, SURF_VERSIONS),
+    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS),
 };
 constexpr PackVersion PACK_VERSIONS[] = {{nullptr, nullptr, 0}};
 constexpr PackFilter TYPE3_FILTERS[] = {Filter(MAP_CHUNK_PACK, PACK_VERSIONS)};

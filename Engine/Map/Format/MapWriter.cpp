@@ -34,3 +34,7 @@ void CMapWriter::WriteExpansion(const MapExpansionProperties& properties) {
 }
 
 bool CMapWriter::WriteToBuffer(TArray<uint8_t>* buffer) { return m_pack->WriteToBuffer(buffer, PACK_BITNESS_32); }
+
+void CMapWriter::WriteTerrain(const PackMapTerrainV14& terrain) {
+    WriteChunk(MAP_CHUNK_TRN, MAP_TRN_VERSION, PACK_MAP_TERRAIN_V14, &terrain);
+}

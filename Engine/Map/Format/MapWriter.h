@@ -6,6 +6,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapFormat.h"
+#include "Engine/Map/Format/MapFormatTerrain.h"
 
 class CMapWriter {
 public:
@@ -20,6 +21,7 @@ public:
     void WriteLayers(const PackMapLayers& layers);
     void WriteSurfaces(const MapSurfaces& surfaces);
     void WriteExpansion(const MapExpansionProperties& properties);
+    void WriteTerrain(const PackMapTerrainV14& terrain);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 

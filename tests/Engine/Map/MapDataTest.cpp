@@ -87,10 +87,15 @@ TEST_F(MapDataTest, LoadsWriterMadeMapModuleByModule) {
     EXPECT_EQ(map->GetMapRect().x1, 6144.0f);
     EXPECT_EQ(map->GetParamsFlags(), 0x10u);
     EXPECT_EQ(map->GetParamsGuid()[15], 15);
-    for (uint32_t id : {MAP_MODULE_PARAMS, MAP_MODULE_SURFACE, MAP_MODULE_AREA, MAP_MODULE_LAYERS,
-                        MAP_MODULE_COLLIDE, MAP_MODULE_WATER})
+    for (uint32_t id : {MAP_MODULE_PARAMS, MAP_MODULE_TERRAIN, MAP_MODULE_SURFACE, MAP_MODULE_AREA,
+                        MAP_MODULE_LAYERS, MAP_MODULE_COLLIDE, MAP_MODULE_WATER})
         EXPECT_TRUE(map->HasModule(id)) << id;
-    EXPECT_FALSE(map->HasModule(MAP_MODULE_TERRAIN));  // no code for it in this build: skipped
+    EXPECT_FALSE(map->HasModule(MAP_MODULE_BLOCK));  // no code for it in this build: skipped
+    float height = 0;
+    EXPECT_TRUE(map->GetTerrainHeight({-6144 + 96 * 3, 6144 - 96 * 5, 0}, &height));
+    EXPECT_FLOAT_EQ(height, maptest::HillHeight(3, 5));
+    EXPECT_FALSE(map->GetTerrainHeight({10, 10, 0}, &height));  // past the terrain: outside, no assertion
+    EXPECT_EQ(height, 0.0f);
     EXPECT_EQ(static_cast<CAreaContext*>(map->GetModule(MAP_MODULE_AREA))->GetAreaCount(), 3u);
     MapDestroy(map);
     EXPECT_EQ(maptest::g_moduleLog.calls,
@@ -165,15 +170,30 @@ TEST_F(MapDataTest, EncryptedMapNeedsItsKey) {
     high->Release();
 }
 
-TEST_F(MapDataTest, FailingSixthModuleUnwindsTheFiveBefore) {
-    maptest::g_moduleLog.failWater = true;
+TEST_F(MapDataTest, FailingModuleUnwindsTheOnesBefore) {
+    // Params, Terrain, Surface, AREA and Layers load; Collide, the sixth, fails.
+    maptest::g_moduleLog.failCollide = true;
     CMapData* loader = Loader(maptest::WriteTestMap());
     Run(loader);
     EXPECT_EQ(loader->GetState(), MAP_DATA_STATE_FAILED);
-    // Params, Surface, AREA, Layers and Collide loaded; Water failed; only
-    // Collide's unload is a fake's.
-    EXPECT_EQ(maptest::g_moduleLog.calls, (std::vector<std::string>{"load Collide", "load Water", "unload"}));
+    EXPECT_EQ(maptest::g_moduleLog.calls, (std::vector<std::string>{"load Collide"}));
     EXPECT_EQ(g_expansionCalls, 0u);
+    loader->Release();
+
+    // Water fails after Collide: Collide's unload is the fake's.
+    maptest::g_moduleLog = {};
+    maptest::g_moduleLog.failWater = true;
+    loader = Loader(maptest::WriteTestMap());
+    Run(loader);
+    EXPECT_EQ(loader->GetState(), MAP_DATA_STATE_FAILED);
+    EXPECT_EQ(maptest::g_moduleLog.calls, (std::vector<std::string>{"load Collide", "load Water", "unload"}));
+    loader->Release();
+}
+
+TEST_F(MapDataTest, MapWithoutTerrainFailsToLoad) {
+    CMapData* loader = Loader(maptest::WriteTestMap(1, 0, maptest::WITH_ALL & ~maptest::WITH_TERRAIN));
+    Run(loader);
+    EXPECT_EQ(loader->GetState(), MAP_DATA_STATE_FAILED);
     loader->Release();
 }
 

@@ -2,11 +2,13 @@
 // Map files for the tests, made with the map writer: a type-1 map of project
 // 0 with a rectangle, areas, layers, surfaces and an expansion property.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapWriter.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/MapModule.h"
 
 namespace maptest {
@@ -59,6 +61,60 @@ struct SurfaceFixture {
     MapSurfaces Chunk() { return {3, attributes, 0, nullptr, 1, &terrain, 1, &prop}; }
 };
 
+// Analytic hills over vertex (c, r); the border ring of a chunk reads the
+// same function one vertex further out.
+inline float HillHeight(int c, int r) {
+    return -150.0f * std::sin(static_cast<float>(c) * 0.21f) * std::cos(static_cast<float>(r) * 0.17f) -
+           40.0f * std::cos(static_cast<float>(c + r) * 0.05f) + 0.5f * static_cast<float>(c);
+}
+
+// A terrain of vertX x vertY vertices (multiples of 32) from a height function.
+struct TerrainFixture {
+    std::vector<float> heights;
+    std::vector<uint32_t> tileFlags;
+    std::vector<PackMapTerrainChunkV14> chunks;
+    std::vector<uint16_t> surfaces;
+    uint32_t vertX, vertY;
+    float swapDistance = 9000.0f;
+
+    explicit TerrainFixture(uint32_t x = 64, uint32_t y = 64, float (*height)(int, int) = HillHeight)
+        : vertX(x), vertY(y) {
+        const uint32_t chunkX = x / 32, chunkY = y / 32;
+        heights.resize(size_t{chunkX} * chunkY * TRN_CHUNK_HEIGHTS);
+        for (uint32_t cy = 0; cy < chunkY; ++cy)
+            for (uint32_t cx = 0; cx < chunkX; ++cx)
+                for (int i = 0; i < 35; ++i)
+                    for (int j = 0; j < 35; ++j)
+                        heights[(size_t{chunkX} * cy + cx) * TRN_CHUNK_HEIGHTS + 35 * i + j] =
+                            height(static_cast<int>(32 * cx) + j - 1, static_cast<int>(32 * cy) + i - 1);
+        // Tile layers in bands of eight tiles.
+        tileFlags.assign(size_t{x} * y / 16, 0);
+        for (uint32_t r = 0; r < y; ++r)
+            for (uint32_t c = 0; c < x; ++c) {
+                const uint32_t index = c + x * r;
+                tileFlags[index / 16] |= ((c / 8 + r / 8) % 4) << (2 * (index % 16));
+            }
+        surfaces.resize(size_t{chunkX} * chunkY * 4);
+        chunks.resize(size_t{chunkX} * chunkY);
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            for (unsigned layer = 0; layer < 4; ++layer)
+                surfaces[i * 4 + layer] = static_cast<uint16_t>((i + layer) % 3);
+            chunks[i] = {static_cast<uint32_t>(i % 16), 4, &surfaces[i * 4], 0, nullptr};
+        }
+    }
+    PackMapTerrainV14 Chunk() {
+        return {{vertX, vertY},
+                swapDistance,
+                static_cast<uint32_t>(heights.size()),
+                heights.data(),
+                static_cast<uint32_t>(tileFlags.size()),
+                tileFlags.data(),
+                static_cast<uint32_t>(chunks.size()),
+                chunks.data(),
+                nullptr};
+    }
+};
+
 // Which chunks a test map carries.
 enum : unsigned {
     WITH_PARAMS = 0x1,
@@ -66,7 +122,8 @@ enum : unsigned {
     WITH_LAYERS = 0x4,
     WITH_SURFACES = 0x8,
     WITH_EXPANSION = 0x10,
-    WITH_ALL = 0x1F,
+    WITH_TERRAIN = 0x20,
+    WITH_ALL = 0x3F,
 };
 
 inline std::vector<uint8_t> WriteTestMap(unsigned mapType = 1, unsigned project = 0, unsigned chunks = WITH_ALL,
@@ -92,6 +149,10 @@ inline std::vector<uint8_t> WriteTestMap(unsigned mapType = 1, unsigned project 
     if (chunks & WITH_SURFACES) {
         const MapSurfaces chunk = surfaces.Chunk();
         writer.WriteSurfaces(chunk);
+    }
+    if (chunks & WITH_TERRAIN) {
+        TerrainFixture terrain;
+        writer.WriteTerrain(terrain.Chunk());
     }
     if (chunks & WITH_EXPANSION) {
         MapExpansionProperty properties[2] = {{MAP_EXPANSION_RENDER_FEATURE, 1, nullptr},

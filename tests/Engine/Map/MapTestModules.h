@@ -15,6 +15,7 @@ namespace maptest {
 struct ModuleLog {
     std::vector<std::string> calls;
     bool failWater = false;
+    bool failCollide = false;
 };
 inline ModuleLog g_moduleLog;
 
@@ -29,7 +30,7 @@ private:
 
 inline IMapModule* FakeCollideLoad(CMap*, const MapModuleLoadArgs&, IPackFile*) {
     g_moduleLog.calls.push_back("load Collide");
-    return MemNew<CFakeModule>(MemCategoryGetMapAssets());
+    return g_moduleLog.failCollide ? nullptr : MemNew<CFakeModule>(MemCategoryGetMapAssets());
 }
 inline IMapModule* FakeWaterLoad(CMap*, const MapModuleLoadArgs&, IPackFile*) {
     g_moduleLog.calls.push_back("load Water");
