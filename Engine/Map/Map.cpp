@@ -13,6 +13,7 @@
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
+#include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
 namespace {
@@ -42,6 +43,9 @@ CMap::CMap(const char16_t* name, const Matrix43& transform, unsigned mapType, un
       m_inverse(transform) {
     ASSERT(mapType < MAP_TYPES);
     m_inverse.Invert();
+    // Undrawn maps keep no file names of environment or lighting data.
+    if (m_mapType != 2)
+        MapFileNamePoolAddRef();
 }
 
 CMap::~CMap() {
@@ -49,6 +53,8 @@ CMap::~CMap() {
         MapModulesDestroy(m_mapType, m_moduleCount, m_modules);
         MemFree(m_modules, __FILE__, __LINE__);
     }
+    if (m_mapType != 2)
+        MapFileNamePoolRelease();
     MemFree(m_name, __FILE__, __LINE__);
 }
 

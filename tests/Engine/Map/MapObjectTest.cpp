@@ -8,6 +8,9 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
+#include "Engine/Map/MapPrefs.h"
+#include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestDataHome.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
 #include "tests/Support/LogCapture.h"
@@ -150,6 +153,62 @@ TEST(MapParamsTest, RectanglesFlagsAndPlacement) {
     EXPECT_EQ(wide.y1 - wide.y0, 300.0f);
     EXPECT_EQ(wide.x0, -90.0f);
     EXPECT_EQ(wide.y0, 20.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class MapPrefsTest : public TestDataHome {
+protected:
+    void TearDown() override {
+        MapPrefReset();
+        TestDataHome::TearDown();
+    }
+};
+
+TEST_F(MapPrefsTest, PresetsDefaultsAndUnreadablePrefs) {
+    EXPECT_EQ(MapPrefGet(MAP_PREF_SHADOW), 2u);
+    EXPECT_EQ(MapPrefGet(MAP_PREF_SHADOW_DETAIL), 1u);
+    EXPECT_EQ(MapPrefGet(MAP_PREF_TERRAIN_QUALITY), 1u);
+    struct Case {
+        uint32_t preset, decals, props, quality;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0, 1, 1}, Case{5, 1, 1, 2}}) {
+        MapPrefSet(MAP_PREF_PRESET, c.preset);
+        EXPECT_EQ(MapPrefGet(MAP_PREF_DECALS), c.decals) << c.preset;
+        EXPECT_EQ(MapPrefGet(MAP_PREF_PROPS), c.props) << c.preset;
+        EXPECT_EQ(MapPrefGet(MAP_PREF_TERRAIN_QUALITY), c.quality) << c.preset;
+    }
+    MapPrefSet(MAP_PREF_MODEL_DETAIL, 3);
+    EXPECT_EQ(MapPrefModelDistanceScale(), 2.0f);
+    MapPrefSet(MAP_PREF_MODEL_DETAIL, 7);
+    EXPECT_EQ(MapPrefModelDistanceScale(), 1.0f);
+    MapPrefSet(MAP_PREF_REFLECTION, 1);
+    EXPECT_EQ(MapPrefFarPlaneFactor(), 0.75f);
+    MapPrefSet(2, 9);  // ignored
+    EXPECT_ASSERTION(MapPrefGet(7), "No valid case for switch variable 'pref'");
+}
+
+TEST(MapFileNamePoolTest, DrawnMapsShareOnePoolOfNames) {
+    const Matrix43 identity = maptest::Identity();
+    EXPECT_EQ(MapFileNamePoolRefCount(), 0u);
+    CMap* undrawn = MapCreate(u"s", identity, 2, 0);
+    EXPECT_EQ(MapFileNamePoolRefCount(), 0u);
+    CMap* first = MapCreate(u"a", identity, 1, 0);
+    CMap* second = MapCreate(u"b", identity, 0, 0);
+    EXPECT_EQ(MapFileNamePoolRefCount(), 2u);
+    char16_t text[] = u"Env\\sky.dat";
+    const char16_t* interned = MapFileNameIntern(text);
+    text[0] = u'X';
+    EXPECT_EQ(MapFileNameIntern(u"Env\\sky.dat"), interned);
+    EXPECT_NE(MapFileNameIntern(u"Env\\sea.dat"), interned);
+    EXPECT_EQ(MapFileNameIntern(nullptr), nullptr);
+    MapDestroy(first);
+    EXPECT_EQ(MapFileNameIntern(u"Env\\sky.dat"), interned);  // kept while a map holds the pool
+    MapDestroy(second);
+    EXPECT_EQ(MapFileNamePoolRefCount(), 0u);
+    MapDestroy(undrawn);
 }
 
 }  // namespace

@@ -28,10 +28,7 @@ private:
     float m_progress;
 };
 
-inline IMapModule* FakeCollideLoad(CMap*, const MapModuleLoadArgs&, IPackFile*) {
-    g_moduleLog.calls.push_back("load Collide");
-    return g_moduleLog.failCollide ? nullptr : MemNew<CFakeModule>(MemCategoryGetMapAssets());
-}
+inline IMapModule* FakeCollideLoad(CMap*, const MapModuleLoadArgs&, IPackFile*);
 inline IMapModule* FakeWaterLoad(CMap*, const MapModuleLoadArgs&, IPackFile*) {
     g_moduleLog.calls.push_back("load Water");
     return g_moduleLog.failWater ? nullptr : MemNew<CFakeModule>(MemCategoryGetMapAssets());
@@ -100,5 +97,11 @@ public:
     Coord3f lastEnd = {};
     uint32_t lastMask = 0;
 };
+
+// The registered collision module: hits nothing.
+inline IMapModule* FakeCollideLoad(CMap*, const MapModuleLoadArgs&, IPackFile*) {
+    g_moduleLog.calls.push_back("load Collide");
+    return g_moduleLog.failCollide ? nullptr : MemNew<CFakeCollide>(MemCategoryGetMapAssets());
+}
 
 }  // namespace maptest
