@@ -14,7 +14,7 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/MapPrefs.h"
-#include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/MapQueries.h"
 
 namespace {
 
@@ -230,7 +230,7 @@ bool CMap::GetTerrainHeight(const Coord3f& point, float* height) const {
     *height = 0;
     if (!HasModule(MAP_MODULE_TERRAIN))
         return false;
-    return static_cast<const CTrnTerrain*>(GetModule(MAP_MODULE_TERRAIN))->GetHeightAtPoint(point, height);
+    return static_cast<const IMapTerrain*>(GetModule(MAP_MODULE_TERRAIN))->GetHeightAtPoint(point, height);
 }
 
 bool CMap::GetClampedTerrainHeight(const Coord3f& point, float* height) const {

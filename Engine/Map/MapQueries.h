@@ -14,6 +14,8 @@ public:
     virtual bool GetNearestVertex(const Coord3f& point, uint32_t* column, uint32_t* row) = 0;
     // The surface index of the terrain tile at (x, y); false outside the terrain.
     virtual bool GetSurfaceIndex(float x, float y, uint32_t* index) = 0;
+    // The ground height at (x, y) of a world point; false (height 0) outside the terrain.
+    virtual bool GetHeightAtPoint(const Coord3f& point, float* height) const = 0;
 };
 
 // What a collision segment query hit.

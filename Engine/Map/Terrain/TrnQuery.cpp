@@ -11,17 +11,6 @@ namespace {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 
-// The height pointer of vertex (c, r)'s chunk and the vertex's offset in it;
-// null when the chunk is not pinned.
-const float* TileCorner(const TrnPinView& view, unsigned c, unsigned r, unsigned* offset) {
-    unsigned cx = c / MAP_CHUNK_SIZE;
-    unsigned cy = r / MAP_CHUNK_SIZE;
-    cx = cx < view.chunkDims.x ? cx : view.chunkDims.x - 1;
-    cy = cy < view.chunkDims.y ? cy : view.chunkDims.y - 1;
-    *offset = TRN_CHUNK_STRIDE * (r - MAP_CHUNK_SIZE * cy) + (c - MAP_CHUNK_SIZE * cx);
-    return view.heights[view.chunkDims.x * cy + cx];
-}
-
 struct Vec3 {
     float x, y, z;
 };
@@ -153,24 +142,30 @@ bool TrnHeightAtPoint(const TrnPinView& view, float x, float y, float* height) {
     const MapRect& rect = view.rect;
     if (!(x >= rect.x0 && x < rect.x1 && y >= rect.y0 && y < rect.y1) || !view.chunkDims.x || !view.chunkDims.y)
         return false;
-    const float fc = std::floor((x - rect.x0) / TRN_TILE_SIZE);
-    const float fr = std::floor((rect.y1 - y) / TRN_TILE_SIZE);
+    // Both are non-negative here, so truncation is the floor.
+    const float u = (x - rect.x0) / TRN_TILE_SIZE;
+    const float v = (rect.y1 - y) / TRN_TILE_SIZE;
     const unsigned maxC = MAP_CHUNK_SIZE * view.chunkDims.x - 1;
     const unsigned maxR = MAP_CHUNK_SIZE * view.chunkDims.y - 1;
     // Rounding at the far edges may give one past the last tile.
-    const unsigned c = fc < static_cast<float>(maxC) ? static_cast<unsigned>(fc) : maxC;
-    const unsigned r = fr < static_cast<float>(maxR) ? static_cast<unsigned>(fr) : maxR;
-    unsigned o = 0;
-    const float* p = TileCorner(view, c, r, &o);
+    const unsigned c = u < static_cast<float>(maxC) ? static_cast<unsigned>(u) : maxC;
+    const unsigned r = v < static_cast<float>(maxR) ? static_cast<unsigned>(v) : maxR;
+    // c and r lie on the grid, so their chunk does.
+    const unsigned cx = c / MAP_CHUNK_SIZE, cy = r / MAP_CHUNK_SIZE;
+    const float* p = view.heights[view.chunkDims.x * cy + cx];
     if (!p)
         return false;
-    const float fx = (x - rect.x0 - TRN_TILE_SIZE * static_cast<float>(c)) / TRN_TILE_SIZE;
-    const float fy = (rect.y1 - y - TRN_TILE_SIZE * static_cast<float>(r)) / TRN_TILE_SIZE;
-    const float h00 = p[o], h10 = p[o + 1], h01 = p[o + TRN_CHUNK_STRIDE], h11 = p[o + TRN_CHUNK_STRIDE + 1];
-    if (fx + fy < 1)
-        *height = h00 + (h10 - h00) * fx + (h01 - h00) * fy;
-    else
-        *height = h11 + (h01 - h11) * (1 - fx) + (h10 - h11) * (1 - fy);
+    p += TRN_CHUNK_STRIDE * (r - MAP_CHUNK_SIZE * cy) + (c - MAP_CHUNK_SIZE * cx);
+    const float fx = u - static_cast<float>(c);
+    const float fy = v - static_cast<float>(r);
+    const float h00 = p[0], h10 = p[1], h01 = p[TRN_CHUNK_STRIDE], h11 = p[TRN_CHUNK_STRIDE + 1];
+    // The lower-right triangle's plane differs from the upper-left one's by
+    // (h01 + h10 - h11 - h00)(1 - fx - fy), so one formula without a branch
+    // serves both halves (random points would make a branch guess wrong half
+    // the time).
+    const float upper = h00 + (h10 - h00) * fx + (h01 - h00) * fy;
+    const float past = 1 - fx - fy;
+    *height = upper + (h01 + h10 - h11 - h00) * (past < 0 ? past : 0.0f);
     return true;
 }
 

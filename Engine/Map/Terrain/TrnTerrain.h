@@ -74,7 +74,7 @@ public:
     bool GetNearestVertex(const Coord3f& point, uint32_t* column, uint32_t* row) override;
     bool GetNearestVertex(const Coord3f& point, bool mapSpace, Coord2u* coord) const;
     bool GetSurfaceIndex(float x, float y, uint32_t* index) override;
-    bool GetHeightAtPoint(const Coord3f& point, float* height) const;
+    bool GetHeightAtPoint(const Coord3f& point, float* height) const override;
     bool GetLowestUnderCircle(const Coord3f& centre, float radius, float* height, Coord3f* normal) const;
 
     // Pins.

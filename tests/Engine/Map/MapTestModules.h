@@ -80,6 +80,10 @@ public:
         *index = surfaceIndex;
         return true;
     }
+    bool GetHeightAtPoint(const Coord3f& point, float* height) const override {
+        *height = point.x >= 0 && point.y >= 0 ? 7.0f : 0.0f;
+        return *height != 0;
+    }
     uint32_t surfaceIndex = 1;
 };
 
