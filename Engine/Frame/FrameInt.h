@@ -1,0 +1,102 @@
+#pragma once
+// The frame record and what the frame modules share inside the frame system.
+
+#include <cstddef>
+
+#include "Core/Collections/List.h"
+#include "Engine/Frame/Frame.h"
+
+struct FrameSubscriber;
+
+struct FrameClassEntry {
+    FrameProc proc;
+    void* param;
+    uint32_t flags;
+};
+
+// Parts in construction order: placement, relation, messages, state.
+struct Frame {
+    Frame();
+    ~Frame();
+
+    // placement
+    TLink<Frame> queueLink;
+    Coord2f measureMax{0, 0};
+    Coord2f measureNative{0, 0};
+    Rect2f clip{0, 0, 0, 0};
+    Rect2f screen{0, 0, 0, 0};
+    FramePosition position{3, 0, 0, 0, 0};
+    int32_t scroll[2]{0, 0};
+
+    // relation
+    Frame* parent = nullptr;
+    uint32_t childCode = 0;
+    TList<Frame> childList;
+    TList<Frame> depthList;
+    int32_t depth = 0;
+    TLink<Frame> childLink;
+    TLink<Frame> depthLink;
+    TLink<Frame> popupLink;  // in the pop-up stacking list
+
+    // messages
+    FrameClassEntry classes[MAX_CLASSES]{};
+    unsigned numClasses = 0;
+    uint32_t frameId = 0;
+    TList<FrameSubscriber> subscriptions;
+
+    uint32_t state = 0;
+    uint32_t styles = 0;
+    void* userData = nullptr;
+};
+
+struct FrameSubscriber {
+    Frame* frame;
+    uint32_t msgId;
+    TLink<FrameSubscriber> idLink;     // in the message id's list
+    TLink<FrameSubscriber> frameLink;  // in the frame's own list
+};
+
+constexpr uint32_t FRAME_HIDDEN_MASK = 0x41202;
+constexpr uint32_t FRAME_HIDDEN_MASK_TOP = 0x41200;  // pop-ups and tooltips ignore clipping
+constexpr uint32_t FRAME_STYLES_TOP = FRAME_STYLE_POPUP | FRAME_STYLE_TOOLTIP;
+
+// Frame table (FrameMsg.cpp).
+Frame* FrameFromId(uint32_t frameId);           // asserts "frameId" and "Validate(id)"
+Frame* FrameFromIdOrNull(uint32_t frameId);     // null for invalid ids
+uint32_t FrameTableAdd(Frame* frame);
+void FrameTableRelease(Frame* frame);           // the id stays unusable until the next update
+void FrameTableFreeReleased();
+void FrameTableReset();
+
+// Messages (FrameMsg.cpp).
+void FrameMsgSend(Frame* frame, uint32_t msgId, void* in, void* out);  // no range check
+void FrameMsgBuildClasses(Frame* frame, FrameProc proc, void* createParam);
+void FrameMsgDestroyClasses(Frame* frame);
+void FrameMsgNotify(Frame* frame, uint32_t notifyId, uint32_t value, void* data);
+void FrameMsgRelease(Frame* frame);
+bool FrameMsgAlive(const Frame* frame);  // still in the table under its id
+
+// State (FrameApi.cpp).
+bool FrameStateIsVisible(const Frame* frame);
+void FrameStateChange(Frame* frame, uint32_t set, uint32_t clear, uint32_t toggle);
+Frame* FrameGetRoot();
+void FrameSetPixelSizeInt(float pixelSize);
+
+// Relations (FrameRelation.cpp).
+void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode);
+void FrameRelationUnlink(Frame* frame);
+void FrameRelationEnterCode(Frame* frame);  // once the frame has its id
+unsigned FramePopupCopy(Frame** out, unsigned capacity);  // lowest first
+void FrameRelationReset();
+void FramePopupAdd(Frame* frame);
+void FramePopupRemove(Frame* frame);
+void FrameResetDrawOrder();
+
+// Placement (FramePlace.cpp).
+void FramePlaceQueue(Frame* frame);
+void FramePlaceUnqueue(Frame* frame);
+void FramePlaceWork();
+void FramePlaceAll();
+void FramePlaceInvalidateMeasure(Frame* frame);
+void FramePlaceInvalidateArrange(Frame* frame);
+void FramePlaceReset();
