@@ -93,8 +93,6 @@ void FrameInitParts(Frame* frame) {
         if (frame->styles & FRAME_STYLE_PARENT_ARRANGES)
             FramePlaceInvalidateArrange(frame->parent);
     }
-    if (frame->styles & FRAME_STYLE_POPUP)
-        FramePopupAdd(frame);
 }
 
 // ---- state ----
@@ -195,7 +193,14 @@ uint32_t FrameCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, Fra
     if (!FrameMsgAlive(frame))
         return id;
     frame->state |= FRAME_STATE_CREATED;
-    if (styles & FRAME_STYLE_TOOLTIP) {
+    // Activated once its classes are alive, so that the pop-up hears that it
+    // became the active one.
+    if (frame->styles & FRAME_STYLE_POPUP) {
+        FramePopupAdd(frame);
+        if (!FrameMsgAlive(frame))
+            return id;
+    }
+    if (frame->styles & FRAME_STYLE_TOOLTIP) {
         if (s_tooltipId && FrameIsValid(s_tooltipId))
             FrameClose(s_tooltipId);
         s_tooltipId = id;

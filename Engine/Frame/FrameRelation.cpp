@@ -188,7 +188,9 @@ void FramePopupAdd(Frame* frame) {
 }
 
 void FramePopupRemove(Frame* frame) {
-    ASSERTMSG(s_popups.GetLink(frame)->IsLinked(), "thisNode");
+    // A pop-up that died while its classes were created was never stacked.
+    if (!s_popups.GetLink(frame)->IsLinked())
+        return;
     if (frame == s_activePopup) {
         Frame* below = s_popups.Prev(frame);
         frame->popupLink.Unlink();
