@@ -314,7 +314,7 @@ struct FrameMarginsParams {
     };
     uint32_t inputMask;
     float width, height;
-    float x, y, outWidth, outHeight;  // written by the margins functions
+    float x = 0, y = 0, outWidth = 0, outHeight = 0;  // written by the margins functions
 };
 
 void FrameSetPosSize(uint32_t frameId, Coord2f pos, Coord2f size);
