@@ -351,14 +351,40 @@ Coord2f FrameSnapPointToPixels(Coord2f point);
 uint32_t FrameHitTest(uint32_t frameId, Coord2f screenPoint);
 
 // ---- system ----
-// Starts the frame table and the root frame with a UI of the given size
-// (UI units) and pixel size (UI units per device pixel).
-void FrameSystemStart(float uiWidth, float uiHeight, float pixelSize);
-// Destroys every frame and forgets the system's state.
-void FrameSystemStop();
-bool FrameSystemIsStarted();
-// Sets the UI size and re-places every frame.
-void FrameSetUiSize(float uiWidth, float uiHeight, float pixelSize);
-float FrameGetPixelSize();
-// Frees released ids, broadcasts 66 and works off the placement queue.
+class CGrDevice;
+// Starts the frame system on the device's window: registers the input
+// handlers with the calling thread's event context, computes the UI size and
+// creates the root frame. Asserts when already started.
+void FrameInit(CGrDevice* device, int32_t defaultTextStyle);
+// Destroys every frame; nothing when not started.
+void FrameShutdown();
+bool FrameIsInitialized();
+// Once per game frame: frees the ids of destroyed frames, re-places
+// everything after a window size change, broadcasts FRAME_MSG_UPDATE and
+// works off the placement queue.
 void FrameUpdate(float elapsed, float time1, float time2);
+// Stores the language; unless flags has 1, re-places every frame; then
+// broadcasts FRAME_MSG_LANGUAGE_CHANGED with {language, flags & 2 ? 1 : 0}.
+void FrameSetLanguage(int32_t language, uint32_t flags);
+void FrameRefreshLanguage();
+void FrameSetInterfaceSize(int32_t size);
+float FrameGetUiScale();
+float FrameGetPixelSize();  // 1 / UI scale
+bool FrameIsWindowActive();
+bool FrameGetHalfTexelOffset();
+void FrameSetHalfTexelOffset(bool on);
+
+// Record of FRAME_MSG_LANGUAGE_CHANGED.
+struct FrameLanguageRecord {
+    int32_t language;
+    uint32_t redecode;
+};
+
+// The UI size of a window's client area (pixels) at a UI scale; a minimised
+// window (a zero side) keeps the current UI size when there is one.
+struct FrameUiSize {
+    float width, height, pixelSize;
+};
+FrameUiSize FrameCalcUiSize(uint32_t clientWidth, uint32_t clientHeight, float uiScale, FrameUiSize current);
+// The UI scale until the font context keeps it (1 at start).
+void FrameSetUiScale(float scale);

@@ -289,13 +289,9 @@ const char16_t* FrameGetClassName(uint32_t frameId) {
     return name;
 }
 
-// ---- system ----
+// ---- root ----
 
-namespace {
-float s_pixelSize = 1.0f;
-}
-
-void FrameSystemStart(float uiWidth, float uiHeight, float pixelSize) {
+void FrameRootCreate() {
     ASSERT(!s_root);
     Frame* root = MemNew<Frame>(MemCategoryGetUI());
     root->state = 0x8100 | FRAME_STATE_CREATED;
@@ -304,12 +300,11 @@ void FrameSystemStart(float uiWidth, float uiHeight, float pixelSize) {
     FrameRelationEnterCode(root);
     s_root = root;
     FramePlaceQueue(root);
-    FrameSetUiSize(uiWidth, uiHeight, pixelSize);
 }
 
-bool FrameSystemIsStarted() { return s_root != nullptr; }
+bool FrameRootExists() { return s_root != nullptr; }
 
-void FrameSystemStop() {
+void FrameRootDestroy() {
     if (!s_root)
         return;
     DestroyFrame(s_root);
@@ -318,15 +313,4 @@ void FrameSystemStop() {
     FrameRelationReset();
     FramePlaceReset();
     FrameTableReset();
-}
-
-float FrameGetPixelSize() { return s_pixelSize; }
-
-void FrameSetPixelSizeInt(float pixelSize) { s_pixelSize = pixelSize; }
-
-void FrameUpdate(float elapsed, float time1, float time2) {
-    FrameTableFreeReleased();
-    FrameUpdateRecord record{elapsed, time1, time2};
-    FrameMsgBroadcast(FRAME_MSG_UPDATE, &record, nullptr);
-    FramePlaceWork();
 }

@@ -80,7 +80,24 @@ bool FrameMsgAlive(const Frame* frame);  // still in the table under its id
 bool FrameStateIsVisible(const Frame* frame);
 void FrameStateChange(Frame* frame, uint32_t set, uint32_t clear, uint32_t toggle);
 Frame* FrameGetRoot();
-void FrameSetPixelSizeInt(float pixelSize);
+void FrameRootCreate();   // the first frame, id 1
+void FrameRootDestroy();  // destroys every frame and empties the tables
+bool FrameRootExists();
+
+// System (FrameSystem.cpp).
+void FrameSetUiSize(float uiWidth, float uiHeight, float pixelSize);  // and re-places every frame
+// Where the window's client size comes from: the graphics device's current
+// width and height unless a test sets its own (null restores the device's).
+using FrameClientSizeFn = Coord2u (*)();
+void FrameSetClientSizeSource(FrameClientSizeFn source);
+// The input handlers that FrameInit registers with the client event context.
+struct EvtArgs;
+void FrameOnWindowDeactivate(EvtArgs& args, const void* data);
+void FrameOnWindowActivate(EvtArgs& args, const void* data);
+void FrameOnScreenChange(EvtArgs& args, const void* data);
+// Starts the tables and the root on a window of the given client size
+// without a device (FrameInit's steps that need none).
+void FrameStartForClient(uint32_t clientWidth, uint32_t clientHeight);
 
 // Relations (FrameRelation.cpp).
 void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode);
@@ -100,3 +117,4 @@ void FramePlaceAll();
 void FramePlaceInvalidateMeasure(Frame* frame);
 void FramePlaceInvalidateArrange(Frame* frame);
 void FramePlaceReset();
+void FramePlaceSetScreen(float uiWidth, float uiHeight);

@@ -258,11 +258,9 @@ void FramePlaceAll() { ResetSubtree(FrameGetRoot()); }
 
 void FramePlaceReset() { s_queue.UnlinkAll(); }
 
-void FrameSetUiSize(float uiWidth, float uiHeight, float pixelSize) {
+void FramePlaceSetScreen(float uiWidth, float uiHeight) {
     s_uiWidth = uiWidth;
     s_uiHeight = uiHeight;
-    FrameSetPixelSizeInt(pixelSize);
-    FramePlaceAll();
 }
 
 Coord2f FrameGetScreenSize() { return Coord2f{s_uiWidth, s_uiHeight}; }

@@ -62,9 +62,9 @@ TEST_F(FrameTest, ClassRegisterOnceAndReleaseWhenTheLastFrameGoes) {
     FrameCreate(0, 0, 1, counting, nullptr);
     EXPECT_EQ(registers, 1);
     EXPECT_EQ(releases, 0);
-    FrameSystemStop();
+    FrameShutdown();
     EXPECT_EQ(releases, 1);
-    FrameSystemStart(1024, 768, 1);
+    FrameStartForClient(1024, 768);
 }
 
 TEST_F(FrameTest, IdsStayUnusedUntilTheNextUpdateThenTheLastReleasedComesBack) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInt.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatform.h"
 
@@ -56,10 +57,10 @@ protected:
         for (FrameProc& base : g_frameBase)
             base = nullptr;
         g_frameNative.clear();
-        FrameSystemStart(1024, 768, 1);
+        FrameStartForClient(1024, 768);
     }
     void TearDown() override {
-        FrameSystemStop();
+        FrameShutdown();
         g_frameHook = nullptr;
         TestPlatformFixture::TearDown();
     }
