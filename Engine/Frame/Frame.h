@@ -208,6 +208,13 @@ struct FrameHitTestRecord {
     uint32_t* result;
 };
 
+struct FrameTextMsgRecord {
+    const char16_t* text;
+    uint32_t length;
+    Rect2f rect;
+    uint32_t values[4];  // defined by the receiving control (text-layout flags first, by habit)
+};
+
 // Placement flags: 1 left, 2 bottom, 4 right, 8 top; both of an axis stretch,
 // neither centres.
 struct FramePosition {
@@ -228,6 +235,9 @@ void FrameFreeObject(void* objectData, unsigned objectByteCount);
 // ---- messages ----
 void FrameDefaultProc(const FrameMsgHeader* hdr, void* in, void* out);
 void FrameSendMsg(uint32_t frameId, uint32_t msgId, void* in, void* out);
+// Packs a text request into one FrameTextMsgRecord (the in-data; out null).
+void FrameSendTextMsg(uint32_t frameId, uint32_t msgId, const char16_t* text, uint32_t length, const Rect2f& rect,
+                      uint32_t value0, uint32_t value1, uint32_t value2, uint32_t value3);
 void FrameBroadcastMsg(uint32_t msgId, void* in, void* out);
 void FrameSubscribeMsg(uint32_t frameId, uint32_t msgId);
 void FrameUnsubscribeMsg(uint32_t frameId, uint32_t msgId);
@@ -328,6 +338,15 @@ Rect2f FrameGetScreenRect(uint32_t frameId);  // as last placed
 Coord2f FrameGetSize(uint32_t frameId);
 Coord2f FrameGetScreenSize();
 void FrameSetScrollPos(uint32_t frameId, Coord2f pos);
+// Places the frame by its top-left corner: x from the parent's left edge, y
+// downward from its top edge, keeping the current size (flags left|top).
+void FrameSetPosTopLeft(uint32_t frameId, Coord2f pos);
+// The frame's offset from its parent's top-left corner, as last placed.
+Coord2f FrameGetPosTopLeft(uint32_t frameId);
+// Sets the size (each side at least 1) keeping the anchors: an axis anchored
+// at one edge moves its other offset, a centred axis keeps its centre, a
+// stretched axis stays as it is.
+void FrameResize(uint32_t frameId, Coord2f size);
 Coord2f FrameMeasure(uint32_t frameId, Coord2f maxDims);
 Coord2f FrameGetNativeSize(uint32_t frameId);
 Coord2f FrameMeasureOrZero(uint32_t frameId, Coord2f maxDims);

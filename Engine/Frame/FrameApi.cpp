@@ -261,6 +261,15 @@ void FrameSendMsg(uint32_t frameId, uint32_t msgId, void* in, void* out) {
     FrameMsgSend(FrameFromId(frameId), msgId, in, out);
 }
 
+void FrameSendTextMsg(uint32_t frameId, uint32_t msgId, const char16_t* text, uint32_t length, const Rect2f& rect,
+                      uint32_t value0, uint32_t value1, uint32_t value2, uint32_t value3) {
+    ASSERT(frameId);
+    ASSERT(msgId >= FRAME_MSG_EX);
+    ASSERT(text);
+    FrameTextMsgRecord record{text, length, rect, {value0, value1, value2, value3}};
+    FrameMsgSend(FrameFromId(frameId), msgId, &record, nullptr);
+}
+
 void FrameBroadcastMsg(uint32_t msgId, void* in, void* out) {
     ASSERT(msgId >= FRAME_MSG_EX);
     FrameMsgBroadcast(msgId, in, out);

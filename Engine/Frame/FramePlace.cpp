@@ -327,6 +327,44 @@ void FrameSetScrollPos(uint32_t frameId, Coord2f pos) {
     QueueChildren(frame);
 }
 
+void FrameSetPosTopLeft(uint32_t frameId, Coord2f pos) {
+    Frame* frame = FrameFromId(frameId);
+    CheckPos(pos);
+    const Rect2f r = RelativeRect(frame);
+    SetPlacement(frame, FramePosition{1 | 8, pos.x, pos.y + Height(r), pos.x + Width(r), pos.y});
+}
+
+Coord2f FrameGetPosTopLeft(uint32_t frameId) {
+    const Frame* frame = FrameFromId(frameId);
+    const Rect2f p = frame->parent ? frame->parent->screen : ScreenRect();
+    return Coord2f{frame->screen.x0 - p.x0, p.y1 - frame->screen.y1};
+}
+
+namespace {
+// One axis of a resize: offsets a (low edge) and b (high edge).
+void ResizeAxis(bool low, bool high, float size, float* a, float* b) {
+    if (low && high)
+        return;
+    if (low) {
+        *b = *a + size;
+    } else if (high) {
+        *a = *b + size;  // both measured inward from the high edge
+    } else {
+        const float centre = (*b - *a) / 2;  // the centre's offset from the parent's centre
+        *a = size / 2 - centre;
+        *b = size / 2 + centre;
+    }
+}
+}  // namespace
+
+void FrameResize(uint32_t frameId, Coord2f size) {
+    Frame* frame = FrameFromId(frameId);
+    FramePosition p = frame->position;
+    ResizeAxis(p.flags & 1, p.flags & 4, std::fmax(size.x, 1.0f), &p.left, &p.right);
+    ResizeAxis(p.flags & 2, p.flags & 8, std::fmax(size.y, 1.0f), &p.bottom, &p.top);
+    SetPlacement(frame, p);
+}
+
 // ---- measure and arrange ----
 
 Coord2f FrameMeasure(uint32_t frameId, Coord2f maxDims) {

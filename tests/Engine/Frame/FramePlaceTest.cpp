@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "tests/Engine/Frame/FrameTestSupport.h"
 
@@ -242,6 +243,63 @@ TEST_F(FrameTest, RandomTreesPlaceIntoValidRectanglesWithinTheLimit) {
             EXPECT_TRUE(std::fabs(v) <= SIZE_LIMIT) << id;
         EXPECT_TRUE(FrameGetState(id) & FRAME_STATE_PLACED) << id;
     }
+}
+
+TEST_F(FrameTest, TopLeftPlacementAndResizeKeepTheirAnchors) {
+    const uint32_t parent = Make(Make(0));
+    FrameSetRect(parent, Rect2f{100, 100, 500, 400});
+    const uint32_t dialog = Make(parent);
+    FrameSetRect(dialog, Rect2f{0, 0, 120, 80});
+    FrameUpdate(0, 0, 0);
+    FrameSetPosTopLeft(dialog, Coord2f{30, 20});
+    FrameUpdate(0, 0, 0);
+    ExpectRect(FrameGetScreenRect(dialog), 130, 300, 250, 380, "top-left");
+    EXPECT_EQ(FrameGetPosTopLeft(dialog).x, 30);
+    EXPECT_EQ(FrameGetPosTopLeft(dialog).y, 20);
+
+    struct Case {
+        const char* name;
+        FramePosition position;
+        Coord2f size;
+        Rect2f expected;  // relative to the parent
+    } const cases[] = {
+        {"left-bottom grows right and up", {3, 10, 10, 50, 30}, {100, 60}, {10, 10, 110, 70}},
+        {"top-left keeps its top edge", {9, 10, 40, 50, 20}, {100, 60}, {10, 220, 110, 280}},
+        {"centred keeps its centre", {0, 20, 10, 40, 10}, {100, 60}, {160, 120, 260, 180}},
+        {"stretched stays", {15, 10, 10, 10, 10}, {5, 5}, {10, 10, 390, 290}},
+        {"at least one unit", {3, 0, 0, 50, 50}, {0, -4}, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        FrameSetPlacement(dialog, FramePosition{3, 0, 0, 1, 1});
+        FrameUpdate(0, 0, 0);
+        // Placements whose high-edge offsets exceed the low ones come only
+        // from the placement functions themselves.
+        FrameSetPosSize(dialog, Coord2f{0, 0}, Coord2f{1, 1});
+        FramePosition p = c.position;
+        if (p.flags == 9)
+            FrameSetPosTopLeft(dialog, Coord2f{10, 20});
+        else
+            FrameSetPlacement(dialog, p);
+        FrameResize(dialog, c.size);
+        FrameUpdate(0, 0, 0);
+        const Rect2f e = c.expected;
+        ExpectRect(FrameGetScreenRect(dialog), e.x0 + 100, e.y0 + 100, e.x1 + 100, e.y1 + 100, c.name);
+    }
+}
+
+TEST_F(FrameTest, TextMessagesCarryTheirRequestInOneRecord) {
+    const uint32_t edit = Make(0);
+    FrameTextMsgRecord seen{};
+    g_frameHook = [&](const FrameMsgHeader* hdr, void* in, void*, int) {
+        if (hdr->msgId == FRAME_MSG_EX + 2)
+            seen = *static_cast<FrameTextMsgRecord*>(in);
+        return false;
+    };
+    FrameSendTextMsg(edit, FRAME_MSG_EX + 2, u"abc", 3, Rect2f{1, 2, 3, 4}, 0x10, 2, 3, 4);
+    EXPECT_EQ(std::u16string(seen.text, seen.length), u"abc");
+    EXPECT_EQ(seen.rect.y1, 4);
+    EXPECT_EQ(seen.values[0], 0x10u);
+    EXPECT_EQ(seen.values[3], 4u);
 }
 
 class FramePlaceAssertTest : public FrameTest {};
