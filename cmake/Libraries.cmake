@@ -458,7 +458,7 @@ endif()
 vl_library(eng_frame
   ROOTS Engine/Frame
   PLANNED Engine/Controls
-  DEPS eng_gr eng_text client_runtime)
+  DEPS eng_scene eng_text client_runtime)
 
 # Model files: the chunk schemas of model files with their old versions and
 # the upgrades from them, the kit's data trees with their pointer-width

@@ -390,6 +390,15 @@ void FrameSetInterfaceSize(int32_t size);
 float FrameGetUiScale();
 float FrameGetPixelSize();  // 1 / UI scale
 bool FrameIsWindowActive();
+class GrScene;
+// The interface's render scene, made by FrameInit.
+GrScene* FrameGetUiScene();
+// Device pixels per UI unit in each axis.
+Coord2f FrameGetPixelsPerUnit();
+constexpr uint32_t FRAME_KEYS = 113;
+// A key's state as the event context saw it, or as the input layer has it now.
+bool FrameIsKeyDown(uint32_t key);
+bool FrameIsKeyDownAsync(uint32_t key);
 bool FrameGetHalfTexelOffset();
 void FrameSetHalfTexelOffset(bool on);
 

@@ -118,3 +118,9 @@ void FramePlaceInvalidateMeasure(Frame* frame);
 void FramePlaceInvalidateArrange(Frame* frame);
 void FramePlaceReset();
 void FramePlaceSetScreen(float uiWidth, float uiHeight);
+// Loads the projection (an orthographic one of the frame's clip rectangle,
+// snapped outward to pixels, over the depth range near..far) and the view (a
+// translation to the frame's origin plus its scroll offset, at depth near).
+// The origin is the snapped clip's corner with clipOrigin, else the frame's
+// lower-left corner rounded to a pixel.
+void FrameDrawSetup(Frame* frame, float nearDist, float farDist, bool clipOrigin);

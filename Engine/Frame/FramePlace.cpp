@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Frame/FrameInt.h"
 
 namespace {
@@ -599,11 +600,30 @@ Rect2f FrameScreenToLocalRect(uint32_t frameId, const Rect2f& rect) {
     return Rect2f{a.x, a.y, b.x, b.y};
 }
 
-Rect2f FrameGetClipRect(uint32_t frameId) {
-    const Rect2f& c = FrameFromId(frameId)->clip;
+namespace {
+// Outward to the pixel grid, with a hundredth of a pixel of tolerance.
+Rect2f SnapOutward(const Rect2f& c) {
     const float p = FrameGetPixelSize();
     return Rect2f{std::floor(c.x0 / p + 0.01f) * p, std::floor(c.y0 / p + 0.01f) * p,
                   std::ceil(c.x1 / p - 0.01f) * p, std::ceil(c.y1 / p - 0.01f) * p};
+}
+}  // namespace
+
+Rect2f FrameGetClipRect(uint32_t frameId) { return SnapOutward(FrameFromId(frameId)->clip); }
+
+void FrameDrawSetup(Frame* frame, float nearDist, float farDist, bool clipOrigin) {
+    const Rect2f clip = SnapOutward(frame->clip);
+    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+    if (clip.x0 < clip.x1 && clip.y0 < clip.y1) {
+        const float rect[4] = {clip.x0, clip.y0, clip.x1, clip.y1};
+        GrTransOrtho(GR_TRANSFORM_PROJECTION, rect, nearDist, farDist);
+    }
+    const Coord2f origin = clipOrigin ? Coord2f{clip.x0, clip.y0}
+                                      : FrameSnapPointToPixels(Coord2f{frame->screen.x0, frame->screen.y0});
+    GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+    const Coord3f offset{origin.x + static_cast<float>(frame->scroll[0]),
+                         origin.y + static_cast<float>(frame->scroll[1]), nearDist};
+    GrTransTranslate(GR_TRANSFORM_VIEW, &offset);
 }
 
 void FrameCheckRect(const Rect2f& rect) {

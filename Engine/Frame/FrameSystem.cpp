@@ -7,6 +7,9 @@
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Input/Input.h"
+#include "Engine/Input/InputEvtOs.h"
 
 void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
 
@@ -36,11 +39,15 @@ int32_t s_interfaceSize;
 int32_t s_defaultTextStyle = -1;
 FrameClientSizeFn s_clientSize;
 
-Coord2u DeviceClientSize() {
-    return Coord2u{GrDeviceGetMetricU32(GR_METRIC_WIDTH, false), GrDeviceGetMetricU32(GR_METRIC_HEIGHT, false)};
+GrScene* s_uiScene;
+
+Coord2u WindowClientSize() {
+    Coord2u size{0, 0};
+    EvtOsGetWindowSize(&size.x, &size.y);
+    return size;
 }
 
-Coord2u ClientSize() { return s_clientSize ? s_clientSize() : DeviceClientSize(); }
+Coord2u ClientSize() { return s_clientSize ? s_clientSize() : WindowClientSize(); }
 
 void ApplyUiSize(const FrameUiSize& size) {
     s_ui = size;
@@ -90,6 +97,7 @@ void FrameStartForClient(uint32_t clientWidth, uint32_t clientHeight) {
 void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
     ASSERTMSG(!(s_flags & FLAG_INITIALIZED), "!(s_flags & FLAG_INITIALIZED)");
     ASSERT(device);
+    s_uiScene = GrSceneCreate();
     EvtRegisterHandler(EVENT_FOCUS_LOST, FrameOnWindowDeactivate, 0);
     EvtRegisterHandler(EVENT_FOCUS_GAINED, FrameOnWindowActivate, 0);
     EvtRegisterHandler(EVENT_WINDOW_SIZE, FrameOnScreenChange, 0);
@@ -103,6 +111,13 @@ void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
 void FrameShutdown() {
     if (!(s_flags & FLAG_INITIALIZED))
         return;
+    if (s_uiScene) {
+        EvtUnregisterHandler(EVENT_FOCUS_LOST, FrameOnWindowDeactivate);
+        EvtUnregisterHandler(EVENT_FOCUS_GAINED, FrameOnWindowActivate);
+        EvtUnregisterHandler(EVENT_WINDOW_SIZE, FrameOnScreenChange);
+        s_uiScene->Release();
+        s_uiScene = nullptr;
+    }
     FrameRootDestroy();
     s_flags = FLAGS_AT_START;
     s_ui = FrameUiSize{0, 0, 1};
@@ -148,6 +163,25 @@ void FrameSetUiScale(float scale) {
 
 float FrameGetUiScale() { return s_uiScale; }
 float FrameGetPixelSize() { return s_ui.pixelSize; }
+GrScene* FrameGetUiScene() { return s_uiScene; }
+
+Coord2f FrameGetPixelsPerUnit() {
+    const float w = static_cast<float>(GrDeviceGetMetricValue(GR_METRIC_WIDTH, false));
+    const float h = static_cast<float>(GrDeviceGetMetricValue(GR_METRIC_HEIGHT, false));
+    return Coord2f{s_ui.width > 0 ? std::fmax(w / s_ui.width, 0.0f) : 0.0f,
+                   s_ui.height > 0 ? std::fmax(h / s_ui.height, 0.0f) : 0.0f};
+}
+
+bool FrameIsKeyDown(uint32_t key) {
+    ASSERTMSG(key < FRAME_KEYS, "key < KEYS");
+    return EvtOsIsKeyDown(key);
+}
+
+bool FrameIsKeyDownAsync(uint32_t key) {
+    ASSERTMSG(key < FRAME_KEYS, "key < KEYS");
+    return InputIsKeyDownAsync(key);
+}
+
 bool FrameIsWindowActive() { return s_flags & FLAG_WINDOW_ACTIVE; }
 bool FrameGetHalfTexelOffset() { return s_flags & FLAG_HALF_TEXEL; }
 void FrameSetHalfTexelOffset(bool on) { s_flags = on ? (s_flags | FLAG_HALF_TEXEL) : (s_flags & ~FLAG_HALF_TEXEL); }

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "Engine/Gr/GrTrans.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
 
 namespace {
@@ -300,6 +301,35 @@ TEST_F(FrameTest, TextMessagesCarryTheirRequestInOneRecord) {
     EXPECT_EQ(seen.rect.y1, 4);
     EXPECT_EQ(seen.values[0], 0x10u);
     EXPECT_EQ(seen.values[3], 4u);
+}
+
+TEST_F(FrameTest, DrawSetupProjectsTheClipAndMovesToTheFrameOrigin) {
+    GrTransAddRef();
+    const uint32_t panel = Make(Make(0));
+    FrameSetRect(panel, Rect2f{100.3f, 50, 300.2f, 250});
+    FrameSetScrollPos(panel, Coord2f{0, 10});
+    const uint32_t row = Make(panel);
+    FrameSetRect(row, Rect2f{10.4f, 20, 60, 40});
+    FrameUpdate(0, 0, 0);
+    struct Case {
+        bool clipOrigin;
+        Coord3f origin;
+    } const cases[] = {{false, {111, 80, 1}}, {true, {100, 50, 1}}};  // the row's corner is at 110.7
+    for (const Case& c : cases) {
+        FrameDrawSetup(FrameFromId(row), 1, 2, c.clipOrigin);
+        Coord3f corners[2] = {{100, 50, 1}, {301, 250, 1}};  // the clip snapped outward
+        GrTransTransformPoints(GR_TRANSFORM_PROJECTION, false, 2, corners);
+        EXPECT_NEAR(corners[0].x, -1, 1e-5);
+        EXPECT_NEAR(corners[0].y, -1, 1e-5);
+        EXPECT_NEAR(corners[1].x, 1, 1e-5);
+        EXPECT_NEAR(corners[1].y, 1, 1e-5);
+        Coord3f local{0, 0, 0};
+        GrTransTransformPoints(GR_TRANSFORM_VIEW, false, 1, &local);
+        EXPECT_FLOAT_EQ(local.x, c.origin.x) << c.clipOrigin;
+        EXPECT_FLOAT_EQ(local.y, c.origin.y) << c.clipOrigin;
+        EXPECT_FLOAT_EQ(local.z, c.origin.z) << c.clipOrigin;
+    }
+    GrTransRelease();
 }
 
 class FramePlaceAssertTest : public FrameTest {};
