@@ -108,6 +108,17 @@ void FrameRelationReset();
 void FramePopupAdd(Frame* frame);
 void FramePopupRemove(Frame* frame);
 void FrameResetDrawOrder();
+// Like FrameGetRelated from a sibling; also tells whether the frame found
+// lies at another depth than the sibling.
+Frame* FrameRelatedStep(Frame* parent, unsigned relation, Frame* sibling, bool* layerChanged);
+// Walks over a parent's children while handlers may change them: a marker
+// (a frame record never given an id) is linked at the start of the walk's
+// list, and each step returns the next child and moves the marker past it,
+// so frames removed meanwhile do not break the walk. Relations 0, 1, 2 and
+// 5 walk forward, the others backward. The marker leaves the list when it
+// is destroyed.
+void FrameMarkerLink(Frame* marker, Frame* parent, unsigned relation);
+Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation);
 
 // Placement (FramePlace.cpp).
 void FramePlaceQueue(Frame* frame);

@@ -60,6 +60,41 @@ void Activate(Frame* x) {
     SendPopup(x, true);
 }
 
+bool IsMarker(const Frame* frame) { return frame->frameId == 0; }
+bool IsChildRelation(unsigned relation) { return relation == 1 || relation == 3 || relation == 5 || relation == 6; }
+bool IsForward(unsigned relation) { return relation == 0 || relation == 1 || relation == 2 || relation == 5; }
+TList<Frame>& ListOf(Frame* parent, unsigned relation) {
+    return IsChildRelation(relation) ? parent->childList : parent->depthList;
+}
+
+// The first frame (markers skipped) from node on, in the walk's direction.
+Frame* SkipMarkers(const TList<Frame>& list, Frame* node, bool forward) {
+    while (node && IsMarker(node))
+        node = forward ? list.Next(node) : list.Prev(node);
+    return node;
+}
+
+Frame* Related(Frame* parent, unsigned relation, const Frame* sibling) {
+    TList<Frame>& list = ListOf(parent, relation);
+    const bool forward = IsForward(relation);
+    switch (relation) {
+    case FRAME_REL_FIRST_DEPTH:
+    case FRAME_REL_FIRST_CHILD:
+        return SkipMarkers(list, list.Head(), true);
+    case FRAME_REL_LAST_CHILD:
+    case FRAME_REL_LAST_DEPTH:
+        return SkipMarkers(list, list.Tail(), false);
+    case FRAME_REL_NEXT_DEPTH:
+    case FRAME_REL_PREV_DEPTH:
+    case FRAME_REL_NEXT_CHILD:
+    case FRAME_REL_PREV_CHILD:
+        return SkipMarkers(list, forward ? list.Next(sibling) : list.Prev(sibling), forward);
+    default:
+        ASSERT_NO_VALID_CASE(relation);
+        return nullptr;
+    }
+}
+
 Frame* ChildOf(uint32_t frameId, uint32_t siblingId) {
     Frame* parent = FrameFromId(frameId);
     Frame* sibling = FrameFromId(siblingId);
@@ -126,19 +161,38 @@ uint32_t FrameGetChild(uint32_t frameId, uint32_t childCode) {
 
 uint32_t FrameGetRelated(uint32_t frameId, unsigned relation, uint32_t siblingId) {
     Frame* parent = FrameFromId(frameId);
-    const Frame* found = nullptr;
-    switch (relation) {
-    case FRAME_REL_FIRST_DEPTH: found = parent->depthList.Head(); break;
-    case FRAME_REL_FIRST_CHILD: found = parent->childList.Head(); break;
-    case FRAME_REL_NEXT_DEPTH: found = parent->depthList.Next(ChildOf(frameId, siblingId)); break;
-    case FRAME_REL_LAST_CHILD: found = parent->childList.Tail(); break;
-    case FRAME_REL_PREV_DEPTH: found = parent->depthList.Prev(ChildOf(frameId, siblingId)); break;
-    case FRAME_REL_NEXT_CHILD: found = parent->childList.Next(ChildOf(frameId, siblingId)); break;
-    case FRAME_REL_PREV_CHILD: found = parent->childList.Prev(ChildOf(frameId, siblingId)); break;
-    case FRAME_REL_LAST_DEPTH: found = parent->depthList.Tail(); break;
-    default: ASSERT_NO_VALID_CASE(relation); return 0;
-    }
+    const bool takesSibling = relation == 2 || relation == 4 || relation == 5 || relation == 6;
+    const Frame* sibling = takesSibling ? ChildOf(frameId, siblingId) : nullptr;
+    const Frame* found = Related(parent, relation, sibling);
     return found ? found->frameId : 0;
+}
+
+Frame* FrameRelatedStep(Frame* parent, unsigned relation, Frame* sibling, bool* layerChanged) {
+    ASSERT(sibling);
+    ASSERT(layerChanged);
+    Frame* found = Related(parent, relation, sibling);
+    *layerChanged = found && found->depth != sibling->depth;
+    return found;
+}
+
+void FrameMarkerLink(Frame* marker, Frame* parent, unsigned relation) {
+    ASSERT(marker);
+    ASSERT(IsMarker(marker));
+    TList<Frame>& list = ListOf(parent, relation);
+    if (IsForward(relation))
+        list.InsertHead(marker);
+    else
+        list.InsertTail(marker);
+}
+
+Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation) {
+    ASSERT(marker);
+    TList<Frame>& list = ListOf(parent, relation);
+    const bool forward = IsForward(relation);
+    Frame* found = SkipMarkers(list, forward ? list.Next(marker) : list.Prev(marker), forward);
+    if (found)
+        list.Link(marker, forward ? LIST_LINK_AFTER : LIST_LINK_BEFORE, found);
+    return found;
 }
 
 bool FrameIsAncestor(uint32_t frameId, uint32_t otherId) {

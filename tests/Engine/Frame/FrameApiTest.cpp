@@ -208,6 +208,43 @@ TEST_F(FrameTest, PopupsStackByActivationWithTooltipsOnTop) {
     EXPECT_EQ(ids, (U{c, a, tip}));
 }
 
+TEST_F(FrameTest, AMarkerWalkSurvivesChildrenDestroyedAndAddedDuringIt) {
+    const uint32_t p = Make(0);
+    const uint32_t a = Make(p), b = Make(p), c = Make(p), d = Make(p);
+    FrameSetDepth(a, 2);
+    struct Case {
+        unsigned relation;
+        U expected;
+    } const cases[] = {
+        {FRAME_REL_FIRST_CHILD, {a, c, d}},  // b destroyed when a is visited
+        {FRAME_REL_LAST_DEPTH, {a, d, c}},   // depth order b c d a, walked backward; a visited first
+    };
+    for (const Case& cs : cases) {
+        if (!FrameIsValid(b)) {
+            FrameUpdate(0, 0, 0);
+            const uint32_t again = Make(p);
+            FrameMoveChild(again, 0, a);
+            ASSERT_EQ(again, b);
+        }
+        Frame marker;
+        FrameMarkerLink(&marker, FrameFromId(p), cs.relation);
+        U visited;
+        while (Frame* f = FrameMarkerStep(&marker, FrameFromId(p), cs.relation)) {
+            visited.push_back(f->frameId);
+            if (f->frameId == a && FrameIsValid(b))
+                FrameDestroy(b);
+            // A marker is never reported as a relation.
+            EXPECT_NE(FrameGetRelated(p, cs.relation == FRAME_REL_FIRST_CHILD ? FRAME_REL_FIRST_CHILD : FRAME_REL_LAST_DEPTH, 0), 0u);
+        }
+        EXPECT_EQ(visited, cs.expected) << cs.relation;
+    }
+    bool layerChanged = false;
+    EXPECT_EQ(FrameRelatedStep(FrameFromId(p), FRAME_REL_NEXT_DEPTH, FrameFromId(d), &layerChanged), FrameFromId(a));
+    EXPECT_TRUE(layerChanged);
+    EXPECT_EQ(FrameRelatedStep(FrameFromId(p), FRAME_REL_NEXT_DEPTH, FrameFromId(c), &layerChanged), FrameFromId(d));
+    EXPECT_FALSE(layerChanged);
+}
+
 class FrameApiAssertTest : public FrameTest {};
 
 TEST_F(FrameApiAssertTest, RelationMisuseStops) {
