@@ -456,8 +456,7 @@ endif()
 # dispatch, their relations, pop-ups, placement and the per-frame update;
 # the controls built on frames join it in Engine/Controls.
 vl_library(eng_frame
-  ROOTS Engine/Frame
-  PLANNED Engine/Controls
+  ROOTS Engine/Frame Engine/Controls
   DEPS eng_scene eng_text client_runtime)
 
 # Model files: the chunk schemas of model files with their old versions and
