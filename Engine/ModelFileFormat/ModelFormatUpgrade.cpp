@@ -878,7 +878,15 @@ constexpr TModelVersions<MODEL_VERSION_COLL + 1> CollVersions() {
 }
 
 constexpr auto COLL_VERSIONS = CollVersions();
-constexpr auto GR2S_VERSIONS = CurrentOnly<MODEL_VERSION_GR2S + 1>(MODEL_FILE_GR2S_V4);
+constexpr TModelVersions<MODEL_VERSION_GR2S + 1> Gr2sVersions() {
+    TModelVersions<MODEL_VERSION_GR2S + 1> t{};
+    Fill(t, 0, 1, MODEL_FILE_GR2S_V4);
+    t.entries[2] = {MODEL_FILE_GR2S_V4, ModelGr2sUpgradeV2, 0};
+    t.entries[3] = {MODEL_FILE_GR2S_V4, ModelGr2sUpgradeV3, 0};
+    t.entries[4] = {MODEL_FILE_GR2S_V4, ModelGr2sUpgradeV4, 0};
+    return t;
+}
+constexpr auto GR2S_VERSIONS = Gr2sVersions();
 constexpr auto TOOL_VERSIONS = ToolVersions();
 constexpr auto ROOT_VERSIONS = TwoVersions(MODEL_FILE_ROOT_MOTION_V0, MODEL_FILE_ROOT_MOTION_V1, RootUpgradeV1, 0, 0);
 constexpr auto VARA_VERSIONS = CurrentOnly<MODEL_VERSION_VARA + 1>(MODEL_FILE_VARA);

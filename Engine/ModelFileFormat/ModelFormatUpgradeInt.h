@@ -39,3 +39,8 @@ struct ModelModlVersionTable {
     PackVersion entries[MODEL_VERSION_MODL + 1];
 };
 extern const ModelModlVersionTable MODEL_MODL_TABLE;
+
+// The stored-file chunk's steps.
+void ModelGr2sUpgradeV2(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void ModelGr2sUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void ModelGr2sUpgradeV4(void* context, const void* oldData, void* newData, CTempHeap* heap);
