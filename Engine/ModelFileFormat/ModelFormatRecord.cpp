@@ -55,6 +55,14 @@ uint8_t* CModelRecord::At(const char* name, uint32_t size) const {
     return m_data + offset;
 }
 
+void CModelRecord::CopyMember(const CModelRecord& from, const char* name) const {
+    uint32_t offset = 0;
+    const PackFieldDef* field = Find(name, &offset);
+    ASSERTMSG(field, name);
+    const uint32_t size = PackFieldSize(*field, 8);
+    std::memcpy(At(name, size), from.At(name, size), size);
+}
+
 uint32_t CModelRecord::Count(const char* name) const {
     uint32_t offset = 0;
     const PackFieldDef* field = Find(name, &offset);

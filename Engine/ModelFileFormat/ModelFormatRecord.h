@@ -43,6 +43,10 @@ public:
         std::memcpy(At(name, sizeof(T)), &value, sizeof(T));
     }
 
+    // Copies the member of that name from a record of another layout that
+    // has it at the same size (pointers are copied, not their targets).
+    void CopyMember(const CModelRecord& from, const char* name) const;
+
     // Arrays (plain and of pointers): the count and the element pointer.
     uint32_t Count(const char* name) const;
     void* Pointer(const char* name) const;

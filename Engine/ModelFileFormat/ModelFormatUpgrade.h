@@ -291,3 +291,7 @@ void ModelFileWriteChunkAt(IPackFile* pack, uint32_t code, unsigned version, con
 // list leaves alone) to the current version; false when the chunk is newer
 // than the program.
 bool ModelFileFilterStoredFiles(IPackFile* pack);
+// The sample model with its model data chunk at version 6 (animations,
+// collision, skeleton and the box as a kit mesh inside it), in the layout of
+// the bitness: old files for the model tool, the tests and the benchmarks.
+void ModelSampleWriteVersion6(unsigned bitness, TArray<uint8_t>* image);
