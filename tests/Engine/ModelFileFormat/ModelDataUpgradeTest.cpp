@@ -272,6 +272,25 @@ TEST_F(ModelDataUpgradeTest, AVersion5FileReachesTheCurrentLayoutsOfEveryChunk) 
     EXPECT_NEAR(Copy(read.chunks.coll->boxes[0].position[2]), 7.0f, 1e-5f);
 }
 
+// Entries 6 and 34: a mesh's vis token becomes a bone index, then the
+// stripped token of that bone; entry 62 with a skeleton in another file
+// keeps only the reference.
+TEST_F(ModelDataUpgradeTest, VisBonesGoThroughIndicesAndAReferencedSkeletonStaysAReference) {
+    COldModel old(5);
+    old.Model({"root", "B:arm"});
+    old.root.Set<const char16_t*>("modelReference", u"Rigs/shared.tmdl2");
+    old.root.Make(&old.heap, "meshes", 2);
+    old.Values<uint64_t>(old.root.Element("meshes", 0), "visTokens", {Tok("B:arm"), Tok("root")});
+    CModelTestRead read(old.Image());
+    ASSERT_TRUE(read.Ok() && read.chunks.geom && read.chunks.skel);
+    ASSERT_EQ(Copy(read.chunks.geom->meshesCount), 2u);
+    EXPECT_EQ(Copy(read.chunks.geom->meshes[0]->visBone), Tok("arm"));
+    EXPECT_EQ(Copy(read.chunks.geom->meshes[1]->visBone), 0u);
+    EXPECT_FALSE(read.chunks.skel->skeletonData);
+    ASSERT_TRUE(read.chunks.skel->fileReference);
+    EXPECT_EQ(Copy(read.chunks.skel->fileReference[0]), u'R');
+}
+
 // Entry 44: levels at 1 or below get distances from the meshes' box.
 TEST_F(ModelDataUpgradeTest, DefaultDistancesComeFromTheMeshBox) {
     struct Case {
