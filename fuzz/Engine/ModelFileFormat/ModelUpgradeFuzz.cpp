@@ -91,7 +91,8 @@ FuzzBytes StoredFileSeed() {
     packed.SetCount(4 + image.Count());
     uint32_t packedBytes = 0;
     CmpCompress(packed.Data() + 4, &packedBytes, image.Data(), image.Count(), nullptr, 0, 0);
-    std::memcpy(packed.Data(), &image.Count(), 4);
+    const uint32_t imageBytes = image.Count();
+    std::memcpy(packed.Data(), &imageBytes, 4);
     ModelGr2DataV4 records[2] = {{u"plain.gr2", 0, image.Count(), image.Data()},
                                  {u"packed.gr2", 1, 4 + packedBytes, packed.Data()}};
     ModelFileGr2sV4 chunk = {2, records};
