@@ -267,3 +267,32 @@ TEST_F(ModelStoredFileUpgradeTest, RecordsWhoseFileCannotBeReadAreLeftAsTheyWere
 }
 
 }  // namespace model_stored_file_test
+
+namespace model_stored_file_test {
+
+// A member of the converted name that holds no array stays as it is; the
+// rest of the file is stored again.
+TEST_F(ModelStoredFileUpgradeTest, AMemberThatIsNoArrayIsLeftAsItIs) {
+    static const KitMemberDef textType[] = {{KIT_MEMBER_STRING, "sequences", nullptr, 0}, {}};
+    const char* text = "walk";
+    SampleFile sample;
+    sample.artTool.extendedData = {textType, reinterpret_cast<uint8_t*>(&text)};
+    const std::vector<Stored> result = Filtered(2, {{u"a.gr2", 0, sample.Image()}});
+    ASSERT_EQ(result.size(), 1u);
+    const std::vector<uint8_t> image = Inflated(result[0]);
+    CTempHeap heap(4096);
+    const KitFileInfo* info = ModelKitFileRead(image.data(), static_cast<uint32_t>(image.size()), &heap);
+    ASSERT_TRUE(info && info->artToolInfo);
+    KitMemberDef* member = nullptr;
+    uint8_t* bytes = nullptr;
+    ASSERT_TRUE(ModelKitFindMember(info->artToolInfo->extendedData, "sequences", &member, &bytes));
+    EXPECT_EQ(member->kind, static_cast<uint32_t>(KIT_MEMBER_STRING));
+    const char* kept;
+    std::memcpy(&kept, bytes, sizeof(kept));
+    EXPECT_STREQ(kept, "walk");
+    bool variants = false;
+    EXPECT_EQ(Names(info->skeletons[0]->bones[2].extendedData, "boneLink", &variants).size(), 2u);
+    EXPECT_TRUE(variants);
+}
+
+}  // namespace model_stored_file_test
