@@ -181,14 +181,12 @@ private:
 
 }  // namespace modl_kit
 
-using namespace modl_kit;
-
 const KitMemberDef KIT_STORED_MESH_TYPE[] = {
     {KIT_MEMBER_STRING, "Name", nullptr, 0},
     {KIT_MEMBER_REFERENCE, "PrimaryVertexData", KIT_VERTEX_DATA_TYPE, 0},
-    {KIT_MEMBER_REFERENCE, "PrimaryTopology", KIT_TOPOLOGY_TYPE, 0},
-    {KIT_MEMBER_REFERENCE_TO_ARRAY, "MaterialBindings", KIT_MATERIAL_BINDING_TYPE, 0},
-    {KIT_MEMBER_REFERENCE_TO_ARRAY, "BoneBindings", KIT_BONE_BINDING_TYPE, 0},
+    {KIT_MEMBER_REFERENCE, "PrimaryTopology", modl_kit::KIT_TOPOLOGY_TYPE, 0},
+    {KIT_MEMBER_REFERENCE_TO_ARRAY, "MaterialBindings", modl_kit::KIT_MATERIAL_BINDING_TYPE, 0},
+    {KIT_MEMBER_REFERENCE_TO_ARRAY, "BoneBindings", modl_kit::KIT_BONE_BINDING_TYPE, 0},
     {},
 };
 const KitMemberDef KIT_INT32_TYPE[] = {
@@ -253,7 +251,7 @@ void ModelKitWrite(const KitMemberDef* type, const void* tree, unsigned pointerS
                    TArray<uint32_t>* pointers) {
     ASSERT(pointerSize == 4 || pointerSize == 8);
     TArray<uint8_t> narrow;
-    CBlobWriter(&narrow).Place(type, 1, static_cast<const uint8_t*>(tree));
+    modl_kit::CBlobWriter(&narrow).Place(type, 1, static_cast<const uint8_t*>(tree));
     TArray<uint32_t> narrowPointers;
     const bool walked = KitDataCollectPointers(type, narrow.Data(), narrow.Count(), 4, &narrowPointers);
     ASSERT(walked);

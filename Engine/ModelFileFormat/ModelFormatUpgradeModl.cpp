@@ -237,13 +237,12 @@ void Step21(const ModlStep& s) {
 void Step23(const ModlStep& s) {
     const CModelRecord from = Clouds(s.from);
     const uint32_t count = from ? from.Count("obstacles") : 0;
-    const CModelRecord obstacles = s.to.Make(s.heap, "obstacles", count);
+    s.to.Make(s.heap, "obstacles", count);
     for (uint32_t i = 0; i < count; ++i) {
         const CModelRecord target = s.to.Element("obstacles", i);
         std::memcpy(target.Data(), from.Element("obstacles", i).Data(), target.Size());
         target.Set<uint32_t>("flags", target.Get<uint32_t>("flags") | 0x1u);
     }
-    (void)obstacles;
     Clouds(s.to).ForEach("emitters", [](const CModelRecord& emitter, uint32_t) {
         emitter.Set<uint32_t>("flags", emitter.Get<uint32_t>("flags") | 0x10000u);
     });
@@ -334,10 +333,9 @@ void Step36(const ModlStep& s) {
         float factor;
     };
     static constexpr Scale SCALES[] = {
-        {"animBlend", 1},      {"drag", 20},
-        {"gravity", 1},        {"wind", 1},
-        {"angleStrength", 10}, {"distanceInnerStrength", 255},
-        {"distanceOuterStrength", 255}, {"twistStrength", 10},
+        {"animBlend", 1},     {"drag", 20},           {"gravity", 1},
+        {"wind", 1},          {"angleStrength", 10},  {"distanceInnerStrength", 255},
+        {"distanceOuterStrength", 255},               {"twistStrength", 10},
     };
     Pair(s.from, s.to, "boneConstraints", [](const CModelRecord& a, const CModelRecord& b) {
         for (const Scale& scale : SCALES)

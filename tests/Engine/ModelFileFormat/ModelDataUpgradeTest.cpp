@@ -353,14 +353,13 @@ TEST_F(ModelDataUpgradeTest, ClothConstraintsBecomeHalvesOrderedByRelationship) 
     const CModelRecord cloth = old.root.Make(&old.heap, "clothData");
     cloth.Set<uint16_t>("lockCount", 5);
     cloth.Set<uint8_t>("flags", 0x21);
-    const CModelRecord list = cloth.Make(&old.heap, "lod0Constraints", 5);
+    cloth.Make(&old.heap, "lod0Constraints", 5);
     for (uint32_t i = 0; i < 5; ++i) {
         const CModelRecord c = cloth.Element("lod0Constraints", i);
         c.Set<uint16_t>("vertIndexA", constraints[i].a);
         c.Set<uint16_t>("vertIndexB", constraints[i].b);
         c.Set<float>("distance", constraints[i].distance);
     }
-    (void)list;
     old.Values<uint8_t>(cloth, "softLocks", {10, 20});
 
     CModelTestRead read(old.Image());
@@ -435,10 +434,9 @@ TEST_F(ModelDataUpgradeTest, KitMeshesBecomeTheGeometryChunkInBothLayouts) {
         const unsigned pointerSize = bitness == PACK_BITNESS_64 ? 8 : 4;
         COldModel old(37);
         const CModelRecord model = old.Model({"root", "B:arm"});
-        const CModelRecord masks = model.Make(&old.heap, "trackMasks", 2);
+        model.Make(&old.heap, "trackMasks", 2);
         model.Element("trackMasks", 0).Set<uint64_t>("token", 9);
         model.Element("trackMasks", 1).Set<uint64_t>("token", 3);
-        (void)masks;
 
         // Position, four weights and four bone bytes: format 0x7.
         static const KitMemberDef vertexType[] = {
