@@ -18,6 +18,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatModlLayouts.h"
@@ -484,6 +485,18 @@ struct Box {
     GrBoundData Bound() const { return Empty() ? GrBoundData{} : BoundOfBox(min, max); }
 };
 
+// The graphics layer's bound of points: their box, and the sphere through
+// the farthest of them.
+GrBoundData BoundOfPoints(const std::vector<float>& points) {
+    GrBound bound;
+    GrBoundSetPoints(&bound, static_cast<uint32_t>(points.size() / 3), points.data(), 12);
+    GrBoundData out{};
+    std::memcpy(out.center, &bound.m_center, 12);
+    std::memcpy(out.boxExtent, &bound.m_boxExtent, 12);
+    out.sphereRadius = bound.m_sphereRadius;
+    return out;
+}
+
 // One bound per bone binding: by the influences' bones when vertices carry
 // weights, by each vertex's first bone otherwise, all vertices in one bound
 // without either.
@@ -523,23 +536,19 @@ void MeshBounds(const KitStoredMesh& mesh, uint32_t fvf, uint32_t bindings, GrBo
         }
         uint32_t next = 0;
         for (uint32_t i = 0; i < bindings; ++i) {
-            Box box;
+            std::vector<float> points;
             for (uint32_t n = 0; n < counts[i] && next < data->vertexCount; ++n, ++next) {
-                float p[3];
-                position(next, p);
-                box.Grow(p);
+                points.resize(points.size() + 3);
+                position(next, points.data() + points.size() - 3);
             }
-            bounds[i] = box.Bound();
+            bounds[i] = BoundOfPoints(points);
         }
         return;
     }
-    Box box;
-    for (uint32_t v = 0; v < data->vertexCount; ++v) {
-        float p[3];
-        position(v, p);
-        box.Grow(p);
-    }
-    bounds[0] = box.Bound();
+    std::vector<float> points(3 * size_t{data->vertexCount});
+    for (uint32_t v = 0; v < data->vertexCount; ++v)
+        position(v, points.data() + 3 * size_t{v});
+    bounds[0] = BoundOfPoints(points);
 }
 
 void Step48(const ModlStep& s) {

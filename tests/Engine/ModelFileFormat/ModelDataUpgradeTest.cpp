@@ -523,6 +523,52 @@ TEST_F(ModelDataUpgradeTest, KitMeshesBecomeTheGeometryChunkInBothLayouts) {
     }
 }
 
+// Entry 48 without weights: each vertex counts for its first bone, and the
+// bindings take the vertices in order; without bone bytes one bound holds
+// every vertex.
+TEST_F(ModelDataUpgradeTest, BoundsOfMeshesWithoutWeights) {
+    static const KitMemberDef indexed[] = {
+        {KIT_MEMBER_REAL32, "Position", nullptr, 3}, {KIT_MEMBER_UINT8, "BoneIndices", nullptr, 4}, {}};
+    static const KitMemberDef plain[] = {{KIT_MEMBER_REAL32, "Position", nullptr, 3}, {}};
+#pragma pack(push, 1)
+    struct IndexedVertex {
+        float p[3];
+        uint8_t i[4];
+    };
+#pragma pack(pop)
+    IndexedVertex indexedVertices[3] = {{{0, 0, 0}, {0}}, {{2, 0, 0}, {1}}, {{4, 0, 0}, {0}}};
+    float plainVertices[2][3] = {{0, 0, 0}, {0, 6, 0}};
+    KitVertexData indexedData = {indexed, 3, reinterpret_cast<uint8_t*>(indexedVertices)};
+    KitVertexData plainData = {plain, 2, reinterpret_cast<uint8_t*>(plainVertices)};
+    KitBoneBinding bones[2] = {{"root"}, {"B:arm"}};
+    const KitStoredMesh meshes[2] = {{"indexed", &indexedData, nullptr, 0, nullptr, 2, bones},
+                                     {"plain", &plainData, nullptr, 0, nullptr, 2, bones}};
+    COldModel old(47);
+    old.root.Make(&old.heap, "meshes", 2);
+    TArray<uint8_t> blobs[2];
+    TArray<uint32_t> pointers[2];
+    for (uint32_t m = 0; m < 2; ++m) {
+        ModelKitMeshWrite(meshes[m], 4, &blobs[m], &pointers[m]);
+        const CModelRecord kit = old.root.Element("meshes", m).Child("grannyMesh");
+        kit.SetArray("animation", blobs[m].Count(), blobs[m].Data());
+        kit.SetArray("pointers", pointers[m].Count(), pointers[m].Data());
+    }
+    CModelTestRead read(old.Image());
+    ASSERT_TRUE(read.Ok() && read.chunks.geom);
+    ASSERT_EQ(Copy(read.chunks.geom->meshesCount), 2u);
+    const ModelMeshDataV66& first = *read.chunks.geom->meshes[0];
+    ASSERT_EQ(Copy(first.boundsCount), 2u);
+    EXPECT_EQ(Copy(first.bounds[0].center[0]), 1.0f);  // the first two vertices
+    EXPECT_EQ(Copy(first.bounds[0].sphereRadius), 1.0f);
+    EXPECT_EQ(Copy(first.bounds[1].center[0]), 4.0f);
+    EXPECT_EQ(Copy(first.bounds[1].boxExtent[0]), 0.0f);
+    const ModelMeshDataV66& second = *read.chunks.geom->meshes[1];
+    ASSERT_EQ(Copy(second.boundsCount), 2u);
+    EXPECT_EQ(Copy(second.bounds[0].center[1]), 3.0f);
+    EXPECT_EQ(Copy(second.bounds[0].sphereRadius), 3.0f);
+    EXPECT_EQ(Copy(second.bounds[1].sphereRadius), 0.0f);
+}
+
 // A damaged kit mesh loses its geometry, not the file.
 TEST_F(ModelDataUpgradeTest, ADamagedKitMeshGivesAnEmptyGeometry) {
     COldModel old(64);
