@@ -129,6 +129,12 @@ IDirect3D9* IDxBindPeek() {
 bool IDxBindNvApiIsLoaded() { return s_bind.nvApiLoaded; }
 bool IDxBindNvApiStereoEnabled() { return false; }
 
+void DxStereoCapture() {
+    // A capture needs the device's stereo record, which exists only with the
+    // vendor library; without it there is nothing to capture and nothing is
+    // reported.
+}
+
 bool DxBindAmdIsAvailable() {
     CAmdAgs* amd;
     return DxBindGetAmd(&amd);

@@ -129,6 +129,8 @@ bool HandleMessage(DxContext* context, uint32_t message, uint32_t wParam, uint32
             return false;
         case WM_SYSCHAR:
             Dx9PerfGraphsOnChar(context, wParam);
+            if (wParam == 's')
+                DxStereoCapture();
             return false;
         case WM_SYSCOMMAND:
             if (wParam == SC_MAXIMIZE) {
