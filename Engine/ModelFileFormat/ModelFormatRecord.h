@@ -38,8 +38,9 @@ public:
         std::memcpy(&value, At(name, sizeof(T)), sizeof(T));
         return value;
     }
+    // By value: the value may be a member of another packed record.
     template <class T>
-    void Set(const char* name, const T& value) const {
+    void Set(const char* name, T value) const {
         std::memcpy(At(name, sizeof(T)), &value, sizeof(T));
     }
 

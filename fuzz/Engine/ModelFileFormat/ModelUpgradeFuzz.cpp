@@ -221,7 +221,7 @@ void WalkStoredFiles(IPackFile* pack) {
         if ((record.flags & 1) && record.dataCount >= 4) {
             uint32_t size;
             std::memcpy(&size, record.data, 4);
-            if (size > (1u << 20))
+            if (size > (1u << 20) || record.dataCount - 4 > size)
                 continue;
             image.resize(size);
             if (!CmpDecompress(image.data(), size, record.data + 4, record.dataCount - 4, nullptr, 0))

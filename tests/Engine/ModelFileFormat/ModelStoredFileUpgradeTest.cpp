@@ -250,11 +250,14 @@ TEST_F(ModelStoredFileUpgradeTest, RecordsWhoseFileCannotBeReadAreLeftAsTheyWere
     BytesStoreLe32(bomb.data(), 0xFFFFFFF0u);  // claims nearly 4 GiB
     std::vector<uint8_t> damaged = Compressed(image);
     damaged.resize(damaged.size() / 2);
+    std::vector<uint8_t> longer = Compressed(image);
+    BytesStoreLe32(longer.data(), 8);  // fewer bytes than the stream that claims them
     const std::vector<Stored> records = {
         {nullptr, 0, image},            // no file name
         {u"cut", 0, cut},               // not a whole image
         {u"bomb", 1, bomb},             // a stored size past the cap
         {u"damaged", 1, damaged},       // does not decompress
+        {u"longer", 1, longer},         // a stream longer than its data
         {u"text", 0, {'a', 'b', 'c'}},  // not an image at all
     };
     const std::vector<Stored> result = Filtered(1, records);
