@@ -184,12 +184,16 @@ inline constexpr TLayout OBSTACLE_V6 =
     Done(Add(From(OBSTACLE_V0.fields), "bone", MF_F(DWORD, "visBoneIndex")), "ModelObstacleDataV6");
 inline constexpr TLayout OBSTACLE_V53 = Done(Drop(From(MODEL_OBSTACLE_DATA_V65), "affinity"), "ModelObstacleDataV53");
 
+// (Whether a table was given is not asked in a constant expression: builds
+// with the null sanitizer cannot compare a table's address with null there.)
+constexpr TLayout CloudData(const PackFieldDef* clouds, const PackFieldDef* emitters, const char* name) {
+    return Done(Child(Child(From(MODEL_CLOUD_DATA_V65), "clouds", clouds), "emitters", emitters), name);
+}
 constexpr TLayout CloudData(const PackFieldDef* clouds, const PackFieldDef* emitters, const PackFieldDef* obstacles,
                             const char* name) {
-    TLayout layout = Child(Child(From(MODEL_CLOUD_DATA_V65), "clouds", clouds), "emitters", emitters);
-    if (obstacles)
-        layout = Append(layout, MF_R(ARRAY, "obstacles", obstacles));
-    return Done(layout, name);
+    return Done(Append(Child(Child(From(MODEL_CLOUD_DATA_V65), "clouds", clouds), "emitters", emitters),
+                       MF_R(ARRAY, "obstacles", obstacles)),
+                name);
 }
 inline constexpr TLayout CLOUD_DATA_V0 = CloudData(CLOUD_V0.fields, EMITTER_V0.fields, OBSTACLE_V0.fields, "ModelCloudDataV0");
 inline constexpr TLayout CLOUD_DATA_V6 = CloudData(CLOUD_V0.fields, EMITTER_V6.fields, OBSTACLE_V6.fields, "ModelCloudDataV6");
@@ -197,12 +201,12 @@ inline constexpr TLayout CLOUD_DATA_V11 =
     CloudData(CLOUD_V11.fields, EMITTER_V11.fields, OBSTACLE_V6.fields, "ModelCloudDataV11");
 inline constexpr TLayout CLOUD_DATA_V21 =
     CloudData(CLOUD_V11.fields, EMITTER_V21.fields, OBSTACLE_V6.fields, "ModelCloudDataV21");
-inline constexpr TLayout CLOUD_DATA_V23 = CloudData(CLOUD_V11.fields, EMITTER_V21.fields, nullptr, "ModelCloudDataV23");
-inline constexpr TLayout CLOUD_DATA_V24 = CloudData(CLOUD_V11.fields, EMITTER_V24.fields, nullptr, "ModelCloudDataV24");
-inline constexpr TLayout CLOUD_DATA_V25 = CloudData(CLOUD_V11.fields, EMITTER_V25.fields, nullptr, "ModelCloudDataV25");
-inline constexpr TLayout CLOUD_DATA_V34 = CloudData(CLOUD_V11.fields, EMITTER_V34.fields, nullptr, "ModelCloudDataV34");
+inline constexpr TLayout CLOUD_DATA_V23 = CloudData(CLOUD_V11.fields, EMITTER_V21.fields, "ModelCloudDataV23");
+inline constexpr TLayout CLOUD_DATA_V24 = CloudData(CLOUD_V11.fields, EMITTER_V24.fields, "ModelCloudDataV24");
+inline constexpr TLayout CLOUD_DATA_V25 = CloudData(CLOUD_V11.fields, EMITTER_V25.fields, "ModelCloudDataV25");
+inline constexpr TLayout CLOUD_DATA_V34 = CloudData(CLOUD_V11.fields, EMITTER_V34.fields, "ModelCloudDataV34");
 inline constexpr TLayout CLOUD_DATA_V40 =
-    CloudData(MODEL_PARTICLE_CLOUD_V65, EMITTER_V34.fields, nullptr, "ModelCloudDataV40");
+    CloudData(MODEL_PARTICLE_CLOUD_V65, EMITTER_V34.fields, "ModelCloudDataV40");
 
 // ---- Streaks --------------------------------------------------------------------
 inline constexpr TLayout STREAK_V25 = Done(Drop(From(MODEL_STREAK_V65), "velocity"), "ModelStreakV25");

@@ -43,15 +43,16 @@ void Convert(const KitExtendedData& data, const char* name, CTempHeap* heap, TAr
 template <class F>
 void ForEachBone(const KitFileInfo& info, F&& f) {
     for (uint32_t s = 0; s < info.skeletonCount && info.skeletons; ++s)
-        for (uint32_t b = 0; info.skeletons[s] && b < info.skeletons[s]->boneCount; ++b)
-            f(info.skeletons[s]->bones[b]);
+        if (const KitFileSkeleton* skeleton = KitReferenceAt(info.skeletons, s))
+            for (uint32_t b = 0; b < skeleton->boneCount; ++b)
+                f(skeleton->bones[b]);
 }
 
 void ConvertMembers(unsigned entry, const KitFileInfo& info, CTempHeap* heap, TArray<KitMemberDef*>* list) {
     switch (entry) {
     case 2:
         for (uint32_t m = 0; m < info.materialCount && info.materials; ++m)
-            if (const KitFileMaterial* material = info.materials[m])
+            if (const KitFileMaterial* material = KitReferenceAt(info.materials, m))
                 for (const char* name : {"shaderConstants", "textures"})
                     Convert(material->extendedData, name, heap, list);
         ForEachBone(info, [&](const KitFileBone& bone) {

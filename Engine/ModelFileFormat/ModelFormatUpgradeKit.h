@@ -5,6 +5,7 @@
 // The upgrade steps read them; the model tool and the tests write them.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Collections/Array.h"
 #include "Engine/Model/Kit/KitMesh.h"
@@ -106,6 +107,15 @@ struct KitFileInfo {
 };
 #pragma pack(pop)
 extern const KitMemberDef KIT_FILE_INFO_TYPE[];
+
+// Entry index of an array of references in a loaded tree: such arrays may
+// start on four bytes, so the entry is copied out.
+template <class T>
+T* KitReferenceAt(T* const* references, uint32_t index) {
+    T* entry;
+    std::memcpy(&entry, reinterpret_cast<const uint8_t*>(references) + sizeof(entry) * size_t{index}, sizeof(entry));
+    return entry;
+}
 // The element type of a converted array: one variant reference.
 extern const KitMemberDef KIT_VARIANT_ELEMENT_TYPE[];
 

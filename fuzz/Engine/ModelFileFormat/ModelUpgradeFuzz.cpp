@@ -230,7 +230,8 @@ void WalkStoredFiles(IPackFile* pack) {
         CTempHeap heap(4096);
         const KitFileInfo* info = ModelKitFileRead(image.data(), static_cast<uint32_t>(image.size()), &heap);
         for (uint32_t m = 0; info && m < info->materialCount; ++m)
-            s_sink = s_sink + (info->materials[m] && info->materials[m]->name ? std::strlen(info->materials[m]->name) : 0);
+            if (const KitFileMaterial* material = KitReferenceAt(info->materials, m))
+                s_sink = s_sink + (material->name ? std::strlen(material->name) : 0);
     }
     pack->UnlockChunk(MODEL_CHUNK_GR2S);
 }

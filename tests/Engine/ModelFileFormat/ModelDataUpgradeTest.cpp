@@ -233,7 +233,7 @@ TEST_F(ModelDataUpgradeTest, AVersion5FileReachesTheCurrentLayoutsOfEveryChunk) 
     EXPECT_EQ(Copy(m.texTransforms[0].flags), 1u);
     EXPECT_EQ(Copy(modl->boneOffsetData[0].boneInverseOffset[2][2]), 1.0f);
     EXPECT_EQ(Copy(modl->boneOffsetData[0].boneInverseOffset[0][1]), 0.0f);
-    ASSERT_TRUE(modl->boundingSphere);
+    ASSERT_TRUE(Copy(modl->boundingSphere));
     EXPECT_EQ(Copy(modl->boundingSphere->center[2]), 3.0f);
     EXPECT_EQ(Copy(modl->boundingSphere->radius), 9.0f);
 
@@ -286,8 +286,8 @@ TEST_F(ModelDataUpgradeTest, VisBonesGoThroughIndicesAndAReferencedSkeletonStays
     ASSERT_EQ(Copy(read.chunks.geom->meshesCount), 2u);
     EXPECT_EQ(Copy(read.chunks.geom->meshes[0]->visBone), Tok("arm"));
     EXPECT_EQ(Copy(read.chunks.geom->meshes[1]->visBone), 0u);
-    EXPECT_FALSE(read.chunks.skel->skeletonData);
-    ASSERT_TRUE(read.chunks.skel->fileReference);
+    EXPECT_FALSE(Copy(read.chunks.skel->skeletonData));
+    ASSERT_TRUE(Copy(read.chunks.skel->fileReference));
     EXPECT_EQ(Copy(read.chunks.skel->fileReference[0]), u'R');
 }
 
@@ -501,7 +501,7 @@ TEST_F(ModelDataUpgradeTest, KitMeshesBecomeTheGeometryChunkInBothLayouts) {
         EXPECT_STREQ(mesh.materialName, "stone");
         EXPECT_EQ(Copy(read.chunks.geom->meshes[1]->materialIndex), 0xFFFFFFFFu);
         EXPECT_EQ(Copy(read.chunks.geom->meshes[1]->boundsCount), 1u);
-        ASSERT_TRUE(mesh.geometry);
+        ASSERT_TRUE(Copy(mesh.geometry));
         const ModelMeshGeometryV1& geometry = *mesh.geometry;
         EXPECT_EQ(Copy(geometry.verts.vertexCount), 4u);
         EXPECT_EQ(Copy(geometry.verts.mesh.fvf), 0x7u);
@@ -582,7 +582,7 @@ TEST_F(ModelDataUpgradeTest, ADamagedKitMeshGivesAnEmptyGeometry) {
     ASSERT_TRUE(read.Ok() && read.chunks.geom);
     ASSERT_EQ(Copy(read.chunks.geom->meshesCount), 1u);
     EXPECT_EQ(Copy(read.chunks.geom->meshes[0]->meshName), 5u);
-    ASSERT_TRUE(read.chunks.geom->meshes[0]->geometry);
+    ASSERT_TRUE(Copy(read.chunks.geom->meshes[0]->geometry));
     EXPECT_EQ(Copy(read.chunks.geom->meshes[0]->geometry->verts.vertexCount), 0u);
 }
 

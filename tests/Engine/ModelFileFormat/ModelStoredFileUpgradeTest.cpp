@@ -199,12 +199,12 @@ TEST_F(ModelStoredFileUpgradeTest, EachEntryConvertsItsMembersOnce) {
         ASSERT_TRUE(info);
         const std::vector<std::string> ab = {"a", "b"};
         bool variants = false;
-        const KitExtendedData& material = info->materials[0]->extendedData;
+        const KitExtendedData& material = KitReferenceAt(info->materials, 0)->extendedData;
         EXPECT_EQ(Names(material, "textures", &variants), ab);
         EXPECT_EQ(variants, test.material);
         EXPECT_EQ(Names(material, "shaderConstants", &variants), std::vector<std::string>{"a"});
         EXPECT_EQ(variants, test.material);
-        const KitFileBone* bones = info->skeletons[0]->bones;
+        const KitFileBone* bones = KitReferenceAt(info->skeletons, 0)->bones;
         EXPECT_EQ(Names(bones[0].extendedData, "opacityKeys", &variants), ab);
         EXPECT_EQ(variants, test.emitter);
         EXPECT_EQ(Names(bones[1].extendedData, "opacityKeys", &variants), ab);
@@ -294,7 +294,7 @@ TEST_F(ModelStoredFileUpgradeTest, AMemberThatIsNoArrayIsLeftAsItIs) {
     std::memcpy(&kept, bytes, sizeof(kept));
     EXPECT_STREQ(kept, "walk");
     bool variants = false;
-    EXPECT_EQ(Names(info->skeletons[0]->bones[2].extendedData, "boneLink", &variants).size(), 2u);
+    EXPECT_EQ(Names(KitReferenceAt(info->skeletons, 0)->bones[2].extendedData, "boneLink", &variants).size(), 2u);
     EXPECT_TRUE(variants);
 }
 
