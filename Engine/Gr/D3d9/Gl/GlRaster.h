@@ -130,6 +130,7 @@ private:
     TArray<GlProgram> m_programs;
     bool m_reset = false;
     bool m_loggedNoProgram = false;
+    bool m_loggedNoTransform = false;
     uint32_t m_backWidth = 0, m_backHeight = 0;
 };
 

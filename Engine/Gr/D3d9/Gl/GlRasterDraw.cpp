@@ -246,10 +246,11 @@ GLuint Compile(const GlFuncs& gl, GLenum kind, const char* text) {
 }
 
 // The input locations of the built-in overlay program by (usage, index).
+// Only pre-transformed positions feed it: vertices that the fixed function
+// would transform are not drawn.
 void OverlayLocations(uint8_t* locations) {
     std::memset(locations, NO_LOCATION, 256);
     locations[Key(D3DDECLUSAGE_POSITIONT, 0)] = 0;
-    locations[Key(D3DDECLUSAGE_POSITION, 0)] = 0;
     locations[Key(D3DDECLUSAGE_COLOR, 0)] = 1;
     locations[Key(D3DDECLUSAGE_TEXCOORD, 0)] = 2;
 }
@@ -775,8 +776,12 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
         else
             gl.Disable(GL_CLIP_DISTANCE0 + i);
     }
-    if (!SetupVertexInput(draw, locations, vs == nullptr))
-        return D3D_OK;  // nothing feeds the position
+    if (!SetupVertexInput(draw, locations, vs == nullptr)) {
+        if (!m_loggedNoTransform)
+            LogPrintfA(LOG_ERROR, "OpenGL: draws of untransformed vertices without shaders are not drawn");
+        m_loggedNoTransform = true;
+        return D3D_OK;
+    }
     const GLenum mode = Mode(draw.type);
     const GLsizei count = static_cast<GLsizei>(draw.elementCount);
     if (!draw.indexed) {

@@ -135,6 +135,23 @@ TEST_F(GlDevice, DrawsPretransformedQuadsWhereDirect3DPutsTheirPixels) {
     EXPECT_EQ(Rgb(pixels[4 * 64 + 7]), 0u);
 }
 
+TEST_F(GlDevice, UntransformedVerticesWithoutShadersDrawNothing) {
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+    };
+    // Read as screen positions these would cover the top left.
+    const Vertex triangle[3] = {{0, 0, 0.5f, 0xFFFFFFFF}, {40, 0, 0.5f, 0xFFFFFFFF}, {0, 30, 0.5f, 0xFFFFFFFF}};
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex)), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    EXPECT_EQ(Rgb(ReadBack()[64 + 1]), 0u);
+}
+
 TEST_F(GlDevice, CullsCounterClockwiseTrianglesByDefaultAndClockwiseOnesWhenAsked) {
     ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
     RhwVertex clockwise[6];
