@@ -3,6 +3,9 @@
 
 #include "Engine/Gr/D3d9/Gl/GlRaster.h"
 
+#include "Engine/Gr/D3d9/Gl/GlD3d9.h"
+
+#include <atomic>
 #include <cstring>
 
 #include "Core/Basics/Str.h"
@@ -13,6 +16,8 @@
 
 namespace {
 
+std::atomic<bool> s_useClipControl{true};
+
 GLenum FaceTarget(const GlObjectData* data, uint32_t face) {
     return data->target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : data->target;
 }
@@ -20,6 +25,8 @@ GLenum FaceTarget(const GlObjectData* data, uint32_t face) {
 }  // namespace
 
 // --- start and stop ------------------------------------------------------------------------
+
+void GlRasterUseClipControl(bool use) { s_useClipControl.store(use, std::memory_order_relaxed); }
 
 INullRaster* GlRasterCreate(CNullDevice* device, void* focusWindow, const D3DPRESENT_PARAMETERS& params) {
     return CGlRaster::Create(device, focusWindow, params);
@@ -67,7 +74,8 @@ bool CGlRaster::StartOnThread(void* focusWindow, GlContextFailure* failure) {
     }
     m_gl = &m_context->Funcs();
     const GlFuncs& gl = *m_gl;
-    if (gl.ClipControl)
+    m_clipControl = gl.ClipControl && s_useClipControl.load(std::memory_order_relaxed);
+    if (m_clipControl)
         gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     gl.GenVertexArrays(1, &m_vao);
     gl.BindVertexArray(m_vao);
@@ -86,7 +94,7 @@ bool CGlRaster::StartOnThread(void* focusWindow, GlContextFailure* failure) {
         return false;
     }
     LogPrintfA(LOG_DEBUG, "OpenGL: %s, %s%s", m_context->Renderer(), m_context->Version(),
-               gl.ClipControl ? "" : " (no clip control)");
+               m_clipControl ? "" : " (no clip control)");
     return true;
 }
 

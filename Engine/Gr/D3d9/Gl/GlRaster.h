@@ -129,6 +129,7 @@ private:
     GlOverlayProgram m_overlay;
     TArray<GlProgram> m_programs;
     bool m_reset = false;
+    bool m_clipControl = false;  // GL draws in Direct3D's clip space (else the epilogues flip)
     bool m_loggedNoProgram = false;
     bool m_loggedNoTransform = false;
     uint32_t m_backWidth = 0, m_backHeight = 0;

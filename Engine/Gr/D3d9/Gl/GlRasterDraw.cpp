@@ -300,7 +300,7 @@ void CGlRaster::SetOverlayUniforms() {
     const D3DVIEWPORT9& vp = state.viewport;
     gl.Uniform4f(m_overlay.viewport, static_cast<float>(vp.x), static_cast<float>(vp.y),
                  static_cast<float>(vp.width ? vp.width : 1), static_cast<float>(vp.height ? vp.height : 1));
-    const GLfloat depth[4] = {vp.minZ, vp.maxZ, gl.ClipControl ? 0.0f : 1.0f, 0.0f};
+    const GLfloat depth[4] = {vp.minZ, vp.maxZ, m_clipControl ? 0.0f : 1.0f, 0.0f};
     gl.Uniform4fv(m_overlay.depthRange, 1, depth);
     const GLint textured = state.textures[0] != nullptr ? 1 : 0;
     const uint32_t* stage = state.stageStates[0];
@@ -366,7 +366,7 @@ void CGlRaster::ApplyStates() {
     // Direct3D's front faces wind clockwise on the screen (y down). With the
     // upper-left origin GL sees the screen the same way up; the y-flip that
     // stands in for it without clip control turns the winding over.
-    gl.FrontFace(gl.ClipControl ? GL_CW : GL_CCW);
+    gl.FrontFace(m_clipControl ? GL_CW : GL_CCW);
     if (rs[D3DRS_CULLMODE] == 2 || rs[D3DRS_CULLMODE] == 3) {
         gl.Enable(GL_CULL_FACE);
         gl.CullFace(rs[D3DRS_CULLMODE] == 3 ? GL_BACK : GL_FRONT);
@@ -754,7 +754,7 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
         for (uint32_t i = 0; i < D3D9_MAX_CLIP_PLANES; ++i)
             clipPlanes += rs[D3DRS_CLIPPLANEENABLE] >> i & 1;
         key.options.clipPlanes = static_cast<uint8_t>(clipPlanes);
-        key.options.clipControl = gl.ClipControl != nullptr;
+        key.options.clipControl = m_clipControl;
         GlProgram* program = ProgramFor(key);
         if (!program->program)
             return D3D_OK;

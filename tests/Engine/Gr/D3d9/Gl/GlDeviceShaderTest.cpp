@@ -20,13 +20,16 @@ namespace {
 
 constexpr uint32_t WIDTH = 64, HEIGHT = 32;
 
-class GlDeviceShaders : public testing::Test {
+// Every case runs with the clip control and with the y-flip that stands in
+// for it on drivers without.
+class GlDeviceShaders : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         const char* reason = "";
         if (!GlTestSharedContext(&reason))
             GTEST_SKIP() << reason;
         TestPlatformStartup();
+        GlRasterUseClipControl(GetParam());
         m_d3d = TRef<IDirect3D9>::Adopt(D3d9GlCreate(D3D_SDK_VERSION));
         ASSERT_TRUE(m_d3d);
         D3DPRESENT_PARAMETERS params{};
@@ -41,6 +44,8 @@ protected:
                   D3D_OK);
         m_device = TRef<IDirect3DDevice9>::Adopt(device);
     }
+
+    void TearDown() override { GlRasterUseClipControl(true); }
 
     TRef<IDirect3DVertexShader9> Vs(const uint32_t* words, uint32_t count) {
         IDirect3DVertexShader9* shader = nullptr;
@@ -103,7 +108,7 @@ constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 float ClipX(float x) { return x * 2.0f / WIDTH - 1.0f; }
 float ClipY(float y) { return 1.0f - y * 2.0f / HEIGHT; }
 
-TEST_F(GlDeviceShaders, ATranslatedProgramCoversThePixelsDirect3DCentresOnWholeCoordinates) {
+TEST_P(GlDeviceShaders, ATranslatedProgramCoversThePixelsDirect3DCentresOnWholeCoordinates) {
     const TArray<uint32_t> red = Assemble("ps_2_0\nmov oC0, c5\n");
     const D3d9BuiltinEntry& transform = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_TRANSFORM_VS];
     TRef<IDirect3DVertexShader9> vs = Vs(transform.words, transform.count);
@@ -149,7 +154,7 @@ TEST_F(GlDeviceShaders, ATranslatedProgramCoversThePixelsDirect3DCentresOnWholeC
     EXPECT_EQ(inside[12 * WIDTH + 23] & 0xFFFFFF, 0u);
 }
 
-TEST_F(GlDeviceShaders, ADepthOnlyPassReadsBackThroughTheDepthCopy) {
+TEST_P(GlDeviceShaders, ADepthOnlyPassReadsBackThroughTheDepthCopy) {
     IDirect3DTexture9* raw = nullptr;
     ASSERT_EQ(m_device->CreateTexture(32, 32, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_INTZ, D3DPOOL_DEFAULT, &raw), D3D_OK);
     TRef<IDirect3DTexture9> depth = TRef<IDirect3DTexture9>::Adopt(raw);
@@ -214,7 +219,7 @@ TEST_F(GlDeviceShaders, ADepthOnlyPassReadsBackThroughTheDepthCopy) {
     }
 }
 
-TEST_F(GlDeviceShaders, AD24X8TextureSamplesWithAComparison) {
+TEST_P(GlDeviceShaders, AD24X8TextureSamplesWithAComparison) {
     IDirect3DTexture9* raw = nullptr;
     ASSERT_EQ(m_device->CreateTexture(8, 8, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8, D3DPOOL_DEFAULT, &raw), D3D_OK);
     TRef<IDirect3DTexture9> shadow = TRef<IDirect3DTexture9>::Adopt(raw);
@@ -268,7 +273,7 @@ constexpr const char* PASS_VS3 = "vs_3_0\ndcl_position v0\ndcl_texcoord v1\ndcl_
 
 // vPos is the pixel's whole coordinates from the top left; vFace is positive
 // on Direct3D's front (clockwise) faces; dsy grows down the screen.
-TEST_F(GlDeviceShaders, PositionFaceAndScreenDerivativesHaveDirect3DsSigns) {
+TEST_P(GlDeviceShaders, PositionFaceAndScreenDerivativesHaveDirect3DsSigns) {
     const TArray<uint32_t> vsWords = Assemble(PASS_VS3);
     TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
     ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
@@ -314,7 +319,7 @@ namespace {
 
 // Instancing by stream frequencies: stream 0 holds one quad, stream 1 one
 // offset per instance; three instances draw three quads side by side.
-TEST_F(GlDeviceShaders, InstancesReadTheirStreamOncePerInstance) {
+TEST_P(GlDeviceShaders, InstancesReadTheirStreamOncePerInstance) {
     const TArray<uint32_t> vsWords = Assemble("vs_3_0\ndcl_position v0\ndcl_texcoord v1\ndcl_position o0\n"
                                               "add o0.xy, v0, v1\nmov o0.zw, v0\n");
     const TArray<uint32_t> psWords = Assemble("ps_3_0\ndef c0, 1, 1, 1, 1\nmov oC0, c0\n");
@@ -366,7 +371,7 @@ TEST_F(GlDeviceShaders, InstancesReadTheirStreamOncePerInstance) {
 }
 
 // The alpha test and user clip planes of translated programs are in their key.
-TEST_F(GlDeviceShaders, AlphaTestAndClipPlanesApplyToTranslatedPrograms) {
+TEST_P(GlDeviceShaders, AlphaTestAndClipPlanesApplyToTranslatedPrograms) {
     const TArray<uint32_t> vsWords = Assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\n");
     const TArray<uint32_t> psWords = Assemble("ps_2_0\nmov oC0, c0\n");
     TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
@@ -400,3 +405,6 @@ TEST_F(GlDeviceShaders, AlphaTestAndClipPlanesApplyToTranslatedPrograms) {
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(GlOrigin, GlDeviceShaders, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClipControl" : "Flip"; });
