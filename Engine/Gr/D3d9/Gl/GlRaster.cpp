@@ -86,7 +86,6 @@ bool CGlRaster::StartOnThread(void* focusWindow, GlContextFailure* failure) {
     gl.GenBuffers(1, &m_indexStream);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.Enable(GL_PROGRAM_POINT_SIZE);
     if (!BuildOverlayProgram() || gl.GetError() != GL_NO_ERROR) {
         StopOnThread();
         failure->error = GlContextError::NoContext;

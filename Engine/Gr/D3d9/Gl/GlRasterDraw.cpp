@@ -770,6 +770,15 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
         SetOverlayUniforms();
         ApplySamplers(1, 0, 0);
     }
+    // Points take the vertex shader's size where it writes one, else the
+    // render state's.
+    if (vs && vs->writesPointSize) {
+        gl.Enable(GL_PROGRAM_POINT_SIZE);
+    } else {
+        gl.Disable(GL_PROGRAM_POINT_SIZE);
+        const float size = FloatOf(state.renderStates[D3DRS_POINTSIZE]);
+        gl.PointSize(size >= 1.0f ? size : 1.0f);
+    }
     for (uint32_t i = 0; i < D3D9_MAX_CLIP_PLANES; ++i) {
         if (i < clipPlanes)
             gl.Enable(GL_CLIP_DISTANCE0 + i);

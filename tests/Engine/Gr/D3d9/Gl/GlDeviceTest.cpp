@@ -157,6 +157,26 @@ TEST_P(GlDevice, UntransformedVerticesWithoutShadersDrawNothing) {
     EXPECT_EQ(Rgb(ReadBack()[64 + 1]), 0u);
 }
 
+TEST_P(GlDevice, PointsTakeTheRenderStatesSize) {
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+    const float four = 4.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &four, sizeof(bits));
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_POINTSIZE, bits), D3D_OK);
+    // A point at pixel (10, 10) four pixels wide covers 8..11 both ways.
+    const RhwVertex point = {10.0f, 10.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0};
+    ASSERT_EQ(m_device->SetFVF(RHW_FVF), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(RhwVertex)), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[8 * 64 + 8]), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(pixels[11 * 64 + 11]), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(pixels[12 * 64 + 12]), 0u);
+    EXPECT_EQ(Rgb(pixels[7 * 64 + 7]), 0u);
+}
+
 TEST_P(GlDevice, CullsCounterClockwiseTrianglesByDefaultAndClockwiseOnesWhenAsked) {
     ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
     RhwVertex clockwise[6];
