@@ -317,6 +317,58 @@ TEST_P(GlDeviceShaders, PositionFaceAndScreenDerivativesHaveDirect3DsSigns) {
 
 namespace {
 
+// A cube texture: the face a direction picks and the texel within it, with
+// Direct3D's face order and rows (the first row of a face is its top).
+TEST_P(GlDeviceShaders, CubeTexturesSampleTheFaceAndTexelADirectionNames) {
+    IDirect3DCubeTexture9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &raw), D3D_OK);
+    TRef<IDirect3DCubeTexture9> cube = TRef<IDirect3DCubeTexture9>::Adopt(raw);
+    for (uint32_t face = 0; face < 6; ++face) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
+        for (uint32_t texel = 0; texel < 4; ++texel) {
+            // Blue: the face; green: the texel (row * 2 + column).
+            const uint32_t value = 0xFF000000u | (texel * 64u) << 8 | (face * 40u);
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + (texel / 2) * locked.pitch + (texel % 2) * 4, &value, 4);
+        }
+        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+    }
+    const TArray<uint32_t> vsWords =
+        Assemble("vs_2_0\ndcl_position v0\ndcl_texcoord v1\nmov oPos, v0\nmov oT0, v1\n");
+    const TArray<uint32_t> psWords = Assemble("ps_2_0\ndcl t0.xyz\ndcl_cube s0\ntexld r0, t0, s0\nmov oC0, r0\n");
+    TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
+    TRef<IDirect3DPixelShader9> ps = Ps(psWords.Data(), psWords.Count());
+    ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(ps.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetTexture(0, cube.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END};
+    Declare(elements);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    struct Case {
+        float x, y, z;
+        uint32_t face, texel;
+    };
+    // +x: s from -z, t from -y; -y: s from x, t from -z; +z: s from x, t from -y.
+    const Case cases[] = {{1, 0.5f, -0.5f, 0, 1}, {1, -0.5f, 0.5f, 0, 2}, {-0.5f, -1, 0.5f, 3, 0},
+                          {0.5f, -0.5f, 1, 4, 3}, {-0.5f, 0.5f, -1, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face * 10 + c.texel);
+        struct Vertex {
+            float x, y, z, u, v, w;
+        };
+        const Vertex quad[4] = {{-1, 1, 0, c.x, c.y, c.z}, {1, 1, 0, c.x, c.y, c.z},
+                                {-1, -1, 0, c.x, c.y, c.z}, {1, -1, 0, c.x, c.y, c.z}};
+        DrawStrip(quad, sizeof(Vertex));
+        const uint32_t seen = Read(BackBuffer().Get())[100];
+        EXPECT_EQ(seen & 0xFF, c.face * 40u);
+        EXPECT_EQ((seen >> 8) & 0xFF, c.texel * 64u);
+    }
+}
+
 // Instancing by stream frequencies: stream 0 holds one quad, stream 1 one
 // offset per instance; three instances draw three quads side by side.
 TEST_P(GlDeviceShaders, InstancesReadTheirStreamOncePerInstance) {
