@@ -117,11 +117,9 @@ void CGlRaster::StopOnThread() {
     m_gl = nullptr;
 }
 
-D3d9Result CGlRaster::SwapChainBuilt(const D3DPRESENT_PARAMETERS& params) {
-    m_backWidth = params.backBufferWidth;
-    m_backHeight = params.backBufferHeight;
-    return D3D_OK;
-}
+// The new back buffer and depth buffer get their textures (and so the
+// resized framebuffer) at their first use; the old ones went with their objects.
+D3d9Result CGlRaster::SwapChainBuilt(const D3DPRESENT_PARAMETERS&) { return D3D_OK; }
 
 void CGlRaster::ApplyPresentation(const D3DPRESENT_PARAMETERS& params) {
     // D3DPRESENT_INTERVAL_IMMEDIATE is 0x80000000; the others wait for the blank.

@@ -132,7 +132,6 @@ private:
     bool m_clipControl = false;  // GL draws in Direct3D's clip space (else the epilogues flip)
     bool m_loggedNoProgram = false;
     bool m_loggedNoTransform = false;
-    uint32_t m_backWidth = 0, m_backHeight = 0;
 };
 
 // The maker the GL back end's Direct3D object gives the null front end.
