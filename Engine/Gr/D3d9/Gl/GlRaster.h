@@ -25,6 +25,7 @@ struct GlObjectData {
     const GlFormat* format = nullptr;
     uint32_t size = 0;              // buffers: bytes allocated
     uint32_t samples = 0;           // multisampled targets: samples a pixel
+    bool decoded = false;           // compressed volume: held decoded, as B, G, R, A bytes
     GLsync sync = nullptr;          // event queries
     bool begun = false;             // occlusion queries
     bool issued = false;

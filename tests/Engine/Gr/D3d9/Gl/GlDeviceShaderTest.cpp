@@ -458,5 +458,49 @@ TEST_P(GlDeviceShaders, AlphaTestAndClipPlanesApplyToTranslatedPrograms) {
 
 }  // namespace
 
+
+namespace {
+
+// GL has no compressed volume textures: a DXT1 volume samples its decoded texels.
+TEST_P(GlDeviceShaders, ACompressedVolumeTextureSamplesItsTexels) {
+    IDirect3DVolumeTexture9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateVolumeTexture(4, 4, 2, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &raw), D3D_OK);
+    TRef<IDirect3DVolumeTexture9> volume = TRef<IDirect3DVolumeTexture9>::Adopt(raw);
+    D3DLOCKED_BOX locked{};
+    ASSERT_EQ(volume->LockBox(0, &locked, nullptr, 0), D3D_OK);
+    // Slice 0 all red (index 0), slice 1 all blue (index 1).
+    const uint8_t red[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const uint8_t blue[8] = {0x00, 0xF8, 0x1F, 0x00, 0x55, 0x55, 0x55, 0x55};
+    std::memcpy(locked.bits, red, 8);
+    std::memcpy(static_cast<uint8_t*>(locked.bits) + locked.slicePitch, blue, 8);
+    volume->UnlockBox(0);
+    const TArray<uint32_t> vsWords =
+        Assemble("vs_2_0\ndcl_position v0\ndcl_texcoord v1\nmov oPos, v0\nmov oT0, v1\n");
+    const TArray<uint32_t> psWords = Assemble("ps_2_0\ndcl t0.xyz\ndcl_volume s0\ntexld r0, t0, s0\nmov oC0, r0\n");
+    TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
+    TRef<IDirect3DPixelShader9> ps = Ps(psWords.Data(), psWords.Count());
+    ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(ps.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetTexture(0, volume.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END};
+    Declare(elements);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    struct Vertex {
+        float x, y, z, u, v, w;
+    };
+    for (const float w : {0.25f, 0.75f}) {
+        const Vertex quad[4] = {{-1, 1, 0, 0.5f, 0.5f, w}, {1, 1, 0, 0.5f, 0.5f, w}, {-1, -1, 0, 0.5f, 0.5f, w},
+                                {1, -1, 0, 0.5f, 0.5f, w}};
+        DrawStrip(quad, sizeof(Vertex));
+        EXPECT_EQ(Read(BackBuffer().Get())[100] & 0xFFFFFF, w < 0.5f ? 0xFF0000u : 0x0000FFu) << w;
+    }
+}
+
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(GlOrigin, GlDeviceShaders, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClipControl" : "Flip"; });
