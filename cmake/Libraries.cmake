@@ -312,11 +312,6 @@ vl_library(client_runtime
 # and the image tool. Debian's libsquish.pc has an empty prefix, and giflib
 # ships no pkg-config file: both are found directly.
 find_library(VL_SQUISH_LIBRARY squish REQUIRED)
-# libsquish is also the oracle of the GL back end's decoder of compressed
-# volume textures.
-if(TARGET eng_d3d9_gl_tests)
-  target_link_libraries(eng_d3d9_gl_tests PRIVATE ${VL_SQUISH_LIBRARY})
-endif()
 find_library(VL_GIF_LIBRARY gif REQUIRED)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
@@ -333,6 +328,11 @@ vl_library(eng_img
            tests/Engine/Gr/Img/ImgPngTest.cpp tests/Engine/Gr/Img/ImgScaleTest.cpp
            tests/Engine/Gr/Img/ImgTestPeers.cpp tests/Engine/Gr/Img/ImgTgaPcxTest.cpp)
 target_link_libraries(eng_img PRIVATE PkgConfig::PNG PkgConfig::JPEG)
+# libsquish is also the oracle of the GL back end's decoder of compressed
+# volume textures.
+if(TARGET eng_d3d9_gl_tests)
+  target_link_libraries(eng_d3d9_gl_tests PRIVATE ${VL_SQUISH_LIBRARY})
+endif()
 if(TARGET eng_img_tests)
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
 endif()
