@@ -41,7 +41,9 @@ constexpr GlFormat FORMATS[] = {
     {D3DFMT_DXT3, SRGB_DXT3, 0, 0, {R, G, B, A}, GlConvert::None, 16, 16, true, false, false, true},
     {D3DFMT_DXT4, S3TC_DXT5, 0, 0, {R, G, B, A}, GlConvert::None, 16, 16, true, false, false, false},
     {D3DFMT_DXT5, SRGB_DXT5, 0, 0, {R, G, B, A}, GlConvert::None, 16, 16, true, false, false, true},
-    {D3DFMT_ATI2, GL_COMPRESSED_RG_RGTC2, 0, 0, {R, G, ONE, ONE}, GlConvert::None, 16, 16, true, false, false, false},
+    // ATI2 holds y (green) in its first half and x (red) in its second, the
+    // other way round from RGTC2's red and green.
+    {D3DFMT_ATI2, GL_COMPRESSED_RG_RGTC2, 0, 0, {G, R, ONE, ONE}, GlConvert::None, 16, 16, true, false, false, false},
     // Depth: D24S8's host word is depth << 8 | stencil, which is GL's
     // UNSIGNED_INT_24_8 as it stands. INTZ samples as (d, d, d, d).
     {D3DFMT_D16, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, {R, R, R, R}, GlConvert::None, 2, 2, false, true, false, false},

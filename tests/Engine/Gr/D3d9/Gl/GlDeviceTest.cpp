@@ -513,7 +513,7 @@ TEST_P(GlDevice, TexturesReadAsDirect3DReadsTheirChannels) {
     ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, 2), D3D_OK);
     struct Case {
         D3DFORMAT format;
-        uint8_t bytes[4];
+        uint8_t bytes[16];
         uint32_t argb;
     };
     const uint16_t half = Half(0.5f), quarter = Half(0.25f), threeQuarters = Half(0.75f);
@@ -530,6 +530,8 @@ TEST_P(GlDevice, TexturesReadAsDirect3DReadsTheirChannels) {
          {static_cast<uint8_t>(quarter), static_cast<uint8_t>(quarter >> 8), static_cast<uint8_t>(threeQuarters),
           static_cast<uint8_t>(threeQuarters >> 8)},
          0xFF40BFFF},
+        // Two alpha blocks of one value each: y 0x40 first, x 0xC0 second.
+        {D3DFMT_ATI2, {0x40, 0x40, 0, 0, 0, 0, 0, 0, 0xC0, 0xC0, 0, 0, 0, 0, 0, 0}, 0xFFC040FF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -538,7 +540,8 @@ TEST_P(GlDevice, TexturesReadAsDirect3DReadsTheirChannels) {
         TRef<IDirect3DTexture9> held = TRef<IDirect3DTexture9>::Adopt(texture);
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        std::memcpy(locked.bits, c.bytes, 4 < locked.pitch ? 4 : static_cast<size_t>(locked.pitch));
+        const size_t size = c.format == D3DFMT_ATI2 ? 16 : 4 < locked.pitch ? 4 : static_cast<size_t>(locked.pitch);
+        std::memcpy(locked.bits, c.bytes, size);
         texture->UnlockRect(0);
         ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
         RhwVertex quad[6];
