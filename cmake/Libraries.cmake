@@ -461,13 +461,14 @@ endif()
 # the upgrades from them, the kit's data trees with their pointer-width
 # conversion and vertex layouts, validation, the model file writer, the
 # shared model files with their pack data, load stages, manager and preloads,
-# and the geosets made from their meshes.
+# the geosets made from their meshes, and merged model files made from parts.
 # Textures, materials, cached geosets and the device check go through a
 # render port that the graphics layer fills.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)
-# VlModelTool writes a sample model file and prints what the manager loads.
+# VlModelTool writes a sample model file (or a part of a sample character),
+# prints what the manager loads and merges parts.
 file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)
 if(VL_MODEL_TOOL_SOURCES)
   add_executable(VlModelTool ${VL_MODEL_TOOL_SOURCES})
