@@ -4,15 +4,16 @@
 #include <cstddef>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Collections/SpareList.h"
 #include "Core/Platform/Common/Mem.h"
-#include "Core/Platform/Common/MemCategory.h"
-#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Frame/FrameInt.h"
 
 void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
 
 namespace {
 
+// Frame records are fixed-size and come and go all the time.
+constinit TSpareList<Frame> s_framePool("Frame");
 Frame* s_root;
 uint32_t s_tooltipId;  // the current tooltip frame, 0 when none
 
@@ -60,7 +61,7 @@ void DestroyFrame(Frame* frame) {
             FramePlaceInvalidateArrange(parent);
     }
     FramePlaceUnqueue(frame);
-    MemDelete(frame);
+    s_framePool.Delete(frame);
 }
 
 void SendValue(Frame* frame, uint32_t msgId, bool value) {
@@ -182,7 +183,7 @@ uint32_t FrameCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, Fra
         styles |= FRAME_STYLE_FILL_PARENT;
     if (styles & FRAME_STYLE_TOOLTIP)
         styles |= FRAME_STYLE_PARENT_ARRANGES;
-    Frame* frame = MemNew<Frame>(MemCategoryGetUI());
+    Frame* frame = s_framePool.New();
     ASSERT(frame);
     frame->styles = styles;
     frame->state = 0x8100u | (FrameStateIsVisible(parent) ? 0u : uint32_t{FRAME_STATE_ANCESTOR_HIDDEN});
@@ -302,7 +303,7 @@ const char16_t* FrameGetClassName(uint32_t frameId) {
 
 void FrameRootCreate() {
     ASSERT(!s_root);
-    Frame* root = MemNew<Frame>(MemCategoryGetUI());
+    Frame* root = s_framePool.New();
     root->state = 0x8100 | FRAME_STATE_CREATED;
     FrameRelationLink(root, nullptr, 0);
     FrameTableAdd(root);
