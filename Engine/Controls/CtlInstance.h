@@ -21,19 +21,26 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Controls/CtlLayout.h"
 #include "Engine/Frame/Frame.h"
 
 class CCtlController {
 public:
     virtual ~CCtlController() = default;
-    // Describes the frame's layout; called after OnCreate and on message 12.
-    virtual void BuildLayout() {}
+    // Describes the frame's layout; called after OnCreate and, on message 12,
+    // with the layout emptied.
+    virtual void BuildLayout(CtlWidgetLayout* layout) { (void)layout; }
     virtual void OnCreate(void* createParam) { (void)createParam; }
     virtual void OnCreatePreset(void* preset) { (void)preset; }
     virtual void OnDestroy() {}
-    // Message 56: runs after the lower classes, so its answer wins.
-    virtual void OnMeasure(FrameMeasureRecord* record) { (void)record; }
-    virtual void OnArrange(FrameArrangeRecord* record) { (void)record; }
+    // Message 56: runs after the lower classes, so its answer wins. The
+    // layout's size unless overridden.
+    virtual void OnMeasure(FrameMeasureRecord* record) {
+        if (m_layout.NodeCount())
+            *record->nativeSize = m_layout.Measure(Coord2f{record->maxWidth, record->maxHeight});
+    }
+    // Message 55: the layout places the children unless overridden.
+    virtual void OnArrange(FrameArrangeRecord* record) { m_layout.Arrange(record->content); }
     // Control-defined messages (77 and up).
     virtual void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) { (void)hdr, (void)in, (void)out; }
     // Every other frame message.
@@ -41,6 +48,7 @@ public:
 
     uint32_t m_frameId = 0;
     void* m_notifyTarget = nullptr;
+    CtlWidgetLayout m_layout;
 };
 
 template <class C>
@@ -71,6 +79,7 @@ private:
         C* controller = MemNew<C>(MemCategoryGetUI());
         *hdr->param = controller;
         controller->m_frameId = hdr->frameId;
+        controller->m_layout.Bind(hdr->frameId);
         if constexpr (requires { C::BROADCASTS; })
             for (uint32_t msgId : C::BROADCASTS)
                 FrameSubscribeMsg(hdr->frameId, msgId);
@@ -85,7 +94,7 @@ private:
             controller->OnCreate(createParam);
         }
         if (FrameIsValid(hdr->frameId) && *hdr->param)
-            controller->BuildLayout();
+            controller->BuildLayout(&controller->m_layout);
     }
 
     static void Destroy(const FrameMsgHeader* hdr) {
@@ -128,7 +137,8 @@ private:
             Destroy(hdr);
             break;
         case FRAME_MSG_LAYOUT_REBUILD:
-            Controller(hdr)->BuildLayout();
+            Controller(hdr)->m_layout.Reset();
+            Controller(hdr)->BuildLayout(&Controller(hdr)->m_layout);
             FrameInvalidateArrange(hdr->frameId);
             FrameInvalidateMeasure(hdr->frameId);
             break;

@@ -17,7 +17,7 @@ public:
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
 
     ~CCounter() override { g_calls.push_back("destructor"); }
-    void BuildLayout() override { g_calls.push_back("layout"); }
+    void BuildLayout(CtlWidgetLayout*) override { g_calls.push_back("layout"); }
     void OnCreate(void* param) override {
         m_start = param ? *static_cast<int*>(param) : 0;
         g_calls.push_back("create");
