@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Collections/Array.h"
 #include "Core/Collections/SpareList.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Engine/Frame/FrameInt.h"
@@ -14,6 +15,10 @@ namespace {
 
 // Frame records are fixed-size and come and go all the time.
 constinit TSpareList<Frame> s_framePool("Frame");
+// Records of frames destroyed since the last update. They go back to the
+// pool only then, so that a record is never reused while code that sent a
+// message to its frame may still ask whether that frame lives.
+TArray<Frame*> s_deadRecords;
 Frame* s_root;
 uint32_t s_tooltipId;  // the current tooltip frame, 0 when none
 
@@ -61,7 +66,7 @@ void DestroyFrame(Frame* frame) {
             FramePlaceInvalidateArrange(parent);
     }
     FramePlaceUnqueue(frame);
-    s_framePool.Delete(frame);
+    s_deadRecords.Add(frame);
 }
 
 void SendValue(Frame* frame, uint32_t msgId, bool value) {
@@ -314,6 +319,12 @@ void FrameRootCreate() {
 
 bool FrameRootExists() { return s_root != nullptr; }
 
+void FrameFreeDeadRecords() {
+    for (Frame* frame : s_deadRecords)
+        s_framePool.Delete(frame);
+    s_deadRecords.Clear();
+}
+
 void FrameRootDestroy() {
     if (!s_root)
         return;
@@ -323,4 +334,6 @@ void FrameRootDestroy() {
     FrameRelationReset();
     FramePlaceReset();
     FrameTableReset();
+    FrameFreeDeadRecords();
+    s_deadRecords.Free();
 }

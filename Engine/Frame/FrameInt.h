@@ -83,6 +83,7 @@ Frame* FrameGetRoot();
 void FrameRootCreate();   // the first frame, id 1
 void FrameRootDestroy();  // destroys every frame and empties the tables
 bool FrameRootExists();
+void FrameFreeDeadRecords();  // the records of frames destroyed before this update
 
 // System (FrameSystem.cpp).
 void FrameSetUiSize(float uiWidth, float uiHeight, float pixelSize);  // and re-places every frame

@@ -128,6 +128,7 @@ bool FrameIsInitialized() { return s_flags & FLAG_INITIALIZED; }
 
 void FrameUpdate(float elapsed, float time1, float time2) {
     FrameTableFreeReleased();
+    FrameFreeDeadRecords();
     if (s_flags & FLAG_SCREEN_CHANGED) {
         s_flags &= ~FLAG_SCREEN_CHANGED;
         ReplaceEverything();

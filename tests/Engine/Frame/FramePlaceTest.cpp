@@ -1,6 +1,7 @@
 // Placement: placement records to screen rectangles, measures, margins,
 // moves and clipping.
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -67,6 +68,30 @@ TEST_F(FrameTest, MovesBelowATenthSendNothingAndArrangeFollowsSizeChanges) {
     FrameSetRect(id, Rect2f{11, 10, 151, 60});
     FrameUpdate(0, 0, 0);
     EXPECT_EQ(Got(FRAME_MSG_ARRANGE), (V{{id, 0}}));
+}
+
+TEST_F(FrameTest, AFrameThatDiesInItsArrangeEndsItsPlacementEvenIfANewFrameTakesItsPlace) {
+    const uint32_t parent = Make(0);
+    const uint32_t doomed = Make(parent);
+    FrameSetRect(doomed, Rect2f{0, 0, 10, 10});
+    uint32_t successor = 0;
+    g_frameHook = [&](const FrameMsgHeader* hdr, void*, void*, int) {
+        if (hdr->msgId == FRAME_MSG_ARRANGE && hdr->frameId == doomed) {
+            FrameDestroy(doomed);
+            successor = Make(parent);
+            FrameSetRect(successor, Rect2f{100, 100, 150, 150});
+        }
+        return false;
+    };
+    FrameUpdate(0, 0, 0);
+    ASSERT_NE(successor, 0u);
+    EXPECT_EQ(std::count_if(g_frameLog.begin(), g_frameLog.end(),
+                            [&](const FrameLogEntry& e) { return e.msgId == FRAME_MSG_MOVED && e.frameId == doomed; }),
+              0);
+    EXPECT_EQ(std::count_if(g_frameLog.begin(), g_frameLog.end(),
+                            [&](const FrameLogEntry& e) { return e.msgId == FRAME_MSG_MOVED && e.frameId == successor; }),
+              1);
+    ExpectRect(FrameGetScreenRect(successor), 100, 100, 150, 150, "successor");
 }
 
 TEST_F(FrameTest, MeasuresAreCachedPerMaximum) {

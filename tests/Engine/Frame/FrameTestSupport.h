@@ -60,8 +60,8 @@ protected:
         FrameStartForClient(1024, 768);
     }
     void TearDown() override {
+        g_frameHook = nullptr;  // it may hold the finished test's locals
         FrameShutdown();
-        g_frameHook = nullptr;
         TestPlatformFixture::TearDown();
     }
 
