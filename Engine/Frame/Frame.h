@@ -180,6 +180,12 @@ struct FrameUpdateRecord {
     float elapsed, time1, time2;
 };
 
+// Record of FRAME_MSG_TIMER.
+struct FrameTimerRecord {
+    uint32_t id;
+    float elapsed;  // seconds since the timer was set
+};
+
 struct FrameMeasureRecord {
     float maxWidth, maxHeight;
     Coord2f* nativeSize;  // (0, 0) when sent; never negative
@@ -272,6 +278,14 @@ uint32_t FrameTestStyles(uint32_t frameId, uint32_t mask);
 uint32_t FrameGetChildCode(uint32_t frameId);
 void FrameSetUserData(uint32_t frameId, void* data);
 void* FrameGetUserData(uint32_t frameId);
+
+// ---- timers ----
+// One-shot: FRAME_MSG_TIMER reaches the frame in the first update in which
+// the UI time since now reaches seconds. Setting a pending id again adds a
+// second timer.
+void FrameSetTimer(uint32_t frameId, uint32_t timerId, float seconds);
+// Removes every pending timer of the frame with that id.
+void FrameKillTimer(uint32_t frameId, uint32_t timerId);
 
 // ---- relations ----
 enum FrameRelation : unsigned {

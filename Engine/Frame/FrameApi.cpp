@@ -55,6 +55,7 @@ void DestroyFrame(Frame* frame) {
     FrameMsgDestroyClasses(frame);
     if (frame->styles & FRAME_STYLE_POPUP)
         FramePopupRemove(frame);
+    FrameTimersRelease(frame);
     FrameMsgRelease(frame);
     Frame* parent = frame->parent;
     const uint32_t styles = frame->styles;
@@ -79,6 +80,7 @@ Frame::Frame() {
     childList.SetLinkOffset(offsetof(Frame, childLink));
     depthList.SetLinkOffset(offsetof(Frame, depthLink));
     subscriptions.SetLinkOffset(offsetof(FrameSubscriber, frameLink));
+    timers.SetLinkOffset(offsetof(FrameTimerNode, link));
 }
 
 Frame::~Frame() = default;

@@ -7,6 +7,7 @@
 #include "Engine/Frame/Frame.h"
 
 struct FrameSubscriber;
+struct FrameTimerNode;
 
 struct FrameClassEntry {
     FrameProc proc;
@@ -47,6 +48,18 @@ struct Frame {
     uint32_t state = 0;
     uint32_t styles = 0;
     void* userData = nullptr;
+
+    // timers
+    TList<FrameTimerNode> timers;  // newest first
+    TLink<Frame> timerLink;        // in the list of frames with timers
+};
+
+struct FrameTimerNode {
+    uint32_t id = 0;
+    float interval = 0;  // seconds until it fires
+    float elapsed = 0;   // seconds since it was set
+    bool marker = false; // a walk's place holder
+    TLink<FrameTimerNode> link;
 };
 
 struct FrameSubscriber {
@@ -120,6 +133,10 @@ Frame* FrameRelatedStep(Frame* parent, unsigned relation, Frame* sibling, bool* 
 // is destroyed.
 void FrameMarkerLink(Frame* marker, Frame* parent, unsigned relation);
 Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation);
+
+// Timers (FrameTimer.cpp).
+void FrameTimersAdvance(float elapsed);
+void FrameTimersRelease(Frame* frame);  // frees the frame's timers
 
 // Placement (FramePlace.cpp).
 void FramePlaceQueue(Frame* frame);
