@@ -287,6 +287,41 @@ void FrameSetTimer(uint32_t frameId, uint32_t timerId, float seconds);
 // Removes every pending timer of the frame with that id.
 void FrameKillTimer(uint32_t frameId, uint32_t timerId);
 
+// ---- tweens ----
+// A tween moves a float owned by somebody else from its current value to a
+// target over a duration (seconds of the real-time millisecond clock) along
+// an easing curve, and may redraw, re-measure or re-arrange its owner frame
+// as it goes. It ends when its owner dies, when it is stopped, or when it
+// reaches the target, which runs its completion callback.
+enum FrameTweenType : uint32_t {
+    FRAME_TWEEN_LINEAR = 0,
+    FRAME_TWEEN_SMOOTHERSTEP = 1,
+    FRAME_TWEEN_EASE_IN_QUAD = 2,
+    FRAME_TWEEN_EASE_OUT_QUAD = 3,
+    FRAME_TWEEN_EASE_IN_BOUNCE = 4,
+    FRAME_TWEEN_EASE_OUT_BOUNCE = 5,
+    FRAME_TWEEN_EASE_IN_ELASTIC = 6,
+    FRAME_TWEEN_EASE_OUT_ELASTIC = 7,
+};
+enum FrameTweenFlag : uint32_t {
+    FRAME_TWEEN_FLAG_INVALIDATE = 0x2,
+    FRAME_TWEEN_FLAG_MEASURE = 0x4,
+    FRAME_TWEEN_FLAG_ARRANGE = 0x10,
+    FRAME_TWEEN_FLAG_OPACITY = 0x20,
+};
+using FrameTweenCallback = void (*)(uint32_t ownerFrameId, float* value, void* data);
+void FrameTweenStart(uint32_t ownerFrameId, float* value, float seconds, float target, uint32_t tweenType,
+                     uint32_t flags, FrameTweenCallback callback, void* data);
+// Ends the first tween of the value without its callback.
+void FrameTweenStop(float* value);
+// The target of the value's tween, or the value itself when none runs.
+float FrameTweenGetTarget(const float* value);
+bool FrameTweenIsRunning(const float* value);
+// A completion callback that destroys the owner frame if it still lives.
+void FrameTweenDestroyOwner(uint32_t ownerFrameId, float* value, void* data);
+// The eased value at t in [0, 1].
+float FrameTweenEase(uint32_t tweenType, float start, float target, float t);
+
 // ---- relations ----
 enum FrameRelation : unsigned {
     FRAME_REL_FIRST_DEPTH = 0,

@@ -50,6 +50,7 @@ void DestroyFrame(Frame* frame) {
     // gone on through the steps below.
     if (!FrameMsgAlive(frame))
         return;
+    FrameTweensCancelOwner(frame->frameId);
     if (frame->frameId == s_tooltipId)
         s_tooltipId = 0;
     FrameMsgDestroyClasses(frame);
@@ -335,6 +336,7 @@ void FrameRootDestroy() {
     s_tooltipId = 0;
     FrameRelationReset();
     FramePlaceReset();
+    FrameTweensReset();
     FrameTableReset();
     FrameFreeDeadRecords();
     s_deadRecords.Free();

@@ -138,6 +138,13 @@ Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation);
 void FrameTimersAdvance(float elapsed);
 void FrameTimersRelease(Frame* frame);  // frees the frame's timers
 
+// Tweens (FrameTween.cpp).
+void FrameTweensAdvance();
+void FrameTweensCancelOwner(uint32_t ownerFrameId);
+void FrameTweensReset();
+// The millisecond clock of the tweens; null restores the platform's raw clock.
+void FrameSetTweenClock(uint32_t (*clock)());
+
 // Placement (FramePlace.cpp).
 void FramePlaceQueue(Frame* frame);
 void FramePlaceUnqueue(Frame* frame);

@@ -137,6 +137,7 @@ void FrameUpdate(float elapsed, float time1, float time2) {
     FrameMsgBroadcast(FRAME_MSG_UPDATE, &record, nullptr);
     FrameTimersAdvance(elapsed);
     FramePlaceWork();
+    FrameTweensAdvance();
 }
 
 void FrameSetLanguage(int32_t language, uint32_t flags) {
