@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,10 @@
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/Dx9/Dx9ShaderInt.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/GrMat.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
+#include "tests/Engine/Gr/GrTestRenderItems.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Support/TestImage.h"
@@ -137,12 +142,13 @@ void VertexInputs(const Mesh& mesh, const Vertex& v, const float* instanceRows, 
 
 // ---- What the scene side hands the draw path ----
 
-std::vector<Mesh> s_meshes;  // by geometry id
+std::map<uint32_t, Mesh> s_meshes;  // by geometry id
 
 void OutputMesh(DxContext* context, const DdiCmdDraw& draw, uint32_t, Dx9DrawOutput* out) {
-    if (draw.geometryId >= s_meshes.size())
+    const auto found = s_meshes.find(draw.geometryId);
+    if (found == s_meshes.end())
         return;
-    const Mesh& mesh = s_meshes[draw.geometryId];
+    const Mesh& mesh = found->second;
     const std::vector<uint8_t> bytes = VertexBytes(mesh);
     const uint32_t count = static_cast<uint32_t>(mesh.vertices.size());
     CDxBufferAllocator* pool = Dx9BuffersGetAllocator(context);
@@ -163,8 +169,11 @@ void OutputMesh(DxContext* context, const DdiCmdDraw& draw, uint32_t, Dx9DrawOut
 
 // Two cameras looking down +z through an orthographic projection that
 // maps one unit to one pixel about the frame's centre, depth 0.25 + z / 20:
-// matrix 1 unturned, matrix 2 rolled by 30 degrees about the view axis.
+// the rolled matrix turned by 30 degrees about the view axis, any other
+// unturned. (Far from the id objects' numbers, which the material test's
+// items use.)
 constexpr float ROLL = 0.5235988f;
+constexpr uint32_t ROLLED_MATRIX = 0x7100;
 
 void RollView(float view[16]) {
     const float c = std::cos(ROLL), s = std::sin(ROLL);
@@ -178,7 +187,7 @@ bool Camera(uint32_t matrixId, float view[16], float projection[16], float eye[4
     std::memcpy(projection, p, sizeof(p));
     for (int i = 0; i < 16; ++i)
         view[i] = i % 5 == 0 ? 1.0f : 0.0f;
-    if (matrixId == 2)
+    if (matrixId == ROLLED_MATRIX)
         RollView(view);
     const float at[4] = {0, 0, -20, 1};
     std::memcpy(eye, at, sizeof(at));
@@ -188,7 +197,8 @@ bool Camera(uint32_t matrixId, float view[16], float projection[16], float eye[4
 
 // Model 1 carries the skinning palette; every other model the identity
 // world. Model 2 has three coloured instances.
-constexpr uint32_t SKINNED_MODEL = 1, INSTANCED_MODEL = 2, PLAIN_MODEL = 3;
+// (Far from the id objects' numbers, which the material test's items use.)
+constexpr uint32_t SKINNED_MODEL = 0x7001, INSTANCED_MODEL = 0x7002, PLAIN_MODEL = 0x7003;
 constexpr float IDENTITY_ROWS[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 // Bone 0 is the world; bones 1-3 move the mesh into the top left quarter.
 constexpr float PALETTE[4][12] = {
@@ -471,7 +481,8 @@ Mesh HazeMesh(float top, float bottom) {
 }
 
 TEST_F(GlDrawGolden, GeneratedVertexShadersThroughTheDrawPath) {
-    s_meshes = {SkinnedMesh(), InstanceMesh(), BillboardMesh(), HazeMesh(-2, -14), HazeMesh(-18, -30)};
+    s_meshes = {{0, SkinnedMesh()},       {1, InstanceMesh()},      {2, BillboardMesh()},
+                {3, HazeMesh(-2, -14)},   {4, HazeMesh(-18, -30)}};
     // The haze vectors: colour, second colour, height colour, height scale,
     // distance and height ramps, sun term.
     const float haze[6][4] = {{1.0f, 0.6f, 0.2f, 1.0f}, {0.1f, 0.1f, 0.3f, 0.8f}, {0.2f, 0.8f, 0.4f, 1.0f},
@@ -482,7 +493,7 @@ TEST_F(GlDrawGolden, GeneratedVertexShadersThroughTheDrawPath) {
     const Scene scenes[] = {
         {"skinning", 0, SKINNED_MODEL, 1, NO_HAZE, 0, {color}, 0, 0},
         {"instances", 1, INSTANCED_MODEL, 1, NO_HAZE, 0, {Word(16, 0, VS_TEXGEN_FOUR)}, 32, 0},
-        {"billboard", 2, PLAIN_MODEL, 2, NO_HAZE | CAMERA_FACING, 0, {color}, 0, 32},
+        {"billboard", 2, PLAIN_MODEL, ROLLED_MATRIX, NO_HAZE | CAMERA_FACING, 0, {color}, 0, 32},
         {"haze 2", 3, PLAIN_MODEL, 1, 0, 2, {Word(26, 0, VS_TEXGEN_FOUR)}, 32, 32},
         {"haze 1", 4, PLAIN_MODEL, 1, 0, 1, {Word(26, 0, VS_TEXGEN_FOUR)}, 32, 32},
     };
@@ -509,6 +520,75 @@ TEST_F(GlDrawGolden, GeneratedVertexShadersThroughTheDrawPath) {
         EXPECT_NEAR(drawn.x1, expected[i].x1, BOX_SLACK);
         EXPECT_NEAR(drawn.y1, expected[i].y1, BOX_SLACK);
     }
+}
+
+// A quad from (x0, y0) to (x1, y1) in pixels about the centre, with a colour
+// a corner and texture set 0 over it.
+Mesh TexturedQuad(float x0, float y0, float x1, float y1, const uint32_t colors[4]) {
+    Mesh mesh{D3DFVF_XYZ | D3DFVF_DIFFUSE | 0x100, {}, {}};
+    const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x0, y1, 0, 1}, {x1, y1, 1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Vertex v{{corners[i][0], corners[i][1], 1}};
+        v.color = colors[i];
+        v.set[0][0] = corners[i][2];
+        v.set[0][1] = corners[i][3];
+        mesh.vertices.push_back(v);
+    }
+    mesh.indices = {0, 1, 2, 2, 1, 3};
+    return mesh;
+}
+
+// The built-in material and its five variants from a texture, each on a
+// quad, drawn the way a render model's items are: queued in the material's
+// sort group, grouped into batches by the device's front end, their passes
+// chosen by the shader objects from the material files and drawn. The
+// texture's four colours (one half transparent) times the corners' colours,
+// over grey so that a blending variant shows.
+TEST_F(GlDrawGolden, TheBuiltInMaterialsOnQuadsThroughTheMaterialPath) {
+    GrMaterialStartup();
+    GrTexture* texture = Texture(4, 4);
+    std::vector<GrMaterial*> materials = {GrMaterialCreateBuiltin(texture, 0, 0)};
+    for (const uint32_t variant : {0u, 1u, 2u, 4u, 6u})
+        materials.push_back(GrMaterialCreateFromTexture(texture, variant, 0, 0));
+    GrMaterialDdiInfo info{};
+    GrMaterialGetDdiInfo(materials[0], &info);
+    uint32_t count = 0;
+    CDxTexture* const* textures = nullptr;
+    GrMaterialDdiGetTextures(info.textureSetId, &count, &textures);
+    ASSERT_EQ(count, 1u);
+    int32_t pitch = 0;
+    uint32_t format = 0;
+    uint8_t* bits = static_cast<uint8_t*>(DdiTextureLock(textures[0], 0, &pitch, &format));
+    ASSERT_TRUE(bits);
+    static constexpr uint32_t TEXELS[4] = {0xFFFFFFFF, 0xFFFF8000, 0x800080FF, 0xFF80FF80};
+    for (uint32_t y = 0; y < 4; ++y) {
+        for (uint32_t x = 0; x < 4; ++x)
+            std::memcpy(bits + y * pitch + x * 4, &TEXELS[x / 2 + 2 * (y / 2)], 4);
+    }
+    DdiTextureUnlock(textures[0], 0, 0, nullptr);
+
+    auto items = std::make_unique<CGrTestItems>();
+    IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+    IGrDeviceSetPassTextures(nullptr, nullptr, nullptr);
+    static constexpr uint32_t CORNERS[4] = {0xFFFFFFFF, 0xFFFF4040, 0xFF40FF40, 0xFF4040FF};
+    for (size_t i = 0; i < materials.size(); ++i) {
+        GrMaterialGetDdiInfo(materials[i], &info);
+        const float x0 = -30.0f + 20.0f * static_cast<float>(i % 3), y0 = 28.0f - 32.0f * static_cast<float>(i / 3);
+        GrRenderItem* item = items->Queue(info.sortOrder, info.shaderId, info.textureSetId);
+        s_meshes[item->geometryId] = TexturedQuad(x0, y0, x0 + 18, y0 - 24, CORNERS);
+    }
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t grey = 0xFF404040;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &grey);
+    IGrDeviceRenderGroups(m_device, 0);
+    m_device->SubmitCommands();
+    DxEndScene(Context());
+    EXPECT_TRUE(TestMatchesGolden(ReadFrame(), Golden("gl-materials.png"), TOLERANCE, 0.0, "/tmp/vl-gl-materials-seen.png"));
+    IGrDeviceReleaseDeferred();
+    items.reset();
+    for (GrMaterial* material : materials)
+        material->Release();
+    GrMaterialPurgeShaders(true);
 }
 
 }  // namespace
