@@ -1,13 +1,18 @@
-// Generated vertex shaders drawn through the whole draw path on the OpenGL
-// back end: a material whose pass asks for a generated shader, a batch of
-// draw records, the draw path's own constants (camera, world, bone palette,
-// instance stream, haze), then GrDeviceReadPixels against a small PNG
-// golden at 2/255 a channel. Besides the golden, each scene's vertices are
-// run through the CPU shader interpreter with the very stream and constants
-// the device drew with, and the screen box those positions span must be the
-// box of the pixels drawn: a swapped weight, a wrong instance row or a
-// billboard turned the wrong way moves the pixels away from it.
-// VL_UPDATE_GOLDENS=1 writes the golden again.
+// The engine's drawing on the OpenGL back end, each read back through
+// GrDeviceReadPixels and compared with a small PNG golden at 2/255 a
+// channel (VL_UPDATE_GOLDENS=1 writes them again):
+// - generated vertex shaders through the draw path: a material whose pass
+//   asks for a generated shader, a batch of draw records and the draw
+//   path's own constants (camera, world, bone palette, instance stream,
+//   haze). Each scene's vertices are also run through the CPU shader
+//   interpreter with the very stream and constants the device drew with,
+//   and the screen box of those positions must be the box of the pixels
+//   drawn: a swapped weight, a wrong instance row or a billboard turned the
+//   wrong way moves the pixels away from it;
+// - the built-in materials on quads, queued as render items and drawn
+//   through the material's passes;
+// - the 2D renderer's quads and text, through the dynaset output and the
+//   draw path; the quads must cover exactly their rectangles.
 
 #include <algorithm>
 #include <array>
@@ -30,7 +35,14 @@
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/Dx9/Dx9ShaderInt.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dx9/Dx9Geometry.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/GrFontModel.h"
+#include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrRender2d.h"
+#include "Engine/Gr/GrTrans.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestRenderItems.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -589,6 +601,135 @@ TEST_F(GlDrawGolden, TheBuiltInMaterialsOnQuadsThroughTheMaterialPath) {
     for (GrMaterial* material : materials)
         material->Release();
     GrMaterialPurgeShaders(true);
+}
+
+// The camera of a frustum's id, as the device side reads it.
+bool FrustumCamera(uint32_t matrixId, float view[16], float projection[16], float eye[4], float values[2]) {
+    Coord3f at{};
+    float depthRange[2] = {};
+    GrFrustumGetMatricesById(matrixId, view, projection, &at, depthRange, nullptr);
+    eye[0] = at.x;
+    eye[1] = at.y;
+    eye[2] = at.z;
+    eye[3] = 1.0f;
+    values[0] = depthRange[0];
+    values[1] = depthRange[1];
+    return true;
+}
+
+// The 2D renderer on the GL device: its batches go through the real
+// geometry output (dynasets) and the draw path, under the projection a
+// user interface sets: the frame's pixels, y up from the bottom row.
+class GlRender2dGolden : public GlDrawGolden {
+protected:
+    void SetUp() override {
+        GlDrawGolden::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Dx9GeometryStartup();
+        Dx9SceneAccess access{};
+        access.getCamera = &FrustumCamera;
+        Dx9DrawSetSceneAccess(access);
+        GrMaterialStartup();
+        GrTransAddRef();
+        m_trans = true;
+        for (uint32_t t = 0; t < GR_TRANSFORMS; ++t) {
+            GrTransPush(t);
+            GrTransLoadIdentity(t);
+        }
+        const float pixels[4] = {0, 0, static_cast<float>(SIZE), static_cast<float>(SIZE)};
+        GrTransOrtho(GR_TRANSFORM_PROJECTION, pixels, 0.0f, 1.0f);
+    }
+    void TearDown() override {
+        if (m_trans) {
+            for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
+                GrTransPop(t, 1);
+            GrTransRelease();
+        }
+        GrMaterialPurgeShaders(true);
+        GlDrawGolden::TearDown();
+    }
+    bool m_trans = false;
+};
+
+TEST_F(GlRender2dGolden, QuadsAndText) {
+    // A user-interface material: texture 0 as it is, blended by its alpha.
+    GrTestMaterial file;
+    file.samplers = {GrTestSampler{}};
+    TArray<uint32_t> words;
+    D3d9TokError error;
+    ASSERT_TRUE(D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n", &words, &error))
+        << error.text;
+    file.shaders = {GrTestShader{std::vector<uint32_t>(words.begin(), words.end()), {}, {}, 2}};
+    GrTestEffect effect;
+    effect.texGen = {0};
+    effect.samplerIndex = {0};
+    // Source alpha over the inverse (19, 20), no culling (22), blending on (27).
+    effect.renderStates = {1u << 19 | 1u << 20 | 1u << 22 | 1u << 27, 0, 5, 6, 1, 1};
+    GrTestTechnique technique;
+    technique.passes = {{effect}};
+    file.techniques = {technique};
+    TmatGr header{};
+    header.texArrayRange = 1;
+    header.texCount = 1;
+    TArray<uint8_t> image;
+    GrTestWriteMaterial(file, &image, &header, GrMaterialGrmtSchema(6));
+    GrTexture* texture = Texture(4, 4);
+    GrMaterial* material = GrMaterialCreate(image.Count(), image.Data(), 1, &texture, 0, 0);
+    ASSERT_TRUE(material);
+    uint32_t count = 0;
+    CDxTexture* const* textures = nullptr;
+    GrMaterialDdiInfo info{};
+    GrMaterialGetDdiInfo(material, &info);
+    GrMaterialDdiGetTextures(info.textureSetId, &count, &textures);
+    ASSERT_EQ(count, 1u);
+    int32_t pitch = 0;
+    uint32_t format = 0;
+    uint8_t* bits = static_cast<uint8_t*>(DdiTextureLock(textures[0], 0, &pitch, &format));
+    ASSERT_TRUE(bits);
+    static constexpr uint32_t TEXELS[4] = {0xFFFFFFFF, 0xFFFF8000, 0x800080FF, 0xFF80FF80};
+    for (uint32_t y = 0; y < 4; ++y) {
+        for (uint32_t x = 0; x < 4; ++x)
+            std::memcpy(bits + y * pitch + x * 4, &TEXELS[x / 2 + 2 * (y / 2)], 4);
+    }
+    DdiTextureUnlock(textures[0], 0, 0, nullptr);
+    CGrFont* font = GrFontCreateDefault();
+    const std::u16string line = u"Vl 2D";
+    IGrRender2d* renderer = GrRender2dCreate();
+    const uint32_t text = renderer->CreateText({font, line.c_str(), static_cast<uint32_t>(line.size()), 0,
+                                                {255, 255, 255, 255}, 14.0f, {0, 0, 64, 64}});
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t grey = 0xFF404040;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &grey);
+    static constexpr Matrix43 IDENTITY43 = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+    renderer->Begin();
+    renderer->SetMaterial(material);
+    renderer->AddQuad({4, 36, 28, 60}, IDENTITY43, 0, nullptr);
+    renderer->AddQuad({36, 40, 60, 56}, IDENTITY43, 0, nullptr);
+    renderer->AddText(text, 4, 8);
+    renderer->End();
+    m_device->SubmitCommands();
+    DxEndScene(Context());
+    const TestImage frame = ReadFrame();
+    EXPECT_TRUE(TestMatchesGolden(frame, Golden("gl-render2d.png"), TOLERANCE, 0.0, "/tmp/vl-gl-render2d-seen.png"));
+    // Each quad covers exactly its rectangle: the pixels just inside its
+    // corners are drawn, those just outside keep the grey.
+    const auto drawn = [&frame](int x, int row) {
+        const uint8_t* p = frame.At(x, row);
+        return !(p[0] == 0x40 && p[1] == 0x40 && p[2] == 0x40);
+    };
+    for (const auto& r : {std::array<int, 4>{4, 36, 28, 60}, std::array<int, 4>{36, 40, 60, 56}}) {
+        const int top = static_cast<int>(SIZE) - r[3], bottom = static_cast<int>(SIZE) - r[1] - 1;
+        EXPECT_TRUE(drawn(r[0], top) && drawn(r[2] - 1, bottom)) << r[0] << ", " << r[1];
+        EXPECT_FALSE(drawn(r[0] - 1, top) || drawn(r[0], top - 1) || drawn(r[2], bottom) || drawn(r[2] - 1, bottom + 1))
+            << r[0] << ", " << r[1];
+    }
+    IGrDeviceReleaseDeferred();
+    renderer->DestroyText(text);
+    renderer->Release();
+    GrFontFrame();
+    GrFontRelease(font);
+    material->Release();
 }
 
 }  // namespace
