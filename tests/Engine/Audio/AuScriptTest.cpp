@@ -679,6 +679,39 @@ TEST_F(AuScriptTest, ThreeRepeatsThenTheEndCue) {
     s->Release();
 }
 
+// A looping sound fires its metasound's loop cue each time it passes the cue's
+// point; a metasound of several files, or one without a loop cue, fires none.
+TEST_F(AuScriptTest, ALoopingSoundFiresItsLoopCueOncePerPass) {
+    ScriptBuilder b;
+    for (const char* name : {"hum", "pair", "plain"}) {
+        MetaSoundData& m = b.MetaSound(Token64(name), Token64("steps"), {u"Sound\\tone.snd"});
+        m.loopMode = 1;
+        m.flags = AU_METASOUND_LOOP_FOREVER;
+        m.playLength = RangeData{30.0f, 30.0f, 0};
+        m.playbackMode = Token64(name) == Token64("pair") ? 1 : 0;
+    }
+    b.Handler(Token64("pass"), Code().Count(Token64("pass")).Bytes());
+    CScript* s = Load(u"Script\\loop.amx", b);
+    s->SetMetaSoundLoopCue(Token64("hum"), Token64("pass"), 0.25f);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 1.0f, 1.0f, 0.0f, false, false));
+    Frames(2.0f);
+    // Passes at 0.25, 0.75, 1.25 and 1.75 s of a 0.5 s loop (the first
+    // frames may start the channel late).
+    const float passes = s->GetPropertyNumber(Token64("pass"));
+    EXPECT_GE(passes, 3.0f);
+    EXPECT_LE(passes, 4.0f);
+    s->StopAll();
+    Frames(0.5f);
+
+    s->SetMetaSoundLoopCue(Token64("pair"), Token64("pass"), 0.25f);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("pair"), 1.0f, 1.0f, 0.0f, false, false));
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("plain"), 1.0f, 1.0f, 0.0f, false, false));
+    Frames(1.0f);
+    EXPECT_TRUE(s->IsMetaSoundPlaying(Token64("pair")));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("pass")), passes);
+    s->Release();
+}
+
 TEST_F(AuScriptTest, ChannelMaxKeepsTwoSoundsPlaying) {
     ScriptBuilder b;
     MetaSoundData& m = b.MetaSound(Token64("rain"), Token64("steps"), {u"Sound\\long.snd"});
