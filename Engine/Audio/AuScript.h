@@ -180,8 +180,10 @@ public:
 
     // ---- Every audio update (audio thread) ----
     void Update();
-    // The reap check: subscriptCall is set for the recursive calls.
-    bool IsFinished(bool subscriptCall = false);
+    // The reap check: subscriptCall is set for the recursive calls; links
+    // counts the references that holders standing for this instance in
+    // another list keep (they count as the script list's own).
+    bool IsFinished(bool subscriptCall = false, unsigned links = 0);
     // Stops everything at once and frees what the instance holds (status 8).
     void Destroy();
 
@@ -195,6 +197,8 @@ public:
     unsigned GetSubscriptCount() const { return m_subscripts.Count(); }
     CScript* GetSubscript(unsigned index) const { return m_subscripts[index].script; }
     const ScriptFileData* GetData() const;
+    // The property set of the audio thread (the root's).
+    PropertySet* GetAudioThreadProperties() const { return m_audioThreadProperties; }
     IAuScriptEmitter* GetEmitter() const { return m_emitter; }
     bool IsEmitterActive() const;
     float GetScale() const { return m_scale; }
@@ -295,6 +299,12 @@ public:
     // was kept; the kept list is emptied either way.
     void RestoreLoopingMetaSounds();
     unsigned GetSavedLoopCount() const { return m_savedLoops.Count(); }
+    // Loads the script file again from path: the looping metasounds are
+    // saved, the data, subscripts and cached metasounds of the old file go,
+    // and once the new file is loaded a playing instance starts again and
+    // replays them. False (nothing changed) unless the instance is loaded
+    // from a named file and the file can be read.
+    bool Reload(const char16_t* path);
 
     // ---- Per-script tables (audio thread) ----
     bool IsReplayAllowed(Token64 name) const;
@@ -407,6 +417,8 @@ private:
     bool UpdateReady();
     bool UpdateInactive();
     void UpdateActive();
+    // Updates the playing and cached metasounds; finished ones are released.
+    void UpdateMetaSounds();
     void CreateSubscripts();
     // Whether a subscript of this file may be made below this instance.
     bool MayNestSubscript(const char16_t* fileName) const;
@@ -421,6 +433,8 @@ private:
     void FreeTables();
     void ReplaySavedLoops();
     void DropSavedLoops();
+    // Moves the saved loops of the subscripts into this instance's list.
+    void TakeSubscriptLoops();
 
     // Messages.
     void Post(const Message& message);
@@ -484,6 +498,8 @@ private:
     TArray<CMetaSound*> m_cached;
     TArray<Token64> m_handlerNames;
     TArray<SavedLoop> m_savedLoops;
+    // A reload waits for its new data: the start then replays the saved loops.
+    bool m_restorePending = false;
     // Voice-over: the id in use, its fallback, the category and the bank.
     uint32_t m_voiceId = 0;
     uint32_t m_fallbackVoiceId = 0;

@@ -25,6 +25,8 @@
 #include "Engine/Audio/AuFileList.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuScriptData.h"
+#include "Engine/Audio/AuScriptLink.h"
+#include "Engine/Audio/AuEmitter.h"
 #include "Engine/Audio/AuScriptValue.h"
 #include "Engine/Audio/AuVolume.h"
 #include "tests/Engine/Audio/AuFrameClock.h"
@@ -450,6 +452,69 @@ TEST_F(AuScriptTest, AReloadKeepsTheLoopingMetasoundsWithTheirParameters) {
     s->Release();
 }
 
+// The audio context holds its scripts through links: a started link joins the
+// live list, the context's reload saves the looping metasounds, loads the
+// changed file and replays them, and the reap drops the link once the
+// instance is done.
+TEST_F(AuScriptTest, TheContextsReloadReplaysTheLoopsOfALiveScriptOnItsNewFile) {
+    const auto write = [&](bool second) {
+        ScriptBuilder b;
+        b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"}).loopMode = 1;
+        b.Handler(Token64("begin"), Code().Count(Token64("starts")).Bytes(), AU_HANDLER_RUN_AT_START);
+        if (second)
+            b.Handler(Token64("fresh"), Code().Count(Token64("fresh")).Bytes(), AU_HANDLER_RUN_AT_START);
+        m_assets.Put(u"Script\\live.amx", b.Write());
+    };
+    write(false);
+    CEmitter* emitter = AudioCreateEmitter(nullptr, true);
+    CContextAudioThread& context = AudioContextAudioThread();
+    const unsigned liveBefore = context.GetLiveScriptCount();
+    IAuScript* link = AuScriptLinkCreate();
+    // Without range tests: the emitter has no position yet.
+    ASSERT_TRUE(link->LoadFromFile(u"Script\\live.amx", SCRIPT_INIT_NO_RANGE_TESTS, emitter));
+    link->Start();
+    EXPECT_EQ(context.GetLiveScriptCount(), liveBefore + 1);
+    CScript* s = AuScriptLinkGetScript(link);
+    EXPECT_EQ(s->GetEmitter(), static_cast<IAuScriptEmitter*>(emitter));
+    Frame(10);
+    ASSERT_EQ(s->GetStatus(), SCRIPT_STATUS_ACTIVE);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 0.5f, 1.5f, 0.25f, false, false));
+    Frame(10);
+
+    write(true);
+    context.ReloadScripts();
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_LOADING);
+    EXPECT_EQ(s->GetSavedLoopCount(), 1u);
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    ASSERT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return s->GetStatus() == SCRIPT_STATUS_ACTIVE;
+    }));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("fresh")), 1.0f);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("starts")), 2.0f);
+    ASSERT_EQ(s->GetPlayingCount(), 1u);
+    EXPECT_EQ(s->GetPlaying(0)->GetPlayVolume(), 0.5f);
+    EXPECT_EQ(s->GetPlaying(0)->GetPlayPitch(), 1.5f);
+    EXPECT_EQ(s->GetPlaying(0)->GetStartOffset(), 0.25f);
+    // Instances made after the reload share the new file.
+    CScript* other = AudioPlayScript(u"Script\\live.amx", nullptr, 0);
+    Frame(10);
+    EXPECT_EQ(other->GetPropertyNumber(Token64("fresh")), 1.0f);
+    other->Release();
+
+    // Stopped and let go by the game, the link is reaped with its instance.
+    link->Stop();
+    link->Release();
+    ASSERT_TRUE(TestWaitUntil([&] {
+        Frame(100);
+        context.ReapScripts();
+        return context.GetLiveScriptCount() == liveBefore;
+    }));
+    EXPECT_EQ(AuScriptLinkLiveCount(), 0u);
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_DESTROYED);
+    emitter->Release();
+}
+
 // With the category's pool more than 0.6 full, a chosen file that is not
 // cached gives way to the first of the metasound's files that is.
 TEST_F(AuScriptTest, AFullPoolPlaysACachedFileInPlaceOfOneThatIsNot) {
@@ -778,6 +843,28 @@ TEST_F(AuScriptTest, StopFadePauseAndResume) {
     Frames(0.4f);
     EXPECT_EQ(s->GetPlayingCount(), 0u);
     s->Release();
+}
+
+// A stopped instance is back in READY, where its metasounds still fade out
+// and end; the instance is then reaped once the game lets go of it.
+TEST_F(AuScriptTest, AStoppedScriptFadesOutItsLoopAndIsReaped) {
+    ScriptBuilder b;
+    MetaSoundData& m = b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"});
+    m.loopMode = 1;
+    m.fadeOutTime = 0.4f;
+    CScript* s = Load(u"Script\\stop.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 1.0f, 1.0f, 0.0f, false, false));
+    Frames(0.3f);
+    EXPECT_GT(Peak(), 0.1f);
+    s->Stop();
+    Frames(0.6f);
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_READY);
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    EXPECT_LT(Peak(), 0.001f);
+    const unsigned listed = AuScriptsCount();
+    s->Release();
+    Frame();
+    EXPECT_EQ(AuScriptsCount(), listed - 1);
 }
 
 // Fade times of the file that are not numbers play and stop without fades
