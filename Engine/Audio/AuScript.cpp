@@ -178,6 +178,7 @@ bool CScript::InitFromVoice(uint32_t voiceId, uint32_t preferredVoiceId, IAuScri
     }
     m_fallbackVoiceId = voiceId;
     m_voiceId = preferredVoiceId ? preferredVoiceId : voiceId;
+    m_fellBack = false;
     m_voiceCategory = voiceCategory;
     if (!Init(emitter, nullptr))
         return false;
@@ -301,12 +302,17 @@ void CScript::Update() {
 // the preferred one fails), then waited for up to SCRIPT_BANK_TIMEOUT.
 bool CScript::UpdateVoiceInit() {
     if (!m_bank) {
+        const uint32_t language = ContextGet().m_language.load(std::memory_order_relaxed);
+        if (language >= AU_BANK_LANGUAGES || !(AudioBankGetLanguages() & (1u << language))) {
+            Fail(SCRIPT_REASON_NO_VOICE_LANGUAGE);
+            return false;
+        }
         m_bank = AudioBankFind(m_voiceId, false, m_voiceCategory, IsEmitterActive() ? 3 : 1);
         if (!m_bank) {
             if (m_voiceId == m_fallbackVoiceId)
                 Fail(SCRIPT_REASON_NO_BANK);
             else
-                m_voiceId = m_fallbackVoiceId;
+                FallBack();
             return false;
         }
         m_bankTimer.Start(SCRIPT_BANK_TIMEOUT);
@@ -332,10 +338,15 @@ bool CScript::UpdateVoiceInit() {
     }
     ReleaseBank();
     if (m_voiceId == m_fallbackVoiceId)
-        Fail(SCRIPT_REASON_NO_VOICE_INFO);
+        Fail(m_fellBack ? SCRIPT_REASON_NO_FALLBACK_INFO : SCRIPT_REASON_NO_VOICE_INFO);
     else
-        m_voiceId = m_fallbackVoiceId;
+        FallBack();
     return false;
+}
+
+void CScript::FallBack() {
+    m_voiceId = m_fallbackVoiceId;
+    m_fellBack = true;
 }
 
 void CScript::ReleaseBank() {

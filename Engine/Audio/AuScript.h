@@ -81,6 +81,10 @@ enum ScriptReason : uint8_t {
     SCRIPT_REASON_METASOUND_NO_DATA = 5,
     SCRIPT_REASON_INSTRUMENT_NO_DATA = 6,
     SCRIPT_REASON_NO_BANK = 7,
+    // The voice language has no banks (no bank index, or an empty row).
+    SCRIPT_REASON_NO_VOICE_LANGUAGE = 8,
+    // The preferred voice had no line and neither had its fallback.
+    SCRIPT_REASON_NO_FALLBACK_INFO = 9,
     SCRIPT_REASON_NO_VOICE_INFO = 10,
     SCRIPT_REASON_BANK_TIMEOUT = 11,
     SCRIPT_REASON_SUBSCRIPT_INIT = 12,
@@ -410,6 +414,8 @@ private:
 
     // Status steps: true lets the update go on to the next step.
     bool UpdateVoiceInit();
+    // The next update asks for the fallback id's line.
+    void FallBack();
     void ReleaseBank();
     bool UpdateInit();
     bool UpdateLoading();
@@ -503,6 +509,8 @@ private:
     // Voice-over: the id in use, its fallback, the category and the bank.
     uint32_t m_voiceId = 0;
     uint32_t m_fallbackVoiceId = 0;
+    // The preferred id had no line: the fallback's is looked for now.
+    bool m_fellBack = false;
     Token64 m_voiceCategory;
     CAudioBank* m_bank = nullptr;
     AuTimer m_bankTimer;

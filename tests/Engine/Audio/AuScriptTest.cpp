@@ -403,24 +403,42 @@ TEST_F(AuScriptTest, AVoiceOverInstancePlaysItsLineOrFailsWithItsReason) {
     }));
     s->Release();
 
+    // Voice 39 has no line in its bank, 55 no bank; language 1 has no banks.
     const struct {
         uint32_t voice;
+        uint32_t preferred;
+        uint32_t language;
         uint8_t reason;
-    } failures[] = {{0, SCRIPT_REASON_VOICE_ID}, {55, SCRIPT_REASON_NO_BANK}, {39, SCRIPT_REASON_NO_VOICE_INFO}};
+    } failures[] = {
+        {0, 0, 0, SCRIPT_REASON_VOICE_ID},
+        {55, 0, 0, SCRIPT_REASON_NO_BANK},
+        {39, 0, 0, SCRIPT_REASON_NO_VOICE_INFO},
+        {39, 38, 0, SCRIPT_REASON_NO_FALLBACK_INFO},
+        {39, 55, 0, SCRIPT_REASON_NO_FALLBACK_INFO},
+        {37, 0, 1, SCRIPT_REASON_NO_VOICE_LANGUAGE},
+    };
     for (const auto& f : failures) {
+        ContextGet().m_language.store(f.language);
         CScript* bad = CScript::Create();
         // A failed instance is reaped in the update that fails it.
         const auto failed = [bad] {
             return bad->GetStatus() == SCRIPT_STATUS_ERROR || bad->GetStatus() == SCRIPT_STATUS_DESTROYED;
         };
-        if (bad->InitFromVoice(f.voice, 0, nullptr, TOKEN64_INVALID))
+        if (bad->InitFromVoice(f.voice, f.preferred, nullptr, TOKEN64_INVALID))
             for (int i = 0; i < 10 && !failed(); ++i)
                 Frame(10);
-        EXPECT_TRUE(failed()) << f.voice;
-        EXPECT_EQ(bad->GetReason(), f.reason) << f.voice;
+        EXPECT_TRUE(failed()) << f.voice << " " << f.preferred;
+        EXPECT_EQ(bad->GetReason(), f.reason) << f.voice << " " << f.preferred;
         bad->Release();
     }
+    ContextGet().m_language.store(0);
     AudioBankIndexUnload();
+    // Without a bank index no language has voice lines.
+    CScript* none = CScript::Create();
+    ASSERT_TRUE(none->InitFromVoice(37, 0, nullptr, TOKEN64_INVALID));
+    Frame(10);
+    EXPECT_EQ(none->GetReason(), SCRIPT_REASON_NO_VOICE_LANGUAGE);
+    none->Release();
 }
 
 TEST_F(AuScriptTest, AReloadKeepsTheLoopingMetasoundsWithTheirParameters) {
