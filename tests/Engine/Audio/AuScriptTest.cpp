@@ -441,6 +441,28 @@ TEST_F(AuScriptTest, AVoiceOverInstancePlaysItsLineOrFailsWithItsReason) {
     none->Release();
 }
 
+// A bank that never finishes loading fails the line after five seconds.
+TEST_F(AuScriptTest, AVoiceLineWhoseBankNeverLoadsTimesOutAfterFiveSeconds) {
+    m_assets.Put(u"Audio\\Banks.idx", AuTest::WriteBankIndex({{u"Audio\\slow.bnk"}}));
+    m_assets.Put(u"Audio\\slow.bnk", AuTest::WriteBank({{7, 0, 0.5f, Tone(0.5f)}}));
+    m_assets.Hold(u"Audio\\slow.bnk");
+    ScriptBuilder b;
+    b.MetaSound(AU_METASOUND_VOICE_OVER, Token64("steps"), {});
+    m_assets.Put(u"Script\\vo.amx", b.Write());
+    AudioBankIndexLoad(u"Audio\\Banks.idx", u"Script\\vo.amx");
+    ContextGet().m_language.store(0);
+    CScript* s = CScript::Create();
+    ASSERT_TRUE(s->InitFromVoice(7, 0, nullptr, TOKEN64_INVALID));
+    s->Play();
+    Frames(4.9f);
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_VO_INIT);
+    Frames(0.2f);
+    EXPECT_TRUE(s->GetStatus() == SCRIPT_STATUS_ERROR || s->GetStatus() == SCRIPT_STATUS_DESTROYED);
+    EXPECT_EQ(s->GetReason(), SCRIPT_REASON_BANK_TIMEOUT);
+    s->Release();
+    AudioBankIndexUnload();
+}
+
 TEST_F(AuScriptTest, AReloadKeepsTheLoopingMetasoundsWithTheirParameters) {
     ScriptBuilder b;
     b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"}).loopMode = 1;
@@ -759,6 +781,48 @@ TEST_F(AuScriptTest, ThreeRepeatsThenTheEndCue) {
     knock->Release();
     Frame();
     EXPECT_EQ(s->GetPlayingCount(), 0u);
+    s->Release();
+}
+
+// With the sound cache full, a metasound of several files does not play, one
+// that loops and keeps its suspended loops starts its sounds held (they ask
+// for no voice), and a one-file metasound skips the test.
+TEST_F(AuScriptTest, AFullCacheSuspendsAllButLoopsThatKeepTheirPlace) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("pair"), Token64("steps"), {u"Sound\\tone.snd", u"Sound\\long.snd"}).playbackMode = 1;
+    MetaSoundData& keep = b.MetaSound(Token64("keep"), Token64("steps"), {u"Sound\\tone.snd", u"Sound\\long.snd"});
+    keep.playbackMode = 1;
+    keep.loopMode = 1;
+    keep.flags = AU_METASOUND_KEEP_SUSPENDED_LOOP;
+    b.MetaSound(Token64("one"), Token64("steps"), {u"Sound\\tone.snd"});
+    CScript* s = Load(u"Script\\full.amx", b);
+    AudioCacheSetReserved(AudioGetMemoryBudget(), 0.0f);
+    ASSERT_TRUE(AudioCacheIsOverBudget());
+    const auto soundsOf = [s](Token64 name) {
+        unsigned count = 0;
+        for (unsigned i = 0; i < s->GetPlayingCount(); ++i)
+            if (s->GetPlaying(i)->GetName() == name)
+                count += s->GetPlaying(i)->GetSoundCount();
+        return count;
+    };
+    for (const char* name : {"pair", "keep", "one"})
+        ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64(name), 1.0f, 1.0f, 0.0f, false, false));
+    Frame(10);
+    EXPECT_EQ(soundsOf(Token64("pair")), 0u);
+    EXPECT_EQ(soundsOf(Token64("keep")), 2u);
+    EXPECT_EQ(soundsOf(Token64("one")), 1u);
+    // (The one-file sound itself finds no room for its source and waits.)
+    for (unsigned i = 0; i < s->GetPlayingCount(); ++i) {
+        const CMetaSound* m = s->GetPlaying(i);
+        for (unsigned k = 0; k < m->GetSoundCount(); ++k)
+            EXPECT_EQ((m->GetSound(k)->GetFlags() & SOUND_FLAG_HELD) != 0, m->GetName() == Token64("keep"));
+    }
+    // Room again: the same metasound plays.
+    AudioCacheSetReserved(0.0f, 0.0f);
+    AudioCacheUpdate();
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("pair"), 1.0f, 1.0f, 0.0f, false, false));
+    Frame(10);
+    EXPECT_EQ(soundsOf(Token64("pair")), 2u);
     s->Release();
 }
 
