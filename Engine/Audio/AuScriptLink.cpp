@@ -5,9 +5,11 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/RefCount.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuScript.h"
+#include "Engine/Audio/AuScriptValue.h"
 #include "Engine/Audio/AuThreads.h"
 
 namespace Audio {
@@ -20,10 +22,44 @@ Token64 TokenOf(uint32_t low, uint32_t high) { return Token64((uint64_t{high} <<
 
 IAuScriptEmitter* ScriptEmitterOf(IAuEmitter* emitter) { return emitter ? emitter->GetScriptEmitter() : nullptr; }
 
+// What the console sees of an instance's containers. Views hold handles, so
+// a container that has gone reads as absent; a view with no handle stands for
+// the instance's variables: its named containers, then its script table.
+class CContainerView final : public IAuScriptContainer {
+public:
+    CContainerView(IAuScript* link, uint32_t handle) : m_link(link), m_handle(handle) {}
+    uint32_t GetHandle() const { return m_handle; }
+
+    int GetKind() const override {
+        const CScriptContainer* c = m_handle ? AuScriptContainerFind(m_handle) : nullptr;
+        return c && c->GetKind() == AU_CONTAINER_ARRAY ? KIND_ARRAY : KIND_TABLE;
+    }
+    bool GetMember(Token64 name, Value* out) const override;
+    bool GetItem(int index, Value* out) const override {
+        const CScriptArray* array = m_handle ? AuScriptArrayFind(m_handle) : nullptr;
+        const AuScriptValue* value = array ? array->Get(index) : nullptr;
+        return value && Convert(*value, out);
+    }
+    void GetText(TString<char16_t>* out) const override {
+        out->Clear();
+        if (const CScriptContainer* c = Container())
+            c->Dump(out, 0);
+    }
+
+private:
+    const CScriptContainer* Container() const;
+    bool Convert(const AuScriptValue& value, Value* out) const;
+
+    IAuScript* m_link;
+    uint32_t m_handle;
+};
+
 class CScriptLink final : public IAuScript {
 public:
     CScriptLink() { s_liveLinks.fetch_add(1, std::memory_order_relaxed); }
     ~CScriptLink() {
+        for (CContainerView* view : m_views)
+            MemDelete(view);
         if (m_script)
             m_script->Release();
         s_liveLinks.fetch_sub(1, std::memory_order_relaxed);
@@ -128,7 +164,19 @@ public:
             m_script->PlayMetaSoundEx(name, AuLinearToDb(volume), AuRatioToSemitones(pitch), 0.0f);
     }
     PropertySet* GetProperties() override { return m_script ? m_script->GetAudioThreadProperties() : nullptr; }
-    IAuScriptContainer* GetVariables() override { return nullptr; }
+    IAuScriptContainer* GetVariables() override { return m_script ? ViewOf(0) : nullptr; }
+
+    // The view of a container (0: the variables), made on first use and kept
+    // with the link (audio thread).
+    CContainerView* ViewOf(uint32_t handle) {
+        for (CContainerView* view : m_views)
+            if (view->GetHandle() == handle)
+                return view;
+        CContainerView* view = MemNew<CContainerView>(MemCategoryGetAudio(), this, handle);
+        m_views.Add(view);
+        return view;
+    }
+    CScriptScope* Scope() const { return m_script ? m_script->GetScope() : nullptr; }
 
 private:
     bool Make() {
@@ -141,7 +189,47 @@ private:
     CRefCount m_refCount{1};
     CScript* m_script = nullptr;
     std::atomic<bool> m_adopted{false};
+    TArray<CContainerView*> m_views;
 };
+
+const CScriptContainer* CContainerView::Container() const {
+    if (m_handle)
+        return AuScriptContainerFind(m_handle);
+    CScriptScope* scope = static_cast<CScriptLink*>(m_link)->Scope();
+    return scope ? scope->FindScriptTable() : nullptr;
+}
+
+bool CContainerView::GetMember(Token64 name, Value* out) const {
+    if (!m_handle) {
+        CScriptScope* scope = static_cast<CScriptLink*>(m_link)->Scope();
+        if (const CScriptContainer* named = scope ? scope->FindNamed(name) : nullptr)
+            return Convert(AuScriptValue::Container(named->GetHandle()), out);
+    }
+    const CScriptContainer* c = Container();
+    const CScriptTable* table = c && c->GetKind() == AU_CONTAINER_TABLE ? static_cast<const CScriptTable*>(c) : nullptr;
+    const AuScriptValue* value = table ? table->Get(name) : nullptr;
+    return value && Convert(*value, out);
+}
+
+bool CContainerView::Convert(const AuScriptValue& value, Value* out) const {
+    *out = Value{};
+    switch (value.kind) {
+        case AU_VALUE_NUMBER:
+            out->kind = VALUE_FLOAT;
+            out->number = value.number;
+            return true;
+        case AU_VALUE_TOKEN:
+            out->kind = VALUE_TOKEN;
+            out->token = value.token;
+            return true;
+        default:
+            if (!AuScriptContainerFind(value.container))
+                return false;
+            out->kind = VALUE_CONTAINER;
+            out->container = static_cast<CScriptLink*>(m_link)->ViewOf(value.container);
+            return true;
+    }
+}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuCache.h"
@@ -536,6 +537,32 @@ TEST_F(AuScriptTest, TheContextsReloadReplaysTheLoopsOfALiveScriptOnItsNewFile) 
     EXPECT_EQ(s->GetPlaying(0)->GetPlayVolume(), 0.5f);
     EXPECT_EQ(s->GetPlaying(0)->GetPlayPitch(), 1.5f);
     EXPECT_EQ(s->GetPlaying(0)->GetStartOffset(), 0.25f);
+    // The console's view of the instance's containers: named ones first,
+    // then the script table, nested containers as views of their own.
+    CScriptScope* scope = s->GetScope();
+    CScriptArray* list = scope->CreateArray();
+    list->Add(AuScriptValue::Number(7.0f));
+    list->Add(AuScriptValue::Name(Token64("b")));
+    scope->SetNamed(Token64("list"), list->GetHandle());
+    scope->GetScriptTable()->Set(Token64("speed"), AuScriptValue::Number(2.5f));
+    scope->GetScriptTable()->Set(Token64("inner"), AuScriptValue::Container(list->GetHandle()));
+    IAuScriptContainer* variables = link->GetVariables();
+    IAuScriptContainer::Value v;
+    ASSERT_TRUE(variables->GetMember(Token64("speed"), &v));
+    EXPECT_EQ(v.kind, IAuScriptContainer::VALUE_FLOAT);
+    EXPECT_EQ(v.number, 2.5f);
+    ASSERT_TRUE(variables->GetMember(Token64("inner"), &v));
+    ASSERT_EQ(v.kind, IAuScriptContainer::VALUE_CONTAINER);
+    ASSERT_EQ(v.container->GetKind(), IAuScriptContainer::KIND_ARRAY);
+    ASSERT_TRUE(v.container->GetItem(1, &v));
+    EXPECT_EQ(v.token, Token64("b"));
+    ASSERT_TRUE(variables->GetMember(Token64("list"), &v));
+    EXPECT_FALSE(v.container->GetItem(2, &v));
+    EXPECT_FALSE(variables->GetMember(Token64("none"), &v));
+    TString<char16_t> text;
+    variables->GetText(&text);
+    EXPECT_NE(StrStr(text.Str(), u"speed"), nullptr);
+
     // Instances made after the reload share the new file.
     CScript* other = AudioPlayScript(u"Script\\live.amx", nullptr, 0);
     Frame(10);
