@@ -328,6 +328,11 @@ vl_library(eng_img
            tests/Engine/Gr/Img/ImgPngTest.cpp tests/Engine/Gr/Img/ImgScaleTest.cpp
            tests/Engine/Gr/Img/ImgTestPeers.cpp tests/Engine/Gr/Img/ImgTgaPcxTest.cpp)
 target_link_libraries(eng_img PRIVATE PkgConfig::PNG PkgConfig::JPEG)
+# libsquish is also the oracle of the GL back end's decoder of compressed
+# volume textures.
+if(TARGET eng_d3d9_gl_tests)
+  target_link_libraries(eng_d3d9_gl_tests PRIVATE ${VL_SQUISH_LIBRARY})
+endif()
 if(TARGET eng_img_tests)
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
 endif()
@@ -456,13 +461,14 @@ endif()
 # the upgrades from them, the kit's data trees with their pointer-width
 # conversion and vertex layouts, validation, the model file writer, the
 # shared model files with their pack data, load stages, manager and preloads,
-# and the geosets made from their meshes.
+# the geosets made from their meshes, and merged model files made from parts.
 # Textures, materials, cached geosets and the device check go through a
 # render port that the graphics layer fills.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)
-# VlModelTool writes a sample model file and prints what the manager loads.
+# VlModelTool writes a sample model file (or a part of a sample character),
+# prints what the manager loads and merges parts.
 file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)
 if(VL_MODEL_TOOL_SOURCES)
   add_executable(VlModelTool ${VL_MODEL_TOOL_SOURCES})
