@@ -4,7 +4,6 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/GrBuild.h"
-#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrCamera.h"
@@ -22,38 +21,6 @@ bool CameraSceneModels(GrCamera* camera, TArray<GrModel*>* out) {
         return false;
     GrSceneCollectModels(camera->m_scene, out);
     return true;
-}
-
-// Geosets as render models read them. The packed boxes are copied by the
-// model before the next call, so one scratch array serves every geoset.
-void GeosetGetIds(GrIdObject* geometry, uint32_t* geometryId, uint32_t* streamId) {
-    uint32_t ids[2];
-    GrGeoGetIds(GrGeoFromIdObject(geometry), ids);
-    *geometryId = ids[0];
-    *streamId = ids[1];
-}
-
-const uint16_t* GeosetGetGroupBounds(GrIdObject* geometry, uint32_t* groupCount) {
-    static thread_local TArray<GrGeoPackedBox> t_boxes;
-    GrGeoSet* geoset = GrGeoFromIdObject(geometry);
-    *groupCount = GrGeoGetGroupCount(geoset);
-    t_boxes.SetCount(*groupCount);
-    if (*groupCount)
-        GrGeoGetGroupBounds(geoset, t_boxes.Data());
-    return *groupCount ? t_boxes[0].half : nullptr;
-}
-
-const uint32_t* GeosetGetTransforms(GrIdObject* geometry, uint32_t* groupCount, uint32_t* slotCount) {
-    GrGeoSet* geoset = GrGeoFromIdObject(geometry);
-    const uint32_t* slots = nullptr;
-    GrGeoGetTransforms(geoset, groupCount, &slots);
-    *slotCount = GrGeoGetMatrixSlotCount(geoset);
-    return slots;
-}
-
-void GeosetGetCounts(GrIdObject* geometry, uint32_t* vertices, uint32_t* indices) {
-    *vertices = GrGeoGetVertexCount(GrGeoFromIdObject(geometry));
-    *indices = GrGeoGetIndexCount(GrGeoFromIdObject(geometry));
 }
 
 // Tells a model's creator when the model goes, then deletes itself.
@@ -88,12 +55,7 @@ void ModelEndFrame() {
 
 void GrSceneStartup() {
     GrModelStartup();
-    GrModelGeometryOps geosets = {};
-    geosets.getIds = &GeosetGetIds;
-    geosets.getGroupBounds = &GeosetGetGroupBounds;
-    geosets.getTransforms = &GeosetGetTransforms;
-    geosets.getCounts = &GeosetGetCounts;
-    GrModelSetGeometryOps(DDI_ID_GEOSET, geosets);
+    GrModelRegisterGeometryOps();
     GrSceneHooks hooks = GrDeviceGetSceneHooks();
     hooks.transStartup = &GrTransAddRef;
     hooks.transShutdown = &GrTransRelease;
