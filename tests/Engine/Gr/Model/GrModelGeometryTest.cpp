@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Core/Basics/MathCommon.h"
@@ -33,7 +35,9 @@ public:
 
     uint32_t GetFvf() override { return GR_FVF_POSITION; }
     bool LosesInformation(uint32_t) override { return false; }
-    uint32_t GetVertexCount() override { return 2; }
+    // Two points, or three from read growFrom on (a dynaset that grew
+    // between two reads).
+    uint32_t GetVertexCount() override { return ++m_reads >= m_growFrom ? 3 : 2; }
     uint32_t Output(const GrDynasetOutputArgs& args) override {
         const Coord3f local[2] = {{1, 0, 0}, {0, 2, 0}};
         float* out = static_cast<float*>(args.vertices);
@@ -44,6 +48,9 @@ public:
         *args.transformed = 1;
         return args.vertexCount;
     }
+
+    uint32_t m_reads = 0;
+    uint32_t m_growFrom = 0xFFFFFFFF;
 
 private:
     friend struct ::MemAccess;
@@ -175,6 +182,16 @@ TEST_F(GrModelGeometryTest, ADynasetsBoundsAndVerticesReachItsModel) {
         EXPECT_FLOAT_EQ(lo.z, world ? -2.0f : 98.0f);
     }
     EXPECT_EQ(Vertices(model), (std::vector<float>{1, 0, 100, 0, 2, 100}));
+    // Grown after the array was sized for two points: nothing is written
+    // rather than three points into the room of two.
+    dynaset->m_growFrom = dynaset->m_reads + 2;
+    TArray<uint8_t> bytes;
+    bytes.SetCount(2 * 12);
+    std::memset(bytes.Data(), 0x7F, bytes.Count());
+    GrModelGetSubmodelVertices(model, 0, GR_FVF_POSITION, &bytes);
+    EXPECT_EQ(bytes.Count(), 24u);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0x7F; }));
+    dynaset->m_growFrom = 0xFFFFFFFF;
     // Released, the model no longer listens: new bounds reach nothing.
     m_models.back()->Release();
     m_models.pop_back();
