@@ -52,8 +52,8 @@ struct GrSceneHooks {
     // camera has no scene.
     bool (*cameraSceneModels)(GrCamera* camera, TArray<GrModel*>* out);
     // Whether a camera has an occlusion camera, and its preparation for a
-    // resolve (projection mode: 1 perspective, 2 set by the device's kit
-    // mode, 4 for kit mode 2).
+    // resolve (the kit's projection mode bits 1, 2 and 4, chosen by the
+    // device's occlusion mode).
     bool (*cameraHasOcclusion)(GrCamera* camera);
     void (*cameraPrepareOcclusion)(GrCamera* camera, uint32_t mode);
     // The occlusion kit's resolve of a camera. The kit is absent: the scene
