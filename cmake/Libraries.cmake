@@ -366,7 +366,8 @@ vl_library(eng_gr
   FLAT Engine/Gr
   DEPS eng_d3d9 eng_d3d9_gl eng_img client_runtime PkgConfig::FREETYPE
   BENCH_DEPS TBB::tbb
-  SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
+  SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp
+           tests/Engine/Gr/Dx9/GlDrawGoldenTest.cpp)
 # The built-in materials' shaders, assembled like the device's own.
 set(GR_MAT_BUILTIN_SHADERS MATERIAL_TEXTURE_PS=${D3D9_BUILTIN_DIR}/MaterialTexturePs.psh)
 set(GR_MAT_BUILTIN_FILES ${GR_MAT_BUILTIN_SHADERS})
