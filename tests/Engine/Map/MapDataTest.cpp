@@ -12,6 +12,7 @@
 #include "Services/Crypt/CptRc4.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -215,6 +216,30 @@ TEST_F(MapDataTest, ReadIsPolledReleasedAndStoppedWhenUnfinished) {
     loader->Release();
     EXPECT_TRUE(stuck.stopped);
     EXPECT_TRUE(stuck.released);
+}
+
+TEST_F(MapDataTest, ChunksAtVersionsWithoutLayoutAreDroppedNotRead) {
+    for (const unsigned version : {3u, 5u}) {  // an old version without an upgrade, and a newer one
+        std::vector<uint8_t> bytes = maptest::WriteTestMap(1, 0, maptest::WITH_ALL & ~maptest::WITH_AREAS);
+        IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
+        ASSERT_NE(pack, nullptr);
+        maptest::AreaFixture areas;
+        const PackMapAreasV4 chunk = areas.Chunk();
+        pack->WriteChunk(MAP_CHUNK_AREA, version, PACK_MAP_AREAS_V4, &chunk);
+        TArray<uint8_t> rewritten;
+        ASSERT_TRUE(pack->WriteToBuffer(&rewritten, PACK_BITNESS_32));
+        pack->Release();
+
+        CLogCapture log;
+        CMapData* loader = Loader(std::vector<uint8_t>(rewritten.begin(), rewritten.end()));
+        Run(loader);
+        ASSERT_EQ(loader->GetState(), MAP_DATA_STATE_COMPLETE) << version;
+        CMap* map = loader->TakeMap();
+        loader->Release();
+        EXPECT_EQ(static_cast<CAreaContext*>(map->GetModule(MAP_MODULE_AREA))->GetAreaCount(), 0u) << version;
+        EXPECT_FALSE(CLogCapture::Take().empty()) << version;
+        MapDestroy(map);
+    }
 }
 
 TEST(MapFileKindTest, BlockTypesRoundTrip) {
