@@ -121,7 +121,9 @@ private:
         return size == 8 ? BytesLoadLe64(from) : size == 4 ? BytesLoadLe32(from) : 0;
     }
     ScriptValue* VariableAt(unsigned index);
-    void Step(const uint8_t* at, unsigned* next, void* userArgument);
+    void Execute(const uint8_t* code, unsigned length, void* userArgument);
+    // One instruction in full, for every case the run loop does not take inline.
+    [[gnu::noinline]] void Step(const uint8_t* at, unsigned* next, void* userArgument);
     void Arithmetic(uint8_t op);
     void Compare(uint8_t op);
 
