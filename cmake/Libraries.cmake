@@ -41,7 +41,8 @@ vl_library(core
 # null device, and the shader-token library, which need nothing above the
 # core. The back end that drives it, the device, is Engine/Gr/Dx9 in eng_gr.
 vl_library(eng_d3d9
-  ROOTS Engine/Gr/D3d9
+  ROOTS Engine/Gr/D3d9/Null Engine/Gr/D3d9/Tok
+  FLAT Engine/Gr/D3d9
   DEPS core
   SEPARATE Engine/Gr/D3d9/Null/NullState.cpp Engine/Gr/D3d9/Tok/TokDisasm.cpp)
 # The built-in shaders are assembly text; a small host tool made of the token
@@ -78,6 +79,22 @@ foreach(target eng_d3d9_tests eng_d3d9_bench)
     target_compile_definitions(${target} PRIVATE VL_HAVE_MOJOSHADER=1)
   endif()
 endforeach()
+
+# The OpenGL 3.3 back end of the Direct3D 9 stand-in: contexts (EGL
+# surfaceless for tests and off-screen work, SDL2 windows for players), the
+# entry-point table, the GL thread, resources and draws, and the translator
+# of shader tokens to GLSL. It registers itself with the factory at start-up.
+# Its tests draw on Mesa's llvmpipe; their suites (named Gl...) carry the
+# ctest label gl and the environment in VL_GL_TEST_ENVIRONMENT.
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+vl_library(eng_d3d9_gl
+  ROOTS Engine/Gr/D3d9/Gl
+  DEPS eng_d3d9 PkgConfig::EGL PkgConfig::SDL2)
+# The translator's benchmark sets it against MojoShader's GLSL output.
+if(MOJOSHADER_FOUND AND TARGET eng_d3d9_gl_bench)
+  target_link_libraries(eng_d3d9_gl_bench PRIVATE PkgConfig::MOJOSHADER)
+  target_compile_definitions(eng_d3d9_gl_bench PRIVATE VL_HAVE_MOJOSHADER=1)
+endif()
 
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small
@@ -311,6 +328,11 @@ vl_library(eng_img
            tests/Engine/Gr/Img/ImgPngTest.cpp tests/Engine/Gr/Img/ImgScaleTest.cpp
            tests/Engine/Gr/Img/ImgTestPeers.cpp tests/Engine/Gr/Img/ImgTgaPcxTest.cpp)
 target_link_libraries(eng_img PRIVATE PkgConfig::PNG PkgConfig::JPEG)
+# libsquish is also the oracle of the GL back end's decoder of compressed
+# volume textures.
+if(TARGET eng_d3d9_gl_tests)
+  target_link_libraries(eng_d3d9_gl_tests PRIVATE ${VL_SQUISH_LIBRARY})
+endif()
 if(TARGET eng_img_tests)
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
 endif()
@@ -336,11 +358,13 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # commands, textures), id objects, texture handles, performance counters and
 # the fonts (glyph data, text bands, the debug font).
 # The files directly in Engine/Gr are its own; Img and D3d9 below it are not.
-# oneTBB's bounded queue is only the command ring benchmark's baseline.
+# oneTBB's bounded queue is only the command ring benchmark's baseline. The
+# binding registers the OpenGL back end with the factory, and the device
+# window is made for GL when that back end is chosen.
 vl_library(eng_gr
   ROOTS Engine/Gr/Dev Engine/Gr/Dx9 Engine/Gr/Fnt
   FLAT Engine/Gr
-  DEPS eng_d3d9 eng_img client_runtime PkgConfig::FREETYPE
+  DEPS eng_d3d9 eng_d3d9_gl eng_img client_runtime PkgConfig::FREETYPE
   BENCH_DEPS TBB::tbb
   SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
 # The built-in materials' shaders, assembled like the device's own.
@@ -437,13 +461,14 @@ endif()
 # the upgrades from them, the kit's data trees with their pointer-width
 # conversion and vertex layouts, validation, the model file writer, the
 # shared model files with their pack data, load stages, manager and preloads,
-# and the geosets made from their meshes.
+# the geosets made from their meshes, and merged model files made from parts.
 # Textures, materials, cached geosets and the device check go through a
 # render port that the graphics layer fills.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)
-# VlModelTool writes a sample model file and prints what the manager loads.
+# VlModelTool writes a sample model file (or a part of a sample character),
+# prints what the manager loads and merges parts.
 file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)
 if(VL_MODEL_TOOL_SOURCES)
   add_executable(VlModelTool ${VL_MODEL_TOOL_SOURCES})

@@ -50,6 +50,10 @@ if(NOT EXISTS "${VL_SHARDS_LIST}" OR "${VL_SHARDS_PROGRAM}" IS_NEWER_THAN "${VL_
     endif()
     string(APPEND text "add_test([==[${name}]==] [==[${VL_SHARDS_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
            "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${VL_SHARDS_TIMEOUT} WORKING_DIRECTORY [==[${VL_SHARDS_WORKDIR}]==])\n")
+    if(VL_SHARDS_GL_REGEX AND suite MATCHES "${VL_SHARDS_GL_REGEX}")
+      string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES LABELS gl "
+             "ENVIRONMENT [==[${VL_SHARDS_GL_ENVIRONMENT}]==])\n")
+    endif()
   endforeach()
   file(WRITE "${VL_SHARDS_LIST}" "${text}")
 endif()

@@ -54,6 +54,9 @@ PACKAGES=(
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests
   # and the token benchmark (both build without it)
   libmojoshader-dev
+  # the OpenGL back end: EGL and the GL headers, and Mesa's drivers with its
+  # software rasteriser (llvmpipe), on which the GL tests draw without a GPU
+  libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   # ICU's MessageFormat: the baseline of the text decoding benchmark
   libicu-dev
   # JPEG reading in the image library (libjpeg-turbo); float TIFF and GIF

@@ -22,7 +22,9 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTexAtlas.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 
 struct GrFontGlyphAlloc {
@@ -30,34 +32,25 @@ struct GrFontGlyphAlloc {
     uint32_t page;
     uint32_t rect[4];  // x, y, width, height in texels
     bool queued;       // on the deferred release list
+    // The placement on the page's atlas: a handle of the page texture whose
+    // last release gives the rectangle back, and the atlas, both held until
+    // the allocation is destroyed.
+    GrTexture* texture;
+    CTextureAtlas* atlas;
 };
 
 namespace {
 
-// A page packs band images on shelves: rows of one height, filled left to
-// right. A band given back leaves a gap in its shelf that later bands of the
-// same height reuse; a gap at the shelf's end shortens the shelf.
-struct PageSpan {
-    uint32_t x, width;
-};
-
-struct PageShelf {
-    uint32_t y, height, x;
-    std::vector<PageSpan> gaps;
-};
-
-struct GlyphPage {
-    ImgBits bits = nullptr;
-    GrTexture* texture = nullptr;
-    std::vector<PageShelf> shelves;
-    uint32_t nextY = 0;
-    uint32_t live = 0;
-};
+// The glyph pages, shared by all fonts: atlases of 256 x 256 ARGB 4444
+// texels in creation order, one level, kept in device memory only.
+constexpr uint32_t PAGE_FLAGS = GR_TEXTURE_CPU_ONLY | GR_TEXTURE_DISABLE_MIP_MAPPING;
 
 struct PageCache {
     uint32_t refs = 0;
-    std::vector<GlyphPage> pages;
+    TArray<CTextureAtlas*> pages{64};
     std::vector<GrFontGlyphAlloc*> deferred;
+    // Each page's texels as last read back (tools and tests).
+    std::vector<ImgBits> readback;
 };
 
 PageCache& PageCacheGet() {
@@ -74,96 +67,48 @@ struct FrameCounters {
 constinit FrameCounters s_frame = {0, 0, 0, 0};
 
 void PageCacheFreePages() {
-    for (GlyphPage& page : PageCacheGet().pages) {
-        ImgMemFree(page.bits);
-        if (page.texture)
-            page.texture->Release();
-    }
-    PageCacheGet().pages.clear();
+    PageCache& cache = PageCacheGet();
+    for (CTextureAtlas* atlas : cache.pages)
+        GrTexAtlasRelease(atlas);
+    cache.pages.Clear();
+    for (ImgBits bits : cache.readback)
+        ImgMemFree(bits);
+    cache.readback.clear();
 }
 
-bool TakeGap(PageShelf* shelf, uint32_t width, uint32_t* x) {
-    for (size_t i = 0; i < shelf->gaps.size(); ++i) {
-        PageSpan& gap = shelf->gaps[i];
-        if (gap.width < width)
-            continue;
-        *x = gap.x;
-        gap.x += width;
-        gap.width -= width;
-        if (!gap.width)
-            shelf->gaps.erase(shelf->gaps.begin() + static_cast<ptrdiff_t>(i));
-        return true;
-    }
-    return false;
+void GlyphAllocDestroy(GrFontGlyphAlloc* alloc) {
+    alloc->texture->Release();
+    GrTexAtlasRelease(alloc->atlas);
+    MemDelete(alloc);
 }
 
-bool PlaceOnPage(GlyphPage* page, uint32_t width, uint32_t height, uint32_t* x, uint32_t* y) {
-    for (PageShelf& shelf : page->shelves) {
-        if (shelf.height != height)
-            continue;
-        if (TakeGap(&shelf, width, x) || (shelf.x + width <= GR_FONT_PAGE_SIDE && (*x = shelf.x, shelf.x += width, true))) {
-            *y = shelf.y;
-            return true;
-        }
-    }
-    if (page->nextY + height > GR_FONT_PAGE_SIDE || width > GR_FONT_PAGE_SIDE)
-        return false;
-    page->shelves.push_back({page->nextY, height, width, {}});
-    *x = 0;
-    *y = page->nextY;
-    page->nextY += height;
-    return true;
-}
-
-// Gives a band's rectangle back to its shelf.
-void FreeOnPage(GlyphPage* page, const uint32_t rect[4]) {
-    for (PageShelf& shelf : page->shelves) {
-        if (shelf.y != rect[1])
-            continue;
-        shelf.gaps.push_back({rect[0], rect[2]});
-        std::sort(shelf.gaps.begin(), shelf.gaps.end(),
-                  [](const PageSpan& a, const PageSpan& b) { return a.x < b.x; });
-        std::vector<PageSpan> merged;
-        for (const PageSpan& gap : shelf.gaps) {
-            if (!merged.empty() && merged.back().x + merged.back().width == gap.x)
-                merged.back().width += gap.width;
-            else
-                merged.push_back(gap);
-        }
-        if (!merged.empty() && merged.back().x + merged.back().width == shelf.x) {
-            shelf.x = merged.back().x;
-            merged.pop_back();
-        }
-        shelf.gaps = std::move(merged);
-        return;
-    }
-}
-
-// Places the rows [firstRow, firstRow + height) of a band image on the first
-// page that takes them, creating a page when none does.
-GrFontGlyphAlloc* PlaceBand(const uint8_t* image, uint32_t width, uint32_t firstRow, uint32_t height) {
-    std::vector<GlyphPage>& pages = PageCacheGet().pages;
-    uint32_t x = 0;
-    uint32_t y = 0;
+// Places the rows [firstRow, firstRow + height) of a band image (width x
+// bandHeight texels) on the first page whose atlas takes them, creating a
+// page when none does.
+GrFontGlyphAlloc* PlaceBand(const uint8_t* image, uint32_t width, uint32_t bandHeight, uint32_t firstRow,
+                            uint32_t height) {
+    TArray<CTextureAtlas*>& pages = PageCacheGet().pages;
+    uint8_t* rows[1] = {const_cast<uint8_t*>(image) + size_t{firstRow} * width * 2};
+    const Coord2u bitsDims = {width, bandHeight - firstRow};
+    const Coord2u dataDims = {width, height};
+    Coord2u position{};
+    GrTexture* texture = nullptr;
     uint32_t index = 0;
-    while (index < pages.size() && !PlaceOnPage(&pages[index], width, height, &x, &y))
-        ++index;
-    if (index == pages.size()) {
-        GlyphPage page;
-        page.bits = ImgMemAllocEx(GR_FORMAT_ARGB_4444, Coord2u{GR_FONT_PAGE_SIDE, GR_FONT_PAGE_SIDE}, 1,
-                                  MemCategoryGetGrFont(), 0, true);
-        pages.push_back(std::move(page));
-        const bool placed = PlaceOnPage(&pages.back(), width, height, &x, &y);
-        ASSERT(placed);
+    for (; index < pages.Count() && !texture; ++index)
+        texture = GrTexAtlasAlloc(pages[index], dataDims, rows, GR_FORMAT_ARGB_4444, bitsDims, &position,
+                                  MemCategoryGetGrFont());
+    if (texture) {
+        --index;
+    } else {
+        pages.Add(GrTexAtlasCreate({GR_FONT_PAGE_SIDE, GR_FONT_PAGE_SIDE}, GR_FORMAT_ARGB_4444, PAGE_FLAGS));
+        texture = GrTexAtlasAlloc(pages[index], dataDims, rows, GR_FORMAT_ARGB_4444, bitsDims, &position,
+                                  MemCategoryGetGrFont());
+        // Bands are laid out no larger than a page.
+        ASSERTMSG(texture, "texture");
     }
-    GlyphPage& page = pages[index];
-    const uint32_t pitch = ImgCalcPitch(GR_FORMAT_ARGB_4444, GR_FONT_PAGE_SIDE, 0);
-    for (uint32_t r = 0; r < height; ++r)
-        std::memcpy(page.bits[0] + size_t{y + r} * pitch + 2 * x, image + size_t{firstRow + r} * width * 2,
-                    size_t{width} * 2);
-    ++page.live;
+    GrTexAtlasAddRef(pages[index]);
     GrFontGlyphAlloc* alloc = MemNew<GrFontGlyphAlloc>(MemCategoryGetGrFont());
-    *alloc = {1, index, {x, y, width, height}, false};
+    *alloc = {1, index, {position.x, position.y, width, height}, false, texture, pages[index]};
     return alloc;
 }
 
@@ -188,7 +133,7 @@ void GrFontPageCacheRelease() {
     if (--PageCacheGet().refs)
         return;
     for (GrFontGlyphAlloc* alloc : PageCacheGet().deferred)
-        MemDelete(alloc);
+        GlyphAllocDestroy(alloc);
     PageCacheGet().deferred.clear();
     PageCacheFreePages();
 }
@@ -207,6 +152,10 @@ void GrFontGlyphAllocRelease(GrFontGlyphAlloc* alloc) {
 
 uint32_t GrFontGlyphAllocGetPage(const GrFontGlyphAlloc* alloc) {
     return alloc->page;
+}
+
+GrTexture* GrFontGlyphAllocGetTexture(const GrFontGlyphAlloc* alloc) {
+    return alloc->texture;
 }
 
 void GrFontGlyphAllocGetRect(const GrFontGlyphAlloc* alloc, uint32_t rect[4]) {
@@ -355,7 +304,7 @@ void LayoutBands(CGrFont* font, const char16_t* text, uint32_t count, float heig
     for (uint32_t i = 0; i < bandCount; ++i) {
         BandQuad& quad = (*out)[i];
         const uint32_t bandWidth = dims[i][0];
-        quad.alloc = PlaceBand(images[i][0], bandWidth, firstRow, placed);
+        quad.alloc = PlaceBand(images[i][0], bandWidth, dims[i][1], firstRow, placed);
         if (scratch)
             ScratchReturn(images[i], entries[i]);
         else
@@ -438,7 +387,7 @@ GrModel* GrFontCreateModel(CGrFont* fontPtr, const char16_t* text, uint32_t coun
     bool complete = true;
     for (uint32_t i = 0; i < bandCount; ++i) {
         pages->allocs.push_back(bands[i].alloc);
-        GrTexture* texture = GrFontGetPageTexture(bands[i].alloc->page);
+        GrTexture* texture = bands[i].alloc->texture;
         GrTexture* const textures[1] = {texture};
         materials[i] = materialData
                            ? GrMaterialCreate(materialBytes, materialData, 1, textures, GR_FONT_MODEL_MATERIAL_FLAGS, 0)
@@ -492,31 +441,35 @@ void GrFontFrame() {
     std::vector<GrFontGlyphAlloc*>& deferred = PageCacheGet().deferred;
     for (GrFontGlyphAlloc* alloc : deferred) {
         alloc->queued = false;
-        if (alloc->refs)
-            continue;
-        GlyphPage& page = PageCacheGet().pages[alloc->page];
-        ASSERT(page.live);
-        FreeOnPage(&page, alloc->rect);
-        // A page whose every band has gone is empty again.
-        if (!--page.live) {
-            page.shelves.clear();
-            page.nextY = 0;
-        }
-        MemDelete(alloc);
+        if (!alloc->refs)
+            GlyphAllocDestroy(alloc);
     }
     deferred.clear();
 }
 
 uint32_t GrFontGetPageCount() {
-    return static_cast<uint32_t>(PageCacheGet().pages.size());
+    return PageCacheGet().pages.Count();
 }
 
 ImgBits GrFontGetPageBits(uint32_t page) {
-    return PageCacheGet().pages[page].bits;
+    PageCache& cache = PageCacheGet();
+    ASSERTMSG(page < cache.pages.Count(), "page < pages.Count()");
+    if (cache.readback.size() <= page)
+        cache.readback.resize(page + 1, nullptr);
+    ImgBits& bits = cache.readback[page];
+    if (!bits)
+        bits = ImgMemAllocEx(GR_FORMAT_ARGB_4444, Coord2u{GR_FONT_PAGE_SIDE, GR_FONT_PAGE_SIDE}, 1,
+                             MemCategoryGetGrFont(), 0, true);
+    GrTexture* texture = GrTexAtlasGetSheet(cache.pages[page]);
+    CDxTexture* device = texture ? GrTextureGetDeviceTexture(texture) : nullptr;
+    if (device)
+        DdiTextureReadLevels(device, 1, reinterpret_cast<void* const*>(bits));
+    return bits;
 }
 
 GrTexture* GrFontGetPageTexture(uint32_t page) {
-    return PageCacheGet().pages[page].texture;
+    ASSERTMSG(page < PageCacheGet().pages.Count(), "page < pages.Count()");
+    return GrTexAtlasGetSheet(PageCacheGet().pages[page]);
 }
 
 uint32_t GrFontGetAccumulatedBuilds() {

@@ -1,7 +1,8 @@
 #pragma once
 // Text models: a laid-out text rasterised band by band, each band coloured
 // through the font's ramp into a 16-bit ARGB 4444 image and packed into a
-// 256 x 256 glyph page shared by all fonts, with one quad per band whose
+// 256 x 256 glyph page (a texture atlas in device memory) shared by all
+// fonts, with one quad per band whose
 // texture coordinates point into its page. The 2D renderer draws the pages.
 
 #include <cstdint>
@@ -26,6 +27,9 @@ struct GrFontGlyphAlloc;
 void GrFontGlyphAllocAddRef(GrFontGlyphAlloc* alloc);
 void GrFontGlyphAllocRelease(GrFontGlyphAlloc* alloc);
 uint32_t GrFontGlyphAllocGetPage(const GrFontGlyphAlloc* alloc);
+// The placement's texture: a handle of its page's texture (no reference
+// added).
+GrTexture* GrFontGlyphAllocGetTexture(const GrFontGlyphAlloc* alloc);
 // x, y, width and height on the page, in texels.
 void GrFontGlyphAllocGetRect(const GrFontGlyphAlloc* alloc, uint32_t rect[4]);
 
@@ -74,8 +78,9 @@ void GrFontFrame();
 // frame.
 void GrFontStartup();
 
-// The glyph pages: their count and each one's pixels (ARGB 4444, one level)
-// and texture (null until a texture maker is installed).
+// The glyph pages: their count, each one's texels (ARGB 4444, one level,
+// read back from its texture at the call) and its texture (null before the
+// first placement).
 uint32_t GrFontGetPageCount();
 ImgBits GrFontGetPageBits(uint32_t page);
 GrTexture* GrFontGetPageTexture(uint32_t page);

@@ -75,24 +75,28 @@ constexpr BuiltinFile BUILTIN_FILES[GR_MAT_BUILTIN_FILES] = {
 
 struct Images {
     TArray<uint8_t> files[GR_MAT_BUILTIN_FILES];
+    TArray<uint8_t> benchmark;
     GrTexture* white = nullptr;  // one reference held
 };
 Images* s_images = nullptr;
 
-void WriteBuiltin(const BuiltinFile& file, TArray<uint8_t>* image) {
+// textureCount textures, each with a sampler; the effect draws the first.
+void WriteBuiltin(const BuiltinFile& file, uint8_t textureCount, TArray<uint8_t>* image) {
     GrmtV5 header = {};
-    header.texArrayRange = 1;
-    header.texCount = 1;
+    header.texArrayRange = textureCount;
+    header.texCount = textureCount;
     header.sortOrder = file.sortOrder;
     header.flags = file.flags;
 
     uint32_t noStates[2] = {0, 0};
     uint32_t samplerState[1] = {0};
-    uint32_t samplerIndex[1] = {0};
+    uint32_t samplerIndex[GR_MAT_BENCHMARK_TEXTURES] = {0, 1, 2, 3, 4, 5, 6, 7};
+    SamplerV10 samplers[GR_MAT_BENCHMARK_TEXTURES];
+    for (uint32_t i = 0; i < textureCount; ++i)
+        samplers[i] = {i, {1, samplerState}};
     // Texture set 0 to the first coordinates, the vertex colour to the
     // first colour output.
     uint32_t texGen[2] = {0, 25 | VS_TEXGEN_EXTRA};
-    SamplerV10 sampler = {0, {1, samplerState}};
     const TmatDx9Shader shader = {GR_MAT_BUILTIN_TABLE[GR_MAT_BUILTIN_MATERIAL_TEXTURE_PS].count,
                                   const_cast<uint32_t*>(GR_MAT_BUILTIN_TABLE[GR_MAT_BUILTIN_MATERIAL_TEXTURE_PS].words),
                                   0, nullptr, 0, nullptr, 3};
@@ -100,7 +104,7 @@ void WriteBuiltin(const BuiltinFile& file, TArray<uint8_t>* image) {
     EffectV10* effects[1] = {&effect};
     PassV10 pass = {1, effects};
     TechniqueV10 technique = {"l", 1, &pass, 0x200, 0x200};
-    const MaterialV10 material = {1, &sampler, 1, const_cast<TmatDx9Shader*>(&shader), 1, &technique};
+    const MaterialV10 material = {textureCount, samplers, 1, const_cast<TmatDx9Shader*>(&shader), 1, &technique};
 
     IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
     pack->WriteChunk(TMAT_CHUNK_GRMT, 5, GrMaterialGrmtSchema(5), &header);
@@ -116,7 +120,13 @@ void GrMaterialBuiltinsCreate() {
         return;
     s_images = MemNew<Images>(MemCategoryGetGrMaterial());
     for (uint32_t i = 0; i < GR_MAT_BUILTIN_FILES; ++i)
-        WriteBuiltin(BUILTIN_FILES[i], &s_images->files[i]);
+        WriteBuiltin(BUILTIN_FILES[i], 1, &s_images->files[i]);
+    WriteBuiltin(BUILTIN_FILES[0], GR_MAT_BENCHMARK_TEXTURES, &s_images->benchmark);
+}
+
+const TArray<uint8_t>& GrMaterialBenchmarkImage() {
+    ASSERTMSG(s_images, "s_images");
+    return s_images->benchmark;
 }
 
 void GrMaterialBuiltinsDestroy() {

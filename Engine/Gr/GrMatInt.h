@@ -179,6 +179,9 @@ constexpr uint32_t GR_MAT_BUILTIN_FILES = 6;
 void GrMaterialBuiltinsCreate();
 void GrMaterialBuiltinsDestroy();
 const TArray<uint8_t>& GrMaterialBuiltinImage(uint32_t index);
+// The device benchmark's material file: eight textures, drawing the first.
+constexpr uint32_t GR_MAT_BENCHMARK_TEXTURES = 8;
+const TArray<uint8_t>& GrMaterialBenchmarkImage();
 
 // Opens a TMAT image into the file and reads its header.
 void GrMaterialParseFile(CGrMaterialFile* file, uint32_t bytes, const void* data);

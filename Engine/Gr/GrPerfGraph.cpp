@@ -6,6 +6,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -173,10 +174,28 @@ void GrPerfGraphGetInfo(uint32_t id, void (*use)(const GrPerfGraphInfo& info, vo
         &visit);
 }
 
-void GrPerfGraphSetToggles(uint32_t id, uint32_t mask) {
-    GrIdObject* object = IGrIdDeref(DDI_ID_PERF_GRAPH, id);
-    if (object)
-        static_cast<GrPerfGraph*>(object)->m_toggles.store(mask, std::memory_order_relaxed);
+bool GrPerfGraphSetToggles(uint32_t id, uint32_t mask) {
+    struct Toggles {
+        uint32_t mask;
+        bool stored;
+    } toggles = {mask, false};
+    // Under the tables' lock: the owner cannot let the graph go meanwhile.
+    IGrIdVisit(
+        DDI_ID_PERF_GRAPH, id,
+        [](GrIdObject* object, void* context) {
+            auto* t = static_cast<Toggles*>(context);
+            if (!object)
+                return;
+            static_cast<GrPerfGraph*>(object)->m_toggles.store(t->mask, std::memory_order_relaxed);
+            t->stored = true;
+        },
+        &toggles);
+    // A key can come after the owner released the graph and before the
+    // release reached the overlay: the key is dropped.
+    static constinit std::atomic<bool> s_logged{false};
+    if (!toggles.stored && !s_logged.exchange(true, std::memory_order_relaxed))
+        LogPrintfA(LOG_ERROR, "Toggle key for released performance graph %u dropped.", id);
+    return toggles.stored;
 }
 
 uint32_t GrPerfGraphGetToggles(const GrPerfGraph* graph) { return graph->m_toggles.load(std::memory_order_relaxed); }

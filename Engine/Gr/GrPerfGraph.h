@@ -55,9 +55,9 @@ struct GrPerfGraphInfo {
 // tables are held, so the graph cannot go meanwhile; an id with no graph
 // gives series and toggle counts 0 and nothing else.
 void GrPerfGraphGetInfo(uint32_t id, void (*use)(const GrPerfGraphInfo& info, void* context), void* context);
-// Stores the toggle mask of the graph under the id (the lookup logs and
-// asserts as IGrIdDeref does).
-void GrPerfGraphSetToggles(uint32_t id, uint32_t mask);
+// Stores the toggle mask of the graph under the id; false when the id names
+// no graph any more (its owner released it), which is logged once.
+bool GrPerfGraphSetToggles(uint32_t id, uint32_t mask);
 
 // Reading a graph (owners and tests).
 uint32_t GrPerfGraphGetToggles(const GrPerfGraph* graph);

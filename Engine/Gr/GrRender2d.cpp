@@ -33,38 +33,66 @@ constexpr uint32_t DRAW_GEOSET = 34;
 constexpr uint32_t SET_TEXTURE_SET = 30;
 constexpr uint32_t SET_MATERIAL_SHADER = 36;
 
-// Application-filled geometry of one task: the vertices and indices copied
-// in, written out as they are (or converted) when the device draws.
+// Application-filled geometry of one task, written by the renderer and read
+// by the device when it draws. The blocks keep their storage when the
+// geometry is written anew, so a steady frame allocates nothing.
 class CRender2dDynaset final : public GrDynaset {
 public:
-    static CRender2dDynaset* Create(uint32_t fvf, uint32_t stride, const void* vertices, uint32_t vertexCount,
-                                    const uint16_t* indices, uint32_t indexCount) {
-        CRender2dDynaset* dynaset = MemNew<CRender2dDynaset>(MemCategoryGetGrAppDynaset(), fvf);
+    // With one reference and no geometry.
+    static CRender2dDynaset* Create(uint32_t fvf, uint32_t stride) {
+        CRender2dDynaset* dynaset = MemNew<CRender2dDynaset>(MemCategoryGetGrAppDynaset(), fvf, stride);
         dynaset->AddRef();
-        dynaset->m_vertices.Assign(static_cast<const uint8_t*>(vertices), vertexCount * stride);
-        dynaset->m_indices.Assign(indices, indexCount);
-        dynaset->m_vertexCount = vertexCount;
         return dynaset;
+    }
+
+    // Forgets the geometry; the caller must be its only holder.
+    void Empty() {
+        m_vertexCount = 0;
+        m_indexCount = 0;
+    }
+
+    // Room for count more vertices at the end, written by the caller.
+    void* AppendVertices(uint32_t count) {
+        const uint32_t used = m_vertexCount * m_stride;
+        const uint32_t bytes = count * m_stride;
+        if (used + bytes > m_vertices.Count()) {
+            m_vertices.GrowFor(used + bytes);
+            m_vertices.SetCount(m_vertices.Alloc());
+        }
+        m_vertexCount += count;
+        return m_vertices.Data() + used;
+    }
+
+    uint16_t* AppendIndices(uint32_t count) {
+        const uint32_t used = m_indexCount;
+        if (used + count > m_indices.Count()) {
+            m_indices.GrowFor(used + count);
+            m_indices.SetCount(m_indices.Alloc());
+        }
+        m_indexCount += count;
+        return m_indices.Data() + used;
     }
 
     uint32_t GetFvf() override { return m_fvf; }
     bool LosesInformation(uint32_t destFvf) override { return (m_fvf & ~destFvf) != 0; }
-    uint32_t GetIndexCount() override { return m_indices.Count(); }
+    uint32_t GetIndexCount() override { return m_indexCount; }
     uint32_t GetVertexCount() override { return m_vertexCount; }
     uint32_t Output(const GrDynasetOutputArgs& args) override {
         GrFvfConvert(args.vertices, args.fvf, m_vertices.Data(), m_fvf, std::min(args.vertexCount, m_vertexCount));
         if (args.indices)
-            std::memcpy(args.indices, m_indices.Data(), std::min(args.indexCount, m_indices.Count()) * 2);
+            std::memcpy(args.indices, m_indices.Data(), std::min(args.indexCount, m_indexCount) * 2);
         return 0;
     }
 
 private:
     friend struct ::MemAccess;
-    explicit CRender2dDynaset(uint32_t fvf) : GrDynaset(0, GR_DYNASET_APP), m_fvf(fvf) {}
+    CRender2dDynaset(uint32_t fvf, uint32_t stride) : GrDynaset(0, GR_DYNASET_APP), m_fvf(fvf), m_stride(stride) {}
     ~CRender2dDynaset() override = default;
 
     uint32_t m_fvf;
+    uint32_t m_stride;
     uint32_t m_vertexCount = 0;
+    uint32_t m_indexCount = 0;
     TArray<uint8_t> m_vertices;
     TArray<uint16_t> m_indices;
 };
@@ -78,12 +106,11 @@ struct Task {
     uint64_t technique = GR_RENDER2D_DEFAULT_TECHNIQUE;
     GrRender2dRect viewport = {0, 0, 1, 1};
     TArray<GrRender2dConstant> constants{12};
-    // Quads.
-    TArray<GrRender2dQuadVertex> vertices{5};
-    TArray<uint16_t> indices{128};
+    // Quads: written straight into the task's dynaset as they come.
     float boundsMin[2] = {FLT_MAX, FLT_MAX};
     float boundsMax[2] = {-FLT_MAX, -FLT_MAX};
-    // Dynaset or geoset (one reference) and its transform.
+    // Dynaset (quads or a text page) or geoset (one reference) and its
+    // transform.
     GrDynaset* dynaset = nullptr;
     GrGeoSet* geoset = nullptr;
     Matrix43 transform = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
@@ -109,8 +136,6 @@ struct Task {
         technique = GR_RENDER2D_DEFAULT_TECHNIQUE;
         viewport = {0, 0, 1, 1};
         constants.Clear();
-        vertices.Clear();
-        indices.Clear();
         boundsMin[0] = boundsMin[1] = FLT_MAX;
         boundsMax[0] = boundsMax[1] = -FLT_MAX;
         transform = Matrix43{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
@@ -136,10 +161,10 @@ struct ImageRecord {
 // Text and image ids share one counter.
 uint32_t s_nextId = 0;
 
-void Transform(const Matrix43& m, float x, float y, float out[3]) {
-    for (int r = 0; r < 3; ++r)
-        out[r] = m.m[r][0] * x + m.m[r][1] * y + m.m[r][3];
-}
+// The texture coordinates of a quad's four corners, four pairs each.
+struct QuadTexCoords {
+    float tex[4][GrRender2dQuadVertex::TexCoords][2];
+};
 
 class CGrRender2d final : public IGrRender2d {
 public:
@@ -161,6 +186,9 @@ public:
             MemDelete(image);
         for (Task* task : m_spare)
             MemDelete(task);
+        // A buffer the device still holds goes with its last reference.
+        for (CRender2dDynaset* quads : m_quadBuffers)
+            quads->Release();
     }
 
     void Begin() override {
@@ -178,7 +206,7 @@ public:
         ASSERTMSG(m_frustum, "m_frustum != NULL");
         GrTransReleaseFrustum(m_frustum);
         m_frustum = nullptr;
-        m_rects.Clear();
+        ClearRects();
         for (CGrHandle* object : m_held)
             object->Release();
         m_held.Clear();
@@ -205,48 +233,43 @@ public:
                  const Matrix43* texTransforms) override {
         ASSERTMSG(texCoordCount <= GrRender2dQuadVertex::TexCoords, "texCoordCount <= QuadVertex::TexCoords");
         ASSERTMSG(m_head, "m_taskHead != NULL");
-        GrRender2dQuadVertex quad[4];
-        const float corners[4][2] = {{rect.x0, rect.y0}, {rect.x0, rect.y1}, {rect.x1, rect.y0}, {rect.x1, rect.y1}};
-        for (int k = 0; k < 4; ++k) {
-            float p[3];
-            Transform(transform, corners[k][0], corners[k][1], p);
-            quad[k].x = p[0], quad[k].y = p[1], quad[k].z = p[2];
+        if (m_head->type != TASK_QUADS)
+            BeginQuads();
+        Task* task = m_head;
+        CRender2dDynaset* quads = static_cast<CRender2dDynaset*>(task->dynaset);
+        const uint16_t m = static_cast<uint16_t>(quads->GetVertexCount());
+        auto* v = static_cast<GrRender2dQuadVertex*>(quads->AppendVertices(4));
+        // Corners (x0, y0), (x0, y1), (x1, y0), (x1, y1), each row giving
+        // m0 x + m1 y + m3; every product is taken once for the quad.
+        float p[3][4];
+        for (int r = 0; r < 3; ++r) {
+            const float* row = transform.m[r];
+            const float ax0 = row[0] * rect.x0, ax1 = row[0] * rect.x1;
+            const float by0 = row[1] * rect.y0, by1 = row[1] * rect.y1;
+            p[r][0] = ax0 + by0 + row[3];
+            p[r][1] = ax0 + by1 + row[3];
+            p[r][2] = ax1 + by0 + row[3];
+            p[r][3] = ax1 + by1 + row[3];
         }
-        for (uint32_t i = 0; i < GrRender2dQuadVertex::TexCoords; ++i) {
-            const GrRender2dRect source = i < m_rects.Count() ? m_rects[i] : GrRender2dRect{0, 0, 1, 1};
-            const float uv[4][2] = {{source.x0, source.y1}, {source.x0, source.y0}, {source.x1, source.y1},
-                                    {source.x1, source.y0}};
+        for (int k = 0; k < 4; ++k) {
+            v[k].x = p[0][k], v[k].y = p[1][k], v[k].z = p[2][k];
+            std::memcpy(v[k].tex, m_texCoords.tex[k], sizeof(v[k].tex));
+        }
+        for (uint32_t i = 0; i < texCoordCount; ++i) {
+            const Matrix43& t = texTransforms[i];
             for (int k = 0; k < 4; ++k) {
-                float u = uv[k][0], v = uv[k][1];
-                if (i < texCoordCount) {
-                    const Matrix43& t = texTransforms[i];
-                    const float tu = t.m[0][0] * u + t.m[0][1] * v + t.m[0][3];
-                    v = t.m[1][0] * u + t.m[1][1] * v + t.m[1][3];
-                    u = tu;
-                }
-                quad[k].tex[i][0] = u, quad[k].tex[i][1] = v;
+                const float u = v[k].tex[i][0], w = v[k].tex[i][1];
+                v[k].tex[i][0] = t.m[0][0] * u + t.m[0][1] * w + t.m[0][3];
+                v[k].tex[i][1] = t.m[1][0] * u + t.m[1][1] * w + t.m[1][3];
             }
         }
-        if (m_head->type != TASK_QUADS) {
-            SplitIfDrawn();
-            m_head->type = TASK_QUADS;
-        }
-        Task* task = m_head;
-        const uint32_t base = task->vertices.Count();
-        task->vertices.SetCount(base + 4);
-        std::memcpy(&task->vertices[base], quad, sizeof(quad));
-        for (const GrRender2dQuadVertex& v : quad) {
-            task->boundsMin[0] = std::min(task->boundsMin[0], v.x);
-            task->boundsMin[1] = std::min(task->boundsMin[1], v.y);
-            task->boundsMax[0] = std::max(task->boundsMax[0], v.x);
-            task->boundsMax[1] = std::max(task->boundsMax[1], v.y);
-        }
-        const uint16_t m = static_cast<uint16_t>(base);
-        const uint16_t order[6] = {m, uint16_t(m + 1), uint16_t(m + 2), uint16_t(m + 2), uint16_t(m + 1),
-                                   uint16_t(m + 3)};
-        const uint32_t at = task->indices.Count();
-        task->indices.SetCount(at + 6);
-        std::memcpy(&task->indices[at], order, sizeof(order));
+        task->boundsMin[0] = std::min({task->boundsMin[0], p[0][0], p[0][1], p[0][2], p[0][3]});
+        task->boundsMin[1] = std::min({task->boundsMin[1], p[1][0], p[1][1], p[1][2], p[1][3]});
+        task->boundsMax[0] = std::max({task->boundsMax[0], p[0][0], p[0][1], p[0][2], p[0][3]});
+        task->boundsMax[1] = std::max({task->boundsMax[1], p[1][0], p[1][1], p[1][2], p[1][3]});
+        uint16_t* index = quads->AppendIndices(6);
+        index[0] = m, index[1] = uint16_t(m + 1), index[2] = uint16_t(m + 2);
+        index[3] = uint16_t(m + 2), index[4] = uint16_t(m + 1), index[5] = uint16_t(m + 3);
     }
 
     void AddText(uint32_t textId, float x, float y) override {
@@ -258,19 +281,20 @@ public:
             GrFontBuildModel(text->font, text->text.Data(), text->charCount, text->height, 0, 0, text->rect,
                              text->colour, text->flags, &text->pages);
         for (GrFontPage& page : text->pages) {
-            GrTexture* texture = GrFontGetPageTexture(GrFontGlyphAllocGetPage(page.alloc));
-            // Until the glyph pages have device textures, a page draws with
-            // an empty texture set.
-            CGrTextureSet* set = GrTextureSetAcquire(texture ? 1 : 0, &texture);
-            m_rects.Clear();
+            GrTexture* texture = GrFontGlyphAllocGetTexture(page.alloc);
+            CGrTextureSet* set = GrTextureSetAcquire(1, &texture);
+            ClearRects();
             SetTextureSet(set);
             set->Release();
             SplitIfDrawn();
             ASSERTMSG(!m_head->dynaset, "task->dynaset == NULL");
             m_head->type = TASK_DYNASET;
-            m_head->dynaset = CRender2dDynaset::Create(GR_RENDER2D_TEXT_FVF, sizeof(FntVertex), page.vertices.Data(),
-                                                       page.vertices.Count(), page.indices.Data(),
-                                                       page.indices.Count());
+            CRender2dDynaset* dynaset = CRender2dDynaset::Create(GR_RENDER2D_TEXT_FVF, sizeof(FntVertex));
+            std::memcpy(dynaset->AppendVertices(page.vertices.Count()), page.vertices.Data(),
+                        size_t{page.vertices.Count()} * sizeof(FntVertex));
+            std::memcpy(dynaset->AppendIndices(page.indices.Count()), page.indices.Data(),
+                        size_t{page.indices.Count()} * sizeof(uint16_t));
+            m_head->dynaset = dynaset;
             SetExtent(m_head->dynaset, page);
             m_head->transform.m[0][3] = x;
             m_head->transform.m[1][3] = y;
@@ -351,10 +375,12 @@ public:
         CGrTextureSet* set = GrTextureSetAcquire(count, textures);
         SetTextureSet(set);
         set->Release();
-        if (rects)
+        if (rects) {
             m_rects.Assign(rects, count);
-        else
-            m_rects.Clear();
+            UpdateTexCoords();
+        } else {
+            ClearRects();
+        }
     }
 
     uint32_t CreateText(const GrRender2dTextDesc& desc) override {
@@ -404,7 +430,49 @@ public:
 
 private:
     friend struct ::MemAccess;
-    CGrRender2d() = default;
+    CGrRender2d() { UpdateTexCoords(); }
+
+    // The texture coordinates every quad starts from: set i from texture
+    // rectangle i, or the whole texture past their count, the corners taking
+    // (uMin, vMax), (uMin, vMin), (uMax, vMax), (uMax, vMin). They change
+    // only with the rectangles.
+    void UpdateTexCoords() {
+        for (uint32_t i = 0; i < GrRender2dQuadVertex::TexCoords; ++i) {
+            const GrRender2dRect r = i < m_rects.Count() ? m_rects[i] : GrRender2dRect{0, 0, 1, 1};
+            const float uv[4][2] = {{r.x0, r.y1}, {r.x0, r.y0}, {r.x1, r.y1}, {r.x1, r.y0}};
+            for (int k = 0; k < 4; ++k)
+                m_texCoords.tex[k][i][0] = uv[k][0], m_texCoords.tex[k][i][1] = uv[k][1];
+        }
+    }
+
+    void ClearRects() {
+        if (!m_rects.Count())
+            return;
+        m_rects.Clear();
+        UpdateTexCoords();
+    }
+
+    // The head becomes a quad task writing into a buffer that nobody else
+    // holds any more: one of the renderer's own that the device has let go,
+    // or a new one.
+    void BeginQuads() {
+        SplitIfDrawn();
+        CRender2dDynaset* quads = nullptr;
+        for (CRender2dDynaset* candidate : m_quadBuffers)
+            if (candidate->GetRefCount() == 1) {
+                quads = candidate;
+                break;
+            }
+        if (quads) {
+            quads->Empty();
+        } else {
+            quads = CRender2dDynaset::Create(GR_RENDER2D_QUAD_FVF, sizeof(GrRender2dQuadVertex));
+            m_quadBuffers.Add(quads);
+        }
+        quads->AddRef();
+        m_head->type = TASK_QUADS;
+        m_head->dynaset = quads;
+    }
 
     static void FreeText(TextRecord* text) {
         GrFontRelease(text->font);
@@ -493,9 +561,6 @@ private:
         if (task->type == TASK_EMPTY)
             return;
         if (task->type == TASK_QUADS) {
-            task->dynaset = CRender2dDynaset::Create(GR_RENDER2D_QUAD_FVF, sizeof(GrRender2dQuadVertex),
-                                                     task->vertices.Data(), task->vertices.Count(),
-                                                     task->indices.Data(), task->indices.Count());
             const float lo[4] = {task->boundsMin[0], task->boundsMin[1], -1.0f, 0};
             const float hi[4] = {task->boundsMax[0], task->boundsMax[1], 1.0f, 0};
             GrDynasetSetBoundsMinMax(task->dynaset, lo, hi, false);
@@ -555,6 +620,10 @@ private:
     TArray<Task*> m_tasks{64};
     TArray<Task*> m_spare{64};
     TArray<GrRender2dRect> m_rects{16};
+    QuadTexCoords m_texCoords;
+    // Quad buffers, one reference each; free for a new task when that is the
+    // only one left.
+    TArray<CRender2dDynaset*> m_quadBuffers;
     TArray<GrRender2dRect> m_viewportStack{16};
     TArray<CGrHandle*> m_held{64};
     Task* m_head = nullptr;

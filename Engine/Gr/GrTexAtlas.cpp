@@ -55,6 +55,8 @@ void GrTexAtlasRelease(CTextureAtlas* atlas) {
         MemDelete(atlas);
 }
 
+GrTexture* GrTexAtlasGetSheet(const CTextureAtlas* atlas) { return atlas->m_sheetHandle; }
+
 void GrTexAtlasReleaseRect(GrTexture*, void* context) {
     AtlasNode* node = static_cast<AtlasNode*>(context);
     CTextureAtlas* atlas = node->atlas;

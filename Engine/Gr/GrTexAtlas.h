@@ -20,5 +20,7 @@ void GrTexAtlasRelease(CTextureAtlas* atlas);
 // reference and the position, or null when the sheet is full.
 GrTexture* GrTexAtlasAlloc(CTextureAtlas* atlas, Coord2u dataDims, ImgBits bits, uint32_t format, Coord2u bitsDims,
                            Coord2u* position, int category);
+// The sheet texture, null before the first placement (no reference added).
+GrTexture* GrTexAtlasGetSheet(const CTextureAtlas* atlas);
 // The release every placed handle carries (the font code calls it too).
 void GrTexAtlasReleaseRect(GrTexture* handle, void* node);

@@ -15,6 +15,7 @@
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrImage.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -592,6 +593,7 @@ void Tex2dUpdate() {
 }
 void Tex2dQuality(int32_t value) { GrTex2dSetQuality(value < 0 ? 0u : static_cast<uint32_t>(value)); }
 void Tex2dLoadLimit(int32_t value) { GrTex2dSetLoadBufferLimit(value < 0 ? 0u : static_cast<uint32_t>(value)); }
+void Tex2dPendingCounter() { GrPerfAddCounter(GR_COUNTER_TEXTURE_PENDING_LOADS, GrTex2dGetPendingLoadCount()); }
 
 }  // namespace
 
@@ -602,5 +604,6 @@ void GrTextureModulesStartup() {
     hooks.tex2dSetQuality = &Tex2dQuality;
     hooks.tex2dSetLoadBufferLimit = &Tex2dLoadLimit;
     hooks.tex2dSetStreamingEnabled = &GrTex2dSetStreamingEnabled;
+    hooks.texturePendingCounter = &Tex2dPendingCounter;
     GrDeviceSetRenderHooks(hooks);
 }

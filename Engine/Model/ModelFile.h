@@ -24,6 +24,7 @@
 #include "Services/LoadHandle/LoadHandle.h"
 #include "Engine/Model/ModelFilePort.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
+#include "Engine/ModelFileFormat/ModelMerge.h"
 #include "Services/TempHeap/TempHeap.h"
 
 class IPackFile;
@@ -142,6 +143,11 @@ private:
     void DiscardAnimChunk();
     void BuildBoneLookup();
     void Own(void* block);
+    // Merged files (ModelFileMerge.cpp): the merge of the sources into this
+    // file's records, on the asynchronous-call thread or inline.
+    void MergeStep(uint32_t flags, uint32_t weightCount, const ModelMergeMorphWeight* weights, uint32_t parameter,
+                   uint64_t token);
+    static void MergeWork(void* job);
 
 public:
     THashLink<CModelFilePackData> m_tableLink;
@@ -290,6 +296,17 @@ public:
                              uint32_t variantFlags, uint32_t textureArgument, const ModelMemCategorySet& categories,
                              uint8_t memTag);
     CModelFile* FindModelFile(const char16_t* name, uint64_t token, uint32_t variantFlags) const;
+    // The model file merged from the part files onto the skeleton of a
+    // ready skeleton file (no reference added). The same parts and token
+    // give the same file, merged once; with MODEL_MERGE_BAKE_MORPHS the
+    // file is private: merged anew for every call and destroyed with its
+    // last reference. The merge runs on the asynchronous-call thread unless
+    // synchronous is set; the file stays in MODEL_STAGE_MERGING until it is
+    // done.
+    CModelFile* GetMergedModelFile(CModelFile* skeletonFile, uint32_t partCount, CModelFile* const* parts,
+                                   uint32_t morphWeightCount, const ModelMergeMorphWeight* morphWeights,
+                                   uint32_t mergeParameter, uint32_t mergeFlags, bool synchronous, uint64_t token,
+                                   uint32_t textureArgument, const ModelMemCategorySet& categories, uint8_t memTag);
     CModelFilePackData* FindPackData(const char16_t* name) const { return m_packFileTable.Find(name); }
 
     ModelFilePreload* PreloadAdd(const char16_t* name, uint64_t token, uint32_t variantFlags, uint32_t textureArgument,

@@ -83,6 +83,7 @@ void ModelFileManagerDestroy() {
     ASSERTMSG(s_fileManager, "s_fileManager");
     MemDelete(s_fileManager);
     s_fileManager = nullptr;
+    ModelMergeFreePools();
 }
 
 bool ModelFileManagerExists() { return s_fileManager != nullptr; }

@@ -170,6 +170,7 @@ bool Compare(uint8_t controls, float a, float b) {
 // for if the index of its else (or the close).
 struct Blocks {
     std::vector<unsigned> close, middle, open;
+    std::vector<unsigned> label;  // the index of each label instruction, or the program's size
 };
 
 bool MatchBlocks(const std::vector<D3d9TokInstr>& program, Blocks* blocks, std::string* error) {
@@ -177,9 +178,13 @@ bool MatchBlocks(const std::vector<D3d9TokInstr>& program, Blocks* blocks, std::
     blocks->close.assign(n, n);
     blocks->middle.assign(n, n);
     blocks->open.assign(n, n);
+    blocks->label.assign(2048, n);
     std::vector<unsigned> stack;
     for (unsigned i = 0; i < n; ++i) {
         switch (program[i].opcode) {
+        case D3D9_OP_LABEL:
+            blocks->label[program[i].src[0].reg.number & 2047] = i;
+            break;
         case D3D9_OP_IF:
         case D3D9_OP_IFC:
         case D3D9_OP_REP:
@@ -229,6 +234,7 @@ bool Execute(Machine& m, const std::vector<D3d9TokInstr>& program) {
         int32_t savedAL;
     };
     std::vector<Loop> loops;
+    std::vector<unsigned> returns;  // the call instructions of the subroutines running
     const unsigned n = static_cast<unsigned>(program.size());
     unsigned steps = 0;
     for (unsigned pc = 0; pc < n; ++pc) {
@@ -409,7 +415,8 @@ bool Execute(Machine& m, const std::vector<D3d9TokInstr>& program) {
             src.reg = in.dst.reg;
             if (!m.Read(src, value))
                 return false;
-            for (unsigned k = 0; k < 3; ++k)
+            // Shader models 2 and 3 test every component of the mask.
+            for (unsigned k = 0; k < 4; ++k)
                 m.regs->killed = m.regs->killed || (in.dst.writeMask >> k & 1 && value[k] < 0.0f);
             write = false;
             break;
@@ -475,6 +482,42 @@ bool Execute(Machine& m, const std::vector<D3d9TokInstr>& program) {
             write = false;
             break;
         }
+        case D3D9_OP_DSX:
+        case D3D9_OP_DSY:
+            // One pixel at a time: every value is uniform across it, so its
+            // derivatives are 0.
+            write = true;
+            break;
+        case D3D9_OP_CALL:
+        case D3D9_OP_CALLNZ: {
+            bool taken = true;
+            if (in.opcode == D3D9_OP_CALLNZ)
+                taken = (s[1][0] != 0.0f);
+            if (taken) {
+                const unsigned target = blocks.label[in.src[0].reg.number & 2047];
+                if (target >= n)
+                    return m.Fail("call to a missing label");
+                if (returns.size() >= 16)
+                    return m.Fail("subroutines nested too deep");
+                returns.push_back(pc);
+                pc = target;
+            }
+            write = false;
+            break;
+        }
+        case D3D9_OP_LABEL:
+            // The main program ends where the first subroutine begins.
+            if (returns.empty())
+                return true;
+            write = false;
+            break;
+        case D3D9_OP_RET:
+            if (returns.empty())
+                return true;
+            pc = returns.back();
+            returns.pop_back();
+            write = false;
+            break;
         default:
             return m.Fail("instruction " + std::to_string(in.opcode) + " is not interpreted");
         }

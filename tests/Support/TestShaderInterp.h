@@ -1,7 +1,8 @@
 #pragma once
 // A CPU interpreter of Direct3D 9 vertex and pixel shaders (shader models 2
 // and 3): the arithmetic, texture reads through a callback, static and
-// dynamic flow control without subroutines. It is the oracle that generated
+// dynamic flow control and subroutines. It runs one pixel alone, so dsx
+// and dsy give 0. It is the oracle that generated
 // shaders and translated programs are checked against, so it follows
 // Direct3D 9's rules rather than IEEE habits: rsq and log take |x|,
 // rcp(0) and rsq(0) are +inf, log(0) is -inf, mova rounds to nearest, and a

@@ -1,5 +1,9 @@
 // VlModelTool sample FILE   writes the sample model (a skinned box of three
 //                           bones, two permutations, two animations)
+// VlModelTool sample FILE body|arms|cape
+//                           writes a part model of the sample character
+// VlModelTool merge PART... merges the parts onto the first one's skeleton
+//                           for each merge flag (ModelToolMerge.cpp)
 // VlModelTool info FILE     loads a model file through the model file
 //                           manager and prints its chunks, permutations and
 //                           materials, bones, meshes and animations. A file
@@ -72,10 +76,15 @@ std::string Utf8(const char16_t* text) {
     return out;
 }
 
-int Sample(const char* path) {
+int Sample(const char* path, const char* kind) {
     CModelFileBuilder builder(PACK_BITNESS_32);
     ModelFileContent content;
-    ModelSampleBuild(&builder, &content);
+    if (!kind) {
+        ModelSampleBuild(&builder, &content);
+    } else if (!ModelSampleBuildPart(&builder, &content, kind)) {
+        std::fprintf(stderr, "VlModelTool: no part %s (body, arms or cape)\n", kind);
+        return 2;
+    }
     TArray<uint8_t> bytes;
     ModelFileWrite(content, PACK_BITNESS_32, &bytes);
     FILE* file = std::fopen(path, "wb");
@@ -324,14 +333,22 @@ int InfoCommand(const char* path) {
 
 }  // namespace
 
+int ModelToolMerge(int count, char** paths);
+
 int main(int argc, char** argv) {
-    if (argc != 3 ||
-        (std::strcmp(argv[1], "sample") && std::strcmp(argv[1], "info") && std::strcmp(argv[1], "upgrade"))) {
-        std::fprintf(stderr, "usage: VlModelTool sample FILE | info FILE | upgrade FILE\n");
+    const bool merge = argc >= 3 && !std::strcmp(argv[1], "merge");
+    const bool sample = (argc == 3 || argc == 4) && !std::strcmp(argv[1], "sample");
+    if (!merge && !sample &&
+        (argc != 3 || (std::strcmp(argv[1], "info") && std::strcmp(argv[1], "upgrade")))) {
+        std::fprintf(stderr, "usage: VlModelTool sample FILE [body|arms|cape] | info FILE | upgrade FILE | merge PART...\n");
         return 2;
     }
     TestPlatformStartup();
+    if (merge)
+        return ModelToolMerge(argc - 2, argv + 2);
+    if (sample)
+        return Sample(argv[2], argc == 4 ? argv[3] : nullptr);
     if (!std::strcmp(argv[1], "upgrade"))
         return Upgrade(argv[2]);
-    return !std::strcmp(argv[1], "sample") ? Sample(argv[2]) : InfoCommand(argv[2]);
+    return InfoCommand(argv[2]);
 }

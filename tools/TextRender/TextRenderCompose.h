@@ -2,12 +2,14 @@
 // Draws a text on the CPU the way the client draws it: a font made from
 // DejaVu Sans with vl2-fontgen's rasteriser, laid out through the font's
 // bands and text model, and the model's quads composed from its glyph pages
-// into an RGB picture (what the 2D renderer's draws would show).
+// into an RGB picture (what the 2D renderer's draws would show). The glyph
+// pages are textures: a device must be open.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class CGrDevice;
 class CGrFont;
 
 struct TextRenderImage {
@@ -26,9 +28,14 @@ CGrFont* TextRenderMakeFont(uint32_t height);
 void TextRenderCompose(CGrFont* font, const std::u16string& text, float height, TextRenderImage* out,
                        std::string* draws);
 
-// The draw batches the 2D renderer submits for the text on the null device,
-// a line each; false when no device opens.
-bool TextRenderRecordDraws(CGrFont* font, const std::u16string& text, float height, std::string* draws);
+// The null device the glyph pages and the draws live on (null when it does
+// not open), and its close, after the fonts have gone.
+CGrDevice* TextRenderOpenDevice();
+void TextRenderCloseDevice(CGrDevice* device);
+
+// The draw batches the 2D renderer submits for the text on the open device,
+// a line each.
+void TextRenderRecordDraws(CGrFont* font, const std::u16string& text, float height, std::string* draws);
 
 // A glyph page: coverage alpha as grey on black.
 void TextRenderPage(uint32_t page, TextRenderImage* out);

@@ -104,15 +104,22 @@ void PlatformUp() {
 
 }  // namespace
 
-bool TextRenderRecordDraws(CGrFont* font, const std::u16string& text, float height, std::string* draws) {
+CGrDevice* TextRenderOpenDevice() {
     PlatformUp();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     D3d9SelectBackEnd("null");
     uint32_t error = 0;
     const uint32_t size[2] = {640, 480};
-    CGrDevice* device = GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size);
-    if (!device)
-        return false;
+    return GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size);
+}
+
+void TextRenderCloseDevice(CGrDevice* device) {
+    GrFontFrame();
+    GrDeviceFlush();
+    GrDeviceRelease(device);
+}
+
+void TextRenderRecordDraws(CGrFont* font, const std::u16string& text, float height, std::string* draws) {
     Dx9ShaderStartup();
     GrMaterialStartup();
     GrTransAddRef();
@@ -138,6 +145,4 @@ bool TextRenderRecordDraws(CGrFont* font, const std::u16string& text, float heig
     GrDeviceFlush();
     GrTransRelease();
     GrMaterialPurgeShaders(true);
-    GrDeviceRelease(device);
-    return true;
 }

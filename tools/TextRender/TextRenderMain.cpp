@@ -73,9 +73,16 @@ int main(int argc, char** argv) {
     if (pagePath.empty())
         pagePath = out.substr(0, out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0 ? out.size() - 4 : out.size()) +
                    "-page.png";
-    CGrFont* font = TextRenderMakeFont(height);
-    if (!font)
+    CGrDevice* device = TextRenderOpenDevice();
+    if (!device) {
+        std::fputs("no device: the glyph pages cannot be made\n", stderr);
         return 1;
+    }
+    CGrFont* font = TextRenderMakeFont(height);
+    if (!font) {
+        TextRenderCloseDevice(device);
+        return 1;
+    }
     TextRenderImage picture;
     std::string draws;
     TextRenderCompose(font, FromUtf8(text), static_cast<float>(height), &picture, &draws);
@@ -83,11 +90,11 @@ int main(int argc, char** argv) {
     TextRenderPage(0, &page);
     std::fputs(draws.c_str(), stdout);
     std::string batches;
-    if (!TextRenderRecordDraws(font, FromUtf8(text), static_cast<float>(height), &batches))
-        std::fputs("no device: the 2D renderer's draws are not shown\n", stdout);
+    TextRenderRecordDraws(font, FromUtf8(text), static_cast<float>(height), &batches);
     std::fputs(batches.c_str(), stdout);
     std::printf("%ux%u picture, %u glyph page(s)\n", picture.width, picture.height, GrFontGetPageCount());
     const bool ok = WritePng(out, picture) && WritePng(pagePath, page);
     GrFontRelease(font);
+    TextRenderCloseDevice(device);
     return ok ? 0 : 1;
 }

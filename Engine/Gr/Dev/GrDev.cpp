@@ -226,7 +226,15 @@ uint32_t GrDeviceGetRenderPass() { return IGrDeviceGet()->m_renderPass; }
 
 void GrDeviceSetDebugMode(uint32_t mode) {
     ASSERTMSG(mode < GR_DEBUGS, "debugMode < GR_DEBUGS");
-    IGrDeviceGet()->m_debugMode = mode;
+    CGrDevice* device = IGrDeviceGet();
+    if (device->m_debugMode == mode)
+        return;
+    // Mode 1 shows the performance graphs; every other mode hides them.
+    auto* cmd = static_cast<DdiCmdPerfGraphs*>(device->AllocCommand(sizeof(DdiCmdPerfGraphs)));
+    cmd->header.type = DDI_CMD_PERF_GRAPHS;
+    cmd->on = mode == 1 ? 1 : 0;
+    device->ExecuteCommand();
+    device->m_debugMode = mode;
 }
 
 void GrDeviceResetFrameFlags() { IGrDeviceGet()->m_frameFlags = 0; }

@@ -168,6 +168,8 @@ void GrDeviceReadPixels(uint32_t format, const uint32_t size[2], void* bits);
 void GrDeviceGetDriverVersion(uint32_t* vendorId, uint64_t* version);
 void GrDeviceShaderCacheLoad(const void* data, uint32_t size);
 void GrDeviceShaderCacheSave(void* pointer);
+// A new mode also switches the performance graph overlay at once: on for
+// mode 1, off for every other.
 void GrDeviceSetDebugMode(uint32_t mode);
 void GrDeviceResetFrameFlags();
 uint32_t GrDeviceGetFrameFlags();
@@ -217,6 +219,11 @@ bool GrDeviceGetAdapterInfo(uint32_t adapter, uint32_t capacity, char16_t* text,
 // versions; false and three nulls otherwise.
 bool GrDeviceCheckDriver(const char** vendorText, const char** currentDriverText,
                          const char** recommendedDriverText);
+// The start-up benchmark: samples timed passes of a noise material over a
+// 1024 x 1024 target; the medians of two of them (ms, 1000 both when the
+// first pass is too slow) go to out (A, B) when given and to metrics 33 (A)
+// and 32 (B) of every mode.
+void GrDeviceBenchmark(uint32_t samples, float out[2]);
 
 // ---- Performance graph of the frame time ----
 

@@ -12,6 +12,8 @@
 
 class CDxTexture;
 class CGrHandle;
+class GrMaterial;
+class IGrRender2d;
 
 class CGrDevice final : public GrIdObject {
 public:
@@ -100,6 +102,10 @@ extern CGrDevice* s_activeDevice;
 
 // The device, asserting "s_activeDevice".
 CGrDevice* IGrDeviceGet();
+// One measured pass of the start-up benchmark: per result, a tiny quad and
+// then a full one with the material under the render state, each waited
+// for; the result is the full quad's seconds.
+void IGrDeviceBenchmarkPass(IGrRender2d* renderer, GrMaterial* material, uint64_t state, TArray<float>* results);
 
 // Recording for the driver and the other graphics modules.
 void* IGrDeviceAllocCommand(uint32_t size);

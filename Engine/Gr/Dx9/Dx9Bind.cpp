@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 
 // The AMD display-group object. Its library is deployed from the data
@@ -119,7 +120,12 @@ void DxBindShutdown() {
     Unload();
 }
 
-void DxBindStartup() { StartupRegisterExit(&DxBindShutdown); }
+void DxBindStartup() {
+    // The OpenGL back end stands where the system's Direct3D 9 library
+    // would be found: it is there whenever the program is.
+    D3d9GlStartup();
+    StartupRegisterExit(&DxBindShutdown);
+}
 
 IDirect3D9* IDxBindPeek() {
     CCriticalSectionScope scope(s_lock);
@@ -128,6 +134,12 @@ IDirect3D9* IDxBindPeek() {
 
 bool IDxBindNvApiIsLoaded() { return s_bind.nvApiLoaded; }
 bool IDxBindNvApiStereoEnabled() { return false; }
+
+void DxStereoCapture() {
+    // A capture needs the device's stereo record, which exists only with the
+    // vendor library; without it there is nothing to capture and nothing is
+    // reported.
+}
 
 bool DxBindAmdIsAvailable() {
     CAmdAgs* amd;

@@ -35,6 +35,9 @@ IDirect3D9* IDxBindPeek();
 bool IDxBindNvApiIsLoaded();
 // NVAPI's stereo switch; false without NVAPI.
 bool IDxBindNvApiStereoEnabled();
+// ALT+S in the device window: a stereo image capture through the vendor
+// library; nothing without it (always, on this platform).
+void DxStereoCapture();
 bool DxBindAmdIsAvailable();
 
 class CAmdAgs;

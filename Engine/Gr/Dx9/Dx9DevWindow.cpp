@@ -10,6 +10,8 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/D3d9/Gl/GlContext.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Check.h"
@@ -129,6 +131,8 @@ bool HandleMessage(DxContext* context, uint32_t message, uint32_t wParam, uint32
             return false;
         case WM_SYSCHAR:
             Dx9PerfGraphsOnChar(context, wParam);
+            if (wParam == 's')
+                DxStereoCapture();
             return false;
         case WM_SYSCOMMAND:
             if (wParam == SC_MAXIMIZE) {
@@ -192,9 +196,20 @@ bool DxCreateWindow(DxContext* context) {
     StrConvertWideToUtf8(utf8, title ? title : u"Untitled", sizeof(utf8));
     DxReadWorkArea(context);
     const DxRect& area = context->workArea;
-    SDL_Window* window = SDL_CreateWindow(utf8, area.left, area.top, area.right - area.left > 0 ? area.right - area.left : 1,
-                                          area.bottom - area.top > 0 ? area.bottom - area.top : 1,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    const int width = area.right - area.left > 0 ? area.right - area.left : 1;
+    const int height = area.bottom - area.top > 0 ? area.bottom - area.top : 1;
+    // The OpenGL back end draws into the window through a GL context, which
+    // the window must be made for. A video driver without GL (the dummy and
+    // offscreen drivers of tests) gets a plain window: the back end then
+    // draws off screen and says so.
+    SDL_Window* window = nullptr;
+    if (D3d9GetBackEnd() == D3D9_BACKEND_GL) {
+        GlContextPrepareWindowAttributes();
+        window = SDL_CreateWindow(utf8, area.left, area.top, width, height,
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+    }
+    if (!window)
+        window = SDL_CreateWindow(utf8, area.left, area.top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         LogPrintfA(LOG_ERROR, "Direct3D 9: the device window was not created: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

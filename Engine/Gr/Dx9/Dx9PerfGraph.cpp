@@ -488,9 +488,11 @@ void Dx9PerfGraphsOnChar(DxContext* context, uint32_t c) {
         bit = (c - 'a' + 10) % 32;
     else
         return;
-    renderer->toggleMask ^= 1u << bit;
+    const uint32_t mask = renderer->toggleMask ^ (1u << bit);
+    if (!GrPerfGraphSetToggles(renderer->id, mask))
+        return;
+    renderer->toggleMask = mask;
     renderer->dirty = true;
-    GrPerfGraphSetToggles(renderer->id, renderer->toggleMask);
 }
 
 bool Dx9PerfGraphsExist(const DxContext* context) { return context && context->perfGraphs; }

@@ -460,8 +460,10 @@ void BM_Render2dQuads_Vl(benchmark::State& state) {
         for (unsigned i = 0; i < QUADS_PER_FRAME; ++i)
             renderer->AddQuad(QuadRect(i), QUAD_IDENTITY, 0, nullptr);
         renderer->End();
+        // The frame's end: the driver drains and the device lets go of
+        // what the frame's batches named.
         state.PauseTiming();
-        DdiFlush();
+        GrDeviceFlush();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * QUADS_PER_FRAME);

@@ -10,7 +10,10 @@
 #include "Engine/Gr/Fnt/FntRange.h"
 #include "Engine/Gr/Fnt/FntRle.h"
 #include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrFontModel.h"
+#include "Engine/Gr/GrTex.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/FakeClock.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatformStartup.h"
@@ -37,9 +40,13 @@ std::vector<uint32_t> Rect(const GrFontPage& page) {
     return rect;
 }
 
-class GrFontModelTest : public testing::Test {
+// The glyph pages are textures of the null device.
+class GrFontModelTest : public GrDeviceTest {
 protected:
-    void SetUp() override { TestPlatformStartup(); }
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        ASSERT_NE(Create(), nullptr);
+    }
 };
 
 }  // namespace
@@ -168,4 +175,27 @@ TEST_F(GrFontModelTest, FrequentBuildsAreReportedAndAFrameGapForgetsThem) {
     pages.Clear();
     GrFontFrame();
     GrFontRelease(font);
+}
+
+TEST_F(GrFontModelTest, BandsArePlacedInTheTextureOfTheirPage) {
+    CGrFont* font = BlockFont(0, 8);
+    TArray<GrFontPage> pages;
+    GrFontBuildModel(font, u"AA", 2, 21.0f, 0, 0, OPEN, WHITE, 0, &pages);
+    ASSERT_EQ(pages.Count(), 1u);
+    GrTexture* page = GrFontGetPageTexture(0);
+    ASSERT_NE(page, nullptr);
+    CDxTexture* device = GrTextureGetDeviceTexture(page);
+    ASSERT_NE(device, nullptr);
+    uint32_t width = 0, height = 0;
+    DdiTextureGetDims(device, &width, &height);
+    EXPECT_EQ(width, GR_FONT_PAGE_SIDE);
+    EXPECT_EQ(height, GR_FONT_PAGE_SIDE);
+    // The band's own texture is a handle of the same device texture.
+    GrTexture* band = GrFontGlyphAllocGetTexture(pages[0].alloc);
+    EXPECT_NE(band, page);
+    EXPECT_EQ(GrTextureGetDeviceTexture(band), device);
+    pages.Clear();
+    GrFontFrame();
+    GrFontRelease(font);
+    EXPECT_EQ(GrFontGetPageCount(), 0u);
 }

@@ -8,6 +8,7 @@
 
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrFontModel.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/TestImage.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestPlatformStartup.h"
@@ -24,10 +25,18 @@ TestImage ToTestImage(const TextRenderImage& image) {
     return out;
 }
 
+// The glyph pages are textures of the null device.
+class GrFontRenderTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        ASSERT_NE(Create(), nullptr);
+    }
+};
+
 }  // namespace
 
-TEST(GrFontRenderTest, HelloLineMatchesItsGolden) {
-    TestPlatformStartup();
+TEST_F(GrFontRenderTest, HelloLineMatchesItsGolden) {
     CGrFont* font = TextRenderMakeFont(24);
     ASSERT_NE(font, nullptr);
     TextRenderImage picture;
@@ -39,7 +48,7 @@ TEST(GrFontRenderTest, HelloLineMatchesItsGolden) {
     GrFontRelease(font);
 }
 
-TEST(GrFontRenderTest, ToolWritesThePictureAndTheGlyphPage) {
+TEST_F(GrFontRenderTest, ToolWritesThePictureAndTheGlyphPage) {
     CTestTempFolder folder;
     const std::string picture = folder.Path() + "/hello.png";
     const std::string output = TestCommandOutput(std::string(VL_TEXT_RENDER) + " 'Hello, Vorlane \xE2\x80\x94 " +

@@ -84,9 +84,10 @@ TEST_F(GrPerfGraphTest, CreationCopiesTheDescriptionAndHandsOneReference) {
     EXPECT_EQ(seen.mask, 0xFFFFFFFFu);
 
     const uint32_t id = object->GetId();
-    GrPerfGraphSetToggles(id, 0x2);
+    EXPECT_TRUE(GrPerfGraphSetToggles(id, 0x2));
     EXPECT_EQ(GrPerfGraphGetToggles(graph), 0x2u);
     GrPerfGraphRelease(graph);
+    EXPECT_FALSE(GrPerfGraphSetToggles(id, 0x1)) << "a released graph takes no toggles";
     // The id names nothing once the last reference is gone.
     uint32_t count = 99;
     GrPerfGraphGetInfo(id, [](const GrPerfGraphInfo& info, void* c) { *static_cast<uint32_t*>(c) = info.seriesCount; },

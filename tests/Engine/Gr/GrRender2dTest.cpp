@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -199,6 +200,7 @@ TEST_F(GrRender2dTest, EachTextPageIsOneTask) {
         EXPECT_EQ(batch.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
         EXPECT_FLOAT_EQ(batch.draw.transform[3], 5.0f) << "translated by the position";
         EXPECT_FLOAT_EQ(batch.draw.transform[7], 7.0f);
+        EXPECT_NE(batch.textures[2], m_material->m_textureSet->GetId()) << "the page's own texture set";
     }
     m_renderer->DestroyText(text);
     GrFontFrame();
@@ -277,4 +279,94 @@ TEST_F(GrRender2dTest, ImagesGiveTexturesAndRectanglesAndViewportsComeBack) {
     EXPECT_FLOAT_EQ(s_batches[0].quads[3].tex[0][1], 0.5f);
     EXPECT_FLOAT_EQ(s_batches[0].quads[0].tex[1][0], 0.0f) << "set 1 spans the whole texture";
     EXPECT_FLOAT_EQ(s_batches[1].quads[0].tex[0][0], 0.25f) << "the rectangles last until End";
+}
+
+TEST_F(GrRender2dTest, AQuadBufferIsWrittenAgainOnlyOnceTheDeviceLetsItGo) {
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    Quad(0, 0, 10, 20);
+    m_renderer->End();
+    // The device still holds the first frame's buffer: the next frame writes
+    // into another, and the first keeps its quad.
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    Quad(1, 1, 2, 2);
+    Quad(3, 3, 4, 4);
+    m_renderer->End();
+    ASSERT_EQ(s_batches.size(), 2u);
+    const uint32_t first = s_batches[0].draw.geometryId, second = s_batches[1].draw.geometryId;
+    EXPECT_NE(first, second);
+    ASSERT_EQ(GrDynasetDdiGetVertexCount(first), 4u);
+    GrRender2dQuadVertex kept[4];
+    uint16_t keptIndices[6];
+    uint32_t transformed = 0;
+    GrDynasetDdiOutput(4, kept, GR_RENDER2D_QUAD_FVF, 6, keptIndices, first, s_batches[0].draw.matrixId, nullptr, 0,
+                       nullptr, &transformed, 0);
+    EXPECT_FLOAT_EQ(kept[3].x, 10.0f);
+    EXPECT_FLOAT_EQ(kept[3].y, 20.0f);
+    // Once the device has let go, a buffer comes back empty for a new task.
+    GrDeviceFlush();
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    Quad(5, 5, 6, 6);
+    m_renderer->End();
+    ASSERT_EQ(s_batches.size(), 3u);
+    const Batch& reused = s_batches[2];
+    EXPECT_TRUE(reused.draw.geometryId == first || reused.draw.geometryId == second);
+    EXPECT_EQ(reused.vertexCount, 4u);
+    EXPECT_EQ(reused.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+    ASSERT_EQ(reused.quads.size(), 4u);
+    EXPECT_FLOAT_EQ(reused.quads[0].x, 5.0f);
+}
+
+TEST_F(GrRender2dTest, RotatedQuadsKeepEveryCornersTransform) {
+    // A rotation with a translation and depth: each corner is m0 x + m1 y + m3
+    // per row, exactly.
+    const Matrix43 turn = {{{0.6f, -0.8f, 0, 3}, {0.8f, 0.6f, 0, -2}, {0.25f, 0.5f, 0, 0.125f}}};
+    const GrRender2dRect rect = {1.5f, -2.25f, 7.75f, 4.0f};
+    m_renderer->Begin();
+    m_renderer->SetMaterial(m_material);
+    m_renderer->AddQuad(rect, turn, 0, nullptr);
+    m_renderer->End();
+    ASSERT_EQ(s_batches.size(), 1u);
+    ASSERT_EQ(s_batches[0].quads.size(), 4u);
+    const float corners[4][2] = {{rect.x0, rect.y0}, {rect.x0, rect.y1}, {rect.x1, rect.y0}, {rect.x1, rect.y1}};
+    for (int k = 0; k < 4; ++k) {
+        const GrRender2dQuadVertex& v = s_batches[0].quads[k];
+        const float x = corners[k][0], y = corners[k][1];
+        EXPECT_EQ(v.x, turn.m[0][0] * x + turn.m[0][1] * y + turn.m[0][3]) << k;
+        EXPECT_EQ(v.y, turn.m[1][0] * x + turn.m[1][1] * y + turn.m[1][3]) << k;
+        EXPECT_EQ(v.z, turn.m[2][0] * x + turn.m[2][1] * y + turn.m[2][3]) << k;
+    }
+}
+
+namespace {
+using GrDeviceBenchmarkTest = GrRender2dTest;
+}  // namespace
+
+TEST_F(GrDeviceBenchmarkTest, PassesDrawTinyThenFullQuadsAndTheMediansGoToEveryMode) {
+    constexpr uint32_t SAMPLES = 3;
+    float out[2] = {-1, -1};
+    GrDeviceBenchmark(SAMPLES, out);
+    // The first pass under the default state; the two measured ones follow
+    // only when it was fast enough, else both results read 1000 ms.
+    const bool measured = out[0] != 1000.0f;
+    ASSERT_EQ(s_batches.size(), (measured ? 3u : 1u) * SAMPLES * 2);
+    const uint64_t states[3] = {GR_RENDER2D_DEFAULT_TECHNIQUE, 0x000008A113723822ull, 0x5581};
+    for (size_t i = 0; i < s_batches.size(); ++i) {
+        const Batch& batch = s_batches[i];
+        EXPECT_EQ(batch.draw.technique, states[i / (SAMPLES * 2)]) << i;
+        ASSERT_EQ(batch.quads.size(), 4u) << i;
+        EXPECT_FLOAT_EQ(batch.quads[3].x, i % 2 ? 1.0f : 0.000001f) << "a tiny quad, then the full one";
+    }
+    if (!measured) {
+        EXPECT_EQ(out[1], 1000.0f);
+    }
+    for (uint32_t mode = 0; mode < GR_MODES; ++mode) {
+        int32_t a = -1, b = -1;
+        ASSERT_TRUE(GrDeviceGetModeMetric(mode, GR_METRIC_BENCH_A_MS, &a, false));
+        ASSERT_TRUE(GrDeviceGetModeMetric(mode, GR_METRIC_BENCH_B_MS, &b, false));
+        EXPECT_EQ(a, static_cast<int32_t>(std::lround(out[0])));
+        EXPECT_EQ(b, static_cast<int32_t>(std::lround(out[1])));
+    }
 }

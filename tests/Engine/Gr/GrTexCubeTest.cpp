@@ -233,15 +233,22 @@ protected:
     }
 };
 
-TEST_F(GrTexModulesTest, TheDeviceStartsAndStopsTheTextureModulesAndSetsTheirQuality) {
+TEST_F(GrTexModulesTest, TheDeviceStartsAndStopsTheTextureModulesSetsTheirQualityAndCountsPendingLoads) {
     GrTextureModulesStartup();
     CTexAssets::Install();
     CTexAssets::s_files[u"m/a.dds"] = GrTestDds({16, 16}, 0);
     ASSERT_TRUE(Create());
     GrDeviceSetMetricAllModes(GR_METRIC_TEXTURE_DETAIL, 1);
     EXPECT_EQ(GrTex2dGetQuality(), 1u);
+    CTexAssets::s_hold = true;
     GrTexture* texture = GrTex2dCreateFromFile(u"m/a.dds", 0, MemCategoryGetGrTexture(), 1, LOAD_PRIORITY_NORMAL);
+    // Each frame's end adds the files still waiting to the counter.
+    ASSERT_EQ(GrTex2dGetPendingLoadCount(), 1u);
+    GrDeviceEndFrame();
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_TEXTURE_PENDING_LOADS, GR_PERIOD_LAST_FRAME), 1u);
     GrDeviceSetAccess(GR_ACCESS_PREPARE);
+    GrTextureAdvance();
+    ASSERT_TRUE(CTexAssets::DeliverOne());
     GrTextureAdvance();
     ASSERT_TRUE(GrTextureIsReady(texture));
     EXPECT_EQ(GrTex2dData(texture)->m_dataDims.x, 8u);

@@ -24,7 +24,8 @@ IDirect3D9* D3d9NullCreate(uint32_t sdkVersion) {
     return MemNew<CNullD3d9>(MemCategoryGetDDI(), settings);
 }
 
-CNullD3d9::CNullD3d9(const D3d9NullSettings& settings) : m_settings(settings) {
+CNullD3d9::CNullD3d9(const D3d9NullSettings& settings, NullRasterCreateProc rasterCreate)
+    : m_settings(settings), m_rasterCreate(rasterCreate) {
     m_control.m_occlusion.store(settings.occlusionCount, std::memory_order_relaxed);
 }
 
@@ -156,7 +157,6 @@ D3d9Result CNullD3d9::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE deviceType, D3D
 D3d9Result CNullD3d9::CreateDevice(uint32_t adapter, D3DDEVTYPE deviceType, void* focusWindow, uint32_t behaviorFlags,
                                   D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) {
     CNullCall call(&m_control, nullptr, D3D9_NULL_CreateDevice);
-    (void)focusWindow;
     D3d9Result result = call.Fault();
     const uint32_t processing =
         behaviorFlags &
@@ -167,8 +167,11 @@ D3d9Result CNullD3d9::CreateDevice(uint32_t adapter, D3DDEVTYPE deviceType, void
     if (result == D3D_OK && deviceType != D3DDEVTYPE_HAL)
         result = D3DERR_NOTAVAILABLE;
     if (result == D3D_OK) {
-        CNullDevice* created = MemNew<CNullDevice>(MemCategoryGetDDI(), this, adapter, behaviorFlags);
-        result = created->Init(params);
+        // A device that draws forwards to its rasteriser's thread and is
+        // safe to call from any thread.
+        const uint32_t flags = m_rasterCreate ? behaviorFlags | D3DCREATE_MULTITHREADED : behaviorFlags;
+        CNullDevice* created = MemNew<CNullDevice>(MemCategoryGetDDI(), this, adapter, flags);
+        result = created->Init(params, focusWindow);
         if (result == D3D_OK)
             *device = created;
         else

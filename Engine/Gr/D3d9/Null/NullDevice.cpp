@@ -58,7 +58,11 @@ CNullDevice::CNullDevice(CNullD3d9* d3d, uint32_t adapter, uint32_t behaviorFlag
     m_state = NullState{};
 }
 
-CNullDevice::~CNullDevice() { m_d3d->Release(); }
+CNullDevice::~CNullDevice() {
+    if (m_raster)
+        MemDelete(m_raster);
+    m_d3d->Release();
+}
 
 uint32_t CNullDevice::Release() {
     unsigned left;
@@ -231,14 +235,25 @@ D3d9Result CNullDevice::CreateSwapChain(const D3DPRESENT_PARAMETERS& params) {
             return D3DERR_OUTOFVIDEOMEMORY;
         Assign(m_depthStencil, static_cast<IDirect3DSurface9*>(depth));
     }
+    if (m_raster) {
+        const D3d9Result built = m_raster->SwapChainBuilt(params);
+        if (built != D3D_OK)
+            return built;
+        m_raster->ApplyPresentation(params);
+    }
     return D3D_OK;
 }
 
-D3d9Result CNullDevice::Init(D3DPRESENT_PARAMETERS* params) {
+D3d9Result CNullDevice::Init(D3DPRESENT_PARAMETERS* params, void* focusWindow) {
     const D3d9Result result = CheckPresentParameters(params);
     if (result != D3D_OK)
         return result;
     m_params = *params;
+    if (m_d3d->m_rasterCreate) {
+        m_raster = m_d3d->m_rasterCreate(this, focusWindow, m_params);
+        if (!m_raster)
+            return D3DERR_NOTAVAILABLE;
+    }
     const D3d9Result created = CreateSwapChain(m_params);
     SetDefaultState();
     return created;
@@ -247,6 +262,8 @@ D3d9Result CNullDevice::Init(D3DPRESENT_PARAMETERS* params) {
 D3d9Result CNullDevice::TestCooperativeLevel() {
     CNullCall call(Control(), Lock(), D3D9_NULL_TestCooperativeLevel);
     D3d9Result result = call.Fault();
+    if (result == D3D_OK && m_raster && m_raster->IsReset())
+        result = D3DERR_DEVICELOST;
     if (result == D3DERR_DEVICELOST)
         m_lost = true;
     else if (result == D3D_OK && m_lost)
@@ -375,6 +392,10 @@ D3d9Result CNullDevice::Present(const D3d9Rect* source, const D3d9Rect* dest, vo
     if (result == D3DERR_DEVICELOST || (result == D3D_OK && m_lost)) {
         m_lost = true;
         result = D3DERR_DEVICELOST;
+    }
+    if (result == D3D_OK && m_raster) {
+        result = m_raster->Present();
+        m_lost = result == D3DERR_DEVICELOST;
     }
     if (result == D3D_OK)
         ++m_frame;
@@ -1127,6 +1148,10 @@ D3d9Result CNullDevice::CreateShader(const uint32_t* function, uint32_t wordCoun
             if (instr.opcode == D3D9_OP_DCL && instr.dst.reg.type == D3D9_REG_INPUT)
                 shader->m_inputs.Add(static_cast<uint8_t>(instr.dclUsage << 4 | instr.dclUsageIndex));
         }
+    }
+    if (m_raster && !m_raster->AcceptShader(shader)) {
+        LogPrintfA(LOG_ERROR, "device: the back end cannot run this %s shader", vertex ? "vertex" : "pixel");
+        return D3DERR_INVALIDCALL;
     }
     return D3D_OK;
 }

@@ -8,8 +8,9 @@ class CNullDevice final : public IDirect3DDevice9 {
 public:
     CNullDevice(CNullD3d9* d3d, uint32_t adapter, uint32_t behaviorFlags);
     ~CNullDevice();
-    // Builds the swap chain; a failure result leaves the device unusable.
-    D3d9Result Init(D3DPRESENT_PARAMETERS* params);
+    // Builds the swap chain (and the rasteriser, for a back end that
+    // draws); a failure result leaves the device unusable.
+    D3d9Result Init(D3DPRESENT_PARAMETERS* params, void* focusWindow = nullptr);
 
     uint32_t AddRef() override { return m_refs.AddRef(); }
     uint32_t Release() override;
@@ -135,6 +136,13 @@ public:
     bool IsLost() const { return m_lost; }
     NullState& State() { return m_state; }
     bool Recording() const { return m_recording != nullptr; }
+    // The rasteriser, or null for the null device alone.
+    INullRaster* Raster() const { return m_raster; }
+    // The bound render targets and depth-stencil surface (null where none).
+    IDirect3DSurface9* const* RenderTargets() const { return m_renderTargets; }
+    IDirect3DSurface9* DepthStencil() const { return m_depthStencil; }
+    CNullSurface* BackBuffer() const { return m_backBuffer; }
+    const D3DPRESENT_PARAMETERS& PresentParameters() const { return m_params; }
     void Record(const NullStateMask& mask);
 
 private:
@@ -145,6 +153,7 @@ private:
     D3d9Result CheckDraw(uint32_t vertexStart, uint32_t vertexCount, bool userPointer);
     void NoteDraw(uint32_t vertexStart, uint32_t vertexCount, uint32_t indexStart, uint32_t indexCount);
     void UploadBoundTextures();
+    uint32_t Instances() const;
     D3d9Result CreateShader(const uint32_t* function, uint32_t wordCount, bool vertex, CNullShaderBase* shader);
     void ClearSurface(CNullSurface* surface, uint32_t count, const D3DRECT* rects, uint32_t flags, uint32_t color,
                       float z, uint32_t stencil);
@@ -171,5 +180,6 @@ private:
     uint32_t m_frame = 0;
     uint32_t m_swapGeneration = 0;
     TArray<CNullObject*> m_objects;
+    INullRaster* m_raster = nullptr;
     friend class CNullObject;
 };

@@ -243,7 +243,9 @@ D3d9Result CNullDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t fla
                              ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) ||
                              ((flags & D3DCLEAR_STENCIL) && !hasStencil) || !(z >= 0.0f && z <= 1.0f)))
         result = D3DERR_INVALIDCALL;
-    if (result == D3D_OK && !m_lost) {
+    if (result == D3D_OK && !m_lost && m_raster) {
+        m_raster->Clear(count, rects, flags, color, z, stencil);
+    } else if (result == D3D_OK && !m_lost) {
         if (flags & D3DCLEAR_TARGET) {
             for (IDirect3DSurface9* target : m_renderTargets) {
                 if (CNullSurface* surface = dynamic_cast<CNullSurface*>(target))
@@ -287,7 +289,10 @@ D3d9Result CNullDevice::StretchRect(IDirect3DSurface9* source, const D3d9Rect* s
     const bool whole = !sourceRect && !destRect && fromAll.right == toAll.right && fromAll.bottom == toAll.bottom;
     if (result == D3D_OK && (from->IsDepth() || info.blockDim != 1) && (!whole || m_inScene))
         result = D3DERR_INVALIDCALL;
-    if (result == D3D_OK && info.blockBytes && !m_lost) {
+    if (result == D3D_OK && !m_lost && m_raster) {
+        m_raster->StretchRect(from, D3d9Rect{a.left, a.top, a.right, a.bottom}, to,
+                              D3d9Rect{b.left, b.top, b.right, b.bottom}, filter);
+    } else if (result == D3D_OK && info.blockBytes && !m_lost) {
         NullImage& src = from->Image();
         NullImage& dst = to->Image();
         if (whole) {
@@ -342,6 +347,10 @@ D3d9Result CNullDevice::UpdateSurface(IDirect3DSurface9* source, const D3d9Rect*
     if (result == D3D_OK) {
         NullImage& src = from->Image();
         NullImage& dst = to->Image();
+        // The copy lands in the host bytes, which must first hold what the GPU drew.
+        if (m_raster && dst.hostStale)
+            m_raster->Pull(to);
+        dst.gpuStale = true;
         const uint32_t dim = info.blockDim;
         const uint32_t rowBytes = ((static_cast<uint32_t>(a.right - a.left) + dim - 1) / dim) * info.blockBytes;
         for (int32_t y = 0; y < a.bottom - a.top; y += static_cast<int32_t>(dim)) {
@@ -367,8 +376,11 @@ D3d9Result CNullDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDi
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK && m_lost)
         result = D3DERR_DEVICELOST;
-    if (result == D3D_OK)
+    if (result == D3D_OK) {
+        if (m_raster && from->Image().hostStale)
+            m_raster->Pull(from);
         std::memcpy(to->Image().bytes.Data(), from->Image().bytes.Data(), to->Image().bytes.Count());
+    }
     return call.Done(result, "%s, %s", NullName(renderTarget), NullName(dest));
 }
 
@@ -455,6 +467,12 @@ void CNullDevice::NoteDraw(uint32_t vertexStart, uint32_t vertexCount, uint32_t 
     }
 }
 
+uint32_t CNullDevice::Instances() const {
+    const uint32_t frequency = m_state.streams[0].frequency;
+    const uint32_t count = (frequency & D3DSTREAMSOURCE_INDEXEDDATA) ? frequency & 0x3FFFFFFF : 1;
+    return count ? count : 1;
+}
+
 void CNullDevice::UploadBoundTextures() {
     for (IDirect3DBaseTexture9* texture : m_state.textures) {
         if (CNullTextureBase* null = dynamic_cast<CNullTextureBase*>(static_cast<IDirect3DUnknown9*>(texture)))
@@ -473,6 +491,15 @@ D3d9Result CNullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVerte
     if (result == D3D_OK && !m_lost) {
         UploadBoundTextures();
         NoteDraw(startVertex, vertices, 0, 0);
+        if (m_raster) {
+            NullDrawDesc draw{};
+            draw.type = type;
+            draw.primitiveCount = primitiveCount;
+            draw.elementCount = vertices;
+            draw.startVertex = startVertex;
+            draw.instances = Instances();
+            result = m_raster->Draw(draw);
+        }
     }
     return call.Done(result, "%u, %u, %u", type, startVertex, primitiveCount);
 }
@@ -497,6 +524,19 @@ D3d9Result CNullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t base
     if (result == D3D_OK && !m_lost) {
         UploadBoundTextures();
         NoteDraw(static_cast<uint32_t>(firstVertex), numVertices, startIndex, indices);
+        if (m_raster) {
+            NullDrawDesc draw{};
+            draw.type = type;
+            draw.primitiveCount = primitiveCount;
+            draw.elementCount = indices;
+            draw.indexed = true;
+            draw.baseVertex = baseVertexIndex;
+            draw.startIndex = startIndex;
+            draw.minIndex = minIndex;
+            draw.numVertices = numVertices;
+            draw.instances = Instances();
+            result = m_raster->Draw(draw);
+        }
     }
     return call.Done(result, "%u, %i, %u, %u, %u, %u", type, baseVertexIndex, minIndex, numVertices, startIndex,
                      primitiveCount);
@@ -510,6 +550,17 @@ D3d9Result CNullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiv
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK && !m_lost)
         result = CheckDraw(0, 0, true);
+    if (result == D3D_OK && !m_lost && m_raster) {
+        UploadBoundTextures();
+        NullDrawDesc draw{};
+        draw.type = type;
+        draw.primitiveCount = primitiveCount;
+        draw.elementCount = VerticesOf(type, primitiveCount);
+        draw.userVertices = vertexData;
+        draw.userStride = vertexStride;
+        draw.instances = 1;
+        result = m_raster->Draw(draw);
+    }
     if (result == D3D_OK) {
         UploadBoundTextures();
         // As on Direct3D 9, a draw from user memory leaves stream 0 unset.
@@ -548,6 +599,22 @@ D3d9Result CNullDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t m
     }
     if (result == D3D_OK && !m_lost)
         result = CheckDraw(0, 0, true);
+    if (result == D3D_OK && !m_lost && m_raster) {
+        UploadBoundTextures();
+        NullDrawDesc draw{};
+        draw.type = type;
+        draw.primitiveCount = primitiveCount;
+        draw.elementCount = VerticesOf(type, primitiveCount);
+        draw.indexed = true;
+        draw.minIndex = minVertexIndex;
+        draw.numVertices = numVertices;
+        draw.userVertices = vertexData;
+        draw.userStride = vertexStride;
+        draw.userIndices = indexData;
+        draw.userIndexFormat = indexFormat;
+        draw.instances = 1;
+        result = m_raster->Draw(draw);
+    }
     if (result == D3D_OK) {
         UploadBoundTextures();
         NullStream& stream = m_state.streams[0];

@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
+#include "Engine/Gr/D3d9/Null/NullRaster.h"
 #include "Engine/Gr/D3d9/Tok/TokValidate.h"
 
 class CNullDevice;
@@ -37,6 +38,10 @@ struct NullImage {
     TArray<uint8_t> bytes;
     TArray<uint8_t> uploaded;  // managed textures: what draws sample
     bool locked = false;
+    // With a rasteriser (NullRaster.h): the host wrote since the GPU copy
+    // was made, or the GPU drew since the host bytes were brought up to date.
+    bool gpuStale = true;
+    bool hostStale = false;
 
     bool Allocate(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth);
     // Byte offset of pixel (x, y, z); x and y on block boundaries.
@@ -63,6 +68,7 @@ public:
     D3DPOOL m_pool = D3DPOOL_DEFAULT;
     uint32_t m_usage = 0;
     bool m_implicit = false;  // the device's own back buffer and depth buffer
+    void* m_rasterData = nullptr;  // the rasteriser's GPU copy, when there is one
 };
 
 #define NULL_COUNTED                                               \
@@ -181,6 +187,11 @@ public:
     TArray<uint8_t> m_bytes;
     uint32_t m_length = 0;
     bool m_locked = false;
+    // The bytes written since the rasteriser last uploaded ([begin, end),
+    // empty when begin >= end), and whether a discard started them afresh.
+    uint32_t m_dirtyBegin = 0;
+    uint32_t m_dirtyEnd = 0;
+    bool m_discarded = false;
     TArray<NullDrawnRange> m_drawn;  // since the last discard
 };
 
@@ -399,7 +410,9 @@ const char* NullName(IDirect3DUnknown9* object);
 
 class CNullD3d9 final : public IDirect3D9 {
 public:
-    explicit CNullD3d9(const D3d9NullSettings& settings);
+    // A back end that draws gives a rasteriser maker: its devices draw
+    // through it (and are always multithreaded).
+    explicit CNullD3d9(const D3d9NullSettings& settings, NullRasterCreateProc rasterCreate = nullptr);
     uint32_t AddRef() override { return m_refs.AddRef(); }
     uint32_t Release() override;
     uint32_t GetAdapterCount() override { return m_settings.adapterCount; }
@@ -422,6 +435,7 @@ public:
 
     D3d9NullSettings m_settings;
     CNullControl m_control;
+    NullRasterCreateProc m_rasterCreate;
 
 private:
     CRefCount m_refs{1};

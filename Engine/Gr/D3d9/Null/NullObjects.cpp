@@ -47,7 +47,11 @@ CNullObject::CNullObject(CNullDevice* device, const char* kind) : m_device(devic
     device->AddObject(this);
 }
 
-CNullObject::~CNullObject() { m_device->RemoveObject(this); }
+CNullObject::~CNullObject() {
+    if (m_rasterData && m_device->Raster())
+        m_device->Raster()->ObjectGone(this);
+    m_device->RemoveObject(this);
+}
 
 uint32_t CNullObject::DoRelease() {
     unsigned left;
@@ -119,6 +123,10 @@ D3d9Result CNullSurface::LockRect(D3DLOCKED_RECT* locked, const D3d9Rect* rect, 
          (IsRenderTarget() && !m_lockable) || (IsDepth() && !lockableDepth)))
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK) {
+        if (m_image->hostStale && m_device->Raster())
+            m_device->Raster()->Pull(this);
+        if (!(flags & D3DLOCK_READONLY))
+            m_image->gpuStale = true;
         m_image->locked = true;
         *locked = D3DLOCKED_RECT{static_cast<int32_t>(m_image->pitch),
                                  m_image->bytes.Data() + m_image->Offset(box.left, box.top, 0)};
@@ -204,7 +212,7 @@ void CNullTextureBase::Upload() {
         for (const D3DBOX& box : m_dirty[face]) {
             for (uint32_t level = 0; level < m_levels; ++level) {
                 NullImage& image = m_images[face * m_levels + level];
-                if (image.uploaded.Count() != image.bytes.Count())
+                if (!m_device->Raster() && image.uploaded.Count() != image.bytes.Count())
                     image.uploaded.SetCount(image.bytes.Count());
                 // The level's share of the box, widened to whole blocks.
                 const uint32_t dim = info.blockDim;
@@ -219,6 +227,10 @@ void CNullTextureBase::Upload() {
                 back = back < image.depth ? back : image.depth;
                 if (left >= right || top >= bottom)
                     continue;
+                if (INullRaster* raster = m_device->Raster()) {
+                    raster->UploadBox(this, face, level, D3DBOX{left, top, right, bottom, front, back});
+                    continue;
+                }
                 const uint32_t rowBytes = ((right - left + dim - 1) / dim) * info.blockBytes;
                 for (uint32_t z = front; z < back; ++z) {
                     for (uint32_t y = top; y < bottom; y += dim) {
@@ -252,6 +264,8 @@ D3d9Result CNullTextureBase::LockLevel(uint32_t face, uint32_t level, const D3DB
         return D3DERR_INVALIDCALL;
     if (m_pool == D3DPOOL_MANAGED && !(flags & (D3DLOCK_NO_DIRTY_UPDATE | D3DLOCK_READONLY)))
         MarkDirty(face, ToLevelZero(region, level));
+    else if (m_pool != D3DPOOL_MANAGED && !(flags & D3DLOCK_READONLY))
+        image->gpuStale = true;
     image->locked = true;
     ++m_lockedLevels;
     *bits = image->bytes.Data() + image->Offset(region.left, region.top, region.front);
@@ -271,6 +285,8 @@ D3d9Result CNullTextureBase::UnlockLevel(uint32_t face, uint32_t level) {
 
 void CNullTexture::GenerateMipSubLevels() {
     CNullCall call(m_device->Control(), m_device->Lock(), D3D9_NULL_GenerateMipSubLevels, Name());
+    if (m_device->Raster())
+        m_device->Raster()->GenerateMips(this);
     call.Done(D3D_OK);
 }
 
@@ -335,6 +351,8 @@ D3d9Result CNullTexture::AddDirtyRect(const D3d9Rect* rect) {
 
 void CNullCubeTexture::GenerateMipSubLevels() {
     CNullCall call(m_device->Control(), m_device->Lock(), D3D9_NULL_GenerateMipSubLevels, Name());
+    if (m_device->Raster())
+        m_device->Raster()->GenerateMips(this);
     call.Done(D3D_OK);
 }
 
@@ -440,9 +458,22 @@ D3d9Result CNullBufferBase::LockBytes(uint32_t offset, uint32_t size, void** dat
     if ((flags & D3DLOCK_DISCARD) && !dynamic)
         return D3DERR_INVALIDCALL;
     const uint32_t end = size ? offset + size : m_length;
+    if (!(flags & D3DLOCK_READONLY)) {
+        if (flags & D3DLOCK_DISCARD)
+            m_discarded = true;
+        if (m_dirtyBegin >= m_dirtyEnd) {
+            m_dirtyBegin = offset;
+            m_dirtyEnd = end;
+        } else {
+            m_dirtyBegin = offset < m_dirtyBegin ? offset : m_dirtyBegin;
+            m_dirtyEnd = end > m_dirtyEnd ? end : m_dirtyEnd;
+        }
+    }
     if (flags & D3DLOCK_DISCARD) {
         // A fresh buffer: what was there is gone, so a reader of old bytes sees this fill.
-        std::memset(m_bytes.Data(), 0xCD, m_length);
+        // With a rasteriser the GPU copy is renamed instead and the fill is not needed.
+        if (!m_device->Raster())
+            std::memset(m_bytes.Data(), 0xCD, m_length);
         m_drawn.Clear();
     } else if ((flags & D3DLOCK_NOOVERWRITE) && !(flags & D3DLOCK_READONLY)) {
         const uint32_t frame = m_device->Frame();
@@ -589,6 +620,8 @@ D3d9Result CNullQuery::Issue(uint32_t issueFlags) {
         }
         if (issueFlags & D3DISSUE_END)
             m_ended = true;
+        if (m_device->Raster() && (m_type == D3DQUERYTYPE_OCCLUSION || m_type == D3DQUERYTYPE_EVENT))
+            m_device->Raster()->QueryIssue(this, issueFlags);
     }
     return call.Done(result, "%s", issueFlags == D3DISSUE_BEGIN ? "BEGIN" : issueFlags == D3DISSUE_END ? "END" : "?");
 }
@@ -600,7 +633,13 @@ D3d9Result CNullQuery::GetData(void* data, uint32_t size, uint32_t getDataFlags)
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK && m_device->IsLost())
         result = D3DERR_DEVICELOST;
-    if (result == D3D_OK && data) {
+    INullRaster* raster = m_device->Raster();
+    if (result == D3D_OK && raster && (m_type == D3DQUERYTYPE_OCCLUSION || m_type == D3DQUERYTYPE_EVENT)) {
+        uint64_t value = 0;
+        result = raster->QueryResult(this, &value, (getDataFlags & D3DGETDATA_FLUSH) != 0);
+        if (result == D3D_OK && data)
+            std::memcpy(data, &value, GetDataSize());
+    } else if (result == D3D_OK && data) {
         uint64_t value = 0;
         switch (m_type) {
         case D3DQUERYTYPE_OCCLUSION:

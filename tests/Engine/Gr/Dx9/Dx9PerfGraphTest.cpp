@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrPerfGraph.h"
 #include "Engine/Input/Input.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -292,6 +293,69 @@ TEST_F(Dx9PerfGraphTest, AResizeClearsTheHistoryAndACursorPastTheNewListRestarts
     Sample(graph, 50, 50);
     EXPECT_EQ(Dx9PerfGraphsPointY(Context(), Id(graph), 0, 0), view.plot[3]);
     EXPECT_EQ(View(graph).cursor, 1u);
+}
+
+TEST_F(Dx9PerfGraphTest, DebugModeOneShowsTheOverlayAndOtherModesHideIt) {
+    ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_WINDOWED));
+    GrDeviceSetDebugMode(0);  // the current mode: nothing
+    EXPECT_FALSE(Dx9PerfGraphsExist(Context()));
+    GrDeviceSetDebugMode(1);
+    ASSERT_TRUE(Dx9PerfGraphsExist(Context()));
+    EXPECT_TRUE(Dx9PerfGraphsView(Context(), 0).visible);
+    GrDeviceSetDebugMode(5);
+    EXPECT_FALSE(Dx9PerfGraphsView(Context(), 0).visible);
+    GrDeviceSetDebugMode(1);
+    EXPECT_TRUE(Dx9PerfGraphsView(Context(), 0).visible);
+    GrDeviceSetDebugMode(0);
+    EXPECT_FALSE(Dx9PerfGraphsView(Context(), 0).visible);
+    EXPECT_EQ(GrDeviceGetDebugMode(), 0u);
+}
+
+TEST_F(Dx9PerfGraphTest, AltSIsAToggleKeyAndCapturesNothingWithoutTheVendorLibrary) {
+    Open();
+    const char16_t* const toggles[1] = {u"Logins"};
+    GrPerfGraph* graph = Graph(1, toggles);
+    Sample(graph, 1, 1);
+    GrDeviceEndFrame();
+    CLogCapture log;
+    DxWindowProc(Context()->devWindow, WM_SYSCHAR, 's', 0);
+    EXPECT_EQ(GrPerfGraphGetToggles(graph), ~(1u << 28));
+    EXPECT_TRUE(CLogCapture::Take().empty());
+}
+
+// With the render thread on, the owner can release a graph while its
+// renderer still waits for the release command: a toggle key then finds no
+// graph and is dropped, reported once.
+TEST_F(Dx9PerfGraphTest, AToggleKeyForAGraphBeingReleasedIsDroppedAndReportedOnce) {
+    ASSERT_TRUE(Create(0, GR_MODE_WINDOWED));
+    GrPerfGraphShowOverlay(true);
+    const char16_t* const toggles[1] = {u"Logins"};
+    GrPerfGraph* graph = Graph(1, toggles);
+    const uint32_t id = Id(graph);
+    Sample(graph, 1, 1);
+    GrDeviceEndFrame();
+    GrDeviceFlush();
+    ASSERT_EQ(View(graph).current, id);
+
+    // The render thread waits inside a command until the keys are in.
+    static CEvent s_go;
+    s_go.Reset();
+    DdiCmdCallback hold = {{sizeof(DdiCmdCallback), DDI_CMD_CALLBACK}, [](void*) { s_go.Wait(); }, nullptr};
+    DdiSubmit(&hold, sizeof(hold));
+    m_graphs.pop_back();
+    GrPerfGraphRelease(graph);
+    CLogCapture log;
+    DxWindowProc(Context()->devWindow, WM_SYSCHAR, '0', 0);
+    DxWindowProc(Context()->devWindow, WM_SYSCHAR, '0', 0);
+    EXPECT_TRUE(Dx9PerfGraphsView(Context(), id).exists) << "the release has not run yet";
+    EXPECT_EQ(Dx9PerfGraphsView(Context(), id).toggleMask, 0xFFFFFFFFu) << "the keys changed nothing";
+    s_go.Set();
+    DdiFlush();
+    EXPECT_FALSE(Dx9PerfGraphsView(Context(), id).exists);
+    uint32_t reports = 0;
+    for (const std::string& line : CLogCapture::Take())
+        reports += line.find("Toggle key for released performance graph") != std::string::npos;
+    EXPECT_LE(reports, 1u);
 }
 
 }  // namespace

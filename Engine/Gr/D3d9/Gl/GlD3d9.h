@@ -1,0 +1,17 @@
+#pragma once
+// The OpenGL back end's Direct3D 9 object: the null device's front end
+// (validation, state, host shadows, call log) with a GL rasteriser per
+// device. D3d9GlStartup registers it with the factory as "gl".
+
+#include <cstdint>
+
+class IDirect3D9;
+
+// A new GL Direct3D object with one reference, or null for another SDK version.
+IDirect3D9* D3d9GlCreate(uint32_t sdkVersion);
+// Registers the creator with the factory (D3D9_BACKEND_GL).
+void D3d9GlStartup();
+// Whether devices made from now on use ARB_clip_control where the driver
+// has it (the default); without, they take the path of drivers that lack it
+// (a y-flip and depth remap in the vertex epilogues). For tests.
+void GlRasterUseClipControl(bool use);

@@ -1,0 +1,139 @@
+#pragma once
+// The OpenGL rasteriser of a device (see NullRaster.h): GPU copies of the
+// device's resources, its clears, copies, draws and presents, all run on
+// the device's GL thread. Every target is a framebuffer object whose rows
+// are in Direct3D order (row 0 at the top, first in memory); the clip
+// control (upper-left origin, depth zero to one) makes GL draw them that
+// way, and only Present turns the picture over onto the window.
+
+#include <cstdint>
+
+#include "Engine/Gr/D3d9/Gl/GlContext.h"
+#include "Engine/Gr/D3d9/Gl/GlFormat.h"
+#include "Engine/Gr/D3d9/Gl/GlFuncs.h"
+#include "Engine/Gr/D3d9/Gl/GlThread.h"
+#include "Engine/Gr/D3d9/Gl/GlTranslate.h"
+#include "Engine/Gr/D3d9/Null/NullInt.h"
+
+struct NullImage;
+
+// The GPU side of one object (CNullObject::m_rasterData).
+struct GlObjectData {
+    enum Kind : uint8_t { TEXTURE, BUFFER, QUERY, SHADER } kind;
+    GLuint name = 0;
+    GLenum target = 0;              // textures: GL_TEXTURE_2D, _CUBE_MAP or _3D
+    const GlFormat* format = nullptr;
+    uint32_t size = 0;              // buffers: bytes allocated
+    uint32_t samples = 0;           // multisampled targets: samples a pixel
+    bool decoded = false;           // compressed volume: held decoded, as B, G, R, A bytes
+    GLsync sync = nullptr;          // event queries
+    bool begun = false;             // occlusion queries
+    bool issued = false;
+    GlShader* shader = nullptr;     // shaders: the stream read for translation
+};
+
+// A linked program of translated shaders, cached by its key.
+struct GlProgram {
+    GlProgramKey key;
+    uint32_t hash = 0;
+    GLuint program = 0;  // 0: it did not build (the draw is skipped)
+    GLint vsFloat = -1, vsInt = -1, vsBool = -1, psFloat = -1, psInt = -1, psBool = -1;
+    GLint posFixup = -1, clipPlanes = -1, alphaRef = -1;
+    // The float constants the program holds (uniforms are per program):
+    // a draw sends the range of registers that changed since.
+    TArray<float> vsSent, psSent;
+    // Whether the arrays' element locations follow one another, so that a
+    // range can start past register 0 (drivers do so; GL does not promise it).
+    bool vsConsecutive = false, psConsecutive = false;
+};
+
+// The program that draws pre-transformed (XYZRHW) vertices without shaders.
+struct GlOverlayProgram {
+    GLuint program = 0;
+    GLint viewport = -1, depthRange = -1, shift = -1, colorOp = -1, alphaOp = -1, factor = -1, alphaTest = -1, texture = -1;
+};
+
+class CGlRaster final : public INullRaster {
+public:
+    // Starts the GL thread and its context: a window context on focusWindow
+    // (an SDL window made for OpenGL), else a surfaceless one. Null when no
+    // context can be made.
+    static CGlRaster* Create(CNullDevice* device, void* focusWindow, const D3DPRESENT_PARAMETERS& params);
+    explicit CGlRaster(CNullDevice* device) : m_device(device) {}
+    ~CGlRaster() override;
+
+    D3d9Result SwapChainBuilt(const D3DPRESENT_PARAMETERS& params) override;
+    void ObjectGone(CNullObject* object) override;
+    void Pull(CNullSurface* surface) override;
+    void UploadBox(CNullTextureBase* texture, uint32_t face, uint32_t level, const D3DBOX& box) override;
+    void GenerateMips(CNullTextureBase* texture) override;
+    void Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint32_t color, float z,
+               uint32_t stencil) override;
+    void StretchRect(CNullSurface* from, const D3d9Rect& sourceRect, CNullSurface* to, const D3d9Rect& destRect,
+                     D3DTEXTUREFILTERTYPE filter) override;
+    D3d9Result Draw(const NullDrawDesc& draw) override;
+    D3d9Result Present() override;
+    void ApplyPresentation(const D3DPRESENT_PARAMETERS& params) override;
+    void QueryIssue(CNullQuery* query, uint32_t issueFlags) override;
+    D3d9Result QueryResult(CNullQuery* query, uint64_t* value, bool flush) override;
+    bool AcceptShader(CNullObject* shader) override;
+    bool IsReset() override;
+
+    // Facts of the context, for tests and the adapter's description.
+    const CGlContext* Context() const { return m_context; }
+
+private:
+    bool StartOnThread(void* focusWindow, GlContextFailure* failure);
+    void StopOnThread();
+
+    // Everything below runs on the GL thread.
+    GlObjectData* Data(CNullObject* object, GlObjectData::Kind kind);
+    GlObjectData* TextureOf(CNullTextureBase* texture);
+    GlObjectData* SurfaceTexture(CNullSurface* surface);
+    void UploadImage(GlObjectData* data, GLenum faceTarget, uint32_t level, const NullImage& image,
+                     const D3DBOX& box);
+    void SyncTextureToGpu(CNullTextureBase* texture);
+    void SyncSurfaceToGpu(CNullSurface* surface);
+    void ReadSurface(CNullSurface* surface);
+    bool AttachSurface(GLenum fboTarget, GLenum attachment, CNullSurface* surface);
+    GLuint ResolveReadSource(GLenum attachment, const GlFormat& format, uint32_t width, uint32_t height,
+                             GLbitfield mask);
+    // Binds the device's targets to the draw framebuffer; false when
+    // target 0 is not there.
+    bool BindTargets();
+    void MarkTargetsDrawn();
+    GlObjectData* BufferOf(CNullBufferBase* buffer);
+    void ApplyStates();
+    // Binds the textures and sampler states of the pixel samplers in
+    // pixelMask and the vertex samplers in vertexMask; shadowMask: pixel
+    // samplers read with a comparison.
+    void ApplySamplers(uint32_t pixelMask, uint32_t vertexMask, uint32_t shadowMask);
+    // False when the fixed-function overlay has no position to draw.
+    bool SetupVertexInput(const NullDrawDesc& draw, const uint8_t* locations, bool fixedFunction);
+    bool BuildOverlayProgram();
+    void SetOverlayUniforms();
+    GlProgram* ProgramFor(const GlProgramKey& key);
+    void SetProgramUniforms(GlProgram& program);
+    void ForgetPrograms(const GlShader* shader);
+    D3d9Result DrawOnThread(const NullDrawDesc& draw);
+
+    CNullDevice* m_device;
+    CGlThread m_thread;
+    CGlContext* m_context = nullptr;
+    const GlFuncs* m_gl = nullptr;
+    GLuint m_vao = 0;
+    GLuint m_drawFbo = 0;
+    GLuint m_readFbo = 0;
+    GLuint m_samplers[D3D9_MAX_SAMPLERS + D3D9_MAX_VERTEX_SAMPLERS] = {};
+    GLuint m_streamBuffer = 0;  // vertices of draws from user memory
+    GLuint m_indexStream = 0;   // their indices
+    GlOverlayProgram m_overlay;
+    TArray<GlProgram> m_programs;
+    bool m_reset = false;
+    bool m_clipControl = false;  // GL draws in Direct3D's clip space (else the epilogues flip)
+    bool m_loggedNoProgram = false;
+    bool m_loggedNoTransform = false;
+};
+
+// The maker the GL back end's Direct3D object gives the null front end.
+INullRaster* GlRasterCreate(CNullDevice* device, void* focusWindow, const D3DPRESENT_PARAMETERS& params);

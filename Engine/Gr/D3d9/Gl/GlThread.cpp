@@ -1,0 +1,83 @@
+#include "Engine/Gr/D3d9/Gl/GlThread.h"
+
+#include "Core/Platform/Common/Thread.h"
+
+CGlThread::~CGlThread() { Stop(); }
+
+bool CGlThread::Start(const char16_t* name) {
+    if (m_thread)
+        return true;
+    m_stop = false;
+    if (!ThreadCreate(&CGlThread::Main, this, name, &m_thread))
+        return false;
+    m_started.Wait(false);
+    return true;
+}
+
+void CGlThread::Stop() {
+    if (!m_thread)
+        return;
+    {
+        CCriticalSectionScope scope(m_lock);
+        m_stop = true;
+    }
+    m_wake.Set();
+    m_thread->StopAndWait();
+    m_thread->Release();
+    m_thread = nullptr;
+    m_threadId.store(0, std::memory_order_release);
+}
+
+bool CGlThread::OnThread() const {
+    const uint64_t id = m_threadId.load(std::memory_order_acquire);
+    return id && ThreadGetCurrentId() == id;
+}
+
+void CGlThread::Call(void (*proc)(void*), void* argument) {
+    if (!m_thread || OnThread()) {
+        proc(argument);
+        return;
+    }
+    Job job;
+    job.proc = proc;
+    job.argument = argument;
+    job.next = nullptr;
+    {
+        CCriticalSectionScope scope(m_lock);
+        if (m_tail)
+            m_tail->next = &job;
+        else
+            m_head = &job;
+        m_tail = &job;
+    }
+    m_wake.Set();
+    job.done.Wait(false);
+}
+
+unsigned CGlThread::Main(IThread*, void* argument) {
+    CGlThread* self = static_cast<CGlThread*>(argument);
+    self->m_threadId.store(ThreadGetCurrentId(), std::memory_order_release);
+    self->m_started.Set();
+    for (;;) {
+        Job* job;
+        bool stop;
+        {
+            CCriticalSectionScope scope(self->m_lock);
+            job = self->m_head;
+            if (job) {
+                self->m_head = job->next;
+                if (!self->m_head)
+                    self->m_tail = nullptr;
+            }
+            stop = self->m_stop;
+        }
+        if (job) {
+            job->proc(job->argument);
+            job->done.Set();
+            continue;
+        }
+        if (stop)
+            return 0;
+        self->m_wake.Wait(false);
+    }
+}

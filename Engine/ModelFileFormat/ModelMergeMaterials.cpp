@@ -1,0 +1,225 @@
+// The merge's material list without duplicates, its interned file and
+// material names, the bins of meshes per merged material, and the check a
+// part mesh passes before anything of it is copied.
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Hash.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/ModelFileFormat/ModelFormatHelpers.h"
+#include "Engine/ModelFileFormat/ModelFormatValidate.h"
+#include "Engine/ModelFileFormat/ModelMergeInt.h"
+#include "Services/Packfile/Packfile.h"
+
+namespace {
+
+constexpr unsigned NAME_CHARS = 260;
+
+size_t MergeTextLength(const char* text) { return text ? StrLen(text) : 0; }
+size_t MergeTextLength(const char16_t* text) { return PackTextLength(text); }
+char MergeTextUnit(const char* text, size_t i) { return text[i]; }
+char16_t MergeTextUnit(const char16_t* text, size_t i) { return PackTextUnit(text, i); }
+
+// An aligned copy of a text that may lie at any byte of a chunk.
+template <class C>
+void AlignedCopy(const C* text, TArray<C>* out) {
+    const size_t length = MergeTextLength(text);
+    out->SetCount(static_cast<unsigned>(length + 1));
+    for (size_t i = 0; i < length; ++i)
+        (*out)[static_cast<unsigned>(i)] = MergeTextUnit(text, i);
+    (*out)[static_cast<unsigned>(length)] = 0;
+}
+
+// A file name as the hash sees it: ASCII folded to lower case, at most 259
+// units, then its terminator.
+uint32_t HashName(uint32_t h, const char16_t* name) {
+    for (size_t i = 0;; ++i) {
+        char16_t unit = i < NAME_CHARS - 1 ? PackTextUnit(name, i) : 0;
+        if (unit >= 'A' && unit <= 'Z')
+            unit = static_cast<char16_t>(unit + ('a' - 'A'));
+        h = HashStep(h, static_cast<uint8_t>(unit));
+        h = HashStep(h, static_cast<uint8_t>(unit >> 8));
+        if (!unit)
+            return h;
+    }
+}
+
+// By value: the fields of packed records may lie at any address.
+template <class T>
+uint32_t HashValue(uint32_t h, T value) {
+    uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof bytes);
+    for (uint8_t b : bytes)
+        h = HashStep(h, b);
+    return h;
+}
+
+bool MergeIndicesBelow(const uint16_t* indices, uint32_t count, uint32_t limit) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (ModelMergeLoad<uint16_t>(indices + i) >= limit)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- Interned strings ---------------------------------------------------------------
+
+template <class C>
+const typename TModelMergeStrings<C>::Node* TModelMergeStrings<C>::Find(const C* text) const {
+    const uint32_t hash = StrHashI(text);
+    for (const Node* node = m_buckets[hash % BUCKETS]; node; node = node->next)
+        if (node->hash == hash && !StrCmpI(node->text, text))
+            return node;
+    return nullptr;
+}
+
+template <class C>
+const C* TModelMergeStrings<C>::Intern(const C* text) {
+    if (!text)
+        return nullptr;
+    TArray<C> aligned;
+    AlignedCopy(text, &aligned);
+    auto* copy = static_cast<C*>(m_output->AllocAligned(aligned.Count() * sizeof(C), alignof(C)));
+    std::memcpy(copy, aligned.Data(), aligned.Count() * sizeof(C));
+    auto* node = static_cast<Node*>(m_nodes.AllocAligned(sizeof(Node), alignof(Node)));
+    node->text = copy;
+    node->hash = StrHashI(copy);
+    node->next = m_buckets[node->hash % BUCKETS];
+    m_buckets[node->hash % BUCKETS] = node;
+    return copy;
+}
+
+template <class C>
+const C* TModelMergeStrings<C>::Get(const C* text) {
+    if (!text)
+        return nullptr;
+    // Names fit a buffer on the stack; a longer text takes the heap.
+    C local[NAME_CHARS];
+    const size_t length = MergeTextLength(text);
+    TArray<C> heap;
+    C* aligned = local;
+    if (length >= NAME_CHARS) {
+        heap.SetCount(static_cast<unsigned>(length + 1));
+        aligned = heap.Data();
+    }
+    for (size_t i = 0; i < length; ++i)
+        aligned[i] = MergeTextUnit(text, i);
+    aligned[length] = 0;
+    if (const Node* node = Find(aligned))
+        return node->text;
+    return Intern(aligned);
+}
+
+template class TModelMergeStrings<char>;
+template class TModelMergeStrings<char16_t>;
+
+// ---- Materials ------------------------------------------------------------------------------
+
+uint32_t ModelMergeMaterialHash(const ModelMaterialDataV65& material) {
+    uint32_t h = HASH_SEED;
+    if (material.filename)
+        h = HashName(h, material.filename);
+    h = HashValue(h, material.materialFlags);
+    h = HashValue(h, material.sortOrder);
+    for (uint32_t i = 0; material.textures && i < material.texturesCount; ++i) {
+        const ModelTextureDataV65& texture = material.textures[i];
+        if (texture.filename)
+            h = HashName(h, texture.filename);
+        h = HashValue(h, texture.textureFlags);
+        h = HashValue(h, texture.token);
+        h = HashValue(h, texture.blitId);
+    }
+    for (uint32_t i = 0; material.constants && i < material.constantsCount; ++i) {
+        const ModelConstantDataV65& constant = material.constants[i];
+        h = HashValue(h, constant.name);
+        for (int k = 0; k < 4; ++k)
+            h = HashValue(h, constant.value[k]);
+    }
+    return h;
+}
+
+// Materials of equal hashes are one material: the first one seen is kept.
+uint32_t ModelMergeMaterialCacheAdd(ModelMergeContext* context, const ModelMaterialDataV65& material) {
+    const uint32_t hash = ModelMergeMaterialHash(material);
+    for (uint32_t i = 0; i < context->materialCache.Count(); ++i)
+        if (context->materialCache[i].hash == hash)
+            return i;
+    ModelMaterialDataV65* copy = context->Copy(&material, 1);
+    copy->filename = context->wide.Get(material.filename);
+    auto count = [](uint32_t n, const void* p) { return p ? n : 0u; };
+    copy->texturesCount = count(material.texturesCount, material.textures);
+    copy->textures = context->Copy(material.textures, copy->texturesCount);
+    for (uint32_t i = 0; i < copy->texturesCount; ++i)
+        copy->textures[i].filename = context->wide.Get(material.textures[i].filename);
+    copy->constantsCount = count(material.constantsCount, material.constants);
+    copy->constants = context->Copy(material.constants, copy->constantsCount);
+    copy->matConstLinksCount = count(material.matConstLinksCount, material.matConstLinks);
+    copy->matConstLinks = context->Copy(material.matConstLinks, copy->matConstLinksCount);
+    copy->uvTransLinksCount = count(material.uvTransLinksCount, material.uvTransLinks);
+    copy->uvTransLinks = context->Copy(material.uvTransLinks, copy->uvTransLinksCount);
+    copy->texTransformsCount = count(material.texTransformsCount, material.texTransforms);
+    copy->texTransforms = context->Copy(material.texTransforms, copy->texTransformsCount);
+    return context->materialCache.Add(ModelMergeCacheEntry{hash, copy});
+}
+
+// ---- Bins ---------------------------------------------------------------------------------------
+
+void ModelMergeAddMeshToBin(ModelMergeContext* context, uint32_t partIndex, const ModelMeshDataV66* mesh,
+                            uint32_t mergedMaterial) {
+    ASSERTMSG(mergedMaterial < context->materialCache.Count(), "materialIndex < context->materialCache.Count()");
+    ModelMergeBin*& bin = context->binIndex[mergedMaterial];
+    if (!bin) {
+        bin = MemNew<ModelMergeBin>(MemCategoryGetModelFileFormat());
+        bin->materialIndex = mergedMaterial;
+        context->bins.Add(bin);
+    }
+    bin->meshes.Add(ModelMergeMeshEntry{partIndex, mesh});
+}
+
+// ---- The check of a part mesh ------------------------------------------------------------------
+
+bool ModelMergeMeshUsable(const ModelMeshDataV66& mesh, uint32_t part) {
+    const ModelMeshGeometryV1* geometry = mesh.geometry;
+    DATA_CHECK(geometry, false, "model merge: part %u: a mesh without geometry left out", part);
+    const uint32_t fvf = geometry->verts.mesh.fvf;
+    const uint32_t vertexCount = geometry->verts.vertexCount;
+    DATA_CHECK(geometry->verts.mesh.vertices && GrFvfIsConvertible(fvf) &&
+                   ModelVertexBytesValid(fvf, vertexCount, geometry->verts.mesh.verticesCount),
+               false, "model merge: part %u: a mesh of format %08x with %u vertices left out", part, fvf, vertexCount);
+    DATA_CHECK(vertexCount < MODEL_MERGE_MAX_WORD, false, "model merge: part %u: a mesh of %u vertices left out",
+               part, vertexCount);
+    DATA_CHECK(geometry->indices.indicesCount < MODEL_MERGE_MAX_WORD &&
+                   (geometry->indices.indices || !geometry->indices.indicesCount) &&
+                   MergeIndicesBelow(geometry->indices.indices, geometry->indices.indicesCount, vertexCount),
+               false, "model merge: part %u: a mesh with indices past its %u vertices left out", part, vertexCount);
+    DATA_CHECK(geometry->lodsCount <= 2, false,
+               "model merge: part %u: a mesh with %u reduced levels left out (at most 2 are supported)", part,
+               geometry->lodsCount);
+    for (uint32_t l = 0; l < geometry->lodsCount; ++l) {
+        const ModelMeshIndexDataV1& lod = geometry->lods[l];
+        DATA_CHECK(lod.indicesCount < MODEL_MERGE_MAX_WORD && (lod.indices || !lod.indicesCount) &&
+                       MergeIndicesBelow(lod.indices, lod.indicesCount, vertexCount),
+                   false, "model merge: part %u: a mesh with level %u indices past its vertices left out", part, l + 1);
+    }
+    for (uint32_t i = 0; i < mesh.seamVertIndicesCount; ++i)
+        DATA_CHECK(mesh.seamVertIndices && ModelMergeLoad<uint32_t>(mesh.seamVertIndices + i) < vertexCount, false,
+                   "model merge: part %u: a mesh with a seam vertex past its %u vertices left out", part, vertexCount);
+    // Vertices name bones with one byte, and 255 is no bone.
+    DATA_CHECK(mesh.boneBindingsCount < 256 && (mesh.boneBindings || !mesh.boneBindingsCount) &&
+                   (mesh.bounds || !mesh.boundsCount),
+               false, "model merge: part %u: a mesh with %u bone bindings left out", part, mesh.boneBindingsCount);
+    for (uint32_t t = 0; t < mesh.morphTargetsCount; ++t) {
+        DATA_CHECK(mesh.morphTargets, false, "model merge: part %u: morph targets missing", part);
+        const ModelMeshMorphTargetV66& target = mesh.morphTargets[t];
+        const ModelMeshMorphVertV66* lists[] = {target.positions, target.normals};
+        const uint32_t counts[] = {target.positionsCount, target.normalsCount};
+        for (unsigned k = 0; k < 2; ++k)
+            for (uint32_t i = 0; i < counts[k]; ++i)
+                DATA_CHECK(lists[k] && lists[k][i].index < vertexCount, false,
+                           "model merge: part %u: a mesh with a morph vertex past its %u vertices left out", part,
+                           vertexCount);
+    }
+    return true;
+}
