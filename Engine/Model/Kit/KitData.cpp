@@ -323,11 +323,19 @@ bool KitDataCollectPointers(const KitMemberDef* type, const uint8_t* blob, uint3
     return true;
 }
 
+// Pointer tables come from files and may start at any byte: their entries
+// are copied out, never read through the uint32_t pointer.
+static uint32_t KitTablePosition(const uint32_t* positions, uint32_t index) {
+    uint32_t position;
+    std::memcpy(&position, reinterpret_cast<const uint8_t*>(positions) + 4 * size_t{index}, 4);
+    return position;
+}
+
 bool KitDataCheckPointerTable(const uint8_t* blob, uint32_t size, const uint32_t* positions, uint32_t count,
                               unsigned pointerSize) {
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t pos = positions[i];
-        DATA_CHECK(!i || uint64_t{positions[i - 1]} + pointerSize <= pos, false,
+        const uint32_t pos = KitTablePosition(positions, i);
+        DATA_CHECK(!i || uint64_t{KitTablePosition(positions, i - 1)} + pointerSize <= pos, false,
                    "kit data: pointer table not ascending by whole fields at %u", i);
         DATA_CHECK(!(pos & 3), false, "kit data: pointer field %u not aligned", pos);
         DATA_CHECK(uint64_t{pos} + pointerSize <= size, false, "kit data: pointer field %u past %u bytes", pos, size);
@@ -362,7 +370,7 @@ bool KitDataConvertPointerWidth(const KitConvertRequest& request) {
     uint32_t read = 0;
     uint64_t write = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t pos = request.positions[i];
+        const uint32_t pos = KitTablePosition(request.positions, i);
         std::memcpy(out + write, request.data + read, pos - read);
         write += pos - read;
         const uint64_t target = LoadPointer(request.data + pos, from);
@@ -381,8 +389,41 @@ bool KitDataConvertPointerWidth(const KitConvertRequest& request) {
 
 void KitDataRebase(uint8_t* blob, const uint32_t* positions, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t offset = BytesLoadLe64(blob + positions[i]);
+        const uint32_t pos = KitTablePosition(positions, i);
+        const uint64_t offset = BytesLoadLe64(blob + pos);
         const uint64_t address = offset ? reinterpret_cast<uintptr_t>(blob) + offset : 0;
-        std::memcpy(blob + positions[i], &address, 8);
+        std::memcpy(blob + pos, &address, 8);
     }
+}
+
+bool KitDataRebaseList(uint8_t* list, uint32_t size) {
+    KitRecordListHeader header;
+    DATA_CHECK(list && size >= sizeof(header), false, "kit data: record list of %u bytes has no header", size);
+    std::memcpy(&header, list, sizeof(header));
+    DATA_CHECK(header.entries <= size && uint64_t{header.count} * sizeof(KitRecordEntry) <= size - header.entries,
+               false, "kit data: %u record entries leave the list", header.count);
+    DATA_CHECK(header.records <= size, false, "kit data: records start past the list");
+    const auto entryAt = [&](uint32_t i) {
+        KitRecordEntry entry;
+        std::memcpy(&entry, list + header.entries + uint64_t{i} * sizeof(entry), sizeof(entry));
+        return entry;
+    };
+    for (uint32_t i = 0; i < header.count; ++i) {
+        const KitRecordEntry entry = entryAt(i);
+        DATA_CHECK(entry.data <= size && entry.size <= size - entry.data, false,
+                   "kit data: record %u leaves the list", i);
+        DATA_CHECK(entry.table <= size && uint64_t{entry.tableCount} * 4 <= size - entry.table && !(entry.table & 3),
+                   false, "kit data: pointer table of record %u leaves the list", i);
+        DATA_CHECK(KitDataCheckPointerTable(list + entry.data, entry.size,
+                                            reinterpret_cast<const uint32_t*>(list + entry.table), entry.tableCount, 8),
+                   false, "kit data: record %u does not match its pointer table", i);
+    }
+    for (uint32_t i = 0; i < header.count; ++i) {
+        const KitRecordEntry entry = entryAt(i);
+        KitDataRebase(list + entry.data, reinterpret_cast<const uint32_t*>(list + entry.table), entry.tableCount);
+    }
+    header.entries = reinterpret_cast<uintptr_t>(list) + header.entries;
+    header.records = reinterpret_cast<uintptr_t>(list) + header.records;
+    std::memcpy(list, &header, sizeof(header));
+    return true;
 }
