@@ -1,0 +1,109 @@
+#pragma once
+// Model instances: every 3D object the client shows. A caller creates one
+// from a model file with ModelCreateFromFile, holds it by reference count
+// and changes it through IModel. The instance loads itself through the model
+// file manager: its load stages run once its files are ready (at once for a
+// synchronous load), set up the skeleton over the skeletal layer and build
+// the render model through the scene port. Everything here runs on the
+// client thread.
+
+#include <cstdint>
+
+#include "Engine/Model/Kit/KitPose.h"
+#include "Engine/Model/ModelFile.h"
+
+struct GrModel;  // the render scene's model
+class IModel;
+
+// Listeners registered with a model; the first operation is told when a run
+// of the load stages has finished.
+class IModelNotifier {
+public:
+    virtual void OnModelLoaded(IModel* model) = 0;
+
+protected:
+    ~IModelNotifier() = default;
+};
+
+// The operations of the model interface, in their fixed order. Only the
+// order is fixed; each one's meaning is documented where it is implemented.
+class IModel {
+public:
+    virtual unsigned Release() = 0;
+    virtual unsigned AddRef() = 0;
+    virtual unsigned GetRefCount() const = 0;
+    virtual ~IModel() = default;
+    virtual void RegisterNotifier(IModelNotifier* notifier) = 0;
+    virtual void UnregisterNotifier(IModelNotifier* notifier) = 0;
+    virtual void EmptyOperation() = 0;
+    virtual uint32_t GetSubmodelCount() const = 0;
+    virtual bool IsReady(uint32_t flags) const = 0;
+    virtual bool IsLoaded() const = 0;
+    virtual const KitMatrix4* GetWorldBoneMatrix(uint32_t bone) const = 0;
+    virtual int32_t GetBoneIndexByToken(uint64_t token) const = 0;
+    virtual uint32_t GetBoneCount() const = 0;
+    virtual GrModel* GetRenderModel() const = 0;
+    virtual float GetAlpha() const = 0;
+    // Rows of a 3 x 4 affine matrix, translation in the fourth column.
+    virtual void SetTransform(const float transform[12]) = 0;
+    virtual void EmptyOperation2(uint32_t, uint32_t) = 0;
+    virtual void SetLoadFinalized(bool finalized) = 0;
+};
+
+// What the model needs of the render scene and the graphics front end.
+class IModelScenePort {
+public:
+    // flags: 2 for models loaded with load flag 0x2.
+    virtual GrModel* ModelCreate(uint32_t submodelCount, uint32_t compositeBoneCount, uint32_t flags) = 0;
+    virtual void ModelRelease(GrModel* model) = 0;
+    virtual KitMatrix4* ModelLockComposite(GrModel* model, uint32_t* count) = 0;
+    virtual void ModelUnlockComposite(GrModel* model, bool changed) = 0;
+
+protected:
+    ~IModelScenePort() = default;
+};
+// Null: no device; models load without a render model.
+void ModelSetScenePort(IModelScenePort* port);
+
+// Load flags of ModelCreateFromFile.
+constexpr uint32_t MODEL_LOAD_DEBUG_TOKEN_PENDING = 0x4;
+constexpr uint32_t MODEL_LOAD_IMMEDIATE_IF_READY = 0x1000;
+constexpr uint32_t MODEL_LOAD_NO_DEFAULT_ANIMATIONS = 0x2000;
+constexpr uint32_t MODEL_LOAD_SYNCHRONOUS = 0x4000;
+
+struct ModelCreateDesc {
+    const char16_t* fileName;
+    uint32_t flags = 0;
+    uint64_t permutation = 0;
+    const float* transform = nullptr;  // 3 x 4 rows, or null for identity
+    ModelMemCategorySet categories = ModelMemCategoriesDefault();
+    uint8_t memTag = 1;
+    int fileOpenArg = 2;
+};
+// A model with one reference for the caller; the load runs as the flags say.
+IModel* ModelCreateFromFile(const ModelCreateDesc& desc);
+
+// Creation sites: a creator brackets its creation with these so that leaks
+// can be traced to it. Only the outermost Begin sets the current location.
+void ModelLoadTraceBegin(const char* file, unsigned line);
+void ModelLoadTraceEnd();
+bool ModelGetLoadTrace(const char** file, unsigned* line);
+// Live models created at a site.
+unsigned ModelCreationSiteCount(const char* file, unsigned line);
+
+// The per-frame model pass: services the model file manager and, with a
+// positive dt, advances the frame number.
+void ModelUpdate(uint32_t flags, float dt);
+uint32_t ModelFrameNumber();
+
+void ModelStartup();
+void ModelShutdown();
+bool ModelIsShutDown();
+unsigned ModelGetCount();
+unsigned ModelGetFinalizedCount();
+void ModelSetLoadFlags(uint32_t flags);
+
+// The skeletal layer's allocator: the block's start is kept in the 8 bytes
+// before the returned address.
+void* ModelGrannyAllocate(const char* file, unsigned line, size_t alignment, size_t size);
+void ModelGrannyFree(void* block);
