@@ -452,13 +452,15 @@ if(TARGET eng_text_tests)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
 endif()
 
-# Model files: the chunk schemas of model files with their old versions and
+# Model files and model instances: the chunk schemas of model files with their old versions and
 # the upgrades from them, the kit's data trees with their pointer-width
 # conversion and vertex layouts, validation, the model file writer, the
 # shared model files with their pack data, load stages, manager and preloads,
-# the geosets made from their meshes, and merged model files made from parts.
-# Textures, materials, cached geosets and the device check go through a
-# render port that the graphics layer fills.
+# the geosets made from their meshes, and merged model files made from parts;
+# the skeletal layer (poses, sampling, blending, controls, solves) and the
+# model instances loaded from the files over it. Textures, materials, cached
+# geosets and the device check go through a render port that the graphics
+# layer fills; render models and skinning matrices through a scene port.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)
