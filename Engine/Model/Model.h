@@ -13,7 +13,39 @@
 #include "Engine/Model/ModelFile.h"
 
 struct GrModel;  // the render scene's model
+struct Matrix43;
+struct Coord3f;
+struct Quaternion;
 class IModel;
+
+// Bone scales: per-bone rotation, scale and translation scale that game code
+// sets and every animate pass applies to the local pose.
+constexpr uint32_t BONE_SCALE_ISOLATE = 1;  // the bone's children do not inherit its scale
+constexpr uint32_t BONE_SCALE_MIRROR = 2;   // also the opposite-side bone (token text ending l / r)
+constexpr uint32_t BONE_SCALE_ROTATE = 4;
+constexpr uint32_t BONE_SCALE_SCALE = 8;
+constexpr uint32_t BONE_SCALE_TRANSLATE = 16;
+constexpr uint32_t BONE_SCALE_MAX_ISOLATE_COUNT = 64;
+
+#pragma pack(push, 1)
+struct BoneScaleDesc {
+    uint64_t bone;  // token
+    uint32_t flags;
+    float rotation[3];  // degrees about x, y, z
+    float scale[3];     // 1 = unchanged
+    float translationScale[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(BoneScaleDesc) == 48);
+// One weighted set: descriptors whose scale and translation scale are offsets
+// from 1 (0 = unchanged), and optionally per descriptor the factors of a
+// negative and of a positive weight.
+struct BoneScaleSet {
+    float weight;
+    uint32_t count;
+    const BoneScaleDesc* descs;
+    const float (*factors)[2];
+};
 
 // Listeners registered with a model; the first operation is told when a run
 // of the load stages has finished.
@@ -39,14 +71,35 @@ public:
     virtual uint32_t GetSubmodelCount() const = 0;
     virtual bool IsReady(uint32_t flags) const = 0;
     virtual bool IsLoaded() const = 0;
-    virtual const KitMatrix4* GetWorldBoneMatrix(uint32_t bone) const = 0;
+    // Bones: an index is valid with a skeleton and below its bone count;
+    // an invalid one gives identity, zero, null or -1 and false.
+    virtual void ClearBoneScales() = 0;
+    virtual void AddBoneScales(uint32_t count, const BoneScaleDesc* descs, bool remove) = 0;
+    virtual void SetBoneScaleSets(uint32_t count, const BoneScaleSet* sets) = 0;
+    virtual bool GetZeroPoseBoneLocalMatrix(int32_t bone, Matrix43* out) const = 0;
+    virtual bool GetBoneLocalMatrix(int32_t bone, Matrix43* out) const = 0;
+    virtual int32_t GetBoneParentIndex(int32_t bone) const = 0;
+    virtual bool GetBoneLocalPosition(int32_t bone, Coord3f* out) const = 0;
+    // Pointers into the local pose; marks the transform as having both parts.
+    virtual bool GetBoneLocalRotationAndPosition(int32_t bone, float** orientation, float** position) = 0;
+    virtual bool GetBoneLocalScaleShear(int32_t bone, float** scaleShear, KitTransform** transform) = 0;
+    virtual bool GetBoneLocalMatrixUnchecked(int32_t bone, Matrix43* out) const = 0;
+    virtual bool GetWorldBoneMatrix(int32_t bone, Matrix43* out) const = 0;
+    virtual bool GetWorldBonePosition(int32_t bone, Coord3f* out) const = 0;
     virtual int32_t GetBoneIndexByToken(uint64_t token) const = 0;
+    virtual bool IsBoneUsedByGeometry(int32_t bone) const = 0;
     virtual uint32_t GetBoneCount() const = 0;
+    virtual bool GetWorldBonePositionByToken(uint64_t token, Coord3f* out) const = 0;
+    virtual bool IsBoneMasked(int32_t bone) const = 0;
+    virtual bool IsBoneMaskedByToken(uint64_t token) const = 0;
+    virtual bool GetActionOffsetLocal(uint64_t token, Coord3f* out) const = 0;
+    virtual bool GetActionOffsetWorld(uint64_t token, Coord3f* out) const = 0;
     virtual GrModel* GetRenderModel() const = 0;
     virtual float GetAlpha() const = 0;
     // Rows of a 3 x 4 affine matrix, translation in the fourth column.
     virtual void SetTransform(const float transform[12]) = 0;
     virtual void EmptyOperation2(uint32_t, uint32_t) = 0;
+    virtual bool HasBoneScales() const = 0;
     virtual void SetLoadFinalized(bool finalized) = 0;
 };
 

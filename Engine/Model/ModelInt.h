@@ -50,6 +50,15 @@ constexpr float MODEL_LOD_NEAR_INITIAL = 3500.0f;
 constexpr float MODEL_LOD_FAR_INITIAL = 7500.0f;
 constexpr float MODEL_LOD_DISTANCE_MAX = 100000.0f;
 
+struct BoneScaleRecord {
+    int32_t bone = -1;
+    uint32_t flags = 0;
+    float rotation[4];  // unit quaternion
+    float scale[3];
+    float translationScale[3];
+    TArray<int32_t> isolatedChildren;
+};
+
 struct ModelTraceEntry {
     const char* file;
     unsigned line;
@@ -75,8 +84,26 @@ public:
     uint32_t GetSubmodelCount() const override { return m_submodelCount; }
     bool IsReady(uint32_t flags) const override;
     bool IsLoaded() const override { return (m_flags & MODEL_FLAG_LOAD_FINALIZED) != 0; }
-    const KitMatrix4* GetWorldBoneMatrix(uint32_t bone) const override;
+    void ClearBoneScales() override { m_boneScales.Clear(); }
+    void AddBoneScales(uint32_t count, const BoneScaleDesc* descs, bool remove) override;
+    void SetBoneScaleSets(uint32_t count, const BoneScaleSet* sets) override;
+    bool GetZeroPoseBoneLocalMatrix(int32_t bone, Matrix43* out) const override;
+    bool GetBoneLocalMatrix(int32_t bone, Matrix43* out) const override;
+    int32_t GetBoneParentIndex(int32_t bone) const override;
+    bool GetBoneLocalPosition(int32_t bone, Coord3f* out) const override;
+    bool GetBoneLocalRotationAndPosition(int32_t bone, float** orientation, float** position) override;
+    bool GetBoneLocalScaleShear(int32_t bone, float** scaleShear, KitTransform** transform) override;
+    bool GetBoneLocalMatrixUnchecked(int32_t bone, Matrix43* out) const override;
+    bool GetWorldBoneMatrix(int32_t bone, Matrix43* out) const override;
+    bool GetWorldBonePosition(int32_t bone, Coord3f* out) const override;
     int32_t GetBoneIndexByToken(uint64_t token) const override;
+    bool IsBoneUsedByGeometry(int32_t bone) const override;
+    bool GetWorldBonePositionByToken(uint64_t token, Coord3f* out) const override;
+    bool IsBoneMasked(int32_t bone) const override;
+    bool IsBoneMaskedByToken(uint64_t token) const override;
+    bool GetActionOffsetLocal(uint64_t token, Coord3f* out) const override;
+    bool GetActionOffsetWorld(uint64_t token, Coord3f* out) const override;
+    bool HasBoneScales() const override { return m_boneScales.Count() > 0; }
     uint32_t GetBoneCount() const override { return m_skeleton ? m_skeleton->BoneCount() : 0; }
     GrModel* GetRenderModel() const override { return m_model; }
     float GetAlpha() const override { return m_alpha; }
@@ -89,6 +116,13 @@ public:
     void LoadStages(bool sync);
     bool FilesReady() const;
     void LoadNow();
+    // Bones (ModelBones.cpp).
+    bool ValidBone(int32_t bone) const { return m_skeleton && bone >= 0 && uint32_t(bone) < m_skeleton->BoneCount(); }
+    // Applies the bone scales of the mask's parts (4, 8, 16) to the local
+    // pose; true when the record's scale was left for a later pass.
+    bool ApplyBoneScales(uint32_t mask);
+    const ModelActionOffset* FindActionOffset(uint64_t token) const;
+    ModelActionOffset* FindOrAddActionOffset(uint64_t token);
     // Skeleton and file data (ModelSkeleton.cpp).
     void ApplyFileLodDistances();
     void SetupSkeleton();
@@ -127,7 +161,10 @@ public:
     TArray<ModelBoneOffset> m_boneOffsets{8};
     TArray<ModelBoneMatrix> m_boneMatrices{4};
     TArray<uint8_t> m_boneMask{64};  // one byte a bone: 1 shown
-    TArray<ModelActionOffset> m_actionOffsets{8};
+    TArray<ModelActionOffset> m_actionOffsets{8};  // sorted by token
+    TArray<BoneScaleRecord> m_boneScales{3};
+    TArray<BoneScaleDesc> m_pendingBoneScales{5};
+    bool m_isolateOverflowLogged = false;
     TArray<ModelPropertyEntry> m_properties{16};
     uint8_t m_memTag;
     ModelMemCategorySet m_memCategories;

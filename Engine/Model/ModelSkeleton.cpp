@@ -110,6 +110,10 @@ void CModel::SetupSkeleton() {
     m_boneMask.SetCount(boneCount);
     for (uint8_t& bit : m_boneMask)
         bit = 1;
+    if (m_pendingBoneScales.Count()) {
+        TArray<BoneScaleDesc> pending(std::move(m_pendingBoneScales));
+        AddBoneScales(pending.Count(), pending.Data(), false);
+    }
     m_mirrorSpec = skeleton->mirrorSpec.mirrorSpecCount ? skeleton->mirrorSpec.mirrorSpec : nullptr;
     m_mirrorSpecSize = skeleton->mirrorSpec.mirrorSpecCount;
 }
@@ -147,13 +151,7 @@ void CModel::ApplyPropertyBlock(const ModelFileProperties* block) {
         uint64_t action, bone;
         std::memcpy(&action, &record->name, sizeof(action));
         std::memcpy(&bone, &record->parentBone, sizeof(bone));
-        ModelActionOffset* entry = nullptr;
-        for (ModelActionOffset& existing : m_actionOffsets)
-            if (existing.action == action)
-                entry = &existing;
-        if (!entry)
-            entry = &m_actionOffsets.New();
-        *entry = {action, GetBoneIndexByToken(bone), record, {0, 0, 0}};
+        *FindOrAddActionOffset(action) = {action, GetBoneIndexByToken(bone), record, {0, 0, 0}};
     }
 }
 
@@ -171,8 +169,9 @@ void CModel::ReadBoneOffsets() {
         std::memcpy(&record, &data->boneOffsetData[i], sizeof(record));
         const int32_t bone = GetBoneIndexByToken(record.bone);
         if (bone < 0) {
-            ModelActionOffset& entry = m_actionOffsets.New();
-            entry = {record.bone, -1, nullptr, {record.translation[0], record.translation[1], record.translation[2]}};
+            ModelActionOffset* entry = FindOrAddActionOffset(record.bone);
+            entry->bone = -1;
+            std::memcpy(entry->offset, record.translation, sizeof(entry->offset));
             continue;
         }
         uint32_t flags = 0;
@@ -229,7 +228,3 @@ int32_t CModel::GetBoneIndexByToken(uint64_t token) const {
     return index >= 0 && static_cast<uint32_t>(index) < m_skeleton->BoneCount() ? index : -1;
 }
 
-const KitMatrix4* CModel::GetWorldBoneMatrix(uint32_t bone) const {
-    ASSERTMSG(m_skeleton && bone < m_skeleton->BoneCount(), "boneIndex < m_skeleton->BoneCount");
-    return &m_worldPose->world[bone];
-}

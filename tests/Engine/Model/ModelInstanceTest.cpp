@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/MathTypes.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "tests/Engine/Model/ModelTestWorld.h"
@@ -107,9 +108,10 @@ TEST_F(ModelInstanceTest, ASynchronousLoadIsFinishedOnReturnAndTheLastReleaseDes
     EXPECT_EQ(model->GetBoneIndexByToken(ModelBoneToken("Box:Head")), 2);
     EXPECT_EQ(model->GetBoneIndexByToken(ModelTestToken("nothing")), -1);
     // The rest pose under the model's transform: the head 20 down, 5 along x.
-    const KitMatrix4* head = model->GetWorldBoneMatrix(2);
-    EXPECT_FLOAT_EQ(head->m[12], 5.0f);
-    EXPECT_FLOAT_EQ(head->m[14], -20.0f);
+    Coord3f head;
+    ASSERT_TRUE(model->GetWorldBonePosition(2, &head));
+    EXPECT_FLOAT_EQ(head.x, 5.0f);
+    EXPECT_FLOAT_EQ(head.z, -20.0f);
     // The scene got one render model with the bones' skinning matrices: the
     // rest pose moved by the transform.
     const std::vector<std::string> expected = {"create submodels=1 bones=3 flags=0", "lock composite",
