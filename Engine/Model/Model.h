@@ -144,12 +144,15 @@ bool ModelGetLoadTrace(const char** file, unsigned* line);
 // Live models created at a site.
 unsigned ModelCreationSiteCount(const char* file, unsigned line);
 
-// The per-frame model pass: services the model file manager and, with a
-// positive dt, advances the frame number.
-void ModelUpdate(uint32_t flags, float dt);
+// The per-frame model pass: services the model file manager (flags 1
+// blocking, 2 finish waiting models at once; the view passes 8, the loaders 2)
+// and advances its keep timers by elapsed seconds; with a positive dt,
+// advances the frame number.
+void ModelUpdate(uint32_t flags, float elapsed, float dt);
 uint32_t ModelFrameNumber();
 
 void ModelStartup();
+// Models still alive are reported and fail an assertion.
 void ModelShutdown();
 bool ModelIsShutDown();
 unsigned ModelGetCount();

@@ -2,6 +2,7 @@
 // list and counts, creation sites and the load trace, the per-frame model
 // pass, start-up and the skeletal layer's allocator.
 
+#include <algorithm>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -52,6 +53,10 @@ void HandlerFinish(ModelBankWaiter* waiter, bool blocking) {
 }
 bool HandlerShuttingDown() { return s_shutDown; }
 void HandlerTraceLocation(const char** file, unsigned* line) { ModelGetLoadTrace(file, line); }
+void HandlerReportLeaks() {
+    if (ModelLogLeaks())
+        ASSERTMSG(false, "Model leaks detected.");
+}
 
 }  // namespace
 
@@ -62,7 +67,6 @@ CModel* ModelFromWaiter(ModelBankWaiter* waiter) {
 IModelScenePort* ModelScenePort() { return s_scenePort; }
 void ModelSetScenePort(IModelScenePort* port) { s_scenePort = port; }
 
-void ModelCountFinalized(int delta) { s_finalizedCount += delta; }
 
 // ---- Instance -----------------------------------------------------------------
 
@@ -164,7 +168,7 @@ IModel* ModelCreateFromFile(const ModelCreateDesc& desc) {
 void ModelLoadTraceBegin(const char* file, unsigned line) { s_traceStack.Add({file, line}); }
 
 void ModelLoadTraceEnd() {
-    ASSERTMSG(s_traceStack.Count() > 0, "s_traceDepth > 0");
+    ASSERTMSG(s_traceStack.Count() > 0, "s_traceDepth");
     s_traceStack.Pop();
 }
 
@@ -186,9 +190,11 @@ unsigned ModelCreationSiteCount(const char* file, unsigned line) {
 
 // ---- Per-frame pass and system ---------------------------------------------------
 
-void ModelUpdate(uint32_t, float dt) {
-    if (ModelFileManagerExists())
-        ModelFileManagerGet()->Update(0);
+void ModelUpdate(uint32_t flags, float elapsed, float dt) {
+    if (ModelFileManagerExists()) {
+        ModelFileManagerGet()->Update(flags & (MODEL_UPDATE_BLOCKING | MODEL_UPDATE_FINISH_BANKS));
+        ModelFileManagerGet()->Tick(elapsed);
+    }
     if (dt > 0.0f)
         ++s_frame;
 }
@@ -204,24 +210,43 @@ void ModelStartup() {
     handlers.animationBanksReady = &HandlerFilesReady;
     handlers.finishAnimationBanks = &HandlerFinish;
     handlers.traceLocation = &HandlerTraceLocation;
+    handlers.reportLeaks = &HandlerReportLeaks;
     ModelFileSetRuntimeHandlers(handlers);
     ModelFileManagerCreate();
 }
 
 void ModelShutdown() {
     ASSERTMSG(ModelFileManagerExists(), "s_fileManager");
-    for (const CModel* model : s_liveModels)
-        LogPrintfA(LOG_ERROR, "Model leaked: %s(%u) refCount=%u", model->m_createFile, model->m_createLine,
-                   model->m_refCount);
     CModelFileManager* manager = ModelFileManagerGet();
     manager->WaitAll();
     manager->ReleaseAll();
     s_shutDown = true;
-    ModelFileManagerDestroy();
+    ModelFileManagerDestroy();  // reports leaked models
     KitSetAllocator(nullptr, nullptr);
     s_traceStack.Free();
     s_sites.Free();
     s_liveModels.Free();
+}
+
+unsigned ModelLogLeaks() {
+    TArray<CreationSite> leaked;
+    for (const CreationSite& site : s_sites)
+        if (site.live)
+            leaked.Add(site);
+    // The site whose first model came last is reported first.
+    std::sort(leaked.begin(), leaked.end(),
+              [](const CreationSite& a, const CreationSite& b) { return a.firstSerial > b.firstSerial; });
+    for (const CreationSite& site : leaked)
+        LogPrintfA(LOG_ERROR, "Model leaked. Trace: \"%s\"(%u) refCount=%i", site.file, site.line,
+                   static_cast<int>(site.live));
+    if (!leaked.Count())
+        return 0;
+    for (const CModel* model : s_liveModels) {
+        LogPrintfA(LOG_ERROR, "Stack: debugToken: %u", model->m_debugToken);
+        for (const ModelTraceEntry& entry : model->m_loadTrace)
+            LogPrintfA(LOG_ERROR, "\t\"%s\"(%u) %p", entry.file, entry.line, static_cast<const void*>(model));
+    }
+    return leaked.Count();
 }
 
 bool ModelIsShutDown() { return s_shutDown; }

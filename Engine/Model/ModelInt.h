@@ -177,4 +177,6 @@ public:
 
 CModel* ModelFromWaiter(ModelBankWaiter* waiter);
 IModelScenePort* ModelScenePort();
-void ModelCountFinalized(int delta);
+// Logs the leak report of the models still alive; the number of creation
+// sites with leaks.
+unsigned ModelLogLeaks();

@@ -84,7 +84,7 @@ protected:
     bool UpdateUntilLoaded(IModel* model) {
         return TestWaitUntil([&] {
             CModelTestFiles::FinishReads();
-            ModelUpdate(8, 0.0f);
+            ModelUpdate(8, 0.0f, 0.0f);
             return model->IsLoaded();
         });
     }
@@ -222,6 +222,41 @@ TEST_F(ModelInstanceTest, OnlyTheOutermostTraceNamesTheCreationSite) {
     EXPECT_EQ(ModelCreationSiteCount("Outer.cpp", 1), 1u);
     unknown->Release();
     nested->Release();
+}
+
+TEST_F(ModelInstanceTest, TheLeakReportNamesEachSiteOnceAndEveryModelsStack) {
+    ModelLoadTraceBegin("Site.cpp", 7);
+    CModel* a = Create(0);
+    CModel* b = Create(0);
+    ModelLoadTraceEnd();
+    ModelLoadTraceBegin("Later.cpp", 9);
+    CModel* c = Create(0);
+    ModelLoadTraceEnd();
+    b->AddRef();
+    CLogCapture log;
+    EXPECT_EQ(ModelLogLeaks(), 2u);
+    std::vector<std::string> leaked, stacks;
+    for (const std::string& line : CLogCapture::Take()) {
+        if (line.find("Model leaked") != std::string::npos)
+            leaked.push_back(line.substr(line.find("Model leaked")));
+        if (line.find("Stack: debugToken") != std::string::npos)
+            stacks.push_back(line);
+    }
+    // The site first used last comes first; the count is of models, not references.
+    EXPECT_EQ(leaked, (std::vector<std::string>{"Model leaked. Trace: \"Later.cpp\"(9) refCount=1",
+                                                "Model leaked. Trace: \"Site.cpp\"(7) refCount=2"}));
+    EXPECT_EQ(stacks.size(), 3u);
+    for (CModel* m : {a, b, b, c})
+        m->Release();
+    EXPECT_EQ(ModelLogLeaks(), 0u);
+}
+
+TEST_F(ModelInstanceTest, OnlyAPassWithTimeAdvancesTheFrame) {
+    const uint32_t frame = ModelFrameNumber();
+    ModelUpdate(8, 0.5f, 0.0f);
+    EXPECT_EQ(ModelFrameNumber(), frame);
+    ModelUpdate(8, 0.5f, 0.033f);
+    EXPECT_EQ(ModelFrameNumber(), frame + 1);
 }
 
 // The geometry file's LOD distances and bone offsets, changed per case.
