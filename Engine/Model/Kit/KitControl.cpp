@@ -156,6 +156,33 @@ void KitTrackSample(const KitTransform& rest, const KitTransformTrack& track, fl
     }
 }
 
+bool KitTrackIsConstant(const KitTransformTrack& track) {
+    for (const KitCurve* curve : {track.position, track.orientation, track.scaleShear}) {
+        if (!curve || curve->kind == KIT_CURVE_CONSTANT || curve->knotCount <= 1)
+            continue;
+        const uint32_t dim = curve->dimension;
+        for (uint32_t i = dim; i < curve->knotCount * dim; ++i)
+            if (curve->values[i] != curve->values[i % dim])
+                return false;
+    }
+    return true;
+}
+
+namespace {
+void ApplyOverride(const KitTransform& sample, float weight, KitTransform* out);
+}  // namespace
+
+void KitLocalPoseModulate(KitLocalPose* pose, const KitLocalPose& composite, float weightNone, float weightAll,
+                          const KitTrackMask* mask) {
+    const uint32_t count = pose->boneCount < composite.boneCount ? pose->boneCount : composite.boneCount;
+    for (uint32_t bone = 0; bone < count; ++bone) {
+        const float maskWeight = mask ? KitTrackMaskGet(*mask, bone) : 1.0f;
+        const float weight = weightNone + (weightAll - weightNone) * maskWeight;
+        if (weight > 0.0f)
+            ApplyOverride(composite.transforms[bone], weight, &pose->transforms[bone]);
+    }
+}
+
 // ---- Model instance -------------------------------------------------------------
 
 CKitModelInstance::~CKitModelInstance() {

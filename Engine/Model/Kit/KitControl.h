@@ -54,6 +54,15 @@ void KitCurveSample(const KitCurve& curve, float t, float* out);
 // A transform track's value at t; parts without a curve keep the rest values.
 void KitTrackSample(const KitTransform& rest, const struct KitTransformTrack& track, float t, KitTransform* out);
 
+// Whether every curve of the track holds one value for all time.
+bool KitTrackIsConstant(const struct KitTransformTrack& track);
+
+// Moves each bone of pose towards the same bone of composite by
+// weightNone + (weightAll - weightNone) * its mask weight (every bone at
+// weightAll without a mask).
+void KitLocalPoseModulate(KitLocalPose* pose, const KitLocalPose& composite, float weightNone, float weightAll,
+                          const KitTrackMask* mask);
+
 // ---- Model instance and controls -------------------------------------------------
 
 class CKitModelInstance {

@@ -316,3 +316,38 @@ TEST_F(KitPoseTest, LocalPoseNeedsAlignedMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KitPoseTest, ConstantTracksAndModulationUnderAMask) {
+    struct Case {
+        const char* name;
+        KitTransformTrack track;
+        bool constant;
+    };
+    const Case cases[] = {
+        {"constant kind", m_fix.Track("a", m_fix.Curve(3, {}, {1, 2, 3})), true},
+        {"keys with one value", m_fix.Track("a", m_fix.Curve(3, {0, 1}, {1, 2, 3, 1, 2, 3})), true},
+        {"keys that move", m_fix.Track("a", m_fix.Curve(3, {0, 1}, {1, 2, 3, 1, 2, 4})), false},
+        {"no curves", m_fix.Track("a", nullptr), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KitTrackIsConstant(c.track), c.constant) << c.name;
+
+    KitLocalPoseRest(m_fix.Skeleton(), 0, 4, m_local);
+    KitLocalPose* target = KitLocalPoseCreate(4);
+    KitLocalPoseRest(m_fix.Skeleton(), 0, 4, target);
+    for (uint32_t bone = 0; bone < 4; ++bone)
+        target->transforms[bone].position[2] = 8.0f;
+    KitTrackMask* mask = KitTrackMaskCreate(4, 0.0f);
+    KitTrackMaskSet(mask, 2, 1.0f);
+    KitTrackMaskSet(mask, 3, 0.5f);
+    KitLocalPoseModulate(m_local, *target, 0.25f, 0.75f, mask);
+    EXPECT_NEAR(m_local->transforms[0].position[2], 2.0f, EPS);  // 0.25 of the way
+    EXPECT_NEAR(m_local->transforms[2].position[2], 6.0f, EPS);  // 0.75
+    EXPECT_NEAR(m_local->transforms[3].position[2], 4.0f, EPS);  // 0.5
+    KitTrackMaskFree(mask);
+    KitLocalPoseFree(target);
+}
+
+}  // namespace
