@@ -134,8 +134,9 @@ void KitCurveSample(const KitCurve& curve, float t, float* out) {
     const float* a = curve.values + lo * dim;
     const float* b = curve.values + hi * dim;
     const float sign = dim == 4 && Dot4(a, b) < 0.0f ? -1.0f : 1.0f;
+    // Weighted as a sum so that finite values never overflow on the way.
     for (uint32_t i = 0; i < dim; ++i)
-        out[i] = a[i] + (sign * b[i] - a[i]) * u;
+        out[i] = a[i] * (1.0f - u) + sign * b[i] * u;
     if (dim == 4)
         KitQuatNormalize(out);
 }
