@@ -464,6 +464,11 @@ endif()
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)
+# The skeletal pose benchmark compares with plain loops over glm and Eigen
+# (header-only).
+if(TARGET eng_model_bench)
+  target_include_directories(eng_model_bench SYSTEM PRIVATE /usr/include/eigen3)
+endif()
 # VlModelTool writes a sample model file (or a part of a sample character),
 # prints what the manager loads and merges parts.
 file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)

@@ -3,6 +3,7 @@
 
 #include "Engine/Model/Kit/KitControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -105,8 +106,13 @@ bool KitLocalPoseMirror(const KitMirrorSpec& spec, KitLocalPose* pose) {
 
 // ---- Curves -------------------------------------------------------------------------
 
-void KitCurveSample(const KitCurve& curve, float t, float* out) {
-    const uint32_t dim = curve.dimension;
+namespace {
+
+// The curve at t for a dimension known at compile time (3, 4 or 9) or given.
+template <uint32_t DIM>
+void CurveSample(const KitCurve& curve, float t, float* out, uint32_t dim = DIM) {
+    if constexpr (DIM != 0)
+        dim = DIM;
     if (curve.kind == KIT_CURVE_CONSTANT || curve.knotCount == 0) {
         std::memcpy(out, curve.values, sizeof(float) * dim);
         return;
@@ -133,26 +139,30 @@ void KitCurveSample(const KitCurve& curve, float t, float* out) {
     const float u = span > 0.0f ? (t - knots[lo]) / span : 0.0f;
     const float* a = curve.values + lo * dim;
     const float* b = curve.values + hi * dim;
-    const float sign = dim == 4 && Dot4(a, b) < 0.0f ? -1.0f : 1.0f;
+    const float sign = dim == 4 && Dot4(a, b) < 0.0f ? -u : u;
     // Weighted as a sum so that finite values never overflow on the way.
     for (uint32_t i = 0; i < dim; ++i)
-        out[i] = a[i] * (1.0f - u) + sign * b[i] * u;
+        out[i] = a[i] * (1.0f - u) + b[i] * sign;
     if (dim == 4)
         KitQuatNormalize(out);
 }
 
+}  // namespace
+
+void KitCurveSample(const KitCurve& curve, float t, float* out) { CurveSample<0>(curve, t, out, curve.dimension); }
+
 void KitTrackSample(const KitTransform& rest, const KitTransformTrack& track, float t, KitTransform* out) {
     *out = rest;
     if (track.position && track.position->dimension == 3) {
-        KitCurveSample(*track.position, t, out->position);
+        CurveSample<3>(*track.position, t, out->position);
         out->flags |= KIT_TRANSFORM_POSITION;
     }
     if (track.orientation && track.orientation->dimension == 4) {
-        KitCurveSample(*track.orientation, t, out->orientation);
+        CurveSample<4>(*track.orientation, t, out->orientation);
         out->flags |= KIT_TRANSFORM_ORIENTATION;
     }
     if (track.scaleShear && track.scaleShear->dimension == 9) {
-        KitCurveSample(*track.scaleShear, t, &out->scaleShear[0][0]);
+        CurveSample<9>(*track.scaleShear, t, &out->scaleShear[0][0]);
         out->flags |= KIT_TRANSFORM_SCALE_SHEAR;
     }
 }
@@ -332,13 +342,13 @@ void CKitControl::Sample(uint32_t firstBone, uint32_t count, KitLocalPose* pose)
     const bool mirrored = m_mirror && KitMirrorSpecCheck(*m_mirror, skeleton.BoneCount());
     const uint32_t sampled = skeleton.BoneCountForError(m_lodError);
     const float t = static_cast<float>(LocalTime());
-    for (uint32_t bone = firstBone; bone < firstBone + count && bone < pose->boneCount; ++bone) {
-        if (bone >= skeleton.BoneCount())
-            break;
+    const int32_t* boneTracks = m_boneTracks.Data();
+    const uint32_t end = std::min({firstBone + count, pose->boneCount, skeleton.BoneCount()});
+    for (uint32_t bone = firstBone; bone < end; ++bone) {
         const uint32_t source = mirrored ? MirrorPartner(*m_mirror, bone) : bone;
         const KitTransform rest = skeleton.BoneLocal(source);
         KitTransform* out = &pose->transforms[bone];
-        const int32_t track = m_boneTracks[source];
+        const int32_t track = boneTracks[source];
         if (track < 0 || source >= sampled)
             *out = rest;
         else

@@ -125,7 +125,10 @@ void KitTransformPreCompose(KitTransform* t, const KitTransform& other) { Compos
 void KitTransformToMatrix(const KitTransform& t, KitMatrix4* out) {
     Mat3 r, linear;
     QuatToMat3(t.orientation, r);
-    Mat3Mul(r, t.scaleShear, linear);
+    if (t.flags & KIT_TRANSFORM_SCALE_SHEAR)
+        Mat3Mul(r, t.scaleShear, linear);
+    else
+        std::memcpy(linear, r, sizeof(linear));
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col)
             out->m[row * 4 + col] = linear[col][row];
@@ -143,11 +146,14 @@ void KitMatrixIdentity(KitMatrix4* out) {
 }
 
 void KitMatrixMultiply(const KitMatrix4& a, const KitMatrix4& b, KitMatrix4* out) {
+    // Each result row is a combination of b's rows: four-wide sums that the
+    // compiler keeps in vector registers.
     KitMatrix4 r;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        const float a0 = a.m[i * 4], a1 = a.m[i * 4 + 1], a2 = a.m[i * 4 + 2], a3 = a.m[i * 4 + 3];
         for (int j = 0; j < 4; ++j)
-            r.m[i * 4 + j] = a.m[i * 4 + 0] * b.m[0 * 4 + j] + a.m[i * 4 + 1] * b.m[1 * 4 + j] +
-                             a.m[i * 4 + 2] * b.m[2 * 4 + j] + a.m[i * 4 + 3] * b.m[3 * 4 + j];
+            r.m[i * 4 + j] = a0 * b.m[j] + a1 * b.m[4 + j] + a2 * b.m[8 + j] + a3 * b.m[12 + j];
+    }
     *out = r;
 }
 
@@ -165,8 +171,9 @@ void KitQuatNormalize(float q[4]) {
         q[3] = 1.0f;
         return;
     }
+    const float inverse = 1.0f / length;
     for (int i = 0; i < 4; ++i)
-        q[i] /= length;
+        q[i] *= inverse;
 }
 
 void KitQuatMultiply(const float a[4], const float b[4], float out[4]) {

@@ -2,7 +2,8 @@
 // The skeletal layer's transforms, skeletons and poses.
 //
 // A transform is position, orientation (quaternion x, y, z, w) and a 3 x 3
-// scale/shear, with flags saying which parts differ from identity. Matrices
+// scale/shear, with flags saying which parts differ from identity (a part
+// whose flag is clear is taken as identity when a matrix is built). Matrices
 // are 4 x 4 row-vector matrices: a point p becomes p * M and the translation
 // sits in elements 12 to 14. A product A * B applies A first, then B; a
 // bone's world matrix is its local matrix times its parent's world matrix.

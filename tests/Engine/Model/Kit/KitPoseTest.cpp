@@ -257,6 +257,7 @@ TEST_F(KitPoseTest, ComposeMatchesTheMatrixProduct) {
     a.scaleShear[0][0] = 2;
     a.scaleShear[1][1] = 3;
     a.scaleShear[0][1] = 0.5f;
+    a.flags = b.flags = KIT_TRANSFORM_POSITION | KIT_TRANSFORM_ORIENTATION | KIT_TRANSFORM_SCALE_SHEAR;
     b.position[1] = 4;
     b.orientation[2] = S45;
     b.orientation[3] = S45;
