@@ -328,6 +328,11 @@ vl_library(eng_img
            tests/Engine/Gr/Img/ImgPngTest.cpp tests/Engine/Gr/Img/ImgScaleTest.cpp
            tests/Engine/Gr/Img/ImgTestPeers.cpp tests/Engine/Gr/Img/ImgTgaPcxTest.cpp)
 target_link_libraries(eng_img PRIVATE PkgConfig::PNG PkgConfig::JPEG)
+# libsquish is also the oracle of the GL back end's decoder of compressed
+# volume textures.
+if(TARGET eng_d3d9_gl_tests)
+  target_link_libraries(eng_d3d9_gl_tests PRIVATE ${VL_SQUISH_LIBRARY})
+endif()
 if(TARGET eng_img_tests)
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
 endif()

@@ -154,6 +154,12 @@ void AudioCacheAdd(CCachedAudioObject* object) {
     ++CacheStateGet().stats.additions;
 }
 
+void AudioCacheForget(CCachedAudioObject* object) {
+    AU_ASSERT_AUDIO_THREAD();
+    if (object && AuCacheAccess::Lookup(object->Key()) == object)
+        AuCacheAccess::Unlink(object);
+}
+
 CCachedAudioObject* AudioCacheFindOwned(uint32_t kind, const char16_t* name, Token64 owner, uint32_t discriminator) {
     AU_ASSERT_AUDIO_THREAD();
     AuCacheKey key;

@@ -110,6 +110,9 @@ void AudioCacheStartup();
 // Adds a new object (the cache takes a reference); nothing for null or an
 // object already listed. The key must be set and unique.
 void AudioCacheAdd(CCachedAudioObject* object);
+// Lookups no longer find the object (a newer one takes its key); it stays
+// listed, and counted, until it is idle and evicted.
+void AudioCacheForget(CCachedAudioObject* object);
 // A reference for the caller, or null.
 CCachedAudioObject* AudioCacheFind(uint32_t kind, const char16_t* name, uint32_t discriminator);
 CCachedAudioObject* AudioCacheFindOwned(uint32_t kind, const char16_t* name, Token64 owner, uint32_t discriminator);

@@ -237,7 +237,7 @@ void CContextAudioThread::RunCommand(uint32_t type, AuMessageData* data, uint64_
         IAuScript* script = hooks.CreateScript();
         if (!script)
             break;
-        script->LoadFromFile(p.text, 0);
+        script->LoadFromFile(p.text, 0, nullptr);
         if (!GetScriptByHandle(handle)) {
             script->AddRef();
             m_scriptsByHandle.Add(handle.Bits(), script);

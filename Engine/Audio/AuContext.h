@@ -216,6 +216,14 @@ public:
     void ResetSwitches() { m_occlusion = m_reverb = m_bussDsp = m_focusBonus = true; }
     // Adds a script instance the settings start under its handle.
     void AddSettingsScript(Token64 handle, IAuScript* script);
+    // Links a started script instance into the live list (once; the list
+    // takes a reference), as command 28 does from the game thread.
+    void AdoptScript(IAuScript* script) { LinkLive(script); }
+    // Command 7: every live script whose file may have changed loads it again.
+    void ReloadScripts();
+    // The frame's pass over the live scripts: finished ones are cleaned up and
+    // dropped.
+    void ReapScripts();
 
 private:
     friend class CContext;
@@ -229,7 +237,6 @@ private:
     void LoadSettings();
     void DrainCommands();
     void RunCommand(uint32_t type, AuMessageData* data, uint64_t value);
-    void ReapScripts();
     void CheckDeviceChanges();
     void EnumerateDrivers(uint32_t flag);
     void ResetDevice(bool forced);
@@ -240,7 +247,6 @@ private:
     void StopScript(Token64 handle, bool fromLiveList);
     void LinkLive(IAuScript* script);
     void UnlinkLive(IAuScript* script);
-    void ReloadScripts();
     void ApplyOptions(const char16_t* options);
 
     IAuVolumeControl* m_volume = nullptr;
@@ -298,7 +304,7 @@ public:
     void ReloadScripts();
     // A script instance loaded from a file, with the caller's reference; null
     // when flags is 0 and the live scripts are at their limit.
-    IAuScript* CreateScriptFromFile(const char16_t* path, uint32_t flags);
+    IAuScript* CreateScriptFromFile(const char16_t* path, IAuEmitter* emitter, uint32_t flags);
     void PlaySoundFile(const char16_t* path, uint32_t a, uint32_t b, float volumeDb, float pitchSemitones,
                        uint32_t value);
     void PlayVoice(uint32_t voiceId);

@@ -130,6 +130,8 @@ void CEmitter::Detach() {
     m_notify = nullptr;
 }
 
+void CEmitter::Remove() { AuBoneUnregisterOwner(m_uniqueId); }
+
 void CEmitter::SetBounds(float x, float y, float z, float size) {
     const float scale = AudioUnitScale();
     CCriticalSectionScope scope(s_locks[m_lock].lock);

@@ -158,7 +158,7 @@ private:
     uint32_t m_serial = 0;
 };
 
-class CEmitter final : public IAuScriptEmitter {
+class CEmitter final : public IAuScriptEmitter, public IAuEmitter {
 public:
     // Any thread; the creator takes the first reference.
     static CEmitter* Create();
@@ -218,6 +218,12 @@ public:
             --m_sounds;
     }
     unsigned GetSoundCount() const { return m_sounds; }
+
+    // IAuEmitter: the audio context's view. An emitter holds no device
+    // object; its removal at shutdown stops its bone reports.
+    void DropDeviceObjects() override {}
+    void Remove() override;
+    IAuScriptEmitter* GetScriptEmitter() override { return this; }
 
 private:
     friend struct ::MemAccess;

@@ -17,6 +17,10 @@
 
 class PropertySet;
 class CScriptContext;
+class IAuEmitter;
+namespace Audio {
+class IAuScriptEmitter;
+}
 
 // A container of script variables (array or table).
 class IAuScriptContainer {
@@ -46,9 +50,11 @@ public:
     virtual void Release() = 0;
     virtual unsigned GetRefCount() const = 0;
     virtual uint32_t GetId() const = 0;
-    virtual bool LoadFromFile(const char16_t* path, uint32_t flags) = 0;
+    // Flags bit 0 loads at high priority, bit 1 skips the range tests of
+    // its metasounds; the emitter (or null) is the one it plays from.
+    virtual bool LoadFromFile(const char16_t* path, uint32_t flags, IAuEmitter* emitter) = 0;
     // Script text held in memory.
-    virtual bool LoadFromMemory(const void* data, uint32_t length) = 0;
+    virtual bool LoadFromMemory(const void* data, uint32_t length, IAuEmitter* emitter) = 0;
     virtual void Start() = 0;
     virtual void Stop() = 0;
     // One audio frame; IsFinished then tells whether it is done.
@@ -79,6 +85,8 @@ public:
     virtual void DropDeviceObjects() = 0;
     // Removal at shutdown, which also ends its bone registration.
     virtual void Remove() = 0;
+    // What the scripts that play from it see of it.
+    virtual Audio::IAuScriptEmitter* GetScriptEmitter() = 0;
 
 protected:
     ~IAuEmitter() = default;
@@ -282,8 +290,8 @@ public:
         (void)result;
     }
 
-    // Game-side services of the emitter module: pooled emitters and the
-    // multi-point sources keyed by id.
+    // Game-side services of the emitter module: pooled emitters (with the
+    // caller's reference) and the multi-point sources keyed by id.
     virtual IAuEmitter* EmitterCreate(uint64_t owner, uint32_t value) {
         (void)owner;
         (void)value;

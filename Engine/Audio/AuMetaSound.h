@@ -103,10 +103,6 @@ public:
     void StopSoundsNow();
     void CancelLoops();
     void PostEndCue();
-    // A cue a sound reached: posted like the end cue, for a one-file metasound only.
-    void PostSoundCue(Token64 cue);
-    // The script's loop cue of this metasound; false when it has none.
-    bool GetLoopCue(Token64* cue, uint32_t* milliseconds) const;
     // Playing from an external music playlist of the user's.
     bool IsExternal() const { return m_external; }
     bool IsVoice() const { return m_bank != nullptr; }
@@ -144,7 +140,10 @@ public:
     float GetPitch() override;
     IAuSoundEmitter* GetEmitter() override;
     void OnLoopCancelled() override {}
-    void FireEndCue() override { PostEndCue(); }
+    // The script's loop cue of this metasound; false when it has none.
+    bool GetLoopCue(Token64* cue, uint32_t* milliseconds) const override;
+    // A cue a sound reached: posted like the end cue, for a one-file metasound only.
+    void PostSoundCue(Token64 cue) override;
     AuPoolSound GetPoolSettings() override { return AuPoolSound{}; }
 
 private:

@@ -22,6 +22,7 @@
 #include "Engine/Audio/AuMusicStack.h"
 #include "Engine/Audio/AuReverb.h"
 #include "Engine/Audio/AuScript.h"
+#include "Engine/Audio/AuScriptLink.h"
 #include "Engine/Audio/AuSettings.h"
 #include "Engine/Audio/AuVolume.h"
 
@@ -231,6 +232,15 @@ public:
         return Audio::AuMusicAddExternal(path, name);
     }
     void SetMusicInterval(float seconds) override { MusicSetInitialSilenceScale(seconds); }
+
+    // The context's scripts are links to script instances, its emitters the
+    // emitter module's own (value: the initial active flag).
+    IAuScript* CreateScript() override { return Audio::AuScriptLinkCreate(); }
+    IAuScript* CreateScriptFromMetaSound(uint32_t voiceId) override { return Audio::AuScriptLinkCreateVoice(voiceId); }
+    IAuEmitter* EmitterCreate(uint64_t owner, uint32_t value) override {
+        (void)owner;
+        return Audio::AudioCreateEmitter(nullptr, value != 0);
+    }
 
 private:
     uint32_t m_lastGameFrame = 0;

@@ -161,7 +161,6 @@ bool CScript::InitFromFile(const char16_t* fileName, IAuScriptEmitter* emitter, 
 }
 
 bool CScript::InitFromBuffer(const void* bytes, uint32_t size, IAuScriptEmitter* emitter) {
-    AU_ASSERT_AUDIO_THREAD();
     if (!Init(emitter, nullptr))
         return false;
     if (bytes && size)
@@ -179,6 +178,7 @@ bool CScript::InitFromVoice(uint32_t voiceId, uint32_t preferredVoiceId, IAuScri
     }
     m_fallbackVoiceId = voiceId;
     m_voiceId = preferredVoiceId ? preferredVoiceId : voiceId;
+    m_fellBack = false;
     m_voiceCategory = voiceCategory;
     if (!Init(emitter, nullptr))
         return false;
@@ -302,12 +302,17 @@ void CScript::Update() {
 // the preferred one fails), then waited for up to SCRIPT_BANK_TIMEOUT.
 bool CScript::UpdateVoiceInit() {
     if (!m_bank) {
+        const uint32_t language = ContextGet().m_language.load(std::memory_order_relaxed);
+        if (language >= AU_BANK_LANGUAGES || !(AudioBankGetLanguages() & (1u << language))) {
+            Fail(SCRIPT_REASON_NO_VOICE_LANGUAGE);
+            return false;
+        }
         m_bank = AudioBankFind(m_voiceId, false, m_voiceCategory, IsEmitterActive() ? 3 : 1);
         if (!m_bank) {
             if (m_voiceId == m_fallbackVoiceId)
                 Fail(SCRIPT_REASON_NO_BANK);
             else
-                m_voiceId = m_fallbackVoiceId;
+                FallBack();
             return false;
         }
         m_bankTimer.Start(SCRIPT_BANK_TIMEOUT);
@@ -333,10 +338,15 @@ bool CScript::UpdateVoiceInit() {
     }
     ReleaseBank();
     if (m_voiceId == m_fallbackVoiceId)
-        Fail(SCRIPT_REASON_NO_VOICE_INFO);
+        Fail(m_fellBack ? SCRIPT_REASON_NO_FALLBACK_INFO : SCRIPT_REASON_NO_VOICE_INFO);
     else
-        m_voiceId = m_fallbackVoiceId;
+        FallBack();
     return false;
+}
+
+void CScript::FallBack() {
+    m_voiceId = m_fallbackVoiceId;
+    m_fellBack = true;
 }
 
 void CScript::ReleaseBank() {
@@ -455,13 +465,24 @@ bool CScript::UpdateLoadingSubscripts() {
 
 bool CScript::UpdateReady() {
     SetFlags(SCRIPT_FLAG_UPDATED);
-    if (!(Flags() & SCRIPT_FLAG_PLAYING))
+    if (!(Flags() & SCRIPT_FLAG_PLAYING)) {
+        // A stopped instance's metasounds still fade out and end: without
+        // their updates they would play on at the fade's level for good, and
+        // the instance would never be finished.
+        UpdateMetaSounds();
         return false;
+    }
     SetStatus(SCRIPT_STATUS_ACTIVE);
     m_dataVolume.Start(m_data->GetData()->volume, 0.0f);
     m_playTimer.StartOpen();
-    if (!m_parent || (Flags() & SCRIPT_FLAG_OWN_PROPERTIES))
-        Start();
+    if (!m_parent || (Flags() & SCRIPT_FLAG_OWN_PROPERTIES)) {
+        if (m_restorePending) {
+            m_restorePending = false;
+            RestoreLoopingMetaSounds();
+        } else {
+            Start();
+        }
+    }
     return true;
 }
 
@@ -482,11 +503,7 @@ bool CScript::HasWork() const {
     return false;
 }
 
-void CScript::UpdateActive() {
-    if (!IsPaused()) {
-        m_playTimer.AdvanceFrame();
-        m_playTime = m_playTimer.elapsed < 0.0f ? 0.0f : m_playTimer.elapsed;
-    }
+void CScript::UpdateMetaSounds() {
     for (unsigned i = 0; i < m_playing.Count();) {
         CMetaSound* m = m_playing[i];
         m->Update();
@@ -499,6 +516,14 @@ void CScript::UpdateActive() {
     }
     for (CMetaSound* m : m_cached)
         m->Update();
+}
+
+void CScript::UpdateActive() {
+    if (!IsPaused()) {
+        m_playTimer.AdvanceFrame();
+        m_playTime = m_playTimer.elapsed < 0.0f ? 0.0f : m_playTimer.elapsed;
+    }
+    UpdateMetaSounds();
     for (const SubscriptEntry& s : m_subscripts)
         s.script->m_inheritedVolume.Start(m_inheritedVolume.current, 0.0f);
     if (HasWork()) {
@@ -619,6 +644,9 @@ void CScript::StopNow(bool hasFade, float fade) {
     RunQueue();
     ClearQueue(false);
     ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED);
+    // A reload that was waiting for its data has nothing left to replay.
+    m_restorePending = false;
+    DropSavedLoops();
     for (const SubscriptEntry& s : m_subscripts)
         s.script->StopNow(hasFade, fade);
     for (CMetaSound* m : m_playing)
@@ -675,14 +703,71 @@ void CScript::RestoreLoopingMetaSounds() {
     ReplaySavedLoops();
 }
 
+void CScript::TakeSubscriptLoops() {
+    for (const SubscriptEntry& s : m_subscripts) {
+        s.script->TakeSubscriptLoops();
+        for (const SavedLoop& loop : s.script->m_savedLoops)
+            m_savedLoops.Add(loop);
+        s.script->m_savedLoops.Clear();
+    }
+}
+
+bool CScript::Reload(const char16_t* path) {
+    AU_ASSERT_AUDIO_THREAD();
+    const int status = GetStatus();
+    if (status < SCRIPT_STATUS_READY || status > SCRIPT_STATUS_INACTIVE || m_parent || IsVoiceOver() || !m_name[0] ||
+        !path || !path[0])
+        return false;
+    CScriptData* data = CScriptData::Create();
+    if (!data)
+        return false;
+    if (!data->LoadFromFile(path, (Flags() & SCRIPT_FLAG_HIGH_PRIORITY) != 0)) {
+        data->Release();
+        return false;
+    }
+    SaveLoopingMetaSounds();
+    // The subscripts and everything that points into the old data go; the
+    // replay finds a saved loop in the new subscripts by its name.
+    TakeSubscriptLoops();
+    for (CMetaSound* m : m_cached) {
+        m->StopSoundsNow();
+        m->Release();
+    }
+    m_cached.Clear();
+    for (const SubscriptEntry& sub : m_subscripts) {
+        sub.script->Destroy();
+        sub.script->Release();
+    }
+    m_subscripts.Clear();
+    FreeTables();
+    // Instances made from now on share the new data under the old key.
+    AudioCacheForget(m_data);
+    m_data->Release();
+    data->SetKey(AU_CACHE_KIND_SCRIPT, m_name, TOKEN64_INVALID, 0);
+    AudioCacheAdd(data);
+    m_data = data;
+    const bool playing = (Flags() & SCRIPT_FLAG_PLAYING) != 0;
+    ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED | SCRIPT_FLAG_START_PENDING);
+    SetStatus(SCRIPT_STATUS_LOADING);
+    // The play waits in the queue until the new data is ready, and activates
+    // the new subscripts with the instance.
+    m_restorePending = playing;
+    if (playing)
+        Play();
+    else
+        DropSavedLoops();
+    return true;
+}
+
 // ---- Reaping and destruction ----
 
-bool CScript::IsFinished(bool subscriptCall) {
+bool CScript::IsFinished(bool subscriptCall, unsigned links) {
     AU_ASSERT_AUDIO_THREAD();
     const int status = GetStatus();
     if (status == SCRIPT_STATUS_ERROR || status == SCRIPT_STATUS_DESTROYED)
         return true;
-    const unsigned refs = GetRefCount();
+    const unsigned count = GetRefCount();
+    const unsigned refs = count > links ? count - links : 0;
     if (!subscriptCall ? (m_parent || refs >= 2) : refs >= (m_parent ? 3u : 2u))
         return false;
     if (status >= SCRIPT_STATUS_VO_INIT && status <= SCRIPT_STATUS_LOADING_SUBSCRIPTS)

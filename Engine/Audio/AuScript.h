@@ -81,6 +81,10 @@ enum ScriptReason : uint8_t {
     SCRIPT_REASON_METASOUND_NO_DATA = 5,
     SCRIPT_REASON_INSTRUMENT_NO_DATA = 6,
     SCRIPT_REASON_NO_BANK = 7,
+    // The voice language has no banks (no bank index, or an empty row).
+    SCRIPT_REASON_NO_VOICE_LANGUAGE = 8,
+    // The preferred voice had no line and neither had its fallback.
+    SCRIPT_REASON_NO_FALLBACK_INFO = 9,
     SCRIPT_REASON_NO_VOICE_INFO = 10,
     SCRIPT_REASON_BANK_TIMEOUT = 11,
     SCRIPT_REASON_SUBSCRIPT_INIT = 12,
@@ -180,8 +184,10 @@ public:
 
     // ---- Every audio update (audio thread) ----
     void Update();
-    // The reap check: subscriptCall is set for the recursive calls.
-    bool IsFinished(bool subscriptCall = false);
+    // The reap check: subscriptCall is set for the recursive calls; links
+    // counts the references that holders standing for this instance in
+    // another list keep (they count as the script list's own).
+    bool IsFinished(bool subscriptCall = false, unsigned links = 0);
     // Stops everything at once and frees what the instance holds (status 8).
     void Destroy();
 
@@ -195,6 +201,8 @@ public:
     unsigned GetSubscriptCount() const { return m_subscripts.Count(); }
     CScript* GetSubscript(unsigned index) const { return m_subscripts[index].script; }
     const ScriptFileData* GetData() const;
+    // The property set of the audio thread (the root's).
+    PropertySet* GetAudioThreadProperties() const { return m_audioThreadProperties; }
     IAuScriptEmitter* GetEmitter() const { return m_emitter; }
     bool IsEmitterActive() const;
     float GetScale() const { return m_scale; }
@@ -295,6 +303,12 @@ public:
     // was kept; the kept list is emptied either way.
     void RestoreLoopingMetaSounds();
     unsigned GetSavedLoopCount() const { return m_savedLoops.Count(); }
+    // Loads the script file again from path: the looping metasounds are
+    // saved, the data, subscripts and cached metasounds of the old file go,
+    // and once the new file is loaded a playing instance starts again and
+    // replays them. False (nothing changed) unless the instance is loaded
+    // from a named file and the file can be read.
+    bool Reload(const char16_t* path);
 
     // ---- Per-script tables (audio thread) ----
     bool IsReplayAllowed(Token64 name) const;
@@ -400,6 +414,8 @@ private:
 
     // Status steps: true lets the update go on to the next step.
     bool UpdateVoiceInit();
+    // The next update asks for the fallback id's line.
+    void FallBack();
     void ReleaseBank();
     bool UpdateInit();
     bool UpdateLoading();
@@ -407,6 +423,8 @@ private:
     bool UpdateReady();
     bool UpdateInactive();
     void UpdateActive();
+    // Updates the playing and cached metasounds; finished ones are released.
+    void UpdateMetaSounds();
     void CreateSubscripts();
     // Whether a subscript of this file may be made below this instance.
     bool MayNestSubscript(const char16_t* fileName) const;
@@ -421,6 +439,8 @@ private:
     void FreeTables();
     void ReplaySavedLoops();
     void DropSavedLoops();
+    // Moves the saved loops of the subscripts into this instance's list.
+    void TakeSubscriptLoops();
 
     // Messages.
     void Post(const Message& message);
@@ -484,9 +504,13 @@ private:
     TArray<CMetaSound*> m_cached;
     TArray<Token64> m_handlerNames;
     TArray<SavedLoop> m_savedLoops;
+    // A reload waits for its new data: the start then replays the saved loops.
+    bool m_restorePending = false;
     // Voice-over: the id in use, its fallback, the category and the bank.
     uint32_t m_voiceId = 0;
     uint32_t m_fallbackVoiceId = 0;
+    // The preferred id had no line: the fallback's is looked for now.
+    bool m_fellBack = false;
     Token64 m_voiceCategory;
     CAudioBank* m_bank = nullptr;
     AuTimer m_bankTimer;

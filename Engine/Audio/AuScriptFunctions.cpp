@@ -71,30 +71,31 @@ struct Args {
     bool ok = true;
 
     Token64 Name() {
-        if (Take(SCRIPT_TYPE_TOKEN, "Token64"))
-            return c->PopToken();
-        return TOKEN64_INVALID;
+        Token64 value = TOKEN64_INVALID;
+        return Next() && !c->PopIfToken(&value) ? Refuse("Token64", TOKEN64_INVALID) : value;
     }
     float Number() {
-        if (Take(SCRIPT_TYPE_FLOAT, "Number"))
-            return c->PopFloat();
-        return 0.0f;
+        float value = 0.0f;
+        return Next() && !c->PopIfFloat(&value) ? Refuse("Number", 0.0f) : value;
     }
     uint32_t Object() {
-        if (Take(SCRIPT_TYPE_INT, "Object"))
-            return static_cast<uint32_t>(c->PopInt());
-        return 0;
+        int32_t value = 0;
+        return Next() && !c->PopIfInt(&value) ? Refuse("Object", 0u) : static_cast<uint32_t>(value);
     }
-    bool Take(uint32_t type, const char* kind) {
+    // False once an argument was refused (the rest is taken off already).
+    bool Next() {
         if (!ok)
-            return false;  // taken off already
+            return false;
         if (left)
             --left;
-        if (c->GetTopType() == type)
-            return true;
+        return true;
+    }
+    // The argument on top is not of its kind: it comes off with the rest.
+    template <class T>
+    T Refuse(const char* kind, T none) {
         Discard(c);
         Reject(kind);
-        return false;
+        return none;
     }
     // The argument just taken was not of its kind: the rest comes off.
     void Reject(const char* kind) {

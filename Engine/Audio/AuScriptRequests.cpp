@@ -439,12 +439,12 @@ bool CScript::RunHandler(const HandlerData& handler) {
     m_handlerNames.Add(name);
     if (m_handlerRuns >= SCRIPT_HANDLER_RUNS_PER_UPDATE) {
         AuTraceText("Handler runs exceeded in script %s", m_name);
-        m_handlerNames.SetCount(m_handlerNames.Count() - 1);
+        m_handlerNames.Pop();
         return false;
     }
     if (m_handlerDepth >= SCRIPT_HANDLER_DEPTH_MAX) {
         AuTraceText("PlayHandler stack overflow in in script %s", m_name);
-        m_handlerNames.SetCount(m_handlerNames.Count() - 1);
+        m_handlerNames.Pop();
         return false;
     }
     ++m_handlerRuns;
@@ -457,7 +457,7 @@ bool CScript::RunHandler(const HandlerData& handler) {
         AuTraceText("Handler '%s' script execution error: %s in script %s", text, machine->GetErrorText(), m_name);
         machine->Reset();
     }
-    m_handlerNames.SetCount(m_handlerNames.Count() - 1);
+    m_handlerNames.Pop();
     --m_handlerDepth;
     return ran;
 }

@@ -19,8 +19,11 @@ struct ScriptSystem {
     // Instances made on other threads, listed at the next update.
     CCriticalSection pendingLock;
     TArray<CScript*> pending{64};
-    CScriptContext* machine = nullptr;
 };
+
+// Every handler run asks for it: a plain pointer, not a member of the
+// function-local system.
+constinit CScriptContext* s_machine = nullptr;
 
 ScriptSystem& System() {
     static ScriptSystem s_system;
@@ -31,12 +34,11 @@ ScriptSystem& System() {
 
 CScriptContext* AudioGetScriptMachine() {
     AU_ASSERT_AUDIO_THREAD();
-    ScriptSystem& s = System();
-    if (!s.machine) {
-        s.machine = ScriptContextCreate();
-        AuScriptRegisterFunctions(s.machine);
+    if (!s_machine) {
+        s_machine = ScriptContextCreate();
+        AuScriptRegisterFunctions(s_machine);
     }
-    return s.machine;
+    return s_machine;
 }
 
 void AudioContextAddScript(CScript* script) {
@@ -137,9 +139,9 @@ void AuScriptsShutdown() {
     for (CScript* script : s.scripts)
         script->Release();
     s.scripts.Free();
-    if (s.machine)
-        s.machine->Release();
-    s.machine = nullptr;
+    if (s_machine)
+        s_machine->Release();
+    s_machine = nullptr;
 }
 
 }  // namespace Audio

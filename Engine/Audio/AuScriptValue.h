@@ -124,6 +124,13 @@ public:
     CScriptArray* CreateArray();
     CScriptTable* CreateTable();
     CScriptTable* GetScriptTable();
+    // The script table when it was made already (null otherwise).
+    CScriptTable* FindScriptTable() const { return AuScriptTableFind(m_scriptTable); }
+    // The container stored under a property name, of either kind (null when none).
+    CScriptContainer* FindNamed(Token64 name) const {
+        const uint32_t* handle = m_named.Get(name.Bits());
+        return handle ? AuScriptContainerFind(*handle) : nullptr;
+    }
     // Containers stored under a property name.
     void SetNamed(Token64 name, uint32_t handle);
     CScriptArray* GetArrayProperty(Token64 name);

@@ -658,14 +658,16 @@ void CSound::UpdateChannel(IAudioDevice* device) {
         Suspend();
         return;
     }
-    if (LoopsWithPlayLength()) {
-        const float cue = m_parent ? meta->endCueOffset : 0.0f;
-        const float position = static_cast<float>(device->GetPosition(m_channel, false)) / 1000.0f;
-        if (position < cue)
+    Token64 cue;
+    uint32_t cueMs = 0;
+    if (LoopsWithPlayLength() && m_parent->GetLoopCue(&cue, &cueMs)) {
+        // Armed while the channel is before the point, fired once when it
+        // passes: once per pass of the loop, as the position wraps.
+        if (device->GetPosition(m_channel, false) < cueMs)
             m_flags |= SOUND_FLAG_END_CUE_PENDING;
         else if (m_flags & SOUND_FLAG_END_CUE_PENDING) {
             m_flags &= ~SOUND_FLAG_END_CUE_PENDING;
-            m_parent->FireEndCue();
+            m_parent->PostSoundCue(cue);
         }
     }
 }

@@ -57,7 +57,10 @@ public:
     virtual float GetPitch() = 0;
     virtual IAuSoundEmitter* GetEmitter() = 0;
     virtual void OnLoopCancelled() = 0;
-    virtual void FireEndCue() = 0;
+    // The cue a looping sound fires each time its channel passes a point of
+    // its loop (milliseconds into the file); false when there is none.
+    virtual bool GetLoopCue(Token64* cue, uint32_t* milliseconds) const = 0;
+    virtual void PostSoundCue(Token64 cue) = 0;
     // The sound pool settings of the owning script (scriptName null: none).
     virtual AuPoolSound GetPoolSettings() = 0;
 

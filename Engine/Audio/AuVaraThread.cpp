@@ -159,21 +159,20 @@ void CContextVaraThread::SendScriptEvent4(Token64 handle, uint32_t a, uint32_t b
     PostPayload(*this, AUDIO_CMD_SCRIPT_EVENT_4, EventPayload(handle, a, b, c, d));
 }
 
-IAuScript* CContextVaraThread::CreateScriptFromFile(const char16_t* path, uint32_t flags) {
+IAuScript* CContextVaraThread::CreateScriptFromFile(const char16_t* path, IAuEmitter* emitter, uint32_t flags) {
     constexpr uint32_t MAX_LIVE_SCRIPTS = 5999;
     if (flags == 0 && ContextGet().m_liveScriptCount.load(std::memory_order_relaxed) > MAX_LIVE_SCRIPTS)
         return nullptr;
     IAuScript* script = AuHooks().CreateScript();
     if (script)
-        script->LoadFromFile(path, flags ? 1 : 0);
+        script->LoadFromFile(path, flags ? 1 : 0, emitter);
     return script;
 }
 
+// The module hands the emitter over with the caller's reference already
+// taken: the audio thread may drop one that only its own list holds.
 IAuEmitter* CContextVaraThread::CreateEmitter(uint64_t owner, uint32_t value) {
-    IAuEmitter* emitter = AuHooks().EmitterCreate(owner, value);
-    if (emitter)
-        emitter->AddRef();
-    return emitter;
+    return AuHooks().EmitterCreate(owner, value);
 }
 
 IAuScript* CContextVaraThread::CreateScriptFromMetaSound(const void* metaSound, const void* second, IAuEmitter* emitter,
@@ -185,11 +184,10 @@ IAuScript* CContextVaraThread::CreateScriptFromMetaSound(const void* metaSound, 
 }
 
 IAuScript* CContextVaraThread::CreateScriptFromMemory(const void* data, uint32_t length, IAuEmitter* emitter) {
-    (void)emitter;
     IAuScript* script = AuHooks().CreateScript();
     if (!script)
         return nullptr;
-    if (script->LoadFromMemory(data, length)) {
+    if (script->LoadFromMemory(data, length, emitter)) {
         // The audio thread takes the live list's reference from the message's.
         script->AddRef();
         IAuScript* carried = script;
@@ -234,7 +232,7 @@ void CContextVaraThread::PlaySoundFile(const char16_t* path, uint32_t a, uint32_
     IAuScript* script = AuHooks().CreateScript();
     if (!script)
         return;
-    script->LoadFromFile(path, 2);
+    script->LoadFromFile(path, 2, nullptr);
     script->PlaySound(a, b, AuSemitonesToRatio(pitchSemitones), AuDbToLinear(volumeDb), value);
     script->Release();
 }

@@ -20,6 +20,7 @@
 #include "Engine/Model/Kit/KitAnimation.h"
 #include "Engine/Model/Kit/KitData.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
+#include "Engine/ModelFileFormat/ModelFormatUpgradeInt.h"
 #include "Services/FileNameTable/FileNameTable.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Services/Token/Token.h"
@@ -32,9 +33,13 @@ namespace {
 
 void PackGrannyAnimationTypeV0(void*, unsigned) {}
 
+}  // namespace
+
 constexpr PackFieldDef PACK_GRANNY_ANIMATION_TYPE_V0[] = {
     MF_R(ARRAY, "animation", PACK_SCHEMA_BYTE), PackFieldEnd("PackGrannyAnimationTypeV0", 8, PackGrannyAnimationTypeV0)};
 PACK_SCHEMA_CHECK(ModelKitBlobV0, PACK_GRANNY_ANIMATION_TYPE_V0);
+
+namespace {
 
 // ---- ROOT ---------------------------------------------------------------------
 constexpr PackFieldDef MODEL_ROOT_MOTION_V0[] = {MF_F(QWORD, "sequence"), MF_R(ARRAY, "keys", PACK_SCHEMA_FLOAT),
@@ -232,10 +237,15 @@ constexpr PackFieldDef MODEL_COLLISION_MESH_V0[] = {
     MF_R(ARRAY, "vertices", PACK_SCHEMA_FLOAT3), MF_R(ARRAY, "indices", PACK_SCHEMA_WORD),
     MF_R(ARRAY, "surfaces", PACK_SCHEMA_BYTE), MF_R(ARRAY, "navSeedPoints", PACK_SCHEMA_FLOAT3),
     MF_R(ARRAY, "animationSequences", PACK_SCHEMA_QWORD), PackFieldEnd("ModelCollisionMeshV0", 40)};
+}  // namespace
+
 constexpr PackFieldDef MODEL_FILE_COLLISION_V0[] = {
     MF_R(ARRAY, "meshes", MODEL_COLLISION_MESH_V0), MF_R(ARRAY, "clouds", MODEL_COLLISION_CLOUD_V0),
     MF_R(ARRAY, "cubes", MODEL_COLLISION_CUBE_V0),  MF_R(ARRAY, "spheres", MODEL_COLLISION_SPHERE_V10),
     MF_R(ARRAY, "capsules", MODEL_COLLISION_CAPSULE_V10), PackFieldEnd("ModelFileCollisionV0", 40)};
+
+namespace {
+
 constexpr PackFieldDef MODEL_FILE_COLLISION_V3[] = {
     MF_R(ARRAY, "animations", MODEL_COLLISION_ANIMATION_V10), MF_R(ARRAY, "meshes", MODEL_COLLISION_MESH_V10),
     MF_R(ARRAY, "boxes", MODEL_COLLISION_BOX_V10), MF_R(ARRAY, "spheres", MODEL_COLLISION_SPHERE_V10),
@@ -251,22 +261,9 @@ PACK_SCHEMA_CHECK(ModelFileCollisionV3, MODEL_FILE_COLLISION_V3);
 
 // ---- What the steps share ---------------------------------------------------------
 
-// The filter context: the pack file being read, and whether it was opened
-// to follow a skeleton reference (which is never followed further).
-struct ModelUpgradeContext {
-    IPackFile* pack;
-    bool referenced;
-};
-
-// Zeroed, and aligned for the element type: arrays of words are written
-// through typed pointers.
 template <class T>
 T* HeapArray(CTempHeap* heap, uint32_t count) {
-    if (!count)
-        return nullptr;
-    void* block = heap->AllocAligned(sizeof(T) * count, alignof(T));
-    std::memset(block, 0, sizeof(T) * count);
-    return static_cast<T*>(block);
+    return ModelUpgradeHeapArray<T>(heap, count);
 }
 
 bool ApplyFilters(IPackFile* pack, bool referenced);
@@ -354,9 +351,7 @@ void CollectBlobPointers(ModelKitBlob* blob, unsigned pointerSize, CTempHeap* he
         std::memcpy(blob->pointers, positions.Data(), 4 * size_t{positions.Count()});
 }
 
-unsigned PointerSize(void* context) {
-    return static_cast<ModelUpgradeContext*>(context)->pack->Is64Bit() ? 8 : 4;
-}
+unsigned PointerSize(void* context) { return ModelUpgradePointerSize(context); }
 
 // ---- ROOT -------------------------------------------------------------------------
 
@@ -873,7 +868,6 @@ constexpr TModelVersions<2> TwoVersions(const PackFieldDef* old, const PackField
     return t;
 }
 
-constexpr auto MODL_VERSIONS = CurrentOnly<MODEL_VERSION_MODL + 1>(MODEL_FILE_DATA_V65);
 constexpr auto ANIM_VERSIONS = AnimVersions();
 constexpr TModelVersions<MODEL_VERSION_COLL + 1> CollVersions() {
     TModelVersions<MODEL_VERSION_COLL + 1> t{};
@@ -884,7 +878,15 @@ constexpr TModelVersions<MODEL_VERSION_COLL + 1> CollVersions() {
 }
 
 constexpr auto COLL_VERSIONS = CollVersions();
-constexpr auto GR2S_VERSIONS = CurrentOnly<MODEL_VERSION_GR2S + 1>(MODEL_FILE_GR2S_V4);
+constexpr TModelVersions<MODEL_VERSION_GR2S + 1> Gr2sVersions() {
+    TModelVersions<MODEL_VERSION_GR2S + 1> t{};
+    Fill(t, 0, 1, MODEL_FILE_GR2S_V4);
+    t.entries[2] = {MODEL_FILE_GR2S_V4, ModelGr2sUpgradeV2, 0};
+    t.entries[3] = {MODEL_FILE_GR2S_V4, ModelGr2sUpgradeV3, 0};
+    t.entries[4] = {MODEL_FILE_GR2S_V4, ModelGr2sUpgradeV4, 0};
+    return t;
+}
+constexpr auto GR2S_VERSIONS = Gr2sVersions();
 constexpr auto TOOL_VERSIONS = ToolVersions();
 constexpr auto ROOT_VERSIONS = TwoVersions(MODEL_FILE_ROOT_MOTION_V0, MODEL_FILE_ROOT_MOTION_V1, RootUpgradeV1, 0, 0);
 constexpr auto VARA_VERSIONS = CurrentOnly<MODEL_VERSION_VARA + 1>(MODEL_FILE_VARA);
@@ -896,7 +898,7 @@ constexpr auto EXPA_VERSIONS = CurrentOnly<MODEL_VERSION_EXPA + 1>(MODEL_FILE_EX
 
 // The readers' list, in the order the chunk types are brought forward.
 constexpr PackFilter MODEL_FILTERS[] = {
-    {MODEL_CHUNK_MODL, MODEL_VERSION_MODL + 1, MODL_VERSIONS.entries},
+    {MODEL_CHUNK_MODL, MODEL_VERSION_MODL + 1, MODEL_MODL_TABLE.entries},
     {MODEL_CHUNK_ANIM, MODEL_VERSION_ANIM + 1, ANIM_VERSIONS.entries},
     {MODEL_CHUNK_COLL, MODEL_VERSION_COLL + 1, COLL_VERSIONS.entries},
     {MODEL_CHUNK_TOOL, MODEL_VERSION_TOOL + 1, TOOL_VERSIONS.entries},

@@ -287,3 +287,11 @@ const PackFieldDef* ModelFileChunkSchema(uint32_t code, unsigned version);
 // Writes a record into the pack file at any version of its chunk type's
 // table: old files for the tests and the model tool.
 void ModelFileWriteChunkAt(IPackFile* pack, uint32_t code, unsigned version, const void* record);
+// Brings the stored kit files of the GR2S chunk (which the model readers'
+// list leaves alone) to the current version; false when the chunk is newer
+// than the program.
+bool ModelFileFilterStoredFiles(IPackFile* pack);
+// The sample model with its model data chunk at version 6 (animations,
+// collision, skeleton and the box as a kit mesh inside it), in the layout of
+// the bitness: old files for the model tool, the tests and the benchmarks.
+void ModelSampleWriteVersion6(unsigned bitness, TArray<uint8_t>* image);

@@ -10,6 +10,16 @@
 
 namespace {
 
+// The bytes of an instruction, as a constant where a case of the
+// interpreter needs it.
+template <uint8_t OP>
+constexpr unsigned OP_LENGTH = SCRIPT_OP_LENGTHS[OP];
+static_assert(OP_LENGTH<SOP_PUSH4> == 6 && OP_LENGTH<SOP_PUSH8> == 10);
+static_assert(OP_LENGTH<SOP_ADD> == 1 && OP_LENGTH<SOP_SUB> == 1 && OP_LENGTH<SOP_MUL> == 1 &&
+              OP_LENGTH<SOP_DIV> == 1 && OP_LENGTH<SOP_MOD> == 1);
+static_assert(OP_LENGTH<SOP_LESS> == 1 && OP_LENGTH<SOP_EQUAL> == 1 && OP_LENGTH<SOP_NOT_EQUAL> == 1 &&
+              OP_LENGTH<SOP_AND> == 1 && OP_LENGTH<SOP_OR> == 1);
+
 
 float ClampNumber(float value) { return value < 0.0f ? 0.0f : value > 15.0f ? 15.0f : value; }
 
@@ -160,55 +170,92 @@ void CScriptContext::Compare(uint8_t op) {
     Push(ScriptValue::Float(result ? 1.0f : 0.0f));
 }
 
-[[gnu::always_inline]] inline void CScriptContext::Step(const uint8_t* at, unsigned* next, void* userArgument) {
+// Each case knows its instruction's length as a constant: the next position
+// then does not wait for a table read of the opcode.
+#define SCRIPT_OPERANDS(op)                   \
+    if (room < OP_LENGTH<op>) [[unlikely]] {  \
+        Fail(SCRIPT_ERROR_ARGUMENTS);         \
+        break;                                \
+    }                                         \
+    *next += OP_LENGTH<op>
+
+[[gnu::always_inline]] inline void CScriptContext::Step(const uint8_t* at, unsigned room, unsigned* next,
+                                                        void* userArgument) {
     const uint8_t op = at[0];
     switch (op) {
-        case SOP_END: *next = UINT32_MAX; break;
+        case SOP_END:
+            SCRIPT_OPERANDS(SOP_END);
+            *next = UINT32_MAX;
+            break;
         case SOP_LOAD: {
+            SCRIPT_OPERANDS(SOP_LOAD);
             const ScriptValue* variable = VariableAt(at[1]);
             Push(variable ? *variable : ScriptValue());
             break;
         }
         case SOP_STORE: {
+            SCRIPT_OPERANDS(SOP_STORE);
             const ScriptValue top = Peek();
             if (ScriptValue* variable = VariableAt(at[1]))
                 *variable = top;
             break;
         }
-        case SOP_PUSH4:
-        case SOP_PUSH8: {
-            // Constants of another type would not fit the instruction.
+        // Constants of another type would not fit the instruction. The
+        // payload size follows from the instruction, so it is a constant.
+        case SOP_PUSH4: {
+            SCRIPT_OPERANDS(SOP_PUSH4);
             const uint8_t type = at[1];
-            const bool fits = op == SOP_PUSH4 ? (type == SCRIPT_TYPE_FLOAT || type == SCRIPT_TYPE_INT)
-                                              : type == SCRIPT_TYPE_TOKEN;
-            if (!fits) {
+            if (type == SCRIPT_TYPE_FLOAT || type == SCRIPT_TYPE_INT)
+                PushSized<4>(type, BytesLoadLe32(at + 2));
+            else
                 Fail(SCRIPT_ERROR_INSTRUCTION);
-                break;
-            }
-            PushBits(type, op == SOP_PUSH4 ? BytesLoadLe32(at + 2) : BytesLoadLe64(at + 2));
             break;
         }
-        case SOP_POP: Pop(); break;
+        case SOP_PUSH8: {
+            SCRIPT_OPERANDS(SOP_PUSH8);
+            const uint8_t type = at[1];
+            if (type == SCRIPT_TYPE_TOKEN)
+                PushSized<8>(type, BytesLoadLe64(at + 2));
+            else
+                Fail(SCRIPT_ERROR_INSTRUCTION);
+            break;
+        }
+        case SOP_POP:
+            SCRIPT_OPERANDS(SOP_POP);
+            Pop();
+            break;
         case SOP_ADD:
         case SOP_SUB:
         case SOP_MUL:
         case SOP_DIV:
-        case SOP_MOD: Arithmetic(op); break;
+        case SOP_MOD:
+            SCRIPT_OPERANDS(SOP_ADD);
+            Arithmetic(op);
+            break;
         case SOP_LESS:
         case SOP_EQUAL:
         case SOP_NOT_EQUAL:
         case SOP_AND:
-        case SOP_OR: Compare(op); break;
+        case SOP_OR:
+            SCRIPT_OPERANDS(SOP_LESS);
+            Compare(op);
+            break;
         case SOP_JUMP_IF_FALSE:
+            SCRIPT_OPERANDS(SOP_JUMP_IF_FALSE);
             if (IsZero(Pop()))
                 *next = BytesLoadLe16(at + 1);
             break;
         case SOP_JUMP_IF_TRUE:
+            SCRIPT_OPERANDS(SOP_JUMP_IF_TRUE);
             if (!IsZero(Pop()))
                 *next = BytesLoadLe16(at + 1);
             break;
-        case SOP_JUMP: *next = BytesLoadLe16(at + 1); break;
+        case SOP_JUMP:
+            SCRIPT_OPERANDS(SOP_JUMP);
+            *next = BytesLoadLe16(at + 1);
+            break;
         case SOP_CALL: {
+            SCRIPT_OPERANDS(SOP_CALL);
             const unsigned index = BytesLoadLe16(at + 1);
             if (index >= m_functions.Count()) {
                 Fail(SCRIPT_ERROR_FUNCTION);
@@ -220,6 +267,8 @@ void CScriptContext::Compare(uint8_t op) {
         default: Fail(SCRIPT_ERROR_INSTRUCTION); break;
     }
 }
+
+#undef SCRIPT_OPERANDS
 
 bool CScriptContext::ScriptVmRun(const uint8_t* code, unsigned length, void* userArgument) {
     m_error = SCRIPT_ERROR_NONE;
@@ -240,17 +289,8 @@ bool CScriptContext::ScriptVmRun(const uint8_t* code, unsigned length, void* use
             }
             if (position >= length)
                 break;
-            const uint8_t op = code[position];
-            if (op >= SOP_COUNT) {
-                Fail(SCRIPT_ERROR_INSTRUCTION);
-                break;
-            }
-            if (position + SCRIPT_OP_LENGTHS[op] > length) {
-                Fail(SCRIPT_ERROR_ARGUMENTS);
-                break;
-            }
-            unsigned next = position + SCRIPT_OP_LENGTHS[op];
-            Step(code + position, &next, userArgument);
+            unsigned next = position;
+            Step(code + position, length - position, &next, userArgument);
             position = next;
             if (m_error)
                 break;

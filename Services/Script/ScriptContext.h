@@ -52,6 +52,31 @@ public:
         return value;
     }
     [[gnu::always_inline]] Token64 PopToken() { return Token64(PopTyped(SCRIPT_TYPE_TOKEN)); }
+    // The top value when it is of that type (true), else left where it is
+    // (false); an empty stack is an underflow. For host functions that
+    // answer a value of another type in their own way.
+    [[gnu::always_inline]] bool PopIfFloat(float* out) {
+        uint64_t bits;
+        if (!PopIfType(SCRIPT_TYPE_FLOAT, &bits))
+            return false;
+        const uint32_t word = static_cast<uint32_t>(bits);
+        std::memcpy(out, &word, 4);
+        return true;
+    }
+    [[gnu::always_inline]] bool PopIfToken(Token64* out) {
+        uint64_t bits;
+        if (!PopIfType(SCRIPT_TYPE_TOKEN, &bits))
+            return false;
+        *out = Token64(bits);
+        return true;
+    }
+    [[gnu::always_inline]] bool PopIfInt(int32_t* out) {
+        uint64_t bits;
+        if (!PopIfType(SCRIPT_TYPE_INT, &bits))
+            return false;
+        *out = static_cast<int32_t>(bits);
+        return true;
+    }
     // A value that does not fit is an overflow and is not pushed.
     void PushToken(Token64 value) { PushBits(SCRIPT_TYPE_TOKEN, value.Bits()); }
     void PushFloat(float value) {
@@ -99,6 +124,21 @@ private:
         m_stackBytes += size + 1;
         return true;
     }
+    // A push whose payload size is known where it is written.
+    template <unsigned SIZE>
+    [[gnu::always_inline]] void PushSized(uint32_t type, uint64_t bits) {
+        if (m_stackBytes + SIZE + 1 >= SCRIPT_STACK_BYTES) [[unlikely]] {
+            Fail(SCRIPT_ERROR_STACK_OVERFLOW);
+            return;
+        }
+        uint8_t* to = m_stack + m_stackBytes;
+        if constexpr (SIZE == 8)
+            BytesStoreLe64(to, bits);
+        else
+            BytesStoreLe32(to, static_cast<uint32_t>(bits));
+        to[SIZE] = static_cast<uint8_t>(type);
+        m_stackBytes += SIZE + 1;
+    }
     bool Push(const ScriptValue& value);
     ScriptValue Pop();
     ScriptValue Peek();
@@ -120,8 +160,24 @@ private:
         const uint8_t* from = m_stack + m_stackBytes;
         return size == 8 ? BytesLoadLe64(from) : size == 4 ? BytesLoadLe32(from) : 0;
     }
+    // Only whole values are ever pushed: a top type byte has its payload
+    // below it.
+    [[gnu::always_inline]] bool PopIfType(uint32_t type, uint64_t* bits) {
+        if (!m_stackBytes) [[unlikely]] {
+            Fail(SCRIPT_ERROR_STACK_UNDERFLOW);
+            return false;
+        }
+        if (m_stack[m_stackBytes - 1] != type)
+            return false;
+        const unsigned size = SCRIPT_PAYLOAD_SIZES[type];
+        m_stackBytes -= size + 1;
+        const uint8_t* from = m_stack + m_stackBytes;
+        *bits = size == 8 ? BytesLoadLe64(from) : BytesLoadLe32(from);
+        return true;
+    }
     ScriptValue* VariableAt(unsigned index);
-    void Step(const uint8_t* at, unsigned* next, void* userArgument);
+    // One instruction of room bytes at most; next moves past it (or jumps).
+    void Step(const uint8_t* at, unsigned room, unsigned* next, void* userArgument);
     void Arithmetic(uint8_t op);
     void Compare(uint8_t op);
 

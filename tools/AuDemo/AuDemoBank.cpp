@@ -276,7 +276,8 @@ public:
     float GetPitch() override { return 1.0f; }
     Audio::IAuSoundEmitter* GetEmitter() override { return nullptr; }
     void OnLoopCancelled() override {}
-    void FireEndCue() override {}
+    bool GetLoopCue(Token64*, uint32_t*) const override { return false; }
+    void PostSoundCue(Token64) override {}
     AuPoolSound GetPoolSettings() override { return AuPoolSound{}; }
 };
 

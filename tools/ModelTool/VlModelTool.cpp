@@ -11,7 +11,9 @@
 // VlModelTool upgrade FILE  writes the sample model with its ANIM chunk at
 //                           version 12 and its TOOL chunk at version 4, then
 //                           reads it back and prints each chunk at the
-//                           version it reached, with what the upgrade moved.
+//                           version it reached, with what the upgrade moved;
+//                           then the same for FILE_modl6.tmdl2, the sample
+//                           with its model data chunk at version 6.
 
 #include <cstdio>
 #include <cstring>
@@ -226,6 +228,87 @@ int Upgrade(const char* path) {
     return 0;
 }
 
+void PrintBones(const ModelSkeletonDataV63* skeletonData);
+
+template <class T>
+const T* Locked(IPackFile* pack, uint32_t code, std::vector<uint32_t>* locked) {
+    const PackFilter* filter = ModelFileChunkFilter(code);
+    if (pack->GetChunkVersion(code) != static_cast<int>(filter->versionCount - 1))
+        return nullptr;
+    uint32_t size = 0;
+    const void* data = pack->LockChunk(code, filter->versionCount - 1, &size);
+    if (data)
+        locked->push_back(code);
+    return static_cast<const T*>(data);
+}
+
+// The sample with its model data at version 6: everything the later chunks
+// hold came out of that one chunk.
+int UpgradeModelData(const char* path) {
+    TArray<uint8_t> bytes;
+    ModelSampleWriteVersion6(PACK_BITNESS_32, &bytes);
+    if (!WriteFile(path, bytes))
+        return 1;
+    std::printf("%s: %u bytes, MODL at 6\n", path, bytes.Count());
+    IPackFile* pack = PackFileCreate(0, bytes.Count(), bytes.Data());
+    if (!pack || !ModelFileApplyChunkFilters(pack)) {
+        std::printf("not readable\n");
+        return 1;
+    }
+    std::vector<uint32_t> locked;
+    TArray<uint32_t> ids;
+    pack->GetChunkIds(&ids);
+    for (uint32_t code : ids)
+        std::printf("%.4s: stored %d, read %d\n", reinterpret_cast<const char*>(&code), pack->GetChunkFileVersion(code),
+                    pack->GetChunkVersion(code));
+    if (const auto* modl = Locked<ModelFileDataV65>(pack, MODEL_CHUNK_MODL, &locked)) {
+        for (uint32_t p = 0; p < modl->permutationsCount; ++p)
+            for (uint32_t m = 0; m < modl->permutations[p].materialsCount; ++m)
+                if (const ModelMaterialDataV65* material = modl->permutations[p].materials[m])
+                    std::printf("permutation %u material %u: %s\n", p, static_cast<unsigned>(material->materialId),
+                                Utf8(material->filename).c_str());
+        if (modl->boundingSphere)
+            std::printf("bounding sphere radius %.1f\n", static_cast<double>(modl->boundingSphere->radius));
+    }
+    if (const auto* skel = Locked<ModelFileSkeletonV1>(pack, MODEL_CHUNK_SKEL, &locked))
+        PrintBones(skel->skeletonData);
+    if (const auto* geom = Locked<ModelFileGeometryV1>(pack, MODEL_CHUNK_GEOM, &locked))
+        for (uint32_t i = 0; i < geom->meshesCount; ++i) {
+            const ModelMeshDataV66& mesh = *geom->meshes[i];
+            std::printf("mesh %s: format 0x%x, %u bounds, material %d, bones:", Text(mesh.meshName).c_str(),
+                        mesh.geometry ? static_cast<unsigned>(mesh.geometry->verts.mesh.fvf) : 0u,
+                        static_cast<unsigned>(mesh.boundsCount), static_cast<int>(mesh.materialIndex));
+            for (uint32_t b = 0; b < mesh.boneBindingsCount; ++b)
+                std::printf(" %s", Text(mesh.boneBindings[b]).c_str());
+            std::printf("\n");
+        }
+    if (const auto* anim = Locked<ModelFileAnimationV25>(pack, MODEL_CHUNK_ANIM, &locked))
+        for (uint32_t i = 0; anim->bank && i < anim->bank->animationsCount; ++i)
+            std::printf("animation %s: %u pointers\n", Text(anim->bank->animations[i]->token).c_str(),
+                        static_cast<unsigned>(anim->bank->animations[i]->data.pointersCount));
+    if (const auto* coll = Locked<ModelFileCollisionV10>(pack, MODEL_CHUNK_COLL, &locked))
+        for (uint32_t i = 0; i < coll->boxesCount; ++i)
+            std::printf("collision box %.0f x %.0f x %.0f, %u animations\n",
+                        static_cast<double>(coll->boxes[i].dimensions[0]),
+                        static_cast<double>(coll->boxes[i].dimensions[1]),
+                        static_cast<double>(coll->boxes[i].dimensions[2]), static_cast<unsigned>(coll->animationsCount));
+    if (const auto* prps = Locked<ModelFileProperties>(pack, MODEL_CHUNK_PRPS, &locked))
+        for (uint32_t i = 0; i < prps->propertiesCount; ++i)
+            std::printf("property %s\n", Text(prps->properties[i].id).c_str());
+    for (uint32_t code : locked)
+        pack->UnlockChunk(code);
+    pack->Release();
+    return 0;
+}
+
+std::string ModelDataPath(const char* path) {
+    std::string stem = path;
+    const std::string extension = ".tmdl2";
+    if (stem.size() > extension.size() && stem.compare(stem.size() - extension.size(), extension.size(), extension) == 0)
+        stem.resize(stem.size() - extension.size());
+    return stem + "_modl6" + extension;
+}
+
 void PrintChunks(const CModelFilePackData& pack) {
     std::printf("chunks:");
     // A widened animation bank lives on in a copy after its chunk is gone.
@@ -349,6 +432,6 @@ int main(int argc, char** argv) {
     if (sample)
         return Sample(argv[2], argc == 4 ? argv[3] : nullptr);
     if (!std::strcmp(argv[1], "upgrade"))
-        return Upgrade(argv[2]);
+        return Upgrade(argv[2]) || UpgradeModelData(ModelDataPath(argv[2]).c_str());
     return InfoCommand(argv[2]);
 }

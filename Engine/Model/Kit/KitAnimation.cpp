@@ -291,8 +291,14 @@ const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, v
     *owned = nullptr;
     const uint8_t* bytes = blob->animation;
     const uint32_t size = blob->animationCount;
-    const uint32_t* table = blob->pointers;
     const uint32_t count = blob->pointersCount;
+    // The table may start at any byte of its chunk: the walk, the widening
+    // and the rebase read an aligned copy.
+    TArray<uint32_t> aligned;
+    aligned.SetCount(count);
+    if (count)
+        std::memcpy(aligned.Data(), blob->pointers, 4 * size_t{count});
+    const uint32_t* table = aligned.Data();
     if (!KitDataCheckPointerTable(bytes, size, table, count, pointerSize))
         return nullptr;
     TArray<uint32_t> walked;

@@ -323,11 +323,19 @@ bool KitDataCollectPointers(const KitMemberDef* type, const uint8_t* blob, uint3
     return true;
 }
 
+// Pointer tables come from files and may start at any byte: their entries
+// are copied out, never read through the uint32_t pointer.
+static uint32_t KitTablePosition(const uint32_t* positions, uint32_t index) {
+    uint32_t position;
+    std::memcpy(&position, reinterpret_cast<const uint8_t*>(positions) + 4 * size_t{index}, 4);
+    return position;
+}
+
 bool KitDataCheckPointerTable(const uint8_t* blob, uint32_t size, const uint32_t* positions, uint32_t count,
                               unsigned pointerSize) {
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t pos = positions[i];
-        DATA_CHECK(!i || uint64_t{positions[i - 1]} + pointerSize <= pos, false,
+        const uint32_t pos = KitTablePosition(positions, i);
+        DATA_CHECK(!i || uint64_t{KitTablePosition(positions, i - 1)} + pointerSize <= pos, false,
                    "kit data: pointer table not ascending by whole fields at %u", i);
         DATA_CHECK(!(pos & 3), false, "kit data: pointer field %u not aligned", pos);
         DATA_CHECK(uint64_t{pos} + pointerSize <= size, false, "kit data: pointer field %u past %u bytes", pos, size);
@@ -362,7 +370,7 @@ bool KitDataConvertPointerWidth(const KitConvertRequest& request) {
     uint32_t read = 0;
     uint64_t write = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t pos = request.positions[i];
+        const uint32_t pos = KitTablePosition(request.positions, i);
         std::memcpy(out + write, request.data + read, pos - read);
         write += pos - read;
         const uint64_t target = LoadPointer(request.data + pos, from);
@@ -381,8 +389,9 @@ bool KitDataConvertPointerWidth(const KitConvertRequest& request) {
 
 void KitDataRebase(uint8_t* blob, const uint32_t* positions, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t offset = BytesLoadLe64(blob + positions[i]);
+        const uint32_t pos = KitTablePosition(positions, i);
+        const uint64_t offset = BytesLoadLe64(blob + pos);
         const uint64_t address = offset ? reinterpret_cast<uintptr_t>(blob) + offset : 0;
-        std::memcpy(blob + positions[i], &address, 8);
+        std::memcpy(blob + pos, &address, 8);
     }
 }

@@ -5,8 +5,9 @@
 // sub-emitter's velocity, occlusion glide and scan gate), and against a bare
 // copy of the blocks. A handler making 10 built-in calls: against a plain
 // switch loop that decodes the same bytecode onto a typed byte stack and
-// reaches the built-ins through a table, and against the same 10 calls made
-// directly. Each Vl/Peer pair gets its ratio printed after the run (below 1:
+// reaches the built-ins through a table, against that loop with the rules a
+// handler run must keep besides (HandlerTenCallsForced), and against the same
+// 10 calls made directly. Each Vl/Peer pair gets its ratio printed after the run (below 1:
 // ours is faster).
 
 #include <benchmark/benchmark.h>
@@ -400,6 +401,127 @@ void HandlerCallsLoopPeer(benchmark::State& state) {
     }
 }
 
+// The same switch loop with what a handler run must do besides: the handler
+// found by name (binary search of the script's sorted handlers), its name on
+// the handler-name stack, the nesting and per-update run limits, and the
+// machine's own run rules (call depth and variable frame, the step limit,
+// each instruction's length checked against the end of the block, the error
+// state checked after each one).
+struct ForcedHandler {
+    uint64_t name;
+    const uint8_t* code;
+    unsigned length;
+};
+
+struct ForcedHost {
+    std::vector<ForcedHandler> handlers;  // sorted by name
+    std::vector<uint64_t> names;
+    unsigned handlerDepth = 0;
+    unsigned runs = 0;
+    unsigned machineDepth = 0;
+    unsigned frameBase = 0;
+    unsigned frameUsed = 0;
+};
+
+BENCH_CALL bool ForcedLoop(FloorMachine* m, const std::vector<FloorFunction>& table, const uint8_t* code,
+                           unsigned length) {
+    unsigned steps = 0;
+    for (unsigned at = 0;;) {
+        if (++steps >= SCRIPT_MAX_STEPS) {
+            m->failed = true;
+            break;
+        }
+        if (at >= length)
+            break;
+        // Each case checks its own (constant) length against the end.
+        const unsigned room = length - at;
+        switch (code[at]) {
+            case SOP_PUSH4:
+                if (room < 6 || code[at + 1] != SCRIPT_TYPE_FLOAT) {
+                    m->failed = true;
+                } else {
+                    float value;
+                    std::memcpy(&value, code + at + 2, 4);
+                    m->PushFloat(value);
+                }
+                at += 6;
+                break;
+            case SOP_POP: {
+                const unsigned size = m->bytes ? SCRIPT_PAYLOAD_SIZES[m->stack[m->bytes - 1] & 3] + 1u : 0u;
+                if (!size)
+                    m->failed = true;
+                m->bytes -= size;
+                at += 1;
+                break;
+            }
+            case SOP_CALL: {
+                const unsigned index = room < 3 ? ~0u : code[at + 1] | unsigned{code[at + 2]} << 8;
+                if (index >= table.size() || !table[index])
+                    m->failed = true;
+                else
+                    table[index](m);
+                at += 3;
+                break;
+            }
+            default: m->failed = true; break;
+        }
+        if (m->failed)
+            break;
+    }
+    return !m->failed;
+}
+
+BENCH_CALL bool ForcedRun(ForcedHost* host, FloorMachine* m, const std::vector<FloorFunction>& table, uint64_t name) {
+    size_t low = 0;
+    size_t high = host->handlers.size();
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (host->handlers[middle].name < name)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == host->handlers.size() || host->handlers[low].name != name)
+        return false;
+    const ForcedHandler& handler = host->handlers[low];
+    host->names.push_back(name);
+    if (host->runs >= Audio::SCRIPT_HANDLER_RUNS_PER_UPDATE || host->handlerDepth >= Audio::SCRIPT_HANDLER_DEPTH_MAX) {
+        host->names.pop_back();
+        return false;
+    }
+    ++host->runs;
+    ++host->handlerDepth;
+    m->failed = ++host->machineDepth > SCRIPT_MAX_DEPTH;
+    const unsigned savedUsed = host->frameUsed;
+    host->frameBase += savedUsed;
+    host->frameUsed = 0;
+    const bool ran = !m->failed && ForcedLoop(m, table, handler.code, handler.length);
+    host->frameBase -= savedUsed;
+    host->frameUsed = savedUsed;
+    --host->machineDepth;
+    host->names.pop_back();
+    --host->handlerDepth;
+    return ran;
+}
+
+void HandlerCallsForcedPeer(benchmark::State& state) {
+    const std::vector<uint8_t> code = HandlerCode();
+    std::vector<FloorFunction> table(static_cast<size_t>(AuScriptFunctionIndex(u"MathMax")) + 1);
+    table.resize(std::max(table.size(), static_cast<size_t>(AuScriptFunctionIndex(u"MathDbToRatio")) + 1));
+    table[static_cast<size_t>(AuScriptFunctionIndex(u"MathMax"))] = FloorMax;
+    table[static_cast<size_t>(AuScriptFunctionIndex(u"MathDbToRatio"))] = FloorDbToRatio;
+    ForcedHost host;
+    host.handlers.push_back(ForcedHandler{Token64("bench").Bits(), code.data(), static_cast<unsigned>(code.size())});
+    host.names.reserve(Audio::SCRIPT_HANDLER_DEPTH_MAX);
+    FloorMachine machine;
+    for (auto _ : state) {
+        if (host.runs == Audio::SCRIPT_HANDLER_RUNS_PER_UPDATE / 2)
+            host.runs = 0;
+        machine.bytes = 0;
+        benchmark::DoNotOptimize(ForcedRun(&host, &machine, table, Token64("bench").Bits()));
+    }
+}
+
 void HandlerCallsPeer(benchmark::State& state) {
     float a = 2.0f;
     float b = 3.0f;
@@ -424,5 +546,7 @@ BENCHMARK(EmittersUpdateVl)->Name("Emitters2000Copy/Vl");
 BENCHMARK(EmittersUpdatePeer)->Name("Emitters2000Copy/Peer");
 BENCHMARK(HandlerCallsVl)->Name("HandlerTenCalls/Vl");
 BENCHMARK(HandlerCallsLoopPeer)->Name("HandlerTenCalls/Peer");
+BENCHMARK(HandlerCallsVl)->Name("HandlerTenCallsForced/Vl");
+BENCHMARK(HandlerCallsForcedPeer)->Name("HandlerTenCallsForced/Peer");
 BENCHMARK(HandlerCallsVl)->Name("HandlerTenCallsDirect/Vl");
 BENCHMARK(HandlerCallsPeer)->Name("HandlerTenCallsDirect/Peer");

@@ -69,7 +69,8 @@ public:
     BENCH_CALL float GetPitch() override { return 1.0f; }
     Audio::IAuSoundEmitter* GetEmitter() override { return emitter; }
     void OnLoopCancelled() override {}
-    void FireEndCue() override {}
+    bool GetLoopCue(Token64*, uint32_t*) const override { return false; }
+    void PostSoundCue(Token64) override {}
     AuPoolSound GetPoolSettings() override { return AuPoolSound{}; }
     Audio::IAuSoundEmitter* emitter = nullptr;
 };

@@ -1,10 +1,12 @@
 // Reads arbitrary bytes as a model file whose chunks may be stored at old
 // versions: the chunk filters bring each one forward through the upgrade
-// steps (which may write other chunks and look up the skeleton), then every
-// chunk is read at its current version, validated and walked. Seeds are
-// the sample file with one chunk in each old layout of its table, and a
-// few old chunks with content in the members the steps rewrite. Whatever
-// the bytes, nothing may crash, assert or read out of bounds.
+// steps (which may write other chunks, look up the skeleton, read kit meshes
+// and rewrite stored kit files), then every chunk is read at its current
+// version, validated and walked. Seeds are the sample file with one chunk
+// in each old layout of its table, a few old chunks with content in the
+// members the steps rewrite, the sample with its model data at version 6,
+// and stored kit files. Whatever the bytes, nothing may crash, assert or
+// read out of bounds.
 
 #include <cstdint>
 #include <cstring>
@@ -14,8 +16,11 @@
 #include "Engine/Model/Kit/KitAnimation.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatUpgrade.h"
+#include "Engine/ModelFileFormat/ModelFormatUpgradeKit.h"
 #include "Engine/ModelFileFormat/ModelFormatValidate.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
+#include "Services/Compress/CmpApi.h"
+#include "Services/TempHeap/TempHeap.h"
 #include "Services/Token/Token.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -45,6 +50,53 @@ FuzzBytes Seed(uint32_t code, unsigned version, const void* record) {
     pack->WriteToBuffer(&bytes, PACK_BITNESS_32);
     pack->Release();
     return FuzzBytes(bytes.begin(), bytes.end());
+}
+
+// A stored kit file with members for each of the file filters, plain and
+// compressed.
+FuzzBytes StoredFileSeed() {
+    static const KitMemberDef named[] = {{KIT_MEMBER_STRING, "Name", nullptr, 0}, {}};
+    static const KitMemberDef material[] = {{KIT_MEMBER_REFERENCE_TO_ARRAY, "textures", named, 0}, {}};
+    static const KitMemberDef emitter[] = {{KIT_MEMBER_STRING, "typeName", nullptr, 0},
+                                           {KIT_MEMBER_REFERENCE_TO_ARRAY, "opacityKeys", named, 0},
+                                           {KIT_MEMBER_UINT32, "BoneConst", nullptr, 0},
+                                           {KIT_MEMBER_REFERENCE_TO_ARRAY, "boneLink", named, 0},
+                                           {}};
+    static const KitMemberDef tool[] = {{KIT_MEMBER_REFERENCE_TO_ARRAY, "sequences", named, 0}, {}};
+#pragma pack(push, 1)
+    struct List {
+        uint32_t count;
+        const char** names;
+    };
+    struct Emitter {
+        const char* typeName;
+        List keys;
+        uint32_t boneConst;
+        List links;
+    };
+#pragma pack(pop)
+    const char* names[2] = {"a", "b"};
+    List list = {2, names};
+    Emitter bone = {"Emitter", list, 1, list};
+    KitFileMaterial fileMaterial = {"m", {material, reinterpret_cast<uint8_t*>(&list)}};
+    KitFileMaterial* materials[1] = {&fileMaterial};
+    KitFileBone bones[1] = {{"b", {emitter, reinterpret_cast<uint8_t*>(&bone)}}};
+    KitFileSkeleton skeleton = {"s", 1, bones};
+    KitFileSkeleton* skeletons[1] = {&skeleton};
+    KitArtToolInfo art = {"t", {tool, reinterpret_cast<uint8_t*>(&list)}};
+    const KitFileInfo info = {&art, 1, materials, 1, skeletons};
+    TArray<uint8_t> image;
+    ModelKitFileWrite(info, &image);
+    TArray<uint8_t> packed;
+    packed.SetCount(4 + image.Count());
+    uint32_t packedBytes = 0;
+    CmpCompress(packed.Data() + 4, &packedBytes, image.Data(), image.Count(), nullptr, 0, 0);
+    const uint32_t imageBytes = image.Count();
+    std::memcpy(packed.Data(), &imageBytes, 4);
+    ModelGr2DataV4 records[2] = {{u"plain.gr2", 0, image.Count(), image.Data()},
+                                 {u"packed.gr2", 1, 4 + packedBytes, packed.Data()}};
+    ModelFileGr2sV4 chunk = {2, records};
+    return Seed(MODEL_CHUNK_GR2S, 1, &chunk);
 }
 
 void AddSeeds(CFuzzSeeds& seeds) {
@@ -130,6 +182,13 @@ void AddSeeds(CFuzzSeeds& seeds) {
     ModelMeshDataV0* meshes[1] = {&meshData};
     ModelFileGeometryV0 geom{1, meshes};
     seeds.Add(Seed(MODEL_CHUNK_GEOM, 0, &geom));
+
+    for (unsigned bitness : {PACK_BITNESS_32, PACK_BITNESS_64}) {
+        TArray<uint8_t> modl;
+        ModelSampleWriteVersion6(bitness, &modl);
+        seeds.Add(FuzzBytes(modl.begin(), modl.end()));
+    }
+    seeds.Add(StoredFileSeed());
 }
 
 void Walk(IPackFile* pack) {
@@ -151,6 +210,32 @@ void Walk(IPackFile* pack) {
     }
 }
 
+// The stored files as a reader of the chunk takes them.
+void WalkStoredFiles(IPackFile* pack) {
+    const auto* stored = Lock<ModelFileGr2sV4>(pack, MODEL_CHUNK_GR2S, MODEL_VERSION_GR2S);
+    if (!stored)
+        return;
+    for (uint32_t i = 0; i < stored->gr2DataCount; ++i) {
+        const ModelGr2DataV4& record = stored->gr2Data[i];
+        std::vector<uint8_t> image(record.data, record.data + record.dataCount);
+        if ((record.flags & 1) && record.dataCount >= 4) {
+            uint32_t size;
+            std::memcpy(&size, record.data, 4);
+            if (size > (1u << 20) || record.dataCount - 4 > size)
+                continue;
+            image.resize(size);
+            if (!CmpDecompress(image.data(), size, record.data + 4, record.dataCount - 4, nullptr, 0))
+                continue;
+        }
+        CTempHeap heap(4096);
+        const KitFileInfo* info = ModelKitFileRead(image.data(), static_cast<uint32_t>(image.size()), &heap);
+        for (uint32_t m = 0; info && m < info->materialCount; ++m)
+            if (const KitFileMaterial* material = KitReferenceAt(info->materials, m))
+                s_sink = s_sink + (material->name ? std::strlen(material->name) : 0);
+    }
+    pack->UnlockChunk(MODEL_CHUNK_GR2S);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -165,8 +250,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(size), data);
     if (!pack)
         return 0;
-    if (ModelFileApplyChunkFilters(pack)) {
+    if (ModelFileApplyChunkFilters(pack) && ModelFileFilterStoredFiles(pack)) {
         ModelFileChunks chunks;
+        chunks.modl = Lock<ModelFileDataV65>(pack, MODEL_CHUNK_MODL, MODEL_VERSION_MODL);
+        chunks.prps = Lock<ModelFileProperties>(pack, MODEL_CHUNK_PRPS, MODEL_VERSION_PRPS);
         chunks.anim = Lock<ModelFileAnimationV25>(pack, MODEL_CHUNK_ANIM, MODEL_VERSION_ANIM);
         chunks.coll = Lock<ModelFileCollisionV10>(pack, MODEL_CHUNK_COLL, MODEL_VERSION_COLL);
         chunks.skel = Lock<ModelFileSkeletonV1>(pack, MODEL_CHUNK_SKEL, MODEL_VERSION_SKEL);
@@ -178,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ModelFileListAnimations(*chunks.anim->bank, width, &tokens, &durations, nullptr, nullptr, nullptr);
         }
         Walk(pack);
+        WalkStoredFiles(pack);
     }
     pack->Release();
     return 0;

@@ -248,7 +248,7 @@ TEST_F(AuContextTest, SoundFilesPlayWithConvertedLevels) {
     EXPECT_NEAR(script.playedPitch, 2.0f, 1e-5f);
     EXPECT_NEAR(script.playedVolume, 0.5f, 1e-4f);
     EXPECT_EQ(script.GetRefCount(), 1u);
-    EXPECT_EQ(AudioContext().CreateScriptFromFile(u"x.txt", 0), &script);
+    EXPECT_EQ(AudioContext().CreateScriptFromFile(u"x.txt", nullptr, 0), &script);
 
     // Script text that loads is adopted by the audio thread and reaped when done.
     FakeScript text(10);

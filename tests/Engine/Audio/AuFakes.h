@@ -22,8 +22,8 @@ public:
     void Release() override { m_refs.fetch_sub(1); }
     unsigned GetRefCount() const override { return m_refs.load(); }
     uint32_t GetId() const override { return m_id; }
-    bool LoadFromFile(const char16_t*, uint32_t) override { return true; }
-    bool LoadFromMemory(const void*, uint32_t length) override { return length > 0; }
+    bool LoadFromFile(const char16_t*, uint32_t, IAuEmitter*) override { return true; }
+    bool LoadFromMemory(const void*, uint32_t length, IAuEmitter*) override { return length > 0; }
     void Start() override { started = true; }
     void Stop() override { stopped = true; }
     void Step() override {}

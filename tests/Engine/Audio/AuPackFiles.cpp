@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -24,6 +25,16 @@ std::vector<uint8_t> Finish(IPackFile* pack) {
 std::map<std::u16string, std::vector<uint8_t>>& Files() {
     static std::map<std::u16string, std::vector<uint8_t>> s_files;
     return s_files;
+}
+
+// Held paths and the loads of theirs that never finish (one reference each).
+std::map<std::u16string, bool>& Held() {
+    static std::map<std::u16string, bool> s_held;
+    return s_held;
+}
+std::vector<CLoadHandle*>& HeldLoads() {
+    static std::vector<CLoadHandle*> s_loads;
+    return s_loads;
 }
 
 std::u16string Key(const char16_t* path) {
@@ -50,6 +61,10 @@ void MemoryLoad(const char16_t* path, uint32_t offset, uint32_t length, void* de
     if (handle) {
         load->AddRef();
         *handle = load;
+    }
+    if (Held().count(Key(path))) {
+        HeldLoads().push_back(load);
+        return;
     }
     load->Begin();
     auto it = Files().find(Key(path));
@@ -141,7 +156,13 @@ MemoryAssets::MemoryAssets() {
 MemoryAssets::~MemoryAssets() {
     AssetClearBackend();
     Files().clear();
+    Held().clear();
+    for (CLoadHandle* load : HeldLoads())
+        load->Release();
+    HeldLoads().clear();
 }
+
+void MemoryAssets::Hold(const std::u16string& path) { Held()[Key(path.c_str())] = true; }
 
 void MemoryAssets::Put(const std::u16string& path, std::vector<uint8_t> bytes) {
     Files()[Key(path.c_str())] = std::move(bytes);

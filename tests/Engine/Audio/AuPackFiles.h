@@ -37,6 +37,8 @@ public:
     MemoryAssets();
     ~MemoryAssets();
     void Put(const std::u16string& path, std::vector<uint8_t> bytes);
+    // Loads of the path start and never finish (a slow disk).
+    void Hold(const std::u16string& path);
 };
 
 }  // namespace AuTest

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuCache.h"
@@ -25,6 +26,8 @@
 #include "Engine/Audio/AuFileList.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuScriptData.h"
+#include "Engine/Audio/AuScriptLink.h"
+#include "Engine/Audio/AuEmitter.h"
 #include "Engine/Audio/AuScriptValue.h"
 #include "Engine/Audio/AuVolume.h"
 #include "tests/Engine/Audio/AuFrameClock.h"
@@ -64,6 +67,7 @@ protected:
     }
     void TearDown() override {
         AuScriptsShutdown();
+        AuEmittersShutdown();
         AuScriptGlobalScopeReset();
         MixerShutdown();
         AuCategoriesDestroy();
@@ -401,23 +405,63 @@ TEST_F(AuScriptTest, AVoiceOverInstancePlaysItsLineOrFailsWithItsReason) {
     }));
     s->Release();
 
+    // Voice 39 has no line in its bank, 55 no bank; language 1 has no banks.
     const struct {
         uint32_t voice;
+        uint32_t preferred;
+        uint32_t language;
         uint8_t reason;
-    } failures[] = {{0, SCRIPT_REASON_VOICE_ID}, {55, SCRIPT_REASON_NO_BANK}, {39, SCRIPT_REASON_NO_VOICE_INFO}};
+    } failures[] = {
+        {0, 0, 0, SCRIPT_REASON_VOICE_ID},
+        {55, 0, 0, SCRIPT_REASON_NO_BANK},
+        {39, 0, 0, SCRIPT_REASON_NO_VOICE_INFO},
+        {39, 38, 0, SCRIPT_REASON_NO_FALLBACK_INFO},
+        {39, 55, 0, SCRIPT_REASON_NO_FALLBACK_INFO},
+        {37, 0, 1, SCRIPT_REASON_NO_VOICE_LANGUAGE},
+    };
     for (const auto& f : failures) {
+        ContextGet().m_language.store(f.language);
         CScript* bad = CScript::Create();
         // A failed instance is reaped in the update that fails it.
         const auto failed = [bad] {
             return bad->GetStatus() == SCRIPT_STATUS_ERROR || bad->GetStatus() == SCRIPT_STATUS_DESTROYED;
         };
-        if (bad->InitFromVoice(f.voice, 0, nullptr, TOKEN64_INVALID))
+        if (bad->InitFromVoice(f.voice, f.preferred, nullptr, TOKEN64_INVALID))
             for (int i = 0; i < 10 && !failed(); ++i)
                 Frame(10);
-        EXPECT_TRUE(failed()) << f.voice;
-        EXPECT_EQ(bad->GetReason(), f.reason) << f.voice;
+        EXPECT_TRUE(failed()) << f.voice << " " << f.preferred;
+        EXPECT_EQ(bad->GetReason(), f.reason) << f.voice << " " << f.preferred;
         bad->Release();
     }
+    ContextGet().m_language.store(0);
+    AudioBankIndexUnload();
+    // Without a bank index no language has voice lines.
+    CScript* none = CScript::Create();
+    ASSERT_TRUE(none->InitFromVoice(37, 0, nullptr, TOKEN64_INVALID));
+    Frame(10);
+    EXPECT_EQ(none->GetReason(), SCRIPT_REASON_NO_VOICE_LANGUAGE);
+    none->Release();
+}
+
+// A bank that never finishes loading fails the line after five seconds.
+TEST_F(AuScriptTest, AVoiceLineWhoseBankNeverLoadsTimesOutAfterFiveSeconds) {
+    m_assets.Put(u"Audio\\Banks.idx", AuTest::WriteBankIndex({{u"Audio\\slow.bnk"}}));
+    m_assets.Put(u"Audio\\slow.bnk", AuTest::WriteBank({{7, 0, 0.5f, Tone(0.5f)}}));
+    m_assets.Hold(u"Audio\\slow.bnk");
+    ScriptBuilder b;
+    b.MetaSound(AU_METASOUND_VOICE_OVER, Token64("steps"), {});
+    m_assets.Put(u"Script\\vo.amx", b.Write());
+    AudioBankIndexLoad(u"Audio\\Banks.idx", u"Script\\vo.amx");
+    ContextGet().m_language.store(0);
+    CScript* s = CScript::Create();
+    ASSERT_TRUE(s->InitFromVoice(7, 0, nullptr, TOKEN64_INVALID));
+    s->Play();
+    Frames(4.9f);
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_VO_INIT);
+    Frames(0.2f);
+    EXPECT_TRUE(s->GetStatus() == SCRIPT_STATUS_ERROR || s->GetStatus() == SCRIPT_STATUS_DESTROYED);
+    EXPECT_EQ(s->GetReason(), SCRIPT_REASON_BANK_TIMEOUT);
+    s->Release();
     AudioBankIndexUnload();
 }
 
@@ -448,6 +492,95 @@ TEST_F(AuScriptTest, AReloadKeepsTheLoopingMetasoundsWithTheirParameters) {
     EXPECT_EQ(s->GetPlayingCount(), 0u);
     EXPECT_EQ(s->GetSavedLoopCount(), 0u);
     s->Release();
+}
+
+// The audio context holds its scripts through links: a started link joins the
+// live list, the context's reload saves the looping metasounds, loads the
+// changed file and replays them, and the reap drops the link once the
+// instance is done.
+TEST_F(AuScriptTest, TheContextsReloadReplaysTheLoopsOfALiveScriptOnItsNewFile) {
+    const auto write = [&](bool second) {
+        ScriptBuilder b;
+        b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"}).loopMode = 1;
+        b.Handler(Token64("begin"), Code().Count(Token64("starts")).Bytes(), AU_HANDLER_RUN_AT_START);
+        if (second)
+            b.Handler(Token64("fresh"), Code().Count(Token64("fresh")).Bytes(), AU_HANDLER_RUN_AT_START);
+        m_assets.Put(u"Script\\live.amx", b.Write());
+    };
+    write(false);
+    CEmitter* emitter = AudioCreateEmitter(nullptr, true);
+    CContextAudioThread& context = AudioContextAudioThread();
+    const unsigned liveBefore = context.GetLiveScriptCount();
+    IAuScript* link = AuScriptLinkCreate();
+    // Without range tests: the emitter has no position yet.
+    ASSERT_TRUE(link->LoadFromFile(u"Script\\live.amx", SCRIPT_INIT_NO_RANGE_TESTS, emitter));
+    link->Start();
+    EXPECT_EQ(context.GetLiveScriptCount(), liveBefore + 1);
+    CScript* s = AuScriptLinkGetScript(link);
+    EXPECT_EQ(s->GetEmitter(), static_cast<IAuScriptEmitter*>(emitter));
+    Frame(10);
+    ASSERT_EQ(s->GetStatus(), SCRIPT_STATUS_ACTIVE);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 0.5f, 1.5f, 0.25f, false, false));
+    Frame(10);
+
+    write(true);
+    context.ReloadScripts();
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_LOADING);
+    EXPECT_EQ(s->GetSavedLoopCount(), 1u);
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    ASSERT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return s->GetStatus() == SCRIPT_STATUS_ACTIVE;
+    }));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("fresh")), 1.0f);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("starts")), 2.0f);
+    ASSERT_EQ(s->GetPlayingCount(), 1u);
+    EXPECT_EQ(s->GetPlaying(0)->GetPlayVolume(), 0.5f);
+    EXPECT_EQ(s->GetPlaying(0)->GetPlayPitch(), 1.5f);
+    EXPECT_EQ(s->GetPlaying(0)->GetStartOffset(), 0.25f);
+    // The console's view of the instance's containers: named ones first,
+    // then the script table, nested containers as views of their own.
+    CScriptScope* scope = s->GetScope();
+    CScriptArray* list = scope->CreateArray();
+    list->Add(AuScriptValue::Number(7.0f));
+    list->Add(AuScriptValue::Name(Token64("b")));
+    scope->SetNamed(Token64("list"), list->GetHandle());
+    scope->GetScriptTable()->Set(Token64("speed"), AuScriptValue::Number(2.5f));
+    scope->GetScriptTable()->Set(Token64("inner"), AuScriptValue::Container(list->GetHandle()));
+    IAuScriptContainer* variables = link->GetVariables();
+    IAuScriptContainer::Value v;
+    ASSERT_TRUE(variables->GetMember(Token64("speed"), &v));
+    EXPECT_EQ(v.kind, IAuScriptContainer::VALUE_FLOAT);
+    EXPECT_EQ(v.number, 2.5f);
+    ASSERT_TRUE(variables->GetMember(Token64("inner"), &v));
+    ASSERT_EQ(v.kind, IAuScriptContainer::VALUE_CONTAINER);
+    ASSERT_EQ(v.container->GetKind(), IAuScriptContainer::KIND_ARRAY);
+    ASSERT_TRUE(v.container->GetItem(1, &v));
+    EXPECT_EQ(v.token, Token64("b"));
+    ASSERT_TRUE(variables->GetMember(Token64("list"), &v));
+    EXPECT_FALSE(v.container->GetItem(2, &v));
+    EXPECT_FALSE(variables->GetMember(Token64("none"), &v));
+    TString<char16_t> text;
+    variables->GetText(&text);
+    EXPECT_NE(StrStr(text.Str(), u"speed"), nullptr);
+
+    // Instances made after the reload share the new file.
+    CScript* other = AudioPlayScript(u"Script\\live.amx", nullptr, 0);
+    Frame(10);
+    EXPECT_EQ(other->GetPropertyNumber(Token64("fresh")), 1.0f);
+    other->Release();
+
+    // Stopped and let go by the game, the link is reaped with its instance.
+    link->Stop();
+    link->Release();
+    ASSERT_TRUE(TestWaitUntil([&] {
+        Frame(100);
+        context.ReapScripts();
+        return context.GetLiveScriptCount() == liveBefore;
+    }));
+    EXPECT_EQ(AuScriptLinkLiveCount(), 0u);
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_DESTROYED);
+    emitter->Release();
 }
 
 // With the category's pool more than 0.6 full, a chosen file that is not
@@ -679,6 +812,81 @@ TEST_F(AuScriptTest, ThreeRepeatsThenTheEndCue) {
     s->Release();
 }
 
+// With the sound cache full, a metasound of several files does not play, one
+// that loops and keeps its suspended loops starts its sounds held (they ask
+// for no voice), and a one-file metasound skips the test.
+TEST_F(AuScriptTest, AFullCacheSuspendsAllButLoopsThatKeepTheirPlace) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("pair"), Token64("steps"), {u"Sound\\tone.snd", u"Sound\\long.snd"}).playbackMode = 1;
+    MetaSoundData& keep = b.MetaSound(Token64("keep"), Token64("steps"), {u"Sound\\tone.snd", u"Sound\\long.snd"});
+    keep.playbackMode = 1;
+    keep.loopMode = 1;
+    keep.flags = AU_METASOUND_KEEP_SUSPENDED_LOOP;
+    b.MetaSound(Token64("one"), Token64("steps"), {u"Sound\\tone.snd"});
+    CScript* s = Load(u"Script\\full.amx", b);
+    AudioCacheSetReserved(AudioGetMemoryBudget(), 0.0f);
+    ASSERT_TRUE(AudioCacheIsOverBudget());
+    const auto soundsOf = [s](Token64 name) {
+        unsigned count = 0;
+        for (unsigned i = 0; i < s->GetPlayingCount(); ++i)
+            if (s->GetPlaying(i)->GetName() == name)
+                count += s->GetPlaying(i)->GetSoundCount();
+        return count;
+    };
+    for (const char* name : {"pair", "keep", "one"})
+        ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64(name), 1.0f, 1.0f, 0.0f, false, false));
+    Frame(10);
+    EXPECT_EQ(soundsOf(Token64("pair")), 0u);
+    EXPECT_EQ(soundsOf(Token64("keep")), 2u);
+    EXPECT_EQ(soundsOf(Token64("one")), 1u);
+    // (The one-file sound itself finds no room for its source and waits.)
+    for (unsigned i = 0; i < s->GetPlayingCount(); ++i) {
+        const CMetaSound* m = s->GetPlaying(i);
+        for (unsigned k = 0; k < m->GetSoundCount(); ++k)
+            EXPECT_EQ((m->GetSound(k)->GetFlags() & SOUND_FLAG_HELD) != 0, m->GetName() == Token64("keep"));
+    }
+    // Room again: the same metasound plays.
+    AudioCacheSetReserved(0.0f, 0.0f);
+    AudioCacheUpdate();
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("pair"), 1.0f, 1.0f, 0.0f, false, false));
+    Frame(10);
+    EXPECT_EQ(soundsOf(Token64("pair")), 2u);
+    s->Release();
+}
+
+// A looping sound fires its metasound's loop cue each time it passes the cue's
+// point; a metasound of several files, or one without a loop cue, fires none.
+TEST_F(AuScriptTest, ALoopingSoundFiresItsLoopCueOncePerPass) {
+    ScriptBuilder b;
+    for (const char* name : {"hum", "pair", "plain"}) {
+        MetaSoundData& m = b.MetaSound(Token64(name), Token64("steps"), {u"Sound\\tone.snd"});
+        m.loopMode = 1;
+        m.flags = AU_METASOUND_LOOP_FOREVER;
+        m.playLength = RangeData{30.0f, 30.0f, 0};
+        m.playbackMode = Token64(name) == Token64("pair") ? 1 : 0;
+    }
+    b.Handler(Token64("pass"), Code().Count(Token64("pass")).Bytes());
+    CScript* s = Load(u"Script\\loop.amx", b);
+    s->SetMetaSoundLoopCue(Token64("hum"), Token64("pass"), 0.25f);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 1.0f, 1.0f, 0.0f, false, false));
+    Frames(2.0f);
+    // Passes at 0.25, 0.75, 1.25 and 1.75 s of a 0.5 s loop (the first
+    // frames may start the channel late).
+    const float passes = s->GetPropertyNumber(Token64("pass"));
+    EXPECT_GE(passes, 3.0f);
+    EXPECT_LE(passes, 4.0f);
+    s->StopAll();
+    Frames(0.5f);
+
+    s->SetMetaSoundLoopCue(Token64("pair"), Token64("pass"), 0.25f);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("pair"), 1.0f, 1.0f, 0.0f, false, false));
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("plain"), 1.0f, 1.0f, 0.0f, false, false));
+    Frames(1.0f);
+    EXPECT_TRUE(s->IsMetaSoundPlaying(Token64("pair")));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("pass")), passes);
+    s->Release();
+}
+
 TEST_F(AuScriptTest, ChannelMaxKeepsTwoSoundsPlaying) {
     ScriptBuilder b;
     MetaSoundData& m = b.MetaSound(Token64("rain"), Token64("steps"), {u"Sound\\long.snd"});
@@ -745,6 +953,28 @@ TEST_F(AuScriptTest, StopFadePauseAndResume) {
     Frames(0.4f);
     EXPECT_EQ(s->GetPlayingCount(), 0u);
     s->Release();
+}
+
+// A stopped instance is back in READY, where its metasounds still fade out
+// and end; the instance is then reaped once the game lets go of it.
+TEST_F(AuScriptTest, AStoppedScriptFadesOutItsLoopAndIsReaped) {
+    ScriptBuilder b;
+    MetaSoundData& m = b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"});
+    m.loopMode = 1;
+    m.fadeOutTime = 0.4f;
+    CScript* s = Load(u"Script\\stop.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 1.0f, 1.0f, 0.0f, false, false));
+    Frames(0.3f);
+    EXPECT_GT(Peak(), 0.1f);
+    s->Stop();
+    Frames(0.6f);
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_READY);
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    EXPECT_LT(Peak(), 0.001f);
+    const unsigned listed = AuScriptsCount();
+    s->Release();
+    Frame();
+    EXPECT_EQ(AuScriptsCount(), listed - 1);
 }
 
 // Fade times of the file that are not numbers play and stop without fades

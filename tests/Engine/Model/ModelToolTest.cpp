@@ -45,4 +45,14 @@ TEST(ModelToolTest, UpgradeWritesOldChunksThatLoadAtTheCurrentVersions) {
     const std::string info = TestCommandOutput(tool + " info " + old);
     for (const char* line : {"old.tmdl2: ready", "idle 2.000 s", "idlespin 3.500 s (compound)"})
         EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+
+    // The model data at version 6 gave every later chunk.
+    for (const char* line : {"MODL: stored 6, read 65", "ANIM: stored 0, read 25", "COLL: stored 0, read 4",
+                             "SKEL: stored 0, read 1", "GEOM: stored 0, read 1", "permutation 0 material 0",
+                             "mesh box: format 0x107, 3 bounds, material 0, bones: root spine head",
+                             "animation idle: 30 pointers", "collision box 2 x 3 x 4, 2 animations", "property shiny"})
+        EXPECT_NE(upgrade.find(line), std::string::npos) << line << "\n" << upgrade;
+    const std::string modelData = TestCommandOutput(tool + " info " + folder.Path() + "/old_modl6.tmdl2");
+    for (const char* line : {"old_modl6.tmdl2: ready", "bones: 3", "box: 8 vertices, 12 triangles", "idle 2.000 s"})
+        EXPECT_NE(modelData.find(line), std::string::npos) << line << "\n" << modelData;
 }

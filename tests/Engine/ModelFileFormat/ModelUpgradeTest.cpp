@@ -71,7 +71,7 @@ class CUpgraded {
 public:
     explicit CUpgraded(const std::vector<uint8_t>& image) {
         m_pack = PackFileCreate(0, static_cast<uint32_t>(image.size()), image.data());
-        ok = m_pack && ModelFileApplyChunkFilters(m_pack);
+        ok = m_pack && ModelFileApplyChunkFilters(m_pack) && ModelFileFilterStoredFiles(m_pack);
     }
     ~CUpgraded() {
         for (uint32_t code : m_locked)

@@ -128,7 +128,12 @@ TEST(Script, RunLimitsAndErrors) {
         {Code().Jump(SOP_JUMP, 3), true, u"No script error"},
         {Code().Op(SOP_END).Raw({99}), true, u"No script error"},
         {Code().Load(0), true, u"No script error"},
+        // Every instruction cut short by the end of the code.
         {Code().Raw({SOP_PUSH4, SCRIPT_TYPE_FLOAT, 0, 0}), false, u"Invalid arguments"},
+        {Code().Raw({SOP_PUSH8, SCRIPT_TYPE_TOKEN, 1, 2, 3, 4, 5, 6, 7}), false, u"Invalid arguments"},
+        {Code().Raw({SOP_LOAD}), false, u"Invalid arguments"},
+        {Code().Float(1).Raw({SOP_JUMP_IF_TRUE, 0}), false, u"Invalid arguments"},
+        {Code().Raw({SOP_CALL, 0}), false, u"Invalid arguments"},
         {Code().Raw({20}), false, u"Invalid instruction"},
         {Code().Jump(SOP_JUMP, 0), false, u"Inifinite loop"},
         {Code().Op(SOP_POP), false, u"Stack underflow"},

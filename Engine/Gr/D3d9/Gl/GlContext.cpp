@@ -229,7 +229,13 @@ CGlContext* GlContextCreateForWindow(SDL_Window* window, GlContextFailure* failu
         return nullptr;
     }
     GlContextPrepareWindowAttributes();
+    // Reset notification first (only a reset makes the device lost), then
+    // without it for drivers that cannot give it.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT);
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+    if (!context)
+        context = SDL_GL_CreateContext(window);
     if (!context) {
         Fail(failure, GlContextError::NoContext, "SDL made no OpenGL 3.3 core context (%s)", SDL_GetError());
         return nullptr;

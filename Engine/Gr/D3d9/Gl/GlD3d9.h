@@ -11,3 +11,7 @@ class IDirect3D9;
 IDirect3D9* D3d9GlCreate(uint32_t sdkVersion);
 // Registers the creator with the factory (D3D9_BACKEND_GL).
 void D3d9GlStartup();
+// Whether devices made from now on use ARB_clip_control where the driver
+// has it (the default); without, they take the path of drivers that lack it
+// (a y-flip and depth remap in the vertex epilogues). For tests.
+void GlRasterUseClipControl(bool use);

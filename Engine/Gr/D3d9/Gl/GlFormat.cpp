@@ -41,7 +41,9 @@ constexpr GlFormat FORMATS[] = {
     {D3DFMT_DXT3, SRGB_DXT3, 0, 0, {R, G, B, A}, GlConvert::None, 16, 16, true, false, false, true},
     {D3DFMT_DXT4, S3TC_DXT5, 0, 0, {R, G, B, A}, GlConvert::None, 16, 16, true, false, false, false},
     {D3DFMT_DXT5, SRGB_DXT5, 0, 0, {R, G, B, A}, GlConvert::None, 16, 16, true, false, false, true},
-    {D3DFMT_ATI2, GL_COMPRESSED_RG_RGTC2, 0, 0, {R, G, ONE, ONE}, GlConvert::None, 16, 16, true, false, false, false},
+    // ATI2 holds y (green) in its first half and x (red) in its second, the
+    // other way round from RGTC2's red and green.
+    {D3DFMT_ATI2, GL_COMPRESSED_RG_RGTC2, 0, 0, {G, R, ONE, ONE}, GlConvert::None, 16, 16, true, false, false, false},
     // Depth: D24S8's host word is depth << 8 | stencil, which is GL's
     // UNSIGNED_INT_24_8 as it stands. INTZ samples as (d, d, d, d).
     {D3DFMT_D16, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, {R, R, R, R}, GlConvert::None, 2, 2, false, true, false, false},
@@ -59,6 +61,59 @@ const GlFormat* GlFindFormat(D3DFORMAT format) {
             return &row;
     }
     return nullptr;
+}
+
+namespace {
+
+void Colour565(uint16_t value, uint32_t* bgr) {
+    const uint32_t r = value >> 11, g = (value >> 5) & 63, b = value & 31;
+    bgr[0] = (b << 3) | (b >> 2);
+    bgr[1] = (g << 2) | (g >> 4);
+    bgr[2] = (r << 3) | (r >> 2);
+}
+
+}  // namespace
+
+void GlDecodeDxtBlock(D3DFORMAT format, const uint8_t* block, uint8_t (*bgra)[4]) {
+    const bool dxt1 = format == D3DFMT_DXT1;
+    const uint8_t* colour = dxt1 ? block : block + 8;
+    const uint16_t c0 = static_cast<uint16_t>(colour[0] | colour[1] << 8);
+    const uint16_t c1 = static_cast<uint16_t>(colour[2] | colour[3] << 8);
+    uint32_t palette[4][4] = {};
+    Colour565(c0, palette[0]);
+    Colour565(c1, palette[1]);
+    const bool four = !dxt1 || c0 > c1;
+    for (int c = 0; c < 3; ++c) {
+        palette[2][c] = four ? (2 * palette[0][c] + palette[1][c]) / 3 : (palette[0][c] + palette[1][c]) / 2;
+        palette[3][c] = four ? (palette[0][c] + 2 * palette[1][c]) / 3 : 0;
+    }
+    palette[0][3] = palette[1][3] = palette[2][3] = 255;
+    palette[3][3] = four ? 255 : 0;
+    const uint32_t indices = colour[4] | colour[5] << 8 | colour[6] << 16 | static_cast<uint32_t>(colour[7]) << 24;
+    for (uint32_t i = 0; i < 16; ++i) {
+        const uint32_t* entry = palette[(indices >> (2 * i)) & 3];
+        for (int c = 0; c < 4; ++c)
+            bgra[i][c] = static_cast<uint8_t>(entry[c]);
+    }
+    if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
+        for (uint32_t i = 0; i < 16; ++i) {
+            const uint32_t a = (block[i / 2] >> (4 * (i & 1))) & 15;
+            bgra[i][3] = static_cast<uint8_t>(a * 17);
+        }
+    } else if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5) {
+        uint32_t alphas[8] = {block[0], block[1]};
+        for (uint32_t k = 2; k < 8; ++k) {
+            alphas[k] = block[0] > block[1] ? ((8 - k) * block[0] + (k - 1) * block[1]) / 7
+                        : k < 6          ? ((6 - k) * block[0] + (k - 1) * block[1]) / 5
+                        : k == 6         ? 0
+                                         : 255;
+        }
+        uint64_t bits = 0;
+        for (int b = 0; b < 6; ++b)
+            bits |= static_cast<uint64_t>(block[2 + b]) << (8 * b);
+        for (uint32_t i = 0; i < 16; ++i)
+            bgra[i][3] = static_cast<uint8_t>(alphas[(bits >> (3 * i)) & 7]);
+    }
 }
 
 void GlConvertRow(const GlFormat& format, const uint8_t* from, uint8_t* to, uint32_t pixels) {

@@ -36,3 +36,6 @@ struct GlFormat {
 const GlFormat* GlFindFormat(D3DFORMAT format);
 // Converts rows of host pixels to what GL takes (format->convert != None).
 void GlConvertRow(const GlFormat& format, const uint8_t* from, uint8_t* to, uint32_t pixels);
+// Decodes one 4 x 4 block of DXT1-5 into B, G, R, A bytes, row by row.
+// GL has no compressed volume textures: their blocks are decoded on upload.
+void GlDecodeDxtBlock(D3DFORMAT format, const uint8_t* block, uint8_t (*bgra)[4]);

@@ -3,6 +3,9 @@
 
 #include "Engine/Gr/D3d9/Gl/GlRaster.h"
 
+#include "Engine/Gr/D3d9/Gl/GlD3d9.h"
+
+#include <atomic>
 #include <cstring>
 
 #include "Core/Basics/Str.h"
@@ -13,6 +16,8 @@
 
 namespace {
 
+std::atomic<bool> s_useClipControl{true};
+
 GLenum FaceTarget(const GlObjectData* data, uint32_t face) {
     return data->target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : data->target;
 }
@@ -20,6 +25,8 @@ GLenum FaceTarget(const GlObjectData* data, uint32_t face) {
 }  // namespace
 
 // --- start and stop ------------------------------------------------------------------------
+
+void GlRasterUseClipControl(bool use) { s_useClipControl.store(use, std::memory_order_relaxed); }
 
 INullRaster* GlRasterCreate(CNullDevice* device, void* focusWindow, const D3DPRESENT_PARAMETERS& params) {
     return CGlRaster::Create(device, focusWindow, params);
@@ -67,7 +74,8 @@ bool CGlRaster::StartOnThread(void* focusWindow, GlContextFailure* failure) {
     }
     m_gl = &m_context->Funcs();
     const GlFuncs& gl = *m_gl;
-    if (gl.ClipControl)
+    m_clipControl = gl.ClipControl && s_useClipControl.load(std::memory_order_relaxed);
+    if (m_clipControl)
         gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     gl.GenVertexArrays(1, &m_vao);
     gl.BindVertexArray(m_vao);
@@ -78,7 +86,6 @@ bool CGlRaster::StartOnThread(void* focusWindow, GlContextFailure* failure) {
     gl.GenBuffers(1, &m_indexStream);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.Enable(GL_PROGRAM_POINT_SIZE);
     if (!BuildOverlayProgram() || gl.GetError() != GL_NO_ERROR) {
         StopOnThread();
         failure->error = GlContextError::NoContext;
@@ -86,7 +93,7 @@ bool CGlRaster::StartOnThread(void* focusWindow, GlContextFailure* failure) {
         return false;
     }
     LogPrintfA(LOG_DEBUG, "OpenGL: %s, %s%s", m_context->Renderer(), m_context->Version(),
-               gl.ClipControl ? "" : " (no clip control)");
+               m_clipControl ? "" : " (no clip control)");
     return true;
 }
 
@@ -110,11 +117,9 @@ void CGlRaster::StopOnThread() {
     m_gl = nullptr;
 }
 
-D3d9Result CGlRaster::SwapChainBuilt(const D3DPRESENT_PARAMETERS& params) {
-    m_backWidth = params.backBufferWidth;
-    m_backHeight = params.backBufferHeight;
-    return D3D_OK;
-}
+// The new back buffer and depth buffer get their textures (and so the
+// resized framebuffer) at their first use; the old ones went with their objects.
+D3d9Result CGlRaster::SwapChainBuilt(const D3DPRESENT_PARAMETERS&) { return D3D_OK; }
 
 void CGlRaster::ApplyPresentation(const D3DPRESENT_PARAMETERS& params) {
     // D3DPRESENT_INTERVAL_IMMEDIATE is 0x80000000; the others wait for the blank.
@@ -202,13 +207,14 @@ GlObjectData* CGlRaster::TextureOf(CNullTextureBase* texture) {
     gl.GenTextures(1, &data->name);
     gl.BindTexture(data->target, data->name);
     const GlFormat& f = *data->format;
+    data->decoded = data->target == GL_TEXTURE_3D && f.compressed;
     for (uint32_t face = 0; face < texture->m_faces; ++face) {
         for (uint32_t level = 0; level < texture->m_levels; ++level) {
             const NullImage& image = *texture->Level(face, level);
             const GLenum target = FaceTarget(data, face);
-            if (data->target == GL_TEXTURE_3D && f.compressed)
-                gl.CompressedTexImage3D(target, static_cast<GLint>(level), f.internal, image.width, image.height,
-                                        image.depth, 0, static_cast<GLsizei>(image.bytes.Count()), nullptr);
+            if (data->decoded)
+                gl.TexImage3D(target, static_cast<GLint>(level), f.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width,
+                              image.height, image.depth, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
             else if (data->target == GL_TEXTURE_3D)
                 gl.TexImage3D(target, static_cast<GLint>(level), static_cast<GLint>(f.internal), image.width,
                               image.height, image.depth, 0, f.clientFormat, f.clientType, nullptr);
@@ -266,6 +272,28 @@ void CGlRaster::UploadImage(GlObjectData* data, GLenum faceTarget, uint32_t leve
     NullGetFormatInfo(image.format, &info);
     const uint32_t w = box.right - box.left, h = box.bottom - box.top, d = box.back - box.front;
     gl.BindTexture(data->target, data->name);
+    if (data->decoded) {
+        TArray<uint8_t> texels;
+        texels.SetCount(w * h * d * 4);
+        uint8_t block[16][4];
+        for (uint32_t z = 0; z < d; ++z) {
+            for (uint32_t by = 0; by < h; by += 4) {
+                for (uint32_t bx = 0; bx < w; bx += 4) {
+                    GlDecodeDxtBlock(image.format,
+                                     image.bytes.Data() + image.Offset(box.left + bx, box.top + by, box.front + z),
+                                     block);
+                    for (uint32_t i = 0; i < 16; ++i) {
+                        const uint32_t x = bx + i % 4, y = by + i / 4;
+                        if (x < w && y < h)
+                            std::memcpy(texels.Data() + ((z * h + y) * w + x) * 4, block[i], 4);
+                    }
+                }
+            }
+        }
+        gl.TexSubImage3D(faceTarget, static_cast<GLint>(level), box.left, box.top, box.front, w, h, d, GL_BGRA,
+                         GL_UNSIGNED_BYTE, texels.Data());
+        return;
+    }
     if (f.compressed) {
         // Compressed boxes go as tight rows of blocks.
         const uint32_t rowBytes = (w + 3) / 4 * f.hostBytes;
@@ -277,12 +305,8 @@ void CGlRaster::UploadImage(GlObjectData* data, GLenum faceTarget, uint32_t leve
                 std::memcpy(packed.Data() + (z * rows + r) * rowBytes,
                             image.bytes.Data() + image.Offset(box.left, box.top + 4 * r, box.front + z), rowBytes);
         }
-        if (data->target == GL_TEXTURE_3D)
-            gl.CompressedTexSubImage3D(faceTarget, static_cast<GLint>(level), box.left, box.top, box.front, w, h, d,
-                                       f.internal, static_cast<GLsizei>(packed.Count()), packed.Data());
-        else
-            gl.CompressedTexSubImage2D(faceTarget, static_cast<GLint>(level), box.left, box.top, w, h, f.internal,
-                                       static_cast<GLsizei>(packed.Count()), packed.Data());
+        gl.CompressedTexSubImage2D(faceTarget, static_cast<GLint>(level), box.left, box.top, w, h, f.internal,
+                                   static_cast<GLsizei>(packed.Count()), packed.Data());
         return;
     }
     if (f.convert != GlConvert::None) {

@@ -25,6 +25,7 @@ struct GlObjectData {
     const GlFormat* format = nullptr;
     uint32_t size = 0;              // buffers: bytes allocated
     uint32_t samples = 0;           // multisampled targets: samples a pixel
+    bool decoded = false;           // compressed volume: held decoded, as B, G, R, A bytes
     GLsync sync = nullptr;          // event queries
     bool begun = false;             // occlusion queries
     bool issued = false;
@@ -129,8 +130,9 @@ private:
     GlOverlayProgram m_overlay;
     TArray<GlProgram> m_programs;
     bool m_reset = false;
+    bool m_clipControl = false;  // GL draws in Direct3D's clip space (else the epilogues flip)
     bool m_loggedNoProgram = false;
-    uint32_t m_backWidth = 0, m_backHeight = 0;
+    bool m_loggedNoTransform = false;
 };
 
 // The maker the GL back end's Direct3D object gives the null front end.

@@ -246,10 +246,11 @@ GLuint Compile(const GlFuncs& gl, GLenum kind, const char* text) {
 }
 
 // The input locations of the built-in overlay program by (usage, index).
+// Only pre-transformed positions feed it: vertices that the fixed function
+// would transform are not drawn.
 void OverlayLocations(uint8_t* locations) {
     std::memset(locations, NO_LOCATION, 256);
     locations[Key(D3DDECLUSAGE_POSITIONT, 0)] = 0;
-    locations[Key(D3DDECLUSAGE_POSITION, 0)] = 0;
     locations[Key(D3DDECLUSAGE_COLOR, 0)] = 1;
     locations[Key(D3DDECLUSAGE_TEXCOORD, 0)] = 2;
 }
@@ -299,7 +300,7 @@ void CGlRaster::SetOverlayUniforms() {
     const D3DVIEWPORT9& vp = state.viewport;
     gl.Uniform4f(m_overlay.viewport, static_cast<float>(vp.x), static_cast<float>(vp.y),
                  static_cast<float>(vp.width ? vp.width : 1), static_cast<float>(vp.height ? vp.height : 1));
-    const GLfloat depth[4] = {vp.minZ, vp.maxZ, gl.ClipControl ? 0.0f : 1.0f, 0.0f};
+    const GLfloat depth[4] = {vp.minZ, vp.maxZ, m_clipControl ? 0.0f : 1.0f, 0.0f};
     gl.Uniform4fv(m_overlay.depthRange, 1, depth);
     const GLint textured = state.textures[0] != nullptr ? 1 : 0;
     const uint32_t* stage = state.stageStates[0];
@@ -365,7 +366,7 @@ void CGlRaster::ApplyStates() {
     // Direct3D's front faces wind clockwise on the screen (y down). With the
     // upper-left origin GL sees the screen the same way up; the y-flip that
     // stands in for it without clip control turns the winding over.
-    gl.FrontFace(gl.ClipControl ? GL_CW : GL_CCW);
+    gl.FrontFace(m_clipControl ? GL_CW : GL_CCW);
     if (rs[D3DRS_CULLMODE] == 2 || rs[D3DRS_CULLMODE] == 3) {
         gl.Enable(GL_CULL_FACE);
         gl.CullFace(rs[D3DRS_CULLMODE] == 3 ? GL_BACK : GL_FRONT);
@@ -753,7 +754,7 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
         for (uint32_t i = 0; i < D3D9_MAX_CLIP_PLANES; ++i)
             clipPlanes += rs[D3DRS_CLIPPLANEENABLE] >> i & 1;
         key.options.clipPlanes = static_cast<uint8_t>(clipPlanes);
-        key.options.clipControl = gl.ClipControl != nullptr;
+        key.options.clipControl = m_clipControl;
         GlProgram* program = ProgramFor(key);
         if (!program->program)
             return D3D_OK;
@@ -769,14 +770,27 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
         SetOverlayUniforms();
         ApplySamplers(1, 0, 0);
     }
+    // Points take the vertex shader's size where it writes one, else the
+    // render state's.
+    if (vs && vs->writesPointSize) {
+        gl.Enable(GL_PROGRAM_POINT_SIZE);
+    } else {
+        gl.Disable(GL_PROGRAM_POINT_SIZE);
+        const float size = FloatOf(state.renderStates[D3DRS_POINTSIZE]);
+        gl.PointSize(size >= 1.0f ? size : 1.0f);
+    }
     for (uint32_t i = 0; i < D3D9_MAX_CLIP_PLANES; ++i) {
         if (i < clipPlanes)
             gl.Enable(GL_CLIP_DISTANCE0 + i);
         else
             gl.Disable(GL_CLIP_DISTANCE0 + i);
     }
-    if (!SetupVertexInput(draw, locations, vs == nullptr))
-        return D3D_OK;  // nothing feeds the position
+    if (!SetupVertexInput(draw, locations, vs == nullptr)) {
+        if (!m_loggedNoTransform)
+            LogPrintfA(LOG_ERROR, "OpenGL: draws of untransformed vertices without shaders are not drawn");
+        m_loggedNoTransform = true;
+        return D3D_OK;
+    }
     const GLenum mode = Mode(draw.type);
     const GLsizei count = static_cast<GLsizei>(draw.elementCount);
     if (!draw.indexed) {

@@ -68,6 +68,10 @@ public:
         Put(DdiCmdSetMaterial{{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, shaderId, submodelFlags});
     }
 
+    void TextureSet(uint32_t textureSetId) {
+        Put(DdiCmdSetTextureSet{{sizeof(DdiCmdSetTextureSet), DDI_CMD_SET_TEXTURE_SET}, textureSetId});
+    }
+
     // A geoset draw of a geometry id in a run.
     DdiCmdDraw& Draw(uint32_t geometry, uint32_t run = 0, uint32_t modelId = 1) {
         DdiCmdDraw draw{};
@@ -782,6 +786,41 @@ TEST_F(Dx9DrawTest, ScenesAndCamerasQueueTheirModelsAndCountTheirWork) {
     m_device->SubmitCommands();
     IGrDeviceReleaseDeferred();
     items.reset();
+    for (int i = 0; i < 2; ++i) {
+        GrTextureSetRelease(sets[i]);
+        textures[i]->Release();
+    }
+}
+
+TEST_F(Dx9DrawTest, MaterialsOfTheOlderBindingRuleGetTheirSamplerStatesAgainWithEachTextureBinding) {
+    GrMaterialStartup();
+    m_materials.Reinstall();
+    GrTexture* textures[2] = {CGrTestTextureData::Create(4, 4, GR_FORMAT_ARGB_8888),
+                              CGrTestTextureData::Create(4, 4, GR_FORMAT_ARGB_8888)};
+    CGrTextureSet* sets[2] = {GrTextureSetAcquire(1, &textures[0]), GrTextureSetAcquire(1, &textures[1])};
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    s_grTestGeometry[11] = {GR_TEST_FVF_A, 3};
+    // Two items of one material, each with its own texture set: the pass
+    // sets the sampler's linear minification once; the older rule sends it
+    // again after each binding of the textures.
+    for (const uint32_t legacy : {0u, 1u}) {
+        SCOPED_TRACE(legacy);
+        GrTestMaterial material = Material(1);
+        material.samplers = {GrTestSampler{0, {1u << D3DSAMP_MINFILTER, 2}, 0}};
+        material.techniques[0].passes[0][0].samplerIndex = {0};
+        material.useLegacyBindTextures = legacy;
+        ASSERT_TRUE(m_materials.Set(3 + legacy, material));
+        Mark("legacy");
+        CBatchBytes batch;
+        batch.Material(3 + legacy);
+        batch.TextureSet(sets[0]->GetId());
+        batch.Draw(10);
+        batch.TextureSet(sets[1]->GetId());
+        batch.Draw(11);
+        EXPECT_EQ(Run(batch), 0u);
+        EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 2u);
+        EXPECT_EQ(Count("SetSamplerState(0, 6, 2)"), legacy ? 2u : 1u);
+    }
     for (int i = 0; i < 2; ++i) {
         GrTextureSetRelease(sets[i]);
         textures[i]->Release();

@@ -13,6 +13,8 @@
 #include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
+#include "Engine/Gr/D3d9/Tok/TokText.h"
+#include "Engine/Gr/GrMatBuiltinData.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Support/TestImage.h"
@@ -162,6 +164,70 @@ TEST_F(GlGolden, LinesOfTheDevicesLineShaders) {
     if (began)
         m_device->EndScene();
     EXPECT_TRUE(TestMatchesGolden(ReadFrame(), Golden("gl-lines.png"), TOLERANCE, 0.0, "/tmp/vl-gl-lines-seen.png"));
+}
+
+// The built-in materials' pixel shader (texture times vertex colour) on a
+// quad with a colour per corner and a 4 x 4 texture of four colours.
+TEST_F(GlGolden, TheBuiltInMaterialShaderOnAQuad) {
+    TArray<uint32_t> vsWords;
+    D3d9TokError error;
+    ASSERT_TRUE(D3d9TokAssemble("vs_2_0\ndcl_position v0\ndcl_color v1\ndcl_texcoord v2\nmov oPos, v0\n"
+                                "mov oD0, v1\nmov oT0, v2\n",
+                                &vsWords, &error))
+        << error.text;
+    IDirect3DVertexShader9* vs = nullptr;
+    ASSERT_EQ(m_device->CreateVertexShader(vsWords.Data(), vsWords.Count(), &vs), D3D_OK);
+    const D3d9BuiltinEntry& material = GR_MAT_BUILTIN_TABLE[GR_MAT_BUILTIN_MATERIAL_TEXTURE_PS];
+    IDirect3DPixelShader9* ps = nullptr;
+    ASSERT_EQ(m_device->CreatePixelShader(material.words, material.count, &ps), D3D_OK);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static constexpr uint32_t COLOURS[4] = {0xFFFFFFFF, 0xFFFF8000, 0xFF0080FF, 0xFF80FF80};
+    for (uint32_t y = 0; y < 4; ++y) {
+        for (uint32_t x = 0; x < 4; ++x)
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4, &COLOURS[x / 2 + 2 * (y / 2)], 4);
+    }
+    texture->UnlockRect(0);
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t black = 0xFF000000;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                          {0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END};
+    IDirect3DVertexDeclaration9* decl = nullptr;
+    ASSERT_EQ(m_device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    const Vertex quad[4] = {{-0.8f, 0.8f, 0.5f, 0xFFFFFFFF, 0, 0}, {0.8f, 0.8f, 0.5f, 0xFFFF0000, 1, 0},
+                            {-0.8f, -0.8f, 0.5f, 0xFF00FF00, 0, 1}, {0.8f, -0.8f, 0.5f, 0xFF0000FF, 1, 1}};
+    ASSERT_EQ(m_device->SetVertexDeclaration(decl), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(vs), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(ps), D3D_OK);
+    ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0), D3D_OK);
+    const bool began = m_device->BeginScene() == D3D_OK;
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+    if (began)
+        m_device->EndScene();
+    EXPECT_TRUE(TestMatchesGolden(ReadFrame(), Golden("gl-material.png"), TOLERANCE, 0.0, "/tmp/vl-gl-material-seen.png"));
+    m_device->SetTexture(0, nullptr);
+    m_device->SetVertexShader(nullptr);
+    m_device->SetPixelShader(nullptr);
+    m_device->SetVertexDeclaration(nullptr);
+    decl->Release();
+    texture->Release();
+    ps->Release();
+    vs->Release();
 }
 
 }  // namespace

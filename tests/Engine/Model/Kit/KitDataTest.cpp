@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Mem.h"
@@ -71,11 +72,19 @@ TEST_F(KitDataTest, WideningAndNarrowingKeepEveryTarget) {
     EXPECT_FALSE(KitDataConvertPointerWidth({narrow.bytes.Data(), narrow.bytes.Count(), nullptr, 0, 4, 8, &none, &nonePositions}));
 }
 
+// Tables inside chunks may start at any byte: one at an odd address loads too.
 TEST_F(KitDataTest, BothWidthsLoadToTheWrittenTree) {
     SampleTree tree;
-    for (unsigned width : {4u, 8u}) {
+    for (unsigned width : {4u, 8u, 4u | 0x100u, 8u | 0x100u}) {
+        const bool odd = width & 0x100;
+        width &= 0xFF;
         Blob blob = Write(tree.animation, width);
         ModelKitBlob view = blob.View();
+        std::vector<uint8_t> oddTable(1 + 4 * size_t{blob.pointers.Count()});
+        if (odd) {
+            std::memcpy(oddTable.data() + 1, blob.pointers.Data(), 4 * size_t{blob.pointers.Count()});
+            view.pointers = reinterpret_cast<uint32_t*>(oddTable.data() + 1);
+        }
         void* owned = nullptr;
         const KitAnimation* loaded = KitAnimationLoad(&view, width, &owned);
         ASSERT_NE(loaded, nullptr) << width;

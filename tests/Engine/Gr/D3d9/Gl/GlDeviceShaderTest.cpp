@@ -20,13 +20,16 @@ namespace {
 
 constexpr uint32_t WIDTH = 64, HEIGHT = 32;
 
-class GlDeviceShaders : public testing::Test {
+// Every case runs with the clip control and with the y-flip that stands in
+// for it on drivers without.
+class GlDeviceShaders : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         const char* reason = "";
         if (!GlTestSharedContext(&reason))
             GTEST_SKIP() << reason;
         TestPlatformStartup();
+        GlRasterUseClipControl(GetParam());
         m_d3d = TRef<IDirect3D9>::Adopt(D3d9GlCreate(D3D_SDK_VERSION));
         ASSERT_TRUE(m_d3d);
         D3DPRESENT_PARAMETERS params{};
@@ -41,6 +44,8 @@ protected:
                   D3D_OK);
         m_device = TRef<IDirect3DDevice9>::Adopt(device);
     }
+
+    void TearDown() override { GlRasterUseClipControl(true); }
 
     TRef<IDirect3DVertexShader9> Vs(const uint32_t* words, uint32_t count) {
         IDirect3DVertexShader9* shader = nullptr;
@@ -103,7 +108,7 @@ constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 float ClipX(float x) { return x * 2.0f / WIDTH - 1.0f; }
 float ClipY(float y) { return 1.0f - y * 2.0f / HEIGHT; }
 
-TEST_F(GlDeviceShaders, ATranslatedProgramCoversThePixelsDirect3DCentresOnWholeCoordinates) {
+TEST_P(GlDeviceShaders, ATranslatedProgramCoversThePixelsDirect3DCentresOnWholeCoordinates) {
     const TArray<uint32_t> red = Assemble("ps_2_0\nmov oC0, c5\n");
     const D3d9BuiltinEntry& transform = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_TRANSFORM_VS];
     TRef<IDirect3DVertexShader9> vs = Vs(transform.words, transform.count);
@@ -149,7 +154,7 @@ TEST_F(GlDeviceShaders, ATranslatedProgramCoversThePixelsDirect3DCentresOnWholeC
     EXPECT_EQ(inside[12 * WIDTH + 23] & 0xFFFFFF, 0u);
 }
 
-TEST_F(GlDeviceShaders, ADepthOnlyPassReadsBackThroughTheDepthCopy) {
+TEST_P(GlDeviceShaders, ADepthOnlyPassReadsBackThroughTheDepthCopy) {
     IDirect3DTexture9* raw = nullptr;
     ASSERT_EQ(m_device->CreateTexture(32, 32, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_INTZ, D3DPOOL_DEFAULT, &raw), D3D_OK);
     TRef<IDirect3DTexture9> depth = TRef<IDirect3DTexture9>::Adopt(raw);
@@ -214,7 +219,7 @@ TEST_F(GlDeviceShaders, ADepthOnlyPassReadsBackThroughTheDepthCopy) {
     }
 }
 
-TEST_F(GlDeviceShaders, AD24X8TextureSamplesWithAComparison) {
+TEST_P(GlDeviceShaders, AD24X8TextureSamplesWithAComparison) {
     IDirect3DTexture9* raw = nullptr;
     ASSERT_EQ(m_device->CreateTexture(8, 8, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8, D3DPOOL_DEFAULT, &raw), D3D_OK);
     TRef<IDirect3DTexture9> shadow = TRef<IDirect3DTexture9>::Adopt(raw);
@@ -268,7 +273,7 @@ constexpr const char* PASS_VS3 = "vs_3_0\ndcl_position v0\ndcl_texcoord v1\ndcl_
 
 // vPos is the pixel's whole coordinates from the top left; vFace is positive
 // on Direct3D's front (clockwise) faces; dsy grows down the screen.
-TEST_F(GlDeviceShaders, PositionFaceAndScreenDerivativesHaveDirect3DsSigns) {
+TEST_P(GlDeviceShaders, PositionFaceAndScreenDerivativesHaveDirect3DsSigns) {
     const TArray<uint32_t> vsWords = Assemble(PASS_VS3);
     TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
     ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
@@ -312,9 +317,61 @@ TEST_F(GlDeviceShaders, PositionFaceAndScreenDerivativesHaveDirect3DsSigns) {
 
 namespace {
 
+// A cube texture: the face a direction picks and the texel within it, with
+// Direct3D's face order and rows (the first row of a face is its top).
+TEST_P(GlDeviceShaders, CubeTexturesSampleTheFaceAndTexelADirectionNames) {
+    IDirect3DCubeTexture9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &raw), D3D_OK);
+    TRef<IDirect3DCubeTexture9> cube = TRef<IDirect3DCubeTexture9>::Adopt(raw);
+    for (uint32_t face = 0; face < 6; ++face) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
+        for (uint32_t texel = 0; texel < 4; ++texel) {
+            // Blue: the face; green: the texel (row * 2 + column).
+            const uint32_t value = 0xFF000000u | (texel * 64u) << 8 | (face * 40u);
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + (texel / 2) * locked.pitch + (texel % 2) * 4, &value, 4);
+        }
+        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+    }
+    const TArray<uint32_t> vsWords =
+        Assemble("vs_2_0\ndcl_position v0\ndcl_texcoord v1\nmov oPos, v0\nmov oT0, v1\n");
+    const TArray<uint32_t> psWords = Assemble("ps_2_0\ndcl t0.xyz\ndcl_cube s0\ntexld r0, t0, s0\nmov oC0, r0\n");
+    TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
+    TRef<IDirect3DPixelShader9> ps = Ps(psWords.Data(), psWords.Count());
+    ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(ps.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetTexture(0, cube.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END};
+    Declare(elements);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    struct Case {
+        float x, y, z;
+        uint32_t face, texel;
+    };
+    // +x: s from -z, t from -y; -y: s from x, t from -z; +z: s from x, t from -y.
+    const Case cases[] = {{1, 0.5f, -0.5f, 0, 1}, {1, -0.5f, 0.5f, 0, 2}, {-0.5f, -1, 0.5f, 3, 0},
+                          {0.5f, -0.5f, 1, 4, 3}, {-0.5f, 0.5f, -1, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face * 10 + c.texel);
+        struct Vertex {
+            float x, y, z, u, v, w;
+        };
+        const Vertex quad[4] = {{-1, 1, 0, c.x, c.y, c.z}, {1, 1, 0, c.x, c.y, c.z},
+                                {-1, -1, 0, c.x, c.y, c.z}, {1, -1, 0, c.x, c.y, c.z}};
+        DrawStrip(quad, sizeof(Vertex));
+        const uint32_t seen = Read(BackBuffer().Get())[100];
+        EXPECT_EQ(seen & 0xFF, c.face * 40u);
+        EXPECT_EQ((seen >> 8) & 0xFF, c.texel * 64u);
+    }
+}
+
 // Instancing by stream frequencies: stream 0 holds one quad, stream 1 one
 // offset per instance; three instances draw three quads side by side.
-TEST_F(GlDeviceShaders, InstancesReadTheirStreamOncePerInstance) {
+TEST_P(GlDeviceShaders, InstancesReadTheirStreamOncePerInstance) {
     const TArray<uint32_t> vsWords = Assemble("vs_3_0\ndcl_position v0\ndcl_texcoord v1\ndcl_position o0\n"
                                               "add o0.xy, v0, v1\nmov o0.zw, v0\n");
     const TArray<uint32_t> psWords = Assemble("ps_3_0\ndef c0, 1, 1, 1, 1\nmov oC0, c0\n");
@@ -366,7 +423,7 @@ TEST_F(GlDeviceShaders, InstancesReadTheirStreamOncePerInstance) {
 }
 
 // The alpha test and user clip planes of translated programs are in their key.
-TEST_F(GlDeviceShaders, AlphaTestAndClipPlanesApplyToTranslatedPrograms) {
+TEST_P(GlDeviceShaders, AlphaTestAndClipPlanesApplyToTranslatedPrograms) {
     const TArray<uint32_t> vsWords = Assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\n");
     const TArray<uint32_t> psWords = Assemble("ps_2_0\nmov oC0, c0\n");
     TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
@@ -400,3 +457,50 @@ TEST_F(GlDeviceShaders, AlphaTestAndClipPlanesApplyToTranslatedPrograms) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// GL has no compressed volume textures: a DXT1 volume samples its decoded texels.
+TEST_P(GlDeviceShaders, ACompressedVolumeTextureSamplesItsTexels) {
+    IDirect3DVolumeTexture9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateVolumeTexture(4, 4, 2, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &raw), D3D_OK);
+    TRef<IDirect3DVolumeTexture9> volume = TRef<IDirect3DVolumeTexture9>::Adopt(raw);
+    D3DLOCKED_BOX locked{};
+    ASSERT_EQ(volume->LockBox(0, &locked, nullptr, 0), D3D_OK);
+    // Slice 0 all red (index 0), slice 1 all blue (index 1).
+    const uint8_t red[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const uint8_t blue[8] = {0x00, 0xF8, 0x1F, 0x00, 0x55, 0x55, 0x55, 0x55};
+    std::memcpy(locked.bits, red, 8);
+    std::memcpy(static_cast<uint8_t*>(locked.bits) + locked.slicePitch, blue, 8);
+    volume->UnlockBox(0);
+    const TArray<uint32_t> vsWords =
+        Assemble("vs_2_0\ndcl_position v0\ndcl_texcoord v1\nmov oPos, v0\nmov oT0, v1\n");
+    const TArray<uint32_t> psWords = Assemble("ps_2_0\ndcl t0.xyz\ndcl_volume s0\ntexld r0, t0, s0\nmov oC0, r0\n");
+    TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
+    TRef<IDirect3DPixelShader9> ps = Ps(psWords.Data(), psWords.Count());
+    ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(ps.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetTexture(0, volume.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END};
+    Declare(elements);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    struct Vertex {
+        float x, y, z, u, v, w;
+    };
+    for (const float w : {0.25f, 0.75f}) {
+        const Vertex quad[4] = {{-1, 1, 0, 0.5f, 0.5f, w}, {1, 1, 0, 0.5f, 0.5f, w}, {-1, -1, 0, 0.5f, 0.5f, w},
+                                {1, -1, 0, 0.5f, 0.5f, w}};
+        DrawStrip(quad, sizeof(Vertex));
+        EXPECT_EQ(Read(BackBuffer().Get())[100] & 0xFFFFFF, w < 0.5f ? 0xFF0000u : 0x0000FFu) << w;
+    }
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(GlOrigin, GlDeviceShaders, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClipControl" : "Flip"; });

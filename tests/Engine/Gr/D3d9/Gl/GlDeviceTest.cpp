@@ -49,13 +49,16 @@ void Quad(float left, float top, float right, float bottom, uint32_t color, RhwV
     out[5] = {left, bottom, z, 1.0f, color, 0.0f, 1.0f};
 }
 
-class GlDevice : public testing::Test {
+// Every case runs with the clip control and with the y-flip that stands in
+// for it on drivers without.
+class GlDevice : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         const char* reason = "";
         if (!GlTestSharedContext(&reason))
             GTEST_SKIP() << reason;
         TestPlatformStartup();
+        GlRasterUseClipControl(GetParam());
         m_d3d = TRef<IDirect3D9>::Adopt(D3d9GlCreate(D3D_SDK_VERSION));
         ASSERT_TRUE(m_d3d);
         D3DPRESENT_PARAMETERS params = Windowed(64, 32);
@@ -64,6 +67,8 @@ protected:
                   D3D_OK);
         m_device = TRef<IDirect3DDevice9>::Adopt(device);
     }
+
+    void TearDown() override { GlRasterUseClipControl(true); }
 
     TRef<IDirect3DSurface9> BackBuffer() {
         IDirect3DSurface9* surface = nullptr;
@@ -104,7 +109,7 @@ protected:
 // X8R8G8B8 reads back with whatever the X byte holds: compare colour only.
 constexpr uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFF; }
 
-TEST_F(GlDevice, ClearsTheViewportAndRectanglesInDirect3DRowOrder) {
+TEST_P(GlDevice, ClearsTheViewportAndRectanglesInDirect3DRowOrder) {
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0), D3D_OK);
     const D3DRECT topLeft{0, 0, 8, 4};
     ASSERT_EQ(m_device->Clear(1, &topLeft, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
@@ -120,7 +125,7 @@ TEST_F(GlDevice, ClearsTheViewportAndRectanglesInDirect3DRowOrder) {
     EXPECT_EQ(Rgb(pixels[31 * 64 + 63]), 0x00FF00u);
 }
 
-TEST_F(GlDevice, DrawsPretransformedQuadsWhereDirect3DPutsTheirPixels) {
+TEST_P(GlDevice, DrawsPretransformedQuadsWhereDirect3DPutsTheirPixels) {
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
     ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
     // Pixel centres are whole coordinates: the quad (-0.5, -0.5)-(7.5, 3.5)
@@ -135,7 +140,44 @@ TEST_F(GlDevice, DrawsPretransformedQuadsWhereDirect3DPutsTheirPixels) {
     EXPECT_EQ(Rgb(pixels[4 * 64 + 7]), 0u);
 }
 
-TEST_F(GlDevice, CullsCounterClockwiseTrianglesByDefaultAndClockwiseOnesWhenAsked) {
+TEST_P(GlDevice, UntransformedVerticesWithoutShadersDrawNothing) {
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+    };
+    // Read as screen positions these would cover the top left.
+    const Vertex triangle[3] = {{0, 0, 0.5f, 0xFFFFFFFF}, {40, 0, 0.5f, 0xFFFFFFFF}, {0, 30, 0.5f, 0xFFFFFFFF}};
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex)), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    EXPECT_EQ(Rgb(ReadBack()[64 + 1]), 0u);
+}
+
+TEST_P(GlDevice, PointsTakeTheRenderStatesSize) {
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
+    const float four = 4.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &four, sizeof(bits));
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_POINTSIZE, bits), D3D_OK);
+    // A point at pixel (10, 10) four pixels wide covers 8..11 both ways.
+    const RhwVertex point = {10.0f, 10.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0};
+    ASSERT_EQ(m_device->SetFVF(RHW_FVF), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(RhwVertex)), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[8 * 64 + 8]), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(pixels[11 * 64 + 11]), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(pixels[12 * 64 + 12]), 0u);
+    EXPECT_EQ(Rgb(pixels[7 * 64 + 7]), 0u);
+}
+
+TEST_P(GlDevice, CullsCounterClockwiseTrianglesByDefaultAndClockwiseOnesWhenAsked) {
     ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
     RhwVertex clockwise[6];
     Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF, clockwise);
@@ -156,7 +198,7 @@ TEST_F(GlDevice, CullsCounterClockwiseTrianglesByDefaultAndClockwiseOnesWhenAske
     }
 }
 
-TEST_F(GlDevice, ModulatesAManagedTextureAndUploadsOnlyWhatWasLockedSince) {
+TEST_P(GlDevice, ModulatesAManagedTextureAndUploadsOnlyWhatWasLockedSince) {
     IDirect3DTexture9* raw = nullptr;
     ASSERT_EQ(m_device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &raw), D3D_OK);
     TRef<IDirect3DTexture9> texture = TRef<IDirect3DTexture9>::Adopt(raw);
@@ -191,7 +233,7 @@ TEST_F(GlDevice, ModulatesAManagedTextureAndUploadsOnlyWhatWasLockedSince) {
     EXPECT_NEAR(static_cast<int>(pixels[31 * 64 + 63] & 0xFF), 128, 2);  // still white
 }
 
-TEST_F(GlDevice, AlphaTestDiscardsAsTheFunctionSays) {
+TEST_P(GlDevice, AlphaTestDiscardsAsTheFunctionSays) {
     ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 0), D3D_OK);
     ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHATESTENABLE, 1), D3D_OK);
     ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHAREF, 0x80), D3D_OK);
@@ -210,7 +252,7 @@ TEST_F(GlDevice, AlphaTestDiscardsAsTheFunctionSays) {
     }
 }
 
-TEST_F(GlDevice, DepthTestAndAnOcclusionQueryCountSamples) {
+TEST_P(GlDevice, DepthTestAndAnOcclusionQueryCountSamples) {
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
     IDirect3DQuery9* raw = nullptr;
     ASSERT_EQ(m_device->CreateQuery(D3DQUERYTYPE_OCCLUSION, &raw), D3D_OK);
@@ -233,7 +275,7 @@ TEST_F(GlDevice, DepthTestAndAnOcclusionQueryCountSamples) {
     EXPECT_EQ(Rgb(pixels[7 * 64 + 7]), 0u);
 }
 
-TEST_F(GlDevice, EventQueriesAnswerOnceTheWorkIsDone) {
+TEST_P(GlDevice, EventQueriesAnswerOnceTheWorkIsDone) {
     IDirect3DQuery9* raw = nullptr;
     ASSERT_EQ(m_device->CreateQuery(D3DQUERYTYPE_EVENT, &raw), D3D_OK);
     TRef<IDirect3DQuery9> query = TRef<IDirect3DQuery9>::Adopt(raw);
@@ -247,7 +289,7 @@ TEST_F(GlDevice, EventQueriesAnswerOnceTheWorkIsDone) {
     EXPECT_EQ(done, 1u);
 }
 
-TEST_F(GlDevice, DrawsIndexedFromBuffersWrittenWithLocks) {
+TEST_P(GlDevice, DrawsIndexedFromBuffersWrittenWithLocks) {
     IDirect3DVertexBuffer9* vb = nullptr;
     ASSERT_EQ(m_device->CreateVertexBuffer(4 * sizeof(RhwVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, RHW_FVF,
                                            D3DPOOL_DEFAULT, &vb), D3D_OK);
@@ -292,7 +334,7 @@ TEST_F(GlDevice, DrawsIndexedFromBuffersWrittenWithLocks) {
     EXPECT_EQ(Rgb(ReadBack()[0]), 0x00FF00u);
 }
 
-TEST_F(GlDevice, CopiesBetweenTargetsAndUpdatesFromSystemMemory) {
+TEST_P(GlDevice, CopiesBetweenTargetsAndUpdatesFromSystemMemory) {
     IDirect3DSurface9* raw = nullptr;
     ASSERT_EQ(m_device->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &raw), D3D_OK);
     TRef<IDirect3DSurface9> target = TRef<IDirect3DSurface9>::Adopt(raw);
@@ -318,7 +360,7 @@ TEST_F(GlDevice, CopiesBetweenTargetsAndUpdatesFromSystemMemory) {
     EXPECT_EQ(Rgb(Read(target.Get())[15 * 16]), 0x0000F0u);
 }
 
-TEST_F(GlDevice, AMultisampledTargetResolvesThroughStretchRect) {
+TEST_P(GlDevice, AMultisampledTargetResolvesThroughStretchRect) {
     IDirect3DSurface9* raw = nullptr;
     ASSERT_EQ(m_device->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, 0, &raw), D3D_OK);
     TRef<IDirect3DSurface9> multi = TRef<IDirect3DSurface9>::Adopt(raw);
@@ -347,7 +389,7 @@ TEST_F(GlDevice, AMultisampledTargetResolvesThroughStretchRect) {
     EXPECT_EQ(frame[31 * 64 + 31] & 0xFF, 0u);
 }
 
-TEST_F(GlDevice, ResetResizesTheBackBuffer) {
+TEST_P(GlDevice, ResetResizesTheBackBuffer) {
     D3DPRESENT_PARAMETERS params = Windowed(40, 24);
     ASSERT_EQ(m_device->Reset(&params), D3D_OK);
     D3DSURFACE_DESC desc{};
@@ -461,7 +503,7 @@ uint16_t Half(float value) {
     return static_cast<uint16_t>((bits >> 16 & 0x8000) | exponent << 10 | (bits & 0x7FFFFF) >> 13);
 }
 
-TEST_F(GlDevice, TexturesReadAsDirect3DReadsTheirChannels) {
+TEST_P(GlDevice, TexturesReadAsDirect3DReadsTheirChannels) {
     IDirect3DSurface9* raw = nullptr;
     ASSERT_EQ(m_device->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &raw), D3D_OK);
     TRef<IDirect3DSurface9> target = TRef<IDirect3DSurface9>::Adopt(raw);
@@ -471,7 +513,7 @@ TEST_F(GlDevice, TexturesReadAsDirect3DReadsTheirChannels) {
     ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, 2), D3D_OK);
     struct Case {
         D3DFORMAT format;
-        uint8_t bytes[4];
+        uint8_t bytes[16];
         uint32_t argb;
     };
     const uint16_t half = Half(0.5f), quarter = Half(0.25f), threeQuarters = Half(0.75f);
@@ -488,6 +530,8 @@ TEST_F(GlDevice, TexturesReadAsDirect3DReadsTheirChannels) {
          {static_cast<uint8_t>(quarter), static_cast<uint8_t>(quarter >> 8), static_cast<uint8_t>(threeQuarters),
           static_cast<uint8_t>(threeQuarters >> 8)},
          0xFF40BFFF},
+        // Two alpha blocks of one value each: y 0x40 first, x 0xC0 second.
+        {D3DFMT_ATI2, {0x40, 0x40, 0, 0, 0, 0, 0, 0, 0xC0, 0xC0, 0, 0, 0, 0, 0, 0}, 0xFFC040FF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -496,7 +540,8 @@ TEST_F(GlDevice, TexturesReadAsDirect3DReadsTheirChannels) {
         TRef<IDirect3DTexture9> held = TRef<IDirect3DTexture9>::Adopt(texture);
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        std::memcpy(locked.bits, c.bytes, 4 < locked.pitch ? 4 : static_cast<size_t>(locked.pitch));
+        const size_t size = c.format == D3DFMT_ATI2 ? 16 : 4 < locked.pitch ? 4 : static_cast<size_t>(locked.pitch);
+        std::memcpy(locked.bits, c.bytes, size);
         texture->UnlockRect(0);
         ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
         RhwVertex quad[6];
@@ -510,7 +555,7 @@ TEST_F(GlDevice, TexturesReadAsDirect3DReadsTheirChannels) {
     ASSERT_EQ(m_device->SetTexture(0, nullptr), D3D_OK);
 }
 
-TEST_F(GlDevice, SrgbSamplingDecodesOnlyWhenTheSamplerAsks) {
+TEST_P(GlDevice, SrgbSamplingDecodesOnlyWhenTheSamplerAsks) {
     IDirect3DTexture9* raw = nullptr;
     ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &raw), D3D_OK);
     TRef<IDirect3DTexture9> texture = TRef<IDirect3DTexture9>::Adopt(raw);
@@ -530,3 +575,6 @@ TEST_F(GlDevice, SrgbSamplingDecodesOnlyWhenTheSamplerAsks) {
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(GlOrigin, GlDevice, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClipControl" : "Flip"; });
