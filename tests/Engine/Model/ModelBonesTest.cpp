@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float EPS = 1e-5f;
+constexpr float BONES_EPS = 1e-5f;
 
 class ModelBonesTest : public TestPlatformFixture {
 protected:
@@ -151,7 +151,7 @@ TEST_F(ModelBonesTest, RequestsAddReplaceMirrorAndRemoveRecords) {
     model->AddBoneScales(1, &mirrored, false);
     ASSERT_EQ(model->m_boneScales.Count(), 2u);
     EXPECT_EQ(model->m_boneScales[1].bone, 2);
-    EXPECT_NEAR(model->m_boneScales[1].rotation[3], std::sqrt(0.5f), EPS);
+    EXPECT_NEAR(model->m_boneScales[1].rotation[3], std::sqrt(0.5f), BONES_EPS);
     model->ClearBoneScales();
     const BoneScaleDesc rootMirrored = Desc("Box:Root", BONE_SCALE_MIRROR | BONE_SCALE_ROTATE, 90, 1);
     model->AddBoneScales(1, &rootMirrored, false);
@@ -215,7 +215,7 @@ TEST_F(ModelBonesTest, ApplyingScalesChangesTheLocalPoseAndIsolatesChildren) {
     EXPECT_TRUE(model->ApplyBoneScales(BONE_SCALE_ROTATE | BONE_SCALE_TRANSLATE));
     EXPECT_EQ(pose->transforms[1].scaleShear[0][0], 1.0f);
     EXPECT_FLOAT_EQ(pose->transforms[1].position[2], -30.0f);
-    EXPECT_NEAR(pose->transforms[0].orientation[2], std::sqrt(0.5f), EPS);
+    EXPECT_NEAR(pose->transforms[0].orientation[2], std::sqrt(0.5f), BONES_EPS);
     EXPECT_FALSE(model->ApplyBoneScales(BONE_SCALE_SCALE));
     EXPECT_FLOAT_EQ(pose->transforms[1].scaleShear[1][1], 2.0f);
     // The child cancels its parent's scale; its own position is kept.
@@ -228,7 +228,7 @@ TEST_F(ModelBonesTest, ApplyingScalesChangesTheLocalPoseAndIsolatesChildren) {
     for (int row = 0; row < 3; ++row)  // no scale left on the child, only the root's turn
         EXPECT_NEAR(std::sqrt(childWorld[row * 4] * childWorld[row * 4] + childWorld[row * 4 + 1] * childWorld[row * 4 + 1] +
                               childWorld[row * 4 + 2] * childWorld[row * 4 + 2]),
-                    1.0f, EPS);
+                    1.0f, BONES_EPS);
 }
 
 TEST_F(ModelBonesTest, IsolationBeyondTheListsRoomIsSkippedAndLoggedOnce) {

@@ -156,6 +156,20 @@ TEST_F(ModelInstanceTest, AQueuedLoadRunsItsStagesOnceTheFilesArriveAndTellsNoti
     model->Release();
 }
 
+TEST_F(ModelInstanceTest, ANotifierMayDropTheLastReferenceWhenTheLoadFinishes) {
+    struct Dropper final : IModelNotifier {
+        void OnModelLoaded(IModel* model) override { model->Release(); }
+    } dropper;
+    CModel* model = Create(0);
+    model->RegisterNotifier(&dropper);
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CModelTestFiles::FinishReads();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return ModelGetCount() == 0;
+    }));
+    EXPECT_EQ(ModelGetFinalizedCount(), 0u);
+}
+
 TEST_F(ModelInstanceTest, WaitingModelsQueueAtTheTailOrWithImmediateLoadAtTheHead) {
     AddFile(u"other.tmdl2", ModelTestImage());
     CModel* tail = Create(0);

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr float EPS = 1e-5f;
-const float S45 = std::sqrt(0.5f);
+constexpr float POSE_EPS = 1e-5f;
+const float POSE_S45 = std::sqrt(0.5f);
 
 class KitPoseTest : public TestPlatformFixture {
 protected:
@@ -50,9 +50,9 @@ protected:
     }
     void ExpectWorld(uint32_t bone, float x, float y, float z) {
         const float* m = m_world->world[bone].m;
-        EXPECT_NEAR(m[12], x, EPS) << "bone " << bone;
-        EXPECT_NEAR(m[13], y, EPS) << "bone " << bone;
-        EXPECT_NEAR(m[14], z, EPS) << "bone " << bone;
+        EXPECT_NEAR(m[12], x, POSE_EPS) << "bone " << bone;
+        EXPECT_NEAR(m[13], y, POSE_EPS) << "bone " << bone;
+        EXPECT_NEAR(m[14], z, POSE_EPS) << "bone " << bone;
     }
     CKitFixture m_fix;
     CKitModelInstance* m_instance = nullptr;
@@ -73,16 +73,16 @@ TEST_F(KitPoseTest, TwoKeyTranslationAtAQuarterMovesTheChildrenAndTheCompositeMa
     const float vertex[3] = {2, 0, 0};
     float moved[3];
     KitMatrixTransformPoint(composite[2], vertex, moved);
-    EXPECT_NEAR(moved[0], 3.0f, EPS);
-    EXPECT_NEAR(composite[3].m[12], 0.0f, EPS);
+    EXPECT_NEAR(moved[0], 3.0f, POSE_EPS);
+    EXPECT_NEAR(composite[3].m[12], 0.0f, POSE_EPS);
 }
 
 TEST_F(KitPoseTest, QuarterTurnAtHalfTimeTurnsTheChildAboutTheRoot) {
     Play(m_fix.Animation(1.0f, {m_fix.Track("Test:Root", nullptr, m_fix.Curve(4, {0, 1}, {0, 0, 0, 1, 0, 0, 1, 0}))}));
     Pose(0.5);
     const KitTransform& root = m_local->transforms[0];
-    EXPECT_NEAR(root.orientation[2], S45, EPS);
-    EXPECT_NEAR(root.orientation[3], S45, EPS);
+    EXPECT_NEAR(root.orientation[2], POSE_S45, POSE_EPS);
+    EXPECT_NEAR(root.orientation[3], POSE_S45, POSE_EPS);
     ExpectWorld(1, 0, 1, 0);
     ExpectWorld(2, 0, 2, 0);
 }
@@ -118,8 +118,8 @@ TEST_F(KitPoseTest, BlendsWeightsMasksAndLayers) {
         Play(second, c.secondMode, mask)->SetWeight(c.weights[1]);
         Pose(0.0);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(m_local->transforms[0].position[i], c.root[i], EPS);
-            EXPECT_NEAR(m_local->transforms[1].position[i], c.arm[i], EPS);
+            EXPECT_NEAR(m_local->transforms[0].position[i], c.root[i], POSE_EPS);
+            EXPECT_NEAR(m_local->transforms[1].position[i], c.arm[i], POSE_EPS);
         }
         while (m_instance->ControlCount())
             KitFreeControl(m_instance->Control(0));
@@ -131,7 +131,7 @@ TEST_F(KitPoseTest, AWeightUnderTheFillThresholdIsToppedUpWithRest) {
     Play(m_fix.Animation(1.0f, {m_fix.Track("Test:Root", m_fix.Curve(3, {}, {10, 0, 0}))}))->SetWeight(0.1f);
     Pose(0.0);
     // 0.1 of (10,0,0) and 0.1 of rest (0,0,0).
-    EXPECT_NEAR(m_local->transforms[0].position[0], 5.0f, EPS);
+    EXPECT_NEAR(m_local->transforms[0].position[0], 5.0f, POSE_EPS);
 }
 
 TEST_F(KitPoseTest, MirroredControlTakesThePartnersReflectedSample) {
@@ -149,26 +149,26 @@ TEST_F(KitPoseTest, MirroredControlTakesThePartnersReflectedSample) {
     const KitMirrorSpec spec{bytes.data(), static_cast<uint32_t>(bytes.size())};
     // Left raised and turned a quarter about z.
     const KitAnimation* anim = fix.Animation(
-        1.0f, {fix.Track("M:Left", fix.Curve(3, {}, {-1, 2, 0}), fix.Curve(4, {}, {0, 0, S45, S45}))});
+        1.0f, {fix.Track("M:Left", fix.Curve(3, {}, {-1, 2, 0}), fix.Curve(4, {}, {0, 0, POSE_S45, POSE_S45}))});
     KitControlDesc desc{anim, 0.0, instance};
     desc.mirror = &spec;
     KitPlayControl(desc);
     KitLocalPose* pose = KitLocalPoseCreate(3);
     KitAccumulateControls(instance, 0.0f, pose);
     const KitTransform& right = pose->transforms[2];
-    EXPECT_NEAR(right.position[0], 1.0f, EPS);
-    EXPECT_NEAR(right.position[1], 2.0f, EPS);
-    EXPECT_NEAR(right.orientation[2], -S45, EPS);  // the turn runs the other way
+    EXPECT_NEAR(right.position[0], 1.0f, POSE_EPS);
+    EXPECT_NEAR(right.position[1], 2.0f, POSE_EPS);
+    EXPECT_NEAR(right.orientation[2], -POSE_S45, POSE_EPS);  // the turn runs the other way
     const KitTransform& left = pose->transforms[1];
-    EXPECT_NEAR(left.position[0], -1.0f, EPS);  // the right's rest, reflected
-    EXPECT_NEAR(left.position[1], 0.0f, EPS);
+    EXPECT_NEAR(left.position[0], -1.0f, POSE_EPS);  // the right's rest, reflected
+    EXPECT_NEAR(left.position[1], 0.0f, POSE_EPS);
 
     // A damaged specification is refused and leaves the pose alone.
     const uint16_t outside = 7;
     std::memcpy(bytes.data() + 18, &outside, sizeof(outside));
     EXPECT_FALSE(KitMirrorSpecCheck(spec, 3));
     EXPECT_FALSE(KitLocalPoseMirror(spec, pose));
-    EXPECT_NEAR(pose->transforms[2].position[1], 2.0f, EPS);
+    EXPECT_NEAR(pose->transforms[2].position[1], 2.0f, POSE_EPS);
     const KitMirrorSpec shortSpec{bytes.data(), 20};
     std::memcpy(bytes.data() + 18, &partners[1], sizeof(uint16_t));
     EXPECT_TRUE(KitMirrorSpecCheck(spec, 3));
@@ -189,7 +189,7 @@ TEST_F(KitPoseTest, EaseInOverHalfASecondFromAQuarter) {
     } cases[] = {{0.0, 0.0f}, {0.25, 0.0f}, {0.375, 0.8f * 0.15625f}, {0.5, 0.4f}, {0.75, 0.8f}, {2.0, 0.8f}};
     for (const auto& c : cases) {
         control->SetClock(c.clock);
-        EXPECT_NEAR(control->EffectiveWeight(), c.weight, EPS) << c.clock;
+        EXPECT_NEAR(control->EffectiveWeight(), c.weight, POSE_EPS) << c.clock;
     }
     control->SetActive(false);
     EXPECT_EQ(control->EffectiveWeight(), 0.0f);
@@ -259,8 +259,8 @@ TEST_F(KitPoseTest, ComposeMatchesTheMatrixProduct) {
     a.scaleShear[0][1] = 0.5f;
     a.flags = b.flags = KIT_TRANSFORM_POSITION | KIT_TRANSFORM_ORIENTATION | KIT_TRANSFORM_SCALE_SHEAR;
     b.position[1] = 4;
-    b.orientation[2] = S45;
-    b.orientation[3] = S45;
+    b.orientation[2] = POSE_S45;
+    b.orientation[3] = POSE_S45;
     b.scaleShear[2][2] = 0.5f;
     KitMatrix4 ma, mb, expected, got;
     KitTransformToMatrix(a, &ma);
@@ -301,8 +301,8 @@ TEST_F(KitPoseTest, LevelOfDetailLeavesLowErrorBonesAtRest) {
     Play(m_fix.Animation(1.0f, {m_fix.Track("Test:Root", m_fix.Curve(3, {}, {1, 0, 0})),
                                 m_fix.Track("Test:Hand", m_fix.Curve(3, {}, {1, 7, 0}))}));
     KitAccumulateControls(m_instance, 1.5f, m_local);
-    EXPECT_NEAR(m_local->transforms[0].position[0], 1.0f, EPS);
-    EXPECT_NEAR(m_local->transforms[2].position[1], 0.0f, EPS);
+    EXPECT_NEAR(m_local->transforms[0].position[0], 1.0f, POSE_EPS);
+    EXPECT_NEAR(m_local->transforms[2].position[1], 0.0f, POSE_EPS);
     EXPECT_EQ(m_fix.Skeleton().FindBone("Test:Hand"), 2);
     EXPECT_EQ(m_fix.Skeleton().FindBone("Test:Foot"), -1);
 }
@@ -344,9 +344,9 @@ TEST_F(KitPoseTest, ConstantTracksAndModulationUnderAMask) {
     KitTrackMaskSet(mask, 2, 1.0f);
     KitTrackMaskSet(mask, 3, 0.5f);
     KitLocalPoseModulate(m_local, *target, 0.25f, 0.75f, mask);
-    EXPECT_NEAR(m_local->transforms[0].position[2], 2.0f, EPS);  // 0.25 of the way
-    EXPECT_NEAR(m_local->transforms[2].position[2], 6.0f, EPS);  // 0.75
-    EXPECT_NEAR(m_local->transforms[3].position[2], 4.0f, EPS);  // 0.5
+    EXPECT_NEAR(m_local->transforms[0].position[2], 2.0f, POSE_EPS);  // 0.25 of the way
+    EXPECT_NEAR(m_local->transforms[2].position[2], 6.0f, POSE_EPS);  // 0.75
+    EXPECT_NEAR(m_local->transforms[3].position[2], 4.0f, POSE_EPS);  // 0.5
     KitTrackMaskFree(mask);
     KitLocalPoseFree(target);
 }
