@@ -350,6 +350,24 @@ TEST_F(ModelInstanceTest, WithoutASceneTheModelLoadsWithoutARenderModel) {
     model->Release();
 }
 
+TEST_F(ModelInstanceTest, AFileWithoutASkeletonLoadsAModelWithoutBones) {
+    AddFile(u"prop.tmdl2", ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder&, ModelFileContent& content) {
+                content.Set(MODEL_CHUNK_SKEL, nullptr);
+            }));
+    CLogCapture log;
+    CModel* model = Create(MODEL_LOAD_SYNCHRONOUS, u"prop.tmdl2");
+    EXPECT_TRUE(model->IsLoaded());
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged |= line.find("Model 'prop.tmdl2': no skeleton") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(model->GetBoneCount(), 0u);
+    Coord3f p;
+    EXPECT_FALSE(model->GetWorldBonePosition(0, &p));
+    EXPECT_EQ(model->GetBoneIndexByToken(ModelBoneToken("Box:Head")), -1);
+    model->Release();
+}
+
 TEST_F(ModelInstanceTest, TheKitAllocatorKeepsAWholePointerBeforeEachBlock) {
     for (size_t alignment : {size_t{0}, size_t{4}, size_t{16}, size_t{128}}) {
         SCOPED_TRACE(alignment);
