@@ -12,7 +12,8 @@
 #include "Engine/Model/Kit/KitPose.h"
 #include "Engine/Model/ModelFile.h"
 
-struct GrModel;  // the render scene's model
+struct GrModel;    // the render scene's model
+struct GrTexture;  // the graphics front end's texture
 struct Matrix43;
 struct Coord3f;
 struct Quaternion;
@@ -111,6 +112,9 @@ public:
     virtual void ModelRelease(GrModel* model) = 0;
     virtual KitMatrix4* ModelLockComposite(GrModel* model, uint32_t* count) = 0;
     virtual void ModelUnlockComposite(GrModel* model, bool changed) = 0;
+    virtual void TextureAddRef(GrTexture* texture) = 0;
+    virtual void TextureRelease(GrTexture* texture) = 0;
+    virtual bool TextureIsReady(GrTexture* texture) = 0;
 
 protected:
     ~IModelScenePort() = default;
@@ -132,6 +136,11 @@ struct ModelCreateDesc {
     ModelMemCategorySet categories = ModelMemCategoriesDefault();
     uint8_t memTag = 1;
     int fileOpenArg = 2;
+    // Textures that the model's blits draw into, each under a non-zero id;
+    // the model holds a reference to each.
+    uint32_t blitCount = 0;
+    const uint64_t* blitIds = nullptr;
+    GrTexture* const* blitTextures = nullptr;
 };
 // A model with one reference for the caller; the load runs as the flags say.
 IModel* ModelCreateFromFile(const ModelCreateDesc& desc);

@@ -89,6 +89,10 @@ CModel::~CModel() {
     m_waiter.link.Unlink();
     if (m_model && s_scenePort)
         s_scenePort->ModelRelease(m_model);
+    for (const ModelBlitEntry& entry : m_blitTextures)
+        for (GrTexture* texture : {entry.target, entry.source})
+            if (texture && s_scenePort)
+                s_scenePort->TextureRelease(texture);
     KitLocalPoseFree(m_localPose);
     KitWorldPoseFree(m_worldPose);
     for (ModelBankEntry* entry = m_animationBanks; entry;) {

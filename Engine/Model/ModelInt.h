@@ -13,6 +13,12 @@ struct ModelBankEntry {
     TArray<char16_t> name;       // the file name given to the load
 };
 
+struct ModelBlitEntry {
+    uint64_t id;
+    GrTexture* target;  // referenced
+    GrTexture* source;  // referenced, or null
+};
+
 struct ModelBoneOffset {
     uint32_t boneAndFlags;  // bone index in bits 0-29; 1 << 30 translation, 1 << 31 rotation
     float translation[3];
@@ -36,6 +42,8 @@ struct ModelActionOffset {
 
 // m_flags bits.
 constexpr uint64_t MODEL_FLAG_READY = 1ull << 1;
+constexpr uint64_t MODEL_FLAG_ANIMATION_FILES_SET = 1ull << 10;
+constexpr uint64_t MODEL_FLAG_BLIT_PENDING = 1ull << 41;
 constexpr uint64_t MODEL_FLAG_NO_DEFAULT_ANIMATIONS = 1ull << 31;
 constexpr uint64_t MODEL_FLAG_LOAD_FINALIZED = 1ull << 35;
 constexpr uint64_t MODEL_FLAG_SYNCHRONOUS = 1ull << 46;
@@ -115,6 +123,7 @@ public:
     void LoadStart(const ModelCreateDesc& desc, uint32_t flags);
     void LoadStages(bool sync);
     bool FilesReady() const;
+    bool BlitTexturesReady() const;
     void LoadNow();
     // Bones (ModelBones.cpp).
     bool ValidBone(int32_t bone) const { return m_skeleton && bone >= 0 && uint32_t(bone) < m_skeleton->BoneCount(); }
@@ -158,6 +167,7 @@ public:
     uint32_t m_mirrorSpecSize = 0;
     CModelFile* m_geomFile = nullptr;
     uint32_t m_submodelCount = 0;
+    TArray<ModelBlitEntry> m_blitTextures{16};
     TArray<ModelBoneOffset> m_boneOffsets{8};
     TArray<ModelBoneMatrix> m_boneMatrices{4};
     TArray<uint8_t> m_boneMask{64};  // one byte a bone: 1 shown

@@ -44,6 +44,15 @@ void CModel::LoadStart(const ModelCreateDesc& desc, uint32_t flags) {
     if (flags & MODEL_LOAD_DEBUG_TOKEN_PENDING)
         m_debugToken = 0xFFFFFFFFu;
     m_permutation = desc.permutation;
+    IModelScenePort* port = ModelScenePort();
+    ASSERTMSG(!m_blitTextures.Count(), "!m_blitTextures.Count()");
+    m_blitTextures.SetCount(desc.blitCount);
+    for (uint32_t i = 0; i < desc.blitCount; ++i) {
+        ASSERTMSG(desc.blitIds[i] != 0, "currToken");
+        m_blitTextures[i] = {desc.blitIds[i], desc.blitTextures[i], nullptr};
+        if (port && desc.blitTextures[i])
+            port->TextureAddRef(desc.blitTextures[i]);
+    }
 
     CModelFileManager* manager = ModelFileManagerGet();
     const uint32_t fileFlags = (m_flags & FLAG_GEOMETRY_FILE_FLAG) ? GEOMETRY_FILE_FLAG : 0;
@@ -88,9 +97,36 @@ void CModel::LoadNow() {
         entry->file->Advance(true);
 }
 
-void CModel::LoadStages(bool) {
-    // Animation files to merge and blit textures come with the parts of the
-    // model that set them; without them the stages run straight through.
+bool CModel::BlitTexturesReady() const {
+    if (m_flags & MODEL_FLAG_BLIT_PENDING)
+        return false;
+    IModelScenePort* port = ModelScenePort();
+    for (const ModelBlitEntry& entry : m_blitTextures) {
+        GrTexture* texture = entry.source ? entry.source : entry.target;
+        if (port && texture && !port->TextureIsReady(texture))
+            return false;
+    }
+    return true;
+}
+
+void CModel::LoadStages(bool sync) {
+    // Animation files to merge come with the part of the model that sets
+    // them; without them the merge step has nothing to do.
+    if (!sync || (m_flags & MODEL_FLAG_ANIMATION_FILES_SET)) {
+        if (!BlitTexturesReady()) {
+            // Waits on in the file manager's list. At its head: the pass
+            // running now has gone past the head and does not come back.
+            if (!m_waiter.link.IsLinked() && ModelFileManagerExists())
+                ModelFileManagerGet()->PrependBankWaiter(&m_waiter);
+            return;
+        }
+    }
+    IModelScenePort* port = ModelScenePort();
+    for (ModelBlitEntry& entry : m_blitTextures) {
+        if (entry.source && port)
+            port->TextureRelease(entry.source);
+        entry.source = nullptr;
+    }
     if (ModelFileManagerExists())
         ModelFileManagerGet()->RemoveBankWaiter(&m_waiter);
     ApplyFileLodDistances();

@@ -18,6 +18,10 @@ struct GrModel {
     uint32_t submodels;
     std::vector<KitMatrix4> composite;
 };
+struct GrTexture {
+    int refs = 1;
+    bool ready = false;
+};
 
 namespace {
 
@@ -39,6 +43,9 @@ public:
     void ModelUnlockComposite(GrModel*, bool changed) override {
         log.push_back(changed ? "unlock changed" : "unlock");
     }
+    void TextureAddRef(GrTexture* texture) override { ++texture->refs; }
+    void TextureRelease(GrTexture* texture) override { --texture->refs; }
+    bool TextureIsReady(GrTexture* texture) override { return texture->ready; }
     std::vector<std::string> log;
     std::vector<std::unique_ptr<GrModel>> models;
 };
@@ -168,6 +175,34 @@ TEST_F(ModelInstanceTest, ANotifierMayDropTheLastReferenceWhenTheLoadFinishes) {
         return ModelGetCount() == 0;
     }));
     EXPECT_EQ(ModelGetFinalizedCount(), 0u);
+}
+
+TEST_F(ModelInstanceTest, BlitTexturesHoldAnAsynchronousLoadUntilTheyAreReady) {
+    GrTexture first, second;
+    first.ready = true;
+    GrTexture* textures[] = {&first, &second};
+    const uint64_t ids[] = {ModelTestToken("face"), ModelTestToken("cape")};
+    ModelCreateDesc desc{u"box.tmdl2", 0};
+    desc.blitCount = 2;
+    desc.blitIds = ids;
+    desc.blitTextures = textures;
+    CModel* model = static_cast<CModel*>(ModelCreateFromFile(desc));
+    EXPECT_EQ(first.refs, 2);
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CModelTestFiles::FinishReads();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return model->FilesReady();
+    }));
+    for (int pass = 0; pass < 3; ++pass)
+        ModelUpdate(8, 0.0f, 0.0f);
+    EXPECT_FALSE(model->IsLoaded());
+    EXPECT_TRUE(model->m_waiter.link.IsLinked());  // still waiting
+    second.ready = true;
+    ModelUpdate(8, 0.0f, 0.0f);
+    EXPECT_TRUE(model->IsLoaded());
+    model->Release();
+    EXPECT_EQ(first.refs, 1);
+    EXPECT_EQ(second.refs, 1);
 }
 
 TEST_F(ModelInstanceTest, WaitingModelsQueueAtTheTailOrWithImmediateLoadAtTheHead) {
