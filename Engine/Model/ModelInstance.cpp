@@ -104,6 +104,10 @@ CModel::~CModel() {
     }
     if (m_geomFile)
         m_geomFile->Release();
+    if (m_mergedAnimationFile)
+        m_mergedAnimationFile->Release();
+    while (m_animationFiles.Count())
+        m_animationFiles.Pop()->Release();
     if (m_flags & MODEL_FLAG_LOAD_FINALIZED)
         --s_finalizedCount;
     if (CreationSite* site = FindSite(m_createFile, m_createLine))

@@ -42,6 +42,7 @@ struct ModelActionOffset {
 
 // m_flags bits.
 constexpr uint64_t MODEL_FLAG_READY = 1ull << 1;
+constexpr uint64_t MODEL_FLAG_MERGE_OPTION = 1ull << 5;
 constexpr uint64_t MODEL_FLAG_ANIMATION_FILES_SET = 1ull << 10;
 constexpr uint64_t MODEL_FLAG_BLIT_PENDING = 1ull << 41;
 constexpr uint64_t MODEL_FLAG_NO_DEFAULT_ANIMATIONS = 1ull << 31;
@@ -124,6 +125,9 @@ public:
     void LoadStages(bool sync);
     bool FilesReady() const;
     bool BlitTexturesReady() const;
+    // False while a merge was only started.
+    bool MergeAnimationFiles(bool sync);
+    void StayQueued();
     void LoadNow();
     // Bones (ModelBones.cpp).
     bool ValidBone(int32_t bone) const { return m_skeleton && bone >= 0 && uint32_t(bone) < m_skeleton->BoneCount(); }
@@ -166,6 +170,10 @@ public:
     const uint8_t* m_mirrorSpec = nullptr;
     uint32_t m_mirrorSpecSize = 0;
     CModelFile* m_geomFile = nullptr;
+    // Merged from m_animationFiles onto the root file's skeleton; becomes the
+    // geometry file at the next run of the stages.
+    CModelFile* m_mergedAnimationFile = nullptr;
+    TArray<CModelFile*> m_animationFiles{64};  // referenced
     uint32_t m_submodelCount = 0;
     TArray<ModelBlitEntry> m_blitTextures{16};
     TArray<ModelBoneOffset> m_boneOffsets{8};

@@ -82,7 +82,35 @@ void CModel::LoadStart(const ModelCreateDesc& desc, uint32_t flags) {
 
 bool CModel::FilesReady() const {
     ASSERTMSG(m_animationBanks, "m_animationBanks");
+    for (const CModelFile* file : m_animationFiles)
+        if (!file->IsReady())
+            return false;
+    if (m_mergedAnimationFile && !m_mergedAnimationFile->IsReady())
+        return false;
     return m_geomFile && m_geomFile->IsReady() && m_animationBanks->file->IsReady();
+}
+
+void CModel::StayQueued() {
+    // At the list's head: the file manager's pass running now has gone past
+    // the head and does not come back to it.
+    if (!m_waiter.link.IsLinked() && ModelFileManagerExists())
+        ModelFileManagerGet()->PrependBankWaiter(&m_waiter);
+}
+
+bool CModel::MergeAnimationFiles(bool sync) {
+    if (!m_animationFiles.Count())
+        return true;
+    const uint32_t flags = (m_flags & MODEL_FLAG_MERGE_OPTION) ? MODEL_MERGE_CLOTH_TO_MESH : 0;
+    if (m_mergedAnimationFile)
+        m_mergedAnimationFile->Release();
+    CModelFile* merged = ModelFileManagerGet()->GetMergedModelFile(
+        m_animationBanks->file, m_animationFiles.Count(), m_animationFiles.Data(), 0, nullptr, 0, flags, sync,
+        m_permutation, static_cast<uint32_t>(m_fileOpenArg), m_memCategories, m_memTag);
+    merged->AddRef();
+    m_mergedAnimationFile = merged;
+    while (m_animationFiles.Count())
+        m_animationFiles.Pop()->Release();
+    return sync;
 }
 
 void CModel::LoadNow() {
@@ -110,16 +138,13 @@ bool CModel::BlitTexturesReady() const {
 }
 
 void CModel::LoadStages(bool sync) {
-    // Animation files to merge come with the part of the model that sets
-    // them; without them the merge step has nothing to do.
-    if (!sync || (m_flags & MODEL_FLAG_ANIMATION_FILES_SET)) {
-        if (!BlitTexturesReady()) {
-            // Waits on in the file manager's list. At its head: the pass
-            // running now has gone past the head and does not come back.
-            if (!m_waiter.link.IsLinked() && ModelFileManagerExists())
-                ModelFileManagerGet()->PrependBankWaiter(&m_waiter);
-            return;
-        }
+    if (!MergeAnimationFiles(sync)) {
+        StayQueued();  // until the merged file is ready
+        return;
+    }
+    if ((!sync || (m_flags & MODEL_FLAG_ANIMATION_FILES_SET)) && !BlitTexturesReady()) {
+        StayQueued();
+        return;
     }
     IModelScenePort* port = ModelScenePort();
     for (ModelBlitEntry& entry : m_blitTextures) {
@@ -129,6 +154,12 @@ void CModel::LoadStages(bool sync) {
     }
     if (ModelFileManagerExists())
         ModelFileManagerGet()->RemoveBankWaiter(&m_waiter);
+    if (m_mergedAnimationFile) {
+        m_geomFile->Release();
+        m_geomFile = m_mergedAnimationFile;
+        m_mergedAnimationFile = nullptr;
+        m_submodelCount = 0;
+    }
     ApplyFileLodDistances();
     SetupSkeleton();
     ReadBoneOffsets();

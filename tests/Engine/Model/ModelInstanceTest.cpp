@@ -205,6 +205,36 @@ TEST_F(ModelInstanceTest, BlitTexturesHoldAnAsynchronousLoadUntilTheyAreReady) {
     EXPECT_EQ(second.refs, 1);
 }
 
+TEST_F(ModelInstanceTest, AnimationFilesAreMergedFirstAndTheMergeBecomesTheGeometryFile) {
+    AddFile(u"arms.tmdl2", ModelTestImage(PACK_BITNESS_64));
+    CModel* model = Create(0);
+    std::vector<int> order;
+    CountingNotifier notifier(&order, 1);
+    model->RegisterNotifier(&notifier);
+    CModelFile* arms = ModelFileManagerGet()->GetModelFile(u"arms.tmdl2", nullptr, 0, 0, 0, 2,
+                                                            ModelMemCategoriesDefault(), 1);
+    arms->AddRef();
+    model->m_animationFiles.Add(arms);
+    model->m_flags |= MODEL_FLAG_ANIMATION_FILES_SET;
+    CModelFile* box = model->m_geomFile;
+    // The first run starts the merge and stops; the second takes the merge.
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CModelTestFiles::FinishReads();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return model->m_mergedAnimationFile != nullptr || model->IsLoaded();
+    }));
+    EXPECT_FALSE(model->IsLoaded());
+    EXPECT_EQ(model->m_animationFiles.Count(), 0u);
+    EXPECT_TRUE(model->m_waiter.link.IsLinked());
+    ASSERT_TRUE(UpdateUntilLoaded(model));
+    EXPECT_NE(model->m_geomFile, box);
+    EXPECT_EQ(ModelTestNarrow(model->m_geomFile->GetPackData()->Name()), "arms.tmdl2_");
+    EXPECT_EQ(model->m_mergedAnimationFile, nullptr);
+    EXPECT_EQ(model->GetBoneCount(), 3u);
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    model->Release();
+}
+
 TEST_F(ModelInstanceTest, WaitingModelsQueueAtTheTailOrWithImmediateLoadAtTheHead) {
     AddFile(u"other.tmdl2", ModelTestImage());
     CModel* tail = Create(0);
