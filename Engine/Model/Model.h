@@ -12,8 +12,8 @@
 #include "Engine/Model/Kit/KitPose.h"
 #include "Engine/Model/ModelFile.h"
 
-struct GrModel;    // the render scene's model
-struct GrTexture;  // the graphics front end's texture
+struct GrModel;   // the render scene's model
+class GrTexture;  // the graphics front end's texture
 struct Matrix43;
 struct Coord3f;
 struct Quaternion;

@@ -14,16 +14,20 @@
 #include "tests/Engine/Model/ModelTestWorld.h"
 #include "tests/Support/LogCapture.h"
 
-struct GrModel {
+namespace {
+
+// What the fake scene hands out as render models and textures.
+struct SceneFakeModel {
     uint32_t submodels;
     std::vector<KitMatrix4> composite;
 };
-struct GrTexture {
+struct SceneFakeTexture {
     int refs = 1;
     bool ready = false;
 };
-
-namespace {
+SceneFakeModel* SceneFake(GrModel* model) { return reinterpret_cast<SceneFakeModel*>(model); }
+SceneFakeTexture* SceneFake(GrTexture* texture) { return reinterpret_cast<SceneFakeTexture*>(texture); }
+GrTexture* SceneTexture(SceneFakeTexture* texture) { return reinterpret_cast<GrTexture*>(texture); }
 
 // Stands for the render scene: records every call.
 class CSceneLog final : public IModelScenePort {
@@ -31,23 +35,23 @@ public:
     GrModel* ModelCreate(uint32_t submodelCount, uint32_t boneCount, uint32_t flags) override {
         log.push_back("create submodels=" + std::to_string(submodelCount) + " bones=" + std::to_string(boneCount) +
                       " flags=" + std::to_string(flags));
-        models.push_back(std::make_unique<GrModel>(GrModel{submodelCount, std::vector<KitMatrix4>(boneCount)}));
-        return models.back().get();
+        models.push_back(std::make_unique<SceneFakeModel>(SceneFakeModel{submodelCount, std::vector<KitMatrix4>(boneCount)}));
+        return reinterpret_cast<GrModel*>(models.back().get());
     }
     void ModelRelease(GrModel*) override { log.push_back("release"); }
     KitMatrix4* ModelLockComposite(GrModel* model, uint32_t* count) override {
         log.push_back("lock composite");
-        *count = static_cast<uint32_t>(model->composite.size());
-        return model->composite.data();
+        *count = static_cast<uint32_t>(SceneFake(model)->composite.size());
+        return SceneFake(model)->composite.data();
     }
     void ModelUnlockComposite(GrModel*, bool changed) override {
         log.push_back(changed ? "unlock changed" : "unlock");
     }
-    void TextureAddRef(GrTexture* texture) override { ++texture->refs; }
-    void TextureRelease(GrTexture* texture) override { --texture->refs; }
-    bool TextureIsReady(GrTexture* texture) override { return texture->ready; }
+    void TextureAddRef(GrTexture* texture) override { ++SceneFake(texture)->refs; }
+    void TextureRelease(GrTexture* texture) override { --SceneFake(texture)->refs; }
+    bool TextureIsReady(GrTexture* texture) override { return SceneFake(texture)->ready; }
     std::vector<std::string> log;
-    std::vector<std::unique_ptr<GrModel>> models;
+    std::vector<std::unique_ptr<SceneFakeModel>> models;
 };
 
 struct CountingNotifier final : IModelNotifier {
@@ -129,7 +133,7 @@ TEST_F(ModelInstanceTest, ASynchronousLoadIsFinishedOnReturnAndTheLastReleaseDes
         EXPECT_FLOAT_EQ(m.m[12], 5.0f);
         EXPECT_FLOAT_EQ(m.m[14], 0.0f);
     }
-    EXPECT_EQ(model->GetRenderModel(), m_scene.models[0].get());
+    EXPECT_EQ(SceneFake(model->GetRenderModel()), m_scene.models[0].get());
     EXPECT_EQ(model->m_debugToken, StrHash(u"box.tmdl2"));
 
     model->AddRef();
@@ -178,9 +182,9 @@ TEST_F(ModelInstanceTest, ANotifierMayDropTheLastReferenceWhenTheLoadFinishes) {
 }
 
 TEST_F(ModelInstanceTest, BlitTexturesHoldAnAsynchronousLoadUntilTheyAreReady) {
-    GrTexture first, second;
+    SceneFakeTexture first, second;
     first.ready = true;
-    GrTexture* textures[] = {&first, &second};
+    GrTexture* textures[] = {SceneTexture(&first), SceneTexture(&second)};
     const uint64_t ids[] = {ModelTestToken("face"), ModelTestToken("cape")};
     ModelCreateDesc desc{u"box.tmdl2", 0};
     desc.blitCount = 2;

@@ -485,6 +485,33 @@ TEST_F(Dx9DrawTest, HazeFadeOriginAndTheDrawsOwnValuesReachTheirConstants) {
     Dx9ShaderSetGlobalConstant(Dx9ShaderConstIdToToken(DX_CONST_ANIM_PARAMS), (const float[4]){});
 }
 
+TEST_F(Dx9DrawTest, TheEyeFadeAndHazeConstantsAreNotTakenForTextureTransforms) {
+    // Their ids follow the texture transforms' (29 + 2i): a shader that
+    // reads them must get their values, not identity rows.
+    DxContext* context = Context();
+    DxDrawState& state = context->draw;
+    for (uint32_t& word : state.vsConstants)
+        word = 0xFFFFFFFFu;
+    state.vsConstants[DX_CONST_EYE_POS] = 1u << 16 | 20;
+    state.vsConstants[DX_CONST_INSTANCE_FADE] = 1u << 16 | 21;
+    for (uint32_t i = 0; i < 6; ++i) {
+        state.vsConstants[DX_CONST_HAZE + i] = 1u << 16 | (30 + i);
+        for (uint32_t c = 0; c < 4; ++c)
+            context->haze[i][c] = static_cast<float>(10 * i + c + 2);
+    }
+    context->draw.matrixId = 0xFFFFFFFFu;
+    CBatchBytes batch;
+    DdiCmdDraw& draw = batch.Draw(10, 0, DDI_INVALID_ID);
+    Dx9BatchItem item{};
+    item.draw = &draw;
+    // The draw path's order: haze, then the transforms.
+    Dx9SetHazeConstants(context);
+    Dx9SetTransformConstants(context, item, 0);
+    EXPECT_EQ(std::memcmp(context->vsShadow[20], (const float[4]){0, 0, 0, 0}, 16), 0);
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(std::memcmp(context->vsShadow[30 + i], context->haze[i], 16), 0) << i;
+}
+
 uint32_t TexTransformsOfModel(uint32_t modelId, uint32_t) { return modelId == 2 ? 2 : 0; }
 
 TEST_F(Dx9DrawTest, TheModelsTextureTransformCountChoosesTheVertexShader) {
