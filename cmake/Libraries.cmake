@@ -465,16 +465,23 @@ vl_library(eng_frame
   ROOTS Engine/Frame Engine/Controls
   DEPS eng_scene eng_text client_runtime)
 
-# Model files: the chunk schemas of model files with their old versions and
+# Model files and model instances: the chunk schemas of model files with their old versions and
 # the upgrades from them, the kit's data trees with their pointer-width
 # conversion and vertex layouts, validation, the model file writer, the
 # shared model files with their pack data, load stages, manager and preloads,
-# the geosets made from their meshes, and merged model files made from parts.
-# Textures, materials, cached geosets and the device check go through a
-# render port that the graphics layer fills.
+# the geosets made from their meshes, and merged model files made from parts;
+# the skeletal layer (poses, sampling, blending, controls, solves) and the
+# model instances loaded from the files over it. Textures, materials, cached
+# geosets and the device check go through a render port that the graphics
+# layer fills; render models and skinning matrices through a scene port.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)
+# The skeletal pose benchmark compares with plain loops over glm and Eigen
+# (header-only).
+if(TARGET eng_model_bench)
+  target_include_directories(eng_model_bench SYSTEM PRIVATE /usr/include/eigen3)
+endif()
 # VlModelTool writes a sample model file (or a part of a sample character),
 # prints what the manager loads and merges parts.
 file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)

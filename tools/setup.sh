@@ -47,8 +47,10 @@ PACKAGES=(
   # Lua for the script machine, spdlog for the log
   libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libbullet-dev libisal-dev libmimalloc-dev
   liblua5.4-dev libspdlog-dev
-  # glm: only the transform, matrix and bounds benchmarks' baseline
+  # glm: only the transform, matrix, bounds and skeletal pose benchmarks' baseline
   libglm-dev
+  # Eigen: only the skeletal pose benchmark's second baseline
+  libeigen3-dev
   # the DXT codec's oracle and baseline (stb_dxt, from libstb-dev, is the other)
   libsquish-dev
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests

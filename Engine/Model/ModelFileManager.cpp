@@ -301,8 +301,9 @@ void CModelFileManager::PassBankWaiters(uint32_t flags, int64_t budget) {
         if (s_handlers.loadCancelled && s_handlers.loadCancelled(model)) {
             model->link.Unlink();
         } else if (s_handlers.animationBanksReady && s_handlers.animationBanksReady(model)) {
-            s_handlers.finishAnimationBanks(model, flags & MODEL_UPDATE_BLOCKING);
+            // Out of the list first: finishing may end the model.
             model->link.Unlink();
+            s_handlers.finishAnimationBanks(model, flags & MODEL_UPDATE_BLOCKING);
             if (!unbounded && ModelFileClockTicks() - start >= budget)
                 return;
         }

@@ -168,6 +168,12 @@ bool CurveOk(const KitCurve* curve, uint32_t dimension) {
                "kit animation: %u knots on a curve of kind %u", curve->knotCount, curve->kind);
     DATA_CHECK(curve->valueCount == knots * dimension, false, "kit animation: %u values for %u knots of %u",
                curve->valueCount, static_cast<unsigned>(knots), dimension);
+    // Sampling blends neighbouring values: every one must be finite.
+    for (uint32_t i = 0; i < curve->valueCount; ++i) {
+        float v;
+        std::memcpy(&v, curve->values + i, 4);
+        DATA_CHECK(std::isfinite(v), false, "kit animation: value %u is not finite", i);
+    }
     for (uint32_t i = 0; i < curve->knotCount; ++i) {
         float t;
         std::memcpy(&t, curve->knots + i, 4);

@@ -121,6 +121,7 @@ TEST_F(KitDataTest, TheLoaderRefusesBadTablesTreesAndValues) {
         {"non-finite duration", [](SampleTree& t) { t.animation.duration = INFINITY; }, {}},
         {"knots that do not ascend", [](SampleTree& t) { t.knots[2] = 0.5f; }, {}},
         {"a non-finite knot", [](SampleTree& t) { t.knots[1] = NAN; }, {}},
+        {"a non-finite value", [](SampleTree& t) { t.values[5] = INFINITY; }, {}},
         {"values that do not fill the knots", [](SampleTree& t) { t.curve.valueCount = 8; }, {}},
         {"a curve of the wrong dimension", [](SampleTree& t) { t.curve.dimension = 3; }, {}},
         {"a constant curve with knots", [](SampleTree& t) { t.curve.kind = KIT_CURVE_CONSTANT; }, {}},
