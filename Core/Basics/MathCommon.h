@@ -42,10 +42,18 @@ inline Coord3f operator-(const Coord3f& a, const Coord3f& b) { return {a.x - b.x
 inline Coord3f operator*(const Coord3f& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 inline float MathDot(const Coord2f& a, const Coord2f& b) { return a.x * b.x + a.y * b.y; }
 inline float MathDot(const Coord3f& a, const Coord3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float MathDot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 // The z of the 3D cross product of (a, 0) and (b, 0).
 inline float MathCross(const Coord2f& a, const Coord2f& b) { return a.x * b.y - a.y * b.x; }
 inline Coord3f MathCross(const Coord3f& a, const Coord3f& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// Safe when out is a or b.
+inline void MathCross3(const float a[3], const float b[3], float out[3]) {
+    const float x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
 }
 
 // dst = src / |src|, or zero (and false) when |src| < minLength.

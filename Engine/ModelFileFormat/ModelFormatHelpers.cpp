@@ -8,6 +8,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/MathCommon.h"
 #include "Core/Collections/Hash.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Model/Kit/KitAnimation.h"
@@ -76,12 +77,10 @@ bool MapEnum(const uint8_t (&table)[N], uint32_t value, uint32_t* out) {
     return true;
 }
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 // Normalises through the reciprocal square root refined by one Newton step;
 // below a squared length of 1e-12 the vector becomes zero.
 void Normalize(float v[3]) {
-    const float l = Dot(v, v);
+    const float l = MathDot3(v, v);
     if (l < 1e-12f) {
         v[0] = v[1] = v[2] = 0.0f;
         return;
@@ -92,11 +91,6 @@ void Normalize(float v[3]) {
         v[i] *= r;
 }
 
-void Cross(const float a[3], const float b[3], float out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
 
 const ModelAnimationDataV33* FindAnimation(const ModelFileAnimationBankV25& bank, uint64_t token) {
     if (!token)
@@ -381,7 +375,7 @@ uint32_t ModelPackUnitVector(const float v[3]) {
 }
 
 void ModelTangentFrameApplyNormalDelta(const float delta[3], uint32_t frame[3], bool checkHandedness) {
-    if (Dot(delta, delta) < 1e-6f)
+    if (MathDot3(delta, delta) < 1e-6f)
         return;
     float n[3], t[3];
     ModelUnpackUnitVector(frame[0], n);
@@ -390,18 +384,18 @@ void ModelTangentFrameApplyNormalDelta(const float delta[3], uint32_t frame[3], 
     if (checkHandedness) {
         float b[3], nt[3];
         ModelUnpackUnitVector(frame[2], b);
-        Cross(n, t, nt);
+        MathCross3(n, t, nt);
         const float d[3] = {b[0] - nt[0], b[1] - nt[1], b[2] - nt[2]};
-        if (Dot(d, d) > 0.01f)
+        if (MathDot3(d, d) > 0.01f)
             s = -1.0f;
     }
     float n2[3] = {n[0] + delta[0], n[1] + delta[1], n[2] + delta[2]};
     Normalize(n2);
     float q[3];
-    Cross(n2, t, q);
+    MathCross3(n2, t, q);
     Normalize(q);
     float tangent[3];
-    Cross(q, n2, tangent);
+    MathCross3(q, n2, tangent);
     const float bitangent[3] = {s * q[0], s * q[1], s * q[2]};
     frame[0] = ModelPackUnitVector(n2);
     frame[1] = ModelPackUnitVector(tangent);

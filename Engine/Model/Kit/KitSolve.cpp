@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 
@@ -13,16 +14,11 @@ namespace {
 using Vec = float[3];
 
 float Length(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 void Sub(const float a[3], const float b[3], float out[3]) {
     for (int i = 0; i < 3; ++i)
         out[i] = a[i] - b[i];
 }
-void Cross(const float a[3], const float b[3], float out[3]) {
-    const float r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    std::memcpy(out, r, sizeof(r));
-}
-bool Normalize(float v[3]) {
+bool NormalizeIfLong(float v[3]) {
     const float length = Length(v);
     if (!(length > 1e-12f))
         return false;
@@ -35,13 +31,13 @@ const float* WorldPosition(const KitWorldPose& world, uint32_t bone) { return &w
 
 // The rotation taking direction a onto direction b (both unit).
 void QuatBetween(const float a[3], const float b[3], float q[4]) {
-    const float d = Dot(a, b);
+    const float d = MathDot3(a, b);
     float axis[3];
-    Cross(a, b, axis);
+    MathCross3(a, b, axis);
     if (d < -0.999999f) {
         const float x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-        Cross(std::fabs(a[0]) < 0.9f ? x : y, a, axis);
-        Normalize(axis);
+        MathCross3(std::fabs(a[0]) < 0.9f ? x : y, a, axis);
+        NormalizeIfLong(axis);
         q[0] = axis[0];
         q[1] = axis[1];
         q[2] = axis[2];
@@ -60,7 +56,7 @@ void MatrixRotation(const KitMatrix4& m, float q[4]) {
     float r[3][3];  // column-vector convention: r = transpose of the row-vector block
     for (int row = 0; row < 3; ++row) {
         float v[3] = {m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2]};
-        Normalize(v);
+        NormalizeIfLong(v);
         for (int col = 0; col < 3; ++col)
             r[col][row] = v[col];
     }
@@ -120,7 +116,7 @@ void AimBone(const CKitSkeleton& skeleton, uint32_t bone, const float from[3], c
     float a[3], b[3];
     Sub(from, WorldPosition(*world, bone), a);
     Sub(to, WorldPosition(*world, bone), b);
-    if (!Normalize(a) || !Normalize(b))
+    if (!NormalizeIfLong(a) || !NormalizeIfLong(b))
         return;
     float q[4];
     QuatBetween(a, b, q);
@@ -155,7 +151,7 @@ bool KitSolveTwoBoneExplicit(const CKitSkeleton& skeleton, uint32_t top, uint32_
     Sub(request.goal, a, toGoal);
     const float l1 = Length(upper), l2 = Length(lower);
     float distance = Length(toGoal);
-    if (!(l1 > 1e-6f) || !(l2 > 1e-6f) || !Normalize(toGoal) || !std::isfinite(distance))
+    if (!(l1 > 1e-6f) || !(l2 > 1e-6f) || !NormalizeIfLong(toGoal) || !std::isfinite(distance))
         return false;
     const float reach = l1 + l2;
     const float start = request.hyperExtensionStart * reach;
@@ -170,17 +166,17 @@ bool KitSolveTwoBoneExplicit(const CKitSkeleton& skeleton, uint32_t top, uint32_
     // the current middle joint.
     Vec bend;
     Vec normal = {request.planeNormal[0], request.planeNormal[1], request.planeNormal[2]};
-    if (Normalize(normal)) {
-        Cross(normal, toGoal, bend);
+    if (NormalizeIfLong(normal)) {
+        MathCross3(normal, toGoal, bend);
     } else {
-        const float along = Dot(upper, toGoal);
+        const float along = MathDot3(upper, toGoal);
         for (int i = 0; i < 3; ++i)
             bend[i] = upper[i] - along * toGoal[i];
     }
-    if (!Normalize(bend)) {
+    if (!NormalizeIfLong(bend)) {
         const float x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-        Cross(toGoal, std::fabs(toGoal[0]) < 0.9f ? x : y, bend);
-        Normalize(bend);
+        MathCross3(toGoal, std::fabs(toGoal[0]) < 0.9f ? x : y, bend);
+        NormalizeIfLong(bend);
     }
     float cosine = (l1 * l1 + distance * distance - l2 * l2) / (2.0f * l1 * distance);
     cosine = cosine > 1.0f ? 1.0f : (cosine < -1.0f ? -1.0f : cosine);
