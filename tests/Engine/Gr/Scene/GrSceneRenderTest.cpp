@@ -179,14 +179,14 @@ protected:
         return material;
     }
 
-    // The vertex registers first to first + count - 1 as the calls since
-    // the mark left them (zeros where none was set).
+    // The vertex registers first to first + count - 1 as the device holds
+    // them after every call in the log (unchanged values are not sent
+    // again; zeros where none was set).
     static std::vector<float> VertexRegisters(unsigned first, unsigned count) {
         std::vector<float> values(4 * count, 0.0f);
         const std::string log = Log();
-        const size_t mark = log.rfind("\n-- ");
         const std::string call = "\nSetVertexShaderConstantF(";
-        for (size_t at = log.find(call, mark == std::string::npos ? 0 : mark); at != std::string::npos;
+        for (size_t at = log.find(call); at != std::string::npos;
              at = log.find(call, at + 1)) {
             const size_t open = log.find('{', at), close = log.find('}', at);
             const unsigned start = static_cast<unsigned>(std::stoul(log.substr(at + call.size())));
