@@ -458,6 +458,13 @@ if(TARGET eng_text_tests)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
 endif()
 
+# The frame system: the interface's frames on integer ids with class-chain
+# dispatch, their relations, pop-ups, placement and the per-frame update;
+# the controls built on frames join it in Engine/Controls.
+vl_library(eng_frame
+  ROOTS Engine/Frame Engine/Controls
+  DEPS eng_scene eng_text client_runtime)
+
 # Model files: the chunk schemas of model files with their old versions and
 # the upgrades from them, the kit's data trees with their pointer-width
 # conversion and vertex layouts, validation, the model file writer, the
