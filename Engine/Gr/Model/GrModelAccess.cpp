@@ -37,7 +37,8 @@ uint32_t GrModelGetBonePaletteById(uint32_t id, uint32_t submodel, const float**
         const uint32_t* transformIndices = nullptr;
         uint32_t transformCount = 0;
         Matrix43* transforms = nullptr;
-        const uint32_t groups = GrModelGetSubmodelGroups(model, submodel, &transformIndices, &transformCount, &transforms);
+        const uint32_t groups =
+            GrModelGetSubmodelGroups(model, submodel, &transformIndices, &transformCount, &transforms);
         packed.SetCount(groups * 12);
         for (uint32_t g = 0; g < groups; ++g) {
             Matrix43 m;
@@ -66,9 +67,12 @@ void GrModelGetInstanceDataById(uint32_t id, uint32_t* count, const float** tran
 
 uint32_t GrModelGetTexTransformCountById(uint32_t id, uint32_t submodel) {
     GrModel* model = ById(id);
-    if (submodel >= model->m_submodel.Count() || !model->m_submodel[submodel].renderData)
-        return 0;
-    return GrSubmodelWinGetTexTransformCount(model->m_submodel[submodel].renderData);
+    GrModelLock(model);
+    const GrSubmodelWin* renderData =
+        submodel < model->m_submodel.Count() ? model->m_submodel[submodel].renderData : nullptr;
+    const uint32_t count = renderData ? GrSubmodelWinGetTexTransformCount(renderData) : 0;
+    GrModelUnlock(model);
+    return count;
 }
 
 void GrModelGetInstanceArrays(GrModel* model, uint32_t* capacity, Matrix43** transforms, uint32_t** values,
