@@ -387,6 +387,19 @@ void GrModelUpdateTextureLod(const Coord3f* viewPosition);
 uint32_t GrModelGetDebugTokenById(uint32_t id);
 void GrModelLockById(uint32_t id);
 void GrModelUnlockById(uint32_t id);
+// A submodel's bone palette: the world transforms of its groups in group
+// order (twelve floats each, a missing transform as identity), packed into
+// a reused array valid until the next call; their count (0 for a model
+// without laid-out groups or a submodel it does not have).
+uint32_t GrModelGetBonePaletteById(uint32_t id, uint32_t submodel, const float** palette);
+// The instance header's arrays by id: the capacity, transforms (twelve
+// floats each), per-instance colours or null, the active count and the
+// active bits; zeros and nulls without instances.
+void GrModelGetInstanceDataById(uint32_t id, uint32_t* count, const float** transforms, const uint32_t** colors,
+                                uint32_t* visible, const uint32_t** bits);
+// The number of a submodel's texture inputs with transforms (0 for a
+// submodel it does not have).
+uint32_t GrModelGetTexTransformCountById(uint32_t id, uint32_t submodel);
 // The instance header's arrays; zeros and nulls without instances.
 void GrModelGetInstanceArrays(GrModel* model, uint32_t* capacity, Matrix43** transforms, uint32_t** values,
                               uint32_t* activeCount, uint32_t** bits);

@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModelInt.h"
+#include "Engine/Gr/Model/GrSubmodelWin.h"
 
 namespace {
 
@@ -25,6 +26,54 @@ GrModel* ById(uint32_t id) { return static_cast<GrModel*>(IGrIdDeref(DDI_ID_MODE
 uint32_t GrModelGetDebugTokenById(uint32_t id) { return ById(id)->m_debugToken; }
 void GrModelLockById(uint32_t id) { GrModelLock(ById(id)); }
 void GrModelUnlockById(uint32_t id) { GrModelUnlock(ById(id)); }
+
+uint32_t GrModelGetBonePaletteById(uint32_t id, uint32_t submodel, const float** palette) {
+    GrModel* model = ById(id);
+    TArray<float>& packed = IGrModelPaletteScratch();
+    packed.SetCount(0);
+    GrModelLock(model);
+    const GrModelBlob& blob = GrModelGetBlob(model);
+    if (blob.data && blob.worldTransforms && submodel < blob.submodelCount) {
+        const uint32_t* transformIndices = nullptr;
+        uint32_t transformCount = 0;
+        Matrix43* transforms = nullptr;
+        const uint32_t groups =
+            GrModelGetSubmodelGroups(model, submodel, &transformIndices, &transformCount, &transforms);
+        packed.SetCount(groups * 12);
+        for (uint32_t g = 0; g < groups; ++g) {
+            Matrix43 m;
+            if (transformIndices[g] < transformCount)
+                m = transforms[transformIndices[g]];
+            else
+                m.SetIdentity();
+            std::memcpy(&packed[g * 12], m.m, sizeof(m.m));
+        }
+    }
+    GrModelUnlock(model);
+    *palette = packed.Count() ? packed.Data() : nullptr;
+    return packed.Count() / 12;
+}
+
+void GrModelGetInstanceDataById(uint32_t id, uint32_t* count, const float** transforms, const uint32_t** colors,
+                                uint32_t* visible, const uint32_t** bits) {
+    Matrix43* matrices = nullptr;
+    uint32_t* values = nullptr;
+    uint32_t* active = nullptr;
+    GrModelGetInstanceArrays(ById(id), count, &matrices, &values, visible, &active);
+    *transforms = matrices ? &matrices->m[0][0] : nullptr;
+    *colors = values;
+    *bits = active;
+}
+
+uint32_t GrModelGetTexTransformCountById(uint32_t id, uint32_t submodel) {
+    GrModel* model = ById(id);
+    GrModelLock(model);
+    const GrSubmodelWin* renderData =
+        submodel < model->m_submodel.Count() ? model->m_submodel[submodel].renderData : nullptr;
+    const uint32_t count = renderData ? GrSubmodelWinGetTexTransformCount(renderData) : 0;
+    GrModelUnlock(model);
+    return count;
+}
 
 void GrModelGetInstanceArrays(GrModel* model, uint32_t* capacity, Matrix43** transforms, uint32_t** values,
                               uint32_t* activeCount, uint32_t** bits) {

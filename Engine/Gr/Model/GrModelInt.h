@@ -150,3 +150,4 @@ struct GrModelGlobalConstant {
 TArray<GrModelGlobalConstant>& IGrModelGlobals();
 TArray<float>& IGrModelInstanceScratch();
 TArray<float>& IGrModelDepthRowScratch();
+TArray<float>& IGrModelPaletteScratch();

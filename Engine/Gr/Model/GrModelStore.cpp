@@ -40,6 +40,7 @@ struct Registry {
     TArray<GrModelGlobalConstant> globals{16};
     TArray<float> instanceScratch{64};
     TArray<float> depthRowScratch{64};
+    TArray<float> paletteScratch{64};
     bool defer = false;
     uint32_t dirtyCount = 0;
     Stripe stripes[STRIPES];
@@ -225,6 +226,7 @@ GrModelTexLodState& IGrModelTexLod() { return Reg().texLod; }
 TArray<GrModelGlobalConstant>& IGrModelGlobals() { return Reg().globals; }
 TArray<float>& IGrModelInstanceScratch() { return Reg().instanceScratch; }
 TArray<float>& IGrModelDepthRowScratch() { return Reg().depthRowScratch; }
+TArray<float>& IGrModelPaletteScratch() { return Reg().paletteScratch; }
 uint32_t IGrModelGetChunkIndex(const GrModel* model) { return ChunkIndexOf(GrModelStore::ChunkOf(model)); }
 
 uint32_t IGrModelChunkCount() { return Reg().chunks.Count(); }

@@ -46,7 +46,8 @@ private:
     ~GrScene() override;
 };
 
-// Builds the model store and fills the device's scene hooks.
+// Builds the model store, fills the device's scene hooks and gives the
+// draw path its access to cameras and models (withdrawn at exit).
 void GrSceneStartup();
 
 GrScene* GrSceneCreate();

@@ -3,7 +3,10 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
@@ -85,6 +88,42 @@ void ModelEndFrame() {
     GrModelUpdatePendingReplacements();
 }
 
+// The draw path's camera: the frozen view and projection of the draw's
+// frustum, its eye and its depth range (near, far). A draw without a
+// frustum keeps the identity camera.
+bool DrawCamera(uint32_t matrixId, float view[16], float projection[16], float eye[4], float values[2]) {
+    if (matrixId == DDI_INVALID_ID)
+        return false;
+    Coord3f at{};
+    GrFrustumGetMatricesById(matrixId, view, projection, &at, values, nullptr);
+    eye[0] = at.x;
+    eye[1] = at.y;
+    eye[2] = at.z;
+    eye[3] = 1.0f;
+    return true;
+}
+
+void DrawInstances(uint32_t modelId, uint32_t, uint32_t* count, const float** transforms, const uint32_t** colors,
+                   uint32_t* visible, const uint32_t** visibility) {
+    // Every submodel of a model draws the same instances.
+    GrModelGetInstanceDataById(modelId, count, transforms, colors, visible, visibility);
+}
+
+void ClearDrawAccess() { Dx9DrawSetSceneAccess(Dx9SceneAccess{}); }
+
+void InstallDrawAccess() {
+    Dx9SceneAccess access{};
+    access.getCamera = &DrawCamera;
+    access.getBonePalette = &GrModelGetBonePaletteById;
+    access.getInstances = &DrawInstances;
+    access.getFileId = &GrModelGetDebugTokenById;
+    access.lockModel = &GrModelLockById;
+    access.unlockModel = &GrModelUnlockById;
+    access.getTexTransformCount = &GrModelGetTexTransformCountById;
+    Dx9DrawSetSceneAccess(access);
+    StartupRegisterExit(&ClearDrawAccess);
+}
+
 }  // namespace
 
 void GrSceneStartup() {
@@ -108,4 +147,5 @@ void GrSceneStartup() {
     hooks.buildColorTexture = &GrBuildColorTextureDefault;
     hooks.buildReleaseCache = &GrBuildReleaseCache;
     GrDeviceSetSceneHooks(hooks);
+    InstallDrawAccess();
 }

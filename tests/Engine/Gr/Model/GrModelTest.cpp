@@ -368,6 +368,18 @@ TEST_F(GrModelTest, GroupReadersGiveEachGroupsWorldTransform) {
     EXPECT_ASSERTION(GrModelGetGroupTransform(model, 1, 1, &m), "groupOffset < ic.count");
     EXPECT_ASSERTION(GrModelGetSubmodelGroups(model, 2, &indices, &transformCount, &transforms),
                      "submodel < blob->counts.submodelCount");
+
+    // The device's bone palette: the same transforms in group order, twelve
+    // floats each; a submodel the model lacks has none.
+    const float* palette = nullptr;
+    ASSERT_EQ(GrModelGetBonePaletteById(model->GetId(), 0, &palette), 2u);
+    EXPECT_EQ(palette[11], 3.0f);
+    EXPECT_EQ(palette[12 + 3], 1.0f);
+    EXPECT_EQ(palette[0] * palette[12 + 5], 1.0f) << "rotation rows kept";
+    ASSERT_EQ(GrModelGetBonePaletteById(model->GetId(), 1, &palette), 1u);
+    EXPECT_EQ(palette[7], 2.0f);
+    EXPECT_EQ(GrModelGetBonePaletteById(model->GetId(), 2, &palette), 0u);
+    EXPECT_EQ(palette, nullptr);
 }
 
 TEST_F(GrModelTest, SubmodelVerticesComeInWorldSpaceIntoAnArrayThatNeverShrinks) {

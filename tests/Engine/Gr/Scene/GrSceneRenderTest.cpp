@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Geometry.h"
@@ -162,6 +166,42 @@ protected:
 
     static unsigned Draws() { return Count("DrawIndexedPrimitive("); }
 
+    // One pass with a generated vertex shader: its world-view-projection
+    // sits at registers 0 to 3.
+    static GrTestMaterial GeneratedMaterial() {
+        GrTestMaterial material;
+        GrTestEffect effect;
+        effect.texGen = {0x19 | 3u << 5 | 0x100};
+        GrTestTechnique technique;
+        technique.passes = {{effect}};
+        technique.maxPsVersion = technique.maxVsVersion = 0x300;
+        material.techniques = {technique};
+        return material;
+    }
+
+    // The vertex registers first to first + count - 1 as the device holds
+    // them after every call in the log (unchanged values are not sent
+    // again; zeros where none was set).
+    static std::vector<float> VertexRegisters(unsigned first, unsigned count) {
+        std::vector<float> values(4 * count, 0.0f);
+        const std::string log = Log();
+        const std::string call = "\nSetVertexShaderConstantF(";
+        for (size_t at = log.find(call); at != std::string::npos;
+             at = log.find(call, at + 1)) {
+            const size_t open = log.find('{', at), close = log.find('}', at);
+            const unsigned start = static_cast<unsigned>(std::stoul(log.substr(at + call.size())));
+            std::string list = log.substr(open + 1, close - open - 1);
+            for (char& c : list)
+                c = c == ',' ? ' ' : c;
+            std::istringstream in(list);
+            unsigned index = 4 * start;
+            for (float f; in >> f; ++index)
+                if (index >= 4 * first && index < 4 * (first + count))
+                    values[index - 4 * first] = f;
+        }
+        return values;
+    }
+
     CGrTestMaterials m_materials;
     GrMaterial* m_material[2] = {};
     GrScene* m_scene = nullptr;
@@ -271,6 +311,71 @@ TEST_F(GrSceneRenderTest, AppliedMaterialsAndOcclusionQueriesReachTheDriver) {
     model->Release();
     EXPECT_EQ(s_commands.queryReleases, 1u);
     EXPECT_EQ(*DdiGetInterface()->QuerySlot(slot), nullptr) << "the device query is released";
+}
+
+TEST_F(GrSceneRenderTest, DrawsTakeTheirCameraFromTheFrustumAndTheirWorldFromTheModel) {
+    GrMaterial* generated = GrMaterialCreateBuiltin(Texture(4, 4), 0, 2);
+    ASSERT_TRUE(m_materials.Set(ProgramOf(generated), GeneratedMaterial()));
+    m_material[0]->Release();
+    m_material[0] = generated;
+
+    // The transposed world-view-projection reaches registers 0 to 3: a
+    // point's clip w is its distance in front of the eye, and the model's
+    // origin lies on the view axis.
+    struct Case {
+        const char* name;
+        float modelZ, eyeZ, w;
+    } cases[] = {{"eye at the origin", -10, 0, 10}, {"model further", -20, 0, 20}, {"eye moved back", -10, 5, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GrModel* model = Model(c.modelZ);
+        GrCamera* camera = GrCameraCreate();
+        GrCameraSetScene(camera, m_scene);
+        const Coord3f eye = {0, 0, c.eyeZ}, target = {0, 0, c.eyeZ - 1}, up = {0, 1, 0};
+        GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+        GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 1, 1000, GR_PERSPECTIVE_VERTICAL);
+        GrCameraCaptureFrustum(camera);
+        Mark(c.name);
+        GrDeviceRenderCameraModels(camera, 1, &model, 0);
+        GrDeviceEndFrame();
+        EXPECT_EQ(Draws(), 1u);
+        const std::vector<float> wvp = VertexRegisters(0, 4);
+        // Rows of the transposed matrix: clip x, y, z, w of the local origin.
+        EXPECT_NEAR(wvp[15], c.w, 1e-3f);
+        EXPECT_NEAR(wvp[3] / wvp[15], 0.0f, 1e-5f);
+        EXPECT_NEAR(wvp[7] / wvp[15], 0.0f, 1e-5f);
+        const float depth = wvp[11] / wvp[15];
+        EXPECT_GT(depth, 0.0f);
+        EXPECT_LT(depth, 1.0f);
+        // The vertical field of view of one radian scales y.
+        EXPECT_NEAR(wvp[5], 1.0f / std::tan(0.5f), 1e-4f);
+        camera->Release();
+    }
+}
+
+TEST_F(GrSceneRenderTest, AnInstancedModelsTransformsFillTheInstanceBuffer) {
+    Context()->switchA = 1;  // automatic instancing, as on a device that has it
+    ASSERT_TRUE(Context()->desc.devCaps & 0x1000);
+    GrModel* model = Model(0);
+    Matrix43 at[3];
+    for (uint32_t i = 0; i < 3; ++i) {
+        at[i].SetIdentity();
+        at[i].m[0][3] = static_cast<float>(i);
+        at[i].m[2][3] = -10.0f * static_cast<float>(i + 1);
+    }
+    GrModelSetInstances(model, 3, at, nullptr);
+    Mark("instances");
+    GrDeviceRenderCamera(m_camera, 0);
+    GrDeviceEndFrame();
+    EXPECT_EQ(Draws(), 1u);
+    EXPECT_EQ(Count("SetStreamSourceFreq(0, 0x40000003)"), 1u) << Log();
+    IDirect3DVertexBuffer9* buffer = Context()->instanceBuffer->GetBuffer();
+    void* bytes = nullptr;
+    ASSERT_EQ(buffer->Lock(0, sizeof(at), &bytes, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(std::memcmp(bytes, at, sizeof(at)), 0) << "the instances' rows, in order";
+    buffer->Unlock();
 }
 
 }  // namespace
