@@ -164,13 +164,14 @@ private:
     const bool m_bigEndian;
     bool m_recordPointers = true;
     CTempHeap m_heap;
-    TDictionary<const void*, uint32_t> m_emitted;  // source address -> output offset
-    TDictionary<const void*, int32_t> m_pending;   // source address -> first waiting field
+    // Keyed by address with the fast mix: every object and name written looks itself up here.
+    TDictionary<const void*, uint32_t, THashKeyFast<const void*>> m_emitted;  // source address -> output offset
+    TDictionary<const void*, int32_t, THashKeyFast<const void*>> m_pending;   // source address -> first waiting field
     TArray<Pending> m_pendingFields;
     unsigned m_pendingCount = 0;
     TArray<uint32_t> m_pointers;
     TArray<WorkItem> m_work;
-    TDictionary<const PackFieldDef*, int32_t> m_mapIndex;  // destination -> its newest map
+    TDictionary<const PackFieldDef*, int32_t, THashKeyFast<const PackFieldDef*>> m_mapIndex;  // destination -> its newest map
     TArray<StructMap*> m_maps;
     TArray<const char16_t*> m_fileNames;
     TArray<const char16_t*> m_fileRefs;
