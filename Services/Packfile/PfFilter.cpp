@@ -3,6 +3,7 @@
 // functions built on the writer.
 
 #include <algorithm>
+#include <optional>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Handle.h"
@@ -106,6 +107,13 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         options.platform = m_platform;
         PfWriteOptions between = options;
         between.stripped = true;
+        // What a step linked into the chunk (its heap, and the data it read)
+        // is gathered by the chunk's next writing, the one that brings it to
+        // the next layout, rather than by a writing of its own; the blocks it
+        // links to live until the step after has read them.
+        std::optional<CTempHeap> heaps[2];
+        unsigned linkedHeap = 0;  // heaps[linkedHeap] is the one the chunk may point into
+        TArray<uint8_t> linked;   // the step input the chunk may point into
         bool sound = true;
         for (uint32_t v = start; v < target; ++v) {
             const PackVersion& next = filter.versions[v + 1];
@@ -131,14 +139,25 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
                                   CodeText(chunk), v + 1);
             if (!sound)
                 break;
-            if (next.filterFunc) {
-                ToRawPointers(chunk);
-                CTempHeap heap(m_memTag, m_memCategory);
-                next.filterFunc(context, previous.Data(), chunk->ptr, &heap);
+            if (!next.filterFunc) {
+                linked.Free();
+                heaps[linkedHeap].reset();
+                continue;
+            }
+            ToRawPointers(chunk);
+            const unsigned stepHeap = 1 - linkedHeap;
+            heaps[stepHeap].emplace(m_memTag, m_memCategory);
+            // previous may point into what the step before linked: held until now.
+            next.filterFunc(context, previous.Data(), chunk->ptr, &*heaps[stepHeap]);
+            linked = static_cast<TArray<uint8_t>&&>(previous);
+            heaps[linkedHeap].reset();
+            linkedHeap = stepHeap;
+            if (v == lastWrite) {
                 // Gathers what the function linked in from the heap into the chunk.
                 TArray<uint8_t> upgraded;
-                PfConvertChunk(this, chunk, next.rootType, next.rootType, v == lastWrite ? options : between,
-                               &upgraded);
+                PfConvertChunk(this, chunk, next.rootType, next.rootType, options, &upgraded);
+                linked.Free();
+                heaps[linkedHeap].reset();
             }
         }
         if (!sound) {

@@ -191,22 +191,41 @@ const CPfWriter::StructMap& CPfWriter::MapOf(const PackFieldDef* dst, const Pack
     map->dstSize = PackStructSize(dst, P);
     map->copy = dst == src && !m_bigEndian && IsPlain(dst);
     const bool sameSchema = dst == src;
+    // Each source field's offset, summed once: the search below looks at
+    // every source field for every destination field.
+    TArray<uint32_t> offsets;
+    uint32_t srcFields = 0;
+    for (const PackFieldDef* s = src; PACK_DEF_TYPE(s->type) != PACK_FIELD_END; ++s)
+        ++srcFields;
+    offsets.SetCount(srcFields);
+    for (uint32_t i = 0, offset = 0; i < srcFields; ++i) {
+        offsets[i] = offset;
+        offset += PackFieldSize(src[i], P);
+    }
+    uint32_t dstFields = 0;
+    for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d)
+        ++dstFields;
+    map->fields.SetAlloc(dstFields);
     for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d) {
         FieldMatch match{-1, 0, PackFieldSize(*d, P)};
-        uint32_t offset = 0;
-        int32_t index = 0;
-        for (const PackFieldDef* s = src; PACK_DEF_TYPE(s->type) != PACK_FIELD_END; ++s, ++index) {
-            const bool same = sameSchema ? s == d
-                                         : PACK_DEF_TYPE(s->type) == PACK_DEF_TYPE(d->type) &&
-                                               (s->referenceType != nullptr || s->alternatives != nullptr) ==
-                                                   (d->referenceType != nullptr || d->alternatives != nullptr) &&
-                                               StrCmp(s->name ? s->name : "", d->name ? d->name : "") == 0;
-            if (same) {
-                match.srcIndex = index;
-                match.srcOffset = offset;
-                break;
+        if (sameSchema) {
+            const auto index = static_cast<uint32_t>(d - dst);
+            match.srcIndex = static_cast<int32_t>(index);
+            match.srcOffset = offsets[index];
+        } else {
+            const uint32_t code = PACK_DEF_TYPE(d->type);
+            const bool child = d->referenceType != nullptr || d->alternatives != nullptr;
+            const char* name = d->name ? d->name : "";
+            for (uint32_t index = 0; index < srcFields; ++index) {
+                const PackFieldDef* s = src + index;
+                if (PACK_DEF_TYPE(s->type) == code &&
+                    (s->referenceType != nullptr || s->alternatives != nullptr) == child &&
+                    StrCmp(s->name ? s->name : "", name) == 0) {
+                    match.srcIndex = static_cast<int32_t>(index);
+                    match.srcOffset = offsets[index];
+                    break;
+                }
             }
-            offset += PackFieldSize(*s, P);
         }
         map->fields.Add(match);
     }
