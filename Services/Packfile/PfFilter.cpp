@@ -3,6 +3,7 @@
 // functions built on the writer.
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "Core/Basics/DataCheck.h"
@@ -105,6 +106,9 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         PfWriteOptions options;
         options.stripped = IsStripped();
         options.platform = m_platform;
+        // The chain's layouts are the filter table's and share most of their child structs.
+        const std::unique_ptr<CPfStructMaps, void (*)(CPfStructMaps*)> maps(PfStructMapsCreate(), PfStructMapsDestroy);
+        options.maps = maps.get();
         PfWriteOptions between = options;
         between.stripped = true;
         // What a step linked into the chunk (its heap, and the data it read)
