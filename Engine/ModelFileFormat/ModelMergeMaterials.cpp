@@ -2,6 +2,9 @@
 // material names, the bins of meshes per merged material, and the check a
 // part mesh passes before anything of it is copied.
 
+#include <algorithm>
+#include <cstring>
+
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Hash.h"
@@ -31,28 +34,67 @@ void AlignedCopy(const C* text, TArray<C>* out) {
     (*out)[static_cast<unsigned>(length)] = 0;
 }
 
-// A file name as the hash sees it: ASCII folded to lower case, at most 259
-// units, then its terminator.
-uint32_t HashName(uint32_t h, const char16_t* name) {
-    for (size_t i = 0;; ++i) {
-        char16_t unit = i < NAME_CHARS - 1 ? PackTextUnit(name, i) : 0;
+// The bytes a material's hash is taken over, in order. A file name: ASCII
+// folded to lower case, at most 259 units, then its terminator, each unit
+// low byte first.
+void KeyName(TArray<uint8_t>* key, const char16_t* name) {
+    const size_t length = std::min<size_t>(PackTextLength(name), NAME_CHARS - 1);
+    const unsigned at = key->Count();
+    key->SetCount(at + static_cast<unsigned>(2 * (length + 1)));
+    uint8_t* out = key->Data() + at;
+    for (size_t i = 0; i < length; ++i) {
+        char16_t unit = PackTextUnit(name, i);
         if (unit >= 'A' && unit <= 'Z')
             unit = static_cast<char16_t>(unit + ('a' - 'A'));
-        h = HashStep(h, static_cast<uint8_t>(unit));
-        h = HashStep(h, static_cast<uint8_t>(unit >> 8));
-        if (!unit)
-            return h;
+        out[2 * i] = static_cast<uint8_t>(unit);
+        out[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
     }
+    out[2 * length] = out[2 * length + 1] = 0;
 }
 
 // By value: the fields of packed records may lie at any address.
 template <class T>
-uint32_t HashValue(uint32_t h, T value) {
-    uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof bytes);
-    for (uint8_t b : bytes)
-        h = HashStep(h, b);
-    return h;
+void KeyValue(TArray<uint8_t>* key, T value) {
+    const unsigned at = key->Count();
+    key->SetCount(at + sizeof(T));
+    std::memcpy(key->Data() + at, &value, sizeof(T));
+}
+
+void MaterialKey(const ModelMaterialDataV65& material, TArray<uint8_t>* key) {
+    key->Clear();
+    if (material.filename)
+        KeyName(key, material.filename);
+    KeyValue(key, material.materialFlags);
+    KeyValue(key, material.sortOrder);
+    for (uint32_t i = 0; material.textures && i < material.texturesCount; ++i) {
+        const ModelTextureDataV65& texture = material.textures[i];
+        if (texture.filename)
+            KeyName(key, texture.filename);
+        KeyValue(key, texture.textureFlags);
+        KeyValue(key, texture.token);
+        KeyValue(key, texture.blitId);
+    }
+    for (uint32_t i = 0; material.constants && i < material.constantsCount; ++i) {
+        const ModelConstantDataV65& constant = material.constants[i];
+        KeyValue(key, constant.name);
+        for (int k = 0; k < 4; ++k)
+            KeyValue(key, constant.value[k]);
+    }
+}
+
+// Eight bytes a step: only to tell keys apart before they are compared.
+uint64_t KeyCheck(const uint8_t* bytes, uint32_t count) {
+    uint64_t h = count;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, bytes + i, count - i);
+    return HashWordFast(h ^ tail) | (static_cast<uint64_t>(HashWordFast(h + tail)) << 32);
 }
 
 bool MergeIndicesBelow(const uint16_t* indices, uint32_t count, uint32_t limit) {
@@ -118,31 +160,15 @@ template class TModelMergeStrings<char16_t>;
 // ---- Materials ------------------------------------------------------------------------------
 
 uint32_t ModelMergeMaterialHash(const ModelMaterialDataV65& material) {
-    uint32_t h = HASH_SEED;
-    if (material.filename)
-        h = HashName(h, material.filename);
-    h = HashValue(h, material.materialFlags);
-    h = HashValue(h, material.sortOrder);
-    for (uint32_t i = 0; material.textures && i < material.texturesCount; ++i) {
-        const ModelTextureDataV65& texture = material.textures[i];
-        if (texture.filename)
-            h = HashName(h, texture.filename);
-        h = HashValue(h, texture.textureFlags);
-        h = HashValue(h, texture.token);
-        h = HashValue(h, texture.blitId);
-    }
-    for (uint32_t i = 0; material.constants && i < material.constantsCount; ++i) {
-        const ModelConstantDataV65& constant = material.constants[i];
-        h = HashValue(h, constant.name);
-        for (int k = 0; k < 4; ++k)
-            h = HashValue(h, constant.value[k]);
-    }
-    return h;
+    TArray<uint8_t> key;
+    MaterialKey(material, &key);
+    return HashBytes(key.Data(), key.Count());
 }
 
+namespace {
+
 // Materials of equal hashes are one material: the first one seen is kept.
-uint32_t ModelMergeMaterialCacheAdd(ModelMergeContext* context, const ModelMaterialDataV65& material) {
-    const uint32_t hash = ModelMergeMaterialHash(material);
+uint32_t CacheAddHashed(ModelMergeContext* context, const ModelMaterialDataV65& material, uint32_t hash) {
     for (uint32_t i = 0; i < context->materialCache.Count(); ++i)
         if (context->materialCache[i].hash == hash)
             return i;
@@ -162,6 +188,26 @@ uint32_t ModelMergeMaterialCacheAdd(ModelMergeContext* context, const ModelMater
     copy->texTransformsCount = count(material.texTransformsCount, material.texTransforms);
     copy->texTransforms = context->Copy(material.texTransforms, copy->texTransformsCount);
     return context->materialCache.Add(ModelMergeCacheEntry{hash, copy});
+}
+
+}  // namespace
+
+// The hash reads its bytes one after the other, each step waiting on the
+// last: equal bytes seen before give the index they gave then.
+uint32_t ModelMergeMaterialCacheAdd(ModelMergeContext* context, const ModelMaterialDataV65& material) {
+    TArray<uint8_t>& key = context->materialKeyScratch;
+    MaterialKey(material, &key);
+    const uint64_t check = KeyCheck(key.Data(), key.Count());
+    for (const ModelMergeMaterialKey& seen : context->materialKeys)
+        if (seen.check == check && seen.bytes == key.Count() &&
+            !std::memcmp(context->materialKeyBytes.Data() + seen.offset, key.Data(), key.Count()))
+            return seen.index;
+    const uint32_t index = CacheAddHashed(context, material, HashBytes(key.Data(), key.Count()));
+    const unsigned offset = context->materialKeyBytes.Count();
+    context->materialKeyBytes.SetCount(offset + key.Count());
+    std::memcpy(context->materialKeyBytes.Data() + offset, key.Data(), key.Count());
+    context->materialKeys.Add(ModelMergeMaterialKey{check, offset, key.Count(), index});
+    return index;
 }
 
 // ---- Bins ---------------------------------------------------------------------------------------
