@@ -37,49 +37,62 @@ void AlignedCopy(const C* text, TArray<C>* out) {
 // The bytes a material's hash is taken over, in order. A file name: ASCII
 // folded to lower case, at most 259 units, then its terminator, each unit
 // low byte first.
-void KeyName(TArray<uint8_t>* key, const char16_t* name) {
-    const size_t length = std::min<size_t>(PackTextLength(name), NAME_CHARS - 1);
-    const unsigned at = key->Count();
-    key->SetCount(at + static_cast<unsigned>(2 * (length + 1)));
-    uint8_t* out = key->Data() + at;
-    for (size_t i = 0; i < length; ++i) {
+size_t KeyNameUnits(const char16_t* name) {
+    return name ? std::min<size_t>(PackTextLength(name), NAME_CHARS - 1) + 1 : 0;
+}
+
+uint8_t* KeyName(uint8_t* out, const char16_t* name, size_t units) {
+    if (!units)
+        return out;
+    for (size_t i = 0; i + 1 < units; ++i) {
         char16_t unit = PackTextUnit(name, i);
         if (unit >= 'A' && unit <= 'Z')
             unit = static_cast<char16_t>(unit + ('a' - 'A'));
         out[2 * i] = static_cast<uint8_t>(unit);
         out[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
     }
-    out[2 * length] = out[2 * length + 1] = 0;
+    out[2 * units - 2] = out[2 * units - 1] = 0;
+    return out + 2 * units;
 }
 
 // By value: the fields of packed records may lie at any address.
 template <class T>
-void KeyValue(TArray<uint8_t>* key, T value) {
-    const unsigned at = key->Count();
-    key->SetCount(at + sizeof(T));
-    std::memcpy(key->Data() + at, &value, sizeof(T));
+uint8_t* KeyValue(uint8_t* out, T value) {
+    std::memcpy(out, &value, sizeof(T));
+    return out + sizeof(T);
 }
 
+constexpr size_t KEY_MATERIAL_VALUES =
+    sizeof(ModelMaterialDataV65::materialFlags) + sizeof(ModelMaterialDataV65::sortOrder);
+constexpr size_t KEY_TEXTURE_VALUES = sizeof(ModelTextureDataV65::textureFlags) + sizeof(ModelTextureDataV65::token) +
+                                      sizeof(ModelTextureDataV65::blitId);
+constexpr size_t KEY_CONSTANT_VALUES = sizeof(ModelConstantDataV65::name) + sizeof(ModelConstantDataV65::value);
+
 void MaterialKey(const ModelMaterialDataV65& material, TArray<uint8_t>* key) {
-    key->Clear();
-    if (material.filename)
-        KeyName(key, material.filename);
-    KeyValue(key, material.materialFlags);
-    KeyValue(key, material.sortOrder);
-    for (uint32_t i = 0; material.textures && i < material.texturesCount; ++i) {
+    const uint32_t textures = material.textures ? material.texturesCount : 0;
+    const uint32_t constants = material.constants ? material.constantsCount : 0;
+    const size_t fileUnits = KeyNameUnits(material.filename);
+    size_t bytes = 2 * fileUnits + KEY_MATERIAL_VALUES + size_t{textures} * KEY_TEXTURE_VALUES + size_t{constants} * KEY_CONSTANT_VALUES;
+    for (uint32_t i = 0; i < textures; ++i)
+        bytes += 2 * KeyNameUnits(material.textures[i].filename);
+    key->SetCount(static_cast<unsigned>(bytes));
+    uint8_t* out = KeyName(key->Data(), material.filename, fileUnits);
+    out = KeyValue(out, material.materialFlags);
+    out = KeyValue(out, material.sortOrder);
+    for (uint32_t i = 0; i < textures; ++i) {
         const ModelTextureDataV65& texture = material.textures[i];
-        if (texture.filename)
-            KeyName(key, texture.filename);
-        KeyValue(key, texture.textureFlags);
-        KeyValue(key, texture.token);
-        KeyValue(key, texture.blitId);
+        out = KeyName(out, texture.filename, KeyNameUnits(texture.filename));
+        out = KeyValue(out, texture.textureFlags);
+        out = KeyValue(out, texture.token);
+        out = KeyValue(out, texture.blitId);
     }
-    for (uint32_t i = 0; material.constants && i < material.constantsCount; ++i) {
+    for (uint32_t i = 0; i < constants; ++i) {
         const ModelConstantDataV65& constant = material.constants[i];
-        KeyValue(key, constant.name);
+        out = KeyValue(out, constant.name);
         for (int k = 0; k < 4; ++k)
-            KeyValue(key, constant.value[k]);
+            out = KeyValue(out, constant.value[k]);
     }
+    ASSERT(out == key->Data() + bytes);
 }
 
 // Eight bytes a step: only to tell keys apart before they are compared.
