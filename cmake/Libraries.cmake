@@ -366,7 +366,8 @@ vl_library(eng_gr
   FLAT Engine/Gr
   DEPS eng_d3d9 eng_d3d9_gl eng_img client_runtime PkgConfig::FREETYPE
   BENCH_DEPS TBB::tbb
-  SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
+  SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp
+           tests/Engine/Gr/Dx9/GlDrawGoldenTest.cpp)
 # The built-in materials' shaders, assembled like the device's own.
 set(GR_MAT_BUILTIN_SHADERS MATERIAL_TEXTURE_PS=${D3D9_BUILTIN_DIR}/MaterialTexturePs.psh)
 set(GR_MAT_BUILTIN_FILES ${GR_MAT_BUILTIN_SHADERS})
@@ -456,6 +457,13 @@ if(TARGET eng_text_tests)
   add_dependencies(eng_text_tests vl2-text vl2-datagen)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
 endif()
+
+# The frame system: the interface's frames on integer ids with class-chain
+# dispatch, their relations, pop-ups, placement and the per-frame update;
+# the controls built on frames join it in Engine/Controls.
+vl_library(eng_frame
+  ROOTS Engine/Frame Engine/Controls
+  DEPS eng_scene eng_text client_runtime)
 
 # Model files: the chunk schemas of model files with their old versions and
 # the upgrades from them, the kit's data trees with their pointer-width

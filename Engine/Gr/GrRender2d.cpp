@@ -28,6 +28,14 @@
 
 namespace {
 
+// The draw path reads the record as its own draw record, the transform after it.
+static_assert(sizeof(GrRender2dDrawRecord) == sizeof(DdiCmdDraw) + 12 * sizeof(float));
+static_assert(offsetof(GrRender2dDrawRecord, matrixId) == offsetof(DdiCmdDraw, matrixId));
+static_assert(offsetof(GrRender2dDrawRecord, technique) == offsetof(DdiCmdDraw, technique));
+static_assert(offsetof(GrRender2dDrawRecord, passPair) == offsetof(DdiCmdDraw, firstPass));
+static_assert(offsetof(GrRender2dDrawRecord, tailPointers) == offsetof(DdiCmdDraw, extraTokens));
+static_assert(offsetof(GrRender2dDrawRecord, tailCount) == offsetof(DdiCmdDraw, extraCount));
+
 constexpr uint32_t DRAW_DYNASET = 33;
 constexpr uint32_t DRAW_GEOSET = 34;
 constexpr uint32_t SET_TEXTURE_SET = 30;

@@ -92,10 +92,12 @@ public:
 IGrRender2d* GrRender2dCreate();
 
 // The draw record of one task as the batch carries it (after the batch
-// header, the material-shader and texture-set records).
+// header, the material-shader and texture-set records): the driver's draw
+// record, field for field, with the world transform right after it, which
+// the draw path reads there for the world-transform draw types.
 #pragma pack(push, 4)
 struct GrRender2dDrawRecord {
-    uint32_t size;  // 152
+    uint32_t size;  // 160
     uint32_t type;  // 33 dynaset, 34 geoset
     int32_t modelId;
     uint32_t submodel;
@@ -112,14 +114,14 @@ struct GrRender2dDrawRecord {
     uint32_t four;
     uint32_t itemFlags;
     int32_t passPair[2];
-    uint32_t tailPointers[2];
+    const void* tailPointers[2];  // none: the record carries no parameters
     uint32_t tailCount;
     uint32_t unused1;
     float transform[12];
 };
 #pragma pack(pop)
-static_assert(sizeof(GrRender2dDrawRecord) == 152);
-static_assert(offsetof(GrRender2dDrawRecord, transform) == 104);
+static_assert(sizeof(GrRender2dDrawRecord) == 160);
+static_assert(offsetof(GrRender2dDrawRecord, transform) == 112);
 
 // Batch record sizes.
-constexpr uint32_t GR_RENDER2D_BATCH_BYTES = 192;
+constexpr uint32_t GR_RENDER2D_BATCH_BYTES = 200;

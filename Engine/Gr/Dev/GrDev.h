@@ -160,6 +160,10 @@ void GrDeviceSetMappingParams(const float a[4], const float b[4], const float c[
 void GrDeviceSetDriverTriple(uint32_t a, uint32_t b, uint32_t c);
 void GrDeviceSetGlobalVector(const float vector[3], float scale);
 void GrDeviceUseMaterial(uint32_t materialId);
+// A material's program (its shader, an id of DDI_ID_MATERIAL) handed to the
+// device when a render model applies the material to a submodel: the
+// material command above. Nothing without an active device.
+void GrDeviceUseProgram(uint32_t programId);
 // Null is the back buffer.
 void GrDeviceCopySurface(GrTexture* source, GrTexture* dest);
 void GrDeviceCopyDepth(GrTexture* restore, GrTexture* depth, GrTexture* dest, const float range[2]);
@@ -186,8 +190,11 @@ uint32_t GrDeviceGetFeatureFlags();
 
 uint32_t GrDeviceRenderCamera(GrCamera* camera, uint32_t flags);
 uint32_t GrDeviceRenderCameraModels(GrCamera* camera, uint32_t count, GrModel* const* models, uint32_t flags);
-uint32_t GrDeviceRenderCameraEx(GrCamera* camera, GrModel* modelA, GrModel* modelB, void* objectA, void* objectB,
-                                uint32_t flags);
+// With the pass's four textures: the scene texture for stage 3, the screen
+// copy's source (null: the back buffer) and target, and one the render path
+// does not read.
+uint32_t GrDeviceRenderCameraEx(GrCamera* camera, GrTexture* scene, GrTexture* copySource, GrTexture* copyTarget,
+                                GrTexture* extra, uint32_t flags);
 void GrDeviceRenderCameraNoLights(GrCamera* camera, uint32_t flags);
 void GrDeviceRenderModelList(uint32_t count, GrModel* const* models, GrCamera* camera, uint32_t flags);
 void GrDeviceRenderVisContexts(uint32_t count, void* const* contexts);

@@ -369,7 +369,7 @@ void CheckModelKind(const GrSceneHooks& hooks, GrModel* model) {
 
 void IGrDeviceRenderModelListPath(uint32_t count, GrModel* const* models, GrTexture* scene, uint32_t passFlags) {
     CGrDevice* device = IGrDeviceGet();
-    ++device->m_frameStamp;
+    IGrDeviceSetCameraStamp(++device->m_frameStamp);
     IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
     const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
     for (uint32_t i = 0; i < count; ++i) {
@@ -385,7 +385,7 @@ void IGrDeviceRenderSceneList(CGrDevice* device, uint32_t count, GrModel* const*
     device->BeginSubFrame();
     GrPerfAddCounter(GR_COUNTER_MODEL_LIST_RENDERS, 1);
     GrPerfAddCounter(GR_COUNTER_MODEL_LIST_MODELS, count);
-    ++device->m_frameStamp;
+    IGrDeviceSetCameraStamp(++device->m_frameStamp);
     IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
     const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
     for (uint32_t i = 0; i < count; ++i)
@@ -413,11 +413,15 @@ void IGrDeviceRenderCameraList(CGrDevice* device, GrCamera* camera, uint32_t pas
 
 void IGrDeviceRenderCameraPath(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
                                GrTexture* copySource, GrTexture* copyTarget) {
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    if (hooks.cameraHasOcclusion && hooks.cameraHasOcclusion(camera)) {
+        IGrDeviceRenderCameraVisible(device, camera, passFlags, scene, copySource, copyTarget);
+        return;
+    }
     IGrDeviceSetPassTextures(scene, copySource, copyTarget);
     if (passFlags & GR_PASS_NO_SCENE)
         return;
     s_cameraModels.SetCount(0);
-    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
     if (!hooks.cameraSceneModels || !hooks.cameraSceneModels(camera, &s_cameraModels))
         return;
     IGrDeviceRenderSceneList(device, s_cameraModels.Count(), s_cameraModels.Data(), camera, passFlags);
@@ -432,8 +436,25 @@ void RenderModelListHook(uint32_t count, GrModel* const* models, GrCamera* camer
 
 }  // namespace
 
+uint32_t IGrDeviceRenderCameraHook(GrCamera* camera, uint32_t count, GrModel* const* models,
+                                   GrTexture* const* textures, uint32_t passFlags) {
+    CGrDevice* device = IGrDeviceGet();
+    ++device->m_renderPass;
+    if (models && count) {
+        IGrDeviceSetPassTextures(nullptr, nullptr, nullptr);
+        IGrDeviceRenderCameraList(device, camera, passFlags, count, models);
+    } else if (textures) {
+        IGrDeviceRenderCameraPath(device, camera, passFlags, textures[0], textures[1], textures[2]);
+    } else {
+        IGrDeviceRenderCameraPath(device, camera, passFlags, nullptr, nullptr, nullptr);
+    }
+    return device->m_renderPass;
+}
+
 void GrDevRenderListStartup() {
     GrRenderHooks hooks = GrDeviceGetRenderHooks();
+    hooks.renderCamera = &IGrDeviceRenderCameraHook;
     hooks.renderModelList = &RenderModelListHook;
+    hooks.umbraIsResolving = &IGrDeviceUmbraIsResolving;
     GrDeviceSetRenderHooks(hooks);
 }

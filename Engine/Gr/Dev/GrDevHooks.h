@@ -19,6 +19,7 @@ class IGrFrameGraph;
 struct GrCamera;
 struct GrFrustumOutputData;
 struct GrModel;
+struct GrRenderItem;
 
 struct GrSceneHooks {
     // Transform stacks: the first start-up pushes the base depth range.
@@ -50,6 +51,16 @@ struct GrSceneHooks {
     // Prepares a camera's scene and appends its models; false when the
     // camera has no scene.
     bool (*cameraSceneModels)(GrCamera* camera, TArray<GrModel*>* out);
+    // Whether a camera has an occlusion camera, and its preparation for a
+    // resolve (the kit's projection mode bits 1, 2 and 4, chosen by the
+    // device's occlusion mode).
+    bool (*cameraHasOcclusion)(GrCamera* camera);
+    void (*cameraPrepareOcclusion)(GrCamera* camera, uint32_t mode);
+    // The occlusion kit's resolve of a camera. The kit is absent: the scene
+    // answers with the render items of its models that the camera's frustum
+    // holds (frustum culling only), appended to out; false without a scene.
+    bool (*cameraResolveVisible)(GrCamera* camera, uint32_t frameStamp, uint32_t passFlags,
+                                 TArray<GrRenderItem*>* out);
     // A render model as the id object it is (for the kind checks of lists
     // of models); null without the render scene.
     GrIdObject* (*modelIdObject)(GrModel* model);
@@ -77,8 +88,11 @@ struct GrRenderHooks {
     // The render path: its device state, camera and model-list renders,
     // the visibility contexts, its frame end and the compute pump.
     void (*visDeviceStart)(CGrDevice* device);
-    uint32_t (*renderCamera)(GrCamera* camera, uint32_t count, GrModel* const* models, void* objectA,
-                             void* objectB, uint32_t flags);
+    // A camera's render (its scene, or the models given) → the render-pass
+    // number; textures: null, or the pass's scene texture, screen-copy
+    // source and target and one more.
+    uint32_t (*renderCamera)(GrCamera* camera, uint32_t count, GrModel* const* models, GrTexture* const* textures,
+                             uint32_t flags);
     void (*renderModelList)(uint32_t count, GrModel* const* models, GrCamera* camera, uint32_t flags);
     void (*renderVisContexts)(uint32_t count, void* const* contexts);
     void (*visFrameEnd)();

@@ -19,11 +19,11 @@ constexpr uint32_t CAMERA_EX_NO_LIGHTS = 0x40E8;
 constexpr uint32_t CAMERA_NO_WIND = 0x200000;
 constexpr uint32_t CAMERA_NO_LIGHT_COUNTERS = 0x80000;
 
-uint32_t Render(GrCamera* camera, uint32_t count, GrModel* const* models, void* objectA, void* objectB,
+uint32_t Render(GrCamera* camera, uint32_t count, GrModel* const* models, GrTexture* const* textures,
                 uint32_t flags) {
     const GrRenderHooks& hooks = GrDeviceGetRenderHooks();
     if (hooks.renderCamera)
-        return hooks.renderCamera(camera, count, models, objectA, objectB, flags);
+        return hooks.renderCamera(camera, count, models, textures, flags);
     return IGrDeviceGet()->m_renderPass;
 }
 
@@ -43,7 +43,7 @@ uint32_t GrDeviceRenderCamera(GrCamera* camera, uint32_t flags) {
         Lights(camera, flags);
     if (!(flags & CAMERA_NO_WIND))
         GR_HOOK(scene, windSetup, camera, flags);
-    const uint32_t pass = Render(camera, 0, nullptr, nullptr, nullptr, flags);
+    const uint32_t pass = Render(camera, 0, nullptr, nullptr, flags);
     if (lights)
         GR_HOOK(scene, lightEnd);
     return pass;
@@ -55,13 +55,13 @@ uint32_t GrDeviceRenderCameraModels(GrCamera* camera, uint32_t count, GrModel* c
     const GrSceneHooks& scene = GrDeviceGetSceneHooks();
     Lights(camera, flags);
     GR_HOOK(scene, windSetup, camera, flags);
-    const uint32_t pass = Render(camera, count, models, nullptr, nullptr, flags);
+    const uint32_t pass = Render(camera, count, models, nullptr, flags);
     GR_HOOK(scene, lightEnd);
     return pass;
 }
 
-uint32_t GrDeviceRenderCameraEx(GrCamera* camera, GrModel* modelA, GrModel* modelB, void* objectA, void* objectB,
-                                uint32_t flags) {
+uint32_t GrDeviceRenderCameraEx(GrCamera* camera, GrTexture* sceneTexture, GrTexture* copySource,
+                                GrTexture* copyTarget, GrTexture* extra, uint32_t flags) {
     IGrDeviceGet();
     ASSERT(camera);
     const GrSceneHooks& scene = GrDeviceGetSceneHooks();
@@ -77,8 +77,8 @@ uint32_t GrDeviceRenderCameraEx(GrCamera* camera, GrModel* modelA, GrModel* mode
             }
         }
     }
-    GrModel* const models[2] = {modelA, modelB};
-    const uint32_t pass = Render(camera, 2, models, objectA, objectB, flags);
+    GrTexture* const textures[4] = {sceneTexture, copySource, copyTarget, extra};
+    const uint32_t pass = Render(camera, 0, nullptr, textures, flags);
     if (lights)
         GR_HOOK(scene, lightEnd);
     return pass;
@@ -86,7 +86,7 @@ uint32_t GrDeviceRenderCameraEx(GrCamera* camera, GrModel* modelA, GrModel* mode
 
 void GrDeviceRenderCameraNoLights(GrCamera* camera, uint32_t flags) {
     IGrDeviceGet();
-    Render(camera, 0, nullptr, nullptr, nullptr, flags);
+    Render(camera, 0, nullptr, nullptr, flags);
 }
 
 void GrDeviceRenderModelList(uint32_t count, GrModel* const* models, GrCamera* camera, uint32_t flags) {

@@ -48,6 +48,16 @@ constexpr uint32_t GR_PASS_RENDER_FLAG_2000 = 0x800;
 constexpr uint32_t GR_PASS_OVERRIDE_MASK = 0x50ec;
 constexpr uint32_t GR_PASS_NO_SCENE = 0x200000;
 constexpr uint32_t GR_PASS_NO_SORT = 0x4000000;
+constexpr uint32_t GR_PASS_VISIBILITY = 0x20000;  // added by the visibility pass
+constexpr uint32_t GR_PASS_PREPARE_SCENE = 0x2000;
+
+// The visibility pass's render flags: results of one camera kept for later
+// cameras of the frame.
+constexpr uint32_t GR_RENDER_VIS_LOAD_REFLECTIONS = 0x80000;
+constexpr uint32_t GR_RENDER_VIS_LOAD_SOURCE = 0x100000;
+constexpr uint32_t GR_RENDER_VIS_STORE_ONLY = 0x200000;  // stored, not drawn
+constexpr uint32_t GR_RENDER_VIS_STORE_REFLECTIONS = 0x400000;
+constexpr uint32_t GR_RENDER_VIS_STORE_SOURCE = 0x800000;
 
 // Submodel flag and render flags this path reads.
 constexpr uint32_t GR_SUBMODEL_TAKES_LIGHTS = 0x400;
@@ -152,7 +162,24 @@ void IGrDeviceRenderCameraList(CGrDevice* device, GrCamera* camera, uint32_t pas
 // scene-list path.
 void IGrDeviceRenderCameraPath(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
                                GrTexture* copySource, GrTexture* copyTarget);
-// Fills the front end's model-list slot with that path.
+// The camera render of a camera with an occlusion camera: the kit's
+// resolve (frustum culling by the scene, the kit being absent) feeds the
+// pass's draw lists, which are drawn in the full pass order; with the
+// GR_RENDER_VIS_* flags the visible items are stored for later cameras, or
+// a stored list is drawn without a resolve.
+void IGrDeviceRenderCameraVisible(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
+                                  GrTexture* copySource, GrTexture* copyTarget);
+// While a camera's visibility is resolved.
+bool IGrDeviceUmbraIsResolving();
+// The stored lists (tests): the source list, or the reflection list.
+const TArray<GrRenderItem*>& IGrDeviceGetStoredVisible(bool reflections);
+// The camera render of the front end: a camera with an occlusion camera
+// through the visibility pass, an explicit list of models through the
+// camera list, otherwise the camera path; each counts one render pass and
+// returns the count.
+uint32_t IGrDeviceRenderCameraHook(GrCamera* camera, uint32_t count, GrModel* const* models,
+                                   GrTexture* const* textures, uint32_t passFlags);
+// Fills the front end's camera and model-list slots with these paths.
 void GrDevRenderListStartup();
 
 // The technique token of a draw under the pass flags.

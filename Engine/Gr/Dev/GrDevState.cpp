@@ -289,6 +289,11 @@ void GrDeviceUseMaterial(uint32_t materialId) {
     device->SubmitCommands();
 }
 
+void GrDeviceUseProgram(uint32_t programId) {
+    if (GrDeviceIsAvailable())
+        GrDeviceUseMaterial(programId);
+}
+
 // ---- Copies and read-back --------------------------------------------------------------
 
 void CGrDevice::RecordCopySurface(GrTexture* source, GrTexture* dest) {

@@ -117,16 +117,15 @@ CDxBufferAllocator::~CDxBufferAllocator() {
     while (CDxBufferAlloc* alloc = m_allocs.Head()) {
         alloc->guardValue = BUFFER_GUARD_FREED;
         alloc->buffer = nullptr;
-        alloc->bufferLink.Unlink();
         alloc->pendingLink.Unlink();
         m_spare.InsertTail(alloc);
     }
     while (CDxBuffer* buffer = m_buffers.Head())
         DestroyBuffer(buffer);
-    while (CDxBufferAlloc* alloc = m_spare.Head()) {
+    while (CDxBufferAlloc* alloc = m_spare.Head())
         m_spare.Unlink(alloc);
-        MemDelete(alloc);
-    }
+    for (RecordBlock* block : m_recordBlocks)
+        MemDelete(block);
 }
 
 void CDxBufferAllocator::Preallocate(DxContext* context) {
@@ -158,6 +157,7 @@ CDxBuffer* CDxBufferAllocator::CreateBuffer(DxContext* context, uint32_t pool, b
     buffer->index = nullptr;
     buffer->vertex = nullptr;
     buffer->usedBytes = buffer->bitMask = 0;
+    buffer->trimmed = 0;
     buffer->freeSlices = pool == BUFFER_POOL_UNPACKED ? 0 : DX_BUFFER_SLICES;
     buffer->lastUseFrame = buffer->lastLockFrame = 0;
     buffer->dynamic = dynamic;
@@ -206,11 +206,8 @@ CDxBuffer* CDxBufferAllocator::CreateBuffer(DxContext* context, uint32_t pool, b
     return buffer;
 }
 
+// The caller has detached the buffer's allocations.
 void CDxBufferAllocator::DestroyBuffer(CDxBuffer* buffer) {
-    while (CDxBufferAlloc* alloc = buffer->allocs.Head()) {
-        buffer->allocs.Unlink(alloc);
-        alloc->buffer = nullptr;
-    }
     if (buffer->vertex || buffer->index) {
         MemTrackExternalFree(buffer->vertex ? static_cast<void*>(buffer->vertex) : static_cast<void*>(buffer->index),
                              MEM_EXTERNAL_KIND_VIDEO, buffer->size, buffer->memCategory);
@@ -234,12 +231,20 @@ void CDxBufferAllocator::DestroyBuffer(CDxBuffer* buffer) {
 
 // ---- Allocation ---------------------------------------------------------------------------
 
+struct CDxBufferAllocator::RecordBlock {
+    static constexpr uint32_t RECORDS = 64;
+    CDxBufferAlloc records[RECORDS];
+};
+
 CDxBufferAlloc* CDxBufferAllocator::NewRecord() {
+    if (!m_spare.Head()) {
+        RecordBlock* block = MemNew<RecordBlock>(MemCategoryGetDDI());
+        m_recordBlocks.Add(block);
+        for (CDxBufferAlloc& record : block->records)
+            m_spare.InsertTail(&record);
+    }
     CDxBufferAlloc* alloc = m_spare.Head();
-    if (alloc)
-        m_spare.Unlink(alloc);
-    else
-        alloc = MemNew<CDxBufferAlloc>(MemCategoryGetDDI());
+    m_spare.Unlink(alloc);
     alloc->bitMask = 0;
     alloc->buffer = nullptr;
     alloc->fvf = 0;
@@ -250,7 +255,6 @@ CDxBufferAlloc* CDxBufferAllocator::NewRecord() {
 void CDxBufferAllocator::DropRecord(CDxBufferAlloc* alloc) {
     alloc->guardValue = BUFFER_GUARD_FREED;
     alloc->buffer = nullptr;
-    alloc->bufferLink.Unlink();
     alloc->pendingLink.Unlink();
     m_spare.InsertHead(alloc);  // the record freed last is reused first
 }
@@ -260,12 +264,11 @@ void CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t
     const uint32_t slice = buffer->size / DX_BUFFER_SLICES;
     alloc->bitMask = LowBits(bitCount) << startBit;
     ASSERTMSG(!(buffer->bitMask & alloc->bitMask), "!(buffer->bitMask & alloc->bitMask)");
-    ASSERTMSG(static_cast<uint32_t>(std::popcount(alloc->bitMask)) == bitCount,
-              "MathBitCount(alloc->bitMask) == bitCount");
+    // All bitCount bits are in the mask when none was shifted out of it.
+    ASSERTMSG((alloc->bitMask >> startBit) == LowBits(bitCount), "MathBitCount(alloc->bitMask) == bitCount");
     alloc->offset = startBit * slice + pad;
     alloc->size = bitCount * slice;
     alloc->buffer = buffer;
-    buffer->allocs.InsertTail(alloc);
     buffer->lastUseFrame = m_frame;
     buffer->usedBytes += alloc->size;
     buffer->bitMask |= alloc->bitMask;
@@ -388,7 +391,6 @@ CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uin
         alloc->size = size;
         alloc->bitMask = 0;
         alloc->buffer = buffer;
-        buffer->allocs.InsertTail(alloc);
         buffer->lastUseFrame = m_frame;
         buffer->usedBytes = size;
         return alloc;
@@ -430,7 +432,6 @@ void CDxBufferAllocator::GiveBack(CDxBufferAlloc* alloc) {
     buffer->usedBytes -= alloc->size;
     buffer->bitMask &= ~alloc->bitMask;
     buffer->freeSlices += alloc->size >> SliceShift(buffer->size / DX_BUFFER_SLICES);
-    buffer->allocs.Unlink(alloc);
     alloc->buffer = nullptr;
     UpdateRunKey(buffer);
 }
@@ -442,7 +443,6 @@ void CDxBufferAllocator::Free(CDxBufferAlloc* alloc) {
     m_liveBytes -= alloc->dataSize < m_liveBytes ? alloc->dataSize : m_liveBytes;
     if (CDxBuffer* buffer = alloc->buffer) {
         if (buffer->pool == BUFFER_POOL_UNPACKED) {
-            buffer->allocs.Unlink(alloc);
             alloc->buffer = nullptr;
             DestroyBuffer(buffer);
         } else {
@@ -459,6 +459,31 @@ void CDxBufferAllocator::Touch(CDxBufferAlloc* alloc) {
         alloc->buffer->lastUseFrame = m_frame;
 }
 
+// Idle buffers are released, in list order, until the pool is below the
+// trim size; their allocations are detached in one pass over the records.
+void CDxBufferAllocator::Trim() {
+    uint64_t total = m_totalBytes;
+    bool detach = false;
+    for (CDxBuffer* buffer = m_buffers.Head(); buffer && total >= DX_BUFFER_TRIM_BYTES; buffer = m_buffers.Next(buffer)) {
+        if (Age(m_frame, buffer->lastUseFrame) <= DX_BUFFER_TRIM_FRAMES)
+            continue;
+        buffer->trimmed = 1;
+        detach = detach || buffer->usedBytes;
+        if (buffer->vertex || buffer->index)
+            total -= buffer->size;
+    }
+    for (CDxBufferAlloc* alloc = detach ? m_allocs.Head() : nullptr; alloc; alloc = m_allocs.Next(alloc)) {
+        if (alloc->buffer && alloc->buffer->trimmed)
+            alloc->buffer = nullptr;
+    }
+    for (CDxBuffer* buffer = m_buffers.Head(); buffer;) {
+        CDxBuffer* next = m_buffers.Next(buffer);
+        if (buffer->trimmed)
+            DestroyBuffer(buffer);
+        buffer = next;
+    }
+}
+
 void CDxBufferAllocator::EndFrame() {
     for (CDxBufferAlloc* alloc = m_pending.Head(); alloc;) {
         CDxBufferAlloc* next = m_pending.Next(alloc);
@@ -471,7 +496,6 @@ void CDxBufferAllocator::EndFrame() {
             if (alloc->buffer->pool == BUFFER_POOL_UNPACKED) {
                 // Its own buffer goes with it.
                 CDxBuffer* buffer = alloc->buffer;
-                buffer->allocs.Unlink(alloc);
                 alloc->buffer = nullptr;
                 DestroyBuffer(buffer);
             } else {
@@ -480,14 +504,8 @@ void CDxBufferAllocator::EndFrame() {
             ASSERTMSG(alloc->GetTarget() == nullptr, "curr->buffer.GetTarget() == NULL");
         }
     }
-    if (m_totalBytes > DX_BUFFER_TRIM_BYTES && m_liveBytes < DX_BUFFER_TRIM_LIVE) {
-        for (CDxBuffer* buffer = m_buffers.Head(); buffer && m_totalBytes >= DX_BUFFER_TRIM_BYTES;) {
-            CDxBuffer* next = m_buffers.Next(buffer);
-            if (Age(m_frame, buffer->lastUseFrame) > DX_BUFFER_TRIM_FRAMES)
-                DestroyBuffer(buffer);
-            buffer = next;
-        }
-    }
+    if (m_totalBytes > DX_BUFFER_TRIM_BYTES && m_liveBytes < DX_BUFFER_TRIM_LIVE)
+        Trim();
     m_frame = m_frame == 0xFFFFFFFFu ? 1 : m_frame + 1;
     GrPerfAddCounter(COUNTER_BUFFER_BYTES, static_cast<uint32_t>(m_totalBytes));
     GrPerfAddCounter(COUNTER_LIVE_BYTES, static_cast<uint32_t>(m_liveBytes));

@@ -61,31 +61,32 @@ struct CDxBufferAlloc {
     uint32_t size;    // bytes reserved
     uint32_t stride;
     uint32_t dataSize;  // stride x count as requested
-    TLink<CDxBufferAlloc> bufferLink;
     TLink<CDxBufferAlloc> pendingLink;
     TLink<CDxBufferAlloc> allLink;
 
     CDxBuffer* GetTarget() const { return buffer; }
 };
 
-// One Direct3D buffer.
+// One Direct3D buffer. What every allocation and free reads and writes
+// comes first. Its allocations are those of the allocator's list that name
+// it; its slice mask says which slices they hold.
 struct CDxBuffer {
-    IDirect3DIndexBuffer9* index;    // null for a vertex buffer
-    IDirect3DVertexBuffer9* vertex;  // null for an index buffer
     uint32_t usedBytes;
     uint32_t bitMask;  // bit i: slice i taken
     uint32_t freeSlices;
     uint32_t dynamic;
     uint32_t lastUseFrame;
-    uint32_t lastLockFrame;
     uint32_t pool;  // 0-8, or BUFFER_POOL_UNPACKED
     uint32_t size;
     uint32_t isVertex;
     uint32_t slot;  // its place in its class's run keys (pooled buffers)
+    uint32_t trimmed;  // marked for release by the frame end's trim
+    IDirect3DIndexBuffer9* index;    // null for a vertex buffer
+    IDirect3DVertexBuffer9* vertex;  // null for an index buffer
+    uint32_t lastLockFrame;
     int memCategory;
     TLink<CDxBuffer> allLink;
     TLink<CDxBuffer> classLink;
-    TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, bufferLink)> allocs;
 };
 
 using DxBufferList = TListDeclare<CDxBuffer, offsetof(CDxBuffer, classLink)>;
@@ -141,6 +142,7 @@ private:
     CDxBufferAlloc* NewRecord();
     void DropRecord(CDxBufferAlloc* alloc);
     void DestroyBuffer(CDxBuffer* buffer);
+    void Trim();
     void GiveBack(CDxBufferAlloc* alloc);
     void Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t startBit, uint32_t bitCount, uint32_t pad);
     bool FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc);
@@ -162,6 +164,9 @@ private:
     TArray<uint8_t> m_runKeys[2][DX_BUFFER_POOLS];
     TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, pendingLink)> m_pending;
     TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, allLink)> m_spare;
+    // Records come in blocks, so the ones in use lie close together.
+    struct RecordBlock;
+    TArray<RecordBlock*> m_recordBlocks;
     uint64_t m_totalBytes = 0;
     uint64_t m_liveBytes = 0;
     uint32_t m_frame = 1;

@@ -149,6 +149,10 @@ void BindTextures(DxContext* context, const Dx9BatchItem& item) {
             vertex[vertexCount++] = textures[i];
     }
     Dx9SetSamplerTextures(context, samplerCount, samplers, vertexCount, vertex);
+    // Materials of the older binding rule want their sampler states again
+    // once their textures are bound.
+    if (s_pass.useLegacyBindTextures)
+        Dx9ShaderApplySamplerBlocks(context, s_pass.samplerStates, true);
 }
 
 bool BindVertexShader(DxContext* context, const Dx9BatchItem& item, uint32_t instanceBits) {

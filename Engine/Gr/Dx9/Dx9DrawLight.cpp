@@ -28,7 +28,10 @@ constexpr uint32_t ID_LIGHT_FIRST = 7;
 constexpr uint32_t ID_AMBIENT_FIRST = 23;
 constexpr uint32_t ID_SUN_COLOR = 28;
 constexpr uint32_t ID_PROJECTION = 0;
-constexpr uint32_t TEX_TRANSFORMS = 32;
+// The texture-transform ids run in pairs from 29 up to the eye position
+// (37): the ids past it name other constants (eye, fade, winds, haze),
+// which must never be taken for transform rows.
+constexpr uint32_t TEX_TRANSFORMS = (DX_CONST_EYE_POS - DX_CONST_TEX_TRANSFORM) / 2;
 constexpr float TIME_PERIOD = 100000.0f;
 // Depth bias of a draw pulled forward, as the 32-bit pattern of +/-1/65536.
 constexpr uint32_t DEPTH_BIAS_TOWARD = 0x37800080u;

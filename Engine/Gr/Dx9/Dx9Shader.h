@@ -52,6 +52,11 @@ uint32_t Dx9ShaderStageStateDefault(uint32_t stage, uint32_t state);
 void Dx9ShaderSetRenderStates(DxContext* context, uint32_t count, const uint32_t* block);
 void Dx9ShaderSetSamplerStates(DxContext* context, uint32_t sampler, uint32_t count, const uint32_t* block);
 void Dx9ShaderSetStageStates(DxContext* context, uint32_t stage, uint32_t count, const uint32_t* block);
+// A pass's sampler blocks (word 0 the slot count n, words 1 to n each slot's
+// block index or ~0, then the blocks) onto samplers 0 to n - 1. Re-applied
+// (again true), every state a block carries is sent whatever the caches
+// say: binding textures may have changed sampler state behind them.
+void Dx9ShaderApplySamplerBlocks(DxContext* context, const uint32_t* samplerStates, bool again);
 
 // The single-state caches shared with the draw path: each sends its state
 // only when it differs from the cached value.

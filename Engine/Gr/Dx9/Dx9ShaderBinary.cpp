@@ -463,19 +463,13 @@ bool CDx9ShaderBinary::ApplyPass(uint32_t pass, uint64_t token, uint32_t drawFla
         return false;
     Dx9ShaderSetRenderStates(m_context, record->renderStates.Count(), record->renderStates.Data());
     Dx9ShaderSetCullMode(m_context, (drawFlags & 0x4000) ? 1 : record->cull);
-    const uint32_t* states = record->samplerStates.Data();
-    for (uint32_t slot = 0; slot < states[0]; ++slot) {
-        const uint32_t at = states[1 + slot];
-        if (at == NO_BLOCK)
-            continue;
-        const uint32_t words = 1 + static_cast<uint32_t>(std::popcount(states[at]));
-        Dx9ShaderSetSamplerStates(m_context, slot, words, states + at);
-    }
+    Dx9ShaderApplySamplerBlocks(m_context, record->samplerStates.Data(), false);
     Dx9ShaderSetPixelShader(m_context, pixelShader);
     out->psConstMap = map;
     out->bindingCount = record->bindings.Count();
     out->bindings = record->bindings.Data();
     out->useLegacyBindTextures = m_data->useLegacyBindTextures;
+    out->samplerStates = record->samplerStates.Data();
     out->texGenCount = record->texGen.Count();
     out->texGen = record->texGen.Data();
     out->passFlags = record->passFlags;

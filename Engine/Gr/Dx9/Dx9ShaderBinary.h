@@ -58,6 +58,9 @@ struct Dx9PassResult {
     uint32_t bindingCount;
     const Dx9SamplerBinding* bindings;
     uint32_t useLegacyBindTextures;
+    // The pass's sampler blocks: word 0 the slot count n, words 1 to n each
+    // slot's block (its word index, or ~0 for none), then the blocks.
+    const uint32_t* samplerStates;
     uint32_t texGenCount;
     const uint32_t* texGen;
     uint32_t passFlags;

@@ -247,6 +247,23 @@ void Dx9ShaderSetRenderStates(DxContext* context, uint32_t count, const uint32_t
     ApplyBlock(context, target, count, block);
 }
 
+void Dx9ShaderApplySamplerBlocks(DxContext* context, const uint32_t* samplerStates, bool again) {
+    constexpr uint32_t NO_BLOCK = 0xFFFFFFFF;
+    if (!samplerStates)
+        return;
+    for (uint32_t slot = 0; slot < samplerStates[0]; ++slot) {
+        const uint32_t at = samplerStates[1 + slot];
+        if (at == NO_BLOCK)
+            continue;
+        ASSERT(slot < SHADER_MAX_SAMPLERS);
+        // Carried states count as new to the sampler, so each is sent.
+        if (again)
+            context->samplerMask[slot] = 0;
+        const uint32_t words = 1 + static_cast<uint32_t>(std::popcount(samplerStates[at]));
+        Dx9ShaderSetSamplerStates(context, slot, words, samplerStates + at);
+    }
+}
+
 void Dx9ShaderSetSamplerStates(DxContext* context, uint32_t sampler, uint32_t count, const uint32_t* block) {
     ASSERT(sampler < SHADER_MAX_SAMPLERS);
     const BlockTarget target = {1,

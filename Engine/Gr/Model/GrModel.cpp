@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrMat.h"
@@ -102,6 +103,7 @@ void IGrModelApplyMaterial(GrSubmodel* sub) {
     GrSubmodelSetDrawFlags(sub, info.drawFlags);
     GrSubmodelWinSetMaterialFlags(sub->renderData, info.materialFlags);
     GrSubmodelWinSetDrawBucket(sub->renderData, info.drawBucket);
+    GrDeviceUseProgram(sub->programId);
 }
 
 namespace {

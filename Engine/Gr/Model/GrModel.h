@@ -171,13 +171,16 @@ struct GrModelGeometryOps {
     // geometry's bounds never change, as a geoset's).
     void (*setBoundsListener)(GrIdObject* geometry, void (*listener)(uint32_t value, void* object, bool worldSpace),
                               void* object, uint32_t value);
-    // Writes every vertex in the vertex format fvf to dest (room for the
-    // vertex count of getCounts at that format's stride), each group's
-    // vertices placed by transforms[groupMap[group]] (null: no vertices).
-    void (*writeVertices)(GrIdObject* geometry, void* dest, uint32_t fvf, const uint32_t* groupMap,
-                          uint32_t groupCount, const Matrix43* transforms);
+    // Writes every vertex in the vertex format fvf to dest (room vertices at
+    // that format's stride, the vertex count getCounts gave), each group's
+    // vertices placed by transforms[groupMap[group]] (transformCount of
+    // them): world space unless fvf keeps the groups (null: no vertices).
+    void (*writeVertices)(GrIdObject* geometry, void* dest, uint32_t room, uint32_t fvf, const uint32_t* groupMap,
+                          uint32_t groupCount, const Matrix43* transforms, uint32_t transformCount);
 };
 void GrModelSetGeometryOps(uint32_t kind, const GrModelGeometryOps& ops);
+// The operations of the real geosets and dynasets (the scene's start-up).
+void GrModelRegisterGeometryOps();
 
 // What a submodel takes from its material. The default reads GrMaterial.
 struct GrModelMaterialInfo {

@@ -98,6 +98,11 @@ void IGrModelQueuePendingMaterials(GrModel* model);
 void IGrModelUnqueuePending(GrModel* model);
 // What the submodel takes from its material.
 void IGrModelApplyMaterial(GrSubmodel* sub);
+// Gathers the model for a pass (IGrModelGather) and makes each gathered
+// submodel a render item of the sort group of its list: appended to out, or
+// queued into the device's sort groups when out is null.
+void IGrModelQueueRenderItems(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
+                              uint32_t passFlags, TArray<struct GrRenderItem*>* out);
 // Releases the submodel's geometry and takes the new one.
 void IGrModelReplaceGeometry(GrSubmodel* sub, GrIdObject* geometry);
 

@@ -195,7 +195,7 @@ void GrModelGetSubmodelVertices(GrModel* model, uint32_t index, uint32_t fvf, TA
         return;
     if (out->Count() < bytes)
         out->SetCount(static_cast<uint32_t>(bytes));
-    ops.writeVertices(geometry, out->Data(), fvf, groupMap, groups, transforms);
+    ops.writeVertices(geometry, out->Data(), vertices, fvf, groupMap, groups, transforms, transformCount);
 }
 
 void GrModelGetGroupTransform(GrModel* model, uint32_t submodel, uint32_t groupOffset, Matrix43* out) {

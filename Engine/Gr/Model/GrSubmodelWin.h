@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
 
 struct GrSubmodel;
 
@@ -28,6 +29,16 @@ struct GrSubmodelWin {
     uint32_t texTransformCount = 0;
     uint32_t wind[2] = {0, 0};
     uint32_t drawBucket = 0;
+    // What the device's render path reads, rebuilt each time the submodel
+    // is queued: one item per sort list it joined for a frame stamp (a
+    // submodel of bucket 10 joins lists 11 and 12).
+    struct Draw {
+        GrRenderItem item;
+        GrRenderSubmodel submodel;
+    } draws[2] = {};
+    GrRenderLightWind lightWind = {};
+    GrRenderQuery query = {};
+    uint32_t queuedStamp = 0;
 };
 
 GrSubmodelWin* GrSubmodelWinCreate();

@@ -1,12 +1,13 @@
 #include <cstring>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/GrBuild.h"
-#include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrCompute.h"
 #include "Engine/Gr/Scene/GrScene.h"
@@ -22,38 +23,6 @@ bool CameraSceneModels(GrCamera* camera, TArray<GrModel*>* out) {
         return false;
     GrSceneCollectModels(camera->m_scene, out);
     return true;
-}
-
-// Geosets as render models read them. The packed boxes are copied by the
-// model before the next call, so one scratch array serves every geoset.
-void GeosetGetIds(GrIdObject* geometry, uint32_t* geometryId, uint32_t* streamId) {
-    uint32_t ids[2];
-    GrGeoGetIds(GrGeoFromIdObject(geometry), ids);
-    *geometryId = ids[0];
-    *streamId = ids[1];
-}
-
-const uint16_t* GeosetGetGroupBounds(GrIdObject* geometry, uint32_t* groupCount) {
-    static thread_local TArray<GrGeoPackedBox> t_boxes;
-    GrGeoSet* geoset = GrGeoFromIdObject(geometry);
-    *groupCount = GrGeoGetGroupCount(geoset);
-    t_boxes.SetCount(*groupCount);
-    if (*groupCount)
-        GrGeoGetGroupBounds(geoset, t_boxes.Data());
-    return *groupCount ? t_boxes[0].half : nullptr;
-}
-
-const uint32_t* GeosetGetTransforms(GrIdObject* geometry, uint32_t* groupCount, uint32_t* slotCount) {
-    GrGeoSet* geoset = GrGeoFromIdObject(geometry);
-    const uint32_t* slots = nullptr;
-    GrGeoGetTransforms(geoset, groupCount, &slots);
-    *slotCount = GrGeoGetMatrixSlotCount(geoset);
-    return slots;
-}
-
-void GeosetGetCounts(GrIdObject* geometry, uint32_t* vertices, uint32_t* indices) {
-    *vertices = GrGeoGetVertexCount(GrGeoFromIdObject(geometry));
-    *indices = GrGeoGetIndexCount(GrGeoFromIdObject(geometry));
 }
 
 // Tells a model's creator when the model goes, then deletes itself.
@@ -79,6 +48,38 @@ GrModel* ModelCreateFromGeosets(uint32_t count, GrIdObject* const* geometries, G
 
 GrIdObject* ModelIdObject(GrModel* model) { return model; }
 
+// A camera draws its own captured frustum and the submodel passes of its
+// mask; a list of models without a camera draws each model's frustum.
+GrFrustum* CameraFrustum(GrCamera* camera) {
+    if (!camera)
+        return nullptr;
+    ASSERTMSG(camera->m_frustum, "frustum");
+    return camera->m_frustum;
+}
+
+uint32_t CameraPassMask(GrCamera* camera) { return camera ? camera->m_passFlags : 0xFFFFFFFF; }
+
+void ModelQueue(GrModel* model, GrCamera* camera, uint32_t frameStamp, uint32_t passFlags) {
+    IGrModelQueueRenderItems(GrModelCheck(model), CameraFrustum(camera), CameraPassMask(camera), frameStamp,
+                             passFlags, nullptr);
+}
+
+bool CameraHasOcclusion(GrCamera* camera) { return camera && camera->m_occlusion; }
+
+void CameraPrepareOcclusion(GrCamera* camera, uint32_t mode) { GrCameraSetOcclusionFlags(camera, mode); }
+
+// The occlusion kit's resolve, frustum culling only: every model of the
+// camera's scene, gathered against the camera's frustum.
+bool CameraResolveVisible(GrCamera* camera, uint32_t frameStamp, uint32_t passFlags, TArray<GrRenderItem*>* out) {
+    static TArray<GrModel*> s_models{64};
+    s_models.SetCount(0);
+    if (!CameraSceneModels(camera, &s_models))
+        return false;
+    for (GrModel* model : s_models)
+        IGrModelQueueRenderItems(model, CameraFrustum(camera), CameraPassMask(camera), frameStamp, passFlags, out);
+    return true;
+}
+
 void ModelEndFrame() {
     GrModelUpdatePendingMaterials();
     GrModelUpdatePendingReplacements();
@@ -88,12 +89,7 @@ void ModelEndFrame() {
 
 void GrSceneStartup() {
     GrModelStartup();
-    GrModelGeometryOps geosets = {};
-    geosets.getIds = &GeosetGetIds;
-    geosets.getGroupBounds = &GeosetGetGroupBounds;
-    geosets.getTransforms = &GeosetGetTransforms;
-    geosets.getCounts = &GeosetGetCounts;
-    GrModelSetGeometryOps(DDI_ID_GEOSET, geosets);
+    GrModelRegisterGeometryOps();
     GrSceneHooks hooks = GrDeviceGetSceneHooks();
     hooks.transStartup = &GrTransAddRef;
     hooks.transShutdown = &GrTransRelease;
@@ -103,6 +99,10 @@ void GrSceneStartup() {
     hooks.modelIdObject = &ModelIdObject;
     hooks.modelEndFrame = &ModelEndFrame;
     hooks.cameraSceneModels = &CameraSceneModels;
+    hooks.modelQueue = &ModelQueue;
+    hooks.cameraHasOcclusion = &CameraHasOcclusion;
+    hooks.cameraPrepareOcclusion = &CameraPrepareOcclusion;
+    hooks.cameraResolveVisible = &CameraResolveVisible;
     hooks.modelCreateFromGeosets = &ModelCreateFromGeosets;
     hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
     hooks.buildColorTexture = &GrBuildColorTextureDefault;

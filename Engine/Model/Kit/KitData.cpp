@@ -395,3 +395,35 @@ void KitDataRebase(uint8_t* blob, const uint32_t* positions, uint32_t count) {
         std::memcpy(blob + pos, &address, 8);
     }
 }
+
+bool KitDataRebaseList(uint8_t* list, uint32_t size) {
+    KitRecordListHeader header;
+    DATA_CHECK(list && size >= sizeof(header), false, "kit data: record list of %u bytes has no header", size);
+    std::memcpy(&header, list, sizeof(header));
+    DATA_CHECK(header.entries <= size && uint64_t{header.count} * sizeof(KitRecordEntry) <= size - header.entries,
+               false, "kit data: %u record entries leave the list", header.count);
+    DATA_CHECK(header.records <= size, false, "kit data: records start past the list");
+    const auto entryAt = [&](uint32_t i) {
+        KitRecordEntry entry;
+        std::memcpy(&entry, list + header.entries + uint64_t{i} * sizeof(entry), sizeof(entry));
+        return entry;
+    };
+    for (uint32_t i = 0; i < header.count; ++i) {
+        const KitRecordEntry entry = entryAt(i);
+        DATA_CHECK(entry.data <= size && entry.size <= size - entry.data, false,
+                   "kit data: record %u leaves the list", i);
+        DATA_CHECK(entry.table <= size && uint64_t{entry.tableCount} * 4 <= size - entry.table && !(entry.table & 3),
+                   false, "kit data: pointer table of record %u leaves the list", i);
+        DATA_CHECK(KitDataCheckPointerTable(list + entry.data, entry.size,
+                                            reinterpret_cast<const uint32_t*>(list + entry.table), entry.tableCount, 8),
+                   false, "kit data: record %u does not match its pointer table", i);
+    }
+    for (uint32_t i = 0; i < header.count; ++i) {
+        const KitRecordEntry entry = entryAt(i);
+        KitDataRebase(list + entry.data, reinterpret_cast<const uint32_t*>(list + entry.table), entry.tableCount);
+    }
+    header.entries = reinterpret_cast<uintptr_t>(list) + header.entries;
+    header.records = reinterpret_cast<uintptr_t>(list) + header.records;
+    std::memcpy(list, &header, sizeof(header));
+    return true;
+}

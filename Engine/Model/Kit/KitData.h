@@ -86,3 +86,26 @@ bool KitDataCheckPointerTable(const uint8_t* blob, uint32_t size, const uint32_t
                               unsigned pointerSize);
 // Turns the offsets of an 8-byte blob into addresses, in place.
 void KitDataRebase(uint8_t* blob, const uint32_t* positions, uint32_t count);
+
+// A record list: kit records in one block behind a header. Offsets are from
+// the header's start; each entry names its record's 8-byte blob and the blob's
+// pointer table (ascending positions, 4 bytes each).
+struct KitRecordEntry {
+    uint64_t data;        // the record's blob
+    uint32_t size;        // its bytes
+    uint32_t tableCount;  // its pointer fields
+    uint64_t table;       // their positions
+};
+struct KitRecordListHeader {
+    uint32_t count;
+    uint32_t reserved;
+    uint64_t entries;  // the entry array; an address once rebased
+    uint64_t records;  // the first record's bytes; an address once rebased
+};
+static_assert(sizeof(KitRecordEntry) == 24 && sizeof(KitRecordListHeader) == 24);
+
+// Rebases every record of the list in place (strings included) and turns the
+// header's two offsets into addresses. The whole list is checked first: an
+// entry, record or table outside the block, or a record whose table does not
+// match it, refuses the list (logged) and leaves every byte as it was.
+bool KitDataRebaseList(uint8_t* list, uint32_t size);

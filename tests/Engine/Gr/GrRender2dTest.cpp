@@ -117,12 +117,12 @@ TEST_F(GrRender2dTest, QuadsUnderOneStateShareOneDraw) {
     m_renderer->End();
     ASSERT_EQ(s_batches.size(), 1u);
     const Batch& batch = s_batches[0];
-    EXPECT_EQ(std::vector<uint32_t>(batch.header, batch.header + 3), (std::vector<uint32_t>{12, 29, 192}));
+    EXPECT_EQ(std::vector<uint32_t>(batch.header, batch.header + 3), (std::vector<uint32_t>{12, 29, 200}));
     EXPECT_EQ(batch.shader[0], 16u);
     EXPECT_EQ(batch.shader[1], 36u);
     EXPECT_EQ(batch.textures[1], 30u);
     EXPECT_EQ(batch.textures[2], m_material->m_textureSet->GetId());
-    EXPECT_EQ(batch.draw.size, 152u);
+    EXPECT_EQ(batch.draw.size, 160u);
     EXPECT_EQ(batch.draw.type, 33u);
     EXPECT_EQ(batch.draw.modelId, -1);
     EXPECT_EQ(batch.draw.vertexBufferId, DDI_INVALID_ID);

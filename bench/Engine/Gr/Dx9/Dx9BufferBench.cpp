@@ -2,14 +2,19 @@
 // programmer would otherwise reach for: a frame's worth of geometry (static
 // vertex data of mixed sizes, as models bring it) allocated and freed, one
 // pool allocation per geometry against one malloc and free per geometry.
-// The floor pair puts the pool against the bare first fit it has to make:
-// the same walk over each class's slice masks in buffer order (home class,
-// then the next; the first free run that holds the bytes after the stride
-// pad), on plain arrays without records, lists or device buffers.
+// The floor is the first fit over slices itself, as the pool makes it: the
+// same choice (home class, then the next; buffers in order, those whose
+// longest free run is too short passed over by their run bytes, eight at a
+// step; the first free run that holds the bytes after the stride pad) on
+// plain arrays, with a plain record per geometry and no lists, accounting
+// or device buffers. The floor pair puts the pool against it, the first-fit
+// pair puts it against malloc and free.
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -85,21 +90,57 @@ struct FloorAlloc {
     uint32_t mask;
 };
 
-FloorAlloc FloorTake(std::vector<uint32_t> (&masks)[DX_BUFFER_POOLS], uint32_t stride, uint32_t size) {
+// Each class's buffers: slice masks and, beside them, the longest free run.
+struct FloorClass {
+    std::vector<uint32_t> masks;
+    std::vector<uint8_t> longest;
+};
+
+uint8_t LongestFreeRun(uint32_t mask) {
+    uint64_t free = ~uint64_t{mask} & 0xFFFFFFFFu;
+    uint32_t longest = 0;
+    while (free) {
+        free >>= std::countr_zero(free);
+        const uint32_t run = static_cast<uint32_t>(std::countr_one(free));
+        longest = run > longest ? run : longest;
+        free >>= run;
+    }
+    return static_cast<uint8_t>(longest);
+}
+
+// The first buffer from i whose longest run is at least count, eight run
+// bytes a step.
+size_t NextLongEnough(const std::vector<uint8_t>& longest, size_t i, uint32_t count) {
+    constexpr uint64_t ONES = 0x0101010101010101ull, TOPS = 0x8080808080808080ull;
+    const uint64_t atLeast = ONES * (0x80 - count);
+    for (; i + 8 <= longest.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, longest.data() + i, sizeof(word));
+        if (const uint64_t hits = (word + atLeast) & TOPS)
+            return i + static_cast<size_t>(std::countr_zero(hits)) / 8;
+    }
+    for (; i < longest.size() && longest[i] < count; ++i) {
+    }
+    return i;
+}
+
+FloorAlloc FloorTake(FloorClass (&classes)[DX_BUFFER_POOLS], uint32_t stride, uint32_t size) {
     uint32_t home = 0;
     while (home < DX_BUFFER_POOLS && DX_BUFFER_SIZES[home] < size)
         ++home;
     for (uint32_t pool = home; pool <= home + 1 && pool < DX_BUFFER_POOLS; ++pool) {
+        FloorClass& c = classes[pool];
         const uint32_t slice = DX_BUFFER_SIZES[pool] / DX_BUFFER_SLICES;
         const uint32_t slices = (size + slice - 1) / slice;
         const uint32_t run = slices >= 32 ? 0xFFFFFFFFu : (1u << slices) - 1;
-        for (uint32_t buffer = 0; buffer < masks[pool].size(); ++buffer) {
-            uint32_t& mask = masks[pool][buffer];
+        for (size_t b = 0; (b = NextLongEnough(c.longest, b, slices)) < c.masks.size(); ++b) {
+            uint32_t& mask = c.masks[b];
             for (uint32_t start = 0; start + slices <= DX_BUFFER_SLICES; ++start) {
                 const uint32_t rest = start * slice % stride;
                 if (!(mask & (run << start)) && size + (rest ? stride - rest : 0) <= slices * slice) {
                     mask |= run << start;
-                    return {pool, buffer, run << start};
+                    c.longest[b] = LongestFreeRun(mask);
+                    return {pool, static_cast<uint32_t>(b), run << start};
                 }
             }
         }
@@ -107,26 +148,41 @@ FloorAlloc FloorTake(std::vector<uint32_t> (&masks)[DX_BUFFER_POOLS], uint32_t s
     const uint32_t slice = DX_BUFFER_SIZES[home] / DX_BUFFER_SLICES;
     const uint32_t slices = (size + slice - 1) / slice;
     const uint32_t run = slices >= 32 ? 0xFFFFFFFFu : (1u << slices) - 1;
-    masks[home].push_back(run);
-    return {home, static_cast<uint32_t>(masks[home].size() - 1), run};
+    classes[home].masks.push_back(run);
+    classes[home].longest.push_back(LongestFreeRun(run));
+    return {home, static_cast<uint32_t>(classes[home].masks.size() - 1), run};
+}
+
+void FloorGive(FloorClass (&classes)[DX_BUFFER_POOLS], const FloorAlloc& alloc) {
+    FloorClass& c = classes[alloc.pool];
+    c.masks[alloc.buffer] &= ~alloc.mask;
+    c.longest[alloc.buffer] = LongestFreeRun(c.masks[alloc.buffer]);
+}
+
+void RunFloor(benchmark::State& state) {
+    const std::vector<Geometry> geometry = FrameGeometry();
+    FloorClass classes[DX_BUFFER_POOLS];
+    std::vector<FloorAlloc> allocs(geometry.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < geometry.size(); ++i)
+            allocs[i] = FloorTake(classes, geometry[i].stride, geometry[i].stride * geometry[i].count);
+        benchmark::DoNotOptimize(allocs.data());
+        for (const FloorAlloc& alloc : allocs)
+            FloorGive(classes, alloc);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * geometry.size()));
 }
 
 void BM_GeometryAllocFloor_Vl(benchmark::State& state) { BM_GeometryAlloc_Vl(state); }
 BENCHMARK(BM_GeometryAllocFloor_Vl)->Name("BM_GeometryAllocFloor/Vl");
 
-void BM_GeometryAllocFloor_Peer(benchmark::State& state) {
-    const std::vector<Geometry> geometry = FrameGeometry();
-    std::vector<uint32_t> masks[DX_BUFFER_POOLS];
-    std::vector<FloorAlloc> allocs(geometry.size());
-    for (auto _ : state) {
-        for (size_t i = 0; i < geometry.size(); ++i)
-            allocs[i] = FloorTake(masks, geometry[i].stride, geometry[i].stride * geometry[i].count);
-        benchmark::DoNotOptimize(allocs.data());
-        for (const FloorAlloc& alloc : allocs)
-            masks[alloc.pool][alloc.buffer] &= ~alloc.mask;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * geometry.size()));
-}
+void BM_GeometryAllocFloor_Peer(benchmark::State& state) { RunFloor(state); }
 BENCHMARK(BM_GeometryAllocFloor_Peer)->Name("BM_GeometryAllocFloor/Peer");
+
+void BM_GeometryAllocFirstFit_Vl(benchmark::State& state) { RunFloor(state); }
+BENCHMARK(BM_GeometryAllocFirstFit_Vl)->Name("BM_GeometryAllocFirstFit/Vl");
+
+void BM_GeometryAllocFirstFit_Peer(benchmark::State& state) { BM_GeometryAlloc_Peer(state); }
+BENCHMARK(BM_GeometryAllocFirstFit_Peer)->Name("BM_GeometryAllocFirstFit/Peer");
 
 }  // namespace

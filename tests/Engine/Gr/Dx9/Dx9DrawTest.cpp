@@ -68,6 +68,10 @@ public:
         Put(DdiCmdSetMaterial{{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, shaderId, submodelFlags});
     }
 
+    void TextureSet(uint32_t textureSetId) {
+        Put(DdiCmdSetTextureSet{{sizeof(DdiCmdSetTextureSet), DDI_CMD_SET_TEXTURE_SET}, textureSetId});
+    }
+
     // A geoset draw of a geometry id in a run.
     DdiCmdDraw& Draw(uint32_t geometry, uint32_t run = 0, uint32_t modelId = 1) {
         DdiCmdDraw draw{};
@@ -481,6 +485,33 @@ TEST_F(Dx9DrawTest, HazeFadeOriginAndTheDrawsOwnValuesReachTheirConstants) {
     Dx9ShaderSetGlobalConstant(Dx9ShaderConstIdToToken(DX_CONST_ANIM_PARAMS), (const float[4]){});
 }
 
+TEST_F(Dx9DrawTest, TheEyeFadeAndHazeConstantsAreNotTakenForTextureTransforms) {
+    // Their ids follow the texture transforms' (29 + 2i): a shader that
+    // reads them must get their values, not identity rows.
+    DxContext* context = Context();
+    DxDrawState& state = context->draw;
+    for (uint32_t& word : state.vsConstants)
+        word = 0xFFFFFFFFu;
+    state.vsConstants[DX_CONST_EYE_POS] = 1u << 16 | 20;
+    state.vsConstants[DX_CONST_INSTANCE_FADE] = 1u << 16 | 21;
+    for (uint32_t i = 0; i < 6; ++i) {
+        state.vsConstants[DX_CONST_HAZE + i] = 1u << 16 | (30 + i);
+        for (uint32_t c = 0; c < 4; ++c)
+            context->haze[i][c] = static_cast<float>(10 * i + c + 2);
+    }
+    context->draw.matrixId = 0xFFFFFFFFu;
+    CBatchBytes batch;
+    DdiCmdDraw& draw = batch.Draw(10, 0, DDI_INVALID_ID);
+    Dx9BatchItem item{};
+    item.draw = &draw;
+    // The draw path's order: haze, then the transforms.
+    Dx9SetHazeConstants(context);
+    Dx9SetTransformConstants(context, item, 0);
+    EXPECT_EQ(std::memcmp(context->vsShadow[20], (const float[4]){0, 0, 0, 0}, 16), 0);
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(std::memcmp(context->vsShadow[30 + i], context->haze[i], 16), 0) << i;
+}
+
 uint32_t TexTransformsOfModel(uint32_t modelId, uint32_t) { return modelId == 2 ? 2 : 0; }
 
 TEST_F(Dx9DrawTest, TheModelsTextureTransformCountChoosesTheVertexShader) {
@@ -782,6 +813,41 @@ TEST_F(Dx9DrawTest, ScenesAndCamerasQueueTheirModelsAndCountTheirWork) {
     m_device->SubmitCommands();
     IGrDeviceReleaseDeferred();
     items.reset();
+    for (int i = 0; i < 2; ++i) {
+        GrTextureSetRelease(sets[i]);
+        textures[i]->Release();
+    }
+}
+
+TEST_F(Dx9DrawTest, MaterialsOfTheOlderBindingRuleGetTheirSamplerStatesAgainWithEachTextureBinding) {
+    GrMaterialStartup();
+    m_materials.Reinstall();
+    GrTexture* textures[2] = {CGrTestTextureData::Create(4, 4, GR_FORMAT_ARGB_8888),
+                              CGrTestTextureData::Create(4, 4, GR_FORMAT_ARGB_8888)};
+    CGrTextureSet* sets[2] = {GrTextureSetAcquire(1, &textures[0]), GrTextureSetAcquire(1, &textures[1])};
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    s_grTestGeometry[11] = {GR_TEST_FVF_A, 3};
+    // Two items of one material, each with its own texture set: the pass
+    // sets the sampler's linear minification once; the older rule sends it
+    // again after each binding of the textures.
+    for (const uint32_t legacy : {0u, 1u}) {
+        SCOPED_TRACE(legacy);
+        GrTestMaterial material = Material(1);
+        material.samplers = {GrTestSampler{0, {1u << D3DSAMP_MINFILTER, 2}, 0}};
+        material.techniques[0].passes[0][0].samplerIndex = {0};
+        material.useLegacyBindTextures = legacy;
+        ASSERT_TRUE(m_materials.Set(3 + legacy, material));
+        Mark("legacy");
+        CBatchBytes batch;
+        batch.Material(3 + legacy);
+        batch.TextureSet(sets[0]->GetId());
+        batch.Draw(10);
+        batch.TextureSet(sets[1]->GetId());
+        batch.Draw(11);
+        EXPECT_EQ(Run(batch), 0u);
+        EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 2u);
+        EXPECT_EQ(Count("SetSamplerState(0, 6, 2)"), legacy ? 2u : 1u);
+    }
     for (int i = 0; i < 2; ++i) {
         GrTextureSetRelease(sets[i]);
         textures[i]->Release();

@@ -78,8 +78,8 @@ void SetBoundsListener(GrIdObject* geometry, void (*listener)(uint32_t, void*, b
 }
 
 // Every vertex at the origin of its group's frame: the group's translation.
-void WriteVertices(GrIdObject* geometry, void* dest, uint32_t fvf, const uint32_t* groupMap, uint32_t groupCount,
-                   const Matrix43* transforms) {
+void WriteVertices(GrIdObject* geometry, void* dest, uint32_t, uint32_t fvf, const uint32_t* groupMap,
+                   uint32_t groupCount, const Matrix43* transforms, uint32_t) {
     ASSERT_EQ(fvf, uint32_t{GR_FVF_POSITION});
     ASSERT_GE(groupCount, 1u);
     float* out = static_cast<float*>(dest);

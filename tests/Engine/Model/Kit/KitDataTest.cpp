@@ -140,3 +140,63 @@ TEST_F(KitDataTest, TheLoaderRefusesBadTablesTreesAndValues) {
         }
     }
 }
+
+// A list of two records in one block: the first holds a string and a null
+// pointer, the second a pointer to its own second field.
+struct RecordList {
+    alignas(8) uint8_t bytes[160] = {};
+    static constexpr uint32_t ENTRIES = 24, TABLES = 72, RECORD1 = 88, RECORD2 = 120;
+
+    RecordList() {
+        const KitRecordListHeader header = {2, 0, ENTRIES, RECORD1};
+        std::memcpy(bytes, &header, sizeof(header));
+        const KitRecordEntry entries[2] = {{RECORD1, 32, 2, TABLES}, {RECORD2, 16, 1, TABLES + 8}};
+        std::memcpy(bytes + ENTRIES, entries, sizeof(entries));
+        const uint32_t tables[3] = {0, 8, 0};
+        std::memcpy(bytes + TABLES, tables, sizeof(tables));
+        const uint64_t record1[2] = {16, 0};  // the string at 16, then null
+        std::memcpy(bytes + RECORD1, record1, sizeof(record1));
+        std::memcpy(bytes + RECORD1 + 16, "abc", 4);
+        const uint64_t record2[2] = {8, 42};
+        std::memcpy(bytes + RECORD2, record2, sizeof(record2));
+    }
+    uint64_t At(uint32_t pos) const {
+        uint64_t value;
+        std::memcpy(&value, bytes + pos, 8);
+        return value;
+    }
+    uint64_t Address(uint32_t pos) const { return reinterpret_cast<uintptr_t>(bytes) + pos; }
+};
+
+TEST_F(KitDataTest, ARecordListRebasesEveryRecordAndItsHeaderOrNothing) {
+    RecordList list;
+    ASSERT_TRUE(KitDataRebaseList(list.bytes, sizeof(list.bytes)));
+    EXPECT_EQ(list.At(8), list.Address(RecordList::ENTRIES));
+    EXPECT_EQ(list.At(16), list.Address(RecordList::RECORD1));
+    EXPECT_STREQ(reinterpret_cast<const char*>(list.At(RecordList::RECORD1)), "abc");
+    EXPECT_EQ(list.At(RecordList::RECORD1 + 8), 0u);
+    EXPECT_EQ(list.At(RecordList::RECORD2), list.Address(RecordList::RECORD2 + 8));
+    EXPECT_EQ(list.At(RecordList::RECORD2 + 8), 42u);
+
+    struct Case {
+        const char* name;
+        std::function<void(RecordList&)> damage;
+        uint32_t size;
+    };
+    const Case cases[] = {
+        {"no room for the header", [](RecordList&) {}, 16},
+        {"entries past the block", [](RecordList& l) { l.bytes[0] = 7; }, 160},
+        {"a record past the block", [](RecordList& l) { l.bytes[RecordList::ENTRIES + 24] = 150; }, 160},
+        {"a table past the block", [](RecordList& l) { l.bytes[RecordList::ENTRIES + 16] = 158; }, 160},
+        {"a pointer leaving its record", [](RecordList& l) { l.bytes[RecordList::RECORD2] = 16; }, 160},
+        {"a table out of order", [](RecordList& l) { l.bytes[RecordList::TABLES] = 8; }, 160},
+    };
+    for (const Case& test : cases) {
+        RecordList damaged;
+        test.damage(damaged);
+        uint8_t before[sizeof(damaged.bytes)];
+        std::memcpy(before, damaged.bytes, sizeof(before));
+        EXPECT_FALSE(KitDataRebaseList(damaged.bytes, test.size)) << test.name;
+        EXPECT_EQ(std::memcmp(before, damaged.bytes, sizeof(before)), 0) << test.name;
+    }
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The frame record and what the frame modules share inside the frame system.
+
+#include <cstddef>
+
+#include "Core/Collections/List.h"
+#include "Engine/Frame/Frame.h"
+
+struct FrameSubscriber;
+struct FrameTimerNode;
+
+struct FrameClassEntry {
+    FrameProc proc;
+    void* param;
+    uint32_t flags;
+};
+
+// Parts in construction order: placement, relation, messages, state.
+struct Frame {
+    Frame();
+    ~Frame();
+
+    // placement
+    TLink<Frame> queueLink;
+    Coord2f measureMax{0, 0};
+    Coord2f measureNative{0, 0};
+    Rect2f clip{0, 0, 0, 0};
+    Rect2f screen{0, 0, 0, 0};
+    FramePosition position{3, 0, 0, 0, 0};
+    int32_t scroll[2]{0, 0};
+
+    // relation
+    Frame* parent = nullptr;
+    uint32_t childCode = 0;
+    TList<Frame> childList;
+    TList<Frame> depthList;
+    int32_t depth = 0;
+    TLink<Frame> childLink;
+    TLink<Frame> depthLink;
+    TLink<Frame> popupLink;  // in the pop-up stacking list
+
+    // messages
+    FrameClassEntry classes[MAX_CLASSES]{};
+    unsigned numClasses = 0;
+    uint32_t frameId = 0;
+    TList<FrameSubscriber> subscriptions;
+
+    uint32_t state = 0;
+    uint32_t styles = 0;
+    void* userData = nullptr;
+
+    // timers
+    TList<FrameTimerNode> timers;  // newest first
+    TLink<Frame> timerLink;        // in the list of frames with timers
+};
+
+struct FrameTimerNode {
+    uint32_t id = 0;
+    float interval = 0;  // seconds until it fires
+    float elapsed = 0;   // seconds since it was set
+    bool marker = false; // a walk's place holder
+    TLink<FrameTimerNode> link;
+};
+
+struct FrameSubscriber {
+    Frame* frame;
+    uint32_t msgId;
+    TLink<FrameSubscriber> idLink;     // in the message id's list
+    TLink<FrameSubscriber> frameLink;  // in the frame's own list
+};
+
+constexpr uint32_t FRAME_HIDDEN_MASK = 0x41202;
+constexpr uint32_t FRAME_HIDDEN_MASK_TOP = 0x41200;  // pop-ups and tooltips ignore clipping
+constexpr uint32_t FRAME_STYLES_TOP = FRAME_STYLE_POPUP | FRAME_STYLE_TOOLTIP;
+
+// Frame table (FrameMsg.cpp).
+Frame* FrameFromId(uint32_t frameId);           // asserts "frameId" and "Validate(id)"
+Frame* FrameFromIdOrNull(uint32_t frameId);     // null for invalid ids
+uint32_t FrameTableAdd(Frame* frame);
+void FrameTableRelease(Frame* frame);           // the id stays unusable until the next update
+void FrameTableFreeReleased();
+void FrameTableReset();
+
+// Messages (FrameMsg.cpp).
+void FrameMsgSend(Frame* frame, uint32_t msgId, void* in, void* out);  // no range check
+void FrameMsgBuildClasses(Frame* frame, FrameProc proc, void* createParam);
+void FrameMsgDestroyClasses(Frame* frame);
+void FrameMsgNotify(Frame* frame, uint32_t notifyId, uint32_t value, void* data);
+void FrameMsgRelease(Frame* frame);
+bool FrameMsgAlive(const Frame* frame);  // still in the table under its id
+
+// State (FrameApi.cpp).
+bool FrameStateIsVisible(const Frame* frame);
+void FrameStateChange(Frame* frame, uint32_t set, uint32_t clear, uint32_t toggle);
+Frame* FrameGetRoot();
+void FrameRootCreate();   // the first frame, id 1
+void FrameRootDestroy();  // destroys every frame and empties the tables
+bool FrameRootExists();
+void FrameFreeDeadRecords();  // the records of frames destroyed before this update
+
+// System (FrameSystem.cpp).
+void FrameSetUiSize(float uiWidth, float uiHeight, float pixelSize);  // and re-places every frame
+// Where the window's client size comes from: the graphics device's current
+// width and height unless a test sets its own (null restores the device's).
+using FrameClientSizeFn = Coord2u (*)();
+void FrameSetClientSizeSource(FrameClientSizeFn source);
+// The input handlers that FrameInit registers with the client event context.
+struct EvtArgs;
+void FrameOnWindowDeactivate(EvtArgs& args, const void* data);
+void FrameOnWindowActivate(EvtArgs& args, const void* data);
+void FrameOnScreenChange(EvtArgs& args, const void* data);
+// Starts the tables and the root on a window of the given client size
+// without a device (FrameInit's steps that need none).
+void FrameStartForClient(uint32_t clientWidth, uint32_t clientHeight);
+
+// Relations (FrameRelation.cpp).
+void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode);
+void FrameRelationUnlink(Frame* frame);
+void FrameRelationEnterCode(Frame* frame);  // once the frame has its id
+unsigned FramePopupCopy(Frame** out, unsigned capacity);  // lowest first
+void FrameRelationReset();
+void FramePopupAdd(Frame* frame);
+void FramePopupRemove(Frame* frame);
+void FrameResetDrawOrder();
+// Like FrameGetRelated from a sibling; also tells whether the frame found
+// lies at another depth than the sibling.
+Frame* FrameRelatedStep(Frame* parent, unsigned relation, Frame* sibling, bool* layerChanged);
+// Walks over a parent's children while handlers may change them: a marker
+// (a frame record never given an id) is linked at the start of the walk's
+// list, and each step returns the next child and moves the marker past it,
+// so frames removed meanwhile do not break the walk. Relations 0, 1, 2 and
+// 5 walk forward, the others backward. The marker leaves the list when it
+// is destroyed.
+void FrameMarkerLink(Frame* marker, Frame* parent, unsigned relation);
+Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation);
+
+// Timers (FrameTimer.cpp).
+void FrameTimersAdvance(float elapsed);
+void FrameTimersRelease(Frame* frame);  // frees the frame's timers
+
+// Tweens (FrameTween.cpp).
+void FrameTweensAdvance();
+void FrameTweensCancelOwner(uint32_t ownerFrameId);
+void FrameTweensReset();
+// The millisecond clock of the tweens; null restores the platform's raw clock.
+void FrameSetTweenClock(uint32_t (*clock)());
+
+// Placement (FramePlace.cpp).
+void FramePlaceQueue(Frame* frame);
+void FramePlaceUnqueue(Frame* frame);
+void FramePlaceWork();
+void FramePlaceAll();
+void FramePlaceInvalidateMeasure(Frame* frame);
+void FramePlaceInvalidateArrange(Frame* frame);
+void FramePlaceReset();
+void FramePlaceSetScreen(float uiWidth, float uiHeight);
+// Loads the projection (an orthographic one of the frame's clip rectangle,
+// snapped outward to pixels, over the depth range near..far) and the view (a
+// translation to the frame's origin plus its scroll offset, at depth near).
+// The origin is the snapped clip's corner with clipOrigin, else the frame's
+// lower-left corner rounded to a pixel.
+void FrameDrawSetup(Frame* frame, float nearDist, float farDist, bool clipOrigin);

@@ -1,0 +1,305 @@
+// The frame table, the class chain and message delivery, notifications and
+// broadcast subscriptions.
+
+#include <cstddef>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Frame/FrameInt.h"
+
+namespace {
+
+// A slot between a frame's destruction and the next update.
+Frame* const RELEASED = reinterpret_cast<Frame*>(~uintptr_t{0});
+
+struct FrameSubscription {
+    FrameSubscription() { list.SetLinkOffset(offsetof(FrameSubscriber, idLink)); }
+    TList<FrameSubscriber> list;
+};
+
+TArray<Frame*> s_table;
+TArray<uint32_t> s_free;      // reused last in, first out
+TArray<uint32_t> s_released;  // ids freed at the next update
+unsigned s_liveCount;
+TArray<FrameProc> s_procs;    // sorted by address
+TDictionary<uint32_t, FrameSubscription*> s_subscriptions;
+
+uintptr_t ProcKey(FrameProc proc) { return reinterpret_cast<uintptr_t>(proc); }
+
+unsigned ProcLowerBound(FrameProc proc) {
+    unsigned lo = 0, hi = s_procs.Count();
+    while (lo < hi) {
+        const unsigned mid = (lo + hi) / 2;
+        if (ProcKey(s_procs[mid]) < ProcKey(proc))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+FrameMsgHeader ClassHeader(uint32_t msgId) { return FrameMsgHeader{0, msgId, nullptr, 0, 0, 0}; }
+
+void RegisterProc(FrameProc proc) {
+    const unsigned at = ProcLowerBound(proc);
+    if (at < s_procs.Count() && s_procs[at] == proc)
+        return;
+    s_procs.InsertAt(at) = proc;
+    const FrameMsgHeader hdr = ClassHeader(FRAME_MSG_CLASS_REGISTER);
+    proc(&hdr, nullptr, nullptr);
+}
+
+void ReleaseProcs() {
+    TArray<FrameProc> procs = std::move(s_procs);
+    const FrameMsgHeader hdr = ClassHeader(FRAME_MSG_CLASS_RELEASE);
+    for (unsigned i = procs.Count(); i-- > 0;)
+        procs[i](&hdr, nullptr, nullptr);
+}
+
+void Deliver(Frame* frame, unsigned index, uint32_t msgId, void* in, void* out) {
+    FrameClassEntry& entry = frame->classes[index];
+    const FrameMsgHeader hdr{frame->frameId, msgId, &entry.param, frame->styles, entry.flags, index};
+    entry.proc(&hdr, in, out);
+}
+
+FrameSubscriber* FindSubscriber(Frame* frame, uint32_t msgId) {
+    for (FrameSubscriber* node = frame->subscriptions.Head(); node; node = frame->subscriptions.Next(node))
+        if (node->msgId == msgId)
+            return node;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- frame table ----
+
+Frame* FrameFromIdOrNull(uint32_t frameId) {
+    if (frameId >= s_table.Count())
+        return nullptr;
+    Frame* frame = s_table[frameId];
+    return frame == RELEASED ? nullptr : frame;
+}
+
+bool FrameIsValid(uint32_t frameId) { return FrameFromIdOrNull(frameId) != nullptr; }
+
+Frame* FrameFromId(uint32_t frameId) {
+    ASSERT(frameId);
+    Frame* frame = FrameFromIdOrNull(frameId);
+    ASSERTMSG(frame, "Validate(id)");
+    return frame;
+}
+
+uint32_t FrameTableAdd(Frame* frame) {
+    if (!s_table.Count())
+        s_table.Add(nullptr);  // 0 is never a frame id
+    uint32_t id;
+    if (s_free.Count()) {
+        id = s_free.Pop();
+        s_table[id] = frame;
+    } else {
+        id = s_table.Add(frame);
+    }
+    frame->frameId = id;
+    ++s_liveCount;
+    return id;
+}
+
+void FrameTableRelease(Frame* frame) {
+    if (!frame->frameId)
+        return;
+    s_table[frame->frameId] = RELEASED;
+    s_released.Add(frame->frameId);
+}
+
+void FrameTableFreeReleased() {
+    for (uint32_t id : s_released) {
+        s_table[id] = nullptr;
+        s_free.Push(id);
+    }
+    s_released.Clear();
+}
+
+void FrameTableReset() {
+    s_table.Free();
+    s_free.Free();
+    s_released.Free();
+    s_liveCount = 0;
+    for (auto& entry : s_subscriptions)
+        MemDelete(entry.value);
+    s_subscriptions.Free();
+}
+
+bool FrameMsgAlive(const Frame* frame) {
+    return frame->frameId < s_table.Count() && s_table[frame->frameId] == frame;
+}
+
+// ---- class chain ----
+
+void FrameMsgSend(Frame* frame, uint32_t msgId, void* in, void* out) {
+    for (unsigned i = frame->numClasses; i-- > 0;) {
+        const FrameClassEntry& entry = frame->classes[i];
+        if (entry.proc && (entry.flags & CLASS_FLAG_DISPATCHABLE)) {
+            Deliver(frame, i, msgId, in, out);
+            return;
+        }
+    }
+}
+
+void FrameInitParts(Frame* frame);  // FrameApi.cpp
+
+void FrameMsgBuildClasses(Frame* frame, FrameProc proc, void* createParam) {
+    void* createParams[MAX_CLASSES] = {};
+    void* param = createParam;
+    uint32_t baseFlags = 0;
+    const uint32_t parentId = frame->parent ? frame->parent->frameId : 0;
+    while (proc) {
+        RegisterProc(proc);
+        ASSERTMSG(frame->numClasses < MAX_CLASSES, "m_numClasses < MAX_CLASSES");
+        createParams[frame->numClasses] = param;
+        frame->classes[frame->numClasses++] = FrameClassEntry{proc, nullptr, baseFlags};
+        FrameProc baseProc = nullptr;
+        uint32_t nextFlags = 0;
+        void* baseParam = param;
+        FrameClassQuery query{parentId, &frame->styles, param, &baseProc, &nextFlags, &baseParam};
+        const FrameMsgHeader hdr = ClassHeader(FRAME_MSG_CLASS_QUERY);
+        proc(&hdr, &query, nullptr);
+        ASSERTMSG(!(nextFlags & CLASS_FLAG_DISPATCHABLE), "!(baseFlags & CLASS_FLAG_DISPATCHABLE)");
+        ASSERTMSG(baseProc != proc, "baseProc != proc");
+        proc = baseProc;
+        param = baseParam;
+        baseFlags = nextFlags;
+    }
+    const unsigned count = frame->numClasses;
+    for (unsigned i = 0; i < count / 2; ++i) {
+        std::swap(frame->classes[i], frame->classes[count - 1 - i]);
+        std::swap(createParams[i], createParams[count - 1 - i]);
+    }
+    FrameInitParts(frame);
+    for (unsigned i = 0; i < count && FrameMsgAlive(frame); ++i) {
+        FrameClassEntry& entry = frame->classes[i];
+        const uint32_t flags = entry.flags;
+        entry.flags |= CLASS_FLAG_DISPATCHABLE;
+        const FrameMsgHeader hdr{frame->frameId, FRAME_MSG_CREATE, &entry.param, frame->styles, flags, 0};
+        entry.proc(&hdr, &createParams[i], nullptr);
+    }
+}
+
+void FrameMsgDestroyClasses(Frame* frame) {
+    for (unsigned i = frame->numClasses; i-- > 0;) {
+        FrameClassEntry& entry = frame->classes[i];
+        if (!entry.proc)
+            continue;
+        const FrameMsgHeader hdr{frame->frameId, FRAME_MSG_DESTROY, &entry.param, frame->styles,
+                                 entry.flags & ~CLASS_FLAG_DISPATCHABLE, 0};
+        entry.proc(&hdr, nullptr, nullptr);
+        entry.flags &= ~CLASS_FLAG_DISPATCHABLE;
+    }
+    frame->numClasses = 0;
+}
+
+unsigned FrameAddClass(uint32_t frameId, FrameProc proc, uint32_t classFlags) {
+    Frame* frame = FrameFromId(frameId);
+    ASSERTMSG(frame->numClasses < MAX_CLASSES, "m_numClasses < MAX_CLASSES");
+    const unsigned index = frame->numClasses++;
+    FrameClassEntry& entry = frame->classes[index];
+    entry = FrameClassEntry{nullptr, nullptr, 0};
+    entry.flags = classFlags | CLASS_FLAG_DISPATCHABLE;
+    entry.proc = proc;
+    if (proc) {
+        RegisterProc(proc);
+        void* zero = nullptr;
+        const FrameMsgHeader hdr{frame->frameId, FRAME_MSG_CREATE, &entry.param, frame->styles, classFlags, 0};
+        proc(&hdr, &zero, nullptr);
+        if (FrameMsgAlive(frame))
+            frame->classes[index].flags |= CLASS_FLAG_DISPATCHABLE;
+    }
+    return index;
+}
+
+void FrameDefaultProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (!hdr->frameId || hdr->msgId == FRAME_MSG_CREATE || hdr->msgId == FRAME_MSG_DESTROY)
+        return;
+    Frame* frame = FrameFromIdOrNull(hdr->frameId);
+    if (!frame)
+        return;
+    ASSERTMSG(hdr->reserved < frame->numClasses, "hdr.reserved < frame->msg.m_numClasses");
+    for (unsigned i = hdr->reserved; i-- > 0;) {
+        FrameClassEntry& entry = frame->classes[i];
+        if (!entry.proc)
+            continue;
+        FrameMsgHeader next = *hdr;
+        next.param = &entry.param;
+        next.classFlags = entry.flags;
+        next.reserved = i;
+        entry.proc(&next, in, out);
+        return;
+    }
+}
+
+bool FrameHasClass(uint32_t frameId, FrameProc proc) {
+    const Frame* frame = FrameFromId(frameId);
+    for (unsigned i = 0; i < frame->numClasses; ++i)
+        if (frame->classes[i].proc == proc)
+            return true;
+    return false;
+}
+
+// ---- notifications ----
+
+void FrameMsgNotify(Frame* frame, uint32_t notifyId, uint32_t value, void* data) {
+    if (!frame->parent)
+        return;
+    FrameNotifyRecord record{frame->frameId, frame->childCode, notifyId, value, data, 0};
+    FrameMsgSend(frame, FRAME_MSG_NOTIFY_SELF, &record, &record.handled);
+    if (!FrameMsgAlive(frame) || record.handled)
+        return;
+    FrameMsgSend(frame->parent, FRAME_MSG_NOTIFY, &record, nullptr);
+}
+
+// ---- subscriptions ----
+
+void FrameSubscribeMsg(uint32_t frameId, uint32_t msgId) {
+    Frame* frame = FrameFromId(frameId);
+    if (FindSubscriber(frame, msgId))
+        return;
+    FrameSubscription*& record = s_subscriptions[msgId];
+    if (!record)
+        record = MemNew<FrameSubscription>(MemCategoryGetUI());
+    FrameSubscriber* node = MemNew<FrameSubscriber>(MemCategoryGetUI());
+    node->frame = frame;
+    node->msgId = msgId;
+    record->list.InsertTail(node);
+    frame->subscriptions.InsertTail(node);
+}
+
+void FrameUnsubscribeMsg(uint32_t frameId, uint32_t msgId) {
+    MemDelete(FindSubscriber(FrameFromId(frameId), msgId));
+}
+
+void FrameMsgBroadcast(uint32_t msgId, void* in, void* out) {
+    FrameSubscription** record = s_subscriptions.Get(msgId);
+    if (!record || (*record)->list.IsEmpty())
+        return;
+    TList<FrameSubscriber>& list = (*record)->list;
+    TList<FrameSubscriber> pending(list.LinkOffset());
+    pending.LinkRange(&list, nullptr, nullptr, LIST_LINK_BEFORE, nullptr);
+    while (FrameSubscriber* node = pending.Head()) {
+        list.InsertTail(node);
+        ASSERTMSG(node->msgId == msgId, "node->id == GetValue()");
+        ASSERTMSG(msgId != FRAME_MSG_CREATE, "msgId != FRAME_MSG_CREATE");
+        ASSERTMSG(msgId != FRAME_MSG_DESTROY, "msgId != FRAME_MSG_DESTROY");
+        FrameMsgSend(node->frame, msgId, in, out);
+    }
+}
+
+void FrameMsgRelease(Frame* frame) {
+    FrameTableRelease(frame);
+    while (FrameSubscriber* node = frame->subscriptions.Head())
+        MemDelete(node);
+    ASSERT(s_liveCount);
+    if (--s_liveCount == 0)
+        ReleaseProcs();
+}

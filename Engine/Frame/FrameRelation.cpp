@@ -1,0 +1,277 @@
+// The frame tree: children in creation order and in depth order, the table
+// that finds a child by its code, and the stacking of top-level pop-ups.
+
+#include <cstddef>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Collections/Dictionary.h"
+#include "Engine/Frame/FrameInt.h"
+
+namespace {
+
+constexpr uint32_t DRAG_FRAME_CODE = static_cast<uint32_t>(-2);
+
+// (parent id, child code) -> frame; the root's key has parent 0.
+TDictionary<uint64_t, Frame*> s_codeTable;
+TList<Frame> s_popups(offsetof(Frame, popupLink));  // lowest first
+Frame* s_activePopup;
+uint32_t s_drawOrderSerial;
+
+uint64_t CodeKey(const Frame* parent, uint32_t code) {
+    return (static_cast<uint64_t>(parent ? parent->frameId : 0) << 32) | code;
+}
+
+bool IsTooltip(const Frame* frame) { return frame->styles & FRAME_STYLE_TOOLTIP; }
+bool IsDragFrame(const Frame* frame) { return frame->childCode == DRAG_FRAME_CODE; }
+
+// The pop-up that X is stacked directly below, or null for the top.
+Frame* StackBefore(const Frame* x) {
+    for (Frame* p = s_popups.Head(); p; p = s_popups.Next(p)) {
+        if (p == x)
+            continue;
+        if (IsTooltip(p) && !IsTooltip(x))
+            return p;
+        if (IsDragFrame(p) && !IsTooltip(x) && !IsDragFrame(x))
+            return p;
+    }
+    return nullptr;
+}
+
+void SendPopup(Frame* frame, bool active) {
+    FrameMsgSend(frame, FRAME_MSG_POPUP, reinterpret_cast<void*>(static_cast<uintptr_t>(active ? 1 : 0)), nullptr);
+}
+
+void Activate(Frame* x) {
+    if (x == s_activePopup)
+        return;
+    Frame* before = x ? StackBefore(x) : nullptr;
+    if (Frame* previous = s_activePopup) {
+        s_activePopup = nullptr;
+        SendPopup(previous, false);
+    }
+    if (!x)
+        return;
+    const bool inPlace = before ? s_popups.Next(x) == before : s_popups.Tail() == x;
+    if (!inPlace) {
+        s_popups.Link(x, LIST_LINK_BEFORE, before);
+        FrameResetDrawOrder();
+    }
+    s_activePopup = x;
+    SendPopup(x, true);
+}
+
+bool IsMarker(const Frame* frame) { return frame->frameId == 0; }
+bool IsChildRelation(unsigned relation) { return relation == 1 || relation == 3 || relation == 5 || relation == 6; }
+bool IsForward(unsigned relation) { return relation == 0 || relation == 1 || relation == 2 || relation == 5; }
+TList<Frame>& ListOf(Frame* parent, unsigned relation) {
+    return IsChildRelation(relation) ? parent->childList : parent->depthList;
+}
+
+// The first frame (markers skipped) from node on, in the walk's direction.
+Frame* SkipMarkers(const TList<Frame>& list, Frame* node, bool forward) {
+    while (node && IsMarker(node))
+        node = forward ? list.Next(node) : list.Prev(node);
+    return node;
+}
+
+Frame* Related(Frame* parent, unsigned relation, const Frame* sibling) {
+    TList<Frame>& list = ListOf(parent, relation);
+    const bool forward = IsForward(relation);
+    switch (relation) {
+    case FRAME_REL_FIRST_DEPTH:
+    case FRAME_REL_FIRST_CHILD:
+        return SkipMarkers(list, list.Head(), true);
+    case FRAME_REL_LAST_CHILD:
+    case FRAME_REL_LAST_DEPTH:
+        return SkipMarkers(list, list.Tail(), false);
+    case FRAME_REL_NEXT_DEPTH:
+    case FRAME_REL_PREV_DEPTH:
+    case FRAME_REL_NEXT_CHILD:
+    case FRAME_REL_PREV_CHILD:
+        return SkipMarkers(list, forward ? list.Next(sibling) : list.Prev(sibling), forward);
+    default:
+        ASSERT_NO_VALID_CASE(relation);
+        return nullptr;
+    }
+}
+
+Frame* ChildOf(uint32_t frameId, uint32_t siblingId) {
+    Frame* parent = FrameFromId(frameId);
+    Frame* sibling = FrameFromId(siblingId);
+    ASSERTMSG(sibling->parent == parent, "sibling");
+    return sibling;
+}
+
+}  // namespace
+
+void FrameResetDrawOrder() { ++s_drawOrderSerial; }
+uint32_t FrameGetDrawOrderSerial() { return s_drawOrderSerial; }
+
+void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode) {
+    frame->parent = parent;
+    frame->childCode = childCode;
+    frame->depth = 0;
+    ASSERTMSG(parent || !s_codeTable.Count(), "m_keyCode.m_parent || !s_codeTable.Head()");
+    if (parent) {
+        parent->childList.InsertTail(frame);
+        Frame* after = parent->depthList.Head();
+        while (after && after->depth <= frame->depth)
+            after = parent->depthList.Next(after);
+        parent->depthList.Link(frame, LIST_LINK_BEFORE, after);
+    }
+    // The frame's id is not taken yet: the code table is filled when it is.
+}
+
+void FrameRelationEnterCode(Frame* frame) { s_codeTable.Add(CodeKey(frame->parent, frame->childCode), frame); }
+
+void FrameRelationUnlink(Frame* frame) {
+    ASSERT(!s_popups.GetLink(frame)->IsLinked());
+    const uint64_t key = CodeKey(frame->parent, frame->childCode);
+    Frame** entry = s_codeTable.Get(key);
+    if (entry && *entry == frame) {
+        s_codeTable.Remove(key);
+        // Another child with the same code is found from now on.
+        if (Frame* parent = frame->parent)
+            for (Frame* other = parent->childList.Head(); other; other = parent->childList.Next(other))
+                if (other != frame && other->childCode == frame->childCode) {
+                    s_codeTable.Add(key, other);
+                    break;
+                }
+    }
+    frame->depthLink.Unlink();
+    frame->childLink.Unlink();
+}
+
+void FrameRelationReset() {
+    s_codeTable.Free();
+    s_popups.UnlinkAll();
+    s_activePopup = nullptr;
+}
+
+uint32_t FrameGetParent(uint32_t frameId) {
+    const Frame* parent = FrameFromId(frameId)->parent;
+    return parent ? parent->frameId : 0;
+}
+
+uint32_t FrameGetChild(uint32_t frameId, uint32_t childCode) {
+    const Frame* parent = frameId ? FrameFromId(frameId) : FrameGetRoot();
+    Frame* const* entry = s_codeTable.Get(CodeKey(parent, childCode));
+    return entry ? (*entry)->frameId : 0;
+}
+
+uint32_t FrameGetRelated(uint32_t frameId, unsigned relation, uint32_t siblingId) {
+    Frame* parent = FrameFromId(frameId);
+    const bool takesSibling = relation == 2 || relation == 4 || relation == 5 || relation == 6;
+    const Frame* sibling = takesSibling ? ChildOf(frameId, siblingId) : nullptr;
+    const Frame* found = Related(parent, relation, sibling);
+    return found ? found->frameId : 0;
+}
+
+Frame* FrameRelatedStep(Frame* parent, unsigned relation, Frame* sibling, bool* layerChanged) {
+    ASSERT(sibling);
+    ASSERT(layerChanged);
+    Frame* found = Related(parent, relation, sibling);
+    *layerChanged = found && found->depth != sibling->depth;
+    return found;
+}
+
+void FrameMarkerLink(Frame* marker, Frame* parent, unsigned relation) {
+    ASSERT(marker);
+    ASSERT(IsMarker(marker));
+    TList<Frame>& list = ListOf(parent, relation);
+    if (IsForward(relation))
+        list.InsertHead(marker);
+    else
+        list.InsertTail(marker);
+}
+
+Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation) {
+    ASSERT(marker);
+    TList<Frame>& list = ListOf(parent, relation);
+    const bool forward = IsForward(relation);
+    Frame* found = SkipMarkers(list, forward ? list.Next(marker) : list.Prev(marker), forward);
+    if (found)
+        list.Link(marker, forward ? LIST_LINK_AFTER : LIST_LINK_BEFORE, found);
+    return found;
+}
+
+bool FrameIsAncestor(uint32_t frameId, uint32_t otherId) {
+    const Frame* ancestor = FrameFromId(frameId);
+    if (!otherId)
+        return false;
+    for (const Frame* frame = FrameFromId(otherId); frame; frame = frame->parent)
+        if (frame == ancestor)
+            return true;
+    return false;
+}
+
+int FrameGetDepth(uint32_t frameId) { return FrameFromId(frameId)->depth; }
+
+void FrameSetDepth(uint32_t frameId, int depth) {
+    Frame* frame = FrameFromId(frameId);
+    if (frame->depth == depth)
+        return;
+    frame->depth = depth;
+    if (Frame* parent = frame->parent) {
+        frame->depthLink.Unlink();
+        Frame* after = parent->depthList.Head();
+        while (after && after->depth <= depth)
+            after = parent->depthList.Next(after);
+        parent->depthList.Link(frame, LIST_LINK_BEFORE, after);
+    }
+    FrameResetDrawOrder();
+}
+
+void FrameMoveChild(uint32_t frameId, unsigned where, uint32_t siblingId) {
+    Frame* frame = FrameFromId(frameId);
+    Frame* parent = frame->parent;
+    ASSERT(parent);
+    Frame* sibling = siblingId ? FrameFromId(siblingId) : nullptr;
+    ASSERTMSG(!sibling || sibling->parent == parent, "!sibling || sibling->relation.GetParent() == parent");
+    if (sibling == frame)
+        return;
+    if (where == 0)
+        parent->childList.Link(frame, LIST_LINK_AFTER, sibling);
+    else if (where == 1)
+        parent->childList.Link(frame, LIST_LINK_BEFORE, sibling);
+}
+
+void FramePopupAdd(Frame* frame) {
+    s_popups.InsertTail(frame);
+    Activate(frame);
+}
+
+void FramePopupRemove(Frame* frame) {
+    // A pop-up that died while its classes were created was never stacked.
+    if (!s_popups.GetLink(frame)->IsLinked())
+        return;
+    if (frame == s_activePopup) {
+        Frame* below = s_popups.Prev(frame);
+        frame->popupLink.Unlink();
+        s_activePopup = nullptr;
+        if (below)
+            Activate(below);
+    } else {
+        frame->popupLink.Unlink();
+    }
+    FrameResetDrawOrder();
+}
+
+void FrameActivatePopup(uint32_t frameId) {
+    Frame* frame = FrameFromId(frameId);
+    while (frame && !(frame->styles & FRAME_STYLE_POPUP))
+        frame = frame->parent;
+    if (!frame || !s_popups.GetLink(frame)->IsLinked())
+        return;
+    Activate(frame);
+}
+
+uint32_t FrameGetActivePopup() { return s_activePopup ? s_activePopup->frameId : 0; }
+
+unsigned FramePopupCopy(Frame** out, unsigned capacity) {
+    unsigned count = 0;
+    for (Frame* p = s_popups.Head(); p; p = s_popups.Next(p))
+        if (count < capacity)
+            out[count++] = p;
+    return count;
+}

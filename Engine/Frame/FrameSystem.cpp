@@ -1,0 +1,199 @@
+// Start-up and shutdown of the frame system, the per-frame update, the UI
+// size that follows the window, and the language and interface size changes.
+
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Input/Input.h"
+#include "Engine/Input/InputEvtOs.h"
+
+void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
+
+namespace {
+
+enum : uint32_t {
+    FLAG_INITIALIZED = 1,
+    FLAG_SCREEN_CHANGED = 2,
+    FLAG_HALF_TEXEL = 4,
+    FLAG_WINDOW_ACTIVE = 8,
+};
+constexpr uint32_t FLAGS_AT_START = FLAG_HALF_TEXEL | FLAG_WINDOW_ACTIVE;
+// The back end that needs no half-texel offset.
+constexpr int32_t GR_KIND_NO_HALF_TEXEL = 3;
+
+// Windows smaller than this are laid out at this size (same aspect) and drawn scaled down.
+constexpr float MIN_CLIENT_WIDTH = 1024.0f;
+constexpr float MIN_CLIENT_HEIGHT = 768.0f;
+constexpr float MAX_STRETCHED_HEIGHT = 76800.0f;
+constexpr float MAX_STRETCHED_WIDTH = 102400.0f;
+
+uint32_t s_flags = FLAGS_AT_START;
+FrameUiSize s_ui{0, 0, 1};
+float s_uiScale = 1.0f;
+int32_t s_language = -1;
+int32_t s_interfaceSize;
+int32_t s_defaultTextStyle = -1;
+FrameClientSizeFn s_clientSize;
+
+GrScene* s_uiScene;
+
+Coord2u WindowClientSize() {
+    Coord2u size{0, 0};
+    EvtOsGetWindowSize(&size.x, &size.y);
+    return size;
+}
+
+Coord2u ClientSize() { return s_clientSize ? s_clientSize() : WindowClientSize(); }
+
+void ApplyUiSize(const FrameUiSize& size) {
+    s_ui = size;
+    FramePlaceSetScreen(size.width, size.height);
+}
+
+void RecomputeUiSize() {
+    const Coord2u client = ClientSize();
+    ApplyUiSize(FrameCalcUiSize(client.x, client.y, s_uiScale, s_ui));
+}
+
+void ReplaceEverything() {
+    RecomputeUiSize();
+    FramePlaceAll();
+}
+
+}  // namespace
+
+FrameUiSize FrameCalcUiSize(uint32_t clientWidth, uint32_t clientHeight, float uiScale, FrameUiSize current) {
+    if (current.width != 0 && current.height != 0 && (clientWidth == 0 || clientHeight == 0))
+        return current;
+    float w = static_cast<float>(clientWidth), h = static_cast<float>(clientHeight);
+    if (w < MIN_CLIENT_WIDTH) {
+        if (w > 0)
+            h = std::fmin(h / w * MIN_CLIENT_WIDTH, MAX_STRETCHED_HEIGHT);
+        w = MIN_CLIENT_WIDTH;
+    }
+    if (h < MIN_CLIENT_HEIGHT) {
+        if (h > 0)
+            w = std::fmin(w / h * MIN_CLIENT_HEIGHT, MAX_STRETCHED_WIDTH);
+        h = MIN_CLIENT_HEIGHT;
+    }
+    const float pixelSize = 1.0f / uiScale;
+    return FrameUiSize{w * pixelSize, h * pixelSize, pixelSize};
+}
+
+void FrameSetClientSizeSource(FrameClientSizeFn source) { s_clientSize = source; }
+
+void FrameStartForClient(uint32_t clientWidth, uint32_t clientHeight) {
+    ASSERTMSG(!(s_flags & FLAG_INITIALIZED), "!(s_flags & FLAG_INITIALIZED)");
+    s_ui = FrameUiSize{0, 0, 1.0f / s_uiScale};
+    ApplyUiSize(FrameCalcUiSize(clientWidth, clientHeight, s_uiScale, s_ui));
+    FrameRootCreate();
+    s_flags |= FLAG_INITIALIZED;
+}
+
+void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
+    ASSERTMSG(!(s_flags & FLAG_INITIALIZED), "!(s_flags & FLAG_INITIALIZED)");
+    ASSERT(device);
+    s_uiScene = GrSceneCreate();
+    EvtRegisterHandler(EVENT_FOCUS_LOST, FrameOnWindowDeactivate, 0);
+    EvtRegisterHandler(EVENT_FOCUS_GAINED, FrameOnWindowActivate, 0);
+    EvtRegisterHandler(EVENT_WINDOW_SIZE, FrameOnScreenChange, 0);
+    const Coord2u client = ClientSize();
+    FrameStartForClient(client.x, client.y);
+    s_defaultTextStyle = defaultTextStyle;
+    if (GrDeviceGetKind() == GR_KIND_NO_HALF_TEXEL)
+        s_flags &= ~FLAG_HALF_TEXEL;
+}
+
+void FrameShutdown() {
+    if (!(s_flags & FLAG_INITIALIZED))
+        return;
+    if (s_uiScene) {
+        EvtUnregisterHandler(EVENT_FOCUS_LOST, FrameOnWindowDeactivate);
+        EvtUnregisterHandler(EVENT_FOCUS_GAINED, FrameOnWindowActivate);
+        EvtUnregisterHandler(EVENT_WINDOW_SIZE, FrameOnScreenChange);
+        s_uiScene->Release();
+        s_uiScene = nullptr;
+    }
+    FrameRootDestroy();
+    s_flags = FLAGS_AT_START;
+    s_ui = FrameUiSize{0, 0, 1};
+    s_language = -1;
+}
+
+bool FrameIsInitialized() { return s_flags & FLAG_INITIALIZED; }
+
+void FrameUpdate(float elapsed, float time1, float time2) {
+    FrameTableFreeReleased();
+    FrameFreeDeadRecords();
+    if (s_flags & FLAG_SCREEN_CHANGED) {
+        s_flags &= ~FLAG_SCREEN_CHANGED;
+        ReplaceEverything();
+    }
+    FrameUpdateRecord record{elapsed, time1, time2};
+    FrameMsgBroadcast(FRAME_MSG_UPDATE, &record, nullptr);
+    FrameTimersAdvance(elapsed);
+    FramePlaceWork();
+    FrameTweensAdvance();
+}
+
+void FrameSetLanguage(int32_t language, uint32_t flags) {
+    ASSERTMSG(s_flags & FLAG_INITIALIZED, "s_flags & FLAG_INITIALIZED");
+    s_language = language;
+    if (!(flags & 1))
+        ReplaceEverything();
+    FrameLanguageRecord record{language, (flags & 2) ? 1u : 0u};
+    FrameMsgBroadcast(FRAME_MSG_LANGUAGE_CHANGED, &record, nullptr);
+}
+
+void FrameRefreshLanguage() {
+    FrameLanguageRecord record{s_language, 1};
+    FrameMsgBroadcast(FRAME_MSG_LANGUAGE_CHANGED, &record, nullptr);
+}
+
+void FrameSetInterfaceSize(int32_t size) {
+    s_interfaceSize = size;
+    ReplaceEverything();
+}
+
+void FrameSetUiScale(float scale) {
+    ASSERT(scale > 0);
+    s_uiScale = scale;
+}
+
+float FrameGetUiScale() { return s_uiScale; }
+float FrameGetPixelSize() { return s_ui.pixelSize; }
+GrScene* FrameGetUiScene() { return s_uiScene; }
+
+Coord2f FrameGetPixelsPerUnit() {
+    const float w = static_cast<float>(GrDeviceGetMetricValue(GR_METRIC_WIDTH, false));
+    const float h = static_cast<float>(GrDeviceGetMetricValue(GR_METRIC_HEIGHT, false));
+    return Coord2f{s_ui.width > 0 ? std::fmax(w / s_ui.width, 0.0f) : 0.0f,
+                   s_ui.height > 0 ? std::fmax(h / s_ui.height, 0.0f) : 0.0f};
+}
+
+bool FrameIsKeyDown(uint32_t key) {
+    ASSERTMSG(key < FRAME_KEYS, "key < KEYS");
+    return EvtOsIsKeyDown(key);
+}
+
+bool FrameIsKeyDownAsync(uint32_t key) {
+    ASSERTMSG(key < FRAME_KEYS, "key < KEYS");
+    return InputIsKeyDownAsync(key);
+}
+
+bool FrameIsWindowActive() { return s_flags & FLAG_WINDOW_ACTIVE; }
+bool FrameGetHalfTexelOffset() { return s_flags & FLAG_HALF_TEXEL; }
+void FrameSetHalfTexelOffset(bool on) { s_flags = on ? (s_flags | FLAG_HALF_TEXEL) : (s_flags & ~FLAG_HALF_TEXEL); }
+
+void FrameSetUiSize(float uiWidth, float uiHeight, float pixelSize) {
+    ApplyUiSize(FrameUiSize{uiWidth, uiHeight, pixelSize});
+    FramePlaceAll();
+}
+
+void FrameOnWindowDeactivate(EvtArgs&, const void*) { s_flags &= ~FLAG_WINDOW_ACTIVE; }
+void FrameOnWindowActivate(EvtArgs&, const void*) { s_flags |= FLAG_WINDOW_ACTIVE; }
+void FrameOnScreenChange(EvtArgs&, const void*) { s_flags |= FLAG_SCREEN_CHANGED; }

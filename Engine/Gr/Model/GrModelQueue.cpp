@@ -1,0 +1,104 @@
+// Gathered submodels as the device's render path reads them: each submodel
+// that a pass gathers becomes a render item in the sort group of the list it
+// joined, with its geometry, material, texture set, frustum, lights, wind,
+// shader constants (in token order) and occlusion query.
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Model/GrModelInt.h"
+#include "Engine/Gr/Model/GrOcclusionQuery.h"
+#include "Engine/Gr/Model/GrSubmodelWin.h"
+
+namespace {
+
+// Main thread only: one pass's lists at a time.
+GrSortLists s_lists;
+
+void FillQuery(GrSubmodel& sub, GrSubmodelWin* data, uint32_t frameStamp, uint32_t passMask) {
+    GrOcclusionQuery* query = sub.occlusionQuery;
+    int32_t deviceId = -1;
+    int32_t* result = nullptr;
+    float* time = nullptr;
+    IGrOcclusionQueryGetTargets(query, &deviceId, &result, &time);
+    IDx9* ddi = DdiGetInterface();
+    if (deviceId < 0 || !ddi) {
+        data->query = {};
+        return;
+    }
+    // A query measures the passes its value names.
+    data->query.stamp = (query->m_value & passMask) ? frameStamp : frameStamp - 1;
+    data->query.slot = ddi->QuerySlot(deviceId);
+    data->query.time = time;
+    data->query.result = reinterpret_cast<uint32_t*>(result);
+}
+
+GrRenderItem* MakeItem(GrSubmodel& sub, uint32_t sortGroup, uint32_t frameStamp, uint32_t passMask) {
+    GrSubmodelWin* data = sub.renderData;
+    // The second list of a frame stamp takes the second record.
+    const uint32_t slot = data->queuedStamp == frameStamp ? 1 : 0;
+    data->queuedStamp = frameStamp;
+    GrSubmodelWin::Draw& draw = data->draws[slot];
+
+    GrRenderSubmodel& out = draw.submodel;
+    out.sortGroup = sortGroup;
+    out.flags = GrSubmodelWinGetMaterialFlags(data);
+    uint32_t technique[2];
+    GrSubmodelWinGetAssignedLights(data, technique);
+    out.stateKey = technique[0] | uint64_t{technique[1]} << 32;
+    std::memcpy(&out.stateValue, data->color, 4);
+    out.extraValue = sub.materialValue2;
+    out.renderFlags = GrSubmodelGetDrawFlags(&sub);
+    const uint32_t* tokens = nullptr;
+    const GrConstantValue* values = nullptr;
+    GrSubmodelWinGetShaderConstants(data, &out.extraCount, &tokens, &values);
+    out.extraTokens = tokens;
+    out.extraValues = reinterpret_cast<const float(*)[4]>(values);
+    out.decalExtent[0] = out.decalExtent[1] = 0;
+
+    uint32_t lights[2];
+    GrSubmodelWinGetDrawLights(data, lights);
+    data->lightWind.lightMask = lights[0] | uint64_t{lights[1]} << 32;
+    data->lightWind.windMask = GrSubmodelWinGetWind(data);
+    if (sub.occlusionQuery)
+        FillQuery(sub, data, frameStamp, passMask);
+
+    GrRenderItem& item = draw.item;
+    item.geometryKind = sub.type;
+    item.modelId = sub.modelId;
+    item.submodelIndex = sub.submodelIndex;
+    item.geometryId = sub.geometryId;
+    item.vertexBufferId = sub.type == DDI_ID_GEOSET ? sub.streamId : DDI_INVALID_ID;
+    item.priority = 0;
+    item.depth = sub.sortDepth;
+    item.materialId = sub.programId;
+    item.textureSetId = sub.materialValue1;
+    item.matrixId = sub.frustumId;
+    item.itemFlags = sub.drawBits;
+    item.lightWind = &data->lightWind;
+    item.cameraMask = -1;
+    item.submodel = &out;
+    item.query = sub.occlusionQuery && data->query.slot ? &data->query : nullptr;
+    item.passCounter = 0;
+    return &item;
+}
+
+}  // namespace
+
+void IGrModelQueueRenderItems(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
+                              uint32_t passFlags, TArray<GrRenderItem*>* out) {
+    for (TArray<GrSubmodel*>& list : s_lists.lists)
+        list.SetCount(0);
+    IGrModelGather(model, frustum, frameStamp, passFlags, passMask, &s_lists);
+    for (uint32_t group = 0; group < GR_MODEL_SORTS; ++group) {
+        for (GrSubmodel* sub : s_lists.lists[group]) {
+            GrRenderItem* item = MakeItem(*sub, group, frameStamp, passMask);
+            if (out)
+                out->Add(item);
+            else
+                IGrDeviceQueueItem(item);
+        }
+    }
+}

@@ -1,0 +1,276 @@
+// Frames through the whole render path on the null device: a scene's models
+// gathered for a camera, queued as render items, sorted into batches and
+// drawn, read back from the device's call log and the driver's commands.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Geometry.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Model/GrOcclusionQuery.h"
+#include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "tests/Engine/Gr/GrTestMaterial.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+
+namespace {
+
+// The submodel constants' tokens; the material's vertex shader names them at
+// registers 10 and 11.
+constexpr uint32_t TOKEN_A = 0x70000001;
+constexpr uint32_t TOKEN_B = 0x70000002;
+
+// What the driver executed: program uses by id, released query slots.
+struct Commands {
+    std::vector<uint32_t> programs;
+    uint32_t queryReleases = 0;
+};
+Commands s_commands;
+
+void Trace(const DdiCmd* record) {
+    if (record->type == DDI_CMD_SHADER_OP)
+        s_commands.programs.push_back(reinterpret_cast<const DdiCmdWord*>(record)->value);
+    else if (record->type == DDI_CMD_QUERY_RELEASE)
+        ++s_commands.queryReleases;
+}
+
+class GrSceneRenderTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        Dx9ShaderStartup();
+        Dx9BufferStartup();
+        Dx9DrawStartup();
+        Dx9GeometryStartup();
+        GrDevRenderListStartup();
+        GrMaterialStartup();
+        GrSceneStartup();
+        m_materials.Reinstall();
+        ASSERT_TRUE(Create());
+        s_commands = Commands{};
+        DdiSetTraceHook(&Trace);
+        for (GrMaterial*& material : m_material) {
+            material = GrMaterialCreateBuiltin(Texture(4, 4), 0, 2);
+            ASSERT_TRUE(m_materials.Set(ProgramOf(material), TokenMaterial()));
+        }
+        m_scene = GrSceneCreate();
+        m_camera = GrCameraCreate();
+        GrCameraSetScene(m_camera, m_scene);
+        LookDownMinusZ(m_camera);
+    }
+
+    void TearDown() override {
+        for (GrModel* model : m_models)
+            model->Release();
+        m_camera->Release();
+        m_scene->Release();
+        for (GrMaterial* material : m_material)
+            material->Release();
+        for (GrGeoSet* geoset : m_geosets)
+            GrGeoRelease(geoset);
+        GrDeviceEndFrame();
+        DdiSetTraceHook(nullptr);
+        GrModelBoundsPassBegin();
+        GrMaterialPurgeShaders(true);
+        DdiSetCommandHandler(DDI_CMD_BATCH, nullptr);
+        GrDeviceTest::TearDown();
+    }
+
+    static uint32_t ProgramOf(GrMaterial* material) {
+        GrMaterialDdiInfo info{};
+        GrMaterialGetDdiInfo(material, &info);
+        return info.shaderId;
+    }
+
+    // One pass: the depth-only pixel shader and the transform vertex shader,
+    // which reads the two tokens.
+    static GrTestMaterial TokenMaterial() {
+        GrTestMaterial material;
+        GrTestShader vertex = GrTestBuiltinShader(D3D9_BUILTIN_TRANSFORM_VS);
+        vertex.registers = {1u << 16 | 10, 1u << 16 | 11};
+        vertex.tokens = {TOKEN_A, TOKEN_B};
+        material.shaders.push_back(vertex);
+        GrTestEffect effect;
+        effect.vertexShader = 1;
+        material.techniques = {GrTestTechnique{}};
+        material.techniques[0].passes = {{effect}};
+        return material;
+    }
+
+    // The camera at the origin looking down -z.
+    static void LookDownMinusZ(GrCamera* camera) {
+        const Coord3f eye = {0, 0, 0}, target = {0, 0, -1}, up = {0, 1, 0};
+        GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+        GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 1, 1000, GR_PERSPECTIVE_VERTICAL);
+        GrCameraCaptureFrustum(camera);
+    }
+
+    // A model of one triangle per material, at z in the camera's scene.
+    GrModel* Model(float z, uint32_t submodels = 1) {
+        std::vector<GrIdObject*> geometry;
+        for (uint32_t i = 0; i < submodels; ++i) {
+            const float vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+            const uint16_t indices[3] = {0, 1, 2};
+            m_geosets.push_back(GrGeoCreate(3, GR_FVF_POSITION, vertices, 3, indices, MemCategoryGetGr(), 0));
+            geometry.push_back(GrGeoAsIdObject(m_geosets.back()));
+        }
+        GrModel* model = GrModelCreate(submodels, geometry.data(), m_material, 0, nullptr, nullptr, 0, nullptr);
+        m_models.push_back(model);
+        GrTransPush(GR_TRANSFORM_WORLD);
+        GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+        const Coord3f at = {0, 0, z};
+        GrTransTranslate(GR_TRANSFORM_WORLD, &at);
+        GrModelResetTransform(model, 0);
+        GrTransPop(GR_TRANSFORM_WORLD, 1);
+        GrSceneAddModel(m_scene, model);
+        return model;
+    }
+
+    // The calls since the last mark that draw, and that set the tokens'
+    // registers, in their order.
+    static std::vector<std::string> Calls() {
+        std::vector<std::string> calls;
+        const std::string log = Log();
+        size_t at = log.rfind("\n-- ");
+        at = at == std::string::npos ? 0 : at;
+        while ((at = log.find('\n', at)) != std::string::npos) {
+            ++at;
+            const std::string line = log.substr(at, log.find('\n', at) - at);
+            if (line.rfind("DrawIndexedPrimitive(", 0) == 0)
+                calls.push_back("draw");
+            else if (line.rfind("SetVertexShaderConstantF(1", 0) == 0)
+                calls.push_back(line.substr(0, line.find(')') + 1));
+            else if (line.find(".Issue(") != std::string::npos)
+                calls.push_back(line.find("BEGIN") != std::string::npos ? "begin" : "end");
+        }
+        return calls;
+    }
+
+    static unsigned Draws() { return Count("DrawIndexedPrimitive("); }
+
+    CGrTestMaterials m_materials;
+    GrMaterial* m_material[2] = {};
+    GrScene* m_scene = nullptr;
+    GrCamera* m_camera = nullptr;
+    std::vector<GrModel*> m_models;
+    std::vector<GrGeoSet*> m_geosets;
+};
+
+TEST_F(GrSceneRenderTest, EveryRenderPathDrawsTheModelsItsCameraOrListHolds) {
+    GrModel* front = Model(-10);
+    Model(10);  // behind the camera: culled
+    GrModelCaptureFrustum(front);
+
+    struct Case {
+        const char* path;
+        void (*render)(GrCamera* camera, GrModel* model);
+    } cases[] = {
+        {"camera", [](GrCamera* camera, GrModel*) { GrDeviceRenderCamera(camera, 0); }},
+        {"camera with textures",
+         [](GrCamera* camera, GrModel*) { GrDeviceRenderCameraEx(camera, nullptr, nullptr, nullptr, nullptr, 0); }},
+        {"camera's list", [](GrCamera* camera, GrModel* model) { GrDeviceRenderCameraModels(camera, 1, &model, 0); }},
+        {"model list", [](GrCamera*, GrModel* model) { GrDeviceRenderModelList(1, &model, nullptr, 0); }},
+    };
+    const uint32_t pass = GrDeviceGetRenderPass();
+    float k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // New values each time (the device keeps what it was sent), set out
+        // of order: the draw finds both by token.
+        ++k;
+        const float a[4] = {k, 1, 2, 3}, b[4] = {k, 5, 6, 7};
+        GrModelSetShaderConstant(front, TOKEN_B, b);
+        GrModelSetShaderConstant(front, TOKEN_A, a);
+        Mark(c.path);
+        c.render(m_camera, front);
+        GrDeviceEndFrame();
+        // One draw, the constants sent in token order.
+        const std::string n = std::to_string(static_cast<int>(k));
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"SetVertexShaderConstantF(10, {" + n + ", 1, 2, 3}, 1)",
+                                                      "SetVertexShaderConstantF(11, {" + n + ", 5, 6, 7}, 1)", "draw"}));
+    }
+    EXPECT_EQ(GrDeviceGetRenderPass(), pass + 3) << "one render pass per camera render";
+}
+
+TEST_F(GrSceneRenderTest, ACameraWithAnOcclusionCameraDrawsWhatItsResolveFindsOrStored) {
+    GrCamera* camera = GrCameraCreateWithOcclusion();
+    GrCameraSetScene(camera, m_scene);
+    LookDownMinusZ(camera);
+    Model(-10);
+    Model(-20);
+    Model(10);
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        unsigned draws;
+        uint32_t stored;
+    } cases[] = {
+        {"resolved", 0, 2, 0},
+        {"stored only", GR_RENDER_VIS_STORE_SOURCE | GR_RENDER_VIS_STORE_ONLY, 0, 2},
+        {"stored drawn again", GR_RENDER_VIS_LOAD_SOURCE, 2, 2},
+        {"stored and drawn", GR_RENDER_VIS_STORE_SOURCE, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mark(c.name);
+        GrDeviceRenderCamera(camera, c.flags);
+        GrDeviceEndFrame();
+        EXPECT_EQ(Draws(), c.draws);
+        EXPECT_EQ(IGrDeviceGetStoredVisible(false).Count(), c.stored);
+        EXPECT_FALSE(IGrDeviceUmbraIsResolving());
+    }
+    // The kit's projection mode follows the device's occlusion mode; a pass
+    // that prepares its scene keeps mode 1.
+    struct Mode {
+        int32_t metric;
+        uint32_t flags, projection;
+    } modes[] = {{0, 0, 1}, {1, 0, 3}, {2, 0, 7}, {1, GR_PASS_PREPARE_SCENE, 1}, {2, GR_PASS_PREPARE_SCENE, 5}};
+    for (const Mode& m : modes) {
+        GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_QUERIES, m.metric);
+        GrDeviceRenderCamera(camera, m.flags);
+        GrDeviceEndFrame();
+        EXPECT_EQ(camera->m_occlusion->flags, m.projection) << m.metric << " " << m.flags;
+    }
+    camera->Release();
+}
+
+TEST_F(GrSceneRenderTest, AppliedMaterialsAndOcclusionQueriesReachTheDriver) {
+    GrModel* model = Model(-10, 2);
+    const uint32_t first = ProgramOf(m_material[0]), second = ProgramOf(m_material[1]);
+    EXPECT_EQ(s_commands.programs, (std::vector<uint32_t>{first, second})) << "one use per submodel";
+    GrModelSetSubmodelMaterialAt(model, 0, m_material[1], true);
+    EXPECT_EQ(s_commands.programs, (std::vector<uint32_t>{first, second, second}));
+
+    Mark("query");
+    GrModelCreateOcclusionQuery(model, 0, 0xFF);
+    EXPECT_EQ(Count("CreateQuery(9 -> "), 1u);
+    GrDeviceRenderCamera(m_camera, 0);
+    GrDeviceEndFrame();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"begin", "draw", "end", "draw"}));
+
+    int32_t slot = -1, *result = nullptr;
+    float* time = nullptr;
+    IGrOcclusionQueryGetTargets(model->m_submodel[0].occlusionQuery, &slot, &result, &time);
+    ASSERT_GE(slot, 0);
+    GrDeviceFlush();  // the device's own references go
+    m_models.clear();
+    model->Release();
+    EXPECT_EQ(s_commands.queryReleases, 1u);
+    EXPECT_EQ(*DdiGetInterface()->QuerySlot(slot), nullptr) << "the device query is released";
+}
+
+}  // namespace
