@@ -488,6 +488,20 @@ if(VL_MODEL_TOOL_SOURCES)
   endif()
 endif()
 
+# Maps: the map object with its module registry, the map file loader, the
+# map file format with its writer, the map data modules (parameters, areas,
+# layers, surfaces) and the terrain height map with its queries.
+vl_library(eng_map
+  ROOTS Engine/Map
+  DEPS svc_asset)
+# vl2-mapgen writes the test map; vl2-map loads a map as the client does and
+# walks a camera over it, printing load steps, frame times and queries.
+add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp)
+target_link_libraries(vl2-mapgen PRIVATE eng_map test_support)
+add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
+target_link_libraries(vl2-map PRIVATE eng_map test_support)
+set_target_properties(vl2-mapgen vl2-map PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
 # The content database: content packs loaded into one arena of 32-bit
 # offsets, with their indexes, the per-thread content context and the pack
 # writer that tools and tests use; and the small game services over it.

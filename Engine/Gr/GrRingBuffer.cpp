@@ -54,8 +54,7 @@ void GrRingBuffer::Resize(uint32_t capacity) {
     }
 }
 
-void* GrRingBuffer::Reserve(uint32_t bytes) {
-    ASSERT(bytes <= 0x7FFFFFFF - GR_RING_HEADER_BYTES);
+void* GrRingBuffer::ReserveSlow(uint32_t bytes) {
     const uint32_t need = bytes + GR_RING_HEADER_BYTES;
     // The reader's position as last seen first: it only ever moves on, so
     // room found with it is room; only when there is none is it read again.
@@ -97,16 +96,6 @@ void* GrRingBuffer::Reserve(uint32_t bytes) {
         }
         ThreadSleep(0);
     }
-}
-
-void GrRingBuffer::Commit(void* payload) {
-    uint8_t* entry = static_cast<uint8_t*>(payload) - GR_RING_HEADER_BYTES;
-    const uint8_t* data = m_data.load(std::memory_order_relaxed);
-    const uint32_t at = static_cast<uint32_t>(entry - data);
-    ASSERT(at == m_write.load(std::memory_order_relaxed));
-    // Sequentially consistent: a consumer about to sleep checks the write
-    // position after it says so (Dx9Ddi.cpp), as WaitEmpty does with the read.
-    m_write.store(at + LoadWord(entry), std::memory_order_seq_cst);
 }
 
 bool GrRingBuffer::HasData() {

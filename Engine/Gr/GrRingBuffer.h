@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Sync.h"
 
 constexpr uint32_t GR_RING_WRAP_MARKER = 0xFFFFFFFF;
@@ -39,9 +41,31 @@ public:
     uint32_t GetRefCount() const { return m_refCount; }
 
     // Producer: bytes writable payload bytes (the length word is written);
-    // published only by Commit. Never null: waits for room.
-    void* Reserve(uint32_t bytes);
-    void Commit(void* payload);
+    // published only by Commit. Never null: waits for room. The common case,
+    // room at the write position by the reader's position as last seen,
+    // stays inline: the producer reserves once for every record.
+    void* Reserve(uint32_t bytes) {
+        ASSERT(bytes <= 0x7FFFFFFF - GR_RING_HEADER_BYTES);
+        const uint32_t need = bytes + GR_RING_HEADER_BYTES;
+        const uint32_t write = m_write.load(std::memory_order_relaxed);
+        const uint64_t end = uint64_t{write} + need;
+        if (m_seenRead > write ? end < m_seenRead : end < m_capacity.load(std::memory_order_relaxed)) {
+            uint8_t* entry = m_data.load(std::memory_order_relaxed) + write;
+            std::memcpy(entry, &need, sizeof(need));
+            return entry + GR_RING_HEADER_BYTES;
+        }
+        return ReserveSlow(bytes);
+    }
+    void Commit(void* payload) {
+        const uint8_t* entry = static_cast<uint8_t*>(payload) - GR_RING_HEADER_BYTES;
+        const uint32_t at = static_cast<uint32_t>(entry - m_data.load(std::memory_order_relaxed));
+        ASSERT(at == m_write.load(std::memory_order_relaxed));
+        uint32_t length;
+        std::memcpy(&length, entry, sizeof(length));
+        // Sequentially consistent: a consumer about to sleep checks the write
+        // position after it says so (Dx9Ddi.cpp), as WaitEmpty does with the read.
+        m_write.store(at + length, std::memory_order_seq_cst);
+    }
     // Producer: returns once the consumer has released every committed record.
     void WaitEmpty();
 
@@ -68,6 +92,9 @@ private:
     // storage.
     void Resize(uint32_t capacity);
     void SignalEmpty(uint32_t read);
+    // Reserve when the room must be looked for: the reader's position read
+    // again, a wrap, a wait, or a larger storage.
+    void* ReserveSlow(uint32_t bytes);
 
     // Each side's position on a cache line of its own, apart from the
     // storage words both read: a consumer that polls the write position

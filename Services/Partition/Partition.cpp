@@ -7,14 +7,16 @@
 #include "Core/Platform/Common/MemCategory.h"
 
 // A membership: in its cell's list both ways, in its object's list forwards
-// (an object's list is only ever walked whole).
+// (an object's list is only ever walked whole). An object's list holds one
+// node for each cell of its range, row by row, so a node's place in it names
+// its cell: the node keeps no column and row, and fills 32 bytes.
 struct PartitionNode {
     CPartitionObject* object;
-    uint8_t column, row;
     PartitionNode* objectNext;
     PartitionNode* cellPrev;
     PartitionNode* cellNext;
 };
+static_assert(sizeof(PartitionNode) == 4 * sizeof(void*));
 
 namespace {
 
@@ -40,6 +42,28 @@ uint8_t CeilCell(float value, unsigned count) {
     unsigned cell = static_cast<unsigned>(value);
     cell += static_cast<float>(cell) < value;
     return static_cast<uint8_t>(std::min(cell, count));
+}
+
+// The cells of a range row by row, in the order of an object's list.
+struct CRangeCursor {
+    explicit CRangeCursor(const PartitionCellRange& range) : range(range), column(range.x0), row(range.y0) {}
+    void Next() {
+        if (++column == range.x1) {
+            column = range.x0;
+            ++row;
+        }
+    }
+    bool At(unsigned x, unsigned y) const { return column == x && row == y; }
+
+    PartitionCellRange range;
+    unsigned column;
+    unsigned row;
+};
+
+void Append(CPartitionObject* object, PartitionNode* node) {
+    node->objectNext = nullptr;
+    (object->last ? object->last->objectNext : object->first) = node;
+    object->last = node;
 }
 
 }  // namespace
@@ -100,19 +124,17 @@ PartitionCellRange CPartition::CellRangeOf(const PartitionRect& rect) const {
     return RangeOfClamped(r);
 }
 
-void CPartition::Link(CPartitionObject* object, unsigned column, unsigned row) {
+PartitionNode* CPartition::Link(CPartitionObject* object, unsigned column, unsigned row) {
     PartitionCell& cell = Cell(column, row);
-    PartitionNode* node = m_nodes.New(
-        PartitionNode{object, static_cast<uint8_t>(column), static_cast<uint8_t>(row), nullptr, cell.last, nullptr});
-    (object->last ? object->last->objectNext : object->first) = node;
-    object->last = node;
+    PartitionNode* node = m_nodes.New(PartitionNode{object, nullptr, cell.last, nullptr});
     (cell.last ? cell.last->cellNext : cell.first) = node;
     cell.last = node;
     ++cell.count;
+    return node;
 }
 
-void CPartition::Unlink(PartitionNode* node) {
-    PartitionCell& cell = Cell(node->column, node->row);
+void CPartition::Unlink(PartitionNode* node, unsigned column, unsigned row) {
+    PartitionCell& cell = Cell(column, row);
     (node->cellPrev ? node->cellPrev->cellNext : cell.first) = node->cellNext;
     (node->cellNext ? node->cellNext->cellPrev : cell.last) = node->cellPrev;
     --cell.count;
@@ -130,57 +152,72 @@ void CPartition::Enter(CPartitionObject* object, const PartitionRect& rect) {
     const PartitionCellRange old = object->range;
     if (next == old)
         return;
-    // Memberships outside the new range go; only the object's own nodes are
-    // walked, and the list is rebuilt from the ones that stay.
+    // The new list is built row by row over the new range: the cells both
+    // ranges share come in the same order in the old list, so one pass takes
+    // each kept node there and unlinks the old nodes met on the way to it.
+    CRangeCursor from(old);
     PartitionNode* node = object->first;
     object->first = object->last = nullptr;
-    while (node) {
-        PartitionNode* following = node->objectNext;
-        if (next.Contains(node->column, node->row)) {
-            node->objectNext = nullptr;
-            (object->last ? object->last->objectNext : object->first) = node;
-            object->last = node;
-        } else
-            Unlink(node);
-        node = following;
-    }
     for (unsigned row = next.y0; row < next.y1; ++row) {
         for (unsigned column = next.x0; column < next.x1; ++column) {
-            if (!old.Contains(column, row))
-                Link(object, column, row);
+            if (!old.Contains(column, row)) {
+                Append(object, Link(object, column, row));
+                continue;
+            }
+            for (; !from.At(column, row); from.Next()) {
+                PartitionNode* following = node->objectNext;
+                Unlink(node, from.column, from.row);
+                node = following;
+            }
+            PartitionNode* following = node->objectNext;
+            Append(object, node);
+            node = following;
+            from.Next();
         }
+    }
+    for (; node; from.Next()) {
+        PartitionNode* following = node->objectNext;
+        Unlink(node, from.column, from.row);
+        node = following;
     }
     object->range = next;
 }
 
 void CPartition::Remove(CPartitionObject* object) {
     ASSERT(m_created);
-    for (PartitionNode* node = object->first; node;) {
+    CRangeCursor at(object->range);
+    for (PartitionNode* node = object->first; node; at.Next()) {
         PartitionNode* following = node->objectNext;
-        Unlink(node);
+        Unlink(node, at.column, at.row);
         node = following;
     }
     object->first = object->last = nullptr;
     object->range = {};
 }
 
+// Both lists are written through a local pointer into room made at once:
+// appends one by one would store the array's count back after each element.
 void CPartition::CellsIn(PartitionCellRange range, TArray<PartitionCell*>* cells) {
     const unsigned x1 = std::min<unsigned>(range.x1, m_columns), y1 = std::min<unsigned>(range.y1, m_rows);
     if (range.x0 >= x1 || range.y0 >= y1)
         return;
-    // Room for every cell of the range at once: the appends do not grow.
-    cells->GrowFor(cells->Count() + (x1 - range.x0) * (y1 - range.y0));
+    const unsigned start = cells->Count();
+    cells->SetCount(start + (x1 - range.x0) * (y1 - range.y0));
+    PartitionCell** out = cells->Data() + start;
     for (unsigned row = range.y0; row < y1; ++row) {
         PartitionCell* cell = &Cell(range.x0, row);
         for (unsigned column = range.x0; column < x1; ++column, ++cell) {
-            if (!cell->IsEmpty())
-                cells->Add(cell);
+            *out = cell;
+            out += !cell->IsEmpty();
         }
     }
+    cells->SetCount(static_cast<unsigned>(out - cells->Data()));
 }
 
 void CPartition::ObjectsIn(const PartitionCell& cell, TArray<CPartitionObject*>* objects) const {
-    objects->GrowFor(objects->Count() + cell.count);
+    const unsigned start = objects->Count();
+    objects->SetCount(start + cell.count);
+    CPartitionObject** out = objects->Data() + start;
     for (const PartitionNode* node = cell.first; node; node = node->cellNext)
-        objects->Add(node->object);
+        *out++ = node->object;
 }

@@ -26,7 +26,8 @@ struct PartitionCellRange {
 
 struct PartitionNode;
 
-// Kept by the caller for each object it enters.
+// Kept by the caller for each object it enters: its memberships, one for
+// each cell of its range, row by row.
 struct CPartitionObject {
     PartitionNode* first = nullptr;
     PartitionNode* last = nullptr;
@@ -72,8 +73,9 @@ private:
     void Clear();
     // The range of a rect already clamped to the bounds.
     PartitionCellRange RangeOfClamped(const PartitionRect& rect) const;
-    void Link(CPartitionObject* object, unsigned column, unsigned row);
-    void Unlink(PartitionNode* node);
+    // A new node at the tail of the cell's list, for the caller to put in the object's.
+    PartitionNode* Link(CPartitionObject* object, unsigned column, unsigned row);
+    void Unlink(PartitionNode* node, unsigned column, unsigned row);
 
     bool m_created = false;
     unsigned m_columns = 0;

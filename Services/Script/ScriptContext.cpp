@@ -179,8 +179,7 @@ void CScriptContext::Compare(uint8_t op) {
     }                                         \
     *next += OP_LENGTH<op>
 
-[[gnu::always_inline]] inline void CScriptContext::Step(const uint8_t* at, unsigned room, unsigned* next,
-                                                        void* userArgument) {
+void CScriptContext::Step(const uint8_t* at, unsigned room, unsigned* next, void* userArgument) {
     const uint8_t op = at[0];
     switch (op) {
         case SOP_END:
@@ -279,26 +278,243 @@ bool CScriptContext::ScriptVmRun(const uint8_t* code, unsigned length, void* use
     m_frameBase += savedUsed;
     m_frameUsed = 0;
 
-    if (!m_error) {
-        unsigned steps = 0;
-        unsigned position = 0;
-        for (;;) {
-            if (++steps >= SCRIPT_MAX_STEPS) {
-                Fail(SCRIPT_ERROR_INFINITE_LOOP);
-                break;
-            }
-            if (position >= length)
-                break;
-            unsigned next = position;
-            Step(code + position, length - position, &next, userArgument);
-            position = next;
-            if (m_error)
-                break;
-        }
-    }
+    if (!m_error)
+        Execute(code, length, userArgument);
 
     m_frameBase -= savedUsed;
     m_frameUsed = savedUsed;
     --m_depth;
     return m_error == SCRIPT_ERROR_NONE;
+}
+
+// g++ would otherwise merge the identical dispatches that end the instructions into one.
+#if defined(__clang__)
+#define SCRIPT_OWN_DISPATCH
+#else
+#define SCRIPT_OWN_DISPATCH [[gnu::optimize("no-crossjumping")]]
+#endif
+
+// The loop keeps the stack height, the frame's used count and the position
+// in locals: with every store into the byte stack free to alias the
+// context's members, values kept in members would be written back and read
+// again around each instruction. Each instruction has its own dispatch, so
+// that the jump to the next one is predicted from the one before. The
+// common case of each instruction (floats, a stack far from both ends, a
+// variable inside the block) runs inline; everything else, faults
+// included, goes through Step with the members brought up to date, so that
+// a fault completes its instruction exactly as Step does.
+SCRIPT_OWN_DISPATCH void CScriptContext::Execute(const uint8_t* code, unsigned length, void* userArgument) {
+    static void* const HANDLERS[SOP_COUNT + 1] = {
+        &&op_end, &&op_load, &&op_store, &&op_push4, &&op_push8, &&op_pop, &&op_arith, &&op_arith,
+        &&op_arith, &&op_arith, &&op_compare, &&op_compare, &&op_compare, &&op_compare, &&op_compare,
+        &&op_jump_if, &&op_jump_if, &&op_jump, &&op_call, &&op_slow, &&bad_op,
+    };
+    // The largest height from which a push of any value stays below the stack's size.
+    constexpr unsigned ROOM = SCRIPT_STACK_BYTES - 10;
+    uint8_t* const stack = m_stack;
+    const unsigned base = m_frameBase;
+    unsigned sp = m_stackBytes;
+    unsigned used = m_frameUsed;
+    unsigned budget = SCRIPT_MAX_STEPS;
+    unsigned position = 0;
+    // The longest instruction is ten bytes.
+    const unsigned safeEnd = length > 10 ? length - 10 : 0;
+    const uint8_t* at = code;
+    unsigned op = 0;
+
+// The checks before every instruction: the step limit (counting the check
+// that finds the end), then the opcode. Below `safeEnd` every instruction
+// fits the block; the last few bytes take the full checks in `near_end`.
+#define SCRIPT_NEXT()                                                  \
+    do {                                                               \
+        if (--budget == 0) [[unlikely]]                                \
+            goto too_many;                                             \
+        if (position >= safeEnd) [[unlikely]]                          \
+            goto near_end;                                             \
+        at = code + position;                                          \
+        op = *at;                                                      \
+        goto* HANDLERS[op < SOP_COUNT ? op : unsigned{SOP_COUNT}];     \
+    } while (false)
+
+    SCRIPT_NEXT();
+
+op_end:
+    position = UINT32_MAX;
+    SCRIPT_NEXT();
+
+op_load: {
+    const unsigned index = at[1];
+    if (base + index >= SCRIPT_MAX_VARIABLES || sp > ROOM) [[unlikely]]
+        goto op_slow;
+    const ScriptValue& variable = m_variables[base + index];
+    ASSERT(variable.m_type < SCRIPT_TYPES);
+    const unsigned size = SCRIPT_PAYLOAD_SIZES[variable.m_type];
+    // The whole payload word goes on; bytes past the value's size lie above the top.
+    std::memcpy(stack + sp, variable.payload, 8);
+    stack[sp + size] = static_cast<uint8_t>(variable.m_type);
+    sp += size + 1;
+    if (used <= index)
+        used = index + 1;
+    position += 2;
+    SCRIPT_NEXT();
+}
+
+op_store: {
+    const unsigned index = at[1];
+    if (!sp || base + index >= SCRIPT_MAX_VARIABLES) [[unlikely]]
+        goto op_slow;
+    const uint8_t type = stack[sp - 1];
+    ASSERT(type < SCRIPT_TYPES && SCRIPT_PAYLOAD_SIZES[type] < sp);
+    const unsigned size = SCRIPT_PAYLOAD_SIZES[type];
+    const uint8_t* from = stack + sp - 1 - size;
+    ScriptValue& variable = m_variables[base + index];
+    variable.m_type = type;
+    BytesStoreLe64(variable.payload, size == 8 ? BytesLoadLe64(from) : size == 4 ? BytesLoadLe32(from) : 0);
+    if (used <= index)
+        used = index + 1;
+    position += 2;
+    SCRIPT_NEXT();
+}
+
+op_push4: {
+    const uint8_t type = at[1];
+    if ((type != SCRIPT_TYPE_FLOAT && type != SCRIPT_TYPE_INT) || sp > ROOM) [[unlikely]]
+        goto op_slow;
+    std::memcpy(stack + sp, at + 2, 4);
+    stack[sp + 4] = type;
+    sp += 5;
+    position += 6;
+    SCRIPT_NEXT();
+}
+
+op_push8:
+    if (at[1] != SCRIPT_TYPE_TOKEN || sp > ROOM) [[unlikely]]
+        goto op_slow;
+    std::memcpy(stack + sp, at + 2, 8);
+    stack[sp + 8] = SCRIPT_TYPE_TOKEN;
+    sp += 9;
+    position += 10;
+    SCRIPT_NEXT();
+
+op_pop: {
+    if (!sp) [[unlikely]]
+        goto op_slow;
+    const uint8_t type = stack[sp - 1];
+    ASSERT(type < SCRIPT_TYPES && SCRIPT_PAYLOAD_SIZES[type] < sp);
+    sp -= SCRIPT_PAYLOAD_SIZES[type] + 1;
+    position += 1;
+    SCRIPT_NEXT();
+}
+
+// Two floats: A's type byte stays where it is and its payload is replaced.
+op_arith: {
+    if (sp < 10 || stack[sp - 1] != SCRIPT_TYPE_FLOAT || stack[sp - 6] != SCRIPT_TYPE_FLOAT) [[unlikely]]
+        goto op_slow;
+    float a;
+    float b;
+    std::memcpy(&a, stack + sp - 10, 4);
+    std::memcpy(&b, stack + sp - 5, 4);
+    switch (op) {
+        case SOP_ADD: a += b; break;
+        case SOP_SUB: a -= b; break;
+        case SOP_MUL: a *= b; break;
+        default:
+            if (!(b == 0.0f))
+                a /= b;
+            break;
+    }
+    std::memcpy(stack + sp - 10, &a, 4);
+    sp -= 5;
+    position += 1;
+    SCRIPT_NEXT();
+}
+
+op_compare: {
+    if (sp < 10 || stack[sp - 1] != SCRIPT_TYPE_FLOAT || stack[sp - 6] != SCRIPT_TYPE_FLOAT) [[unlikely]]
+        goto op_slow;
+    float a;
+    float b;
+    std::memcpy(&a, stack + sp - 10, 4);
+    std::memcpy(&b, stack + sp - 5, 4);
+    bool result;
+    switch (op) {
+        case SOP_LESS: result = b > a; break;
+        case SOP_EQUAL: result = a == b; break;
+        case SOP_NOT_EQUAL: result = !(a == b); break;
+        case SOP_AND: result = !(a == 0.0f) && !(b == 0.0f); break;
+        default: result = !(a == 0.0f) || !(b == 0.0f); break;
+    }
+    const float value = result ? 1.0f : 0.0f;
+    std::memcpy(stack + sp - 10, &value, 4);
+    sp -= 5;
+    position += 1;
+    SCRIPT_NEXT();
+}
+
+op_jump_if: {
+    if (!sp || stack[sp - 1] != SCRIPT_TYPE_FLOAT) [[unlikely]]
+        goto op_slow;
+    float value;
+    std::memcpy(&value, stack + sp - 5, 4);
+    sp -= 5;
+    position = (value == 0.0f) == (op == SOP_JUMP_IF_FALSE) ? BytesLoadLe16(at + 1) : position + 3;
+    SCRIPT_NEXT();
+}
+
+op_jump:
+    position = BytesLoadLe16(at + 1);
+    SCRIPT_NEXT();
+
+op_call: {
+    const unsigned index = BytesLoadLe16(at + 1);
+    if (index >= m_functions.Count()) [[unlikely]]
+        goto op_slow;
+    // The host function sees the stack and frame through the members, and may start runs of its own.
+    m_stackBytes = sp;
+    m_frameUsed = used;
+    m_functions[index](this, userArgument);
+    sp = m_stackBytes;
+    used = m_frameUsed;
+    if (m_error)
+        return;
+    position += 3;
+    SCRIPT_NEXT();
+}
+
+op_slow: {
+    m_stackBytes = sp;
+    m_frameUsed = used;
+    unsigned next = position;
+    Step(at, length - position, &next, userArgument);
+    sp = m_stackBytes;
+    used = m_frameUsed;
+    if (m_error)
+        return;
+    position = next;
+    SCRIPT_NEXT();
+}
+
+near_end:
+    if (position >= length)
+        goto done;
+    at = code + position;
+    op = *at;
+    if (op >= SOP_COUNT)
+        goto bad_op;
+    if (position + SCRIPT_OP_LENGTHS[op] > length)
+        goto truncated;
+    goto* HANDLERS[op];
+
+too_many:
+    Fail(SCRIPT_ERROR_INFINITE_LOOP);
+    goto done;
+bad_op:
+    Fail(SCRIPT_ERROR_INSTRUCTION);
+    goto done;
+truncated:
+    Fail(SCRIPT_ERROR_ARGUMENTS);
+done:
+    m_stackBytes = sp;
+    m_frameUsed = used;
+#undef SCRIPT_NEXT
 }

@@ -176,8 +176,10 @@ private:
         return true;
     }
     ScriptValue* VariableAt(unsigned index);
-    // One instruction of room bytes at most; next moves past it (or jumps).
-    void Step(const uint8_t* at, unsigned room, unsigned* next, void* userArgument);
+    void Execute(const uint8_t* code, unsigned length, void* userArgument);
+    // One instruction of room bytes at most, in full, for every case the run
+    // loop does not take inline; next moves past it (or jumps).
+    [[gnu::noinline]] void Step(const uint8_t* at, unsigned room, unsigned* next, void* userArgument);
     void Arithmetic(uint8_t op);
     void Compare(uint8_t op);
 

@@ -18,9 +18,9 @@
 void* CGrDevice::AllocCommand(uint32_t size) {
     ASSERT(size >= sizeof(DdiCmd) && !(size & 3));
     const uint32_t at = m_commands.Count();
+    // New bytes of the array are zeros.
     m_commands.SetCount(at + size);
     uint8_t* record = m_commands.Data() + at;
-    std::memset(record, 0, size);
     reinterpret_cast<DdiCmd*>(record)->size = size;
     return record;
 }
@@ -30,6 +30,11 @@ void CGrDevice::SubmitCommands() {
         return;
     DdiSubmit(m_commands.Data(), m_commands.Count());
     m_commands.SetCount(0);
+}
+
+void CGrDevice::SubmitBehindCommands(const void* record, uint32_t size) {
+    std::memcpy(AllocCommand(size), record, size);
+    SubmitCommands();
 }
 
 uint32_t CGrDevice::ExecuteCommand() {

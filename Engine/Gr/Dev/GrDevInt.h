@@ -7,6 +7,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrId.h"
 
 class CDxTexture;
@@ -24,6 +25,15 @@ public:
     void* AllocCommand(uint32_t size);
     // Hands the command buffer to the driver and empties it.
     void SubmitCommands();
+    // Hands one whole record (size word written) to the driver as
+    // AllocCommand and SubmitCommands would: straight from the caller's copy
+    // when the command buffer holds nothing, behind what it holds otherwise.
+    void SubmitRecord(const void* record, uint32_t size) {
+        if (m_commands.Count()) [[unlikely]]
+            SubmitBehindCommands(record, size);
+        else
+            DdiSubmit(record, size);
+    }
     // Executes the one record in the command buffer at once; its result.
     uint32_t ExecuteCommand();
 
@@ -41,6 +51,8 @@ public:
     void SetDriverSwitchA(uint32_t value);
     void SetDriverSwitchB(uint32_t value);
     void SetMetric(uint32_t mode, uint32_t metric, int32_t value, bool notify);
+
+    void SubmitBehindCommands(const void* record, uint32_t size);
 
     // Fields (the front end's modules share them).
     uint32_t m_clipPlaneCount = 0;

@@ -16,6 +16,17 @@
 
 namespace {
 
+// A record of the fixed-size kind T, zeroed, with its size and type, built
+// by the caller and handed on with CGrDevice::SubmitRecord.
+template <class T>
+T NewRecord(uint32_t type) {
+    T cmd;
+    std::memset(&cmd, 0, sizeof(cmd));
+    cmd.header.size = static_cast<uint32_t>(sizeof(T));
+    cmd.header.type = type;
+    return cmd;
+}
+
 template <class T>
 T* Record(CGrDevice* device, uint32_t type, uint32_t extra = 0) {
     T* cmd = static_cast<T*>(device->AllocCommand(static_cast<uint32_t>(sizeof(T)) + extra));
@@ -54,10 +65,10 @@ void CGrDevice::SetTextureStage(GrTexture* texture, uint32_t stage) {
         old->Release();
     }
     m_stages[stage] = texture;
-    DdiCmdSetTexture* cmd = Record<DdiCmdSetTexture>(this, DDI_CMD_SET_TEXTURE);
-    cmd->texture = DeviceTexture(texture);
-    cmd->slot = stage;
-    SubmitCommands();
+    DdiCmdSetTexture cmd = NewRecord<DdiCmdSetTexture>(DDI_CMD_SET_TEXTURE);
+    cmd.texture = DeviceTexture(texture);
+    cmd.slot = stage;
+    SubmitRecord(&cmd, sizeof(cmd));
 }
 
 void GrDeviceSetTexture(GrTexture* texture, uint32_t stage) { IGrDeviceGet()->SetTextureStage(texture, stage); }
@@ -69,11 +80,11 @@ void GrDeviceSetVertexTexture(GrTexture* texture, uint32_t slot) {
     if (device->m_vertexSlots[slot] == id)
         return;
     device->m_vertexSlots[slot] = id;
-    DdiCmdSetTexture* cmd = Record<DdiCmdSetTexture>(device, DDI_CMD_SET_VERTEX_TEXTURE);
-    cmd->texture = DeviceTexture(texture);
-    cmd->slot = slot;
+    DdiCmdSetTexture cmd = NewRecord<DdiCmdSetTexture>(DDI_CMD_SET_VERTEX_TEXTURE);
+    cmd.texture = DeviceTexture(texture);
+    cmd.slot = slot;
     IGrDeviceHoldReference(texture);
-    device->SubmitCommands();
+    device->SubmitRecord(&cmd, sizeof(cmd));
 }
 
 void CGrDevice::BindWhiteTexture() {
@@ -95,10 +106,10 @@ void CGrDevice::BindLuminanceTexture() {
 // ---- Clears and targets ----------------------------------------------------------------
 
 void CGrDevice::RecordClear(uint32_t flags, uint32_t value) {
-    DdiCmdClear* cmd = Record<DdiCmdClear>(this, DDI_CMD_CLEAR);
-    cmd->flags = flags;
-    cmd->color = value;
-    SubmitCommands();
+    DdiCmdClear cmd = NewRecord<DdiCmdClear>(DDI_CMD_CLEAR);
+    cmd.flags = flags;
+    cmd.color = value;
+    SubmitRecord(&cmd, sizeof(cmd));
 }
 
 void GrDeviceClear(uint32_t flags, const uint32_t* value) {
@@ -181,16 +192,16 @@ void GrDeviceSetViewport(float x0, float y0, float x1, float y1) {
     ASSERTMSG(y1 >= y0, "viewport.y1 >= viewport.y0");
     ASSERTMSG(x1 <= 1, "viewport.x1 <= 1");
     ASSERTMSG(y1 <= 1, "viewport.y1 <= 1");
-    DdiCmdViewport* cmd = Record<DdiCmdViewport>(device, DDI_CMD_SET_VIEWPORT);
-    cmd->x0 = x0;
-    cmd->y0 = y0;
-    cmd->x1 = x1;
-    cmd->y1 = y1;
-    cmd->apply = device->InFrame() ? 1 : 0;
+    DdiCmdViewport cmd = NewRecord<DdiCmdViewport>(DDI_CMD_SET_VIEWPORT);
+    cmd.x0 = x0;
+    cmd.y0 = y0;
+    cmd.x1 = x1;
+    cmd.y1 = y1;
+    cmd.apply = device->InFrame() ? 1 : 0;
     // Outside a frame the driver applies it with the next settings.
     if (!device->InFrame())
         device->m_pendingChanges |= GR_PENDING_VIEWPORT;
-    device->SubmitCommands();
+    device->SubmitRecord(&cmd, sizeof(cmd));
 }
 
 void CGrDevice::SetClipPlanes(uint32_t count, const float (*planes)[4]) {
@@ -210,18 +221,19 @@ void GrDeviceSetClipPlanes(uint32_t count, const float (*planes)[4]) { IGrDevice
 
 void GrDeviceSetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     CGrDevice* device = IGrDeviceGet();
-    DdiCmdScissor* cmd = Record<DdiCmdScissor>(device, DDI_CMD_SET_SCISSOR);
-    cmd->left = left;
-    cmd->top = top;
-    cmd->right = right;
-    cmd->bottom = bottom;
-    device->SubmitCommands();
+    DdiCmdScissor cmd = NewRecord<DdiCmdScissor>(DDI_CMD_SET_SCISSOR);
+    cmd.left = left;
+    cmd.top = top;
+    cmd.right = right;
+    cmd.bottom = bottom;
+    device->SubmitRecord(&cmd, sizeof(cmd));
 }
 
 void GrDeviceSetDepthBias(float value) {
     CGrDevice* device = IGrDeviceGet();
-    Record<DdiCmdFloat>(device, DDI_CMD_SET_DEPTH_BIAS)->value = value;
-    device->SubmitCommands();
+    DdiCmdFloat cmd = NewRecord<DdiCmdFloat>(DDI_CMD_SET_DEPTH_BIAS);
+    cmd.value = value;
+    device->SubmitRecord(&cmd, sizeof(cmd));
 }
 
 void GrDeviceSetShaderConstant(uint32_t token, const float value[4]) {
@@ -255,21 +267,21 @@ void GrDeviceSetMappingParams(const float a[4], const float b[4], const float c[
 
 void GrDeviceSetDriverTriple(uint32_t a, uint32_t b, uint32_t c) {
     CGrDevice* device = IGrDeviceGet();
-    DdiCmdTriple* cmd = Record<DdiCmdTriple>(device, DDI_CMD_SET_DRIVER_TRIPLE);
-    cmd->value[0] = a;
-    cmd->value[1] = b;
-    cmd->value[2] = c;
-    device->SubmitCommands();
+    DdiCmdTriple cmd = NewRecord<DdiCmdTriple>(DDI_CMD_SET_DRIVER_TRIPLE);
+    cmd.value[0] = a;
+    cmd.value[1] = b;
+    cmd.value[2] = c;
+    device->SubmitRecord(&cmd, sizeof(cmd));
 }
 
 void GrDeviceSetGlobalVector(const float vector[3], float scale) {
     CGrDevice* device = IGrDeviceGet();
-    DdiCmdGlobalVector* cmd = Record<DdiCmdGlobalVector>(device, DDI_CMD_SET_GLOBAL_VECTOR);
-    cmd->x = vector[0];
-    cmd->y = vector[1];
-    cmd->z = vector[2];
-    cmd->scale = scale;
-    device->SubmitCommands();
+    DdiCmdGlobalVector cmd = NewRecord<DdiCmdGlobalVector>(DDI_CMD_SET_GLOBAL_VECTOR);
+    cmd.x = vector[0];
+    cmd.y = vector[1];
+    cmd.z = vector[2];
+    cmd.scale = scale;
+    device->SubmitRecord(&cmd, sizeof(cmd));
 }
 
 void CGrDevice::SetDriverSwitchA(uint32_t value) {
@@ -285,8 +297,9 @@ void CGrDevice::SetDriverSwitchB(uint32_t value) {
 void GrDeviceUseMaterial(uint32_t materialId) {
     CGrDevice* device = IGrDeviceGet();
     IGrDeviceHoldReference(IGrIdDeref(DDI_ID_MATERIAL, materialId));
-    Record<DdiCmdWord>(device, DDI_CMD_SHADER_OP)->value = materialId;
-    device->SubmitCommands();
+    DdiCmdWord cmd = NewRecord<DdiCmdWord>(DDI_CMD_SHADER_OP);
+    cmd.value = materialId;
+    device->SubmitRecord(&cmd, sizeof(cmd));
 }
 
 void GrDeviceUseProgram(uint32_t programId) {

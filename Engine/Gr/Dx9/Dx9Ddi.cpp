@@ -102,6 +102,23 @@ void WakeRenderThread(CThread* thread) {
         thread->Wake();
 }
 
+// Most submissions are one small record (4 to 32 bytes, a multiple of 4):
+// copied inline with two overlapping moves of a fixed size, not through a
+// call whose size it learns at run time.
+void CopyRecords(void* to, const void* from, uint32_t size) {
+    uint8_t* out = static_cast<uint8_t*>(to);
+    const uint8_t* in = static_cast<const uint8_t*>(from);
+    if (size >= 16 && size <= 32) {
+        std::memcpy(out, in, 16);
+        std::memcpy(out + size - 16, in + size - 16, 16);
+    } else if (size >= 8 && size < 16) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + size - 8, in + size - 8, 8);
+    } else {
+        std::memcpy(out, in, size);
+    }
+}
+
 uint32_t Handled(uint32_t type, const void* record, uint32_t size) {
     const DdiCommandHandler handler = s_handlers[type];
     return handler ? handler(s_dxContext, record, size) : DDI_RESULT_OK;
@@ -379,7 +396,7 @@ void DdiSubmit(const void* bytes, uint32_t size) {
         return;
     GrRingBuffer* ring = ddi->GetRing();
     void* room = ring->Reserve(size);
-    std::memcpy(room, bytes, size);
+    CopyRecords(room, bytes, size);
     ring->Commit(room);
     WakeRenderThread(thread);
 }

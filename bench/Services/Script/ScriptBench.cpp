@@ -6,10 +6,12 @@
 // same `while` with a comparison, an arithmetic step and a call each round.
 //
 // A second pair has the same byte code run by a plain interpreter as its
-// floor: a switch over the opcodes on a stack of typed values, floats only,
-// without the machine's checks (step limit, stack bounds, value types),
-// which is the least any runner of this instruction set does. The byte code
-// takes 18 instructions a round where Lua's register code takes about 7.
+// floor: a dispatch after each opcode (as the machine's) on a stack of
+// floats, the host function called through a pointer, without the
+// machine's checks (step limit, stack and variable bounds, value types,
+// instruction lengths) or its encoded stack, which is the least any runner
+// of this instruction set does. The byte code takes 18 instructions a
+// round where Lua's register code takes about 7.
 
 #include <benchmark/benchmark.h>
 #include <lua5.4/lua.hpp>
@@ -140,43 +142,79 @@ void Loop_Peer(benchmark::State& state) {
     lua_close(lua);
 }
 
-// The plain interpreter of the floor: what the loop's opcodes do, no more.
-float PlainRun(const uint8_t* code, size_t length) {
+// The plain interpreter of the floor: what the loop's opcodes do, no more,
+// with a dispatch of its own after each opcode as the machine has.
+float PlainRun(const uint8_t* code, size_t length, float (*host)(float)) {
+    static void* const HANDLERS[SOP_COUNT] = {
+        &&op_end, &&op_load, &&op_store, &&op_push4, &&op_bad, &&op_pop,  &&op_add, &&op_bad,  &&op_mul, &&op_bad,
+        &&op_less, &&op_bad, &&op_bad, &&op_bad, &&op_bad, &&op_jump_if_false, &&op_bad, &&op_jump, &&op_call, &&op_bad,
+    };
     float stack[64];
     float variables[8] = {};
     unsigned top = 0;
     size_t at = 0;
-    while (at < length) {
-        const uint8_t op = code[at];
-        size_t next = at + SCRIPT_OP_LENGTHS[op];
-        switch (op) {
-            case SOP_END: return variables[1];
-            case SOP_LOAD: stack[top++] = variables[code[at + 1]]; break;
-            case SOP_STORE: variables[code[at + 1]] = stack[top - 1]; break;
-            case SOP_PUSH4: std::memcpy(&stack[top++], code + at + 2, 4); break;
-            case SOP_POP: --top; break;
-            case SOP_ADD: --top; stack[top - 1] += stack[top]; break;
-            case SOP_MUL: --top; stack[top - 1] *= stack[top]; break;
-            case SOP_LESS: --top; stack[top - 1] = stack[top - 1] < stack[top] ? 1.0f : 0.0f; break;
-            case SOP_JUMP_IF_FALSE:
-                if (stack[--top] == 0.0f)
-                    next = code[at + 1] | code[at + 2] << 8;
-                break;
-            case SOP_JUMP: next = code[at + 1] | code[at + 2] << 8; break;
-            case SOP_CALL: stack[top - 1] *= SCALE; break;
-            default: return -1;
-        }
-        at = next;
-    }
+#define PLAIN_NEXT(bytes)                      \
+    do {                                       \
+        at += bytes;                           \
+        if (at >= length)                      \
+            return variables[1];               \
+        goto* HANDLERS[code[at]];              \
+    } while (false)
+    PLAIN_NEXT(0);
+op_end:
     return variables[1];
+op_load:
+    stack[top++] = variables[code[at + 1]];
+    PLAIN_NEXT(2);
+op_store:
+    variables[code[at + 1]] = stack[top - 1];
+    PLAIN_NEXT(2);
+op_push4:
+    std::memcpy(&stack[top++], code + at + 2, 4);
+    PLAIN_NEXT(6);
+op_pop:
+    --top;
+    PLAIN_NEXT(1);
+op_add:
+    --top;
+    stack[top - 1] += stack[top];
+    PLAIN_NEXT(1);
+op_mul:
+    --top;
+    stack[top - 1] *= stack[top];
+    PLAIN_NEXT(1);
+op_less:
+    --top;
+    stack[top - 1] = stack[top - 1] < stack[top] ? 1.0f : 0.0f;
+    PLAIN_NEXT(1);
+op_jump_if_false:
+    if (stack[--top] == 0.0f) {
+        at = code[at + 1] | code[at + 2] << 8;
+        PLAIN_NEXT(0);
+    }
+    PLAIN_NEXT(3);
+op_jump:
+    at = code[at + 1] | code[at + 2] << 8;
+    PLAIN_NEXT(0);
+op_call:
+    stack[top - 1] = host(stack[top - 1]);
+    PLAIN_NEXT(3);
+op_bad:
+    return -1;
+#undef PLAIN_NEXT
 }
+
+float ScalePlain(float value) { return value * SCALE; }
 
 void Loop_Floor(benchmark::State& state) {
     const std::vector<uint8_t> code = LoopProgram();
+    // Host functions are registered at run time: called through a pointer.
+    float (*host)(float) = ScalePlain;
+    benchmark::DoNotOptimize(host);
     float sum = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(code.data());
-        sum = PlainRun(code.data(), code.size());
+        sum = PlainRun(code.data(), code.size(), host);
     }
     benchmark::DoNotOptimize(sum);
 }

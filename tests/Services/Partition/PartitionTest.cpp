@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "tests/Support/TestAssertion.h"
 
@@ -60,24 +62,58 @@ TEST(Partition, EnterMoveAndLeave) {
     EXPECT_EQ(grid.MembershipCount(), 0u);
 }
 
-TEST(Partition, RandomMovesKeepExactMemberships) {
+// Random moves and removals against a model of every cell's objects in the
+// order they entered it.
+TEST(Partition, RandomMovesKeepExactMembershipsInArrivalOrder) {
     std::mt19937 rng(8);
     CPartition grid;
     grid.Create({-100, -100, 412, 412}, 32, 1);
     CPartitionObject objects[20];
-    for (int step = 0; step < 2000; ++step) {
-        CPartitionObject& object = objects[rng() % 20];
-        const float x = static_cast<float>(static_cast<int>(rng() % 700) - 200);
-        const float y = static_cast<float>(static_cast<int>(rng() % 700) - 200);
-        const PartitionRect rect{x, y, x + static_cast<float>(1 + rng() % 120), y + static_cast<float>(1 + rng() % 120)};
-        grid.Enter(&object, rect);
-        const PartitionCellRange range = grid.CellRangeOf(rect);
-        std::set<std::pair<unsigned, unsigned>> expected;
+    std::vector<std::vector<CPartitionObject*>> model(grid.Columns() * grid.Rows());
+    auto cellsOf = [](const PartitionCellRange& range) {
+        std::set<std::pair<unsigned, unsigned>> cells;
         for (unsigned row = range.y0; row < range.y1; ++row) {
             for (unsigned column = range.x0; column < range.x1; ++column)
-                expected.insert({column, row});
+                cells.insert({column, row});
         }
-        ASSERT_EQ(CellsOf(grid, &object), expected) << step;
+        return cells;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        CPartitionObject& object = objects[rng() % 20];
+        const std::set<std::pair<unsigned, unsigned>> before = cellsOf(object.range);
+        if (rng() % 10 == 0) {
+            grid.Remove(&object);
+        } else {
+            const float x = static_cast<float>(static_cast<int>(rng() % 700) - 200);
+            const float y = static_cast<float>(static_cast<int>(rng() % 700) - 200);
+            const float w = static_cast<float>(1 + rng() % 120), h = static_cast<float>(1 + rng() % 120);
+            grid.Enter(&object, {x, y, x + w, y + h});
+        }
+        const std::set<std::pair<unsigned, unsigned>> after = cellsOf(object.range);
+        for (const auto& [column, row] : before) {
+            if (!after.count({column, row})) {
+                std::vector<CPartitionObject*>& cell = model[row * grid.Columns() + column];
+                cell.erase(std::find(cell.begin(), cell.end(), &object));
+            }
+        }
+        for (const auto& [column, row] : after) {
+            if (!before.count({column, row}))
+                model[row * grid.Columns() + column].push_back(&object);
+        }
+        ASSERT_EQ(CellsOf(grid, &object), after) << step;
+        if (step % 100 == 0) {
+            unsigned memberships = 0;
+            for (unsigned row = 0; row < grid.Rows(); ++row) {
+                for (unsigned column = 0; column < grid.Columns(); ++column) {
+                    TArray<CPartitionObject*> found;
+                    grid.ObjectsIn(grid.Cell(column, row), &found);
+                    const std::vector<CPartitionObject*>& expected = model[row * grid.Columns() + column];
+                    ASSERT_EQ(std::vector<CPartitionObject*>(found.begin(), found.end()), expected) << step;
+                    memberships += found.Count();
+                }
+            }
+            ASSERT_EQ(grid.MembershipCount(), memberships);
+        }
     }
     grid.Create({0, 0, 64, 64}, 32, 1);  // again: every object leaves
     EXPECT_EQ(grid.MembershipCount(), 0u);

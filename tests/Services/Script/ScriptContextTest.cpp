@@ -91,6 +91,10 @@ TEST(Script, ComparisonsAndJumps) {
         {Code().Token("a").Load(0).Op(SOP_AND), 0},
         {Code().Int(0).Load(0).Op(SOP_OR), 0},
         {Code().Int(0).Token("x").Op(SOP_OR), 1},
+        {Code().Float(0).Float(nan).Op(SOP_AND), 0},
+        {Code().Float(nan).Float(2).Op(SOP_AND), 1},
+        {Code().Float(0).Float(-1).Op(SOP_OR), 1},
+        {Code().Float(0).Float(0).Op(SOP_OR), 0},
     };
     for (const Case& c : cases) {
         Context ctx;
@@ -169,6 +173,67 @@ TEST(Script, StackHoldsWhatFitsBelowItsSize) {
     EXPECT_EQ(ctx.Error(), u"Stack underflow");
 }
 
+// The limits hold for pushes from bytecode as they do for the host's: a value
+// goes on only while the stack stays below 512 bytes, whatever its size.
+TEST(Script, BytecodePushesStopBelowTheStackSize) {
+    struct Case {
+        Code code;
+        unsigned stackBytes;
+    };
+    auto floats = [](int count) {
+        Code code;
+        for (int i = 0; i < count; ++i)
+            code.Float(1.0f);
+        return code;
+    };
+    Code tokens;
+    for (int i = 0; i < 57; ++i)
+        tokens.Token("abc");
+    const Case cases[] = {
+        {floats(103), 510},
+        {tokens, 504},
+        {floats(101).Int(2).Store(0).Load(0), 510},  // a variable's copy
+        {floats(102).Load(7).Load(7), 511},          // none values take one byte
+        {floats(101).Token("ab"), 505},
+        {floats(100).Token("ab").Float(1), 509},
+    };
+    for (const Case& c : cases) {
+        Context ctx;
+        EXPECT_FALSE(ctx.Run(c.code));
+        EXPECT_EQ(ctx.Error(), u"Stack overflow");
+        EXPECT_EQ(ctx->GetStackBytes(), c.stackBytes);
+    }
+
+    // The values below the top stay whole: pop them back in order.
+    Context ctx;
+    ASSERT_FALSE(ctx.Run(floats(100).Int(3).Token("ab")));
+    EXPECT_EQ(ctx->PopInt(), 3);
+    EXPECT_EQ(ctx->PopFloat(), 1.0f);
+    EXPECT_EQ(ctx->GetStackBytes(), 495u);
+}
+
+// A faulting instruction completes on none values before the run stops.
+TEST(Script, FaultingInstructionsLeaveWhatTheyPushed) {
+    struct Case {
+        Code code;
+        const char16_t* error;
+        unsigned stackBytes;
+    };
+    const Case cases[] = {
+        {Code().Float(1).Op(SOP_ADD), u"Stack underflow", 1},
+        {Code().Float(1).Op(SOP_LESS), u"Stack underflow", 5},
+        {Code().Float(1).Op(SOP_POP).Op(SOP_POP), u"Stack underflow", 0},
+        {Code().Op(SOP_JUMP_IF_TRUE).Raw({0, 0}), u"Stack underflow", 0},
+        {Code().Float(1).Raw({SOP_PUSH8, SCRIPT_TYPE_INT, 1, 2, 3, 4, 5, 6, 7, 8}), u"Invalid instruction", 5},
+    };
+    for (const Case& c : cases) {
+        Context ctx;
+        EXPECT_FALSE(ctx.Run(c.code));
+        EXPECT_EQ(ctx.Error(), c.error);
+        EXPECT_EQ(ctx->GetStackBytes(), c.stackBytes);
+    }
+}
+
 namespace {
 
 struct Host {
@@ -226,6 +291,37 @@ TEST(Script, HostFunctions) {
     EXPECT_FALSE(loop.Run(Code().Call(0).Jump(SOP_JUMP, 0), &counter));
     EXPECT_EQ(loop.Error(), u"Inifinite loop");
     EXPECT_EQ(counter.calls, 5000u);
+}
+
+namespace {
+
+void Scale(CScriptContext* context, void*) { context->PushFloat(context->PopFloat() * 0.999f); }
+
+}  // namespace
+
+// i = 0; sum = 0; while (i < rounds) { sum = host(sum + i * 0.5); i = i + 1; }
+TEST(Script, LoopGivesTheSameFloatsAsTheHost) {
+    Code loop;
+    loop.Float(0).Store(0).Op(SOP_POP).Float(0).Store(1).Op(SOP_POP);
+    const uint16_t top = static_cast<uint16_t>(loop.Size());
+    loop.Load(0).Float(500).Op(SOP_LESS).Jump(SOP_JUMP_IF_FALSE, static_cast<uint16_t>(top + 45));
+    loop.Load(1).Load(0).Float(0.5f).Op(SOP_MUL).Op(SOP_ADD).Call(0).Store(1).Op(SOP_POP);
+    loop.Load(0).Float(1).Op(SOP_ADD).Store(0).Op(SOP_POP).Jump(SOP_JUMP, top);
+    ASSERT_EQ(loop.Size(), top + 45u);
+    loop.Op(SOP_END);
+
+    Context ctx;
+    ctx->AddFunction(Scale);
+    ASSERT_TRUE(ctx.Run(loop));
+    float sum = 0;
+    for (float i = 0; i < 500; i = i + 1)
+        sum = (sum + i * 0.5f) * 0.999f;
+    EXPECT_EQ(ctx->Variable(1).AsFloat(), sum);
+    EXPECT_EQ(ctx->Variable(0).AsFloat(), 500.0f);
+    EXPECT_EQ(ctx->GetStackBytes(), 0u);
+    // A second run starts from the variables the first one left.
+    ASSERT_TRUE(ctx.Run(loop));
+    EXPECT_EQ(ctx->Variable(1).AsFloat(), sum);
 }
 
 TEST(Script, NestedRunsHaveTheirOwnFramesAndADepthLimit) {

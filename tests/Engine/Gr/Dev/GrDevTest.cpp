@@ -4,6 +4,7 @@
 // order of the per-frame work of the other modules.
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,37 @@ TEST_F(GrDeviceTest, ABoundTextureRecordsNothingAndTheOldOneWaitsForTheDriver) {
     GrDeviceSetVertexTexture(a, 1);
     EXPECT_EQ(CGrTrace::Count(DDI_CMD_SET_VERTEX_TEXTURE), 1u);
     EXPECT_EQ(Count("SetTexture(259, tex"), 1u);
+}
+
+// Settings go to the driver as whole records, zeroed past their fields and
+// in order; a record another module left in the command buffer goes first.
+TEST_F(GrDeviceTest, SettingsReachTheDriverWholeAndBehindARecordLeftWaiting) {
+    for (const uint32_t flags : {uint32_t{0}, uint32_t{DDI_OPEN_NO_RENDER_THREAD}}) {
+        DdiSetRenderThreadEnabled(true);
+        ASSERT_TRUE(Create(flags));
+        CGrTrace trace;
+        auto* waiting = static_cast<DdiCmdWord*>(IGrDeviceAllocCommand(sizeof(DdiCmdWord)));
+        waiting->header.type = DDI_CMD_SET_DRIVER_SWITCH_A;
+        waiting->value = 7;
+        GrDeviceSetDepthBias(2.5f);
+        GrDeviceSetScissorRect(1, 2, 3, 4);
+        DdiFlush();
+        EXPECT_EQ(CGrTrace::Types(),
+                  (std::vector<uint32_t>{DDI_CMD_SET_DRIVER_SWITCH_A, DDI_CMD_SET_DEPTH_BIAS, DDI_CMD_SET_SCISSOR}));
+        DdiCmdScissor scissor;
+        std::memset(&scissor, 0, sizeof(scissor));
+        scissor.header = {sizeof(scissor), DDI_CMD_SET_SCISSOR};
+        scissor.left = 1;
+        scissor.top = 2;
+        scissor.right = 3;
+        scissor.bottom = 4;
+        const std::vector<uint8_t> expected(reinterpret_cast<const uint8_t*>(&scissor),
+                                            reinterpret_cast<const uint8_t*>(&scissor + 1));
+        EXPECT_EQ(CGrTrace::Records().back(), expected);
+        EXPECT_EQ(CGrTrace::Last<DdiCmdWord>(DDI_CMD_SET_DRIVER_SWITCH_A).value, 7u);
+        EXPECT_EQ(CGrTrace::Last<DdiCmdFloat>(DDI_CMD_SET_DEPTH_BIAS).header.size, sizeof(DdiCmdFloat));
+        Destroy();
+    }
 }
 
 TEST_F(GrDeviceTest, TheEndOfFrameUnbindsEveryStageSoThatTheNextBindIsRecorded) {

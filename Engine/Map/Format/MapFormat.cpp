@@ -1,0 +1,154 @@
+#include "Engine/Map/Format/MapFormat.h"
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Map/Format/MapFormatTerrain.h"
+#include "Engine/Map/Format/MapUpgrade.h"
+#include "Engine/Map/MapModule.h"
+
+namespace {
+
+constexpr char PROJECT_MAP[2][4] = {"map", "ngm"};
+constexpr char PROJECT_BLOCK[2][4] = {"blk", "ngb"};
+constexpr char TYPE_LETTERS[MAP_TYPES] = {'r', 'c', 's', 'p'};
+
+uint32_t MakeType(const char* prefix, char letter) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(prefix[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(prefix[1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(prefix[2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(letter)) << 24;
+}
+
+unsigned DecodeProject(uint32_t fileType, const char (&prefixes)[2][4]) {
+    for (unsigned project = 0; project < 2; ++project)
+        if ((fileType & 0xFFFFFF) == (MakeType(prefixes[project], 0) & 0xFFFFFF))
+            return project;
+    return MAP_PROJECT_NONE;
+}
+
+unsigned DecodeType(uint32_t fileType, unsigned typeCount) {
+    const char letter = static_cast<char>(fileType >> 24);
+    for (unsigned type = 0; type < typeCount; ++type)
+        if (TYPE_LETTERS[type] == letter)
+            return type;
+    return MAP_TYPE_NONE;
+}
+
+// Version tables: one entry per version ever written; versions whose
+// upgrade is not part of this build have no layout and are dropped (logged)
+// by the pack reader.
+constexpr PackVersion PARM_VERSIONS[] = {{MAP_PARAM_V0, nullptr, 0}};
+constexpr PackVersion BLOC_VERSIONS[] = {{PACK_MAP_BLOCK_V0, nullptr, 0}};
+constexpr PackVersion AREA_VERSIONS[] = {
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0}, {PACK_MAP_AREAS_V4, nullptr, 0},
+};
+constexpr PackVersion LAYE_VERSIONS[] = {{PACK_MAP_LAYERS_V0, nullptr, 0}};
+constexpr PackVersion SURF_VERSIONS[] = {{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {MAP_SURFACES_V2, nullptr, 0}};
+constexpr PackVersion EXP_VERSIONS[] = {{MAP_EXPANSION_PROPERTIES_V0, nullptr, 0}};
+constexpr PackVersion NO_LAYOUT = {nullptr, nullptr, 0};
+constexpr PackVersion TRN_VERSIONS[] = {
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, {PACK_MAP_TERRAIN_V14, nullptr, 0},
+};
+
+template <size_t N>
+constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
+    return PackFilter{code, static_cast<uint32_t>(N), versions};
+}
+
+// The chunks of each map type whose readers are part of this build, in the
+// order of the type's chunk list.
+constexpr PackFilter TYPE0_FILTERS[] = {
+    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
+    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS),
+    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
+};
+constexpr PackFilter TYPE1_FILTERS[] = {
+    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
+    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS),
+    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
+};
+constexpr PackFilter TYPE2_FILTERS[] = {
+    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
+    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS),
+};
+constexpr PackVersion PACK_VERSIONS[] = {{nullptr, nullptr, 0}};
+constexpr PackFilter TYPE3_FILTERS[] = {Filter(MAP_CHUNK_PACK, PACK_VERSIONS)};
+
+}  // namespace
+
+uint32_t MapFileType(unsigned mapType, unsigned project) {
+    ASSERT(mapType < MAP_TYPES && project < MAP_PROJECTS);
+    return MakeType(PROJECT_MAP[project], TYPE_LETTERS[mapType]);
+}
+
+unsigned MapFileProject(uint32_t fileType) { return DecodeProject(fileType, PROJECT_MAP); }
+
+unsigned MapFileMapType(uint32_t fileType) { return DecodeType(fileType, MAP_TYPES); }
+
+bool MapFileKindMatches(unsigned expectedMapType, uint32_t imageBytes, const void* image, unsigned* outProject) {
+    const uint32_t fileType = PackFileGetType(imageBytes, image);
+    *outProject = MapFileProject(fileType);
+    return fileType != 0 && MapFileMapType(fileType) == expectedMapType;
+}
+
+uint32_t BlockFileType(unsigned type, unsigned project) {
+    if (type >= 3)
+        ASSERT_NO_VALID_CASE(type);
+    if (project >= 2)
+        ASSERT_NO_VALID_CASE(project);
+    return MakeType(PROJECT_BLOCK[project], TYPE_LETTERS[type]);
+}
+
+unsigned BlockFileProject(uint32_t fileType) { return DecodeProject(fileType, PROJECT_BLOCK); }
+
+unsigned BlockFileBlockType(uint32_t fileType) { return DecodeType(fileType, 3); }
+
+const PackFilter* MapChunkFilters(unsigned mapType, unsigned* outCount) {
+    switch (mapType) {
+    case 0:
+        *outCount = sizeof(TYPE0_FILTERS) / sizeof(TYPE0_FILTERS[0]);
+        return TYPE0_FILTERS;
+    case 1:
+        *outCount = sizeof(TYPE1_FILTERS) / sizeof(TYPE1_FILTERS[0]);
+        return TYPE1_FILTERS;
+    case 2:
+        *outCount = sizeof(TYPE2_FILTERS) / sizeof(TYPE2_FILTERS[0]);
+        return TYPE2_FILTERS;
+    case 3:
+        *outCount = 1;
+        return TYPE3_FILTERS;
+    default:
+        *outCount = 0;
+        return nullptr;
+    }
+}
+
+void MapPrepareChunks(IPackFile* pack, unsigned mapType, const char16_t* mapName) {
+    unsigned count = 0;
+    const PackFilter* filters = MapChunkFilters(mapType, &count);
+    if (!count)
+        return;
+    MapUpgradeContext context = {mapType, pack, mapName};
+    pack->Filter(count, filters, &context);
+}
+
+const void* MapLockChunk(IPackFile* pack, uint32_t code, unsigned version, size_t rootBytes) {
+    const int current = pack->GetChunkVersion(code);
+    if (current < 0)
+        return nullptr;
+    if (!DATA_CHECK_OK(current == static_cast<int>(version), "map: chunk %08x at version %i, expected %u", code,
+                       current, version))
+        return nullptr;
+    uint32_t bytes = 0;
+    const void* data = pack->LockChunk(code, version, &bytes);
+    if (data && !DATA_CHECK_OK(bytes >= rootBytes, "map: chunk %08x of %u bytes", code, bytes)) {
+        pack->UnlockChunk(code);
+        return nullptr;
+    }
+    return data;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Writes map files: the chunks of the map modules at their current versions
+// into a pack file of the map's kind. Tools and tests make maps with it.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Map/Format/MapFormat.h"
+#include "Engine/Map/Format/MapFormatTerrain.h"
+
+class CMapWriter {
+public:
+    CMapWriter(unsigned mapType, unsigned project);
+    ~CMapWriter();
+    CMapWriter(const CMapWriter&) = delete;
+    CMapWriter& operator=(const CMapWriter&) = delete;
+
+    void WriteParams(const MapParam& params);
+    void WriteBlocks(const PackMapBlock& blocks);
+    void WriteAreas(const PackMapAreasV4& areas);
+    void WriteLayers(const PackMapLayers& layers);
+    void WriteSurfaces(const MapSurfaces& surfaces);
+    void WriteExpansion(const MapExpansionProperties& properties);
+    void WriteTerrain(const PackMapTerrainV14& terrain);
+    // Any chunk (later versions, chunks of other modules).
+    void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
+
+    // Appends the file (32-bit layout) to the buffer.
+    bool WriteToBuffer(TArray<uint8_t>* buffer);
+
+private:
+    IPackFile* m_pack;
+};

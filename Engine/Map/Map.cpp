@@ -1,0 +1,257 @@
+#include "Engine/Map/Map.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Math.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/MapHooks.h"
+#include "Engine/Map/MapParams.h"
+#include "Engine/Map/MapPrefs.h"
+#include "Engine/Map/MapQueries.h"
+
+namespace {
+
+// Wraps one step of the update in its performance marker.
+class CMapMarker {
+public:
+    explicit CMapMarker(const char* name) : m_name(name) {
+        if (MapHooksGet().perfBegin)
+            MapHooksGet().perfBegin(name);
+    }
+    ~CMapMarker() {
+        if (MapHooksGet().perfEnd)
+            MapHooksGet().perfEnd(m_name);
+    }
+    CMapMarker(const CMapMarker&) = delete;
+    CMapMarker& operator=(const CMapMarker&) = delete;
+
+private:
+    const char* m_name;
+};
+
+}  // namespace
+
+CMap::CMap(const char16_t* name, const Matrix43& transform, unsigned mapType, unsigned project)
+    : m_name(StrDup(name ? name : u"")), m_mapType(mapType), m_project(project), m_transform(transform),
+      m_inverse(transform) {
+    ASSERT(mapType < MAP_TYPES);
+    m_inverse.Invert();
+    // Undrawn maps keep no file names of environment or lighting data.
+    if (m_mapType != 2)
+        MapFileNamePoolAddRef();
+}
+
+CMap::~CMap() {
+    if (m_modules) {
+        MapModulesDestroy(m_mapType, m_moduleCount, m_modules);
+        MemFree(m_modules, __FILE__, __LINE__);
+    }
+    if (m_mapType != 2)
+        MapFileNamePoolRelease();
+    MemFree(m_name, __FILE__, __LINE__);
+}
+
+unsigned CMap::GetQuarterTurns() const {
+    const float angle = std::atan2(m_transform.m[1][0], m_transform.m[0][0]);
+    constexpr float HALF_PI = 1.5707963f;
+    if (std::fabs(angle - HALF_PI) < 1e-4f)
+        return 1;
+    if (std::fabs(std::fabs(angle) - 2 * HALF_PI) < 1e-4f)
+        return 2;
+    if (std::fabs(angle + HALF_PI) < 1e-4f)
+        return 3;
+    return 0;
+}
+
+IMapModule* CMap::GetModule(uint32_t id) const {
+    ASSERTMSG(id < m_moduleCount, "index < m_count");
+    return m_modules[id];
+}
+
+void CMap::SetModule(uint32_t id, IMapModule* module) {
+    ASSERTMSG(id < m_moduleCount, "index < m_count");
+    m_modules[id] = module;
+}
+
+void CMap::SetModuleCount(uint32_t maxId) {
+    const unsigned count = maxId + 1;
+    if (count <= m_moduleCount)
+        return;
+    auto* table = static_cast<IMapModule**>(
+        MemAlloc(1, count * sizeof(IMapModule*), 0, true, __FILE__, __LINE__, MemCategoryGetMapAssets()));
+    for (unsigned i = 0; i < m_moduleCount; ++i)
+        table[i] = m_modules[i];
+    MemFree(m_modules, __FILE__, __LINE__);
+    m_modules = table;
+    m_moduleCount = count;
+}
+
+void CMap::GetView(Coord3f* position, Coord3f* target, Coord3f* up) const {
+    ASSERT(position);
+    *position = m_position;
+    if (target)
+        *target = m_target;
+    if (up)
+        *up = m_up;
+}
+
+void CMap::SetView(const Coord3f& position, const Coord3f& target, const Coord3f& up) {
+    m_position = position;
+    m_target = target;
+    m_up = up;
+}
+
+MapViewRecord CMap::MakeViewRecord(uint32_t flags) const {
+    MapViewRecord view = {};
+    Coord3f d = {m_target.x - m_position.x, m_target.y - m_position.y, m_target.z - m_position.z};
+    const float lengthSq = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (lengthSq >= 1e-12f) {
+        const float scale = 1.0f / std::sqrt(lengthSq);
+        d = {d.x * scale, d.y * scale, d.z * scale};
+    } else {
+        d = {0, 0, 0};
+    }
+    const float values[] = {m_position.x, m_position.y, m_position.z, d.x, d.y, d.z, m_up.x, m_up.y, m_up.z};
+    for (unsigned i = 0; i < 3; ++i) {
+        view.position[i] = values[i];
+        view.direction[i] = values[3 + i];
+        view.up[i] = values[6 + i];
+    }
+    // The view distance comes from the environment and terrain client modules;
+    // without them there is no limit.
+    view.viewDistance = std::numeric_limits<float>::max();
+    view.flags = flags;
+    return view;
+}
+
+void CMap::PrepareModules(const Coord3f& position, const Coord3f& target, const Coord3f& up, bool flag) {
+    SetView(position, target, up);
+    const MapViewRecord view = MakeViewRecord(flag ? 1 : 0);
+    for (unsigned id = 0; id < m_moduleCount; ++id)
+        if (m_modules[id])
+            m_modules[id]->PrepareFrame(view);
+}
+
+void CMap::PrepareModulesForQuery(const Coord3f& position, const Coord3f& target, const Coord3f& up) {
+    SetView(position, target, up);
+    const MapViewRecord view = MakeViewRecord(0);
+    for (unsigned id = 0; id < m_moduleCount; ++id)
+        if (m_modules[id])
+            m_modules[id]->PrepareQuery(view, view);
+}
+
+void CMap::Advance(float elapsed) {
+    // Modules absent from this map (or from this build) are skipped: a map
+    // type or a partial load may lack any of them.
+    if (m_project == 0 && HasModule(MAP_MODULE_AREA)) {
+        CMapMarker marker("MapAreas");
+        static_cast<CAreaContext*>(GetModule(MAP_MODULE_AREA))->Advance(elapsed);
+    }
+}
+
+void CMap::CheckFramePosition() {
+    if (!(m_flags & FLAG_POSITION_RECORDED)) {
+        if (MapHooksGet().deviceFinish)
+            MapHooksGet().deviceFinish();
+        m_firstPosition = m_position;
+        m_flags |= FLAG_POSITION_RECORDED | FLAG_POSITION_CHECK;
+        return;
+    }
+    if (!(m_flags & FLAG_POSITION_CHECK))
+        return;
+    const float dx = m_position.x - m_firstPosition.x;
+    const float dy = m_position.y - m_firstPosition.y;
+    const float dz = m_position.z - m_firstPosition.z;
+    if (dx * dx + dy * dy + dz * dz > POSITION_CHECK_DISTANCE_SQ)
+        LogPrintf(2, u"First and second frame positions reported to map are more than 50 feet apart.");
+    m_flags &= ~FLAG_POSITION_CHECK;
+}
+
+void CMap::Update(float elapsed, const Coord3f& position, const Coord3f& target, const Coord3f& up) {
+    CMapMarker marker("MapUpdate");
+    SetView(position, target, up);
+    const bool first = !(m_flags & FLAG_ADVANCED);
+    // A first update lets time-driven modules settle at once.
+    Advance(first ? elapsed + 10.0f : elapsed);
+    CheckFramePosition();
+    m_flags |= FLAG_ADVANCED;
+}
+
+void CMap::UpdateRestart(float elapsed, const Coord3f& position, const Coord3f& target, const Coord3f& up) {
+    m_flags &= ~FLAG_ADVANCED;
+    Update(elapsed, position, target, up);
+}
+
+void CMap::ReapplyStates() { m_flags &= ~FLAG_ADVANCED; }
+
+float CMap::GetLoadProgress() {
+    if (MapHooksGet().modelSystemAdvance)
+        MapHooksGet().modelSystemAdvance();
+    float sum = 0;
+    unsigned count = 0;
+    for (unsigned id = 0; id < m_moduleCount; ++id) {
+        if (m_modules[id]) {
+            sum += m_modules[id]->GetLoadProgress();
+            ++count;
+        }
+    }
+    return count ? sum / static_cast<float>(count) : std::numeric_limits<float>::quiet_NaN();
+}
+
+MapRect CMap::GetMapRect() const {
+    return HasModule(MAP_MODULE_PARAMS) ? static_cast<CMapParams*>(GetModule(MAP_MODULE_PARAMS))->GetMapRect()
+                                        : MapRect{};
+}
+
+MapRect CMap::GetMapRectLocal() const {
+    return HasModule(MAP_MODULE_PARAMS) ? static_cast<CMapParams*>(GetModule(MAP_MODULE_PARAMS))->GetMapRectLocal()
+                                        : MapRect{};
+}
+
+uint32_t CMap::GetParamsFlags() const {
+    return HasModule(MAP_MODULE_PARAMS) ? static_cast<CMapParams*>(GetModule(MAP_MODULE_PARAMS))->GetParamsFlags()
+                                        : 0;
+}
+
+const uint8_t* CMap::GetParamsGuid() const {
+    static constexpr uint8_t NO_GUID[16] = {};
+    return HasModule(MAP_MODULE_PARAMS) ? static_cast<CMapParams*>(GetModule(MAP_MODULE_PARAMS))->GetParamsGuid()
+                                        : NO_GUID;
+}
+
+bool CMap::GetTerrainHeight(const Coord3f& point, float* height) const {
+    *height = 0;
+    if (!HasModule(MAP_MODULE_TERRAIN))
+        return false;
+    return static_cast<const IMapTerrain*>(GetModule(MAP_MODULE_TERRAIN))->GetHeightAtPoint(point, height);
+}
+
+bool CMap::GetClampedTerrainHeight(const Coord3f& point, float* height) const {
+    const MapRect rect = GetMapRect();
+    const Coord3f clamped = {std::fmin(std::fmax(point.x, rect.x0 + 1.0f), rect.x1 - 1.0f),
+                             std::fmin(std::fmax(point.y, rect.y0 + 1.0f), rect.y1 - 1.0f), point.z};
+    return GetTerrainHeight(clamped, height);
+}
+
+void CMap::NotifyListenerA(uintptr_t a, uintptr_t b, uintptr_t c) {
+    if (m_listener)
+        m_listener->OnMapNotifyA(a, b, c);
+}
+
+void CMap::NotifyListenerB(uintptr_t a, uintptr_t b, uintptr_t c) {
+    if (m_listener)
+        m_listener->OnMapNotifyB(a, b, c);
+}
+
+CMap* MapCreate(const char16_t* name, const Matrix43& transform, unsigned mapType, unsigned project) {
+    return MemNew<CMap>(MemCategoryGetMapAssets(), name, transform, mapType, project);
+}
+
+void MapDestroy(CMap* map) { MemDelete(map); }

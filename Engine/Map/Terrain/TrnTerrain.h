@@ -1,0 +1,137 @@
+#pragma once
+// The terrain: the map's ground as one regular height field of 96-unit
+// tiles, kept as 32 x 32-tile chunks whose heights are in memory while
+// pinned. Vertex (column c, row r) lies at world (x0 + 96 c, y1 - 96 r) of
+// the terrain's rectangle: columns grow with x, rows grow from the top edge
+// y1 toward y0. Each tile is two triangles split along the diagonal from
+// (c + 1, r) to (c, r + 1). Terrains of maps of type 2 with the same GUID
+// are shared.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Map/Format/MapFormatTerrain.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapQueries.h"
+
+class IPackFile;
+
+constexpr float TRN_TILE_SIZE = 96.0f;
+constexpr unsigned MAP_CHUNK_SIZE = 32;  // tiles per chunk side
+constexpr float TRN_CHUNK_WORLD = TRN_TILE_SIZE * MAP_CHUNK_SIZE;
+constexpr unsigned TRN_VERT_DIMS_MAX = 4096;
+constexpr uint64_t TRN_VERTEX_COUNT_MAX = 0x1000000;
+constexpr unsigned MAP_TILE_LAYERS = 4;
+constexpr unsigned TILE_FLAGS_PER_INDEX = 16;
+constexpr float TRN_DEFAULT_HEIGHT = -100.0f;
+
+// The chunk table's flag bits.
+constexpr uint32_t TRN_CHUNK_FLAG_PLAIN_UV = 0x1;       // the file's bit 0 clear
+constexpr uint32_t TRN_CHUNK_FLAG_NO_BUILD = 0x2;
+constexpr uint32_t TRN_CHUNK_FLAG_ANIMATED = 0x8;
+
+struct TrnChunkEntry {
+    uint32_t flags;
+    uint16_t surfaceIndices[MAP_TILE_LAYERS];
+};
+
+// A vertex rectangle {x0, y0, x1, y1} (pins cover every chunk it touches).
+struct TrnVertexRect {
+    uint32_t x0, y0, x1, y1;
+};
+
+// What the height queries read: per chunk the pointer at local vertex (0, 0)
+// of its pinned 35 x 35 block (null while not pinned), row by row.
+struct TrnPinView {
+    const float* const* heights;
+    Coord2u chunkDims;
+    MapRect rect;
+};
+
+class CTrnTerrain final : public IMapTerrain {
+public:
+    // Maps without a terrain file get a flat terrain over the rectangle.
+    static CTrnTerrain* CreateDefault(CMap* map);
+    // Null (logged) when the pack has no usable 'trn' chunk.
+    static CTrnTerrain* CreateFromPack(CMap* map, IPackFile* pack);
+
+    void Retain();
+    // Drops one reference; the last one destroys the terrain (and unshares it).
+    void Release();
+    unsigned GetRefCount() const;
+
+    Coord2u GetVertDims() const { return m_vertDims; }
+    Coord2u GetChunkDims() const { return m_chunkDims; }
+    MapRect GetRect() const { return m_rect; }
+    float GetSwapDistance() const { return m_swapDistance; }
+    uint32_t GetChunkFlags(Coord2u chunk) const;
+    bool TestChunkFlags(Coord2u chunk, uint32_t mask) const { return (GetChunkFlags(chunk) & mask) != 0; }
+    // The chunk's world box: x, y corners and its {min, max} heights.
+    void GetChunkRange(Coord2u chunk, MapRect* box, float* minHeight, float* maxHeight) const;
+
+    // Queries on world positions (mapSpace: already in the map's frame).
+    bool GetNearestVertex(const Coord3f& point, uint32_t* column, uint32_t* row) override;
+    bool GetNearestVertex(const Coord3f& point, bool mapSpace, Coord2u* coord) const;
+    bool GetSurfaceIndex(float x, float y, uint32_t* index) override;
+    bool GetHeightAtPoint(const Coord3f& point, float* height) const override;
+    bool GetLowestUnderCircle(const Coord3f& centre, float radius, float* height, Coord3f* normal) const;
+
+    // Pins.
+    void PinRect(const TrnVertexRect& rect);
+    void UnpinRect(const TrnVertexRect& rect);
+    bool IsPinned(Coord2u chunk) const;
+    TrnPinView GetPinView() const { return {m_heightPtrs.Data(), m_chunkDims, m_rect}; }
+
+    unsigned GetTileLayer(Coord2u vertex) const;
+    uint16_t GetSurface(Coord2u chunk, unsigned layer) const;
+
+private:
+    friend struct MemAccess;
+    CTrnTerrain(CMap* map, Coord2u vertDims, const MapRect& rect);
+    static CTrnTerrain* FindShared(const uint8_t key[16]);
+    void Unshare();
+    ~CTrnTerrain() override;
+
+    bool LoadPack(const PackMapTerrainV14& chunk);
+    void ReadChunk(Coord2u chunk, float* dst);
+    void FillHeights(float height);
+    unsigned ChunkIndex(Coord2u chunk) const { return m_chunkDims.x * chunk.y + chunk.x; }
+    Coord3f ToMapSpace(const Coord3f& point) const;
+
+    uint8_t m_key[16] = {};
+    bool m_shared = false;
+    CTrnTerrain* m_nextShared = nullptr;
+    unsigned m_refCount = 0;  // under the terrain lock
+    Coord2u m_vertDims;
+    Coord2u m_chunkDims;
+    MapRect m_rect;
+    Matrix43 m_transform;
+    Matrix43 m_inverse;
+    float m_swapDistance = 0;
+    const float* m_chunkData = nullptr;  // the file's heights, only while loading
+    TArray<uint32_t> m_pinCounts;
+    TArray<float*> m_blocks;      // per chunk: the 35 x 35 block, or null
+    TArray<float*> m_heightPtrs;  // per chunk: block + 36, or null
+    TArray<float> m_ranges;       // per chunk: min, max
+    TArray<uint32_t> m_tileFlags;
+    TArray<TrnChunkEntry> m_chunkTable;
+};
+
+// Vertex dimensions and rectangle of a terrain that covers the map rectangle;
+// false when the map is larger than a terrain can be.
+bool TrnCreate(const MapRect& mapRect, Coord2u* vertDims, MapRect* terrainRect);
+
+// The chunk's top-left world corner.
+void TrnChunkPos(const MapRect& mapRect, Coord2u chunk, Coord2f* pos);
+// The nearest vertex (ties to even); false outside the grid.
+bool TrnNearestVertex(const MapRect& mapRect, Coord2u chunkDims, float x, float y, Coord2u* coord);
+// The height at (x, y) in map space; false (height 0) outside the rectangle or over an unpinned chunk.
+bool TrnHeightAtPoint(const TrnPinView& view, float x, float y, float* height);
+// The smallest height (the highest ground, z grows downward) of the surface
+// inside the disk and the mean normal there; each output is optional.
+bool TrnLowestUnderCircle(const TrnPinView& view, float cx, float cy, float radius, float* height, Coord3f* normal);
+
+IMapModule* TrnTerrainLoad(CMap* map, const MapModuleLoadArgs& args, IPackFile* pack);
+void TrnTerrainUnload(IMapModule* module);
+bool TrnTerrainCopy(const uint32_t* copyRecord, IPackFile* source, IPackFile* destination);

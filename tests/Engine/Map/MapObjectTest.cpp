@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Core/Basics/MathCommon.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapHooks.h"
+#include "Engine/Map/MapParams.h"
+#include "Engine/Map/MapPrefs.h"
+#include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestDataHome.h"
+#include "tests/Engine/Map/MapTestFiles.h"
+#include "tests/Engine/Map/MapTestModules.h"
+#include "tests/Support/LogCapture.h"
+
+namespace {
+
+std::vector<std::string> g_markers;
+
+using maptest::Identity;
+
+// A quarter turn about z, then a shift.
+Matrix43 QuarterTurn() {
+    Matrix43 m = {{{0, -1, 0, 10}, {1, 0, 0, 20}, {0, 0, 1, 0}}};
+    return m;
+}
+
+class MapObjectTest : public testing::Test {
+protected:
+    void SetUp() override {
+        maptest::RegisterTestModules();
+        g_markers.clear();
+        MapHooks hooks = {};
+        hooks.perfBegin = [](const char* name) { g_markers.push_back(std::string("+") + name); };
+        hooks.perfEnd = [](const char* name) { g_markers.push_back(std::string("-") + name); };
+        MapHooksSet(&hooks);
+    }
+    void TearDown() override { MapHooksSet(nullptr); }
+
+    // A map with Params (default rectangle) and AREA modules made without a file.
+    CMap* MakeMap(unsigned project) {
+        CMap* map = MapCreate(u"test.map", Identity(), 1, project);
+        map->SetModuleCount(MapModulesGetMaxId());
+        unsigned count = 0;
+        const MapModuleInfo* list = MapModulesGet(1, &count);
+        MapModuleLoadArgs args = {{MAP_DEFAULT_DIMS, MAP_DEFAULT_DIMS}, {}, 0};
+        for (unsigned i = 0; i < count; ++i)
+            if (list[i].id == MAP_MODULE_PARAMS || list[i].id == MAP_MODULE_AREA)
+                map->SetModule(list[i].id, list[i].loadProc(map, args, nullptr));
+        return map;
+    }
+};
+
+TEST_F(MapObjectTest, UpdateRunsPresentModulesInsideMarkers) {
+    CMap* project0 = MakeMap(0);
+    project0->Update(0.1f, {0, 0, 0}, {1, 0, 0}, {0, 0, -1});
+    EXPECT_EQ(g_markers, (std::vector<std::string>{"+MapUpdate", "+MapAreas", "-MapAreas", "-MapUpdate"}));
+    MapDestroy(project0);
+
+    // Areas advance only on project-0 maps; absent modules are skipped.
+    g_markers.clear();
+    CMap* project1 = MakeMap(1);
+    project1->Update(0.1f, {0, 0, 0}, {1, 0, 0}, {0, 0, -1});
+    EXPECT_EQ(g_markers, (std::vector<std::string>{"+MapUpdate", "-MapUpdate"}));
+    MapDestroy(project1);
+}
+
+TEST_F(MapObjectTest, SecondFramePositionIsCheckedOnce) {
+    struct Case {
+        float secondX;
+        bool logs;
+    };
+    for (const Case& c : {Case{600.0f, false}, Case{600.5f, true}}) {
+        CMap* map = MakeMap(1);
+        CLogCapture log;
+        map->Update(0.1f, {0, 0, 0}, {1, 0, 0}, {0, 0, -1});
+        map->Update(0.1f, {c.secondX, 0, 0}, {1, 0, 0}, {0, 0, -1});
+        std::vector<std::string> lines = CLogCapture::Take();
+        const std::string message = "First and second frame positions reported to map are more than 50 feet apart.";
+        unsigned found = 0;
+        for (const std::string& line : lines)
+            found += line.find(message) != std::string::npos;
+        EXPECT_EQ(found, c.logs ? 1u : 0u) << c.secondX;
+
+        // A restart is a first update for the modules but records nothing again.
+        map->ReapplyStates();
+        EXPECT_FALSE(map->GetFlags() & CMap::FLAG_ADVANCED);
+        map->Update(0.1f, {5000, 0, 0}, {1, 0, 0}, {0, 0, -1});
+        map->Update(0.1f, {9000, 0, 0}, {1, 0, 0}, {0, 0, -1});
+        for (const std::string& line : CLogCapture::Take())
+            EXPECT_EQ(line.find(message), std::string::npos);
+        EXPECT_TRUE(map->GetFlags() & CMap::FLAG_ADVANCED);
+        MapDestroy(map);
+    }
+}
+
+TEST_F(MapObjectTest, ValuesAndProgress) {
+    CMap* empty = MapCreate(u"empty", Identity(), 1, 0);
+    EXPECT_TRUE(std::isnan(empty->GetLoadProgress()));
+    empty->SetDetail(0.0f);
+    EXPECT_FLOAT_EQ(empty->GetDetailScale(), 0.6f);
+    empty->SetDetail(1.0f);
+    EXPECT_FLOAT_EQ(empty->GetDetailScale(), 1.0f);
+    EXPECT_EQ(empty->GetModeValue(), 2u);
+    Coord3f position, target, up;
+    empty->GetView(&position, &target, &up);
+    EXPECT_EQ(target.x, 1.0f);
+    EXPECT_EQ(up.z, -1.0f);
+    EXPECT_FALSE(empty->HasModule(MAP_MODULE_PARAMS));  // no table yet
+    EXPECT_EQ(empty->GetQuarterTurns(), 0u);
+    MapDestroy(empty);
+
+    CMap* turned = MapCreate(u"turned", QuarterTurn(), 1, 0);
+    EXPECT_EQ(turned->GetQuarterTurns(), 1u);
+    turned->SetModuleCount(MapModulesGetMaxId());
+    maptest::CFakeModule half(0.5f), full(1.0f);
+    turned->SetModule(3, &half);
+    turned->SetModule(8, &full);
+    EXPECT_FLOAT_EQ(turned->GetLoadProgress(), 0.75f);
+    turned->SetModule(3, nullptr);
+    turned->SetModule(8, nullptr);
+    MapDestroy(turned);
+}
+
+TEST(MapParamsTest, RectanglesFlagsAndPlacement) {
+    CMapParams params;
+    const float dims[2] = {MAP_DEFAULT_DIMS, MAP_DEFAULT_DIMS};
+    ASSERT_TRUE(params.LoadDefault(dims));
+    const MapRect expected = {-3072, -3072, 3072, 3072};
+    for (const MapRect& rect : {params.GetMapRect(), params.GetMapRectLocal()}) {
+        EXPECT_EQ(rect.x0, expected.x0);
+        EXPECT_EQ(rect.y0, expected.y0);
+        EXPECT_EQ(rect.x1, expected.x1);
+        EXPECT_EQ(rect.y1, expected.y1);
+    }
+    params.SetParamsFlags(6);
+    params.ClearParamsFlags(2);
+    EXPECT_EQ(params.GetParamsFlags(), 4u);
+
+    MapRect rect = {0.4f, 1.6f, 100.2f, 50.7f};
+    MapRectPlace(Identity(), &rect);
+    EXPECT_EQ(rect.x0, 0.0f);
+    EXPECT_EQ(rect.y0, 2.0f);
+    EXPECT_EQ(rect.x1, 100.0f);
+    EXPECT_EQ(rect.y1, 51.0f);
+
+    // A quarter turn swaps width and height.
+    MapRect wide = {0, 0, 300, 100};
+    MapRectPlace(QuarterTurn(), &wide);
+    EXPECT_EQ(wide.x1 - wide.x0, 100.0f);
+    EXPECT_EQ(wide.y1 - wide.y0, 300.0f);
+    EXPECT_EQ(wide.x0, -90.0f);
+    EXPECT_EQ(wide.y0, 20.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class MapPrefsTest : public TestDataHome {
+protected:
+    void TearDown() override {
+        MapPrefReset();
+        TestDataHome::TearDown();
+    }
+};
+
+TEST_F(MapPrefsTest, PresetsDefaultsAndUnreadablePrefs) {
+    EXPECT_EQ(MapPrefGet(MAP_PREF_SHADOW), 2u);
+    EXPECT_EQ(MapPrefGet(MAP_PREF_SHADOW_DETAIL), 1u);
+    EXPECT_EQ(MapPrefGet(MAP_PREF_TERRAIN_QUALITY), 1u);
+    struct Case {
+        uint32_t preset, decals, props, quality;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0, 1, 1}, Case{5, 1, 1, 2}}) {
+        MapPrefSet(MAP_PREF_PRESET, c.preset);
+        EXPECT_EQ(MapPrefGet(MAP_PREF_DECALS), c.decals) << c.preset;
+        EXPECT_EQ(MapPrefGet(MAP_PREF_PROPS), c.props) << c.preset;
+        EXPECT_EQ(MapPrefGet(MAP_PREF_TERRAIN_QUALITY), c.quality) << c.preset;
+    }
+    MapPrefSet(MAP_PREF_MODEL_DETAIL, 3);
+    EXPECT_EQ(MapPrefModelDistanceScale(), 2.0f);
+    MapPrefSet(MAP_PREF_MODEL_DETAIL, 7);
+    EXPECT_EQ(MapPrefModelDistanceScale(), 1.0f);
+    MapPrefSet(MAP_PREF_REFLECTION, 1);
+    EXPECT_EQ(MapPrefFarPlaneFactor(), 0.75f);
+    MapPrefSet(2, 9);  // ignored
+    EXPECT_ASSERTION(MapPrefGet(7), "No valid case for switch variable 'pref'");
+}
+
+TEST(MapFileNamePoolTest, DrawnMapsShareOnePoolOfNames) {
+    const Matrix43 identity = maptest::Identity();
+    EXPECT_EQ(MapFileNamePoolRefCount(), 0u);
+    CMap* undrawn = MapCreate(u"s", identity, 2, 0);
+    EXPECT_EQ(MapFileNamePoolRefCount(), 0u);
+    CMap* first = MapCreate(u"a", identity, 1, 0);
+    CMap* second = MapCreate(u"b", identity, 0, 0);
+    EXPECT_EQ(MapFileNamePoolRefCount(), 2u);
+    char16_t text[] = u"Env\\sky.dat";
+    const char16_t* interned = MapFileNameIntern(text);
+    text[0] = u'X';
+    EXPECT_EQ(MapFileNameIntern(u"Env\\sky.dat"), interned);
+    EXPECT_NE(MapFileNameIntern(u"Env\\sea.dat"), interned);
+    EXPECT_EQ(MapFileNameIntern(nullptr), nullptr);
+    MapDestroy(first);
+    EXPECT_EQ(MapFileNameIntern(u"Env\\sky.dat"), interned);  // kept while a map holds the pool
+    MapDestroy(second);
+    EXPECT_EQ(MapFileNamePoolRefCount(), 0u);
+    MapDestroy(undrawn);
+}
+
+}  // namespace

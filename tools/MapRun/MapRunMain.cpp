@@ -1,0 +1,119 @@
+// vl2-map FILE [--frames N] [--path circle|line]: loads a map file of type 1
+// as the client does (100 ms of loading a frame), prints the load steps,
+// then moves the camera along the path, updates the map each frame and
+// prints the frame's update time with the height, surface and area under
+// the camera.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapData.h"
+#include "Engine/Map/Surface/Surface.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+#include "tests/Support/TestPlatformStartup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+const char* StateName(unsigned state) {
+    static const char* const NAMES[] = {"?", "reading", "opening", "loading modules", "complete", "failed"};
+    return state < 6 ? NAMES[state] : "?";
+}
+
+CMap* Load(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        std::fprintf(stderr, "vl2-map: cannot read %s\n", path);
+        return nullptr;
+    }
+    Matrix43 identity;
+    identity.SetIdentity();
+    IMapFileRead* read = MapFileReadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    CMapData* loader = MapDataCreate(u"test.map", read, 1, identity, nullptr, 0, 0);
+    const Clock::time_point start = Clock::now();
+    unsigned state = 0;
+    for (unsigned frame = 0;; ++frame) {
+        if (loader->GetState() != state) {
+            state = loader->GetState();
+            std::printf("load frame %u, %.3f ms: %s (progress %.2f)\n", frame, MsSince(start), StateName(state),
+                        loader->GetLoadProgress());
+        }
+        if (loader->Update(100))
+            break;
+    }
+    std::printf("load %s after %.3f ms\n", StateName(loader->GetState()), MsSince(start));
+    CMap* map = loader->GetState() == MAP_DATA_STATE_COMPLETE ? loader->TakeMap() : nullptr;
+    loader->Release();
+    return map;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned frames = 200;
+    bool circle = true;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+            frames = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--path") && i + 1 < argc)
+            circle = !std::strcmp(argv[++i], "circle");
+        else
+            path = argv[i];
+    }
+    if (!path) {
+        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line]\n");
+        return 2;
+    }
+    TestPlatformStartup();
+    MapRegisterModules(nullptr, 0);
+    CMap* map = Load(path);
+    if (!map)
+        return 1;
+    const MapRect rect = map->GetMapRect();
+    const float cx = (rect.x0 + rect.x1) / 2, cy = (rect.y0 + rect.y1) / 2;
+    const float radius = 0.4f * (rect.x1 - rect.x0);
+    auto* surface = static_cast<CSurface*>(map->GetModule(MAP_MODULE_SURFACE));
+    auto* areas = static_cast<CAreaContext*>(map->GetModule(MAP_MODULE_AREA));
+    double total = 0;
+    for (unsigned frame = 0; frame < frames; ++frame) {
+        const float t = static_cast<float>(frame) / static_cast<float>(frames ? frames : 1);
+        const Coord3f position = circle ? Coord3f{cx + radius * std::cos(6.2831853f * t),
+                                                  cy + radius * std::sin(6.2831853f * t), -300}
+                                        : Coord3f{rect.x0 + (rect.x1 - rect.x0) * t, cy, -300};
+        const Coord3f target = {position.x + 10, position.y, position.z};
+        const Clock::time_point start = Clock::now();
+        map->Update(0.033f, position, target, {0, 0, -1});
+        const double ms = MsSince(start);
+        total += ms;
+        if (frame % 20)
+            continue;
+        float height = 0;
+        const bool onTerrain = map->GetTerrainHeight(position, &height);
+        SurfaceAttribute attribute = {};
+        const bool hasSurface = surface && surface->GetSurfaceAttributesAt({position.x, position.y, height},
+                                                                           &attribute, false, nullptr);
+        const uint64_t area = areas ? areas->FindAreaAt({position.x, position.y, height}, ~0u, 0) : AREA_ID_INVALID;
+        std::printf("frame %3u (%.0f, %.0f): update %.4f ms, height %s%.1f, surface %llx, area %s%llx\n", frame,
+                    position.x, position.y, ms, onTerrain ? "" : "outside ", height,
+                    hasSurface ? static_cast<unsigned long long>(attribute.id) : 0ull,
+                    area == AREA_ID_INVALID ? "none " : "", static_cast<unsigned long long>(area));
+    }
+    std::printf("%u frames, mean update %.4f ms\n", frames, frames ? total / frames : 0.0);
+    MapDestroy(map);
+    return 0;
+}
