@@ -65,6 +65,26 @@ struct THashKey<K, std::enable_if_t<std::is_integral_v<K> || std::is_enum_v<K> |
     static bool Equal(const K& a, const K& b) { return a == b; }
 };
 
+// A multiply-and-fold mix of a 64-bit word: one multiply in place of
+// HashBytes' eight dependent table steps. For tables whose hashes stay in
+// memory (writers' address maps, caches): the values differ from HashBytes'.
+inline uint32_t HashWordFast(uint64_t value) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(value ^ 0x9E3779B97F4A7C15ull) * 0xD6E8FEB86659FD93ull;
+    return static_cast<uint32_t>(static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64));
+}
+
+// Integer and pointer keys by HashWordFast.
+template <class K>
+struct THashKeyFast {
+    static_assert(std::is_integral_v<K> || std::is_enum_v<K> || std::is_pointer_v<K>);
+    static uint32_t Hash(const K& key) {
+        uint64_t v = 0;
+        std::memcpy(&v, &key, sizeof(K));
+        return HashWordFast(v);
+    }
+    static bool Equal(const K& a, const K& b) { return a == b; }
+};
+
 template <>
 struct THashKey<Guid> {
     static uint32_t Hash(const Guid& key) { return HashBytes(&key, sizeof key); }

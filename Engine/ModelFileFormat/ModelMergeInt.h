@@ -105,6 +105,13 @@ struct ModelMergeCacheEntry {
     uint32_t hash;
     ModelMaterialDataV65* material;
 };
+// A material's hashed bytes seen before, and the merged index they gave.
+struct ModelMergeMaterialKey {
+    uint64_t check;  // a fast hash of the bytes, to pass over keys that differ
+    uint32_t offset;  // of the bytes in materialKeyBytes
+    uint32_t bytes;
+    uint32_t index;
+};
 struct ModelMergeClothRef {
     uint32_t part;
     uint32_t cloth;
@@ -137,6 +144,11 @@ struct ModelMergeContext {
     TModelMergeStrings<char16_t> wide;
     TModelMergeStrings<char> narrow;
     TArray<ModelMergeCacheEntry> materialCache{32};
+    // Materials whose hashed bytes equal those of one seen before take its
+    // index without the byte-by-byte hash.
+    TArray<ModelMergeMaterialKey> materialKeys{32};
+    TArray<uint8_t> materialKeyBytes;
+    TArray<uint8_t> materialKeyScratch;
     TArray<uint32_t> remap;         // every part's row, one after the other
     TArray<uint32_t> remapStart;    // per part
     TArray<uint32_t> remapCount;    // per part; 0 without a chosen permutation

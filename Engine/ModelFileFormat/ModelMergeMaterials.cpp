@@ -2,6 +2,9 @@
 // material names, the bins of meshes per merged material, and the check a
 // part mesh passes before anything of it is copied.
 
+#include <algorithm>
+#include <cstring>
+
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Hash.h"
@@ -31,28 +34,80 @@ void AlignedCopy(const C* text, TArray<C>* out) {
     (*out)[static_cast<unsigned>(length)] = 0;
 }
 
-// A file name as the hash sees it: ASCII folded to lower case, at most 259
-// units, then its terminator.
-uint32_t HashName(uint32_t h, const char16_t* name) {
-    for (size_t i = 0;; ++i) {
-        char16_t unit = i < NAME_CHARS - 1 ? PackTextUnit(name, i) : 0;
+// The bytes a material's hash is taken over, in order. A file name: ASCII
+// folded to lower case, at most 259 units, then its terminator, each unit
+// low byte first.
+size_t KeyNameUnits(const char16_t* name) {
+    return name ? std::min<size_t>(PackTextLength(name), NAME_CHARS - 1) + 1 : 0;
+}
+
+uint8_t* KeyName(uint8_t* out, const char16_t* name, size_t units) {
+    if (!units)
+        return out;
+    for (size_t i = 0; i + 1 < units; ++i) {
+        char16_t unit = PackTextUnit(name, i);
         if (unit >= 'A' && unit <= 'Z')
             unit = static_cast<char16_t>(unit + ('a' - 'A'));
-        h = HashStep(h, static_cast<uint8_t>(unit));
-        h = HashStep(h, static_cast<uint8_t>(unit >> 8));
-        if (!unit)
-            return h;
+        out[2 * i] = static_cast<uint8_t>(unit);
+        out[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
     }
+    out[2 * units - 2] = out[2 * units - 1] = 0;
+    return out + 2 * units;
 }
 
 // By value: the fields of packed records may lie at any address.
 template <class T>
-uint32_t HashValue(uint32_t h, T value) {
-    uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof bytes);
-    for (uint8_t b : bytes)
-        h = HashStep(h, b);
-    return h;
+uint8_t* KeyValue(uint8_t* out, T value) {
+    std::memcpy(out, &value, sizeof(T));
+    return out + sizeof(T);
+}
+
+constexpr size_t KEY_MATERIAL_VALUES =
+    sizeof(ModelMaterialDataV65::materialFlags) + sizeof(ModelMaterialDataV65::sortOrder);
+constexpr size_t KEY_TEXTURE_VALUES = sizeof(ModelTextureDataV65::textureFlags) + sizeof(ModelTextureDataV65::token) +
+                                      sizeof(ModelTextureDataV65::blitId);
+constexpr size_t KEY_CONSTANT_VALUES = sizeof(ModelConstantDataV65::name) + sizeof(ModelConstantDataV65::value);
+
+void MaterialKey(const ModelMaterialDataV65& material, TArray<uint8_t>* key) {
+    const uint32_t textures = material.textures ? material.texturesCount : 0;
+    const uint32_t constants = material.constants ? material.constantsCount : 0;
+    const size_t fileUnits = KeyNameUnits(material.filename);
+    size_t bytes = 2 * fileUnits + KEY_MATERIAL_VALUES + size_t{textures} * KEY_TEXTURE_VALUES + size_t{constants} * KEY_CONSTANT_VALUES;
+    for (uint32_t i = 0; i < textures; ++i)
+        bytes += 2 * KeyNameUnits(material.textures[i].filename);
+    key->SetCount(static_cast<unsigned>(bytes));
+    uint8_t* out = KeyName(key->Data(), material.filename, fileUnits);
+    out = KeyValue(out, material.materialFlags);
+    out = KeyValue(out, material.sortOrder);
+    for (uint32_t i = 0; i < textures; ++i) {
+        const ModelTextureDataV65& texture = material.textures[i];
+        out = KeyName(out, texture.filename, KeyNameUnits(texture.filename));
+        out = KeyValue(out, texture.textureFlags);
+        out = KeyValue(out, texture.token);
+        out = KeyValue(out, texture.blitId);
+    }
+    for (uint32_t i = 0; i < constants; ++i) {
+        const ModelConstantDataV65& constant = material.constants[i];
+        out = KeyValue(out, constant.name);
+        for (int k = 0; k < 4; ++k)
+            out = KeyValue(out, constant.value[k]);
+    }
+    ASSERT(out == key->Data() + bytes);
+}
+
+// Eight bytes a step: only to tell keys apart before they are compared.
+uint64_t KeyCheck(const uint8_t* bytes, uint32_t count) {
+    uint64_t h = count;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, bytes + i, count - i);
+    return HashWordFast(h ^ tail) | (static_cast<uint64_t>(HashWordFast(h + tail)) << 32);
 }
 
 bool MergeIndicesBelow(const uint16_t* indices, uint32_t count, uint32_t limit) {
@@ -118,31 +173,15 @@ template class TModelMergeStrings<char16_t>;
 // ---- Materials ------------------------------------------------------------------------------
 
 uint32_t ModelMergeMaterialHash(const ModelMaterialDataV65& material) {
-    uint32_t h = HASH_SEED;
-    if (material.filename)
-        h = HashName(h, material.filename);
-    h = HashValue(h, material.materialFlags);
-    h = HashValue(h, material.sortOrder);
-    for (uint32_t i = 0; material.textures && i < material.texturesCount; ++i) {
-        const ModelTextureDataV65& texture = material.textures[i];
-        if (texture.filename)
-            h = HashName(h, texture.filename);
-        h = HashValue(h, texture.textureFlags);
-        h = HashValue(h, texture.token);
-        h = HashValue(h, texture.blitId);
-    }
-    for (uint32_t i = 0; material.constants && i < material.constantsCount; ++i) {
-        const ModelConstantDataV65& constant = material.constants[i];
-        h = HashValue(h, constant.name);
-        for (int k = 0; k < 4; ++k)
-            h = HashValue(h, constant.value[k]);
-    }
-    return h;
+    TArray<uint8_t> key;
+    MaterialKey(material, &key);
+    return HashBytes(key.Data(), key.Count());
 }
 
+namespace {
+
 // Materials of equal hashes are one material: the first one seen is kept.
-uint32_t ModelMergeMaterialCacheAdd(ModelMergeContext* context, const ModelMaterialDataV65& material) {
-    const uint32_t hash = ModelMergeMaterialHash(material);
+uint32_t CacheAddHashed(ModelMergeContext* context, const ModelMaterialDataV65& material, uint32_t hash) {
     for (uint32_t i = 0; i < context->materialCache.Count(); ++i)
         if (context->materialCache[i].hash == hash)
             return i;
@@ -162,6 +201,26 @@ uint32_t ModelMergeMaterialCacheAdd(ModelMergeContext* context, const ModelMater
     copy->texTransformsCount = count(material.texTransformsCount, material.texTransforms);
     copy->texTransforms = context->Copy(material.texTransforms, copy->texTransformsCount);
     return context->materialCache.Add(ModelMergeCacheEntry{hash, copy});
+}
+
+}  // namespace
+
+// The hash reads its bytes one after the other, each step waiting on the
+// last: equal bytes seen before give the index they gave then.
+uint32_t ModelMergeMaterialCacheAdd(ModelMergeContext* context, const ModelMaterialDataV65& material) {
+    TArray<uint8_t>& key = context->materialKeyScratch;
+    MaterialKey(material, &key);
+    const uint64_t check = KeyCheck(key.Data(), key.Count());
+    for (const ModelMergeMaterialKey& seen : context->materialKeys)
+        if (seen.check == check && seen.bytes == key.Count() &&
+            !std::memcmp(context->materialKeyBytes.Data() + seen.offset, key.Data(), key.Count()))
+            return seen.index;
+    const uint32_t index = CacheAddHashed(context, material, HashBytes(key.Data(), key.Count()));
+    const unsigned offset = context->materialKeyBytes.Count();
+    context->materialKeyBytes.SetCount(offset + key.Count());
+    std::memcpy(context->materialKeyBytes.Data() + offset, key.Data(), key.Count());
+    context->materialKeys.Add(ModelMergeMaterialKey{check, offset, key.Count(), index});
+    return index;
 }
 
 // ---- Bins ---------------------------------------------------------------------------------------

@@ -234,39 +234,44 @@ void CBatch::Combine() {
         const uint32_t sourceFvf = g.verts.mesh.fvf;
         if (groupAt != MESH_NONE) {
             const uint32_t sourceWeights = OffsetOf(sourceFvf, GR_FVF_WEIGHTS);
-            // Every byte value's merged index; NO_BONE past the source's bindings.
-            uint8_t table[256];
-            std::memset(table, NO_BONE, sizeof table);
-            for (uint32_t b = 0; b < bindings; ++b)
-                table[b] = remap[b];
-            for (uint32_t v = 0; v < count; ++v) {
-                uint8_t* vertex = vertices + size_t{vb + v} * stride;
-                uint8_t* bones = vertex + groupAt;
-                uint8_t* weights = weightAt != MESH_NONE ? vertex + weightAt : nullptr;
-                if (Skinned(sourceFvf)) {
-                    // Four indices as one word; an index past the bindings
-                    // becomes 0 and loses its weight.
-                    const uint32_t word = ModelMergeLoad<uint32_t>(bones);
-                    uint32_t out = 0, keep = 0xFFFFFFFFu;
+            // Every byte value's merged index (0 past the source's bindings)
+            // and whether it keeps its weight.
+            uint8_t table[256], kept[256];
+            std::memset(table, 0, sizeof table);
+            std::memset(kept, 0, sizeof kept);
+            for (uint32_t b = 0; b < bindings; ++b) {
+                const bool bound = remap[b] != NO_BONE;
+                table[b] = bound ? remap[b] : 0;
+                kept[b] = bound ? 0xFF : 0;
+            }
+            uint8_t* const first = vertices + size_t{vb} * stride;
+            if (Skinned(sourceFvf)) {
+                // Four indices as one word; an index past the bindings
+                // becomes 0 and loses its weight. A source with bone indices
+                // but no weights leans on its first.
+                const bool leanOnFirst = sourceWeights == MESH_NONE;
+                for (uint32_t v = 0; v < count; ++v) {
+                    uint8_t* vertex = first + size_t{v} * stride;
+                    const uint32_t word = ModelMergeLoad<uint32_t>(vertex + groupAt);
+                    uint32_t out = 0, keep = 0;
                     for (unsigned k = 0; k < 4; ++k) {
-                        const uint32_t bone = table[(word >> (8 * k)) & 0xFF];
-                        if (bone == NO_BONE)
-                            keep &= ~(0xFFu << (8 * k));
-                        else
-                            out |= bone << (8 * k);
+                        const uint32_t b = (word >> (8 * k)) & 0xFF;
+                        out |= uint32_t{table[b]} << (8 * k);
+                        keep |= uint32_t{kept[b]} << (8 * k);
                     }
-                    ModelMergeStore<uint32_t>(bones, out);
-                    if (weights && keep != 0xFFFFFFFFu)
-                        ModelMergeStore<uint32_t>(weights, ModelMergeLoad<uint32_t>(weights) & keep);
-                    // A source with bone indices but no weights leans on its first.
-                    if (weights && sourceWeights == MESH_NONE)
-                        ModelMergeStore<uint32_t>(weights, 0xFFu);
-                } else {
-                    // A rigid mesh follows the bone of its first binding.
-                    const uint8_t bone = bindings ? remap[0] : 0;
-                    std::memset(bones, bone, 4);
-                    if (weights)
-                        ModelMergeStore<uint32_t>(weights, 0xFFu);
+                    ModelMergeStore<uint32_t>(vertex + groupAt, out);
+                    if (weightAt != MESH_NONE)
+                        ModelMergeStore<uint32_t>(vertex + weightAt,
+                                                  leanOnFirst ? 0xFFu : ModelMergeLoad<uint32_t>(vertex + weightAt) & keep);
+                }
+            } else {
+                // A rigid mesh follows the bone of its first binding.
+                const uint8_t bone = bindings ? remap[0] : 0;
+                for (uint32_t v = 0; v < count; ++v) {
+                    uint8_t* vertex = first + size_t{v} * stride;
+                    std::memset(vertex + groupAt, bone, 4);
+                    if (weightAt != MESH_NONE)
+                        ModelMergeStore<uint32_t>(vertex + weightAt, 0xFFu);
                 }
             }
         }

@@ -3,6 +3,8 @@
 // functions built on the writer.
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Handle.h"
@@ -78,11 +80,46 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         if (chunk->version == target)
             continue;
         AddBytes(chunk, false);
+        // The versions the chunk passes through, and which of them write it
+        // again: a version whose layout is the one the chunk already has and
+        // that has no function of its own changes nothing but the number.
+        const uint32_t start = chunk->version;
+        auto writes = [&](uint32_t v, const PackFieldDef* reached) {
+            const PackVersion& next = filter.versions[v + 1];
+            if (next.skip && v + 1 != target)
+                return false;
+            return next.filterFunc || next.rootType != reached;
+        };
+        // Only the chunk's last writing carries the embedded schema; the
+        // writings before it are read by nothing but the next one.
+        uint32_t lastWrite = target;
+        for (uint32_t v = start, reached = start; v < target; ++v) {
+            if (!writes(v, filter.versions[reached].rootType))
+                continue;
+            lastWrite = v;
+            reached = v + 1;
+        }
+        // A chunk that no version writes is still written once, at the last:
+        // what it carries (its schema among it) is then that version's.
+        if (lastWrite == target)
+            lastWrite = target - 1;
         PfWriteOptions options;
         options.stripped = IsStripped();
         options.platform = m_platform;
+        // The chain's layouts are the filter table's and share most of their child structs.
+        const std::unique_ptr<CPfStructMaps, void (*)(CPfStructMaps*)> maps(PfStructMapsCreate(), PfStructMapsDestroy);
+        options.maps = maps.get();
+        PfWriteOptions between = options;
+        between.stripped = true;
+        // What a step linked into the chunk (its heap, and the data it read)
+        // is gathered by the chunk's next writing, the one that brings it to
+        // the next layout, rather than by a writing of its own; the blocks it
+        // links to live until the step after has read them.
+        std::optional<CTempHeap> heaps[2];
+        unsigned linkedHeap = 0;  // heaps[linkedHeap] is the one the chunk may point into
+        TArray<uint8_t> linked;   // the step input the chunk may point into
         bool sound = true;
-        for (uint32_t v = chunk->version; v < target; ++v) {
+        for (uint32_t v = start; v < target; ++v) {
             const PackVersion& next = filter.versions[v + 1];
             if (next.skip && v + 1 != target) {
                 ASSERTMSG(!next.filterFunc, "!filter.filterFunc");
@@ -91,8 +128,13 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
             const PackFieldDef* source = filter.versions[chunk->version].rootType;
             ASSERTMSG(source, "filter.rootType");
             ASSERTMSG(next.rootType, "rootType");
+            if (v != lastWrite && !writes(v, source)) {
+                chunk->version = v + 1;  // same layout, nothing to do: the data stands as it is
+                continue;
+            }
+            const PfWriteOptions& convertOptions = v == lastWrite && !next.filterFunc ? options : between;
             TArray<uint8_t> previous;
-            PfConvertChunk(this, chunk, source, next.rootType, options, &previous);
+            PfConvertChunk(this, chunk, source, next.rootType, convertOptions, &previous);
             chunk->version = v + 1;
             // Damaged data may alias objects of different kinds; what the
             // writer made of it must fit the new schema before anyone reads it.
@@ -101,13 +143,25 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
                                   CodeText(chunk), v + 1);
             if (!sound)
                 break;
-            if (next.filterFunc) {
-                ToRawPointers(chunk);
-                CTempHeap heap(m_memTag, m_memCategory);
-                next.filterFunc(context, previous.Data(), chunk->ptr, &heap);
+            if (!next.filterFunc) {
+                linked.Free();
+                heaps[linkedHeap].reset();
+                continue;
+            }
+            ToRawPointers(chunk);
+            const unsigned stepHeap = 1 - linkedHeap;
+            heaps[stepHeap].emplace(m_memTag, m_memCategory);
+            // previous may point into what the step before linked: held until now.
+            next.filterFunc(context, previous.Data(), chunk->ptr, &*heaps[stepHeap]);
+            linked = static_cast<TArray<uint8_t>&&>(previous);
+            heaps[linkedHeap].reset();
+            linkedHeap = stepHeap;
+            if (v == lastWrite) {
                 // Gathers what the function linked in from the heap into the chunk.
                 TArray<uint8_t> upgraded;
                 PfConvertChunk(this, chunk, next.rootType, next.rootType, options, &upgraded);
+                linked.Free();
+                heaps[linkedHeap].reset();
             }
         }
         if (!sound) {

@@ -86,8 +86,17 @@ bool PfCheckChunk(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset
 // schema): what a chunk needs before it can be written in another layout.
 bool PfCheckPointerList(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned pointerSize);
 
+// How destination structs take their fields from source structs, kept
+// across the serializations of one chunk's upgrade chain (whose layouts share
+// most of their child structs). Only for schemas that outlive it, and for
+// writers of one byte order.
+class CPfStructMaps;
+CPfStructMaps* PfStructMapsCreate();
+void PfStructMapsDestroy(CPfStructMaps* maps);
+
 // Options of one serialization.
 struct PfWriteOptions {
+    CPfStructMaps* maps = nullptr;  // null: the writer builds its own
     bool stripped = false;
     unsigned platform = PACK_PLATFORM_DEFAULT;
     PackResolveProc resolver = nullptr;

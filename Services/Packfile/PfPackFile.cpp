@@ -324,6 +324,8 @@ void PfConvertChunk(CPackFile* pack, PackChunk* chunk, const PackFieldDef* srcSc
                     const PfWriteOptions& options, TArray<uint8_t>* scratch) {
     pack->ToRawPointers(chunk);
     TArray<uint8_t> out;
+    // A conversion's output is about the size of its input: grown once, not step by step.
+    out.SetAlloc(chunk->bytes);
     uint32_t descriptor;
     PfSerialize(options, srcSchema, chunk->ptr, dstSchema, &out, &descriptor);
     out.SetTag(pack->MemTag());

@@ -268,9 +268,10 @@ private:
     TArray<uint32_t>* m_positions;
     uint64_t m_budget;  // field visits left: overlapping blocks cannot make the walk quadratic
     TArray<Item> m_work;
-    TDictionary<uint64_t, uint32_t> m_seen;
-    TDictionary<const PackFieldDef*, uint32_t> m_schemaIds;
-    TDictionary<const PackFieldDef*, uint8_t> m_plain;
+    // Looked up for every object and field of a chunk: the one-multiply hash.
+    TDictionary<uint64_t, uint32_t, THashKeyFast<uint64_t>> m_seen;
+    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_schemaIds;
+    TDictionary<const PackFieldDef*, uint8_t, THashKeyFast<const PackFieldDef*>> m_plain;
     const uint8_t* m_fields;  // the listed pointer fields, ascending
     uint32_t m_fieldCount;
 };

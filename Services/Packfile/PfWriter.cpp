@@ -66,6 +66,38 @@ uint32_t WideUnits(const uint8_t* s) {
     return n + 1;
 }
 
+struct FieldMatch {
+    int32_t srcIndex;  // -1: no match, written as zeros
+    uint32_t srcOffset;
+    uint32_t dstSize;
+};
+// How one destination struct takes its fields from one source struct.
+struct StructMap {
+    const PackFieldDef* src;
+    uint32_t srcSize;
+    uint32_t dstSize;
+    bool copy;  // the same plain struct: its bytes copy as they are
+    int32_t next;  // the next map of the same destination, or -1
+    TArray<FieldMatch> fields;
+};
+
+}  // namespace
+
+class CPfStructMaps {
+public:
+    ~CPfStructMaps() {
+        for (StructMap* map : maps)
+            MemDelete(map);
+    }
+    TDictionary<const PackFieldDef*, int32_t, THashKeyFast<const PackFieldDef*>> index;  // destination -> its newest map
+    TArray<StructMap*> maps;
+};
+
+CPfStructMaps* PfStructMapsCreate() { return MemNew<CPfStructMaps>(PfCategory(MEM_CATEGORY_INVALID)); }
+void PfStructMapsDestroy(CPfStructMaps* maps) { MemDelete(maps); }
+
+namespace {
+
 class CPfWriter {
 public:
     CPfWriter(const PfWriteOptions& options, TArray<uint8_t>* out)
@@ -75,8 +107,6 @@ public:
     }
     ~CPfWriter() {
         ASSERTMSG(!m_pendingCount, "!m_pointerOffsets.Head()");
-        for (StructMap* map : m_maps)
-            MemDelete(map);
     }
     CPfWriter(const CPfWriter&) = delete;
     CPfWriter& operator=(const CPfWriter&) = delete;
@@ -90,20 +120,6 @@ private:
         const uint8_t* src;
         const PackFieldDef* srcField;
         const PackFieldDef* dstField;
-    };
-    struct FieldMatch {
-        int32_t srcIndex;  // -1: no match, written as zeros
-        uint32_t srcOffset;
-        uint32_t dstSize;
-    };
-    // How one destination struct takes its fields from one source struct.
-    struct StructMap {
-        const PackFieldDef* src;
-        uint32_t srcSize;
-        uint32_t dstSize;
-        bool copy;  // the same plain struct: its bytes copy as they are
-        int32_t next;  // the next map of the same destination, or -1
-        TArray<FieldMatch> fields;
     };
     struct Pending {
         uint32_t position;
@@ -164,25 +180,28 @@ private:
     const bool m_bigEndian;
     bool m_recordPointers = true;
     CTempHeap m_heap;
-    TDictionary<const void*, uint32_t> m_emitted;  // source address -> output offset
-    TDictionary<const void*, int32_t> m_pending;   // source address -> first waiting field
+    // Keyed by address with the fast mix: every object and name written looks itself up here.
+    TDictionary<const void*, uint32_t, THashKeyFast<const void*>> m_emitted;  // source address -> output offset
+    TDictionary<const void*, int32_t, THashKeyFast<const void*>> m_pending;   // source address -> first waiting field
     TArray<Pending> m_pendingFields;
     unsigned m_pendingCount = 0;
     TArray<uint32_t> m_pointers;
     TArray<WorkItem> m_work;
-    TDictionary<const PackFieldDef*, int32_t> m_mapIndex;  // destination -> its newest map
-    TArray<StructMap*> m_maps;
+    CPfStructMaps m_ownMaps;
+    CPfStructMaps* const m_structMaps = m_options.maps ? m_options.maps : &m_ownMaps;
     TArray<const char16_t*> m_fileNames;
     TArray<const char16_t*> m_fileRefs;
 };
 
-const CPfWriter::StructMap& CPfWriter::MapOf(const PackFieldDef* dst, const PackFieldDef* src) {
+const StructMap& CPfWriter::MapOf(const PackFieldDef* dst, const PackFieldDef* src) {
     bool known = false;
-    const unsigned slot = m_mapIndex.FindOrAdd(dst, &known);
+    auto& index = m_structMaps->index;
+    auto& maps = m_structMaps->maps;
+    const unsigned slot = index.FindOrAdd(dst, &known);
     if (known) {
-        for (int32_t i = m_mapIndex.At(slot).value; i >= 0; i = m_maps[i]->next)
-            if (m_maps[i]->src == src)
-                return *m_maps[i];
+        for (int32_t i = index.At(slot).value; i >= 0; i = maps[i]->next)
+            if (maps[i]->src == src)
+                return *maps[i];
     }
     auto* map = MemNew<StructMap>(PfCategory(MEM_CATEGORY_INVALID));
     map->src = src;
@@ -190,28 +209,47 @@ const CPfWriter::StructMap& CPfWriter::MapOf(const PackFieldDef* dst, const Pack
     map->dstSize = PackStructSize(dst, P);
     map->copy = dst == src && !m_bigEndian && IsPlain(dst);
     const bool sameSchema = dst == src;
+    // Each source field's offset, summed once: the search below looks at
+    // every source field for every destination field.
+    TArray<uint32_t> offsets;
+    uint32_t srcFields = 0;
+    for (const PackFieldDef* s = src; PACK_DEF_TYPE(s->type) != PACK_FIELD_END; ++s)
+        ++srcFields;
+    offsets.SetCount(srcFields);
+    for (uint32_t i = 0, offset = 0; i < srcFields; ++i) {
+        offsets[i] = offset;
+        offset += PackFieldSize(src[i], P);
+    }
+    uint32_t dstFields = 0;
+    for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d)
+        ++dstFields;
+    map->fields.SetAlloc(dstFields);
     for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d) {
         FieldMatch match{-1, 0, PackFieldSize(*d, P)};
-        uint32_t offset = 0;
-        int32_t index = 0;
-        for (const PackFieldDef* s = src; PACK_DEF_TYPE(s->type) != PACK_FIELD_END; ++s, ++index) {
-            const bool same = sameSchema ? s == d
-                                         : PACK_DEF_TYPE(s->type) == PACK_DEF_TYPE(d->type) &&
-                                               (s->referenceType != nullptr || s->alternatives != nullptr) ==
-                                                   (d->referenceType != nullptr || d->alternatives != nullptr) &&
-                                               StrCmp(s->name ? s->name : "", d->name ? d->name : "") == 0;
-            if (same) {
-                match.srcIndex = index;
-                match.srcOffset = offset;
-                break;
+        if (sameSchema) {
+            const auto index = static_cast<uint32_t>(d - dst);
+            match.srcIndex = static_cast<int32_t>(index);
+            match.srcOffset = offsets[index];
+        } else {
+            const uint32_t code = PACK_DEF_TYPE(d->type);
+            const bool child = d->referenceType != nullptr || d->alternatives != nullptr;
+            const char* name = d->name ? d->name : "";
+            for (uint32_t index = 0; index < srcFields; ++index) {
+                const PackFieldDef* s = src + index;
+                if (PACK_DEF_TYPE(s->type) == code &&
+                    (s->referenceType != nullptr || s->alternatives != nullptr) == child &&
+                    StrCmp(s->name ? s->name : "", name) == 0) {
+                    match.srcIndex = static_cast<int32_t>(index);
+                    match.srcOffset = offsets[index];
+                    break;
+                }
             }
-            offset += PackFieldSize(*s, P);
         }
         map->fields.Add(match);
     }
-    map->next = known ? m_mapIndex.At(slot).value : -1;
-    m_mapIndex.At(m_mapIndex.Find(dst)).value = static_cast<int32_t>(m_maps.Count());
-    m_maps.Add(map);
+    map->next = known ? index.At(slot).value : -1;
+    index.At(index.Find(dst)).value = static_cast<int32_t>(maps.Count());
+    maps.Add(map);
     return *map;
 }
 

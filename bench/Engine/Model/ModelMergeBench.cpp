@@ -6,6 +6,15 @@
 // memcpy of the parts' vertex and index bytes: the floor of any merge that
 // moves each byte once.
 //
+// ModelMergeVsFloor: the same merge against a plain loop doing only what a
+// merge must do for each vertex and index of these parts: the vertex moved
+// into the merged buffer (one format here, so a copy), its four bone indices
+// remapped through a table, the indices rebased, each seam vertex's position
+// hashed and looked up among the seams before it, and the binding
+// compaction's pass (which bindings a weight uses, and their boxes). What the
+// ratio shows above 1 is everything else: batching, bindings, materials,
+// names, bookkeeping.
+//
 // MaterialDedup: the merge's material list (a 32-bit hash of the fields
 // that make a material, a linear scan of the hashes, a copy of each new
 // material with its arrays and interned names) against std::unordered_map
@@ -14,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -185,6 +195,94 @@ void MergePeer(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
 }
 
+
+// The floor: one merged buffer for all parts (they share one format), no
+// batches, no binding lists, no checks.
+void MergeFloor(benchmark::State& state) {
+    const uint32_t stride = GrFvfCalcStride(MERGE_FVF);
+    size_t vertexBytes = 0, indexCount = 0;
+    for (const auto& part : Parts())
+        for (uint32_t m = 0; m < part->geom->meshesCount; ++m) {
+            vertexBytes += part->geom->meshes[m]->geometry->verts.mesh.verticesCount;
+            indexCount += part->geom->meshes[m]->geometry->indices.indicesCount;
+        }
+    std::vector<uint8_t> vertices(vertexBytes);
+    std::vector<uint16_t> indices(indexCount);
+    struct Seam {
+        float position[3];
+        Seam* next;
+    };
+    std::vector<Seam> seams(MERGE_PARTS * 2 * 8);
+    std::vector<Seam*> buckets(4096);
+    for (auto _ : state) {
+        std::fill(buckets.begin(), buckets.end(), nullptr);
+        uint8_t* out = vertices.data();
+        uint16_t* outIndex = indices.data();
+        size_t seamCount = 0;
+        uint32_t base = 0;
+        uint32_t uses[256] = {};
+        float box[256][6];
+        for (auto& b : box)
+            for (int k = 0; k < 3; ++k) {
+                b[k] = INFINITY;
+                b[3 + k] = -INFINITY;
+            }
+        for (const auto& part : Parts())
+            for (uint32_t m = 0; m < part->geom->meshesCount; ++m) {
+                const ModelMeshDataV66& mesh = *part->geom->meshes[m];
+                const ModelMeshGeometryV1& g = *mesh.geometry;
+                const uint32_t count = g.verts.vertexCount;
+                std::memcpy(out, g.verts.mesh.vertices, size_t{count} * stride);
+                uint8_t table[256];
+                for (unsigned b = 0; b < 256; ++b)
+                    table[b] = static_cast<uint8_t>(b < mesh.boneBindingsCount ? b : 0);
+                for (uint32_t v = 0; v < count; ++v) {
+                    uint8_t* vertex = out + size_t{v} * stride;
+                    float p[3];
+                    std::memcpy(p, vertex, 12);
+                    for (int k = 0; k < 4; ++k) {
+                        const uint8_t bone = table[vertex[16 + k]];
+                        vertex[16 + k] = bone;
+                        if (!vertex[12 + k])
+                            continue;
+                        ++uses[bone];
+                        for (int c = 0; c < 3; ++c) {
+                            box[bone][c] = std::min(box[bone][c], p[c]);
+                            box[bone][3 + c] = std::max(box[bone][3 + c], p[c]);
+                        }
+                    }
+                }
+                for (uint32_t i = 0; i < g.indices.indicesCount; ++i)
+                    *outIndex++ = static_cast<uint16_t>(g.indices.indices[i] + base);
+                for (uint32_t i = 0; i < mesh.seamVertIndicesCount; ++i) {
+                    const float* p = reinterpret_cast<const float*>(out + size_t{mesh.seamVertIndices[i]} * stride);
+                    const uint32_t key = static_cast<uint32_t>(std::lround((p[0] + p[1] + p[2]) * 50.0f)) & 4095;
+                    Seam* found = nullptr;
+                    for (uint32_t h : {key, (key - 1) & 4095, (key + 1) & 4095})
+                        for (Seam* e = buckets[h]; e && !found; e = e->next) {
+                            const float d[3] = {e->position[0] - p[0], e->position[1] - p[1], e->position[2] - p[2]};
+                            if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < 1e-4f)
+                                found = e;
+                        }
+                    if (!found) {
+                        Seam& e = seams[seamCount++];
+                        std::memcpy(e.position, p, 12);
+                        e.next = buckets[key];
+                        buckets[key] = &e;
+                    }
+                }
+                out += size_t{count} * stride;
+                base += count;
+            }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::DoNotOptimize(uses);
+        benchmark::DoNotOptimize(box);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * PartBytes()));
+}
+
 // 64 materials, 16 distinct, in the order parts would bring them.
 std::vector<const ModelMaterialDataV65*>& Materials() {
     static CModelFileBuilder builder(PACK_BITNESS_64);
@@ -256,5 +354,7 @@ void DedupPeer(benchmark::State& state) {
 
 BENCHMARK(MergeVl)->Name("ModelMerge/Vl");
 BENCHMARK(MergePeer)->Name("ModelMerge/Peer");
+BENCHMARK(MergeVl)->Name("ModelMergeVsFloor/Vl");
+BENCHMARK(MergeFloor)->Name("ModelMergeVsFloor/Peer");
 BENCHMARK(DedupVl)->Name("MaterialDedup/Vl");
 BENCHMARK(DedupPeer)->Name("MaterialDedup/Peer");

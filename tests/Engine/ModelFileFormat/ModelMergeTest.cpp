@@ -372,6 +372,89 @@ TEST_F(ModelMergeTest, EqualMaterialsAreSharedAndEmptySlotsDropTheirMeshes) {
 }
 
 
+// The hash that makes a material's identity, fed one byte after another as
+// the format defines it.
+uint32_t ReferenceMaterialHash(const ModelMaterialDataV65& m) {
+    uint32_t h = HASH_SEED;
+    auto bytes = [&](const void* data, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            h = HashStep(h, static_cast<const uint8_t*>(data)[i]);
+    };
+    auto name = [&](const char16_t* text) {
+        for (size_t i = 0;; ++i) {
+            char16_t unit = i < 259 ? text[i] : 0;
+            if (unit >= 'A' && unit <= 'Z')
+                unit = static_cast<char16_t>(unit + 32);
+            bytes(&unit, 2);
+            if (!unit)
+                return;
+        }
+    };
+    if (m.filename)
+        name(m.filename);
+    bytes(&m.materialFlags, 4);
+    bytes(&m.sortOrder, 4);
+    for (uint32_t i = 0; i < m.texturesCount; ++i) {
+        if (m.textures[i].filename)
+            name(m.textures[i].filename);
+        bytes(&m.textures[i].textureFlags, 4);
+        bytes(&m.textures[i].token, 8);
+        bytes(&m.textures[i].blitId, 8);
+    }
+    for (uint32_t i = 0; i < m.constantsCount; ++i) {
+        bytes(&m.constants[i].name, 4);
+        bytes(m.constants[i].value, 16);
+    }
+    return h;
+}
+
+TEST_F(ModelMergeTest, MaterialIdentityIsTheByteHashOfItsNamesAndValues) {
+    const std::u16string longName = u"Materials/" + std::u16string(300, u'X') + u".tmat";
+    const std::u16string longNameOtherEnd = u"Materials/" + std::u16string(300, u'x') + u".tmax";
+    ModelTextureDataV65 textures[2] = {};
+    textures[0].filename = u"Textures/Skin_D.ttex";
+    textures[0].token = 0x0102030405060708ull;
+    textures[1].blitId = 77;
+    textures[1].uvAnimId = 5;  // not part of the identity
+    ModelConstantDataV65 constants[1] = {};
+    constants[0].name = 9;
+    constants[0].value[3] = 0.25f;
+    auto material = [&](const char16_t* file, uint32_t flags, uint32_t textureCount, uint32_t constantCount) {
+        ModelMaterialDataV65 m = {};
+        m.filename = file;
+        m.materialFlags = flags;
+        m.sortOrder = 3;
+        m.texturesCount = textureCount;
+        m.textures = textureCount ? textures : nullptr;
+        m.constantsCount = constantCount;
+        m.constants = constantCount ? constants : nullptr;
+        return m;
+    };
+    const ModelMaterialDataV65 materials[] = {
+        material(u"Materials/Skin.tmat", 0, 2, 1),
+        material(u"materials/SKIN.TMAT", 0, 2, 1),  // the same: case folded
+        material(nullptr, 0, 0, 0),
+        material(u"Materials/Skin.tmat", 1, 2, 1),  // flags differ
+        material(longName.c_str(), 0, 0, 0),
+        material(longNameOtherEnd.c_str(), 0, 0, 0),  // the same: past the 259th unit
+        material(u"Materials/Skin.tmat", 0, 1, 0),
+    };
+    const uint32_t expected[] = {0, 0, 1, 2, 3, 3, 4};
+    CTempHeap heap(4096, 1, 0);
+    ModelMergeContext context(&heap);
+    for (size_t i = 0; i < std::size(materials); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ModelMergeMaterialHash(materials[i]), ReferenceMaterialHash(materials[i]));
+        EXPECT_EQ(ModelMergeMaterialCacheAdd(&context, materials[i]), expected[i]);
+    }
+    // Seen again, in another order, each gives the index it gave.
+    for (size_t i = std::size(materials); i-- > 0;)
+        EXPECT_EQ(ModelMergeMaterialCacheAdd(&context, materials[i]), expected[i]);
+    ASSERT_EQ(context.materialCache.Count(), 5u);
+    EXPECT_EQ(context.materialCache[0].hash, ReferenceMaterialHash(materials[0]));
+    EXPECT_EQ(TestNarrow(context.materialCache[0].material->filename), "Materials/Skin.tmat");
+}
+
 TEST_F(ModelMergeTest, MorphTargetsAreCopiedOrBakedWithTheirWeights) {
     CMergeTestPart one, two;
     MergeTestMesh mesh;

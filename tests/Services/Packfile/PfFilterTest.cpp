@@ -159,6 +159,83 @@ TEST_F(PackFilterTest, ASkippedNewestVersionIsStillConverted) {
     pack->Release();
 }
 
+int s_sameLayoutSteps;
+void CountSameLayoutStep(void*, const void* oldData, void* newData, CTempHeap*) {
+    ++s_sameLayoutSteps;
+    static_cast<ShipV1*>(newData)->added = static_cast<const ShipV1*>(oldData)->added + 10;
+}
+
+// Versions that keep the layout the chunk has and bring no function leave
+// the data as it stands; what the chain ends with is the same as writing at
+// every version, and the chunk still carries the schema of its newest layout.
+TEST_F(PackFilterTest, VersionsThatKeepTheLayoutChangeOnlyTheNumber) {
+    struct Case {
+        const char* name;
+        std::vector<PackVersion> versions;
+        int steps;
+        uint32_t added;
+        uint32_t extra;
+    };
+    const Case cases[] = {
+        {"same layout, no function", {{SHIP_V1, nullptr, 0}, {SHIP_V1, nullptr, 0}, {SHIP_V1, nullptr, 0}}, 0, 0, 77},
+        {"same layout, then a function", {{SHIP_V1, nullptr, 0}, {SHIP_V1, nullptr, 0}, {SHIP_V1, CountSameLayoutStep, 0}},
+         1, 10, 77},
+        {"a function, then the same layout", {{SHIP_V1, nullptr, 0}, {SHIP_V1, CountSameLayoutStep, 0}, {SHIP_V1, nullptr, 0}},
+         1, 10, 77},
+        {"a layout change, then the same layout",
+         {{SHIP_V0, nullptr, 0}, {SHIP_V1, nullptr, 0}, {SHIP_V1, nullptr, 0}, {SHIP_V1, CountSameLayoutStep, 0}},
+         1, 10, 77},
+        {"a dropped member is not brought back", {{SHIP_V0, nullptr, 0}, {SHIP_V2, nullptr, 0}, {SHIP_V1, nullptr, 0}},
+         0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto last = static_cast<uint32_t>(c.versions.size() - 1);
+        const PackFilter filter{SHIP, last + 1, c.versions.data()};
+        IPackFile* pack;
+        if (c.versions[0].rootType == SHIP_V1) {
+            const ShipV1 ship{7, 2.5f, {1, 2, 3}, 9, 77, 0};
+            IPackFile* written = PackFileCreateEmpty(PT_FILE);
+            written->WriteChunk(SHIP, 0, SHIP_V1, &ship);
+            pack = PtCreate(PtWrite(written));
+            written->Release();
+        } else {
+            pack = PtCreate(ShipImage({7, 2.5f, {1, 2, 3}, 9, 77}));
+        }
+        // Locked and released first: the chunk may hold raw pointers when it is filtered.
+        uint32_t size;
+        pack->LockChunk(SHIP, 0, &size);
+        pack->UnlockChunk(SHIP);
+        s_sameLayoutSteps = 0;
+        pack->Filter(1, &filter, nullptr);
+        EXPECT_EQ(s_sameLayoutSteps, c.steps);
+        EXPECT_EQ(pack->GetChunkVersion(SHIP), static_cast<int>(last));
+        CTempHeap heap(1, 0);
+        const PackFieldDef* schema = pack->GetChunkSchema(SHIP, &heap);
+        ASSERT_NE(schema, nullptr);
+        auto endOf = [](const PackFieldDef* fields) {
+            while (PACK_DEF_TYPE(fields->type) != PACK_FIELD_END)
+                ++fields;
+            return fields;
+        };
+        EXPECT_STREQ(endOf(schema)->name, endOf(c.versions[last].rootType)->name);
+        const std::vector<uint8_t> image = PtWrite(pack);
+        pack->Release();
+        EXPECT_EQ(PackFileValidateImage(static_cast<uint32_t>(image.size()), image.data(), &filter, 1),
+                  PACK_VALIDATE_OK);
+        pack = PtCreate(image);
+        ASSERT_NE(pack, nullptr);
+        const auto* read = static_cast<const ShipV1*>(pack->LockChunk(SHIP, last, &size));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->id, 7u);
+        EXPECT_EQ(read->speed, 2.5f);
+        EXPECT_EQ(read->added, c.added);
+        EXPECT_EQ(read->extra, c.extra);
+        pack->UnlockChunk(SHIP);
+        pack->Release();
+    }
+}
+
 TEST_F(PackFilterTest, RetiredTypesAndFilterTables) {
     IPackFile* pack = PtCreate(ShipImage({1, 1, {}, 0, 0}));
     const PackFilter retired{SHIP, 0, nullptr};
