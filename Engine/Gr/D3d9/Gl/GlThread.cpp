@@ -1,5 +1,7 @@
 #include "Engine/Gr/D3d9/Gl/GlThread.h"
 
+#include <SDL2/SDL.h>
+
 #include "Core/Platform/Common/Thread.h"
 
 CGlThread::~CGlThread() { Stop(); }
@@ -76,8 +78,13 @@ unsigned CGlThread::Main(IThread*, void* argument) {
             job->done.Set();
             continue;
         }
-        if (stop)
+        if (stop) {
+            // A window's context makes SDL keep a block for this thread (its
+            // current context and error text), which SDL frees only for the
+            // threads it started itself.
+            SDL_TLSCleanup();
             return 0;
+        }
         self->m_wake.Wait(false);
     }
 }
