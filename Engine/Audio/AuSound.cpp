@@ -297,9 +297,11 @@ bool CSound::CreateSource() {
     }
     m_source = CSoundSource::Create();
     m_source->Init(m_name, pool, meta->category, m_sourceFlags, 0, source);
-    // A source that reads the bytes where they lie keeps them alive.
-    if (!(m_sourceFlags & SOURCE_FLAG_UNCOMPRESSED) || (m_sourceFlags & SOURCE_FLAG_STREAMING))
-        m_source->HoldData(m_data);
+    // A source that reads the bytes where they lie keeps them alive; one
+    // that decodes them whole reads them on the stream thread until its load
+    // ends, and keeps them that long.
+    const bool inPlace = !(m_sourceFlags & SOURCE_FLAG_UNCOMPRESSED) || (m_sourceFlags & SOURCE_FLAG_STREAMING);
+    m_source->HoldData(m_data, !inPlace);
     if (cacheable)
         AudioCacheAdd(m_source);
     return true;

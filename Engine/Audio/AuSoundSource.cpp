@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint32_t SOURCE_ROLLOFF = 0x1;
 constexpr uint32_t SOURCE_COUNTED = 0x2;
+constexpr uint32_t SOURCE_HOLD_UNTIL_LOADED = 0x4;
 unsigned s_countedStreams = 0;
 
 }  // namespace
@@ -32,12 +33,23 @@ CSoundSource::~CSoundSource() {
         m_data->Release();
 }
 
-void CSoundSource::HoldData(CCachedAudioObject* data) {
+void CSoundSource::HoldData(CCachedAudioObject* data, bool untilLoaded) {
     if (data)
         data->AddRef();
     if (m_data)
         m_data->Release();
     m_data = data;
+    m_flags = untilLoaded && data ? m_flags | SOURCE_HOLD_UNTIL_LOADED : m_flags & ~SOURCE_HOLD_UNTIL_LOADED;
+}
+
+void CSoundSource::EndLoadHold(int status) {
+    if (!(m_flags & SOURCE_HOLD_UNTIL_LOADED) || status == SOURCE_STATUS_LOADING)
+        return;
+    m_flags &= ~SOURCE_HOLD_UNTIL_LOADED;
+    if (m_data) {
+        m_data->Release();
+        m_data = nullptr;
+    }
 }
 
 void CSoundSource::Destroy() {
@@ -61,6 +73,7 @@ int CSoundSource::GetStatus() {
         return SOURCE_STATUS_NONE;
     IAudioDevice* device = AudioDeviceGet();
     const int status = device->GetStatus(m_source);
+    EndLoadHold(status);
     if (status == SOURCE_STATUS_READY && !m_memory)
         m_memory = device->GetMemoryUsed(m_source);
     return status;
@@ -83,7 +96,13 @@ void CSoundSource::ApplyCustomRolloff() {
     m_flags |= SOURCE_ROLLOFF;
 }
 
-bool CSoundSource::IsReleasable() { return !m_source || AudioDeviceGet()->GetStatus(m_source) != SOURCE_STATUS_LOADING; }
+bool CSoundSource::IsReleasable() {
+    if (!m_source)
+        return true;
+    const int status = AudioDeviceGet()->GetStatus(m_source);
+    EndLoadHold(status);
+    return status != SOURCE_STATUS_LOADING;
+}
 
 void CSoundSource::GetName(char16_t* out, unsigned chars) const {
     StrPrintf(out, chars, u"Sound Source, %s", Key().name);

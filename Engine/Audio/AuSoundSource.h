@@ -20,9 +20,10 @@ public:
     void Init(const char16_t* name, Token64 pool, Token64 owner, uint32_t discriminator, uint32_t flags,
               AuSource* source);
     AuSource* GetSource() const { return m_source; }
-    // A source that plays the bytes in place keeps the data they belong to
-    // (a counted reference, dropped after the device source).
-    void HoldData(CCachedAudioObject* data);
+    // A source that reads the bytes in place keeps the data they belong to
+    // (a counted reference, dropped after the device source). One that only
+    // decodes them whole lets go once its load has ended (untilLoaded).
+    void HoldData(CCachedAudioObject* data, bool untilLoaded = false);
     int GetStatus();
     void SetCounted(bool counted);
     void ApplyCustomRolloff();
@@ -39,6 +40,8 @@ private:
     friend struct ::MemAccess;
     CSoundSource() = default;
     ~CSoundSource() override;
+    // Lets a hold taken until the load ended go, once it has.
+    void EndLoadHold(int status);
 
     uint32_t m_memory = 0;
     uint32_t m_flags = 0;

@@ -301,6 +301,50 @@ TEST_F(AuSoundTest, ASourceReadingInPlaceKeepsItsDataFromEviction) {
     EXPECT_EQ(frames, 2);
 }
 
+// A source that decodes its data whole reads the bytes on the stream thread
+// until its load ends: it holds the data that long, and no longer. A flush
+// while the decode runs (the sound already let go) must not free the bytes
+// under it.
+TEST_F(AuSoundTest, ADecodingSourceHoldsItsDataUntilItsLoadEnds) {
+    const std::vector<uint8_t> vorbis = AuTest::EncodeVorbis(AuTest::Sine(4 * 48000, 2, 441.0, 48000), 2, 48000);
+    m_assets.Put(u"Sound\\long.snd", AuTest::WriteSoundFile(vorbis, SOURCE_FORMAT_VORBIS, 0));
+    m_file.fileName = u"Sound\\long.snd";
+    const auto Start = [&] {
+        CSound* sound = CSound::Create();
+        sound->Initialize(m_params, &m_parent, false);
+        sound->Play();
+        return sound;
+    };
+
+    CSound* sound = Start();
+    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_CREATING_SOURCE));
+    // Decoded whole, not streamed, so cached under its flags.
+    auto* source = static_cast<Audio::CSoundSource*>(
+        AudioCacheFindOwned(AU_CACHE_KIND_SOURCE, u"Sound\\long.snd", Token64("steps"), SOURCE_FLAG_UNCOMPRESSED));
+    ASSERT_NE(source, nullptr);
+    auto* data = static_cast<Audio::CSoundData*>(AudioCacheFind(AU_CACHE_KIND_SOUND_DATA, u"Sound\\long.snd", 0));
+    ASSERT_NE(data, nullptr);
+    // Only this thread ends the hold, so a load seen running is still held.
+    if (m_device->GetStatus(source->GetSource()) == SOURCE_STATUS_LOADING) {
+        EXPECT_EQ(data->GetRefCount(), 4u);  // the cache, the sound, the source and this test
+    }
+    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_PLAYING));
+    EXPECT_EQ(data->GetRefCount(), 3u);  // the decoded source has let go
+    source->Release();
+    data->Release();
+    sound->Stop();
+    sound->Release();
+    AudioCacheFlush();
+
+    // Anew, and flushed while the source decodes.
+    sound = Start();
+    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_CREATING_SOURCE));
+    sound->Stop();
+    sound->Release();
+    AudioCacheFlush();
+    EXPECT_FALSE(AudioCacheContains(AU_CACHE_KIND_SOUND_DATA, u"Sound\\long.snd", TOKEN64_INVALID, 0));
+}
+
 TEST_F(AuSoundTest, PriorityFromChannelCategoryLevelAndImportance) {
     struct Case {
         float volume;
