@@ -16,6 +16,7 @@
 #include "Services/Asset/Asset.h"
 #include "Services/Packfile/Packfile.h"
 #include "Services/Token/Token.h"
+#include "tools/ModelTool/ModelToolText.h"
 
 namespace {
 
@@ -47,20 +48,6 @@ void MergeLoad(const char16_t* path, uint32_t offset, uint32_t length, void* des
     load->Release();
 }
 
-std::string TokenText(uint64_t token) {
-    char text[16];
-    Token64::ToString(text, sizeof text, Token64(token));
-    return token ? text : "0";
-}
-
-std::string Narrow(const char16_t* text) {
-    std::string out;
-    for (size_t i = 0; text && PackTextUnit(text, i); ++i) {
-        const char16_t unit = PackTextUnit(text, i);
-        out += unit < 0x80 ? static_cast<char>(unit) : '?';
-    }
-    return text ? out : "(none)";
-}
 
 void PrintMerged(const CModelFilePackData& pack) {
     const ModelFileGeometryV1* geom = pack.m_chunkGeom;
@@ -76,17 +63,17 @@ void PrintMerged(const CModelFilePackData& pack) {
                     static_cast<unsigned>(mesh.morphTargetsCount));
         std::printf("      bindings:");
         for (uint32_t b = 0; b < mesh.boneBindingsCount; ++b)
-            std::printf(" %s->%u", TokenText(mesh.boneBindings[b]).c_str(), static_cast<unsigned>(g.transforms[b]));
+            std::printf(" %s->%u", ModelToolTokenText(mesh.boneBindings[b]).c_str(), static_cast<unsigned>(g.transforms[b]));
         std::printf("\n");
     }
     const ModelPermutationDataV65& permutation = pack.m_chunkModl->permutations[0];
     std::printf("  materials: %u\n", static_cast<unsigned>(permutation.materialsCount));
     for (uint32_t m = 0; m < permutation.materialsCount; ++m) {
         const ModelMaterialDataV65& material = *permutation.materials[m];
-        std::printf("    %s flags 0x%x textures:", Narrow(material.filename).c_str(),
+        std::printf("    %s flags 0x%x textures:", ModelToolNarrow(material.filename, "(none)").c_str(),
                     static_cast<unsigned>(material.materialFlags));
         for (uint32_t t = 0; t < material.texturesCount; ++t)
-            std::printf(" %s", Narrow(material.textures[t].filename).c_str());
+            std::printf(" %s", ModelToolNarrow(material.textures[t].filename, "(none)").c_str());
         std::printf("\n");
     }
     const ModelFileDataV65& data = *pack.m_chunkModl;
@@ -155,7 +142,7 @@ int ModelToolMerge(int count, char** paths) {
         manager->Update(MODEL_UPDATE_BLOCKING);
         std::printf("merge flags %u (%s): %s, %s\n", run.flags, run.name,
                     merged->Stage() == MODEL_STAGE_READY ? "ready" : "failed",
-                    Narrow(merged->GetPackData()->Name()).c_str());
+                    ModelToolNarrow(merged->GetPackData()->Name(), "(none)").c_str());
         PrintMerged(*merged->GetPackData());
         // Merges of the same parts are shared: the next flag needs this one gone.
         merged->Release();

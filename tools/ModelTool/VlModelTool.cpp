@@ -31,6 +31,7 @@
 #include "Services/Packfile/Packfile.h"
 #include "Services/Token/Token.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/ModelTool/ModelToolText.h"
 
 namespace {
 
@@ -63,20 +64,6 @@ void Load(const char16_t*, uint32_t offset, uint32_t length, void* destination, 
     load->Release();
 }
 
-std::string Text(uint64_t token) {
-    char text[16];
-    Token64::ToString(text, sizeof text, Token64(token));
-    return token ? text : "0";
-}
-
-std::string Utf8(const char16_t* text) {
-    std::string out;
-    for (size_t i = 0; text && PackTextUnit(text, i); ++i) {
-        const char16_t unit = PackTextUnit(text, i);
-        out += unit < 0x80 ? static_cast<char>(unit) : '?';
-    }
-    return out;
-}
 
 int Sample(const char* path, const char* kind) {
     CModelFileBuilder builder(PACK_BITNESS_32);
@@ -205,12 +192,12 @@ int Upgrade(const char* path) {
         pack->LockChunk(MODEL_CHUNK_ANIM, MODEL_VERSION_ANIM, &size));
     for (uint32_t i = 0; readAnim && readAnim->bank && i < readAnim->bank->animationsCount; ++i) {
         const ModelAnimationDataV33& a = *readAnim->bank->animations[i];
-        std::printf("animation %s: %u pointers, vis track on %s\n", Text(a.token).c_str(), a.data.pointersCount,
-                    a.visTrackDataCount ? Text(a.visTrackData[0].boneToken).c_str() : "-");
+        std::printf("animation %s: %u pointers, vis track on %s\n", ModelToolTokenText(a.token).c_str(), a.data.pointersCount,
+                    a.visTrackDataCount ? ModelToolTokenText(a.visTrackData[0].boneToken).c_str() : "-");
     }
     for (uint32_t i = 0; readAnim && readAnim->bank && i < readAnim->bank->importsCount; ++i)
         for (uint32_t k = 0; k < readAnim->bank->imports[i].sequencesCount; ++k)
-            std::printf("import sequence %s\n", Text(readAnim->bank->imports[i].sequences[k].name).c_str());
+            std::printf("import sequence %s\n", ModelToolTokenText(readAnim->bank->imports[i].sequences[k].name).c_str());
     const auto* readTool = static_cast<const ModelFileToolV16*>(
         pack->LockChunk(MODEL_CHUNK_TOOL, MODEL_VERSION_TOOL, &size));
     for (uint32_t i = 0; readTool && i < readTool->obstacleNamesCount; ++i)
@@ -218,12 +205,12 @@ int Upgrade(const char* path) {
     const auto* root = static_cast<const ModelFileRootMotionV1*>(
         pack->LockChunk(MODEL_CHUNK_ROOT, MODEL_VERSION_ROOT, &size));
     for (uint32_t i = 0; root && i < root->rootMotionsCount; ++i)
-        std::printf("root motion %s: %u positions, %u rotations\n", Text(root->rootMotions[i].sequence).c_str(),
+        std::printf("root motion %s: %u positions, %u rotations\n", ModelToolTokenText(root->rootMotions[i].sequence).c_str(),
                     root->rootMotions[i].posValuesCount, root->rootMotions[i].quatValuesCount);
     const auto* prps = static_cast<const ModelFileProperties*>(
         pack->LockChunk(MODEL_CHUNK_PRPS, MODEL_VERSION_PRPS, &size));
     for (uint32_t i = 0; prps && i < prps->propertiesCount; ++i)
-        std::printf("property %s\n", Text(prps->properties[i].id).c_str());
+        std::printf("property %s\n", ModelToolTokenText(prps->properties[i].id).c_str());
     pack->Release();
     return 0;
 }
@@ -266,7 +253,7 @@ int UpgradeModelData(const char* path) {
             for (uint32_t m = 0; m < modl->permutations[p].materialsCount; ++m)
                 if (const ModelMaterialDataV65* material = modl->permutations[p].materials[m])
                     std::printf("permutation %u material %u: %s\n", p, static_cast<unsigned>(material->materialId),
-                                Utf8(material->filename).c_str());
+                                ModelToolNarrow(material->filename).c_str());
         if (modl->boundingSphere)
             std::printf("bounding sphere radius %.1f\n", static_cast<double>(modl->boundingSphere->radius));
     }
@@ -275,16 +262,16 @@ int UpgradeModelData(const char* path) {
     if (const auto* geom = Locked<ModelFileGeometryV1>(pack, MODEL_CHUNK_GEOM, &locked))
         for (uint32_t i = 0; i < geom->meshesCount; ++i) {
             const ModelMeshDataV66& mesh = *geom->meshes[i];
-            std::printf("mesh %s: format 0x%x, %u bounds, material %d, bones:", Text(mesh.meshName).c_str(),
+            std::printf("mesh %s: format 0x%x, %u bounds, material %d, bones:", ModelToolTokenText(mesh.meshName).c_str(),
                         mesh.geometry ? static_cast<unsigned>(mesh.geometry->verts.mesh.fvf) : 0u,
                         static_cast<unsigned>(mesh.boundsCount), static_cast<int>(mesh.materialIndex));
             for (uint32_t b = 0; b < mesh.boneBindingsCount; ++b)
-                std::printf(" %s", Text(mesh.boneBindings[b]).c_str());
+                std::printf(" %s", ModelToolTokenText(mesh.boneBindings[b]).c_str());
             std::printf("\n");
         }
     if (const auto* anim = Locked<ModelFileAnimationV25>(pack, MODEL_CHUNK_ANIM, &locked))
         for (uint32_t i = 0; anim->bank && i < anim->bank->animationsCount; ++i)
-            std::printf("animation %s: %u pointers\n", Text(anim->bank->animations[i]->token).c_str(),
+            std::printf("animation %s: %u pointers\n", ModelToolTokenText(anim->bank->animations[i]->token).c_str(),
                         static_cast<unsigned>(anim->bank->animations[i]->data.pointersCount));
     if (const auto* coll = Locked<ModelFileCollisionV10>(pack, MODEL_CHUNK_COLL, &locked))
         for (uint32_t i = 0; i < coll->boxesCount; ++i)
@@ -294,7 +281,7 @@ int UpgradeModelData(const char* path) {
                         static_cast<double>(coll->boxes[i].dimensions[2]), static_cast<unsigned>(coll->animationsCount));
     if (const auto* prps = Locked<ModelFileProperties>(pack, MODEL_CHUNK_PRPS, &locked))
         for (uint32_t i = 0; i < prps->propertiesCount; ++i)
-            std::printf("property %s\n", Text(prps->properties[i].id).c_str());
+            std::printf("property %s\n", ModelToolTokenText(prps->properties[i].id).c_str());
     for (uint32_t code : locked)
         pack->UnlockChunk(code);
     pack->Release();
@@ -327,16 +314,16 @@ void PrintMaterials(const ModelFileDataV65* modl) {
     std::printf("permutations: %u\n", count);
     for (uint32_t p = 0; p < count; ++p) {
         const ModelPermutationDataV65& permutation = modl->permutations[p];
-        std::printf("  %s\n", Text(permutation.token).c_str());
+        std::printf("  %s\n", ModelToolTokenText(permutation.token).c_str());
         for (uint32_t m = 0; m < permutation.materialsCount; ++m) {
             const ModelMaterialDataV65* material = permutation.materials[m];
             if (!material)
                 continue;
             std::printf("    material %s sort %u flags 0x%x textures:",
-                        material->filename ? Utf8(material->filename).c_str() : "(none)",
+                        material->filename ? ModelToolNarrow(material->filename).c_str() : "(none)",
                         static_cast<unsigned>(material->sortOrder), static_cast<unsigned>(material->materialFlags));
             for (uint32_t t = 0; t < material->texturesCount; ++t)
-                std::printf(" %s", material->textures[t].filename ? Utf8(material->textures[t].filename).c_str() : "(checker)");
+                std::printf(" %s", material->textures[t].filename ? ModelToolNarrow(material->textures[t].filename).c_str() : "(checker)");
             std::printf("\n");
         }
     }
@@ -359,7 +346,7 @@ void PrintMeshes(const ModelFileGeometryV1* geom) {
         const ModelMeshDataV66* mesh = geom->meshes[i];
         if (!mesh || !mesh->geometry)
             continue;
-        std::printf("  %s: %u vertices, %u triangles, %u reduced levels\n", Text(mesh->meshName).c_str(),
+        std::printf("  %s: %u vertices, %u triangles, %u reduced levels\n", ModelToolTokenText(mesh->meshName).c_str(),
                     static_cast<unsigned>(mesh->geometry->verts.vertexCount),
                     static_cast<unsigned>(mesh->geometry->indices.indicesCount / 3),
                     static_cast<unsigned>(mesh->geometry->lodsCount));
@@ -378,7 +365,7 @@ void PrintAnimations(const CModelFilePackData& pack, unsigned kitPointerSize) {
     ModelFileListAnimations(*bank, kitPointerSize, &tokens, &durations, nullptr, nullptr, &compound);
     std::printf("animations: %u\n", tokens.Count());
     for (unsigned i = 0; i < tokens.Count(); ++i)
-        std::printf("  %s %.3f s%s\n", Text(tokens[i]).c_str(), static_cast<double>(durations[i]),
+        std::printf("  %s %.3f s%s\n", ModelToolTokenText(tokens[i]).c_str(), static_cast<double>(durations[i]),
                     compound[i] ? " (compound)" : "");
 }
 
