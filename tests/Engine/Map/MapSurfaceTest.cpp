@@ -14,6 +14,9 @@ constexpr Coord3f PLAIN_TILE = {96, 96, 0};
 
 class MapSurfaceTest : public testing::Test {
 protected:
+    // A map unloads only the modules the registry describes, so the map this
+    // test makes frees its Params and Surface modules only when they are registered.
+    void SetUp() override { maptest::RegisterTestModules(); }
     void Make(unsigned chunks, bool withCollide) {
         Matrix43 identity;
         identity.SetIdentity();
