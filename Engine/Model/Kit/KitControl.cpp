@@ -382,6 +382,17 @@ void KitFreeControl(CKitControl* control) {
 
 // ---- Accumulation ---------------------------------------------------------------
 
+namespace {
+
+// A value worked out in double back in float, held to the float range: a
+// blend of finite values stays finite.
+float ClampToFloat(double v) {
+    constexpr double LIMIT = std::numeric_limits<float>::max();
+    return static_cast<float>(v > LIMIT ? LIMIT : v < -LIMIT ? -LIMIT : v);
+}
+
+}  // namespace
+
 void CKitAccumulator::Begin(uint32_t boneCount) {
     m_sums.SetCount(boneCount);
     if (boneCount)
@@ -394,40 +405,52 @@ void CKitAccumulator::Accumulate(uint32_t bone, const KitTransform& t, float wei
     Sum& sum = m_sums[bone];
     float sign = 1.0f;
     // The first transform in fixes the hemisphere; later quaternions join it.
-    if (mode == KIT_BLEND_NEIGHBOURHOOD && sum.weight > 0.0f && Dot4(sum.orientation, t.orientation) < 0.0f)
-        sign = -1.0f;
+    if (mode == KIT_BLEND_NEIGHBOURHOOD && sum.weight > 0.0) {
+        double dot = 0.0;
+        for (int i = 0; i < 4; ++i)
+            dot += sum.orientation[i] * t.orientation[i];
+        if (dot < 0.0)
+            sign = -1.0f;
+    }
     sum.weight += weight;
     sum.flags |= t.flags;
+    const double w = weight;
     for (int i = 0; i < 3; ++i)
-        sum.position[i] += weight * t.position[i];
+        sum.position[i] += w * t.position[i];
     for (int i = 0; i < 4; ++i)
-        sum.orientation[i] += sign * weight * t.orientation[i];
+        sum.orientation[i] += sign * w * t.orientation[i];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            sum.scaleShear[i][j] += weight * t.scaleShear[i][j];
+            sum.scaleShear[i][j] += w * t.scaleShear[i][j];
 }
 
 void CKitAccumulator::End(const CKitSkeleton& skeleton, KitLocalPose* pose) {
     for (uint32_t bone = 0; bone < m_sums.Count() && bone < pose->boneCount; ++bone) {
         Sum& sum = m_sums[bone];
         const KitTransform rest = bone < skeleton.BoneCount() ? skeleton.BoneLocal(bone) : KitTransform{};
-        pose->weights[bone] = sum.weight;
+        pose->weights[bone] = static_cast<float>(sum.weight);
         if (sum.weight < pose->fillThreshold)
-            Accumulate(bone, rest, pose->fillThreshold - sum.weight, KIT_BLEND_NEIGHBOURHOOD);
-        if (!(sum.weight > 0.0f)) {
+            Accumulate(bone, rest, static_cast<float>(pose->fillThreshold - sum.weight), KIT_BLEND_NEIGHBOURHOOD);
+        if (!(sum.weight > 0.0)) {
             pose->transforms[bone] = rest;
             continue;
         }
         KitTransform* out = &pose->transforms[bone];
-        const float inverse = 1.0f / sum.weight;
+        const double inverse = 1.0 / sum.weight;
         out->flags = sum.flags;
         for (int i = 0; i < 3; ++i)
-            out->position[i] = sum.position[i] * inverse;
-        std::memcpy(out->orientation, sum.orientation, sizeof(out->orientation));
+            out->position[i] = ClampToFloat(sum.position[i] * inverse);
+        // Normalised in double: the sum of large quaternions can pass the float range.
+        double length = 0.0;
+        for (double c : sum.orientation)
+            length += c * c;
+        length = std::sqrt(length);
+        for (int i = 0; i < 4; ++i)
+            out->orientation[i] = length > 0.0 ? static_cast<float>(sum.orientation[i] / length) : 0.0f;
         KitQuatNormalize(out->orientation);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                out->scaleShear[i][j] = sum.scaleShear[i][j] * inverse;
+                out->scaleShear[i][j] = ClampToFloat(sum.scaleShear[i][j] * inverse);
     }
 }
 
@@ -435,8 +458,9 @@ namespace {
 
 // Adds the sample's difference from rest, scaled by weight, to the pose's bone.
 void ApplyAdditive(const KitTransform& rest, const KitTransform& sample, float weight, KitTransform* out) {
+    const double w = weight;
     for (int i = 0; i < 3; ++i)
-        out->position[i] += weight * (sample.position[i] - rest.position[i]);
+        out->position[i] = ClampToFloat(out->position[i] + w * (double{sample.position[i]} - rest.position[i]));
     const float inverseRest[4] = {-rest.orientation[0], -rest.orientation[1], -rest.orientation[2],
                                   rest.orientation[3]};
     float delta[4];
@@ -453,21 +477,24 @@ void ApplyAdditive(const KitTransform& rest, const KitTransform& sample, float w
     KitQuatNormalize(out->orientation);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            out->scaleShear[i][j] += weight * (sample.scaleShear[i][j] - rest.scaleShear[i][j]);
+            out->scaleShear[i][j] =
+                ClampToFloat(out->scaleShear[i][j] + w * (double{sample.scaleShear[i][j]} - rest.scaleShear[i][j]));
     out->flags |= sample.flags;
 }
 
 void ApplyOverride(const KitTransform& sample, float weight, KitTransform* out) {
     const float w = weight > 1.0f ? 1.0f : weight;
+    // In double: the step between values of opposite signs can pass the float range.
     for (int i = 0; i < 3; ++i)
-        out->position[i] += (sample.position[i] - out->position[i]) * w;
+        out->position[i] = ClampToFloat(out->position[i] + (double{sample.position[i]} - out->position[i]) * w);
     const float sign = Dot4(out->orientation, sample.orientation) < 0.0f ? -1.0f : 1.0f;
     for (int i = 0; i < 4; ++i)
         out->orientation[i] += (sign * sample.orientation[i] - out->orientation[i]) * w;
     KitQuatNormalize(out->orientation);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            out->scaleShear[i][j] += (sample.scaleShear[i][j] - out->scaleShear[i][j]) * w;
+            out->scaleShear[i][j] =
+                ClampToFloat(out->scaleShear[i][j] + (double{sample.scaleShear[i][j]} - out->scaleShear[i][j]) * w);
     out->flags |= sample.flags;
 }
 

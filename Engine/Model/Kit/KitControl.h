@@ -201,11 +201,13 @@ public:
     void End(const CKitSkeleton& skeleton, KitLocalPose* pose);
 
 private:
+    // In double: weighted sums of values near the float range's ends would
+    // overflow in float.
     struct Sum {
-        float weight;
-        float position[3];
-        float orientation[4];
-        float scaleShear[3][3];
+        double weight;
+        double position[3];
+        double orientation[4];
+        double scaleShear[3][3];
         uint32_t flags;
     };
     TArray<Sum> m_sums;

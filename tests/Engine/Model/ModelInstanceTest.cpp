@@ -240,16 +240,26 @@ TEST_F(ModelInstanceTest, AnimationFilesAreMergedFirstAndTheMergeBecomesTheGeome
 }
 
 TEST_F(ModelInstanceTest, WaitingModelsQueueAtTheTailOrWithImmediateLoadAtTheHead) {
-    AddFile(u"other.tmdl2", ModelTestImage());
+    // One file for all three: it turns ready for all of them in the same
+    // pass, so they finish in queue order however long the reads take.
+    std::vector<int> order;
+    CountingNotifier tailNotifier(&order, 1), headNotifier(&order, 2), lastNotifier(&order, 3);
     CModel* tail = Create(0);
-    CModel* head = Create(MODEL_LOAD_IMMEDIATE_IF_READY, u"other.tmdl2");
+    tail->RegisterNotifier(&tailNotifier);
+    CModel* head = Create(MODEL_LOAD_IMMEDIATE_IF_READY);
     EXPECT_FALSE(head->IsLoaded());
-    CModel* last = Create(0, u"other.tmdl2");
-    EXPECT_EQ(ModelFromWaiter(&head->m_waiter), head);
+    head->RegisterNotifier(&headNotifier);
+    CModel* last = Create(0);
+    last->RegisterNotifier(&lastNotifier);
+    EXPECT_EQ(head->m_geomFile, tail->m_geomFile);
     for (CModel* m : {tail, head, last})
         EXPECT_TRUE(m->m_waiter.link.IsLinked());
-    ASSERT_TRUE(UpdateUntilLoaded(last));
-    EXPECT_TRUE(tail->IsLoaded() && head->IsLoaded());
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CModelTestFiles::FinishReads();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return tail->IsLoaded() && head->IsLoaded() && last->IsLoaded();
+    }));
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
     for (CModel* m : {tail, head, last})
         m->Release();
 }

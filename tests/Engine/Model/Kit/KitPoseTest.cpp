@@ -127,6 +127,48 @@ TEST_F(KitPoseTest, BlendsWeightsMasksAndLayers) {
     }
 }
 
+// Layers of finite values near the ends of the float range: their sums and
+// steps pass the range on the way, and the pose must still come out finite.
+TEST_F(KitPoseTest, BlendsOfValuesNearTheFloatLimitStayFinite) {
+    constexpr float BIG = 3e38f;
+    constexpr float MAX = std::numeric_limits<float>::max();
+    struct Case {
+        const char* name;
+        KitBlendMode secondMode;
+        float second;  // the second control's root x; the first's is -BIG
+        float root;    // the blended root x
+    };
+    const Case cases[] = {
+        {"neighbourhood sum", KIT_BLEND_NEIGHBOURHOOD, -BIG, -BIG},
+        {"plain sum", KIT_BLEND_PLAIN, -BIG, -BIG},
+        {"additive past the limit", KIT_BLEND_ADDITIVE, -BIG, -MAX},
+        {"override across zero", KIT_BLEND_OVERRIDE, BIG, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKitFixture anims;
+        // Scale/shear rides along at the same size, through a constant curve.
+        std::vector<float> shear(9, 0.0f);
+        shear[0] = -BIG;
+        KitTransformTrack firstTrack = anims.Track("Test:Root", anims.Curve(3, {0, 1}, {-BIG, 0, 0, -BIG, 0, 0}));
+        firstTrack.scaleShear = anims.Curve(9, {}, shear);
+        shear[0] = c.second;
+        KitTransformTrack secondTrack = anims.Track("Test:Root", anims.Curve(3, {}, {c.second, 0, 0}));
+        secondTrack.scaleShear = anims.Curve(9, {}, shear);
+        Play(anims.Animation(1.0f, {firstTrack}))->SetWeight(1.0f);
+        Play(anims.Animation(1.0f, {secondTrack}), c.secondMode)->SetWeight(0.5f);
+        Pose(0.5);
+        const KitTransform& root = m_local->transforms[0];
+        const float* values = root.position;
+        for (int i = 0; i < 16; ++i)  // position, orientation and scale/shear follow each other
+            EXPECT_TRUE(std::isfinite(values[i])) << "value " << i;
+        EXPECT_FLOAT_EQ(root.position[0], c.root);
+        EXPECT_FLOAT_EQ(root.scaleShear[0][0], c.root);
+        while (m_instance->ControlCount())
+            KitFreeControl(m_instance->Control(0));
+    }
+}
+
 TEST_F(KitPoseTest, AWeightUnderTheFillThresholdIsToppedUpWithRest) {
     Play(m_fix.Animation(1.0f, {m_fix.Track("Test:Root", m_fix.Curve(3, {}, {10, 0, 0}))}))->SetWeight(0.1f);
     Pose(0.0);
