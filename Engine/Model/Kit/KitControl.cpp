@@ -24,13 +24,13 @@ uint32_t Read32(const uint8_t* p) {
     return v;
 }
 
-uint16_t MirrorPartner(const KitMirrorSpec& spec, uint32_t bone) {
+uint16_t MirrorPartner(const KitMirrorData& mirror, uint32_t bone) {
     uint16_t v;
-    std::memcpy(&v, spec.bytes + Read32(spec.bytes + 8) + 2 * bone, sizeof(v));
+    std::memcpy(&v, mirror.bytes + Read32(mirror.bytes + 8) + 2 * bone, sizeof(v));
     return v;
 }
 
-uint8_t MirrorAxis(const KitMirrorSpec& spec, uint32_t bone) { return spec.bytes[Read32(spec.bytes + 12) + bone]; }
+uint8_t MirrorAxis(const KitMirrorData& mirror, uint32_t bone) { return mirror.bytes[Read32(mirror.bytes + 12) + bone]; }
 
 // Reflection across the plane normal to the axis: the position's component
 // on the axis flips, the rotation keeps its turn about the axis and reverses
@@ -77,29 +77,29 @@ void KitTrackMaskSet(KitTrackMask* mask, uint32_t bone, float weight) {
         mask->weights[bone] = weight;
 }
 
-// ---- Mirror specification ---------------------------------------------------------
+// ---- Mirror data -----------------------------------------------------------------
 
-bool KitMirrorSpecCheck(const KitMirrorSpec& spec, uint32_t boneCount) {
-    if (!spec.bytes || spec.size < MIRROR_HEADER || Read32(spec.bytes + 4) != boneCount)
+bool KitMirrorDataCheck(const KitMirrorData& mirror, uint32_t boneCount) {
+    if (!mirror.bytes || mirror.size < MIRROR_HEADER || Read32(mirror.bytes + 4) != boneCount)
         return false;
-    const uint64_t partners = Read32(spec.bytes + 8);
-    const uint64_t flags = Read32(spec.bytes + 12);
-    if (partners + 2ull * boneCount > spec.size || flags + boneCount > spec.size)
+    const uint64_t partners = Read32(mirror.bytes + 8);
+    const uint64_t flags = Read32(mirror.bytes + 12);
+    if (partners + 2ull * boneCount > mirror.size || flags + boneCount > mirror.size)
         return false;
     for (uint32_t bone = 0; bone < boneCount; ++bone)
-        if (MirrorPartner(spec, bone) >= boneCount)
+        if (MirrorPartner(mirror, bone) >= boneCount)
             return false;
     return true;
 }
 
-bool KitLocalPoseMirror(const KitMirrorSpec& spec, KitLocalPose* pose) {
-    if (!KitMirrorSpecCheck(spec, pose->boneCount))
+bool KitLocalPoseMirror(const KitMirrorData& mirror, KitLocalPose* pose) {
+    if (!KitMirrorDataCheck(mirror, pose->boneCount))
         return false;
     TArray<KitTransform> source;
     source.Assign(pose->transforms, pose->boneCount);
     for (uint32_t bone = 0; bone < pose->boneCount; ++bone) {
-        pose->transforms[bone] = source[MirrorPartner(spec, bone)];
-        Reflect(&pose->transforms[bone], MirrorAxis(spec, bone));
+        pose->transforms[bone] = source[MirrorPartner(mirror, bone)];
+        Reflect(&pose->transforms[bone], MirrorAxis(mirror, bone));
     }
     return true;
 }
@@ -339,7 +339,7 @@ float CKitControl::BoneWeight(uint32_t bone) const {
 
 void CKitControl::Sample(uint32_t firstBone, uint32_t count, KitLocalPose* pose) const {
     const CKitSkeleton& skeleton = m_instance->Skeleton();
-    const bool mirrored = m_mirror && KitMirrorSpecCheck(*m_mirror, skeleton.BoneCount());
+    const bool mirrored = m_mirror && KitMirrorDataCheck(*m_mirror, skeleton.BoneCount());
     const uint32_t sampled = skeleton.BoneCountForError(m_lodError);
     const float t = static_cast<float>(LocalTime());
     const int32_t* boneTracks = m_boneTracks.Data();

@@ -29,21 +29,21 @@ void KitTrackMaskFree(KitTrackMask* mask);
 float KitTrackMaskGet(const KitTrackMask& mask, uint32_t bone);  // 1 past its bones
 void KitTrackMaskSet(KitTrackMask* mask, uint32_t bone, float weight);
 
-// ---- Mirror specification ---------------------------------------------------------
+// ---- Mirror data -----------------------------------------------------------------
 
 // Stored bytes: u32 0, u32 bone count, u32 offset of one u16 partner bone per
 // bone, u32 offset of one flag byte per bone (the mirror axis: 0 x, 1 y,
 // 2 z), offsets from the block's start.
-struct KitMirrorSpec {
+struct KitMirrorData {
     const uint8_t* bytes;
     uint32_t size;
 };
-// Whether the block holds a specification for boneCount bones whose arrays
+// Whether the block holds mirror data for boneCount bones whose arrays
 // and partner indexes lie inside it.
-bool KitMirrorSpecCheck(const KitMirrorSpec& spec, uint32_t boneCount);
+bool KitMirrorDataCheck(const KitMirrorData& mirror, uint32_t boneCount);
 // Each bone takes its partner's transform reflected across the plane normal
-// to its axis. False (pose unchanged) when the specification fails its check.
-bool KitLocalPoseMirror(const KitMirrorSpec& spec, KitLocalPose* pose);
+// to its axis. False (pose unchanged) when the mirror data fails its check.
+bool KitLocalPoseMirror(const KitMirrorData& mirror, KitLocalPose* pose);
 
 // ---- Curves -------------------------------------------------------------------------
 
@@ -112,7 +112,7 @@ struct KitControlDesc {
     float lodError = 0.0f;                   // bones below this error are not sampled
     const KitTrackMask* trackMask = nullptr;  // kept by the caller while the control lives
     const KitTransform* basis = nullptr;      // applied to root bones' samples
-    const KitMirrorSpec* mirror = nullptr;    // kept by the caller while the control lives
+    const KitMirrorData* mirror = nullptr;    // kept by the caller while the control lives
     KitBlendMode blendMode = KIT_BLEND_NEIGHBOURHOOD;
 };
 
@@ -166,7 +166,7 @@ private:
     const KitTrackGroup* m_trackGroup = nullptr;
     TArray<int32_t> m_boneTracks;  // per bone its transform track, -1 for none
     const KitTrackMask* m_trackMask;
-    const KitMirrorSpec* m_mirror;
+    const KitMirrorData* m_mirror;
     KitTransform m_basis;
     bool m_hasBasis;
     KitBlendMode m_blendMode;

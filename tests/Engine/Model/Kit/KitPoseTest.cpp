@@ -35,7 +35,7 @@ protected:
         TestPlatformFixture::TearDown();
     }
     CKitControl* Play(const KitAnimation* animation, KitBlendMode mode = KIT_BLEND_NEIGHBOURHOOD,
-                      const KitTrackMask* mask = nullptr, const KitMirrorSpec* mirror = nullptr) {
+                      const KitTrackMask* mask = nullptr, const KitMirrorData* mirror = nullptr) {
         KitControlDesc desc{animation, 0.0, m_instance};
         desc.blendMode = mode;
         desc.trackMask = mask;
@@ -188,12 +188,12 @@ TEST_F(KitPoseTest, MirroredControlTakesThePartnersReflectedSample) {
     std::memcpy(bytes.data(), header, sizeof(header));
     const uint16_t partners[3] = {0, 2, 1};
     std::memcpy(bytes.data() + 16, partners, sizeof(partners));
-    const KitMirrorSpec spec{bytes.data(), static_cast<uint32_t>(bytes.size())};
+    const KitMirrorData mirror{bytes.data(), static_cast<uint32_t>(bytes.size())};
     // Left raised and turned a quarter about z.
     const KitAnimation* anim = fix.Animation(
         1.0f, {fix.Track("M:Left", fix.Curve(3, {}, {-1, 2, 0}), fix.Curve(4, {}, {0, 0, POSE_S45, POSE_S45}))});
     KitControlDesc desc{anim, 0.0, instance};
-    desc.mirror = &spec;
+    desc.mirror = &mirror;
     KitPlayControl(desc);
     KitLocalPose* pose = KitLocalPoseCreate(3);
     KitAccumulateControls(instance, 0.0f, pose);
@@ -205,17 +205,17 @@ TEST_F(KitPoseTest, MirroredControlTakesThePartnersReflectedSample) {
     EXPECT_NEAR(left.position[0], -1.0f, POSE_EPS);  // the right's rest, reflected
     EXPECT_NEAR(left.position[1], 0.0f, POSE_EPS);
 
-    // A damaged specification is refused and leaves the pose alone.
+    // Damaged mirror data is refused and leaves the pose alone.
     const uint16_t outside = 7;
     std::memcpy(bytes.data() + 18, &outside, sizeof(outside));
-    EXPECT_FALSE(KitMirrorSpecCheck(spec, 3));
-    EXPECT_FALSE(KitLocalPoseMirror(spec, pose));
+    EXPECT_FALSE(KitMirrorDataCheck(mirror, 3));
+    EXPECT_FALSE(KitLocalPoseMirror(mirror, pose));
     EXPECT_NEAR(pose->transforms[2].position[1], 2.0f, POSE_EPS);
-    const KitMirrorSpec shortSpec{bytes.data(), 20};
+    const KitMirrorData shortData{bytes.data(), 20};
     std::memcpy(bytes.data() + 18, &partners[1], sizeof(uint16_t));
-    EXPECT_TRUE(KitMirrorSpecCheck(spec, 3));
-    EXPECT_FALSE(KitMirrorSpecCheck(shortSpec, 3));
-    EXPECT_FALSE(KitMirrorSpecCheck(spec, 4));
+    EXPECT_TRUE(KitMirrorDataCheck(mirror, 3));
+    EXPECT_FALSE(KitMirrorDataCheck(shortData, 3));
+    EXPECT_FALSE(KitMirrorDataCheck(mirror, 4));
     KitLocalPoseFree(pose);
     KitFreeModelInstance(instance);
 }
