@@ -104,7 +104,7 @@ vl_library(svc_general
   ROOTS Services/ArtRoot Services/Broadphase Services/Btree Services/CharClass
         Services/ChunkedBuffer Services/Clipboard Services/Cmd Services/Color Services/Curve
         Services/Dll Services/EventDispatcher Services/FloodTimer Services/HwLighting
-        Services/IdCache Services/JobManager Services/Json Services/LaunchExe Services/Mesh
+        Services/IdCache Services/IdMgr Services/JobManager Services/Json Services/LaunchExe Services/Mesh
         Services/Midi Services/MoppCode Services/OwnerRing Services/Partition
         Services/PerfProfile Services/Random Services/RapidXml Services/RectSheet
         Services/Script Services/Space Services/SpareList Services/StringTable
@@ -417,9 +417,12 @@ endif()
 
 # The render scene: render models in their chunk store, their submodels'
 # render data, the bounds calculation and the gather of a pass; scenes and
-# cameras. It sits above the device, whose scene hooks it fills at start-up.
+# cameras; the per-frame effect dynasets (application geometry, particle
+# clouds, streaks) and the lightning platform record. It sits above the
+# device, whose scene hooks it fills at start-up.
 vl_library(eng_scene
-  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene
+  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene Engine/Gr/AppDynaset Engine/Gr/Lightning
+  PLANNED Engine/Gr/Cloud Engine/Gr/Streak
   DEPS eng_gr)
 
 # scene-demo: 1,000 render models in a scene on the null device for 100
