@@ -2,7 +2,8 @@
 // Draws a dynaset through the whole draw path on the null device: the
 // geometry module's dynaset access locks it, asks its counts and format,
 // lets it write into the device's dynamic buffers and the null device
-// validates the indexed draw against the vertices it was given.
+// validates the indexed draw against the vertices it was given. The scene
+// module is started, as the effects' owners have it.
 
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrDyn.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 
@@ -24,6 +26,7 @@ protected:
         Dx9BufferStartup();
         Dx9DrawStartup();
         Dx9GeometryStartup();
+        GrSceneStartup();
         Dx9DrawSetDeclarationProc(&Dx9FvfSetDeclaration);
         ASSERT_TRUE(Create());
         GrTestMaterial material;

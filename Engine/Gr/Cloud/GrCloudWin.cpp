@@ -1,0 +1,150 @@
+// The memory behind clouds: one block per cloud, its id, its release after
+// every job that may still use it, and the module's job group.
+
+#include <cstddef>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Gr/Cloud/GrCloudInt.h"
+#include "Services/IdMgr/IdMgr.h"
+#include "Services/JobManager/JobManager.h"
+
+namespace {
+
+constexpr uint32_t JOB_THREAD_SEED = 0;  // ThreadRandomSeed adds 897932384
+
+struct CloudModule {
+    JmGroup* group = nullptr;
+    TArray<GrCloudData*> released{64};
+    // Blocks are released by cloud destructors, which may run on the render
+    // thread when it drops the last reference: the allocator locks.
+    IdMgr ids{1};
+    CCriticalSection releasedLock;
+    uint32_t liveBlocks = 0;
+};
+
+CloudModule& Module() {
+    static CloudModule s_module;
+    return s_module;
+}
+
+struct AdvanceJobData {
+    GrCloudData* data;
+    CCriticalSection* lock;
+    GrCloudBoneBuffer bones;
+    GrCloudObstacleBuffer obstacles;
+    Coord3f windDir;
+    float windSpeed;
+    float dt;
+    uint32_t seed;
+};
+
+size_t BlockSize(uint32_t capacity) {
+    return sizeof(GrCloudData) + sizeof(GrCloudParams) +
+           capacity * (sizeof(GrCloudEmitterRecord) + sizeof(GrCloudAdvanceRecord) + sizeof(GrCloudRenderRecord));
+}
+
+void FreeSlots(GrCloudData* data) {
+    for (uint32_t i = 0; i < data->emitterCapacity; ++i) {
+        GrCloudEmitterRecord& emitter = data->emitters[i];
+        MEM_FREE(emitter.render->flipbook);
+        MEM_FREE(emitter.render->opacityTable);
+        MEM_FREE(emitter.render->scaleTable);
+        MEM_FREE(emitter.particles);
+    }
+}
+
+void AdvanceJobProc(JmJob* job) {
+    ThreadRandomSeed(JOB_THREAD_SEED);
+    AdvanceJobData& args = *job->Data<AdvanceJobData>();
+    {
+        CCriticalSectionScope scope(*args.lock);
+        CRandom random(args.seed);
+        GrCloudStepArgs step{args.dt, args.windDir, args.windSpeed, &args.obstacles, &args.bones, &random, false, true};
+        GrCloudStep(args.data, step);
+        args.data->flags |= GR_CLOUD_DATA_ADVANCED;
+    }
+    MEM_FREE(args.bones.segments);
+    MEM_FREE(args.obstacles.buffer);
+}
+
+}  // namespace
+
+GrCloudData* GrCloudDataCreate(uint32_t emitterCapacity, uint32_t fvf) {
+    ASSERTMSG(fvf != 0, "fvf != 0");
+    ASSERTMSG(emitterCapacity <= 0xFFFF, "emitterCapacity <= 0xFFFF");
+    const size_t size = BlockSize(emitterCapacity);
+    auto* data = static_cast<GrCloudData*>(MemAlloc(5, size, 16, true, __FILE__, __LINE__, MemCategoryGetGrCloud()));
+    data->params = reinterpret_cast<GrCloudParams*>(data + 1);
+    data->emitters = reinterpret_cast<GrCloudEmitterRecord*>(data->params + 1);
+    auto* advance = reinterpret_cast<GrCloudAdvanceRecord*>(data->emitters + emitterCapacity);
+    auto* render = reinterpret_cast<GrCloudRenderRecord*>(advance + emitterCapacity);
+    ASSERTMSG(reinterpret_cast<std::byte*>(data) + size == reinterpret_cast<std::byte*>(render + emitterCapacity),
+              "(byte *)cloud + cloudSize == (byte *)(render + emitterCapacity)");
+    data->fvf = fvf;
+    data->emitterCapacity = static_cast<uint16_t>(emitterCapacity);
+    data->id = static_cast<uint16_t>(Module().ids.Alloc());
+    for (uint32_t i = 0; i < emitterCapacity; ++i) {
+        data->emitters[i].advance = advance + i;
+        data->emitters[i].render = render + i;
+    }
+    ++Module().liveBlocks;
+    return data;
+}
+
+void GrCloudDataRelease(GrCloudData* data) {
+    CCriticalSectionScope scope(Module().releasedLock);
+    Module().released.Add(data);
+}
+
+void GrCloudJoinJobs() {
+    if (Module().group)
+        JmGroupWait(Module().group);
+}
+
+void GrCloudFlushReleased() {
+    GrCloudJoinJobs();
+    CloudModule& module = Module();
+    CCriticalSectionScope scope(module.releasedLock);
+    for (GrCloudData* data : module.released) {
+        if (!data)
+            continue;
+        FreeSlots(data);
+        if (data->job)
+            JmJobFree(data->job);
+        module.ids.Release(data->id);
+        MEM_FREE(data);
+        --module.liveBlocks;
+    }
+    module.released.SetCount(0);
+}
+
+void GrCloudSubmitAdvanceJob(GrCloudData* data, const Coord3f& windDir, float dt, float windSpeed,
+                             const GrCloudObstacleBuffer& obstacles, const GrCloudBoneBuffer& bones,
+                             CCriticalSection* lock, uint32_t seed) {
+    ASSERTMSG(Module().group, "the cloud job group");
+    if (!data->job)
+        data->job = JmJobAlloc();
+    JmJobReset(data->job, &AdvanceJobProc, 0);
+    *data->job->Data<AdvanceJobData>() = AdvanceJobData{data, lock, bones, obstacles, windDir, windSpeed, dt, seed};
+    JmGroupAddJob(Module().group, data->job);
+}
+
+bool GrCloudJobsAvailable() { return Module().group != nullptr; }
+
+void GrCloudModuleInit() {
+    ThreadRandomSeed(0);
+    if (!Module().group && JmGetThreadCount())
+        Module().group = JmGroupCreate();
+}
+
+void GrCloudModuleShutdown() {
+    GrCloudFlushReleased();
+    if (Module().group) {
+        JmGroupWaitAndFree(Module().group);
+        Module().group = nullptr;
+    }
+}
+
+uint32_t GrCloudLiveBlockCount() { return Module().liveBlocks; }
