@@ -422,8 +422,7 @@ endif()
 # device, whose scene hooks it fills at start-up.
 vl_library(eng_scene
   ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene Engine/Gr/AppDynaset Engine/Gr/Lightning
-        Engine/Gr/Cloud
-  PLANNED Engine/Gr/Streak
+        Engine/Gr/Cloud Engine/Gr/Streak
   DEPS eng_gr)
 
 # scene-demo: 1,000 render models in a scene on the null device for 100

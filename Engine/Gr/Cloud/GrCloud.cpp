@@ -17,7 +17,7 @@ constexpr uint32_t SUPPORTED_FVF =
     GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_DIFFUSE | GR_FVF_TANGENT | GR_FVF_BITANGENT | GR_FVF_TEXCOORD_BITS;
 static_assert(SUPPORTED_FVF == 0xFF79);
 
-GrCloudRange Range(const GrCloudPair& pair) { return {pair.minimum, pair.maximum - pair.minimum}; }
+GrCloudRange CloudPairRange(const GrCloudPair& pair) { return {pair.minimum, pair.maximum - pair.minimum}; }
 
 float ClampPeriod(float period) { return GrCloudClamp(period, GR_CLOUD_PERIOD_MIN, GR_CLOUD_PERIOD_MAX); }
 
@@ -35,7 +35,7 @@ void FreeTable(uint8_t** table, uint16_t* length) {
 }
 
 // Reads the emitter index a setter names.
-GrCloudEmitterRecord& Emitter(GrCloud* cloud, uint32_t index) {
+GrCloudEmitterRecord& CloudEmitterAt(GrCloud* cloud, uint32_t index) {
     ASSERTMSG(index < cloud->m_cloudData->emitterCapacity, "emitterIndex < m_cloudData->emitterCapacity");
     return cloud->m_cloudData->emitters[index];
 }
@@ -66,7 +66,7 @@ float EvalPolynomialPreset(uint32_t preset, float t) {
 
 void SetCurve(GrCloud* cloud, uint32_t index, uint32_t mode, uint32_t keyCount, const GrCloudCurveKey* keys,
               bool opacity) {
-    GrCloudRenderRecord& render = *Emitter(cloud, index).render;
+    GrCloudRenderRecord& render = *CloudEmitterAt(cloud, index).render;
     uint8_t** table = opacity ? &render.opacityTable : &render.scaleTable;
     uint16_t* length = opacity ? &render.opacityTableLength : &render.scaleTableLength;
     FreeTable(table, length);
@@ -118,14 +118,14 @@ GrCloud* GrCloudCreate(const Coord3f& acceleration, const Coord3f& velocity, flo
 
 GrDynaset* GrCloudAsDynaset(GrCloud* cloud) { return cloud; }
 
-static GrCloud* Check(GrCloud* cloud) {
+static GrCloud* CloudCheck(GrCloud* cloud) {
     IGrIdCast(cloud, DDI_ID_DYNASET);
     JoinPendingJob(cloud);
     return cloud;
 }
 
 uint32_t GrCloudAddEmitter(GrCloud* cloud, const GrCloudEmitterData& data) {
-    GrCloudData* cloudData = Check(cloud)->m_cloudData;
+    GrCloudData* cloudData = CloudCheck(cloud)->m_cloudData;
     const uint32_t index = cloudData->emitterCount;
     ASSERTMSG(index < cloudData->emitterCapacity, "index < m_cloudData->emitterCapacity");
     ++cloudData->emitterCount;
@@ -144,7 +144,7 @@ uint32_t GrCloudAddEmitter(GrCloud* cloud, const GrCloudEmitterData& data) {
 }
 
 void GrCloudSetEmitter(GrCloud* cloud, uint32_t index, const GrCloudEmitterData& d) {
-    GrCloudEmitterRecord& emitter = Emitter(Check(cloud), index);
+    GrCloudEmitterRecord& emitter = CloudEmitterAt(CloudCheck(cloud), index);
     GrCloudAdvanceRecord& a = *emitter.advance;
     DATA_CHECK_OK(d.spawnPeriod > 0, "cloud: spawn period %g clamped", static_cast<double>(d.spawnPeriod));
     a.windInfluence = d.windInfluence / 100.0f;
@@ -157,23 +157,23 @@ void GrCloudSetEmitter(GrCloud* cloud, uint32_t index, const GrCloudEmitterData&
     a.rotationDrag = d.rotationDrag;
     a.spawnWindSpeed = d.spawnWindSpeed;
     a.spawnWindEmit = d.spawnWindEmit;
-    a.spawnGroupSize = Range(d.spawnGroupSize);
-    a.spawnRadius = Range(d.spawnRadius);
-    a.lifetime = Range(d.lifetime);
+    a.spawnGroupSize = CloudPairRange(d.spawnGroupSize);
+    a.spawnRadius = CloudPairRange(d.spawnRadius);
+    a.lifetime = CloudPairRange(d.lifetime);
     for (unsigned i = 0; i < 4; ++i) {
-        a.accelerationDraw[i] = Range(d.acceleration[i]);
-        a.velocityDraw[i] = Range(d.velocity[i]);
+        a.accelerationDraw[i] = CloudPairRange(d.acceleration[i]);
+        a.velocityDraw[i] = CloudPairRange(d.velocity[i]);
     }
-    a.accelerationDistSpeed = Range(d.accelerationDistSpeed);
-    a.accelerationDistRange = Range(d.accelerationDistRange);
-    a.velocityDistSpeed = Range(d.velocityDistSpeed);
-    a.velocityDistRange = Range(d.velocityDistRange);
-    a.velocityInherit = Range(d.velocityInherit);
-    a.rotationInitial = Range(d.rotationInitial);
-    a.rotationChange = Range(d.rotationChange);
+    a.accelerationDistSpeed = CloudPairRange(d.accelerationDistSpeed);
+    a.accelerationDistRange = CloudPairRange(d.accelerationDistRange);
+    a.velocityDistSpeed = CloudPairRange(d.velocityDistSpeed);
+    a.velocityDistRange = CloudPairRange(d.velocityDistRange);
+    a.velocityInherit = CloudPairRange(d.velocityInherit);
+    a.rotationInitial = CloudPairRange(d.rotationInitial);
+    a.rotationChange = CloudPairRange(d.rotationChange);
     for (unsigned i = 0; i < 2; ++i) {
-        a.scaleInitial[i] = Range(d.scaleInitial[i]);
-        a.scaleChange[i] = Range(d.scaleChange[i]);
+        a.scaleInitial[i] = CloudPairRange(d.scaleInitial[i]);
+        a.scaleChange[i] = CloudPairRange(d.scaleChange[i]);
     }
     a.curl = d.curl;
     a.curlQuality = d.curlQuality;
@@ -210,7 +210,7 @@ void GrCloudSetEmitter(GrCloud* cloud, uint32_t index, const GrCloudEmitterData&
 }
 
 void GrCloudTranslateEmitter(GrCloud* cloud, uint32_t index, const Coord3f& offset) {
-    GrCloudEmitterRecord& emitter = Emitter(Check(cloud), index);
+    GrCloudEmitterRecord& emitter = CloudEmitterAt(CloudCheck(cloud), index);
     Coord3f move = offset;
     if (emitter.particleFlags & GR_CLOUD_PARTICLE_LOCAL_SPACE)
         move = MathTransformVector(emitter.inverse, offset);
@@ -220,7 +220,7 @@ void GrCloudTranslateEmitter(GrCloud* cloud, uint32_t index, const Coord3f& offs
 
 void GrCloudSetFlipbook(GrCloud* cloud, uint32_t index, bool randomStart, uint32_t columns, uint32_t rows,
                         uint32_t start, uint32_t count, float fps) {
-    GrCloudEmitterRecord& emitter = Emitter(Check(cloud), index);
+    GrCloudEmitterRecord& emitter = CloudEmitterAt(CloudCheck(cloud), index);
     GrCloudFlipbook*& flipbook = emitter.render->flipbook;
     if (!columns || !rows || (columns == 1 && rows == 1)) {
         MEM_FREE(flipbook);
@@ -238,27 +238,27 @@ void GrCloudSetFlipbook(GrCloud* cloud, uint32_t index, bool randomStart, uint32
 
 void GrCloudSetOpacityCurve(GrCloud* cloud, uint32_t index, uint32_t mode, uint32_t keyCount,
                             const GrCloudCurveKey* keys) {
-    SetCurve(Check(cloud), index, mode, keyCount, keys, true);
+    SetCurve(CloudCheck(cloud), index, mode, keyCount, keys, true);
 }
 
 void GrCloudSetScaleCurve(GrCloud* cloud, uint32_t index, uint32_t mode, uint32_t keyCount, const GrCloudCurveKey* keys) {
-    SetCurve(Check(cloud), index, mode, keyCount, keys, false);
+    SetCurve(CloudCheck(cloud), index, mode, keyCount, keys, false);
 }
 
 void GrCloudSetOpacityPreset(GrCloud* cloud, uint32_t index, uint32_t preset) {
-    GrCloudRenderRecord& render = *Emitter(Check(cloud), index).render;
+    GrCloudRenderRecord& render = *CloudEmitterAt(CloudCheck(cloud), index).render;
     FreeTable(&render.opacityTable, &render.opacityTableLength);
     render.opacityPreset = CheckedPreset(preset);
 }
 
 void GrCloudSetScalePreset(GrCloud* cloud, uint32_t index, uint32_t preset) {
-    GrCloudRenderRecord& render = *Emitter(Check(cloud), index).render;
+    GrCloudRenderRecord& render = *CloudEmitterAt(CloudCheck(cloud), index).render;
     FreeTable(&render.scaleTable, &render.scaleTableLength);
     render.scalePreset = CheckedPreset(preset);
 }
 
 void GrCloudSetEmitterProperties(GrCloud* cloud, uint32_t index, const GrCloudEmitterProperties& p) {
-    if (index >= Check(cloud)->m_cloudData->emitterCapacity)
+    if (index >= CloudCheck(cloud)->m_cloudData->emitterCapacity)
         return;
     GrCloudEmitterRecord& emitter = cloud->m_cloudData->emitters[index];
     GrCloudAdvanceRecord& a = *emitter.advance;
@@ -368,7 +368,7 @@ static bool DecideActive(const GrCloudEmitterRecord& emitter, const Matrix43& m,
 }
 
 void GrCloudSetEmitterTransform(GrCloud* cloud, uint32_t index, const Matrix43& matrix, uint32_t activity) {
-    GrCloudData* data = Check(cloud)->m_cloudData;
+    GrCloudData* data = CloudCheck(cloud)->m_cloudData;
     if (index >= data->emitterCapacity)
         return;
     GrCloudEmitterRecord& emitter = data->emitters[index];
@@ -408,17 +408,17 @@ void GrCloudSetEmitterTransform(GrCloud* cloud, uint32_t index, const Matrix43& 
     }
 }
 
-CCriticalSection& GrCloudGetLock(GrCloud* cloud) { return Check(cloud)->Lock(); }
-float GrCloudGetTimeRemaining(GrCloud* cloud) { return Check(cloud)->m_cloudData->params->timeRemaining; }
+CCriticalSection& GrCloudGetLock(GrCloud* cloud) { return CloudCheck(cloud)->Lock(); }
+float GrCloudGetTimeRemaining(GrCloud* cloud) { return CloudCheck(cloud)->m_cloudData->params->timeRemaining; }
 
 void GrCloudAddObstacle(GrCloud* cloud, IGrObstacle* obstacle) {
-    Check(cloud);
+    CloudCheck(cloud);
     obstacle->AddRef();
     cloud->m_obstacles.Add(obstacle);
 }
 
-uint32_t GrCloudGetParticleTotal(GrCloud* cloud) { return Check(cloud)->m_cloudData->particleTotal; }
-GrCloudData* GrCloudGetData(GrCloud* cloud) { return Check(cloud)->m_cloudData; }
+uint32_t GrCloudGetParticleTotal(GrCloud* cloud) { return CloudCheck(cloud)->m_cloudData->particleTotal; }
+GrCloudData* GrCloudGetData(GrCloud* cloud) { return CloudCheck(cloud)->m_cloudData; }
 
 void GrCloudDebugDraw(GrCloud*) {}
 void GrCloudDebugDrawSceneObstacles(GrCloud*) {}

@@ -32,7 +32,7 @@ CloudGlobals& Globals() {
     return s_globals;
 }
 
-float Draw(const GrCloudRange& range) { return ThreadRandomRange(range.base, range.range); }
+float CloudDraw(const GrCloudRange& range) { return ThreadRandomRange(range.base, range.range); }
 
 bool PairSet(const GrCloudRange& range) { return range.base != 0.0f || range.range != 0.0f; }
 
@@ -54,7 +54,7 @@ Coord3f ShellPoint(const GrCloudRange& radius) {
         return {0, 0, 0};
     if (radius.base == 0.0f)
         return ThreadRandomVector(0.0f, radius.range);
-    return ThreadRandomVector(1.0f, 0.0f) * Draw(radius);
+    return ThreadRandomVector(1.0f, 0.0f) * CloudDraw(radius);
 }
 
 Coord2f UnitDisc(CRandom& random) {
@@ -66,7 +66,7 @@ Coord2f UnitDisc(CRandom& random) {
     }
 }
 
-void Kill(GrCloudEmitterRecord& emitter, uint32_t index) {
+void CloudKill(GrCloudEmitterRecord& emitter, uint32_t index) {
     ASSERTMSG(emitter.particleCount > 0, "emitter->particleCount > 0");
     --emitter.particleCount;
     emitter.particles[index] = emitter.particles[emitter.particleCount];
@@ -175,7 +175,7 @@ void UpdateParticles(GrCloudData* data, GrCloudEmitterRecord& emitter, uint32_t 
                      float dt) {
     for (uint32_t i = emitter.particleCount; i-- > first;) {
         if (!UpdateParticle(data, emitter, emitter.particles[i], args, dt))
-            Kill(emitter, i);
+            CloudKill(emitter, i);
     }
 }
 
@@ -197,7 +197,7 @@ Coord3f RadialTerm(const Coord3f& p, const GrCloudRange& speed, const GrCloudRan
 }
 
 Coord3f DrawDirection(const GrCloudRange* axes) {
-    return GrCloudNormalized({Draw(axes[0]), Draw(axes[1]), Draw(axes[2])}) * Draw(axes[3]);
+    return GrCloudNormalized({CloudDraw(axes[0]), CloudDraw(axes[1]), CloudDraw(axes[2])}) * CloudDraw(axes[3]);
 }
 
 struct SpawnFrame {
@@ -228,7 +228,7 @@ bool ShapeOffset(const GrCloudEmitterRecord& emitter, const GrCloudStepArgs& arg
     case GR_CLOUD_SPAWN_DISC:
         if (set) {
             const float theta = random.NextFloat() * 3.1415927f * 2.0f;
-            const float rho = Draw(radius);
+            const float rho = CloudDraw(radius);
             p.x += rho * std::cos(theta);
             p.y += rho * std::sin(theta);
         }
@@ -273,7 +273,7 @@ bool ShapeOffset(const GrCloudEmitterRecord& emitter, const GrCloudStepArgs& arg
 bool SpawnOne(GrCloudData* data, GrCloudEmitterRecord& emitter, const GrCloudStepArgs& args, const SpawnFrame& frame,
               float f) {
     GrCloudAdvanceRecord& a = *emitter.advance;
-    const float life = Draw(a.lifetime);
+    const float life = CloudDraw(a.lifetime);
     if (a.spawnTimer > life)
         return true;
     ASSERTMSG(emitter.particleCount < a.maxParticleCount, "emitter.particleCount < advance.maxParticleCount");
@@ -304,18 +304,18 @@ bool SpawnOne(GrCloudData* data, GrCloudEmitterRecord& emitter, const GrCloudSte
     if (anyDirection)
         velocity = DrawDirection(a.velocityDraw);
     velocity = velocity + RadialTerm(at, a.velocityDistSpeed, a.velocityDistRange);
-    p.rotation = Draw(a.rotationInitial);
-    p.rotationSpeed = Draw(a.rotationChange);
+    p.rotation = CloudDraw(a.rotationInitial);
+    p.rotationSpeed = CloudDraw(a.rotationChange);
     if (p.flags & GR_CLOUD_PARTICLE_RANDOM_SPIN)
         p.rotationSpeed *= args.random->NextFloat() >= 0.5f ? 1.0f : -1.0f;
-    p.scaleX = Draw(a.scaleInitial[0]);
-    p.scaleRateX = Draw(a.scaleChange[0]);
+    p.scaleX = CloudDraw(a.scaleInitial[0]);
+    p.scaleRateX = CloudDraw(a.scaleChange[0]);
     if (p.flags & GR_CLOUD_PARTICLE_UNIFORM_SCALE) {
         p.scaleY = p.scaleX;
         p.scaleRateY = p.scaleRateX;
     } else {
-        p.scaleY = Draw(a.scaleInitial[1]);
-        p.scaleRateY = Draw(a.scaleChange[1]);
+        p.scaleY = CloudDraw(a.scaleInitial[1]);
+        p.scaleRateY = CloudDraw(a.scaleChange[1]);
     }
     if (p.flags & GR_CLOUD_PARTICLE_LOCAL_SPACE) {
         p.position = at;
@@ -352,7 +352,7 @@ void SpawnParticles(GrCloudData* data, GrCloudEmitterRecord& emitter, const GrCl
         }
     }
     if (PairSet(a.velocityInherit)) {
-        frame.inherited = frame.velocity * Draw(a.velocityInherit);
+        frame.inherited = frame.velocity * CloudDraw(a.velocityInherit);
         if (local)
             frame.inherited = MathTransformVector(emitter.inverse, frame.inherited);
     }
@@ -391,7 +391,7 @@ void SpawnParticles(GrCloudData* data, GrCloudEmitterRecord& emitter, const GrCl
             if (emitter.particleCount >= a.maxParticleCount)
                 break;
             const float f = early ? (period - timer0) / d : (d - a.spawnTimer) / d;
-            const uint32_t n = GrCloudFloor(Draw(a.spawnGroupSize));
+            const uint32_t n = GrCloudFloor(CloudDraw(a.spawnGroupSize));
             for (uint32_t i = 0; i < n && emitter.particleCount < a.maxParticleCount; ++i) {
                 if (!SpawnOne(data, emitter, args, frame, f)) {
                     spawning = false;

@@ -9,7 +9,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/Cloud/GrCloudInt.h"
 #include "Engine/Gr/Cloud/GrCloudMath.h"
-#include "Engine/Gr/Cloud/GrCloudSort.h"
+#include "Engine/Gr/Scene/GrSortDepth.h"
 #include "Engine/Gr/GrFvf.h"
 
 namespace {
@@ -33,7 +33,7 @@ struct OutputView {
     uint32_t uvCount;
 };
 
-Coord3f Row(const Matrix43& m, unsigned row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
+Coord3f CloudViewRow(const Matrix43& m, unsigned row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
 
 struct Quad {
     Coord3f centre, a, b;
@@ -56,11 +56,11 @@ void Axes(const GrCloudEmitterRecord& emitter, const GrCloudParticle& p, const O
         const Coord3f b = GrCloudNormalized(MathCross(a, out.viewerEye - quad->centre));
         quad->a = a * hx;
         quad->b = b * hy;
-        quad->flipped = flip && -MathDot(Row(*out.view, 0), quad->a) > 0;
+        quad->flipped = flip && -MathDot(CloudViewRow(*out.view, 0), quad->a) > 0;
         return;
     }
     case GR_CLOUD_ALIGN_SCREEN_VELOCITY: {
-        const float vx = MathDot(Row(*out.view, 0), wv), vy = MathDot(Row(*out.view, 1), wv);
+        const float vx = MathDot(CloudViewRow(*out.view, 0), wv), vy = MathDot(CloudViewRow(*out.view, 1), wv);
         Coord3f a = {1, 0, 0};
         if (std::fabs(vx) + std::fabs(vy) > 1e-6f) {
             const float lengthSq = vx * vx + vy * vy;
@@ -162,7 +162,7 @@ void CellRect(const GrCloudRenderRecord& render, uint64_t frame, float rect[4]) 
 uint8_t RotateLeft(uint8_t value, unsigned n) { return static_cast<uint8_t>(value << n | value >> ((8 - n) & 7)); }
 uint8_t RotateRight(uint8_t value, unsigned n) { return static_cast<uint8_t>(value >> n | value << ((8 - n) & 7)); }
 
-float* Put3(float* at, const Coord3f& v) {
+float* CloudPut3(float* at, const Coord3f& v) {
     at[0] = v.x;
     at[1] = v.y;
     at[2] = v.z;
@@ -177,14 +177,14 @@ uint8_t* WriteParticle(uint8_t* vertex, const GrCloudEmitterRecord& emitter, con
         const Coord3f to = p.worldPosition - out.eye;
         d = MathDot(to, to) < 1e-12f ? Coord3f{0, 0, 0} : GrCloudNormalized(to);
     } else {
-        d = Row(*out.view, 2);
+        d = CloudViewRow(*out.view, 2);
     }
     Quad quad;
     quad.centre = p.worldPosition + d * render.offset;
     const float m = (p.flags & GR_CLOUD_PARTICLE_LOCAL_SPACE) ? out.groupScale : 1.0f;
     const float g = 1.0f - GrCloudClamp(p.remainingLife / p.lifetime, 0.0f, 1.0f);
     if (sort)
-        sort->key = MathDot(Row(*out.view, 2), quad.centre);
+        sort->key = MathDot(CloudViewRow(*out.view, 2), quad.centre);
     float z;
     if (render.scaleTableLength) {
         z = GrCloudSampleTable(render.scaleTable, render.scaleTableLength, g) * m;
@@ -232,22 +232,22 @@ uint8_t* WriteParticle(uint8_t* vertex, const GrCloudEmitterRecord& emitter, con
             normal = n;
     } else {
         for (unsigned i = 0; i < 4; ++i)
-            normals[i] = (GrCloudNormalized(corners[i] - C) - Row(*out.view, 2)) * ROUNDED_NORMAL_SCALE;
+            normals[i] = (GrCloudNormalized(corners[i] - C) - CloudViewRow(*out.view, 2)) * ROUNDED_NORMAL_SCALE;
     }
     static constexpr unsigned U_OF[4] = {0, 2, 2, 0};
     static constexpr unsigned V_OF[4] = {1, 1, 3, 3};
     for (unsigned i = 0; i < 4; ++i) {
-        float* at = Put3(reinterpret_cast<float*>(vertex), corners[i]);
+        float* at = CloudPut3(reinterpret_cast<float*>(vertex), corners[i]);
         if (out.fvf & GR_FVF_NORMAL)
-            at = Put3(at, normals[i]);
+            at = CloudPut3(at, normals[i]);
         if (out.fvf & GR_FVF_DIFFUSE) {
             std::memcpy(at, &color, 4);
             ++at;
         }
         if (out.fvf & GR_FVF_TANGENT) {
             const Coord3f b = GrCloudNormalized(MathCross(normals[i], quad.a));
-            at = Put3(at, MathCross(b, normals[i]));
-            at = Put3(at, b);
+            at = CloudPut3(at, MathCross(b, normals[i]));
+            at = CloudPut3(at, b);
         }
         for (uint32_t set = 0; set < out.uvCount; ++set) {
             float u = rect[U_OF[i]], v = rect[V_OF[i]];

@@ -24,7 +24,7 @@ struct CloudModule {
     uint32_t liveBlocks = 0;
 };
 
-CloudModule& Module() {
+CloudModule& CloudModuleState() {
     static CloudModule s_module;
     return s_module;
 }
@@ -84,28 +84,28 @@ GrCloudData* GrCloudDataCreate(uint32_t emitterCapacity, uint32_t fvf) {
               "(byte *)cloud + cloudSize == (byte *)(render + emitterCapacity)");
     data->fvf = fvf;
     data->emitterCapacity = static_cast<uint16_t>(emitterCapacity);
-    data->id = static_cast<uint16_t>(Module().ids.Alloc());
+    data->id = static_cast<uint16_t>(CloudModuleState().ids.Alloc());
     for (uint32_t i = 0; i < emitterCapacity; ++i) {
         data->emitters[i].advance = advance + i;
         data->emitters[i].render = render + i;
     }
-    ++Module().liveBlocks;
+    ++CloudModuleState().liveBlocks;
     return data;
 }
 
 void GrCloudDataRelease(GrCloudData* data) {
-    CCriticalSectionScope scope(Module().releasedLock);
-    Module().released.Add(data);
+    CCriticalSectionScope scope(CloudModuleState().releasedLock);
+    CloudModuleState().released.Add(data);
 }
 
 void GrCloudJoinJobs() {
-    if (Module().group)
-        JmGroupWait(Module().group);
+    if (CloudModuleState().group)
+        JmGroupWait(CloudModuleState().group);
 }
 
 void GrCloudFlushReleased() {
     GrCloudJoinJobs();
-    CloudModule& module = Module();
+    CloudModule& module = CloudModuleState();
     CCriticalSectionScope scope(module.releasedLock);
     for (GrCloudData* data : module.released) {
         if (!data)
@@ -123,28 +123,28 @@ void GrCloudFlushReleased() {
 void GrCloudSubmitAdvanceJob(GrCloudData* data, const Coord3f& windDir, float dt, float windSpeed,
                              const GrCloudObstacleBuffer& obstacles, const GrCloudBoneBuffer& bones,
                              CCriticalSection* lock, uint32_t seed) {
-    ASSERTMSG(Module().group, "the cloud job group");
+    ASSERTMSG(CloudModuleState().group, "the cloud job group");
     if (!data->job)
         data->job = JmJobAlloc();
     JmJobReset(data->job, &AdvanceJobProc, 0);
     *data->job->Data<AdvanceJobData>() = AdvanceJobData{data, lock, bones, obstacles, windDir, windSpeed, dt, seed};
-    JmGroupAddJob(Module().group, data->job);
+    JmGroupAddJob(CloudModuleState().group, data->job);
 }
 
-bool GrCloudJobsAvailable() { return Module().group != nullptr; }
+bool GrCloudJobsAvailable() { return CloudModuleState().group != nullptr; }
 
 void GrCloudModuleInit() {
     ThreadRandomSeed(0);
-    if (!Module().group && JmGetThreadCount())
-        Module().group = JmGroupCreate();
+    if (!CloudModuleState().group && JmGetThreadCount())
+        CloudModuleState().group = JmGroupCreate();
 }
 
 void GrCloudModuleShutdown() {
     GrCloudFlushReleased();
-    if (Module().group) {
-        JmGroupWaitAndFree(Module().group);
-        Module().group = nullptr;
+    if (CloudModuleState().group) {
+        JmGroupWaitAndFree(CloudModuleState().group);
+        CloudModuleState().group = nullptr;
     }
 }
 
-uint32_t GrCloudLiveBlockCount() { return Module().liveBlocks; }
+uint32_t GrCloudLiveBlockCount() { return CloudModuleState().liveBlocks; }
