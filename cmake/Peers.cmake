@@ -22,6 +22,9 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 find_package(spdlog REQUIRED)
+# xsimd (header-only): the particle advance benchmark's structure-of-arrays
+# baseline.
+find_package(xsimd REQUIRED)
 # ICU's MessageFormat: the baseline of the text decoding benchmark.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 # RapidJSON and rapidxml are header-only, under /usr/include; RapidJSON's own

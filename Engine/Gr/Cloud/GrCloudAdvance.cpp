@@ -16,6 +16,12 @@ namespace {
 // More spawn events than a cloud can hold particles never change the
 // result; a long frame with a tiny period would otherwise loop for ages.
 constexpr float MAX_EVENTS_PER_STEP = 2.0f * GR_CLOUD_MAX_PARTICLES;
+// Spawn events and particle draws of one emitter in one step; events that
+// are skipped (chance, lifetimes shorter than the time since the event)
+// cost a draw each and create nothing.
+constexpr uint32_t MAX_SPAWN_ATTEMPTS = 4 * GR_CLOUD_MAX_PARTICLES;
+// The curl field is sampled only near the world.
+constexpr float TURBULENCE_LIMIT = 1e7f;
 
 struct CloudGlobals {
     bool enabled = true;
@@ -133,10 +139,13 @@ bool UpdateParticle(GrCloudData* data, GrCloudEmitterRecord& emitter, GrCloudPar
     if (args.turbulence && a.curl != 0.0f && a.vortexSize != 0.0f) {
         const float t = GrCloudTurbulenceTime();
         const Coord3f at = (p.position + Coord3f{t, t, t}) * (1.0f / a.vortexSize);
-        Coord3f c;
-        CurlNoise(&c, at, a.curlQuality % CURL_NOISE_FIELDS, a.curlFlags, a.fieldScale);
-        turbulence = c * a.curl;
-        p.position = p.position + turbulence * dt;
+        if (std::fabs(at.x) < TURBULENCE_LIMIT && std::fabs(at.y) < TURBULENCE_LIMIT &&
+            std::fabs(at.z) < TURBULENCE_LIMIT) {
+            Coord3f c;
+            CurlNoise(&c, at, a.curlQuality % CURL_NOISE_FIELDS, a.curlFlags, a.fieldScale);
+            turbulence = c * a.curl;
+            p.position = p.position + turbulence * dt;
+        }
     }
     const float k = data->params->drag + a.drag;
     if (k != 0.0f) {
@@ -384,7 +393,12 @@ void SpawnParticles(GrCloudData* data, GrCloudEmitterRecord& emitter, const GrCl
             emitter.state &= ~GR_CLOUD_EMITTER_BURST_PENDING;
         }
         bool spawning = true;
+        uint32_t attempts = 0;
         while (spawning && a.spawnTimer >= period) {
+            if (++attempts > MAX_SPAWN_ATTEMPTS) {
+                a.spawnTimer = std::fmod(a.spawnTimer, period);
+                break;
+            }
             a.spawnTimer -= period;
             if (args.random->NextFloat() > a.spawnProbability)
                 continue;
@@ -393,7 +407,7 @@ void SpawnParticles(GrCloudData* data, GrCloudEmitterRecord& emitter, const GrCl
             const float f = early ? (period - timer0) / d : (d - a.spawnTimer) / d;
             const uint32_t n = GrCloudFloor(CloudDraw(a.spawnGroupSize));
             for (uint32_t i = 0; i < n && emitter.particleCount < a.maxParticleCount; ++i) {
-                if (!SpawnOne(data, emitter, args, frame, f)) {
+                if (++attempts > MAX_SPAWN_ATTEMPTS || !SpawnOne(data, emitter, args, frame, f)) {
                     spawning = false;
                     break;
                 }

@@ -40,9 +40,21 @@ struct AdvanceJobData {
     uint32_t seed;
 };
 
-size_t BlockSize(uint32_t capacity) {
-    return sizeof(GrCloudData) + sizeof(GrCloudParams) +
-           capacity * (sizeof(GrCloudEmitterRecord) + sizeof(GrCloudAdvanceRecord) + sizeof(GrCloudRenderRecord));
+// Where each part of a block starts; every part 16-byte aligned.
+struct BlockLayout {
+    size_t params, emitters, advance, render, size;
+};
+
+constexpr size_t Align16(size_t offset) { return (offset + 15) & ~size_t{15}; }
+
+BlockLayout Layout(uint32_t capacity) {
+    BlockLayout layout;
+    layout.params = Align16(sizeof(GrCloudData));
+    layout.emitters = Align16(layout.params + sizeof(GrCloudParams));
+    layout.advance = Align16(layout.emitters + capacity * sizeof(GrCloudEmitterRecord));
+    layout.render = Align16(layout.advance + capacity * sizeof(GrCloudAdvanceRecord));
+    layout.size = layout.render + capacity * sizeof(GrCloudRenderRecord);
+    return layout;
 }
 
 void FreeSlots(GrCloudData* data) {
@@ -74,13 +86,15 @@ void AdvanceJobProc(JmJob* job) {
 GrCloudData* GrCloudDataCreate(uint32_t emitterCapacity, uint32_t fvf) {
     ASSERTMSG(fvf != 0, "fvf != 0");
     ASSERTMSG(emitterCapacity <= 0xFFFF, "emitterCapacity <= 0xFFFF");
-    const size_t size = BlockSize(emitterCapacity);
-    auto* data = static_cast<GrCloudData*>(MemAlloc(5, size, 16, true, __FILE__, __LINE__, MemCategoryGetGrCloud()));
-    data->params = reinterpret_cast<GrCloudParams*>(data + 1);
-    data->emitters = reinterpret_cast<GrCloudEmitterRecord*>(data->params + 1);
-    auto* advance = reinterpret_cast<GrCloudAdvanceRecord*>(data->emitters + emitterCapacity);
-    auto* render = reinterpret_cast<GrCloudRenderRecord*>(advance + emitterCapacity);
-    ASSERTMSG(reinterpret_cast<std::byte*>(data) + size == reinterpret_cast<std::byte*>(render + emitterCapacity),
+    const BlockLayout layout = Layout(emitterCapacity);
+    auto* base = static_cast<std::byte*>(
+        MemAlloc(5, layout.size, 16, true, __FILE__, __LINE__, MemCategoryGetGrCloud()));
+    auto* data = reinterpret_cast<GrCloudData*>(base);
+    data->params = reinterpret_cast<GrCloudParams*>(base + layout.params);
+    data->emitters = reinterpret_cast<GrCloudEmitterRecord*>(base + layout.emitters);
+    auto* advance = reinterpret_cast<GrCloudAdvanceRecord*>(base + layout.advance);
+    auto* render = reinterpret_cast<GrCloudRenderRecord*>(base + layout.render);
+    ASSERTMSG(base + layout.size == reinterpret_cast<std::byte*>(render + emitterCapacity),
               "(byte *)cloud + cloudSize == (byte *)(render + emitterCapacity)");
     data->fvf = fvf;
     data->emitterCapacity = static_cast<uint16_t>(emitterCapacity);
