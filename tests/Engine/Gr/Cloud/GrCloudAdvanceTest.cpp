@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
 #include "Services/JobManager/JobManager.h"
 #include "tests/Engine/Gr/Cloud/GrCloudTestSupport.h"
 #include "tests/Engine/Gr/GrTestEffectDraw.h"
@@ -130,6 +132,57 @@ TEST_F(GrCloudAdvanceTest, ALongFrameWithATinyPeriodStopsAtTheReservation) {
     d.spawnProbability = 0;  // every event is skipped: the loop is bounded anyway
     GrCloudSetEmitter(cloud, 0, d);
     EXPECT_FALSE(GrTestAdvance(cloud, 3600.0f));
+}
+
+struct BoneCalls {
+    unsigned calls = 0;
+    bool attached = false;
+};
+
+void GiveOneBone(void* user, bool attached, GrCloudBoneBuffer* out) {
+    auto* calls = static_cast<BoneCalls*>(user);
+    ++calls->calls;
+    calls->attached = attached;
+    out->segments = static_cast<GrCloudBoneSegment*>(MEM_ALLOC(sizeof(GrCloudBoneSegment), MemCategoryGetGrCloud()));
+    out->segments[0] = {{0, 0, 5}, {0, 0, 7}};
+    out->count = 1;
+}
+
+TEST_F(GrCloudAdvanceTest, BoneShapesSpawnAlongTheSegmentsTheOwnerGives) {
+    for (const uint32_t shape : {GR_CLOUD_SPAWN_BONES, GR_CLOUD_SPAWN_ATTACHED_BONES}) {
+        GrCloudEmitterData d = GrTestEmitter();
+        d.spawnShape = shape;
+        GrCloud* cloud = Cloud(d);
+        BoneCalls calls;
+        GrCloudAdvance(cloud, nullptr, 0.35f, {0, 0, 0}, 0, 0, nullptr, &GiveOneBone, &calls);
+        EXPECT_EQ(calls.calls, 1u);
+        EXPECT_EQ(calls.attached, shape == GR_CLOUD_SPAWN_ATTACHED_BONES);
+        ASSERT_GT(Emitter(cloud).particleCount, 0u);
+        for (uint32_t i = 0; i < Emitter(cloud).particleCount; ++i) {
+            EXPECT_GE(Emitter(cloud).particles[i].position.z, 5.0f);
+            EXPECT_LE(Emitter(cloud).particles[i].position.z, 7.0f);
+        }
+        // Asked again only when an emitter is given its frame again.
+        GrCloudAdvance(cloud, nullptr, 0.1f, {0, 0, 0}, 0, 0, nullptr, &GiveOneBone, &calls);
+        EXPECT_EQ(calls.calls, 1u);
+    }
+}
+
+TEST_F(GrCloudAdvanceTest, TranslatingAnEmitterMovesItsParticlesInTheirOwnSpace) {
+    GrCloudEmitterData d = GrTestEmitter();
+    d.spawnProbability = 0;
+    GrCloud* world = Cloud(d);
+    GrTestPlace(world, 0, {1, 1, 1}, 10, 5);
+    GrCloudTranslateEmitter(world, 0, {2, 0, 0});
+    EXPECT_FLOAT_EQ(Emitter(world).particles[0].position.x, 3);
+    d.flags = GR_CLOUD_PARTICLE_LOCAL_SPACE;
+    GrCloud* local = Cloud(d);
+    Matrix43 scaled = GrTestTranslation(0, 0, 0);
+    scaled.m[0][0] = 2;
+    GrCloudSetEmitterTransform(local, 0, scaled, GR_TEST_ACTIVE);
+    GrTestPlace(local, 0, {1, 1, 1}, 10, 5);
+    GrCloudTranslateEmitter(local, 0, {2, 0, 0});
+    EXPECT_FLOAT_EQ(Emitter(local).particles[0].position.x, 2);  // 1 + 2 / 2
 }
 
 TEST_F(GrCloudAdvanceTest, TheJobPathReportsThePreviousStepAndDrawsWhatTheJobLeft) {

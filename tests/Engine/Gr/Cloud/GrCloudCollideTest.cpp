@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Core/Platform/Common/Mem.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Gr/Cloud/GrCloudTestSupport.h"
 #include "tests/Engine/Gr/GrTestEffectDraw.h"
 
@@ -180,6 +182,38 @@ TEST_F(GrCloudCollideTest, TheBufferCopiesSourcesInOrderAndParticlesSkipDisabled
     cloud->Release();
     EXPECT_EQ(own.m_refs, 1);
     GrCloudFlushReleased();
+}
+
+TEST_F(GrCloudCollideTest, SceneObstaclesAroundTheCloudMeetTheEnabledEmittersAffinities) {
+    GrScene* scene = GrSceneCreate();
+    CFakeObstacle floor(Record(GR_OBSTACLE_SHAPE_PLANE, GR_OBSTACLE_DIE));
+    CFakeObstacle foreign(Record(GR_OBSTACLE_SHAPE_PLANE, GR_OBSTACLE_DIE));
+    foreign.m_record.mask = 4;
+    const GrBox box = {{10, 10, 10}, {0, 0, 0}};
+    void* entries[2] = {GrSceneInsertObject(scene, &box, &floor), GrSceneInsertObject(scene, &box, &foreign)};
+    GrCloud* cloud = GrTestCloud();
+    GrCloudEmitterData d = GrTestEmitter();
+    d.flags = GR_CLOUD_PARTICLE_COLLIDE_SCENE;
+    d.affinity = 1;
+    d.spawnProbability = 0;
+    GrCloudAddEmitter(cloud, d);
+    GrCloudSetEmitterTransform(cloud, 0, GrTestTranslation(0, 0, 0), GR_TEST_ACTIVE);
+    GrCloudParticle& p = GrTestPlace(cloud, 0, {0, 0, -3}, 10, 5);
+    p.velocity = {0, 0, 1};
+    // The first step gives the cloud world bounds; the query needs them.
+    GrCloudAdvance(cloud, scene, 0.1f, {0, 0, 0}, 0, 0, nullptr, nullptr, nullptr);
+    GrCloudObstacleBuffer buffer{};
+    GrCloudBuildObstacleBuffer(cloud, scene, nullptr, 0, &buffer);
+    EXPECT_EQ(buffer.sceneCount, 1u);
+    MEM_FREE(buffer.buffer);
+    GrCloudGetData(cloud)->emitters[0].particles[0].position.z = -0.05f;
+    GrCloudAdvance(cloud, scene, 0.1f, {0, 0, 0}, 0, 0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GrCloudGetParticleTotal(cloud), 0u);
+    cloud->Release();
+    GrCloudFlushReleased();
+    for (void* entry : entries)
+        GrSceneRemoveObject(scene, entry);
+    scene->Release();
 }
 
 }  // namespace
