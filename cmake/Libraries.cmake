@@ -424,7 +424,7 @@ vl_library(eng_scene
   ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene Engine/Gr/AppDynaset Engine/Gr/Lightning
         Engine/Gr/Cloud Engine/Gr/Streak
   DEPS eng_gr
-  BENCH_DEPS xsimd)
+  BENCH_DEPS VlPeer::xsimd)
 
 # scene-demo: 1,000 render models in a scene on the null device for 100
 # frames, printing what was gathered, culled and picked; its test runs it.

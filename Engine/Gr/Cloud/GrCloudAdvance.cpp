@@ -88,10 +88,10 @@ void GrowBounds(GrCloudData* data, const Coord3f& at, float extent) {
         params.boundsMax = hi;
         return;
     }
-    params.boundsMin = {std::fmin(params.boundsMin.x, lo.x), std::fmin(params.boundsMin.y, lo.y),
-                        std::fmin(params.boundsMin.z, lo.z)};
-    params.boundsMax = {std::fmax(params.boundsMax.x, hi.x), std::fmax(params.boundsMax.y, hi.y),
-                        std::fmax(params.boundsMax.z, hi.z)};
+    auto less = [](float a, float b) { return b < a ? b : a; };
+    auto more = [](float a, float b) { return b > a ? b : a; };
+    params.boundsMin = {less(params.boundsMin.x, lo.x), less(params.boundsMin.y, lo.y), less(params.boundsMin.z, lo.z)};
+    params.boundsMax = {more(params.boundsMax.x, hi.x), more(params.boundsMax.y, hi.y), more(params.boundsMax.z, hi.z)};
 }
 
 bool Killed(const GrCloudEmitterRecord& emitter, float worldZ) {
@@ -173,7 +173,7 @@ bool UpdateParticle(GrCloudData* data, GrCloudEmitterRecord& emitter, GrCloudPar
     }
     if (Killed(emitter, p.worldPosition.z))
         return false;
-    GrowBounds(data, p.worldPosition, std::fmax(p.scaleX, p.scaleY));
+    GrowBounds(data, p.worldPosition, p.scaleX > p.scaleY ? p.scaleX : p.scaleY);
     p.remainingLife -= (p.flags & GR_CLOUD_PARTICLE_WIND_AGES) ? dt * (1.0f + args.windSpeed / 1000.0f) : dt;
     return true;
 }

@@ -225,8 +225,10 @@ uint8_t* WriteParticle(uint8_t* vertex, const GrCloudEmitterRecord& emitter, con
         std::swap(next[1], next[3]);
     }
 
-    Coord3f normals[4];
-    if (p.flags & GR_CLOUD_PARTICLE_FLAT_NORMALS) {
+    Coord3f normals[4] = {};
+    if (!(out.fvf & (GR_FVF_NORMAL | GR_FVF_TANGENT))) {
+        // Neither normals nor a tangent frame are written.
+    } else if (p.flags & GR_CLOUD_PARTICLE_FLAT_NORMALS) {
         const Coord3f n = GrCloudNormalized(MathCross(corners[1] - corners[0], corners[3] - corners[0]));
         for (Coord3f& normal : normals)
             normal = n;
