@@ -113,7 +113,7 @@ void GrCloudDataRelease(GrCloudData* data) {
 }
 
 void GrCloudJoinJobs() {
-    if (CloudModuleState().group)
+    if (CloudModuleState().group && JmGetThreadCount())
         JmGroupWait(CloudModuleState().group);
 }
 
@@ -145,7 +145,7 @@ void GrCloudSubmitAdvanceJob(GrCloudData* data, const Coord3f& windDir, float dt
     JmGroupAddJob(CloudModuleState().group, data->job);
 }
 
-bool GrCloudJobsAvailable() { return CloudModuleState().group != nullptr; }
+bool GrCloudJobsAvailable() { return CloudModuleState().group && JmGetThreadCount(); }
 
 void GrCloudModuleInit() {
     ThreadRandomSeed(0);
@@ -155,10 +155,11 @@ void GrCloudModuleInit() {
 
 void GrCloudModuleShutdown() {
     GrCloudFlushReleased();
-    if (CloudModuleState().group) {
-        JmGroupWaitAndFree(CloudModuleState().group);
-        CloudModuleState().group = nullptr;
-    }
+    CloudModule& module = CloudModuleState();
+    // A manager stopped before the device took its groups with it.
+    if (module.group && JmGetThreadCount())
+        JmGroupWaitAndFree(module.group);
+    module.group = nullptr;
 }
 
 uint32_t GrCloudLiveBlockCount() { return CloudModuleState().liveBlocks; }

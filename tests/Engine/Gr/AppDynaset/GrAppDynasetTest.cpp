@@ -157,4 +157,38 @@ TEST_F(GrAppDynasetTest, FramesDrawTheCurrentArraysThroughTheDevice) {
     dynaset->Release();
 }
 
+TEST_F(GrAppDynasetTest, OutputCopiesItsOwnFormatAndConvertsAnother) {
+    GrAppDynaset* dynaset = GrAppDynasetCreate(GR_FVF_POSITION | GR_FVF_DIFFUSE, 0);
+    const struct {
+        float position[3];
+        uint32_t color;
+    } source[2] = {{{1, 2, 3}, 0xFF00FF00}, {{4, 5, 6}, 0x80FFFFFF}};
+    const uint16_t indices[3] = {0, 1, 1};
+    GrAppDynasetSetData(dynaset, 2, MIN_CORNER, MAX_CORNER, source, 3, indices);
+    struct Case {
+        uint32_t fvf;
+        uint32_t stride;
+    };
+    const Case cases[] = {{GR_FVF_POSITION | GR_FVF_DIFFUSE, 16}, {GR_FVF_POSITION, 12}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> vertices(2 * c.stride);
+        uint16_t written[3] = {};
+        uint32_t transformed = 7;
+        Matrix43 view;
+        view.SetIdentity();
+        const GrDynasetOutputArgs args{2, vertices.data(), c.fvf, 3, written, nullptr, 0, nullptr, &view,
+                                       &transformed, 0, nullptr, true};
+        dynaset->Output(args);
+        EXPECT_EQ(transformed, 0u);
+        float second[3];
+        std::memcpy(second, vertices.data() + c.stride, sizeof second);
+        EXPECT_EQ(second[2], 6.0f) << c.fvf;
+        EXPECT_EQ(written[1], 1u);
+    }
+    // The device's read left both locks: they lock again.
+    GrAppDynasetLockVertices(dynaset, 2);
+    GrAppDynasetUnlockVertices(dynaset, MIN_CORNER, MAX_CORNER);
+    dynaset->Release();
+}
+
 }  // namespace

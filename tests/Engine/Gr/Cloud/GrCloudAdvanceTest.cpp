@@ -10,6 +10,7 @@
 
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Services/JobManager/JobManager.h"
 #include "tests/Engine/Gr/Cloud/GrCloudTestSupport.h"
 #include "tests/Engine/Gr/GrTestEffectDraw.h"
@@ -183,6 +184,17 @@ TEST_F(GrCloudAdvanceTest, TranslatingAnEmitterMovesItsParticlesInTheirOwnSpace)
     GrTestPlace(local, 0, {1, 1, 1}, 10, 5);
     GrCloudTranslateEmitter(local, 0, {2, 0, 0});
     EXPECT_FLOAT_EQ(Emitter(local).particles[0].position.x, 2);  // 1 + 2 / 2
+}
+
+TEST_F(GrCloudAdvanceTest, TheDeviceFreesReleasedCloudsBeforeItsDrawsAndTicksTheTurbulenceClock) {
+    GrCloud* cloud = GrTestCloud();
+    const uint32_t live = GrCloudLiveBlockCount();
+    cloud->Release();
+    EXPECT_EQ(GrCloudLiveBlockCount(), live);  // a job might still read it
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    ASSERT_TRUE(hooks.cloudPreDraw && hooks.cloudFrameTiming && hooks.cloudStartup && hooks.cloudStop);
+    hooks.cloudPreDraw();
+    EXPECT_EQ(GrCloudLiveBlockCount(), live - 1);
 }
 
 TEST_F(GrCloudAdvanceTest, TheJobPathReportsThePreviousStepAndDrawsWhatTheJobLeft) {
