@@ -211,8 +211,6 @@ void GrCloudSetEnabled(bool enabled);
 void GrCloudSetAdvanceOnCallerThread(bool onCaller);
 // Once per frame at the frame's end: moves the turbulence time on.
 void GrCloudTickTurbulenceTime();
-// Particles of every cloud advanced since the last call.
-uint32_t GrCloudTakeParticleStatistic();
 void GrCloudDebugDraw(GrCloud* cloud);
 void GrCloudDebugDrawSceneObstacles(GrCloud* cloud);
 

@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Gr/Cloud/GrCloudInt.h"
 #include "Engine/Gr/Cloud/GrCloudMath.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Services/CurlNoise/CurlNoise.h"
 
 namespace {
@@ -29,8 +30,6 @@ struct CloudGlobals {
     float turbulenceTime = 0;
     uint32_t previousMs = 0;
     bool havePrevious = false;
-    // Frame-thread globals, like the switch and the turbulence time.
-    uint32_t particleStatistic = 0;
 };
 
 CloudGlobals& Globals() {
@@ -486,7 +485,7 @@ bool GrCloudAdvance(GrCloud* cloud, GrScene* scene, float dt, const Coord3f& win
             cloud->m_jobPending = true;
         }
     }
-    globals.particleStatistic += data->particleTotal;
+    GrPerfAddCounter(GR_COUNTER_CLOUD_PARTICLES, data->particleTotal);
     return data->particleTotal != 0;
 }
 
@@ -504,8 +503,3 @@ void GrCloudTickTurbulenceTime() {
 
 float GrCloudTurbulenceTime() { return Globals().turbulenceTime; }
 
-uint32_t GrCloudTakeParticleStatistic() {
-    const uint32_t count = Globals().particleStatistic;
-    Globals().particleStatistic = 0;
-    return count;
-}

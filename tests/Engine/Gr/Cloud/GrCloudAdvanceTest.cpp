@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Services/JobManager/JobManager.h"
 #include "tests/Engine/Gr/Cloud/GrCloudTestSupport.h"
 #include "tests/Engine/Gr/GrTestEffectDraw.h"
@@ -42,7 +43,9 @@ protected:
 TEST_F(GrCloudAdvanceTest, EventsWithinAStepAgeTheirParticlesToTheStepsEnd) {
     GrCloud* cloud = Cloud(GrTestEmitter());
     Emitter(cloud).advance->spawnTimer = 0;
+    const uint32_t counted = GrPerfGetCounter(GR_COUNTER_CLOUD_PARTICLES, GR_PERIOD_CURRENT);
     EXPECT_TRUE(GrTestAdvance(cloud, 0.35f));
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_CLOUD_PARTICLES, GR_PERIOD_CURRENT) - counted, 3u);
     GrCloudEmitterRecord& emitter = Emitter(cloud);
     ASSERT_EQ(emitter.particleCount, 3u);
     std::vector<float> ages;
