@@ -128,7 +128,7 @@ struct GrCloudData {
     uint16_t emitterCount;
     uint16_t emitterCapacity;
     uint16_t flags;
-    uint16_t id;
+    uint32_t id;  // dense, reused last released first
 };
 
 struct GrCloudObstacleBuffer {

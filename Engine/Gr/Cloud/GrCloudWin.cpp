@@ -98,7 +98,7 @@ GrCloudData* GrCloudDataCreate(uint32_t emitterCapacity, uint32_t fvf) {
               "(byte *)cloud + cloudSize == (byte *)(render + emitterCapacity)");
     data->fvf = fvf;
     data->emitterCapacity = static_cast<uint16_t>(emitterCapacity);
-    data->id = static_cast<uint16_t>(CloudModuleState().ids.Alloc());
+    data->id = CloudModuleState().ids.Alloc();
     for (uint32_t i = 0; i < emitterCapacity; ++i) {
         data->emitters[i].advance = advance + i;
         data->emitters[i].render = render + i;

@@ -231,4 +231,26 @@ TEST_F(GrCloudTest, ActivityFollowsTiersNightAndTheKillPlanes) {
     }
 }
 
+TEST_F(GrCloudTest, BlocksLiveUntilTheFlushAndTheirIdsComeBackLastReleasedFirst) {
+    GrCloudFlushReleased();
+    GrCloud* a = GrTestCloud(GR_FVF_POSITION, 8);
+    GrCloud* b = GrTestCloud(GR_FVF_POSITION, 8);
+    GrCloudAddEmitter(a, GrTestEmitter());
+    GrCloudAddEmitter(a, GrTestEmitter());
+    GrCloudSetFlipbook(a, 1, false, 2, 2, 0, 4, 5);
+    GrCloudSetEmitterTransform(a, 0, GrTestTranslation(0, 0, 0), GR_TEST_ACTIVE);
+    const uint32_t idA = GrCloudGetData(a)->id, idB = GrCloudGetData(b)->id;
+    EXPECT_NE(idA, 0u);
+    const uint32_t live = GrCloudLiveBlockCount();
+    a->Release();
+    b->Release();
+    EXPECT_EQ(GrCloudLiveBlockCount(), live);
+    GrCloudFlushReleased();
+    EXPECT_EQ(GrCloudLiveBlockCount(), live - 2);
+    GrCloud* c = Cloud();
+    GrCloud* d = Cloud();
+    EXPECT_EQ(GrCloudGetData(c)->id, idB);
+    EXPECT_EQ(GrCloudGetData(d)->id, idA);
+}
+
 }  // namespace
