@@ -55,7 +55,10 @@ Coord3f Hermite(const Coord3f& p0, const Coord3f& p1, const Coord3f& t0, const C
 }
 
 Coord3f ShellPoint(const GrCloudRange& radius) {
-    if (radius.base == 0.0f && radius.range == 0.0f)
+    // The ball's rejection sampling never ends for a radius that is not a
+    // finite number.
+    if ((radius.base == 0.0f && radius.range == 0.0f) || !std::isfinite(radius.base) ||
+        !std::isfinite(radius.range))
         return {0, 0, 0};
     if (radius.base == 0.0f)
         return ThreadRandomVector(0.0f, radius.range);

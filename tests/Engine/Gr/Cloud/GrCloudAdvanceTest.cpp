@@ -152,6 +152,16 @@ void GiveOneBone(void* user, bool attached, GrCloudBoneBuffer* out) {
     out->count = 1;
 }
 
+TEST_F(GrCloudAdvanceTest, ARadiusThatIsNotANumberSpawnsAtTheEmitter) {
+    for (const float radius : {INFINITY, NAN}) {
+        GrCloudEmitterData d = GrTestEmitter();
+        d.spawnRadius = {0, radius};
+        GrCloud* cloud = Cloud(d);
+        EXPECT_TRUE(GrTestAdvance(cloud, 0.35f));
+        EXPECT_FLOAT_EQ(Emitter(cloud).particles[0].position.x, 0.0f);
+    }
+}
+
 TEST_F(GrCloudAdvanceTest, BoneShapesSpawnAlongTheSegmentsTheOwnerGives) {
     for (const uint32_t shape : {GR_CLOUD_SPAWN_BONES, GR_CLOUD_SPAWN_ATTACHED_BONES}) {
         GrCloudEmitterData d = GrTestEmitter();
