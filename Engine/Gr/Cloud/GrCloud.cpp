@@ -263,10 +263,10 @@ void GrCloudSetEmitterProperties(GrCloud* cloud, uint32_t index, const GrCloudEm
     GrCloudEmitterRecord& emitter = cloud->m_cloudData->emitters[index];
     GrCloudAdvanceRecord& a = *emitter.advance;
     GrCloudRenderRecord& r = *emitter.render;
-    if (p.ageScale) {
-        ASSERTMSG(*p.ageScale > 0.0f, "ageScale > 0.0f");
+    // Animated values come from model files: a scale that is not positive is
+    // logged and left out.
+    if (p.ageScale && DATA_CHECK_OK(*p.ageScale > 0.0f, "cloud: age scale %g", static_cast<double>(*p.ageScale)))
         a.ageScale = *p.ageScale;
-    }
     const float* const channels[4] = {p.red, p.green, p.blue, p.alpha};
     for (unsigned i = 0; i < 4; ++i) {
         if (!channels[i])

@@ -179,7 +179,7 @@ TEST_F(GrCloudTest, ReservationsFollowLifetimePeriodAndGroupWithinTheCloudsCap) 
     EXPECT_EQ(total, GR_CLOUD_MAX_PARTICLES);
 }
 
-TEST_F(GrCloudTest, ColourMultipliersMarkOnlyChannelsThatDiffer) {
+TEST_F(GrCloudTest, PropertiesMarkOnlyColourChannelsThatDifferAndRefuseAgeScalesThatAreNotPositive) {
     GrCloud* cloud = Cloud();
     GrCloudAddEmitter(cloud, GrTestEmitter());
     const float nearOne = 1.0000001f, less = 0.9f;
@@ -188,6 +188,15 @@ TEST_F(GrCloudTest, ColourMultipliersMarkOnlyChannelsThatDiffer) {
     properties.green = &less;
     GrCloudSetEmitterProperties(cloud, 0, properties);
     GrCloudSetEmitterProperties(cloud, 99, properties);  // ignored
+    const float zero = 0, half = 0.5f;
+    GrCloudEmitterProperties ages{};
+    ages.ageScale = &half;
+    GrCloudSetEmitterProperties(cloud, 0, ages);
+    ages.ageScale = &zero;
+    CLogCapture log;
+    GrCloudSetEmitterProperties(cloud, 0, ages);
+    EXPECT_FALSE(log.Take().empty());
+    EXPECT_EQ(GrCloudGetData(cloud)->emitters[0].advance->ageScale, 0.5f);
     const uint32_t state = GrCloudGetData(cloud)->emitters[0].state;
     EXPECT_FALSE(state & GR_CLOUD_EMITTER_RED);
     EXPECT_TRUE(state & GR_CLOUD_EMITTER_GREEN);
