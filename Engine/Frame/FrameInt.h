@@ -3,11 +3,21 @@
 
 #include <cstddef>
 
+#include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 #include "Engine/Frame/Frame.h"
 
+struct GrModel;
 struct FrameSubscriber;
 struct FrameTimerNode;
+
+// One model of a frame's content (kinds and flags in FrameContent.h).
+struct FrameContentEntry {
+    GrModel* model;
+    uint32_t kind;
+    uint8_t alpha;  // the model's alpha at full opacity
+    uint32_t flags;
+};
 
 struct FrameClassEntry {
     FrameProc proc;
@@ -52,6 +62,15 @@ struct Frame {
     // timers
     TList<FrameTimerNode> timers;  // newest first
     TLink<Frame> timerLink;        // in the list of frames with timers
+
+    // content
+    TArray<TArray<FrameContentEntry>> layers{12};
+    float opacity = 1;       // own opacity
+    float tweenOpacity = 1;  // what an opacity fade animates
+    TLink<Frame> dirtyLink;  // in the rebuild queue
+
+    // draw list
+    uint32_t drawOrder = 0;
 };
 
 struct FrameTimerNode {
@@ -160,3 +179,28 @@ void FramePlaceSetScreen(float uiWidth, float uiHeight);
 // The origin is the snapped clip's corner with clipOrigin, else the frame's
 // lower-left corner rounded to a pixel.
 void FrameDrawSetup(Frame* frame, float nearDist, float farDist, bool clipOrigin);
+
+// Content (FrameContent.cpp).
+void FrameContentInit(Frame* frame);     // a new frame: queued for its first rebuild
+void FrameContentRelease(Frame* frame);  // a destroyed frame: models released, unqueued
+// State hook: re-queues the subtree when visibility flips.
+void FrameContentOnStateChange(Frame* frame, uint32_t oldState);
+void FrameContentQueue(Frame* frame);
+// Stamps the frame's models with its current screen transform.
+void FrameContentSetTransforms(Frame* frame);
+void FrameContentRebuild();  // the update's step: every queued frame
+void FrameContentShutdown();
+void FrameContentSetDepthRange(float nearDist, float farDist);
+// A fade's step: the owner's opacity from its tween value (clamped).
+void FrameTweenSetOwnerOpacity(uint32_t ownerFrameId, const float* value);
+// Text models of a layout, added as snapped entries with alpha 255.
+void FrameContentAddSnapped(uint32_t frameId, uint32_t count, GrModel* const* models, uint32_t layer);
+void FrameRenderShutdown();  // FrCache.cpp: releases the render target
+
+// Draw list (FrCache.cpp).
+void FrCacheResetOrder();
+void FrCacheResetCommands();
+void FrCacheOnStateChange(uint32_t newState, uint32_t changed);
+void FrCacheOnFrameCreated();
+void FrCacheOnFrameDestroyed();
+void FrCacheRender();

@@ -119,6 +119,8 @@ void FrameShutdown() {
         s_uiScene = nullptr;
     }
     FrameRootDestroy();
+    FrameRenderShutdown();
+    FrameContentShutdown();
     s_flags = FLAGS_AT_START;
     s_ui = FrameUiSize{0, 0, 1};
     s_language = -1;
@@ -136,6 +138,7 @@ void FrameUpdate(float elapsed, float time1, float time2) {
     FrameUpdateRecord record{elapsed, time1, time2};
     FrameMsgBroadcast(FRAME_MSG_UPDATE, &record, nullptr);
     FrameTimersAdvance(elapsed);
+    FrameContentRebuild();
     FramePlaceWork();
     FrameTweensAdvance();
 }

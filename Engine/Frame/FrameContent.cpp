@@ -1,0 +1,499 @@
+// Frame content: the models of each frame's ten layers, the rebuild queue,
+// the interface quads (pooled, over one shared unit-square geometry) and
+// opacity with its fades.
+
+#include "Engine/Frame/FrameContent.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Math.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModel.h"
+
+namespace {
+
+constexpr float MIN_VISIBLE_OPACITY = 1.0f / 255.0f;
+// Position and one texture-coordinate pair.
+constexpr uint32_t QUAD_FVF = 0x101;
+struct QuadVertex {
+    float x, y, z, u, v;
+};
+
+TList<Frame> s_dirty(offsetof(Frame, dirtyLink));
+float s_near = 1.0f, s_far = 2.0f;
+float s_lastNear = 0.0f, s_lastFar = 0.0f;
+TArray<GrModel*> s_quadPool;
+GrGeoSet* s_quadGeometry;
+void (*s_focusHandler)(uint32_t frameId);
+
+float RectWidth(const Rect2f& r) { return r.x1 - r.x0; }
+float RectHeight(const Rect2f& r) { return r.y1 - r.y0; }
+bool InContentRange(float v) { return v >= -SIZE_LIMIT && v <= SIZE_LIMIT; }
+
+GrIdObject* QuadGeometry() {
+    if (!s_quadGeometry) {
+        // Texture t runs downward while y runs upward.
+        static constexpr QuadVertex vertices[4] = {
+            {0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {0, 1, 0, 0, 0}, {1, 1, 0, 1, 0}};
+        static constexpr uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        s_quadGeometry = GrGeoCreate(4, QUAD_FVF, vertices, 6, indices, MemCategoryGetUI(), 0);
+        ASSERT(s_quadGeometry);
+    }
+    return GrGeoAsIdObject(s_quadGeometry);
+}
+
+GrModel* TakeQuad(GrMaterial* material) {
+    if (s_quadPool.Count()) {
+        GrModel* model = s_quadPool.Pop();
+        GrModelSetSubmodelMaterialAt(model, 0, material, true);
+        return model;
+    }
+    GrIdObject* geometry = QuadGeometry();
+    GrModel* model = GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr);
+    ASSERTMSG(model, "model");
+    GrModelSetDebugToken(model, FRAME_CONTENT_MODEL_TAG, 0);
+    GrModelSetLayer(model, FRAME_CONTENT_MODEL_LAYER);
+    return model;
+}
+
+void ReleaseEntry(const FrameContentEntry& entry) {
+    switch (entry.kind) {
+    case CONTENT_ENTRY_SNAPPED:
+    case CONTENT_ENTRY_EXACT: entry.model->Release(); break;
+    case CONTENT_ENTRY_POOLED: s_quadPool.Add(entry.model); break;
+    default: ASSERT_NO_VALID_CASE(entry.kind);
+    }
+}
+
+void ReleaseModels(Frame* frame) {
+    bool any = false;
+    for (TArray<FrameContentEntry>& layer : frame->layers) {
+        for (const FrameContentEntry& entry : layer)
+            ReleaseEntry(entry);
+        any = any || layer.Count();
+        layer.Clear();
+    }
+    if (any)
+        FrCacheResetCommands();
+}
+
+bool StopsOpacity(const Frame* frame) { return (frame->styles & FRAME_STYLES_TOP) != 0; }
+
+float EffectiveOpacity(const Frame* frame) {
+    float product = 1.0f;
+    for (; frame; frame = frame->parent) {
+        product *= frame->opacity;
+        if (StopsOpacity(frame))
+            break;
+    }
+    return std::fmin(std::fmax(product, 0.0f), 1.0f);
+}
+
+uint8_t ScaledAlpha(uint8_t alpha, float opacity) {
+    return static_cast<uint8_t>(std::fmin(MathRoundToUnsigned(alpha * opacity), 255u));
+}
+
+void SetModelAlphas(Frame* frame, float opacity) {
+    for (TArray<FrameContentEntry>& layer : frame->layers)
+        for (const FrameContentEntry& entry : layer)
+            GrModelSetAlpha(entry.model, ScaledAlpha(entry.alpha, opacity));
+}
+
+void ApplyOpacity(Frame* frame, float x) {
+    const bool transparent = x < MIN_VISIBLE_OPACITY;
+    if (transparent != ((frame->state & FRAME_STATE_TRANSPARENT) != 0)) {
+        FrameStateChange(frame, 0, 0, FRAME_STATE_TRANSPARENT);
+        if (!FrameMsgAlive(frame))
+            return;
+    }
+    if (frame->state & FRAME_STATE_OWN_OPACITY) {
+        FrameMsgSend(frame, FRAME_MSG_OPACITY, &x, nullptr);
+        if (!FrameMsgAlive(frame))
+            return;
+    } else {
+        SetModelAlphas(frame, x);
+    }
+    for (Frame* child = frame->childList.Head(); child; child = frame->childList.Next(child))
+        if (!StopsOpacity(child))
+            ApplyOpacity(child, child->opacity * x);
+}
+
+void AddModels(Frame* frame, uint32_t count, GrModel* const* models, uint32_t kind, uint8_t alpha, uint32_t layer,
+               uint32_t flags) {
+    ASSERTMSG(count, "modelCount");
+    ASSERTMSG(models, "models");
+    ASSERTMSG(layer < FRAME_CONTENT_LAYERS, "layer < FRAME_CONTENT_LAYERS");
+    while (frame->layers.Count() <= layer)
+        frame->layers.Add(TArray<FrameContentEntry>(16));
+    TArray<FrameContentEntry>& entries = frame->layers[layer];
+    const float opacity = EffectiveOpacity(frame);
+    for (uint32_t i = 0; i < count; ++i) {
+        entries.Add(FrameContentEntry{models[i], kind, alpha, flags});
+        if (!(frame->state & FRAME_STATE_OWN_OPACITY))
+            GrModelSetAlpha(models[i], ScaledAlpha(alpha, opacity));
+    }
+    FrCacheResetCommands();
+}
+
+void QueueSubtree(Frame* frame) {
+    FrameContentQueue(frame);
+    for (Frame* child = frame->childList.Head(); child; child = frame->childList.Next(child))
+        QueueSubtree(child);
+}
+
+// Loads the frame's transform for one entry kind: the pixel-rounded origin
+// for snapped and pooled models, the exact one otherwise.
+void LoadFrameTransform(Frame* frame, uint32_t kind) {
+    FrameDrawSetup(frame, s_near, s_far, false);
+    if (kind == CONTENT_ENTRY_EXACT) {
+        GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+        const Coord3f offset{frame->screen.x0 + static_cast<float>(frame->scroll[0]),
+                             frame->screen.y0 + static_cast<float>(frame->scroll[1]), s_near};
+        GrTransTranslate(GR_TRANSFORM_VIEW, &offset);
+    }
+}
+
+void RebuildOne(Frame* frame) {
+    const Rect2f rect = frame->screen;
+    ASSERTMSG(rect.x0 <= rect.x1 && rect.y0 <= rect.y1, "MathRectIsValid(rect)");
+    const float w = RectWidth(rect), h = RectHeight(rect);
+    if (!FrameStateIsVisible(frame) || w <= 0 || h <= 0) {
+        ReleaseModels(frame);
+        return;
+    }
+    ReleaseModels(frame);
+    FrCacheResetCommands();
+    FrameContentFillRecord fill{0, 0, Rect2f{0, 0, w, h}, 0};
+    FrameMsgSend(frame, FRAME_MSG_CONTENT_FILL, &fill, nullptr);
+    if (!FrameMsgAlive(frame))
+        return;
+    // The dialog-element tracker's click and track elements are 0 until
+    // frames can be moved and resized by their elements.
+    FrameContentRecord content{Coord2f{w, h}, Rect2f{0, 0, w, h}, 0, 0};
+    FrameMsgSend(frame, FRAME_MSG_CONTENT, &content, nullptr);
+    if (FrameMsgAlive(frame))
+        FrameContentSetTransforms(frame);
+}
+
+void SetTextureTransforms(GrModel* model, const FrameContentParams& params) {
+    for (uint32_t i = 0; i < FRAME_CONTENT_MAX_TEXTURE_COORDINATES; ++i) {
+        const Matrix43& m = params.m_textureTransforms[i];
+        float rows[2][4] = {{m.m[0][0], m.m[0][1], m.m[0][2], m.m[0][3]},
+                            {m.m[1][0], m.m[1][1], m.m[1][2], m.m[1][3]}};
+        if (FrameGetHalfTexelOffset()) {
+            const Coord2f art = params.artworkDims[i];
+            const Coord2f dims = (art.x != 0 && art.y != 0) ? art : params.materialDims;
+            rows[0][3] += 0.5f / dims.x;
+            rows[1][3] += 0.5f / dims.y;
+        }
+        GrModelSetTextureTransform(model, i, rows);
+    }
+}
+
+Matrix43 Identity() {
+    Matrix43 m;
+    m.SetIdentity();
+    return m;
+}
+
+}  // namespace
+
+// ---- parameters ----
+
+FrameContentParams::FrameContentParams() {
+    for (Matrix43& m : m_textureTransforms)
+        m.SetIdentity();
+}
+
+void FrameContentParams::SetLayer(uint32_t value) {
+    ASSERTMSG(value < FRAME_CONTENT_LAYERS, "layer < FRAME_CONTENT_LAYERS");
+    layer = value;
+}
+
+void FrameContentParams::SetMaterial(GrMaterial* value, Coord2f dims) {
+    ASSERTMSG(value, "material");
+    material = value;
+    materialDims = dims;
+}
+
+void FrameContentParams::SetMaterialIntDims(GrMaterial* value, Coord2u dims) {
+    SetMaterial(value, Coord2f{static_cast<float>(dims.x), static_cast<float>(dims.y)});
+}
+
+void FrameContentParams::SetMaterialDefault(GrMaterial* value) { SetMaterial(value, Coord2f{4.0f, 4.0f}); }
+
+void FrameContentParams::SetModelRect(const Rect2f& rect) {
+    ASSERTMSG(rect.x0 <= rect.x1 && rect.y0 <= rect.y1, "MathRectIsValid(modelRect)");
+    ASSERTMSG(InContentRange(rect.x0) && InContentRange(rect.y0) && InContentRange(rect.x1) && InContentRange(rect.y1),
+              "MathInRangeFirstLast(modelRect, -SIZE_LIMIT, SIZE_LIMIT)");
+    modelRect = rect;
+}
+
+void FrameContentParams::SetRotation(float angle) {
+    rotation = angle;
+    rotationCenter = Coord2f{INFINITY, INFINITY};
+}
+
+void FrameContentParams::SetRotationAbout(float angle, Coord2f center) {
+    rotation = angle;
+    rotationCenter = center;
+}
+
+void FrameContentParams::SetTextureTransforms(const Matrix43& m) {
+    for (uint32_t i = 0; i < FRAME_CONTENT_MAX_TEXTURE_COORDINATES; ++i) {
+        m_textureTransforms[i] = m;
+        artworkDims[i] = Coord2f{0, 0};
+    }
+}
+
+void FrameContentParams::SetTextureRects(const Rect2f& rect) { SetTextureTransforms(FrameTextureRectTransform(rect)); }
+
+void FrameContentParams::SetTextureTransform(uint32_t textureIndex, const Matrix43& m, Coord2f artwork) {
+    ASSERTMSG(textureIndex < FRAME_CONTENT_MAX_TEXTURE_COORDINATES, "textureIndex < arrsize(m_textureTransforms)");
+    ASSERTMSG(artwork.x >= artwork.y, "artworkDims.x >= artworkDims.y");
+    ASSERTMSG(artwork.x <= MAX_ARTWORK_SIZE && artwork.y <= MAX_ARTWORK_SIZE, "artworkDims <= MAX_ARTWORK_SIZE");
+    m_textureTransforms[textureIndex] = m;
+    artworkDims[textureIndex] = artwork;
+}
+
+void FrameContentParams::SetTextureRect(uint32_t textureIndex, const Rect2f& rect, Coord2f artwork) {
+    SetTextureTransform(textureIndex, FrameTextureRectTransform(rect), artwork);
+}
+
+Matrix43 FrameTextureRectTransform(const Rect2f& r) {
+    Matrix43 m = Identity();
+    m.m[0][0] = r.x1 - r.x0;
+    m.m[0][3] = r.x0;
+    m.m[1][1] = r.y1 - r.y0;
+    m.m[1][3] = 1.0f - r.y1;
+    return m;
+}
+
+// ---- adding content ----
+
+void FrameAddContentModel(uint32_t frameId, const FrameContentParams& params) {
+    ASSERTMSG(frameId, "frameId");
+    Frame* frame = FrameFromId(frameId);
+    ASSERTMSG(params.IsLayerSpecified(), "params.IsLayerSpecified()");
+    ASSERTMSG(params.IsMaterialSpecified(), "params.IsMaterialSpecified()");
+    ASSERTMSG(params.IsModelRectSpecified(), "params.IsModelRectSpecified()");
+    Rect2f r = params.modelRect;
+    if (params.snapToPixels)
+        r = Rect2f{FrameSnapToPixels(r.x0), FrameSnapToPixels(r.y0), FrameSnapToPixels(r.x1), FrameSnapToPixels(r.y1)};
+    if (r.x0 >= r.x1 || r.y0 >= r.y1)
+        return;
+    const float w = RectWidth(r), h = RectHeight(r);
+    const bool centred = std::isinf(params.rotationCenter.x) || std::isinf(params.rotationCenter.y);
+    const Coord2f centre = centred ? Coord2f{w / 2, h / 2} : params.rotationCenter;
+
+    GrModel* model = TakeQuad(params.material);
+    const uint8_t color[4] = {static_cast<uint8_t>(params.color >> 16), static_cast<uint8_t>(params.color >> 8),
+                              static_cast<uint8_t>(params.color), static_cast<uint8_t>(params.color >> 24)};
+    GrModelSetColor(model, color);
+    SetTextureTransforms(model, params);
+
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    if (params.rotation != 0) {
+        const Coord3f to{r.x0 + centre.x, r.y0 + centre.y, 0};
+        const Coord3f back{-to.x, -to.y, 0};
+        const Coord3f axis{0, 0, -1};
+        GrTransTranslate(GR_TRANSFORM_WORLD, &to);
+        GrTransRotate(GR_TRANSFORM_WORLD, &axis, params.rotation);
+        GrTransTranslate(GR_TRANSFORM_WORLD, &back);
+    }
+    const Coord3f scale{w, h, 1};
+    const Coord3f offset{r.x0, r.y0, 0};
+    GrTransScaleTranslate(GR_TRANSFORM_WORLD, &scale, &offset);
+    GrModelResetTransform(model, 0);
+
+    const float inner[4] = {params.innerRect.x0, params.innerRect.y0, params.innerRect.x1, params.innerRect.y1};
+    GrModelSetShaderConstant(model, FRAME_CONTENT_INNER_RECT_TOKEN, inner);
+    if (params.modelParam >= 0)
+        GrModelSetFeatureConstant(model, params.modelParam);
+    AddModels(frame, 1, &model, CONTENT_ENTRY_POOLED, static_cast<uint8_t>(params.color >> 24), params.layer, 0);
+}
+
+void FrameAddContentUserModel(uint32_t frameId, const FrameContentModelParams& params) {
+    ASSERTMSG(frameId, "frameId");
+    Frame* frame = FrameFromId(frameId);
+    ASSERTMSG(params.IsLayerSpecified(), "params.IsLayerSpecified()");
+    ASSERTMSG(params.IsModelSpecified(), "params.IsModelSpecified()");
+    params.model->AddRef();
+    AddModels(frame, 1, &params.model, CONTENT_ENTRY_EXACT, params.alpha, params.layer,
+              params.clearDepth ? CONTENT_ENTRY_FLAG_CLEAR_DEPTH : 0);
+}
+
+void FrameContentAddSnapped(uint32_t frameId, uint32_t count, GrModel* const* models, uint32_t layer) {
+    ASSERTMSG(frameId, "frameId");
+    AddModels(FrameFromId(frameId), count, models, CONTENT_ENTRY_SNAPPED, 255, layer, 0);
+}
+
+void FrameFillContent(uint32_t frameId, uint32_t kind, uint32_t value, const Rect2f& rect, uint32_t layer) {
+    ASSERTMSG(frameId, "frameId");
+    FrameContentFillRecord record{kind, value, rect, layer};
+    FrameMsgSend(FrameFromId(frameId), FRAME_MSG_CONTENT_FILL, &record, nullptr);
+}
+
+void FrameSetContentLayerConstant(uint32_t frameId, uint32_t layer, const float value[4]) {
+    Frame* frame = FrameFromId(frameId);
+    if (layer >= frame->layers.Count())
+        return;
+    for (const FrameContentEntry& entry : frame->layers[layer])
+        GrModelSetShaderConstant(entry.model, FRAME_CONTENT_INNER_RECT_TOKEN, value);
+}
+
+void FrameSetContentLayerParam(uint32_t frameId, uint32_t layer, float value) {
+    Frame* frame = FrameFromId(frameId);
+    if (layer >= frame->layers.Count())
+        return;
+    for (const FrameContentEntry& entry : frame->layers[layer])
+        GrModelSetFeatureConstant(entry.model, value);
+}
+
+uint32_t FrameGetContentModels(uint32_t frameId, uint32_t layer, GrModel* const** models) {
+    Frame* frame = FrameFromId(frameId);
+    static TArray<GrModel*> s_out;
+    s_out.Clear();
+    if (layer < frame->layers.Count())
+        for (const FrameContentEntry& entry : frame->layers[layer])
+            s_out.Add(entry.model);
+    *models = s_out.Data();
+    return s_out.Count();
+}
+
+void FrameInvalidate(uint32_t frameId) { FrameContentQueue(FrameFromId(frameId)); }
+
+// ---- opacity ----
+
+void FrameSetOpacity(uint32_t frameId, float opacity) {
+    Frame* frame = FrameFromId(frameId);
+    opacity = std::fmin(std::fmax(opacity, 0.0f), 1.0f);
+    if (opacity == frame->opacity)
+        return;
+    frame->opacity = opacity;
+    ApplyOpacity(frame, EffectiveOpacity(frame));
+}
+
+float FrameGetOpacity(uint32_t frameId) { return FrameFromId(frameId)->opacity; }
+float FrameGetEffectiveOpacity(uint32_t frameId) { return EffectiveOpacity(FrameFromId(frameId)); }
+
+void FrameSetTweenFocusHandler(void (*handler)(uint32_t frameId)) { s_focusHandler = handler; }
+
+namespace {
+
+void FocusAtEnd(uint32_t ownerFrameId, float*, void*) {
+    if (s_focusHandler)
+        s_focusHandler(ownerFrameId);
+}
+
+}  // namespace
+
+void FrameTweenOpacity(uint32_t frameId, float source, float target, float seconds, uint32_t flags) {
+    ASSERTMSG(seconds >= 0.0f, "seconds >= 0.0f");
+    ASSERTMSG(source >= 0.0f, "sourceOpacity >= 0.0f");
+    ASSERTMSG(source <= 1.0f, "sourceOpacity <= 1.0f");
+    ASSERTMSG(target >= 0.0f, "targetOpacity >= 0.0f");
+    ASSERTMSG(target <= 1.0f, "targetOpacity <= 1.0f");
+    Frame* frame = FrameFromId(frameId);
+    if (seconds == 0)
+        FrameSetOpacity(frameId, target);
+    else if (flags & 4)
+        FrameSetOpacity(frameId, source);
+    if (!FrameMsgAlive(frame))
+        return;
+    frame->tweenOpacity = frame->opacity;
+    const FrameTweenCallback done = (flags & 2) ? FocusAtEnd : (flags & 1) ? FrameTweenDestroyOwner : nullptr;
+    FrameTweenStart(frameId, &frame->tweenOpacity, seconds, target, FRAME_TWEEN_LINEAR, FRAME_TWEEN_FLAG_OPACITY, done,
+                    nullptr);
+}
+
+void FrameTweenSetOwnerOpacity(uint32_t ownerFrameId, const float* value) {
+    Frame* frame = FrameFromIdOrNull(ownerFrameId);
+    if (frame && value == &frame->tweenOpacity)
+        FrameSetOpacity(ownerFrameId, *value);
+}
+
+// ---- life, rebuild and transforms ----
+
+void FrameContentInit(Frame* frame) {
+    FrameContentQueue(frame);
+    FrCacheOnFrameCreated();
+}
+
+void FrameContentRelease(Frame* frame) {
+    ReleaseModels(frame);
+    frame->layers.Free();
+    frame->dirtyLink.Unlink();
+    FrCacheOnFrameDestroyed();
+}
+
+void FrameContentQueue(Frame* frame) {
+    frame->dirtyLink.Unlink();
+    s_dirty.InsertTail(frame);
+}
+
+void FrameContentOnStateChange(Frame* frame, uint32_t oldState) {
+    const uint32_t changed = oldState ^ frame->state;
+    const bool wasHidden = (oldState & FRAME_HIDDEN_MASK) != 0;
+    const bool hidden = (frame->state & FRAME_HIDDEN_MASK) != 0;
+    FrCacheOnStateChange(frame->state, changed);
+    if (wasHidden != hidden)
+        QueueSubtree(frame);
+}
+
+void FrameContentSetDepthRange(float nearDist, float farDist) {
+    s_near = nearDist;
+    s_far = farDist;
+}
+
+void FrameContentSetTransforms(Frame* frame) {
+    uint32_t loaded = ~0u;
+    for (uint32_t layer = frame->layers.Count(); layer-- > 0;) {
+        for (const FrameContentEntry& entry : frame->layers[layer]) {
+            const uint32_t form = entry.kind == CONTENT_ENTRY_EXACT ? CONTENT_ENTRY_EXACT : CONTENT_ENTRY_SNAPPED;
+            if (form != loaded) {
+                LoadFrameTransform(frame, form);
+                loaded = form;
+            }
+            GrModelCaptureFrustum(entry.model);
+        }
+    }
+}
+
+void FrameContentRebuild() {
+    if (s_near != s_lastNear || s_far != s_lastFar) {
+        s_lastNear = s_near;
+        s_lastFar = s_far;
+        if (FrameRootExists())
+            QueueSubtree(FrameGetRoot());
+    }
+    while (Frame* frame = s_dirty.Head()) {
+        frame->dirtyLink.Unlink();
+        RebuildOne(frame);
+    }
+}
+
+void FrameFlushModelCache() {
+    for (GrModel* model : s_quadPool)
+        model->Release();
+    s_quadPool.Free();
+    if (s_quadGeometry)
+        GrGeoRelease(s_quadGeometry);
+    s_quadGeometry = nullptr;
+}
+
+uint32_t FrameGetPooledQuadCount() { return s_quadPool.Count(); }
+
+void FrameContentShutdown() {
+    s_dirty.UnlinkAll();
+    FrameFlushModelCache();
+    s_near = 1.0f;
+    s_far = 2.0f;
+    s_lastNear = s_lastFar = 0.0f;
+}
