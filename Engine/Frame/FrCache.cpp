@@ -13,7 +13,8 @@
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrTex.h"
 
-uint32_t FrameTooltipId();  // FrameApi.cpp
+uint32_t FrameTooltipId();                                  // FrameApi.cpp
+void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
 
 namespace {
 
@@ -320,7 +321,7 @@ void FrameRender() {
     if (s_target)
         GrDeviceSetRenderTarget(s_target, true);
     FrCacheRender();
-    FrameBroadcastMsg(FRAME_MSG_REFRESH, nullptr, nullptr);
+    FrameMsgBroadcast(FRAME_MSG_REFRESH, nullptr, nullptr);
 }
 
 void FrameRenderShutdown() {
