@@ -51,6 +51,7 @@ void DestroyFrame(Frame* frame) {
     if (!FrameMsgAlive(frame))
         return;
     FrameTweensCancelOwner(frame->frameId);
+    FrameTextCancelFrame(frame->frameId);
     if (frame->frameId == s_tooltipId)
         s_tooltipId = 0;
     FrameMsgDestroyClasses(frame);

@@ -11,6 +11,7 @@
 #include "Core/Basics/Math.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Frame/FrameText.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
@@ -31,6 +32,7 @@ float s_lastNear = 0.0f, s_lastFar = 0.0f;
 TArray<GrModel*> s_quadPool;
 GrGeoSet* s_quadGeometry;
 void (*s_focusHandler)(uint32_t frameId);
+bool s_textDebug;
 
 float RectWidth(const Rect2f& r) { return r.x1 - r.x0; }
 float RectHeight(const Rect2f& r) { return r.y1 - r.y0; }
@@ -445,6 +447,23 @@ void FrameContentOnStateChange(Frame* frame, uint32_t oldState) {
     FrCacheOnStateChange(frame->state, changed);
     if (wasHidden != hidden)
         QueueSubtree(frame);
+    else if (s_textDebug && (changed & FRAME_STATE_TEXT_TRACKED))
+        FrameContentQueue(frame);
+}
+
+void FrameContentQueueAll() {
+    if (FrameRootExists())
+        QueueSubtree(FrameGetRoot());
+}
+
+void FrameSetTextDebug(bool on) {
+    if (on == s_textDebug)
+        return;
+    s_textDebug = on;
+    if (FrameRootExists()) {
+        FramePlaceAll();
+        FrameContentQueueAll();
+    }
 }
 
 void FrameContentSetDepthRange(float nearDist, float farDist) {
@@ -496,4 +515,5 @@ void FrameContentShutdown() {
     s_near = 1.0f;
     s_far = 2.0f;
     s_lastNear = s_lastFar = 0.0f;
+    s_textDebug = false;
 }

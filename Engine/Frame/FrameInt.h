@@ -196,6 +196,11 @@ void FrameTweenSetOwnerOpacity(uint32_t ownerFrameId, const float* value);
 // Text models of a layout, added as snapped entries with alpha 255.
 void FrameContentAddSnapped(uint32_t frameId, uint32_t count, GrModel* const* models, uint32_t layer);
 void FrameRenderShutdown();  // FrCache.cpp: releases the render target
+void FrameContentQueueAll();  // every frame, root first
+
+// Text (FrameText.cpp).
+void FrameTextCancelFrame(uint32_t frameId);  // its pending decodes end without a message
+void FrameTextShutdown();
 
 // Draw list (FrCache.cpp).
 void FrCacheResetOrder();
