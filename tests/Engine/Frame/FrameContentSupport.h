@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 
@@ -38,8 +39,7 @@ protected:
         GrDeviceTest::SetUp();
         Dx9ShaderStartup();
         GrMaterialStartup();
-        GrModelStartup();
-        GrModelRegisterGeometryOps();
+        GrSceneStartup();
         ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 1024, 768));
         m_material = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
         GrRenderHooks hooks{};

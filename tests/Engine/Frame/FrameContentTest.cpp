@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "Engine/Frame/FrameText.h"
+
 namespace {
 
 uint32_t g_tweenNow;
@@ -284,6 +286,28 @@ TEST(FrameTextureRect, FlipsTheTAxis) {
     EXPECT_FLOAT_EQ(m.m[1][1] * 0 + m.m[1][3], 0.0f);
     EXPECT_FLOAT_EQ(m.m[0][0] * 1 + m.m[0][3], 0.75f);
     EXPECT_FLOAT_EQ(m.m[1][1] * 1 + m.m[1][3], 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameContentTest, TextContentAddsOneTextModelPerLineToLayerSix) {
+    FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
+    const uint32_t f = MakeAt(0, 0, 0, 200, 100);
+    m_hook = [&](const FrameMsgHeader* hdr, void*, void*, int cls) {
+        if (hdr->msgId == FRAME_MSG_CONTENT && cls == 0 && hdr->frameId == f)
+            FrameAddContentText(f, FrameTextContent{u"first\nsecond\n\nfourth", 0xFFFFFFFF, Rect2f{0, 0, 200, 100},
+                                                    0, 0, nullptr});
+        return false;
+    };
+    Settle();
+    EXPECT_EQ(ModelCount(f, 6), 3u) << "the empty line makes no model";
+    EXPECT_EQ(FrameDrawListGet().modelCount, 3u);
+    FrameInvalidate(f);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_EQ(ModelCount(f, 6), 3u);
+    EXPECT_EQ(FrameGetPooledQuadCount(), 0u) << "text models are not pooled";
 }
 
 }  // namespace
