@@ -109,18 +109,32 @@ void Flush(uint32_t clear) {
     }
 }
 
+void Accumulate(uint32_t list, GrModel* model) {
+    while (s_accumulation.Count() <= list)
+        s_accumulation.Add(TArray<GrModel*>(64));
+    s_accumulation[list].Add(model);
+}
+
+// The frame's backdrop and layer 0 go to list 0; each further layer to the
+// next list only when the layer before it added models.
 void Collect(Frame* frame, uint32_t* clear) {
     uint32_t next = 0;
-    for (const TArray<FrameContentEntry>& layer : frame->layers) {
-        if (!layer.Count())
-            continue;
-        while (s_accumulation.Count() <= next)
-            s_accumulation.Add(TArray<GrModel*>(64));
+    bool previousAdded = false;
+    if (frame->backdrop && frame->backdrop->model) {
+        Accumulate(0, frame->backdrop->model);
+        previousAdded = true;
+    }
+    for (uint32_t index = 0; index < frame->layers.Count(); ++index) {
+        if (index && previousAdded)
+            ++next;
+        const TArray<FrameContentEntry>& layer = frame->layers[index];
+        if (index)
+            previousAdded = false;
         for (const FrameContentEntry& entry : layer) {
-            s_accumulation[next].Add(entry.model);
+            Accumulate(next, entry.model);
             *clear |= entry.flags & CONTENT_ENTRY_FLAG_CLEAR_DEPTH;
+            previousAdded = true;
         }
-        ++next;
     }
 }
 

@@ -12,8 +12,11 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 
@@ -33,6 +36,17 @@ TArray<GrModel*> s_quadPool;
 GrGeoSet* s_quadGeometry;
 void (*s_focusHandler)(uint32_t frameId);
 bool s_textDebug;
+
+// Modal backdrops: the common material while any exists, and the ones
+// still fading in.
+constexpr float BACKDROP_FADE_SECONDS = 0.25f;
+constexpr float BACKDROP_ALPHA = 0.2f;
+GrMaterial* s_backdropMaterial;
+uint32_t s_backdropCount;
+TList<FrameModalBackdrop> s_fading(offsetof(FrameModalBackdrop, fadeLink));
+
+void BackdropReleaseModel(FrameModalBackdrop* backdrop);
+void BackdropRebuild(Frame* frame);
 
 float RectWidth(const Rect2f& r) { return r.x1 - r.x0; }
 float RectHeight(const Rect2f& r) { return r.y1 - r.y0; }
@@ -167,10 +181,14 @@ void RebuildOne(Frame* frame) {
     const float w = RectWidth(rect), h = RectHeight(rect);
     if (!FrameStateIsVisible(frame) || w <= 0 || h <= 0) {
         ReleaseModels(frame);
+        if (frame->backdrop)
+            BackdropReleaseModel(frame->backdrop);
         return;
     }
     ReleaseModels(frame);
     FrCacheResetCommands();
+    if (frame->backdrop)
+        BackdropRebuild(frame);
     FrameContentFillRecord fill{0, 0, Rect2f{0, 0, w, h}, 0};
     FrameMsgSend(frame, FRAME_MSG_CONTENT_FILL, &fill, nullptr);
     if (!FrameMsgAlive(frame))
@@ -195,6 +213,83 @@ void SetTextureTransforms(GrModel* model, const FrameContentParams& params) {
             rows[1][3] += 0.5f / dims.y;
         }
         GrModelSetTextureTransform(model, i, rows);
+    }
+}
+
+// A quad of its own geometry with explicit texture coordinates: the
+// texture's (s0, t0) corner lands at the rectangle's top-left.
+GrModel* TexturedQuad(const Rect2f& r, GrMaterial* material, float s0, float t0, float s1, float t1) {
+    const QuadVertex vertices[4] = {
+        {r.x0, r.y0, 0, s0, t1}, {r.x1, r.y0, 0, s1, t1}, {r.x0, r.y1, 0, s0, t0}, {r.x1, r.y1, 0, s1, t0}};
+    static constexpr uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    GrGeoSet* geoset = GrGeoCreate(4, QUAD_FVF, vertices, 6, indices, MemCategoryGetUI(), 0);
+    ASSERT(geoset);
+    GrIdObject* geometry = GrGeoAsIdObject(geoset);
+    GrModel* model = GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr);
+    GrGeoRelease(geoset);  // the model holds it
+    ASSERTMSG(model, "model");
+    GrModelSetDebugToken(model, FRAME_CONTENT_MODEL_TAG, 0);
+    GrModelSetLayer(model, FRAME_CONTENT_MODEL_LAYER);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    GrModelResetTransform(model, 0);
+    return model;
+}
+
+uint8_t BackdropAlpha(float elapsed) {
+    const float d = std::fmax(0.0f, (BACKDROP_FADE_SECONDS - elapsed) * 4.0f);
+    return static_cast<uint8_t>(MathRoundToUnsigned(BACKDROP_ALPHA * (1.0f - d * d) * 255.0f));
+}
+
+void BackdropCreate(Frame* frame) {
+    if (!s_backdropCount++) {
+        ASSERTMSG(!s_backdropMaterial, "!s_material");
+        GrTexture* black = GrBuildColorTextureDefault(0xFF000000);
+        s_backdropMaterial = GrMaterialCreateFromTexture(black, 0, 0, 0);
+        if (black)
+            black->Release();
+    }
+    frame->backdrop = MemNew<FrameModalBackdrop>(MemCategoryGetUI());
+    s_fading.InsertTail(frame->backdrop);
+}
+
+void BackdropReleaseModel(FrameModalBackdrop* backdrop) {
+    if (backdrop->model)
+        backdrop->model->Release();
+    backdrop->model = nullptr;
+}
+
+void BackdropDestroy(Frame* frame) {
+    BackdropReleaseModel(frame->backdrop);
+    MemDelete(frame->backdrop);
+    frame->backdrop = nullptr;
+    if (!--s_backdropCount) {
+        ASSERTMSG(s_backdropMaterial, "s_material");
+        s_backdropMaterial->Release();
+        s_backdropMaterial = nullptr;
+    }
+}
+
+void BackdropRebuild(Frame* frame) {
+    FrameModalBackdrop* backdrop = frame->backdrop;
+    BackdropReleaseModel(backdrop);
+    if (!s_backdropMaterial)
+        return;
+    const Rect2f screen = FrameGetRoot()->screen;
+    backdrop->model = TexturedQuad(Rect2f{0, 0, RectWidth(screen), RectHeight(screen)}, s_backdropMaterial, 0, 0, 1, 1);
+    backdrop->alpha = BackdropAlpha(backdrop->elapsed);
+    GrModelSetAlpha(backdrop->model, backdrop->alpha);
+}
+
+void BackdropsAdvance(float elapsed) {
+    for (FrameModalBackdrop* backdrop = s_fading.Head(); backdrop;) {
+        FrameModalBackdrop* next = s_fading.Next(backdrop);
+        backdrop->elapsed += elapsed;
+        backdrop->alpha = BackdropAlpha(backdrop->elapsed);
+        if (backdrop->model)
+            GrModelSetAlpha(backdrop->model, backdrop->alpha);
+        if (backdrop->elapsed >= BACKDROP_FADE_SECONDS)
+            backdrop->fadeLink.Unlink();
+        backdrop = next;
     }
 }
 
@@ -331,6 +426,28 @@ void FrameAddContentUserModel(uint32_t frameId, const FrameContentModelParams& p
               params.clearDepth ? CONTENT_ENTRY_FLAG_CLEAR_DEPTH : 0);
 }
 
+void FrameAddContentQuad(uint32_t frameId, const Rect2f& rect, GrMaterial* material, Coord2f textureSize,
+                         Coord2f textureOrigin, uint32_t layer) {
+    ASSERTMSG(frameId, "frameId");
+    Frame* frame = FrameFromId(frameId);
+    ASSERTMSG(layer < FRAME_CONTENT_LAYERS, "layer < FRAME_CONTENT_LAYERS");
+    ASSERTMSG(material, "model");
+    const Rect2f r{FrameSnapToPixels(rect.x0), FrameSnapToPixels(rect.y0), FrameSnapToPixels(rect.x1),
+                   FrameSnapToPixels(rect.y1)};
+    if (r.x0 >= r.x1 || r.y0 >= r.y1)
+        return;
+    GrModel* model = TexturedQuad(r, material, textureOrigin.x, textureOrigin.y, textureOrigin.x + textureSize.x,
+                                  textureOrigin.y + textureSize.y);
+    AddModels(frame, 1, &model, CONTENT_ENTRY_SNAPPED, 255, layer, 0);
+}
+
+GrMaterial* FrameContentGetBackdropMaterial() { return s_backdropMaterial; }
+
+uint8_t FrameContentGetBackdropAlpha(uint32_t frameId) {
+    const Frame* frame = FrameFromId(frameId);
+    return frame->backdrop ? frame->backdrop->alpha : 0;
+}
+
 void FrameContentAddSnapped(uint32_t frameId, uint32_t count, GrModel* const* models, uint32_t layer) {
     ASSERTMSG(frameId, "frameId");
     AddModels(FrameFromId(frameId), count, models, CONTENT_ENTRY_SNAPPED, 255, layer, 0);
@@ -424,12 +541,16 @@ void FrameTweenSetOwnerOpacity(uint32_t ownerFrameId, const float* value) {
 // ---- life, rebuild and transforms ----
 
 void FrameContentInit(Frame* frame) {
+    if (frame->styles & FRAME_STYLE_MODAL)
+        BackdropCreate(frame);
     FrameContentQueue(frame);
     FrCacheOnFrameCreated();
 }
 
 void FrameContentRelease(Frame* frame) {
     ReleaseModels(frame);
+    if (frame->backdrop)
+        BackdropDestroy(frame);
     frame->layers.Free();
     frame->dirtyLink.Unlink();
     FrCacheOnFrameDestroyed();
@@ -473,6 +594,11 @@ void FrameContentSetDepthRange(float nearDist, float farDist) {
 
 void FrameContentSetTransforms(Frame* frame) {
     uint32_t loaded = ~0u;
+    if (frame->backdrop && frame->backdrop->model) {
+        LoadFrameTransform(frame, CONTENT_ENTRY_SNAPPED);
+        loaded = CONTENT_ENTRY_SNAPPED;
+        GrModelCaptureFrustum(frame->backdrop->model);
+    }
     for (uint32_t layer = frame->layers.Count(); layer-- > 0;) {
         for (const FrameContentEntry& entry : frame->layers[layer]) {
             const uint32_t form = entry.kind == CONTENT_ENTRY_EXACT ? CONTENT_ENTRY_EXACT : CONTENT_ENTRY_SNAPPED;
@@ -485,7 +611,8 @@ void FrameContentSetTransforms(Frame* frame) {
     }
 }
 
-void FrameContentRebuild() {
+void FrameContentAdvance(float elapsed) {
+    BackdropsAdvance(elapsed);
     if (s_near != s_lastNear || s_far != s_lastFar) {
         s_lastNear = s_near;
         s_lastFar = s_far;

@@ -105,6 +105,10 @@ struct FrameContentRecord {
 };
 
 void FrameAddContentModel(uint32_t frameId, const FrameContentParams& params);
+// A quad with its own texture coordinates (origin .. origin + size), snapped
+// to pixels; its texture's origin corner lands at the top-left.
+void FrameAddContentQuad(uint32_t frameId, const Rect2f& rect, GrMaterial* material, Coord2f textureSize,
+                         Coord2f textureOrigin, uint32_t layer);
 void FrameAddContentUserModel(uint32_t frameId, const FrameContentModelParams& params);
 void FrameFillContent(uint32_t frameId, uint32_t kind, uint32_t value, const Rect2f& rect, uint32_t layer);
 // Sets a 16-byte shader constant (the inner rectangle's token) or the model

@@ -8,6 +8,7 @@
 #include "Engine/Frame/Frame.h"
 
 struct GrModel;
+class GrMaterial;
 struct FrameSubscriber;
 struct FrameTimerNode;
 
@@ -17,6 +18,14 @@ struct FrameContentEntry {
     uint32_t kind;
     uint8_t alpha;  // the model's alpha at full opacity
     uint32_t flags;
+};
+
+// The dimming quad behind a modal frame, fading in over a quarter second.
+struct FrameModalBackdrop {
+    float elapsed = 0;
+    GrModel* model = nullptr;
+    uint8_t alpha = 0;
+    TLink<FrameModalBackdrop> fadeLink;  // while fading in
 };
 
 struct FrameClassEntry {
@@ -68,6 +77,7 @@ struct Frame {
     float opacity = 1;       // own opacity
     float tweenOpacity = 1;  // what an opacity fade animates
     TLink<Frame> dirtyLink;  // in the rebuild queue
+    FrameModalBackdrop* backdrop = nullptr;
 
     // draw list
     uint32_t drawOrder = 0;
@@ -188,7 +198,8 @@ void FrameContentOnStateChange(Frame* frame, uint32_t oldState);
 void FrameContentQueue(Frame* frame);
 // Stamps the frame's models with its current screen transform.
 void FrameContentSetTransforms(Frame* frame);
-void FrameContentRebuild();  // the update's step: every queued frame
+// The update's step: backdrop fades, then every queued frame rebuilt.
+void FrameContentAdvance(float elapsed);
 void FrameContentShutdown();
 void FrameContentSetDepthRange(float nearDist, float farDist);
 // A fade's step: the owner's opacity from its tween value (clamped).
@@ -197,6 +208,10 @@ void FrameTweenSetOwnerOpacity(uint32_t ownerFrameId, const float* value);
 void FrameContentAddSnapped(uint32_t frameId, uint32_t count, GrModel* const* models, uint32_t layer);
 void FrameRenderShutdown();  // FrCache.cpp: releases the render target
 void FrameContentQueueAll();  // every frame, root first
+// The common backdrop material (null without modal frames) and a frame's
+// backdrop alpha (tests and tools).
+GrMaterial* FrameContentGetBackdropMaterial();
+uint8_t FrameContentGetBackdropAlpha(uint32_t frameId);
 
 // Text (FrameText.cpp).
 void FrameTextCancelFrame(uint32_t frameId);  // its pending decodes end without a message

@@ -139,7 +139,7 @@ void FrameUpdate(float elapsed, float time1, float time2) {
     FrameUpdateRecord record{elapsed, time1, time2};
     FrameMsgBroadcast(FRAME_MSG_UPDATE, &record, nullptr);
     FrameTimersAdvance(elapsed);
-    FrameContentRebuild();
+    FrameContentAdvance(elapsed);
     FramePlaceWork();
     FrameTweensAdvance();
 }

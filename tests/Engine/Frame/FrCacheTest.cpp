@@ -165,7 +165,7 @@ TEST_F(FrameContentTest, ExcludableFramesLeaveBothListsWhileExcludedButTheirChil
     EXPECT_EQ(FrameDrawListGet().modelCount, 0u);
     FrameSetExcludedVisible(true);
     EXPECT_TRUE(listed(f));
-    EXPECT_EQ(FrameDrawListGet().modelCount, 1u);
+    EXPECT_EQ(FrameDrawListGet().modelCount, 2u) << "its backdrop and its quad";
 }
 
 TEST_F(FrameContentTest, ClearDepthFlagsSplitBatchesAndClearBeforeTheirDraw) {

@@ -3,6 +3,7 @@
 
 #include "tests/Engine/Frame/FrameContentSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/Frame/FrameText.h"
@@ -308,6 +309,62 @@ TEST_F(FrameContentTest, TextContentAddsOneTextModelPerLineToLayerSix) {
     FrameUpdate(0.016f, 0, 0);
     EXPECT_EQ(ModelCount(f, 6), 3u);
     EXPECT_EQ(FrameGetPooledQuadCount(), 0u) << "text models are not pooled";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameContentTest, ModalBackdropsFadeInBehindTheirFrameAndShareOneMaterial) {
+    EXPECT_EQ(FrameContentGetBackdropMaterial(), nullptr);
+    const uint32_t a = MakeAt(0, 100, 100, 200, 200, FRAME_STYLE_MODAL);
+    const uint32_t b = MakeAt(0, 100, 100, 200, 200, FRAME_STYLE_MODAL);
+    GrMaterial* material = FrameContentGetBackdropMaterial();
+    ASSERT_NE(material, nullptr);
+    g_frameQuads[a] = {{0, {0, 0, 10, 10}}};
+    // Alpha 0.2 x (1 - d^2) x 255 with d = (0.25 - elapsed) x 4, reaching 51.
+    const struct {
+        float elapsed;
+        uint8_t alpha;
+    } steps[] = {{0.05f, 18}, {0.05f, 33}, {0.05f, 43}, {0.05f, 49}, {0.05f, 51}, {0.5f, 51}};
+    for (const auto& step : steps) {
+        FrameUpdate(step.elapsed, 0, 0);
+        EXPECT_EQ(FrameContentGetBackdropAlpha(a), step.alpha);
+    }
+    EXPECT_EQ(FrameContentGetBackdropMaterial(), material) << "made once";
+    // The backdrop draws before the frame's layer 0.
+    const FrameDrawList list = FrameDrawListGet();
+    GrModel* const* models = nullptr;
+    FrameGetContentModels(a, 0, &models);
+    const std::vector<GrModel*> drawn(list.models, list.models + list.modelCount);
+    const auto quad = std::find(drawn.begin(), drawn.end(), models[0]);
+    ASSERT_NE(quad, drawn.end());
+    ASSERT_NE(quad, drawn.begin());
+    EXPECT_EQ(drawn.size(), 3u) << "two backdrops and a's quad";
+
+    FrameDestroy(a);
+    EXPECT_EQ(FrameContentGetBackdropMaterial(), material);
+    FrameDestroy(b);
+    EXPECT_EQ(FrameContentGetBackdropMaterial(), nullptr);
+}
+
+TEST_F(FrameContentTest, ExplicitQuadsSnapAndAreNotPooled) {
+    const uint32_t f = MakeAt(0, 0, 0, 100, 100);
+    m_hook = [&](const FrameMsgHeader* hdr, void*, void*, int cls) {
+        if (hdr->msgId == FRAME_MSG_CONTENT && cls == 0 && hdr->frameId == f) {
+            FrameAddContentQuad(f, Rect2f{0.2f, 0.2f, 10.5f, 10.5f}, m_material, Coord2f{0.5f, 0.5f},
+                                Coord2f{0.25f, 0}, 4);
+            FrameAddContentQuad(f, Rect2f{5.2f, 0, 5.6f, 10}, m_material, Coord2f{1, 1}, Coord2f{0, 0}, 4);
+        }
+        return false;
+    };
+    Settle();
+    EXPECT_EQ(ModelCount(f, 4), 1u) << "the second snaps to nothing";
+    FrameInvalidate(f);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_EQ(FrameGetPooledQuadCount(), 0u);
+    EXPECT_ASSERTION(FrameAddContentQuad(f, Rect2f{0, 0, 1, 1}, m_material, Coord2f{1, 1}, Coord2f{0, 0}, 10),
+                     "layer < FRAME_CONTENT_LAYERS");
 }
 
 }  // namespace
