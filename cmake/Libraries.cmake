@@ -459,7 +459,8 @@ if(TARGET eng_text_tests)
 endif()
 
 # The frame system: the interface's frames on integer ids with class-chain
-# dispatch, their relations, pop-ups, placement and the per-frame update;
+# dispatch, their relations, pop-ups, placement and the per-frame update,
+# their content models with opacity, the cached draw list and text layout;
 # the controls built on frames join it in Engine/Controls.
 vl_library(eng_frame
   ROOTS Engine/Frame Engine/Controls
