@@ -464,7 +464,8 @@ endif()
 # the controls built on frames join it in Engine/Controls.
 vl_library(eng_frame
   ROOTS Engine/Frame Engine/Controls
-  DEPS eng_scene eng_text client_runtime)
+  DEPS eng_scene eng_text client_runtime
+  BENCH_DEPS PkgConfig::ICU)
 # vl2-ui-dump builds a sample interface on the null device, plays a script
 # of events and prints the frame tree, the messages and the draw list after
 # each step; a test compares its output with a golden text.
