@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -41,15 +42,29 @@ constexpr char16_t NO_BREAK_BEFORE[] = {
 };
 static_assert(std::size(NO_BREAK_BEFORE) == 71);
 
-template <size_t N>
-bool InSet(const char16_t (&set)[N], char16_t ch) {
-    return std::binary_search(set, set + N, ch);
-}
+// One bit per UTF-16 unit for each set and for the CJK ranges, so that the
+// rule costs a few loads per position.
+struct BreakTables {
+    uint64_t noAfter[1024] = {};
+    uint64_t noBefore[1024] = {};
+    uint64_t cjk[1024] = {};
 
-bool IsCjk(char16_t ch) {
-    return (ch >= 0x3000 && ch <= 0x9FAF) || (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0xF900 && ch <= 0xFAFF) ||
-           (ch >= 0xFF00 && ch <= 0xFFDC);
-}
+    constexpr BreakTables() {
+        for (char16_t ch : NO_BREAK_AFTER)
+            Set(noAfter, ch);
+        for (char16_t ch : NO_BREAK_BEFORE)
+            Set(noBefore, ch);
+        constexpr struct {
+            uint32_t first, last;
+        } CJK[] = {{0x3000, 0x9FAF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFF00, 0xFFDC}};
+        for (const auto& range : CJK)
+            for (uint32_t ch = range.first; ch <= range.last; ++ch)
+                Set(cjk, static_cast<char16_t>(ch));
+    }
+    static constexpr void Set(uint64_t* bits, char16_t ch) { bits[ch >> 6] |= uint64_t{1} << (ch & 63); }
+    static bool Test(const uint64_t* bits, char16_t ch) { return (bits[ch >> 6] >> (ch & 63)) & 1; }
+};
+constinit const BreakTables BREAK_TABLES;
 
 bool IsDash(char16_t ch) { return ch == u'-' || ch == 0x2010 || ch == 0x2013 || ch == 0x2014; }
 
@@ -57,15 +72,15 @@ bool IsDash(char16_t ch) { return ch == u'-' || ch == 0x2010 || ch == 0x2013 || 
 
 // Whether a line may break between a and b.
 bool FrameTextCanBreak(char16_t a, char16_t b) {
-    if (InSet(NO_BREAK_BEFORE, b))
+    if (BreakTables::Test(BREAK_TABLES.noBefore, b))
         return false;
-    if (InSet(NO_BREAK_AFTER, a))
+    if (BreakTables::Test(BREAK_TABLES.noAfter, a))
         return false;
     if (b <= 0x20)
         return true;
     if (IsDash(a))
         return true;
-    return IsCjk(a) || IsCjk(b);
+    return BreakTables::Test(BREAK_TABLES.cjk, a) || BreakTables::Test(BREAK_TABLES.cjk, b);
 }
 
 namespace {
