@@ -9,6 +9,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Math.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
@@ -19,6 +20,7 @@
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Input/InputEvtOs.h"
 
 namespace {
 
@@ -47,6 +49,13 @@ TList<FrameModalBackdrop> s_fading(offsetof(FrameModalBackdrop, fadeLink));
 
 void BackdropReleaseModel(FrameModalBackdrop* backdrop);
 void BackdropRebuild(Frame* frame);
+void AddDebugOutline(Frame* frame, float w, float h);
+
+// The debug overlay outlines every frame in a colour that tells how its
+// parent places it.
+bool s_debugOverlay;
+GrMaterial* s_solidMaterial;
+constexpr uint32_t DEBUG_KEY = 2;
 
 float RectWidth(const Rect2f& r) { return r.x1 - r.x0; }
 float RectHeight(const Rect2f& r) { return r.y1 - r.y0; }
@@ -187,6 +196,8 @@ void RebuildOne(Frame* frame) {
     }
     ReleaseModels(frame);
     FrCacheResetCommands();
+    if (s_debugOverlay)
+        AddDebugOutline(frame, w, h);
     if (frame->backdrop)
         BackdropRebuild(frame);
     FrameContentFillRecord fill{0, 0, Rect2f{0, 0, w, h}, 0};
@@ -291,6 +302,68 @@ void BackdropsAdvance(float elapsed) {
             backdrop->fadeLink.Unlink();
         backdrop = next;
     }
+}
+
+uint32_t CountDescendants(const Frame* frame) {
+    uint32_t count = 0;
+    for (const Frame* child = frame->childList.Head(); child; child = frame->childList.Next(child))
+        count += 1 + CountDescendants(child);
+    return count;
+}
+
+bool Whole(float v) { return v == std::floor(v); }
+
+void LogFrameMetrics(const Frame* frame) {
+    const Rect2f& s = frame->screen;
+    const float w = RectWidth(s), h = RectHeight(s);
+    const uint32_t descendants = CountDescendants(frame);
+    if (Whole(s.x0) && Whole(s.y0) && Whole(w) && Whole(h))
+        LogPrintfA(LOG_DEBUG, "ScreenPos:(%01.0f, %01.0f)   Size:(%01.0f, %01.0f)   DescendantCount:(%u)", s.x0, s.y0, w,
+                   h, descendants);
+    else
+        LogPrintfA(LOG_DEBUG, "ScreenPos:(%01.2f, %01.2f)   Size:(%01.2f, %01.2f)   DescendantCount:(%u)", s.x0, s.y0, w,
+                   h, descendants);
+}
+
+// A one-pixel ring around (0, 0, w, h): eight vertices, eight triangles.
+void AddDebugOutline(Frame* frame, float w, float h) {
+    if (!s_solidMaterial) {
+        GrTexture* white = GrBuildColorTextureDefault(0xFFFFFFFF);
+        s_solidMaterial = GrMaterialCreateFromTexture(white, 0, 0, 0);
+        if (white)
+            white->Release();
+        if (!s_solidMaterial)
+            return;
+    }
+    const float p = FrameGetPixelSize();
+    const float ix = std::fmin(p, w / 2), iy = std::fmin(p, h / 2);
+    const QuadVertex vertices[8] = {{0, 0, 0, 0, 0},       {w, 0, 0, 1, 0},           {w, h, 0, 1, 1},
+                                    {0, h, 0, 0, 1},       {ix, iy, 0, 0, 0},         {w - ix, iy, 0, 1, 0},
+                                    {w - ix, h - iy, 0, 1, 1}, {ix, h - iy, 0, 0, 1}};
+    static constexpr uint16_t indices[24] = {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+    GrGeoSet* geoset = GrGeoCreate(8, QUAD_FVF, vertices, 24, indices, MemCategoryGetUI(), 0);
+    if (!geoset)
+        return;
+    GrIdObject* geometry = GrGeoAsIdObject(geoset);
+    GrModel* model = GrModelCreate(1, &geometry, &s_solidMaterial, 1, nullptr, nullptr, 0, nullptr);
+    GrGeoRelease(geoset);
+    if (!model)
+        return;
+    GrModelSetDebugToken(model, FRAME_CONTENT_MODEL_TAG, 0);
+    GrModelSetLayer(model, FRAME_CONTENT_MODEL_LAYER);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    GrModelResetTransform(model, 0);
+    const bool parentArranges = frame->styles & FRAME_STYLE_PARENT_ARRANGES;
+    const bool parentMeasures = frame->styles & FRAME_STYLE_PARENT_MEASURES;
+    const bool hovered = frame->state & FRAME_STATE_MOUSE_FOCUS;
+    const uint8_t alpha = hovered ? 255 : 47;
+    const uint8_t color[4] = {static_cast<uint8_t>(parentArranges ? 255 : 0),
+                              static_cast<uint8_t>(parentArranges || parentMeasures ? 0 : 255),
+                              static_cast<uint8_t>(parentMeasures ? 255 : 0), alpha};
+    GrModelSetColor(model, color);
+    AddModels(frame, 1, &model, CONTENT_ENTRY_SNAPPED, alpha, FRAME_CONTENT_LAYERS - 1, 0);
+    if (hovered && EvtOsIsKeyDown(DEBUG_KEY))
+        LogFrameMetrics(frame);
 }
 
 Matrix43 Identity() {
@@ -568,13 +641,21 @@ void FrameContentOnStateChange(Frame* frame, uint32_t oldState) {
     FrCacheOnStateChange(frame->state, changed);
     if (wasHidden != hidden)
         QueueSubtree(frame);
-    else if (s_textDebug && (changed & FRAME_STATE_TEXT_TRACKED))
+    else if ((s_textDebug && (changed & FRAME_STATE_TEXT_TRACKED)) ||
+             (s_debugOverlay && (changed & FRAME_STATE_MOUSE_FOCUS)))
         FrameContentQueue(frame);
 }
 
 void FrameContentQueueAll() {
     if (FrameRootExists())
         QueueSubtree(FrameGetRoot());
+}
+
+void FrameSetDebugOverlay(bool on) {
+    if (on == s_debugOverlay)
+        return;
+    s_debugOverlay = on;
+    FrameContentQueueAll();
 }
 
 void FrameSetTextDebug(bool on) {
@@ -643,4 +724,8 @@ void FrameContentShutdown() {
     s_far = 2.0f;
     s_lastNear = s_lastFar = 0.0f;
     s_textDebug = false;
+    s_debugOverlay = false;
+    if (s_solidMaterial)
+        s_solidMaterial->Release();
+    s_solidMaterial = nullptr;
 }

@@ -136,6 +136,12 @@ void FrameTweenOpacity(uint32_t frameId, float sourceOpacity, float targetOpacit
 // keyboard code installs it.
 void FrameSetTweenFocusHandler(void (*handler)(uint32_t frameId));
 
+// Outlines every frame on layer 9: green, red when its parent arranges it,
+// blue when its parent measures it, magenta for both; faint unless the
+// mouse is over it. With key 2 held, the frame under the mouse logs its
+// screen position, size and number of descendants at each rebuild.
+void FrameSetDebugOverlay(bool on);
+
 // Releases every pooled quad and the common quad geometry (made again by
 // the next quad). The view calls it when a map load begins.
 void FrameFlushModelCache();

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameText.h"
+#include "Engine/Input/InputEvtOs.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -365,6 +368,36 @@ TEST_F(FrameContentTest, ExplicitQuadsSnapAndAreNotPooled) {
     EXPECT_EQ(FrameGetPooledQuadCount(), 0u);
     EXPECT_ASSERTION(FrameAddContentQuad(f, Rect2f{0, 0, 1, 1}, m_material, Coord2f{1, 1}, Coord2f{0, 0}, 10),
                      "layer < FRAME_CONTENT_LAYERS");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameContentTest, TheDebugOverlayOutlinesEveryFrameAndLogsTheHoveredOneWithKeyTwo) {
+    const uint32_t f = MakeAt(0, 10, 20, 100.5f, 50);
+    MakeAt(f, 0, 0, 10, 10);
+    Settle();
+    FrameSetDebugOverlay(true);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_EQ(ModelCount(FrameGetRootId(), 9), 1u);
+    EXPECT_EQ(ModelCount(f, 9), 1u);
+
+    CLogCapture log;
+    const uint32_t key = 2;
+    EvtOsNote(EVENT_KEY_DOWN, 4, &key);
+    FrameStateChange(FrameFromId(f), FRAME_STATE_MOUSE_FOCUS, 0, 0);  // the mouse comes over it
+    FrameUpdate(0.016f, 0, 0);
+    EvtOsReset();
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged = logged ||
+                 line.find("ScreenPos:(10.00, 20.00)   Size:(100.50, 50.00)   DescendantCount:(1)") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    FrameSetDebugOverlay(false);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_EQ(ModelCount(f, 9), 0u);
 }
 
 }  // namespace
