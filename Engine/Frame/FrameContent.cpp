@@ -9,6 +9,8 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Math.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Frame/FrameInt.h"
@@ -18,6 +20,8 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Services/Asset/Asset.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Input/InputEvtOs.h"
@@ -56,6 +60,15 @@ void AddDebugOutline(Frame* frame, float w, float h);
 bool s_debugOverlay;
 GrMaterial* s_solidMaterial;
 constexpr uint32_t DEBUG_KEY = 2;
+
+// Border-art textures by file name (case-folded).
+struct BorderArt {
+    uint32_t hash;
+    char16_t* name;
+    GrTexture* texture;
+};
+TArray<BorderArt> s_borderArt;
+constexpr uint32_t BORDER_ART_MATERIAL_FLAGS = 0x2f000;
 
 float RectWidth(const Rect2f& r) { return r.x1 - r.x0; }
 float RectHeight(const Rect2f& r) { return r.y1 - r.y0; }
@@ -304,6 +317,48 @@ void BackdropsAdvance(float elapsed) {
     }
 }
 
+GrTexture* BorderArtTexture(const char16_t* name) {
+    const uint32_t hash = StrHashI(name);
+    for (const BorderArt& art : s_borderArt)
+        if (art.hash == hash && !StrCmpI(art.name, name))
+            return art.texture;
+    GrTexture* texture = GrTex2dCreateFromFile(name, 0, MemCategoryGetUI(), 0, LOAD_PRIORITY_NORMAL);
+    if (!texture)
+        return nullptr;
+    s_borderArt.Add(BorderArt{hash, StrDup(name), texture});
+    return texture;
+}
+
+void FreeBorderArt() {
+    for (const BorderArt& art : s_borderArt) {
+        art.texture->Release();
+        MEM_FREE(art.name);
+    }
+    s_borderArt.Free();
+}
+
+// The four grid lines of one axis from a..b (possibly mirrored) with border
+// widths lo and hi, and their texture coordinates inset by half a texel
+// into [0, 1] over an art side of `side` texels.
+void BorderAxis(float a, float b, float lo, float hi, float side, float pos[4], float tex[4]) {
+    const float span = std::fabs(b - a);
+    const float dir = b >= a ? 1.0f : -1.0f;
+    float first = lo, second = hi;
+    if (span < lo + hi) {
+        // Too small for both borders: cut them where their shares meet.
+        first = lo / (lo + hi) * span;
+        second = span - first;
+    }
+    pos[0] = a;
+    pos[1] = a + dir * first;
+    pos[2] = b - dir * second;
+    pos[3] = b;
+    const float inset = 0.5f / side;
+    const float raw[4] = {0, first / side, 1 - second / side, 1};
+    for (int i = 0; i < 4; ++i)
+        tex[i] = inset + raw[i] * (1 - 2 * inset);
+}
+
 uint32_t CountDescendants(const Frame* frame) {
     uint32_t count = 0;
     for (const Frame* child = frame->childList.Head(); child; child = frame->childList.Next(child))
@@ -514,6 +569,57 @@ void FrameAddContentQuad(uint32_t frameId, const Rect2f& rect, GrMaterial* mater
     AddModels(frame, 1, &model, CONTENT_ENTRY_SNAPPED, 255, layer, 0);
 }
 
+void FrameAddContentBorderArt(uint32_t frameId, const Rect2f& rect, const char16_t* artFilename, Coord2u artDims,
+                              uint32_t layer) {
+    ASSERTMSG(frameId, "frameId");
+    Frame* frame = FrameFromId(frameId);
+    ASSERTMSG(artDims.x && !(artDims.x & (artDims.x - 1)), "MathIsPow2(artDims.x)");
+    ASSERTMSG(artDims.y && !(artDims.y & (artDims.y - 1)), "MathIsPow2(artDims.y)");
+    ASSERTMSG(artDims.x >= artDims.y, "artDims.x >= artDims.y");
+    ASSERTMSG(artFilename, "artFilename");
+    ASSERTMSG(layer < FRAME_CONTENT_LAYERS, "layer < FRAME_CONTENT_LAYERS");
+    const float w = static_cast<float>(artDims.x), h = static_cast<float>(artDims.y);
+    float xs[4], us[4], ys[4], ts[4];
+    BorderAxis(rect.x0, rect.x1, w / 3, w / 3, w, xs, us);
+    BorderAxis(rect.y0, rect.y1, h / 3, h / 3, h, ys, ts);
+    // Rows run upward from y0 while t runs downward from the art's top.
+    QuadVertex vertices[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            vertices[r * 4 + c] = QuadVertex{xs[c], ys[r], 0, us[c], ts[3 - r]};
+    uint16_t indices[54];
+    int n = 0;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t i = static_cast<uint16_t>(r * 4 + c);
+            const uint16_t quad[6] = {i, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 4),
+                                      static_cast<uint16_t>(i + 4), static_cast<uint16_t>(i + 1),
+                                      static_cast<uint16_t>(i + 5)};
+            for (uint16_t q : quad)
+                indices[n++] = q;
+        }
+    }
+    GrTexture* texture = BorderArtTexture(artFilename);
+    GrMaterial* material = texture ? GrMaterialCreateFromTexture(texture, 0, BORDER_ART_MATERIAL_FLAGS, 0) : nullptr;
+    if (!material)
+        return;
+    GrGeoSet* geoset = GrGeoCreate(16, QUAD_FVF, vertices, 54, indices, MemCategoryGetUI(), 0);
+    GrIdObject* geometry = geoset ? GrGeoAsIdObject(geoset) : nullptr;
+    GrModel* model = geometry ? GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr) : nullptr;
+    if (geoset)
+        GrGeoRelease(geoset);
+    material->Release();
+    if (!model)
+        return;
+    GrModelSetDebugToken(model, FRAME_CONTENT_MODEL_TAG, 0);
+    GrModelSetLayer(model, FRAME_CONTENT_MODEL_LAYER);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    GrModelResetTransform(model, 0);
+    AddModels(frame, 1, &model, CONTENT_ENTRY_SNAPPED, 255, layer, 0);
+}
+
+uint32_t FrameGetBorderArtCount() { return s_borderArt.Count(); }
+
 GrMaterial* FrameContentGetBackdropMaterial() { return s_backdropMaterial; }
 
 uint8_t FrameContentGetBackdropAlpha(uint32_t frameId) {
@@ -707,6 +813,7 @@ void FrameContentAdvance(float elapsed) {
 }
 
 void FrameFlushModelCache() {
+    FreeBorderArt();
     for (GrModel* model : s_quadPool)
         model->Release();
     s_quadPool.Free();

@@ -109,6 +109,14 @@ void FrameAddContentModel(uint32_t frameId, const FrameContentParams& params);
 // to pixels; its texture's origin corner lands at the top-left.
 void FrameAddContentQuad(uint32_t frameId, const Rect2f& rect, GrMaterial* material, Coord2f textureSize,
                          Coord2f textureOrigin, uint32_t layer);
+// A nine-part quad from border art of artDims texels (powers of two, x >= y):
+// corners of a third of the art each way, edges stretched between them.
+// The rectangle may be mirrored; one smaller than its two borders cuts
+// them in proportion. The art's texture is cached by file name until the
+// model cache is flushed.
+void FrameAddContentBorderArt(uint32_t frameId, const Rect2f& rect, const char16_t* artFilename, Coord2u artDims,
+                              uint32_t layer);
+uint32_t FrameGetBorderArtCount();
 void FrameAddContentUserModel(uint32_t frameId, const FrameContentModelParams& params);
 void FrameFillContent(uint32_t frameId, uint32_t kind, uint32_t value, const Rect2f& rect, uint32_t layer);
 // Sets a 16-byte shader constant (the inner rectangle's token) or the model
