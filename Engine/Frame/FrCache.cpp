@@ -30,6 +30,7 @@ TArray<Frame*> s_commandFrames;
 // Ids handed out through the public accessors.
 TArray<uint32_t> s_orderIds, s_mouseIds, s_commandIds;
 GrTexture* s_target;
+uint32_t s_cursorValue;
 
 bool TakesMouse(const Frame* frame) {
     // Frames with a mouse-input mask join here once the mouse code keeps one.
@@ -317,7 +318,8 @@ void FrCacheRender() {
     GrDeviceSetViewport(0, 0, 1, 1);
 }
 
-void FrameSetRenderTarget(GrTexture* target, float nearDist, float farDist) {
+void FrameSetRenderTarget(GrTexture* target, float nearDist, float farDist, uint32_t cursorValue) {
+    s_cursorValue = cursorValue;
     if (target != s_target) {
         if (s_target)
             s_target->Release();
@@ -331,6 +333,8 @@ void FrameSetRenderTarget(GrTexture* target, float nearDist, float farDist) {
         FrameContentSetDepthRange(1.0f, 2.0f);
 }
 
+uint32_t FrameGetRenderCursorValue() { return s_cursorValue; }
+
 void FrameRender() {
     if (s_target)
         GrDeviceSetRenderTarget(s_target, true);
@@ -342,5 +346,6 @@ void FrameRenderShutdown() {
     if (s_target)
         s_target->Release();
     s_target = nullptr;
+    s_cursorValue = 0;
     s_exclusion = 0;
 }

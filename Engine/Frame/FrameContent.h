@@ -191,9 +191,11 @@ void FrameSetExcludedVisible(bool show);
 bool FrameGetExcludedVisible();
 
 // ---- render ----
-// The interface's target (null: the back buffer; a reference is kept) and
-// the content depth range; null uses (1, 2).
-void FrameSetRenderTarget(GrTexture* target, float nearDist, float farDist);
+// The interface's target (null: the back buffer; a reference is kept), the
+// content depth range (null uses (1, 2)) and the value the cursor is drawn
+// with.
+void FrameSetRenderTarget(GrTexture* target, float nearDist, float farDist, uint32_t cursorValue);
+uint32_t FrameGetRenderCursorValue();
 // Draws the draw list into the render target, then broadcasts
 // FRAME_MSG_REFRESH.
 void FrameRender();

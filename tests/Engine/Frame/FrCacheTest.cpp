@@ -190,3 +190,28 @@ TEST_F(FrameContentTest, ClearDepthFlagsSplitBatchesAndClearBeforeTheirDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameContentTest, TheRenderTargetSetsTheContentDepthRangeAndARangeChangeRebuildsEverything) {
+    const uint32_t f = MakeAt(0, 0, 0, 100, 100);
+    Settle();
+    g_frameLog.clear();
+    GrTexture* target = Texture(64, 64);
+    const uint32_t refs = target->GetRefCount();
+    FrameSetRenderTarget(target, 0.5f, 4.0f, 7);
+    EXPECT_EQ(target->GetRefCount(), refs + 1);
+    EXPECT_EQ(FrameGetRenderCursorValue(), 7u);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_EQ(Got(FRAME_MSG_CONTENT), std::vector<uint32_t>{f});
+    g_frameLog.clear();
+    FrameSetRenderTarget(target, 0.5f, 4.0f, 7);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_TRUE(Got(FRAME_MSG_CONTENT).empty()) << "the same range rebuilds nothing";
+    FrameSetRenderTarget(nullptr, 0.5f, 4.0f, 0);  // back to (1, 2)
+    EXPECT_EQ(target->GetRefCount(), refs);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_EQ(Got(FRAME_MSG_CONTENT), std::vector<uint32_t>{f});
+}
+
+}  // namespace
