@@ -401,3 +401,24 @@ TEST_F(FrameContentTest, TheDebugOverlayOutlinesEveryFrameAndLogsTheHoveredOneWi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameContentTest, WithTextDebugOnTheTextTrackedBitRedrawsItsFrame) {
+    const uint32_t f = MakeAt(0, 0, 0, 100, 100);
+    Settle();
+    g_frameLog.clear();
+    FrameSetTextTracked(f, false);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_TRUE(Got(FRAME_MSG_CONTENT).empty());
+    FrameSetTextDebug(true);  // re-places and redraws everything once
+    FrameUpdate(0.016f, 0, 0);
+    FrameUpdate(0.016f, 0, 0);
+    g_frameLog.clear();
+    FrameSetTextTracked(f, true);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_EQ(Got(FRAME_MSG_CONTENT), std::vector<uint32_t>{f});
+    FrameSetTextDebug(false);
+}
+
+}  // namespace
