@@ -125,6 +125,8 @@ TEST_F(FrameTextTest, LinesBreakWhereTheRulesAllow) {
         // Closing punctuation stays with its word.
         {u"abcdefgh, ij", 9, 0, {u"abcdefgh,+1", u"ij"}},
         {u"abcdefghi!", 9, 0, {u"abcdefghi", u"!"}},
+        // Narrower than one character: every line still takes one.
+        {u"abc", 0.5f, 0, {u"a", u"b", u"c"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Lines(c.text, c.text[0] >= 0x3000 ? c.width * m_cjk / m_char : c.width, 0, c.indent), c.lines) << uint32_t{c.text[0]} << "," << uint32_t{c.text[1]};
