@@ -29,7 +29,7 @@ constexpr uint32_t GEOMETRY_FILE_FLAG = 0x10;
 void CModel::LoadStart(const ModelCreateDesc& desc, uint32_t flags) {
     ASSERTMSG(!m_geomFile, "!m_geomFile");
     ASSERTMSG(!m_animationBanks, "!m_animationBanks");
-    ASSERTMSG(!IsLoaded(), "!IsLoadFinalized()");
+    ASSERTMSG(!IsLoadFinalized(), "!IsLoadFinalized()");
     ASSERTMSG(m_skeleton == nullptr, "m_skeleton == NULL");
     m_fileOpenArg = desc.fileOpenArg;
     for (const LoadFlagBit& bit : LOAD_FLAG_BITS) {
@@ -43,8 +43,10 @@ void CModel::LoadStart(const ModelCreateDesc& desc, uint32_t flags) {
         m_lodFlags |= 0x20;
     if (flags & MODEL_LOAD_DEBUG_TOKEN_PENDING)
         m_debugToken = 0xFFFFFFFFu;
+    if (flags & 0x10000)
+        SetLightFlags(1);
     m_permutation = desc.permutation;
-    IModelScenePort* port = ModelScenePort();
+    IModelRenderPort* port = ModelFileGetRenderPort();
     ASSERTMSG(!m_blitTextures.Count(), "!m_blitTextures.Count()");
     m_blitTextures.SetCount(desc.blitCount);
     for (uint32_t i = 0; i < desc.blitCount; ++i) {
@@ -119,7 +121,7 @@ void CModel::LoadNow() {
         return;
     m_animationBanks->file->Advance(true);
     m_geomFile->Advance(true);
-    if (!IsLoaded())
+    if (!IsLoadFinalized())
         LoadStages(true);
     for (ModelBankEntry* entry = m_animationBanks->next; entry; entry = entry->next)
         entry->file->Advance(true);
@@ -130,7 +132,7 @@ bool CModel::BlitTexturesReady() const {
         return false;
     IModelScenePort* port = ModelScenePort();
     for (const ModelBlitEntry& entry : m_blitTextures) {
-        GrTexture* texture = entry.source ? entry.source : entry.target;
+        ModelTexture* texture = entry.source ? entry.source : entry.target;
         if (port && texture && !port->TextureIsReady(texture))
             return false;
     }
@@ -146,7 +148,7 @@ void CModel::LoadStages(bool sync) {
         StayQueued();
         return;
     }
-    IModelScenePort* port = ModelScenePort();
+    IModelRenderPort* port = ModelFileGetRenderPort();
     for (ModelBlitEntry& entry : m_blitTextures) {
         if (entry.source && port)
             port->TextureRelease(entry.source);
@@ -158,15 +160,33 @@ void CModel::LoadStages(bool sync) {
         m_geomFile->Release();
         m_geomFile = m_mergedAnimationFile;
         m_mergedAnimationFile = nullptr;
+        ReleaseSubmodels();
         m_submodelCount = 0;
+        m_effectSubmodelCount = 0;
+        ApplyLodDistances();
     }
     ApplyFileLodDistances();
     SetupSkeleton();
     ReadBoneOffsets();
     BuildRenderModel();
     SetLoadFinalized(true);
-    if (m_skeleton)
+    if (AnimateIsNeeded(0)) {
+        if (!IsLinked())
+            ModelAddToAnimateList(this);
+    } else if (m_skeleton) {
         BindSkeleton();
+    }
+    IModelScenePort* scene = ModelScenePort();
+    if (m_scene && m_model && scene) {
+        if (m_pendingSceneTokens.Count()) {
+            TArray<uint64_t> tokens(std::move(m_pendingSceneTokens));
+            SetSceneWithTokens(m_scene, tokens);
+        } else {
+            scene->ModelSetScene(m_model, m_scene, 1);
+        }
+    }
+    RefreshCompute(false);
+    UpdateLodFade(0.0f);
     for (unsigned i = m_notifiers.Count(); i-- > 0;)
         m_notifiers[i]->OnModelLoaded(this);
 }
