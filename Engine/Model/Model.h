@@ -87,7 +87,7 @@ public:
     virtual void UnregisterNotifier(IModelNotifier* notifier) = 0;
     // Animation.
     virtual void Animate(float dt, uint32_t flags) = 0;
-    virtual bool AnimateIsNeeded(uint64_t token) const = 0;
+    virtual bool AnimateIsNeeded(uint64_t token, bool ignoreLights) const = 0;
     virtual void SetAnimationRate(float rate) = 0;
     virtual float GetAnimationRate() const = 0;
     virtual void SetRandomRate(float rate) = 0;

@@ -357,7 +357,7 @@ void CModel::SetTransform(const float transform[12]) {
     m_transformFlags = ModelTransformFlags(m_transform);
     m_flags |= MODEL_FLAG_TRANSFORM_CHANGED;
     RefreshCompute(false);
-    if (IsReady(READY_SKIP_RENDER_MODEL) && !AnimateIsNeeded(0))
+    if (IsReady(READY_SKIP_RENDER_MODEL) && !AnimateIsNeeded(0, false))
         ModelQueueSynchronousAnimate(this);
 }
 

@@ -5,7 +5,7 @@
 #include "Engine/Model/ModelInt.h"
 
 void CModel::Animate(float, uint32_t) {}
-bool CModel::AnimateIsNeeded(uint64_t) const { return false; }
+bool CModel::AnimateIsNeeded(uint64_t, bool) const { return false; }
 void CModel::SetAnimationRate(float) {}
 float CModel::GetAnimationRate() const { return 1.0f; }
 void CModel::SetRandomRate(float) {}

@@ -70,7 +70,7 @@ void CModel::RefreshCompute(bool request) {
     GrCompute* compute = nullptr;
     if (root->m_flags & MODEL_FLAG_HAS_COMPUTE) {
         ASSERTMSG(root->m_model, "root->m_model");
-        if (off || (!root->AnimateIsNeeded(0) && !children)) {
+        if (off || (!root->AnimateIsNeeded(0, false) && !children)) {
             if (request)
                 ModelRequestAnimation(root);
             GrCompute* attached = scene->ModelGetCompute(root->m_model);
@@ -88,7 +88,7 @@ void CModel::RefreshCompute(bool request) {
     } else {
         if (!root->m_model || !scene)
             return;
-        if (off || (!children && (!root->IsReady(2) || !root->AnimateIsNeeded(0)))) {
+        if (off || (!children && (!root->IsReady(2) || !root->AnimateIsNeeded(0, false)))) {
             if (request)
                 ModelRequestAnimation(root);
             scene->ModelSetCompute(root->m_model, nullptr);

@@ -137,7 +137,7 @@ public:
     void RegisterNotifier(IModelNotifier* notifier) override;
     void UnregisterNotifier(IModelNotifier* notifier) override;
     void Animate(float dt, uint32_t flags) override;
-    bool AnimateIsNeeded(uint64_t token) const override;
+    bool AnimateIsNeeded(uint64_t token, bool ignoreLights) const override;
     void SetAnimationRate(float rate) override;
     float GetAnimationRate() const override;
     void SetRandomRate(float rate) override;

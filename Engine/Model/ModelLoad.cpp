@@ -170,7 +170,7 @@ void CModel::LoadStages(bool sync) {
     ReadBoneOffsets();
     BuildRenderModel();
     SetLoadFinalized(true);
-    if (AnimateIsNeeded(0)) {
+    if (AnimateIsNeeded(0, false)) {
         if (!IsLinked())
             ModelAddToAnimateList(this);
     } else if (m_skeleton) {

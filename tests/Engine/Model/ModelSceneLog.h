@@ -58,7 +58,9 @@ public:
         log.push_back("release");
         SceneFake(model)->released = true;
         for (ModelMaterial* material : SceneFake(model)->materials)
-            --material->refs;
+            if (--material->refs == 0)
+                for (ModelTexture* texture : material->textures)
+                    --texture->refs;
     }
     bool ModelIsReady(GrModel*) override { return modelsReady; }
     KitMatrix4* ModelLockComposite(GrModel* model, uint32_t* count) override {
