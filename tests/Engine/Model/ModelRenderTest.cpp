@@ -19,55 +19,7 @@
 
 namespace {
 
-template <class T>
-T* Mutable(ModelFileContent& content, uint32_t code) {
-    return static_cast<T*>(const_cast<void*>(content.Get(code)));
-}
-
-// The sample without effect pieces.
-void DropEffects(ModelFileContent& content) {
-    auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
-    modl->cloudData = nullptr;
-    modl->streakData = nullptr;
-    modl->lightningData = nullptr;
-    modl->clothDataCount = 0;
-    modl->softBodyDataCount = 0;
-}
-
-class ModelRenderTest : public TestPlatformFixture {
-protected:
-    void SetUp() override {
-        TestPlatformFixture::SetUp();
-        CModelTestFiles::Install();
-        JmSetupData setup;
-        JmGetDefaultSetup(&setup);
-        setup.jobThreads = 2;
-        JmStartup(&setup);
-        m_filePort.materialsLoadAtOnce = true;
-        ModelFileSetRenderPort(&m_filePort);
-        ModelSetScenePort(&m_scene);
-        ModelStartup();
-    }
-    void TearDown() override {
-        ModelShutdown();
-        CModelTestFiles::DropReads();
-        ModelSetScenePort(nullptr);
-        ModelFileSetRenderPort(nullptr);
-        AssetClearBackend();
-        JmShutdown();
-        TestPlatformFixture::TearDown();
-    }
-    CModel* Load(const std::function<void(CModelFileBuilder&, ModelFileContent&)>& change, uint64_t permutation = 0,
-                 const char16_t* name = u"box.tmdl2") {
-        CModelTestFiles::s_files[name] = ModelTestImage(PACK_BITNESS_32, change);
-        ModelCreateDesc desc{name, MODEL_LOAD_SYNCHRONOUS};
-        desc.permutation = permutation;
-        return static_cast<CModel*>(ModelCreateFromFile(desc));
-    }
-
-    CModelTestPort m_filePort;
-    CSceneLog m_scene;
-};
+using ModelRenderTest = ModelSceneTest;
 
 TEST_F(ModelRenderTest, MeshesBecomeOneSubmodelPerLevelOfDetailSharingTheirMaterial) {
     CModel* model = Load([](CModelFileBuilder& b, ModelFileContent& content) {

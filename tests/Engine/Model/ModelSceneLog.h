@@ -4,12 +4,13 @@
 // Submodels are logged by level of detail and material, materials by the
 // order in which the scene first saw them (m0, m1, ...).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelInt.h"
 #include "tests/Engine/Model/ModelTestWorld.h"
 
 struct SceneFakeCompute {
@@ -184,4 +185,57 @@ private:
         return found->second;
     }
     std::map<ModelMaterial*, std::string> m_materialNames;
+};
+
+template <class T>
+T* Mutable(ModelFileContent& content, uint32_t code) {
+    return static_cast<T*>(const_cast<void*>(content.Get(code)));
+}
+
+// The sample without effect pieces.
+inline void DropEffects(ModelFileContent& content) {
+    auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+    modl->cloudData = nullptr;
+    modl->streakData = nullptr;
+    modl->lightningData = nullptr;
+    modl->clothDataCount = 0;
+    modl->softBodyDataCount = 0;
+}
+
+// A started model module over the files in memory, the recording file port
+// and the scene log.
+class ModelSceneTest : public TestPlatformFixture {
+protected:
+    void SetUp() override {
+        TestPlatformFixture::SetUp();
+        CModelTestFiles::Install();
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 2;
+        JmStartup(&setup);
+        m_filePort.materialsLoadAtOnce = true;
+        ModelFileSetRenderPort(&m_filePort);
+        ModelSetScenePort(&m_scene);
+        ModelStartup();
+    }
+    void TearDown() override {
+        ModelShutdown();
+        CModelTestFiles::DropReads();
+        ModelSetScenePort(nullptr);
+        ModelFileSetRenderPort(nullptr);
+        AssetClearBackend();
+        JmShutdown();
+        TestPlatformFixture::TearDown();
+    }
+    // A synchronous load of the sample as changed.
+    CModel* Load(const std::function<void(CModelFileBuilder&, ModelFileContent&)>& change, uint64_t permutation = 0,
+                 const char16_t* name = u"box.tmdl2", uint32_t flags = MODEL_LOAD_SYNCHRONOUS) {
+        CModelTestFiles::s_files[name] = ModelTestImage(PACK_BITNESS_32, change);
+        ModelCreateDesc desc{name, flags};
+        desc.permutation = permutation;
+        return static_cast<CModel*>(ModelCreateFromFile(desc));
+    }
+
+    CModelTestPort m_filePort;
+    CSceneLog m_scene;
 };
