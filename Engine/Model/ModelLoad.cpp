@@ -22,6 +22,7 @@ constexpr LoadFlagBit LOAD_FLAG_BITS[] = {
     {0x20000, 4, 0},   {0x40000, 5, 0x10}, {0x100000, 50, 0}, {0x200000, 51, 0}, {0x400000, 52, 0},
 };
 constexpr uint64_t FLAG_GEOMETRY_FILE_FLAG = 1ull << 19;
+constexpr uint64_t FLAG_MERGE_IGNORES_MORPHS = 1ull << 22;
 constexpr uint32_t GEOMETRY_FILE_FLAG = 0x10;
 
 }  // namespace
@@ -102,12 +103,25 @@ void CModel::StayQueued() {
 bool CModel::MergeAnimationFiles(bool sync) {
     if (!m_animationFiles.Count())
         return true;
-    const uint32_t flags = (m_flags & MODEL_FLAG_MERGE_OPTION) ? MODEL_MERGE_CLOTH_TO_MESH : 0;
+    // Morph weights are baked in unless the load asked to ignore them; cloth
+    // merges as meshes when asked, or when there is no device to simulate it.
+    uint32_t flags = 0;
+    if (!(m_flags & FLAG_MERGE_IGNORES_MORPHS) && m_morphWeights.Count())
+        flags |= MODEL_MERGE_BAKE_MORPHS;
+    IModelRenderPort* port = ModelFileGetRenderPort();
+    if ((m_flags & MODEL_FLAG_MERGE_OPTION) || !port || !port->DeviceIsAvailable())
+        flags |= MODEL_MERGE_CLOTH_TO_MESH;
+    TArray<ModelMergeMorphWeight> weights;
+    weights.SetCount(m_morphWeights.Count());
+    for (unsigned i = 0; i < m_morphWeights.Count(); ++i)
+        weights[i] = {m_morphWeights[i].key, m_morphWeights[i].weight, m_morphWeights[i].word};
+    const bool bake = (flags & MODEL_MERGE_BAKE_MORPHS) != 0;
     if (m_mergedAnimationFile)
         m_mergedAnimationFile->Release();
     CModelFile* merged = ModelFileManagerGet()->GetMergedModelFile(
-        m_animationBanks->file, m_animationFiles.Count(), m_animationFiles.Data(), 0, nullptr, 0, flags, sync,
-        m_permutation, static_cast<uint32_t>(m_fileOpenArg), m_memCategories, m_memTag);
+        m_animationBanks->file, m_animationFiles.Count(), m_animationFiles.Data(), bake ? weights.Count() : 0,
+        bake ? weights.Data() : nullptr, 0, flags, sync, m_permutation, static_cast<uint32_t>(m_fileOpenArg),
+        m_memCategories, m_memTag);
     merged->AddRef();
     m_mergedAnimationFile = merged;
     while (m_animationFiles.Count())

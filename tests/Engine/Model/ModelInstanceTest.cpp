@@ -432,3 +432,43 @@ TEST_F(ModelInstanceTest, TheKitAllocatorKeepsAWholePointerBeforeEachBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelInstanceTest, MorphWeightsAreBakedIntoAPrivateMergeUnlessTheLoadIgnoresThem) {
+    AddFile(u"arms.tmdl2", ModelTestImage(PACK_BITNESS_64));
+    struct Case {
+        const char* name;
+        uint32_t loadFlags;
+        bool weights;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"no weights", 0, false, true},
+        {"weights", 0, true, false},
+        {"weights ignored", 0x800, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CModel* models[2];
+        for (CModel*& model : models) {
+            model = Create(MODEL_LOAD_SYNCHRONOUS | c.loadFlags);
+            if (c.weights) {
+                const ModelMorphWeight weight = {ModelTestToken("bulge"), 0.5f, 0};
+                model->SetMorphWeights(1, &weight);
+            }
+            CModelFile* arms = ModelFileManagerGet()->GetModelFile(u"arms.tmdl2", nullptr, 0, 0, 0, 2,
+                                                                    ModelMemCategoriesDefault(), 1);
+            arms->AddRef();
+            model->m_animationFiles.Add(arms);
+            model->SetLoadFinalized(false);
+            model->LoadStages(true);
+            ASSERT_TRUE(model->IsLoadFinalized());
+        }
+        EXPECT_EQ(models[0]->m_geomFile == models[1]->m_geomFile, c.shared);
+        for (CModel* model : models)
+            model->Release();
+    }
+}
+
+}  // namespace
