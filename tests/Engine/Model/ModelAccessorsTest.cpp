@@ -93,6 +93,44 @@ TEST_F(ModelAccessorsTest, ScaleIsExactlyOneUnscaledElseTheLargestRowLength) {
     model->Release();
 }
 
+TEST_F(ModelAccessorsTest, TransformsFromTheStackAndInstancesPlaceAStaticModelAtOnce) {
+    static std::vector<CModel*> queued;
+    queued.clear();
+    ModelAnimationHandlers handlers;
+    handlers.synchronous = [](CModel* model) { queued.push_back(model); };
+    ModelSetAnimationHandlers(handlers);
+    CModel* model = Load(kSample);
+    m_scene.stackTop[3] = 9.0f;
+    model->SetTransformFromStack();
+    EXPECT_EQ(model->m_transform[3], 9.0f);
+    EXPECT_EQ(queued.size(), 1u);  // static and ready: its pose follows now
+    Matrix43 copies[2];
+    copies[0].SetIdentity();
+    copies[1].SetIdentity();
+    copies[0].m[0][3] = 3.0f;
+    const uint8_t bytes[2] = {1, 2};
+    model->SetInstances(2, copies, bytes);
+    EXPECT_EQ(model->m_transform[3], 3.0f);
+    EXPECT_EQ(model->m_instanceBytes.Count(), 2u);
+    model->SetInstances(0, nullptr, nullptr);
+    EXPECT_EQ(m_scene.log.back(), "instances 0");
+    ModelSetAnimationHandlers({});
+    model->Release();
+}
+
+TEST_F(ModelAccessorsTest, TheRenderModelIsCurrentWhenDrawnSinceThePreviousPass) {
+    CModel* model = Load(kSample);
+    m_scene.deviceFrame = 10;
+    ModelUpdate(8, 0.0f, 0.033f);  // keeps 0, reads 10
+    ModelUpdate(8, 0.0f, 0.033f);  // keeps 10
+    m_scene.modelFrame = 9;
+    EXPECT_FALSE(model->IsRenderModelCurrent());
+    m_scene.modelFrame = 10;
+    EXPECT_TRUE(model->IsRenderModelCurrent());
+    EXPECT_TRUE(model->IsSubmodelCurrent(1));
+    model->Release();
+}
+
 TEST_F(ModelAccessorsTest, ShowingAndHidingMarkTheModelForUpdateOnce) {
     CModel* model = Load(kSample);
     model->SetVisible(true);

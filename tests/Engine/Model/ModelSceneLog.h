@@ -5,6 +5,7 @@
 // order in which the scene first saw them (m0, m1, ...).
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -168,7 +169,7 @@ public:
     std::vector<std::unique_ptr<SceneFakeModel>> models;
     std::vector<std::unique_ptr<SceneFakeCompute>> computes;
     std::vector<std::unique_ptr<ModelMaterial>> builtins;
-    std::vector<std::u16string> names;
+    std::list<std::u16string> names;  // handed out: must not move
     bool modelsReady = true;
     uint32_t debugToken = 0;
     uint32_t modelFrame = 0, deviceFrame = 0;
