@@ -178,6 +178,8 @@ CModel::~CModel() {
     ReleaseSubmodels();
     if (m_model && s_scenePort)
         s_scenePort->ModelRelease(m_model);
+    if (m_scene && s_scenePort)
+        s_scenePort->SceneRelease(m_scene);
     m_scene = nullptr;
     IModelRenderPort* files = ModelFileGetRenderPort();
     for (const ModelBlitEntry& entry : m_blitTextures)

@@ -383,7 +383,7 @@ bool CModel::BuildRenderModel() {
     StartTextureAnimations();
     if (m_debugToken)
         scene->ModelSetDebugToken(m_model, m_debugToken, m_debugTokenKind);
-    if (!pack->AllLodIndicesPresent())
+    if (pack && !pack->AllLodIndicesPresent())
         Log(LOG_REPORT, "Model 0x%08x has invalid lod data", m_debugToken);
     if (GetPropertyBool(PROPERTY_LOD_LOCKED, false))
         m_lodFlags |= LOD_FLAG_LOCKED;

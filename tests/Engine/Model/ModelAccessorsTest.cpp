@@ -226,6 +226,7 @@ TEST_F(ModelAccessorsTest, ScenesAreHeldAndTokensAskedEarlyAreRegisteredAtLoad) 
     EXPECT_EQ(second.refs, 2);
     EXPECT_EQ(m_scene.log.back(), "scene flags 1");
     model->Release();
+    EXPECT_EQ(second.refs, 1);
 }
 
 TEST_F(ModelAccessorsTest, SubmodelQueries) {
