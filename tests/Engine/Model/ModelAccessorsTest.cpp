@@ -340,6 +340,23 @@ TEST_F(ModelAccessorsTest, BoneSegmentsFollowTheSkeletonsBonePairs) {
     paired->Release();
 }
 
+TEST_F(ModelAccessorsTest, NotifiersHearOfTheDestructionLastRegisteredFirst) {
+    static std::vector<int> order;
+    order.clear();
+    struct Notifier final : IModelNotifier {
+        explicit Notifier(int id) : id(id) {}
+        void OnModelLoaded(IModel*) override {}
+        void OnModelDestroyed(IModel*) override { order.push_back(id); }
+        int id;
+    } first(1), second(2), third(3);
+    CModel* model = Load(kSample);
+    for (Notifier* n : {&first, &second, &third})
+        model->RegisterNotifier(n);
+    model->UnregisterNotifier(&second);
+    model->Release();
+    EXPECT_EQ(order, (std::vector<int>{3, 1}));
+}
+
 TEST_F(ModelAccessorsTest, DefaultAnimationsSkipAZeroToken) {
     CModel* model = Load(kSample);
     const uint64_t tokens[] = {ModelTestToken("idle"), 0, ModelTestToken("blink")};
