@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Basics/String.h"
 #include "Engine/Model/Kit/KitPose.h"
 #include "Engine/Model/ModelFile.h"
 
@@ -332,7 +333,7 @@ public:
     virtual void AddHighlight(uint32_t bits, bool all) = 0;
     // Blit textures.
     virtual ModelTexture* GetBlitTexture(uint64_t blitId) const = 0;
-    virtual void GetSubmodelFileNames(uint32_t submodel, TArray<const char16_t*>* fileNames) const = 0;
+    virtual void GetSubmodelFileNames(uint32_t submodel, TArray<TString<char16_t>>* fileNames) const = 0;
     virtual void GetSubmodelFlags(uint32_t submodel, TArray<uint32_t>* flags) const = 0;
     virtual void GetSubmodelTokens(uint32_t submodel, TArray<uint64_t>* tokens) const = 0;
     virtual void SetBlitTargets(uint32_t count, const uint64_t* ids, ModelTexture* const* targets) = 0;

@@ -358,7 +358,7 @@ public:
     void ClearHighlight(uint32_t bits, bool all) override;
     void AddHighlight(uint32_t bits, bool all) override;
     ModelTexture* GetBlitTexture(uint64_t blitId) const override;
-    void GetSubmodelFileNames(uint32_t submodel, TArray<const char16_t*>* fileNames) const override;
+    void GetSubmodelFileNames(uint32_t submodel, TArray<TString<char16_t>>* fileNames) const override;
     void GetSubmodelFlags(uint32_t submodel, TArray<uint32_t>* flags) const override;
     void GetSubmodelTokens(uint32_t submodel, TArray<uint64_t>* tokens) const override;
     void SetBlitTargets(uint32_t count, const uint64_t* ids, ModelTexture* const* targets) override;

@@ -170,20 +170,25 @@ ModelGeoset* CModel::GetSubmodelOwnGeometry(uint32_t submodel) const {
     return m_submodelData[submodel].ownGeometry;
 }
 
-void CModel::GetSubmodelFileNames(uint32_t submodel, TArray<const char16_t*>* fileNames) const {
+void CModel::GetSubmodelFileNames(uint32_t submodel, TArray<TString<char16_t>>* fileNames) const {
     ASSERTMSG(submodel < m_submodelCount && submodel < m_submodelData.Count(), "submodel < m_submodelCount");
     ASSERTMSG(fileNames && !fileNames->Count(), "outFilenames && !outFilenames->Count()");
     const ModelMaterialDataV65* record = m_submodelData[submodel].material;
     for (uint32_t i = 0; record && i < record->texturesCount; ++i) {
+        // Names in the file's records may sit at odd addresses: copied.
         const char16_t* name = Input(*record, i).filename;
-        if (name && PackTextLength(name))
-            fileNames->Add(name);
+        if (!name || !PackTextLength(name))
+            continue;
+        TArray<char16_t> copy;
+        copy.SetCount(static_cast<unsigned>(PackTextLength(name)) + 1);
+        PackTextCopy(name, copy.Data(), copy.Count());
+        fileNames->New() = copy.Data();
     }
     IModelScenePort* scene = ModelScenePort();
     for (const ModelBlitEntry& entry : m_blitTextures) {
         const char16_t* name = scene && entry.target ? scene->TextureFileName(entry.target) : nullptr;
         if (name && *name)
-            fileNames->Add(name);
+            fileNames->New() = name;
     }
 }
 
@@ -191,14 +196,18 @@ void CModel::GetSubmodelFlags(uint32_t submodel, TArray<uint32_t>* flags) const 
     ASSERTMSG(submodel < m_submodelCount && submodel < m_submodelData.Count(), "submodel < m_submodelCount");
     ASSERTMSG(flags && !flags->Count(), "flags && !flags->Count()");
     const ModelMaterialDataV65* record = m_submodelData[submodel].material;
-    for (uint32_t i = 0; record && i < record->texturesCount; ++i)
-        flags->Add(Input(*record, i).textureFlags);
+    for (uint32_t i = 0; record && i < record->texturesCount; ++i) {
+        const uint32_t value = Input(*record, i).textureFlags;
+        flags->Add(value);
+    }
 }
 
 void CModel::GetSubmodelTokens(uint32_t submodel, TArray<uint64_t>* tokens) const {
     ASSERTMSG(submodel < m_submodelCount && submodel < m_submodelData.Count(), "submodel < m_submodelCount");
     ASSERTMSG(tokens && !tokens->Count(), "tokens && !tokens->Count()");
     const ModelMaterialDataV65* record = m_submodelData[submodel].material;
-    for (uint32_t i = 0; record && i < record->texturesCount; ++i)
-        tokens->Add(Input(*record, i).token);
+    for (uint32_t i = 0; record && i < record->texturesCount; ++i) {
+        const uint64_t token = Input(*record, i).token;  // packed: read by value
+        tokens->Add(token);
+    }
 }

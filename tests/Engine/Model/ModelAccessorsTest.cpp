@@ -238,10 +238,10 @@ TEST_F(ModelAccessorsTest, SubmodelQueries) {
     EXPECT_EQ(name[0], 0);
     model->GetSubmodelNameByToken(name, 2, 0);  // cut to the buffer
     EXPECT_EQ(std::u16string(name), u"b");
-    TArray<const char16_t*> files;
+    TArray<TString<char16_t>> files;
     model->GetSubmodelFileNames(0, &files);
     ASSERT_EQ(files.Count(), 1u);  // the second input has no file
-    EXPECT_EQ(ModelTestNarrow(files[0]), "Textures/box_red.ttex");
+    EXPECT_EQ(ModelTestNarrow(files[0].Str()), "Textures/box_red.ttex");
     TArray<uint64_t> tokens;
     model->GetSubmodelTokens(1, &tokens);
     EXPECT_EQ(tokens.Count(), 2u);
