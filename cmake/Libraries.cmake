@@ -473,7 +473,8 @@ vl_library(eng_frame
 # the skeletal layer (poses, sampling, blending, controls, solves) and the
 # model instances loaded from the files over it. Textures, materials, cached
 # geosets and the device check go through a render port that the graphics
-# layer fills; render models and skinning matrices through a scene port.
+# layer fills; render models, their compute objects and skinning matrices
+# through a scene port.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)

@@ -309,6 +309,8 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt) {
         if (s_animation.advance)
             s_animation.advance(model, dt, flags & 4);
     if (!(flags & 8)) {
+        if (s_animation.runSynchronous)
+            s_animation.runSynchronous();
         TArray<CModel*> update;
         {
             CCriticalSectionScope lock(s_updateLock);

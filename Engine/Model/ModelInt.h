@@ -530,6 +530,8 @@ struct ModelAnimationHandlers {
     void (*advance)(CModel* model, float dt, uint32_t flags) = nullptr;
     // Queues a model whose pose must follow a new transform at once.
     void (*synchronous)(CModel* model) = nullptr;
+    // Runs the queued synchronous animates (the model pass's update step).
+    void (*runSynchronous)() = nullptr;
 };
 void ModelSetAnimationHandlers(const ModelAnimationHandlers& handlers);
 void ModelRequestAnimation(CModel* model);
