@@ -277,12 +277,15 @@ TEST_F(ModelAccessorsTest, ANotReadyModelAddsNoSwapIds) {
 
 TEST_F(ModelAccessorsTest, TheModelPassAdvancesTheAnimateListOncePerPass) {
     static std::vector<CModel*> advanced;
+    static int synchronousRuns;
     advanced.clear();
+    synchronousRuns = 0;
     ModelAnimationHandlers handlers;
     handlers.advance = [](CModel* model, float, uint32_t) {
         advanced.push_back(model);
         ModelAddToAnimateList(model);  // wants the next pass too
     };
+    handlers.runSynchronous = [] { ++synchronousRuns; };
     ModelSetAnimationHandlers(handlers);
     CModel* model = Load(kSample);
     ModelAddToAnimateList(model);
@@ -293,6 +296,10 @@ TEST_F(ModelAccessorsTest, TheModelPassAdvancesTheAnimateListOncePerPass) {
     EXPECT_TRUE(ModelIsOnAnimateList(model));
     ModelUpdate(8, 0.0f, 0.033f);
     EXPECT_EQ(advanced.size(), 2u);
+    // The update step, with the synchronous animates, runs without flag 8.
+    EXPECT_EQ(synchronousRuns, 0);
+    ModelUpdate(0, 0.0f, 0.033f);
+    EXPECT_EQ(synchronousRuns, 1);
     ModelSetAnimationHandlers({});
     model->Release();
 }
