@@ -175,30 +175,41 @@ TEST_F(ModelRenderTest, TheDebugTokenIsTheArchiveIdOrAHashOfTheName) {
 }
 
 TEST_F(ModelRenderTest, AFlipbookAnimationStartsAtARandomCell) {
-    CModel* model = Load([](CModelFileBuilder&, ModelFileContent& content) {
-        DropEffects(content);
-        auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
-        ModelMaterialTexTransformV65& flipbook = modl->permutations[0].materials[0]->texTransforms[0];
-        flipbook.flags = 1;
-        flipbook.count = 4;
-        flipbook.columns = 2;
-        flipbook.rows = 2;
-    });
-    CRandom random(model->GetRandomSeed());
-    const uint32_t cell = random.Next() % 4;
-    // Both submodels of the mesh animate; a cell other than the first is
-    // shown at once.
-    ASSERT_EQ(model->m_uvAnims.Count(), 2u);
-    EXPECT_EQ(model->m_uvAnims[0].startFrame, cell);
-    const std::vector<std::string> offsets = m_scene.Lines("texture offset");
-    if (cell) {
-        ASSERT_EQ(offsets.size(), 2u);
-        EXPECT_EQ(offsets[0], "texture offset 0/0 " + std::to_string((cell % 2) / 2.0f) + " " +
-                                  std::to_string((cell / 2) / 2.0f));
-    } else {
-        EXPECT_TRUE(offsets.empty());
+    struct Case {
+        const char* name;
+        uint8_t columns, rows;
+    };
+    // A flipbook without columns or rows has no cell to show (and no cell
+    // arithmetic to divide by zero).
+    const Case cases[] = {{"two by two", 2, 2}, {"no grid", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_scene.log.clear();
+        CModel* model = Load([&](CModelFileBuilder&, ModelFileContent& content) {
+            DropEffects(content);
+            auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+            ModelMaterialTexTransformV65& flipbook = modl->permutations[0].materials[0]->texTransforms[0];
+            flipbook.flags = 1;
+            flipbook.count = 4;
+            flipbook.columns = c.columns;
+            flipbook.rows = c.rows;
+        }, 0, c.columns ? u"grid.tmdl2" : u"nogrid.tmdl2");
+        CRandom random(model->GetRandomSeed());
+        const uint32_t cell = random.Next() % 4;
+        // Both submodels of the mesh animate; a cell other than the first is
+        // shown at once.
+        ASSERT_EQ(model->m_uvAnims.Count(), 2u);
+        EXPECT_EQ(model->m_uvAnims[0].startFrame, cell);
+        const std::vector<std::string> offsets = m_scene.Lines("texture offset");
+        if (cell && c.columns) {
+            ASSERT_EQ(offsets.size(), 2u);
+            EXPECT_EQ(offsets[0], "texture offset 0/0 " + std::to_string((cell % 2) / 2.0f) + " " +
+                                      std::to_string((cell / 2) / 2.0f));
+        } else {
+            EXPECT_TRUE(offsets.empty());
+        }
+        model->Release();
     }
-    model->Release();
 }
 
 TEST_F(ModelRenderTest, ARebuildKeepsTheComputeObjectOnTheNewRenderModel) {
