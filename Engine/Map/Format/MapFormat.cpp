@@ -2,6 +2,8 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapUpgrade.h"
 #include "Engine/Map/MapModule.h"
@@ -35,13 +37,13 @@ unsigned DecodeType(uint32_t fileType, unsigned typeCount) {
 }
 
 // Version tables: one entry per version ever written; versions whose
-// upgrade is not part of this build have no layout and are dropped (logged)
-// by the pack reader.
+// layout nothing describes any more are dropped (logged) by the pack reader.
 constexpr PackVersion PARM_VERSIONS[] = {{MAP_PARAM_V0, nullptr, 0}};
 constexpr PackVersion BLOC_VERSIONS[] = {{PACK_MAP_BLOCK_V0, nullptr, 0}};
 constexpr PackVersion AREA_VERSIONS[] = {
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {PACK_MAP_AREAS_V4, nullptr, 0},
+    {PACK_MAP_AREAS_V0, nullptr, 0},          {PACK_MAP_AREAS_V4, MapAreaUpgradeV1, 0},
+    {PACK_MAP_AREAS_V4, nullptr, 0},          {PACK_MAP_AREAS_V4, nullptr, 0},
+    {PACK_MAP_AREAS_V4, MapAreaUpgradeV4, 0},
 };
 constexpr PackVersion LAYE_VERSIONS[] = {{PACK_MAP_LAYERS_V0, nullptr, 0}};
 constexpr PackVersion SURF_VERSIONS[] = {{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {MAP_SURFACES_V2, nullptr, 0}};
@@ -49,7 +51,12 @@ constexpr PackVersion EXP_VERSIONS[] = {{MAP_EXPANSION_PROPERTIES_V0, nullptr, 0
 constexpr PackVersion NO_LAYOUT = {nullptr, nullptr, 0};
 constexpr PackVersion TRN_VERSIONS[] = {
     NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
-    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, {PACK_MAP_TERRAIN_V14, nullptr, 0},
+    NO_LAYOUT, NO_LAYOUT,
+    {PACK_MAP_TERRAIN_V10, nullptr, 0},
+    {PACK_MAP_TERRAIN_V11, MapTerrainUpgradeV11, 0},
+    {PACK_MAP_TERRAIN_V11, MapTerrainUpgradeV12, 0},
+    {PACK_MAP_TERRAIN_V14, MapTerrainUpgradeV13, 0},
+    {PACK_MAP_TERRAIN_V14, nullptr, 0},
 };
 
 template <size_t N>
@@ -133,8 +140,13 @@ void MapPrepareChunks(IPackFile* pack, unsigned mapType, const char16_t* mapName
     const PackFilter* filters = MapChunkFilters(mapType, &count);
     if (!count)
         return;
-    MapUpgradeContext context = {mapType, pack, mapName};
+    MapUpgradeContext context = {mapType, pack, mapName, {}, 0};
     pack->Filter(count, filters, &context);
+    for (unsigned i = 0; i < context.refusedCount; ++i) {
+        LogPrintfA(LOG_ERROR, "map %S: chunk '%.4s' dropped, its old data does not upgrade", mapName,
+                   reinterpret_cast<const char*>(&context.refused[i]));
+        pack->DeleteChunk(context.refused[i]);
+    }
 }
 
 const void* MapLockChunk(IPackFile* pack, uint32_t code, unsigned version, size_t rootBytes) {

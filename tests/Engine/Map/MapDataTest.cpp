@@ -9,6 +9,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
+#include "Engine/Map/Surface/Surface.h"
 #include "Services/Crypt/CptRc4.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
@@ -219,13 +220,13 @@ TEST_F(MapDataTest, ReadIsPolledReleasedAndStoppedWhenUnfinished) {
 }
 
 TEST_F(MapDataTest, ChunksAtVersionsWithoutLayoutAreDroppedNotRead) {
-    for (const unsigned version : {3u, 5u}) {  // an old version without an upgrade, and a newer one
-        std::vector<uint8_t> bytes = maptest::WriteTestMap(1, 0, maptest::WITH_ALL & ~maptest::WITH_AREAS);
+    for (const unsigned version : {0u, 3u}) {  // an old version nothing describes, and a newer one
+        std::vector<uint8_t> bytes = maptest::WriteTestMap(1, 0, maptest::WITH_ALL & ~maptest::WITH_SURFACES);
         IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
         ASSERT_NE(pack, nullptr);
-        maptest::AreaFixture areas;
-        const PackMapAreasV4 chunk = areas.Chunk();
-        pack->WriteChunk(MAP_CHUNK_AREA, version, PACK_MAP_AREAS_V4, &chunk);
+        maptest::SurfaceFixture surfaces;
+        const MapSurfaces chunk = surfaces.Chunk();
+        pack->WriteChunk(MAP_CHUNK_SURF, version, MAP_SURFACES_V2, &chunk);
         TArray<uint8_t> rewritten;
         ASSERT_TRUE(pack->WriteToBuffer(&rewritten, PACK_BITNESS_32));
         pack->Release();
@@ -236,7 +237,9 @@ TEST_F(MapDataTest, ChunksAtVersionsWithoutLayoutAreDroppedNotRead) {
         ASSERT_EQ(loader->GetState(), MAP_DATA_STATE_COMPLETE) << version;
         CMap* map = loader->TakeMap();
         loader->Release();
-        EXPECT_EQ(static_cast<CAreaContext*>(map->GetModule(MAP_MODULE_AREA))->GetAreaCount(), 0u) << version;
+        SurfaceAttribute attribute;
+        EXPECT_FALSE(static_cast<CSurface*>(map->GetModule(MAP_MODULE_SURFACE))->GetSurfaceAttribute(0, &attribute))
+            << version;
         EXPECT_FALSE(CLogCapture::Take().empty()) << version;
         MapDestroy(map);
     }
