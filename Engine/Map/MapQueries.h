@@ -1,6 +1,8 @@
 #pragma once
-// The queries that map modules ask of the terrain module (id 23) and of the
-// collision module (id 2). Those modules implement these interfaces.
+// What the map and its modules ask of particular modules: the terrain
+// module (id 23), the collision module (id 2), the environment (7), the
+// terrain client (24) and the prop and zone modules (17, 27). Those modules
+// implement these interfaces.
 
 #include <cstdint>
 
@@ -33,4 +35,27 @@ class IMapCollide : public IMapModule {
 public:
     // Casts the segment against geometry of the mask's kinds; false when nothing is hit.
     virtual bool SegmentQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) = 0;
+};
+
+class IMapEnvironment : public IMapModule {
+public:
+    // How far the camera sees at a height (world units).
+    virtual float GetViewDistance(float z) = 0;
+    // The environment value of the frame (published to the world state).
+    virtual float GetEnvironmentValue() = 0;
+};
+
+class IMapTerrainClient : public IMapModule {
+public:
+    // How far terrain is drawn (world units).
+    virtual float GetViewDistance() = 0;
+    // The lowest work budget level per frame (0 normal, 1 boosted).
+    virtual void SetMinBudgetLevel(unsigned level) = 0;
+    virtual void EnableUpdates() = 0;
+};
+
+// The prop and zone modules: how densely they populate the map (4..20).
+class IMapDensityModule : public IMapModule {
+public:
+    virtual void SetDensity(unsigned density) = 0;
 };

@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/MapQueries.h"
 
 namespace {
 
@@ -112,6 +113,16 @@ void MapThunkReapplyStates() {
 void MapThunkSetDetail(float detail) {
     if (CMap* map = MapThunkGetMap())
         map->SetDetail(detail);
+}
+
+float MapThunkGetTerrainClientDistance() {
+    const CMap* map = MapThunkGetMap();
+    return map ? map->GetTerrainClientDistance() : 1.0f;
+}
+
+void MapThunkSetTerrainMinBudget(unsigned level) {
+    if (IMapModule* client = OriginModule(MAP_MODULE_TERRAIN_CLIENT))
+        static_cast<IMapTerrainClient*>(client)->SetMinBudgetLevel(level);
 }
 
 bool MapThunkGetMapRect(MapRect* out) {

@@ -59,6 +59,10 @@ IMapModule* MapThunkGetZones();
 void MapThunkPrepareModules(const Coord3f& position, const Coord3f& target, const Coord3f& up, bool flag);
 void MapThunkReapplyStates();
 void MapThunkSetDetail(float detail);
+// The terrain client's view distance; 1.0 without a map.
+float MapThunkGetTerrainClientDistance();
+// The terrain client's lowest budget level.
+void MapThunkSetTerrainMinBudget(unsigned level);
 // False (rectangle untouched) without a map.
 bool MapThunkGetMapRect(MapRect* out);
 

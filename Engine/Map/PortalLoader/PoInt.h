@@ -91,6 +91,7 @@ public:
     void Release();
     void Update();
     IPoPreparer* GetPreparer() const { return m_preparer; }
+    uint32_t GetManifestId() const { return m_manifestId; }
 
 private:
     ~CPoDownloader();

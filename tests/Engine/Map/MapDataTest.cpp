@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Engine/Map/Area/AreaContext.h"
@@ -173,7 +174,7 @@ TEST_F(MapDataTest, EncryptedMapNeedsItsKey) {
 }
 
 TEST_F(MapDataTest, FailingModuleUnwindsTheOnesBefore) {
-    // Params, Terrain, Surface, AREA and Layers load; Collide, the sixth, fails.
+    // The built-in modules before it load; Collide fails.
     maptest::g_moduleLog.failCollide = true;
     CMapData* loader = Loader(maptest::WriteTestMap());
     Run(loader);
@@ -190,6 +191,39 @@ TEST_F(MapDataTest, FailingModuleUnwindsTheOnesBefore) {
     EXPECT_EQ(loader->GetState(), MAP_DATA_STATE_FAILED);
     EXPECT_EQ(maptest::g_moduleLog.calls, (std::vector<std::string>{"load Collide", "load Water", "unload"}));
     loader->Release();
+}
+
+// Six modules of the test's own, loaded in registration order; the sixth fails.
+std::vector<std::string> g_sixLog;
+
+template <unsigned N>
+IMapModule* NthLoad(CMap*, const MapModuleLoadArgs&, IPackFile*) {
+    g_sixLog.push_back("load " + std::to_string(N));
+    return N == 6 ? nullptr : MemNew<maptest::CFakeModule>(MemCategoryGetMapAssets());
+}
+template <unsigned N>
+void NthUnload(IMapModule* module) {
+    g_sixLog.push_back("unload " + std::to_string(N));
+    MemDelete(module);
+}
+
+TEST_F(MapDataTest, FailingSixthModuleUnwindsTheFiveBefore) {
+    MapRegistryReset();
+    const MapModuleInfo six[] = {
+        {3, u"One", 0x2, {}, NthLoad<1>, NthUnload<1>, nullptr},   {6, u"Two", 0x2, {}, NthLoad<2>, NthUnload<2>, nullptr},
+        {8, u"Three", 0x2, {}, NthLoad<3>, NthUnload<3>, nullptr}, {12, u"Four", 0x2, {}, NthLoad<4>, NthUnload<4>, nullptr},
+        {14, u"Five", 0x2, {}, NthLoad<5>, NthUnload<5>, nullptr}, {18, u"Six", 0x2, {}, NthLoad<6>, NthUnload<6>, nullptr},
+    };
+    for (const MapModuleInfo& info : six)
+        MapRegisterModule(info);
+    g_sixLog.clear();
+    CMapData* loader = Loader(maptest::WriteTestMap());
+    Run(loader);
+    EXPECT_EQ(loader->GetState(), MAP_DATA_STATE_FAILED);
+    EXPECT_EQ(g_sixLog, (std::vector<std::string>{"load 1", "load 2", "load 3", "load 4", "load 5", "load 6", "unload 1",
+                                                  "unload 2", "unload 3", "unload 4", "unload 5"}));
+    loader->Release();
+    maptest::RegisterTestModules();
 }
 
 TEST_F(MapDataTest, MapWithoutTerrainFailsToLoad) {

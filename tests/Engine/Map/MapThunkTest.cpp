@@ -45,6 +45,8 @@ TEST_F(MapThunkTest, AnswersNothingBeforeAMapIsSet) {
     EXPECT_EQ(MapThunkNextMap(nullptr), nullptr);
     EXPECT_EQ(MapThunkGetAreas(), nullptr);
     EXPECT_EQ(MapThunkGetCollide(), nullptr);
+    EXPECT_EQ(MapThunkGetTerrainClientDistance(), 1.0f);
+    MapThunkSetTerrainMinBudget(1);
     MapRect rect = {1, 2, 3, 4};
     EXPECT_FALSE(MapThunkGetMapRect(&rect));
     EXPECT_EQ(rect.x0, 1.0f);
