@@ -3,6 +3,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapUpgrade.h"
@@ -60,6 +61,28 @@ constexpr PackVersion TRN_VERSIONS[] = {
     {PACK_MAP_TERRAIN_V14, nullptr, 0},
 };
 
+constexpr PackVersion DCAL_VERSIONS[] = {
+    NO_LAYOUT,
+    NO_LAYOUT,
+    {PACK_MAP_DECALS_V2, nullptr, 0},
+    {PACK_MAP_DECALS_V3, MapDecalUpgradeV3, 0},
+    {PACK_MAP_DECALS_V3, nullptr, 0},
+    {PACK_MAP_DECALS_V3, nullptr, 0},
+    {PACK_MAP_DECALS_V3, nullptr, 0},
+    {PACK_MAP_DECALS_V7, MapDecalUpgradeV7, 0},
+    {PACK_MAP_DECALS_V7, nullptr, 0},
+    {PACK_MAP_DECALS_V9, MapDecalUpgradeV9, 0},
+};
+constexpr PackVersion CUBE_VERSIONS[] = {
+    {PACK_MAP_CUBE_MAPS_V0, nullptr, 0},
+    {PACK_MAP_CUBE_MAPS_V1, MapCubeUpgradeV1, 0},
+    {PACK_MAP_CUBE_MAPS_V1, MapUpgradeNothing, 0},
+};
+constexpr PackVersion SHOR_VERSIONS[] = {
+    NO_LAYOUT, NO_LAYOUT, {PACK_MAP_SHORES_V2, nullptr, 0}, {PACK_MAP_SHORES_V3, MapShoreUpgradeV3, 0}};
+constexpr PackVersion NVMS_VERSIONS[] = {{PACK_MAP_NAV_MESH_V0, nullptr, 0},
+                                         {PACK_MAP_NAV_MESH_V0, MapNavMeshUpgradeV1, 0}};
+
 template <size_t N>
 constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
     return PackFilter{code, static_cast<uint32_t>(N), versions};
@@ -69,18 +92,22 @@ constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
 // order of the type's chunk list.
 constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
+    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS),
+    Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
+    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS),
+    Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE2_FILTERS[] = {
-    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
+    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
 };

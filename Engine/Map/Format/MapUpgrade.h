@@ -37,3 +37,14 @@ void MapAreaUpgradeV4(void* context, const void* oldData, void* newData, CTempHe
 void MapTerrainUpgradeV11(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapTerrainUpgradeV12(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapTerrainUpgradeV13(void* context, const void* oldData, void* newData, CTempHeap* heap);
+
+// 'dcal', 'cube', 'shor', 'nvms' (and the chunk record of a navigation mesh)
+void MapDecalUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapDecalUpgradeV7(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapDecalUpgradeV9(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapCubeUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapShoreUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapNavMeshChunkUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapNavMeshUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// Steps that are the schema conversion alone.
+void MapUpgradeNothing(void* context, const void* oldData, void* newData, CTempHeap* heap);

@@ -7,6 +7,23 @@
 #include "Engine/Map/PortalLoader/PoInt.h"
 #include "Services/StringTable/StringTable.h"
 
+namespace {
+
+// Pack strings may sit at odd addresses: copied to aligned storage first.
+void CopyAligned(const char16_t* from, TArray<char16_t>* to) {
+    to->Clear();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(from);
+    for (size_t i = 0;; ++i) {
+        char16_t unit;
+        std::memcpy(&unit, bytes + 2 * i, sizeof(unit));
+        to->Add(unit);
+        if (!unit)
+            return;
+    }
+}
+
+}  // namespace
+
 CPoStart::CPoStart(CStringTable* strings) : m_strings(strings) { m_strings->AddRef(); }
 
 CPoStart::~CPoStart() {
@@ -18,12 +35,14 @@ void CPoStart::Fill(const ContentMapStart& start) {
     m_position = {start.position[0], start.position[1], start.position[2]};
     m_radius = start.radius < PO_START_RADIUS_MAX ? start.radius : PO_START_RADIUS_MAX;
     m_token = start.token;
+    TArray<char16_t> name;
     for (uint32_t i = 0; i < start.modelCount; ++i) {
         ContentMapModel model;
         std::memcpy(&model, &start.modelArray[i], sizeof(model));
         if (!model.filename || !DATA_CHECK_OK(model.type == 0, "portal manifest: model of kind %u left out", model.type))
             continue;
-        m_models.Add({m_strings->Add(model.filename, __FILE__, __LINE__), model.permutation, (model.flags & 1) != 0,
+        CopyAligned(model.filename, &name);
+        m_models.Add({m_strings->Add(name.Data(), __FILE__, __LINE__), model.permutation, (model.flags & 1) != 0,
                       false, model.type});
     }
 }

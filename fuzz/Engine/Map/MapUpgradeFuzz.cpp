@@ -1,5 +1,5 @@
-// Arbitrary map files whose area and terrain chunks may be stored at old
-// versions: the chunks are brought to their current versions through the
+// Arbitrary map files whose area, terrain, decal, cube-map, shore and
+// navigation-mesh chunks may be stored at old versions: the chunks are brought to their current versions through the
 // upgrade chain, then read whole. Seeds hold each old version. Whatever the
 // bytes, nothing may crash, assert or read out of bounds; an upgrade that
 // cannot make sense of its chunk drops it.
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "fuzz/FuzzSeeds.h"
@@ -50,6 +51,23 @@ void AddSeeds(CFuzzSeeds& seeds) {
     seeds.Add(File(MAP_CHUNK_TRN, 11, PACK_MAP_TERRAIN_V11, &trn11));
     const PackMapTerrainV11 trn12 = {{64, 32}, 0, 2 * TRN_CHUNK_HEIGHTS, heights, 0, nullptr, 0, nullptr, &materials11};
     seeds.Add(File(MAP_CHUNK_TRN, 12, PACK_MAP_TERRAIN_V11, &trn12));
+
+    PackMapDecalV2 decal2 = {{1, 2}, {3, 4}, {0.1f, 0.2f, 0.3f}, 3, points};
+    const PackMapDecals<PackMapDecalV2> decals2 = {1, &decal2};
+    seeds.Add(File(MAP_CHUNK_DCAL, 2, PACK_MAP_DECALS_V2, &decals2));
+    PackMapDecalV7 decal7 = {{1, 2}, {1, 2}, {3, 4}, {3, 4}, 1, {0.1f, 0.2f, 0.3f}, 3, points, 9};
+    const PackMapDecals<PackMapDecalV7> decals7 = {1, &decal7};
+    seeds.Add(File(MAP_CHUNK_DCAL, 7, PACK_MAP_DECALS_V7, &decals7));
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    PackMapCubeMapSampleV0 sample = {{1, 2, 3}, 4, 4, bytes};
+    const PackMapCubeMaps<PackMapCubeMapSampleV0> cube = {1, &sample};
+    seeds.Add(File(MAP_CHUNK_CUBE, 0, PACK_MAP_CUBE_MAPS_V0, &cube));
+    PackMapShoreChainV2 chain = {3, points};
+    const PackMapShores<PackMapShoreChainV2> shores = {1, &chain};
+    seeds.Add(File(MAP_CHUNK_SHOR, 2, PACK_MAP_SHORES_V2, &shores));
+    PackMapNavMeshChunk navChunk = {4, bytes};
+    const PackMapNavMesh nav = {1, &navChunk};
+    seeds.Add(File(MAP_CHUNK_NVMS, 0, PACK_MAP_NAV_MESH_V0, &nav));
 }
 
 template <class T>
@@ -85,6 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (uint32_t i = 0; i < trn->materials->materialCount; ++i)
                 sum += trn->materials->materials[i].tiling[2];
         pack->UnlockChunk(MAP_CHUNK_TRN);
+    }
+    if (const auto* decals = Lock<PackMapDecals<PackMapDecalV9>>(pack, MAP_CHUNK_DCAL, MAP_DCAL_VERSION)) {
+        for (uint32_t i = 0; i < decals->decalCount; ++i)
+            for (uint32_t v = 0; v < decals->decals[i].vertexCount; ++v)
+                sum += decals->decals[i].vertices[v].normal[2] + decals->decals[i].vertices[v].position[0];
+        pack->UnlockChunk(MAP_CHUNK_DCAL);
+    }
+    if (const auto* mesh = Lock<PackMapNavMesh>(pack, MAP_CHUNK_NVMS, MAP_NVMS_VERSION)) {
+        for (uint32_t i = 0; i < mesh->chunkCount; ++i)
+            for (uint32_t b = 0; b < mesh->chunkArray[i].queryMediatorMoppDataCount; ++b)
+                sum += mesh->chunkArray[i].queryMediatorMoppData[b];
+        pack->UnlockChunk(MAP_CHUNK_NVMS);
     }
     s_sink = sum;
     pack->Release();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
@@ -296,6 +297,118 @@ TEST(MapUpgradeTest, OldTerrainWhoseCountsDoNotFitIsDroppedAndTheMapFailsToLoad)
         EXPECT_EQ(loader->GetState(), MAP_DATA_STATE_FAILED);
         loader->Release();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- chunks of modules still to come --------------------------------------------
+
+template <class T>
+const T* LockCurrent(IPackFile* pack, uint32_t code, unsigned version) {
+    EXPECT_EQ(pack->GetChunkVersion(code), static_cast<int>(version));
+    return static_cast<const T*>(MapLockChunk(pack, code, version, sizeof(T)));
+}
+
+TEST(MapUpgradeTest, DecalsOfEveryOldVersionGainTheirUvSetsIdsAndFrames) {
+    float points[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    const float rotation[3] = {0.0f, 0.0f, 1.5707963f};  // a quarter turn about z
+    for (const unsigned version : {2u, 3u, 6u, 7u, 8u}) {
+        PackMapDecalV2 old2[2] = {{{2, 3}, {0.5f, 0.25f}, {}, 2, points}, {{1, 1}, {0, 0}, {}, 0, nullptr}};
+        PackMapDecalV3 old3[2] = {{{2, 3}, {2, 3}, {0.5f, 0.25f}, {0.5f, 0.25f}, 1.0f, {}, 2, points},
+                                  {{1, 1}, {1, 1}, {}, {}, 1.0f, {}, 0, nullptr}};
+        PackMapDecalV7 old7[2] = {{{2, 3}, {2, 3}, {0.5f, 0.25f}, {0.5f, 0.25f}, 1.0f, {}, 2, points, 0x80000000ull << 32 | 1},
+                                  {{1, 1}, {1, 1}, {}, {}, 1.0f, {}, 0, nullptr, 0x80000000ull << 32 | 2}};
+        for (int i = 0; i < 3; ++i)
+            old2[0].rotation[i] = old3[0].rotation[i] = old7[0].rotation[i] = rotation[i];
+        std::vector<uint8_t> file;
+        if (version == 2) {
+            const PackMapDecals<PackMapDecalV2> chunk = {2, old2};
+            file = FileWith(MAP_CHUNK_DCAL, version, PACK_MAP_DECALS_V2, &chunk);
+        } else if (version < 7) {
+            const PackMapDecals<PackMapDecalV3> chunk = {2, old3};
+            file = FileWith(MAP_CHUNK_DCAL, version, PACK_MAP_DECALS_V3, &chunk);
+        } else {
+            const PackMapDecals<PackMapDecalV7> chunk = {2, old7};
+            file = FileWith(MAP_CHUNK_DCAL, version, PACK_MAP_DECALS_V7, &chunk);
+        }
+        IPackFile* pack = maptest::OpenTestPack(file);
+        ASSERT_NE(pack, nullptr);
+        const auto* decals = LockCurrent<PackMapDecals<PackMapDecalV9>>(pack, MAP_CHUNK_DCAL, MAP_DCAL_VERSION);
+        ASSERT_NE(decals, nullptr) << version;
+        ASSERT_EQ(decals->decalCount, 2u);
+        const PackMapDecalV9& d = decals->decals[0];
+        EXPECT_EQ(d.textureScaleUV0[1], 3.0f) << version;
+        EXPECT_EQ(d.textureScaleUV1[0], 2.0f);
+        EXPECT_EQ(d.textureOffsetUV0[0], 0.5f);
+        EXPECT_EQ(d.textureOffsetUV1[1], 0.25f);
+        EXPECT_EQ(d.surfaceBias, 1.0f);
+        EXPECT_EQ(d.id, 0x80000000ull << 32 | 1);
+        EXPECT_EQ(decals->decals[1].id, 0x80000000ull << 32 | 2);
+        ASSERT_EQ(d.vertexCount, 2u);
+        EXPECT_EQ(d.vertices[1].position[0], 4.0f);
+        EXPECT_EQ(d.vertices[1].position[2], 6.0f);
+        // Turned a quarter about z: (-1, 0, 0) goes to (0, -1, 0), (0, 1, 0) to (-1, 0, 0).
+        for (uint32_t v = 0; v < 2; ++v) {
+            EXPECT_NEAR(d.vertices[v].tangent[1], -1.0f, 1e-5f);
+            EXPECT_NEAR(d.vertices[v].bitangent[0], -1.0f, 1e-5f);
+            EXPECT_NEAR(d.vertices[v].normal[2], -1.0f, 1e-5f);  // tangent x bitangent
+            EXPECT_NEAR(d.vertices[v].normal[0], 0.0f, 1e-5f);
+        }
+        EXPECT_EQ(decals->decals[1].vertexCount, 0u);
+        pack->UnlockChunk(MAP_CHUNK_DCAL);
+        pack->Release();
+    }
+}
+
+TEST(MapUpgradeTest, CubeShoreAndNavigationChunksReachTheirCurrentVersions) {
+    uint8_t image[3] = {1, 2, 3};
+    PackMapCubeMapSampleV0 sample = {{1, 2, 3}, 40, 3, image};
+    const PackMapCubeMaps<PackMapCubeMapSampleV0> cube = {1, &sample};
+    float chainPoints[1][3] = {{7, 8, 9}};
+    PackMapShoreChainV2 chain = {1, chainPoints};
+    const PackMapShores<PackMapShoreChainV2> shores = {1, &chain};
+    uint8_t mopp[2] = {0xAB, 0xCD};
+    PackMapNavMeshChunk navChunks[2] = {{2, mopp}, {0, nullptr}};
+    const PackMapNavMesh nav = {2, navChunks};
+
+    CMapWriter writer(1, 0);
+    writer.WriteChunk(MAP_CHUNK_CUBE, 0, PACK_MAP_CUBE_MAPS_V0, &cube);
+    writer.WriteChunk(MAP_CHUNK_SHOR, 2, PACK_MAP_SHORES_V2, &shores);
+    writer.WriteChunk(MAP_CHUNK_NVMS, 0, PACK_MAP_NAV_MESH_V0, &nav);
+    TArray<uint8_t> bytes;
+    writer.WriteToBuffer(&bytes);
+    IPackFile* pack = maptest::OpenTestPack(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_NE(pack, nullptr);
+
+    const auto* cubes = LockCurrent<PackMapCubeMaps<PackMapCubeMapSampleV1>>(pack, MAP_CHUNK_CUBE, MAP_CUBE_VERSION);
+    ASSERT_NE(cubes, nullptr);
+    ASSERT_EQ(cubes->sampleCount, 1u);
+    EXPECT_EQ(cubes->samples[0].position[2], 3.0f);
+    EXPECT_EQ(cubes->samples[0].radius, 40.0f);
+    EXPECT_EQ(cubes->samples[0].dayCount, 0u);  // the old images are dropped
+    EXPECT_EQ(cubes->samples[0].nightCount, 0u);
+    pack->UnlockChunk(MAP_CHUNK_CUBE);
+
+    const auto* shore = LockCurrent<PackMapShores<PackMapShoreChainV3>>(pack, MAP_CHUNK_SHOR, MAP_SHOR_VERSION);
+    ASSERT_NE(shore, nullptr);
+    ASSERT_EQ(shore->chainCount, 1u);
+    EXPECT_EQ(shore->chains[0].points[0][1], 8.0f);
+    EXPECT_EQ(shore->chains[0].simplifyDistMin, 150.0f);
+    EXPECT_EQ(shore->chains[0].simplifyDistMax, 300.0f);
+    EXPECT_EQ(shore->chains[0].simplifyDot, 0.98f);
+    pack->UnlockChunk(MAP_CHUNK_SHOR);
+
+    const auto* mesh = LockCurrent<PackMapNavMesh>(pack, MAP_CHUNK_NVMS, MAP_NVMS_VERSION);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->chunkCount, 2u);
+    ASSERT_EQ(mesh->chunkArray[0].queryMediatorMoppDataCount, 6u);
+    const uint8_t tagged[6] = {0x70, 0x70, 0x30, 0x6D, 0xAB, 0xCD};
+    EXPECT_EQ(std::memcmp(mesh->chunkArray[0].queryMediatorMoppData, tagged, 6), 0);
+    EXPECT_EQ(mesh->chunkArray[1].queryMediatorMoppDataCount, 0u);  // an empty block stays empty
+    pack->UnlockChunk(MAP_CHUNK_NVMS);
+    pack->Release();
 }
 
 }  // namespace
