@@ -1,7 +1,8 @@
 #pragma once
 // What the map and its modules ask of particular modules: the terrain
 // module (id 23), the collision module (id 2), the environment (7), the
-// terrain client (24) and the prop and zone modules (17, 27). Those modules
+// terrain client (24), the audio module (0) and the prop and zone modules
+// (17, 27). Those modules
 // implement these interfaces.
 
 #include <cstdint>
@@ -33,6 +34,8 @@ struct MapCollideHit {
 
 class IMapCollide : public IMapModule {
 public:
+    // Runs the collision scene's fixed steps for the frame's elapsed seconds.
+    virtual void Advance(float elapsed) { (void)elapsed; }
     // Casts the segment against geometry of the mask's kinds; false when nothing is hit.
     virtual bool SegmentQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) = 0;
 };
@@ -43,6 +46,14 @@ public:
     virtual float GetViewDistance(float z) = 0;
     // The environment value of the frame (published to the world state).
     virtual float GetEnvironmentValue() = 0;
+    // The time of day, 0..1.
+    virtual void SetTime(float time) = 0;
+};
+
+class IMapAudio : public IMapModule {
+public:
+    // Listens from the camera (on) or from the player.
+    virtual void SetUseCameraListener(bool on) = 0;
 };
 
 class IMapTerrainClient : public IMapModule {

@@ -125,6 +125,21 @@ void MapThunkSetTerrainMinBudget(unsigned level) {
         static_cast<IMapTerrainClient*>(client)->SetMinBudgetLevel(level);
 }
 
+void MapThunkAdvanceCollide(float elapsed) {
+    if (IMapModule* collide = OriginModule(MAP_MODULE_COLLIDE))
+        static_cast<IMapCollide*>(collide)->Advance(elapsed);
+}
+
+void MapThunkAudioOp(bool on) {
+    if (IMapModule* audio = OriginModule(MAP_MODULE_AUDIO))
+        static_cast<IMapAudio*>(audio)->SetUseCameraListener(on);
+}
+
+void MapThunkSetEnvironmentTime(float time) {
+    if (IMapModule* environment = OriginModule(MAP_MODULE_ENVIRONMENT))
+        static_cast<IMapEnvironment*>(environment)->SetTime(time);
+}
+
 bool MapThunkGetMapRect(MapRect* out) {
     ASSERT(out);
     const CMap* map = MapThunkGetMap();

@@ -63,6 +63,12 @@ void MapThunkSetDetail(float detail);
 float MapThunkGetTerrainClientDistance();
 // The terrain client's lowest budget level.
 void MapThunkSetTerrainMinBudget(unsigned level);
+// Forwarded to the origin tile's collision, audio and environment modules
+// when present. The view advances the collision scene once a frame with
+// the frame's elapsed seconds when they are above 0.
+void MapThunkAdvanceCollide(float elapsed);
+void MapThunkAudioOp(bool on);
+void MapThunkSetEnvironmentTime(float time);  // 0..1
 // False (rectangle untouched) without a map.
 bool MapThunkGetMapRect(MapRect* out);
 

@@ -138,6 +138,7 @@ class CFakeEnvironment final : public IMapEnvironment {
 public:
     float GetViewDistance(float z) override { return 1000.0f + z; }
     float GetEnvironmentValue() override { return 0.25f; }
+    void SetTime(float) override {}
     void PrepareFrame(const MapViewRecord& view) override { g_calls.lastViewDistance = view.viewDistance; }
 };
 class CFakeTerrainClient final : public IMapTerrainClient {

@@ -2,6 +2,7 @@
 
 #include "Core/Common/Prop.h"
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/MapQueries.h"
 #include "Engine/Map/MapThunk.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
@@ -108,6 +109,54 @@ TEST_F(MapThunkTest, UpdateStopsAtTheFirstEmptyTile) {
     MapThunkUpdate({0, 0, 0}, {1, 0, 0}, 0.1f, {0, 0, -1}, false);
     EXPECT_TRUE(Advanced(first));
     EXPECT_FALSE(Advanced(third));
+}
+
+TEST_F(MapThunkTest, ForwardsToTheOriginMapsModulesWhenPresent) {
+    static std::vector<std::string> s_calls;
+    s_calls.clear();
+    class CCollide final : public IMapCollide {
+    public:
+        bool SegmentQuery(const Coord3f&, const Coord3f&, uint32_t, MapCollideHit*) override { return false; }
+        void Advance(float elapsed) override { s_calls.push_back("advance " + std::to_string(elapsed)); }
+    } collide;
+    class CAudio final : public IMapAudio {
+    public:
+        void SetUseCameraListener(bool on) override { s_calls.push_back(on ? "camera" : "player"); }
+    } audio;
+    class CEnvironment final : public IMapEnvironment {
+    public:
+        float GetViewDistance(float) override { return 1; }
+        float GetEnvironmentValue() override { return 0; }
+        void SetTime(float time) override { s_calls.push_back("time " + std::to_string(time)); }
+    } environment;
+    class CTerrainClient final : public IMapTerrainClient {
+    public:
+        float GetViewDistance() override { return 7000; }
+        void SetMinBudgetLevel(unsigned level) override { s_calls.push_back("budget " + std::to_string(level)); }
+        void EnableUpdates() override {}
+    } client;
+
+    MapThunkReset();
+    CMap* map = MapCreate(u"a.map", maptest::Identity(), 1, 0);
+    map->SetModuleCount(MapModulesGetMaxId());
+    MapThunkSetMap(map, 0);
+    MapThunkAdvanceCollide(0.5f);  // nothing present: nothing happens
+    MapThunkAudioOp(true);
+    MapThunkSetEnvironmentTime(0.5f);
+    EXPECT_TRUE(s_calls.empty());
+
+    const uint32_t ids[] = {MAP_MODULE_COLLIDE, MAP_MODULE_AUDIO, MAP_MODULE_ENVIRONMENT, MAP_MODULE_TERRAIN_CLIENT};
+    IMapModule* modules[] = {&collide, &audio, &environment, &client};
+    for (int i = 0; i < 4; ++i)
+        map->SetModule(ids[i], modules[i]);
+    MapThunkAdvanceCollide(0.5f);
+    MapThunkAudioOp(true);
+    MapThunkSetEnvironmentTime(0.25f);
+    MapThunkSetTerrainMinBudget(1);
+    EXPECT_EQ(MapThunkGetTerrainClientDistance(), 7000.0f);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"advance 0.500000", "camera", "time 0.250000", "budget 1"}));
+    for (const uint32_t id : ids)
+        map->SetModule(id, nullptr);
 }
 
 TEST_F(MapThunkTest, TileIndexPastTheTilesIsFatal) {
