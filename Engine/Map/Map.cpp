@@ -278,6 +278,20 @@ float CMap::GetViewDistance(const Coord3f& point) const {
     return limited ? distance * m_detailScale : distance;
 }
 
+bool CMap::CollideQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) const {
+    return HasModule(MAP_MODULE_COLLIDE) &&
+           static_cast<IMapCollide*>(GetModule(MAP_MODULE_COLLIDE))->SegmentQuery(start, end, mask, hit);
+}
+
+bool CMap::CollideRayQuery(const Coord3f& start, const Coord3f& end, Coord3f* point) const {
+    ASSERT(point);
+    MapCollideHit hit = {};
+    if (!CollideQuery(start, end, ~0u, &hit))
+        return false;
+    *point = hit.position;
+    return true;
+}
+
 float CMap::GetTerrainClientDistance() const {
     return HasModule(MAP_MODULE_TERRAIN_CLIENT)
                ? static_cast<IMapTerrainClient*>(GetModule(MAP_MODULE_TERRAIN_CLIENT))->GetViewDistance()

@@ -13,6 +13,8 @@ struct MapRect {
     float x0, y0, x1, y1;
 };
 
+struct MapCollideHit;
+
 class IMapListener {
 public:
     virtual void OnMapNotifyA(uintptr_t a, uintptr_t b, uintptr_t c) = 0;
@@ -88,6 +90,10 @@ public:
     // terrain client's, times the level-of-detail scale; without either
     // module there is no limit (the float maximum).
     float GetViewDistance(const Coord3f& point) const;
+    // The collision module's segment query (false without the module).
+    bool CollideQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) const;
+    // The same against every kind of geometry; the hit point when it hits.
+    bool CollideRayQuery(const Coord3f& start, const Coord3f& end, Coord3f* point) const;
     // The terrain client's view distance; 1.0 without one.
     float GetTerrainClientDistance() const;
     // The environment's value; 0 without one.

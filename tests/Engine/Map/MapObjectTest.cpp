@@ -214,6 +214,29 @@ TEST_F(MapObjectTest, ViewDistanceDensityTerrainBoostAndWorldState) {
     MapSetGlobalScale(1.0f);
 }
 
+TEST_F(MapObjectTest, CollisionQueriesGoToTheCollisionModule) {
+    CMap* map = MapCreate(u"test.map", Identity(), 1, 0);
+    map->SetModuleCount(MapModulesGetMaxId());
+    Coord3f point = {9, 9, 9};
+    MapCollideHit hit = {};
+    EXPECT_FALSE(map->CollideRayQuery({0, 0, 0}, {0, 0, 100}, &point));  // no collision module
+    EXPECT_FALSE(map->CollideQuery({0, 0, 0}, {0, 0, 100}, 1, &hit));
+    EXPECT_EQ(point.x, 9.0f);
+
+    maptest::CFakeCollide collide;
+    map->SetModule(MAP_MODULE_COLLIDE, &collide);
+    EXPECT_FALSE(map->CollideRayQuery({0, 0, 0}, {0, 0, 100}, &point));  // misses
+    collide.hit = {MapCollideHit::KIND_TERRAIN, 3, 0, 0, {1, 2, 50}};
+    EXPECT_TRUE(map->CollideRayQuery({0, 0, 0}, {0, 0, 100}, &point));
+    EXPECT_EQ(collide.lastMask, ~0u);  // every kind of geometry
+    EXPECT_EQ(point.z, 50.0f);
+    EXPECT_TRUE(map->CollideQuery({0, 0, 0}, {0, 0, 100}, 0x10, &hit));
+    EXPECT_EQ(collide.lastMask, 0x10u);
+    EXPECT_EQ(hit.surfaceIndex, 3u);
+    map->SetModule(MAP_MODULE_COLLIDE, nullptr);
+    MapDestroy(map);
+}
+
 TEST(MapParamsTest, RectanglesFlagsAndPlacement) {
     CMapParams params;
     const float dims[2] = {MAP_DEFAULT_DIMS, MAP_DEFAULT_DIMS};
