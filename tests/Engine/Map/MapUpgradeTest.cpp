@@ -14,21 +14,21 @@
 
 namespace {
 
+// A map file holding the chunk, beside the test map's chunks when asked.
 std::vector<uint8_t> FileWith(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data,
                               unsigned chunks = 0) {
-    CMapWriter writer(1, 0);
+    TArray<uint8_t> bytes;
     if (chunks) {
         std::vector<uint8_t> base = maptest::WriteTestMap(1, 0, chunks);
         IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(base.size()), base.data());
         pack->WriteChunk(code, version, schema, data);
-        TArray<uint8_t> bytes;
         pack->WriteToBuffer(&bytes, PACK_BITNESS_32);
         pack->Release();
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    } else {
+        CMapWriter writer(1, 0);
+        writer.WriteChunk(code, version, schema, data);
+        writer.WriteToBuffer(&bytes);
     }
-    writer.WriteChunk(code, version, schema, data);
-    TArray<uint8_t> bytes;
-    writer.WriteToBuffer(&bytes);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
