@@ -100,6 +100,7 @@ void Flush(uint32_t clear) {
         if (!list.Count())
             continue;
         const uint32_t first = s_models.Count();
+        s_models.GrowFor(first + list.Count());
         for (GrModel* model : list)
             s_models.Add(model);
         if (s_commands.Count() && s_commands.Top().type == FRAME_DRAW_MODELS && s_commands.Top().value == clear)
@@ -111,8 +112,10 @@ void Flush(uint32_t clear) {
 }
 
 void Accumulate(uint32_t list, GrModel* model) {
-    while (s_accumulation.Count() <= list)
-        s_accumulation.Add(TArray<GrModel*>(64));
+    if (list >= s_accumulation.Count()) [[unlikely]] {
+        while (s_accumulation.Count() <= list)
+            s_accumulation.Add(TArray<GrModel*>(64));
+    }
     s_accumulation[list].Add(model);
 }
 
