@@ -463,11 +463,23 @@ if(TARGET eng_text_tests)
 endif()
 
 # The frame system: the interface's frames on integer ids with class-chain
-# dispatch, their relations, pop-ups, placement and the per-frame update;
+# dispatch, their relations, pop-ups, placement and the per-frame update,
+# their content models with opacity, the cached draw list and text layout;
 # the controls built on frames join it in Engine/Controls.
 vl_library(eng_frame
   ROOTS Engine/Frame Engine/Controls
-  DEPS eng_scene eng_text client_runtime)
+  DEPS eng_scene eng_text client_runtime
+  BENCH_DEPS PkgConfig::ICU)
+# vl2-ui-dump builds a sample interface on the null device, plays a script
+# of events and prints the frame tree, the messages and the draw list after
+# each step; a test compares its output with a golden text.
+add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp)
+target_link_libraries(vl2-ui-dump PRIVATE eng_frame)
+if(TARGET eng_frame_tests)
+  add_dependencies(eng_frame_tests vl2-ui-dump)
+  target_compile_definitions(eng_frame_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
+                             VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Frame/Golden/ui-dump.txt")
+endif()
 
 # Model files and model instances: the chunk schemas of model files with their old versions and
 # the upgrades from them, the kit's data trees with their pointer-width
@@ -477,7 +489,8 @@ vl_library(eng_frame
 # the skeletal layer (poses, sampling, blending, controls, solves) and the
 # model instances loaded from the files over it. Textures, materials, cached
 # geosets and the device check go through a render port that the graphics
-# layer fills; render models and skinning matrices through a scene port.
+# layer fills; render models, their compute objects and skinning matrices
+# through a scene port.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)
@@ -499,9 +512,11 @@ if(VL_MODEL_TOOL_SOURCES)
   endif()
 endif()
 
-# Maps: the map object with its module registry, the map file loader, the
-# map file format with its writer, the map data modules (parameters, areas,
-# layers, surfaces) and the terrain height map with its queries.
+# Maps: the map object with its module registry and thunk, the map file
+# loader, the map file format with its writer and the upgrades of old chunk
+# versions, the map data modules (parameters, areas, layers, surfaces,
+# interest points), the terrain height map with its queries and the map
+# portal loader.
 vl_library(eng_map
   ROOTS Engine/Map
   DEPS svc_asset)
