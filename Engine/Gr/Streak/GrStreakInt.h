@@ -37,6 +37,9 @@ struct GrStreakBuilder {
     bool full;  // a limit was reached: no further quads
 };
 
+// The quads a build may write: the published quad count within the index
+// count and the vertex numbering.
+uint32_t GrStreakQuadLimit(const GrStreakCommon* common);
 void GrStreakBuilderInit(GrStreakBuilder* builder, const float matrix[4][4], const GrStreakCommon* common,
                          GrStreakQuad* quads, GrStreakSlot* slots, uint32_t buildFlags, bool counting);
 // count point records stride bytes apart; returns the advanced vertex output.

@@ -190,6 +190,14 @@ uint8_t* EndQuad(GrStreakBuilder* b, uint32_t F, uint8_t* vertices) {
 
 }  // namespace
 
+uint32_t GrStreakQuadLimit(const GrStreakCommon* common) {
+    // Every quad writes its this-row right corner anew, so no build makes
+    // more quads than vertices it can number.
+    uint32_t limit = common->indexCount / 6;
+    limit = common->quadCount < limit ? common->quadCount : limit;
+    return limit < GR_STREAK_MAX_VERTICES ? limit : GR_STREAK_MAX_VERTICES;
+}
+
 void GrStreakBuilderInit(GrStreakBuilder* builder, const float matrix[4][4], const GrStreakCommon* common,
                          GrStreakQuad* quads, GrStreakSlot* slots, uint32_t buildFlags, bool counting) {
     std::memset(builder, 0, sizeof *builder);
@@ -209,8 +217,7 @@ void GrStreakBuilderInit(GrStreakBuilder* builder, const float matrix[4][4], con
         builder->quadLimit = 0xFFFFFFFF;
         builder->vertexLimit = GR_STREAK_MAX_VERTICES;
     } else {
-        const uint32_t byIndices = common->indexCount / 6;
-        builder->quadLimit = common->quadCount < byIndices ? common->quadCount : byIndices;
+        builder->quadLimit = GrStreakQuadLimit(common);
         builder->vertexLimit = common->vertexCount < GR_STREAK_MAX_VERTICES ? common->vertexCount
                                                                             : GR_STREAK_MAX_VERTICES;
     }

@@ -90,8 +90,9 @@ bool GrStreakPlatformBuild(const GrStreakCommon* common, const float matrix[4][4
     auto* out = static_cast<uint8_t*>(vertices);
     uint32_t quads = 0, written = 0;
     if (common->emitterCount) {
-        if (module.quads.Count() < common->quadCount)
-            module.quads.SetCount(common->quadCount);
+        const uint32_t quadLimit = GrStreakQuadLimit(common);
+        if (module.quads.Count() < quadLimit)
+            module.quads.SetCount(quadLimit);
         GrStreakBuilder builder;
         GrStreakBuilderInit(&builder, matrix, common, module.quads.Data(), Slots(common->emitterCount), buildFlags,
                             false);
