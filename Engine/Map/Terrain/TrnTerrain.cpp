@@ -61,6 +61,10 @@ CTrnTerrain::CTrnTerrain(CMap* map, Coord2u vertDims, const MapRect& rect)
         m_pinCounts[i] = 0;
         m_blocks[i] = nullptr;
         m_heightPtrs[i] = nullptr;
+        // Until a chunk is read its heights may be anything: a box test
+        // against it must not rule the chunk out.
+        m_ranges[2 * i] = -std::numeric_limits<float>::infinity();
+        m_ranges[2 * i + 1] = std::numeric_limits<float>::infinity();
     }
 }
 

@@ -25,6 +25,7 @@ constexpr uint64_t TRN_VERTEX_COUNT_MAX = 0x1000000;
 constexpr unsigned MAP_TILE_LAYERS = 4;
 constexpr unsigned TILE_FLAGS_PER_INDEX = 16;
 constexpr float TRN_DEFAULT_HEIGHT = -100.0f;
+constexpr float TRN_RAY_LENGTH_MAX = 40000.0f;
 
 // The chunk table's flag bits.
 constexpr uint32_t TRN_CHUNK_FLAG_PLAIN_UV = 0x1;       // the file's bit 0 clear
@@ -76,12 +77,17 @@ public:
     bool GetSurfaceIndex(float x, float y, uint32_t* index) override;
     bool GetHeightAtPoint(const Coord3f& point, float* height) const override;
     bool GetLowestUnderCircle(const Coord3f& centre, float radius, float* height, Coord3f* normal) const;
+    // The first ground the ray meets within *distance (capped at
+    // TRN_RAY_LENGTH_MAX); on a hit *distance becomes the distance to it.
+    bool RayQuery(const Coord3f& origin, const Coord3f& direction, float* distance);
 
     // Pins.
     void PinRect(const TrnVertexRect& rect);
     void UnpinRect(const TrnVertexRect& rect);
     bool IsPinned(Coord2u chunk) const;
     TrnPinView GetPinView() const { return {m_heightPtrs.Data(), m_chunkDims, m_rect}; }
+    // World positions into the terrain's space (the map's inverse placement).
+    const Matrix43& GetInverseTransform() const { return m_inverse; }
 
     unsigned GetTileLayer(Coord2u vertex) const;
     uint16_t GetSurface(Coord2u chunk, unsigned layer) const;
@@ -129,6 +135,25 @@ bool TrnNearestVertex(const MapRect& mapRect, Coord2u chunkDims, float x, float 
 // The smallest height (the highest ground, z grows downward) of the surface
 // inside the disk and the mean normal there; each output is optional.
 bool TrnLowestUnderCircle(const TrnPinView& view, float cx, float cy, float radius, float* height, Coord3f* normal);
+
+// Rays and segments against the ground. Only triangles the ray enters from
+// above count (a ray leaving the ground through a triangle passes it), and
+// each chunk whose box the segment misses is skipped without reading its
+// heights. Chunks are pinned while their tiles are walked.
+//
+// The first hit within *distance (capped at TRN_RAY_LENGTH_MAX) at least
+// minDistance along; *distance becomes the hit's distance and is left alone
+// without a hit.
+bool TrnRayQuery(CTrnTerrain* terrain, const Coord3f& origin, const Coord3f& direction, float* distance,
+                 float minDistance);
+// The first hit on start -> end (world space) at a fraction of at least
+// minFraction; *fraction is 0 without a hit.
+bool TrnSegmentQuery(CTrnTerrain* terrain, const Coord3f& start, const Coord3f& end, const Coord3f& direction,
+                     float* fraction, float minFraction);
+// The first hit inside one chunk; start, end and segment (end - start) in the
+// terrain's space.
+bool TrnChunkSegmentQuery(CTrnTerrain* terrain, Coord2u chunk, const Coord3f& start, const Coord3f& end,
+                          const Coord3f& segment, const Coord3f& direction, float minFraction, float* fraction);
 
 IMapModule* TrnTerrainLoad(CMap* map, const MapModuleLoadArgs& args, IPackFile* pack);
 void TrnTerrainUnload(IMapModule* module);
