@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/Block/Block.h"
 #include "Engine/Map/Layers/Layers.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Surface/Surface.h"
@@ -26,7 +27,8 @@ constexpr uint32_t PARAMS = Bit(MAP_MODULE_PARAMS);
 constexpr MapModuleInfo s_builtins[] = {
     {MAP_MODULE_MISSION, u"Mission", TYPES_012, {PARAMS, PARAMS, PARAMS}, nullptr, nullptr, nullptr},
     {MAP_MODULE_PARAMS, u"Params", TYPES_012, {0, 0, 0}, MapParamsLoad, MapModuleUnloadCommon, MapParamsCopy},
-    {MAP_MODULE_BLOCK, u"Block", TYPES_012, {PARAMS, PARAMS, PARAMS}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_BLOCK, u"Block", TYPES_012, {PARAMS, PARAMS, PARAMS}, BlockModuleLoad, MapModuleUnloadCommon,
+     BlockModuleCopy},
     {MAP_MODULE_TERRAIN,
      u"Terrain",
      TYPES_012,

@@ -15,6 +15,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapQueries.h"
 
+class CBlockContext;
 class IPackFile;
 
 constexpr float TRN_TILE_SIZE = 96.0f;
@@ -89,6 +90,9 @@ public:
     // World positions into the terrain's space (the map's inverse placement).
     const Matrix43& GetInverseTransform() const { return m_inverse; }
 
+    // Whether heights come from block files, read as chunks are pinned.
+    bool IsUsingBlocks() const { return m_usingBlocks; }
+
     unsigned GetTileLayer(Coord2u vertex) const;
     uint16_t GetSurface(Coord2u chunk, unsigned layer) const;
 
@@ -100,7 +104,10 @@ private:
     ~CTrnTerrain() override;
 
     bool LoadPack(const PackMapTerrainV14& chunk);
-    void ReadChunk(Coord2u chunk, float* dst);
+    void SetBlockSource(CBlockContext* blocks);
+    // False (logged) when the chunk's heights cannot be read.
+    bool ReadChunk(Coord2u chunk, float* dst);
+    bool ReadBlockChunk(Coord2u chunk, float* dst);
     void FillHeights(float height);
     unsigned ChunkIndex(Coord2u chunk) const { return m_chunkDims.x * chunk.y + chunk.x; }
     Coord3f ToMapSpace(const Coord3f& point) const;
@@ -116,6 +123,8 @@ private:
     Matrix43 m_inverse;
     float m_swapDistance = 0;
     const float* m_chunkData = nullptr;  // the file's heights, only while loading
+    CBlockContext* m_blockSource = nullptr;
+    bool m_usingBlocks = false;
     TArray<uint32_t> m_pinCounts;
     TArray<float*> m_blocks;      // per chunk: the 35 x 35 block, or null
     TArray<float*> m_heightPtrs;  // per chunk: block + 36, or null
