@@ -51,6 +51,42 @@ struct TrnPinView {
     MapRect rect;
 };
 
+// Walks the heights of the vertices of a rectangle {x0, y0, x1, y1} (upper
+// bounds exclusive), row by row from (x0, y0). Vertices on a chunk edge are
+// read from the chunk before the edge when it is the terrain's last.
+class CTrnVertexIter {
+public:
+    CTrnVertexIter(const TrnPinView& view, const TrnVertexRect& rect);
+    bool IsDone() const { return m_vertex.y >= m_rect.y1 || m_rect.x0 >= m_rect.x1; }
+    void Next();
+    Coord2u GetVertex() const { return m_vertex; }
+    // False over a chunk that is not pinned.
+    bool GetHeight(float* height) const;
+
+private:
+    TrnPinView m_view;
+    TrnVertexRect m_rect;
+    Coord2u m_vertex;
+};
+
+// Walks the 33 x 33 vertices of one pinned chunk row by row from local (0, 0).
+class CTrnChunkIter {
+public:
+    CTrnChunkIter(const TrnPinView& view, Coord2u chunk);
+    bool IsDone() const { return m_local.y > MAP_CHUNK_SIZE_VERTS_LAST; }
+    void Next();
+    Coord2u GetChunk() const { return m_chunk; }
+    Coord2u GetLocal() const { return m_local; }
+    float GetHeight() const { return *m_current; }
+
+private:
+    static constexpr unsigned MAP_CHUNK_SIZE_VERTS_LAST = 32;
+    Coord2u m_chunk;
+    const float* m_rowStart;
+    const float* m_current;
+    Coord2u m_local = {0, 0};
+};
+
 class CTrnTerrain final : public IMapTerrain {
 public:
     // Maps without a terrain file get a flat terrain over the rectangle.
@@ -86,6 +122,10 @@ public:
     void PinRect(const TrnVertexRect& rect);
     void UnpinRect(const TrnVertexRect& rect);
     bool IsPinned(Coord2u chunk) const;
+    // Iterators over pinned heights: the vertex rectangle may reach one past
+    // the last vertex; the chunk must be pinned.
+    CTrnVertexIter GetVertexIter(const TrnVertexRect& rect) const;
+    CTrnChunkIter GetChunkIter(Coord2u chunk) const;
     TrnPinView GetPinView() const { return {m_heightPtrs.Data(), m_chunkDims, m_rect}; }
     // World positions into the terrain's space (the map's inverse placement).
     const Matrix43& GetInverseTransform() const { return m_inverse; }

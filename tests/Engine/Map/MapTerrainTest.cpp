@@ -551,4 +551,31 @@ TEST_F(MapTerrainTest, RaysFollowTheMapPlacement) {
     EXPECT_NEAR(a, b, 1e-2f);
 }
 
+TEST_F(MapTerrainTest, IteratorsWalkPinnedHeights) {
+    CTrnTerrain* terrain = Load(maptest::WriteTestMap());
+    ASSERT_NE(terrain, nullptr);
+    // Across a chunk edge and up to the far edge of the terrain, row by row.
+    std::vector<Coord2u> visited;
+    for (CTrnVertexIter it = terrain->GetVertexIter({30, 62, 35, 65}); !it.IsDone(); it.Next()) {
+        float h = 0;
+        ASSERT_TRUE(it.GetHeight(&h));
+        const Coord2u v = it.GetVertex();
+        EXPECT_FLOAT_EQ(h, HillHeight(static_cast<int>(v.x), static_cast<int>(v.y))) << v.x << "," << v.y;
+        visited.push_back(v);
+    }
+    ASSERT_EQ(visited.size(), 15u);
+    EXPECT_EQ(visited[1].x, 31u);
+    EXPECT_EQ(visited[5].y, 63u);
+    unsigned count = 0;
+    for (CTrnChunkIter it = terrain->GetChunkIter({1, 1}); !it.IsDone(); it.Next(), ++count) {
+        const Coord2u local = it.GetLocal();
+        ASSERT_FLOAT_EQ(it.GetHeight(), HillHeight(static_cast<int>(32 + local.x), static_cast<int>(32 + local.y)));
+    }
+    EXPECT_EQ(count, 33u * 33u);
+    EXPECT_ASSERTION(terrain->GetVertexIter({0, 0, 66, 1}), "rect.x1 <= m_dims.x + 1");
+    EXPECT_ASSERTION(terrain->GetChunkIter({2, 0}), "chunkCoord.x < m_gridDims.x");
+    terrain->UnpinRect({0, 0, 0, 0});
+    EXPECT_ASSERTION(terrain->GetChunkIter({0, 0}), "IsPinned(chunkCoord)");
+}
+
 }  // namespace
