@@ -23,6 +23,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestDataHome.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestText.h"
 
@@ -455,6 +456,106 @@ TEST_F(MapBlockTest, StreamedTerrainReadsItsChunksFromTheBlocks) {
     EXPECT_FALSE(damaged->GetHeightAtPoint({rect.x0 + 10, rect.y1 - 10, 0}, &h));
     EXPECT_FALSE(CLogCapture::Take().empty());
     damaged->UnpinRect({0, 0, 0, 0});
+}
+
+// Follows the window: pins the terrain chunks of each block that arrives and
+// checks a height there, unpins them when the block goes.
+class CTerrainFollower final : public IBlockListener {
+public:
+    CTerrainFollower(CTrnTerrain* terrain, CBlockContext* blocks) : m_terrain(terrain), m_blocks(blocks) {}
+    void OnBlockLoaded(Coord2u block) override {
+        const TrnVertexRect rect = Rect(block);
+        m_terrain->PinRect(rect);
+        const MapRect r = m_terrain->GetRect();
+        float h = 0;
+        const unsigned c = rect.x0 + 7, row = rect.y0 + 9;
+        EXPECT_TRUE(m_terrain->GetHeightAtPoint({r.x0 + 96.0f * c, r.y1 - 96.0f * row, 0}, &h));
+        EXPECT_FLOAT_EQ(h, HillHeight(static_cast<int>(c), static_cast<int>(row)));
+        ++m_loaded;
+        ++m_live;
+    }
+    void OnBlockUnloaded(Coord2u block) override {
+        m_terrain->UnpinRect(Rect(block));
+        --m_live;
+    }
+    unsigned m_loaded = 0;
+    int m_live = 0;
+
+private:
+    // The vertices of a block's chunks: block rows count from the bottom.
+    TrnVertexRect Rect(Coord2u block) const {
+        const unsigned side = BLOCK_TERRAIN_CHUNKS * MAP_CHUNK_SIZE;
+        const unsigned chunkRows = m_terrain->GetChunkDims().y;
+        const unsigned topChunk = chunkRows - BLOCK_TERRAIN_CHUNKS * (block.y + 1);
+        return {block.x * side, topChunk * MAP_CHUNK_SIZE, block.x * side + side - 1,
+                topChunk * MAP_CHUNK_SIZE + side - 1};
+    }
+    CTrnTerrain* m_terrain;
+    CBlockContext* m_blocks;
+};
+
+TEST_F(MapBlockTest, StreamedMapFollowsTheCameraWhileBlocksLoadInTheBackground) {
+    // 6 x 6 blocks of hills; the camera crosses the map diagonally, and the
+    // block files are read by the file layer's threads between frames.
+    constexpr uint32_t BLOCKS = 6;
+    constexpr uint32_t VERTS = BLOCKS * BLOCK_TERRAIN_CHUNKS * MAP_CHUNK_SIZE;
+    maptest::TerrainFixture fixture(VERTS, VERTS);
+    PackMapTerrainV14 chunk = fixture.Chunk();
+    for (uint32_t y = 0; y < BLOCKS; ++y) {
+        for (uint32_t x = 0; x < BLOCKS; ++x) {
+            TArray<uint8_t> bytes;
+            ASSERT_TRUE(BlockFileWriteTerrain(chunk, x, y, 1, 1, &bytes));
+            char name[64];
+            std::snprintf(name, sizeof(name), "walk/Blocks/walk_block_%04u_%04u.tblock", x, y);
+            WriteArtFile(name, ToVector(bytes));
+        }
+    }
+    chunk.heightMapCount = 0;
+    chunk.heightMapArray = nullptr;
+    CMap* map = Load(BlockMap("walk", BLOCKS, BLOCKS, &chunk), u"walk.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    auto* terrain = static_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
+    ASSERT_NE(terrain, nullptr);
+    CBlockContext* blocks = Blocks(map);
+    CTerrainFollower follower(terrain, blocks);
+    blocks->AddListener(&follower);
+    const float size = BLOCK_SIZE * BLOCKS;
+    // Every other frame waits for its blocks; the others move on at once, so
+    // some blocks leave before they arrive.
+    unsigned entered = 0;
+    BlockRange previous = {0, 0, 0, 0};
+    for (unsigned frame = 0; frame <= 60; ++frame) {
+        const float t = static_cast<float>(frame) / 60;
+        const Coord3f target = {size * t, size * t, 0};
+        map->Update(0.033f, {target.x - 10, target.y, -300}, target, {0, 0, -1});
+        const BlockRange window = blocks->GetWindow();
+        for (uint32_t y = window.y0; y < window.y1; ++y)
+            for (uint32_t x = window.x0; x < window.x1; ++x)
+                entered += !previous.Contains(x, y);
+        previous = window;
+        if (frame % 2 == 0 || frame == 60) {
+            ASSERT_TRUE(TestWaitUntil([&] {
+                blocks->ProcessPending();
+                return blocks->GetPendingCount() == 0;
+            }));
+        }
+    }
+    // The last window (the far corner) is loaded and followed.
+    EXPECT_EQ(blocks->GetWindow(), (BlockRange{4, 4, 6, 6}));
+    EXPECT_EQ(follower.m_live, 4);
+    EXPECT_GT(follower.m_loaded, 4u);
+    EXPECT_LE(follower.m_loaded, entered);
+    for (uint32_t y = 0; y < BLOCKS; ++y)
+        for (uint32_t x = 0; x < BLOCKS; ++x)
+            EXPECT_EQ(blocks->GetRecord({x, y})->IsLoaded(), blocks->GetWindow().Contains(x, y)) << x << "," << y;
+    // Leaving: the follower drops its pins as the blocks go.
+    blocks->RemoveListener(&follower);
+    for (uint32_t y = 4; y < BLOCKS; ++y)
+        for (uint32_t x = 4; x < BLOCKS; ++x)
+            follower.OnBlockUnloaded({x, y});
+    EXPECT_EQ(follower.m_live, 0);
+    for (uint32_t cy = 0; cy < terrain->GetChunkDims().y; ++cy)
+        for (uint32_t cx = 0; cx < terrain->GetChunkDims().x; ++cx)
+            EXPECT_FALSE(terrain->IsPinned({cx, cy}));
 }
 
 }  // namespace
