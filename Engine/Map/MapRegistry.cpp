@@ -10,6 +10,7 @@
 #include "Engine/Map/Block/Block.h"
 #include "Engine/Map/Layers/Layers.h"
 #include "Engine/Map/MapParams.h"
+#include "Engine/Map/Obstacle/Obstacle.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
@@ -66,7 +67,8 @@ constexpr MapModuleInfo s_builtins[] = {
      nullptr,
      nullptr,
      nullptr},
-    {MAP_MODULE_OBSTACLE, u"Obstacle", 0x1, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_OBSTACLE, u"Obstacle", 0x1, {PARAMS, PARAMS, 0}, ObstacleModuleLoad, MapModuleUnloadCommon,
+     ObstacleModuleCopy},
     {MAP_MODULE_OCCLUSION, u"Occlusion", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
     {MAP_MODULE_PROP, u"Prop", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
     {MAP_MODULE_RIVER, u"River", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},

@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Map/Format/MapFormatObstacle.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapUpgrade.h"
 #include "Engine/Map/MapModule.h"
@@ -63,7 +64,7 @@ constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS),
-    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
+    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),   Filter(MAP_CHUNK_OBS, MAP_OBS_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
