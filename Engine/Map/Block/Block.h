@@ -28,8 +28,9 @@ constexpr float BLOCK_SIZE = 12288.0f;
 constexpr float BLOCK_STREAM_RADIUS = 24576.0f;
 // Terrain chunks per block side.
 constexpr unsigned BLOCK_TERRAIN_CHUNKS = 4;
-// A grid larger than this on either side is refused.
-constexpr unsigned BLOCK_DIMS_MAX = 4096;
+// A grid larger than this on either side is refused: 256 blocks span 3.1
+// million units, eight times the largest terrain.
+constexpr unsigned BLOCK_DIMS_MAX = 256;
 constexpr unsigned BLOCK_NAME_CHARS = 260;
 
 // A range of block coordinates {x0, y0, x1, y1}.

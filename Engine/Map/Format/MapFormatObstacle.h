@@ -30,6 +30,29 @@ struct MapObstacles {
     uint32_t obstacleCount;
     PackMapEditCollision* obstacles;
 };
+// The records of the older versions, as written then.
+struct PackMapEditCollisionV0 {
+    uint32_t token;
+    uint32_t flags;
+    uint32_t bottmVertexCount;
+    float (*bottmVertices)[3];
+    uint32_t topVertexCount;
+    float (*topVertices)[3];
+};
+struct PackMapEditCollisionV1 {
+    uint32_t token;
+    uint32_t flags;
+    uint32_t bottmVertexCount;
+    float (*bottmVertices)[3];
+    uint32_t topVertexCount;
+    float (*topVertices)[3];
+    const char16_t* name;
+};
+template <class TRecord>
+struct MapObstaclesOf {
+    uint32_t obstacleCount;
+    TRecord* obstacles;
+};
 #pragma pack(pop)
 
 inline constexpr PackFieldDef PACK_MAP_EDIT_COLLISION_V0[] = {
@@ -68,6 +91,8 @@ inline constexpr PackFieldDef MAP_OBSTACLES_V2[] = {
     PackFieldRef(PACK_FIELD_ARRAY, "obstacles", PACK_MAP_EDIT_COLLISION_V2),
     PackFieldEnd("MapObstacles", 8),
 };
+PACK_SCHEMA_CHECK(PackMapEditCollisionV0, PACK_MAP_EDIT_COLLISION_V0);
+PACK_SCHEMA_CHECK(PackMapEditCollisionV1, PACK_MAP_EDIT_COLLISION_V1);
 PACK_SCHEMA_CHECK(PackMapEditCollision, PACK_MAP_EDIT_COLLISION_V2);
 PACK_SCHEMA_CHECK(MapObstacles, MAP_OBSTACLES_V2);
 

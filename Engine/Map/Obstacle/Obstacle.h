@@ -38,6 +38,7 @@ public:
     bool BuildMesh(TArray<Coord3f>* vertices, TArray<uint16_t>* indices) const;
     uint32_t GetToken() const { return m_token; }
     uint32_t GetFlags() const { return m_flags; }
+    CObData* GetOwner() const { return m_owner; }
     const TArray<Coord3f>& GetBottom() const { return m_botVertices; }
     const TArray<Coord3f>& GetTop() const { return m_topVertices; }
 

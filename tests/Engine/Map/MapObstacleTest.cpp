@@ -71,14 +71,29 @@ protected:
         map->SetModule(MAP_MODULE_OBSTACLE, module);
         return module;
     }
-    // A map of type 0 whose 'obs' chunk holds the records at the version.
+    // A map of type 0 whose 'obs' chunk holds the records at the version
+    // (older versions keep the fields they had).
     static std::vector<uint8_t> ObstacleMap(std::vector<PackMapEditCollision> records, unsigned version = 2) {
         CMapWriter writer(0, 0);
         MapParam params = {{-6144, -6144, 6144, 6144}, 0, {}};
         writer.WriteParams(params);
-        const PackFieldDef* schemas[] = {MAP_OBSTACLES_V0, MAP_OBSTACLES_V1, MAP_OBSTACLES_V2};
-        const MapObstacles chunk = {static_cast<uint32_t>(records.size()), records.data()};
-        writer.WriteChunk(MAP_CHUNK_OBS, version, schemas[version], &chunk);
+        const auto count = static_cast<uint32_t>(records.size());
+        std::vector<PackMapEditCollisionV0> v0;
+        std::vector<PackMapEditCollisionV1> v1;
+        for (const PackMapEditCollision& r : records) {
+            v0.push_back({r.token, r.flags, r.bottmVertexCount, r.bottmVertices, r.topVertexCount, r.topVertices});
+            v1.push_back(
+                {r.token, r.flags, r.bottmVertexCount, r.bottmVertices, r.topVertexCount, r.topVertices, r.name});
+        }
+        const MapObstacles chunk2 = {count, records.data()};
+        const MapObstaclesOf<PackMapEditCollisionV1> chunk1 = {count, v1.data()};
+        const MapObstaclesOf<PackMapEditCollisionV0> chunk0 = {count, v0.data()};
+        if (version == 2)
+            writer.WriteChunk(MAP_CHUNK_OBS, 2, MAP_OBSTACLES_V2, &chunk2);
+        else if (version == 1)
+            writer.WriteChunk(MAP_CHUNK_OBS, 1, MAP_OBSTACLES_V1, &chunk1);
+        else
+            writer.WriteChunk(MAP_CHUNK_OBS, 0, MAP_OBSTACLES_V0, &chunk0);
         TArray<uint8_t> bytes;
         writer.WriteToBuffer(&bytes);
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
@@ -182,9 +197,12 @@ TEST_F(MapObstacleTest, EveryChunkVersionLoadsAndPlacesItsObstacles) {
     const std::u16string name = u"gate";
     for (unsigned version = 0; version < 3; ++version) {
         const PackMapEditCollision record = {7, 0x6 | OB_FLAG_OPEN_WALL, 3, bottom, 3, top, name.c_str(), 99};
-        CObData* module = Load(ObstacleMap({record}, version));
+        const PackMapEditCollision second = {8, 0, 3, top, 3, bottom, nullptr, 0};
+        CObData* module = Load(ObstacleMap({second, record}, version));
         ASSERT_NE(module, nullptr);
-        ASSERT_EQ(module->GetCount(), 1u) << version;
+        ASSERT_EQ(module->GetCount(), 2u) << version;
+        ASSERT_NE(module->FindObstacle(8), nullptr) << version;
+        EXPECT_EQ(module->FindObstacle(8)->GetBottom()[2].z, top[2][2]) << version;
         const CObObstacle* obstacle = module->FindObstacle(7);
         ASSERT_NE(obstacle, nullptr) << version;
         EXPECT_EQ(obstacle->GetFlags(), 0x3u);  // bits 0 and 1 only
