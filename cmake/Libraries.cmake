@@ -495,14 +495,15 @@ if(VL_MODEL_TOOL_SOURCES)
   endif()
 endif()
 
-# Maps: the map object with its module registry, the map file loader, the
-# map file format with its writer, the map data modules (parameters, areas,
-# layers, surfaces) and the terrain height map with its queries.
+# Maps: the map object and its module registry, the loader, the file format
+# with its writer, the data modules (parameters, blocks, areas, layers,
+# surfaces, obstacles) and the terrain with its height and ray queries.
 vl_library(eng_map
   ROOTS Engine/Map
   DEPS svc_asset)
-# vl2-mapgen writes the test map; vl2-map loads a map as the client does and
-# walks a camera over it, printing load steps, frame times and queries.
+# vl2-mapgen writes the test map and its project-1 twin with a block file;
+# vl2-map loads a map as the client does and walks a camera over it,
+# printing load steps, frame times and queries.
 add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp)
 target_link_libraries(vl2-mapgen PRIVATE eng_map test_support)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
