@@ -124,7 +124,9 @@ bool TrnSegmentQuery(CTrnTerrain* terrain, const Coord3f& start, const Coord3f& 
     const Coord2u dims = terrain->GetChunkDims();
     const MapRect rect = terrain->GetRect();
     *fraction = 0;
-    if (!dims.x || !dims.y)
+    // A segment with an end that is not a number meets nothing.
+    if (!dims.x || !dims.y || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z) ||
+        !std::isfinite(to.x) || !std::isfinite(to.y) || !std::isfinite(to.z))
         return false;
     CGridWalker chunks;
     chunks.Init({rect.x0, rect.y0, rect.x1, rect.y1}, dims.x, dims.y);

@@ -511,6 +511,7 @@ TEST_F(MapTerrainTest, RayEdgeCases) {
         {"up through the ground from below", {x, y, 400}, up, 1000, false, 1000},
         {"in from outside the rectangle", {X0 - 300, Y1 - 500, -400}, {0.8f, 0, 0.6f}, 1000, true, 500},
         {"no length", {x, y, -600}, down, 0, false, 0},
+        {"from no number", {std::numeric_limits<float>::quiet_NaN(), y, -600}, down, 1000, false, 1000},
     };
     for (const RayCase& c : cases) {
         float distance = c.distance;
