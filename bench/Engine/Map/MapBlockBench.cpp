@@ -1,8 +1,10 @@
 // Block loads: the 16 block files (4 x 4 terrain chunks each, 80 KB) of a
 // streamed map pinned and unpinned through the Block module, which reads each
 // file through the file layer, checks its kind and opens it as a pack,
-// against raw reads of the same files (open, read whole, close) - and, as the
-// floor of what a load must do, those reads followed by opening the same packs.
+// against raw reads of the same files (open, read whole, close); as the floor
+// of what a load must do, those reads followed by opening the same packs; and
+// the same through the file layer, which the module must use (its shared
+// file table and its read on the File pool thread, waited for).
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Services/ArtRoot/ArtRoot.h"
+#include "Services/File3/File.h"
 #include "Services/Packfile/Packfile.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -150,9 +153,37 @@ void BlockLoadPack_Peer(benchmark::State& state) {
     }
 }
 
+void BlockLoadFileLayer_Peer(benchmark::State& state) {
+    CBlockWorld world;
+    std::vector<std::u16string> paths;
+    for (const std::string& path : world.paths)
+        paths.emplace_back(path.begin(), path.end());
+    for (auto _ : state) {
+        unsigned loaded = 0;
+        for (const std::u16string& path : paths) {
+            unsigned error = 0;
+            CFileHandle* handle = FileOpenHandle(path.c_str(), FILE_OPEN_FLAG_READ, &error);
+            if (!handle)
+                continue;
+            uint32_t size = 0;
+            if (const void* image = FileLock(handle, &size)) {
+                IPackFile* pack = PackFileCreate(0, size, image);
+                BlockPrepareChunks(pack);
+                loaded += pack->GetChunkVersion(MAP_CHUNK_BTRN) == 0;
+                pack->Release();
+                FileUnlock(handle, image);
+            }
+            FileHandleRelease(handle);
+        }
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BlockLoad_Vl)->Name("BlockLoad/Vl");
 BENCHMARK(BlockLoad_Peer)->Name("BlockLoad/Peer");
 BENCHMARK(BlockLoad_Vl)->Name("BlockLoadPack/Vl");
 BENCHMARK(BlockLoadPack_Peer)->Name("BlockLoadPack/Peer");
+BENCHMARK(BlockLoad_Vl)->Name("BlockLoadFileLayer/Vl");
+BENCHMARK(BlockLoadFileLayer_Peer)->Name("BlockLoadFileLayer/Peer");
