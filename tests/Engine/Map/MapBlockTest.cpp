@@ -358,6 +358,22 @@ TEST_F(MapBlockTest, NamedBlocksLoadWhenPinnedAndStay) {
         record->Unpin();
         EXPECT_TRUE(record->IsLoaded());  // named blocks stay
     }
+    // The block debug lines, when switched on.
+    {
+        CLogCapture capture;
+        BlockSetLogging(true);
+        CBlockRecord* record = blocks->PinBlock({1, 1});
+        blocks->PinBlock({1, 1});
+        record->Unpin();
+        record->Unpin();
+        BlockSetLogging(false);
+        std::vector<std::string> lines;
+        for (const std::string& line : CLogCapture::Take())
+            lines.push_back(line.substr(line.find(':') + 1));
+        EXPECT_EQ(lines, (std::vector<std::string>{"Pinned block [1, 1] (count = 1)", "Pinned block [1, 1] (count = 2)",
+                                                   "Unpinned block [1, 1] (count = 1)",
+                                                   "Unpinned block [1, 1] (count = 0)"}));
+    }
     Coord2u block;
     EXPECT_TRUE(blocks->GetBlockCoord({BLOCK_SIZE * 2, 100, 0}, &block));  // the far edge: the last block
     EXPECT_EQ(block.x, 1u);
