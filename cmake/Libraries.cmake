@@ -473,7 +473,8 @@ vl_library(eng_frame
 # the skeletal layer (poses, sampling, blending, controls, solves) and the
 # model instances loaded from the files over it. Textures, materials, cached
 # geosets and the device check go through a render port that the graphics
-# layer fills; render models and skinning matrices through a scene port.
+# layer fills; render models, their compute objects and skinning matrices
+# through a scene port.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)
@@ -495,9 +496,10 @@ if(VL_MODEL_TOOL_SOURCES)
   endif()
 endif()
 
-# Maps: the map object and its module registry, the loader, the file format
-# with its writer, the data modules (parameters, blocks, areas, layers,
-# surfaces, obstacles) and the terrain with its height and ray queries.
+# Maps: the map object, registry and thunk, the loader, the file format and
+# its upgrades, the data modules (parameters, blocks, areas,
+# layers, surfaces, interest points, obstacles), the terrain with its queries
+# and the portal loader.
 vl_library(eng_map
   ROOTS Engine/Map
   DEPS svc_asset)
