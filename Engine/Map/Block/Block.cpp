@@ -88,7 +88,9 @@ CBlockRecord::~CBlockRecord() {
 }
 
 void CBlockRecord::Open() {
-    if (!IsPlainRelativeName(m_name)) {
+    // Names from the map file's block list are outside input; names made
+    // from the map's own path are not.
+    if (!(m_flags & FLAG_KEEP) && !IsPlainRelativeName(m_name)) {
         DataCheckFailed(__FILE__, __LINE__, "block [%u, %u]: file name leaves the art root", m_coord.x, m_coord.y);
         m_openError = FILE_OPEN_ERROR_NOT_FOUND;
         return;
