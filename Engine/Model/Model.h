@@ -18,6 +18,8 @@ struct Matrix43;
 struct Coord3f;
 struct Quaternion;
 class IModel;
+class IModelAnimControl;
+struct ModelAnimPlayDesc;
 
 // Bone scales: per-bone rotation, scale and translation scale that game code
 // sets and every animate pass applies to the local pose.
@@ -53,6 +55,12 @@ struct BoneScaleSet {
 class IModelNotifier {
 public:
     virtual void OnModelLoaded(IModel* model) = 0;
+    // A play asked to hear that no bank holds its animation.
+    virtual void OnAnimationMissing(uint64_t) {}
+    // Once per request of a play; deferred while the model has no skeleton.
+    virtual void OnAnimationPlayed(uint32_t /*layerId*/, const ModelAnimPlayDesc*, bool /*deferred*/) {}
+    // A control's local time passed one of its animation's markers.
+    virtual void OnAnimationMarker(IModel*, IModelAnimControl*, uint64_t /*marker*/) {}
 
 protected:
     ~IModelNotifier() = default;
@@ -68,6 +76,37 @@ public:
     virtual ~IModel() = default;
     virtual void RegisterNotifier(IModelNotifier* notifier) = 0;
     virtual void UnregisterNotifier(IModelNotifier* notifier) = 0;
+    // Animation: the animate pass, plays, rates and layers (layers are made
+    // by their first play, bone mask or weight and blend in ascending id).
+    virtual void Animate(bool inJob) = 0;
+    virtual bool AnimateIsNeeded(uint64_t token, bool ignoreLights) = 0;
+    virtual void SetAnimationRate(float rate) = 0;
+    virtual float GetAnimationRate() const = 0;
+    virtual void SetRandomRate(bool random) = 0;
+    virtual bool GetRandomRate() const = 0;
+    virtual void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request) = 0;
+    virtual void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, uint32_t* controlId) = 0;
+    virtual void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, IModelAnimControl** control) = 0;
+    virtual void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests) = 0;
+    virtual void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests,
+                                uint32_t* controlIds) = 0;
+    // out may be null; each entry receives the control made, or null.
+    virtual void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests,
+                                IModelAnimControl** out) = 0;
+    virtual void FadeOutLayer(uint32_t layerId, float seconds) = 0;
+    virtual void FinishLayer(uint32_t layerId, float seconds, float unused) = 0;
+    virtual void FadeOutAllLayers(float seconds) = 0;
+    virtual void FinishAllLayers(float seconds, float unused) = 0;
+    virtual void SetLayerBoneMask(uint32_t layerId, uint32_t count, const uint64_t* maskNames) = 0;
+    virtual void ClearLayerTrackMask(uint32_t layerId) = 0;
+    virtual float GetLayerWeight(uint32_t layerId) const = 0;
+    virtual void SetLayerWeight(uint32_t layerId, float weight) = 0;  // kept within [0, 1]
+    virtual bool HasControls() const = 0;
+    virtual IModelAnimControl* IsControlAlive(uint32_t controlId) const = 0;
+    virtual uint32_t GetControlCount() const = 0;
+    virtual uint32_t GetLayerIds(uint32_t capacity, uint32_t* ids) const = 0;
+    virtual bool HasMirrorSpec() const = 0;
+    virtual void SetMirrored(bool mirrored) = 0;
     virtual void EmptyOperation() = 0;
     virtual uint32_t GetSubmodelCount() const = 0;
     virtual bool IsReady(uint32_t flags) const = 0;
@@ -158,6 +197,11 @@ unsigned ModelCreationSiteCount(const char* file, unsigned line);
 // and advances its keep timers by elapsed seconds; with a positive dt,
 // advances the frame number.
 void ModelUpdate(uint32_t flags, float elapsed, float dt);
+// The graphics front end's once-a-frame wait for the animate jobs and their
+// second pass.
+void ModelAnimFrameSync();
+// Queues the model's animate pass as a job (a render model asks for it).
+void ModelQueueAnimateJob(IModel* model);
 uint32_t ModelFrameNumber();
 
 void ModelStartup();

@@ -87,6 +87,7 @@ CModel::CModel(const ModelMemCategorySet& categories, uint8_t memTag) : m_memTag
 
 CModel::~CModel() {
     m_waiter.link.Unlink();
+    ModelAnimDestroy(this);
     if (m_model && s_scenePort)
         s_scenePort->ModelRelease(m_model);
     for (const ModelBlitEntry& entry : m_blitTextures)
@@ -203,6 +204,7 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt) {
         ModelFileManagerGet()->Update(flags & (MODEL_UPDATE_BLOCKING | MODEL_UPDATE_FINISH_BANKS));
         ModelFileManagerGet()->Tick(elapsed);
     }
+    ModelAnimUpdate(dt);
     if (dt > 0.0f)
         ++s_frame;
 }
@@ -228,6 +230,7 @@ void ModelShutdown() {
     CModelFileManager* manager = ModelFileManagerGet();
     manager->WaitAll();
     manager->ReleaseAll();
+    ModelAnimShutdown();
     s_shutDown = true;
     ModelFileManagerDestroy();  // reports leaked models
     KitSetAllocator(nullptr, nullptr);

@@ -51,6 +51,18 @@ constexpr uint64_t MODEL_FLAG_SYNCHRONOUS = 1ull << 46;
 constexpr uint64_t MODEL_FLAG_TRANSFORM_CHANGED = 1ull << 47;
 constexpr uint64_t MODEL_FLAG_POSES_READY = 1ull << 48;
 constexpr uint64_t MODEL_FLAG_COMPOSITE_BUILT = 1ull << 25;
+constexpr uint64_t MODEL_FLAG_MIRRORED = 1ull << 2;
+constexpr uint64_t MODEL_FLAG_ANIMATION_REQUESTED = 1ull << 20;
+constexpr uint64_t MODEL_FLAG_NO_REFERENCE_POSE = 1ull << 21;
+constexpr uint64_t MODEL_FLAG_LAYER_CHANGED = 1ull << 24;
+constexpr uint64_t MODEL_FLAG_SAMPLED_POSE = 1ull << 26;
+constexpr uint64_t MODEL_FLAG_ALWAYS_ANIMATE = 1ull << 27;
+constexpr uint64_t MODEL_FLAG_POSE_CHANGED = 1ull << 33;
+constexpr uint64_t MODEL_FLAG_STATIC_ANSWER = 1ull << 37;
+constexpr uint64_t MODEL_FLAG_STATIC_CACHED = 1ull << 38;
+constexpr uint64_t MODEL_FLAG_RANDOM_RATE = 1ull << 42;
+constexpr uint64_t MODEL_FLAG_RESET_EFFECTS = 1ull << 44;
+constexpr uint64_t MODEL_FLAG_SYNCHRONOUS_PASS = 1ull << 49;
 // m_lodFlags bits.
 constexpr uint32_t MODEL_LOD_FAR_DEFAULT = 0x40;
 constexpr uint32_t MODEL_LOD_NEAR_DEFAULT = 0x80;
@@ -74,6 +86,7 @@ struct ModelTraceEntry {
 };
 
 class CModel;
+struct ModelAnimComponent;
 // The file manager's waiting-list entry of a model.
 struct ModelWaiter : ModelBankWaiter {
     CModel* owner;
@@ -119,6 +132,35 @@ public:
     void SetTransform(const float transform[12]) override;
     void EmptyOperation2(uint32_t, uint32_t) override {}
     void SetLoadFinalized(bool finalized) override;
+    // Animation (ModelAnimation.cpp, ModelAnimate.cpp).
+    void Animate(bool inJob) override;
+    bool AnimateIsNeeded(uint64_t token, bool ignoreLights) override;
+    void SetAnimationRate(float rate) override;
+    float GetAnimationRate() const override;
+    void SetRandomRate(bool random) override;
+    bool GetRandomRate() const override { return (m_flags & MODEL_FLAG_RANDOM_RATE) != 0; }
+    void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request) override;
+    void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, uint32_t* controlId) override;
+    void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, IModelAnimControl** control) override;
+    void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests) override;
+    void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests,
+                        uint32_t* controlIds) override;
+    void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests,
+                        IModelAnimControl** out) override;
+    void FadeOutLayer(uint32_t layerId, float seconds) override;
+    void FinishLayer(uint32_t layerId, float seconds, float unused) override;
+    void FadeOutAllLayers(float seconds) override;
+    void FinishAllLayers(float seconds, float unused) override;
+    void SetLayerBoneMask(uint32_t layerId, uint32_t count, const uint64_t* maskNames) override;
+    void ClearLayerTrackMask(uint32_t layerId) override;
+    float GetLayerWeight(uint32_t layerId) const override;
+    void SetLayerWeight(uint32_t layerId, float weight) override;
+    bool HasControls() const override;
+    IModelAnimControl* IsControlAlive(uint32_t controlId) const override;
+    uint32_t GetControlCount() const override;
+    uint32_t GetLayerIds(uint32_t capacity, uint32_t* ids) const override;
+    bool HasMirrorSpec() const override { return m_mirrorSpec != nullptr; }
+    void SetMirrored(bool mirrored) override;
 
     // Load (ModelLoad.cpp).
     void LoadStart(const ModelCreateDesc& desc, uint32_t flags);
@@ -191,6 +233,15 @@ public:
     TArray<ModelTraceEntry> m_loadTrace{32};
     // A hash of the root file's name; never a pointer (it must fit 32 bits).
     uint32_t m_debugToken = 0;
+    // Animation: the component made by the first play, the clock new
+    // controls start on, the time the next animate pass covers.
+    ModelAnimComponent* m_animc = nullptr;
+    double m_animClock = 0.0;
+    float m_timeSinceAnimate = 0.0f;
+    float m_animationError = 0.0f;
+    uint32_t m_lastAnimatedFrame = 0;
+    bool m_onAnimateList = false;
+    bool m_hasSecondPassEffects = false;  // lightning or streaks: updated after all animate jobs
 };
 
 CModel* ModelFromWaiter(ModelBankWaiter* waiter);
@@ -198,3 +249,22 @@ IModelScenePort* ModelScenePort();
 // Logs the leak report of the models still alive; the number of creation
 // sites with leaks.
 unsigned ModelLogLeaks();
+// The advance stage of one model: its animation clock and layers move by dt
+// (scaled by its rate); force counts as a change.
+void ModelAnimAdvance(CModel* model, float dt, bool force);
+// The animate pass: samples the layers into the local pose and builds the
+// world pose.
+void ModelAnimate(CModel* model, bool inJob);
+void ModelAddToAnimateList(CModel* model);
+// Advances and animates every model on the per-frame animate list.
+void ModelAnimUpdate(float dt);
+void ModelAnimShutdown();
+struct ModelAnimJobStats {
+    uint32_t animateJobs = 0;
+    uint32_t secondPassJobs = 0;
+    uint32_t secondPassModels = 0;
+    uint32_t largestBatch = 0;
+};
+ModelAnimJobStats ModelAnimGetJobStats();
+void ModelAnimResetJobStats();
+void ModelAnimDestroy(CModel* model);

@@ -1,0 +1,285 @@
+// Animation layers: the controls started on one layer of a model, bound to
+// one kit model instance of the model's skeleton, advanced with the model's
+// animation clock and sampled into the pass's sample state, where each layer
+// blends over the layers below with its weight.
+
+#include <algorithm>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelFile.h"
+#include "Engine/Model/ModelInt.h"
+#include "Engine/ModelFileFormat/ModelFormatSchemas.h"
+
+ModelAnimLayer::ModelAnimLayer(uint32_t id, CModel* model) : m_id(id), m_model(model) {
+    if (model && model->m_skeleton)
+        SetSkeleton(model->m_skeleton);
+}
+
+ModelAnimLayer::~ModelAnimLayer() {
+    // Controls before the instance their kit controls are bound to.
+    for (IModelAnimControl* control : m_controls)
+        MemDelete(control);
+    m_controls.Free();
+    m_waiting.Free();
+    KitTrackMaskFree(m_trackMask);
+    KitFreeModelInstance(m_grannyModel);
+}
+
+void ModelAnimLayer::SetSkeleton(const CKitSkeleton* skeleton) {
+    if (m_grannyModel || !skeleton)
+        return;
+    m_skeleton = skeleton;
+    m_grannyModel = KitInstantiateModel(*skeleton);
+    if (m_pendingBoneMask.Count()) {
+        TArray<uint64_t> names = std::move(m_pendingBoneMask);
+        SetBoneMask(names.Count(), names.Data());
+    }
+}
+
+IModelAnimControl* ModelAnimLayer::CreateControl(const ModelAnimPlayDesc& request, const ModelAnimEntry& entry,
+                                                 double clock, uint32_t id, const KitMirrorData* mirror) {
+    ASSERTMSG(m_grannyModel, "m_grannyModel");
+    // A compound animation plays its loop here: the compound control is not
+    // built yet.
+    const int part = entry.compound ? (entry.kitAnimations[1] ? 1 : (entry.kitAnimations[0] ? 0 : 2)) : 0;
+    KitTrackMask* mask = nullptr;
+    if (request.boneMaskCount) {
+        mask = KitTrackMaskCreate(m_skeleton->BoneCount(), 1.0f);
+        ModelUtilBuildTrackMask(m_model ? m_model->m_skeletonSet : nullptr, request.boneMaskCount, request.boneMasks,
+                                mask);
+    }
+    return CModelAnimStandardControl::Create(m_model, id, request, entry.animations[part], entry.kitAnimations[part],
+                                             m_grannyModel, (request.flags & ANIM_PLAY_MIRROR) ? mirror : nullptr,
+                                             clock, mask);
+}
+
+void ModelAnimLayer::FadeOthers(IModelAnimControl* created, double clock) {
+    const ModelAnimPlayDesc& request = created->Request();
+    const double start = clock + request.delay;
+    for (IModelAnimControl* other : m_controls) {
+        if (other == created || (other->Request().flags & ANIM_PLAY_NO_FADE))
+            continue;
+        if ((other->m_flags & ANIM_CONTROL_REMOVE) || (other->IsComplete() && !(other->m_flags & ANIM_CONTROL_HOLD)))
+            continue;
+        if (other->m_sequence > created->m_sequence || other->Wraps(created))
+            continue;
+        // The other control's time at the new one's start.
+        const double at = other->GetControlTime() + (start - other->GetClock()) * other->GetRate();
+        double fade = request.easeIn;
+        if (other->IsCompletionSet() && other->GetCompletionTime() < 1e300)
+            fade = std::min(fade, std::max(0.0, other->GetCompletionTime() - at));
+        other->CompleteWithEaseOutAtTime(at, fade);
+    }
+}
+
+void ModelAnimLayer::Play(double clock, uint32_t count, const ModelAnimPlayDesc* requests,
+                          const ModelAnimEntry* entries, IModelAnimControl** out, const KitMirrorData* mirror) {
+    TArray<IModelAnimControl*> created;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (out[i])
+            continue;
+        const uint32_t sequence = m_controlSequence++;
+        IModelAnimControl* control = CreateControl(requests[i], entries[i], clock, entries[i].controlId, mirror);
+        out[i] = control;
+        if (!control)
+            continue;
+        control->m_sequence = sequence;
+        created.Add(control);
+    }
+    if (m_busy)
+        return;
+    for (IModelAnimControl* control : created) {
+        m_controls.Add(control);
+        if (control->Request().fadeOthers)
+            FadeOthers(control, clock);
+    }
+}
+
+IModelAnimControl* ModelAnimLayer::PlayDeferred(double clock, const ModelAnimPlayDesc& request,
+                                                uint64_t resolvedToken, CModelFile* bank, uint32_t id) {
+    auto* control =
+        MemNew<CModelAnimSmartDeferredControl>(MemCategoryGetModelGranny(), m_model, id, request, bank, 0.0, clock);
+    control->SetToken(resolvedToken);
+    control->m_sequence = m_controlSequence++;
+    m_controls.Add(control);
+    m_waiting.Add(control);
+    return control;
+}
+
+void ModelAnimLayer::Remove(uint32_t index) {
+    IModelAnimControl* control = m_controls[index];
+    for (uint32_t w = 0; w < m_waiting.Count(); ++w)
+        if (m_waiting[w] == control) {
+            m_waiting[w] = m_waiting[m_waiting.Count() - 1];
+            m_waiting.SetCount(m_waiting.Count() - 1);
+            break;
+        }
+    ModelAnimForgetControl(m_model, control);
+    m_controls[index] = m_controls[m_controls.Count() - 1];
+    m_controls.SetCount(m_controls.Count() - 1);
+    MemDelete(control);
+}
+
+bool ModelAnimLayer::Advance(float dt, TArray<ModelAnimMarkerFire>* fired) {
+    bool changed = false;
+    m_busy = 1;
+    for (uint32_t w = m_waiting.Count(); w-- > 0;) {
+        if (!m_waiting[w]->Resolve(this))
+            continue;
+        m_waiting[w] = m_waiting[m_waiting.Count() - 1];
+        m_waiting.SetCount(m_waiting.Count() - 1);
+        changed = true;
+    }
+    m_busy = 0;
+    for (uint32_t i = m_controls.Count(); i-- > 0;) {
+        IModelAnimControl* control = m_controls[i];
+        if (control->m_flags & ANIM_CONTROL_REMOVE) {
+            if (control->m_flags & ANIM_CONTROL_COMPLETED) {
+                changed = true;  // sampled once more before it goes
+                continue;
+            }
+            Remove(i);
+            continue;
+        }
+        const bool waiting = std::find(m_waiting.begin(), m_waiting.end(), control) != m_waiting.end();
+        if (!waiting && control->IsComplete() && !(control->m_flags & ANIM_CONTROL_HOLD)) {
+            control->m_flags |= ANIM_CONTROL_REMOVE | ANIM_CONTROL_COMPLETED;
+            changed = true;
+        }
+    }
+    // Local times before and after the step give each control's window for
+    // its markers.
+    TArray<double> before;
+    before.SetCount(m_controls.Count());
+    for (uint32_t i = 0; i < m_controls.Count(); ++i)
+        before[i] = m_controls[i]->GetLocalTime(true);
+    for (IModelAnimControl* control : m_controls) {
+        control->AddTime(dt);
+        if (control->KitControlCount() && control->GetEffectiveWeight() > 0.0f)
+            changed = true;
+    }
+    for (uint32_t i = 0; i < m_controls.Count() && fired; ++i) {
+        IModelAnimControl* control = m_controls[i];
+        const ModelAnimationDataV33* data = control->GetAnimationData();
+        const double length = control->GetLoopDuration();
+        if (!data || !data->triggerTimesCount || !(length > 0.0) || !(control->GetEffectiveWeight() > 0.0f))
+            continue;
+        double start = before[i] / length;
+        const double end = control->GetLocalTime(true) / length;
+        if ((control->m_flags & ANIM_CONTROL_OFFSET_MARK) && start > 0.0)
+            start = 0.0;
+        const uint32_t markers = std::min(data->triggerTimesCount, data->triggerTokensCount);
+        for (uint32_t m = 0; m < markers; ++m) {
+            const double at = data->triggerTimes[m];
+            const bool fires = start <= end ? (start <= at && at < end) : (at < end || at > start);
+            if (fires)
+                fired->Add(ModelAnimMarkerFire{control, data->triggerTokens[m]});
+        }
+        control->m_flags &= ~ANIM_CONTROL_OFFSET_MARK;
+    }
+    return changed;
+}
+
+void ModelAnimLayer::Sample(CAnimSampleStateControl* state) {
+    ASSERTMSG(state, "state && \"Valid state is necessary for sampling\"");
+    if (!m_grannyModel)
+        return;
+    const uint32_t bones = state->BoneCount();
+    KitLocalPose* pose = state->CurrentPose();
+    // Bones that some active control samples; the rest keep the base.
+    TArray<uint8_t> sampled;
+    sampled.SetCount(bones);
+    std::fill(sampled.begin(), sampled.end(), 0);
+    bool anyActive = false;
+    for (IModelAnimControl* control : m_controls)
+        for (uint32_t k = 0; k < control->KitControlCount(); ++k) {
+            const CKitControl* kit = control->KitControl(k);
+            if (!kit || !kit->Active() || !(kit->EffectiveWeight() > 0.0f))
+                continue;
+            anyActive = true;
+            const KitTrackMask* mask = static_cast<ModelAnimControlBase*>(control->Real())->TrackMask();
+            for (uint32_t bone = 0; bone < bones; ++bone)
+                if (!mask || KitTrackMaskGet(*mask, bone) > 0.0f)
+                    sampled[bone] = 1;
+        }
+    if (anyActive)
+        KitAccumulateControls(m_grannyModel, state->LodError(), pose);
+    else
+        std::fill(sampled.begin(), sampled.end(), 1);
+
+    float sum = 0.0f;
+    for (IModelAnimControl* control : m_controls) {
+        control->m_flags &= ~ANIM_CONTROL_COMPLETED;
+        if (!control->KitControlCount() || !control->GetActive())
+            continue;
+        const float weight = control->GetEffectiveWeight();
+        if (!(weight > 0.0f))
+            continue;
+        state->AddSample();
+        sum += weight;
+    }
+    sum = std::min(sum, 1.0f);
+
+    const KitTrackMask* mask = m_trackMask;
+    KitTrackMask* temporary = nullptr;
+    if (std::find(sampled.begin(), sampled.end(), uint8_t{0}) != sampled.end()) {
+        temporary = KitTrackMaskCreate(bones, 1.0f);
+        for (uint32_t bone = 0; bone < bones; ++bone)
+            KitTrackMaskSet(temporary, bone, sampled[bone] ? (m_trackMask ? KitTrackMaskGet(*m_trackMask, bone) : 1.0f)
+                                                           : 0.0f);
+        mask = temporary;
+    }
+    state->Flatten(m_weight * sum, mask, false);
+    KitTrackMaskFree(temporary);
+}
+
+void ModelAnimLayer::SetBoneMask(uint32_t count, const uint64_t* names) {
+    if (count == 0) {
+        KitTrackMaskFree(m_trackMask);
+        m_trackMask = nullptr;
+        return;
+    }
+    if (!m_grannyModel) {
+        m_pendingBoneMask.Clear();
+        for (uint32_t i = 0; i < count; ++i)
+            m_pendingBoneMask.Add(names[i]);
+        return;
+    }
+    ASSERTMSG(m_skeleton, "m_skeleton");
+    if (!m_trackMask)
+        m_trackMask = KitTrackMaskCreate(m_skeleton->BoneCount(), 1.0f);
+    ModelUtilBuildTrackMask(m_model ? m_model->m_skeletonSet : nullptr, count, names, m_trackMask);
+}
+
+void ModelAnimLayer::ClearTrackMask() {
+    KitTrackMaskFree(m_trackMask);
+    m_trackMask = nullptr;
+}
+
+void ModelAnimLayer::SetWeight(float weight) { m_weight = std::min(std::max(weight, 0.0f), 1.0f); }
+
+void ModelAnimLayer::FadeOut(float seconds) {
+    for (IModelAnimControl* control : m_controls)
+        control->CompleteWithEaseOut(seconds);
+}
+
+void ModelAnimLayer::Finish(float seconds) {
+    for (IModelAnimControl* control : m_controls)
+        control->EaseOutAtEnd(seconds, true);
+}
+
+void ModelAnimLayer::StopAll() {
+    for (IModelAnimControl* control : m_controls) {
+        control->CompleteWithEaseOut(0.0);
+        control->m_flags |= ANIM_CONTROL_REMOVE;
+    }
+}
+
+void ModelAnimLayer::CopyControls(TArray<IModelAnimControl*>* out) const {
+    out->SetCount(m_controls.Count());
+    for (uint32_t i = 0; i < m_controls.Count(); ++i)
+        (*out)[i] = m_controls[i];
+}
