@@ -106,6 +106,7 @@ private:
     float m_weight = 1.0f;
     uint32_t m_busy = 0;
     CKitModelInstance* m_grannyModel = nullptr;
+    CKitModelInstance* m_additiveModel = nullptr;  // additive controls, made on demand
     KitTrackMask* m_trackMask = nullptr;
     const CKitSkeleton* m_skeleton = nullptr;
     CModel* m_model;

@@ -26,6 +26,7 @@ ModelAnimLayer::~ModelAnimLayer() {
     m_waiting.Free();
     KitTrackMaskFree(m_trackMask);
     KitFreeModelInstance(m_grannyModel);
+    KitFreeModelInstance(m_additiveModel);
 }
 
 void ModelAnimLayer::SetSkeleton(const CKitSkeleton* skeleton) {
@@ -51,9 +52,15 @@ IModelAnimControl* ModelAnimLayer::CreateControl(const ModelAnimPlayDesc& reques
         ModelUtilBuildTrackMask(m_model ? m_model->m_skeletonSet : nullptr, request.boneMaskCount, request.boneMasks,
                                 mask);
     }
-    return CModelAnimStandardControl::Create(m_model, id, request, entry.animations[part], entry.kitAnimations[part],
-                                             m_grannyModel, (request.flags & ANIM_PLAY_MIRROR) ? mirror : nullptr,
-                                             clock, mask);
+    const ModelAnimationDataV33* data = entry.animations[part];
+    CKitModelInstance* instance = m_grannyModel;
+    if (data && data->isAdditive) {
+        if (!m_additiveModel)
+            m_additiveModel = KitInstantiateModel(*m_skeleton);
+        instance = m_additiveModel;
+    }
+    return CModelAnimStandardControl::Create(m_model, id, request, data, entry.kitAnimations[part], instance,
+                                             (request.flags & ANIM_PLAY_MIRROR) ? mirror : nullptr, clock, mask);
 }
 
 void ModelAnimLayer::FadeOthers(IModelAnimControl* created, double clock) {
@@ -150,6 +157,10 @@ bool ModelAnimLayer::Advance(float dt, TArray<ModelAnimMarkerFire>* fired) {
             changed = true;
         }
     }
+    if (m_additiveModel && m_additiveModel->ControlCount() == 0) {
+        KitFreeModelInstance(m_additiveModel);
+        m_additiveModel = nullptr;
+    }
     // Local times before and after the step give each control's window for
     // its markers.
     TArray<double> before;
@@ -183,56 +194,79 @@ bool ModelAnimLayer::Advance(float dt, TArray<ModelAnimMarkerFire>* fired) {
     return changed;
 }
 
+namespace {
+bool LayerIsAdditive(const IModelAnimControl* control) {
+    const ModelAnimationDataV33* data = control->GetAnimationData();
+    return data && data->isAdditive;
+}
+}  // namespace
+
 void ModelAnimLayer::Sample(CAnimSampleStateControl* state) {
     ASSERTMSG(state, "state && \"Valid state is necessary for sampling\"");
     if (!m_grannyModel)
         return;
     const uint32_t bones = state->BoneCount();
-    KitLocalPose* pose = state->CurrentPose();
-    // Bones that some active control samples; the rest keep the base.
+    // Bones that some active blended control samples; the rest keep the base.
     TArray<uint8_t> sampled;
     sampled.SetCount(bones);
     std::fill(sampled.begin(), sampled.end(), 0);
-    bool anyActive = false;
-    for (IModelAnimControl* control : m_controls)
-        for (uint32_t k = 0; k < control->KitControlCount(); ++k) {
-            const CKitControl* kit = control->KitControl(k);
-            if (!kit || !kit->Active() || !(kit->EffectiveWeight() > 0.0f))
-                continue;
-            anyActive = true;
-            const KitTrackMask* mask = static_cast<ModelAnimControlBase*>(control->Real())->TrackMask();
-            for (uint32_t bone = 0; bone < bones; ++bone)
-                if (!mask || KitTrackMaskGet(*mask, bone) > 0.0f)
-                    sampled[bone] = 1;
-        }
-    if (anyActive)
-        KitAccumulateControls(m_grannyModel, state->LodError(), pose);
-    else
-        std::fill(sampled.begin(), sampled.end(), 1);
-
+    bool anyBlended = false;
+    bool anyAdditive = false;
     float sum = 0.0f;
     for (IModelAnimControl* control : m_controls) {
         control->m_flags &= ~ANIM_CONTROL_COMPLETED;
-        if (!control->KitControlCount() || !control->GetActive())
+        const CKitControl* kit = control->KitControlCount() ? control->KitControl(0) : nullptr;
+        if (!kit || !control->GetActive())
             continue;
         const float weight = control->GetEffectiveWeight();
         if (!(weight > 0.0f))
             continue;
         state->AddSample();
+        if (LayerIsAdditive(control)) {
+            anyAdditive = true;
+            continue;
+        }
+        anyBlended = true;
         sum += weight;
+        const KitTrackMask* mask = static_cast<ModelAnimControlBase*>(control->Real())->TrackMask();
+        for (uint32_t bone = 0; bone < bones; ++bone)
+            if (!mask || KitTrackMaskGet(*mask, bone) > 0.0f)
+                sampled[bone] = 1;
     }
     sum = std::min(sum, 1.0f);
+    if (anyBlended)
+        KitAccumulateControls(m_grannyModel, state->LodError(), state->CurrentPose());
+    else
+        std::fill(sampled.begin(), sampled.end(), 1);
+
+    if (anyAdditive && m_additiveModel) {
+        // The additive controls' difference from rest, scaled by the layer's
+        // weight, for the bones they reach.
+        KitLocalPose* additive = state->AdditivePose();
+        KitLocalPoseRest(*m_skeleton, 0, bones, additive);
+        KitAccumulateControls(m_additiveModel, state->LodError(), additive);
+        for (uint32_t bone = 0; bone < bones; ++bone) {
+            float reach = 0.0f;
+            for (uint32_t c = 0; c < m_additiveModel->ControlCount(); ++c)
+                reach = std::max(reach, m_additiveModel->Control(c)->BoneWeight(bone));
+            KitTransform* t = &additive->transforms[bone];
+            if (reach > 0.0f)
+                ModelAnimMakeDelta(m_skeleton->BoneLocal(bone), *t, std::min(m_weight, 1.0f), t);
+            else
+                t->flags = 0;
+        }
+    }
 
     const KitTrackMask* mask = m_trackMask;
     KitTrackMask* temporary = nullptr;
     if (std::find(sampled.begin(), sampled.end(), uint8_t{0}) != sampled.end()) {
         temporary = KitTrackMaskCreate(bones, 1.0f);
         for (uint32_t bone = 0; bone < bones; ++bone)
-            KitTrackMaskSet(temporary, bone, sampled[bone] ? (m_trackMask ? KitTrackMaskGet(*m_trackMask, bone) : 1.0f)
-                                                           : 0.0f);
+            KitTrackMaskSet(temporary, bone,
+                            sampled[bone] ? (m_trackMask ? KitTrackMaskGet(*m_trackMask, bone) : 1.0f) : 0.0f);
         mask = temporary;
     }
-    state->Flatten(m_weight * sum, mask, false);
+    state->Flatten(m_weight * sum, mask, anyAdditive && m_additiveModel);
     KitTrackMaskFree(temporary);
 }
 

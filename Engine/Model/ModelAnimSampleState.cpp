@@ -48,6 +48,38 @@ thread_local SampleScratch t_sampleScratch;
 
 }  // namespace
 
+void ModelAnimApplyDelta(const KitTransform& delta, KitTransform* out) {
+    for (int i = 0; i < 3; ++i)
+        out->position[i] += delta.position[i];
+    KitQuatMultiply(delta.orientation, out->orientation, out->orientation);
+    KitQuatNormalize(out->orientation);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out->scaleShear[i][j] += delta.scaleShear[i][j] - (i == j ? 1.0f : 0.0f);
+    out->flags |= delta.flags;
+}
+
+void ModelAnimMakeDelta(const KitTransform& rest, const KitTransform& sampled, float weight, KitTransform* delta) {
+    for (int i = 0; i < 3; ++i)
+        delta->position[i] = (sampled.position[i] - rest.position[i]) * weight;
+    const float inverseRest[4] = {-rest.orientation[0], -rest.orientation[1], -rest.orientation[2],
+                                  rest.orientation[3]};
+    float q[4];
+    KitQuatMultiply(sampled.orientation, inverseRest, q);
+    if (q[3] < 0.0f)
+        for (float& c : q)
+            c = -c;
+    const float identity[4] = {0, 0, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        delta->orientation[i] = identity[i] + (q[i] - identity[i]) * weight;
+    KitQuatNormalize(delta->orientation);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            delta->scaleShear[i][j] =
+                (i == j ? 1.0f : 0.0f) + (sampled.scaleShear[i][j] - rest.scaleShear[i][j]) * weight;
+    delta->flags = KIT_TRANSFORM_POSITION | KIT_TRANSFORM_ORIENTATION | KIT_TRANSFORM_SCALE_SHEAR;
+}
+
 void ModelAnimBlendChannel(float* curValue, float* curWeight, float baseValue, float baseWeight, float w) {
     if (!(baseWeight > 0.0f))
         return;
@@ -229,7 +261,7 @@ void CAnimSampleStateControl::Flatten(float layerWeight, const KitTrackMask* tra
     auto composeAdditive = [&](KitLocalPose* pose) {
         for (uint32_t bone = 0; bone < m_boneCount; ++bone)
             if (m_additivePose->transforms[bone].flags)
-                KitTransformCompose(&pose->transforms[bone], m_additivePose->transforms[bone]);
+                ModelAnimApplyDelta(m_additivePose->transforms[bone], &pose->transforms[bone]);
     };
     if (m_layerIndex == 0) {
         if (hasAdditive)

@@ -41,6 +41,12 @@ static_assert(sizeof(CBoneConstraintAccumulator) == 152 && sizeof(CLightAccumula
 // cur keeps its sums; otherwise cur becomes the finished value with weight 1.
 void ModelAnimBlendChannel(float* curValue, float* curWeight, float baseValue, float baseWeight, float w);
 
+// An additive bone: delta is the difference of sampled from rest, scaled
+// by weight; applying it adds positions and scales and turns by its
+// rotation first.
+void ModelAnimMakeDelta(const KitTransform& rest, const KitTransform& sampled, float weight, KitTransform* delta);
+void ModelAnimApplyDelta(const KitTransform& delta, KitTransform* out);
+
 // Per-bone channels (visibility).
 class CFloatAccumulator {
 public:
