@@ -142,7 +142,7 @@ double CModelAnimSmartDeferredControl::GetCompletionTime() const {
     if (m_real)
         return m_real->GetCompletionTime();
     if (!(m_state & COMPLETION_SET))
-        LogPrintfA(LOG_ERROR, "SmartDeferredControl::GetCompletionTime called when complete not set, returning #DEFERRED_INF.");
+        LogPrintfA(LOG_ERROR, "SmartDeferredControl::GetCompletionTime called when complete not set, returning #INF.");
     return m_completion;
 }
 
