@@ -1,0 +1,252 @@
+// Models playing animations from their files: layers, masks, fallbacks,
+// plays made before the skeleton exists, the random rate, animate passes as
+// jobs with the frame sync, and VlModelTool's play command.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/Basics/MathTypes.h"
+#include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelInt.h"
+#include "Services/Token/Token.h"
+#include "tests/Engine/Model/ModelTestWorld.h"
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestTempFolder.h"
+
+namespace {
+
+uint64_t Tok(const char* name) { return Token64(name).Bits(); }
+
+struct PlayNotifier final : IModelNotifier {
+    void OnModelLoaded(IModel*) override {}
+    void OnAnimationMissing(uint64_t token) override { missing.push_back(token); }
+    void OnAnimationPlayed(uint32_t layer, const ModelAnimPlayDesc*, bool deferred) override {
+        played.push_back({layer, deferred});
+    }
+    std::vector<uint64_t> missing;
+    std::vector<std::pair<uint32_t, bool>> played;
+};
+
+class ModelAnimPlayTest : public TestPlatformFixture {
+protected:
+    void SetUp() override {
+        TestPlatformFixture::SetUp();
+        CModelTestFiles::Install();
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 2;
+        JmStartup(&setup);
+        ModelFileSetRenderPort(&m_filePort);
+        m_filePort.materialsLoadAtOnce = true;
+        ModelStartup();
+        CModelTestFiles::s_files[u"box.tmdl2"] = ModelTestImage();
+    }
+    void TearDown() override {
+        for (IModel* model : m_models)
+            model->Release();
+        ModelShutdown();
+        AnimFallbackClear();
+        CModelTestFiles::DropReads();
+        ModelFileSetRenderPort(nullptr);
+        AssetClearBackend();
+        JmShutdown();
+        TestPlatformFixture::TearDown();
+    }
+    CModel* Create(uint32_t flags = MODEL_LOAD_SYNCHRONOUS) {
+        auto* model = static_cast<CModel*>(ModelCreateFromFile(ModelCreateDesc{u"box.tmdl2", flags}));
+        m_models.push_back(model);
+        return model;
+    }
+    static ModelAnimPlayDesc Request(const char* name, float speed = 1.0f) {
+        ModelAnimPlayDesc request;
+        request.Init(Tok(name));
+        request.speed = speed;
+        return request;
+    }
+    static std::vector<KitTransform> Local(const CModel* model) {
+        return {model->m_localPose->transforms, model->m_localPose->transforms + model->m_localPose->boneCount};
+    }
+
+    CModelTestPort m_filePort;
+    std::vector<IModel*> m_models;
+};
+
+void ExpectSameTransform(const KitTransform& a, const KitTransform& b, const std::string& what) {
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(a.position[i], b.position[i], 1e-5f) << what;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(a.orientation[i], b.orientation[i], 1e-5f) << what;
+}
+
+TEST_F(ModelAnimPlayTest, PlaysMakeLayersInIdOrderWithIdsAndNotifications) {
+    CModel* model = Create();
+    PlayNotifier notifier;
+    model->RegisterNotifier(&notifier);
+    uint32_t first = 0, second = 0;
+    model->PlayAnimation(5, Request("idle"), &first);
+    model->PlayAnimation(2, Request("spin"), &second);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
+    uint32_t ids[4] = {};
+    ASSERT_EQ(model->GetLayerIds(4, ids), 2u);
+    EXPECT_EQ(ids[0], 2u);
+    EXPECT_EQ(ids[1], 5u);
+    EXPECT_EQ(model->IsControlAlive(2)->Token(), Tok("spin"));
+    EXPECT_EQ(model->IsControlAlive(3), nullptr);
+    EXPECT_EQ(notifier.played, (std::vector<std::pair<uint32_t, bool>>{{5, false}, {2, false}}));
+
+    const std::pair<float, float> weights[] = {{1.7f, 1.0f}, {-0.2f, 0.0f}, {0.4f, 0.4f}};
+    for (const auto& [asked, kept] : weights) {
+        model->SetLayerWeight(2, asked);
+        EXPECT_EQ(model->GetLayerWeight(2), kept) << asked;
+    }
+    EXPECT_EQ(model->GetLayerWeight(9), 0.0f);
+    EXPECT_TRUE(model->AnimateIsNeeded(0, false));  // two animations in the bank
+    EXPECT_FALSE(model->AnimateIsNeeded(Tok("nothing"), false));
+    model->UnregisterNotifier(&notifier);
+}
+
+TEST_F(ModelAnimPlayTest, AMaskedLayerMovesOnlyTheBonesOfItsMask) {
+    CModel* idle = Create();
+    CModel* spin = Create();
+    CModel* both = Create();
+    idle->PlayAnimation(0, Request("idle"));
+    spin->PlayAnimation(0, Request("spin"));
+    both->PlayAnimation(0, Request("idle"));
+    both->PlayAnimation(1, Request("spin"));
+    const uint64_t upper = Tok("upper");  // the sample's mask: the head only
+    both->SetLayerBoneMask(1, 1, &upper);
+    ModelUpdate(0, 0.3f, 0.3f);
+    const std::vector<KitTransform> a = Local(idle), b = Local(spin), c = Local(both);
+    ASSERT_EQ(c.size(), 3u);
+    ExpectSameTransform(c[0], a[0], "root follows idle");
+    ExpectSameTransform(c[1], a[1], "spine follows idle");
+    ExpectSameTransform(c[2], b[2], "head follows spin");
+    EXPECT_GT(std::fabs(a[2].orientation[0] - b[2].orientation[0]), 1e-3f);  // the two really differ
+}
+
+TEST_F(ModelAnimPlayTest, MissingAnimationsNotifyAndFallbacksPlayUnderTheRequestedName) {
+    CModel* model = Create();
+    PlayNotifier notifier;
+    model->RegisterNotifier(&notifier);
+    ModelAnimPlayDesc missing = Request("nothing");
+    missing.flags = ANIM_PLAY_NOTIFY_MISSING;
+    uint32_t id = 7;
+    model->PlayAnimation(0, missing, &id);
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(notifier.missing, std::vector<uint64_t>{Tok("nothing")});
+
+    const uint64_t fallbacks[] = {Tok("absent"), Tok("spin")};
+    AnimFallbackSet(fallbacks, 2, Tok("dance"));
+    uint64_t got[1] = {};
+    EXPECT_EQ(AnimFallbackGet(got, 1, Tok("dance")), 1u);
+    IModelAnimControl* control = nullptr;
+    model->PlayAnimation(0, Request("dance"), &control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Token(), Tok("dance"));
+    EXPECT_EQ(control->GetLoopDuration(), 1.5);  // spin's length
+    model->UnregisterNotifier(&notifier);
+}
+
+TEST_F(ModelAnimPlayTest, APlayBeforeTheSkeletonStartsOnceTheModelHasLoaded) {
+    CModel* model = Create(0);
+    ASSERT_FALSE(model->IsLoaded());
+    PlayNotifier notifier;
+    model->RegisterNotifier(&notifier);
+    IModelAnimControl* control = nullptr;
+    model->PlayAnimation(0, Request("spin"), &control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->IsPending());
+    EXPECT_EQ(notifier.played, (std::vector<std::pair<uint32_t, bool>>{{0, true}}));
+    control->SetWeight(0.5f);  // recorded, replayed on the real control
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CModelTestFiles::FinishReads();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return model->IsLoaded();
+    }));
+    ModelUpdate(0, 0.2f, 0.2f);
+    EXPECT_TRUE(control->IsResolved());
+    EXPECT_FALSE(control->IsPending());
+    EXPECT_EQ(control->GetWeight(), 0.5f);
+    EXPECT_TRUE(model->m_flags & MODEL_FLAG_SAMPLED_POSE);
+    model->UnregisterNotifier(&notifier);
+}
+
+TEST_F(ModelAnimPlayTest, TheRandomRateOnlyTakesTableRates) {
+    CModel* model = Create();
+    model->PlayAnimation(0, Request("idle"));
+    model->SetRandomRate(true);
+    std::set<float> seen;
+    for (int frame = 0; frame < 300; ++frame) {
+        ModelUpdate(0, 1.0f / 30, 1.0f / 30);
+        const float rate = model->GetAnimationRate();
+        EXPECT_NE(std::find(std::begin(MODEL_RANDOM_RATES), std::end(MODEL_RANDOM_RATES), rate),
+                  std::end(MODEL_RANDOM_RATES))
+            << rate;
+        seen.insert(rate);
+    }
+    EXPECT_GE(seen.size(), 2u);
+    model->SetAnimationRate(1.5f);
+    EXPECT_FALSE(model->GetRandomRate());
+}
+
+TEST_F(ModelAnimPlayTest, SixtyFourModelsAnimateInJobsWithTheFrameSync) {
+    constexpr int MODELS = 64;
+    constexpr int FRAMES = 3;
+    std::vector<CModel*> jobbed, inline_;
+    for (int i = 0; i < MODELS; ++i) {
+        for (auto* list : {&jobbed, &inline_}) {
+            CModel* model = Create();
+            model->PlayAnimation(0, Request(i % 3 ? "idle" : "spin", 1.0f + 0.01f * static_cast<float>(i)));
+            model->m_hasSecondPassEffects = i % 2 == 0;
+            list->push_back(model);
+        }
+    }
+    ModelAnimResetJobStats();
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        for (int i = 0; i < MODELS; ++i) {
+            ModelAnimAdvance(jobbed[i], 1.0f / 30, false);
+            ModelQueueAnimateJob(jobbed[i]);
+            ModelAnimAdvance(inline_[i], 1.0f / 30, false);
+            ModelAnimate(inline_[i], false);
+        }
+        ModelAnimFrameSync();
+    }
+    const ModelAnimJobStats stats = ModelAnimGetJobStats();
+    EXPECT_EQ(stats.animateJobs, static_cast<uint32_t>(MODELS * FRAMES));
+    EXPECT_EQ(stats.secondPassModels, static_cast<uint32_t>(MODELS / 2 * FRAMES));
+    EXPECT_EQ(stats.largestBatch, 4u);
+    EXPECT_EQ(stats.secondPassJobs, static_cast<uint32_t>(MODELS / 2 / 4 * FRAMES));
+    for (int i = 0; i < MODELS; ++i)
+        for (int bone = 0; bone < 3; ++bone) {
+            Coord3f a{}, b{};
+            ASSERT_TRUE(jobbed[i]->GetWorldBonePosition(bone, &a));
+            ASSERT_TRUE(inline_[i]->GetWorldBonePosition(bone, &b));
+            EXPECT_NEAR(a.x, b.x, 1e-5f);
+            EXPECT_NEAR(a.y, b.y, 1e-5f);
+            EXPECT_NEAR(a.z, b.z, 1e-5f);
+        }
+}
+
+TEST(ModelAnimToolTest, PlayPrintsTheWalkingBoxsBonesAtEachTime) {
+    CTestTempFolder folder;
+    const std::string tool = VL_MODEL_TOOL;
+    const std::string box = folder.Path() + "/box.tmdl2";
+    TestCommandOutput(tool + " sample " + box);
+    const std::string out = TestCommandOutput(tool + " play " + box + " walk --times 0,0.25,0.5");
+    for (const char* line : {"t=0.000\n  bone 0: 0.000 0.000 0.000\n  bone 1: 0.000 0.000 -10.000\n",
+                             "t=0.250\n  bone 0: 3.000 0.000 0.000\n  bone 1: 3.000 0.000 -10.000\n"
+                             "  bone 2: 3.000 0.000 -20.000\n",
+                             "t=0.500\n  bone 0: 6.000 0.000 0.000\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    const std::string missing = TestCommandOutput(tool + " play " + box + " fly --times 0 2>&1");
+    EXPECT_NE(missing.find("has no animation fly"), std::string::npos) << missing;
+    const std::string badTimes = TestCommandOutput(tool + " play " + box + " walk --times 0.5,0.25 2>&1");
+    EXPECT_NE(badTimes.find("ascending"), std::string::npos) << badTimes;
+}
+
+}  // namespace
