@@ -7,6 +7,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Model/ModelAnimControl.h"
+#include "Engine/Model/ModelAnimDataSource.h"
 #include "Engine/Model/ModelAnimSampleState.h"
 
 class CModel;
@@ -24,6 +25,7 @@ struct ModelAnimEntry {
     uint32_t controlId = 0;
     bool compound = false;
     CModelFile* bank = nullptr;
+    int32_t index = -1;  // of the animation (or compound record) in the bank
     const ModelAnimationDataV33* animations[3] = {};
     const KitAnimation* kitAnimations[3] = {};
 };

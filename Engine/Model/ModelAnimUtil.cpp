@@ -124,6 +124,7 @@ bool ModelAnimFindInBank(CModelFile* file, uint64_t token, ModelAnimEntry* entry
     entry->bank = file;
     const int32_t index = BankFindAnimation(*bank, token);
     if (index >= 0) {
+        entry->index = index;
         entry->compound = false;
         entry->animations[0] = bank->animations[index];
         entry->kitAnimations[0] = pack->GetKitAnimation(static_cast<uint32_t>(index));
@@ -132,6 +133,7 @@ bool ModelAnimFindInBank(CModelFile* file, uint64_t token, ModelAnimEntry* entry
     const ModelCompoundAnimationDataV25* compound = BankFindCompound(*bank, token);
     if (!compound)
         return false;
+    entry->index = static_cast<int32_t>(compound - bank->compoundAnimations);
     const uint64_t parts[3] = {compound->start, compound->loop, compound->end};
     int32_t indices[3];
     BankFindAnimations(*bank, 3, parts, indices);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
@@ -243,6 +244,9 @@ void ModelAnimDestroy(CModel* model) {
         model->m_onAnimateList = false;
     }
     ModelAnimDestroyComponent(model);
+    for (CModel::VisTrackMap* map : model->m_visTrackMaps)
+        MemDelete(map);
+    model->m_visTrackMaps.Free();
 }
 
 void ModelAnimShutdown() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/Kit/KitAnimation.h"
@@ -259,6 +260,41 @@ void CModel::PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPla
     ModelAddToAnimateList(this);
     m_flags |= MODEL_FLAG_RESET_EFFECTS;
     NotifyPlayed(this, layerId, count, anims, false);
+}
+
+// ---- The data source's lookups ---------------------------------------------------------
+
+bool CModel::FindBankAnimation(CModelFile* file, uint64_t key, uint64_t, ModelAnimEntry* result, bool) {
+    const CModelFilePackData* pack = file ? file->GetPackData() : nullptr;
+    const char16_t* name = pack ? pack->Name() : u"";
+    if (!pack || !pack->GetAnimationBank()) {
+        LogPrintfA(LOG_ERROR, "Animation bank missing on file %S.", name);
+        return false;
+    }
+    if (!pack->GetSkeletonData()) {
+        LogPrintfA(LOG_ERROR, "Skeleton missing on file %S.", name);
+        return false;
+    }
+    if (!ModelAnimFindInBank(file, key, result))
+        return false;
+    if (!result->controlId)
+        NewControlId(&result->controlId);
+    return true;
+}
+
+void CModel::NewControlId(uint32_t* id) { *id = ModelAnimNewControlId(ModelAnimGetComponent(this)); }
+
+bool CModel::FindAnimations(uint32_t count, const uint64_t* keys, uint64_t* resolved, int32_t* indices,
+                            CModelFile** banks, uint32_t) {
+    if (!m_skeleton)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Resolution resolution = ModelAnimResolve(this, keys[i]);
+        resolved[i] = resolution.found ? resolution.resolved : keys[i];
+        indices[i] = resolution.found ? resolution.entry.index : -1;
+        banks[i] = resolution.found ? resolution.entry.bank : nullptr;
+    }
+    return true;
 }
 
 // ---- Rates and layers --------------------------------------------------------------

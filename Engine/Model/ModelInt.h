@@ -5,6 +5,7 @@
 #include "Core/Collections/List.h"
 #include "Engine/Model/Kit/KitControl.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimDataSource.h"
 
 // First entry of a model's animation bank chain: the geometry file itself.
 struct ModelBankEntry {
@@ -92,7 +93,7 @@ struct ModelWaiter : ModelBankWaiter {
     CModel* owner;
 };
 
-class CModel final : public IModel {
+class CModel final : public IModel, public IModelAnimDataSource {
 public:
     CModel(const ModelMemCategorySet& categories, uint8_t memTag);
     ~CModel() override;
@@ -161,6 +162,25 @@ public:
     uint32_t GetLayerIds(uint32_t capacity, uint32_t* ids) const override;
     bool HasMirrorSpec() const override { return m_mirrorSpec != nullptr; }
     void SetMirrored(bool mirrored) override;
+    // The animation data source (ModelAnimDataSource.cpp).
+    const int32_t* GetVisTrackBones(uint64_t key, uint32_t trackCount, const ModelVisTrackDataV33* tracks) override;
+    int32_t GetUVAnim(uint64_t submodelKey, uint32_t* uvAnim, uint32_t* textureInput) override;
+    int32_t GetNextUVAnim(uint64_t submodelKey, uint32_t after, uint32_t* uvAnim, uint32_t* textureInput) override;
+    bool HasStreaks() const override { return false; }
+    int32_t GetStreak(uint64_t key) override { return GetNextStreak(~0u, key); }
+    int32_t GetNextStreak(uint32_t after, uint64_t key) override;
+    int32_t GetStreakAnchor(uint32_t streak, uint64_t key) override { return GetNextStreakAnchor(streak, ~0u, key); }
+    int32_t GetNextStreakAnchor(uint32_t streak, uint32_t after, uint64_t key) override;
+    bool HasClouds() const override { return false; }
+    void GetCloudAndEmitter(uint64_t key, int32_t* cloud, int32_t* emitter) override;
+    bool HasLightning() const override { return false; }
+    void GetLightningAndBolt(uint64_t key, int32_t* lightning, int32_t* bolt) override;
+    void SelectPermutation(uint32_t* count, const void* const** clusters) override;
+    bool FindBankAnimation(CModelFile* file, uint64_t key, uint64_t requestedKey, ModelAnimEntry* result,
+                           bool resolveAlternative) override;
+    void NewControlId(uint32_t* id) override;
+    bool FindAnimations(uint32_t count, const uint64_t* keys, uint64_t* resolved, int32_t* indices, CModelFile** banks,
+                        uint32_t flags) override;
 
     // Load (ModelLoad.cpp).
     void LoadStart(const ModelCreateDesc& desc, uint32_t flags);
@@ -242,6 +262,13 @@ public:
     uint32_t m_lastAnimatedFrame = 0;
     bool m_onAnimateList = false;
     bool m_hasSecondPassEffects = false;  // lightning or streaks: updated after all animate jobs
+    struct VisTrackMap {
+        uint64_t key;
+        uint32_t trackCount;
+        const ModelVisTrackDataV33* tracks;
+        TArray<int32_t> bones;
+    };
+    TArray<VisTrackMap*> m_visTrackMaps;
 };
 
 CModel* ModelFromWaiter(ModelBankWaiter* waiter);

@@ -12,6 +12,7 @@
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
+#include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 #include "Services/Token/Token.h"
 #include "tests/Engine/Model/ModelTestWorld.h"
 #include "tests/Support/TestCommand.h"
@@ -230,6 +231,76 @@ TEST_F(ModelAnimPlayTest, SixtyFourModelsAnimateInJobsWithTheFrameSync) {
             EXPECT_NEAR(a.y, b.y, 1e-5f);
             EXPECT_NEAR(a.z, b.z, 1e-5f);
         }
+}
+
+TEST_F(ModelAnimPlayTest, TheDataSourceResolvesKeysThroughBanksAndFallbacks) {
+    CModel* loading = Create(0);
+    uint64_t key = Tok("idle"), resolvedKey = 0;
+    int32_t index = 0;
+    CModelFile* bank = nullptr;
+    EXPECT_FALSE(loading->FindAnimations(1, &key, &resolvedKey, &index, &bank, 0));  // no skeleton yet
+
+    CModel* model = Create();
+    const uint64_t fallback = Tok("spin");
+    AnimFallbackSet(&fallback, 1, Tok("dance"));
+    const uint64_t keys[3] = {Tok("idle"), Tok("dance"), Tok("nothing")};
+    uint64_t resolved[3] = {};
+    int32_t indices[3] = {};
+    CModelFile* banks[3] = {};
+    ASSERT_TRUE(model->FindAnimations(3, keys, resolved, indices, banks, 0));
+    CModelFile* root = model->m_animationBanks->file;
+    EXPECT_EQ(resolved[0], Tok("idle"));
+    EXPECT_EQ(resolved[1], Tok("spin"));
+    EXPECT_EQ(resolved[2], Tok("nothing"));
+    EXPECT_EQ(indices[0], 0);
+    EXPECT_EQ(indices[1], 1);
+    EXPECT_EQ(indices[2], -1);
+    EXPECT_EQ(banks[0], root);
+    EXPECT_EQ(banks[1], root);
+    EXPECT_EQ(banks[2], nullptr);
+
+    ModelAnimEntry entry;
+    ASSERT_TRUE(model->FindBankAnimation(root, Tok("idlespin"), Tok("idlespin"), &entry, false));
+    EXPECT_TRUE(entry.compound);
+    EXPECT_EQ(entry.animations[0]->token, Tok("idle"));
+    EXPECT_EQ(entry.animations[1]->token, Tok("spin"));
+    EXPECT_EQ(entry.animations[2], nullptr);
+    EXPECT_NE(entry.controlId, 0u);
+    EXPECT_FALSE(model->FindBankAnimation(root, Tok("nothing"), 0, &entry, false));
+
+    const ModelVisTrackDataV33 tracks[2] = {};
+    const int32_t* bones = model->GetVisTrackBones(9, 2, tracks);
+    ASSERT_NE(bones, nullptr);
+    EXPECT_EQ(model->GetVisTrackBones(9, 2, tracks), bones);  // cached
+    EXPECT_EQ(model->GetVisTrackBones(9, 0, tracks), nullptr);
+    EXPECT_FALSE(model->HasStreaks() || model->HasClouds() || model->HasLightning());
+}
+
+TEST(ModelAnimBankTest, VariantsRotateOnOneSharedCounter) {
+    ModelAnimationDataV33 a{}, b{}, c{};
+    a.token = 1;
+    a.variantCount = 1;
+    a.variantIndices[0] = 1;
+    b.token = 2;
+    c.token = 3;
+    c.variantCount = 2;
+    c.variantIndices[0] = 0;
+    c.variantIndices[1] = 1;
+    ModelAnimationDataV33* animations[3] = {&a, &b, &c};
+    ModelFileAnimationBankV25 bank{};
+    bank.animations = animations;
+    bank.animationsCount = 3;
+    BankResetVariantCounter();
+    // One variant: the animation itself, then the variant, and so on.
+    const int32_t alternating[] = {0, 1, 0, 1};
+    for (int32_t expected : alternating)
+        EXPECT_EQ(BankFindAnimation(bank, 1), expected);
+    EXPECT_EQ(BankFindAnimation(bank, 2), 1);  // no variants: itself (the counter still moves)
+    // Two variants from counter 5: (5 + 1) % 3 = 0, then 1, then 2 (itself).
+    const int32_t cycling[] = {0, 1, 2, 0};
+    for (int32_t expected : cycling)
+        EXPECT_EQ(BankFindAnimation(bank, 3), expected);
+    EXPECT_EQ(BankFindAnimation(bank, 4), -1);
 }
 
 TEST(ModelAnimToolTest, PlayPrintsTheWalkingBoxsBonesAtEachTime) {
