@@ -328,6 +328,11 @@ public:
     CKitControl* KitControl(uint32_t) const override { return m_control; }
     // The kit clock at which the play started (after its delay).
     double StartKitClock() const { return m_startKitClock; }
+    // Starts the play again at kitClock (from its start offset, for its play
+    // length) and eases it out over its last easeOutKit seconds of kit time.
+    void PlayFrom(double kitClock, double easeOutKit);
+    double KitClock() const { return m_kitClock; }
+    double PlayLength() const { return m_playLength; }
     double StartOffset() const { return m_startOffset; }
 
     static constexpr double kNever = 1e300;
@@ -350,6 +355,62 @@ private:
     float m_easeInTime = 0.0f;
     float m_easeOutTime = 0.0f;
     KitEaseCurve m_ease[2] = {};  // copies of the kit control's curves
+};
+
+// A start, a loop and an end animation played as one control: the start
+// (when there is one), then the loop, then the end, either timed by the play
+// length or, for an endless loop, prepared and started by EaseOutAtEnd.
+class CModelAnimCompoundControl final : public ModelAnimControlBase {
+public:
+    // animations: start, loop, end (the loop and one of the others must be
+    // there); trackMask, when given, is copied for each part.
+    static CModelAnimCompoundControl* Create(CModel* owner, uint32_t id, const ModelAnimPlayDesc& request,
+                                             const ModelAnimationDataV33* const data[3],
+                                             const KitAnimation* const animations[3], CKitModelInstance* instance,
+                                             const KitMirrorData* mirror, double clock, const KitTrackMask* trackMask);
+    ~CModelAnimCompoundControl() override;
+
+    void SetWeight(float weight) override;
+    float GetWeight() const override;
+    float GetEffectiveWeight() const override;
+    void SetRate(float rate) override;
+    void SetActive(bool active) override;
+    bool GetActive() const override;
+    void AdvanceTo(double clock) override;
+    void SetLocalTime(double time) override;
+    double GetLocalTime(bool clamped) const override;
+    double GetUnwrappedLocalTime() const override;
+    double GetLoopDuration() const override;
+    int64_t GetLoopIndex() const override { return m_parts[LOOP] ? m_parts[LOOP]->GetLoopIndex() : 0; }
+    uint32_t GetActiveSegment() const override;
+    double EaseIn(double seconds, bool fromCurrent) override;
+    double EaseOut(double seconds, bool fromCurrent) override;
+    float GetEaseFactor() const override;
+    bool IsCompletionSet() const override;
+    bool IsComplete() const override;
+    double GetCompletionTime() const override;
+    void SetCompletionTime(double kitClock) override;
+    double GetTotalDuration() const override;
+    double GetRemainingTime() const override;
+    void EaseOutAtEnd(double seconds, bool fromCurrent) override;
+    void CompleteWithEaseOut(double seconds) override;
+    void CompleteWithEaseOutAtTime(double clock, double seconds) override;
+    float GetMoveSpeed() const override;
+    const ModelAnimationDataV33* GetAnimationData() const override;
+    const char* TypeName() const override { return "Compound"; }
+    uint32_t KitControlCount() const override;
+    CKitControl* KitControl(uint32_t index) const override;
+    CModelAnimStandardControl* Part(uint32_t index) const { return m_parts[index]; }
+
+    static constexpr uint32_t START = 0, LOOP = 1, END = 2, PREPARED_END = 3, PARTS = 4;
+
+private:
+    friend struct MemAccess;
+    CModelAnimCompoundControl(CModel* owner, uint32_t id, const ModelAnimPlayDesc& request,
+                              const CKitSkeleton& skeleton, double clock)
+        : ModelAnimControlBase(owner, id, request, skeleton, clock) {}
+
+    CModelAnimStandardControl* m_parts[PARTS] = {};
 };
 
 // Stands in for a control whose animation is still loading: answers from

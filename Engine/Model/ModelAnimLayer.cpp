@@ -43,24 +43,34 @@ void ModelAnimLayer::SetSkeleton(const CKitSkeleton* skeleton) {
 IModelAnimControl* ModelAnimLayer::CreateControl(const ModelAnimPlayDesc& request, const ModelAnimEntry& entry,
                                                  double clock, uint32_t id, const KitMirrorData* mirror) {
     ASSERTMSG(m_grannyModel, "m_grannyModel");
-    // A compound animation plays its loop here: the compound control is not
-    // built yet.
-    const int part = entry.compound ? (entry.kitAnimations[1] ? 1 : (entry.kitAnimations[0] ? 0 : 2)) : 0;
     KitTrackMask* mask = nullptr;
     if (request.boneMaskCount) {
         mask = KitTrackMaskCreate(m_skeleton->BoneCount(), 1.0f);
         ModelUtilBuildTrackMask(m_model ? m_model->m_skeletonSet : nullptr, request.boneMaskCount, request.boneMasks,
                                 mask);
     }
-    const ModelAnimationDataV33* data = entry.animations[part];
+    // A compound takes the kind of its first part.
+    const ModelAnimationDataV33* first =
+        entry.animations[0] ? entry.animations[0] : (entry.animations[1] ? entry.animations[1] : entry.animations[2]);
     CKitModelInstance* instance = m_grannyModel;
-    if (data && data->isAdditive) {
+    if (first && first->isAdditive) {
         if (!m_additiveModel)
             m_additiveModel = KitInstantiateModel(*m_skeleton);
         instance = m_additiveModel;
     }
-    return CModelAnimStandardControl::Create(m_model, id, request, data, entry.kitAnimations[part], instance,
-                                             (request.flags & ANIM_PLAY_MIRROR) ? mirror : nullptr, clock, mask);
+    mirror = (request.flags & ANIM_PLAY_MIRROR) ? mirror : nullptr;
+    if (entry.compound) {
+        if (!entry.kitAnimations[1] || !(entry.kitAnimations[0] || entry.kitAnimations[2])) {
+            KitTrackMaskFree(mask);
+            return nullptr;
+        }
+        IModelAnimControl* compound = CModelAnimCompoundControl::Create(
+            m_model, id, request, entry.animations, entry.kitAnimations, instance, mirror, clock, mask);
+        KitTrackMaskFree(mask);
+        return compound;
+    }
+    return CModelAnimStandardControl::Create(m_model, id, request, entry.animations[0], entry.kitAnimations[0],
+                                             instance, mirror, clock, mask);
 }
 
 void ModelAnimLayer::FadeOthers(IModelAnimControl* created, double clock) {

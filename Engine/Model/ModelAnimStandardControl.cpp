@@ -16,6 +16,7 @@
 
 namespace {
 constexpr double STANDARD_TINY = 1e-6;
+constexpr double STANDARD_STEP = 1e-9;
 }  // namespace
 
 CModelAnimStandardControl::CModelAnimStandardControl(CModel* owner, uint32_t id, const ModelAnimPlayDesc& request,
@@ -75,9 +76,13 @@ CModelAnimStandardControl* CModelAnimStandardControl::Create(CModel* owner, uint
     const double start = clock + request.delay;
     control->m_kitClock = clock;
     control->m_startKitClock = start;
-    // A zero ease-in would weigh the control 0 at its very first clock.
-    if (request.easeIn >= STANDARD_TINY) {
-        control->m_ease[0] = {start, start + request.easeIn, {0.0f, 0.0f, 1.0f, 1.0f}};
+    // The ease in also keeps the control weightless before its start; a
+    // zero ease in is a step just before the start clock, so the control
+    // weighs fully from that clock on.
+    if (request.easeIn >= 0.0f) {
+        control->m_ease[0] = request.easeIn >= static_cast<float>(STANDARD_TINY)
+                                 ? KitEaseCurve{start, start + request.easeIn, {0.0f, 0.0f, 1.0f, 1.0f}}
+                                 : KitEaseCurve{start - STANDARD_STEP, start, {0.0f, 0.0f, 1.0f, 1.0f}};
         kit->SetEase(KIT_EASE_IN, control->m_ease[0]);
         kit->SetEaseFlags(KIT_EASE_IN);
     }
@@ -89,7 +94,7 @@ CModelAnimStandardControl* CModelAnimStandardControl::Create(CModel* owner, uint
         kit->SetLoopCount(std::max(1u, ModelAnimLoopCount(d, length + offset)));
         const double end = speed != 0.0 ? start + length / std::fabs(speed) : StandardNever();
         control->CompleteAt(end);
-        if (request.easeOut >= STANDARD_TINY) {
+        if (request.easeOut >= static_cast<float>(STANDARD_TINY)) {
             control->m_ease[1] = {end - request.easeOut, end, {1.0f, 1.0f, 0.0f, 0.0f}};
             kit->SetEase(KIT_EASE_OUT, control->m_ease[1]);
             kit->SetEaseFlags(kit->EaseFlags() | KIT_EASE_OUT);
@@ -98,6 +103,22 @@ CModelAnimStandardControl* CModelAnimStandardControl::Create(CModel* owner, uint
     kit->SetStartClock(speed != 0.0 ? start - offset / speed : start);
     kit->SetClock(clock);
     return control;
+}
+
+void CModelAnimStandardControl::PlayFrom(double kitClock, double easeOutKit) {
+    const double speed = m_control->Rate();
+    m_startKitClock = kitClock;
+    m_control->SetStartClock(speed != 0.0 ? kitClock - m_startOffset / speed : kitClock);
+    const double end = m_playLength >= 0.0 && speed != 0.0 ? kitClock + m_playLength / std::fabs(speed) : kNever;
+    m_completion = end;
+    m_control->SetEaseFlags(0);
+    if (easeOutKit >= STANDARD_TINY && end < kNever)
+        EaseOutKit(end - easeOutKit, easeOutKit, false);
+    // Weightless until its new start.
+    m_ease[0] = {kitClock - STANDARD_STEP, kitClock, {0.0f, 0.0f, 1.0f, 1.0f}};
+    m_control->SetEase(KIT_EASE_IN, m_ease[0]);
+    m_control->SetEaseFlags(m_control->EaseFlags() | KIT_EASE_IN);
+    m_control->SetClock(std::min(m_kitClock, m_completion));
 }
 
 CModelAnimStandardControl::~CModelAnimStandardControl() { KitFreeControl(m_control); }
@@ -164,11 +185,12 @@ double CModelAnimStandardControl::EaseOutKit(double start, double length, bool f
         level = std::min(in, out);
     }
     const double end = start + length;
-    if (length >= STANDARD_TINY) {
-        m_ease[1] = {start, end, {level, level, 0.0f, 0.0f}};
-        m_control->SetEase(KIT_EASE_OUT, m_ease[1]);
-    }
-    m_control->SetEaseFlags(length >= STANDARD_TINY ? KIT_EASE_OUT : 0);
+    // An instant ease out is a step at the end: the control weighs nothing
+    // from the clock it completes at.
+    m_ease[1] = length >= STANDARD_TINY ? KitEaseCurve{start, end, {level, level, 0.0f, 0.0f}}
+                                        : KitEaseCurve{end - STANDARD_STEP, end, {level, level, 0.0f, 0.0f}};
+    m_control->SetEase(KIT_EASE_OUT, m_ease[1]);
+    m_control->SetEaseFlags(KIT_EASE_OUT);
     return end;
 }
 

@@ -369,6 +369,73 @@ TEST_F(ModelAnimTest, MarkersFireInsideTheStepAndAcrossTheLoopsWrap) {
     }
 }
 
+TEST_F(ModelAnimTest, ACompoundPlaysItsStartLoopAndEndInSegments) {
+    const KitAnimation* parts[3] = {Move("root", {0, 0, 0}, {1, 0, 0}, 1.0f), Move("root", {10, 0, 0}, {12, 0, 0}, 2.0f),
+                                    Move("root", {20, 0, 0}, {21, 0, 0}, 1.0f)};
+    struct Sample {
+        double clock;
+        float x;
+        uint32_t segment;
+    };
+    struct Case {
+        const char* what;
+        float duration;
+        uint32_t flags;
+        std::vector<Sample> samples;
+        double completion;
+    };
+    const Case cases[] = {
+        {"start, one loop, end", 0.0f, 0, {{0.5, 0.5f, 0}, {1.5, 10.5f, 1}, {3.5, 20.5f, 2}}, 4.0},
+        {"a length inside the start", 0.5f, 0, {{0.25, 0.25f, 0}}, 0.5},
+        {"a length not past the end: no loop", 1.5f, 0, {{0.5, 0.5f, 0}, {1.25, 20.25f, 2}}, 1.5},
+        {"a loop and a half between", 5.0f, 0, {{2.5, 11.5f, 1}, {3.5, 10.5f, 1}, {4.5, 20.5f, 2}}, 5.0},
+        // The prepared end's completion until the loop is ended.
+        {"an endless loop", 0.0f, ANIM_PLAY_COMPOUND_END, {{0.5, 0.5f, 0}, {5.5, 10.5f, 1}}, 1.0},
+    };
+    ModelAnimationDataV33 data[3] = {};
+    for (const Case& k : cases) {
+        ModelAnimLayer* layer = Layer();
+        ModelAnimPlayDesc request = Request();
+        request.duration = k.duration;
+        request.flags = k.flags;
+        ModelAnimEntry entry;
+        entry.compound = true;
+        entry.controlId = ++m_nextId;
+        for (int i = 0; i < 3; ++i) {
+            entry.animations[i] = &data[i];
+            entry.kitAnimations[i] = parts[i];
+        }
+        IModelAnimControl* control = nullptr;
+        layer->Play(0.0, 1, &request, &entry, &control, nullptr);
+        ASSERT_NE(control, nullptr) << k.what;
+        EXPECT_STREQ(control->TypeName(), "Compound");
+        double now = 0.0;
+        for (const Sample& sample : k.samples) {
+            layer->Advance(static_cast<float>(sample.clock - now), nullptr);
+            now = sample.clock;
+            EXPECT_NEAR(Pose()[0].position[0], sample.x, 1e-4f) << k.what << " at " << sample.clock;
+            EXPECT_EQ(control->GetActiveSegment(), sample.segment) << k.what << " at " << sample.clock;
+        }
+        EXPECT_NEAR(control->GetCompletionTime(), k.completion, 1e-5) << k.what;
+        if (k.flags & ANIM_PLAY_COMPOUND_END) {
+            // Ending the loop: it plays to the end of its pass, then the end.
+            auto* compound = static_cast<CModelAnimCompoundControl*>(control);
+            ASSERT_NE(compound->Part(CModelAnimCompoundControl::PREPARED_END), nullptr);
+            EXPECT_FALSE(compound->Part(CModelAnimCompoundControl::PREPARED_END)->GetActive());
+            EXPECT_EQ(control->GetTotalDuration(), -1.0);
+            control->EaseOutAtEnd(0.0, true);
+            EXPECT_NEAR(control->GetCompletionTime(), 8.0, 1e-5);
+            layer->Advance(1.0f, nullptr);  // 6.5: the loop's last half second
+            EXPECT_NEAR(Pose()[0].position[0], 11.5f, 1e-4f);
+            layer->Advance(1.0f, nullptr);  // 7.5: half way through the end
+            EXPECT_NEAR(Pose()[0].position[0], 20.5f, 1e-4f);
+            EXPECT_EQ(control->GetActiveSegment(), 2u);
+        }
+        MemDelete(layer);
+        m_layers.pop_back();
+    }
+}
+
 // ---- The deferred control -------------------------------------------------------------
 
 // A real control that records what reaches it.
