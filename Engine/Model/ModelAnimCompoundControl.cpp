@@ -41,7 +41,9 @@ CModelAnimCompoundControl* CModelAnimCompoundControl::Create(CModel* owner, uint
                                                              const KitAnimation* const animations[3],
                                                              CKitModelInstance* instance,
                                                              const KitMirrorData* mirror, double clock,
-                                                             const KitTrackMask* trackMask) {
+                                                             const KitTrackMask* trackMask,
+                                                             IModelAnimDataSource* source,
+                                                             IModelAnimEffectTargets* targets) {
     ASSERTMSG(animations[1] && (animations[0] || animations[2]), "loop && (start || end)");
     if (!instance)
         return nullptr;
@@ -80,7 +82,8 @@ CModelAnimCompoundControl* CModelAnimCompoundControl::Create(CModel* owner, uint
         r.rootTransform = nullptr;
         r.boneMaskCount = 0;
         CModelAnimStandardControl* made = CModelAnimStandardControl::Create(
-            owner, id, r, data[which], animations[which], instance, mirror, clock, CompoundMaskCopy(trackMask));
+            owner, id, r, data[which], animations[which], instance, mirror, clock, CompoundMaskCopy(trackMask), source,
+            targets);
         failed = failed || !made;
         return made;
     };
@@ -145,6 +148,12 @@ CModelAnimCompoundControl* CModelAnimCompoundControl::Create(CModel* owner, uint
 CModelAnimCompoundControl::~CModelAnimCompoundControl() {
     for (CModelAnimStandardControl* part : m_parts)
         MemDelete(part);
+}
+
+void CModelAnimCompoundControl::SampleEffects(CAnimSampleStateControl* state) {
+    for (uint32_t i = START; i <= END; ++i)
+        if (m_parts[i])
+            m_parts[i]->SampleEffects(state);
 }
 
 uint32_t CModelAnimCompoundControl::KitControlCount() const {

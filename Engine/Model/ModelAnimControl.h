@@ -11,10 +11,13 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Model/Kit/KitControl.h"
+#include "Engine/Model/ModelAnimSubControlData.h"
 
 class CModel;
 class CModelFile;
 class ModelAnimLayer;
+class CAnimSampleStateControl;
+class IModelAnimDataSource;
 struct ModelAnimationDataV33;
 struct ModelAnimLodV25;
 
@@ -200,6 +203,8 @@ public:
     virtual bool HasBoneEntries() const = 0;
     virtual bool IsAdditiveReady() const { return false; }
     virtual bool Wraps(const IModelAnimControl*) const { return false; }
+    // Adds the animated effect properties at the control's time to the pass.
+    virtual void SampleEffects(CAnimSampleStateControl*) {}
     void Mark() { m_flags |= ANIM_CONTROL_MARKED; }
     virtual void RateChanged() {}
     virtual void Refresh() {}
@@ -294,7 +299,8 @@ public:
     static CModelAnimStandardControl* Create(CModel* owner, uint32_t id, const ModelAnimPlayDesc& request,
                                              const ModelAnimationDataV33* data, const KitAnimation* animation,
                                              CKitModelInstance* instance, const KitMirrorData* mirror, double clock,
-                                             KitTrackMask* trackMask = nullptr);
+                                             KitTrackMask* trackMask = nullptr, IModelAnimDataSource* source = nullptr,
+                                             IModelAnimEffectTargets* targets = nullptr);
     ~CModelAnimStandardControl() override;
 
     void SetWeight(float weight) override { m_control->SetWeight(weight); }
@@ -326,6 +332,8 @@ public:
     void RateChanged() override;
     uint32_t KitControlCount() const override { return 1; }
     CKitControl* KitControl(uint32_t) const override { return m_control; }
+    void SampleEffects(CAnimSampleStateControl* state) override;
+    const ModelAnimSubControlData& Effects() const { return m_effects; }
     // The kit clock at which the play started (after its delay).
     double StartKitClock() const { return m_startKitClock; }
     // Starts the play again at kitClock (from its start offset, for its play
@@ -355,6 +363,7 @@ private:
     float m_easeInTime = 0.0f;
     float m_easeOutTime = 0.0f;
     KitEaseCurve m_ease[2] = {};  // copies of the kit control's curves
+    ModelAnimSubControlData m_effects;
 };
 
 // A start, a loop and an end animation played as one control: the start
@@ -367,7 +376,9 @@ public:
     static CModelAnimCompoundControl* Create(CModel* owner, uint32_t id, const ModelAnimPlayDesc& request,
                                              const ModelAnimationDataV33* const data[3],
                                              const KitAnimation* const animations[3], CKitModelInstance* instance,
-                                             const KitMirrorData* mirror, double clock, const KitTrackMask* trackMask);
+                                             const KitMirrorData* mirror, double clock, const KitTrackMask* trackMask,
+                                             IModelAnimDataSource* source = nullptr,
+                                             IModelAnimEffectTargets* targets = nullptr);
     ~CModelAnimCompoundControl() override;
 
     void SetWeight(float weight) override;
@@ -401,6 +412,7 @@ public:
     uint32_t KitControlCount() const override;
     CKitControl* KitControl(uint32_t index) const override;
     CModelAnimStandardControl* Part(uint32_t index) const { return m_parts[index]; }
+    void SampleEffects(CAnimSampleStateControl* state) override;
 
     static constexpr uint32_t START = 0, LOOP = 1, END = 2, PREPARED_END = 3, PARTS = 4;
 
@@ -464,6 +476,10 @@ public:
     }
     const char* TypeName() const override { return "Smart Deferred"; }
     bool HasBoneEntries() const override { return m_real ? m_real->HasBoneEntries() : m_bones.Count() > 0; }
+    void SampleEffects(CAnimSampleStateControl* state) override {
+        if (m_real)
+            m_real->SampleEffects(state);
+    }
     bool Wraps(const IModelAnimControl* control) const override {
         return control == this || (m_real && (m_real == control || m_real->Wraps(control)));
     }

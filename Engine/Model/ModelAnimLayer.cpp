@@ -65,12 +65,12 @@ IModelAnimControl* ModelAnimLayer::CreateControl(const ModelAnimPlayDesc& reques
             return nullptr;
         }
         IModelAnimControl* compound = CModelAnimCompoundControl::Create(
-            m_model, id, request, entry.animations, entry.kitAnimations, instance, mirror, clock, mask);
+            m_model, id, request, entry.animations, entry.kitAnimations, instance, mirror, clock, mask, m_model);
         KitTrackMaskFree(mask);
         return compound;
     }
     return CModelAnimStandardControl::Create(m_model, id, request, entry.animations[0], entry.kitAnimations[0],
-                                             instance, mirror, clock, mask);
+                                             instance, mirror, clock, mask, m_model);
 }
 
 void ModelAnimLayer::FadeOthers(IModelAnimControl* created, double clock) {
@@ -232,6 +232,7 @@ void ModelAnimLayer::Sample(CAnimSampleStateControl* state) {
         if (!(weight > 0.0f))
             continue;
         state->AddSample();
+        control->SampleEffects(state);
         if (LayerIsAdditive(control)) {
             anyAdditive = true;
             continue;

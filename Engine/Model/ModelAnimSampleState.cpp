@@ -409,6 +409,40 @@ CStreakAccumulator* CAnimSampleStateControl::GetAnchor(uint32_t streak, uint32_t
 }
 
 namespace {
+bool SampleInside(int32_t index, uint32_t count) { return index >= 0 && static_cast<uint32_t>(index) < count; }
+}  // namespace
+
+CBoneConstraintAccumulator* CAnimSampleStateControl::FindBoneConstraintAt(int32_t index) {
+    return SampleInside(index, m_boneConstraints.count) ? &m_boneConstraintAcc[Cur()][index] : nullptr;
+}
+
+CLightAccumulator* CAnimSampleStateControl::FindLightAt(int32_t index) {
+    return SampleInside(index, m_lights.count) ? &m_lightAcc[Cur()][index] : nullptr;
+}
+
+CWindAccumulator* CAnimSampleStateControl::FindWindAt(int32_t index) {
+    return SampleInside(index, m_winds.count) ? &m_windAcc[Cur()][index] : nullptr;
+}
+
+CCloudAccumulator* CAnimSampleStateControl::FindEmitterAt(int32_t cloud, int32_t emitter) {
+    return SampleInside(cloud, m_clouds.count) && SampleInside(emitter, m_clouds.memberCounts[cloud])
+               ? &m_cloudAcc[Cur()][cloud][emitter]
+               : nullptr;
+}
+
+CLightningAccumulator* CAnimSampleStateControl::FindBoltAt(int32_t lightning, int32_t bolt) {
+    return SampleInside(lightning, m_lightnings.count) && SampleInside(bolt, m_lightnings.memberCounts[lightning])
+               ? &m_lightningAcc[Cur()][lightning][bolt]
+               : nullptr;
+}
+
+CStreakAccumulator* CAnimSampleStateControl::FindAnchorAt(int32_t streak, int32_t anchor) {
+    return SampleInside(streak, m_streaks.count) && SampleInside(anchor, m_streaks.memberCounts[streak])
+               ? &m_streakAcc[Cur()][streak][anchor]
+               : nullptr;
+}
+
+namespace {
 // Both buffers hold the same keys in the same order.
 template <class T>
 T* SampleFindOrAdd(TArray<T> (&arrays)[2], uint32_t cur, ModelAnimKey key) {

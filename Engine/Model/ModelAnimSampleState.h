@@ -143,6 +143,13 @@ public:
     CCloudAccumulator* GetEmitter(uint32_t cloud, uint32_t emitter);
     CLightningAccumulator* GetBolt(uint32_t lightning, uint32_t bolt);
     CStreakAccumulator* GetAnchor(uint32_t streak, uint32_t anchor);
+    // The same, null for an index the pass has no accumulator for.
+    CBoneConstraintAccumulator* FindBoneConstraintAt(int32_t index);
+    CLightAccumulator* FindLightAt(int32_t index);
+    CWindAccumulator* FindWindAt(int32_t index);
+    CCloudAccumulator* FindEmitterAt(int32_t cloud, int32_t emitter);
+    CLightningAccumulator* FindBoltAt(int32_t lightning, int32_t bolt);
+    CStreakAccumulator* FindAnchorAt(int32_t streak, int32_t anchor);
     ModelAnimMorphEntry* FindOrAddMorphWeight(ModelAnimKey key);
     ModelAnimMorphEntry* FindMorphWeight(ModelAnimKey key);
     ModelAnimMaterialEntry* FindOrAddMaterialConstant(ModelAnimKey key);

@@ -28,7 +28,9 @@ CModelAnimStandardControl* CModelAnimStandardControl::Create(CModel* owner, uint
                                                              const ModelAnimationDataV33* data,
                                                              const KitAnimation* animation,
                                                              CKitModelInstance* instance, const KitMirrorData* mirror,
-                                                             double clock, KitTrackMask* trackMask) {
+                                                             double clock, KitTrackMask* trackMask,
+                                                             IModelAnimDataSource* source,
+                                                             IModelAnimEffectTargets* targets) {
     if (!animation || !instance || (animation->trackGroupCount && !KitFindTrackGroup(*animation, *instance))) {
         KitTrackMaskFree(trackMask);
         return nullptr;
@@ -102,7 +104,15 @@ CModelAnimStandardControl* CModelAnimStandardControl::Create(CModel* owner, uint
     }
     kit->SetStartClock(speed != 0.0 ? start - offset / speed : start);
     kit->SetClock(clock);
+    if (data)
+        control->m_effects.Build(*data, animation, targets, source, &instance->Skeleton(), 0.0, d,
+                                 control->m_rootTransform != nullptr);
     return control;
+}
+
+void CModelAnimStandardControl::SampleEffects(CAnimSampleStateControl* state) {
+    if (m_effects.Built())
+        m_effects.Sample(*m_control, m_trackMask, state);
 }
 
 void CModelAnimStandardControl::PlayFrom(double kitClock, double easeOutKit) {

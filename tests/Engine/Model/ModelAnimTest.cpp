@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
+#include "Services/Token/Token.h"
 #include "tests/Engine/Model/Kit/KitFixture.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatform.h"
@@ -434,6 +435,124 @@ TEST_F(ModelAnimTest, ACompoundPlaysItsStartLoopAndEndInSegments) {
         MemDelete(layer);
         m_layers.pop_back();
     }
+}
+
+// ---- Animated effect properties ------------------------------------------------------
+
+// Stands for a model with one light on bone 1 and one bone constraint on bone 2.
+class CFakeTargets final : public IModelAnimEffectTargets {
+public:
+    ModelAnimTarget FindBoneConstraint(uint64_t token) override { return token == 30 ? ModelAnimTarget{0, -1, 2} : None(); }
+    ModelAnimTarget FindLight(uint64_t token) override { return token == 10 ? ModelAnimTarget{0, -1, 1} : None(); }
+    ModelAnimTarget FindLightning(uint64_t) override { return None(); }
+    ModelAnimTarget FindCloud(uint64_t) override { return None(); }
+    ModelAnimTarget FindWind(uint64_t) override { return None(); }
+    void FindStreakAnchors(uint64_t, uint64_t, TArray<ModelAnimTarget>*) override {}
+    uint32_t FindUvTargets(uint32_t, const uint64_t**) override { return 0; }
+    uint32_t MaterialTokenMaps(const ModelAnimMaterialTokenMap**) override { return 0; }
+
+private:
+    static ModelAnimTarget None() { return {}; }
+};
+
+ModelTrackTypeDataV25 Property(uint8_t type, uint32_t group, uint32_t track, float initial) {
+    ModelTrackTypeDataV25 p{};
+    p.type = type;
+    p.trackGroupIndex = group;
+    p.vectorTrackIndex = track;
+    p.initialValue[0] = initial;
+    return p;
+}
+
+TEST_F(ModelAnimTest, EffectPropertiesSampleIntoTheirTargetsByWeight) {
+    KitVectorTrack vectors[2] = {{"glow", m_kit.Curve(1, {0.0f, 1.0f}, {0.0f, 10.0f})},
+                                 {"smile", m_kit.Curve(1, {}, {0.5f})}};
+    const KitAnimation* animation = m_kit.Animation(1.0f, {m_kit.Track("root", nullptr)});
+    KitTrackGroup* group = const_cast<KitTrackGroup*>(KitTrackGroupAt(*animation, 0));
+    group->vectorTrackCount = 2;
+    group->vectorTracks = vectors;
+
+    ModelTrackTypeDataV25 light[] = {Property(0, 0, 0, 0.0f), Property(1, ~0u, ~0u, 3.0f),
+                                     Property(6, ~0u, ~0u, 1.0f) /* past the light's 6 types: skipped */,
+                                     Property(2, ~0u, ~0u, 3.0f) /* same constant: shares a sampler */};
+    ModelTrackTypeDataV25 constraint[] = {Property(5, ~0u, ~0u, 180.0f), Property(0, 0, 7, 2.0f) /* no track 7 */};
+    ModelBoneTrackListV25 lights[2] = {};
+    lights[0].bone = 10;
+    lights[0].tracks = light;
+    lights[0].tracksCount = 4;
+    lights[1].bone = 11;  // a light the model lacks: skipped
+    lights[1].tracks = light;
+    lights[1].tracksCount = 1;
+    ModelBoneTrackListV25 constraints[1] = {};
+    constraints[0].bone = 30;
+    constraints[0].tracks = constraint;
+    constraints[0].tracksCount = 2;
+    ModelMatConstAnimV25 material{4, 9, ~0u, ~0u, {1, 2, 3, 4}};
+    uint16_t morphGroups[] = {0};
+    ModelAnimationDataV33 data{};
+    data.lightAnimData = lights;
+    data.lightAnimDataCount = 2;
+    data.bcAnim = constraints;
+    data.bcAnimCount = 1;
+    data.matConstAnim = &material;
+    data.matConstAnimCount = 1;
+    data.morphTrackGroups = morphGroups;
+    data.morphTrackGroupsCount = 1;
+
+    CFakeTargets targets;
+    ModelAnimSubControlData effects;
+    CLogCapture capture;
+    effects.Build(data, animation, &targets, nullptr, &m_skeleton, 0.0, 1.0, false);
+    EXPECT_EQ(capture.Take().size(), 2u);  // the type past its count, the missing track
+    // glow, 3, 180, 2, the material's constant and smile.
+    EXPECT_EQ(effects.SamplerCount(), 6u);
+
+    CKitModelInstance* instance = KitInstantiateModel(m_skeleton);
+    CKitControl* control = KitPlayControl(KitControlDesc{animation, 0.0, instance});
+    control->SetLoopCount(0);
+    control->SetClock(0.25);
+    control->SetWeight(0.5f);
+    const int32_t lightBones[] = {1}, constraintBones[] = {2};
+    struct Case {
+        const char* what;
+        float maskL;
+        float light0, light1;
+        bool lit;
+    };
+    const Case cases[] = {{"unmasked", 1.0f, 2.5f, 3.0f, true}, {"the light's bone masked out", 0.0f, 0.0f, 0.0f, false}};
+    for (const Case& k : cases) {
+        ModelAnimSampleSetup setup{};
+        setup.layerCount = 1;
+        setup.boneCount = 3;
+        setup.sampleBoneCount = 3;
+        setup.lights = {1, lightBones};
+        setup.boneConstraints = {1, constraintBones};
+        CAnimSampleStateControl state;
+        const size_t bytes = state.Setup(setup);
+        state.Build(bytes, ModelAnimScratch(bytes));
+        KitTrackMask* mask = KitTrackMaskCreate(3, 1.0f);
+        KitTrackMaskSet(mask, 1, k.maskL);
+        effects.Sample(*control, mask, &state);
+        KitTrackMaskFree(mask);
+        float value = -1.0f;
+        EXPECT_EQ(state.GetLight(0)->Get(0, &value), k.lit) << k.what;
+        if (k.lit) {
+            EXPECT_FLOAT_EQ(value, k.light0) << k.what;  // glow at 0.25 s
+            EXPECT_FLOAT_EQ(state.GetLight(0)->weights[0], 0.5f) << k.what;
+            ASSERT_TRUE(state.GetLight(0)->Get(1, &value));
+            EXPECT_FLOAT_EQ(value, k.light1) << k.what;
+        }
+        ASSERT_TRUE(state.GetBoneConstraint(0)->Get(5, &value)) << k.what;
+        EXPECT_NEAR(value, 3.14159265f, 1e-5f) << k.what;  // degrees become radians
+        ModelAnimMaterialEntry* constant = state.FindOrAddMaterialConstant({{9, 4}});
+        EXPECT_FLOAT_EQ(constant->values[2] / constant->weight, 3.0f) << k.what;
+        const uint64_t smile = Token64("smile").Bits();
+        ModelAnimMorphEntry* morph = state.FindMorphWeight({{static_cast<uint32_t>(smile), static_cast<uint32_t>(smile >> 32)}});
+        ASSERT_NE(morph, nullptr) << k.what;
+        EXPECT_FLOAT_EQ(morph->value / morph->weight, 0.5f) << k.what;
+        state.Destroy();
+    }
+    KitFreeModelInstance(instance);
 }
 
 // ---- The deferred control -------------------------------------------------------------
