@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
@@ -737,6 +738,21 @@ TEST(ModelAnimSampleStateTest, TheBlockHoldsEveryPieceForItsLayersAndEffects) {
         }
         state.Destroy();
     }
+}
+
+TEST(ModelAnimSampleStateTest, EachThreadKeepsItsOwnScratchBlockOffItsStack) {
+    // A pass's block can pass 2 MiB: it comes from the thread's scratch.
+    constexpr size_t BIG = 3u << 20;
+    void* block = ModelAnimScratch(BIG);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    std::memset(block, 0, BIG);
+    EXPECT_EQ(ModelAnimScratch(1024), block);  // reused, never shrunk
+    void* other = nullptr;
+    std::thread worker([&] { other = ModelAnimScratch(BIG); });
+    worker.join();
+    EXPECT_NE(other, nullptr);
+    EXPECT_NE(other, block);
 }
 
 TEST(ModelAnimSampleStateTest, ALaterLayerBlendsItsChannelsOverTheBase) {
