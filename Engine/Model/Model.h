@@ -84,6 +84,13 @@ public:
     virtual float GetAnimationRate() const = 0;
     virtual void SetRandomRate(bool random) = 0;
     virtual bool GetRandomRate() const = 0;
+    // The level-of-detail fade jumps to its target instead of easing.
+    virtual void SetSnapFade(bool snap) = 0;
+    virtual bool GetSnapFade() const = 0;
+    // Animation banks after the root file, searched in list order; a bank
+    // still loading turns plays it would answer into deferred controls.
+    virtual void AddAnimationBank(const char16_t* fileName) = 0;
+    virtual void RemoveAnimationBank(const char16_t* fileName) = 0;
     virtual void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request) = 0;
     virtual void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, uint32_t* controlId) = 0;
     virtual void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, IModelAnimControl** control) = 0;
@@ -202,6 +209,11 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt);
 void ModelAnimFrameSync();
 // Queues the model's animate pass as a job (a render model asks for it).
 void ModelQueueAnimateJob(IModel* model);
+// The wind that cloth, clouds and streaks feel; finite components only.
+void ModelSetWindForce(const Coord3f& force);
+void ModelGetWindForce(Coord3f* force);
+void ModelSetHeadLookEnabled(bool enabled);
+bool ModelGetHeadLookEnabled();
 uint32_t ModelFrameNumber();
 
 void ModelStartup();

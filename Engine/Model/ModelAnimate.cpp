@@ -138,6 +138,7 @@ void ModelAnimAdvance(CModel* model, float dt, bool force) {
     }
     if (changed)
         model->m_flags |= MODEL_FLAG_LAYER_CHANGED;
+    ModelAnimApplyReadyBanks(model);
 }
 
 void ModelAnimate(CModel* model, bool inJob) {
@@ -171,6 +172,8 @@ void ModelAnimate(CModel* model, bool inJob) {
 void CModel::Animate(bool inJob) {
     m_flags |= MODEL_FLAG_SYNCHRONOUS_PASS;
     ModelAnimate(this, inJob);
+    if (!inJob)
+        ModelAnimForgetSynchronous(this);
 }
 
 void ModelQueueAnimateJob(IModel* model) {
@@ -220,6 +223,7 @@ ModelAnimJobStats ModelAnimGetJobStats() { return s_stats; }
 void ModelAnimResetJobStats() { s_stats = {}; }
 
 void ModelAnimUpdate(float dt) {
+    ModelRunSynchronousAnimates();
     // Models leave the list as they are advanced; a model still animating
     // goes back on for the next frame.
     TArray<CModel*> models = std::move(s_animateList);
@@ -235,6 +239,7 @@ void ModelAnimUpdate(float dt) {
 }
 
 void ModelAnimDestroy(CModel* model) {
+    ModelAnimForgetSynchronous(model);
     if (model->m_onAnimateList) {
         for (uint32_t i = 0; i < s_animateList.Count(); ++i)
             if (s_animateList[i] == model) {

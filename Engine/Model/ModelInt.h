@@ -62,6 +62,7 @@ constexpr uint64_t MODEL_FLAG_POSE_CHANGED = 1ull << 33;
 constexpr uint64_t MODEL_FLAG_STATIC_ANSWER = 1ull << 37;
 constexpr uint64_t MODEL_FLAG_STATIC_CACHED = 1ull << 38;
 constexpr uint64_t MODEL_FLAG_RANDOM_RATE = 1ull << 42;
+constexpr uint64_t MODEL_FLAG_SNAP_FADE = 1ull << 43;
 constexpr uint64_t MODEL_FLAG_RESET_EFFECTS = 1ull << 44;
 constexpr uint64_t MODEL_FLAG_SYNCHRONOUS_PASS = 1ull << 49;
 // m_lodFlags bits.
@@ -140,6 +141,10 @@ public:
     float GetAnimationRate() const override;
     void SetRandomRate(bool random) override;
     bool GetRandomRate() const override { return (m_flags & MODEL_FLAG_RANDOM_RATE) != 0; }
+    void SetSnapFade(bool snap) override;
+    bool GetSnapFade() const override { return (m_flags & MODEL_FLAG_SNAP_FADE) != 0; }
+    void AddAnimationBank(const char16_t* fileName) override;
+    void RemoveAnimationBank(const char16_t* fileName) override;
     void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request) override;
     void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, uint32_t* controlId) override;
     void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, IModelAnimControl** control) override;
@@ -269,6 +274,7 @@ public:
         TArray<int32_t> bones;
     };
     TArray<VisTrackMap*> m_visTrackMaps;
+    TArray<ModelBankEntry*> m_pendingBanks;  // added banks whose files still load
 };
 
 CModel* ModelFromWaiter(ModelBankWaiter* waiter);
@@ -295,3 +301,13 @@ struct ModelAnimJobStats {
 ModelAnimJobStats ModelAnimGetJobStats();
 void ModelAnimResetJobStats();
 void ModelAnimDestroy(CModel* model);
+// Applies the property blocks of added banks whose files became ready.
+void ModelAnimApplyReadyBanks(CModel* model);
+// The animation error that sampling allows, from the model's two
+// level-of-detail thresholds a, b and its current measure d.
+void ModelAnimSetLodError(CModel* model, float a, float b, float d, float factor);
+// Models whose pose is needed at once: animated by the next per-frame pass
+// before the others advance.
+void ModelQueueSynchronousAnimate(CModel* model);
+void ModelRunSynchronousAnimates();
+void ModelAnimForgetSynchronous(CModel* model);

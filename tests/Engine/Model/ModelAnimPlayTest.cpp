@@ -13,6 +13,7 @@
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
+#include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "Services/Token/Token.h"
 #include "tests/Engine/Model/ModelTestWorld.h"
 #include "tests/Support/TestCommand.h"
@@ -274,6 +275,78 @@ TEST_F(ModelAnimPlayTest, TheDataSourceResolvesKeysThroughBanksAndFallbacks) {
     EXPECT_EQ(model->GetVisTrackBones(9, 2, tracks), bones);  // cached
     EXPECT_EQ(model->GetVisTrackBones(9, 0, tracks), nullptr);
     EXPECT_FALSE(model->HasStreaks() || model->HasClouds() || model->HasLightning());
+}
+
+TEST_F(ModelAnimPlayTest, APlayAnsweredByABankStillLoadingWaitsForIt) {
+    CModelFileBuilder builder(PACK_BITNESS_32);
+    ModelFileContent content;
+    ModelSampleBuildWalker(&builder, &content);
+    TArray<uint8_t> bytes;
+    ModelFileWrite(content, PACK_BITNESS_32, &bytes);
+    CModelTestFiles::s_files[u"walker.tmdl2"] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+
+    CModel* model = Create();
+    EXPECT_FALSE(model->AnimateIsNeeded(Tok("walk"), false));
+    model->AddAnimationBank(u"walker.tmdl2");
+    ASSERT_NE(model->m_animationBanks->next, nullptr);
+    EXPECT_EQ(model->m_pendingBanks.Count(), 1u);
+    IModelAnimControl* control = nullptr;
+    model->PlayAnimation(0, Request("walk"), &control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->IsPending());
+    EXPECT_STREQ(control->TypeName(), "Smart Deferred");
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CModelTestFiles::FinishReads();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return model->m_animationBanks->next->file->IsReady();
+    }));
+    ModelUpdate(0, 0.25f, 0.25f);
+    EXPECT_EQ(model->m_pendingBanks.Count(), 0u);
+    EXPECT_TRUE(control->IsResolved());
+    EXPECT_EQ(control->GetMoveSpeed(), 12.0f);  // walk's
+    ModelUpdate(0, 0.25f, 0.25f);
+    // Started when the bank became ready, before both steps: 12 units a second.
+    EXPECT_NEAR(model->m_localPose->transforms[0].position[0], 6.0f, 1e-4f);
+
+    model->RemoveAnimationBank(u"walker.tmdl2");
+    EXPECT_EQ(model->m_animationBanks->next, nullptr);
+    model->RemoveAnimationBank(u"absent.tmdl2");  // nothing to remove
+}
+
+TEST_F(ModelAnimPlayTest, SmallSwitchesOfTheModelAndTheModule) {
+    CModel* model = Create();
+    model->SetSnapFade(true);
+    EXPECT_TRUE(model->GetSnapFade());
+    model->SetSnapFade(false);
+    EXPECT_FALSE(model->GetSnapFade());
+
+    struct Lod {
+        float a, b, d, factor, error;
+    };
+    const Lod lods[] = {{100, 200, 250, 1, 0.5f}, {100, 50, 150, 2, 1.0f}, {100, 200, 50, 1, 0.0f}, {0, 0, 10, 1, 0.0f}};
+    for (const Lod& k : lods) {
+        ModelAnimSetLodError(model, k.a, k.b, k.d, k.factor);
+        EXPECT_FLOAT_EQ(model->m_animationError, k.error) << k.a << " " << k.b << " " << k.d;
+    }
+    ModelAnimSetLodError(model, 0, 0, 0, 1);
+
+    const Coord3f wind{1, 2, 3};
+    ModelSetWindForce(wind);
+    Coord3f got{};
+    ModelGetWindForce(&got);
+    EXPECT_EQ(got.y, 2.0f);
+    ModelSetWindForce({0, 0, 0});
+
+    // A model queued for a synchronous pass is animated by the next update
+    // even when it is not on the per-frame list.
+    model->PlayAnimation(0, Request("idle"));
+    ModelUpdate(0, 0.5f, 0.5f);
+    const uint32_t frame = model->m_lastAnimatedFrame;
+    ModelQueueSynchronousAnimate(model);
+    ModelQueueSynchronousAnimate(model);
+    ModelRunSynchronousAnimates();
+    EXPECT_EQ(model->m_lastAnimatedFrame, ModelFrameNumber());
+    EXPECT_GE(model->m_lastAnimatedFrame, frame);
 }
 
 TEST(ModelAnimBankTest, VariantsRotateOnOneSharedCounter) {
