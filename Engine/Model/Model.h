@@ -111,6 +111,9 @@ public:
     virtual bool HasControls() const = 0;
     virtual IModelAnimControl* IsControlAlive(uint32_t controlId) const = 0;
     virtual uint32_t GetControlCount() const = 0;
+    // Appends every live control; a layer's controls replace out's content.
+    virtual void GetControls(TArray<IModelAnimControl*>* out) const = 0;
+    virtual void GetLayerControls(uint32_t layerId, TArray<IModelAnimControl*>* out) const = 0;
     virtual uint32_t GetLayerIds(uint32_t capacity, uint32_t* ids) const = 0;
     virtual bool HasMirrorSpec() const = 0;
     virtual void SetMirrored(bool mirrored) = 0;
@@ -213,6 +216,15 @@ void ModelQueueAnimateJob(IModel* model);
 void ModelSetWindForce(const Coord3f& force);
 void ModelGetWindForce(Coord3f* force);
 void ModelSetHeadLookEnabled(bool enabled);
+// Stops every control of every layer at once.
+void ModelStopAllAnimations(IModel* model);
+// Whether the model must be advanced and animated: links, texture
+// animations, controls or waiting controls; checkLink: a linked model is
+// its parent's to animate.
+bool ModelNeedsAnimate(IModel* model, bool checkLink);
+// The render model's request for a pose: queues the animate job when the
+// model animates.
+void ModelRequestAnimation(IModel* model);
 bool ModelGetHeadLookEnabled();
 uint32_t ModelFrameNumber();
 

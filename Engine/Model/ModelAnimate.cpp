@@ -219,6 +219,37 @@ void ModelAnimFrameSync() {
     s_secondPassJobs.Clear();
 }
 
+void ModelStopAllAnimations(IModel* imodel) {
+    CModel* model = static_cast<CModel*>(imodel);
+    if (!model->m_animc)
+        return;
+    for (ModelAnimLayer* layer : model->m_animc->layers)
+        layer->StopAll();
+    ModelAnimAdvance(model, 0.0f, false);
+}
+
+bool ModelNeedsAnimate(IModel* imodel, bool) {
+    // Links and texture animations come with the link and effect
+    // components; until then a model animates for its controls.
+    const CModel* model = static_cast<const CModel*>(imodel);
+    if (model->m_flags & MODEL_FLAG_ALWAYS_ANIMATE)
+        return true;
+    if (!model->m_animc)
+        return false;
+    for (const ModelAnimLayer* layer : model->m_animc->layers)
+        if (layer->ControlCount() || layer->WaitingCount())
+            return true;
+    return false;
+}
+
+void ModelRequestAnimation(IModel* imodel) {
+    CModel* model = static_cast<CModel*>(imodel);
+    if (model->m_animc && (!model->IsReady(2) || model->AnimateIsNeeded(0, false)))
+        ModelQueueAnimateJob(model);
+    else
+        ModelAddToAnimateList(model);
+}
+
 ModelAnimJobStats ModelAnimGetJobStats() { return s_stats; }
 void ModelAnimResetJobStats() { s_stats = {}; }
 
@@ -233,7 +264,7 @@ void ModelAnimUpdate(float dt) {
     for (CModel* model : models) {
         ModelAnimAdvance(model, dt, true);
         ModelAnimate(model, false);
-        if (model->HasControls())
+        if (ModelNeedsAnimate(model, true))
             ModelAddToAnimateList(model);
     }
 }

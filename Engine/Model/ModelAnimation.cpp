@@ -367,6 +367,21 @@ IModelAnimControl* CModel::IsControlAlive(uint32_t controlId) const {
     return nullptr;
 }
 
+void CModel::GetControls(TArray<IModelAnimControl*>* out) const {
+    if (m_animc)
+        for (IModelAnimControl* control : m_animc->controls)
+            out->Add(control);
+}
+
+void CModel::GetLayerControls(uint32_t layerId, TArray<IModelAnimControl*>* out) const {
+    const ModelAnimLayer* layer =
+        m_animc ? ModelAnimFindLayer(m_animc, layerId, false, const_cast<CModel*>(this)) : nullptr;
+    if (layer)
+        layer->CopyControls(out);
+    else
+        out->Clear();
+}
+
 uint32_t CModel::GetControlCount() const { return m_animc ? m_animc->controls.Count() : 0; }
 
 uint32_t CModel::GetLayerIds(uint32_t capacity, uint32_t* ids) const {

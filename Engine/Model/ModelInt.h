@@ -164,6 +164,8 @@ public:
     bool HasControls() const override;
     IModelAnimControl* IsControlAlive(uint32_t controlId) const override;
     uint32_t GetControlCount() const override;
+    void GetControls(TArray<IModelAnimControl*>* out) const override;
+    void GetLayerControls(uint32_t layerId, TArray<IModelAnimControl*>* out) const override;
     uint32_t GetLayerIds(uint32_t capacity, uint32_t* ids) const override;
     bool HasMirrorSpec() const override { return m_mirrorSpec != nullptr; }
     void SetMirrored(bool mirrored) override;

@@ -109,6 +109,18 @@ TEST_F(ModelAnimPlayTest, PlaysMakeLayersInIdOrderWithIdsAndNotifications) {
     EXPECT_EQ(model->GetLayerWeight(9), 0.0f);
     EXPECT_TRUE(model->AnimateIsNeeded(0, false));  // two animations in the bank
     EXPECT_FALSE(model->AnimateIsNeeded(Tok("nothing"), false));
+
+    TArray<IModelAnimControl*> controls;
+    model->GetControls(&controls);
+    EXPECT_EQ(controls.Count(), 2u);
+    model->GetLayerControls(5, &controls);
+    ASSERT_EQ(controls.Count(), 1u);
+    EXPECT_EQ(controls[0]->Id(), 1u);
+    EXPECT_TRUE(ModelNeedsAnimate(model, true));
+    ModelStopAllAnimations(model);
+    ModelUpdate(0, 0.1f, 0.1f);  // sampled once more, then gone
+    EXPECT_FALSE(model->HasControls());
+    EXPECT_FALSE(ModelNeedsAnimate(model, true));
     model->UnregisterNotifier(&notifier);
 }
 
