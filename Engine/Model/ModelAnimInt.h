@@ -15,6 +15,7 @@ class CModelFile;
 struct ModelFileAnimationBankV25;
 struct ModelCompoundAnimationDataV25;
 struct ModelSkeletonDataV63;
+struct ModelAnimPropertyDataV25;
 struct Matrix43;
 
 // ---- Animation entries and bank lookups -----------------------------------------------
@@ -64,6 +65,29 @@ struct ModelAnimMarkerFire {
     uint64_t token;
 };
 
+// An animation property a control asserts: the model's control states keep
+// one per (property, layer, control), ordered by property id, layer id and
+// control id; the first of a property id is the value the model sees.
+struct ModelAnimControlState {
+    uint32_t layerId;
+    uint32_t controlId;
+    float weight;
+    const ModelAnimPropertyDataV25* property;
+    float value;  // float properties: the fired value
+};
+struct ModelAnimApplyEntry {
+    const ModelAnimPropertyDataV25* property;
+    float weight;
+    float value;
+};
+// What one advance asks the animation properties to apply and revert.
+struct ModelAnimEventState {
+    TArray<ModelAnimApplyEntry> apply;
+    TArray<uint64_t> revert;  // property ids
+};
+// A float property's value (type 1): a float in the value's low word.
+float ModelAnimPropertyFloat(const ModelAnimPropertyDataV25& property);
+
 class ModelAnimLayer {
 public:
     ModelAnimLayer(uint32_t id, CModel* model);
@@ -83,7 +107,10 @@ public:
     IModelAnimControl* PlayDeferred(double clock, const ModelAnimPlayDesc& request, uint64_t resolvedToken,
                                     CModelFile* bank, uint32_t id);
     // Advances every control by dt; markers crossed are appended to fired.
-    bool Advance(float dt, TArray<ModelAnimMarkerFire>* fired);
+    // states, when given, are the model's control states: properties fired
+    // in the step update them, and events receive what to apply and revert.
+    bool Advance(float dt, TArray<ModelAnimMarkerFire>* fired, ModelAnimEventState* events = nullptr,
+                 TArray<ModelAnimControlState>* states = nullptr);
     void Sample(CAnimSampleStateControl* state);
 
     void SetBoneMask(uint32_t count, const uint64_t* names);
@@ -101,6 +128,9 @@ public:
 
 private:
     void FadeOthers(IModelAnimControl* created, double clock);
+    void Withdraw(IModelAnimControl* control, ModelAnimEventState* events, TArray<ModelAnimControlState>* states);
+    void FireProperties(IModelAnimControl* control, double from, double to, ModelAnimEventState* events,
+                        TArray<ModelAnimControlState>* states);
     void Remove(uint32_t index);
 
     uint32_t m_id;
@@ -125,6 +155,8 @@ struct ModelAnimComponent {
     uint32_t nextControlId = 0;
     TArray<ModelAnimLayer*> layers;  // by ascending id
     TArray<IModelAnimControl*> controls;  // live controls, by id
+    TArray<ModelAnimControlState> states;
+    ModelAnimEventState events;  // of the last advance
 };
 
 ModelAnimComponent* ModelAnimGetComponent(CModel* model);  // made on first use

@@ -4,6 +4,7 @@
 // blends over the layers below with its weight.
 
 #include <algorithm>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -12,6 +13,143 @@
 #include "Engine/Model/ModelFile.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
+
+float ModelAnimPropertyFloat(const ModelAnimPropertyDataV25& property) {
+    uint64_t bits;
+    std::memcpy(&bits, &property.val, sizeof(bits));
+    const uint32_t low = static_cast<uint32_t>(bits);
+    float value;
+    std::memcpy(&value, &low, sizeof(value));
+    return value;
+}
+
+namespace {
+
+constexpr uint32_t PROPERTY_FLOAT = 1;
+
+uint64_t LayerPropertyId(const ModelAnimPropertyDataV25* property) {
+    uint64_t id;
+    std::memcpy(&id, &property->id, sizeof(id));
+    return id;
+}
+
+// The first record not ordered before (id, layer, control).
+uint32_t LayerStateBound(const TArray<ModelAnimControlState>& states, uint64_t id, uint32_t layer, uint32_t control) {
+    uint32_t lo = 0, hi = states.Count();
+    while (lo < hi) {
+        const uint32_t mid = (lo + hi) / 2;
+        const ModelAnimControlState& s = states[mid];
+        const uint64_t sid = LayerPropertyId(s.property);
+        const bool before = sid != id ? sid < id : (s.layerId != layer ? s.layerId < layer : s.controlId < control);
+        if (before)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void LayerApply(ModelAnimEventState* events, const ModelAnimPropertyDataV25* property, float weight, float value) {
+    const uint64_t id = LayerPropertyId(property);
+    bool found = false;
+    for (ModelAnimApplyEntry& entry : events->apply)
+        if (LayerPropertyId(entry.property) == id) {
+            entry = {property, weight, value};
+            found = true;
+            break;
+        }
+    if (!found)
+        events->apply.Add(ModelAnimApplyEntry{property, weight, value});
+    for (uint32_t i = 0; i < events->revert.Count(); ++i)
+        if (events->revert[i] == id) {
+            events->revert.RemoveAt(i);
+            break;
+        }
+}
+
+}  // namespace
+
+void ModelAnimLayer::Withdraw(IModelAnimControl* control, ModelAnimEventState* events,
+                              TArray<ModelAnimControlState>* states) {
+    const ModelAnimationDataV33* data = control->GetAnimationData();
+    if (!data || !states || !events)
+        return;
+    for (uint32_t p = 0; p < data->propertiesCount; ++p) {
+        const uint64_t id = LayerPropertyId(&data->properties[p]);
+        const uint32_t at = LayerStateBound(*states, id, m_id, control->Id());
+        if (at >= states->Count())
+            continue;
+        const ModelAnimControlState& record = (*states)[at];
+        if (LayerPropertyId(record.property) != id || record.layerId != m_id || record.controlId != control->Id())
+            continue;
+        const bool first = at == 0 || LayerPropertyId((*states)[at - 1].property) != id;
+        const bool next = at + 1 < states->Count() && LayerPropertyId((*states)[at + 1].property) == id;
+        if (first && next) {
+            const ModelAnimControlState& following = (*states)[at + 1];
+            LayerApply(events, following.property, following.weight, following.value);
+        } else if (first) {
+            if (std::find(events->revert.begin(), events->revert.end(), id) == events->revert.end())
+                events->revert.Add(id);
+        }
+        states->RemoveAt(at);
+    }
+}
+
+void ModelAnimLayer::FireProperties(IModelAnimControl* control, double from, double to, ModelAnimEventState* events,
+                                    TArray<ModelAnimControlState>* states) {
+    const ModelAnimationDataV33* data = control->GetAnimationData();
+    const float weight = control->GetEffectiveWeight();
+    if (!data || !data->propertiesCount || !states || !events || !(weight > 0.0f))
+        return;
+    if ((control->m_flags & ANIM_CONTROL_OFFSET) && from > 0.0)
+        from = 0.0;
+    control->m_flags &= ~ANIM_CONTROL_OFFSET;
+    TArray<ModelAnimControlState> fired;
+    for (uint32_t p = 0; p < data->propertiesCount; ++p) {
+        const ModelAnimPropertyDataV25* property = &data->properties[p];
+        float time;
+        std::memcpy(&time, &property->time, sizeof(time));
+        const bool fires = from <= to ? (from <= time && time < to) : (time >= from || time < to);
+        if (!fires)
+            continue;
+        uint32_t type;
+        std::memcpy(&type, &property->type, sizeof(type));
+        const float value = type == PROPERTY_FLOAT ? ModelAnimPropertyFloat(*property) * weight : 0.0f;
+        fired.Add(ModelAnimControlState{m_id, control->Id(), weight, property, value});
+    }
+    // Blended over what the layers before this one asserted in this advance.
+    for (uint32_t f = fired.Count(); f-- > 0;) {
+        ModelAnimControlState& fire = fired[f];
+        uint32_t type;
+        std::memcpy(&type, &fire.property->type, sizeof(type));
+        if (type == PROPERTY_FLOAT && fire.weight > 0.0f)
+            fire.value /= fire.weight;
+        ModelAnimApplyEntry* existing = nullptr;
+        for (ModelAnimApplyEntry& entry : events->apply)
+            if (LayerPropertyId(entry.property) == LayerPropertyId(fire.property))
+                existing = &entry;
+        if (existing) {
+            const float share = std::min(m_weight, 1.0f - existing->weight);
+            existing->weight += share;
+            existing->value += fire.value * share;
+        } else {
+            fire.weight = m_weight;
+        }
+    }
+    for (const ModelAnimControlState& fire : fired) {
+        const uint64_t id = LayerPropertyId(fire.property);
+        const uint32_t at = LayerStateBound(*states, id, m_id, fire.controlId);
+        const bool same = at < states->Count() && LayerPropertyId((*states)[at].property) == id &&
+                          (*states)[at].layerId == m_id && (*states)[at].controlId == fire.controlId;
+        if (same)
+            (*states)[at] = fire;
+        else
+            states->InsertAt(at) = fire;
+        const bool first = at == 0 || LayerPropertyId((*states)[at - 1].property) != id;
+        if (first)
+            LayerApply(events, fire.property, fire.weight, fire.value);
+    }
+}
 
 ModelAnimLayer::ModelAnimLayer(uint32_t id, CModel* model) : m_id(id), m_model(model) {
     if (model && model->m_skeleton)
@@ -140,7 +278,8 @@ void ModelAnimLayer::Remove(uint32_t index) {
     MemDelete(control);
 }
 
-bool ModelAnimLayer::Advance(float dt, TArray<ModelAnimMarkerFire>* fired) {
+bool ModelAnimLayer::Advance(float dt, TArray<ModelAnimMarkerFire>* fired, ModelAnimEventState* events,
+                             TArray<ModelAnimControlState>* states) {
     bool changed = false;
     m_busy = 1;
     for (uint32_t w = m_waiting.Count(); w-- > 0;) {
@@ -158,6 +297,7 @@ bool ModelAnimLayer::Advance(float dt, TArray<ModelAnimMarkerFire>* fired) {
                 changed = true;  // sampled once more before it goes
                 continue;
             }
+            Withdraw(control, events, states);
             Remove(i);
             continue;
         }
@@ -165,6 +305,7 @@ bool ModelAnimLayer::Advance(float dt, TArray<ModelAnimMarkerFire>* fired) {
         if (!waiting && control->IsComplete() && !(control->m_flags & ANIM_CONTROL_HOLD)) {
             control->m_flags |= ANIM_CONTROL_REMOVE | ANIM_CONTROL_COMPLETED;
             changed = true;
+            Withdraw(control, events, states);
         }
     }
     if (m_additiveModel && m_additiveModel->ControlCount() == 0) {
@@ -182,6 +323,8 @@ bool ModelAnimLayer::Advance(float dt, TArray<ModelAnimMarkerFire>* fired) {
         if (control->KitControlCount() && control->GetEffectiveWeight() > 0.0f)
             changed = true;
     }
+    for (uint32_t i = 0; i < m_controls.Count(); ++i)
+        FireProperties(m_controls[i], before[i], m_controls[i]->GetLocalTime(true), events, states);
     for (uint32_t i = 0; i < m_controls.Count() && fired; ++i) {
         IModelAnimControl* control = m_controls[i];
         const ModelAnimationDataV33* data = control->GetAnimationData();

@@ -129,8 +129,11 @@ void ModelAnimAdvance(CModel* model, float dt, bool force) {
         model->m_animClock += step;
         if (ModelAnimComponent* component = model->m_animc) {
             TArray<ModelAnimMarkerFire> fired;
+            component->events.apply.Clear();
+            component->events.revert.Clear();
             for (uint32_t i = component->layers.Count(); i-- > 0;)
-                changed = component->layers[i]->Advance(step, &fired) || changed;
+                changed = component->layers[i]->Advance(step, &fired, &component->events, &component->states) ||
+                          changed;
             for (const ModelAnimMarkerFire& fire : fired)
                 for (uint32_t n = model->m_notifiers.Count(); n-- > 0;)
                     model->m_notifiers[n]->OnAnimationMarker(model, fire.control, fire.token);

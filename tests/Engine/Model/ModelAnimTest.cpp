@@ -438,6 +438,58 @@ TEST_F(ModelAnimTest, ACompoundPlaysItsStartLoopAndEndInSegments) {
     }
 }
 
+TEST_F(ModelAnimTest, TheFirstLayerAssertingAPropertyGivesItsValueUntilItsControlEnds) {
+    auto property = [](float value) {
+        ModelAnimPropertyDataV25 p{};
+        p.id = 77;
+        p.type = 1;
+        p.time = 0.1f;
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        p.val = bits;
+        return p;
+    };
+    ModelAnimPropertyDataV25 five = property(5.0f), nine = property(9.0f);
+    ModelAnimationDataV33 a{}, b{};
+    a.properties = &five;
+    a.propertiesCount = 1;
+    b.properties = &nine;
+    b.propertiesCount = 1;
+    ModelAnimLayer* low = Layer();
+    ModelAnimLayer* high = Layer();
+    high->SetWeight(0.5f);
+    ModelAnimPlayDesc shortPlay = Request(), longPlay = Request();
+    shortPlay.duration = 0.5f;
+    longPlay.duration = 1.0f;
+    Play(low, Move("root", {0, 0, 0}, {1, 0, 0}), shortPlay, &a);
+    Play(high, Move("L", {1, 0, 0}, {2, 0, 0}), longPlay, &b);
+    TArray<ModelAnimControlState> states;
+    ModelAnimEventState events;
+    auto step = [&](float dt) {
+        events.apply.Clear();
+        events.revert.Clear();
+        high->Advance(dt, nullptr, &events, &states);  // the model advances its layers last to first
+        low->Advance(dt, nullptr, &events, &states);
+    };
+    step(0.2f);
+    ASSERT_EQ(states.Count(), 2u);
+    EXPECT_EQ(states[0].layerId, 0u);  // by layer id within the property
+    ASSERT_EQ(events.apply.Count(), 1u);
+    EXPECT_FLOAT_EQ(events.apply[0].value, 5.0f);  // the lower layer's
+    step(0.4f);
+    EXPECT_EQ(events.apply.Count(), 0u);  // nothing fired or ended
+    step(0.1f);  // the short play is over
+    ASSERT_EQ(events.apply.Count(), 1u);
+    EXPECT_FLOAT_EQ(events.apply[0].value, 9.0f);
+    EXPECT_FLOAT_EQ(events.apply[0].weight, 0.5f);
+    EXPECT_EQ(states.Count(), 1u);
+    step(0.4f);
+    step(0.1f);  // the long play is over: nothing asserts the property
+    EXPECT_EQ(states.Count(), 0u);
+    EXPECT_EQ(events.revert.Count(), 1u);
+    EXPECT_EQ(events.revert.Count() ? events.revert[0] : 0u, 77u);
+}
+
 // ---- Animated effect properties ------------------------------------------------------
 
 // Stands for a model with one light on bone 1 and one bone constraint on bone 2.
