@@ -67,6 +67,8 @@ CModelAnimStandardControl* CModelAnimStandardControl::Create(CModel* owner, uint
     desc.mirror = (request.flags & ANIM_PLAY_MIRROR) && !additive ? mirror : nullptr;
     desc.blendMode = control->m_blendMode;
     desc.trackMask = trackMask;
+    // The request's root transform carries the animation's root bone.
+    desc.basis = control->m_rootTransform;
     CKitControl* kit = KitPlayControl(desc);
     ASSERTMSG(kit, "control");
     control->m_control = kit;

@@ -212,6 +212,18 @@ TEST_F(ModelAnimTest, PosesMatchHandComputedValues) {
     EXPECT_NEAR(turned.orientation[3], std::sqrt(0.5f), 1e-5f);
 }
 
+TEST_F(ModelAnimTest, ARootTransformCarriesTheRootBone) {
+    // A quarter turn about z and 5 units along z: rows of a 3 x 4 matrix.
+    const float root[12] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 5};
+    ModelAnimPlayDesc request = Request();
+    request.rootTransform = root;
+    Play(Layer(), Move("root", {2, 0, 0}, {2, 0, 0}), request);
+    Advance(0.1f);
+    const std::vector<KitTransform> pose = Pose();
+    ExpectPosition(pose[0], 0, 2, 5, "(2, 0, 0) turned a quarter, then lifted");
+    ExpectPosition(pose[1], 1, 0, 0, "a child keeps its own transform");
+}
+
 TEST_F(ModelAnimTest, ControlsOfALayerBlendByWeight) {
     ModelAnimLayer* layer = Layer();
     IModelAnimControl* a = Play(layer, Move("root", {4, 0, 0}, {4, 0, 0}), Request());
