@@ -18,6 +18,7 @@
 #include "Services/Token/Token.h"
 #include "tests/Engine/Model/Kit/KitFixture.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatform.h"
 
 namespace {
@@ -868,6 +869,43 @@ TEST(ModelAnimSampleStateTest, ALaterLayerBlendsItsChannelsOverTheBase) {
     EXPECT_FLOAT_EQ(value, 1.0f);  // masked: the base
     EXPECT_FLOAT_EQ(state.FindMorphWeight({{1, 2}})->value, 0.6f);
     state.Destroy();
+}
+
+// Misuse by the caller is an assertion with the text the model reports.
+class ModelAnimAssertions : public TestDataHome {};
+
+TEST_F(ModelAnimAssertions, MisuseIsAnAssertion) {
+    CKitFixture kit;
+    kit.AddBone("root", -1, 0, 0, 0);
+    const CKitSkeleton skeleton = kit.Skeleton();
+    const KitAnimation* move =
+        kit.Animation(1.0f, {kit.Track("root", kit.Curve(3, {0.0f, 1.0f}, {0, 0, 0, 1, 0, 0}))});
+    ModelAnimationDataV33 data{};
+    ModelAnimPlayDesc request;
+    request.Init(1);
+    auto play = [&](const ModelAnimPlayDesc& r) {
+        CKitModelInstance* instance = KitInstantiateModel(skeleton);
+        return CModelAnimStandardControl::Create(nullptr, 1, r, &data, move, instance, nullptr, 0.0);
+    };
+    const float matrix[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    ModelAnimPlayDesc rooted = request;
+    rooted.rootTransform = matrix;
+    EXPECT_ASSERTION(play(rooted)->SetRootTransform(matrix), "!m_rootTransform");
+    ModelAnimPlayDesc badMode = request;
+    badMode.quaternionMode = 4;
+    EXPECT_ASSERTION(play(badMode), "No valid case for switch variable 'animation.quaternionMode'");
+    const ModelAnimationDataV33* parts[3] = {&data, &data, &data};
+    const KitAnimation* loopOnly[3] = {nullptr, move, nullptr};
+    EXPECT_ASSERTION(CModelAnimCompoundControl::Create(nullptr, 1, request, parts, loopOnly,
+                                                       KitInstantiateModel(skeleton), nullptr, 0.0, nullptr),
+                     "loop && (start || end)");
+    CModelAnimSmartDeferredControl deferred(nullptr, 1, request, nullptr, 1.0, 0.0);
+    std::vector<std::string> log;
+    deferred.Replay(MemNew<CRecordingControl>(MemCategoryGetModelGranny(), &log));
+    EXPECT_ASSERTION(deferred.Replay(MemNew<CRecordingControl>(MemCategoryGetModelGranny(), &log)), "!m_control");
+    ModelAnimSampleSetup setup{};
+    CAnimSampleStateControl state;
+    EXPECT_ASSERTION(state.Setup(setup), "layerCount > 0 && boneCount > 0");
 }
 
 }  // namespace
