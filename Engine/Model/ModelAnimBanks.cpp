@@ -89,7 +89,7 @@ void ModelAnimSetLodError(CModel* model, float a, float b, float d, float factor
     model->m_animationError = 2.0f * (a > b ? a : b) > 0.0f && d > a && span > 0.0f ? (d - a) / span * factor : 0.0f;
 }
 
-void ModelQueueSynchronousAnimate(CModel* model) {
+void ModelAnimQueueSynchronous(CModel* model) {
     for (CModel* queued : s_synchronous)
         if (queued == model)
             return;

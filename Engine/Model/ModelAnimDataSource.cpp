@@ -60,9 +60,3 @@ void CModel::GetLightningAndBolt(uint64_t, int32_t* lightning, int32_t* bolt) {
     ASSERTMSG(HasLightning(), "m_effectc && \"User of GetLightningAndBolt must check HasLightning first\"");
     *lightning = *bolt = -1;
 }
-
-// A model without permutations: no clusters, and its permutation stays.
-void CModel::SelectPermutation(uint32_t* count, const void* const** clusters) {
-    *count = 0;
-    *clusters = nullptr;
-}

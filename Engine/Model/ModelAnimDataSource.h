@@ -5,6 +5,7 @@
 
 class CModelFile;
 struct ModelAnimEntry;
+struct ModelMaterialDataV65;
 struct ModelVisTrackDataV33;
 
 // What animation controls ask of the model that plays them, beside IModel;
@@ -27,7 +28,7 @@ public:
     virtual void GetCloudAndEmitter(uint64_t key, int32_t* cloud, int32_t* emitter) = 0;
     virtual bool HasLightning() const = 0;
     virtual void GetLightningAndBolt(uint64_t key, int32_t* lightning, int32_t* bolt) = 0;
-    virtual void SelectPermutation(uint32_t* count, const void* const** clusters) = 0;
+    virtual void SelectPermutation(uint32_t* count, ModelMaterialDataV65* const** materials) = 0;
     virtual bool FindBankAnimation(CModelFile* file, uint64_t key, uint64_t requestedKey, ModelAnimEntry* result,
                                    bool resolveAlternative) = 0;
     virtual void NewControlId(uint32_t* id) = 0;

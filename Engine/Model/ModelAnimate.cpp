@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t ANIMATE_JOB_PRIORITY = 1;
 constexpr uint32_t SECOND_PASS_BATCH = 4;
 
-TArray<CModel*> s_animateList;  // client thread only
 uint32_t s_randomRateAccumulator = 0;
 CRandom s_random;
 
@@ -104,11 +103,9 @@ bool SampleLayers(CModel* model) {
 
 }  // namespace
 
-void ModelAddToAnimateList(CModel* model) {
-    if (model->m_onAnimateList)
-        return;
-    model->m_onAnimateList = true;
-    s_animateList.Add(model);
+void ModelAnimEnsureOnList(CModel* model) {
+    if (!model->IsLinked() && !ModelIsOnAnimateList(model))
+        ModelAddToAnimateList(model);
 }
 
 void ModelAnimAdvance(CModel* model, float dt, bool force) {
@@ -145,6 +142,7 @@ void ModelAnimAdvance(CModel* model, float dt, bool force) {
 }
 
 void ModelAnimate(CModel* model, bool inJob) {
+    ModelCountAnimationPass();
     const float step = (model->m_flags & MODEL_FLAG_SYNCHRONOUS_PASS) ? 0.0f : model->m_timeSinceAnimate;
     (void)step;
     model->m_timeSinceAnimate = 0.0f;
@@ -245,43 +243,40 @@ bool ModelNeedsAnimate(IModel* imodel, bool) {
     return false;
 }
 
-void ModelRequestAnimation(IModel* imodel) {
-    CModel* model = static_cast<CModel*>(imodel);
-    if (model->m_animc && (!model->IsReady(2) || model->AnimateIsNeeded(0, false)))
-        ModelQueueAnimateJob(model);
-    else
-        ModelAddToAnimateList(model);
-}
-
 ModelAnimJobStats ModelAnimGetJobStats() { return s_stats; }
 void ModelAnimResetJobStats() { s_stats = {}; }
 
-void ModelAnimUpdate(float dt) {
-    ModelRunSynchronousAnimates();
-    // Models leave the list as they are advanced; a model still animating
-    // goes back on for the next frame.
-    TArray<CModel*> models = std::move(s_animateList);
-    s_animateList.Clear();
-    for (CModel* model : models)
-        model->m_onAnimateList = false;
-    for (CModel* model : models) {
-        ModelAnimAdvance(model, dt, true);
-        ModelAnimate(model, false);
-        if (ModelNeedsAnimate(model, true))
-            ModelAddToAnimateList(model);
-    }
+namespace {
+
+// The model pass's advance of a model taken off the animate list: advance,
+// animate, and back on the list while it still animates.
+void AnimHandlerAdvance(CModel* model, float dt, uint32_t force) {
+    ModelAnimAdvance(model, dt, force != 0);
+    ModelAnimate(model, false);
+    if (ModelNeedsAnimate(model, true))
+        ModelAnimEnsureOnList(model);
+}
+
+void AnimHandlerRequest(CModel* model) {
+    if (model->m_animc && (!model->IsReady(2) || model->AnimateIsNeeded(0, false)))
+        ModelQueueAnimateJob(model);
+    else
+        ModelAnimEnsureOnList(model);
+}
+
+}  // namespace
+
+void ModelAnimInstallHandlers() {
+    ModelAnimationHandlers handlers;
+    handlers.request = &AnimHandlerRequest;
+    handlers.advance = &AnimHandlerAdvance;
+    handlers.synchronous = &ModelAnimQueueSynchronous;
+    handlers.runSynchronous = &ModelRunSynchronousAnimates;
+    ModelSetAnimationHandlers(handlers);
 }
 
 void ModelAnimDestroy(CModel* model) {
     ModelAnimForgetSynchronous(model);
-    if (model->m_onAnimateList) {
-        for (uint32_t i = 0; i < s_animateList.Count(); ++i)
-            if (s_animateList[i] == model) {
-                s_animateList.RemoveAt(i);
-                break;
-            }
-        model->m_onAnimateList = false;
-    }
     ModelAnimDestroyComponent(model);
     for (CModel::VisTrackMap* map : model->m_visTrackMaps)
         MemDelete(map);
@@ -294,7 +289,6 @@ void ModelAnimShutdown() {
         JmGroupWaitAndFree(s_jobGroup);
         s_jobGroup = nullptr;
     }
-    s_animateList.Free();
     s_animateJobs.Free();
     s_secondPass.Free();
     s_secondPassJobs.Free();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathTypes.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -211,7 +212,7 @@ void CModel::PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPla
             component->controls.Add(out[i]);
         }
         NotifyPlayed(this, layerId, count, anims, true);
-        ModelAddToAnimateList(this);
+        ModelAnimEnsureOnList(this);
         return;
     }
 
@@ -257,7 +258,7 @@ void CModel::PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPla
     for (uint32_t i = 0; i < count; ++i)
         if (out[i])
             component->controls.Add(out[i]);
-    ModelAddToAnimateList(this);
+    ModelAnimEnsureOnList(this);
     m_flags |= MODEL_FLAG_RESET_EFFECTS;
     NotifyPlayed(this, layerId, count, anims, false);
 }
@@ -356,6 +357,13 @@ void CModel::SetLayerWeight(uint32_t layerId, float weight) {
     ModelAnimFindLayer(ModelAnimGetComponent(this), layerId, true, this)->SetWeight(weight);
 }
 
+bool CModel::SetWorldBoneMatrix(int32_t bone, const Matrix43& matrix) {
+    if (!ValidBone(bone) || !m_worldPose)
+        return false;
+    ModelUtilMatrix43To4x4(matrix, &m_worldPose->world[bone]);
+    return true;
+}
+
 bool CModel::HasControls() const { return m_animc && m_animc->controls.Count() > 0; }
 
 IModelAnimControl* CModel::IsControlAlive(uint32_t controlId) const {
@@ -402,15 +410,16 @@ void CModel::SetMirrored(bool mirrored) {
 
 // ---- Whether the model must be animated ----------------------------------------------
 
-bool CModel::AnimateIsNeeded(uint64_t token, bool ignoreLights) {
+bool CModel::AnimateIsNeeded(uint64_t token, bool ignoreLights) const {
     const bool cacheable = token == 0 && !ignoreLights;
     if (cacheable && (m_flags & MODEL_FLAG_STATIC_CACHED))
         return !(m_flags & MODEL_FLAG_STATIC_ANSWER);
     if ((m_flags & MODEL_FLAG_ALWAYS_ANIMATE) || HasBoneScales())
         return true;
+    // The answer is cached in the model's flags, also from a const caller.
     auto answer = [&](bool needed) {
         if (cacheable && !needed)
-            m_flags |= MODEL_FLAG_STATIC_ANSWER | MODEL_FLAG_STATIC_CACHED;
+            const_cast<CModel*>(this)->m_flags |= MODEL_FLAG_STATIC_ANSWER | MODEL_FLAG_STATIC_CACHED;
         return needed;
     };
     ModelBankEntry* root = m_animationBanks;
