@@ -51,6 +51,7 @@ void DestroyFrame(Frame* frame) {
     if (!FrameMsgAlive(frame))
         return;
     FrameTweensCancelOwner(frame->frameId);
+    FrameTextCancelFrame(frame->frameId);
     if (frame->frameId == s_tooltipId)
         s_tooltipId = 0;
     FrameMsgDestroyClasses(frame);
@@ -68,6 +69,7 @@ void DestroyFrame(Frame* frame) {
             FramePlaceInvalidateArrange(parent);
     }
     FramePlaceUnqueue(frame);
+    FrameContentRelease(frame);
     s_deadRecords.Add(frame);
 }
 
@@ -114,6 +116,7 @@ bool FrameStateIsVisible(const Frame* frame) {
 void FrameStateChange(Frame* frame, uint32_t set, uint32_t clear, uint32_t toggle) {
     const uint32_t old = frame->state;
     frame->state = ((old & ~clear) | set) ^ toggle;
+    FrameContentOnStateChange(frame, old);
     if (HiddenAny(old) == HiddenAny(frame->state))
         return;
     SendValue(frame, FRAME_MSG_VISIBLE, FrameStateIsVisible(frame));
@@ -196,6 +199,7 @@ uint32_t FrameCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, Fra
     frame->styles = styles;
     frame->state = 0x8100u | (FrameStateIsVisible(parent) ? 0u : uint32_t{FRAME_STATE_ANCESTOR_HIDDEN});
     FrameRelationLink(frame, parent, childCode);
+    FrameContentInit(frame);
     const uint32_t id = FrameTableAdd(frame);
     FrameRelationEnterCode(frame);
     FrameMsgBuildClasses(frame, proc, createParam);
@@ -314,6 +318,7 @@ void FrameRootCreate() {
     Frame* root = s_framePool.New();
     root->state = 0x8100 | FRAME_STATE_CREATED;
     FrameRelationLink(root, nullptr, 0);
+    FrameContentInit(root);
     FrameTableAdd(root);
     FrameRelationEnterCode(root);
     s_root = root;
@@ -321,6 +326,8 @@ void FrameRootCreate() {
 }
 
 bool FrameRootExists() { return s_root != nullptr; }
+
+uint32_t FrameTooltipId() { return s_tooltipId; }
 
 void FrameFreeDeadRecords() {
     for (Frame* frame : s_deadRecords)

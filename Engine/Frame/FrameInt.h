@@ -3,11 +3,30 @@
 
 #include <cstddef>
 
+#include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 #include "Engine/Frame/Frame.h"
 
+struct GrModel;
+class GrMaterial;
 struct FrameSubscriber;
 struct FrameTimerNode;
+
+// One model of a frame's content (kinds and flags in FrameContent.h).
+struct FrameContentEntry {
+    GrModel* model;
+    uint32_t kind;
+    uint8_t alpha;  // the model's alpha at full opacity
+    uint32_t flags;
+};
+
+// The dimming quad behind a modal frame, fading in over a quarter second.
+struct FrameModalBackdrop {
+    float elapsed = 0;
+    GrModel* model = nullptr;
+    uint8_t alpha = 0;
+    TLink<FrameModalBackdrop> fadeLink;  // while fading in
+};
 
 struct FrameClassEntry {
     FrameProc proc;
@@ -52,6 +71,16 @@ struct Frame {
     // timers
     TList<FrameTimerNode> timers;  // newest first
     TLink<Frame> timerLink;        // in the list of frames with timers
+
+    // content
+    TArray<TArray<FrameContentEntry>> layers{12};
+    float opacity = 1;       // own opacity
+    float tweenOpacity = 1;  // what an opacity fade animates
+    TLink<Frame> dirtyLink;  // in the rebuild queue
+    FrameModalBackdrop* backdrop = nullptr;
+
+    // draw list
+    uint32_t drawOrder = 0;
 };
 
 struct FrameTimerNode {
@@ -160,3 +189,38 @@ void FramePlaceSetScreen(float uiWidth, float uiHeight);
 // The origin is the snapped clip's corner with clipOrigin, else the frame's
 // lower-left corner rounded to a pixel.
 void FrameDrawSetup(Frame* frame, float nearDist, float farDist, bool clipOrigin);
+
+// Content (FrameContent.cpp).
+void FrameContentInit(Frame* frame);     // a new frame: queued for its first rebuild
+void FrameContentRelease(Frame* frame);  // a destroyed frame: models released, unqueued
+// State hook: re-queues the subtree when visibility flips.
+void FrameContentOnStateChange(Frame* frame, uint32_t oldState);
+void FrameContentQueue(Frame* frame);
+// Stamps the frame's models with its current screen transform.
+void FrameContentSetTransforms(Frame* frame);
+// The update's step: backdrop fades, then every queued frame rebuilt.
+void FrameContentAdvance(float elapsed);
+void FrameContentShutdown();
+void FrameContentSetDepthRange(float nearDist, float farDist);
+// A fade's step: the owner's opacity from its tween value (clamped).
+void FrameTweenSetOwnerOpacity(uint32_t ownerFrameId, const float* value);
+// Text models of a layout, added as snapped entries with alpha 255.
+void FrameContentAddSnapped(uint32_t frameId, uint32_t count, GrModel* const* models, uint32_t layer);
+void FrameRenderShutdown();  // FrCache.cpp: releases the render target
+void FrameContentQueueAll();  // every frame, root first
+// The common backdrop material (null without modal frames) and a frame's
+// backdrop alpha (tests and tools).
+GrMaterial* FrameContentGetBackdropMaterial();
+uint8_t FrameContentGetBackdropAlpha(uint32_t frameId);
+
+// Text (FrameText.cpp).
+void FrameTextCancelFrame(uint32_t frameId);  // its pending decodes end without a message
+void FrameTextShutdown();
+
+// Draw list (FrCache.cpp).
+void FrCacheResetOrder();
+void FrCacheResetCommands();
+void FrCacheOnStateChange(uint32_t newState, uint32_t changed);
+void FrCacheOnFrameCreated();
+void FrCacheOnFrameDestroyed();
+void FrCacheRender();
