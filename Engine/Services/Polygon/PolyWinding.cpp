@@ -8,25 +8,29 @@ namespace {
 
 // Edge contribution in the kept coordinates (u, v). The cross value is
 // truncated before its sign counts, so points within 1 of the edge's line
-// count as on it.
-int EdgeWinding(float u, float v, float u0, float v0, float u1, float v1) {
-    const float cross = (u1 - u0) * (v - v0) - (u - u0) * (v1 - v0);
-    const float truncated = std::trunc(cross);
-    if (v0 <= v && v < v1 && truncated > 0.0f)
-        return 1;
-    if (v1 <= v && v < v0 && truncated < 0.0f)
-        return -1;
+// count as on it. Edges whose v range misses the point cost two compares.
+inline int EdgeWinding(float u, float v, float u0, float v0, float u1, float v1) {
+    if (v0 <= v) {
+        if (v < v1 && std::trunc((u1 - u0) * (v - v0) - (u - u0) * (v1 - v0)) > 0.0f)
+            return 1;
+    } else if (v1 <= v) {
+        if (std::trunc((u1 - u0) * (v - v0) - (u - u0) * (v1 - v0)) < 0.0f)
+            return -1;
+    }
     return 0;
 }
 
 }  // namespace
 
 int PolygonWindingNumber(const PolyPoint2& point, const PolyPoint2* points, unsigned count) {
+    if (count == 0)
+        return 0;
     int winding = 0;
+    const PolyPoint2* a = &points[count - 1];
     for (unsigned i = 0; i < count; ++i) {
-        const PolyPoint2& a = points[i];
-        const PolyPoint2& b = points[(i + 1) % count];
-        winding += EdgeWinding(point.x, point.y, a.x, a.y, b.x, b.y);
+        const PolyPoint2* b = &points[i];
+        winding += EdgeWinding(point.x, point.y, a->x, a->y, b->x, b->y);
+        a = b;
     }
     return winding;
 }
