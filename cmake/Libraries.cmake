@@ -530,16 +530,16 @@ if(VL_MODEL_TOOL_SOURCES)
   endif()
 endif()
 
-# Maps: the map object with its module registry and thunk, the map file
-# loader, the map file format with its writer and the upgrades of old chunk
-# versions, the map data modules (parameters, areas, layers, surfaces,
-# interest points), the terrain height map with its queries and the map
-# portal loader.
+# Maps: the map object, registry and thunk, the loader, the file format and
+# its upgrades, the data modules (parameters, blocks, areas,
+# layers, surfaces, interest points, obstacles), the terrain with its queries
+# and the portal loader.
 vl_library(eng_map
   ROOTS Engine/Map
   DEPS svc_asset)
-# vl2-mapgen writes the test map; vl2-map loads a map as the client does and
-# walks a camera over it, printing load steps, frame times and queries.
+# vl2-mapgen writes the test map and its project-1 twin with a block file;
+# vl2-map loads a map as the client does and walks a camera over it,
+# printing load steps, frame times and queries.
 add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp)
 target_link_libraries(vl2-mapgen PRIVATE eng_map test_support)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
