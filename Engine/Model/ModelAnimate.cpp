@@ -29,7 +29,7 @@ TArray<JmJob*> s_animateJobs;
 CCriticalSection s_secondPassLock;
 TArray<CModel*> s_secondPass;
 TArray<JmJob*> s_secondPassJobs;
-ModelAnimJobStats s_stats;
+ModelAnimJobStats s_jobStats;
 
 struct SecondPassBatch {
     uint32_t count;
@@ -184,7 +184,7 @@ void ModelQueueAnimateJob(IModel* model) {
     {
         CCriticalSectionScope lock(s_animateJobsLock);
         s_animateJobs.Add(job);
-        ++s_stats.animateJobs;
+        ++s_jobStats.animateJobs;
     }
     JmGroupAddJob(AnimateGroup(), job);
 }
@@ -201,9 +201,9 @@ void ModelAnimFrameSync() {
             batch.count = 0;
             while (s_secondPass.Count() && batch.count < SECOND_PASS_BATCH)
                 batch.models[batch.count++] = s_secondPass.Pop();
-            s_stats.secondPassJobs++;
-            s_stats.largestBatch = std::max(s_stats.largestBatch, batch.count);
-            s_stats.secondPassModels += batch.count;
+            s_jobStats.secondPassJobs++;
+            s_jobStats.largestBatch = std::max(s_jobStats.largestBatch, batch.count);
+            s_jobStats.secondPassModels += batch.count;
             s_secondPassJobs.Add(job);
             JmGroupAddJob(group, job);
         }
@@ -243,8 +243,8 @@ bool ModelNeedsAnimate(IModel* imodel, bool) {
     return false;
 }
 
-ModelAnimJobStats ModelAnimGetJobStats() { return s_stats; }
-void ModelAnimResetJobStats() { s_stats = {}; }
+ModelAnimJobStats ModelAnimGetJobStats() { return s_jobStats; }
+void ModelAnimResetJobStats() { s_jobStats = {}; }
 
 namespace {
 
