@@ -5,6 +5,8 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Scene/GrBuildShapes.h"
+#include "Engine/Gr/Scene/GrLight.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrBuild.h"
@@ -145,7 +147,8 @@ void GrSceneStartup() {
     hooks.modelCreateFromGeosets = &ModelCreateFromGeosets;
     hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
     hooks.buildColorTexture = &GrBuildColorTextureDefault;
-    hooks.buildReleaseCache = &GrBuildReleaseCache;
+    hooks.buildReleaseCache = &GrBuildShutdown;
     GrDeviceSetSceneHooks(hooks);
+    GrLightStartup();
     InstallDrawAccess();
 }
