@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTexCube.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Services/Random/RandomGenerators.h"
@@ -130,6 +131,7 @@ constexpr std::array<uint32_t, ARROW_BLOCKS> MakeArrowWords() {
 constexpr std::array<uint32_t, ARROW_BLOCKS> ARROW_WORDS = MakeArrowWords();
 
 constexpr uint32_t CHECKER_SIDE = 512;
+constexpr uint32_t COLOR_SIDE = 4;
 constexpr uint32_t NOISE_SEED = 1234567;
 
 // Device-thread state, like the colour caches.
@@ -287,6 +289,39 @@ GrModel* GrBuildSphereModel(const Coord3f* centre, unsigned slices, float radius
 
 GrModel* GrBuildQuadModel(const float rect[4], int unitTexcoords, float z, GrMaterial* material) {
     return WrapInModel(GrBuildQuad(rect, unitTexcoords, z, MemCategoryGetGr()), material, 0);
+}
+
+GrTexture* GrBuildColorImageTexture(uint32_t argb, uint32_t textureFlags) {
+    uint8_t block[16];
+    uint32_t format;
+    const unsigned blockBytes = GrBuildColorBlock(argb, block, &format);
+    const Coord2u dims = {COLOR_SIDE, COLOR_SIDE};
+    ImgBits image = GrImageAlloc(format, dims, 0, MemCategoryGetGrImg(), 1);
+    if (!image)
+        return nullptr;
+    const unsigned levels = ImgMemCountLevels(image);
+    for (unsigned level = 0; level < levels; ++level)
+        std::memcpy(image[level], block, blockBytes);
+    GrTexture* texture = GrTex2dCreateFromBits(image, format, dims, levels, textureFlags, MemCategoryGetGrImg(), 1);
+    GrImageFree(image);
+    return texture;
+}
+
+GrTexture* GrBuildColorCubeTexture(uint32_t argb, uint32_t textureFlags) {
+    uint8_t block[16];
+    uint32_t format;
+    const unsigned blockBytes = GrBuildColorBlock(argb, block, &format);
+    const Coord2u dims = {COLOR_SIDE, COLOR_SIDE};
+    const unsigned levels = GrImageCalcLevels(format, dims);
+    ImgBits* faces = GrImageAllocCube(format, dims, levels);
+    if (!faces)
+        return nullptr;
+    for (unsigned face = 0; face < 6; ++face)
+        for (unsigned level = 0; level < levels; ++level)
+            std::memcpy(faces[face][level], block, blockBytes);
+    GrTexture* texture = GrTexCubeCreateFromBits(faces, format, dims, levels, textureFlags, MemCategoryGetGrImg());
+    GrImageFree(faces);
+    return texture;
 }
 
 GrMaterial* GrBuildColorMaterial(uint32_t argb, uint32_t materialFlags, uint32_t textureFlags, int category,

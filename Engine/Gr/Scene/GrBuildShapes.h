@@ -39,6 +39,11 @@ GrModel* GrBuildSphereModel(const Coord3f* centre, unsigned slices, float radius
                             GrMaterial* material);
 GrModel* GrBuildQuadModel(const float rect[4], int unitTexcoords, float z, GrMaterial* material);
 
+// The colour texture of GrBuildColorTexture made for the device's own
+// defaults in the image category (never shared), and the same as a cube
+// whose six faces show the colour.
+GrTexture* GrBuildColorImageTexture(uint32_t argb, uint32_t textureFlags);
+GrTexture* GrBuildColorCubeTexture(uint32_t argb, uint32_t textureFlags);
 // A material showing one colour: built-in for opaque colours, otherwise
 // one made from the colour texture.
 GrMaterial* GrBuildColorMaterial(uint32_t argb, uint32_t materialFlags, uint32_t textureFlags, int category,

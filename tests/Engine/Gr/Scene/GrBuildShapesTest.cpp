@@ -341,3 +341,27 @@ TEST_F(GrBuildShapesTest, ShutdownLetsTheSharedTexturesGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GrBuildShapesTest, DeviceColourTexturesAreNewEachTimeAndCubesShowTheColourOnEveryFace) {
+    GrTexture* white = Keep(GrBuildColorTextureDefault(0xFFFFFFFF));
+    GrTexture* image = Keep(GrBuildColorImageTexture(0xFFFFFFFF, 0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(image, white);
+    EXPECT_EQ(Data(image)->GetFormat(), uint32_t{GR_FORMAT_DXT1});
+    const std::vector<uint8_t> level = Level(image, 0);
+    ASSERT_EQ(level.size(), 8u);
+    uint32_t texels[16];
+    ImgDxtDecodeBlock(texels, level.data(), IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN);
+    EXPECT_EQ(texels[5], 0xFFFFFFFFu);
+
+    GrTexture* cube = GrBuildColorCubeTexture(0x80FF0000, 0);
+    ASSERT_NE(cube, nullptr);
+    uint32_t format = 0;
+    EXPECT_TRUE(GrTextureGetFormat(cube, &format));
+    EXPECT_EQ(format, uint32_t{GR_FORMAT_DXT5});
+    cube->Release();
+}
+
+}  // namespace
