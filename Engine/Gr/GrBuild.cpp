@@ -27,25 +27,13 @@ GrTexture** CacheFor(uint32_t argb) {
 }
 
 GrTexture* MakeColorTexture(uint32_t argb, uint32_t textureFlags, int category, uint8_t tag) {
-    const unsigned alpha = argb >> 24;
     uint8_t block[16];
     uint32_t format;
-    if (alpha == 0) {
-        std::memset(block, 0xFF, 8);
-        format = GR_FORMAT_DXT1;
-    } else if (alpha == 0xFF) {
-        ImgDxtEncodeSolidColorBlock(block, argb, true);
-        format = GR_FORMAT_DXT1;
-    } else {
-        ImgDxtSetSolidAlphaBlock(block, alpha);
-        ImgDxtEncodeSolidColorBlock(block + 8, argb, false);
-        format = GR_FORMAT_DXT5;
-    }
+    const size_t blockBytes = GrBuildColorBlock(argb, block, &format);
     // Every level of a block texture of one block's size is that block. The
     // image library ends block-format chains at the block, so the texture's
     // chain is the one 4 x 4 level.
     const Coord2u dims = {COLOR_TEXTURE_SIDE, COLOR_TEXTURE_SIDE};
-    const size_t blockBytes = format == GR_FORMAT_DXT1 ? 8 : 16;
     ImgBits image = ImgMemAlloc(format, dims, 0, category);
     const unsigned levels = ImgMemCountLevels(image);
     for (unsigned level = 0; level < levels; ++level)
@@ -56,6 +44,24 @@ GrTexture* MakeColorTexture(uint32_t argb, uint32_t textureFlags, int category, 
 }
 
 }  // namespace
+
+unsigned GrBuildColorBlock(uint32_t argb, uint8_t block[16], uint32_t* format) {
+    const unsigned alpha = argb >> 24;
+    if (alpha == 0) {
+        std::memset(block, 0xFF, 8);
+        *format = GR_FORMAT_DXT1;
+        return 8;
+    }
+    if (alpha == 0xFF) {
+        ImgDxtEncodeSolidColorBlock(block, argb, true);
+        *format = GR_FORMAT_DXT1;
+        return 8;
+    }
+    ImgDxtSetSolidAlphaBlock(block, alpha);
+    ImgDxtEncodeSolidColorBlock(block + 8, argb, false);
+    *format = GR_FORMAT_DXT5;
+    return 16;
+}
 
 GrTexture* GrBuildColorTexture(uint32_t argb, uint32_t textureFlags, int category, uint8_t tag) {
     GrTexture** cache = CacheFor(argb);

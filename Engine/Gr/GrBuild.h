@@ -14,5 +14,8 @@ class GrTexture;
 GrTexture* GrBuildColorTexture(uint32_t argb, uint32_t textureFlags, int category, uint8_t tag);
 // The same with texture flags 0, the texture category and tag 1.
 GrTexture* GrBuildColorTextureDefault(uint32_t argb);
+// The one block of such a texture and its format; the block's size in
+// bytes (8 or 16).
+unsigned GrBuildColorBlock(uint32_t argb, uint8_t block[16], uint32_t* format);
 // Drops the cached white and zero textures (the device's close calls it).
 void GrBuildReleaseCache();

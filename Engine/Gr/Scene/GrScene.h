@@ -20,6 +20,7 @@
 struct GrModel;
 class GrFrustum;
 class GrCompute;
+class GrLightSource;
 
 // Six floats: half extent x, y, z, then centre x, y, z.
 struct GrBox {
@@ -39,6 +40,11 @@ public:
     TArray<GrSceneArea*> m_areas{64};
     CBoxTree m_index;
     CCriticalSection m_lock;
+    // Enabled lights (offline ones apart) and winds (GrLight.h); main
+    // thread only.
+    TList<GrLightSource> m_lights;
+    TList<GrLightSource> m_offlineLights;
+    TList<GrLightSource> m_winds;
 
 private:
     friend struct ::MemAccess;

@@ -6,6 +6,8 @@
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Cloud/GrCloudInt.h"
+#include "Engine/Gr/Scene/GrBuildShapes.h"
+#include "Engine/Gr/Scene/GrLight.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrBuild.h"
@@ -157,11 +159,12 @@ void GrSceneStartup() {
     hooks.modelCreateFromGeosets = &ModelCreateFromGeosets;
     hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
     hooks.buildColorTexture = &GrBuildColorTextureDefault;
-    hooks.buildReleaseCache = &GrBuildReleaseCache;
+    hooks.buildReleaseCache = &GrBuildShutdown;
     hooks.cloudStartup = &EffectsStartup;
     hooks.cloudStop = &GrCloudModuleShutdown;
     hooks.cloudPreDraw = &GrCloudFlushReleased;
     hooks.cloudFrameTiming = &EffectsFrameEnd;
     GrDeviceSetSceneHooks(hooks);
+    GrLightStartup();
     InstallDrawAccess();
 }
