@@ -13,8 +13,8 @@
 // data is copied into the next layout, field by field as the fields match by
 // name and type (the field maps made before timing), into a fresh block. No
 // checks, no descriptor, no address tables (a record is copied where it is
-// reached),
-// strings left where they are, and nothing the steps' functions compute.
+// reached), strings left where they are, and nothing the steps' functions
+// compute.
 
 #include <benchmark/benchmark.h>
 
