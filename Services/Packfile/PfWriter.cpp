@@ -70,6 +70,10 @@ struct FieldMatch {
     int32_t srcIndex;  // -1: no match, written as zeros
     uint32_t srcOffset;
     uint32_t dstSize;
+    // Fields from this one on whose bytes copy as they are from one stretch
+    // of the source (little-endian writers only): copied at once.
+    uint32_t run = 0;
+    uint32_t runBytes = 0;
 };
 // How one destination struct takes its fields from one source struct.
 struct StructMap {
@@ -161,6 +165,7 @@ private:
     }
 
     const StructMap& MapOf(const PackFieldDef* dst, const PackFieldDef* src);
+    void MarkRuns(const PackFieldDef* dst, const PackFieldDef* src, StructMap* map);
     void WritePointer(const void* target);
     // What a source address is written as: references to one address share
     // the object written first, so they must all want that object.
@@ -240,7 +245,7 @@ const StructMap& CPfWriter::MapOf(const PackFieldDef* dst, const PackFieldDef* s
         ++dstFields;
     map->fields.SetAlloc(dstFields);
     for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d) {
-        FieldMatch match{-1, 0, PackFieldSize(*d, P)};
+        FieldMatch match{-1, 0, PackFieldSize(*d, P), 0, 0};
         if (sameSchema) {
             const auto index = static_cast<uint32_t>(d - dst);
             match.srcIndex = static_cast<int32_t>(index);
@@ -262,10 +267,46 @@ const StructMap& CPfWriter::MapOf(const PackFieldDef* dst, const PackFieldDef* s
         }
         map->fields.Add(match);
     }
+    if (!m_bigEndian)
+        MarkRuns(dst, src, map);
     map->next = known ? index.At(slot).value : -1;
     index.At(index.Find(dst)).value = static_cast<int32_t>(maps.Count());
     maps.Add(map);
     return *map;
+}
+
+void CPfWriter::MarkRuns(const PackFieldDef* dst, const PackFieldDef* src, StructMap* map) {
+    const unsigned count = map->fields.Count();
+    // Whether field i's bytes are the source field's bytes.
+    auto copies = [&](unsigned i) {
+        const FieldMatch& match = map->fields[i];
+        if (match.srcIndex < 0)
+            return false;
+        const PackFieldDef& d = dst[i];
+        const PackFieldDef& s = src[match.srcIndex];
+        const uint32_t code = PACK_DEF_TYPE(d.type);
+        if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code])
+            return true;
+        return (code == PACK_FIELD_INLINE || (code == PACK_FIELD_FIXED_ARRAY && d.arrayCount == s.arrayCount)) &&
+               d.referenceType == s.referenceType && IsPlain(d.referenceType);
+    };
+    for (unsigned i = 0; i < count;) {
+        if (!copies(i)) {
+            ++i;
+            continue;
+        }
+        unsigned j = i + 1;
+        uint32_t bytes = map->fields[i].dstSize;
+        while (j < count && copies(j) && map->fields[j].srcOffset == map->fields[i].srcOffset + bytes) {
+            bytes += map->fields[j].dstSize;
+            ++j;
+        }
+        if (j - i > 1) {
+            map->fields[i].run = j - i;
+            map->fields[i].runBytes = bytes;
+        }
+        i = j;
+    }
 }
 
 void CPfWriter::WritePointer(const void* target) {
@@ -333,6 +374,12 @@ void CPfWriter::WriteStructs(const PackFieldDef* dst, const PackFieldDef* src, c
         unsigned i = 0;
         for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d, ++i) {
             const FieldMatch& match = map.fields[i];
+            if (match.run) {
+                std::memcpy(Grow(match.runBytes), data + match.srcOffset, match.runBytes);
+                d += match.run - 1;
+                i += match.run - 1;
+                continue;
+            }
             if (match.srcIndex < 0)
                 WriteEmpty(*d);
             else
