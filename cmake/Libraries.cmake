@@ -104,7 +104,7 @@ vl_library(svc_general
   ROOTS Services/ArtRoot Services/Broadphase Services/Btree Services/CharClass
         Services/ChunkedBuffer Services/Clipboard Services/Cmd Services/Color Services/Curve
         Services/Dll Services/EventDispatcher Services/FloodTimer Services/HwLighting
-        Services/IdCache Services/JobManager Services/Json Services/LaunchExe Services/Mesh
+        Services/IdCache Services/IdMgr Services/JobManager Services/Json Services/LaunchExe Services/Mesh
         Services/Midi Services/MoppCode Services/OwnerRing Services/Partition
         Services/PerfProfile Services/Random Services/RapidXml Services/RectSheet
         Services/Script Services/Space Services/SpareList Services/StringTable
@@ -417,10 +417,14 @@ endif()
 
 # The render scene: render models in their chunk store, their submodels'
 # render data, the bounds calculation and the gather of a pass; scenes and
-# cameras. It sits above the device, whose scene hooks it fills at start-up.
+# cameras; the per-frame effect dynasets (application geometry, particle
+# clouds, streaks) and the lightning platform record. It sits above the
+# device, whose scene hooks it fills at start-up.
 vl_library(eng_scene
-  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene
-  DEPS eng_gr)
+  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene Engine/Gr/AppDynaset Engine/Gr/Lightning
+        Engine/Gr/Cloud Engine/Gr/Streak
+  DEPS eng_gr
+  BENCH_DEPS VlPeer::xsimd)
 
 # scene-demo: 1,000 render models in a scene on the null device for 100
 # frames, printing what was gathered, culled and picked; its test runs it.
@@ -429,6 +433,28 @@ target_link_libraries(scene-demo PRIVATE eng_scene)
 add_test(NAME scene-demo COMMAND scene-demo)
 set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
                      PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
+
+# The render extras: the engine's render services (material data, polygon
+# utilities and the polygon rasterizer), the texture pool, the font context,
+# the event layer's graphics-device binding and the cinematic helpers.
+# Cairo (region masks) and Clipper (point in polygon) are only the
+# benchmarks' baselines, with ICU's line breaks.
+pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
+find_library(FX_CLIPPER polyclipping)
+vl_library(eng_fx
+  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font
+  DEPS eng_gr svc_asset
+  BENCH_DEPS PkgConfig::ICU)
+if(TARGET eng_fx_bench)
+  if(FX_CAIRO_FOUND)
+    target_link_libraries(eng_fx_bench PRIVATE PkgConfig::FX_CAIRO)
+    target_compile_definitions(eng_fx_bench PRIVATE VL_HAVE_CAIRO=1)
+  endif()
+  if(FX_CLIPPER)
+    target_link_libraries(eng_fx_bench PRIVATE ${FX_CLIPPER})
+    target_compile_definitions(eng_fx_bench PRIVATE VL_HAVE_CLIPPER=1)
+  endif()
+endif()
 
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over
