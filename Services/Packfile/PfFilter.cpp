@@ -146,13 +146,16 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
             }
             const PfWriteOptions& convertOptions = v == lastWrite && !next.filterFunc ? options : between;
             TArray<uint8_t> previous;
-            PfConvertChunk(this, chunk, source, next.rootType, convertOptions, &previous);
-            chunk->version = v + 1;
-            // Damaged data may alias objects of different kinds; what the
-            // writer made of it must fit the new schema before anyone reads it.
-            sound = DATA_CHECK_OK(CheckChunkData(chunk, next.rootType),
+            // The chunk was checked on entry, and each writing after that
+            // reads what the writer or a step made. Damaged data may still
+            // alias objects of different kinds at one address, which the
+            // writer would point at one object: it reports that itself, and
+            // otherwise its output fits the new schema, so no walk of the
+            // whole chunk is needed between steps.
+            sound = DATA_CHECK_OK(PfConvertChunk(this, chunk, source, next.rootType, convertOptions, &previous),
                                   "pack file: chunk '%.4s' does not fit version %u after conversion",
                                   CodeText(chunk), v + 1);
+            chunk->version = v + 1;
             if (!sound)
                 break;
             if (!next.filterFunc) {
@@ -171,9 +174,13 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
             if (v == lastWrite) {
                 // Gathers what the function linked in from the heap into the chunk.
                 TArray<uint8_t> upgraded;
-                PfConvertChunk(this, chunk, next.rootType, next.rootType, options, &upgraded);
+                sound = DATA_CHECK_OK(PfConvertChunk(this, chunk, next.rootType, next.rootType, options, &upgraded),
+                                      "pack file: chunk '%.4s' does not fit version %u after its upgrade",
+                                      CodeText(chunk), v + 1);
                 linked.Free();
                 heaps[linkedHeap].reset();
+                if (!sound)
+                    break;
             }
         }
         if (!sound) {

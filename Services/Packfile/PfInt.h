@@ -107,15 +107,18 @@ struct PfWriteOptions {
 
 // Serializes the graph at src (described by srcSchema) as dstSchema into out
 // (cleared first), in the 64-bit layout with offsets; *descriptorOffset
-// receives the descriptor's place (0 for none).
-void PfSerialize(const PfWriteOptions& options, const PackFieldDef* srcSchema, const void* src,
+// receives the descriptor's place (0 for none). False when two references to
+// one address want different objects (a kind, a struct, or more elements
+// than the first wrote): the output then does not fit dstSchema. Otherwise
+// the output of a source that fits srcSchema fits dstSchema.
+bool PfSerialize(const PfWriteOptions& options, const PackFieldDef* srcSchema, const void* src,
                  const PackFieldDef* dstSchema, TArray<uint8_t>* out, uint32_t* descriptorOffset);
 
 class CPackFile;
 // Converts a chunk from srcSchema to dstSchema in place: the chunk's buffer
 // receives the new data; the previous data (raw pointers) stays readable in
-// *scratch, or in the image, until the caller drops it.
-void PfConvertChunk(CPackFile* pack, PackChunk* chunk, const PackFieldDef* srcSchema, const PackFieldDef* dstSchema,
+// *scratch, or in the image, until the caller drops it. False as PfSerialize.
+bool PfConvertChunk(CPackFile* pack, PackChunk* chunk, const PackFieldDef* srcSchema, const PackFieldDef* dstSchema,
                     const PfWriteOptions& options, TArray<uint8_t>* scratch);
 
 int PfCategory(int memCategory);

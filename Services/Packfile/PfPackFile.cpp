@@ -320,17 +320,18 @@ void CPackFile::WriteChunk(uint32_t code, unsigned version, const PackFieldDef* 
     AddBytes(chunk, true);
 }
 
-void PfConvertChunk(CPackFile* pack, PackChunk* chunk, const PackFieldDef* srcSchema, const PackFieldDef* dstSchema,
+bool PfConvertChunk(CPackFile* pack, PackChunk* chunk, const PackFieldDef* srcSchema, const PackFieldDef* dstSchema,
                     const PfWriteOptions& options, TArray<uint8_t>* scratch) {
     pack->ToRawPointers(chunk);
     TArray<uint8_t> out;
     // A conversion's output is about the size of its input: grown once, not step by step.
     out.SetAlloc(chunk->bytes);
     uint32_t descriptor;
-    PfSerialize(options, srcSchema, chunk->ptr, dstSchema, &out, &descriptor);
+    const bool fits = PfSerialize(options, srcSchema, chunk->ptr, dstSchema, &out, &descriptor);
     out.SetTag(pack->MemTag());
     *scratch = static_cast<TArray<uint8_t>&&>(chunk->buffer);
     chunk->TakeBuffer(static_cast<TArray<uint8_t>&&>(out), descriptor);
+    return fits;
 }
 
 uint32_t PackFileGetType(uint32_t bytes, const void* data) {

@@ -70,6 +70,10 @@ struct FieldMatch {
     int32_t srcIndex;  // -1: no match, written as zeros
     uint32_t srcOffset;
     uint32_t dstSize;
+    // Fields from this one on whose bytes copy as they are from one stretch
+    // of the source (little-endian writers only): copied at once.
+    uint32_t run = 0;
+    uint32_t runBytes = 0;
 };
 // How one destination struct takes its fields from one source struct.
 struct StructMap {
@@ -113,6 +117,7 @@ public:
 
     void Run(const PackFieldDef* srcSchema, const uint8_t* src, const PackFieldDef* dstSchema,
              uint32_t* descriptorOffset);
+    bool Aliased() const { return m_aliased; }
 
 private:
     struct WorkItem {
@@ -160,8 +165,19 @@ private:
     }
 
     const StructMap& MapOf(const PackFieldDef* dst, const PackFieldDef* src);
+    void MarkRuns(const PackFieldDef* dst, const PackFieldDef* src, StructMap* map);
     void WritePointer(const void* target);
-    bool BeginObject(const void* address, bool align);
+    // What a source address is written as: references to one address share
+    // the object written first, so they must all want that object.
+    enum ObjectClass : uint8_t { OBJ_STRUCTS, OBJ_POINTERS, OBJ_NARROW, OBJ_WIDE, OBJ_LAYOUT, OBJ_BYTES, OBJ_SCHEMA };
+    struct Emitted {
+        uint32_t offset;
+        uint32_t count;      // structs, pointers or bytes written there
+        const void* schema;  // the destination struct of OBJ_STRUCTS and OBJ_POINTERS
+        ObjectClass kind;
+    };
+    bool BeginObject(const void* address, bool align, ObjectClass kind, const void* schema = nullptr,
+                     uint32_t count = 1);
     void WriteStruct(const PackFieldDef* dst, const PackFieldDef* src, const uint8_t* data);
     void WriteStructs(const PackFieldDef* dst, const PackFieldDef* src, const uint8_t* data, uint32_t count);
     void WriteField(const PackFieldDef& dst, const PackFieldDef& src, const uint8_t* data);
@@ -181,7 +197,11 @@ private:
     bool m_recordPointers = true;
     CTempHeap m_heap;
     // Keyed by address with the fast mix: every object and name written looks itself up here.
-    TDictionary<const void*, uint32_t, THashKeyFast<const void*>> m_emitted;  // source address -> output offset
+    TDictionary<const void*, Emitted, THashKeyFast<const void*>> m_emitted;  // source address -> what was written
+    // Set when two references to one source address want different objects
+    // (damaged data aliasing objects of different kinds): the output would
+    // point them at one object, so it must not be read.
+    bool m_aliased = false;
     TDictionary<const void*, int32_t, THashKeyFast<const void*>> m_pending;   // source address -> first waiting field
     TArray<Pending> m_pendingFields;
     unsigned m_pendingCount = 0;
@@ -225,7 +245,7 @@ const StructMap& CPfWriter::MapOf(const PackFieldDef* dst, const PackFieldDef* s
         ++dstFields;
     map->fields.SetAlloc(dstFields);
     for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d) {
-        FieldMatch match{-1, 0, PackFieldSize(*d, P)};
+        FieldMatch match{-1, 0, PackFieldSize(*d, P), 0, 0};
         if (sameSchema) {
             const auto index = static_cast<uint32_t>(d - dst);
             match.srcIndex = static_cast<int32_t>(index);
@@ -247,10 +267,46 @@ const StructMap& CPfWriter::MapOf(const PackFieldDef* dst, const PackFieldDef* s
         }
         map->fields.Add(match);
     }
+    if (!m_bigEndian)
+        MarkRuns(dst, src, map);
     map->next = known ? index.At(slot).value : -1;
     index.At(index.Find(dst)).value = static_cast<int32_t>(maps.Count());
     maps.Add(map);
     return *map;
+}
+
+void CPfWriter::MarkRuns(const PackFieldDef* dst, const PackFieldDef* src, StructMap* map) {
+    const unsigned count = map->fields.Count();
+    // Whether field i's bytes are the source field's bytes.
+    auto copies = [&](unsigned i) {
+        const FieldMatch& match = map->fields[i];
+        if (match.srcIndex < 0)
+            return false;
+        const PackFieldDef& d = dst[i];
+        const PackFieldDef& s = src[match.srcIndex];
+        const uint32_t code = PACK_DEF_TYPE(d.type);
+        if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code])
+            return true;
+        return (code == PACK_FIELD_INLINE || (code == PACK_FIELD_FIXED_ARRAY && d.arrayCount == s.arrayCount)) &&
+               d.referenceType == s.referenceType && IsPlain(d.referenceType);
+    };
+    for (unsigned i = 0; i < count;) {
+        if (!copies(i)) {
+            ++i;
+            continue;
+        }
+        unsigned j = i + 1;
+        uint32_t bytes = map->fields[i].dstSize;
+        while (j < count && copies(j) && map->fields[j].srcOffset == map->fields[i].srcOffset + bytes) {
+            bytes += map->fields[j].dstSize;
+            ++j;
+        }
+        if (j - i > 1) {
+            map->fields[i].run = j - i;
+            map->fields[i].runBytes = bytes;
+        }
+        i = j;
+    }
 }
 
 void CPfWriter::WritePointer(const void* target) {
@@ -262,8 +318,8 @@ void CPfWriter::WritePointer(const void* target) {
         std::memset(field, 0, P);
         return;
     }
-    if (const uint32_t* offset = m_emitted.Get(target)) {
-        PfStoreOffset(field, static_cast<int32_t>(*offset - position), P, m_bigEndian);
+    if (const Emitted* emitted = m_emitted.Get(target)) {
+        PfStoreOffset(field, static_cast<int32_t>(emitted->offset - position), P, m_bigEndian);
         return;
     }
     PfStoreOffset(field, static_cast<int32_t>(MARK_OFFSET), P, m_bigEndian);
@@ -274,15 +330,20 @@ void CPfWriter::WritePointer(const void* target) {
     ++m_pendingCount;
 }
 
-bool CPfWriter::BeginObject(const void* address, bool align) {
+bool CPfWriter::BeginObject(const void* address, bool align, ObjectClass kind, const void* schema, uint32_t count) {
     bool known = false;
     const unsigned slot = m_emitted.FindOrAdd(address, &known);
-    if (known)
+    if (known) {
+        // A shorter run of the same structs reads a prefix of what was written.
+        const Emitted& first = m_emitted.At(slot).value;
+        if (kind != OBJ_SCHEMA && (first.kind != kind || first.schema != schema || first.count < count))
+            m_aliased = true;
         return false;
+    }
     if (align)
         Align();
     const uint32_t offset = m_out->Count();
-    m_emitted.At(slot).value = offset;
+    m_emitted.At(slot).value = Emitted{offset, count, schema, kind};
     if (int32_t* head = m_pending.Get(address)) {
         for (int32_t i = *head - 1; i >= 0; i = m_pendingFields[i].next) {
             uint8_t* field = m_out->Data() + m_pendingFields[i].position;
@@ -313,6 +374,12 @@ void CPfWriter::WriteStructs(const PackFieldDef* dst, const PackFieldDef* src, c
         unsigned i = 0;
         for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d, ++i) {
             const FieldMatch& match = map.fields[i];
+            if (match.run) {
+                std::memcpy(Grow(match.runBytes), data + match.srcOffset, match.runBytes);
+                d += match.run - 1;
+                i += match.run - 1;
+                continue;
+            }
             if (match.srcIndex < 0)
                 WriteEmpty(*d);
             else
@@ -503,12 +570,12 @@ void CPfWriter::RunWork(const WorkItem& item) {
     case PACK_FIELD_PTR:
         ASSERTMSG(src.referenceType, "r.sourceType->referenceType");
         ASSERTMSG(dst.referenceType, "r.destType->referenceType");
-        if (BeginObject(item.src, true))
+        if (BeginObject(item.src, true, OBJ_STRUCTS, dst.referenceType))
             WriteStruct(dst.referenceType, src.referenceType, item.src);
         return;
     case PACK_FIELD_WSTRING:
         ASSERTMSG(item.src, "r.sourceData");
-        if (BeginObject(item.src, false)) {
+        if (BeginObject(item.src, false, OBJ_WIDE)) {
             const uint32_t bytes = 2 * WideUnits(item.src);
             std::memcpy(Grow(bytes), item.src, bytes);
             if (m_bigEndian)
@@ -518,7 +585,7 @@ void CPfWriter::RunWork(const WorkItem& item) {
         return;
     case PACK_FIELD_STRING:
         ASSERTMSG(item.src, "r.sourceData");
-        if (BeginObject(item.src, false)) {
+        if (BeginObject(item.src, false, OBJ_NARROW)) {
             const uint32_t bytes = StrLen(reinterpret_cast<const char*>(item.src)) + 1;
             std::memcpy(Grow(bytes), item.src, bytes);
         }
@@ -526,25 +593,25 @@ void CPfWriter::RunWork(const WorkItem& item) {
     case PACK_FIELD_REFERENCE:
         ASSERTMSG(item.count < src.arrayCount, "r.count < r.sourceType->arrayCount");
         ASSERTMSG(dst.arrayCount >= src.arrayCount, "r.destType->arrayCount >= r.sourceType->arrayCount");
-        if (BeginObject(item.src, true))
+        if (BeginObject(item.src, true, OBJ_STRUCTS, dst.alternatives[item.count]))
             WriteStruct(dst.alternatives[item.count], src.alternatives[item.count], item.src);
         return;
     default:
         break;
     }
     if (PackIsArray(code)) {
-        if (BeginObject(item.src, true))
+        if (BeginObject(item.src, true, OBJ_STRUCTS, dst.referenceType, item.count))
             WriteStructs(dst.referenceType, src.referenceType, item.src, item.count);
         return;
     }
     if (PackIsPtrArray(code)) {
-        if (!BeginObject(item.src, true))
+        if (!BeginObject(item.src, true, OBJ_POINTERS, dst.referenceType, item.count))
             return;
         for (uint32_t i = 0; i < item.count; ++i)
             WritePointer(LoadPointer(item.src + i * P));
         for (uint32_t i = 0; i < item.count; ++i) {
             const uint8_t* element = LoadPointer(item.src + i * P);
-            if (element && BeginObject(element, true))
+            if (element && BeginObject(element, true, OBJ_STRUCTS, dst.referenceType))
                 WriteStruct(dst.referenceType, src.referenceType, element);
         }
         return;
@@ -555,7 +622,7 @@ void CPfWriter::RunWork(const WorkItem& item) {
         const uint8_t* layout = LoadPointer(item.src + width);
         const uint8_t* records = LoadPointer(item.src + width + P);
         uint32_t recordSize = 0;
-        if (BeginObject(layout, true)) {
+        if (BeginObject(layout, true, OBJ_LAYOUT)) {
             constexpr uint32_t ENTRY = 4 + P;
             for (const uint8_t* entry = layout;; entry += ENTRY) {
                 const uint32_t type = PACK_DEF_TYPE(BytesLoadLe32(entry));
@@ -568,7 +635,7 @@ void CPfWriter::RunWork(const WorkItem& item) {
             }
             for (const uint8_t* entry = layout;; entry += ENTRY) {
                 const char* name = reinterpret_cast<const char*>(LoadPointer(entry + 4));
-                if (name && BeginObject(name, false)) {
+                if (name && BeginObject(name, false, OBJ_NARROW)) {
                     const uint32_t bytes = StrLen(name) + 1;
                     std::memcpy(Grow(bytes), name, bytes);
                 }
@@ -580,8 +647,10 @@ void CPfWriter::RunWork(const WorkItem& item) {
             const uint32_t type = PACK_DEF_TYPE(BytesLoadLe32(entry));
             recordSize += type < PACK_FIELD_TYPES ? PACK_TYPE_SIZE[type] : 0;
         }
-        if (BeginObject(records, true)) {
-            const uint64_t bytes = uint64_t{recordSize} * item.count;
+        const uint64_t recordBytes = uint64_t{recordSize} * item.count;
+        if (BeginObject(records, true, OBJ_BYTES, nullptr,
+                        static_cast<uint32_t>(std::min<uint64_t>(recordBytes, UINT32_MAX)))) {
+            const uint64_t bytes = recordBytes;
             ASSERT(bytes <= 0x7FFFFFFF);
             if (bytes)
                 std::memcpy(Grow(static_cast<uint32_t>(bytes)), records, bytes);
@@ -593,7 +662,7 @@ void CPfWriter::RunWork(const WorkItem& item) {
 
 void CPfWriter::WriteStringArea() {
     for (const char16_t* name : m_fileNames) {
-        BeginObject(name, false);
+        BeginObject(name, false, OBJ_WIDE);
         const uint32_t bytes = 2 * (StrLen(name) + 1);
         uint8_t* at = Grow(bytes);
         for (uint32_t i = 0; i < bytes / 2; ++i)
@@ -602,7 +671,7 @@ void CPfWriter::WriteStringArea() {
     if (m_fileRefs.Count()) {
         PfStore16(Grow(2), PACK_STRING_AREA_REFS, false);
         for (const char16_t* name : m_fileRefs) {
-            BeginObject(name, false);
+            BeginObject(name, false, OBJ_WIDE);
             const uint32_t bytes = 2 * (StrLen(name) + 1);
             uint8_t* at = Grow(bytes);
             for (uint32_t i = 0; i < bytes / 2; ++i)
@@ -642,7 +711,7 @@ void CPfWriter::WriteSchema(const PackFieldDef* schema) {
 void CPfWriter::WriteEmbeddedSchema(const PackFieldDef* root) {
     m_recordPointers = false;
     Put32(0);
-    BeginObject(root, false);
+    BeginObject(root, false, OBJ_SCHEMA);
     WriteSchema(root);
     // The names of each schema's records, then its children, breadth first.
     TArray<const PackFieldDef*> schemas;
@@ -650,12 +719,12 @@ void CPfWriter::WriteEmbeddedSchema(const PackFieldDef* root) {
     for (unsigned s = 0; s < schemas.Count(); ++s) {
         const PackFieldDef* schema = schemas[s];
         if (s > 0) {
-            if (!BeginObject(schema, true))
+            if (!BeginObject(schema, true, OBJ_SCHEMA))
                 continue;
             WriteSchema(schema);
         }
         for (const PackFieldDef* r = schema;; ++r) {
-            if (r->name && BeginObject(r->name, false)) {
+            if (r->name && BeginObject(r->name, false, OBJ_SCHEMA)) {
                 const uint32_t bytes = StrLen(r->name) + 1;
                 std::memcpy(Grow(bytes), r->name, bytes);
             }
@@ -666,7 +735,7 @@ void CPfWriter::WriteEmbeddedSchema(const PackFieldDef* root) {
             if (PACK_DEF_TYPE(r->type) == PACK_FIELD_REFERENCE) {
                 ASSERTMSG(r->alternatives, "referenceType");
                 ASSERTMSG(r->arrayCount, "arrayCount");
-                if (BeginObject(r->alternatives, true))
+                if (BeginObject(r->alternatives, true, OBJ_SCHEMA))
                     for (uint32_t i = 0; i < r->arrayCount; ++i)
                         WritePointer(r->alternatives[i]);
                 for (uint32_t i = 0; i < r->arrayCount; ++i)
@@ -680,7 +749,7 @@ void CPfWriter::WriteEmbeddedSchema(const PackFieldDef* root) {
 
 void CPfWriter::Run(const PackFieldDef* srcSchema, const uint8_t* src, const PackFieldDef* dstSchema,
                     uint32_t* descriptorOffset) {
-    BeginObject(src, true);
+    BeginObject(src, true, OBJ_STRUCTS, dstSchema);
     WriteStruct(dstSchema, srcSchema, src);
     for (unsigned i = 0; i < m_work.Count(); ++i) {
         const WorkItem item = m_work[i];
@@ -709,9 +778,10 @@ void CPfWriter::Run(const PackFieldDef* srcSchema, const uint8_t* src, const Pac
 
 }  // namespace
 
-void PfSerialize(const PfWriteOptions& options, const PackFieldDef* srcSchema, const void* src,
+bool PfSerialize(const PfWriteOptions& options, const PackFieldDef* srcSchema, const void* src,
                  const PackFieldDef* dstSchema, TArray<uint8_t>* out, uint32_t* descriptorOffset) {
     ASSERT(src);
     CPfWriter writer(options, out);
     writer.Run(srcSchema, static_cast<const uint8_t*>(src), dstSchema, descriptorOffset);
+    return !writer.Aliased();
 }

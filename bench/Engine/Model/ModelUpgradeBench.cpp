@@ -6,11 +6,27 @@
 // skeleton, property and geometry chunks, then their own chains) against
 // opening the same data written at the current versions, where nothing is
 // converted: the price of an old file over a current one.
+//
+// ModelDataUpgradeVsFloor: the same upgrade against the copying that bringing
+// the model data forward one version at a time cannot avoid: for every
+// version whose layout differs from the one before, each record of the model
+// data is copied into the next layout, field by field as the fields match by
+// name and type (the field maps made before timing), into a fresh block. No
+// checks, no descriptor, no address tables (a record is copied where it is
+// reached), strings left where they are, and nothing the steps' functions
+// compute.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 #include "Engine/ModelFileFormat/ModelFormatUpgrade.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "bench/Support/BenchPlatform.h"
@@ -49,7 +65,254 @@ void Open(benchmark::State& state, const std::vector<uint8_t>& image) {
 void UpgradeVl(benchmark::State& state) { Open(state, Files().old); }
 void UpgradePeer(benchmark::State& state) { Open(state, Files().current); }
 
+// How one layout's records become the next layout's: a list of moves.
+struct FieldMap;
+struct Move {
+    enum Kind : uint8_t { COPY, ZERO, STRUCTS, POINTER, ARRAY, POINTERS, CHOICE, VARIANT } kind;
+    uint32_t from;   // offset in the old record
+    uint32_t to;     // offset in the new record
+    uint32_t size;   // COPY/ZERO bytes; STRUCTS elements; arrays the count's bytes
+    const FieldMap* child;
+    std::vector<const FieldMap*> choices;  // CHOICE: by the stored index
+
+    Move(Kind k, uint32_t f, uint32_t t, uint32_t n, const FieldMap* c = nullptr)
+        : kind(k), from(f), to(t), size(n), child(c) {}
+};
+struct FieldMap {
+    uint32_t fromSize = 0;
+    uint32_t toSize = 0;
+    std::vector<Move> moves;
+};
+
+constexpr uint32_t P = 8;
+
+class CFloorMaps {
+public:
+    const FieldMap* Of(const PackFieldDef* to, const PackFieldDef* from) {
+        auto& slot = m_maps[{to, from}];
+        if (slot)
+            return slot.get();
+        slot = std::make_unique<FieldMap>();
+        FieldMap* map = slot.get();
+        map->fromSize = PackStructSize(from, P);
+        map->toSize = PackStructSize(to, P);
+        for (uint32_t at = 0; PACK_DEF_TYPE(to->type) != PACK_FIELD_END; at += PackFieldSize(*to, P), ++to)
+            Add(map, *to, at, from);
+        return map;
+    }
+
+private:
+    void Add(FieldMap* map, const PackFieldDef& d, uint32_t to, const PackFieldDef* from) {
+        const uint32_t code = PACK_DEF_TYPE(d.type);
+        const uint32_t size = PackFieldSize(d, P);
+        const bool child = d.referenceType || d.alternatives;
+        uint32_t offset = 0;
+        const PackFieldDef* s = from;
+        for (; PACK_DEF_TYPE(s->type) != PACK_FIELD_END; offset += PackFieldSize(*s, P), ++s)
+            if (PACK_DEF_TYPE(s->type) == code && (s->referenceType || s->alternatives) == child &&
+                std::strcmp(s->name ? s->name : "", d.name ? d.name : "") == 0)
+                break;
+        if (PACK_DEF_TYPE(s->type) == PACK_FIELD_END) {
+            Push(map, Move(Move::ZERO, 0, to, size));
+            return;
+        }
+        if ((code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code]) || code == PACK_FIELD_STRING ||
+            code == PACK_FIELD_WSTRING || code == PACK_FIELD_FILENAME || code == PACK_FIELD_FILEREF) {
+            Push(map, Move(Move::COPY, offset, to, size));
+            return;
+        }
+        switch (code) {
+        case PACK_FIELD_FIXED_ARRAY:
+        case PACK_FIELD_INLINE:
+        case PACK_FIELD_CUSTOM: {
+            const uint32_t count = code == PACK_FIELD_FIXED_ARRAY ? std::min(d.arrayCount, s->arrayCount) : 1;
+            const FieldMap* inner = Of(d.referenceType, s->referenceType);
+            map->moves.push_back(Move(Move::STRUCTS, offset, to, count, inner));
+            if (count * inner->toSize < size)
+                Push(map, Move(Move::ZERO, 0, to + count * inner->toSize, size - count * inner->toSize));
+            return;
+        }
+        case PACK_FIELD_PTR:
+            map->moves.push_back(Move(Move::POINTER, offset, to, 0, Of(d.referenceType, s->referenceType)));
+            return;
+        case PACK_FIELD_REFERENCE: {
+            Move move(Move::CHOICE, offset, to, 0);
+            for (uint32_t i = 0; i < std::min(d.arrayCount, s->arrayCount); ++i)
+                move.choices.push_back(Of(d.alternatives[i], s->alternatives[i]));
+            map->moves.push_back(std::move(move));
+            return;
+        }
+        default:
+            break;
+        }
+        const uint32_t width = PackCountBytes(code);
+        const Move::Kind kind = PackIsVariantArray(code) ? Move::VARIANT
+                                : PackIsPtrArray(code)   ? Move::POINTERS
+                                                         : Move::ARRAY;
+        map->moves.push_back(
+            Move(kind, offset, to, width, kind == Move::VARIANT ? nullptr : Of(d.referenceType, s->referenceType)));
+    }
+    // Neighbouring copies and zeros merge into one.
+    static void Push(FieldMap* map, const Move& move) {
+        if (!map->moves.empty()) {
+            Move& last = map->moves.back();
+            if (last.kind == move.kind && last.to + last.size == move.to &&
+                (move.kind == Move::ZERO || last.from + last.size == move.from)) {
+                last.size += move.size;
+                return;
+            }
+        }
+        map->moves.push_back(move);
+    }
+
+    std::map<std::pair<const PackFieldDef*, const PackFieldDef*>, std::unique_ptr<FieldMap>> m_maps;
+};
+
+// A bump allocator over one block, emptied for each version.
+class CBlock {
+public:
+    explicit CBlock(size_t bytes) : m_bytes(bytes) {}
+    void Reset() { m_used = 0; }
+    uint8_t* Take(size_t bytes) {
+        uint8_t* at = m_bytes.data() + m_used;
+        m_used += (bytes + 7) & ~size_t{7};
+        if (m_used > m_bytes.size())
+            std::abort();  // the block is sized for the sample with room to spare
+        return at;
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    size_t m_used = 0;
+};
+
+template <class T>
+T Load(const uint8_t* at) {
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+template <class T>
+void Store(uint8_t* at, T v) {
+    std::memcpy(at, &v, sizeof v);
+}
+uint32_t LoadCount(const uint8_t* at, uint32_t width) {
+    return width == 4 ? Load<uint32_t>(at) : width == 2 ? Load<uint16_t>(at) : *at;
+}
+
+void CopyRecords(const FieldMap& map, const uint8_t* from, uint8_t* to, uint32_t count, CBlock* block);
+
+const uint8_t* CopyOne(const FieldMap& map, const uint8_t* from, CBlock* block) {
+    if (!from)
+        return nullptr;
+    uint8_t* to = block->Take(map.toSize);
+    CopyRecords(map, from, to, 1, block);
+    return to;
+}
+
+void CopyRecords(const FieldMap& map, const uint8_t* from, uint8_t* to, uint32_t count, CBlock* block) {
+    for (uint32_t r = 0; r < count; ++r, from += map.fromSize, to += map.toSize) {
+        for (const Move& m : map.moves) {
+            switch (m.kind) {
+            case Move::COPY:
+                std::memcpy(to + m.to, from + m.from, m.size);
+                break;
+            case Move::ZERO:
+                std::memset(to + m.to, 0, m.size);
+                break;
+            case Move::STRUCTS:
+                CopyRecords(*m.child, from + m.from, to + m.to, m.size, block);
+                break;
+            case Move::POINTER:
+                Store(to + m.to, CopyOne(*m.child, Load<const uint8_t*>(from + m.from), block));
+                break;
+            case Move::CHOICE: {
+                const uint32_t index = Load<uint32_t>(from + m.from);
+                const auto* target = Load<const uint8_t*>(from + m.from + 4);
+                Store(to + m.to, index);
+                Store(to + m.to + 4, target && index < m.choices.size() ? CopyOne(*m.choices[index], target, block)
+                                                                        : nullptr);
+                break;
+            }
+            case Move::ARRAY:
+            case Move::POINTERS:
+            case Move::VARIANT: {
+                const uint32_t n = LoadCount(from + m.from, m.size);
+                std::memcpy(to + m.to, from + m.from, m.size);
+                const auto* source = Load<const uint8_t*>(from + m.from + m.size);
+                if (m.kind == Move::VARIANT) {  // the layout list and records stay where they are
+                    std::memcpy(to + m.to + m.size, from + m.from + m.size, 2 * P);
+                    break;
+                }
+                uint8_t* copy = nullptr;
+                if (n && m.kind == Move::ARRAY) {
+                    copy = block->Take(size_t{n} * m.child->toSize);
+                    CopyRecords(*m.child, source, copy, n, block);
+                } else if (n) {
+                    copy = block->Take(size_t{n} * P);
+                    for (uint32_t i = 0; i < n; ++i)
+                        Store(copy + i * P, CopyOne(*m.child, Load<const uint8_t*>(source + i * P), block));
+                }
+                Store(to + m.to + m.size, static_cast<const uint8_t*>(copy));
+                break;
+            }
+            }
+        }
+    }
+}
+
+struct FloorChain {
+    IPackFile* pack = nullptr;
+    const uint8_t* data = nullptr;  // the model data at version 6, as read
+    CFloorMaps maps;
+    std::vector<const FieldMap*> steps;
+};
+
+FloorChain& Floor() {
+    static FloorChain* chain = [] {
+        auto* made = new FloorChain;
+        const std::vector<uint8_t>& image = Files().old;
+        made->pack = PackFileCreate(0, static_cast<uint32_t>(image.size()), image.data());
+        uint32_t size;
+        made->data = static_cast<const uint8_t*>(made->pack->LockChunk(MODEL_CHUNK_MODL, 6, &size));
+        if (!made->data)
+            std::abort();
+        // Every version after 6 whose layout is not the one the data has.
+        const PackFilter* filter = ModelFileChunkFilter(MODEL_CHUNK_MODL);
+        const PackFieldDef* layout = filter->versions[6].rootType;
+        for (uint32_t v = 7; v < filter->versionCount; ++v) {
+            const PackFieldDef* next = filter->versions[v].rootType;
+            if (filter->versions[v].skip && v + 1 != filter->versionCount)
+                continue;
+            if (next == layout)
+                continue;
+            made->steps.push_back(made->maps.Of(next, layout));
+            layout = next;
+        }
+        return made;
+    }();
+    return *chain;
+}
+
+void UpgradeFloor(benchmark::State& state) {
+    FloorChain& chain = Floor();
+    CBlock blocks[2] = {CBlock(Files().old.size() * 16), CBlock(Files().old.size() * 16)};
+    for (auto _ : state) {
+        const uint8_t* data = chain.data;
+        for (size_t s = 0; s < chain.steps.size(); ++s) {
+            CBlock& block = blocks[s & 1];
+            block.Reset();
+            data = CopyOne(*chain.steps[s], data, &block);
+        }
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["steps"] = static_cast<double>(chain.steps.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Files().old.size()));
+}
+
 }  // namespace model_upgrade_bench
 
 BENCHMARK(model_upgrade_bench::UpgradeVl)->Name("ModelDataUpgrade/Vl");
 BENCHMARK(model_upgrade_bench::UpgradePeer)->Name("ModelDataUpgrade/Peer");
+BENCHMARK(model_upgrade_bench::UpgradeVl)->Name("ModelDataUpgradeVsFloor/Vl");
+BENCHMARK(model_upgrade_bench::UpgradeFloor)->Name("ModelDataUpgradeVsFloor/Peer");

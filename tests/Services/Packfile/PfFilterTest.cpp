@@ -365,6 +365,34 @@ TEST_F(PackFilterTest, ChunksThatDoNotFitTheirSchemaAreDropped) {
     }
 }
 
+int s_nodeSteps;
+void CountNodeStep(void*, const void*, void*, CTempHeap*) { ++s_nodeSteps; }
+
+// Damaged data can pass the check on entry and still hold objects of two
+// kinds at one address: here a node's label is the next node itself ("A").
+// The writer would point both at one object, so the upgrade drops the chunk
+// rather than hand a step or a reader a string that is a node.
+TEST_F(PackFilterTest, AnAddressHoldingTwoKindsIsDroppedWhenConverted) {
+    constexpr PackVersion versions[] = {{PT_NODE, nullptr, 0}, {PT_NODE, CountNodeStep, 0}};
+    const PackFilter filter{PT_CHUNK, 2, versions};
+    for (const bool aliased : {false, true}) {
+        SCOPED_TRACE(aliased ? "label is the next node" : "no labels");
+        // Node 0 at 0 (next -> 12, label -> 12 or null), node 1 at 12 (label -> itself or null).
+        PtData node;
+        node.U32(0x41).U32(8).U32(aliased ? 4 : 0).U32(0x41).U32(0).U32(aliased ? 0xFFFFFFF8 : 0);
+        node.U32(4).U32(4).U32(8).U32(16).U32(20);  // the descriptor lists null pointer fields too
+        IPackFile* pack = PtCreate(PtImage().Chunk(PT_CHUNK, 0, node.bytes, 24).bytes);
+        ASSERT_NE(pack, nullptr);
+        s_nodeSteps = 0;
+        const unsigned failures = DataCheckGetFailures();
+        EXPECT_EQ(pack->Filter(1, &filter, nullptr), !aliased);
+        EXPECT_EQ(DataCheckGetFailures() > failures, aliased);
+        EXPECT_EQ(s_nodeSteps, aliased ? 0 : 1);
+        EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), aliased ? -1 : 1);
+        pack->Release();
+    }
+}
+
 TEST_F(PackFilterTest, ValidationStatuses) {
     constexpr PackVersion versions[] = {{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
                                         {PT_ROOT, nullptr, 0}};
