@@ -3,6 +3,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
@@ -83,6 +84,42 @@ constexpr PackVersion SHOR_VERSIONS[] = {
 constexpr PackVersion NVMS_VERSIONS[] = {{PACK_MAP_NAV_MESH_V0, nullptr, 0},
                                          {PACK_MAP_NAV_MESH_V0, MapNavMeshUpgradeV1, 0}};
 
+constexpr PackVersion HAVK_VERSIONS[] = {
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    {PACK_MAP_COLLIDE_V7, nullptr, 0},
+    {PACK_MAP_COLLIDE_V8, MapCollideUpgradeV8, 0},
+    {PACK_MAP_COLLIDE_V8, nullptr, 0},
+    {PACK_MAP_COLLIDE_V8, nullptr, 0},
+    {PACK_MAP_COLLIDE_V8, nullptr, 0},
+    {PACK_MAP_COLLIDE_V8, nullptr, 0},
+    {PACK_MAP_COLLIDE_V13, MapCollideUpgradeV13, 0},
+    {PACK_MAP_COLLIDE_V14, MapCollideUpgradeV14, 0},
+};
+constexpr PackVersion PHYS_VERSIONS[] = {
+    {PACK_MAP_PHYSICS_V0, nullptr, 0},
+    {PACK_MAP_PHYSICS_V0, MapPhysicsUpgradeZero, 0},
+    {PACK_MAP_PHYSICS_V0, MapPhysicsUpgradeV2, 0},
+    {PACK_MAP_PHYSICS_V0, nullptr, 0},
+    {PACK_MAP_PHYSICS_V0, MapPhysicsUpgradeZero, 0},
+    {PACK_MAP_PHYSICS_V0, MapPhysicsUpgradeZero, 0},
+    {PACK_MAP_PHYSICS_V0, MapPhysicsUpgradeZero, 0},
+    {PACK_MAP_PHYSICS_V7, nullptr, 0},
+    {PACK_MAP_PHYSICS_V7, nullptr, 0},
+    {PACK_MAP_PHYSICS_V9, MapPhysicsUpgradeV9, 0},
+    {PACK_MAP_PHYSICS_V9, nullptr, 0},
+};
+constexpr PackVersion PNVM_VERSIONS[] = {
+    {PACK_MAP_PHYSICS_NAV_MESH, nullptr, 0},
+    {PACK_MAP_PHYSICS_NAV_MESH, MapPhysicsNavMeshUpgradeV1, 0},
+    {PACK_MAP_PHYSICS_NAV_MESH, nullptr, 0},
+};
+// The last shadow version is marked as one with no data of its own; being
+// the last, it is reached like any other.
+constexpr PackVersion SHAD_VERSIONS[] = {
+    {PACK_MAP_SHADOW, nullptr, 0},
+    {PACK_MAP_SHADOW, MapShadowUpgradeV1, 1},
+};
+
 template <size_t N>
 constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
     return PackFilter{code, static_cast<uint32_t>(N), versions};
@@ -92,23 +129,26 @@ constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
 // order of the type's chunk list.
 constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
-    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS),
-    Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
+    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),
+    Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
-    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS),
-    Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
+    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),
+    Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE2_FILTERS[] = {
-    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS),
-    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),
+    Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
 };
 constexpr PackVersion PACK_VERSIONS[] = {{nullptr, nullptr, 0}};

@@ -46,5 +46,14 @@ void MapCubeUpgradeV1(void* context, const void* oldData, void* newData, CTempHe
 void MapShoreUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapNavMeshChunkUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapNavMeshUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'havk', 'phys', 'pnvm', 'shad'
+void MapCollideUpgradeV8(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapCollideUpgradeV13(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapCollideUpgradeV14(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPhysicsUpgradeZero(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPhysicsUpgradeV2(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPhysicsUpgradeV9(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPhysicsNavMeshUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapShadowUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // Steps that are the schema conversion alone.
 void MapUpgradeNothing(void* context, const void* oldData, void* newData, CTempHeap* heap);

@@ -1,5 +1,5 @@
-// Arbitrary map files whose area, terrain, decal, cube-map, shore and
-// navigation-mesh chunks may be stored at old versions: the chunks are brought to their current versions through the
+// Arbitrary map files whose area, terrain, decal, cube-map, shore,
+// navigation-mesh, collision, physics and shadow chunks may be stored at old versions: the chunks are brought to their current versions through the
 // upgrade chain, then read whole. Seeds hold each old version. Whatever the
 // bytes, nothing may crash, assert or read out of bounds; an upgrade that
 // cannot make sense of its chunk drops it.
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapWriter.h"
@@ -68,6 +69,28 @@ void AddSeeds(CFuzzSeeds& seeds) {
     PackMapNavMeshChunk navChunk = {4, bytes};
     const PackMapNavMesh nav = {1, &navChunk};
     seeds.Add(File(MAP_CHUNK_NVMS, 0, PACK_MAP_NAV_MESH_V0, &nav));
+
+    uint16_t indices[3] = {0, 1, 2};
+    PackMapCollideMoppV7 mopp = {4, bytes};
+    PackMapCollideMeshSizeV7 size = {1.5f, 0};
+    PackMapCollideMeshV7 mesh7 = {3, indices, 3, points, 0, nullptr, 1, &size};
+    PackMapCollideMeshRefV7 refs[2] = {{1, 0}, {2, MAP_COLLIDE_NO_MESH}};
+    PackMapCollideGeometryV7 geometry = {{1, 1, 1}, 2, refs};
+    const PackMapCollideV7 havk7 = {{0, 0, 0}, {1, 1, 1}, 1, &mesh7, 1, &mopp, 1, &geometry};
+    seeds.Add(File(MAP_CHUNK_HAVK, 7, PACK_MAP_COLLIDE_V7, &havk7));
+    PackMapCollideMeshV8 mesh8 = {3, indices, 3, points, 0, nullptr, 1.5f, 4, bytes};
+    const PackMapCollideV8 havk8 = {{0, 0, 0}, {1, 1, 1}, 1, &mesh8, 1, &geometry};
+    seeds.Add(File(MAP_CHUNK_HAVK, 12, PACK_MAP_COLLIDE_V8, &havk8));
+    const PackMapPhysicsV0 phys0 = {4, bytes};
+    seeds.Add(File(MAP_CHUNK_PHYS, 1, PACK_MAP_PHYSICS_V0, &phys0));
+    PackMapPhysicsObjectV7 object = {4, bytes, 2, bytes};
+    PackMapPhysicsBlock<PackMapPhysicsObjectV7> block = {1, &object};
+    const PackMapPhysics<PackMapPhysicsObjectV7> phys7 = {1, &block};
+    seeds.Add(File(MAP_CHUNK_PHYS, 8, PACK_MAP_PHYSICS_V7, &phys7));
+    const PackMapShadow shadow = {};
+    seeds.Add(File(MAP_CHUNK_SHAD, 0, PACK_MAP_SHADOW, &shadow));
+    const PackMapPhysicsNavMesh physNav = {};
+    seeds.Add(File(MAP_CHUNK_PNVM, 0, PACK_MAP_PHYSICS_NAV_MESH, &physNav));
 }
 
 template <class T>
@@ -115,6 +138,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (uint32_t b = 0; b < mesh->chunkArray[i].queryMediatorMoppDataCount; ++b)
                 sum += mesh->chunkArray[i].queryMediatorMoppData[b];
         pack->UnlockChunk(MAP_CHUNK_NVMS);
+    }
+    if (const auto* havk = Lock<PackMapCollideV14>(pack, MAP_CHUNK_HAVK, MAP_HAVK_VERSION)) {
+        for (uint32_t i = 0; i < havk->collisionCount; ++i)
+            for (uint32_t b = 0; b < havk->collisions[i].moppCodeData.moppDataCount; ++b)
+                sum += havk->collisions[i].moppCodeData.moppData[b];
+        for (uint32_t g = 0; g < havk->geometryCount; ++g)
+            for (uint32_t a = 0; a < havk->geometries[g].animationCount; ++a)
+                sum += static_cast<float>(havk->geometries[g].animations[a]);
+        for (uint32_t a = 0; a < havk->animationCount; ++a)
+            for (uint32_t c = 0; c < havk->animations[a].collisionIndexCount; ++c)
+                sum += static_cast<float>(havk->animations[a].collisionIndices[c]);
+        pack->UnlockChunk(MAP_CHUNK_HAVK);
+    }
+    if (const auto* phys = Lock<PackMapPhysics<PackMapPhysicsObjectV9>>(pack, MAP_CHUNK_PHYS, MAP_PHYS_VERSION)) {
+        for (uint32_t b = 0; b < phys->blockCount; ++b)
+            for (uint32_t o = 0; o < phys->blocks[b].objectCount; ++o)
+                sum += static_cast<float>(phys->blocks[b].objects[o].sceneFileCount);
+        pack->UnlockChunk(MAP_CHUNK_PHYS);
     }
     s_sink = sum;
     pack->Release();
