@@ -7,6 +7,7 @@
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
+#include "Engine/Map/Format/MapFormatZones.h"
 #include "Engine/Map/Format/MapUpgrade.h"
 #include "Engine/Map/MapModule.h"
 
@@ -120,6 +121,19 @@ constexpr PackVersion SHAD_VERSIONS[] = {
     {PACK_MAP_SHADOW, MapShadowUpgradeV1, 1},
 };
 
+constexpr PackVersion ZON2_VERSIONS[] = {
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    {PACK_MAP_ZONES_V14, nullptr, 0},
+    {PACK_MAP_ZONES_V16, MapZoneUpgradeBroadphase, 0},
+    {PACK_MAP_ZONES_V16, MapZoneUpgradeBroadphase, 0},
+    {PACK_MAP_ZONES_V17, MapZoneUpgradeV17, 0},
+    {PACK_MAP_ZONES_V18, MapZoneUpgradeV18, 0},
+    {PACK_MAP_ZONES_V19, MapUpgradeNothing, 0},
+    {PACK_MAP_ZONES_V20, MapZoneUpgradeV20, 0},
+    {PACK_MAP_ZONES_V20, nullptr, 0},
+};
+
 template <size_t N>
 constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
     return PackFilter{code, static_cast<uint32_t>(N), versions};
@@ -133,6 +147,7 @@ constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
+    Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
@@ -142,6 +157,7 @@ constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
+    Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };

@@ -55,5 +55,10 @@ void MapPhysicsUpgradeV2(void* context, const void* oldData, void* newData, CTem
 void MapPhysicsUpgradeV9(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapPhysicsNavMeshUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapShadowUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'zon2' (one broadphase rebuild serves versions 15 and 16)
+void MapZoneUpgradeBroadphase(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapZoneUpgradeV17(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapZoneUpgradeV18(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapZoneUpgradeV20(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // Steps that are the schema conversion alone.
 void MapUpgradeNothing(void* context, const void* oldData, void* newData, CTempHeap* heap);

@@ -1,5 +1,5 @@
 // Arbitrary map files whose area, terrain, decal, cube-map, shore,
-// navigation-mesh, collision, physics and shadow chunks may be stored at old versions: the chunks are brought to their current versions through the
+// navigation-mesh, collision, physics, shadow and zone chunks may be stored at old versions: the chunks are brought to their current versions through the
 // upgrade chain, then read whole. Seeds hold each old version. Whatever the
 // bytes, nothing may crash, assert or read out of bounds; an upgrade that
 // cannot make sense of its chunk drops it.
@@ -11,6 +11,7 @@
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatOld.h"
+#include "Engine/Map/Format/MapFormatZones.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -20,6 +21,8 @@ volatile float s_sink;
 
 FuzzBytes File(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data) {
     CMapWriter writer(1, 0);
+    // The zone upgrades place zones from the map's rectangle.
+    writer.WriteParams({{0, 0, 4096, 4096}, 0, {}});
     writer.WriteChunk(code, version, schema, data);
     TArray<uint8_t> bytes;
     writer.WriteToBuffer(&bytes);
@@ -91,6 +94,19 @@ void AddSeeds(CFuzzSeeds& seeds) {
     seeds.Add(File(MAP_CHUNK_SHAD, 0, PACK_MAP_SHADOW, &shadow));
     const PackMapPhysicsNavMesh physNav = {};
     seeds.Add(File(MAP_CHUNK_PNVM, 0, PACK_MAP_PHYSICS_NAV_MESH, &physNav));
+
+    PackMapZoneModelV14 model14 = {1};
+    PackMapZoneLayerV15 layer14 = {1, 1, &model14, &model14};
+    PackMapZoneDef<PackMapZoneLayerV15> def14 = {5, 1, &layer14};
+    PackMapZoneV14 zone14 = {{0, 0, 4, 4}};
+    const PackMapZonesV14 zones14 = {1, reinterpret_cast<decltype(zones14.zoneDefArray)>(&def14), 1, &zone14};
+    seeds.Add(File(MAP_CHUNK_ZON2, 14, PACK_MAP_ZONES_V14, &zones14));
+    PackMapZoneModelV17 model17 = {1, {1, 2}};
+    PackMapZoneLayerV19<3> layer19 = {1, 1, &model17, nullptr, {{1, 1}, {2, 2}, {3, 3}}, 0.5f};
+    PackMapZoneDef<PackMapZoneLayerV19<3>> def19 = {5, 1, &layer19};
+    PackMapZoneV15 zone15 = {{0, 0, 4, 4}, 1};
+    const PackMapZonesV19 zones19 = {1, &def19, 1, &zone15, {4, bytes}, 2};
+    seeds.Add(File(MAP_CHUNK_ZON2, 19, PACK_MAP_ZONES_V19, &zones19));
 }
 
 template <class T>
@@ -156,6 +172,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (uint32_t o = 0; o < phys->blocks[b].objectCount; ++o)
                 sum += static_cast<float>(phys->blocks[b].objects[o].sceneFileCount);
         pack->UnlockChunk(MAP_CHUNK_PHYS);
+    }
+    if (const auto* zones = Lock<PackMapZonesV20>(pack, MAP_CHUNK_ZON2, MAP_ZON2_VERSION)) {
+        for (uint32_t d = 0; d < zones->zoneDefCount; ++d)
+            for (uint32_t l = 0; l < zones->zoneDefArray[d].layerDefCount; ++l) {
+                const PackMapZoneLayerV20& layer = zones->zoneDefArray[d].layerDefArray[l];
+                sum += layer.hslRanges[3][1];
+                for (uint32_t m = 0; m < layer.modelCount; ++m)
+                    sum += layer.modelArray[m].zOffsets[1];
+            }
+        for (uint32_t b = 0; b < zones->broadPhase.broadphaseDataCount; ++b)
+            sum += zones->broadPhase.broadphaseData[b];
+        pack->UnlockChunk(MAP_CHUNK_ZON2);
     }
     s_sink = sum;
     pack->Release();
