@@ -5,6 +5,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
+#include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapFormatZones.h"
@@ -134,6 +135,27 @@ constexpr PackVersion ZON2_VERSIONS[] = {
     {PACK_MAP_ZONES_V20, nullptr, 0},
 };
 
+constexpr PackVersion LGHT_VERSIONS[] = {
+    NO_LAYOUT,
+    {PACK_MAP_LIGHTS_V1, nullptr, 0},
+    {PACK_MAP_LIGHTS_V2, MapLightUpgradeV2, 0},
+    {PACK_MAP_LIGHTS_V3, MapLightUpgradeV3, 0},
+    {PACK_MAP_LIGHTS_V4, MapLightUpgradeV4, 0},
+    {PACK_MAP_LIGHTS_V5, MapLightUpgradeV5, 0},
+    {PACK_MAP_LIGHTS_V5, nullptr, 0},
+    {PACK_MAP_LIGHTS_V5, nullptr, 0},
+    {PACK_MAP_LIGHTS_V8, MapLightUpgradeV8, 0},
+    {PACK_MAP_LIGHTS_V9, MapLightUpgradeV9, 0},
+    {PACK_MAP_LIGHTS_V10, MapLightUpgradeV10, 0},
+    {PACK_MAP_LIGHTS_V11, MapLightUpgradeBroadphase, 0},
+    {PACK_MAP_LIGHTS_V11, MapLightUpgradeBroadphase, 0},
+    {PACK_MAP_LIGHTS_V13, MapLightUpgradeV13, 0},
+    {PACK_MAP_LIGHTS_V13, nullptr, 0},
+    {PACK_MAP_LIGHTS_V15, MapLightUpgradeV15, 0},
+    {PACK_MAP_LIGHTS_V15, nullptr, 0},
+    {PACK_MAP_LIGHTS_V15, nullptr, 0},
+};
+
 template <size_t N>
 constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
     return PackFilter{code, static_cast<uint32_t>(N), versions};
@@ -145,7 +167,7 @@ constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
     Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),
     Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
-    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_LGHT, LGHT_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
@@ -155,7 +177,7 @@ constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
     Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),
     Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
-    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_LGHT, LGHT_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),

@@ -60,5 +60,16 @@ void MapZoneUpgradeBroadphase(void* context, const void* oldData, void* newData,
 void MapZoneUpgradeV17(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapZoneUpgradeV18(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapZoneUpgradeV20(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'lght' (one broadphase rebuild serves versions 11 and 12)
+void MapLightUpgradeV2(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV4(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV5(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV8(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV9(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV10(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeBroadphase(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV13(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV15(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // Steps that are the schema conversion alone.
 void MapUpgradeNothing(void* context, const void* oldData, void* newData, CTempHeap* heap);

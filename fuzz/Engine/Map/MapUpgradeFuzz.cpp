@@ -1,5 +1,5 @@
 // Arbitrary map files whose area, terrain, decal, cube-map, shore,
-// navigation-mesh, collision, physics, shadow and zone chunks may be stored at old versions: the chunks are brought to their current versions through the
+// navigation-mesh, collision, physics, shadow, zone and light chunks may be stored at old versions: the chunks are brought to their current versions through the
 // upgrade chain, then read whole. Seeds hold each old version. Whatever the
 // bytes, nothing may crash, assert or read out of bounds; an upgrade that
 // cannot make sense of its chunk drops it.
@@ -10,6 +10,7 @@
 
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
+#include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatZones.h"
 #include "Engine/Map/Format/MapWriter.h"
@@ -107,6 +108,25 @@ void AddSeeds(CFuzzSeeds& seeds) {
     PackMapZoneV15 zone15 = {{0, 0, 4, 4}, 1};
     const PackMapZonesV19 zones19 = {1, &def19, 1, &zone15, {4, bytes}, 2};
     seeds.Add(File(MAP_CHUNK_ZON2, 19, PACK_MAP_ZONES_V19, &zones19));
+
+    PackMapLightV1 light1 = {{1, 2, 3}, 0.5f, {1, 2, 3}, 1, 1, 10, 1};
+    const PackMapLightsV1 lights1 = {1, &light1};
+    seeds.Add(File(MAP_CHUNK_LGHT, 1, PACK_MAP_LIGHTS_V1, &lights1));
+    PackMapLightCurveV3 curve3 = {0, 0, 0, 1, 3};
+    PackMapLightEntryV3 entry3 = {1, &light1, 1, &curve3};
+    const PackMapLightsV3 lights3 = {1, &entry3};
+    seeds.Add(File(MAP_CHUNK_LGHT, 3, PACK_MAP_LIGHTS_V3, &lights3));
+    PackMapLightV4 light4 = {{1, 2, 3}, {1, 2, 3}, 1, 1, 10, 1};
+    PackMapLightCurveV4 curve4 = {0, 0, 0, 1, 0, 1, 8};
+    PackMapLightEntryV4 entry4 = {1, 1, &light4, 1, &curve4};
+    PackMapLightImageV5 images[3] = {{8}, {8}, {8}};
+    PackMapLightVolumeV5 volume5 = {u"v", {0, 0, 0}, {10, 10, 10}, 3, images};
+    PackMapLightPortalV5 portal = {1, 2, 3, 4};
+    const PackMapLightsV5 lights5 = {1, &entry4, 1, &entry4, 1, &volume5, 1, &portal};
+    seeds.Add(File(MAP_CHUNK_LGHT, 5, PACK_MAP_LIGHTS_V5, &lights5));
+    PackMapLightVolumeV8 volume8 = {u"v", {0, 0, 0}, {10, 10, 10}, 3, images, {20, 5, 5}};
+    const PackMapLightsV8 lights8 = {1, &entry4, 0, nullptr, 1, &volume8, 1, &portal};
+    seeds.Add(File(MAP_CHUNK_LGHT, 8, PACK_MAP_LIGHTS_V8, &lights8));
 }
 
 template <class T>
@@ -184,6 +204,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t b = 0; b < zones->broadPhase.broadphaseDataCount; ++b)
             sum += zones->broadPhase.broadphaseData[b];
         pack->UnlockChunk(MAP_CHUNK_ZON2);
+    }
+    if (const auto* lights = Lock<PackMapLightsV15>(pack, MAP_CHUNK_LGHT, MAP_LGHT_VERSION)) {
+        for (uint32_t i = 0; i < lights->pointLightCount; ++i)
+            for (uint32_t l = 0; l < lights->pointLights[i].lightCount; ++l)
+                sum += lights->pointLights[i].lightList[l].farDistance;
+        for (uint32_t i = 0; i < lights->volumeLightCount; ++i) {
+            const PackMapLightVolumeV13& volume = lights->volumeLights[i];
+            for (uint32_t f = 0; f < volume.floodPointCount; ++f)
+                sum += volume.floodPoints[f][2];
+            for (uint32_t m = 0; m < volume.imageCount; ++m)
+                sum += static_cast<float>(volume.images[m].dims[1]);
+        }
+        for (uint32_t i = 0; i < lights->portalLightCount; ++i)
+            for (uint32_t p = 0; p < lights->portalLights[i].portalDataCount; ++p)
+                sum += lights->portalLights[i].portalData[p].darken;
+        pack->UnlockChunk(MAP_CHUNK_LGHT);
     }
     s_sink = sum;
     pack->Release();
