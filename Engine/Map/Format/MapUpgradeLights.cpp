@@ -15,7 +15,8 @@ T* NewRecords(CTempHeap* heap, uint32_t count) {
     return count ? static_cast<T*>(heap->AllocZero(sizeof(T) * count)) : nullptr;
 }
 
-void Copy3(float (&to)[3], const float (&from)[3]) { std::memcpy(to, from, sizeof(to)); }
+// Three floats; records are packed, so no reference binds to them.
+void Copy3(void* to, const void* from) { std::memcpy(to, from, 3 * sizeof(float)); }
 
 // The box of an entry: its first light's position, grown by that light's
 // far distance in x and y.

@@ -22,9 +22,10 @@ void ForEachLayer(void* newData, F&& f) {
     }
 }
 
-void SetPair(float (&pair)[2], float min, float max) {
-    pair[0] = min;
-    pair[1] = max;
+// Records are packed: the pair is written through memcpy, not a reference.
+void SetPair(void* pair, float min, float max) {
+    const float values[2] = {min, max};
+    std::memcpy(pair, values, sizeof(values));
 }
 
 // The map's origin: the first corner of its rectangle in 'parm'.
@@ -58,7 +59,8 @@ void MapZoneUpgradeBroadphase(void* context, const void*, void* newData, CTempHe
     uint32_t next = 1;
     for (uint32_t i = 0; i < to->zoneCount; ++i) {
         PackMapZoneV15& zone = to->zoneArray[i];
-        const uint32_t* v = zone.vertRect;
+        uint32_t v[4];
+        std::memcpy(v, zone.vertRect, sizeof(v));
         const BpRect rect = {x0 + MAP_ZONE_VERTEX_UNITS * static_cast<float>(v[0]),
                              y0 + MAP_ZONE_VERTEX_UNITS * static_cast<float>(v[1]),
                              x0 + MAP_ZONE_VERTEX_UNITS * static_cast<float>(v[2]),

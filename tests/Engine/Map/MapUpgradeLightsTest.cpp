@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,13 @@ const PackMapLightsV15* LockLights(IPackFile* pack) {
         MapLockChunk(pack, MAP_CHUNK_LGHT, MAP_LGHT_VERSION, sizeof(PackMapLightsV15)));
 }
 
-std::vector<float> V(const float* p, int n = 3) { return std::vector<float>(p, p + n); }
+// Records are packed: their fields are read through memcpy.
+template <class T = float>
+std::vector<T> V(const void* p, int n = 3) {
+    std::vector<T> out(n);
+    std::memcpy(out.data(), p, n * sizeof(T));
+    return out;
+}
 
 TEST(MapUpgradeLightsTest, SingleLightsOfVersionOneBecomePointEntriesWithCurvesAndBroadphaseIds) {
     PackMapLightV1 lights[2] = {{{100, 200, 5}, 0.5f, {1, 2, 3}, 0.75f, 10, 30, 0x1},
@@ -47,8 +54,7 @@ TEST(MapUpgradeLightsTest, SingleLightsOfVersionOneBecomePointEntriesWithCurvesA
         for (uint32_t l = 0; l < 2; ++l) {
             const PackMapLightV4& light = entry.lightList[l];
             EXPECT_EQ(V(light.position), V(lights[i].position));
-            EXPECT_EQ(std::vector<uint8_t>(light.color, light.color + 3),
-                      std::vector<uint8_t>(lights[i].color, lights[i].color + 3));
+            EXPECT_EQ(V<uint8_t>(light.color), V<uint8_t>(lights[i].color));
             EXPECT_EQ(light.intensity, lights[i].intensity);
             EXPECT_EQ(light.nearDistance, lights[i].nearDistance);
             EXPECT_EQ(light.farDistance, lights[i].farDistance);
@@ -158,8 +164,7 @@ TEST(MapUpgradeLightsTest, VolumeAndPortalLightsReachTheCurrentLayout) {
         EXPECT_EQ(V(volume.floodPoints[0]), c.want) << c.version;
         ASSERT_EQ(volume.imageCount, 4u);
         for (int m = 0; m < 4; ++m)
-            EXPECT_EQ(std::vector<uint32_t>(volume.images[m].dims, volume.images[m].dims + 2),
-                      std::vector<uint32_t>(images10[m].dims, images10[m].dims + 2));
+            EXPECT_EQ(V<uint32_t>(volume.images[m].dims, 2), V<uint32_t>(images10[m].dims, 2));
         EXPECT_EQ(volume.broadId, 2u);  // after the point entry
         EXPECT_EQ(got->maxBroadId, 3u);
         ASSERT_EQ(got->portalLightCount, 1u);

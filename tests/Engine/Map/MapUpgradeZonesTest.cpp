@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ struct OldZones {
 
     OldZones() {
         for (int i = 0; i < 2; ++i) {
-            std::copy(rects[i], rects[i] + 4, zones14[i].vertRect);
-            std::copy(rects[i], rects[i] + 4, zones15[i].vertRect);
+            std::memcpy(zones14[i].vertRect, rects[i], sizeof(rects[i]));
+            std::memcpy(zones15[i].vertRect, rects[i], sizeof(rects[i]));
             zones15[i].broadId = 40 + i;
         }
     }
@@ -70,7 +71,7 @@ struct OldZones {
             return Write(version, PACK_MAP_ZONES_V19,
                          PackMapZoneLayerV19<3>{0x11, 2, models17, &sub17, {{1, 2}, {3, 4}, {5, 6}}, 0.25f});
         PackMapZoneLayerV20 layer = {0x11, 2, models17, &sub17, {}, 0.25f};
-        std::copy(&p[0][0], &p[0][0] + 8, &layer.hslRanges[0][0]);
+        std::memcpy(layer.hslRanges, p, sizeof(p));
         return Write(version, PACK_MAP_ZONES_V20, layer);
     }
 };
@@ -99,8 +100,7 @@ TEST(MapUpgradeZonesTest, ZonesOfEveryOldVersionReachTheCurrentLayout) {
         ASSERT_NE(zones, nullptr);
         ASSERT_EQ(zones->zoneCount, 2u);
         for (uint32_t i = 0; i < 2; ++i)
-            EXPECT_EQ(std::vector<uint32_t>(zones->zoneArray[i].vertRect, zones->zoneArray[i].vertRect + 4),
-                      std::vector<uint32_t>(old.rects[i], old.rects[i] + 4));
+            EXPECT_EQ(std::memcmp(zones->zoneArray[i].vertRect, old.rects[i], sizeof(old.rects[i])), 0);
         if (c.rebuilt) {
             EXPECT_EQ(zones->zoneArray[0].broadId, 1u);
             EXPECT_EQ(zones->zoneArray[1].broadId, 2u);
@@ -124,8 +124,8 @@ TEST(MapUpgradeZonesTest, ZonesOfEveryOldVersionReachTheCurrentLayout) {
         const PackMapZoneLayerV20& layer = zones->zoneDefArray[0].layerDefArray[0];
         EXPECT_EQ(layer.layerFlags, 0x11u);
         Pairs hsl;
-        for (const auto& pair : layer.hslRanges)
-            hsl.emplace_back(pair[0], pair[1]);
+        for (int pair = 0; pair < 4; ++pair)
+            hsl.emplace_back(layer.hslRanges[pair][0], layer.hslRanges[pair][1]);
         EXPECT_EQ(hsl, c.hsl) << c.version;
         EXPECT_EQ(layer.instanceScaleJitter, c.jitter) << c.version;
         ASSERT_EQ(layer.modelCount, 2u);
