@@ -15,14 +15,19 @@ template <class T>
 T* CopyArray(CTempHeap* heap, const T* from, uint32_t count) {
     if (!count)
         return nullptr;
-    auto* to = static_cast<T*>(heap->Alloc(sizeof(T) * count));
+    auto* to = static_cast<T*>(heap->AllocAligned(sizeof(T) * count, 8));
     std::memcpy(to, from, sizeof(T) * count);
     return to;
 }
 
 template <class T>
 T* NewArray(CTempHeap* heap, uint32_t count) {
-    return count ? static_cast<T*>(heap->AllocZero(sizeof(T) * count)) : nullptr;
+    if (!count)
+        return nullptr;
+    // Aligned: the step and the reader after it access the records' fields.
+    void* data = heap->AllocAligned(sizeof(T) * count, alignof(T) < 8 ? 8 : alignof(T));
+    std::memset(data, 0, sizeof(T) * count);
+    return static_cast<T*>(data);
 }
 
 }  // namespace

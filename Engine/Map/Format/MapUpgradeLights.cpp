@@ -12,7 +12,12 @@ namespace {
 
 template <class T>
 T* NewRecords(CTempHeap* heap, uint32_t count) {
-    return count ? static_cast<T*>(heap->AllocZero(sizeof(T) * count)) : nullptr;
+    if (!count)
+        return nullptr;
+    // Aligned: the step and the reader after it access the records' fields.
+    void* data = heap->AllocAligned(sizeof(T) * count, alignof(T) < 8 ? 8 : alignof(T));
+    std::memset(data, 0, sizeof(T) * count);
+    return static_cast<T*>(data);
 }
 
 // Three floats; records are packed, so no reference binds to them.
