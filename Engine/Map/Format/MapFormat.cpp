@@ -8,6 +8,7 @@
 #include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
+#include "Engine/Map/Format/MapFormatTerrainImage.h"
 #include "Engine/Map/Format/MapFormatZones.h"
 #include "Engine/Map/Format/MapUpgrade.h"
 #include "Engine/Map/MapModule.h"
@@ -156,6 +157,13 @@ constexpr PackVersion LGHT_VERSIONS[] = {
     {PACK_MAP_LIGHTS_V15, nullptr, 0},
 };
 
+constexpr PackVersion TRNI_VERSIONS[] = {
+    NO_LAYOUT,
+    NO_LAYOUT,
+    {MAP_TERRAIN_IMG_V2, nullptr, 0},
+    {MAP_TERRAIN_IMG_V3, MapTerrainImageUpgradeV3, 0},
+};
+
 template <size_t N>
 constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
     return PackFilter{code, static_cast<uint32_t>(N), versions};
@@ -169,7 +177,7 @@ constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_LGHT, LGHT_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
-    Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS),
+    Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
@@ -179,7 +187,7 @@ constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_LGHT, LGHT_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
-    Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS),
+    Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };

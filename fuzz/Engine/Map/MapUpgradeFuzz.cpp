@@ -1,5 +1,5 @@
 // Arbitrary map files whose area, terrain, decal, cube-map, shore,
-// navigation-mesh, collision, physics, shadow, zone and light chunks may be stored at old versions: the chunks are brought to their current versions through the
+// navigation-mesh, collision, physics, shadow, zone, light and terrain image chunks may be stored at old versions: the chunks are brought to their current versions through the
 // upgrade chain, then read whole. Seeds hold each old version. Whatever the
 // bytes, nothing may crash, assert or read out of bounds; an upgrade that
 // cannot make sense of its chunk drops it.
@@ -12,6 +12,7 @@
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatOld.h"
+#include "Engine/Map/Format/MapFormatTerrainImage.h"
 #include "Engine/Map/Format/MapFormatZones.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "fuzz/FuzzSeeds.h"
@@ -127,6 +128,14 @@ void AddSeeds(CFuzzSeeds& seeds) {
     PackMapLightVolumeV8 volume8 = {u"v", {0, 0, 0}, {10, 10, 10}, 3, images, {20, 5, 5}};
     const PackMapLightsV8 lights8 = {1, &entry4, 0, nullptr, 1, &volume8, 1, &portal};
     seeds.Add(File(MAP_CHUNK_LGHT, 8, PACK_MAP_LIGHTS_V8, &lights8));
+
+    PagedImageLayerV2 imageLayer = {{1, 2, 3}, {64, 64}, {32, 32}};
+    PagedImagePageV2 imagePage = {0, {1, 1}, u"p", 1, 2};
+    PagedImageTableDataV2 imageTable = {1, 1, &imageLayer, 1, &imagePage};
+    PagedImageEmbeddedPageV2 embedded = {0, {1, 1}, 4, bytes, 2, bytes};
+    PagedImageEmbeddedPagesDataV2 embeddedPages = {1, &embedded};
+    const MapTerrainImgV2 image = {&imageTable, &embeddedPages};
+    seeds.Add(File(MAP_CHUNK_TRNI, 2, MAP_TERRAIN_IMG_V2, &image));
 }
 
 template <class T>
@@ -220,6 +229,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (uint32_t p = 0; p < lights->portalLights[i].portalDataCount; ++p)
                 sum += lights->portalLights[i].portalData[p].darken;
         pack->UnlockChunk(MAP_CHUNK_LGHT);
+    }
+    if (const auto* image = Lock<MapTerrainImgV3>(pack, MAP_CHUNK_TRNI, MAP_TRNI_VERSION)) {
+        if (image->tableData)
+            for (uint32_t i = 0; i < image->tableData->strippedPageCount; ++i)
+                if (const char16_t* name = image->tableData->strippedPages[i].filename)
+                    sum += static_cast<float>(name[0]);
+        if (image->pageData)
+            for (uint32_t i = 0; i < image->pageData->rawPageCount; ++i)
+                for (uint32_t b = 0; b < image->pageData->rawPages[i].dataCount; ++b)
+                    sum += image->pageData->rawPages[i].data[b];
+        pack->UnlockChunk(MAP_CHUNK_TRNI);
     }
     s_sink = sum;
     pack->Release();
