@@ -40,6 +40,20 @@ bool VolumeRect(const PackMapLightVolumeV11& volume, BpRect* rect) {
     return !MathRectIsEmpty(*rect);
 }
 
+// A name stored in the chunk, copied out (its characters need not be
+// aligned); long names are cut.
+struct CLightName {
+    char16_t text[128] = {};
+    explicit CLightName(const char16_t* name) {
+        const char* bytes = reinterpret_cast<const char*>(name);
+        for (size_t i = 0; bytes && i + 1 < sizeof(text) / sizeof(text[0]); ++i) {
+            std::memcpy(&text[i], bytes + i * sizeof(char16_t), sizeof(char16_t));
+            if (!text[i])
+                break;
+        }
+    }
+};
+
 }  // namespace
 
 // Every light becomes a group of two copies of itself.
@@ -247,8 +261,8 @@ void MapLightUpgradeV13(void* context, const void* oldData, void* newData, CTemp
         if (inside) {
             Copy3(volume.floodPoints[0], old.floodPoint);
         } else {
-            LogPrintfA(LOG_ERROR, "Light volume '%S' owns a flood point outside of its volume",
-                       volume.name ? volume.name : u"");
+            const CLightName name(volume.name);
+            LogPrintfA(LOG_ERROR, "Light volume '%S' owns a flood point outside of its volume", name.text);
             Copy3(volume.floodPoints[0], volume.position);
         }
     }
