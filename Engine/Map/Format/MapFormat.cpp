@@ -6,6 +6,7 @@
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatLights.h"
+#include "Engine/Map/Format/MapFormatObstacle.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapFormatTerrainImage.h"
@@ -179,7 +180,7 @@ constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
-    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
+    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),   Filter(MAP_CHUNK_OBS, MAP_OBS_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
