@@ -135,13 +135,17 @@ T* TerrainImageCopy(CTempHeap* heap, const T* from, uint32_t count) {
     return to;
 }
 
+// A copy of a name stored in the chunk, whose characters need not be aligned.
 const char16_t* TerrainImageName(CTempHeap* heap, const char16_t* name) {
     if (!name)
         return nullptr;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name);
     size_t length = 0;
-    while (name[length])
+    while (bytes[2 * length] | bytes[2 * length + 1])
         ++length;
-    return TerrainImageCopy(heap, name, static_cast<uint32_t>(length + 1));
+    auto* copy = static_cast<char16_t*>(heap->AllocAligned((length + 1) * sizeof(char16_t), 8));
+    std::memcpy(copy, bytes, (length + 1) * sizeof(char16_t));
+    return copy;
 }
 
 }  // namespace
