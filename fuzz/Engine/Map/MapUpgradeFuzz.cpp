@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Engine/Map/Format/MapFormatCollide.h"
@@ -233,8 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto* image = Lock<MapTerrainImgV3>(pack, MAP_CHUNK_TRNI, MAP_TRNI_VERSION)) {
         if (image->tableData)
             for (uint32_t i = 0; i < image->tableData->strippedPageCount; ++i)
-                if (const char16_t* name = image->tableData->strippedPages[i].filename)
-                    sum += static_cast<float>(name[0]);
+                if (const char16_t* name = image->tableData->strippedPages[i].filename) {
+                    char16_t first;
+                    std::memcpy(&first, name, sizeof(first));
+                    sum += static_cast<float>(first);
+                }
         if (image->pageData)
             for (uint32_t i = 0; i < image->pageData->rawPageCount; ++i)
                 for (uint32_t b = 0; b < image->pageData->rawPages[i].dataCount; ++b)
