@@ -60,6 +60,7 @@ CMap::CMap(const char16_t* name, const Matrix43& transform, unsigned mapType, un
 }
 
 CMap::~CMap() {
+    ReleaseGraphics();
     if (m_modules) {
         MapModulesDestroy(m_mapType, m_moduleCount, m_modules);
         MemFree(m_modules, __FILE__, __LINE__);

@@ -114,8 +114,24 @@ public:
     void NotifyListenerA(uintptr_t a, uintptr_t b, uintptr_t c);
     void NotifyListenerB(uintptr_t a, uintptr_t b, uintptr_t c);
 
+    // Rendering (MapRender.cpp) through the render code's hooks. The map
+    // holds a reference on the graphics context and three cameras made from
+    // it: camera 0 draws the scene, camera 1 its water reflection.
+    void SetGraphicsContext(void* context);
+    void* GetGraphicsContext() const { return m_graphicsContext; }
+    void* GetCamera(unsigned index) const { return index < CAMERAS ? m_cameras[index] : nullptr; }
+    // PrepareRender, RenderScene, and RenderFinish when step is non-zero.
+    void Render(float fieldOfView, float farDistance, int step, unsigned projectionMode);
+    void PrepareRender(float fieldOfView, float farDistance, unsigned projectionMode);
+    void RenderScene(int step);
+    void RenderFinish();
+    int GetRenderResult() const { return m_renderResult; }
+
+    static constexpr unsigned CAMERAS = 3;
+
 private:
     void Advance(float elapsed);
+    void ReleaseGraphics();
     void CheckFramePosition();
     MapViewRecord MakeViewRecord(uint32_t flags) const;
 
@@ -136,6 +152,9 @@ private:
     float m_detailScale = 1.0f;
     uintptr_t m_ownerValue = 0;
     unsigned m_density = 0;  // none set yet
+    void* m_graphicsContext = nullptr;
+    void* m_cameras[CAMERAS] = {};
+    int m_renderResult = 0;
 };
 
 // The process-wide scale of the render code (1.0 until set).

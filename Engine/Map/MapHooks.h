@@ -30,6 +30,27 @@ struct MapHooks {
     bool (*modelPreloadIsLoaded)(const char16_t* name, uint64_t permutation);
     // Replaces the model layer's prefetch list (count 0 empties it).
     void (*modelPrefetchSet)(unsigned count, const char16_t* const* names, const uint64_t* permutations);
+
+    // The graphics context and its render cameras (opaque handles of the
+    // render code): a reference on the context; a camera made from it, bound
+    // to it and given a camera role; releases.
+    void (*graphicsContextAddRef)(void* context);
+    void (*graphicsContextRelease)(void* context);
+    void* (*cameraCreate)(void* context);
+    void (*cameraBind)(void* camera, void* context);
+    void (*cameraSetRole)(void* camera, unsigned role);
+    void (*cameraRelease)(void* camera);
+    // The scene render of a frame: the camera whose transforms are set next,
+    // its view and perspective projection, the post-processing enable flags,
+    // the scene render itself (reflectionCamera may be null; its result is
+    // kept by the map), and the post-processing step and end.
+    void (*cameraSelect)(void* camera);
+    void (*setViewTransform)(const float eye[3], const float target[3], const float up[3]);
+    void (*setPerspective)(float fieldOfView, float nearPlane, float farPlane, unsigned projectionMode);
+    void (*postSetEnableFlags)(uint32_t set, uint32_t clear);
+    int (*renderScene)(void* camera, void* reflectionCamera);
+    void (*postStep)(int step);
+    void (*postEnd)();
 };
 
 // The current table (all slots empty until set).

@@ -3,10 +3,14 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
+#include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatObstacle.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
+#include "Engine/Map/Format/MapFormatTerrainImage.h"
+#include "Engine/Map/Format/MapFormatZones.h"
 #include "Engine/Map/Format/MapUpgrade.h"
 #include "Engine/Map/MapModule.h"
 
@@ -84,6 +88,83 @@ constexpr PackVersion SHOR_VERSIONS[] = {
 constexpr PackVersion NVMS_VERSIONS[] = {{PACK_MAP_NAV_MESH_V0, nullptr, 0},
                                          {PACK_MAP_NAV_MESH_V0, MapNavMeshUpgradeV1, 0}};
 
+constexpr PackVersion HAVK_VERSIONS[] = {
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    {PACK_MAP_COLLIDE_V7, nullptr, 0},
+    {PACK_MAP_COLLIDE_V8, MapCollideUpgradeV8, 0},
+    {PACK_MAP_COLLIDE_V8, nullptr, 0},
+    {PACK_MAP_COLLIDE_V8, nullptr, 0},
+    {PACK_MAP_COLLIDE_V8, nullptr, 0},
+    {PACK_MAP_COLLIDE_V8, nullptr, 0},
+    {PACK_MAP_COLLIDE_V13, MapCollideUpgradeV13, 0},
+    {PACK_MAP_COLLIDE_V14, MapCollideUpgradeV14, 0},
+};
+constexpr PackVersion PHYS_VERSIONS[] = {
+    {PACK_MAP_PHYSICS_V0, nullptr, 0},
+    {PACK_MAP_PHYSICS_V0, MapPhysicsUpgradeZero, 0},
+    {PACK_MAP_PHYSICS_V0, MapPhysicsUpgradeV2, 0},
+    {PACK_MAP_PHYSICS_V0, nullptr, 0},
+    {PACK_MAP_PHYSICS_V0, MapPhysicsUpgradeZero, 0},
+    {PACK_MAP_PHYSICS_V0, MapPhysicsUpgradeZero, 0},
+    {PACK_MAP_PHYSICS_V0, MapPhysicsUpgradeZero, 0},
+    {PACK_MAP_PHYSICS_V7, nullptr, 0},
+    {PACK_MAP_PHYSICS_V7, nullptr, 0},
+    {PACK_MAP_PHYSICS_V9, MapPhysicsUpgradeV9, 0},
+    {PACK_MAP_PHYSICS_V9, nullptr, 0},
+};
+constexpr PackVersion PNVM_VERSIONS[] = {
+    {PACK_MAP_PHYSICS_NAV_MESH, nullptr, 0},
+    {PACK_MAP_PHYSICS_NAV_MESH, MapPhysicsNavMeshUpgradeV1, 0},
+    {PACK_MAP_PHYSICS_NAV_MESH, nullptr, 0},
+};
+// The last shadow version is marked as one with no data of its own; being
+// the last, it is reached like any other.
+constexpr PackVersion SHAD_VERSIONS[] = {
+    {PACK_MAP_SHADOW, nullptr, 0},
+    {PACK_MAP_SHADOW, MapShadowUpgradeV1, 1},
+};
+
+constexpr PackVersion ZON2_VERSIONS[] = {
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    {PACK_MAP_ZONES_V14, nullptr, 0},
+    {PACK_MAP_ZONES_V16, MapZoneUpgradeBroadphase, 0},
+    {PACK_MAP_ZONES_V16, MapZoneUpgradeBroadphase, 0},
+    {PACK_MAP_ZONES_V17, MapZoneUpgradeV17, 0},
+    {PACK_MAP_ZONES_V18, MapZoneUpgradeV18, 0},
+    {PACK_MAP_ZONES_V19, MapUpgradeNothing, 0},
+    {PACK_MAP_ZONES_V20, MapZoneUpgradeV20, 0},
+    {PACK_MAP_ZONES_V20, nullptr, 0},
+};
+
+constexpr PackVersion LGHT_VERSIONS[] = {
+    NO_LAYOUT,
+    {PACK_MAP_LIGHTS_V1, nullptr, 0},
+    {PACK_MAP_LIGHTS_V2, MapLightUpgradeV2, 0},
+    {PACK_MAP_LIGHTS_V3, MapLightUpgradeV3, 0},
+    {PACK_MAP_LIGHTS_V4, MapLightUpgradeV4, 0},
+    {PACK_MAP_LIGHTS_V5, MapLightUpgradeV5, 0},
+    {PACK_MAP_LIGHTS_V5, nullptr, 0},
+    {PACK_MAP_LIGHTS_V5, nullptr, 0},
+    {PACK_MAP_LIGHTS_V8, MapLightUpgradeV8, 0},
+    {PACK_MAP_LIGHTS_V9, MapLightUpgradeV9, 0},
+    {PACK_MAP_LIGHTS_V10, MapLightUpgradeV10, 0},
+    {PACK_MAP_LIGHTS_V11, MapLightUpgradeBroadphase, 0},
+    {PACK_MAP_LIGHTS_V11, MapLightUpgradeBroadphase, 0},
+    {PACK_MAP_LIGHTS_V13, MapLightUpgradeV13, 0},
+    {PACK_MAP_LIGHTS_V13, nullptr, 0},
+    {PACK_MAP_LIGHTS_V15, MapLightUpgradeV15, 0},
+    {PACK_MAP_LIGHTS_V15, nullptr, 0},
+    {PACK_MAP_LIGHTS_V15, nullptr, 0},
+};
+
+constexpr PackVersion TRNI_VERSIONS[] = {
+    NO_LAYOUT,
+    NO_LAYOUT,
+    {MAP_TERRAIN_IMG_V2, nullptr, 0},
+    {MAP_TERRAIN_IMG_V3, MapTerrainImageUpgradeV3, 0},
+};
+
 template <size_t N>
 constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
     return PackFilter{code, static_cast<uint32_t>(N), versions};
@@ -93,23 +174,28 @@ constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
 // order of the type's chunk list.
 constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
-    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS),
-    Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
-    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),
+    Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
+    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_LGHT, LGHT_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
+    Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),   Filter(MAP_CHUNK_OBS, MAP_OBS_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
-    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS),
-    Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
-    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),
+    Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
+    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_LGHT, LGHT_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
+    Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE2_FILTERS[] = {
-    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS),
-    Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),
+    Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
+    Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
 };
 constexpr PackVersion PACK_VERSIONS[] = {{nullptr, nullptr, 0}};

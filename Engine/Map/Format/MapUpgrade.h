@@ -46,5 +46,32 @@ void MapCubeUpgradeV1(void* context, const void* oldData, void* newData, CTempHe
 void MapShoreUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapNavMeshChunkUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapNavMeshUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'havk', 'phys', 'pnvm', 'shad'
+void MapCollideUpgradeV8(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapCollideUpgradeV13(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapCollideUpgradeV14(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPhysicsUpgradeZero(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPhysicsUpgradeV2(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPhysicsUpgradeV9(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPhysicsNavMeshUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapShadowUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'zon2' (one broadphase rebuild serves versions 15 and 16)
+void MapZoneUpgradeBroadphase(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapZoneUpgradeV17(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapZoneUpgradeV18(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapZoneUpgradeV20(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'lght' (one broadphase rebuild serves versions 11 and 12)
+void MapLightUpgradeV2(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV4(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV5(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV8(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV9(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV10(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeBroadphase(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV13(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV15(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'trni'
+void MapTerrainImageUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // Steps that are the schema conversion alone.
 void MapUpgradeNothing(void* context, const void* oldData, void* newData, CTempHeap* heap);

@@ -1,9 +1,10 @@
-// Upgrades of the decal, cube-map, shore and navigation-mesh chunks.
+// Upgrades of the decal, cube-map, shore, navigation-mesh and terrain image chunks.
 
 #include <cstring>
 
 #include "Core/Basics/MathCommon.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
+#include "Engine/Map/Format/MapFormatTerrainImage.h"
 #include "Engine/Map/Format/MapUpgrade.h"
 #include "Services/TempHeap/TempHeap.h"
 
@@ -113,4 +114,84 @@ void MapNavMeshUpgradeV1(void* context, const void*, void* newData, CTempHeap* h
     auto* mesh = static_cast<PackMapNavMesh*>(newData);
     for (uint32_t i = 0; i < mesh->chunkCount; ++i)
         MapNavMeshChunkUpgradeV1(context, nullptr, &mesh->chunkArray[i], heap);
+}
+
+namespace {
+
+template <class T>
+T* TerrainImageRecords(CTempHeap* heap, uint32_t count) {
+    if (!count)
+        return nullptr;
+    void* data = heap->AllocAligned(sizeof(T) * count, 8);
+    std::memset(data, 0, sizeof(T) * count);
+    return static_cast<T*>(data);
+}
+
+template <class T>
+T* TerrainImageCopy(CTempHeap* heap, const T* from, uint32_t count) {
+    T* to = TerrainImageRecords<T>(heap, count);
+    if (count)
+        std::memcpy(to, from, sizeof(T) * count);
+    return to;
+}
+
+// A copy of a name stored in the chunk, whose characters need not be aligned.
+const char16_t* TerrainImageName(CTempHeap* heap, const char16_t* name) {
+    if (!name)
+        return nullptr;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name);
+    size_t length = 0;
+    while (bytes[2 * length] | bytes[2 * length + 1])
+        ++length;
+    auto* copy = static_cast<char16_t*>(heap->AllocAligned((length + 1) * sizeof(char16_t), 8));
+    std::memcpy(copy, bytes, (length + 1) * sizeof(char16_t));
+    return copy;
+}
+
+}  // namespace
+
+// The paged image's table and embedded pages of version 2 become those of
+// version 3: every page is kept twice, raw and stripped; the old dimensions
+// of a layer are its stripped ones. A chunk with neither record stays as it
+// is.
+void MapTerrainImageUpgradeV3(void*, const void* oldData, void* newData, CTempHeap* heap) {
+    const auto* from = static_cast<const MapTerrainImgV2*>(oldData);
+    auto* to = static_cast<MapTerrainImgV3*>(newData);
+    if (!from->tableData && !from->pageData)
+        return;
+    to->tableData = TerrainImageRecords<PagedImageTableDataV3>(heap, 1);
+    to->pageData = TerrainImageRecords<PagedImageEmbeddedPagesDataV3>(heap, 1);
+    if (const PagedImageTableDataV2* old = from->tableData) {
+        PagedImageTableDataV3& table = *to->tableData;
+        table.flags = old->flags;
+        table.layerCount = old->layerCount;
+        table.layers = TerrainImageRecords<PagedImageLayerV3>(heap, old->layerCount);
+        for (uint32_t i = 0; i < old->layerCount; ++i) {
+            std::memcpy(table.layers[i].formats, old->layers[i].formats, sizeof(table.layers[i].formats));
+            std::memcpy(table.layers[i].rawDims, old->layers[i].rawDims, sizeof(table.layers[i].rawDims));
+            std::memcpy(table.layers[i].strippedDims, old->layers[i].dims, sizeof(table.layers[i].strippedDims));
+        }
+        table.rawPageCount = table.strippedPageCount = old->pageCount;
+        table.rawPages = TerrainImageCopy(heap, old->pages, old->pageCount);
+        table.strippedPages = TerrainImageCopy(heap, old->pages, old->pageCount);
+        for (uint32_t i = 0; i < old->pageCount; ++i) {
+            table.rawPages[i].filename = nullptr;
+            table.strippedPages[i].filename = TerrainImageName(heap, old->pages[i].filename);
+        }
+    }
+    if (const PagedImageEmbeddedPagesDataV2* old = from->pageData) {
+        PagedImageEmbeddedPagesDataV3& pages = *to->pageData;
+        pages.rawPageCount = pages.strippedPageCount = old->pageCount;
+        pages.rawPages = TerrainImageRecords<PagedImageEmbeddedPageV3>(heap, old->pageCount);
+        pages.strippedPages = TerrainImageRecords<PagedImageEmbeddedPageV3>(heap, old->pageCount);
+        for (uint32_t i = 0; i < old->pageCount; ++i) {
+            const PagedImageEmbeddedPageV2& page = old->pages[i];
+            PagedImageEmbeddedPageV3 raw = {page.layer, {page.coord[0], page.coord[1]}, page.rawDataCount,
+                                            TerrainImageCopy(heap, page.rawData, page.rawDataCount)};
+            PagedImageEmbeddedPageV3 stripped = {page.layer, {page.coord[0], page.coord[1]}, page.compressedDataCount,
+                                                 TerrainImageCopy(heap, page.compressedData, page.compressedDataCount)};
+            pages.rawPages[i] = raw;
+            pages.strippedPages[i] = stripped;
+        }
+    }
 }

@@ -1,15 +1,20 @@
-// Arbitrary map files whose area, terrain, decal, cube-map, shore and
-// navigation-mesh chunks may be stored at old versions: the chunks are brought to their current versions through the
+// Arbitrary map files whose area, terrain, decal, cube-map, shore,
+// navigation-mesh, collision, physics, shadow, zone, light and terrain image chunks may be stored at old versions: the chunks are brought to their current versions through the
 // upgrade chain, then read whole. Seeds hold each old version. Whatever the
 // bytes, nothing may crash, assert or read out of bounds; an upgrade that
 // cannot make sense of its chunk drops it.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
+#include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatOld.h"
+#include "Engine/Map/Format/MapFormatTerrainImage.h"
+#include "Engine/Map/Format/MapFormatZones.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -19,6 +24,8 @@ volatile float s_sink;
 
 FuzzBytes File(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data) {
     CMapWriter writer(1, 0);
+    // The zone upgrades place zones from the map's rectangle.
+    writer.WriteParams({{0, 0, 4096, 4096}, 0, {}});
     writer.WriteChunk(code, version, schema, data);
     TArray<uint8_t> bytes;
     writer.WriteToBuffer(&bytes);
@@ -68,6 +75,68 @@ void AddSeeds(CFuzzSeeds& seeds) {
     PackMapNavMeshChunk navChunk = {4, bytes};
     const PackMapNavMesh nav = {1, &navChunk};
     seeds.Add(File(MAP_CHUNK_NVMS, 0, PACK_MAP_NAV_MESH_V0, &nav));
+
+    uint16_t indices[3] = {0, 1, 2};
+    PackMapCollideMoppV7 mopp = {4, bytes};
+    PackMapCollideMeshSizeV7 size = {1.5f, 0};
+    PackMapCollideMeshV7 mesh7 = {3, indices, 3, points, 0, nullptr, 1, &size};
+    PackMapCollideMeshRefV7 refs[2] = {{1, 0}, {2, MAP_COLLIDE_NO_MESH}};
+    PackMapCollideGeometryV7 geometry = {{1, 1, 1}, 2, refs};
+    const PackMapCollideV7 havk7 = {{0, 0, 0}, {1, 1, 1}, 1, &mesh7, 1, &mopp, 1, &geometry};
+    seeds.Add(File(MAP_CHUNK_HAVK, 7, PACK_MAP_COLLIDE_V7, &havk7));
+    PackMapCollideMeshV8 mesh8 = {3, indices, 3, points, 0, nullptr, 1.5f, 4, bytes};
+    const PackMapCollideV8 havk8 = {{0, 0, 0}, {1, 1, 1}, 1, &mesh8, 1, &geometry};
+    seeds.Add(File(MAP_CHUNK_HAVK, 12, PACK_MAP_COLLIDE_V8, &havk8));
+    const PackMapPhysicsV0 phys0 = {4, bytes};
+    seeds.Add(File(MAP_CHUNK_PHYS, 1, PACK_MAP_PHYSICS_V0, &phys0));
+    PackMapPhysicsObjectV7 object = {4, bytes, 2, bytes};
+    PackMapPhysicsBlock<PackMapPhysicsObjectV7> block = {1, &object};
+    const PackMapPhysics<PackMapPhysicsObjectV7> phys7 = {1, &block};
+    seeds.Add(File(MAP_CHUNK_PHYS, 8, PACK_MAP_PHYSICS_V7, &phys7));
+    const PackMapShadow shadow = {};
+    seeds.Add(File(MAP_CHUNK_SHAD, 0, PACK_MAP_SHADOW, &shadow));
+    const PackMapPhysicsNavMesh physNav = {};
+    seeds.Add(File(MAP_CHUNK_PNVM, 0, PACK_MAP_PHYSICS_NAV_MESH, &physNav));
+
+    PackMapZoneModelV14 model14 = {1};
+    PackMapZoneLayerV15 layer14 = {1, 1, &model14, &model14};
+    PackMapZoneDef<PackMapZoneLayerV15> def14 = {5, 1, &layer14};
+    PackMapZoneV14 zone14 = {{0, 0, 4, 4}};
+    const PackMapZonesV14 zones14 = {1, reinterpret_cast<decltype(zones14.zoneDefArray)>(&def14), 1, &zone14};
+    seeds.Add(File(MAP_CHUNK_ZON2, 14, PACK_MAP_ZONES_V14, &zones14));
+    PackMapZoneModelV17 model17 = {1, {1, 2}};
+    PackMapZoneLayerV19<3> layer19 = {1, 1, &model17, nullptr, {{1, 1}, {2, 2}, {3, 3}}, 0.5f};
+    PackMapZoneDef<PackMapZoneLayerV19<3>> def19 = {5, 1, &layer19};
+    PackMapZoneV15 zone15 = {{0, 0, 4, 4}, 1};
+    const PackMapZonesV19 zones19 = {1, &def19, 1, &zone15, {4, bytes}, 2};
+    seeds.Add(File(MAP_CHUNK_ZON2, 19, PACK_MAP_ZONES_V19, &zones19));
+
+    PackMapLightV1 light1 = {{1, 2, 3}, 0.5f, {1, 2, 3}, 1, 1, 10, 1};
+    const PackMapLightsV1 lights1 = {1, &light1};
+    seeds.Add(File(MAP_CHUNK_LGHT, 1, PACK_MAP_LIGHTS_V1, &lights1));
+    PackMapLightCurveV3 curve3 = {0, 0, 0, 1, 3};
+    PackMapLightEntryV3 entry3 = {1, &light1, 1, &curve3};
+    const PackMapLightsV3 lights3 = {1, &entry3};
+    seeds.Add(File(MAP_CHUNK_LGHT, 3, PACK_MAP_LIGHTS_V3, &lights3));
+    PackMapLightV4 light4 = {{1, 2, 3}, {1, 2, 3}, 1, 1, 10, 1};
+    PackMapLightCurveV4 curve4 = {0, 0, 0, 1, 0, 1, 8};
+    PackMapLightEntryV4 entry4 = {1, 1, &light4, 1, &curve4};
+    PackMapLightImageV5 images[3] = {{8}, {8}, {8}};
+    PackMapLightVolumeV5 volume5 = {u"v", {0, 0, 0}, {10, 10, 10}, 3, images};
+    PackMapLightPortalV5 portal = {1, 2, 3, 4};
+    const PackMapLightsV5 lights5 = {1, &entry4, 1, &entry4, 1, &volume5, 1, &portal};
+    seeds.Add(File(MAP_CHUNK_LGHT, 5, PACK_MAP_LIGHTS_V5, &lights5));
+    PackMapLightVolumeV8 volume8 = {u"v", {0, 0, 0}, {10, 10, 10}, 3, images, {20, 5, 5}};
+    const PackMapLightsV8 lights8 = {1, &entry4, 0, nullptr, 1, &volume8, 1, &portal};
+    seeds.Add(File(MAP_CHUNK_LGHT, 8, PACK_MAP_LIGHTS_V8, &lights8));
+
+    PagedImageLayerV2 imageLayer = {{1, 2, 3}, {64, 64}, {32, 32}};
+    PagedImagePageV2 imagePage = {0, {1, 1}, u"p", 1, 2};
+    PagedImageTableDataV2 imageTable = {1, 1, &imageLayer, 1, &imagePage};
+    PagedImageEmbeddedPageV2 embedded = {0, {1, 1}, 4, bytes, 2, bytes};
+    PagedImageEmbeddedPagesDataV2 embeddedPages = {1, &embedded};
+    const MapTerrainImgV2 image = {&imageTable, &embeddedPages};
+    seeds.Add(File(MAP_CHUNK_TRNI, 2, MAP_TERRAIN_IMG_V2, &image));
 }
 
 template <class T>
@@ -115,6 +184,66 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (uint32_t b = 0; b < mesh->chunkArray[i].queryMediatorMoppDataCount; ++b)
                 sum += mesh->chunkArray[i].queryMediatorMoppData[b];
         pack->UnlockChunk(MAP_CHUNK_NVMS);
+    }
+    if (const auto* havk = Lock<PackMapCollideV14>(pack, MAP_CHUNK_HAVK, MAP_HAVK_VERSION)) {
+        for (uint32_t i = 0; i < havk->collisionCount; ++i)
+            for (uint32_t b = 0; b < havk->collisions[i].moppCodeData.moppDataCount; ++b)
+                sum += havk->collisions[i].moppCodeData.moppData[b];
+        for (uint32_t g = 0; g < havk->geometryCount; ++g)
+            for (uint32_t a = 0; a < havk->geometries[g].animationCount; ++a)
+                sum += static_cast<float>(havk->geometries[g].animations[a]);
+        for (uint32_t a = 0; a < havk->animationCount; ++a)
+            for (uint32_t c = 0; c < havk->animations[a].collisionIndexCount; ++c)
+                sum += static_cast<float>(havk->animations[a].collisionIndices[c]);
+        pack->UnlockChunk(MAP_CHUNK_HAVK);
+    }
+    if (const auto* phys = Lock<PackMapPhysics<PackMapPhysicsObjectV9>>(pack, MAP_CHUNK_PHYS, MAP_PHYS_VERSION)) {
+        for (uint32_t b = 0; b < phys->blockCount; ++b)
+            for (uint32_t o = 0; o < phys->blocks[b].objectCount; ++o)
+                sum += static_cast<float>(phys->blocks[b].objects[o].sceneFileCount);
+        pack->UnlockChunk(MAP_CHUNK_PHYS);
+    }
+    if (const auto* zones = Lock<PackMapZonesV20>(pack, MAP_CHUNK_ZON2, MAP_ZON2_VERSION)) {
+        for (uint32_t d = 0; d < zones->zoneDefCount; ++d)
+            for (uint32_t l = 0; l < zones->zoneDefArray[d].layerDefCount; ++l) {
+                const PackMapZoneLayerV20& layer = zones->zoneDefArray[d].layerDefArray[l];
+                sum += layer.hslRanges[3][1];
+                for (uint32_t m = 0; m < layer.modelCount; ++m)
+                    sum += layer.modelArray[m].zOffsets[1];
+            }
+        for (uint32_t b = 0; b < zones->broadPhase.broadphaseDataCount; ++b)
+            sum += zones->broadPhase.broadphaseData[b];
+        pack->UnlockChunk(MAP_CHUNK_ZON2);
+    }
+    if (const auto* lights = Lock<PackMapLightsV15>(pack, MAP_CHUNK_LGHT, MAP_LGHT_VERSION)) {
+        for (uint32_t i = 0; i < lights->pointLightCount; ++i)
+            for (uint32_t l = 0; l < lights->pointLights[i].lightCount; ++l)
+                sum += lights->pointLights[i].lightList[l].farDistance;
+        for (uint32_t i = 0; i < lights->volumeLightCount; ++i) {
+            const PackMapLightVolumeV13& volume = lights->volumeLights[i];
+            for (uint32_t f = 0; f < volume.floodPointCount; ++f)
+                sum += volume.floodPoints[f][2];
+            for (uint32_t m = 0; m < volume.imageCount; ++m)
+                sum += static_cast<float>(volume.images[m].dims[1]);
+        }
+        for (uint32_t i = 0; i < lights->portalLightCount; ++i)
+            for (uint32_t p = 0; p < lights->portalLights[i].portalDataCount; ++p)
+                sum += lights->portalLights[i].portalData[p].darken;
+        pack->UnlockChunk(MAP_CHUNK_LGHT);
+    }
+    if (const auto* image = Lock<MapTerrainImgV3>(pack, MAP_CHUNK_TRNI, MAP_TRNI_VERSION)) {
+        if (image->tableData)
+            for (uint32_t i = 0; i < image->tableData->strippedPageCount; ++i)
+                if (const char16_t* name = image->tableData->strippedPages[i].filename) {
+                    char16_t first;
+                    std::memcpy(&first, name, sizeof(first));
+                    sum += static_cast<float>(first);
+                }
+        if (image->pageData)
+            for (uint32_t i = 0; i < image->pageData->rawPageCount; ++i)
+                for (uint32_t b = 0; b < image->pageData->rawPages[i].dataCount; ++b)
+                    sum += image->pageData->rawPages[i].data[b];
+        pack->UnlockChunk(MAP_CHUNK_TRNI);
     }
     s_sink = sum;
     pack->Release();

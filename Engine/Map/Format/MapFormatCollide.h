@@ -1,0 +1,350 @@
+#pragma once
+// Chunks of the collision, physics and shadow data whose modules are not
+// part of this build yet ('havk', 'phys', 'pnvm', 'shad'): only the fields
+// that their old versions' upgrades carry or rewrite, at every version those
+// upgrades name, so that old files reach the current layouts.
+
+#include <cstdint>
+
+#include "Services/Packfile/PfSchema.h"
+
+inline constexpr uint32_t MAP_CHUNK_HAVK = PackFourCC("havk");
+inline constexpr uint32_t MAP_CHUNK_PHYS = PackFourCC("phys");
+inline constexpr uint32_t MAP_CHUNK_PNVM = PackFourCC("pnvm");
+inline constexpr uint32_t MAP_CHUNK_SHAD = PackFourCC("shad");
+inline constexpr unsigned MAP_HAVK_VERSION = 14;
+inline constexpr unsigned MAP_PHYS_VERSION = 10;
+inline constexpr unsigned MAP_PNVM_VERSION = 2;
+inline constexpr unsigned MAP_SHAD_VERSION = 1;
+
+// A mesh reference of a geometry that names no mesh.
+inline constexpr uint32_t MAP_COLLIDE_NO_MESH = 0xFFFFFFFF;
+
+// The scene file an old physics object's data moves into: file type and
+// its two chunks with their versions.
+inline constexpr uint32_t MAP_SCENE_FILE_TYPE = PackFourCC("SCEN");
+inline constexpr uint32_t MAP_SCENE_CHUNK_GAME = PackFourCC("VARA");
+inline constexpr uint32_t MAP_SCENE_CHUNK_PHYS = PackFourCC("PHYS");
+inline constexpr unsigned MAP_SCENE_GAME_VERSION = 6;
+inline constexpr unsigned MAP_SCENE_PHYS_VERSION = 7;
+
+inline constexpr unsigned MAP_SHADOW_BYTES = 148;
+inline constexpr unsigned MAP_PHYS_NAV_MESH_BYTES = 40;
+
+#pragma pack(push, 1)
+// 'havk' before version 8: meshes find their cooked query code through a
+// size entry that indexes the chunk's code table.
+struct PackMapCollideMoppV7 {
+    uint32_t cookedDataCount;
+    uint8_t* cookedData;
+};
+struct PackMapCollideMeshSizeV7 {
+    float scale;
+    uint32_t moppCodeIndex;
+};
+struct PackMapCollideMeshRefV7 {
+    uint32_t sequence;
+    uint32_t meshIndex;
+};
+struct PackMapCollideGeometryV7 {
+    float quantizedExtents[3];
+    uint32_t meshRefCount;
+    PackMapCollideMeshRefV7* meshRefs;
+};
+struct PackMapCollideMeshV7 {
+    uint32_t indexCount;
+    uint16_t* indices;
+    uint32_t vertexCount;
+    float (*vertices)[3];
+    uint32_t surfaceCount;
+    uint32_t* surfaces;
+    uint32_t sizeCount;
+    PackMapCollideMeshSizeV7* sizes;
+};
+struct PackMapCollideV7 {
+    float boundsMin[3];
+    float boundsMax[3];
+    uint32_t meshCount;
+    PackMapCollideMeshV7* meshes;
+    uint32_t moppCodeCount;
+    PackMapCollideMoppV7* moppCodes;
+    uint32_t geometryCount;
+    PackMapCollideGeometryV7* geometries;
+};
+// Versions 8 to 12: every mesh holds its own code.
+struct PackMapCollideMeshV8 {
+    uint32_t indexCount;
+    uint16_t* indices;
+    uint32_t vertexCount;
+    float (*vertices)[3];
+    uint32_t surfaceCount;
+    uint32_t* surfaces;
+    float moppCodeScale;
+    uint32_t moppCodeDataCount;
+    uint8_t* moppCodeData;
+};
+struct PackMapCollideV8 {
+    float boundsMin[3];
+    float boundsMax[3];
+    uint32_t meshCount;
+    PackMapCollideMeshV8* meshes;
+    uint32_t geometryCount;
+    PackMapCollideGeometryV7* geometries;
+};
+// Version 13: collisions, and geometries that list animations.
+struct PackMapCollisionV13 {
+    uint32_t indexCount;
+    uint16_t* indices;
+    uint32_t vertexCount;
+    float (*vertices)[3];
+    uint32_t surfaceCount;
+    uint32_t* surfaces;
+    uint32_t moppCodeDataCount;
+    uint8_t* moppCodeData;
+};
+struct PackMapCollideGeometryV13 {
+    float quantizedExtents[3];
+    uint32_t animationCount;
+    uint32_t* animations;
+};
+struct PackMapCollideAnimationV13 {
+    uint32_t sequence;
+    uint32_t collisionIndexCount;
+    uint32_t* collisionIndices;
+    uint32_t blockerIndexCount;
+    uint32_t* blockerIndices;
+};
+template <class Collision>
+struct PackMapCollideAnimated {
+    float boundsMin[3];
+    float boundsMax[3];
+    uint32_t collisionCount;
+    Collision* collisions;
+    uint32_t geometryCount;
+    PackMapCollideGeometryV13* geometries;
+    uint32_t animationCount;
+    PackMapCollideAnimationV13* animations;
+};
+using PackMapCollideV13 = PackMapCollideAnimated<PackMapCollisionV13>;
+// Version 14: the code becomes a struct; navigation meshes join.
+struct PackMapCollideMoppDataV14 {
+    uint32_t moppDataCount;
+    uint8_t* moppData;
+};
+struct PackMapCollisionV14 {
+    uint32_t indexCount;
+    uint16_t* indices;
+    uint32_t vertexCount;
+    float (*vertices)[3];
+    uint32_t surfaceCount;
+    uint32_t* surfaces;
+    PackMapCollideMoppDataV14 moppCodeData;
+};
+struct PackMapCollideV14 : PackMapCollideAnimated<PackMapCollisionV14> {
+    uint32_t navMeshCount;
+    uint8_t* navMeshes;
+};
+
+// 'phys' before version 7: nothing of it survives version 6.
+struct PackMapPhysicsV0 {
+    uint32_t zoneModelCount;
+    uint8_t* zoneModelArray;
+};
+// Versions 7 and 8: objects carry game and physics data of their own.
+struct PackMapPhysicsObjectV7 {
+    uint32_t gameDataCount;
+    uint8_t* gameData;
+    uint32_t physicsDataCount;
+    uint8_t* physicsData;
+};
+// From version 9 on an object's data is a scene file.
+struct PackMapPhysicsObjectV9 {
+    uint32_t sceneFileCount;
+    uint8_t* sceneFilePtr;
+};
+template <class Object>
+struct PackMapPhysicsBlock {
+    uint32_t objectCount;
+    Object* objects;
+};
+template <class Object>
+struct PackMapPhysics {
+    uint32_t blockCount;
+    PackMapPhysicsBlock<Object>* blocks;
+};
+// One chunk of a scene file: the bytes as they stood in the object.
+struct PackMapSceneBytes {
+    uint32_t dataCount;
+    uint8_t* data;
+};
+
+struct PackMapPhysicsNavMesh {
+    uint8_t mesh[MAP_PHYS_NAV_MESH_BYTES];
+};
+struct PackMapShadow {
+    uint8_t shadow[MAP_SHADOW_BYTES];
+};
+#pragma pack(pop)
+
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_MOPP_V7[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "cookedData", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapCollideMoppV7", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_MESH_SIZE_V7[] = {
+    PackField(PACK_FIELD_FLOAT, "scale"),
+    PackField(PACK_FIELD_DWORD, "moppCodeIndex"),
+    PackFieldEnd("PackMapCollideMeshSizeV7", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_MESH_REF_V7[] = {
+    PackField(PACK_FIELD_DWORD, "sequence"),
+    PackField(PACK_FIELD_DWORD, "meshIndex"),
+    PackFieldEnd("PackMapCollideMeshRefV7", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_GEOMETRY_V7[] = {
+    PackField(PACK_FIELD_FLOAT3, "quantizedExtents"),
+    PackFieldRef(PACK_FIELD_ARRAY, "meshRefs", PACK_MAP_COLLIDE_MESH_REF_V7),
+    PackFieldEnd("PackMapCollideGeometryV7", 20),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_MESH_V7[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "indices", PACK_SCHEMA_WORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "vertices", PACK_SCHEMA_FLOAT3),
+    PackFieldRef(PACK_FIELD_ARRAY, "surfaces", PACK_SCHEMA_DWORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "sizes", PACK_MAP_COLLIDE_MESH_SIZE_V7),
+    PackFieldEnd("PackMapCollideMeshV7", 32),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_V7[] = {
+    PackField(PACK_FIELD_FLOAT3, "boundsMin"),
+    PackField(PACK_FIELD_FLOAT3, "boundsMax"),
+    PackFieldRef(PACK_FIELD_ARRAY, "meshes", PACK_MAP_COLLIDE_MESH_V7),
+    PackFieldRef(PACK_FIELD_ARRAY, "moppCodes", PACK_MAP_COLLIDE_MOPP_V7),
+    PackFieldRef(PACK_FIELD_ARRAY, "geometries", PACK_MAP_COLLIDE_GEOMETRY_V7),
+    PackFieldEnd("PackMapCollideV7", 48),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_MESH_V8[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "indices", PACK_SCHEMA_WORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "vertices", PACK_SCHEMA_FLOAT3),
+    PackFieldRef(PACK_FIELD_ARRAY, "surfaces", PACK_SCHEMA_DWORD),
+    PackField(PACK_FIELD_FLOAT, "moppCodeScale"),
+    PackFieldRef(PACK_FIELD_ARRAY, "moppCodeData", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapCollideMeshV8", 36),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_V8[] = {
+    PackField(PACK_FIELD_FLOAT3, "boundsMin"),
+    PackField(PACK_FIELD_FLOAT3, "boundsMax"),
+    PackFieldRef(PACK_FIELD_ARRAY, "meshes", PACK_MAP_COLLIDE_MESH_V8),
+    PackFieldRef(PACK_FIELD_ARRAY, "geometries", PACK_MAP_COLLIDE_GEOMETRY_V7),
+    PackFieldEnd("PackMapCollideV8", 40),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLISION_V13[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "indices", PACK_SCHEMA_WORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "vertices", PACK_SCHEMA_FLOAT3),
+    PackFieldRef(PACK_FIELD_ARRAY, "surfaces", PACK_SCHEMA_DWORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "moppCodeData", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapCollisionV13", 32),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_GEOMETRY_V13[] = {
+    PackField(PACK_FIELD_FLOAT3, "quantizedExtents"),
+    PackFieldRef(PACK_FIELD_ARRAY, "animations", PACK_SCHEMA_DWORD),
+    PackFieldEnd("PackMapCollideGeometryV13", 20),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_ANIMATION_V13[] = {
+    PackField(PACK_FIELD_DWORD, "sequence"),
+    PackFieldRef(PACK_FIELD_ARRAY, "collisionIndices", PACK_SCHEMA_DWORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "blockerIndices", PACK_SCHEMA_DWORD),
+    PackFieldEnd("PackMapCollideAnimationV13", 20),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_V13[] = {
+    PackField(PACK_FIELD_FLOAT3, "boundsMin"),
+    PackField(PACK_FIELD_FLOAT3, "boundsMax"),
+    PackFieldRef(PACK_FIELD_ARRAY, "collisions", PACK_MAP_COLLISION_V13),
+    PackFieldRef(PACK_FIELD_ARRAY, "geometries", PACK_MAP_COLLIDE_GEOMETRY_V13),
+    PackFieldRef(PACK_FIELD_ARRAY, "animations", PACK_MAP_COLLIDE_ANIMATION_V13),
+    PackFieldEnd("PackMapCollideV13", 48),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_MOPP_DATA_V14[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "moppData", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapCollideMoppDataV14", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLISION_V14[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "indices", PACK_SCHEMA_WORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "vertices", PACK_SCHEMA_FLOAT3),
+    PackFieldRef(PACK_FIELD_ARRAY, "surfaces", PACK_SCHEMA_DWORD),
+    PackFieldRef(PACK_FIELD_INLINE, "moppCodeData", PACK_MAP_COLLIDE_MOPP_DATA_V14),
+    PackFieldEnd("PackMapCollisionV14", 32),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_V14[] = {
+    PackField(PACK_FIELD_FLOAT3, "boundsMin"),
+    PackField(PACK_FIELD_FLOAT3, "boundsMax"),
+    PackFieldRef(PACK_FIELD_ARRAY, "collisions", PACK_MAP_COLLISION_V14),
+    PackFieldRef(PACK_FIELD_ARRAY, "geometries", PACK_MAP_COLLIDE_GEOMETRY_V13),
+    PackFieldRef(PACK_FIELD_ARRAY, "animations", PACK_MAP_COLLIDE_ANIMATION_V13),
+    PackFieldRef(PACK_FIELD_ARRAY, "navMeshes", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapCollideV14", 56),
+};
+PACK_SCHEMA_CHECK(PackMapCollideMoppV7, PACK_MAP_COLLIDE_MOPP_V7);
+PACK_SCHEMA_CHECK(PackMapCollideMeshSizeV7, PACK_MAP_COLLIDE_MESH_SIZE_V7);
+PACK_SCHEMA_CHECK(PackMapCollideMeshRefV7, PACK_MAP_COLLIDE_MESH_REF_V7);
+PACK_SCHEMA_CHECK(PackMapCollideGeometryV7, PACK_MAP_COLLIDE_GEOMETRY_V7);
+PACK_SCHEMA_CHECK(PackMapCollideMeshV7, PACK_MAP_COLLIDE_MESH_V7);
+PACK_SCHEMA_CHECK(PackMapCollideV7, PACK_MAP_COLLIDE_V7);
+PACK_SCHEMA_CHECK(PackMapCollideMeshV8, PACK_MAP_COLLIDE_MESH_V8);
+PACK_SCHEMA_CHECK(PackMapCollideV8, PACK_MAP_COLLIDE_V8);
+PACK_SCHEMA_CHECK(PackMapCollisionV13, PACK_MAP_COLLISION_V13);
+PACK_SCHEMA_CHECK(PackMapCollideGeometryV13, PACK_MAP_COLLIDE_GEOMETRY_V13);
+PACK_SCHEMA_CHECK(PackMapCollideAnimationV13, PACK_MAP_COLLIDE_ANIMATION_V13);
+PACK_SCHEMA_CHECK(PackMapCollideV13, PACK_MAP_COLLIDE_V13);
+PACK_SCHEMA_CHECK(PackMapCollisionV14, PACK_MAP_COLLISION_V14);
+PACK_SCHEMA_CHECK(PackMapCollideV14, PACK_MAP_COLLIDE_V14);
+
+inline constexpr PackFieldDef PACK_MAP_PHYSICS_V0[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "zoneModelArray", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapPhysicsV0", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_PHYSICS_OBJECT_V7[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "gameData", PACK_SCHEMA_BYTE),
+    PackFieldRef(PACK_FIELD_ARRAY, "physicsData", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapPhysicsObjectV7", 16),
+};
+inline constexpr PackFieldDef PACK_MAP_PHYSICS_BLOCK_V7[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "objects", PACK_MAP_PHYSICS_OBJECT_V7),
+    PackFieldEnd("PackMapPhysicsBlockV7", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_PHYSICS_V7[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "blocks", PACK_MAP_PHYSICS_BLOCK_V7),
+    PackFieldEnd("PackMapPhysicsV7", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_PHYSICS_OBJECT_V9[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "sceneFilePtr", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapPhysicsObjectV9", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_PHYSICS_BLOCK_V9[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "objects", PACK_MAP_PHYSICS_OBJECT_V9),
+    PackFieldEnd("PackMapPhysicsBlockV9", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_PHYSICS_V9[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "blocks", PACK_MAP_PHYSICS_BLOCK_V9),
+    PackFieldEnd("PackMapPhysicsV9", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_SCENE_BYTES[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "data", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapSceneBytes", 8),
+};
+PACK_SCHEMA_CHECK(PackMapPhysicsV0, PACK_MAP_PHYSICS_V0);
+PACK_SCHEMA_CHECK(PackMapPhysicsObjectV7, PACK_MAP_PHYSICS_OBJECT_V7);
+PACK_SCHEMA_CHECK(PackMapPhysicsBlock<PackMapPhysicsObjectV7>, PACK_MAP_PHYSICS_BLOCK_V7);
+PACK_SCHEMA_CHECK(PackMapPhysics<PackMapPhysicsObjectV7>, PACK_MAP_PHYSICS_V7);
+PACK_SCHEMA_CHECK(PackMapPhysicsObjectV9, PACK_MAP_PHYSICS_OBJECT_V9);
+PACK_SCHEMA_CHECK(PackMapPhysicsBlock<PackMapPhysicsObjectV9>, PACK_MAP_PHYSICS_BLOCK_V9);
+PACK_SCHEMA_CHECK(PackMapPhysics<PackMapPhysicsObjectV9>, PACK_MAP_PHYSICS_V9);
+PACK_SCHEMA_CHECK(PackMapSceneBytes, PACK_MAP_SCENE_BYTES);
+
+inline constexpr PackFieldDef PACK_MAP_PHYSICS_NAV_MESH[] = {
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "mesh", PACK_SCHEMA_BYTE, MAP_PHYS_NAV_MESH_BYTES),
+    PackFieldEnd("PackMapPhysicsNavMesh", MAP_PHYS_NAV_MESH_BYTES),
+};
+inline constexpr PackFieldDef PACK_MAP_SHADOW[] = {
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "shadow", PACK_SCHEMA_BYTE, MAP_SHADOW_BYTES),
+    PackFieldEnd("PackMapShadow", MAP_SHADOW_BYTES),
+};
+PACK_SCHEMA_CHECK(PackMapPhysicsNavMesh, PACK_MAP_PHYSICS_NAV_MESH);
+PACK_SCHEMA_CHECK(PackMapShadow, PACK_MAP_SHADOW);
