@@ -463,6 +463,8 @@ endif()
 # the controls built on frames join it in Engine/Controls.
 vl_library(eng_frame
   ROOTS Engine/Frame Engine/Controls
+  SEPARATE Engine/Frame/FrameMouse.cpp Engine/Frame/FrameKeyboard.cpp Engine/Frame/FramePad.cpp
+           Engine/Frame/FrameCursor.cpp Engine/Frame/FrameMove.cpp
   DEPS eng_scene eng_text client_runtime)
 
 # Model files and model instances: the chunk schemas of model files with their old versions and

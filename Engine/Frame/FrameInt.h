@@ -8,6 +8,7 @@
 
 struct FrameSubscriber;
 struct FrameTimerNode;
+struct FrameArt;
 
 struct FrameClassEntry {
     FrameProc proc;
@@ -52,6 +53,14 @@ struct Frame {
     // timers
     TList<FrameTimerNode> timers;  // newest first
     TLink<Frame> timerLink;        // in the list of frames with timers
+
+    // input
+    uint32_t mouseMask = 0;     // FrameSetMouseInput; 0 keeps the frame out of picking
+    uint32_t buttonState = 0;   // buttons pressed on this frame and not yet released
+    uint32_t drawOrder = 0;     // as of the last build of the frame order
+    uint32_t keyRecords = 0;    // key-code registrations and key-down records naming the frame
+    uint32_t padRecords = 0;    // pad registrations and deliveries naming the frame
+    FrameArt* cursorArt = nullptr;  // the frame's own cursor art, made on first use
 };
 
 struct FrameTimerNode {
@@ -133,6 +142,85 @@ Frame* FrameRelatedStep(Frame* parent, unsigned relation, Frame* sibling, bool* 
 // is destroyed.
 void FrameMarkerLink(Frame* marker, Frame* parent, unsigned relation);
 Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation);
+
+// Frame order (FrameOrder.cpp): every frame in draw order with its number,
+// and the frames that take part in picking (a mouse-input mask or the modal
+// style), front-most last. Rebuilt on first use after a change.
+void FrameOrderInvalidate();
+uint32_t FrameOrderNumber(Frame* frame);
+Frame* const* FrameOrderMouseFrames(unsigned* count);
+void FrameOrderReset();
+
+// Input (FrameMouse.cpp, FrameKeyboard.cpp, FramePad.cpp, FrameCursor.cpp,
+// FrameMove.cpp). Lifecycle hooks of the frame API:
+void FrameInputOnCreated(Frame* frame);      // after FRAME_STATE_CREATED is set
+void FrameInputOnDying(Frame* frame);        // before the classes get message 13
+void FrameInputOnDestroyed(Frame* frame);    // after message 13
+void FrameInputOnStateChange(Frame* frame, uint32_t oldState);
+void FrameInputReset();                      // at shutdown
+// Enabled up its ancestors: no disabled frame up to the first pop-up or
+// tooltip.
+bool FrameEnabledUp(const Frame* frame);
+bool FrameIsInside(const Frame* frame, const Frame* ancestor);  // the frame itself counts
+void FrameMouseRepickIfAsked();  // FrameUpdate's re-pick step
+void FrameKeyNewUiFrame();       // FrameUpdate clears the per-frame focus flag
+// Picks the front-most frame under a UI point whose mask has every bit of
+// required; the element code (the hit-test answer) goes to element.
+Frame* FrameMousePick(Coord2f point, uint32_t required, uint32_t* element);
+// The input handlers, bound by FrameInit to the event context.
+struct FrameInputBinding {
+    unsigned eventId;
+    void (*handler)(EvtArgs& args, const void* data);
+};
+extern const FrameInputBinding FRAME_INPUT_BINDINGS[];
+extern const unsigned FRAME_INPUT_BINDING_COUNT;
+// Hands an event record to the frame system's handler of its id, as the
+// event context does (tests and tools drive the frame system with it).
+void FrameDispatchInput(unsigned eventId, const void* data, uint32_t bytes);
+// How the pointer is taken and given back: the event context's unless a
+// test sets its own (null restores them).
+struct FramePointerHooks {
+    bool (*capture)();
+    void (*release)();
+};
+void FrameSetPointerHooks(const FramePointerHooks* hooks);
+
+// Mouse internals shared with the cursor and move code.
+struct FrameMouseEvent {
+    uint32_t button, doubleClick;
+    float x, y;  // window units; non-finite means no position
+    uint32_t buttons;
+    uint32_t extra;
+};
+const FrameMouseEvent& FrameMouseLastEvent();
+Frame* FrameMouseFocus();
+void FrameMouseRequestRepick();
+void FrameMouseClearFocus();
+uint32_t FrameMousePressCount();
+
+// Cursor internals (FrameCursor.cpp).
+void FrameCursorSetOwner(Frame* frame);
+void FrameCursorSetFallback(uint32_t index);
+void FrameCursorPointerMoved(float x, float y);
+void FrameCursorTooltipRule(Frame* frame);
+void FrameCursorTooltipCreated(Frame* frame);
+void FrameCursorFrameDying(Frame* frame);
+bool FrameCursorIsTooltip(const Frame* frame);  // the tooltip frame or inside it
+Frame* FrameCursorTooltip();
+Frame* FrameCursorDragFrame();
+void FrameCursorDragEnded();
+void FrameCursorQueueTooltipParent();
+// Places the tooltip frame next to the pointer; true when frame is the tooltip.
+bool FrameCursorPlaceTooltip(Frame* frame, const Rect2f& parentScreen, Coord2f size, Rect2f* placed);
+void FrameCursorReset();
+
+// Dialog elements (FrameMove.cpp).
+void FrameMoveEnter(Frame* frame);
+void FrameMoveLeave(Frame* frame);
+void FrameMovePress(const FrameMouseEvent& event, uint32_t element);
+void FrameMoveMove(const FrameMouseEvent& event, uint32_t element);
+void FrameMoveRelease(const FrameMouseEvent& event, uint32_t element);
+void FrameMoveReset();
 
 // Timers (FrameTimer.cpp).
 void FrameTimersAdvance(float elapsed);

@@ -206,6 +206,11 @@ bool ComputeScreenRect(Frame* frame, Rect2f* out) {
                 r.y1 = r.y0 + h;
         }
     }
+    // The tooltip follows the pointer, next to the frame it belongs to.
+    if (FrameCursorPlaceTooltip(frame, parent->screen, Coord2f{w, h}, out)) {
+        *out = Rect2f{Round128(out->x0), Round128(out->y0), Round128(out->x1), Round128(out->y1)};
+        return true;
+    }
     Coord2f origin;
     if (frame->styles & FRAME_STYLE_SCREEN_CENTER) {
         origin = Coord2f{s_uiWidth / 2 - w / 2 - r.x0, s_uiHeight / 2 - h / 2 - r.y0};

@@ -98,9 +98,8 @@ void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
     ASSERTMSG(!(s_flags & FLAG_INITIALIZED), "!(s_flags & FLAG_INITIALIZED)");
     ASSERT(device);
     s_uiScene = GrSceneCreate();
-    EvtRegisterHandler(EVENT_FOCUS_LOST, FrameOnWindowDeactivate, 0);
-    EvtRegisterHandler(EVENT_FOCUS_GAINED, FrameOnWindowActivate, 0);
-    EvtRegisterHandler(EVENT_WINDOW_SIZE, FrameOnScreenChange, 0);
+    for (unsigned i = 0; i < FRAME_INPUT_BINDING_COUNT; ++i)
+        EvtRegisterHandler(FRAME_INPUT_BINDINGS[i].eventId, FRAME_INPUT_BINDINGS[i].handler, 0);
     const Coord2u client = ClientSize();
     FrameStartForClient(client.x, client.y);
     s_defaultTextStyle = defaultTextStyle;
@@ -112,9 +111,8 @@ void FrameShutdown() {
     if (!(s_flags & FLAG_INITIALIZED))
         return;
     if (s_uiScene) {
-        EvtUnregisterHandler(EVENT_FOCUS_LOST, FrameOnWindowDeactivate);
-        EvtUnregisterHandler(EVENT_FOCUS_GAINED, FrameOnWindowActivate);
-        EvtUnregisterHandler(EVENT_WINDOW_SIZE, FrameOnScreenChange);
+        for (unsigned i = 0; i < FRAME_INPUT_BINDING_COUNT; ++i)
+            EvtUnregisterHandler(FRAME_INPUT_BINDINGS[i].eventId, FRAME_INPUT_BINDINGS[i].handler);
         s_uiScene->Release();
         s_uiScene = nullptr;
     }
@@ -137,6 +135,8 @@ void FrameUpdate(float elapsed, float time1, float time2) {
     FrameMsgBroadcast(FRAME_MSG_UPDATE, &record, nullptr);
     FrameTimersAdvance(elapsed);
     FramePlaceWork();
+    FrameMouseRepickIfAsked();
+    FrameKeyNewUiFrame();
     FrameTweensAdvance();
 }
 
