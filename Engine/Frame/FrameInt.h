@@ -242,6 +242,7 @@ void FramePlaceInvalidateMeasure(Frame* frame);
 void FramePlaceInvalidateArrange(Frame* frame);
 void FramePlaceReset();
 void FramePlaceSetScreen(float uiWidth, float uiHeight);
+uint32_t FramePlaceHitTest(Frame* frame, Coord2f screenPoint);  // FrameHitTest on a record
 // Loads the projection (an orthographic one of the frame's clip rectangle,
 // snapped outward to pixels, over the depth range near..far) and the view (a
 // translation to the frame's origin plus its scroll offset, at depth near).

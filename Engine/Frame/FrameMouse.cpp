@@ -548,7 +548,7 @@ Frame* FrameMousePick(Coord2f point, uint32_t required, uint32_t* element) {
             continue;
         uint32_t answer = 0;
         if ((frame->mouseMask & required) == required && FrameStateIsVisible(frame))
-            answer = FrameHitTest(frame->frameId, point);
+            answer = FramePlaceHitTest(frame, point);
         if (answer) {
             if (required != FRAME_MOUSE_HOVER && !FrameEnabledUp(frame))
                 return nullptr;

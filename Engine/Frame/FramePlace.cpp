@@ -647,8 +647,9 @@ Coord2f FrameSnapPointToPixels(Coord2f point) {
     return Coord2f{std::nearbyint(point.x / p - 0.01f) * p, std::nearbyint(point.y / p - 0.01f) * p};
 }
 
-uint32_t FrameHitTest(uint32_t frameId, Coord2f pt) {
-    Frame* frame = FrameFromId(frameId);
+uint32_t FrameHitTest(uint32_t frameId, Coord2f pt) { return FramePlaceHitTest(FrameFromId(frameId), pt); }
+
+uint32_t FramePlaceHitTest(Frame* frame, Coord2f pt) {
     const Rect2f area = (!frame->parent || IsTop(frame)) ? ScreenRect() : frame->parent->clip;
     if (!(pt.x >= area.x0 && pt.x < area.x1 && pt.y >= area.y0 && pt.y < area.y1))
         return 0;
