@@ -575,6 +575,29 @@ struct IFrameNotify {
 protected:
     ~IFrameNotify() = default;
 };
+// In-data of the input-method messages, pointing into the event record;
+// valid only during the message. Events too short for their record are
+// dropped.
+struct FrameImeBlockRecord {  // 21, 23
+    uint8_t head[32];
+    const void* rest;  // the bytes after the head, null when none
+    uint32_t restBytes;
+};
+struct FrameImeReadingRecord {  // 25
+    uint32_t words[4];
+    const void* rest;
+    uint32_t restBytes;
+};
+struct FrameImeSelectionRecord {  // 27
+    uint32_t words[3];
+};
+struct FrameImeCompositionRecord {  // 28
+    uint32_t words[5];
+    const char16_t* text;
+    uint32_t length;           // characters
+    const void* attributes;    // the attribute runs after the text, null when none
+    uint32_t attributeFlag;    // word 5 of the event
+};
 void FrameAddNotifyListener(IFrameNotify* listener);
 void FrameRemoveNotifyListener(IFrameNotify* listener);
 void FrameSetFocus(uint32_t frameId);  // 0 clears the focus

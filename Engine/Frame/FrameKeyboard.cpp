@@ -12,6 +12,7 @@
 
 void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);          // FrameMsg.cpp
 void FrameMouseCancelDragOrEphemeral(bool* consumed);                   // FrameMouse.cpp
+void FrameImeStatusDeviceStep(uint32_t a, uint32_t c);                  // FrameSystem.cpp
 
 namespace {
 
@@ -204,26 +205,12 @@ void RemoveRegs(Frame* frame, uint32_t code, bool all, uint32_t flags) {
         }
 }
 
-// Input-method events and the frame messages they become.
-struct ImeRoute {
-    unsigned eventId;
-    uint32_t msgId;
-};
-constexpr ImeRoute IME_ROUTES[] = {
-    {EVENT_IME_CANDIDATE_OPEN, FRAME_MSG_IME_CANDIDATES_UPDATE},
-    {EVENT_IME_CANDIDATE_CLOSE, FRAME_MSG_IME_CANDIDATES_CLOSE},
-    {EVENT_IME_CANDIDATE_CHANGE, FRAME_MSG_IME_CANDIDATES_OPEN},
-    {EVENT_IME_READING, FRAME_MSG_IME_READING_UPDATE},
-    {EVENT_IME_READING_CLOSE, FRAME_MSG_IME_READING_CLOSE},
-    {EVENT_IME_SELECTION, FRAME_MSG_IME_SELECTION},
-    {EVENT_IME_COMPOSITION, FRAME_MSG_IME_COMPOSITION},
-};
-
 void OnImeStatus(const EvtArgs& args, const void* data) {
     uint32_t words[3] = {};
     if (!data || args.bytes < sizeof(words))
         return;
     MemCopy(words, data, sizeof(words));
+    FrameImeStatusDeviceStep(words[0], words[2]);
     const uint32_t old = s_imeStatus;
     s_imeStatus = words[2];
     if (Frame* focus = FocusForMessage()) {
@@ -233,6 +220,77 @@ void OnImeStatus(const EvtArgs& args, const void* data) {
     if (old != s_imeStatus) {
         uint32_t record[2] = {old, s_imeStatus};
         FrameMsgBroadcast(FRAME_MSG_IME_STATUS_CHANGED, record, nullptr);
+    }
+}
+
+// The input-method event's in-data for the focus frame, each field read
+// only where the record holds it.
+void SendIme(Frame* focus, unsigned eventId, const uint8_t* data, uint32_t bytes) {
+    auto word = [&](unsigned i) {
+        uint32_t w = 0;
+        MemCopy(&w, data + 4 * i, 4);
+        return w;
+    };
+    switch (eventId) {
+    case EVENT_IME_CANDIDATE_OPEN:
+    case EVENT_IME_CANDIDATE_CHANGE: {
+        FrameImeBlockRecord record{};
+        if (bytes < sizeof(record.head))
+            return;
+        MemCopy(record.head, data, sizeof(record.head));
+        record.restBytes = bytes - sizeof(record.head);
+        record.rest = record.restBytes ? data + sizeof(record.head) : nullptr;
+        FrameMsgSend(focus,
+                     eventId == EVENT_IME_CANDIDATE_OPEN ? FRAME_MSG_IME_CANDIDATES_UPDATE : FRAME_MSG_IME_CANDIDATES_OPEN,
+                     &record, nullptr);
+        return;
+    }
+    case EVENT_IME_CANDIDATE_CLOSE:
+        FrameMsgSend(focus, FRAME_MSG_IME_CANDIDATES_CLOSE, nullptr, nullptr);
+        return;
+    case EVENT_IME_READING: {
+        if (bytes < 8 || !word(1)) {
+            FrameMsgSend(focus, FRAME_MSG_IME_READING_CLOSE, nullptr, nullptr);
+            return;
+        }
+        FrameImeReadingRecord record{};
+        if (bytes < sizeof(record.words))
+            return;
+        MemCopy(record.words, data, sizeof(record.words));
+        record.restBytes = bytes - sizeof(record.words);
+        record.rest = record.restBytes ? data + sizeof(record.words) : nullptr;
+        FrameMsgSend(focus, FRAME_MSG_IME_READING_UPDATE, &record, nullptr);
+        return;
+    }
+    case EVENT_IME_READING_CLOSE:
+        FrameMsgSend(focus, FRAME_MSG_IME_READING_CLOSE, nullptr, nullptr);
+        return;
+    case EVENT_IME_SELECTION: {
+        FrameImeSelectionRecord record{};
+        if (bytes < sizeof(record.words))
+            return;
+        MemCopy(record.words, data, sizeof(record.words));
+        FrameMsgSend(focus, FRAME_MSG_IME_SELECTION, &record, nullptr);
+        return;
+    }
+    case EVENT_IME_COMPOSITION: {
+        constexpr uint32_t TEXT_AT = 40;
+        if (bytes < TEXT_AT)
+            return;
+        const uint32_t textBytes = word(6);
+        if (textBytes > bytes - TEXT_AT || (textBytes & 1))
+            return;  // a text that runs past the record
+        FrameImeCompositionRecord record{};
+        MemCopy(record.words, data, sizeof(record.words));
+        record.text = reinterpret_cast<const char16_t*>(data + TEXT_AT);
+        record.length = textBytes / 2;
+        record.attributeFlag = word(5);
+        record.attributes = (record.attributeFlag && TEXT_AT + textBytes < bytes) ? data + TEXT_AT + textBytes : nullptr;
+        FrameMsgSend(focus, FRAME_MSG_IME_COMPOSITION, &record, nullptr);
+        return;
+    }
+    default:
+        return;
     }
 }
 
@@ -298,21 +356,8 @@ void FrameKeyOnIme(EvtArgs& args, const void* data) {
         return;
     }
     Frame* focus = FocusForMessage();
-    if (!focus)
-        return;
-    uint32_t msgId = 0;
-    for (const ImeRoute& route : IME_ROUTES)
-        if (route.eventId == args.id)
-            msgId = route.msgId;
-    if (args.id == EVENT_IME_READING) {
-        uint32_t word1 = 0;
-        if (data && args.bytes >= 8)
-            MemCopy(&word1, static_cast<const uint8_t*>(data) + 4, 4);
-        if (!word1)
-            msgId = FRAME_MSG_IME_READING_CLOSE;
-    }
-    if (msgId)
-        FrameMsgSend(focus, msgId, const_cast<void*>(data), nullptr);
+    if (focus)
+        SendIme(focus, args.id, static_cast<const uint8_t*>(data), data ? args.bytes : 0);
 }
 
 void FrameKeyNewUiFrame() { s_flags &= ~FLAG_FOCUS_CHANGED_IN_PRESS; }

@@ -194,6 +194,17 @@ void FrameSetUiSize(float uiWidth, float uiHeight, float pixelSize) {
     FramePlaceAll();
 }
 
+// An input method that turns on (status 3) in a mode without its metric set
+// has the device's mode 0 metrics 5 and 7 adjusted; only with a device.
+void FrameImeStatusDeviceStep(uint32_t a, uint32_t c) {
+    constexpr uint32_t IME_ON = 3;
+    constexpr uint32_t METRIC_IME = 5, METRIC_IME_OTHER = 7;
+    if (!s_uiScene || c != IME_ON || a != 0 || GrDeviceGetModeMetricValue(0, METRIC_IME, false) != 0)
+        return;
+    GrDeviceSetMetric(0, METRIC_IME, 1);
+    GrDeviceSetMetric(0, METRIC_IME_OTHER, 0);
+}
+
 void FrameOnWindowDeactivate(EvtArgs&, const void*) { s_flags &= ~FLAG_WINDOW_ACTIVE; }
 void FrameOnWindowActivate(EvtArgs&, const void*) { s_flags |= FLAG_WINDOW_ACTIVE; }
 void FrameOnScreenChange(EvtArgs&, const void*) { s_flags |= FLAG_SCREEN_CHANGED; }

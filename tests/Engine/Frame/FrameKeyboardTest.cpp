@@ -221,3 +221,41 @@ TEST_F(FrameKeyboardTest, AFrameThatDiesWithRegistrationsAndHeldKeysLeavesNothin
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameKeyboardTest, InputMethodEventsReachTheFocusWithTheirRecordsChecked) {
+    FrameImeCompositionRecord composition{};
+    bool gotComposition = false;
+    Hook([&](const FrameMsgHeader* hdr, void* in, void*, int cls) {
+        if (cls == 0 && hdr->msgId == FRAME_MSG_IME_COMPOSITION) {
+            composition = *static_cast<FrameImeCompositionRecord*>(in);
+            gotComposition = composition.length == 2 && composition.text[0] == u'\u3042' && composition.text[1] == u'x';
+        }
+        return false;
+    });
+    uint32_t record[12] = {1, 2, 3, 4, 5, 1, 4, 0, 0, 0};
+    const char16_t text[2] = {u'\u3042', u'x'};
+    std::memcpy(&record[10], text, 4);
+    FrameDispatchInput(EVENT_IME_COMPOSITION, record, 44);
+    EXPECT_TRUE(gotComposition);
+    EXPECT_EQ(composition.attributes, nullptr) << "no bytes after the text";
+    EXPECT_EQ(composition.words[4], 5u);
+    record[6] = 400;  // a text that runs past the record
+    FrameDispatchInput(EVENT_IME_COMPOSITION, record, 44);
+    FrameDispatchInput(EVENT_IME_COMPOSITION, record, 12);
+    EXPECT_EQ(Count(m_focus, FRAME_MSG_IME_COMPOSITION), 1u);
+
+    const uint32_t reading[4] = {0, 0, 0, 0};
+    FrameDispatchInput(EVENT_IME_READING, reading, sizeof(reading));
+    EXPECT_EQ(Count(m_focus, FRAME_MSG_IME_READING_CLOSE), 1u) << "word 1 zero closes the reading window";
+
+    FrameSubscribeMsg(m_other, FRAME_MSG_IME_STATUS_CHANGED);
+    const uint32_t status[3] = {0, 7, 2};
+    FrameDispatchInput(EVENT_IME_STATE, status, sizeof(status));
+    FrameDispatchInput(EVENT_IME_STATE, status, sizeof(status));
+    EXPECT_EQ(Count(m_focus, FRAME_MSG_IME_STATUS), 2u);
+    EXPECT_EQ(Count(m_other, FRAME_MSG_IME_STATUS_CHANGED), 1u) << "only a change is broadcast";
+}
+
+}  // namespace
