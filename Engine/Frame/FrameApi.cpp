@@ -63,6 +63,7 @@ void DestroyFrame(Frame* frame) {
     Frame* parent = frame->parent;
     const uint32_t styles = frame->styles;
     FrameRelationUnlink(frame);
+    FrameOrderInvalidate();
     if (parent && !(parent->state & FRAME_STATE_DESTROYING)) {
         if (styles & FRAME_STYLE_PARENT_MEASURES)
             FramePlaceInvalidateMeasure(parent);

@@ -54,6 +54,8 @@ void SendValue(Frame* frame, uint32_t msgId, bool value) {
 }
 
 void ChangeFocus(Frame* next) {
+    if (next && (next->state & FRAME_STATE_DESTROYING))
+        next = nullptr;  // a dying frame takes no focus
     if (next == s_focus || (s_flags & FLAG_FOCUS_CHANGING))
         return;
     Frame* old = s_focus;

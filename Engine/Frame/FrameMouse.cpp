@@ -185,7 +185,7 @@ void EndDrag(int32_t answer) {
     FrameCursorDragEnded();
     if (s_drag.target)
         ChangeSlot(&s_drag.target, nullptr, FRAME_STATE_DRAG_HIGHLIGHT, FRAME_MSG_DRAG_HIGHLIGHT);
-    FrameCursorTooltipRule(s_focus);
+    FrameCursorTooltipRule(nullptr);
     s_repick = true;
     if (FrameMsgAlive(state.source)) {
         FrameDragRecord record = DragRecord(state.source, nullptr);
@@ -547,8 +547,11 @@ Frame* FrameMousePick(Coord2f point, uint32_t required, uint32_t* element) {
         if (FrameCursorIsTooltip(frame))
             continue;
         uint32_t answer = 0;
-        if ((frame->mouseMask & required) == required && FrameStateIsVisible(frame))
+        if ((frame->mouseMask & required) == required && FrameStateIsVisible(frame) &&
+            !(frame->state & FRAME_STATE_DESTROYING))
             answer = FramePlaceHitTest(frame, point);
+        if (!FrameMsgAlive(frame))
+            answer = 0;  // it died answering
         if (answer) {
             if (required != FRAME_MOUSE_HOVER && !FrameEnabledUp(frame))
                 return nullptr;
@@ -681,7 +684,7 @@ uint32_t FrameGetMouseInput(uint32_t frameId) { return FrameFromId(frameId)->mou
 
 bool FrameCaptureMouse(uint32_t frameId) {
     Frame* frame = FrameFromId(frameId);
-    if ((s_last.buttons & BUTTON_BITS) || !s_hooks.capture())
+    if ((frame->state & FRAME_STATE_DESTROYING) || (s_last.buttons & BUTTON_BITS) || !s_hooks.capture())
         return false;
     s_lostCaptureId = 0;
     s_captureLost = false;
@@ -716,6 +719,8 @@ void FrameBeginDrag(uint32_t sourceId, uint32_t dragButton, uint32_t releaseMode
     ASSERTMSG(sourceId, "sourceFrame");
     Frame* source = FrameFromId(sourceId);
     ASSERT(dragButton < FRAME_MOUSE_BUTTONS);
+    if (source->state & FRAME_STATE_DESTROYING)
+        return;  // a dying frame drags nothing
     if (s_drag.source)
         EndDrag(0);
     s_drag.source = source;

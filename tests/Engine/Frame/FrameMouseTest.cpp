@@ -329,3 +329,43 @@ TEST_F(FrameDragTest, DestroyingTheSourceEndsTheDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameMouseTest, AFrameAskingForFocusCaptureOrADragWhileItDiesGetsNone) {
+    const uint32_t frame = Box(0, 0, 0, 100, 100);
+    Update();
+    Down(0, 50, 50);
+    bool captured = true;
+    Hook([&](const FrameMsgHeader* hdr, void*, void*, int cls) {
+        if (cls == 0 && hdr->msgId == FRAME_MSG_MOUSE_UP && hdr->frameId == frame) {
+            FrameSetFocus(frame);
+            captured = FrameCaptureMouse(frame);
+            FrameBeginDrag(frame, 0, 0, 1, nullptr, 0);
+        }
+        return false;
+    });
+    FrameDestroy(frame);
+    EXPECT_FALSE(captured);
+    EXPECT_EQ(FrameGetFocus(), 0u);
+    EXPECT_FALSE(FrameIsDragging());
+    Up(0, 50, 50);
+}
+
+TEST_F(FrameMouseTest, AFrameThatDiesAnsweringItsHitTestIsNotPicked) {
+    const uint32_t back = Box(0, 0, 0, 100, 100);
+    const uint32_t front = Box(0, 0, 0, 100, 100);
+    Update();
+    Hook([&](const FrameMsgHeader* hdr, void*, void*, int cls) {
+        if (cls == 0 && hdr->msgId == FRAME_MSG_HIT_TEST && hdr->frameId == front)
+            FrameDestroy(front);
+        return false;
+    });
+    MoveTo(50, 50);
+    EXPECT_EQ(FrameGetMouseFocus(), back);
+    Update();  // the dead record goes back to the pool
+    MoveTo(60, 60);
+    EXPECT_EQ(FrameGetMouseFocus(), back);
+}
+
+}  // namespace
