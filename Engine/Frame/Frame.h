@@ -611,12 +611,12 @@ unsigned FrameGetModalCount();
 // ---- cursor, drag frame, tooltip ----
 constexpr uint32_t FRAME_CURSORS = 7;
 struct FrameCursorArt {
-    const char* fileName;  // empty for a system cursor's placeholder
+    const char16_t* fileName;  // art file; empty for a placeholder or an image given directly
     Coord2u hotSpot;
 };
-void FrameSetSystemCursorArt(uint32_t cursor, const char* fileName, Coord2u hotSpot);
+void FrameSetSystemCursorArt(uint32_t cursor, const char16_t* fileName, Coord2u hotSpot);
 void FrameSetCursor(uint32_t frameId, uint32_t cursor);
-void FrameSetCursorArt(uint32_t frameId, const char* fileName, Coord2u hotSpot);
+void FrameSetCursorArt(uint32_t frameId, const char16_t* fileName, Coord2u hotSpot);
 void FrameShowCursor(bool show);
 bool FrameGetCursorVisible();
 // The art shown now: the mouse-focus frame's own, system cursor 0 for a

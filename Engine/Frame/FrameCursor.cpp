@@ -14,7 +14,7 @@
 void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
 
 struct FrameArt {
-    TString<char> fileName;
+    TString<char16_t> fileName;
     Coord2u hotSpot{0, 0};
 };
 
@@ -161,7 +161,7 @@ void FrameCursorReset() {
 
 // ---- public ----
 
-void FrameSetSystemCursorArt(uint32_t cursor, const char* fileName, Coord2u hotSpot) {
+void FrameSetSystemCursorArt(uint32_t cursor, const char16_t* fileName, Coord2u hotSpot) {
     ASSERTMSG(cursor < FRAME_CURSORS, "cursor < FRAME_CURSORS");
     ASSERTMSG(fileName, "filename");
     s_sysArt[cursor].fileName = fileName;
@@ -173,7 +173,7 @@ void FrameSetCursor(uint32_t frameId, uint32_t cursor) {
     *OwnArt(frameId) = s_sysArt[cursor];
 }
 
-void FrameSetCursorArt(uint32_t frameId, const char* fileName, Coord2u hotSpot) {
+void FrameSetCursorArt(uint32_t frameId, const char16_t* fileName, Coord2u hotSpot) {
     ASSERTMSG(fileName, "filename");
     FrameArt* art = OwnArt(frameId);
     art->fileName = fileName;

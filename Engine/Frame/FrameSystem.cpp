@@ -102,6 +102,9 @@ void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
         EvtRegisterHandler(FRAME_INPUT_BINDINGS[i].eventId, FRAME_INPUT_BINDINGS[i].handler, 0);
     const Coord2u client = ClientSize();
     FrameStartForClient(client.x, client.y);
+    // A replayed capture shows no pointer.
+    if (EvtContextIsCapture())
+        FrameShowCursor(false);
     s_defaultTextStyle = defaultTextStyle;
     if (GrDeviceGetKind() == GR_KIND_NO_HALF_TEXEL)
         s_flags &= ~FLAG_HALF_TEXEL;

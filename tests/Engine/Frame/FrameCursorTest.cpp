@@ -7,21 +7,21 @@ namespace {
 using FrameCursorTest = FrameInputTest;
 
 TEST_F(FrameCursorTest, AHoveredFrameShowsItsOwnCursorOrSystemCursorZero) {
-    FrameSetSystemCursorArt(0, "arrow", Coord2u{0, 0});
-    FrameSetSystemCursorArt(2, "hand", Coord2u{16, 16});
+    FrameSetSystemCursorArt(0, u"arrow", Coord2u{0, 0});
+    FrameSetSystemCursorArt(2, u"hand", Coord2u{16, 16});
     const uint32_t plain = Box(0, 0, 0, 100, 100);
     const uint32_t own = Box(0, 200, 0, 100, 100);
     FrameSetCursor(own, 2);
     Update();
     MoveTo(50, 50);
-    EXPECT_STREQ(FrameGetActiveCursor().fileName, "arrow");
+    EXPECT_EQ(std::u16string(FrameGetActiveCursor().fileName), u"arrow");
     MoveTo(250, 50);
-    EXPECT_STREQ(FrameGetActiveCursor().fileName, "hand");
+    EXPECT_EQ(std::u16string(FrameGetActiveCursor().fileName), u"hand");
     EXPECT_EQ(FrameGetActiveCursor().hotSpot.x, 16u);
-    FrameSetCursorArt(own, "custom", Coord2u{3, 4});
-    EXPECT_STREQ(FrameGetActiveCursor().fileName, "custom");
+    FrameSetCursorArt(own, u"custom", Coord2u{3, 4});
+    EXPECT_EQ(std::u16string(FrameGetActiveCursor().fileName), u"custom");
     FrameDestroy(own);
-    EXPECT_STREQ(FrameGetActiveCursor().fileName, "arrow");
+    EXPECT_EQ(std::u16string(FrameGetActiveCursor().fileName), u"arrow");
     (void)plain;
 }
 

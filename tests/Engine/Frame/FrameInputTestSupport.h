@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Engine/Event/Evt.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"

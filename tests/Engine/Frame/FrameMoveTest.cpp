@@ -111,17 +111,17 @@ TEST_F(FrameMoveTest, ARightButtonPressOnAnEdgeResizesNothing) {
 }
 
 TEST_F(FrameMoveTest, EdgesPickTheResizeCursorAsTheFallback) {
-    FrameSetSystemCursorArt(0, "arrow", Coord2u{0, 0});
-    FrameSetSystemCursorArt(3, "sizewe", Coord2u{16, 16});
+    FrameSetSystemCursorArt(0, u"arrow", Coord2u{0, 0});
+    FrameSetSystemCursorArt(3, u"sizewe", Coord2u{16, 16});
     m_element = FRAME_ELEMENT_LEFT;
     MoveTo(101, 200);
-    EXPECT_STREQ(FrameGetActiveCursor().fileName, "arrow") << "the hovered frame owns the cursor: system cursor 0";
+    EXPECT_EQ(std::u16string(FrameGetActiveCursor().fileName), u"arrow") << "the hovered frame owns the cursor: system cursor 0";
     uint32_t pressed = 0, tracked = 0;
     FrameGetDialogElements(m_window, &pressed, &tracked);
     EXPECT_EQ(tracked, static_cast<uint32_t>(FRAME_ELEMENT_LEFT));
     EXPECT_EQ(pressed, 0u);
     MoveTo(700, 700);
-    EXPECT_STREQ(FrameGetActiveCursor().fileName, "sizewe") << "without an owner the fallback shows";
+    EXPECT_EQ(std::u16string(FrameGetActiveCursor().fileName), u"sizewe") << "without an owner the fallback shows";
     EXPECT_EQ(m_reported.back().newElement, 0u);
 }
 
