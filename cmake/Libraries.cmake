@@ -477,7 +477,8 @@ vl_library(eng_frame
 # the skeletal layer (poses, sampling, blending, controls, solves) and the
 # model instances loaded from the files over it. Textures, materials, cached
 # geosets and the device check go through a render port that the graphics
-# layer fills; render models and skinning matrices through a scene port.
+# layer fills; render models, their compute objects and skinning matrices
+# through a scene port.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)
@@ -499,9 +500,11 @@ if(VL_MODEL_TOOL_SOURCES)
   endif()
 endif()
 
-# Maps: the map object with its module registry, the map file loader, the
-# map file format with its writer, the map data modules (parameters, areas,
-# layers, surfaces) and the terrain height map with its queries.
+# Maps: the map object with its module registry and thunk, the map file
+# loader, the map file format with its writer and the upgrades of old chunk
+# versions, the map data modules (parameters, areas, layers, surfaces,
+# interest points), the terrain height map with its queries and the map
+# portal loader.
 vl_library(eng_map
   ROOTS Engine/Map
   DEPS svc_asset)

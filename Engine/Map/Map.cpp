@@ -1,5 +1,6 @@
 #include "Engine/Map/Map.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -36,7 +37,16 @@ private:
     const char* m_name;
 };
 
+std::atomic<float> s_globalScale{1.0f};
+
+constexpr int DENSITY_MIN = 4;
+constexpr int DENSITY_MAX = 20;
+
 }  // namespace
+
+void MapSetGlobalScale(float scale) { s_globalScale.store(scale, std::memory_order_relaxed); }
+
+float MapGetGlobalScale() { return s_globalScale.load(std::memory_order_relaxed); }
 
 CMap::CMap(const char16_t* name, const Matrix43& transform, unsigned mapType, unsigned project)
     : m_name(StrDup(name ? name : u"")), m_mapType(mapType), m_project(project), m_transform(transform),
@@ -124,9 +134,7 @@ MapViewRecord CMap::MakeViewRecord(uint32_t flags) const {
         view.direction[i] = values[3 + i];
         view.up[i] = values[6 + i];
     }
-    // The view distance comes from the environment and terrain client modules;
-    // without them there is no limit.
-    view.viewDistance = std::numeric_limits<float>::max();
+    view.viewDistance = GetViewDistance(m_position);
     view.flags = flags;
     return view;
 }
@@ -177,6 +185,12 @@ void CMap::CheckFramePosition() {
 void CMap::Update(float elapsed, const Coord3f& position, const Coord3f& target, const Coord3f& up) {
     CMapMarker marker("MapUpdate");
     SetView(position, target, up);
+    const MapViewRecord view = MakeViewRecord(0);
+    const MapHooks& hooks = MapHooksGet();
+    if (hooks.publishView)
+        hooks.publishView(view.position, view.direction);
+    if (HasModule(MAP_MODULE_ENVIRONMENT) && hooks.publishEnvironmentValue)
+        hooks.publishEnvironmentValue(GetEnvironmentValue());
     const bool first = !(m_flags & FLAG_ADVANCED);
     // A first update lets time-driven modules settle at once.
     Advance(first ? elapsed + 10.0f : elapsed);
@@ -248,6 +262,68 @@ void CMap::NotifyListenerA(uintptr_t a, uintptr_t b, uintptr_t c) {
 void CMap::NotifyListenerB(uintptr_t a, uintptr_t b, uintptr_t c) {
     if (m_listener)
         m_listener->OnMapNotifyB(a, b, c);
+}
+
+float CMap::GetViewDistance(const Coord3f& point) const {
+    float distance = std::numeric_limits<float>::max();
+    bool limited = false;
+    if (HasModule(MAP_MODULE_ENVIRONMENT)) {
+        distance = static_cast<IMapEnvironment*>(GetModule(MAP_MODULE_ENVIRONMENT))->GetViewDistance(point.z);
+        limited = true;
+    }
+    if (HasModule(MAP_MODULE_TERRAIN_CLIENT)) {
+        distance = std::fmin(distance, GetTerrainClientDistance());
+        limited = true;
+    }
+    return limited ? distance * m_detailScale : distance;
+}
+
+bool CMap::CollideQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) const {
+    return HasModule(MAP_MODULE_COLLIDE) &&
+           static_cast<IMapCollide*>(GetModule(MAP_MODULE_COLLIDE))->SegmentQuery(start, end, mask, hit);
+}
+
+bool CMap::CollideRayQuery(const Coord3f& start, const Coord3f& end, Coord3f* point) const {
+    ASSERT(point);
+    MapCollideHit hit = {};
+    if (!CollideQuery(start, end, ~0u, &hit))
+        return false;
+    *point = hit.position;
+    return true;
+}
+
+float CMap::GetTerrainClientDistance() const {
+    return HasModule(MAP_MODULE_TERRAIN_CLIENT)
+               ? static_cast<IMapTerrainClient*>(GetModule(MAP_MODULE_TERRAIN_CLIENT))->GetViewDistance()
+               : 1.0f;
+}
+
+float CMap::GetEnvironmentValue() const {
+    return HasModule(MAP_MODULE_ENVIRONMENT)
+               ? static_cast<IMapEnvironment*>(GetModule(MAP_MODULE_ENVIRONMENT))->GetEnvironmentValue()
+               : 0.0f;
+}
+
+void CMap::SetDensity(int density) {
+    m_density = static_cast<unsigned>(density < DENSITY_MIN ? DENSITY_MIN : density > DENSITY_MAX ? DENSITY_MAX : density);
+    for (const uint32_t id : {MAP_MODULE_PROP, MAP_MODULE_ZONE})
+        if (HasModule(id))
+            static_cast<IMapDensityModule*>(GetModule(id))->SetDensity(m_density);
+}
+
+void CMap::BeginTerrainBoost() {
+    m_flags |= FLAG_TERRAIN_BOOST;
+    if (HasModule(MAP_MODULE_TERRAIN_CLIENT))
+        static_cast<IMapTerrainClient*>(GetModule(MAP_MODULE_TERRAIN_CLIENT))->SetMinBudgetLevel(1);
+}
+
+void CMap::EndTerrainBoost() {
+    m_flags &= ~FLAG_TERRAIN_BOOST;
+    if (HasModule(MAP_MODULE_TERRAIN_CLIENT)) {
+        auto* client = static_cast<IMapTerrainClient*>(GetModule(MAP_MODULE_TERRAIN_CLIENT));
+        client->SetMinBudgetLevel(0);
+        client->EnableUpdates();
+    }
 }
 
 CMap* MapCreate(const char16_t* name, const Matrix43& transform, unsigned mapType, unsigned project) {

@@ -13,6 +13,8 @@ struct MapRect {
     float x0, y0, x1, y1;
 };
 
+struct MapCollideHit;
+
 class IMapListener {
 public:
     virtual void OnMapNotifyA(uintptr_t a, uintptr_t b, uintptr_t c) = 0;
@@ -84,6 +86,24 @@ public:
 
     uint32_t GetModeValue() const { return m_modeValue; }
     void SetModeValue(uint32_t value) { m_modeValue = value; }
+    // The smaller of the environment's distance at the point's height and the
+    // terrain client's, times the level-of-detail scale; without either
+    // module there is no limit (the float maximum).
+    float GetViewDistance(const Coord3f& point) const;
+    // The collision module's segment query (false without the module).
+    bool CollideQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) const;
+    // The same against every kind of geometry; the hit point when it hits.
+    bool CollideRayQuery(const Coord3f& start, const Coord3f& end, Coord3f* point) const;
+    // The terrain client's view distance; 1.0 without one.
+    float GetTerrainClientDistance() const;
+    // The environment's value; 0 without one.
+    float GetEnvironmentValue() const;
+    // Clamped to 4..20 and handed to the prop and zone modules.
+    void SetDensity(int density);
+    unsigned GetDensity() const { return m_density; }
+    // The terrain client works with at least the boosted budget until the end.
+    void BeginTerrainBoost();
+    void EndTerrainBoost();
     // detail 0..1 gives a level-of-detail scale of 0.6..1.0.
     void SetDetail(float detail) { m_detailScale = 0.6f + 0.4f * detail; }
     float GetDetailScale() const { return m_detailScale; }
@@ -115,7 +135,12 @@ private:
     uint32_t m_modeValue = 2;
     float m_detailScale = 1.0f;
     uintptr_t m_ownerValue = 0;
+    unsigned m_density = 0;  // none set yet
 };
+
+// The process-wide scale of the render code (1.0 until set).
+void MapSetGlobalScale(float scale);
+float MapGetGlobalScale();
 
 // A new map (MapDestroy frees it).
 CMap* MapCreate(const char16_t* name, const Matrix43& transform, unsigned mapType, unsigned project);

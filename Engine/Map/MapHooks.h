@@ -18,6 +18,18 @@ struct MapHooks {
     // device sets its feature bit when it has the capability and the value
     // is non-zero, and clears it otherwise.
     void (*applyExpansionFeature)(uint32_t value);
+    // The world-state service and model billboarding: the camera of the
+    // frame (direction a unit vector), and the environment value.
+    void (*publishView)(const float position[3], const float direction[3]);
+    void (*publishEnvironmentValue)(float value);
+
+    // Model file preloads with the load parameters of kind 0 (the portal
+    // loader's): add and release one reference, and whether it has loaded.
+    void (*modelPreloadAdd)(const char16_t* name, uint64_t permutation);
+    void (*modelPreloadRelease)(const char16_t* name, uint64_t permutation);
+    bool (*modelPreloadIsLoaded)(const char16_t* name, uint64_t permutation);
+    // Replaces the model layer's prefetch list (count 0 empties it).
+    void (*modelPrefetchSet)(unsigned count, const char16_t* const* names, const uint64_t* permutations);
 };
 
 // The current table (all slots empty until set).

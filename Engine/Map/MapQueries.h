@@ -1,6 +1,9 @@
 #pragma once
-// The queries that map modules ask of the terrain module (id 23) and of the
-// collision module (id 2). Those modules implement these interfaces.
+// What the map and its modules ask of particular modules: the terrain
+// module (id 23), the collision module (id 2), the environment (7), the
+// terrain client (24), the audio module (0) and the prop and zone modules
+// (17, 27). Those modules
+// implement these interfaces.
 
 #include <cstdint>
 
@@ -31,6 +34,39 @@ struct MapCollideHit {
 
 class IMapCollide : public IMapModule {
 public:
+    // Runs the collision scene's fixed steps for the frame's elapsed seconds.
+    virtual void Advance(float elapsed) { (void)elapsed; }
     // Casts the segment against geometry of the mask's kinds; false when nothing is hit.
     virtual bool SegmentQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) = 0;
+};
+
+class IMapEnvironment : public IMapModule {
+public:
+    // How far the camera sees at a height (world units).
+    virtual float GetViewDistance(float z) = 0;
+    // The environment value of the frame (published to the world state).
+    virtual float GetEnvironmentValue() = 0;
+    // The time of day, 0..1.
+    virtual void SetTime(float time) = 0;
+};
+
+class IMapAudio : public IMapModule {
+public:
+    // Listens from the camera (on) or from the player.
+    virtual void SetUseCameraListener(bool on) = 0;
+};
+
+class IMapTerrainClient : public IMapModule {
+public:
+    // How far terrain is drawn (world units).
+    virtual float GetViewDistance() = 0;
+    // The lowest work budget level per frame (0 normal, 1 boosted).
+    virtual void SetMinBudgetLevel(unsigned level) = 0;
+    virtual void EnableUpdates() = 0;
+};
+
+// The prop and zone modules: how densely they populate the map (4..20).
+class IMapDensityModule : public IMapModule {
+public:
+    virtual void SetDensity(unsigned density) = 0;
 };

@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Layers/Layers.h"
+#include "Engine/Map/MapMission.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -24,7 +25,8 @@ constexpr uint32_t PARAMS = Bit(MAP_MODULE_PARAMS);
 // The built-in modules in registration order. Modules whose code is not in
 // this build have no load callback: the loader skips them.
 constexpr MapModuleInfo s_builtins[] = {
-    {MAP_MODULE_MISSION, u"Mission", TYPES_012, {PARAMS, PARAMS, PARAMS}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_MISSION, u"Mission", TYPES_012, {PARAMS, PARAMS, PARAMS}, MapMissionLoad, MapModuleUnloadCommon,
+     MapMissionCopy},
     {MAP_MODULE_PARAMS, u"Params", TYPES_012, {0, 0, 0}, MapParamsLoad, MapModuleUnloadCommon, MapParamsCopy},
     {MAP_MODULE_BLOCK, u"Block", TYPES_012, {PARAMS, PARAMS, PARAMS}, nullptr, nullptr, nullptr},
     {MAP_MODULE_TERRAIN,

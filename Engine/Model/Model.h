@@ -9,15 +9,27 @@
 
 #include <cstdint>
 
+#include "Core/Basics/MathTypes.h"
+#include "Core/Basics/String.h"
 #include "Engine/Model/Kit/KitPose.h"
 #include "Engine/Model/ModelFile.h"
 
-struct GrModel;   // the render scene's model
-class GrTexture;  // the graphics front end's texture
-struct Matrix43;
-struct Coord3f;
-struct Quaternion;
+struct GrModel;    // the render scene's model
+struct GrScene;    // the render scene
+struct GrCompute;  // the render scene's compute object: asks its model for a pose
+struct ModelAnimPlayDesc;
 class IModel;
+class IModelAnimControl;
+
+// The bone constraints' collision test and its user data.
+using ModelConstraintCollisionFunc = bool (*)(void* user, const Coord3f& from, const Coord3f& to, Coord3f* hit);
+
+// One morph weight of SetMorphWeights.
+struct ModelMorphWeight {
+    uint64_t key;
+    float weight;
+    uint32_t word;
+};
 
 // Bone scales: per-bone rotation, scale and translation scale that game code
 // sets and every animate pass applies to the local pose.
@@ -53,6 +65,8 @@ struct BoneScaleSet {
 class IModelNotifier {
 public:
     virtual void OnModelLoaded(IModel* model) = 0;
+    // The model is being destroyed; told last registered first.
+    virtual void OnModelDestroyed(IModel*) {}
 
 protected:
     ~IModelNotifier() = default;
@@ -60,6 +74,10 @@ protected:
 
 // The operations of the model interface, in their fixed order. Only the
 // order is fixed; each one's meaning is documented where it is implemented.
+// Operations of components that are not built yet (links, IK, bone
+// constraints, effects, level of detail, audio, debug drawing) answer as a
+// model without that component: nothing happens and queries give 0, false,
+// -1 or empty results.
 class IModel {
 public:
     virtual unsigned Release() = 0;
@@ -68,10 +86,162 @@ public:
     virtual ~IModel() = default;
     virtual void RegisterNotifier(IModelNotifier* notifier) = 0;
     virtual void UnregisterNotifier(IModelNotifier* notifier) = 0;
+    // Animation.
+    virtual void Animate(float dt, uint32_t flags) = 0;
+    virtual bool AnimateIsNeeded(uint64_t token, bool ignoreLights) const = 0;
+    virtual void SetAnimationRate(float rate) = 0;
+    virtual float GetAnimationRate() const = 0;
+    virtual void SetRandomRate(float rate) = 0;
+    virtual float GetRandomRate() const = 0;
+    virtual void SetSnapFade(bool snap) = 0;
+    virtual bool GetSnapFade() const = 0;
+    virtual void SetBoneOverride(uint64_t bone, const Matrix43& matrix, float weight) = 0;
+    virtual bool HasBoneOverride(uint64_t bone) const = 0;
+    virtual void RemoveBoneOverride(uint64_t bone) = 0;
+    virtual void SetBoneOverrideBlend(uint64_t bone, float blend) = 0;
+    virtual bool AddAnimationBank(const char16_t* fileName, uint64_t key) = 0;
+    virtual bool AddAnimationBank(CModelFile* file, uint64_t key) = 0;
+    virtual void AddDefaultAnimationBanks() = 0;
+    virtual void RemoveDefaultAnimationBanks() = 0;
+    virtual uint32_t PlayAnimation(const ModelAnimPlayDesc& desc) = 0;
+    virtual uint32_t PlayAnimation(uint64_t token, uint32_t layer, uint32_t flags) = 0;
+    virtual uint32_t PlayAnimation(uint64_t token, uint32_t flags, float startTime) = 0;
+    virtual uint32_t PlayAnimations(uint32_t count, const ModelAnimPlayDesc* descs) = 0;
+    virtual uint32_t PlayAnimations(uint32_t count, const uint64_t* tokens, uint32_t layer, uint32_t flags) = 0;
+    virtual uint32_t PlayAnimations(uint32_t count, const uint64_t* tokens, uint32_t flags, float startTime) = 0;
+    virtual void FadeOutLayer(uint32_t layer, float duration) = 0;
+    virtual void FinishLayer(uint32_t layer, float duration) = 0;
+    virtual void FadeOutAllLayers(float duration) = 0;
+    virtual void FinishAllLayers(float duration) = 0;
+    virtual void SetLayerBoneMask(uint32_t layer, uint64_t maskToken) = 0;
+    virtual void ClearLayerTrackMask(uint32_t layer) = 0;
+    virtual float GetLayerWeight(uint32_t layer) const = 0;
+    virtual void SetLayerWeight(uint32_t layer, float weight) = 0;
+    virtual bool HasControls() const = 0;
+    virtual bool IsControlAlive(uint32_t controlId) const = 0;
+    virtual bool IsControlAlive(uint32_t controlId, IModelAnimControl** control) const = 0;
+    virtual void GetControls(TArray<uint32_t>* controlIds) const = 0;
+    virtual void GetControls(uint64_t token, TArray<uint32_t>* controlIds) const = 0;
+    virtual void GetLayerControls(uint32_t layer, TArray<uint32_t>* controlIds) const = 0;
+    virtual void GetLayerIds(TArray<uint32_t>* layers) const = 0;
+    virtual bool WasAnimatedThisFrame() const = 0;
+    virtual bool HasMirrorSpec() const = 0;
+    virtual void SetMirrored(bool mirrored) = 0;
+    // Bone constraints.
+    virtual void SetConstraintCollision(ModelConstraintCollisionFunc func, void* user) = 0;
+    virtual bool HasBoneConstraints() const = 0;
+    virtual void SetBoneConstraint(uint64_t bone, uint32_t channel, float value) = 0;
+    virtual void ClearBoneConstraints() = 0;
+    virtual void RemoveBoneConstraint(uint64_t bone) = 0;
+    virtual uint32_t GetBoneConstraintDefinitions(TArray<uint64_t>* bones) const = 0;
+    virtual void UpdateBoneConstraint(uint64_t bone, float dt) = 0;
+    // Morphs, animation files and submodels.
+    virtual void SetMorphWeights(uint32_t count, const ModelMorphWeight* weights) = 0;
+    virtual void LoadAnimationFiles(uint32_t count, const char16_t* const* fileNames) = 0;
+    virtual bool HasAnimationFiles() const = 0;
+    virtual void GetSubmodelNameByToken(char16_t* out, uint32_t outChars, uint64_t token) const = 0;
+    virtual void GetSubmodelName(uint32_t index, char16_t* out, uint32_t outChars) const = 0;
+    virtual bool GetSwapIds(TArray<uint64_t>* swapIds, bool all) = 0;
+    virtual bool GetLinkedSwapIds(TArray<uint64_t>* swapIds) = 0;
+    // Materials and textures.
+    virtual void RemoveMaterialOverride(uint64_t material) = 0;
+    virtual void SetTextureOverrideEx(const char16_t* shader, uint64_t material, uint32_t textureCount,
+                                      const char16_t* const* textureNames, ModelTexture* const* textures,
+                                      uint32_t word0, uint32_t word1, bool propagate) = 0;
+    virtual void SetTextureOverride(const char16_t* shader, uint64_t material, bool propagate) = 0;
+    virtual void SetTextureOverrideHandle(ModelMaterial* material, uint64_t materialToken, bool propagate) = 0;
+    virtual void SetMaterialConstant(uint32_t key, const float value[4], bool declaredOnly) = 0;
+    virtual void SetMaterialConstantEx(uint32_t key, const float value[4], uint64_t material, bool all,
+                                       bool declaredOnly) = 0;
+    virtual void SetSubmodelMaterialConstant(uint32_t key, const float value[4], int32_t submodel,
+                                             bool declaredOnly) = 0;
+    virtual void SetTextureTransform(uint64_t input, const float transform[12]) = 0;
+    virtual void SetTextureTransformBySubmodel(uint32_t submodel, uint32_t input, const float transform[12]) = 0;
+    virtual void SetTextureTransformByName(uint64_t blitId, const float transform[12]) = 0;
+    // Inverse kinematics.
+    virtual bool HasIK() const = 0;
+    virtual void SetAimIKAllowed(bool allowed) = 0;
+    virtual void GetAimIKWeights(float* yaw, float* pitch) const = 0;
+    virtual uint64_t GetDefaultAimIK() const = 0;
+    virtual void SetDefaultAimIK(uint64_t aim) = 0;
+    virtual void SetAimIKOverride(uint64_t aim) = 0;
+    virtual void SetAimIKOverrideWeight(float weight) = 0;
+    virtual void SetAimIKBlend(float blend) = 0;
+    virtual void SetAimTarget(IModel* target, uint64_t bone) = 0;
+    virtual void SetAimTargetPoint(const Coord3f& point) = 0;
+    virtual bool GetStrongestAimTarget(Coord3f* point) const = 0;
+    virtual float GetIKRootHeight() const = 0;
+    virtual void EnableLook(bool enable) = 0;
+    virtual bool IsLookEnabled() const = 0;
+    virtual void SetLookWeight(float weight) = 0;
+    virtual void SetIKFrozen(bool frozen) = 0;
+    virtual bool IsIKFrozen() const = 0;
+    virtual void SetIKChainsFlag(uint32_t flag, bool set) = 0;
+    virtual bool GetIKChainsFlag(uint32_t flag) const = 0;
+    virtual void EnableFootIK(bool enable) = 0;
+    virtual void FootIKSetParams(const float* params, uint32_t count) = 0;
+    virtual void FootIKSetKneeAxii(const Coord3f& left, const Coord3f& right) = 0;
+    virtual void DisableFootIK() = 0;
+    virtual bool IsFootIKEnabled() const = 0;
+    virtual void SetFootIKActive(bool active) = 0;
+    virtual bool GetIKChainSetInfo(uint64_t chainSet, uint32_t* chainCount) const = 0;
+    virtual uint32_t CollectIKTargets(TArray<Coord3f>* probes) = 0;
+    virtual void SetTerrainOrientExternal(bool external) = 0;
+    virtual bool GetTerrainOrientExternal() const = 0;
+    virtual void EnableTerrainOrient(bool enable) = 0;
+    virtual bool IsTerrainOrientActive() const = 0;
+    virtual void SetTerrainOrientParams(float blendTime, float maxAngle) = 0;
+    virtual void SetTerrainOrientSpineBones(uint64_t first, uint64_t last) = 0;
+    virtual void SetTerrainOrientPoints(uint32_t count, const Coord3f* points) = 0;
+    virtual void SetTerrainOrientClamps(uint32_t count, const float* clamps) = 0;
+    virtual uint32_t GetTerrainOrientClampCount() const = 0;
+    virtual uint32_t GetTerrainOrientClamps(float* clamps, uint32_t count) const = 0;
+    // Links.
+    virtual bool LinkModel(IModel* child, uint64_t bone, uint32_t linkFlags) = 0;
+    virtual bool UnlinkModel(IModel* child) = 0;
+    virtual bool UnlinkModel(IModel* child, uint64_t bone) = 0;
+    virtual void Unlink() = 0;
+    virtual void SetWorldBoneOverride(uint64_t bone, const Matrix43& matrix) = 0;
+    virtual void RemoveWorldBoneOverride(uint64_t bone) = 0;
+    virtual bool IsLinked() const = 0;
     virtual void EmptyOperation() = 0;
+    // Debug drawing.
+    virtual void DebugDrawSkeletonNames(uint32_t color) = 0;
+    virtual bool HasBoneName(const char* name) const = 0;
+    virtual void DebugDrawCloth(uint32_t flags) = 0;
+    virtual void DebugDrawWinds() = 0;
+    virtual void DebugDrawLightning() = 0;
+    virtual void DebugDrawClouds(GrScene* scene) = 0;
+    virtual void DebugDrawSkeleton(uint32_t color) = 0;
+    virtual void DebugDrawStreaks() = 0;
+    virtual void SetDebugFlags(uint32_t flags) = 0;
+    virtual void DebugDrawBoneIndexLabels(void* textDrawer, uint32_t color, uint32_t filter) = 0;
+    virtual void DebugDrawBoneLabels(void* textDrawer, uint32_t color, uint32_t filter) = 0;
+    virtual void SetDebugValue(uint32_t key, float value) = 0;
+    // Files, time and state.
+    virtual bool GetClusterData(ModelGeoset** geometry, ModelTexture** textures, uint32_t* textureCount,
+                                const uint32_t* valueIds, float (*values)[4], uint32_t valueCount) = 0;
+    virtual const char16_t* GetFileName() const = 0;
+    virtual const char16_t* GetGeometryFileName() const = 0;
+    virtual float GetTime() const = 0;
     virtual uint32_t GetSubmodelCount() const = 0;
-    virtual bool IsReady(uint32_t flags) const = 0;
-    virtual bool IsLoaded() const = 0;
+    virtual bool IsReady(uint32_t flags) = 0;
+    virtual bool IsLoaded() = 0;
+    // Bounds, faces and rays (render model's world box and sphere).
+    virtual void GetBounds(Coord3f* minimum, Coord3f* maximum) const = 0;
+    virtual void GetBoundingCylinder(float center[2], float* radius, float heightRange[2]) const = 0;
+    virtual void GetBoundingSphere(Coord3f* center, float* radius) const = 0;
+    virtual void GetFaces(const Matrix43& transform, TArray<Coord3f>* faces, bool transformFlag) const = 0;
+    virtual void AppendFaces(TArray<Coord3f>* faces) const = 0;
+    virtual bool RayTest(const Coord3f& start, const Coord3f& direction, float length, float* distance) const = 0;
+    virtual bool RayTestEx(const Coord3f& start, const Coord3f& direction, float length, float* distance,
+                           uint32_t* submodel, uint32_t* face) const = 0;
+    // Properties (sorted by key).
+    virtual bool GetPropertyBool(uint64_t key, bool defaultValue) const = 0;
+    virtual float GetPropertyFloat(uint64_t key, float defaultValue) const = 0;
+    virtual int32_t GetPropertyInt(uint64_t key, int32_t defaultValue) const = 0;
+    virtual uint64_t GetPropertyToken(uint64_t key, uint64_t defaultValue) const = 0;
+    virtual uint32_t GetProperties(TArray<uint64_t>* keys) const = 0;
     // Bones: an index is valid with a skeleton and below its bone count;
     // an invalid one gives identity, zero, null or -1 and false.
     virtual void ClearBoneScales() = 0;
@@ -87,6 +257,7 @@ public:
     virtual bool GetBoneLocalMatrixUnchecked(int32_t bone, Matrix43* out) const = 0;
     virtual bool GetWorldBoneMatrix(int32_t bone, Matrix43* out) const = 0;
     virtual bool GetWorldBonePosition(int32_t bone, Coord3f* out) const = 0;
+    virtual void SetWorldBoneMatrix(int32_t bone, const Matrix43& matrix) = 0;
     virtual int32_t GetBoneIndexByToken(uint64_t token) const = 0;
     virtual bool IsBoneUsedByGeometry(int32_t bone) const = 0;
     virtual uint32_t GetBoneCount() const = 0;
@@ -95,26 +266,158 @@ public:
     virtual bool IsBoneMaskedByToken(uint64_t token) const = 0;
     virtual bool GetActionOffsetLocal(uint64_t token, Coord3f* out) const = 0;
     virtual bool GetActionOffsetWorld(uint64_t token, Coord3f* out) const = 0;
+    // Render model and scene.
     virtual GrModel* GetRenderModel() const = 0;
+    virtual ModelGeoset* GetSubmodelGeometry(uint32_t submodel) const = 0;
+    virtual ModelGeoset* GetSubmodelOwnGeometry(uint32_t submodel) const = 0;
+    virtual void CollectRenderModels(TArray<GrModel*>* models, bool withChildren) const = 0;
+    virtual void DebugVisualiserCall(uint32_t call, void* argument) = 0;
+    virtual bool IsRenderModelCurrent() const = 0;
+    virtual bool IsSubmodelCurrent(uint32_t submodel) const = 0;
+    virtual void SetScene(GrScene* scene, uint32_t flags) = 0;
+    virtual void SetSceneWithToken(GrScene* scene, uint64_t token) = 0;
+    virtual bool SetSceneWithTokens(GrScene* scene, const TArray<uint64_t>& tokens) = 0;
+    // Cloth and effects.
+    virtual void SetClothFlag(uint32_t flag) = 0;
+    virtual void ClearClothFlag(uint32_t flag) = 0;
+    virtual void AddEffectValue(float value) = 0;
+    virtual void AddEffectVector(float x, float y, float z) = 0;
+    virtual void ClearEffectsStopping() = 0;
+    virtual float StopEffects() = 0;
+    virtual void SetEffectLightsEnabled(bool enabled) = 0;
+    virtual void SetMinimumLod(float lod) = 0;
+    virtual void SetEffectWindsEnabled(bool enabled) = 0;
+    virtual void LightningSetActionPoints(uint64_t lightning, IModel* target, uint32_t count,
+                                          const uint64_t* sourceBones, const uint64_t* destinationBones) = 0;
+    virtual void SetStreakAnchors(uint64_t streak, IModel* target, uint32_t count, const uint64_t* bones) = 0;
+    // Presentation state.
+    virtual float GetAnimationLodFactor() const = 0;
+    virtual uint32_t GetTint(uint32_t submodel) const = 0;
+    virtual float GetLod() const = 0;
+    virtual void GetLodDistances(float* nearDistance, float* farDistance) const = 0;
+    virtual float GetEffectsRemainingTime() const = 0;
+    virtual float GetScale() const = 0;
     virtual float GetAlpha() const = 0;
+    virtual void GetPermutation(uint64_t* permutation) const = 0;
+    virtual uint32_t GetRandomSeed() const = 0;
+    virtual void GetTransformRows(float rows[3][4]) const = 0;
+    virtual void GetTransform(Matrix43* out) const = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void SetSuppressed(bool suppressed, bool all) = 0;
+    virtual bool IsSuppressed() const = 0;
+    virtual void ApplyLodDistances() = 0;
+    virtual void UpdateLod(const Coord3f& eye, float dt) = 0;
+    virtual void SetAnimationLodFactor(float factor) = 0;
+    virtual void SetColor(uint32_t rgba, bool all) = 0;
+    virtual void SetTint(uint32_t rgba, bool all) = 0;
+    virtual void SetSubmodelTint(uint32_t submodel, uint32_t rgba) = 0;
+    virtual void SetLightFlags(uint32_t flags) = 0;
+    virtual void SetLod(float lod) = 0;
+    virtual void SetLodEnabled(bool enabled) = 0;
+    virtual void SetLodDistances(float nearDistance, float farDistance) = 0;
+    virtual void SetLodFadeEnabled(bool enabled) = 0;
+    virtual void SetAlpha(float alpha, bool all) = 0;
+    virtual void SetSubmodelInfoByte(uint32_t value) = 0;
+    virtual void SetLayer(uint32_t layer) = 0;
+    virtual void SetPermutation(uint64_t permutation, bool finalize, bool quiet) = 0;
+    virtual void SetRandomSeed(uint32_t seed) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual bool UpdateLodFade(float dt) = 0;
     // Rows of a 3 x 4 affine matrix, translation in the fourth column.
     virtual void SetTransform(const float transform[12]) = 0;
+    virtual void SetTransformFromStack() = 0;
+    virtual void SetInstances(uint32_t count, const Matrix43* transforms, const uint8_t* bytes) = 0;
+    virtual bool IsEmpty() = 0;
+    virtual void SetHighlight(uint32_t mask, bool all) = 0;
+    virtual void ClearHighlight(uint32_t bits, bool all) = 0;
+    virtual void AddHighlight(uint32_t bits, bool all) = 0;
+    // Blit textures.
+    virtual ModelTexture* GetBlitTexture(uint64_t blitId) const = 0;
+    virtual void GetSubmodelFileNames(uint32_t submodel, TArray<TString<char16_t>>* fileNames) const = 0;
+    virtual void GetSubmodelFlags(uint32_t submodel, TArray<uint32_t>* flags) const = 0;
+    virtual void GetSubmodelTokens(uint32_t submodel, TArray<uint64_t>* tokens) const = 0;
+    virtual void SetBlitTargets(uint32_t count, const uint64_t* ids, ModelTexture* const* targets) = 0;
+    virtual void ResetBlitTargets() = 0;
+    virtual void SetBlitSources(uint32_t count, const uint64_t* ids, ModelTexture* const* sources) = 0;
+    virtual void SetBlitPending(bool pending) = 0;
     virtual void EmptyOperation2(uint32_t, uint32_t) = 0;
+    virtual void ClearBlitTextures() = 0;
+    // Audio.
+    virtual void* GetAudioEmitter() = 0;
+    virtual bool IsAudioMuted() const = 0;
+    virtual const char16_t* GetAudioScript() const = 0;
+    virtual void ReleaseAudio() = 0;
+    virtual void PlayAudioScript(const char16_t* script) = 0;
+    virtual void SetAudioMuted(bool muted) = 0;
+    virtual void SetAudioValue(uint32_t key, float value) = 0;
+    virtual void RefreshMaterials() = 0;
+    virtual void RequestFootIKUpdate() = 0;
+    virtual TArray<char16_t>* GetMergeList() = 0;
     virtual bool HasBoneScales() const = 0;
+    virtual bool RemoveAnimationBank(uint64_t key) = 0;
     virtual void SetLoadFinalized(bool finalized) = 0;
+    virtual bool CollectSwapIds(TArray<uint64_t>* swapIds, bool withSelf, bool all) = 0;
 };
 
 // What the model needs of the render scene and the graphics front end.
+// Textures and materials are made through the model files' render port;
+// this port holds what belongs to render models.
 class IModelScenePort {
 public:
-    // flags: 2 for models loaded with load flag 0x2.
-    virtual GrModel* ModelCreate(uint32_t submodelCount, uint32_t compositeBoneCount, uint32_t flags) = 0;
+    // One geoset (or null) and one material per submodel; the render model
+    // holds its own references. flags: 1 unless the load is synchronous, plus
+    // 2 for models loaded with load flag 0x2.
+    virtual GrModel* ModelCreate(uint32_t submodelCount, ModelGeoset* const* geosets, ModelMaterial* const* materials,
+                                 uint32_t compositeBoneCount, uint32_t flags) = 0;
     virtual void ModelRelease(GrModel* model) = 0;
+    virtual bool ModelIsReady(GrModel* model) = 0;
     virtual KitMatrix4* ModelLockComposite(GrModel* model, uint32_t* count) = 0;
     virtual void ModelUnlockComposite(GrModel* model, bool changed) = 0;
-    virtual void TextureAddRef(GrTexture* texture) = 0;
-    virtual void TextureRelease(GrTexture* texture) = 0;
-    virtual bool TextureIsReady(GrTexture* texture) = 0;
+    virtual void ModelSetColor(GrModel* model, uint32_t rgba) = 0;
+    virtual void ModelSetLayer(GrModel* model, uint32_t layer) = 0;
+    virtual void ModelSetHighlight(GrModel* model, uint32_t mask) = 0;
+    // The submodel info byte and the light flags.
+    virtual void ModelSetSubmodelInfo(GrModel* model, uint32_t value, uint32_t lightFlags) = 0;
+    // kind 2: an archive file id; 3: a hash of the file name.
+    virtual void ModelSetDebugToken(GrModel* model, uint32_t token, uint32_t kind) = 0;
+    virtual void ModelSetShaderConstant(GrModel* model, uint32_t submodel, uint32_t name, const float value[4]) = 0;
+    virtual void ModelClearTextureTransforms(GrModel* model) = 0;
+    virtual void ModelSetTextureOffset(GrModel* model, uint32_t submodel, uint32_t input, float u, float v) = 0;
+    // Scenes: a null scene takes the render model out of every scene it is in.
+    virtual void ModelSetScene(GrModel* model, GrScene* scene, uint32_t flags) = 0;
+    virtual void ModelRegisterScene(GrModel* model, GrScene* scene, uint64_t token) = 0;
+    virtual void SceneAddRef(GrScene* scene) = 0;
+    virtual void SceneRelease(GrScene* scene) = 0;
+    // Draws of many copies: one transform (and one byte) a copy; count 0 clears.
+    virtual void ModelSetInstances(GrModel* model, uint32_t count, const Matrix43* transforms,
+                                   const uint8_t* bytes) = 0;
+    // True when the ray hits within length: the distance, submodel and face.
+    virtual bool ModelRayTest(GrModel* model, const Coord3f& start, const Coord3f& direction, float length,
+                              float* distance, uint32_t* submodel, uint32_t* face) = 0;
+    // The device frame value of the render model's latest draw (submodel -1:
+    // the largest of its submodels'), and the device's current one.
+    virtual uint32_t ModelFrameValue(GrModel* model, int32_t submodel) = 0;
+    virtual uint32_t DeviceFrameValue() = 0;
+    // The top of the graphics transform stack, rows with the translation last.
+    virtual void TransformStackTop(float transform[12]) = 0;
+    virtual void ModelSetBounds(GrModel* model, const Coord3f& minimum, const Coord3f& maximum) = 0;
+    // False without a world box or sphere yet.
+    virtual bool ModelGetWorldBox(GrModel* model, Coord3f* center, Coord3f* extents) = 0;
+    virtual bool ModelGetWorldSphere(GrModel* model, Coord3f* center, float* radius) = 0;
+    // The compute object: attaching one adds a reference, null detaches.
+    virtual void ModelSetCompute(GrModel* model, GrCompute* compute) = 0;
+    virtual GrCompute* ModelGetCompute(GrModel* model) = 0;
+    // One reference for the caller; the scene calls request(user) when it
+    // needs the model's pose.
+    virtual GrCompute* ComputeCreate(void (*request)(void* user), void* user, uint32_t priority) = 0;
+    virtual void ComputeAddRef(GrCompute* compute) = 0;
+    virtual void ComputeRelease(GrCompute* compute) = 0;
+    virtual unsigned ComputeRefCount(GrCompute* compute) = 0;
+    // The built-in material over one texture; one reference for the caller.
+    virtual ModelMaterial* MaterialCreateBuiltin(ModelTexture* texture) = 0;
+    virtual bool TextureIsReady(ModelTexture* texture) = 0;
+    // The file the texture was made from; empty when none.
+    virtual const char16_t* TextureFileName(ModelTexture* texture) = 0;
 
 protected:
     ~IModelScenePort() = default;
@@ -140,7 +443,7 @@ struct ModelCreateDesc {
     // the model holds a reference to each.
     uint32_t blitCount = 0;
     const uint64_t* blitIds = nullptr;
-    GrTexture* const* blitTextures = nullptr;
+    ModelTexture* const* blitTextures = nullptr;
 };
 // A model with one reference for the caller; the load runs as the flags say.
 IModel* ModelCreateFromFile(const ModelCreateDesc& desc);
@@ -167,6 +470,33 @@ bool ModelIsShutDown();
 unsigned ModelGetCount();
 unsigned ModelGetFinalizedCount();
 void ModelSetLoadFlags(uint32_t flags);
+// Level of detail: disabled, every model shows level 0; the scale multiplies
+// every level distance.
+bool ModelIsLodEnabled();
+void ModelSetLodEnabled(bool enabled);
+void ModelSetLodDistanceScale(float scale);
+float ModelGetLodDistanceScale();
+// Counters of the model module, reset by each model pass with time.
+constexpr uint32_t MODEL_STAT_COUNT = 14;
+void ModelCountAnimationPass();
+uint32_t ModelGetAnimationPassCount();
+void ModelAddStat(uint32_t index);  // any thread
+uint32_t ModelGetStat(uint32_t index);
+// Releases every finished model file that is not one of the (name,
+// permutation) pairs.
+void ModelFilesRetainOnly(const char16_t* const* names, const uint64_t* permutations, unsigned count);
+// The file manager's settings: the word has no meaning here; the float is
+// the keep time of unused files in seconds.
+void ModelFileManagerConfigure(uint32_t word, float seconds);
+// Segments between the bone pairs of a model's skeleton data in world
+// space (cloud emitters spawn along them); at most 256, and one
+// zero-length segment at the model's position when there is none.
+struct ModelBoneSegment {
+    Coord3f start;
+    Coord3f end;
+};
+constexpr uint32_t MODEL_BONE_SEGMENTS_MAX = 256;
+uint32_t ModelGetBoneSegments(IModel* instance, bool withChildren, TArray<ModelBoneSegment>* out);
 
 // The skeletal layer's allocator: the block's start is kept in the 8 bytes
 // before the returned address.

@@ -3,6 +3,9 @@
 // pass, start-up and the skeletal layer's allocator.
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -31,6 +34,19 @@ bool s_shutDown = true;
 IModelScenePort* s_scenePort = nullptr;
 TArray<ModelTraceEntry> s_traceStack;
 TArray<CreationSite> s_sites;
+CRandom s_seeds;
+ModelAnimationHandlers s_animation;
+TList<ModelListNode> s_animateList(static_cast<int>(offsetof(ModelListNode, link)));
+TList<ModelListNode> s_updateList(static_cast<int>(offsetof(ModelListNode, link)));
+CCriticalSection s_animateLock;
+CCriticalSection s_updateLock;
+int s_computeCount = 0;
+uint32_t s_animationPasses = 0;
+std::atomic<uint32_t> s_stats[MODEL_STAT_COUNT];
+bool s_lodDisabled = false;
+uint32_t s_deviceFramePrevious = 0;
+uint32_t s_deviceFrameCurrent = 0;
+float s_lodDistanceScale = 1.0f;
 
 CreationSite* FindSite(const char* file, unsigned line) {
     for (CreationSite& site : s_sites)
@@ -65,6 +81,53 @@ CModel* ModelFromWaiter(ModelBankWaiter* waiter) {
 }
 
 IModelScenePort* ModelScenePort() { return s_scenePort; }
+const TArray<CModel*>& ModelLiveList() { return s_liveModels; }
+uint32_t ModelNextSeed() { return s_seeds.Next(); }
+void ModelSetAnimationHandlers(const ModelAnimationHandlers& handlers) { s_animation = handlers; }
+void ModelRequestAnimation(CModel* model) {
+    if (s_animation.request)
+        s_animation.request(model);
+}
+void ModelQueueSynchronousAnimate(CModel* model) {
+    if (s_animation.synchronous)
+        s_animation.synchronous(model);
+}
+uint32_t ModelPreviousDeviceFrame() { return s_deviceFramePrevious; }
+
+uint32_t ModelTransformFlags(const float m[12]) {
+    constexpr float EPSILON = 1e-5f;
+    float lengths[3];
+    for (int r = 0; r < 3; ++r)
+        lengths[r] = m[r * 4] * m[r * 4] + m[r * 4 + 1] * m[r * 4 + 1] + m[r * 4 + 2] * m[r * 4 + 2];
+    const bool uniform = std::fabs(lengths[0] - lengths[1]) <= EPSILON && std::fabs(lengths[0] - lengths[2]) <= EPSILON;
+    const bool scaled = !uniform || std::fabs(lengths[0] - 1.0f) > EPSILON;
+    return (scaled ? MODEL_TRANSFORM_SCALED : 0) | (uniform ? MODEL_TRANSFORM_UNIFORM : 0);
+}
+
+void ModelAddToAnimateList(CModel* model) {
+    CCriticalSectionScope lock(s_animateLock);
+    ASSERTMSG(!model->IsLinked(), "!IsLinked()");
+    s_animateList.Link(&model->m_animateNode, LIST_LINK_BEFORE);
+}
+void ModelRemoveFromAnimateList(CModel* model) {
+    CCriticalSectionScope lock(s_animateLock);
+    model->m_animateNode.link.Unlink();
+}
+bool ModelIsOnAnimateList(const CModel* model) {
+    CCriticalSectionScope lock(s_animateLock);
+    return model->m_animateNode.link.IsLinked();
+}
+int ModelComputeCount() { return s_computeCount; }
+void ModelComputeCountAdd(int delta) { s_computeCount += delta; }
+bool ModelIsMarkedForUpdate(const CModel* model) {
+    CCriticalSectionScope lock(s_updateLock);
+    return model->m_updateNode.link.IsLinked();
+}
+void CModel::MarkForUpdate() {
+    CCriticalSectionScope lock(s_updateLock);
+    if (!m_updateNode.link.IsLinked())
+        s_updateList.Link(&m_updateNode, LIST_LINK_BEFORE);
+}
 void ModelSetScenePort(IModelScenePort* port) { s_scenePort = port; }
 
 
@@ -74,6 +137,9 @@ CModel::CModel(const ModelMemCategorySet& categories, uint8_t memTag) : m_memTag
     ++s_liveCount;
     ++s_serial;
     m_waiter.owner = this;
+    m_animateNode.owner = this;
+    m_updateNode.owner = this;
+    m_random.Seed(ModelNextSeed());
     s_liveModels.Add(this);
     ModelGetLoadTrace(&m_createFile, &m_createLine);
     m_loadTrace.Assign(s_traceStack.Data(), s_traceStack.Count());
@@ -87,12 +153,39 @@ CModel::CModel(const ModelMemCategorySet& categories, uint8_t memTag) : m_memTag
 
 CModel::~CModel() {
     m_waiter.link.Unlink();
+    for (unsigned i = m_notifiers.Count(); i-- > 0;)
+        m_notifiers[i]->OnModelDestroyed(this);
+    if ((m_flags & MODEL_FLAG_HAS_COMPUTE) && m_model && s_scenePort) {
+        GrCompute* compute = s_scenePort->ModelGetCompute(m_model);
+        const unsigned refs = compute ? s_scenePort->ComputeRefCount(compute) : 0;
+        if (refs != 2) {
+            Log(LOG_ERROR, "%s %u (0x%p)", "Model has an unexpected compute reference count", refs,
+                static_cast<void*>(compute));
+            ASSERTMSG(false, "Model has an unexpected compute reference count");
+        }
+        s_scenePort->ModelSetCompute(m_model, nullptr);
+        s_scenePort->ComputeRelease(compute);
+        ModelComputeCountAdd(-1);
+    }
+    {
+        CCriticalSectionScope lock(s_animateLock);
+        m_animateNode.link.Unlink();
+    }
+    {
+        CCriticalSectionScope lock(s_updateLock);
+        m_updateNode.link.Unlink();
+    }
+    ReleaseSubmodels();
     if (m_model && s_scenePort)
         s_scenePort->ModelRelease(m_model);
+    if (m_scene && s_scenePort)
+        s_scenePort->SceneRelease(m_scene);
+    m_scene = nullptr;
+    IModelRenderPort* files = ModelFileGetRenderPort();
     for (const ModelBlitEntry& entry : m_blitTextures)
-        for (GrTexture* texture : {entry.target, entry.source})
-            if (texture && s_scenePort)
-                s_scenePort->TextureRelease(texture);
+        for (ModelTexture* texture : {entry.target, entry.source})
+            if (texture && files)
+                files->TextureRelease(texture);
     KitLocalPoseFree(m_localPose);
     KitWorldPoseFree(m_worldPose);
     for (ModelBankEntry* entry = m_animationBanks; entry;) {
@@ -136,22 +229,15 @@ void CModel::UnregisterNotifier(IModelNotifier* notifier) {
         }
 }
 
-bool CModel::IsReady(uint32_t) const { return (m_flags & MODEL_FLAG_LOAD_FINALIZED) != 0; }
-
 void CModel::SetLoadFinalized(bool finalized) {
     const bool was = (m_flags & MODEL_FLAG_LOAD_FINALIZED) != 0;
     if (finalized == was)
         return;
     if (finalized)
-        m_flags |= MODEL_FLAG_LOAD_FINALIZED | MODEL_FLAG_READY;
+        m_flags |= MODEL_FLAG_LOAD_FINALIZED;
     else
         m_flags &= ~MODEL_FLAG_LOAD_FINALIZED;
     s_finalizedCount += finalized ? 1 : -1;
-}
-
-void CModel::SetTransform(const float transform[12]) {
-    std::memcpy(m_transform, transform, sizeof(m_transform));
-    m_flags |= MODEL_FLAG_TRANSFORM_CHANGED;
 }
 
 void CModel::TransformToKit(KitMatrix4* out) const {
@@ -203,14 +289,53 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt) {
         ModelFileManagerGet()->Update(flags & (MODEL_UPDATE_BLOCKING | MODEL_UPDATE_FINISH_BANKS));
         ModelFileManagerGet()->Tick(elapsed);
     }
-    if (dt > 0.0f)
-        ++s_frame;
+    if (!(dt > 0.0f))
+        return;
+    for (std::atomic<uint32_t>& stat : s_stats)
+        stat.store(0, std::memory_order_relaxed);
+    s_animationPasses = 0;
+    s_computeCount = 0;
+    // Models that join the animate list during their advance wait for the
+    // next pass.
+    TArray<CModel*> animate;
+    {
+        CCriticalSectionScope lock(s_animateLock);
+        while (ModelListNode* node = s_animateList.Head()) {
+            node->link.Unlink();
+            animate.Add(node->owner);
+        }
+    }
+    for (CModel* model : animate)
+        if (s_animation.advance)
+            s_animation.advance(model, dt, flags & 4);
+    if (!(flags & 8)) {
+        if (s_animation.runSynchronous)
+            s_animation.runSynchronous();
+        TArray<CModel*> update;
+        {
+            CCriticalSectionScope lock(s_updateLock);
+            for (ModelListNode* node = s_updateList.Head(); node; node = s_updateList.Next(node))
+                update.Add(node->owner);
+        }
+        for (CModel* model : update)
+            if (!model->UpdateLodFade(dt)) {
+                CCriticalSectionScope lock(s_updateLock);
+                model->m_updateNode.link.Unlink();
+            }
+    }
+    s_deviceFramePrevious = s_deviceFrameCurrent;
+    if (s_scenePort)
+        s_deviceFrameCurrent = s_scenePort->DeviceFrameValue();
+    ++s_frame;
 }
 
 uint32_t ModelFrameNumber() { return s_frame; }
 
 void ModelStartup() {
     s_shutDown = false;
+    s_seeds.Seed(0);
+    s_lodDisabled = false;
+    s_lodDistanceScale = 1.0f;
     KitSetAllocator(&ModelGrannyAllocate, &ModelGrannyFree);
     ModelRuntimeHandlers handlers;
     handlers.isShuttingDown = &HandlerShuttingDown;
@@ -261,6 +386,55 @@ bool ModelIsShutDown() { return s_shutDown; }
 unsigned ModelGetCount() { return s_liveCount; }
 unsigned ModelGetFinalizedCount() { return s_finalizedCount; }
 void ModelSetLoadFlags(uint32_t flags) { s_loadFlags = flags; }
+bool ModelIsLodEnabled() { return !s_lodDisabled; }
+void ModelSetLodEnabled(bool enabled) { s_lodDisabled = !enabled; }
+void ModelSetLodDistanceScale(float scale) { s_lodDistanceScale = scale; }
+float ModelGetLodDistanceScale() { return s_lodDistanceScale; }
+void ModelCountAnimationPass() { ++s_animationPasses; }
+uint32_t ModelGetAnimationPassCount() { return s_animationPasses; }
+void ModelAddStat(uint32_t index) {
+    ASSERTMSG(index < MODEL_STAT_COUNT, "index < MODEL_STAT_COUNT");
+    s_stats[index].fetch_add(1, std::memory_order_relaxed);
+}
+uint32_t ModelGetStat(uint32_t index) {
+    ASSERTMSG(index < MODEL_STAT_COUNT, "index < MODEL_STAT_COUNT");
+    return s_stats[index].load(std::memory_order_relaxed);
+}
+void ModelFilesRetainOnly(const char16_t* const* names, const uint64_t* permutations, unsigned count) {
+    if (ModelFileManagerExists())
+        ModelFileManagerGet()->PurgeUnused(names, permutations, count);
+}
+void ModelFileManagerConfigure(uint32_t word, float seconds) {
+    (void)word;  // the manager has no setting for the word
+    if (ModelFileManagerExists())
+        ModelFileManagerGet()->SetKeepTime(seconds);
+}
+
+uint32_t ModelGetBoneSegments(IModel* instance, bool withChildren, TArray<ModelBoneSegment>* out) {
+    ASSERTMSG(instance, "userData");
+    ASSERTMSG(out, "outBoneBuffer");
+    (void)withChildren;  // linked children come with the link component
+    CModel* model = static_cast<CModel*>(instance);
+    out->Clear();
+    const ModelSkeletonDataV63* data = model->m_skeletonSet;
+    if (data && model->m_skeleton && (model->m_flags & MODEL_FLAG_POSES_READY)) {
+        const uint32_t bones = model->m_skeleton->BoneCount();
+        // Pairs of 16-bit bone indexes.
+        for (uint32_t i = 0; i < data->emitterBonesCount && out->Count() < MODEL_BONE_SEGMENTS_MAX; ++i) {
+            const uint32_t first = data->emitterBones[i] & 0xFFFF, second = data->emitterBones[i] >> 16;
+            if (first >= bones || second >= bones)
+                continue;
+            ModelBoneSegment& segment = out->New();
+            model->GetWorldBonePosition(static_cast<int32_t>(first), &segment.start);
+            model->GetWorldBonePosition(static_cast<int32_t>(second), &segment.end);
+        }
+    }
+    if (!out->Count()) {
+        const Coord3f at = {model->m_transform[3], model->m_transform[7], model->m_transform[11]};
+        out->Add({at, at});
+    }
+    return out->Count();
+}
 
 void* ModelGrannyAllocate(const char* file, unsigned line, size_t alignment, size_t size) {
     ASSERTMSG(size > 0 && size < GRANNY_MAX_BYTES, "bytes > 0 && bytes < TO_MB(16)");

@@ -4,7 +4,11 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 #include "Engine/Model/Kit/KitControl.h"
+#include "Core/Basics/MathTypes.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Model/Model.h"
+#include "Services/Random/RandomGenerators.h"
 
 // First entry of a model's animation bank chain: the geometry file itself.
 struct ModelBankEntry {
@@ -15,8 +19,33 @@ struct ModelBankEntry {
 
 struct ModelBlitEntry {
     uint64_t id;
-    GrTexture* target;  // referenced
-    GrTexture* source;  // referenced, or null
+    ModelTexture* target;  // referenced
+    ModelTexture* source;  // referenced, or null
+};
+
+// One render submodel: a mesh at one level of detail, or an effect piece.
+constexpr uint32_t MODEL_SUBMODEL_OWN_GEOMETRY = 0x8;
+constexpr uint32_t MODEL_SUBMODEL_LOD_MESH = 0x20;
+struct ModelSubmodel {
+    uint32_t flags = 0;  // 0x1, 0x2, 0x4 from the material; MODEL_SUBMODEL_*
+    uint32_t lod = 0;    // 0, 1 or 2
+    ModelGeoset* geometry = nullptr;     // referenced, shared by every instance
+    ModelGeoset* ownGeometry = nullptr;  // referenced, this instance's copy for morphing
+    const ModelMeshMorphTargetV66* morphTargets = nullptr;
+    uint32_t morphTargetCount = 0;
+    uint64_t meshName = 0;
+    const ModelMaterialDataV65* material = nullptr;  // the permutation's record
+    uint32_t meshIndex = 0;                          // -1 for an effect piece
+};
+struct ModelUVAnimInput {
+    uint32_t submodel;
+    uint32_t textureToken;
+    uint8_t slot;
+};
+struct ModelUVAnim {
+    uint32_t startFrame;
+    uint32_t submodel;
+    const ModelMaterialTexTransformV65* record;
 };
 
 struct ModelBoneOffset {
@@ -51,6 +80,18 @@ constexpr uint64_t MODEL_FLAG_SYNCHRONOUS = 1ull << 46;
 constexpr uint64_t MODEL_FLAG_TRANSFORM_CHANGED = 1ull << 47;
 constexpr uint64_t MODEL_FLAG_POSES_READY = 1ull << 48;
 constexpr uint64_t MODEL_FLAG_COMPOSITE_BUILT = 1ull << 25;
+constexpr uint64_t MODEL_FLAG_HAS_COMPUTE = 1ull << 11;
+constexpr uint64_t MODEL_FLAG_NO_DEVICE_FLAG = 1ull << 9;
+constexpr uint64_t MODEL_FLAG_LOAD_OPTION_10 = 1ull << 14;
+constexpr uint64_t MODEL_FLAG_EFFECT_LIGHTS_OFF = 1ull << 15;
+constexpr uint64_t MODEL_FLAG_EFFECT_WINDS_OFF = 1ull << 16;
+constexpr uint64_t MODEL_FLAG_EFFECTS_STOPPING = 1ull << 23;
+constexpr uint64_t MODEL_FLAG_OWN_GEOMETRY = 1ull << 28;
+constexpr uint64_t MODEL_FLAG_SUPPRESSED = 1ull << 30;
+constexpr uint64_t MODEL_FLAG_HIDDEN = 1ull << 32;
+constexpr uint64_t MODEL_FLAG_MORPHS_CHANGED = 1ull << 36;
+constexpr uint64_t MODEL_FLAG_QUIET_PERMUTATION = 1ull << 45;
+constexpr uint64_t MODEL_FLAG_COMPUTE_PRIORITY = 1ull << 50;
 // m_lodFlags bits.
 constexpr uint32_t MODEL_LOD_FAR_DEFAULT = 0x40;
 constexpr uint32_t MODEL_LOD_NEAR_DEFAULT = 0x80;
@@ -74,6 +115,11 @@ struct ModelTraceEntry {
 };
 
 class CModel;
+// A model's membership in one of the module's lists.
+struct ModelListNode {
+    TLink<ModelListNode> link;
+    CModel* owner;
+};
 // The file manager's waiting-list entry of a model.
 struct ModelWaiter : ModelBankWaiter {
     CModel* owner;
@@ -84,16 +130,153 @@ public:
     CModel(const ModelMemCategorySet& categories, uint8_t memTag);
     ~CModel() override;
 
+    // The model interface, in its order.
     unsigned Release() override;
-    unsigned AddRef() override { return ++m_refCount; }
-    unsigned GetRefCount() const override { return m_refCount; }
-    void RegisterNotifier(IModelNotifier* notifier) override { m_notifiers.Add(notifier); }
+    unsigned AddRef() override;
+    unsigned GetRefCount() const override;
+    void RegisterNotifier(IModelNotifier* notifier) override;
     void UnregisterNotifier(IModelNotifier* notifier) override;
-    void EmptyOperation() override {}
-    uint32_t GetSubmodelCount() const override { return m_submodelCount; }
-    bool IsReady(uint32_t flags) const override;
-    bool IsLoaded() const override { return (m_flags & MODEL_FLAG_LOAD_FINALIZED) != 0; }
-    void ClearBoneScales() override { m_boneScales.Clear(); }
+    void Animate(float dt, uint32_t flags) override;
+    bool AnimateIsNeeded(uint64_t token, bool ignoreLights) const override;
+    void SetAnimationRate(float rate) override;
+    float GetAnimationRate() const override;
+    void SetRandomRate(float rate) override;
+    float GetRandomRate() const override;
+    void SetSnapFade(bool snap) override;
+    bool GetSnapFade() const override;
+    void SetBoneOverride(uint64_t bone, const Matrix43& matrix, float weight) override;
+    bool HasBoneOverride(uint64_t bone) const override;
+    void RemoveBoneOverride(uint64_t bone) override;
+    void SetBoneOverrideBlend(uint64_t bone, float blend) override;
+    bool AddAnimationBank(const char16_t* fileName, uint64_t key) override;
+    bool AddAnimationBank(CModelFile* file, uint64_t key) override;
+    void AddDefaultAnimationBanks() override;
+    void RemoveDefaultAnimationBanks() override;
+    uint32_t PlayAnimation(const ModelAnimPlayDesc& desc) override;
+    uint32_t PlayAnimation(uint64_t token, uint32_t layer, uint32_t flags) override;
+    uint32_t PlayAnimation(uint64_t token, uint32_t flags, float startTime) override;
+    uint32_t PlayAnimations(uint32_t count, const ModelAnimPlayDesc* descs) override;
+    uint32_t PlayAnimations(uint32_t count, const uint64_t* tokens, uint32_t layer, uint32_t flags) override;
+    uint32_t PlayAnimations(uint32_t count, const uint64_t* tokens, uint32_t flags, float startTime) override;
+    void FadeOutLayer(uint32_t layer, float duration) override;
+    void FinishLayer(uint32_t layer, float duration) override;
+    void FadeOutAllLayers(float duration) override;
+    void FinishAllLayers(float duration) override;
+    void SetLayerBoneMask(uint32_t layer, uint64_t maskToken) override;
+    void ClearLayerTrackMask(uint32_t layer) override;
+    float GetLayerWeight(uint32_t layer) const override;
+    void SetLayerWeight(uint32_t layer, float weight) override;
+    bool HasControls() const override;
+    bool IsControlAlive(uint32_t controlId) const override;
+    bool IsControlAlive(uint32_t controlId, IModelAnimControl** control) const override;
+    void GetControls(TArray<uint32_t>* controlIds) const override;
+    void GetControls(uint64_t token, TArray<uint32_t>* controlIds) const override;
+    void GetLayerControls(uint32_t layer, TArray<uint32_t>* controlIds) const override;
+    void GetLayerIds(TArray<uint32_t>* layers) const override;
+    bool WasAnimatedThisFrame() const override;
+    bool HasMirrorSpec() const override;
+    void SetMirrored(bool mirrored) override;
+    void SetConstraintCollision(ModelConstraintCollisionFunc func, void* user) override;
+    bool HasBoneConstraints() const override;
+    void SetBoneConstraint(uint64_t bone, uint32_t channel, float value) override;
+    void ClearBoneConstraints() override;
+    void RemoveBoneConstraint(uint64_t bone) override;
+    uint32_t GetBoneConstraintDefinitions(TArray<uint64_t>* bones) const override;
+    void UpdateBoneConstraint(uint64_t bone, float dt) override;
+    void SetMorphWeights(uint32_t count, const ModelMorphWeight* weights) override;
+    void LoadAnimationFiles(uint32_t count, const char16_t* const* fileNames) override;
+    bool HasAnimationFiles() const override;
+    void GetSubmodelNameByToken(char16_t* out, uint32_t outChars, uint64_t token) const override;
+    void GetSubmodelName(uint32_t index, char16_t* out, uint32_t outChars) const override;
+    bool GetSwapIds(TArray<uint64_t>* swapIds, bool all) override;
+    bool GetLinkedSwapIds(TArray<uint64_t>* swapIds) override;
+    void RemoveMaterialOverride(uint64_t material) override;
+    void SetTextureOverrideEx(const char16_t* shader, uint64_t material, uint32_t textureCount, const char16_t* const* textureNames, ModelTexture* const* textures, uint32_t word0, uint32_t word1, bool propagate) override;
+    void SetTextureOverride(const char16_t* shader, uint64_t material, bool propagate) override;
+    void SetTextureOverrideHandle(ModelMaterial* material, uint64_t materialToken, bool propagate) override;
+    void SetMaterialConstant(uint32_t key, const float value[4], bool declaredOnly) override;
+    void SetMaterialConstantEx(uint32_t key, const float value[4], uint64_t material, bool all, bool declaredOnly) override;
+    void SetSubmodelMaterialConstant(uint32_t key, const float value[4], int32_t submodel, bool declaredOnly) override;
+    void SetTextureTransform(uint64_t input, const float transform[12]) override;
+    void SetTextureTransformBySubmodel(uint32_t submodel, uint32_t input, const float transform[12]) override;
+    void SetTextureTransformByName(uint64_t blitId, const float transform[12]) override;
+    bool HasIK() const override;
+    void SetAimIKAllowed(bool allowed) override;
+    void GetAimIKWeights(float* yaw, float* pitch) const override;
+    uint64_t GetDefaultAimIK() const override;
+    void SetDefaultAimIK(uint64_t aim) override;
+    void SetAimIKOverride(uint64_t aim) override;
+    void SetAimIKOverrideWeight(float weight) override;
+    void SetAimIKBlend(float blend) override;
+    void SetAimTarget(IModel* target, uint64_t bone) override;
+    void SetAimTargetPoint(const Coord3f& point) override;
+    bool GetStrongestAimTarget(Coord3f* point) const override;
+    float GetIKRootHeight() const override;
+    void EnableLook(bool enable) override;
+    bool IsLookEnabled() const override;
+    void SetLookWeight(float weight) override;
+    void SetIKFrozen(bool frozen) override;
+    bool IsIKFrozen() const override;
+    void SetIKChainsFlag(uint32_t flag, bool set) override;
+    bool GetIKChainsFlag(uint32_t flag) const override;
+    void EnableFootIK(bool enable) override;
+    void FootIKSetParams(const float* params, uint32_t count) override;
+    void FootIKSetKneeAxii(const Coord3f& left, const Coord3f& right) override;
+    void DisableFootIK() override;
+    bool IsFootIKEnabled() const override;
+    void SetFootIKActive(bool active) override;
+    bool GetIKChainSetInfo(uint64_t chainSet, uint32_t* chainCount) const override;
+    uint32_t CollectIKTargets(TArray<Coord3f>* probes) override;
+    void SetTerrainOrientExternal(bool external) override;
+    bool GetTerrainOrientExternal() const override;
+    void EnableTerrainOrient(bool enable) override;
+    bool IsTerrainOrientActive() const override;
+    void SetTerrainOrientParams(float blendTime, float maxAngle) override;
+    void SetTerrainOrientSpineBones(uint64_t first, uint64_t last) override;
+    void SetTerrainOrientPoints(uint32_t count, const Coord3f* points) override;
+    void SetTerrainOrientClamps(uint32_t count, const float* clamps) override;
+    uint32_t GetTerrainOrientClampCount() const override;
+    uint32_t GetTerrainOrientClamps(float* clamps, uint32_t count) const override;
+    bool LinkModel(IModel* child, uint64_t bone, uint32_t linkFlags) override;
+    bool UnlinkModel(IModel* child) override;
+    bool UnlinkModel(IModel* child, uint64_t bone) override;
+    void Unlink() override;
+    void SetWorldBoneOverride(uint64_t bone, const Matrix43& matrix) override;
+    void RemoveWorldBoneOverride(uint64_t bone) override;
+    bool IsLinked() const override;
+    void EmptyOperation() override;
+    void DebugDrawSkeletonNames(uint32_t color) override;
+    bool HasBoneName(const char* name) const override;
+    void DebugDrawCloth(uint32_t flags) override;
+    void DebugDrawWinds() override;
+    void DebugDrawLightning() override;
+    void DebugDrawClouds(GrScene* scene) override;
+    void DebugDrawSkeleton(uint32_t color) override;
+    void DebugDrawStreaks() override;
+    void SetDebugFlags(uint32_t flags) override;
+    void DebugDrawBoneIndexLabels(void* textDrawer, uint32_t color, uint32_t filter) override;
+    void DebugDrawBoneLabels(void* textDrawer, uint32_t color, uint32_t filter) override;
+    void SetDebugValue(uint32_t key, float value) override;
+    bool GetClusterData(ModelGeoset** geometry, ModelTexture** textures, uint32_t* textureCount, const uint32_t* valueIds, float (*values)[4], uint32_t valueCount) override;
+    const char16_t* GetFileName() const override;
+    const char16_t* GetGeometryFileName() const override;
+    float GetTime() const override;
+    uint32_t GetSubmodelCount() const override;
+    bool IsReady(uint32_t flags) override;
+    bool IsLoaded() override;
+    void GetBounds(Coord3f* minimum, Coord3f* maximum) const override;
+    void GetBoundingCylinder(float center[2], float* radius, float heightRange[2]) const override;
+    void GetBoundingSphere(Coord3f* center, float* radius) const override;
+    void GetFaces(const Matrix43& transform, TArray<Coord3f>* faces, bool transformFlag) const override;
+    void AppendFaces(TArray<Coord3f>* faces) const override;
+    bool RayTest(const Coord3f& start, const Coord3f& direction, float length, float* distance) const override;
+    bool RayTestEx(const Coord3f& start, const Coord3f& direction, float length, float* distance, uint32_t* submodel, uint32_t* face) const override;
+    bool GetPropertyBool(uint64_t key, bool defaultValue) const override;
+    float GetPropertyFloat(uint64_t key, float defaultValue) const override;
+    int32_t GetPropertyInt(uint64_t key, int32_t defaultValue) const override;
+    uint64_t GetPropertyToken(uint64_t key, uint64_t defaultValue) const override;
+    uint32_t GetProperties(TArray<uint64_t>* keys) const override;
+    void ClearBoneScales() override;
     void AddBoneScales(uint32_t count, const BoneScaleDesc* descs, bool remove) override;
     void SetBoneScaleSets(uint32_t count, const BoneScaleSet* sets) override;
     bool GetZeroPoseBoneLocalMatrix(int32_t bone, Matrix43* out) const override;
@@ -105,20 +288,101 @@ public:
     bool GetBoneLocalMatrixUnchecked(int32_t bone, Matrix43* out) const override;
     bool GetWorldBoneMatrix(int32_t bone, Matrix43* out) const override;
     bool GetWorldBonePosition(int32_t bone, Coord3f* out) const override;
+    void SetWorldBoneMatrix(int32_t bone, const Matrix43& matrix) override;
     int32_t GetBoneIndexByToken(uint64_t token) const override;
     bool IsBoneUsedByGeometry(int32_t bone) const override;
+    uint32_t GetBoneCount() const override;
     bool GetWorldBonePositionByToken(uint64_t token, Coord3f* out) const override;
     bool IsBoneMasked(int32_t bone) const override;
     bool IsBoneMaskedByToken(uint64_t token) const override;
     bool GetActionOffsetLocal(uint64_t token, Coord3f* out) const override;
     bool GetActionOffsetWorld(uint64_t token, Coord3f* out) const override;
-    bool HasBoneScales() const override { return m_boneScales.Count() > 0; }
-    uint32_t GetBoneCount() const override { return m_skeleton ? m_skeleton->BoneCount() : 0; }
-    GrModel* GetRenderModel() const override { return m_model; }
-    float GetAlpha() const override { return m_alpha; }
+    GrModel* GetRenderModel() const override;
+    ModelGeoset* GetSubmodelGeometry(uint32_t submodel) const override;
+    ModelGeoset* GetSubmodelOwnGeometry(uint32_t submodel) const override;
+    void CollectRenderModels(TArray<GrModel*>* models, bool withChildren) const override;
+    void DebugVisualiserCall(uint32_t call, void* argument) override;
+    bool IsRenderModelCurrent() const override;
+    bool IsSubmodelCurrent(uint32_t submodel) const override;
+    void SetScene(GrScene* scene, uint32_t flags) override;
+    void SetSceneWithToken(GrScene* scene, uint64_t token) override;
+    bool SetSceneWithTokens(GrScene* scene, const TArray<uint64_t>& tokens) override;
+    void SetClothFlag(uint32_t flag) override;
+    void ClearClothFlag(uint32_t flag) override;
+    void AddEffectValue(float value) override;
+    void AddEffectVector(float x, float y, float z) override;
+    void ClearEffectsStopping() override;
+    float StopEffects() override;
+    void SetEffectLightsEnabled(bool enabled) override;
+    void SetMinimumLod(float lod) override;
+    void SetEffectWindsEnabled(bool enabled) override;
+    void LightningSetActionPoints(uint64_t lightning, IModel* target, uint32_t count, const uint64_t* sourceBones, const uint64_t* destinationBones) override;
+    void SetStreakAnchors(uint64_t streak, IModel* target, uint32_t count, const uint64_t* bones) override;
+    float GetAnimationLodFactor() const override;
+    uint32_t GetTint(uint32_t submodel) const override;
+    float GetLod() const override;
+    void GetLodDistances(float* nearDistance, float* farDistance) const override;
+    float GetEffectsRemainingTime() const override;
+    float GetScale() const override;
+    float GetAlpha() const override;
+    void GetPermutation(uint64_t* permutation) const override;
+    uint32_t GetRandomSeed() const override;
+    void GetTransformRows(float rows[3][4]) const override;
+    void GetTransform(Matrix43* out) const override;
+    bool IsVisible() const override;
+    void SetSuppressed(bool suppressed, bool all) override;
+    bool IsSuppressed() const override;
+    void ApplyLodDistances() override;
+    void UpdateLod(const Coord3f& eye, float dt) override;
+    void SetAnimationLodFactor(float factor) override;
+    void SetColor(uint32_t rgba, bool all) override;
+    void SetTint(uint32_t rgba, bool all) override;
+    void SetSubmodelTint(uint32_t submodel, uint32_t rgba) override;
+    void SetLightFlags(uint32_t flags) override;
+    void SetLod(float lod) override;
+    void SetLodEnabled(bool enabled) override;
+    void SetLodDistances(float nearDistance, float farDistance) override;
+    void SetLodFadeEnabled(bool enabled) override;
+    void SetAlpha(float alpha, bool all) override;
+    void SetSubmodelInfoByte(uint32_t value) override;
+    void SetLayer(uint32_t layer) override;
+    void SetPermutation(uint64_t permutation, bool finalize, bool quiet) override;
+    void SetRandomSeed(uint32_t seed) override;
+    void SetVisible(bool visible) override;
+    bool UpdateLodFade(float dt) override;
     void SetTransform(const float transform[12]) override;
-    void EmptyOperation2(uint32_t, uint32_t) override {}
+    void SetTransformFromStack() override;
+    void SetInstances(uint32_t count, const Matrix43* transforms, const uint8_t* bytes) override;
+    bool IsEmpty() override;
+    void SetHighlight(uint32_t mask, bool all) override;
+    void ClearHighlight(uint32_t bits, bool all) override;
+    void AddHighlight(uint32_t bits, bool all) override;
+    ModelTexture* GetBlitTexture(uint64_t blitId) const override;
+    void GetSubmodelFileNames(uint32_t submodel, TArray<TString<char16_t>>* fileNames) const override;
+    void GetSubmodelFlags(uint32_t submodel, TArray<uint32_t>* flags) const override;
+    void GetSubmodelTokens(uint32_t submodel, TArray<uint64_t>* tokens) const override;
+    void SetBlitTargets(uint32_t count, const uint64_t* ids, ModelTexture* const* targets) override;
+    void ResetBlitTargets() override;
+    void SetBlitSources(uint32_t count, const uint64_t* ids, ModelTexture* const* sources) override;
+    void SetBlitPending(bool pending) override;
+    void EmptyOperation2(uint32_t, uint32_t) override;
+    void ClearBlitTextures() override;
+    void* GetAudioEmitter() override;
+    bool IsAudioMuted() const override;
+    const char16_t* GetAudioScript() const override;
+    void ReleaseAudio() override;
+    void PlayAudioScript(const char16_t* script) override;
+    void SetAudioMuted(bool muted) override;
+    void SetAudioValue(uint32_t key, float value) override;
+    void RefreshMaterials() override;
+    void RequestFootIKUpdate() override;
+    TArray<char16_t>* GetMergeList() override;
+    bool HasBoneScales() const override;
+    bool RemoveAnimationBank(uint64_t key) override;
     void SetLoadFinalized(bool finalized) override;
+    bool CollectSwapIds(TArray<uint64_t>* swapIds, bool withSelf, bool all) override;
+
+    bool IsLoadFinalized() const { return (m_flags & MODEL_FLAG_LOAD_FINALIZED) != 0; }
 
     // Load (ModelLoad.cpp).
     void LoadStart(const ModelCreateDesc& desc, uint32_t flags);
@@ -139,14 +403,46 @@ public:
     // Skeleton and file data (ModelSkeleton.cpp).
     void ApplyFileLodDistances();
     void SetupSkeleton();
+    // Issues a play request for each non-zero token; the number issued.
+    uint32_t PlayDefaultAnimations(uint32_t count, const uint64_t* tokens);
     void CollectProperties();
     void ApplyPropertyBlock(const ModelFileProperties* block);
     void ReadBoneOffsets();
     void BindSkeleton();
-    void BuildRenderModel();
     void TransformToKit(KitMatrix4* out) const;
+    // Submodels and render model (ModelRender.cpp).
+    bool BuildRenderModel();
+    void ReleaseSubmodels();
+    ModelMaterial* CreateMaterial(const ModelMaterialDataV65& record, uint32_t overrideCount,
+                                  ModelTexture* const* overrides, uint32_t* submodelFlags);
+    void StartTextureAnimations();
+    // The permutation's materials: count and array indexed by material index.
+    void SelectPermutation(uint32_t* count, ModelMaterialDataV65* const** materials);
+    // Render compute of the link tree (ModelCompute.cpp).
+    CModel* LinkRoot();
+    void RefreshCompute(bool request);
+    void StripCompute(bool request);
+    // Accessors shared by several operations (ModelAccessors.cpp).
+    void MarkForUpdate();
+    // "Model '<name>': " and the text: the root file's archive id when its
+    // name holds one, else the name.
+    template <class... A>
+    void Log(int severity, const char* format, const A&... args) const {
+        char text[LOG_MAX_CHARS];
+        StrPrintf(text, LOG_MAX_CHARS, format, args...);
+        LogLine(severity, text);
+    }
+    void LogLine(int severity, const char* text) const;
+    const ModelPropertyEntry* FindProperty(uint64_t key) const;
+    // Instance operations outside the interface.
+    void GetChildBones(int32_t bone, TArray<int32_t>* children) const;
+    const ModelSkeletonDataV63* GetRootSkeletonData() const;
+    float GetFrameTime() const;
+    bool HasSkeletonForBanks() const;
 
     ModelWaiter m_waiter;  // the file manager's list of models waiting for their files
+    ModelListNode m_animateNode;  // the per-frame animate list
+    ModelListNode m_updateNode;   // the per-frame update list
     unsigned m_refCount = 0;
     uint64_t m_flags = MODEL_FLAG_TRANSFORM_CHANGED;
     TArray<IModelNotifier*> m_notifiers{64};
@@ -159,7 +455,27 @@ public:
     float m_lodFarUser = 0.0f;
     uint32_t m_lodFlags = 0x1C0;
     float m_alpha = 1.0f;
+    int32_t m_alphaMode = 0;
     uint64_t m_permutation = 0;
+    CModel* m_parent = nullptr;  // the model this one is linked to
+    uint32_t m_layer = 0;
+    uint32_t m_color = 0xFFFFFFFFu;
+    uint32_t m_highlight = 0;
+    uint32_t m_submodelInfoFlags = 0;  // bits 0-7 the info byte, 8-15 the light flags
+    CRandom m_random;
+    GrScene* m_scene = nullptr;
+    uint32_t m_sceneFlags = 0;
+    TArray<uint64_t> m_pendingSceneTokens{32};
+    float m_time = 0.0f;
+    float m_frameTime = 0.0f;
+    float m_animationLodFactor = 0.0f;
+    uint32_t m_lastAnimatedFrame = 0xFFFFFFFFu;
+    ModelConstraintCollisionFunc m_constraintCollision = nullptr;
+    void* m_constraintCollisionUser = nullptr;
+    TArray<ModelMorphWeight> m_morphWeights{16};
+    TArray<Matrix43> m_instanceTransforms{5};
+    TArray<uint8_t> m_instanceBytes{64};
+    TArray<char16_t> m_mergeList{21};
     ModelBankEntry* m_animationBanks = nullptr;
     GrModel* m_model = nullptr;
     const ModelSkeletonDataV63* m_skeletonSet = nullptr;
@@ -175,6 +491,11 @@ public:
     CModelFile* m_mergedAnimationFile = nullptr;
     TArray<CModelFile*> m_animationFiles{64};  // referenced
     uint32_t m_submodelCount = 0;
+    uint32_t m_effectSubmodelCount = 0;
+    TArray<ModelSubmodel> m_submodelData{2};
+    TArray<int32_t> m_submodelGroups{64};
+    TArray<ModelUVAnimInput> m_submodelToUVAnim{21};
+    TArray<ModelUVAnim> m_uvAnims{21};
     TArray<ModelBlitEntry> m_blitTextures{16};
     TArray<ModelBoneOffset> m_boneOffsets{8};
     TArray<ModelBoneMatrix> m_boneMatrices{4};
@@ -189,11 +510,49 @@ public:
     const char* m_createFile = "Unknown";
     unsigned m_createLine = 0;
     TArray<ModelTraceEntry> m_loadTrace{32};
-    // A hash of the root file's name; never a pointer (it must fit 32 bits).
+    // The root file's archive id, or a hash of its name; never a pointer
+    // (it must fit 32 bits).
     uint32_t m_debugToken = 0;
+    uint32_t m_debugTokenKind = 0;
 };
 
 CModel* ModelFromWaiter(ModelBankWaiter* waiter);
+// The live models (creation order).
+const TArray<CModel*>& ModelLiveList();
+// The next value of the module's generator, which seeds every new model.
+uint32_t ModelNextSeed();
+// What the animate pass gives the model pass: the request that queues a
+// model's animation when the scene asks for its pose, and the per-frame
+// advance of a model of the animate list. Unset, a request is dropped and
+// an advance does nothing.
+struct ModelAnimationHandlers {
+    void (*request)(CModel* model) = nullptr;
+    void (*advance)(CModel* model, float dt, uint32_t flags) = nullptr;
+    // Queues a model whose pose must follow a new transform at once.
+    void (*synchronous)(CModel* model) = nullptr;
+    // Runs the queued synchronous animates (the model pass's update step).
+    void (*runSynchronous)() = nullptr;
+};
+void ModelSetAnimationHandlers(const ModelAnimationHandlers& handlers);
+void ModelRequestAnimation(CModel* model);
+void ModelQueueSynchronousAnimate(CModel* model);
+// The device frame value that the model pass kept from its previous run.
+uint32_t ModelPreviousDeviceFrame();
+
+// m_transformFlags: whether the rotation part scales, and uniformly.
+constexpr uint32_t MODEL_TRANSFORM_SCALED = 0x1;
+constexpr uint32_t MODEL_TRANSFORM_UNIFORM = 0x2;
+uint32_t ModelTransformFlags(const float transform[12]);
+// The per-frame animate list, guarded by its own lock.
+void ModelAddToAnimateList(CModel* model);
+void ModelRemoveFromAnimateList(CModel* model);
+bool ModelIsOnAnimateList(const CModel* model);
+// Raised when a compute object is attached, lowered when one is removed;
+// reset by each model pass.
+int ModelComputeCount();
+void ModelComputeCountAdd(int delta);
+// The per-frame update list.
+bool ModelIsMarkedForUpdate(const CModel* model);
 IModelScenePort* ModelScenePort();
 // Logs the leak report of the models still alive; the number of creation
 // sites with leaks.

@@ -22,6 +22,7 @@ constexpr LoadFlagBit LOAD_FLAG_BITS[] = {
     {0x20000, 4, 0},   {0x40000, 5, 0x10}, {0x100000, 50, 0}, {0x200000, 51, 0}, {0x400000, 52, 0},
 };
 constexpr uint64_t FLAG_GEOMETRY_FILE_FLAG = 1ull << 19;
+constexpr uint64_t FLAG_MERGE_IGNORES_MORPHS = 1ull << 22;
 constexpr uint32_t GEOMETRY_FILE_FLAG = 0x10;
 
 }  // namespace
@@ -29,7 +30,7 @@ constexpr uint32_t GEOMETRY_FILE_FLAG = 0x10;
 void CModel::LoadStart(const ModelCreateDesc& desc, uint32_t flags) {
     ASSERTMSG(!m_geomFile, "!m_geomFile");
     ASSERTMSG(!m_animationBanks, "!m_animationBanks");
-    ASSERTMSG(!IsLoaded(), "!IsLoadFinalized()");
+    ASSERTMSG(!IsLoadFinalized(), "!IsLoadFinalized()");
     ASSERTMSG(m_skeleton == nullptr, "m_skeleton == NULL");
     m_fileOpenArg = desc.fileOpenArg;
     for (const LoadFlagBit& bit : LOAD_FLAG_BITS) {
@@ -43,8 +44,10 @@ void CModel::LoadStart(const ModelCreateDesc& desc, uint32_t flags) {
         m_lodFlags |= 0x20;
     if (flags & MODEL_LOAD_DEBUG_TOKEN_PENDING)
         m_debugToken = 0xFFFFFFFFu;
+    if (flags & 0x10000)
+        SetLightFlags(1);
     m_permutation = desc.permutation;
-    IModelScenePort* port = ModelScenePort();
+    IModelRenderPort* port = ModelFileGetRenderPort();
     ASSERTMSG(!m_blitTextures.Count(), "!m_blitTextures.Count()");
     m_blitTextures.SetCount(desc.blitCount);
     for (uint32_t i = 0; i < desc.blitCount; ++i) {
@@ -100,12 +103,25 @@ void CModel::StayQueued() {
 bool CModel::MergeAnimationFiles(bool sync) {
     if (!m_animationFiles.Count())
         return true;
-    const uint32_t flags = (m_flags & MODEL_FLAG_MERGE_OPTION) ? MODEL_MERGE_CLOTH_TO_MESH : 0;
+    // Morph weights are baked in unless the load asked to ignore them; cloth
+    // merges as meshes when asked, or when there is no device to simulate it.
+    uint32_t flags = 0;
+    if (!(m_flags & FLAG_MERGE_IGNORES_MORPHS) && m_morphWeights.Count())
+        flags |= MODEL_MERGE_BAKE_MORPHS;
+    IModelRenderPort* port = ModelFileGetRenderPort();
+    if ((m_flags & MODEL_FLAG_MERGE_OPTION) || !port || !port->DeviceIsAvailable())
+        flags |= MODEL_MERGE_CLOTH_TO_MESH;
+    TArray<ModelMergeMorphWeight> weights;
+    weights.SetCount(m_morphWeights.Count());
+    for (unsigned i = 0; i < m_morphWeights.Count(); ++i)
+        weights[i] = {m_morphWeights[i].key, m_morphWeights[i].weight, m_morphWeights[i].word};
+    const bool bake = (flags & MODEL_MERGE_BAKE_MORPHS) != 0;
     if (m_mergedAnimationFile)
         m_mergedAnimationFile->Release();
     CModelFile* merged = ModelFileManagerGet()->GetMergedModelFile(
-        m_animationBanks->file, m_animationFiles.Count(), m_animationFiles.Data(), 0, nullptr, 0, flags, sync,
-        m_permutation, static_cast<uint32_t>(m_fileOpenArg), m_memCategories, m_memTag);
+        m_animationBanks->file, m_animationFiles.Count(), m_animationFiles.Data(), bake ? weights.Count() : 0,
+        bake ? weights.Data() : nullptr, 0, flags, sync, m_permutation, static_cast<uint32_t>(m_fileOpenArg),
+        m_memCategories, m_memTag);
     merged->AddRef();
     m_mergedAnimationFile = merged;
     while (m_animationFiles.Count())
@@ -119,7 +135,7 @@ void CModel::LoadNow() {
         return;
     m_animationBanks->file->Advance(true);
     m_geomFile->Advance(true);
-    if (!IsLoaded())
+    if (!IsLoadFinalized())
         LoadStages(true);
     for (ModelBankEntry* entry = m_animationBanks->next; entry; entry = entry->next)
         entry->file->Advance(true);
@@ -130,7 +146,7 @@ bool CModel::BlitTexturesReady() const {
         return false;
     IModelScenePort* port = ModelScenePort();
     for (const ModelBlitEntry& entry : m_blitTextures) {
-        GrTexture* texture = entry.source ? entry.source : entry.target;
+        ModelTexture* texture = entry.source ? entry.source : entry.target;
         if (port && texture && !port->TextureIsReady(texture))
             return false;
     }
@@ -146,7 +162,7 @@ void CModel::LoadStages(bool sync) {
         StayQueued();
         return;
     }
-    IModelScenePort* port = ModelScenePort();
+    IModelRenderPort* port = ModelFileGetRenderPort();
     for (ModelBlitEntry& entry : m_blitTextures) {
         if (entry.source && port)
             port->TextureRelease(entry.source);
@@ -158,15 +174,33 @@ void CModel::LoadStages(bool sync) {
         m_geomFile->Release();
         m_geomFile = m_mergedAnimationFile;
         m_mergedAnimationFile = nullptr;
+        ReleaseSubmodels();
         m_submodelCount = 0;
+        m_effectSubmodelCount = 0;
+        ApplyLodDistances();
     }
     ApplyFileLodDistances();
     SetupSkeleton();
     ReadBoneOffsets();
     BuildRenderModel();
     SetLoadFinalized(true);
-    if (m_skeleton)
+    if (AnimateIsNeeded(0, false)) {
+        if (!IsLinked())
+            ModelAddToAnimateList(this);
+    } else if (m_skeleton) {
         BindSkeleton();
+    }
+    IModelScenePort* scene = ModelScenePort();
+    if (m_scene && m_model && scene) {
+        if (m_pendingSceneTokens.Count()) {
+            TArray<uint64_t> tokens(std::move(m_pendingSceneTokens));
+            SetSceneWithTokens(m_scene, tokens);
+        } else {
+            scene->ModelSetScene(m_model, m_scene, 1);
+        }
+    }
+    RefreshCompute(false);
+    UpdateLodFade(0.0f);
     for (unsigned i = m_notifiers.Count(); i-- > 0;)
         m_notifiers[i]->OnModelLoaded(this);
 }

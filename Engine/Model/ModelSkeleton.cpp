@@ -36,11 +36,6 @@ const ModelSkeletonDataV63* SkeletonOf(CModelFilePackData* pack) {
     return reference ? reference->GetSkeletonData() : nullptr;
 }
 
-void Log(const CModel* model, const char* text) {
-    const char16_t* name = model->m_animationBanks ? model->m_animationBanks->name.Data() : u"";
-    LogPrintfA(LOG_ERROR, "Model '%S': %s", name, text);
-}
-
 }  // namespace
 
 void CModel::ApplyFileLodDistances() {
@@ -84,18 +79,21 @@ void CModel::SetupSkeleton() {
     const ModelSkeletonDataV63* skeleton = SkeletonOf(rootFile->GetPackData());
     // A file without a usable skeleton loads as a model without bones.
     if (!skeleton || !skeleton->grannyModel || !skeleton->grannyModel->Skeleton) {
-        Log(this, "no skeleton");
+        Log(LOG_ERROR, "no skeleton");
         return;
     }
     m_skeletonView = CKitSkeleton(skeleton->grannyModel->Skeleton);
     if (!m_skeletonView.IsOrdered()) {
-        Log(this, "skeleton bones are not ordered parent first");
+        Log(LOG_ERROR, "skeleton bones are not ordered parent first");
         m_skeletonView = CKitSkeleton(nullptr);
         return;
     }
     m_skeletonSet = skeleton;
     m_skeleton = &m_skeletonView;
     CollectProperties();
+    // The model files of this format carry no list of default animations.
+    if (!(m_flags & MODEL_FLAG_NO_DEFAULT_ANIMATIONS))
+        PlayDefaultAnimations(0, nullptr);
 
     const uint32_t boneCount = m_skeleton->BoneCount();
     KitLocalPoseFree(m_localPose);
@@ -116,6 +114,18 @@ void CModel::SetupSkeleton() {
     }
     m_mirrorSpec = skeleton->mirrorSpec.mirrorSpecCount ? skeleton->mirrorSpec.mirrorSpec : nullptr;
     m_mirrorSpecSize = skeleton->mirrorSpec.mirrorSpecCount;
+}
+
+uint32_t CModel::PlayDefaultAnimations(uint32_t count, const uint64_t* tokens) {
+    uint32_t issued = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        // A zero token names no animation: the play request would refuse it.
+        if (!tokens[i])
+            continue;
+        PlayAnimation(tokens[i], 0u, -1.0f);
+        ++issued;
+    }
+    return issued;
 }
 
 void CModel::CollectProperties() {
@@ -194,19 +204,6 @@ void CModel::ReadBoneOffsets() {
             std::memcpy(matrix.matrix, record.boneInverseOffset, sizeof(matrix.matrix));
         }
     }
-}
-
-void CModel::BuildRenderModel() {
-    IModelScenePort* port = ModelScenePort();
-    const CModelFilePackData* pack = m_geomFile->GetPackData();
-    m_debugToken = StrHash(m_animationBanks->name.Data());
-    if (!port)
-        return;
-    if (m_model)
-        port->ModelRelease(m_model);
-    const uint32_t meshes = pack && pack->m_chunkGeom ? pack->m_chunkGeom->meshesCount : 0;
-    m_model = port->ModelCreate(meshes, GetBoneCount(), (m_flags & (1ull << 9)) ? 2u : 0u);
-    m_submodelCount = m_model ? meshes : 0;
 }
 
 void CModel::BindSkeleton() {

@@ -109,6 +109,11 @@ int main(int argc, char** argv) {
     MapSurfacePropOverride propOverride = {0xB0001, 1, &part};
     writer.WriteSurfaces({4, attributes, 0, nullptr, 1, &terrainOverride, 1, &propOverride});
 
+    PackMapInterestPoint points[2] = {{{-3000, 3000, 0}, {1, 0, 0}, u"Hill top"},
+                                      {{-1500, 1500, 0}, {0, 1, 0}, u"Lake shore"}};
+    const PackMapMission mission = {2, points};
+    writer.WriteChunk(MAP_CHUNK_MSN, MAP_MSN_VERSION, PACK_MAP_MISSION_V2, &mission);
+
     MapExpansionProperty property = {MAP_EXPANSION_RENDER_FEATURE, 1, nullptr};
     writer.WriteExpansion({1, &property});
 

@@ -16,6 +16,7 @@
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
+#include "Engine/Map/MapMission.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "tests/Support/TestPlatformStartup.h"
@@ -84,6 +85,18 @@ int main(int argc, char** argv) {
     CMap* map = Load(path);
     if (!map)
         return 1;
+    if (map->HasModule(MAP_MODULE_MISSION)) {
+        const auto* mission = static_cast<CMapMission*>(map->GetModule(MAP_MODULE_MISSION));
+        for (unsigned i = 0; i < mission->GetInterestPointCount(); ++i) {
+            MapInterestPoint point;
+            mission->GetInterestPoint(i, &point);
+            std::string text;
+            for (const char16_t* c = point.description; *c; ++c)
+                text += *c < 0x80 ? static_cast<char>(*c) : '?';
+            std::printf("interest point %u (%.0f, %.0f, %.0f): %s\n", i, point.position.x, point.position.y,
+                        point.position.z, text.c_str());
+        }
+    }
     const MapRect rect = map->GetMapRect();
     const float cx = (rect.x0 + rect.x1) / 2, cy = (rect.y0 + rect.y1) / 2;
     const float radius = 0.4f * (rect.x1 - rect.x0);

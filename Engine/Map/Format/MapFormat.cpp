@@ -2,6 +2,9 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Map/Format/MapFormatExtra.h"
+#include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapUpgrade.h"
 #include "Engine/Map/MapModule.h"
@@ -35,22 +38,50 @@ unsigned DecodeType(uint32_t fileType, unsigned typeCount) {
 }
 
 // Version tables: one entry per version ever written; versions whose
-// upgrade is not part of this build have no layout and are dropped (logged)
-// by the pack reader.
+// layout nothing describes any more are dropped (logged) by the pack reader.
 constexpr PackVersion PARM_VERSIONS[] = {{MAP_PARAM_V0, nullptr, 0}};
 constexpr PackVersion BLOC_VERSIONS[] = {{PACK_MAP_BLOCK_V0, nullptr, 0}};
 constexpr PackVersion AREA_VERSIONS[] = {
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {PACK_MAP_AREAS_V4, nullptr, 0},
+    {PACK_MAP_AREAS_V0, nullptr, 0},          {PACK_MAP_AREAS_V4, MapAreaUpgradeV1, 0},
+    {PACK_MAP_AREAS_V4, nullptr, 0},          {PACK_MAP_AREAS_V4, nullptr, 0},
+    {PACK_MAP_AREAS_V4, MapAreaUpgradeV4, 0},
 };
 constexpr PackVersion LAYE_VERSIONS[] = {{PACK_MAP_LAYERS_V0, nullptr, 0}};
 constexpr PackVersion SURF_VERSIONS[] = {{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {MAP_SURFACES_V2, nullptr, 0}};
+constexpr PackVersion MSN_VERSIONS[] = {{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {PACK_MAP_MISSION_V2, nullptr, 0}};
 constexpr PackVersion EXP_VERSIONS[] = {{MAP_EXPANSION_PROPERTIES_V0, nullptr, 0}};
 constexpr PackVersion NO_LAYOUT = {nullptr, nullptr, 0};
 constexpr PackVersion TRN_VERSIONS[] = {
     NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
-    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, {PACK_MAP_TERRAIN_V14, nullptr, 0},
+    NO_LAYOUT, NO_LAYOUT,
+    {PACK_MAP_TERRAIN_V10, nullptr, 0},
+    {PACK_MAP_TERRAIN_V11, MapTerrainUpgradeV11, 0},
+    {PACK_MAP_TERRAIN_V11, MapTerrainUpgradeV12, 0},
+    {PACK_MAP_TERRAIN_V14, MapTerrainUpgradeV13, 0},
+    {PACK_MAP_TERRAIN_V14, nullptr, 0},
 };
+
+constexpr PackVersion DCAL_VERSIONS[] = {
+    NO_LAYOUT,
+    NO_LAYOUT,
+    {PACK_MAP_DECALS_V2, nullptr, 0},
+    {PACK_MAP_DECALS_V3, MapDecalUpgradeV3, 0},
+    {PACK_MAP_DECALS_V3, nullptr, 0},
+    {PACK_MAP_DECALS_V3, nullptr, 0},
+    {PACK_MAP_DECALS_V3, nullptr, 0},
+    {PACK_MAP_DECALS_V7, MapDecalUpgradeV7, 0},
+    {PACK_MAP_DECALS_V7, nullptr, 0},
+    {PACK_MAP_DECALS_V9, MapDecalUpgradeV9, 0},
+};
+constexpr PackVersion CUBE_VERSIONS[] = {
+    {PACK_MAP_CUBE_MAPS_V0, nullptr, 0},
+    {PACK_MAP_CUBE_MAPS_V1, MapCubeUpgradeV1, 0},
+    {PACK_MAP_CUBE_MAPS_V1, MapUpgradeNothing, 0},
+};
+constexpr PackVersion SHOR_VERSIONS[] = {
+    NO_LAYOUT, NO_LAYOUT, {PACK_MAP_SHORES_V2, nullptr, 0}, {PACK_MAP_SHORES_V3, MapShoreUpgradeV3, 0}};
+constexpr PackVersion NVMS_VERSIONS[] = {{PACK_MAP_NAV_MESH_V0, nullptr, 0},
+                                         {PACK_MAP_NAV_MESH_V0, MapNavMeshUpgradeV1, 0}};
 
 template <size_t N>
 constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
@@ -61,20 +92,24 @@ constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
 // order of the type's chunk list.
 constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
+    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS),
+    Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
-    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS),
+    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
+    Filter(MAP_CHUNK_CUBE, CUBE_VERSIONS), Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS),
+    Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
-    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS),
+    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE2_FILTERS[] = {
-    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
+    Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
-    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS),
+    Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
 };
 constexpr PackVersion PACK_VERSIONS[] = {{nullptr, nullptr, 0}};
 constexpr PackFilter TYPE3_FILTERS[] = {Filter(MAP_CHUNK_PACK, PACK_VERSIONS)};
@@ -133,8 +168,13 @@ void MapPrepareChunks(IPackFile* pack, unsigned mapType, const char16_t* mapName
     const PackFilter* filters = MapChunkFilters(mapType, &count);
     if (!count)
         return;
-    MapUpgradeContext context = {mapType, pack, mapName};
+    MapUpgradeContext context = {mapType, pack, mapName, {}, 0};
     pack->Filter(count, filters, &context);
+    for (unsigned i = 0; i < context.refusedCount; ++i) {
+        LogPrintfA(LOG_ERROR, "map %S: chunk '%.4s' dropped, its old data does not upgrade", mapName,
+                   reinterpret_cast<const char*>(&context.refused[i]));
+        pack->DeleteChunk(context.refused[i]);
+    }
 }
 
 const void* MapLockChunk(IPackFile* pack, uint32_t code, unsigned version, size_t rootBytes) {

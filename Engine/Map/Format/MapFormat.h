@@ -15,6 +15,7 @@ inline constexpr uint32_t MAP_CHUNK_BLOC = PackFourCC("bloc");
 inline constexpr uint32_t MAP_CHUNK_AREA = PackFourCC("area");
 inline constexpr uint32_t MAP_CHUNK_LAYE = PackFourCC("laye");
 inline constexpr uint32_t MAP_CHUNK_SURF = PackFourCC("surf");
+inline constexpr uint32_t MAP_CHUNK_MSN = PackFourCC("msn\0");
 inline constexpr uint32_t MAP_CHUNK_EXP = PackFourCC("exp\0");
 inline constexpr uint32_t MAP_CHUNK_PACK = PackFourCC("pack");
 
@@ -23,6 +24,7 @@ inline constexpr unsigned MAP_BLOC_VERSION = 0;
 inline constexpr unsigned MAP_AREA_VERSION = 4;
 inline constexpr unsigned MAP_LAYE_VERSION = 0;
 inline constexpr unsigned MAP_SURF_VERSION = 2;
+inline constexpr unsigned MAP_MSN_VERSION = 2;
 inline constexpr unsigned MAP_EXP_VERSION = 0;
 
 // The expansion property the loader reads.
@@ -132,6 +134,16 @@ struct MapSurfaces {
     MapSurfaceTerrainOverride* terrainArray;
     uint32_t propArrayCount;
     MapSurfacePropOverride* propArray;
+};
+
+struct PackMapInterestPoint {
+    float position[3];
+    float forward[3];
+    const char16_t* description;
+};
+struct PackMapMission {
+    uint32_t interestPointCount;
+    PackMapInterestPoint* interestPoint;
 };
 
 struct MapExpansionProperty {
@@ -260,6 +272,19 @@ inline constexpr PackFieldDef MAP_SURFACES_V2[] = {
 };
 PACK_SCHEMA_CHECK(MapSurfaceAttribute, MAP_SURFACE_ATTRIBUTE_V2);
 PACK_SCHEMA_CHECK(MapSurfaces, MAP_SURFACES_V2);
+
+inline constexpr PackFieldDef PACK_MAP_INTEREST_POINT_V2[] = {
+    PackField(PACK_FIELD_FLOAT3, "position"),
+    PackField(PACK_FIELD_FLOAT3, "forward"),
+    PackField(PACK_FIELD_WSTRING, "description"),
+    PackFieldEnd("PackMapInterestPoint", 28),
+};
+inline constexpr PackFieldDef PACK_MAP_MISSION_V2[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "interestPoint", PACK_MAP_INTEREST_POINT_V2),
+    PackFieldEnd("MapMission", 8),
+};
+PACK_SCHEMA_CHECK(PackMapInterestPoint, PACK_MAP_INTEREST_POINT_V2);
+PACK_SCHEMA_CHECK(PackMapMission, PACK_MAP_MISSION_V2);
 
 inline constexpr PackFieldDef MAP_EXPANSION_PROPERTY_V0[] = {
     PackField(PACK_FIELD_DWORD, "type"),

@@ -1,10 +1,50 @@
 #pragma once
-// What the upgrades of old map chunk versions receive as their context.
+// The upgrades of old map chunk versions. The pack reader re-lays a chunk
+// from version v - 1 into version v's layout (fields of the same name and
+// type carry over, others are zero) and then calls version v's upgrade with
+// the old and the new data; what an upgrade allocates comes from the heap
+// and becomes part of the chunk.
+//
+// Old data whose counts or indices do not fit together makes the upgrade
+// refuse the chunk: MapPrepareChunks deletes it after the pass (with a log
+// line), so its module finds it missing, as it would a retired version.
 
+#include <cstdint>
+
+class CTempHeap;
 class IPackFile;
 
 struct MapUpgradeContext {
+    static constexpr unsigned REFUSED_MAX = 16;
+
     unsigned mapType;
     IPackFile* pack;
     const char16_t* mapName;
+    uint32_t refused[REFUSED_MAX];  // chunk codes, in the order refused
+    unsigned refusedCount;
 };
+
+// Marks the chunk for deletion after the upgrade pass (context may be null:
+// an upgrade run without a map has nobody to tell).
+void MapUpgradeRefuse(void* context, uint32_t code);
+bool MapUpgradeIsRefused(const MapUpgradeContext& context, uint32_t code);
+
+// 'area'
+void MapAreaUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapAreaUpgradeV4(void* context, const void* oldData, void* newData, CTempHeap* heap);
+
+// 'trn'
+void MapTerrainUpgradeV11(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapTerrainUpgradeV12(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapTerrainUpgradeV13(void* context, const void* oldData, void* newData, CTempHeap* heap);
+
+// 'dcal', 'cube', 'shor', 'nvms' (and the chunk record of a navigation mesh)
+void MapDecalUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapDecalUpgradeV7(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapDecalUpgradeV9(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapCubeUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapShoreUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapNavMeshChunkUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapNavMeshUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// Steps that are the schema conversion alone.
+void MapUpgradeNothing(void* context, const void* oldData, void* newData, CTempHeap* heap);

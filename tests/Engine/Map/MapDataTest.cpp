@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Engine/Map/Area/AreaContext.h"
@@ -9,6 +10,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
+#include "Engine/Map/Surface/Surface.h"
 #include "Services/Crypt/CptRc4.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
@@ -172,7 +174,7 @@ TEST_F(MapDataTest, EncryptedMapNeedsItsKey) {
 }
 
 TEST_F(MapDataTest, FailingModuleUnwindsTheOnesBefore) {
-    // Params, Terrain, Surface, AREA and Layers load; Collide, the sixth, fails.
+    // The built-in modules before it load; Collide fails.
     maptest::g_moduleLog.failCollide = true;
     CMapData* loader = Loader(maptest::WriteTestMap());
     Run(loader);
@@ -189,6 +191,39 @@ TEST_F(MapDataTest, FailingModuleUnwindsTheOnesBefore) {
     EXPECT_EQ(loader->GetState(), MAP_DATA_STATE_FAILED);
     EXPECT_EQ(maptest::g_moduleLog.calls, (std::vector<std::string>{"load Collide", "load Water", "unload"}));
     loader->Release();
+}
+
+// Six modules of the test's own, loaded in registration order; the sixth fails.
+std::vector<std::string> g_sixLog;
+
+template <unsigned N>
+IMapModule* NthLoad(CMap*, const MapModuleLoadArgs&, IPackFile*) {
+    g_sixLog.push_back("load " + std::to_string(N));
+    return N == 6 ? nullptr : MemNew<maptest::CFakeModule>(MemCategoryGetMapAssets());
+}
+template <unsigned N>
+void NthUnload(IMapModule* module) {
+    g_sixLog.push_back("unload " + std::to_string(N));
+    MemDelete(module);
+}
+
+TEST_F(MapDataTest, FailingSixthModuleUnwindsTheFiveBefore) {
+    MapRegistryReset();
+    const MapModuleInfo six[] = {
+        {3, u"One", 0x2, {}, NthLoad<1>, NthUnload<1>, nullptr},   {6, u"Two", 0x2, {}, NthLoad<2>, NthUnload<2>, nullptr},
+        {8, u"Three", 0x2, {}, NthLoad<3>, NthUnload<3>, nullptr}, {12, u"Four", 0x2, {}, NthLoad<4>, NthUnload<4>, nullptr},
+        {14, u"Five", 0x2, {}, NthLoad<5>, NthUnload<5>, nullptr}, {18, u"Six", 0x2, {}, NthLoad<6>, NthUnload<6>, nullptr},
+    };
+    for (const MapModuleInfo& info : six)
+        MapRegisterModule(info);
+    g_sixLog.clear();
+    CMapData* loader = Loader(maptest::WriteTestMap());
+    Run(loader);
+    EXPECT_EQ(loader->GetState(), MAP_DATA_STATE_FAILED);
+    EXPECT_EQ(g_sixLog, (std::vector<std::string>{"load 1", "load 2", "load 3", "load 4", "load 5", "load 6", "unload 1",
+                                                  "unload 2", "unload 3", "unload 4", "unload 5"}));
+    loader->Release();
+    maptest::RegisterTestModules();
 }
 
 TEST_F(MapDataTest, MapWithoutTerrainFailsToLoad) {
@@ -219,13 +254,13 @@ TEST_F(MapDataTest, ReadIsPolledReleasedAndStoppedWhenUnfinished) {
 }
 
 TEST_F(MapDataTest, ChunksAtVersionsWithoutLayoutAreDroppedNotRead) {
-    for (const unsigned version : {3u, 5u}) {  // an old version without an upgrade, and a newer one
-        std::vector<uint8_t> bytes = maptest::WriteTestMap(1, 0, maptest::WITH_ALL & ~maptest::WITH_AREAS);
+    for (const unsigned version : {0u, 3u}) {  // an old version nothing describes, and a newer one
+        std::vector<uint8_t> bytes = maptest::WriteTestMap(1, 0, maptest::WITH_ALL & ~maptest::WITH_SURFACES);
         IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
         ASSERT_NE(pack, nullptr);
-        maptest::AreaFixture areas;
-        const PackMapAreasV4 chunk = areas.Chunk();
-        pack->WriteChunk(MAP_CHUNK_AREA, version, PACK_MAP_AREAS_V4, &chunk);
+        maptest::SurfaceFixture surfaces;
+        const MapSurfaces chunk = surfaces.Chunk();
+        pack->WriteChunk(MAP_CHUNK_SURF, version, MAP_SURFACES_V2, &chunk);
         TArray<uint8_t> rewritten;
         ASSERT_TRUE(pack->WriteToBuffer(&rewritten, PACK_BITNESS_32));
         pack->Release();
@@ -236,7 +271,9 @@ TEST_F(MapDataTest, ChunksAtVersionsWithoutLayoutAreDroppedNotRead) {
         ASSERT_EQ(loader->GetState(), MAP_DATA_STATE_COMPLETE) << version;
         CMap* map = loader->TakeMap();
         loader->Release();
-        EXPECT_EQ(static_cast<CAreaContext*>(map->GetModule(MAP_MODULE_AREA))->GetAreaCount(), 0u) << version;
+        SurfaceAttribute attribute;
+        EXPECT_FALSE(static_cast<CSurface*>(map->GetModule(MAP_MODULE_SURFACE))->GetSurfaceAttribute(0, &attribute))
+            << version;
         EXPECT_FALSE(CLogCapture::Take().empty()) << version;
         MapDestroy(map);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/MapPrefs.h"
+#include "Engine/Map/MapQueries.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestDataHome.h"
 #include "tests/Engine/Map/MapTestFiles.h"
@@ -122,6 +124,117 @@ TEST_F(MapObjectTest, ValuesAndProgress) {
     turned->SetModule(3, nullptr);
     turned->SetModule(8, nullptr);
     MapDestroy(turned);
+}
+
+// The environment, terrain client, prop and zone modules as far as the map
+// asks them, recording what it hands them.
+struct ModuleCalls {
+    std::vector<std::string> calls;
+    float lastViewDistance = -1;
+};
+ModuleCalls g_calls;
+
+class CFakeEnvironment final : public IMapEnvironment {
+public:
+    float GetViewDistance(float z) override { return 1000.0f + z; }
+    float GetEnvironmentValue() override { return 0.25f; }
+    void SetTime(float) override {}
+    void PrepareFrame(const MapViewRecord& view) override { g_calls.lastViewDistance = view.viewDistance; }
+};
+class CFakeTerrainClient final : public IMapTerrainClient {
+public:
+    float GetViewDistance() override { return 800.0f; }
+    void SetMinBudgetLevel(unsigned level) override { g_calls.calls.push_back("budget " + std::to_string(level)); }
+    void EnableUpdates() override { g_calls.calls.push_back("enable"); }
+};
+class CFakeDensity final : public IMapDensityModule {
+public:
+    explicit CFakeDensity(const char* name) : m_name(name) {}
+    void SetDensity(unsigned density) override {
+        g_calls.calls.push_back(std::string(m_name) + " " + std::to_string(density));
+    }
+
+private:
+    const char* m_name;
+};
+
+TEST_F(MapObjectTest, ViewDistanceDensityTerrainBoostAndWorldState) {
+    g_calls = {};
+    CMap* map = MapCreate(u"test.map", Identity(), 1, 0);
+    map->SetModuleCount(MapModulesGetMaxId());
+    map->SetDetail(0.0f);  // scale 0.6
+    EXPECT_EQ(map->GetViewDistance({0, 0, 500}), std::numeric_limits<float>::max());  // nothing limits it
+    EXPECT_EQ(map->GetTerrainClientDistance(), 1.0f);
+    map->SetDensity(7);  // no prop or zone module: kept for them
+    EXPECT_EQ(map->GetDensity(), 7u);
+
+    CFakeEnvironment environment;
+    CFakeTerrainClient client;
+    CFakeDensity props("props"), zones("zones");
+    map->SetModule(MAP_MODULE_ENVIRONMENT, &environment);
+    EXPECT_FLOAT_EQ(map->GetViewDistance({0, 0, 500}), 1500.0f * 0.6f);
+    map->SetModule(MAP_MODULE_TERRAIN_CLIENT, &client);
+    map->SetModule(MAP_MODULE_PROP, &props);
+    map->SetModule(MAP_MODULE_ZONE, &zones);
+    EXPECT_FLOAT_EQ(map->GetViewDistance({0, 0, 500}), 800.0f * 0.6f);
+    EXPECT_EQ(map->GetTerrainClientDistance(), 800.0f);
+
+    for (const int density : {2, 30, 10})
+        map->SetDensity(density);
+    map->BeginTerrainBoost();
+    EXPECT_TRUE(map->GetFlags() & CMap::FLAG_TERRAIN_BOOST);
+    map->EndTerrainBoost();
+    EXPECT_FALSE(map->GetFlags() & CMap::FLAG_TERRAIN_BOOST);
+    EXPECT_EQ(g_calls.calls, (std::vector<std::string>{"props 4", "zones 4", "props 20", "zones 20", "props 10",
+                                                       "zones 10", "budget 1", "budget 0", "enable"}));
+
+    // The frame's camera and environment value go to the world state; the
+    // modules' view record carries the view distance at the camera.
+    static std::vector<float> s_published;
+    s_published.clear();
+    MapHooks hooks = {};
+    hooks.publishView = [](const float position[3], const float direction[3]) {
+        s_published.insert(s_published.end(), {position[0], position[1], position[2]});
+        s_published.insert(s_published.end(), {direction[0], direction[1], direction[2]});
+    };
+    hooks.publishEnvironmentValue = [](float value) { s_published.push_back(value); };
+    MapHooksSet(&hooks);
+    map->Update(0.1f, {0, 0, -100}, {0, 30, -100}, {0, 0, -1});
+    EXPECT_EQ(s_published, (std::vector<float>{0, 0, -100, 0, 1, 0, 0.25f}));
+    map->PrepareModules({0, 0, -100}, {0, 30, -100}, {0, 0, -1}, false);
+    EXPECT_FLOAT_EQ(g_calls.lastViewDistance, 800.0f * 0.6f);  // min(900, 800) x 0.6
+
+    for (const uint32_t id : {MAP_MODULE_ENVIRONMENT, MAP_MODULE_TERRAIN_CLIENT, MAP_MODULE_PROP, MAP_MODULE_ZONE})
+        map->SetModule(id, nullptr);
+    MapDestroy(map);
+
+    EXPECT_EQ(MapGetGlobalScale(), 1.0f);
+    MapSetGlobalScale(2.5f);
+    EXPECT_EQ(MapGetGlobalScale(), 2.5f);
+    MapSetGlobalScale(1.0f);
+}
+
+TEST_F(MapObjectTest, CollisionQueriesGoToTheCollisionModule) {
+    CMap* map = MapCreate(u"test.map", Identity(), 1, 0);
+    map->SetModuleCount(MapModulesGetMaxId());
+    Coord3f point = {9, 9, 9};
+    MapCollideHit hit = {};
+    EXPECT_FALSE(map->CollideRayQuery({0, 0, 0}, {0, 0, 100}, &point));  // no collision module
+    EXPECT_FALSE(map->CollideQuery({0, 0, 0}, {0, 0, 100}, 1, &hit));
+    EXPECT_EQ(point.x, 9.0f);
+
+    maptest::CFakeCollide collide;
+    map->SetModule(MAP_MODULE_COLLIDE, &collide);
+    EXPECT_FALSE(map->CollideRayQuery({0, 0, 0}, {0, 0, 100}, &point));  // misses
+    collide.hit = {MapCollideHit::KIND_TERRAIN, 3, 0, 0, {1, 2, 50}};
+    EXPECT_TRUE(map->CollideRayQuery({0, 0, 0}, {0, 0, 100}, &point));
+    EXPECT_EQ(collide.lastMask, ~0u);  // every kind of geometry
+    EXPECT_EQ(point.z, 50.0f);
+    EXPECT_TRUE(map->CollideQuery({0, 0, 0}, {0, 0, 100}, 0x10, &hit));
+    EXPECT_EQ(collide.lastMask, 0x10u);
+    EXPECT_EQ(hit.surfaceIndex, 3u);
+    map->SetModule(MAP_MODULE_COLLIDE, nullptr);
+    MapDestroy(map);
 }
 
 TEST(MapParamsTest, RectanglesFlagsAndPlacement) {

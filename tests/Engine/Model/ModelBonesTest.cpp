@@ -77,7 +77,7 @@ TEST_F(ModelBonesTest, QueriesAnswerFromThePosesAndFailSoftlyOnBadIndexes) {
     EXPECT_EQ(m.m[0][0], 1.0f);
     EXPECT_EQ(model->GetBoneParentIndex(1), -1);
     model->LoadNow();
-    ASSERT_TRUE(model->IsLoaded());
+    ASSERT_TRUE(model->IsLoadFinalized());
 
     struct Case {
         int32_t bone;

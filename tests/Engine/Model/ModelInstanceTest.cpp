@@ -11,48 +11,11 @@
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
+#include "tests/Engine/Model/ModelSceneLog.h"
 #include "tests/Engine/Model/ModelTestWorld.h"
 #include "tests/Support/LogCapture.h"
 
 namespace {
-
-// What the fake scene hands out as render models and textures.
-struct SceneFakeModel {
-    uint32_t submodels;
-    std::vector<KitMatrix4> composite;
-};
-struct SceneFakeTexture {
-    int refs = 1;
-    bool ready = false;
-};
-SceneFakeModel* SceneFake(GrModel* model) { return reinterpret_cast<SceneFakeModel*>(model); }
-SceneFakeTexture* SceneFake(GrTexture* texture) { return reinterpret_cast<SceneFakeTexture*>(texture); }
-GrTexture* SceneTexture(SceneFakeTexture* texture) { return reinterpret_cast<GrTexture*>(texture); }
-
-// Stands for the render scene: records every call.
-class CSceneLog final : public IModelScenePort {
-public:
-    GrModel* ModelCreate(uint32_t submodelCount, uint32_t boneCount, uint32_t flags) override {
-        log.push_back("create submodels=" + std::to_string(submodelCount) + " bones=" + std::to_string(boneCount) +
-                      " flags=" + std::to_string(flags));
-        models.push_back(std::make_unique<SceneFakeModel>(SceneFakeModel{submodelCount, std::vector<KitMatrix4>(boneCount)}));
-        return reinterpret_cast<GrModel*>(models.back().get());
-    }
-    void ModelRelease(GrModel*) override { log.push_back("release"); }
-    KitMatrix4* ModelLockComposite(GrModel* model, uint32_t* count) override {
-        log.push_back("lock composite");
-        *count = static_cast<uint32_t>(SceneFake(model)->composite.size());
-        return SceneFake(model)->composite.data();
-    }
-    void ModelUnlockComposite(GrModel*, bool changed) override {
-        log.push_back(changed ? "unlock changed" : "unlock");
-    }
-    void TextureAddRef(GrTexture* texture) override { ++SceneFake(texture)->refs; }
-    void TextureRelease(GrTexture* texture) override { --SceneFake(texture)->refs; }
-    bool TextureIsReady(GrTexture* texture) override { return SceneFake(texture)->ready; }
-    std::vector<std::string> log;
-    std::vector<std::unique_ptr<SceneFakeModel>> models;
-};
 
 struct CountingNotifier final : IModelNotifier {
     explicit CountingNotifier(std::vector<int>* order, int id) : order(order), id(id) {}
@@ -92,11 +55,11 @@ protected:
         desc.transform = transform;
         return static_cast<CModel*>(ModelCreateFromFile(desc));
     }
-    bool UpdateUntilLoaded(IModel* model) {
+    bool UpdateUntilLoaded(CModel* model) {
         return TestWaitUntil([&] {
             CModelTestFiles::FinishReads();
             ModelUpdate(8, 0.0f, 0.0f);
-            return model->IsLoaded();
+            return model->IsLoadFinalized();
         });
     }
 
@@ -109,13 +72,15 @@ TEST_F(ModelInstanceTest, ASynchronousLoadIsFinishedOnReturnAndTheLastReleaseDes
     ModelLoadTraceBegin("Creator.cpp", 10);
     CModel* model = Create(MODEL_LOAD_SYNCHRONOUS, u"box.tmdl2", transform);
     ModelLoadTraceEnd();
-    EXPECT_TRUE(model->IsLoaded());
+    EXPECT_TRUE(model->IsLoadFinalized());
     EXPECT_EQ(model->GetRefCount(), 1u);
     EXPECT_EQ(ModelGetCount(), 1u);
     EXPECT_EQ(ModelGetFinalizedCount(), 1u);
     EXPECT_EQ(ModelCreationSiteCount("Creator.cpp", 10), 1u);
     ASSERT_EQ(model->GetBoneCount(), 3u);
-    EXPECT_EQ(model->GetSubmodelCount(), 1u);
+    // The box mesh and its lower level, then cloth, cloud, soft body,
+    // streak and lightning pieces.
+    EXPECT_EQ(model->GetSubmodelCount(), 7u);
     EXPECT_EQ(model->GetBoneIndexByToken(ModelBoneToken("Box:Head")), 2);
     EXPECT_EQ(model->GetBoneIndexByToken(ModelTestToken("nothing")), -1);
     // The rest pose under the model's transform: the head 20 down, 5 along x.
@@ -125,9 +90,11 @@ TEST_F(ModelInstanceTest, ASynchronousLoadIsFinishedOnReturnAndTheLastReleaseDes
     EXPECT_FLOAT_EQ(head.z, -20.0f);
     // The scene got one render model with the bones' skinning matrices: the
     // rest pose moved by the transform.
-    const std::vector<std::string> expected = {"create submodels=1 bones=3 flags=0", "lock composite",
-                                               "unlock changed"};
-    EXPECT_EQ(m_scene.log, expected);
+    EXPECT_EQ(m_scene.Lines("create"),
+              (std::vector<std::string>{
+                  "create submodels=7 lods=0,1,-,-,-,-,- materials=m0,m0,m1,m2,m3,m4,m5 bones=3 flags=0"}));
+    EXPECT_EQ(m_scene.Lines("lock composite").size(), 1u);
+    EXPECT_EQ(m_scene.Lines("unlock changed").size(), 1u);
     ASSERT_EQ(m_scene.models.size(), 1u);
     for (const KitMatrix4& m : m_scene.models[0]->composite) {
         EXPECT_FLOAT_EQ(m.m[12], 5.0f);
@@ -151,7 +118,7 @@ TEST_F(ModelInstanceTest, AQueuedLoadRunsItsStagesOnceTheFilesArriveAndTellsNoti
     CountingNotifier first(&order, 1), second(&order, 2);
     model->RegisterNotifier(&first);
     model->RegisterNotifier(&second);
-    EXPECT_FALSE(model->IsLoaded());
+    EXPECT_FALSE(model->IsLoadFinalized());
     EXPECT_TRUE(model->m_waiter.link.IsLinked());
     EXPECT_EQ(model->GetRenderModel(), nullptr);
     ASSERT_TRUE(UpdateUntilLoaded(model));
@@ -161,7 +128,7 @@ TEST_F(ModelInstanceTest, AQueuedLoadRunsItsStagesOnceTheFilesArriveAndTellsNoti
 
     // With the files already there, 0x1000 loads inside the call.
     CModel* again = Create(MODEL_LOAD_IMMEDIATE_IF_READY);
-    EXPECT_TRUE(again->IsLoaded());
+    EXPECT_TRUE(again->IsLoadFinalized());
     EXPECT_EQ(ModelGetFinalizedCount(), 2u);
     again->Release();
     model->Release();
@@ -182,9 +149,9 @@ TEST_F(ModelInstanceTest, ANotifierMayDropTheLastReferenceWhenTheLoadFinishes) {
 }
 
 TEST_F(ModelInstanceTest, BlitTexturesHoldAnAsynchronousLoadUntilTheyAreReady) {
-    SceneFakeTexture first, second;
-    first.ready = true;
-    GrTexture* textures[] = {SceneTexture(&first), SceneTexture(&second)};
+    ModelTexture first, second;
+    second.ready = false;
+    ModelTexture* textures[] = {&first, &second};
     const uint64_t ids[] = {ModelTestToken("face"), ModelTestToken("cape")};
     ModelCreateDesc desc{u"box.tmdl2", 0};
     desc.blitCount = 2;
@@ -199,11 +166,11 @@ TEST_F(ModelInstanceTest, BlitTexturesHoldAnAsynchronousLoadUntilTheyAreReady) {
     }));
     for (int pass = 0; pass < 3; ++pass)
         ModelUpdate(8, 0.0f, 0.0f);
-    EXPECT_FALSE(model->IsLoaded());
+    EXPECT_FALSE(model->IsLoadFinalized());
     EXPECT_TRUE(model->m_waiter.link.IsLinked());  // still waiting
     second.ready = true;
     ModelUpdate(8, 0.0f, 0.0f);
-    EXPECT_TRUE(model->IsLoaded());
+    EXPECT_TRUE(model->IsLoadFinalized());
     model->Release();
     EXPECT_EQ(first.refs, 1);
     EXPECT_EQ(second.refs, 1);
@@ -225,9 +192,9 @@ TEST_F(ModelInstanceTest, AnimationFilesAreMergedFirstAndTheMergeBecomesTheGeome
     ASSERT_TRUE(TestWaitUntil([&] {
         CModelTestFiles::FinishReads();
         ModelUpdate(8, 0.0f, 0.0f);
-        return model->m_mergedAnimationFile != nullptr || model->IsLoaded();
+        return model->m_mergedAnimationFile != nullptr || model->IsLoadFinalized();
     }));
-    EXPECT_FALSE(model->IsLoaded());
+    EXPECT_FALSE(model->IsLoadFinalized());
     EXPECT_EQ(model->m_animationFiles.Count(), 0u);
     EXPECT_TRUE(model->m_waiter.link.IsLinked());
     ASSERT_TRUE(UpdateUntilLoaded(model));
@@ -247,7 +214,7 @@ TEST_F(ModelInstanceTest, WaitingModelsQueueAtTheTailOrWithImmediateLoadAtTheHea
     CModel* tail = Create(0);
     tail->RegisterNotifier(&tailNotifier);
     CModel* head = Create(MODEL_LOAD_IMMEDIATE_IF_READY);
-    EXPECT_FALSE(head->IsLoaded());
+    EXPECT_FALSE(head->IsLoadFinalized());
     head->RegisterNotifier(&headNotifier);
     CModel* last = Create(0);
     last->RegisterNotifier(&lastNotifier);
@@ -257,7 +224,7 @@ TEST_F(ModelInstanceTest, WaitingModelsQueueAtTheTailOrWithImmediateLoadAtTheHea
     ASSERT_TRUE(TestWaitUntil([&] {
         CModelTestFiles::FinishReads();
         ModelUpdate(8, 0.0f, 0.0f);
-        return tail->IsLoaded() && head->IsLoaded() && last->IsLoaded();
+        return tail->IsLoadFinalized() && head->IsLoadFinalized() && last->IsLoadFinalized();
     }));
     EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
     for (CModel* m : {tail, head, last})
@@ -293,7 +260,7 @@ TEST_F(ModelInstanceTest, LoadFlagsSetTheirBits) {
     // Global load flags join every creation's.
     ModelSetLoadFlags(MODEL_LOAD_SYNCHRONOUS);
     CModel* model = Create(0);
-    EXPECT_TRUE(model->IsLoaded());
+    EXPECT_TRUE(model->IsLoadFinalized());
     model->Release();
 }
 
@@ -386,7 +353,7 @@ TEST_F(ModelInstanceTest, LodDistancesAndBoneOffsetsComeFromTheGeometryFile) {
                     std::memcpy(offset.boneInverseOffset, matrix, sizeof(matrix));
                 }));
         CModel* model = Create(MODEL_LOAD_SYNCHRONOUS, name.c_str());
-        ASSERT_TRUE(model->IsLoaded());
+        ASSERT_TRUE(model->IsLoadFinalized());
         EXPECT_FLOAT_EQ(model->m_lodNear, c.expectNear);
         EXPECT_FLOAT_EQ(model->m_lodFar, c.expectFar);
         EXPECT_EQ(model->m_boneOffsets.Count(), c.offsets);
@@ -422,7 +389,7 @@ TEST_F(ModelInstanceTest, AnOffsetForABoneTheSkeletonLacksBecomesAnActionOffset)
 TEST_F(ModelInstanceTest, WithoutASceneTheModelLoadsWithoutARenderModel) {
     ModelSetScenePort(nullptr);
     CModel* model = Create(MODEL_LOAD_SYNCHRONOUS);
-    EXPECT_TRUE(model->IsLoaded());
+    EXPECT_TRUE(model->IsLoadFinalized());
     EXPECT_EQ(model->GetRenderModel(), nullptr);
     EXPECT_EQ(model->GetSubmodelCount(), 0u);
     EXPECT_EQ(model->GetBoneCount(), 3u);
@@ -435,7 +402,7 @@ TEST_F(ModelInstanceTest, AFileWithoutASkeletonLoadsAModelWithoutBones) {
             }));
     CLogCapture log;
     CModel* model = Create(MODEL_LOAD_SYNCHRONOUS, u"prop.tmdl2");
-    EXPECT_TRUE(model->IsLoaded());
+    EXPECT_TRUE(model->IsLoadFinalized());
     bool logged = false;
     for (const std::string& line : CLogCapture::Take())
         logged |= line.find("Model 'prop.tmdl2': no skeleton") != std::string::npos;
@@ -462,6 +429,46 @@ TEST_F(ModelInstanceTest, TheKitAllocatorKeepsAWholePointerBeforeEachBlock) {
     KitLocalPose* pose = KitLocalPoseCreate(70);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(pose) % 16, 0u);
     KitLocalPoseFree(pose);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelInstanceTest, MorphWeightsAreBakedIntoAPrivateMergeUnlessTheLoadIgnoresThem) {
+    AddFile(u"arms.tmdl2", ModelTestImage(PACK_BITNESS_64));
+    struct Case {
+        const char* name;
+        uint32_t loadFlags;
+        bool weights;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"no weights", 0, false, true},
+        {"weights", 0, true, false},
+        {"weights ignored", 0x800, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CModel* models[2];
+        for (CModel*& model : models) {
+            model = Create(MODEL_LOAD_SYNCHRONOUS | c.loadFlags);
+            if (c.weights) {
+                const ModelMorphWeight weight = {ModelTestToken("bulge"), 0.5f, 0};
+                model->SetMorphWeights(1, &weight);
+            }
+            CModelFile* arms = ModelFileManagerGet()->GetModelFile(u"arms.tmdl2", nullptr, 0, 0, 0, 2,
+                                                                    ModelMemCategoriesDefault(), 1);
+            arms->AddRef();
+            model->m_animationFiles.Add(arms);
+            model->SetLoadFinalized(false);
+            model->LoadStages(true);
+            ASSERT_TRUE(model->IsLoadFinalized());
+        }
+        EXPECT_EQ(models[0]->m_geomFile == models[1]->m_geomFile, c.shared);
+        for (CModel* model : models)
+            model->Release();
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 struct ModelTexture {
     std::string name;
     int refs = 1;
+    bool ready = true;
 };
 struct ModelMaterial {
     std::string name;
