@@ -242,9 +242,9 @@ void SendIme(Frame* focus, unsigned eventId, const uint8_t* data, uint32_t bytes
         MemCopy(record.head, data, sizeof(record.head));
         record.restBytes = bytes - sizeof(record.head);
         record.rest = record.restBytes ? data + sizeof(record.head) : nullptr;
-        FrameMsgSend(focus,
-                     eventId == EVENT_IME_CANDIDATE_OPEN ? FRAME_MSG_IME_CANDIDATES_UPDATE : FRAME_MSG_IME_CANDIDATES_OPEN,
-                     &record, nullptr);
+        const bool update = eventId == EVENT_IME_CANDIDATE_OPEN;
+        FrameMsgSend(focus, update ? FRAME_MSG_IME_CANDIDATES_UPDATE : FRAME_MSG_IME_CANDIDATES_OPEN, &record,
+                     nullptr);
         return;
     }
     case EVENT_IME_CANDIDATE_CLOSE:
@@ -287,7 +287,8 @@ void SendIme(Frame* focus, unsigned eventId, const uint8_t* data, uint32_t bytes
         record.text = reinterpret_cast<const char16_t*>(data + TEXT_AT);
         record.length = textBytes / 2;
         record.attributeFlag = word(5);
-        record.attributes = (record.attributeFlag && TEXT_AT + textBytes < bytes) ? data + TEXT_AT + textBytes : nullptr;
+        const bool runs = record.attributeFlag && TEXT_AT + textBytes < bytes;
+        record.attributes = runs ? data + TEXT_AT + textBytes : nullptr;
         FrameMsgSend(focus, FRAME_MSG_IME_COMPOSITION, &record, nullptr);
         return;
     }
@@ -451,7 +452,8 @@ void FrameRegisterKeyCode(uint32_t frameId, uint32_t code, uint32_t flags) {
     ASSERTMSG(code < FRAME_KEYS, "code < KEYS");
     TArray<KeyReg>& regs = s_regs[code];
     for (const KeyReg& reg : regs)
-        if (reg.frame == frame && (reg.flags == (flags | FRAME_KEY_REGISTERED) || (reg.flags & FRAME_KEY_ANY_MODIFIERS)))
+        if (reg.frame == frame &&
+            (reg.flags == (flags | FRAME_KEY_REGISTERED) || (reg.flags & FRAME_KEY_ANY_MODIFIERS)))
             return;
     if (flags & FRAME_KEY_ANY_MODIFIERS)
         RemoveRegs(frame, code, true, 0);

@@ -82,8 +82,9 @@ protected:
         m_hook = std::move(hook);
         g_frameHook = [this](const FrameMsgHeader* hdr, void* in, void* out, int cls) {
             const uint32_t m = hdr->msgId;
-            if (cls == 0 && in && (m == FRAME_MSG_MOUSE_DOWN || m == FRAME_MSG_MOUSE_UP || m == FRAME_MSG_MOUSE_MOVE ||
-                                   m == FRAME_MSG_MOUSE_WHEEL))
+            const bool mouse = m == FRAME_MSG_MOUSE_DOWN || m == FRAME_MSG_MOUSE_UP || m == FRAME_MSG_MOUSE_MOVE ||
+                               m == FRAME_MSG_MOUSE_RAW_MOVE || m == FRAME_MSG_MOUSE_WHEEL;
+            if (cls == 0 && in && mouse)
                 m_mouse.push_back({hdr->frameId, m, *static_cast<FrameMouseRecord*>(in)});
             return m_hook ? m_hook(hdr, in, out, cls) : false;
         };

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "Engine/Input/InputEvtOs.h"
+
 #include "tests/Engine/Frame/FrameInputTestSupport.h"
 
 namespace {
@@ -366,6 +368,42 @@ TEST_F(FrameMouseTest, AFrameThatDiesAnsweringItsHitTestIsNotPicked) {
     Update();  // the dead record goes back to the pool
     MoveTo(60, 60);
     EXPECT_EQ(FrameGetMouseFocus(), back);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameMouseTest, RawMovesGoToPressHoldersAndPointerValuesToTheirFramesUnderThePointer) {
+    EvtOsReset();
+    const uint32_t holder = Box(0, 0, 0, 100, 100);
+    const uint32_t amount = Box(0, 200, 0, 100, 100, FRAME_MOUSE_POINTER_AMOUNT);
+    const uint32_t value = Box(0, 400, 0, 100, 100, FRAME_MOUSE_POINTER_VALUE);
+    Update();
+    const uint32_t words[3] = {0, 0, 0};
+    FrameDispatchInput(EVENT_TRACKPAD_SCROLL, words, sizeof(words));
+    EXPECT_EQ(Count(amount, FRAME_MSG_POINTER_AMOUNT), 0u) << "no pointer position yet";
+    Down(0, 50, 50);
+    Mouse(EVENT_MOUSE_RAW, 20, 0.5f, 0.25f);
+    const auto raw = MouseRecords(holder, FRAME_MSG_MOUSE_RAW_MOVE);
+    ASSERT_EQ(raw.size(), 1u);
+    EXPECT_EQ(raw[0].over, 0u);
+    Up(0, 50, 50);
+    Mouse(EVENT_MOUSE_RAW, 20, 0.5f, 0.25f);
+    EXPECT_EQ(MouseRecords(holder, FRAME_MSG_MOUSE_RAW_MOVE).size(), 1u) << "nobody holds a press";
+    MoveTo(250, 50);
+    FrameDispatchInput(EVENT_TRACKPAD_SCROLL, words, sizeof(words));
+    FrameDispatchInput(EVENT_TRACKPAD_MAGNIFY, words, sizeof(words));
+    EXPECT_EQ(Count(amount, FRAME_MSG_POINTER_AMOUNT), 1u);
+    EXPECT_EQ(Count(value, FRAME_MSG_POINTER_VALUE), 0u);
+    MoveTo(450, 50);
+    FrameDispatchInput(EVENT_TRACKPAD_MAGNIFY, words, sizeof(words));
+    FrameDispatchInput(EVENT_TRACKPAD_MAGNIFY, words, 4);  // too short: dropped
+    EXPECT_EQ(Count(value, FRAME_MSG_POINTER_VALUE), 1u);
+    ASSERT_TRUE(FrameCaptureMouse(holder));
+    Mouse(EVENT_MOUSE_RAW, 20, 0.5f, 0.25f);
+    ASSERT_EQ(MouseRecords(holder, FRAME_MSG_MOUSE_RAW_MOVE).size(), 2u);
+    EXPECT_EQ(MouseRecords(holder, FRAME_MSG_MOUSE_RAW_MOVE)[1].over, 1u);
 }
 
 }  // namespace

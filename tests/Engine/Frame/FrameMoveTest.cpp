@@ -115,7 +115,8 @@ TEST_F(FrameMoveTest, EdgesPickTheResizeCursorAsTheFallback) {
     FrameSetSystemCursorArt(3, u"sizewe", Coord2u{16, 16});
     m_element = FRAME_ELEMENT_LEFT;
     MoveTo(101, 200);
-    EXPECT_EQ(std::u16string(FrameGetActiveCursor().fileName), u"arrow") << "the hovered frame owns the cursor: system cursor 0";
+    EXPECT_EQ(std::u16string(FrameGetActiveCursor().fileName), u"arrow")
+        << "the hovered frame owns the cursor: system cursor 0";
     uint32_t pressed = 0, tracked = 0;
     FrameGetDialogElements(m_window, &pressed, &tracked);
     EXPECT_EQ(tracked, static_cast<uint32_t>(FRAME_ELEMENT_LEFT));

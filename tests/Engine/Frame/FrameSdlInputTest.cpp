@@ -117,7 +117,8 @@ TEST_F(FrameSdlInputTest, ClicksDragsAndKeysFromTheWindowReachTheirFrames) {
     EXPECT_FALSE(FrameIsDragging());
     // The right button pressed during a left drag cancels it.
     Play({Motion(50, 718), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 718), Motion(550, 218),
-          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 550, 218), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 550, 218),
+          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 550, 218),
+          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 550, 218),
           Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 550, 218)});
     EXPECT_EQ(Count(target, FRAME_MSG_DROP), 1u);
     EXPECT_EQ(Count(target, FRAME_MSG_DROP_REFUSED), 1u);
