@@ -10,12 +10,16 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Services/Asset/Asset.h"
 
 void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
 
 struct FrameArt {
     TString<char16_t> fileName;
     Coord2u hotSpot{0, 0};
+    GrTexture* image = nullptr;  // referenced; becomes the platform cursor once its pixels arrive
 };
 
 namespace {
@@ -26,7 +30,16 @@ constexpr float TOOLTIP_GAP = 32.0f;
 constexpr float TOOLTIP_RIGHT_LIMIT = 0.8f;
 constexpr float TOOLTIP_TOP_LIMIT = 0.85f;
 
+struct CachedImage {
+    TString<char16_t> fileName;
+    GrTexture* image;  // one reference of the cache's own
+};
+
 FrameArt s_sysArt[FRAME_CURSORS];
+TArray<CachedImage> s_imageCache;
+FrameArt* s_activeArt;
+bool s_activeDirty;       // the platform cursor must be set again
+bool s_hardwareCursor;    // the platform draws the cursor (a device is up)
 Frame* s_owner;           // the mouse-focus frame, or none
 uint32_t s_fallback;      // system cursor shown without an owner
 int32_t s_showCounter;    // visible while >= 0
@@ -35,10 +48,53 @@ Frame* s_dragFrame;
 Coord2f s_grabOffset;
 Frame* s_tooltip;
 
-const FrameArt& ActiveArt() {
+FrameArt& ActiveArt() {
     if (s_owner)
         return s_owner->cursorArt ? *s_owner->cursorArt : s_sysArt[0];
     return s_sysArt[s_fallback < FRAME_CURSORS ? s_fallback : 0];
+}
+
+void SelectActive() {
+    FrameArt* art = &ActiveArt();
+    if (art != s_activeArt) {
+        s_activeArt = art;
+        s_activeDirty = true;
+    }
+}
+
+// The image of an art file, loaded once per name (names compare without case).
+GrTexture* CachedImageOf(const char16_t* fileName) {
+    for (const CachedImage& cached : s_imageCache)
+        if (StrCmpI(cached.fileName.Str(), fileName) == 0) {
+            cached.image->AddRef();
+            return cached.image;
+        }
+    GrTexture* image = GrTex2dCreateFromFile(fileName, GR_TEXTURE_CURSOR, MemCategoryGetUI(), 1, LOAD_PRIORITY_NORMAL);
+    if (!image)
+        return nullptr;
+    s_imageCache.Add(CachedImage{TString<char16_t>(fileName), image});
+    image->AddRef();
+    return image;
+}
+
+void ReleaseImage(FrameArt* art) {
+    if (art->image)
+        art->image->Release();
+    art->image = nullptr;
+}
+
+// Gives the record an image (the caller's reference passes to it).
+void SetImage(FrameArt* art, GrTexture* image, const char16_t* fileName, Coord2u hotSpot) {
+    ReleaseImage(art);
+    art->image = image;
+    art->fileName = fileName ? fileName : u"";
+    art->hotSpot = hotSpot;
+    if (art == s_activeArt)
+        s_activeDirty = true;
+}
+
+bool SameArt(const FrameArt& art, const char16_t* fileName, Coord2u hotSpot) {
+    return fileName && art.fileName == fileName && art.hotSpot.x == hotSpot.x && art.hotSpot.y == hotSpot.y;
 }
 
 Coord2f PointerUi() {
@@ -68,8 +124,34 @@ FrameArt* OwnArt(uint32_t frameId) {
 
 }  // namespace
 
-void FrameCursorSetOwner(Frame* frame) { s_owner = frame; }
-void FrameCursorSetFallback(uint32_t index) { s_fallback = index < FRAME_CURSORS ? index : 0; }
+void FrameCursorSetOwner(Frame* frame) {
+    s_owner = frame;
+    SelectActive();
+}
+
+void FrameCursorSetFallback(uint32_t index) {
+    s_fallback = index < FRAME_CURSORS ? index : 0;
+    SelectActive();
+}
+
+void FrameCursorUseHardware(bool on) {
+    s_hardwareCursor = on;
+    s_activeDirty = true;
+}
+
+void FrameCursorRender() {
+    if (!s_hardwareCursor || s_showCounter < 0 || !s_activeDirty)
+        return;
+    SelectActive();
+    s_activeDirty = false;
+    FrameArt* art = s_activeArt;
+    // Art files load on first use, through the cache, when a device is up.
+    if (art && !art->image && !art->fileName.IsEmpty())
+        art->image = CachedImageOf(art->fileName.Str());
+    if (art && art->image)
+        GrTex2dSetCursor(art->image,
+                         Coord2i{static_cast<int32_t>(art->hotSpot.x), static_cast<int32_t>(art->hotSpot.y)});
+}
 
 void FrameCursorPointerMoved(float x, float y) {
     s_pointer[0] = x;
@@ -134,8 +216,10 @@ void FrameCursorDragEnded() {
 }
 
 void FrameCursorFrameDying(Frame* frame) {
-    if (frame == s_owner)
+    if (frame == s_owner) {
         s_owner = nullptr;
+        SelectActive();
+    }
     if (frame == s_dragFrame)
         s_dragFrame = nullptr;
     if (frame == s_tooltip) {
@@ -143,14 +227,25 @@ void FrameCursorFrameDying(Frame* frame) {
         FrameOrderInvalidate();
     }
     if (frame->cursorArt) {
+        if (frame->cursorArt == s_activeArt)
+            s_activeArt = nullptr;
+        ReleaseImage(frame->cursorArt);
         MemDelete(frame->cursorArt);
         frame->cursorArt = nullptr;
     }
 }
 
 void FrameCursorReset() {
-    for (FrameArt& art : s_sysArt)
+    for (FrameArt& art : s_sysArt) {
+        ReleaseImage(&art);
         art = FrameArt{};
+    }
+    for (CachedImage& cached : s_imageCache)
+        cached.image->Release();
+    s_imageCache.Free();
+    s_activeArt = nullptr;
+    s_activeDirty = false;
+    s_hardwareCursor = false;
     s_owner = nullptr;
     s_fallback = 0;
     s_showCounter = 0;
@@ -164,20 +259,32 @@ void FrameCursorReset() {
 void FrameSetSystemCursorArt(uint32_t cursor, const char16_t* fileName, Coord2u hotSpot) {
     ASSERTMSG(cursor < FRAME_CURSORS, "cursor < FRAME_CURSORS");
     ASSERTMSG(fileName, "filename");
-    s_sysArt[cursor].fileName = fileName;
-    s_sysArt[cursor].hotSpot = hotSpot;
+    FrameArt* art = &s_sysArt[cursor];
+    if (!SameArt(*art, fileName, hotSpot))
+        SetImage(art, nullptr, fileName, hotSpot);
 }
 
 void FrameSetCursor(uint32_t frameId, uint32_t cursor) {
     ASSERTMSG(cursor < FRAME_CURSORS, "cursor < arrsize(s_sysArt)");
-    *OwnArt(frameId) = s_sysArt[cursor];
+    Frame* frame = FrameFromId(frameId);
+    const bool hadArt = frame->cursorArt != nullptr;
+    const FrameArt& system = s_sysArt[cursor];
+    if (system.image)
+        system.image->AddRef();
+    SetImage(OwnArt(frameId), system.image, system.fileName.Str(), system.hotSpot);
+    if (!hadArt && frame == s_owner)
+        SelectActive();
 }
 
 void FrameSetCursorArt(uint32_t frameId, const char16_t* fileName, Coord2u hotSpot) {
     ASSERTMSG(fileName, "filename");
+    Frame* frame = FrameFromId(frameId);
+    const bool hadArt = frame->cursorArt != nullptr;
     FrameArt* art = OwnArt(frameId);
-    art->fileName = fileName;
-    art->hotSpot = hotSpot;
+    if (!SameArt(*art, fileName, hotSpot))
+        SetImage(art, nullptr, fileName, hotSpot);
+    if (!hadArt && frame == s_owner)
+        SelectActive();
 }
 
 void FrameShowCursor(bool show) {
@@ -186,10 +293,15 @@ void FrameShowCursor(bool show) {
     const bool visible = s_showCounter >= 0;
     if (visible == wasVisible)
         return;
-    if (visible)
+    if (visible) {
         FrameMouseRequestRepick();
-    else if (!FrameMousePressCount())
-        FrameMouseClearFocus();
+        s_activeDirty = true;
+    } else {
+        if (!FrameMousePressCount())
+            FrameMouseClearFocus();
+        if (s_hardwareCursor)
+            GrTex2dSetCursor(nullptr, Coord2i{0, 0});
+    }
     FrameMsgBroadcast(FRAME_MSG_CURSOR_VISIBLE, reinterpret_cast<void*>(uintptr_t{visible ? 1u : 0u}), nullptr);
 }
 

@@ -213,6 +213,11 @@ void FrameCursorQueueTooltipParent();
 // Places the tooltip frame next to the pointer; true when frame is the tooltip.
 bool FrameCursorPlaceTooltip(Frame* frame, const Rect2f& parentScreen, Coord2f size, Rect2f* placed);
 void FrameCursorReset();
+// The platform draws the cursor (FrameInit turns it on with the device).
+void FrameCursorUseHardware(bool on);
+// Hands the cursor in use to the platform when it changed; part of drawing
+// the interface (FrameRender).
+void FrameCursorRender();
 
 // Dialog elements (FrameMove.cpp).
 void FrameMoveEnter(Frame* frame);

@@ -102,6 +102,7 @@ void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
         EvtRegisterHandler(FRAME_INPUT_BINDINGS[i].eventId, FRAME_INPUT_BINDINGS[i].handler, 0);
     const Coord2u client = ClientSize();
     FrameStartForClient(client.x, client.y);
+    FrameCursorUseHardware(true);
     // A replayed capture shows no pointer.
     if (EvtContextIsCapture())
         FrameShowCursor(false);
