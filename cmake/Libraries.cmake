@@ -461,13 +461,25 @@ endif()
 # The frame system: the interface's frames on integer ids with class-chain
 # dispatch, their relations, pop-ups, placement, the per-frame update and
 # their input (mouse, keyboard focus and the modal stack, gamepad, cursors,
-# drag and tooltip frames, moving and resizing); the controls built on frames
+# drag and tooltip frames, moving and resizing), their content models with
+# opacity, the cached draw list and text layout; the controls built on frames
 # join it in Engine/Controls.
 vl_library(eng_frame
   ROOTS Engine/Frame Engine/Controls
   SEPARATE Engine/Frame/FrameMouse.cpp Engine/Frame/FrameKeyboard.cpp Engine/Frame/FramePad.cpp
            Engine/Frame/FrameCursor.cpp Engine/Frame/FrameMove.cpp
-  DEPS eng_scene eng_text client_runtime)
+  DEPS eng_scene eng_text client_runtime
+  BENCH_DEPS PkgConfig::ICU)
+# vl2-ui-dump builds a sample interface on the null device, plays a script
+# of events and prints the frame tree, the messages and the draw list after
+# each step; a test compares its output with a golden text.
+add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp)
+target_link_libraries(vl2-ui-dump PRIVATE eng_frame)
+if(TARGET eng_frame_tests)
+  add_dependencies(eng_frame_tests vl2-ui-dump)
+  target_compile_definitions(eng_frame_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
+                             VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Frame/Golden/ui-dump.txt")
+endif()
 
 # Model files and model instances: the chunk schemas of model files with their old versions and
 # the upgrades from them, the kit's data trees with their pointer-width

@@ -50,6 +50,7 @@ void DestroyFrame(Frame* frame) {
     if (!FrameMsgAlive(frame))
         return;
     FrameTweensCancelOwner(frame->frameId);
+    FrameTextCancelFrame(frame->frameId);
     // Presses, drags and focus end while the frame can still hear about it.
     FrameInputOnDying(frame);
     if (!FrameMsgAlive(frame))
@@ -63,7 +64,7 @@ void DestroyFrame(Frame* frame) {
     Frame* parent = frame->parent;
     const uint32_t styles = frame->styles;
     FrameRelationUnlink(frame);
-    FrameOrderInvalidate();
+    FrCacheResetOrder();
     if (parent && !(parent->state & FRAME_STATE_DESTROYING)) {
         if (styles & FRAME_STYLE_PARENT_MEASURES)
             FramePlaceInvalidateMeasure(parent);
@@ -71,6 +72,7 @@ void DestroyFrame(Frame* frame) {
             FramePlaceInvalidateArrange(parent);
     }
     FramePlaceUnqueue(frame);
+    FrameContentRelease(frame);
     s_deadRecords.Add(frame);
 }
 
@@ -117,6 +119,7 @@ bool FrameStateIsVisible(const Frame* frame) {
 void FrameStateChange(Frame* frame, uint32_t set, uint32_t clear, uint32_t toggle) {
     const uint32_t old = frame->state;
     frame->state = ((old & ~clear) | set) ^ toggle;
+    FrameContentOnStateChange(frame, old);
     if (old != frame->state)
         FrameInputOnStateChange(frame, old);
     if (HiddenAny(old) == HiddenAny(frame->state))
@@ -201,6 +204,7 @@ uint32_t FrameCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, Fra
     frame->styles = styles;
     frame->state = 0x8100u | (FrameStateIsVisible(parent) ? 0u : uint32_t{FRAME_STATE_ANCESTOR_HIDDEN});
     FrameRelationLink(frame, parent, childCode);
+    FrameContentInit(frame);
     const uint32_t id = FrameTableAdd(frame);
     FrameRelationEnterCode(frame);
     FrameMsgBuildClasses(frame, proc, createParam);
@@ -317,6 +321,7 @@ void FrameRootCreate() {
     Frame* root = s_framePool.New();
     root->state = 0x8100 | FRAME_STATE_CREATED;
     FrameRelationLink(root, nullptr, 0);
+    FrameContentInit(root);
     FrameTableAdd(root);
     FrameRelationEnterCode(root);
     s_root = root;

@@ -168,7 +168,7 @@ void FrameCursorTooltipRule(Frame* frame) {
         return;
     Frame* tooltip = s_tooltip;
     s_tooltip = nullptr;
-    FrameOrderInvalidate();
+    FrCacheResetOrder();
     FrameClose(tooltip->frameId);
 }
 
@@ -182,7 +182,7 @@ void FrameCursorTooltipCreated(Frame* frame) {
     }
     s_tooltip = frame;
     frame->mouseMask = 0;
-    FrameOrderInvalidate();
+    FrCacheResetOrder();
 }
 
 void FrameCursorQueueTooltipParent() {
@@ -224,7 +224,7 @@ void FrameCursorFrameDying(Frame* frame) {
         s_dragFrame = nullptr;
     if (frame == s_tooltip) {
         s_tooltip = nullptr;
-        FrameOrderInvalidate();
+        FrCacheResetOrder();
     }
     if (frame->cursorArt) {
         if (frame->cursorArt == s_activeArt)

@@ -35,7 +35,7 @@ bool FrameIsInside(const Frame* frame, const Frame* ancestor) {
 }
 
 void FrameInputOnCreated(Frame* frame) {
-    FrameOrderInvalidate();
+    FrCacheResetOrder();
     if (frame->styles & FRAME_STYLE_TOOLTIP) {
         FrameCursorTooltipCreated(frame);
         if (!FrameMsgAlive(frame))
@@ -50,7 +50,7 @@ void FrameInputOnDying(Frame* frame) {
     FrameMouseOnDying(frame);
     FrameKeyOnDying(frame);
     FrameCursorFrameDying(frame);
-    FrameOrderInvalidate();
+    FrCacheResetOrder();
 }
 
 void FrameInputOnDestroyed(Frame* frame) {
@@ -67,7 +67,7 @@ void FrameInputOnStateChange(Frame* frame, uint32_t oldState) {
     if (((oldState & FRAME_HIDDEN_MASK) != 0) != ((frame->state & FRAME_HIDDEN_MASK) != 0)) {
         FrameMouseRequestRepick();
         if (frame->styles & FRAME_STYLES_TOP)
-            FrameOrderInvalidate();
+            FrCacheResetOrder();
     }
 }
 
@@ -77,5 +77,5 @@ void FrameInputReset() {
     FramePadReset();
     FrameMoveReset();
     FrameCursorReset();
-    FrameOrderReset();
+    FrCacheResetOrder();
 }

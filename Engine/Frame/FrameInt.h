@@ -3,12 +3,31 @@
 
 #include <cstddef>
 
+#include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 #include "Engine/Frame/Frame.h"
 
+struct GrModel;
+class GrMaterial;
 struct FrameSubscriber;
 struct FrameTimerNode;
 struct FrameArt;
+
+// One model of a frame's content (kinds and flags in FrameContent.h).
+struct FrameContentEntry {
+    GrModel* model;
+    uint32_t kind;
+    uint8_t alpha;  // the model's alpha at full opacity
+    uint32_t flags;
+};
+
+// The dimming quad behind a modal frame, fading in over a quarter second.
+struct FrameModalBackdrop {
+    float elapsed = 0;
+    GrModel* model = nullptr;
+    uint8_t alpha = 0;
+    TLink<FrameModalBackdrop> fadeLink;  // while fading in
+};
 
 struct FrameClassEntry {
     FrameProc proc;
@@ -57,10 +76,19 @@ struct Frame {
     // input
     uint32_t mouseMask = 0;     // FrameSetMouseInput; 0 keeps the frame out of picking
     uint32_t buttonState = 0;   // buttons pressed on this frame and not yet released
-    uint32_t drawOrder = 0;     // as of the last build of the frame order
     uint32_t keyRecords = 0;    // key-code registrations and key-down records naming the frame
     uint32_t padRecords = 0;    // pad registrations and deliveries naming the frame
     FrameArt* cursorArt = nullptr;  // the frame's own cursor art, made on first use
+
+    // content
+    TArray<TArray<FrameContentEntry>> layers{12};
+    float opacity = 1;       // own opacity
+    float tweenOpacity = 1;  // what an opacity fade animates
+    TLink<Frame> dirtyLink;  // in the rebuild queue
+    FrameModalBackdrop* backdrop = nullptr;
+
+    // draw list
+    uint32_t drawOrder = 0;
 };
 
 struct FrameTimerNode {
@@ -143,13 +171,11 @@ Frame* FrameRelatedStep(Frame* parent, unsigned relation, Frame* sibling, bool* 
 void FrameMarkerLink(Frame* marker, Frame* parent, unsigned relation);
 Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation);
 
-// Frame order (FrameOrder.cpp): every frame in draw order with its number,
-// and the frames that take part in picking (a mouse-input mask or the modal
-// style), front-most last. Rebuilt on first use after a change.
-void FrameOrderInvalidate();
+// Frame order (FrCache.cpp): every frame's number in draw order, and the
+// frames that take part in picking (a mouse-input mask or the modal style),
+// front-most last. Rebuilt on first use after a change.
 uint32_t FrameOrderNumber(Frame* frame);
 Frame* const* FrameOrderMouseFrames(unsigned* count);
-void FrameOrderReset();
 
 // Input (FrameMouse.cpp, FrameKeyboard.cpp, FramePad.cpp, FrameCursor.cpp,
 // FrameMove.cpp). Lifecycle hooks of the frame API:
@@ -254,3 +280,38 @@ uint32_t FramePlaceHitTest(Frame* frame, Coord2f screenPoint);  // FrameHitTest 
 // The origin is the snapped clip's corner with clipOrigin, else the frame's
 // lower-left corner rounded to a pixel.
 void FrameDrawSetup(Frame* frame, float nearDist, float farDist, bool clipOrigin);
+
+// Content (FrameContent.cpp).
+void FrameContentInit(Frame* frame);     // a new frame: queued for its first rebuild
+void FrameContentRelease(Frame* frame);  // a destroyed frame: models released, unqueued
+// State hook: re-queues the subtree when visibility flips.
+void FrameContentOnStateChange(Frame* frame, uint32_t oldState);
+void FrameContentQueue(Frame* frame);
+// Stamps the frame's models with its current screen transform.
+void FrameContentSetTransforms(Frame* frame);
+// The update's step: backdrop fades, then every queued frame rebuilt.
+void FrameContentAdvance(float elapsed);
+void FrameContentShutdown();
+void FrameContentSetDepthRange(float nearDist, float farDist);
+// A fade's step: the owner's opacity from its tween value (clamped).
+void FrameTweenSetOwnerOpacity(uint32_t ownerFrameId, const float* value);
+// Text models of a layout, added as snapped entries with alpha 255.
+void FrameContentAddSnapped(uint32_t frameId, uint32_t count, GrModel* const* models, uint32_t layer);
+void FrameRenderShutdown();  // FrCache.cpp: releases the render target
+void FrameContentQueueAll();  // every frame, root first
+// The common backdrop material (null without modal frames) and a frame's
+// backdrop alpha (tests and tools).
+GrMaterial* FrameContentGetBackdropMaterial();
+uint8_t FrameContentGetBackdropAlpha(uint32_t frameId);
+
+// Text (FrameText.cpp).
+void FrameTextCancelFrame(uint32_t frameId);  // its pending decodes end without a message
+void FrameTextShutdown();
+
+// Draw list (FrCache.cpp).
+void FrCacheResetOrder();
+void FrCacheResetCommands();
+void FrCacheOnStateChange(uint32_t newState, uint32_t changed);
+void FrCacheOnFrameCreated();
+void FrCacheOnFrameDestroyed();
+void FrCacheRender();

@@ -675,7 +675,7 @@ void FrameSetMouseInput(uint32_t frameId, uint32_t mask) {
     const bool changed = (frame->mouseMask != 0) != (mask != 0);
     frame->mouseMask = mask;
     if (changed) {
-        FrameOrderInvalidate();
+        FrCacheResetOrder();
         s_repick = true;
     }
 }

@@ -155,6 +155,12 @@ void Apply(Frame* frame, Rect2f r) {
 
     if (moved || clipChanged)
         QueueChildren(frame);
+    if (sizeChanged)
+        FrameContentQueue(frame);
+    else if (moved || clipChanged)
+        FrameContentSetTransforms(frame);
+    if (clipChanged)
+        FrCacheResetCommands();
     const float width = Width(frame->screen), height = Height(frame->screen);
     if (sizeChanged || (frame->state & FRAME_STATE_ARRANGE_QUEUED)) {
         frame->state &= ~FRAME_STATE_ARRANGE_QUEUED;
@@ -331,6 +337,7 @@ void FrameSetScrollPos(uint32_t frameId, Coord2f pos) {
         FramePlaceQueue(frame);
     }
     QueueChildren(frame);
+    FrameContentQueue(frame);
 }
 
 void FrameSetPosTopLeft(uint32_t frameId, Coord2f pos) {

@@ -6,6 +6,7 @@
 #include "Core/Basics/Assert.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Frame/FrameText.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Input/Input.h"
@@ -36,7 +37,6 @@ FrameUiSize s_ui{0, 0, 1};
 float s_uiScale = 1.0f;
 int32_t s_language = -1;
 int32_t s_interfaceSize;
-int32_t s_defaultTextStyle = -1;
 FrameClientSizeFn s_clientSize;
 
 GrScene* s_uiScene;
@@ -106,7 +106,7 @@ void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
     // A replayed capture shows no pointer.
     if (EvtContextIsCapture())
         FrameShowCursor(false);
-    s_defaultTextStyle = defaultTextStyle;
+    FrameSetDefaultTextStyle(defaultTextStyle);
     if (GrDeviceGetKind() == GR_KIND_NO_HALF_TEXEL)
         s_flags &= ~FLAG_HALF_TEXEL;
 }
@@ -121,6 +121,9 @@ void FrameShutdown() {
         s_uiScene = nullptr;
     }
     FrameRootDestroy();
+    FrameRenderShutdown();
+    FrameTextShutdown();
+    FrameContentShutdown();
     s_flags = FLAGS_AT_START;
     s_ui = FrameUiSize{0, 0, 1};
     s_language = -1;
@@ -138,6 +141,7 @@ void FrameUpdate(float elapsed, float time1, float time2) {
     FrameUpdateRecord record{elapsed, time1, time2};
     FrameMsgBroadcast(FRAME_MSG_UPDATE, &record, nullptr);
     FrameTimersAdvance(elapsed);
+    FrameContentAdvance(elapsed);
     FramePlaceWork();
     FrameMouseRepickIfAsked();
     FrameKeyNewUiFrame();
@@ -191,7 +195,12 @@ bool FrameIsKeyDownAsync(uint32_t key) {
 
 bool FrameIsWindowActive() { return s_flags & FLAG_WINDOW_ACTIVE; }
 bool FrameGetHalfTexelOffset() { return s_flags & FLAG_HALF_TEXEL; }
-void FrameSetHalfTexelOffset(bool on) { s_flags = on ? (s_flags | FLAG_HALF_TEXEL) : (s_flags & ~FLAG_HALF_TEXEL); }
+void FrameSetHalfTexelOffset(bool on) {
+    if (on == FrameGetHalfTexelOffset())
+        return;
+    s_flags = on ? (s_flags | FLAG_HALF_TEXEL) : (s_flags & ~FLAG_HALF_TEXEL);
+    FrameContentQueueAll();
+}
 
 void FrameSetUiSize(float uiWidth, float uiHeight, float pixelSize) {
     ApplyUiSize(FrameUiSize{uiWidth, uiHeight, pixelSize});

@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 
 namespace {
@@ -85,7 +86,10 @@ bool Step(FrameTween* tween) {
     const float t = tween->duration > 0 ? static_cast<float>(elapsedMs) / (tween->duration * 1000.0f) : 1.0f;
     *tween->m_tweenValue = FrameTweenEase(tween->type, tween->start, tween->target, std::fmin(std::fmax(t, 0.0f), 1.0f));
     const uint32_t owner = tween->m_ownerFrameId;
-    // Redrawing (0x2) and opacity (0x20) act once frames have content.
+    if ((tween->flags & FRAME_TWEEN_FLAG_INVALIDATE) && FrameIsValid(owner))
+        FrameInvalidate(owner);
+    if ((tween->flags & FRAME_TWEEN_FLAG_OPACITY) && FrameIsValid(owner))
+        FrameTweenSetOwnerOpacity(owner, tween->m_tweenValue);
     if ((tween->flags & FRAME_TWEEN_FLAG_MEASURE) && FrameIsValid(owner))
         FrameInvalidateMeasure(owner);
     if ((tween->flags & FRAME_TWEEN_FLAG_ARRANGE) && FrameIsValid(owner))

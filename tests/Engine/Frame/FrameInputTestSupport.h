@@ -8,7 +8,11 @@
 #include <string>
 
 #include "Engine/Event/Evt.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
 
 inline bool g_frameCaptureAllowed = true;
 inline int g_frameCaptureReleases = 0;
@@ -17,6 +21,24 @@ class FrameInputTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
+        // A modal frame's dimming quad needs a device for its texture: the
+        // null device, whose modules end with the test.
+        m_exits.Take();
+        TimerStartup();
+        ImgStartup();
+        GrIdStartup();
+        GrPerfStartup();
+        D3d9SelectBackEnd("null");
+        D3d9NullSettings settings;
+        D3d9NullGetDefaultSettings(&settings);
+        D3d9NullSetSettings(settings);
+        Dx9ShaderStartup();
+        GrMaterialStartup();
+        GrSceneStartup();
+        const uint32_t size[2] = {1024, 768};
+        uint32_t error = 0;
+        m_device = GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size);
+        ASSERT_TRUE(m_device);
         g_frameCaptureAllowed = true;
         g_frameCaptureReleases = 0;
         static const FramePointerHooks hooks{[] { return g_frameCaptureAllowed; }, [] { ++g_frameCaptureReleases; }};
@@ -27,7 +49,15 @@ protected:
     void TearDown() override {
         FrameTest::TearDown();
         FrameSetPointerHooks(nullptr);
+        GrMaterialPurgeShaders(true);
+        if (m_device)
+            GrDeviceRelease(m_device);
+        D3d9SelectBackEnd("gl");
+        m_exits.Run();
     }
+
+    TestExitMark m_exits;
+    CGrDevice* m_device = nullptr;
 
     // A frame at (x, y) (lower-left corner, UI units) of the given size.
     static uint32_t Box(uint32_t parent, float x, float y, float w, float h, uint32_t mask = FRAME_MOUSE_ALL,

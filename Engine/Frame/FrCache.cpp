@@ -1,0 +1,364 @@
+// The frame cache: the draw order of every frame (with the frames that take
+// part in mouse picking) and the command list that batches the content
+// models of many frames into few draw calls. Both are built lazily and
+// dropped whenever what they depend on changes.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrTex.h"
+
+void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
+
+namespace {
+
+uint32_t s_cacheCount;  // live frame records
+TArray<Frame*> s_order;
+TArray<Frame*> s_mouseOrder;
+uint32_t s_orderSerial;
+int32_t s_exclusion;
+TArray<TArray<GrModel*>> s_accumulation(12);
+TArray<GrModel*> s_models;
+TArray<FrameDrawCommand> s_commands;
+TArray<Frame*> s_commandFrames;
+// Ids handed out through the public accessors.
+TArray<uint32_t> s_orderIds, s_mouseIds, s_commandIds;
+GrTexture* s_target;
+uint32_t s_cursorValue;
+
+bool TakesMouse(const Frame* frame) { return frame->mouseMask != 0 || (frame->styles & FRAME_STYLE_MODAL); }
+
+bool Excluded(const Frame* frame) { return s_exclusion < 0 && (frame->state & FRAME_STATE_EXCLUDABLE); }
+
+uint32_t Visit(Frame* frame, uint32_t n) {
+    if (!Excluded(frame)) {
+        s_order.Add(frame);
+        if (TakesMouse(frame))
+            s_mouseOrder.Add(frame);
+    }
+    frame->drawOrder = n;
+    uint32_t highest = n;
+    const Frame* previous = nullptr;
+    uint32_t number = n + 1;
+    for (Frame* child = frame->depthList.Head(); child; child = frame->depthList.Next(child)) {
+        if (!child->frameId || (child->styles & FRAME_STYLES_TOP))
+            continue;
+        if (previous && child->depth != previous->depth)
+            number = highest + 1;
+        highest = std::max(highest, Visit(child, number));
+        previous = child;
+    }
+    return highest;
+}
+
+void BuildOrder() {
+    s_order.Clear();
+    s_mouseOrder.Clear();
+    s_orderSerial = FrameGetDrawOrderSerial();
+    if (!FrameRootExists())
+        return;
+    uint32_t highest = Visit(FrameGetRoot(), 0);
+    Frame* popups[256];
+    const unsigned count = FramePopupCopy(popups, 256);
+    for (unsigned i = 0; i < count; ++i)
+        if (!(popups[i]->state & FRAME_HIDDEN_MASK_TOP))
+            highest = Visit(popups[i], highest + 1);
+    // A tooltip made as a pop-up was stacked with the pop-ups above.
+    if (Frame* tooltip = FrameCursorTooltip();
+        tooltip && !(tooltip->styles & FRAME_STYLE_POPUP) && FrameStateIsVisible(tooltip))
+        Visit(tooltip, highest + 1);
+}
+
+bool OrderCurrent() { return s_order.Count() && s_orderSerial == FrameGetDrawOrderSerial(); }
+
+void EnsureOrder() {
+    if (!OrderCurrent()) {
+        BuildOrder();
+        s_commands.Clear();
+    }
+}
+
+bool ClipDiffers(const Rect2f& a, const Rect2f& b) {
+    return a.x0 != b.x0 || a.y0 != b.y0 || a.x1 != b.x1 || a.y1 != b.y1;
+}
+
+uint32_t AddCommandFrame(Frame* frame) {
+    s_commandFrames.Add(frame);
+    return s_commandFrames.Count() - 1;
+}
+
+void Flush(uint32_t clear) {
+    for (TArray<GrModel*>& list : s_accumulation) {
+        if (!list.Count())
+            continue;
+        const uint32_t first = s_models.Count();
+        s_models.GrowFor(first + list.Count());
+        for (GrModel* model : list)
+            s_models.Add(model);
+        if (s_commands.Count() && s_commands.Top().type == FRAME_DRAW_MODELS && s_commands.Top().value == clear)
+            s_commands.Top().count += list.Count();
+        else
+            s_commands.Add(FrameDrawCommand{FRAME_DRAW_MODELS, first, list.Count(), clear});
+        list.Clear();
+    }
+}
+
+void Accumulate(uint32_t list, GrModel* model) {
+    if (list >= s_accumulation.Count()) [[unlikely]] {
+        while (s_accumulation.Count() <= list)
+            s_accumulation.Add(TArray<GrModel*>(64));
+    }
+    s_accumulation[list].Add(model);
+}
+
+// The frame's backdrop and layer 0 go to list 0; each further layer to the
+// next list only when the layer before it added models.
+void Collect(Frame* frame, uint32_t* clear) {
+    uint32_t next = 0;
+    bool previousAdded = false;
+    if (frame->backdrop && frame->backdrop->model) {
+        Accumulate(0, frame->backdrop->model);
+        previousAdded = true;
+    }
+    for (uint32_t index = 0; index < frame->layers.Count(); ++index) {
+        if (index && previousAdded)
+            ++next;
+        const TArray<FrameContentEntry>& layer = frame->layers[index];
+        if (index)
+            previousAdded = false;
+        for (const FrameContentEntry& entry : layer) {
+            Accumulate(next, entry.model);
+            *clear |= entry.flags & CONTENT_ENTRY_FLAG_CLEAR_DEPTH;
+            previousAdded = true;
+        }
+    }
+}
+
+void BuildCommands() {
+    s_commands.Clear();
+    s_models.Clear();
+    s_commandFrames.Clear();
+    uint32_t previousNumber = 0;
+    Rect2f previousClip{0, 0, 0, 0};
+    uint32_t clear = 0;
+    for (Frame* frame : s_order) {
+        if (frame->state & FRAME_HIDDEN_MASK)
+            continue;
+        const Rect2f clip = frame->clip;
+        const bool clipChanged = ClipDiffers(clip, previousClip);
+        const bool custom = (frame->state & FRAME_STATE_CUSTOM_RENDER) != 0;
+        if (frame->drawOrder != previousNumber || clipChanged || custom) {
+            Flush(clear);
+            if (clipChanged)
+                s_commands.Add(FrameDrawCommand{FRAME_DRAW_VIEWPORT, AddCommandFrame(frame), 1, 0});
+            if (custom)
+                s_commands.Add(FrameDrawCommand{FRAME_DRAW_CUSTOM, AddCommandFrame(frame), 1, 0});
+        }
+        clear = 0;
+        Collect(frame, &clear);
+        previousNumber = frame->drawOrder;
+        previousClip = clip;
+    }
+    Flush(clear);
+}
+
+void EnsureCommands() {
+    if (!OrderCurrent()) {
+        BuildOrder();
+        BuildCommands();
+    } else if (!s_commands.Count()) {
+        BuildCommands();
+    }
+}
+
+const uint32_t* Ids(const TArray<Frame*>& frames, TArray<uint32_t>* out) {
+    out->Clear();
+    for (const Frame* frame : frames)
+        out->Add(frame->frameId);
+    return out->Data();
+}
+
+void FreeAll() {
+    s_order.Free();
+    s_mouseOrder.Free();
+    s_accumulation.Free();
+    s_models.Free();
+    s_commands.Free();
+    s_commandFrames.Free();
+    s_orderIds.Free();
+    s_mouseIds.Free();
+    s_commandIds.Free();
+}
+
+}  // namespace
+
+void FrCacheResetOrder() {
+    s_order.Clear();
+    s_mouseOrder.Clear();
+}
+
+void FrCacheResetCommands() {
+    s_commands.Clear();
+    s_models.Clear();
+    s_commandFrames.Clear();
+}
+
+void FrCacheOnStateChange(uint32_t newState, uint32_t changed) {
+    const uint32_t oldState = newState ^ changed;
+    if (((oldState & FRAME_HIDDEN_MASK) != 0) != ((newState & FRAME_HIDDEN_MASK) != 0)) {
+        FrCacheResetOrder();
+        FrCacheResetCommands();
+    } else if (changed & FRAME_STATE_CUSTOM_RENDER) {
+        FrCacheResetCommands();
+    } else if (changed & FRAME_STATE_EXCLUDABLE) {
+        FrCacheResetOrder();
+        FrCacheResetCommands();
+    }
+}
+
+void FrCacheOnFrameCreated() {
+    ++s_cacheCount;
+    FrCacheResetOrder();
+}
+
+void FrCacheOnFrameDestroyed() {
+    ASSERTMSG(s_cacheCount, "s_cacheCount");
+    FrCacheResetOrder();
+    FrCacheResetCommands();
+    if (--s_cacheCount == 0)
+        FreeAll();
+}
+
+FrameDrawList FrameDrawListGet() {
+    EnsureCommands();
+    return FrameDrawList{s_commands.Data(), s_commands.Count(), s_models.Data(), s_models.Count(),
+                         Ids(s_commandFrames, &s_commandIds), s_commandIds.Count()};
+}
+
+uint32_t FrameDrawListGetOrder(uint32_t frameId) {
+    Frame* frame = FrameFromId(frameId);
+    EnsureOrder();
+    return frame->drawOrder;
+}
+
+const uint32_t* FrameDrawListGetMouseFrames(uint32_t* count) {
+    ASSERTMSG(count, "count");
+    EnsureOrder();
+    *count = s_mouseOrder.Count();
+    return Ids(s_mouseOrder, &s_mouseIds);
+}
+
+const uint32_t* FrameDrawListGetFrames(uint32_t* count) {
+    ASSERTMSG(count, "count");
+    EnsureOrder();
+    *count = s_order.Count();
+    return Ids(s_order, &s_orderIds);
+}
+
+uint32_t FrameOrderNumber(Frame* frame) {
+    EnsureOrder();
+    return frame->drawOrder;
+}
+
+Frame* const* FrameOrderMouseFrames(unsigned* count) {
+    ASSERTMSG(count, "count");
+    EnsureOrder();
+    *count = s_mouseOrder.Count();
+    return s_mouseOrder.Data();
+}
+
+void FrameSetExcludedVisible(bool show) {
+    const bool before = s_exclusion >= 0;
+    s_exclusion += show ? 1 : -1;
+    if (before != (s_exclusion >= 0)) {
+        FrCacheResetOrder();
+        FrCacheResetCommands();
+    }
+}
+
+bool FrameGetExcludedVisible() { return s_exclusion >= 0; }
+
+void FrCacheRender() {
+    EnsureCommands();
+    const Coord2f screen = FrameGetScreenSize();
+    Rect2f viewport{0, 0, 0, 0};
+    // A batch whose viewport the device refused is not drawn: drawing it
+    // through the previous batch's viewport would put it in the wrong place.
+    bool viewportRejected = false;
+    for (const FrameDrawCommand& command : s_commands) {
+        switch (command.type) {
+        case FRAME_DRAW_CUSTOM: {
+            Frame* frame = s_commandFrames[command.index];
+            ASSERTMSG(frame, "frame");
+            FrameMsgSend(frame, FRAME_MSG_CACHE_RENDER, &viewport, nullptr);
+            break;
+        }
+        case FRAME_DRAW_MODELS: {
+            ASSERTMSG(command.count, "count");
+            ASSERTMSG(s_models.Count(), "models");
+            if (viewportRejected)
+                break;
+            if (command.value) {
+                const uint32_t zero = 0;
+                GrDeviceClear(2, &zero);
+            }
+            GrDeviceRenderModelList(command.count, s_models.Data() + command.index, nullptr, FRAME_RENDER_FLAGS);
+            break;
+        }
+        case FRAME_DRAW_VIEWPORT: {
+            Frame* frame = s_commandFrames[command.index];
+            ASSERTMSG(frame, "frame");
+            const Rect2f& c = frame->clip;
+            viewport = Rect2f{std::fmax(c.x0 / screen.x, 0.0f), std::fmax(c.y0 / screen.y, 0.0f),
+                              std::fmin(c.x1 / screen.x, 1.0f), std::fmin(c.y1 / screen.y, 1.0f)};
+            viewportRejected = !(viewport.x1 >= viewport.x0 && viewport.y1 >= viewport.y0);
+            if (!viewportRejected)
+                GrDeviceSetViewport(viewport.x0, viewport.y0, viewport.x1, viewport.y1);
+            else
+                LogPrintfA(LOG_PERF, "FrCache: ignored invalid viewport rect (%0.0f,%0.0f,%0.0f,%0.0f)", viewport.x0,
+                           viewport.y0, viewport.x1, viewport.y1);
+            break;
+        }
+        default: ASSERT_NO_VALID_CASE(command.type);
+        }
+    }
+    GrDeviceSetViewport(0, 0, 1, 1);
+}
+
+void FrameSetRenderTarget(GrTexture* target, float nearDist, float farDist, uint32_t cursorValue) {
+    s_cursorValue = cursorValue;
+    if (target != s_target) {
+        if (s_target)
+            s_target->Release();
+        s_target = target;
+        if (s_target)
+            s_target->AddRef();
+    }
+    if (target)
+        FrameContentSetDepthRange(nearDist, farDist);
+    else
+        FrameContentSetDepthRange(1.0f, 2.0f);
+}
+
+uint32_t FrameGetRenderCursorValue() { return s_cursorValue; }
+
+void FrameRender() {
+    if (s_target)
+        GrDeviceSetRenderTarget(s_target, true);
+    FrCacheRender();
+    FrameCursorRender();
+    FrameMsgBroadcast(FRAME_MSG_REFRESH, nullptr, nullptr);
+}
+
+void FrameRenderShutdown() {
+    if (s_target)
+        s_target->Release();
+    s_target = nullptr;
+    s_cursorValue = 0;
+    s_exclusion = 0;
+}

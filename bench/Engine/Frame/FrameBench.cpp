@@ -1,0 +1,226 @@
+// The interface's text and draw list at the sizes a busy screen has:
+// - the line-break rules over 10,000 mixed Latin and CJK characters against
+//   ICU's line BreakIterator finding the break opportunities of the same
+//   text (like for like: every position is decided);
+// - the whole layout of that text into lines (break rules plus the font's
+//   measuring) against the same ICU walk, which measures nothing: a floor
+//   for what a layout built on ICU would pay before it measures;
+// - rebuilding the draw list of 2,000 frames with content against a plain
+//   depth-order walk that only gathers their models (the floor).
+// Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/WorkerProc.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Frame/FrameText.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/Img/Img.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Services/Timer/Timer.h"
+#include "bench/Support/BenchPlatform.h"
+#include "tools/SceneDemo/SceneDemoTexture.h"
+
+namespace {
+
+// ---- text ----
+
+// Sentences of Latin words and of ideographs with their punctuation.
+const std::u16string& MixedText() {
+    static const std::u16string text = [] {
+        const std::u16string latin = u"The quick brown fox (jumps) over the lazy dog, again and again. ";
+        const std::u16string cjk = u"\u4E00\u4E01\u4E02\u4E03\u4E04\u3001\u4E05\u4E06\u300C\u4E07\u4E08\u300D\u3002";
+        std::u16string out;
+        while (out.size() < 10000)
+            out += (out.size() / 100) % 2 ? cjk : latin;
+        out.resize(10000);
+        return out;
+    }();
+    return text;
+}
+
+void TextStartupOnce() {
+    static const bool started = [] {
+        BenchPlatformStartup();
+        FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
+        return true;
+    }();
+    (void)started;
+}
+
+void BreakRulesOwn(benchmark::State& state) {
+    const std::u16string& text = MixedText();
+    for (auto _ : state) {
+        unsigned breaks = 0;
+        for (size_t i = 1; i < text.size(); ++i)
+            breaks += FrameTextCanBreak(text[i - 1], text[i]) ? 1 : 0;
+        benchmark::DoNotOptimize(breaks);
+    }
+}
+
+void BreakIcu(benchmark::State& state) {
+    const std::u16string& text = MixedText();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createLineInstance(icu::Locale::getJapanese(), status));
+    const icu::UnicodeString string(false, text.data(), static_cast<int32_t>(text.size()));
+    if (U_FAILURE(status)) {
+        state.SkipWithError("ICU has no line break iterator");
+        return;
+    }
+    for (auto _ : state) {
+        it->setText(string);
+        unsigned breaks = 0;
+        for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next())
+            ++breaks;
+        benchmark::DoNotOptimize(breaks);
+    }
+}
+
+void LayoutOwn(benchmark::State& state) {
+    TextStartupOnce();
+    const std::u16string& text = MixedText();
+    TArray<FrameTextLine> lines;
+    for (auto _ : state) {
+        lines.Clear();
+        FrameTextParams params;
+        params.flags = FrameTextParams::WANT_LINES;
+        params.lineData = &lines;
+        FrameTextLayout(text.c_str(), static_cast<uint32_t>(text.size()), Rect2f{0, 0, 400, 1e6f}, 0, 0, 0, 0,
+                        &params, nullptr);
+        benchmark::DoNotOptimize(lines.Count());
+    }
+    state.counters["lines"] = static_cast<double>(lines.Count());
+}
+
+BENCHMARK(BreakRulesOwn)->Name("Frame/LineBreakRules10k/Vl");
+BENCHMARK(BreakIcu)->Name("Frame/LineBreakRules10k/Peer");
+BENCHMARK(LayoutOwn)->Name("Frame/LineLayout10k/Vl");
+BENCHMARK(BreakIcu)->Name("Frame/LineLayout10k/Peer");
+
+// ---- draw list ----
+
+constexpr unsigned FRAMES = 2000;
+
+// The frame system on the null device with 2,000 frames: 100 panels of 19
+// rows, each with a background quad and a label quad.
+class CBenchFrames {
+public:
+    CBenchFrames() {
+        BenchPlatformStartup();
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ExeWorkerProcStartup();
+        ExeFileStartup();
+        TimerStartup();
+        ImgStartup();
+        GrIdStartup();
+        GrPerfStartup();
+        Dx9ShaderStartup();
+        GrMaterialStartup();
+        GrSceneStartup();
+        D3d9SelectBackEnd("null");
+        uint32_t error = 0;
+        const uint32_t size[2] = {1024, 768};
+        m_device = GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size);
+        if (!m_device)
+            return;
+        GrSceneHooks hooks = GrDeviceGetSceneHooks();
+        hooks.buildColorTexture = &SceneDemoBuildColorTexture;
+        GrDeviceSetSceneHooks(hooks);
+        s_material = GrMaterialCreateFromTextureInCategory(nullptr, 0, 0, 0, MemCategoryGetGrTexture());
+        FrameStartForClient(1024, 768);
+        unsigned made = 0;
+        for (unsigned p = 0; made < FRAMES; ++p) {
+            const uint32_t panel = FrameCreate(FrameGetRootId(), 0, 0, &Proc, nullptr);
+            FrameSetRect(panel, Rect2f{static_cast<float>(p % 10) * 100, static_cast<float>(p / 10) * 70,
+                                       static_cast<float>(p % 10) * 100 + 100, static_cast<float>(p / 10) * 70 + 70});
+            ++made;
+            for (unsigned r = 0; r < 19 && made < FRAMES; ++r, ++made) {
+                const uint32_t row = FrameCreate(panel, 0, 0, &Proc, nullptr);
+                FrameSetRect(row, Rect2f{0, static_cast<float>(r) * 3, 100, static_cast<float>(r) * 3 + 3});
+            }
+        }
+        FrameUpdate(0.016f, 0, 0);
+        FrameUpdate(0.016f, 0, 0);
+    }
+    bool Ok() const { return m_device != nullptr; }
+
+private:
+    static void Proc(const FrameMsgHeader* hdr, void* in, void* out) {
+        if (hdr->msgId == FRAME_MSG_CONTENT) {
+            const auto* record = static_cast<FrameContentRecord*>(in);
+            FrameContentParams params;
+            params.SetMaterialDefault(s_material);
+            params.SetModelRect(record->rect);
+            params.SetLayer(0);
+            FrameAddContentModel(hdr->frameId, params);
+            params.SetLayer(6);
+            params.SetModelRect(Rect2f{0, 0, record->rect.x1 / 2, record->rect.y1});
+            FrameAddContentModel(hdr->frameId, params);
+            return;
+        }
+        FrameDefaultProc(hdr, in, out);
+    }
+
+    static inline GrMaterial* s_material;
+    CGrDevice* m_device = nullptr;
+};
+
+CBenchFrames& Frames() {
+    static CBenchFrames frames;
+    return frames;
+}
+
+void DrawListOwn(benchmark::State& state) {
+    if (!Frames().Ok()) {
+        state.SkipWithError("the null device did not open");
+        return;
+    }
+    for (auto _ : state) {
+        FrCacheResetOrder();
+        FrCacheResetCommands();
+        benchmark::DoNotOptimize(FrameDrawListGet().modelCount);
+    }
+}
+
+void Walk(Frame* frame, std::vector<GrModel*>* out) {
+    for (const TArray<FrameContentEntry>& layer : frame->layers)
+        for (const FrameContentEntry& entry : layer)
+            out->push_back(entry.model);
+    for (Frame* child = frame->depthList.Head(); child; child = frame->depthList.Next(child))
+        Walk(child, out);
+}
+
+void DrawListWalk(benchmark::State& state) {
+    if (!Frames().Ok()) {
+        state.SkipWithError("the null device did not open");
+        return;
+    }
+    std::vector<GrModel*> models;
+    for (auto _ : state) {
+        models.clear();
+        Walk(FrameGetRoot(), &models);
+        benchmark::DoNotOptimize(models.data());
+    }
+}
+
+BENCHMARK(DrawListOwn)->Name("Frame/DrawListRebuild2000/Vl");
+BENCHMARK(DrawListWalk)->Name("Frame/DrawListRebuild2000/Peer");
+
+}  // namespace

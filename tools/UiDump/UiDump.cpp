@@ -1,0 +1,316 @@
+// vl2-ui-dump: builds a sample interface on the null device (a panel with a
+// caption, a resize grip and a list of twenty text rows, a modal pop-up and
+// a tooltip), plays a script of window and interface events, and prints
+// after each step the messages the frames got, the frame tree (ids,
+// classes, rectangles, states, draw order) and the draw list.
+//
+// The null device opens a hidden window: run it with
+// SDL_VIDEODRIVER=offscreen when there is no display.
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Common/WorkerProc.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Frame/FrameText.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/Img/Img.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Services/Timer/Timer.h"
+#include "tools/SceneDemo/SceneDemoTexture.h"
+
+namespace {
+
+// ---- what the frames got ----
+
+struct Got {
+    uint32_t frameId;
+    uint32_t msgId;
+};
+std::vector<Got> s_got;
+GrMaterial* s_material;
+uint32_t s_tweenNow = 1000;
+
+// Messages that every update or rebuild sends, left out of the listing.
+bool Quiet(uint32_t msgId) {
+    return msgId == FRAME_MSG_CLASS_QUERY || msgId == FRAME_MSG_CLASS_REGISTER || msgId == FRAME_MSG_CLASS_RELEASE ||
+           msgId == FRAME_MSG_GET_CLASS_NAME || msgId == FRAME_MSG_CONTENT_FILL ||
+           msgId == FRAME_MSG_MEASURE;
+}
+
+const char* MsgName(uint32_t msgId) {
+    switch (msgId) {
+    case FRAME_MSG_POPUP: return "popup";
+    case FRAME_MSG_CLOSE: return "close";
+    case FRAME_MSG_CONTENT: return "content";
+    case FRAME_MSG_CREATE: return "create";
+    case FRAME_MSG_CREATED: return "created";
+    case FRAME_MSG_DESTROY: return "destroy";
+    case FRAME_MSG_NOTIFY: return "notify";
+    case FRAME_MSG_NOTIFY_SELF: return "notify-self";
+    case FRAME_MSG_PLACE_ADJUST: return "place-adjust";
+    case FRAME_MSG_MOVED: return "moved";
+    case FRAME_MSG_ARRANGE: return "arrange";
+    case FRAME_MSG_VISIBLE: return "visible";
+    case FRAME_MSG_REFRESH: return "refresh";
+    case FRAME_MSG_CACHE_RENDER: return "cache-render";
+    default: return nullptr;
+    }
+}
+
+struct SampleClass {
+    const char16_t* name;
+    std::u16string text;       // drawn on layer 6 when not empty
+    uint32_t background;       // layer 0 colour, 0 for none
+};
+std::map<uint32_t, SampleClass> s_classes;
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+void SampleProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    const auto found = s_classes.find(hdr->frameId);
+    if (!Quiet(hdr->msgId) && hdr->msgId != FRAME_MSG_CREATE)
+        s_got.push_back({hdr->frameId, hdr->msgId});
+    if (found != s_classes.end()) {
+        const SampleClass& cls = found->second;
+        if (hdr->msgId == FRAME_MSG_GET_CLASS_NAME) {
+            *static_cast<const char16_t**>(out) = cls.name;
+            return;
+        }
+        if (hdr->msgId == FRAME_MSG_CONTENT) {
+            const auto* record = static_cast<FrameContentRecord*>(in);
+            if (cls.background) {
+                FrameContentParams params;
+                params.SetLayer(0);
+                params.SetMaterialDefault(s_material);
+                params.SetModelRect(record->rect);
+                params.SetColor(cls.background);
+                FrameAddContentModel(hdr->frameId, params);
+            }
+            if (!cls.text.empty())
+                FrameAddContentText(hdr->frameId, FrameTextContent{cls.text.c_str(), 0xFFFFFFFF, record->rect,
+                                                                   FRAME_TEXT_CENTER_V, 0, nullptr});
+            return;
+        }
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+uint32_t Make(uint32_t parent, uint32_t styles, const char16_t* name, std::u16string text, uint32_t background,
+              const Rect2f& rect) {
+    const uint32_t id = FrameCreate(parent ? parent : FrameGetRootId(), styles, 0, SampleProc, nullptr);
+    s_classes[id] = SampleClass{name, std::move(text), background};
+    FrameSetRect(id, rect);
+    FrameInvalidate(id);
+    return id;
+}
+
+// ---- printing ----
+
+std::string Rect(const Rect2f& r) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "(%g,%g)-(%g,%g)", r.x0, r.y0, r.x1, r.y1);
+    return buffer;
+}
+
+void PrintMessages() {
+    std::printf("messages:");
+    unsigned n = 0;
+    for (const Got& got : s_got) {
+        const char* name = MsgName(got.msgId);
+        if (name)
+            std::printf("%s %u:%s", n++ % 8 ? "" : "\n ", got.frameId, name);
+        else
+            std::printf("%s %u:%u", n++ % 8 ? "" : "\n ", got.frameId, got.msgId);
+    }
+    std::printf("%s\n", n ? "" : " none");
+    s_got.clear();
+}
+
+void PrintTree(uint32_t frameId, unsigned depth) {
+    const char16_t* name = frameId == FrameGetRootId() ? u"Root" : FrameGetClassName(frameId);
+    std::printf("%*s%u %s %s state=%05x order=%u", depth * 2, "", frameId, Narrow(name).c_str(),
+                Rect(FrameGetScreenRect(frameId)).c_str(), FrameGetState(frameId), FrameDrawListGetOrder(frameId));
+    if (FrameGetOpacity(frameId) != 1.0f)
+        std::printf(" opacity=%.2f", FrameGetOpacity(frameId));
+    unsigned models = 0;
+    for (uint32_t layer = 0; layer < FRAME_CONTENT_LAYERS; ++layer) {
+        GrModel* const* list = nullptr;
+        if (const uint32_t count = FrameGetContentModels(frameId, layer, &list)) {
+            std::printf("%s L%u:%u", models ? "" : " models", layer, count);
+            models += count;
+        }
+    }
+    std::printf("\n");
+    for (uint32_t child = FrameGetRelated(frameId, FRAME_REL_FIRST_CHILD, 0); child;
+         child = FrameGetRelated(frameId, FRAME_REL_NEXT_CHILD, child))
+        PrintTree(child, depth + 1);
+}
+
+// Which frame and layer each drawn model belongs to.
+std::map<GrModel*, std::string> ModelOwners() {
+    std::map<GrModel*, std::string> owners;
+    uint32_t count = 0;
+    const uint32_t* frames = FrameDrawListGetFrames(&count);
+    for (uint32_t i = 0; i < count; ++i) {
+        for (uint32_t layer = 0; layer < FRAME_CONTENT_LAYERS; ++layer) {
+            GrModel* const* list = nullptr;
+            const uint32_t n = FrameGetContentModels(frames[i], layer, &list);
+            for (uint32_t m = 0; m < n; ++m)
+                owners[list[m]] = std::to_string(frames[i]) + "/L" + std::to_string(layer);
+        }
+    }
+    return owners;
+}
+
+void PrintDrawList() {
+    const FrameDrawList list = FrameDrawListGet();
+    const std::map<GrModel*, std::string> owners = ModelOwners();
+    std::printf("draw list: %u commands, %u models\n", list.commandCount, list.modelCount);
+    for (uint32_t i = 0; i < list.commandCount; ++i) {
+        const FrameDrawCommand& c = list.commands[i];
+        if (c.type == FRAME_DRAW_VIEWPORT) {
+            std::printf("  viewport %u %s\n", list.frames[c.index],
+                        Rect(FrameGetClipRect(list.frames[c.index])).c_str());
+        } else if (c.type == FRAME_DRAW_CUSTOM) {
+            std::printf("  custom %u\n", list.frames[c.index]);
+        } else {
+            std::printf("  draw %u%s:", c.count, c.value ? " clear-depth" : "");
+            std::string previous;
+            unsigned run = 0;
+            auto flush = [&] {
+                if (run)
+                    std::printf(" %s%s", previous.c_str(), run > 1 ? ("x" + std::to_string(run)).c_str() : "");
+            };
+            for (uint32_t m = c.index; m < c.index + c.count; ++m) {
+                const auto owner = owners.find(list.models[m]);
+                const std::string who = owner == owners.end() ? "backdrop" : owner->second;
+                if (who != previous) {
+                    flush();
+                    previous = who;
+                    run = 0;
+                }
+                ++run;
+            }
+            flush();
+            std::printf("\n");
+        }
+    }
+}
+
+void Step(const char* what) {
+    FrameUpdate(0.05f, 0, 0);
+    FrameRender();
+    std::printf("== %s\n", what);
+    PrintMessages();
+    PrintTree(FrameGetRootId(), 0);
+    PrintDrawList();
+}
+
+// ---- the device ----
+
+CGrDevice* StartDevice() {
+    ExeThreadStartup();
+    ExeWorkerProcStartup();
+    ExePlatformStartup();
+    ExeFileStartup();
+    TimerStartup();
+    ImgStartup();
+    GrIdStartup();
+    GrPerfStartup();
+    Dx9ShaderStartup();
+    GrMaterialStartup();
+    GrSceneStartup();
+    D3d9SelectBackEnd("null");
+    uint32_t error = 0;
+    const uint32_t size[2] = {1024, 768};
+    return GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size);
+}
+
+Coord2u s_client{1024, 768};
+
+}  // namespace
+
+int main() {
+    CGrDevice* device = StartDevice();
+    if (!device) {
+        std::fprintf(stderr, "vl2-ui-dump: the null device did not open (no display? set SDL_VIDEODRIVER=offscreen)\n");
+        return 1;
+    }
+    GrSceneHooks hooks = GrDeviceGetSceneHooks();
+    hooks.buildColorTexture = &SceneDemoBuildColorTexture;
+    GrDeviceSetSceneHooks(hooks);
+    GrRenderHooks render = GrDeviceGetRenderHooks();
+    render.renderModelList = [](uint32_t, GrModel* const*, GrCamera*, uint32_t) {};
+    GrDeviceSetRenderHooks(render);
+    s_material = GrMaterialCreateFromTextureInCategory(nullptr, 0, 0, 0, MemCategoryGetGrTexture());
+    FrameSetClientSizeSource([] { return s_client; });
+    FrameSetTweenClock([] { return s_tweenNow; });
+    FrameStartForClient(s_client.x, s_client.y);
+    FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFE0E0E0);
+    FrameSubscribeMsg(FrameGetRootId(), FRAME_MSG_REFRESH);
+
+    const uint32_t panel = Make(0, 0, u"Panel", u"", 0xFF202830, Rect2f{100, 100, 500, 600});
+    Make(panel, 0, u"Caption", u"Inventory", 0xFF405060, Rect2f{0, 476, 400, 500});
+    Make(panel, 0, u"Grip", u"", 0xFF808080, Rect2f{384, 0, 400, 16});
+    const uint32_t list = Make(panel, 0, u"List", u"", 0, Rect2f{8, 20, 392, 468});
+    FrameSetScrollPos(list, Coord2f{0, 0});  // the list clips its rows
+    uint32_t firstRow = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::u16string text = u"Row " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+        const uint32_t row = Make(list, 0, u"Row", text, 0xFF303840, Rect2f{0, 448.0f - 24.0f * (i + 1), 384,
+                                                                               448.0f - 24.0f * i - 2});
+        if (!firstRow)
+            firstRow = row;
+    }
+    const uint32_t dialog = Make(0, FRAME_STYLE_POPUP | FRAME_STYLE_MODAL, u"Dialog", u"Discard the item?", 0xFF404040,
+                                 Rect2f{362, 334, 662, 434});
+    const uint32_t tooltip = Make(firstRow, FRAME_STYLE_TOOLTIP, u"Tooltip", u"A row", 0xFF000000,
+                                  Rect2f{0, 0, 120, 24});
+    FrameUpdate(0.05f, 0, 0);
+    Step("start");
+
+    s_client = Coord2u{1280, 720};
+    EvtArgs args{};
+    FrameOnScreenChange(args, nullptr);
+    Step("window resized to 1280 x 720");
+
+    FrameSetScrollPos(list, Coord2f{0, 48});
+    Step("list scrolled two rows");
+
+    FrameTweenOpacity(tooltip, 1.0f, 0.0f, 0.1f, 1);
+    s_tweenNow += 50;
+    Step("tooltip fading out");
+    s_tweenNow += 100;
+    Step("tooltip faded out and destroyed");
+
+    FrameClose(dialog);
+    Step("dialog closed");
+
+    FrameShutdown();
+    s_material->Release();
+    GrDeviceRelease(device);
+    return 0;
+}
