@@ -40,17 +40,27 @@ struct Frame {
     Frame();
     ~Frame();
 
+    // What picking reads of every candidate, kept on the first cache lines:
+    // the rectangle, state, styles, mouse-input mask, id and the classes the
+    // hit test is sent through.
+    Rect2f screen{0, 0, 0, 0};
+    uint32_t state = 0;
+    uint32_t styles = 0;
+    uint32_t mouseMask = 0;  // FrameSetMouseInput; 0 keeps the frame out of picking
+    uint32_t frameId = 0;
+    unsigned numClasses = 0;
+    FrameClassEntry classes[MAX_CLASSES]{};
+    Frame* parent = nullptr;
+
     // placement
     TLink<Frame> queueLink;
     Coord2f measureMax{0, 0};
     Coord2f measureNative{0, 0};
     Rect2f clip{0, 0, 0, 0};
-    Rect2f screen{0, 0, 0, 0};
     FramePosition position{3, 0, 0, 0, 0};
     int32_t scroll[2]{0, 0};
 
-    // relation
-    Frame* parent = nullptr;
+    // relation (the parent is above)
     uint32_t childCode = 0;
     TList<Frame> childList;
     TList<Frame> depthList;
@@ -59,14 +69,8 @@ struct Frame {
     TLink<Frame> depthLink;
     TLink<Frame> popupLink;  // in the pop-up stacking list
 
-    // messages
-    FrameClassEntry classes[MAX_CLASSES]{};
-    unsigned numClasses = 0;
-    uint32_t frameId = 0;
     TList<FrameSubscriber> subscriptions;
 
-    uint32_t state = 0;
-    uint32_t styles = 0;
     void* userData = nullptr;
 
     // timers
@@ -74,7 +78,6 @@ struct Frame {
     TLink<Frame> timerLink;        // in the list of frames with timers
 
     // input
-    uint32_t mouseMask = 0;     // FrameSetMouseInput; 0 keeps the frame out of picking
     uint32_t buttonState = 0;   // buttons pressed on this frame and not yet released
     uint32_t keyRecords = 0;    // key-code registrations and key-down records naming the frame
     uint32_t padRecords = 0;    // pad registrations and deliveries naming the frame
