@@ -83,15 +83,14 @@ struct Frame {
     uint32_t padRecords = 0;    // pad registrations and deliveries naming the frame
     FrameArt* cursorArt = nullptr;  // the frame's own cursor art, made on first use
 
-    // content
+    // content, read with the draw order when the draw list is built
     TArray<TArray<FrameContentEntry>> layers{12};
+    uint32_t layerMask = 0;  // bit n: layer n has models
+    uint32_t drawOrder = 0;  // the frame's number in the draw order
     float opacity = 1;       // own opacity
     float tweenOpacity = 1;  // what an opacity fade animates
     TLink<Frame> dirtyLink;  // in the rebuild queue
     FrameModalBackdrop* backdrop = nullptr;
-
-    // draw list
-    uint32_t drawOrder = 0;
 };
 
 struct FrameTimerNode {
