@@ -37,6 +37,32 @@ TEST_F(FrameContentTest, TwentySiblingsWithTwoLayersDrawAllBackgroundsThenAllTex
     EXPECT_EQ(g_frameDrawn[0].flags, FRAME_RENDER_FLAGS);
 }
 
+// Within a batch a frame's layer goes to the list numbered by how many of its
+// layers below it hold models, so empty layers leave no gap; a rebuild with
+// fewer layers moves the rest down.
+TEST_F(FrameContentTest, EachLayerJoinsTheListCountedByTheFramesNonEmptyLayersBelowIt) {
+    const uint32_t a = MakeAt(0, 0, 0, 100, 100);
+    const uint32_t b = MakeAt(0, 200, 0, 100, 100);
+    g_frameQuads[a] = {{1, {0, 0, 10, 10}}, {3, {0, 0, 10, 10}}};
+    g_frameQuads[b] = {{0, {0, 0, 10, 10}}, {3, {0, 0, 10, 10}}, {5, {0, 0, 10, 10}}};
+    Settle();
+    auto model = [](uint32_t frame, uint32_t layer) {
+        GrModel* const* models = nullptr;
+        return FrameGetContentModels(frame, layer, &models) ? models[0] : nullptr;
+    };
+    auto drawn = [] {
+        const FrameDrawList list = FrameDrawListGet();
+        return std::vector<GrModel*>(list.models, list.models + list.modelCount);
+    };
+    EXPECT_EQ(drawn(), (std::vector<GrModel*>{model(a, 1), model(b, 0), model(a, 3), model(b, 3), model(b, 5)}));
+
+    g_frameQuads[b] = {{3, {0, 0, 10, 10}}, {5, {0, 0, 10, 10}}};
+    FrameInvalidate(b);
+    Settle();
+    ASSERT_EQ(model(b, 0), nullptr);
+    EXPECT_EQ(drawn(), (std::vector<GrModel*>{model(a, 1), model(b, 3), model(a, 3), model(b, 5)}));
+}
+
 TEST_F(FrameContentTest, ADeeperSiblingAndItsSubtreeDrawAboveTheOther) {
     const uint32_t low = MakeAt(0, 0, 0, 100, 100);
     const uint32_t lowChild = MakeAt(low, 0, 0, 50, 50);
