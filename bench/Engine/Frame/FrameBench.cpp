@@ -5,6 +5,9 @@
 // - the whole layout of that text into lines (break rules plus the font's
 //   measuring) against the same ICU walk, which measures nothing: a floor
 //   for what a layout built on ICU would pay before it measures;
+// - that layout against a greedy layout built on ICU that measures every
+//   segment between break opportunities once with the same font, the work
+//   no layout can skip;
 // - rebuilding the draw list of 2,000 frames with content against a plain
 //   depth-order walk that only gathers their models (the floor).
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
@@ -20,6 +23,8 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameFont.h"
+#include "Engine/Gr/GrFont.h"
 #include "Engine/Frame/FrameText.h"
 #include "bench/Engine/Frame/FrameBenchSystem.h"
 
@@ -91,10 +96,50 @@ void LayoutOwn(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines.Count());
 }
 
+// Lines of at most 400 units: each segment between ICU's break
+// opportunities is measured once and starts a new line when it does not fit.
+void LayoutIcuMeasured(benchmark::State& state) {
+    TextStartupOnce();
+    const std::u16string& text = MixedText();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createLineInstance(icu::Locale::getJapanese(), status));
+    const icu::UnicodeString string(false, text.data(), static_cast<int32_t>(text.size()));
+    CGrFont* font = nullptr;
+    float height = 0;
+    uint32_t flags = 0;
+    if (U_FAILURE(status) || !FontContextGet()->GetFont(0, 16, &font, &height, &flags)) {
+        state.SkipWithError("no ICU line break iterator or no font");
+        return;
+    }
+    unsigned lines = 0;
+    for (auto _ : state) {
+        it->setText(string);
+        lines = 1;
+        float lineWidth = 0;
+        int32_t previous = it->first();
+        for (int32_t p = it->next(); p != icu::BreakIterator::DONE; previous = p, p = it->next()) {
+            uint32_t chars = 0;
+            float width = 0;
+            GrFontMeasureText(font, text.data() + previous, static_cast<uint32_t>(p - previous), INFINITY, height, flags,
+                              &chars, &width);
+            if (lineWidth + width > 400 && lineWidth > 0) {
+                ++lines;
+                lineWidth = 0;
+            }
+            lineWidth += width;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+    GrFontRelease(font);
+}
+
 BENCHMARK(BreakRulesOwn)->Name("Frame/LineBreakRules10k/Vl");
 BENCHMARK(BreakIcu)->Name("Frame/LineBreakRules10k/Peer");
 BENCHMARK(LayoutOwn)->Name("Frame/LineLayout10k/Vl");
 BENCHMARK(BreakIcu)->Name("Frame/LineLayout10k/Peer");
+BENCHMARK(LayoutOwn)->Name("Frame/LineLayoutMeasured10k/Vl");
+BENCHMARK(LayoutIcuMeasured)->Name("Frame/LineLayoutMeasured10k/Peer");
 
 // ---- draw list ----
 
