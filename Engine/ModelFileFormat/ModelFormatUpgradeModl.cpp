@@ -874,6 +874,10 @@ constexpr ModelModlVersionTable ModlVersions() {
     };
     for (const StepAt& step : STEPS)
         t.entries[step.version].filterFunc = step.step;
+    // Steps that only edit the new data: where the layout stays they work
+    // on the chunk in place.
+    for (unsigned v : {38u, 44u, 46u, 60u})
+        t.entries[v].inPlace = 1;
     for (unsigned v : {30u, 31u, 32u, 33u, 41u, 42u, 45u, 49u, 54u, 56u, 57u, 64u})
         t.entries[v].skip = 1;
     return t;
@@ -892,6 +896,17 @@ constexpr bool SkippedEntriesShareLayouts() {
     return true;
 }
 static_assert(SkippedEntriesShareLayouts());
+
+// An in-place step keeps the layout of the entry before it.
+constexpr bool InPlaceStepsKeepTheirLayouts() {
+    for (unsigned v = 1; v <= MODEL_VERSION_MODL; ++v)
+        if (MODL_VERSIONS.entries[v].inPlace &&
+            (MODL_VERSIONS.entries[v].rootType != MODL_VERSIONS.entries[v - 1].rootType ||
+             !MODL_VERSIONS.entries[v].filterFunc))
+            return false;
+    return true;
+}
+static_assert(InPlaceStepsKeepTheirLayouts());
 
 }  // namespace modl_steps
 

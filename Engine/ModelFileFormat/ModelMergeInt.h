@@ -88,6 +88,9 @@ public:
 
 private:
     static constexpr unsigned BUCKETS = 256;
+    const Node* FindHashed(const C* text, uint32_t hash) const;
+    // Interns an aligned text of the given length and case-blind hash.
+    const C* InternAligned(const C* text, size_t length, uint32_t hash);
     CTempHeap* m_output;
     CTempHeap m_nodes;
     Node* m_buckets[BUCKETS] = {};

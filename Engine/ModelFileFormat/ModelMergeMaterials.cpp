@@ -122,12 +122,28 @@ bool MergeIndicesBelow(const uint16_t* indices, uint32_t count, uint32_t limit) 
 // ---- Interned strings ---------------------------------------------------------------
 
 template <class C>
-const typename TModelMergeStrings<C>::Node* TModelMergeStrings<C>::Find(const C* text) const {
-    const uint32_t hash = StrHashI(text);
+const typename TModelMergeStrings<C>::Node* TModelMergeStrings<C>::FindHashed(const C* text, uint32_t hash) const {
     for (const Node* node = m_buckets[hash % BUCKETS]; node; node = node->next)
         if (node->hash == hash && !StrCmpI(node->text, text))
             return node;
     return nullptr;
+}
+
+template <class C>
+const typename TModelMergeStrings<C>::Node* TModelMergeStrings<C>::Find(const C* text) const {
+    return FindHashed(text, StrHashI(text));
+}
+
+template <class C>
+const C* TModelMergeStrings<C>::InternAligned(const C* text, size_t length, uint32_t hash) {
+    auto* copy = static_cast<C*>(m_output->AllocAligned((length + 1) * sizeof(C), alignof(C)));
+    std::memcpy(copy, text, (length + 1) * sizeof(C));
+    auto* node = static_cast<Node*>(m_nodes.AllocAligned(sizeof(Node), alignof(Node)));
+    node->text = copy;
+    node->hash = hash;
+    node->next = m_buckets[hash % BUCKETS];
+    m_buckets[hash % BUCKETS] = node;
+    return copy;
 }
 
 template <class C>
@@ -136,21 +152,15 @@ const C* TModelMergeStrings<C>::Intern(const C* text) {
         return nullptr;
     TArray<C> aligned;
     AlignedCopy(text, &aligned);
-    auto* copy = static_cast<C*>(m_output->AllocAligned(aligned.Count() * sizeof(C), alignof(C)));
-    std::memcpy(copy, aligned.Data(), aligned.Count() * sizeof(C));
-    auto* node = static_cast<Node*>(m_nodes.AllocAligned(sizeof(Node), alignof(Node)));
-    node->text = copy;
-    node->hash = StrHashI(copy);
-    node->next = m_buckets[node->hash % BUCKETS];
-    m_buckets[node->hash % BUCKETS] = node;
-    return copy;
+    return InternAligned(aligned.Data(), aligned.Count() - 1, StrHashI(aligned.Data()));
 }
 
 template <class C>
 const C* TModelMergeStrings<C>::Get(const C* text) {
     if (!text)
         return nullptr;
-    // Names fit a buffer on the stack; a longer text takes the heap.
+    // Names fit a buffer on the stack; a longer text takes the heap. The
+    // aligned copy is hashed once, for the lookup and for a new node.
     C local[NAME_CHARS];
     const size_t length = MergeTextLength(text);
     TArray<C> heap;
@@ -162,9 +172,10 @@ const C* TModelMergeStrings<C>::Get(const C* text) {
     for (size_t i = 0; i < length; ++i)
         aligned[i] = MergeTextUnit(text, i);
     aligned[length] = 0;
-    if (const Node* node = Find(aligned))
+    const uint32_t hash = StrHashI(aligned);
+    if (const Node* node = FindHashed(aligned, hash))
         return node->text;
-    return Intern(aligned);
+    return InternAligned(aligned, length, hash);
 }
 
 template class TModelMergeStrings<char>;

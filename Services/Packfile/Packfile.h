@@ -87,6 +87,10 @@ struct PackVersion {
     const PackFieldDef* rootType;  // null: data of this version can no longer be read
     PackFilterProc filterFunc;     // null for version 0 and for versions the generic conversion serves
     uint32_t skip;                 // nonzero: an intermediate version with no data of its own
+    // Nonzero: filterFunc reads and writes only the new data (old data is
+    // then the same block), so at a version whose layout is the one the
+    // chunk has it runs on the chunk as it stands, without a conversion.
+    uint32_t inPlace = 0;
 };
 
 // The version table of one chunk type; the newest version is versionCount - 1.

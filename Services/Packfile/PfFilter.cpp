@@ -132,6 +132,18 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
                 chunk->version = v + 1;  // same layout, nothing to do: the data stands as it is
                 continue;
             }
+            if (v != lastWrite && next.filterFunc && next.inPlace && next.rootType == source) {
+                // The data already fits this layout and was checked when it
+                // last changed: the function edits it where it lies. What it
+                // links in joins the heap of the step before, which lives
+                // until the next conversion has gathered both.
+                ToRawPointers(chunk);
+                if (!heaps[linkedHeap])
+                    heaps[linkedHeap].emplace(m_memTag, m_memCategory);
+                next.filterFunc(context, chunk->ptr, chunk->ptr, &*heaps[linkedHeap]);
+                chunk->version = v + 1;
+                continue;
+            }
             const PfWriteOptions& convertOptions = v == lastWrite && !next.filterFunc ? options : between;
             TArray<uint8_t> previous;
             PfConvertChunk(this, chunk, source, next.rootType, convertOptions, &previous);

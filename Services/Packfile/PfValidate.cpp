@@ -24,7 +24,7 @@ public:
         Enqueue(0, schema, 1);
         while (m_work.Count()) {
             const Item item = m_work.Pop();
-            const uint32_t size = PackStructSize(item.schema, m_pointer);
+            const uint32_t size = StructSize(item.schema);
             if (uint64_t{item.offset} + uint64_t{size} * item.count > m_bytes)
                 return false;
             if (IsPlain(item.schema))
@@ -62,6 +62,26 @@ private:
             return plain;
         }
         return m_plain.At(slot).value;
+    }
+
+    // Struct sizes, summed once a schema: every struct of the data steps
+    // over its fields by them.
+    uint32_t StructSize(const PackFieldDef* schema) {
+        bool known = false;
+        const unsigned slot = m_sizes.FindOrAdd(schema, &known);
+        if (!known)
+            m_sizes.At(slot).value = PackStructSize(schema, m_pointer);
+        return m_sizes.At(slot).value;
+    }
+    uint32_t FieldSize(const PackFieldDef& f) {
+        const uint32_t code = PACK_DEF_TYPE(f.type);
+        if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code])
+            return PACK_TYPE_SIZE[code];
+        if (code == PACK_FIELD_FIXED_ARRAY)
+            return f.referenceType ? StructSize(f.referenceType) * f.arrayCount : 0;
+        if (code == PACK_FIELD_INLINE || code == PACK_FIELD_CUSTOM)
+            return f.referenceType ? StructSize(f.referenceType) : 0;
+        return PackFieldSize(f, m_pointer);
     }
 
     // Queues count structs at offset, once per (offset, schema) and count.
@@ -145,7 +165,7 @@ private:
                 return false;
             if (!Field(at, *f))
                 return false;
-            at += PackFieldSize(*f, m_pointer);
+            at += FieldSize(*f);
         }
         return true;
     }
@@ -161,7 +181,7 @@ private:
                 return false;
             if (IsPlain(f.referenceType))
                 return true;
-            const uint32_t size = PackStructSize(f.referenceType, m_pointer);
+            const uint32_t size = StructSize(f.referenceType);
             for (uint32_t i = 0; i < f.arrayCount; ++i)
                 if (!Struct(at + i * size, f.referenceType))
                     return false;
@@ -272,6 +292,7 @@ private:
     TDictionary<uint64_t, uint32_t, THashKeyFast<uint64_t>> m_seen;
     TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_schemaIds;
     TDictionary<const PackFieldDef*, uint8_t, THashKeyFast<const PackFieldDef*>> m_plain;
+    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_sizes;
     const uint8_t* m_fields;  // the listed pointer fields, ascending
     uint32_t m_fieldCount;
 };

@@ -53,107 +53,6 @@ const KitMemberDef KIT_ANIMATION_TYPE[] = {
 
 namespace {
 
-// ---- Writing ----------------------------------------------------------------
-
-// Lays a native tree (8-byte layout, addresses) out as a 4-byte offset blob.
-class CKitWriter {
-public:
-    CKitWriter(TArray<uint8_t>* bytes, TArray<uint32_t>* pointers) : m_bytes(bytes), m_pointers(pointers) {}
-
-    uint32_t Place(const KitMemberDef* type, uint32_t count, const uint8_t* source) {
-        const uint32_t size4 = KitTypeSize(type, 4);
-        const uint32_t size8 = KitTypeSize(type, 8);
-        const uint32_t pos = Reserve(size4 * count, 4);
-        for (uint32_t i = 0; i < count; ++i)
-            Record(type, source + size8 * i, pos + size4 * i);
-        return pos;
-    }
-
-private:
-    uint32_t Reserve(uint32_t bytes, uint32_t align) {
-        const uint32_t pos = (m_bytes->Count() + align - 1) & ~(align - 1);
-        const uint32_t end = pos + bytes;
-        const uint32_t old = m_bytes->Count();
-        m_bytes->SetCount(end);
-        std::memset(m_bytes->Data() + old, 0, end - old);
-        return pos;
-    }
-
-    void Store(uint32_t pos, uint32_t offset) {
-        m_pointers->Add(pos);
-        BytesStoreLe32(m_bytes->Data() + pos, offset);
-    }
-
-    static const uint8_t* LoadAddress(const uint8_t* p) {
-        const uint8_t* address;
-        std::memcpy(&address, p, sizeof address);
-        return address;
-    }
-
-    void Record(const KitMemberDef* type, const uint8_t* source, uint32_t pos) {
-        for (; type->kind != KIT_MEMBER_END; ++type) {
-            Member(*type, source, pos);
-            source += KitMemberSize(*type, 8);
-            pos += KitMemberSize(*type, 4);
-        }
-    }
-
-    void Member(const KitMemberDef& member, const uint8_t* source, uint32_t pos) {
-        switch (member.kind) {
-        case KIT_MEMBER_INLINE:
-            for (uint32_t w = 0; w < (member.arrayWidth ? member.arrayWidth : 1); ++w)
-                Record(member.type, source + w * KitTypeSize(member.type, 8), pos + w * KitTypeSize(member.type, 4));
-            return;
-        case KIT_MEMBER_REFERENCE: {
-            const uint8_t* target = LoadAddress(source);
-            Store(pos, target ? Place(member.type, 1, target) : 0);
-            return;
-        }
-        case KIT_MEMBER_REFERENCE_TO_ARRAY: {
-            const uint32_t count = BytesLoadLe32(source);
-            const uint8_t* target = LoadAddress(source + 4);
-            BytesStoreLe32(m_bytes->Data() + pos, count);
-            Store(pos + 4, count && target ? Place(member.type, count, target) : 0);
-            return;
-        }
-        case KIT_MEMBER_ARRAY_OF_REFERENCES: {
-            const uint32_t count = BytesLoadLe32(source);
-            const uint8_t* target = LoadAddress(source + 4);
-            BytesStoreLe32(m_bytes->Data() + pos, count);
-            if (!count || !target) {
-                Store(pos + 4, 0);
-                return;
-            }
-            const uint32_t table = Reserve(4 * count, 4);
-            Store(pos + 4, table);
-            for (uint32_t i = 0; i < count; ++i) {
-                const uint8_t* element = LoadAddress(target + 8 * i);
-                Store(table + 4 * i, element ? Place(member.type, 1, element) : 0);
-            }
-            return;
-        }
-        case KIT_MEMBER_STRING: {
-            const char* text = reinterpret_cast<const char*>(LoadAddress(source));
-            if (!text) {
-                Store(pos, 0);
-                return;
-            }
-            const uint32_t length = static_cast<uint32_t>(std::strlen(text)) + 1;
-            const uint32_t at = Reserve(length, 1);
-            std::memcpy(m_bytes->Data() + at, text, length);
-            Store(pos, at);
-            return;
-        }
-        default:
-            std::memcpy(m_bytes->Data() + pos, source, KitMemberSize(member, 4));
-            return;
-        }
-    }
-
-    TArray<uint8_t>* m_bytes;
-    TArray<uint32_t>* m_pointers;
-};
-
 // ---- Value checks -----------------------------------------------------------
 
 bool CurveOk(const KitCurve* curve, uint32_t dimension) {
@@ -270,21 +169,7 @@ bool RecordsEqual(const KitMemberDef* type, uint32_t count, const uint8_t* a, co
 
 void KitAnimationWrite(const KitAnimation& animation, unsigned pointerSize, TArray<uint8_t>* bytes,
                        TArray<uint32_t>* pointers) {
-    ASSERT(pointerSize == 4 || pointerSize == 8);
-    TArray<uint8_t> narrow;
-    TArray<uint32_t> narrowPointers;
-    CKitWriter(&narrow, &narrowPointers).Place(KIT_ANIMATION_TYPE, 1, reinterpret_cast<const uint8_t*>(&animation));
-    // Fields are recorded as their targets are placed, children first.
-    std::sort(narrowPointers.begin(), narrowPointers.end());
-    if (pointerSize == 4) {
-        *bytes = std::move(narrow);
-        *pointers = std::move(narrowPointers);
-        return;
-    }
-    const KitConvertRequest request = {narrow.Data(), narrow.Count(), narrowPointers.Data(), narrowPointers.Count(),
-                                       4, 8, bytes, pointers};
-    const bool converted = KitDataConvertPointerWidth(request);
-    ASSERT(converted);
+    KitDataWrite(KIT_ANIMATION_TYPE, &animation, pointerSize, bytes, pointers);
 }
 
 const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, void** owned, uint32_t* outSize) {

@@ -108,43 +108,113 @@ bool KitLocalPoseMirror(const KitMirrorData& mirror, KitLocalPose* pose) {
 
 namespace {
 
-// The curve at t for a dimension known at compile time (3, 4 or 9) or given.
+// Where a time falls on a curve's knots: before the first, at or past the
+// last, or between knots lo and lo + 1 at fraction u.
+struct KnotSpan {
+    enum Where : uint32_t { FIRST, LAST, BETWEEN } where;
+    uint32_t lo;
+    float u;
+};
+
+bool IsKeyed(const KitCurve& curve) { return curve.kind != KIT_CURVE_CONSTANT && curve.knotCount != 0; }
+
+// The span of t on a keyed curve's knots.
+[[gnu::always_inline]] inline KnotSpan FindSpan(const float* knots, uint32_t n, float t) {
+    if (!(t > knots[0]))  // also a NaN time
+        return {KnotSpan::FIRST, 0, 0.0f};
+    if (t >= knots[n - 1])
+        return {KnotSpan::LAST, n - 1, 0.0f};
+    // knots[0] < t < knots[n - 1]: the first knot past t is one of
+    // knots[1 .. n - 1], and the span starts at the knot before it. Searched
+    // with branches: bones sampled at one time over like knots take the
+    // same path, which the branch predictor learns.
+    const uint32_t hi = static_cast<uint32_t>(std::upper_bound(knots + 1, knots + n - 1, t) - knots);
+    const uint32_t lo = hi - 1;
+    const float span = knots[hi] - knots[lo];
+    return {KnotSpan::BETWEEN, lo, span > 0.0f ? (t - knots[lo]) / span : 0.0f};
+}
+
+// The curve's value in a span found on its knots, for a dimension known at
+// compile time (3, 4 or 9) or given.
 template <uint32_t DIM>
-void CurveSample(const KitCurve& curve, float t, float* out, uint32_t dim = DIM) {
+[[gnu::always_inline]] inline void CurveAt(const KitCurve& curve, const KnotSpan& span, float* out, uint32_t dim = DIM) {
     if constexpr (DIM != 0)
         dim = DIM;
-    if (curve.kind == KIT_CURVE_CONSTANT || curve.knotCount == 0) {
-        std::memcpy(out, curve.values, sizeof(float) * dim);
+    if (span.where != KnotSpan::BETWEEN) {
+        std::memcpy(out, curve.values + span.lo * dim, sizeof(float) * dim);
         return;
     }
-    const float* knots = curve.knots;
-    const uint32_t n = curve.knotCount;
-    if (!(t > knots[0])) {  // also a NaN time
-        std::memcpy(out, curve.values, sizeof(float) * dim);
-        return;
-    }
-    if (t >= knots[n - 1]) {
-        std::memcpy(out, curve.values + (n - 1) * dim, sizeof(float) * dim);
-        return;
-    }
-    uint32_t lo = 0, hi = n - 1;  // knots[lo] < t < knots[hi]
-    while (hi - lo > 1) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        if (knots[mid] <= t)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    const float span = knots[hi] - knots[lo];
-    const float u = span > 0.0f ? (t - knots[lo]) / span : 0.0f;
-    const float* a = curve.values + lo * dim;
-    const float* b = curve.values + hi * dim;
+    const float u = span.u;
+    const float* a = curve.values + span.lo * dim;
+    const float* b = a + dim;
     const float sign = dim == 4 && Dot4(a, b) < 0.0f ? -u : u;
     // Weighted as a sum so that finite values never overflow on the way.
+    if constexpr (DIM == 4) {
+        // Blended and normalised in registers, stored once.
+        float q[4];
+        for (uint32_t i = 0; i < 4; ++i)
+            q[i] = a[i] * (1.0f - u) + b[i] * sign;
+        KitQuatNormalize(q);
+        std::memcpy(out, q, sizeof(q));
+        return;
+    }
     for (uint32_t i = 0; i < dim; ++i)
         out[i] = a[i] * (1.0f - u) + b[i] * sign;
     if (dim == 4)
         KitQuatNormalize(out);
+}
+
+// The curve at t (clamped to its knots); linear between knots.
+template <uint32_t DIM>
+void CurveSample(const KitCurve& curve, float t, float* out, uint32_t dim = DIM) {
+    if constexpr (DIM != 0)
+        dim = DIM;
+    if (!IsKeyed(curve)) {
+        std::memcpy(out, curve.values, sizeof(float) * dim);
+        return;
+    }
+    CurveAt<DIM>(curve, FindSpan(curve.knots, curve.knotCount, t), out, dim);
+}
+
+// The span last found, with the knots it was found on.
+struct SpanCache {
+    const float* knots = nullptr;
+    uint32_t knotCount = 0;
+    KnotSpan span{};
+};
+
+// The curve at t; knots searched before are not searched again.
+template <uint32_t DIM>
+[[gnu::always_inline]] inline void CurveSampleCached(const KitCurve& curve, float t, SpanCache* cache, float* out) {
+    if (!IsKeyed(curve)) {
+        std::memcpy(out, curve.values, sizeof(float) * DIM);
+        return;
+    }
+    if (curve.knots != cache->knots || curve.knotCount != cache->knotCount) {
+        cache->knots = curve.knots;
+        cache->knotCount = curve.knotCount;
+        cache->span = FindSpan(curve.knots, curve.knotCount, t);
+    }
+    CurveAt<DIM>(curve, cache->span, out);
+}
+
+// The track's curves at t over out, which holds the rest transform. Curves
+// that share their knots (the usual case for a bone's position and
+// orientation) search them once.
+[[gnu::always_inline]] inline void TrackSampleOver(const KitTransformTrack& track, float t, KitTransform* out) {
+    SpanCache cache;
+    if (track.position && track.position->dimension == 3) {
+        CurveSampleCached<3>(*track.position, t, &cache, out->position);
+        out->flags |= KIT_TRANSFORM_POSITION;
+    }
+    if (track.orientation && track.orientation->dimension == 4) {
+        CurveSampleCached<4>(*track.orientation, t, &cache, out->orientation);
+        out->flags |= KIT_TRANSFORM_ORIENTATION;
+    }
+    if (track.scaleShear && track.scaleShear->dimension == 9) {
+        CurveSampleCached<9>(*track.scaleShear, t, &cache, &out->scaleShear[0][0]);
+        out->flags |= KIT_TRANSFORM_SCALE_SHEAR;
+    }
 }
 
 }  // namespace
@@ -153,18 +223,7 @@ void KitCurveSample(const KitCurve& curve, float t, float* out) { CurveSample<0>
 
 void KitTrackSample(const KitTransform& rest, const KitTransformTrack& track, float t, KitTransform* out) {
     *out = rest;
-    if (track.position && track.position->dimension == 3) {
-        CurveSample<3>(*track.position, t, out->position);
-        out->flags |= KIT_TRANSFORM_POSITION;
-    }
-    if (track.orientation && track.orientation->dimension == 4) {
-        CurveSample<4>(*track.orientation, t, out->orientation);
-        out->flags |= KIT_TRANSFORM_ORIENTATION;
-    }
-    if (track.scaleShear && track.scaleShear->dimension == 9) {
-        CurveSample<9>(*track.scaleShear, t, &out->scaleShear[0][0]);
-        out->flags |= KIT_TRANSFORM_SCALE_SHEAR;
-    }
+    TrackSampleOver(track, t, out);
 }
 
 bool KitTrackIsConstant(const KitTransformTrack& track) {
@@ -343,16 +402,15 @@ void CKitControl::Sample(uint32_t firstBone, uint32_t count, KitLocalPose* pose)
     const uint32_t sampled = skeleton.BoneCountForError(m_lodError);
     const float t = static_cast<float>(LocalTime());
     const int32_t* boneTracks = m_boneTracks.Data();
+    const ModelBoneData* bones = skeleton.Data() ? skeleton.Data()->Bones : nullptr;
     const uint32_t end = std::min({firstBone + count, pose->boneCount, skeleton.BoneCount()});
     for (uint32_t bone = firstBone; bone < end; ++bone) {
         const uint32_t source = mirrored ? MirrorPartner(*m_mirror, bone) : bone;
-        const KitTransform rest = skeleton.BoneLocal(source);
         KitTransform* out = &pose->transforms[bone];
+        std::memcpy(out, &bones[source].LocalTransform, sizeof(*out));
         const int32_t track = boneTracks[source];
-        if (track < 0 || source >= sampled)
-            *out = rest;
-        else
-            KitTrackSample(rest, m_trackGroup->transformTracks[track], t, out);
+        if (track >= 0 && source < sampled)
+            TrackSampleOver(m_trackGroup->transformTracks[track], t, out);
         if (m_hasBasis && skeleton.BoneParent(source) < 0)
             KitTransformPreCompose(out, m_basis);
         if (mirrored)

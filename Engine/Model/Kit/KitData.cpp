@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Dictionary.h"
@@ -342,6 +343,174 @@ bool KitDataCheckPointerTable(const uint8_t* blob, uint32_t size, const uint32_t
         DATA_CHECK(LoadPointer(blob + pos, pointerSize) < size, false, "kit data: pointer at %u leaves the blob", pos);
     }
     return true;
+}
+
+namespace {
+
+// Lays a native tree (8-byte layout, addresses) out as a 4-byte offset
+// blob, with the types of its variant members stored beside it. Pointer
+// fields are listed afterwards by the walk over the blob.
+class CKitWriter {
+public:
+    explicit CKitWriter(TArray<uint8_t>* bytes) : m_bytes(bytes) {}
+
+    uint32_t Place(const KitMemberDef* type, uint32_t count, const uint8_t* source) {
+        const uint32_t size4 = KitTypeSize(type, 4);
+        const uint32_t size8 = KitTypeSize(type, 8);
+        const uint32_t pos = Reserve(size4 * count, 4);
+        for (uint32_t i = 0; i < count; ++i)
+            Record(type, source + size8 * i, pos + size4 * i);
+        return pos;
+    }
+
+private:
+    uint32_t Reserve(uint32_t bytes, uint32_t align) {
+        const uint32_t pos = (m_bytes->Count() + align - 1) & ~(align - 1);
+        const uint32_t old = m_bytes->Count();
+        m_bytes->SetCount(pos + bytes);
+        std::memset(m_bytes->Data() + old, 0, pos + bytes - old);
+        return pos;
+    }
+
+    void Store(uint32_t pos, uint32_t value) { BytesStoreLe32(m_bytes->Data() + pos, value); }
+
+    static const uint8_t* LoadAddress(const uint8_t* p) {
+        const uint8_t* address;
+        std::memcpy(&address, p, sizeof address);
+        return address;
+    }
+
+    uint32_t Text(const char* text) {
+        if (!text)
+            return 0;
+        const uint32_t length = static_cast<uint32_t>(std::strlen(text)) + 1;
+        const uint32_t at = Reserve(length, 1);
+        std::memcpy(m_bytes->Data() + at, text, length);
+        return at;
+    }
+
+    // A type as the blob stores it: one 20-byte record per member and the
+    // closing record.
+    uint32_t Type(const KitMemberDef* type) {
+        if (!type)
+            return 0;
+        uint32_t members = 0;
+        while (type[members].kind != KIT_MEMBER_END)
+            ++members;
+        const uint32_t stored = KitStoredMemberSize(4);
+        const uint32_t table = Reserve(stored * (members + 1), 4);
+        for (uint32_t i = 0; i < members; ++i) {
+            const uint32_t at = table + stored * i;
+            Store(at, type[i].kind);
+            const uint32_t name = Text(type[i].name);
+            Store(at + 4, name);
+            const uint32_t child = Type(type[i].type);
+            Store(at + 8, child);
+            Store(at + 12, type[i].arrayWidth);
+        }
+        return table;
+    }
+
+    void Record(const KitMemberDef* type, const uint8_t* source, uint32_t pos) {
+        for (; type->kind != KIT_MEMBER_END; ++type) {
+            Member(*type, source, pos);
+            source += KitMemberSize(*type, 8);
+            pos += KitMemberSize(*type, 4);
+        }
+    }
+
+    void Member(const KitMemberDef& member, const uint8_t* source, uint32_t pos) {
+        switch (member.kind) {
+        case KIT_MEMBER_INLINE:
+            for (uint32_t w = 0; w < (member.arrayWidth ? member.arrayWidth : 1); ++w)
+                Record(member.type, source + w * KitTypeSize(member.type, 8), pos + w * KitTypeSize(member.type, 4));
+            return;
+        case KIT_MEMBER_REFERENCE: {
+            const uint8_t* target = LoadAddress(source);
+            const uint32_t at = target ? Place(member.type, 1, target) : 0;
+            Store(pos, at);
+            return;
+        }
+        case KIT_MEMBER_REFERENCE_TO_ARRAY: {
+            const uint32_t count = BytesLoadLe32(source);
+            const uint8_t* target = LoadAddress(source + 4);
+            const uint32_t at = count && target ? Place(member.type, count, target) : 0;
+            Store(pos, at ? count : 0);
+            Store(pos + 4, at);
+            return;
+        }
+        case KIT_MEMBER_ARRAY_OF_REFERENCES: {
+            const uint32_t count = BytesLoadLe32(source);
+            const uint8_t* target = LoadAddress(source + 4);
+            if (!count || !target)
+                return;
+            const uint32_t table = Reserve(4 * count, 4);
+            Store(pos, count);
+            Store(pos + 4, table);
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint8_t* element = LoadAddress(target + 8 * i);
+                const uint32_t at = element ? Place(member.type, 1, element) : 0;
+                Store(table + 4 * i, at);
+            }
+            return;
+        }
+        case KIT_MEMBER_STRING: {
+            const uint32_t at = Text(reinterpret_cast<const char*>(LoadAddress(source)));
+            Store(pos, at);
+            return;
+        }
+        case KIT_MEMBER_VARIANT_REFERENCE: {
+            const auto* type = reinterpret_cast<const KitMemberDef*>(LoadAddress(source));
+            const uint8_t* object = LoadAddress(source + 8);
+            if (!type)
+                return;
+            const uint32_t storedType = Type(type);
+            Store(pos, storedType);
+            const uint32_t at = object ? Place(type, 1, object) : 0;
+            Store(pos + 4, at);
+            return;
+        }
+        case KIT_MEMBER_REFERENCE_TO_VARIANT_ARRAY: {
+            const auto* type = reinterpret_cast<const KitMemberDef*>(LoadAddress(source));
+            const uint32_t count = BytesLoadLe32(source + 8);
+            const uint8_t* target = LoadAddress(source + 12);
+            if (!type)
+                return;
+            const uint32_t storedType = Type(type);
+            Store(pos, storedType);
+            const uint32_t at = count && target ? Place(type, count, target) : 0;
+            Store(pos + 4, at ? count : 0);
+            Store(pos + 8, at);
+            return;
+        }
+        default:
+            std::memcpy(m_bytes->Data() + pos, source, KitMemberSize(member, 4));
+            return;
+        }
+    }
+
+    TArray<uint8_t>* m_bytes;
+};
+
+}  // namespace
+
+void KitDataWrite(const KitMemberDef* type, const void* tree, unsigned pointerSize, TArray<uint8_t>* bytes,
+                  TArray<uint32_t>* pointers) {
+    ASSERT(pointerSize == 4 || pointerSize == 8);
+    TArray<uint8_t> narrow;
+    CKitWriter(&narrow).Place(type, 1, static_cast<const uint8_t*>(tree));
+    TArray<uint32_t> narrowPointers;
+    const bool walked = KitDataCollectPointers(type, narrow.Data(), narrow.Count(), 4, &narrowPointers);
+    ASSERT(walked);
+    if (pointerSize == 4 || !narrowPointers.Count()) {
+        *bytes = std::move(narrow);
+        *pointers = std::move(narrowPointers);
+        return;
+    }
+    const KitConvertRequest request = {narrow.Data(), narrow.Count(), narrowPointers.Data(), narrowPointers.Count(),
+                                       4, 8, bytes, pointers};
+    const bool converted = KitDataConvertPointerWidth(request);
+    ASSERT(converted);
 }
 
 bool KitDataConvertPointerWidth(const KitConvertRequest& request) {

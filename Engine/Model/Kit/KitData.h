@@ -80,6 +80,13 @@ struct KitConvertRequest {
 // malformed (positions out of order or outside the blob).
 bool KitDataConvertPointerWidth(const KitConvertRequest& request);
 
+// Writes a native tree (8-byte layout, addresses; the types of its variant
+// members included) as an offset blob of the pointer width (4 or 8) and its
+// pointer table. An array whose count is set but whose address is null is
+// written empty.
+void KitDataWrite(const KitMemberDef* type, const void* tree, unsigned pointerSize, TArray<uint8_t>* bytes,
+                  TArray<uint32_t>* pointers);
+
 // Whether the pointer table is sorted, aligned to 4 and inside the blob, and
 // every stored offset inside it.
 bool KitDataCheckPointerTable(const uint8_t* blob, uint32_t size, const uint32_t* positions, uint32_t count,

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -17,7 +18,7 @@ KitFreeFn s_free = nullptr;
 
 using Mat3 = float[3][3];  // column-vector convention: v' = M v
 
-void QuatToMat3(const float q[4], Mat3 m) {
+[[gnu::always_inline]] inline void QuatToMat3(const float q[4], Mat3 m) {
     const float x = q[0], y = q[1], z = q[2], w = q[3];
     m[0][0] = 1 - 2 * (y * y + z * z);
     m[0][1] = 2 * (x * y - z * w);
@@ -53,6 +54,62 @@ void Mat3Apply(const Mat3 m, const float v[3], float out[3]) {
     std::memcpy(out, r, sizeof(r));
 }
 
+// A matrix held in four vector registers, one row each.
+struct Rows {
+    __m128 r[4];
+};
+
+[[gnu::always_inline]] inline Rows LoadRows(const KitMatrix4& m) {
+    return {{_mm_loadu_ps(m.m), _mm_loadu_ps(m.m + 4), _mm_loadu_ps(m.m + 8), _mm_loadu_ps(m.m + 12)}};
+}
+
+[[gnu::always_inline]] inline void StoreRows(const Rows& rows, KitMatrix4* out) {
+    _mm_storeu_ps(out->m, rows.r[0]);
+    _mm_storeu_ps(out->m + 4, rows.r[1]);
+    _mm_storeu_ps(out->m + 8, rows.r[2]);
+    _mm_storeu_ps(out->m + 12, rows.r[3]);
+}
+
+template <int LANE>
+[[gnu::always_inline]] inline __m128 Broadcast(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(LANE, LANE, LANE, LANE));
+}
+
+// A row of a * b: a combination of b's rows, summed in the order
+// a0 b0 + a1 b1 + a2 b2 + a3 b3 in four lanes at once.
+[[gnu::always_inline]] inline __m128 MultiplyRow(__m128 row, const Rows& b) {
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(Broadcast<0>(row), b.r[0]), _mm_mul_ps(Broadcast<1>(row), b.r[1]));
+    return _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(Broadcast<2>(row), b.r[2])), _mm_mul_ps(Broadcast<3>(row), b.r[3]));
+}
+
+// Written out row by row so that the rows stay in registers.
+[[gnu::always_inline]] inline Rows MultiplyRows(const Rows& a, const Rows& b) {
+    return {{MultiplyRow(a.r[0], b), MultiplyRow(a.r[1], b), MultiplyRow(a.r[2], b), MultiplyRow(a.r[3], b)}};
+}
+
+// The transform's matrix: the rotation times the scale/shear (column-vector
+// form) in the upper 3 x 3, transposed to rows, and the position below.
+// Row r of the transpose is sum_k S[k][r] * (row k of the rotation's
+// transpose), the same sum in the same order as the scalar product.
+[[gnu::always_inline]] inline Rows TransformRows(const KitTransform& t) {
+    Mat3 r;
+    QuatToMat3(t.orientation, r);
+    const __m128 c0 = _mm_setr_ps(r[0][0], r[1][0], r[2][0], 0.0f);
+    const __m128 c1 = _mm_setr_ps(r[0][1], r[1][1], r[2][1], 0.0f);
+    const __m128 c2 = _mm_setr_ps(r[0][2], r[1][2], r[2][2], 0.0f);
+    const __m128 position = _mm_setr_ps(t.position[0], t.position[1], t.position[2], 1.0f);
+    if (!(t.flags & KIT_TRANSFORM_SCALE_SHEAR))
+        return {{c0, c1, c2, position}};
+    const float(*s)[3] = t.scaleShear;
+    // The fourth lane sums zeros that may come out as -0: masked to +0.
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const auto row = [&](int r) {
+        const __m128 sum = _mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(s[0][r])), _mm_mul_ps(c1, _mm_set1_ps(s[1][r])));
+        return _mm_and_ps(_mm_add_ps(sum, _mm_mul_ps(c2, _mm_set1_ps(s[2][r]))), xyz);
+    };
+    return {{row(0), row(1), row(2), position}};
+}
+
 // outer = outer o inner, both in T * R * S form: the rotations multiply and
 // the inner rotation carries the outer scale/shear into the result's.
 void Compose(const KitTransform& outer, const KitTransform& inner, KitTransform* out) {
@@ -76,17 +133,21 @@ void Compose(const KitTransform& outer, const KitTransform& inner, KitTransform*
     *out = r;
 }
 
-void WorldBone(const CKitSkeleton& skeleton, uint32_t bone, const KitTransform& local, const KitMatrix4* offset,
-               KitWorldPose* world) {
-    KitMatrix4 localMatrix;
-    KitTransformToMatrix(local, &localMatrix);
+// The bone's world matrix from its local transform and its parent's world
+// matrix (the offset for a root), stored and returned. parentRows, when
+// given, holds the parent's world matrix already.
+[[gnu::always_inline]] inline Rows WorldBone(const CKitSkeleton& skeleton, uint32_t bone, const KitTransform& local, const KitMatrix4* offset,
+                      KitWorldPose* world, const Rows* parentRows = nullptr) {
+    Rows rows = TransformRows(local);
     const int32_t parent = skeleton.BoneParent(bone);
-    if (parent >= 0)
-        KitMatrixMultiply(localMatrix, world->world[parent], &world->world[bone]);
+    if (parentRows)
+        rows = MultiplyRows(rows, *parentRows);
+    else if (parent >= 0)
+        rows = MultiplyRows(rows, LoadRows(world->world[parent]));
     else if (offset)
-        KitMatrixMultiply(localMatrix, *offset, &world->world[bone]);
-    else
-        world->world[bone] = localMatrix;
+        rows = MultiplyRows(rows, LoadRows(*offset));
+    StoreRows(rows, &world->world[bone]);
+    return rows;
 }
 
 }  // namespace
@@ -122,23 +183,7 @@ void KitTransformIdentity(KitTransform* t) {
 void KitTransformCompose(KitTransform* t, const KitTransform& other) { Compose(*t, other, t); }
 void KitTransformPreCompose(KitTransform* t, const KitTransform& other) { Compose(other, *t, t); }
 
-void KitTransformToMatrix(const KitTransform& t, KitMatrix4* out) {
-    Mat3 r, linear;
-    QuatToMat3(t.orientation, r);
-    if (t.flags & KIT_TRANSFORM_SCALE_SHEAR)
-        Mat3Mul(r, t.scaleShear, linear);
-    else
-        std::memcpy(linear, r, sizeof(linear));
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col)
-            out->m[row * 4 + col] = linear[col][row];
-        out->m[row * 4 + 3] = 0.0f;
-    }
-    out->m[12] = t.position[0];
-    out->m[13] = t.position[1];
-    out->m[14] = t.position[2];
-    out->m[15] = 1.0f;
-}
+void KitTransformToMatrix(const KitTransform& t, KitMatrix4* out) { StoreRows(TransformRows(t), out); }
 
 void KitMatrixIdentity(KitMatrix4* out) {
     std::memset(out, 0, sizeof(*out));
@@ -146,15 +191,7 @@ void KitMatrixIdentity(KitMatrix4* out) {
 }
 
 void KitMatrixMultiply(const KitMatrix4& a, const KitMatrix4& b, KitMatrix4* out) {
-    // Each result row is a combination of b's rows: four-wide sums that the
-    // compiler keeps in vector registers.
-    KitMatrix4 r;
-    for (int i = 0; i < 4; ++i) {
-        const float a0 = a.m[i * 4], a1 = a.m[i * 4 + 1], a2 = a.m[i * 4 + 2], a3 = a.m[i * 4 + 3];
-        for (int j = 0; j < 4; ++j)
-            r.m[i * 4 + j] = a0 * b.m[j] + a1 * b.m[4 + j] + a2 * b.m[8 + j] + a3 * b.m[12 + j];
-    }
-    *out = r;
+    StoreRows(MultiplyRows(LoadRows(a), LoadRows(b)), out);
 }
 
 void KitMatrixTransformPoint(const KitMatrix4& m, const float p[3], float out[3]) {
@@ -162,18 +199,6 @@ void KitMatrixTransformPoint(const KitMatrix4& m, const float p[3], float out[3]
     for (int j = 0; j < 3; ++j)
         r[j] = p[0] * m.m[j] + p[1] * m.m[4 + j] + p[2] * m.m[8 + j] + m.m[12 + j];
     std::memcpy(out, r, sizeof(r));
-}
-
-void KitQuatNormalize(float q[4]) {
-    const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    if (!(length > 1e-20f) || !std::isfinite(length)) {
-        q[0] = q[1] = q[2] = 0.0f;
-        q[3] = 1.0f;
-        return;
-    }
-    const float inverse = 1.0f / length;
-    for (int i = 0; i < 4; ++i)
-        q[i] *= inverse;
 }
 
 void KitQuatMultiply(const float a[4], const float b[4], float out[4]) {
@@ -311,9 +336,18 @@ void KitWorldPoseFree(KitWorldPose* pose) { KitFree(pose); }
 void KitBuildWorldPose(const CKitSkeleton& skeleton, uint32_t firstBone, uint32_t count, const KitLocalPose& local,
                        const KitMatrix4* offset, uint32_t lodCount, KitWorldPose* world) {
     const uint32_t end = firstBone + count;
+    // A bone's parent is most often the bone just before it: its matrix is
+    // still in registers then, rather than read back from where it was stored.
+    Rows last;
+    int64_t lastBone = -1;
     for (uint32_t bone = firstBone; bone < end && bone < world->boneCount && bone < skeleton.BoneCount(); ++bone) {
-        const KitTransform rest = bone < lodCount ? local.transforms[bone] : skeleton.BoneLocal(bone);
-        WorldBone(skeleton, bone, rest, offset, world);
+        const int32_t parent = skeleton.BoneParent(bone);
+        const Rows* parentRows = parent >= 0 && parent == lastBone ? &last : nullptr;
+        if (bone < lodCount)
+            last = WorldBone(skeleton, bone, local.transforms[bone], offset, world, parentRows);
+        else
+            last = WorldBone(skeleton, bone, skeleton.BoneLocal(bone), offset, world, parentRows);
+        lastBone = bone;
     }
 }
 
@@ -334,6 +368,11 @@ void KitRebuildWorldBone(const CKitSkeleton& skeleton, uint32_t bone, const KitL
 
 void KitBuildComposite(const CKitSkeleton& skeleton, const KitWorldPose& world, uint32_t firstBone, uint32_t count,
                        KitMatrix4* out) {
-    for (uint32_t bone = firstBone; bone < firstBone + count && bone < world.boneCount; ++bone)
-        KitMatrixMultiply(skeleton.BoneInverseWorld(bone), world.world[bone], &out[bone - firstBone]);
+    const ModelBoneData* bones = skeleton.Data() ? skeleton.Data()->Bones : nullptr;
+    for (uint32_t bone = firstBone; bone < firstBone + count && bone < world.boneCount; ++bone) {
+        const float* inverse = &bones[bone].InverseWorld4x4[0][0];
+        const Rows a = {{_mm_loadu_ps(inverse), _mm_loadu_ps(inverse + 4), _mm_loadu_ps(inverse + 8),
+                         _mm_loadu_ps(inverse + 12)}};
+        StoreRows(MultiplyRows(a, LoadRows(world.world[bone])), &out[bone - firstBone]);
+    }
 }

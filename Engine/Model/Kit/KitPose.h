@@ -11,6 +11,7 @@
 // Every block the layer makes comes from the allocator installed with
 // KitSetAllocator (the heap, tagged for the kit, until one is installed).
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,7 +55,19 @@ void KitMatrixMultiply(const KitMatrix4& a, const KitMatrix4& b, KitMatrix4* out
 // Point p transformed by m (row vector).
 void KitMatrixTransformPoint(const KitMatrix4& m, const float p[3], float out[3]);
 
-void KitQuatNormalize(float q[4]);
+// To unit length; a zero or non-finite length gives the identity. Inline:
+// sampling and blending normalise once a bone.
+[[gnu::always_inline]] inline void KitQuatNormalize(float q[4]) {
+    const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (!(length > 1e-20f) || !std::isfinite(length)) {
+        q[0] = q[1] = q[2] = 0.0f;
+        q[3] = 1.0f;
+        return;
+    }
+    const float inverse = 1.0f / length;
+    for (int i = 0; i < 4; ++i)
+        q[i] *= inverse;
+}
 // a * b: b's rotation first, then a's.
 void KitQuatMultiply(const float a[4], const float b[4], float out[4]);
 

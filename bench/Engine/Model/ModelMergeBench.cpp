@@ -20,6 +20,10 @@
 // material with its arrays and interned names) against std::unordered_map
 // keyed by the whole record's bytes (names, flags, textures, constants),
 // over 64 materials of which 16 are distinct.
+//
+// MaterialDedupVsFloor: the same list against the work its identity rule
+// forces: the engine's byte-table hash (one dependent table load a byte)
+// over each material's bytes, laid out beforehand.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/Collections/Hash.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatValidate.h"
@@ -350,6 +355,43 @@ void DedupPeer(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * Materials().size()));
 }
 
+// The bytes the merge hashes for each material, as MaterialKey lays them out.
+std::vector<std::string>& MaterialKeys() {
+    static std::vector<std::string> keys = [] {
+        std::vector<std::string> made;
+        for (const ModelMaterialDataV65* material : Materials()) {
+            std::string key;
+            AppendName(&key, material->filename);
+            AppendValue(&key, material->materialFlags);
+            AppendValue(&key, material->sortOrder);
+            for (uint32_t t = 0; t < material->texturesCount; ++t) {
+                const ModelTextureDataV65 texture = material->textures[t];
+                AppendName(&key, texture.filename);
+                AppendValue(&key, texture.textureFlags);
+                AppendValue(&key, texture.token);
+                AppendValue(&key, texture.blitId);
+            }
+            for (uint32_t c = 0; c < material->constantsCount; ++c) {
+                const ModelConstantDataV65 constant = material->constants[c];
+                AppendValue(&key, constant.name);
+                AppendValue(&key, constant.value);
+            }
+            made.push_back(std::move(key));
+        }
+        return made;
+    }();
+    return keys;
+}
+
+// The floor of the dedup: the byte-table hash that identifies a material,
+// taken over each material's bytes (already laid out) and nothing else.
+void DedupFloor(benchmark::State& state) {
+    for (auto _ : state)
+        for (const std::string& key : MaterialKeys())
+            benchmark::DoNotOptimize(HashBytes(key.data(), static_cast<unsigned>(key.size())));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * MaterialKeys().size()));
+}
+
 }  // namespace
 
 BENCHMARK(MergeVl)->Name("ModelMerge/Vl");
@@ -358,3 +400,5 @@ BENCHMARK(MergeVl)->Name("ModelMergeVsFloor/Vl");
 BENCHMARK(MergeFloor)->Name("ModelMergeVsFloor/Peer");
 BENCHMARK(DedupVl)->Name("MaterialDedup/Vl");
 BENCHMARK(DedupPeer)->Name("MaterialDedup/Peer");
+BENCHMARK(DedupVl)->Name("MaterialDedupVsFloor/Vl");
+BENCHMARK(DedupFloor)->Name("MaterialDedupVsFloor/Peer");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "Core/Basics/DataCheck.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "tests/Services/Packfile/PfTestSchemas.h"
@@ -231,6 +234,54 @@ TEST_F(PackFilterTest, VersionsThatKeepTheLayoutChangeOnlyTheNumber) {
         EXPECT_EQ(read->speed, 2.5f);
         EXPECT_EQ(read->added, c.added);
         EXPECT_EQ(read->extra, c.extra);
+        pack->UnlockChunk(SHIP);
+        pack->Release();
+    }
+}
+
+int s_inPlaceSteps;
+bool s_sameBlock;
+// Renames the ship (the name from the step's heap) and counts itself in "added".
+void RenameInPlace(void*, const void* oldData, void* newData, CTempHeap* heap) {
+    ++s_inPlaceSteps;
+    s_sameBlock = oldData == newData;
+    auto* ship = static_cast<ShipV3*>(newData);
+    auto* name = static_cast<char16_t*>(heap->AllocAligned(sizeof(u"renamed"), 2));
+    std::memcpy(name, u"renamed", sizeof(u"renamed"));
+    ship->name = name;
+    ship->added += 1;
+}
+void CountOnTop(void*, const void*, void* newData, CTempHeap*) { static_cast<ShipV3*>(newData)->added += 10; }
+
+// A step that edits only the new data runs on the chunk where it lies when
+// its version keeps the layout: what it links in from its heap survives the
+// conversions after it, and the chain ends as writing at every version would.
+TEST_F(PackFilterTest, StepsInPlaceEditTheChunkAsItStands) {
+    for (const uint32_t inPlace : {0u, 1u}) {
+        SCOPED_TRACE(inPlace ? "in place" : "converted");
+        const PackVersion versions[] = {
+            {SHIP_V0, nullptr, 0},         {SHIP_V3, UpgradeToV3, 0},   {SHIP_V3, RenameInPlace, 0, inPlace},
+            {SHIP_V3, RenameInPlace, 0, inPlace}, {SHIP_V3, CountOnTop, 0},
+        };
+        const PackFilter filter{SHIP, 5, versions};
+        IPackFile* pack = PtCreate(ShipImage({7, 2.5f, {1, 2, 3}, 9, 77}));
+        s_inPlaceSteps = 0;
+        s_sameBlock = false;
+        EXPECT_TRUE(pack->Filter(1, &filter, &s_upgrades));
+        EXPECT_EQ(s_inPlaceSteps, 2);
+        EXPECT_EQ(s_sameBlock, inPlace != 0);
+        const std::vector<uint8_t> image = PtWrite(pack);
+        pack->Release();
+        EXPECT_EQ(PackFileValidateImage(static_cast<uint32_t>(image.size()), image.data(), &filter, 1),
+                  PACK_VALIDATE_OK);
+        pack = PtCreate(image);
+        uint32_t size;
+        const auto* read = static_cast<const ShipV3*>(pack->LockChunk(SHIP, 4, &size));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->velocity, 5.0f);
+        EXPECT_EQ(read->added, 12u);
+        EXPECT_EQ(std::u16string(read->name), u"renamed");
+        EXPECT_EQ(read->extra, 77u);
         pack->UnlockChunk(SHIP);
         pack->Release();
     }

@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Engine/Model/Kit/KitAnimation.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
+#include "Engine/ModelFileFormat/ModelFormatUpgradeKit.h"
 #include "tests/Support/TestPlatform.h"
 
 namespace {
@@ -199,5 +200,103 @@ TEST_F(KitDataTest, ARecordListRebasesEveryRecordAndItsHeaderOrNothing) {
         std::memcpy(before, damaged.bytes, sizeof(before));
         EXPECT_FALSE(KitDataRebaseList(damaged.bytes, test.size)) << test.name;
         EXPECT_EQ(std::memcmp(before, damaged.bytes, sizeof(before)), 0) << test.name;
+    }
+}
+
+namespace {
+
+// FNV-1a over a block: the layouts below are pinned by it.
+uint64_t Fingerprint(const void* data, size_t bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < bytes; ++i)
+        h = (h ^ static_cast<const uint8_t*>(data)[i]) * 0x100000001b3ull;
+    return h;
+}
+
+}  // namespace
+
+// Animations and kit meshes (variant material data, bone names, null
+// members) at both pointer widths come out byte for byte as the blobs of
+// files written so far.
+TEST_F(KitDataTest, TheWriterLaysOutTreesAsStoredFilesHaveThem) {
+    SampleTree sample;
+    // A group with a vector track, a scale/shear curve and a constant curve.
+    float scaleValues[9] = {1, 0, 0, 0, 2, 0, 0, 0, 3};
+    KitCurve constant = {KIT_CURVE_CONSTANT, 9, 0, nullptr, 9, scaleValues};
+    float knots[2] = {0, 1};
+    float positions[6] = {0, 0, 0, 1, 2, 3};
+    KitCurve moving = {KIT_CURVE_KEYED, 3, 2, knots, 6, positions};
+    KitVectorTrack vector = {"glow", &moving};
+    KitTransformTrack tracks[2] = {{"Bone:Root", &moving, nullptr, &constant}, {nullptr, nullptr, nullptr, nullptr}};
+    KitTrackGroup group = {"Rig", 1, &vector, 2, tracks};
+    KitTrackGroup* groups[1] = {&group};
+    const KitAnimation full = {"walk", 2.0f, 1.0f / 30, 1, groups};
+
+    static const KitMemberDef vertexType[] = {
+        {KIT_MEMBER_REAL32, "Position", nullptr, 3},
+        {KIT_MEMBER_UINT8, "BoneIndices", nullptr, 4},
+        {},
+    };
+    uint8_t vertices[2][16] = {{0, 0, 128, 63, 0, 0, 0, 64, 0, 0, 64, 64, 1, 0, 0, 0}, {}};
+    KitVertexData vertexData = {vertexType, 2, vertices[0]};
+    uint16_t indices[3] = {0, 1, 0};
+    KitMeshTopology topology = {3, indices};
+    int32_t materialIndex = 7;
+    KitMaterial stone = {"stone", KIT_INT32_TYPE, reinterpret_cast<uint8_t*>(&materialIndex)};
+    KitMaterial plain = {"plain", nullptr, nullptr};
+    KitMaterialBinding bindings[2] = {{&stone}, {&plain}};
+    KitBoneBinding bones[2] = {{"root"}, {"B:arm"}};
+    const KitStoredMesh mesh = {"box", &vertexData, &topology, 2, bindings, 2, bones};
+    const KitStoredMesh bare = {"bare", nullptr, nullptr, 0, nullptr, 0, nullptr};
+
+    struct Case {
+        const char* name;
+        const KitAnimation* animation;
+        const KitStoredMesh* mesh;
+        unsigned pointerSize;
+        uint32_t bytes;
+        uint64_t bytesPrint;
+        uint32_t pointers;
+        uint64_t pointersPrint;
+    };
+    const Case cases[] = {
+        {"animation with a null group, 4", &sample.animation, nullptr, 4, 176, 0xefa8fa0769b6cc6dull, 13, 0x571a2b13843c845dull},
+        {"animation with a null group, 8", &sample.animation, nullptr, 8, 228, 0xce5f0ebe604d6fddull, 13, 0x7be04631b26568c5ull},
+        {"animation with every kind of track, 4", &full, nullptr, 4, 288, 0xc68c334261add3a2ull, 22, 0xb47e0af3d37ea7adull},
+        {"animation with every kind of track, 8", &full, nullptr, 8, 376, 0x31766ad472b3274aull, 22, 0x62c6b531dd164239ull},
+        {"mesh with variant material data, 4", nullptr, &mesh, 4, 295, 0x7ffe33baccda86a9ull, 33, 0x27c3fd4722e638e2ull},
+        {"mesh with variant material data, 8", nullptr, &mesh, 8, 427, 0xa9728840605f1b18ull, 33, 0x3c8b3d39c4f2dea5ull},
+        {"bare mesh, 4", nullptr, &bare, 4, 33, 0x68edbbf23eaad93bull, 5, 0x6d7d2f86fb6a1e11ull},
+        {"bare mesh, 8", nullptr, &bare, 8, 53, 0xcf38a1895faed507ull, 5, 0x35c4e0b51ef9f579ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TArray<uint8_t> bytes;
+        TArray<uint32_t> pointers;
+        if (c.animation)
+            KitAnimationWrite(*c.animation, c.pointerSize, &bytes, &pointers);
+        else
+            ModelKitMeshWrite(*c.mesh, c.pointerSize, &bytes, &pointers);
+        EXPECT_EQ(bytes.Count(), c.bytes);
+        EXPECT_EQ(Fingerprint(bytes.Data(), bytes.Count()), c.bytesPrint);
+        EXPECT_EQ(pointers.Count(), c.pointers);
+        EXPECT_EQ(Fingerprint(pointers.Data(), 4 * size_t{pointers.Count()}), c.pointersPrint);
+    }
+
+    // A count without its array is written as an empty array, which loads.
+    KitTrackGroup hollow = {"Rig", 3, nullptr, 2, nullptr};
+    KitTrackGroup* hollowGroups[1] = {&hollow};
+    const KitAnimation counted = {"walk", 2.0f, 1.0f / 30, 1, hollowGroups};
+    for (unsigned width : {4u, 8u}) {
+        Blob blob = Write(counted, width);
+        ModelKitBlob view = blob.View();
+        void* owned = nullptr;
+        const KitAnimation* loaded = KitAnimationLoad(&view, width, &owned);
+        ASSERT_NE(loaded, nullptr) << width;
+        const KitTrackGroup* group = KitTrackGroupAt(*loaded, 0);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->vectorTrackCount, 0u);
+        EXPECT_EQ(group->transformTrackCount, 0u);
+        MEM_FREE(owned);
     }
 }

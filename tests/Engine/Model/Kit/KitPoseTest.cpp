@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "tests/Engine/Model/Kit/KitFixture.h"
@@ -391,6 +394,190 @@ TEST_F(KitPoseTest, ConstantTracksAndModulationUnderAMask) {
     EXPECT_NEAR(m_local->transforms[3].position[2], 4.0f, POSE_EPS);  // 0.5
     KitTrackMaskFree(mask);
     KitLocalPoseFree(target);
+}
+
+// ---- Against plain scalar forms, bit for bit ----------------------------------------
+//
+// The pose and sampling loops are written for speed (four-lane products,
+// one knot search shared by curves on the same knots); these plain forms
+// are what they must reproduce exactly.
+
+void ReferenceCurveSample(const KitCurve& curve, float t, float* out) {
+    const uint32_t dim = curve.dimension;
+    if (curve.kind == KIT_CURVE_CONSTANT || curve.knotCount == 0) {
+        std::memcpy(out, curve.values, sizeof(float) * dim);
+        return;
+    }
+    const float* knots = curve.knots;
+    const uint32_t n = curve.knotCount;
+    if (!(t > knots[0])) {
+        std::memcpy(out, curve.values, sizeof(float) * dim);
+        return;
+    }
+    if (t >= knots[n - 1]) {
+        std::memcpy(out, curve.values + (n - 1) * dim, sizeof(float) * dim);
+        return;
+    }
+    uint32_t lo = 0, hi = n - 1;
+    while (hi - lo > 1) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        (knots[mid] <= t ? lo : hi) = mid;
+    }
+    const float span = knots[hi] - knots[lo];
+    const float u = span > 0.0f ? (t - knots[lo]) / span : 0.0f;
+    const float* a = curve.values + lo * dim;
+    const float* b = curve.values + hi * dim;
+    const bool flip = dim == 4 && a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] < 0.0f;
+    const float sign = flip ? -u : u;
+    for (uint32_t i = 0; i < dim; ++i)
+        out[i] = a[i] * (1.0f - u) + b[i] * sign;
+    if (dim == 4)
+        KitQuatNormalize(out);
+}
+
+TEST(KitReferenceTest, SamplingMatchesAPlainBinarySearchOverRandomCurves) {
+    std::mt19937 random(5859);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    CKitFixture fix;
+    for (int i = 0; i < 8; ++i)
+        fix.AddBone(("Test:Bone" + std::to_string(i)).c_str(), i - 1, 1, 0, 0);
+    for (int round = 0; round < 40; ++round) {
+        // Knots with repeats (a step in the animation); some tracks share one
+        // knot array between position and orientation, some have their own.
+        const uint32_t count = 1 + random() % 12;
+        std::vector<float> knots(count);
+        for (float& k : knots)
+            k = std::round(value(random) * 4.0f) / 4.0f;
+        std::sort(knots.begin(), knots.end());
+        std::vector<KitTransformTrack> tracks;
+        for (int bone = 0; bone < 8; ++bone) {
+            const auto values = [&](uint32_t dim) {
+                std::vector<float> v(dim * count);
+                for (float& x : v)
+                    x = value(random);
+                return v;
+            };
+            KitCurve* position = fix.Curve(3, knots, values(3));
+            KitCurve* orientation = fix.Curve(4, knots, values(4));
+            KitCurve* scale = fix.Curve(9, bone % 3 ? knots : std::vector<float>{}, values(bone % 3 ? 9 : 1));
+            if (bone % 2)
+                orientation->knots = position->knots;  // one array for both
+            scale->dimension = 9;
+            if (!(bone % 3))
+                scale->values = fix.Curve(9, {}, values(9))->values;
+            const std::string name = "Test:Bone" + std::to_string(bone);
+            KitTransformTrack track = fix.Track(name.c_str(), position, orientation);
+            track.scaleShear = scale;
+            tracks.push_back(track);
+        }
+        std::vector<float> times = {knots.front() - 1.0f, knots.back() + 1.0f, std::nanf("")};
+        times.insert(times.end(), knots.begin(), knots.end());
+        for (int i = 0; i < 20; ++i)
+            times.push_back(value(random));
+        for (float t : times) {
+            for (const KitTransformTrack& track : tracks) {
+                KitTransform rest, got, expected;
+                KitTransformIdentity(&rest);
+                KitTrackSample(rest, track, t, &got);
+                expected = rest;
+                ReferenceCurveSample(*track.position, t, expected.position);
+                ReferenceCurveSample(*track.orientation, t, expected.orientation);
+                ReferenceCurveSample(*track.scaleShear, t, &expected.scaleShear[0][0]);
+                expected.flags = KIT_TRANSFORM_POSITION | KIT_TRANSFORM_ORIENTATION | KIT_TRANSFORM_SCALE_SHEAR;
+                ASSERT_EQ(std::memcmp(&got, &expected, sizeof(got)), 0) << "round " << round << " t " << t;
+                float curve[9];
+                KitCurveSample(*track.orientation, t, curve);
+                ASSERT_EQ(std::memcmp(curve, expected.orientation, sizeof(float) * 4), 0);
+            }
+        }
+    }
+}
+
+void ReferenceMatrix(const KitTransform& t, KitMatrix4* out) {
+    const float x = t.orientation[0], y = t.orientation[1], z = t.orientation[2], w = t.orientation[3];
+    const float r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                           {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                           {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+    float linear[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            linear[i][j] = t.flags & KIT_TRANSFORM_SCALE_SHEAR
+                               ? r[i][0] * t.scaleShear[0][j] + r[i][1] * t.scaleShear[1][j] + r[i][2] * t.scaleShear[2][j]
+                               : r[i][j];
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            out->m[row * 4 + col] = linear[col][row];
+        out->m[row * 4 + 3] = 0.0f;
+    }
+    for (int i = 0; i < 3; ++i)
+        out->m[12 + i] = t.position[i];
+    out->m[15] = 1.0f;
+}
+
+KitMatrix4 ReferenceProduct(const KitMatrix4& a, const KitMatrix4& b) {
+    KitMatrix4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i * 4 + j] = a.m[i * 4] * b.m[j] + a.m[i * 4 + 1] * b.m[4 + j] + a.m[i * 4 + 2] * b.m[8 + j] +
+                             a.m[i * 4 + 3] * b.m[12 + j];
+    return r;
+}
+
+TEST(KitReferenceTest, WorldAndCompositeMatricesMatchPlainProducts) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    // Chains, branches (a parent other than the bone before) and two roots.
+    const int parents[] = {-1, 0, 1, 2, 1, 4, -1, 6, 0, 8, 3, 10};
+    constexpr uint32_t COUNT = sizeof(parents) / sizeof(parents[0]);
+    CKitFixture fix;
+    for (uint32_t i = 0; i < COUNT; ++i)
+        fix.AddBone(("Test:Bone" + std::to_string(i)).c_str(), parents[i], value(random), value(random), 0);
+    // Inverse rest matrices with every element set.
+    for (uint32_t i = 0; i < COUNT; ++i)
+        for (auto& row : const_cast<ModelBoneData&>(fix.Skeleton().Data()->Bones[i]).InverseWorld4x4)
+            for (float& e : row)
+                e = value(random);
+    KitLocalPose* local = KitLocalPoseCreate(COUNT);
+    KitWorldPose* world = KitWorldPoseCreate(COUNT);
+    std::vector<KitMatrix4> composite(COUNT);
+    for (int round = 0; round < 20; ++round) {
+        for (uint32_t i = 0; i < COUNT; ++i) {
+            KitTransform& t = local->transforms[i];
+            t.flags = random() % 8;
+            for (float& p : t.position)
+                p = value(random);
+            for (float& q : t.orientation)
+                q = value(random);
+            KitQuatNormalize(t.orientation);
+            for (auto& row : t.scaleShear)
+                for (float& e : row)
+                    e = value(random);
+        }
+        KitMatrix4 offset;
+        KitTransform offsetTransform = local->transforms[round % COUNT];
+        ReferenceMatrix(offsetTransform, &offset);
+        const bool withOffset = round % 2;
+        const uint32_t lodCount = COUNT - round % 4;
+        KitBuildWorldPose(fix.Skeleton(), 0, COUNT, *local, withOffset ? &offset : nullptr, lodCount, world);
+        KitBuildComposite(fix.Skeleton(), *world, 0, COUNT, composite.data());
+        std::vector<KitMatrix4> expected(COUNT);
+        for (uint32_t i = 0; i < COUNT; ++i) {
+            KitMatrix4 m;
+            ReferenceMatrix(i < lodCount ? local->transforms[i] : fix.Skeleton().BoneLocal(i), &m);
+            expected[i] = parents[i] >= 0 ? ReferenceProduct(m, expected[parents[i]])
+                          : withOffset    ? ReferenceProduct(m, offset)
+                                          : m;
+            ASSERT_EQ(std::memcmp(&world->world[i], &expected[i], sizeof(KitMatrix4)), 0) << round << " " << i;
+            const KitMatrix4 skin = ReferenceProduct(fix.Skeleton().BoneInverseWorld(i), expected[i]);
+            ASSERT_EQ(std::memcmp(&composite[i], &skin, sizeof(KitMatrix4)), 0) << round << " " << i;
+            KitMatrix4 single;
+            KitTransformToMatrix(local->transforms[i], &single);
+            ReferenceMatrix(local->transforms[i], &m);
+            ASSERT_EQ(std::memcmp(&single, &m, sizeof(m)), 0);
+        }
+    }
+    KitLocalPoseFree(local);
+    KitWorldPoseFree(world);
 }
 
 }  // namespace
