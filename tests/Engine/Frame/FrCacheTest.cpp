@@ -170,6 +170,28 @@ TEST_F(FrameContentTest, ABatchWhoseViewportIsRejectedIsNotDrawn) {
     EXPECT_TRUE(logged);
 }
 
+// Picking walks the frames with a mouse-input mask and the modal ones, in
+// draw order; a mask set or cleared joins or leaves the list at once.
+TEST_F(FrameContentTest, TheMouseListHoldsFramesWithAMouseMaskOrTheModalStyleInDrawOrder) {
+    const uint32_t back = MakeAt(0, 0, 0, 100, 100);
+    const uint32_t plain = MakeAt(back, 0, 0, 10, 10);
+    const uint32_t front = MakeAt(back, 20, 0, 10, 10);
+    FrameSetDepth(front, 1);
+    const uint32_t modal = MakeAt(0, 0, 0, 50, 50, FRAME_STYLE_MODAL);
+    FrameSetMouseInput(front, FRAME_MOUSE_HOVER);
+    FrameSetMouseInput(back, FRAME_MOUSE_ALL);
+    Settle();
+    auto mouseFrames = [] {
+        uint32_t count = 0;
+        const uint32_t* ids = FrameDrawListGetMouseFrames(&count);
+        return std::vector<uint32_t>(ids, ids + count);
+    };
+    EXPECT_EQ(mouseFrames(), (std::vector<uint32_t>{back, front, modal}));
+    FrameSetMouseInput(front, 0);
+    FrameSetMouseInput(plain, FRAME_MOUSE_WHEEL);
+    EXPECT_EQ(mouseFrames(), (std::vector<uint32_t>{back, plain, modal}));
+}
+
 TEST_F(FrameContentTest, ExcludableFramesLeaveBothListsWhileExcludedButTheirChildrenStay) {
     const uint32_t f = MakeAt(0, 0, 0, 100, 100, FRAME_STYLE_MODAL);
     const uint32_t child = MakeAt(f, 0, 0, 10, 10);
