@@ -69,6 +69,9 @@ PACKAGES=(
   # a real HTTP server for the HTTP client's tests (python3's http.server);
   # libcurl and http-parser are only the HTTP benchmarks' baselines
   python3 libcurl4-openssl-dev libhttp-parser-dev
+  # Cairo and Clipper: only the polygon rasterizer's and winding number's
+  # benchmark baselines
+  libcairo2-dev libpolyclipping-dev
   # ICU: only the name validation benchmark's baseline
   libicu-dev
   # GNU time: the run command's summary of the client's time, disk writes

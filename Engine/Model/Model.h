@@ -67,6 +67,12 @@ public:
     virtual void OnModelLoaded(IModel* model) = 0;
     // The model is being destroyed; told last registered first.
     virtual void OnModelDestroyed(IModel*) {}
+    // A play asked to hear that no bank holds its animation.
+    virtual void OnAnimationMissing(uint64_t) {}
+    // Once per request of a play; deferred while the model has no skeleton.
+    virtual void OnAnimationPlayed(uint32_t /*layerId*/, const ModelAnimPlayDesc*, bool /*deferred*/) {}
+    // A control's local time passed one of its animation's markers.
+    virtual void OnAnimationMarker(IModel*, IModelAnimControl*, uint64_t /*marker*/) {}
 
 protected:
     ~IModelNotifier() = default;
@@ -86,44 +92,51 @@ public:
     virtual ~IModel() = default;
     virtual void RegisterNotifier(IModelNotifier* notifier) = 0;
     virtual void UnregisterNotifier(IModelNotifier* notifier) = 0;
-    // Animation.
-    virtual void Animate(float dt, uint32_t flags) = 0;
+    // Animation: the animate pass, plays, rates and layers (layers are made
+    // by their first play, bone mask or weight and blend in ascending id).
+    virtual void Animate(bool inJob) = 0;
     virtual bool AnimateIsNeeded(uint64_t token, bool ignoreLights) const = 0;
     virtual void SetAnimationRate(float rate) = 0;
     virtual float GetAnimationRate() const = 0;
-    virtual void SetRandomRate(float rate) = 0;
-    virtual float GetRandomRate() const = 0;
+    virtual void SetRandomRate(bool random) = 0;
+    virtual bool GetRandomRate() const = 0;
+    // The level-of-detail fade jumps to its target instead of easing.
     virtual void SetSnapFade(bool snap) = 0;
     virtual bool GetSnapFade() const = 0;
     virtual void SetBoneOverride(uint64_t bone, const Matrix43& matrix, float weight) = 0;
     virtual bool HasBoneOverride(uint64_t bone) const = 0;
     virtual void RemoveBoneOverride(uint64_t bone) = 0;
     virtual void SetBoneOverrideBlend(uint64_t bone, float blend) = 0;
-    virtual bool AddAnimationBank(const char16_t* fileName, uint64_t key) = 0;
-    virtual bool AddAnimationBank(CModelFile* file, uint64_t key) = 0;
+    // Animation banks after the root file, searched in list order; a bank
+    // still loading turns plays it would answer into deferred controls.
+    virtual void AddAnimationBank(const char16_t* fileName) = 0;
+    virtual void RemoveAnimationBank(const char16_t* fileName) = 0;
     virtual void AddDefaultAnimationBanks() = 0;
     virtual void RemoveDefaultAnimationBanks() = 0;
-    virtual uint32_t PlayAnimation(const ModelAnimPlayDesc& desc) = 0;
-    virtual uint32_t PlayAnimation(uint64_t token, uint32_t layer, uint32_t flags) = 0;
-    virtual uint32_t PlayAnimation(uint64_t token, uint32_t flags, float startTime) = 0;
-    virtual uint32_t PlayAnimations(uint32_t count, const ModelAnimPlayDesc* descs) = 0;
-    virtual uint32_t PlayAnimations(uint32_t count, const uint64_t* tokens, uint32_t layer, uint32_t flags) = 0;
-    virtual uint32_t PlayAnimations(uint32_t count, const uint64_t* tokens, uint32_t flags, float startTime) = 0;
-    virtual void FadeOutLayer(uint32_t layer, float duration) = 0;
-    virtual void FinishLayer(uint32_t layer, float duration) = 0;
-    virtual void FadeOutAllLayers(float duration) = 0;
-    virtual void FinishAllLayers(float duration) = 0;
-    virtual void SetLayerBoneMask(uint32_t layer, uint64_t maskToken) = 0;
-    virtual void ClearLayerTrackMask(uint32_t layer) = 0;
-    virtual float GetLayerWeight(uint32_t layer) const = 0;
-    virtual void SetLayerWeight(uint32_t layer, float weight) = 0;
+    virtual void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request) = 0;
+    virtual void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, uint32_t* controlId) = 0;
+    virtual void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, IModelAnimControl** control) = 0;
+    virtual void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests) = 0;
+    virtual void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests,
+                                uint32_t* controlIds) = 0;
+    // out may be null; each entry receives the control made, or null.
+    virtual void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests,
+                                IModelAnimControl** out) = 0;
+    virtual void FadeOutLayer(uint32_t layerId, float seconds) = 0;
+    virtual void FinishLayer(uint32_t layerId, float seconds, float unused) = 0;
+    virtual void FadeOutAllLayers(float seconds) = 0;
+    virtual void FinishAllLayers(float seconds, float unused) = 0;
+    virtual void SetLayerBoneMask(uint32_t layerId, uint32_t count, const uint64_t* maskNames) = 0;
+    virtual void ClearLayerTrackMask(uint32_t layerId) = 0;
+    virtual float GetLayerWeight(uint32_t layerId) const = 0;
+    virtual void SetLayerWeight(uint32_t layerId, float weight) = 0;  // kept within [0, 1]
     virtual bool HasControls() const = 0;
-    virtual bool IsControlAlive(uint32_t controlId) const = 0;
-    virtual bool IsControlAlive(uint32_t controlId, IModelAnimControl** control) const = 0;
-    virtual void GetControls(TArray<uint32_t>* controlIds) const = 0;
-    virtual void GetControls(uint64_t token, TArray<uint32_t>* controlIds) const = 0;
-    virtual void GetLayerControls(uint32_t layer, TArray<uint32_t>* controlIds) const = 0;
-    virtual void GetLayerIds(TArray<uint32_t>* layers) const = 0;
+    virtual IModelAnimControl* IsControlAlive(uint32_t controlId) const = 0;
+    virtual uint32_t GetControlCount() const = 0;
+    // Appends every live control; a layer's controls replace out's content.
+    virtual void GetControls(TArray<IModelAnimControl*>* out) const = 0;
+    virtual void GetLayerControls(uint32_t layerId, TArray<IModelAnimControl*>* out) const = 0;
+    virtual uint32_t GetLayerIds(uint32_t capacity, uint32_t* ids) const = 0;
     virtual bool WasAnimatedThisFrame() const = 0;
     virtual bool HasMirrorSpec() const = 0;
     virtual void SetMirrored(bool mirrored) = 0;
@@ -257,7 +270,8 @@ public:
     virtual bool GetBoneLocalMatrixUnchecked(int32_t bone, Matrix43* out) const = 0;
     virtual bool GetWorldBoneMatrix(int32_t bone, Matrix43* out) const = 0;
     virtual bool GetWorldBonePosition(int32_t bone, Coord3f* out) const = 0;
-    virtual void SetWorldBoneMatrix(int32_t bone, const Matrix43& matrix) = 0;
+    // Overwrites one bone's world matrix; false for an invalid bone.
+    virtual bool SetWorldBoneMatrix(int32_t bone, const Matrix43& matrix) = 0;
     virtual int32_t GetBoneIndexByToken(uint64_t token) const = 0;
     virtual bool IsBoneUsedByGeometry(int32_t bone) const = 0;
     virtual uint32_t GetBoneCount() const = 0;
@@ -354,7 +368,6 @@ public:
     virtual void RequestFootIKUpdate() = 0;
     virtual TArray<char16_t>* GetMergeList() = 0;
     virtual bool HasBoneScales() const = 0;
-    virtual bool RemoveAnimationBank(uint64_t key) = 0;
     virtual void SetLoadFinalized(bool finalized) = 0;
     virtual bool CollectSwapIds(TArray<uint64_t>* swapIds, bool withSelf, bool all) = 0;
 };
@@ -461,6 +474,23 @@ unsigned ModelCreationSiteCount(const char* file, unsigned line);
 // and advances its keep timers by elapsed seconds; with a positive dt,
 // advances the frame number.
 void ModelUpdate(uint32_t flags, float elapsed, float dt);
+// The graphics front end's once-a-frame wait for the animate jobs and their
+// second pass.
+void ModelAnimFrameSync();
+// Queues the model's animate pass as a job (a render model asks for it).
+void ModelQueueAnimateJob(IModel* model);
+// The wind that cloth, clouds and streaks feel; finite components only.
+void ModelSetWindForce(const Coord3f& force);
+void ModelGetWindForce(Coord3f* force);
+void ModelSetHeadLookEnabled(bool enabled);
+// Stops every control of every layer at once.
+void ModelStopAllAnimations(IModel* model);
+// Whether the model must be advanced and animated: links, texture
+// animations, controls or waiting controls; checkLink: a linked model is
+// its parent's to animate.
+bool ModelNeedsAnimate(IModel* model, bool checkLink);
+
+bool ModelGetHeadLookEnabled();
 uint32_t ModelFrameNumber();
 
 void ModelStartup();

@@ -41,7 +41,8 @@ TList<ModelListNode> s_updateList(static_cast<int>(offsetof(ModelListNode, link)
 CCriticalSection s_animateLock;
 CCriticalSection s_updateLock;
 int s_computeCount = 0;
-uint32_t s_animationPasses = 0;
+// Counted by animate passes, which may run as jobs.
+std::atomic<uint32_t> s_animationPasses{0};
 std::atomic<uint32_t> s_stats[MODEL_STAT_COUNT];
 bool s_lodDisabled = false;
 uint32_t s_deviceFramePrevious = 0;
@@ -155,6 +156,7 @@ CModel::~CModel() {
     m_waiter.link.Unlink();
     for (unsigned i = m_notifiers.Count(); i-- > 0;)
         m_notifiers[i]->OnModelDestroyed(this);
+    ModelAnimDestroy(this);
     if ((m_flags & MODEL_FLAG_HAS_COMPUTE) && m_model && s_scenePort) {
         GrCompute* compute = s_scenePort->ModelGetCompute(m_model);
         const unsigned refs = compute ? s_scenePort->ComputeRefCount(compute) : 0;
@@ -293,7 +295,7 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt) {
         return;
     for (std::atomic<uint32_t>& stat : s_stats)
         stat.store(0, std::memory_order_relaxed);
-    s_animationPasses = 0;
+    s_animationPasses.store(0, std::memory_order_relaxed);
     s_computeCount = 0;
     // Models that join the animate list during their advance wait for the
     // next pass.
@@ -337,6 +339,7 @@ void ModelStartup() {
     s_lodDisabled = false;
     s_lodDistanceScale = 1.0f;
     KitSetAllocator(&ModelGrannyAllocate, &ModelGrannyFree);
+    ModelAnimInstallHandlers();
     ModelRuntimeHandlers handlers;
     handlers.isShuttingDown = &HandlerShuttingDown;
     handlers.loadCancelled = &HandlerLoadCancelled;
@@ -353,6 +356,7 @@ void ModelShutdown() {
     CModelFileManager* manager = ModelFileManagerGet();
     manager->WaitAll();
     manager->ReleaseAll();
+    ModelAnimShutdown();
     s_shutDown = true;
     ModelFileManagerDestroy();  // reports leaked models
     KitSetAllocator(nullptr, nullptr);
@@ -390,8 +394,8 @@ bool ModelIsLodEnabled() { return !s_lodDisabled; }
 void ModelSetLodEnabled(bool enabled) { s_lodDisabled = !enabled; }
 void ModelSetLodDistanceScale(float scale) { s_lodDistanceScale = scale; }
 float ModelGetLodDistanceScale() { return s_lodDistanceScale; }
-void ModelCountAnimationPass() { ++s_animationPasses; }
-uint32_t ModelGetAnimationPassCount() { return s_animationPasses; }
+void ModelCountAnimationPass() { s_animationPasses.fetch_add(1, std::memory_order_relaxed); }
+uint32_t ModelGetAnimationPassCount() { return s_animationPasses.load(std::memory_order_relaxed); }
 void ModelAddStat(uint32_t index) {
     ASSERTMSG(index < MODEL_STAT_COUNT, "index < MODEL_STAT_COUNT");
     s_stats[index].fetch_add(1, std::memory_order_relaxed);

@@ -8,6 +8,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimDataSource.h"
 #include "Services/Random/RandomGenerators.h"
 
 // First entry of a model's animation bank chain: the geometry file itself.
@@ -80,6 +81,19 @@ constexpr uint64_t MODEL_FLAG_SYNCHRONOUS = 1ull << 46;
 constexpr uint64_t MODEL_FLAG_TRANSFORM_CHANGED = 1ull << 47;
 constexpr uint64_t MODEL_FLAG_POSES_READY = 1ull << 48;
 constexpr uint64_t MODEL_FLAG_COMPOSITE_BUILT = 1ull << 25;
+constexpr uint64_t MODEL_FLAG_MIRRORED = 1ull << 2;
+constexpr uint64_t MODEL_FLAG_ANIMATION_REQUESTED = 1ull << 20;
+constexpr uint64_t MODEL_FLAG_NO_REFERENCE_POSE = 1ull << 21;
+constexpr uint64_t MODEL_FLAG_LAYER_CHANGED = 1ull << 24;
+constexpr uint64_t MODEL_FLAG_SAMPLED_POSE = 1ull << 26;
+constexpr uint64_t MODEL_FLAG_ALWAYS_ANIMATE = 1ull << 27;
+constexpr uint64_t MODEL_FLAG_POSE_CHANGED = 1ull << 33;
+constexpr uint64_t MODEL_FLAG_STATIC_ANSWER = 1ull << 37;
+constexpr uint64_t MODEL_FLAG_STATIC_CACHED = 1ull << 38;
+constexpr uint64_t MODEL_FLAG_RANDOM_RATE = 1ull << 42;
+constexpr uint64_t MODEL_FLAG_SNAP_FADE = 1ull << 43;
+constexpr uint64_t MODEL_FLAG_RESET_EFFECTS = 1ull << 44;
+constexpr uint64_t MODEL_FLAG_SYNCHRONOUS_PASS = 1ull << 49;
 constexpr uint64_t MODEL_FLAG_HAS_COMPUTE = 1ull << 11;
 constexpr uint64_t MODEL_FLAG_NO_DEVICE_FLAG = 1ull << 9;
 constexpr uint64_t MODEL_FLAG_LOAD_OPTION_10 = 1ull << 14;
@@ -115,6 +129,7 @@ struct ModelTraceEntry {
 };
 
 class CModel;
+struct ModelAnimComponent;
 // A model's membership in one of the module's lists.
 struct ModelListNode {
     TLink<ModelListNode> link;
@@ -125,7 +140,7 @@ struct ModelWaiter : ModelBankWaiter {
     CModel* owner;
 };
 
-class CModel final : public IModel {
+class CModel final : public IModel, public IModelAnimDataSource {
 public:
     CModel(const ModelMemCategorySet& categories, uint8_t memTag);
     ~CModel() override;
@@ -136,46 +151,13 @@ public:
     unsigned GetRefCount() const override;
     void RegisterNotifier(IModelNotifier* notifier) override;
     void UnregisterNotifier(IModelNotifier* notifier) override;
-    void Animate(float dt, uint32_t flags) override;
-    bool AnimateIsNeeded(uint64_t token, bool ignoreLights) const override;
-    void SetAnimationRate(float rate) override;
-    float GetAnimationRate() const override;
-    void SetRandomRate(float rate) override;
-    float GetRandomRate() const override;
-    void SetSnapFade(bool snap) override;
-    bool GetSnapFade() const override;
     void SetBoneOverride(uint64_t bone, const Matrix43& matrix, float weight) override;
     bool HasBoneOverride(uint64_t bone) const override;
     void RemoveBoneOverride(uint64_t bone) override;
     void SetBoneOverrideBlend(uint64_t bone, float blend) override;
-    bool AddAnimationBank(const char16_t* fileName, uint64_t key) override;
-    bool AddAnimationBank(CModelFile* file, uint64_t key) override;
     void AddDefaultAnimationBanks() override;
     void RemoveDefaultAnimationBanks() override;
-    uint32_t PlayAnimation(const ModelAnimPlayDesc& desc) override;
-    uint32_t PlayAnimation(uint64_t token, uint32_t layer, uint32_t flags) override;
-    uint32_t PlayAnimation(uint64_t token, uint32_t flags, float startTime) override;
-    uint32_t PlayAnimations(uint32_t count, const ModelAnimPlayDesc* descs) override;
-    uint32_t PlayAnimations(uint32_t count, const uint64_t* tokens, uint32_t layer, uint32_t flags) override;
-    uint32_t PlayAnimations(uint32_t count, const uint64_t* tokens, uint32_t flags, float startTime) override;
-    void FadeOutLayer(uint32_t layer, float duration) override;
-    void FinishLayer(uint32_t layer, float duration) override;
-    void FadeOutAllLayers(float duration) override;
-    void FinishAllLayers(float duration) override;
-    void SetLayerBoneMask(uint32_t layer, uint64_t maskToken) override;
-    void ClearLayerTrackMask(uint32_t layer) override;
-    float GetLayerWeight(uint32_t layer) const override;
-    void SetLayerWeight(uint32_t layer, float weight) override;
-    bool HasControls() const override;
-    bool IsControlAlive(uint32_t controlId) const override;
-    bool IsControlAlive(uint32_t controlId, IModelAnimControl** control) const override;
-    void GetControls(TArray<uint32_t>* controlIds) const override;
-    void GetControls(uint64_t token, TArray<uint32_t>* controlIds) const override;
-    void GetLayerControls(uint32_t layer, TArray<uint32_t>* controlIds) const override;
-    void GetLayerIds(TArray<uint32_t>* layers) const override;
     bool WasAnimatedThisFrame() const override;
-    bool HasMirrorSpec() const override;
-    void SetMirrored(bool mirrored) override;
     void SetConstraintCollision(ModelConstraintCollisionFunc func, void* user) override;
     bool HasBoneConstraints() const override;
     void SetBoneConstraint(uint64_t bone, uint32_t channel, float value) override;
@@ -288,7 +270,7 @@ public:
     bool GetBoneLocalMatrixUnchecked(int32_t bone, Matrix43* out) const override;
     bool GetWorldBoneMatrix(int32_t bone, Matrix43* out) const override;
     bool GetWorldBonePosition(int32_t bone, Coord3f* out) const override;
-    void SetWorldBoneMatrix(int32_t bone, const Matrix43& matrix) override;
+    bool SetWorldBoneMatrix(int32_t bone, const Matrix43& matrix) override;
     int32_t GetBoneIndexByToken(uint64_t token) const override;
     bool IsBoneUsedByGeometry(int32_t bone) const override;
     uint32_t GetBoneCount() const override;
@@ -378,8 +360,60 @@ public:
     void RequestFootIKUpdate() override;
     TArray<char16_t>* GetMergeList() override;
     bool HasBoneScales() const override;
-    bool RemoveAnimationBank(uint64_t key) override;
     void SetLoadFinalized(bool finalized) override;
+    // Animation (ModelAnimation.cpp, ModelAnimate.cpp).
+    void Animate(bool inJob) override;
+    bool AnimateIsNeeded(uint64_t token, bool ignoreLights) const override;
+    void SetAnimationRate(float rate) override;
+    float GetAnimationRate() const override;
+    void SetRandomRate(bool random) override;
+    bool GetRandomRate() const override { return (m_flags & MODEL_FLAG_RANDOM_RATE) != 0; }
+    void SetSnapFade(bool snap) override;
+    bool GetSnapFade() const override { return (m_flags & MODEL_FLAG_SNAP_FADE) != 0; }
+    void AddAnimationBank(const char16_t* fileName) override;
+    void RemoveAnimationBank(const char16_t* fileName) override;
+    void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request) override;
+    void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, uint32_t* controlId) override;
+    void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, IModelAnimControl** control) override;
+    void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests) override;
+    void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests,
+                        uint32_t* controlIds) override;
+    void PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests,
+                        IModelAnimControl** out) override;
+    void FadeOutLayer(uint32_t layerId, float seconds) override;
+    void FinishLayer(uint32_t layerId, float seconds, float unused) override;
+    void FadeOutAllLayers(float seconds) override;
+    void FinishAllLayers(float seconds, float unused) override;
+    void SetLayerBoneMask(uint32_t layerId, uint32_t count, const uint64_t* maskNames) override;
+    void ClearLayerTrackMask(uint32_t layerId) override;
+    float GetLayerWeight(uint32_t layerId) const override;
+    void SetLayerWeight(uint32_t layerId, float weight) override;
+    bool HasControls() const override;
+    IModelAnimControl* IsControlAlive(uint32_t controlId) const override;
+    uint32_t GetControlCount() const override;
+    void GetControls(TArray<IModelAnimControl*>* out) const override;
+    void GetLayerControls(uint32_t layerId, TArray<IModelAnimControl*>* out) const override;
+    uint32_t GetLayerIds(uint32_t capacity, uint32_t* ids) const override;
+    bool HasMirrorSpec() const override { return m_mirrorSpec != nullptr; }
+    void SetMirrored(bool mirrored) override;
+    // The animation data source (ModelAnimDataSource.cpp).
+    const int32_t* GetVisTrackBones(uint64_t key, uint32_t trackCount, const ModelVisTrackDataV33* tracks) override;
+    int32_t GetUVAnim(uint64_t submodelKey, uint32_t* uvAnim, uint32_t* textureInput) override;
+    int32_t GetNextUVAnim(uint64_t submodelKey, uint32_t after, uint32_t* uvAnim, uint32_t* textureInput) override;
+    bool HasStreaks() const override { return false; }
+    int32_t GetStreak(uint64_t key) override { return GetNextStreak(~0u, key); }
+    int32_t GetNextStreak(uint32_t after, uint64_t key) override;
+    int32_t GetStreakAnchor(uint32_t streak, uint64_t key) override { return GetNextStreakAnchor(streak, ~0u, key); }
+    int32_t GetNextStreakAnchor(uint32_t streak, uint32_t after, uint64_t key) override;
+    bool HasClouds() const override { return false; }
+    void GetCloudAndEmitter(uint64_t key, int32_t* cloud, int32_t* emitter) override;
+    bool HasLightning() const override { return false; }
+    void GetLightningAndBolt(uint64_t key, int32_t* lightning, int32_t* bolt) override;
+    bool FindBankAnimation(CModelFile* file, uint64_t key, uint64_t requestedKey, ModelAnimEntry* result,
+                           bool resolveAlternative) override;
+    void NewControlId(uint32_t* id) override;
+    bool FindAnimations(uint32_t count, const uint64_t* keys, uint64_t* resolved, int32_t* indices, CModelFile** banks,
+                        uint32_t flags) override;
     bool CollectSwapIds(TArray<uint64_t>* swapIds, bool withSelf, bool all) override;
 
     bool IsLoadFinalized() const { return (m_flags & MODEL_FLAG_LOAD_FINALIZED) != 0; }
@@ -417,7 +451,7 @@ public:
                                   ModelTexture* const* overrides, uint32_t* submodelFlags);
     void StartTextureAnimations();
     // The permutation's materials: count and array indexed by material index.
-    void SelectPermutation(uint32_t* count, ModelMaterialDataV65* const** materials);
+    void SelectPermutation(uint32_t* count, ModelMaterialDataV65* const** materials) override;
     // Render compute of the link tree (ModelCompute.cpp).
     CModel* LinkRoot();
     void RefreshCompute(bool request);
@@ -513,6 +547,21 @@ public:
     // The root file's archive id, or a hash of its name; never a pointer
     // (it must fit 32 bits).
     uint32_t m_debugToken = 0;
+    // Animation: the component made by the first play, the clock new
+    // controls start on, the time the next animate pass covers.
+    ModelAnimComponent* m_animc = nullptr;
+    double m_animClock = 0.0;
+    float m_timeSinceAnimate = 0.0f;
+    float m_animationError = 0.0f;
+    bool m_hasSecondPassEffects = false;  // lightning or streaks: updated after all animate jobs
+    struct VisTrackMap {
+        uint64_t key;
+        uint32_t trackCount;
+        const ModelVisTrackDataV33* tracks;
+        TArray<int32_t> bones;
+    };
+    TArray<VisTrackMap*> m_visTrackMaps;
+    TArray<ModelBankEntry*> m_pendingBanks;  // added banks whose files still load
     uint32_t m_debugTokenKind = 0;
 };
 
@@ -557,3 +606,33 @@ IModelScenePort* ModelScenePort();
 // Logs the leak report of the models still alive; the number of creation
 // sites with leaks.
 unsigned ModelLogLeaks();
+// The advance stage of one model: its animation clock and layers move by dt
+// (scaled by its rate); force counts as a change.
+void ModelAnimAdvance(CModel* model, float dt, bool force);
+// The animate pass: samples the layers into the local pose and builds the
+// world pose.
+void ModelAnimate(CModel* model, bool inJob);
+// The animate pass's handlers for the model pass (ModelStartup installs them).
+void ModelAnimInstallHandlers();
+// Puts an unlinked model on the animate list unless it is there.
+void ModelAnimEnsureOnList(CModel* model);
+void ModelAnimShutdown();
+struct ModelAnimJobStats {
+    uint32_t animateJobs = 0;
+    uint32_t secondPassJobs = 0;
+    uint32_t secondPassModels = 0;
+    uint32_t largestBatch = 0;
+};
+ModelAnimJobStats ModelAnimGetJobStats();
+void ModelAnimResetJobStats();
+void ModelAnimDestroy(CModel* model);
+// Applies the property blocks of added banks whose files became ready.
+void ModelAnimApplyReadyBanks(CModel* model);
+// The animation error that sampling allows, from the model's two
+// level-of-detail thresholds a, b and its current measure d.
+void ModelAnimSetLodError(CModel* model, float a, float b, float d, float factor);
+// Models whose pose is needed at once: animated by the next model pass
+// before the per-frame updates.
+void ModelAnimQueueSynchronous(CModel* model);
+void ModelRunSynchronousAnimates();
+void ModelAnimForgetSynchronous(CModel* model);

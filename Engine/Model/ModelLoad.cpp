@@ -185,7 +185,8 @@ void CModel::LoadStages(bool sync) {
     BuildRenderModel();
     SetLoadFinalized(true);
     if (AnimateIsNeeded(0, false)) {
-        if (!IsLinked())
+        // A play made while the model loaded may have put it there already.
+        if (!IsLinked() && !ModelIsOnAnimateList(this))
             ModelAddToAnimateList(this);
     } else if (m_skeleton) {
         BindSkeleton();

@@ -85,7 +85,7 @@ void CModel::SetPermutation(uint64_t permutation, bool finalize, bool quiet) {
     if (!m_animationBanks || !FilesReady())
         return;  // the next run of the load stages takes the new permutation
     SetLoadFinalized(false);
-    FinishAllLayers(0.0f);
+    FinishAllLayers(0.0f, 0.0f);
     LoadStages(finalize);
 }
 

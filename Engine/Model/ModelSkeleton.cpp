@@ -8,6 +8,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Model/ModelAnimControl.h"
 #include "Engine/Model/ModelInt.h"
 
 namespace {
@@ -122,7 +123,9 @@ uint32_t CModel::PlayDefaultAnimations(uint32_t count, const uint64_t* tokens) {
         // A zero token names no animation: the play request would refuse it.
         if (!tokens[i])
             continue;
-        PlayAnimation(tokens[i], 0u, -1.0f);
+        ModelAnimPlayDesc play;
+        play.Init(tokens[i]);
+        PlayAnimation(0, play);
         ++issued;
     }
     return issued;

@@ -275,11 +275,44 @@ ModelAnimationDataV33* BuildAnimation(CModelFileBuilder* b, uint32_t index) {
     return data;
 }
 
-ModelFileAnimationV25* BuildAnimations(CModelFileBuilder* b) {
+// "walk": one second in which the root moves 12 units along x.
+ModelAnimationDataV33* BuildWalk(CModelFileBuilder* b) {
+    KitAnimation animation = {};
+    animation.name = "walk";
+    animation.duration = 1.0f;
+    animation.timeStep = 1.0f / 30.0f;
+    KitTrackGroup group = {};
+    group.name = "Box";
+    KitTransformTrack root = {};
+    root.boneName = SAMPLE_BONES[0];
+    auto* curve = b->New<KitCurve>();
+    curve->kind = KIT_CURVE_KEYED;
+    curve->dimension = 3;
+    curve->knots = Array<float>(b, &curve->knotCount, 2);
+    curve->knots[1] = 1.0f;
+    curve->values = Array<float>(b, &curve->valueCount, 6);
+    curve->values[3] = 12.0f;
+    root.position = curve;
+    group.transformTrackCount = 1;
+    group.transformTracks = &root;
+    KitTrackGroup* groups[] = {&group};
+    animation.trackGroupCount = 1;
+    animation.trackGroups = groups;
+    auto* data = b->New<ModelAnimationDataV33>();
+    data->token = Tok("walk");
+    b->Blob(animation, &data->data);
+    data->moveSpeed = 12.0f;
+    data->radius = 30.0f;
+    return data;
+}
+
+ModelFileAnimationV25* BuildAnimations(CModelFileBuilder* b, bool walk = false) {
     auto* bank = b->New<ModelFileAnimationBankV25>();
-    bank->animations = Array<ModelAnimationDataV33*>(b, &bank->animationsCount, 2);
+    bank->animations = Array<ModelAnimationDataV33*>(b, &bank->animationsCount, walk ? 3 : 2);
     for (uint32_t i = 0; i < 2; ++i)
         bank->animations[i] = BuildAnimation(b, i);
+    if (walk)
+        bank->animations[2] = BuildWalk(b);
     bank->compoundAnimations = Array<ModelCompoundAnimationDataV25>(b, &bank->compoundAnimationsCount, 1);
     bank->compoundAnimations[0] = {Tok("idlespin"), Tok("idle"), Tok("spin"), 0};
     bank->fallbacks = Array<uint64_t>(b, &bank->fallbacksCount, 1);
@@ -322,6 +355,11 @@ ModelFileToolV16* BuildTool(CModelFileBuilder* b) {
 }
 
 }  // namespace
+
+void ModelSampleBuildWalker(CModelFileBuilder* b, ModelFileContent* content) {
+    ModelSampleBuild(b, content);
+    content->Set(MODEL_CHUNK_ANIM, BuildAnimations(b, true));
+}
 
 void ModelSampleBuild(CModelFileBuilder* b, ModelFileContent* content) {
     content->Set(MODEL_CHUNK_MODL, BuildModelData(b));

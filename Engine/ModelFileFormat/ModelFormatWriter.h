@@ -60,6 +60,9 @@ private:
 // The sample model: a skinned box of three bones, two permutations and two
 // animations (for the model tool, the tests and the benchmarks).
 void ModelSampleBuild(CModelFileBuilder* builder, ModelFileContent* content);
+// The sample with a third animation, "walk": the root moves 12 units along
+// x in one second.
+void ModelSampleBuildWalker(CModelFileBuilder* builder, ModelFileContent* content);
 // Part models of a sample character (kind "body", "arms" or "cape") for
 // merging; false for another kind.
 bool ModelSampleBuildPart(CModelFileBuilder* builder, ModelFileContent* content, const char* kind);

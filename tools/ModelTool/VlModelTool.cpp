@@ -1,5 +1,6 @@
 // VlModelTool sample FILE   writes the sample model (a skinned box of three
-//                           bones, two permutations, two animations)
+//                           bones, two permutations, the animations idle,
+//                           spin and walk)
 // VlModelTool sample FILE body|arms|cape
 //                           writes a part model of the sample character
 // VlModelTool merge PART... merges the parts onto the first one's skeleton
@@ -14,6 +15,10 @@
 //                           version it reached, with what the upgrade moved;
 //                           then the same for FILE_modl6.tmdl2, the sample
 //                           with its model data chunk at version 6.
+// VlModelTool play FILE ANIMATION --times T,T...
+//                           loads FILE as a model, plays ANIMATION and prints
+//                           the bones' world positions at each time in
+//                           seconds (ModelToolPlay.cpp)
 
 #include <cstdio>
 #include <cstring>
@@ -69,7 +74,7 @@ int Sample(const char* path, const char* kind) {
     CModelFileBuilder builder(PACK_BITNESS_32);
     ModelFileContent content;
     if (!kind) {
-        ModelSampleBuild(&builder, &content);
+        ModelSampleBuildWalker(&builder, &content);
     } else if (!ModelSampleBuildPart(&builder, &content, kind)) {
         std::fprintf(stderr, "VlModelTool: no part %s (body, arms or cape)\n", kind);
         return 2;
@@ -404,13 +409,15 @@ int InfoCommand(const char* path) {
 }  // namespace
 
 int ModelToolMerge(int count, char** paths);
+int ModelToolPlay(const char* path, const char* animation, const char* times);
 
 int main(int argc, char** argv) {
     const bool merge = argc >= 3 && !std::strcmp(argv[1], "merge");
     const bool sample = (argc == 3 || argc == 4) && !std::strcmp(argv[1], "sample");
-    if (!merge && !sample &&
+    const bool play = argc == 6 && !std::strcmp(argv[1], "play") && !std::strcmp(argv[4], "--times");
+    if (!merge && !sample && !play &&
         (argc != 3 || (std::strcmp(argv[1], "info") && std::strcmp(argv[1], "upgrade")))) {
-        std::fprintf(stderr, "usage: VlModelTool sample FILE [body|arms|cape] | info FILE | upgrade FILE | merge PART...\n");
+        std::fprintf(stderr, "usage: VlModelTool sample FILE [body|arms|cape] | info FILE | upgrade FILE | merge PART... | play FILE ANIMATION --times T,T...\n");
         return 2;
     }
     TestPlatformStartup();
@@ -418,6 +425,8 @@ int main(int argc, char** argv) {
         return ModelToolMerge(argc - 2, argv + 2);
     if (sample)
         return Sample(argv[2], argc == 4 ? argv[3] : nullptr);
+    if (play)
+        return ModelToolPlay(argv[2], argv[3], argv[5]);
     if (!std::strcmp(argv[1], "upgrade"))
         return Upgrade(argv[2]) || UpgradeModelData(ModelDataPath(argv[2]).c_str());
     return InfoCommand(argv[2]);

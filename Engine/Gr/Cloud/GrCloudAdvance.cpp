@@ -32,7 +32,7 @@ struct CloudGlobals {
     bool havePrevious = false;
 };
 
-CloudGlobals& Globals() {
+CloudGlobals& CloudState() {
     static CloudGlobals s_globals;
     return s_globals;
 }
@@ -455,7 +455,7 @@ bool GrCloudAdvance(GrCloud* cloud, GrScene* scene, float dt, const Coord3f& win
                     uint32_t obstacleCount, IGrObstacle* const* obstacles, GrCloudBoneCallback boneCallback,
                     void* user) {
     GrCloudData* data = GrCloudGetData(cloud);  // checks the cloud and joins its job
-    CloudGlobals& globals = Globals();
+    CloudGlobals& globals = CloudState();
     if (!globals.enabled) {
         for (uint32_t i = 0; i < data->emitterCount; ++i)
             data->emitters[i].particleCount = 0;
@@ -492,11 +492,11 @@ bool GrCloudAdvance(GrCloud* cloud, GrScene* scene, float dt, const Coord3f& win
     return data->particleTotal != 0;
 }
 
-void GrCloudSetEnabled(bool enabled) { Globals().enabled = enabled; }
-void GrCloudSetAdvanceOnCallerThread(bool onCaller) { Globals().onCallerThread = onCaller; }
+void GrCloudSetEnabled(bool enabled) { CloudState().enabled = enabled; }
+void GrCloudSetAdvanceOnCallerThread(bool onCaller) { CloudState().onCallerThread = onCaller; }
 
 void GrCloudTickTurbulenceTime() {
-    CloudGlobals& globals = Globals();
+    CloudGlobals& globals = CloudState();
     const uint32_t now = TimeGetMs();
     if (globals.havePrevious)
         globals.turbulenceTime += static_cast<float>(now - globals.previousMs) / 100.0f;
@@ -504,5 +504,5 @@ void GrCloudTickTurbulenceTime() {
     globals.havePrevious = true;
 }
 
-float GrCloudTurbulenceTime() { return Globals().turbulenceTime; }
+float GrCloudTurbulenceTime() { return CloudState().turbulenceTime; }
 

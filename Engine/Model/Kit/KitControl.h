@@ -122,6 +122,9 @@ public:
     void SetWeight(float weight) { m_weight = weight; }
     double Clock() const { return m_clock; }
     void SetClock(double clock) { m_clock = clock; }
+    // The clock at which local time 0 falls.
+    double StartClock() const { return m_startClock; }
+    void SetStartClock(double clock) { m_startClock = clock; }
     float Rate() const { return m_rate; }
     void SetRate(float rate) { m_rate = rate; }
     uint32_t LoopCount() const { return m_loopCount; }

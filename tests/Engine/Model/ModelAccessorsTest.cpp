@@ -16,6 +16,11 @@ namespace {
 using ModelAccessorsTest = ModelSceneTest;
 
 const auto kSample = [](CModelFileBuilder&, ModelFileContent& content) { DropEffects(content); };
+// The sample without its animations: a static model.
+const auto kStatic = [](CModelFileBuilder&, ModelFileContent& content) {
+    DropEffects(content);
+    DropAnimations(content);
+};
 
 TEST_F(ModelAccessorsTest, ValuesSetBeforeTheRenderModelReachItWhenItIsBuilt) {
     CModel* model = Load(kSample, 0, u"box.tmdl2", 0);  // waits for its files
@@ -99,7 +104,7 @@ TEST_F(ModelAccessorsTest, TransformsFromTheStackAndInstancesPlaceAStaticModelAt
     ModelAnimationHandlers handlers;
     handlers.synchronous = [](CModel* model) { queued.push_back(model); };
     ModelSetAnimationHandlers(handlers);
-    CModel* model = Load(kSample);
+    CModel* model = Load(kStatic);
     m_scene.stackTop[3] = 9.0f;
     model->SetTransformFromStack();
     EXPECT_EQ(model->m_transform[3], 9.0f);

@@ -88,8 +88,10 @@ TEST_F(ModelInstanceTest, ASynchronousLoadIsFinishedOnReturnAndTheLastReleaseDes
     ASSERT_TRUE(model->GetWorldBonePosition(2, &head));
     EXPECT_FLOAT_EQ(head.x, 5.0f);
     EXPECT_FLOAT_EQ(head.z, -20.0f);
-    // The scene got one render model with the bones' skinning matrices: the
-    // rest pose moved by the transform.
+    // The scene got one render model; the sample animates, so its first
+    // animate pass writes the bones' skinning matrices: the rest pose moved
+    // by the transform.
+    model->Animate(false);
     EXPECT_EQ(m_scene.Lines("create"),
               (std::vector<std::string>{
                   "create submodels=7 lods=0,1,-,-,-,-,- materials=m0,m0,m1,m2,m3,m4,m5 bones=3 flags=0"}));

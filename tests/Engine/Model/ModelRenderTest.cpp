@@ -291,7 +291,10 @@ TEST_F(ModelRenderTest, AFailedGeometryFileGetsNoSubmodelsAndNoRenderModel) {
 }
 
 TEST_F(ModelRenderTest, AStaticModelHasNoComputeAndSuppressionStripsAnExistingOne) {
-    CModel* model = Load([](CModelFileBuilder&, ModelFileContent& content) { DropEffects(content); });
+    CModel* model = Load([](CModelFileBuilder&, ModelFileContent& content) {
+        DropEffects(content);
+        DropAnimations(content);
+    });
     EXPECT_FALSE(model->m_flags & MODEL_FLAG_HAS_COMPUTE);
     EXPECT_FALSE(ModelIsOnAnimateList(model));
     EXPECT_TRUE(m_scene.Lines("compute priority").empty());

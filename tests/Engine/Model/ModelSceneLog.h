@@ -203,6 +203,13 @@ inline void DropEffects(ModelFileContent& content) {
     modl->softBodyDataCount = 0;
 }
 
+// Empties the sample's animation bank: the model is static.
+inline void DropAnimations(ModelFileContent& content) {
+    auto* anim = Mutable<ModelFileAnimationV25>(content, MODEL_CHUNK_ANIM);
+    anim->bank->animationsCount = 0;
+    anim->bank->compoundAnimationsCount = 0;
+}
+
 // A started model module over the files in memory, the recording file port
 // and the scene log.
 class ModelSceneTest : public TestPlatformFixture {

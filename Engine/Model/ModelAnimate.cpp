@@ -1,0 +1,296 @@
+// The per-frame animation stages: the advance moves a model's animation
+// clock and layers on the client thread; the animate pass samples the
+// layers into a pose and builds the world pose, on the client thread or as a
+// job. Jobs run at priority 1 in one group; the frame sync waits for them,
+// then runs the second pass (lightning and streaks, which may read other
+// models' poses) in jobs of at most four models.
+
+#include <algorithm>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelInt.h"
+#include "Services/JobManager/JobManager.h"
+#include "Services/Random/RandomGenerators.h"
+
+namespace {
+
+constexpr uint32_t ANIMATE_JOB_PRIORITY = 1;
+constexpr uint32_t SECOND_PASS_BATCH = 4;
+
+uint32_t s_randomRateAccumulator = 0;
+CRandom s_random;
+
+JmGroup* s_jobGroup = nullptr;
+CCriticalSection s_animateJobsLock;
+TArray<JmJob*> s_animateJobs;
+CCriticalSection s_secondPassLock;
+TArray<CModel*> s_secondPass;
+TArray<JmJob*> s_secondPassJobs;
+ModelAnimJobStats s_stats;
+
+struct SecondPassBatch {
+    uint32_t count;
+    CModel* models[SECOND_PASS_BATCH];
+};
+
+JmGroup* AnimateGroup() {
+    if (!s_jobGroup)
+        s_jobGroup = JmGroupCreate();
+    return s_jobGroup;
+}
+
+void ResetPass(CModel* model) {
+    if (model->m_flags & MODEL_FLAG_SYNCHRONOUS_PASS)
+        model->m_flags &= ~MODEL_FLAG_SYNCHRONOUS_PASS;
+}
+
+void AnimateJob(JmJob* job) { ModelAnimate(*job->Data<CModel*>(), true); }
+
+void SecondPassJob(JmJob* job) {
+    const SecondPassBatch& batch = *job->Data<SecondPassBatch>();
+    for (uint32_t i = 0; i < batch.count; ++i)
+        ResetPass(batch.models[i]);  // lightning and streaks update here once models have them
+}
+
+// Samples every layer into the pass's sample state and keeps the result as
+// the local pose. True when a control was sampled.
+bool SampleLayers(CModel* model) {
+    ModelAnimComponent* component = model->m_animc;
+    const CKitSkeleton& skeleton = *model->m_skeleton;
+    const uint32_t bones = skeleton.BoneCount();
+    if (!bones || !component->layers.Count())
+        return false;
+    ModelAnimSampleSetup setup{};
+    setup.layerCount = component->layers.Count();
+    setup.boneCount = bones;
+    setup.sampleBoneCount = skeleton.BoneCountForError(model->m_animationError);
+    setup.lodError = model->m_animationError;
+    CAnimSampleStateControl state;
+    const size_t bytes = state.Setup(setup);
+    // Per-thread scratch: a pass on a job worker never puts the block on
+    // the worker's stack.
+    state.Build(bytes, ModelAnimScratch(bytes));
+    KitLocalPoseRest(skeleton, 0, bones, state.CurrentPose());
+    for (uint32_t i = 0; i < component->layers.Count(); ++i) {
+        if (i)
+            state.AdvanceLayer();
+        component->layers[i]->Sample(&state);
+    }
+    KitLocalPose* result = state.CurrentPose();
+    if (model->m_mirrorSpec && (model->m_flags & MODEL_FLAG_MIRRORED)) {
+        const KitMirrorData mirror{model->m_mirrorSpec, model->m_mirrorSpecSize};
+        KitLocalPoseMirror(mirror, result);
+    }
+    const bool sampled = state.SampleCount() > 0;
+    if (sampled) {
+        model->m_flags |= MODEL_FLAG_POSE_CHANGED;
+        model->m_boneMask.SetCount(bones);
+        std::fill(model->m_boneMask.begin(), model->m_boneMask.end(), uint8_t{1});
+        model->m_flags &= ~MODEL_FLAG_RESET_EFFECTS;
+        KitLocalPoseCopy(model->m_localPose, *result);
+        model->m_flags |= MODEL_FLAG_SAMPLED_POSE;
+    } else if (!(model->m_flags & MODEL_FLAG_SAMPLED_POSE)) {
+        // No bone is shown before the first sampled pose.
+        model->m_boneMask.SetCount(bones);
+        std::fill(model->m_boneMask.begin(), model->m_boneMask.end(), uint8_t{0});
+    }
+    state.Destroy();
+    return sampled;
+}
+
+}  // namespace
+
+void ModelAnimEnsureOnList(CModel* model) {
+    if (!model->IsLinked() && !ModelIsOnAnimateList(model))
+        ModelAddToAnimateList(model);
+}
+
+void ModelAnimAdvance(CModel* model, float dt, bool force) {
+    float step = dt;
+    if (ModelAnimComponent* component = model->m_animc) {
+        if (model->m_flags & MODEL_FLAG_RANDOM_RATE) {
+            s_randomRateAccumulator += s_random.Range(0, 255);
+            if ((s_randomRateAccumulator & 0xFF) >= 240) {
+                s_randomRateAccumulator %= MODEL_RANDOM_RATE_COUNT;
+                component->rate = MODEL_RANDOM_RATES[s_randomRateAccumulator];
+            }
+        }
+        step = dt * component->rate;
+    }
+    model->m_timeSinceAnimate += step;
+    bool changed = force;
+    if (model->m_skeleton) {
+        model->m_animClock += step;
+        if (ModelAnimComponent* component = model->m_animc) {
+            TArray<ModelAnimMarkerFire> fired;
+            component->events.apply.Clear();
+            component->events.revert.Clear();
+            for (uint32_t i = component->layers.Count(); i-- > 0;)
+                changed = component->layers[i]->Advance(step, &fired, &component->events, &component->states) ||
+                          changed;
+            for (const ModelAnimMarkerFire& fire : fired)
+                for (uint32_t n = model->m_notifiers.Count(); n-- > 0;)
+                    model->m_notifiers[n]->OnAnimationMarker(model, fire.control, fire.token);
+        }
+    }
+    if (changed)
+        model->m_flags |= MODEL_FLAG_LAYER_CHANGED;
+    ModelAnimApplyReadyBanks(model);
+}
+
+void ModelAnimate(CModel* model, bool inJob) {
+    ModelCountAnimationPass();
+    const float step = (model->m_flags & MODEL_FLAG_SYNCHRONOUS_PASS) ? 0.0f : model->m_timeSinceAnimate;
+    (void)step;
+    model->m_timeSinceAnimate = 0.0f;
+    bool needsWorld = model->m_skeleton && (model->m_flags & MODEL_FLAG_TRANSFORM_CHANGED);
+    model->m_flags &= ~MODEL_FLAG_POSE_CHANGED;
+    if (model->m_skeleton && model->m_localPose && model->m_animc && model->m_animc->controls.Count())
+        needsWorld = SampleLayers(model) || needsWorld;
+    if (needsWorld && model->m_worldPose) {
+        if ((model->m_flags & MODEL_FLAG_POSE_CHANGED) && model->HasBoneScales())
+            model->ApplyBoneScales(28);
+        KitMatrix4 offset;
+        model->TransformToKit(&offset);
+        const CKitSkeleton& skeleton = *model->m_skeleton;
+        KitBuildWorldPose(skeleton, 0, skeleton.BoneCount(), *model->m_localPose, &offset,
+                          skeleton.BoneCountForError(model->m_animationError), model->m_worldPose);
+        model->BindSkeleton();
+    }
+    model->m_flags &= ~(MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_LAYER_CHANGED);
+    if (inJob && model->m_hasSecondPassEffects) {
+        CCriticalSectionScope lock(s_secondPassLock);
+        s_secondPass.Add(model);
+    } else {
+        ResetPass(model);
+    }
+    model->m_lastAnimatedFrame = ModelFrameNumber();
+}
+
+void CModel::Animate(bool inJob) {
+    m_flags |= MODEL_FLAG_SYNCHRONOUS_PASS;
+    ModelAnimate(this, inJob);
+    if (!inJob)
+        ModelAnimForgetSynchronous(this);
+}
+
+void ModelQueueAnimateJob(IModel* model) {
+    JmJob* job = JmJobAlloc();
+    JmJobReset(job, &AnimateJob, ANIMATE_JOB_PRIORITY);
+    *job->Data<CModel*>() = static_cast<CModel*>(model);
+    {
+        CCriticalSectionScope lock(s_animateJobsLock);
+        s_animateJobs.Add(job);
+        ++s_stats.animateJobs;
+    }
+    JmGroupAddJob(AnimateGroup(), job);
+}
+
+void ModelAnimFrameSync() {
+    JmGroup* group = AnimateGroup();
+    JmGroupWait(group);
+    {
+        CCriticalSectionScope lock(s_secondPassLock);
+        while (s_secondPass.Count()) {
+            JmJob* job = JmJobAlloc();
+            JmJobReset(job, &SecondPassJob, ANIMATE_JOB_PRIORITY);
+            SecondPassBatch& batch = *job->Data<SecondPassBatch>();
+            batch.count = 0;
+            while (s_secondPass.Count() && batch.count < SECOND_PASS_BATCH)
+                batch.models[batch.count++] = s_secondPass.Pop();
+            s_stats.secondPassJobs++;
+            s_stats.largestBatch = std::max(s_stats.largestBatch, batch.count);
+            s_stats.secondPassModels += batch.count;
+            s_secondPassJobs.Add(job);
+            JmGroupAddJob(group, job);
+        }
+    }
+    {
+        CCriticalSectionScope lock(s_animateJobsLock);
+        for (JmJob* job : s_animateJobs)
+            JmJobFree(job);
+        s_animateJobs.Clear();
+    }
+    JmGroupWait(group);
+    for (JmJob* job : s_secondPassJobs)
+        JmJobFree(job);
+    s_secondPassJobs.Clear();
+}
+
+void ModelStopAllAnimations(IModel* imodel) {
+    CModel* model = static_cast<CModel*>(imodel);
+    if (!model->m_animc)
+        return;
+    for (ModelAnimLayer* layer : model->m_animc->layers)
+        layer->StopAll();
+    ModelAnimAdvance(model, 0.0f, false);
+}
+
+bool ModelNeedsAnimate(IModel* imodel, bool) {
+    // Links and texture animations come with the link and effect
+    // components; until then a model animates for its controls.
+    const CModel* model = static_cast<const CModel*>(imodel);
+    if (model->m_flags & MODEL_FLAG_ALWAYS_ANIMATE)
+        return true;
+    if (!model->m_animc)
+        return false;
+    for (const ModelAnimLayer* layer : model->m_animc->layers)
+        if (layer->ControlCount() || layer->WaitingCount())
+            return true;
+    return false;
+}
+
+ModelAnimJobStats ModelAnimGetJobStats() { return s_stats; }
+void ModelAnimResetJobStats() { s_stats = {}; }
+
+namespace {
+
+// The model pass's advance of a model taken off the animate list: advance,
+// animate, and back on the list while it still animates.
+void AnimHandlerAdvance(CModel* model, float dt, uint32_t force) {
+    ModelAnimAdvance(model, dt, force != 0);
+    ModelAnimate(model, false);
+    if (ModelNeedsAnimate(model, true))
+        ModelAnimEnsureOnList(model);
+}
+
+void AnimHandlerRequest(CModel* model) {
+    if (model->m_animc && (!model->IsReady(2) || model->AnimateIsNeeded(0, false)))
+        ModelQueueAnimateJob(model);
+    else
+        ModelAnimEnsureOnList(model);
+}
+
+}  // namespace
+
+void ModelAnimInstallHandlers() {
+    ModelAnimationHandlers handlers;
+    handlers.request = &AnimHandlerRequest;
+    handlers.advance = &AnimHandlerAdvance;
+    handlers.synchronous = &ModelAnimQueueSynchronous;
+    handlers.runSynchronous = &ModelRunSynchronousAnimates;
+    ModelSetAnimationHandlers(handlers);
+}
+
+void ModelAnimDestroy(CModel* model) {
+    ModelAnimForgetSynchronous(model);
+    ModelAnimDestroyComponent(model);
+    for (CModel::VisTrackMap* map : model->m_visTrackMaps)
+        MemDelete(map);
+    model->m_visTrackMaps.Free();
+}
+
+void ModelAnimShutdown() {
+    if (s_jobGroup) {
+        ModelAnimFrameSync();
+        JmGroupWaitAndFree(s_jobGroup);
+        s_jobGroup = nullptr;
+    }
+    s_animateJobs.Free();
+    s_secondPass.Free();
+    s_secondPassJobs.Free();
+    s_randomRateAccumulator = 0;
+}
