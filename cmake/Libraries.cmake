@@ -485,11 +485,15 @@ if(TARGET eng_text_tests)
 endif()
 
 # The frame system: the interface's frames on integer ids with class-chain
-# dispatch, their relations, pop-ups, placement and the per-frame update,
-# their content models with opacity, the cached draw list and text layout;
-# the controls built on frames join it in Engine/Controls.
+# dispatch, their relations, pop-ups, placement, the per-frame update and
+# their input (mouse, keyboard focus and the modal stack, gamepad, cursors,
+# drag and tooltip frames, moving and resizing), their content models with
+# opacity, the cached draw list and text layout; the controls built on frames
+# join it in Engine/Controls.
 vl_library(eng_frame
   ROOTS Engine/Frame Engine/Controls
+  SEPARATE Engine/Frame/FrameMouse.cpp Engine/Frame/FrameKeyboard.cpp Engine/Frame/FramePad.cpp
+           Engine/Frame/FrameCursor.cpp Engine/Frame/FrameMove.cpp
   DEPS eng_scene eng_text client_runtime
   BENCH_DEPS PkgConfig::ICU)
 # vl2-ui-dump builds a sample interface on the null device, plays a script

@@ -4,6 +4,7 @@
 // dropped whenever what they depend on changes.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
@@ -13,10 +14,11 @@
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrTex.h"
 
-uint32_t FrameTooltipId();                                  // FrameApi.cpp
 void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
 
 namespace {
+
+constexpr uint32_t PREFETCH_AHEAD = 4;
 
 uint32_t s_cacheCount;  // live frame records
 TArray<Frame*> s_order;
@@ -32,10 +34,7 @@ TArray<uint32_t> s_orderIds, s_mouseIds, s_commandIds;
 GrTexture* s_target;
 uint32_t s_cursorValue;
 
-bool TakesMouse(const Frame* frame) {
-    // Frames with a mouse-input mask join here once the mouse code keeps one.
-    return (frame->styles & FRAME_STYLE_MODAL) != 0;
-}
+bool TakesMouse(const Frame* frame) { return frame->mouseMask != 0 || (frame->styles & FRAME_STYLE_MODAL); }
 
 bool Excluded(const Frame* frame) { return s_exclusion < 0 && (frame->state & FRAME_STATE_EXCLUDABLE); }
 
@@ -72,9 +71,10 @@ void BuildOrder() {
     for (unsigned i = 0; i < count; ++i)
         if (!(popups[i]->state & FRAME_HIDDEN_MASK_TOP))
             highest = Visit(popups[i], highest + 1);
-    if (const uint32_t tooltip = FrameTooltipId())
-        if (Frame* frame = FrameFromIdOrNull(tooltip); frame && !(frame->state & FRAME_HIDDEN_MASK_TOP))
-            Visit(frame, highest + 1);
+    // A tooltip made as a pop-up was stacked with the pop-ups above.
+    if (Frame* tooltip = FrameCursorTooltip();
+        tooltip && !(tooltip->styles & FRAME_STYLE_POPUP) && FrameStateIsVisible(tooltip))
+        Visit(tooltip, highest + 1);
 }
 
 bool OrderCurrent() { return s_order.Count() && s_orderSerial == FrameGetDrawOrderSerial(); }
@@ -111,33 +111,34 @@ void Flush(uint32_t clear) {
     }
 }
 
-void Accumulate(uint32_t list, GrModel* model) {
-    if (list >= s_accumulation.Count()) [[unlikely]] {
-        while (s_accumulation.Count() <= list)
-            s_accumulation.Add(TArray<GrModel*>(64));
-    }
+[[gnu::noinline, gnu::cold]] void GrowAccumulation(uint32_t list) {
+    while (s_accumulation.Count() <= list)
+        s_accumulation.Add(TArray<GrModel*>(64));
+}
+
+inline void Accumulate(uint32_t list, GrModel* model) {
+    if (list >= s_accumulation.Count()) [[unlikely]]
+        GrowAccumulation(list);
     s_accumulation[list].Add(model);
 }
 
 // The frame's backdrop and layer 0 go to list 0; each further layer to the
-// next list only when the layer before it added models.
-void Collect(Frame* frame, uint32_t* clear) {
-    uint32_t next = 0;
-    bool previousAdded = false;
-    if (frame->backdrop && frame->backdrop->model) {
+// next list only when the layer before it added models: the list of layer n
+// is the number of layers below n that have models (the backdrop counting
+// as layer 0). Only layers with models are read.
+void Collect(const Frame* frame, uint32_t* clear) {
+    const bool backdrop = frame->backdrop && frame->backdrop->model;
+    if (backdrop)
         Accumulate(0, frame->backdrop->model);
-        previousAdded = true;
-    }
-    for (uint32_t index = 0; index < frame->layers.Count(); ++index) {
-        if (index && previousAdded)
-            ++next;
-        const TArray<FrameContentEntry>& layer = frame->layers[index];
-        if (index)
-            previousAdded = false;
-        for (const FrameContentEntry& entry : layer) {
-            Accumulate(next, entry.model);
+    // A backdrop alone in slot 0 moves the layers above it one list up.
+    const uint32_t lone = backdrop && !(frame->layerMask & 1u) ? 1u : 0u;
+    uint32_t below = 0;  // layers with models below this one
+    for (uint32_t mask = frame->layerMask; mask; mask &= mask - 1, ++below) {
+        const uint32_t index = static_cast<uint32_t>(std::countr_zero(mask));
+        const uint32_t list = below + (index ? lone : 0u);
+        for (const FrameContentEntry& entry : frame->layers[index]) {
+            Accumulate(list, entry.model);
             *clear |= entry.flags & CONTENT_ENTRY_FLAG_CLEAR_DEPTH;
-            previousAdded = true;
         }
     }
 }
@@ -149,7 +150,24 @@ void BuildCommands() {
     uint32_t previousNumber = 0;
     Rect2f previousClip{0, 0, 0, 0};
     uint32_t clear = 0;
-    for (Frame* frame : s_order) {
+    const uint32_t count = s_order.Count();
+    for (uint32_t i = 0; i < count; ++i) {
+        Frame* frame = s_order[i];
+        // The records of frames a few steps ahead are on their way while
+        // this one is collected: the walk is bound by memory, not work.
+        if (i + PREFETCH_AHEAD < count) {
+            const Frame* ahead = s_order[i + PREFETCH_AHEAD];
+            __builtin_prefetch(&ahead->state);
+            __builtin_prefetch(&ahead->clip);
+            __builtin_prefetch(&ahead->layers);
+            if (ahead->layerMask)
+                __builtin_prefetch(ahead->layers.Data() + std::countr_zero(ahead->layerMask));
+        }
+        if (i + PREFETCH_AHEAD / 2 < count) {
+            const Frame* ahead = s_order[i + PREFETCH_AHEAD / 2];
+            if (ahead->layerMask)
+                __builtin_prefetch(ahead->layers[std::countr_zero(ahead->layerMask)].Data());
+        }
         if (frame->state & FRAME_HIDDEN_MASK)
             continue;
         const Rect2f clip = frame->clip;
@@ -263,6 +281,18 @@ const uint32_t* FrameDrawListGetFrames(uint32_t* count) {
     return Ids(s_order, &s_orderIds);
 }
 
+uint32_t FrameOrderNumber(Frame* frame) {
+    EnsureOrder();
+    return frame->drawOrder;
+}
+
+Frame* const* FrameOrderMouseFrames(unsigned* count) {
+    ASSERTMSG(count, "count");
+    EnsureOrder();
+    *count = s_mouseOrder.Count();
+    return s_mouseOrder.Data();
+}
+
 void FrameSetExcludedVisible(bool show) {
     const bool before = s_exclusion >= 0;
     s_exclusion += show ? 1 : -1;
@@ -342,6 +372,7 @@ void FrameRender() {
     if (s_target)
         GrDeviceSetRenderTarget(s_target, true);
     FrCacheRender();
+    FrameCursorRender();
     FrameMsgBroadcast(FRAME_MSG_REFRESH, nullptr, nullptr);
 }
 

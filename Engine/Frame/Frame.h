@@ -465,3 +465,210 @@ struct FrameUiSize {
 FrameUiSize FrameCalcUiSize(uint32_t clientWidth, uint32_t clientHeight, float uiScale, FrameUiSize current);
 // The UI scale until the font context keeps it (1 at start).
 void FrameSetUiScale(float scale);
+
+// ---- mouse ----
+// Mouse-input mask bits: presses of buttons 0-4, messages 17 and 18, drop
+// target, hover, wheel.
+enum FrameMouseInput : uint32_t {
+    FRAME_MOUSE_BUTTON0 = 0x1,
+    FRAME_MOUSE_BUTTON1 = 0x2,
+    FRAME_MOUSE_BUTTON2 = 0x4,
+    FRAME_MOUSE_BUTTON3 = 0x8,
+    FRAME_MOUSE_BUTTON4 = 0x10,
+    FRAME_MOUSE_POINTER_AMOUNT = 0x20,
+    FRAME_MOUSE_POINTER_VALUE = 0x40,
+    FRAME_MOUSE_DROP_TARGET = 0x80,
+    FRAME_MOUSE_HOVER = 0x100,
+    FRAME_MOUSE_WHEEL = 0x200,
+    FRAME_MOUSE_ALL = 0x3FF,
+};
+constexpr uint32_t FRAME_MOUSE_BUTTONS = 5;
+
+// Records of messages 33, 45, 46, 47 and 48 (for 48, button is the wheel
+// amount). x, y are the receiver's local coordinates (46: window pixels).
+struct FrameMouseRecord {
+    uint32_t button;
+    uint32_t doubleClick;
+    float x, y;
+    uint32_t over;  // the receiver is under the pointer or holds the capture
+    uint32_t buttonState;
+    uint32_t extra;
+};
+struct FramePointerAmountRecord {
+    float x, y;  // window pixels
+};
+struct FramePointerValueRecord {
+    float x, y;  // local
+    float value;
+};
+// Records of messages 37-40 and 42 (answer: -1 none yet, 0 refused, other
+// values accepted). For 39, 40 and 42 answerOut points at the drag's answer,
+// which the target of 42 writes.
+struct FrameDragRecord {
+    float x, y;  // local
+    uint32_t kind;
+    const void* data;
+    int32_t answer;
+    int32_t* answerOut;
+    uint32_t extra;
+    uint32_t doubleClick;
+};
+struct FrameDragFeedbackRecord {
+    uint32_t kind;
+    const void* data;
+    int32_t answer;
+    uint32_t extra;
+    uint32_t doubleClick;
+};
+struct FrameDragStateRecord {
+    uint32_t active;
+    uint32_t kind;
+    const void* data;
+};
+struct FrameFocusMovedRecord {
+    uint32_t newId, oldId;  // oldId 0 when the old frame no longer lives
+};
+
+void FrameSetMouseInput(uint32_t frameId, uint32_t mask);
+uint32_t FrameGetMouseInput(uint32_t frameId);
+// False while a button is held or when the event context keeps the pointer.
+bool FrameCaptureMouse(uint32_t frameId);
+void FrameReleaseMouse();
+uint32_t FrameGetMouseCapture();
+// Release mode 0 drops when the drag button is released, 1 when it is
+// pressed again (click-to-drag). With a byte count the data is copied.
+void FrameBeginDrag(uint32_t sourceId, uint32_t dragButton, uint32_t releaseMode, uint32_t kind, const void* data,
+                    uint32_t byteCount);
+void FrameCancelDrag();
+bool FrameIsDragging();
+bool FrameIsDragSource(uint32_t frameId);
+const void* FrameGetDragData();
+int32_t FrameGetDragReply();
+uint32_t FrameGetDragValue();
+uint32_t FrameGetMouseFocus();
+Coord2f FrameGetPointerPos();  // UI units
+bool FrameGetCaptureLost(uint32_t frameId);
+void FrameClearCaptureLost();
+
+// ---- keyboard ----
+enum FrameKeyFlag : uint32_t {
+    FRAME_KEY_PRIORITY = 0x1,
+    FRAME_KEY_ALT = 0x2,
+    FRAME_KEY_ANY_MODIFIERS = 0x4,
+    FRAME_KEY_CTRL = 0x8,
+    FRAME_KEY_REPEAT = 0x10,
+    FRAME_KEY_SHIFT = 0x20,
+    FRAME_KEY_REGISTERED = 0x40,
+};
+// Record of events 25 and 26 and of messages 29 and 31.
+struct FrameKeyRecord {
+    uint32_t code;
+    uint32_t repeat;  // non-zero for an automatic repeat
+    uint32_t value;
+    uint32_t modifiers;  // 0x1 Alt, 0x2 Ctrl, 0x4 Shift
+};
+// Sees the key codes that no frame takes.
+struct IFrameNotify {
+    virtual void OnKeyDown(const FrameKeyRecord& key) = 0;
+    virtual void OnKeyUp(const FrameKeyRecord& key) = 0;
+
+protected:
+    ~IFrameNotify() = default;
+};
+// In-data of the input-method messages, pointing into the event record;
+// valid only during the message. Events too short for their record are
+// dropped.
+struct FrameImeBlockRecord {  // 21, 23
+    uint8_t head[32];
+    const void* rest;  // the bytes after the head, null when none
+    uint32_t restBytes;
+};
+struct FrameImeReadingRecord {  // 25
+    uint32_t words[4];
+    const void* rest;
+    uint32_t restBytes;
+};
+struct FrameImeSelectionRecord {  // 27
+    uint32_t words[3];
+};
+struct FrameImeCompositionRecord {  // 28
+    uint32_t words[5];
+    const char16_t* text;
+    uint32_t length;           // characters
+    const void* attributes;    // the attribute runs after the text, null when none
+    uint32_t attributeFlag;    // word 5 of the event
+};
+void FrameAddNotifyListener(IFrameNotify* listener);
+void FrameRemoveNotifyListener(IFrameNotify* listener);
+void FrameSetFocus(uint32_t frameId);  // 0 clears the focus
+void FrameKillFocus(uint32_t frameId);
+uint32_t FrameGetFocus();
+void FrameRegisterKeyCode(uint32_t frameId, uint32_t code, uint32_t flags);
+void FrameUnregisterKeyCode(uint32_t frameId, uint32_t code, uint32_t flags);
+void FrameUnregisterAllKeyCodes(uint32_t frameId);
+unsigned FrameGetModalCount();
+
+// ---- cursor, drag frame, tooltip ----
+constexpr uint32_t FRAME_CURSORS = 7;
+struct FrameCursorArt {
+    const char16_t* fileName;  // art file; empty for a placeholder or an image given directly
+    Coord2u hotSpot;
+};
+void FrameSetSystemCursorArt(uint32_t cursor, const char16_t* fileName, Coord2u hotSpot);
+void FrameSetCursor(uint32_t frameId, uint32_t cursor);
+void FrameSetCursorArt(uint32_t frameId, const char16_t* fileName, Coord2u hotSpot);
+void FrameShowCursor(bool show);
+bool FrameGetCursorVisible();
+// The art shown now: the mouse-focus frame's own, system cursor 0 for a
+// focus frame without one, else the fallback system cursor.
+FrameCursorArt FrameGetActiveCursor();
+uint32_t FrameCreateDragFrame(uint32_t styles, FrameProc proc, void* createParam, Coord2f grabOffset);
+uint32_t FrameGetDragFrame();
+uint32_t FrameGetTooltip();
+
+// ---- gamepad ----
+struct FramePadRecord {
+    uint32_t code;
+    uint32_t data;
+};
+struct FramePadStickRecord {
+    uint32_t stick;
+    float x, y;
+};
+struct FramePadMapEntry {
+    uint32_t target;
+    uint32_t source;
+    uint32_t modifier;  // FRAME_PAD_NO_MODIFIER for none
+};
+constexpr uint32_t FRAME_PAD_NO_MODIFIER = 125;
+void FrameRegisterPadButton(uint32_t frameId, uint32_t code);
+void FrameUnregisterPadButton(uint32_t frameId, uint32_t code);
+void FrameUnregisterAllPadButtons(uint32_t frameId);
+void FrameSetPadButtonMap(const FramePadMapEntry* entries, unsigned count);
+Coord2f FrameGetPadStick(uint32_t stick);
+
+// ---- moving and resizing by dialog elements ----
+// Element codes a frame answers FRAME_MSG_HIT_TEST with.
+enum FrameElement : uint32_t {
+    FRAME_ELEMENT_CLIENT = 1,
+    FRAME_ELEMENT_CLOSE = 2,
+    FRAME_ELEMENT_TOP_LEFT = 3,
+    FRAME_ELEMENT_TOP_RIGHT = 4,
+    FRAME_ELEMENT_BOTTOM_RIGHT = 5,
+    FRAME_ELEMENT_BOTTOM_LEFT = 6,
+    FRAME_ELEMENT_TOP = 7,
+    FRAME_ELEMENT_RIGHT = 8,
+    FRAME_ELEMENT_BOTTOM = 9,
+    FRAME_ELEMENT_LEFT = 10,
+    FRAME_ELEMENT_CAPTION = 11,
+};
+struct FrameElementRecord {
+    uint32_t oldElement, newElement;
+};
+struct FrameResizeQueryRecord {
+    float width, height;
+    Coord2f* size;  // (0, 0) when sent; a non-zero answer replaces the proposal
+};
+// The pressed and the tracked element of the frame (0, 0 unless it has the
+// mouse focus).
+void FrameGetDialogElements(uint32_t frameId, uint32_t* pressed, uint32_t* tracked);

@@ -20,7 +20,6 @@ constinit TSpareList<Frame> s_framePool("Frame");
 // message to its frame may still ask whether that frame lives.
 TArray<Frame*> s_deadRecords;
 Frame* s_root;
-uint32_t s_tooltipId;  // the current tooltip frame, 0 when none
 
 bool HiddenAny(uint32_t state) { return (state & FRAME_HIDDEN_MASK) != 0; }
 
@@ -52,16 +51,20 @@ void DestroyFrame(Frame* frame) {
         return;
     FrameTweensCancelOwner(frame->frameId);
     FrameTextCancelFrame(frame->frameId);
-    if (frame->frameId == s_tooltipId)
-        s_tooltipId = 0;
+    // Presses, drags and focus end while the frame can still hear about it.
+    FrameInputOnDying(frame);
+    if (!FrameMsgAlive(frame))
+        return;
     FrameMsgDestroyClasses(frame);
     if (frame->styles & FRAME_STYLE_POPUP)
         FramePopupRemove(frame);
+    FrameInputOnDestroyed(frame);
     FrameTimersRelease(frame);
     FrameMsgRelease(frame);
     Frame* parent = frame->parent;
     const uint32_t styles = frame->styles;
     FrameRelationUnlink(frame);
+    FrCacheResetOrder();
     if (parent && !(parent->state & FRAME_STATE_DESTROYING)) {
         if (styles & FRAME_STYLE_PARENT_MEASURES)
             FramePlaceInvalidateMeasure(parent);
@@ -117,6 +120,8 @@ void FrameStateChange(Frame* frame, uint32_t set, uint32_t clear, uint32_t toggl
     const uint32_t old = frame->state;
     frame->state = ((old & ~clear) | set) ^ toggle;
     FrameContentOnStateChange(frame, old);
+    if (old != frame->state)
+        FrameInputOnStateChange(frame, old);
     if (HiddenAny(old) == HiddenAny(frame->state))
         return;
     SendValue(frame, FRAME_MSG_VISIBLE, FrameStateIsVisible(frame));
@@ -213,11 +218,9 @@ uint32_t FrameCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, Fra
         if (!FrameMsgAlive(frame))
             return id;
     }
-    if (frame->styles & FRAME_STYLE_TOOLTIP) {
-        if (s_tooltipId && FrameIsValid(s_tooltipId))
-            FrameClose(s_tooltipId);
-        s_tooltipId = id;
-    }
+    FrameInputOnCreated(frame);
+    if (!FrameMsgAlive(frame))
+        return id;
     FrameMsgSend(frame, FRAME_MSG_CREATED, nullptr, nullptr);
     return id;
 }
@@ -327,8 +330,6 @@ void FrameRootCreate() {
 
 bool FrameRootExists() { return s_root != nullptr; }
 
-uint32_t FrameTooltipId() { return s_tooltipId; }
-
 void FrameFreeDeadRecords() {
     for (Frame* frame : s_deadRecords)
         s_framePool.Delete(frame);
@@ -340,7 +341,7 @@ void FrameRootDestroy() {
         return;
     DestroyFrame(s_root);
     s_root = nullptr;
-    s_tooltipId = 0;
+    FrameInputReset();
     FrameRelationReset();
     FramePlaceReset();
     FrameTweensReset();

@@ -117,6 +117,7 @@ void ReleaseModels(Frame* frame) {
         any = any || layer.Count();
         layer.Clear();
     }
+    frame->layerMask = 0;
     if (any)
         FrCacheResetCommands();
 }
@@ -170,6 +171,7 @@ void AddModels(Frame* frame, uint32_t count, GrModel* const* models, uint32_t ki
     while (frame->layers.Count() <= layer)
         frame->layers.Add(TArray<FrameContentEntry>(16));
     TArray<FrameContentEntry>& entries = frame->layers[layer];
+    frame->layerMask |= 1u << layer;
     const float opacity = EffectiveOpacity(frame);
     for (uint32_t i = 0; i < count; ++i) {
         entries.Add(FrameContentEntry{models[i], kind, alpha, flags});
@@ -731,6 +733,7 @@ void FrameContentRelease(Frame* frame) {
     if (frame->backdrop)
         BackdropDestroy(frame);
     frame->layers.Free();
+    frame->layerMask = 0;
     frame->dirtyLink.Unlink();
     FrCacheOnFrameDestroyed();
 }

@@ -11,6 +11,7 @@ struct GrModel;
 class GrMaterial;
 struct FrameSubscriber;
 struct FrameTimerNode;
+struct FrameArt;
 
 // One model of a frame's content (kinds and flags in FrameContent.h).
 struct FrameContentEntry {
@@ -39,17 +40,27 @@ struct Frame {
     Frame();
     ~Frame();
 
+    // What picking reads of every candidate, kept on the first cache lines:
+    // the rectangle, state, styles, mouse-input mask, id and the classes the
+    // hit test is sent through.
+    Rect2f screen{0, 0, 0, 0};
+    uint32_t state = 0;
+    uint32_t styles = 0;
+    uint32_t mouseMask = 0;  // FrameSetMouseInput; 0 keeps the frame out of picking
+    uint32_t frameId = 0;
+    unsigned numClasses = 0;
+    FrameClassEntry classes[MAX_CLASSES]{};
+    Frame* parent = nullptr;
+
     // placement
     TLink<Frame> queueLink;
     Coord2f measureMax{0, 0};
     Coord2f measureNative{0, 0};
     Rect2f clip{0, 0, 0, 0};
-    Rect2f screen{0, 0, 0, 0};
     FramePosition position{3, 0, 0, 0, 0};
     int32_t scroll[2]{0, 0};
 
-    // relation
-    Frame* parent = nullptr;
+    // relation (the parent is above)
     uint32_t childCode = 0;
     TList<Frame> childList;
     TList<Frame> depthList;
@@ -58,29 +69,28 @@ struct Frame {
     TLink<Frame> depthLink;
     TLink<Frame> popupLink;  // in the pop-up stacking list
 
-    // messages
-    FrameClassEntry classes[MAX_CLASSES]{};
-    unsigned numClasses = 0;
-    uint32_t frameId = 0;
     TList<FrameSubscriber> subscriptions;
 
-    uint32_t state = 0;
-    uint32_t styles = 0;
     void* userData = nullptr;
 
     // timers
     TList<FrameTimerNode> timers;  // newest first
     TLink<Frame> timerLink;        // in the list of frames with timers
 
-    // content
+    // input
+    uint32_t buttonState = 0;   // buttons pressed on this frame and not yet released
+    uint32_t keyRecords = 0;    // key-code registrations and key-down records naming the frame
+    uint32_t padRecords = 0;    // pad registrations and deliveries naming the frame
+    FrameArt* cursorArt = nullptr;  // the frame's own cursor art, made on first use
+
+    // content, read with the draw order when the draw list is built
     TArray<TArray<FrameContentEntry>> layers{12};
+    uint32_t layerMask = 0;  // bit n: layer n has models
+    uint32_t drawOrder = 0;  // the frame's number in the draw order
     float opacity = 1;       // own opacity
     float tweenOpacity = 1;  // what an opacity fade animates
     TLink<Frame> dirtyLink;  // in the rebuild queue
     FrameModalBackdrop* backdrop = nullptr;
-
-    // draw list
-    uint32_t drawOrder = 0;
 };
 
 struct FrameTimerNode {
@@ -163,6 +173,88 @@ Frame* FrameRelatedStep(Frame* parent, unsigned relation, Frame* sibling, bool* 
 void FrameMarkerLink(Frame* marker, Frame* parent, unsigned relation);
 Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation);
 
+// Frame order (FrCache.cpp): every frame's number in draw order, and the
+// frames that take part in picking (a mouse-input mask or the modal style),
+// front-most last. Rebuilt on first use after a change.
+uint32_t FrameOrderNumber(Frame* frame);
+Frame* const* FrameOrderMouseFrames(unsigned* count);
+
+// Input (FrameMouse.cpp, FrameKeyboard.cpp, FramePad.cpp, FrameCursor.cpp,
+// FrameMove.cpp). Lifecycle hooks of the frame API:
+void FrameInputOnCreated(Frame* frame);      // after FRAME_STATE_CREATED is set
+void FrameInputOnDying(Frame* frame);        // before the classes get message 13
+void FrameInputOnDestroyed(Frame* frame);    // after message 13
+void FrameInputOnStateChange(Frame* frame, uint32_t oldState);
+void FrameInputReset();                      // at shutdown
+// Enabled up its ancestors: no disabled frame up to the first pop-up or
+// tooltip.
+bool FrameEnabledUp(const Frame* frame);
+bool FrameIsInside(const Frame* frame, const Frame* ancestor);  // the frame itself counts
+void FrameMouseRepickIfAsked();  // FrameUpdate's re-pick step
+void FrameKeyNewUiFrame();       // FrameUpdate clears the per-frame focus flag
+// Picks the front-most frame under a UI point whose mask has every bit of
+// required; the element code (the hit-test answer) goes to element.
+Frame* FrameMousePick(Coord2f point, uint32_t required, uint32_t* element);
+// The input handlers, bound by FrameInit to the event context.
+struct FrameInputBinding {
+    unsigned eventId;
+    void (*handler)(EvtArgs& args, const void* data);
+};
+extern const FrameInputBinding FRAME_INPUT_BINDINGS[];
+extern const unsigned FRAME_INPUT_BINDING_COUNT;
+// Hands an event record to the frame system's handler of its id, as the
+// event context does (tests and tools drive the frame system with it).
+void FrameDispatchInput(unsigned eventId, const void* data, uint32_t bytes);
+// How the pointer is taken and given back: the event context's unless a
+// test sets its own (null restores them).
+struct FramePointerHooks {
+    bool (*capture)();
+    void (*release)();
+};
+void FrameSetPointerHooks(const FramePointerHooks* hooks);
+
+// Mouse internals shared with the cursor and move code.
+struct FrameMouseEvent {
+    uint32_t button, doubleClick;
+    float x, y;  // window units; non-finite means no position
+    uint32_t buttons;
+    uint32_t extra;
+};
+const FrameMouseEvent& FrameMouseLastEvent();
+Frame* FrameMouseFocus();
+void FrameMouseRequestRepick();
+void FrameMouseClearFocus();
+uint32_t FrameMousePressCount();
+
+// Cursor internals (FrameCursor.cpp).
+void FrameCursorSetOwner(Frame* frame);
+void FrameCursorSetFallback(uint32_t index);
+void FrameCursorPointerMoved(float x, float y);
+void FrameCursorTooltipRule(Frame* frame);
+void FrameCursorTooltipCreated(Frame* frame);
+void FrameCursorFrameDying(Frame* frame);
+bool FrameCursorIsTooltip(const Frame* frame);  // the tooltip frame or inside it
+Frame* FrameCursorTooltip();
+Frame* FrameCursorDragFrame();
+void FrameCursorDragEnded();
+void FrameCursorQueueTooltipParent();
+// Places the tooltip frame next to the pointer; true when frame is the tooltip.
+bool FrameCursorPlaceTooltip(Frame* frame, const Rect2f& parentScreen, Coord2f size, Rect2f* placed);
+void FrameCursorReset();
+// The platform draws the cursor (FrameInit turns it on with the device).
+void FrameCursorUseHardware(bool on);
+// Hands the cursor in use to the platform when it changed; part of drawing
+// the interface (FrameRender).
+void FrameCursorRender();
+
+// Dialog elements (FrameMove.cpp).
+void FrameMoveEnter(Frame* frame);
+void FrameMoveLeave(Frame* frame);
+void FrameMovePress(const FrameMouseEvent& event, uint32_t element);
+void FrameMoveMove(const FrameMouseEvent& event, uint32_t element);
+void FrameMoveRelease(const FrameMouseEvent& event, uint32_t element);
+void FrameMoveReset();
+
 // Timers (FrameTimer.cpp).
 void FrameTimersAdvance(float elapsed);
 void FrameTimersRelease(Frame* frame);  // frees the frame's timers
@@ -183,6 +275,7 @@ void FramePlaceInvalidateMeasure(Frame* frame);
 void FramePlaceInvalidateArrange(Frame* frame);
 void FramePlaceReset();
 void FramePlaceSetScreen(float uiWidth, float uiHeight);
+uint32_t FramePlaceHitTest(Frame* frame, Coord2f screenPoint);  // FrameHitTest on a record
 // Loads the projection (an orthographic one of the frame's clip rectangle,
 // snapped outward to pixels, over the depth range near..far) and the view (a
 // translation to the frame's origin plus its scroll offset, at depth near).

@@ -212,6 +212,11 @@ bool ComputeScreenRect(Frame* frame, Rect2f* out) {
                 r.y1 = r.y0 + h;
         }
     }
+    // The tooltip follows the pointer, next to the frame it belongs to.
+    if (FrameCursorPlaceTooltip(frame, parent->screen, Coord2f{w, h}, out)) {
+        *out = Rect2f{Round128(out->x0), Round128(out->y0), Round128(out->x1), Round128(out->y1)};
+        return true;
+    }
     Coord2f origin;
     if (frame->styles & FRAME_STYLE_SCREEN_CENTER) {
         origin = Coord2f{s_uiWidth / 2 - w / 2 - r.x0, s_uiHeight / 2 - h / 2 - r.y0};
@@ -649,8 +654,9 @@ Coord2f FrameSnapPointToPixels(Coord2f point) {
     return Coord2f{std::nearbyint(point.x / p - 0.01f) * p, std::nearbyint(point.y / p - 0.01f) * p};
 }
 
-uint32_t FrameHitTest(uint32_t frameId, Coord2f pt) {
-    Frame* frame = FrameFromId(frameId);
+uint32_t FrameHitTest(uint32_t frameId, Coord2f pt) { return FramePlaceHitTest(FrameFromId(frameId), pt); }
+
+uint32_t FramePlaceHitTest(Frame* frame, Coord2f pt) {
     const Rect2f area = (!frame->parent || IsTop(frame)) ? ScreenRect() : frame->parent->clip;
     if (!(pt.x >= area.x0 && pt.x < area.x1 && pt.y >= area.y0 && pt.y < area.y1))
         return 0;

@@ -98,11 +98,14 @@ void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
     ASSERTMSG(!(s_flags & FLAG_INITIALIZED), "!(s_flags & FLAG_INITIALIZED)");
     ASSERT(device);
     s_uiScene = GrSceneCreate();
-    EvtRegisterHandler(EVENT_FOCUS_LOST, FrameOnWindowDeactivate, 0);
-    EvtRegisterHandler(EVENT_FOCUS_GAINED, FrameOnWindowActivate, 0);
-    EvtRegisterHandler(EVENT_WINDOW_SIZE, FrameOnScreenChange, 0);
+    for (unsigned i = 0; i < FRAME_INPUT_BINDING_COUNT; ++i)
+        EvtRegisterHandler(FRAME_INPUT_BINDINGS[i].eventId, FRAME_INPUT_BINDINGS[i].handler, 0);
     const Coord2u client = ClientSize();
     FrameStartForClient(client.x, client.y);
+    FrameCursorUseHardware(true);
+    // A replayed capture shows no pointer.
+    if (EvtContextIsCapture())
+        FrameShowCursor(false);
     FrameSetDefaultTextStyle(defaultTextStyle);
     if (GrDeviceGetKind() == GR_KIND_NO_HALF_TEXEL)
         s_flags &= ~FLAG_HALF_TEXEL;
@@ -112,9 +115,8 @@ void FrameShutdown() {
     if (!(s_flags & FLAG_INITIALIZED))
         return;
     if (s_uiScene) {
-        EvtUnregisterHandler(EVENT_FOCUS_LOST, FrameOnWindowDeactivate);
-        EvtUnregisterHandler(EVENT_FOCUS_GAINED, FrameOnWindowActivate);
-        EvtUnregisterHandler(EVENT_WINDOW_SIZE, FrameOnScreenChange);
+        for (unsigned i = 0; i < FRAME_INPUT_BINDING_COUNT; ++i)
+            EvtUnregisterHandler(FRAME_INPUT_BINDINGS[i].eventId, FRAME_INPUT_BINDINGS[i].handler);
         s_uiScene->Release();
         s_uiScene = nullptr;
     }
@@ -141,6 +143,8 @@ void FrameUpdate(float elapsed, float time1, float time2) {
     FrameTimersAdvance(elapsed);
     FrameContentAdvance(elapsed);
     FramePlaceWork();
+    FrameMouseRepickIfAsked();
+    FrameKeyNewUiFrame();
     FrameTweensAdvance();
 }
 
@@ -201,6 +205,17 @@ void FrameSetHalfTexelOffset(bool on) {
 void FrameSetUiSize(float uiWidth, float uiHeight, float pixelSize) {
     ApplyUiSize(FrameUiSize{uiWidth, uiHeight, pixelSize});
     FramePlaceAll();
+}
+
+// An input method that turns on (status 3) in a mode without its metric set
+// has the device's mode 0 metrics 5 and 7 adjusted; only with a device.
+void FrameImeStatusDeviceStep(uint32_t a, uint32_t c) {
+    constexpr uint32_t IME_ON = 3;
+    constexpr uint32_t METRIC_IME = 5, METRIC_IME_OTHER = 7;
+    if (!s_uiScene || c != IME_ON || a != 0 || GrDeviceGetModeMetricValue(0, METRIC_IME, false) != 0)
+        return;
+    GrDeviceSetMetric(0, METRIC_IME, 1);
+    GrDeviceSetMetric(0, METRIC_IME_OTHER, 0);
 }
 
 void FrameOnWindowDeactivate(EvtArgs&, const void*) { s_flags &= ~FLAG_WINDOW_ACTIVE; }

@@ -1,7 +1,8 @@
 // vl2-ui-dump: builds a sample interface on the null device (a panel with a
 // caption, a resize grip and a list of twenty text rows, a modal pop-up and
-// a tooltip), plays a script of window and interface events, and prints
-// after each step the messages the frames got, the frame tree (ids,
+// a tooltip), plays a script of window, interface and input events (mouse
+// moves, a click, a drag of the grip, keys into the modal pop-up), and
+// prints after each step the messages the frames got, the frame tree (ids,
 // classes, rectangles, states, draw order) and the draw list.
 //
 // The null device opens a hidden window: run it with
@@ -43,6 +44,7 @@ namespace {
 struct Got {
     uint32_t frameId;
     uint32_t msgId;
+    std::string detail;  // the key, character or button of an input message
 };
 std::vector<Got> s_got;
 GrMaterial* s_material;
@@ -52,7 +54,7 @@ uint32_t s_tweenNow = 1000;
 bool Quiet(uint32_t msgId) {
     return msgId == FRAME_MSG_CLASS_QUERY || msgId == FRAME_MSG_CLASS_REGISTER || msgId == FRAME_MSG_CLASS_RELEASE ||
            msgId == FRAME_MSG_GET_CLASS_NAME || msgId == FRAME_MSG_CONTENT_FILL ||
-           msgId == FRAME_MSG_MEASURE;
+           msgId == FRAME_MSG_MEASURE || msgId == FRAME_MSG_HIT_TEST;
 }
 
 const char* MsgName(uint32_t msgId) {
@@ -71,15 +73,79 @@ const char* MsgName(uint32_t msgId) {
     case FRAME_MSG_VISIBLE: return "visible";
     case FRAME_MSG_REFRESH: return "refresh";
     case FRAME_MSG_CACHE_RENDER: return "cache-render";
+    case FRAME_MSG_CHAR: return "char";
+    case FRAME_MSG_KEYCODE_DOWN: return "key-down";
+    case FRAME_MSG_KEYCODE_UP: return "key-up";
+    case FRAME_MSG_FOCUS: return "focus";
+    case FRAME_MSG_MOUSE_DOWN: return "mouse-down";
+    case FRAME_MSG_MOUSE_UP: return "mouse-up";
+    case FRAME_MSG_MOUSE_OVER: return "mouse-over";
+    case FRAME_MSG_MOUSE_MOVE: return "mouse-move";
+    case FRAME_MSG_DIALOG_ELEMENT: return "element";
+    case FRAME_MSG_CURSOR_PARAM: return "cursor";
+    case FRAME_MSG_MOVE_BEGIN: return "move-begin";
+    case FRAME_MSG_MOVE_END: return "move-end";
+    case FRAME_MSG_RESIZE_BEGIN: return "resize-begin";
+    case FRAME_MSG_RESIZE_END: return "resize-end";
+    case FRAME_MSG_RESIZE_QUERY: return "resize-query";
+    case FRAME_MSG_POINTER_MOVED: return "pointer-moved";
+    case FRAME_MSG_MOUSE_FOCUS_MOVED: return "mouse-focus-moved";
+    case FRAME_MSG_KEY_FOCUS_MOVED: return "key-focus-moved";
     default: return nullptr;
     }
 }
+
+// What a sample frame does with input.
+enum SampleRole : uint32_t {
+    ROLE_NONE,
+    ROLE_WINDOW,  // caption moves it, the grip corner resizes it
+    ROLE_DIALOG,  // closes on Escape
+};
 
 struct SampleClass {
     const char16_t* name;
     std::u16string text;       // drawn on layer 6 when not empty
     uint32_t background;       // layer 0 colour, 0 for none
+    uint32_t role = ROLE_NONE;
 };
+
+constexpr uint32_t KEY_ESCAPE = 9;
+constexpr float GRIP_SIZE = 16, CAPTION_HEIGHT = 24;
+
+std::string Detail(uint32_t msgId, const void* in) {
+    char buffer[32] = "";
+    switch (msgId) {
+    case FRAME_MSG_CHAR: {
+        const uint32_t code = static_cast<const FrameKeyRecord*>(in)->code;
+        std::snprintf(buffer, sizeof buffer, code >= 0x20 && code < 0x7F ? "'%c'" : "U+%04X", code);
+        break;
+    }
+    case FRAME_MSG_KEYCODE_DOWN:
+    case FRAME_MSG_KEYCODE_UP:
+        std::snprintf(buffer, sizeof buffer, "key%u", static_cast<const FrameKeyRecord*>(in)->code);
+        break;
+    case FRAME_MSG_MOUSE_DOWN:
+    case FRAME_MSG_MOUSE_UP:
+        std::snprintf(buffer, sizeof buffer, "b%u", static_cast<const FrameMouseRecord*>(in)->button);
+        break;
+    case FRAME_MSG_DIALOG_ELEMENT:
+        std::snprintf(buffer, sizeof buffer, "e%u", static_cast<const FrameElementRecord*>(in)->newElement);
+        break;
+    default: break;
+    }
+    return buffer;
+}
+
+// A window's dialog element under a point (relative to its lower-left
+// corner): the grip in the bottom-right corner, the caption along the top.
+uint32_t WindowElement(const FrameHitTestRecord& record) {
+    const Coord2f p = record.point, size = record.size;
+    if (p.x >= size.x - GRIP_SIZE && p.y < GRIP_SIZE)
+        return FRAME_ELEMENT_BOTTOM_RIGHT;
+    if (p.y >= size.y - CAPTION_HEIGHT)
+        return FRAME_ELEMENT_CAPTION;
+    return FRAME_ELEMENT_CLIENT;
+}
 std::map<uint32_t, SampleClass> s_classes;
 
 std::string Narrow(const char16_t* text) {
@@ -92,9 +158,20 @@ std::string Narrow(const char16_t* text) {
 void SampleProc(const FrameMsgHeader* hdr, void* in, void* out) {
     const auto found = s_classes.find(hdr->frameId);
     if (!Quiet(hdr->msgId) && hdr->msgId != FRAME_MSG_CREATE)
-        s_got.push_back({hdr->frameId, hdr->msgId});
+        s_got.push_back({hdr->frameId, hdr->msgId, in ? Detail(hdr->msgId, in) : std::string()});
     if (found != s_classes.end()) {
         const SampleClass& cls = found->second;
+        if (hdr->msgId == FRAME_MSG_HIT_TEST && cls.role == ROLE_WINDOW) {
+            const auto* record = static_cast<const FrameHitTestRecord*>(in);
+            if (*record->result)
+                *record->result = WindowElement(*record);
+            return;
+        }
+        if (hdr->msgId == FRAME_MSG_KEYCODE_DOWN && cls.role == ROLE_DIALOG &&
+            static_cast<const FrameKeyRecord*>(in)->code == KEY_ESCAPE) {
+            FrameClose(hdr->frameId);
+            return;
+        }
         if (hdr->msgId == FRAME_MSG_GET_CLASS_NAME) {
             *static_cast<const char16_t**>(out) = cls.name;
             return;
@@ -140,10 +217,11 @@ void PrintMessages() {
     unsigned n = 0;
     for (const Got& got : s_got) {
         const char* name = MsgName(got.msgId);
+        const char* sep = got.detail.empty() ? "" : "/";
         if (name)
-            std::printf("%s %u:%s", n++ % 8 ? "" : "\n ", got.frameId, name);
+            std::printf("%s %u:%s%s%s", n++ % 8 ? "" : "\n ", got.frameId, name, sep, got.detail.c_str());
         else
-            std::printf("%s %u:%u", n++ % 8 ? "" : "\n ", got.frameId, got.msgId);
+            std::printf("%s %u:%u%s%s", n++ % 8 ? "" : "\n ", got.frameId, got.msgId, sep, got.detail.c_str());
     }
     std::printf("%s\n", n ? "" : " none");
     s_got.clear();
@@ -251,6 +329,36 @@ CGrDevice* StartDevice() {
 
 Coord2u s_client{1024, 768};
 
+// ---- input, as the client context hands it over ----
+
+uint32_t s_buttons;
+
+void Mouse(unsigned eventId, uint32_t button, Coord2f ui) {
+    const Coord2f screen = FrameGetScreenSize();
+    if (eventId == EVENT_MOUSE_DOWN)
+        s_buttons |= 1u << button;
+    if (eventId == EVENT_MOUSE_UP)
+        s_buttons &= ~(1u << button);
+    FrameMouseEvent e{button, 0, ui.x / screen.x, ui.y / screen.y, s_buttons, 0};
+    FrameDispatchInput(eventId, &e, sizeof e);
+}
+
+void MoveTo(Coord2f ui) { Mouse(EVENT_MOUSE_MOVE, 0, ui); }
+
+void Key(unsigned eventId, uint32_t code) {
+    FrameKeyRecord key{code, 0, 0, 0};
+    FrameDispatchInput(eventId, &key, sizeof key);
+}
+
+void Type(char16_t c) {
+    Key(EVENT_CHAR, c);
+}
+
+void Press(uint32_t code) {
+    Key(EVENT_KEY_DOWN, code);
+    Key(EVENT_KEY_UP, code);
+}
+
 }  // namespace
 
 int main() {
@@ -268,11 +376,16 @@ int main() {
     s_material = GrMaterialCreateFromTextureInCategory(nullptr, 0, 0, 0, MemCategoryGetGrTexture());
     FrameSetClientSizeSource([] { return s_client; });
     FrameSetTweenClock([] { return s_tweenNow; });
+    // The tool has no window pointer to take: the capture always succeeds.
+    static const FramePointerHooks pointer{[] { return true; }, [] {}};
+    FrameSetPointerHooks(&pointer);
     FrameStartForClient(s_client.x, s_client.y);
     FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFE0E0E0);
     FrameSubscribeMsg(FrameGetRootId(), FRAME_MSG_REFRESH);
 
     const uint32_t panel = Make(0, 0, u"Panel", u"", 0xFF202830, Rect2f{100, 100, 500, 600});
+    s_classes[panel].role = ROLE_WINDOW;
+    FrameSetMouseInput(panel, FRAME_MOUSE_ALL);
     Make(panel, 0, u"Caption", u"Inventory", 0xFF405060, Rect2f{0, 476, 400, 500});
     Make(panel, 0, u"Grip", u"", 0xFF808080, Rect2f{384, 0, 400, 16});
     const uint32_t list = Make(panel, 0, u"List", u"", 0, Rect2f{8, 20, 392, 468});
@@ -282,11 +395,15 @@ int main() {
         const std::u16string text = u"Row " + std::u16string(1, static_cast<char16_t>(u'A' + i));
         const uint32_t row = Make(list, 0, u"Row", text, 0xFF303840, Rect2f{0, 448.0f - 24.0f * (i + 1), 384,
                                                                                448.0f - 24.0f * i - 2});
+        FrameSetMouseInput(row, FRAME_MOUSE_HOVER);
         if (!firstRow)
             firstRow = row;
     }
     const uint32_t dialog = Make(0, FRAME_STYLE_POPUP | FRAME_STYLE_MODAL, u"Dialog", u"Discard the item?", 0xFF404040,
                                  Rect2f{362, 334, 662, 434});
+    s_classes[dialog].role = ROLE_DIALOG;
+    FrameSetMouseInput(dialog, FRAME_MOUSE_ALL);
+    FrameSetFocus(dialog);
     const uint32_t tooltip = Make(firstRow, FRAME_STYLE_TOOLTIP, u"Tooltip", u"A row", 0xFF000000,
                                   Rect2f{0, 0, 120, 24});
     FrameUpdate(0.05f, 0, 0);
@@ -306,8 +423,33 @@ int main() {
     s_tweenNow += 100;
     Step("tooltip faded out and destroyed");
 
-    FrameClose(dialog);
-    Step("dialog closed");
+    Type(u'o');
+    Type(u'k');
+    Press(22);  // Tab
+    Step("keys typed into the dialog");
+    MoveTo(Coord2f{120, 300});
+    Mouse(EVENT_MOUSE_DOWN, 0, Coord2f{120, 300});
+    Mouse(EVENT_MOUSE_UP, 0, Coord2f{120, 300});
+    Step("a click on the panel under the dialog");
+    Press(KEY_ESCAPE);
+    Step("Escape closes the dialog");
+
+    MoveTo(Coord2f{300, 400});
+    MoveTo(Coord2f{300, 560});
+    Step("mouse moved over the rows");
+    MoveTo(Coord2f{104, 300});
+    Mouse(EVENT_MOUSE_DOWN, 0, Coord2f{104, 300});
+    Mouse(EVENT_MOUSE_UP, 0, Coord2f{104, 300});
+    Step("a click on the panel");
+
+    const Rect2f at = FrameGetScreenRect(panel);
+    const Coord2f grip{at.x1 - GRIP_SIZE / 2, at.y0 + GRIP_SIZE / 2};
+    MoveTo(grip);
+    Mouse(EVENT_MOUSE_DOWN, 0, grip);
+    MoveTo(Coord2f{grip.x + 60, grip.y - 40});
+    Step("the grip dragged 60 right and 40 down");
+    Mouse(EVENT_MOUSE_UP, 0, Coord2f{grip.x + 60, grip.y - 40});
+    Step("the grip released");
 
     FrameShutdown();
     s_material->Release();

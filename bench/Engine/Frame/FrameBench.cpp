@@ -5,6 +5,9 @@
 // - the whole layout of that text into lines (break rules plus the font's
 //   measuring) against the same ICU walk, which measures nothing: a floor
 //   for what a layout built on ICU would pay before it measures;
+// - that layout against a greedy layout built on ICU that measures every
+//   segment between break opportunities once with the same font, the work
+//   no layout can skip;
 // - rebuilding the draw list of 2,000 frames with content against a plain
 //   depth-order walk that only gathers their models (the floor).
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
@@ -18,25 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/MemCategory.h"
-#include "Core/Platform/Common/WorkerProc.h"
 #include "Engine/Frame/FrameContent.h"
-#include "Engine/Frame/FrameInt.h"
+#include "Engine/Frame/FrameFont.h"
+#include "Engine/Gr/GrFont.h"
 #include "Engine/Frame/FrameText.h"
-#include "Engine/Gr/D3d9/D3d9Factory.h"
-#include "Engine/Gr/Dev/GrDev.h"
-#include "Engine/Gr/Dev/GrDevHooks.h"
-#include "Engine/Gr/Dx9/Dx9Ddi.h"
-#include "Engine/Gr/Dx9/Dx9Shader.h"
-#include "Engine/Gr/GrId.h"
-#include "Engine/Gr/GrMat.h"
-#include "Engine/Gr/GrPerf.h"
-#include "Engine/Gr/Img/Img.h"
-#include "Engine/Gr/Scene/GrScene.h"
-#include "Services/Timer/Timer.h"
-#include "bench/Support/BenchPlatform.h"
-#include "tools/SceneDemo/SceneDemoTexture.h"
+#include "bench/Engine/Frame/FrameBenchSystem.h"
 
 namespace {
 
@@ -56,13 +46,10 @@ const std::u16string& MixedText() {
     return text;
 }
 
+// The style again each time: a frame-system restart for another tree drops it.
 void TextStartupOnce() {
-    static const bool started = [] {
-        BenchPlatformStartup();
-        FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
-        return true;
-    }();
-    (void)started;
+    BenchPlatformStartup();
+    FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFFFFFFF);
 }
 
 void BreakRulesOwn(benchmark::State& state) {
@@ -109,10 +96,50 @@ void LayoutOwn(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines.Count());
 }
 
+// Lines of at most 400 units: each segment between ICU's break
+// opportunities is measured once and starts a new line when it does not fit.
+void LayoutIcuMeasured(benchmark::State& state) {
+    TextStartupOnce();
+    const std::u16string& text = MixedText();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createLineInstance(icu::Locale::getJapanese(), status));
+    const icu::UnicodeString string(false, text.data(), static_cast<int32_t>(text.size()));
+    CGrFont* font = nullptr;
+    float height = 0;
+    uint32_t flags = 0;
+    if (U_FAILURE(status) || !FontContextGet()->GetFont(0, 16, &font, &height, &flags)) {
+        state.SkipWithError("no ICU line break iterator or no font");
+        return;
+    }
+    unsigned lines = 0;
+    for (auto _ : state) {
+        it->setText(string);
+        lines = 1;
+        float lineWidth = 0;
+        int32_t previous = it->first();
+        for (int32_t p = it->next(); p != icu::BreakIterator::DONE; previous = p, p = it->next()) {
+            uint32_t chars = 0;
+            float width = 0;
+            GrFontMeasureText(font, text.data() + previous, static_cast<uint32_t>(p - previous), INFINITY, height, flags,
+                              &chars, &width);
+            if (lineWidth + width > 400 && lineWidth > 0) {
+                ++lines;
+                lineWidth = 0;
+            }
+            lineWidth += width;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+    GrFontRelease(font);
+}
+
 BENCHMARK(BreakRulesOwn)->Name("Frame/LineBreakRules10k/Vl");
 BENCHMARK(BreakIcu)->Name("Frame/LineBreakRules10k/Peer");
 BENCHMARK(LayoutOwn)->Name("Frame/LineLayout10k/Vl");
 BENCHMARK(BreakIcu)->Name("Frame/LineLayout10k/Peer");
+BENCHMARK(LayoutOwn)->Name("Frame/LineLayoutMeasured10k/Vl");
+BENCHMARK(LayoutIcuMeasured)->Name("Frame/LineLayoutMeasured10k/Peer");
 
 // ---- draw list ----
 
@@ -120,75 +147,50 @@ constexpr unsigned FRAMES = 2000;
 
 // The frame system on the null device with 2,000 frames: 100 panels of 19
 // rows, each with a background quad and a label quad.
-class CBenchFrames {
-public:
-    CBenchFrames() {
-        BenchPlatformStartup();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ExeWorkerProcStartup();
-        ExeFileStartup();
-        TimerStartup();
-        ImgStartup();
-        GrIdStartup();
-        GrPerfStartup();
-        Dx9ShaderStartup();
-        GrMaterialStartup();
-        GrSceneStartup();
-        D3d9SelectBackEnd("null");
-        uint32_t error = 0;
-        const uint32_t size[2] = {1024, 768};
-        m_device = GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size);
-        if (!m_device)
-            return;
-        GrSceneHooks hooks = GrDeviceGetSceneHooks();
-        hooks.buildColorTexture = &SceneDemoBuildColorTexture;
-        GrDeviceSetSceneHooks(hooks);
+GrMaterial* s_material;
+
+void Proc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CONTENT) {
+        const auto* record = static_cast<FrameContentRecord*>(in);
+        FrameContentParams params;
+        params.SetMaterialDefault(s_material);
+        params.SetModelRect(record->rect);
+        params.SetLayer(0);
+        FrameAddContentModel(hdr->frameId, params);
+        params.SetLayer(6);
+        params.SetModelRect(Rect2f{0, 0, record->rect.x1 / 2, record->rect.y1});
+        FrameAddContentModel(hdr->frameId, params);
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+// The tree stands (built again when another benchmark's tree took its place).
+bool Frames() {
+    if (!FrameBenchDevice())
+        return false;
+    if (!s_material)
         s_material = GrMaterialCreateFromTextureInCategory(nullptr, 0, 0, 0, MemCategoryGetGrTexture());
-        FrameStartForClient(1024, 768);
-        unsigned made = 0;
-        for (unsigned p = 0; made < FRAMES; ++p) {
-            const uint32_t panel = FrameCreate(FrameGetRootId(), 0, 0, &Proc, nullptr);
-            FrameSetRect(panel, Rect2f{static_cast<float>(p % 10) * 100, static_cast<float>(p / 10) * 70,
-                                       static_cast<float>(p % 10) * 100 + 100, static_cast<float>(p / 10) * 70 + 70});
-            ++made;
-            for (unsigned r = 0; r < 19 && made < FRAMES; ++r, ++made) {
-                const uint32_t row = FrameCreate(panel, 0, 0, &Proc, nullptr);
-                FrameSetRect(row, Rect2f{0, static_cast<float>(r) * 3, 100, static_cast<float>(r) * 3 + 3});
-            }
+    if (!FrameBenchUseTree(FRAME_BENCH_DRAW_LIST))
+        return true;
+    unsigned made = 0;
+    for (unsigned p = 0; made < FRAMES; ++p) {
+        const uint32_t panel = FrameCreate(FrameGetRootId(), 0, 0, &Proc, nullptr);
+        FrameSetRect(panel, Rect2f{static_cast<float>(p % 10) * 100, static_cast<float>(p / 10) * 70,
+                                   static_cast<float>(p % 10) * 100 + 100, static_cast<float>(p / 10) * 70 + 70});
+        ++made;
+        for (unsigned r = 0; r < 19 && made < FRAMES; ++r, ++made) {
+            const uint32_t row = FrameCreate(panel, 0, 0, &Proc, nullptr);
+            FrameSetRect(row, Rect2f{0, static_cast<float>(r) * 3, 100, static_cast<float>(r) * 3 + 3});
         }
-        FrameUpdate(0.016f, 0, 0);
-        FrameUpdate(0.016f, 0, 0);
     }
-    bool Ok() const { return m_device != nullptr; }
-
-private:
-    static void Proc(const FrameMsgHeader* hdr, void* in, void* out) {
-        if (hdr->msgId == FRAME_MSG_CONTENT) {
-            const auto* record = static_cast<FrameContentRecord*>(in);
-            FrameContentParams params;
-            params.SetMaterialDefault(s_material);
-            params.SetModelRect(record->rect);
-            params.SetLayer(0);
-            FrameAddContentModel(hdr->frameId, params);
-            params.SetLayer(6);
-            params.SetModelRect(Rect2f{0, 0, record->rect.x1 / 2, record->rect.y1});
-            FrameAddContentModel(hdr->frameId, params);
-            return;
-        }
-        FrameDefaultProc(hdr, in, out);
-    }
-
-    static inline GrMaterial* s_material;
-    CGrDevice* m_device = nullptr;
-};
-
-CBenchFrames& Frames() {
-    static CBenchFrames frames;
-    return frames;
+    FrameUpdate(0.016f, 0, 0);
+    FrameUpdate(0.016f, 0, 0);
+    return true;
 }
 
 void DrawListOwn(benchmark::State& state) {
-    if (!Frames().Ok()) {
+    if (!Frames()) {
         state.SkipWithError("the null device did not open");
         return;
     }
@@ -208,7 +210,7 @@ void Walk(Frame* frame, std::vector<GrModel*>* out) {
 }
 
 void DrawListWalk(benchmark::State& state) {
-    if (!Frames().Ok()) {
+    if (!Frames()) {
         state.SkipWithError("the null device did not open");
         return;
     }

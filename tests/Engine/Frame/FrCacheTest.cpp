@@ -37,6 +37,32 @@ TEST_F(FrameContentTest, TwentySiblingsWithTwoLayersDrawAllBackgroundsThenAllTex
     EXPECT_EQ(g_frameDrawn[0].flags, FRAME_RENDER_FLAGS);
 }
 
+// Within a batch a frame's layer goes to the list numbered by how many of its
+// layers below it hold models, so empty layers leave no gap; a rebuild with
+// fewer layers moves the rest down.
+TEST_F(FrameContentTest, EachLayerJoinsTheListCountedByTheFramesNonEmptyLayersBelowIt) {
+    const uint32_t a = MakeAt(0, 0, 0, 100, 100);
+    const uint32_t b = MakeAt(0, 200, 0, 100, 100);
+    g_frameQuads[a] = {{1, {0, 0, 10, 10}}, {3, {0, 0, 10, 10}}};
+    g_frameQuads[b] = {{0, {0, 0, 10, 10}}, {3, {0, 0, 10, 10}}, {5, {0, 0, 10, 10}}};
+    Settle();
+    auto model = [](uint32_t frame, uint32_t layer) {
+        GrModel* const* models = nullptr;
+        return FrameGetContentModels(frame, layer, &models) ? models[0] : nullptr;
+    };
+    auto drawn = [] {
+        const FrameDrawList list = FrameDrawListGet();
+        return std::vector<GrModel*>(list.models, list.models + list.modelCount);
+    };
+    EXPECT_EQ(drawn(), (std::vector<GrModel*>{model(a, 1), model(b, 0), model(a, 3), model(b, 3), model(b, 5)}));
+
+    g_frameQuads[b] = {{3, {0, 0, 10, 10}}, {5, {0, 0, 10, 10}}};
+    FrameInvalidate(b);
+    Settle();
+    ASSERT_EQ(model(b, 0), nullptr);
+    EXPECT_EQ(drawn(), (std::vector<GrModel*>{model(a, 1), model(b, 3), model(a, 3), model(b, 5)}));
+}
+
 TEST_F(FrameContentTest, ADeeperSiblingAndItsSubtreeDrawAboveTheOther) {
     const uint32_t low = MakeAt(0, 0, 0, 100, 100);
     const uint32_t lowChild = MakeAt(low, 0, 0, 50, 50);
@@ -142,6 +168,28 @@ TEST_F(FrameContentTest, ABatchWhoseViewportIsRejectedIsNotDrawn) {
     for (const std::string& line : CLogCapture::Take())
         logged = logged || line.find("FrCache: ignored invalid viewport rect (2,0,1,0)") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// Picking walks the frames with a mouse-input mask and the modal ones, in
+// draw order; a mask set or cleared joins or leaves the list at once.
+TEST_F(FrameContentTest, TheMouseListHoldsFramesWithAMouseMaskOrTheModalStyleInDrawOrder) {
+    const uint32_t back = MakeAt(0, 0, 0, 100, 100);
+    const uint32_t plain = MakeAt(back, 0, 0, 10, 10);
+    const uint32_t front = MakeAt(back, 20, 0, 10, 10);
+    FrameSetDepth(front, 1);
+    const uint32_t modal = MakeAt(0, 0, 0, 50, 50, FRAME_STYLE_MODAL);
+    FrameSetMouseInput(front, FRAME_MOUSE_HOVER);
+    FrameSetMouseInput(back, FRAME_MOUSE_ALL);
+    Settle();
+    auto mouseFrames = [] {
+        uint32_t count = 0;
+        const uint32_t* ids = FrameDrawListGetMouseFrames(&count);
+        return std::vector<uint32_t>(ids, ids + count);
+    };
+    EXPECT_EQ(mouseFrames(), (std::vector<uint32_t>{back, front, modal}));
+    FrameSetMouseInput(front, 0);
+    FrameSetMouseInput(plain, FRAME_MOUSE_WHEEL);
+    EXPECT_EQ(mouseFrames(), (std::vector<uint32_t>{back, plain, modal}));
 }
 
 TEST_F(FrameContentTest, ExcludableFramesLeaveBothListsWhileExcludedButTheirChildrenStay) {

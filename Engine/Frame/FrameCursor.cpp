@@ -1,0 +1,329 @@
+// What follows the pointer: the cursor art in use (the mouse-focus frame's
+// own, or a system cursor) with its show counter, the drag frame and the
+// tooltip frame.
+
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Basics/String.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Services/Asset/Asset.h"
+
+void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
+
+struct FrameArt {
+    TString<char16_t> fileName;
+    Coord2u hotSpot{0, 0};
+    GrTexture* image = nullptr;  // referenced; becomes the platform cursor once its pixels arrive
+};
+
+namespace {
+
+constexpr uint32_t DRAG_FRAME_CODE = static_cast<uint32_t>(-2);
+// The tooltip keeps this far (UI units) above or below the pointer.
+constexpr float TOOLTIP_GAP = 32.0f;
+constexpr float TOOLTIP_RIGHT_LIMIT = 0.8f;
+constexpr float TOOLTIP_TOP_LIMIT = 0.85f;
+
+struct CachedImage {
+    TString<char16_t> fileName;
+    GrTexture* image;  // one reference of the cache's own
+};
+
+FrameArt s_sysArt[FRAME_CURSORS];
+TArray<CachedImage> s_imageCache;
+FrameArt* s_activeArt;
+bool s_activeDirty;       // the platform cursor must be set again
+bool s_hardwareCursor;    // the platform draws the cursor (a device is up)
+Frame* s_owner;           // the mouse-focus frame, or none
+uint32_t s_fallback;      // system cursor shown without an owner
+int32_t s_showCounter;    // visible while >= 0
+float s_pointer[2];       // window units
+Frame* s_dragFrame;
+Coord2f s_grabOffset;
+Frame* s_tooltip;
+
+FrameArt& ActiveArt() {
+    if (s_owner)
+        return s_owner->cursorArt ? *s_owner->cursorArt : s_sysArt[0];
+    return s_sysArt[s_fallback < FRAME_CURSORS ? s_fallback : 0];
+}
+
+void SelectActive() {
+    FrameArt* art = &ActiveArt();
+    if (art != s_activeArt) {
+        s_activeArt = art;
+        s_activeDirty = true;
+    }
+}
+
+// The image of an art file, loaded once per name (names compare without case).
+GrTexture* CachedImageOf(const char16_t* fileName) {
+    for (const CachedImage& cached : s_imageCache)
+        if (StrCmpI(cached.fileName.Str(), fileName) == 0) {
+            cached.image->AddRef();
+            return cached.image;
+        }
+    GrTexture* image = GrTex2dCreateFromFile(fileName, GR_TEXTURE_CURSOR, MemCategoryGetUI(), 1, LOAD_PRIORITY_NORMAL);
+    if (!image)
+        return nullptr;
+    s_imageCache.Add(CachedImage{TString<char16_t>(fileName), image});
+    image->AddRef();
+    return image;
+}
+
+void ReleaseImage(FrameArt* art) {
+    if (art->image)
+        art->image->Release();
+    art->image = nullptr;
+}
+
+// Gives the record an image (the caller's reference passes to it).
+void SetImage(FrameArt* art, GrTexture* image, const char16_t* fileName, Coord2u hotSpot) {
+    ReleaseImage(art);
+    art->image = image;
+    art->fileName = fileName ? fileName : u"";
+    art->hotSpot = hotSpot;
+    if (art == s_activeArt)
+        s_activeDirty = true;
+}
+
+bool SameArt(const FrameArt& art, const char16_t* fileName, Coord2u hotSpot) {
+    return fileName && art.fileName == fileName && art.hotSpot.x == hotSpot.x && art.hotSpot.y == hotSpot.y;
+}
+
+Coord2f PointerUi() {
+    const Coord2f screen = FrameGetScreenSize();
+    return Coord2f{s_pointer[0] * screen.x, s_pointer[1] * screen.y};
+}
+
+// Pointer positions far outside the screen (a broken device, a hostile
+// record) are treated as no position.
+bool FiniteUi(Coord2f p) {
+    constexpr float LIMIT = SIZE_LIMIT / 4;
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < LIMIT && std::fabs(p.y) < LIMIT;
+}
+
+void FollowPointer() {
+    const Coord2f p = PointerUi();
+    if (s_dragFrame && FiniteUi(p))
+        FrameSetPos(s_dragFrame->frameId, Coord2f{p.x - s_grabOffset.x, p.y - s_grabOffset.y});
+}
+
+FrameArt* OwnArt(uint32_t frameId) {
+    Frame* frame = FrameFromId(frameId);
+    if (!frame->cursorArt)
+        frame->cursorArt = MemNew<FrameArt>(MemCategoryGetUI());
+    return frame->cursorArt;
+}
+
+}  // namespace
+
+void FrameCursorSetOwner(Frame* frame) {
+    s_owner = frame;
+    SelectActive();
+}
+
+void FrameCursorSetFallback(uint32_t index) {
+    s_fallback = index < FRAME_CURSORS ? index : 0;
+    SelectActive();
+}
+
+void FrameCursorUseHardware(bool on) {
+    s_hardwareCursor = on;
+    s_activeDirty = true;
+}
+
+void FrameCursorRender() {
+    if (!s_hardwareCursor || s_showCounter < 0 || !s_activeDirty)
+        return;
+    SelectActive();
+    s_activeDirty = false;
+    FrameArt* art = s_activeArt;
+    // Art files load on first use, through the cache, when a device is up.
+    if (art && !art->image && !art->fileName.IsEmpty())
+        art->image = CachedImageOf(art->fileName.Str());
+    if (art && art->image)
+        GrTex2dSetCursor(art->image,
+                         Coord2i{static_cast<int32_t>(art->hotSpot.x), static_cast<int32_t>(art->hotSpot.y)});
+}
+
+void FrameCursorPointerMoved(float x, float y) {
+    s_pointer[0] = x;
+    s_pointer[1] = y;
+    FollowPointer();
+}
+
+bool FrameCursorIsTooltip(const Frame* frame) { return s_tooltip && FrameIsInside(frame, s_tooltip); }
+Frame* FrameCursorTooltip() { return s_tooltip; }
+Frame* FrameCursorDragFrame() { return s_dragFrame; }
+
+void FrameCursorTooltipRule(Frame* frame) {
+    if (!s_tooltip || frame == s_tooltip->parent)
+        return;
+    Frame* tooltip = s_tooltip;
+    s_tooltip = nullptr;
+    FrCacheResetOrder();
+    FrameClose(tooltip->frameId);
+}
+
+void FrameCursorTooltipCreated(Frame* frame) {
+    if (s_tooltip && s_tooltip != frame) {
+        Frame* old = s_tooltip;
+        s_tooltip = nullptr;
+        FrameClose(old->frameId);
+        if (!FrameMsgAlive(frame))
+            return;
+    }
+    s_tooltip = frame;
+    frame->mouseMask = 0;
+    FrCacheResetOrder();
+}
+
+void FrameCursorQueueTooltipParent() {
+    if (s_tooltip && s_tooltip->parent)
+        FramePlaceQueue(s_tooltip);
+}
+
+bool FrameCursorPlaceTooltip(Frame* frame, const Rect2f& parentScreen, Coord2f size, Rect2f* placed) {
+    if (frame != s_tooltip)
+        return false;
+    const Coord2f screen = FrameGetScreenSize();
+    const Coord2f p = PointerUi();
+    if (!FiniteUi(p))
+        return false;
+    const float w = size.x, h = size.y;
+    const float rx = std::fmin(screen.x - w, TOOLTIP_RIGHT_LIMIT * screen.x) - parentScreen.x1;
+    const float ry = std::fmin(screen.y - h, TOOLTIP_TOP_LIMIT * screen.y) - TOOLTIP_GAP - parentScreen.y1;
+    const float sx = rx > 0 ? 1.0f : (rx < 0 ? -1.0f : 0.0f);
+    const float sy = ry > 0 ? 1.0f : (ry < 0 ? -1.0f : 0.0f);
+    const float x = p.x - w / 2 + sx * w / 2;
+    const float y = p.y - h / 2 + sy * (h / 2 + TOOLTIP_GAP);
+    *placed = Rect2f{x, y, x + w, y + h};
+    return true;
+}
+
+void FrameCursorDragEnded() {
+    if (Frame* drag = s_dragFrame) {
+        s_dragFrame = nullptr;
+        FrameDestroy(drag->frameId);
+    }
+}
+
+void FrameCursorFrameDying(Frame* frame) {
+    if (frame == s_owner) {
+        s_owner = nullptr;
+        SelectActive();
+    }
+    if (frame == s_dragFrame)
+        s_dragFrame = nullptr;
+    if (frame == s_tooltip) {
+        s_tooltip = nullptr;
+        FrCacheResetOrder();
+    }
+    if (frame->cursorArt) {
+        if (frame->cursorArt == s_activeArt)
+            s_activeArt = nullptr;
+        ReleaseImage(frame->cursorArt);
+        MemDelete(frame->cursorArt);
+        frame->cursorArt = nullptr;
+    }
+}
+
+void FrameCursorReset() {
+    for (FrameArt& art : s_sysArt) {
+        ReleaseImage(&art);
+        art = FrameArt{};
+    }
+    for (CachedImage& cached : s_imageCache)
+        cached.image->Release();
+    s_imageCache.Free();
+    s_activeArt = nullptr;
+    s_activeDirty = false;
+    s_hardwareCursor = false;
+    s_owner = nullptr;
+    s_fallback = 0;
+    s_showCounter = 0;
+    s_pointer[0] = s_pointer[1] = 0;
+    s_dragFrame = nullptr;
+    s_tooltip = nullptr;
+}
+
+// ---- public ----
+
+void FrameSetSystemCursorArt(uint32_t cursor, const char16_t* fileName, Coord2u hotSpot) {
+    ASSERTMSG(cursor < FRAME_CURSORS, "cursor < FRAME_CURSORS");
+    ASSERTMSG(fileName, "filename");
+    FrameArt* art = &s_sysArt[cursor];
+    if (!SameArt(*art, fileName, hotSpot))
+        SetImage(art, nullptr, fileName, hotSpot);
+}
+
+void FrameSetCursor(uint32_t frameId, uint32_t cursor) {
+    ASSERTMSG(cursor < FRAME_CURSORS, "cursor < arrsize(s_sysArt)");
+    Frame* frame = FrameFromId(frameId);
+    const bool hadArt = frame->cursorArt != nullptr;
+    const FrameArt& system = s_sysArt[cursor];
+    if (system.image)
+        system.image->AddRef();
+    SetImage(OwnArt(frameId), system.image, system.fileName.Str(), system.hotSpot);
+    if (!hadArt && frame == s_owner)
+        SelectActive();
+}
+
+void FrameSetCursorArt(uint32_t frameId, const char16_t* fileName, Coord2u hotSpot) {
+    ASSERTMSG(fileName, "filename");
+    Frame* frame = FrameFromId(frameId);
+    const bool hadArt = frame->cursorArt != nullptr;
+    FrameArt* art = OwnArt(frameId);
+    if (!SameArt(*art, fileName, hotSpot))
+        SetImage(art, nullptr, fileName, hotSpot);
+    if (!hadArt && frame == s_owner)
+        SelectActive();
+}
+
+void FrameShowCursor(bool show) {
+    const bool wasVisible = s_showCounter >= 0;
+    s_showCounter += show ? 1 : -1;
+    const bool visible = s_showCounter >= 0;
+    if (visible == wasVisible)
+        return;
+    if (visible) {
+        FrameMouseRequestRepick();
+        s_activeDirty = true;
+    } else {
+        if (!FrameMousePressCount())
+            FrameMouseClearFocus();
+        if (s_hardwareCursor)
+            GrTex2dSetCursor(nullptr, Coord2i{0, 0});
+    }
+    FrameMsgBroadcast(FRAME_MSG_CURSOR_VISIBLE, reinterpret_cast<void*>(uintptr_t{visible ? 1u : 0u}), nullptr);
+}
+
+bool FrameGetCursorVisible() { return s_showCounter >= 0; }
+
+FrameCursorArt FrameGetActiveCursor() {
+    const FrameArt& art = ActiveArt();
+    return FrameCursorArt{art.fileName.Str(), art.hotSpot};
+}
+
+uint32_t FrameCreateDragFrame(uint32_t styles, FrameProc proc, void* createParam, Coord2f grabOffset) {
+    ASSERTMSG(proc && !s_dragFrame, "frameProc && !s_dragFrame");
+    const uint32_t id = FrameCreate(FrameGetRootId(), styles | FRAME_STYLE_POPUP, DRAG_FRAME_CODE, proc, createParam);
+    Frame* frame = FrameFromIdOrNull(id);
+    if (!frame)
+        return id;
+    s_dragFrame = frame;
+    s_grabOffset = grabOffset;
+    FrameSetMouseInput(id, 0);
+    FollowPointer();
+    return id;
+}
+
+uint32_t FrameGetDragFrame() { return s_dragFrame ? s_dragFrame->frameId : 0; }
+uint32_t FrameGetTooltip() { return s_tooltip ? s_tooltip->frameId : 0; }
