@@ -104,7 +104,7 @@ vl_library(svc_general
   ROOTS Services/ArtRoot Services/Broadphase Services/Btree Services/CharClass
         Services/ChunkedBuffer Services/Clipboard Services/Cmd Services/Color Services/Curve
         Services/Dll Services/EventDispatcher Services/FloodTimer Services/HwLighting
-        Services/IdCache Services/JobManager Services/Json Services/LaunchExe Services/Mesh
+        Services/IdCache Services/IdMgr Services/JobManager Services/Json Services/LaunchExe Services/Mesh
         Services/Midi Services/MoppCode Services/OwnerRing Services/Partition
         Services/PerfProfile Services/Random Services/RapidXml Services/RectSheet
         Services/Script Services/Space Services/SpareList Services/StringTable
@@ -417,10 +417,14 @@ endif()
 
 # The render scene: render models in their chunk store, their submodels'
 # render data, the bounds calculation and the gather of a pass; scenes and
-# cameras. It sits above the device, whose scene hooks it fills at start-up.
+# cameras; the per-frame effect dynasets (application geometry, particle
+# clouds, streaks) and the lightning platform record. It sits above the
+# device, whose scene hooks it fills at start-up.
 vl_library(eng_scene
-  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene
-  DEPS eng_gr)
+  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene Engine/Gr/AppDynaset Engine/Gr/Lightning
+        Engine/Gr/Cloud Engine/Gr/Streak
+  DEPS eng_gr
+  BENCH_DEPS VlPeer::xsimd)
 
 # scene-demo: 1,000 render models in a scene on the null device for 100
 # frames, printing what was gathered, culled and picked; its test runs it.
@@ -508,16 +512,16 @@ if(VL_MODEL_TOOL_SOURCES)
   endif()
 endif()
 
-# Maps: the map object with its module registry and thunk, the map file
-# loader, the map file format with its writer and the upgrades of old chunk
-# versions, the map data modules (parameters, areas, layers, surfaces,
-# interest points), the terrain height map with its queries and the map
-# portal loader.
+# Maps: the map object, registry and thunk, the loader, the file format and
+# its upgrades, the data modules (parameters, blocks, areas,
+# layers, surfaces, interest points, obstacles), the terrain with its queries
+# and the portal loader.
 vl_library(eng_map
   ROOTS Engine/Map
   DEPS svc_asset)
-# vl2-mapgen writes the test map; vl2-map loads a map as the client does and
-# walks a camera over it, printing load steps, frame times and queries.
+# vl2-mapgen writes the test map and its project-1 twin with a block file;
+# vl2-map loads a map as the client does and walks a camera over it,
+# printing load steps, frame times and queries.
 add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp)
 target_link_libraries(vl2-mapgen PRIVATE eng_map test_support)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)

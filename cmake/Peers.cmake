@@ -22,6 +22,11 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 find_package(spdlog REQUIRED)
+# xsimd (header-only): the particle advance benchmark's structure-of-arrays
+# baseline. Its package file names xtl, which the batches do not need.
+find_path(VL_XSIMD_INCLUDE_DIR xsimd/xsimd.hpp REQUIRED)
+add_library(VlPeer::xsimd INTERFACE IMPORTED)
+target_include_directories(VlPeer::xsimd INTERFACE ${VL_XSIMD_INCLUDE_DIR})
 # ICU's MessageFormat: the baseline of the text decoding benchmark.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 # RapidJSON and rapidxml are header-only, under /usr/include; RapidJSON's own

@@ -49,6 +49,8 @@ PACKAGES=(
   liblua5.4-dev libspdlog-dev
   # glm: only the transform, matrix, bounds and skeletal pose benchmarks' baseline
   libglm-dev
+  # xsimd: only the particle advance benchmark's structure-of-arrays baseline
+  libxsimd-dev
   # Eigen: only the skeletal pose benchmark's second baseline
   libeigen3-dev
   # the DXT codec's oracle and baseline (stb_dxt, from libstb-dev, is the other)

@@ -30,6 +30,8 @@ constexpr unsigned GR_COUNTER_MATERIALS = 13;
 constexpr unsigned GR_COUNTER_TEXTURE_SETS = 14;
 constexpr unsigned GR_COUNTER_MODEL_LIST_MODELS = 15;
 constexpr unsigned GR_COUNTER_DYNAMIC_OCCLUDERS = 16;
+// Every cloud advance adds its particle total.
+constexpr unsigned GR_COUNTER_CLOUD_PARTICLES = 26;
 // Texture files waiting to load, added at every frame's end.
 constexpr unsigned GR_COUNTER_TEXTURE_PENDING_LOADS = 42;
 constexpr unsigned GR_COUNTER_TEXTURES = 43;

@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/Block/Block.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/MapPrefs.h"
@@ -161,6 +162,10 @@ void CMap::Advance(float elapsed) {
     if (m_project == 0 && HasModule(MAP_MODULE_AREA)) {
         CMapMarker marker("MapAreas");
         static_cast<CAreaContext*>(GetModule(MAP_MODULE_AREA))->Advance(elapsed);
+    }
+    if (HasModule(MAP_MODULE_BLOCK)) {
+        CMapMarker marker("MapBlock");
+        static_cast<CBlockContext*>(GetModule(MAP_MODULE_BLOCK))->UpdateFocus(m_target);
     }
 }
 

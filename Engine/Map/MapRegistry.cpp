@@ -7,9 +7,11 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/Block/Block.h"
 #include "Engine/Map/Layers/Layers.h"
 #include "Engine/Map/MapMission.h"
 #include "Engine/Map/MapParams.h"
+#include "Engine/Map/Obstacle/Obstacle.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
@@ -28,7 +30,8 @@ constexpr MapModuleInfo s_builtins[] = {
     {MAP_MODULE_MISSION, u"Mission", TYPES_012, {PARAMS, PARAMS, PARAMS}, MapMissionLoad, MapModuleUnloadCommon,
      MapMissionCopy},
     {MAP_MODULE_PARAMS, u"Params", TYPES_012, {0, 0, 0}, MapParamsLoad, MapModuleUnloadCommon, MapParamsCopy},
-    {MAP_MODULE_BLOCK, u"Block", TYPES_012, {PARAMS, PARAMS, PARAMS}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_BLOCK, u"Block", TYPES_012, {PARAMS, PARAMS, PARAMS}, BlockModuleLoad, MapModuleUnloadCommon,
+     BlockModuleCopy},
     {MAP_MODULE_TERRAIN,
      u"Terrain",
      TYPES_012,
@@ -66,7 +69,8 @@ constexpr MapModuleInfo s_builtins[] = {
      nullptr,
      nullptr,
      nullptr},
-    {MAP_MODULE_OBSTACLE, u"Obstacle", 0x1, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_OBSTACLE, u"Obstacle", 0x1, {PARAMS, PARAMS, 0}, ObstacleModuleLoad, MapModuleUnloadCommon,
+     ObstacleModuleCopy},
     {MAP_MODULE_OCCLUSION, u"Occlusion", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
     {MAP_MODULE_PROP, u"Prop", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
     {MAP_MODULE_RIVER, u"River", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},

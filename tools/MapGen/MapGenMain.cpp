@@ -1,10 +1,14 @@
 // vl2-mapgen DIR: writes DIR/test.map, a map of type 1 for the map tools and
 // tests: 2 x 2 terrain chunks of analytic hills with a lake below sea level
 // (heights above 0: z grows downward), and areas, layers, surfaces and an
-// expansion property.
+// expansion property. Its project-1 twin DIR/test_p1.map holds the same and
+// a block list naming its block file, DIR/test_p1/Blocks/
+// test_p1_block_0000_0000.tblock (names relative to DIR as the art root),
+// which carries the terrain heights as a streamed map reads them.
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,15 +41,8 @@ bool WriteFile(const std::string& path, const TArray<uint8_t>& bytes) {
     return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vl2-mapgen DIR\n");
-        return 2;
-    }
-    TestPlatformStartup();
-    CMapWriter writer(1, 0);
+bool WriteMap(const std::string& dir, unsigned project) {
+    CMapWriter writer(1, project);
     MapParam params = {{-HALF, -HALF, HALF, HALF}, 0, {}};
     for (uint8_t i = 0; i < 16; ++i)
         params.guid[i] = static_cast<uint8_t>(0x61 + i);
@@ -69,15 +66,32 @@ int main(int argc, char** argv) {
     PackMapTerrainChunkV14 chunks[4];
     for (unsigned i = 0; i < 4; ++i)
         chunks[i] = {0, 4, surfaces[i], 0, nullptr};
-    writer.WriteTerrain({{VERTS, VERTS},
-                         9216.0f,
-                         static_cast<uint32_t>(heights.size()),
-                         heights.data(),
-                         static_cast<uint32_t>(tileFlags.size()),
-                         tileFlags.data(),
-                         4,
-                         chunks,
-                         nullptr});
+    const PackMapTerrainV14 terrain = {{VERTS, VERTS},
+                                       9216.0f,
+                                       static_cast<uint32_t>(heights.size()),
+                                       heights.data(),
+                                       static_cast<uint32_t>(tileFlags.size()),
+                                       tileFlags.data(),
+                                       4,
+                                       chunks,
+                                       nullptr};
+    writer.WriteTerrain(terrain);
+    if (project == 1) {
+        // One block covers the map; its name is relative to the art root.
+        const char16_t* blockName = u"test_p1\\Blocks\\test_p1_block_0000_0000.tblock";
+        PackMapBlockRecord record = {blockName};
+        writer.WriteBlocks({{1, 1}, 1, &record});
+        TArray<uint8_t> block;
+        const std::string blockDir = dir + "/test_p1/Blocks";
+        const std::string blockPath = blockDir + "/test_p1_block_0000_0000.tblock";
+        std::error_code error;
+        std::filesystem::create_directories(blockDir, error);
+        if (!BlockFileWriteTerrain(terrain, 0, 0, 1, 1, &block) || !WriteFile(blockPath, block)) {
+            std::fprintf(stderr, "vl2-mapgen: cannot write %s\n", blockPath.c_str());
+            return false;
+        }
+        std::printf("%s: %u bytes\n", blockPath.c_str(), block.Count());
+    }
 
     float meadow[4][3] = {{-2000, -2000, 0}, {0, -2000, 0}, {0, 0, 0}, {-2000, 0, 0}};
     float shore[5][3] = {{300, -300, 0}, {2100, -300, 0}, {2100, -2100, 0}, {300, -2100, 0}, {200, -1200, 0}};
@@ -118,11 +132,22 @@ int main(int argc, char** argv) {
     writer.WriteExpansion({1, &property});
 
     TArray<uint8_t> bytes;
-    const std::string path = std::string(argv[1]) + "/test.map";
+    const std::string path = dir + (project ? "/test_p1.map" : "/test.map");
     if (!writer.WriteToBuffer(&bytes) || !WriteFile(path, bytes)) {
         std::fprintf(stderr, "vl2-mapgen: cannot write %s\n", path.c_str());
-        return 1;
+        return false;
     }
     std::printf("%s: %u bytes\n", path.c_str(), bytes.Count());
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vl2-mapgen DIR\n");
+        return 2;
+    }
+    TestPlatformStartup();
+    return WriteMap(argv[1], 0) && WriteMap(argv[1], 1) ? 0 : 1;
 }

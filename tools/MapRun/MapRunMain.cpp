@@ -121,10 +121,21 @@ int main(int argc, char** argv) {
         const bool hasSurface = surface && surface->GetSurfaceAttributesAt({position.x, position.y, height},
                                                                            &attribute, false, nullptr);
         const uint64_t area = areas ? areas->FindAreaAt({position.x, position.y, height}, ~0u, 0) : AREA_ID_INVALID;
-        std::printf("frame %3u (%.0f, %.0f): update %.4f ms, height %s%.1f, surface %llx, area %s%llx\n", frame,
-                    position.x, position.y, ms, onTerrain ? "" : "outside ", height,
+        // A ray from the camera ahead and down, 45 degrees below the path.
+        float rayDistance = 4000;
+        bool rayHit = false;
+        if (map->HasModule(MAP_MODULE_TERRAIN)) {
+            Coord3f down = {target.x - position.x, target.y - position.y, 10};
+            down.Normalize(1e-6f);
+            rayHit = static_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN))
+                         ->RayQuery(position, down, &rayDistance);
+        }
+        std::printf("frame %3u (%.0f, %.0f): update %.4f ms, height %s%.1f, surface %llx, area %s%llx, "
+                    "ray %s%.1f\n",
+                    frame, position.x, position.y, ms, onTerrain ? "" : "outside ", height,
                     hasSurface ? static_cast<unsigned long long>(attribute.id) : 0ull,
-                    area == AREA_ID_INVALID ? "none " : "", static_cast<unsigned long long>(area));
+                    area == AREA_ID_INVALID ? "none " : "", static_cast<unsigned long long>(area),
+                    rayHit ? "" : "none ", rayHit ? rayDistance : 0.0f);
     }
     std::printf("%u frames, mean update %.4f ms\n", frames, frames ? total / frames : 0.0);
     MapDestroy(map);

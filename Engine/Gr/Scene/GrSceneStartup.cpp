@@ -5,10 +5,12 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Cloud/GrCloudInt.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Lightning/GrLightningWin.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Scene/GrCamera.h"
@@ -109,6 +111,16 @@ void DrawInstances(uint32_t modelId, uint32_t, uint32_t* count, const float** tr
     GrModelGetInstanceDataById(modelId, count, transforms, colors, visible, visibility);
 }
 
+// The effects' device-lifetime steps: the cloud job group and the device
+// thread's generator at start, released cloud blocks once per frame before
+// the draws, the turbulence clock at each frame's end.
+void EffectsStartup() {
+    GrCloudModuleInit();
+    GrLightningPlatformInit();
+}
+
+void EffectsFrameEnd(uint32_t) { GrCloudTickTurbulenceTime(); }
+
 void ClearDrawAccess() { Dx9DrawSetSceneAccess(Dx9SceneAccess{}); }
 
 void InstallDrawAccess() {
@@ -146,6 +158,10 @@ void GrSceneStartup() {
     hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
     hooks.buildColorTexture = &GrBuildColorTextureDefault;
     hooks.buildReleaseCache = &GrBuildReleaseCache;
+    hooks.cloudStartup = &EffectsStartup;
+    hooks.cloudStop = &GrCloudModuleShutdown;
+    hooks.cloudPreDraw = &GrCloudFlushReleased;
+    hooks.cloudFrameTiming = &EffectsFrameEnd;
     GrDeviceSetSceneHooks(hooks);
     InstallDrawAccess();
 }

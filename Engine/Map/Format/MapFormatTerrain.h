@@ -10,6 +10,7 @@
 inline constexpr uint32_t MAP_CHUNK_TRN = PackFourCC("trn\0");
 inline constexpr uint32_t MAP_CHUNK_BTRN = PackFourCC("btrn");
 inline constexpr unsigned MAP_TRN_VERSION = 14;
+inline constexpr unsigned MAP_BTRN_VERSION = 0;
 
 // Heights per terrain chunk, with the border ring.
 inline constexpr unsigned TRN_CHUNK_STRIDE = 35;
@@ -79,16 +80,23 @@ struct PackMapTerrainV14 {
     PackMapTerrainMaterialsV14* materials;
 };
 
-// One entry of a block file's 'btrn' chunk (read raw).
+// One entry of a block file's 'btrn' chunk: the heights of one terrain
+// chunk of the block (24 bytes in the file, whose arrays are 32-bit).
 struct PackBlockTerrainEntry {
     uint32_t chunkCoord[2];
     float minHeight;
     float maxHeight;
-    uint32_t heightCount;
-    uint32_t heightOffset;
+    uint32_t heightCount;  // TRN_CHUNK_HEIGHTS
+    float* heights;
+};
+// The 'btrn' chunk: the block's 4 x 4 terrain chunks. Entry
+// (row from the block's bottom edge) x 4 + column.
+struct PackBlockTerrain {
+    uint32_t entryCount;
+    PackBlockTerrainEntry* entries;
 };
 #pragma pack(pop)
-static_assert(sizeof(PackBlockTerrainEntry) == 24);
+static_assert(sizeof(PackBlockTerrainEntry) == 28);
 
 inline constexpr PackFieldDef PACK_MAP_TERRAIN_UV_DATA_V14[] = {
     PackField(PACK_FIELD_FLOAT2, "translation"),
@@ -158,3 +166,17 @@ PACK_SCHEMA_CHECK(PackMapTerrainTexV14, PACK_MAP_TERRAIN_TEX_V14);
 PACK_SCHEMA_CHECK(PackMapTerrainMaterialsV14, PACK_MAP_TERRAIN_MATERIALS_V14);
 PACK_SCHEMA_CHECK(PackMapTerrainChunkV14, PACK_MAP_TERRAIN_CHUNK_V14);
 PACK_SCHEMA_CHECK(PackMapTerrainV14, PACK_MAP_TERRAIN_V14);
+
+inline constexpr PackFieldDef PACK_BLOCK_TERRAIN_ENTRY_V0[] = {
+    PackField(PACK_FIELD_DWORD2, "chunkCoord"),
+    PackField(PACK_FIELD_FLOAT, "minHeight"),
+    PackField(PACK_FIELD_FLOAT, "maxHeight"),
+    PackFieldRef(PACK_FIELD_ARRAY, "heights", PACK_SCHEMA_FLOAT),
+    PackFieldEnd("PackBlockTerrainEntry", 24),
+};
+inline constexpr PackFieldDef PACK_BLOCK_TERRAIN_V0[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "entries", PACK_BLOCK_TERRAIN_ENTRY_V0),
+    PackFieldEnd("PackBlockTerrain", 8),
+};
+PACK_SCHEMA_CHECK(PackBlockTerrainEntry, PACK_BLOCK_TERRAIN_ENTRY_V0);
+PACK_SCHEMA_CHECK(PackBlockTerrain, PACK_BLOCK_TERRAIN_V0);

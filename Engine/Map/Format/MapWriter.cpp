@@ -38,3 +38,40 @@ bool CMapWriter::WriteToBuffer(TArray<uint8_t>* buffer) { return m_pack->WriteTo
 void CMapWriter::WriteTerrain(const PackMapTerrainV14& terrain) {
     WriteChunk(MAP_CHUNK_TRN, MAP_TRN_VERSION, PACK_MAP_TERRAIN_V14, &terrain);
 }
+
+bool BlockFileWriteTerrain(const PackMapTerrainV14& terrain, uint32_t blockX, uint32_t blockY, unsigned blockType,
+                           unsigned project, TArray<uint8_t>* buffer) {
+    constexpr unsigned SIDE = 4;
+    const uint32_t chunkX = terrain.dims[0] / 32, chunkY = terrain.dims[1] / 32;
+    if (uint64_t{chunkX} * chunkY * TRN_CHUNK_HEIGHTS != terrain.heightMapCount)
+        return false;
+    PackBlockTerrainEntry entries[SIDE * SIDE] = {};
+    for (unsigned row = 0; row < SIDE; ++row) {
+        for (unsigned column = 0; column < SIDE; ++column) {
+            PackBlockTerrainEntry& entry = entries[row * SIDE + column];
+            const uint64_t cx = uint64_t{blockX} * SIDE + column;
+            const uint64_t fromBottom = uint64_t{blockY} * SIDE + row;
+            if (cx >= chunkX || fromBottom >= chunkY) {
+                entry.chunkCoord[0] = entry.chunkCoord[1] = ~0u;
+                continue;
+            }
+            const auto cy = static_cast<uint32_t>(chunkY - 1 - fromBottom);
+            entry.chunkCoord[0] = static_cast<uint32_t>(cx);
+            entry.chunkCoord[1] = cy;
+            entry.heightCount = TRN_CHUNK_HEIGHTS;
+            entry.heights = terrain.heightMapArray + (size_t{chunkX} * cy + cx) * TRN_CHUNK_HEIGHTS;
+            entry.minHeight = entry.heights[0];
+            entry.maxHeight = entry.heights[0];
+            for (unsigned i = 1; i < TRN_CHUNK_HEIGHTS; ++i) {
+                entry.minHeight = entry.heights[i] < entry.minHeight ? entry.heights[i] : entry.minHeight;
+                entry.maxHeight = entry.heights[i] > entry.maxHeight ? entry.heights[i] : entry.maxHeight;
+            }
+        }
+    }
+    const PackBlockTerrain chunk = {SIDE * SIDE, entries};
+    IPackFile* pack = PackFileCreateEmpty(BlockFileType(blockType, project));
+    pack->WriteChunk(MAP_CHUNK_BTRN, MAP_BTRN_VERSION, PACK_BLOCK_TERRAIN_V0, &chunk);
+    const bool written = pack->WriteToBuffer(buffer, PACK_BITNESS_32);
+    pack->Release();
+    return written;
+}

@@ -31,3 +31,11 @@ public:
 private:
     IPackFile* m_pack;
 };
+
+// Writes the block file of block (x, y) (column, row from the bottom edge) of
+// a terrain whose heights the chunk holds: a pack of the block file type with
+// the 'btrn' entries of the block's 4 x 4 terrain chunks. Places of chunks
+// past the terrain's edge carry no heights. False when the terrain chunk has
+// no heights for its dimensions.
+bool BlockFileWriteTerrain(const PackMapTerrainV14& terrain, uint32_t blockX, uint32_t blockY, unsigned blockType,
+                           unsigned project, TArray<uint8_t>* buffer);

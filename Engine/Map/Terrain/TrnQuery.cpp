@@ -137,38 +137,6 @@ bool TrnNearestVertex(const MapRect& mapRect, Coord2u chunkDims, float x, float 
     return true;
 }
 
-bool TrnHeightAtPoint(const TrnPinView& view, float x, float y, float* height) {
-    *height = 0;
-    const MapRect& rect = view.rect;
-    if (!(x >= rect.x0 && x < rect.x1 && y >= rect.y0 && y < rect.y1) || !view.chunkDims.x || !view.chunkDims.y)
-        return false;
-    // Both are non-negative here, so truncation is the floor.
-    const float u = (x - rect.x0) / TRN_TILE_SIZE;
-    const float v = (rect.y1 - y) / TRN_TILE_SIZE;
-    const unsigned maxC = MAP_CHUNK_SIZE * view.chunkDims.x - 1;
-    const unsigned maxR = MAP_CHUNK_SIZE * view.chunkDims.y - 1;
-    // Rounding at the far edges may give one past the last tile.
-    const unsigned c = u < static_cast<float>(maxC) ? static_cast<unsigned>(u) : maxC;
-    const unsigned r = v < static_cast<float>(maxR) ? static_cast<unsigned>(v) : maxR;
-    // c and r lie on the grid, so their chunk does.
-    const unsigned cx = c / MAP_CHUNK_SIZE, cy = r / MAP_CHUNK_SIZE;
-    const float* p = view.heights[view.chunkDims.x * cy + cx];
-    if (!p)
-        return false;
-    p += TRN_CHUNK_STRIDE * (r - MAP_CHUNK_SIZE * cy) + (c - MAP_CHUNK_SIZE * cx);
-    const float fx = u - static_cast<float>(c);
-    const float fy = v - static_cast<float>(r);
-    const float h00 = p[0], h10 = p[1], h01 = p[TRN_CHUNK_STRIDE], h11 = p[TRN_CHUNK_STRIDE + 1];
-    // The lower-right triangle's plane differs from the upper-left one's by
-    // (h01 + h10 - h11 - h00)(1 - fx - fy), so one formula without a branch
-    // serves both halves (random points would make a branch guess wrong half
-    // the time).
-    const float upper = h00 + (h10 - h00) * fx + (h01 - h00) * fy;
-    const float past = 1 - fx - fy;
-    *height = upper + (h01 + h10 - h11 - h00) * (past < 0 ? past : 0.0f);
-    return true;
-}
-
 bool TrnLowestUnderCircle(const TrnPinView& view, float cx, float cy, float radiusIn, float* height,
                           Coord3f* normal) {
     ASSERTMSG(radiusIn >= 0, "circle.radius >= 0");

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Engine/Map/Block/Block.h"
 #include "Engine/Map/Format/MapFormat.h"
 
 namespace {
@@ -61,6 +62,10 @@ CTrnTerrain::CTrnTerrain(CMap* map, Coord2u vertDims, const MapRect& rect)
         m_pinCounts[i] = 0;
         m_blocks[i] = nullptr;
         m_heightPtrs[i] = nullptr;
+        // Until a chunk is read its heights may be anything: a box test
+        // against it must not rule the chunk out.
+        m_ranges[2 * i] = -std::numeric_limits<float>::infinity();
+        m_ranges[2 * i + 1] = std::numeric_limits<float>::infinity();
     }
 }
 
@@ -196,8 +201,9 @@ bool CTrnTerrain::GetSurfaceIndex(float x, float y, uint32_t* index) {
 
 bool CTrnTerrain::IsPinned(Coord2u chunk) const { return m_pinCounts[ChunkIndex(chunk)] > 0; }
 
-void CTrnTerrain::ReadChunk(Coord2u chunk, float* dst) {
-    // Block-streamed terrains read their chunks from the block files.
+bool CTrnTerrain::ReadChunk(Coord2u chunk, float* dst) {
+    if (m_usingBlocks)
+        return ReadBlockChunk(chunk, dst);
     ASSERTMSG(m_chunkData, "m_usingBlocks || m_chunkData");
     const float* src = m_chunkData + static_cast<size_t>(ChunkIndex(chunk)) * TRN_CHUNK_HEIGHTS;
     float low = std::numeric_limits<float>::infinity();
@@ -211,6 +217,44 @@ void CTrnTerrain::ReadChunk(Coord2u chunk, float* dst) {
     }
     m_ranges[ChunkIndex(chunk) * 2] = low;
     m_ranges[ChunkIndex(chunk) * 2 + 1] = high;
+    return true;
+}
+
+bool CTrnTerrain::ReadBlockChunk(Coord2u chunk, float* dst) {
+    // Block rows count from the terrain's bottom edge, chunk rows from its top.
+    const unsigned rowFromBottom = m_chunkDims.y - 1 - chunk.y;
+    const Coord2u block = {chunk.x / BLOCK_TERRAIN_CHUNKS, rowFromBottom / BLOCK_TERRAIN_CHUNKS};
+    const Coord2u blockDims = m_blockSource->GetBlockDims();
+    DATA_CHECK(block.x < blockDims.x && block.y < blockDims.y, false, "trn: chunk [%u, %u] lies in no block",
+               chunk.x, chunk.y);
+    CBlockRecord* record = m_blockSource->PinBlock(block);
+    IPackFile* pack = record->GetPack();
+    const auto* terrain = static_cast<const PackBlockTerrain*>(
+        MapLockChunk(pack, MAP_CHUNK_BTRN, MAP_BTRN_VERSION, sizeof(PackBlockTerrain)));
+    bool read = false;
+    if (terrain) {
+        const unsigned entryIndex =
+            (rowFromBottom % BLOCK_TERRAIN_CHUNKS) * BLOCK_TERRAIN_CHUNKS + chunk.x % BLOCK_TERRAIN_CHUNKS;
+        if (DATA_CHECK_OK(entryIndex < terrain->entryCount, "btrn: block [%u, %u] has %u entries, chunk [%u, %u] "
+                          "needs entry %u", block.x, block.y, terrain->entryCount, chunk.x, chunk.y, entryIndex)) {
+            PackBlockTerrainEntry entry;
+            std::memcpy(&entry, &terrain->entries[entryIndex], sizeof(entry));
+            if (DATA_CHECK_OK(entry.chunkCoord[0] == chunk.x && entry.chunkCoord[1] == chunk.y &&
+                                  entry.heightCount == TRN_CHUNK_HEIGHTS,
+                              "btrn: entry %u of block [%u, %u] is chunk [%u, %u] with %u heights", entryIndex,
+                              block.x, block.y, entry.chunkCoord[0], entry.chunkCoord[1], entry.heightCount)) {
+                std::memcpy(dst, entry.heights, TRN_CHUNK_HEIGHTS * sizeof(float));
+                m_ranges[ChunkIndex(chunk) * 2] = entry.minHeight;
+                m_ranges[ChunkIndex(chunk) * 2 + 1] = entry.maxHeight;
+                read = true;
+            }
+        }
+        pack->UnlockChunk(MAP_CHUNK_BTRN);
+    } else {
+        DataCheckFailed(__FILE__, __LINE__, "trn: block [%u, %u] has no terrain", block.x, block.y);
+    }
+    record->Unpin();
+    return read;
 }
 
 void CTrnTerrain::PinRect(const TrnVertexRect& rect) {
@@ -225,7 +269,12 @@ void CTrnTerrain::PinRect(const TrnVertexRect& rect) {
                 continue;
             auto* block = static_cast<float*>(MemAlloc(1, TRN_CHUNK_HEIGHTS * sizeof(float), 0, false, __FILE__,
                                                        __LINE__, MemCategoryGetTerrainAssets()));
-            ReadChunk({cx, cy}, block);
+            // A chunk whose heights cannot be read stays without them
+            // (queries answer "outside" there) but keeps its pin count.
+            if (!ReadChunk({cx, cy}, block)) {
+                MemFree(block, __FILE__, __LINE__);
+                continue;
+            }
             m_blocks[index] = block;
             m_heightPtrs[index] = block + TRN_BLOCK_ORIGIN;
         }
@@ -242,7 +291,7 @@ void CTrnTerrain::UnpinRect(const TrnVertexRect& rect) {
             ASSERTMSG(cy < m_chunkDims.y, "chunkCoord.y < m_chunkDims.y");
             const unsigned index = ChunkIndex({cx, cy});
             ASSERTMSG(m_pinCounts[index] > 0, "m_chunkRefs[index] > 0");
-            if (--m_pinCounts[index])
+            if (--m_pinCounts[index] || !m_blocks[index])
                 continue;
             MemFree(m_blocks[index], __FILE__, __LINE__);
             m_blocks[index] = nullptr;
@@ -261,10 +310,16 @@ void CTrnTerrain::FillHeights(float height) {
     m_chunkData = nullptr;
 }
 
+void CTrnTerrain::SetBlockSource(CBlockContext* blocks) {
+    m_usingBlocks = blocks && blocks->IsUsingBlocks();
+    m_blockSource = m_usingBlocks ? blocks : nullptr;
+}
+
 bool CTrnTerrain::LoadPack(const PackMapTerrainV14& chunk) {
     const uint64_t chunks = uint64_t{m_chunkDims.x} * m_chunkDims.y;
-    DATA_CHECK(chunk.heightMapCount == chunks * TRN_CHUNK_HEIGHTS, false, "trn: %u heights for %u chunks",
-               chunk.heightMapCount, static_cast<unsigned>(chunks));
+    // With blocks the heights are in the block files.
+    DATA_CHECK(m_usingBlocks || chunk.heightMapCount == chunks * TRN_CHUNK_HEIGHTS, false,
+               "trn: %u heights for %u chunks", chunk.heightMapCount, static_cast<unsigned>(chunks));
     const uint64_t tileWords = uint64_t{m_vertDims.x} * m_vertDims.y / TILE_FLAGS_PER_INDEX;
     DATA_CHECK(chunk.tileFlagCount == tileWords, false, "trn: %u tile flag words for %u", chunk.tileFlagCount,
                static_cast<unsigned>(tileWords));
@@ -290,6 +345,8 @@ bool CTrnTerrain::LoadPack(const PackMapTerrainV14& chunk) {
         if (entry.surfaceIndexCount)
             std::memcpy(out.surfaceIndices, entry.surfaceIndexArray, sizeof(out.surfaceIndices));
     }
+    if (m_usingBlocks)
+        return true;
     // The terrain keeps no pointer into the file: every chunk is read into a block of its own.
     m_chunkData = chunk.heightMapArray;
     PinRect({0, 0, m_vertDims.x, m_vertDims.y});
@@ -340,6 +397,10 @@ CTrnTerrain* CTrnTerrain::CreateFromPack(CMap* map, IPackFile* pack) {
     CTrnTerrain* terrain = MemNew<CTrnTerrain>(MemCategoryGetTerrainAssets(), map, dims, rect);
     terrain->m_swapDistance = swapDistance;
     terrain->m_refCount = 1;
+    // A shared terrain outlives the map that made it, so it never reads
+    // through that map's Block module.
+    if (!shared && map->HasModule(MAP_MODULE_BLOCK))
+        terrain->SetBlockSource(static_cast<CBlockContext*>(map->GetModule(MAP_MODULE_BLOCK)));
     const bool loaded = terrain->LoadPack(*chunk);
     pack->UnlockChunk(MAP_CHUNK_TRN);
     if (!loaded) {

@@ -15,6 +15,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapQueries.h"
 
+class CBlockContext;
 class IPackFile;
 
 constexpr float TRN_TILE_SIZE = 96.0f;
@@ -25,6 +26,7 @@ constexpr uint64_t TRN_VERTEX_COUNT_MAX = 0x1000000;
 constexpr unsigned MAP_TILE_LAYERS = 4;
 constexpr unsigned TILE_FLAGS_PER_INDEX = 16;
 constexpr float TRN_DEFAULT_HEIGHT = -100.0f;
+constexpr float TRN_RAY_LENGTH_MAX = 40000.0f;
 
 // The chunk table's flag bits.
 constexpr uint32_t TRN_CHUNK_FLAG_PLAIN_UV = 0x1;       // the file's bit 0 clear
@@ -47,6 +49,42 @@ struct TrnPinView {
     const float* const* heights;
     Coord2u chunkDims;
     MapRect rect;
+};
+
+// Walks the heights of the vertices of a rectangle {x0, y0, x1, y1} (upper
+// bounds exclusive), row by row from (x0, y0). Vertices on a chunk edge are
+// read from the chunk before the edge when it is the terrain's last.
+class CTrnVertexIter {
+public:
+    CTrnVertexIter(const TrnPinView& view, const TrnVertexRect& rect);
+    bool IsDone() const { return m_vertex.y >= m_rect.y1 || m_rect.x0 >= m_rect.x1; }
+    void Next();
+    Coord2u GetVertex() const { return m_vertex; }
+    // False over a chunk that is not pinned.
+    bool GetHeight(float* height) const;
+
+private:
+    TrnPinView m_view;
+    TrnVertexRect m_rect;
+    Coord2u m_vertex;
+};
+
+// Walks the 33 x 33 vertices of one pinned chunk row by row from local (0, 0).
+class CTrnChunkIter {
+public:
+    CTrnChunkIter(const TrnPinView& view, Coord2u chunk);
+    bool IsDone() const { return m_local.y > MAP_CHUNK_SIZE_VERTS_LAST; }
+    void Next();
+    Coord2u GetChunk() const { return m_chunk; }
+    Coord2u GetLocal() const { return m_local; }
+    float GetHeight() const { return *m_current; }
+
+private:
+    static constexpr unsigned MAP_CHUNK_SIZE_VERTS_LAST = 32;
+    Coord2u m_chunk;
+    const float* m_rowStart;
+    const float* m_current;
+    Coord2u m_local = {0, 0};
 };
 
 class CTrnTerrain final : public IMapTerrain {
@@ -76,12 +114,24 @@ public:
     bool GetSurfaceIndex(float x, float y, uint32_t* index) override;
     bool GetHeightAtPoint(const Coord3f& point, float* height) const override;
     bool GetLowestUnderCircle(const Coord3f& centre, float radius, float* height, Coord3f* normal) const;
+    // The first ground the ray meets within *distance (capped at
+    // TRN_RAY_LENGTH_MAX); on a hit *distance becomes the distance to it.
+    bool RayQuery(const Coord3f& origin, const Coord3f& direction, float* distance);
 
     // Pins.
     void PinRect(const TrnVertexRect& rect);
     void UnpinRect(const TrnVertexRect& rect);
     bool IsPinned(Coord2u chunk) const;
+    // Iterators over pinned heights: the vertex rectangle may reach one past
+    // the last vertex; the chunk must be pinned.
+    CTrnVertexIter GetVertexIter(const TrnVertexRect& rect) const;
+    CTrnChunkIter GetChunkIter(Coord2u chunk) const;
     TrnPinView GetPinView() const { return {m_heightPtrs.Data(), m_chunkDims, m_rect}; }
+    // World positions into the terrain's space (the map's inverse placement).
+    const Matrix43& GetInverseTransform() const { return m_inverse; }
+
+    // Whether heights come from block files, read as chunks are pinned.
+    bool IsUsingBlocks() const { return m_usingBlocks; }
 
     unsigned GetTileLayer(Coord2u vertex) const;
     uint16_t GetSurface(Coord2u chunk, unsigned layer) const;
@@ -94,7 +144,10 @@ private:
     ~CTrnTerrain() override;
 
     bool LoadPack(const PackMapTerrainV14& chunk);
-    void ReadChunk(Coord2u chunk, float* dst);
+    void SetBlockSource(CBlockContext* blocks);
+    // False (logged) when the chunk's heights cannot be read.
+    bool ReadChunk(Coord2u chunk, float* dst);
+    bool ReadBlockChunk(Coord2u chunk, float* dst);
     void FillHeights(float height);
     unsigned ChunkIndex(Coord2u chunk) const { return m_chunkDims.x * chunk.y + chunk.x; }
     Coord3f ToMapSpace(const Coord3f& point) const;
@@ -110,6 +163,8 @@ private:
     Matrix43 m_inverse;
     float m_swapDistance = 0;
     const float* m_chunkData = nullptr;  // the file's heights, only while loading
+    CBlockContext* m_blockSource = nullptr;
+    bool m_usingBlocks = false;
     TArray<uint32_t> m_pinCounts;
     TArray<float*> m_blocks;      // per chunk: the 35 x 35 block, or null
     TArray<float*> m_heightPtrs;  // per chunk: block + 36, or null
@@ -126,12 +181,64 @@ bool TrnCreate(const MapRect& mapRect, Coord2u* vertDims, MapRect* terrainRect);
 void TrnChunkPos(const MapRect& mapRect, Coord2u chunk, Coord2f* pos);
 // The nearest vertex (ties to even); false outside the grid.
 bool TrnNearestVertex(const MapRect& mapRect, Coord2u chunkDims, float x, float y, Coord2u* coord);
-// The height at (x, y) in map space; false (height 0) outside the rectangle or over an unpinned chunk.
-bool TrnHeightAtPoint(const TrnPinView& view, float x, float y, float* height);
 // The smallest height (the highest ground, z grows downward) of the surface
 // inside the disk and the mean normal there; each output is optional.
 bool TrnLowestUnderCircle(const TrnPinView& view, float cx, float cy, float radius, float* height, Coord3f* normal);
 
+// Rays and segments against the ground. Only triangles the ray enters from
+// above count (a ray leaving the ground through a triangle passes it), and
+// each chunk whose box the segment misses is skipped without reading its
+// heights. Chunks are pinned while their tiles are walked.
+//
+// The first hit within *distance (capped at TRN_RAY_LENGTH_MAX) at least
+// minDistance along; *distance becomes the hit's distance and is left alone
+// without a hit.
+bool TrnRayQuery(CTrnTerrain* terrain, const Coord3f& origin, const Coord3f& direction, float* distance,
+                 float minDistance);
+// The first hit on start -> end (world space) at a fraction of at least
+// minFraction; *fraction is 0 without a hit.
+bool TrnSegmentQuery(CTrnTerrain* terrain, const Coord3f& start, const Coord3f& end, const Coord3f& direction,
+                     float* fraction, float minFraction);
+// The first hit inside one chunk; start, end and segment (end - start) in the
+// terrain's space.
+bool TrnChunkSegmentQuery(CTrnTerrain* terrain, Coord2u chunk, const Coord3f& start, const Coord3f& end,
+                          const Coord3f& segment, const Coord3f& direction, float minFraction, float* fraction);
+
 IMapModule* TrnTerrainLoad(CMap* map, const MapModuleLoadArgs& args, IPackFile* pack);
 void TrnTerrainUnload(IMapModule* module);
 bool TrnTerrainCopy(const uint32_t* copyRecord, IPackFile* source, IPackFile* destination);
+
+// The height at (x, y) in map space; false (height 0) outside the rectangle
+// or over an unpinned chunk. Inline: callers ask for many points in a row.
+inline bool TrnHeightAtPoint(const TrnPinView& view, float x, float y, float* height) {
+    // Locals: the stores through height may not be assumed apart from the view.
+    const MapRect rect = view.rect;
+    const Coord2u dims = view.chunkDims;
+    const float* const* heights = view.heights;
+    if (!(x >= rect.x0 && x < rect.x1 && y >= rect.y0 && y < rect.y1) || !dims.x || !dims.y) {
+        *height = 0;
+        return false;
+    }
+    // Both are non-negative here, so truncation is the floor.
+    const float u = (x - rect.x0) / TRN_TILE_SIZE;
+    const float v = (rect.y1 - y) / TRN_TILE_SIZE;
+    const unsigned maxC = MAP_CHUNK_SIZE * dims.x - 1;
+    const unsigned maxR = MAP_CHUNK_SIZE * dims.y - 1;
+    // Rounding at the far edges may give one past the last tile.
+    const unsigned c = u < static_cast<float>(maxC) ? static_cast<unsigned>(u) : maxC;
+    const unsigned r = v < static_cast<float>(maxR) ? static_cast<unsigned>(v) : maxR;
+    // c and r lie on the grid, so their chunk does.
+    const float* p = heights[dims.x * (r / MAP_CHUNK_SIZE) + c / MAP_CHUNK_SIZE];
+    if (!p) {
+        *height = 0;
+        return false;
+    }
+    p += TRN_CHUNK_STRIDE * (r % MAP_CHUNK_SIZE) + c % MAP_CHUNK_SIZE;
+    const float fx = u - static_cast<float>(c);
+    const float fy = v - static_cast<float>(r);
+    const float h00 = p[0], h10 = p[1], h01 = p[TRN_CHUNK_STRIDE], h11 = p[TRN_CHUNK_STRIDE + 1];
+    // The upper-left triangle, or the lower-right one from the diagonal on.
+    *height = fx + fy < 1 ? h00 + (h10 - h00) * fx + (h01 - h00) * fy
+                          : h11 + (h01 - h11) * (1 - fx) + (h10 - h11) * (1 - fy);
+    return true;
+}

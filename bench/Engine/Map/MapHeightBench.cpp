@@ -1,7 +1,9 @@
 // Terrain heights at points: 4096 points over a 256 x 256-vertex terrain
 // (8 x 8 chunks of 35 x 35 blocks) through the terrain's point query, against
 // the plain loop a user would write over one row-major array of the same
-// heights (bilinear over the tile, no chunks). Both sides sum what they read.
+// heights (bilinear over the tile, no chunks), and against that loop with the
+// bounds test, chunk lookup and triangle split the query must make (the floor
+// of what the query can cost). Every side sums what it reads.
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +82,38 @@ void HeightAtPoint_Peer(benchmark::State& state) {
     }
 }
 
+// The same loop with what the terrain's query must do besides: the bounds
+// test, the chunk lookup through the per-chunk pointers (a chunk may be
+// unpinned) and the choice between the tile's two triangles.
+void HeightAtPointChunked_Peer(benchmark::State& state) {
+    const CTerrainWorld world;
+    const MapRect& rect = world.rect;
+    constexpr unsigned MAX_TILE = VERTS - 1;
+    for (auto _ : state) {
+        float sum = 0;
+        for (unsigned i = 0; i < POINTS; ++i) {
+            const float x = world.xs[i], y = world.ys[i];
+            if (!(x >= rect.x0 && x < rect.x1 && y >= rect.y0 && y < rect.y1))
+                continue;
+            const float u = (x - rect.x0) / TRN_TILE_SIZE;
+            const float v = (rect.y1 - y) / TRN_TILE_SIZE;
+            const unsigned c = u < MAX_TILE ? static_cast<unsigned>(u) : MAX_TILE;
+            const unsigned r = v < MAX_TILE ? static_cast<unsigned>(v) : MAX_TILE;
+            const float* p = world.heights[CHUNKS * (r / 32) + c / 32];
+            if (!p)
+                continue;
+            p += TRN_CHUNK_STRIDE * (r % 32) + c % 32;
+            const float fx = u - c, fy = v - r;
+            sum += fx + fy < 1 ? p[0] + (p[1] - p[0]) * fx + (p[35] - p[0]) * fy
+                               : p[36] + (p[35] - p[36]) * (1 - fx) + (p[1] - p[36]) * (1 - fy);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(HeightAtPoint_Vl)->Name("TrnHeightAtPoint/Vl");
 BENCHMARK(HeightAtPoint_Peer)->Name("TrnHeightAtPoint/Peer");
+BENCHMARK(HeightAtPoint_Vl)->Name("TrnHeightAtPointChunked/Vl");
+BENCHMARK(HeightAtPointChunked_Peer)->Name("TrnHeightAtPointChunked/Peer");

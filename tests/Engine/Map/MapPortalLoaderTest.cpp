@@ -16,15 +16,15 @@
 
 namespace {
 
-using Guid = std::array<uint8_t, 16>;
+using MapGuidBytes = std::array<uint8_t, 16>;
 
-Guid MakeGuid(uint8_t n) {
-    Guid guid = {};
+MapGuidBytes MakeGuid(uint8_t n) {
+    MapGuidBytes guid = {};
     guid[0] = n;
     guid[15] = n;
     return guid;
 }
-const Guid MAP_A = MakeGuid(1), MAP_B = MakeGuid(2), MAP_C = MakeGuid(3);
+const MapGuidBytes MAP_A = MakeGuid(1), MAP_B = MakeGuid(2), MAP_C = MakeGuid(3);
 
 // ---- model hooks --------------------------------------------------------------
 
@@ -151,7 +151,7 @@ public:
         return map[0] == MAP_B[0] ? 100 + which : 0;  // B has two, the others none
     }
     void GetMapGuid(uint32_t mapKey, PoGuid* out) override { std::memcpy(*out, MakeGuid(uint8_t(mapKey)).data(), 16); }
-    std::vector<std::pair<Guid, std::u16string>> names = {{MAP_A, u"a.mfst"}, {MAP_B, u"b.mfst"}, {MAP_C, u"c.mfst"}};
+    std::vector<std::pair<MapGuidBytes, std::u16string>> names = {{MAP_A, u"a.mfst"}, {MAP_B, u"b.mfst"}, {MAP_C, u"c.mfst"}};
 };
 
 // Map A: two start points and three redirectors (two to B, which share its

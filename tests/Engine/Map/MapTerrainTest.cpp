@@ -41,8 +41,9 @@ protected:
     }
 
     // A map of the given type holding Params from the file and the terrain (or null).
-    CTrnTerrain* Load(const std::vector<uint8_t>& bytes, unsigned mapType = 1, CMap** outMap = nullptr) {
-        CMap* map = MapCreate(u"test.map", maptest::Identity(), mapType, 0);
+    CTrnTerrain* Load(const std::vector<uint8_t>& bytes, unsigned mapType = 1, CMap** outMap = nullptr,
+                      const Matrix43& placement = maptest::Identity()) {
+        CMap* map = MapCreate(u"test.map", placement, mapType, 0);
         map->SetModuleCount(MapModulesGetMaxId());
         m_maps.push_back(map);
         IPackFile* pack = maptest::OpenTestPack(bytes, mapType);
@@ -409,6 +410,173 @@ TEST_F(MapTerrainTest, DefaultTerrainIsFlat) {
     float h = 0;
     EXPECT_TRUE(map->GetClampedTerrainHeight({-99999, 99999, 0}, &h));
     EXPECT_EQ(h, TRN_DEFAULT_HEIGHT);
+}
+
+// The first front-facing hit of start -> end over every triangle of a
+// terrain at the test map's corner, in doubles: the fraction, or a negative
+// value without a hit.
+double OracleRay(float (*height)(int, int), unsigned vertX, unsigned vertY, const Coord3f& start, const Coord3f& end,
+                 double minFraction) {
+    struct D {
+        double x, y, z;
+    };
+    auto sub = [](D a, D b) { return D{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    auto cross = [](D a, D b) { return D{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
+    auto dot = [](D a, D b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const D o = {start.x, start.y, start.z};
+    const D seg = {double{end.x} - start.x, double{end.y} - start.y, double{end.z} - start.z};
+    double best = -1;
+    for (unsigned r = 0; r < vertY; ++r) {
+        for (unsigned c = 0; c < vertX; ++c) {
+            const double x = X0 + 96.0 * c, y = Y1 - 96.0 * r;
+            const int ci = static_cast<int>(c), ri = static_cast<int>(r);
+            const D h00 = {x, y, height(ci, ri)}, h10 = {x + 96, y, height(ci + 1, ri)};
+            const D h01 = {x, y - 96, height(ci, ri + 1)}, h11 = {x + 96, y - 96, height(ci + 1, ri + 1)};
+            const D tris[2][3] = {{h00, h10, h01}, {h10, h11, h01}};
+            for (const auto& t : tris) {
+                // Moeller-Trumbore on the segment; front faces only (up is -z).
+                const D e1 = sub(t[1], t[0]), e2 = sub(t[2], t[0]);
+                const D n = cross(sub(t[2], t[1]), sub(t[0], t[1]));
+                if (dot(n, seg) > 0)
+                    continue;
+                const D pv = cross(seg, e2);
+                const double det = dot(e1, pv);
+                if (std::fabs(det) < 1e-12)
+                    continue;
+                const D tv = sub(o, t[0]);
+                const double u = dot(tv, pv) / det;
+                const D qv = cross(tv, e1);
+                const double v = dot(seg, qv) / det;
+                const double f = dot(e2, qv) / det;
+                if (u < -1e-9 || v < -1e-9 || u + v > 1 + 1e-9 || f < minFraction || f > 1)
+                    continue;
+                if (best < 0 || f < best)
+                    best = f;
+            }
+        }
+    }
+    return best;
+}
+
+TEST_F(MapTerrainTest, RaysMatchTheTriangleOracle) {
+    CTrnTerrain* terrain = Load(maptest::WriteTestMap());
+    ASSERT_NE(terrain, nullptr);
+    std::mt19937 random(1711);
+    // Origins above and below the hills, some outside the terrain; long and
+    // short rays in every direction, some with a minimum distance.
+    std::uniform_real_distribution<float> ux(X0 - 2000, 2000), uy(-2000, Y1 + 2000), uz(-700, 100);
+    std::uniform_real_distribution<float> unit(-1, 1), length(100, 20000);
+    unsigned hits = 0;
+    for (unsigned i = 0; i < 400; ++i) {
+        const Coord3f origin = {ux(random), uy(random), uz(random)};
+        Coord3f direction = {0.6f * unit(random), 0.6f * unit(random), unit(random) * 0.5f + (i % 3 ? 0.5f : 0.0f)};
+        ASSERT_TRUE(direction.Normalize(1e-3f));
+        const float maxDistance = length(random);
+        const float minDistance = i % 4 == 0 ? maxDistance * 0.3f : 0.0f;
+        const Coord3f end = {origin.x + direction.x * maxDistance, origin.y + direction.y * maxDistance,
+                             origin.z + direction.z * maxDistance};
+        const double expected = OracleRay(HillHeight, 64, 64, origin, end, minDistance / maxDistance);
+        float distance = maxDistance;
+        const bool hit = TrnRayQuery(terrain, origin, direction, &distance, minDistance);
+        ASSERT_EQ(hit, expected >= 0) << i << " expected fraction " << expected;
+        if (hit) {
+            ++hits;
+            EXPECT_NEAR(distance, expected * maxDistance, 0.05) << i;
+        } else {
+            EXPECT_EQ(distance, maxDistance) << i;  // untouched without a hit
+        }
+    }
+    EXPECT_GT(hits, 60u);
+}
+
+TEST_F(MapTerrainTest, RayEdgeCases) {
+    maptest::TerrainFixture flat(64, 64, FlatHeight);
+    CTrnTerrain* terrain = Load(TerrainMap(flat));
+    ASSERT_NE(terrain, nullptr);
+    const Coord3f down = {0, 0, 1}, up = {0, 0, -1};
+    // A tile's diagonal midpoint lies on both triangles' common edge.
+    const float x = X0 + 96 * 5 + 48, y = Y1 - 96 * 9 - 48;
+    struct RayCase {
+        const char* what;
+        Coord3f origin, direction;
+        float distance;
+        bool hit;
+        float expected;  // the distance after the query
+    };
+    const RayCase cases[] = {
+        {"straight down onto the diagonal", {x, y, -600}, down, 1000, true, 500},
+        {"a hit within the longest ray", {x, y, -100 - 39000}, down, 50000, true, 39000},
+        {"a hit beyond the longest ray", {x, y, -100 - 41000}, down, 50000, false, 50000},
+        {"too short to reach", {x, y, -600}, down, 499, false, 499},
+        {"up through the ground from below", {x, y, 400}, up, 1000, false, 1000},
+        {"in from outside the rectangle", {X0 - 300, Y1 - 500, -400}, {0.8f, 0, 0.6f}, 1000, true, 500},
+        {"no length", {x, y, -600}, down, 0, false, 0},
+        {"from no number", {std::numeric_limits<float>::quiet_NaN(), y, -600}, down, 1000, false, 1000},
+    };
+    for (const RayCase& c : cases) {
+        float distance = c.distance;
+        EXPECT_EQ(TrnRayQuery(terrain, c.origin, c.direction, &distance, 0), c.hit) << c.what;
+        EXPECT_NEAR(distance, c.expected, 1e-2f) << c.what;
+    }
+    // A minimum distance past the ground finds nothing.
+    float distance = 1000;
+    EXPECT_FALSE(TrnRayQuery(terrain, {x, y, -600}, down, &distance, 501));
+
+    // A ray passing above a chunk's height range never reads its heights:
+    // chunk (0, 0) is unpinned here, and reading it again would be fatal.
+    terrain->UnpinRect({0, 0, 0, 0});
+    ASSERT_FALSE(terrain->IsPinned({0, 0}));
+    Coord3f across = {1, 0, 0.001f};
+    ASSERT_TRUE(across.Normalize(1e-3f));
+    distance = 5000;
+    EXPECT_FALSE(TrnRayQuery(terrain, {X0 - 100, Y1 - 1000, -300}, across, &distance, 0));
+    EXPECT_EQ(distance, 5000.0f);
+}
+
+TEST_F(MapTerrainTest, RaysFollowTheMapPlacement) {
+    Matrix43 placed = maptest::Identity();
+    placed.m[0][3] = 1000;
+    placed.m[1][3] = -2000;
+    placed.m[2][3] = 50;
+    const std::vector<uint8_t> bytes = maptest::WriteTestMap();
+    CTrnTerrain* plain = Load(bytes);
+    CTrnTerrain* moved = Load(bytes, 1, nullptr, placed);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(moved, nullptr);
+    Coord3f direction = {0.3f, -0.2f, 0.9f};
+    ASSERT_TRUE(direction.Normalize(1e-3f));
+    const Coord3f origin = {X0 + 2000, Y1 - 2500, -400};
+    float a = 8000, b = 8000;
+    ASSERT_TRUE(plain->RayQuery(origin, direction, &a));
+    ASSERT_TRUE(moved->RayQuery({origin.x + 1000, origin.y - 2000, origin.z + 50}, direction, &b));
+    EXPECT_NEAR(a, b, 1e-2f);
+}
+
+TEST_F(MapTerrainTest, IteratorsWalkPinnedHeights) {
+    CTrnTerrain* terrain = Load(maptest::WriteTestMap());
+    ASSERT_NE(terrain, nullptr);
+    // Across a chunk edge and up to the far edge of the terrain, row by row.
+    std::vector<Coord2u> visited;
+    for (CTrnVertexIter it = terrain->GetVertexIter({30, 62, 35, 65}); !it.IsDone(); it.Next()) {
+        float h = 0;
+        ASSERT_TRUE(it.GetHeight(&h));
+        const Coord2u v = it.GetVertex();
+        EXPECT_FLOAT_EQ(h, HillHeight(static_cast<int>(v.x), static_cast<int>(v.y))) << v.x << "," << v.y;
+        visited.push_back(v);
+    }
+    ASSERT_EQ(visited.size(), 15u);
+    EXPECT_EQ(visited[1].x, 31u);
+    EXPECT_EQ(visited[5].y, 63u);
+    unsigned count = 0;
+    for (CTrnChunkIter it = terrain->GetChunkIter({1, 1}); !it.IsDone(); it.Next(), ++count) {
+        const Coord2u local = it.GetLocal();
+        ASSERT_FLOAT_EQ(it.GetHeight(), HillHeight(static_cast<int>(32 + local.x), static_cast<int>(32 + local.y)));
+    }
+    EXPECT_EQ(count, 33u * 33u);
+    EXPECT_ASSERTION(terrain->GetVertexIter({0, 0, 66, 1}), "rect.x1 <= m_dims.x + 1");
+    EXPECT_ASSERTION(terrain->GetChunkIter({2, 0}), "chunkCoord.x < m_gridDims.x");
+    terrain->UnpinRect({0, 0, 0, 0});
+    EXPECT_ASSERTION(terrain->GetChunkIter({0, 0}), "IsPinned(chunkCoord)");
 }
 
 }  // namespace

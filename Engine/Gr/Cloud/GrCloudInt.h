@@ -1,0 +1,203 @@
+#pragma once
+// The cloud's records: one data block per cloud (header, shared parameters,
+// then the emitter, advance and render records of every emitter slot), the
+// particles, the obstacle buffer and the step shared by the caller's-thread
+// and job paths.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Gr/Cloud/GrCloud.h"
+#include "Engine/Gr/Scene/GrObstacle.h"
+#include "Services/Random/RandomGenerators.h"
+
+struct JmJob;
+
+constexpr uint16_t GR_CLOUD_DATA_BOUNDS_VALID = 0x1;
+constexpr uint16_t GR_CLOUD_DATA_ADVANCED = 0x2;
+constexpr uint16_t GR_CLOUD_DATA_WANT_BONES = 0x4;
+constexpr uint16_t GR_CLOUD_DATA_WANT_ATTACHED_BONES = 0x8;
+
+constexpr uint32_t GR_CLOUD_EMITTER_INACTIVE = 0x1;
+constexpr uint32_t GR_CLOUD_EMITTER_BURST_PENDING = 0x2;
+constexpr uint32_t GR_CLOUD_EMITTER_RED = 0x4;
+constexpr uint32_t GR_CLOUD_EMITTER_GREEN = 0x8;
+constexpr uint32_t GR_CLOUD_EMITTER_BLUE = 0x10;
+constexpr uint32_t GR_CLOUD_EMITTER_ALPHA = 0x20;
+
+constexpr uint32_t GR_CLOUD_OBSTACLES_CLOUD = 0x1;
+constexpr uint32_t GR_CLOUD_OBSTACLES_CALLER = 0x2;
+constexpr uint32_t GR_CLOUD_OBSTACLES_SCENE = 0x4;
+
+// (base, range): a draw is base + u × range.
+struct GrCloudRange {
+    float base, range;
+};
+
+struct GrCloudParams {
+    Coord3f acceleration;
+    Coord3f velocity;
+    Coord3f boundsMin, boundsMax;
+    uint32_t obstacleSources;
+    float drag;
+    float timeRemaining;
+};
+
+struct GrCloudAdvanceRecord {
+    Coord3f position, velocity;
+    Coord3f previousPosition, previousVelocity;
+    float spawnTimer;
+    float windInfluence;
+    float drag, rotationDrag;
+    GrCloudPair spawnWindSpeed;
+    GrCloudPair spawnWindEmit;
+    float spawnPeriod;
+    float spawnProbability;
+    uint32_t spawnShape;
+    float ageScale;
+    GrCloudRange spawnGroupSize, spawnRadius, lifetime;
+    GrCloudRange accelerationDraw[4];  // x, y, z of the direction, then magnitude
+    GrCloudRange accelerationDistSpeed, accelerationDistRange;
+    GrCloudRange velocityDraw[4];
+    GrCloudRange velocityDistSpeed, velocityDistRange, velocityInherit;
+    GrCloudRange rotationInitial, rotationChange;
+    GrCloudRange scaleInitial[2];
+    GrCloudRange scaleChange[2];
+    float curl;
+    uint32_t curlQuality;
+    float fieldScale;
+    uint32_t curlFlags;
+    float vortexSize;
+    uint16_t maxParticleCount;
+};
+
+struct GrCloudFlipbook {
+    uint32_t columns, rows, start, count;
+    float fps;
+};
+
+struct GrCloudRenderRecord {
+    float texRect[4];  // left u, top v, right u, bottom v
+    float colorMultiplier[4];
+    Coord3f alignmentDir;
+    GrCloudPair colorFalloff;
+    float colorPeriod;
+    float sizeMultiplier;
+    float offset;
+    uint32_t alignmentType;
+    uint32_t colorBegin, colorEnd;  // bytes blue, green, red, alpha from the low byte up
+    GrCloudFlipbook* flipbook;
+    uint8_t* opacityTable;
+    uint8_t* scaleTable;
+    uint16_t opacityTableLength, scaleTableLength;
+    uint32_t opacityPreset, scalePreset;
+};
+
+struct GrCloudParticle {
+    Coord3f position, velocity;
+    Coord3f worldPosition, worldVelocity;
+    Coord3f acceleration;
+    float scaleX, scaleY;
+    float scaleRateX, scaleRateY;
+    float remainingLife, lifetime;
+    float rotation, rotationSpeed;
+    uint8_t randomByte;
+    uint32_t flags;
+};
+
+struct GrCloudEmitterRecord {
+    GrCloudAdvanceRecord* advance;
+    GrCloudRenderRecord* render;
+    GrCloudParticle* particles;
+    const Matrix43* transform;
+    Matrix43 world;
+    Matrix43 inverse;
+    uint32_t particleFlags;
+    uint32_t state;
+    uint32_t emitterFlags;
+    uint16_t particleCount;
+    uint32_t affinity;
+};
+
+struct GrCloudData {
+    GrCloudEmitterRecord* emitters;
+    GrCloudParams* params;
+    JmJob* job;
+    uint32_t fvf;
+    uint16_t particleTotal;
+    uint16_t emitterCount;
+    uint16_t emitterCapacity;
+    uint16_t flags;
+    uint32_t id;  // dense, reused last released first
+};
+
+struct GrCloudObstacleBuffer {
+    GrObstacleRecord* buffer;
+    uint32_t sceneCount, callerCount, cloudCount;
+    uint32_t obstacleCount;
+};
+
+class GrCloud final : public GrDynaset {
+public:
+    uint32_t GetFvf() override { return m_cloudData->fvf; }
+    // The cloud writes whatever format it is asked for itself.
+    bool LosesInformation(uint32_t) override { return true; }
+    uint32_t Output(const GrDynasetOutputArgs& args) override;
+    uint32_t GetIndexCount() override { return 6u * m_cloudData->particleTotal; }
+    uint32_t GetVertexCount() override { return 4u * m_cloudData->particleTotal; }
+
+    CRandom m_random{4919};
+    GrCloudData* m_cloudData = nullptr;
+    TArray<IGrObstacle*> m_obstacles{64};
+    // A job was handed this cloud's data and not yet joined.
+    bool m_jobPending = false;
+
+private:
+    friend struct ::MemAccess;
+    GrCloud() : GrDynaset(0, GR_DYNASET_CLOUD) {}
+    ~GrCloud() override;
+};
+
+// What one step needs besides the data block.
+struct GrCloudStepArgs {
+    float dt;
+    Coord3f windDir;
+    float windSpeed;
+    const GrCloudObstacleBuffer* obstacles;
+    const GrCloudBoneBuffer* bones;
+    CRandom* random;   // the cloud's generator, or the worker thread's on the job path
+    bool turbulence;   // the caller's thread samples the curl field
+    bool lastFirst;    // the job path visits emitters from the last one
+};
+
+// One whole step over every emitter (the caller's-thread and job paths).
+void GrCloudStep(GrCloudData* data, const GrCloudStepArgs& args);
+void GrCloudBuildObstacleBuffer(GrCloud* cloud, GrScene* scene, IGrObstacle* const* caller, uint32_t callerCount,
+                                GrCloudObstacleBuffer* out);
+// False when the particle must die.
+bool GrCloudCollideParticle(GrCloudParticle* particle, float dt, Coord3f* oldPosition, Coord3f* oldVelocity,
+                            const GrCloudObstacleBuffer& obstacles, const GrCloudEmitterRecord& emitter);
+bool GrCloudCollideObstacle(float dt, const GrObstacleRecord& record, GrCloudParticle* particle, Coord3f* position,
+                            Coord3f* velocity, Coord3f* oldPosition, Coord3f* oldVelocity);
+float GrCloudTurbulenceTime();
+
+// The data blocks (the platform part).
+GrCloudData* GrCloudDataCreate(uint32_t emitterCapacity, uint32_t fvf);
+// Freed at the next flush, after every job that may still use it.
+void GrCloudDataRelease(GrCloudData* data);
+void GrCloudFlushReleased();
+// Waits for every submitted advance job.
+void GrCloudJoinJobs();
+// Takes ownership of both buffers; the job runs the step under lock (the
+// cloud's), so the device's output never reads a step half done, drawing
+// from a generator of its own seeded with seed.
+void GrCloudSubmitAdvanceJob(GrCloudData* data, const Coord3f& windDir, float dt, float windSpeed,
+                             const GrCloudObstacleBuffer& obstacles, const GrCloudBoneBuffer& bones,
+                             CCriticalSection* lock, uint32_t seed);
+// Whether the module has its job group (the job manager was running at init).
+bool GrCloudJobsAvailable();
+// Creates the job group when the job manager runs; seeds the thread's generator.
+void GrCloudModuleInit();
+void GrCloudModuleShutdown();
+// Blocks created and not yet freed (tests).
+uint32_t GrCloudLiveBlockCount();

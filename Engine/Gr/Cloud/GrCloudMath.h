@@ -1,0 +1,50 @@
+#pragma once
+// Small numeric helpers of the clouds. Values that come from definitions
+// (model files) are clamped before they reach the checked conversions.
+
+#include <cmath>
+#include <cstdint>
+
+#include "Core/Basics/Math.h"
+#include "Core/Basics/MathCommon.h"
+#include "Core/Basics/MathTypes.h"
+
+// The largest value the checked float conversions take, less a margin.
+constexpr float GR_CLOUD_CONVERT_MAX = 4194288.0f;
+
+// NaN becomes lo.
+inline float GrCloudClamp(float value, float lo, float hi) {
+    if (!(value >= lo))
+        return lo;
+    return value > hi ? hi : value;
+}
+
+inline unsigned GrCloudFloor(float value) { return MathFloorToUnsigned(GrCloudClamp(value, 0.0f, GR_CLOUD_CONVERT_MAX)); }
+
+inline float GrCloudLength(const Coord3f& v) { return std::sqrt(MathDot(v, v)); }
+
+// Zero stays zero.
+inline Coord3f GrCloudNormalized(const Coord3f& v) {
+    const float lengthSq = MathDot(v, v);
+    if (!(lengthSq > 0.0f))
+        return {0, 0, 0};
+    return v * (1.0f / std::sqrt(lengthSq));
+}
+
+inline Coord3f GrCloudTranslation(const Matrix43& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
+
+inline float GrCloudRowLength(const Matrix43& m) {
+    return std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1] + m.m[0][2] * m.m[0][2]);
+}
+
+// (begin × (256 − w') + end × w') >> 8 per byte, w' = w + (w >> 7), w = c × 255.
+inline uint32_t GrCloudLerpColor(uint32_t begin, uint32_t end, float c) {
+    const uint32_t w = GrCloudFloor(GrCloudClamp(c, 0.0f, 1.0f) * 255.0f);
+    const uint32_t weight = w + (w >> 7);
+    uint32_t out = 0;
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        const uint32_t a = begin >> shift & 0xFF, b = end >> shift & 0xFF;
+        out |= ((a * (256 - weight) + b * weight) >> 8) << shift;
+    }
+    return out;
+}

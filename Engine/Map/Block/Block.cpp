@@ -1,0 +1,430 @@
+#include "Engine/Map/Block/Block.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Path.h"
+#include "Engine/Map/Format/MapFormat.h"
+#include "Engine/Map/Format/MapFormatTerrain.h"
+#include "Services/ArtRoot/ArtRoot.h"
+#include "Services/File3/File.h"
+
+namespace {
+
+std::atomic<bool> s_blockLog{false};
+
+bool BlockLogOn() { return s_blockLog.load(std::memory_order_relaxed); }
+
+constexpr PackVersion BTRN_VERSIONS[] = {{PACK_BLOCK_TERRAIN_V0, nullptr, 0}};
+constexpr PackFilter BLOCK_FILTERS[] = {{MAP_CHUNK_BTRN, 1, BTRN_VERSIONS}};
+
+IPackFile* EmptyBlockPack(unsigned blockType, unsigned project) {
+    return PackFileCreateEmpty(BlockFileType(blockType, project));
+}
+
+// A block file name from the map file stays below the art root: a rooted
+// name or one that climbs with ".." is refused.
+bool IsPlainRelativeName(const char16_t* name) {
+    if (!name[0] || !PathIsRelative(name) || PathIsSlash(name[0]))
+        return false;
+    for (const char16_t* p = name; *p; ++p) {
+        if (*p == u':')
+            return false;
+        const bool componentStart = p == name || PathIsSlash(p[-1]);
+        if (componentStart && p[0] == u'.' && p[1] == u'.' && (!p[2] || PathIsSlash(p[2])))
+            return false;
+    }
+    return true;
+}
+
+// Blocks along one axis: the ceiling of extent / BLOCK_SIZE; false when the
+// extent is not a usable size.
+bool AxisBlocks(float extent, uint32_t* blocks) {
+    const float count = std::ceil(extent / BLOCK_SIZE);
+    if (!(count >= 0 && count <= static_cast<float>(BLOCK_DIMS_MAX)))
+        return false;
+    *blocks = static_cast<uint32_t>(count);
+    return true;
+}
+
+}  // namespace
+
+void BlockSetLogging(bool on) { s_blockLog.store(on, std::memory_order_relaxed); }
+
+void BlockPrepareChunks(IPackFile* pack) { pack->Filter(1, BLOCK_FILTERS, nullptr); }
+
+void BlockMakeFileName(const char16_t* mapName, Coord2u block, char16_t* out, unsigned chars) {
+    char16_t dir[PATH_MAX_CHARS];
+    char16_t base[PATH_MAX_CHARS];
+    char16_t fileName[PATH_MAX_CHARS];
+    PathGetDirectory(dir, mapName, PATH_MAX_CHARS);
+    PathGetFileName(fileName, mapName, PATH_MAX_CHARS);
+    PathRemoveExtension(base, nullptr, fileName, PATH_MAX_CHARS, 0);
+    char16_t blockName[PATH_MAX_CHARS];
+    StrPrintf(blockName, PATH_MAX_CHARS, u"%s_block_%04u_%04u.tblock", base, block.x, block.y);
+    char16_t path[PATH_MAX_CHARS];
+    PathJoin(path, dir, base, PATH_MAX_CHARS);
+    PathJoin(path, path, u"Blocks", PATH_MAX_CHARS);
+    PathJoin(path, path, blockName, PATH_MAX_CHARS);
+    ArtRootStripPath(path, chars, out);
+}
+
+// ---- Records ----------------------------------------------------------------
+
+CBlockRecord::CBlockRecord(Coord2u coord, unsigned blockType, unsigned project, const char16_t* name, uint32_t flags)
+    : m_flags(flags), m_blockType(blockType), m_project(project), m_coord(coord) {
+    StrCopy(m_name, name, BLOCK_NAME_CHARS);
+}
+
+CBlockRecord::~CBlockRecord() {
+    ASSERTMSG(!m_pinCount, "!m_pinCount");
+    Unload();
+}
+
+void CBlockRecord::Open() {
+    // Names from the map file's block list are outside input; names made
+    // from the map's own path are not.
+    if (!(m_flags & FLAG_KEEP) && !IsPlainRelativeName(m_name)) {
+        DataCheckFailed(__FILE__, __LINE__, "block [%u, %u]: file name leaves the art root", m_coord.x, m_coord.y);
+        m_openError = FILE_OPEN_ERROR_NOT_FOUND;
+        return;
+    }
+    char16_t path[PATH_MAX_CHARS];
+    ArtRootMakePath(m_name, PATH_MAX_CHARS, path);
+    unsigned error = 0;
+    m_read = FileOpenHandle(path, FILE_OPEN_FLAG_READ, &error);
+    if (!m_read)
+        m_openError = error ? error : FILE_OPEN_ERROR_NOT_FOUND;
+}
+
+void CBlockRecord::Request() {
+    m_flags |= FLAG_IN_WINDOW;
+    if (m_data || m_read)
+        return;
+    if (!m_openError)
+        Open();
+    if (!m_read)
+        Load();
+}
+
+void CBlockRecord::Poll() {
+    unsigned status = 0;
+    if (m_read && FileIsReadDone(m_read, true, &status))
+        Load();
+}
+
+void CBlockRecord::Load() {
+    if (!m_read) {
+        m_data = EmptyBlockPack(m_blockType, m_project);
+    } else {
+        uint32_t size = 0;
+        const void* image = FileLock(m_read, &size);
+        IPackFile* pack = nullptr;
+        if (image) {
+            const uint32_t type = PackFileGetType(size, image);
+            const unsigned blockType = type ? BlockFileBlockType(type) : MAP_TYPE_NONE;
+            const unsigned project = type ? BlockFileProject(type) : MAP_PROJECT_NONE;
+            // Block type 0 serves maps of every block type.
+            if (blockType < MAP_TYPE_NONE && (blockType == 0 || blockType == m_blockType) && project == m_project) {
+                pack = PackFileCreate(0, size, image);
+                if (pack)
+                    BlockPrepareChunks(pack);
+            }
+            FileUnlock(m_read, image);
+        }
+        m_data = pack ? pack : EmptyBlockPack(m_blockType, m_project);
+        FileHandleRelease(m_read);
+        m_read = nullptr;
+    }
+    if (BlockLogOn())
+        LogPrintf(1, u"Loaded block [%u, %u]", m_coord.x, m_coord.y);
+}
+
+void CBlockRecord::Pin() {
+    if (m_pinCount++ == 0 && !m_data) {
+        if (!m_read && !m_openError)
+            Open();
+        Load();
+    }
+    if (BlockLogOn())
+        LogPrintf(1, u"Pinned block [%u, %u] (count = %u)", m_coord.x, m_coord.y, m_pinCount);
+}
+
+void CBlockRecord::Unpin() {
+    ASSERTMSG(m_pinCount > 0, "m_pinCount > 0");
+    --m_pinCount;
+    if (BlockLogOn())
+        LogPrintf(1, u"Unpinned block [%u, %u] (count = %u)", m_coord.x, m_coord.y, m_pinCount);
+    if (!m_pinCount && !(m_flags & (FLAG_KEEP | FLAG_IN_WINDOW)))
+        Unload();
+}
+
+void CBlockRecord::Release() {
+    m_flags &= ~FLAG_IN_WINDOW;
+    if (!m_pinCount)
+        Unload();
+}
+
+void CBlockRecord::Unload() {
+    const bool had = m_data || m_read;
+    if (m_read) {
+        FileHandleRelease(m_read);
+        m_read = nullptr;
+    }
+    if (m_data) {
+        m_data->Release();
+        m_data = nullptr;
+    }
+    if (had && BlockLogOn())
+        LogPrintf(1, u"Unloaded block [%u, %u]", m_coord.x, m_coord.y);
+}
+
+// ---- The module ---------------------------------------------------------------
+
+CBlockContext::CBlockContext(CMap* map, const MapRect& mapRect)
+    : m_mapType(map->GetMapType()), m_project(map->GetProject()), m_mapRect(mapRect) {
+    Coord2u dims = {0, 0};
+    if (DATA_CHECK_OK(AxisBlocks(mapRect.x1 - mapRect.x0, &dims.x) && AxisBlocks(mapRect.y1 - mapRect.y0, &dims.y),
+                      "blocks: map rectangle %f x %f has no block grid", mapRect.x1 - mapRect.x0,
+                      mapRect.y1 - mapRect.y0))
+        m_blockDims = dims;
+}
+
+CBlockContext::~CBlockContext() {
+    DestroyRecords();
+    ASSERTMSG(!m_listeners.Count(), "!m_listeners.Count()");
+}
+
+void CBlockContext::DestroyRecords() {
+    for (CBlockRecord* record : m_records)
+        MemDelete(record);
+    m_records.Clear();
+}
+
+bool CBlockContext::LoadChunk(IPackFile* pack) {
+    const auto* chunk =
+        static_cast<const PackMapBlock*>(MapLockChunk(pack, MAP_CHUNK_BLOC, MAP_BLOC_VERSION, sizeof(PackMapBlock)));
+    if (!chunk)
+        return false;
+    const Coord2u dims = {chunk->blockDims[0], chunk->blockDims[1]};
+    const bool accepted =
+        DATA_CHECK_OK(dims.x <= BLOCK_DIMS_MAX && dims.y <= BLOCK_DIMS_MAX &&
+                          uint64_t{dims.x} * dims.y == chunk->blockRecordCount,
+                      "bloc: %u records for %u x %u blocks", chunk->blockRecordCount, dims.x, dims.y);
+    if (accepted) {
+        DestroyRecords();
+        m_blockDims = dims;
+        m_records.GrowFor(chunk->blockRecordCount);
+        for (uint32_t y = 0; y < dims.y; ++y) {
+            for (uint32_t x = 0; x < dims.x; ++x) {
+                char16_t name[BLOCK_NAME_CHARS];
+                PackTextCopy(chunk->blockRecordArray[x + dims.x * y].filename, name, BLOCK_NAME_CHARS);
+                m_records.Add(MemNew<CBlockRecord>(MemCategoryGetMapAssets(), Coord2u{x, y}, m_mapType, m_project,
+                                                   name, 0u));
+            }
+        }
+        m_usingBlocks = true;
+    }
+    pack->UnlockChunk(MAP_CHUNK_BLOC);
+    return accepted;
+}
+
+void CBlockContext::MakeNamedRecords(const char16_t* mapName) {
+    DestroyRecords();
+    m_records.GrowFor(m_blockDims.x * m_blockDims.y);
+    for (uint32_t y = 0; y < m_blockDims.y; ++y) {
+        for (uint32_t x = 0; x < m_blockDims.x; ++x) {
+            char16_t name[BLOCK_NAME_CHARS];
+            BlockMakeFileName(mapName, {x, y}, name, BLOCK_NAME_CHARS);
+            m_records.Add(MemNew<CBlockRecord>(MemCategoryGetMapAssets(), Coord2u{x, y}, m_mapType, m_project, name,
+                                               CBlockRecord::FLAG_KEEP));
+        }
+    }
+}
+
+CBlockRecord* CBlockContext::Record(Coord2u block) const { return m_records[block.x + m_blockDims.x * block.y]; }
+
+const CBlockRecord* CBlockContext::GetRecord(Coord2u block) const {
+    if (block.x >= m_blockDims.x || block.y >= m_blockDims.y || !m_records.Count())
+        return nullptr;
+    return Record(block);
+}
+
+CBlockRecord* CBlockContext::PinBlock(Coord2u block) {
+    ASSERTMSG(block.x < m_blockDims.x, "blockCoord.x < m_blockDims.x");
+    ASSERTMSG(block.y < m_blockDims.y, "blockCoord.y < m_blockDims.y");
+    ASSERTMSG(m_records.Count(), "m_records.Count()");
+    CBlockRecord* record = Record(block);
+    record->Pin();
+    return record;
+}
+
+void CBlockContext::UnpinBlock(Coord2u block) {
+    ASSERTMSG(block.x < m_blockDims.x, "blockCoord.x < m_blockDims.x");
+    ASSERTMSG(block.y < m_blockDims.y, "blockCoord.y < m_blockDims.y");
+    ASSERTMSG(m_records.Count(), "m_records.Count()");
+    Record(block)->Unpin();
+}
+
+MapRect CBlockContext::GetBlockRect(Coord2u block) const {
+    return GetBlockRangeRect({block.x, block.y, block.x, block.y});
+}
+
+MapRect CBlockContext::GetBlockRangeRect(const BlockRange& range) const {
+    return {BLOCK_SIZE * static_cast<float>(range.x0), BLOCK_SIZE * static_cast<float>(range.y0),
+            BLOCK_SIZE * static_cast<float>(range.x1 + 1), BLOCK_SIZE * static_cast<float>(range.y1 + 1)};
+}
+
+bool CBlockContext::GetBlockCoord(const Coord3f& point, Coord2u* block) const {
+    const MapRect& r = m_mapRect;
+    if (!(point.x >= r.x0 && point.x <= r.x1 && point.y >= r.y0 && point.y <= r.y1) || !m_blockDims.x ||
+        !m_blockDims.y)
+        return false;
+    const auto x = static_cast<uint32_t>(std::floor((point.x - r.x0) / BLOCK_SIZE));
+    const auto y = static_cast<uint32_t>(std::floor((point.y - r.y0) / BLOCK_SIZE));
+    *block = {x < m_blockDims.x ? x : m_blockDims.x - 1, y < m_blockDims.y ? y : m_blockDims.y - 1};
+    return true;
+}
+
+BlockRange CBlockContext::GetBlockRange(const MapRect& rect) const {
+    const MapRect& r = m_mapRect;
+    const float x0 = std::fmax(rect.x0, r.x0), y0 = std::fmax(rect.y0, r.y0);
+    const float x1 = std::fmin(rect.x1, r.x1), y1 = std::fmin(rect.y1, r.y1);
+    if (!(x0 <= x1 && y0 <= y1))
+        return {0, 0, 0, 0};
+    return {static_cast<uint32_t>(std::floor((x0 - r.x0) / BLOCK_SIZE)),
+            static_cast<uint32_t>(std::floor((y0 - r.y0) / BLOCK_SIZE)),
+            static_cast<uint32_t>(std::ceil((x1 - r.x0) / BLOCK_SIZE)),
+            static_cast<uint32_t>(std::ceil((y1 - r.y0) / BLOCK_SIZE))};
+}
+
+unsigned CBlockContext::ListenerIndex(IBlockListener* listener) const {
+    for (unsigned i = 0; i < m_listeners.Count(); ++i)
+        if (m_listeners[i] == listener)
+            return i;
+    return static_cast<unsigned>(-1);
+}
+
+void CBlockContext::AddListener(IBlockListener* listener) {
+    ASSERTMSG(ListenerIndex(listener) == static_cast<unsigned>(-1), "m_listeners.IndexOf(listener) == (unsigned)-1");
+    m_listeners.Add(listener);
+}
+
+void CBlockContext::RemoveListener(IBlockListener* listener) {
+    const unsigned listenerIndex = ListenerIndex(listener);
+    ASSERTMSG(listenerIndex < m_listeners.Count(), "listenerIndex < m_listeners.Count()");
+    m_listeners[listenerIndex] = m_listeners[m_listeners.Count() - 1];
+    m_listeners.SetCount(m_listeners.Count() - 1);
+}
+
+void CBlockContext::NotifyLoaded(Coord2u block) {
+    for (IBlockListener* listener : m_listeners)
+        listener->OnBlockLoaded(block);
+}
+
+void CBlockContext::NotifyUnloaded(Coord2u block) {
+    for (IBlockListener* listener : m_listeners)
+        listener->OnBlockUnloaded(block);
+}
+
+void CBlockContext::UpdateFocus(const Coord3f& point) {
+    if (!m_usingBlocks)
+        return;
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
+        return;
+    const float mx = m_mapRect.x0, my = m_mapRect.y0;
+    auto lower = [](float value) {
+        const float block = std::floor(value / BLOCK_SIZE);
+        return block > 0 ? static_cast<uint32_t>(std::fmin(block, static_cast<float>(BLOCK_DIMS_MAX))) : 0u;
+    };
+    auto upper = [](float value, uint32_t dims) {
+        const float block = std::ceil(value / BLOCK_SIZE);
+        return block > 0 ? static_cast<uint32_t>(std::fmin(block, static_cast<float>(dims))) : 0u;
+    };
+    BlockRange next = {lower(point.x - BLOCK_STREAM_RADIUS - mx), lower(point.y - BLOCK_STREAM_RADIUS - my),
+                       upper(point.x + BLOCK_STREAM_RADIUS - mx, m_blockDims.x),
+                       upper(point.y + BLOCK_STREAM_RADIUS - my, m_blockDims.y)};
+    if (next == m_window)
+        return;
+    const BlockRange& current = m_window;
+    BlockRange scan = next;
+    if (!(current == BlockRange{0, 0, 0, 0})) {
+        scan = {std::min(current.x0, next.x0), std::min(current.y0, next.y0), std::max(current.x1, next.x1),
+                std::max(current.y1, next.y1)};
+    }
+    for (uint32_t y = scan.y0; y < scan.y1; ++y) {
+        for (uint32_t x = scan.x0; x < scan.x1; ++x) {
+            if (next.Contains(x, y) && !current.Contains(x, y)) {
+                Record({x, y})->Request();
+                m_pending.Add({x, y});
+            }
+        }
+    }
+    for (uint32_t y = scan.y0; y < scan.y1; ++y) {
+        for (uint32_t x = scan.x0; x < scan.x1; ++x) {
+            if (!current.Contains(x, y) || next.Contains(x, y))
+                continue;
+            bool wasPending = false;
+            for (unsigned i = 0; i < m_pending.Count(); ++i) {
+                if (m_pending[i].x == x && m_pending[i].y == y) {
+                    m_pending[i] = m_pending[m_pending.Count() - 1];
+                    m_pending.SetCount(m_pending.Count() - 1);
+                    wasPending = true;
+                    break;
+                }
+            }
+            if (!wasPending)
+                NotifyUnloaded({x, y});
+            Record({x, y})->Release();
+        }
+    }
+    m_window = next;
+    ProcessPending();
+}
+
+void CBlockContext::ProcessPending() {
+    const BlockRange& w = m_window;
+    if (w.x0 >= w.x1 || w.y0 >= w.y1)
+        return;
+    for (uint32_t y = w.y0; y < w.y1; ++y)
+        for (uint32_t x = w.x0; x < w.x1; ++x)
+            Record({x, y})->Poll();
+    for (unsigned i = 0; i < m_pending.Count();) {
+        const Coord2u block = m_pending[i];
+        const CBlockRecord* record = Record(block);
+        if ((record->GetFlags() & CBlockRecord::FLAG_IN_WINDOW) && !record->IsLoaded()) {
+            ++i;
+            continue;
+        }
+        m_pending[i] = m_pending[m_pending.Count() - 1];
+        m_pending.SetCount(m_pending.Count() - 1);
+        if (record->GetFlags() & CBlockRecord::FLAG_IN_WINDOW)
+            NotifyLoaded(block);
+    }
+}
+
+IMapModule* BlockModuleLoad(CMap* map, const MapModuleLoadArgs& args, IPackFile* pack) {
+    CBlockContext* blocks = MemNew<CBlockContext>(MemCategoryGetMapAssets(), map, map->GetMapRect());
+    if (map->GetProject() == 0)
+        return blocks;
+    if (pack && (args.flags & MAP_LOAD_FLAG_BLOCK_CHUNKS) && blocks->LoadChunk(pack))
+        return blocks;
+    blocks->MakeNamedRecords(map->GetName());
+    return blocks;
+}
+
+bool BlockModuleCopy(const uint32_t* copyRecord, IPackFile* source, IPackFile* destination) {
+    (void)copyRecord;
+    const void* chunk = MapLockChunk(source, MAP_CHUNK_BLOC, MAP_BLOC_VERSION, sizeof(PackMapBlock));
+    if (!chunk)
+        return true;
+    destination->WriteChunk(MAP_CHUNK_BLOC, MAP_BLOC_VERSION, PACK_MAP_BLOCK_V0, chunk);
+    source->UnlockChunk(MAP_CHUNK_BLOC);
+    return true;
+}

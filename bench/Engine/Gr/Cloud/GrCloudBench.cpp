@@ -1,0 +1,215 @@
+// Particle clouds against what a user would otherwise write:
+// - one advance of 4,096 live particles (motion under acceleration, drag,
+//   scale and spin rates, ageing, the world box) against the same update
+//   on structure-of-arrays with xsimd batches;
+// - the geometry output of 4,096 camera-facing particles (four vertices of
+//   position, colour and one texture set, six indices each) against a
+//   memcpy of as many bytes (the floor of writing them at all);
+// - the back-to-front sort of 4,096 (key, particle) pairs against std::sort
+//   with the same order.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <xsimd/xsimd.hpp>
+
+#include "Engine/Gr/Cloud/GrCloudInt.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/Scene/GrSortDepth.h"
+#include "bench/Support/BenchPlatform.h"
+
+namespace {
+
+constexpr uint32_t PARTICLES = 4096;
+constexpr float DT = 1.0f / 60;
+constexpr float DRAG = 0.2f;
+constexpr uint32_t FVF = GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD_SET;
+
+// A cloud of one emitter holding PARTICLES live particles that never die
+// and never spawn more.
+GrCloud* MakeCloud() {
+    BenchPlatformStartup();
+    GrIdStartup();
+    GrCloud* cloud = GrCloudCreate({0, 0, -9.8f}, {0, 0, 0}, DRAG, FVF, 1);
+    GrCloudEmitterData d;
+    std::memset(&d, 0, sizeof d);
+    d.spawnGroupSize = {1, 1};
+    d.spawnPeriod = 1;
+    d.lifetime = {PARTICLES, PARTICLES};
+    d.alignmentType = GR_CLOUD_ALIGN_CAMERA;
+    d.colorBegin[3] = d.colorEnd[3] = 1;
+    d.texCoordRect[2] = d.texCoordRect[3] = 1;
+    GrCloudAddEmitter(cloud, d);
+    Matrix43 at;
+    at.SetIdentity();
+    GrCloudSetEmitterTransform(cloud, 0, at, GR_CLOUD_ACTIVE_SPAWN | GR_CLOUD_ACTIVE_DETAIL_HIGH);
+    GrCloudData* data = GrCloudGetData(cloud);
+    GrCloudEmitterRecord& emitter = data->emitters[0];
+    emitter.advance->spawnProbability = 0;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (uint32_t i = 0; i < PARTICLES; ++i) {
+        GrCloudParticle& p = emitter.particles[emitter.particleCount++];
+        std::memset(&p, 0, sizeof p);
+        p.position = p.worldPosition = {u(rng) * 10, u(rng) * 10, u(rng) * 10};
+        p.velocity = {u(rng), u(rng), u(rng) + 5};
+        p.acceleration = {0, 0, -9.8f};
+        p.scaleX = p.scaleY = 1;
+        p.scaleRateX = p.scaleRateY = 0.01f;
+        p.rotationSpeed = u(rng);
+        p.lifetime = 1e30f;
+        p.remainingLife = 1e30f;
+    }
+    data->particleTotal = PARTICLES;
+    return cloud;
+}
+
+void BM_ParticleAdvance_Vl(benchmark::State& state) {
+    GrCloud* cloud = MakeCloud();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GrCloudAdvance(cloud, nullptr, DT, {0, 0, 0}, 0, 0, nullptr, nullptr, nullptr));
+    state.SetItemsProcessed(state.iterations() * PARTICLES);
+    cloud->Release();
+    GrCloudFlushReleased();
+}
+BENCHMARK(BM_ParticleAdvance_Vl)->Name("BM_ParticleAdvance/Vl");
+
+struct SoaParticles {
+    std::vector<float> px, py, pz, vx, vy, vz, ax, ay, az, sx, sy, rx, ry, rot, spin, life;
+    SoaParticles() {
+        for (std::vector<float>* v : {&px, &py, &pz, &vx, &vy, &vz, &ax, &ay, &az, &sx, &sy, &rx, &ry, &rot, &spin, &life})
+            v->assign(PARTICLES, 0.0f);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> u(-1, 1);
+        for (uint32_t i = 0; i < PARTICLES; ++i) {
+            px[i] = u(rng) * 10;
+            py[i] = u(rng) * 10;
+            pz[i] = u(rng) * 10;
+            vx[i] = u(rng);
+            vy[i] = u(rng);
+            vz[i] = u(rng) + 5;
+            az[i] = -9.8f;
+            sx[i] = sy[i] = 1;
+            rx[i] = ry[i] = 0.01f;
+            spin[i] = u(rng);
+            life[i] = 1e30f;
+        }
+    }
+};
+
+void BM_ParticleAdvance_Peer(benchmark::State& state) {
+    using Batch = xsimd::batch<float>;
+    constexpr size_t W = Batch::size;
+    SoaParticles s;
+    const Batch dt(DT), half(0.5f * DT * DT), keep(1.0f - DRAG * DT);
+    for (auto _ : state) {
+        Batch lo(1e30f), hi(-1e30f);
+        for (size_t i = 0; i < PARTICLES; i += W) {
+            auto move = [&](std::vector<float>& p, std::vector<float>& v, std::vector<float>& a) {
+                Batch pb = Batch::load_unaligned(&p[i]), vb = Batch::load_unaligned(&v[i]);
+                const Batch ab = Batch::load_unaligned(&a[i]);
+                pb = pb + vb * dt + ab * half;
+                vb = (vb + ab * dt) * keep;
+                pb.store_unaligned(&p[i]);
+                vb.store_unaligned(&v[i]);
+                return pb;
+            };
+            const Batch x = move(s.px, s.vx, s.ax), y = move(s.py, s.vy, s.ay), z = move(s.pz, s.vz, s.az);
+            const Batch sxb = Batch::load_unaligned(&s.sx[i]) + Batch::load_unaligned(&s.rx[i]) * dt;
+            const Batch syb = Batch::load_unaligned(&s.sy[i]) + Batch::load_unaligned(&s.ry[i]) * dt;
+            sxb.store_unaligned(&s.sx[i]);
+            syb.store_unaligned(&s.sy[i]);
+            (Batch::load_unaligned(&s.rot[i]) + Batch::load_unaligned(&s.spin[i]) * dt).store_unaligned(&s.rot[i]);
+            (Batch::load_unaligned(&s.life[i]) - dt).store_unaligned(&s.life[i]);
+            const Batch e = xsimd::max(sxb, syb);
+            lo = xsimd::min(lo, xsimd::min(x - e, xsimd::min(y - e, z - e)));
+            hi = xsimd::max(hi, xsimd::max(x + e, xsimd::max(y + e, z + e)));
+        }
+        benchmark::DoNotOptimize(lo);
+        benchmark::DoNotOptimize(hi);
+    }
+    state.SetItemsProcessed(state.iterations() * PARTICLES);
+}
+BENCHMARK(BM_ParticleAdvance_Peer)->Name("BM_ParticleAdvance/Peer");
+
+GrDynasetOutputArgs OutputArgs(std::vector<uint8_t>* vertices, std::vector<uint16_t>* indices, Matrix43* view,
+                               uint32_t* transformed) {
+    vertices->assign(size_t{PARTICLES} * 4 * GrFvfCalcStride(FVF), 0);
+    indices->assign(size_t{PARTICLES} * 6, 0);
+    view->SetIdentity();
+    return GrDynasetOutputArgs{4 * PARTICLES, vertices->data(), FVF, 6 * PARTICLES, indices->data(), nullptr, 0,
+                               nullptr, view, transformed, 0, nullptr, false};
+}
+
+void BM_CloudOutput_Vl(benchmark::State& state) {
+    GrCloud* cloud = MakeCloud();
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    Matrix43 view;
+    uint32_t transformed = 0;
+    const GrDynasetOutputArgs args = OutputArgs(&vertices, &indices, &view, &transformed);
+    for (auto _ : state) {
+        GrCloudAsDynaset(cloud)->Output(args);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(vertices.size() + 2 * indices.size()));
+    cloud->Release();
+    GrCloudFlushReleased();
+}
+BENCHMARK(BM_CloudOutput_Vl)->Name("BM_CloudOutput/Vl");
+
+void BM_CloudOutput_Peer(benchmark::State& state) {
+    const std::vector<uint8_t> source(size_t{PARTICLES} * (4 * GrFvfCalcStride(FVF) + 12), 1);
+    std::vector<uint8_t> dest(source.size());
+    for (auto _ : state) {
+        std::memcpy(dest.data(), source.data(), source.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+}
+BENCHMARK(BM_CloudOutput_Peer)->Name("BM_CloudOutput/Peer");
+
+struct Pair {
+    float key;
+    uint32_t particle;
+};
+
+std::vector<Pair> Pairs() {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(-100, 100);
+    std::vector<Pair> pairs(PARTICLES);
+    for (uint32_t i = 0; i < PARTICLES; ++i)
+        pairs[i] = {u(rng), i};
+    return pairs;
+}
+
+void BM_BackToFrontSort_Vl(benchmark::State& state) {
+    const std::vector<Pair> source = Pairs();
+    std::vector<Pair> pairs;
+    for (auto _ : state) {
+        pairs = source;
+        GrSortByKeyDescending(pairs.data(), PARTICLES, [](const Pair& pair) { return pair.key; });
+        benchmark::DoNotOptimize(pairs.data());
+    }
+    state.SetItemsProcessed(state.iterations() * PARTICLES);
+}
+BENCHMARK(BM_BackToFrontSort_Vl)->Name("BM_BackToFrontSort/Vl");
+
+void BM_BackToFrontSort_Peer(benchmark::State& state) {
+    const std::vector<Pair> source = Pairs();
+    std::vector<Pair> pairs;
+    for (auto _ : state) {
+        pairs = source;
+        std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.key > b.key; });
+        benchmark::DoNotOptimize(pairs.data());
+    }
+    state.SetItemsProcessed(state.iterations() * PARTICLES);
+}
+BENCHMARK(BM_BackToFrontSort_Peer)->Name("BM_BackToFrontSort/Peer");
+
+}  // namespace

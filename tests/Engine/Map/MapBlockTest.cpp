@@ -1,0 +1,577 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Path.h"
+#include "Engine/Map/Block/Block.h"
+#include "Engine/Map/Format/MapFormat.h"
+#include "Engine/Map/Format/MapWriter.h"
+#include "Engine/Map/MapParams.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Services/ArtRoot/ArtRoot.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FilePlatform.h"
+#include "tests/Engine/Map/MapTestFiles.h"
+#include "tests/Engine/Map/MapTestModules.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestDataHome.h"
+#include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestPlatformStartup.h"
+#include "tests/Support/TestText.h"
+
+namespace {
+
+using maptest::HillHeight;
+
+// Serves the block files the test hands it from memory; their reads finish
+// only when the gate opens, so a test decides when a block arrives. Every
+// other path goes to the platform's file layer. Installed once per process.
+class CGateOpener final : public ICustomOpener {
+public:
+    static CGateOpener& Get() {
+        static CGateOpener opener;
+        static const bool installed = (FileSetCustomOpener(&opener), true);
+        (void)installed;
+        return opener;
+    }
+    void Reset() {
+        m_files.clear();
+        m_open = false;
+        m_opens = 0;
+    }
+    void Add(const std::u16string& fileName, std::vector<uint8_t> bytes) { m_files[fileName] = std::move(bytes); }
+    void SetOpen(bool open) { m_open = open; }
+    unsigned Opens() const { return m_opens; }
+
+    bool Exists(const char16_t* path) override { return Find(path) != nullptr; }
+    bool Exists(uint32_t, unsigned) override { return false; }
+    IFilePlatform* Open(const char16_t* path, unsigned flags, FileDataCallback, FileCompletionProc, void*,
+                        unsigned* error) override {
+        if (const std::vector<uint8_t>* bytes = Find(path)) {
+            ++m_opens;
+            return MemNew<CGateFile>(MemCategoryGetFileService(), *bytes, &m_open);
+        }
+        if (IsGatedName(path)) {
+            *error = FILE_OPEN_ERROR_NOT_FOUND;
+            return nullptr;
+        }
+        return FilePlatformOpen(path, flags, error);
+    }
+    IFilePlatform* Open(uint32_t, unsigned, unsigned, FileDataCallback, FileCompletionProc, void*,
+                        unsigned* error) override {
+        *error = FILE_OPEN_ERROR_NOT_FOUND;
+        return nullptr;
+    }
+    bool Delete(const char16_t*) override { return false; }
+    bool Delete(uint32_t) override { return false; }
+
+private:
+    class CGateFile final : public IFilePlatform {
+    public:
+        CGateFile(const std::vector<uint8_t>& bytes, const bool* gate) : m_bytes(bytes), m_gate(gate) {}
+        void Release() override { MemDelete(this); }
+        const void* Lock(uint32_t* size) override {
+            *size = static_cast<uint32_t>(m_bytes.size());
+            return m_bytes.data();
+        }
+        void Unlock(const void*) override {}
+        void Write(uint32_t, const void*) override {}
+        bool IsLoaded() override { return *m_gate; }
+
+    private:
+        std::vector<uint8_t> m_bytes;
+        const bool* m_gate;
+    };
+
+    // The gated maps' blocks are named "gate_block_XXXX_YYYY.tblock".
+    static bool IsGatedName(const char16_t* path) {
+        return std::u16string(PathGetFileNamePtr(path)).rfind(u"gate_block_", 0) == 0;
+    }
+    const std::vector<uint8_t>* Find(const char16_t* path) const {
+        const auto found = m_files.find(PathGetFileNamePtr(path));
+        return found == m_files.end() ? nullptr : &found->second;
+    }
+
+    std::map<std::u16string, std::vector<uint8_t>> m_files;
+    bool m_open = false;
+    unsigned m_opens = 0;
+};
+
+// Records what it hears, into a log shared by every listener.
+class CRecordingListener final : public IBlockListener {
+public:
+    CRecordingListener(char name, std::vector<std::string>* log) : m_name(name), m_log(log) {}
+    void OnBlockLoaded(Coord2u block) override { Record('L', block); }
+    void OnBlockUnloaded(Coord2u block) override { Record('U', block); }
+
+private:
+    void Record(char what, Coord2u block) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "%c %c %u,%u", m_name, what, block.x, block.y);
+        m_log->push_back(line);
+    }
+    char m_name;
+    std::vector<std::string>* m_log;
+};
+
+std::vector<uint8_t> ToVector(const TArray<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::vector<uint8_t> EmptyBlockFile(unsigned blockType, unsigned project) {
+    IPackFile* pack = PackFileCreateEmpty(BlockFileType(blockType, project));
+    TArray<uint8_t> bytes;
+    pack->WriteToBuffer(&bytes, PACK_BITNESS_32);
+    pack->Release();
+    return ToVector(bytes);
+}
+
+std::u16string BlockFileName(const char* base, unsigned x, unsigned y) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "%s_block_%04u_%04u.tblock", base, x, y);
+    return TestWide(name);
+}
+
+class MapBlockTest : public TestDataHome {
+protected:
+    void SetUp() override {
+        TestDataHome::SetUp();
+        TestPlatformStartup();
+        maptest::RegisterTestModules();
+        m_art = m_root + "/art/";
+        std::filesystem::create_directories(m_art);
+        setenv("ArtRoot", m_art.c_str(), 1);
+        ArtRootReset();
+        CGateOpener::Get().Reset();
+    }
+    void TearDown() override {
+        for (CMap* map : m_maps)
+            MapDestroy(map);
+        CGateOpener::Get().Reset();
+        unsetenv("ArtRoot");
+        ArtRootReset();
+        TestDataHome::TearDown();
+    }
+
+    // A map of project 1 with Params and Block modules (flags as the loader
+    // would pass them) and the Terrain module when the file has one.
+    CMap* Load(const std::vector<uint8_t>& bytes, const char16_t* name, uint32_t flags) {
+        CMap* map = MapCreate(name, maptest::Identity(), 1, 1);
+        map->SetModuleCount(MapModulesGetMaxId());
+        m_maps.push_back(map);
+        IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
+        EXPECT_NE(pack, nullptr);
+        if (!pack)
+            return map;
+        MapPrepareChunks(pack, 1, name);
+        const MapModuleLoadArgs args = {{MAP_DEFAULT_DIMS, MAP_DEFAULT_DIMS}, {}, flags};
+        map->SetModule(MAP_MODULE_PARAMS, MapParamsLoad(map, args, pack));
+        map->SetModule(MAP_MODULE_BLOCK, BlockModuleLoad(map, args, pack));
+        if (pack->GetChunkVersion(MAP_CHUNK_TRN) >= 0)
+            map->SetModule(MAP_MODULE_TERRAIN, TrnTerrainLoad(map, args, pack));
+        pack->Release();
+        return map;
+    }
+    static CBlockContext* Blocks(CMap* map) { return static_cast<CBlockContext*>(map->GetModule(MAP_MODULE_BLOCK)); }
+
+    // A map of blocksX x blocksY blocks whose 'bloc' chunk names
+    // "<base>/Blocks/<base>_block_XXXX_YYYY.tblock" (an optional terrain).
+    static std::vector<uint8_t> BlockMap(const char* base, uint32_t blocksX, uint32_t blocksY,
+                                         const PackMapTerrainV14* terrain = nullptr, int recordDelta = 0) {
+        CMapWriter writer(1, 1);
+        MapParam params = {{0, 0, BLOCK_SIZE * blocksX, BLOCK_SIZE * blocksY}, 0, {}};
+        writer.WriteParams(params);
+        std::vector<std::u16string> names;
+        for (uint32_t y = 0; y < blocksY; ++y)
+            for (uint32_t x = 0; x < blocksX; ++x)
+                names.push_back(TestWide(base) + u"/Blocks/" + BlockFileName(base, x, y));
+        std::vector<PackMapBlockRecord> records;
+        for (const std::u16string& name : names)
+            records.push_back({name.c_str()});
+        const PackMapBlock blocks = {{blocksX, blocksY},
+                                     static_cast<uint32_t>(static_cast<int>(records.size()) + recordDelta),
+                                     records.data()};
+        writer.WriteBlocks(blocks);
+        if (terrain)
+            writer.WriteTerrain(*terrain);
+        TArray<uint8_t> bytes;
+        writer.WriteToBuffer(&bytes);
+        return ToVector(bytes);
+    }
+
+    void WriteArtFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
+        const std::filesystem::path path = m_art + relative;
+        std::filesystem::create_directories(path.parent_path());
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        std::fclose(file);
+    }
+
+    std::string m_art;
+    std::vector<CMap*> m_maps;
+};
+
+TEST_F(MapBlockTest, WindowFollowsTheFocusAndListenersHearInOrder) {
+    CGateOpener& opener = CGateOpener::Get();
+    for (unsigned y = 0; y < 10; ++y)
+        for (unsigned x = 0; x < 10; ++x)
+            opener.Add(BlockFileName("gate", x, y), EmptyBlockFile(1, 1));
+    CMap* map = Load(BlockMap("gate", 10, 10), u"gate.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    CBlockContext* blocks = Blocks(map);
+    ASSERT_TRUE(blocks->IsUsingBlocks());
+    std::vector<std::string> log;
+    CRecordingListener a('A', &log), b('B', &log);
+    blocks->AddListener(&a);
+    blocks->AddListener(&b);
+
+    // At the minimum corner: 2 x 2 blocks, requested but not yet read.
+    blocks->UpdateFocus({0, 0, 0});
+    EXPECT_EQ(blocks->GetWindow(), (BlockRange{0, 0, 2, 2}));
+    EXPECT_EQ(blocks->GetPendingCount(), 4u);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(blocks->GetRecord({1, 1})->IsReading());
+    opener.SetOpen(true);
+    blocks->ProcessPending();
+    // Pending blocks are taken from the front; the last one fills each gap.
+    EXPECT_EQ(log, (std::vector<std::string>{"A L 0,0", "B L 0,0", "A L 1,1", "B L 1,1", "A L 0,1", "B L 0,1",
+                                             "A L 1,0", "B L 1,0"}));
+    EXPECT_EQ(blocks->GetPendingCount(), 0u);
+    EXPECT_TRUE(blocks->GetRecord({1, 1})->IsLoaded());
+
+    // The grid's centre: 4 x 4 blocks on a block corner; the blocks left
+    // behind are dropped, listeners told, in row order.
+    log.clear();
+    blocks->UpdateFocus({5 * BLOCK_SIZE, 5 * BLOCK_SIZE, 0});
+    EXPECT_EQ(blocks->GetWindow(), (BlockRange{3, 3, 7, 7}));
+    ASSERT_GE(log.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 8),
+              (std::vector<std::string>{"A U 0,0", "B U 0,0", "A U 1,0", "B U 1,0", "A U 0,1", "B U 0,1",
+                                        "A U 1,1", "B U 1,1"}));
+    EXPECT_EQ(log.size(), 8u + 2 * 16);  // the gate is open: the 16 new blocks arrived in the same update
+    EXPECT_FALSE(blocks->GetRecord({0, 0})->IsLoaded());
+    // Inside a block: 5 x 5 blocks; moving within the block changes nothing.
+    blocks->UpdateFocus({5.2f * BLOCK_SIZE, 5.3f * BLOCK_SIZE, 0});
+    EXPECT_EQ(blocks->GetWindow(), (BlockRange{3, 3, 8, 8}));
+    log.clear();
+    blocks->UpdateFocus({5.7f * BLOCK_SIZE, 5.9f * BLOCK_SIZE, 0});
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(blocks->GetPendingCount(), 0u);
+
+    blocks->RemoveListener(&a);
+    blocks->RemoveListener(&b);
+    EXPECT_ASSERTION(blocks->RemoveListener(&a), "listenerIndex < m_listeners.Count()");
+    blocks->AddListener(&a);
+    EXPECT_ASSERTION(blocks->AddListener(&a), "m_listeners.IndexOf(listener) == (unsigned)-1");
+    blocks->RemoveListener(&a);
+}
+
+TEST_F(MapBlockTest, BlocksLeavingBeforeTheirReadAreDroppedQuietly) {
+    CGateOpener& opener = CGateOpener::Get();
+    // Block (1, 1) has no file: it is loaded at once with an empty pack.
+    for (unsigned y = 0; y < 10; ++y)
+        for (unsigned x = 0; x < 10; ++x)
+            if (x != 1 || y != 1)
+                opener.Add(BlockFileName("gate", x, y), EmptyBlockFile(0, 1));
+    CMap* map = Load(BlockMap("gate", 10, 10), u"gate.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    CBlockContext* blocks = Blocks(map);
+    std::vector<std::string> log;
+    CRecordingListener a('A', &log);
+    blocks->AddListener(&a);
+
+    blocks->UpdateFocus({0, 0, 0});
+    EXPECT_EQ(log, std::vector<std::string>{"A L 1,1"});
+    EXPECT_EQ(blocks->GetPendingCount(), 3u);
+    // Far away before the reads finish: no word about the three.
+    log.clear();
+    blocks->UpdateFocus({9 * BLOCK_SIZE, 9 * BLOCK_SIZE, 0});
+    EXPECT_EQ(log, std::vector<std::string>{"A U 1,1"});
+    EXPECT_FALSE(blocks->GetRecord({0, 0})->IsReading());
+    EXPECT_FALSE(blocks->GetRecord({0, 0})->IsLoaded());
+    EXPECT_EQ(blocks->GetPendingCount(), 9u);
+    log.clear();
+    opener.SetOpen(true);
+    blocks->ProcessPending();
+    EXPECT_EQ(log.size(), 9u);
+    EXPECT_EQ(blocks->GetPendingCount(), 0u);
+
+    // A pinned block outside the window loads at once and goes with its last pin;
+    // one inside stays past its window until unpinned.
+    CBlockRecord* corner = blocks->PinBlock({0, 0});
+    EXPECT_TRUE(corner->IsLoaded());
+    blocks->UnpinBlock({0, 0});
+    EXPECT_FALSE(corner->IsLoaded());
+    CBlockRecord* inside = blocks->PinBlock({8, 8});
+    blocks->UpdateFocus({0, 0, 0});
+    opener.SetOpen(true);
+    blocks->ProcessPending();
+    EXPECT_TRUE(inside->IsLoaded());
+    inside->Unpin();
+    EXPECT_FALSE(inside->IsLoaded());
+    EXPECT_ASSERTION(blocks->UnpinBlock({8, 8}), "m_pinCount > 0");
+    EXPECT_ASSERTION(blocks->PinBlock({10, 0}), "blockCoord.x < m_blockDims.x");
+    blocks->RemoveListener(&a);
+}
+
+TEST_F(MapBlockTest, NamedBlocksLoadWhenPinnedAndStay) {
+    // A project-1 map without the streaming flag: blocks named after the map
+    // file, read from the art root when pinned.
+    const std::string mapPath = m_art + "maps/m.map";
+    CMap* map = Load(BlockMap("ignored", 2, 2), TestWide(mapPath).c_str(), 0);
+    CBlockContext* blocks = Blocks(map);
+    EXPECT_FALSE(blocks->IsUsingBlocks());
+    EXPECT_EQ(blocks->GetBlockDims().x, 2u);
+    char16_t name[BLOCK_NAME_CHARS];
+    BlockMakeFileName(TestWide(mapPath).c_str(), {1, 0}, name, BLOCK_NAME_CHARS);
+    EXPECT_EQ(TestNarrow(name), "maps\\m\\Blocks\\m_block_0001_0000.tblock");
+    blocks->UpdateFocus({0, 0, 0});  // not streaming: nothing happens
+    EXPECT_EQ(blocks->GetWindow(), (BlockRange{0, 0, 0, 0}));
+
+    // Block type 0 serves any map; a block of another map type or project is
+    // replaced by an empty pack, as is a missing file.
+    maptest::TerrainFixture fixture(128, 128);
+    const PackMapTerrainV14 terrain = fixture.Chunk();
+    TArray<uint8_t> bytes;
+    ASSERT_TRUE(BlockFileWriteTerrain(terrain, 0, 0, 0, 1, &bytes));
+    WriteArtFile("maps/m/Blocks/m_block_0000_0000.tblock", ToVector(bytes));
+    WriteArtFile("maps/m/Blocks/m_block_0001_0000.tblock", EmptyBlockFile(2, 1));
+    bytes.Clear();
+    ASSERT_TRUE(BlockFileWriteTerrain(terrain, 0, 0, 1, 0, &bytes));
+    WriteArtFile("maps/m/Blocks/m_block_0000_0001.tblock", ToVector(bytes));
+    struct PinCase {
+        Coord2u block;
+        bool hasTerrain;
+        uint32_t type;
+    };
+    for (const PinCase& c : {PinCase{{0, 0}, true, BlockFileType(0, 1)}, PinCase{{1, 0}, false, BlockFileType(1, 1)},
+                             PinCase{{0, 1}, false, BlockFileType(1, 1)}, PinCase{{1, 1}, false, BlockFileType(1, 1)}}) {
+        CBlockRecord* record = blocks->PinBlock(c.block);
+        ASSERT_TRUE(record->IsLoaded()) << c.block.x << "," << c.block.y;
+        EXPECT_EQ(record->GetPack()->GetType(), c.type);
+        EXPECT_EQ(record->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN) >= 0, c.hasTerrain) << c.block.x;
+        record->Unpin();
+        EXPECT_TRUE(record->IsLoaded());  // named blocks stay
+    }
+    // The block debug lines, when switched on.
+    {
+        CLogCapture capture;
+        BlockSetLogging(true);
+        CBlockRecord* record = blocks->PinBlock({1, 1});
+        blocks->PinBlock({1, 1});
+        record->Unpin();
+        record->Unpin();
+        BlockSetLogging(false);
+        std::vector<std::string> lines;
+        for (const std::string& line : CLogCapture::Take())
+            lines.push_back(line.substr(line.find(':') + 1));
+        EXPECT_EQ(lines, (std::vector<std::string>{"Pinned block [1, 1] (count = 1)", "Pinned block [1, 1] (count = 2)",
+                                                   "Unpinned block [1, 1] (count = 1)",
+                                                   "Unpinned block [1, 1] (count = 0)"}));
+    }
+    Coord2u block;
+    EXPECT_TRUE(blocks->GetBlockCoord({BLOCK_SIZE * 2, 100, 0}, &block));  // the far edge: the last block
+    EXPECT_EQ(block.x, 1u);
+    EXPECT_FALSE(blocks->GetBlockCoord({-1, 100, 0}, &block));             // outside: no block, no assertion
+    EXPECT_EQ(blocks->GetBlockRange({-5000, 100, BLOCK_SIZE + 1, 200}), (BlockRange{0, 0, 2, 1}));
+    const MapRect rect = blocks->GetBlockRangeRect({0, 1, 1, 1});
+    EXPECT_EQ(rect.x1, 2 * BLOCK_SIZE);
+    EXPECT_EQ(rect.y0, BLOCK_SIZE);
+}
+
+TEST_F(MapBlockTest, BadBlockListsAndNamesAreRefused) {
+    // A record count that is not the grid's product: the chunk is refused
+    // and the blocks are named after the map.
+    CLogCapture capture;
+    CMap* map = Load(BlockMap("gate", 3, 2, nullptr, -1), u"gate.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    EXPECT_FALSE(Blocks(map)->IsUsingBlocks());
+    EXPECT_FALSE(CLogCapture::Take().empty());
+    EXPECT_EQ(TestNarrow(Blocks(map)->GetRecord({2, 1})->GetName()), "gate\\Blocks\\gate_block_0002_0001.tblock");
+
+    // Names that leave the art root are never opened.
+    WriteArtFile("outside.tblock", EmptyBlockFile(1, 1));
+    for (const char* bad : {"../outside.tblock", "/etc/passwd", "a/../../outside.tblock", "C:/x.tblock"}) {
+        CMapWriter writer(1, 1);
+        MapParam params = {{0, 0, BLOCK_SIZE, BLOCK_SIZE}, 0, {}};
+        writer.WriteParams(params);
+        const std::u16string name = TestWide(bad);
+        PackMapBlockRecord record = {name.c_str()};
+        writer.WriteBlocks({{1, 1}, 1, &record});
+        TArray<uint8_t> bytes;
+        writer.WriteToBuffer(&bytes);
+        CMap* badMap = Load(ToVector(bytes), u"bad.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+        const unsigned opens = CGateOpener::Get().Opens();
+        CBlockRecord* pinned = Blocks(badMap)->PinBlock({0, 0});
+        EXPECT_TRUE(pinned->IsLoaded()) << bad;
+        EXPECT_EQ(pinned->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN), -1) << bad;
+        EXPECT_EQ(CGateOpener::Get().Opens(), opens);
+        pinned->Unpin();
+        EXPECT_FALSE(CLogCapture::Take().empty()) << bad;
+    }
+}
+
+TEST_F(MapBlockTest, StreamedTerrainReadsItsChunksFromTheBlocks) {
+    // 8 x 4 chunks: two blocks side by side. Block rows count from the bottom.
+    maptest::TerrainFixture fixture(256, 128);
+    PackMapTerrainV14 chunk = fixture.Chunk();
+    for (uint32_t x = 0; x < 2; ++x) {
+        TArray<uint8_t> bytes;
+        ASSERT_TRUE(BlockFileWriteTerrain(chunk, x, 0, 1, 1, &bytes));
+        WriteArtFile("terr/Blocks/terr_block_000" + std::to_string(x) + "_0000.tblock", ToVector(bytes));
+    }
+    // The map file itself carries no heights.
+    chunk.heightMapCount = 0;
+    chunk.heightMapArray = nullptr;
+    CMap* map = Load(BlockMap("terr", 2, 1, &chunk), u"terr.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    auto* terrain = static_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_TRUE(terrain->IsUsingBlocks());
+    EXPECT_FALSE(terrain->IsPinned({0, 0}));
+    const MapRect rect = terrain->GetRect();
+    float h = 0;
+    EXPECT_FALSE(terrain->GetHeightAtPoint({rect.x0 + 96 * 3, rect.y1 - 96 * 5, 0}, &h));
+
+    const TrnVertexRect all = {0, 0, 256, 128};
+    terrain->PinRect(all);
+    for (const Coord2u v : {Coord2u{3, 5}, Coord2u{200, 100}, Coord2u{255, 127}, Coord2u{130, 64}}) {
+        ASSERT_TRUE(terrain->GetHeightAtPoint({rect.x0 + 96.0f * v.x, rect.y1 - 96.0f * v.y, 0}, &h));
+        EXPECT_FLOAT_EQ(h, HillHeight(static_cast<int>(v.x), static_cast<int>(v.y))) << v.x << "," << v.y;
+    }
+    MapRect box;
+    float low = 0, high = 0;
+    terrain->GetChunkRange({7, 3}, &box, &low, &high);
+    EXPECT_LE(low, HillHeight(250, 120));
+    EXPECT_GE(high, HillHeight(250, 120));
+    terrain->UnpinRect(all);
+    EXPECT_FALSE(terrain->IsPinned({7, 3}));
+
+    // The ray query pins what it walks: the blocks are read for it.
+    float distance = 2000;
+    const float x = rect.x0 + 96 * 40 + 10, y = rect.y1 - 96 * 70 - 20;
+    ASSERT_TRUE(terrain->RayQuery({x, y, -1000}, {0, 0, 1}, &distance));
+    terrain->PinRect({40, 70, 40, 70});
+    ASSERT_TRUE(terrain->GetHeightAtPoint({x, y, 0}, &h));
+    EXPECT_NEAR(distance, h + 1000, 1e-2f);
+    terrain->UnpinRect({40, 70, 40, 70});
+
+    // A block whose entries name other chunks gives those chunks no heights.
+    TArray<uint8_t> wrong;
+    ASSERT_TRUE(BlockFileWriteTerrain(fixture.Chunk(), 1, 0, 1, 1, &wrong));
+    WriteArtFile("terr/Blocks/terr_block_0000_0000.tblock", ToVector(wrong));
+    CMap* second = Load(BlockMap("terr", 2, 1, &chunk), u"terr.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    auto* damaged = static_cast<CTrnTerrain*>(second->GetModule(MAP_MODULE_TERRAIN));
+    ASSERT_NE(damaged, nullptr);
+    CLogCapture capture;
+    damaged->PinRect({0, 0, 0, 0});
+    EXPECT_TRUE(damaged->IsPinned({0, 0}));
+    EXPECT_FALSE(damaged->GetHeightAtPoint({rect.x0 + 10, rect.y1 - 10, 0}, &h));
+    EXPECT_FALSE(CLogCapture::Take().empty());
+    damaged->UnpinRect({0, 0, 0, 0});
+}
+
+// Follows the window: pins the terrain chunks of each block that arrives and
+// checks a height there, unpins them when the block goes.
+class CTerrainFollower final : public IBlockListener {
+public:
+    CTerrainFollower(CTrnTerrain* terrain, CBlockContext* blocks) : m_terrain(terrain), m_blocks(blocks) {}
+    void OnBlockLoaded(Coord2u block) override {
+        const TrnVertexRect rect = Rect(block);
+        m_terrain->PinRect(rect);
+        const MapRect r = m_terrain->GetRect();
+        float h = 0;
+        const unsigned c = rect.x0 + 7, row = rect.y0 + 9;
+        EXPECT_TRUE(m_terrain->GetHeightAtPoint({r.x0 + 96.0f * c, r.y1 - 96.0f * row, 0}, &h));
+        EXPECT_FLOAT_EQ(h, HillHeight(static_cast<int>(c), static_cast<int>(row)));
+        ++m_loaded;
+        ++m_live;
+    }
+    void OnBlockUnloaded(Coord2u block) override {
+        m_terrain->UnpinRect(Rect(block));
+        --m_live;
+    }
+    unsigned m_loaded = 0;
+    int m_live = 0;
+
+private:
+    // The vertices of a block's chunks: block rows count from the bottom.
+    TrnVertexRect Rect(Coord2u block) const {
+        const unsigned side = BLOCK_TERRAIN_CHUNKS * MAP_CHUNK_SIZE;
+        const unsigned chunkRows = m_terrain->GetChunkDims().y;
+        const unsigned topChunk = chunkRows - BLOCK_TERRAIN_CHUNKS * (block.y + 1);
+        return {block.x * side, topChunk * MAP_CHUNK_SIZE, block.x * side + side - 1,
+                topChunk * MAP_CHUNK_SIZE + side - 1};
+    }
+    CTrnTerrain* m_terrain;
+    CBlockContext* m_blocks;
+};
+
+TEST_F(MapBlockTest, StreamedMapFollowsTheCameraWhileBlocksLoadInTheBackground) {
+    // 6 x 6 blocks of hills; the camera crosses the map diagonally, and the
+    // block files are read by the file layer's threads between frames.
+    constexpr uint32_t BLOCKS = 6;
+    constexpr uint32_t VERTS = BLOCKS * BLOCK_TERRAIN_CHUNKS * MAP_CHUNK_SIZE;
+    maptest::TerrainFixture fixture(VERTS, VERTS);
+    PackMapTerrainV14 chunk = fixture.Chunk();
+    for (uint32_t y = 0; y < BLOCKS; ++y) {
+        for (uint32_t x = 0; x < BLOCKS; ++x) {
+            TArray<uint8_t> bytes;
+            ASSERT_TRUE(BlockFileWriteTerrain(chunk, x, y, 1, 1, &bytes));
+            char name[64];
+            std::snprintf(name, sizeof(name), "walk/Blocks/walk_block_%04u_%04u.tblock", x, y);
+            WriteArtFile(name, ToVector(bytes));
+        }
+    }
+    chunk.heightMapCount = 0;
+    chunk.heightMapArray = nullptr;
+    CMap* map = Load(BlockMap("walk", BLOCKS, BLOCKS, &chunk), u"walk.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    auto* terrain = static_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
+    ASSERT_NE(terrain, nullptr);
+    CBlockContext* blocks = Blocks(map);
+    CTerrainFollower follower(terrain, blocks);
+    blocks->AddListener(&follower);
+    const float size = BLOCK_SIZE * BLOCKS;
+    // Every other frame waits for its blocks; the others move on at once, so
+    // some blocks leave before they arrive.
+    unsigned entered = 0;
+    BlockRange previous = {0, 0, 0, 0};
+    for (unsigned frame = 0; frame <= 60; ++frame) {
+        const float t = static_cast<float>(frame) / 60;
+        const Coord3f target = {size * t, size * t, 0};
+        map->Update(0.033f, {target.x - 10, target.y, -300}, target, {0, 0, -1});
+        const BlockRange window = blocks->GetWindow();
+        for (uint32_t y = window.y0; y < window.y1; ++y)
+            for (uint32_t x = window.x0; x < window.x1; ++x)
+                entered += !previous.Contains(x, y);
+        previous = window;
+        if (frame % 2 == 0 || frame == 60) {
+            ASSERT_TRUE(TestWaitUntil([&] {
+                blocks->ProcessPending();
+                return blocks->GetPendingCount() == 0;
+            }));
+        }
+    }
+    // The last window (the far corner) is loaded and followed.
+    EXPECT_EQ(blocks->GetWindow(), (BlockRange{4, 4, 6, 6}));
+    EXPECT_EQ(follower.m_live, 4);
+    EXPECT_GT(follower.m_loaded, 4u);
+    EXPECT_LE(follower.m_loaded, entered);
+    for (uint32_t y = 0; y < BLOCKS; ++y)
+        for (uint32_t x = 0; x < BLOCKS; ++x)
+            EXPECT_EQ(blocks->GetRecord({x, y})->IsLoaded(), blocks->GetWindow().Contains(x, y)) << x << "," << y;
+    // Leaving: the follower drops its pins as the blocks go.
+    blocks->RemoveListener(&follower);
+    for (uint32_t y = 4; y < BLOCKS; ++y)
+        for (uint32_t x = 4; x < BLOCKS; ++x)
+            follower.OnBlockUnloaded({x, y});
+    EXPECT_EQ(follower.m_live, 0);
+    for (uint32_t cy = 0; cy < terrain->GetChunkDims().y; ++cy)
+        for (uint32_t cx = 0; cx < terrain->GetChunkDims().x; ++cx)
+            EXPECT_FALSE(terrain->IsPinned({cx, cy}));
+}
+
+}  // namespace
