@@ -23,6 +23,7 @@
 #include "Services/PortalHelpers/PhCommon.h"
 #include "Services/PortalHelpers/PhStore.h"
 #include "Services/StsLib/StsAddress.h"
+#include "Services/StsLib/StsSocket.h"
 #include "Services/TlsRsa/TrX509.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
@@ -82,8 +83,12 @@ private:
     std::condition_variable m_changed;
 };
 
+// Listens for its own life: a check that fails and ends the test early
+// leaves no listener behind that the library would call after it is gone.
 class CLoggedOut final : public IPortalCliEventNotify {
 public:
+    CLoggedOut() { PortalCliRegisterListener(this); }
+    ~CLoggedOut() { PortalCliUnregisterListener(this); }
     void OnLoggedOut() override { loggedOut = true; }
     void OnResumed() override { resumed = true; }
     void OnLoginFailed(const PortalCliShortError& error) override { failedCode = error.code; }
@@ -113,19 +118,17 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-// Moves the test's clock on until the peer has taken its next connection
-// (the reconnect delay runs on that clock), then waits without moving it:
-// moving it on while the link comes up would run the login's own time-outs
-// out.
+// Lets the reconnect delay pass on the test's clock, then waits without
+// moving it. The delay counts from the start of the link's last connect,
+// which came before this call: moved on by the delay once, the clock makes
+// the reconnect due whenever the client notices that the link went. Moving
+// it on further while the new link comes up (slowly, on a loaded machine)
+// would run the login's own time-outs out.
 template <class F>
-bool AdvanceUntilLinked(CPortalPeer& peer, unsigned connections, F done) {
-    return TestWaitUntil([&] {
-        if (peer.Connections() < connections) {
-            CFakeClock::AdvanceMs(500);
-            StsTimerWake();
-        }
-        return done();
-    });
+bool PassReconnectDelay(F done) {
+    CFakeClock::AdvanceMs(StsSocketGetRetrySpacing() + 1);
+    StsTimerWake();
+    return TestWaitUntil(done);
 }
 
 // A data home of its own: the password token is sealed with the user's key.
@@ -179,7 +182,6 @@ TEST_F(PortalCliAuthTest, PasswordLoginOverTlsThenLogout) {
                       "<PasswordTokenVersion>srp2</PasswordTokenVersion></Reply>");
     Peer().Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
     CLoggedOut listener;
-    PortalCliRegisterListener(&listener);
 
     CAuthResult login;
     PortalCliLogin(u"ann@example.test", PASSWORD, 1, &login, nullptr);
@@ -213,7 +215,6 @@ TEST_F(PortalCliAuthTest, PasswordLoginOverTlsThenLogout) {
     PortalCliLogout(&logout);
     EXPECT_EQ(Joined(logout.WaitFor("release")), "error 0 | release");
     EXPECT_TRUE(TestWaitUntil([&] { return listener.loggedOut.load(); }));
-    PortalCliUnregisterListener(&listener);
 
     // No secret in any log line, raw or in Base64.
     for (const std::string& line : CLogCapture::Take()) {
@@ -379,7 +380,6 @@ TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesByTlsSessionThenTo
                                  std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
         Peer().Answer("Auth/Resume", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
         CLoggedOut listener;
-        PortalCliRegisterListener(&listener);
         CAuthResult login;
         PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
         login.WaitFor("release");
@@ -389,7 +389,7 @@ TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesByTlsSessionThenTo
 
         Peer().Drop();
         // The link comes back after the reconnect delay, on the STS clock.
-        EXPECT_TRUE(AdvanceUntilLinked(Peer(), 2, [&] { return listener.resumed.load(); })) << c.name;
+        EXPECT_TRUE(PassReconnectDelay([&] { return listener.resumed.load(); })) << c.name;
         EXPECT_EQ(Peer().TlsHandshakes(), 2) << c.name;
         EXPECT_EQ(Peer().TlsResumed(), c.resumedHandshakes) << c.name;
         std::string body;
@@ -406,13 +406,11 @@ TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesByTlsSessionThenTo
                                 "</ResumeToken><Scopes>_self full_economy</Scopes></Request>")
                 << c.name;
         }
-        PortalCliUnregisterListener(&listener);
     }
 }
 
 TEST_F(PortalCliAuthTest, AResumeWithNothingSavedFailsAndALogoutLeavesNothingToResume) {
     CLoggedOut listener;
-    PortalCliRegisterListener(&listener);
     PortalCliResume();
     EXPECT_EQ(listener.failedCode.load(), 7);
 
@@ -430,7 +428,6 @@ TEST_F(PortalCliAuthTest, AResumeWithNothingSavedFailsAndALogoutLeavesNothingToR
     PortalCliResume();
     EXPECT_EQ(listener.failedCode.load(), 7);
     EXPECT_EQ(Peer().TlsHandshakes(), 1);
-    PortalCliUnregisterListener(&listener);
 }
 
 TEST_F(PortalCliAuthTest, ALinkThatGoesAtShutdownStartsNoResume) {
@@ -525,7 +522,7 @@ TEST_F(PortalCliAuthTest, ALoginAfterAFailedOneWaitsForTheNextLink) {
     Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
     CAuthResult second;
     PortalCliLogin(u"ann", PASSWORD, -1, &second, nullptr);
-    EXPECT_TRUE(AdvanceUntilLinked(Peer(), 2, [&] { return second.released.load(); }));
+    EXPECT_TRUE(PassReconnectDelay([&] { return second.released.load(); }));
     EXPECT_EQ(Joined(second.heard), std::string("provider Hx | in ") + USER_G + " 0 portal.test | release");
     EXPECT_EQ(Peer().Connections(), 2u);
     EXPECT_EQ(Peer().TlsHandshakes(), 2);
@@ -555,7 +552,7 @@ TEST_F(PortalCliAuthTest, AHostOutsideThisLinkMovesTheLoginToANewLink) {
     Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
     CAuthResult login;
     PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
-    EXPECT_TRUE(AdvanceUntilLinked(Peer(), 2, [&] { return login.released.load(); }));
+    EXPECT_TRUE(PassReconnectDelay([&] { return login.released.load(); }));
     EXPECT_EQ(Joined(login.heard), std::string("provider Hx | in ") + USER_G + " 0 portal.test | release");
     // The host is asked once: asked again on the new link, the same answer
     // would move the login on and on.
@@ -777,7 +774,6 @@ TEST_F(PortalCliAuthTest, PasswordHashesReachThePortalAsOpenSslComputesThem) {
     Peer().Answer("Auth/ChangeMyPassword", PORTAL_PEER_PASS);
     Peer().Answer("Auth/ChangeMyLoginName", PORTAL_PEER_PASS);
     CLoggedOut listener;
-    PortalCliRegisterListener(&listener);
     PortalCliProvider provider;
     provider.name = "Portal";
     CAuthResult login;
@@ -812,7 +808,6 @@ TEST_F(PortalCliAuthTest, PasswordHashesReachThePortalAsOpenSslComputesThem) {
             << type;
         EXPECT_TRUE(Unbase64(RequestElement(body, "Vl1PasswordHash")) == OracleLegacyHash("Bea", password)) << type;
     }
-    PortalCliUnregisterListener(&listener);
 }
 
 TEST_F(PortalCliAuthTest, APasswordUpgradeTheServerRefusesIsLoggedAndAnnouncesNothing) {
@@ -824,7 +819,6 @@ TEST_F(PortalCliAuthTest, APasswordUpgradeTheServerRefusesIsLoggedAndAnnouncesNo
                       "</Reply>");
     Peer().Answer("Auth/ChangeMyPassword", PORTAL_PEER_ERROR, "", 3001);
     CLoggedOut listener;
-    PortalCliRegisterListener(&listener);
     PortalCliProvider provider;
     provider.name = "Portal";
     CAuthResult login;
@@ -841,7 +835,6 @@ TEST_F(PortalCliAuthTest, APasswordUpgradeTheServerRefusesIsLoggedAndAnnouncesNo
     }));
     // Only the token of the login reply was announced.
     EXPECT_EQ(listener.version.load(), PH_PASSWORD_VL1);
-    PortalCliUnregisterListener(&listener);
 }
 
 }  // namespace PortalCliAuthTestLocal
