@@ -100,8 +100,8 @@ void Axes(const GrCloudEmitterRecord& emitter, const GrCloudParticle& p, const O
         break;
     }
     if (viewAxes && !(p.flags & GR_CLOUD_PARTICLE_WORLD_QUAD)) {
-        quad->a = MathTransformVector(out.inverse, quad->a);
-        quad->b = MathTransformVector(out.inverse, quad->b);
+        quad->a = GrCloudTransformVector(out.inverse, quad->a);
+        quad->b = GrCloudTransformVector(out.inverse, quad->b);
     }
 }
 
@@ -195,7 +195,7 @@ uint8_t* WriteParticle(uint8_t* vertex, const GrCloudEmitterRecord& emitter, con
         z *= m;
     }
     z *= render.sizeMultiplier;
-    const float hx = std::fmax(0.0f, p.scaleX * z), hy = std::fmax(0.0f, p.scaleY * z);
+    const float hx = GrCloudNonNegative(p.scaleX * z), hy = GrCloudNonNegative(p.scaleY * z);
     Axes(emitter, p, out, hx, hy, &quad);
     const Coord3f& C = quad.centre;
     Coord3f corners[4] = {C - quad.a + quad.b, C + quad.a + quad.b, C + quad.a - quad.b, C - quad.a - quad.b};
