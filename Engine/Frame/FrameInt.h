@@ -8,6 +8,7 @@
 #include "Engine/Frame/Frame.h"
 
 struct GrModel;
+class GrTexture;
 class GrMaterial;
 struct FrameSubscriber;
 struct FrameTimerNode;
@@ -243,6 +244,19 @@ bool FrameCursorPlaceTooltip(Frame* frame, const Rect2f& parentScreen, Coord2f s
 void FrameCursorReset();
 // The platform draws the cursor (FrameInit turns it on with the device).
 void FrameCursorUseHardware(bool on);
+// The software cursor: wanted when the adapter draws without acceleration or
+// sends stereoscopic output; a 32-pixel quad at the pointer whose render
+// parameter fades (cubic ease in-out over 1/16 s) to what the mouse-focus
+// frame answers to the cursor-parameter message.
+bool FrameCursorWantsSoftware(uint32_t adapterFlags);
+void FrameCursorUseSoftware(bool on);
+GrModel* FrameCursorSoftwareModel();
+GrTexture* FrameCursorSoftwareTexture();
+float FrameCursorEase(float t);
+float FrameCursorParam();
+void FrameCursorPlaceSoftware();
+void FrameCursorScreenChanged();
+void FrameCursorUpdate(float elapsed);
 // Hands the cursor in use to the platform when it changed; part of drawing
 // the interface (FrameRender).
 void FrameCursorRender();

@@ -109,7 +109,9 @@ void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
         EvtRegisterHandler(FRAME_INPUT_BINDINGS[i].eventId, FRAME_INPUT_BINDINGS[i].handler, 0);
     const Coord2u client = ClientSize();
     FrameStartForClient(client.x, client.y);
-    FrameCursorUseHardware(true);
+    uint32_t adapterFlags = 0;
+    GrDeviceGetAdapterInfo(0, 0, nullptr, &adapterFlags, nullptr);
+    FrameCursorUseSoftware(FrameCursorWantsSoftware(adapterFlags));
     // A replayed capture shows no pointer.
     if (EvtContextIsCapture())
         FrameShowCursor(false);
@@ -144,6 +146,7 @@ void FrameUpdate(float elapsed, float time1, float time2) {
     if (s_flags & FLAG_SCREEN_CHANGED) {
         s_flags &= ~FLAG_SCREEN_CHANGED;
         ReplaceEverything();
+        FrameCursorScreenChanged();
     }
     FrameUpdateRecord record{elapsed, time1, time2};
     FrameMsgBroadcast(FRAME_MSG_UPDATE, &record, nullptr);
@@ -153,6 +156,7 @@ void FrameUpdate(float elapsed, float time1, float time2) {
     FrameMouseRepickIfAsked();
     FrameKeyNewUiFrame();
     FrameTweensAdvance();
+    FrameCursorUpdate(elapsed);
 }
 
 void FrameSetLanguage(int32_t language, uint32_t flags) {
