@@ -130,7 +130,10 @@ void FrameMsgRelease(Frame* frame);
 bool FrameMsgAlive(const Frame* frame);  // still in the table under its id
 
 // State (FrameApi.cpp).
-bool FrameStateIsVisible(const Frame* frame);
+inline bool FrameStateIsVisible(const Frame* frame) {
+    const uint32_t mask = (frame->styles & FRAME_STYLES_TOP) ? FRAME_HIDDEN_MASK_TOP : FRAME_HIDDEN_MASK;
+    return !(frame->state & mask);
+}
 void FrameStateChange(Frame* frame, uint32_t set, uint32_t clear, uint32_t toggle);
 Frame* FrameGetRoot();
 void FrameRootCreate();   // the first frame, id 1
