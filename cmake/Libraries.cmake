@@ -494,7 +494,7 @@ vl_library(eng_frame
   ROOTS Engine/Frame Engine/Controls
   SEPARATE Engine/Frame/FrameMouse.cpp Engine/Frame/FrameKeyboard.cpp Engine/Frame/FramePad.cpp
            Engine/Frame/FrameCursor.cpp Engine/Frame/FrameMove.cpp
-  DEPS eng_scene eng_text client_runtime
+  DEPS eng_scene eng_text eng_fx client_runtime
   BENCH_DEPS PkgConfig::ICU)
 # vl2-ui-dump builds a sample interface on the null device, plays a script
 # of events and prints the frame tree, the messages and the draw list after

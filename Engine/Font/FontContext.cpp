@@ -99,13 +99,18 @@ bool FontContext::Load(const char16_t* path) {
         // File names may start at any byte in the chunk: copied out aligned.
         char16_t storage[FONT_FILE_SLOTS][260];
         const char16_t* names[FONT_FILE_SLOTS];
+        uint32_t fileCount = 0;
         for (unsigned slot = 0; slot < FONT_FILE_SLOTS; ++slot) {
             const char16_t* name = entry.filenames[slot].name;
             PackTextCopy(name, storage[slot], std::size(storage[slot]));
             names[slot] = name ? storage[slot] : nullptr;
+            if (names[slot] && *names[slot])
+                fileCount = FONT_FILE_SLOTS;
         }
         const uint32_t extents[2] = {entry.extentX, entry.extentY};
-        AddFontData(entry.language, entry.scale, GetNameId(entry.name), entry.flags, extents, FONT_FILE_SLOTS, names,
+        // A definition without any glyph file is the built-in font at its
+        // height.
+        AddFontData(entry.language, entry.scale, GetNameId(entry.name), entry.flags, extents, fileCount, names,
                     FONT_CHAR_RANGES);
     }
     pack->UnlockChunk(FONT_FILE_TYPE);

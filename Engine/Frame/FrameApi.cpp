@@ -111,11 +111,6 @@ void FrameInitParts(Frame* frame) {
 
 // ---- state ----
 
-bool FrameStateIsVisible(const Frame* frame) {
-    const uint32_t mask = (frame->styles & FRAME_STYLES_TOP) ? FRAME_HIDDEN_MASK_TOP : FRAME_HIDDEN_MASK;
-    return !(frame->state & mask);
-}
-
 void FrameStateChange(Frame* frame, uint32_t set, uint32_t clear, uint32_t toggle) {
     const uint32_t old = frame->state;
     frame->state = ((old & ~clear) | set) ^ toggle;

@@ -9,9 +9,16 @@
 #include "Core/Basics/String.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Model/GrModel.h"
 #include "Services/Asset/Asset.h"
 
 void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
@@ -29,6 +36,18 @@ constexpr uint32_t DRAG_FRAME_CODE = static_cast<uint32_t>(-2);
 constexpr float TOOLTIP_GAP = 32.0f;
 constexpr float TOOLTIP_RIGHT_LIMIT = 0.8f;
 constexpr float TOOLTIP_TOP_LIMIT = 0.85f;
+// The adapter draws with hardware acceleration; it sends stereoscopic output.
+constexpr uint32_t ADAPTER_ACCELERATED = 0x800;
+constexpr uint32_t ADAPTER_STEREO = 0x400000;
+// The software cursor: a square of this many pixels, its material's flags,
+// and the rate (per second) of its parameter fade, a sixteenth of a second.
+constexpr float CURSOR_PIXELS = 32.0f;
+constexpr uint32_t CURSOR_MATERIAL_FLAGS = 0x2F000;
+constexpr float CURSOR_FADE_RATE = 16.0f;
+constexpr uint32_t CURSOR_QUAD_FVF = 0x101;  // position and one texture-coordinate pair
+struct CursorVertex {
+    float x, y, z, u, v;
+};
 
 struct CachedImage {
     TString<char16_t> fileName;
@@ -48,6 +67,13 @@ Frame* s_dragFrame;
 Coord2f s_grabOffset;
 Frame* s_tooltip;
 
+// The software cursor quad, its texture, the image last copied into it, and
+// its parameter fade from start to target (t runs 0 to 1).
+GrModel* s_swModel;
+GrTexture* s_swRender;
+GrTexture* s_swTexture;
+float s_fadeStart, s_fadeTarget, s_fadeT = 1.0f;
+
 FrameArt& ActiveArt() {
     if (s_owner)
         return s_owner->cursorArt ? *s_owner->cursorArt : s_sysArt[0];
@@ -60,6 +86,60 @@ void SelectActive() {
         s_activeArt = art;
         s_activeDirty = true;
     }
+}
+
+GrTexture* CachedImageOf(const char16_t* fileName);
+
+// The software cursor's 32 x 32 texture receives the active art's image
+// once its pixels have arrived; until then the old image stays on screen.
+void UploadSoftwareImage() {
+    if (!s_swModel)
+        return;
+    // Art files load on first use, through the cache.
+    if (s_activeArt && !s_activeArt->image && !s_activeArt->fileName.IsEmpty())
+        s_activeArt->image = CachedImageOf(s_activeArt->fileName.Str());
+    GrTexture* image = s_activeArt ? s_activeArt->image : nullptr;
+    if (image && image != s_swTexture && GrTex2dCopy(s_swRender, image))
+        s_swTexture = image;
+}
+
+void DestroySoftwareCursor() {
+    if (s_swModel)
+        s_swModel->Release();
+    if (s_swRender)
+        s_swRender->Release();
+    s_swModel = nullptr;
+    s_swRender = nullptr;
+    s_swTexture = nullptr;
+}
+
+// A unit quad; its transform gives it the cursor's size and place. The
+// quad it replaces goes once the new one stands.
+void CreateSoftwareCursor() {
+    GrModel* old = s_swModel;
+    static constexpr CursorVertex vertices[4] = {
+        {0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {0, 1, 0, 0, 0}, {1, 1, 0, 1, 0}};
+    static constexpr uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    GrGeoSet* geoset = GrGeoCreate(4, CURSOR_QUAD_FVF, vertices, 6, indices, MemCategoryGetUI(), 0);
+    ASSERT(geoset);
+    GrIdObject* geometry = GrGeoAsIdObject(geoset);
+    if (!s_swRender) {
+        const uint32_t size = static_cast<uint32_t>(CURSOR_PIXELS);
+        s_swRender = GrTex2dCreate(GR_FORMAT_ARGB_8888, Coord2u{size, size}, 1, GR_TEXTURE_DISABLE_MIP_MAPPING,
+                                   MemCategoryGetUI(), 0);
+        ASSERTMSG(s_swRender, "m_textureForRender");
+    }
+    GrMaterial* material = GrMaterialCreateFromTexture(s_swRender, 0, CURSOR_MATERIAL_FLAGS, 0);
+    s_swModel = GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr);
+    GrGeoRelease(geoset);
+    if (material)
+        material->Release();
+    ASSERTMSG(s_swModel, "s_swModel");
+    if (old)
+        old->Release();
+    s_swTexture = nullptr;
+    GrModelSetLayer(s_swModel, FRAME_CONTENT_MODEL_LAYER);
+    UploadSoftwareImage();
 }
 
 // The image of an art file, loaded once per name (names compare without case).
@@ -139,7 +219,88 @@ void FrameCursorUseHardware(bool on) {
     s_activeDirty = true;
 }
 
+bool FrameCursorWantsSoftware(uint32_t adapterFlags) {
+    return !(adapterFlags & ADAPTER_ACCELERATED) || (adapterFlags & ADAPTER_STEREO);
+}
+
+void FrameCursorUseSoftware(bool on) {
+    FrameCursorUseHardware(!on);
+    if (!on) {
+        DestroySoftwareCursor();
+        return;
+    }
+    SelectActive();
+    CreateSoftwareCursor();
+    FrameCursorPlaceSoftware();
+}
+
+GrModel* FrameCursorSoftwareModel() { return s_swModel; }
+GrTexture* FrameCursorSoftwareTexture() { return s_swRender; }
+
+float FrameCursorEase(float t) {
+    const float f = 2 * t;
+    if (f < 1)
+        return f * f * f / 2;
+    const float g = f - 2;
+    return (g * g * g + 2) / 2;
+}
+
+float FrameCursorParam() { return s_fadeStart + (s_fadeTarget - s_fadeStart) * FrameCursorEase(s_fadeT); }
+
+void FrameCursorPlaceSoftware() {
+    if (!s_swModel)
+        return;
+    SelectActive();
+    UploadSoftwareImage();
+    const Coord2f p = PointerUi();
+    if (!FiniteUi(p))
+        return;
+    // The hot spot, plus half a texel, lies on the pointer.
+    const float size = CURSOR_PIXELS * FrameGetPixelSize();
+    const Coord2u hot = s_activeArt ? s_activeArt->hotSpot : Coord2u{0, 0};
+    const float dx = -(static_cast<float>(hot.x) / CURSOR_PIXELS + 1.0f / 64) * size;
+    const float dy = -(1.0f - static_cast<float>(hot.y) / CURSOR_PIXELS - 1.0f / 64) * size;
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    const Coord3f scale{size, size, 1};
+    const Coord3f offset{p.x + dx, p.y + dy, 0};
+    GrTransScaleTranslate(GR_TRANSFORM_WORLD, &scale, &offset);
+    GrModelResetTransform(s_swModel, 0);
+}
+
+void FrameCursorScreenChanged() {
+    if (s_swModel)
+        FrameCursorUseSoftware(true);
+}
+
+void FrameCursorUpdate(float elapsed) {
+    if (!s_swModel || s_showCounter < 0)
+        return;
+    // The mouse-focus frame may ask for another value of the parameter.
+    float answer = static_cast<float>(FrameGetRenderCursorValue());
+    if (Frame* focus = FrameMouseFocus()) {
+        const Coord2f p = PointerUi();
+        const Coord2f local = FiniteUi(p) ? FrameScreenToLocal(focus->frameId, p) : Coord2f{0, 0};
+        const FrameMouseEvent& last = FrameMouseLastEvent();
+        FrameMouseRecord record{last.button, last.doubleClick & 1, local.x, local.y, 1, focus->buttonState, last.extra};
+        FrameMsgSend(focus, FRAME_MSG_CURSOR_PARAM, &record, &answer);
+    }
+    if (answer != s_fadeTarget) {
+        s_fadeStart = FrameCursorParam();
+        s_fadeTarget = answer;
+        s_fadeT = 0;
+    }
+    if (std::isfinite(elapsed) && elapsed > 0)
+        s_fadeT = std::fmin(1.0f, s_fadeT + CURSOR_FADE_RATE * elapsed);
+    GrModelSetFeatureConstant(s_swModel, FrameCursorParam());
+    FrameCursorPlaceSoftware();
+}
+
 void FrameCursorRender() {
+    if (s_swModel) {
+        if (s_showCounter >= 0)
+            GrDeviceRenderModelList(1, &s_swModel, nullptr, FRAME_RENDER_FLAGS);
+        return;
+    }
     if (!s_hardwareCursor || s_showCounter < 0 || !s_activeDirty)
         return;
     SelectActive();
@@ -157,6 +318,7 @@ void FrameCursorPointerMoved(float x, float y) {
     s_pointer[0] = x;
     s_pointer[1] = y;
     FollowPointer();
+    FrameCursorPlaceSoftware();
 }
 
 bool FrameCursorIsTooltip(const Frame* frame) { return s_tooltip && FrameIsInside(frame, s_tooltip); }
@@ -252,6 +414,9 @@ void FrameCursorReset() {
     s_pointer[0] = s_pointer[1] = 0;
     s_dragFrame = nullptr;
     s_tooltip = nullptr;
+    DestroySoftwareCursor();
+    s_fadeStart = s_fadeTarget = 0;
+    s_fadeT = 1.0f;
 }
 
 // ---- public ----

@@ -8,6 +8,7 @@
 #include "Engine/Frame/Frame.h"
 
 struct GrModel;
+class GrTexture;
 class GrMaterial;
 struct FrameSubscriber;
 struct FrameTimerNode;
@@ -129,7 +130,10 @@ void FrameMsgRelease(Frame* frame);
 bool FrameMsgAlive(const Frame* frame);  // still in the table under its id
 
 // State (FrameApi.cpp).
-bool FrameStateIsVisible(const Frame* frame);
+inline bool FrameStateIsVisible(const Frame* frame) {
+    const uint32_t mask = (frame->styles & FRAME_STYLES_TOP) ? FRAME_HIDDEN_MASK_TOP : FRAME_HIDDEN_MASK;
+    return !(frame->state & mask);
+}
 void FrameStateChange(Frame* frame, uint32_t set, uint32_t clear, uint32_t toggle);
 Frame* FrameGetRoot();
 void FrameRootCreate();   // the first frame, id 1
@@ -243,6 +247,19 @@ bool FrameCursorPlaceTooltip(Frame* frame, const Rect2f& parentScreen, Coord2f s
 void FrameCursorReset();
 // The platform draws the cursor (FrameInit turns it on with the device).
 void FrameCursorUseHardware(bool on);
+// The software cursor: wanted when the adapter draws without acceleration or
+// sends stereoscopic output; a 32-pixel quad at the pointer whose render
+// parameter fades (cubic ease in-out over 1/16 s) to what the mouse-focus
+// frame answers to the cursor-parameter message.
+bool FrameCursorWantsSoftware(uint32_t adapterFlags);
+void FrameCursorUseSoftware(bool on);
+GrModel* FrameCursorSoftwareModel();
+GrTexture* FrameCursorSoftwareTexture();
+float FrameCursorEase(float t);
+float FrameCursorParam();
+void FrameCursorPlaceSoftware();
+void FrameCursorScreenChanged();
+void FrameCursorUpdate(float elapsed);
 // Hands the cursor in use to the platform when it changed; part of drawing
 // the interface (FrameRender).
 void FrameCursorRender();

@@ -540,18 +540,31 @@ Frame* FrameMousePick(Coord2f point, uint32_t required, uint32_t* element) {
     *element = 0;
     if (!std::isfinite(point.x) || !std::isfinite(point.y))
         return nullptr;
+    // Only a hit-test handler can change the order, the tooltip or the
+    // screen under the walk: they are read again after each one runs, and a
+    // candidate whose parent's clip (the screen for top frames) misses the
+    // point is passed over without asking it.
     unsigned count = 0;
     Frame* const* order = FrameOrderMouseFrames(&count);
+    Frame* tooltip = FrameCursorTooltip();
+    Coord2f screen = FrameGetScreenSize();
     for (unsigned i = count; i-- > 0;) {
         Frame* frame = order[i];
-        if (FrameCursorIsTooltip(frame))
+        if (tooltip && FrameIsInside(frame, tooltip))
             continue;
         uint32_t answer = 0;
+        bool asked = false;
         if ((frame->mouseMask & required) == required && FrameStateIsVisible(frame) &&
-            !(frame->state & FRAME_STATE_DESTROYING))
-            answer = FramePlaceHitTest(frame, point);
-        if (!FrameMsgAlive(frame))
-            answer = 0;  // it died answering
+            !(frame->state & FRAME_STATE_DESTROYING)) {
+            const bool top = !frame->parent || (frame->styles & FRAME_STYLES_TOP);
+            const Rect2f area = top ? Rect2f{0, 0, screen.x, screen.y} : frame->parent->clip;
+            if (point.x >= area.x0 && point.x < area.x1 && point.y >= area.y0 && point.y < area.y1) {
+                answer = FramePlaceHitTest(frame, point);
+                asked = true;
+                if (!FrameMsgAlive(frame))
+                    answer = 0;  // it died answering
+            }
+        }
         if (answer) {
             if (required != FRAME_MOUSE_HOVER && !FrameEnabledUp(frame))
                 return nullptr;
@@ -560,10 +573,13 @@ Frame* FrameMousePick(Coord2f point, uint32_t required, uint32_t* element) {
         }
         if (frame->styles & FRAME_STYLE_MODAL)
             return nullptr;
-        // A hit-test handler may have changed the order under the walk.
-        order = FrameOrderMouseFrames(&count);
-        if (i > count)
-            i = count;
+        if (asked) {
+            order = FrameOrderMouseFrames(&count);
+            if (i > count)
+                i = count;
+            tooltip = FrameCursorTooltip();
+            screen = FrameGetScreenSize();
+        }
     }
     return nullptr;
 }

@@ -1,10 +1,12 @@
 // Start-up and shutdown of the frame system, the per-frame update, the UI
 // size that follows the window, and the language and interface size changes.
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Font/FontContext.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
 #include "Engine/Gr/Dev/GrDev.h"
@@ -27,6 +29,8 @@ constexpr uint32_t FLAGS_AT_START = FLAG_HALF_TEXEL | FLAG_WINDOW_ACTIVE;
 constexpr int32_t GR_KIND_NO_HALF_TEXEL = 3;
 
 // Windows smaller than this are laid out at this size (same aspect) and drawn scaled down.
+// The font context's text-scale levels stay above -10.
+constexpr int32_t LOWEST_TEXT_SCALE = -9;
 constexpr float MIN_CLIENT_WIDTH = 1024.0f;
 constexpr float MIN_CLIENT_HEIGHT = 768.0f;
 constexpr float MAX_STRETCHED_HEIGHT = 76800.0f;
@@ -55,6 +59,9 @@ void ApplyUiSize(const FrameUiSize& size) {
 }
 
 void RecomputeUiSize() {
+    // Font heights come back in interface units at the current text scale.
+    FontContext* fonts = FontContextGet();
+    fonts->SetHeightScale(1.0f / fonts->GetScale());
     const Coord2u client = ClientSize();
     ApplyUiSize(FrameCalcUiSize(client.x, client.y, s_uiScale, s_ui));
 }
@@ -102,7 +109,9 @@ void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
         EvtRegisterHandler(FRAME_INPUT_BINDINGS[i].eventId, FRAME_INPUT_BINDINGS[i].handler, 0);
     const Coord2u client = ClientSize();
     FrameStartForClient(client.x, client.y);
-    FrameCursorUseHardware(true);
+    uint32_t adapterFlags = 0;
+    GrDeviceGetAdapterInfo(0, 0, nullptr, &adapterFlags, nullptr);
+    FrameCursorUseSoftware(FrameCursorWantsSoftware(adapterFlags));
     // A replayed capture shows no pointer.
     if (EvtContextIsCapture())
         FrameShowCursor(false);
@@ -137,6 +146,7 @@ void FrameUpdate(float elapsed, float time1, float time2) {
     if (s_flags & FLAG_SCREEN_CHANGED) {
         s_flags &= ~FLAG_SCREEN_CHANGED;
         ReplaceEverything();
+        FrameCursorScreenChanged();
     }
     FrameUpdateRecord record{elapsed, time1, time2};
     FrameMsgBroadcast(FRAME_MSG_UPDATE, &record, nullptr);
@@ -146,6 +156,7 @@ void FrameUpdate(float elapsed, float time1, float time2) {
     FrameMouseRepickIfAsked();
     FrameKeyNewUiFrame();
     FrameTweensAdvance();
+    FrameCursorUpdate(elapsed);
 }
 
 void FrameSetLanguage(int32_t language, uint32_t flags) {
@@ -164,6 +175,8 @@ void FrameRefreshLanguage() {
 
 void FrameSetInterfaceSize(int32_t size) {
     s_interfaceSize = size;
+    // The smallest interface size (0) is the text-scale level below the base.
+    FontContextGet()->SetScale(std::max(size - 1, LOWEST_TEXT_SCALE));
     ReplaceEverything();
 }
 

@@ -11,8 +11,8 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Font/FontContext.h"
 #include "Engine/Frame/FrameContent.h"
-#include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Gr/Fnt/FntBand.h"
 #include "Engine/Gr/GrFont.h"
@@ -117,6 +117,13 @@ struct Font {
             GrFontRelease(font);
     }
 };
+
+// The style's font from the font context, by its name; false when there is
+// none.
+bool StyleFont(const FrameTextStyle& style, Font* font) {
+    FontContextGet()->GetFont(style.fontId, &font->font, &font->height, &font->flags);
+    return font->font != nullptr;
+}
 
 uint32_t Effective(const char16_t* text, uint32_t length) {
     uint32_t n = 0;
@@ -257,7 +264,7 @@ void Cancel(DecodeRequest* request) {
 
 }  // namespace
 
-void FrameRegisterTextStyle(uint32_t style, uint32_t fontKey, uint32_t drawFlags, uint32_t fontId, uint32_t fontSize,
+void FrameRegisterTextStyle(uint32_t style, uint32_t fontKey, uint32_t drawFlags, uint64_t fontId, uint32_t fontSize,
                             uint32_t color) {
     ASSERTMSG(color >> 24, "color.a != 0");
     while (s_styleData.Count() <= style) {
@@ -274,7 +281,7 @@ FrameTextStyle FrameGetTextStyle(int32_t style) { return LookUpStyle(style); }
 float FrameGetFontHeight(int32_t style) {
     const FrameTextStyle s = LookUpStyle(style);
     Font font;
-    if (!FontContextGet()->GetFont(s.fontId, s.fontSize, &font.font, &font.height, &font.flags))
+    if (!StyleFont(s, &font))
         return 0;
     return font.height;
 }
@@ -297,7 +304,7 @@ void FrameTextLayout(const char16_t* text, uint32_t length, const Rect2f& rect, 
 
     const FrameTextStyle s = LookUpStyle(style);
     Font font;
-    if (!FontContextGet()->GetFont(s.fontId, s.fontSize, &font.font, &font.height, &font.flags))
+    if (!StyleFont(s, &font))
         return;
     ASSERTMSG(font.height > 0, "fontHeight");
     const float lineHeight =
@@ -460,5 +467,5 @@ void FrameTextShutdown() {
     s_styleData.Free();
     s_registered.Free();
     s_defaultStyle = 0;
-    FontContextGet()->Reset();
+    FontContextGet()->FlushCache();
 }

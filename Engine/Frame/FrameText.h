@@ -28,8 +28,8 @@ struct FrameTextStyle {
     uint32_t fontKey;
     uint32_t drawFlags;  // ORed into every draw
     uint32_t color;      // 0xAARRGGBB; alpha 0 marks a slot never registered
-    uint32_t fontId;
-    uint32_t fontSize;
+    uint64_t fontId;    // the font's name in the font context
+    uint32_t fontSize;  // kept with the style; the font context sizes fonts by name
 };
 
 struct FrameTextLine {
@@ -63,7 +63,7 @@ struct FrameTextParams {
 // Whether a line may break between two characters.
 bool FrameTextCanBreak(char16_t before, char16_t after);
 
-void FrameRegisterTextStyle(uint32_t style, uint32_t fontKey, uint32_t drawFlags, uint32_t fontId, uint32_t fontSize,
+void FrameRegisterTextStyle(uint32_t style, uint32_t fontKey, uint32_t drawFlags, uint64_t fontId, uint32_t fontSize,
                             uint32_t color);
 void FrameSetDefaultTextStyle(int32_t style);
 // The style in force for a style number (-1: the default style).

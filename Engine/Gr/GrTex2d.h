@@ -143,6 +143,11 @@ struct GrTex2dDeviceBlitArgs {
     uint32_t bltFlags;
 };
 void GrTex2dBlitDevice(GrTexture* dest, GrTexture* source, const GrTex2dDeviceBlitArgs& args);
+// Copies the top level of a texture whose pixels have arrived (on the device
+// or, like a cursor image, in memory) into the top level of a device texture
+// at its corner, converting the format and clipping to both; false while the
+// source is not ready.
+bool GrTex2dCopy(GrTexture* dest, GrTexture* source);
 struct GrTex2dUpdateArgs {
     Coord2u destPoint;
     uint32_t format;

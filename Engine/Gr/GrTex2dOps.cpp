@@ -686,6 +686,34 @@ void GrTex2dBlitDevice(GrTexture* dest, GrTexture* source, const GrTex2dDeviceBl
     ASSERTMSG(level == dst->m_levels, "dstLevel == m_levels");
 }
 
+bool GrTex2dCopy(GrTexture* dest, GrTexture* source) {
+    CIGrTexture2dData* dst = GrTex2dData(dest);
+    CIGrTexture2dData* src = GrTex2dData(source);
+    ASSERTMSG(dst->IsDeviceTexture() && !dst->m_bits, "IsDeviceTexture() && !m_bits");
+    if (!src->IsReady())
+        return false;
+    const ImgRect rect{0, 0, src->m_dataDims.x, src->m_dataDims.y};
+    if (src->IsDeviceTexture()) {
+        GrTex2dBlitDevice(dest, source, GrTex2dDeviceBlitArgs{{0, 0}, rect, 0, 0});
+        return true;
+    }
+    if (!src->m_bits)
+        return false;
+    int32_t destPitch = 0;
+    uint32_t destFormat = 0;
+    void* d = DdiTextureLock(dst->m_deviceTexture, 0, &destPitch, &destFormat);
+    if (!d)
+        return false;
+    uint8_t* destLevels[1] = {static_cast<uint8_t*>(d)};
+    const uint8_t* sourceLevels[1] = {src->m_bits[0]};
+    const uint32_t destPitches[1] = {static_cast<uint32_t>(destPitch)};
+    const uint32_t sourcePitches[1] = {ImgCalcPitch(src->m_format, src->m_dataDims.x, 0)};
+    ImgBltRect(destLevels, destFormat, Coord2u{0, 0}, dst->m_dataDims, destPitches, sourceLevels, src->m_format, rect,
+               src->m_dataDims, sourcePitches, 1, 0, nullptr);
+    DdiTextureUnlock(dst->m_deviceTexture, 0, 0, nullptr);
+    return true;
+}
+
 void GrTex2dUpdate(GrTexture* dest, ImgBits bits, const GrTex2dUpdateArgs& args) {
     ASSERTMSG(bits, "srcBits");
     ASSERTMSG(args.levels, "levels");

@@ -8,6 +8,8 @@
 // The null device opens a hidden window: run it with
 // SDL_VIDEODRIVER=offscreen when there is no display.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -15,11 +17,14 @@
 #include <vector>
 
 #include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/WorkerProc.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Font/FontContext.h"
+#include "Engine/Font/FontFile.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
@@ -34,6 +39,7 @@
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "Services/File3/File.h"
 #include "Services/Timer/Timer.h"
 #include "tools/SceneDemo/SceneDemoTexture.h"
 
@@ -359,12 +365,41 @@ void Press(uint32_t code) {
     Key(EVENT_KEY_UP, code);
 }
 
+// The interface font: one definition, the built-in font at 16 units, in a
+// font definition file written for the run and loaded into the font context.
+bool LoadFonts() {
+    FileStartup();
+    FontFileEntry entry{};
+    entry.extentX = 8;
+    entry.extentY = 16;
+    FontFileData data{1, &entry};
+    IPackFile* pack = PackFileCreateEmpty(FONT_FILE_TYPE);
+    pack->WriteChunk(FONT_FILE_TYPE, 0, FONT_FILE_DATA_V0, &data);
+    TArray<uint8_t> bytes;
+    const bool written = pack->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT);
+    pack->Release();
+    char path[] = "/tmp/vl2-ui-dump-fonts-XXXXXX";
+    const int fd = mkstemp(path);
+    if (!written || fd < 0)
+        return false;
+    CFd file(fd);
+    const bool saved = write(fd, bytes.Data(), bytes.Count()) == static_cast<ssize_t>(bytes.Count());
+    const std::string name(path);
+    const bool loaded = saved && FontContextGet()->Load(std::u16string(name.begin(), name.end()).c_str());
+    unlink(path);
+    return loaded;
+}
+
 }  // namespace
 
 int main() {
     CGrDevice* device = StartDevice();
     if (!device) {
         std::fprintf(stderr, "vl2-ui-dump: the null device did not open (no display? set SDL_VIDEODRIVER=offscreen)\n");
+        return 1;
+    }
+    if (!LoadFonts()) {
+        std::fprintf(stderr, "vl2-ui-dump: the font definition could not be written or loaded\n");
         return 1;
     }
     GrSceneHooks hooks = GrDeviceGetSceneHooks();
@@ -452,6 +487,7 @@ int main() {
     Step("the grip released");
 
     FrameShutdown();
+    FontContextGet()->Shutdown();
     s_material->Release();
     GrDeviceRelease(device);
     return 0;

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Font/FontContext.h"
 #include "Engine/Frame/FrameContent.h"
-#include "Engine/Frame/FrameFont.h"
-#include "Engine/Gr/GrFont.h"
 #include "Engine/Frame/FrameText.h"
+#include "Engine/Gr/GrFont.h"
 #include "bench/Engine/Frame/FrameBenchSystem.h"
 
 namespace {
@@ -107,7 +107,8 @@ void LayoutIcuMeasured(benchmark::State& state) {
     CGrFont* font = nullptr;
     float height = 0;
     uint32_t flags = 0;
-    if (U_FAILURE(status) || !FontContextGet()->GetFont(0, 16, &font, &height, &flags)) {
+    FontContextGet()->GetFont(0, &font, &height, &flags);
+    if (U_FAILURE(status) || !font) {
         state.SkipWithError("no ICU line break iterator or no font");
         return;
     }

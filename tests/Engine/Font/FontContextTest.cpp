@@ -24,6 +24,7 @@ struct Def {
     uint64_t name;
     uint32_t flags;
     uint8_t height;
+    bool noFiles = false;
 };
 
 // Writes a font definition file of the given type with the project's own
@@ -40,7 +41,8 @@ std::u16string WriteFontFile(const std::string& folder, const std::vector<Def>& 
         entry.flags = def.flags;
         entry.extentX = 8;
         entry.extentY = def.height;
-        entry.filenames[0].name = ascii;
+        if (!def.noFiles)
+            entry.filenames[0].name = ascii;
         entries.push_back(entry);
     }
     FontFileData data{static_cast<uint32_t>(entries.size()), entries.data()};
@@ -128,6 +130,21 @@ TEST_F(FontContextTest, NamesResolveByLanguageAndScaleWithFallbacks) {
         EXPECT_FLOAT_EQ(m_context.GetScale(), k.scaleFactor) << k.language << "/" << k.scale;
         EXPECT_EQ(m_context.GetScaleIndex(), k.scale);
     }
+}
+
+TEST_F(FontContextTest, ADefinitionWithoutGlyphFilesIsTheBuiltInFontAtItsHeight) {
+    ASSERT_TRUE(m_context.Load(WriteFontFile(m_folder, {{0, 0, NAME_A, 2, 22, true}}).c_str()));
+    const Answer a = Get(NAME_A);
+    EXPECT_EQ(a.height, 22.0f);
+    EXPECT_EQ(a.flags, 2u);
+    CGrFont* builtin = GrFontCreateDefault();
+    float widths[2] = {};
+    uint32_t chars = 0;
+    GrFontMeasureText(a.font, u"Hi", 2, 1e9f, 22, 0, &chars, &widths[0]);
+    GrFontMeasureText(builtin, u"Hi", 2, 1e9f, 22, 0, &chars, &widths[1]);
+    GrFontRelease(builtin);
+    EXPECT_GT(widths[0], 0.0f) << "glyphs to draw with";
+    EXPECT_EQ(widths[0], widths[1]);
 }
 
 TEST_F(FontContextTest, FontsHeldByCallersOutliveACacheFlush) {

@@ -2,6 +2,10 @@
 // loaded once by name, the platform cursor set only when the cursor in use
 // changed, and cleared while hidden.
 
+#include <cstring>
+#include <vector>
+
+#include "Engine/Gr/Model/GrModel.h"
 #include "tests/Engine/Frame/FrameInputTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 
@@ -10,7 +14,19 @@ namespace {
 class FrameCursorImageTest : public GrTexTest {
 protected:
     void SetUp() override {
-        GrTexTest::SetUp();
+        // The texture fixture's start, with the material and scene modules
+        // the software cursor's quad needs up before the device.
+        TestPlatformStartup();
+        PlatformInit();
+        GrDeviceTest::SetUp();
+        JobManagerStartup();
+        Dx9ShaderStartup();
+        GrMaterialStartup();
+        GrSceneStartup();
+        ASSERT_TRUE(Create());
+        CTexAssets::Install();
+        GrTex2dInit();
+        GrDeviceSetAccess(GR_ACCESS_PREPARE);
         CTexAssets::s_files[u"art/arrow.dds"] = GrTestDds({32, 32}, 1);
         CTexAssets::s_files[u"art/hand.dds"] = GrTestDds({32, 32}, 1);
         FrameStartForClient(1024, 768);
@@ -64,6 +80,55 @@ TEST_F(FrameCursorImageTest, TheCursorInUseReachesThePlatformWhenItChanges) {
     FrameUpdate(0, 0, 0);
     Render();
     EXPECT_EQ(Context()->hotspotX, 5) << "the re-pick finds it again";
+}
+
+TEST_F(FrameCursorImageTest, TheAdapterFlagsChooseTheSoftwareCursor) {
+    struct Case {
+        uint32_t flags;
+        bool software;
+    } const cases[] = {
+        {0, true},                    // no hardware acceleration
+        {0x800, false},               // accelerated: the platform's cursor
+        {0x800 | 0x400000, true},     // accelerated, but stereoscopic output
+        {0xFFFFFFFF & ~0x800u, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameCursorWantsSoftware(c.flags), c.software) << std::hex << c.flags;
+}
+
+TEST_F(FrameCursorImageTest, TheSoftwareCursorPutsItsHotSpotOnThePointer) {
+    FrameSetSystemCursorArt(0, u"art/arrow.dds", Coord2u{16, 8});
+    FrameCursorUseSoftware(true);
+    ASSERT_NE(FrameCursorSoftwareModel(), nullptr);
+    MoveTo(512, 384);
+    FrameUpdate(0, 0, 0);
+    Render();
+    FrameUpdate(0, 0, 0);
+    EXPECT_EQ(Context()->hotspotX, 0) << "no platform cursor";
+    // The arrived image is copied into the quad's 32 x 32 texture.
+    ASSERT_NE(FrameCursorSoftwareTexture(), nullptr);
+    EXPECT_EQ(Dims(FrameCursorSoftwareTexture()).x, 32u);
+    std::vector<uint32_t> read(32 * 32);
+    void* dest[1] = {read.data()};
+    ASSERT_TRUE(DdiTextureReadLevels(Data(FrameCursorSoftwareTexture())->m_deviceTexture, 1, dest));
+    ImgBits expected = GrTestImage({32, 32}, 1);
+    EXPECT_EQ(std::memcmp(read.data(), expected[0], read.size() * 4), 0);
+    ImgMemFree(expected);
+    Matrix43* m = nullptr;
+    ASSERT_GE(GrModelGetWorldTransforms(FrameCursorSoftwareModel(), &m), 1u);
+    // 32 units square at scale 1; the hot spot plus half a texel on the pointer.
+    EXPECT_FLOAT_EQ(m->m[0][0], 32.0f);
+    EXPECT_FLOAT_EQ(m->m[0][3], 512 - (16.0f / 32 + 1.0f / 64) * 32);
+    EXPECT_FLOAT_EQ(m->m[1][3], 384 - (1 - 8.0f / 32 - 1.0f / 64) * 32);
+    // A screen change makes the quad again; the platform cursor stays unused.
+    GrModel* before = FrameCursorSoftwareModel();
+    EvtArgs args{};
+    FrameOnScreenChange(args, nullptr);
+    FrameUpdate(0, 0, 0);
+    EXPECT_NE(FrameCursorSoftwareModel(), nullptr);
+    EXPECT_NE(FrameCursorSoftwareModel(), before);
+    FrameCursorUseSoftware(false);
+    EXPECT_EQ(FrameCursorSoftwareModel(), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The cursor shown, its show counter, the drag frame and the tooltip frame.
 
+#include <vector>
+
+#include "Engine/Gr/Model/GrModel.h"
 #include "tests/Engine/Frame/FrameInputTestSupport.h"
 
 namespace {
@@ -122,6 +125,47 @@ TEST_F(FrameTooltipTest, TheTooltipFollowsThePointerWithinItsFrameAndClosesOnAno
     const uint32_t second = Tooltip(other);
     EXPECT_FALSE(FrameIsValid(first)) << "a new tooltip replaces the old one";
     EXPECT_EQ(FrameGetTooltip(), second);
+}
+
+TEST_F(FrameCursorTest, TheCursorParameterEasesToTheHoveredFramesAnswer) {
+    const float eased[][2] = {{0, 0}, {0.25f, 0.0625f}, {0.5f, 0.5f}, {0.75f, 0.9375f}, {1, 1}};
+    for (const auto& e : eased)
+        EXPECT_FLOAT_EQ(FrameCursorEase(e[0]), e[1]) << e[0];
+
+    FrameCursorUseSoftware(true);
+    const uint32_t box = Box(0, 0, 0, 100, 100);
+    float answer = 1.0f;
+    std::vector<FrameMouseRecord> asked;
+    Hook([&](const FrameMsgHeader* hdr, void* in, void* out, int) {
+        if (hdr->msgId != FRAME_MSG_CURSOR_PARAM)
+            return false;
+        asked.push_back(*static_cast<FrameMouseRecord*>(in));
+        *static_cast<float*>(out) = answer;
+        return true;
+    });
+    Update();
+    MoveTo(40, 30);
+    FrameUpdate(0, 0, 0);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().over, 1u);
+    const Coord2f local = FrameScreenToLocal(box, Coord2f{40, 30});
+    EXPECT_FLOAT_EQ(asked.back().x, local.x);
+    EXPECT_FLOAT_EQ(FrameCursorParam(), 0.0f) << "a new target starts the fade";
+    FrameUpdate(1.0f / 32, 0, 0);
+    EXPECT_FLOAT_EQ(FrameCursorParam(), 0.5f);
+    answer = 0.0f;  // turned back half way: the fade starts from where it is
+    FrameUpdate(0, 0, 0);
+    EXPECT_FLOAT_EQ(FrameCursorParam(), 0.5f);
+    FrameUpdate(1.0f / 16, 0, 0);
+    EXPECT_FLOAT_EQ(FrameCursorParam(), 0.0f);
+    FrameUpdate(10, 0, 0);
+    EXPECT_FLOAT_EQ(FrameCursorParam(), 0.0f) << "t stops at 1";
+    // Hidden, nobody is asked.
+    FrameShowCursor(false);
+    asked.clear();
+    FrameUpdate(0.01f, 0, 0);
+    EXPECT_TRUE(asked.empty());
+    FrameShowCursor(true);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInt.h"
+#include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatform.h"
 
@@ -57,6 +58,7 @@ protected:
         for (FrameProc& base : g_frameBase)
             base = nullptr;
         g_frameNative.clear();
+        FrameTestLoadFonts();
         FrameStartForClient(1024, 768);
     }
     void TearDown() override {

@@ -4,45 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Frame/FrameFont.h"
 #include "Engine/Frame/FrameText.h"
-#include "Engine/Gr/Fnt/FntRange.h"
-#include "Engine/Gr/Fnt/FntRle.h"
 #include "Engine/Gr/GrFont.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
 
 namespace {
 
-constexpr float LINE = 21;  // the test font's line height in UI units
-
-// A font whose every glyph is the same block: ASCII from the space, the CJK
-// punctuation block and the first ideographs.
-CGrFont* MonoFont() {
-    CGrFont* font = GrFontCreate(false, {18, 21});
-    const std::vector<uint8_t> pixels(6 * 10, 255);
-    auto range = [&](char16_t first, uint32_t count) {
-        std::vector<uint8_t> data;
-        for (uint32_t i = 0; i < count; ++i) {
-            data.push_back(FNT_RECORD_GLYPH);
-            FntRleEncode(pixels.data(), 6, 10, 5, &data);
-        }
-        EXPECT_TRUE(GrFontAddRangeFromData(font, first, data.data(), static_cast<uint32_t>(data.size())));
-    };
-    range(0x20, 0x5F);
-    range(0x3000, 0x20);
-    range(0x4E00, 0x20);
-    range(0x2010, 0x10);
-    return font;
-}
+constexpr float LINE = FRAME_TEST_MONO_LINE;  // the test font's line height in UI units
 
 class FrameTextTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        CGrFont* font = MonoFont();
-        FontContextGet()->SetFont(1, font);
-        GrFontRelease(font);
-        FrameRegisterTextStyle(0, 0, 0, 1, static_cast<uint32_t>(LINE), 0xFF102030);
+        FrameRegisterTextStyle(0, 0, 0, FRAME_TEST_FONT_MONO, static_cast<uint32_t>(LINE), 0xFF102030);
         m_char = Width(u"a");
         m_cjk = Width(u"\u4E00");
     }
@@ -219,14 +193,24 @@ TEST_F(FrameTextTest, MeasuringGivesTheBoundsSizeOrZero) {
     EXPECT_FLOAT_EQ(FrameMeasureText(f, u"hello", 2, Rect2f{0, 0, 100, LINE}, 0, 0, 0, nullptr).x, 2 * m_char);
 }
 
+TEST_F(FrameTextTest, FontHeightsFollowTheInterfaceSize) {
+    // Interface size 1 is the base text scale; 0 is the level below, whose
+    // scale 0.9 keeps heights in interface units.
+    FrameSetInterfaceSize(0);
+    EXPECT_FLOAT_EQ(FrameGetFontHeight(0), LINE / 0.9f);
+    FrameSetInterfaceSize(1);
+    EXPECT_FLOAT_EQ(FrameGetFontHeight(0), LINE);
+    EXPECT_EQ(FontContextGet()->GetScaleIndex(), 0);
+}
+
 TEST_F(FrameTextTest, StylesFallBackToTheNearestRegisteredOneBelow) {
-    FrameRegisterTextStyle(3, 7, 0x100, 1, 30, 0x80FFFFFF);
+    FrameRegisterTextStyle(3, 7, 0x100, FRAME_TEST_FONT_BUILTIN, 30, 0x80FFFFFF);
     EXPECT_EQ(FrameGetTextStyle(3).fontKey, 7u);
     EXPECT_EQ(FrameGetTextStyle(9).fontKey, 7u) << "beyond the registered ones: the highest";
     EXPECT_EQ(FrameGetTextStyle(2).color, 0xFF102030u) << "an unregistered slot: the one below";
     FrameSetDefaultTextStyle(3);
     EXPECT_EQ(FrameGetTextStyle(-1).fontKey, 7u);
-    EXPECT_FLOAT_EQ(FrameGetFontHeight(-1), 30.0f);
+    EXPECT_FLOAT_EQ(FrameGetFontHeight(-1), 16.0f) << "the height of the style's font, not its size";
     EXPECT_ASSERTION(FrameRegisterTextStyle(4, 0, 0, 1, 30, 0x00FFFFFF), "color.a != 0");
     // Line spacing widens the line height.
     TArray<FrameTextLine> lines;

@@ -161,6 +161,31 @@ TEST_F(GrTexOpsTest, ReadbackAndDeviceCopiesWorkOnlyWhereAllowed) {
     ImgMemFree(bits);
 }
 
+TEST_F(GrTexOpsTest, CopyTakesMemoryOrDevicePixelsIntoTheCornerOfADeviceTexture) {
+    // 16 x 16 in memory into a 32 x 32 device texture: the corner changes.
+    GrTexture* cpu = Dest({16, 16});
+    uint32_t* texels = reinterpret_cast<uint32_t*>(Data(cpu)->GetBits()[0]);
+    for (uint32_t i = 0; i < 16 * 16; ++i)
+        texels[i] = 0xFF000000u | i;
+    GrTexture* target = Keep(GrTex2dCreate(GR_FORMAT_ARGB_8888, {32, 32}, 1, GR_TEXTURE_DISABLE_MIP_MAPPING,
+                                           MemCategoryGetGrTexture(), 1));
+    ASSERT_TRUE(GrTex2dCopy(target, cpu));
+    std::vector<uint32_t> read(32 * 32);
+    void* dest[1] = {read.data()};
+    ASSERT_TRUE(DdiTextureReadLevels(Data(target)->m_deviceTexture, 1, dest));
+    EXPECT_EQ(read[0], 0xFF000000u);
+    EXPECT_EQ(read[15], 0xFF00000Fu);
+    EXPECT_EQ(read[32 * 15 + 15], 0xFF0000FFu);
+    // From one device texture into another: the whole of it.
+    GrTexture* copy = Keep(GrTex2dCreate(GR_FORMAT_ARGB_8888, {32, 32}, 1, GR_TEXTURE_DISABLE_MIP_MAPPING,
+                                         MemCategoryGetGrTexture(), 1));
+    ASSERT_TRUE(GrTex2dCopy(copy, target));
+    std::vector<uint32_t> again(32 * 32);
+    void* dest2[1] = {again.data()};
+    ASSERT_TRUE(DdiTextureReadLevels(Data(copy)->m_deviceTexture, 1, dest2));
+    EXPECT_EQ(again, read);
+}
+
 TEST_F(GrTexOpsTest, MipGenerationRunsInTheQueueAndFlipsAndAdjustmentsWorkInPlace) {
     auto make = [this] {
         GrTexture* t = Keep(GrTex2dCreateCpu(GR_FORMAT_ARGB_8888, {64, 64}, 0, GR_TEXTURE_CPU_ONLY,
