@@ -3,6 +3,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatLights.h"
@@ -137,6 +138,19 @@ constexpr PackVersion ZON2_VERSIONS[] = {
     {PACK_MAP_ZONES_V20, nullptr, 0},
 };
 
+constexpr PackVersion AUDI_VERSIONS[] = {
+    {MAP_AUDIO_V0, nullptr, 0}, {MAP_AUDIO_V1, nullptr, 0},           {MAP_AUDIO_V2, nullptr, 0},
+    {MAP_AUDIO_V3, MapAudioUpgradeV3, 0}, {MAP_AUDIO_V4, MapAudioUpgradeV4, 0}, {MAP_AUDIO_V5, nullptr, 0},
+    {MAP_AUDIO_V6, nullptr, 0}, {MAP_AUDIO_V7, nullptr, 0},           {MAP_AUDIO, nullptr, 0},
+};
+
+// Versions 1 to 4 differ in settings that the step to 5 drops.
+constexpr PackVersion RIVE_VERSIONS[] = {
+    {PACK_MAP_RIVERS_V0, nullptr, 0}, {PACK_MAP_RIVERS_V1, nullptr, 0},
+    {PACK_MAP_RIVERS_V1, nullptr, 0}, {PACK_MAP_RIVERS_V1, nullptr, 0},
+    {PACK_MAP_RIVERS_V1, nullptr, 0}, {PACK_MAP_RIVERS, MapRiverUpgradeV5, 0},
+};
+
 constexpr PackVersion LGHT_VERSIONS[] = {
     NO_LAYOUT,
     {PACK_MAP_LIGHTS_V1, nullptr, 0},
@@ -180,7 +194,7 @@ constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
-    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),   Filter(MAP_CHUNK_OBS, MAP_OBS_VERSIONS),
+    Filter(MAP_CHUNK_AUDI, AUDI_VERSIONS), Filter(MAP_CHUNK_RIVE, RIVE_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),   Filter(MAP_CHUNK_OBS, MAP_OBS_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
@@ -190,7 +204,7 @@ constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
-    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
+    Filter(MAP_CHUNK_AUDI, AUDI_VERSIONS), Filter(MAP_CHUNK_RIVE, RIVE_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE2_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),

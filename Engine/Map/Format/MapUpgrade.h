@@ -73,5 +73,9 @@ void MapLightUpgradeV13(void* context, const void* oldData, void* newData, CTemp
 void MapLightUpgradeV15(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // 'trni'
 void MapTerrainImageUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'audi', 'rive'
+void MapAudioUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapAudioUpgradeV4(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapRiverUpgradeV5(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // Steps that are the schema conversion alone.
 void MapUpgradeNothing(void* context, const void* oldData, void* newData, CTempHeap* heap);
