@@ -310,6 +310,27 @@ float CMap::GetEnvironmentValue() const {
                : 0.0f;
 }
 
+float CMap::GetDecalValue() const {
+    return HasModule(MAP_MODULE_DECAL) ? static_cast<IMapDecal*>(GetModule(MAP_MODULE_DECAL))->GetDecalValue() : 0.0f;
+}
+
+float CMap::GetShadowValue() const {
+    return HasModule(MAP_MODULE_SHADOW) ? static_cast<IMapShadow*>(GetModule(MAP_MODULE_SHADOW))->GetShadowValue()
+                                        : 0.0f;
+}
+
+void CMap::RefreshGraphics() {
+    for (const uint32_t id :
+         {MAP_MODULE_TERRAIN_CLIENT, MAP_MODULE_DECAL, MAP_MODULE_PROP, MAP_MODULE_ZONE, MAP_MODULE_SHADOW})
+        if (HasModule(id))
+            GetModule(id)->RefreshSettings();
+}
+
+void CMap::ForwardToModule8(uintptr_t a, uintptr_t b) {
+    if (HasModule(MAP_MODULE_8))
+        static_cast<IMapModule8*>(GetModule(MAP_MODULE_8))->Forward(a, b);
+}
+
 void CMap::SetDensity(int density) {
     m_density = static_cast<unsigned>(density < DENSITY_MIN ? DENSITY_MIN : density > DENSITY_MAX ? DENSITY_MAX : density);
     for (const uint32_t id : {MAP_MODULE_PROP, MAP_MODULE_ZONE})

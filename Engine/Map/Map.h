@@ -98,6 +98,14 @@ public:
     float GetTerrainClientDistance() const;
     // The environment's value; 0 without one.
     float GetEnvironmentValue() const;
+    // The decal and shadow modules' values; 0 without the module.
+    float GetDecalValue() const;
+    float GetShadowValue() const;
+    // After the graphics options changed: the terrain client, decal, prop,
+    // zone and shadow modules that are present re-read them, in that order.
+    void RefreshGraphics();
+    // Hands the values to module 8 when one is present.
+    void ForwardToModule8(uintptr_t a, uintptr_t b);
     // Clamped to 4..20 and handed to the prop and zone modules.
     void SetDensity(int density);
     unsigned GetDensity() const { return m_density; }

@@ -23,6 +23,7 @@ enum MapModuleId : uint32_t {
     MAP_MODULE_CUBEMAP = 4,
     MAP_MODULE_DECAL = 5,
     MAP_MODULE_ENVIRONMENT = 7,
+    MAP_MODULE_8 = 8,  // no module of ours; the map forwards to one that is registered
     MAP_MODULE_LAYERS = 9,
     MAP_MODULE_LIGHT = 10,
     MAP_MODULE_MISSION = 11,
@@ -63,6 +64,8 @@ public:
     }
     // Fraction loaded, 1.0 when complete.
     virtual float GetLoadProgress() { return 1.0f; }
+    // Re-reads the graphics options after they changed (modules that draw).
+    virtual void RefreshSettings() {}
 };
 
 // Asks the Block and TerrainClient modules to stream from chunks inside the

@@ -70,3 +70,22 @@ class IMapDensityModule : public IMapModule {
 public:
     virtual void SetDensity(unsigned density) = 0;
 };
+
+// The decal module (5): the value it answers for the map's decals.
+class IMapDecal : public IMapModule {
+public:
+    virtual float GetDecalValue() = 0;
+};
+
+// The shadow module (20): the value it answers for the map's shadows.
+class IMapShadow : public IMapModule {
+public:
+    virtual float GetShadowValue() = 0;
+};
+
+// A module under id 8, which none of the registered modules uses; the map
+// hands it two values when one is registered.
+class IMapModule8 : public IMapModule {
+public:
+    virtual void Forward(uintptr_t a, uintptr_t b) = 0;
+};

@@ -140,6 +140,26 @@ void MapThunkSetEnvironmentTime(float time) {
         static_cast<IMapEnvironment*>(environment)->SetTime(time);
 }
 
+void MapThunkRender(int step, unsigned projectionMode, float fieldOfView, float farDistance) {
+    if (CMap* map = MapThunkGetMap())
+        map->Render(fieldOfView, farDistance, step, projectionMode);
+}
+
+void MapThunkPrepareRender(unsigned projectionMode, float fieldOfView, float farDistance) {
+    if (CMap* map = MapThunkGetMap())
+        map->PrepareRender(fieldOfView, farDistance, projectionMode);
+}
+
+void MapThunkRenderScene() {
+    if (CMap* map = MapThunkGetMap())
+        map->RenderScene(1);
+}
+
+void MapThunkRefreshGraphics() {
+    for (CMap* map = MapThunkNextMap(nullptr); map; map = MapThunkNextMap(map))
+        map->RefreshGraphics();
+}
+
 bool MapThunkGetMapRect(MapRect* out) {
     ASSERT(out);
     const CMap* map = MapThunkGetMap();

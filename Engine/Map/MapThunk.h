@@ -69,6 +69,13 @@ void MapThunkSetTerrainMinBudget(unsigned level);
 void MapThunkAdvanceCollide(float elapsed);
 void MapThunkAudioOp(bool on);
 void MapThunkSetEnvironmentTime(float time);  // 0..1
+// The origin tile's map draws: PrepareRender, RenderScene, and RenderFinish
+// when step is non-zero.
+void MapThunkRender(int step, unsigned projectionMode, float fieldOfView, float farDistance);
+void MapThunkPrepareRender(unsigned projectionMode, float fieldOfView, float farDistance);
+void MapThunkRenderScene();
+// Every map of the thunk re-reads the graphics options.
+void MapThunkRefreshGraphics();
 // False (rectangle untouched) without a map.
 bool MapThunkGetMapRect(MapRect* out);
 

@@ -3,10 +3,12 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatObstacle.h"
+#include "Engine/Map/Format/MapFormatProps.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapFormatTerrainImage.h"
@@ -137,6 +139,45 @@ constexpr PackVersion ZON2_VERSIONS[] = {
     {PACK_MAP_ZONES_V20, nullptr, 0},
 };
 
+// Versions with the same layout differ in fields no step names.
+constexpr PackVersion PRP2_VERSIONS[] = {
+    NO_LAYOUT,
+    NO_LAYOUT,
+    NO_LAYOUT,
+    {PACK_MAP_PROP_V3, nullptr, 0},
+    {PACK_MAP_PROP_V3, nullptr, 0},
+    {PACK_MAP_PROP_V3, nullptr, 0},
+    {PACK_MAP_PROP_V6, MapPropUpgradeV6, 0},
+    {PACK_MAP_PROP_V7, MapPropUpgradeV7, 0},
+    {PACK_MAP_PROP_V7, nullptr, 0},
+    {PACK_MAP_PROP_V7, MapPropUpgradeV9, 0},
+    {PACK_MAP_PROP_V7, MapPropUpgradeV10, 0},
+    {PACK_MAP_PROP_V11, MapPropUpgradeV11, 0},
+    {PACK_MAP_PROP_V12, MapPropUpgradeV12, 0},
+    {PACK_MAP_PROP_V12, nullptr, 0},
+    {PACK_MAP_PROP_V14, MapPropUpgradeV14, 0},
+    {PACK_MAP_PROP_V15, nullptr, 0},
+    {PACK_MAP_PROP_V15, nullptr, 0},
+    {PACK_MAP_PROP_V15, MapPropUpgradeV17, 0},
+    {PACK_MAP_PROP_V15, nullptr, 0},
+    {PACK_MAP_PROP_V15, nullptr, 0},
+    {PACK_MAP_PROP_V15, nullptr, 0},
+    {PACK_MAP_PROP_V15, nullptr, 0},
+};
+
+constexpr PackVersion AUDI_VERSIONS[] = {
+    {MAP_AUDIO_V0, nullptr, 0}, {MAP_AUDIO_V1, nullptr, 0},           {MAP_AUDIO_V2, nullptr, 0},
+    {MAP_AUDIO_V3, MapAudioUpgradeV3, 0}, {MAP_AUDIO_V4, MapAudioUpgradeV4, 0}, {MAP_AUDIO_V5, nullptr, 0},
+    {MAP_AUDIO_V6, nullptr, 0}, {MAP_AUDIO_V7, nullptr, 0},           {MAP_AUDIO, nullptr, 0},
+};
+
+// Versions 1 to 4 differ in settings that the step to 5 drops.
+constexpr PackVersion RIVE_VERSIONS[] = {
+    {PACK_MAP_RIVERS_V0, nullptr, 0}, {PACK_MAP_RIVERS_V1, nullptr, 0},
+    {PACK_MAP_RIVERS_V1, nullptr, 0}, {PACK_MAP_RIVERS_V1, nullptr, 0},
+    {PACK_MAP_RIVERS_V1, nullptr, 0}, {PACK_MAP_RIVERS, MapRiverUpgradeV5, 0},
+};
+
 constexpr PackVersion LGHT_VERSIONS[] = {
     NO_LAYOUT,
     {PACK_MAP_LIGHTS_V1, nullptr, 0},
@@ -180,7 +221,7 @@ constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
-    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),   Filter(MAP_CHUNK_OBS, MAP_OBS_VERSIONS),
+    Filter(MAP_CHUNK_AUDI, AUDI_VERSIONS), Filter(MAP_CHUNK_PRP2, PRP2_VERSIONS), Filter(MAP_CHUNK_RIVE, RIVE_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),   Filter(MAP_CHUNK_OBS, MAP_OBS_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
@@ -190,7 +231,7 @@ constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
-    Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
+    Filter(MAP_CHUNK_AUDI, AUDI_VERSIONS), Filter(MAP_CHUNK_PRP2, PRP2_VERSIONS), Filter(MAP_CHUNK_RIVE, RIVE_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
 };
 constexpr PackFilter TYPE2_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),

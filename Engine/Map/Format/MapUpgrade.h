@@ -73,5 +73,18 @@ void MapLightUpgradeV13(void* context, const void* oldData, void* newData, CTemp
 void MapLightUpgradeV15(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // 'trni'
 void MapTerrainImageUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'prp2' (one broadphase rebuild at 11)
+void MapPropUpgradeV6(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPropUpgradeV7(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPropUpgradeV9(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPropUpgradeV10(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPropUpgradeV11(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPropUpgradeV12(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPropUpgradeV14(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapPropUpgradeV17(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'audi', 'rive'
+void MapAudioUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapAudioUpgradeV4(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapRiverUpgradeV5(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // Steps that are the schema conversion alone.
 void MapUpgradeNothing(void* context, const void* oldData, void* newData, CTempHeap* heap);

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatLights.h"
+#include "Engine/Map/Format/MapFormatProps.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Format/MapFormatTerrainImage.h"
 #include "Engine/Map/Format/MapFormatZones.h"
@@ -137,6 +139,34 @@ void AddSeeds(CFuzzSeeds& seeds) {
     PagedImageEmbeddedPagesDataV2 embeddedPages = {1, &embedded};
     const MapTerrainImgV2 image = {&imageTable, &embeddedPages};
     seeds.Add(File(MAP_CHUNK_TRNI, 2, MAP_TERRAIN_IMG_V2, &image));
+
+    float regionPoints[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    PackMapAudioRegionV1 region1 = {1, 2, u"s", u"a", u"m", 2, regionPoints, {0, 0, 0}, {0, 0, 1}, 4, 5, 6};
+    const MapAudioV0 audio0 = {u"amb", u"mus"};
+    seeds.Add(File(MAP_CHUNK_AUDI, 0, MAP_AUDIO_V0, &audio0));
+    const MapAudioV2 audio2 = {u"amb", u"mus", u"uw", u"muw", 1, &region1};
+    seeds.Add(File(MAP_CHUNK_AUDI, 2, MAP_AUDIO_V2, &audio2));
+    PackMapAudioRegionV3 region3 = {1, 2, u"s", u"a", u"m", u"sn", u"an", u"mn", 2, regionPoints, {0, 0, 0},
+                                    {0, 0, 1}, 4, 5, 6};
+    const MapAudioV3<PackMapAudioRegionV3> audio3 = {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", 1, &region3};
+    seeds.Add(File(MAP_CHUNK_AUDI, 3, MAP_AUDIO_V3, &audio3));
+
+    MapRiverReachV0 reaches[2] = {{10}, {20}};
+    MapRiverV0 river0 = {1, 2, regionPoints, 2, reaches};
+    const PackMapRiversV0<MapRiverV0> rivers0 = {1, &river0};
+    seeds.Add(File(MAP_CHUNK_RIVE, 0, PACK_MAP_RIVERS_V0, &rivers0));
+    MapRiverV1 river1 = {1, u"river", 2, regionPoints, 2, reaches};
+    const PackMapRiversV0<MapRiverV1> rivers1 = {1, &river1};
+    seeds.Add(File(MAP_CHUNK_RIVE, 4, PACK_MAP_RIVERS_V1, &rivers1));
+
+    PackMapPropObjV3 prop3 = {u"p", 0, nullptr, 1, {1, 2, 3}, {0, 0, 0}, 0.04f, 47789, 16384, 0};
+    PackMapPropObjToolV3 tool3[2] = {{1, 0x10000000, 2, {1, 1, 1}, 9, {}}, {2, 0, 3, {}, 0, {1, 1, 1}}};
+    const PackMapPropV3<PackMapPropObjV3> props3 = {1, &prop3, 1, &prop3, 2, tool3};
+    seeds.Add(File(MAP_CHUNK_PRP2, 3, PACK_MAP_PROP_V3, &props3));
+    PackMapPropObjV11 prop11[2] = {{u"p", 0, nullptr, 1, {1, 2, 3}, {0, 0, 0}, 1, 0.5f, 0.25f, 0, 0, 1},
+                                   {u"q", 0, nullptr, 2, {9, 2, 3}, {0, 0, 0}, 1, 0.5f, 0.25f, 0, 0, 2}};
+    const PackMapPropV11 props11 = {2, prop11, 0, nullptr, 2, tool3, {0, nullptr}, 3};
+    seeds.Add(File(MAP_CHUNK_PRP2, 11, PACK_MAP_PROP_V11, &props11));
 }
 
 template <class T>
@@ -214,6 +244,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t b = 0; b < zones->broadPhase.broadphaseDataCount; ++b)
             sum += zones->broadPhase.broadphaseData[b];
         pack->UnlockChunk(MAP_CHUNK_ZON2);
+    }
+    if (const auto* props = Lock<PackMapPropV15>(pack, MAP_CHUNK_PRP2, MAP_PRP2_VERSION)) {
+        for (uint32_t i = 0; i < props->propCount; ++i)
+            sum += props->propArray[i].lod1 + static_cast<float>(props->propArray[i].color);
+        for (uint32_t i = 0; i < props->propMetaCount; ++i)
+            sum += static_cast<float>(props->propMetaArray[i].parent);
+        for (uint32_t i = 0; i < props->propVolumeCount; ++i)
+            sum += props->propVolumeArray[i].scale;
+        for (uint32_t b = 0; b < props->broadPhase.broadphaseDataCount; ++b)
+            sum += props->broadPhase.broadphaseData[b];
+        pack->UnlockChunk(MAP_CHUNK_PRP2);
+    }
+    if (const auto* audio = Lock<MapAudio>(pack, MAP_CHUNK_AUDI, MAP_AUDI_VERSION)) {
+        for (uint32_t i = 0; i < audio->audioRegionCount; ++i)
+            sum += static_cast<float>(audio->audioRegions[i].guid) + audio->audioRegions[i].radius;
+        pack->UnlockChunk(MAP_CHUNK_AUDI);
+    }
+    if (const auto* rivers = Lock<PackMapRivers>(pack, MAP_CHUNK_RIVE, MAP_RIVE_VERSION)) {
+        for (uint32_t r = 0; r < rivers->riverCount; ++r)
+            for (uint32_t i = 0; i < rivers->rivers[r].reachCount; ++i)
+                for (uint32_t p = 0; p < rivers->rivers[r].reaches[i].propertyCount; ++p)
+                    sum += static_cast<float>(rivers->rivers[r].reaches[i].properties[p].val);
+        pack->UnlockChunk(MAP_CHUNK_RIVE);
     }
     if (const auto* lights = Lock<PackMapLightsV15>(pack, MAP_CHUNK_LGHT, MAP_LGHT_VERSION)) {
         for (uint32_t i = 0; i < lights->pointLightCount; ++i)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapQueries.h"
+#include "Engine/Map/MapThunk.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestDataHome.h"
 #include "tests/Engine/Map/MapTestFiles.h"
@@ -322,6 +324,116 @@ TEST(MapFileNamePoolTest, DrawnMapsShareOnePoolOfNames) {
     MapDestroy(second);
     EXPECT_EQ(MapFileNamePoolRefCount(), 0u);
     MapDestroy(undrawn);
+}
+
+}  // namespace
+
+namespace {
+
+// Drawing modules handed in as extra descriptors: each logs what the map
+// asks of it under its own name.
+std::vector<std::string> g_drawCalls;
+
+class CFakeDrawModule final : public IMapModule {
+public:
+    explicit CFakeDrawModule(uint32_t id) : m_id(id) {}
+    void RefreshSettings() override { g_drawCalls.push_back("refresh " + std::to_string(m_id)); }
+
+private:
+    uint32_t m_id;
+};
+class CFakeDecals final : public IMapDecal {
+public:
+    float GetDecalValue() override { return 0.5f; }
+    void RefreshSettings() override { g_drawCalls.push_back("refresh 5"); }
+};
+class CFakeShadows final : public IMapShadow {
+public:
+    float GetShadowValue() override { return 0.75f; }
+    void RefreshSettings() override { g_drawCalls.push_back("refresh 20"); }
+};
+class CFakeModule8 final : public IMapModule8 {
+public:
+    void Forward(uintptr_t a, uintptr_t b) override {
+        g_drawCalls.push_back("forward " + std::to_string(a) + " " + std::to_string(b));
+    }
+};
+
+IMapModule* LoadFakeDraw(CMap*, const MapModuleLoadArgs&, IPackFile*);
+constexpr uint32_t PARAMS_ONLY = MapModuleBit(MAP_MODULE_PARAMS);
+#define VL_FAKE_DRAW(id, name) {id, name, 0x2, {0, PARAMS_ONLY, 0}, LoadFakeDraw, MapModuleUnloadCommon, nullptr}
+constexpr MapModuleInfo FAKE_DRAW_MODULES[] = {
+    VL_FAKE_DRAW(MAP_MODULE_8, u"Eight"),
+    VL_FAKE_DRAW(MAP_MODULE_DECAL, u"FakeDecal"),
+    VL_FAKE_DRAW(MAP_MODULE_PROP, u"FakeProp"),
+    VL_FAKE_DRAW(MAP_MODULE_SHADOW, u"FakeShadow"),
+    VL_FAKE_DRAW(MAP_MODULE_TERRAIN_CLIENT, u"FakeTerrainClient"),
+    VL_FAKE_DRAW(MAP_MODULE_ZONE, u"FakeZone"),
+};
+#undef VL_FAKE_DRAW
+
+uint32_t g_loadingId;
+IMapModule* LoadFakeDraw(CMap*, const MapModuleLoadArgs&, IPackFile*) {
+    switch (g_loadingId) {
+    case MAP_MODULE_DECAL:
+        return MemNew<CFakeDecals>(MemCategoryGetMapAssets());
+    case MAP_MODULE_SHADOW:
+        return MemNew<CFakeShadows>(MemCategoryGetMapAssets());
+    case MAP_MODULE_8:
+        return MemNew<CFakeModule8>(MemCategoryGetMapAssets());
+    default:
+        return MemNew<CFakeDrawModule>(MemCategoryGetMapAssets(), g_loadingId);
+    }
+}
+
+TEST(MapGraphicsForwardTest, RefreshValuesAndModule8GoToPresentModulesOnly) {
+    MapRegistryReset();
+    MapRegisterModules(FAKE_DRAW_MODULES, static_cast<unsigned>(std::size(FAKE_DRAW_MODULES)));
+    g_drawCalls.clear();
+
+    // Without the modules nothing is called and the values are 0.
+    CMap* map = MapCreate(u"test.map", Identity(), 1, 0);
+    map->SetModuleCount(MapModulesGetMaxId() + 1);
+    map->RefreshGraphics();
+    map->ForwardToModule8(1, 2);
+    EXPECT_EQ(map->GetDecalValue(), 0.0f);
+    EXPECT_EQ(map->GetShadowValue(), 0.0f);
+    EXPECT_TRUE(g_drawCalls.empty());
+
+    // The fakes, loaded through their descriptors.
+    unsigned count = 0;
+    const MapModuleInfo* list = MapModulesGet(1, &count);
+    MapModuleLoadArgs args = {{MAP_DEFAULT_DIMS, MAP_DEFAULT_DIMS}, {}, 0};
+    unsigned loaded = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (list[i].loadProc != LoadFakeDraw)
+            continue;
+        g_loadingId = list[i].id;
+        map->SetModule(list[i].id, list[i].loadProc(map, args, nullptr));
+        ++loaded;
+    }
+    ASSERT_EQ(loaded, std::size(FAKE_DRAW_MODULES));
+    map->RefreshGraphics();
+    map->ForwardToModule8(3, 4);
+    EXPECT_EQ(map->GetDecalValue(), 0.5f);
+    EXPECT_EQ(map->GetShadowValue(), 0.75f);
+    EXPECT_EQ(g_drawCalls, (std::vector<std::string>{"refresh 24", "refresh 5", "refresh 17", "refresh 27",
+                                                     "refresh 20", "forward 3 4"}));
+
+    // Through the thunk: the origin map renders and refreshes; nothing
+    // happens once the thunk holds no map.
+    g_drawCalls.clear();
+    MapThunkReset();
+    MapThunkSetMap(map, 0);
+    MapThunkRefreshGraphics();
+    EXPECT_EQ(g_drawCalls.size(), 5u);
+    MapThunkReset();
+    MapThunkRefreshGraphics();
+    MapThunkRender(1, 0, 1.0f, 1000.0f);
+    EXPECT_EQ(g_drawCalls.size(), 5u);
+    MapDestroy(map);
+    MapThunkDestroy();
+    maptest::RegisterTestModules();
 }
 
 }  // namespace

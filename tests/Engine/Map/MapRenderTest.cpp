@@ -7,6 +7,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapPrefs.h"
+#include "Engine/Map/MapThunk.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 
 namespace rendertest {
@@ -123,6 +124,34 @@ TEST_F(MapRenderTest, RenderSetsTheViewAndProjectionThenRendersAndSteps) {
     map->Render(1.5f, 4096.0f, 0, 0);  // step 0: no finish
     EXPECT_EQ(g_log.back(), "post step 0");
     MapDestroy(map);
+}
+
+// The thunk hands its arguments on in the map's order; without a map it
+// draws nothing.
+TEST_F(MapRenderTest, ThunkForwardsRenderingToTheOriginMap) {
+    MapThunkReset();
+    MapThunkRender(2, 1, 1.5f, 4096.0f);
+    MapThunkPrepareRender(1, 1.5f, 4096.0f);
+    MapThunkRenderScene();
+    EXPECT_TRUE(g_log.empty());
+
+    CMap* map = MapCreate(u"render.map", maptest::Identity(), 1, 0);
+    map->SetGraphicsContext(&g_context);
+    map->SetView({10, 20, 30}, {11, 21, -31}, {0, 1, -1});
+    MapThunkSetMap(map, 0);
+    g_log.clear();
+    MapThunkRender(2, 1, 1.5f, 4096.0f);
+    const std::vector<std::string> rendered = {"select camera0", "view 10,20,-30 11,21,31 -0,-1,-1",
+                                               "perspective 1.5,4,4096 mode 1", "post flags +5000 -2000",
+                                               "render camera0 none", "post step 2", "post end"};
+    EXPECT_EQ(g_log, rendered);
+    g_log.clear();
+    MapThunkPrepareRender(1, 1.5f, 4096.0f);
+    MapThunkRenderScene();  // step 1, no finish
+    std::vector<std::string> scene(rendered.begin(), rendered.end() - 2);
+    scene.push_back("post step 1");
+    EXPECT_EQ(g_log, scene);
+    MapThunkDestroy();
 }
 
 TEST_F(MapRenderTest, ShadowSettingAndReflectionLevelChooseFlagsAndFarPlane) {
