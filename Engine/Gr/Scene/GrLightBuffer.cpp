@@ -129,51 +129,6 @@ Coord3f AccumSub(const Coord3f& a, const Coord3f& b) { return {a.x - b.x, a.y - 
 Coord3f AccumScale(const Coord3f& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 bool AccumPositive(const Coord3f& c) { return c.x > 0 || c.y > 0 || c.z > 0; }
 
-// The device, the 2D renderer and the driver's light sink.
-class CDeviceOutput final : public IGrLightAccumOutput {
-public:
-    CDeviceOutput() : m_renderer(GrRender2dCreate()) {}
-    ~CDeviceOutput() { m_renderer->Release(); }
-
-    GrMaterial* CreateMaterial(uint32_t, uint32_t count, GrTexture* const* textures, uint32_t flags) override {
-        return GrMaterialCreateBuiltin(count ? textures[0] : nullptr, flags, 0);
-    }
-    void SetConstant(uint32_t token, const float value[4]) override { GrDeviceSetShaderConstant(token, value); }
-    void Begin(const char*) override { m_renderer->Begin(); }
-    void SetMaterial(GrMaterial* material) override { m_renderer->SetMaterial(material); }
-    void SetState(uint32_t low, uint32_t high) override {
-        m_renderer->SetTechniqueToken(static_cast<uint64_t>(high) << 32 | low);
-    }
-    void SetTextures(uint32_t count, GrTexture* const* textures) override {
-        m_renderer->SetTextures(count, textures, nullptr);
-    }
-    void DrawQuad(uint32_t texCoordSets) override {
-        Matrix43 identity;
-        identity.SetIdentity();
-        const Matrix43 tex[1] = {identity};
-        m_renderer->AddQuad({0, 0, 1, 1}, identity, texCoordSets, texCoordSets ? tex : nullptr);
-    }
-    void DrawGeo(GrGeoSet* geoset) override { m_renderer->AddGeoset(geoset); }
-    void End() override { m_renderer->End(); }
-    void SetRenderTarget(GrTexture* target, GrTexture* depth) override {
-        if (depth)
-            GrDeviceSetRenderTargetsDepth(1, &target, depth);
-        else
-            GrDeviceSetRenderTarget(target, false);
-    }
-    void SetViewport(float x0, float y0, float x1, float y1) override { GrDeviceSetViewport(x0, y0, x1, y1); }
-    void ClearDepth() override { GrDeviceClear(2, nullptr); }
-    void SetDepthBias(float bias) override { GrDeviceSetDepthBias(bias); }
-    void RenderCasters(GrCamera* shadowCamera, uint32_t flags) override { GrDeviceRenderCamera(shadowCamera, flags); }
-    void BindTexture(GrTexture* texture, uint32_t stage) override { GrDeviceSetTexture(texture, stage); }
-    void GetTargetSize(uint32_t size[2]) override { GrDeviceGetTargetSize(size); }
-    int32_t GetMetric(uint32_t metric) override { return GrDeviceGetMetricValue(metric, false); }
-    void SetupLights(GrCamera* camera) override { GrLightSetupFrame(GrLightGetDdiSink(DdiGetInterface()), camera, 0); }
-
-private:
-    IGrRender2d* m_renderer;
-};
-
 void AccumSwap(GrTexture** slot, GrTexture* texture) {
     if (texture)
         texture->AddRef();
@@ -245,7 +200,7 @@ private:
     void RenderSpotShadow(GrCamera* camera, const GrSpotLight* light);
 
     IGrLightAccumOutput* m_out;
-    CDeviceOutput* m_ownOutput = nullptr;
+    CGrLightAccumDeviceOutput* m_ownOutput = nullptr;
     uint32_t m_refCount = 1;
     int32_t m_combinedSize = -1;
     float m_combinedParams[4] = {};
@@ -280,7 +235,7 @@ private:
 
 CGrLightAccum::CGrLightAccum(IGrLightAccumOutput* output) : m_out(output) {
     if (!m_out) {
-        m_ownOutput = MemNew<CDeviceOutput>(MemCategoryGetGrLight());
+        m_ownOutput = MemNew<CGrLightAccumDeviceOutput>(MemCategoryGetGrLight());
         m_out = m_ownOutput;
     }
     const float triangle[9] = {-1, -3, 0, -1, 1, 0, 3, 1, 0};
@@ -662,6 +617,53 @@ void CGrLightAccum::RenderSpotShadow(GrCamera* camera, const GrSpotLight* light)
 }
 
 }  // namespace
+
+CGrLightAccumDeviceOutput::CGrLightAccumDeviceOutput() : m_renderer(GrRender2dCreate()) {}
+CGrLightAccumDeviceOutput::~CGrLightAccumDeviceOutput() { m_renderer->Release(); }
+
+GrMaterial* CGrLightAccumDeviceOutput::CreateMaterial(uint32_t, uint32_t count, GrTexture* const* textures,
+                                                      uint32_t flags) {
+    return GrMaterialCreateBuiltin(count ? textures[0] : nullptr, flags, 0);
+}
+void CGrLightAccumDeviceOutput::SetConstant(uint32_t token, const float value[4]) {
+    GrDeviceSetShaderConstant(token, value);
+}
+void CGrLightAccumDeviceOutput::Begin(const char*) { m_renderer->Begin(); }
+void CGrLightAccumDeviceOutput::SetMaterial(GrMaterial* material) { m_renderer->SetMaterial(material); }
+void CGrLightAccumDeviceOutput::SetState(uint32_t low, uint32_t high) {
+    m_renderer->SetTechniqueToken(static_cast<uint64_t>(high) << 32 | low);
+}
+void CGrLightAccumDeviceOutput::SetTextures(uint32_t count, GrTexture* const* textures) {
+    m_renderer->SetTextures(count, textures, nullptr);
+}
+void CGrLightAccumDeviceOutput::DrawQuad(uint32_t texCoordSets) {
+    Matrix43 identity;
+    identity.SetIdentity();
+    const Matrix43 tex[1] = {identity};
+    m_renderer->AddQuad({0, 0, 1, 1}, identity, texCoordSets, texCoordSets ? tex : nullptr);
+}
+void CGrLightAccumDeviceOutput::DrawGeo(GrGeoSet* geoset) { m_renderer->AddGeoset(geoset); }
+void CGrLightAccumDeviceOutput::End() { m_renderer->End(); }
+void CGrLightAccumDeviceOutput::SetRenderTarget(GrTexture* target, GrTexture* depth) {
+    if (depth)
+        GrDeviceSetRenderTargetsDepth(1, &target, depth);
+    else
+        GrDeviceSetRenderTarget(target, false);
+}
+void CGrLightAccumDeviceOutput::SetViewport(float x0, float y0, float x1, float y1) {
+    GrDeviceSetViewport(x0, y0, x1, y1);
+}
+void CGrLightAccumDeviceOutput::ClearDepth() { GrDeviceClear(2, nullptr); }
+void CGrLightAccumDeviceOutput::SetDepthBias(float bias) { GrDeviceSetDepthBias(bias); }
+void CGrLightAccumDeviceOutput::RenderCasters(GrCamera* shadowCamera, uint32_t flags) {
+    GrDeviceRenderCamera(shadowCamera, flags);
+}
+void CGrLightAccumDeviceOutput::BindTexture(GrTexture* texture, uint32_t stage) { GrDeviceSetTexture(texture, stage); }
+void CGrLightAccumDeviceOutput::GetTargetSize(uint32_t size[2]) { GrDeviceGetTargetSize(size); }
+int32_t CGrLightAccumDeviceOutput::GetMetric(uint32_t metric) { return GrDeviceGetMetricValue(metric, false); }
+void CGrLightAccumDeviceOutput::SetupLights(GrCamera* camera) {
+    GrLightSetupFrame(GrLightGetDdiSink(DdiGetInterface()), camera, 0);
+}
 
 GrLightAccumState GrLightAccumSunState(bool selector1, bool selector2, bool combinedShadow, float s) {
     const bool lit = s > 0;

@@ -16,6 +16,7 @@
 #include "Engine/Gr/Scene/GrLight.h"
 
 class GrGeoSet;
+class IGrRender2d;
 class GrMaterial;
 class GrTexture;
 struct GrCamera;
@@ -57,6 +58,35 @@ public:
 
 protected:
     ~IGrLightAccumOutput() = default;
+};
+
+// The device, the 2D renderer and the driver's light sink; the frame takes
+// the lights the visibility pass saw.
+class CGrLightAccumDeviceOutput : public IGrLightAccumOutput {
+public:
+    CGrLightAccumDeviceOutput();
+    virtual ~CGrLightAccumDeviceOutput();
+    GrMaterial* CreateMaterial(uint32_t which, uint32_t count, GrTexture* const* textures, uint32_t flags) override;
+    void SetConstant(uint32_t token, const float value[4]) override;
+    void Begin(const char* task) override;
+    void SetMaterial(GrMaterial* material) override;
+    void SetState(uint32_t low, uint32_t high) override;
+    void SetTextures(uint32_t count, GrTexture* const* textures) override;
+    void DrawQuad(uint32_t texCoordSets) override;
+    void DrawGeo(GrGeoSet* geoset) override;
+    void End() override;
+    void SetRenderTarget(GrTexture* target, GrTexture* depth) override;
+    void SetViewport(float x0, float y0, float x1, float y1) override;
+    void ClearDepth() override;
+    void SetDepthBias(float bias) override;
+    void RenderCasters(GrCamera* shadowCamera, uint32_t flags) override;
+    void BindTexture(GrTexture* texture, uint32_t stage) override;
+    void GetTargetSize(uint32_t size[2]) override;
+    int32_t GetMetric(uint32_t metric) override;
+    void SetupLights(GrCamera* camera) override;
+
+private:
+    IGrRender2d* m_renderer;
 };
 
 class IGrLightAccum {

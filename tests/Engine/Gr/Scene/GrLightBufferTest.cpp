@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Scene/GrCamera.h"
@@ -90,6 +93,8 @@ class GrLightBufferTest : public GrDeviceTest {
 protected:
     void SetUp() override {
         GrDeviceTest::SetUp();
+        Dx9ShaderStartup();
+        GrMaterialStartup();
         GrSceneStartup();
         ASSERT_TRUE(Create());
         for (uint32_t t = 0; t < GR_TRANSFORMS; ++t) {
@@ -333,6 +338,63 @@ TEST_F(GrLightBufferTest, MaterialsRebuiltOnlyWhenATextureChanges) {
     m_accum->SetSunAmbient(m_normals);
     Render();
     EXPECT_EQ(m_out.materialsMade, 14u);
+}
+
+TEST_F(GrLightBufferTest, CombinedShadowBeforeTheSunWhenOnAndSupported) {
+    GrShLight* sun = Keep(GrLightCreate());
+    sun->AddDirectional({0, 0, 1}, {1, 1, 1}, 1);
+    GrTexture* combined = GrBuildColorTextureDefault(0xFFFFFFFF);
+    const float params[4] = {0.5f, 0.5f, 7, 8};
+    m_accum->SetCombinedShadow(combined, 256, params);
+    m_accum->SetSunOptions(true, false, true);
+    const uint32_t features = GrDeviceGetFeatureFlags();
+    GrDeviceSetFeatureFlags(features & ~1u);
+    EXPECT_EQ(Render().front(), "begin AccumLightSunSh");  // unsupported: no filter
+    GrDeviceSetFeatureFlags(features | 1u);
+    const Lines calls = Render();
+    GrDeviceSetFeatureFlags(features);
+    const Lines want = {"begin UpdateCombinedShadow", "target depth=0", "quad 1", "end", "target depth=1", "bind 5",
+                        "begin AccumLightSunSh", "state 826904ae 4", "textures 4", "geo", "end"};
+    EXPECT_EQ(calls, want);
+    EXPECT_EQ(m_out.Get(0xD0A5ADA3), (std::vector<float>{0.5f, 0.5f, 7, 8}));
+    const float t = 1.0f / 256;
+    EXPECT_EQ(m_out.Get(0x36FC136B), (std::vector<float>{-t, 0, t, FLT_MAX}));
+    EXPECT_EQ(m_out.Get(0x631A5160), (std::vector<float>{0.5f + t, 0.5f + t, FLT_MAX, FLT_MAX}));
+    combined->Release();
+}
+
+// The device output on the null device: every pass reaches the renderer
+// and the device without a fault, and the stacks come back as they were.
+TEST_F(GrLightBufferTest, DeviceOutputDrawsAFrame) {
+    class CAllLights final : public CGrLightAccumDeviceOutput {
+        void SetupLights(GrCamera* camera) override {
+            CNullSink sink;
+            GrLightSetupFrame(&sink, camera, GR_LIGHT_FRAME_ALL);
+        }
+    } output;
+    GrShLight* sun = Keep(GrLightCreate());
+    sun->AddDirectional({0, 0, 1}, {1, 1, 1}, 1);
+    Volume({-10, -10, -10}, {10, 10, 10}, 6);
+    Volume({200, -10, -10}, {220, 10, 10}, 6);
+    Point(5, 50, {1, 1, 1});
+    Point(600, 20, {1, 1, 1});
+    Spot({500, 0, 0}, {0, 0, 1})->SetFlags(0x2);
+    Spot({-10, 0, 0}, {1, 0, 0});
+    GrTexture* shadowTarget = GrBuildColorTextureDefault(0xFFFFFFFF);
+    IGrLightAccum* accum = GrLightAccumCreate(&output);
+    accum->SetDepth(m_depth);
+    accum->SetNormalSpec(m_normals);
+    accum->SetSpotShadowTarget(shadowTarget);
+    accum->SetLargeShadowMaps(true);
+    const float* before = GrTransGetMatrix(GR_TRANSFORM_PROJECTION)->m[0];
+    const std::vector<float> projectionBefore(before, before + 12);
+    accum->Render(m_camera);
+    accum->Render(m_camera);
+    const float* after = GrTransGetMatrix(GR_TRANSFORM_PROJECTION)->m[0];
+    EXPECT_EQ(std::vector<float>(after, after + 12), projectionBefore);
+    EXPECT_EQ(GrLightGetCount(DDI_LIGHTS), 0u);
+    EXPECT_EQ(accum->Release(), 0u);
+    shadowTarget->Release();
 }
 
 }  // namespace
