@@ -19,6 +19,7 @@
 #include "Engine/Gr/GrRender2d.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrLightMath.h"
@@ -611,6 +612,14 @@ void CGrLightAccum::RenderSpotShadow(GrCamera* camera, const GrSpotLight* light)
         m_out->RenderCasters(m_shadowCamera, renderFlags);
         m_out->SetDepthBias(0.0f);
     }
+    GrTexture* staticShadow = light->GetShadowTexture();
+    if (staticShadow && !m_largeShadow) {
+        GrMaterial* pickup =
+            m_out->CreateMaterial(GR_LIGHT_ACCUM_PICKUP, 1, &staticShadow, MATERIAL_FLAGS[GR_LIGHT_ACCUM_PICKUP]);
+        m_out->DrawStaticShadow(pickup, m_triangle, m_shadowCamera);
+        if (pickup)
+            pickup->Release();
+    }
     AccumPut(m_out, TOKEN_SPOT_SHADOW_MAP, 0.000030518044f, 0, m_targetSize[0] ? 1.0f / m_targetSize[0] : 1.0f,
         m_targetSize[1] ? 1.0f / m_targetSize[1] : 1.0f);
     m_out->SetViewport(0, 0, 1, 1);
@@ -657,6 +666,22 @@ void CGrLightAccumDeviceOutput::ClearDepth() { GrDeviceClear(2, nullptr); }
 void CGrLightAccumDeviceOutput::SetDepthBias(float bias) { GrDeviceSetDepthBias(bias); }
 void CGrLightAccumDeviceOutput::RenderCasters(GrCamera* shadowCamera, uint32_t flags) {
     GrDeviceRenderCamera(shadowCamera, flags);
+}
+void CGrLightAccumDeviceOutput::DrawStaticShadow(GrMaterial* pickup, GrGeoSet* triangle, GrCamera* shadowCamera) {
+    // The world stack is kept as found; view and projection belong to the
+    // spot pass, which pops them afterwards.
+    GrTransPush(GR_TRANSFORM_WORLD);
+    for (uint32_t t : {GR_TRANSFORM_PROJECTION, GR_TRANSFORM_VIEW, GR_TRANSFORM_WORLD})
+        GrTransLoadIdentity(t);
+    GrIdObject* geosets[1] = {GrGeoAsIdObject(triangle)};
+    GrModel* model = GrModelCreate(1, geosets, &pickup, 0, nullptr, nullptr, 0, nullptr);
+    if (model) {
+        GrModelResetTransform(model, 0);
+        GrModelsCaptureFrustum(1, &model);
+        GrDeviceRenderModelList(1, &model, shadowCamera, 0x2080);
+        model->Release();
+    }
+    GrTransPop(GR_TRANSFORM_WORLD, 1);
 }
 void CGrLightAccumDeviceOutput::BindTexture(GrTexture* texture, uint32_t stage) { GrDeviceSetTexture(texture, stage); }
 void CGrLightAccumDeviceOutput::GetTargetSize(uint32_t size[2]) { GrDeviceGetTargetSize(size); }

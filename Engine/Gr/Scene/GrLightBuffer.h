@@ -51,6 +51,9 @@ public:
     virtual void ClearDepth() = 0;
     virtual void SetDepthBias(float bias) = 0;
     virtual void RenderCasters(GrCamera* shadowCamera, uint32_t flags) = 0;
+    // A spot's static shadow texture (in the pickup material) drawn with
+    // the full-screen triangle into the current target.
+    virtual void DrawStaticShadow(GrMaterial* pickup, GrGeoSet* triangle, GrCamera* shadowCamera) = 0;
     virtual void BindTexture(GrTexture* texture, uint32_t stage) = 0;
     virtual void GetTargetSize(uint32_t size[2]) = 0;
     virtual int32_t GetMetric(uint32_t metric) = 0;
@@ -80,6 +83,7 @@ public:
     void ClearDepth() override;
     void SetDepthBias(float bias) override;
     void RenderCasters(GrCamera* shadowCamera, uint32_t flags) override;
+    void DrawStaticShadow(GrMaterial* pickup, GrGeoSet* triangle, GrCamera* shadowCamera) override;
     void BindTexture(GrTexture* texture, uint32_t stage) override;
     void GetTargetSize(uint32_t size[2]) override;
     int32_t GetMetric(uint32_t metric) override;

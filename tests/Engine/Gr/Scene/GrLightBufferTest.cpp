@@ -66,6 +66,7 @@ public:
     void ClearDepth() override { calls.push_back("clear"); }
     void SetDepthBias(float bias) override { Add("bias %u", static_cast<uint32_t>(bias)); }
     void RenderCasters(GrCamera*, uint32_t flags) override { Add("casters %x", flags); }
+    void DrawStaticShadow(GrMaterial*, GrGeoSet*, GrCamera*) override { calls.push_back("static shadow"); }
     void BindTexture(GrTexture*, uint32_t stage) override { Add("bind %u", stage); }
     void GetTargetSize(uint32_t size[2]) override {
         size[0] = 1024;
@@ -324,6 +325,15 @@ TEST_F(GrLightBufferTest, ShadowedSpotRendersCastersWithBiasThenClears) {
     // Without shadow flags the spot draws no shadow map.
     spot->SetFlags(0);
     EXPECT_EQ(Render().front(), "begin AccumLightSpot");
+
+    // A static shadow texture shadows the spot on any device; without the
+    // shadow flag no casters are drawn, the texture is.
+    spot->SetFlags(0x4);
+    spot->SetShadowTexture(shadowTarget);
+    m_out.metric14 = 0;
+    const Lines stat = Render();
+    EXPECT_EQ(Lines(stat.begin(), stat.begin() + 5),
+              (Lines{"target depth=1", "viewport 0 0.5 0.5 1", "clear", "static shadow", "viewport 0 0 1 1"}));
     shadowTarget->Release();
 }
 
@@ -379,16 +389,18 @@ TEST_F(GrLightBufferTest, DeviceOutputDrawsAFrame) {
     Point(5, 50, {1, 1, 1});
     Point(600, 20, {1, 1, 1});
     Spot({500, 0, 0}, {0, 0, 1})->SetFlags(0x2);
-    Spot({-10, 0, 0}, {1, 0, 0});
+    GrSpotLight* staticSpot = Spot({-10, 0, 0}, {1, 0, 0});
+    staticSpot->SetFlags(0x4);
     GrTexture* shadowTarget = GrBuildColorTextureDefault(0xFFFFFFFF);
     IGrLightAccum* accum = GrLightAccumCreate(&output);
     accum->SetDepth(m_depth);
     accum->SetNormalSpec(m_normals);
     accum->SetSpotShadowTarget(shadowTarget);
-    accum->SetLargeShadowMaps(true);
+    staticSpot->SetShadowTexture(shadowTarget);
     const float* before = GrTransGetMatrix(GR_TRANSFORM_PROJECTION)->m[0];
     const std::vector<float> projectionBefore(before, before + 12);
     accum->Render(m_camera);
+    accum->SetLargeShadowMaps(true);
     accum->Render(m_camera);
     const float* after = GrTransGetMatrix(GR_TRANSFORM_PROJECTION)->m[0];
     EXPECT_EQ(std::vector<float>(after, after + 12), projectionBefore);
