@@ -517,16 +517,22 @@ void CGrLightAccum::SpotPass(GrCamera* camera, const GrSpotLight* light, float f
     const Coord3f v = GrLightNormalize(GrLightCross(dir, u));
     const uint32_t flags = light->GetFlags();
     GrTexture* projected = light->GetProjectedTexture();
-    const bool shadowed = (m_out->GetMetric(14) >= 2 || light->GetShadowTexture()) && m_spotShadowTarget &&
-                          fade > 0 && (flags & GR_LIGHT_FLAG_SHADOW_MASK) != 0;
     const float tanOuter = light->TanOuter();
+    // The spot's own frustum needs a cone with width and a range beyond its
+    // near plane; without one it can neither project nor cast shadows.
+    const float halfWidth = tanOuter * r.farDist;
+    const bool hasFrustum = r.farDist > 0.1f && halfWidth > 0 && std::isfinite(halfWidth);
+    if (!hasFrustum)
+        projected = nullptr;
+    const bool shadowed = hasFrustum && (m_out->GetMetric(14) >= 2 || light->GetShadowTexture()) &&
+                          m_spotShadowTarget && fade > 0 && (flags & GR_LIGHT_FLAG_SHADOW_MASK) != 0;
     if (projected || shadowed) {
         GrTransPush(GR_TRANSFORM_VIEW);
         GrTransPush(GR_TRANSFORM_PROJECTION);
         GrTransLoadIdentity(GR_TRANSFORM_VIEW);
         const Coord3f target = {r.position.x + dir.x, r.position.y + dir.y, r.position.z + dir.z};
         GrTransLookAt(GR_TRANSFORM_VIEW, &r.position, &target, &u);
-        const float t = tanOuter * r.farDist;
+        const float t = halfWidth;
         const float rect[4] = {-t, -t, t, t};
         const float nearDist = std::fmin(std::fmax(r.farDist / 1024.0f, 10.0f), r.farDist - 0.1f);
         GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);

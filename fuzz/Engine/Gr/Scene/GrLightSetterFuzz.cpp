@@ -160,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     spot->SetDirection(in.V());
     spot->SetColor(in.V(), in.F());
     spot->SetFlags(mask & 0x26);
+    spot->SetShadowTexture(mask & 0x08 ? s_setup->texture : nullptr);
     spot->SetScene(mask & 0x02 ? scene : nullptr);
 
     GrShLight* sh = GrLightCreate();

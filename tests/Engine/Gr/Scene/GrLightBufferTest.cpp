@@ -334,6 +334,11 @@ TEST_F(GrLightBufferTest, ShadowedSpotRendersCastersWithBiasThenClears) {
     const Lines stat = Render();
     EXPECT_EQ(Lines(stat.begin(), stat.begin() + 5),
               (Lines{"target depth=1", "viewport 0 0.5 0.5 1", "clear", "static shadow", "viewport 0 0 1 1"}));
+
+    // A cone without width or range has no frustum to shadow from: the spot
+    // is drawn unshadowed instead of building a degenerate projection.
+    spot->SetCone(0, 0, 0, 0);
+    EXPECT_EQ(Render().front(), "begin AccumLightSpot");
     shadowTarget->Release();
 }
 
