@@ -521,7 +521,7 @@ void CGrLightAccum::SpotPass(GrCamera* camera, const GrSpotLight* light, float f
     // The spot's own frustum needs a cone with width and a range beyond its
     // near plane; without one it can neither project nor cast shadows.
     const float halfWidth = tanOuter * r.farDist;
-    const bool hasFrustum = r.farDist > 0.1f && halfWidth > 0 && std::isfinite(halfWidth);
+    const bool hasFrustum = r.farDist > 0.1f && halfWidth >= 0.001f && std::isfinite(halfWidth);
     if (!hasFrustum)
         projected = nullptr;
     const bool shadowed = hasFrustum && (m_out->GetMetric(14) >= 2 || light->GetShadowTexture()) &&

@@ -337,8 +337,11 @@ TEST_F(GrLightBufferTest, ShadowedSpotRendersCastersWithBiasThenClears) {
 
     // A cone without width or range has no frustum to shadow from: the spot
     // is drawn unshadowed instead of building a degenerate projection.
-    spot->SetCone(0, 0, 0, 0);
-    EXPECT_EQ(Render().front(), "begin AccumLightSpot");
+    const float cones[2][2] = {{0, 0}, {1e-30f, 100}};  // (outer angle, range)
+    for (const auto& cone : cones) {
+        spot->SetCone(0, cone[0], 0, cone[1]);
+        EXPECT_EQ(Render().front(), "begin AccumLightSpot") << cone[0];
+    }
     shadowTarget->Release();
 }
 
