@@ -1,8 +1,9 @@
 // Lights and winds fed arbitrary float bits through every setter that map
 // data reaches (positions, ranges, colours, directions, cone angles, volume
 // boxes and parameters, SH sums), then a frame's choice with the driver
-// sink, the per-object masks and a wind frame. No assertion may fire and
-// every bound a light keeps must stay finite.
+// sink, the per-object masks, a wind frame and a light accumulation frame
+// (sun, volumes, points, spots with shadow maps) on the null device. No
+// assertion may fire and every bound a light keeps must stay finite.
 //
 // Input: raw floats, zero when the bytes run out; the first byte also
 // picks which lights take part.
@@ -30,6 +31,7 @@
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrLight.h"
+#include "Engine/Gr/Scene/GrLightBuffer.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Services/Timer/Timer.h"
 #include "fuzz/FuzzSeeds.h"
@@ -47,6 +49,12 @@ public:
         return value;
     }
     Coord3f V() { return {F(), F(), F()}; }
+    int32_t I() {
+        const float f = F();
+        int32_t value;
+        std::memcpy(&value, &f, 4);
+        return value;
+    }
 
 private:
     const uint8_t* m_data;
@@ -54,10 +62,19 @@ private:
     size_t m_at = 1;
 };
 
+// The accumulation frame takes every light of the scene.
+class CAllLightsOutput final : public CGrLightAccumDeviceOutput {
+    void SetupLights(GrCamera* camera) override {
+        GrLightSetupFrame(GrLightGetDdiSink(DdiGetInterface()), camera, GR_LIGHT_FRAME_ALL);
+    }
+};
+
 struct Setup {
     GrScene* scene;
     GrCamera* camera;
     GrTexture* texture;
+    CAllLightsOutput* output;
+    IGrLightAccum* accum;
 };
 Setup* s_setup;
 
@@ -115,6 +132,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GrCameraSetScene(s_setup->camera, s_setup->scene);
     GrCameraCaptureFrustum(s_setup->camera);
     s_setup->texture = GrBuildColorTextureDefault(0xFFFFFFFF);
+    s_setup->output = new CAllLightsOutput;
+    s_setup->accum = GrLightAccumCreate(s_setup->output);
+    s_setup->accum->SetDepth(s_setup->texture);
+    s_setup->accum->SetNormalSpec(s_setup->texture);
+    s_setup->accum->SetSpotShadowTarget(s_setup->texture);
     return 0;
 }
 
@@ -138,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     spot->SetDirection(in.V());
     spot->SetColor(in.V(), in.F());
     spot->SetFlags(mask & 0x26);
+    spot->SetShadowTexture(mask & 0x08 ? s_setup->texture : nullptr);
     spot->SetScene(mask & 0x02 ? scene : nullptr);
 
     GrShLight* sh = GrLightCreate();
@@ -179,6 +202,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)GrLightGetAffectMask(&object);
     (void)GrWindGetAffectMask(&object);
     GrLightClearFrame();
+
+    IGrLightAccum* accum = s_setup->accum;
+    accum->SetLargeShadowMaps(mask & 0x80);
+    accum->SetSunShadow(mask & 0x20 ? s_setup->texture : nullptr, in.F(), in.F(), in.F());
+    accum->SetSunOptions(mask & 0x40, mask & 0x20, mask & 0x10);
+    const float combined[4] = {in.F(), in.F(), in.F(), in.F()};
+    accum->SetCombinedShadow(s_setup->texture, in.I(), combined);
+    accum->SetLightParameters(in.F(), in.F());
+    accum->Render(s_setup->camera);
 
     point->Release();
     spot->Release();
