@@ -103,6 +103,22 @@ public:
         }
     }
 
+    // Room for count entries without growing: the capacity doubles until
+    // adding the count-th entry would not grow the table. Never shrinks;
+    // the entries stay where they can be found.
+    void Reserve(unsigned count) {
+        ASSERT(count < 0x40000000u);
+        unsigned capacity = m_capacity;
+        while (uint64_t{count} * 3 >= uint64_t{capacity} * 2)
+            capacity *= 2;
+        if (capacity == m_capacity)
+            return;
+        if (m_table)
+            Rehash(capacity);
+        else
+            m_capacity = capacity;
+    }
+
     // Every entry gone, the capacity kept.
     void Clear() {
         if (!m_table)
@@ -116,7 +132,11 @@ public:
         m_count = 0;
     }
     void Free() {
-        Clear();
+        // Slots of entries without a destructor go unvisited: they are freed as they are.
+        if constexpr (std::is_trivially_destructible_v<TEntry>)
+            m_count = 0;
+        else
+            Clear();
         ASSERT(m_count == 0);
         if (m_table)
             FreeSlots(m_table);

@@ -103,6 +103,9 @@ struct PfWriteOptions {
     PackPathProc pathCallback = nullptr;
     const char16_t* packName = nullptr;
     const char16_t* packTypeName = nullptr;  // for messages
+    // About how many pointer fields the output will hold (0: unknown): the
+    // writer sizes its address tables for them up front.
+    uint32_t pointerHint = 0;
 };
 
 // Serializes the graph at src (described by srcSchema) as dstSchema into out

@@ -322,12 +322,20 @@ void CPackFile::WriteChunk(uint32_t code, unsigned version, const PackFieldDef* 
 
 bool PfConvertChunk(CPackFile* pack, PackChunk* chunk, const PackFieldDef* srcSchema, const PackFieldDef* dstSchema,
                     const PfWriteOptions& options, TArray<uint8_t>* scratch) {
+    PfWriteOptions sized = options;
+    // The source's own pointer count sizes the writer's tables; a count the
+    // chunk's bytes cannot hold is no guide.
+    if (!sized.pointerHint && chunk->descriptorOffset && uint64_t{chunk->descriptorOffset} + 4 <= chunk->bytes) {
+        const uint32_t pointers = BytesLoadLe32(chunk->ptr + chunk->descriptorOffset);
+        if (pointers <= (chunk->bytes - chunk->descriptorOffset) / 4)
+            sized.pointerHint = pointers;
+    }
     pack->ToRawPointers(chunk);
     TArray<uint8_t> out;
     // A conversion's output is about the size of its input: grown once, not step by step.
     out.SetAlloc(chunk->bytes);
     uint32_t descriptor;
-    const bool fits = PfSerialize(options, srcSchema, chunk->ptr, dstSchema, &out, &descriptor);
+    const bool fits = PfSerialize(sized, srcSchema, chunk->ptr, dstSchema, &out, &descriptor);
     out.SetTag(pack->MemTag());
     *scratch = static_cast<TArray<uint8_t>&&>(chunk->buffer);
     chunk->TakeBuffer(static_cast<TArray<uint8_t>&&>(out), descriptor);

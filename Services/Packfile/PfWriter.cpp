@@ -108,6 +108,13 @@ public:
         : m_options(options), m_out(out), m_bigEndian(PackPlatformIsBigEndian(options.platform)),
           m_heap(1, PfCategory(MEM_CATEGORY_INVALID)) {
         m_out->Clear();
+        if (const uint32_t hint = options.pointerHint) {
+            // Each pointer field names at most one new object.
+            m_emitted.Reserve(hint + 1);
+            m_pointers.SetAlloc(hint);
+            m_pendingFields.SetAlloc(hint);
+            m_work.SetAlloc(hint);
+        }
     }
     ~CPfWriter() {
         ASSERTMSG(!m_pendingCount, "!m_pointerOffsets.Head()");
@@ -169,9 +176,19 @@ private:
     void WritePointer(const void* target);
     // What a source address is written as: references to one address share
     // the object written first, so they must all want that object.
-    enum ObjectClass : uint8_t { OBJ_STRUCTS, OBJ_POINTERS, OBJ_NARROW, OBJ_WIDE, OBJ_LAYOUT, OBJ_BYTES, OBJ_SCHEMA };
+    // OBJ_WAITING: not written yet; fields that point there wait for it.
+    enum ObjectClass : uint8_t {
+        OBJ_STRUCTS,
+        OBJ_POINTERS,
+        OBJ_NARROW,
+        OBJ_WIDE,
+        OBJ_LAYOUT,
+        OBJ_BYTES,
+        OBJ_SCHEMA,
+        OBJ_WAITING
+    };
     struct Emitted {
-        uint32_t offset;
+        uint32_t offset;     // OBJ_WAITING: 1 + the first waiting field (m_pendingFields)
         uint32_t count;      // structs, pointers or bytes written there
         const void* schema;  // the destination struct of OBJ_STRUCTS and OBJ_POINTERS
         ObjectClass kind;
@@ -196,13 +213,13 @@ private:
     const bool m_bigEndian;
     bool m_recordPointers = true;
     CTempHeap m_heap;
-    // Keyed by address with the fast mix: every object and name written looks itself up here.
+    // Keyed by address with the fast mix: every object and name written, and
+    // every pointer field, looks itself up here once.
     TDictionary<const void*, Emitted, THashKeyFast<const void*>> m_emitted;  // source address -> what was written
     // Set when two references to one source address want different objects
     // (damaged data aliasing objects of different kinds): the output would
     // point them at one object, so it must not be read.
     bool m_aliased = false;
-    TDictionary<const void*, int32_t, THashKeyFast<const void*>> m_pending;   // source address -> first waiting field
     TArray<Pending> m_pendingFields;
     unsigned m_pendingCount = 0;
     TArray<uint32_t> m_pointers;
@@ -318,22 +335,27 @@ void CPfWriter::WritePointer(const void* target) {
         std::memset(field, 0, P);
         return;
     }
-    if (const Emitted* emitted = m_emitted.Get(target)) {
-        PfStoreOffset(field, static_cast<int32_t>(emitted->offset - position), P, m_bigEndian);
+    bool known = false;
+    Emitted& entry = m_emitted.At(m_emitted.FindOrAdd(target, &known)).value;
+    if (known && entry.kind != OBJ_WAITING) {
+        PfStoreOffset(field, static_cast<int32_t>(entry.offset - position), P, m_bigEndian);
         return;
     }
     PfStoreOffset(field, static_cast<int32_t>(MARK_OFFSET), P, m_bigEndian);
-    int32_t& head = m_pending[target];
-    const int32_t link = static_cast<int32_t>(m_pendingFields.Count());
-    m_pendingFields.Add(Pending{position, head - 1});
-    head = link + 1;  // 0 in the dictionary: no field waits
+    const int32_t head = known ? static_cast<int32_t>(entry.offset) - 1 : -1;
+    entry.kind = OBJ_WAITING;
+    entry.offset = m_pendingFields.Count() + 1;
+    m_pendingFields.Add(Pending{position, head});
     ++m_pendingCount;
 }
 
 bool CPfWriter::BeginObject(const void* address, bool align, ObjectClass kind, const void* schema, uint32_t count) {
     bool known = false;
     const unsigned slot = m_emitted.FindOrAdd(address, &known);
-    if (known) {
+    int32_t waiting = -1;
+    if (known && m_emitted.At(slot).value.kind == OBJ_WAITING) {
+        waiting = static_cast<int32_t>(m_emitted.At(slot).value.offset) - 1;
+    } else if (known) {
         // A shorter run of the same structs reads a prefix of what was written.
         const Emitted& first = m_emitted.At(slot).value;
         if (kind != OBJ_SCHEMA && (first.kind != kind || first.schema != schema || first.count < count))
@@ -344,14 +366,11 @@ bool CPfWriter::BeginObject(const void* address, bool align, ObjectClass kind, c
         Align();
     const uint32_t offset = m_out->Count();
     m_emitted.At(slot).value = Emitted{offset, count, schema, kind};
-    if (int32_t* head = m_pending.Get(address)) {
-        for (int32_t i = *head - 1; i >= 0; i = m_pendingFields[i].next) {
-            uint8_t* field = m_out->Data() + m_pendingFields[i].position;
-            ASSERTMSG(PfLoad32(field, m_bigEndian) == MARK_OFFSET, "value == MARK_OFFSET");
-            PfStoreOffset(field, static_cast<int32_t>(offset - m_pendingFields[i].position), P, m_bigEndian);
-            --m_pendingCount;
-        }
-        m_pending.Remove(address);
+    for (int32_t i = waiting; i >= 0; i = m_pendingFields[i].next) {
+        uint8_t* field = m_out->Data() + m_pendingFields[i].position;
+        ASSERTMSG(PfLoad32(field, m_bigEndian) == MARK_OFFSET, "value == MARK_OFFSET");
+        PfStoreOffset(field, static_cast<int32_t>(offset - m_pendingFields[i].position), P, m_bigEndian);
+        --m_pendingCount;
     }
     return true;
 }
@@ -685,7 +704,9 @@ void CPfWriter::WriteDescriptor(uint32_t* descriptorOffset) {
     *descriptorOffset = 0;
     if (!m_pointers.Count())
         return;
-    std::sort(m_pointers.begin(), m_pointers.end());
+    // Fields are listed as they are written, so in order already.
+    if (!std::is_sorted(m_pointers.begin(), m_pointers.end()))
+        std::sort(m_pointers.begin(), m_pointers.end());
     *descriptorOffset = m_out->Count();
     Put32(m_pointers.Count());
     uint8_t* at = Grow(4 * m_pointers.Count());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -55,6 +56,28 @@ TEST(HashTable, GrowsWhenTheEleventhKeyOfSixteenSlotsArrives) {
     for (unsigned k = 0; k <= 10; ++k)
         EXPECT_TRUE(set.Contains(k));
     EXPECT_FALSE(set.Contains(11));
+}
+
+TEST(HashTable, ReserveMakesRoomForThatManyKeysWithoutGrowing) {
+    // {reserved, keys already in, capacity after reserving}
+    struct Case {
+        unsigned reserve, before, capacity;
+    } const cases[] = {{0, 0, 16}, {10, 0, 16}, {11, 0, 32}, {100, 0, 256}, {1000, 5, 2048}, {40, 30, 64}, {3, 30, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reserve);
+        TDictionary<unsigned, unsigned, CrowdedKey> table;
+        for (unsigned k = 0; k < c.before; ++k)
+            table.Add(k * 37, k);
+        table.Reserve(c.reserve);
+        EXPECT_EQ(table.Capacity(), c.capacity);
+        for (unsigned k = 0; k < c.before; ++k)
+            EXPECT_EQ(*table.Get(k * 37), k);
+        for (unsigned k = c.before; k < c.reserve; ++k)
+            table.Add(k * 37, k);
+        EXPECT_EQ(table.Capacity(), c.capacity);
+        for (unsigned k = 0; k < std::max(c.reserve, c.before); ++k)
+            ASSERT_EQ(*table.Get(k * 37), k);
+    }
 }
 
 TEST(HashTable, RemovalInsideAProbeRunKeepsTheRestFindable) {
