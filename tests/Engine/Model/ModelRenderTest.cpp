@@ -182,9 +182,12 @@ TEST_F(ModelRenderTest, AFlipbookAnimationStartsAtARandomCell) {
     // A flipbook without columns or rows has no cell to show (and no cell
     // arithmetic to divide by zero).
     const Case cases[] = {{"two by two", 2, 2}, {"no grid", 0, 0}};
+    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_scene.log.clear();
+        // A file of its own for each case: a released model's file may stay cached.
+        const std::u16string name = u"box" + std::u16string(1, static_cast<char16_t>(u'a' + index++)) + u".tmdl2";
         CModel* model = Load([&](CModelFileBuilder&, ModelFileContent& content) {
             DropEffects(content);
             auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
@@ -311,6 +314,94 @@ TEST_F(ModelRenderTest, AStaticModelHasNoComputeAndSuppressionStripsAnExistingOn
     EXPECT_TRUE(ModelIsMarkedForUpdate(model));
     EXPECT_TRUE(model->IsSuppressed());
     model->Release();
+}
+
+
+TEST_F(ModelRenderTest, AnAnimatedModelPutsAComputeObjectOnItsRenderModelAndSuppressionTakesItAway) {
+    CModel* model = Load([](CModelFileBuilder&, ModelFileContent& content) { DropEffects(content); });
+    ASSERT_TRUE(model->IsLoadFinalized());
+    ASSERT_TRUE(model->AnimateIsNeeded(0, false));
+    EXPECT_TRUE(model->m_flags & MODEL_FLAG_HAS_COMPUTE);
+    EXPECT_TRUE(ModelIsOnAnimateList(model));
+    EXPECT_EQ(m_scene.Lines("compute priority"), (std::vector<std::string>{"compute priority 16"}));
+    SceneFakeCompute* compute = SceneFake(model->GetRenderModel())->compute;
+    ASSERT_NE(compute, nullptr);
+    EXPECT_EQ(compute->user, model);
+    EXPECT_EQ(compute->refs, 2);  // the model's and the render model's
+    // A later update keeps the one object.
+    const float moved[12] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0};
+    model->SetTransform(moved);
+    EXPECT_EQ(m_scene.Lines("compute priority").size(), 1u);
+    EXPECT_EQ(compute->refs, 2);
+
+    model->SetSuppressed(true, false);
+    EXPECT_FALSE(model->m_flags & MODEL_FLAG_HAS_COMPUTE);
+    EXPECT_FALSE(ModelIsOnAnimateList(model));
+    EXPECT_EQ(SceneFake(model->GetRenderModel())->compute, nullptr);
+    EXPECT_EQ(compute->refs, 0);
+    // Shown again, the model gets a new one.
+    model->SetSuppressed(false, false);
+    EXPECT_TRUE(model->m_flags & MODEL_FLAG_HAS_COMPUTE);
+    EXPECT_TRUE(ModelIsOnAnimateList(model));
+    EXPECT_EQ(m_scene.Lines("compute priority").size(), 2u);
+    EXPECT_NE(SceneFake(model->GetRenderModel())->compute, nullptr);
+    model->Release();
+}
+
+TEST_F(ModelRenderTest, TheRenderModelsBoundsComeFromTheFileSphereOrADefaultRadiusScaledByTheTransform) {
+    enum class FileSphere { None, ZeroRadius, Radius26 };
+    struct Case {
+        const char* name;
+        FileSphere sphere;
+        float scale;
+        uint32_t loadFlags;
+        Coord3f center;
+        float radius;
+        const char* priority;
+    };
+    // Translation (10, 20, 30); the file sphere is centred on (1, 2, 3).
+    const Case cases[] = {
+        {"no file sphere, scale 2", FileSphere::None, 2.0f, 0, {10, 20, 30}, 1968.5f, "compute priority 16"},
+        {"no file sphere, scale 1", FileSphere::None, 1.0f, 0, {10, 20, 30}, 984.25f, "compute priority 16"},
+        {"a zero radius is no sphere", FileSphere::ZeroRadius, 1.0f, 0, {10, 20, 30}, 984.25f, "compute priority 16"},
+        {"file sphere, scale 1", FileSphere::Radius26, 1.0f, 0, {11, 22, 33}, 26.0f, "compute priority 16"},
+        {"file sphere, scale 2", FileSphere::Radius26, 2.0f, 0, {12, 24, 36}, 52.0f, "compute priority 16"},
+        {"high priority load", FileSphere::Radius26, 1.0f, 0x100000, {11, 22, 33}, 26.0f, "compute priority 20"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_scene.log.clear();
+        // A file of its own for each case: a released model's file may stay cached.
+        const std::u16string name = u"box" + std::u16string(1, static_cast<char16_t>(u'a' + index++)) + u".tmdl2";
+        CModel* model = Load(
+            [&](CModelFileBuilder&, ModelFileContent& content) {
+                DropEffects(content);
+                auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+                if (c.sphere == FileSphere::None) {
+                    modl->boundingSphere = nullptr;
+                } else {
+                    modl->boundingSphere->radius = c.sphere == FileSphere::ZeroRadius ? 0.0f : 26.0f;
+                    modl->boundingSphere->center[0] = 1;
+                    modl->boundingSphere->center[1] = 2;
+                    modl->boundingSphere->center[2] = 3;
+                }
+            },
+            0, name.c_str(), MODEL_LOAD_SYNCHRONOUS | c.loadFlags);
+        ASSERT_TRUE(model->m_flags & MODEL_FLAG_HAS_COMPUTE);
+        EXPECT_EQ(m_scene.Lines("compute priority"), (std::vector<std::string>{c.priority}));
+        const float s = c.scale;
+        const float transform[12] = {s, 0, 0, 10, 0, s, 0, 20, 0, 0, s, 30};
+        model->SetTransform(transform);
+        const SceneFakeModel* fake = SceneFake(model->GetRenderModel());
+        EXPECT_FLOAT_EQ(fake->boundsMin.x, c.center.x - c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMin.y, c.center.y - c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMin.z, c.center.z - c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMax.x, c.center.x + c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMax.y, c.center.y + c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMax.z, c.center.z + c.radius);
+        model->Release();
+    }
 }
 
 }  // namespace
