@@ -202,6 +202,9 @@ public:
     virtual const char* TypeName() const = 0;
     virtual bool HasBoneEntries() const = 0;
     virtual bool IsAdditiveReady() const { return false; }
+    // Work queued for the control's next advance; the control classes here
+    // queue none.
+    virtual bool HasPendingWork() const { return false; }
     virtual bool Wraps(const IModelAnimControl*) const { return false; }
     // Adds the animated effect properties at the control's time to the pass.
     virtual void SampleEffects(CAnimSampleStateControl*) {}

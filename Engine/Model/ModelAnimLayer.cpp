@@ -471,3 +471,27 @@ void ModelAnimLayer::CopyControls(TArray<IModelAnimControl*>* out) const {
     for (uint32_t i = 0; i < m_controls.Count(); ++i)
         (*out)[i] = m_controls[i];
 }
+
+bool ModelAnimLayer::HasPendingWork() const {
+    for (const IModelAnimControl* control : m_controls)
+        if (control->HasPendingWork())
+            return true;
+    return false;
+}
+
+void ModelAnimLayer::GetWeightedValue(float out[4]) const {
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    double total = 0.0;
+    for (const IModelAnimControl* control : m_controls) {
+        const ModelAnimationDataV33* data = control->GetAnimationData();
+        const float weight = control->GetEffectiveWeight();
+        if (!data || !(weight > 0.0f))
+            continue;
+        const float value[4] = {data->center[0], data->center[1], data->center[2], data->radius};
+        for (int i = 0; i < 4; ++i)
+            sum[i] += static_cast<double>(value[i]) * weight;
+        total += weight;
+    }
+    for (int i = 0; i < 4; ++i)
+        out[i] = total > 0.0 ? static_cast<float>(sum[i] / total) : 0.0f;
+}

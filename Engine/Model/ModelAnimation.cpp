@@ -259,6 +259,7 @@ void CModel::PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPla
         if (out[i])
             component->controls.Add(out[i]);
     ModelAnimEnsureOnList(this);
+    RefreshCompute(false);
     m_flags |= MODEL_FLAG_RESET_EFFECTS;
     NotifyPlayed(this, layerId, count, anims, false);
 }

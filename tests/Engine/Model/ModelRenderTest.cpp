@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Core/Basics/MathTypes.h"
+#include "Engine/Model/ModelAnimControl.h"
+#include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Services/File3/FileId.h"
@@ -402,6 +404,101 @@ TEST_F(ModelRenderTest, TheRenderModelsBoundsComeFromTheFileSphereOrADefaultRadi
         EXPECT_FLOAT_EQ(fake->boundsMax.z, c.center.z + c.radius);
         model->Release();
     }
+}
+
+TEST_F(ModelRenderTest, PlayingAnimationsGiveTheBoundsTheirSpheresBlendedByLayerWeight) {
+    struct Case {
+        const char* name;
+        bool second;        // spin plays on layer 1 too
+        float secondWeight;
+        Coord3f center;     // before the translation (10, 20, 30)
+        float radius;
+    };
+    // idle's sphere: (0, 0, 4) r 40; spin's: (0, 0, 8) r 60.
+    const Case cases[] = {
+        {"one layer", false, 1.0f, {0, 0, 4}, 40.0f},
+        {"a second layer at half weight", true, 0.5f, {0, 0, 6}, 50.0f},
+        {"a second layer at full weight", true, 1.0f, {0, 0, 8}, 60.0f},
+        {"a second layer at no weight", true, 0.0f, {0, 0, 4}, 40.0f},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string name = u"box" + std::u16string(1, static_cast<char16_t>(u'a' + index++)) + u".tmdl2";
+        CModel* model = Load(
+            [](CModelFileBuilder&, ModelFileContent& content) {
+                DropEffects(content);
+                auto* anim = Mutable<ModelFileAnimationV25>(content, MODEL_CHUNK_ANIM);
+                ModelAnimationDataV33* idle = anim->bank->animations[0];
+                ModelAnimationDataV33* spin = anim->bank->animations[1];
+                idle->center[2] = 4.0f;
+                idle->radius = 40.0f;
+                spin->center[2] = 8.0f;
+                spin->radius = 60.0f;
+            },
+            0, name.c_str());
+        const float transform[12] = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 30};
+        model->SetTransform(transform);
+        // Nothing plays yet: the file's sphere.
+        EXPECT_FLOAT_EQ(SceneFake(model->GetRenderModel())->boundsMax.x, 10.0f + 26.0f);
+        ModelAnimPlayDesc request;
+        request.Init(ModelTestToken("idle"));
+        model->PlayAnimation(0, request);
+        if (c.second) {
+            model->SetLayerWeight(1, c.secondWeight);
+            request.Init(ModelTestToken("spin"));
+            model->PlayAnimation(1, request);
+        }
+        ModelUpdate(0, 0.1f, 0.1f);
+        model->SetTransform(transform);
+        const SceneFakeModel* fake = SceneFake(model->GetRenderModel());
+        EXPECT_FLOAT_EQ(fake->boundsMin.x, 10.0f - c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMax.y, 20.0f + c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMin.z, 30.0f + c.center.z - c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMax.z, 30.0f + c.center.z + c.radius);
+        model->Release();
+    }
+}
+
+TEST_F(ModelRenderTest, ALayersWeightedValueAveragesItsControlsByEffectiveWeight) {
+    CModel* model = Load([](CModelFileBuilder&, ModelFileContent& content) {
+        DropEffects(content);
+        auto* anim = Mutable<ModelFileAnimationV25>(content, MODEL_CHUNK_ANIM);
+        anim->bank->animations[0]->radius = 10.0f;
+        anim->bank->animations[1]->radius = 30.0f;
+    });
+    ModelAnimLayer layer(7, model);
+    float value[4] = {1, 1, 1, 1};
+    layer.GetWeightedValue(value);  // no controls
+    EXPECT_EQ(value[3], 0.0f);
+    EXPECT_FALSE(layer.HasPendingWork());
+
+    IModelAnimControl* idle = nullptr;
+    IModelAnimControl* spin = nullptr;
+    ModelAnimPlayDesc request;
+    request.Init(ModelTestToken("idle"));
+    request.flags |= ANIM_PLAY_NO_FADE;  // stays when spin starts
+    model->PlayAnimation(7, request, &idle);
+    request.Init(ModelTestToken("spin"));
+    model->PlayAnimation(7, request, &spin);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(spin, nullptr);
+    ModelAnimLayer* played = ModelAnimFindLayer(model->m_animc, 7, false, model);
+    ASSERT_NE(played, nullptr);
+    idle->SetWeight(1.0f);
+    spin->SetWeight(0.25f);
+    ModelUpdate(0, 0.1f, 0.1f);
+    played->GetWeightedValue(value);
+    const float wi = idle->GetEffectiveWeight(), ws = spin->GetEffectiveWeight();
+    ASSERT_GT(wi + ws, 0.0f);
+    EXPECT_NEAR(value[3], (10.0f * wi + 30.0f * ws) / (wi + ws), 1e-4f);
+    EXPECT_NE(wi, ws);
+    idle->SetWeight(0.0f);
+    spin->SetWeight(0.0f);
+    ModelUpdate(0, 0.1f, 0.1f);
+    played->GetWeightedValue(value);
+    EXPECT_EQ(value[3], 0.0f);  // nothing weighs
+    model->Release();
 }
 
 }  // namespace
