@@ -370,7 +370,9 @@ public:
     bool GetRandomRate() const override { return (m_flags & MODEL_FLAG_RANDOM_RATE) != 0; }
     void SetSnapFade(bool snap) override;
     bool GetSnapFade() const override { return (m_flags & MODEL_FLAG_SNAP_FADE) != 0; }
+    void AddAnimationBank(const void* image, uint32_t size) override;
     void AddAnimationBank(const char16_t* fileName) override;
+    void AddBank(const char16_t* name, const void* image, uint32_t size);
     void RemoveAnimationBank(const char16_t* fileName) override;
     void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request) override;
     void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, uint32_t* controlId) override;

@@ -325,6 +325,79 @@ TEST_F(ModelAnimPlayTest, APlayAnsweredByABankStillLoadingWaitsForIt) {
     model->RemoveAnimationBank(u"absent.tmdl2");  // nothing to remove
 }
 
+TEST_F(ModelAnimPlayTest, BanksComeFromAnImageInMemoryAndFromTheRootFilesImports) {
+    CModelFileBuilder builder(PACK_BITNESS_32);
+    ModelFileContent content;
+    ModelSampleBuildWalker(&builder, &content);
+    TArray<uint8_t> walker;
+    ModelFileWrite(content, PACK_BITNESS_32, &walker);
+    CModelTestFiles::s_files[u"walker.tmdl2"] = std::vector<uint8_t>(walker.begin(), walker.end());
+    // The root file imports the walker, and names an empty entry that is
+    // skipped.
+    CModelTestFiles::s_files[u"importer.tmdl2"] = ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder& b,
+                                                                                      ModelFileContent& c) {
+        auto* anim = Mutable<ModelFileAnimationV25>(c, MODEL_CHUNK_ANIM);
+        anim->bank->importsCount = 2;
+        anim->bank->imports = b.New<ModelAnimationImportDataV33>(2);
+        anim->bank->imports[0].filename = b.Wide(u"walker.tmdl2");
+        anim->bank->imports[1].filename = b.Wide(u"");
+    });
+    auto settle = [](CModel* model) {
+        return TestWaitUntil([&] {
+            CModelTestFiles::FinishReads();
+            ModelUpdate(8, 0.0f, 0.0f);
+            for (ModelBankEntry* bank = model->m_animationBanks; bank; bank = bank->next)
+                if (!bank->file->IsReady())
+                    return false;
+            return true;
+        });
+    };
+    auto bankNames = [](CModel* model) {
+        std::vector<std::u16string> names;
+        for (ModelBankEntry* bank = model->m_animationBanks->next; bank; bank = bank->next)
+            names.emplace_back(bank->name.Data());
+        return names;
+    };
+
+    CModel* fromImage = Create();
+    {
+        // The caller's buffer goes away at once: the bank reads a copy.
+        TArray<uint8_t> image = walker;
+        fromImage->AddAnimationBank(image.Data(), image.Count());
+        std::fill(image.begin(), image.end(), uint8_t{0});
+    }
+    ASSERT_TRUE(settle(fromImage));
+    const std::vector<std::u16string> names = bankNames(fromImage);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind(u"unnamed (", 0), 0u);
+    EXPECT_TRUE(fromImage->AnimateIsNeeded(Tok("walk"), false));
+    IModelAnimControl* control = nullptr;
+    fromImage->PlayAnimation(0, Request("walk"), &control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetMoveSpeed(), 12.0f);
+    // A second image bank gets the next number.
+    fromImage->AddAnimationBank(walker.Data(), walker.Count());
+    const std::vector<std::u16string> two = bankNames(fromImage);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NE(two[0], two[1]);
+    fromImage->RemoveAnimationBank(two[0].c_str());
+    EXPECT_EQ(bankNames(fromImage), std::vector<std::u16string>{two[1]});
+
+    auto* importer = static_cast<CModel*>(ModelCreateFromFile(ModelCreateDesc{u"importer.tmdl2", MODEL_LOAD_SYNCHRONOUS}));
+    m_models.push_back(importer);
+    importer->AddDefaultAnimationBanks();
+    EXPECT_EQ(bankNames(importer), std::vector<std::u16string>{u"walker.tmdl2"});
+    ASSERT_TRUE(settle(importer));
+    control = nullptr;
+    importer->PlayAnimation(0, Request("walk"), &control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetMoveSpeed(), 12.0f);
+    // A root file without imports adds nothing.
+    CModel* plain = Create();
+    plain->AddDefaultAnimationBanks();
+    EXPECT_EQ(plain->m_animationBanks->next, nullptr);
+}
+
 TEST_F(ModelAnimPlayTest, SmallSwitchesOfTheModelAndTheModule) {
     CModel* model = Create();
     model->SetSnapFade(true);
