@@ -90,6 +90,7 @@ constexpr uint64_t MODEL_FLAG_ALWAYS_ANIMATE = 1ull << 27;
 constexpr uint64_t MODEL_FLAG_POSE_CHANGED = 1ull << 33;
 constexpr uint64_t MODEL_FLAG_STATIC_ANSWER = 1ull << 37;
 constexpr uint64_t MODEL_FLAG_STATIC_CACHED = 1ull << 38;
+constexpr uint64_t MODEL_FLAG_NO_FIRST_ANIMATION = 1ull << 39;
 constexpr uint64_t MODEL_FLAG_RANDOM_RATE = 1ull << 42;
 constexpr uint64_t MODEL_FLAG_SNAP_FADE = 1ull << 43;
 constexpr uint64_t MODEL_FLAG_RESET_EFFECTS = 1ull << 44;
@@ -441,6 +442,9 @@ public:
     void SetupSkeleton();
     // Issues a play request for each non-zero token; the number issued.
     uint32_t PlayDefaultAnimations(uint32_t count, const uint64_t* tokens);
+    // The reserved animation on layer 0 when nothing was asked to play;
+    // MODEL_FLAG_NO_FIRST_ANIMATION when no file holds it.
+    void PlayFirstAnimation();
     void CollectProperties();
     void ApplyPropertyBlock(const ModelFileProperties* block);
     void ReadBoneOffsets();

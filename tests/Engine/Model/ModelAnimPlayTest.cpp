@@ -94,9 +94,11 @@ TEST_F(ModelAnimPlayTest, PlaysMakeLayersInIdOrderWithIdsAndNotifications) {
     EXPECT_EQ(first, 1u);
     EXPECT_EQ(second, 2u);
     uint32_t ids[4] = {};
-    ASSERT_EQ(model->GetLayerIds(4, ids), 2u);
-    EXPECT_EQ(ids[0], 2u);
-    EXPECT_EQ(ids[1], 5u);
+    // Layer 0 is the load's, which tried the reference pose.
+    ASSERT_EQ(model->GetLayerIds(4, ids), 3u);
+    EXPECT_EQ(ids[0], 0u);
+    EXPECT_EQ(ids[1], 2u);
+    EXPECT_EQ(ids[2], 5u);
     EXPECT_EQ(model->IsControlAlive(2)->Token(), Tok("spin"));
     EXPECT_EQ(model->IsControlAlive(3), nullptr);
     EXPECT_EQ(notifier.played, (std::vector<std::pair<uint32_t, bool>>{{5, false}, {2, false}}));
@@ -396,6 +398,44 @@ TEST_F(ModelAnimPlayTest, BanksComeFromAnImageInMemoryAndFromTheRootFilesImports
     CModel* plain = Create();
     plain->AddDefaultAnimationBanks();
     EXPECT_EQ(plain->m_animationBanks->next, nullptr);
+}
+
+TEST_F(ModelAnimPlayTest, AnAnimatedModelPlaysTheReferencePoseFirstUnlessAskedNotTo) {
+    // idle renamed to the reference pose.
+    CModelTestFiles::s_files[u"posed.tmdl2"] =
+        ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder&, ModelFileContent& c) {
+            Mutable<ModelFileAnimationV25>(c, MODEL_CHUNK_ANIM)->bank->animations[0]->token = Tok("ReferencePose");
+        });
+    struct Case {
+        const char16_t* file;
+        uint32_t loadFlags;
+        bool plays;
+        bool missing;  // the model notes that no file holds it
+    };
+    const Case cases[] = {
+        {u"posed.tmdl2", 0, true, false},
+        {u"box.tmdl2", 0, false, true},
+        {u"posed.tmdl2", 0x200, false, false},  // plays asked for at load
+        {u"posed.tmdl2", 0x400, false, false},  // no reference pose
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.file[0] == u'p' ? "posed" : "box") << " flags " << c.loadFlags);
+        auto* model = static_cast<CModel*>(
+            ModelCreateFromFile(ModelCreateDesc{c.file, MODEL_LOAD_SYNCHRONOUS | c.loadFlags}));
+        m_models.push_back(model);
+        ASSERT_TRUE(model->IsLoadFinalized());
+        ASSERT_NE(model->m_animc, nullptr);  // made by the load
+        TArray<IModelAnimControl*> controls;
+        model->GetLayerControls(0, &controls);
+        ASSERT_EQ(controls.Count(), c.plays ? 1u : 0u);
+        if (c.plays) {
+            EXPECT_EQ(controls[0]->Token(), Tok("ReferencePose"));
+        }
+        EXPECT_EQ((model->m_flags & MODEL_FLAG_NO_FIRST_ANIMATION) != 0, c.missing);
+        EXPECT_TRUE(ModelIsOnAnimateList(model));
+        // One mask byte a bone, for the first pose taken at once.
+        ASSERT_EQ(model->m_boneMask.Count(), model->GetBoneCount());
+    }
 }
 
 TEST_F(ModelAnimPlayTest, SmallSwitchesOfTheModelAndTheModule) {
