@@ -265,6 +265,14 @@ public:
     void ReportMarkersCrossed(double c0, double c1, double a, double b, F&& fire) const;
     const KitTrackMask* TrackMask() const { return m_trackMask; }
     KitBlendMode BlendMode() const { return m_blendMode; }
+    // Bone redirects: the layer samples this control alone and copies each
+    // source bone's transform onto its target bone.
+    struct BoneRedirect {
+        uint32_t target;
+        uint32_t source;
+    };
+    void AddBoneRedirect(uint32_t target, uint32_t source) { m_redirects.Add({target, source}); }
+    const TArray<BoneRedirect>& BoneRedirects() const { return m_redirects; }
 
 protected:
     struct Marker {
@@ -281,6 +289,7 @@ protected:
     KitBlendMode m_blendMode;
     TArray<Marker> m_markers;
     TArray<BoneEntry> m_bones;
+    TArray<BoneRedirect> m_redirects;
 };
 
 template <class F>

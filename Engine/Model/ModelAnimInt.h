@@ -137,6 +137,7 @@ private:
     void FireProperties(IModelAnimControl* control, double from, double to, ModelAnimEventState* events,
                         TArray<ModelAnimControlState>* states);
     void Remove(uint32_t index);
+    void SampleRedirects(CAnimSampleStateControl* state);
 
     uint32_t m_id;
     uint32_t m_controlSequence = 0;

@@ -145,6 +145,30 @@ TEST_F(ModelAnimPlayTest, AMaskedLayerMovesOnlyTheBonesOfItsMask) {
     EXPECT_GT(std::fabs(a[2].orientation[0] - b[2].orientation[0]), 1e-3f);  // the two really differ
 }
 
+TEST_F(ModelAnimPlayTest, ABoneRedirectCopiesTheControlsOwnSampleOfOneBoneOntoAnother) {
+    CModel* spin = Create();
+    CModel* mixed = Create();
+    spin->PlayAnimation(0, Request("spin"));
+    IModelAnimControl* idle = nullptr;
+    IModelAnimControl* spun = nullptr;
+    ModelAnimPlayDesc request = Request("idle");
+    request.flags |= ANIM_PLAY_NO_FADE;
+    mixed->PlayAnimation(0, request, &idle);
+    mixed->PlayAnimation(0, Request("spin"), &spun);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(spun, nullptr);
+    // The head takes spin's head alone, not the blend of the two; the root
+    // takes spin's head; out-of-range records are ignored.
+    auto* base = static_cast<ModelAnimControlBase*>(spun->Real());
+    base->AddBoneRedirect(0, 2);
+    base->AddBoneRedirect(7, 1);
+    ModelUpdate(0, 0.3f, 0.3f);
+    const std::vector<KitTransform> alone = Local(spin), redirected = Local(mixed);
+    ASSERT_EQ(redirected.size(), 3u);
+    ExpectSameTransform(redirected[0], alone[2], "root takes spin's head");
+    EXPECT_GT(std::fabs(redirected[2].orientation[0] - alone[2].orientation[0]), 1e-4f);  // the head is a blend
+}
+
 TEST_F(ModelAnimPlayTest, MissingAnimationsNotifyAndFallbacksPlayUnderTheRequestedName) {
     CModel* model = Create();
     PlayNotifier notifier;
