@@ -233,7 +233,7 @@ bool ModelNeedsAnimate(IModel* imodel, bool) {
     // Links and texture animations come with the link and effect
     // components; until then a model animates for its controls.
     const CModel* model = static_cast<const CModel*>(imodel);
-    if (model->m_flags & MODEL_FLAG_ALWAYS_ANIMATE)
+    if (model->m_flags & (MODEL_FLAG_ALWAYS_ANIMATE | MODEL_FLAG_POSITION_CONSTANT))
         return true;
     if (!model->m_animc)
         return false;

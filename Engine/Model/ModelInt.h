@@ -91,6 +91,10 @@ constexpr uint64_t MODEL_FLAG_POSE_CHANGED = 1ull << 33;
 constexpr uint64_t MODEL_FLAG_STATIC_ANSWER = 1ull << 37;
 constexpr uint64_t MODEL_FLAG_STATIC_CACHED = 1ull << 38;
 constexpr uint64_t MODEL_FLAG_NO_FIRST_ANIMATION = 1ull << 39;
+// A material of the permutation takes the model's world position as a
+// shader constant, which every animate pass updates.
+constexpr uint64_t MODEL_FLAG_POSITION_CONSTANT = 1ull << 29;
+constexpr uint32_t MODEL_POSITION_CONSTANT_KEY = 0xCB3AD449u;
 constexpr uint64_t MODEL_FLAG_RANDOM_RATE = 1ull << 42;
 constexpr uint64_t MODEL_FLAG_SNAP_FADE = 1ull << 43;
 constexpr uint64_t MODEL_FLAG_RESET_EFFECTS = 1ull << 44;

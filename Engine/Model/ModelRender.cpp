@@ -245,6 +245,20 @@ bool CModel::BuildRenderModel() {
     m_flags &= ~FLAG_BUILD_BITS_CLEARED;
     m_lodFlags &= ~(LOD_FLAG_HAS_LOD1_MESH | LOD_FLAG_HAS_LOD2_MESH);
     m_flags |= FLAG_BUILD_BITS_SET;
+    for (uint32_t m = 0; m < materialCount && !(m_flags & MODEL_FLAG_POSITION_CONSTANT); ++m) {
+        if (!materials[m])
+            continue;
+        ModelMaterialDataV65 record;
+        std::memcpy(&record, materials[m], sizeof(record));
+        for (uint32_t c = 0; c < record.constantsCount; ++c) {
+            ModelConstantDataV65 constant;
+            std::memcpy(&constant, &record.constants[c], sizeof(constant));
+            if (constant.name == MODEL_POSITION_CONSTANT_KEY) {
+                m_flags |= MODEL_FLAG_POSITION_CONSTANT;
+                break;
+            }
+        }
+    }
 
     auto addInputs = [&](uint32_t submodel, const ModelMaterialDataV65& record, uint32_t firstOfMaterial) {
         for (uint32_t t = 0; t < record.texturesCount; ++t) {

@@ -501,4 +501,26 @@ TEST_F(ModelRenderTest, ALayersWeightedValueAveragesItsControlsByEffectiveWeight
     model->Release();
 }
 
+TEST_F(ModelRenderTest, AStaticModelWithAPositionConstantStillAnimatesEveryFrame) {
+    for (const uint32_t name : {MODEL_POSITION_CONSTANT_KEY, 0x1234u}) {
+        SCOPED_TRACE(name);
+        const std::u16string file = name == 0x1234u ? u"other.tmdl2" : u"posconst.tmdl2";
+        CModel* model = Load(
+            [&](CModelFileBuilder&, ModelFileContent& content) {
+                DropEffects(content);
+                DropAnimations(content);
+                auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+                modl->permutations[0].materials[0]->constants[0].name = name;
+            },
+            0, file.c_str());
+        ASSERT_TRUE(model->IsLoadFinalized());
+        ASSERT_FALSE(model->AnimateIsNeeded(0, false));
+        const bool expected = name == MODEL_POSITION_CONSTANT_KEY;
+        EXPECT_EQ((model->m_flags & MODEL_FLAG_POSITION_CONSTANT) != 0, expected);
+        EXPECT_EQ(ModelNeedsAnimate(model, true), expected);
+        EXPECT_EQ(ModelIsOnAnimateList(model), expected);
+        model->Release();
+    }
+}
+
 }  // namespace
