@@ -897,12 +897,13 @@ constexpr bool SkippedEntriesShareLayouts() {
 }
 static_assert(SkippedEntriesShareLayouts());
 
-// An in-place step keeps the layout of the entry before it.
+// An in-place step keeps the layout of the entry before it. (Whether it has a
+// step function is not asked here: with the sanitizers a function's address is
+// not a constant the compiler may compare with null.)
 constexpr bool InPlaceStepsKeepTheirLayouts() {
     for (unsigned v = 1; v <= MODEL_VERSION_MODL; ++v)
         if (MODL_VERSIONS.entries[v].inPlace &&
-            (MODL_VERSIONS.entries[v].rootType != MODL_VERSIONS.entries[v - 1].rootType ||
-             !MODL_VERSIONS.entries[v].filterFunc))
+            MODL_VERSIONS.entries[v].rootType != MODL_VERSIONS.entries[v - 1].rootType)
             return false;
     return true;
 }
