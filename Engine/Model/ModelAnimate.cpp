@@ -161,6 +161,8 @@ void ModelAnimate(CModel* model, bool inJob) {
         model->BindSkeleton();
     }
     model->m_flags &= ~(MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_LAYER_CHANGED);
+    if (model->m_flags & MODEL_FLAG_POSITION_CONSTANT)
+        model->UpdatePositionConstant();
     if (inJob && model->m_hasSecondPassEffects) {
         CCriticalSectionScope lock(s_secondPassLock);
         s_secondPass.Add(model);

@@ -449,6 +449,8 @@ public:
     // The reserved animation on layer 0 when nothing was asked to play;
     // MODEL_FLAG_NO_FIRST_ANIMATION when no file holds it.
     void PlayFirstAnimation();
+    // Gives the world position to every submodel whose material takes it.
+    void UpdatePositionConstant();
     void CollectProperties();
     void ApplyPropertyBlock(const ModelFileProperties* block);
     void ReadBoneOffsets();

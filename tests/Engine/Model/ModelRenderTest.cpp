@@ -519,6 +519,13 @@ TEST_F(ModelRenderTest, AStaticModelWithAPositionConstantStillAnimatesEveryFrame
         EXPECT_EQ((model->m_flags & MODEL_FLAG_POSITION_CONSTANT) != 0, expected);
         EXPECT_EQ(ModelNeedsAnimate(model, true), expected);
         EXPECT_EQ(ModelIsOnAnimateList(model), expected);
+        // The passes give the submodel the world position (w 0; the
+        // material's own value has w 1).
+        const float transform[12] = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 30};
+        model->SetTransform(transform);
+        m_scene.log.clear();
+        ModelUpdate(0, 0.1f, 0.1f);
+        EXPECT_EQ(!m_scene.Lines("constant 0 w=0").empty(), expected);
         model->Release();
     }
 }
