@@ -31,6 +31,15 @@ inline Coord3f GrCloudNormalized(const Coord3f& v) {
     return v * (1.0f / std::sqrt(lengthSq));
 }
 
+// MathTransformVector, inline for the per-particle loops.
+inline Coord3f GrCloudTransformVector(const Matrix43& m, const Coord3f& v) {
+    return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
+            m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
+}
+
+// std::fmax(0, value) without the library call: NaN becomes 0.
+inline float GrCloudNonNegative(float value) { return value > 0.0f ? value : 0.0f; }
+
 inline Coord3f GrCloudTranslation(const Matrix43& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
 
 inline float GrCloudRowLength(const Matrix43& m) {

@@ -100,8 +100,8 @@ void Axes(const GrCloudEmitterRecord& emitter, const GrCloudParticle& p, const O
         break;
     }
     if (viewAxes && !(p.flags & GR_CLOUD_PARTICLE_WORLD_QUAD)) {
-        quad->a = MathTransformVector(out.inverse, quad->a);
-        quad->b = MathTransformVector(out.inverse, quad->b);
+        quad->a = GrCloudTransformVector(out.inverse, quad->a);
+        quad->b = GrCloudTransformVector(out.inverse, quad->b);
     }
 }
 
@@ -195,7 +195,7 @@ uint8_t* WriteParticle(uint8_t* vertex, const GrCloudEmitterRecord& emitter, con
         z *= m;
     }
     z *= render.sizeMultiplier;
-    const float hx = std::fmax(0.0f, p.scaleX * z), hy = std::fmax(0.0f, p.scaleY * z);
+    const float hx = GrCloudNonNegative(p.scaleX * z), hy = GrCloudNonNegative(p.scaleY * z);
     Axes(emitter, p, out, hx, hy, &quad);
     const Coord3f& C = quad.centre;
     Coord3f corners[4] = {C - quad.a + quad.b, C + quad.a + quad.b, C + quad.a - quad.b, C - quad.a - quad.b};
@@ -225,6 +225,29 @@ uint8_t* WriteParticle(uint8_t* vertex, const GrCloudEmitterRecord& emitter, con
         std::swap(next[1], next[3]);
     }
 
+    static constexpr unsigned U_OF[4] = {0, 2, 2, 0};
+    static constexpr unsigned V_OF[4] = {1, 1, 3, 3};
+    if (!(out.fvf & (GR_FVF_NORMAL | GR_FVF_TANGENT)) && out.uvCount <= 1) {
+        // The usual particle vertex: position, perhaps a colour, perhaps
+        // one texture set (which neither blending nor random coordinates
+        // touch).
+        const bool diffuse = out.fvf & GR_FVF_DIFFUSE;
+        auto* at = reinterpret_cast<float*>(vertex);
+        for (unsigned i = 0; i < 4; ++i) {
+            at = CloudPut3(at, corners[i]);
+            if (diffuse) {
+                std::memcpy(at, &color, 4);
+                ++at;
+            }
+            if (out.uvCount) {
+                at[0] = rect[U_OF[i]];
+                at[1] = rect[V_OF[i]];
+                at += 2;
+            }
+        }
+        return reinterpret_cast<uint8_t*>(at);
+    }
+
     Coord3f normals[4] = {};
     if (!(out.fvf & (GR_FVF_NORMAL | GR_FVF_TANGENT))) {
         // Neither normals nor a tangent frame are written.
@@ -236,8 +259,6 @@ uint8_t* WriteParticle(uint8_t* vertex, const GrCloudEmitterRecord& emitter, con
         for (unsigned i = 0; i < 4; ++i)
             normals[i] = (GrCloudNormalized(corners[i] - C) - CloudViewRow(*out.view, 2)) * ROUNDED_NORMAL_SCALE;
     }
-    static constexpr unsigned U_OF[4] = {0, 2, 2, 0};
-    static constexpr unsigned V_OF[4] = {1, 1, 3, 3};
     for (unsigned i = 0; i < 4; ++i) {
         float* at = CloudPut3(reinterpret_cast<float*>(vertex), corners[i]);
         if (out.fvf & GR_FVF_NORMAL)

@@ -69,33 +69,50 @@ float Priority(const Coord3f& eye, const Coord3f& point, float reach) {
     return std::isfinite(value) ? value : FLT_MAX;
 }
 
+// What the table order reads of one source, gathered once: its kind rank,
+// whether it has a bounding radius, and its centre on the sort axis.
+struct SortEntry {
+    uint32_t rank;
+    bool bounded;
+    float along;
+};
+
+SortEntry SortEntryOf(const GrLightSource* source, uint32_t axis) {
+    return {source->m_type < DDI_LIGHTS ? SORT_RANK[source->m_type] : 0, source->m_bound.m_sphereRadius != 0,
+            (&source->m_bound.m_center.x)[axis]};
+}
+
 // Whether a must come before b: kind rank first, then along the axis. A
 // first source without a bounding radius ties with everything.
-bool Before(const GrLightSource* a, const GrLightSource* b, uint32_t axis, bool ascending) {
-    const uint32_t ra = a->m_type < DDI_LIGHTS ? SORT_RANK[a->m_type] : 0;
-    const uint32_t rb = b->m_type < DDI_LIGHTS ? SORT_RANK[b->m_type] : 0;
-    if (ra != rb)
-        return ra < rb;
-    if (a->m_bound.m_sphereRadius == 0)
+bool Before(const SortEntry& a, const SortEntry& b, bool ascending) {
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    if (!a.bounded)
         return false;
-    const float ca = (&a->m_bound.m_center.x)[axis], cb = (&b->m_bound.m_center.x)[axis];
-    return ascending ? ca < cb : ca > cb;
+    return ascending ? a.along < b.along : a.along > b.along;
 }
 
 // An insertion sort: at most 63 entries, and it stays in bounds whatever
 // the order answers (a zero radius makes the order one-sided).
 template <class T>
 void SortTable(T** items, float* weights, uint32_t count, uint32_t axis, bool ascending) {
+    SortEntry entries[DDI_LIGHT_MAX_COUNT > DDI_WIND_MAX_COUNT ? DDI_LIGHT_MAX_COUNT : DDI_WIND_MAX_COUNT];
+    ASSERT(count <= sizeof entries / sizeof entries[0]);
+    for (uint32_t i = 0; i < count; ++i)
+        entries[i] = SortEntryOf(items[i], axis);
     for (uint32_t i = 1; i < count; ++i) {
         T* item = items[i];
         const float weight = weights[i];
+        const SortEntry entry = entries[i];
         uint32_t j = i;
-        for (; j > 0 && Before(item, items[j - 1], axis, ascending); --j) {
+        for (; j > 0 && Before(entry, entries[j - 1], ascending); --j) {
             items[j] = items[j - 1];
             weights[j] = weights[j - 1];
+            entries[j] = entries[j - 1];
         }
         items[j] = item;
         weights[j] = weight;
+        entries[j] = entry;
     }
 }
 
@@ -191,9 +208,12 @@ uint32_t GrLightSetupFrame(IGrLightSink* sink, GrCamera* camera, uint32_t flags)
     SortAxis(camera->m_frustum, &f.axis, &f.ascending);
 
     const Coord3f eye = GrFrustumGetCorners(camera->m_frustum)[0];
-    f.priorities.SetCount(f.candidates.Count());
-    for (uint32_t i = 0; i < f.candidates.Count(); ++i) {
-        GrLight* light = f.candidates[i];
+    const uint32_t candidates = f.candidates.Count();
+    f.priorities.SetCount(candidates);
+    GrLight* const* candidate = f.candidates.Data();
+    float* priorities = f.priorities.Data();
+    for (uint32_t i = 0; i < candidates; ++i) {
+        GrLight* light = candidate[i];
         float priority = 0;
         if (light->m_type == DDI_LIGHT_POINT) {
             const GrPointLightRecord& r = static_cast<GrPointLight*>(light)->Record();
@@ -211,7 +231,7 @@ uint32_t GrLightSetupFrame(IGrLightSink* sink, GrCamera* camera, uint32_t flags)
                 }
             }
         }
-        f.priorities[i] = priority;
+        priorities[i] = priority;
     }
 
     GrLight* held[DDI_LIGHT_MAX_COUNT];

@@ -7,10 +7,15 @@
 //   memcpy of as many bytes (the floor of writing them at all);
 // - the back-to-front sort of 4,096 (key, particle) pairs against std::sort
 //   with the same order.
+// The particle record is a structure of arrays' opposite and every
+// particle's quad needs its own rotation, colour and size, so the first two
+// also have a floor pair: a plain loop over the same records doing only that
+// work, inline and without options.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -18,6 +23,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include "Engine/Gr/Cloud/GrCloudInt.h"
+#include "Engine/Gr/Cloud/GrCloudMath.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/Scene/GrSortDepth.h"
@@ -137,6 +143,45 @@ void BM_ParticleAdvance_Peer(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleAdvance_Peer)->Name("BM_ParticleAdvance/Peer");
 
+BENCHMARK(BM_ParticleAdvance_Vl)->Name("BM_ParticleAdvanceVsFloor/Vl");
+
+// Ageing, motion under acceleration, drag (with its floor on the speed),
+// scale and spin rates, the world copy and the world box, on the records.
+void BM_ParticleAdvance_Floor(benchmark::State& state) {
+    GrCloud* cloud = MakeCloud();
+    GrCloudData* data = GrCloudGetData(cloud);
+    GrCloudEmitterRecord& emitter = data->emitters[0];
+    const float half = 0.5f * DT * DT, keep = 1.0f - DRAG * DT;
+    for (auto _ : state) {
+        Coord3f lo = {1e30f, 1e30f, 1e30f}, hi = {-1e30f, -1e30f, -1e30f};
+        for (uint32_t i = emitter.particleCount; i-- > 0;) {
+            GrCloudParticle& p = emitter.particles[i];
+            if (p.remainingLife - DT <= 0)
+                continue;
+            p.position = p.position + p.velocity * DT + p.acceleration * half;
+            p.velocity = p.velocity + p.acceleration * DT;
+            const Coord3f dragged = p.velocity * keep;
+            if (MathDot(dragged, p.velocity) >= 1e-4f)
+                p.velocity = dragged;
+            p.scaleX += p.scaleRateX * DT;
+            p.scaleY += p.scaleRateY * DT;
+            p.rotation += p.rotationSpeed * DT;
+            p.worldPosition = p.position;
+            p.worldVelocity = p.velocity;
+            const float e = p.scaleX > p.scaleY ? p.scaleX : p.scaleY;
+            lo = {std::min(lo.x, p.position.x - e), std::min(lo.y, p.position.y - e), std::min(lo.z, p.position.z - e)};
+            hi = {std::max(hi.x, p.position.x + e), std::max(hi.y, p.position.y + e), std::max(hi.z, p.position.z + e)};
+            p.remainingLife -= DT;
+        }
+        benchmark::DoNotOptimize(lo);
+        benchmark::DoNotOptimize(hi);
+    }
+    state.SetItemsProcessed(state.iterations() * PARTICLES);
+    cloud->Release();
+    GrCloudFlushReleased();
+}
+BENCHMARK(BM_ParticleAdvance_Floor)->Name("BM_ParticleAdvanceVsFloor/Peer");
+
 GrDynasetOutputArgs OutputArgs(std::vector<uint8_t>* vertices, std::vector<uint16_t>* indices, Matrix43* view,
                                uint32_t* transformed) {
     vertices->assign(size_t{PARTICLES} * 4 * GrFvfCalcStride(FVF), 0);
@@ -173,6 +218,64 @@ void BM_CloudOutput_Peer(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
 }
 BENCHMARK(BM_CloudOutput_Peer)->Name("BM_CloudOutput/Peer");
+
+BENCHMARK(BM_CloudOutput_Vl)->Name("BM_CloudOutputVsFloor/Vl");
+
+// Each particle's quad facing the camera: its spin (sine and cosine), the
+// axes back through the view, its size and colour by age, four vertices and
+// six indices.
+void BM_CloudOutput_Floor(benchmark::State& state) {
+    GrCloud* cloud = MakeCloud();
+    const GrCloudEmitterRecord& emitter = GrCloudGetData(cloud)->emitters[0];
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    Matrix43 view;
+    uint32_t transformed = 0;
+    OutputArgs(&vertices, &indices, &view, &transformed);
+    Matrix43 inverse = view;
+    inverse.Invert();
+    const uint32_t begin = 0xFF000000, end = 0x00FFFFFF;
+    for (auto _ : state) {
+        float* at = reinterpret_cast<float*>(vertices.data());
+        uint16_t* index = indices.data();
+        for (uint32_t i = 0; i < emitter.particleCount; ++i) {
+            const GrCloudParticle& p = emitter.particles[i];
+            const float g = 1.0f - std::clamp(p.remainingLife / p.lifetime, 0.0f, 1.0f);
+            const float size = (1.0f - g) * (1.0f - g);
+            const float hx = p.scaleX * size, hy = p.scaleY * size;
+            const float c = std::cos(p.rotation), s = std::sin(p.rotation);
+            const Coord3f a = GrCloudTransformVector(inverse, Coord3f{c, s, 0} * hx);
+            const Coord3f b = GrCloudTransformVector(inverse, Coord3f{-s, c, 0} * hy);
+            const Coord3f& o = p.worldPosition;
+            const Coord3f corners[4] = {o - a + b, o + a + b, o + a - b, o - a - b};
+            const uint32_t w = static_cast<uint32_t>(g * 255.0f);
+            uint32_t color = 0;
+            for (unsigned shift = 0; shift < 32; shift += 8)
+                color |= (((begin >> shift & 0xFF) * (256 - w) + (end >> shift & 0xFF) * w) >> 8) << shift;
+            static constexpr float U[4] = {0, 1, 1, 0}, V[4] = {0, 0, 1, 1};
+            for (unsigned k = 0; k < 4; ++k) {
+                at[0] = corners[k].x;
+                at[1] = corners[k].y;
+                at[2] = corners[k].z;
+                std::memcpy(at + 3, &color, 4);
+                at[4] = U[k];
+                at[5] = V[k];
+                at += 6;
+            }
+            const uint16_t q = static_cast<uint16_t>(4 * i);
+            const uint16_t quad[6] = {q, static_cast<uint16_t>(q + 1), static_cast<uint16_t>(q + 3),
+                                      static_cast<uint16_t>(q + 3), static_cast<uint16_t>(q + 1),
+                                      static_cast<uint16_t>(q + 2)};
+            std::memcpy(index, quad, sizeof quad);
+            index += 6;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(vertices.size() + 2 * indices.size()));
+    cloud->Release();
+    GrCloudFlushReleased();
+}
+BENCHMARK(BM_CloudOutput_Floor)->Name("BM_CloudOutputVsFloor/Peer");
 
 struct Pair {
     float key;

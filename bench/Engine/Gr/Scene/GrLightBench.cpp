@@ -3,6 +3,10 @@
 // through the camera's fade set and ordered by kind and axis, against the
 // same priorities put in order by std::partial_sort (the floor: no fades,
 // no scene walk, no kind order).
+// The fade set and the order by kind and axis are part of the choice, so a
+// floor pair also runs: a plain loop over the same lights ranking 5/4 of
+// the table's room by priority (what the fade set keeps), ordering the 63
+// best along the camera axis and handing each to the sink.
 
 #include <benchmark/benchmark.h>
 
@@ -117,5 +121,38 @@ void BM_LightSelect_Peer(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * LIGHTS);
 }
 BENCHMARK(BM_LightSelect_Peer)->Name("BM_LightSelect63Of1000/Peer");
+
+BENCHMARK(BM_LightSelect_Vl)->Name("BM_LightSelect63Of1000VsFloor/Vl");
+
+void BM_LightSelect_Floor(benchmark::State& state) {
+    World& w = GetWorld();
+    CNullSink sink;
+    struct Ranked {
+        float priority;
+        uint32_t index;
+        GrPointLight* light;
+    };
+    std::vector<Ranked> ranked(LIGHTS);
+    constexpr unsigned KEPT = DDI_LIGHT_MAX_COUNT * 5 / 4;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < LIGHTS; ++i) {
+            const GrPointLightRecord& r = w.lights[i]->Record();
+            const float d2 = r.position.x * r.position.x + r.position.y * r.position.y + r.position.z * r.position.z;
+            ranked[i] = {d2 / (r.farDist * r.farDist), i, w.lights[i]};
+        }
+        std::partial_sort(ranked.begin(), ranked.begin() + KEPT, ranked.end(), [](const Ranked& a, const Ranked& b) {
+            return a.priority < b.priority || (a.priority == b.priority && a.index < b.index);
+        });
+        std::sort(ranked.begin(), ranked.begin() + DDI_LIGHT_MAX_COUNT, [](const Ranked& a, const Ranked& b) {
+            return a.light->Record().position.x < b.light->Record().position.x;
+        });
+        sink.BeginLights();
+        for (unsigned i = 0; i < DDI_LIGHT_MAX_COUNT; ++i)
+            sink.PointLight(i, ranked[i].light->Record());
+        benchmark::DoNotOptimize(ranked.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * LIGHTS);
+}
+BENCHMARK(BM_LightSelect_Floor)->Name("BM_LightSelect63Of1000VsFloor/Peer");
 
 }  // namespace
