@@ -66,6 +66,35 @@ ModelAnimControlBase::ModelAnimControlBase(CModel* owner, uint32_t id, const Mod
 ModelAnimControlBase::~ModelAnimControlBase() {
     KitTrackMaskFree(m_trackMask);
     MemDelete(m_rootTransform);
+    KitReleaseRetargeter(m_retargeter);
+}
+
+void ModelAnimControlBase::AdditiveSetup(const CKitSkeleton& animSkeleton) {
+    ASSERTMSG(!m_retargeter, "!m_retargeter && \"AdditiveSetup called more than once\"");
+    m_retargeter = KitAcquireRetargeter(animSkeleton, m_skeleton);
+    if (!m_trackMask)
+        m_trackMask = KitTrackMaskCreate(m_skeleton.BoneCount(), 1.0f);
+    ApplyRetargeterMask();
+}
+
+void ModelAnimControlBase::ApplyRetargeterMask() {
+    if (!m_retargeter || !m_trackMask)
+        return;
+    for (uint32_t bone = 0; bone < m_skeleton.BoneCount(); ++bone)
+        if (m_retargeter->SourceOf(bone) < 0)
+            KitTrackMaskSet(m_trackMask, bone, 0.0f);
+}
+
+void ModelAnimControlBase::AddEffectiveBones(TArray<uint32_t>* bits) const {
+    ASSERTMSG(m_retargeter, "m_retargeter && \"AddEffectiveBones called on non-additive ready control\"");
+    for (uint32_t bone = 0; bone < m_skeleton.BoneCount(); ++bone) {
+        if (m_retargeter->SourceOf(bone) < 0)
+            continue;
+        const uint32_t words = bone / 32 + 1;
+        while (bits->Count() < words)
+            bits->Add(0u);
+        (*bits)[bone / 32] |= 1u << (bone % 32);
+    }
 }
 
 void ModelAnimControlBase::SetRootTransform(const float m[12]) {
@@ -121,7 +150,7 @@ void ModelAnimControlBase::SetRootTransform(const float m[12]) {
 void ModelAnimControlBase::SetTrackMask(uint32_t count, const ModelAnimTrackMaskEntry* entries) {
     // The kit control keeps the mask it was made with: only a control that
     // was asked for a mask has one to change.
-    if (!m_trackMask)
+    if (!m_trackMask || !m_maskRequested)
         return;
     if (count == 0) {
         ClearTrackMask();
@@ -134,6 +163,7 @@ void ModelAnimControlBase::SetTrackMask(uint32_t count, const ModelAnimTrackMask
                 KitTrackMaskSet(m_trackMask, bone, entries[i].weight);
         }
     }
+    ApplyRetargeterMask();
     m_flags |= ANIM_CONTROL_TRACK_MASK;
 }
 
@@ -142,6 +172,8 @@ void ModelAnimControlBase::ClearTrackMask() {
         return;
     for (uint32_t bone = 0; bone < m_skeleton.BoneCount(); ++bone)
         KitTrackMaskSet(m_trackMask, bone, 1.0f);
+    // Bones the additive animation does not have stay out.
+    ApplyRetargeterMask();
 }
 
 void ModelAnimControlBase::SetNamedValue(uint64_t token, float value, uint32_t flag) {
