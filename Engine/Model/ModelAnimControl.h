@@ -202,6 +202,9 @@ public:
     virtual const char* TypeName() const = 0;
     virtual bool HasBoneEntries() const = 0;
     virtual bool IsAdditiveReady() const { return false; }
+    // Work queued for the control's next advance; the control classes here
+    // queue none.
+    virtual bool HasPendingWork() const { return false; }
     virtual bool Wraps(const IModelAnimControl*) const { return false; }
     // Adds the animated effect properties at the control's time to the pass.
     virtual void SampleEffects(CAnimSampleStateControl*) {}
@@ -262,6 +265,14 @@ public:
     void ReportMarkersCrossed(double c0, double c1, double a, double b, F&& fire) const;
     const KitTrackMask* TrackMask() const { return m_trackMask; }
     KitBlendMode BlendMode() const { return m_blendMode; }
+    // Bone redirects: the layer samples this control alone and copies each
+    // source bone's transform onto its target bone.
+    struct BoneRedirect {
+        uint32_t target;
+        uint32_t source;
+    };
+    void AddBoneRedirect(uint32_t target, uint32_t source) { m_redirects.Add({target, source}); }
+    const TArray<BoneRedirect>& BoneRedirects() const { return m_redirects; }
 
 protected:
     struct Marker {
@@ -278,6 +289,7 @@ protected:
     KitBlendMode m_blendMode;
     TArray<Marker> m_markers;
     TArray<BoneEntry> m_bones;
+    TArray<BoneRedirect> m_redirects;
 };
 
 template <class F>

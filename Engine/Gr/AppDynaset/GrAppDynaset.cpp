@@ -120,7 +120,8 @@ uint16_t* GrAppDynasetLockIndices(GrAppDynaset* dynaset, uint32_t count) {
         return data->indices;
     auto* fresh = count ? static_cast<uint16_t*>(MEM_ALLOC(size_t{count} * 2, MemCategoryGetDynamicGeo())) : nullptr;
     if (data->indices) {
-        std::memcpy(fresh, data->indices, size_t{count < data->indexCount ? count : data->indexCount} * 2);
+        if (fresh)  // shrinking to nothing keeps nothing
+            std::memcpy(fresh, data->indices, size_t{count < data->indexCount ? count : data->indexCount} * 2);
         FreeIndices(data);
     }
     data->indices = fresh;
@@ -158,7 +159,8 @@ void* GrAppDynasetLockVertices(GrAppDynaset* dynaset, uint32_t count) {
     void* block = nullptr;
     void* fresh = count ? AllocVertices(data, count * stride, &block) : nullptr;
     if (data->vertices) {
-        std::memcpy(fresh, data->vertices, (count < data->vertexCount ? count : data->vertexCount) * stride);
+        if (fresh)  // shrinking to nothing keeps nothing
+            std::memcpy(fresh, data->vertices, (count < data->vertexCount ? count : data->vertexCount) * stride);
         FreeVertices(data);
     }
     data->vertices = fresh;
