@@ -111,33 +111,7 @@ void ModelAnimControlBase::SetRootTransform(const float m[12]) {
             r[row][col] = scale[col] > 0.0f ? m[row * 4 + col] / scale[col] : (row == col ? 1.0f : 0.0f);
     }
     float q[4];
-    const float trace = r[0][0] + r[1][1] + r[2][2];
-    if (trace > 0.0f) {
-        const float s = std::sqrt(trace + 1.0f) * 2.0f;
-        q[3] = 0.25f * s;
-        q[0] = (r[2][1] - r[1][2]) / s;
-        q[1] = (r[0][2] - r[2][0]) / s;
-        q[2] = (r[1][0] - r[0][1]) / s;
-    } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
-        const float s = std::sqrt(1.0f + r[0][0] - r[1][1] - r[2][2]) * 2.0f;
-        q[3] = (r[2][1] - r[1][2]) / s;
-        q[0] = 0.25f * s;
-        q[1] = (r[0][1] + r[1][0]) / s;
-        q[2] = (r[0][2] + r[2][0]) / s;
-    } else if (r[1][1] > r[2][2]) {
-        const float s = std::sqrt(1.0f + r[1][1] - r[0][0] - r[2][2]) * 2.0f;
-        q[3] = (r[0][2] - r[2][0]) / s;
-        q[0] = (r[0][1] + r[1][0]) / s;
-        q[1] = 0.25f * s;
-        q[2] = (r[1][2] + r[2][1]) / s;
-    } else {
-        const float s = std::sqrt(1.0f + r[2][2] - r[0][0] - r[1][1]) * 2.0f;
-        q[3] = (r[1][0] - r[0][1]) / s;
-        q[0] = (r[0][2] + r[2][0]) / s;
-        q[1] = (r[1][2] + r[2][1]) / s;
-        q[2] = 0.25f * s;
-    }
-    KitQuatNormalize(q);
+    KitQuatFromRotation(r, q);
     KitTransform* t = m_rootTransform;
     t->flags = KIT_TRANSFORM_POSITION | KIT_TRANSFORM_ORIENTATION | KIT_TRANSFORM_SCALE_SHEAR;
     for (int i = 0; i < 3; ++i) {
