@@ -17,36 +17,9 @@
 #include "Services/Asset/Asset.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Token/Token.h"
+#include "tools/ModelTool/ModelToolFile.h"
 
 namespace {
-
-std::u16string s_playPath;
-std::vector<uint8_t> s_playBytes;
-
-bool PlayInfo(const char16_t* path, uint64_t* size, bool* present) {
-    if (s_playPath != path)
-        return false;
-    if (size)
-        *size = s_playBytes.size();
-    if (present)
-        *present = true;
-    return true;
-}
-
-void PlayLoad(const char16_t*, uint32_t offset, uint32_t length, void* destination, ILoadNotify* notify,
-              CLoadHandle** handle, unsigned, FileDataCallback, void*) {
-    CLoadHandle* load = MemNew<CLoadHandle>(MemCategoryGetModelFileFormat(), destination, offset, length, notify);
-    load->AddRef();
-    if (handle) {
-        load->AddRef();
-        *handle = load;
-    }
-    load->Begin();
-    if (length)
-        std::memcpy(destination, s_playBytes.data() + offset, length);
-    load->Complete();
-    load->Release();
-}
 
 // Seconds, ascending and finite; false for anything else.
 bool ParseTimes(const char* text, std::vector<double>* times) {
@@ -75,27 +48,19 @@ int ModelToolPlay(const char* path, const char* animation, const char* timeList)
         std::fprintf(stderr, "VlModelTool: times must be ascending seconds, as 0,0.25,0.5\n");
         return 2;
     }
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
+    const char16_t* assetPath = nullptr;
+    if (!ModelToolServeFile(path, &assetPath)) {
         std::fprintf(stderr, "VlModelTool: cannot read %s\n", path);
         return 1;
     }
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        s_playBytes.insert(s_playBytes.end(), buffer, buffer + got);
-    std::fclose(file);
-    for (const char* c = path; *c; ++c)
-        s_playPath += static_cast<char16_t>(static_cast<unsigned char>(*c));
 
     JmSetupData setup;
     JmGetDefaultSetup(&setup);
     setup.jobThreads = 1;
     JmStartup(&setup);
-    AssetSetBackend(&PlayInfo, &PlayLoad, nullptr, nullptr, nullptr);
     ModelStartup();
     int result = 0;
-    IModel* model = ModelCreateFromFile(ModelCreateDesc{s_playPath.c_str(), MODEL_LOAD_SYNCHRONOUS});
+    IModel* model = ModelCreateFromFile(ModelCreateDesc{assetPath, MODEL_LOAD_SYNCHRONOUS});
     if (!model->IsLoaded() || model->GetBoneCount() == 0) {
         std::fprintf(stderr, "VlModelTool: %s did not load with a skeleton\n", path);
         result = 1;

@@ -36,38 +36,10 @@
 #include "Services/Packfile/Packfile.h"
 #include "Services/Token/Token.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/ModelTool/ModelToolFile.h"
 #include "tools/ModelTool/ModelToolText.h"
 
 namespace {
-
-// The one file the tool reads, served to the asset interface from memory.
-std::u16string s_path;
-std::vector<uint8_t> s_bytes;
-
-bool Info(const char16_t* path, uint64_t* size, bool* present) {
-    if (s_path != path)
-        return false;
-    if (size)
-        *size = s_bytes.size();
-    if (present)
-        *present = true;
-    return true;
-}
-
-void Load(const char16_t*, uint32_t offset, uint32_t length, void* destination, ILoadNotify* notify,
-          CLoadHandle** handle, unsigned, FileDataCallback, void*) {
-    CLoadHandle* load = MemNew<CLoadHandle>(MemCategoryGetModelFileFormat(), destination, offset, length, notify);
-    load->AddRef();
-    if (handle) {
-        load->AddRef();
-        *handle = load;
-    }
-    load->Begin();
-    if (length)  // an empty file has no bytes to copy from
-        std::memcpy(destination, s_bytes.data() + offset, length);
-    load->Complete();
-    load->Release();
-}
 
 
 int Sample(const char* path, const char* kind) {
@@ -375,20 +347,11 @@ void PrintAnimations(const CModelFilePackData& pack, unsigned kitPointerSize) {
 }
 
 int InfoCommand(const char* path) {
-    FILE* file = std::fopen(path, "rb");
-    if (file) {
-        uint8_t buffer[65536];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            s_bytes.insert(s_bytes.end(), buffer, buffer + got);
-        std::fclose(file);
-    }
-    for (const char* c = path; *c; ++c)
-        s_path += static_cast<char16_t>(static_cast<unsigned char>(*c));
-    AssetSetBackend(&Info, &Load, nullptr, nullptr, nullptr);
+    const char16_t* assetPath = nullptr;
+    ModelToolServeFile(path, &assetPath);  // an unreadable file loads as an empty one and is reported
     ModelFileManagerCreate();
     CModelFileManager* manager = ModelFileManagerGet();
-    CModelFile* model = manager->GetModelFile(s_path.c_str(), nullptr, 0, 0, 0, 0, ModelMemCategoriesDefault(), 1);
+    CModelFile* model = manager->GetModelFile(assetPath, nullptr, 0, 0, 0, 0, ModelMemCategoriesDefault(), 1);
     model->AddRef();
     manager->Update(MODEL_UPDATE_BLOCKING);
     const CModelFilePackData& pack = *model->GetPackData();
