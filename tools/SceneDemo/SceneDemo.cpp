@@ -37,6 +37,7 @@
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Services/Timer/Timer.h"
 #include "tools/SceneDemo/SceneDemoTexture.h"
+#include "tests/Support/TestNullDevice.h"
 
 namespace {
 
@@ -123,23 +124,7 @@ void Place(GrModel* model, CDemoBox* box, Coord3f at) {
     GrModelResetTransform(model, 0);
 }
 
-CGrDevice* StartDevice() {
-    ExeThreadStartup();
-    ExeWorkerProcStartup();
-    ExePlatformStartup();
-    ExeFileStartup();
-    TimerStartup();
-    ImgStartup();
-    GrIdStartup();
-    GrPerfStartup();
-    Dx9ShaderStartup();
-    GrMaterialStartup();
-    GrSceneStartup();
-    D3d9SelectBackEnd("null");
-    uint32_t error = 0;
-    const uint32_t size[2] = {640, 360};
-    return GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size);
-}
+CGrDevice* StartDevice() { return TestNullDeviceStart(640, 360); }
 
 }  // namespace
 

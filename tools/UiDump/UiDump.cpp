@@ -42,6 +42,7 @@
 #include "Services/File3/File.h"
 #include "Services/Timer/Timer.h"
 #include "tools/SceneDemo/SceneDemoTexture.h"
+#include "tests/Support/TestNullDevice.h"
 
 namespace {
 
@@ -315,23 +316,7 @@ void Step(const char* what) {
 
 // ---- the device ----
 
-CGrDevice* StartDevice() {
-    ExeThreadStartup();
-    ExeWorkerProcStartup();
-    ExePlatformStartup();
-    ExeFileStartup();
-    TimerStartup();
-    ImgStartup();
-    GrIdStartup();
-    GrPerfStartup();
-    Dx9ShaderStartup();
-    GrMaterialStartup();
-    GrSceneStartup();
-    D3d9SelectBackEnd("null");
-    uint32_t error = 0;
-    const uint32_t size[2] = {1024, 768};
-    return GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size);
-}
+CGrDevice* StartDevice() { return TestNullDeviceStart(1024, 768); }
 
 Coord2u s_client{1024, 768};
 

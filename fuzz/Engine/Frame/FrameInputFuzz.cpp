@@ -12,18 +12,9 @@
 
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameInt.h"
-#include "Engine/Gr/D3d9/D3d9Factory.h"
-#include "Engine/Gr/Dev/GrDev.h"
-#include "Engine/Gr/Dx9/Dx9Ddi.h"
-#include "Engine/Gr/Dx9/Dx9Shader.h"
-#include "Engine/Gr/GrId.h"
-#include "Engine/Gr/GrMat.h"
-#include "Engine/Gr/GrPerf.h"
-#include "Engine/Gr/Img/Img.h"
-#include "Engine/Gr/Scene/GrScene.h"
-#include "Services/Timer/Timer.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tests/Support/TestNullDevice.h"
 
 namespace {
 
@@ -174,17 +165,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(pad);
     });
     // Frames draw through the null device (a modal frame's backdrop is a texture).
-    TimerStartup();
-    ImgStartup();
-    GrIdStartup();
-    GrPerfStartup();
-    D3d9SelectBackEnd("null");
-    Dx9ShaderStartup();
-    GrMaterialStartup();
-    GrSceneStartup();
-    uint32_t error = 0;
-    const uint32_t size[2] = {1024, 768};
-    if (!GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size))
+    if (!TestNullDeviceOpen(1024, 768))
         std::abort();
     return 0;
 }

@@ -33,6 +33,7 @@
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Services/Random/RandomGenerators.h"
 #include "Services/Timer/Timer.h"
+#include "tests/Support/TestNullDevice.h"
 
 namespace {
 
@@ -58,21 +59,7 @@ World& GetWorld() {
     static World world = [] {
         World w;
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ExeThreadStartup();
-        ExeWorkerProcStartup();
-        ExePlatformStartup();
-        ExeFileStartup();
-        TimerStartup();
-        ImgStartup();
-        GrIdStartup();
-        GrPerfStartup();
-        Dx9ShaderStartup();
-        GrMaterialStartup();
-        GrSceneStartup();
-        D3d9SelectBackEnd("null");
-        uint32_t error = 0;
-        const uint32_t size[2] = {640, 360};
-        if (!GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size))
+        if (!TestNullDeviceStart(640, 360))
             std::abort();
         const float rect[4] = {-100, -100, 100, 100};
         GrTransFrustum(GR_TRANSFORM_PROJECTION, rect, 1, 5000);

@@ -35,6 +35,7 @@
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Services/Timer/Timer.h"
 #include "fuzz/FuzzSeeds.h"
+#include "tests/Support/TestNullDevice.h"
 
 namespace {
 
@@ -106,21 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     });
     ErrorSetHandler([](ErrorRecord*) -> bool { __builtin_trap(); }, nullptr, 0, 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ExeThreadStartup();
-    ExeWorkerProcStartup();
-    ExePlatformStartup();
-    ExeFileStartup();
-    TimerStartup();
-    ImgStartup();
-    GrIdStartup();
-    GrPerfStartup();
-    Dx9ShaderStartup();
-    GrMaterialStartup();
-    GrSceneStartup();
-    D3d9SelectBackEnd("null");
-    uint32_t error = 0;
-    const uint32_t size[2] = {320, 240};
-    if (!GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size))
+    if (!TestNullDeviceStart(320, 240))
         std::abort();
     const float rect[4] = {-100, -100, 100, 100};
     GrTransFrustum(GR_TRANSFORM_PROJECTION, rect, 1, 5000);
