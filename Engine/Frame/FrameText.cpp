@@ -17,6 +17,7 @@
 #include "Engine/Gr/Fnt/FntBand.h"
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrFontModel.h"
+#include "Engine/Gr/GrLineBreak.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Text/TextDecode.h"
 
@@ -24,23 +25,6 @@ namespace {
 
 // ---- break rules ----
 
-// Characters after which a line never breaks, sorted.
-constexpr char16_t NO_BREAK_AFTER[] = {
-    0x0024, 0x0028, 0x005B, 0x005C, 0x007B, 0x00A3, 0x00A5, 0x2018, 0x2019, 0x201C, 0x2035, 0x3008, 0x300A,
-    0x300C, 0x300E, 0x3010, 0x3014, 0x301D, 0xFF04, 0xFF08, 0xFF3B, 0xFF5B, 0xFFE1, 0xFFE5, 0xFFE6,
-};
-static_assert(std::size(NO_BREAK_AFTER) == 25);
-
-// Characters before which a line never breaks, sorted.
-constexpr char16_t NO_BREAK_BEFORE[] = {
-    0x0021, 0x0022, 0x0025, 0x0027, 0x0029, 0x002C, 0x002E, 0x003A, 0x003B, 0x003F, 0x005D, 0x007D,
-    0x00B0, 0x00B7, 0x2013, 0x2014, 0x2019, 0x201D, 0x2022, 0x2025, 0x2026, 0x2027, 0x2032, 0x2033,
-    0x3001, 0x3002, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x301E, 0x3041, 0x3043, 0x3045,
-    0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
-    0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30FB, 0x30FC, 0xFF01, 0xFF05, 0xFF09, 0xFF0C, 0xFF0E,
-    0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF61, 0xFF64, 0xFF70, 0xFF9E, 0xFF9F, 0xFFE0,
-};
-static_assert(std::size(NO_BREAK_BEFORE) == 71);
 
 // One bit per UTF-16 unit for each set and for the CJK ranges, so that the
 // rule costs a few loads per position.
@@ -50,9 +34,9 @@ struct BreakTables {
     uint64_t cjk[1024] = {};
 
     constexpr BreakTables() {
-        for (char16_t ch : NO_BREAK_AFTER)
+        for (char16_t ch : GR_NO_BREAK_AFTER)
             Set(noAfter, ch);
-        for (char16_t ch : NO_BREAK_BEFORE)
+        for (char16_t ch : GR_NO_BREAK_BEFORE)
             Set(noBefore, ch);
         constexpr struct {
             uint32_t first, last;

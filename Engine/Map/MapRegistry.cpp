@@ -179,9 +179,13 @@ void MapModulesDestroy(unsigned mapType, unsigned moduleCount, IMapModule** tabl
     for (unsigned i = s_listCounts[mapType]; i-- > 0;) {
         const MapModuleInfo* ptr = &s_lists[mapType][i];
         ASSERT(ptr->id < moduleCount);
-        if (ptr->unloadProc && table[ptr->id])
+        // An id may be listed twice (a module registered over a built-in
+        // whose code is not in this build): only the entry that can unload
+        // the module clears its slot, or the module would be lost.
+        if (ptr->unloadProc && table[ptr->id]) {
             ptr->unloadProc(table[ptr->id]);
-        table[ptr->id] = nullptr;
+            table[ptr->id] = nullptr;
+        }
     }
 }
 

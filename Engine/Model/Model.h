@@ -109,6 +109,9 @@ public:
     virtual void SetBoneOverrideBlend(uint64_t bone, float blend) = 0;
     // Animation banks after the root file, searched in list order; a bank
     // still loading turns plays it would answer into deferred controls.
+    // A bank from a model file image in memory, named "unnamed (N)"; the
+    // file manager reads its own copy of the image.
+    virtual void AddAnimationBank(const void* image, uint32_t size) = 0;
     virtual void AddAnimationBank(const char16_t* fileName) = 0;
     virtual void RemoveAnimationBank(const char16_t* fileName) = 0;
     virtual void AddDefaultAnimationBanks() = 0;

@@ -19,6 +19,8 @@ constexpr uint8_t BANK_MEM_TAG = 6;
 Coord3f s_windForce = {0.0f, 0.0f, 0.0f};
 bool s_headLook = false;
 TArray<CModel*> s_synchronous;
+// Numbers the banks added from an image.
+uint32_t s_unnamedBanks = 0;
 
 bool BankNameEqual(const ModelBankEntry& entry, const char16_t* name) {
     return entry.name.Count() && StrCmp(entry.name.Data(), name) == 0;
@@ -26,13 +28,32 @@ bool BankNameEqual(const ModelBankEntry& entry, const char16_t* name) {
 
 }  // namespace
 
-void CModel::AddAnimationBank(const char16_t* fileName) {
+void CModel::AddAnimationBank(const char16_t* fileName) { AddBank(fileName, nullptr, 0); }
+
+void CModel::AddAnimationBank(const void* image, uint32_t size) {
+    char16_t name[32];
+    StrPrintf(name, 32, u"unnamed (%u)", ++s_unnamedBanks);
+    AddBank(name, image, size);
+}
+
+// Every animation file that the root bank's file imports, in its order.
+void CModel::AddDefaultAnimationBanks() {
+    ASSERTMSG(m_animationBanks, "m_animationBanks");
+    const CModelFile* root = m_animationBanks->file;
+    const CModelFilePackData* pack = root ? root->GetPackData() : nullptr;
+    const ModelFileAnimationBankV25* bank = pack ? pack->GetAnimationBank() : nullptr;
+    for (uint32_t i = 0; bank && i < bank->importsCount; ++i)
+        if (bank->imports[i].filename && bank->imports[i].filename[0])
+            AddBank(bank->imports[i].filename, nullptr, 0);
+}
+
+void CModel::AddBank(const char16_t* fileName, const void* image, uint32_t size) {
     ASSERTMSG(m_animationBanks, "m_animationBanks");
     m_flags &= ~MODEL_FLAG_STATIC_ANSWER;
     auto* entry = MemNew<ModelBankEntry>(MemCategoryGetModelProgrammer());
     entry->name.Assign(fileName, StrLen(fileName) + 1);
     CModelFile* file = ModelFileManagerGet()->GetModelFile(
-        fileName, nullptr, 0, 0, (m_flags & BANK_FILE_FLAG_BIT) ? BANK_FILE_FLAG : 0,
+        fileName, image, size, 0, (m_flags & BANK_FILE_FLAG_BIT) ? BANK_FILE_FLAG : 0,
         static_cast<uint32_t>(m_fileOpenArg), m_memCategories, BANK_MEM_TAG);
     ASSERTMSG(file, "file");
     file->AddRef();

@@ -11,6 +11,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Model/Kit/KitControl.h"
+#include "Engine/Model/Kit/KitSolve.h"
 #include "Engine/Model/ModelAnimSubControlData.h"
 
 class CModel;
@@ -202,6 +203,9 @@ public:
     virtual const char* TypeName() const = 0;
     virtual bool HasBoneEntries() const = 0;
     virtual bool IsAdditiveReady() const { return false; }
+    // Work queued for the control's next advance; the control classes here
+    // queue none.
+    virtual bool HasPendingWork() const { return false; }
     virtual bool Wraps(const IModelAnimControl*) const { return false; }
     // Adds the animated effect properties at the control's time to the pass.
     virtual void SampleEffects(CAnimSampleStateControl*) {}
@@ -262,8 +266,26 @@ public:
     void ReportMarkersCrossed(double c0, double c1, double a, double b, F&& fire) const;
     const KitTrackMask* TrackMask() const { return m_trackMask; }
     KitBlendMode BlendMode() const { return m_blendMode; }
+    // Readies an additive play whose animation was made for animSkeleton:
+    // maps the control's bones onto it and masks out the bones it lacks.
+    // Called once per control.
+    void AdditiveSetup(const CKitSkeleton& animSkeleton);
+    const CKitRetargeter* Retargeter() const { return m_retargeter; }
+    // Sets bit i (growing the words as needed) for each bone i the additive
+    // animation drives.
+    void AddEffectiveBones(TArray<uint32_t>* bits) const;
+    // Bone redirects: the layer samples this control alone and copies each
+    // source bone's transform onto its target bone.
+    struct BoneRedirect {
+        uint32_t target;
+        uint32_t source;
+    };
+    void AddBoneRedirect(uint32_t target, uint32_t source) { m_redirects.Add({target, source}); }
+    const TArray<BoneRedirect>& BoneRedirects() const { return m_redirects; }
 
 protected:
+    // Zero weight for each bone the retargeter found no counterpart for.
+    void ApplyRetargeterMask();
     struct Marker {
         uint64_t token;
         ModelAnimNamedValue value;
@@ -275,9 +297,14 @@ protected:
     const CKitSkeleton& m_skeleton;
     KitTrackMask* m_trackMask = nullptr;
     KitTransform* m_rootTransform = nullptr;
+    CKitRetargeter* m_retargeter = nullptr;
+    // Whether the request asked for a mask (an additive set-up makes one of
+    // its own that the caller cannot change).
+    bool m_maskRequested = false;
     KitBlendMode m_blendMode;
     TArray<Marker> m_markers;
     TArray<BoneEntry> m_bones;
+    TArray<BoneRedirect> m_redirects;
 };
 
 template <class F>

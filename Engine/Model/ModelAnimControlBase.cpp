@@ -66,6 +66,35 @@ ModelAnimControlBase::ModelAnimControlBase(CModel* owner, uint32_t id, const Mod
 ModelAnimControlBase::~ModelAnimControlBase() {
     KitTrackMaskFree(m_trackMask);
     MemDelete(m_rootTransform);
+    KitReleaseRetargeter(m_retargeter);
+}
+
+void ModelAnimControlBase::AdditiveSetup(const CKitSkeleton& animSkeleton) {
+    ASSERTMSG(!m_retargeter, "!m_retargeter && \"AdditiveSetup called more than once\"");
+    m_retargeter = KitAcquireRetargeter(animSkeleton, m_skeleton);
+    if (!m_trackMask)
+        m_trackMask = KitTrackMaskCreate(m_skeleton.BoneCount(), 1.0f);
+    ApplyRetargeterMask();
+}
+
+void ModelAnimControlBase::ApplyRetargeterMask() {
+    if (!m_retargeter || !m_trackMask)
+        return;
+    for (uint32_t bone = 0; bone < m_skeleton.BoneCount(); ++bone)
+        if (m_retargeter->SourceOf(bone) < 0)
+            KitTrackMaskSet(m_trackMask, bone, 0.0f);
+}
+
+void ModelAnimControlBase::AddEffectiveBones(TArray<uint32_t>* bits) const {
+    ASSERTMSG(m_retargeter, "m_retargeter && \"AddEffectiveBones called on non-additive ready control\"");
+    for (uint32_t bone = 0; bone < m_skeleton.BoneCount(); ++bone) {
+        if (m_retargeter->SourceOf(bone) < 0)
+            continue;
+        const uint32_t words = bone / 32 + 1;
+        while (bits->Count() < words)
+            bits->Add(0u);
+        (*bits)[bone / 32] |= 1u << (bone % 32);
+    }
 }
 
 void ModelAnimControlBase::SetRootTransform(const float m[12]) {
@@ -82,33 +111,7 @@ void ModelAnimControlBase::SetRootTransform(const float m[12]) {
             r[row][col] = scale[col] > 0.0f ? m[row * 4 + col] / scale[col] : (row == col ? 1.0f : 0.0f);
     }
     float q[4];
-    const float trace = r[0][0] + r[1][1] + r[2][2];
-    if (trace > 0.0f) {
-        const float s = std::sqrt(trace + 1.0f) * 2.0f;
-        q[3] = 0.25f * s;
-        q[0] = (r[2][1] - r[1][2]) / s;
-        q[1] = (r[0][2] - r[2][0]) / s;
-        q[2] = (r[1][0] - r[0][1]) / s;
-    } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
-        const float s = std::sqrt(1.0f + r[0][0] - r[1][1] - r[2][2]) * 2.0f;
-        q[3] = (r[2][1] - r[1][2]) / s;
-        q[0] = 0.25f * s;
-        q[1] = (r[0][1] + r[1][0]) / s;
-        q[2] = (r[0][2] + r[2][0]) / s;
-    } else if (r[1][1] > r[2][2]) {
-        const float s = std::sqrt(1.0f + r[1][1] - r[0][0] - r[2][2]) * 2.0f;
-        q[3] = (r[0][2] - r[2][0]) / s;
-        q[0] = (r[0][1] + r[1][0]) / s;
-        q[1] = 0.25f * s;
-        q[2] = (r[1][2] + r[2][1]) / s;
-    } else {
-        const float s = std::sqrt(1.0f + r[2][2] - r[0][0] - r[1][1]) * 2.0f;
-        q[3] = (r[1][0] - r[0][1]) / s;
-        q[0] = (r[0][2] + r[2][0]) / s;
-        q[1] = (r[1][2] + r[2][1]) / s;
-        q[2] = 0.25f * s;
-    }
-    KitQuatNormalize(q);
+    KitQuatFromRotation(r, q);
     KitTransform* t = m_rootTransform;
     t->flags = KIT_TRANSFORM_POSITION | KIT_TRANSFORM_ORIENTATION | KIT_TRANSFORM_SCALE_SHEAR;
     for (int i = 0; i < 3; ++i) {
@@ -121,7 +124,7 @@ void ModelAnimControlBase::SetRootTransform(const float m[12]) {
 void ModelAnimControlBase::SetTrackMask(uint32_t count, const ModelAnimTrackMaskEntry* entries) {
     // The kit control keeps the mask it was made with: only a control that
     // was asked for a mask has one to change.
-    if (!m_trackMask)
+    if (!m_trackMask || !m_maskRequested)
         return;
     if (count == 0) {
         ClearTrackMask();
@@ -134,6 +137,7 @@ void ModelAnimControlBase::SetTrackMask(uint32_t count, const ModelAnimTrackMask
                 KitTrackMaskSet(m_trackMask, bone, entries[i].weight);
         }
     }
+    ApplyRetargeterMask();
     m_flags |= ANIM_CONTROL_TRACK_MASK;
 }
 
@@ -142,6 +146,8 @@ void ModelAnimControlBase::ClearTrackMask() {
         return;
     for (uint32_t bone = 0; bone < m_skeleton.BoneCount(); ++bone)
         KitTrackMaskSet(m_trackMask, bone, 1.0f);
+    // Bones the additive animation does not have stay out.
+    ApplyRetargeterMask();
 }
 
 void ModelAnimControlBase::SetNamedValue(uint64_t token, float value, uint32_t flag) {

@@ -121,6 +121,11 @@ public:
     void Finish(float seconds);
     void StopAll();
     void CopyControls(TArray<IModelAnimControl*>* out) const;
+    bool HasPendingWork() const;
+    // The bounding spheres (centre, radius) of the playing animations,
+    // averaged by the controls' effective weights; zeros when nothing
+    // weighs.
+    void GetWeightedValue(float out[4]) const;
     uint32_t ControlCount() const { return m_controls.Count(); }
     uint32_t WaitingCount() const { return m_waiting.Count(); }
     IModelAnimControl* Control(uint32_t index) const { return m_controls[index]; }
@@ -132,6 +137,7 @@ private:
     void FireProperties(IModelAnimControl* control, double from, double to, ModelAnimEventState* events,
                         TArray<ModelAnimControlState>* states);
     void Remove(uint32_t index);
+    void SampleRedirects(CAnimSampleStateControl* state);
 
     uint32_t m_id;
     uint32_t m_controlSequence = 0;

@@ -388,10 +388,12 @@ void ModelAnimLayer::Sample(CAnimSampleStateControl* state) {
                 sampled[bone] = 1;
     }
     sum = std::min(sum, 1.0f);
-    if (anyBlended)
+    if (anyBlended) {
         KitAccumulateControls(m_grannyModel, state->LodError(), state->CurrentPose());
-    else
+        SampleRedirects(state);
+    } else {
         std::fill(sampled.begin(), sampled.end(), 1);
+    }
 
     if (anyAdditive && m_additiveModel) {
         // The additive controls' difference from rest, scaled by the layer's
@@ -422,6 +424,39 @@ void ModelAnimLayer::Sample(CAnimSampleStateControl* state) {
     }
     state->Flatten(m_weight * sum, mask, anyAdditive && m_additiveModel);
     KitTrackMaskFree(temporary);
+}
+
+void ModelAnimLayer::SampleRedirects(CAnimSampleStateControl* state) {
+    KitLocalPose* pose = state->CurrentPose();
+    KitLocalPose* alone = nullptr;
+    for (IModelAnimControl* control : m_controls) {
+        if (!control->KitControlCount() || !control->GetActive() || !(control->GetEffectiveWeight() > 0.0f) ||
+            LayerIsAdditive(control))
+            continue;
+        const auto* base = static_cast<const ModelAnimControlBase*>(control->Real());
+        if (!base->BoneRedirects().Count())
+            continue;
+        // The control alone: every other control of the instance is switched
+        // off for the sampling.
+        CKitControl* own = control->KitControl(0);
+        TArray<uint8_t> active;
+        active.SetCount(m_grannyModel->ControlCount());
+        for (uint32_t i = 0; i < m_grannyModel->ControlCount(); ++i) {
+            CKitControl* kit = m_grannyModel->Control(i);
+            active[i] = kit->Active() ? 1 : 0;
+            kit->SetActive(kit == own);
+        }
+        if (!alone)
+            alone = KitLocalPoseCreate(pose->boneCount);
+        KitLocalPoseRest(*m_skeleton, 0, pose->boneCount, alone);
+        KitAccumulateControls(m_grannyModel, state->LodError(), alone);
+        for (uint32_t i = 0; i < m_grannyModel->ControlCount(); ++i)
+            m_grannyModel->Control(i)->SetActive(active[i] != 0);
+        for (const ModelAnimControlBase::BoneRedirect& redirect : base->BoneRedirects())
+            if (redirect.target < pose->boneCount && redirect.source < pose->boneCount)
+                pose->transforms[redirect.target] = alone->transforms[redirect.source];
+    }
+    KitLocalPoseFree(alone);
 }
 
 void ModelAnimLayer::SetBoneMask(uint32_t count, const uint64_t* names) {
@@ -470,4 +505,28 @@ void ModelAnimLayer::CopyControls(TArray<IModelAnimControl*>* out) const {
     out->SetCount(m_controls.Count());
     for (uint32_t i = 0; i < m_controls.Count(); ++i)
         (*out)[i] = m_controls[i];
+}
+
+bool ModelAnimLayer::HasPendingWork() const {
+    for (const IModelAnimControl* control : m_controls)
+        if (control->HasPendingWork())
+            return true;
+    return false;
+}
+
+void ModelAnimLayer::GetWeightedValue(float out[4]) const {
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    double total = 0.0;
+    for (const IModelAnimControl* control : m_controls) {
+        const ModelAnimationDataV33* data = control->GetAnimationData();
+        const float weight = control->GetEffectiveWeight();
+        if (!data || !(weight > 0.0f))
+            continue;
+        const float value[4] = {data->center[0], data->center[1], data->center[2], data->radius};
+        for (int i = 0; i < 4; ++i)
+            sum[i] += static_cast<double>(value[i]) * weight;
+        total += weight;
+    }
+    for (int i = 0; i < 4; ++i)
+        out[i] = total > 0.0 ? static_cast<float>(sum[i] / total) : 0.0f;
 }

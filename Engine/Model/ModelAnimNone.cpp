@@ -3,6 +3,5 @@
 
 #include "Engine/Model/ModelInt.h"
 
-void CModel::AddDefaultAnimationBanks() {}
 void CModel::SetClothFlag(uint32_t) {}
 void CModel::ClearClothFlag(uint32_t) {}

@@ -39,10 +39,15 @@ CModelAnimStandardControl* CModelAnimStandardControl::Create(CModel* owner, uint
                                                       instance->Skeleton(), clock);
     control->m_data = data;
     control->m_trackMask = trackMask;
+    control->m_maskRequested = trackMask != nullptr;
     if (trackMask)
         control->m_flags |= ANIM_CONTROL_TRACK_MASK;
     const bool additive = data && data->isAdditive;
     control->m_blendMode = ModelAnimBlendMode(request.quaternionMode, additive);
+    // An additive animation drives only the bones its skeleton shares with
+    // ours; the others are masked out before the kit control takes the mask.
+    if (additive)
+        control->AdditiveSetup(instance->Skeleton());
 
     // The play range: the start offset stays inside it, a zero length plays
     // to the animation's end.
@@ -66,7 +71,7 @@ CModelAnimStandardControl* CModelAnimStandardControl::Create(CModel* owner, uint
     KitControlDesc desc{animation, clock, instance};
     desc.mirror = (request.flags & ANIM_PLAY_MIRROR) && !additive ? mirror : nullptr;
     desc.blendMode = control->m_blendMode;
-    desc.trackMask = trackMask;
+    desc.trackMask = control->m_trackMask;
     // The request's root transform carries the animation's root bone.
     desc.basis = control->m_rootTransform;
     CKitControl* kit = KitPlayControl(desc);

@@ -161,6 +161,8 @@ void ModelAnimate(CModel* model, bool inJob) {
         model->BindSkeleton();
     }
     model->m_flags &= ~(MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_LAYER_CHANGED);
+    if (model->m_flags & MODEL_FLAG_POSITION_CONSTANT)
+        model->UpdatePositionConstant();
     if (inJob && model->m_hasSecondPassEffects) {
         CCriticalSectionScope lock(s_secondPassLock);
         s_secondPass.Add(model);
@@ -233,7 +235,7 @@ bool ModelNeedsAnimate(IModel* imodel, bool) {
     // Links and texture animations come with the link and effect
     // components; until then a model animates for its controls.
     const CModel* model = static_cast<const CModel*>(imodel);
-    if (model->m_flags & MODEL_FLAG_ALWAYS_ANIMATE)
+    if (model->m_flags & (MODEL_FLAG_ALWAYS_ANIMATE | MODEL_FLAG_POSITION_CONSTANT))
         return true;
     if (!model->m_animc)
         return false;

@@ -259,8 +259,22 @@ void CModel::PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPla
         if (out[i])
             component->controls.Add(out[i]);
     ModelAnimEnsureOnList(this);
+    RefreshCompute(false);
     m_flags |= MODEL_FLAG_RESET_EFFECTS;
     NotifyPlayed(this, layerId, count, anims, false);
+}
+
+void CModel::PlayFirstAnimation() {
+    if (m_flags & (MODEL_FLAG_ANIMATION_REQUESTED | MODEL_FLAG_NO_REFERENCE_POSE))
+        return;
+    ModelAnimPlayDesc request;
+    request.Init(MODEL_ANIM_REFERENCE_POSE);
+    request.flags |= ANIM_PLAY_RESOLVE_ALT;
+    request.easeOut = -1.0f;
+    IModelAnimControl* control = nullptr;
+    PlayAnimation(0, request, &control);
+    if (!control)
+        m_flags |= MODEL_FLAG_NO_FIRST_ANIMATION;
 }
 
 // ---- The data source's lookups ---------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
 
 namespace {
@@ -30,9 +31,46 @@ Coord3f TransformPoint(const float m[12], const float p[3]) {
             m[8] * p[0] + m[9] * p[1] + m[10] * p[2] + m[11]};
 }
 
-// The sphere of a model without its children: the geometry file's sphere,
-// or a default one around the model's position.
+// The sphere of the animations playing in the model's layers, each layer
+// pulling the sphere toward its own by its weight; false when no layer
+// plays an animation with a sphere.
+bool LayerSphere(const CModel* model, Sphere* out) {
+    const ModelAnimComponent* component = model->m_animc;
+    if (!component)
+        return false;
+    bool found = false;
+    Coord3f center{};
+    float radius = 0.0f;
+    for (const ModelAnimLayer* layer : component->layers) {
+        float value[4];
+        layer->GetWeightedValue(value);
+        if (!(value[3] > 0.0f))
+            continue;
+        if (!found) {
+            center = {value[0], value[1], value[2]};
+            radius = value[3];
+            found = true;
+            continue;
+        }
+        const float w = layer->GetWeight();
+        center.x += (value[0] - center.x) * w;
+        center.y += (value[1] - center.y) * w;
+        center.z += (value[2] - center.z) * w;
+        radius += (value[3] - radius) * w;
+    }
+    if (!found)
+        return false;
+    const float local[3] = {center.x, center.y, center.z};
+    *out = {TransformPoint(model->m_transform, local), radius * TransformScale(model->m_transform)};
+    return true;
+}
+
+// The sphere of a model without its children: its animations' sphere, else
+// the geometry file's, else a default one around the model's position.
 Sphere OwnSphere(const CModel* model) {
+    Sphere animated;
+    if (LayerSphere(model, &animated))
+        return animated;
     const float scale = TransformScale(model->m_transform);
     const CModelFilePackData* pack = model->m_geomFile ? model->m_geomFile->GetPackData() : nullptr;
     const ModelFileDataV65* data = pack ? pack->m_chunkModl : nullptr;

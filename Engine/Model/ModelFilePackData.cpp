@@ -45,7 +45,11 @@ CModelFilePackData::~CModelFilePackData() {
 }
 
 void CModelFilePackData::ReadImage(const void* data, uint32_t size) {
-    if (ReadChunks(true, const_cast<void*>(data), size, false))
+    // The pack file is read in place and outlives the caller's buffer while
+    // the manager keeps it cached: it reads a copy of its own.
+    void* copy = MemAlloc(m_memTag, size ? size : 1, 16, false, __FILE__, __LINE__, m_categories.ids[3]);
+    std::memcpy(copy, data, size);
+    if (ReadChunks(true, copy, size, true))
         m_loadStage = LOAD_STAGE_PROCESSING;
     else
         Fail();

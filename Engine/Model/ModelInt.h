@@ -90,6 +90,11 @@ constexpr uint64_t MODEL_FLAG_ALWAYS_ANIMATE = 1ull << 27;
 constexpr uint64_t MODEL_FLAG_POSE_CHANGED = 1ull << 33;
 constexpr uint64_t MODEL_FLAG_STATIC_ANSWER = 1ull << 37;
 constexpr uint64_t MODEL_FLAG_STATIC_CACHED = 1ull << 38;
+constexpr uint64_t MODEL_FLAG_NO_FIRST_ANIMATION = 1ull << 39;
+// A material of the permutation takes the model's world position as a
+// shader constant, which every animate pass updates.
+constexpr uint64_t MODEL_FLAG_POSITION_CONSTANT = 1ull << 29;
+constexpr uint32_t MODEL_POSITION_CONSTANT_KEY = 0xCB3AD449u;
 constexpr uint64_t MODEL_FLAG_RANDOM_RATE = 1ull << 42;
 constexpr uint64_t MODEL_FLAG_SNAP_FADE = 1ull << 43;
 constexpr uint64_t MODEL_FLAG_RESET_EFFECTS = 1ull << 44;
@@ -370,7 +375,9 @@ public:
     bool GetRandomRate() const override { return (m_flags & MODEL_FLAG_RANDOM_RATE) != 0; }
     void SetSnapFade(bool snap) override;
     bool GetSnapFade() const override { return (m_flags & MODEL_FLAG_SNAP_FADE) != 0; }
+    void AddAnimationBank(const void* image, uint32_t size) override;
     void AddAnimationBank(const char16_t* fileName) override;
+    void AddBank(const char16_t* name, const void* image, uint32_t size);
     void RemoveAnimationBank(const char16_t* fileName) override;
     void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request) override;
     void PlayAnimation(uint32_t layerId, const ModelAnimPlayDesc& request, uint32_t* controlId) override;
@@ -439,6 +446,11 @@ public:
     void SetupSkeleton();
     // Issues a play request for each non-zero token; the number issued.
     uint32_t PlayDefaultAnimations(uint32_t count, const uint64_t* tokens);
+    // The reserved animation on layer 0 when nothing was asked to play;
+    // MODEL_FLAG_NO_FIRST_ANIMATION when no file holds it.
+    void PlayFirstAnimation();
+    // Gives the world position to every submodel whose material takes it.
+    void UpdatePositionConstant();
     void CollectProperties();
     void ApplyPropertyBlock(const ModelFileProperties* block);
     void ReadBoneOffsets();

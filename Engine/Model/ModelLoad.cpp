@@ -5,6 +5,8 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/ModelAnimControl.h"
+#include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
 
 namespace {
@@ -185,11 +187,28 @@ void CModel::LoadStages(bool sync) {
     BuildRenderModel();
     SetLoadFinalized(true);
     if (AnimateIsNeeded(0, false)) {
+        if (!m_animc) {
+            ModelAnimGetComponent(this);
+            RefreshCompute(false);
+        }
         // A play made while the model loaded may have put it there already.
         if (!IsLinked() && !ModelIsOnAnimateList(this))
             ModelAddToAnimateList(this);
-    } else if (m_skeleton) {
-        BindSkeleton();
+        if (!m_animc->controls.Count())
+            PlayFirstAnimation();
+        if (m_skeleton) {
+            // Bones first shown by the first sampled pose, taken at once.
+            const uint32_t had = m_boneMask.Count();
+            m_boneMask.SetCount(m_skeleton->BoneCount());
+            for (uint32_t i = had; i < m_boneMask.Count(); ++i)
+                m_boneMask[i] = 0;
+            ModelQueueSynchronousAnimate(this);
+        }
+    } else {
+        if (ModelNeedsAnimate(this, true) && !ModelIsOnAnimateList(this))
+            ModelAddToAnimateList(this);
+        if (m_skeleton)
+            BindSkeleton();
     }
     IModelScenePort* scene = ModelScenePort();
     if (m_scene && m_model && scene) {

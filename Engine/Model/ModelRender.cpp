@@ -48,6 +48,20 @@ struct EffectKind {
     uint32_t used;
 };
 
+bool MaterialHasPositionConstant(const ModelMaterialDataV65* material) {
+    if (!material)
+        return false;
+    ModelMaterialDataV65 record;
+    std::memcpy(&record, material, sizeof(record));
+    for (uint32_t c = 0; c < record.constantsCount; ++c) {
+        ModelConstantDataV65 constant;
+        std::memcpy(&constant, &record.constants[c], sizeof(constant));
+        if (constant.name == MODEL_POSITION_CONSTANT_KEY)
+            return true;
+    }
+    return false;
+}
+
 bool MaterialExists(uint32_t index, uint32_t count, ModelMaterialDataV65* const* materials) {
     return index != 0xFFFFFFFFu && index < count && materials[index];
 }
@@ -245,6 +259,11 @@ bool CModel::BuildRenderModel() {
     m_flags &= ~FLAG_BUILD_BITS_CLEARED;
     m_lodFlags &= ~(LOD_FLAG_HAS_LOD1_MESH | LOD_FLAG_HAS_LOD2_MESH);
     m_flags |= FLAG_BUILD_BITS_SET;
+    for (uint32_t m = 0; m < materialCount; ++m)
+        if (MaterialHasPositionConstant(materials[m])) {
+            m_flags |= MODEL_FLAG_POSITION_CONSTANT;
+            break;
+        }
 
     auto addInputs = [&](uint32_t submodel, const ModelMaterialDataV65& record, uint32_t firstOfMaterial) {
         for (uint32_t t = 0; t < record.texturesCount; ++t) {
@@ -421,4 +440,14 @@ void CModel::StartTextureAnimations() {
                                              static_cast<float>(start / t.columns) / static_cast<float>(t.rows));
         }
     }
+}
+
+void CModel::UpdatePositionConstant() {
+    IModelScenePort* scene = ModelScenePort();
+    if (!scene || !m_model)
+        return;
+    const float position[4] = {m_transform[3], m_transform[7], m_transform[11], 0.0f};
+    for (uint32_t k = 0; k < m_submodelData.Count(); ++k)
+        if (MaterialHasPositionConstant(m_submodelData[k].material))
+            scene->ModelSetShaderConstant(m_model, k, MODEL_POSITION_CONSTANT_KEY, position);
 }

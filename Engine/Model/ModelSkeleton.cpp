@@ -9,6 +9,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Model/ModelAnimControl.h"
+#include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
 
 namespace {
@@ -109,6 +110,10 @@ void CModel::SetupSkeleton() {
     m_boneMask.SetCount(boneCount);
     for (uint8_t& bit : m_boneMask)
         bit = 1;
+    // Layers made by plays before the skeleton existed bind to it now.
+    if (m_animc)
+        for (ModelAnimLayer* layer : m_animc->layers)
+            layer->SetSkeleton(m_skeleton);
     if (m_pendingBoneScales.Count()) {
         TArray<BoneScaleDesc> pending(std::move(m_pendingBoneScales));
         AddBoneScales(pending.Count(), pending.Data(), false);

@@ -53,6 +53,16 @@ bool AxisBlocks(float extent, uint32_t* blocks) {
     return true;
 }
 
+// A block index from an offset in blocks, held in float to [0, limit] before
+// the conversion: a map or query rectangle far out (or not a number) must not
+// make a value no index can hold.
+uint32_t BlockIndex(float blocks, uint32_t limit) {
+    const float top = static_cast<float>(limit);
+    if (!(blocks > 0))
+        return 0;
+    return blocks < top ? static_cast<uint32_t>(blocks) : limit;
+}
+
 }  // namespace
 
 void BlockSetLogging(bool on) { s_blockLog.store(on, std::memory_order_relaxed); }
@@ -286,9 +296,8 @@ bool CBlockContext::GetBlockCoord(const Coord3f& point, Coord2u* block) const {
     if (!(point.x >= r.x0 && point.x <= r.x1 && point.y >= r.y0 && point.y <= r.y1) || !m_blockDims.x ||
         !m_blockDims.y)
         return false;
-    const auto x = static_cast<uint32_t>(std::floor((point.x - r.x0) / BLOCK_SIZE));
-    const auto y = static_cast<uint32_t>(std::floor((point.y - r.y0) / BLOCK_SIZE));
-    *block = {x < m_blockDims.x ? x : m_blockDims.x - 1, y < m_blockDims.y ? y : m_blockDims.y - 1};
+    *block = {BlockIndex(std::floor((point.x - r.x0) / BLOCK_SIZE), m_blockDims.x - 1),
+              BlockIndex(std::floor((point.y - r.y0) / BLOCK_SIZE), m_blockDims.y - 1)};
     return true;
 }
 
@@ -298,10 +307,10 @@ BlockRange CBlockContext::GetBlockRange(const MapRect& rect) const {
     const float x1 = std::fmin(rect.x1, r.x1), y1 = std::fmin(rect.y1, r.y1);
     if (!(x0 <= x1 && y0 <= y1))
         return {0, 0, 0, 0};
-    return {static_cast<uint32_t>(std::floor((x0 - r.x0) / BLOCK_SIZE)),
-            static_cast<uint32_t>(std::floor((y0 - r.y0) / BLOCK_SIZE)),
-            static_cast<uint32_t>(std::ceil((x1 - r.x0) / BLOCK_SIZE)),
-            static_cast<uint32_t>(std::ceil((y1 - r.y0) / BLOCK_SIZE))};
+    return {BlockIndex(std::floor((x0 - r.x0) / BLOCK_SIZE), m_blockDims.x),
+            BlockIndex(std::floor((y0 - r.y0) / BLOCK_SIZE), m_blockDims.y),
+            BlockIndex(std::ceil((x1 - r.x0) / BLOCK_SIZE), m_blockDims.x),
+            BlockIndex(std::ceil((y1 - r.y0) / BLOCK_SIZE), m_blockDims.y)};
 }
 
 unsigned CBlockContext::ListenerIndex(IBlockListener* listener) const {

@@ -70,6 +70,8 @@ void KitMatrixTransformPoint(const KitMatrix4& m, const float p[3], float out[3]
 }
 // a * b: b's rotation first, then a's.
 void KitQuatMultiply(const float a[4], const float b[4], float out[4]);
+// The unit quaternion of a rotation matrix r (column vectors: r[row][col]).
+void KitQuatFromRotation(const float r[3][3], float q[4]);
 
 // ---- Skeleton -----------------------------------------------------------------
 

@@ -60,33 +60,7 @@ void MatrixRotation(const KitMatrix4& m, float q[4]) {
         for (int col = 0; col < 3; ++col)
             r[col][row] = v[col];
     }
-    const float trace = r[0][0] + r[1][1] + r[2][2];
-    if (trace > 0.0f) {
-        const float s = std::sqrt(trace + 1.0f) * 2.0f;
-        q[3] = 0.25f * s;
-        q[0] = (r[2][1] - r[1][2]) / s;
-        q[1] = (r[0][2] - r[2][0]) / s;
-        q[2] = (r[1][0] - r[0][1]) / s;
-    } else if (r[0][0] > r[1][1] && r[0][0] > r[2][2]) {
-        const float s = std::sqrt(1.0f + r[0][0] - r[1][1] - r[2][2]) * 2.0f;
-        q[3] = (r[2][1] - r[1][2]) / s;
-        q[0] = 0.25f * s;
-        q[1] = (r[0][1] + r[1][0]) / s;
-        q[2] = (r[0][2] + r[2][0]) / s;
-    } else if (r[1][1] > r[2][2]) {
-        const float s = std::sqrt(1.0f + r[1][1] - r[0][0] - r[2][2]) * 2.0f;
-        q[3] = (r[0][2] - r[2][0]) / s;
-        q[0] = (r[0][1] + r[1][0]) / s;
-        q[1] = 0.25f * s;
-        q[2] = (r[1][2] + r[2][1]) / s;
-    } else {
-        const float s = std::sqrt(1.0f + r[2][2] - r[0][0] - r[1][1]) * 2.0f;
-        q[3] = (r[1][0] - r[0][1]) / s;
-        q[0] = (r[0][2] + r[2][0]) / s;
-        q[1] = (r[1][2] + r[2][1]) / s;
-        q[2] = 0.25f * s;
-    }
-    KitQuatNormalize(q);
+    KitQuatFromRotation(r, q);
 }
 
 // Turns the bone in world space by the rotation q about its own position and

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestText.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace {
 
@@ -183,9 +185,12 @@ protected:
     // A map of blocksX x blocksY blocks whose 'bloc' chunk names
     // "<base>/Blocks/<base>_block_XXXX_YYYY.tblock" (an optional terrain).
     static std::vector<uint8_t> BlockMap(const char* base, uint32_t blocksX, uint32_t blocksY,
-                                         const PackMapTerrainV14* terrain = nullptr, int recordDelta = 0) {
+                                         const PackMapTerrainV14* terrain = nullptr, int recordDelta = 0,
+                                         float extent = 0) {
         CMapWriter writer(1, 1);
-        MapParam params = {{0, 0, BLOCK_SIZE * blocksX, BLOCK_SIZE * blocksY}, 0, {}};
+        MapParam params = {{0, 0, extent ? extent : BLOCK_SIZE * blocksX, extent ? extent : BLOCK_SIZE * blocksY},
+                           0,
+                           {}};
         writer.WriteParams(params);
         std::vector<std::u16string> names;
         for (uint32_t y = 0; y < blocksY; ++y)
@@ -353,8 +358,8 @@ TEST_F(MapBlockTest, NamedBlocksLoadWhenPinnedAndStay) {
                              PinCase{{0, 1}, false, BlockFileType(1, 1)}, PinCase{{1, 1}, false, BlockFileType(1, 1)}}) {
         CBlockRecord* record = blocks->PinBlock(c.block);
         ASSERT_TRUE(record->IsLoaded()) << c.block.x << "," << c.block.y;
-        EXPECT_EQ(record->GetPack()->GetType(), c.type);
-        EXPECT_EQ(record->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN) >= 0, c.hasTerrain) << c.block.x;
+        EXPECT_EQ(record->GetPack()->GetType(), Val(c.type));
+        EXPECT_EQ(record->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN) >= 0, Val(c.hasTerrain)) << c.block.x;
         record->Unpin();
         EXPECT_TRUE(record->IsLoaded());  // named blocks stay
     }
@@ -376,12 +381,36 @@ TEST_F(MapBlockTest, NamedBlocksLoadWhenPinnedAndStay) {
     }
     Coord2u block;
     EXPECT_TRUE(blocks->GetBlockCoord({BLOCK_SIZE * 2, 100, 0}, &block));  // the far edge: the last block
-    EXPECT_EQ(block.x, 1u);
+    EXPECT_EQ(Val(block.x), 1u);
     EXPECT_FALSE(blocks->GetBlockCoord({-1, 100, 0}, &block));             // outside: no block, no assertion
     EXPECT_EQ(blocks->GetBlockRange({-5000, 100, BLOCK_SIZE + 1, 200}), (BlockRange{0, 0, 2, 1}));
     const MapRect rect = blocks->GetBlockRangeRect({0, 1, 1, 1});
-    EXPECT_EQ(rect.x1, 2 * BLOCK_SIZE);
-    EXPECT_EQ(rect.y0, BLOCK_SIZE);
+    EXPECT_EQ(Val(rect.x1), 2 * BLOCK_SIZE);
+    EXPECT_EQ(Val(rect.y0), BLOCK_SIZE);
+}
+
+TEST_F(MapBlockTest, FarCoordinatesStayOnTheBlockGrid) {
+    // A map rectangle far larger than its 2 x 2 block list: every index is
+    // held to the grid instead of overflowing.
+    CMap* map = Load(BlockMap("far", 2, 2, nullptr, 0, 7.5e23f), u"far.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    CBlockContext* blocks = Blocks(map);
+    ASSERT_TRUE(blocks->IsUsingBlocks());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        MapRect rect;
+        BlockRange want;
+    } cases[] = {
+        {{-1e30f, -1e30f, 1e30f, 1e30f}, {0, 0, 2, 2}},
+        {{0, 0, 7.5e23f, 7.5e23f}, {0, 0, 2, 2}},
+        {{7e23f, 0, 7.5e23f, BLOCK_SIZE / 2}, {2, 0, 2, 1}},
+        {{nan, nan, nan, nan}, {0, 0, 2, 2}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(blocks->GetBlockRange(c.rect), c.want) << c.rect.x0 << " " << c.rect.x1;
+    Coord2u block;
+    ASSERT_TRUE(blocks->GetBlockCoord({7e23f, 100, 0}, &block));
+    EXPECT_EQ(block.x, 1u);
+    EXPECT_EQ(block.y, 0u);
 }
 
 TEST_F(MapBlockTest, BadBlockListsAndNamesAreRefused) {
@@ -557,9 +586,9 @@ TEST_F(MapBlockTest, StreamedMapFollowsTheCameraWhileBlocksLoadInTheBackground) 
     }
     // The last window (the far corner) is loaded and followed.
     EXPECT_EQ(blocks->GetWindow(), (BlockRange{4, 4, 6, 6}));
-    EXPECT_EQ(follower.m_live, 4);
-    EXPECT_GT(follower.m_loaded, 4u);
-    EXPECT_LE(follower.m_loaded, entered);
+    EXPECT_EQ(Val(follower.m_live), 4);
+    EXPECT_GT(Val(follower.m_loaded), 4u);
+    EXPECT_LE(Val(follower.m_loaded), entered);
     for (uint32_t y = 0; y < BLOCKS; ++y)
         for (uint32_t x = 0; x < BLOCKS; ++x)
             EXPECT_EQ(blocks->GetRecord({x, y})->IsLoaded(), blocks->GetWindow().Contains(x, y)) << x << "," << y;
@@ -568,7 +597,7 @@ TEST_F(MapBlockTest, StreamedMapFollowsTheCameraWhileBlocksLoadInTheBackground) 
     for (uint32_t y = 4; y < BLOCKS; ++y)
         for (uint32_t x = 4; x < BLOCKS; ++x)
             follower.OnBlockUnloaded({x, y});
-    EXPECT_EQ(follower.m_live, 0);
+    EXPECT_EQ(Val(follower.m_live), 0);
     for (uint32_t cy = 0; cy < terrain->GetChunkDims().y; ++cy)
         for (uint32_t cx = 0; cx < terrain->GetChunkDims().x; ++cx)
             EXPECT_FALSE(terrain->IsPinned({cx, cy}));

@@ -15,6 +15,7 @@
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace {
 
@@ -121,13 +122,13 @@ TEST_F(MapDataTest, FileKindsDecideProjectOrFailure) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = maptest::WriteTestMap();
         std::memcpy(bytes.data() + 8, &c.fileType, 4);  // the header's file type
-        ASSERT_EQ(PackFileGetType(static_cast<uint32_t>(bytes.size()), bytes.data()), c.fileType);
+        ASSERT_EQ(PackFileGetType(static_cast<uint32_t>(bytes.size()), bytes.data()), Val(c.fileType));
         CMapData* loader = Loader(bytes);
         Run(loader);
-        EXPECT_EQ(loader->GetState(), c.state) << std::hex << c.fileType;
+        EXPECT_EQ(loader->GetState(), Val(c.state)) << std::hex << c.fileType;
         if (loader->GetState() == MAP_DATA_STATE_COMPLETE) {
             CMap* map = loader->TakeMap();
-            EXPECT_EQ(map->GetProject(), c.project);
+            EXPECT_EQ(map->GetProject(), Val(c.project));
             MapDestroy(map);
         }
         loader->Release();
@@ -246,7 +247,7 @@ TEST_F(MapDataTest, ReadIsPolledReleasedAndStoppedWhenUnfinished) {
     CMapData* loader = MapDataCreate(u"stuck", &stuck, 1, Identity(), nullptr, 0, 0);
     EXPECT_EQ(loader->Update(0), 0u);
     EXPECT_EQ(loader->GetState(), MAP_DATA_STATE_READING);
-    EXPECT_GE(stuck.polls, 1u);
+    EXPECT_GE(Val(stuck.polls), 1u);
     EXPECT_EQ(loader->GetLoadProgress(), 0.0f);
     loader->Release();
     EXPECT_TRUE(stuck.stopped);

@@ -11,6 +11,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestDataHome.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace {
 
@@ -126,8 +127,8 @@ TEST_F(MapObstacleTest, WallsAndPrismsBuildTheirMeshes) {
         TArray<Coord3f> vertices;
         TArray<uint16_t> indices;
         ASSERT_TRUE(module->FindObstacle(token)->BuildMesh(&vertices, &indices)) << c.what;
-        EXPECT_EQ(vertices.Count(), c.vertices) << c.what;
-        EXPECT_EQ(indices.Count(), c.indices) << c.what;
+        EXPECT_EQ(vertices.Count(), Val(c.vertices)) << c.what;
+        EXPECT_EQ(indices.Count(), Val(c.indices)) << c.what;
         for (uint16_t index : indices)
             ASSERT_LT(index, vertices.Count()) << c.what;
     }
@@ -137,7 +138,7 @@ TEST_F(MapObstacleTest, WallsAndPrismsBuildTheirMeshes) {
     TArray<uint16_t> indices;
     module->FindObstacle(module->AddObstacle(Record(0, OB_FLAG_OPEN_WALL, line, 50)))->BuildMesh(&vertices, &indices);
     EXPECT_EQ(std::vector<uint16_t>(indices.begin(), indices.begin() + 6), (std::vector<uint16_t>{0, 1, 3, 3, 2, 0}));
-    EXPECT_EQ(vertices[0].z, -50.0f);  // vertex 0 is the top of the first corner
+    EXPECT_EQ(Val(vertices[0].z), -50.0f);  // vertex 0 is the top of the first corner
     vertices.Clear();
     indices.Clear();
     module->FindObstacle(module->AddObstacle(Record(0, 0, SQUARE, 50)))->BuildMesh(&vertices, &indices);
@@ -175,7 +176,7 @@ TEST_F(MapObstacleTest, TokensAreUniqueAndObstaclesListed) {
     EXPECT_EQ(other->GetCount(), 3u);
     ObRecord back;
     other->FindObstacle(2)->ToRecord(&back);
-    EXPECT_EQ(back.flags, 0x1Fu);
+    EXPECT_EQ(Val(back.flags), 0x1Fu);
     EXPECT_EQ(back.top.Count(), 4u);
     std::vector<uint32_t> order;
     for (CObObstacle* o = other->GetNextObstacle(nullptr); o; o = other->GetNextObstacle(o))

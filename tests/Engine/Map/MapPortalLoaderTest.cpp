@@ -13,6 +13,7 @@
 #include "Engine/Map/PortalLoader/PoManager.h"
 #include "Engine/Map/PortalLoader/PoManifest.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace {
 
@@ -219,22 +220,22 @@ TEST_F(MapPortalLoaderTest, ManifestBuildsRedirectorsThatShareTheNeighboursLoadA
     EXPECT_EQ(m_world.loads.count(u"b.mfst"), 0u);
     m_world.loads[u"a.mfst"]->ready = true;
     m_manager->Update({0, 0, 0}, 0.1f);
-    EXPECT_EQ(m_world.loads[u"a.mfst"]->refs, 0u);  // read and dropped
+    EXPECT_EQ(Val(m_world.loads[u"a.mfst"]->refs), 0u);  // read and dropped
     // One load of B's manifest for both redirectors (C has no file), held by
     // them alone; B's two content manifests started.
     ASSERT_EQ(m_world.loads.count(u"b.mfst"), 1u);
     EXPECT_EQ(m_world.loads.count(u"c.mfst"), 0u);
-    EXPECT_EQ(m_world.loads[u"b.mfst"]->refs, 2u);
+    EXPECT_EQ(Val(m_world.loads[u"b.mfst"]->refs), 2u);
     ASSERT_EQ(m_world.preparers.size(), 2u);
-    EXPECT_EQ(m_world.preparers[100]->starts, 1u);
-    EXPECT_EQ(m_world.preparers[101]->starts, 1u);
+    EXPECT_EQ(Val(m_world.preparers[100]->starts), 1u);
+    EXPECT_EQ(Val(m_world.preparers[101]->starts), 1u);
     EXPECT_FALSE(m_manager->IsReady());  // the redirectors wait for B's arrival point
     m_world.loads[u"b.mfst"]->ready = true;
     m_manager->Update({0, 0, 0}, 0.1f);
-    EXPECT_EQ(m_world.loads[u"b.mfst"]->refs, 0u);
+    EXPECT_EQ(Val(m_world.loads[u"b.mfst"]->refs), 0u);
     EXPECT_TRUE(m_manager->IsReady());
-    EXPECT_EQ(m_world.preparers[100]->starts, 1u);  // started once, ticked every update
-    EXPECT_EQ(m_world.preparers[100]->ticks, 2u);
+    EXPECT_EQ(Val(m_world.preparers[100]->starts), 1u);  // started once, ticked every update
+    EXPECT_EQ(Val(m_world.preparers[100]->ticks), 2u);
 }
 
 TEST_F(MapPortalLoaderTest, MapWithoutManifestIsReadyAtOnce) {
@@ -257,23 +258,23 @@ TEST_F(MapPortalLoaderTest, PreloadsTheStartPointThatHoldsTheArrival) {
     };
     for (const Case& c : {Case{-1000 + 599, 0}, Case{-1000 - 599, 0}, Case{-1000 + 601, -1}, Case{4000 + 150, 1}}) {
         g_models = {};
-        EXPECT_EQ(m_manager->PreloadStart({c.worldX, 0, 0}, true), c.start) << c.worldX;
+        EXPECT_EQ(m_manager->PreloadStart({c.worldX, 0, 0}, true), Val(c.start)) << c.worldX;
         if (c.start == 0) {
-            EXPECT_EQ(g_models.added, (std::vector<std::u16string>{u"m1.mdl"}));
-            EXPECT_EQ(g_models.addedPermutations, (std::vector<uint64_t>{11}));
-            EXPECT_EQ(g_models.prefetch, (std::vector<std::u16string>{u"m1.mdl", u"m2.mdl"}));
+            EXPECT_EQ(Val(g_models.added), (std::vector<std::u16string>{u"m1.mdl"}));
+            EXPECT_EQ(Val(g_models.addedPermutations), (std::vector<uint64_t>{11}));
+            EXPECT_EQ(Val(g_models.prefetch), (std::vector<std::u16string>{u"m1.mdl", u"m2.mdl"}));
             EXPECT_EQ(m_manager->ModelPreloadCount(), 1u);
             EXPECT_EQ(m_manager->PreloadProgress(), 0.0f);
             g_models.loaded = {u"m1.mdl"};
             EXPECT_EQ(m_manager->PreloadProgress(), 1.0f);
         } else if (c.start < 0) {
-            EXPECT_EQ(g_models.prefetchCalls, 1u);  // emptied
+            EXPECT_EQ(Val(g_models.prefetchCalls), 1u);  // emptied
             EXPECT_TRUE(g_models.prefetch.empty());
             EXPECT_EQ(m_manager->ModelPreloadCount(), 0u);
         }
         m_manager->PreloadFlush();
         m_manager->PreloadStop();
-        EXPECT_EQ(g_models.released, g_models.added);
+        EXPECT_EQ(Val(g_models.released), Val(g_models.added));
         EXPECT_EQ(m_manager->ModelPreloadCount(), 0u);
     }
 }
@@ -284,8 +285,8 @@ TEST_F(MapPortalLoaderTest, RedirectorWarmsItsArrivalModelsWhileNearAndReleasesT
     const Coord3f nearB = {10000, 150, 0}, away = {0, 0, 0};
     for (int i = 0; i < 3; ++i)
         m_manager->Update(nearB, 0.1f);  // one request a frame; b2 is not for preloading
-    EXPECT_EQ(g_models.added, (std::vector<std::u16string>{u"b1.mdl", u"b3.mdl"}));
-    EXPECT_EQ(g_models.addedPermutations, (std::vector<uint64_t>{0, 0}));
+    EXPECT_EQ(Val(g_models.added), (std::vector<std::u16string>{u"b1.mdl", u"b3.mdl"}));
+    EXPECT_EQ(Val(g_models.addedPermutations), (std::vector<uint64_t>{0, 0}));
 
     // While a preload runs, redirectors stand still.
     ASSERT_EQ(m_manager->PreloadStart({-1000, 0, 0}, false), 0);
@@ -299,10 +300,10 @@ TEST_F(MapPortalLoaderTest, RedirectorWarmsItsArrivalModelsWhileNearAndReleasesT
         m_manager->Update(away, 5.0f);  // 20 s after leaving: 15, 10, 5 left
     EXPECT_TRUE(g_models.released.empty());
     m_manager->Update(away, 5.0f);
-    EXPECT_EQ(g_models.released, (std::vector<std::u16string>{u"b1.mdl"}));
+    EXPECT_EQ(Val(g_models.released), (std::vector<std::u16string>{u"b1.mdl"}));
     m_manager->Update(away, 5.0f);
     m_manager->Update(away, 5.0f);
-    EXPECT_EQ(g_models.released, (std::vector<std::u16string>{u"b1.mdl", u"b3.mdl"}));
+    EXPECT_EQ(Val(g_models.released), (std::vector<std::u16string>{u"b1.mdl", u"b3.mdl"}));
 }
 
 TEST_F(MapPortalLoaderTest, ModelCacheHoldsAtMost128AndRetriesTheRefusedModel) {
@@ -339,11 +340,11 @@ TEST_F(MapPortalLoaderTest, DestroyingReleasesModelsCancelsLoadsAndEndsDownloads
     m_manager->LoadManifest(1);
     m_world.loads[u"a.mfst"]->ready = true;
     m_manager->Update({10000, 0, 0}, 0.1f);  // B's manifest still loading
-    ASSERT_EQ(m_world.loads[u"b.mfst"]->refs, 2u);
+    ASSERT_EQ(Val(m_world.loads[u"b.mfst"]->refs), 2u);
     PoManagerDestroy(m_manager);
     m_manager = nullptr;
-    EXPECT_EQ(m_world.loads[u"b.mfst"]->refs, 0u);
-    EXPECT_GE(m_world.loads[u"b.mfst"]->cancels, 1u);
+    EXPECT_EQ(Val(m_world.loads[u"b.mfst"]->refs), 0u);
+    EXPECT_GE(Val(m_world.loads[u"b.mfst"]->cancels), 1u);
     for (auto& [id, preparer] : m_world.preparers) {
         EXPECT_TRUE(preparer->cancelled) << id;
         EXPECT_TRUE(preparer->finished) << id;
@@ -357,7 +358,7 @@ TEST_F(MapPortalLoaderTest, DestroyingReleasesModelsCancelsLoadsAndEndsDownloads
     m_manager->Update({10000, 0, 0}, 0.1f);
     ASSERT_EQ(g_models.added.size(), 1u);
     m_manager->Reset();
-    EXPECT_EQ(g_models.released, g_models.added);
+    EXPECT_EQ(Val(g_models.released), Val(g_models.added));
     EXPECT_TRUE(m_manager->IsReady());
 }
 

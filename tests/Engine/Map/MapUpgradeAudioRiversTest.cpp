@@ -10,6 +10,7 @@
 #include "Engine/Map/MapData.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "tests/Engine/Map/MapTestFiles.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace audiotest {
 namespace {
@@ -163,11 +164,11 @@ TEST(MapUpgradeAudioRiversTest, AudioOfEveryOldVersionReachesTheCurrentLayout) {
         EXPECT_EQ(Name(audio->filenameAmbientDayUnderwater), version >= 2 ? "ambuw" : "-");
         EXPECT_EQ(Name(audio->filenameAmbientNightSurface), version >= 3 ? "namb" : "-");
         EXPECT_EQ(Name(audio->filenameAmbientNightUnderwater), version >= 3 ? "nuw" : "-");
-        ASSERT_EQ(audio->audioRegionCount, version == 0 ? 0u : 2u);
+        ASSERT_EQ(Val(audio->audioRegionCount), version == 0 ? 0u : 2u);
         for (uint32_t i = 0; i < audio->audioRegionCount; ++i) {
             const PackMapAudioRegion& r = audio->audioRegions[i];
-            EXPECT_EQ(r.regionType, 1 + i);
-            EXPECT_EQ(r.overrideMode, 5 + i);
+            EXPECT_EQ(Val(r.regionType), 1 + i);
+            EXPECT_EQ(Val(r.overrideMode), 5 + i);
             EXPECT_EQ(Name(r.filenameSourceDay), "src" + std::to_string(i));
             EXPECT_EQ(Name(r.filenameAmbientDay), "ra" + std::to_string(i));
             EXPECT_EQ(Name(r.filenameSourceNight), version >= 3 ? "ns" + std::to_string(i) : "-");
@@ -175,7 +176,7 @@ TEST(MapUpgradeAudioRiversTest, AudioOfEveryOldVersionReachesTheCurrentLayout) {
             EXPECT_EQ(Name(r.filenameInterior), version >= 6 ? "in" : "-");
             EXPECT_EQ(Get<float>(&r.exteriorVolume), version >= 6 ? 0.5f : 0.0f);
             EXPECT_EQ(Get<uint32_t>(&r.priority), version >= 6 ? 3u : 0u);
-            ASSERT_EQ(r.pointCount, 2u);
+            ASSERT_EQ(Val(r.pointCount), 2u);
             EXPECT_EQ(Get<float>(&r.points[1][2]), i ? 12.0f : 6.0f);
             EXPECT_EQ(Get<float>(&r.position[0]), float(i));
             EXPECT_EQ(Get<float>(&r.orientation[2]), 1.0f);
@@ -186,11 +187,11 @@ TEST(MapUpgradeAudioRiversTest, AudioOfEveryOldVersionReachesTheCurrentLayout) {
             EXPECT_EQ(Get<uint64_t>(&r.guid), version >= 4 ? 70u + i : 1u + i);
             EXPECT_EQ(Get<uint32_t>(&r.flags), version >= 5 ? 9u : 0u);
         }
-        ASSERT_EQ(audio->audioRegionToolCount, version >= 7 ? 1u : 0u);
+        ASSERT_EQ(Val(audio->audioRegionToolCount), version >= 7 ? 1u : 0u);
         if (version >= 7) {
             EXPECT_EQ(Name(audio->audioRegionTools[0].annotation), "note");
         }
-        ASSERT_EQ(audio->audioDepCount, version >= 8 ? 1u : 0u);
+        ASSERT_EQ(Val(audio->audioDepCount), version >= 8 ? 1u : 0u);
         pack->UnlockChunk(MAP_CHUNK_AUDI);
         pack->Release();
     }
@@ -214,25 +215,25 @@ TEST(MapUpgradeAudioRiversTest, RiverReachesOfEveryOldVersionKeepOnlyTheirWidth)
         const auto* root = static_cast<const PackMapRivers*>(
             MapLockChunk(pack, MAP_CHUNK_RIVE, MAP_RIVE_VERSION, sizeof(PackMapRivers)));
         ASSERT_NE(root, nullptr);
-        ASSERT_EQ(root->riverCount, 2u);
+        ASSERT_EQ(Val(root->riverCount), 2u);
         const MapRiver& north = root->rivers[0];
         EXPECT_EQ(Get<uint64_t>(&north.guid), 11u);
         EXPECT_EQ(Name(north.name), version ? "north" : "-");
-        EXPECT_EQ(north.propertyCount, 0u);
-        ASSERT_EQ(north.pointCount, 3u);
+        EXPECT_EQ(Val(north.propertyCount), 0u);
+        ASSERT_EQ(Val(north.pointCount), 3u);
         EXPECT_EQ(Get<float>(&north.points[2][1]), 8.0f);
-        ASSERT_EQ(north.reachCount, 2u);
+        ASSERT_EQ(Val(north.reachCount), 2u);
         for (int i = 0; i < 2; ++i) {
             const MapRiverReach& reach = north.reaches[i];
-            ASSERT_EQ(reach.propertyCount, 1u);
+            ASSERT_EQ(Val(reach.propertyCount), 1u);
             EXPECT_EQ(Get<uint32_t>(&reach.properties[0].type), MAP_RIVER_PROPERTY_WIDTH);
             const uint64_t val = Get<uint64_t>(&reach.properties[0].val);
             EXPECT_EQ(val >> 32, 0u);
             EXPECT_EQ(Get<float>(&val), i ? 20.5f : 10.0f);
-            EXPECT_EQ(reach.properties[0].strVal, nullptr);
+            EXPECT_EQ(Val(reach.properties[0].strVal), nullptr);
         }
         EXPECT_EQ(Get<uint64_t>(&root->rivers[1].guid), 12u);
-        EXPECT_EQ(root->rivers[1].reachCount, 0u);
+        EXPECT_EQ(Val(root->rivers[1].reachCount), 0u);
         pack->UnlockChunk(MAP_CHUNK_RIVE);
         pack->Release();
     }
@@ -252,7 +253,7 @@ TEST(MapUpgradeAudioRiversTest, StepsRefuseCountsThatDisagree) {
     PackMapRivers newRoot = {1, newRivers};
     MapRiverUpgradeV5(&context, &oldRoot, &newRoot, &heap);  // reach counts 1 and 2
     EXPECT_TRUE(MapUpgradeIsRefused(context, MAP_CHUNK_RIVE));
-    EXPECT_EQ(newReaches[0].propertyCount, 0u);
+    EXPECT_EQ(Val(newReaches[0].propertyCount), 0u);
 
     MapAudioV2 oldAudio = {};
     oldAudio.audioRegionCount = 3;

@@ -9,6 +9,7 @@
 #include "Engine/Map/MapData.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace collidetest {
 namespace {
@@ -90,28 +91,28 @@ TEST(MapUpgradeCollideTest, CollisionOfEveryOldVersionReachesTheCurrentLayout) {
         ASSERT_NE(pack, nullptr);
         const auto* havk = LockCurrent<PackMapCollideV14>(pack, MAP_CHUNK_HAVK, MAP_HAVK_VERSION);
         ASSERT_NE(havk, nullptr) << version;
-        EXPECT_EQ(havk->boundsMin[2], -3.0f);
-        EXPECT_EQ(havk->boundsMax[0], 10.0f);
-        ASSERT_EQ(havk->collisionCount, 2u);
+        EXPECT_EQ(Val(havk->boundsMin[2]), -3.0f);
+        EXPECT_EQ(Val(havk->boundsMax[0]), 10.0f);
+        ASSERT_EQ(Val(havk->collisionCount), 2u);
         for (uint32_t i = 0; i < 2; ++i) {
             const PackMapCollisionV14& got = havk->collisions[i];
-            ASSERT_EQ(got.indexCount, 3u);
+            ASSERT_EQ(Val(got.indexCount), 3u);
             EXPECT_EQ(std::memcmp(got.indices, old.indices[i], sizeof(old.indices[i])), 0) << version;
-            ASSERT_EQ(got.vertexCount, 3u);
+            ASSERT_EQ(Val(got.vertexCount), 3u);
             EXPECT_EQ(std::memcmp(got.vertices, old.vertices[i], sizeof(old.vertices[i])), 0) << version;
-            ASSERT_EQ(got.surfaceCount, 1u);
-            EXPECT_EQ(got.surfaces[0], old.surfaces[i][0]);
+            ASSERT_EQ(Val(got.surfaceCount), 1u);
+            EXPECT_EQ(Val(got.surfaces[0]), Val(old.surfaces[i][0]));
             // Mesh 0 named code 1, mesh 1 code 0.
-            ASSERT_EQ(got.moppCodeData.moppDataCount, 3u) << version;
+            ASSERT_EQ(Val(got.moppCodeData.moppDataCount), 3u) << version;
             EXPECT_EQ(std::memcmp(got.moppCodeData.moppData, old.codes[1 - i], 3), 0) << version << " " << i;
         }
-        ASSERT_EQ(havk->geometryCount, 2u);
-        EXPECT_EQ(havk->geometries[1].quantizedExtents[2], 6.0f);
-        ASSERT_EQ(havk->geometries[0].animationCount, 2u);
-        ASSERT_EQ(havk->geometries[1].animationCount, 1u);
-        EXPECT_EQ(havk->geometries[0].animations[1], 1u);
-        EXPECT_EQ(havk->geometries[1].animations[0], 2u);  // numbered over all geometries
-        ASSERT_EQ(havk->animationCount, 3u);
+        ASSERT_EQ(Val(havk->geometryCount), 2u);
+        EXPECT_EQ(Val(havk->geometries[1].quantizedExtents[2]), 6.0f);
+        ASSERT_EQ(Val(havk->geometries[0].animationCount), 2u);
+        ASSERT_EQ(Val(havk->geometries[1].animationCount), 1u);
+        EXPECT_EQ(Val(havk->geometries[0].animations[1]), 1u);
+        EXPECT_EQ(Val(havk->geometries[1].animations[0]), 2u);  // numbered over all geometries
+        ASSERT_EQ(Val(havk->animationCount), 3u);
         struct Want {
             uint32_t sequence;
             uint32_t collisions;
@@ -120,14 +121,14 @@ TEST(MapUpgradeCollideTest, CollisionOfEveryOldVersionReachesTheCurrentLayout) {
         const Want want[3] = {{5, 1, 1}, {6, 0, 0}, {7, 1, 0}};
         for (uint32_t a = 0; a < 3; ++a) {
             const PackMapCollideAnimationV13& got = havk->animations[a];
-            EXPECT_EQ(got.sequence, want[a].sequence);
-            ASSERT_EQ(got.collisionIndexCount, want[a].collisions) << version << " " << a;
+            EXPECT_EQ(Val(got.sequence), Val(want[a].sequence));
+            ASSERT_EQ(Val(got.collisionIndexCount), Val(want[a].collisions)) << version << " " << a;
             if (got.collisionIndexCount) {
-                EXPECT_EQ(got.collisionIndices[0], want[a].index);
+                EXPECT_EQ(Val(got.collisionIndices[0]), Val(want[a].index));
             }
-            EXPECT_EQ(got.blockerIndexCount, 0u);
+            EXPECT_EQ(Val(got.blockerIndexCount), 0u);
         }
-        EXPECT_EQ(havk->navMeshCount, 0u);
+        EXPECT_EQ(Val(havk->navMeshCount), 0u);
         pack->UnlockChunk(MAP_CHUNK_HAVK);
         pack->Release();
     }
@@ -165,7 +166,7 @@ TEST(MapUpgradeCollideTest, PhysicsBeforeVersionSevenIsDiscarded) {
         using Physics = PackMapPhysics<PackMapPhysicsObjectV9>;
         const auto* phys = LockCurrent<Physics>(pack, MAP_CHUNK_PHYS, MAP_PHYS_VERSION);
         ASSERT_NE(phys, nullptr) << version;
-        EXPECT_EQ(phys->blockCount, 0u) << version;
+        EXPECT_EQ(Val(phys->blockCount), 0u) << version;
         pack->UnlockChunk(MAP_CHUNK_PHYS);
         pack->Release();
     }
@@ -201,21 +202,21 @@ TEST(MapUpgradeCollideTest, PhysicsObjectsOfVersionsSevenAndEightMoveIntoSceneFi
         const auto* phys =
             LockCurrent<PackMapPhysics<PackMapPhysicsObjectV9>>(pack, MAP_CHUNK_PHYS, MAP_PHYS_VERSION);
         ASSERT_NE(phys, nullptr) << version;
-        ASSERT_EQ(phys->blockCount, 2u);
-        ASSERT_EQ(phys->blocks[0].objectCount, 3u);
-        ASSERT_EQ(phys->blocks[1].objectCount, 1u);
+        ASSERT_EQ(Val(phys->blockCount), 2u);
+        ASSERT_EQ(Val(phys->blocks[0].objectCount), 3u);
+        ASSERT_EQ(Val(phys->blocks[1].objectCount), 1u);
         for (const Want& w : want) {
             const PackMapPhysicsObjectV9& object = phys->blocks[w.block].objects[w.object];
             if (w.game.empty() && w.physics.empty()) {
-                EXPECT_EQ(object.sceneFileCount, 0u);  // nothing to move: no scene file
+                EXPECT_EQ(Val(object.sceneFileCount), 0u);  // nothing to move: no scene file
                 continue;
             }
-            ASSERT_GT(object.sceneFileCount, 0u) << w.block << " " << w.object;
+            ASSERT_GT(Val(object.sceneFileCount), 0u) << w.block << " " << w.object;
             ASSERT_EQ(PackFileGetType(object.sceneFileCount, object.sceneFilePtr), MAP_SCENE_FILE_TYPE);
             IPackFile* scene = PackFileCreate(0, object.sceneFileCount, object.sceneFilePtr);
             ASSERT_NE(scene, nullptr);
-            EXPECT_EQ(SceneChunk(scene, MAP_SCENE_CHUNK_GAME, MAP_SCENE_GAME_VERSION), w.game);
-            EXPECT_EQ(SceneChunk(scene, MAP_SCENE_CHUNK_PHYS, MAP_SCENE_PHYS_VERSION), w.physics);
+            EXPECT_EQ(SceneChunk(scene, MAP_SCENE_CHUNK_GAME, MAP_SCENE_GAME_VERSION), Val(w.game));
+            EXPECT_EQ(SceneChunk(scene, MAP_SCENE_CHUNK_PHYS, MAP_SCENE_PHYS_VERSION), Val(w.physics));
             scene->Release();
         }
         pack->UnlockChunk(MAP_CHUNK_PHYS);
@@ -254,7 +255,7 @@ TEST(MapUpgradeCollideTest, OldShadowAndPhysicsNavigationRecordsAreZeroedAndCurr
         ASSERT_EQ(pack->GetChunkVersion(c.code), static_cast<int>(c.current));
         const auto* got = static_cast<const uint8_t*>(pack->LockChunk(c.code, c.current, &size));
         ASSERT_NE(got, nullptr);
-        ASSERT_GE(size, c.bytes);
+        ASSERT_GE(size, Val(c.bytes));
         // Only a record stored before version 1 is dropped.
         const std::vector<uint8_t> want(c.bytes, c.version == 0 ? 0 : *static_cast<const uint8_t*>(c.data));
         EXPECT_EQ(std::vector<uint8_t>(got, got + c.bytes), want) << c.version;

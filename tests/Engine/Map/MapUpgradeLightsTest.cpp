@@ -10,6 +10,7 @@
 #include "Services/Broadphase/Broadphase.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace lighttest {
 namespace {
@@ -44,30 +45,30 @@ TEST(MapUpgradeLightsTest, SingleLightsOfVersionOneBecomePointEntriesWithCurvesA
     ASSERT_NE(pack, nullptr);
     const PackMapLightsV15* got = LockLights(pack);
     ASSERT_NE(got, nullptr);
-    ASSERT_EQ(got->pointLightCount, 2u);
-    EXPECT_EQ(got->spotLightCount, 0u);
+    ASSERT_EQ(Val(got->pointLightCount), 2u);
+    EXPECT_EQ(Val(got->spotLightCount), 0u);
     for (uint32_t i = 0; i < 2; ++i) {
         const PackMapLightEntryV11& entry = got->pointLights[i];
-        EXPECT_EQ(entry.guid, i + 1);
-        EXPECT_EQ(entry.broadId, i + 1);
-        ASSERT_EQ(entry.lightCount, 2u);  // each old light twice
+        EXPECT_EQ(Val(entry.guid), i + 1);
+        EXPECT_EQ(Val(entry.broadId), i + 1);
+        ASSERT_EQ(Val(entry.lightCount), 2u);  // each old light twice
         for (uint32_t l = 0; l < 2; ++l) {
             const PackMapLightV4& light = entry.lightList[l];
             EXPECT_EQ(V(light.position), V(lights[i].position));
             EXPECT_EQ(V<uint8_t>(light.color), V<uint8_t>(lights[i].color));
-            EXPECT_EQ(light.intensity, lights[i].intensity);
-            EXPECT_EQ(light.nearDistance, lights[i].nearDistance);
-            EXPECT_EQ(light.farDistance, lights[i].farDistance);
-            EXPECT_EQ(light.flags, lights[i].flags | MAP_LIGHT_FLAG_POINT);
+            EXPECT_EQ(Val(light.intensity), Val(lights[i].intensity));
+            EXPECT_EQ(Val(light.nearDistance), Val(lights[i].nearDistance));
+            EXPECT_EQ(Val(light.farDistance), Val(lights[i].farDistance));
+            EXPECT_EQ(Val(light.flags), lights[i].flags | MAP_LIGHT_FLAG_POINT);
         }
-        ASSERT_EQ(entry.curveCount, 1u);
+        ASSERT_EQ(Val(entry.curveCount), 1u);
         const PackMapLightCurveV4& curve = entry.curves[0];
         EXPECT_EQ(std::vector<float>({curve.gust, curve.gustFreq, curve.noise, curve.phase, curve.offset,
                                       curve.amplitude}),
                   std::vector<float>({0, 0, 0, 1, 0, 1}));
-        EXPECT_EQ(curve.curveType, 1u);
+        EXPECT_EQ(Val(curve.curveType), 1u);
     }
-    EXPECT_EQ(got->maxBroadId, 3u);
+    EXPECT_EQ(Val(got->maxBroadId), 3u);
     IBroadphase* broadphase = BpCreateStatic(got->broadPhase.broadphaseDataCount, got->broadPhase.broadphaseData);
     ASSERT_TRUE(broadphase->IsBox(1));
     const BpRect r = broadphase->GetBox(1).rect;  // first light's position, grown by its far distance
@@ -89,9 +90,9 @@ TEST(MapUpgradeLightsTest, CurveTypesBecomeOneBitEach) {
         ASSERT_NE(pack, nullptr);
         const PackMapLightsV15* got = LockLights(pack);
         ASSERT_NE(got, nullptr);
-        ASSERT_EQ(got->pointLightCount, 1u);
+        ASSERT_EQ(Val(got->pointLightCount), 1u);
         const PackMapLightCurveV4& to = got->pointLights[0].curves[0];
-        EXPECT_EQ(to.curveType, c.want) << c.old;
+        EXPECT_EQ(Val(to.curveType), Val(c.want)) << c.old;
         EXPECT_EQ(std::vector<float>({to.gust, to.gustFreq, to.noise, to.phase}),
                   std::vector<float>({0.1f, 0.2f, 0.3f, 0.4f}));
         pack->UnlockChunk(MAP_CHUNK_LGHT);
@@ -154,21 +155,21 @@ TEST(MapUpgradeLightsTest, VolumeAndPortalLightsReachTheCurrentLayout) {
         ASSERT_NE(pack, nullptr);
         const PackMapLightsV15* got = LockLights(pack);
         ASSERT_NE(got, nullptr) << c.version;
-        ASSERT_EQ(got->volumeLightCount, 1u);
+        ASSERT_EQ(Val(got->volumeLightCount), 1u);
         const PackMapLightVolumeV13& volume = got->volumeLights[0];
-        EXPECT_EQ(std::u16string(volume.name), u"vol");
+        EXPECT_EQ(PackedText(volume.name), u"vol");
         EXPECT_EQ(V(volume.position), centre) << c.version;
         EXPECT_EQ(V(volume.extents), centre);
         EXPECT_EQ(V(volume.rotation), std::vector<float>({0, 0, 0}));
-        ASSERT_EQ(volume.floodPointCount, 1u);
-        EXPECT_EQ(V(volume.floodPoints[0]), c.want) << c.version;
-        ASSERT_EQ(volume.imageCount, 4u);
+        ASSERT_EQ(Val(volume.floodPointCount), 1u);
+        EXPECT_EQ(V(volume.floodPoints[0]), Val(c.want)) << c.version;
+        ASSERT_EQ(Val(volume.imageCount), 4u);
         for (int m = 0; m < 4; ++m)
             EXPECT_EQ(V<uint32_t>(volume.images[m].dims, 2), V<uint32_t>(images10[m].dims, 2));
-        EXPECT_EQ(volume.broadId, 2u);  // after the point entry
-        EXPECT_EQ(got->maxBroadId, 3u);
-        ASSERT_EQ(got->portalLightCount, 1u);
-        ASSERT_EQ(got->portalLights[0].portalDataCount, 2u);
+        EXPECT_EQ(Val(volume.broadId), 2u);  // after the point entry
+        EXPECT_EQ(Val(got->maxBroadId), 3u);
+        ASSERT_EQ(Val(got->portalLightCount), 1u);
+        ASSERT_EQ(Val(got->portalLights[0].portalDataCount), 2u);
         for (int p = 0; p < 2; ++p) {
             const PackMapLightPortalDataV15& data = got->portalLights[0].portalData[p];
             EXPECT_EQ(std::vector<float>({data.fadeCamera, data.fadeLight, data.lighten, data.darken}),
@@ -177,7 +178,7 @@ TEST(MapUpgradeLightsTest, VolumeAndPortalLightsReachTheCurrentLayout) {
         bool logged = false;
         for (const std::string& line : CLogCapture::Take())
             logged |= line.find("Light volume 'vol' owns a flood point outside of its volume") != std::string::npos;
-        EXPECT_EQ(logged, c.logged) << c.version;
+        EXPECT_EQ(logged, Val(c.logged)) << c.version;
         pack->UnlockChunk(MAP_CHUNK_LGHT);
         pack->Release();
     }

@@ -10,6 +10,7 @@
 #include "Services/Broadphase/Broadphase.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace proptest {
 namespace {
@@ -79,19 +80,19 @@ TEST(MapUpgradePropsTest, LevelsOfDetailColoursLayersAndIdsFromTheOldestLayout) 
     ASSERT_NE(pack, nullptr);
     const PackMapPropV15* root = Lock(pack);
     ASSERT_NE(root, nullptr);
-    ASSERT_EQ(root->propCount, std::size(cases));
+    ASSERT_EQ(Val(root->propCount), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         const PackMapPropObjV14& prop = root->propArray[i];
-        EXPECT_FLOAT_EQ(Get<float>(&prop.lod1), cases[i].wantLod1);
-        EXPECT_FLOAT_EQ(Get<float>(&prop.lod2), cases[i].wantLod2);
+        EXPECT_FLOAT_EQ(Get<float>(&prop.lod1), Val(cases[i].wantLod1));
+        EXPECT_FLOAT_EQ(Get<float>(&prop.lod2), Val(cases[i].wantLod2));
         EXPECT_EQ(Get<uint32_t>(&prop.flags), cases[i].scaledFlag ? 0x10001u : 0x1u);
         EXPECT_EQ(Get<uint32_t>(&prop.color), MAP_PROP_COLOR_NEUTRAL);
         EXPECT_EQ(Get<uint16_t>(&prop.broadId), i + 1);
         EXPECT_EQ(Get<uint16_t>(&prop.bucketId), MAP_PROP_NO_BUCKET);
         EXPECT_EQ(Get<uint64_t>(&prop.guid), i + 1);
     }
-    ASSERT_EQ(root->propAnimCount, 1u);
+    ASSERT_EQ(Val(root->propAnimCount), 1u);
     EXPECT_EQ(Get<uint16_t>(&root->propAnimArray[0].broadId), std::size(cases) + 1);
     EXPECT_EQ(Get<uint32_t>(&root->propAnimArray[0].color), MAP_PROP_COLOR_NEUTRAL);
     EXPECT_EQ(Get<uint32_t>(&root->nextBroadId), std::size(cases) + 2);
@@ -101,10 +102,10 @@ TEST(MapUpgradePropsTest, LevelsOfDetailColoursLayersAndIdsFromTheOldestLayout) 
         EXPECT_TRUE(broadphase->IsBox(id)) << id;
     broadphase->Destroy();
     // Tool props keep their kinds; the old layer bit moved.
-    ASSERT_EQ(root->propToolCount, 2u);
+    ASSERT_EQ(Val(root->propToolCount), 2u);
     EXPECT_EQ(Get<uint32_t>(&root->propToolArray[0].layerMask), 0x08000001u);
     EXPECT_EQ(Get<uint32_t>(&root->propToolArray[1].layerMask), 0x20000000u);  // without the old bit: kept
-    EXPECT_EQ(root->propMetaCount, 0u);
+    EXPECT_EQ(Val(root->propMetaCount), 0u);
     pack->UnlockChunk(MAP_CHUNK_PRP2);
     pack->Release();
 
@@ -169,10 +170,10 @@ TEST(MapUpgradePropsTest, ToolPropsSplitIntoMetaPropsAndVolumesThatLeaveTheProps
     IPackFile* pack = fixture.Open();
     const PackMapPropV15* root = Lock(pack);
     ASSERT_NE(root, nullptr);
-    ASSERT_EQ(root->propCount, 1u);
+    ASSERT_EQ(Val(root->propCount), 1u);
     EXPECT_EQ(Get<uint64_t>(&root->propArray[0].guid), 1u);
     EXPECT_EQ(Get<uint32_t>(&root->propArray[0].color), MAP_PROP_COLOR_NEUTRAL);  // 0 fixed at 17
-    ASSERT_EQ(root->propMetaCount, 1u);
+    ASSERT_EQ(Val(root->propMetaCount), 1u);
     const auto& meta = root->propMetaArray[0];
     EXPECT_EQ(Get<uint64_t>(&meta.prop.guid), 2u);
     EXPECT_EQ(Get<uint64_t>(&meta.parent), 99u);
@@ -182,16 +183,16 @@ TEST(MapUpgradePropsTest, ToolPropsSplitIntoMetaPropsAndVolumesThatLeaveTheProps
     EXPECT_EQ(Get<uint16_t>(&meta.prop.broadId), 2u);
     EXPECT_EQ(Get<uint16_t>(&meta.prop.bucketId), MAP_PROP_NO_BUCKET);
     EXPECT_EQ(Get<uint32_t>(&meta.prop.color), MAP_PROP_COLOR_NEUTRAL);
-    ASSERT_EQ(meta.prop.blitTextureCount, 0u);
-    ASSERT_EQ(root->propVolumeCount, 1u);
+    ASSERT_EQ(Val(meta.prop.blitTextureCount), 0u);
+    ASSERT_EQ(Val(root->propVolumeCount), 1u);
     const auto& volume = root->propVolumeArray[0];
     EXPECT_EQ(Get<uint64_t>(&volume.guid), 3u);
     EXPECT_EQ(Get<float>(&volume.position[0]), 200.0f);
     EXPECT_EQ(Get<float>(&volume.scale), 1.5f);
     EXPECT_EQ(Get<float>(&volume.glomClipScale[1]), 0.5f);
-    ASSERT_EQ(root->propToolCount, 1u);  // the uncompleted candidate is gone
+    ASSERT_EQ(Val(root->propToolCount), 1u);  // the uncompleted candidate is gone
     EXPECT_EQ(Get<uint64_t>(&root->propToolArray[0].guid), 6u);
-    ASSERT_EQ(root->propAnimCount, 1u);
+    ASSERT_EQ(Val(root->propAnimCount), 1u);
     EXPECT_EQ(Get<uint32_t>(&root->nextBroadId), 5u);
     IBroadphase* broadphase = BpCreateDynamic(root->broadPhase.broadphaseDataCount, root->broadPhase.broadphaseData);
     EXPECT_TRUE(broadphase->IsBox(1));

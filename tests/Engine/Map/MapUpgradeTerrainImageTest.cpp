@@ -8,6 +8,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "tests/Engine/Map/MapTestFiles.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace terrainimagetest {
 namespace {
@@ -46,40 +47,40 @@ TEST(MapUpgradeTerrainImageTest, PagedImageRecordsOfVersionTwoKeepEveryPageRawAn
         ASSERT_EQ(got->pageData != nullptr, any);
         if (c.table) {
             const PagedImageTableDataV3& t = *got->tableData;
-            EXPECT_EQ(t.flags, 0xABCu);
-            ASSERT_EQ(t.layerCount, 2u);
+            EXPECT_EQ(Val(t.flags), 0xABCu);
+            ASSERT_EQ(Val(t.layerCount), 2u);
             for (int i = 0; i < 2; ++i) {
                 EXPECT_EQ(std::memcmp(t.layers[i].formats, layers[i].formats, 12), 0);
                 EXPECT_EQ(std::memcmp(t.layers[i].rawDims, layers[i].rawDims, 8), 0);
                 EXPECT_EQ(std::memcmp(t.layers[i].strippedDims, layers[i].dims, 8), 0);
             }
-            ASSERT_EQ(t.rawPageCount, 2u);
-            ASSERT_EQ(t.strippedPageCount, 2u);
+            ASSERT_EQ(Val(t.rawPageCount), 2u);
+            ASSERT_EQ(Val(t.strippedPageCount), 2u);
             for (int i = 0; i < 2; ++i) {
                 for (const PagedImagePageV2* page : {&t.rawPages[i], &t.strippedPages[i]}) {
-                    EXPECT_EQ(page->layer, pages[i].layer);
+                    EXPECT_EQ(Val(page->layer), Val(pages[i].layer));
                     EXPECT_EQ(std::memcmp(page->coord, pages[i].coord, 8), 0);
-                    EXPECT_EQ(page->flags, pages[i].flags);
-                    EXPECT_EQ(page->solidColor, pages[i].solidColor);
+                    EXPECT_EQ(Val(page->flags), Val(pages[i].flags));
+                    EXPECT_EQ(Val(page->solidColor), Val(pages[i].solidColor));
                 }
-                EXPECT_EQ(t.rawPages[i].filename, nullptr);  // raw pages name no file
+                EXPECT_EQ(Val(t.rawPages[i].filename), nullptr);  // raw pages name no file
             }
-            ASSERT_NE(t.strippedPages[0].filename, nullptr);
-            EXPECT_EQ(std::u16string(t.strippedPages[0].filename), u"a.page");
+            ASSERT_NE(Val(t.strippedPages[0].filename), nullptr);
+            EXPECT_EQ(PackedText(t.strippedPages[0].filename), u"a.page");
         } else if (any) {
-            EXPECT_EQ(got->tableData->layerCount, 0u);
-            EXPECT_EQ(got->tableData->rawPageCount, 0u);
+            EXPECT_EQ(Val(got->tableData->layerCount), 0u);
+            EXPECT_EQ(Val(got->tableData->rawPageCount), 0u);
         }
         if (c.pages) {
             const PagedImageEmbeddedPagesDataV3& p = *got->pageData;
-            ASSERT_EQ(p.rawPageCount, 1u);
-            ASSERT_EQ(p.strippedPageCount, 1u);
-            EXPECT_EQ(p.rawPages[0].layer, 1u);
-            EXPECT_EQ(p.strippedPages[0].coord[1], 8u);
+            ASSERT_EQ(Val(p.rawPageCount), 1u);
+            ASSERT_EQ(Val(p.strippedPageCount), 1u);
+            EXPECT_EQ(Val(p.rawPages[0].layer), 1u);
+            EXPECT_EQ(Val(p.strippedPages[0].coord[1]), 8u);
             EXPECT_EQ(Bytes(p.rawPages[0].data, p.rawPages[0].dataCount), std::vector<uint8_t>({1, 2, 3}));
             EXPECT_EQ(Bytes(p.strippedPages[0].data, p.strippedPages[0].dataCount), std::vector<uint8_t>({9, 8}));
         } else if (any) {
-            EXPECT_EQ(got->pageData->rawPageCount, 0u);
+            EXPECT_EQ(Val(got->pageData->rawPageCount), 0u);
         }
         pack->UnlockChunk(MAP_CHUNK_TRNI);
         pack->Release();

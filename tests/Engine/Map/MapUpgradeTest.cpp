@@ -11,6 +11,7 @@
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(MapUpgradeTest, AreaBoxesOfVersionZeroLeaveNoAreas) {
     const auto* areas = static_cast<const PackMapAreasV4*>(
         MapLockChunk(pack, MAP_CHUNK_AREA, MAP_AREA_VERSION, sizeof(PackMapAreasV4)));
     ASSERT_NE(areas, nullptr);
-    EXPECT_EQ(areas->areaCount, 0u);
+    EXPECT_EQ(Val(areas->areaCount), 0u);
     pack->UnlockChunk(MAP_CHUNK_AREA);
     pack->Release();
 }
@@ -71,28 +72,28 @@ TEST(MapUpgradeTest, AreasBeforeVersionFourGainTheirFlagsAndKeepTheRest) {
         const auto* areas = static_cast<const PackMapAreasV4*>(
             MapLockChunk(pack, MAP_CHUNK_AREA, MAP_AREA_VERSION, sizeof(PackMapAreasV4)));
         ASSERT_NE(areas, nullptr) << version;
-        ASSERT_EQ(areas->areaCount, records.size());
+        ASSERT_EQ(Val(areas->areaCount), records.size());
         for (uint32_t i = 0; i < areas->areaCount; ++i) {
             const PackMapAreaV4& got = areas->areas[i];
             const PackMapAreaV4& want = records[i];
-            EXPECT_EQ(got.flags, version == 4 ? cases[i].before : cases[i].after) << version << " " << i;
-            EXPECT_EQ(got.token, want.token);
-            EXPECT_EQ(got.type, want.type);
-            EXPECT_EQ(got.floor, want.floor);
-            ASSERT_EQ(got.polygon.pointCount, want.polygon.pointCount);
+            EXPECT_EQ(Val(got.flags), version == 4 ? cases[i].before : cases[i].after) << version << " " << i;
+            EXPECT_EQ(Val(got.token), Val(want.token));
+            EXPECT_EQ(Val(got.type), Val(want.type));
+            EXPECT_EQ(Val(got.floor), Val(want.floor));
+            ASSERT_EQ(Val(got.polygon.pointCount), Val(want.polygon.pointCount));
             for (uint32_t p = 0; p < got.polygon.pointCount; ++p)
                 for (int axis = 0; axis < 3; ++axis)
-                    EXPECT_EQ(got.polygon.points[p][axis], want.polygon.points[p][axis]);
-            EXPECT_EQ(got.polygon.height, want.polygon.height);
-            ASSERT_EQ(got.volume.portalCount, want.volume.portalCount);
+                    EXPECT_EQ(Val(got.polygon.points[p][axis]), Val(want.polygon.points[p][axis]));
+            EXPECT_EQ(Val(got.polygon.height), Val(want.polygon.height));
+            ASSERT_EQ(Val(got.volume.portalCount), Val(want.volume.portalCount));
             if (got.volume.portalCount) {
                 EXPECT_EQ(std::memcmp(got.volume.portals, want.volume.portals, sizeof(PackMapAreaPortalV4)), 0);
             }
             EXPECT_EQ(std::memcmp(got.volume.position, want.volume.position, 4 * 12), 0);
         }
-        ASSERT_EQ(areas->areaToolCount, 1u);
-        EXPECT_EQ(std::u16string(areas->areaTools[0].annotation), u"note");
-        EXPECT_EQ(areas->areaTools[0].renderOffset, 2.5f);
+        ASSERT_EQ(Val(areas->areaToolCount), 1u);
+        EXPECT_EQ(PackedText(areas->areaTools[0].annotation), u"note");
+        EXPECT_EQ(Val(areas->areaTools[0].renderOffset), 2.5f);
         pack->UnlockChunk(MAP_CHUNK_AREA);
         pack->Release();
     }
@@ -175,50 +176,50 @@ TEST(MapUpgradeTest, TerrainOfEveryOldVersionReachesTheCurrentLayout) {
         const auto* trn = static_cast<const PackMapTerrainV14*>(
             MapLockChunk(pack, MAP_CHUNK_TRN, MAP_TRN_VERSION, sizeof(PackMapTerrainV14)));
         ASSERT_NE(trn, nullptr) << version;
-        EXPECT_EQ(trn->dims[0], 64u);
-        EXPECT_EQ(trn->dims[1], 64u);
-        EXPECT_EQ(trn->swapDistance, 4321.0f);
-        ASSERT_EQ(trn->tileFlagCount, old.tileFlags.size());
-        EXPECT_EQ(trn->tileFlagArray[17], 0x5A5A5A5Au);
-        ASSERT_EQ(trn->chunkCount, 4u);
+        EXPECT_EQ(Val(trn->dims[0]), 64u);
+        EXPECT_EQ(Val(trn->dims[1]), 64u);
+        EXPECT_EQ(Val(trn->swapDistance), 4321.0f);
+        ASSERT_EQ(Val(trn->tileFlagCount), old.tileFlags.size());
+        EXPECT_EQ(Val(trn->tileFlagArray[17]), 0x5A5A5A5Au);
+        ASSERT_EQ(Val(trn->chunkCount), 4u);
         for (uint32_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(trn->chunkArray[i].chunkFlags, i + 1);
-            ASSERT_EQ(trn->chunkArray[i].surfaceIndexCount, 4u);
-            EXPECT_EQ(trn->chunkArray[i].surfaceIndexArray[0], i);
+            EXPECT_EQ(Val(trn->chunkArray[i].chunkFlags), i + 1);
+            ASSERT_EQ(Val(trn->chunkArray[i].surfaceIndexCount), 4u);
+            EXPECT_EQ(Val(trn->chunkArray[i].surfaceIndexArray[0]), i);
         }
 
         // Heights: 35 x 35 per chunk, the chunk's vertices -1 to 33, the
         // terrain's outer rows and columns repeated beyond its edges.
-        ASSERT_EQ(trn->heightMapCount, 4u * TRN_CHUNK_HEIGHTS) << version;
+        ASSERT_EQ(Val(trn->heightMapCount), 4u * TRN_CHUNK_HEIGHTS) << version;
         const bool relaid = version < 12;
         for (int chunk = 0; chunk < 4; ++chunk)
             for (int row = 0; row < 35; ++row)
                 for (int col = 0; col < 35; ++col) {
                     const int x = (chunk % 2) * 32 + col - 1, y = (chunk / 2) * 32 + row - 1;
                     const float want = relaid ? Height(Clamp(x), Clamp(y)) : Height(x, y);
-                    ASSERT_EQ(trn->heightMapArray[chunk * TRN_CHUNK_HEIGHTS + row * 35 + col], want)
+                    ASSERT_EQ(Val(trn->heightMapArray[chunk * TRN_CHUNK_HEIGHTS + row * 35 + col]), want)
                         << version << " chunk " << chunk << " row " << row << " col " << col;
                 }
 
-        ASSERT_NE(trn->materials, nullptr);
+        ASSERT_NE(Val(trn->materials), nullptr);
         const PackMapTerrainMaterialsV14& materials = *trn->materials;
-        EXPECT_EQ(std::u16string(materials.pagedImage), u"paged");
+        EXPECT_EQ(PackedText(materials.pagedImage), u"paged");
         const float midFade[2] = {version == 13 ? 1.0f : 450.0f, version == 13 ? 2.0f : 1500.0f};
         const float farFade[2] = {version == 13 ? 3.0f : 3500.0f, version == 13 ? 4.0f : 6500.0f};
-        EXPECT_EQ(materials.midFade[0], midFade[0]);
-        EXPECT_EQ(materials.midFade[1], midFade[1]);
-        EXPECT_EQ(materials.farFade[0], farFade[0]);
-        EXPECT_EQ(materials.farFade[1], farFade[1]);
-        ASSERT_EQ(materials.materialCount, 1u);
+        EXPECT_EQ(Val(materials.midFade[0]), midFade[0]);
+        EXPECT_EQ(Val(materials.midFade[1]), midFade[1]);
+        EXPECT_EQ(Val(materials.farFade[0]), farFade[0]);
+        EXPECT_EQ(Val(materials.farFade[1]), farFade[1]);
+        ASSERT_EQ(Val(materials.materialCount), 1u);
         const PackMapTerrrainChunkMaterialV14& material = materials.materials[0];
         const uint8_t tiling[3] = {static_cast<uint8_t>(version == 10 ? 0 : 1), static_cast<uint8_t>(version == 10 ? 7 : 2),
                                    static_cast<uint8_t>(version == 10 ? 7 : 3)};
         EXPECT_EQ(std::memcmp(material.tiling, tiling, 3), 0) << version;
-        EXPECT_EQ(std::u16string(material.hiResMaterial.materialFile), u"hi.mat");
-        EXPECT_EQ(material.hiResMaterial.fvf, 0x112u);
-        EXPECT_EQ(std::u16string(material.loResMaterial.materialFile), u"lo.mat");
-        EXPECT_EQ(material.faderMaterial.materialFile, nullptr);
-        EXPECT_EQ(material.faderMaterial.fvf, 0u);
+        EXPECT_EQ(PackedText(material.hiResMaterial.materialFile), u"hi.mat");
+        EXPECT_EQ(Val(material.hiResMaterial.fvf), 0x112u);
+        EXPECT_EQ(PackedText(material.loResMaterial.materialFile), u"lo.mat");
+        EXPECT_EQ(Val(material.faderMaterial.materialFile), nullptr);
+        EXPECT_EQ(Val(material.faderMaterial.fvf), 0u);
         EXPECT_EQ(material.uvData == nullptr, version < 13) << version;
         pack->UnlockChunk(MAP_CHUNK_TRN);
         pack->Release();
@@ -337,26 +338,26 @@ TEST(MapUpgradeTest, DecalsOfEveryOldVersionGainTheirUvSetsIdsAndFrames) {
         ASSERT_NE(pack, nullptr);
         const auto* decals = LockCurrent<PackMapDecals<PackMapDecalV9>>(pack, MAP_CHUNK_DCAL, MAP_DCAL_VERSION);
         ASSERT_NE(decals, nullptr) << version;
-        ASSERT_EQ(decals->decalCount, 2u);
+        ASSERT_EQ(Val(decals->decalCount), 2u);
         const PackMapDecalV9& d = decals->decals[0];
-        EXPECT_EQ(d.textureScaleUV0[1], 3.0f) << version;
-        EXPECT_EQ(d.textureScaleUV1[0], 2.0f);
-        EXPECT_EQ(d.textureOffsetUV0[0], 0.5f);
-        EXPECT_EQ(d.textureOffsetUV1[1], 0.25f);
-        EXPECT_EQ(d.surfaceBias, 1.0f);
-        EXPECT_EQ(d.id, 0x80000000ull << 32 | 1);
-        EXPECT_EQ(decals->decals[1].id, 0x80000000ull << 32 | 2);
-        ASSERT_EQ(d.vertexCount, 2u);
-        EXPECT_EQ(d.vertices[1].position[0], 4.0f);
-        EXPECT_EQ(d.vertices[1].position[2], 6.0f);
+        EXPECT_EQ(Val(d.textureScaleUV0[1]), 3.0f) << version;
+        EXPECT_EQ(Val(d.textureScaleUV1[0]), 2.0f);
+        EXPECT_EQ(Val(d.textureOffsetUV0[0]), 0.5f);
+        EXPECT_EQ(Val(d.textureOffsetUV1[1]), 0.25f);
+        EXPECT_EQ(Val(d.surfaceBias), 1.0f);
+        EXPECT_EQ(Val(d.id), 0x80000000ull << 32 | 1);
+        EXPECT_EQ(Val(decals->decals[1].id), 0x80000000ull << 32 | 2);
+        ASSERT_EQ(Val(d.vertexCount), 2u);
+        EXPECT_EQ(Val(d.vertices[1].position[0]), 4.0f);
+        EXPECT_EQ(Val(d.vertices[1].position[2]), 6.0f);
         // Turned a quarter about z: (-1, 0, 0) goes to (0, -1, 0), (0, 1, 0) to (-1, 0, 0).
         for (uint32_t v = 0; v < 2; ++v) {
-            EXPECT_NEAR(d.vertices[v].tangent[1], -1.0f, 1e-5f);
-            EXPECT_NEAR(d.vertices[v].bitangent[0], -1.0f, 1e-5f);
-            EXPECT_NEAR(d.vertices[v].normal[2], -1.0f, 1e-5f);  // tangent x bitangent
-            EXPECT_NEAR(d.vertices[v].normal[0], 0.0f, 1e-5f);
+            EXPECT_NEAR(Val(d.vertices[v].tangent[1]), -1.0f, 1e-5f);
+            EXPECT_NEAR(Val(d.vertices[v].bitangent[0]), -1.0f, 1e-5f);
+            EXPECT_NEAR(Val(d.vertices[v].normal[2]), -1.0f, 1e-5f);  // tangent x bitangent
+            EXPECT_NEAR(Val(d.vertices[v].normal[0]), 0.0f, 1e-5f);
         }
-        EXPECT_EQ(decals->decals[1].vertexCount, 0u);
+        EXPECT_EQ(Val(decals->decals[1].vertexCount), 0u);
         pack->UnlockChunk(MAP_CHUNK_DCAL);
         pack->Release();
     }
@@ -384,29 +385,29 @@ TEST(MapUpgradeTest, CubeShoreAndNavigationChunksReachTheirCurrentVersions) {
 
     const auto* cubes = LockCurrent<PackMapCubeMaps<PackMapCubeMapSampleV1>>(pack, MAP_CHUNK_CUBE, MAP_CUBE_VERSION);
     ASSERT_NE(cubes, nullptr);
-    ASSERT_EQ(cubes->sampleCount, 1u);
-    EXPECT_EQ(cubes->samples[0].position[2], 3.0f);
-    EXPECT_EQ(cubes->samples[0].radius, 40.0f);
-    EXPECT_EQ(cubes->samples[0].dayCount, 0u);  // the old images are dropped
-    EXPECT_EQ(cubes->samples[0].nightCount, 0u);
+    ASSERT_EQ(Val(cubes->sampleCount), 1u);
+    EXPECT_EQ(Val(cubes->samples[0].position[2]), 3.0f);
+    EXPECT_EQ(Val(cubes->samples[0].radius), 40.0f);
+    EXPECT_EQ(Val(cubes->samples[0].dayCount), 0u);  // the old images are dropped
+    EXPECT_EQ(Val(cubes->samples[0].nightCount), 0u);
     pack->UnlockChunk(MAP_CHUNK_CUBE);
 
     const auto* shore = LockCurrent<PackMapShores<PackMapShoreChainV3>>(pack, MAP_CHUNK_SHOR, MAP_SHOR_VERSION);
     ASSERT_NE(shore, nullptr);
-    ASSERT_EQ(shore->chainCount, 1u);
-    EXPECT_EQ(shore->chains[0].points[0][1], 8.0f);
-    EXPECT_EQ(shore->chains[0].simplifyDistMin, 150.0f);
-    EXPECT_EQ(shore->chains[0].simplifyDistMax, 300.0f);
-    EXPECT_EQ(shore->chains[0].simplifyDot, 0.98f);
+    ASSERT_EQ(Val(shore->chainCount), 1u);
+    EXPECT_EQ(Val(shore->chains[0].points[0][1]), 8.0f);
+    EXPECT_EQ(Val(shore->chains[0].simplifyDistMin), 150.0f);
+    EXPECT_EQ(Val(shore->chains[0].simplifyDistMax), 300.0f);
+    EXPECT_EQ(Val(shore->chains[0].simplifyDot), 0.98f);
     pack->UnlockChunk(MAP_CHUNK_SHOR);
 
     const auto* mesh = LockCurrent<PackMapNavMesh>(pack, MAP_CHUNK_NVMS, MAP_NVMS_VERSION);
     ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->chunkCount, 2u);
-    ASSERT_EQ(mesh->chunkArray[0].queryMediatorMoppDataCount, 6u);
+    ASSERT_EQ(Val(mesh->chunkCount), 2u);
+    ASSERT_EQ(Val(mesh->chunkArray[0].queryMediatorMoppDataCount), 6u);
     const uint8_t tagged[6] = {0x70, 0x70, 0x30, 0x6D, 0xAB, 0xCD};
     EXPECT_EQ(std::memcmp(mesh->chunkArray[0].queryMediatorMoppData, tagged, 6), 0);
-    EXPECT_EQ(mesh->chunkArray[1].queryMediatorMoppDataCount, 0u);  // an empty block stays empty
+    EXPECT_EQ(Val(mesh->chunkArray[1].queryMediatorMoppDataCount), 0u);  // an empty block stays empty
     pack->UnlockChunk(MAP_CHUNK_NVMS);
     pack->Release();
 }

@@ -10,6 +10,7 @@
 #include "Services/Broadphase/Broadphase.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 
 namespace zonetest {
 namespace {
@@ -98,13 +99,13 @@ TEST(MapUpgradeZonesTest, ZonesOfEveryOldVersionReachTheCurrentLayout) {
         const auto* zones = static_cast<const PackMapZonesV20*>(
             MapLockChunk(pack, MAP_CHUNK_ZON2, MAP_ZON2_VERSION, sizeof(PackMapZonesV20)));
         ASSERT_NE(zones, nullptr);
-        ASSERT_EQ(zones->zoneCount, 2u);
+        ASSERT_EQ(Val(zones->zoneCount), 2u);
         for (uint32_t i = 0; i < 2; ++i)
             EXPECT_EQ(std::memcmp(zones->zoneArray[i].vertRect, old.rects[i], sizeof(old.rects[i])), 0);
         if (c.rebuilt) {
-            EXPECT_EQ(zones->zoneArray[0].broadId, 1u);
-            EXPECT_EQ(zones->zoneArray[1].broadId, 2u);
-            EXPECT_EQ(zones->maxBroadId, 3u);
+            EXPECT_EQ(Val(zones->zoneArray[0].broadId), 1u);
+            EXPECT_EQ(Val(zones->zoneArray[1].broadId), 2u);
+            EXPECT_EQ(Val(zones->maxBroadId), 3u);
             IBroadphase* broadphase =
                 BpCreateStatic(zones->broadPhase.broadphaseDataCount, zones->broadPhase.broadphaseData);
             ASSERT_TRUE(broadphase->IsBox(2)) << c.version;
@@ -114,24 +115,24 @@ TEST(MapUpgradeZonesTest, ZonesOfEveryOldVersionReachTheCurrentLayout) {
             EXPECT_FALSE(broadphase->IsBox(3));
             broadphase->Destroy();
         } else {
-            EXPECT_EQ(zones->zoneArray[1].broadId, 41u) << c.version;
-            EXPECT_EQ(zones->maxBroadId, 42u);
-            EXPECT_EQ(zones->broadPhase.broadphaseDataCount, 3u);
+            EXPECT_EQ(Val(zones->zoneArray[1].broadId), 41u) << c.version;
+            EXPECT_EQ(Val(zones->maxBroadId), 42u);
+            EXPECT_EQ(Val(zones->broadPhase.broadphaseDataCount), 3u);
         }
-        ASSERT_EQ(zones->zoneDefCount, 1u);
-        EXPECT_EQ(zones->zoneDefArray[0].token, 77u);
-        ASSERT_EQ(zones->zoneDefArray[0].layerDefCount, 1u);
+        ASSERT_EQ(Val(zones->zoneDefCount), 1u);
+        EXPECT_EQ(Val(zones->zoneDefArray[0].token), 77u);
+        ASSERT_EQ(Val(zones->zoneDefArray[0].layerDefCount), 1u);
         const PackMapZoneLayerV20& layer = zones->zoneDefArray[0].layerDefArray[0];
-        EXPECT_EQ(layer.layerFlags, 0x11u);
+        EXPECT_EQ(Val(layer.layerFlags), 0x11u);
         Pairs hsl;
         for (int pair = 0; pair < 4; ++pair)
             hsl.emplace_back(layer.hslRanges[pair][0], layer.hslRanges[pair][1]);
-        EXPECT_EQ(hsl, c.hsl) << c.version;
-        EXPECT_EQ(layer.instanceScaleJitter, c.jitter) << c.version;
-        ASSERT_EQ(layer.modelCount, 2u);
-        ASSERT_NE(layer.subModel, nullptr);
-        EXPECT_EQ(layer.modelArray[1].flags, 2u);
-        EXPECT_EQ(layer.subModel->flags, 3u);
+        EXPECT_EQ(hsl, Val(c.hsl)) << c.version;
+        EXPECT_EQ(Val(layer.instanceScaleJitter), Val(c.jitter)) << c.version;
+        ASSERT_EQ(Val(layer.modelCount), 2u);
+        ASSERT_NE(Val(layer.subModel), nullptr);
+        EXPECT_EQ(Val(layer.modelArray[1].flags), 2u);
+        EXPECT_EQ(Val(layer.subModel->flags), 3u);
         const std::vector<uint8_t> offsets = {layer.modelArray[0].zOffsets[0], layer.modelArray[1].zOffsets[1],
                                               layer.subModel->zOffsets[0]};
         const std::vector<uint8_t> set = {128, 128, 128}, written = {10, 40, 50};

@@ -94,9 +94,11 @@ TEST_F(ModelAnimPlayTest, PlaysMakeLayersInIdOrderWithIdsAndNotifications) {
     EXPECT_EQ(first, 1u);
     EXPECT_EQ(second, 2u);
     uint32_t ids[4] = {};
-    ASSERT_EQ(model->GetLayerIds(4, ids), 2u);
-    EXPECT_EQ(ids[0], 2u);
-    EXPECT_EQ(ids[1], 5u);
+    // Layer 0 is the load's, which tried the reference pose.
+    ASSERT_EQ(model->GetLayerIds(4, ids), 3u);
+    EXPECT_EQ(ids[0], 0u);
+    EXPECT_EQ(ids[1], 2u);
+    EXPECT_EQ(ids[2], 5u);
     EXPECT_EQ(model->IsControlAlive(2)->Token(), Tok("spin"));
     EXPECT_EQ(model->IsControlAlive(3), nullptr);
     EXPECT_EQ(notifier.played, (std::vector<std::pair<uint32_t, bool>>{{5, false}, {2, false}}));
@@ -141,6 +143,30 @@ TEST_F(ModelAnimPlayTest, AMaskedLayerMovesOnlyTheBonesOfItsMask) {
     ExpectSameTransform(c[1], a[1], "spine follows idle");
     ExpectSameTransform(c[2], b[2], "head follows spin");
     EXPECT_GT(std::fabs(a[2].orientation[0] - b[2].orientation[0]), 1e-3f);  // the two really differ
+}
+
+TEST_F(ModelAnimPlayTest, ABoneRedirectCopiesTheControlsOwnSampleOfOneBoneOntoAnother) {
+    CModel* spin = Create();
+    CModel* mixed = Create();
+    spin->PlayAnimation(0, Request("spin"));
+    IModelAnimControl* idle = nullptr;
+    IModelAnimControl* spun = nullptr;
+    ModelAnimPlayDesc request = Request("idle");
+    request.flags |= ANIM_PLAY_NO_FADE;
+    mixed->PlayAnimation(0, request, &idle);
+    mixed->PlayAnimation(0, Request("spin"), &spun);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(spun, nullptr);
+    // The head takes spin's head alone, not the blend of the two; the root
+    // takes spin's head; out-of-range records are ignored.
+    auto* base = static_cast<ModelAnimControlBase*>(spun->Real());
+    base->AddBoneRedirect(0, 2);
+    base->AddBoneRedirect(7, 1);
+    ModelUpdate(0, 0.3f, 0.3f);
+    const std::vector<KitTransform> alone = Local(spin), redirected = Local(mixed);
+    ASSERT_EQ(redirected.size(), 3u);
+    ExpectSameTransform(redirected[0], alone[2], "root takes spin's head");
+    EXPECT_GT(std::fabs(redirected[2].orientation[0] - alone[2].orientation[0]), 1e-4f);  // the head is a blend
 }
 
 TEST_F(ModelAnimPlayTest, MissingAnimationsNotifyAndFallbacksPlayUnderTheRequestedName) {
@@ -323,6 +349,117 @@ TEST_F(ModelAnimPlayTest, APlayAnsweredByABankStillLoadingWaitsForIt) {
     model->RemoveAnimationBank(u"walker.tmdl2");
     EXPECT_EQ(model->m_animationBanks->next, nullptr);
     model->RemoveAnimationBank(u"absent.tmdl2");  // nothing to remove
+}
+
+TEST_F(ModelAnimPlayTest, BanksComeFromAnImageInMemoryAndFromTheRootFilesImports) {
+    CModelFileBuilder builder(PACK_BITNESS_32);
+    ModelFileContent content;
+    ModelSampleBuildWalker(&builder, &content);
+    TArray<uint8_t> walker;
+    ModelFileWrite(content, PACK_BITNESS_32, &walker);
+    CModelTestFiles::s_files[u"walker.tmdl2"] = std::vector<uint8_t>(walker.begin(), walker.end());
+    // The root file imports the walker, and names an empty entry that is
+    // skipped.
+    CModelTestFiles::s_files[u"importer.tmdl2"] = ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder& b,
+                                                                                      ModelFileContent& c) {
+        auto* anim = Mutable<ModelFileAnimationV25>(c, MODEL_CHUNK_ANIM);
+        anim->bank->importsCount = 2;
+        anim->bank->imports = b.New<ModelAnimationImportDataV33>(2);
+        anim->bank->imports[0].filename = b.Wide(u"walker.tmdl2");
+        anim->bank->imports[1].filename = b.Wide(u"");
+    });
+    auto settle = [](CModel* model) {
+        return TestWaitUntil([&] {
+            CModelTestFiles::FinishReads();
+            ModelUpdate(8, 0.0f, 0.0f);
+            for (ModelBankEntry* bank = model->m_animationBanks; bank; bank = bank->next)
+                if (!bank->file->IsReady())
+                    return false;
+            return true;
+        });
+    };
+    auto bankNames = [](CModel* model) {
+        std::vector<std::u16string> names;
+        for (ModelBankEntry* bank = model->m_animationBanks->next; bank; bank = bank->next)
+            names.emplace_back(bank->name.Data());
+        return names;
+    };
+
+    CModel* fromImage = Create();
+    {
+        // The caller's buffer goes away at once: the bank reads a copy.
+        TArray<uint8_t> image = walker;
+        fromImage->AddAnimationBank(image.Data(), image.Count());
+        std::fill(image.begin(), image.end(), uint8_t{0});
+    }
+    ASSERT_TRUE(settle(fromImage));
+    const std::vector<std::u16string> names = bankNames(fromImage);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind(u"unnamed (", 0), 0u);
+    EXPECT_TRUE(fromImage->AnimateIsNeeded(Tok("walk"), false));
+    IModelAnimControl* control = nullptr;
+    fromImage->PlayAnimation(0, Request("walk"), &control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetMoveSpeed(), 12.0f);
+    // A second image bank gets the next number.
+    fromImage->AddAnimationBank(walker.Data(), walker.Count());
+    const std::vector<std::u16string> two = bankNames(fromImage);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NE(two[0], two[1]);
+    fromImage->RemoveAnimationBank(two[0].c_str());
+    EXPECT_EQ(bankNames(fromImage), std::vector<std::u16string>{two[1]});
+
+    auto* importer = static_cast<CModel*>(ModelCreateFromFile(ModelCreateDesc{u"importer.tmdl2", MODEL_LOAD_SYNCHRONOUS}));
+    m_models.push_back(importer);
+    importer->AddDefaultAnimationBanks();
+    EXPECT_EQ(bankNames(importer), std::vector<std::u16string>{u"walker.tmdl2"});
+    ASSERT_TRUE(settle(importer));
+    control = nullptr;
+    importer->PlayAnimation(0, Request("walk"), &control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetMoveSpeed(), 12.0f);
+    // A root file without imports adds nothing.
+    CModel* plain = Create();
+    plain->AddDefaultAnimationBanks();
+    EXPECT_EQ(plain->m_animationBanks->next, nullptr);
+}
+
+TEST_F(ModelAnimPlayTest, AnAnimatedModelPlaysTheReferencePoseFirstUnlessAskedNotTo) {
+    // idle renamed to the reference pose.
+    CModelTestFiles::s_files[u"posed.tmdl2"] =
+        ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder&, ModelFileContent& c) {
+            Mutable<ModelFileAnimationV25>(c, MODEL_CHUNK_ANIM)->bank->animations[0]->token = Tok("ReferencePose");
+        });
+    struct Case {
+        const char16_t* file;
+        uint32_t loadFlags;
+        bool plays;
+        bool missing;  // the model notes that no file holds it
+    };
+    const Case cases[] = {
+        {u"posed.tmdl2", 0, true, false},
+        {u"box.tmdl2", 0, false, true},
+        {u"posed.tmdl2", 0x200, false, false},  // plays asked for at load
+        {u"posed.tmdl2", 0x400, false, false},  // no reference pose
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.file[0] == u'p' ? "posed" : "box") << " flags " << c.loadFlags);
+        auto* model = static_cast<CModel*>(
+            ModelCreateFromFile(ModelCreateDesc{c.file, MODEL_LOAD_SYNCHRONOUS | c.loadFlags}));
+        m_models.push_back(model);
+        ASSERT_TRUE(model->IsLoadFinalized());
+        ASSERT_NE(model->m_animc, nullptr);  // made by the load
+        TArray<IModelAnimControl*> controls;
+        model->GetLayerControls(0, &controls);
+        ASSERT_EQ(controls.Count(), c.plays ? 1u : 0u);
+        if (c.plays) {
+            EXPECT_EQ(controls[0]->Token(), Tok("ReferencePose"));
+        }
+        EXPECT_EQ((model->m_flags & MODEL_FLAG_NO_FIRST_ANIMATION) != 0, c.missing);
+        EXPECT_TRUE(ModelIsOnAnimateList(model));
+        // One mask byte a bone, for the first pose taken at once.
+        ASSERT_EQ(model->m_boneMask.Count(), model->GetBoneCount());
+    }
 }
 
 TEST_F(ModelAnimPlayTest, SmallSwitchesOfTheModelAndTheModule) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -906,6 +907,85 @@ TEST_F(ModelAnimAssertions, MisuseIsAnAssertion) {
     ModelAnimSampleSetup setup{};
     CAnimSampleStateControl state;
     EXPECT_ASSERTION(state.Setup(setup), "layerCount > 0 && boneCount > 0");
+}
+
+// An additive animation made for another skeleton drives only the bones both
+// skeletons share: the rest are masked out, whatever mask the caller sets.
+TEST_F(ModelAnimAssertions, AdditiveSetupMasksBonesTheAnimationLacks) {
+    // Bone names are tokens, which keep letters only.
+    auto name = [](int i) {
+        return std::string{'b', static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)};
+    };
+    // 34 bones so the effective-bone set needs a second word.
+    CKitFixture ours;
+    for (int i = 0; i < 34; ++i)
+        ours.AddBone(name(i).c_str(), i ? 0 : -1, 0, 0, 0);
+    const CKitSkeleton skeleton = ours.Skeleton();
+    const KitAnimation* move =
+        ours.Animation(1.0f, {ours.Track(name(0).c_str(), ours.Curve(3, {0.0f, 1.0f}, {0, 0, 0, 1, 0, 0}))});
+    ModelAnimationDataV33 additive{};
+    additive.isAdditive = 1;
+    ModelAnimationDataV33 plain{};
+    struct Case {
+        std::vector<std::string> animBones;  // includes bones we do not have
+        std::vector<uint32_t> shared;
+        std::vector<uint32_t> bits;  // starting from {0x80000000}
+    };
+    const Case cases[] = {
+        {{name(0), name(2), "extra", name(33)}, {0, 2, 33}, {0x80000005u, 0x2u}},
+        {{name(1), "other"}, {1}, {0x80000002u}},
+        {{"nothing"}, {}, {0x80000000u}},
+    };
+    for (const Case& c : cases) {
+        CKitFixture theirs;
+        for (size_t i = 0; i < c.animBones.size(); ++i)
+            theirs.AddBone(c.animBones[i].c_str(), i ? 0 : -1, 0, 0, 0);
+        ModelAnimPlayDesc request;
+        request.Init(1);
+        CKitModelInstance* instance = KitInstantiateModel(skeleton);
+        // Playing an additive animation readies it against our own skeleton.
+        CModelAnimStandardControl* played = CModelAnimStandardControl::Create(
+            nullptr, 1, request, &additive, move, instance, nullptr, 0.0, KitTrackMaskCreate(34, 1.0f));
+        ASSERT_NE(played, nullptr);
+        EXPECT_NE(played->Retargeter(), nullptr);
+        EXPECT_ASSERTION(played->AdditiveSetup(theirs.Skeleton()), "AdditiveSetup called more than once");
+
+        CModelAnimStandardControl* control = CModelAnimStandardControl::Create(
+            nullptr, 1, request, &plain, move, instance, nullptr, 0.0, KitTrackMaskCreate(34, 1.0f));
+        TArray<uint32_t> bits;
+        bits.Add(0x80000000u);
+        EXPECT_ASSERTION(control->AddEffectiveBones(&bits), "AddEffectiveBones called on non-additive ready control");
+        control->AdditiveSetup(theirs.Skeleton());
+        control->AddEffectiveBones(&bits);
+        ASSERT_EQ(bits.Count(), c.bits.size()) << c.animBones[0];
+        for (uint32_t w = 0; w < bits.Count(); ++w)
+            EXPECT_EQ(bits[w], c.bits[w]) << c.animBones[0] << " word " << w;
+
+        // Weight of each bone: 0 unless shared, changedWeight for name(1)
+        // once the mask was changed.
+        auto expectMask = [&](float changedWeight, const char* when) {
+            for (uint32_t bone = 0; bone < skeleton.BoneCount(); ++bone) {
+                const bool shared = std::find(c.shared.begin(), c.shared.end(), bone) != c.shared.end();
+                const float want = !shared ? 0.0f : bone == 1 ? changedWeight : 1.0f;
+                EXPECT_FLOAT_EQ(KitTrackMaskGet(*control->TrackMask(), bone), want)
+                    << c.animBones[0] << " bone " << bone << " " << when;
+            }
+        };
+        expectMask(1.0f, "after set-up");
+        // A mask change cannot bring back a bone the animation lacks.
+        const ModelAnimTrackMaskEntry entries[] = {{Token64(name(1).c_str()).Bits(), 0.5f},
+                                                   {Token64(name(5).c_str()).Bits(), 0.75f}};
+        control->SetTrackMask(2, entries);
+        expectMask(0.5f, "after a change");
+        control->SetTrackMask(0, nullptr);
+        expectMask(1.0f, "after reset");
+        control->SetTrackMask(2, entries);
+        control->ClearTrackMask();
+        expectMask(1.0f, "after clear");
+        MemDelete(control);
+        MemDelete(played);
+        KitFreeModelInstance(instance);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Core/Basics/MathTypes.h"
+#include "Engine/Model/ModelAnimControl.h"
+#include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Services/File3/FileId.h"
@@ -182,9 +184,12 @@ TEST_F(ModelRenderTest, AFlipbookAnimationStartsAtARandomCell) {
     // A flipbook without columns or rows has no cell to show (and no cell
     // arithmetic to divide by zero).
     const Case cases[] = {{"two by two", 2, 2}, {"no grid", 0, 0}};
+    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_scene.log.clear();
+        // A file of its own for each case: a released model's file may stay cached.
+        const std::u16string name = u"box" + std::u16string(1, static_cast<char16_t>(u'a' + index++)) + u".tmdl2";
         CModel* model = Load([&](CModelFileBuilder&, ModelFileContent& content) {
             DropEffects(content);
             auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
@@ -311,6 +316,218 @@ TEST_F(ModelRenderTest, AStaticModelHasNoComputeAndSuppressionStripsAnExistingOn
     EXPECT_TRUE(ModelIsMarkedForUpdate(model));
     EXPECT_TRUE(model->IsSuppressed());
     model->Release();
+}
+
+
+TEST_F(ModelRenderTest, AnAnimatedModelPutsAComputeObjectOnItsRenderModelAndSuppressionTakesItAway) {
+    CModel* model = Load([](CModelFileBuilder&, ModelFileContent& content) { DropEffects(content); });
+    ASSERT_TRUE(model->IsLoadFinalized());
+    ASSERT_TRUE(model->AnimateIsNeeded(0, false));
+    EXPECT_TRUE(model->m_flags & MODEL_FLAG_HAS_COMPUTE);
+    EXPECT_TRUE(ModelIsOnAnimateList(model));
+    EXPECT_EQ(m_scene.Lines("compute priority"), (std::vector<std::string>{"compute priority 16"}));
+    SceneFakeCompute* compute = SceneFake(model->GetRenderModel())->compute;
+    ASSERT_NE(compute, nullptr);
+    EXPECT_EQ(compute->user, model);
+    EXPECT_EQ(compute->refs, 2);  // the model's and the render model's
+    // A later update keeps the one object.
+    const float moved[12] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0};
+    model->SetTransform(moved);
+    EXPECT_EQ(m_scene.Lines("compute priority").size(), 1u);
+    EXPECT_EQ(compute->refs, 2);
+
+    model->SetSuppressed(true, false);
+    EXPECT_FALSE(model->m_flags & MODEL_FLAG_HAS_COMPUTE);
+    EXPECT_FALSE(ModelIsOnAnimateList(model));
+    EXPECT_EQ(SceneFake(model->GetRenderModel())->compute, nullptr);
+    EXPECT_EQ(compute->refs, 0);
+    // Shown again, the model gets a new one.
+    model->SetSuppressed(false, false);
+    EXPECT_TRUE(model->m_flags & MODEL_FLAG_HAS_COMPUTE);
+    EXPECT_TRUE(ModelIsOnAnimateList(model));
+    EXPECT_EQ(m_scene.Lines("compute priority").size(), 2u);
+    EXPECT_NE(SceneFake(model->GetRenderModel())->compute, nullptr);
+    model->Release();
+}
+
+TEST_F(ModelRenderTest, TheRenderModelsBoundsComeFromTheFileSphereOrADefaultRadiusScaledByTheTransform) {
+    enum class FileSphere { None, ZeroRadius, Radius26 };
+    struct Case {
+        const char* name;
+        FileSphere sphere;
+        float scale;
+        uint32_t loadFlags;
+        Coord3f center;
+        float radius;
+        const char* priority;
+    };
+    // Translation (10, 20, 30); the file sphere is centred on (1, 2, 3).
+    const Case cases[] = {
+        {"no file sphere, scale 2", FileSphere::None, 2.0f, 0, {10, 20, 30}, 1968.5f, "compute priority 16"},
+        {"no file sphere, scale 1", FileSphere::None, 1.0f, 0, {10, 20, 30}, 984.25f, "compute priority 16"},
+        {"a zero radius is no sphere", FileSphere::ZeroRadius, 1.0f, 0, {10, 20, 30}, 984.25f, "compute priority 16"},
+        {"file sphere, scale 1", FileSphere::Radius26, 1.0f, 0, {11, 22, 33}, 26.0f, "compute priority 16"},
+        {"file sphere, scale 2", FileSphere::Radius26, 2.0f, 0, {12, 24, 36}, 52.0f, "compute priority 16"},
+        {"high priority load", FileSphere::Radius26, 1.0f, 0x100000, {11, 22, 33}, 26.0f, "compute priority 20"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_scene.log.clear();
+        // A file of its own for each case: a released model's file may stay cached.
+        const std::u16string name = u"box" + std::u16string(1, static_cast<char16_t>(u'a' + index++)) + u".tmdl2";
+        CModel* model = Load(
+            [&](CModelFileBuilder&, ModelFileContent& content) {
+                DropEffects(content);
+                auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+                if (c.sphere == FileSphere::None) {
+                    modl->boundingSphere = nullptr;
+                } else {
+                    modl->boundingSphere->radius = c.sphere == FileSphere::ZeroRadius ? 0.0f : 26.0f;
+                    modl->boundingSphere->center[0] = 1;
+                    modl->boundingSphere->center[1] = 2;
+                    modl->boundingSphere->center[2] = 3;
+                }
+            },
+            0, name.c_str(), MODEL_LOAD_SYNCHRONOUS | c.loadFlags);
+        ASSERT_TRUE(model->m_flags & MODEL_FLAG_HAS_COMPUTE);
+        EXPECT_EQ(m_scene.Lines("compute priority"), (std::vector<std::string>{c.priority}));
+        const float s = c.scale;
+        const float transform[12] = {s, 0, 0, 10, 0, s, 0, 20, 0, 0, s, 30};
+        model->SetTransform(transform);
+        const SceneFakeModel* fake = SceneFake(model->GetRenderModel());
+        EXPECT_FLOAT_EQ(fake->boundsMin.x, c.center.x - c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMin.y, c.center.y - c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMin.z, c.center.z - c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMax.x, c.center.x + c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMax.y, c.center.y + c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMax.z, c.center.z + c.radius);
+        model->Release();
+    }
+}
+
+TEST_F(ModelRenderTest, PlayingAnimationsGiveTheBoundsTheirSpheresBlendedByLayerWeight) {
+    struct Case {
+        const char* name;
+        bool second;        // spin plays on layer 1 too
+        float secondWeight;
+        Coord3f center;     // before the translation (10, 20, 30)
+        float radius;
+    };
+    // idle's sphere: (0, 0, 4) r 40; spin's: (0, 0, 8) r 60.
+    const Case cases[] = {
+        {"one layer", false, 1.0f, {0, 0, 4}, 40.0f},
+        {"a second layer at half weight", true, 0.5f, {0, 0, 6}, 50.0f},
+        {"a second layer at full weight", true, 1.0f, {0, 0, 8}, 60.0f},
+        {"a second layer at no weight", true, 0.0f, {0, 0, 4}, 40.0f},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string name = u"box" + std::u16string(1, static_cast<char16_t>(u'a' + index++)) + u".tmdl2";
+        CModel* model = Load(
+            [](CModelFileBuilder&, ModelFileContent& content) {
+                DropEffects(content);
+                auto* anim = Mutable<ModelFileAnimationV25>(content, MODEL_CHUNK_ANIM);
+                ModelAnimationDataV33* idle = anim->bank->animations[0];
+                ModelAnimationDataV33* spin = anim->bank->animations[1];
+                idle->center[2] = 4.0f;
+                idle->radius = 40.0f;
+                spin->center[2] = 8.0f;
+                spin->radius = 60.0f;
+            },
+            0, name.c_str());
+        const float transform[12] = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 30};
+        model->SetTransform(transform);
+        // Nothing plays yet: the file's sphere.
+        EXPECT_FLOAT_EQ(SceneFake(model->GetRenderModel())->boundsMax.x, 10.0f + 26.0f);
+        ModelAnimPlayDesc request;
+        request.Init(ModelTestToken("idle"));
+        model->PlayAnimation(0, request);
+        if (c.second) {
+            model->SetLayerWeight(1, c.secondWeight);
+            request.Init(ModelTestToken("spin"));
+            model->PlayAnimation(1, request);
+        }
+        ModelUpdate(0, 0.1f, 0.1f);
+        model->SetTransform(transform);
+        const SceneFakeModel* fake = SceneFake(model->GetRenderModel());
+        EXPECT_FLOAT_EQ(fake->boundsMin.x, 10.0f - c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMax.y, 20.0f + c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMin.z, 30.0f + c.center.z - c.radius);
+        EXPECT_FLOAT_EQ(fake->boundsMax.z, 30.0f + c.center.z + c.radius);
+        model->Release();
+    }
+}
+
+TEST_F(ModelRenderTest, ALayersWeightedValueAveragesItsControlsByEffectiveWeight) {
+    CModel* model = Load([](CModelFileBuilder&, ModelFileContent& content) {
+        DropEffects(content);
+        auto* anim = Mutable<ModelFileAnimationV25>(content, MODEL_CHUNK_ANIM);
+        anim->bank->animations[0]->radius = 10.0f;
+        anim->bank->animations[1]->radius = 30.0f;
+    });
+    ModelAnimLayer layer(7, model);
+    float value[4] = {1, 1, 1, 1};
+    layer.GetWeightedValue(value);  // no controls
+    EXPECT_EQ(value[3], 0.0f);
+    EXPECT_FALSE(layer.HasPendingWork());
+
+    IModelAnimControl* idle = nullptr;
+    IModelAnimControl* spin = nullptr;
+    ModelAnimPlayDesc request;
+    request.Init(ModelTestToken("idle"));
+    request.flags |= ANIM_PLAY_NO_FADE;  // stays when spin starts
+    model->PlayAnimation(7, request, &idle);
+    request.Init(ModelTestToken("spin"));
+    model->PlayAnimation(7, request, &spin);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(spin, nullptr);
+    ModelAnimLayer* played = ModelAnimFindLayer(model->m_animc, 7, false, model);
+    ASSERT_NE(played, nullptr);
+    idle->SetWeight(1.0f);
+    spin->SetWeight(0.25f);
+    ModelUpdate(0, 0.1f, 0.1f);
+    played->GetWeightedValue(value);
+    const float wi = idle->GetEffectiveWeight(), ws = spin->GetEffectiveWeight();
+    ASSERT_GT(wi + ws, 0.0f);
+    EXPECT_NEAR(value[3], (10.0f * wi + 30.0f * ws) / (wi + ws), 1e-4f);
+    EXPECT_NE(wi, ws);
+    idle->SetWeight(0.0f);
+    spin->SetWeight(0.0f);
+    ModelUpdate(0, 0.1f, 0.1f);
+    played->GetWeightedValue(value);
+    EXPECT_EQ(value[3], 0.0f);  // nothing weighs
+    model->Release();
+}
+
+TEST_F(ModelRenderTest, AStaticModelWithAPositionConstantStillAnimatesEveryFrame) {
+    for (const uint32_t name : {MODEL_POSITION_CONSTANT_KEY, 0x1234u}) {
+        SCOPED_TRACE(name);
+        const std::u16string file = name == 0x1234u ? u"other.tmdl2" : u"posconst.tmdl2";
+        CModel* model = Load(
+            [&](CModelFileBuilder&, ModelFileContent& content) {
+                DropEffects(content);
+                DropAnimations(content);
+                auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+                modl->permutations[0].materials[0]->constants[0].name = name;
+            },
+            0, file.c_str());
+        ASSERT_TRUE(model->IsLoadFinalized());
+        ASSERT_FALSE(model->AnimateIsNeeded(0, false));
+        const bool expected = name == MODEL_POSITION_CONSTANT_KEY;
+        EXPECT_EQ((model->m_flags & MODEL_FLAG_POSITION_CONSTANT) != 0, expected);
+        EXPECT_EQ(ModelNeedsAnimate(model, true), expected);
+        EXPECT_EQ(ModelIsOnAnimateList(model), expected);
+        // The passes give the submodel the world position (w 0; the
+        // material's own value has w 1).
+        const float transform[12] = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 30};
+        model->SetTransform(transform);
+        m_scene.log.clear();
+        ModelUpdate(0, 0.1f, 0.1f);
+        EXPECT_EQ(!m_scene.Lines("constant 0 w=0").empty(), expected);
+        model->Release();
+    }
 }
 
 }  // namespace
