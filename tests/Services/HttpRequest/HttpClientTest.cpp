@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -387,7 +389,9 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
     // Rates are measured on the program's clock, which the test sets: each
     // address receives all but its last bytes at once, then 31 s pass and
     // the last bytes come. The fast address sends 400000 bytes, the slow one
-    // 90000 (less than a quarter: evicted) or 110000 (kept).
+    // 90000 (less than a quarter: evicted) or 110000 (kept). The link that
+    // connects first takes the first request, so either request may reach
+    // either address: the waits and checks go by what each notify heard.
     for (const bool evicted : {true, false}) {
         CLogCapture log;
         // The clock only moves forward: connects in flight keep deadlines on it.
@@ -397,6 +401,7 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
         CFakeClock clock(s_fakeStart);
         // Before the peers, whose threads wait on them until they go.
         std::vector<CTestNotify> notifies(2);
+        std::atomic<bool> abandoned{false};
         CHttpPeer fast("127.0.0.6");
         CHttpPeer slow("127.0.0.7");
         HttpPeerRoute fastRoute;
@@ -406,7 +411,10 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
         // Each last piece is the few bytes the head shifted out of the first.
         fastRoute.beforePiece = [&](size_t) {
             TestWaitUntil([&] {
-                return notifies[0].BodyBytes() + 100 >= 400000 && notifies[1].BodyBytes() + 100 >= slowBytes;
+                const size_t a = notifies[0].BodyBytes();
+                const size_t b = notifies[1].BodyBytes();
+                return abandoned.load() ||
+                       (std::max(a, b) + 100 >= 400000 && std::min(a, b) + 100 >= slowBytes);
             });
             CFakeClock::AdvanceMs(31000);
         };
@@ -414,20 +422,28 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
         HttpPeerRoute slowRoute;
         slowRoute.body = Pattern(slowBytes, 2);
         slowRoute.dripBytes = slowRoute.body.size();
-        slowRoute.beforePiece = [&](size_t) { TestWaitUntil([&] { return notifies[0].Idle(); }); };
+        // Only the fast address's answer can be complete before this one's.
+        slowRoute.beforePiece = [&](size_t) {
+            TestWaitUntil([&] { return abandoned.load() || notifies[0].Idle() || notifies[1].Idle(); });
+        };
         slow.SetRoute("/f", slowRoute);
         CHttpClient* client = Create({fast.HostPort(), slow.HostPort()}, 2, true);
-        // A failed wait returns from here: the links still deliver to the
-        // notifies until they are closed.
+        // A failed check returns from here: the links still deliver to the
+        // notifies until they are closed, and the client must go with them,
+        // or every later test finds it still registered.
         struct CloseOnFailure {
+            CHttpClient* client;
+            std::atomic<bool>* abandoned;
             bool armed = true;
             ~CloseOnFailure() {
                 if (!armed)
                     return;
+                abandoned->store(true);
                 HttpCloseAll();
-                TestWaitUntil([] { return HttpGetCounters().connections == 0; });
+                client->Release();
+                TestWaitUntil([] { return HttpGetCounters().clients == 0 && HttpGetCounters().connections == 0; });
             }
-        } closeOnFailure;
+        } closeOnFailure{client, &abandoned};
         // Both addresses must be in the pool before the requests go out, or
         // both connections open to the one looked up first.
         ASSERT_TRUE(TestWaitUntil([&] {
@@ -437,8 +453,10 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
         Get(client, "/f", &notifies[0], 600000);
         Get(client, "/f", &notifies[1], 600000);
         ASSERT_TRUE(WaitAll(notifies));
-        EXPECT_TRUE(notifies[0].body == fastRoute.body);
-        EXPECT_TRUE(notifies[1].body == slowRoute.body);
+        const std::set<std::string> bodies = {notifies[0].body, notifies[1].body};
+        EXPECT_TRUE(bodies == (std::set<std::string>{fastRoute.body, slowRoute.body}));
+        EXPECT_EQ(fast.Requests(), 1u);
+        EXPECT_EQ(slow.Requests(), 1u);
         NetAddress addresses[2];
         EXPECT_EQ(HttpClientGetAddresses(client, 2, addresses, nullptr), evicted ? 1u : 2u);
         bool removed = false;
@@ -451,8 +469,8 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
             return !evicted || (removed && dropped);
         }));
         EXPECT_EQ(removed, evicted);
-        client->Release();
         closeOnFailure.armed = false;
+        client->Release();
         HttpCloseAll();
         ASSERT_TRUE(TestWaitUntil([] { return HttpGetCounters().clients == 0 && HttpGetCounters().connections == 0; }));
         HttpRequestStartup();
