@@ -5,13 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Core/Basics/MathTypes.h"
-#include "Core/Platform/Common/MemCategory.h"
-#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
 #include "Services/Asset/Asset.h"

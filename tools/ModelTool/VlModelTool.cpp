@@ -26,8 +26,6 @@
 #include <vector>
 
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Common/MemCategory.h"
-#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatUpgrade.h"
