@@ -8,6 +8,7 @@
 #include "Engine/Gr/Cloud/GrCloudInt.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Gr/Scene/GrLight.h"
+#include "Engine/Gr/Scene/GrLightPrograms.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrBuild.h"
@@ -166,5 +167,6 @@ void GrSceneStartup() {
     hooks.cloudFrameTiming = &EffectsFrameEnd;
     GrDeviceSetSceneHooks(hooks);
     GrLightStartup();
+    GrLightProgramsStartup();
     InstallDrawAccess();
 }
