@@ -24,6 +24,7 @@ struct ProgramEffect {
     uint32_t low, high;  // the render state (Token64) that selects it
     uint8_t vertexShader, pixelShader;  // GR_LIGHT_SHADER_*
     ProgramBlend blend;
+    uint8_t samplers = 0;  // samplers bound (the draw's textures); 0: every material texture
 };
 
 struct ProgramShape {
@@ -127,13 +128,15 @@ constexpr ProgramEffect SUN_EFFECTS[] = {
     {0xC6F904AE, 0, VS_CLIP, GR_LIGHT_SHADER_SUN_PS, BLEND_ADD},
     {0x000904AE, 0, VS_CLIP, GR_LIGHT_SHADER_SUN_PS, BLEND_ADD},
 };
+// A spot pass hands its shadow map as a fourth texture only when it has a
+// shadow target: the unshadowed states bind three.
 constexpr ProgramEffect SPOT_EFFECTS[] = {
-    {0x4AE48E66, 0xB, VS_SCREEN, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD},
+    {0x4AE48E66, 0xB, VS_SCREEN, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD, 3},
     {0xC8144E66, 0xBB, VS_SCREEN, GR_LIGHT_SHADER_SPOT_SHADOW_PS, BLEND_ADD},
-    {0x266, 0, VS_SCREEN, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD},
-    {0x9232CC22, 0x2D2B, VS_SPOT, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD},
+    {0x266, 0, VS_SCREEN, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD, 3},
+    {0x9232CC22, 0x2D2B, VS_SPOT, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD, 3},
     {0x2EF20513, 0, VS_SPOT, GR_LIGHT_SHADER_SPOT_SHADOW_PS, BLEND_ADD},
-    {0x2CC22, 0, VS_SPOT, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD},
+    {0x2CC22, 0, VS_SPOT, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD, 3},
 };
 constexpr ProgramEffect VOLUME_EFFECTS[] = {
     {0xC6F2CC22, 0, VS_VOLUME, GR_LIGHT_SHADER_VOLUME_PS, BLEND_ADD},
@@ -213,10 +216,13 @@ void ProgramWrite(uint32_t program, TArray<uint8_t>* image) {
     header.texCount = static_cast<uint8_t>(def.textureCount);
 
     TmatDx9Sampler samplers[8];
-    uint32_t samplerIndex[8];
+    // Each effect its own slot list: an array shared by address between
+    // effects of different counts does not survive the pack writer.
+    uint32_t samplerIndex[8][8];
     for (uint32_t i = 0; i < def.textureCount; ++i) {
         samplers[i] = {i, 3, const_cast<uint32_t*>(SAMPLER_CLAMP), 0};
-        samplerIndex[i] = i;
+        for (uint32_t e = 0; e < 8; ++e)
+            samplerIndex[e][i] = i;
     }
     // The shaders the effects name, each once.
     uint8_t used[GR_LIGHT_SHADERS];
@@ -239,8 +245,8 @@ void ProgramWrite(uint32_t program, TArray<uint8_t>* image) {
         effects[e] = {static_cast<uint64_t>(d.high) << 32 | d.low,
                       blockWords,
                       const_cast<uint32_t*>(block),
-                      def.textureCount,
-                      samplerIndex,
+                      d.samplers ? d.samplers : def.textureCount,
+                      samplerIndex[e],
                       ps,
                       vs,
                       0,

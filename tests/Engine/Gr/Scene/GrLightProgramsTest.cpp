@@ -152,4 +152,67 @@ TEST_F(GrLightProgramsTest, PassesFindTheirConstantsAndBlendAsTheirLightsAsk) {
     }
 }
 
+// A frame of every pass kind through the device: each pass's batch reaches
+// the null device as a draw with its program's shaders.
+TEST_F(GrLightProgramsTest, AFrameOfEveryPassKindDrawsThroughTheDevice) {
+    class CAllLights final : public CGrLightAccumDeviceOutput {
+        void SetupLights(GrCamera* camera) override {
+            GrLightSetupFrame(GrLightGetDdiSink(DdiGetInterface()), camera, GR_LIGHT_FRAME_ALL);
+        }
+    } output;
+    for (uint32_t t = 0; t < GR_TRANSFORMS; ++t) {
+        GrTransPush(t);
+        GrTransLoadIdentity(t);
+    }
+    const float rect[4] = {-1, -1, 1, 1};
+    GrTransFrustum(GR_TRANSFORM_PROJECTION, rect, 1, 1000);
+    const float r0[4] = {0, 0, 1, 0}, r1[4] = {0, 1, 0, 0}, r2[4] = {1, 0, 0, 0};
+    GrTransLoadRows(GR_TRANSFORM_VIEW, r0, r1, r2);
+    GrScene* scene = GrSceneCreate();
+    GrCamera* camera = GrCameraCreate();
+    GrCameraSetScene(camera, scene);
+    GrCameraCaptureFrustum(camera);
+    GrTexture* depth = Texture(64, 64);
+    GrTexture* normals = Texture(64, 64);
+    GrTexture* target = Texture(64, 64, GR_FORMAT_ARGB_8888, DDI_TEXTURE_RENDER_TARGET);
+
+    GrShLight* sun = GrLightCreate();
+    sun->AddDirectional({0, 0, 1}, {1, 1, 1}, 1);
+    GrPointLight* point = GrLightCreatePoint();
+    point->SetPosition({600, 0, 0});
+    point->SetRange(0, 20);
+    point->SetColor({1, 1, 1}, 1);
+    GrSpotLight* spot = GrLightCreateSpot();
+    spot->SetPosition({-10, 0, 0});
+    spot->SetDirection({1, 0, 0});
+    spot->SetCone(0.3f, 0.5f, 0, 100);
+    spot->SetColor({1, 1, 1}, 1);
+    GrVolumeLight* volume = GrLightCreateVolume();
+    const float params[4] = {1, 2, 6, 4};
+    const uint32_t further[2] = {7, 9};
+    volume->SetVolume({200, -10, -10}, {220, 10, 10}, params, 5, normals, normals, 6, normals, further, normals);
+    GrLight* lights[4] = {sun, point, spot, volume};
+    for (GrLight* light : lights)
+        light->SetScene(scene);
+
+    IGrLightAccum* accum = GrLightAccumCreate(&output);
+    accum->SetDepth(depth);
+    accum->SetNormalSpec(normals);
+    accum->SetTarget(target);
+    Mark("frame");
+    accum->Render(camera);
+    GrDeviceFlush();
+    // Sun, volume, point and spot (inside: a quad with three textures):
+    // four draws, each with its own pass's pixel shader.
+    EXPECT_EQ(Count("DrawIndexedPrimitive"), 4u) << Log();
+    EXPECT_GE(Count("CreatePixelShader"), 4u);
+    EXPECT_EQ(accum->Release(), 0u);
+    for (GrLight* light : lights)
+        light->Release();
+    camera->Release();
+    scene->Release();
+    for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
+        GrTransPop(t, 1);
+}
+
 }  // namespace
