@@ -118,7 +118,7 @@ void DrawInstances(uint32_t modelId, uint32_t, uint32_t* count, const float** tr
 // thread's generator at start, released cloud blocks once per frame before
 // the draws, the turbulence clock at each frame's end.
 void EffectsStartup() {
-    GrCloudModuleInit();
+    GrCloudJobsStart();
     GrLightningPlatformInit();
 }
 
@@ -162,7 +162,7 @@ void GrSceneStartup() {
     hooks.buildColorTexture = &GrBuildColorTextureDefault;
     hooks.buildReleaseCache = &GrBuildShutdown;
     hooks.cloudStartup = &EffectsStartup;
-    hooks.cloudStop = &GrCloudModuleShutdown;
+    hooks.cloudStop = &GrCloudJobsStop;
     hooks.cloudPreDraw = &GrCloudFlushReleased;
     hooks.cloudFrameTiming = &EffectsFrameEnd;
     GrDeviceSetSceneHooks(hooks);
