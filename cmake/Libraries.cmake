@@ -460,6 +460,11 @@ add_custom_command(OUTPUT ${GR_LIGHT_SHADER_HEADER}
   DEPENDS d3d9asm ${GR_LIGHT_SHADER_FILES}
   COMMENT "Assembling the light accumulator's shaders")
 target_sources(eng_scene PRIVATE ${GR_LIGHT_SHADER_HEADER})
+# The light accumulator's frame is compared with a PNG golden on the GL back end.
+if(TARGET eng_scene_tests)
+  target_link_libraries(eng_scene_tests PRIVATE PkgConfig::PNG)
+  target_compile_definitions(eng_scene_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 
 # scene-demo: 1,000 render models in a scene on the null device for 100
 # frames, printing what was gathered, culled and picked; its test runs it.
