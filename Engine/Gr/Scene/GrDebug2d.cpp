@@ -140,6 +140,7 @@ void GrDebug2d::Begin(uint32_t fixedWidth, uint32_t fixedHeight, const float vie
     GrMaterial* materials[3] = {m_white, m_line, m_textMaterial ? m_textMaterial : m_white};
     m_model = GrModelCreate(3, sets, materials, 0, nullptr, nullptr, 0, nullptr);
     GrModelSetLayer(m_model, 3);
+    GrModelSetSubmodelUserValue(m_model, 2, 1);  // the text submodel
     GrTransLoadIdentity(GR_TRANSFORM_WORLD);
     GrModelResetTransform(m_model, 0);
 }
