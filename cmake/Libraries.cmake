@@ -439,13 +439,13 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
 # the event layer's graphics-device binding, the cinematic helpers and cloth
 # (whose colliders are the scene's obstacles).
 # Cairo (region masks) and Clipper (point in polygon) are only the
-# benchmarks' baselines, with ICU's line breaks.
+# benchmarks' baselines, with ICU's line breaks and Bullet's soft bodies.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
   ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Gr/Cloth
   DEPS eng_scene svc_asset
-  BENCH_DEPS PkgConfig::ICU)
+  BENCH_DEPS PkgConfig::ICU PkgConfig::BULLET)
 if(TARGET eng_fx_bench)
   if(FX_CAIRO_FOUND)
     target_link_libraries(eng_fx_bench PRIVATE PkgConfig::FX_CAIRO)
