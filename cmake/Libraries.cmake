@@ -436,7 +436,7 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
 
 # The render extras: the engine's render services (material data, polygon
 # utilities and the polygon rasterizer), the texture pool, the font context,
-# the event layer's graphics-device binding, the cinematic helpers and cloth
+# the event layer's graphics-device binding, the cinematic helpers, soft bodies and cloth
 # (whose colliders are the scene's obstacles).
 # Cairo (region masks) and Clipper (point in polygon) are only the
 # benchmarks' baselines, with ICU's line breaks and Bullet's soft bodies.
@@ -444,6 +444,7 @@ pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
   ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Gr/Cloth
+        Engine/Gr/SoftBody
   DEPS eng_scene svc_asset
   BENCH_DEPS PkgConfig::ICU PkgConfig::BULLET)
 if(TARGET eng_fx_bench)

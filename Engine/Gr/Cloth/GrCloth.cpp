@@ -18,7 +18,7 @@ bool s_enabled = true;
 
 constexpr float PACKED_SCALE = 0.00784313f;
 // The dynaset base sizes its matrix slots by the largest bone slot.
-constexpr uint32_t MAX_BONE_SLOT = 0xFFFF;
+constexpr uint32_t CLOTH_MAX_BONE_SLOT = 0xFFFF;
 
 float Clamp(float value, float lo, float hi) {
     if (!(value >= lo))
@@ -67,10 +67,10 @@ bool CheckCreateData(const GrClothCreateData& d) {
     DATA_CHECK(!d.groupCount || d.groups, false, "cloth: groups without an array");
     for (uint32_t g = 0; g < d.groupCount; ++g)
         DATA_CHECK(!d.groups[g].memberCount || d.groups[g].members, false, "cloth: group %u without members", g);
-    DATA_CHECK(d.boneCount <= MAX_BONE_SLOT && (!d.boneCount || d.boneSlots), false, "cloth: %u bone slots",
+    DATA_CHECK(d.boneCount <= CLOTH_MAX_BONE_SLOT && (!d.boneCount || d.boneSlots), false, "cloth: %u bone slots",
                d.boneCount);
     for (uint32_t i = 0; i < d.boneCount; ++i)
-        DATA_CHECK(d.boneSlots[i] < MAX_BONE_SLOT, false, "cloth: bone slot %u", d.boneSlots[i]);
+        DATA_CHECK(d.boneSlots[i] < CLOTH_MAX_BONE_SLOT, false, "cloth: bone slot %u", d.boneSlots[i]);
     if (d.flags & GR_CLOTH_TANGENT_FRAME) {
         // Skinned rest frames need all three directions or none.
         DATA_CHECK(!d.restTangents == !d.restBitangents && (!d.restTangents || d.restNormals), false,
