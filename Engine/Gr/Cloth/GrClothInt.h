@@ -110,6 +110,18 @@ struct ClothSkin {
     const Matrix43* placement;
 };
 
+// What the update and the output read of the model: its submodel's
+// visibility, its debug token and (through the skinning procedure) its bones.
+struct ClothModelView {
+    GrModel* model;  // handed to the skinning procedure only
+    uint32_t submodelIndex;
+    bool visible;
+    uint32_t debugToken;
+};
+void GrClothAdvance(GrCloth* cloth, const ClothModelView& view, float frameSeconds, const Coord3f& wind,
+                    const Matrix43& placement);
+void GrClothWrite(GrCloth* cloth, const ClothModelView& view);
+
 GrCloth* GrClothCheck(GrCloth* cloth);
 void GrClothGetSkin(GrModel* model, uint32_t submodelIndex, const Matrix43& placement, ClothSkin* out);
 // The blended matrix of group g (the zero matrix for a group without members).

@@ -94,8 +94,13 @@ void InterpolateFrame(const TArray<Coord3f>& now, const TArray<Coord3f>& before,
 }  // namespace
 
 void GrClothWriteVertices(GrCloth* cloth, GrModel* model, uint32_t submodelIndex) {
-    GrCloth& c = *GrClothCheck(cloth);
+    GrClothCheck(cloth);
     IGrIdCast(model, DDI_ID_MODEL);
+    GrClothWrite(cloth, {model, submodelIndex, true, model->m_debugToken});
+}
+
+void GrClothWrite(GrCloth* cloth, const ClothModelView& view) {
+    GrCloth& c = *cloth;
     CCriticalSectionScope scope(c.Lock());
     const uint32_t level = c.m_lodLevel;
     c.m_outputLevel = level;
@@ -122,7 +127,7 @@ void GrClothWriteVertices(GrCloth* cloth, GrModel* model, uint32_t submodelIndex
     c.m_outTangents.SetCount(frame ? count : 0);
     c.m_outBitangents.SetCount(frame ? count : 0);
     ClothSkin skin;
-    GrClothGetSkin(model, submodelIndex, c.m_placement, &skin);
+    GrClothGetSkin(view.model, view.submodelIndex, c.m_placement, &skin);
     SkinOutput(c, skin, skinned);
     const Coord3f* now = cps.Current();
     const Coord3f* before = cps.Previous();

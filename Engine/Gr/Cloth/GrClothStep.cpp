@@ -338,10 +338,18 @@ void GrClothUpdate(GrCloth* cloth, GrModel* model, float frameSeconds, uint32_t 
                    const Matrix43& placement) {
     if (!GrClothIsEnabled())
         return;
-    GrCloth& c = *GrClothCheck(cloth);
+    GrClothCheck(cloth);
     IGrIdCast(model, DDI_ID_MODEL);
+    const ClothModelView view{model, submodelIndex, GrModelIsSubmodelVisible(model, submodelIndex),
+                              model->m_debugToken};
+    GrClothAdvance(cloth, view, frameSeconds, wind, placement);
+}
+
+void GrClothAdvance(GrCloth* cloth, const ClothModelView& view, float frameSeconds, const Coord3f& wind,
+                    const Matrix43& placement) {
+    GrCloth& c = *cloth;
     CCriticalSectionScope scope(c.Lock());
-    if (!GrModelIsSubmodelVisible(model, submodelIndex) && !(c.m_state & GR_CLOTH_STATE_NOT_PLACED)) {
+    if (!view.visible && !(c.m_state & GR_CLOTH_STATE_NOT_PLACED)) {
         c.m_state |= GR_CLOTH_STATE_RESET_PENDING;
         return;
     }
@@ -380,9 +388,9 @@ void GrClothUpdate(GrCloth* cloth, GrModel* model, float frameSeconds, uint32_t 
     c.m_stepRemaining += GR_CLOTH_STEP_SECONDS;
     if (c.m_stepRemaining < 0)
         c.m_stepRemaining = 0;
-    c.m_debugToken = model->m_debugToken;
+    c.m_debugToken = view.debugToken;
     ClothSkin skin;
-    GrClothGetSkin(model, submodelIndex, c.m_placement, &skin);
+    GrClothGetSkin(view.model, view.submodelIndex, c.m_placement, &skin);
     GrClothStep(&c, skin, wind, snap);
     if (reset)
         std::memcpy(cps.Previous(), cps.Current(), sizeof(Coord3f) * cps.count);

@@ -503,17 +503,25 @@ TEST_F(GrClothTest, LockedVerticesFollowTheirBonesAndAttractionBlends) {
     EXPECT_GT(OutputVertex(13)[2], 0.1f) << "free vertices fall";
 }
 
-// The device draws the cloth's indexed triangles from its written vertices;
-// the null device checks every index against the vertices given.
+// The device draws the cloth's indexed triangles from its written vertices
+// every frame; the null device checks every index against the vertices
+// given. (The model's part is what GrClothUpdate reads of it.)
 using GrClothDrawTest = GrEffectDrawTest;
 
-TEST_F(GrClothDrawTest, DrawsBothSidesThroughTheDevice) {
+TEST_F(GrClothDrawTest, DrawsBothSidesEveryFrame) {
     GrTestClothPatch patch;
     patch.flags = GR_CLOTH_DOUBLE_SIDED;
     GrCloth* cloth = patch.Create();
     ASSERT_TRUE(cloth);
-    EXPECT_EQ(DrawFrame(GrClothAsDynaset(cloth)), 1u);
-    EXPECT_TRUE(DrewCounts(32, 36));
+    const ClothModelView view{nullptr, 0, true, 0};
+    const Matrix43 place = GrTestClothPlacement(0, 0, 0);
+    for (int frame = 0; frame < 4; ++frame) {
+        GrClothAdvance(cloth, view, FRAME_60, {0, 0, 0}, place);
+        GrClothWrite(cloth, view);
+        EXPECT_EQ(DrawFrame(GrClothAsDynaset(cloth)), 1u) << frame;
+        EXPECT_TRUE(DrewCounts(32, 36)) << frame;
+    }
+    EXPECT_TRUE(GrClothAsDynaset(cloth)->IsWorldSpace());
     GrClothRelease(cloth);
 }
 
