@@ -166,6 +166,31 @@ TEST_F(GrClothTest, FormatStrideAndDoubleSidedCounts) {
     EXPECT_GT(std::fabs(OutputVertex(5)[5]), 0.5f);
 }
 
+TEST_F(GrClothTest, TangentFrameFollowsTheTextureDirections) {
+    // u grows along +x and v along -y over the patch: at rest the tangent is
+    // +x, the bitangent -y and the normal +z. Without a texture set there is
+    // no direction: the tangents stay 0 and nothing turns NaN.
+    for (const uint32_t uvSets : {1u, 0u}) {
+        GrTestClothPatch patch;
+        patch.uvSets = uvSets;
+        patch.flags = GR_CLOTH_TANGENT_FRAME;
+        ASSERT_TRUE(Make(patch));
+        Update(0.1f, m_origin);
+        Write();
+        const float* v = OutputVertex(9);
+        const float expected[12] = {1, -2, 0, 0, 0, 1, uvSets ? 1.0f : 0.0f, 0, 0, 0, uvSets ? -1.0f : 0.0f, 0};
+        for (uint32_t k = 0; k < 12; ++k)
+            EXPECT_NEAR(v[k], expected[k], 1e-5f) << uvSets << " " << k;
+        if (uvSets) {
+            EXPECT_FLOAT_EQ(v[12], 0.25f) << "then the texture coordinates";
+        }
+        m_model->Release();
+        m_model = nullptr;
+        GrClothRelease(m_cloth);
+        m_cloth = nullptr;
+    }
+}
+
 TEST_F(GrClothTest, RefusesRecordsThatDoNotHoldTogether) {
     struct Case {
         const char* what;
