@@ -100,7 +100,7 @@ void BuildLevel(GrCloth* cloth, uint32_t level, uint32_t vertexCount, uint32_t s
         std::memcpy(&current[i], source + size_t{i} * stride, sizeof(Coord3f));
     cps.lockedRest.Assign(current, cloth->m_numLockedVerts);
     cps.lockedTargets.SetCount(cloth->m_numLockedVerts);
-    std::memcpy(cps.Previous(), current, sizeof(Coord3f) * vertexCount);
+    ClothCopyPoints(cps.Previous(), current, vertexCount);
 }
 
 void SetSkinAttraction(GrCloth* cloth, uint32_t count, const GrClothAttraction* attractions) {
@@ -141,7 +141,7 @@ void ClothPointSet::Transform(const Matrix43& m) {
     Coord3f* current = Current();
     for (uint32_t i = 0; i < count; ++i)
         current[i] = GrClothTransformPoint(m, current[i]);
-    std::memcpy(Previous(), current, sizeof(Coord3f) * count);
+    ClothCopyPoints(Previous(), current, count);
 }
 
 void ClothPointSet::Translate(const Coord3f& delta) {
@@ -270,7 +270,7 @@ bool GrClothSetCoarseLod(GrCloth* cloth, uint32_t vertexCount, uint32_t indexCou
     GrCloth& c = *GrClothCheck(cloth);
     DATA_CHECK(c.m_numLodLevels == 1, false, "cloth: a second coarse level");
     const uint32_t fine = c.m_cps[0].count;
-    DATA_CHECK(vertexCount >= c.m_numLockedVerts + c.m_attractions.Count() && vertexCount <= fine, false,
+    DATA_CHECK(vertexCount && vertexCount >= c.m_numLockedVerts + c.m_attractions.Count() && vertexCount <= fine, false,
                "cloth: a coarse level of %u of %u vertices", vertexCount, fine);
     for (const ClothSkinAttraction& a : c.m_attractions)
         DATA_CHECK(a.vertex < vertexCount, false, "cloth: attracted vertex %u not in the coarse level", a.vertex);
@@ -312,8 +312,8 @@ void GrClothSetLod(GrCloth* cloth, uint32_t level) {
     ClothPointSet& from = c.m_cps[old];
     ClothPointSet& to = c.m_cps[next];
     const uint32_t shared = from.count < to.count ? from.count : to.count;
-    std::memcpy(to.Current(), from.Current(), sizeof(Coord3f) * shared);
-    std::memcpy(to.Previous(), from.Previous(), sizeof(Coord3f) * shared);
+    ClothCopyPoints(to.Current(), from.Current(), shared);
+    ClothCopyPoints(to.Previous(), from.Previous(), shared);
     if (next < old) {
         ASSERTMSG(next == 0 && old == 1, "newLod == 0 && m_lodLevel == 1");
         const Coord3f* p = from.Current();

@@ -2,10 +2,17 @@
 // The cloth object behind the handles of GrCloth.h.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Collections/Array.h"
 #include "Engine/Gr/Cloth/GrCloth.h"
 #include "Engine/Gr/GrDyn.h"
+
+// memcpy of count points; nothing at 0 (the arrays may be unallocated then).
+inline void ClothCopyPoints(Coord3f* dest, const Coord3f* source, uint32_t count) {
+    if (count)
+        std::memcpy(dest, source, sizeof(Coord3f) * count);
+}
 
 struct ClothConstraint {
     uint16_t index[2];

@@ -161,6 +161,9 @@ uint32_t GrCloth::Output(const GrDynasetOutputArgs& args) {
     const uint32_t vertexCount = GetVertexCount();
     ASSERTMSG(args.vertexCount == vertexCount, "vertexCount == GetVertexCount()");
     ASSERTMSG(size_t{vertexCount} * m_stride <= m_output.Count(), "vertexCount * stride <= m_output.Bytes()");
+    *args.transformed = 1;
+    if (!vertexCount)
+        return 1;
     if (args.fvf == m_fvf)
         std::memcpy(args.vertices, m_output.Data(), size_t{vertexCount} * m_stride);
     else
@@ -171,6 +174,5 @@ uint32_t GrCloth::Output(const GrDynasetOutputArgs& args) {
         ASSERTMSG(args.indexCount == indices.Count(), "indexCount == m_indices.Count()");
         std::memcpy(args.indices, indices.Data(), sizeof(uint16_t) * args.indexCount);
     }
-    *args.transformed = 1;
     return 1;
 }

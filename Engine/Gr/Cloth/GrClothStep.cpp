@@ -96,7 +96,7 @@ void SkinLocked(GrCloth& c, ClothPointSet& cps, const ClothSkin& skin) {
         GrClothBlend(c, skin, i, &m);
         cps.lockedTargets[i] = GrClothTransformPoint(m, cps.lockedRest[i]);
     }
-    std::memcpy(cps.Current(), cps.lockedTargets.Data(), sizeof(Coord3f) * cps.lockedTargets.Count());
+    ClothCopyPoints(cps.Current(), cps.lockedTargets.Data(), cps.lockedTargets.Count());
 }
 
 void AttractTargets(GrCloth& c, const ClothSkin& skin) {
@@ -393,7 +393,7 @@ void GrClothAdvance(GrCloth* cloth, const ClothModelView& view, float frameSecon
     GrClothGetSkin(view.model, view.submodelIndex, c.m_placement, &skin);
     GrClothStep(&c, skin, wind, snap);
     if (reset)
-        std::memcpy(cps.Previous(), cps.Current(), sizeof(Coord3f) * cps.count);
+        ClothCopyPoints(cps.Previous(), cps.Current(), cps.count);
     UpdateBounds(c, cps);
     GrClothRebuildNormals(&c);
 }

@@ -53,7 +53,8 @@ uint32_t GrSoftBody::Output(const GrDynasetOutputArgs& args) {
     ASSERTMSG(args.indexCount == m_ib.Count() || !args.indexCount, "indexCount == m_ib.Count()");
     ASSERTMSG(size_t{args.vertexCount} * GrFvfCalcStride(m_vertexFormat) == m_vb.Count(),
               "vertexCount * GrFvfCalcStride(m_vertexFormat) == m_vb.Bytes()");
-    std::memcpy(args.vertices, m_vb.Data(), m_vb.Count());
+    if (m_vb.Count())
+        std::memcpy(args.vertices, m_vb.Data(), m_vb.Count());
     if (args.indexCount)
         std::memcpy(args.indices, m_ib.Data(), sizeof(uint16_t) * args.indexCount);
     *args.transformed = 0;

@@ -72,9 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     std::vector<uint8_t> vertices(data + HEAD, data + HEAD + vertexBytes);
     std::vector<uint16_t> indices(indexCount);
-    std::memcpy(indices.data(), data + HEAD + vertexBytes, size_t{indexCount} * 2);
+    if (indexCount)
+        std::memcpy(indices.data(), data + HEAD + vertexBytes, size_t{indexCount} * 2);
     std::vector<uint32_t> slots(boneCount);
-    std::memcpy(slots.data(), data + HEAD + vertexBytes + size_t{indexCount} * 2, size_t{boneCount} * 4);
+    if (boneCount)
+        std::memcpy(slots.data(), data + HEAD + vertexBytes + size_t{indexCount} * 2, size_t{boneCount} * 4);
     GrSoftBody* body = GrSoftBodyCreate(vertexCount, format, vertices.data(), indexCount, indices.data(), boneCount,
                                         slots.data(), options);
     if (!body)
