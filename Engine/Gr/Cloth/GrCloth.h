@@ -175,3 +175,19 @@ struct GrClothParams {
     float endBias, follow, windScale;
 };
 GrClothParams GrClothGetParams(GrCloth* cloth);
+
+// Debug drawing: flag 1 draws every constraint as a line of its rest length
+// centred between its two vertices with small boxes at the ends (a weld as
+// one box of half-size 0.15), flag 2 a unit line along every vertex's normal
+// (and tangent and bitangent), flag 4 every collider (its axis and a box of
+// its radius at each end; a sphere or plane as one box). Everything goes to
+// the debug hooks, which the shipped program leaves empty.
+constexpr uint32_t GR_CLOTH_DEBUG_CONSTRAINTS = 0x1;
+constexpr uint32_t GR_CLOTH_DEBUG_NORMALS = 0x2;
+constexpr uint32_t GR_CLOTH_DEBUG_COLLIDERS = 0x4;
+struct GrClothDebugHooks {
+    void (*line)(const Coord3f& from, const Coord3f& to, uint32_t color);
+    void (*box)(const Coord3f& centre, float halfSize, uint32_t color);
+};
+void GrClothSetDebugHooks(const GrClothDebugHooks& hooks);
+void GrClothDebugDraw(GrCloth* cloth, uint32_t flags);

@@ -502,6 +502,60 @@ TEST_F(GrClothTest, CoarseLevelDropsAndRebuildsTheFineVertices) {
     EXPECT_EQ(m_cloth->m_normals.Count(), 16u);
 }
 
+// What the debug drawing hands its hooks.
+struct DebugCounts {
+    int lines = 0, boxes = 0, welds = 0;
+    float longest = 0;
+};
+DebugCounts s_debug;
+
+TEST_F(GrClothTest, DebugDrawingGoesToTheHooks) {
+    GrTestClothPatch patch;
+    patch.flags = GR_CLOTH_TANGENT_FRAME;
+    ASSERT_TRUE(Make(patch));
+    std::vector<GrClothConstraintRecord> list = patch.constraints;
+    list.push_back({0, GR_CLOTH_CONSTRAINT_WELD, 6, 9});
+    ASSERT_TRUE(GrClothSetConstraints(m_cloth, 0, static_cast<uint32_t>(list.size()), list.data()));
+    CTestObstacle capsule(GR_CLOTH_COLLIDER_CAPSULE, 1, 10, GrTestClothPlacement(0, 0, 5));
+    GrClothAddCollider(m_cloth, &capsule);
+    GrClothSetParams(m_cloth, 1, 0, 1, 1, 0, 0, 0, 1, 0);
+    Update(0.1f, m_origin);
+    Update(0.1f, m_origin);
+    GrClothSetDebugHooks({[](const Coord3f& a, const Coord3f& b, uint32_t) {
+                              ++s_debug.lines;
+                              s_debug.longest = std::fmax(s_debug.longest, Distance(a, b));
+                          },
+                          [](const Coord3f&, float halfSize, uint32_t) {
+                              ++s_debug.boxes;
+                              s_debug.welds += halfSize == 0.15f;
+                          }});
+    struct Case {
+        uint32_t flags;
+        int lines, boxes, welds;
+        float longest;
+    };
+    const uint32_t distances = static_cast<uint32_t>(patch.constraints.size());  // 24, rest length 1
+    const Case cases[] = {
+        {GR_CLOTH_DEBUG_CONSTRAINTS, 24, 2 * 24 + 1, 1, 1},
+        {GR_CLOTH_DEBUG_NORMALS, 3 * 16, 0, 0, 1},
+        {GR_CLOTH_DEBUG_COLLIDERS, 1, 2, 0, 10},
+    };
+    EXPECT_EQ(distances, 24u);
+    for (const Case& c : cases) {
+        s_debug = {};
+        GrClothDebugDraw(m_cloth, c.flags);
+        EXPECT_EQ(s_debug.lines, c.lines) << c.flags;
+        EXPECT_EQ(s_debug.boxes, c.boxes) << c.flags;
+        EXPECT_EQ(s_debug.welds, c.welds) << c.flags;
+        EXPECT_NEAR(s_debug.longest, c.longest, 1e-3f) << c.flags;
+    }
+    GrClothSetDebugHooks({});
+    GrClothRelease(m_cloth);  // before the obstacle goes
+    m_cloth = nullptr;
+    m_model->Release();
+    m_model = nullptr;
+}
+
 // Skinning from the model runtime: the locked row follows its bone, and
 // attraction entries blend the output toward the skinned pose.
 Matrix43 s_bones[1];
