@@ -158,10 +158,10 @@ GrCloth::~GrCloth() {
         collider->Release();
 }
 
-uint32_t GrCloth::GetIndexCount() { return s_enabled ? m_indices[m_outputLevel].Count() : 0; }
+uint32_t GrCloth::GetIndexCount() { return GrClothIsEnabled() ? m_indices[m_outputLevel].Count() : 0; }
 
 uint32_t GrCloth::GetVertexCount() {
-    return s_enabled ? m_vertexCount[m_outputLevel] * (m_doubleSided ? 2 : 1) : 0;
+    return GrClothIsEnabled() ? m_vertexCount[m_outputLevel] * (m_doubleSided ? 2 : 1) : 0;
 }
 
 GrCloth* GrClothCheck(GrCloth* cloth) {
