@@ -6,6 +6,7 @@
 // what the grid asked of it. Material keys are derived as the map does it,
 // from file ids: names become ids through a fake file table.
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -79,10 +80,13 @@ public:
         if (!(flags & DECAL_FLAG_NO_TERRAIN)) {
             const float reach = radius + 192;
             for (size_t t = 0; t + 2 < m_soup.size(); t += 3) {
-                bool near = false;
-                for (size_t k = t; k < t + 3; ++k)
-                    near |= std::abs(m_soup[k].x - position.x) <= reach && std::abs(m_soup[k].y - position.y) <= reach;
-                if (near)
+                float lo[2] = {m_soup[t].x, m_soup[t].y}, hi[2] = {lo[0], lo[1]};
+                for (size_t k = t + 1; k < t + 3; ++k) {
+                    lo[0] = std::min(lo[0], m_soup[k].x), hi[0] = std::max(hi[0], m_soup[k].x);
+                    lo[1] = std::min(lo[1], m_soup[k].y), hi[1] = std::max(hi[1], m_soup[k].y);
+                }
+                if (lo[0] <= position.x + reach && hi[0] >= position.x - reach && lo[1] <= position.y + reach &&
+                    hi[1] >= position.y - reach)
                     for (size_t k = t; k < t + 3; ++k)
                         triangles->Add(m_soup[k]);
             }
