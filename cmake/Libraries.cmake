@@ -455,6 +455,13 @@ if(TARGET eng_fx_bench)
     target_compile_definitions(eng_fx_bench PRIVATE VL_HAVE_CLIPPER=1)
   endif()
 endif()
+# decal-demo: 200 decals on test terrain on the null device, printing the
+# visible cells, groups and vertices as a viewer walks; its test runs it.
+add_executable(decal-demo tools/DecalDemo/DecalDemo.cpp)
+target_link_libraries(decal-demo PRIVATE eng_fx)
+add_test(NAME decal-demo COMMAND decal-demo)
+set_tests_properties(decal-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
+                     PASS_REGULAR_EXPRESSION "200 decals, 13 stops: [1-9][0-9]* groups, [1-9][0-9]* vertices, [1-9][0-9]* visible cells")
 
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over
