@@ -51,10 +51,17 @@ Coord3f Normalised(const Coord3f& v) {
 
 // Sutherland–Hodgman against one plane; points within the epsilon of the
 // plane count as inside.
+// Clipping a triangle against six planes gives at most nine points; rounding
+// on nearly flat polygons can give more, and past this bound it is dropped.
+constexpr unsigned MAX_CLIP_POINTS = 32;
+
 void ClipAgainst(const ClipPlane& plane, TArray<Coord3f>* in, TArray<Coord3f>* out) {
     const unsigned count = in->Count();
-    float d[12];
-    int side[12];
+    out->Clear();
+    if (count > MAX_CLIP_POINTS)
+        return;
+    float d[MAX_CLIP_POINTS];
+    int side[MAX_CLIP_POINTS];
     bool anyOutside = false, anyInside = false;
     for (unsigned i = 0; i < count; ++i) {
         d[i] = MathDot(plane.n, (*in)[i]) + plane.w;
@@ -62,7 +69,6 @@ void ClipAgainst(const ClipPlane& plane, TArray<Coord3f>* in, TArray<Coord3f>* o
         anyOutside |= side[i] < 0;
         anyInside |= side[i] > 0;
     }
-    out->Clear();
     if (!anyOutside) {
         for (const Coord3f& p : *in)
             out->Add(p);
