@@ -1,5 +1,6 @@
 #include "Engine/Decal/DecalGrid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -388,7 +389,8 @@ void CDecalGrid::RebuildStatic(CDecalCell* cell, CDecalStaticGroup* group) {
     if (HoldsOneDecal(*group)) {
         ASSERTMSG(group->entries.Count() > 0, "group->entries.Count() > 0");
         // The user value carries the sort value: lone decals order by priority.
-        const int32_t sortValue = -100000 - static_cast<int32_t>(std::trunc(-1000.0f * first->sortPriority));
+        const float scaled = std::trunc(std::clamp(-1000.0f * first->sortPriority, -1e9f, 1e9f));
+        const int32_t sortValue = -100000 - static_cast<int32_t>(scaled == scaled ? scaled : 0.0f);
         GrModelSetUserValue(group->model, static_cast<uint32_t>(sortValue));
     }
     GrModelSetVisible(group->model, cell->visibleRefs > 0);
@@ -405,10 +407,8 @@ void CDecalGrid::UpdateCell(CDecalCell* cell, float dt) {
             ASSERTMSG(group.entries.Count() >= 1, "iterGroup->entries.Count() >= 1");
             CDecal* decal = group.entries[0].decal;
             ASSERTMSG(decal, "decal != NULL");
-            if (decal->animated) {
-                decal->Animate(dt);
-                SetTextureTransform(group.model, decal->texTransform);
-            }
+            decal->Animate(dt);
+            SetTextureTransform(group.model, decal->texTransform);
         }
     }
     if (cell->stagger != 0)
