@@ -7,11 +7,17 @@
 #include <string>
 
 #include "tests/Engine/Decal/DecalDeviceTest.h"
+#include "Services/Asset/Asset.h"
 #include "tests/Support/LogCapture.h"
 
 namespace {
 
 class DecalGridTest : public DecalDeviceTest {};
+
+// An archive that holds no file.
+bool NoFileInfo(const char16_t*, uint64_t*, bool*) { return false; }
+void NoFileLoad(const char16_t*, uint32_t, uint32_t, void*, ILoadNotify*, CLoadHandle**, unsigned, FileDataCallback,
+                void*) {}
 
 bool Shown(GrModel* model) { return model && GrModelIsSubmodelVisible(model, 0); }
 
@@ -229,6 +235,36 @@ TEST_F(DecalGridTest, TheMaterialTableOutlivesAGridWhileAnotherStillUsesIt) {
     EXPECT_EQ(DecalMaterialGetHandle(5), nullptr);
     second->Destroy();
     EXPECT_EQ(DecalMaterialCount(), 0u) << "emptied with the last grid";
+}
+
+TEST_F(DecalGridTest, NamedMaterialsKeyByTheirFilesAndGroupByKey) {
+    AssetClearBackend();
+    AssetSetBackend(&NoFileInfo, &NoFileLoad, nullptr, nullptr, nullptr);
+    // A null texture name stands for the solid magenta texture.
+    const char16_t* textures[1] = {nullptr};
+    DecalArgs a = DecalTestArgs(300, 100);
+    a.materialName = u"mat/blood.tmat";
+    a.textureNames = textures;
+    a.textureCount = 1;
+    a.materialKey = DecalTestMaterialKey(a);
+    DecalArgs b = a;
+    b.position = {500, 100, 0};
+    DecalArgs c = a;
+    c.position = {700, 100, 0};
+    c.materialName = u"mat/mud.tmat";
+    c.materialKey = DecalTestMaterialKey(c);
+    EXPECT_EQ(b.materialKey, DecalTestMaterialKey(b)) << "the same files, the same key";
+    EXPECT_NE(a.materialKey, c.materialKey);
+    for (const DecalArgs* args : {&a, &b, &c})
+        m_manager->Create(*args, 0);
+    CDecalCell* cell = CellAt(300, 100);
+    ASSERT_EQ(cell->dynamicGroups.Count(), 2u);
+    EXPECT_EQ(DecalMaterialGetRefCount(a.materialKey), 1u);
+    GrMaterial* first = DecalMaterialGetHandle(a.materialKey);
+    ASSERT_NE(first, nullptr) << "built from the file name although the file is missing";
+    EXPECT_NE(first, DecalMaterialGetHandle(c.materialKey));
+    m_manager->RemoveAll();
+    AssetClearBackend();
 }
 
 }  // namespace
