@@ -435,8 +435,9 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
                      PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
 
 # The render extras: the engine's render services (material data, polygon
-# utilities and the polygon rasterizer), the texture pool, the font context,
-# the event layer's graphics-device binding and the cinematic helpers.
+# utilities and the polygon rasterizer, paged images and their textures,
+# texture projection and the tile window), the texture pool, the font
+# context, the event layer's graphics-device binding and the cinematic helpers.
 # Cairo (region masks) and Clipper (point in polygon) are only the
 # benchmarks' baselines, with ICU's line breaks.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
