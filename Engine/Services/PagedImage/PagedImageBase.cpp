@@ -202,9 +202,12 @@ void PagedImageBase::SetBits() { LogPrintfA(LOG_DEBUG, "SetBits function not def
 
 namespace {
 
+// The file's structs are packed: their fields are copied out before they
+// are passed on by reference.
 bool PagedImageLayerFromFile(const PagedImageLayerDataV3& data, unsigned index, PagedImageLayer* layer) {
-    DATA_CHECK(PagedImageFormatFromCode(data.strippedFormat, &layer->format), false,
-               "paged image: layer %u has the unknown format %08x", index, data.strippedFormat);
+    const uint32_t code = data.strippedFormat;
+    DATA_CHECK(PagedImageFormatFromCode(code, &layer->format), false,
+               "paged image: layer %u has the unknown format %08x", index, code);
     const Coord2u dims{data.strippedDims.x, data.strippedDims.y};
     DATA_CHECK(dims.x && dims.y && dims.x <= PAGED_IMAGE_MAX_PAGE_EDGE && dims.y <= PAGED_IMAGE_MAX_PAGE_EDGE, false,
                "paged image: layer %u has pages of %u x %u texels", index, dims.x, dims.y);
@@ -235,14 +238,15 @@ bool PagedImageBase::ReadTable(IPackFile* pack) {
             m_layers.Add(layer);
         for (uint32_t i = 0; i < table->strippedPageCount; ++i) {
             const PagedImagePageDataV1& data = table->strippedPages[i];
-            if (!DATA_CHECK_OK(data.layer < layers.Count(), "paged image: page %u names layer %u of %u", i,
-                               data.layer, layers.Count()))
+            const uint32_t layer = data.layer;
+            if (!DATA_CHECK_OK(layer < layers.Count(), "paged image: page %u names layer %u of %u", i, layer,
+                               layers.Count()))
                 continue;
-            const PagedImageKey key{firstLayer + data.layer, data.coord.x, data.coord.y};
+            const PagedImageKey key{firstLayer + layer, data.coord.x, data.coord.y};
             bool existed = false;
             const unsigned slot = m_pageHash.FindOrAdd(key, &existed);
             if (!DATA_CHECK_OK(!existed, "paged image: page (%u, %u) of layer %u listed twice", key.x, key.y,
-                               data.layer))
+                               layer))
                 continue;
             auto* page = MemNew<PagedImagePage>(MemCategoryGetPagedImage());
             page->key = key;
