@@ -199,6 +199,35 @@ TEST_F(PagedImageTest, AVersionTwoTableKeepsItsPageSizeAndFileNames) {
     EXPECT_NE(image->GetPageTexture(0, {0, 0}), nullptr);
 }
 
+TEST_F(PagedImageTest, TablesLoadInTheBackgroundAndKeepTheirImageUntilRead) {
+    CTexAssets::s_files[u"maps/slow.pgtb"] = PagedTableBytes({{0, 0, 0, nullptr, RED}});
+    CTexAssets::s_hold = true;
+    CPagedImageTexture* image = PagedImageTextureCreate(u"maps/slow.pgtb", LOAD_PRIORITY_NORMAL, LOAD_PRIORITY_NORMAL);
+    PagedImagePollLoads();
+    EXPECT_FALSE(image->IsReady());
+    EXPECT_EQ(PagedImagePendingLoads(), 1u);
+    EXPECT_EQ(image->GetRefCount(), 2u);  // the load holds one
+    CTexAssets::DeliverAll();
+    EXPECT_FALSE(image->IsReady());  // read only when polled
+    PagedImagePollLoads();
+    EXPECT_TRUE(image->IsReady());
+    EXPECT_EQ(image->GetPageCount(), 1u);
+    EXPECT_EQ(image->GetRefCount(), 1u);
+    image->Release();
+    // Flushing finishes a load that has not even started, and a load whose
+    // image was let go ends with it.
+    CPagedImageTexture* flushed =
+        PagedImageTextureCreate(u"maps/slow.pgtb", LOAD_PRIORITY_NORMAL, LOAD_PRIORITY_NORMAL);
+    m_images.push_back(flushed);
+    CPagedImageTexture* dropped =
+        PagedImageTextureCreate(u"maps/slow.pgtb", LOAD_PRIORITY_NORMAL, LOAD_PRIORITY_NORMAL);
+    dropped->Release();
+    PagedImageFlushLoads();
+    EXPECT_EQ(PagedImagePendingLoads(), 0u);
+    EXPECT_TRUE(flushed->IsReady());
+    EXPECT_EQ(flushed->GetPageCount(), 1u);
+}
+
 TEST_F(PagedImageTest, AMissingTableFileMakesAnEmptyReadyImage) {
     CPagedImageTexture* image = Open(u"maps/none.pgtb");
     EXPECT_TRUE(image->IsReady());
