@@ -228,6 +228,45 @@ TEST_F(PagedImageTest, TablesLoadInTheBackgroundAndKeepTheirImageUntilRead) {
     EXPECT_EQ(flushed->GetPageCount(), 1u);
 }
 
+TEST(PagedImageFileTest, VersionTwoEmbeddedPagesSplitIntoRawAndStrippedPages) {
+    uint8_t raw[] = {1, 2, 3};
+    uint8_t compressed[] = {9, 8};
+    PagedImageEmbeddedPageDataV0 pages[] = {{2, {5, 6}, 3, raw, 2, compressed}, {0, {0, 0}, 0, nullptr, 0, nullptr}};
+    PagedImageEmbeddedPagesDataV0 data{2, pages};
+    IPackFile* writer = PackFileCreateEmpty(PAGED_IMAGE_FILE_TYPE);
+    writer->WriteChunk(PAGED_IMAGE_CHUNK_DATA, 2, PAGED_IMAGE_EMBEDDED_PAGES_V0, &data);
+    TArray<uint8_t> bytes;
+    ASSERT_TRUE(writer->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT));
+    writer->Release();
+    IPackFile* pack = PackFileCreate(0, bytes.Count(), bytes.Data());
+    ASSERT_NE(pack, nullptr);
+    ASSERT_TRUE(pack->CanFilter(std::size(PAGED_IMAGE_FILTERS), PAGED_IMAGE_FILTERS));
+    pack->Filter(std::size(PAGED_IMAGE_FILTERS), PAGED_IMAGE_FILTERS, nullptr);
+    uint32_t size = 0;
+    const auto* upgraded =
+        static_cast<const PagedImageEmbeddedPagesDataV3*>(pack->LockChunk(PAGED_IMAGE_CHUNK_DATA, 3, &size));
+    ASSERT_NE(upgraded, nullptr);
+    // The chunk's structs are packed: fields are read into locals first.
+    const uint32_t rawCount = upgraded->rawPageCount, strippedCount = upgraded->strippedPageCount;
+    ASSERT_EQ(rawCount, 2u);
+    ASSERT_EQ(strippedCount, 2u);
+    const PagedImageEmbeddedPageDataV3 rawPage = upgraded->rawPages[0];
+    const PagedImageEmbeddedPageDataV3 strippedPage = upgraded->strippedPages[0];
+    const PagedImageEmbeddedPageDataV3 emptyPage = upgraded->rawPages[1];
+    const uint32_t layer = rawPage.layer, y = strippedPage.coord.y;
+    const uint32_t rawBytes = rawPage.dataCount, strippedBytes = strippedPage.dataCount;
+    const uint32_t emptyBytes = emptyPage.dataCount;
+    EXPECT_EQ(layer, 2u);
+    EXPECT_EQ(y, 6u);
+    ASSERT_EQ(rawBytes, 3u);
+    EXPECT_EQ(std::vector<uint8_t>(rawPage.data, rawPage.data + 3), (std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_EQ(strippedBytes, 2u);
+    EXPECT_EQ(std::vector<uint8_t>(strippedPage.data, strippedPage.data + 2), (std::vector<uint8_t>{9, 8}));
+    EXPECT_EQ(emptyBytes, 0u);
+    pack->UnlockChunk(PAGED_IMAGE_CHUNK_DATA);
+    pack->Release();
+}
+
 TEST_F(PagedImageTest, AMissingTableFileMakesAnEmptyReadyImage) {
     CPagedImageTexture* image = Open(u"maps/none.pgtb");
     EXPECT_TRUE(image->IsReady());
