@@ -279,7 +279,7 @@ struct PagedImageRequest {
     TLink<PagedImageRequest> link;
 };
 
-TListDeclare<PagedImageRequest, offsetof(PagedImageRequest, link)> s_pagedImagePending;
+constinit TListDeclare<PagedImageRequest, offsetof(PagedImageRequest, link)> s_pagedImagePending;
 
 void PagedImageReadBuffer(PagedImageRequest* request) {
     const uint32_t type = PackFileGetType(request->size, request->buffer);
@@ -314,7 +314,7 @@ void PagedImageLoad(PagedImageBase* image, const char16_t* name, unsigned priori
         image->SetReady();
         return;
     }
-    // Tables are small; a size past 32 bits or an empty file cannot be one.
+    // A table is at least a pack header, and loads in one 32-bit request.
     if (!DATA_CHECK_OK(size >= 12 && size <= 0xFFFFFFFFu, "paged image: '%S' has %llu bytes", path,
                        static_cast<unsigned long long>(size)))
         return;
@@ -325,8 +325,7 @@ void PagedImageLoad(PagedImageBase* image, const char16_t* name, unsigned priori
     request->image = image;
     image->AddRef();
     request->size = static_cast<uint32_t>(size);
-    request->buffer = MemAlloc(1, request->size, 0, false, __FILE__, __LINE__,
-                               MemCategoryGetPagedImage());
+    request->buffer = MEM_ALLOC(request->size, MemCategoryGetPagedImage());
     request->handle = nullptr;
     s_pagedImagePending.InsertTail(request);
     AssetLoad(request->name, request->size, request->buffer, nullptr, &request->handle, priority, nullptr, nullptr);
