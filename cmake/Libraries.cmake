@@ -435,7 +435,8 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
                      PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
 
 # The render extras: the engine's render services (material data, polygon
-# utilities and the polygon rasterizer), decals, the texture pool, the font
+# utilities and the polygon rasterizer, paged images and their textures,
+# texture projection and the tile window), decals, the texture pool, the font
 # context, the event layer's graphics-device binding, the cinematic helpers,
 # soft bodies and cloth (whose colliders are the scene's obstacles).
 # Cairo (region masks) and Clipper (point in polygon) are only the
