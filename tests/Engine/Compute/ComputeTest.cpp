@@ -1,8 +1,9 @@
 // The GPU compute start-up against a fake driver library: loading and its
 // 999 path (missing library, missing entry point), device choice, the
 // start count, the bound mode without a graphics device, and the typed
-// handle tables; and the platform's own loader, which finds no driver of
-// that name here.
+// handle tables; with the graphics device open, the bound context and the
+// unregistration of a texture; and the platform's own loader, which finds
+// no driver of that name here.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "Engine/Compute/Compute.h"
+#include "Engine/Gr/Dx9/Dx9Context.h"
+#include "Engine/Gr/Dx9/Dx9Tex.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatformStartup.h"
@@ -31,6 +35,8 @@ struct FakeDriver {
     std::vector<int32_t> multiprocessors = {4};
     std::vector<std::string> calls;
     int32_t contextDevice = -1;
+    void* d3dDevice = nullptr;
+    std::vector<void*> unregistered;
     uintptr_t nextObject = 0x1000;
 };
 FakeDriver s_driver;
@@ -63,6 +69,17 @@ int32_t CtxCreate(void** context, uint32_t, int32_t device) {
     s_driver.contextDevice = device;
     *context = s_driver.contextResult ? nullptr : NextObject();
     return s_driver.contextResult;
+}
+int32_t D3D9CtxCreate(void** context, int32_t* device, uint32_t, void* d3dDevice) {
+    s_driver.calls.push_back("cuD3D9CtxCreate");
+    s_driver.d3dDevice = d3dDevice;
+    *device = 42;
+    *context = NextObject();
+    return 0;
+}
+int32_t D3D9UnregisterResource(void* resource) {
+    s_driver.unregistered.push_back(resource);
+    return 0;
 }
 int32_t CtxDestroy(void*) {
     s_driver.calls.push_back("cuCtxDestroy");
@@ -105,6 +122,8 @@ void* Lookup(void*, const char* name) {
         {"cuModuleGetFunction", reinterpret_cast<void*>(&ModuleGetFunction)},
         {"cuStreamCreate", reinterpret_cast<void*>(&StreamCreate)},
         {"cuStreamDestroy", reinterpret_cast<void*>(&StreamDestroy)},
+        {"cuD3D9CtxCreate", reinterpret_cast<void*>(&D3D9CtxCreate)},
+        {"cuD3D9UnregisterResource", reinterpret_cast<void*>(&D3D9UnregisterResource)},
     };
     auto it = ENTRIES.find(name);
     return it != ENTRIES.end() ? it->second : reinterpret_cast<void*>(&Other);
@@ -248,4 +267,32 @@ TEST_F(ComputeTest, ThePlatformsLoaderFindsNoDriverOfThatName) {
     EXPECT_FALSE(Start(false, &log, &out));
     EXPECT_EQ(out, "LoadLibrary \"nvcuda.dll\" failed!\n");
     EXPECT_TRUE(Logged(log, "CUDA initialization failed with 999"));
+}
+
+// With the graphics device open, the bound context is made on its Direct3D
+// device, and a texture's resource is unregistered from the driver.
+class ComputeDeviceTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        s_driver = FakeDriver{};
+        ComputeSetDriverLoader(&FAKE_LOADER);
+        ASSERT_TRUE(Create());
+    }
+    void TearDown() override {
+        while (ComputeIsStarted())
+            ComputeShutdown();
+        ComputeSetDriverLoader(nullptr);
+        GrDeviceTest::TearDown();
+    }
+};
+
+TEST_F(ComputeDeviceTest, TheBoundContextTakesTheGraphicsDeviceAndTexturesUnregister) {
+    ASSERT_TRUE(ComputeStartup(true));
+    EXPECT_EQ(s_driver.d3dDevice, static_cast<void*>(Context()->device));
+    EXPECT_EQ(std::count(s_driver.calls.begin(), s_driver.calls.end(), "cuCtxCreate"), 0);
+    GrTexture* texture = Texture(4, 4);
+    ComputeUnregisterTexture(texture);
+    ASSERT_EQ(s_driver.unregistered.size(), 1u);
+    EXPECT_EQ(s_driver.unregistered[0], static_cast<void*>(GrTextureGetDeviceTexture(texture)->m_buffer));
 }
