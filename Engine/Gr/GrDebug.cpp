@@ -36,31 +36,31 @@ namespace {
 
 // What a mode's layer is made of: its entries' colours (0 for none) and
 // whether it takes the second variant with flag 0x4000.
-struct LayerDef {
+struct DebugLayerDef {
     uint32_t count;
     uint32_t colours[GR_DEBUG_LAYER_ENTRIES];
 };
 
-constexpr LayerDef LAYER_PAIR_RED = {2, {0xFFFF4040, 0xFFFF4040}};
-constexpr LayerDef LAYER_PAIR_YELLOW = {2, {0xFFFFFF40, 0xFFFFFF40}};
-constexpr LayerDef LAYER_GREY = {1, {0xFF808080}};
-constexpr LayerDef LAYER_FOUR = {4, {0xFFFFFFFF, 0xFF00FF00, 0xFF0000FF, 0xFFFF00FF}};
-constexpr LayerDef LAYER_CYAN = {1, {0xFF40FFFF}};
-constexpr LayerDef LAYER_ORANGE = {1, {0xFFFF8000}};
-constexpr LayerDef LAYER_PURPLE = {1, {0xFF8000FF}};
+constexpr DebugLayerDef LAYER_PAIR_RED = {2, {0xFFFF4040, 0xFFFF4040}};
+constexpr DebugLayerDef LAYER_PAIR_YELLOW = {2, {0xFFFFFF40, 0xFFFFFF40}};
+constexpr DebugLayerDef LAYER_GREY = {1, {0xFF808080}};
+constexpr DebugLayerDef LAYER_FOUR = {4, {0xFFFFFFFF, 0xFF00FF00, 0xFF0000FF, 0xFFFF00FF}};
+constexpr DebugLayerDef LAYER_CYAN = {1, {0xFF40FFFF}};
+constexpr DebugLayerDef LAYER_ORANGE = {1, {0xFFFF8000}};
+constexpr DebugLayerDef LAYER_PURPLE = {1, {0xFF8000FF}};
 
-struct ModeDef {
-    const LayerDef* a;
-    const LayerDef* b;  // the same as a: one layer in both slots
+struct DebugModeDef {
+    const DebugLayerDef* a;
+    const DebugLayerDef* b;  // the same as a: one layer in both slots
 };
-constexpr ModeDef MODES[GR_DEBUGS] = {
+constexpr DebugModeDef DEBUG_MODES[GR_DEBUGS] = {
     {nullptr, nullptr},  {nullptr, nullptr},  {&LAYER_PAIR_RED, &LAYER_PAIR_RED},
     {&LAYER_PAIR_YELLOW, &LAYER_PAIR_YELLOW}, {&LAYER_GREY, &LAYER_GREY}, {&LAYER_FOUR, &LAYER_FOUR},
     {&LAYER_CYAN, &LAYER_CYAN}, {&LAYER_ORANGE, &LAYER_PURPLE}, {&LAYER_ORANGE, &LAYER_PURPLE},
     {&LAYER_ORANGE, &LAYER_PURPLE}, {&LAYER_ORANGE, &LAYER_PURPLE},
 };
 
-GrDebugLayer* CreateLayer(const LayerDef& def) {
+GrDebugLayer* DebugCreateLayer(const DebugLayerDef& def) {
     GrDebugLayer* layer = MemNew<GrDebugLayer>(MemCategoryGetGr());
     layer->m_count = def.count;
     layer->m_adjustsClears = def.count == 2;
@@ -89,15 +89,15 @@ GrDebugLayer* CreateLayer(const LayerDef& def) {
 void GrDebugCreateLayers(uint32_t mode, GrDebugLayer** layerA, GrDebugLayer** layerB) {
     ASSERTMSG(mode < GR_DEBUGS, "debugMode < GR_DEBUGS");
     *layerA = *layerB = nullptr;
-    const ModeDef& def = MODES[mode < GR_DEBUGS ? mode : 0];
+    const DebugModeDef& def = DEBUG_MODES[mode < GR_DEBUGS ? mode : 0];
     if (!def.a)
         return;
-    *layerA = CreateLayer(*def.a);
+    *layerA = DebugCreateLayer(*def.a);
     if (def.b == def.a) {
         GrDebugLayerAddRef(*layerA);
         *layerB = *layerA;
     } else {
-        *layerB = CreateLayer(*def.b);
+        *layerB = DebugCreateLayer(*def.b);
     }
 }
 

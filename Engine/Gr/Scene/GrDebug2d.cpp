@@ -24,12 +24,12 @@ const uint32_t GR_DEBUG2D_TEXT_COLOUR_TABLE[GR_DEBUG2D_TEXT_COLOURS] = {
 
 namespace {
 
-constexpr uint32_t OVERLAY_FVF = 0x111;
-constexpr uint32_t ATLAS_WIDTH = 256, ATLAS_HEIGHT = 128;
-constexpr uint32_t FIRST_CHAR = 32, LAST_CHAR = 126;
-constexpr float PI2 = 6.2831853f;
+constexpr uint32_t DEBUG2D_FVF = 0x111;
+constexpr uint32_t DEBUG2D_ATLAS_WIDTH = 256, DEBUG2D_ATLAS_HEIGHT = 128;
+constexpr uint32_t DEBUG2D_FIRST_CHAR = 32, DEBUG2D_LAST_CHAR = 126;
+constexpr float DEBUG2D_TWO_PI = 6.2831853f;
 
-int HexDigit(char16_t c) {
+int Debug2dHexDigit(char16_t c) {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
     if (c >= u'a' && c <= u'f')
@@ -39,7 +39,7 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
-void Copy(GrAppDynaset* set, const TArray<GrDebugVertex>& vertices, float width, float height) {
+void Debug2dCopy(GrAppDynaset* set, const TArray<GrDebugVertex>& vertices, float width, float height) {
     const float min[4] = {0, 0, 0, 0}, max[4] = {width, height, 0, 0};
     const uint32_t count = vertices.Count() < 0xFFFF ? vertices.Count() : 0xFFFF - 0xFFFF % 3;
     TArray<uint16_t> indices;
@@ -57,16 +57,17 @@ GrDebug2d::GrDebug2d() {
     m_white = GrMaterialCreateFromTexture(white, 0, 0x7000, 2);
     white->Release();
     m_line = GrMaterialCreateFromTextureInCategory(nullptr, 0, 0x4000, 6, MemCategoryGetDebugging());
-    uint16_t chars[LAST_CHAR - FIRST_CHAR + 1];
-    for (uint32_t c = FIRST_CHAR; c <= LAST_CHAR; ++c)
-        chars[c - FIRST_CHAR] = static_cast<uint16_t>(c);
-    GrDebugFontRect rects[LAST_CHAR - FIRST_CHAR + 1] = {};
+    uint16_t chars[DEBUG2D_LAST_CHAR - DEBUG2D_FIRST_CHAR + 1];
+    for (uint32_t c = DEBUG2D_FIRST_CHAR; c <= DEBUG2D_LAST_CHAR; ++c)
+        chars[c - DEBUG2D_FIRST_CHAR] = static_cast<uint16_t>(c);
+    GrDebugFontRect rects[DEBUG2D_LAST_CHAR - DEBUG2D_FIRST_CHAR + 1] = {};
     uint32_t padding = 0;
     // 10 pixels: 10 points at 0.75 of 96 dpi.
-    ImgBits bits = GrDebugFontRasterise(u"Courier New", 10, 0, 0.75f, ATLAS_WIDTH, ATLAS_HEIGHT,
-                                        LAST_CHAR - FIRST_CHAR + 1, chars, rects, &padding);
+    ImgBits bits = GrDebugFontRasterise(u"Courier New", 10, 0, 0.75f, DEBUG2D_ATLAS_WIDTH, DEBUG2D_ATLAS_HEIGHT,
+                                        DEBUG2D_LAST_CHAR - DEBUG2D_FIRST_CHAR + 1, chars, rects, &padding);
     if (bits) {
-        GrTexture* atlas = GrTex2dCreateFromBits(bits, GR_FORMAT_ARGB_4444, {ATLAS_WIDTH, ATLAS_HEIGHT}, 1,
+        GrTexture* atlas = GrTex2dCreateFromBits(bits, GR_FORMAT_ARGB_4444,
+                                                 {DEBUG2D_ATLAS_WIDTH, DEBUG2D_ATLAS_HEIGHT}, 1,
                                                  GR_DEBUG_FONT_TEXTURE_FLAGS, MemCategoryGetGr(),
                                                  GR_DEBUG_FONT_ALLOC_TAG);
         if (atlas) {
@@ -74,15 +75,15 @@ GrDebug2d::GrDebug2d() {
             atlas->Release();
         }
     }
-    for (uint32_t i = 0; i <= LAST_CHAR - FIRST_CHAR; ++i) {
+    for (uint32_t i = 0; i <= DEBUG2D_LAST_CHAR - DEBUG2D_FIRST_CHAR; ++i) {
         m_glyphs[i][0] = rects[i].left;
         m_glyphs[i][1] = rects[i].top;
         m_glyphs[i][2] = rects[i].right;
         m_glyphs[i][3] = rects[i].bottom;
     }
     // A monospaced face: every cell as wide as 'M''s, less its padding.
-    const GrDebugFontRect& m = rects['M' - FIRST_CHAR];
-    const float cell = (m.right - m.left) * ATLAS_WIDTH - 2.0f * static_cast<float>(padding);
+    const GrDebugFontRect& m = rects['M' - DEBUG2D_FIRST_CHAR];
+    const float cell = (m.right - m.left) * DEBUG2D_ATLAS_WIDTH - 2.0f * static_cast<float>(padding);
     if (cell >= 1)
         m_cellWidth = static_cast<uint32_t>(cell);
 }
@@ -132,9 +133,9 @@ void GrDebug2d::Begin(uint32_t fixedWidth, uint32_t fixedHeight, const float vie
     ASSERTMSG(!m_dynasetText, "!m_dynasetText");
     ASSERTMSG(!m_model, "!m_model");
     ReleaseFrame();
-    m_dynaset = GrAppDynasetCreate(OVERLAY_FVF, 0);
-    m_dynasetLine = GrAppDynasetCreate(OVERLAY_FVF, 0);
-    m_dynasetText = GrAppDynasetCreate(OVERLAY_FVF, 0);
+    m_dynaset = GrAppDynasetCreate(DEBUG2D_FVF, 0);
+    m_dynasetLine = GrAppDynasetCreate(DEBUG2D_FVF, 0);
+    m_dynasetText = GrAppDynasetCreate(DEBUG2D_FVF, 0);
     GrIdObject* sets[3] = {m_dynaset, m_dynasetLine, m_dynasetText};
     // Without a font the text submodel draws with the white material.
     GrMaterial* materials[3] = {m_white, m_line, m_textMaterial ? m_textMaterial : m_white};
@@ -148,7 +149,8 @@ void GrDebug2d::Begin(uint32_t fixedWidth, uint32_t fixedHeight, const float vie
 uint32_t GrDebug2d::GetWidth() const {
     if (m_fixedWidth)
         return m_fixedWidth;
-    const float w = static_cast<float>(GrDeviceGetMetricValue(GR_METRIC_WIDTH, false)) * (m_viewport[2] - m_viewport[0]);
+    const float w =
+        static_cast<float>(GrDeviceGetMetricValue(GR_METRIC_WIDTH, false)) * (m_viewport[2] - m_viewport[0]);
     return w > 0 ? static_cast<uint32_t>(w) : 0;
 }
 
@@ -195,7 +197,7 @@ void GrDebug2d::PieChart(float x, float y, float radius, uint32_t count, const f
         if (values[i] == 0)
             continue;
         const float share = values[i] / sum;
-        const float arc = share * PI2;
+        const float arc = share * DEBUG2D_TWO_PI;
         const uint32_t points = static_cast<uint32_t>(std::fmax(2.0f, std::ceil(share * 24)));
         GrDebugVertex previous = {};
         for (uint32_t k = 0; k < points; ++k) {
@@ -214,8 +216,9 @@ void GrDebug2d::PieChart(float x, float y, float radius, uint32_t count, const f
 
 void GrDebug2d::Glyph(float x, float y, uint32_t index, uint32_t colour) {
     const float* r = m_glyphs[index];
-    const float w = std::floor((r[2] - r[0]) * ATLAS_WIDTH), gh = std::floor((r[3] - r[1]) * ATLAS_HEIGHT);
-    const float du = 0.5f / ATLAS_WIDTH, dv = 0.5f / ATLAS_HEIGHT;
+    const float w = std::floor((r[2] - r[0]) * DEBUG2D_ATLAS_WIDTH);
+    const float gh = std::floor((r[3] - r[1]) * DEBUG2D_ATLAS_HEIGHT);
+    const float du = 0.5f / DEBUG2D_ATLAS_WIDTH, dv = 0.5f / DEBUG2D_ATLAS_HEIGHT;
     const float h = static_cast<float>(GetHeight());
     const GrDebugVertex a = {x, h - y, 0, colour, r[0] + du, r[1] + dv},
                         b = {x + w, h - y, 0, colour, r[2] + du, r[1] + dv},
@@ -236,17 +239,18 @@ void GrDebug2d::Text(float x, float y, const char16_t* text, uint32_t colour) {
                 ++at;
                 continue;
             }
-            const int digit = HexDigit(at[1]);
+            const int digit = Debug2dHexDigit(at[1]);
             if (digit >= 0) {
-                ASSERTMSG(static_cast<uint32_t>(digit) < GR_DEBUG2D_TEXT_COLOURS, "colorIndex < arrsize(s_textColorTable)");
+                ASSERTMSG(static_cast<uint32_t>(digit) < GR_DEBUG2D_TEXT_COLOURS,
+                          "colorIndex < arrsize(s_textColorTable)");
                 current = alpha | GR_DEBUG2D_TEXT_COLOUR_TABLE[digit];
                 ++at;
                 continue;
             }
         }
-        if (*at < FIRST_CHAR || *at > LAST_CHAR)
+        if (*at < DEBUG2D_FIRST_CHAR || *at > DEBUG2D_LAST_CHAR)
             continue;
-        const uint32_t index = *at - FIRST_CHAR;
+        const uint32_t index = *at - DEBUG2D_FIRST_CHAR;
         if (m_flags & GR_DEBUG2D_FLAG_TEXT_SHADOW) {
             Glyph(x + 1, y + 1, index, alpha);
             Glyph(x, y + 1, index, alpha);
@@ -278,9 +282,9 @@ void GrDebug2d::Render() {
         return;
     const bool task = GrPerfBeginTask("GrDebugRender2d");
     const float w = static_cast<float>(GetWidth()), h = static_cast<float>(GetHeight());
-    Copy(m_dynaset, m_triangles, w, h);
-    Copy(m_dynasetLine, m_lines, w, h);
-    Copy(m_dynasetText, m_text, w, h);
+    Debug2dCopy(m_dynaset, m_triangles, w, h);
+    Debug2dCopy(m_dynasetLine, m_lines, w, h);
+    Debug2dCopy(m_dynasetText, m_text, w, h);
     // The overlay's own camera; the caller's stacks are kept.
     GrTransPush(GR_TRANSFORM_PROJECTION);
     GrTransPush(GR_TRANSFORM_VIEW);

@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr uint32_t DEBUG_FVF = 0x111;
-constexpr uint32_t CHUNK_VERTICES = 0xFFFF;
-constexpr float TWO_PI = 6.2831853f;
+constexpr uint32_t DEBUG3D_FVF = 0x111;
+constexpr uint32_t DEBUG3D_CHUNK_VERTICES = 0xFFFF;
+constexpr float DEBUG3D_TWO_PI = 6.2831853f;
 
 // The shared unit circle: 16 points at k · 0.0625 · 6.2831.
-const Coord3f* UnitCircle() {
+const Coord3f* Debug3dUnitCircle() {
     static const std::vector<Coord3f> s_points = [] {
         std::vector<Coord3f> points(16);
         for (uint32_t k = 0; k < 16; ++k) {
@@ -32,7 +32,7 @@ const Coord3f* UnitCircle() {
     return s_points.data();
 }
 
-Coord3f Apply(const Matrix43* m, const Coord3f& p) {
+Coord3f Debug3dApply(const Matrix43* m, const Coord3f& p) {
     if (!m)
         return p;
     return {m->m[0][0] * p.x + m->m[0][1] * p.y + m->m[0][2] * p.z + m->m[0][3],
@@ -40,8 +40,8 @@ Coord3f Apply(const Matrix43* m, const Coord3f& p) {
             m->m[2][0] * p.x + m->m[2][1] * p.y + m->m[2][2] * p.z + m->m[2][3]};
 }
 
-Coord3f Add(const Coord3f& a, const Coord3f& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Coord3f Scale(const Coord3f& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+Coord3f Debug3dAdd(const Coord3f& a, const Coord3f& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Coord3f Debug3dScale(const Coord3f& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ uint32_t GrDebug3d::Release() {
 void GrDebug3d::AddRef() { ++m_refCount; }
 
 GrDebug3d::Chunk* GrDebug3d::Reserve(uint32_t count) {
-    while (m_chunk < GR_DEBUG3D_LINE_CHUNKS && m_lines[m_chunk].vertices.Count() + count > CHUNK_VERTICES)
+    while (m_chunk < GR_DEBUG3D_LINE_CHUNKS && m_lines[m_chunk].vertices.Count() + count > DEBUG3D_CHUNK_VERTICES)
         ++m_chunk;
     return m_chunk < GR_DEBUG3D_LINE_CHUNKS ? &m_lines[m_chunk] : nullptr;
 }
@@ -111,7 +111,8 @@ void GrDebug3d::AddBox(const Coord3f& min, const Coord3f& max, uint32_t colour, 
     CCriticalSectionScope scope(m_lock);
     Coord3f corners[8];
     for (uint32_t i = 0; i < 8; ++i)
-        corners[i] = Apply(transform, {(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z});
+        corners[i] =
+            Debug3dApply(transform, {(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z});
     static constexpr uint16_t EDGES[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                               {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
     AddSegments(8, corners, nullptr, colour, 12, EDGES, true);
@@ -120,14 +121,14 @@ void GrDebug3d::AddBox(const Coord3f& min, const Coord3f& max, uint32_t colour, 
 void GrDebug3d::AddCircle(const Coord3f& centre, float radius, uint32_t colour, uint32_t segments,
                           const Matrix43* transform) {
     CCriticalSectionScope scope(m_lock);
-    if (!segments || segments >= CHUNK_VERTICES)
+    if (!segments || segments >= DEBUG3D_CHUNK_VERTICES)
         return;
     std::vector<Coord3f> points(segments + 1);
     std::vector<uint16_t> pairs;
-    points[0] = Apply(transform, centre);
+    points[0] = Debug3dApply(transform, centre);
     for (uint32_t k = 0; k < segments; ++k) {
-        const float a = TWO_PI * static_cast<float>(k) / static_cast<float>(segments);
-        points[k + 1] = Apply(transform, Add(centre, {radius * std::cos(a), radius * std::sin(a), 0}));
+        const float a = DEBUG3D_TWO_PI * static_cast<float>(k) / static_cast<float>(segments);
+        points[k + 1] = Debug3dApply(transform, Debug3dAdd(centre, {radius * std::cos(a), radius * std::sin(a), 0}));
         const uint16_t at = static_cast<uint16_t>(k + 1);
         const uint16_t previous = static_cast<uint16_t>(k == 0 ? segments : k);
         pairs.insert(pairs.end(), {previous, at, 0, at});
@@ -138,16 +139,16 @@ void GrDebug3d::AddCircle(const Coord3f& centre, float radius, uint32_t colour, 
 
 void GrDebug3d::AddCylinderLocked(const Coord3f& centre, float radius, float height, uint32_t colour,
                                   uint32_t segments, const Matrix43* transform, float fraction) {
-    if (!segments || 4 * segments + 2 >= CHUNK_VERTICES)
+    if (!segments || 4 * segments + 2 >= DEBUG3D_CHUNK_VERTICES)
         return;
     // The transform's rotation and translation turn the local offsets.
-    auto place = [&](const Coord3f& local) { return Add(centre, Apply(transform, local)); };
+    auto place = [&](const Coord3f& local) { return Debug3dAdd(centre, Debug3dApply(transform, local)); };
     const bool spokes = fraction >= 0.000001f && fraction <= 0.999999f;
     std::vector<Coord3f> points;
     std::vector<uint16_t> pairs;
     for (uint32_t ring = 0; ring < 2; ++ring)
         for (uint32_t k = 0; k < segments; ++k) {
-            const float a = TWO_PI * static_cast<float>(k) / static_cast<float>(segments);
+            const float a = DEBUG3D_TWO_PI * static_cast<float>(k) / static_cast<float>(segments);
             points.push_back(place({radius * std::cos(a), radius * std::sin(a), ring ? -height : 0}));
         }
     for (uint32_t k = 0; k < segments; ++k) {
@@ -163,7 +164,7 @@ void GrDebug3d::AddCylinderLocked(const Coord3f& centre, float radius, float hei
             points.push_back(middle);
             for (uint32_t k = 0; k < segments; ++k) {
                 const Coord3f& rim = points[ring * segments + k];
-                points.push_back(Add(middle, Scale(Add(rim, Scale(middle, -1)), fraction)));
+                points.push_back(Debug3dAdd(middle, Debug3dScale(Debug3dAdd(rim, Debug3dScale(middle, -1)), fraction)));
                 pairs.insert(pairs.end(), {hub, static_cast<uint16_t>(points.size() - 1)});
             }
         }
@@ -187,10 +188,10 @@ void GrDebug3d::AddCylinderBetween(const Coord3f& from, const Coord3f& to, float
         return;
     // Local z runs from the second point back to the first: the ring at
     // z = -height lies on the second point.
-    const Coord3f z = Scale(axis, 1 / length);
+    const Coord3f z = Debug3dScale(axis, 1 / length);
     const Coord3f helper = std::fabs(z.x) < 0.9f ? Coord3f{1, 0, 0} : Coord3f{0, 1, 0};
     Coord3f x = {helper.y * z.z - helper.z * z.y, helper.z * z.x - helper.x * z.z, helper.x * z.y - helper.y * z.x};
-    x = Scale(x, 1 / std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z));
+    x = Debug3dScale(x, 1 / std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z));
     const Coord3f y = {z.y * x.z - z.z * x.y, z.z * x.x - z.x * x.z, z.x * x.y - z.y * x.x};
     const Matrix43 turn = {{{x.x, y.x, z.x, 0}, {x.y, y.y, z.y, 0}, {x.z, y.z, z.z, 0}}};
     AddCylinderLocked(from, radius, length, colour, segments, &turn, fraction);
@@ -199,7 +200,7 @@ void GrDebug3d::AddCylinderBetween(const Coord3f& from, const Coord3f& to, float
 void GrDebug3d::AddGrid(const Coord3f& centre, float height, float width, uint32_t rows, uint32_t columns,
                         uint32_t colour, const Matrix43* transform) {
     CCriticalSectionScope scope(m_lock);
-    if (!rows || !columns || uint64_t{rows + 1} * (columns + 1) >= CHUNK_VERTICES)
+    if (!rows || !columns || uint64_t{rows + 1} * (columns + 1) >= DEBUG3D_CHUNK_VERTICES)
         return;
     std::vector<Coord3f> points;
     std::vector<uint16_t> pairs;
@@ -209,7 +210,7 @@ void GrDebug3d::AddGrid(const Coord3f& centre, float height, float width, uint32
             const Coord3f local = {centre.x - width / 2 + width * static_cast<float>(c) / static_cast<float>(columns),
                                    centre.y - height / 2 + height * static_cast<float>(r) / static_cast<float>(rows),
                                    centre.z};
-            points.push_back(Apply(transform, local));
+            points.push_back(Debug3dApply(transform, local));
             const uint16_t at = static_cast<uint16_t>(r * across + c);
             if (c < columns)
                 pairs.insert(pairs.end(), {at, static_cast<uint16_t>(at + 1)});
@@ -222,9 +223,9 @@ void GrDebug3d::AddGrid(const Coord3f& centre, float height, float width, uint32
 
 void GrDebug3d::AddSphere(const Coord3f& centre, float radius, uint32_t colour, uint32_t rings) {
     CCriticalSectionScope scope(m_lock);
-    if (rings < 2 || rings * 16 >= CHUNK_VERTICES)
+    if (rings < 2 || rings * 16 >= DEBUG3D_CHUNK_VERTICES)
         return;
-    const Coord3f* around = UnitCircle();
+    const Coord3f* around = Debug3dUnitCircle();
     std::vector<Coord3f> points;
     std::vector<uint16_t> pairs;
     for (uint32_t ring = 0; ring < rings; ++ring) {
@@ -245,7 +246,7 @@ void GrDebug3d::AddSphere(const Coord3f& centre, float radius, uint32_t colour, 
 void GrDebug3d::AddLobe(const Coord3f& centre, float scale, uint32_t colour, float a, float b, float c, float d) {
     CCriticalSectionScope scope(m_lock);
     constexpr uint32_t N = 17;
-    const float pi = TWO_PI / 2;
+    const float pi = DEBUG3D_TWO_PI / 2;
     std::vector<Coord3f> points;
     std::vector<uint32_t> colours;
     std::vector<uint16_t> pairs;
@@ -254,7 +255,7 @@ void GrDebug3d::AddLobe(const Coord3f& centre, float scale, uint32_t colour, flo
             const float lat = -pi / 2 + static_cast<float>(i) * pi / 16, lon = static_cast<float>(j) * pi / 8;
             const Coord3f dir = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
             const float value = a * dir.x + b * dir.y + c * dir.z + d;
-            points.push_back(Add(centre, Scale(dir, std::fabs(scale * value))));
+            points.push_back(Debug3dAdd(centre, Debug3dScale(dir, std::fabs(scale * value))));
             colours.push_back(value >= 0 ? colour : ((~colour & 0xFFFFFFu) | 0xFF000000u));
             const uint16_t at = static_cast<uint16_t>(i * N + j);
             if (j + 1 < N)
@@ -310,7 +311,7 @@ void GrDebug3d::CreateModel() {
     GrIdObject* geometries[GR_DEBUG3D_SUBMODELS];
     GrMaterial* materials[GR_DEBUG3D_SUBMODELS];
     for (uint32_t i = 0; i < GR_DEBUG3D_SUBMODELS; ++i) {
-        m_sets[i] = GrAppDynasetCreate(DEBUG_FVF, 0);
+        m_sets[i] = GrAppDynasetCreate(DEBUG3D_FVF, 0);
         geometries[i] = m_sets[i];
         materials[i] = i ? lines : triangles;
     }
@@ -341,7 +342,8 @@ void GrDebug3d::Commit() {
         GrModelSetVisible(m_model, (m_flags & FLAG_VISIBLE) != 0);
     }
     const float min[4] = {m_min.x, m_min.y, m_min.z, 0}, max[4] = {m_max.x, m_max.y, m_max.z, 0};
-    const uint32_t triangleCount = m_triangles.Count() < CHUNK_VERTICES ? m_triangles.Count() : CHUNK_VERTICES - 1;
+    const uint32_t triangleCount =
+        m_triangles.Count() < DEBUG3D_CHUNK_VERTICES ? m_triangles.Count() : DEBUG3D_CHUNK_VERTICES - 1;
     TArray<uint16_t> sequence;
     for (uint32_t i = 0; i < triangleCount; ++i)
         sequence.Add(static_cast<uint16_t>(i));

@@ -385,7 +385,8 @@ void CGrLightAccum::BuildMaterials() {
     const bool second = (m_out->GetMetric(28) & 0x20) != 0;
     auto make = [&](uint32_t which, std::initializer_list<GrTexture*> list) {
         // The second program set reads a RAWZ depth texture.
-        m_materials[which] = m_out->CreateMaterial(which | (second ? GR_LIGHT_ACCUM_RAWZ : 0), static_cast<uint32_t>(list.size()),
+        m_materials[which] = m_out->CreateMaterial(which | (second ? GR_LIGHT_ACCUM_RAWZ : 0),
+                                                   static_cast<uint32_t>(list.size()),
                                                    list.begin(), MATERIAL_FLAGS[which]);
     };
     make(GR_LIGHT_ACCUM_SUN, {OrWhite(m_sunAmbient), m_normalSpec, m_depth, m_white});
@@ -730,7 +731,8 @@ CGrLightAccumDeviceOutput::~CGrLightAccumDeviceOutput() { m_renderer->Release();
 
 GrMaterial* CGrLightAccumDeviceOutput::CreateMaterial(uint32_t which, uint32_t count, GrTexture* const* textures,
                                                       uint32_t flags) {
-    const uint32_t program = GrLightProgramIndex(which & GR_LIGHT_ACCUM_MATERIAL_MASK, (which & GR_LIGHT_ACCUM_RAWZ) != 0);
+    const uint32_t program =
+        GrLightProgramIndex(which & GR_LIGHT_ACCUM_MATERIAL_MASK, (which & GR_LIGHT_ACCUM_RAWZ) != 0);
     const TArray<uint8_t>& image = GrLightProgramImage(program);
     return GrMaterialCreate(image.Count(), image.Data(), count, textures, flags, 0);
 }

@@ -39,9 +39,11 @@ struct ProgramConst {
     uint32_t reg;
 };
 
-constexpr uint32_t TOKEN_WORLD_VIEW_PROJ = 0;  // stands for the built-in matrix, 4 registers
+constexpr uint32_t LIGHT_WORLD_VIEW_PROJ = 0;  // stands for the built-in matrix, 4 registers
 
-constexpr ProgramConst PS_FRAME[] = {{0x3058C384, 0}, {0x30BAF97B, 1}, {0x311D2F72, 2}, {0x317F6569, 3}, {0xB9198626, 4}};
+constexpr ProgramConst LIGHT_PS_FRAME[] = {
+    {0x3058C384, 0}, {0x30BAF97B, 1}, {0x311D2F72, 2}, {0x317F6569, 3}, {0xB9198626, 4},
+};
 
 struct ProgramConsts {
     uint32_t count;
@@ -49,15 +51,15 @@ struct ProgramConsts {
 };
 
 // The constants of every shader, by shader; the pixel shaders that read the
-// scene add the frame's (PS_FRAME) to their own.
+// scene add the frame's (LIGHT_PS_FRAME) to their own.
 ProgramConsts ProgramConstants(uint32_t shader) {
     switch (shader) {
     case GR_LIGHT_SHADER_CLIP_VS: return {0, {}};
-    case GR_LIGHT_SHADER_SCREEN_VS: return {1, {{TOKEN_WORLD_VIEW_PROJ, 0}}};
-    case GR_LIGHT_SHADER_POINT_VS: return {2, {{TOKEN_WORLD_VIEW_PROJ, 0}, {0xCB3C6756, 4}}};
+    case GR_LIGHT_SHADER_SCREEN_VS: return {1, {{LIGHT_WORLD_VIEW_PROJ, 0}}};
+    case GR_LIGHT_SHADER_POINT_VS: return {2, {{LIGHT_WORLD_VIEW_PROJ, 0}, {0xCB3C6756, 4}}};
     case GR_LIGHT_SHADER_SPOT_VS:
-        return {5, {{TOKEN_WORLD_VIEW_PROJ, 0}, {0xCB3C6D89, 4}, {0xC04F8E1A, 5}, {0xD168573B, 6}, {0x35B390E4, 7}}};
-    case GR_LIGHT_SHADER_VOLUME_VS: return {3, {{TOKEN_WORLD_VIEW_PROJ, 0}, {0xEE4ECF46, 4}, {0x47E0670C, 5}}};
+        return {5, {{LIGHT_WORLD_VIEW_PROJ, 0}, {0xCB3C6D89, 4}, {0xC04F8E1A, 5}, {0xD168573B, 6}, {0x35B390E4, 7}}};
+    case GR_LIGHT_SHADER_VOLUME_VS: return {3, {{LIGHT_WORLD_VIEW_PROJ, 0}, {0xEE4ECF46, 4}, {0x47E0670C, 5}}};
     case GR_LIGHT_SHADER_SUN_PS:
     case GR_LIGHT_SHADER_SUN_RAWZ_PS:
         return {7,
@@ -112,13 +114,13 @@ constexpr uint8_t VS_CLIP = GR_LIGHT_SHADER_CLIP_VS, VS_SCREEN = GR_LIGHT_SHADER
 
 // The render states of each pass (the accumulator's state tables) with the
 // shape they draw: inside states a unit quad, outside ones the light's mesh.
-constexpr ProgramEffect POINT_EFFECTS[] = {
+constexpr ProgramEffect LIGHT_POINT_EFFECTS[] = {
     {0x01331081, 0, VS_SCREEN, GR_LIGHT_SHADER_POINT_PS, BLEND_ADD},
     {0x01330AB3, 0, VS_SCREEN, GR_LIGHT_SHADER_POINT_PS, BLEND_DARKEN},
     {0x1081, 0, VS_POINT, GR_LIGHT_SHADER_POINT_PS, BLEND_ADD},
     {0xAB3, 0, VS_POINT, GR_LIGHT_SHADER_POINT_PS, BLEND_DARKEN},
 };
-constexpr ProgramEffect SUN_EFFECTS[] = {
+constexpr ProgramEffect LIGHT_SUN_EFFECTS[] = {
     {0xC6F2CC22, 0, VS_CLIP, GR_LIGHT_SHADER_SUN_PS, BLEND_ADD},
     {0x0002CC22, 0, VS_CLIP, GR_LIGHT_SHADER_SUN_PS, BLEND_ADD},
     {0xC23904AE, 0x0794811C, VS_CLIP, GR_LIGHT_SHADER_SUN_PS, BLEND_ADD},
@@ -130,7 +132,7 @@ constexpr ProgramEffect SUN_EFFECTS[] = {
 };
 // A spot pass hands its shadow map as a fourth texture only when it has a
 // shadow target: the unshadowed states bind three.
-constexpr ProgramEffect SPOT_EFFECTS[] = {
+constexpr ProgramEffect LIGHT_SPOT_EFFECTS[] = {
     {0x4AE48E66, 0xB, VS_SCREEN, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD, 3},
     {0xC8144E66, 0xBB, VS_SCREEN, GR_LIGHT_SHADER_SPOT_SHADOW_PS, BLEND_ADD},
     {0x266, 0, VS_SCREEN, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD, 3},
@@ -138,7 +140,7 @@ constexpr ProgramEffect SPOT_EFFECTS[] = {
     {0x2EF20513, 0, VS_SPOT, GR_LIGHT_SHADER_SPOT_SHADOW_PS, BLEND_ADD},
     {0x2CC22, 0, VS_SPOT, GR_LIGHT_SHADER_SPOT_PS, BLEND_ADD, 3},
 };
-constexpr ProgramEffect VOLUME_EFFECTS[] = {
+constexpr ProgramEffect LIGHT_VOLUME_EFFECTS[] = {
     {0xC6F2CC22, 0, VS_VOLUME, GR_LIGHT_SHADER_VOLUME_PS, BLEND_ADD},
     {0x0002CC22, 0, VS_VOLUME, GR_LIGHT_SHADER_VOLUME_PS, BLEND_ADD},
     {0x6132CC22, 0x000C6F19, VS_VOLUME, GR_LIGHT_SHADER_VOLUME_PS, BLEND_ADD},
@@ -149,8 +151,8 @@ constexpr ProgramEffect VOLUME_EFFECTS[] = {
     {0x06584E66, 0, VS_SCREEN, GR_LIGHT_SHADER_VOLUME_PS, BLEND_ADD},
 };
 // The combined shadow and the pickup draw with the default state.
-constexpr ProgramEffect COMBINED_EFFECTS[] = {{0x2CC22, 0, VS_SCREEN, GR_LIGHT_SHADER_COMBINED_PS, BLEND_NONE}};
-constexpr ProgramEffect PICKUP_EFFECTS[] = {{0x2CC22, 0, VS_CLIP, GR_LIGHT_SHADER_PICKUP_PS, BLEND_NONE}};
+constexpr ProgramEffect LIGHT_COMBINED_EFFECTS[] = {{0x2CC22, 0, VS_SCREEN, GR_LIGHT_SHADER_COMBINED_PS, BLEND_NONE}};
+constexpr ProgramEffect LIGHT_PICKUP_EFFECTS[] = {{0x2CC22, 0, VS_CLIP, GR_LIGHT_SHADER_PICKUP_PS, BLEND_NONE}};
 
 template <size_t N>
 constexpr ProgramShape ProgramOf(uint32_t textures, const ProgramEffect (&effects)[N]) {
@@ -158,21 +160,21 @@ constexpr ProgramShape ProgramOf(uint32_t textures, const ProgramEffect (&effect
 }
 
 // By accumulator material (GR_LIGHT_ACCUM_*).
-constexpr ProgramShape PROGRAMS[GR_LIGHT_ACCUM_MATERIALS] = {
-    ProgramOf(2, POINT_EFFECTS),  ProgramOf(2, POINT_EFFECTS),     ProgramOf(4, SUN_EFFECTS),
-    ProgramOf(4, SPOT_EFFECTS),   ProgramOf(7, VOLUME_EFFECTS),    ProgramOf(2, COMBINED_EFFECTS),
-    ProgramOf(1, PICKUP_EFFECTS),
+constexpr ProgramShape LIGHT_PROGRAMS[GR_LIGHT_ACCUM_MATERIALS] = {
+    ProgramOf(2, LIGHT_POINT_EFFECTS),  ProgramOf(2, LIGHT_POINT_EFFECTS),     ProgramOf(4, LIGHT_SUN_EFFECTS),
+    ProgramOf(4, LIGHT_SPOT_EFFECTS),   ProgramOf(7, LIGHT_VOLUME_EFFECTS),    ProgramOf(2, LIGHT_COMBINED_EFFECTS),
+    ProgramOf(1, LIGHT_PICKUP_EFFECTS),
 };
 
 // Render-state blocks (two mask words for states 0-63, then the values):
 // source blend (19), destination blend (20), alpha blending (27).
-constexpr uint32_t BLEND_MASK = 1u << 19 | 1u << 20 | 1u << 27;
-constexpr uint32_t BLOCK_NONE[2] = {0, 0};
-constexpr uint32_t BLOCK_ADD[5] = {BLEND_MASK, 0, 2, 2, 1};     // one, one
-constexpr uint32_t BLOCK_DARKEN[5] = {BLEND_MASK, 0, 1, 4, 1};  // zero, inverse source colour
+constexpr uint32_t LIGHT_BLEND_MASK = 1u << 19 | 1u << 20 | 1u << 27;
+constexpr uint32_t LIGHT_BLOCK_NONE[2] = {0, 0};
+constexpr uint32_t LIGHT_BLOCK_ADD[5] = {LIGHT_BLEND_MASK, 0, 2, 2, 1};     // one, one
+constexpr uint32_t LIGHT_BLOCK_DARKEN[5] = {LIGHT_BLEND_MASK, 0, 1, 4, 1};  // zero, inverse source colour
 // Sampler block: clamped addressing (states 1 and 2); point filtering is
 // the default.
-constexpr uint32_t SAMPLER_CLAMP[3] = {1u << 1 | 1u << 2, 3, 3};
+constexpr uint32_t LIGHT_SAMPLER_CLAMP[3] = {1u << 1 | 1u << 2, 3, 3};
 
 struct ProgramImages {
     TArray<uint8_t> files[GR_LIGHT_PROGRAMS];
@@ -193,12 +195,12 @@ struct ProgramShaderData {
 void ProgramFillShader(uint32_t shader, ProgramShaderData* data, TmatDx9Shader* out) {
     const ProgramConsts own = ProgramConstants(shader);
     auto add = [&](const ProgramConst& c) {
-        const bool matrix = c.token == TOKEN_WORLD_VIEW_PROJ;
+        const bool matrix = c.token == LIGHT_WORLD_VIEW_PROJ;
         data->registers.Add((matrix ? 4u : 1u) << 16 | c.reg);
         data->tokens.Add(matrix ? Dx9ShaderConstIdToToken(DX_CONST_WORLD_VIEW_PROJ) : c.token);
     };
     if (ProgramReadsScene(shader))
-        for (const ProgramConst& c : PS_FRAME)
+        for (const ProgramConst& c : LIGHT_PS_FRAME)
             add(c);
     for (uint32_t i = 0; i < own.count; ++i)
         add(own.consts[i]);
@@ -208,7 +210,7 @@ void ProgramFillShader(uint32_t shader, ProgramShaderData* data, TmatDx9Shader* 
 }
 
 void ProgramWrite(uint32_t program, TArray<uint8_t>* image) {
-    const ProgramShape& def = PROGRAMS[ProgramMaterial(program)];
+    const ProgramShape& def = LIGHT_PROGRAMS[ProgramMaterial(program)];
     const bool rawz = program >= GR_LIGHT_ACCUM_PICKUP && program < GR_LIGHT_PROGRAMS - 1;
 
     TmatGrmtV5 header = {};
@@ -220,7 +222,7 @@ void ProgramWrite(uint32_t program, TArray<uint8_t>* image) {
     // effects of different counts does not survive the pack writer.
     uint32_t samplerIndex[8][8];
     for (uint32_t i = 0; i < def.textureCount; ++i) {
-        samplers[i] = {i, 3, const_cast<uint32_t*>(SAMPLER_CLAMP), 0};
+        samplers[i] = {i, 3, const_cast<uint32_t*>(LIGHT_SAMPLER_CLAMP), 0};
         for (uint32_t e = 0; e < 8; ++e)
             samplerIndex[e][i] = i;
     }
@@ -238,7 +240,9 @@ void ProgramWrite(uint32_t program, TArray<uint8_t>* image) {
     TmatDx9Effect* effectPointers[8];
     for (uint32_t e = 0; e < def.effectCount; ++e) {
         const ProgramEffect& d = def.effects[e];
-        const uint32_t* block = d.blend == BLEND_ADD ? BLOCK_ADD : d.blend == BLEND_DARKEN ? BLOCK_DARKEN : BLOCK_NONE;
+        const uint32_t* block = d.blend == BLEND_ADD      ? LIGHT_BLOCK_ADD
+                                : d.blend == BLEND_DARKEN ? LIGHT_BLOCK_DARKEN
+                                                          : LIGHT_BLOCK_NONE;
         const uint32_t blockWords = d.blend == BLEND_NONE ? 2 : 5;
         const uint32_t ps = use(rawz ? ProgramRawz(d.pixelShader) : d.pixelShader);
         const uint32_t vs = use(d.vertexShader);
@@ -291,7 +295,7 @@ const TArray<uint8_t>& GrLightProgramImage(uint32_t program) {
 
 uint32_t GrLightProgramTextureCount(uint32_t program) {
     ASSERTMSG(program < GR_LIGHT_PROGRAMS, "program < GR_LIGHT_PROGRAMS");
-    return PROGRAMS[ProgramMaterial(program)].textureCount;
+    return LIGHT_PROGRAMS[ProgramMaterial(program)].textureCount;
 }
 
 void GrLightProgramsStartup() {
