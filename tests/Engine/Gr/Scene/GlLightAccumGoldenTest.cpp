@@ -21,6 +21,7 @@
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrMat.h"
@@ -62,6 +63,9 @@ protected:
         GrDevRenderListStartup();
         GrMaterialStartup();
         GrSceneStartup();
+        // The vertex declarations of the draw path (a test before may have
+        // taken them away).
+        Dx9DrawSetDeclarationProc(&Dx9FvfSetDeclaration);
         ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, SIZE, SIZE));
         GrTransAddRef();
         for (uint32_t t = 0; t < GR_TRANSFORMS; ++t) {

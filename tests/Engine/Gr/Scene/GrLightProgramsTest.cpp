@@ -15,6 +15,7 @@
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
@@ -69,6 +70,9 @@ protected:
         GrDevRenderListStartup();
         GrMaterialStartup();
         GrSceneStartup();
+        // The vertex declarations of the draw path (a test before may have
+        // taken them away).
+        Dx9DrawSetDeclarationProc(&Dx9FvfSetDeclaration);
         ASSERT_TRUE(Create());
         m_white = GrBuildColorTextureDefault(0xFFFFFFFF);
     }
