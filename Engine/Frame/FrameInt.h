@@ -182,6 +182,33 @@ Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation);
 // front-most last. Rebuilt on first use after a change.
 uint32_t FrameOrderNumber(Frame* frame);
 Frame* const* FrameOrderMouseFrames(unsigned* count);
+// What picking reads of each frame of the mouse order, kept side by side so
+// that a pick walks contiguous memory and reads the frame records of only
+// the candidates it asks. A run is a stretch of consecutive candidates that
+// share the area a point must fall in (their parent's clip, or the screen
+// for top frames): a point outside it skips the whole run.
+enum : uint32_t {
+    FRAME_PICK_ASKABLE = 1,       // visible and not being destroyed
+    FRAME_PICK_MODAL = 2,         // picking stops here unless it answered
+    FRAME_PICK_TOP = 4,           // its area is the screen
+    FRAME_PICK_IN_TOOLTIP = 8,    // the tooltip or inside it: never picked
+    FRAME_PICK_MODAL_IN_RUN = 16, // a modal frame outside the tooltip from its run's start up to it
+};
+struct FramePickCandidate {
+    Rect2f area;  // the parent's clip (unused for top frames)
+    uint32_t mouseMask;
+    uint32_t flags;
+    uint32_t runStart;  // index of its run's first candidate
+    Frame* frame;
+};
+// The candidates in mouse order (front-most last), rebuilt on first use
+// after the order, a mouse-input mask, a visibility or destroying state or a
+// parent's clip changed.
+const FramePickCandidate* FrameOrderPickCandidates(unsigned* count);
+void FrCachePickChanged();
+// False from any such change (a frame's death included) until the next
+// FrameOrderPickCandidates.
+bool FrCachePickCurrent();
 
 // Input (FrameMouse.cpp, FrameKeyboard.cpp, FramePad.cpp, FrameCursor.cpp,
 // FrameMove.cpp). Lifecycle hooks of the frame API:
@@ -293,6 +320,9 @@ void FramePlaceInvalidateArrange(Frame* frame);
 void FramePlaceReset();
 void FramePlaceSetScreen(float uiWidth, float uiHeight);
 uint32_t FramePlaceHitTest(Frame* frame, Coord2f screenPoint);  // FrameHitTest on a record
+// The hit test's question alone, for a caller that has found the point
+// inside the frame's area (its parent's clip, the screen for top frames).
+uint32_t FramePlaceAskHit(Frame* frame, Coord2f screenPoint);
 // Loads the projection (an orthographic one of the frame's clip rectangle,
 // snapped outward to pixels, over the depth range near..far) and the view (a
 // translation to the frame's origin plus its scroll offset, at depth near).

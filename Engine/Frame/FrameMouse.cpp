@@ -540,30 +540,36 @@ Frame* FrameMousePick(Coord2f point, uint32_t required, uint32_t* element) {
     *element = 0;
     if (!std::isfinite(point.x) || !std::isfinite(point.y))
         return nullptr;
-    // Only a hit-test handler can change the order, the tooltip or the
-    // screen under the walk: they are read again after each one runs, and a
-    // candidate whose parent's clip (the screen for top frames) misses the
-    // point is passed over without asking it.
+    // The walk reads the candidates' compact records; a frame record is read
+    // only when its hit test is asked. Only a hit-test handler can change the
+    // candidates or the screen under the walk: they are read again after one
+    // that changed them (a frame's death among the changes). A candidate whose area (its parent's clip, the screen for top
+    // frames) misses the point is passed over without asking it, and with it
+    // the rest of its run, which shares the area.
     unsigned count = 0;
-    Frame* const* order = FrameOrderMouseFrames(&count);
-    Frame* tooltip = FrameCursorTooltip();
+    const FramePickCandidate* candidates = FrameOrderPickCandidates(&count);
     Coord2f screen = FrameGetScreenSize();
     for (unsigned i = count; i-- > 0;) {
-        Frame* frame = order[i];
-        if (tooltip && FrameIsInside(frame, tooltip))
+        const FramePickCandidate c = candidates[i];  // its handler may rebuild the array
+        if (c.flags & FRAME_PICK_IN_TOOLTIP)
             continue;
+        const Rect2f area = (c.flags & FRAME_PICK_TOP) ? Rect2f{0, 0, screen.x, screen.y} : c.area;
+        if (!(point.x >= area.x0 && point.x < area.x1 && point.y >= area.y0 && point.y < area.y1)) {
+            // Nothing in the run is asked; a modal frame in it ends the pick.
+            if (c.flags & FRAME_PICK_MODAL_IN_RUN)
+                return nullptr;
+            i = c.runStart;
+            continue;
+        }
         uint32_t answer = 0;
-        bool asked = false;
-        if ((frame->mouseMask & required) == required && FrameStateIsVisible(frame) &&
-            !(frame->state & FRAME_STATE_DESTROYING)) {
-            const bool top = !frame->parent || (frame->styles & FRAME_STYLES_TOP);
-            const Rect2f area = top ? Rect2f{0, 0, screen.x, screen.y} : frame->parent->clip;
-            if (point.x >= area.x0 && point.x < area.x1 && point.y >= area.y0 && point.y < area.y1) {
-                answer = FramePlaceHitTest(frame, point);
-                asked = true;
-                if (!FrameMsgAlive(frame))
-                    answer = 0;  // it died answering
-            }
+        const bool asked = (c.mouseMask & required) == required && (c.flags & FRAME_PICK_ASKABLE);
+        Frame* frame = c.frame;
+        bool changed = false;  // the handler changed what picking reads
+        if (asked) {
+            answer = FramePlaceAskHit(frame, point);
+            changed = !FrCachePickCurrent();
+            if (changed && !FrameMsgAlive(frame))
+                answer = 0;  // it died answering
         }
         if (answer) {
             if (required != FRAME_MOUSE_HOVER && !FrameEnabledUp(frame))
@@ -571,13 +577,12 @@ Frame* FrameMousePick(Coord2f point, uint32_t required, uint32_t* element) {
             *element = answer;
             return frame;
         }
-        if (frame->styles & FRAME_STYLE_MODAL)
+        if (c.flags & FRAME_PICK_MODAL)
             return nullptr;
-        if (asked) {
-            order = FrameOrderMouseFrames(&count);
+        if (changed) {
+            candidates = FrameOrderPickCandidates(&count);
             if (i > count)
                 i = count;
-            tooltip = FrameCursorTooltip();
             screen = FrameGetScreenSize();
         }
     }
@@ -689,6 +694,8 @@ void FrameSetMouseInput(uint32_t frameId, uint32_t mask) {
     Frame* frame = FrameFromId(frameId);
     mask &= FRAME_MOUSE_ALL;
     const bool changed = (frame->mouseMask != 0) != (mask != 0);
+    if (frame->mouseMask != mask)
+        FrCachePickChanged();
     frame->mouseMask = mask;
     if (changed) {
         FrCacheResetOrder();
