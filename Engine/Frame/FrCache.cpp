@@ -431,6 +431,7 @@ void FrameRender() {
         GrDeviceSetRenderTarget(s_target, true);
     FrCacheRender();
     FrameCursorRender();
+    FrameCaptureWriteFrame();
     FrameMsgBroadcast(FRAME_MSG_REFRESH, nullptr, nullptr);
 }
 

@@ -156,6 +156,16 @@ void FrameOnScreenChange(EvtArgs& args, const void* data);
 // without a device (FrameInit's steps that need none).
 void FrameStartForClient(uint32_t clientWidth, uint32_t clientHeight);
 
+// Capture mode (FrameCapture.cpp): entered by FrameInit when a replayed
+// recording finds a "Capture" folder in the current folder; it switches the
+// device to its 640 x 480 mode 1, and every FrameRender then writes the
+// frame as "Capture/%08u.bmp" (RGB 888), counting from 0.
+bool FrameCaptureFolderExists();
+void FrameCaptureBegin();
+bool FrameCaptureActive();
+void FrameCaptureWriteFrame();
+void FrameCaptureEnd();
+
 // Relations (FrameRelation.cpp).
 void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode);
 void FrameRelationUnlink(Frame* frame);
