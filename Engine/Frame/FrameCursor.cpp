@@ -44,9 +44,14 @@ constexpr uint32_t ADAPTER_STEREO = 0x400000;
 constexpr float CURSOR_PIXELS = 32.0f;
 constexpr uint32_t CURSOR_MATERIAL_FLAGS = 0x2F000;
 constexpr float CURSOR_FADE_RATE = 16.0f;
-constexpr uint32_t CURSOR_QUAD_FVF = 0x101;  // position and one texture-coordinate pair
+// Position, a white diffuse colour (the material draws its texture times
+// the vertex colour: white shows the image as it is) and one texture pair.
+constexpr uint32_t CURSOR_QUAD_FVF = 0x111;
+constexpr uint32_t CURSOR_VERTEX_COLOR = 0xFFFFFFFF;
 struct CursorVertex {
-    float x, y, z, u, v;
+    float x, y, z;
+    uint32_t color;
+    float u, v;
 };
 
 struct CachedImage {
@@ -117,8 +122,10 @@ void DestroySoftwareCursor() {
 // quad it replaces goes once the new one stands.
 void CreateSoftwareCursor() {
     GrModel* old = s_swModel;
-    static constexpr CursorVertex vertices[4] = {
-        {0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {0, 1, 0, 0, 0}, {1, 1, 0, 1, 0}};
+    static constexpr CursorVertex vertices[4] = {{0, 0, 0, CURSOR_VERTEX_COLOR, 0, 1},
+                                                 {1, 0, 0, CURSOR_VERTEX_COLOR, 1, 1},
+                                                 {0, 1, 0, CURSOR_VERTEX_COLOR, 0, 0},
+                                                 {1, 1, 0, CURSOR_VERTEX_COLOR, 1, 0}};
     static constexpr uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     GrGeoSet* geoset = GrGeoCreate(4, CURSOR_QUAD_FVF, vertices, 6, indices, MemCategoryGetUI(), 0);
     ASSERT(geoset);
@@ -260,11 +267,15 @@ void FrameCursorPlaceSoftware() {
     const Coord2u hot = s_activeArt ? s_activeArt->hotSpot : Coord2u{0, 0};
     const float dx = -(static_cast<float>(hot.x) / CURSOR_PIXELS + 1.0f / 64) * size;
     const float dy = -(1.0f - static_cast<float>(hot.y) / CURSOR_PIXELS - 1.0f / 64) * size;
+    // Drawn through the root frame's transform, as the frames' content is.
+    if (FrameRootExists())
+        FrameContentLoadTransform(FrameGetRoot());
     GrTransLoadIdentity(GR_TRANSFORM_WORLD);
     const Coord3f scale{size, size, 1};
     const Coord3f offset{p.x + dx, p.y + dy, 0};
     GrTransScaleTranslate(GR_TRANSFORM_WORLD, &scale, &offset);
     GrModelResetTransform(s_swModel, 0);
+    GrModelCaptureFrustum(s_swModel);
 }
 
 void FrameCursorScreenChanged() {

@@ -352,6 +352,9 @@ void FrameContentSetTransforms(Frame* frame);
 void FrameContentAdvance(float elapsed);
 void FrameContentShutdown();
 void FrameContentSetDepthRange(float nearDist, float farDist);
+// Loads the projection and view that the frame's snapped content is drawn
+// with (FrameDrawSetup over the content's depth range).
+void FrameContentLoadTransform(Frame* frame);
 // A fade's step: the owner's opacity from its tween value (clamped).
 void FrameTweenSetOwnerOpacity(uint32_t ownerFrameId, const float* value);
 // Text models of a layout, added as snapped entries with alpha 255.
