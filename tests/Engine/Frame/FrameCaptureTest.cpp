@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Platform.h"
 #include "Engine/Gr/Img/ImgFile.h"
 #include "tests/Engine/Frame/FrameInputTestSupport.h"
+#include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Support/TestText.h"
 
@@ -43,6 +45,9 @@ Bitmap ReadBmp(const std::string& path) {
 class FrameCaptureTest : public FrameInputTest {
 protected:
     void SetUp() override {
+        // Capture files are written through the platform's file threads.
+        TestPlatformStartup();
+        PlatformInit();
         FrameInputTest::SetUp();
         char16_t here[4096];
         ASSERT_GT(EnvGetCurrentDirectory(4096, here), 0u);

@@ -14,10 +14,15 @@
 // black within its 32-pixel square.
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Platform.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
@@ -34,12 +39,16 @@
 #include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/TestImage.h"
+#include "tests/Support/TestPlatformStartup.h"
+#include "tests/Support/TestTempFolder.h"
+#include "tests/Support/TestText.h"
 
 namespace {
 
@@ -49,13 +58,13 @@ constexpr int TOLERANCE = 2;
 
 std::string Golden(const char* name) { return std::string(VL_SOURCE_DIR) + "/tests/Engine/Frame/Golden/" + name; }
 
-TestImage ReadFrame() {
-    std::vector<uint32_t> argb(WIDTH * HEIGHT);
-    const uint32_t size[2] = {WIDTH, HEIGHT};
+TestImage ReadFrame(uint32_t width = WIDTH, uint32_t height = HEIGHT) {
+    std::vector<uint32_t> argb(width * height);
+    const uint32_t size[2] = {width, height};
     GrDeviceReadPixels(GR_FORMAT_ARGB_8888, size, argb.data());
     TestImage image;
-    image.width = static_cast<int>(WIDTH);
-    image.height = static_cast<int>(HEIGHT);
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
     for (const uint32_t pixel : argb) {
         image.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
         image.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
@@ -95,7 +104,7 @@ protected:
         GrDevRenderListStartup();
         GrMaterialStartup();
         GrSceneStartup();
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
+        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, m_width, m_height));
         // The interface's material file: texture 0 as it is, blended by its
         // alpha. Each colour of the scene is a texture of its own.
         GrTestMaterial file;
@@ -140,8 +149,8 @@ protected:
             return false;
         };
         FrameTestLoadFonts();
-        FrameStartForClient(WIDTH, HEIGHT);
-        FrameSetUiSize(WIDTH, HEIGHT, 1.0f);
+        FrameStartForClient(m_width, m_height);
+        FrameSetUiSize(static_cast<float>(m_width), static_cast<float>(m_height), 1.0f);
         FrameRegisterTextStyle(0, 0, 0, 0, 10, 0xFFFFFFFF);
         m_started = true;
     }
@@ -185,6 +194,7 @@ protected:
 
     bool m_started = false;
     TArray<uint8_t> m_materialFile;
+    uint32_t m_width = WIDTH, m_height = HEIGHT;
 };
 
 TEST_F(GlFrameGolden, APanelWithTextAndTheSoftwareCursor) {
@@ -223,6 +233,70 @@ TEST_F(GlFrameGolden, APanelWithTextAndTheSoftwareCursor) {
     EXPECT_EQ(frame.At(x, row)[0], 0x10);
     EXPECT_EQ(frame.At(x - 1, row)[2], 0x5A) << "left of the tip: the panel";
     EXPECT_EQ(frame.At(x, row - 1)[2], 0x5A) << "above the tip: the panel";
+}
+
+// Capture mode on the OpenGL back end: the bitmap written for a rendered
+// frame holds the very pixels the frame has, at the capture size.
+class GlFrameCapture : public GlFrameGolden {
+protected:
+    void SetUp() override {
+        m_width = 640;
+        m_height = 480;
+        // Capture files are written through the platform's file threads.
+        TestPlatformStartup();
+        PlatformInit();
+        GlFrameGolden::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        char16_t here[4096];
+        ASSERT_GT(EnvGetCurrentDirectory(4096, here), 0u);
+        m_home = here;
+        ASSERT_TRUE(EnvSetCurrentDirectory(TestWide(m_folder.Path()).c_str()));
+        std::filesystem::create_directory(m_folder.Path() + "/Capture");
+    }
+    void TearDown() override {
+        GlFrameGolden::TearDown();
+        if (!m_home.empty())
+            EnvSetCurrentDirectory(m_home.c_str());
+    }
+
+    CTestTempFolder m_folder;
+    std::u16string m_home;
+};
+
+TEST_F(GlFrameCapture, TheBitmapOfARenderedFrameHoldsItsPixels) {
+    Make(0, Rect2f{40, 30, 600, 440}, Look{0xFF283C5A, nullptr});
+    Make(0, Rect2f{100, 300, 300, 400}, Look{0xFFB4462D, nullptr});
+    FrameCaptureBegin();
+    for (int i = 0; i < 2; ++i)
+        FrameUpdate(0.016f, 0, 0);
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t backdrop = 0xFF303030;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &backdrop);
+    FrameRender();
+    const TestImage frame = ReadFrame(640, 480);
+
+    std::ifstream in(m_folder.Path() + "/Capture/00000000.bmp", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    uint32_t format = 0, width = 0, height = 0, levels = 0;
+    ASSERT_TRUE(!bytes.empty() && ImgBmpRecognise(bytes.data(), static_cast<uint32_t>(bytes.size()), &format, &width,
+                                                  &height, &levels));
+    ASSERT_EQ(format, GR_FORMAT_RGB_888);
+    ASSERT_EQ(width, 640u);
+    ASSERT_EQ(height, 480u);
+    std::vector<uint8_t> bgr(640 * 480 * 3);
+    uint8_t* level[1] = {bgr.data()};
+    ASSERT_TRUE(ImgBmpDecode(bytes.data(), static_cast<uint32_t>(bytes.size()), format, width, height, 1,
+                             TARGET_PLATFORM_WIN32, level));
+    TestImage written;
+    written.width = 640;
+    written.height = 480;
+    for (size_t i = 0; i < bgr.size(); i += 3)
+        written.rgb.insert(written.rgb.end(), {bgr[i + 2], bgr[i + 1], bgr[i]});
+    EXPECT_EQ(TestImageDifference(written, frame, 0), 0.0);
+    // Both panels are there: the frame is no plain clear.
+    EXPECT_EQ(frame.At(320, 240)[2], 0x5A);
+    EXPECT_EQ(frame.At(200, 120)[0], 0xB4);
 }
 
 }  // namespace
