@@ -216,9 +216,8 @@ struct FramePickCandidate {
 // parent's clip changed.
 const FramePickCandidate* FrameOrderPickCandidates(unsigned* count);
 void FrCachePickChanged();
-// False from any such change (a frame's death included) until the next
-// FrameOrderPickCandidates.
-bool FrCachePickCurrent();
+// FrameMousePick's walk over the candidates, for a finite point.
+Frame* FrCachePick(Coord2f point, uint32_t required, uint32_t* element);
 
 // Input (FrameMouse.cpp, FrameKeyboard.cpp, FramePad.cpp, FrameCursor.cpp,
 // FrameMove.cpp). Lifecycle hooks of the frame API:
@@ -331,8 +330,16 @@ void FramePlaceReset();
 void FramePlaceSetScreen(float uiWidth, float uiHeight);
 uint32_t FramePlaceHitTest(Frame* frame, Coord2f screenPoint);  // FrameHitTest on a record
 // The hit test's question alone, for a caller that has found the point
-// inside the frame's area (its parent's clip, the screen for top frames).
-uint32_t FramePlaceAskHit(Frame* frame, Coord2f screenPoint);
+// inside the frame's area (its parent's clip, the screen for top frames):
+// the answer starts as whether the point is in the frame's rectangle, and
+// the frame's classes may change it.
+inline uint32_t FramePlaceAskHit(Frame* frame, Coord2f pt) {
+    const Rect2f& s = frame->screen;
+    uint32_t result = (pt.x >= s.x0 && pt.x < s.x1 && pt.y >= s.y0 && pt.y < s.y1) ? 1 : 0;
+    FrameHitTestRecord record{Coord2f{pt.x - s.x0, pt.y - s.y0}, Coord2f{s.x1 - s.x0, s.y1 - s.y0}, &result};
+    FrameMsgSend(frame, FRAME_MSG_HIT_TEST, &record, nullptr);
+    return result;
+}
 // Loads the projection (an orthographic one of the frame's clip rectangle,
 // snapped outward to pixels, over the depth range near..far) and the view (a
 // translation to the frame's origin plus its scroll offset, at depth near).

@@ -666,11 +666,3 @@ uint32_t FramePlaceHitTest(Frame* frame, Coord2f pt) {
         return 0;
     return FramePlaceAskHit(frame, pt);
 }
-
-uint32_t FramePlaceAskHit(Frame* frame, Coord2f pt) {
-    const Rect2f& s = frame->screen;
-    uint32_t result = (pt.x >= s.x0 && pt.x < s.x1 && pt.y >= s.y0 && pt.y < s.y1) ? 1 : 0;
-    FrameHitTestRecord record{Coord2f{pt.x - s.x0, pt.y - s.y0}, Coord2f{Width(s), Height(s)}, &result};
-    FrameMsgSend(frame, FRAME_MSG_HIT_TEST, &record, nullptr);
-    return result;
-}
