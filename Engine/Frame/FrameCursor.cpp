@@ -37,7 +37,7 @@ struct FrameArt {
     GrTexture* texture = nullptr;  // referenced: the arrived image, the platform cursor's
     GrTexture* textureForRender = nullptr;  // the software cursor's copy
     GrMaterial* material = nullptr;         // the software quad's, over textureForRender
-    bool holdsImage = false;  // an image has been copied into the textures
+    bool holdsImage = false;  // texture holds an arrived image
     bool dirty = false;       // the platform cursor must be set again
 };
 
@@ -119,6 +119,7 @@ void Release(GrTexture** texture) {
     *texture = nullptr;
 }
 
+// A 32 x 32 device texture of the software cursor.
 GrTexture* CursorTexture() {
     const uint32_t size = static_cast<uint32_t>(CURSOR_PIXELS);
     GrTexture* texture = GrTex2dCreate(GR_FORMAT_ARGB_8888, Coord2u{size, size}, 1, GR_TEXTURE_DISABLE_MIP_MAPPING,
