@@ -7,6 +7,7 @@
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrDebug.h"
 #include "Engine/Gr/GrMat.h"
@@ -155,4 +156,23 @@ TEST_F(GrDebugTest, ProjectionToScreenPixels) {
     for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
         GrTransPop(t, 1);
     GrTransRelease();
+}
+
+TEST_F(GrDebugTest, AQueuedDrawTakesTheLayersMaterialWhileTheModeLasts) {
+    GrRenderSubmodel submodel = {};
+    submodel.sortGroup = 0;
+    GrRenderItem item = {};
+    item.geometryKind = DDI_ID_GEOSET;
+    item.materialId = 77;
+    item.textureSetId = 78;
+    item.submodel = &submodel;
+    IGrDeviceQueueItem(&item);  // no mode: the item keeps its own
+    EXPECT_EQ(item.materialId, 77u);
+    GrDeviceSetDebugMode(4);
+    IGrDeviceQueueItem(&item);
+    GrMaterialDdiInfo info;
+    GrMaterialGetDdiInfo(GrDebugLayerGetEntry(IGrDeviceDebugLayer(), 0), &info);
+    EXPECT_EQ(item.materialId, info.shaderId);
+    EXPECT_EQ(item.textureSetId, info.textureSetId);
+    IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
 }
