@@ -436,14 +436,15 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
 
 # The render extras: the engine's render services (material data, polygon
 # utilities and the polygon rasterizer), the texture pool, the font context,
-# the event layer's graphics-device binding and the cinematic helpers.
+# the event layer's graphics-device binding, the cinematic helpers and the
+# model effects' geometry (obstacles, lightning, streaks, lens flares).
 # Cairo (region masks) and Clipper (point in polygon) are only the
 # benchmarks' baselines, with ICU's line breaks.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
-  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font
-  DEPS eng_gr svc_asset
+  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Gr/Obstacle
+  DEPS eng_scene svc_asset
   BENCH_DEPS PkgConfig::ICU)
 if(TARGET eng_fx_bench)
   if(FX_CAIRO_FOUND)
