@@ -421,8 +421,9 @@ endif()
 # clouds, streaks) and the lightning platform record. It sits above the
 # device, whose scene hooks it fills at start-up.
 vl_library(eng_scene
-  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene Engine/Gr/AppDynaset Engine/Gr/Lightning
-        Engine/Gr/Cloud Engine/Gr/Streak
+  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene Engine/Gr/AppDynaset Engine/Gr/Cloud
+  # Their Fx folders are the render extras' effects (eng_fx).
+  FLAT Engine/Gr/Lightning Engine/Gr/Streak
   DEPS eng_gr
   BENCH_DEPS VlPeer::xsimd)
 
@@ -444,6 +445,7 @@ pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
   ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Gr/Obstacle
+        Engine/Gr/Lightning/Fx
   DEPS eng_scene svc_asset
   BENCH_DEPS PkgConfig::ICU)
 if(TARGET eng_fx_bench)
