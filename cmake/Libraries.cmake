@@ -445,7 +445,7 @@ pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
   ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Gr/Obstacle
-        Engine/Gr/Lightning/Fx Engine/Gr/Streak/Fx
+        Engine/Gr/Lightning/Fx Engine/Gr/Streak/Fx Engine/Gr/LensFlare
   DEPS eng_scene svc_asset
   BENCH_DEPS PkgConfig::ICU)
 if(TARGET eng_fx_bench)
