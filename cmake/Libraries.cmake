@@ -459,6 +459,15 @@ if(TARGET eng_fx_bench)
   endif()
 endif()
 
+# effects-demo: the model effects (clouds, streaks, lightning, lens flares,
+# obstacles) on the null device for 300 frames, printing what was drawn;
+# its test runs it.
+add_executable(effects-demo tools/EffectsDemo/EffectsDemo.cpp)
+target_link_libraries(effects-demo PRIVATE eng_fx)
+add_test(NAME effects-demo COMMAND effects-demo)
+set_tests_properties(effects-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
+                     PASS_REGULAR_EXPRESSION "300 frames, 4 of 4 effects drawn, obstacles in 300 frames")
+
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over
 # the file layer and the tables of the text pack files.

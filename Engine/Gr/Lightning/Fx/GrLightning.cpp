@@ -168,6 +168,9 @@ GrLightningNode* GrLightningBoltAddNode(GrLightningBolt* bolt) {
     return node;
 }
 
+void GrLightningBoltRelease(GrLightningBolt* bolt) { Kind(bolt)->Release(); }
+void GrLightningNodeRelease(GrLightningNode* node) { Node(node)->Release(); }
+
 void GrLightningNodeAddChild(GrLightningNode* node, GrLightningNode* child) {
     Node(node);
     DATA_CHECK_VOID(Node(child)->m_owner == node->m_owner, "lightning: a child node of another bolt");

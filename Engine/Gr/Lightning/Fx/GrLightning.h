@@ -54,6 +54,9 @@ GrDynaset* GrLightningAsDynaset(GrLightning* lightning);
 GrLightningBolt* GrLightningAddBolt(GrLightning* lightning);
 // One reference for the caller (the kind holds another).
 GrLightningNode* GrLightningBoltAddNode(GrLightningBolt* bolt);
+// The caller's references.
+void GrLightningBoltRelease(GrLightningBolt* bolt);
+void GrLightningNodeRelease(GrLightningNode* node);
 // Appends unless present; children of another kind are refused.
 void GrLightningNodeAddChild(GrLightningNode* node, GrLightningNode* child);
 
