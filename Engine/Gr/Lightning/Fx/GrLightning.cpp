@@ -237,7 +237,7 @@ void GrLightningBoltSetFps(GrLightningBolt* bolt, float fps) {
     Kind(bolt)->m_reshapePeriod = fps > 0 && std::isfinite(fps) ? 1 / fps : 0;
 }
 void GrLightningBoltSetGroup(GrLightningBolt* bolt, float min, float max) {
-    Kind(bolt)->m_path->groupMin = std::fmax(Finite(min, 0), 0);
+    Kind(bolt)->m_path->groupMin = std::fmin(std::fmax(Finite(min, 0), 0), LIGHTNING_WORD_MAX);
     bolt->m_path->groupMax = std::fmin(std::fmax(Finite(max, 0), 0), LIGHTNING_WORD_MAX);
 }
 void GrLightningBoltSetLifetime(GrLightningBolt* bolt, float min, float max) {

@@ -10,7 +10,8 @@
 // The model runtime feeds these from model files: creation and the setters
 // refuse (logged, null or unchanged) what a damaged file could hold instead
 // of asserting. Node graphs may hold cycles: chains and the leaf count stop
-// at 32 nodes. A bolt that would take the vertex or index totals past
+// at 32 nodes, and one kind's emissions visit at most 65,536 nodes in an
+// update. A bolt that would take the vertex or index totals past
 // 65,535 is dropped and logged, as a bolt that finds the table full is.
 
 #include <cstdint>

@@ -28,7 +28,12 @@ Coord3f Normalized(const Coord3f& v) {
     return out;
 }
 
-float Clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
+// NaN becomes lo.
+float Clamp(float x, float lo, float hi) {
+    if (!(x >= lo))
+        return lo;
+    return x > hi ? hi : x;
+}
 
 uint32_t ColorLerp(uint32_t a, uint32_t b, uint32_t w) {
     w += w >> 7;

@@ -51,6 +51,10 @@ Coord3f ShapeOffset(const GrLightningNode& node, CRandom& emission) {
 
 enum class SpawnResult { Ok, Full };
 
+// Nodes one kind's emissions may visit per update: node graphs from files
+// can branch into more chains than any table holds.
+constexpr uint32_t SPAWN_BUDGET = 1u << 16;
+
 // A live bolt along the chain; Full when the table (or the 16-bit totals)
 // cannot take it.
 SpawnResult AddBolt(GrLightning* lightning, GrLightningBolt* kind, const Chain& chain, float offset) {
@@ -99,7 +103,11 @@ SpawnResult AddBolt(GrLightning* lightning, GrLightningBolt* kind, const Chain& 
 
 // Follows the node's enabled children; the chain ends where none is
 // enabled or at 32 nodes (so a cycle ends as well).
-SpawnResult Spawn(GrLightning* lightning, GrLightningBolt* kind, GrLightningNode* node, Chain chain, float offset) {
+SpawnResult Spawn(GrLightning* lightning, GrLightningBolt* kind, GrLightningNode* node, Chain chain, float offset,
+                  uint32_t* budget) {
+    if (*budget == 0)
+        return SpawnResult::Full;
+    --*budget;
     chain.nodes[chain.count++] = node;
     bool anyEnabled = false;
     if (chain.count < GR_LIGHTNING_MAX_CHAIN) {
@@ -108,7 +116,7 @@ SpawnResult Spawn(GrLightning* lightning, GrLightningBolt* kind, GrLightningNode
                 continue;
             anyEnabled = true;
             if (lightning->m_emission.NextFloat() <= node->m_probability &&
-                Spawn(lightning, kind, child, chain, offset) == SpawnResult::Full)
+                Spawn(lightning, kind, child, chain, offset, budget) == SpawnResult::Full)
                 return SpawnResult::Full;
         }
     }
@@ -138,6 +146,7 @@ void Emit(GrLightning* lightning, GrLightningBolt* kind, float dt) {
         kind->m_timer += std::fmin(dt, 0.1f);
     }
     bool once = single;
+    uint32_t budget = SPAWN_BUDGET;
     while (once || kind->m_timer > kind->m_interval) {
         once = false;
         kind->m_timer -= kind->m_interval;
@@ -150,7 +159,7 @@ void Emit(GrLightning* lightning, GrLightningBolt* kind, float dt) {
             const uint32_t count =
                 static_cast<uint32_t>(ThreadRandomRange(path->groupMin, path->groupMax - path->groupMin));
             for (uint32_t n = 0; n < count; ++n)
-                if (Spawn(lightning, kind, root, Chain{{}, 0}, offset) == SpawnResult::Full)
+                if (Spawn(lightning, kind, root, Chain{{}, 0}, offset, &budget) == SpawnResult::Full)
                     return;
         }
     }
