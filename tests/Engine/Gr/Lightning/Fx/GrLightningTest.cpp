@@ -319,4 +319,27 @@ TEST_F(GrLightningDrawTest, OpacityOverLifeAndTheFlipbookCycle) {
     EXPECT_EQ(alphaAndV(&v), 255u) << "reversed, it starts fully visible";
 }
 
+TEST_F(GrLightningDrawTest, ReshapingRedrawsTheJitterButKeepsTheChainAndAnimatedValuesApply) {
+    GrLightningBolt* kind = StraightBolt(6);
+    GrLightningBoltSetVariance(kind, 1);
+    GrLightningBoltSetNoise(kind, 1);
+    const float two = 2, half = 0.5f;
+    const float* const none[3][2][4] = {};
+    const float* const rates[3] = {&two, nullptr, nullptr};
+    GrLightningBoltSetAnimated(kind, none, rates);
+    const float* colors[3][2][4] = {};
+    colors[0][0][3] = &half;
+    GrLightningBoltSetAnimated(kind, colors, none[0][0]);
+    EXPECT_EQ(m_system->Paths()[0].colorBegin[0][3], 127) << "alpha byte of slot 0, value × 255 truncated";
+    GrLightningUpdate(m_system, 0.1f);
+    uint32_t stride = 0;
+    const std::vector<uint8_t> first = Output(&stride);
+    EXPECT_EQ(Output(&stride), first) << "an unchanged seed draws the same bolt";
+    const Coord3f end = m_system->Bolts()[0].world[1];
+    GrLightningUpdate(m_system, 0.3f);
+    GrLightningUpdate(m_system, 0.3f);
+    EXPECT_NE(Output(&stride), first) << "past the reshape period of 0.5 s the jitter is redrawn";
+    EXPECT_EQ(m_system->Bolts()[0].world[1].x, end.x);
+}
+
 }  // namespace
