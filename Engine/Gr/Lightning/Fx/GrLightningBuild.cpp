@@ -255,6 +255,9 @@ uint32_t GrLightning::Output(const GrDynasetOutputArgs& args) {
     ASSERTMSG(args.fvf == m_fvf, "vertexFvf == m_fvf");
     *args.transformed = 1;
     const uint32_t stride = GrFvfCalcStride(m_fvf);
+    ASSERTMSG(args.vertexCount == m_data->vertexCount, "vertexCount == m_data->vertexCount");
+    if (!args.vertexCount)
+        return 1;
     std::memset(args.vertices, 0, size_t{stride} * args.vertexCount);
     if (args.indices)
         std::memset(args.indices, 0, size_t{args.indexCount} * 2);

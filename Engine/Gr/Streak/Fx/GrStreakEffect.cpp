@@ -65,6 +65,8 @@ uint32_t GrStreak::Output(const GrDynasetOutputArgs& args) {
             matrix[r][c] = toView.m[r][c];
     matrix[3][3] = 1;
     *args.transformed = (m_params.flags & GR_STREAK_LOCAL_SPACE) ? 0 : 1;
+    if (!args.indexCount)
+        return 1;  // no quad: nothing to write (vertices come only with quads)
     GrStreakPlatformBuild(m_common, matrix, args.renderFlags, args.vertices, args.indices);
     return 1;
 }
