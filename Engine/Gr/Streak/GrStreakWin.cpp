@@ -53,7 +53,8 @@ void GrStreakPlatformCreate(GrStreakCommon** common, GrStreakAdvanceRecord** adv
     ASSERTMSG(common, "common");
     ASSERTMSG(advance, "advance");
     *common = static_cast<GrStreakCommon*>(MEM_ALLOC_ZERO(sizeof(GrStreakCommon), MemCategoryGetGrGeometry()));
-    *advance = static_cast<GrStreakAdvanceRecord*>(MEM_ALLOC_ZERO(sizeof(GrStreakAdvanceRecord), MemCategoryGetGrGeometry()));
+    *advance = static_cast<GrStreakAdvanceRecord*>(
+        MEM_ALLOC_ZERO(sizeof(GrStreakAdvanceRecord), MemCategoryGetGrGeometry()));
     (*common)->id = StreakModuleState().ids.Alloc();
 }
 

@@ -227,7 +227,8 @@ void GrLightningBoltSetFlags(GrLightningBolt* bolt, uint32_t flags) { Kind(bolt)
 void GrLightningBoltSetFlipbook(GrLightningBolt* bolt, bool randomStart, uint32_t columns, uint32_t start,
                                 uint32_t count, float fps) {
     LightningPath* p = Kind(bolt)->m_path;
-    p->flags = randomStart ? p->flags | GR_LIGHTNING_RANDOM_FLIPBOOK_START : p->flags & ~GR_LIGHTNING_RANDOM_FLIPBOOK_START;
+    p->flags = randomStart ? p->flags | GR_LIGHTNING_RANDOM_FLIPBOOK_START
+                           : p->flags & ~GR_LIGHTNING_RANDOM_FLIPBOOK_START;
     p->flipbookColumns = columns;
     p->flipbookStart = start;
     p->flipbookCount = count;
@@ -302,12 +303,13 @@ void GrLightningBoltSetAnimated(GrLightningBolt* bolt, const float* const colors
     LightningPath* p = Kind(bolt)->m_path;
     // Channels arrive as red, green, blue, alpha; bytes are blue, green, red, alpha.
     static constexpr unsigned BYTE_OF_CHANNEL[4] = {2, 1, 0, 3};
+    auto byte = [](float v) { return static_cast<uint8_t>(std::fmin(std::fmax(Finite(v, 0), 0), 1) * 255); };
     for (unsigned slot = 0; slot < 3; ++slot) {
         for (unsigned c = 0; c < 4; ++c) {
             if (const float* v = colors[slot][0][c])
-                p->colorBegin[slot][BYTE_OF_CHANNEL[c]] = static_cast<uint8_t>(std::fmin(std::fmax(Finite(*v, 0), 0), 1) * 255);
+                p->colorBegin[slot][BYTE_OF_CHANNEL[c]] = byte(*v);
             if (const float* v = colors[slot][1][c])
-                p->colorEnd[slot][BYTE_OF_CHANNEL[c]] = static_cast<uint8_t>(std::fmin(std::fmax(Finite(*v, 0), 0), 1) * 255);
+                p->colorEnd[slot][BYTE_OF_CHANNEL[c]] = byte(*v);
         }
     }
     for (unsigned i = 0; i < 3; ++i)

@@ -200,10 +200,10 @@ void LightningBuildBolt(LightningBuilder* builder, const LightningBoltInstance& 
         angle += (r.NextFloat() - 0.5f) * path.noise;
         const float r2 = r.NextFloat();
         smooth += (r2 * path.noise + 0.5f - smooth) * 0.5f;
-        const float amplitude = smooth * path.variance *
-                                LightningPreset(LightningVariancePreset(path), t, path.flags & GR_LIGHTNING_REVERSE_VARIANCE,
-                                                path.flags & GR_LIGHTNING_INVERT_VARIANCE) *
-                                scale;
+        const float variance = LightningPreset(LightningVariancePreset(path), t,
+                                               path.flags & GR_LIGHTNING_REVERSE_VARIANCE,
+                                               path.flags & GR_LIGHTNING_INVERT_VARIANCE);
+        const float amplitude = smooth * path.variance * variance * scale;
         const Coord3f displacement =
             Coord3f{std::cos(angle), std::sin(angle), -std::sin(angle) * std::cos(angle)} * amplitude;
         const float w = LightningPreset(LightningThicknessPreset(path), t, path.flags & GR_LIGHTNING_REVERSE_THICKNESS,
@@ -241,8 +241,8 @@ void LightningBuildBolt(LightningBuilder* builder, const LightningBoltInstance& 
     uint16_t* idx = *indices;
     for (uint32_t i = 0; i + 1 < points; ++i) {
         const auto a = static_cast<uint16_t>(startVertex + 2 * i);
-        const uint16_t tri[6] = {a, static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 1),
-                                 static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 3)};
+        const auto a1 = static_cast<uint16_t>(a + 1), a2 = static_cast<uint16_t>(a + 2);
+        const uint16_t tri[6] = {a, a2, a1, a1, a2, static_cast<uint16_t>(a + 3)};
         std::memcpy(idx, tri, sizeof tri);
         idx += 6;
     }

@@ -246,7 +246,9 @@ uint32_t GrStreakGetAnchorCount(GrStreak* streak) { return Check(streak)->m_anch
 uint32_t GrStreakGetSegmentCount(GrStreak* streak) { return Check(streak)->m_common->liveCount; }
 uint32_t GrStreakGetVertexCount(GrStreak* streak) { return Check(streak)->m_common->vertexCount; }
 uint32_t GrStreakGetIndexCount(GrStreak* streak) { return Check(streak)->m_common->indexCount; }
-Coord3f GrStreakGetAnchorPosition(GrStreak* streak, uint32_t anchor) { return Check(streak)->m_anchors[anchor].current; }
+Coord3f GrStreakGetAnchorPosition(GrStreak* streak, uint32_t anchor) {
+    return Check(streak)->m_anchors[anchor].current;
+}
 Coord3f GrStreakGetSegmentPosition(GrStreak* streak, uint32_t index) {
     return GrStreakSegment(Check(streak), index).position;
 }

@@ -26,7 +26,8 @@ Hermite Curve(const Coord3f& p0, const Coord3f& p1, const Coord3f& t0, const Coo
 float Length(const Coord3f& v) { return std::sqrt(MathDot(v, v)); }
 
 void Reallocate(GrStreakCommon* c, uint32_t capacity) {
-    auto* ring = static_cast<GrStreakPoint*>(MEM_ALLOC_ZERO(sizeof(GrStreakPoint) * capacity, MemCategoryGetGrStreak()));
+    auto* ring =
+        static_cast<GrStreakPoint*>(MEM_ALLOC_ZERO(sizeof(GrStreakPoint) * capacity, MemCategoryGetGrStreak()));
     for (uint32_t i = 0; i < c->liveCount; ++i)
         ring[i] = c->points[(c->ringStart + i) % c->ringCapacity];
     MEM_FREE(c->points);

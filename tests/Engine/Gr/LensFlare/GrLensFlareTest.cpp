@@ -27,8 +27,8 @@ protected:
         GrEffectDrawTest::TearDown();
     }
     // Camera at the origin looking along +z.
-    std::vector<FlareTestVertex> Build(const std::vector<LensFlareElement>& elements, uint32_t flags, const Coord3f& light,
-                              float time = 0, float intensity = 1) {
+    std::vector<FlareTestVertex> Build(const std::vector<LensFlareElement>& elements, uint32_t flags,
+                                       const Coord3f& light, float time = 0, float intensity = 1) {
         if (m_flare)
             GrLensFlareAsDynaset(m_flare)->Release();
         m_flare = GrLensFlareCreate(elements.data(), static_cast<uint32_t>(elements.size()), flags);

@@ -105,6 +105,14 @@ TEST_F(GrLightningTest, AChainNeedsTwoNodes) {
     EXPECT_EQ(m_system->Bolts()[0].kindIndex, 1u);
     EXPECT_EQ(m_system->Bolts()[0].chainCount, 2u);
     EXPECT_EQ(m_system->GetVertexCount(), 4u) << "a path of two points is one quad";
+    GrLightning* empty = GrLightningCreate(1, GR_FVF_POSITION, 0);
+    uint32_t transformed = 0;
+    GrDynasetOutputArgs nothing{};
+    nothing.fvf = GR_FVF_POSITION;
+    nothing.transformed = &transformed;
+    GrLightningAsDynaset(empty)->Output(nothing);
+    EXPECT_EQ(transformed, 1u) << "nothing to write into no buffers";
+    GrLightningAsDynaset(empty)->Release();
     EXPECT_EQ(m_system->GetIndexCount(), 6u);
 }
 
@@ -177,6 +185,34 @@ TEST_F(GrLightningTest, RepeatingKindsCapLongFramesAndSingleShotsFireOncePerEnab
     GrLightningBoltSetEnabled(single, true);
     GrLightningUpdate(m_system, 0.01f);
     EXPECT_EQ(count(1), 2u);
+}
+
+TEST_F(GrLightningTest, AKindsProbabilityDecidesHowManyEmissionsFire) {
+    struct Case {
+        float percent;
+        uint32_t low, high;
+    } const cases[] = {{0, 0, 0}, {50, 170, 275}, {100, 444, 444}};  // 444 chances: 40 s at 0.09 s
+    for (const Case& c : cases) {
+        GrLightning* lightning = GrLightningCreate(1, GR_FVF_POSITION, 0);
+        GrLightningBolt* kind = GrLightningAddBolt(lightning);
+        GrLightningBoltSetInterval(kind, 0.09f);
+        GrLightningBoltSetLifetime(kind, 100, 100);
+        GrLightningBoltSetProbability(kind, c.percent);
+        GrLightningNode* root = GrLightningBoltAddNode(kind);
+        GrLightningNode* tip = GrLightningBoltAddNode(kind);
+        GrLightningNodeSetRoot(root, true);
+        GrLightningNodeAddChild(root, tip);
+        GrLightningRecount(lightning);
+        for (int i = 0; i < 400; ++i)
+            GrLightningUpdate(lightning, 0.1f);
+        const uint32_t fired = GrLightningGetBoltCount(lightning);
+        EXPECT_GE(fired, c.low) << c.percent;
+        EXPECT_LE(fired, c.high) << c.percent;
+        GrLightningNodeRelease(root);
+        GrLightningNodeRelease(tip);
+        GrLightningBoltRelease(kind);
+        GrLightningAsDynaset(lightning)->Release();
+    }
 }
 
 TEST_F(GrLightningTest, BoltPointsFollowTheirNodesByTheirUpdateWeight) {

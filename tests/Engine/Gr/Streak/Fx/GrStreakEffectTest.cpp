@@ -102,6 +102,12 @@ TEST_F(GrStreakEffectTest, OneAnchorMakesNoQuads) {
     EXPECT_EQ(GrStreakGetVertexCount(m_streak), 0u);
     EXPECT_EQ(GrStreakGetIndexCount(m_streak), 0u);
     EXPECT_TRUE(Build());
+    uint32_t transformed = 0;
+    GrDynasetOutputArgs nothing{};
+    nothing.fvf = m_streak->GetFvf();
+    nothing.transformed = &transformed;
+    m_streak->Output(nothing);
+    EXPECT_EQ(transformed, 1u) << "nothing to write into no buffers";
 }
 
 TEST_F(GrStreakEffectTest, AMovingEmittingStreakDrawsItsRowsThroughTheNullDevice) {
