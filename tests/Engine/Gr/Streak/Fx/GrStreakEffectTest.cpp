@@ -187,6 +187,37 @@ TEST_F(GrStreakEffectTest, AClosedLoopsLastAnchorIsAlwaysTheFirst) {
     EXPECT_TRUE(Build());
 }
 
+TEST_F(GrStreakEffectTest, AnchorEditsKeepTheClosingAnchorAndPartialColours) {
+    Make(Params(4, GR_STREAK_CLOSED_LOOP));
+    GrStreakSetAnchorColors(m_streak, 0, 0x11223344, 0x55667788);
+    const float red = 1, alpha = 0;
+    const float* const values[8] = {&red, nullptr, nullptr, &alpha, nullptr, nullptr, nullptr, nullptr};
+    GrStreakSetAnchorColorsF(m_streak, 0, values);
+    EXPECT_EQ(m_streak->m_anchors[0].colorStart, 0x00FF3344u) << "red set, alpha cleared, the rest kept";
+    EXPECT_EQ(m_streak->m_anchors[4].colorStart, 0x00FF3344u) << "the closing anchor follows anchor 0";
+    GrStreakRemoveAnchors(m_streak, 2);
+    ASSERT_EQ(GrStreakGetAnchorCount(m_streak), 3u);
+    EXPECT_EQ(m_streak->m_anchors[2].colorStart, 0x00FF3344u) << "the closing anchor stays last";
+    EXPECT_FLOAT_EQ(m_streak->m_anchors[1].texV, 0.5f) << "texture v spread again";
+}
+
+TEST_F(GrStreakEffectTest, ChangingTheEmittingFlagBreaksTheTrail) {
+    Make(Params(2), 10);
+    GrStreakSetEmitting(m_streak, true);
+    for (int f = 0; f < 4; ++f)
+        Step(static_cast<float>(f));
+    GrStreakSetEmitting(m_streak, false);
+    Step(4);
+    GrStreakSetEmitting(m_streak, true);
+    Step(5);
+    Step(6);
+    unsigned gaps = 0;
+    for (uint32_t i = 0; i < GrStreakGetSegmentCount(m_streak); i += 2)
+        gaps += (GrStreakGetSegmentFlags(m_streak, i) & GR_STREAK_POINT_GAP) != 0;
+    EXPECT_GE(gaps, 1u);
+    EXPECT_TRUE(Build());
+}
+
 TEST_F(GrStreakEffectTest, ZeroStepsChangeNothingAndLongOnesCountAsATenth) {
     Make(Params(2), 10);
     GrStreakSetEmitting(m_streak, true);
