@@ -420,9 +420,10 @@ endif()
 # cameras; the per-frame effect dynasets (application geometry, particle
 # clouds, streaks) and the lightning platform record. It sits above the
 # device, whose scene hooks it fills at start-up.
+# Lightning and Streak hold the platform records and the streak builder
+# here; their Fx folders are the render extras' effects (eng_fx).
 vl_library(eng_scene
   ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene Engine/Gr/AppDynaset Engine/Gr/Cloud
-  # Their Fx folders are the render extras' effects (eng_fx).
   FLAT Engine/Gr/Lightning Engine/Gr/Streak
   DEPS eng_gr
   BENCH_DEPS VlPeer::xsimd)
