@@ -437,18 +437,20 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
                      PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
 
 # The render extras: the engine's render services (material data, polygon
-# utilities and the polygon rasterizer), the texture pool, the font context,
-# the event layer's graphics-device binding, the cinematic helpers and the
-# model effects' geometry (obstacles, lightning, streaks, lens flares).
+# utilities and the polygon rasterizer, paged images and their textures,
+# texture projection and the tile window), decals, the texture pool, the font
+# context, the event layer's graphics-device binding, the cinematic helpers,
+# soft bodies, cloth and the model effects' geometry (obstacles, which are
+# the scene's and cloth's colliders, lightning, streaks, lens flares).
 # Cairo (region masks) and Clipper (point in polygon) are only the
-# benchmarks' baselines, with ICU's line breaks.
+# benchmarks' baselines, with ICU's line breaks and Bullet's soft bodies.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
-  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Gr/Obstacle
-        Engine/Gr/Lightning/Fx Engine/Gr/Streak/Fx Engine/Gr/LensFlare
+  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Decal Engine/Gr/Cloth
+        Engine/Gr/SoftBody Engine/Gr/Obstacle Engine/Gr/Lightning/Fx Engine/Gr/Streak/Fx Engine/Gr/LensFlare
   DEPS eng_scene svc_asset
-  BENCH_DEPS PkgConfig::ICU)
+  BENCH_DEPS PkgConfig::ICU PkgConfig::BULLET)
 if(TARGET eng_fx_bench)
   if(FX_CAIRO_FOUND)
     target_link_libraries(eng_fx_bench PRIVATE PkgConfig::FX_CAIRO)
@@ -459,6 +461,13 @@ if(TARGET eng_fx_bench)
     target_compile_definitions(eng_fx_bench PRIVATE VL_HAVE_CLIPPER=1)
   endif()
 endif()
+# decal-demo: 200 decals on test terrain on the null device, printing the
+# visible cells, groups and vertices as a viewer walks; its test runs it.
+add_executable(decal-demo tools/DecalDemo/DecalDemo.cpp)
+target_link_libraries(decal-demo PRIVATE eng_fx)
+add_test(NAME decal-demo COMMAND decal-demo)
+set_tests_properties(decal-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
+                     PASS_REGULAR_EXPRESSION "200 decals, 13 stops: [1-9][0-9]* groups, [1-9][0-9]* vertices, [1-9][0-9]* visible cells")
 
 # effects-demo: the model effects (clouds, streaks, lightning, lens flares,
 # obstacles) on the null device for 300 frames, printing what was drawn;
