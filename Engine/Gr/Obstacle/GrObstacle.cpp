@@ -11,7 +11,7 @@
 
 namespace {
 
-Coord3f Translation(const Matrix43& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
+Coord3f ObstacleTranslation(const Matrix43& m) { return {m.m[0][3], m.m[1][3], m.m[2][3]}; }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ void GrObstacle::GetShapeData(float data[4]) const {
 
 void GrObstacle::GetSphere(Coord3f* centre, float* radius) const {
     const Matrix43& m = m_record.toWorld;
-    *centre = Translation(m);
+    *centre = ObstacleTranslation(m);
     *radius = m_record.radius * std::sqrt(m.m[0][0] * m.m[0][0] + m.m[1][0] * m.m[1][0] + m.m[2][0] * m.m[2][0]);
 }
 
@@ -76,7 +76,7 @@ void GrObstacle::SetScene(GrScene* scene) {
 }
 
 void GrObstacle::SetTransform(const Matrix43& matrix) {
-    m_record.reference = !m_placed || m_changed ? Translation(matrix) : Translation(m_record.toWorld);
+    m_record.reference = !m_placed || m_changed ? ObstacleTranslation(matrix) : ObstacleTranslation(m_record.toWorld);
     m_record.toWorld = matrix;
     m_record.toObstacle = matrix;
     m_record.toObstacle.Invert();
@@ -96,7 +96,7 @@ void GrObstacle::ComputeBound() {
     if (m_record.shape == GR_OBSTACLE_SHAPE_PLANE)
         r = std::sqrt(m_record.halfWidth * m_record.halfWidth + m_record.halfLength * m_record.halfLength);
     const float pad = std::fabs(m_record.toWorld.m[0][0]) * r;
-    const Coord3f a = Translation(m_record.toWorld), b = m_record.reference;
+    const Coord3f a = ObstacleTranslation(m_record.toWorld), b = m_record.reference;
     const Coord3f lo{std::fmin(a.x, b.x) - pad, std::fmin(a.y, b.y) - pad, std::fmin(a.z, b.z) - pad};
     const Coord3f hi{std::fmax(a.x, b.x) + pad, std::fmax(a.y, b.y) + pad, std::fmax(a.z, b.z) + pad};
     GrBoundSetBox(&m_bound, &lo, &hi);

@@ -22,14 +22,14 @@ namespace {
 constexpr float MAX_FLOOR = 4194288.0f;
 constexpr uint32_t STACK_SAMPLES = 32;
 
-Coord3f Normalized(const Coord3f& v) {
+Coord3f LightningNormalized(const Coord3f& v) {
     Coord3f out;
     MathNormalize(&out, v, 1e-12f);
     return out;
 }
 
 // NaN becomes lo.
-float Clamp(float x, float lo, float hi) {
+float LightningClamp(float x, float lo, float hi) {
     if (!(x >= lo))
         return lo;
     return x > hi ? hi : x;
@@ -47,7 +47,7 @@ uint32_t ColorLerp(uint32_t a, uint32_t b, uint32_t w) {
 
 uint32_t Packed(const uint8_t c[4]) { return c[0] | c[1] << 8 | c[2] << 16 | uint32_t{c[3]} << 24; }
 
-uint32_t FloorWeight(float x) { return static_cast<uint32_t>(std::floor(Clamp(x, 0, 255))); }
+uint32_t FloorWeight(float x) { return static_cast<uint32_t>(std::floor(LightningClamp(x, 0, 255))); }
 
 struct Sample {
     Coord3f position, tangent;
@@ -55,34 +55,34 @@ struct Sample {
 
 Sample SamplePath(uint32_t type, uint32_t count, float t, const Coord3f* p) {
     const uint32_t last = count - 1;
-    const float scaled = Clamp(t, 0, 1) * static_cast<float>(last);
+    const float scaled = LightningClamp(t, 0, 1) * static_cast<float>(last);
     const uint32_t k = static_cast<uint32_t>(std::floor(scaled));
     if (k + 1 >= count)
-        return {p[last], Normalized(p[last] - p[last - 1])};
+        return {p[last], LightningNormalized(p[last] - p[last - 1])};
     const float f = scaled - static_cast<float>(k);
     if (type == 0)
-        return {p[k] + (p[k + 1] - p[k]) * f, Normalized(p[k + 1] - p[k])};
+        return {p[k] + (p[k + 1] - p[k]) * f, LightningNormalized(p[k + 1] - p[k])};
     if (type != 1)
         return {{0, 0, 0}, {0, 0, 0}};
     const Coord3f p0 = p[k ? k - 1 : k], p1 = p[k], p2 = p[k + 1], p3 = p[k + 2 < count ? k + 2 : k + 1];
     const Coord3f c3 = (p1 * 3 - p0 - p2 * 3 + p3) * 0.5f;
     const Coord3f c2 = (p0 * 2 - p1 * 5 + p2 * 4 - p3) * 0.5f;
     const Coord3f c1 = (p2 - p0) * 0.5f;
-    return {((c3 * f + c2) * f + c1) * f + p1, Normalized((c3 * (3 * f) + c2 * 2) * f + c1)};
+    return {((c3 * f + c2) * f + c1) * f + p1, LightningNormalized((c3 * (3 * f) + c2 * 2) * f + c1)};
 }
 
 // Three colours: the opacity over the bolt's life in every alpha, the
 // colour swinging between begin and end at the colour rate.
 void BoltColors(const LightningBoltInstance& bolt, const LightningPath& path, uint32_t out[3]) {
-    const float a = bolt.lifetime > 0 ? Clamp(1 - bolt.remaining / bolt.lifetime, 0, 1) : 1;
+    const float a = bolt.lifetime > 0 ? LightningClamp(1 - bolt.remaining / bolt.lifetime, 0, 1) : 1;
     const float o = LightningPreset(LightningOpacityPreset(path), a, path.flags & GR_LIGHTNING_REVERSE_OPACITY,
                                     path.flags & GR_LIGHTNING_INVERT_OPACITY);
-    const float c = Clamp(bolt.opacity * o, 0, 1);
-    const float x = Clamp(path.colorRate * a, 0, MAX_FLOOR);
+    const float c = LightningClamp(bolt.opacity * o, 0, 1);
+    const float x = LightningClamp(path.colorRate * a, 0, MAX_FLOOR);
     const float n = std::floor(x), f = x - n;
     const float low = path.colorFalloff[0], high = path.colorFalloff[1];
     const bool odd = std::fmod(n, 2.0f) != 0;
-    const float l = low == high ? 0 : Clamp(((odd ? 1 - f : f) - low) / (high - low), 0, 1);
+    const float l = low == high ? 0 : LightningClamp(((odd ? 1 - f : f) - low) / (high - low), 0, 1);
     for (unsigned k = 0; k < 3; ++k) {
         const uint32_t begin = Packed(path.colorBegin[k]), end = Packed(path.colorEnd[k]);
         uint32_t color = begin == end ? begin : ColorLerp(begin, end, FloorWeight(l * 255));
@@ -101,7 +101,7 @@ Flipbook FlipbookCoords(const LightningBoltInstance& bolt, const LightningPath& 
     if (!path.flipbookCount || !path.flipbookColumns)
         return out;
     const float frames = bolt.age * path.flipbookFps;
-    uint32_t n = static_cast<uint32_t>(std::floor(Clamp(frames, 0, MAX_FLOOR)));
+    uint32_t n = static_cast<uint32_t>(std::floor(LightningClamp(frames, 0, MAX_FLOOR)));
     if (path.flags & GR_LIGHTNING_RANDOM_FLIPBOOK_START)
         n += bolt.seed;
     auto frame = [&](uint32_t i) { return (i % path.flipbookCount + path.flipbookStart) % path.flipbookColumns; };
@@ -109,7 +109,7 @@ Flipbook FlipbookCoords(const LightningBoltInstance& bolt, const LightningPath& 
     out.v = low + static_cast<float>(frame(n)) * out.dv;
     if (path.flags & GR_LIGHTNING_FLIPBOOK_BLEND) {
         out.vn = low + static_cast<float>(frame(n + 1)) * out.dvn;
-        out.blend = Clamp(frames, 0, MAX_FLOOR) - std::floor(Clamp(frames, 0, MAX_FLOOR));
+        out.blend = LightningClamp(frames, 0, MAX_FLOOR) - std::floor(LightningClamp(frames, 0, MAX_FLOOR));
     }
     return out;
 }
@@ -196,7 +196,7 @@ void LightningBuildBolt(LightningBuilder* builder, const LightningBoltInstance& 
     for (uint32_t i = 0; i < points; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(points - 1);
         const Sample& s = samples[i];
-        const Coord3f side = Normalized(MathCross(s.tangent, builder->viewDir));
+        const Coord3f side = LightningNormalized(MathCross(s.tangent, builder->viewDir));
         angle += (r.NextFloat() - 0.5f) * path.noise;
         const float r2 = r.NextFloat();
         smooth += (r2 * path.noise + 0.5f - smooth) * 0.5f;
@@ -219,7 +219,7 @@ void LightningBuildBolt(LightningBuilder* builder, const LightningBoltInstance& 
         RibbonVertex a{}, b{};
         a.position = s.position + side * w + displacement;
         b.position = s.position - side * w + displacement;
-        a.normal = b.normal = Normalized(MathCross(side, s.tangent));
+        a.normal = b.normal = LightningNormalized(MathCross(side, s.tangent));
         a.tangent = b.tangent = s.tangent * -1;
         a.bitangent = b.bitangent = side * -1;
         a.color = b.color = color;
@@ -263,7 +263,7 @@ uint32_t GrLightning::Output(const GrDynasetOutputArgs& args) {
         std::memset(args.indices, 0, size_t{args.indexCount} * 2);
     Coord3f viewDir{0, 0, 1};
     if (args.view)
-        viewDir = Normalized({args.view->m[2][0], args.view->m[2][1], args.view->m[2][2]});
+        viewDir = LightningNormalized({args.view->m[2][0], args.view->m[2][1], args.view->m[2][2]});
     float scale = 1;
     if (args.groupMatrices) {
         const Matrix43& g = args.groupMatrices[0];

@@ -40,7 +40,7 @@ uint32_t StreakFvf(const GrStreakParams& p) {
     return fvf;
 }
 
-Coord3f Column(const Matrix43& m, unsigned c) { return {m.m[0][c], m.m[1][c], m.m[2][c]}; }
+Coord3f StreakColumn(const Matrix43& m, unsigned c) { return {m.m[0][c], m.m[1][c], m.m[2][c]}; }
 
 }  // namespace
 
@@ -189,8 +189,8 @@ void GrStreakSetAnchorColorsF(GrStreak* streak, uint32_t anchor, const float* co
 void GrStreakSetAnchorTransform(GrStreak* streak, uint32_t anchor, const Matrix43& placement, bool flag) {
     DATA_CHECK_VOID(anchor < Check(streak)->m_anchors.Count(), "streak: anchor %u", anchor);
     GrStreakAnchor& a = streak->m_anchors[anchor];
-    const Coord3f t = Column(placement, 3);
-    const Coord3f y = Column(placement, 1) * -1;
+    const Coord3f t = StreakColumn(placement, 3);
+    const Coord3f y = StreakColumn(placement, 1) * -1;
     a.state = flag ? a.state | STREAK_ANCHOR_CALLER : a.state & ~STREAK_ANCHOR_CALLER;
     if ((a.state & STREAK_ANCHOR_FRESH) || streak->m_common->liveCount == 0) {
         a.current = a.previous = a.older = t;

@@ -23,7 +23,7 @@ Hermite Curve(const Coord3f& p0, const Coord3f& p1, const Coord3f& t0, const Coo
     return {p0 * 2 - p1 * 2 + t0 + t1, p1 * 3 - p0 * 3 - t0 * 2 - t1, t0, p0};
 }
 
-float Length(const Coord3f& v) { return std::sqrt(MathDot(v, v)); }
+float StreakLength(const Coord3f& v) { return std::sqrt(MathDot(v, v)); }
 
 void Reallocate(GrStreakCommon* c, uint32_t capacity) {
     auto* ring =
@@ -219,11 +219,11 @@ void GrStreakAdvance(GrStreak* streak, const Coord3f& wind, float seconds, float
     for (uint32_t i = 0; i < n; ++i) {
         const GrStreakAnchor& a = s->m_anchors[i];
         curves[i] = Curve(a.previous + D, a.current, a.tangentPrev, a.tangentCur);
-        const float move = Length(a.current - a.previous);
+        const float move = StreakLength(a.current - a.previous);
         float& largest = (a.state & STREAK_ANCHOR_CALLER) ? G : H;
         largest = std::fmax(largest, move);
     }
-    const float N = G + Length(D);
+    const float N = G + StreakLength(D);
     bool brk = G == 0 && H != 0;
     const bool standStill = brk;
     const float emitOffset = s->m_texOffset;
