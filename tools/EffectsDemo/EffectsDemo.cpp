@@ -1,8 +1,9 @@
 // effects-demo: the model effects on the null device for 300 frames. A
 // particle cloud rains on a floor obstacle registered with the scene (a
 // moving sphere obstacle beside it), a three-anchor streak swings round,
-// a lightning system arcs between four nodes and a lens flare follows a
-// light ahead of the camera. Each frame updates every effect and has the
+// a lightning system arcs between four nodes, a lens flare follows a light
+// ahead of the camera, a cloth patch hangs in the sphere's way (the same
+// obstacle is its collider) and a soft body stands still. Each frame updates every effect and has the
 // device's dynaset read write its geometry; the totals are printed at the
 // end, one line per effect and a summary line.
 //
@@ -15,18 +16,23 @@
 #include <vector>
 
 #include "Core/Basics/MathCommon.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Gr/Cloth/GrCloth.h"
 #include "Engine/Gr/Cloud/GrCloud.h"
 #include "Engine/Gr/Cloud/GrCloudInt.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/LensFlare/GrLensFlare.h"
 #include "Engine/Gr/Lightning/Fx/GrLightning.h"
+#include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Obstacle/GrObstacle.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Gr/SoftBody/GrSoftBody.h"
 #include "Engine/Gr/Streak/Fx/GrStreakEffect.h"
 #include "tests/Support/TestNullDevice.h"
 
@@ -149,12 +155,69 @@ GrLensFlare* MakeFlare() {
     return flare;
 }
 
+// A square patch of 8 × 8 vertices one unit apart in the x-y plane, its top
+// row locked, distance constraints between neighbours, one coordinate set.
+struct ClothPatch {
+    static constexpr uint32_t SIDE = 8;
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<GrClothConstraintRecord> constraints;
+    GrClothGroupMember member{0, 1.0f};
+    std::vector<GrClothGroup> groups;
+
+    static uint16_t At(uint32_t c, uint32_t r) { return static_cast<uint16_t>(r * SIDE + c); }
+    GrCloth* Create() {
+        for (uint32_t r = 0; r < SIDE; ++r)
+            for (uint32_t c = 0; c < SIDE; ++c)
+                vertices.insert(vertices.end(), {static_cast<float>(c), -static_cast<float>(r), 0,
+                                                 static_cast<float>(c) / SIDE, static_cast<float>(r) / SIDE});
+        const uint16_t one = MathFloatToHalfIeee(1.0f);
+        for (uint32_t r = 0; r < SIDE; ++r)
+            for (uint32_t c = 0; c < SIDE; ++c) {
+                if (c + 1 < SIDE && r + 1 < SIDE)
+                    indices.insert(indices.end(), {At(c, r), At(c, r + 1), At(c + 1, r), At(c + 1, r), At(c, r + 1),
+                                                   At(c + 1, r + 1)});
+                if (c + 1 < SIDE)
+                    constraints.push_back({one, GR_CLOTH_CONSTRAINT_DISTANCE, At(c, r), At(c + 1, r)});
+                if (r + 1 < SIDE)
+                    constraints.push_back({one, GR_CLOTH_CONSTRAINT_DISTANCE, At(c, r), At(c, r + 1)});
+            }
+        groups.assign(SIDE, GrClothGroup{1, &member});
+        GrClothCreateData d{};
+        d.uvSets = 1;
+        d.vertexCount = SIDE * SIDE;
+        d.vertices = vertices.data();
+        d.indexCount = static_cast<uint32_t>(indices.size());
+        d.indices = indices.data();
+        d.lockedCount = SIDE;
+        d.groupCount = SIDE;
+        d.groups = groups.data();
+        GrCloth* cloth = GrClothCreate(d);
+        if (cloth) {
+            GrClothSetParams(cloth, 4, 0.05f, -1, 2, 0, 0, 0, 0.5f, 1);
+            GrClothSetConstraints(cloth, 0, static_cast<uint32_t>(constraints.size()), constraints.data());
+        }
+        return cloth;
+    }
+};
+
+GrSoftBody* MakeSoftBody() {
+    struct Vertex {
+        float position[3];
+        uint32_t color;
+    } const quad[4] = {{{-2, 4, 0}, 0xFF80C0FF}, {{2, 4, 0}, 0xFF80C0FF},
+                       {{-2, 4, 4}, 0xFF4080FF}, {{2, 4, 4}, 0xFF4080FF}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    return GrSoftBodyCreate(4, GR_FVF_POSITION | GR_FVF_DIFFUSE, quad, 6, indices, 0, nullptr, 0);
+}
+
 }  // namespace
 
 int main() {
     CGrDevice* device = TestNullDeviceStart(640, 360);
     if (!device) {
-        std::fprintf(stderr, "effects-demo: the null device did not open (no display? set SDL_VIDEODRIVER=offscreen)\n");
+        std::fprintf(stderr,
+                     "effects-demo: the null device did not open (no display? set SDL_VIDEODRIVER=offscreen)\n");
         return 1;
     }
     GrScene* scene = GrSceneCreate();
@@ -179,12 +242,20 @@ int main() {
     GrLightningBolt* bolt = nullptr;
     GrLightning* lightning = MakeLightning(&nodes, &bolt);
     GrLensFlare* flare = MakeFlare();
+    ClothPatch patch;
+    GrCloth* cloth = patch.Create();
+    GrClothAddCollider(cloth, sphere);
+    GrMaterial* material = GrMaterialCreateFromTextureInCategory(nullptr, 0, 0, 0, MemCategoryGetGrTexture());
+    GrIdObject* clothGeometry = GrClothAsDynaset(cloth);
+    GrModel* clothModel = GrModelCreate(1, &clothGeometry, &material, 0, nullptr, nullptr, 0, nullptr);
+    GrSoftBody* softBody = MakeSoftBody();
     Effect effects[] = {
         {"clouds", GrCloudAsDynaset(cloud), {}},
         {"streaks", GrStreakAsDynaset(streak), {}},
         {"lightning", GrLightningAsDynaset(lightning), {}},
         {"flares", GrLensFlareAsDynaset(flare), {}},
-        // Cloth and soft bodies join here, each a dynaset stepped below.
+        {"cloth", GrClothAsDynaset(cloth), {}},
+        {"softbody", GrSoftBodyGetDynaset(softBody), {}},
     };
     unsigned obstacleFrames = 0, particlesSeen = 0;
 
@@ -220,6 +291,9 @@ int main() {
         }
         GrLightningUpdate(lightning, DT);
 
+        GrClothUpdate(cloth, clothModel, DT, 0, {0, 0, 0}, At(-4, 0, 8));
+        GrClothWriteVertices(cloth, clothModel, 0);
+
         GrLensFlareAddTime(flare, DT);
         GrLensFlareSetLightPosition(flare, {20 * std::sin(time * 0.5f), 200, 60});
 
@@ -242,8 +316,13 @@ int main() {
     for (GrLightningNode* node : nodes)
         GrLightningNodeRelease(node);
     GrLightningBoltRelease(bolt);
+    clothModel->Release();
+    material->Release();
     for (Effect& effect : effects)
-        effect.dynaset->Release();
+        if (effect.dynaset != GrClothAsDynaset(cloth) && effect.dynaset != GrSoftBodyGetDynaset(softBody))
+            effect.dynaset->Release();
+    GrClothRelease(cloth);
+    GrSoftBodyRelease(softBody);
     GrCloudFlushReleased();
     floor->Release();
     sphere->Release();
