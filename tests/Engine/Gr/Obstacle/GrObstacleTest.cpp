@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "Core/Platform/Common/Mem.h"
+#include "Engine/Gr/Cloth/GrClothInt.h"
 #include "Engine/Gr/Cloud/GrCloudInt.h"
 #include "Engine/Gr/Obstacle/GrObstacle.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "tests/Engine/Gr/Cloth/GrClothTestSupport.h"
 #include "tests/Engine/Gr/Cloud/GrCloudTestSupport.h"
 #include "tests/Engine/Gr/GrTestEffectDraw.h"
 
@@ -170,6 +172,36 @@ TEST_F(GrObstacleTest, ACloudsParticleDiesAtASceneObstacle) {
     cloud->Release();
     GrCloudFlushReleased();
     floor->Release();
+}
+
+TEST_F(GrObstacleTest, ClothReadsTheLengthAndRadiusOfItsShapeData) {
+    GrTestClothPatch patch;
+    patch.columns = 2;
+    patch.rows = 1;
+    patch.lockTopRow = false;
+    GrCloth* cloth = patch.Create();
+    ASSERT_NE(cloth, nullptr);
+    // A capsule of length 10 and radius 1 whose axis (the negated third
+    // column) runs along +x.
+    const float data[4] = {0, 0, 10, 1};
+    GrObstacle* capsule = GrObstacleCreate(GR_OBSTACLE_SHAPE_CAPSULE, 0, 1, data, 0, 0, 0);
+    Matrix43 alongX{};
+    alongX.m[2][0] = 1;
+    alongX.m[1][1] = 1;
+    alongX.m[0][2] = -1;
+    capsule->SetTransform(alongX);
+    GrClothAddCollider(cloth, capsule);
+    EXPECT_EQ(capsule->GetRefCount(), 2u);
+    Coord3f& point = cloth->m_cps[cloth->m_lodLevel].Current()[1];
+    point = {5, 0.5f, 0};
+    GrClothCollide(cloth, *capsule);
+    EXPECT_NEAR(point.y, 1, 1e-4f) << "pushed to the capsule's surface";
+    point = {10.5f, 0.5f, 0};
+    GrClothCollide(cloth, *capsule);
+    EXPECT_NEAR(point.y, 0.5f, 1e-4f) << "beyond its length";
+    GrClothRelease(cloth);
+    EXPECT_EQ(capsule->GetRefCount(), 1u);
+    capsule->Release();
 }
 
 }  // namespace
