@@ -93,6 +93,8 @@ void GrLensFlareSetLightPosition(GrLensFlare* flare, const Coord3f& position) { 
 
 void GrLensFlareBuild(GrLensFlare* flare, void* vertices, uint16_t* indices, const Coord3f& eye, const Coord3f& dir) {
     const uint32_t count = FlareCheck(flare)->m_elements.Count();
+    if (!count)
+        return;
     std::memset(vertices, 0, sizeof(FlareVertex) * 4 * count);
     std::memset(indices, 0, sizeof(uint16_t) * 6 * count);
     const Coord3f L = Unit(flare->m_light - eye);

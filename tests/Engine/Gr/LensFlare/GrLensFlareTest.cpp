@@ -63,6 +63,7 @@ TEST_F(GrLensFlareTest, NothingIsDrawnBehindTheCameraOrAtIntensityZero) {
         for (uint16_t index : m_indices)
             EXPECT_EQ(index, 0);
     }
+    EXPECT_TRUE(Build({}, 0, {0, 0, 10}).empty()) << "no elements: nothing written, no buffers needed";
     const std::vector<FlareTestVertex> lit = Build({element, element}, 0, {0, 0, 10});
     EXPECT_EQ(m_indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
     EXPECT_EQ(lit[0].color[3], 255);
