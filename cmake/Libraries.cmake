@@ -420,9 +420,11 @@ endif()
 # cameras; the per-frame effect dynasets (application geometry, particle
 # clouds, streaks) and the lightning platform record. It sits above the
 # device, whose scene hooks it fills at start-up.
+# Lightning and Streak hold the platform records and the streak builder
+# here; their Fx folders are the render extras' effects (eng_fx).
 vl_library(eng_scene
-  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene Engine/Gr/AppDynaset Engine/Gr/Lightning
-        Engine/Gr/Cloud Engine/Gr/Streak
+  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene Engine/Gr/AppDynaset Engine/Gr/Cloud
+  FLAT Engine/Gr/Lightning Engine/Gr/Streak
   DEPS eng_gr
   BENCH_DEPS VlPeer::xsimd)
 # The light accumulator's shader programs, assembled like the device's own.
@@ -478,15 +480,17 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
 # utilities and the polygon rasterizer, paged images and their textures,
 # texture projection and the tile window), decals, the texture pool, the font
 # context, the event layer's graphics-device binding, the cinematic helpers,
-# soft bodies and cloth (whose colliders are the scene's obstacles), and the
-# GPU compute start-up (the driver library opened by name at run time).
+# soft bodies, cloth and the model effects' geometry (obstacles, which are
+# the scene's and cloth's colliders, lightning, streaks, lens flares), and
+# the GPU compute start-up (the driver library opened by name at run time).
 # Cairo (region masks) and Clipper (point in polygon) are only the
 # benchmarks' baselines, with ICU's line breaks and Bullet's soft bodies.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
   ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Decal Engine/Gr/Cloth
-        Engine/Gr/SoftBody Engine/Compute
+        Engine/Gr/SoftBody Engine/Gr/Obstacle Engine/Gr/Lightning/Fx Engine/Gr/Streak/Fx Engine/Gr/LensFlare
+        Engine/Compute
   DEPS eng_scene svc_asset
   BENCH_DEPS PkgConfig::ICU PkgConfig::BULLET)
 if(TARGET eng_fx_bench)
@@ -506,6 +510,15 @@ target_link_libraries(decal-demo PRIVATE eng_fx)
 add_test(NAME decal-demo COMMAND decal-demo)
 set_tests_properties(decal-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
                      PASS_REGULAR_EXPRESSION "200 decals, 13 stops: [1-9][0-9]* groups, [1-9][0-9]* vertices, [1-9][0-9]* visible cells")
+
+# effects-demo: the model effects (clouds, streaks, lightning, lens flares,
+# obstacles, cloth, soft bodies) on the null device for 300 frames,
+# printing what was drawn; its test runs it.
+add_executable(effects-demo tools/EffectsDemo/EffectsDemo.cpp)
+target_link_libraries(effects-demo PRIVATE eng_fx)
+add_test(NAME effects-demo COMMAND effects-demo)
+set_tests_properties(effects-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
+                     PASS_REGULAR_EXPRESSION "300 frames, 6 of 6 effects drawn, obstacles in 300 frames")
 
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over

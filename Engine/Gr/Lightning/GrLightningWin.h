@@ -8,7 +8,9 @@
 struct GrLightningPlatform {
     void* bolts;
     void* paths;
-    uint8_t moduleBytes[14];  // the lightning module's own
+    // The lightning module's own: its running totals and table sizes.
+    uint16_t indexCount, vertexCount, longestChain;
+    uint16_t boltCapacity, boltCount, pathCapacity, pathCount;
     uint32_t id;
 };
 

@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrCompute.h"
@@ -137,6 +138,23 @@ void GrSceneRemoveObject(GrScene* scene, void* entry) {
     if (entry)
         scene->m_index.Remove(static_cast<CBoxTree::Item*>(entry));
 }
+
+static GrBox BoundBox(const GrBound* bound) {
+    return {{bound->m_boxExtent.x, bound->m_boxExtent.y, bound->m_boxExtent.z},
+            {bound->m_center.x, bound->m_center.y, bound->m_center.z}};
+}
+
+void* GrSceneAddObstacle(GrScene* scene, const GrBound* bound, IGrObstacle* obstacle) {
+    const GrBox box = BoundBox(bound);
+    return GrSceneInsertObject(scene, &box, obstacle);
+}
+
+void GrSceneUpdateObstacle(GrScene* scene, void* handle, const GrBound* bound) {
+    const GrBox box = BoundBox(bound);
+    GrSceneMoveObject(scene, handle, &box);
+}
+
+void GrSceneRemoveObstacle(GrScene* scene, void* handle) { GrSceneRemoveObject(scene, handle); }
 
 uint32_t GrSceneQueryObjects(GrScene* scene, const Coord3f* min, const Coord3f* max, void** outObjects,
                              uint32_t capacity, uint32_t enabled, GrSceneFilter filter, void* user) {

@@ -17,8 +17,10 @@
 #include "Services/BoxTree/BoxTree.h"
 #include "Core/Platform/Common/Sync.h"
 
+struct GrBound;
 struct GrModel;
 class GrFrustum;
+class IGrObstacle;
 class GrCompute;
 class GrLightSource;
 
@@ -86,3 +88,10 @@ uint32_t GrSceneQueryObjects(GrScene* scene, const Coord3f* min, const Coord3f* 
                              uint32_t capacity, uint32_t enabled, GrSceneFilter filter, void* user);
 void GrSceneQueryObjectsArray(GrScene* scene, const Coord3f* min, const Coord3f* max, TArray<void*>* out,
                               GrSceneFilter filter, void* user);
+
+// Obstacles in the object index, boxed by their bounds' box: the clouds'
+// scene queries find them as IGrObstacle. The handle moves or removes the
+// entry; the scene holds no reference on the obstacle.
+void* GrSceneAddObstacle(GrScene* scene, const GrBound* bound, IGrObstacle* obstacle);
+void GrSceneUpdateObstacle(GrScene* scene, void* handle, const GrBound* bound);
+void GrSceneRemoveObstacle(GrScene* scene, void* handle);

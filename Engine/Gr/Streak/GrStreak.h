@@ -68,15 +68,15 @@ struct GrStreakCommon {
 };
 
 // The streak module's own per-streak record.
-struct GrStreakAdvance {
+struct GrStreakAdvanceRecord {
     uint8_t moduleWords[64];
 };
 
 // Allocates both records (the common one with a fresh id).
-void GrStreakPlatformCreate(GrStreakCommon** common, GrStreakAdvance** advance);
+void GrStreakPlatformCreate(GrStreakCommon** common, GrStreakAdvanceRecord** advance);
 // Frees the common record's points and heads arrays, releases the id and
 // frees both records.
-void GrStreakPlatformDestroy(GrStreakCommon* common, GrStreakAdvance* advance);
+void GrStreakPlatformDestroy(GrStreakCommon* common, GrStreakAdvanceRecord* advance);
 // matrix: streak to view, rows applied to column vectors (row 2 · p is the
 // depth). Writes exactly the published counts; false (logged) when the
 // rows made a different amount, the rest then padded as the header says.

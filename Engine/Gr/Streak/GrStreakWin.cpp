@@ -49,15 +49,16 @@ GrStreakSlot* Slots(uint32_t emitters) {
 
 }  // namespace
 
-void GrStreakPlatformCreate(GrStreakCommon** common, GrStreakAdvance** advance) {
+void GrStreakPlatformCreate(GrStreakCommon** common, GrStreakAdvanceRecord** advance) {
     ASSERTMSG(common, "common");
     ASSERTMSG(advance, "advance");
     *common = static_cast<GrStreakCommon*>(MEM_ALLOC_ZERO(sizeof(GrStreakCommon), MemCategoryGetGrGeometry()));
-    *advance = static_cast<GrStreakAdvance*>(MEM_ALLOC_ZERO(sizeof(GrStreakAdvance), MemCategoryGetGrGeometry()));
+    *advance = static_cast<GrStreakAdvanceRecord*>(
+        MEM_ALLOC_ZERO(sizeof(GrStreakAdvanceRecord), MemCategoryGetGrGeometry()));
     (*common)->id = StreakModuleState().ids.Alloc();
 }
 
-void GrStreakPlatformDestroy(GrStreakCommon* common, GrStreakAdvance* advance) {
+void GrStreakPlatformDestroy(GrStreakCommon* common, GrStreakAdvanceRecord* advance) {
     ASSERTMSG(common, "common");
     ASSERTMSG(advance, "advance");
     MEM_FREE(common->points);

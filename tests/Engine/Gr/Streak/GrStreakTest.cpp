@@ -89,7 +89,7 @@ public:
     const Vertex& VertexAt(uint32_t i) const { return reinterpret_cast<const Vertex*>(m_vertexBytes.data())[i]; }
 
     GrStreakCommon* m_common = nullptr;
-    GrStreakAdvance* m_advance = nullptr;
+    GrStreakAdvanceRecord* m_advance = nullptr;
     std::vector<uint8_t> m_vertexBytes;
     std::vector<uint16_t> m_indices;
 };
