@@ -82,7 +82,7 @@ void CGfeSettings::RegisterEnum(const char* name, const GfeEnumValue* values, ui
     option->index = option->valueCount;
     for (uint32_t i = 0; i < option->valueCount; ++i) {
         CopyName(option->valueNames[i], values[i].name);
-        option->values[i] = {option->valueNames[i], values[i].value};
+        option->values[i] = values[i].value;
         if (values[i].value == current && option->index == option->valueCount)
             option->index = i;
     }
@@ -121,7 +121,7 @@ void CGfeSettings::SetEnum(const char* name, uint32_t value) {
     if (!option || option->kind != KIND_ENUM)
         return;
     for (uint32_t i = 0; i < option->valueCount; ++i) {
-        if (option->values[i].value == value) {
+        if (option->values[i] == value) {
             option->index = i;
             m_dirty = true;
             return;
@@ -173,7 +173,7 @@ bool CGfeSettings::GetEnum(const char* name, uint32_t* value) const {
     const Option* option = Find(name);
     if (!option || option->kind != KIND_ENUM)
         return false;
-    *value = option->values[option->index].value;
+    *value = option->values[option->index];
     return true;
 }
 
@@ -246,10 +246,10 @@ void CGfeSettings::BuildText(TArray<uint8_t>* out) const {
             char number[32];
             switch (kind) {
                 case KIND_ENUM:
-                    xml.Attribute("Value", option.values[option.index].name);
+                    xml.Attribute("Value", option.valueNames[option.index]);
                     for (uint32_t i = 0; i < option.valueCount; ++i) {
                         xml.BeginElement("ENUM");
-                        xml.Attribute("EnumValue", option.values[i].name);
+                        xml.Attribute("EnumValue", option.valueNames[i]);
                         xml.EndElement();
                     }
                     break;
@@ -303,7 +303,7 @@ void CGfeSettings::ReadOption(const char* type, const char* name, const char* va
     } else if (StrCmp(type, "Enum") == 0) {
         if (option && option->kind == KIND_ENUM) {
             for (uint32_t i = 0; i < option->valueCount; ++i) {
-                if (StrCmp(option->values[i].name, value) == 0)
+                if (StrCmp(option->valueNames[i], value) == 0)
                     option->index = i;
             }
         }

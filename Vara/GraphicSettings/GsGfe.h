@@ -77,7 +77,8 @@ private:
         Kind kind;
         uint32_t index;  // enum: current value's index
         uint32_t valueCount;
-        GfeEnumValue values[GFE_ENUM_VALUES_MAX];
+        // Copies: the options' array moves as it grows.
+        uint32_t values[GFE_ENUM_VALUES_MAX];
         char valueNames[GFE_ENUM_VALUES_MAX][GFE_NAME_CHARS];
         int32_t intMin, intMax, intValue;  // integer; bool in intValue
         float floatMin, floatMax, floatValue;
