@@ -8,6 +8,7 @@
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dev/GrDevUmbra.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrId.h"
@@ -456,5 +457,7 @@ void GrDevRenderListStartup() {
     hooks.renderCamera = &IGrDeviceRenderCameraHook;
     hooks.renderModelList = &RenderModelListHook;
     hooks.umbraIsResolving = &IGrDeviceUmbraIsResolving;
+    hooks.umbraAddRef = &IGrDeviceUmbraAddRef;
+    hooks.umbraRelease = &IGrDeviceUmbraRelease;
     GrDeviceSetRenderHooks(hooks);
 }

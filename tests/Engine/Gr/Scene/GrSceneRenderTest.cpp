@@ -12,6 +12,7 @@
 
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dev/GrDevUmbra.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
@@ -286,6 +287,39 @@ TEST_F(GrSceneRenderTest, ACameraWithAnOcclusionCameraDrawsWhatItsResolveFindsOr
         EXPECT_EQ(camera->m_occlusion->flags, m.projection) << m.metric << " " << m.flags;
     }
     camera->Release();
+}
+
+// A kit object's bounds set while the camera is resolved change nothing
+// until the camera's pass ends; then the changes apply in their order.
+TEST_F(GrSceneRenderTest, KitObjectChangesDuringAResolveApplyWhenThePassEnds) {
+    static std::vector<std::string> s_log;
+    static GrSceneHooks s_scene;
+    s_log.clear();
+    s_scene = GrDeviceGetSceneHooks();
+    GrSceneHooks hooks = s_scene;
+    hooks.cameraResolveVisible = [](GrCamera* camera, uint32_t stamp, uint32_t flags, TArray<GrRenderItem*>* out) -> bool {
+        const float min[3] = {0, 0, 0}, max[3] = {4, 4, 4};
+        IGrDeviceUmbraSetBounds(reinterpret_cast<void*>(1), nullptr, nullptr, min, max);
+        IGrDeviceUmbraSetMembership(reinterpret_cast<void*>(2), nullptr, true);
+        s_log.push_back(IGrDeviceUmbraGetPendingCount() == 2 ? "waiting" : "applied early");
+        return s_scene.cameraResolveVisible(camera, stamp, flags, out);
+    };
+    GrDeviceSetSceneHooks(hooks);
+    GrDeviceSetUmbraObjectHooks({[](void* owner, void*, void*, const float*, const float*, const float*,
+                                    const float*) { s_log.push_back("bounds " + std::to_string(reinterpret_cast<uintptr_t>(owner))); },
+                                 [](void* owner, void*, bool) {
+                                     s_log.push_back("add " + std::to_string(reinterpret_cast<uintptr_t>(owner)));
+                                 }});
+    GrCamera* camera = GrCameraCreateWithOcclusion();
+    GrCameraSetScene(camera, m_scene);
+    LookDownMinusZ(camera);
+    Model(-10);
+    GrDeviceRenderCamera(camera, 0);
+    GrDeviceEndFrame();
+    EXPECT_EQ(s_log, (std::vector<std::string>{"waiting", "bounds 1", "add 2"}));
+    camera->Release();
+    GrDeviceSetUmbraObjectHooks({});
+    GrDeviceSetSceneHooks(s_scene);
 }
 
 TEST_F(GrSceneRenderTest, AppliedMaterialsAndOcclusionQueriesReachTheDriver) {
