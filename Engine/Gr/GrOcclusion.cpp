@@ -393,8 +393,10 @@ void IGrOcclusionLoadTome(const void* data, uint32_t bytes) {
 }
 
 void IGrOcclusionUnloadTome() {
+    if (!s_ocMgr)
+        return;
     CheckThread();
-    Manager().Unload();
+    s_ocMgr->Unload();
 }
 
 uint32_t IGrOcclusionPropHandle(uint32_t key1, uint32_t key2) {

@@ -9,6 +9,7 @@
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/GrOcclusion.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrId.h"
@@ -459,5 +460,6 @@ void GrDevRenderListStartup() {
     hooks.umbraIsResolving = &IGrDeviceUmbraIsResolving;
     hooks.umbraAddRef = &IGrDeviceUmbraAddRef;
     hooks.umbraRelease = &IGrDeviceUmbraRelease;
+    hooks.occlusionUnloadTome = &IGrOcclusionUnloadTome;
     GrDeviceSetRenderHooks(hooks);
 }

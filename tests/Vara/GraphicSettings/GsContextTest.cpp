@@ -6,6 +6,9 @@
 
 #include <functional>
 
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/GraphicSettings/GsTestSupport.h"
 
@@ -327,6 +330,26 @@ TEST_F(GsDeviceTest, AFirstRunTakesTheDesktopAndDetectsTheHardware) {
     m_context->GetWindowPos(&pos);
     EXPECT_GE(pos.x, 0);
     EXPECT_LE(pos.x, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Reads past the system's cache: a file that opens gives a rate, one that
+// does not gives 0.
+TEST(GsDiskReadSpeed, TheProgramsOwnFileIsReadUnbuffered) {
+    TestPlatformStartup();
+    char16_t program[1024] = {};
+    ASSERT_GT(EnvGetModuleFileName(1024, program), 0u);
+    const uint32_t speed = GsDiskReadSpeedMBps(program);
+    const CFd direct = FileOpenForRead(program, FILE_OPEN_READ_UNBUFFERED);
+    if (direct) {
+        EXPECT_GT(speed, 0u);
+    } else {
+        EXPECT_EQ(speed, 0u);
+    }
+    EXPECT_EQ(GsDiskReadSpeedMBps(u"/nonexistent/Vl2"), 0u);
 }
 
 }  // namespace

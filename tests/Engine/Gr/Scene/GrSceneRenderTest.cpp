@@ -13,6 +13,7 @@
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/GrOcclusion.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
@@ -320,6 +321,36 @@ TEST_F(GrSceneRenderTest, KitObjectChangesDuringAResolveApplyWhenThePassEnds) {
     camera->Release();
     GrDeviceSetUmbraObjectHooks({});
     GrDeviceSetSceneHooks(s_scene);
+}
+
+// With the map's occlusion data loaded (through a stand-in of the kit), the
+// boxes of a model's submodels become handles of the occlusion manager;
+// without it they have none.
+TEST_F(GrSceneRenderTest, SubmodelBoxesBecomeOcclusionHandlesOnlyWithTheMapsData) {
+    static const GrOcclusionKit kit = {[](const void*, uint32_t, uint32_t* count) {
+        *count = 8;
+        return true;
+    }};
+    GrModel* model = Model(-10);
+    GrModelSetScene(model, m_scene, 1);
+    EXPECT_EQ(model->m_submodel[0].occlusionId, GR_NO_OCCLUSION_ID);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    GrOcclusionSetKit(&kit);
+    const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    IGrOcclusionLoadPropIdMap(map, sizeof map);
+    IGrOcclusionLoadTome(map, sizeof map);
+    ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+    GrModelSetScene(model, m_scene, 1);
+    const uint32_t id = model->m_submodel[0].occlusionId;
+    ASSERT_NE(id, GR_NO_OCCLUSION_ID);
+    EXPECT_EQ(IGrOcclusionGetUser(id), reinterpret_cast<uintptr_t>(&model->m_submodel[0]));
+    EXPECT_FALSE(IGrOcclusionIsInSpecialCell(id));
+    GrModelReleaseOcclusionIds(model);
+    EXPECT_EQ(model->m_submodel[0].occlusionId, GR_NO_OCCLUSION_ID);
+    EXPECT_EQ(IGrOcclusionGetUser(id), 0u);
+    IGrOcclusionUnloadTome();
+    GrOcclusionSetKit(nullptr);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
 }
 
 TEST_F(GrSceneRenderTest, AppliedMaterialsAndOcclusionQueriesReachTheDriver) {
