@@ -192,6 +192,15 @@ TEST_F(GsPrefTest, OlderChunksGainEffectLevelOfDetailAndTheNewFields) {
     v2.charQuality = 0;
     v2.frameLimit = 2;
     v2.lodDistance = 3;
+    PrefPackGraphicsV1 v1 = {};
+    v1.windowSize = {1280, 720};
+    v1.frameLimit = 1;
+    v1.lodDistance = 2;
+    PrefPackGraphicsV3 v3 = {};
+    v3.windowSize = {1280, 720};
+    v3.flags = 0x10;  // packed bit 4: the display option
+    v3.charLimit = 3;
+    v3.charQuality = 4;
     const struct {
         unsigned version;
         const PackFieldDef* schema;
@@ -201,7 +210,9 @@ TEST_F(GsPrefTest, OlderChunksGainEffectLevelOfDetailAndTheNewFields) {
     } cases[] = {
         {0, PREF_PACK_GRAPHICS_V0, &v0,
          1u << FLAG_EFFECT_LOD | 1u << FLAG_HIGH_RES_CHARACTER | 1u << FLAG_STEREO | 1u << FLAG_VSYNC, 0, 1, 1, 2},
+        {1, PREF_PACK_GRAPHICS_V1, &v1, 1u << FLAG_EFFECT_LOD, 1, 2, 1, 2},
         {2, PREF_PACK_GRAPHICS_V2, &v2, 1u << FLAG_EFFECT_LOD, 2, 3, 4, 0},
+        {3, PREF_PACK_GRAPHICS_V3, &v3, 1u << FLAG_EFFECT_LOD | 1u << FLAG_DISPLAY_OPTION, 0, 0, 3, 4},
     };
     for (const auto& c : cases) {
         IPackFile* pack = StoredPack(c.version, c.schema, c.record);
