@@ -435,15 +435,15 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
                      PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
 
 # The render extras: the engine's render services (material data, polygon
-# utilities and the polygon rasterizer), the texture pool, the font context,
+# utilities and the polygon rasterizer), decals, the texture pool, the font context,
 # the event layer's graphics-device binding and the cinematic helpers.
 # Cairo (region masks) and Clipper (point in polygon) are only the
 # benchmarks' baselines, with ICU's line breaks.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
-  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font
-  DEPS eng_gr svc_asset
+  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Decal
+  DEPS eng_scene svc_asset
   BENCH_DEPS PkgConfig::ICU)
 if(TARGET eng_fx_bench)
   if(FX_CAIRO_FOUND)
@@ -455,6 +455,13 @@ if(TARGET eng_fx_bench)
     target_compile_definitions(eng_fx_bench PRIVATE VL_HAVE_CLIPPER=1)
   endif()
 endif()
+# decal-demo: 200 decals on test terrain on the null device, printing the
+# visible cells, groups and vertices as a viewer walks; its test runs it.
+add_executable(decal-demo tools/DecalDemo/DecalDemo.cpp)
+target_link_libraries(decal-demo PRIVATE eng_fx)
+add_test(NAME decal-demo COMMAND decal-demo)
+set_tests_properties(decal-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
+                     PASS_REGULAR_EXPRESSION "200 decals, 13 stops: [1-9][0-9]* groups, [1-9][0-9]* vertices, [1-9][0-9]* visible cells")
 
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over
