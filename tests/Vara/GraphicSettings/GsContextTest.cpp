@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Handle.h"
+#include "Vara/Param/Param.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/GraphicSettings/GsTestSupport.h"
 
@@ -350,6 +351,49 @@ TEST(GsDiskReadSpeed, TheProgramsOwnFileIsReadUnbuffered) {
         EXPECT_EQ(speed, 0u);
     }
     EXPECT_EQ(GsDiskReadSpeedMBps(u"/nonexistent/Vl2"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class GsSwitchTest : public GsContextTest {
+protected:
+    void TearDown() override {
+        ParamSetString(PARAM_STRING_UMBRA, u"");
+        ParamSetFlag(PARAM_FLAG_WINDOWED, 0);
+        ParamSetFlag(PARAM_FLAG_FORWARD_RENDERER, 0);
+        GsContextTest::TearDown();
+    }
+};
+
+TEST_F(GsSwitchTest, CommandLineSwitchesReachTheDeviceAndPostProcessing) {
+    ParamSetString(PARAM_STRING_UMBRA, u"GPU");
+    ParamSetFlag(PARAM_FLAG_WINDOWED, 1);
+    ParamSetFlag(PARAM_FLAG_FORWARD_RENDERER, 1);
+    m_context->ResetDefaults();
+    m_context->EditOptions().flags = 0;
+    ASSERT_EQ(m_context->GetScreenMode(), SCREEN_MODE_FULLSCREEN);
+    uint32_t result = 0;
+    D3d9NullSetSettings(m_settings);
+    EXPECT_TRUE(m_context->CreateDevice(&result, DDI_OPEN_NO_RENDER_THREAD));
+    m_device = IGrDeviceGet();
+    EXPECT_EQ(m_context->GetScreenMode(), SCREEN_MODE_WINDOWED);
+    const std::vector<std::string> created = Applied();
+    EXPECT_NE(std::find(created.begin(), created.end(), "readCaps"), created.end());
+    EXPECT_NE(std::find(created.begin(), created.end(), "enable(256,0)"), created.end());
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    CLogCapture log;
+    m_context->StartUp();
+    EXPECT_EQ(Metric(GR_MODE_FULLSCREEN, GR_METRIC_OCCLUSION_CPU), 0);
+    EXPECT_EQ(Metric(GR_MODE_WINDOWED, GR_METRIC_OCCLUSION_CPU), 0);
+    const Strings lines = log.Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Debug:Umbra mode: gpu"), lines.end());
+    const std::vector<std::string> started = Applied();
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(started.front(), "mapRefresh");
+    // Every option reached its engine part once.
+    EXPECT_EQ(m_context->GetAppliedOptions() & 0x7FFFF, 0x7FFFFu);
 }
 
 }  // namespace
