@@ -140,8 +140,20 @@ public:
             hi[1] <= m_gridMax[1])
             return false;
         for (uint32_t axis = 0; axis < 2; ++axis) {
-            m_gridMin[axis] = m_gridEmpty ? lo[axis] : std::min(m_gridMin[axis], lo[axis]);
-            m_gridMax[axis] = m_gridEmpty ? hi[axis] : std::max(m_gridMax[axis], hi[axis]);
+            if (m_gridEmpty) {
+                m_gridMin[axis] = lo[axis];
+                m_gridMax[axis] = hi[axis];
+            } else {
+                // A side that grows takes the old extent (at least a cell)
+                // beyond the box too: objects that arrive outwards, as map
+                // blocks stream in, widen the grid a logarithmic number of
+                // times, and each widening places every object again.
+                const float slack = std::max(m_gridMax[axis] - m_gridMin[axis], GR_OCCLUSION_CELL_SIZE);
+                if (lo[axis] < m_gridMin[axis])
+                    m_gridMin[axis] = lo[axis] - slack;
+                if (hi[axis] > m_gridMax[axis])
+                    m_gridMax[axis] = hi[axis] + slack;
+            }
             const float cells = std::floor((m_gridMax[axis] - m_gridMin[axis]) / GR_OCCLUSION_CELL_SIZE) + 1;
             m_gridDimensions[axis] = static_cast<uint32_t>(std::min(cells, 4096.0f));
         }

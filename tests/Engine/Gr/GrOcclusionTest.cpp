@@ -187,8 +187,9 @@ TEST_F(GrOcclusionTest, TheCountWarningIsLoggedOnceAtTheSixtyThousandAndSecond) 
 
 TEST_F(GrOcclusionTest, BoxesFillTheCellsTheyCoverAndAlwaysVisibleItemsOnlyTheirOwn) {
     Load();
-    // A grid of 4 x 4 cells over 0..9216: a cell's side is the extent over
-    // the cells less one, 3072, and the far edge is a column of its own.
+    // The first box spans 0..9216; the grid that takes it grows by a cell
+    // beyond, to 5 x 5 cells of 3072 (a cell's side is the extent over the
+    // cells less one).
     const uint32_t all = Register(0x8, 0, 0, 9216, 9216);
     EXPECT_EQ(IGrOcclusionGetCellCount(all), 16u);
     const uint32_t corner = Register(0x10, 7000, 7000, 8000, 8000);
@@ -204,10 +205,10 @@ TEST_F(GrOcclusionTest, BoxesFillTheCellsTheyCoverAndAlwaysVisibleItemsOnlyTheir
     const float wideMin[3] = {10, 10, 0}, wideMax[3] = {9216, 20, 1};
     IGrOcclusionSetHandleBounds(wide, wideMin, wideMax);
     EXPECT_EQ(IGrOcclusionGetCellCount(wide), 4u);
-    // A box past the grid widens it to 7 columns of 3168 (the box at its
-    // far edge in the last two) and every object is placed again.
+    // A box past the grid widens it, by the old extent beyond the box, to 11
+    // columns of about 3130, and every object is placed again.
     const uint32_t far = Register(0x30, 19000, 0, 19010, 10);
-    EXPECT_EQ(IGrOcclusionGetCellCount(far), 2u);
+    EXPECT_EQ(IGrOcclusionGetCellCount(far), 1u);
     EXPECT_EQ(IGrOcclusionGetCellCount(corner), 1u);
     EXPECT_EQ(IGrOcclusionGetCellCount(wide), 3u);
     EXPECT_EQ(IGrOcclusionGetCellCount(all), 12u);
@@ -231,6 +232,20 @@ TEST_F(GrOcclusionTest, BoxesFillTheCellsTheyCoverAndAlwaysVisibleItemsOnlyTheir
     EXPECT_FALSE(sawFar);
     ASSERT_EQ(cells.Top()->handles.Count(), 1u);
     EXPECT_EQ(cells.Top()->handles[0], always);
+}
+
+// Objects that arrive outwards, block after block, each widen the grid past
+// the last: every object still covers only the cells of its box.
+TEST_F(GrOcclusionTest, ObjectsArrivingOutwardsKeepTheirCells) {
+    Load();
+    std::vector<uint32_t> handles;
+    for (uint32_t i = 0; i < 5000; ++i) {
+        const float x = static_cast<float>(i) * 3072.0f;
+        handles.push_back(Register(0x10 + i * 4, x + 10, 10, x + 20, 20));
+    }
+    for (const uint32_t handle : {handles.front(), handles[2500], handles.back()})
+        EXPECT_LE(IGrOcclusionGetCellCount(handle), 2u);
+    EXPECT_EQ(IGrOcclusionGetDynamicCount(), 5000u);
 }
 
 TEST_F(GrOcclusionTest, StaticEntriesByPropKeyIndexAndStaticWater) {
