@@ -9,6 +9,7 @@
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/Dev/GrDevVisContext.h"
 #include "Engine/Gr/GrOcclusion.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
@@ -461,5 +462,6 @@ void GrDevRenderListStartup() {
     hooks.umbraAddRef = &IGrDeviceUmbraAddRef;
     hooks.umbraRelease = &IGrDeviceUmbraRelease;
     hooks.occlusionUnloadTome = &IGrOcclusionUnloadTome;
+    hooks.renderVisContexts = &IGrDeviceRenderVisContexts;
     GrDeviceSetRenderHooks(hooks);
 }

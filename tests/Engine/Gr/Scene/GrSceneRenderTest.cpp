@@ -13,6 +13,7 @@
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/Dev/GrDevVisContext.h"
 #include "Engine/Gr/GrOcclusion.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
@@ -30,6 +31,7 @@
 #include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/TestAssertion.h"
 
 namespace {
 
@@ -351,6 +353,31 @@ TEST_F(GrSceneRenderTest, SubmodelBoxesBecomeOcclusionHandlesOnlyWithTheMapsData
     IGrOcclusionUnloadTome();
     GrOcclusionSetKit(nullptr);
     GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
+}
+
+// Visibility contexts render their cameras in turn, as the kit's tome
+// queries are not there to resolve them together.
+TEST_F(GrSceneRenderTest, VisibilityContextsRenderEachCamera) {
+    GrCamera* occluded = GrCameraCreateWithOcclusion();
+    GrCameraSetScene(occluded, m_scene);
+    LookDownMinusZ(occluded);
+    Model(-10);
+    Model(-20);
+    GrVisContext* contexts[2] = {IGrDeviceVisContextCreate(occluded, 0), IGrDeviceVisContextCreate(m_camera, 0)};
+    Mark("contexts");
+    GrDeviceRenderVisContexts(2, reinterpret_cast<void* const*>(contexts));
+    GrDeviceEndFrame();
+    EXPECT_EQ(Draws(), 4u);
+    Mark("one");
+    GrDeviceRenderVisContext(contexts[0]);
+    GrDeviceEndFrame();
+    EXPECT_EQ(Draws(), 2u);
+    for (GrVisContext* context : contexts)
+        context->Release();
+    EXPECT_ASSERTION(IGrDeviceVisContextCreate(occluded, GR_RENDER_VIS_STORE_SOURCE),
+                     "!(renderFlags & GR_RENDER_VIS_STORE_SOURCE)");
+    EXPECT_ASSERTION(GrDeviceRenderVisContexts(0, nullptr), "renderContextCount");
+    occluded->Release();
 }
 
 TEST_F(GrSceneRenderTest, AppliedMaterialsAndOcclusionQueriesReachTheDriver) {
