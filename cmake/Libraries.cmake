@@ -435,16 +435,19 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
                      PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
 
 # The render extras: the engine's render services (material data, polygon
-# utilities and the polygon rasterizer), decals, the texture pool, the font context,
-# the event layer's graphics-device binding and the cinematic helpers.
+# utilities and the polygon rasterizer, paged images and their textures,
+# texture projection and the tile window), decals, the texture pool, the font
+# context, the event layer's graphics-device binding, the cinematic helpers,
+# soft bodies and cloth (whose colliders are the scene's obstacles).
 # Cairo (region masks) and Clipper (point in polygon) are only the
-# benchmarks' baselines, with ICU's line breaks.
+# benchmarks' baselines, with ICU's line breaks and Bullet's soft bodies.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
-  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Decal
+  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Decal Engine/Gr/Cloth
+        Engine/Gr/SoftBody
   DEPS eng_scene svc_asset
-  BENCH_DEPS PkgConfig::ICU)
+  BENCH_DEPS PkgConfig::ICU PkgConfig::BULLET)
 if(TARGET eng_fx_bench)
   if(FX_CAIRO_FOUND)
     target_link_libraries(eng_fx_bench PRIVATE PkgConfig::FX_CAIRO)
