@@ -41,6 +41,8 @@ void FormatFloat(float value, char (&out)[32]) { snprintf(out, sizeof out, "%g",
 
 void GfeMakePath(const char16_t* folder, const char16_t* executable, TString<char16_t>* out) {
     out->Assign(folder);
+    if (!out->IsEmpty() && out->Str()[out->Length() - 1] != u'/')
+        out->AppendChar(u'/');
     out->Append(u"GFXSettings.");
     out->Append(executable);
     out->Append(u".xml");

@@ -97,6 +97,5 @@ private:
     bool m_dirty = false;
 };
 
-// "GFXSettings.<executable file name>.xml" in the folder (which ends in a
-// separator).
+// "GFXSettings.<executable file name>.xml" in the folder.
 void GfeMakePath(const char16_t* folder, const char16_t* executable, TString<char16_t>* out);

@@ -8,6 +8,8 @@
 
 #include "Core/Basics/ArgSecret.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/FileSystem.h"
+#include "Core/Basics/Str.h"
 #include "Vara/GraphicSettings/GsGfe.h"
 #include "Vara/Param/Param.h"
 #include "tests/Support/LogCapture.h"
@@ -211,6 +213,45 @@ TEST_F(GsGfeTest, TheFileStaysOffUnlessTheSettingEnablesIt) {
     GsEnableGfe(true);
     m_context->ImportGfe();
     EXPECT_EQ(m_context->GetShadows(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GsGfePath, TheFileIsNamedAfterTheProgramInTheFolder) {
+    const struct {
+        const char16_t* folder;
+        const char16_t* path;
+    } cases[] = {
+        {u"/home/a/.local/share/Vorlane 2", u"/home/a/.local/share/Vorlane 2/GFXSettings.Vl2.xml"},
+        {u"/home/a/.local/share/Vorlane 2/", u"/home/a/.local/share/Vorlane 2/GFXSettings.Vl2.xml"},
+    };
+    for (const auto& c : cases) {
+        TString<char16_t> path;
+        GfeMakePath(c.folder, u"Vl2", &path);
+        EXPECT_TRUE(path == c.path);
+    }
+}
+
+// Without a path of its own, the settings' file is the program's in the
+// user's data folder.
+TEST_F(GsGfeTest, TheDefaultFileLiesInTheUsersDataFolder) {
+    EnvInitFolders();  // the data folder of this test's data home
+    GsReset();
+    GsSetHooks(RecordingHooks());
+    m_context = GsContextGet();
+    GsEnableGfe(true);
+    m_context->ResetDefaults();
+    m_context->OnPrefExportGfeOverride();
+    char16_t folder[1024] = {};
+    EnvGetUserDataFolder(1024, folder);
+    char16_t program[1024] = {};
+    EnvGetModuleFileName(1024, program);
+    TString<char16_t> expected;
+    GfeMakePath(folder, StrRChr(program, u'/') + 1, &expected);
+    EXPECT_TRUE(TString<char16_t>(m_context->GetGfe()->GetPath()) == expected);
+    EXPECT_TRUE(FileExists(expected.Str()));
 }
 
 }  // namespace
