@@ -514,7 +514,8 @@ target_link_libraries(vl2-ui-dump PRIVATE eng_frame)
 if(TARGET eng_frame_tests)
   add_dependencies(eng_frame_tests vl2-ui-dump)
   target_compile_definitions(eng_frame_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
-                             VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Frame/Golden/ui-dump.txt")
+                             VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Frame/Golden/ui-dump.txt"
+                             VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
 # Model files and model instances: the chunk schemas of model files with their old versions and
