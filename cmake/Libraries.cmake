@@ -679,6 +679,15 @@ vl_library(vara_portal
 vl_library(vara_game
   ROOTS Vara/Param Vara/Pref Vara/Const Vara/Language
   DEPS client_runtime eng_text vara_net)
+# The graphics settings: the player's display and quality options, their
+# preference chunk, the automatic choice from the hardware, the device's
+# creation from them, and the vendor's game-settings file (read with the
+# program's rapidxml reader; pugixml is the benchmark's baseline).
+vl_library(vara_gfx
+  ROOTS Vara/GraphicSettings
+  DEPS vara_game eng_gr
+  BENCH_DEPS pugixml::pugixml)
+
 # The shared character rules: constants, VIP levels and tables, equipment,
 # profession and rotation helpers over the content database.
 vl_library(vara_char

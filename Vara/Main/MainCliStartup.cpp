@@ -72,6 +72,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
 #include "Vara/Const/ConstTxt.h"
+#include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Login/LoginPortal.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
@@ -174,6 +175,7 @@ constexpr StartupModule s_startupList[] = {
     {"Services/Space/Space", SpaceStartup},
     {"Engine/Text", TextStartup},
     {"Vara/Const", ConstTxtStartup},
+    {"Vara/GraphicSettings", GsStartup},
     {"Core/Platform/Linux/Exe/ExeDebugHelp", ExeDebugHelpStartup},
     {"Services/TlsRsa/TrClient", TrClientStartup},
 };

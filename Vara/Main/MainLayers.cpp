@@ -3,8 +3,24 @@
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/MainLayersInstall.h"
+#include "Vara/GraphicSettings/Gs.h"
 
 namespace {
+
+// The graphics settings take part in the local preferences from the launch
+// on (the chunk 'grfx'); their options reach the engine when the view
+// starts them.
+void GraphicsSettingsStart() {
+    if (GraphicSettings::CContext* context = GsContextGet())
+        context->AttachPrefs();
+}
+
+void GraphicsSettingsStop() {
+    if (GraphicSettings::CContext* context = GsContextGet()) {
+        context->ShutDown();
+        context->DetachPrefs();
+    }
+}
 
 // The modules this library links fill their entries from the start.
 constexpr MainLayerHooks MainLayersLinked() {
@@ -20,6 +36,8 @@ constexpr MainLayerHooks MainLayersLinked() {
     hooks.installIsInstalled = MainLayersInstallIsInstalled;
     hooks.patchStartup = MainLayersPatchStartup;
     hooks.patchWriteNewExe = MainLayersPatchWriteNewExe;
+    hooks.graphicsSettingsStart = GraphicsSettingsStart;
+    hooks.graphicsSettingsStop = GraphicsSettingsStop;
     return hooks;
 }
 

@@ -31,6 +31,12 @@ FileTime FileGetLastWriteTime(const char16_t* path);
 // nobody else may read or write opens, and never through a symbolic link at
 // the end of the path: the check a file that holds a secret needs.
 constexpr unsigned FILE_OPEN_READ_PRIVATE = 1;
+// With FILE_OPEN_READ_UNBUFFERED reads bypass the system's cache (O_DIRECT):
+// each read must go into a buffer aligned to FILE_UNBUFFERED_ALIGNMENT, of a
+// size the file system's block size divides. A file system without direct
+// reads does not open the file.
+constexpr unsigned FILE_OPEN_READ_UNBUFFERED = 2;
+constexpr unsigned FILE_UNBUFFERED_ALIGNMENT = 4096;
 CFd FileOpenForRead(const char16_t* path, unsigned flags = 0);
 // Creates a file that only this user may read or write (0600), or empties
 // one that exists (its mode kept), to write with FdWriteAll; the holder is

@@ -8,6 +8,9 @@
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/Dev/GrDevVisContext.h"
+#include "Engine/Gr/GrOcclusion.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrId.h"
@@ -456,5 +459,9 @@ void GrDevRenderListStartup() {
     hooks.renderCamera = &IGrDeviceRenderCameraHook;
     hooks.renderModelList = &RenderModelListHook;
     hooks.umbraIsResolving = &IGrDeviceUmbraIsResolving;
+    hooks.umbraAddRef = &IGrDeviceUmbraAddRef;
+    hooks.umbraRelease = &IGrDeviceUmbraRelease;
+    hooks.occlusionUnloadTome = &IGrOcclusionUnloadTome;
+    hooks.renderVisContexts = &IGrDeviceRenderVisContexts;
     GrDeviceSetRenderHooks(hooks);
 }

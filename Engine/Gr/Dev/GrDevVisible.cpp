@@ -9,6 +9,7 @@
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dev/GrDevUmbra.h"
 
 namespace {
 
@@ -126,5 +127,7 @@ void IGrDeviceRenderCameraVisible(CGrDevice* device, GrCamera* camera, uint32_t 
         DrawStored(device, s_storedReflections, passFlags);
     else
         Resolve(device, camera, passFlags);
+    // Kit object changes made while the camera was resolved apply now.
+    IGrDeviceUmbraFlushOps();
     CheckGroupsEmpty();
 }

@@ -17,6 +17,8 @@
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
+#include "Engine/Gr/GrId.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 
 namespace {

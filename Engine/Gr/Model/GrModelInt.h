@@ -108,6 +108,8 @@ void IGrModelReplaceGeometry(GrSubmodel* sub, GrIdObject* geometry);
 
 // The submodel's occlusion objects (the inert kit).
 void IGrModelCreateOcclusionObject(GrSubmodel* sub, bool occluder);
+// Whether an occlusion user (a submodel, or its reflection) is drawn whatever its box.
+bool IGrModelOcclusionAlwaysVisible(uintptr_t user);
 bool IGrModelIsOccluder(const GrSubmodel* sub);
 void IGrModelDestroyOcclusionObjects(GrSubmodel* sub);
 void IGrModelSetObjectsVisible(GrSubmodel* sub, bool visible);

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/GrOcclusion.h"
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
 #include "Engine/Gr/Scene/GrCompute.h"
@@ -55,16 +56,27 @@ void CreateReflection(GrSubmodel& sub) {
     SetFlag(sub.reflection, GrOcclusionObject::FLAG_VISIBLE, minZ < 0);
 }
 
-// The scene's occlusion registry over the inert kit: no occlusion data is
-// ever loaded, so every registration answers -1 and an id of -1 needs no
-// release or update.
+// The scene's occlusion registry: boxes of submodels become dynamic handles
+// of the occlusion object manager while the map's static occlusion data is
+// loaded (it needs the kit, so without it every id answers -1). Occluders by
+// prop id and terrain occluders name entries of the kit's tome, which a
+// loaded tome alone could resolve: they answer -1.
 
 uint32_t RegisterOwner(GrScene*, uint32_t, GrModel*) { return GR_NO_OCCLUSION_ID; }
-uint32_t RegisterBox(GrScene*, const float[3], const float[3], uintptr_t) { return GR_NO_OCCLUSION_ID; }
 uint32_t RegisterTerrain(GrScene*, const uint32_t[3], GrSubmodel*) { return GR_NO_OCCLUSION_ID; }
-void UpdateBox(uint32_t, const float[3], const float[3]) {}
 
-void ReleaseId(uint32_t* id) { *id = GR_NO_OCCLUSION_ID; }
+uint32_t RegisterBox(GrScene*, const float min[3], const float max[3], uintptr_t user) {
+    if (!IGrOcclusionStaticOcclusionIsReady())
+        return GR_NO_OCCLUSION_ID;
+    return IGrOcclusionRegisterHandle(user, 0, min, max);
+}
+
+void UpdateBox(uint32_t id, const float min[3], const float max[3]) {
+    if (id != GR_NO_OCCLUSION_ID)
+        IGrOcclusionSetHandleBounds(id, min, max);
+}
+
+void ReleaseId(uint32_t* id) { IGrOcclusionReleaseHandle(id); }
 
 void BoundBox(const GrBound& bound, float min[3], float max[3]) {
     const Coord3f lo = bound.m_center - bound.m_boxExtent, hi = bound.m_center + bound.m_boxExtent;
@@ -105,6 +117,15 @@ void EnterSceneUnregistered(GrModel* model, GrScene* scene) {
 }
 
 }  // namespace
+
+// Submodels drawn whatever their box stay in the occlusion grid's cell of
+// objects that are always visible.
+bool IGrModelOcclusionAlwaysVisible(uintptr_t user) {
+    if (user & GR_OCCLUSION_USER_COMPUTE)
+        return false;
+    const auto* sub = reinterpret_cast<const GrSubmodel*>(user & ~GR_OCCLUSION_USER_REFLECTION);
+    return sub && (sub->drawFlags & NEVER_CULLED_DRAW_FLAG);
+}
 
 void IGrModelCreateOcclusionObject(GrSubmodel* sub, bool occluder) {
     CheckNotResolving();

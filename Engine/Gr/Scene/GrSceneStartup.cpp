@@ -5,6 +5,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/GrOcclusion.h"
 #include "Engine/Gr/Cloud/GrCloudInt.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Gr/Scene/GrLight.h"
@@ -143,6 +144,7 @@ void InstallDrawAccess() {
 
 void GrSceneStartup() {
     GrModelStartup();
+    GrOcclusionSetAlwaysVisibleTest(&IGrModelOcclusionAlwaysVisible);
     GrModelRegisterGeometryOps();
     GrSceneHooks hooks = GrDeviceGetSceneHooks();
     hooks.transStartup = &GrTransAddRef;

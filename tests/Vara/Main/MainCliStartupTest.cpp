@@ -95,6 +95,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/Space/Space",
     "Engine/Text",
     "Vara/Const",
+    "Vara/GraphicSettings",
     "Core/Platform/Linux/Exe/ExeDebugHelp",
     "Services/TlsRsa/TrClient",
 };

@@ -260,7 +260,8 @@ CFd FileOpenForRead(const char16_t* path, unsigned flags) {
     if (!system.ok)
         return CFd();
     const bool secret = flags & FILE_OPEN_READ_PRIVATE;
-    CFd fd(open(system.text, O_RDONLY | O_CLOEXEC | (secret ? O_NOFOLLOW : 0)));
+    const int direct = flags & FILE_OPEN_READ_UNBUFFERED ? O_DIRECT : 0;
+    CFd fd(open(system.text, O_RDONLY | O_CLOEXEC | direct | (secret ? O_NOFOLLOW : 0)));
     struct stat st;
     if (fd && secret &&
         (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077)))

@@ -12,6 +12,9 @@
 
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/Dev/GrDevVisContext.h"
+#include "Engine/Gr/GrOcclusion.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
@@ -28,6 +31,7 @@
 #include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/TestAssertion.h"
 
 namespace {
 
@@ -286,6 +290,94 @@ TEST_F(GrSceneRenderTest, ACameraWithAnOcclusionCameraDrawsWhatItsResolveFindsOr
         EXPECT_EQ(camera->m_occlusion->flags, m.projection) << m.metric << " " << m.flags;
     }
     camera->Release();
+}
+
+// A kit object's bounds set while the camera is resolved change nothing
+// until the camera's pass ends; then the changes apply in their order.
+TEST_F(GrSceneRenderTest, KitObjectChangesDuringAResolveApplyWhenThePassEnds) {
+    static std::vector<std::string> s_log;
+    static GrSceneHooks s_scene;
+    s_log.clear();
+    s_scene = GrDeviceGetSceneHooks();
+    GrSceneHooks hooks = s_scene;
+    hooks.cameraResolveVisible = [](GrCamera* camera, uint32_t stamp, uint32_t flags, TArray<GrRenderItem*>* out) -> bool {
+        const float min[3] = {0, 0, 0}, max[3] = {4, 4, 4};
+        IGrDeviceUmbraSetBounds(reinterpret_cast<void*>(1), nullptr, nullptr, min, max);
+        IGrDeviceUmbraSetMembership(reinterpret_cast<void*>(2), nullptr, true);
+        s_log.push_back(IGrDeviceUmbraGetPendingCount() == 2 ? "waiting" : "applied early");
+        return s_scene.cameraResolveVisible(camera, stamp, flags, out);
+    };
+    GrDeviceSetSceneHooks(hooks);
+    GrDeviceSetUmbraObjectHooks({[](void* owner, void*, void*, const float*, const float*, const float*,
+                                    const float*) { s_log.push_back("bounds " + std::to_string(reinterpret_cast<uintptr_t>(owner))); },
+                                 [](void* owner, void*, bool) {
+                                     s_log.push_back("add " + std::to_string(reinterpret_cast<uintptr_t>(owner)));
+                                 }});
+    GrCamera* camera = GrCameraCreateWithOcclusion();
+    GrCameraSetScene(camera, m_scene);
+    LookDownMinusZ(camera);
+    Model(-10);
+    GrDeviceRenderCamera(camera, 0);
+    GrDeviceEndFrame();
+    EXPECT_EQ(s_log, (std::vector<std::string>{"waiting", "bounds 1", "add 2"}));
+    camera->Release();
+    GrDeviceSetUmbraObjectHooks({});
+    GrDeviceSetSceneHooks(s_scene);
+}
+
+// With the map's occlusion data loaded (through a stand-in of the kit), the
+// boxes of a model's submodels become handles of the occlusion manager;
+// without it they have none.
+TEST_F(GrSceneRenderTest, SubmodelBoxesBecomeOcclusionHandlesOnlyWithTheMapsData) {
+    static const GrOcclusionKit kit = {[](const void*, uint32_t, uint32_t* count) {
+        *count = 8;
+        return true;
+    }};
+    GrModel* model = Model(-10);
+    GrModelSetScene(model, m_scene, 1);
+    EXPECT_EQ(model->m_submodel[0].occlusionId, GR_NO_OCCLUSION_ID);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    GrOcclusionSetKit(&kit);
+    const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    IGrOcclusionLoadPropIdMap(map, sizeof map);
+    IGrOcclusionLoadTome(map, sizeof map);
+    ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+    GrModelSetScene(model, m_scene, 1);
+    const uint32_t id = model->m_submodel[0].occlusionId;
+    ASSERT_NE(id, GR_NO_OCCLUSION_ID);
+    EXPECT_EQ(IGrOcclusionGetUser(id), reinterpret_cast<uintptr_t>(&model->m_submodel[0]));
+    EXPECT_FALSE(IGrOcclusionIsInSpecialCell(id));
+    GrModelReleaseOcclusionIds(model);
+    EXPECT_EQ(model->m_submodel[0].occlusionId, GR_NO_OCCLUSION_ID);
+    EXPECT_EQ(IGrOcclusionGetUser(id), 0u);
+    IGrOcclusionUnloadTome();
+    GrOcclusionSetKit(nullptr);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
+}
+
+// Visibility contexts render their cameras in turn, as the kit's tome
+// queries are not there to resolve them together.
+TEST_F(GrSceneRenderTest, VisibilityContextsRenderEachCamera) {
+    GrCamera* occluded = GrCameraCreateWithOcclusion();
+    GrCameraSetScene(occluded, m_scene);
+    LookDownMinusZ(occluded);
+    Model(-10);
+    Model(-20);
+    GrVisContext* contexts[2] = {IGrDeviceVisContextCreate(occluded, 0), IGrDeviceVisContextCreate(m_camera, 0)};
+    Mark("contexts");
+    GrDeviceRenderVisContexts(2, reinterpret_cast<void* const*>(contexts));
+    GrDeviceEndFrame();
+    EXPECT_EQ(Draws(), 4u);
+    Mark("one");
+    GrDeviceRenderVisContext(contexts[0]);
+    GrDeviceEndFrame();
+    EXPECT_EQ(Draws(), 2u);
+    for (GrVisContext* context : contexts)
+        context->Release();
+    EXPECT_ASSERTION(IGrDeviceVisContextCreate(occluded, GR_RENDER_VIS_STORE_SOURCE),
+                     "!(renderFlags & GR_RENDER_VIS_STORE_SOURCE)");
+    EXPECT_ASSERTION(GrDeviceRenderVisContexts(0, nullptr), "renderContextCount");
+    occluded->Release();
 }
 
 TEST_F(GrSceneRenderTest, AppliedMaterialsAndOcclusionQueriesReachTheDriver) {
