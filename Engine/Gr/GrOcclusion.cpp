@@ -284,7 +284,7 @@ public:
 CIGrOcclusionObjectManager* s_ocMgr = nullptr;
 const GrOcclusionKit* s_kit = nullptr;
 bool (*s_alwaysVisible)(uintptr_t user) = nullptr;
-uint64_t s_mainThreadId = 0;
+uint64_t s_occlusionThreadId = 0;
 
 bool CIGrOcclusionObjectManager::StaysSpecial(const Slot& slot) const {
     return !(slot.user & GR_OCCLUSION_USER_COMPUTE) && s_alwaysVisible && s_alwaysVisible(slot.user);
@@ -303,9 +303,9 @@ CIGrOcclusionObjectManager& Manager() {
 
 void CheckThread() {
     const uint64_t threadId = ThreadGetCurrentId();
-    if (!s_mainThreadId)
-        s_mainThreadId = threadId;
-    ASSERTMSG(s_mainThreadId == threadId, "s_mainThreadId == threadId");
+    if (!s_occlusionThreadId)
+        s_occlusionThreadId = threadId;
+    ASSERTMSG(s_occlusionThreadId == threadId, "s_mainThreadId == threadId");
 }
 
 bool OcclusionModeIsStatic(bool refresh) {

@@ -14,9 +14,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using BlobBytes = std::vector<uint8_t>;
 
-void Put32(Bytes* out, uint32_t v) {
+void Put32(BlobBytes* out, uint32_t v) {
     for (unsigned i = 0; i < 4; ++i)
         out->push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -30,15 +30,15 @@ bool TomeObjectCount(const void* data, uint32_t bytes, uint32_t* count) {
 }
 constexpr GrOcclusionKit KIT = {TomeObjectCount};
 
-Bytes Tome(uint32_t objects) {
-    Bytes out = {'T', 'O', 'M', 'E'};
+BlobBytes Tome(uint32_t objects) {
+    BlobBytes out = {'T', 'O', 'M', 'E'};
     Put32(&out, objects);
     return out;
 }
 
 // {tome object, key 1, key 2} elements after the header of a version.
-Bytes PropIdMap(uint32_t version, uint32_t water, uint32_t countField, uint32_t elements) {
-    Bytes out;
+BlobBytes PropIdMap(uint32_t version, uint32_t water, uint32_t countField, uint32_t elements) {
+    BlobBytes out;
     Put32(&out, version);
     if (version == 2)
         Put32(&out, water);
@@ -70,9 +70,9 @@ protected:
         GrDeviceTest::TearDown();
     }
 
-    static void Load(uint32_t objects = 16, const Bytes& map = PropIdMap(1, 0, 4, 4)) {
+    static void Load(uint32_t objects = 16, const BlobBytes& map = PropIdMap(1, 0, 4, 4)) {
         IGrOcclusionLoadPropIdMap(map.data(), static_cast<uint32_t>(map.size()));
-        const Bytes tome = Tome(objects);
+        const BlobBytes tome = Tome(objects);
         IGrOcclusionLoadTome(tome.data(), static_cast<uint32_t>(tome.size()));
     }
     static uint32_t Register(uintptr_t user, float x0, float y0, float x1, float y1) {
@@ -87,7 +87,7 @@ TEST_F(GrOcclusionTest, OnlyAWellFormedPropIdMapTurnsStaticOcclusionOn) {
     const std::string mismatch = "Debug:PropIDMap element count did not match calculated count.  Disabling Tome.";
     const struct {
         const char* name;
-        Bytes map;
+        BlobBytes map;
         int32_t mode;
         bool ready;
         std::string message;
@@ -97,11 +97,11 @@ TEST_F(GrOcclusionTest, OnlyAWellFormedPropIdMapTurnsStaticOcclusionOn) {
         {"version 2", PropIdMap(2, 3, 4, 4), 1, true, "", true},
         // The count is (bytes - 8) / 12 for both versions: 8 bytes more on
         // a version-2 map count one element that is not there.
-        {"version 2 with 8 bytes over", [] { Bytes b = PropIdMap(2, 3, 4, 4); b.resize(b.size() + 8); return b; }(),
+        {"version 2 with 8 bytes over", [] { BlobBytes b = PropIdMap(2, 3, 4, 4); b.resize(b.size() + 8); return b; }(),
          1, false, mismatch, false},
         {"version 3", PropIdMap(3, 0, 4, 4), 1, false, fallBack, false},
         {"count off by one", PropIdMap(1, 0, 5, 4), 1, false, mismatch, false},
-        {"truncated", Bytes{1, 0, 0}, 1, false, "", false},
+        {"truncated", BlobBytes{1, 0, 0}, 1, false, "", false},
         {"occlusion mode 0", PropIdMap(1, 0, 4, 4), 0, false, "", false},
     };
     for (const auto& c : cases) {
