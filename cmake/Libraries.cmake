@@ -436,15 +436,57 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
 
 # The render extras: the engine's render services (material data, polygon
 # utilities and the polygon rasterizer), the texture pool, the font context,
-# the event layer's graphics-device binding and the cinematic helpers.
+# the event layer's graphics-device binding, the cinematic helpers and the
+# post-processing chain with its surfaces, passes and deferred-lighting stages.
 # Cairo (region masks) and Clipper (point in polygon) are only the
 # benchmarks' baselines, with ICU's line breaks.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
-  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font
-  DEPS eng_gr svc_asset
+  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/PostProc
+  DEPS eng_gr eng_scene svc_asset
   BENCH_DEPS PkgConfig::ICU)
+# The post-processing passes' pixel shaders are the program's own assembly,
+# assembled and validated at build time like the device's built-in shaders.
+set(POSTPROC_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/PostProc/Shaders)
+set(POSTPROC_SHADERS
+    COPY=${POSTPROC_SHADER_DIR}/CopyPs.psh
+    DOWN_SAMPLE=${POSTPROC_SHADER_DIR}/DownSamplePs.psh
+    DOWN_SAMPLE_INTENSITY=${POSTPROC_SHADER_DIR}/DownSampleIntensityPs.psh
+    BLUR=${POSTPROC_SHADER_DIR}/BlurPs.psh
+    BLEND_SCALED=${POSTPROC_SHADER_DIR}/BlendScaledPs.psh
+    DEPTH_BLUR=${POSTPROC_SHADER_DIR}/DepthBlurPs.psh
+    DOF_SPLIT=${POSTPROC_SHADER_DIR}/DofSplitPs.psh
+    DOF_MERGE=${POSTPROC_SHADER_DIR}/DofMergePs.psh
+    LIGHT_RAYS_PREPARE=${POSTPROC_SHADER_DIR}/LightRaysPreparePs.psh
+    LIGHT_RAYS=${POSTPROC_SHADER_DIR}/LightRaysPs.psh
+    LUMINANCE=${POSTPROC_SHADER_DIR}/LuminancePs.psh
+    TONE_MAP=${POSTPROC_SHADER_DIR}/ToneMapPs.psh
+    SELECTION=${POSTPROC_SHADER_DIR}/SelectionPs.psh
+    COMBINE=${POSTPROC_SHADER_DIR}/CombinePs.psh
+    FXAA=${POSTPROC_SHADER_DIR}/FxaaPs.psh
+    SMAA_EDGES=${POSTPROC_SHADER_DIR}/SmaaEdgesPs.psh
+    SMAA_WEIGHTS=${POSTPROC_SHADER_DIR}/SmaaWeightsPs.psh
+    SMAA_BLEND=${POSTPROC_SHADER_DIR}/SmaaBlendPs.psh
+    SSAO=${POSTPROC_SHADER_DIR}/SsaoPs.psh
+    SSAO_COMPOSITE=${POSTPROC_SHADER_DIR}/SsaoCompositePs.psh
+    FILL=${POSTPROC_SHADER_DIR}/FillPs.psh)
+set(POSTPROC_SHADER_FILES ${POSTPROC_SHADERS})
+list(TRANSFORM POSTPROC_SHADER_FILES REPLACE "^[A-Z_]+=" "")
+set(POSTPROC_SHADER_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/PostProc/PostProcShaderData.h)
+add_custom_command(OUTPUT ${POSTPROC_SHADER_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/PostProc
+  COMMAND d3d9asm --prefix POSTPROC_SHADER ${POSTPROC_SHADER_HEADER} ${POSTPROC_SHADERS}
+  DEPENDS d3d9asm ${POSTPROC_SHADER_FILES}
+  COMMENT "Assembling the post-processing passes' shaders")
+target_sources(eng_fx PRIVATE ${POSTPROC_SHADER_HEADER})
+# postproc-demo renders one lit frame per anti-aliasing mode on the null
+# device and prints the passes of each; its test runs it.
+add_executable(postproc-demo tools/PostProcDemo/PostProcDemo.cpp)
+target_link_libraries(postproc-demo PRIVATE eng_fx)
+add_test(NAME postproc-demo COMMAND postproc-demo)
+set_tests_properties(postproc-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
+                     PASS_REGULAR_EXPRESSION "mode 3 \\(SMAA high\\):.*SMAA")
 if(TARGET eng_fx_bench)
   if(FX_CAIRO_FOUND)
     target_link_libraries(eng_fx_bench PRIVATE PkgConfig::FX_CAIRO)
