@@ -321,8 +321,12 @@ void PostProcBindTargets(uint32_t colour, uint32_t depth) {
     GrTexture* d = depth < POST_SURFACES ? s.targets[depth] : nullptr;
     if (!c && !d)
         GrDeviceSetRenderTarget(nullptr, true);
+    else if (!c)
+        GrDeviceSetRenderTargetsDepth(1, &d, d);  // depth only: the device names it as its own colour
+    else if (!d)
+        GrDeviceSetRenderTargets(1, &c);  // no depth test, so any size
     else
-        GrDeviceSetRenderTargetsDepth(c ? 1 : 0, &c, d);
+        GrDeviceSetRenderTargetsDepth(1, &c, d);
     s.boundColour = colour;
     s.boundDepth = depth;
     s.activeTarget = true;

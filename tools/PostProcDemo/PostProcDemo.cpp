@@ -12,6 +12,9 @@
 
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrLight.h"
@@ -55,6 +58,10 @@ int main() {
         std::fprintf(stderr, "postproc-demo: the null device did not open (no display? set SDL_VIDEODRIVER=offscreen)\n");
         return 1;
     }
+    // The draw path of the back end, so that the passes reach the device.
+    Dx9BufferStartup();
+    Dx9DrawStartup();
+    Dx9GeometryStartup();
     GrSceneHooks hooks = GrDeviceGetSceneHooks();
     hooks.buildColorTexture = &SceneDemoBuildColorTexture;
     GrDeviceSetSceneHooks(hooks);

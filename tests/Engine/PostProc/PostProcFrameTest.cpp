@@ -1,0 +1,357 @@
+// The post-processing on the null device: the chain of passes per active
+// feature set and anti-aliasing mode, the cached target binds, the SMAA
+// textures' life, the light accumulator's inputs and the pass materials'
+// shaders as the device takes them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Geometry.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/Gr/Scene/GrLightBuffer.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/PostProc/PostProc.h"
+#include "Engine/PostProc/PostProcPass.h"
+#include "Engine/PostProc/PostProcSurface.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/TestAssertion.h"
+
+namespace {
+
+std::string SurfaceName(GrTexture* texture) {
+    if (!texture)
+        return "none";
+    for (uint32_t n = 0; n < POST_SURFACES; ++n)
+        if (PostProcGetTarget(n) == texture)
+            return std::to_string(n);
+    return "other";
+}
+
+// A light accumulator that writes its calls down, textures by surface.
+class CRecordingLight final : public IGrLightAccum {
+public:
+    static std::vector<std::string> s_calls;
+    static IGrLightAccum* Make() { return new CRecordingLight; }
+
+    uint32_t Release() override {
+        delete this;
+        return 0;
+    }
+    void AddRef() override {}
+    uint32_t GetRefCount() override { return 1; }
+    void SetDepth(GrTexture* t) override { Add("SetDepth(" + SurfaceName(t) + ")"); }
+    void SetLargeShadowMaps(bool large) override { Add("SetLargeShadowMaps(" + std::to_string(large) + ")"); }
+    void SetSunAmbient(GrTexture* t) override { Add("SetSunAmbient(" + SurfaceName(t) + ")"); }
+    void SetSpotShadowTarget(GrTexture* t) override { Add("SetSpotShadowTarget(" + SurfaceName(t) + ")"); }
+    void SetNormalSpec(GrTexture* t) override { Add("SetNormalSpec(" + SurfaceName(t) + ")"); }
+    void SetSunShadow(GrTexture* t, float s, float p, float q) override {
+        Add("SetSunShadow(" + SurfaceName(t) + ", " + Num(s) + ", " + Num(p) + ", " + Num(q) + ")");
+    }
+    void SetSunOptions(bool a, bool b, bool c) override {
+        Add("SetSunOptions(" + std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(c) + ")");
+    }
+    void SetCombinedShadow(GrTexture* t, int32_t size, const float p[4]) override {
+        Add("SetCombinedShadow(" + SurfaceName(t) + ", " + std::to_string(size) + ", " + Num(p[0]) + ")");
+    }
+    void SetCombinedShadowSource(GrTexture* t) override { Add("SetCombinedShadowSource(" + SurfaceName(t) + ")"); }
+    void SetTarget(GrTexture* t) override { Add("SetTarget(" + SurfaceName(t) + ")"); }
+    void SetLightParameters(float, float) override { Add("SetLightParameters"); }
+    void Render(GrCamera*) override { Add("Render"); }
+
+private:
+    static void Add(const std::string& call) { s_calls.push_back(call); }
+    static std::string Num(float v) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", v);
+        return text;
+    }
+};
+std::vector<std::string> CRecordingLight::s_calls;
+
+class PostProcFrameTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        Dx9ShaderStartup();
+        Dx9BufferStartup();
+        Dx9DrawStartup();
+        Dx9GeometryStartup();
+        GrMaterialStartup();
+        GrSceneStartup();
+        ASSERT_TRUE(Create());
+        CRecordingLight::s_calls.clear();
+        PostProcSetLightingFactory(&CRecordingLight::Make);
+        PostProcInit(false);
+        ASSERT_TRUE(PostProcSurfacesCreated());
+        PostProcTraceEnable(true);
+        PostProcSetSceneSurface(POST_SURFACE_RT_SCREEN_A);
+        m_scene = GrSceneCreate();
+        m_camera = GrCameraCreate();
+        GrCameraSetScene(m_camera, m_scene);
+        GrCameraCaptureFrustum(m_camera);
+    }
+
+    void TearDown() override {
+        m_camera->Release();
+        m_scene->Release();
+        PostProcShutdown();
+        PostProcSetLightingFactory(nullptr);
+        GrDeviceTest::TearDown();
+    }
+
+    static void Only(uint32_t bits) {
+        PostProcClearFlags(POST_FEATURE_ALL);
+        PostProcSetFlags(bits);
+    }
+
+    // One scene on surface `scene`, ended with the full chain; the passes.
+    std::string Frame(uint32_t scene, uint32_t stages = 0) {
+        PostProcTraceClear();
+        if (!PostProcBeginScene(scene))
+            return "no scene";
+        if (stages)
+            PostProcRenderScene(m_camera, nullptr, stages);
+        PostProcEndScene(true);
+        GrDeviceEndFrame();
+        return Passes();
+    }
+
+    static std::string Passes() {
+        std::string out;
+        for (uint32_t i = 0; i < PostProcTraceCount(); ++i) {
+            const PostProcTraceEntry& e = PostProcTraceGet(i);
+            out += std::string(out.empty() ? "" : ", ") + e.name + " " + std::to_string(e.source) + "->" +
+                   std::to_string(e.dest);
+        }
+        return out;
+    }
+
+    GrScene* m_scene = nullptr;
+    GrCamera* m_camera = nullptr;
+};
+
+TEST_F(PostProcFrameTest, ChainOrderPerActiveFeatures) {
+    const float bloom[4] = {0.5f, 0.5f, 0.5f, 1};
+    const float threshold[4] = {0.5f, 0.5f, 0.5f, 0};
+    struct Case {
+        const char* what;
+        uint32_t enabled;
+        uint32_t mode;
+        bool bloomOn;
+        uint32_t scene;
+        const char* passes;
+    } cases[] = {
+        {"nothing active", 0, POST_AA_FXAA, false, 2, ""},
+        {"deferred only, no anti-aliasing", POST_FEATURE_DEFERRED, POST_AA_NONE, false, 2, "PostProcCopy 2->1"},
+        {"deferred only, FXAA", POST_FEATURE_DEFERRED, POST_AA_FXAA, false, 2,
+         "FXAA 2->3, PostProcCopy 3->1"},
+        {"deferred only, SMAA", POST_FEATURE_DEFERRED, POST_AA_SMAA_LOW, false, 2,
+         "SMAA edges 2->3, SMAA weights 3->4, SMAA blend 2->3, PostProcCopy 3->1"},
+        {"SMAA high from scene 3", POST_FEATURE_DEFERRED, POST_AA_SMAA_HIGH, false, 3,
+         "SMAA edges high 3->2, SMAA weights 2->4, SMAA blend 3->2, PostProcCopy 2->1"},
+        {"bloom", POST_FEATURE_DEFERRED | POST_FEATURE_BLOOM, POST_AA_NONE, true, 2,
+         "PostProcDownSampleIntensity 2->10, PostProcBlurHorizontal 10->11, PostProcBlurVertical 11->10, "
+         "PostProcBlurHorizontal 10->11, PostProcBlurVertical 11->10, PostProcCombine 2->3, PostProcCopy 3->1"},
+        {"selection into a fresh surface, then combine", POST_FEATURE_SELECTION, POST_AA_FXAA, false, 2,
+         "PostProcSelection 2->3, PostProcDownSampleIntensity 2->10, PostProcBlurHorizontal 10->11, "
+         "PostProcBlurVertical 11->10, PostProcBlurHorizontal 10->11, PostProcBlurVertical 11->10, "
+         "PostProcCombine 3->4, FXAA 4->3, PostProcCopy 3->1"},
+        {"depth blur", POST_FEATURE_DEPTH | POST_FEATURE_DEPTH_BLUR, POST_AA_NONE, false, 2,
+         "PostProcDepthBlur 2->3, PostProcCopy 3->1"},
+        {"depth of field from the final surface", POST_FEATURE_DEPTH | POST_FEATURE_DEPTH_OF_FIELD, POST_AA_NONE,
+         false, 1, "PostProcDepthOfField split 1->3, PostProcDepthOfField merge 3->2, PostProcCopy 2->1"},
+        {"depth of field skipped on a pool surface", POST_FEATURE_DEPTH | POST_FEATURE_DEPTH_OF_FIELD,
+         POST_AA_NONE, false, 2, "PostProcCopy 2->1"},
+    };
+    for (const Case& c : cases) {
+        Only(c.enabled);
+        PostProcSetAntiAliasing(c.mode);
+        const float zero[4] = {0, 0, 0, 0};
+        PostProcSetBloom(c.bloomOn ? bloom : zero, threshold, 1.0f, true, true);
+        EXPECT_EQ(Frame(c.scene), c.passes) << c.what;
+    }
+}
+
+TEST_F(PostProcFrameTest, QualityAndLightRaySource) {
+    Only(POST_FEATURE_DEFERRED);
+    PostProcSetAntiAliasing(POST_AA_NONE);
+    PostProcSetQuality(2, true);
+    EXPECT_EQ(Frame(2), "PostProcCopy 2->1");  // the source is off screen
+    PostProcSetLightRaySource(0.5f, 0.5f);
+    EXPECT_EQ(Frame(2), "PostProcLightRaysPrepare 2->10, PostProcLightRays 2->3, PostProcCopy 3->1");
+    PostProcSetQuality(1, true);
+    EXPECT_EQ(Frame(2), "PostProcCopy 2->1");
+    EXPECT_FALSE(PostProcIsEnabled(POST_FEATURE_LIGHT_RAYS));
+}
+
+TEST_F(PostProcFrameTest, DepthOfFieldWithoutSecondDistanceIsSkipped) {
+    Only(POST_FEATURE_DEPTH | POST_FEATURE_DEPTH_OF_FIELD);
+    PostProcSetAntiAliasing(POST_AA_NONE);
+    PostProcSetDepthOfField(5, 1000, 0);
+    // The image stays on surface 1, which is also the final surface.
+    EXPECT_EQ(Frame(1), "");
+}
+
+TEST_F(PostProcFrameTest, FlagsRestoreAndSceneSurfaceStays) {
+    const uint32_t enabled = PostProcGetEnabled();
+    PostProcClearFlags(0x5000);
+    EXPECT_FALSE(PostProcIsEnabled(0x5000));
+    PostProcSetFlags(0x5000);
+    EXPECT_EQ(PostProcGetEnabled(), enabled | (0x5000 & PostProcGetSupported()));
+    PostProcSetFlags(POST_FEATURE_GRAPHICS_FLAG_6);  // never supported
+    EXPECT_FALSE(PostProcIsEnabled(POST_FEATURE_GRAPHICS_FLAG_6));
+
+    Only(0);
+    PostProcSetSceneSurface(3);
+    EXPECT_EQ(Frame(POST_SURFACES), "");
+    EXPECT_EQ(PostProcGetSceneSurface(), 3u);
+}
+
+TEST_F(PostProcFrameTest, RepeatedBindsSendNothing) {
+    ASSERT_TRUE(PostProcBeginFrame());
+    PostProcBindTarget(POST_SURFACE_RT_SCREEN_B, true);
+    GrDeviceFlush();
+    Mark("same pair");
+    PostProcBindTarget(POST_SURFACE_RT_SCREEN_B, true);
+    PostProcBindTargets(POST_SURFACE_RT_SCREEN_B, POST_SURFACE_DEPTH);
+    GrDeviceFlush();
+    EXPECT_EQ(Calls(D3D9_NULL_SetRenderTarget) + Calls(D3D9_NULL_SetDepthStencilSurface), 0u) << Log();
+    Mark("other pair");
+    PostProcBindTarget(POST_SURFACE_RT_SCREEN_C, true);
+    GrDeviceFlush();
+    EXPECT_GT(Calls(D3D9_NULL_SetRenderTarget), 0u);
+    PostProcEndFrame();
+}
+
+TEST_F(PostProcFrameTest, SmaaTexturesLiveWhileSmaaIsChosen) {
+    Only(POST_FEATURE_DEFERRED);
+    PostProcSetAntiAliasing(POST_AA_SMAA_LOW);
+    Frame(2);
+    GrTexture* area = PostProcGetSmaaArea();
+    ASSERT_TRUE(area && PostProcGetSmaaSearch());
+    uint32_t dims[2];
+    ASSERT_TRUE(GrTextureGetDims(area, dims));
+    EXPECT_EQ(dims[0], 160u);
+    EXPECT_EQ(dims[1], 560u);
+    ASSERT_TRUE(GrTextureGetDims(PostProcGetSmaaSearch(), dims));
+    EXPECT_EQ(dims[0], 66u);
+    EXPECT_EQ(dims[1], 33u);
+    PostProcSetAntiAliasing(POST_AA_SMAA_HIGH);
+    EXPECT_TRUE(PostProcGetSmaaArea());
+    PostProcSetAntiAliasing(POST_AA_FXAA);
+    EXPECT_FALSE(PostProcGetSmaaArea());
+    EXPECT_FALSE(PostProcGetSmaaSearch());
+    PostProcSetAntiAliasing(POST_AA_SMAA_LOW);
+    Frame(2);
+    EXPECT_TRUE(PostProcGetSmaaArea());
+}
+
+TEST_F(PostProcFrameTest, LightBufferStageFeedsTheAccumulatorsSlots) {
+    Only(POST_FEATURE_DEFERRED | POST_FEATURE_DEPTH | POST_FEATURE_SSAO | POST_FEATURE_SHADOW_MAPS |
+         POST_FEATURE_SHADOW_FILTER);
+    PostProcSetAntiAliasing(POST_AA_NONE);
+    const float param[4] = {0.25f, 0, 0, 0};
+    PostProcSetLightBufferParam(param);
+    Frame(2, POST_STAGE_LIGHTING);
+    const std::vector<std::string> expected = {
+        "SetSunShadow(7, 3, 0.5, 0.2)",     // SSAO: first, fourth and second parameters
+        "SetDepth(17)",                     //
+        "SetTarget(3)",                     //
+        "SetNormalSpec(2)",                 //
+        "SetCombinedShadow(23, 1024, 0.25)",  // the light buffer lookup at its size
+        "SetCombinedShadowSource(24)",      //
+        "SetSunOptions(1, 0, 1)",           // shadow maps with the filter option
+        "SetSpotShadowTarget(20)",          //
+        "Render",                           //
+        "SetSunShadow(7, 0, 0, 0)",         // reset after the SSAO frame
+    };
+    EXPECT_EQ(CRecordingLight::s_calls, expected);
+    EXPECT_NE(Passes().find("PostProcSsao 19->5"), std::string::npos) << Passes();
+}
+
+TEST_F(PostProcFrameTest, PassShadersAreTakenByTheDevice) {
+    Only(PostProcGetSupported());
+    PostProcSetQuality(2, true);
+    PostProcSetLightRaySource(0.5f, 0.5f);
+    const float bloom[4] = {0.5f, 0.5f, 0.5f, 1};
+    PostProcSetBloom(bloom, bloom, 1.0f, true, false);
+    PostProcSetColorNeutral(0xFF8040, 0x4080FF, 0.3f, 0.5f, 1.2f);
+    Mark("frame");
+    for (const uint32_t mode : {POST_AA_FXAA, POST_AA_SMAA_HIGH}) {
+        PostProcSetAntiAliasing(mode);
+        Frame(2, POST_STAGE_LIGHTING | POST_STAGE_SURFACE);
+    }
+    GrDeviceFlush();
+    EXPECT_GT(Calls(D3D9_NULL_CreatePixelShader), 0u);
+    // Every call of the frames succeeded: the shaders were valid for their
+    // profile, every target was made and bound at its size.
+    const std::string log = Log();
+    const std::string frames = log.substr(log.find("-- frame"));
+    size_t failed = 0;
+    for (size_t at = frames.find(") -> "); at != std::string::npos; at = frames.find(") -> ", at + 1))
+        failed += frames[at + 5] >= 'A' && frames[at + 5] <= 'Z';
+    EXPECT_EQ(failed, 0u) << frames;
+    EXPECT_GT(Calls(D3D9_NULL_DrawIndexedPrimitive), 20u);
+    EXPECT_GT(PostProcPassMaterialCount(), 10u);
+}
+
+TEST_F(PostProcFrameTest, SurfacesAtTheSmallestRenderSize) {
+    PostProcShutdown();
+    Destroy();
+    ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 3, 3));
+    PostProcInit(false);
+    PostProcSetFlags(POST_FEATURE_LIGHT_ADAPTATION);
+    ASSERT_TRUE(PostProcBeginScene(2));
+    PostProcEndScene(false);
+    uint32_t size[2];
+    PostProcGetRenderSize(size);
+    EXPECT_EQ(size[0], 4u);
+    EXPECT_EQ(size[1], 4u);
+    for (const uint32_t n : {10u, 11u, 12u, 14u, 15u}) {
+        uint32_t dims[2] = {};
+        ASSERT_TRUE(PostProcGetTarget(n)) << n;
+        EXPECT_TRUE(GrTextureGetDims(PostProcGetTarget(n), dims)) << n;
+        EXPECT_EQ(dims[0], 1u) << n;
+        EXPECT_EQ(dims[1], 1u) << n;
+    }
+}
+
+TEST_F(PostProcFrameTest, FadingWithoutSmoothingTimeJumps) {
+    PostProcFadeIn(0);
+    EXPECT_EQ(PostProcGetEnvironmentWeight(), 1.0f);
+    PostProcSetFadeTarget(0.6f, 0.0f);
+    PostProcUpdateParams(0.016f);
+    EXPECT_FLOAT_EQ(PostProcGetFadeValue(), 0.6f);
+    EXPECT_TRUE(PostProcGetActive() & POST_FEATURE_FADE);
+    // With a time the value moves part of the way; fading out returns the
+    // neutral values and forgets the groups.
+    PostProcSetColorTarget(0xFFFFFF, 0xFFFFFF, 0.0f, 0.0f, 2.0f, 1.0f);
+    PostProcUpdateParams(0.1f);
+    EXPECT_GT(PostProcGetContrast(), 1.0f);
+    EXPECT_LT(PostProcGetContrast(), 2.0f);
+    PostProcFadeOut(0);
+    PostProcUpdateParams(0.016f);
+    EXPECT_EQ(PostProcGetContrast(), 1.0f);
+    EXPECT_EQ(PostProcGetFadeValue(), 0.0f);
+    EXPECT_FALSE(PostProcGetActive() & (POST_FEATURE_FADE | POST_FEATURE_COLOR_ADJUST));
+}
+
+TEST_F(PostProcFrameTest, SsaoParametersClampToTheirRanges) {
+    const struct {
+        uint32_t index;
+        float value, stored;
+    } cases[] = {{0, 9, 5}, {0, -1, 0}, {1, 2, 1}, {2, 0.1f, 0.5f}, {2, 1.6f, 1.5f}, {3, 0.25f, 0.25f}};
+    for (const auto& c : cases) {
+        PostProcSetSsaoParam(c.index, c.value);
+        EXPECT_EQ(PostProcGetSsaoParam(c.index), c.stored) << c.index << " " << c.value;
+    }
+}
+
+}  // namespace
