@@ -480,6 +480,16 @@ add_custom_command(OUTPUT ${POSTPROC_SHADER_HEADER}
   DEPENDS d3d9asm ${POSTPROC_SHADER_FILES}
   COMMENT "Assembling the post-processing passes' shaders")
 target_sources(eng_fx PRIVATE ${POSTPROC_SHADER_HEADER})
+# The SMAA lookup tables are data of the program, computed at build time by
+# the generator the library itself holds.
+add_executable(vl2-smaagen tools/SmaaGen/SmaaGenMain.cpp Engine/PostProc/PostProcSmaa.cpp)
+set(POSTPROC_SMAA_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/PostProc/PostProcSmaaData.h)
+add_custom_command(OUTPUT ${POSTPROC_SMAA_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/PostProc
+  COMMAND vl2-smaagen ${POSTPROC_SMAA_HEADER}
+  DEPENDS vl2-smaagen
+  COMMENT "Computing the SMAA lookup tables")
+target_sources(eng_fx PRIVATE ${POSTPROC_SMAA_HEADER})
 # postproc-demo renders one lit frame per anti-aliasing mode on the null
 # device and prints the passes of each; its test runs it.
 add_executable(postproc-demo tools/PostProcDemo/PostProcDemo.cpp)

@@ -24,6 +24,7 @@
 #include "Engine/PostProc/PostProcInt.h"
 #include "Engine/PostProc/PostProcShaderData.h"
 #include "Engine/PostProc/PostProcSmaa.h"
+#include "Engine/PostProc/PostProcSmaaData.h"
 #include "Engine/PostProc/PostProcSurface.h"
 #include "Services/Packfile/Packfile.h"
 
@@ -506,23 +507,17 @@ void PostProcReleaseSmaaTextures() {
 namespace {
 
 void MakeSmaaTextures() {
+    static_assert(sizeof(SMAA_AREA_BITS) == SMAA_AREA_WIDTH * SMAA_AREA_HEIGHT * 2);
+    static_assert(sizeof(SMAA_SEARCH_BITS) == SMAA_SEARCH_WIDTH * SMAA_SEARCH_HEIGHT);
     PassState& p = Passes();
-    if (p.smaaArea && p.smaaSearch)
-        return;
     const int category = MemCategoryGetGrPostproc();
     if (!p.smaaArea) {
-        TArray<uint8_t> area;
-        area.SetCount(SMAA_AREA_WIDTH * SMAA_AREA_HEIGHT * 2);
-        SmaaBuildAreaTexture(area.Data());
-        uint8_t* levels[1] = {area.Data()};
+        uint8_t* levels[1] = {const_cast<uint8_t*>(SMAA_AREA_BITS)};
         p.smaaArea = GrTex2dCreateFromBits(levels, GR_FORMAT_AL_88, {SMAA_AREA_WIDTH, SMAA_AREA_HEIGHT}, 1, 0,
                                            category, 1);
     }
     if (!p.smaaSearch) {
-        TArray<uint8_t> search;
-        search.SetCount(SMAA_SEARCH_WIDTH * SMAA_SEARCH_HEIGHT);
-        SmaaBuildSearchTexture(search.Data());
-        uint8_t* levels[1] = {search.Data()};
+        uint8_t* levels[1] = {const_cast<uint8_t*>(SMAA_SEARCH_BITS)};
         p.smaaSearch = GrTex2dCreateFromBits(levels, GR_FORMAT_L_8, {SMAA_SEARCH_WIDTH, SMAA_SEARCH_HEIGHT}, 1, 0,
                                              category, 1);
     }

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
 
 #include "Engine/PostProc/PostProc.h"
 #include "Engine/PostProc/PostProcSmaa.h"
+#include "Engine/PostProc/PostProcSmaaData.h"
 #include "Engine/PostProc/PostProcSurface.h"
 
 namespace {
@@ -236,6 +238,11 @@ TEST(SmaaTables, AreaTextureLayout) {
             (y >= 400 ? below : diagonal) += texel(x, y, 0) + texel(x, y, 1);
     EXPECT_EQ(below, 0u);
     EXPECT_GT(diagonal, 0u);
+    // The program carries what the generator computes.
+    EXPECT_TRUE(std::equal(area.begin(), area.end(), SMAA_AREA_BITS));
+    std::vector<uint8_t> search(SMAA_SEARCH_WIDTH * SMAA_SEARCH_HEIGHT);
+    SmaaBuildSearchTexture(search.data());
+    EXPECT_TRUE(std::equal(search.begin(), search.end(), SMAA_SEARCH_BITS));
 }
 
 }  // namespace
