@@ -434,10 +434,9 @@ add_test(NAME scene-demo COMMAND scene-demo)
 set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
                      PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
 
-# The render extras: the engine's render services (material data, polygon
-# utilities and the polygon rasterizer), the texture pool, the font context,
-# the event layer's graphics-device binding, the cinematic helpers and the
-# post-processing chain with its surfaces, passes and deferred-lighting stages.
+# The render extras: render services (material data, polygons and their
+# rasterizer), the texture pool, the font context, the event layer's device
+# binding, the cinematic helpers and the post-processing chain.
 # Cairo (region masks) and Clipper (point in polygon) are only the
 # benchmarks' baselines, with ICU's line breaks.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
