@@ -176,8 +176,10 @@ IGrLightAccum* PostProcGetLighting() { return s_manager.lighting; }
 void PostProcInit(bool compute) {
     if (!s_manager.capsRead)
         PostProcReadCaps();
-    if (s_manager.supported)
+    if (s_manager.supported) {
         PostProcCreateSurfaces(s_manager.surfaceMask, compute);
+        PostProcSetScaling(RENDER_SCALES[s_manager.sampling], 0.0f, RENDER_LIMITS);
+    }
     s_manager.lighting = s_manager.lightingFactory ? s_manager.lightingFactory() : GrLightBufferCreate();
     ResetNeutrals();
     OutputsNeutral();
@@ -435,3 +437,33 @@ void PostProcGetBloomColour(float out[4]) {
 float PostProcGetFadeValue() { return s_manager.groups[POST_GROUP_FADE].out[0]; }
 float PostProcGetContrast() { return s_manager.groups[POST_GROUP_COLOUR].out[8]; }
 float PostProcGetSaturation() { return s_manager.groups[POST_GROUP_COLOUR].out[6]; }
+
+namespace {
+
+bool ColourAdjustOn() {
+    return (s_manager.enabled & POST_FEATURE_COLOR_ADJUST) && (PostProcGetActive() & POST_FEATURE_COLOR_ADJUST);
+}
+
+uint8_t LevelByte(float value) { return static_cast<uint8_t>(std::lround(std::clamp(value * 255.0f, 0.0f, 255.0f))); }
+
+}  // namespace
+
+bool PostProcGetColorContrast(float* contrast) {
+    if (!ColourAdjustOn())
+        return false;
+    *contrast = s_manager.groups[POST_GROUP_COLOUR].out[8];
+    return true;
+}
+
+bool PostProcGetColorLevels(uint8_t first[4], uint8_t second[4]) {
+    if (!ColourAdjustOn())
+        return false;
+    const float* v = s_manager.groups[POST_GROUP_COLOUR].out;
+    for (int i = 0; i < 3; ++i) {
+        first[i] = LevelByte(v[i]);
+        second[i] = LevelByte(v[3 + i]);
+    }
+    first[3] = 255;
+    second[3] = LevelByte(v[6]);
+    return true;
+}

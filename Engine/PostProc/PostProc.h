@@ -122,6 +122,12 @@ void PostProcCopyTo(uint32_t surface);
 void PostProcPresent();
 void PostProcSetSceneSurface(uint32_t surface);
 uint32_t PostProcGetSceneSurface();
+// For other renderers, only while colour adjustment is enabled and active
+// (false otherwise): the contrast-like value, and the two colour levels as
+// bytes (red, green, blue from the values x 255; alpha 255 for the first
+// and the saturation-like value x 255 for the second).
+bool PostProcGetColorContrast(float* contrast);
+bool PostProcGetColorLevels(uint8_t first[4], uint8_t second[4]);
 bool PostProcIsSsaoActive();
 void PostProcResetLightingSsao();
 void PostProcClearScene(bool colour, uint32_t value);

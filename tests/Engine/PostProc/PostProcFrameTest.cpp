@@ -302,18 +302,31 @@ TEST_F(PostProcFrameTest, PassShadersAreTakenByTheDevice) {
     EXPECT_GT(PostProcPassMaterialCount(), 10u);
 }
 
-TEST_F(PostProcFrameTest, SurfacesAtTheSmallestRenderSize) {
-    PostProcShutdown();
-    Destroy();
-    ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 3, 3));
-    PostProcInit(false);
-    PostProcSetFlags(POST_FEATURE_LIGHT_ADAPTATION);
-    ASSERT_TRUE(PostProcBeginScene(2));
-    PostProcEndScene(false);
-    uint32_t size[2];
-    PostProcGetRenderSize(size);
-    EXPECT_EQ(size[0], 4u);
-    EXPECT_EQ(size[1], 4u);
+TEST_F(PostProcFrameTest, RenderSizesFollowTheDeviceAndTheScale) {
+    const struct {
+        uint32_t width, height, sampling, renderWidth, renderHeight;
+    } cases[] = {
+        {1024, 768, 0, 800, 600},  // sub-sampling stops at 800 pixels
+        {640, 480, 0, 640, 480},   // none below 800
+        {3, 3, 1, 4, 4},           // at least 4 x 4
+    };
+    for (const auto& c : cases) {
+        PostProcShutdown();
+        Destroy();
+        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, c.width, c.height));
+        PostProcSetRenderScale(c.sampling);
+        PostProcInit(false);
+        PostProcSetFlags(POST_FEATURE_LIGHT_ADAPTATION);
+        ASSERT_TRUE(PostProcBeginScene(2));
+        PostProcEndScene(false);
+        uint32_t size[2], dims[2] = {};
+        PostProcGetRenderSize(size);
+        EXPECT_EQ(size[0], c.renderWidth) << c.width;
+        EXPECT_EQ(size[1], c.renderHeight) << c.width;
+        ASSERT_TRUE(GrTextureGetDims(PostProcGetTarget(POST_SURFACE_RT_SCREEN_C), dims));
+        EXPECT_EQ(dims[0], c.renderWidth) << c.width;
+    }
+    // At 4 x 4 the reduced and luminance surfaces are made 1 x 1.
     for (const uint32_t n : {10u, 11u, 12u, 14u, 15u}) {
         uint32_t dims[2] = {};
         ASSERT_TRUE(PostProcGetTarget(n)) << n;
@@ -333,9 +346,20 @@ TEST_F(PostProcFrameTest, FadingWithoutSmoothingTimeJumps) {
     // With a time the value moves part of the way; fading out returns the
     // neutral values and forgets the groups.
     PostProcSetColorTarget(0xFFFFFF, 0xFFFFFF, 0.0f, 0.0f, 2.0f, 1.0f);
-    PostProcUpdateParams(0.1f);
+    PostProcUpdateParams(0.5f);
     EXPECT_GT(PostProcGetContrast(), 1.0f);
     EXPECT_LT(PostProcGetContrast(), 2.0f);
+    // Other renderers see the levels only while the adjustment is enabled.
+    float contrast = 0;
+    uint8_t first[4], second[4];
+    PostProcClearFlags(POST_FEATURE_COLOR_ADJUST);
+    EXPECT_FALSE(PostProcGetColorContrast(&contrast));
+    PostProcSetFlags(POST_FEATURE_COLOR_ADJUST);
+    EXPECT_TRUE(PostProcGetColorContrast(&contrast));
+    EXPECT_EQ(contrast, PostProcGetContrast());
+    ASSERT_TRUE(PostProcGetColorLevels(first, second));
+    EXPECT_EQ(first[3], 255);
+    EXPECT_EQ(second[3], 0);
     PostProcFadeOut(0);
     PostProcUpdateParams(0.016f);
     EXPECT_EQ(PostProcGetContrast(), 1.0f);
