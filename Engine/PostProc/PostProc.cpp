@@ -191,6 +191,7 @@ void PostProcShutdown() {
     if (GrDeviceIsAvailable())
         GrDeviceFlush();
     PostProcReleaseSurfaces();
+    IPostProcShadowShutdown();
     if (s_manager.lighting)
         s_manager.lighting->Release();
     if (s_manager.overlay)

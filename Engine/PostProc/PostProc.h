@@ -10,7 +10,10 @@
 
 #include <cstdint>
 
+#include "Core/Basics/MathTypes.h"
+
 class GrTexture;
+struct GrModel;
 class IGrLightAccum;
 struct GrCamera;
 
@@ -131,6 +134,33 @@ bool PostProcGetColorLevels(uint8_t first[4], uint8_t second[4]);
 bool PostProcIsSsaoActive();
 void PostProcResetLightingSsao();
 void PostProcClearScene(bool colour, uint32_t value);
+
+// The shadow renders. Each binds its shadow map, looks along the light
+// direction d at the bounding sphere of the models from radius / scale
+// (at least 0.1) away, draws the models depth-only and returns the light
+// matrix (row-vector: clip = (p, 1) x M). Nothing for no models.
+struct PostProcShadowView {
+    Coord3f eye;
+    Coord3f up;
+    float radius;
+};
+// The view of a shadow render for a sphere: up (0, 1, 0) unless d is
+// nearly vertical (|d.y| >= 0.95: (0, 0, -1)), orthogonalised against d.
+PostProcShadowView PostProcCalcShadowView(const Coord3f& d, const Coord3f& centre, float radius, float scale);
+// The light matrix of a shadow render of that sphere.
+void PostProcCalcLightMatrix(const Coord3f& d, const Coord3f& centre, float radius, float scale,
+                             float lightMatrix[16]);
+// Surface 20, cleared, the whole viewport; four shader constants for the
+// receivers (the first two light rows mapped to texture space, the third,
+// and (0, -1, 1/size, 1/size)).
+bool PostProcRenderShadows(const Coord3f& d, uint32_t count, float scale, GrModel* const* models,
+                           float lightMatrix[16]);
+// Surface 22 at scale 1 into a rectangle of it (x0, y0, x1, y1 in 0-1); each
+// model gets the four constants that map it into that rectangle.
+bool PostProcBacklightShadows(const Coord3f& d, uint32_t count, const float rect[4], bool clear,
+                              GrModel* const* models, float lightMatrix[16]);
+// The light rows as the constants carry them (tokens of these names).
+constexpr uint32_t PostProcShadowToken(uint32_t row) { return 0x53484D30u + row; }  // 'SHM0' + row
 
 // ---- Parameters ----------------------------------------------------------------------
 

@@ -81,3 +81,5 @@ struct PostProcManager {
 };
 
 PostProcManager& IPostProcManager();
+// Releases the shadow renders' camera.
+void IPostProcShadowShutdown();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,61 @@ TEST_F(PostProcFrameTest, SsaoParametersClampToTheirRanges) {
         PostProcSetSsaoParam(c.index, c.value);
         EXPECT_EQ(PostProcGetSsaoParam(c.index), c.stored) << c.index << " " << c.value;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Clip coordinates of a point under a row-vector light matrix.
+void Project(const float m[16], const Coord3f& p, float out[4]) {
+    for (int c = 0; c < 4; ++c)
+        out[c] = p.x * m[c] + p.y * m[4 + c] + p.z * m[8 + c] + m[12 + c];
+}
+
+TEST(PostProcShadowView, UpDirectionAndDistance) {
+    const struct {
+        Coord3f d;
+        float radius, scale;
+        Coord3f up;
+        float distance;
+    } cases[] = {
+        {{0, 0, 1}, 10, 1, {0, 1, 0}, 10},
+        {{0, 0, 1}, 10, 4, {0, 1, 0}, 2.5f},
+        {{0, -1, 0}, 10, 1, {0, 0, -1}, 10},  // straight down: up is -z
+        {{0, 0, 1}, 0.01f, 1, {0, 1, 0}, 0.1f},  // at least 0.1 away
+    };
+    for (const auto& c : cases) {
+        const Coord3f centre = {5, 6, 7};
+        const PostProcShadowView view = PostProcCalcShadowView(c.d, centre, c.radius, c.scale);
+        EXPECT_NEAR(view.up.x, c.up.x, 1e-6f);
+        EXPECT_NEAR(view.up.y, c.up.y, 1e-6f);
+        EXPECT_NEAR(view.up.z, c.up.z, 1e-6f);
+        EXPECT_FLOAT_EQ(view.radius, c.distance);
+        EXPECT_FLOAT_EQ(view.eye.x, centre.x - c.d.x * c.distance);
+        EXPECT_FLOAT_EQ(view.eye.z, centre.z - c.d.z * c.distance);
+    }
+}
+
+TEST_F(PostProcFrameTest, ShadowLightMatrixFramesTheSphere) {
+    const Coord3f d = {0, 0, 1}, centre = {10, 20, 30};
+    float m[16], clip[4];
+    PostProcCalcLightMatrix(d, centre, 5, 1, m);
+    Project(m, centre, clip);  // the middle of the map, half way in depth
+    EXPECT_NEAR(clip[0], 0, 1e-5f);
+    EXPECT_NEAR(clip[1], 0, 1e-5f);
+    EXPECT_NEAR(clip[2] / clip[3], 0.5f, 1e-5f);
+    Project(m, {10, 25, 30}, clip);  // the top of the sphere, the top edge
+    EXPECT_NEAR(std::fabs(clip[1]), 1, 1e-5f);
+    Project(m, {10, 20, 25}, clip);  // the near side at depth 0
+    EXPECT_NEAR(clip[2], 0, 1e-5f);
+
+    // No casters draw nothing; casters need a list.
+    Mark("no casters");
+    EXPECT_FALSE(PostProcRenderShadows(d, 0, 1, nullptr, m));
+    GrDeviceFlush();
+    EXPECT_EQ(Calls(D3D9_NULL_Clear), 0u);
+    EXPECT_ASSERTION(PostProcRenderShadows(d, 2, 1, nullptr, m), "models");
 }
 
 }  // namespace
