@@ -41,10 +41,18 @@ constexpr uint64_t TECHNIQUE_SELECTION_FRESH = 35058;
 // The token of constant register c<n> of every pass shader.
 constexpr uint32_t ConstantToken(uint32_t n) { return GrFourCc('P', 'P', 'C', static_cast<char>('0' + n)); }
 
+// How a pass's output meets what its target holds.
+enum PassBlend : uint8_t {
+    BLEND_NONE = 0,
+    BLEND_ALPHA,  // source alpha over its inverse
+    BLEND_ADD,
+};
+
 struct KindInfo {
     const char* name;
     uint32_t shader;
     uint8_t textures;
+    PassBlend blend = BLEND_NONE;
 };
 constexpr KindInfo KINDS[POST_PASS_KINDS] = {
     {"PostProcCopy", POSTPROC_SHADER_COPY, 1},
@@ -53,8 +61,8 @@ constexpr KindInfo KINDS[POST_PASS_KINDS] = {
     {"PostProcDownSampleIntensity", POSTPROC_SHADER_DOWN_SAMPLE_INTENSITY, 1},
     {"PostProcBlurHorizontal", POSTPROC_SHADER_BLUR, 1},
     {"PostProcBlurVertical", POSTPROC_SHADER_BLUR, 1},
-    {"PostProcBlendScaled", POSTPROC_SHADER_BLEND_SCALED, 1},
-    {"PostProcBlendScaled add", POSTPROC_SHADER_BLEND_SCALED, 1},
+    {"PostProcBlendScaled", POSTPROC_SHADER_BLEND_SCALED, 1, BLEND_ALPHA},
+    {"PostProcBlendScaled add", POSTPROC_SHADER_BLEND_SCALED, 1, BLEND_ADD},
     {"PostProcDepthBlur", POSTPROC_SHADER_DEPTH_BLUR, 2},
     {"PostProcDepthOfField split", POSTPROC_SHADER_DOF_SPLIT, 2},
     {"PostProcDepthOfField merge", POSTPROC_SHADER_DOF_MERGE, 2},
@@ -62,7 +70,8 @@ constexpr KindInfo KINDS[POST_PASS_KINDS] = {
     {"PostProcLightRays", POSTPROC_SHADER_LIGHT_RAYS, 2},
     {"PostLuminosityAverage", POSTPROC_SHADER_LUMINANCE, 2},
     {"PostLightAdaptationToneMap", POSTPROC_SHADER_TONE_MAP, 2},
-    {"PostProcSelection", POSTPROC_SHADER_SELECTION, 1},
+    {"PostProcSelection", POSTPROC_SHADER_SELECTION, 1, BLEND_ALPHA},
+    {"PostProcSelection fresh", POSTPROC_SHADER_SELECTION_COPY, 1},
     {"PostProcCombine", POSTPROC_SHADER_COMBINE, 3},
     {"FXAA", POSTPROC_SHADER_FXAA, 1},
     {"SMAA edges", POSTPROC_SHADER_SMAA_EDGES, 3},
@@ -127,7 +136,17 @@ void WriteMaterial(const KindInfo& kind, TArray<uint8_t>* image) {
     header.texCount = kind.textures;
     header.sortOrder = 1;
     header.flags = 0x40;
-    uint32_t noStates[2] = {0, 0};
+    // A render-state block: the mask of the states it sets (source blend
+    // 19, destination blend 20, cull mode 22, blending on 27), then their
+    // values in bit order.
+    uint32_t states[6] = {0, 0};
+    uint32_t stateCount = 2;
+    if (kind.blend != BLEND_NONE) {
+        const uint32_t factor[2] = {kind.blend == BLEND_ADD ? 2u : 5u, kind.blend == BLEND_ADD ? 2u : 6u};
+        const uint32_t block[6] = {1u << 19 | 1u << 20 | 1u << 22 | 1u << 27, 0, factor[0], factor[1], 1, 1};
+        std::copy(block, block + 6, states);
+        stateCount = 6;
+    }
     uint32_t samplerState[1] = {0};
     uint32_t samplerIndex[MAX_TEXTURES] = {0, 1, 2};
     SamplerV10 samplers[MAX_TEXTURES];
@@ -142,7 +161,7 @@ void WriteMaterial(const KindInfo& kind, TArray<uint8_t>* image) {
     const D3d9BuiltinEntry& code = POSTPROC_SHADER_TABLE[kind.shader];
     TmatDx9Shader shader = {code.count, const_cast<uint32_t*>(code.words), MAX_CONSTANTS, registers,
                             MAX_CONSTANTS, tokens, 16};
-    EffectV10 effect = {DX9_EFFECT_DEFAULT, {2, noStates}, {kind.textures, samplerIndex}, 0, 1, {2, texGen},
+    EffectV10 effect = {DX9_EFFECT_DEFAULT, {stateCount, states}, {kind.textures, samplerIndex}, 0, 1, {2, texGen},
                         {0, nullptr}, 0, 0};
     EffectV10* effects[1] = {&effect};
     PassV10 pass = {1, effects};
@@ -450,7 +469,7 @@ void PostProcSelection(uint32_t scene, uint32_t dest, bool fresh, const float co
     CheckSource(scene);
     float recip[4];
     Recip(scene, recip);
-    Draw draw(POST_PASS_SELECTION, dest);
+    Draw draw(fresh ? POST_PASS_SELECTION_FRESH : POST_PASS_SELECTION, dest);
     draw.Tex(Target(scene)).Const(recip).Const(colour);
     if (fresh)
         draw.technique = TECHNIQUE_SELECTION_FRESH;
@@ -462,12 +481,14 @@ void PostProcCombine(uint32_t source, uint32_t bloom, uint32_t dest, const PostP
     float recip[4];
     Recip(source, recip);
     Draw draw(POST_PASS_COMBINE, dest);
-    GrTexture* overlay = (a.option & 0x20) && a.overlay ? a.overlay : Target(bloom);
+    // Without an overlay the image stands in for it, so that laying it
+    // over changes nothing.
+    GrTexture* overlay = (a.option & 0x20) && a.overlay ? a.overlay : Target(source);
     draw.Tex(Target(source)).Tex(Target(bloom)).Tex(overlay);
     draw.Const(recip[0], recip[1], a.renderScale, 0).Const(a.bloomColour);
     const float contrast = (a.option & 0x10) ? a.contrast * 0.98f + 0.008f : 1.0f;
     draw.Const(contrast, contrast, contrast, contrast);
-    draw.Const((a.option & 0x1) ? a.fade[0] : 0.0f, a.fade[1], a.fadeVector[0], a.fadeVector[1]);
+    draw.Const((a.option & 0x1) ? a.fade[0] : 1.0f, a.fade[1], a.fadeVector[0], a.fadeVector[1]);
     if (a.option & 0x8) {
         // The second level normalised by the mean of its channels.
         float level[3];

@@ -274,9 +274,9 @@ bool PostProcCreateSurfaces(uint32_t mask, bool compute) {
 void PostProcAddSurfaces(uint32_t mask) { State().mask |= mask; }
 
 void PostProcReleaseSurfaces() {
+    IPostProcPassesFree();
     if (!s_surfaces)
         return;
-    IPostProcPassesFree();
     for (uint32_t n = 0; n < POST_SURFACES; ++n)
         ReleaseTarget(*s_surfaces, n);
     ASSERTMSG(s_surfaces->render2d->GetRefCount() == 1, "s_render2d->GetRefCount() == 1");

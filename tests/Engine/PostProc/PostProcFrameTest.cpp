@@ -161,7 +161,7 @@ TEST_F(PostProcFrameTest, ChainOrderPerActiveFeatures) {
          "PostProcDownSampleIntensity 2->10, PostProcBlurHorizontal 10->11, PostProcBlurVertical 11->10, "
          "PostProcBlurHorizontal 10->11, PostProcBlurVertical 11->10, PostProcCombine 2->3, PostProcCopy 3->1"},
         {"selection into a fresh surface, then combine", POST_FEATURE_SELECTION, POST_AA_FXAA, false, 2,
-         "PostProcSelection 2->3, PostProcDownSampleIntensity 2->10, PostProcBlurHorizontal 10->11, "
+         "PostProcSelection fresh 2->3, PostProcDownSampleIntensity 2->10, PostProcBlurHorizontal 10->11, "
          "PostProcBlurVertical 11->10, PostProcBlurHorizontal 10->11, PostProcBlurVertical 11->10, "
          "PostProcCombine 3->4, FXAA 4->3, PostProcCopy 3->1"},
         {"depth blur", POST_FEATURE_DEPTH | POST_FEATURE_DEPTH_BLUR, POST_AA_NONE, false, 2,
@@ -289,6 +289,11 @@ TEST_F(PostProcFrameTest, PassShadersAreTakenByTheDevice) {
         PostProcSetAntiAliasing(mode);
         Frame(2, POST_STAGE_LIGHTING | POST_STAGE_SURFACE);
     }
+    // Both selection variants: blended over an image, and into a fresh one.
+    Only(POST_FEATURE_SELECTION | POST_FEATURE_DEPTH | POST_FEATURE_DEPTH_BLUR);
+    EXPECT_NE(Frame(2).find("PostProcSelection 2->3"), std::string::npos);
+    Only(POST_FEATURE_SELECTION);
+    EXPECT_NE(Frame(2).find("PostProcSelection fresh 2->3"), std::string::npos);
     GrDeviceFlush();
     EXPECT_GT(Calls(D3D9_NULL_CreatePixelShader), 0u);
     // Every call of the frames succeeded: the shaders were valid for their

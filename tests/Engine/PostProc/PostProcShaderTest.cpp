@@ -152,6 +152,14 @@ TEST(PostProcShaders, SelectionOutlinesTheMask) {
     EXPECT_GT(beside.oC[0][3], 0.0f);
     p.u = 1.5f * TEXEL, p.v = 1.5f * TEXEL;  // far away
     EXPECT_EQ(RunPass(POSTPROC_SHADER_SELECTION, p).oC[0][3], 0.0f);
+    // Into a fresh surface the scene is copied with the outline over it.
+    EXPECT_EQ(RunPass(POSTPROC_SHADER_SELECTION_COPY, p).oC[0][0], 0.0f);
+    p.u = 4.5f * TEXEL, p.v = 4.5f * TEXEL;  // the object itself
+    SetConstant(&p, 1, 0.7f, 0, 0, 0);  // outline strength 0
+    EXPECT_EQ(RunPass(POSTPROC_SHADER_SELECTION_COPY, p).oC[0][0], 1.0f);
+    p.u = 3.5f * TEXEL;
+    SetConstant(&p, 1, 0.7f, 0, 0, 4);
+    EXPECT_FLOAT_EQ(RunPass(POSTPROC_SHADER_SELECTION_COPY, p).oC[0][0], 0.7f);
 }
 
 TEST(PostProcShaders, DepthOfFieldWritesBothTargets) {
