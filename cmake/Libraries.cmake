@@ -490,6 +490,10 @@ add_custom_command(OUTPUT ${POSTPROC_SMAA_HEADER}
   DEPENDS vl2-smaagen
   COMMENT "Computing the SMAA lookup tables")
 target_sources(eng_fx PRIVATE ${POSTPROC_SMAA_HEADER})
+# The post-processing's GL goldens are PNG files in the source tree.
+if(TARGET eng_fx_tests)
+  target_compile_definitions(eng_fx_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 # postproc-demo renders one lit frame per anti-aliasing mode on the null
 # device and prints the passes of each; its test runs it.
 add_executable(postproc-demo tools/PostProcDemo/PostProcDemo.cpp)

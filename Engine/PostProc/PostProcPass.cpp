@@ -38,6 +38,8 @@ constexpr uint32_t PASS_MATERIAL_FLAGS = 0x2f000;
 // The selection's variant that copies the scene into a fresh surface.
 constexpr uint64_t TECHNIQUE_SELECTION_FRESH = 35058;
 
+// The vertex-shader index that asks for a generated vertex shader.
+constexpr uint32_t GENERATED_VERTEX_SHADER = 0xFFFFFFFF;
 // The token of constant register c<n> of every pass shader.
 constexpr uint32_t ConstantToken(uint32_t n) { return GrFourCc('P', 'P', 'C', static_cast<char>('0' + n)); }
 
@@ -85,91 +87,53 @@ constexpr KindInfo KINDS[POST_PASS_KINDS] = {
     {"clear pass", POSTPROC_SHADER_FILL, 0},
 };
 
-#pragma pack(push, 1)
-struct Words {
-    uint32_t count;
-    uint32_t* words;
-};
-struct GrmtV5 {
-    uint8_t texArrayRange, texCount, texTransformRange, sortOrder, sortTri, procAnim;
-    uint32_t debugFlags, flags, texType, textureMasks[4];
-    uint32_t texTokenCount;
-    uint64_t* texTokens;
-};
-struct SamplerV10 {
-    uint32_t textureIndex;
-    Words state;
-};
-struct EffectV10 {
-    uint64_t token;
-    Words renderStates, samplerIndex;
-    uint32_t pixelShader, vertexShader;
-    Words texGen, texTransform;
-    uint32_t vsGenFlags, passFlags;
-};
-struct PassV10 {
-    uint32_t effectCount;
-    EffectV10** effects;
-};
-struct TechniqueV10 {
-    const char* name;
-    uint32_t passCount;
-    PassV10* passes;
-    uint16_t maxPsVersion, maxVsVersion;
-};
-struct MaterialV10 {
-    uint32_t samplerCount;
-    SamplerV10* samplers;
-    uint32_t shaderCount;
-    TmatDx9Shader* shaders;
-    uint32_t techniqueCount;
-    TechniqueV10* techniques;
-};
-#pragma pack(pop)
-
 // A pass material file: the kind's pixel shader with constants c0-c5 named
-// by their tokens, its textures on samplers 0-2, the generated vertex
-// shader passing texture set 0.
+// by their tokens, its textures on samplers 0-2, a generated vertex shader
+// passing texture set 0; a GRMT chunk of the current version and a DX9S
+// chunk of the current version, as the material tool writes them.
 void WriteMaterial(const KindInfo& kind, TArray<uint8_t>* image) {
-    GrmtV5 header = {};
+    TmatGr header = {};
     header.texArrayRange = kind.textures;
     header.texCount = kind.textures;
-    header.sortOrder = 1;
-    header.flags = 0x40;
-    // A render-state block: the mask of the states it sets (source blend
-    // 19, destination blend 20, cull mode 22, blending on 27), then their
-    // values in bit order.
-    uint32_t states[6] = {0, 0};
-    uint32_t stateCount = 2;
-    if (kind.blend != BLEND_NONE) {
-        const uint32_t factor[2] = {kind.blend == BLEND_ADD ? 2u : 5u, kind.blend == BLEND_ADD ? 2u : 6u};
-        const uint32_t block[6] = {1u << 19 | 1u << 20 | 1u << 22 | 1u << 27, 0, factor[0], factor[1], 1, 1};
-        std::copy(block, block + 6, states);
-        stateCount = 6;
-    }
     uint32_t samplerState[1] = {0};
     uint32_t samplerIndex[MAX_TEXTURES] = {0, 1, 2};
-    SamplerV10 samplers[MAX_TEXTURES];
+    TmatDx9Sampler samplers[MAX_TEXTURES];
     for (uint32_t i = 0; i < kind.textures; ++i)
-        samplers[i] = {i, {1, samplerState}};
-    uint32_t texGen[2] = {0, 25 | VS_TEXGEN_EXTRA};
+        samplers[i] = {i, 1, samplerState, 0};
+    // Texture set 0 to the first coordinates; the quads carry no colour.
+    uint32_t texGen[1] = {0};
     uint32_t registers[MAX_CONSTANTS], tokens[MAX_CONSTANTS];
     for (uint32_t i = 0; i < MAX_CONSTANTS; ++i) {
         registers[i] = i | 1u << 16;
         tokens[i] = ConstantToken(i);
     }
+    // A render-state block: the mask of the Direct3D render states it sets
+    // (depth test 7, depth writes 14, source blend 19, destination blend 20,
+    // cull mode 22, blending on 27), then their values in state order. A
+    // pass tests and writes no depth and draws both windings (the quad's
+    // depends on the pass view).
+    constexpr uint32_t BASE = 1u << 7 | 1u << 14 | 1u << 22;
+    uint32_t states[8] = {BASE, 0, 0, 0, 1};
+    uint32_t stateCount = 5;
+    if (kind.blend != BLEND_NONE) {
+        const uint32_t add = kind.blend == BLEND_ADD;
+        const uint32_t block[8] = {BASE | 1u << 19 | 1u << 20 | 1u << 27, 0, 0, 0, add ? 2u : 5u, add ? 2u : 6u, 1, 1};
+        std::copy(block, block + 8, states);
+        stateCount = 8;
+    }
     const D3d9BuiltinEntry& code = POSTPROC_SHADER_TABLE[kind.shader];
     TmatDx9Shader shader = {code.count, const_cast<uint32_t*>(code.words), MAX_CONSTANTS, registers,
                             MAX_CONSTANTS, tokens, 16};
-    EffectV10 effect = {DX9_EFFECT_DEFAULT, {stateCount, states}, {kind.textures, samplerIndex}, 0, 1, {2, texGen},
-                        {0, nullptr}, 0, 0};
-    EffectV10* effects[1] = {&effect};
-    PassV10 pass = {1, effects};
-    TechniqueV10 technique = {"p", 1, &pass, 0x200, 0x200};
-    const MaterialV10 material = {kind.textures, samplers, 1, &shader, 1, &technique};
+    TmatDx9Effect effect = {DX9_EFFECT_DEFAULT, stateCount, states, kind.textures, samplerIndex, 0,
+                            GENERATED_VERTEX_SHADER, 1, texGen, 0, 0};
+    TmatDx9Effect* effects[1] = {&effect};
+    TmatDx9Pass pass = {1, effects};
+    // The first letter names the lowest quality the technique serves: all.
+    TmatDx9Technique technique = {"l", 1, &pass, 0x200, 0x200};
+    const TmatDx9Material material = {kind.textures, samplers, 1, &shader, 1, &technique, 0};
     IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
-    pack->WriteChunk(TMAT_CHUNK_GRMT, 5, GrMaterialGrmtSchema(5), &header);
-    pack->WriteChunk(TMAT_CHUNK_DX9S, 10, GrMaterialDx9Schema(10), &material);
+    pack->WriteChunk(TMAT_CHUNK_GRMT, TMAT_GRMT_VERSION, GrMaterialGrmtSchema(TMAT_GRMT_VERSION), &header);
+    pack->WriteChunk(TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, TMAT_DX9_MATERIAL_V11, &material);
     pack->WriteToBuffer(image, PACK_BITNESS_DEFAULT);
     pack->Release();
 }

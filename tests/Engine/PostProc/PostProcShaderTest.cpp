@@ -131,6 +131,18 @@ TEST(PostProcShaders, AntiAliasingFindsEdges) {
     p.u = 6.5f * TEXEL;
     EXPECT_EQ(RunPass(POSTPROC_SHADER_SMAA_EDGES, p).oC[0][0], 0.0f);
 
+    // The weights of an edge come from the area texture's short U pattern.
+    Pixel w;
+    w.images[0] = Flat(1, 0, 0, 0);  // a left edge
+    w.images[1] = [](float u, float v, float out[4]) {
+        const bool tile = std::fabs(u * 160 - 48.5f) < 0.5f && std::fabs(v * 560 - 48.5f) < 0.5f;
+        out[0] = out[1] = out[2] = tile ? 0.49f : 0.0f;
+        out[3] = 0;
+    };
+    const TestShaderRegs weights = RunPass(POSTPROC_SHADER_SMAA_WEIGHTS, w);
+    EXPECT_FLOAT_EQ(weights.oC[0][0], 0.49f);
+    EXPECT_EQ(weights.oC[0][1], 0.0f);
+
     // FXAA leaves flat areas and softens the edge.
     p.u = 6.5f * TEXEL;
     EXPECT_EQ(RunPass(POSTPROC_SHADER_FXAA, p).oC[0][0], 0.0f);
