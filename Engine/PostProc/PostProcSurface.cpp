@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
-#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDev.h"
@@ -263,11 +262,10 @@ bool PostProcCreateSurfaces(uint32_t mask, bool compute) {
     ASSERTMSG(s_surfaces->render2d, "s_render2d");
     s_surfaces->mask = mask;
     s_surfaces->builtMask = ~0u;  // the first frame builds the set
-    if (compute) {
-        // The MLAA kernels need compute interop with the graphics device,
-        // which this platform does not have: the module stays unloaded.
-        LogPrintfA(LOG_DEBUG, "Post-processing: GPU compute unavailable; MLAA kernels not loaded.");
-    }
+    // The MLAA kernels need compute interop with the graphics device, which
+    // this platform does not have: asked for or not, the module stays
+    // unloaded, without a message, as on a device without compute support.
+    (void)compute;
     return true;
 }
 
