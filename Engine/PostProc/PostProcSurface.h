@@ -60,7 +60,7 @@ uint32_t PostProcSurfaceFormat(uint32_t n);
 
 // Makes the 2D renderer and the pass meshes, records the mask and creates
 // the surfaces at the next frame. compute: the GPU compute module is wanted
-// (not available on this platform: logged at debug level, left unloaded).
+// (this platform has no compute interop with the device: left unloaded).
 bool PostProcCreateSurfaces(uint32_t mask, bool compute);
 // Adds surfaces to the mask; they are made at the next frame.
 void PostProcAddSurfaces(uint32_t mask);
