@@ -434,17 +434,21 @@ add_test(NAME scene-demo COMMAND scene-demo)
 set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
                      PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
 
-# The render extras: render services (material data, polygons and their
-# rasterizer), the texture pool, the font context, the event layer's device
-# binding, the cinematic helpers and the post-processing chain.
+# The render extras: render services, decals, the texture pool, the font
+# context, the event layer's device binding, the cinematic helpers, soft
+# bodies, cloth (whose colliders are the scene's obstacles) and the
+# post-processing chain. The render services are material data, polygon
+# utilities and the polygon rasterizer, paged images and their textures,
+# texture projection and the tile window.
 # Cairo (region masks) and Clipper (point in polygon) are only the
-# benchmarks' baselines, with ICU's line breaks.
+# benchmarks' baselines, with ICU's line breaks and Bullet's soft bodies.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
-  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/PostProc
-  DEPS eng_gr eng_scene svc_asset
-  BENCH_DEPS PkgConfig::ICU)
+  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Decal Engine/Gr/Cloth
+        Engine/Gr/SoftBody Engine/PostProc
+  DEPS eng_scene svc_asset
+  BENCH_DEPS PkgConfig::ICU PkgConfig::BULLET)
 # The post-processing passes' pixel shaders are the program's own assembly,
 # assembled and validated at build time like the device's built-in shaders.
 set(POSTPROC_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/PostProc/Shaders)
@@ -511,6 +515,13 @@ if(TARGET eng_fx_bench)
     target_compile_definitions(eng_fx_bench PRIVATE VL_HAVE_CLIPPER=1)
   endif()
 endif()
+# decal-demo: 200 decals on test terrain on the null device, printing the
+# visible cells, groups and vertices as a viewer walks; its test runs it.
+add_executable(decal-demo tools/DecalDemo/DecalDemo.cpp)
+target_link_libraries(decal-demo PRIVATE eng_fx)
+add_test(NAME decal-demo COMMAND decal-demo)
+set_tests_properties(decal-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
+                     PASS_REGULAR_EXPRESSION "200 decals, 13 stops: [1-9][0-9]* groups, [1-9][0-9]* vertices, [1-9][0-9]* visible cells")
 
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over

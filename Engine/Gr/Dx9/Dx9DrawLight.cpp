@@ -150,7 +150,10 @@ void TextureTransforms(DxContext* context, const DdiCmdDraw& draw, uint32_t file
         const uint32_t id = DX_CONST_TEX_TRANSFORM + 2 * slot;
         if (id + 1 >= DX_CONST_COUNT || RegWord(context, id) == UNUSED)
             continue;
-        ASSERTMSG(RegWord(context, id + 1) != UNUSED, "selected->vsConstants[constantIndex + 1] != (unsigned)-1");
+        // The second row's token never maps to its id, so a shader that names
+        // the transform by its tokens registers only the first row here and
+        // takes the second as a token constant of the draw.
+        const bool secondRowRegistered = RegWord(context, id + 1) != UNUSED;
         float rows[8] = {1, 0, 0, 0, 0, 1, 0, 0};
         const uint32_t token = Dx9ShaderConstIdToToken(id);
         const uint32_t* tokens = draw.extraTokens;
@@ -176,7 +179,8 @@ void TextureTransforms(DxContext* context, const DdiCmdDraw& draw, uint32_t file
             }
         }
         SetId(context, id, rows);
-        SetId(context, id + 1, rows + 4);
+        if (secondRowRegistered)
+            SetId(context, id + 1, rows + 4);
     }
 }
 

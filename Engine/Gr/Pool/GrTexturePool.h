@@ -31,7 +31,7 @@ private:
     unsigned m_levels;
     uint32_t m_flags;
     int m_category;
-    uint32_t m_option;
+    [[maybe_unused]] uint32_t m_option;  // kept as given; nothing reads it yet
     uint32_t m_limit;
 };
 

@@ -362,6 +362,15 @@ TEST_F(Dx9DrawTest, ATextureTransformWithoutItsSecondRowLogsAndUsesTheIdentity) 
     Dx9SetTransformConstants(Context(), item, 0x51);
     EXPECT_EQ(std::memcmp(Context()->vsShadow[20], values[0], 16), 0);
     EXPECT_EQ(std::memcmp(Context()->vsShadow[21], values[1], 16), 0);
+    // A shader that names the transform by its tokens registers only the first
+    // row (the second row's token never maps to an id): the first row is
+    // written and the second register is left to the token constant.
+    state.vsConstants[DX_CONST_TEX_TRANSFORM + 1] = 0xFFFFFFFFu;
+    const float other[2][4] = {{3, 0, 0, 0}, {0, 3, 0, 0}};
+    draw.extraValues = other;
+    Dx9SetTransformConstants(Context(), item, 0x51);
+    EXPECT_EQ(std::memcmp(Context()->vsShadow[20], other[0], 16), 0);
+    EXPECT_EQ(std::memcmp(Context()->vsShadow[21], values[1], 16), 0);
 }
 
 // A camera at the origin looking down +z: near 1, far 100.
