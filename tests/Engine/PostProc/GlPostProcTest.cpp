@@ -111,4 +111,37 @@ TEST_F(GlPostProc, AntiAliasingSoftensOnlyTheEdge) {
     }
 }
 
+TEST_F(GlPostProc, EveryEffectRunsOnTheDevice) {
+    // Every supported effect at quality 2 over the same scene: the chain
+    // runs through the GL programs of all its passes and leaves a picture
+    // whose halves still differ.
+    PostProcSetFlags(PostProcGetSupported());
+    PostProcSetQuality(2, true);
+    PostProcSetLightRaySource(0.25f, 0.5f);
+    const float bloom[4] = {0.3f, 0.3f, 0.3f, 1};
+    const float threshold[4] = {0.5f, 0.5f, 0.5f, 0};
+    PostProcSetBloom(bloom, threshold, 1.0f, true, true);
+    PostProcSetColorNeutral(0xFFFFFF, 0xFFFFFF, 0.2f, 0.5f, 1.1f);
+    for (const uint32_t mode : {POST_AA_FXAA, POST_AA_SMAA_HIGH}) {
+        PostProcSetAntiAliasing(mode);
+        PostProcSetSceneSurface(POST_SURFACE_RT_SCREEN_A);
+        PostProcTraceEnable(true);
+        PostProcTraceClear();
+        ASSERT_TRUE(PostProcBeginScene(POST_SURFACE_RT_SCREEN_A));
+        const uint32_t black = 0xFF000000, white = 0xFFFFFFFF;
+        GrDeviceClear(GR_CLEAR_COLOR, &black);
+        GrDeviceSetViewport(0, 0, 0.5f, 1);
+        GrDeviceClear(GR_CLEAR_COLOR, &white);
+        GrDeviceSetViewport(0, 0, 1, 1);
+        PostProcEndScene(true);
+        PostProcPresent();
+        m_device->SubmitCommands();
+        DxEndScene(Context());
+        EXPECT_GT(PostProcTraceCount(), 10u);
+        const TestImage frame = ReadFrame();
+        const int row = SIZE / 2;
+        EXPECT_GT(frame.At(4, row)[0], frame.At(SIZE - 5, row)[0] + 64) << mode;
+    }
+}
+
 }  // namespace
