@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Geometry.h"
@@ -340,6 +341,39 @@ TEST_F(PostProcFrameTest, RenderSizesFollowTheDeviceAndTheScale) {
         EXPECT_EQ(dims[0], 1u) << n;
         EXPECT_EQ(dims[1], 1u) << n;
     }
+}
+
+TEST_F(PostProcFrameTest, SurfacesRebuildOnlyWhenTheirSizesChange) {
+    Only(POST_FEATURE_DEFERRED);
+    PostProcSetAntiAliasing(POST_AA_NONE);
+    Frame(2);
+    const uint32_t generation = PostProcGetSurfaceGeneration();
+    GrTexture* scene = PostProcGetTarget(POST_SURFACE_RT_SCREEN_A);
+    GrDeviceFlush();
+    Mark("a frame");
+    Frame(2);
+    GrDeviceFlush();
+    const unsigned binds = Calls(D3D9_NULL_SetRenderTarget);
+    // After a device reset the surfaces stay and are bound once again.
+    IGrDeviceNoteReset();
+    Mark("after a reset");
+    Frame(2);
+    GrDeviceFlush();
+    EXPECT_GT(Calls(D3D9_NULL_SetRenderTarget), binds);
+    EXPECT_EQ(Calls(D3D9_NULL_CreateTexture), 0u);
+    EXPECT_EQ(PostProcGetSurfaceGeneration(), generation);
+    EXPECT_EQ(PostProcGetTarget(POST_SURFACE_RT_SCREEN_A), scene);
+    // A new render scale makes them again at the new size, once.
+    PostProcSetRenderScale(2);
+    Frame(2);
+    EXPECT_EQ(PostProcGetSurfaceGeneration(), generation + 1);
+    uint32_t size[2];
+    PostProcGetRenderSize(size);
+    EXPECT_EQ(size[0], 480u);
+    EXPECT_EQ(size[1], 360u);
+    PostProcSetRenderScale(2);
+    Frame(2);
+    EXPECT_EQ(PostProcGetSurfaceGeneration(), generation + 1);
 }
 
 TEST_F(PostProcFrameTest, FadingWithoutSmoothingTimeJumps) {
