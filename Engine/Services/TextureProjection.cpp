@@ -246,9 +246,14 @@ TileWorldRect CTileWindow::TileRect(Coord2i tile, const float origin[2]) const {
 }
 
 uint32_t CTileWindow::TileSlot(Coord2i tile) const {
-    const uint32_t dx = static_cast<uint32_t>(tile.x) - static_cast<uint32_t>(m_bounds.x0);
-    const uint32_t dy = static_cast<uint32_t>(tile.y) - static_cast<uint32_t>(m_bounds.y0);
-    return dx % m_store.x + m_store.x * (dy % m_store.y);
+    // A floored modulo, so tiles below the minimum wrap like those above it
+    // whatever the store's size.
+    const auto wrap = [](int64_t delta, uint32_t size) {
+        const int64_t r = delta % int64_t{size};
+        return static_cast<uint32_t>(r < 0 ? r + size : r);
+    };
+    return wrap(int64_t{tile.x} - m_bounds.x0, m_store.x) +
+           m_store.x * wrap(int64_t{tile.y} - m_bounds.y0, m_store.y);
 }
 
 void TileRectDiff(const TileRectI& oldRect, const TileRectI& newRect, TArray<Coord2i>* leaving,

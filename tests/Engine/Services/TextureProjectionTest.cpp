@@ -289,6 +289,11 @@ TEST(TileWindowTest, SlotsWrapAndRectanglesMapBetweenWorldAndTiles) {
     EXPECT_EQ(window.TileSlot({-5 + 4, -5}), window.TileSlot({-5, -5}));
     EXPECT_EQ(window.TileSlot({-3, -5 + 3}), window.TileSlot({-3, -5}));
     EXPECT_EQ(window.TileSlot({-3, -4}), 2u + 4u);
+    // Below the minimum the slots keep wrapping, also on a store height that
+    // does not divide 2^32.
+    EXPECT_EQ(window.TileSlot({-6, -5}), 3u);
+    EXPECT_EQ(window.TileSlot({-5, -6}), 4u * 2u);
+    EXPECT_EQ(window.TileSlot({-5, -8}), window.TileSlot({-5, -5}));
     EXPECT_EQ(window.ClampRect({-1000, 10, 100, 1000}), (TileRectI{-5, 0, 1, 5}));
     EXPECT_EQ(window.ClampRect({-65, -1, 63.9f, 64}), (TileRectI{-2, -1, 0, 1}));
     const float origin[2] = {1000, 2000};
