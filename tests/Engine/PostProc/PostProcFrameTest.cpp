@@ -376,6 +376,22 @@ TEST_F(PostProcFrameTest, SurfacesRebuildOnlyWhenTheirSizesChange) {
     EXPECT_EQ(PostProcGetSurfaceGeneration(), generation + 1);
 }
 
+TEST_F(PostProcFrameTest, FixedAspectIsLetterboxedInTheBackBuffer) {
+    Only(POST_FEATURE_DEFERRED);
+    PostProcSetAntiAliasing(POST_AA_NONE);
+    PostProcSetScaling(1.0f, 2.0f, nullptr);
+    Frame(2);
+    uint32_t size[2];
+    PostProcGetRenderSize(size);
+    EXPECT_EQ(size[0], 320u);
+    EXPECT_EQ(size[1], 160u);
+    // 320 x 240 shows the 2:1 picture in the middle 160 rows.
+    Mark("present");
+    PostProcPresent();
+    GrDeviceFlush();
+    EXPECT_GT(Count("SetViewport(0, 40, 320, 160, 0, 1)"), 0u) << Log();
+}
+
 TEST_F(PostProcFrameTest, FadingWithoutSmoothingTimeJumps) {
     PostProcFadeIn(0);
     EXPECT_EQ(PostProcGetEnvironmentWeight(), 1.0f);
