@@ -78,8 +78,8 @@ void DepthOfField(PostProcManager& m, Pool& pool, uint32_t scene) {
             temps[found++] = n;
     ASSERTMSG(temps[0] <= POST_SURFACE_RT_SCREEN_C, "tempTarget1 <= POST_SURFACE_RT_SCREEN_C");
     ASSERTMSG(temps[1] <= POST_SURFACE_RT_SCREEN_C, "tempTarget2 <= POST_SURFACE_RT_SCREEN_C");
-    const float scale = m.depthScale != 0.0f ? m.depthScale : 1.0f;
-    const float distances[2] = {m.dof[0] / scale, m.dof[1] / scale};
+    // A depth scale of 0 leaves no finite distance: the pass skips itself.
+    const float distances[2] = {m.dof[0] / m.depthScale, m.dof[1] / m.depthScale};
     if (PostProcDepthOfField(a, temps[0], temps[1], b, distances, m.dofBlurCount))
         pool.image = b;
 }

@@ -345,7 +345,7 @@ bool PostProcDepthOfField(uint32_t source, uint32_t temp1, uint32_t temp2, uint3
     CheckSource(source);
     // The circle of confusion is depth / second - first / second: without
     // a second distance there is none to blur by.
-    if (!(distances[1] != 0.0f) || !std::isfinite(1.0f / distances[1]) || !std::isfinite(distances[0]))
+    if (!(distances[1] != 0.0f) || !std::isfinite(distances[1]) || !std::isfinite(distances[0]))
         return false;
     float recip[4];
     Recip(source, recip);

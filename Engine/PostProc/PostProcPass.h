@@ -76,8 +76,9 @@ void PostProcBlur(uint32_t source, uint32_t dest, bool horizontal, float radiusS
 void PostProcBlendScaled(uint32_t source, uint32_t dest, float weight, float scale, bool add);
 void PostProcDepthBlur(uint32_t source, uint32_t dest, float depthScale, const float distances[2]);
 // The distances are already divided by the depth scale. A second distance
-// of 0 (or not finite) has no circle of confusion: the pass is skipped and
-// false returned, the image stays where it is.
+// of 0, or a distance that is not finite (a depth scale of 0), has no
+// circle of confusion: the pass is skipped and false returned, the image
+// stays where it is.
 bool PostProcDepthOfField(uint32_t source, uint32_t temp1, uint32_t temp2, uint32_t dest, const float distances[2],
                           uint32_t blurCount);
 void PostProcLightRaysPrepare(uint32_t scene, uint32_t dest);

@@ -193,12 +193,21 @@ TEST_F(PostProcFrameTest, QualityAndLightRaySource) {
     EXPECT_FALSE(PostProcIsEnabled(POST_FEATURE_LIGHT_RAYS));
 }
 
-TEST_F(PostProcFrameTest, DepthOfFieldWithoutSecondDistanceIsSkipped) {
+TEST_F(PostProcFrameTest, DepthOfFieldWithoutFiniteDistancesIsSkipped) {
     Only(POST_FEATURE_DEPTH | POST_FEATURE_DEPTH_OF_FIELD);
     PostProcSetAntiAliasing(POST_AA_NONE);
-    PostProcSetDepthOfField(5, 1000, 0);
-    // The image stays on surface 1, which is also the final surface.
-    EXPECT_EQ(Frame(1), "");
+    const struct {
+        float first, second, depthScale;
+    } cases[] = {{1000, 0, 1}, {1000, 500, 0}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        PostProcSetDepthOfField(5, c.first, c.second);
+        PostProcSetDepthScale(c.depthScale);
+        // The image stays on surface 1, which is also the final surface.
+        EXPECT_EQ(Frame(1), "") << c.first << " " << c.second << " " << c.depthScale;
+    }
+    PostProcSetDepthOfField(5, 1000, 500);
+    PostProcSetDepthScale(2);
+    EXPECT_EQ(Frame(1), "PostProcDepthOfField split 1->3, PostProcDepthOfField merge 3->2, PostProcCopy 2->1");
 }
 
 TEST_F(PostProcFrameTest, FlagsRestoreAndSceneSurfaceStays) {
