@@ -196,9 +196,18 @@ void PostProcShutdown() {
         s_manager.lighting->Release();
     if (s_manager.overlay)
         s_manager.overlay->Release();
-    const PostProcLightingFactory factory = s_manager.lightingFactory;
-    s_manager = PostProcManager();
-    s_manager.lightingFactory = factory;
+    s_manager.lighting = nullptr;
+    s_manager.overlay = nullptr;
+    // The settings (quality, anti-aliasing, scale, parameters) stay for the
+    // next start; what the device gave goes.
+    s_manager.supported = s_manager.enabled = 0;
+    s_manager.surfaceMask = 0;
+    s_manager.capsRead = false;
+    s_manager.initialized = false;
+    s_manager.ssaoPrepared = s_manager.adaptationPrepared = false;
+    s_manager.sceneSurface = POST_SURFACES;
+    s_manager.lastAdaptation = -1;
+    MarkDirty();
 }
 
 bool PostProcIsInitialized() { return s_manager.initialized; }

@@ -48,6 +48,11 @@ protected:
         DdiExecute(0, nullptr);
         Context()->inScene = false;
         m_started = true;
+        // The manager keeps its settings across a shutdown: each test starts
+        // from the same ones.
+        PostProcSetQuality(2, false);
+        PostProcSetAntiAliasing(POST_AA_NONE);
+        PostProcResetParams();
         PostProcInit(false);
         ASSERT_TRUE(PostProcSurfacesCreated());
     }

@@ -90,6 +90,18 @@ protected:
         ASSERT_TRUE(Create());
         CRecordingLight::s_calls.clear();
         PostProcSetLightingFactory(&CRecordingLight::Make);
+        // The manager keeps its settings across a shutdown: each test starts
+        // from the same ones.
+        PostProcSetQuality(2, false);
+        PostProcSetAntiAliasing(POST_AA_NONE);
+        PostProcSetRenderScale(1);
+        PostProcResetParams();
+        PostProcSetDepthScale(1);
+        PostProcSetDepthBlur(6000, 4000);
+        PostProcSetDepthOfField(5, 1000, 500);
+        const float ssao[4] = {3.0f, 0.2f, 1.0f, 0.5f};
+        for (uint32_t i = 0; i < 4; ++i)
+            PostProcSetSsaoParam(i, ssao[i]);
         PostProcInit(false);
         ASSERT_TRUE(PostProcSurfacesCreated());
         PostProcTraceEnable(true);
@@ -223,6 +235,15 @@ TEST_F(PostProcFrameTest, FlagsRestoreAndSceneSurfaceStays) {
     PostProcSetSceneSurface(3);
     EXPECT_EQ(Frame(POST_SURFACES), "");
     EXPECT_EQ(PostProcGetSceneSurface(), 3u);
+
+    // A shutdown forgets what the device gave and keeps the settings.
+    PostProcSetQuality(1, false);
+    PostProcShutdown();
+    EXPECT_FALSE(PostProcIsInitialized());
+    EXPECT_EQ(PostProcGetSupported() | PostProcGetEnabled(), 0u);
+    PostProcInit(false);
+    EXPECT_EQ(PostProcGetQuality(), 1u);
+    EXPECT_EQ(PostProcGetEnabled(), enabled);
 }
 
 TEST_F(PostProcFrameTest, RepeatedBindsSendNothing) {
