@@ -211,7 +211,7 @@ void LightBufferStage(PostProcManager& m, GrCamera* camera, uint32_t active) {
 
 bool PostProcBeginScene(uint32_t surface) {
     PostProcManager& m = IPostProcManager();
-    const uint32_t active = PostProcGetActive();
+    PostProcGetActive();
     if (!PostProcSurfacesCreated())
         return false;
     const uint32_t usable = m.enabled & m.supported;
@@ -224,7 +224,6 @@ bool PostProcBeginScene(uint32_t surface) {
         PostProcAddSurfaces(ADAPTATION_SURFACES);
         m.adaptationPrepared = true;
     }
-    (void)active;
     if (surface != FRAME_NONE)
         m.sceneSurface = surface;
     if (!PostProcBeginFrame())
@@ -298,11 +297,8 @@ void PostProcEndScene(bool full) {
     PostProcManager& m = IPostProcManager();
     ASSERTMSG(m.sceneSurface != POST_SURFACE_BACK_BUFFER, "s_renderTarget != POST_SURFACE_BACK_BUFFER");
     const uint32_t bits = m.enabled & PostProcGetActive();
-    if (!PostProcSurfacesCreated())
+    if (!PostProcSurfacesCreated() || !PostProcInFrame())
         return;
-    if (!PostProcInFrame()) {
-        return;
-    }
     const float renderScale = PostProcGetRenderScale();
     const uint32_t state = DeviceState();
     if ((bits & POST_FEATURE_DEFERRED) && state == 4)
