@@ -1,13 +1,11 @@
 // The passes: built-in material files written at first use from the
-// assembled pixel shaders (a GRMT chunk of version 5 and a DX9S chunk of
-// version 10, as the graphics layer's own built-in materials are), a cache
-// of the materials made from them, and the draws.
+// assembled pixel shaders (GRMT and DX9S chunks of their current versions),
+// a cache of the materials made from them, and the draws.
 
 #include "Engine/PostProc/PostProcPass.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
@@ -15,7 +13,6 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
-#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrTex.h"
