@@ -425,6 +425,46 @@ vl_library(eng_scene
         Engine/Gr/Cloud Engine/Gr/Streak
   DEPS eng_gr
   BENCH_DEPS VlPeer::xsimd)
+# The light accumulator's shader programs, assembled like the device's own.
+# Each pass that reads the scene's depth comes twice: as written, for a
+# depth texture that samples as (d, d, d, d), and for a RAWZ texture, whose
+# bytes are decoded in place of the line "// depth decode".
+set(GR_LIGHT_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/Scene/Shaders)
+set(GR_LIGHT_RAWZ_DIR ${CMAKE_BINARY_DIR}/gen/Engine/Gr/Scene/Shaders)
+set(GR_LIGHT_RAWZ_DECODE "mad r1, r1, c29.x, c29.y\nfrc r6, r1\nadd r1, r1, -r6\nmul r6.x, r1.w, c28.x\nmad r6.x, r1.x, c28.y, r6.x\nmad r1.x, r1.y, c28.z, r6.x")
+set(GR_LIGHT_SHADERS
+    CLIP_VS=${GR_LIGHT_SHADER_DIR}/GrLightClipVs.vsh
+    SCREEN_VS=${GR_LIGHT_SHADER_DIR}/GrLightScreenVs.vsh
+    POINT_VS=${GR_LIGHT_SHADER_DIR}/GrLightPointVs.vsh
+    SPOT_VS=${GR_LIGHT_SHADER_DIR}/GrLightSpotVs.vsh
+    VOLUME_VS=${GR_LIGHT_SHADER_DIR}/GrLightVolumeVs.vsh
+    COMBINED_PS=${GR_LIGHT_SHADER_DIR}/GrLightCombinedPs.psh
+    PICKUP_PS=${GR_LIGHT_SHADER_DIR}/GrLightPickupPs.psh)
+foreach(pass SUN:Sun POINT:Point SPOT:Spot SPOT_SHADOW:SpotShadow VOLUME:Volume)
+  string(REPLACE ":" ";" pass ${pass})
+  list(GET pass 0 name)
+  list(GET pass 1 file)
+  set(source ${GR_LIGHT_SHADER_DIR}/GrLight${file}Ps.psh)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REPLACE "// depth decode" "${GR_LIGHT_RAWZ_DECODE}" text "${text}")
+  file(CONFIGURE OUTPUT ${GR_LIGHT_RAWZ_DIR}/GrLight${file}RawzPs.psh CONTENT "${text}" @ONLY)
+  list(APPEND GR_LIGHT_SHADERS ${name}_PS=${source} ${name}_RAWZ_PS=${GR_LIGHT_RAWZ_DIR}/GrLight${file}RawzPs.psh)
+endforeach()
+set(GR_LIGHT_SHADER_FILES ${GR_LIGHT_SHADERS})
+list(TRANSFORM GR_LIGHT_SHADER_FILES REPLACE "^[A-Z_]+=" "")
+set(GR_LIGHT_SHADER_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/Scene/GrLightShaderData.h)
+add_custom_command(OUTPUT ${GR_LIGHT_SHADER_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Gr/Scene
+  COMMAND d3d9asm --prefix GR_LIGHT_SHADER ${GR_LIGHT_SHADER_HEADER} ${GR_LIGHT_SHADERS}
+  DEPENDS d3d9asm ${GR_LIGHT_SHADER_FILES}
+  COMMENT "Assembling the light accumulator's shaders")
+target_sources(eng_scene PRIVATE ${GR_LIGHT_SHADER_HEADER})
+# The light accumulator's frame is compared with a PNG golden on the GL back end.
+if(TARGET eng_scene_tests)
+  target_link_libraries(eng_scene_tests PRIVATE PkgConfig::PNG)
+  target_compile_definitions(eng_scene_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 
 # scene-demo: 1,000 render models in a scene on the null device for 100
 # frames, printing what was gathered, culled and picked; its test runs it.
@@ -436,17 +476,18 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
 
 # The render extras: render services, decals, the texture pool, the font
 # context, the event layer's device binding, the cinematic helpers, soft
-# bodies, cloth (whose colliders are the scene's obstacles) and the
-# post-processing chain. The render services are material data, polygon
-# utilities and the polygon rasterizer, paged images and their textures,
-# texture projection and the tile window.
+# bodies, cloth, the GPU compute start-up and the post-processing chain. The
+# render services are material data, polygon utilities and the polygon
+# rasterizer, paged images and their textures, texture projection and the
+# tile window; cloth collides with the scene's obstacles; the compute driver
+# library is opened by name at run time.
 # Cairo (region masks) and Clipper (point in polygon) are only the
 # benchmarks' baselines, with ICU's line breaks and Bullet's soft bodies.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
   ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Decal Engine/Gr/Cloth
-        Engine/Gr/SoftBody Engine/PostProc
+        Engine/Gr/SoftBody Engine/Compute Engine/PostProc
   DEPS eng_scene svc_asset
   BENCH_DEPS PkgConfig::ICU PkgConfig::BULLET)
 # The post-processing passes' pixel shaders are the program's own assembly,
@@ -571,7 +612,8 @@ target_link_libraries(vl2-ui-dump PRIVATE eng_frame)
 if(TARGET eng_frame_tests)
   add_dependencies(eng_frame_tests vl2-ui-dump)
   target_compile_definitions(eng_frame_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
-                             VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Frame/Golden/ui-dump.txt")
+                             VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Frame/Golden/ui-dump.txt"
+                             VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
 # Model files and model instances: the chunk schemas of model files with their old versions and

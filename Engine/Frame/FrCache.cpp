@@ -23,6 +23,8 @@ constexpr uint32_t PREFETCH_AHEAD = 4;
 uint32_t s_cacheCount;  // live frame records
 TArray<Frame*> s_order;
 TArray<Frame*> s_mouseOrder;
+TArray<FramePickCandidate> s_pick;
+bool s_pickCurrent;  // s_pick matches s_mouseOrder and the frames' state
 uint32_t s_orderSerial;
 int32_t s_exclusion;
 TArray<TArray<GrModel*>> s_accumulation(12);
@@ -62,6 +64,7 @@ uint32_t Visit(Frame* frame, uint32_t n) {
 void BuildOrder() {
     s_order.Clear();
     s_mouseOrder.Clear();
+    s_pickCurrent = false;
     s_orderSerial = FrameGetDrawOrderSerial();
     if (!FrameRootExists())
         return;
@@ -84,6 +87,42 @@ void EnsureOrder() {
         BuildOrder();
         s_commands.Clear();
     }
+}
+
+uint32_t PickFlags(const Frame* frame, const Frame* tooltip) {
+    uint32_t flags = 0;
+    if (FrameStateIsVisible(frame) && !(frame->state & FRAME_STATE_DESTROYING))
+        flags |= FRAME_PICK_ASKABLE;
+    if (frame->styles & FRAME_STYLE_MODAL)
+        flags |= FRAME_PICK_MODAL;
+    if (!frame->parent || (frame->styles & FRAME_STYLES_TOP))
+        flags |= FRAME_PICK_TOP;
+    if (tooltip && FrameIsInside(frame, tooltip))
+        flags |= FRAME_PICK_IN_TOOLTIP;
+    return flags;
+}
+
+void BuildPick() {
+    s_pick.Clear();
+    s_pick.GrowFor(s_mouseOrder.Count());
+    const Frame* tooltip = FrameCursorTooltip();
+    const Frame* runParent = nullptr;
+    for (Frame* frame : s_mouseOrder) {
+        const uint32_t flags = PickFlags(frame, tooltip);
+        const bool top = (flags & FRAME_PICK_TOP) != 0;
+        // Top frames share the screen; the others their parent's clip.
+        const Frame* parent = top ? nullptr : frame->parent;
+        const uint32_t index = s_pick.Count();
+        const bool newRun = !index || parent != runParent || ((s_pick.Top().flags & FRAME_PICK_TOP) != 0) != top;
+        FramePickCandidate candidate{top ? Rect2f{0, 0, 0, 0} : parent->clip, frame->mouseMask, flags,
+                                     newRun ? index : s_pick.Top().runStart, frame};
+        const bool stops = (flags & FRAME_PICK_MODAL) && !(flags & FRAME_PICK_IN_TOOLTIP);
+        if (stops || (!newRun && (s_pick.Top().flags & FRAME_PICK_MODAL_IN_RUN)))
+            candidate.flags |= FRAME_PICK_MODAL_IN_RUN;
+        s_pick.Add(candidate);
+        runParent = parent;
+    }
+    s_pickCurrent = true;
 }
 
 bool ClipDiffers(const Rect2f& a, const Rect2f& b) {
@@ -207,6 +246,8 @@ const uint32_t* Ids(const TArray<Frame*>& frames, TArray<uint32_t>* out) {
 void FreeAll() {
     s_order.Free();
     s_mouseOrder.Free();
+    s_pick.Free();
+    s_pickCurrent = false;
     s_accumulation.Free();
     s_models.Free();
     s_commands.Free();
@@ -221,7 +262,10 @@ void FreeAll() {
 void FrCacheResetOrder() {
     s_order.Clear();
     s_mouseOrder.Clear();
+    s_pickCurrent = false;
 }
+
+void FrCachePickChanged() { s_pickCurrent = false; }
 
 void FrCacheResetCommands() {
     s_commands.Clear();
@@ -231,6 +275,8 @@ void FrCacheResetCommands() {
 
 void FrCacheOnStateChange(uint32_t newState, uint32_t changed) {
     const uint32_t oldState = newState ^ changed;
+    if (changed & (FRAME_HIDDEN_MASK | FRAME_STATE_DESTROYING))
+        s_pickCurrent = false;
     if (((oldState & FRAME_HIDDEN_MASK) != 0) != ((newState & FRAME_HIDDEN_MASK) != 0)) {
         FrCacheResetOrder();
         FrCacheResetCommands();
@@ -291,6 +337,68 @@ Frame* const* FrameOrderMouseFrames(unsigned* count) {
     EnsureOrder();
     *count = s_mouseOrder.Count();
     return s_mouseOrder.Data();
+}
+
+const FramePickCandidate* FrameOrderPickCandidates(unsigned* count) {
+    ASSERTMSG(count, "count");
+    // Every change of the order also marks the candidates stale.
+    if (!s_pickCurrent) {
+        EnsureOrder();
+        BuildPick();
+    }
+    *count = s_pick.Count();
+    return s_pick.Data();
+}
+
+Frame* FrCachePick(Coord2f point, uint32_t required, uint32_t* element) {
+    // The walk reads the candidates' compact records; a frame record is read
+    // only when its hit test is asked. Only a hit-test handler can change the
+    // candidates or the screen under the walk: they are read again after one
+    // that changed them (a frame's death among the changes). A candidate
+    // whose area (its parent's clip, the screen for top frames) misses the
+    // point is passed over without asking it, and with it the rest of its
+    // run, which shares the area.
+    unsigned count = 0;
+    const FramePickCandidate* candidates = FrameOrderPickCandidates(&count);
+    Coord2f screen = FrameGetScreenSize();
+    for (unsigned i = count; i-- > 0;) {
+        const FramePickCandidate c = candidates[i];  // its handler may rebuild the array
+        if (c.flags & FRAME_PICK_IN_TOOLTIP)
+            continue;
+        const Rect2f area = (c.flags & FRAME_PICK_TOP) ? Rect2f{0, 0, screen.x, screen.y} : c.area;
+        if (!(point.x >= area.x0 && point.x < area.x1 && point.y >= area.y0 && point.y < area.y1)) {
+            // Nothing in the run is asked; a modal frame in it ends the pick.
+            if (c.flags & FRAME_PICK_MODAL_IN_RUN)
+                return nullptr;
+            i = c.runStart;
+            continue;
+        }
+        uint32_t answer = 0;
+        const bool asked = (c.mouseMask & required) == required && (c.flags & FRAME_PICK_ASKABLE);
+        Frame* frame = c.frame;
+        bool changed = false;  // the handler changed what picking reads
+        if (asked) {
+            answer = FramePlaceAskHit(frame, point);
+            changed = !s_pickCurrent;
+            if (changed && !FrameMsgAlive(frame))
+                answer = 0;  // it died answering
+        }
+        if (answer) {
+            if (required != FRAME_MOUSE_HOVER && !FrameEnabledUp(frame))
+                return nullptr;
+            *element = answer;
+            return frame;
+        }
+        if (c.flags & FRAME_PICK_MODAL)
+            return nullptr;
+        if (changed) {
+            candidates = FrameOrderPickCandidates(&count);
+            if (i > count)
+                i = count;
+            screen = FrameGetScreenSize();
+        }
+    }
+    return nullptr;
 }
 
 void FrameSetExcludedVisible(bool show) {
@@ -373,6 +481,7 @@ void FrameRender() {
         GrDeviceSetRenderTarget(s_target, true);
     FrCacheRender();
     FrameCursorRender();
+    FrameCaptureWriteFrame();
     FrameMsgBroadcast(FRAME_MSG_REFRESH, nullptr, nullptr);
 }
 

@@ -801,6 +801,8 @@ void FrameContentSetTransforms(Frame* frame) {
     }
 }
 
+void FrameContentLoadTransform(Frame* frame) { LoadFrameTransform(frame, CONTENT_ENTRY_SNAPPED); }
+
 void FrameContentAdvance(float elapsed) {
     BackdropsAdvance(elapsed);
     if (s_near != s_lastNear || s_far != s_lastFar) {

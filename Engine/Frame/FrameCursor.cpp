@@ -13,6 +13,7 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -23,10 +24,21 @@
 
 void FrameMsgBroadcast(uint32_t msgId, void* in, void* out);  // FrameMsg.cpp
 
+// A cursor image: the source waits as the pending image until its pixels
+// have arrived. It then becomes the platform cursor's image (the platform
+// takes cursor images from memory, so the image itself serves) and, with
+// the software cursor, is copied into the record's own 32 x 32 texture that
+// its quad draws through the record's material.
 struct FrameArt {
     TString<char16_t> fileName;
     Coord2u hotSpot{0, 0};
-    GrTexture* image = nullptr;  // referenced; becomes the platform cursor once its pixels arrive
+    bool unloaded = false;         // the named file is still to be loaded (once a device is up)
+    GrTexture* pending = nullptr;  // referenced source waiting for its pixels
+    GrTexture* texture = nullptr;  // referenced: the arrived image, the platform cursor's
+    GrTexture* textureForRender = nullptr;  // the software cursor's copy
+    GrMaterial* material = nullptr;         // the software quad's, over textureForRender
+    bool holdsImage = false;  // texture holds an arrived image
+    bool dirty = false;       // the platform cursor must be set again
 };
 
 namespace {
@@ -44,9 +56,14 @@ constexpr uint32_t ADAPTER_STEREO = 0x400000;
 constexpr float CURSOR_PIXELS = 32.0f;
 constexpr uint32_t CURSOR_MATERIAL_FLAGS = 0x2F000;
 constexpr float CURSOR_FADE_RATE = 16.0f;
-constexpr uint32_t CURSOR_QUAD_FVF = 0x101;  // position and one texture-coordinate pair
+// Position, a white diffuse colour (the material draws its texture times
+// the vertex colour: white shows the image as it is) and one texture pair.
+constexpr uint32_t CURSOR_QUAD_FVF = 0x111;
+constexpr uint32_t CURSOR_VERTEX_COLOR = 0xFFFFFFFF;
 struct CursorVertex {
-    float x, y, z, u, v;
+    float x, y, z;
+    uint32_t color;
+    float u, v;
 };
 
 struct CachedImage {
@@ -57,8 +74,9 @@ struct CachedImage {
 FrameArt s_sysArt[FRAME_CURSORS];
 TArray<CachedImage> s_imageCache;
 FrameArt* s_activeArt;
-bool s_activeDirty;       // the platform cursor must be set again
 bool s_hardwareCursor;    // the platform draws the cursor (a device is up)
+bool s_softwareCursor;    // the interface draws the cursor (a device is up)
+GrTexture* s_placeholder;  // the system records' image until their art is set
 Frame* s_owner;           // the mouse-focus frame, or none
 uint32_t s_fallback;      // system cursor shown without an owner
 int32_t s_showCounter;    // visible while >= 0
@@ -67,11 +85,9 @@ Frame* s_dragFrame;
 Coord2f s_grabOffset;
 Frame* s_tooltip;
 
-// The software cursor quad, its texture, the image last copied into it, and
-// its parameter fade from start to target (t runs 0 to 1).
+// The software cursor quad and its parameter fade from start to target (t
+// runs 0 to 1).
 GrModel* s_swModel;
-GrTexture* s_swRender;
-GrTexture* s_swTexture;
 float s_fadeStart, s_fadeTarget, s_fadeT = 1.0f;
 
 FrameArt& ActiveArt() {
@@ -80,67 +96,7 @@ FrameArt& ActiveArt() {
     return s_sysArt[s_fallback < FRAME_CURSORS ? s_fallback : 0];
 }
 
-void SelectActive() {
-    FrameArt* art = &ActiveArt();
-    if (art != s_activeArt) {
-        s_activeArt = art;
-        s_activeDirty = true;
-    }
-}
-
-GrTexture* CachedImageOf(const char16_t* fileName);
-
-// The software cursor's 32 x 32 texture receives the active art's image
-// once its pixels have arrived; until then the old image stays on screen.
-void UploadSoftwareImage() {
-    if (!s_swModel)
-        return;
-    // Art files load on first use, through the cache.
-    if (s_activeArt && !s_activeArt->image && !s_activeArt->fileName.IsEmpty())
-        s_activeArt->image = CachedImageOf(s_activeArt->fileName.Str());
-    GrTexture* image = s_activeArt ? s_activeArt->image : nullptr;
-    if (image && image != s_swTexture && GrTex2dCopy(s_swRender, image))
-        s_swTexture = image;
-}
-
-void DestroySoftwareCursor() {
-    if (s_swModel)
-        s_swModel->Release();
-    if (s_swRender)
-        s_swRender->Release();
-    s_swModel = nullptr;
-    s_swRender = nullptr;
-    s_swTexture = nullptr;
-}
-
-// A unit quad; its transform gives it the cursor's size and place. The
-// quad it replaces goes once the new one stands.
-void CreateSoftwareCursor() {
-    GrModel* old = s_swModel;
-    static constexpr CursorVertex vertices[4] = {
-        {0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {0, 1, 0, 0, 0}, {1, 1, 0, 1, 0}};
-    static constexpr uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    GrGeoSet* geoset = GrGeoCreate(4, CURSOR_QUAD_FVF, vertices, 6, indices, MemCategoryGetUI(), 0);
-    ASSERT(geoset);
-    GrIdObject* geometry = GrGeoAsIdObject(geoset);
-    if (!s_swRender) {
-        const uint32_t size = static_cast<uint32_t>(CURSOR_PIXELS);
-        s_swRender = GrTex2dCreate(GR_FORMAT_ARGB_8888, Coord2u{size, size}, 1, GR_TEXTURE_DISABLE_MIP_MAPPING,
-                                   MemCategoryGetUI(), 0);
-        ASSERTMSG(s_swRender, "m_textureForRender");
-    }
-    GrMaterial* material = GrMaterialCreateFromTexture(s_swRender, 0, CURSOR_MATERIAL_FLAGS, 0);
-    s_swModel = GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr);
-    GrGeoRelease(geoset);
-    if (material)
-        material->Release();
-    ASSERTMSG(s_swModel, "s_swModel");
-    if (old)
-        old->Release();
-    s_swTexture = nullptr;
-    GrModelSetLayer(s_swModel, FRAME_CONTENT_MODEL_LAYER);
-    UploadSoftwareImage();
-}
+bool DeviceUp() { return s_hardwareCursor || s_softwareCursor; }
 
 // The image of an art file, loaded once per name (names compare without case).
 GrTexture* CachedImageOf(const char16_t* fileName) {
@@ -157,24 +113,163 @@ GrTexture* CachedImageOf(const char16_t* fileName) {
     return image;
 }
 
-void ReleaseImage(FrameArt* art) {
-    if (art->image)
-        art->image->Release();
-    art->image = nullptr;
+void Release(GrTexture** texture) {
+    if (*texture)
+        (*texture)->Release();
+    *texture = nullptr;
 }
 
-// Gives the record an image (the caller's reference passes to it).
-void SetImage(FrameArt* art, GrTexture* image, const char16_t* fileName, Coord2u hotSpot) {
-    ReleaseImage(art);
-    art->image = image;
-    art->fileName = fileName ? fileName : u"";
-    art->hotSpot = hotSpot;
+// A 32 x 32 device texture of the software cursor.
+GrTexture* CursorTexture() {
+    const uint32_t size = static_cast<uint32_t>(CURSOR_PIXELS);
+    GrTexture* texture = GrTex2dCreate(GR_FORMAT_ARGB_8888, Coord2u{size, size}, 1, GR_TEXTURE_DISABLE_MIP_MAPPING,
+                                       MemCategoryGetUI(), 0);
+    ASSERTMSG(texture, "texture");
+    return texture;
+}
+
+// The software cursor's texture and material of a record, made on first use;
+// an image the record already holds is copied in.
+void MakeRenderTexture(FrameArt* art) {
+    if (art->textureForRender)
+        return;
+    art->textureForRender = CursorTexture();
+    art->material = GrMaterialCreateFromTexture(art->textureForRender, 0, CURSOR_MATERIAL_FLAGS, 0);
+    if (art->holdsImage && art->texture)
+        GrTex2dCopy(art->textureForRender, art->texture);
+}
+
+void ReleaseRenderTexture(FrameArt* art) {
+    Release(&art->textureForRender);
+    if (art->material)
+        art->material->Release();
+    art->material = nullptr;
+}
+
+void ReleaseArt(FrameArt* art) {
+    Release(&art->pending);
+    Release(&art->texture);
+    ReleaseRenderTexture(art);
+    art->holdsImage = false;
+}
+
+// Copies the pending image, once its pixels have arrived, into the record's
+// textures; until then the old image stays on screen. Nothing without a device.
+void Upload(FrameArt* art) {
+    if (!DeviceUp())
+        return;
+    if (art->unloaded) {
+        art->unloaded = false;
+        Release(&art->pending);
+        art->pending = CachedImageOf(art->fileName.Str());
+    }
+    if (!art->pending || !GrTextureIsReady(art->pending))
+        return;
+    if (s_softwareCursor) {
+        MakeRenderTexture(art);
+        if (!GrTex2dCopy(art->textureForRender, art->pending))
+            return;
+    }
+    Release(&art->texture);
+    art->texture = art->pending;
+    art->pending = nullptr;
+    art->holdsImage = true;
+    art->dirty = true;
+}
+
+void UploadAll() {
+    for (FrameArt& art : s_sysArt)
+        Upload(&art);
+    if (s_activeArt)
+        Upload(s_activeArt);
+}
+
+// The software quad draws through the active record's material.
+void UseActiveMaterial() {
+    if (!s_swModel || !s_activeArt)
+        return;
+    MakeRenderTexture(s_activeArt);
+    if (s_activeArt->material)
+        GrModelSetSubmodelMaterialAt(s_swModel, 0, s_activeArt->material, true);
+}
+
+void SelectActive() {
+    FrameArt* art = &ActiveArt();
     if (art == s_activeArt)
-        s_activeDirty = true;
+        return;
+    s_activeArt = art;
+    art->dirty = true;
+    Upload(art);
+    UseActiveMaterial();
+}
+
+void DestroySoftwareCursor() {
+    if (s_swModel)
+        s_swModel->Release();
+    s_swModel = nullptr;
+}
+
+// A unit quad; its transform gives it the cursor's size and place. The
+// quad it replaces goes once the new one stands.
+void CreateSoftwareCursor() {
+    GrModel* old = s_swModel;
+    static constexpr CursorVertex vertices[4] = {{0, 0, 0, CURSOR_VERTEX_COLOR, 0, 1},
+                                                 {1, 0, 0, CURSOR_VERTEX_COLOR, 1, 1},
+                                                 {0, 1, 0, CURSOR_VERTEX_COLOR, 0, 0},
+                                                 {1, 1, 0, CURSOR_VERTEX_COLOR, 1, 0}};
+    static constexpr uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    GrGeoSet* geoset = GrGeoCreate(4, CURSOR_QUAD_FVF, vertices, 6, indices, MemCategoryGetUI(), 0);
+    ASSERT(geoset);
+    GrIdObject* geometry = GrGeoAsIdObject(geoset);
+    FrameArt* art = s_activeArt ? s_activeArt : &s_sysArt[0];
+    MakeRenderTexture(art);
+    ASSERTMSG(art->textureForRender, "m_textureForRender");
+    GrMaterial* material = art->material;
+    s_swModel = GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr);
+    GrGeoRelease(geoset);
+    ASSERTMSG(s_swModel, "s_swModel");
+    if (old)
+        old->Release();
+    GrModelSetLayer(s_swModel, FRAME_CONTENT_MODEL_LAYER);
+}
+
+// Gives the record an image (the caller's reference passes to it) or, with
+// none, the named file to load.
+void SetImage(FrameArt* art, GrTexture* image, const char16_t* fileName, Coord2u hotSpot) {
+    Release(&art->pending);
+    art->pending = image;
+    art->fileName = fileName ? fileName : u"";
+    art->unloaded = !image && !art->fileName.IsEmpty();
+    art->hotSpot = hotSpot;
+    Upload(art);
 }
 
 bool SameArt(const FrameArt& art, const char16_t* fileName, Coord2u hotSpot) {
     return fileName && art.fileName == fileName && art.hotSpot.x == hotSpot.x && art.hotSpot.y == hotSpot.y;
+}
+
+// An empty (fully transparent) cursor image: what a system cursor shows
+// before its art is set.
+GrTexture* MakePlaceholder() {
+    const Coord2u dims{static_cast<uint32_t>(CURSOR_PIXELS), static_cast<uint32_t>(CURSOR_PIXELS)};
+    ImgBits bits = GrImageAllocEx(GR_FORMAT_ARGB_8888, dims, 1, MemCategoryGetUI(), 0, true);
+    GrTexture* texture =
+        GrTex2dCreateFromBits(bits, GR_FORMAT_ARGB_8888, dims, 1, GR_TEXTURE_CURSOR, MemCategoryGetUI(), 0);
+    GrImageFree(bits);
+    return texture;
+}
+
+// The first device: the system records without art get the placeholder.
+void StartArt() {
+    if (s_placeholder)
+        return;
+    s_placeholder = MakePlaceholder();
+    for (FrameArt& art : s_sysArt) {
+        if (!art.fileName.IsEmpty() || art.pending || art.holdsImage || !s_placeholder)
+            continue;
+        s_placeholder->AddRef();
+        SetImage(&art, s_placeholder, nullptr, Coord2u{0, 0});
+    }
 }
 
 Coord2f PointerUi() {
@@ -216,7 +311,10 @@ void FrameCursorSetFallback(uint32_t index) {
 
 void FrameCursorUseHardware(bool on) {
     s_hardwareCursor = on;
-    s_activeDirty = true;
+    if (on)
+        StartArt();
+    if (s_activeArt)
+        s_activeArt->dirty = true;
 }
 
 bool FrameCursorWantsSoftware(uint32_t adapterFlags) {
@@ -224,18 +322,24 @@ bool FrameCursorWantsSoftware(uint32_t adapterFlags) {
 }
 
 void FrameCursorUseSoftware(bool on) {
+    s_softwareCursor = on;
     FrameCursorUseHardware(!on);
     if (!on) {
         DestroySoftwareCursor();
+        for (FrameArt& art : s_sysArt)
+            ReleaseRenderTexture(&art);
+        if (s_activeArt)
+            ReleaseRenderTexture(s_activeArt);
         return;
     }
+    StartArt();
     SelectActive();
     CreateSoftwareCursor();
     FrameCursorPlaceSoftware();
 }
 
 GrModel* FrameCursorSoftwareModel() { return s_swModel; }
-GrTexture* FrameCursorSoftwareTexture() { return s_swRender; }
+GrTexture* FrameCursorSoftwareTexture() { return s_swModel && s_activeArt ? s_activeArt->textureForRender : nullptr; }
 
 float FrameCursorEase(float t) {
     const float f = 2 * t;
@@ -251,7 +355,6 @@ void FrameCursorPlaceSoftware() {
     if (!s_swModel)
         return;
     SelectActive();
-    UploadSoftwareImage();
     const Coord2f p = PointerUi();
     if (!FiniteUi(p))
         return;
@@ -260,11 +363,15 @@ void FrameCursorPlaceSoftware() {
     const Coord2u hot = s_activeArt ? s_activeArt->hotSpot : Coord2u{0, 0};
     const float dx = -(static_cast<float>(hot.x) / CURSOR_PIXELS + 1.0f / 64) * size;
     const float dy = -(1.0f - static_cast<float>(hot.y) / CURSOR_PIXELS - 1.0f / 64) * size;
+    // Drawn through the root frame's transform, as the frames' content is.
+    if (FrameRootExists())
+        FrameContentLoadTransform(FrameGetRoot());
     GrTransLoadIdentity(GR_TRANSFORM_WORLD);
     const Coord3f scale{size, size, 1};
     const Coord3f offset{p.x + dx, p.y + dy, 0};
     GrTransScaleTranslate(GR_TRANSFORM_WORLD, &scale, &offset);
     GrModelResetTransform(s_swModel, 0);
+    GrModelCaptureFrustum(s_swModel);
 }
 
 void FrameCursorScreenChanged() {
@@ -273,6 +380,7 @@ void FrameCursorScreenChanged() {
 }
 
 void FrameCursorUpdate(float elapsed) {
+    UploadAll();
     if (!s_swModel || s_showCounter < 0)
         return;
     // The mouse-focus frame may ask for another value of the parameter.
@@ -301,17 +409,19 @@ void FrameCursorRender() {
             GrDeviceRenderModelList(1, &s_swModel, nullptr, FRAME_RENDER_FLAGS);
         return;
     }
-    if (!s_hardwareCursor || s_showCounter < 0 || !s_activeDirty)
+    if (!s_hardwareCursor || s_showCounter < 0)
         return;
     SelectActive();
-    s_activeDirty = false;
     FrameArt* art = s_activeArt;
-    // Art files load on first use, through the cache, when a device is up.
-    if (art && !art->image && !art->fileName.IsEmpty())
-        art->image = CachedImageOf(art->fileName.Str());
-    if (art && art->image)
-        GrTex2dSetCursor(art->image,
-                         Coord2i{static_cast<int32_t>(art->hotSpot.x), static_cast<int32_t>(art->hotSpot.y)});
+    if (!art)
+        return;
+    Upload(art);
+    // A record whose first image has not arrived yet is set once it has.
+    if (!art->dirty || !art->holdsImage)
+        return;
+    art->dirty = false;
+    ASSERTMSG(art->texture, "m_texture");
+    GrTex2dSetCursor(art->texture, Coord2i{static_cast<int32_t>(art->hotSpot.x), static_cast<int32_t>(art->hotSpot.y)});
 }
 
 void FrameCursorPointerMoved(float x, float y) {
@@ -391,30 +501,31 @@ void FrameCursorFrameDying(Frame* frame) {
     if (frame->cursorArt) {
         if (frame->cursorArt == s_activeArt)
             s_activeArt = nullptr;
-        ReleaseImage(frame->cursorArt);
+        ReleaseArt(frame->cursorArt);
         MemDelete(frame->cursorArt);
         frame->cursorArt = nullptr;
     }
 }
 
 void FrameCursorReset() {
+    DestroySoftwareCursor();
     for (FrameArt& art : s_sysArt) {
-        ReleaseImage(&art);
+        ReleaseArt(&art);
         art = FrameArt{};
     }
     for (CachedImage& cached : s_imageCache)
         cached.image->Release();
     s_imageCache.Free();
+    Release(&s_placeholder);
     s_activeArt = nullptr;
-    s_activeDirty = false;
     s_hardwareCursor = false;
+    s_softwareCursor = false;
     s_owner = nullptr;
     s_fallback = 0;
     s_showCounter = 0;
     s_pointer[0] = s_pointer[1] = 0;
     s_dragFrame = nullptr;
     s_tooltip = nullptr;
-    DestroySoftwareCursor();
     s_fadeStart = s_fadeTarget = 0;
     s_fadeT = 1.0f;
 }
@@ -433,10 +544,12 @@ void FrameSetCursor(uint32_t frameId, uint32_t cursor) {
     ASSERTMSG(cursor < FRAME_CURSORS, "cursor < arrsize(s_sysArt)");
     Frame* frame = FrameFromId(frameId);
     const bool hadArt = frame->cursorArt != nullptr;
+    // The system cursor's current image: the one waiting, else its copy.
     const FrameArt& system = s_sysArt[cursor];
-    if (system.image)
-        system.image->AddRef();
-    SetImage(OwnArt(frameId), system.image, system.fileName.Str(), system.hotSpot);
+    GrTexture* image = system.pending ? system.pending : (system.holdsImage ? system.texture : nullptr);
+    if (image)
+        image->AddRef();
+    SetImage(OwnArt(frameId), image, system.fileName.Str(), system.hotSpot);
     if (!hadArt && frame == s_owner)
         SelectActive();
 }
@@ -460,7 +573,8 @@ void FrameShowCursor(bool show) {
         return;
     if (visible) {
         FrameMouseRequestRepick();
-        s_activeDirty = true;
+        if (s_activeArt)
+            s_activeArt->dirty = true;
     } else {
         if (!FrameMousePressCount())
             FrameMouseClearFocus();

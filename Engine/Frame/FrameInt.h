@@ -156,6 +156,16 @@ void FrameOnScreenChange(EvtArgs& args, const void* data);
 // without a device (FrameInit's steps that need none).
 void FrameStartForClient(uint32_t clientWidth, uint32_t clientHeight);
 
+// Capture mode (FrameCapture.cpp): entered by FrameInit when a replayed
+// recording finds a "Capture" folder in the current folder; it switches the
+// device to its 640 x 480 mode 1, and every FrameRender then writes the
+// frame as "Capture/%08u.bmp" (RGB 888), counting from 0.
+bool FrameCaptureFolderExists();
+void FrameCaptureBegin();
+bool FrameCaptureActive();
+void FrameCaptureWriteFrame();
+void FrameCaptureEnd();
+
 // Relations (FrameRelation.cpp).
 void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode);
 void FrameRelationUnlink(Frame* frame);
@@ -182,6 +192,32 @@ Frame* FrameMarkerStep(Frame* marker, Frame* parent, unsigned relation);
 // front-most last. Rebuilt on first use after a change.
 uint32_t FrameOrderNumber(Frame* frame);
 Frame* const* FrameOrderMouseFrames(unsigned* count);
+// What picking reads of each frame of the mouse order, kept side by side so
+// that a pick walks contiguous memory and reads the frame records of only
+// the candidates it asks. A run is a stretch of consecutive candidates that
+// share the area a point must fall in (their parent's clip, or the screen
+// for top frames): a point outside it skips the whole run.
+enum : uint32_t {
+    FRAME_PICK_ASKABLE = 1,       // visible and not being destroyed
+    FRAME_PICK_MODAL = 2,         // picking stops here unless it answered
+    FRAME_PICK_TOP = 4,           // its area is the screen
+    FRAME_PICK_IN_TOOLTIP = 8,    // the tooltip or inside it: never picked
+    FRAME_PICK_MODAL_IN_RUN = 16, // a modal frame outside the tooltip from its run's start up to it
+};
+struct FramePickCandidate {
+    Rect2f area;  // the parent's clip (unused for top frames)
+    uint32_t mouseMask;
+    uint32_t flags;
+    uint32_t runStart;  // index of its run's first candidate
+    Frame* frame;
+};
+// The candidates in mouse order (front-most last), rebuilt on first use
+// after the order, a mouse-input mask, a visibility or destroying state or a
+// parent's clip changed.
+const FramePickCandidate* FrameOrderPickCandidates(unsigned* count);
+void FrCachePickChanged();
+// FrameMousePick's walk over the candidates, for a finite point.
+Frame* FrCachePick(Coord2f point, uint32_t required, uint32_t* element);
 
 // Input (FrameMouse.cpp, FrameKeyboard.cpp, FramePad.cpp, FrameCursor.cpp,
 // FrameMove.cpp). Lifecycle hooks of the frame API:
@@ -293,6 +329,17 @@ void FramePlaceInvalidateArrange(Frame* frame);
 void FramePlaceReset();
 void FramePlaceSetScreen(float uiWidth, float uiHeight);
 uint32_t FramePlaceHitTest(Frame* frame, Coord2f screenPoint);  // FrameHitTest on a record
+// The hit test's question alone, for a caller that has found the point
+// inside the frame's area (its parent's clip, the screen for top frames):
+// the answer starts as whether the point is in the frame's rectangle, and
+// the frame's classes may change it.
+inline uint32_t FramePlaceAskHit(Frame* frame, Coord2f pt) {
+    const Rect2f& s = frame->screen;
+    uint32_t result = (pt.x >= s.x0 && pt.x < s.x1 && pt.y >= s.y0 && pt.y < s.y1) ? 1 : 0;
+    FrameHitTestRecord record{Coord2f{pt.x - s.x0, pt.y - s.y0}, Coord2f{s.x1 - s.x0, s.y1 - s.y0}, &result};
+    FrameMsgSend(frame, FRAME_MSG_HIT_TEST, &record, nullptr);
+    return result;
+}
 // Loads the projection (an orthographic one of the frame's clip rectangle,
 // snapped outward to pixels, over the depth range near..far) and the view (a
 // translation to the frame's origin plus its scroll offset, at depth near).
@@ -312,6 +359,9 @@ void FrameContentSetTransforms(Frame* frame);
 void FrameContentAdvance(float elapsed);
 void FrameContentShutdown();
 void FrameContentSetDepthRange(float nearDist, float farDist);
+// Loads the projection and view that the frame's snapped content is drawn
+// with (FrameDrawSetup over the content's depth range).
+void FrameContentLoadTransform(Frame* frame);
 // A fade's step: the owner's opacity from its tween value (clamped).
 void FrameTweenSetOwnerOpacity(uint32_t ownerFrameId, const float* value);
 // Text models of a layout, added as snapped entries with alpha 255.

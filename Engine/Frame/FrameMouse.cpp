@@ -540,48 +540,7 @@ Frame* FrameMousePick(Coord2f point, uint32_t required, uint32_t* element) {
     *element = 0;
     if (!std::isfinite(point.x) || !std::isfinite(point.y))
         return nullptr;
-    // Only a hit-test handler can change the order, the tooltip or the
-    // screen under the walk: they are read again after each one runs, and a
-    // candidate whose parent's clip (the screen for top frames) misses the
-    // point is passed over without asking it.
-    unsigned count = 0;
-    Frame* const* order = FrameOrderMouseFrames(&count);
-    Frame* tooltip = FrameCursorTooltip();
-    Coord2f screen = FrameGetScreenSize();
-    for (unsigned i = count; i-- > 0;) {
-        Frame* frame = order[i];
-        if (tooltip && FrameIsInside(frame, tooltip))
-            continue;
-        uint32_t answer = 0;
-        bool asked = false;
-        if ((frame->mouseMask & required) == required && FrameStateIsVisible(frame) &&
-            !(frame->state & FRAME_STATE_DESTROYING)) {
-            const bool top = !frame->parent || (frame->styles & FRAME_STYLES_TOP);
-            const Rect2f area = top ? Rect2f{0, 0, screen.x, screen.y} : frame->parent->clip;
-            if (point.x >= area.x0 && point.x < area.x1 && point.y >= area.y0 && point.y < area.y1) {
-                answer = FramePlaceHitTest(frame, point);
-                asked = true;
-                if (!FrameMsgAlive(frame))
-                    answer = 0;  // it died answering
-            }
-        }
-        if (answer) {
-            if (required != FRAME_MOUSE_HOVER && !FrameEnabledUp(frame))
-                return nullptr;
-            *element = answer;
-            return frame;
-        }
-        if (frame->styles & FRAME_STYLE_MODAL)
-            return nullptr;
-        if (asked) {
-            order = FrameOrderMouseFrames(&count);
-            if (i > count)
-                i = count;
-            tooltip = FrameCursorTooltip();
-            screen = FrameGetScreenSize();
-        }
-    }
-    return nullptr;
+    return FrCachePick(point, required, element);
 }
 
 // ---- shared with the other input modules ----
@@ -689,6 +648,8 @@ void FrameSetMouseInput(uint32_t frameId, uint32_t mask) {
     Frame* frame = FrameFromId(frameId);
     mask &= FRAME_MOUSE_ALL;
     const bool changed = (frame->mouseMask != 0) != (mask != 0);
+    if (frame->mouseMask != mask)
+        FrCachePickChanged();
     frame->mouseMask = mask;
     if (changed) {
         FrCacheResetOrder();

@@ -222,6 +222,8 @@ unsigned FrameAddClass(uint32_t frameId, FrameProc proc, uint32_t classFlags) {
 void FrameDefaultProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (!hdr->frameId || hdr->msgId == FRAME_MSG_CREATE || hdr->msgId == FRAME_MSG_DESTROY)
         return;
+    if (!hdr->reserved)
+        return;  // the first class has none below it
     Frame* frame = FrameFromIdOrNull(hdr->frameId);
     if (!frame)
         return;

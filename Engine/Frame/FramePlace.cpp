@@ -150,8 +150,10 @@ void Apply(Frame* frame, Rect2f r) {
         clip.y1 = std::fmax(std::fmin(clip.y1, frame->screen.y1), clip.y0);
     }
     const bool clipChanged = RectDiffers(clip, frame->clip);
-    if (clipChanged)
+    if (clipChanged) {
         frame->clip = clip;
+        FrCachePickChanged();  // the children's picking area
+    }
 
     if (moved || clipChanged)
         QueueChildren(frame);
@@ -232,6 +234,7 @@ bool ComputeScreenRect(Frame* frame, Rect2f* out) {
 void ResetSubtree(Frame* frame) {
     frame->state &= ~FRAME_STATE_PLACED;
     frame->clip = Rect2f{0, 0, 0, 0};
+    FrCachePickChanged();
     frame->screen = Rect2f{0, 0, 0, 0};
     frame->measureMax = Coord2f{0, 0};
     frame->measureNative = Coord2f{0, 0};
@@ -273,6 +276,7 @@ void FramePlaceReset() { s_queue.UnlinkAll(); }
 void FramePlaceSetScreen(float uiWidth, float uiHeight) {
     s_uiWidth = uiWidth;
     s_uiHeight = uiHeight;
+    FrCachePickChanged();  // the top frames' picking area
 }
 
 Coord2f FrameGetScreenSize() { return Coord2f{s_uiWidth, s_uiHeight}; }
@@ -660,9 +664,5 @@ uint32_t FramePlaceHitTest(Frame* frame, Coord2f pt) {
     const Rect2f area = (!frame->parent || IsTop(frame)) ? ScreenRect() : frame->parent->clip;
     if (!(pt.x >= area.x0 && pt.x < area.x1 && pt.y >= area.y0 && pt.y < area.y1))
         return 0;
-    const Rect2f& s = frame->screen;
-    uint32_t result = (pt.x >= s.x0 && pt.x < s.x1 && pt.y >= s.y0 && pt.y < s.y1) ? 1 : 0;
-    FrameHitTestRecord record{Coord2f{pt.x - s.x0, pt.y - s.y0}, Coord2f{Width(s), Height(s)}, &result};
-    FrameMsgSend(frame, FRAME_MSG_HIT_TEST, &record, nullptr);
-    return result;
+    return FramePlaceAskHit(frame, pt);
 }

@@ -104,7 +104,10 @@ Frame* ChildOf(uint32_t frameId, uint32_t siblingId) {
 
 }  // namespace
 
-void FrameResetDrawOrder() { ++s_drawOrderSerial; }
+void FrameResetDrawOrder() {
+    ++s_drawOrderSerial;
+    FrCachePickChanged();
+}
 uint32_t FrameGetDrawOrderSerial() { return s_drawOrderSerial; }
 
 void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode) {

@@ -112,9 +112,13 @@ void FrameInit(CGrDevice* device, int32_t defaultTextStyle) {
     uint32_t adapterFlags = 0;
     GrDeviceGetAdapterInfo(0, 0, nullptr, &adapterFlags, nullptr);
     FrameCursorUseSoftware(FrameCursorWantsSoftware(adapterFlags));
-    // A replayed capture shows no pointer.
-    if (EvtContextIsCapture())
+    // A replayed recording shows no pointer, and films itself when there is
+    // a folder for the pictures.
+    if (EvtContextIsCapture()) {
         FrameShowCursor(false);
+        if (FrameCaptureFolderExists())
+            FrameCaptureBegin();
+    }
     FrameSetDefaultTextStyle(defaultTextStyle);
     if (GrDeviceGetKind() == GR_KIND_NO_HALF_TEXEL)
         s_flags &= ~FLAG_HALF_TEXEL;
@@ -131,6 +135,7 @@ void FrameShutdown() {
     }
     FrameRootDestroy();
     FrameRenderShutdown();
+    FrameCaptureEnd();
     FrameTextShutdown();
     FrameContentShutdown();
     s_flags = FLAGS_AT_START;

@@ -182,6 +182,40 @@ bool GrBoundNearRay(const GrBound* bound, const Coord3f* origin, const Coord3f* 
     return Length(v) <= bound->m_sphereRadius + width;
 }
 
+float GrBoundRayDistance(const GrBound* bound, const Coord3f* origin, const Coord3f* direction) {
+    Coord3f d = bound->m_center - *origin;
+    float t = MathDot(*direction, d);
+    if (t > 0)
+        d = d - *direction * t;
+    else
+        t = 0;
+    const float l = MathDot(d, d);
+    const float r2 = bound->m_sphereRadius * bound->m_sphereRadius;
+    if (l > r2)
+        return INFINITY;
+    const float s = t - std::sqrt(r2 - l);
+    return s > 0 ? s : 0;
+}
+
+bool GrBoundIntersectsSphere(const GrBound* bound, const float sphere[4]) {
+    const Coord3f p = {sphere[0], sphere[1], sphere[2]};
+    const float r = sphere[3];
+    const Coord3f v = p - bound->m_center;
+    const float reach = bound->m_sphereRadius + r;
+    if (MathDot(v, v) > reach * reach)
+        return false;
+    float e = r * r;
+    for (int a = 0; a < 3; ++a) {
+        const float c = (&bound->m_center.x)[a], x = (&bound->m_boxExtent.x)[a], at = (&p.x)[a];
+        const float lo = c - x, hi = x + c;
+        if (lo > at)
+            e -= (at - lo) * (at - lo);
+        else if (at > hi)
+            e -= (at - hi) * (at - hi);
+    }
+    return e > 0;
+}
+
 bool GrBoundCullFrustum(const GrBound* bound, const float planes[5][4], float depth, float* nearDepth) {
     const float r = bound->m_sphereRadius;
     const Coord3f& e = bound->m_boxExtent;

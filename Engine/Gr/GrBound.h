@@ -43,6 +43,14 @@ bool GrBoundInCone(const GrBound* bound, const Coord3f* apex, const Coord3f* axi
 // Whether the sphere comes within width of the half-line origin + t·dir
 // (dir of unit length).
 bool GrBoundNearRay(const GrBound* bound, const Coord3f* origin, const Coord3f* dir, float width);
+// The distance along the ray origin + t direction (direction of unit
+// length) to where it enters the bound's sphere: 0 from inside it, +inf
+// when the ray misses or the sphere lies behind the origin.
+float GrBoundRayDistance(const GrBound* bound, const Coord3f* origin, const Coord3f* direction);
+// Whether the sphere (x, y, z, r) overlaps the bound: first against the
+// bound's own sphere, then strictly against its box (a sphere that only
+// touches the box, or of radius 0, does not).
+bool GrBoundIntersectsSphere(const GrBound* bound, const float sphere[4]);
 // The frustum test: planes 0 to 3 are left, bottom, right, top and plane 4
 // the far plane, normals out; depth = far − near. True when visible; then
 // *nearDepth (optional) gets the normalised depth (0 near, 1 far) of the

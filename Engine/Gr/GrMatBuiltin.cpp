@@ -26,12 +26,6 @@ struct Words {
     uint32_t count;
     uint32_t* words;
 };
-struct GrmtV5 {
-    uint8_t texArrayRange, texCount, texTransformRange, sortOrder, sortTri, procAnim;
-    uint32_t debugFlags, flags, texType, textureMasks[4];
-    uint32_t texTokenCount;
-    uint64_t* texTokens;
-};
 struct SamplerV10 {
     uint32_t textureIndex;
     Words state;
@@ -82,7 +76,7 @@ Images* s_images = nullptr;
 
 // textureCount textures, each with a sampler; the effect draws the first.
 void WriteBuiltin(const BuiltinFile& file, uint8_t textureCount, TArray<uint8_t>* image) {
-    GrmtV5 header = {};
+    TmatGrmtV5 header = {};
     header.texArrayRange = textureCount;
     header.texCount = textureCount;
     header.sortOrder = file.sortOrder;

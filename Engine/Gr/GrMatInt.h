@@ -161,6 +161,15 @@ void GrMaterialResolve(GrMaterial* material);
 
 // The GRMT schema of a version (0 to 6), for writers of test files.
 const PackFieldDef* GrMaterialGrmtSchema(uint32_t version);
+// GRMT in version 5, as the program's own material files are written.
+#pragma pack(push, 1)
+struct TmatGrmtV5 {
+    uint8_t texArrayRange, texCount, texTransformRange, sortOrder, sortTri, procAnim;
+    uint32_t debugFlags, flags, texType, textureMasks[4];
+    uint32_t texTokenCount;
+    uint64_t* texTokens;
+};
+#pragma pack(pop)
 
 // DX9S before version 11: the version table with its steps, and the schema
 // of each version (for writers of test files).

@@ -10,6 +10,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Compute/Compute.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
@@ -262,10 +263,13 @@ bool PostProcCreateSurfaces(uint32_t mask, bool compute) {
     ASSERTMSG(s_surfaces->render2d, "s_render2d");
     s_surfaces->mask = mask;
     s_surfaces->builtMask = ~0u;  // the first frame builds the set
-    // The MLAA kernels need compute interop with the graphics device, which
-    // this platform does not have: asked for or not, the module stays
-    // unloaded, without a message, as on a device without compute support.
-    (void)compute;
+    if (compute && ComputeStartup(true)) {
+        // The MLAA kernels' module text is not part of this program: as when
+        // its copy fails, the layer is shut down again and MLAA stays
+        // unloaded. (Where the driver has no interop with the graphics
+        // device, start-up already fails.)
+        ComputeShutdown();
+    }
     return true;
 }
 

@@ -59,8 +59,9 @@ uint32_t PostProcSurfaceFormat(uint32_t n);
 // ---- Life cycle --------------------------------------------------------------
 
 // Makes the 2D renderer and the pass meshes, records the mask and creates
-// the surfaces at the next frame. compute: the GPU compute module is wanted
-// (this platform has no compute interop with the device: left unloaded).
+// the surfaces at the next frame. compute: the MLAA compute module is wanted
+// (its text is not part of this program: the compute layer is started and
+// shut down again, and the module stays unloaded).
 bool PostProcCreateSurfaces(uint32_t mask, bool compute);
 // Adds surfaces to the mask; they are made at the next frame.
 void PostProcAddSurfaces(uint32_t mask);

@@ -94,7 +94,7 @@ static void JoinPendingJob(GrCloud* cloud) {
 
 GrCloud::~GrCloud() {
     JoinPendingJob(this);
-    GrCloudDataRelease(m_cloudData);
+    GrCloudWinQueueRelease(m_cloudData);
     for (IGrObstacle* obstacle : m_obstacles)
         obstacle->Release();
 }

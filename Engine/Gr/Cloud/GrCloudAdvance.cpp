@@ -484,7 +484,7 @@ bool GrCloudAdvance(GrCloud* cloud, GrScene* scene, float dt, const Coord3f& win
         } else {
             ApplyBounds(cloud);
             data->flags &= static_cast<uint16_t>(~GR_CLOUD_DATA_BOUNDS_VALID);
-            GrCloudSubmitAdvanceJob(data, windDir, dt, windSpeed, buffer, bones, &cloud->Lock(), cloud->m_random.Next());
+            GrCloudWinSubmitJob(data, windDir, dt, windSpeed, buffer, bones, &cloud->Lock(), cloud->m_random.Next());
             cloud->m_jobPending = true;
         }
     }

@@ -184,20 +184,20 @@ float GrCloudTurbulenceTime();
 // The data blocks (the platform part).
 GrCloudData* GrCloudDataCreate(uint32_t emitterCapacity, uint32_t fvf);
 // Freed at the next flush, after every job that may still use it.
-void GrCloudDataRelease(GrCloudData* data);
+void GrCloudWinQueueRelease(GrCloudData* data);
 void GrCloudFlushReleased();
 // Waits for every submitted advance job.
 void GrCloudJoinJobs();
 // Takes ownership of both buffers; the job runs the step under lock (the
 // cloud's), so the device's output never reads a step half done, drawing
 // from a generator of its own seeded with seed.
-void GrCloudSubmitAdvanceJob(GrCloudData* data, const Coord3f& windDir, float dt, float windSpeed,
+void GrCloudWinSubmitJob(GrCloudData* data, const Coord3f& windDir, float dt, float windSpeed,
                              const GrCloudObstacleBuffer& obstacles, const GrCloudBoneBuffer& bones,
                              CCriticalSection* lock, uint32_t seed);
 // Whether the module has its job group (the job manager was running at init).
 bool GrCloudJobsAvailable();
 // Creates the job group when the job manager runs; seeds the thread's generator.
-void GrCloudModuleInit();
-void GrCloudModuleShutdown();
+void GrCloudJobsStart();
+void GrCloudJobsStop();
 // Blocks created and not yet freed (tests).
 uint32_t GrCloudLiveBlockCount();

@@ -107,7 +107,7 @@ GrCloudData* GrCloudDataCreate(uint32_t emitterCapacity, uint32_t fvf) {
     return data;
 }
 
-void GrCloudDataRelease(GrCloudData* data) {
+void GrCloudWinQueueRelease(GrCloudData* data) {
     CCriticalSectionScope scope(CloudModuleState().releasedLock);
     CloudModuleState().released.Add(data);
 }
@@ -134,7 +134,7 @@ void GrCloudFlushReleased() {
     module.released.SetCount(0);
 }
 
-void GrCloudSubmitAdvanceJob(GrCloudData* data, const Coord3f& windDir, float dt, float windSpeed,
+void GrCloudWinSubmitJob(GrCloudData* data, const Coord3f& windDir, float dt, float windSpeed,
                              const GrCloudObstacleBuffer& obstacles, const GrCloudBoneBuffer& bones,
                              CCriticalSection* lock, uint32_t seed) {
     ASSERTMSG(CloudModuleState().group, "the cloud job group");
@@ -147,13 +147,13 @@ void GrCloudSubmitAdvanceJob(GrCloudData* data, const Coord3f& windDir, float dt
 
 bool GrCloudJobsAvailable() { return CloudModuleState().group && JmGetThreadCount(); }
 
-void GrCloudModuleInit() {
+void GrCloudJobsStart() {
     ThreadRandomSeed(0);
     if (!CloudModuleState().group && JmGetThreadCount())
         CloudModuleState().group = JmGroupCreate();
 }
 
-void GrCloudModuleShutdown() {
+void GrCloudJobsStop() {
     GrCloudFlushReleased();
     CloudModule& module = CloudModuleState();
     // A manager stopped before the device took its groups with it.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Gr/GrDebug.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -91,6 +92,8 @@ CGrDevice::CGrDevice() : GrIdObject(DDI_ID_DEVICE) {
 }
 
 CGrDevice::~CGrDevice() {
+    for (GrDebugLayer* layer : m_debugLayers)
+        GrDebugLayerRelease(layer);
     GR_HOOK(s_sceneHooks, cloudStop);
     GR_HOOK(s_sceneHooks, modelShutdown);
     GR_HOOK(s_renderHooks, occlusionUnloadTome);
@@ -222,6 +225,7 @@ const char16_t* GrDeviceGetDescription() {
 int32_t GrDeviceGetKind() { return IGrDeviceGet()->m_kind; }
 uint32_t GrDeviceGetDebugMode() { return IGrDeviceGet()->m_debugMode; }
 uint32_t IGrDeviceGetDebugMode() { return GrDeviceGetDebugMode(); }
+GrDebugLayer* IGrDeviceDebugLayer() { return s_activeDevice ? s_activeDevice->m_debugLayers[0] : nullptr; }
 uint32_t GrDeviceGetRenderPass() { return IGrDeviceGet()->m_renderPass; }
 
 void GrDeviceSetDebugMode(uint32_t mode) {
@@ -230,6 +234,11 @@ void GrDeviceSetDebugMode(uint32_t mode) {
     if (device->m_debugMode == mode)
         return;
     // Mode 1 shows the performance graphs; every other mode hides them.
+    for (GrDebugLayer*& layer : device->m_debugLayers) {
+        GrDebugLayerRelease(layer);
+        layer = nullptr;
+    }
+    GrDebugCreateLayers(mode, &device->m_debugLayers[0], &device->m_debugLayers[1]);
     auto* cmd = static_cast<DdiCmdPerfGraphs*>(device->AllocCommand(sizeof(DdiCmdPerfGraphs)));
     cmd->header.type = DDI_CMD_PERF_GRAPHS;
     cmd->on = mode == 1 ? 1 : 0;

@@ -15,6 +15,7 @@ class CGrHandle;
 class GrMaterial;
 class IGrRender2d;
 
+class GrDebugLayer;
 class CGrDevice final : public GrIdObject {
 public:
     bool InFrame() const { return m_inFrame; }
@@ -58,6 +59,8 @@ public:
     uint32_t m_clipPlaneCount = 0;
     float m_clipPlanes[GR_MAX_CLIP_PLANES][4] = {};
     uint32_t m_debugMode = 0;
+    // The debug mode's layers A and B (GrDebug.h); one layer may fill both.
+    GrDebugLayer* m_debugLayers[2] = {};
     GrTexture* m_whiteTexture = nullptr;
     bool m_resetPending = false;
     bool m_inFrame = false;
@@ -130,6 +133,8 @@ void IGrDeviceSetDescription(const char* text);
 const char16_t* IGrDeviceGetTitle();
 uint32_t IGrDeviceGetParentWindow();
 uint32_t IGrDeviceGetDebugMode();
+// The active device's debug layer A, or null.
+GrDebugLayer* IGrDeviceDebugLayer();
 void IGrDeviceAddFrameFlags(uint32_t flags);
 void IGrDeviceRunTimerCallback();
 bool IGrDeviceTryGetMetric(uint32_t metric, int32_t* out);

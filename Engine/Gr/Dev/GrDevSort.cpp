@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Gr/Dev/GrDevInt.h"
+#include "Engine/Gr/GrDebug.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 
 namespace {
@@ -34,7 +36,18 @@ int StateKeys(const GrRenderItem* a, const GrRenderItem* b) {
 
 GrSortGroups& IGrDeviceGetSortGroups() { return s_sort; }
 
+// A debug mode's layer A draws its own material in place of the item's.
+static void ApplyDebugLayer(GrRenderItem* item) {
+    const GrDebugLayer* layer = IGrDeviceDebugLayer();
+    if (!layer)
+        return;
+    uint32_t flags = item->submodel->flags, extra = item->itemFlags;
+    GrDebugLayerGetMaterial(layer, item->geometryKind == DDI_ID_GEOSET ? 1 : 0, &item->materialId, &flags,
+                            &item->textureSetId, &extra);
+}
+
 void IGrDeviceQueueItem(GrRenderItem* item) {
+    ApplyDebugLayer(item);
     const uint32_t group = item->submodel->sortGroup;
     ASSERTMSG(group < GR_SORT_GROUPS, "sortGroup < GR_SORTS");
     if (!s_sort[group].Chunk())

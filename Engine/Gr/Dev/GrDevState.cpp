@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Gr/GrDebug.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
@@ -118,6 +119,7 @@ void GrDeviceClear(uint32_t flags, const uint32_t* value) {
     uint32_t color = value ? *value : 0;
     if (const auto debugClear = GrDeviceGetRenderHooks().debugClear)
         debugClear(&flags, &color);
+    GrDebugAdjustClear(device->m_debugLayers[0], &flags, &color);
     device->RecordClear(flags, color);
 }
 

@@ -179,8 +179,10 @@ void GrModelSetScene(GrModel* model, GrScene* scene, uint32_t flags) {
     if (scene != m->m_scene) {
         if (scene)
             scene->AddRef();
-        if (m->m_scene)
+        if (m->m_scene) {
+            GrSceneUnlinkComponent(m->m_scene, m);
             m->m_scene->Release();
+        }
         m->m_scene = scene;
     }
     CheckNotResolving();

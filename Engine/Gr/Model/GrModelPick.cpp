@@ -22,22 +22,9 @@ struct Pick {
 };
 
 // Where the ray enters the bound's sphere (0 from inside); +inf on a miss.
-float EntryDistance(const GrBound& bound, const Pick& pick) {
-    const Coord3f v = bound.m_center - pick.origin;
-    const float t = MathDot(v, pick.dir);
-    const float perpSq = MathDot(v, v) - t * t;
-    const float r2 = bound.m_sphereRadius * bound.m_sphereRadius;
-    if (perpSq > r2)
-        return INFINITY;
-    const float entry = t - std::sqrt(r2 - perpSq);
-    if (entry + 2 * std::sqrt(r2 - perpSq) < 0)
-        return INFINITY;  // wholly behind
-    return entry > 0 ? entry : 0;
-}
-
 bool BoundMayHit(const GrBound& bound, const Pick& pick, float distance) {
     if (pick.spread == 0)
-        return EntryDistance(bound, pick) < distance;
+        return GrBoundRayDistance(&bound, &pick.origin, &pick.dir) < distance;
     return pick.orthographic ? GrBoundNearRay(&bound, &pick.origin, &pick.dir, pick.spread)
                              : GrBoundInCone(&bound, &pick.origin, &pick.dir, pick.spread);
 }

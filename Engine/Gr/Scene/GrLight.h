@@ -166,6 +166,9 @@ private:
 class GrSpotLight final : public GrLight {
 public:
     void Accept(IGrLightSink* sink, uint32_t index) override;
+    // The spot's shadow map into target from shadowCamera (the light
+    // accumulator's GrLightSpotRenderShadowMap on the device).
+    void RenderShadowMap(GrCamera* camera, GrCamera* shadowCamera, GrTexture* target);
     // Half angles in radians; the outer one is held below 89.9 degrees
     // wherever its tangent is taken.
     void SetCone(float innerAngle, float outerAngle, float nearDist, float farDist);

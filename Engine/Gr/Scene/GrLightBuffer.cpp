@@ -23,6 +23,7 @@
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrLightMath.h"
+#include "Engine/Gr/Scene/GrLightPrograms.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ constexpr uint32_t TOKEN_SPOT_AXES[2] = {0xD168573B, 0x35B390E4};
 constexpr uint32_t TOKEN_SPOT_PROJECTED[3] = {0x35037A3D, 0x3DD6536E, 0x46A92C9F};
 constexpr uint32_t TOKEN_SPOT_SHADOW[4] = {0x348464BD, 0x3D573DEE, 0x462A171F, 0x4EFCF050};
 constexpr uint32_t TOKEN_SPOT_SHADOW_MAP = 0x368C09EC;
+// A spot's own shadow map (GrSpotLight::RenderShadowMap).
+constexpr uint32_t TOKEN_SHADOW_MAP_ROWS[4] = {0x30356CF0, 0x3097A2E7, 0x30F9D8DE, 0x315C0ED5};
 // Volume.
 constexpr uint32_t TOKEN_VOLUME_BOX = 0xEE4ECF46;
 constexpr uint32_t TOKEN_VOLUME_SIZE = 0x47E0670C;
@@ -136,6 +139,88 @@ void AccumSwap(GrTexture** slot, GrTexture* texture) {
     if (*slot)
         (*slot)->Release();
     *slot = texture;
+}
+
+// A spot shadow map's region of its target, drawn from the shadow camera.
+struct ShadowMapJob {
+    GrTexture* target;
+    GrCamera* shadowCamera;
+    GrScene* scene;
+    const uint32_t* targetSize;
+    float texels;
+    uint32_t renderFlags;
+    bool casters;
+};
+
+// The region (texels over the target width, clamped to the target) at the
+// target's lower left, its depth cleared, the shadow camera on the current
+// transforms and, when asked, the casters drawn with a depth bias.
+void ShadowMapBegin(IGrLightAccumOutput* out, const ShadowMapJob& job) {
+    const float c =
+        std::fmin(std::fmax(job.targetSize[0] ? job.texels / static_cast<float>(job.targetSize[0]) : 1.0f, 0.0f), 1.0f);
+    out->SetRenderTarget(job.target, job.target);
+    out->SetViewport(0, 1 - c, c, 1);
+    out->ClearDepth();
+    GrCameraSetScene(job.shadowCamera, job.scene);
+    GrCameraCaptureFrustum(job.shadowCamera);
+    if (job.casters) {
+        out->SetDepthBias(3.0f);
+        out->RenderCasters(job.shadowCamera, job.renderFlags);
+        out->SetDepthBias(0.0f);
+    }
+}
+
+void ShadowMapEnd(IGrLightAccumOutput* out, const uint32_t targetSize[2]) {
+    AccumPut(out, TOKEN_SPOT_SHADOW_MAP, 0.000030518044f, 0, targetSize[0] ? 1.0f / targetSize[0] : 1.0f,
+        targetSize[1] ? 1.0f / targetSize[1] : 1.0f);
+    out->SetViewport(0, 0, 1, 1);
+}
+
+// The cone's side axes: u across the direction from a helper that is not
+// parallel to it, v across both.
+void SpotAxes(const Coord3f& dir, Coord3f* u, Coord3f* v) {
+    const Coord3f h = std::fabs(dir.y) < 0.95f ? Coord3f{0, 1, 0} : Coord3f{0, 0, -1};
+    *u = GrLightNormalize(GrLightCross(h, dir));
+    *v = GrLightNormalize(GrLightCross(dir, *u));
+}
+
+// Loads the spot's view and a slightly deeper projection into the pushed
+// stacks and gives their product; the caller loads the exact projection
+// with SpotExactProjection once it has read the product.
+void SpotViewProjection(const GrSpotLightRecord& r, float halfWidth, const Coord3f& u, float viewProjection[16]) {
+    GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+    const Coord3f target = {r.position.x + r.direction.x, r.position.y + r.direction.y, r.position.z + r.direction.z};
+    GrTransLookAt(GR_TRANSFORM_VIEW, &r.position, &target, &u);
+    const float rect[4] = {-halfWidth, -halfWidth, halfWidth, halfWidth};
+    const float nearDist = std::fmin(std::fmax(r.farDist / 1024.0f, 10.0f), r.farDist - 0.1f);
+    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransFrustumInfinite(GR_TRANSFORM_PROJECTION, rect, nearDist * 1.003f, r.farDist * 1.003f);
+    float view44[16], projection44[16];
+    GrTransGetMatrices44(view44, projection44);
+    AccumMultiply44(view44, projection44, viewProjection);
+}
+
+void SpotExactProjection(const GrSpotLightRecord& r, float halfWidth) {
+    const float rect[4] = {-halfWidth, -halfWidth, halfWidth, halfWidth};
+    const float nearDist = std::fmin(std::fmax(r.farDist / 1024.0f, 10.0f), r.farDist - 0.1f);
+    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransFrustumInfinite(GR_TRANSFORM_PROJECTION, rect, nearDist, r.farDist);
+}
+
+// The shadow-map matrix: the spot's view-projection into the map's region
+// (e = shadow texels over the target width), transposed into four rows.
+void SpotShadowRows(IGrLightAccumOutput* out, const uint32_t tokens[4], const float viewProjection[16], float e) {
+    const float scale[16] = {e / 2, 0, 0, 0, 0, -e / 2, 0, 0, 0, 0, 1, 0, e / 2, e / 2, 0, 1};
+    float m[16];
+    AccumMultiply44(viewProjection, scale, m);
+    for (int row = 0; row < 4; ++row)
+        AccumPut(out, tokens[row], m[row], m[4 + row], m[8 + row], m[12 + row]);
+}
+
+// Whether the spot has a frustum to project or cast shadows through: a
+// cone with width and a range beyond its near plane.
+bool SpotHasFrustum(const GrSpotLightRecord& r, float halfWidth) {
+    return r.farDist > 0.1f && halfWidth >= 0.001f && std::isfinite(halfWidth);
 }
 
 class CGrLightAccum final : public IGrLightAccum {
@@ -299,8 +384,9 @@ void CGrLightAccum::BuildMaterials() {
     ReleaseMaterials();
     const bool second = (m_out->GetMetric(28) & 0x20) != 0;
     auto make = [&](uint32_t which, std::initializer_list<GrTexture*> list) {
-        // The second program set is chosen by the device's shader model.
-        m_materials[which] = m_out->CreateMaterial(which | (second ? 0x100 : 0), static_cast<uint32_t>(list.size()),
+        // The second program set reads a RAWZ depth texture.
+        m_materials[which] = m_out->CreateMaterial(which | (second ? GR_LIGHT_ACCUM_RAWZ : 0),
+                                                   static_cast<uint32_t>(list.size()),
                                                    list.begin(), MATERIAL_FLAGS[which]);
     };
     make(GR_LIGHT_ACCUM_SUN, {OrWhite(m_sunAmbient), m_normalSpec, m_depth, m_white});
@@ -512,16 +598,14 @@ void CGrLightAccum::PointPass(const Coord3f& position, const Coord3f& colour, fl
 void CGrLightAccum::SpotPass(GrCamera* camera, const GrSpotLight* light, float fade) {
     const GrSpotLightRecord& r = light->Record();
     const Coord3f& dir = r.direction;
-    const Coord3f h = std::fabs(dir.y) < 0.95f ? Coord3f{0, 1, 0} : Coord3f{0, 0, -1};
-    const Coord3f u = GrLightNormalize(GrLightCross(h, dir));
-    const Coord3f v = GrLightNormalize(GrLightCross(dir, u));
+    Coord3f u, v;
+    SpotAxes(dir, &u, &v);
     const uint32_t flags = light->GetFlags();
     GrTexture* projected = light->GetProjectedTexture();
     const float tanOuter = light->TanOuter();
-    // The spot's own frustum needs a cone with width and a range beyond its
-    // near plane; without one it can neither project nor cast shadows.
     const float halfWidth = tanOuter * r.farDist;
-    const bool hasFrustum = r.farDist > 0.1f && halfWidth >= 0.001f && std::isfinite(halfWidth);
+    // Without a frustum the spot can neither project nor cast shadows.
+    const bool hasFrustum = SpotHasFrustum(r, halfWidth);
     if (!hasFrustum)
         projected = nullptr;
     const bool shadowed = hasFrustum && (m_out->GetMetric(14) >= 2 || light->GetShadowTexture()) &&
@@ -529,35 +613,23 @@ void CGrLightAccum::SpotPass(GrCamera* camera, const GrSpotLight* light, float f
     if (projected || shadowed) {
         GrTransPush(GR_TRANSFORM_VIEW);
         GrTransPush(GR_TRANSFORM_PROJECTION);
-        GrTransLoadIdentity(GR_TRANSFORM_VIEW);
-        const Coord3f target = {r.position.x + dir.x, r.position.y + dir.y, r.position.z + dir.z};
-        GrTransLookAt(GR_TRANSFORM_VIEW, &r.position, &target, &u);
-        const float t = halfWidth;
-        const float rect[4] = {-t, -t, t, t};
-        const float nearDist = std::fmin(std::fmax(r.farDist / 1024.0f, 10.0f), r.farDist - 0.1f);
-        GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
-        GrTransFrustumInfinite(GR_TRANSFORM_PROJECTION, rect, nearDist * 1.003f, r.farDist * 1.003f);
-        float view44[16], projection44[16], viewProjection[16];
-        GrTransGetMatrices44(view44, projection44);
-        AccumMultiply44(view44, projection44, viewProjection);
+        float viewProjection[16];
+        SpotViewProjection(r, halfWidth, u, viewProjection);
         if (projected) {
-            // Clip space to texture space.
-            const float bias[16] = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1};
+            // Clip space to texture space: (u w, v w, w), divided by the
+            // third in the shader.
+            const float bias[16] = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 1, 1};
             float m[16];
             AccumMultiply44(viewProjection, bias, m);
             for (int row = 0; row < 3; ++row)
                 AccumPut(m_out, TOKEN_SPOT_PROJECTED[row], m[row], m[4 + row], m[8 + row], m[12 + row]);
         }
         if (shadowed) {
-            const float e = m_targetSize[0] ? static_cast<float>(m_largeShadow ? 2048 : 512) / m_targetSize[0] : 1.0f;
-            const float scale[16] = {e / 2, 0, 0, 0, 0, -e / 2, 0, 0, 0, 0, 1, 0, e / 2, e / 2, 0, 1};
-            float m[16];
-            AccumMultiply44(viewProjection, scale, m);
-            for (int row = 0; row < 4; ++row)
-                AccumPut(m_out, TOKEN_SPOT_SHADOW[row], m[row], m[4 + row], m[8 + row], m[12 + row]);
+            const float texels = m_largeShadow ? 2048.0f : 512.0f;
+            SpotShadowRows(m_out, TOKEN_SPOT_SHADOW, viewProjection,
+                           m_targetSize[0] ? texels / static_cast<float>(m_targetSize[0]) : 1.0f);
         }
-        GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
-        GrTransFrustumInfinite(GR_TRANSFORM_PROJECTION, rect, nearDist, r.farDist);
+        SpotExactProjection(r, halfWidth);
         if (shadowed) {
             RenderSpotShadow(camera, light);
             m_out->SetRenderTarget(m_target, m_depth);
@@ -604,20 +676,10 @@ void CGrLightAccum::SpotPass(GrCamera* camera, const GrSpotLight* light, float f
 }
 
 void CGrLightAccum::RenderSpotShadow(GrCamera* camera, const GrSpotLight* light) {
-    const float size = m_largeShadow ? 2048.0f : 512.0f;
-    const float c = std::fmin(std::fmax(m_targetSize[0] ? size / m_targetSize[0] : 1.0f, 0.0f), 1.0f);
-    m_out->SetRenderTarget(m_spotShadowTarget, m_spotShadowTarget);
-    m_out->SetViewport(0, 1 - c, c, 1);
-    m_out->ClearDepth();
-    GrCameraSetScene(m_shadowCamera, camera->m_scene);
-    GrCameraCaptureFrustum(m_shadowCamera);
     const uint32_t renderFlags = m_largeShadow ? 0x2380 : 0x2180;
     const bool casters = ((light->GetFlags() & 0x2) && m_out->GetMetric(14) > 1) || m_largeShadow;
-    if (casters) {
-        m_out->SetDepthBias(3.0f);
-        m_out->RenderCasters(m_shadowCamera, renderFlags);
-        m_out->SetDepthBias(0.0f);
-    }
+    ShadowMapBegin(m_out, {m_spotShadowTarget, m_shadowCamera, camera->m_scene, m_targetSize,
+                           m_largeShadow ? 2048.0f : 512.0f, renderFlags, casters});
     GrTexture* staticShadow = light->GetShadowTexture();
     if (staticShadow && !m_largeShadow) {
         GrMaterial* pickup =
@@ -626,19 +688,53 @@ void CGrLightAccum::RenderSpotShadow(GrCamera* camera, const GrSpotLight* light)
         if (pickup)
             pickup->Release();
     }
-    AccumPut(m_out, TOKEN_SPOT_SHADOW_MAP, 0.000030518044f, 0, m_targetSize[0] ? 1.0f / m_targetSize[0] : 1.0f,
-        m_targetSize[1] ? 1.0f / m_targetSize[1] : 1.0f);
-    m_out->SetViewport(0, 0, 1, 1);
+    ShadowMapEnd(m_out, m_targetSize);
 }
 
 }  // namespace
 
+void GrLightSpotRenderShadowMap(const GrSpotLight* light, GrCamera* camera, GrCamera* shadowCamera, GrTexture* target,
+                                IGrLightAccumOutput* output) {
+    ASSERTMSG(light && camera && shadowCamera && target, "light && camera && shadowCamera && target");
+    const GrSpotLightRecord& r = light->Record();
+    const float halfWidth = light->TanOuter() * r.farDist;
+    // A spot without a cone or range has no frustum to see casters through.
+    if (!light || !camera || !shadowCamera || !target || !SpotHasFrustum(r, halfWidth))
+        return;
+    CGrLightAccumDeviceOutput* own = nullptr;
+    if (!output)
+        output = own = MemNew<CGrLightAccumDeviceOutput>(MemCategoryGetGrLight());
+    uint32_t size[2] = {};
+    GrTextureGetDims(target, size);
+    Coord3f u, v;
+    SpotAxes(r.direction, &u, &v);
+    GrTransPush(GR_TRANSFORM_VIEW);
+    GrTransPush(GR_TRANSFORM_PROJECTION);
+    float viewProjection[16];
+    SpotViewProjection(r, halfWidth, u, viewProjection);
+    SpotShadowRows(output, TOKEN_SHADOW_MAP_ROWS, viewProjection, 1.0f);
+    SpotExactProjection(r, halfWidth);
+    ShadowMapBegin(output, {target, shadowCamera, camera->m_scene, size, 512.0f, 0x2280, true});
+    ShadowMapEnd(output, size);
+    GrTransPop(GR_TRANSFORM_VIEW, 1);
+    GrTransPop(GR_TRANSFORM_PROJECTION, 1);
+    if (own)
+        MemDelete(own);
+}
+
+void GrSpotLight::RenderShadowMap(GrCamera* camera, GrCamera* shadowCamera, GrTexture* target) {
+    GrLightSpotRenderShadowMap(this, camera, shadowCamera, target, nullptr);
+}
+
 CGrLightAccumDeviceOutput::CGrLightAccumDeviceOutput() : m_renderer(GrRender2dCreate()) {}
 CGrLightAccumDeviceOutput::~CGrLightAccumDeviceOutput() { m_renderer->Release(); }
 
-GrMaterial* CGrLightAccumDeviceOutput::CreateMaterial(uint32_t, uint32_t count, GrTexture* const* textures,
+GrMaterial* CGrLightAccumDeviceOutput::CreateMaterial(uint32_t which, uint32_t count, GrTexture* const* textures,
                                                       uint32_t flags) {
-    return GrMaterialCreateBuiltin(count ? textures[0] : nullptr, flags, 0);
+    const uint32_t program =
+        GrLightProgramIndex(which & GR_LIGHT_ACCUM_MATERIAL_MASK, (which & GR_LIGHT_ACCUM_RAWZ) != 0);
+    const TArray<uint8_t>& image = GrLightProgramImage(program);
+    return GrMaterialCreate(image.Count(), image.Data(), count, textures, flags, 0);
 }
 void CGrLightAccumDeviceOutput::SetConstant(uint32_t token, const float value[4]) {
     GrDeviceSetShaderConstant(token, value);

@@ -32,6 +32,11 @@ enum : uint32_t {
     GR_LIGHT_ACCUM_PICKUP,
     GR_LIGHT_ACCUM_MATERIALS,
 };
+// CreateMaterial's word: the material, with GR_LIGHT_ACCUM_RAWZ when the
+// device's depth textures are RAWZ (capability 0x20) and the second program
+// set decodes them.
+constexpr uint32_t GR_LIGHT_ACCUM_MATERIAL_MASK = 0xFF;
+constexpr uint32_t GR_LIGHT_ACCUM_RAWZ = 0x100;
 
 // Where the accumulator's work goes: the device, the 2D renderer and the
 // light frame, or a test's recorder.
@@ -138,3 +143,11 @@ bool GrLightAccumVolumeMargin(const GrVolumeLightData& volume, float* margin);
 // samples (x + i t, y + j t) two per constant, row by row, the last padded
 // with FLT_MAX.
 void GrLightAccumCombinedSamples(float centreX, float centreY, int32_t size, float out[6][4]);
+
+// A spot's shadow map in the lower left 512 texels of target (target and
+// depth alike), drawn from shadowCamera over camera's scene with every
+// caster (render flags 0x2280); the shadow-map matrix at texel scale 1
+// goes to its own four constants. A spot without a cone or range draws
+// nothing. Output null: the device.
+void GrLightSpotRenderShadowMap(const GrSpotLight* light, GrCamera* camera, GrCamera* shadowCamera, GrTexture* target,
+                                IGrLightAccumOutput* output);

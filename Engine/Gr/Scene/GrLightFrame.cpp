@@ -134,14 +134,8 @@ uint32_t ReadFadeSet(CFadingKeySet* set, const TArray<T*>& keys, const TArray<fl
 }
 
 bool SphereTouches(const GrBound* object, const Coord3f& centre, float radius) {
-    float sq = 0;
-    for (int a = 0; a < 3; ++a) {
-        const float c = (&centre.x)[a], lo = (&object->m_center.x)[a] - (&object->m_boxExtent.x)[a],
-                    hi = (&object->m_center.x)[a] + (&object->m_boxExtent.x)[a];
-        const float d = c < lo ? lo - c : c > hi ? c - hi : 0;
-        sq += d * d;
-    }
-    return sq <= radius * radius;
+    const float sphere[4] = {centre.x, centre.y, centre.z, radius};
+    return GrBoundIntersectsSphere(object, sphere);
 }
 
 bool BoxTouches(const GrBound* object, const GrBound& light) {

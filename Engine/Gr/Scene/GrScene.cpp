@@ -80,12 +80,24 @@ GrScene* GrSceneCreate() {
 }
 
 void GrSceneAddModel(GrScene* scene, GrModel* model) {
-    TList<GrModel>& models = scene->m_areas[0]->models;
+    GrSceneArea* area = scene->m_areas[0];
+    CCriticalSectionScope scope(area->lock);
+    TList<GrModel>& models = area->models;
     if (models.LinkOffset() == static_cast<int>(LINK_OFFSET_UNINIT))
         models.SetLinkOffset(static_cast<int>(reinterpret_cast<const char*>(&model->m_sceneLink) -
                                               reinterpret_cast<const char*>(model)));
     model->m_sceneLink.Unlink();
     models.InsertTail(model);
+}
+
+void GrSceneUnlinkComponent(GrScene* scene, GrModel* component) {
+    ASSERTMSG(scene->m_areas.Count() > 0, "index < m_count");
+    GrSceneArea* area = scene->m_areas[0];
+    CCriticalSectionScope scope(area->lock);
+    ASSERTMSG(scene->m_areas.Count() > 0, "index < m_count");
+    ASSERTMSG(component, "node");
+    if (component)
+        component->m_sceneLink.Unlink();
 }
 
 void GrSceneCollectModels(GrScene* scene, TArray<GrModel*>* out) {

@@ -59,6 +59,10 @@ void GrSceneStartup();
 GrScene* GrSceneCreate();
 // Into area 0 (out of any scene it was in).
 void GrSceneAddModel(GrScene* scene, GrModel* model);
+// Takes a render model out of area 0's list under the area's lock, the one
+// GrSceneAddModel holds: the device's bounds update moves a model that
+// changed scene from another thread. A model in no list stays unlinked.
+void GrSceneUnlinkComponent(GrScene* scene, GrModel* component);
 // Appends every model of every area; the array is not emptied first.
 void GrSceneCollectModels(GrScene* scene, TArray<GrModel*>* out);
 // A perspective pick of every model of every area; *distance is lowered by

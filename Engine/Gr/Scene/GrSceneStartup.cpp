@@ -8,6 +8,7 @@
 #include "Engine/Gr/Cloud/GrCloudInt.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Gr/Scene/GrLight.h"
+#include "Engine/Gr/Scene/GrLightPrograms.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrBuild.h"
@@ -117,7 +118,7 @@ void DrawInstances(uint32_t modelId, uint32_t, uint32_t* count, const float** tr
 // thread's generator at start, released cloud blocks once per frame before
 // the draws, the turbulence clock at each frame's end.
 void EffectsStartup() {
-    GrCloudModuleInit();
+    GrCloudJobsStart();
     GrLightningPlatformInit();
 }
 
@@ -161,10 +162,11 @@ void GrSceneStartup() {
     hooks.buildColorTexture = &GrBuildColorTextureDefault;
     hooks.buildReleaseCache = &GrBuildShutdown;
     hooks.cloudStartup = &EffectsStartup;
-    hooks.cloudStop = &GrCloudModuleShutdown;
+    hooks.cloudStop = &GrCloudJobsStop;
     hooks.cloudPreDraw = &GrCloudFlushReleased;
     hooks.cloudFrameTiming = &EffectsFrameEnd;
     GrDeviceSetSceneHooks(hooks);
     GrLightStartup();
+    GrLightProgramsStartup();
     InstallDrawAccess();
 }

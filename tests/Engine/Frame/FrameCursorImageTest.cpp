@@ -11,6 +11,18 @@
 
 namespace {
 
+// The test image with full red in every texel, as a DDS file.
+std::vector<uint8_t> RedDds() {
+    ImgBits bits = GrTestImage({32, 32}, 1);
+    uint32_t* texels = reinterpret_cast<uint32_t*>(bits[0]);
+    for (uint32_t i = 0; i < 32 * 32; ++i)
+        texels[i] |= 0x00FF0000u;
+    TArray<uint8_t> out;
+    EXPECT_TRUE(ImgDdsWrite(bits, GR_FORMAT_ARGB_8888, 32, 32, 1, &out, TARGET_PLATFORM_WIN32, 0));
+    ImgMemFree(bits);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
 class FrameCursorImageTest : public GrTexTest {
 protected:
     void SetUp() override {
@@ -29,6 +41,7 @@ protected:
         GrDeviceSetAccess(GR_ACCESS_PREPARE);
         CTexAssets::s_files[u"art/arrow.dds"] = GrTestDds({32, 32}, 1);
         CTexAssets::s_files[u"art/hand.dds"] = GrTestDds({32, 32}, 1);
+        CTexAssets::s_files[u"art/red.dds"] = RedDds();
         FrameStartForClient(1024, 768);
         FrameCursorUseHardware(true);
     }
@@ -72,7 +85,7 @@ TEST_F(FrameCursorImageTest, TheCursorInUseReachesThePlatformWhenItChanges) {
     FrameSetCursorArt(plain, u"ART/HAND.DDS", Coord2u{5, 6});  // the cached image, by name without case
     Render();
     EXPECT_EQ(Context()->hotspotX, 5);
-    EXPECT_EQ(GrTex2dGetCount(), 2u) << "two art files, two images";
+    EXPECT_EQ(GrTex2dGetCount(), 3u) << "two art files, two images, and the system cursors' placeholder";
     FrameShowCursor(false);
     FrameShowCursor(true);
     Render();
@@ -129,6 +142,43 @@ TEST_F(FrameCursorImageTest, TheSoftwareCursorPutsItsHotSpotOnThePointer) {
     EXPECT_NE(FrameCursorSoftwareModel(), before);
     FrameCursorUseSoftware(false);
     EXPECT_EQ(FrameCursorSoftwareModel(), nullptr);
+}
+
+TEST_F(FrameCursorImageTest, EachCursorKeepsItsOwnSoftwareTextureAndTheQuadTakesTheHoveredOnes) {
+    // Texel (0, 1) of the quad's texture: the test images name their
+    // texels, so the test image gives 32 there, and the red one 32 with full red.
+    const auto SecondRowTexel = [this]() -> uint32_t {
+        GrTexture* texture = FrameCursorSoftwareTexture();
+        if (!texture)
+            return 0xDEAD;
+        std::vector<uint32_t> read(32 * 32);
+        void* dest[1] = {read.data()};
+        if (!DdiTextureReadLevels(Data(texture)->m_deviceTexture, 1, dest))
+            return 0xDEAD;
+        return read[32];
+    };
+    FrameCursorUseSoftware(true);
+    // Before any art, system cursor 0 shows the empty placeholder.
+    EXPECT_EQ(SecondRowTexel(), 0u);
+    GrTexture* system = FrameCursorSoftwareTexture();
+    FrameSetSystemCursorArt(0, u"art/arrow.dds", Coord2u{0, 0});
+    const uint32_t plain = Box(0);
+    const uint32_t own = Box(200);
+    FrameSetCursorArt(own, u"art/red.dds", Coord2u{0, 0});
+    FrameUpdate(0, 0, 0);
+    Render();
+    EXPECT_EQ(SecondRowTexel(), 0xFF000020u) << "the arrived image is copied into the record's texture";
+    EXPECT_EQ(FrameCursorSoftwareTexture(), system);
+    MoveTo(250, 50);
+    Render();
+    GrTexture* mine = FrameCursorSoftwareTexture();
+    EXPECT_NE(mine, system);
+    EXPECT_EQ(SecondRowTexel(), 0xFFFF0020u);
+    MoveTo(50, 50);
+    Render();
+    EXPECT_EQ(FrameCursorSoftwareTexture(), system) << "back to system cursor 0's own texture, nothing copied again";
+    EXPECT_EQ(SecondRowTexel(), 0xFF000020u);
+    (void)plain;
 }
 
 }  // namespace

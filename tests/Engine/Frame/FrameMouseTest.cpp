@@ -230,6 +230,44 @@ TEST_F(FrameMouseTest, FramesChangedUnderAStillPointerArePickedAgainAtTheNextUpd
     EXPECT_EQ(FrameGetMouseFocus(), 0u);
 }
 
+// What picking keeps of each frame beside the mouse order must follow the
+// changes that leave the order alone: a mask changed between two non-zero
+// values, a parent moved (its clip is its children's area), a state hidden
+// and shown, and a modal child in a clipped run passed over as a whole.
+TEST_F(FrameMouseTest, PickingFollowsMasksClipsAndStatesThatLeaveTheOrderAlone) {
+    const uint32_t back = Box(0, 0, 0, 1024, 768, FRAME_MOUSE_HOVER);
+    const uint32_t panel = Box(0, 100, 100, 200, 200, FRAME_MOUSE_HOVER);
+    FrameSetScrollPos(panel, Coord2f{0, 0});  // the panel clips its children
+    const uint32_t item = Box(panel, 0, 0, 50, 50, FRAME_MOUSE_HOVER);
+    Update();
+    const auto pick = [](float x, float y, uint32_t required) {
+        uint32_t element = 0;
+        const Frame* frame = FrameMousePick(Coord2f{x, y}, required, &element);
+        return frame ? frame->frameId : 0u;
+    };
+    EXPECT_EQ(pick(120, 120, FRAME_MOUSE_HOVER), item);
+    EXPECT_EQ(pick(120, 120, FRAME_MOUSE_WHEEL), 0u);
+    FrameSetMouseInput(item, FRAME_MOUSE_HOVER | FRAME_MOUSE_WHEEL);
+    EXPECT_EQ(pick(120, 120, FRAME_MOUSE_WHEEL), item);
+
+    FrameSetPos(panel, Coord2f{500, 100});
+    Update();
+    EXPECT_EQ(pick(120, 120, FRAME_MOUSE_HOVER), back);
+    EXPECT_EQ(pick(520, 120, FRAME_MOUSE_HOVER), item);
+
+    FrameShow(item, false);
+    EXPECT_EQ(pick(520, 120, FRAME_MOUSE_HOVER), panel);
+    FrameShow(item, true);
+    EXPECT_EQ(pick(520, 120, FRAME_MOUSE_HOVER), item);
+
+    // A modal item under the clipped panel ends every pick it is passed over in.
+    Box(panel, 100, 100, 50, 50, 0, FRAME_STYLE_MODAL);
+    Box(panel, 150, 150, 20, 20, FRAME_MOUSE_HOVER);
+    Update();
+    EXPECT_EQ(pick(520, 120, FRAME_MOUSE_HOVER), 0u);
+    EXPECT_EQ(pick(20, 20, FRAME_MOUSE_HOVER), 0u);
+}
+
 // ---- drag and drop ----
 
 class FrameDragTest : public FrameInputTest {

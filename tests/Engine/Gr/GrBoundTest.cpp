@@ -246,3 +246,43 @@ TEST_F(GrBoundUnionTest, UnionsSkipModelsWithoutGeometry) {
     GrBoundUnionModelsReach(3, all, point, &radius, z);
     EXPECT_FLOAT_EQ(radius, 4 + std::sqrt(11.0f));
 }
+
+TEST_F(GrBoundTest, RayDistanceToTheSphereOfABound) {
+    const GrBound b = Sphere(10, 0, 0, 2);
+    struct Case {
+        const char* what;
+        Coord3f origin, dir;
+        float want;
+    };
+    const Case cases[] = {
+        {"straight at it", {0, 0, 0}, {1, 0, 0}, 8},
+        {"from inside the sphere", {10.5f, 0, 0}, {1, 0, 0}, 0},
+        {"tangent: at the centre's projection", {0, 2, 0}, {1, 0, 0}, 10},
+        {"passing wide", {0, 2.01f, 0}, {1, 0, 0}, INFINITY},
+        {"behind the origin", {20, 0, 0}, {1, 0, 0}, INFINITY},
+        {"behind, holding the origin", {11, 0, 0}, {1, 0, 0}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(GrBoundRayDistance(&b, &c.origin, &c.dir), c.want) << c.what;
+}
+
+TEST_F(GrBoundTest, ASphereOverlapsTheBoxOnlyStrictly) {
+    GrBound b;
+    const Coord3f min = {0, 0, 0}, max = {10, 10, 10};
+    GrBoundSetBox(&b, &min, &max);
+    struct Case {
+        const char* what;
+        float sphere[4];
+        bool want;
+    };
+    const Case cases[] = {
+        {"centre inside", {5, 5, 5, 1}, true},
+        {"radius 0 inside", {5, 5, 5, 0}, false},
+        {"just touching a face", {12, 5, 5, 2}, false},
+        {"reaching past a face", {12, 5, 5, 2.5f}, true},
+        {"near a corner, within the bounding sphere, off the box", {11.5f, 11.5f, 11.5f, 2}, false},
+        {"beyond the bounding sphere", {30, 5, 5, 5}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GrBoundIntersectsSphere(&b, c.sphere), c.want) << c.what;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Compute/Compute.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
@@ -241,7 +242,10 @@ TEST_F(PostProcFrameTest, FlagsRestoreAndSceneSurfaceStays) {
     PostProcShutdown();
     EXPECT_FALSE(PostProcIsInitialized());
     EXPECT_EQ(PostProcGetSupported() | PostProcGetEnabled(), 0u);
-    PostProcInit(false);
+    // Asked for the MLAA compute module, the start leaves the compute layer
+    // stopped: this platform's driver has no interop with the device.
+    PostProcInit(true);
+    EXPECT_FALSE(ComputeIsStarted());
     EXPECT_EQ(PostProcGetQuality(), 1u);
     EXPECT_EQ(PostProcGetEnabled(), enabled);
 }

@@ -215,7 +215,7 @@ TEST_F(GrCloudAdvanceTest, TheJobPathReportsThePreviousStepAndDrawsWhatTheJobLef
     JmGetDefaultSetup(&setup);
     setup.jobThreads = 2;
     JmStartup(&setup);
-    GrCloudModuleInit();
+    GrCloudJobsStart();
     ASSERT_TRUE(GrCloudJobsAvailable());
     GrCloudSetAdvanceOnCallerThread(false);
     GrCloud* cloud = Cloud(GrTestEmitter());
@@ -230,7 +230,7 @@ TEST_F(GrCloudAdvanceTest, TheJobPathReportsThePreviousStepAndDrawsWhatTheJobLef
     for (GrCloud* c : m_clouds)
         c->Release();
     m_clouds.clear();
-    GrCloudModuleShutdown();
+    GrCloudJobsStop();
     EXPECT_EQ(GrCloudLiveBlockCount(), 0u);
     JmShutdown();
 }

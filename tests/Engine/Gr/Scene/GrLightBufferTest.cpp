@@ -418,3 +418,40 @@ TEST_F(GrLightBufferTest, DeviceOutputDrawsAFrame) {
 }
 
 }  // namespace
+
+TEST_F(GrLightBufferTest, ASpotsOwnShadowMapDrawsEveryCasterAt512TexelsWithTexelScaleOne) {
+    GrTexture* target = Texture(1024, 1024);
+    GrCamera* shadowCamera = GrCameraCreate();
+    GrSpotLight* spot = Spot({500, 0, 0}, {0, 0, 1});  // far distance 100; no shadow flags
+    const float* before = GrTransGetMatrix(GR_TRANSFORM_PROJECTION)->m[0];
+    const std::vector<float> projectionBefore(before, before + 12);
+    m_out.calls.clear();
+    GrLightSpotRenderShadowMap(spot, m_camera, shadowCamera, target, &m_out);
+    EXPECT_EQ(m_out.calls, (Lines{"target depth=1", "viewport 0 0.5 0.5 1", "clear", "bias 3", "casters 2280", "bias 0",
+                                  "viewport 0 0 1 1"}));
+    EXPECT_EQ(shadowCamera->m_scene, m_scene);
+    EXPECT_EQ(m_out.Get(0x368C09EC), (std::vector<float>{0.000030518044f, 0, 1.0f / 1024, 1.0f / 1024}));
+    // The end of the spot's axis lands in the middle of the whole map (texel
+    // scale 1), not of the 512-texel region.
+    const float p[4] = {500, 0, 100, 1};
+    float clip[4] = {};
+    const uint32_t rows[4] = {0x30356CF0, 0x3097A2E7, 0x30F9D8DE, 0x315C0ED5};
+    for (int r = 0; r < 4; ++r) {
+        const std::vector<float> row = m_out.Get(rows[r]);
+        ASSERT_EQ(row.size(), 4u);
+        clip[r] = row[0] * p[0] + row[1] * p[1] + row[2] * p[2] + row[3] * p[3];
+    }
+    EXPECT_NEAR(clip[0] / clip[3], 0.5f, 1e-4);
+    EXPECT_NEAR(clip[1] / clip[3], 0.5f, 1e-4);
+    // The accumulator's own spot rows are left alone; the stacks as found.
+    EXPECT_TRUE(m_out.Get(0x348464BD).empty());
+    const float* after = GrTransGetMatrix(GR_TRANSFORM_PROJECTION)->m[0];
+    EXPECT_EQ(std::vector<float>(after, after + 12), projectionBefore);
+
+    // A spot without range has no frustum: nothing is drawn.
+    spot->SetCone(0.3f, 0.5f, 0, 0);
+    m_out.calls.clear();
+    GrLightSpotRenderShadowMap(spot, m_camera, shadowCamera, target, &m_out);
+    EXPECT_TRUE(m_out.calls.empty());
+    shadowCamera->Release();
+}

@@ -11,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrCompute.h"
 #include "Engine/Gr/Scene/GrScene.h"
@@ -250,4 +255,36 @@ TEST_F(GrSceneTest, AComputesOcclusionObjectFollowsItsBoxAndScene) {
     EXPECT_ASSERTION(GrComputeRegisterOcclusionId(nullptr), "compute");
     EXPECT_ASSERTION(GrComputeReleaseOcclusionId(nullptr), "computePtr");
     compute->Release();
+}
+
+TEST_F(GrSceneTest, AComponentLeavesItsOldScenesListAndAnUnlistedOneStaysOut) {
+    Dx9ShaderStartup();
+    GrMaterialStartup();
+    const Coord3f min = {0, 0, 0}, max = {1, 1, 1};
+    GrGeoSet* box = GrBuildBox(&min, &max);
+    GrIdObject* geometry = GrGeoAsIdObject(box);
+    GrMaterial* material = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
+    GrModel* model = GrModelCreate(1, &geometry, &material, 0, nullptr, nullptr, 0, nullptr);
+    ASSERT_TRUE(model);
+    GrScene* other = GrSceneCreate();
+    auto listed = [](GrScene* scene) {
+        TArray<GrModel*> models;
+        GrSceneCollectModels(scene, &models);
+        return models.Count();
+    };
+    GrModelSetScene(model, m_scene, 0);
+    EXPECT_EQ(listed(m_scene), 1u);
+    // Moving to another scene takes the model out of the first one's list.
+    GrModelSetScene(model, other, 0);
+    EXPECT_EQ(listed(m_scene), 0u);
+    EXPECT_EQ(listed(other), 1u);
+    GrSceneUnlinkComponent(other, model);
+    EXPECT_EQ(listed(other), 0u);
+    GrSceneUnlinkComponent(other, model);  // not in a list: nothing happens
+    EXPECT_EQ(listed(other), 0u);
+    GrModelSetScene(model, nullptr, 0);
+    model->Release();
+    material->Release();
+    GrGeoRelease(box);
+    other->Release();
 }

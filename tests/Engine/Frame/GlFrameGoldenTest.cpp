@@ -1,0 +1,302 @@
+// A small interface drawn by the frame system through the OpenGL back end
+// (Mesa's software rasteriser), read back through the game's own
+// GrDeviceReadPixels and compared with a PNG golden at 2/255 a channel
+// (VL_UPDATE_GOLDENS=1 writes it again). On a grey clear: a dark blue panel
+// with a lighter caption along its top, a darker row and a red button, the
+// text of four frames, and the software cursor (a white arrow with a dark
+// edge) with its tip on the pointer.
+//
+// The quads use an interface material of the test's own (texture 0 as it
+// is, each colour a texture). The text and the cursor draw through the
+// built-in texture-times-vertex-colour material: the text models carry no
+// vertex colour, so the block glyphs of the test font show black, and the
+// cursor material does not blend, so the arrow's transparent texels show
+// black within its 32-pixel square.
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Frame/FrameText.h"
+#include "Engine/Gr/D3d9/Gl/GlD3d9.h"
+#include "Engine/Gr/D3d9/Tok/TokText.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Geometry.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFile.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "tests/Engine/Frame/FrameTestSupport.h"
+#include "tests/Engine/Gr/Gl/GlTestContext.h"
+#include "tests/Engine/Gr/GrTestMaterial.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/TestImage.h"
+#include "tests/Support/TestPlatformStartup.h"
+#include "tests/Support/TestTempFolder.h"
+#include "tests/Support/TestText.h"
+
+namespace {
+
+// The UI is as large as the frame: one unit a pixel.
+constexpr uint32_t WIDTH = 160, HEIGHT = 120;
+constexpr int TOLERANCE = 2;
+
+std::string Golden(const char* name) { return std::string(VL_SOURCE_DIR) + "/tests/Engine/Frame/Golden/" + name; }
+
+TestImage ReadFrame(uint32_t width = WIDTH, uint32_t height = HEIGHT) {
+    std::vector<uint32_t> argb(width * height);
+    const uint32_t size[2] = {width, height};
+    GrDeviceReadPixels(GR_FORMAT_ARGB_8888, size, argb.data());
+    TestImage image;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    for (const uint32_t pixel : argb) {
+        image.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+        image.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+        image.rgb.push_back(static_cast<uint8_t>(pixel));
+    }
+    return image;
+}
+
+// What each frame of the scene draws: a quad of a colour (0 for none) and a line of text.
+struct Look {
+    uint32_t color;
+    const char16_t* text;
+};
+std::vector<std::pair<uint32_t, Look>> g_looks;
+std::map<uint32_t, GrMaterial*> g_materials;  // by colour
+
+const Look* LookOf(uint32_t frameId) {
+    for (const auto& [id, look] : g_looks)
+        if (id == frameId)
+            return &look;
+    return nullptr;
+}
+
+class GlFrameGolden : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        const char* reason = "";
+        if (!GlTestSharedContext(&reason))
+            GTEST_SKIP() << reason;
+        Dx9ShaderStartup();
+        Dx9BufferStartup();
+        Dx9DrawStartup();
+        Dx9GeometryStartup();
+        D3d9GlStartup();
+        D3d9SelectBackEnd("gl");
+        GrDevRenderListStartup();
+        GrMaterialStartup();
+        GrSceneStartup();
+        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, m_width, m_height));
+        // The interface's material file: texture 0 as it is, blended by its
+        // alpha. Each colour of the scene is a texture of its own.
+        GrTestMaterial file;
+        file.samplers = {GrTestSampler{}};
+        TArray<uint32_t> words;
+        D3d9TokError error;
+        ASSERT_TRUE(D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n", &words, &error))
+            << error.text;
+        file.shaders = {GrTestShader{std::vector<uint32_t>(words.begin(), words.end()), {}, {}, 2}};
+        GrTestEffect effect;
+        effect.texGen = {0};
+        effect.samplerIndex = {0};
+        // Source alpha over the inverse (19, 20), no culling (22), blending on (27).
+        effect.renderStates = {1u << 19 | 1u << 20 | 1u << 22 | 1u << 27, 0, 5, 6, 1, 1};
+        GrTestTechnique technique;
+        technique.passes = {{effect}};
+        file.techniques = {technique};
+        TmatGr header{};
+        header.texArrayRange = 1;
+        header.texCount = 1;
+        GrTestWriteMaterial(file, &m_materialFile, &header, GrMaterialGrmtSchema(6));
+        g_looks.clear();
+        g_frameLog.clear();
+        for (FrameProc& base : g_frameBase)
+            base = nullptr;
+        g_frameHook = [](const FrameMsgHeader* hdr, void* in, void*, int cls) {
+            const Look* look = LookOf(hdr->frameId);
+            if (hdr->msgId != FRAME_MSG_CONTENT || cls != 0 || !look)
+                return false;
+            const Rect2f rect = static_cast<FrameContentRecord*>(in)->rect;
+            if (look->color) {
+                FrameContentParams params;
+                params.SetLayer(0);
+                params.SetMaterialDefault(g_materials.at(look->color));
+                params.SetModelRect(rect);
+                params.SetColor(look->color);
+                FrameAddContentModel(hdr->frameId, params);
+            }
+            if (look->text)
+                FrameAddContentText(hdr->frameId,
+                                    FrameTextContent{look->text, 0xFFFFFFFF, rect, FRAME_TEXT_CENTER_V, 0, nullptr});
+            return false;
+        };
+        FrameTestLoadFonts();
+        FrameStartForClient(m_width, m_height);
+        FrameSetUiSize(static_cast<float>(m_width), static_cast<float>(m_height), 1.0f);
+        FrameRegisterTextStyle(0, 0, 0, 0, 10, 0xFFFFFFFF);
+        m_started = true;
+    }
+    void TearDown() override {
+        g_frameHook = nullptr;
+        if (m_started)
+            FrameShutdown();
+        for (auto& [color, material] : g_materials)
+            material->Release();
+        g_materials.clear();
+        GrMaterialPurgeShaders(true);
+        GrDeviceTest::TearDown();
+    }
+
+    // A material of the interface's file over a texture of one colour.
+    void AddColor(uint32_t color) {
+        if (g_materials.count(color))
+            return;
+        GrTexture* texture = Texture(4, 4);
+        int32_t pitch = 0;
+        uint32_t format = 0;
+        uint8_t* texels = static_cast<uint8_t*>(DdiTextureLock(GrTextureGetDeviceTexture(texture), 0, &pitch, &format));
+        ASSERT_TRUE(texels);
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+                std::memcpy(texels + y * pitch + x * 4, &color, 4);
+        DdiTextureUnlock(GrTextureGetDeviceTexture(texture), 0, 0, nullptr);
+        GrMaterial* material = GrMaterialCreate(m_materialFile.Count(), m_materialFile.Data(), 1, &texture, 0, 0);
+        ASSERT_TRUE(material);
+        g_materials[color] = material;
+    }
+
+    uint32_t Make(uint32_t parent, Rect2f at, Look look) {
+        if (look.color)
+            AddColor(look.color);
+        const uint32_t id = FrameCreate(parent ? parent : FrameGetRootId(), 0, 0, TestFrameProc<0>, nullptr);
+        FrameSetPosSize(id, Coord2f{at.x0, at.y0}, Coord2f{at.x1 - at.x0, at.y1 - at.y0});
+        g_looks.emplace_back(id, look);
+        return id;
+    }
+
+    bool m_started = false;
+    TArray<uint8_t> m_materialFile;
+    uint32_t m_width = WIDTH, m_height = HEIGHT;
+};
+
+TEST_F(GlFrameGolden, APanelWithTextAndTheSoftwareCursor) {
+    const uint32_t panel = Make(0, Rect2f{12, 10, 140, 104}, Look{0xFF283C5A, nullptr});
+    Make(panel, Rect2f{0, 78, 128, 94}, Look{0xFF5A82BE, u"Bag"});
+    Make(panel, Rect2f{6, 44, 122, 58}, Look{0, u"Row one"});
+    Make(panel, Rect2f{6, 26, 122, 40}, Look{0xFF1E2838, u"Row 2"});
+    Make(panel, Rect2f{74, 6, 122, 20}, Look{0xFFB4462D, u"OK"});
+
+    // The software cursor: an arrow, white with a dark edge, whose hot spot
+    // (its tip, the texture's top-left texel) sits on the pointer.
+    FrameCursorUseSoftware(true);
+    ASSERT_TRUE(FrameCursorSoftwareTexture());
+    std::vector<uint32_t> arrow(32 * 32, 0);
+    for (uint32_t y = 0; y < 14; ++y)
+        for (uint32_t x = 0; x <= y / 2 + 1 && x < 32; ++x)
+            arrow[y * 32 + x] = (x == 0 || x == y / 2 + 1 || y == 13) ? 0xFF101010 : 0xFFFFFFFF;
+    uint8_t* bits[1] = {reinterpret_cast<uint8_t*>(arrow.data())};
+    GrTex2dUpdateRect(FrameCursorSoftwareTexture(), bits, GR_FORMAT_ARGB_8888, Coord2u{32, 32}, Coord2u{0, 0},
+                      ImgRect{0, 0, 32, 32});
+    FrameMouseEvent move{20, 0, 100.0f / WIDTH, 1.0f - 50.0f / HEIGHT, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof(move));
+
+    for (int i = 0; i < 3; ++i)
+        FrameUpdate(0.016f, 0, 0);
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t backdrop = 0xFF303030;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &backdrop);
+    FrameRender();
+    const TestImage frame = ReadFrame();
+    EXPECT_TRUE(TestMatchesGolden(frame, Golden("gl-frames.png"), TOLERANCE, 0.0, "/tmp/vl-gl-frames-seen.png"));
+    // The arrow's tip, its hot spot, is the pixel under the pointer (rows
+    // run down from the top, the UI's y up from the bottom); the pixels
+    // before it on both axes are the panel's.
+    const int x = 100, row = static_cast<int>(HEIGHT) - 70;
+    EXPECT_EQ(frame.At(x, row)[0], 0x10);
+    EXPECT_EQ(frame.At(x - 1, row)[2], 0x5A) << "left of the tip: the panel";
+    EXPECT_EQ(frame.At(x, row - 1)[2], 0x5A) << "above the tip: the panel";
+}
+
+// Capture mode on the OpenGL back end: the bitmap written for a rendered
+// frame holds the very pixels the frame has, at the capture size.
+class GlFrameCapture : public GlFrameGolden {
+protected:
+    void SetUp() override {
+        m_width = 640;
+        m_height = 480;
+        // Capture files are written through the platform's file threads.
+        TestPlatformStartup();
+        PlatformInit();
+        GlFrameGolden::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        char16_t here[4096];
+        ASSERT_GT(EnvGetCurrentDirectory(4096, here), 0u);
+        m_home = here;
+        ASSERT_TRUE(EnvSetCurrentDirectory(TestWide(m_folder.Path()).c_str()));
+        std::filesystem::create_directory(m_folder.Path() + "/Capture");
+    }
+    void TearDown() override {
+        GlFrameGolden::TearDown();
+        if (!m_home.empty())
+            EnvSetCurrentDirectory(m_home.c_str());
+    }
+
+    CTestTempFolder m_folder;
+    std::u16string m_home;
+};
+
+TEST_F(GlFrameCapture, TheBitmapOfARenderedFrameHoldsItsPixels) {
+    Make(0, Rect2f{40, 30, 600, 440}, Look{0xFF283C5A, nullptr});
+    Make(0, Rect2f{100, 300, 300, 400}, Look{0xFFB4462D, nullptr});
+    FrameCaptureBegin();
+    for (int i = 0; i < 2; ++i)
+        FrameUpdate(0.016f, 0, 0);
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t backdrop = 0xFF303030;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &backdrop);
+    FrameRender();
+    const TestImage frame = ReadFrame(640, 480);
+
+    std::ifstream in(m_folder.Path() + "/Capture/00000000.bmp", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    uint32_t format = 0, width = 0, height = 0, levels = 0;
+    ASSERT_TRUE(!bytes.empty() && ImgBmpRecognise(bytes.data(), static_cast<uint32_t>(bytes.size()), &format, &width,
+                                                  &height, &levels));
+    ASSERT_EQ(format, GR_FORMAT_RGB_888);
+    ASSERT_EQ(width, 640u);
+    ASSERT_EQ(height, 480u);
+    std::vector<uint8_t> bgr(640 * 480 * 3);
+    uint8_t* level[1] = {bgr.data()};
+    ASSERT_TRUE(ImgBmpDecode(bytes.data(), static_cast<uint32_t>(bytes.size()), format, width, height, 1,
+                             TARGET_PLATFORM_WIN32, level));
+    TestImage written;
+    written.width = 640;
+    written.height = 480;
+    for (size_t i = 0; i < bgr.size(); i += 3)
+        written.rgb.insert(written.rgb.end(), {bgr[i + 2], bgr[i + 1], bgr[i]});
+    EXPECT_EQ(TestImageDifference(written, frame, 0), 0.0);
+    // Both panels are there: the frame is no plain clear.
+    EXPECT_EQ(frame.At(320, 240)[2], 0x5A);
+    EXPECT_EQ(frame.At(200, 120)[0], 0xB4);
+}
+
+}  // namespace
