@@ -476,13 +476,14 @@ add_test(NAME scene-demo COMMAND scene-demo)
 set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
                      PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
 
-# The render extras: the engine's render services (material data, polygon
-# utilities and the polygon rasterizer, paged images and their textures,
-# texture projection and the tile window), decals, the texture pool, the font
-# context, the event layer's graphics-device binding, the cinematic helpers,
-# soft bodies, cloth and the model effects' geometry (obstacles, which are
-# the scene's and cloth's colliders, lightning, streaks, lens flares), and
-# the GPU compute start-up (the driver library opened by name at run time).
+# The render extras: render services, decals, the texture pool, the font
+# context, the event layer's device binding, the cinematic helpers, soft
+# bodies, cloth, the model effects' geometry (obstacles, lightning, streaks,
+# lens flares), the GPU compute start-up and the post-processing chain. The
+# render services are material data, polygon utilities and the polygon
+# rasterizer, paged images and their textures, texture projection and the
+# tile window; cloth collides with the scene's obstacles; the compute driver
+# library is opened by name at run time.
 # Cairo (region masks) and Clipper (point in polygon) are only the
 # benchmarks' baselines, with ICU's line breaks and Bullet's soft bodies.
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
@@ -490,9 +491,65 @@ find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
   ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Decal Engine/Gr/Cloth
         Engine/Gr/SoftBody Engine/Gr/Obstacle Engine/Gr/Lightning/Fx Engine/Gr/Streak/Fx Engine/Gr/LensFlare
-        Engine/Compute
+        Engine/Compute Engine/PostProc
   DEPS eng_scene svc_asset
   BENCH_DEPS PkgConfig::ICU PkgConfig::BULLET)
+# The post-processing passes' pixel shaders are the program's own assembly,
+# assembled and validated at build time like the device's built-in shaders.
+set(POSTPROC_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/PostProc/Shaders)
+set(POSTPROC_SHADERS
+    COPY=${POSTPROC_SHADER_DIR}/CopyPs.psh
+    DOWN_SAMPLE=${POSTPROC_SHADER_DIR}/DownSamplePs.psh
+    DOWN_SAMPLE_INTENSITY=${POSTPROC_SHADER_DIR}/DownSampleIntensityPs.psh
+    BLUR=${POSTPROC_SHADER_DIR}/BlurPs.psh
+    BLEND_SCALED=${POSTPROC_SHADER_DIR}/BlendScaledPs.psh
+    DEPTH_BLUR=${POSTPROC_SHADER_DIR}/DepthBlurPs.psh
+    DOF_SPLIT=${POSTPROC_SHADER_DIR}/DofSplitPs.psh
+    DOF_MERGE=${POSTPROC_SHADER_DIR}/DofMergePs.psh
+    LIGHT_RAYS_PREPARE=${POSTPROC_SHADER_DIR}/LightRaysPreparePs.psh
+    LIGHT_RAYS=${POSTPROC_SHADER_DIR}/LightRaysPs.psh
+    LUMINANCE=${POSTPROC_SHADER_DIR}/LuminancePs.psh
+    TONE_MAP=${POSTPROC_SHADER_DIR}/ToneMapPs.psh
+    SELECTION=${POSTPROC_SHADER_DIR}/SelectionPs.psh
+    SELECTION_COPY=${POSTPROC_SHADER_DIR}/SelectionCopyPs.psh
+    COMBINE=${POSTPROC_SHADER_DIR}/CombinePs.psh
+    FXAA=${POSTPROC_SHADER_DIR}/FxaaPs.psh
+    SMAA_EDGES=${POSTPROC_SHADER_DIR}/SmaaEdgesPs.psh
+    SMAA_WEIGHTS=${POSTPROC_SHADER_DIR}/SmaaWeightsPs.psh
+    SMAA_BLEND=${POSTPROC_SHADER_DIR}/SmaaBlendPs.psh
+    SSAO=${POSTPROC_SHADER_DIR}/SsaoPs.psh
+    SSAO_COMPOSITE=${POSTPROC_SHADER_DIR}/SsaoCompositePs.psh
+    FILL=${POSTPROC_SHADER_DIR}/FillPs.psh)
+set(POSTPROC_SHADER_FILES ${POSTPROC_SHADERS})
+list(TRANSFORM POSTPROC_SHADER_FILES REPLACE "^[A-Z_]+=" "")
+set(POSTPROC_SHADER_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/PostProc/PostProcShaderData.h)
+add_custom_command(OUTPUT ${POSTPROC_SHADER_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/PostProc
+  COMMAND d3d9asm --prefix POSTPROC_SHADER ${POSTPROC_SHADER_HEADER} ${POSTPROC_SHADERS}
+  DEPENDS d3d9asm ${POSTPROC_SHADER_FILES}
+  COMMENT "Assembling the post-processing passes' shaders")
+target_sources(eng_fx PRIVATE ${POSTPROC_SHADER_HEADER})
+# The SMAA lookup tables are data of the program, computed at build time by
+# the generator the library itself holds.
+add_executable(vl2-smaagen tools/SmaaGen/SmaaGenMain.cpp Engine/PostProc/PostProcSmaa.cpp)
+set(POSTPROC_SMAA_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/PostProc/PostProcSmaaData.h)
+add_custom_command(OUTPUT ${POSTPROC_SMAA_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/PostProc
+  COMMAND vl2-smaagen ${POSTPROC_SMAA_HEADER}
+  DEPENDS vl2-smaagen
+  COMMENT "Computing the SMAA lookup tables")
+target_sources(eng_fx PRIVATE ${POSTPROC_SMAA_HEADER})
+# The post-processing's GL goldens are PNG files in the source tree.
+if(TARGET eng_fx_tests)
+  target_compile_definitions(eng_fx_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
+# postproc-demo renders one lit frame per anti-aliasing mode on the null
+# device and prints the passes of each; its test runs it.
+add_executable(postproc-demo tools/PostProcDemo/PostProcDemo.cpp)
+target_link_libraries(postproc-demo PRIVATE eng_fx)
+add_test(NAME postproc-demo COMMAND postproc-demo)
+set_tests_properties(postproc-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
+                     PASS_REGULAR_EXPRESSION "mode 3 \\(SMAA high\\):.*SMAA")
 if(TARGET eng_fx_bench)
   if(FX_CAIRO_FOUND)
     target_link_libraries(eng_fx_bench PRIVATE PkgConfig::FX_CAIRO)

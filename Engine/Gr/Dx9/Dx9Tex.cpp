@@ -317,8 +317,12 @@ void Probe(DxContext* context) {
         caps |= GR_DEVCAP_FILTER_A2B10G10R10;
     if (context->texSupportedRenderTargets & FormatBit(GR_FORMAT_ARGB_16161616F))
         caps |= GR_DEVCAP_RENDER_A16B16G16R16F;
-    if (check(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8) && check(D3DUSAGE_RENDERTARGET, D3DFMT_NULL))
+    if (check(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8) && check(D3DUSAGE_RENDERTARGET, D3DFMT_NULL)) {
         caps |= GR_DEVCAP_SHADOWMAP;
+        // A depth format answers only as a depth-stencil texture, never
+        // as a plain one: the shadow-map format is made that way.
+        context->texSupportedTextures |= FormatBit(GR_FORMAT_SHADOWMAP);
+    }
     s_depthTextureFormat = D3DFMT_UNKNOWN;
     for (D3DFORMAT candidate : DEPTH_TEXTURE_FORMATS) {
         if (!check(D3DUSAGE_DEPTHSTENCIL, candidate))

@@ -238,7 +238,9 @@ D3d9Result CNullDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t fla
     CNullCall call(Control(), Lock(), D3D9_NULL_Clear);
     D3d9Result result = call.Fault();
     CNullSurface* depth = dynamic_cast<CNullSurface*>(m_depthStencil);
-    const bool hasStencil = depth && depth->Image().format == D3DFMT_D24S8;
+    // INTZ is the readable form of D24S8 and keeps its stencil bits.
+    const bool hasStencil =
+        depth && (depth->Image().format == D3DFMT_D24S8 || depth->Image().format == D3DFMT_INTZ);
     if (result == D3D_OK && ((count && !rects) || (!count && rects) || !flags || (flags & ~7u) ||
                              ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth) ||
                              ((flags & D3DCLEAR_STENCIL) && !hasStencil) || !(z >= 0.0f && z <= 1.0f)))
