@@ -122,13 +122,13 @@ struct ComputeState {
     CHandleTable streams{COMPUTE_HANDLE_STREAM, 64};
 };
 
-ComputeState& State() {
+ComputeState& ComputeGlobals() {
     static ComputeState s_state;
     return s_state;
 }
 
 const ComputeDriverLoader& Loader() {
-    ComputeState& s = State();
+    ComputeState& s = ComputeGlobals();
     return s.loader ? *s.loader : *ComputeGetPlatformDriverLoader();
 }
 
@@ -136,11 +136,11 @@ template <class F>
 F Entry(const char* name) {
     const uint32_t index = EntryIndex(name);
     ASSERTMSG(index < ENTRIES, "entry point");
-    return reinterpret_cast<F>(State().entries[index]);
+    return reinterpret_cast<F>(ComputeGlobals().entries[index]);
 }
 
 void CloseLibrary() {
-    ComputeState& s = State();
+    ComputeState& s = ComputeGlobals();
     if (s.library)
         Loader().close(s.library);
     s.library = nullptr;
@@ -150,7 +150,7 @@ void CloseLibrary() {
 
 // Opens the library and resolves the table; 0, a driver result, or 999.
 int32_t LoadDriver() {
-    ComputeState& s = State();
+    ComputeState& s = ComputeGlobals();
     s.library = Loader().open(COMPUTE_DRIVER_LIBRARY);
     if (!s.library) {
         ConsoleLine(CONSOLE_OUT, "LoadLibrary \"%s\" failed!", COMPUTE_DRIVER_LIBRARY);
@@ -206,7 +206,7 @@ IDirect3DDevice9* GraphicsDevice() {
 }
 
 bool CreateContext(bool bindToDevice) {
-    ComputeState& s = State();
+    ComputeState& s = ComputeGlobals();
     void* context = nullptr;
     int32_t device = 0;
     if (!bindToDevice) {
@@ -235,12 +235,12 @@ bool CreateContext(bool bindToDevice) {
 }  // namespace
 
 void ComputeSetDriverLoader(const ComputeDriverLoader* loader) {
-    ASSERTMSG(!State().startCount, "!s_startCount");
-    State().loader = loader;
+    ASSERTMSG(!ComputeGlobals().startCount, "!s_startCount");
+    ComputeGlobals().loader = loader;
 }
 
 bool ComputeStartup(bool bindToDevice) {
-    ComputeState& s = State();
+    ComputeState& s = ComputeGlobals();
     if (s.startCount && s.context) {
         ++s.startCount;
         return true;
@@ -259,7 +259,7 @@ bool ComputeStartup(bool bindToDevice) {
 }
 
 void ComputeShutdown() {
-    ComputeState& s = State();
+    ComputeState& s = ComputeGlobals();
     if (!s.startCount)
         return;
     if (--s.startCount)
@@ -270,44 +270,44 @@ void ComputeShutdown() {
     CloseLibrary();
 }
 
-bool ComputeIsStarted() { return State().startCount != 0; }
+bool ComputeIsStarted() { return ComputeGlobals().startCount != 0; }
 
 uint32_t ComputeModuleLoad(const void* image) {
-    ASSERTMSG(State().context, "s_context");
+    ASSERTMSG(ComputeGlobals().context, "s_context");
     void* module = nullptr;
     if (Entry<CuModuleLoadData>("cuModuleLoadData")(&module, image) || !module)
         return 0;
-    return State().modules.Alloc(Slot{module, nullptr, 0});
+    return ComputeGlobals().modules.Alloc(Slot{module, nullptr, 0});
 }
 
 uint32_t ComputeModuleGetFunction(uint32_t module, const char* name) {
-    void* driverModule = State().modules.Resolve(module).object;
+    void* driverModule = ComputeGlobals().modules.Resolve(module).object;
     void* function = nullptr;
     if (Entry<CuModuleGetFunction>("cuModuleGetFunction")(&function, driverModule, name) || !function)
         return 0;
-    return State().functions.Alloc(Slot{function, driverModule, 0});
+    return ComputeGlobals().functions.Alloc(Slot{function, driverModule, 0});
 }
 
 uint32_t ComputeStreamCreate() {
-    ASSERTMSG(State().context, "s_context");
+    ASSERTMSG(ComputeGlobals().context, "s_context");
     void* stream = nullptr;
     // A refused stream gives no handle: the caller runs without the pass.
     if (Entry<CuStreamCreate>("cuStreamCreate")(&stream, 0) || !stream)
         return 0;
-    return State().streams.Alloc(Slot{stream, nullptr, 0});
+    return ComputeGlobals().streams.Alloc(Slot{stream, nullptr, 0});
 }
 
 void ComputeStreamDestroy(uint32_t stream) {
-    Slot& slot = State().streams.Resolve(stream);
+    Slot& slot = ComputeGlobals().streams.Resolve(stream);
     Entry<CuStreamDestroy>("cuStreamDestroy")(slot.object);
 }
 
-void* ComputeGetModule(uint32_t module) { return State().modules.Resolve(module).object; }
-void* ComputeGetFunction(uint32_t function) { return State().functions.Resolve(function).object; }
-void* ComputeGetStream(uint32_t stream) { return State().streams.Resolve(stream).object; }
+void* ComputeGetModule(uint32_t module) { return ComputeGlobals().modules.Resolve(module).object; }
+void* ComputeGetFunction(uint32_t function) { return ComputeGlobals().functions.Resolve(function).object; }
+void* ComputeGetStream(uint32_t stream) { return ComputeGlobals().streams.Resolve(stream).object; }
 
 void ComputeUnregisterTexture(GrTexture* texture) {
-    ASSERTMSG(State().context, "s_context");
+    ASSERTMSG(ComputeGlobals().context, "s_context");
     CDxTexture* device = texture ? GrTextureGetDeviceTexture(texture) : nullptr;
     if (device && device->m_buffer)
         Entry<CuD3D9UnregisterResource>("cuD3D9UnregisterResource")(device->m_buffer);

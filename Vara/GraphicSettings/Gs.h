@@ -307,7 +307,8 @@ const GraphicSettings::Hooks& GsGetHooks();
 inline float GsGammaFromSlider(float x) { return x * 3.0f + 0.5f; }
 inline float GsSliderFromGamma(float g) { return (g - 0.5f) / 3.0f; }
 // Bytes per second of unbuffered reads of the file, in MB/s, over at most
-// 10 ms; 0 when it cannot be read or no time passed.
+// 10 ms, at least 1 once a read succeeded; 0 when it cannot be read or no
+// time passed.
 uint32_t GsDiskReadSpeedMBps(const char16_t* path);
 // The vendor's settings file is written and read only when enabled: by the
 // setting VL_GFE_SETTINGS=1 (read by GsStartup) or by tests.

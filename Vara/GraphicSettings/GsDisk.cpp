@@ -39,7 +39,10 @@ uint32_t GsDiskReadSpeedMBps(const char16_t* path) {
         if (got <= 0 || elapsed > TIME_LIMIT_SECONDS)
             break;
     }
-    if (elapsed <= 0)
+    if (elapsed <= 0 || bytes == 0)
         return 0;
-    return static_cast<uint32_t>(std::lround(static_cast<double>(bytes) / 1048576.0 / elapsed));
+    // A disk that read anything is not "unknown": a busy machine's crawl
+    // reports 1 rather than rounding down to 0.
+    const long speed = std::lround(static_cast<double>(bytes) / 1048576.0 / elapsed);
+    return static_cast<uint32_t>(speed < 1 ? 1 : speed);
 }

@@ -15,6 +15,8 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Sync.h"
 
+struct MemAccess;  // MemNew.h: makes and frees objects with private constructors
+
 class GrAppDynaset;
 class GrMaterial;
 class GrTexture;

@@ -19,6 +19,8 @@
 #include "Core/Collections/List.h"
 #include "Engine/Gr/GrBound.h"
 
+struct MemAccess;  // MemNew.h: makes and frees objects with private constructors
+
 class GrCompute;
 class GrScene;
 class GrTexture;
