@@ -208,7 +208,10 @@ void AnimLodPoll(AnimLod* lod) {
         return;
     const bool read = lod->asset->IsReady() && ended != 2;
     if (lod->refCount > 0) {
-        if (read) {
+        // Bytes that are no whole model file make no pack file: the finish
+        // then fails as for a missing one.
+        if (read && PackFileGetType(lod->bufferSize, lod->buffer) == MODEL_FILE_TYPE &&
+            ModelFileChunksWhole(lod->bufferSize, lod->buffer)) {
             lod->pack = PackFileCreate(PACKFILE_CREATE_TRANSFER_OWNERSHIP, lod->bufferSize, lod->buffer);
             lod->buffer = nullptr;  // the pack file owns it now, made or not
         }
