@@ -175,8 +175,7 @@ void CModel::LoadAnimationFiles(uint32_t count, const char16_t* const* fileNames
 bool CModel::HasAnimationFiles() const { return (m_flags & MODEL_FLAG_ANIMATION_FILES_SET) != 0; }
 
 // The counterpart of AddDefaultAnimationBanks: every bank that the root
-// bank's file imports is removed again. The root bank itself always stays,
-// even when its file names itself among its imports.
+// bank's file imports is removed again (the root bank itself stays).
 void CModel::RemoveDefaultAnimationBanks() {
     if (!m_animationBanks || !m_animationBanks->file)
         return;
@@ -189,8 +188,6 @@ void CModel::RemoveDefaultAnimationBanks() {
         TArray<char16_t> name;
         name.SetCount(static_cast<unsigned>(PackTextLength(stored)) + 1);
         PackTextCopy(stored, name.Data(), name.Count());
-        if (m_animationBanks->name.Count() && StrCmp(m_animationBanks->name.Data(), name.Data()) == 0)
-            continue;
         RemoveAnimationBank(name.Data());
     }
 }

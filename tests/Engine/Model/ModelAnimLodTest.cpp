@@ -18,7 +18,7 @@
 namespace {
 
 // A file that holds one full-detail animation (an ANIM chunk with its blob).
-std::vector<uint8_t> StreamedFile(unsigned bitness, float duration) {
+std::vector<uint8_t> LodStreamedFile(unsigned bitness, float duration) {
     CModelFileBuilder builder(bitness);
     KitAnimation animation = {};
     animation.name = "full";
@@ -33,13 +33,13 @@ std::vector<uint8_t> StreamedFile(unsigned bitness, float duration) {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::u16string Name(int i) {
+std::u16string LodName(int i) {
     std::u16string name = u"full";
     name += static_cast<char16_t>(u'a' + i);
     return name + u".tanim";
 }
 
-bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+bool LodHasLine(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& line : lines)
         if (line.find(text) != std::string::npos)
             return true;
@@ -54,7 +54,7 @@ protected:
         m_owner = Get(u"box.tmdl2");
         ASSERT_TRUE(UpdateUntilReady(m_owner));
         for (int i = 0; i < 12; ++i)
-            AddFile(Name(i).c_str(), StreamedFile(i % 2 ? PACK_BITNESS_64 : PACK_BITNESS_32, 1.0f + i));
+            AddFile(LodName(i).c_str(), LodStreamedFile(i % 2 ? PACK_BITNESS_64 : PACK_BITNESS_32, 1.0f + i));
     }
     void TearDown() override {
         for (AnimLod* lod : m_held)
@@ -64,7 +64,7 @@ protected:
         ModelWorldTest::TearDown();
     }
     AnimLod* Request(int i, bool high = false) {
-        AnimLod* lod = AnimLodRequest(Name(i).c_str(), m_owner, &m_parents[i], high);
+        AnimLod* lod = AnimLodRequest(LodName(i).c_str(), m_owner, &m_parents[i], high);
         m_held.push_back(lod);
         return lod;
     }
@@ -198,8 +198,8 @@ TEST_F(ModelAnimLodTest, FilesThatCannotBeBoundFailOnceAndAreNotReadAgain) {
                 content.Set(MODEL_CHUNK_ANIM, nullptr);
             }));
     CModelTestFiles::s_failReads[u"unreadable.tanim"] = true;
-    AddFile(u"unreadable.tanim", StreamedFile(PACK_BITNESS_32, 1.0f));
-    const std::u16string names[3] = {Name(4), Name(5), Name(6)};
+    AddFile(u"unreadable.tanim", LodStreamedFile(PACK_BITNESS_32, 1.0f));
+    const std::u16string names[3] = {LodName(4), LodName(5), LodName(6)};
     ModelAnimationDataV33 alreadySet = {};
     alreadySet.data.animationCount = 4;
 
@@ -226,7 +226,7 @@ TEST_F(ModelAnimLodTest, FilesThatCannotBeBoundFailOnceAndAreNotReadAgain) {
         CModelTestFiles::FinishReads();
         AnimLodUpdate(0.0f);
         EXPECT_EQ(AnimLodGetState(lod), ANIM_LOD_FAILED) << c.message;
-        EXPECT_TRUE(HasLine(capture.Take(), c.message)) << c.message;
+        EXPECT_TRUE(LodHasLine(capture.Take(), c.message)) << c.message;
         // The failed record answers later requests: no second read.
         const int reads = CModelTestFiles::s_infoCalls;
         EXPECT_EQ(AnimLodRequest(c.name, m_owner, c.parent, false), lod);
@@ -241,7 +241,7 @@ TEST_F(ModelAnimLodTest, EntriesRequestTheirFilesUnlessTheStreamingModeSaysLowDe
     // the full one each; the third slot empty.
     const KitAnimation low = {"low", 0.5f, 1.0f / 30.0f, 0, nullptr};
     ModelAnimationLodV25 lods[2] = {};
-    const std::u16string names[2] = {Name(0), Name(1)};
+    const std::u16string names[2] = {LodName(0), LodName(1)};
     ModelAnimationDataV33 records[2] = {};
     ModelAnimEntry entry;
     for (int i = 0; i < 2; ++i) {
