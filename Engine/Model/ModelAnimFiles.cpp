@@ -91,15 +91,29 @@ void CModelAnimDirectory::SetEntries(uint32_t count, const uint64_t* tokens, con
     for (uint32_t i = 0; i < count; ++i)
         m_entries.Add({tokens[i], durations[i]});
     std::sort(m_entries.begin(), m_entries.end(), AnimDirectoryLess);
+    m_tokens.SetCount(m_entries.Count());
+    for (uint32_t i = 0; i < m_entries.Count(); ++i)
+        m_tokens[i] = m_entries[i].token;
 }
 
+// The lower bound by halving without branches on the comparison: the
+// lookups of a frame hit unpredictable tokens.
 bool CModelAnimDirectory::FindEntry(uint64_t token, float* duration) const {
-    const Entry key{token, 0.0f};
-    const Entry* found = std::lower_bound(m_entries.begin(), m_entries.end(), key, AnimDirectoryLess);
-    if (found == m_entries.end() || found->token != token)
+    uint32_t count = m_tokens.Count();
+    if (!count)
+        return false;
+    const uint64_t* first = m_tokens.Data();
+    const uint64_t* base = first;
+    while (count > 1) {
+        const uint32_t half = count / 2;
+        base = base[half] < token ? base + half : base;
+        count -= half;
+    }
+    const uint32_t index = static_cast<uint32_t>(base - first) + (*base < token ? 1u : 0u);
+    if (index >= m_tokens.Count() || m_tokens[index] != token)
         return false;
     if (duration)
-        *duration = found->duration;
+        *duration = m_entries[index].duration;
     return true;
 }
 

@@ -35,6 +35,7 @@ public:
 private:
     CModelFile* m_bankModelFile = nullptr;  // referenced
     TArray<Entry> m_entries;
+    TArray<uint64_t> m_tokens;  // the entries' tokens alone, for the search
     TArray<char16_t> m_name;
 };
 

@@ -15,6 +15,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/Model/ModelAnimFiles.h"
+#include "Engine/Model/ModelAnimLod.h"
 
 namespace {
 
@@ -293,6 +294,7 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt) {
         ModelFileManagerGet()->Update(flags & (MODEL_UPDATE_BLOCKING | MODEL_UPDATE_FINISH_BANKS));
         ModelFileManagerGet()->Tick(elapsed);
     }
+    AnimLodUpdate(elapsed);
     if (!(dt > 0.0f))
         return;
     for (std::atomic<uint32_t>& stat : s_stats)
@@ -356,6 +358,7 @@ void ModelStartup() {
 void ModelShutdown() {
     ASSERTMSG(ModelFileManagerExists(), "s_fileManager");
     CModelFileManager* manager = ModelFileManagerGet();
+    AnimLodShutdown();
     manager->WaitAll();
     manager->ReleaseAll();
     ModelAnimShutdown();

@@ -11,12 +11,14 @@
 #include "Engine/Model/ModelAnimDeferredControl.h"
 #include "Engine/Model/ModelAnimFiles.h"
 #include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelAnimLod.h"
 #include "Engine/Model/ModelAnimProps.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/Model/ModelQuery.h"
 #include "Engine/Model/ModelTokens.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
+#include "Engine/Model/Kit/KitAnimation.h"
 #include "Services/Token/Token.h"
 #include "tests/Engine/Model/ModelSceneLog.h"
 #include "tests/Engine/Model/ModelTestWorld.h"
@@ -190,6 +192,55 @@ TEST_F(ModelAnimFilesTest, PropertiesAnAnimationDropsReturnToTheModelFilesValue)
     EXPECT_FLOAT_EQ(model->m_animationLodFactor, 0.25f);
     EXPECT_FLOAT_EQ(model->m_lodNear, 1.0f);
     EXPECT_TRUE(model->m_lodFlags & 2u);
+}
+
+// ---- Streamed animations --------------------------------------------------------------------
+
+TEST_F(ModelAnimFilesTest, AnAnimationStreamedFromItsOwnFilePlaysItsLowDetailDataUntilTheFileIsIn) {
+    // "idle" keeps only a low-detail copy of itself; its full data (4 s
+    // long) is a file of its own.
+    CModelTestFiles::s_files[u"lod.tmdl2"] = ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder& b,
+                                                                               ModelFileContent& c) {
+        ModelAnimationDataV33* idle = Mutable<ModelFileAnimationV25>(c, MODEL_CHUNK_ANIM)->bank->animations[0];
+        idle->animLod = b.New<ModelAnimationLodV25>();
+        idle->animLod->data = idle->data;
+        idle->animLod->fileFull = b.Wide(u"idle.tanim");
+        idle->data = ModelKitBlob{};
+    });
+    {
+        CModelFileBuilder b(PACK_BITNESS_32);
+        KitAnimation full = {};
+        full.name = "full";
+        full.duration = 4.0f;
+        full.timeStep = 1.0f / 30.0f;
+        auto* chunk = b.New<ModelFileAnimationV25>();
+        b.Blob(full, &chunk->anim);
+        ModelFileContent content;
+        content.Set(MODEL_CHUNK_ANIM, chunk);
+        TArray<uint8_t> bytes;
+        ModelFileWrite(content, PACK_BITNESS_32, &bytes);
+        CModelTestFiles::s_files[u"idle.tanim"] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    CModel* model = Create(u"lod.tmdl2");
+    IModelAnimControl* control = nullptr;
+    model->PlayAnimation(1, Request("idle"), &control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_STREQ(control->TypeName(), "Standard");
+    EXPECT_FLOAT_EQ(static_cast<float>(control->GetLoopDuration()), 2.0f);  // the low-detail copy
+
+    ModelAnimEntry entry;
+    ASSERT_TRUE(model->FindBankAnimation(model->m_animationBanks->file, FilesTok("idle"), FilesTok("idle"), &entry,
+                                         false));
+    EXPECT_FLOAT_EQ(ModelUtilGetGrannyAnim(entry.animations[0])->duration, 2.0f);
+    ModelUtilRequestAnimLods(entry.bank, &entry, false);
+    ASSERT_NE(entry.lods[0], nullptr);
+    EXPECT_TRUE(TestWaitUntil([&] {
+        CModelTestFiles::FinishReads();
+        ModelUpdate(8, 0.1f, 0.0f);  // the frame's update drives the stream
+        return AnimLodGetState(entry.lods[0]) == ANIM_LOD_READY;
+    }));
+    EXPECT_FLOAT_EQ(ModelUtilGetGrannyAnim(entry.animations[0])->duration, 4.0f);
+    ModelUtilReleaseAnimLods(&entry);
 }
 
 // ---- Animation files and directories ------------------------------------------------------
