@@ -96,24 +96,15 @@ void CModelAnimDirectory::SetEntries(uint32_t count, const uint64_t* tokens, con
         m_tokens[i] = m_entries[i].token;
 }
 
-// The lower bound by halving without branches on the comparison: the
-// lookups of a frame hit unpredictable tokens.
+// The tokens are searched alone: eight bytes a step instead of a whole entry.
 bool CModelAnimDirectory::FindEntry(uint64_t token, float* duration) const {
-    uint32_t count = m_tokens.Count();
-    if (!count)
-        return false;
     const uint64_t* first = m_tokens.Data();
-    const uint64_t* base = first;
-    while (count > 1) {
-        const uint32_t half = count / 2;
-        base = base[half] < token ? base + half : base;
-        count -= half;
-    }
-    const uint32_t index = static_cast<uint32_t>(base - first) + (*base < token ? 1u : 0u);
-    if (index >= m_tokens.Count() || m_tokens[index] != token)
+    const uint64_t* last = first + m_tokens.Count();
+    const uint64_t* found = std::lower_bound(first, last, token);
+    if (found == last || *found != token)
         return false;
     if (duration)
-        *duration = m_entries[index].duration;
+        *duration = m_entries.Data()[found - first].duration;
     return true;
 }
 

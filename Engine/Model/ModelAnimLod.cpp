@@ -265,7 +265,7 @@ void AnimLodSetState(AnimLod* lod, int32_t state) {
 void AnimLodUnlock(TArray<AnimLod*>* list) {
     s_pendingLocked = false;
     for (uint32_t i = list->Count(); i-- > 0;)
-        if (i < list->Count())
+        if (i < list->Count() && (*list)[i]->pendingState != (*list)[i]->state)
             AnimLodSetState((*list)[i], (*list)[i]->pendingState);
 }
 
@@ -317,8 +317,9 @@ void AnimLodRelease(AnimLod* lod) {
 }
 
 void AnimLodUpdate(float elapsedSeconds) {
-    std::stable_sort(s_animLodQueued.begin(), s_animLodQueued.end(),
-                     [](const AnimLod* a, const AnimLod* b) { return a->priority < b->priority; });
+    if (s_animLodQueued.Count() > 1)
+        std::stable_sort(s_animLodQueued.begin(), s_animLodQueued.end(),
+                         [](const AnimLod* a, const AnimLod* b) { return a->priority < b->priority; });
 
     s_pendingLocked = true;
     const uint32_t loading = s_animLodLoading.Count();

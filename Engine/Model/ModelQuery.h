@@ -11,7 +11,7 @@
 #include "Core/Collections/Dictionary.h"
 
 class IModel;
-class GrModel;
+struct GrModel;
 struct Matrix43;
 struct ModelFileDataV65;
 struct ModelFileCollisionV10;

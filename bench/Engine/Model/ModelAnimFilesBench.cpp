@@ -5,6 +5,10 @@
 // 64-bit tokens) against std::unordered_map of the same tokens, for a bank
 // of 512 animations, every token looked up in a shuffled order.
 //
+// AnimDirectoryFindFloor: the same lookups against std::lower_bound over a
+// sorted std::vector of the tokens: directories are searched by halving, so
+// this is the floor of what the lookup must do.
+//
 // DeferredReplay: 64 calls recorded while a play waits for its skeleton and
 // replayed onto the real control, against a std::vector of std::function
 // closures doing the same calls (what a user would write for a command
@@ -89,6 +93,23 @@ void DirectoryPeer(benchmark::State& state) {
         for (uint64_t token : data.queries) {
             const auto found = data.map.find(token);
             benchmark::DoNotOptimize(found != data.map.end() ? found->second : 0.0f);
+        }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * data.queries.size()));
+}
+
+void DirectoryFloor(benchmark::State& state) {
+    DirectoryData& data = Directory();
+    std::vector<std::pair<uint64_t, float>> sorted(data.map.begin(), data.map.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<uint64_t> tokens;
+    for (const auto& entry : sorted)
+        tokens.push_back(entry.first);
+    for (auto _ : state)
+        for (uint64_t token : data.queries) {
+            const auto found = std::lower_bound(tokens.begin(), tokens.end(), token);
+            benchmark::DoNotOptimize(found != tokens.end() && *found == token
+                                         ? sorted[static_cast<size_t>(found - tokens.begin())].second
+                                         : 0.0f);
         }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * data.queries.size()));
 }
@@ -292,6 +313,8 @@ void UpdatePeer(benchmark::State& state) {
 
 BENCHMARK(DirectoryVl)->Name("AnimDirectoryFind/Vl");
 BENCHMARK(DirectoryPeer)->Name("AnimDirectoryFind/Peer");
+BENCHMARK(DirectoryVl)->Name("AnimDirectoryFindFloor/Vl");
+BENCHMARK(DirectoryFloor)->Name("AnimDirectoryFindFloor/Peer");
 BENCHMARK(DeferredVl)->Name("DeferredReplay/Vl");
 BENCHMARK(DeferredPeer)->Name("DeferredReplay/Peer");
 BENCHMARK(UpdateVl)->Name("AnimLodUpdate/Vl");
