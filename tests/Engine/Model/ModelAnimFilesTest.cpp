@@ -537,7 +537,7 @@ TEST(ModelAnimDeferredControlTest, ABufferNeverReplayedFreesItsMaskCopies) {
     for (int i = 0; i < 40; ++i)  // past several growth steps
         deferred->SetTrackMask(3, three);
     EXPECT_GT(deferred->RecordedBytes(), DEFERRED_BUFFER_STEP);
-    MemDelete(deferred);  // the leak check of the test run sees any copy left
+    MemDelete(deferred);  // a copy left over is a leak that the sanitizer build reports
 }
 
 TEST_F(ModelAnimFilesTest, PlaysBeforeTheSkeletonResolveOnceItLoadsOrEndWhenNothingHoldsThem) {
