@@ -96,18 +96,6 @@ void CModelAnimDirectory::SetEntries(uint32_t count, const uint64_t* tokens, con
         m_tokens[i] = m_entries[i].token;
 }
 
-// The tokens are searched alone: eight bytes a step instead of a whole entry.
-bool CModelAnimDirectory::FindEntry(uint64_t token, float* duration) const {
-    const uint64_t* first = m_tokens.Data();
-    const uint64_t* last = first + m_tokens.Count();
-    const uint64_t* found = std::lower_bound(first, last, token);
-    if (found == last || *found != token)
-        return false;
-    if (duration)
-        *duration = m_entries.Data()[found - first].duration;
-    return true;
-}
-
 // ---- The component ------------------------------------------------------------------
 
 ModelAnimFilesComponent::~ModelAnimFilesComponent() {

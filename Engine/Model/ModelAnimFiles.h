@@ -2,6 +2,7 @@
 // A model's animation files and the state that its animation properties
 // leave: one component per model, made on first use.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
@@ -27,7 +28,18 @@ public:
     void BuildDirectory(CModelFile* file);
     // Zero tokens are logged and kept; the table is sorted by token.
     void SetEntries(uint32_t count, const uint64_t* tokens, const float* durations);
-    bool FindEntry(uint64_t token, float* duration) const;
+    // Searches the tokens alone (eight bytes a step), inline: the animation
+    // playback and the query look tokens up many times a frame.
+    bool FindEntry(uint64_t token, float* duration) const {
+        const uint64_t* first = m_tokens.Data();
+        const uint64_t* last = first + m_tokens.Count();
+        const uint64_t* found = std::lower_bound(first, last, token);
+        if (found == last || *found != token)
+            return false;
+        if (duration)
+            *duration = m_entries.Data()[found - first].duration;
+        return true;
+    }
     uint32_t Count() const { return m_entries.Count(); }
     const char16_t* Name() const { return m_name.Data(); }
     CModelFile* BankModelFile() const { return m_bankModelFile; }
