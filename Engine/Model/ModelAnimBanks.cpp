@@ -70,11 +70,14 @@ void CModel::AddBank(const char16_t* fileName, const void* image, uint32_t size)
 
 void CModel::RemoveAnimationBank(const char16_t* fileName) {
     m_flags &= ~MODEL_FLAG_STATIC_CACHED;
-    for (ModelBankEntry** link = &m_animationBanks; *link; link = &(*link)->next) {
+    // The root bank stays: a bank added under the root file's name (a file
+    // may list itself among its imports) is the one removed.
+    if (!m_animationBanks)
+        return;
+    for (ModelBankEntry** link = &m_animationBanks->next; *link; link = &(*link)->next) {
         ModelBankEntry* entry = *link;
         if (!BankNameEqual(*entry, fileName))
             continue;
-        ASSERTMSG(entry != m_animationBanks, "the root bank stays");
         *link = entry->next;
         for (uint32_t i = 0; i < m_pendingBanks.Count(); ++i)
             if (m_pendingBanks[i] == entry) {

@@ -17,6 +17,7 @@ struct ModelCompoundAnimationDataV25;
 struct ModelSkeletonDataV63;
 struct ModelAnimPropertyDataV25;
 struct Matrix43;
+struct AnimLod;
 
 // ---- Animation entries and bank lookups -----------------------------------------------
 
@@ -29,6 +30,8 @@ struct ModelAnimEntry {
     int32_t index = -1;  // of the animation (or compound record) in the bank
     const ModelAnimationDataV33* animations[3] = {};
     const KitAnimation* kitAnimations[3] = {};
+    // Full-detail files streamed for the three animations (ModelAnimLod.h).
+    AnimLod* lods[3] = {};
 };
 
 // The first animation of the bank with the token (-1 when none). Animations

@@ -9,6 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/ModelAnimDeferredControl.h"
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/Model/ModelInt.h"
@@ -255,8 +256,12 @@ void ModelAnimLayer::Play(double clock, uint32_t count, const ModelAnimPlayDesc*
 
 IModelAnimControl* ModelAnimLayer::PlayDeferred(double clock, const ModelAnimPlayDesc& request,
                                                 uint64_t resolvedToken, CModelFile* bank, uint32_t id) {
-    auto* control =
-        MemNew<CModelAnimSmartDeferredControl>(MemCategoryGetModelGranny(), m_model, id, request, bank, 0.0, clock);
+    // Without a bank the model has no skeleton yet: the calls made meanwhile
+    // are recorded and replayed once the animation is found.
+    IModelAnimControl* control =
+        bank ? static_cast<IModelAnimControl*>(MemNew<CModelAnimSmartDeferredControl>(
+                   MemCategoryGetModelGranny(), m_model, id, request, bank, 0.0, clock))
+             : MemNew<CModelAnimDeferredControl>(MemCategoryGetModelGranny(), m_model, id, request, clock);
     control->SetToken(resolvedToken);
     control->m_sequence = m_controlSequence++;
     m_controls.Add(control);

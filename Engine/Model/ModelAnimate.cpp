@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelAnimProps.h"
 #include "Engine/Model/ModelInt.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Random/RandomGenerators.h"
@@ -131,6 +132,7 @@ void ModelAnimAdvance(CModel* model, float dt, bool force) {
             for (uint32_t i = component->layers.Count(); i-- > 0;)
                 changed = component->layers[i]->Advance(step, &fired, &component->events, &component->states) ||
                           changed;
+            ModelAnimPropsApplyEvents(model, component->events);
             for (const ModelAnimMarkerFire& fire : fired)
                 for (uint32_t n = model->m_notifiers.Count(); n-- > 0;)
                     model->m_notifiers[n]->OnAnimationMarker(model, fire.control, fire.token);

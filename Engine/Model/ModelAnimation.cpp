@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/Kit/KitAnimation.h"
+#include "Engine/Model/ModelAnimDeferredControl.h"
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
@@ -155,6 +156,45 @@ bool CModelAnimSmartDeferredControl::Resolve(ModelAnimLayer* layer) {
     real->SetToken(m_token);
     real->m_sequence = m_sequence;
     Replay(real);
+    return true;
+}
+
+// A play asked before the model had a skeleton: once it has one, the
+// animation is looked up; a bank still loading gets a smart deferred control
+// that waits for it, and the recorded calls replay on whichever control
+// stands in.
+bool CModelAnimDeferredControl::Resolve(ModelAnimLayer* layer) {
+    if (IModelAnimControl* real = Control())
+        return real->IsPending() ? real->Resolve(layer) : true;
+    CModel* model = m_owner;
+    if (!model || !model->m_skeleton)
+        return false;
+    layer->SetSkeleton(model->m_skeleton);
+    Resolution resolution = ModelAnimResolve(model, m_request.token);
+    if (!resolution.found && !resolution.pendingBank) {
+        SetCompletionTime(-1.0);
+        Mark();
+        return true;
+    }
+    if (!resolution.found) {
+        auto* waiting = MemNew<CModelAnimSmartDeferredControl>(MemCategoryGetModelGranny(), model, m_id, m_request,
+                                                               resolution.pendingBank, 0.0, m_clock);
+        waiting->SetToken(m_token);
+        waiting->m_sequence = m_sequence;
+        Adopt(waiting);
+        return false;
+    }
+    KitMirrorData mirror;
+    resolution.entry.controlId = m_id;
+    IModelAnimControl* real =
+        layer->CreateControl(m_request, resolution.entry, m_clock, m_id, ModelMirror(model, &mirror));
+    if (!real) {
+        SetCompletionTime(-1.0);
+        return true;
+    }
+    real->SetToken(m_token);
+    real->m_sequence = m_sequence;
+    Adopt(real);
     return true;
 }
 

@@ -138,6 +138,7 @@ private:
     static void ProcessJob(JmJob* job);
     void Process();
     void ConvertAnimation(uint32_t index);
+    bool ConvertStreamedAnimation(uint32_t index);
     bool CopyAnimationBank();
     void CopySingleAnimation(uint32_t size);
     void DiscardAnimChunk();

@@ -415,6 +415,8 @@ void CModelFilePackData::ConvertAnimation(uint32_t index) {
     ModelAnimationDataV33* target = m_animationBank->animations[index];
     if (!animation)
         return;
+    if (ConvertStreamedAnimation(index))
+        return;
     void* owned = nullptr;
     uint32_t size = 0;
     const KitAnimation* kit = KitAnimationLoad(&animation->data, m_kitPointerSize, &owned, &size);
@@ -437,6 +439,30 @@ void CModelFilePackData::ConvertAnimation(uint32_t index) {
         return;
     }
     m_kitAnimations[index] = kit;
+}
+
+// An animation whose full-detail data is streamed from a file of its own
+// carries only its low-detail data here: that plays, and the entry's own
+// blob stays empty for the stream to fill. False for any other animation.
+bool CModelFilePackData::ConvertStreamedAnimation(uint32_t index) {
+    ModelAnimationDataV33* animation = m_bankSource->animations[index];
+    ModelAnimationDataV33* target = m_animationBank->animations[index];
+    if (animation->data.animationCount || !animation->animLod || !animation->animLod->data.animation)
+        return false;
+    void* owned = nullptr;
+    uint32_t size = 0;
+    const KitAnimation* lod = KitAnimationLoad(&animation->animLod->data, m_kitPointerSize, &owned, &size);
+    Own(owned);
+    if (!lod) {
+        LogPrintfA(LOG_ERROR, "Model '%S': animation %u dropped", m_name ? m_name : u"", index);
+        m_animationBank->animations[index] = nullptr;
+        return true;
+    }
+    if (target != animation)
+        SetLoadedBlob(&target->animLod->data, lod, size);
+    target->data = ModelKitBlob{};
+    m_kitAnimations[index] = lod;
+    return true;
 }
 
 void CModelFilePackData::Own(void* block) {

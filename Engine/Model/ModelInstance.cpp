@@ -14,6 +14,8 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelInt.h"
+#include "Engine/Model/ModelAnimFiles.h"
+#include "Engine/Model/ModelAnimLod.h"
 
 namespace {
 
@@ -157,6 +159,7 @@ CModel::~CModel() {
     for (unsigned i = m_notifiers.Count(); i-- > 0;)
         m_notifiers[i]->OnModelDestroyed(this);
     ModelAnimDestroy(this);
+    ModelAnimFilesDestroy(this);
     if ((m_flags & MODEL_FLAG_HAS_COMPUTE) && m_model && s_scenePort) {
         GrCompute* compute = s_scenePort->ModelGetCompute(m_model);
         const unsigned refs = compute ? s_scenePort->ComputeRefCount(compute) : 0;
@@ -291,6 +294,7 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt) {
         ModelFileManagerGet()->Update(flags & (MODEL_UPDATE_BLOCKING | MODEL_UPDATE_FINISH_BANKS));
         ModelFileManagerGet()->Tick(elapsed);
     }
+    AnimLodUpdate(elapsed);
     if (!(dt > 0.0f))
         return;
     for (std::atomic<uint32_t>& stat : s_stats)
@@ -354,6 +358,7 @@ void ModelStartup() {
 void ModelShutdown() {
     ASSERTMSG(ModelFileManagerExists(), "s_fileManager");
     CModelFileManager* manager = ModelFileManagerGet();
+    AnimLodShutdown();
     manager->WaitAll();
     manager->ReleaseAll();
     ModelAnimShutdown();

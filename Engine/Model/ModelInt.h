@@ -135,6 +135,7 @@ struct ModelTraceEntry {
 
 class CModel;
 struct ModelAnimComponent;
+struct ModelAnimFilesComponent;
 // A model's membership in one of the module's lists.
 struct ModelListNode {
     TLink<ModelListNode> link;
@@ -575,6 +576,9 @@ public:
     TArray<VisTrackMap*> m_visTrackMaps;
     TArray<ModelBankEntry*> m_pendingBanks;  // added banks whose files still load
     uint32_t m_debugTokenKind = 0;
+    // Animation files, animation directories and animation properties
+    // (ModelAnimFiles.cpp, ModelAnimProps.cpp).
+    ModelAnimFilesComponent* m_animFiles = nullptr;
 };
 
 CModel* ModelFromWaiter(ModelBankWaiter* waiter);

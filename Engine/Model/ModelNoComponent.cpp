@@ -14,7 +14,6 @@ void CModel::SetBoneOverride(uint64_t, const Matrix43&, float) {}
 bool CModel::HasBoneOverride(uint64_t) const { return false; }
 void CModel::RemoveBoneOverride(uint64_t) {}
 void CModel::SetBoneOverrideBlend(uint64_t, float) {}
-void CModel::RemoveDefaultAnimationBanks() {}
 void CModel::SetWorldBoneOverride(uint64_t, const Matrix43&) {}
 void CModel::RemoveWorldBoneOverride(uint64_t) {}
 
@@ -28,10 +27,6 @@ uint32_t CModel::GetBoneConstraintDefinitions(TArray<uint64_t>* bones) const {
     return 0;
 }
 void CModel::UpdateBoneConstraint(uint64_t, float) {}
-
-// ---- Animation files -------------------------------------------------------------
-void CModel::LoadAnimationFiles(uint32_t, const char16_t* const*) {}
-bool CModel::HasAnimationFiles() const { return (m_flags & MODEL_FLAG_ANIMATION_FILES_SET) != 0; }
 
 // ---- Materials, effects and texture transforms --------------------------------
 void CModel::RemoveMaterialOverride(uint64_t) {}

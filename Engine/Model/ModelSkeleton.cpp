@@ -11,6 +11,7 @@
 #include "Engine/Model/ModelAnimControl.h"
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
+#include "Engine/Model/ModelAnimProps.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ void CModel::CollectProperties() {
     CModelFile* root = m_animationBanks->file;
     if (root != m_geomFile && root->GetPackData())
         ApplyPropertyBlock(root->GetPackData()->m_chunkPrps);
+    ModelAnimPropsApplyFile(this);
 }
 
 void CModel::ApplyPropertyBlock(const ModelFileProperties* block) {

@@ -1,0 +1,35 @@
+#pragma once
+// Fixed tokens that model files, animations and the content tools share:
+// property ids and the reserved bone tokens. Their values are data (files
+// store them): never change one.
+
+#include <cstdint>
+
+#include "Services/Token/Token.h"
+
+// ---- Animation properties ----------------------------------------------------------
+// The ankle and knee-axis ids and the spine switch carry the tokens of the
+// names their messages show; the others are this program's own names.
+constexpr uint32_t MODEL_FOOT_IK_ANKLE_MAX = 4;  // the foot arrays hold four feet
+constexpr uint64_t MODEL_PROP_FOOT_IK_ANKLE[MODEL_FOOT_IK_ANKLE_MAX] = {
+    Token64("FOOTIKEE01").Bits(), Token64("FOOTIKEE02").Bits(), Token64("FOOTIKEE03").Bits(),
+    Token64("FOOTIKEE04").Bits()};
+constexpr uint64_t MODEL_PROP_FOOT_IK_KNEE_AXIS[MODEL_FOOT_IK_ANKLE_MAX] = {
+    Token64("FOOTIKAX01").Bits(), Token64("FOOTIKAX02").Bits(), Token64("FOOTIKAX03").Bits(),
+    Token64("FOOTIKAX04").Bits()};
+constexpr uint64_t MODEL_PROP_TERRAIN_COUNTER_SPINE = Token64("IKSPINEC").Bits();
+constexpr uint64_t MODEL_PROP_SPINE_BONE[3] = {Token64("IKSPINEB01").Bits(), Token64("IKSPINEB02").Bits(),
+                                               Token64("IKSPINEB03").Bits()};
+constexpr uint64_t MODEL_PROP_LOD_FLAG = Token64("LODFLAG").Bits();
+constexpr uint64_t MODEL_PROP_ANIMATION_LOD_FACTOR = Token64("ANIMLODFACT").Bits();
+constexpr uint64_t MODEL_PROP_FOOT_IK = Token64("FOOTIK").Bits();
+constexpr uint64_t MODEL_PROP_IK_CHAIN_SET = Token64("IKCHAINSET").Bits();
+constexpr uint64_t MODEL_PROP_IK_CHAINS_ENABLED = Token64("IKCHAINSON").Bits();
+constexpr uint64_t MODEL_PROP_TERRAIN_ORIENT = Token64("TERRAINOR").Bits();
+constexpr uint64_t MODEL_PROP_CLAMP1_ANGLE_B = Token64("TOCLAMPB01").Bits();
+constexpr uint64_t MODEL_PROP_CLAMP1_ANGLE_A = Token64("TOCLAMPA01").Bits();
+constexpr uint64_t MODEL_PROP_CLAMP2_ANGLES = Token64("TOCLAMP02").Bits();
+constexpr uint64_t MODEL_PROP_LOD_NEAR = Token64("LODNEAR").Bits();
+constexpr uint64_t MODEL_PROP_LOD_FAR = Token64("LODFAR").Bits();
+// The ankles that foot IK uses when an animation switches it on and names none.
+constexpr uint64_t MODEL_DEFAULT_ANKLE_TOKENS[2] = {Token64("LANKLE").Bits(), Token64("RANKLE").Bits()};
