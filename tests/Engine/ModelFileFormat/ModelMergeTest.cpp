@@ -513,7 +513,7 @@ TEST_F(ModelMergeTest, LevelOfDetailOverridesAndPermutations) {
         CMergeTestPart one, two;
         for (auto [part, lod, x] : {std::tuple{&one, c.a, 0.0f}, std::tuple{&two, c.b, 30.0f}}) {
             part->Mesh(MergeTestMesh{});
-            part->Change([lod, x](CModelFileBuilder& b, ModelFileDataV65& d, ModelFileGeometryV1&) {
+            part->Change([lod = lod, x = x](CModelFileBuilder& b, ModelFileDataV65& d, ModelFileGeometryV1&) {
                 d.lodOverride[0] = lod[0];
                 d.lodOverride[1] = lod[1];
                 d.boundingSphere = b.New<ModelBoundingSphereV65>();
