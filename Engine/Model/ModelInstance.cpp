@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/ModelIk.h"
 #include "Engine/Model/ModelInt.h"
 
 namespace {
@@ -157,6 +158,7 @@ CModel::~CModel() {
     for (unsigned i = m_notifiers.Count(); i-- > 0;)
         m_notifiers[i]->OnModelDestroyed(this);
     ModelAnimDestroy(this);
+    ModelIkDestroy(this);
     if ((m_flags & MODEL_FLAG_HAS_COMPUTE) && m_model && s_scenePort) {
         GrCompute* compute = s_scenePort->ModelGetCompute(m_model);
         const unsigned refs = compute ? s_scenePort->ComputeRefCount(compute) : 0;
@@ -357,6 +359,8 @@ void ModelShutdown() {
     manager->WaitAll();
     manager->ReleaseAll();
     ModelAnimShutdown();
+    AimIkDefinitionsClear();
+    IkChainSetDefinitionsClear();
     s_shutDown = true;
     ModelFileManagerDestroy();  // reports leaked models
     KitSetAllocator(nullptr, nullptr);
