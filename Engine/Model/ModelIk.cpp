@@ -224,7 +224,7 @@ float AimSolve(CModel* model, ModelAimIkData* aim, ModelAimTarget* target, float
         return 0.0f;
     }
     if (target->flags & AIM_TARGET_FADING) {
-        w -= AIM_WEIGHT_RATE * dt;
+        w = std::max(w - AIM_WEIGHT_RATE * dt, 0.0f);
         if (w <= AIM_EPSILON)
             return w;
     }
