@@ -36,6 +36,14 @@ ModelTerrainOrientData* TerrainEnsure(CModel* model) {
     return ikc->terrain;
 }
 
+// Takes the probe's result; a miss carries no normal and counts as none.
+bool TerrainTakeResult(ModelIkProbe* probe) {
+    if (!(probe->flags & IK_PROBE_RESULT))
+        return false;
+    probe->flags &= ~IK_PROBE_RESULT;
+    return !(probe->flags & IK_PROBE_MISS);
+}
+
 // The probe's ground normal for this pass; false without a result.
 bool TerrainProbe(CModel* model, ModelTerrainOrientData* terrain, Coord3f* n) {
     const float* M = model->m_transform;
@@ -49,9 +57,8 @@ bool TerrainProbe(CModel* model, ModelTerrainOrientData* terrain, Coord3f* n) {
     *n = {0, 0, 0};
     if (!terrain->points.Count()) {
         place({M[3], M[7], M[11]});
-        if (probe.flags & IK_PROBE_RESULT) {
+        if (TerrainTakeResult(&probe)) {
             *n = probe.resultNormal;
-            probe.flags &= ~IK_PROBE_RESULT;
             result = true;
         }
         return result;
@@ -61,9 +68,8 @@ bool TerrainProbe(CModel* model, ModelTerrainOrientData* terrain, Coord3f* n) {
     for (uint32_t j = 0; j < terrain->points.Count(); ++j) {
         const Coord3f& point = terrain->points[j];
         place(TerrainRotate(M, point) + Coord3f{M[3], M[7], M[11]});
-        if (probe.flags & IK_PROBE_RESULT) {
+        if (TerrainTakeResult(&probe)) {
             *n = *n + probe.resultNormal * terrain->weights[j];
-            probe.flags &= ~IK_PROBE_RESULT;
             result = true;
         }
     }
