@@ -164,8 +164,10 @@ void ModelApplyBoneOffsets(CModel* model) {
             t->flags |= KIT_TRANSFORM_POSITION;
         }
         if (entry.boneAndFlags & BONE_OFFSET_ROTATION) {
-            const Quaternion q{entry.rotation[0], entry.rotation[1], entry.rotation[2], entry.rotation[3]};
-            OverrideSetOrientation(t, MathQuaternionMultiply(q, OverrideOrientation(*t)));
+            // A rotation of zero length from the file turns nothing.
+            float r[4] = {entry.rotation[0], entry.rotation[1], entry.rotation[2], entry.rotation[3]};
+            KitQuatNormalize(r);
+            OverrideSetOrientation(t, MathQuaternionMultiply({r[0], r[1], r[2], r[3]}, OverrideOrientation(*t)));
         }
     }
 }
@@ -218,6 +220,9 @@ void ModelApplyBoneMatrices(CModel* model, KitMatrix4* matrices, uint32_t count)
             continue;
         Matrix43 m;
         std::copy(&entry.matrix[0][0], &entry.matrix[0][0] + 12, &m.m[0][0]);
+        // A singular matrix from the file would collapse the bone's vertices.
+        if (!m.IsValid())
+            continue;
         KitMatrix4 first;
         ModelUtilMatrix43To4x4(m, &first);
         const KitMatrix4 bone = matrices[entry.bone];

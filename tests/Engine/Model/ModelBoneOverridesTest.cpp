@@ -94,17 +94,23 @@ TEST_F(ModelBoneOverridesTest, BoneOffsetsAddToThePoseAndBoneMatricesApplyBefore
     m_model->m_boneOffsets.Clear();
     m_model->m_boneOffsets.Add(offset);
     m_model->m_boneOffsets.Add({static_cast<uint32_t>(IKB_GUN) | (1u << 30), {0, -1, 0}, {0, 0, 0, 1}});
+    // A rotation of zero length, as files leave it unset, turns nothing.
+    m_model->m_boneOffsets.Add({static_cast<uint32_t>(IKB_TIP) | (1u << 31), {0, 0, 0}, {0, 0, 0, 0}});
     // Offsets are applied with a sampled pose, or here with IK present.
     m_model->EnableLook(true);
     Frame(0.1f);
     ExpectNear3(World(IKB_SHOULDER), {1, 2, -127}, OVERRIDE_EPS);
     ExpectNear3(World(IKB_GUN) - World(IKB_SHOULDER), {21, 0, 0}, OVERRIDE_EPS);
+    Matrix43 tip;
+    EXPECT_TRUE(m_model->GetWorldBoneMatrix(IKB_TIP, &tip));
+    EXPECT_NEAR(tip.m[0][1], -1.0f, OVERRIDE_EPS);
     Frame(0.1f);  // not added twice
     ExpectNear3(World(IKB_SHOULDER), {1, 2, -127}, OVERRIDE_EPS);
 
     // A bone matrix moves by (1, 0, 0) before the bone's own turn of a quarter.
     m_model->m_boneMatrices.Clear();
     m_model->m_boneMatrices.Add({static_cast<uint32_t>(IKB_GUN), {{1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}}});
+    m_model->m_boneMatrices.Add({static_cast<uint32_t>(IKB_TIP), {}});  // singular: skipped
     KitMatrix4 matrices[IK_TEST_BONE_COUNT];
     for (KitMatrix4& m : matrices)
         KitMatrixIdentity(&m);
@@ -115,7 +121,7 @@ TEST_F(ModelBoneOverridesTest, BoneOffsetsAddToThePoseAndBoneMatricesApplyBefore
     KitMatrixTransformPoint(matrices[IKB_GUN], origin, moved);
     EXPECT_NEAR(moved[0], 0.0f, 1e-5f);
     EXPECT_NEAR(moved[1], 1.0f, 1e-5f);
-    EXPECT_EQ(matrices[IKB_TIP].m[12], 0.0f);
+    EXPECT_EQ(matrices[IKB_TIP].m[0], 1.0f);
 }
 
 TEST_F(ModelBoneOverridesTest, DebugHeadScaleNeedsAHeadUnderANeckAndLeavesWithTheSwitch) {
