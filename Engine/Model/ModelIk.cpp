@@ -322,7 +322,10 @@ void AimUpdate(CModel* model, const KitMatrix4& root, float dt) {
     }
     float budget = 1.0f;
     float aiming = 0.0f;
-    TArray<int32_t> touched;
+    // Kept per thread: passes run on job workers, and the list is short.
+    thread_local TArray<int32_t> t_aimTouched;
+    TArray<int32_t>& touched = t_aimTouched;
+    touched.Clear();
     const uint32_t count = aim->targets.Count();
     for (uint32_t i = 0; i < count; ++i) {
         ModelAimTarget* target = aim->targets[i];

@@ -307,6 +307,47 @@ TEST_F(ModelIkTest, ConsecutiveTargetsOfOneDefinitionSolveOnceWithTheirSum) {
     EXPECT_FALSE(m_model->m_ikc->aim->flags & AIM_FLAG_AIMING);
 }
 
+TEST_F(ModelIkTest, TheDefaultTargetTakesWhatTheTargetsLeaveAndAZeroLimitPassesItsShareOn) {
+    Load();
+    const uint64_t rifle = Token64("rifle").Bits(), still = Token64("still").Bits(), spine = Token64("spine").Bits();
+    AddRifle(rifle);
+    AddRifle(still, 0.0f);  // its only bone may not turn
+    const uint64_t chain[] = {IkTestToken("Biped:Pelvis"), IkTestToken("Biped:Shoulder")};
+    const float angles[] = {0.0f, 3.0f}, weights[] = {0.5f, 0.5f};
+    ModelAimIkDefinition definition;
+    definition.forwardFrom = IkTestToken("Biped:Shoulder");
+    definition.forwardTo = IkTestToken("Biped:Gun");
+    definition.pivot = IkTestToken("Biped:Shoulder");
+    definition.chainBoneCount = 2;
+    definition.chainBones = chain;
+    definition.maxAngles = angles;
+    definition.weights = weights;
+    AimIkDefinitionAdd(spine, definition);
+    m_model->SetAimIKAllowed(true);
+    const float side = 0.6f;
+    const Coord3f target = World(IKB_SHOULDER) + Coord3f{std::sin(side), -std::cos(side), 0} * 50.0f;
+    struct Case {
+        uint64_t fallback;
+        uint64_t override;  // with weight 1, or 0 for none
+        float angle;
+    };
+    // The pelvis may not turn: the shoulder takes the whole turn.
+    const Case cases[] = {{rifle, 0, side}, {spine, 0, side}, {rifle, still, 0.0f}};
+    for (const Case& c : cases) {
+        m_model->SetDefaultAimIK(c.fallback);
+        EXPECT_EQ(m_model->GetDefaultAimIK(), c.fallback);
+        m_model->SetAimIKOverride(c.override);
+        m_model->SetAimTargetPoint(target);
+        m_model->SetAimIKBlend(0.0f);  // the aim block exists now
+        m_model->m_ikc->aim->defaultTarget.direction = {0, -1, 0};
+        Frame(0.1f);
+        EXPECT_NEAR(GunAngle(), c.angle, 0.01f) << c.fallback << " " << c.override;
+        EXPECT_NEAR(World(IKB_PELVIS).x, 0.0f, 1e-4f);
+    }
+    m_model->SetDefaultAimIK(0);
+    EXPECT_EQ(m_model->GetDefaultAimIK(), 0u);
+}
+
 TEST_F(ModelIkTest, UnresolvableAimBonesAreReportedAndContributeNothing) {
     Load();
     const uint64_t key = Token64("broken").Bits();
