@@ -196,7 +196,7 @@ void BM_AimIk_Peer(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_IkChains_Vl);
-BENCHMARK(BM_IkChains_Peer);
-BENCHMARK(BM_AimIk_Vl);
-BENCHMARK(BM_AimIk_Peer);
+BENCHMARK(BM_IkChains_Vl)->Name("IkChains/Vl");
+BENCHMARK(BM_IkChains_Peer)->Name("IkChains/Peer");
+BENCHMARK(BM_AimIk_Vl)->Name("AimIk/Vl");
+BENCHMARK(BM_AimIk_Peer)->Name("AimIk/Peer");
