@@ -167,6 +167,14 @@ TEST_F(ModelIkTest, ChangingTheSetKeepsChainStateOnlyForTheSameChainCount) {
     EXPECT_EQ(ChainWeight(), 0.0f);  // an unknown key keeps the set
     m_model->SetIKChainSet(a);
     EXPECT_EQ(ProbeCount(), 1u);
+    // A definition replaced under the model's key stays valid for the model
+    // until it takes the set again.
+    AddChainSet(a, {aiming});
+    Frame(0.1f);
+    EXPECT_EQ(m_model->m_ikc->chainSet->chains.Count(), 2u);
+    m_model->SetIKChainSet(a);
+    EXPECT_EQ(m_model->m_ikc->chainSet->chains.Count(), 1u);
+    EXPECT_EQ(ProbeCount(), 0u);
     m_model->SetIKChainSet(0);
     EXPECT_EQ(ProbeCount(), 0u);
     EXPECT_EQ(ChainWeight(), -1.0f);
@@ -386,7 +394,8 @@ TEST_F(ModelIkTest, LookTurnsBothEyesTowardsTheTargetWithinItsCone) {
     // 20 degrees to the side is inside the 30-degree cone; 60 degrees is cut
     // to its edge; 40 degrees up is cut to 10.
     const float deg = 0.017453293f;
-    const Case cases[] = {{{std::sin(20 * deg), -std::cos(20 * deg), 0}, 20 * deg},
+    const Case cases[] = {{{0, -1, 0}, 0.0f},  // straight ahead: no side to find the cone's edge on
+                          {{std::sin(20 * deg), -std::cos(20 * deg), 0}, 20 * deg},
                           {{std::sin(60 * deg), -std::cos(60 * deg), 0}, 30 * deg},
                           {{0, -std::cos(40 * deg), -std::sin(40 * deg)}, 10 * deg}};
     for (const Case& c : cases) {
