@@ -119,7 +119,9 @@ void ModelTerrainOrientUpdate(CModel* model, float dt) {
         n = down;
         terrain->reset = 0;
     }
-    const float k = std::pow(0.1f, dt / terrain->blendTime);
+    // No blend time takes the new normal at once (and keeps a pass of no
+    // time from dividing 0 by 0).
+    const float k = terrain->blendTime > 0.0f ? std::pow(0.1f, dt / terrain->blendTime) : 0.0f;
     terrain->normal = IkNormalized(terrain->normal * k + n * (1.0f - k));
     Coord3f axis;
     float angle;

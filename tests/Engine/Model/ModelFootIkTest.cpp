@@ -197,6 +197,21 @@ TEST_F(ModelTerrainOrientTest, TheModelTiltsToTheGroundWithinItsClamps) {
         ExpectNear3(Up(), c.up, 1e-3f);
         EXPECT_TRUE(m_model->IsTerrainOrientActive());
     }
+    // Without a blend time the ground's normal is taken at once, also by a
+    // pass of no time.
+    m_model->SetTerrainOrientParams({0, 0, 1}, 19.685f, 39.37f, 0.0f, 0.0f);
+    m_model->SetTerrainOrientClamps(0, nullptr, nullptr, nullptr);
+    m_ground = CTestIkGround();
+    m_ground.AddPlane({0, 0, 0}, sideSlope);
+    const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    std::copy(identity, identity + 12, m_model->m_transform);
+    Frame(0.0f);  // places the probe
+    std::copy(identity, identity + 12, m_model->m_transform);
+    Frame(0.0f);
+    ExpectNear3(Up(), sideSlope, 1e-4f);
+    const Coord3f forwardDirection{0, -1, 0};
+    const float zero = 0.0f;
+    m_model->SetTerrainOrientClamps(1, &forwardDirection, &zero, &zero);
     EXPECT_EQ(m_model->GetTerrainOrientClampCount(), 1u);
     Coord3f direction;
     float a = 1, b = 1;
