@@ -208,8 +208,8 @@ void ModelUpdateDebugHeadScale(CModel* model);
 
 // ---- Shared vector helpers ---------------------------------------------------------------
 
-// The image of axis k (0 x, 1 y, 2 z) of a kit matrix, i.e. the spec-side
-// column k of its rotation.
+// The image of axis k (0 x, 1 y, 2 z) under a kit matrix: column k of its
+// rotation in column-vector terms, row k in the kit's row-vector layout.
 inline Coord3f IkAxis(const KitMatrix4& m, int k) { return {m.m[k * 4], m.m[k * 4 + 1], m.m[k * 4 + 2]}; }
 inline Coord3f IkTranslation(const KitMatrix4& m) { return {m.m[12], m.m[13], m.m[14]}; }
 inline float IkLengthSq(const Coord3f& v) { return MathDot(v, v); }
