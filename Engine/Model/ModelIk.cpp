@@ -180,8 +180,11 @@ void AimRemoveAt(ModelAimIkData* aim, uint32_t index) {
 }
 
 // Turns v about the vertical axis U so that its side angle to F is at most
-// the limit, then limits its elevation above the plane normal to U.
-Coord3f AimClampDirection(const Coord3f& v, const Coord3f& F, const Coord3f& U) {
+// the limit, then limits its elevation above the plane normal to U. The
+// side angle before the turn goes to sideAngle when asked for.
+Coord3f AimClampDirection(const Coord3f& v, const Coord3f& F, const Coord3f& U, float* sideAngle = nullptr) {
+    if (sideAngle)
+        *sideAngle = 0.0f;
     const float length = IkLength(v);
     if (length == 0.0f)
         return v;
@@ -192,6 +195,8 @@ Coord3f AimClampDirection(const Coord3f& v, const Coord3f& F, const Coord3f& U) 
         Coord3f axis;
         float side;
         IkAxisAngleBetween(forward, h, &axis, &side);
+        if (sideAngle)
+            *sideAngle = side;
         if (side > AIM_MAX_SIDE_ANGLE) {
             // Back towards F about their common axis (±U).
             h = IkRotate(MathQuaternionFromAxisAngle(axis, AIM_MAX_SIDE_ANGLE - side), h);
@@ -205,14 +210,6 @@ Coord3f AimClampDirection(const Coord3f& v, const Coord3f& F, const Coord3f& U) 
     if (IkLengthSq(h) == 0.0f)
         return v;
     return (h * std::cos(elevation) + U * std::sin(elevation)) * length;
-}
-
-// The side angle between the components of a and b perpendicular to U.
-float AimSideAngle(const Coord3f& a, const Coord3f& b, const Coord3f& U) {
-    Coord3f axis;
-    float angle;
-    IkAxisAngleBetween(a - U * MathDot(a, U), b - U * MathDot(b, U), &axis, &angle);
-    return angle;
 }
 
 // Solves one target with weight w; returns the weight it ends with.
@@ -235,8 +232,8 @@ float AimSolve(CModel* model, ModelAimIkData* aim, ModelAimTarget* target, float
                                          : Coord3f{model->m_transform[3], model->m_transform[7], model->m_transform[11]};
     Coord3f D = aim->target - P;
     const float d = IkLength(D);
-    const float alpha = AimSideAngle(D, F, U);
-    D = AimClampDirection(D, F, U);
+    float alpha;  // the side angle before the clamp
+    D = AimClampDirection(D, F, U, &alpha);
     const float sideFade = std::clamp((alpha - AIM_FADE_ANGLE) * AIM_FADE_ANGLE_SCALE, 0.0f, 1.0f);
     const float phi = 1.0f - std::clamp((d - AIM_FADE_DISTANCE) * sideFade / AIM_FADE_RANGE, 0.0f, 1.0f);
     aim->blend = std::min(1.0f - phi + aim->blend, 1.0f);
