@@ -60,6 +60,70 @@ struct BoneScaleSet {
     const float (*factors)[2];
 };
 
+// ---- Inverse kinematics -----------------------------------------------------------
+// A segment that the model asks game code to cast against the world. The
+// model sets IK_PROBE_REQUESTED when it wants a result and clears
+// IK_PROBE_RESULT once it has read one; the resolver writes the position and
+// unit normal and sets IK_PROBE_RESULT, with IK_PROBE_MISS when nothing was hit.
+constexpr uint32_t IK_PROBE_FOOT = 1;
+constexpr uint32_t IK_PROBE_REQUESTED = 2;
+constexpr uint32_t IK_PROBE_RESULT = 4;
+constexpr uint32_t IK_PROBE_MISS = 8;
+struct ModelIkProbe {
+    Coord3f start;
+    Coord3f end;
+    Coord3f resultPosition;
+    Coord3f resultNormal;
+    uint32_t flags;
+};
+static_assert(sizeof(ModelIkProbe) == 52);
+struct ModelFootIkData;
+
+// An aim definition: a chain of bones that turns so that the direction from
+// the forward-from to the forward-to bone points at the aim target.
+constexpr uint32_t AIM_IK_COUNTS_TOWARDS_AIMING = 4;
+struct ModelAimIkDefinition {
+    uint64_t forwardFrom = 0;
+    uint64_t forwardTo = 0;
+    uint64_t pivot = 0;
+    uint32_t flags = 0;
+    uint32_t chainBoneCount = 0;
+    const uint64_t* chainBones = nullptr;
+    const float* maxAngles = nullptr;  // radians
+    const float* weights = nullptr;
+    uint32_t extraCount = 0;
+    const uint64_t* extraTokens = nullptr;
+};
+// Copies the definition; one stored under the same key is replaced.
+void AimIkDefinitionAdd(uint64_t key, const ModelAimIkDefinition& definition);
+void AimIkDefinitionsClear();
+
+constexpr uint32_t MODEL_IK_CHAIN_THREE_BONE_CONSTRAINED = 0;
+constexpr uint32_t MODEL_IK_CHAIN_CCD = 1;
+constexpr uint32_t MODEL_IK_TARGET_AIM = 0;
+constexpr uint32_t MODEL_IK_TARGET_PROBE = 1;
+constexpr uint32_t MODEL_IK_CHAIN_KEEP_END_ORIENTATION = 1;
+struct ModelIkChainDefinition {
+    uint64_t name = 0;
+    Coord3f stiffness{0, 0, 0};  // per axis of the model frame, 0..1
+    float hyperExtensionStart = 1.0f;
+    float hyperExtensionScale = 1.0f;
+    uint32_t chainType = MODEL_IK_CHAIN_THREE_BONE_CONSTRAINED;
+    uint32_t targetKind = MODEL_IK_TARGET_AIM;
+    uint32_t flags = 0;
+    Coord3f direction{0, 0, 0};  // model space
+    uint32_t boneCount = 0;
+    const uint64_t* bones = nullptr;  // end bone first
+};
+struct ModelIkChainSetDefinition {
+    uint32_t chainCount = 0;
+    const ModelIkChainDefinition* chains = nullptr;
+};
+// Copies the definition; one stored under the same key is replaced. Models
+// keep using a replaced definition until their set changes.
+void IkChainSetDefinitionAdd(uint64_t key, const ModelIkChainSetDefinition& definition);
+void IkChainSetDefinitionsClear();
+
 // Listeners registered with a model; the first operation is told when a run
 // of the load stages has finished.
 class IModelNotifier {
@@ -73,6 +137,8 @@ public:
     virtual void OnAnimationPlayed(uint32_t /*layerId*/, const ModelAnimPlayDesc*, bool /*deferred*/) {}
     // A control's local time passed one of its animation's markers.
     virtual void OnAnimationMarker(IModel*, IModelAnimControl*, uint64_t /*marker*/) {}
+    // Foot IK planted a foot: the contact point and the ground's normal.
+    virtual void OnFootstep(IModel*, uint32_t /*foot*/, const Coord3f& /*position*/, const Coord3f& /*normal*/) {}
 
 protected:
     ~IModelNotifier() = default;
@@ -103,7 +169,11 @@ public:
     // The level-of-detail fade jumps to its target instead of easing.
     virtual void SetSnapFade(bool snap) = 0;
     virtual bool GetSnapFade() const = 0;
-    virtual void SetBoneOverride(uint64_t bone, const Matrix43& matrix, float weight) = 0;
+    // Bends a bone after sampling: the blend (kept in [0, 1]) of two
+    // rotations about axes given in the bone's rest frame; false when the
+    // skeleton has no such bone.
+    virtual bool SetBoneOverride(uint64_t bone, const Coord3f& firstAxis, float firstAngle, const Coord3f& secondAxis,
+                                 float secondAngle, float blend) = 0;
     virtual bool HasBoneOverride(uint64_t bone) const = 0;
     virtual void RemoveBoneOverride(uint64_t bone) = 0;
     virtual void SetBoneOverrideBlend(uint64_t bone, float blend) = 0;
@@ -177,48 +247,63 @@ public:
     // Inverse kinematics.
     virtual bool HasIK() const = 0;
     virtual void SetAimIKAllowed(bool allowed) = 0;
-    virtual void GetAimIKWeights(float* yaw, float* pitch) const = 0;
+    // Per aim target in list order: its definition key and its share of the budget.
+    virtual void GetAimIKWeights(TArray<uint64_t>* definitions, TArray<float>* weights) const = 0;
     virtual uint64_t GetDefaultAimIK() const = 0;
     virtual void SetDefaultAimIK(uint64_t aim) = 0;
     virtual void SetAimIKOverride(uint64_t aim) = 0;
     virtual void SetAimIKOverrideWeight(float weight) = 0;
     virtual void SetAimIKBlend(float blend) = 0;
-    virtual void SetAimTarget(IModel* target, uint64_t bone) = 0;
+    virtual void SetAimTarget(const Coord3f& anchor, const Coord3f& target) = 0;
     virtual void SetAimTargetPoint(const Coord3f& point) = 0;
-    virtual bool GetStrongestAimTarget(Coord3f* point) const = 0;
+    // The extra tokens of the heaviest target's definition; zeros without targets.
+    virtual void GetStrongestAimTarget(uint32_t* count, const uint64_t** tokens) const = 0;
     virtual float GetIKRootHeight() const = 0;
     virtual void EnableLook(bool enable) = 0;
     virtual bool IsLookEnabled() const = 0;
     virtual void SetLookWeight(float weight) = 0;
     virtual void SetIKFrozen(bool frozen) = 0;
     virtual bool IsIKFrozen() const = 0;
-    virtual void SetIKChainsFlag(uint32_t flag, bool set) = 0;
-    virtual bool GetIKChainsFlag(uint32_t flag) const = 0;
-    virtual void EnableFootIK(bool enable) = 0;
-    virtual void FootIKSetParams(const float* params, uint32_t count) = 0;
-    virtual void FootIKSetKneeAxii(const Coord3f& left, const Coord3f& right) = 0;
+    virtual void SetIKChainsFlag(bool set) = 0;
+    virtual bool GetIKChainsFlag() const = 0;
+    // Foot IK: the block is made by the first enable; ankles take at most
+    // MODEL_IK_MAX_FEET tokens (more are cut and logged); kneeLimits may be null.
+    virtual ModelFootIkData* EnableFootIK() = 0;
+    virtual void FootIKSetParams(uint32_t count, const uint64_t* ankles, uint32_t unused, float reprobeDistance,
+                                 const float* kneeLimits) = 0;
+    virtual void FootIKSetKneeAxii(uint32_t count, const uint64_t* axes) = 0;
     virtual void DisableFootIK() = 0;
     virtual bool IsFootIKEnabled() const = 0;
-    virtual void SetFootIKActive(bool active) = 0;
-    virtual bool GetIKChainSetInfo(uint64_t chainSet, uint32_t* chainCount) const = 0;
-    virtual uint32_t CollectIKTargets(TArray<Coord3f>* probes) = 0;
-    virtual void SetTerrainOrientExternal(bool external) = 0;
-    virtual bool GetTerrainOrientExternal() const = 0;
-    virtual void EnableTerrainOrient(bool enable) = 0;
+    virtual void SetFootIKActive(int32_t active) = 0;
+    // Adds the current chain set's definition to definitions (once) and
+    // appends its current weight.
+    virtual void GetIKChainSetInfo(TArray<const ModelIkChainSetDefinition*>* definitions,
+                                   TArray<float>* weights) const = 0;
+    // Appends the probes that ask game code for ground contact; they stay
+    // valid until the model's IK setup changes.
+    virtual void CollectIKTargets(TArray<ModelIkProbe*>* probes) = 0;
+    virtual void SetTerrainOrientExternal(int32_t external) = 0;
+    virtual int32_t GetTerrainOrientExternal() const = 0;
+    virtual bool EnableTerrainOrient(bool enable) = 0;
     virtual bool IsTerrainOrientActive() const = 0;
-    virtual void SetTerrainOrientParams(float blendTime, float maxAngle) = 0;
-    virtual void SetTerrainOrientSpineBones(uint64_t first, uint64_t last) = 0;
-    virtual void SetTerrainOrientPoints(uint32_t count, const Coord3f* points) = 0;
-    virtual void SetTerrainOrientClamps(uint32_t count, const float* clamps) = 0;
+    virtual void SetTerrainOrientParams(const Coord3f& up, float upLength, float downLength, float blendTime,
+                                        float fadeTime) = 0;
+    virtual void SetTerrainOrientSpineBones(uint32_t count, const uint64_t* bones) = 0;
+    virtual void SetTerrainOrientPoints(uint32_t count, const Coord3f* points, const float* weights) = 0;
+    // Angles in radians: a limits the tilt against the direction, b along it.
+    virtual void SetTerrainOrientClamps(uint32_t count, const Coord3f* directions, const float* a,
+                                        const float* b) = 0;
     virtual uint32_t GetTerrainOrientClampCount() const = 0;
-    virtual uint32_t GetTerrainOrientClamps(float* clamps, uint32_t count) const = 0;
+    virtual void GetTerrainOrientClamps(uint32_t count, Coord3f* directions, float* a, float* b) const = 0;
     // Links.
     virtual bool LinkModel(IModel* child, uint64_t bone, uint32_t linkFlags) = 0;
     virtual bool UnlinkModel(IModel* child) = 0;
     virtual bool UnlinkModel(IModel* child, uint64_t bone) = 0;
     virtual void Unlink() = 0;
-    virtual void SetWorldBoneOverride(uint64_t bone, const Matrix43& matrix) = 0;
-    virtual void RemoveWorldBoneOverride(uint64_t bone) = 0;
+    // Pins a bone to a world transform (flags: 1 position, 2 rotation; 0
+    // removes the override).
+    virtual void SetWorldBoneOverride(int32_t bone, const Matrix43& matrix, uint32_t flags) = 0;
+    virtual bool RemoveWorldBoneOverride(int32_t bone) = 0;
     virtual bool IsLinked() const = 0;
     virtual void EmptyOperation() = 0;
     // Debug drawing.

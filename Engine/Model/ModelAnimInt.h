@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Model/ModelAnimControl.h"
 #include "Engine/Model/ModelAnimDataSource.h"
@@ -158,8 +159,23 @@ private:
 
 // ---- The model's animation component ---------------------------------------------------
 
+// Bone overrides (ModelBoneOverrides.cpp): a rotation override turns a
+// bone's sampled rotation, a world override pins a bone to a world transform.
+struct ModelBoneOverride {
+    uint64_t bone;
+    int32_t boneIndex;  // -1 when unresolved
+    Quaternion first, second, blended;
+};
+struct ModelWorldBoneOverride {
+    int32_t bone;
+    Matrix43 transform;
+    uint32_t flags;  // 1 position, 2 rotation; never 0
+};
+
 struct ModelAnimComponent {
     ~ModelAnimComponent();
+    TArray<ModelBoneOverride> boneOverrides;
+    TArray<ModelWorldBoneOverride> aimOverrides;
     float rate = 1.0f;
     uint32_t nextControlId = 0;
     TArray<ModelAnimLayer*> layers;  // by ascending id

@@ -138,17 +138,21 @@ void ApplyAnimProperty(CModel* model, const ModelAnimPropertyDataV25& property, 
             return;
         state->footIKOn = AnimPropBool(property);
         if (state->footIKOn) {
-            model->EnableFootIK(true);
+            model->EnableFootIK();
             state->footIKSwitchedOn = true;
         } else {
             model->DisableFootIK();
         }
     } else if (id == MODEL_PROP_IK_CHAIN_SET) {
-        if (CheckAnimPropertyType(property, ANIM_PROP_TOKEN))
+        if (CheckAnimPropertyType(property, ANIM_PROP_TOKEN)) {
             props.ikChainSet = AnimPropBits(property);
+            model->SetIKChainSet(props.ikChainSet);
+        }
     } else if (id == MODEL_PROP_IK_CHAINS_ENABLED) {
-        if (CheckAnimPropertyType(property, ANIM_PROP_BOOL))
+        if (CheckAnimPropertyType(property, ANIM_PROP_BOOL)) {
             props.ikChainsEnabled = AnimPropBool(property);
+            model->SetIKChainsEnabled(props.ikChainsEnabled);
+        }
     } else if (id == MODEL_PROP_TERRAIN_COUNTER_SPINE) {
         if (!CheckAnimPropertyType(property, ANIM_PROP_BOOL))
             return;
@@ -160,6 +164,7 @@ void ApplyAnimProperty(CModel* model, const ModelAnimPropertyDataV25& property, 
         for (uint32_t i = 0; i < 3; ++i)
             props.counterBones[i] = on ? model->GetPropertyToken(MODEL_PROP_SPINE_BONE[i], 0) : 0;
         props.counterBoneCount = on ? 3 : 0;
+        model->SetTerrainOrientSpineBones(props.counterBoneCount, props.counterBones);
     } else if (id == MODEL_PROP_TERRAIN_ORIENT) {
         if (!CheckAnimPropertyType(property, ANIM_PROP_BOOL))
             return;
@@ -172,6 +177,8 @@ void ApplyAnimProperty(CModel* model, const ModelAnimPropertyDataV25& property, 
             props.terrainDownLength = 39.37f;
             props.terrainBlendTime = 0.5f;
             props.terrainFadeTime = 1.0f;
+            model->SetTerrainOrientParams(props.terrainUp, props.terrainUpLength, props.terrainDownLength,
+                                          props.terrainBlendTime, props.terrainFadeTime);
         }
     } else if (id == MODEL_PROP_CLAMP1_ANGLE_B) {
         if (CheckAnimPropertyType(property, ANIM_PROP_FLOAT))
@@ -246,13 +253,22 @@ void AnimPropsFinish(CModel* model, const AnimPropertyApplyState& state) {
             std::memcpy(props.kneeAxisTokens, state.kneeAxes, sizeof(props.kneeAxisTokens));
             props.kneeAxisCount = state.kneeAxisCount;
         }
+        // Foot IK takes the ankles and knee axes the properties name.
+        if (state.ankleCount || state.footIKSwitchedOn)
+            model->FootIKSetAnkleTokens(props.ankleCount, props.ankleTokens);
+        if (state.kneeAxisCount)
+            model->FootIKSetKneeAxii(props.kneeAxisCount, props.kneeAxisTokens);
     }
     if (model->IsTerrainOrientActive() && state.terrainLimitsSet) {
         const float clamps[2][5] = {{0, -1, 0, state.clampAngles[0], state.clampAngles[2]},
                                     {1, 0, 0, state.clampAngles[1], state.clampAngles[3]}};
         std::memcpy(props.clamps, clamps, sizeof(clamps));
         props.clampsSet = true;
-        model->SetTerrainOrientClamps(2, &clamps[0][0]);
+        const Coord3f directions[2] = {{clamps[0][0], clamps[0][1], clamps[0][2]},
+                                       {clamps[1][0], clamps[1][1], clamps[1][2]}};
+        const float a[2] = {clamps[0][3], clamps[1][3]};
+        const float b[2] = {clamps[0][4], clamps[1][4]};
+        model->SetTerrainOrientClamps(2, directions, a, b);
     }
 }
 

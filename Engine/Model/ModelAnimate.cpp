@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelAnimProps.h"
+#include "Engine/Model/ModelIk.h"
 #include "Engine/Model/ModelInt.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Random/RandomGenerators.h"
@@ -145,24 +146,66 @@ void ModelAnimAdvance(CModel* model, float dt, bool force) {
 
 void ModelAnimate(CModel* model, bool inJob) {
     ModelCountAnimationPass();
+    ModelUpdateDebugHeadScale(model);
     const float step = (model->m_flags & MODEL_FLAG_SYNCHRONOUS_PASS) ? 0.0f : model->m_timeSinceAnimate;
-    (void)step;
     model->m_timeSinceAnimate = 0.0f;
     bool needsWorld = model->m_skeleton && (model->m_flags & MODEL_FLAG_TRANSFORM_CHANGED);
     model->m_flags &= ~MODEL_FLAG_POSE_CHANGED;
     if (model->m_skeleton && model->m_localPose && model->m_animc && model->m_animc->controls.Count())
         needsWorld = SampleLayers(model) || needsWorld;
+    // A pose that was not sampled again is kept as it is: what this pass adds
+    // to it (offsets, overrides, IK) is undone at the end of the pass.
+    const bool sampled = (model->m_flags & MODEL_FLAG_POSE_CHANGED) != 0;
+    const bool solves = model->m_skeleton && (model->HasIK() || model->HasBoneConstraints());
+    const bool adds = solves || model->HasBoneScales() || model->IsTerrainOrientActive();
+    const bool overrides = model->m_animc && model->m_animc->boneOverrides.Count();
+    KitLocalPose* saved = nullptr;
+    if (!sampled && model->m_localPose && (adds || overrides)) {
+        saved = KitLocalPoseCreate(model->m_localPose->boneCount);
+        KitLocalPoseCopy(saved, *model->m_localPose);
+    }
+    bool scalesDeferred = false;
     if (needsWorld && model->m_worldPose) {
-        if ((model->m_flags & MODEL_FLAG_POSE_CHANGED) && model->HasBoneScales())
-            model->ApplyBoneScales(28);
+        ModelApplyBoneOverrides(model);
+        if (sampled) {
+            ModelApplyBoneOffsets(model);
+            if (model->HasBoneScales())
+                scalesDeferred = model->ApplyBoneScales(solves ? 20 : 28);
+        } else if (adds) {
+            ModelApplyBoneOffsets(model);
+        }
+        ModelTerrainOrientUpdate(model, step);
         KitMatrix4 offset;
         model->TransformToKit(&offset);
         const CKitSkeleton& skeleton = *model->m_skeleton;
         KitBuildWorldPose(skeleton, 0, skeleton.BoneCount(), *model->m_localPose, &offset,
                           skeleton.BoneCountForError(model->m_animationError), model->m_worldPose);
-        model->BindSkeleton();
     }
-    model->m_flags &= ~(MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_LAYER_CHANGED);
+    model->m_flags &= ~MODEL_FLAG_TRANSFORM_CHANGED;
+    if (model->m_worldPose && solves) {
+        if (sampled)
+            model->RequestFootIKUpdate();
+        KitMatrix4 root;
+        model->TransformToKit(&root);
+        ModelIkUpdate(model, root, step);
+    }
+    if (scalesDeferred) {
+        model->ApplyBoneScales(8);
+        KitMatrix4 offset;
+        model->TransformToKit(&offset);
+        const CKitSkeleton& skeleton = *model->m_skeleton;
+        KitBuildWorldPose(skeleton, 0, skeleton.BoneCount(), *model->m_localPose, &offset,
+                          skeleton.BoneCountForError(model->m_animationError), model->m_worldPose);
+    }
+    if (needsWorld && model->m_worldPose)
+        ModelTerrainOrientCounterRotate(model, step);
+    if ((needsWorld || solves) && model->m_worldPose)
+        model->BindSkeleton();
+    if (saved) {
+        KitLocalPoseCopy(model->m_localPose, *saved);
+        KitLocalPoseFree(saved);
+    }
+    model->m_flags &= ~MODEL_FLAG_LAYER_CHANGED;
     if (model->m_flags & MODEL_FLAG_POSITION_CONSTANT)
         model->UpdatePositionConstant();
     if (inJob && model->m_hasSecondPassEffects) {

@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/ModelIk.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/Model/ModelAnimFiles.h"
 #include "Engine/Model/ModelAnimLod.h"
@@ -160,6 +161,7 @@ CModel::~CModel() {
         m_notifiers[i]->OnModelDestroyed(this);
     ModelAnimDestroy(this);
     ModelAnimFilesDestroy(this);
+    ModelIkDestroy(this);
     if ((m_flags & MODEL_FLAG_HAS_COMPUTE) && m_model && s_scenePort) {
         GrCompute* compute = s_scenePort->ModelGetCompute(m_model);
         const unsigned refs = compute ? s_scenePort->ComputeRefCount(compute) : 0;
@@ -362,6 +364,8 @@ void ModelShutdown() {
     manager->WaitAll();
     manager->ReleaseAll();
     ModelAnimShutdown();
+    AimIkDefinitionsClear();
+    IkChainSetDefinitionsClear();
     s_shutDown = true;
     ModelFileManagerDestroy();  // reports leaked models
     KitSetAllocator(nullptr, nullptr);

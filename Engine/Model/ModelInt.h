@@ -111,6 +111,9 @@ constexpr uint64_t MODEL_FLAG_HIDDEN = 1ull << 32;
 constexpr uint64_t MODEL_FLAG_MORPHS_CHANGED = 1ull << 36;
 constexpr uint64_t MODEL_FLAG_QUIET_PERMUTATION = 1ull << 45;
 constexpr uint64_t MODEL_FLAG_COMPUTE_PRIORITY = 1ull << 50;
+// Inverse kinematics and the debug head scale.
+constexpr uint64_t MODEL_FLAG_AIM_IK_ALLOWED = 1ull << 0;
+constexpr uint64_t MODEL_FLAG_HEAD_SCALE = 1ull << 6;
 // m_lodFlags bits.
 constexpr uint32_t MODEL_LOD_FAR_DEFAULT = 0x40;
 constexpr uint32_t MODEL_LOD_NEAR_DEFAULT = 0x80;
@@ -136,6 +139,7 @@ struct ModelTraceEntry {
 class CModel;
 struct ModelAnimComponent;
 struct ModelAnimFilesComponent;
+struct ModelIkComponent;
 // A model's membership in one of the module's lists.
 struct ModelListNode {
     TLink<ModelListNode> link;
@@ -157,7 +161,8 @@ public:
     unsigned GetRefCount() const override;
     void RegisterNotifier(IModelNotifier* notifier) override;
     void UnregisterNotifier(IModelNotifier* notifier) override;
-    void SetBoneOverride(uint64_t bone, const Matrix43& matrix, float weight) override;
+    bool SetBoneOverride(uint64_t bone, const Coord3f& firstAxis, float firstAngle, const Coord3f& secondAxis,
+                         float secondAngle, float blend) override;
     bool HasBoneOverride(uint64_t bone) const override;
     void RemoveBoneOverride(uint64_t bone) override;
     void SetBoneOverrideBlend(uint64_t bone, float blend) override;
@@ -190,47 +195,50 @@ public:
     void SetTextureTransformByName(uint64_t blitId, const float transform[12]) override;
     bool HasIK() const override;
     void SetAimIKAllowed(bool allowed) override;
-    void GetAimIKWeights(float* yaw, float* pitch) const override;
+    void GetAimIKWeights(TArray<uint64_t>* definitions, TArray<float>* weights) const override;
     uint64_t GetDefaultAimIK() const override;
     void SetDefaultAimIK(uint64_t aim) override;
     void SetAimIKOverride(uint64_t aim) override;
     void SetAimIKOverrideWeight(float weight) override;
     void SetAimIKBlend(float blend) override;
-    void SetAimTarget(IModel* target, uint64_t bone) override;
+    void SetAimTarget(const Coord3f& anchor, const Coord3f& target) override;
     void SetAimTargetPoint(const Coord3f& point) override;
-    bool GetStrongestAimTarget(Coord3f* point) const override;
+    void GetStrongestAimTarget(uint32_t* count, const uint64_t** tokens) const override;
     float GetIKRootHeight() const override;
     void EnableLook(bool enable) override;
     bool IsLookEnabled() const override;
     void SetLookWeight(float weight) override;
     void SetIKFrozen(bool frozen) override;
     bool IsIKFrozen() const override;
-    void SetIKChainsFlag(uint32_t flag, bool set) override;
-    bool GetIKChainsFlag(uint32_t flag) const override;
-    void EnableFootIK(bool enable) override;
-    void FootIKSetParams(const float* params, uint32_t count) override;
-    void FootIKSetKneeAxii(const Coord3f& left, const Coord3f& right) override;
+    void SetIKChainsFlag(bool set) override;
+    bool GetIKChainsFlag() const override;
+    ModelFootIkData* EnableFootIK() override;
+    void FootIKSetParams(uint32_t count, const uint64_t* ankles, uint32_t unused, float reprobeDistance,
+                         const float* kneeLimits) override;
+    void FootIKSetKneeAxii(uint32_t count, const uint64_t* axes) override;
     void DisableFootIK() override;
     bool IsFootIKEnabled() const override;
-    void SetFootIKActive(bool active) override;
-    bool GetIKChainSetInfo(uint64_t chainSet, uint32_t* chainCount) const override;
-    uint32_t CollectIKTargets(TArray<Coord3f>* probes) override;
-    void SetTerrainOrientExternal(bool external) override;
-    bool GetTerrainOrientExternal() const override;
-    void EnableTerrainOrient(bool enable) override;
+    void SetFootIKActive(int32_t active) override;
+    void GetIKChainSetInfo(TArray<const ModelIkChainSetDefinition*>* definitions,
+                           TArray<float>* weights) const override;
+    void CollectIKTargets(TArray<ModelIkProbe*>* probes) override;
+    void SetTerrainOrientExternal(int32_t external) override;
+    int32_t GetTerrainOrientExternal() const override;
+    bool EnableTerrainOrient(bool enable) override;
     bool IsTerrainOrientActive() const override;
-    void SetTerrainOrientParams(float blendTime, float maxAngle) override;
-    void SetTerrainOrientSpineBones(uint64_t first, uint64_t last) override;
-    void SetTerrainOrientPoints(uint32_t count, const Coord3f* points) override;
-    void SetTerrainOrientClamps(uint32_t count, const float* clamps) override;
+    void SetTerrainOrientParams(const Coord3f& up, float upLength, float downLength, float blendTime,
+                                float fadeTime) override;
+    void SetTerrainOrientSpineBones(uint32_t count, const uint64_t* bones) override;
+    void SetTerrainOrientPoints(uint32_t count, const Coord3f* points, const float* weights) override;
+    void SetTerrainOrientClamps(uint32_t count, const Coord3f* directions, const float* a, const float* b) override;
     uint32_t GetTerrainOrientClampCount() const override;
-    uint32_t GetTerrainOrientClamps(float* clamps, uint32_t count) const override;
+    void GetTerrainOrientClamps(uint32_t count, Coord3f* directions, float* a, float* b) const override;
     bool LinkModel(IModel* child, uint64_t bone, uint32_t linkFlags) override;
     bool UnlinkModel(IModel* child) override;
     bool UnlinkModel(IModel* child, uint64_t bone) override;
     void Unlink() override;
-    void SetWorldBoneOverride(uint64_t bone, const Matrix43& matrix) override;
-    void RemoveWorldBoneOverride(uint64_t bone) override;
+    void SetWorldBoneOverride(int32_t bone, const Matrix43& matrix, uint32_t flags) override;
+    bool RemoveWorldBoneOverride(int32_t bone) override;
     bool IsLinked() const override;
     void EmptyOperation() override;
     void DebugDrawSkeletonNames(uint32_t color) override;
@@ -563,6 +571,14 @@ public:
     // Animation: the component made by the first play, the clock new
     // controls start on, the time the next animate pass covers.
     ModelAnimComponent* m_animc = nullptr;
+    // Inverse kinematics (ModelIk*.cpp, ModelFootIk.cpp, ModelTerrainOrient.cpp):
+    // the component made by the first IK operation that needs it.
+    ModelIkComponent* m_ikc = nullptr;
+    void FootIKSetAnkleTokens(uint32_t count, const uint64_t* tokens);
+    void SetIKChainSet(uint64_t key);
+    void SetIKChainsEnabled(bool enabled);
+    void AddAimTarget(uint64_t key, uint64_t definition);
+    void RemoveAimTarget(uint64_t key, bool fade);
     double m_animClock = 0.0;
     float m_timeSinceAnimate = 0.0f;
     float m_animationError = 0.0f;

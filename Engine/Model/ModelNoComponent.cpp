@@ -7,15 +7,8 @@
 
 #include <cstring>
 
+#include "Engine/Model/ModelIk.h"
 #include "Engine/Model/ModelInt.h"
-
-// ---- Bone overrides -----------------------------------------------------------
-void CModel::SetBoneOverride(uint64_t, const Matrix43&, float) {}
-bool CModel::HasBoneOverride(uint64_t) const { return false; }
-void CModel::RemoveBoneOverride(uint64_t) {}
-void CModel::SetBoneOverrideBlend(uint64_t, float) {}
-void CModel::SetWorldBoneOverride(uint64_t, const Matrix43&) {}
-void CModel::RemoveWorldBoneOverride(uint64_t) {}
 
 // ---- Bone constraints ------------------------------------------------------------
 bool CModel::HasBoneConstraints() const { return false; }
@@ -27,6 +20,8 @@ uint32_t CModel::GetBoneConstraintDefinitions(TArray<uint64_t>* bones) const {
     return 0;
 }
 void CModel::UpdateBoneConstraint(uint64_t, float) {}
+void ModelIkRunBoneConstraints(CModel*, const KitMatrix4&, float) {}
+void ModelIkSetHeadConstraint(CModel*, uint64_t, bool) {}
 
 // ---- Materials, effects and texture transforms --------------------------------
 void CModel::RemoveMaterialOverride(uint64_t) {}
@@ -48,52 +43,6 @@ void CModel::SetMinimumLod(float) {}
 void CModel::LightningSetActionPoints(uint64_t, IModel*, uint32_t, const uint64_t*, const uint64_t*) {}
 void CModel::SetStreakAnchors(uint64_t, IModel*, uint32_t, const uint64_t*) {}
 void CModel::RefreshMaterials() {}
-
-// ---- Inverse kinematics and terrain orientation -------------------------------
-bool CModel::HasIK() const { return false; }
-void CModel::SetAimIKAllowed(bool) {}
-void CModel::GetAimIKWeights(float* yaw, float* pitch) const { *yaw = *pitch = 0.0f; }
-uint64_t CModel::GetDefaultAimIK() const { return 0; }
-void CModel::SetDefaultAimIK(uint64_t) {}
-void CModel::SetAimIKOverride(uint64_t) {}
-void CModel::SetAimIKOverrideWeight(float) {}
-void CModel::SetAimIKBlend(float) {}
-void CModel::SetAimTarget(IModel*, uint64_t) {}
-void CModel::SetAimTargetPoint(const Coord3f&) {}
-bool CModel::GetStrongestAimTarget(Coord3f* point) const {
-    *point = {0, 0, 0};
-    return false;
-}
-float CModel::GetIKRootHeight() const { return 0.0f; }
-void CModel::EnableLook(bool) {}
-bool CModel::IsLookEnabled() const { return false; }
-void CModel::SetLookWeight(float) {}
-void CModel::SetIKFrozen(bool) {}
-bool CModel::IsIKFrozen() const { return false; }
-void CModel::SetIKChainsFlag(uint32_t, bool) {}
-bool CModel::GetIKChainsFlag(uint32_t) const { return false; }
-void CModel::EnableFootIK(bool) {}
-void CModel::FootIKSetParams(const float*, uint32_t) {}
-void CModel::FootIKSetKneeAxii(const Coord3f&, const Coord3f&) {}
-void CModel::DisableFootIK() {}
-bool CModel::IsFootIKEnabled() const { return false; }
-void CModel::SetFootIKActive(bool) {}
-bool CModel::GetIKChainSetInfo(uint64_t, uint32_t* chainCount) const {
-    *chainCount = 0;
-    return false;
-}
-uint32_t CModel::CollectIKTargets(TArray<Coord3f>*) { return 0; }
-void CModel::SetTerrainOrientExternal(bool) {}
-bool CModel::GetTerrainOrientExternal() const { return false; }
-void CModel::EnableTerrainOrient(bool) {}
-bool CModel::IsTerrainOrientActive() const { return false; }
-void CModel::SetTerrainOrientParams(float, float) {}
-void CModel::SetTerrainOrientSpineBones(uint64_t, uint64_t) {}
-void CModel::SetTerrainOrientPoints(uint32_t, const Coord3f*) {}
-void CModel::SetTerrainOrientClamps(uint32_t, const float*) {}
-uint32_t CModel::GetTerrainOrientClampCount() const { return 0; }
-uint32_t CModel::GetTerrainOrientClamps(float*, uint32_t) const { return 0; }
-void CModel::RequestFootIKUpdate() {}
 
 // ---- Links -------------------------------------------------------------------------
 bool CModel::LinkModel(IModel*, uint64_t, uint32_t) { return false; }

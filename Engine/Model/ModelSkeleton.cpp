@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Model/ModelAnimControl.h"
 #include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelIk.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/Model/ModelAnimProps.h"
 
@@ -121,6 +122,7 @@ void CModel::SetupSkeleton() {
     }
     m_mirrorSpec = skeleton->mirrorSpec.mirrorSpecCount ? skeleton->mirrorSpec.mirrorSpec : nullptr;
     m_mirrorSpecSize = skeleton->mirrorSpec.mirrorSpecCount;
+    ModelIkOnSkeleton(this);
 }
 
 uint32_t CModel::PlayDefaultAnimations(uint32_t count, const uint64_t* tokens) {
@@ -224,7 +226,9 @@ void CModel::BindSkeleton() {
     KitMatrix4* composite = port->ModelLockComposite(m_model, &compositeCount);
     ASSERTMSG(m_skeleton->BoneCount() <= compositeCount, "m_skeleton->BoneCount <= compositeBoneCount");
     m_flags |= MODEL_FLAG_COMPOSITE_BUILT;
+    ModelApplyWorldBoneOverrides(this);
     KitBuildComposite(*m_skeleton, *m_worldPose, 0, m_skeleton->BoneCount(), composite);
+    ModelApplyBoneMatrices(this, composite, m_skeleton->BoneCount());
     port->ModelUnlockComposite(m_model, true);
 }
 

@@ -13,6 +13,7 @@
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelAnimLod.h"
 #include "Engine/Model/ModelAnimProps.h"
+#include "Engine/Model/ModelIk.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/Model/ModelQuery.h"
 #include "Engine/Model/ModelTokens.h"
@@ -133,6 +134,10 @@ TEST_F(ModelAnimFilesTest, FootIKSwitchesApplyFirstAndKeepAtMostFourAnkles) {
         EXPECT_EQ(state->ankleCount, c.ankles) << c.what;
         if (c.ankles) {
             EXPECT_EQ(state->ankleTokens[0], c.firstAnkle) << c.what;
+            // Foot IK takes them.
+            ASSERT_TRUE(model->m_ikc && model->m_ikc->foot) << c.what;
+            EXPECT_EQ(model->m_ikc->foot->deferredAnkleBoneCount, c.ankles) << c.what;
+            EXPECT_EQ(model->m_ikc->foot->deferredAnkleTokens[0], c.firstAnkle) << c.what;
         }
         const std::vector<std::string> lines = capture.Take();
         if (c.message)
