@@ -157,7 +157,8 @@ bool CopyCursorImage(GrTexture* texture, GrTexture* image) {
     uint32_t dims[2] = {0, 0};
     if (!GrTextureGetDims(image, dims))
         return false;
-    const bool whole = dims[0] == static_cast<uint32_t>(CURSOR_PIXELS) && dims[1] == static_cast<uint32_t>(CURSOR_PIXELS);
+    const uint32_t side = static_cast<uint32_t>(CURSOR_PIXELS);
+    const bool whole = dims[0] == side && dims[1] == side;
     if (!whole)
         ClearCursorTexture(texture);
     if (!GrTex2dCopy(texture, image) && whole)

@@ -33,11 +33,11 @@ void NoOpProc(const FrameMsgHeader* hdr, void* in, void* out) { FrameDefaultProc
 
 // A candidate as the class-chain floor reads it: plain data, taken from the
 // frames once the tree stands.
-struct ChainFrame {
+struct PickChainFrame {
     Rect2f rect;
     Rect2f area;  // the point must lie in it to ask the frame
     uint32_t mask;
-    uint32_t flags;  // CHAIN_SHOWN, CHAIN_MODAL
+    uint32_t flags;  // PICK_CHAIN_SHOWN, PICK_CHAIN_MODAL
     uint32_t frameId;
     uint32_t styles;
     uint32_t classFlags;
@@ -45,24 +45,24 @@ struct ChainFrame {
     FrameProc proc;
     void* param;
 };
-constexpr uint32_t CHAIN_SHOWN = 1, CHAIN_MODAL = 2;
+constexpr uint32_t PICK_CHAIN_SHOWN = 1, PICK_CHAIN_MODAL = 2;
 
 struct Tree {
     std::vector<Rect2f> rects;  // draw order
-    std::vector<ChainFrame> chain;
+    std::vector<PickChainFrame> chain;
     std::vector<Coord2f> points;
 };
 
 // The class-chain floor's procedures: the frames' class passes every
 // message on to the default, and the default has no class below.
-__attribute__((noinline)) void ChainDefaultProc(const FrameMsgHeader* hdr, void*, void*) {
+__attribute__((noinline)) void PickChainDefaultProc(const FrameMsgHeader* hdr, void*, void*) {
     if (!hdr->reserved)
         return;
     benchmark::DoNotOptimize(hdr);
 }
-void (*volatile s_chainDefault)(const FrameMsgHeader*, void*, void*) = ChainDefaultProc;
-__attribute__((noinline)) void ChainClassProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    s_chainDefault(hdr, in, out);
+void (*volatile s_pickChainDefault)(const FrameMsgHeader*, void*, void*) = PickChainDefaultProc;
+__attribute__((noinline)) void PickChainClassProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    s_pickChainDefault(hdr, in, out);
 }
 
 // The tree stands (built again when another benchmark's tree took its place).
@@ -96,11 +96,12 @@ Tree* TheTree() {
         const Frame* frame = order[i];
         tree.rects.push_back(frame->screen);
         const unsigned top = frame->numClasses - 1;
-        const uint32_t flags = (FrameStateIsVisible(frame) ? CHAIN_SHOWN : 0) |
-                               ((frame->styles & FRAME_STYLE_MODAL) ? CHAIN_MODAL : 0);
-        tree.chain.push_back(ChainFrame{frame->screen, frame->parent ? frame->parent->clip : screen, frame->mouseMask,
-                                        flags, frame->frameId, frame->styles, frame->classes[top].flags, top,
-                                        &ChainClassProc, frame->classes[top].param});
+        const uint32_t flags = (FrameStateIsVisible(frame) ? PICK_CHAIN_SHOWN : 0) |
+                               ((frame->styles & FRAME_STYLE_MODAL) ? PICK_CHAIN_MODAL : 0);
+        const Rect2f area = frame->parent ? frame->parent->clip : screen;
+        tree.chain.push_back(PickChainFrame{frame->screen, area, frame->mouseMask, flags, frame->frameId,
+                                            frame->styles, frame->classes[top].flags, top, &PickChainClassProc,
+                                            frame->classes[top].param});
     }
     for (unsigned i = 0; i < POINTS; ++i)
         tree.points.push_back(Coord2f{static_cast<float>((i * 397) % 1024), static_cast<float>((i * 211) % 768)});
@@ -195,7 +196,7 @@ void BM_PickAsked_Peer(benchmark::State& state) {
 BENCHMARK(BM_Pick_Vl)->Name("Pick2000AskEach/Vl");
 BENCHMARK(BM_PickAsked_Peer)->Name("Pick2000AskEach/Peer");
 
-bool Inside(Coord2f p, const Rect2f& r) { return p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1; }
+bool PickInside(Coord2f p, const Rect2f& r) { return p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1; }
 
 void BM_PickChain_Peer(benchmark::State& state) {
     Tree* found = TheTree();
@@ -210,9 +211,11 @@ void BM_PickChain_Peer(benchmark::State& state) {
             size_t hit = 0;
             uint32_t element = 0;
             for (size_t i = tree.chain.size(); i-- > 0;) {
-                ChainFrame& f = tree.chain[i];
-                if ((f.mask & FRAME_MOUSE_HOVER) == FRAME_MOUSE_HOVER && (f.flags & CHAIN_SHOWN) && Inside(p, f.area)) {
-                    uint32_t answer = Inside(p, f.rect) ? 1 : 0;
+                PickChainFrame& f = tree.chain[i];
+                const bool candidate =
+                    (f.mask & FRAME_MOUSE_HOVER) == FRAME_MOUSE_HOVER && (f.flags & PICK_CHAIN_SHOWN);
+                if (candidate && PickInside(p, f.area)) {
+                    uint32_t answer = PickInside(p, f.rect) ? 1 : 0;
                     FrameHitTestRecord record{Coord2f{p.x - f.rect.x0, p.y - f.rect.y0},
                                               Coord2f{f.rect.x1 - f.rect.x0, f.rect.y1 - f.rect.y0}, &answer};
                     const FrameMsgHeader hdr{f.frameId, FRAME_MSG_HIT_TEST, &f.param, f.styles, f.classFlags,
@@ -224,7 +227,7 @@ void BM_PickChain_Peer(benchmark::State& state) {
                         break;
                     }
                 }
-                if (f.flags & CHAIN_MODAL)
+                if (f.flags & PICK_CHAIN_MODAL)
                     break;
             }
             sum += hit + element;
