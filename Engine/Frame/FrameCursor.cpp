@@ -3,6 +3,7 @@
 // tooltip frame.
 
 #include <cmath>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -12,6 +13,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrMat.h"
@@ -55,14 +57,15 @@ constexpr uint32_t ADAPTER_STEREO = 0x400000;
 // and the rate (per second) of its parameter fade, a sixteenth of a second.
 constexpr float CURSOR_PIXELS = 32.0f;
 constexpr uint32_t CURSOR_MATERIAL_FLAGS = 0x2F000;
+// The material's mode: an image texture, drawn as it is (times the model's
+// colour, white) and blended by its alpha, so the texels around the arrow
+// let the interface show through.
+constexpr uint32_t CURSOR_MATERIAL_MODE = 1;
 constexpr float CURSOR_FADE_RATE = 16.0f;
-// Position, a white diffuse colour (the material draws its texture times
-// the vertex colour: white shows the image as it is) and one texture pair.
-constexpr uint32_t CURSOR_QUAD_FVF = 0x111;
-constexpr uint32_t CURSOR_VERTEX_COLOR = 0xFFFFFFFF;
+// Position and one texture pair.
+constexpr uint32_t CURSOR_QUAD_FVF = 0x101;
 struct CursorVertex {
     float x, y, z;
-    uint32_t color;
     float u, v;
 };
 
@@ -128,15 +131,50 @@ GrTexture* CursorTexture() {
     return texture;
 }
 
+// Makes every texel of a software cursor texture transparent.
+void ClearCursorTexture(GrTexture* texture) {
+    CDxTexture* device = GrTextureGetDeviceTexture(texture);
+    int32_t pitch = 0;
+    uint32_t format = 0;
+    uint8_t* texels = device ? static_cast<uint8_t*>(DdiTextureLock(device, 0, &pitch, &format)) : nullptr;
+    if (!texels)
+        return;
+    const size_t rowBytes = static_cast<size_t>(CURSOR_PIXELS) * 4;
+    for (uint32_t y = 0; y < static_cast<uint32_t>(CURSOR_PIXELS); ++y)
+        std::memset(texels + static_cast<size_t>(y) * static_cast<uint32_t>(pitch), 0, rowBytes);
+    DdiTextureUnlock(device, 0, 0, nullptr);
+}
+
+// Copies a cursor image into a software cursor texture once it has loaded;
+// false until then (the old image stays). Cursor images are 32 x 32: the
+// texture layer refuses other sizes (and logs why), leaving the image ready
+// without pixels. Such an image shows as an empty cursor, as the platform
+// cursor gets no image from it, and the record is done with it rather than
+// trying again every frame. An image of another size that does have pixels
+// (a device texture) sits at the texture's top-left corner, where the hot
+// spot counts from, on transparent texels.
+bool CopyCursorImage(GrTexture* texture, GrTexture* image) {
+    uint32_t dims[2] = {0, 0};
+    if (!GrTextureGetDims(image, dims))
+        return false;
+    const uint32_t side = static_cast<uint32_t>(CURSOR_PIXELS);
+    const bool whole = dims[0] == side && dims[1] == side;
+    if (!whole)
+        ClearCursorTexture(texture);
+    if (!GrTex2dCopy(texture, image) && whole)
+        ClearCursorTexture(texture);
+    return true;
+}
+
 // The software cursor's texture and material of a record, made on first use;
 // an image the record already holds is copied in.
 void MakeRenderTexture(FrameArt* art) {
     if (art->textureForRender)
         return;
     art->textureForRender = CursorTexture();
-    art->material = GrMaterialCreateFromTexture(art->textureForRender, 0, CURSOR_MATERIAL_FLAGS, 0);
+    art->material = GrMaterialCreateFromTexture(art->textureForRender, CURSOR_MATERIAL_MODE, CURSOR_MATERIAL_FLAGS, 0);
     if (art->holdsImage && art->texture)
-        GrTex2dCopy(art->textureForRender, art->texture);
+        CopyCursorImage(art->textureForRender, art->texture);
 }
 
 void ReleaseRenderTexture(FrameArt* art) {
@@ -167,7 +205,7 @@ void Upload(FrameArt* art) {
         return;
     if (s_softwareCursor) {
         MakeRenderTexture(art);
-        if (!GrTex2dCopy(art->textureForRender, art->pending))
+        if (!CopyCursorImage(art->textureForRender, art->pending))
             return;
     }
     Release(&art->texture);
@@ -213,10 +251,8 @@ void DestroySoftwareCursor() {
 // quad it replaces goes once the new one stands.
 void CreateSoftwareCursor() {
     GrModel* old = s_swModel;
-    static constexpr CursorVertex vertices[4] = {{0, 0, 0, CURSOR_VERTEX_COLOR, 0, 1},
-                                                 {1, 0, 0, CURSOR_VERTEX_COLOR, 1, 1},
-                                                 {0, 1, 0, CURSOR_VERTEX_COLOR, 0, 0},
-                                                 {1, 1, 0, CURSOR_VERTEX_COLOR, 1, 0}};
+    static constexpr CursorVertex vertices[4] = {
+        {0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {0, 1, 0, 0, 0}, {1, 1, 0, 1, 0}};
     static constexpr uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     GrGeoSet* geoset = GrGeoCreate(4, CURSOR_QUAD_FVF, vertices, 6, indices, MemCategoryGetUI(), 0);
     ASSERT(geoset);

@@ -123,6 +123,19 @@ void FrameTableReset();
 
 // Messages (FrameMsg.cpp).
 void FrameMsgSend(Frame* frame, uint32_t msgId, void* in, void* out);  // no range check
+// FrameMsgSend written out where it is sent many times in a row (a pick asks
+// every candidate): the message goes to the topmost class that takes
+// messages.
+[[gnu::always_inline]] inline void FrameMsgSendInline(Frame* frame, uint32_t msgId, void* in, void* out) {
+    for (unsigned i = frame->numClasses; i-- > 0;) {
+        FrameClassEntry& entry = frame->classes[i];
+        if (entry.proc && (entry.flags & CLASS_FLAG_DISPATCHABLE)) {
+            const FrameMsgHeader hdr{frame->frameId, msgId, &entry.param, frame->styles, entry.flags, i};
+            entry.proc(&hdr, in, out);
+            return;
+        }
+    }
+}
 void FrameMsgBuildClasses(Frame* frame, FrameProc proc, void* createParam);
 void FrameMsgDestroyClasses(Frame* frame);
 void FrameMsgNotify(Frame* frame, uint32_t notifyId, uint32_t value, void* data);
@@ -337,7 +350,7 @@ inline uint32_t FramePlaceAskHit(Frame* frame, Coord2f pt) {
     const Rect2f& s = frame->screen;
     uint32_t result = (pt.x >= s.x0 && pt.x < s.x1 && pt.y >= s.y0 && pt.y < s.y1) ? 1 : 0;
     FrameHitTestRecord record{Coord2f{pt.x - s.x0, pt.y - s.y0}, Coord2f{s.x1 - s.x0, s.y1 - s.y0}, &result};
-    FrameMsgSend(frame, FRAME_MSG_HIT_TEST, &record, nullptr);
+    FrameMsgSendInline(frame, FRAME_MSG_HIT_TEST, &record, nullptr);
     return result;
 }
 // Loads the projection (an orthographic one of the frame's clip rectangle,

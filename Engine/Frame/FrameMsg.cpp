@@ -59,12 +59,6 @@ void ReleaseProcs() {
         procs[i](&hdr, nullptr, nullptr);
 }
 
-void Deliver(Frame* frame, unsigned index, uint32_t msgId, void* in, void* out) {
-    FrameClassEntry& entry = frame->classes[index];
-    const FrameMsgHeader hdr{frame->frameId, msgId, &entry.param, frame->styles, entry.flags, index};
-    entry.proc(&hdr, in, out);
-}
-
 FrameSubscriber* FindSubscriber(Frame* frame, uint32_t msgId) {
     for (FrameSubscriber* node = frame->subscriptions.Head(); node; node = frame->subscriptions.Next(node))
         if (node->msgId == msgId)
@@ -138,15 +132,7 @@ bool FrameMsgAlive(const Frame* frame) {
 
 // ---- class chain ----
 
-void FrameMsgSend(Frame* frame, uint32_t msgId, void* in, void* out) {
-    for (unsigned i = frame->numClasses; i-- > 0;) {
-        const FrameClassEntry& entry = frame->classes[i];
-        if (entry.proc && (entry.flags & CLASS_FLAG_DISPATCHABLE)) {
-            Deliver(frame, i, msgId, in, out);
-            return;
-        }
-    }
-}
+void FrameMsgSend(Frame* frame, uint32_t msgId, void* in, void* out) { FrameMsgSendInline(frame, msgId, in, out); }
 
 void FrameInitParts(Frame* frame);  // FrameApi.cpp
 
@@ -219,11 +205,10 @@ unsigned FrameAddClass(uint32_t frameId, FrameProc proc, uint32_t classFlags) {
     return index;
 }
 
-void FrameDefaultProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    if (!hdr->frameId || hdr->msgId == FRAME_MSG_CREATE || hdr->msgId == FRAME_MSG_DESTROY)
-        return;
-    if (!hdr->reserved)
-        return;  // the first class has none below it
+namespace {
+
+// The message goes on to the nearest class below the one that passed it.
+[[gnu::noinline]] void FrameMsgPassDown(const FrameMsgHeader* hdr, void* in, void* out) {
     Frame* frame = FrameFromIdOrNull(hdr->frameId);
     if (!frame)
         return;
@@ -239,6 +224,17 @@ void FrameDefaultProc(const FrameMsgHeader* hdr, void* in, void* out) {
         entry.proc(&next, in, out);
         return;
     }
+}
+
+}  // namespace
+
+// Most messages a class leaves to the default reach it from the chain's
+// first class, which has none below it: that answer comes first and costs
+// no more than the test.
+void FrameDefaultProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (!hdr->reserved || !hdr->frameId || hdr->msgId == FRAME_MSG_CREATE || hdr->msgId == FRAME_MSG_DESTROY)
+        return;
+    FrameMsgPassDown(hdr, in, out);
 }
 
 bool FrameHasClass(uint32_t frameId, FrameProc proc) {

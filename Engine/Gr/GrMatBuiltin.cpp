@@ -1,9 +1,13 @@
 // The built-in material files: one for GrMaterialCreateBuiltin and five
-// variants for GrMaterialCreateFromTexture, each a single-texture effect
-// (texture 0 times the vertex colour). They are written at start-up through
-// the pack writer with a GRMT chunk in version 5 and a DX9S chunk in
-// version 10, so that creating a material from them runs the same upgrades
-// as old files do.
+// variants for GrMaterialCreateFromTexture, each a single-texture effect.
+// Most draw texture 0 times the vertex colour. The image variant (bit 0,
+// the one for text models and interface images) draws texture 0 times the
+// model's colour and blends by its alpha: text models and image quads carry
+// no vertex colour (a glyph page's texels hold the text's colour already),
+// and the model colour is where the interface puts a model's opacity. They
+// are written at start-up through the pack writer with a GRMT chunk in
+// version 5 and a DX9S chunk in version 10, so that creating a material
+// from them runs the same upgrades as old files do.
 
 #include <cstring>
 
@@ -57,15 +61,28 @@ struct MaterialV10 {
 };
 #pragma pack(pop)
 
+// Where the effect's colour comes from: the vertex colour, or the model's
+// own colour (the per-draw material colour) with alpha blending.
+enum class BuiltinColor : uint8_t { VERTEX, MODEL_BLENDED };
+
 struct BuiltinFile {
     uint8_t sortOrder;
     uint32_t flags;
+    BuiltinColor color;
 };
 // GrMaterialCreateBuiltin's file, then the variants of GrMaterialCreateFromTexture:
 // none of bits 0-2, bit 0, bit 1, bit 2, bits 1 and 2.
 constexpr BuiltinFile BUILTIN_FILES[GR_MAT_BUILTIN_FILES] = {
-    {1, 0x40}, {8, 0x940}, {8, 0x940}, {8, 0x942}, {8, 0x950}, {8, 0x952},
+    {1, 0x40, BuiltinColor::VERTEX},  {8, 0x940, BuiltinColor::VERTEX}, {8, 0x940, BuiltinColor::MODEL_BLENDED},
+    {8, 0x942, BuiltinColor::VERTEX}, {8, 0x950, BuiltinColor::VERTEX}, {8, 0x952, BuiltinColor::VERTEX},
 };
+// Texture-generation sources of the colour output.
+constexpr uint32_t TEXGEN_MODEL_COLOR = 16;
+constexpr uint32_t TEXGEN_VERTEX_COLOR = 25;
+// Render states (D3D numbering, two mask words then the values of the set
+// bits in order): source alpha over its inverse, blending on.
+constexpr uint32_t RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_ALPHABLENDENABLE = 27;
+constexpr uint32_t BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6;
 
 struct Images {
     TArray<uint8_t> files[GR_MAT_BUILTIN_FILES];
@@ -83,18 +100,22 @@ void WriteBuiltin(const BuiltinFile& file, uint8_t textureCount, TArray<uint8_t>
     header.flags = file.flags;
 
     uint32_t noStates[2] = {0, 0};
+    uint32_t blendStates[5] = {1u << RS_SRCBLEND | 1u << RS_DESTBLEND | 1u << RS_ALPHABLENDENABLE, 0, BLEND_SRCALPHA,
+                               BLEND_INVSRCALPHA, 1};
+    const bool model = file.color == BuiltinColor::MODEL_BLENDED;
     uint32_t samplerState[1] = {0};
     uint32_t samplerIndex[GR_MAT_BENCHMARK_TEXTURES] = {0, 1, 2, 3, 4, 5, 6, 7};
     SamplerV10 samplers[GR_MAT_BENCHMARK_TEXTURES];
     for (uint32_t i = 0; i < textureCount; ++i)
         samplers[i] = {i, {1, samplerState}};
-    // Texture set 0 to the first coordinates, the vertex colour to the
-    // first colour output.
-    uint32_t texGen[2] = {0, 25 | VS_TEXGEN_EXTRA};
+    // Texture set 0 to the first coordinates, the colour to the first
+    // colour output.
+    uint32_t texGen[2] = {0, (model ? TEXGEN_MODEL_COLOR : TEXGEN_VERTEX_COLOR) | VS_TEXGEN_EXTRA};
     const TmatDx9Shader shader = {GR_MAT_BUILTIN_TABLE[GR_MAT_BUILTIN_MATERIAL_TEXTURE_PS].count,
                                   const_cast<uint32_t*>(GR_MAT_BUILTIN_TABLE[GR_MAT_BUILTIN_MATERIAL_TEXTURE_PS].words),
                                   0, nullptr, 0, nullptr, 3};
-    EffectV10 effect = {DX9_EFFECT_DEFAULT, {2, noStates}, {1, samplerIndex}, 0, 1, {2, texGen}, {0, nullptr}, 0, 0};
+    const Words states = model ? Words{5, blendStates} : Words{2, noStates};
+    EffectV10 effect = {DX9_EFFECT_DEFAULT, states, {1, samplerIndex}, 0, 1, {2, texGen}, {0, nullptr}, 0, 0};
     EffectV10* effects[1] = {&effect};
     PassV10 pass = {1, effects};
     TechniqueV10 technique = {"l", 1, &pass, 0x200, 0x200};

@@ -4,6 +4,7 @@
 #include "Engine/Gr/Img/ImgMip.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include "Core/Basics/Assert.h"
@@ -77,6 +78,13 @@ void ChainWalk(uint8_t* const* levels, uint32_t format, Coord2u dims, const uint
     Coord2u prevDims = LevelDims(dims, levelsProvided - 1);
     for (unsigned level = levelsProvided; level < levelsRequested; ++level) {
         const Coord2u nextDims = Half(prevDims);
+        if (nextDims.x == prevDims.x && nextDims.y == prevDims.y) {
+            // The full chain of a side that is not a power of two can end
+            // on two 1 x 1 levels (48: ..., 6, 3, 1, 1): the last one repeats
+            // the one above it. Texture files with such sizes reach here.
+            std::memcpy(levels[level], levels[level - 1], ImgCalcFormatLevelSize(format, nextDims, 0));
+            continue;
+        }
         const ImgShrinkArgs args = {levels[level],     PitchOf(pitches, format, dims.x, level), nextDims,
                                     levels[level - 1], PitchOf(pitches, format, dims.x, level - 1), prevDims};
         if (nextDims.x < prevDims.x) {

@@ -8,6 +8,8 @@
 #include "Engine/Gr/Model/GrModel.h"
 #include "tests/Engine/Frame/FrameInputTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestText.h"
 
 namespace {
 
@@ -179,6 +181,45 @@ TEST_F(FrameCursorImageTest, EachCursorKeepsItsOwnSoftwareTextureAndTheQuadTakes
     EXPECT_EQ(FrameCursorSoftwareTexture(), system) << "back to system cursor 0's own texture, nothing copied again";
     EXPECT_EQ(SecondRowTexel(), 0xFF000020u);
     (void)plain;
+}
+
+TEST_F(FrameCursorImageTest, ACursorImageThatIsNot32By32ShowsAsAnEmptyCursor) {
+    // Cursor images are 32 x 32: the texture layer refuses others, logging
+    // why, and they load without pixels. The software cursor then shows
+    // nothing, not the image before (red here), and takes the next image
+    // that comes.
+    CTexAssets::s_files[u"art/small.dds"] = GrTestDds({16, 16}, 1);
+    CTexAssets::s_files[u"art/large.dds"] = GrTestDds({48, 48}, 1);
+    const auto Texels = [this]() {
+        std::vector<uint32_t> read(32 * 32, 0xDEAD);
+        void* dest[1] = {read.data()};
+        if (GrTexture* texture = FrameCursorSoftwareTexture()) {
+            EXPECT_TRUE(DdiTextureReadLevels(Data(texture)->m_deviceTexture, 1, dest));
+        }
+        return read;
+    };
+    const auto Show = [this](const char16_t* file) {
+        FrameSetSystemCursorArt(0, file, Coord2u{2, 3});
+        FrameUpdate(0, 0, 0);
+        Render();
+        FrameUpdate(0, 0, 0);
+    };
+    const std::vector<uint32_t> transparent(32 * 32, 0);
+    FrameCursorUseSoftware(true);
+    MoveTo(512, 384);
+    for (const char16_t* file : {u"art/small.dds", u"art/large.dds"}) {
+        Show(u"art/red.dds");
+        ASSERT_EQ(Texels()[32], 0xFFFF0020u);
+        CLogCapture log;
+        Show(file);
+        EXPECT_EQ(Texels(), transparent) << TestNarrow(file);
+        bool logged = false;
+        for (const std::string& line : log.Take())
+            logged |= line.find("Cursor dimensions must be 32x32") != std::string::npos;
+        EXPECT_TRUE(logged) << TestNarrow(file);
+    }
+    Show(u"art/arrow.dds");
+    EXPECT_EQ(Texels()[32], 0xFF000020u) << "the next image is taken";
 }
 
 }  // namespace

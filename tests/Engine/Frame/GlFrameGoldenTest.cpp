@@ -3,15 +3,15 @@
 // GrDeviceReadPixels and compared with a PNG golden at 2/255 a channel
 // (VL_UPDATE_GOLDENS=1 writes it again). On a grey clear: a dark blue panel
 // with a lighter caption along its top, a darker row and a red button, the
-// text of four frames, and the software cursor (a white arrow with a dark
-// edge) with its tip on the pointer.
+// text of four frames in the text style's pale gold, and the software
+// cursor (a white arrow with a dark edge) with its tip on the pointer and
+// the panel showing through the rest of its 32-pixel square.
 //
 // The quads use an interface material of the test's own (texture 0 as it
-// is, each colour a texture). The text and the cursor draw through the
-// built-in texture-times-vertex-colour material: the text models carry no
-// vertex colour, so the block glyphs of the test font show black, and the
-// cursor material does not blend, so the arrow's transparent texels show
-// black within its 32-pixel square.
+// is, each colour a texture). The text models and the cursor quad draw
+// through the built-in image material: their texture times the model's
+// colour (white), blended by its alpha. The glyph pages hold the text's
+// colour at four bits a channel.
 
 #include <cstring>
 #include <filesystem>
@@ -55,6 +55,9 @@ namespace {
 // The UI is as large as the frame: one unit a pixel.
 constexpr uint32_t WIDTH = 160, HEIGHT = 120;
 constexpr int TOLERANCE = 2;
+// The text style's colour: a pale gold, so the golden shows that the
+// glyphs carry it.
+constexpr uint32_t TEXT_COLOR = 0xFFF0D060;
 
 std::string Golden(const char* name) { return std::string(VL_SOURCE_DIR) + "/tests/Engine/Frame/Golden/" + name; }
 
@@ -151,7 +154,7 @@ protected:
         FrameTestLoadFonts();
         FrameStartForClient(m_width, m_height);
         FrameSetUiSize(static_cast<float>(m_width), static_cast<float>(m_height), 1.0f);
-        FrameRegisterTextStyle(0, 0, 0, 0, 10, 0xFFFFFFFF);
+        FrameRegisterTextStyle(0, 0, 0, 0, 10, TEXT_COLOR);
         m_started = true;
     }
     void TearDown() override {
@@ -233,6 +236,20 @@ TEST_F(GlFrameGolden, APanelWithTextAndTheSoftwareCursor) {
     EXPECT_EQ(frame.At(x, row)[0], 0x10);
     EXPECT_EQ(frame.At(x - 1, row)[2], 0x5A) << "left of the tip: the panel";
     EXPECT_EQ(frame.At(x, row - 1)[2], 0x5A) << "above the tip: the panel";
+    // The arrow's transparent texels blend: right of it and below it, still
+    // inside its 32-pixel square, the panel shows.
+    EXPECT_EQ(frame.At(x + 20, row + 2)[2], 0x5A) << "right of the arrow, in its square";
+    EXPECT_EQ(frame.At(x + 2, row + 15)[2], 0x5A) << "below the arrow, in its square";
+    // The glyphs' fully covered pixels have the text style's colour, as the
+    // glyph pages' 4 bits a channel keep it.
+    const int rowOne = static_cast<int>(HEIGHT) - 58;
+    bool colored = false;
+    for (int y = rowOne; y < rowOne + 14 && !colored; ++y)
+        for (int gx = 18; gx < 90 && !colored; ++gx) {
+            const uint8_t* p = frame.At(gx, y);
+            colored = p[0] == 0xFF && p[1] == 0xDD && p[2] == 0x66;
+        }
+    EXPECT_TRUE(colored) << "no pixel of \"Row one\" has the text colour";
 }
 
 // Capture mode on the OpenGL back end: the bitmap written for a rendered

@@ -455,8 +455,9 @@ TEST_F(GrMatTest, BuiltInMaterialsComeThroughTheUpgradesAndDraw) {
         EXPECT_EQ(info.flags & 0xC0000, 0xC0000u) << variant;
         shaders.push_back(info.shaderId);
     }
-    // Variants without bits 1 and 2 have the same file here, and share.
-    EXPECT_EQ(shaders[0], shaders[1]);
+    // Each variant has a file of its own: the image variant (bit 0) too.
+    EXPECT_NE(shaders[0], shaders[1]);
+    EXPECT_NE(shaders[1], shaders[2]);
     EXPECT_NE(shaders[0], shaders[2]);
     EXPECT_NE(shaders[2], shaders[3]);
     EXPECT_NE(shaders[3], shaders[4]);

@@ -555,7 +555,9 @@ Mesh TexturedQuad(float x0, float y0, float x1, float y1, const uint32_t colors[
 // sort group, grouped into batches by the device's front end, their passes
 // chosen by the shader objects from the material files and drawn. The
 // texture's four colours (one half transparent) times the corners' colours,
-// over grey so that a blending variant shows.
+// over grey so that a blending variant shows; the image variant (the third
+// quad) draws the texture times the model's colour, white as a render model
+// starts, blended by its alpha.
 TEST_F(GlDrawGolden, TheBuiltInMaterialsOnQuadsThroughTheMaterialPath) {
     GrMaterialStartup();
     GrTexture* texture = Texture(4, 4);
@@ -586,7 +588,9 @@ TEST_F(GlDrawGolden, TheBuiltInMaterialsOnQuadsThroughTheMaterialPath) {
     for (size_t i = 0; i < materials.size(); ++i) {
         GrMaterialGetDdiInfo(materials[i], &info);
         const float x0 = -30.0f + 20.0f * static_cast<float>(i % 3), y0 = 28.0f - 32.0f * static_cast<float>(i / 3);
-        GrRenderItem* item = items->Queue(info.sortOrder, info.shaderId, info.textureSetId);
+        GrRenderItem* item = items->Item(info.sortOrder, info.shaderId, info.textureSetId);
+        const_cast<GrRenderSubmodel*>(item->submodel)->stateValue = 0xFFFFFFFF;
+        IGrDeviceQueueItem(item);
         s_meshes[item->geometryId] = TexturedQuad(x0, y0, x0 + 18, y0 - 24, CORNERS);
     }
     GrDeviceSetRenderTarget(nullptr, true);

@@ -70,6 +70,18 @@ TEST_F(ImgMipTest, ChainsWalkOneAxisWhenTheOtherIsDone) {
     std::memset(odd.bits[0], 90, 36);
     ImgMipGenerate(odd.bits, GR_FORMAT_L_8, {6, 6}, nullptr, 1, 3, false);
     EXPECT_EQ(odd.bits[2][0], 90);
+    // Their full chain ends on two 1 x 1 levels (6, 3, 1, 1; 48 x 48 ARGB:
+    // 48, 24, 12, 6, 3, 1, 1): the last repeats the one above it.
+    ASSERT_EQ(ImgMemCountLevels(odd.bits), 4u);
+    odd.bits[3][0] = 0;
+    ImgMipGenerate(odd.bits, GR_FORMAT_L_8, {6, 6}, nullptr, 1, 4, false);
+    EXPECT_EQ(odd.bits[3][0], 90);
+    ImgTestImage wide(GR_FORMAT_ARGB_8888, {48, 48}, 0);
+    ASSERT_EQ(ImgMemCountLevels(wide.bits), 7u);
+    for (uint32_t i = 0; i < 48 * 48; ++i)
+        reinterpret_cast<uint32_t*>(wide.bits[0])[i] = 0xFF204060;
+    ImgMipGenerate(wide.bits, GR_FORMAT_ARGB_8888, {48, 48}, nullptr, 1, 7, false);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(wide.bits[6])[0], 0xFF204060u);
 }
 
 TEST_F(ImgMipTest, BlockLevelsAreFilteredThroughTexels) {
