@@ -18,7 +18,7 @@ constexpr uint32_t UVANIM_TRANSFORM_MODE = 0x4;
 constexpr uint32_t UVANIM_INPUTS_MAX = 4;
 
 // Remainder after division by 1, with the sign of the dividend.
-double UvAnimFraction(double v) { return std::fmod(v, 1.0); }
+float UvAnimFraction(float v) { return std::fmod(v, 1.0f); }
 
 void UvAnimIdentity(float rows[3][4]) {
     for (int r = 0; r < 3; ++r)
@@ -26,92 +26,99 @@ void UvAnimIdentity(float rows[3][4]) {
             rows[r][c] = r == c ? 1.0f : 0.0f;
 }
 
-void UvAnimTransformMode(const ModelMaterialTexTransformV65& r, double t, float rows[3][4]) {
-    const double a1 = r.scroll[0], a2 = r.scroll[1], a3 = r.scrollFreq[0], a4 = r.scrollFreq[1];
-    const double a5 = r.scale[0], a6 = r.scale[1], a7 = r.scaleFreq[0], a8 = r.scaleFreq[1], a9 = r.rotate;
-    const double offsetU = UvAnimFraction(a1 * t), offsetV = UvAnimFraction(a2 * t);
-    double sv = 1.0, su = 1.0;
-    if (const double span = std::fabs(a4 - a3); span > 0.0)
+void UvAnimTransformMode(const ModelMaterialTexTransformV65& r, float t, float rows[3][4]) {
+    const float a1 = r.scroll[0], a2 = r.scroll[1], a3 = r.scrollFreq[0], a4 = r.scrollFreq[1];
+    const float a5 = r.scale[0], a6 = r.scale[1], a7 = r.scaleFreq[0], a8 = r.scaleFreq[1], a9 = r.rotate;
+    const float offsetU = UvAnimFraction(a1 * t), offsetV = UvAnimFraction(a2 * t);
+    float sv = 1.0f, su = 1.0f;
+    if (const float span = std::fabs(a4 - a3); span > 0.0f)
         sv = a4 + span * std::sin(t * a6 / span);
-    if (const double span = std::fabs(a8 - a7); span > 0.0)
+    if (const float span = std::fabs(a8 - a7); span > 0.0f)
         su = a8 + span * std::sin(t * a5 / span);
-    const double c = a9 != 0.0 ? std::cos(a9 * t) : 1.0;
-    const double s = a9 != 0.0 ? std::sin(a9 * t) : 0.0;
-    const double out[3][4] = {{c * su, -s * sv, 0.0, offsetU - 0.5 * (c * su - s * sv)},
-                              {s * su, c * sv, 0.0, offsetV - 0.5 * (c * sv + s * su)},
-                              {0.0, 0.0, 0.0, 0.0}};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 4; ++j)
-            rows[i][j] = static_cast<float>(out[i][j]);
+    const float c = a9 != 0.0f ? std::cos(a9 * t) : 1.0f;
+    const float s = a9 != 0.0f ? std::sin(a9 * t) : 0.0f;
+    const float out[3][4] = {{c * su, -s * sv, 0.0f, offsetU - 0.5f * (c * su - s * sv)},
+                             {s * su, c * sv, 0.0f, offsetV - 0.5f * (c * sv + s * su)},
+                             {0.0f, 0.0f, 0.0f, 0.0f}};
+    std::memcpy(rows, out, sizeof(out));
 }
 
 // The flipbook cell of frame: (column / columns, row / rows).
-void UvAnimCell(double frame, double columns, double rows, double* u, double* v) {
-    *u = std::fmod(frame, columns) / columns;
-    *v = std::floor(frame / columns) / rows;
+void UvAnimCell(int64_t frame, int64_t columns, int64_t rows, float* u, float* v) {
+    *u = static_cast<float>(frame % columns) / static_cast<float>(columns);
+    *v = static_cast<float>(frame / columns) / static_cast<float>(rows);
 }
+
+// Steps past what an int64 holds are taken modulo the count in double.
+constexpr double UVANIM_STEPS_EXACT = 9.0e18;
 
 bool UvAnimFlipbookMode(const ModelMaterialTexTransformV65& r, uint32_t startFrame, double t, float rows[3][4],
                         float blend[4]) {
-    const double a1 = r.scroll[0], a2 = r.scroll[1], a3 = r.scrollFreq[0], a4 = r.scrollFreq[1];
-    const double a5 = r.scale[0], a6 = r.scale[1], a7 = r.scaleFreq[0], a8 = r.scaleFreq[1];
-    const double a9 = r.rotate, a10 = r.rotate2;
+    const float time = static_cast<float>(t);
+    const float a1 = r.scroll[0], a2 = r.scroll[1], a3 = r.scrollFreq[0], a4 = r.scrollFreq[1];
+    const float a5 = r.scale[0], a6 = r.scale[1], a7 = r.scaleFreq[0], a8 = r.scaleFreq[1];
+    const float a9 = r.rotate, a10 = r.rotate2;
     const double rate = r.fps;
-    const double count = r.count, columns = r.columns, rowCount = r.rows;
-    double cellU = 0.0, cellV = 0.0;
+    const int64_t count = r.count, columns = r.columns, rowCount = r.rows;
+    float cellU = 0.0f, cellV = 0.0f;
     bool blended = false;
     // A flipbook without frames, columns or rows, or with a rate that is not
-    // a number, stays on its first cell. The frame is taken modulo the count
-    // in double: after hours, t x rate no longer fits a float's integers.
-    const double steps = std::floor(t * rate);
-    if (rate != 0.0 && count > 0.0 && columns > 0.0 && rowCount > 0.0 && std::isfinite(steps)) {
-        double frame = std::fmod(steps + startFrame, count);
-        if (frame < 0.0)
+    // a number, stays on its first cell. The step count is kept in double
+    // and the frame taken modulo the count there: after hours, t x rate no
+    // longer fits a float's (or an int's) integers.
+    const double position = t * rate;
+    const double steps = std::floor(position);
+    if (rate != 0.0 && count > 0 && columns > 0 && rowCount > 0 && std::isfinite(steps)) {
+        int64_t frame;
+        if (std::fabs(steps) < UVANIM_STEPS_EXACT) {
+            frame = (static_cast<int64_t>(steps) % count + startFrame) % count;
+        } else {
+            frame = static_cast<int64_t>(std::fmod(std::fmod(steps, static_cast<double>(count)) + startFrame,
+                                                   static_cast<double>(count)));
+        }
+        if (frame < 0)
             frame += count;
         UvAnimCell(frame, columns, rowCount, &cellU, &cellV);
         if (r.flags & UVANIM_BLEND_FRAMES) {
-            double nextU, nextV;
-            UvAnimCell(std::fmod(frame + 1.0, count), columns, rowCount, &nextU, &nextV);
-            blend[0] = static_cast<float>(nextU - cellU);
-            blend[1] = static_cast<float>(nextV - cellV);
-            blend[2] = static_cast<float>(UvAnimFraction(rate * t));
+            float nextU, nextV;
+            UvAnimCell((frame + 1) % count, columns, rowCount, &nextU, &nextV);
+            blend[0] = nextU - cellU;
+            blend[1] = nextV - cellV;
+            blend[2] = static_cast<float>(position - std::trunc(position));
             blend[3] = -1.0f;
             blended = true;
         }
     }
-    double offsetU = cellU + (a3 != 0.0 ? std::sin(a3 * t) * a1 : a1 * t);
-    double offsetV = cellV + (a4 != 0.0 ? std::sin(a4 * t) * a2 : a2 * t);
-    double su = 1.0, sv = 1.0;
-    if (a7 != 0.0) {
-        su = std::sin(a7 * t) * a5 + 1.0;
-        su = su == 0.0 ? 1.0 : su;
+    float offsetU = cellU + (a3 != 0.0f ? std::sin(a3 * time) * a1 : a1 * time);
+    float offsetV = cellV + (a4 != 0.0f ? std::sin(a4 * time) * a2 : a2 * time);
+    float su = 1.0f, sv = 1.0f;
+    if (a7 != 0.0f) {
+        su = std::sin(a7 * time) * a5 + 1.0f;
+        su = su == 0.0f ? 1.0f : su;
     }
-    offsetU -= (su - 1.0) * 0.5;
-    if (a8 != 0.0) {
-        sv = std::sin(a8 * t) * a6 + 1.0;
-        sv = sv == 0.0 ? 1.0 : sv;
+    offsetU -= (su - 1.0f) * 0.5f;
+    if (a8 != 0.0f) {
+        sv = std::sin(a8 * time) * a6 + 1.0f;
+        sv = sv == 0.0f ? 1.0f : sv;
     }
-    offsetV -= (sv - 1.0) * 0.5;
-    double m[2][4] = {{su, 0.0, 0.0, offsetU}, {0.0, sv, 0.0, offsetV}};
-    if (a10 != 0.0 || a9 != 0.0) {
-        // Rotate about (0.5, 0.5): the matrix, then -0.5, the turn, +0.5.
-        const double angle = a10 != 0.0 ? std::sin(a10 * t) * a9 : a9 * t;
-        const double c = std::cos(angle), s = std::sin(angle);
-        double turned[2][4];
-        for (int j = 0; j < 4; ++j) {
-            turned[0][j] = c * m[0][j] - s * m[1][j];
-            turned[1][j] = s * m[0][j] + c * m[1][j];
-        }
-        turned[0][3] = c * (m[0][3] - 0.5) - s * (m[1][3] - 0.5) + 0.5;
-        turned[1][3] = s * (m[0][3] - 0.5) + c * (m[1][3] - 0.5) + 0.5;
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 4; ++j)
-                m[i][j] = turned[i][j];
-    }
+    offsetV -= (sv - 1.0f) * 0.5f;
     UvAnimIdentity(rows);
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 4; ++j)
-            rows[i][j] = static_cast<float>(m[i][j]);
+    rows[0][0] = su;
+    rows[0][3] = offsetU;
+    rows[1][1] = sv;
+    rows[1][3] = offsetV;
+    if (a10 != 0.0f || a9 != 0.0f) {
+        // Rotate about (0.5, 0.5): the matrix, then -0.5, the turn, +0.5.
+        const float angle = a10 != 0.0f ? std::sin(a10 * time) * a9 : a9 * time;
+        const float c = std::cos(angle), s = std::sin(angle);
+        const float u = offsetU - 0.5f, v = offsetV - 0.5f;
+        rows[0][0] = c * su;
+        rows[0][1] = -s * sv;
+        rows[0][3] = c * u - s * v + 0.5f;
+        rows[1][0] = s * su;
+        rows[1][1] = c * sv;
+        rows[1][3] = s * u + c * v + 0.5f;
+    }
     return blended;
 }
 
@@ -129,7 +136,7 @@ void UvAnimPush(GrModel* model, uint32_t submodel, uint32_t input, const float r
 bool ModelUvAnimEvaluate(const ModelMaterialTexTransformV65& record, uint32_t startFrame, double t, float rows[3][4],
                          float blend[4]) {
     if (record.flags & UVANIM_TRANSFORM_MODE) {
-        UvAnimTransformMode(record, t, rows);
+        UvAnimTransformMode(record, static_cast<float>(t), rows);
         return false;
     }
     return UvAnimFlipbookMode(record, startFrame, t, rows, blend);
