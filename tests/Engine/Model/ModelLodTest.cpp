@@ -247,6 +247,7 @@ TEST_F(ModelLodTest, BlitTargetsRefreshMaterialsOnlyWhenAnExistingIdChanges) {
         EXPECT_EQ(m_scene.Lines("material").size(), step.refreshes);  // one per submodel
     }
     EXPECT_EQ(model->m_blitTextures[0].target, &other);
+    EXPECT_EQ(other.refs, 1 + 1 + 2);  // the test's, the entry's, each submodel's material
     EXPECT_LT(own->refs, ownRefs);  // the entry let go of it
     // The new material of each submodel draws the new target.
     EXPECT_EQ(m_scene.models.back()->materials[0]->textures[0], &other);
@@ -258,6 +259,12 @@ TEST_F(ModelLodTest, BlitTargetsRefreshMaterialsOnlyWhenAnExistingIdChanges) {
     EXPECT_EQ(model->m_blitTextures[1].source, &source);
     source.ready = false;
     EXPECT_FALSE(model->BlitTexturesReady());
+    // Back to the file manager's default texture; the answer holds a reference.
+    EXPECT_TRUE(model->ResetBlitTargets(1, &face, false));
+    ModelTexture* reset = model->GetBlitTexture(face);
+    EXPECT_EQ(reset->name, "bits");
+    m_filePort.TextureRelease(reset);
+    EXPECT_EQ(model->GetBlitTexture(ModelTestToken("none")), nullptr);
     model->ClearBlitTextures();
     EXPECT_EQ(model->m_blitTextures.Count(), 0u);
     EXPECT_EQ(source.refs, 1);
