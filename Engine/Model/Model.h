@@ -171,6 +171,9 @@ public:
                                        bool declaredOnly) = 0;
     virtual void SetSubmodelMaterialConstant(uint32_t key, const float value[4], int32_t submodel,
                                              bool declaredOnly) = 0;
+    // A fixed texture transform of a submodel's input (below 4); it wins over
+    // the input's animation. By submodel: the submodels whose material token
+    // matches; by name: their inputs whose blit id is the slot.
     virtual void SetTextureTransform(uint32_t submodel, uint32_t input, const Matrix43& transform) = 0;
     virtual void SetTextureTransformBySubmodel(uint64_t submodel, uint32_t input, const Matrix43& transform) = 0;
     virtual void SetTextureTransformByName(uint64_t submodel, uint64_t slot, const Matrix43& transform) = 0;
@@ -309,7 +312,9 @@ public:
     virtual void SetStreakAnchors(uint64_t streak, IModel* target, uint32_t count, const uint64_t* bones) = 0;
     // Presentation state.
     virtual float GetAnimationLodFactor() const = 0;
+    // Tints are a name and four floats (MODEL_TINT_DEFAULT: none).
     virtual void GetTint(uint64_t* name, float value[4]) const = 0;
+    // The level asked for; hasMeshes (may be null): the model has meshes of it.
     virtual uint32_t GetLod(bool* hasMeshes) const = 0;
     virtual void GetLodDistances(float* nearDistance, float* farDistance) const = 0;
     virtual float GetEffectsRemainingTime() const = 0;
@@ -329,6 +334,7 @@ public:
     virtual void SetTint(uint64_t name, const float value[4], bool force) = 0;
     virtual bool SetSubmodelTint(uint64_t submodel, uint64_t name, const float value[4], bool all) = 0;
     virtual void SetLightFlags(uint32_t flags) = 0;
+    // False while a fade runs (the caller asks again next frame).
     virtual bool SetLod(int32_t level) = 0;
     virtual void SetLodEnabled(bool enabled) = 0;
     virtual void SetLodDistances(float nearDistance, float farDistance) = 0;
@@ -348,7 +354,7 @@ public:
     virtual void SetHighlight(uint32_t mask, bool all) = 0;
     virtual void ClearHighlight(uint32_t bits, bool all) = 0;
     virtual void AddHighlight(uint32_t bits, bool all) = 0;
-    // Blit textures.
+    // Blit textures. The answer holds a reference for the caller.
     virtual ModelTexture* GetBlitTexture(uint64_t blitId) const = 0;
     virtual void GetSubmodelFileNames(uint32_t submodel, TArray<TString<char16_t>>* fileNames) const = 0;
     virtual void GetSubmodelFlags(uint32_t submodel, TArray<uint32_t>* flags) const = 0;
