@@ -212,6 +212,15 @@ TEST_F(ModelLodTest, TintsChangeOnlyWhenNewAndTheDefaultTintTouchesNothingWhenIn
     model->GetTint(&name, value);
     EXPECT_EQ(name, tint);
     EXPECT_EQ(value[2], 1.0f);
+    // By material token: another token changes nothing, the submodels' own
+    // changes both.
+    const float green[4] = {0, 1, 0, 1};
+    const uint64_t greenName = ModelTestToken("green");
+    EXPECT_TRUE(model->SetSubmodelTint(ModelTestToken("elsewhere"), greenName, green, false));
+    EXPECT_FALSE(ModelIsMarkedForUpdate(model));
+    EXPECT_TRUE(model->SetSubmodelTint(model->m_submodelData[1].material->token, greenName, green, false));
+    EXPECT_EQ(model->m_submodelData[0].baseTintName, greenName);
+    EXPECT_EQ(model->m_submodelData[1].baseTintName, greenName);
     // The default tint on a submodel that shows its (default) base tint.
     const float none[4] = {};
     model->SetTint(MODEL_TINT_DEFAULT, none, false);
