@@ -63,6 +63,33 @@ float LodDistance(const float m[12], const Coord3f& p) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+constexpr uint32_t LOD_SUBMODEL_TINT_CHANGED = 0x40;
+
+// Puts a tint into the render model for one submodel when it differs from
+// what the render model holds; the default tint name restores the base tint.
+inline void LodApplyTint(ModelSubmodel& entry, GrModel* model, IModelScenePort* scene, uint32_t index, uint64_t name,
+                         const float value[4]) {
+    const uint64_t* pushName = nullptr;
+    const float* pushValue = nullptr;
+    if (name == MODEL_TINT_DEFAULT) {
+        if (entry.appliedTintName != MODEL_TINT_DEFAULT || (entry.flags & LOD_SUBMODEL_TINT_CHANGED)) {
+            pushName = &entry.baseTintName;
+            pushValue = entry.baseTint;
+        }
+    } else if (name != entry.appliedTintName || value[0] != entry.appliedTint[0] ||
+               value[1] != entry.appliedTint[1] || value[2] != entry.appliedTint[2] ||
+               value[3] != entry.appliedTint[3]) {
+        pushName = &name;
+        pushValue = value;
+    }
+    if (pushName && model && scene)
+        scene->ModelSetSubmodelTint(model, index, *pushName, MODEL_TINT_KEY, pushValue);
+    entry.appliedTintName = name;
+    for (int i = 0; i < 4; ++i)
+        entry.appliedTint[i] = value[i];
+    entry.flags &= ~LOD_SUBMODEL_TINT_CHANGED;
+}
+
 struct LodUpdateArgs {
     const Coord3f* eye;
     float sizeFactor;
@@ -75,6 +102,11 @@ struct LodAlphaArgs {
 }  // namespace
 
 void CModel::SetMinimumLod(float lod) { m_looks.lodMinimum = lod; }
+
+void CModel::ApplySubmodelTint(uint32_t index, uint64_t name, const float value[4]) {
+    ASSERTMSG(index < m_submodelData.Count(), "index < m_submodelData.Count()");
+    LodApplyTint(m_submodelData[index], m_model, ModelScenePort(), index, name, value);
+}
 
 uint32_t CModel::GetLod(bool* hasMeshes) const {
     const uint32_t level = static_cast<uint32_t>(m_looks.lodTarget);
@@ -271,9 +303,17 @@ bool CModel::UpdateLodFade(float dt) {
         return result;
     }
     const uint32_t deviceMetric = scene->DeviceMetric(0);
+    // A highlight tints every shown submodel alike.
+    float highlight[4];
+    const bool highlighted = ModelHighlightByTint() && (m_highlight & 0xC0);
+    if (highlighted) {
+        scene->HighlightColor((m_highlight & 0x80) ? 0 : 1, highlight);
+        for (float& c : highlight)
+            c *= 0.5f;
+    }
     const uint32_t count = m_submodelCount < m_submodelData.Count() ? m_submodelCount : m_submodelData.Count();
     for (uint32_t i = 0; i < count; ++i) {
-        const ModelSubmodel& e = m_submodelData[i];
+        ModelSubmodel& e = m_submodelData[i];
         float h = l.lodCurrent;
         if (e.flags & LOD_SUBMODEL_MINIMUM) {
             h = h > l.lodMinimum ? h : l.lodMinimum;
@@ -336,30 +376,26 @@ bool CModel::UpdateLodFade(float dt) {
         scene->ModelSetSubmodelVisible(m_model, i, visible);
         if (!visible)
             continue;
-        if (ModelHighlightByTint() && (m_highlight & 0xC0)) {
-            float colour[4];
-            scene->HighlightColor((m_highlight & 0x80) ? 0 : 1, colour);
-            for (float& c : colour)
-                c *= 0.5f;
-            ApplySubmodelTint(i, MODEL_TINT_HIGHLIGHT, colour);
+        if (highlighted) {
+            LodApplyTint(e, m_model, scene, i, MODEL_TINT_HIGHLIGHT, highlight);
         } else if (fade > 0.0f && fade < 1.0f) {
             const float fadeB[4] = {1.0f, 1.0f, 1.0f, fade};
             const float fadeA[4] = {dir, 1.0f, 1.0f, fade};
             if (cap > 0)
-                ApplySubmodelTint(i, MODEL_TINT_FADE_B, fadeB);
+                LodApplyTint(e, m_model, scene, i, MODEL_TINT_FADE_B, fadeB);
             else
-                ApplySubmodelTint(i, MODEL_TINT_FADE_A, fadeA);
+                LodApplyTint(e, m_model, scene, i, MODEL_TINT_FADE_A, fadeA);
             result = true;
         } else if (m_alpha > 0.0f && m_alpha < 1.0f) {
             const float dark[4] = {0.0f, 0.0f, 0.0f, m_alpha};
             const float light[4] = {1.0f, 1.0f, 1.0f, m_alpha};
             if (m_alphaMode == 1)
-                ApplySubmodelTint(i, MODEL_TINT_FADE_A, dark);
+                LodApplyTint(e, m_model, scene, i, MODEL_TINT_FADE_A, dark);
             else
-                ApplySubmodelTint(i, MODEL_TINT_FADE_B, light);
+                LodApplyTint(e, m_model, scene, i, MODEL_TINT_FADE_B, light);
         } else {
             const float none[4] = {};
-            ApplySubmodelTint(i, MODEL_TINT_DEFAULT, none);
+            LodApplyTint(e, m_model, scene, i, MODEL_TINT_DEFAULT, none);
         }
     }
     return result;

@@ -92,24 +92,6 @@ bool CModel::SetSubmodelTint(uint64_t submodelToken, uint64_t name, const float 
     return true;
 }
 
-void CModel::ApplySubmodelTint(uint32_t index, uint64_t name, const float value[4]) {
-    ASSERTMSG(index < m_submodelData.Count(), "index < m_submodelData.Count()");
-    ModelSubmodel& entry = m_submodelData[index];
-    IModelScenePort* scene = ModelScenePort();
-    if (name == MODEL_TINT_DEFAULT) {
-        if (entry.appliedTintName != MODEL_TINT_DEFAULT || (entry.flags & TINT_SUBMODEL_CHANGED))
-            if (scene && m_model)
-                scene->ModelSetSubmodelTint(m_model, index, entry.baseTintName, MODEL_TINT_KEY, entry.baseTint);
-    } else if (!TintEquals(name, value, entry.appliedTintName, entry.appliedTint)) {
-        if (scene && m_model)
-            scene->ModelSetSubmodelTint(m_model, index, name, MODEL_TINT_KEY, value);
-    }
-    entry.appliedTintName = name;
-    for (int i = 0; i < 4; ++i)
-        entry.appliedTint[i] = value[i];
-    entry.flags &= ~TINT_SUBMODEL_CHANGED;
-}
-
 // ---- Blit textures ---------------------------------------------------------------
 
 ModelTexture* CModel::GetBlitTexture(uint64_t blitId) const {

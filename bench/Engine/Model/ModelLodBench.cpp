@@ -2,7 +2,8 @@
 // (levels 0, 1 and 2 in turn) half-way through a cross-fade, its fades and
 // tints worked out and handed to a render scene that keeps nothing, against
 // a floor: a plain loop over the same submodel records that works out the
-// same fades and tints, shows or hides each submodel and hands over each tint
+// same fades and tints from the same inputs (level flags, visibility groups,
+// the device's metric), shows or hides each submodel and hands over each tint
 // that differs from the one the render model holds, as the pass must.
 
 #include <benchmark/benchmark.h>
@@ -122,13 +123,25 @@ void BM_LodFade_Peer(benchmark::State& state) {
     IModelScenePort* scene = &s_lodBenchScene;
     GrModel* model = reinterpret_cast<GrModel*>(&s_lodBenchScene);
     float applied[LOD_BENCH_SUBMODELS][4] = {};
+    std::vector<int32_t> groups(LOD_BENCH_SUBMODELS, -1);
+    std::vector<uint8_t> shownBones(1, 1);
     float flip = 0.0f;
     for (auto _ : state) {
         const float target = 1.0f, from = 0.0f;
-        const float h = target + (from - target) * 2.0f * (0.25f + flip);
+        float h = target + (from - target) * 2.0f * (0.25f + flip);
         flip = flip == 0.0f ? 0.01f : 0.0f;
+        // The Part's per-frame inputs: the device's metric and, per
+        // submodel, its level flags and visibility group.
+        const float floorLevel = scene->DeviceMetric(0) == 0 ? 1.0f : 0.0f;
         for (uint32_t i = 0; i < LOD_BENCH_SUBMODELS; ++i) {
-            const bool successor = i + 1 < LOD_BENCH_SUBMODELS && submodels[i + 1].lod != 0;
+            if (submodels[i].flags & 0x80)
+                h = std::fmax(h, floorLevel);
+            if ((submodels[i].flags & 0x2) && h >= 1.0f)
+                continue;
+            if (groups[i] != -1 && !shownBones[static_cast<uint32_t>(groups[i])])
+                continue;
+            const bool successor = i + 1 < LOD_BENCH_SUBMODELS && submodels[i + 1].lod != 0 &&
+                                   !(submodels[i + 1].flags & 0x20);
             const float next = successor ? static_cast<float>(submodels[i + 1].lod) : 2.0f;
             float fade = submodels[i].lod == 0 ? (successor ? next - h : 1.0f)
                                                : (submodels[i].lod == 1 ? (h > 1.0f ? 2.0f - h : h) : h - 1.0f);
