@@ -240,10 +240,10 @@ void ModelStopAllAnimations(IModel* imodel) {
 }
 
 bool ModelNeedsAnimate(IModel* imodel, bool) {
-    // Links and texture animations come with the link and effect
-    // components; until then a model animates for its controls.
+    // Links come with the link component; until then a model animates for
+    // its texture animations and its controls.
     const CModel* model = static_cast<const CModel*>(imodel);
-    if (model->m_flags & (MODEL_FLAG_ALWAYS_ANIMATE | MODEL_FLAG_POSITION_CONSTANT) || model->m_uvAnims.Count())
+    if ((model->m_flags & (MODEL_FLAG_ALWAYS_ANIMATE | MODEL_FLAG_POSITION_CONSTANT)) || model->m_uvAnims.Count())
         return true;
     if (!model->m_animc)
         return false;
