@@ -241,9 +241,12 @@ public:
                                        bool declaredOnly) = 0;
     virtual void SetSubmodelMaterialConstant(uint32_t key, const float value[4], int32_t submodel,
                                              bool declaredOnly) = 0;
-    virtual void SetTextureTransform(uint64_t input, const float transform[12]) = 0;
-    virtual void SetTextureTransformBySubmodel(uint32_t submodel, uint32_t input, const float transform[12]) = 0;
-    virtual void SetTextureTransformByName(uint64_t blitId, const float transform[12]) = 0;
+    // A fixed texture transform of a submodel's input (below 4); it wins over
+    // the input's animation. By submodel: the submodels whose material token
+    // matches; by name: their inputs whose blit id is the slot.
+    virtual void SetTextureTransform(uint32_t submodel, uint32_t input, const Matrix43& transform) = 0;
+    virtual void SetTextureTransformBySubmodel(uint64_t submodel, uint32_t input, const Matrix43& transform) = 0;
+    virtual void SetTextureTransformByName(uint64_t submodel, uint64_t slot, const Matrix43& transform) = 0;
     // Inverse kinematics.
     virtual bool HasIK() const = 0;
     virtual void SetAimIKAllowed(bool allowed) = 0;
@@ -394,8 +397,10 @@ public:
     virtual void SetStreakAnchors(uint64_t streak, IModel* target, uint32_t count, const uint64_t* bones) = 0;
     // Presentation state.
     virtual float GetAnimationLodFactor() const = 0;
-    virtual uint32_t GetTint(uint32_t submodel) const = 0;
-    virtual float GetLod() const = 0;
+    // Tints are a name and four floats (MODEL_TINT_DEFAULT: none).
+    virtual void GetTint(uint64_t* name, float value[4]) const = 0;
+    // The level asked for; hasMeshes (may be null): the model has meshes of it.
+    virtual uint32_t GetLod(bool* hasMeshes) const = 0;
     virtual void GetLodDistances(float* nearDistance, float* farDistance) const = 0;
     virtual float GetEffectsRemainingTime() const = 0;
     virtual float GetScale() const = 0;
@@ -408,17 +413,18 @@ public:
     virtual void SetSuppressed(bool suppressed, bool all) = 0;
     virtual bool IsSuppressed() const = 0;
     virtual void ApplyLodDistances() = 0;
-    virtual void UpdateLod(const Coord3f& eye, float dt) = 0;
+    virtual void UpdateLod(const Coord3f& eye, float sizeFactor) = 0;
     virtual void SetAnimationLodFactor(float factor) = 0;
     virtual void SetColor(uint32_t rgba, bool all) = 0;
-    virtual void SetTint(uint32_t rgba, bool all) = 0;
-    virtual void SetSubmodelTint(uint32_t submodel, uint32_t rgba) = 0;
+    virtual void SetTint(uint64_t name, const float value[4], bool force) = 0;
+    virtual bool SetSubmodelTint(uint64_t submodel, uint64_t name, const float value[4], bool all) = 0;
     virtual void SetLightFlags(uint32_t flags) = 0;
-    virtual void SetLod(float lod) = 0;
+    // False while a fade runs (the caller asks again next frame).
+    virtual bool SetLod(int32_t level) = 0;
     virtual void SetLodEnabled(bool enabled) = 0;
     virtual void SetLodDistances(float nearDistance, float farDistance) = 0;
     virtual void SetLodFadeEnabled(bool enabled) = 0;
-    virtual void SetAlpha(float alpha, bool all) = 0;
+    virtual void SetAlpha(float alpha, int32_t mode, bool all) = 0;
     virtual void SetSubmodelInfoByte(uint32_t value) = 0;
     virtual void SetLayer(uint32_t layer) = 0;
     virtual void SetPermutation(uint64_t permutation, bool finalize, bool quiet) = 0;
@@ -433,15 +439,15 @@ public:
     virtual void SetHighlight(uint32_t mask, bool all) = 0;
     virtual void ClearHighlight(uint32_t bits, bool all) = 0;
     virtual void AddHighlight(uint32_t bits, bool all) = 0;
-    // Blit textures.
+    // Blit textures. The answer holds a reference for the caller.
     virtual ModelTexture* GetBlitTexture(uint64_t blitId) const = 0;
     virtual void GetSubmodelFileNames(uint32_t submodel, TArray<TString<char16_t>>* fileNames) const = 0;
     virtual void GetSubmodelFlags(uint32_t submodel, TArray<uint32_t>* flags) const = 0;
     virtual void GetSubmodelTokens(uint32_t submodel, TArray<uint64_t>* tokens) const = 0;
-    virtual void SetBlitTargets(uint32_t count, const uint64_t* ids, ModelTexture* const* targets) = 0;
-    virtual void ResetBlitTargets() = 0;
+    virtual bool SetBlitTargets(uint32_t count, const uint64_t* ids, ModelTexture* const* targets, bool all) = 0;
+    virtual bool ResetBlitTargets(uint32_t count, const uint64_t* ids, bool all) = 0;
     virtual void SetBlitSources(uint32_t count, const uint64_t* ids, ModelTexture* const* sources) = 0;
-    virtual void SetBlitPending(bool pending) = 0;
+    virtual void SetBlitPending() = 0;
     virtual void EmptyOperation2(uint32_t, uint32_t) = 0;
     virtual void ClearBlitTextures() = 0;
     // Audio.
@@ -463,6 +469,15 @@ public:
 // What the model needs of the render scene and the graphics front end.
 // Textures and materials are made through the model files' render port;
 // this port holds what belongs to render models.
+// Debug visualisation: coloured line vertices in two sets, skeletons and bounds.
+struct ModelDebugLineVertex {
+    Coord3f position;
+    uint32_t colour;  // 0xAARRGGBB
+};
+constexpr uint32_t MODEL_DEBUG_LINES_SKELETONS = 0;
+constexpr uint32_t MODEL_DEBUG_LINES_BOUNDS = 1;
+constexpr uint32_t MODEL_DEBUG_LINE_SETS = 2;
+
 class IModelScenePort {
 public:
     // One geoset (or null) and one material per submodel; the render model
@@ -519,6 +534,27 @@ public:
     virtual bool TextureIsReady(ModelTexture* texture) = 0;
     // The file the texture was made from; empty when none.
     virtual const char16_t* TextureFileName(ModelTexture* texture) = 0;
+    // Looks: tints, visibility per submodel, texture transforms, materials.
+    // A tint is a name and four floats set under one material-constant key.
+    virtual void ModelSetSubmodelTint(GrModel* model, uint32_t submodel, uint64_t name, uint32_t key,
+                                      const float value[4]) = 0;
+    virtual void ModelSetVisible(GrModel* model, bool visible) = 0;
+    virtual void ModelSetSubmodelVisible(GrModel* model, uint32_t submodel, bool visible) = 0;
+    // Input below 4; the first two rows of a 3 x 4 texture-coordinate matrix.
+    virtual void ModelSetTextureTransform(GrModel* model, uint32_t submodel, uint32_t input,
+                                          const float rows[2][4]) = 0;
+    // The render model takes its own reference to the material.
+    virtual void ModelSetSubmodelMaterial(GrModel* model, uint32_t submodel, ModelMaterial* material) = 0;
+    // A capability metric of the graphics device (refreshed first).
+    virtual uint32_t DeviceMetric(uint32_t index) = 0;
+    // The post-processing mode (0: highlights drawn by tint) and the two
+    // highlight colours of the render extras.
+    virtual uint32_t PostProcessMode() = 0;
+    virtual void HighlightColor(uint32_t index, float rgba[4]) = 0;
+    // Fills one line set of the debug visualisers' drawing: vertex pairs and
+    // their box (zero when there are none).
+    virtual void DebugLines(uint32_t set, const ModelDebugLineVertex* vertices, uint32_t count,
+                            const Coord3f& minimum, const Coord3f& maximum) = 0;
 
 protected:
     ~IModelScenePort() = default;
@@ -618,5 +654,16 @@ uint32_t ModelGetBoneSegments(IModel* instance, bool withChildren, TArray<ModelB
 
 // The skeletal layer's allocator: the block's start is kept in the 8 bytes
 // before the returned address.
+// The model view: the camera every model's billboard bones turn to, and whose
+// direction and eye the effect pools read. A stack whose top record is used;
+// before any call, direction (1, 0, 0) and eye (0, 0, 0).
+void ModelSetModelView(const Coord3f& eyePosition, const Coord3f& direction);
+Coord3f ModelGetModelViewDirection();
+Coord3f ModelGetModelViewEyePosition();
+// Turns to face the camera: about z only (xy) or fully (xyz); rows of 3 x 4.
+void ModelGetBillboardMatrices(Matrix43* xy, Matrix43* xyz);
+// Debug visualisers: draws those whose render model was computed this frame.
+void ModelDebugVisFlushPending();
+
 void* ModelGrannyAllocate(const char* file, unsigned line, size_t alignment, size_t size);
 void ModelGrannyFree(void* block);

@@ -123,6 +123,7 @@ void ModelAnimAdvance(CModel* model, float dt, bool force) {
         step = dt * component->rate;
     }
     model->m_timeSinceAnimate += step;
+    model->m_time += step;
     bool changed = force;
     if (model->m_skeleton) {
         model->m_animClock += step;
@@ -149,7 +150,9 @@ void ModelAnimate(CModel* model, bool inJob) {
     ModelUpdateDebugHeadScale(model);
     const float step = (model->m_flags & MODEL_FLAG_SYNCHRONOUS_PASS) ? 0.0f : model->m_timeSinceAnimate;
     model->m_timeSinceAnimate = 0.0f;
-    bool needsWorld = model->m_skeleton && (model->m_flags & MODEL_FLAG_TRANSFORM_CHANGED);
+    // Billboard bones follow the camera: their world pose is rebuilt each pass.
+    bool needsWorld =
+        model->m_skeleton && (model->m_flags & (MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_ALWAYS_ANIMATE));
     model->m_flags &= ~MODEL_FLAG_POSE_CHANGED;
     if (model->m_skeleton && model->m_localPose && model->m_animc && model->m_animc->controls.Count())
         needsWorld = SampleLayers(model) || needsWorld;
@@ -208,6 +211,10 @@ void ModelAnimate(CModel* model, bool inJob) {
     model->m_flags &= ~MODEL_FLAG_LAYER_CHANGED;
     if (model->m_flags & MODEL_FLAG_POSITION_CONSTANT)
         model->UpdatePositionConstant();
+    if (model->m_uvAnims.Count())
+        model->TickUvAnimation();
+    if (model->m_looks.debugVis)
+        ModelDebugVisMarkComputed(model->m_looks.debugVis);
     if (inJob && model->m_hasSecondPassEffects) {
         CCriticalSectionScope lock(s_secondPassLock);
         s_secondPass.Add(model);
@@ -265,6 +272,7 @@ void ModelAnimFrameSync() {
     for (JmJob* job : s_secondPassJobs)
         JmJobFree(job);
     s_secondPassJobs.Clear();
+    ModelDebugVisFlushPending();
 }
 
 void ModelStopAllAnimations(IModel* imodel) {
@@ -277,10 +285,10 @@ void ModelStopAllAnimations(IModel* imodel) {
 }
 
 bool ModelNeedsAnimate(IModel* imodel, bool) {
-    // Links and texture animations come with the link and effect
-    // components; until then a model animates for its controls.
+    // Links come with the link component; until then a model animates for
+    // its texture animations and its controls.
     const CModel* model = static_cast<const CModel*>(imodel);
-    if (model->m_flags & (MODEL_FLAG_ALWAYS_ANIMATE | MODEL_FLAG_POSITION_CONSTANT))
+    if ((model->m_flags & (MODEL_FLAG_ALWAYS_ANIMATE | MODEL_FLAG_POSITION_CONSTANT)) || model->m_uvAnims.Count())
         return true;
     if (!model->m_animc)
         return false;

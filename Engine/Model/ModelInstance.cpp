@@ -51,6 +51,8 @@ bool s_lodDisabled = false;
 uint32_t s_deviceFramePrevious = 0;
 uint32_t s_deviceFrameCurrent = 0;
 float s_lodDistanceScale = 1.0f;
+// Highlights are drawn as tints unless post-processing draws them.
+bool s_highlightByTint = false;
 
 CreationSite* FindSite(const char* file, unsigned line) {
     for (CreationSite& site : s_sites)
@@ -332,10 +334,14 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt) {
             }
     }
     s_deviceFramePrevious = s_deviceFrameCurrent;
-    if (s_scenePort)
+    if (s_scenePort) {
         s_deviceFrameCurrent = s_scenePort->DeviceFrameValue();
+        s_highlightByTint = s_scenePort->PostProcessMode() == 0;
+    }
     ++s_frame;
 }
+
+bool ModelHighlightByTint() { return s_highlightByTint; }
 
 uint32_t ModelFrameNumber() { return s_frame; }
 
@@ -344,6 +350,7 @@ void ModelStartup() {
     s_seeds.Seed(0);
     s_lodDisabled = false;
     s_lodDistanceScale = 1.0f;
+    ModelResetModelView();
     KitSetAllocator(&ModelGrannyAllocate, &ModelGrannyFree);
     ModelAnimInstallHandlers();
     ModelRuntimeHandlers handlers;

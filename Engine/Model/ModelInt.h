@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimDataSource.h"
+#include "Engine/Model/ModelTokens.h"
 #include "Services/Random/RandomGenerators.h"
 
 // First entry of a model's animation bank chain: the geometry file itself.
@@ -37,6 +38,12 @@ struct ModelSubmodel {
     uint64_t meshName = 0;
     const ModelMaterialDataV65* material = nullptr;  // the permutation's record
     uint32_t meshIndex = 0;                          // -1 for an effect piece
+    // Tints: the base tint is in force when no fade, opacity or highlight
+    // is; the applied one is what the render model was last given.
+    uint64_t baseTintName = MODEL_TINT_DEFAULT;
+    float baseTint[4] = {};
+    uint64_t appliedTintName = MODEL_TINT_DEFAULT;
+    float appliedTint[4] = {};
 };
 struct ModelUVAnimInput {
     uint32_t submodel;
@@ -136,6 +143,28 @@ struct ModelTraceEntry {
     unsigned line;
 };
 
+// Looks: level of detail and its fade, fixed texture transforms and the
+// debug visualiser (ModelLod.cpp, ModelTextureAnim.cpp, ModelDebugVis.cpp).
+struct ModelTextureTransform {
+    uint32_t submodel;
+    uint32_t input;
+    Matrix43 matrix;
+};
+struct ModelDebugVis;
+struct ModelLooks {
+    float lodCurrent = 0.0f;        // level shown now, fractional during a fade
+    float lodFadeRemaining = 0.0f;  // seconds
+    float lodTarget = 0.0f;
+    float lodFrom = 0.0f;
+    float lodMinimum = 0.0f;  // for submodels with the minimum-level flag
+    TArray<ModelTextureTransform> textureTransforms{4};
+    ModelDebugVis* debugVis = nullptr;  // owned
+    ModelLooks() = default;
+    ModelLooks(const ModelLooks&) = delete;
+    ModelLooks& operator=(const ModelLooks&) = delete;
+    ~ModelLooks();
+};
+
 class CModel;
 struct ModelAnimComponent;
 struct ModelAnimFilesComponent;
@@ -190,9 +219,9 @@ public:
     void SetMaterialConstant(uint32_t key, const float value[4], bool declaredOnly) override;
     void SetMaterialConstantEx(uint32_t key, const float value[4], uint64_t material, bool all, bool declaredOnly) override;
     void SetSubmodelMaterialConstant(uint32_t key, const float value[4], int32_t submodel, bool declaredOnly) override;
-    void SetTextureTransform(uint64_t input, const float transform[12]) override;
-    void SetTextureTransformBySubmodel(uint32_t submodel, uint32_t input, const float transform[12]) override;
-    void SetTextureTransformByName(uint64_t blitId, const float transform[12]) override;
+    void SetTextureTransform(uint32_t submodel, uint32_t input, const Matrix43& transform) override;
+    void SetTextureTransformBySubmodel(uint64_t submodel, uint32_t input, const Matrix43& transform) override;
+    void SetTextureTransformByName(uint64_t submodel, uint64_t slot, const Matrix43& transform) override;
     bool HasIK() const override;
     void SetAimIKAllowed(bool allowed) override;
     void GetAimIKWeights(TArray<uint64_t>* definitions, TArray<float>* weights) const override;
@@ -315,8 +344,8 @@ public:
     void LightningSetActionPoints(uint64_t lightning, IModel* target, uint32_t count, const uint64_t* sourceBones, const uint64_t* destinationBones) override;
     void SetStreakAnchors(uint64_t streak, IModel* target, uint32_t count, const uint64_t* bones) override;
     float GetAnimationLodFactor() const override;
-    uint32_t GetTint(uint32_t submodel) const override;
-    float GetLod() const override;
+    void GetTint(uint64_t* name, float value[4]) const override;
+    uint32_t GetLod(bool* hasMeshes) const override;
     void GetLodDistances(float* nearDistance, float* farDistance) const override;
     float GetEffectsRemainingTime() const override;
     float GetScale() const override;
@@ -329,17 +358,17 @@ public:
     void SetSuppressed(bool suppressed, bool all) override;
     bool IsSuppressed() const override;
     void ApplyLodDistances() override;
-    void UpdateLod(const Coord3f& eye, float dt) override;
+    void UpdateLod(const Coord3f& eye, float sizeFactor) override;
     void SetAnimationLodFactor(float factor) override;
     void SetColor(uint32_t rgba, bool all) override;
-    void SetTint(uint32_t rgba, bool all) override;
-    void SetSubmodelTint(uint32_t submodel, uint32_t rgba) override;
+    void SetTint(uint64_t name, const float value[4], bool force) override;
+    bool SetSubmodelTint(uint64_t submodel, uint64_t name, const float value[4], bool all) override;
     void SetLightFlags(uint32_t flags) override;
-    void SetLod(float lod) override;
+    bool SetLod(int32_t level) override;
     void SetLodEnabled(bool enabled) override;
     void SetLodDistances(float nearDistance, float farDistance) override;
     void SetLodFadeEnabled(bool enabled) override;
-    void SetAlpha(float alpha, bool all) override;
+    void SetAlpha(float alpha, int32_t mode, bool all) override;
     void SetSubmodelInfoByte(uint32_t value) override;
     void SetLayer(uint32_t layer) override;
     void SetPermutation(uint64_t permutation, bool finalize, bool quiet) override;
@@ -357,10 +386,10 @@ public:
     void GetSubmodelFileNames(uint32_t submodel, TArray<TString<char16_t>>* fileNames) const override;
     void GetSubmodelFlags(uint32_t submodel, TArray<uint32_t>* flags) const override;
     void GetSubmodelTokens(uint32_t submodel, TArray<uint64_t>* tokens) const override;
-    void SetBlitTargets(uint32_t count, const uint64_t* ids, ModelTexture* const* targets) override;
-    void ResetBlitTargets() override;
+    bool SetBlitTargets(uint32_t count, const uint64_t* ids, ModelTexture* const* targets, bool all) override;
+    bool ResetBlitTargets(uint32_t count, const uint64_t* ids, bool all) override;
     void SetBlitSources(uint32_t count, const uint64_t* ids, ModelTexture* const* sources) override;
-    void SetBlitPending(bool pending) override;
+    void SetBlitPending() override;
     void EmptyOperation2(uint32_t, uint32_t) override;
     void ClearBlitTextures() override;
     void* GetAudioEmitter() override;
@@ -375,6 +404,22 @@ public:
     TArray<char16_t>* GetMergeList() override;
     bool HasBoneScales() const override;
     void SetLoadFinalized(bool finalized) override;
+    // Looks (ModelTint.cpp, ModelLod.cpp, ModelTextureAnim.cpp,
+    // ModelBillboarding.cpp, ModelDebugVis.cpp).
+    // Puts a tint into the render model for one submodel; the default tint
+    // name restores the submodel's base tint.
+    void ApplySubmodelTint(uint32_t submodel, uint64_t name, const float value[4]);
+    // Calls call(child, user) for the linked children that a setter forwards
+    // to: with all, every child, else those linked with forwarding; every
+    // one must also hold linkFlags. Reverse visits each bone's links last first.
+    void ForwardToChildren(uint32_t linkFlags, bool all, bool reverse, void (*call)(IModel* child, void* user),
+                           void* user);
+    // Sets every animated and fixed texture transform for m_time.
+    void TickUvAnimation();
+    // Notes whether the skeleton has billboard bones (the load, once the
+    // skeleton exists); ApplyBillboards turns them in the world pose.
+    void TempPrecomputeBillboardFlag();
+    void ApplyBillboards();
     // Animation (ModelAnimation.cpp, ModelAnimate.cpp).
     void Animate(bool inJob) override;
     bool AnimateIsNeeded(uint64_t token, bool ignoreLights) const override;
@@ -595,6 +640,7 @@ public:
     // Animation files, animation directories and animation properties
     // (ModelAnimFiles.cpp, ModelAnimProps.cpp).
     ModelAnimFilesComponent* m_animFiles = nullptr;
+    ModelLooks m_looks;
 };
 
 CModel* ModelFromWaiter(ModelBankWaiter* waiter);
@@ -668,3 +714,32 @@ void ModelAnimSetLodError(CModel* model, float a, float b, float d, float factor
 void ModelAnimQueueSynchronous(CModel* model);
 void ModelRunSynchronousAnimates();
 void ModelAnimForgetSynchronous(CModel* model);
+
+// Looks (ModelLod.cpp, ModelTextureAnim.cpp, ModelBillboarding.cpp).
+// Whether highlights are drawn as tints this frame (the post-processing mode
+// that the model pass read was 0).
+bool ModelHighlightByTint();
+// Back to the default view (module start-up).
+void ModelResetModelView();
+// Debug visualisers (ModelDebugVis.cpp). Flags as SetDebugFlags takes them:
+// non-zero makes the model's visualiser when it has none and updates it
+// once; 0 destroys it.
+void ModelDebugVisApplyFlags(CModel* model, uint32_t flags);
+ModelDebugVis* ModelDebugVisCreate(CModel* model);
+void ModelDebugVisDestroy(ModelDebugVis* vis);  // null does nothing
+void ModelDebugVisUpdate(ModelDebugVis* vis);
+void ModelDebugVisSetValue(ModelDebugVis* vis, int32_t value);
+// The world pose the animate pass writes for one animation layer; null past
+// the layer count.
+KitWorldPose* ModelDebugVisGetLayerPose(ModelDebugVis* vis, uint32_t index);
+// The visualiser's model was computed: it is updated at the frame sync.
+void ModelDebugVisMarkComputed(ModelDebugVis* vis);
+uint32_t ModelDebugVisPendingCount();
+bool ModelDebugVisIsLabelled(const CModel* model);
+// The lines of the latest update, by set.
+const TArray<ModelDebugLineVertex>& ModelDebugVisLines(uint32_t set);
+// One texture animation record at time t (seconds): the rows of its texture
+// transform and, for a blended flipbook, the blend constant (du, dv, weight,
+// -1); true when the blend constant is to be set.
+bool ModelUvAnimEvaluate(const ModelMaterialTexTransformV65& record, uint32_t startFrame, double t, float rows[3][4],
+                         float blend[4]);

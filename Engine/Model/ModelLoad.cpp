@@ -183,6 +183,8 @@ void CModel::LoadStages(bool sync) {
     }
     ApplyFileLodDistances();
     SetupSkeleton();
+    if (m_skeleton)
+        TempPrecomputeBillboardFlag();
     ReadBoneOffsets();
     BuildRenderModel();
     SetLoadFinalized(true);

@@ -34,15 +34,10 @@ void CModel::SetTextureOverrideHandle(ModelMaterial*, uint64_t, bool) {}
 void CModel::SetMaterialConstant(uint32_t, const float[4], bool) {}
 void CModel::SetMaterialConstantEx(uint32_t, const float[4], uint64_t, bool, bool) {}
 void CModel::SetSubmodelMaterialConstant(uint32_t, const float[4], int32_t, bool) {}
-void CModel::SetTextureTransform(uint64_t, const float[12]) {}
-void CModel::SetTextureTransformBySubmodel(uint32_t, uint32_t, const float[12]) {}
-void CModel::SetTextureTransformByName(uint64_t, const float[12]) {}
 void CModel::AddEffectValue(float) {}
 void CModel::AddEffectVector(float, float, float) {}
-void CModel::SetMinimumLod(float) {}
 void CModel::LightningSetActionPoints(uint64_t, IModel*, uint32_t, const uint64_t*, const uint64_t*) {}
 void CModel::SetStreakAnchors(uint64_t, IModel*, uint32_t, const uint64_t*) {}
-void CModel::RefreshMaterials() {}
 
 // ---- Links -------------------------------------------------------------------------
 bool CModel::LinkModel(IModel*, uint64_t, uint32_t) { return false; }
@@ -111,35 +106,6 @@ uint32_t CModel::GetProperties(TArray<uint64_t>* keys) const {
         keys->Add(entry.key);
     return keys->Count();
 }
-
-// ---- Level of detail, tints and blits -------------------------------------------
-uint32_t CModel::GetTint(uint32_t) const { return 0xFFFFFFFFu; }
-float CModel::GetLod() const { return 0.0f; }
-void CModel::GetLodDistances(float* nearDistance, float* farDistance) const {
-    *nearDistance = m_lodNear;
-    *farDistance = m_lodFar;
-}
-void CModel::ApplyLodDistances() {}
-void CModel::UpdateLod(const Coord3f&, float) {}
-void CModel::SetTint(uint32_t, bool) {}
-void CModel::SetSubmodelTint(uint32_t, uint32_t) {}
-void CModel::SetLod(float) {}
-void CModel::SetLodEnabled(bool) {}
-void CModel::SetLodDistances(float, float) {}
-void CModel::SetLodFadeEnabled(bool) {}
-void CModel::SetAlpha(float, bool) {}
-bool CModel::UpdateLodFade(float) { return false; }
-ModelTexture* CModel::GetBlitTexture(uint64_t blitId) const {
-    for (const ModelBlitEntry& entry : m_blitTextures)
-        if (entry.id == blitId)
-            return entry.target;
-    return nullptr;
-}
-void CModel::SetBlitTargets(uint32_t, const uint64_t*, ModelTexture* const*) {}
-void CModel::ResetBlitTargets() {}
-void CModel::SetBlitSources(uint32_t, const uint64_t*, ModelTexture* const*) {}
-void CModel::SetBlitPending(bool) {}
-void CModel::ClearBlitTextures() {}
 
 // ---- Audio ---------------------------------------------------------------------------
 void* CModel::GetAudioEmitter() { return nullptr; }

@@ -222,6 +222,7 @@ void CModel::BindSkeleton() {
     IModelScenePort* port = ModelScenePort();
     if (!m_model || !port || !m_skeleton)
         return;
+    ApplyBillboards();
     uint32_t compositeCount = 0;
     KitMatrix4* composite = port->ModelLockComposite(m_model, &compositeCount);
     ASSERTMSG(m_skeleton->BoneCount() <= compositeCount, "m_skeleton->BoneCount <= compositeBoneCount");

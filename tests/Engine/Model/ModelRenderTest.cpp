@@ -158,7 +158,9 @@ TEST_F(ModelRenderTest, ATextureInputWithABlitIdUsesTheBlitTargetOrRegistersItsO
     ASSERT_EQ(own->m_blitTextures.Count(), 1u);
     EXPECT_EQ(own->m_blitTextures[0].id, ModelTestToken("face"));
     EXPECT_EQ(own->m_blitTextures[0].target->name, "Textures/box_red.ttex");
-    EXPECT_EQ(own->GetBlitTexture(ModelTestToken("face")), own->m_blitTextures[0].target);
+    ModelTexture* answered = own->GetBlitTexture(ModelTestToken("face"));
+    EXPECT_EQ(answered, own->m_blitTextures[0].target);
+    m_filePort.TextureRelease(answered);  // the answer holds a reference
     own->Release();
 }
 
@@ -299,6 +301,7 @@ TEST_F(ModelRenderTest, AStaticModelHasNoComputeAndSuppressionStripsAnExistingOn
     CModel* model = Load([](CModelFileBuilder&, ModelFileContent& content) {
         DropEffects(content);
         DropAnimations(content);
+        DropTextureAnimations(content);
     });
     EXPECT_FALSE(model->m_flags & MODEL_FLAG_HAS_COMPUTE);
     EXPECT_FALSE(ModelIsOnAnimateList(model));
@@ -509,6 +512,7 @@ TEST_F(ModelRenderTest, AStaticModelWithAPositionConstantStillAnimatesEveryFrame
             [&](CModelFileBuilder&, ModelFileContent& content) {
                 DropEffects(content);
                 DropAnimations(content);
+                DropTextureAnimations(content);
                 auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
                 modl->permutations[0].materials[0]->constants[0].name = name;
             },

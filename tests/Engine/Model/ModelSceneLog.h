@@ -4,6 +4,7 @@
 // Submodels are logged by level of detail and material, materials by the
 // order in which the scene first saw them (m0, m1, ...).
 
+#include <cstdio>
 #include <functional>
 #include <list>
 #include <map>
@@ -156,6 +157,49 @@ public:
         return names.back().c_str();
     }
 
+    void ModelSetSubmodelTint(GrModel*, uint32_t submodel, uint64_t name, uint32_t key,
+                              const float value[4]) override {
+        char text[160];
+        std::snprintf(text, sizeof(text), "tint %u %016llx %08x %g %g %g %g", submodel,
+                      static_cast<unsigned long long>(name), key, value[0], value[1], value[2], value[3]);
+        log.push_back(text);
+    }
+    void ModelSetVisible(GrModel*, bool visible) override { log.push_back(visible ? "show all" : "hide all"); }
+    void ModelSetSubmodelVisible(GrModel*, uint32_t submodel, bool visible) override {
+        log.push_back((visible ? "show " : "hide ") + std::to_string(submodel));
+    }
+    void ModelSetTextureTransform(GrModel*, uint32_t submodel, uint32_t input, const float rows[2][4]) override {
+        char text[200];
+        std::snprintf(text, sizeof(text), "texture transform %u/%u %g %g %g %g / %g %g %g %g", submodel, input,
+                      rows[0][0], rows[0][1], rows[0][2], rows[0][3], rows[1][0], rows[1][1], rows[1][2], rows[1][3]);
+        log.push_back(text);
+    }
+    void ModelSetSubmodelMaterial(GrModel* model, uint32_t submodel, ModelMaterial* material) override {
+        log.push_back("material " + std::to_string(submodel) + " " + MaterialName(material));
+        ++material->refs;
+        std::vector<ModelMaterial*>& materials = SceneFake(model)->materials;
+        if (submodel < materials.size()) {
+            if (--materials[submodel]->refs == 0)
+                for (ModelTexture* texture : materials[submodel]->textures)
+                    --texture->refs;
+            materials[submodel] = material;
+        }
+    }
+    uint32_t DeviceMetric(uint32_t) override { return deviceMetric; }
+    uint32_t PostProcessMode() override { return postProcessMode; }
+    void HighlightColor(uint32_t index, float rgba[4]) override {
+        const float colours[2][4] = {{1.5f, 0, 0, 1}, {0, 0, 1.5f, 1}};
+        for (int i = 0; i < 4; ++i)
+            rgba[i] = colours[index & 1][i];
+    }
+    void DebugLines(uint32_t set, const ModelDebugLineVertex* vertices, uint32_t count, const Coord3f& minimum,
+                    const Coord3f& maximum) override {
+        debugLines[set & 1].assign(vertices, vertices + count);
+        debugBoxes[set & 1][0] = minimum;
+        debugBoxes[set & 1][1] = maximum;
+        log.push_back("debug lines " + std::to_string(set) + " " + std::to_string(count));
+    }
+
     // The lines that start with a prefix.
     std::vector<std::string> Lines(const std::string& prefix) const {
         std::vector<std::string> out;
@@ -176,6 +220,10 @@ public:
     float stackTop[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     Coord3f boxCenter{}, boxExtents{};
     float sphereRadius = 0.0f;
+    uint32_t deviceMetric = 1;
+    uint32_t postProcessMode = 1;
+    std::vector<ModelDebugLineVertex> debugLines[2];
+    Coord3f debugBoxes[2][2] = {};
 
 private:
     void Note(const char* what, uint32_t value) { log.push_back(std::string(what) + " " + std::to_string(value)); }
@@ -208,6 +256,16 @@ inline void DropAnimations(ModelFileContent& content) {
     auto* anim = Mutable<ModelFileAnimationV25>(content, MODEL_CHUNK_ANIM);
     anim->bank->animationsCount = 0;
     anim->bank->compoundAnimationsCount = 0;
+}
+
+// The sample's materials without texture animations (which animate a model
+// every frame).
+inline void DropTextureAnimations(ModelFileContent& content) {
+    auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+    for (uint32_t p = 0; p < modl->permutationsCount; ++p)
+        for (uint32_t m = 0; m < modl->permutations[p].materialsCount; ++m)
+            if (ModelMaterialDataV65* material = modl->permutations[p].materials[m])
+                material->texTransformsCount = 0;
 }
 
 // A started model module over the files in memory, the recording file port
