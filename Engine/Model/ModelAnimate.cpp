@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelBoneConstraintInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Random/RandomGenerators.h"
@@ -109,6 +110,8 @@ void ModelAnimEnsureOnList(CModel* model) {
 }
 
 void ModelAnimAdvance(CModel* model, float dt, bool force) {
+    model->ResolveDeferredLinks();
+    model->UpdateAudioTransform();
     float step = dt;
     if (ModelAnimComponent* component = model->m_animc) {
         if (model->m_flags & MODEL_FLAG_RANDOM_RATE) {
@@ -139,14 +142,18 @@ void ModelAnimAdvance(CModel* model, float dt, bool force) {
     if (changed)
         model->m_flags |= MODEL_FLAG_LAYER_CHANGED;
     ModelAnimApplyReadyBanks(model);
+    model->AdvanceLinkedChildren(dt, step);
 }
 
 void ModelAnimate(CModel* model, bool inJob) {
     ModelCountAnimationPass();
     const float step = (model->m_flags & MODEL_FLAG_SYNCHRONOUS_PASS) ? 0.0f : model->m_timeSinceAnimate;
-    (void)step;
     model->m_timeSinceAnimate = 0.0f;
     bool needsWorld = model->m_skeleton && (model->m_flags & MODEL_FLAG_TRANSFORM_CHANGED);
+    // Bone constraints simulate every pass and write the local pose only for
+    // this pass: the animated pose is kept and put back afterwards.
+    const bool constrained = model->m_skeleton && model->m_localPose && model->HasBoneConstraints();
+    needsWorld = needsWorld || constrained;
     model->m_flags &= ~MODEL_FLAG_POSE_CHANGED;
     if (model->m_skeleton && model->m_localPose && model->m_animc && model->m_animc->controls.Count())
         needsWorld = SampleLayers(model) || needsWorld;
@@ -158,7 +165,14 @@ void ModelAnimate(CModel* model, bool inJob) {
         const CKitSkeleton& skeleton = *model->m_skeleton;
         KitBuildWorldPose(skeleton, 0, skeleton.BoneCount(), *model->m_localPose, &offset,
                           skeleton.BoneCountForError(model->m_animationError), model->m_worldPose);
+        KitLocalPose* saved =
+            constrained && !(model->m_flags & MODEL_FLAG_POSE_CHANGED) ? ModelBoneConstraintsSavePose(model) : nullptr;
+        if (constrained)
+            model->BoneConstraintApplyAll(offset, step);
         model->BindSkeleton();
+        model->UpdateLinkTransforms();
+        if (saved)
+            KitLocalPoseCopy(model->m_localPose, *saved);
     }
     model->m_flags &= ~(MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_LAYER_CHANGED);
     if (model->m_flags & MODEL_FLAG_POSITION_CONSTANT)
@@ -170,6 +184,7 @@ void ModelAnimate(CModel* model, bool inJob) {
         ResetPass(model);
     }
     model->m_lastAnimatedFrame = ModelFrameNumber();
+    model->AnimateLinkedChildren();
 }
 
 void CModel::Animate(bool inJob) {
@@ -232,10 +247,12 @@ void ModelStopAllAnimations(IModel* imodel) {
 }
 
 bool ModelNeedsAnimate(IModel* imodel, bool) {
-    // Links and texture animations come with the link and effect
-    // components; until then a model animates for its controls.
+    // Texture animations come with the effect component; a model animates
+    // for its controls, its linked children and its bone constraints.
     const CModel* model = static_cast<const CModel*>(imodel);
     if (model->m_flags & (MODEL_FLAG_ALWAYS_ANIMATE | MODEL_FLAG_POSITION_CONSTANT))
+        return true;
+    if (model->HasLinkedChildren() || model->HasBoneConstraints())
         return true;
     if (!model->m_animc)
         return false;

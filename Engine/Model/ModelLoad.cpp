@@ -184,8 +184,10 @@ void CModel::LoadStages(bool sync) {
     ApplyFileLodDistances();
     SetupSkeleton();
     ReadBoneOffsets();
+    CreateBoneConstraints();
     BuildRenderModel();
     SetLoadFinalized(true);
+    OnLinkParentLoaded();
     if (AnimateIsNeeded(0, false)) {
         if (!m_animc) {
             ModelAnimGetComponent(this);

@@ -18,17 +18,6 @@ void CModel::RemoveDefaultAnimationBanks() {}
 void CModel::SetWorldBoneOverride(uint64_t, const Matrix43&) {}
 void CModel::RemoveWorldBoneOverride(uint64_t) {}
 
-// ---- Bone constraints ------------------------------------------------------------
-bool CModel::HasBoneConstraints() const { return false; }
-void CModel::SetBoneConstraint(uint64_t, uint32_t, float) {}
-void CModel::ClearBoneConstraints() {}
-void CModel::RemoveBoneConstraint(uint64_t) {}
-uint32_t CModel::GetBoneConstraintDefinitions(TArray<uint64_t>* bones) const {
-    bones->Clear();
-    return 0;
-}
-void CModel::UpdateBoneConstraint(uint64_t, float) {}
-
 // ---- Animation files -------------------------------------------------------------
 void CModel::LoadAnimationFiles(uint32_t, const char16_t* const*) {}
 bool CModel::HasAnimationFiles() const { return (m_flags & MODEL_FLAG_ANIMATION_FILES_SET) != 0; }
@@ -100,12 +89,7 @@ uint32_t CModel::GetTerrainOrientClampCount() const { return 0; }
 uint32_t CModel::GetTerrainOrientClamps(float*, uint32_t) const { return 0; }
 void CModel::RequestFootIKUpdate() {}
 
-// ---- Links -------------------------------------------------------------------------
-bool CModel::LinkModel(IModel*, uint64_t, uint32_t) { return false; }
-bool CModel::UnlinkModel(IModel*) { return false; }
-bool CModel::UnlinkModel(IModel*, uint64_t) { return false; }
-void CModel::Unlink() {}
-bool CModel::IsLinked() const { return false; }
+// ---- Empty slots -------------------------------------------------------------------
 void CModel::EmptyOperation() {}
 void CModel::EmptyOperation2(uint32_t, uint32_t) {}
 
@@ -125,11 +109,8 @@ void CModel::DebugDrawLightning() {}
 void CModel::DebugDrawClouds(GrScene*) {}
 void CModel::DebugDrawSkeleton(uint32_t) {}
 void CModel::DebugDrawStreaks() {}
-void CModel::SetDebugFlags(uint32_t) {}
 void CModel::DebugDrawBoneIndexLabels(void*, uint32_t, uint32_t) {}
 void CModel::DebugDrawBoneLabels(void*, uint32_t, uint32_t) {}
-void CModel::SetDebugValue(uint32_t, float) {}
-void CModel::DebugVisualiserCall(uint32_t, void*) {}
 
 // ---- Properties ----------------------------------------------------------------------
 // Kinds of a property record: 0 bool, 1 float, 2 token, 3 integer.
@@ -196,12 +177,3 @@ void CModel::ResetBlitTargets() {}
 void CModel::SetBlitSources(uint32_t, const uint64_t*, ModelTexture* const*) {}
 void CModel::SetBlitPending(bool) {}
 void CModel::ClearBlitTextures() {}
-
-// ---- Audio ---------------------------------------------------------------------------
-void* CModel::GetAudioEmitter() { return nullptr; }
-bool CModel::IsAudioMuted() const { return false; }
-const char16_t* CModel::GetAudioScript() const { return nullptr; }
-void CModel::ReleaseAudio() {}
-void CModel::PlayAudioScript(const char16_t*) {}
-void CModel::SetAudioMuted(bool) {}
-void CModel::SetAudioValue(uint32_t, float) {}
