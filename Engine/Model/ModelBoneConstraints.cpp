@@ -287,8 +287,10 @@ void CModel::SetBoneConstraint(const BoneConstraintDef& def, bool remove) {
     }
     if (remove)
         return;
-    if (!c)
+    if (!c) {
         c = BcInsert(this, bone);
+        ModelAnimEnsureOnList(this);  // constraints simulate every pass
+    }
     ModelBoneConstraintGive(this, c, def);
 }
 

@@ -213,6 +213,10 @@ void CModel::LinkModel(uint64_t parentBone, IModel* childModelArg, uint64_t chil
     }
     childModel->AddRef();
     childModel->m_flags |= MODEL_FLAG_LINKED;
+    // The parent's passes advance and animate the child from now on.
+    ModelRemoveFromAnimateList(childModel);
+    if (!IsLinked())
+        ModelAnimEnsureOnList(this);
 
     childModel->m_parent = this;
     ModelLinkComponent* childComponent = childModel->m_linkc;
@@ -394,6 +398,8 @@ static void LinkRemoveRecord(CModel* parent, ModelBoneLinkNode* node, uint32_t i
     }
     parent->RefreshCompute(false);
     LinkNotify(parent, child, false);
+    if (ModelNeedsAnimate(child, true))
+        ModelAnimEnsureOnList(child);
     child->Release();
 }
 

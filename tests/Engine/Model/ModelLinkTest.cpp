@@ -290,3 +290,43 @@ TEST_F(ModelLinkTest, InheritedSettingsReachTheChildAtLinkTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a tool drives: the per-frame model pass moves a parent, places its
+// child and lets a constrained bone of the child swing.
+TEST_F(ModelLinkTest, ThePerFrameModelPassDrivesLinksAndConstraints) {
+    CModel* parent = Load([](CModelFileBuilder&, ModelFileContent& content) {
+        DropEffects(content);
+        DropAnimations(content);
+    }, 0, u"still.tmdl2");
+    CModel* child = LoadBox();
+    parent->LinkModel(ModelTestToken("head"), child, 0, 0, nullptr);
+    BoneConstraintDef def;
+    def.bone = ModelTestToken("head");
+    def.flags = BONE_CONSTRAINT_ANGLE;
+    def.params[BCP_GRAVITY] = 0.1f;
+    def.params[BCP_DRAG] = 1.0f;
+    def.params[BCP_ANGLE_SOFT] = 3.0f;
+    def.params[BCP_ANGLE_HARD] = 3.1f;
+    child->SetBoneConstraint(def, false);
+    const float moved[12] = {1, 0, 0, 30, 0, 1, 0, 0, 0, 0, 1, 0};
+    parent->SetTransform(moved);
+    for (int frame = 0; frame < 60; ++frame)
+        ModelUpdate(0, 1.0f / 30.0f, 1.0f / 30.0f);
+    EXPECT_NEAR(child->m_transform[3], 30.0f, LINK_EPS);
+    EXPECT_NEAR(child->m_transform[11], -20.0f, LINK_EPS);
+    // The child's head left its place straight above its spine.
+    Coord3f spine, head;
+    child->GetWorldBonePosition(1, &spine);
+    child->GetWorldBonePosition(2, &head);
+    EXPECT_GT(std::fabs(head.x - spine.x) + (head.z - spine.z + 10.0f), 1.0f);
+    EXPECT_FALSE(ModelIsOnAnimateList(child));
+    EXPECT_TRUE(ModelIsOnAnimateList(parent));
+    child->Unlink();
+    EXPECT_TRUE(ModelIsOnAnimateList(child));
+    child->Release();
+    parent->Release();
+}
+
+}  // namespace
