@@ -520,6 +520,8 @@ public:
     void GetLinkedChildren(bool all, TArray<CModel*>* out) const;
     // The load finished: children stop waiting for this parent.
     void OnLinkParentLoaded();
+    // Whether every child linked or deferred with MODEL_LINK_REQUIRE_CHILD_READY is ready.
+    bool LinkRequiredChildrenReady() const;
     // Bone constraints (ModelBoneConstraints.cpp).
     void CreateBoneConstraints();
     void BoneConstraintApplyAll(const KitMatrix4& root, float dt);

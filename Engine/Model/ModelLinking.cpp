@@ -345,6 +345,19 @@ void CModel::OnLinkParentLoaded() {
             record.child->SetWaitingForParent(false);
 }
 
+bool CModel::LinkRequiredChildrenReady() const {
+    if (!m_linkc)
+        return true;
+    for (const ModelBoneLinkNode* node : m_linkc->nodes)
+        for (const ModelLinkRecord& record : node->records)
+            if ((record.flags & MODEL_LINK_REQUIRE_CHILD_READY) && !record.child->IsReady(0))
+                return false;
+    for (const ModelDeferredLink* record = m_linkc->deferred; record; record = record->next)
+        if ((record->flags & MODEL_LINK_REQUIRE_CHILD_READY) && !record->child->IsReady(0))
+            return false;
+    return true;
+}
+
 // ---- Deferred links ----------------------------------------------------------------
 
 void CModel::ResolveDeferredLinks() {

@@ -211,6 +211,25 @@ TEST_F(ModelLinkTest, DeferredLinkResolvesOnTheParentsAdvanceWithItsTransform) {
     child->Release();
 }
 
+TEST_F(ModelLinkTest, AParentWaitsForTheChildrenItRequires) {
+    CModel* parent = LoadBox();
+    CModel* loading = LoadBox(u"loading.tmdl2", 0);
+    ASSERT_FALSE(loading->IsReady(0));
+    struct Case {
+        uint32_t flags;
+        bool ready;
+    };
+    for (const Case& c : {Case{0, true}, Case{MODEL_LINK_REQUIRE_CHILD_READY, false}}) {
+        SCOPED_TRACE(c.flags);
+        parent->LinkModel(ModelTestToken("head"), loading, 0, c.flags, nullptr);
+        EXPECT_TRUE(loading->m_flags & MODEL_FLAG_DEFERRED_LINK);
+        EXPECT_EQ(parent->FilesReady(), c.ready);
+        parent->UnlinkModel(loading);
+    }
+    loading->Release();
+    parent->Release();
+}
+
 TEST_F(ModelLinkTest, NodesExistWhileTheirBoneCarriesChildren) {
     CModel* parent = LoadBox();
     CModel* children[3] = {LoadBox(), LoadBox(), LoadBox()};
