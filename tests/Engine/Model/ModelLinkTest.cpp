@@ -230,6 +230,41 @@ TEST_F(ModelLinkTest, AParentWaitsForTheChildrenItRequires) {
     parent->Release();
 }
 
+TEST_F(ModelLinkTest, ActionOffsetsOfTheParentFileMoveTheBoneToTheirPoint) {
+    struct Case {
+        const char16_t* file;
+        uint32_t names;  // the file's count of names; one offset
+        float y;
+    };
+    // More names than offsets (damaged data): the link goes on without an
+    // offset (the file's checks drop such arrays; the link counts only pairs).
+    const Case cases[] = {{u"offset.tmdl2", 1, 5.0f}, {u"uneven.tmdl2", 2, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        CModel* parent = Load(
+            [&](CModelFileBuilder& b, ModelFileContent& content) {
+                DropEffects(content);
+                auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+                modl->actionOffsetNames = b.New<uint64_t>(c.names);
+                modl->actionOffsetNamesCount = c.names;
+                for (uint32_t i = 0; i < c.names; ++i)
+                    modl->actionOffsetNames[i] = ModelTestToken("head");
+                modl->actionOffsets = b.New<ModelFloat3>(1);
+                modl->actionOffsetsCount = 1;
+                modl->actionOffsets[0] = {{0.0f, 5.0f, 0.0f}};
+            },
+            0, c.file);
+        CModel* child = LoadBox();
+        parent->LinkModel(ModelTestToken("head"), child, 0, 0, nullptr);
+        EXPECT_TRUE(child->m_flags & MODEL_FLAG_LINKED);
+        EXPECT_NEAR(child->m_transform[3], 0.0f, LINK_EPS);
+        EXPECT_NEAR(child->m_transform[7], c.y, LINK_EPS);
+        EXPECT_NEAR(child->m_transform[11], c.y ? 0.0f : -20.0f, LINK_EPS);
+        child->Release();
+        parent->Release();
+    }
+}
+
 TEST_F(ModelLinkTest, NodesExistWhileTheirBoneCarriesChildren) {
     CModel* parent = LoadBox();
     CModel* children[3] = {LoadBox(), LoadBox(), LoadBox()};
