@@ -164,6 +164,17 @@ TEST_F(ModelBoneConstraintTest, TeleportCarriesThePointWhileAShortMoveSwingsIt) 
     }
 }
 
+TEST_F(ModelBoneConstraintTest, AModelCreatedAwayFromTheOriginIsNoTeleport) {
+    LoadStatic();
+    MoveTo(500.0f);
+    Pass(0.1f);
+    m_model->SetBoneConstraint(BcTestDef(BONE_CONSTRAINT_ANGLE), false);
+    EXPECT_NEAR(Only().worldPosition.x, 500.0f, BC_TEST_EPS);
+    Pass(0.1f);
+    EXPECT_NEAR(Only().worldPosition.x, 500.0f, BC_TEST_EPS);
+    EXPECT_NEAR(HeadWorld().x, 500.0f, BC_TEST_EPS);
+}
+
 TEST_F(ModelBoneConstraintTest, AnimBlendOneFollowsTheAnimationAndZeroHangsUnderGravity) {
     struct Case {
         float animBlend;
@@ -339,6 +350,61 @@ TEST_F(ModelBoneConstraintTest, ABadTransformIsReportedAndTheConstraintStartsAga
     EXPECT_TRUE(m_model->UpdateBoneConstraint(def));
     Pass(0.1f);
     EXPECT_TRUE(std::isfinite(HeadWorld().z));
+}
+
+}  // namespace
+
+namespace {
+
+// Every combination of the limits, swung by gravity and a side wind, keeps a
+// finite pose; without the distance spring the bone keeps its rest length.
+TEST_F(ModelBoneConstraintTest, EveryLimitCombinationStaysFiniteUnderWindAndGravity) {
+    LoadStatic();
+    ModelSetWindForce({120.0f, 30.0f, 0.0f});
+    const uint32_t limits[] = {BONE_CONSTRAINT_ANGLE, BONE_CONSTRAINT_TWIST, BONE_CONSTRAINT_DISTANCE,
+                               BONE_CONSTRAINT_ELLIPSE, BONE_CONSTRAINT_PLANAR, BONE_CONSTRAINT_DRIVE_PARENT,
+                               BONE_CONSTRAINT_REST_POSITION};
+    for (uint32_t mask = 1; mask < (1u << 7); ++mask) {
+        uint32_t flags = 0;
+        for (uint32_t bit = 0; bit < 7; ++bit)
+            if (mask & (1u << bit))
+                flags |= limits[bit];
+        if (!(flags & (BONE_CONSTRAINT_ANGLE | BONE_CONSTRAINT_TWIST | BONE_CONSTRAINT_DISTANCE)))
+            continue;
+        SCOPED_TRACE(flags);
+        m_model->ClearBoneConstraints();
+        KitLocalPoseRest(*m_model->m_skeleton, 0, 3, m_model->m_localPose);
+        BoneConstraintDef def = BcTestDef(flags);
+        def.params[BCP_GRAVITY] = 0.2f;
+        def.params[BCP_WIND] = 1.0f;
+        def.params[BCP_DRAG] = 0.5f;
+        def.params[BCP_ANGLE_SOFT] = 0.4f;
+        def.params[BCP_ANGLE_HARD] = 0.8f;
+        def.params[BCP_ANGLE_STRENGTH] = 2.0f;
+        def.params[BCP_ELLIPSE_RATIO] = 0.5f;
+        def.params[BCP_ELLIPSE_PHASE] = 0.3f;
+        def.params[BCP_TWIST_SOFT] = 0.2f;
+        def.params[BCP_TWIST_HARD] = 0.4f;
+        def.params[BCP_TWIST_STRENGTH] = 1.0f;
+        def.params[BCP_COMPRESS_SOFT] = def.params[BCP_STRETCH_SOFT] = 1.0f;
+        def.params[BCP_COMPRESS_HARD] = def.params[BCP_STRETCH_HARD] = 2.0f;
+        def.params[BCP_COMPRESS_STRENGTH] = def.params[BCP_STRETCH_STRENGTH] = 5.0f;
+        m_model->SetBoneConstraint(def, false);
+        Only().worldPosition.x += 2.0f;
+        for (int frame = 0; frame < 30; ++frame)
+            Pass(1.0f / 30.0f);
+        const Coord3f head = HeadWorld();
+        Coord3f spine;
+        m_model->GetWorldBonePosition(1, &spine);
+        ASSERT_TRUE(std::isfinite(head.x) && std::isfinite(head.y) && std::isfinite(head.z));
+        const float dx = head.x - spine.x, dy = head.y - spine.y, dz = head.z - spine.z;
+        const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (flags & BONE_CONSTRAINT_DISTANCE)
+            EXPECT_NEAR(length, 10.0f, 2.0f + BC_TEST_EPS);  // within the hard limits
+        else
+            EXPECT_NEAR(length, 10.0f, BC_TEST_EPS);
+    }
+    ModelSetWindForce({0.0f, 0.0f, 0.0f});
 }
 
 }  // namespace
