@@ -18,11 +18,71 @@ struct GrModel;    // the render scene's model
 struct GrScene;    // the render scene
 struct GrCompute;  // the render scene's compute object: asks its model for a pose
 struct ModelAnimPlayDesc;
+struct ModelAudioEmitter;  // the audio engine's emitter
+struct ModelAudioScript;   // an audio script playing on an emitter
 class IModel;
 class IModelAnimControl;
 
-// The bone constraints' collision test and its user data.
-using ModelConstraintCollisionFunc = bool (*)(void* user, const Coord3f& from, const Coord3f& to, Coord3f* hit);
+// The bone constraints' collision test: the swept point of a constrained
+// bone from start to end with the constraint's collision radius; true with a
+// corrected end point in out.
+using ModelConstraintCollisionFunc = bool (*)(IModel* model, const Coord3f& start, const Coord3f& end, float radius,
+                                              Coord3f* out, void* user);
+
+// ---- Bone constraints ----------------------------------------------------------
+// Flags of a bone constraint.
+constexpr uint32_t BONE_CONSTRAINT_ANGLE = 0x1;
+constexpr uint32_t BONE_CONSTRAINT_TWIST = 0x2;
+constexpr uint32_t BONE_CONSTRAINT_DISTANCE = 0x4;
+constexpr uint32_t BONE_CONSTRAINT_ELLIPSE = 0x8;
+constexpr uint32_t BONE_CONSTRAINT_PLANAR = 0x10;
+constexpr uint32_t BONE_CONSTRAINT_COLLIDE = 0x20;
+constexpr uint32_t BONE_CONSTRAINT_DRIVE_PARENT = 0x40;
+constexpr uint32_t BONE_CONSTRAINT_REST_POSITION = 0x80;
+constexpr uint32_t BONE_CONSTRAINT_ALL_LODS = 0x100;
+// The parameters of a constraint, in their animation channel order (angles in
+// radians, speeds per second, distances in model units).
+enum BoneConstraintParam : uint32_t {
+    BCP_ANIM_BLEND,  // 0 simulated, 1 animated
+    BCP_COLLISION_RADIUS,
+    BCP_DRAG,
+    BCP_ELLIPSE_RATIO,
+    BCP_GRAVITY,
+    BCP_ELLIPSE_PHASE,
+    BCP_WIND,
+    BCP_ANGLE_SOFT,
+    BCP_ANGLE_HARD,
+    BCP_ANGLE_STRENGTH,
+    BCP_COMPRESS_SOFT,
+    BCP_COMPRESS_HARD,
+    BCP_COMPRESS_STRENGTH,
+    BCP_STRETCH_SOFT,
+    BCP_STRETCH_HARD,
+    BCP_STRETCH_STRENGTH,
+    BCP_TWIST_SOFT,
+    BCP_TWIST_HARD,
+    BCP_TWIST_STRENGTH,
+    BCP_COUNT
+};
+// Curves of the soft-to-hard ramp: 0 linear, 2 square root, 3 square, 4
+// smooth step; any other type gives 1.
+enum BoneConstraintCurve : uint8_t { BCC_COMPRESS, BCC_STRETCH, BCC_ANGLE, BCC_TWIST, BCC_COUNT };
+struct BoneConstraintLinkDef {
+    float angleA;  // degrees about x, then
+    float angleB;  // degrees about z, turning (0, -1, 0)
+    float minimum;
+    float maximum;
+    uint64_t bone;  // token of the linked bone
+};
+// At most this many links act on one constraint; more are cut.
+constexpr uint32_t BONE_CONSTRAINT_LINKS_MAX = 4;
+struct BoneConstraintDef {
+    uint8_t curves[BCC_COUNT] = {};
+    uint32_t flags = 0;
+    float params[BCP_COUNT] = {};
+    uint64_t bone = 0;  // token
+    TArray<BoneConstraintLinkDef> links;
+};
 
 // One morph weight of SetMorphWeights.
 struct ModelMorphWeight {
@@ -129,6 +189,10 @@ void IkChainSetDefinitionsClear();
 class IModelNotifier {
 public:
     virtual void OnModelLoaded(IModel* model) = 0;
+    // Links: a child was linked to, or unlinked from, the model or a model
+    // linked below it.
+    virtual void OnModelLinked(IModel* /*parent*/, IModel* /*child*/) {}
+    virtual void OnModelUnlinked(IModel* /*parent*/, IModel* /*child*/) {}
     // The model is being destroyed; told last registered first.
     virtual void OnModelDestroyed(IModel*) {}
     // A play asked to hear that no bank holds its animation.
@@ -146,10 +210,9 @@ protected:
 
 // The operations of the model interface, in their fixed order. Only the
 // order is fixed; each one's meaning is documented where it is implemented.
-// Operations of components that are not built yet (links, IK, bone
-// constraints, effects, level of detail, audio, debug drawing) answer as a
-// model without that component: nothing happens and queries give 0, false,
-// -1 or empty results.
+// Operations of components that are not built yet (effects, material and
+// texture overrides, some debug drawing) answer as a model without that
+// component: nothing happens and queries give 0, false, -1 or empty results.
 class IModel {
 public:
     virtual unsigned Release() = 0;
@@ -216,11 +279,14 @@ public:
     // Bone constraints.
     virtual void SetConstraintCollision(ModelConstraintCollisionFunc func, void* user) = 0;
     virtual bool HasBoneConstraints() const = 0;
-    virtual void SetBoneConstraint(uint64_t bone, uint32_t channel, float value) = 0;
+    // Creates, replaces or (remove) removes the constraint of def.bone; a
+    // root bone takes none.
+    virtual void SetBoneConstraint(const BoneConstraintDef& def, bool remove) = 0;
     virtual void ClearBoneConstraints() = 0;
     virtual void RemoveBoneConstraint(uint64_t bone) = 0;
-    virtual uint32_t GetBoneConstraintDefinitions(TArray<uint64_t>* bones) const = 0;
-    virtual void UpdateBoneConstraint(uint64_t bone, float dt) = 0;
+    virtual void GetBoneConstraintDefinitions(TArray<BoneConstraintDef>* out) const = 0;
+    // False when def.bone has no constraint.
+    virtual bool UpdateBoneConstraint(const BoneConstraintDef& def) = 0;
     // Morphs, animation files and submodels.
     virtual void SetMorphWeights(uint32_t count, const ModelMorphWeight* weights) = 0;
     virtual void LoadAnimationFiles(uint32_t count, const char16_t* const* fileNames) = 0;
@@ -299,9 +365,14 @@ public:
     virtual uint32_t GetTerrainOrientClampCount() const = 0;
     virtual void GetTerrainOrientClamps(uint32_t count, Coord3f* directions, float* a, float* b) const = 0;
     // Links.
-    virtual bool LinkModel(IModel* child, uint64_t bone, uint32_t linkFlags) = 0;
-    virtual bool UnlinkModel(IModel* child) = 0;
-    virtual bool UnlinkModel(IModel* child, uint64_t bone) = 0;
+    // Carries child on parentBone (bone 0 when the parent has no such bone),
+    // placing childBone there (the child's origin when 0) through transform
+    // (identity when null); MODEL_LINK_* flags. Before both models are ready
+    // the link is deferred and made by the parent's next advance.
+    virtual void LinkModel(uint64_t parentBone, IModel* child, uint64_t childBone, uint32_t flags,
+                           const Matrix43* transform) = 0;
+    virtual void UnlinkModel(IModel* child) = 0;
+    virtual void UnlinkModel(uint64_t parentBone, IModel* child) = 0;
     virtual void Unlink() = 0;
     // Pins a bone to a world transform (flags: 1 position, 2 rotation; 0
     // removes the override).
@@ -321,7 +392,7 @@ public:
     virtual void SetDebugFlags(uint32_t flags) = 0;
     virtual void DebugDrawBoneIndexLabels(void* textDrawer, uint32_t color, uint32_t filter) = 0;
     virtual void DebugDrawBoneLabels(void* textDrawer, uint32_t color, uint32_t filter) = 0;
-    virtual void SetDebugValue(uint32_t key, float value) = 0;
+    virtual void SetDebugValue(int32_t value) = 0;
     // Files, time and state.
     virtual bool GetClusterData(ModelGeoset** geometry, ModelTexture** textures, uint32_t* textureCount,
                                 const uint32_t* valueIds, float (*values)[4], uint32_t valueCount) = 0;
@@ -451,13 +522,14 @@ public:
     virtual void EmptyOperation2(uint32_t, uint32_t) = 0;
     virtual void ClearBlitTextures() = 0;
     // Audio.
-    virtual void* GetAudioEmitter() = 0;
+    // The emitter and the script come with one reference for the caller.
+    virtual ModelAudioEmitter* GetAudioEmitter() = 0;
     virtual bool IsAudioMuted() const = 0;
-    virtual const char16_t* GetAudioScript() const = 0;
+    virtual ModelAudioScript* GetAudioScript() const = 0;
     virtual void ReleaseAudio() = 0;
     virtual void PlayAudioScript(const char16_t* script) = 0;
     virtual void SetAudioMuted(bool muted) = 0;
-    virtual void SetAudioValue(uint32_t key, float value) = 0;
+    virtual void SetAudioValue(uint32_t value) = 0;
     virtual void RefreshMaterials() = 0;
     virtual void RequestFootIKUpdate() = 0;
     virtual TArray<char16_t>* GetMergeList() = 0;
@@ -561,6 +633,70 @@ protected:
 };
 // Null: no device; models load without a render model.
 void ModelSetScenePort(IModelScenePort* port);
+
+// ---- Links ----------------------------------------------------------------------
+constexpr uint32_t MODEL_LINK_REMOVE_CHILD_BONE_SCALE = 0x001;
+constexpr uint32_t MODEL_LINK_DONT_INHERIT_ROTATION = 0x002;
+constexpr uint32_t MODEL_LINK_DONT_INHERIT_SCALE = 0x004;
+constexpr uint32_t MODEL_LINK_DONT_INHERIT_TIME = 0x008;
+// Both bones must be MODEL_LINK_ROOT_BONE; no DONT_INHERIT flag.
+constexpr uint32_t MODEL_LINK_RETARGET_POSE = 0x010;
+constexpr uint32_t MODEL_LINK_INHERIT_COLOR = 0x020;
+constexpr uint32_t MODEL_LINK_INHERIT_TINT = 0x040;
+constexpr uint32_t MODEL_LINK_INHERIT_LOD = 0x080;
+constexpr uint32_t MODEL_LINK_INHERIT_MATERIALS = 0x100;
+constexpr uint32_t MODEL_LINK_INHERIT_ALPHA = 0x200;
+constexpr uint32_t MODEL_LINK_INHERIT_BLIT_TEXTURES = 0x400;
+constexpr uint32_t MODEL_LINK_FORWARD_PROPERTIES = 0x800;
+constexpr uint32_t MODEL_LINK_REQUIRE_CHILD_READY = 0x1000;
+// A child inherits at most this many blit textures.
+constexpr uint32_t MODEL_LINK_BLITS_MAX = 8;
+
+// ---- Audio ----------------------------------------------------------------------
+// What a model needs of the audio engine: an emitter placed at the model and
+// scripts that play on it. The audio engine installs its adapter at start-up.
+class IModelAudioTransform {
+public:
+    // The world position of the model's bone (two token words); false and a
+    // zero position when it has none.
+    virtual bool GetBonePosition(uint32_t tokenLow, uint32_t tokenHigh, float position[3]) = 0;
+
+protected:
+    ~IModelAudioTransform() = default;
+};
+struct ModelAudioParam {
+    uint64_t key;
+    float a, b, c;
+    bool flag;
+};
+class IModelAudioPort {
+public:
+    // One reference for the caller, or null.
+    virtual ModelAudioEmitter* EmitterCreate(bool muted, IModelAudioTransform* transform) = 0;
+    virtual void EmitterAddRef(ModelAudioEmitter* emitter) = 0;
+    virtual void EmitterRelease(ModelAudioEmitter* emitter) = 0;
+    virtual void EmitterShutdown(ModelAudioEmitter* emitter) = 0;
+    virtual void EmitterSetMuted(ModelAudioEmitter* emitter, bool muted) = 0;
+    virtual void EmitterSetOrientation(ModelAudioEmitter* emitter, const float axis[3]) = 0;
+    virtual void EmitterSetPosition(ModelAudioEmitter* emitter, const float position[3]) = 0;
+    // flags: bit 0 muted, bit 1 the model's second start option; one
+    // reference for the caller, or null.
+    virtual ModelAudioScript* ScriptStart(ModelAudioEmitter* emitter, const char16_t* name, uint32_t flags) = 0;
+    virtual void ScriptAddRef(ModelAudioScript* script) = 0;
+    virtual void ScriptRelease(ModelAudioScript* script) = 0;
+    virtual void ScriptStop(ModelAudioScript* script) = 0;
+    virtual void ScriptSetScale(ModelAudioScript* script, float scale) = 0;
+    virtual void ScriptPlay(ModelAudioScript* script) = 0;
+    virtual bool ScriptIsReady(ModelAudioScript* script) = 0;
+    virtual void ScriptBeginUpdate(ModelAudioScript* script) = 0;
+    virtual void ScriptSetParam(ModelAudioScript* script, uint64_t key, float a, float b, float c) = 0;
+    virtual void ScriptEndUpdate(ModelAudioScript* script) = 0;
+
+protected:
+    ~IModelAudioPort() = default;
+};
+// Null: models stay silent.
+void ModelSetAudioPort(IModelAudioPort* port);
 
 // Load flags of ModelCreateFromFile.
 constexpr uint32_t MODEL_LOAD_DEBUG_TOKEN_PENDING = 0x4;

@@ -351,8 +351,13 @@ void CModel::SetLayer(uint32_t layer) {
 }
 
 void CModel::SetTransform(const float transform[12]) {
-    // A linked model's transform is its link transform, which the link
-    // component keeps; without one every transform is the model's own.
+    // A linked model's transform is its link transform, kept by its parent.
+    if (IsLinked()) {
+        Matrix43 link;
+        std::memcpy(link.m, transform, sizeof(link.m));
+        SetLinkTransform(link);
+        return;
+    }
     std::memcpy(m_transform, transform, sizeof(m_transform));
     m_transformFlags = ModelTransformFlags(m_transform);
     m_flags |= MODEL_FLAG_TRANSFORM_CHANGED;

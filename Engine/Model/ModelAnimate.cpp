@@ -111,6 +111,8 @@ void ModelAnimEnsureOnList(CModel* model) {
 }
 
 void ModelAnimAdvance(CModel* model, float dt, bool force) {
+    model->ResolveDeferredLinks();
+    model->UpdateAudioTransform();
     float step = dt;
     if (ModelAnimComponent* component = model->m_animc) {
         if (model->m_flags & MODEL_FLAG_RANDOM_RATE) {
@@ -143,6 +145,7 @@ void ModelAnimAdvance(CModel* model, float dt, bool force) {
     if (changed)
         model->m_flags |= MODEL_FLAG_LAYER_CHANGED;
     ModelAnimApplyReadyBanks(model);
+    model->AdvanceLinkedChildren(dt, step);
 }
 
 void ModelAnimate(CModel* model, bool inJob) {
@@ -150,9 +153,11 @@ void ModelAnimate(CModel* model, bool inJob) {
     ModelUpdateDebugHeadScale(model);
     const float step = (model->m_flags & MODEL_FLAG_SYNCHRONOUS_PASS) ? 0.0f : model->m_timeSinceAnimate;
     model->m_timeSinceAnimate = 0.0f;
-    // Billboard bones follow the camera: their world pose is rebuilt each pass.
-    bool needsWorld =
-        model->m_skeleton && (model->m_flags & (MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_ALWAYS_ANIMATE));
+    // Billboard bones follow the camera, and bone constraints simulate: their
+    // world pose is rebuilt each pass.
+    const bool constrained = model->m_skeleton && model->m_localPose && model->HasBoneConstraints();
+    bool needsWorld = model->m_skeleton &&
+                      ((model->m_flags & (MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_ALWAYS_ANIMATE)) || constrained);
     model->m_flags &= ~MODEL_FLAG_POSE_CHANGED;
     if (model->m_skeleton && model->m_localPose && model->m_animc && model->m_animc->controls.Count())
         needsWorld = SampleLayers(model) || needsWorld;
@@ -202,8 +207,10 @@ void ModelAnimate(CModel* model, bool inJob) {
     }
     if (needsWorld && model->m_worldPose)
         ModelTerrainOrientCounterRotate(model, step);
-    if ((needsWorld || solves) && model->m_worldPose)
+    if ((needsWorld || solves) && model->m_worldPose) {
         model->BindSkeleton();
+        model->UpdateLinkTransforms();
+    }
     if (saved) {
         KitLocalPoseCopy(model->m_localPose, *saved);
         KitLocalPoseFree(saved);
@@ -222,6 +229,7 @@ void ModelAnimate(CModel* model, bool inJob) {
         ResetPass(model);
     }
     model->m_lastAnimatedFrame = ModelFrameNumber();
+    model->AnimateLinkedChildren();
 }
 
 void CModel::Animate(bool inJob) {
@@ -285,10 +293,12 @@ void ModelStopAllAnimations(IModel* imodel) {
 }
 
 bool ModelNeedsAnimate(IModel* imodel, bool) {
-    // Links come with the link component; until then a model animates for
-    // its texture animations and its controls.
+    // A model animates for its controls, its texture animations, its linked
+    // children and its bone constraints.
     const CModel* model = static_cast<const CModel*>(imodel);
     if ((model->m_flags & (MODEL_FLAG_ALWAYS_ANIMATE | MODEL_FLAG_POSITION_CONSTANT)) || model->m_uvAnims.Count())
+        return true;
+    if (model->HasLinkedChildren() || model->HasBoneConstraints())
         return true;
     if (!model->m_animc)
         return false;

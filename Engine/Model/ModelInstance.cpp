@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelIk.h"
+#include "Engine/Model/ModelBoneConstraintInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/Model/ModelAnimFiles.h"
 #include "Engine/Model/ModelAnimLod.h"
@@ -158,6 +159,10 @@ CModel::CModel(const ModelMemCategorySet& categories, uint8_t memTag) : m_memTag
 }
 
 CModel::~CModel() {
+    UnlinkAllChildren();
+    DestroyLinkComponent();
+    ReleaseAudio();
+    ModelBoneConstraintsDestroy(this);
     m_waiter.link.Unlink();
     for (unsigned i = m_notifiers.Count(); i-- > 0;)
         m_notifiers[i]->OnModelDestroyed(this);

@@ -121,6 +121,14 @@ constexpr uint64_t MODEL_FLAG_COMPUTE_PRIORITY = 1ull << 50;
 // Inverse kinematics and the debug head scale.
 constexpr uint64_t MODEL_FLAG_AIM_IK_ALLOWED = 1ull << 0;
 constexpr uint64_t MODEL_FLAG_HEAD_SCALE = 1ull << 6;
+// Links, bone constraints, audio and logs.
+constexpr uint64_t MODEL_FLAG_AUDIO_MUTED_INHERITED = 1ull << 3;
+constexpr uint64_t MODEL_FLAG_AUDIO_MUTED = 1ull << 4;
+constexpr uint64_t MODEL_FLAG_DEFERRED_LINK = 1ull << 12;
+constexpr uint64_t MODEL_FLAG_NO_DEFAULT_AUDIO = 1ull << 19;
+constexpr uint64_t MODEL_FLAG_LINKED = 1ull << 34;
+constexpr uint64_t MODEL_FLAG_WAITING_FOR_PARENT = 1ull << 40;
+constexpr uint64_t MODEL_FLAG_AUDIO_START_OPTION = 1ull << 52;
 // m_lodFlags bits.
 constexpr uint32_t MODEL_LOD_FAR_DEFAULT = 0x40;
 constexpr uint32_t MODEL_LOD_NEAR_DEFAULT = 0x80;
@@ -169,6 +177,10 @@ class CModel;
 struct ModelAnimComponent;
 struct ModelAnimFilesComponent;
 struct ModelIkComponent;
+struct ModelLinkComponent;
+struct ModelLinkRecord;
+struct ModelConstraintComponent;
+struct ModelAudioComponent;
 // A model's membership in one of the module's lists.
 struct ModelListNode {
     TLink<ModelListNode> link;
@@ -200,11 +212,11 @@ public:
     bool WasAnimatedThisFrame() const override;
     void SetConstraintCollision(ModelConstraintCollisionFunc func, void* user) override;
     bool HasBoneConstraints() const override;
-    void SetBoneConstraint(uint64_t bone, uint32_t channel, float value) override;
+    void SetBoneConstraint(const BoneConstraintDef& def, bool remove) override;
     void ClearBoneConstraints() override;
     void RemoveBoneConstraint(uint64_t bone) override;
-    uint32_t GetBoneConstraintDefinitions(TArray<uint64_t>* bones) const override;
-    void UpdateBoneConstraint(uint64_t bone, float dt) override;
+    void GetBoneConstraintDefinitions(TArray<BoneConstraintDef>* out) const override;
+    bool UpdateBoneConstraint(const BoneConstraintDef& def) override;
     void SetMorphWeights(uint32_t count, const ModelMorphWeight* weights) override;
     void LoadAnimationFiles(uint32_t count, const char16_t* const* fileNames) override;
     bool HasAnimationFiles() const override;
@@ -262,9 +274,10 @@ public:
     void SetTerrainOrientClamps(uint32_t count, const Coord3f* directions, const float* a, const float* b) override;
     uint32_t GetTerrainOrientClampCount() const override;
     void GetTerrainOrientClamps(uint32_t count, Coord3f* directions, float* a, float* b) const override;
-    bool LinkModel(IModel* child, uint64_t bone, uint32_t linkFlags) override;
-    bool UnlinkModel(IModel* child) override;
-    bool UnlinkModel(IModel* child, uint64_t bone) override;
+    void LinkModel(uint64_t parentBone, IModel* child, uint64_t childBone, uint32_t flags,
+                   const Matrix43* transform) override;
+    void UnlinkModel(IModel* child) override;
+    void UnlinkModel(uint64_t parentBone, IModel* child) override;
     void Unlink() override;
     void SetWorldBoneOverride(int32_t bone, const Matrix43& matrix, uint32_t flags) override;
     bool RemoveWorldBoneOverride(int32_t bone) override;
@@ -281,7 +294,7 @@ public:
     void SetDebugFlags(uint32_t flags) override;
     void DebugDrawBoneIndexLabels(void* textDrawer, uint32_t color, uint32_t filter) override;
     void DebugDrawBoneLabels(void* textDrawer, uint32_t color, uint32_t filter) override;
-    void SetDebugValue(uint32_t key, float value) override;
+    void SetDebugValue(int32_t value) override;
     bool GetClusterData(ModelGeoset** geometry, ModelTexture** textures, uint32_t* textureCount, const uint32_t* valueIds, float (*values)[4], uint32_t valueCount) override;
     const char16_t* GetFileName() const override;
     const char16_t* GetGeometryFileName() const override;
@@ -392,13 +405,13 @@ public:
     void SetBlitPending() override;
     void EmptyOperation2(uint32_t, uint32_t) override;
     void ClearBlitTextures() override;
-    void* GetAudioEmitter() override;
+    ModelAudioEmitter* GetAudioEmitter() override;
     bool IsAudioMuted() const override;
-    const char16_t* GetAudioScript() const override;
+    ModelAudioScript* GetAudioScript() const override;
     void ReleaseAudio() override;
     void PlayAudioScript(const char16_t* script) override;
     void SetAudioMuted(bool muted) override;
-    void SetAudioValue(uint32_t key, float value) override;
+    void SetAudioValue(uint32_t value) override;
     void RefreshMaterials() override;
     void RequestFootIKUpdate() override;
     TArray<char16_t>* GetMergeList() override;
@@ -540,6 +553,44 @@ public:
     float GetFrameTime() const;
     bool HasSkeletonForBanks() const;
 
+    // Links (ModelLinking.cpp).
+    ModelLinkComponent* GetLinkComponent();
+    void SetLinkTransform(const Matrix43& transform);
+    void ResolveDeferredLinks();
+    void ApplyLinkTransform(ModelLinkRecord& record, const Matrix43& parentBoneWorld);
+    void UpdateLinkTransforms();
+    void SetWaitingForParent(bool on);
+    void UnlinkAllChildren();
+    void DestroyLinkComponent();
+    bool HasRetargetMap() const;
+    bool ApplyRetargetedPose(KitLocalPose* pose);
+    // Advances every linked child by dt or by the scaled step, as its link says.
+    void AdvanceLinkedChildren(float dt, float scaledStep);
+    // Animates every linked child after this model's pass.
+    void AnimateLinkedChildren();
+    bool HasLinkedChildren() const;
+    // The children linked to this model, in link order (every one when all is
+    // set, else only those linked with MODEL_LINK_FORWARD_PROPERTIES).
+    void GetLinkedChildren(bool all, TArray<CModel*>* out) const;
+    // The load finished: children stop waiting for this parent.
+    void OnLinkParentLoaded();
+    // Whether every child linked or deferred with MODEL_LINK_REQUIRE_CHILD_READY is ready.
+    bool LinkRequiredChildrenReady() const;
+    // Bone constraints (ModelBoneConstraints.cpp).
+    void CreateBoneConstraints();
+    void BoneConstraintApplyAll(const KitMatrix4& root, float dt);
+    // Audio (ModelAudio.cpp).
+    void UpdateAudioTransform();
+    void SetAudioParameters(uint32_t count, const ModelAudioParam* params);
+    void SetAudioInherited(bool muted);
+    void PlayDefaultAudio();
+    // Logs (ModelLog.cpp).
+    void LogAnimations() const;
+    void LogTransform() const;
+
+    ModelLinkComponent* m_linkc = nullptr;
+    ModelConstraintComponent* m_constraintc = nullptr;
+    ModelAudioComponent* m_audioc = nullptr;
     ModelWaiter m_waiter;  // the file manager's list of models waiting for their files
     ModelListNode m_animateNode;  // the per-frame animate list
     ModelListNode m_updateNode;   // the per-frame update list

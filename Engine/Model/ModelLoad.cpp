@@ -92,7 +92,7 @@ bool CModel::FilesReady() const {
             return false;
     if (m_mergedAnimationFile && !m_mergedAnimationFile->IsReady())
         return false;
-    return m_geomFile && m_geomFile->IsReady() && m_animationBanks->file->IsReady();
+    return m_geomFile && m_geomFile->IsReady() && LinkRequiredChildrenReady() && m_animationBanks->file->IsReady();
 }
 
 void CModel::StayQueued() {
@@ -186,8 +186,10 @@ void CModel::LoadStages(bool sync) {
     if (m_skeleton)
         TempPrecomputeBillboardFlag();
     ReadBoneOffsets();
+    CreateBoneConstraints();
     BuildRenderModel();
     SetLoadFinalized(true);
+    OnLinkParentLoaded();
     if (AnimateIsNeeded(0, false)) {
         if (!m_animc) {
             ModelAnimGetComponent(this);

@@ -28,8 +28,6 @@ constexpr uint32_t LOD_SUBMODEL_BELOW_2 = 0x4;
 constexpr uint32_t LOD_SUBMODEL_MINIMUM = 0x80;
 
 constexpr uint64_t LOD_FLAG_WAITING_FOR_PARENT = 1ull << 40;
-constexpr uint32_t LOD_LINK_INHERIT_LOD = 0x80;
-constexpr uint32_t LOD_LINK_INHERIT_ALPHA = 0x200;
 
 constexpr float LOD_FADE_SECONDS = 0.5f;
 constexpr float LOD_DISTANCE_HYSTERESIS = 75.0f;
@@ -191,7 +189,7 @@ void CModel::UpdateLod(const Coord3f& eye, float sizeFactor) {
     }
     ModelAnimSetLodError(this, nearValue, farValue, d, m_animationLodFactor);
     LodUpdateArgs args{&eye, sizeFactor};
-    ForwardToChildren(LOD_LINK_INHERIT_LOD, true, true, [](IModel* child, void* user) {
+    ForwardToChildren(MODEL_LINK_INHERIT_LOD, true, true, [](IModel* child, void* user) {
         const auto* a = static_cast<const LodUpdateArgs*>(user);
         child->UpdateLod(*a->eye, a->sizeFactor);
     }, &args);
@@ -268,7 +266,7 @@ void CModel::SetAlpha(float alpha, int32_t mode, bool all) {
         m_alphaMode = mode;
     }
     LodAlphaArgs args{alpha, mode};
-    ForwardToChildren(LOD_LINK_INHERIT_ALPHA, all, true, [](IModel* child, void* user) {
+    ForwardToChildren(MODEL_LINK_INHERIT_ALPHA, all, true, [](IModel* child, void* user) {
         const auto* a = static_cast<const LodAlphaArgs*>(user);
         child->SetAlpha(a->alpha, a->mode, true);
     }, &args);

@@ -1,27 +1,14 @@
 // Model interface operations whose work belongs to components that this
-// build does not have yet: links, inverse kinematics, bone constraints and
-// overrides, effects, level of detail, tints and blits, texture transforms,
-// audio, animation files and debug drawing. Each answers as a model without
-// that component does: nothing happens, queries give 0, false, -1, the
-// default they were given or empty results.
+// build does not have yet (effects, materials and texture overrides, the
+// remaining debug drawing). Each answers as a model without that component
+// does: nothing happens, queries give 0, false, -1, the default they were
+// given or empty results.
 
 #include <cstring>
 
 #include "Engine/Model/ModelIk.h"
 #include "Engine/Model/ModelInt.h"
 
-// ---- Bone constraints ------------------------------------------------------------
-bool CModel::HasBoneConstraints() const { return false; }
-void CModel::SetBoneConstraint(uint64_t, uint32_t, float) {}
-void CModel::ClearBoneConstraints() {}
-void CModel::RemoveBoneConstraint(uint64_t) {}
-uint32_t CModel::GetBoneConstraintDefinitions(TArray<uint64_t>* bones) const {
-    bones->Clear();
-    return 0;
-}
-void CModel::UpdateBoneConstraint(uint64_t, float) {}
-void ModelIkRunBoneConstraints(CModel*, const KitMatrix4&, float) {}
-void ModelIkSetHeadConstraint(CModel*, uint64_t, bool) {}
 
 // ---- Materials, effects and texture transforms --------------------------------
 void CModel::RemoveMaterialOverride(uint64_t) {}
@@ -39,12 +26,7 @@ void CModel::AddEffectVector(float, float, float) {}
 void CModel::LightningSetActionPoints(uint64_t, IModel*, uint32_t, const uint64_t*, const uint64_t*) {}
 void CModel::SetStreakAnchors(uint64_t, IModel*, uint32_t, const uint64_t*) {}
 
-// ---- Links -------------------------------------------------------------------------
-bool CModel::LinkModel(IModel*, uint64_t, uint32_t) { return false; }
-bool CModel::UnlinkModel(IModel*) { return false; }
-bool CModel::UnlinkModel(IModel*, uint64_t) { return false; }
-void CModel::Unlink() {}
-bool CModel::IsLinked() const { return false; }
+// ---- Empty slots -------------------------------------------------------------------
 void CModel::EmptyOperation() {}
 void CModel::EmptyOperation2(uint32_t, uint32_t) {}
 
@@ -64,11 +46,8 @@ void CModel::DebugDrawLightning() {}
 void CModel::DebugDrawClouds(GrScene*) {}
 void CModel::DebugDrawSkeleton(uint32_t) {}
 void CModel::DebugDrawStreaks() {}
-void CModel::SetDebugFlags(uint32_t) {}
 void CModel::DebugDrawBoneIndexLabels(void*, uint32_t, uint32_t) {}
 void CModel::DebugDrawBoneLabels(void*, uint32_t, uint32_t) {}
-void CModel::SetDebugValue(uint32_t, float) {}
-void CModel::DebugVisualiserCall(uint32_t, void*) {}
 
 // ---- Properties ----------------------------------------------------------------------
 // Kinds of a property record: 0 bool, 1 float, 2 token, 3 integer.
@@ -107,11 +86,3 @@ uint32_t CModel::GetProperties(TArray<uint64_t>* keys) const {
     return keys->Count();
 }
 
-// ---- Audio ---------------------------------------------------------------------------
-void* CModel::GetAudioEmitter() { return nullptr; }
-bool CModel::IsAudioMuted() const { return false; }
-const char16_t* CModel::GetAudioScript() const { return nullptr; }
-void CModel::ReleaseAudio() {}
-void CModel::PlayAudioScript(const char16_t*) {}
-void CModel::SetAudioMuted(bool) {}
-void CModel::SetAudioValue(uint32_t, float) {}

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t TINT_LINK_INHERIT_BLIT_TEXTURES = 0x400;
 constexpr uint32_t TINT_SUBMODEL_CHANGED = 0x40;
 
 bool TintEquals(uint64_t nameA, const float a[4], uint64_t nameB, const float b[4]) {
@@ -137,7 +136,7 @@ bool CModel::SetBlitTargets(uint32_t count, const uint64_t* ids, ModelTexture* c
     if (changed)
         RefreshMaterials();
     TintBlitArgs args{count, ids, targets, all, false};
-    ForwardToChildren(TINT_LINK_INHERIT_BLIT_TEXTURES, all, true, [](IModel* child, void* user) {
+    ForwardToChildren(MODEL_LINK_INHERIT_BLIT_TEXTURES, all, true, [](IModel* child, void* user) {
         auto* a = static_cast<TintBlitArgs*>(user);
         a->changed |= child->SetBlitTargets(a->count, a->ids, a->targets, a->all);
     }, &args);
@@ -212,7 +211,3 @@ void CModel::RefreshMaterials() {
     // The effect component's material overrides go back on top of these
     // once it exists.
 }
-
-// The link component walks its bone links here; a model without one has no
-// children to forward to.
-void CModel::ForwardToChildren(uint32_t, bool, bool, void (*)(IModel*, void*), void*) {}

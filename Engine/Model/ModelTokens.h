@@ -72,3 +72,7 @@ constexpr uint64_t MODEL_TINT_FADE_B = 0x0051C59061370654ull;
 constexpr uint64_t MODEL_TINT_HIGHLIGHT = 0x00000000018011EDull;
 // The blend between two flipbook frames: (du, dv, weight, -1).
 constexpr uint32_t MODEL_FLIPBOOK_BLEND_KEY = 0xD05457F1u;
+
+// ---- Links ------------------------------------------------------------------------
+// The bone both sides name in a link that retargets the parent's pose.
+inline constexpr uint64_t MODEL_LINK_ROOT_BONE = Token64("root").Bits();
