@@ -3,17 +3,74 @@
 // functions built on the writer.
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Services/Packfile/PfKeptMaps.h"
 #include "Services/Packfile/PfPackFile.h"
 #include "Services/TempHeap/TempHeap.h"
 
 namespace {
+
+// Registered version tables and the maps their chains built, one set for
+// each byte order of the writer (whose maps differ); a set is null while a
+// chain uses it.
+constexpr unsigned PF_KEPT_TABLES = 32;
+struct PfKeptTable {
+    const PackVersion* versions;
+    CPfStructMaps* maps[2];
+};
+constinit CCriticalSection s_pfKeptLock;
+PfKeptTable s_pfKeptTables[PF_KEPT_TABLES];
+unsigned s_pfKeptCount = 0;
+
+PfKeptTable* PfFindKept(const PackVersion* versions) {
+    for (unsigned i = 0; i < s_pfKeptCount; ++i)
+        if (s_pfKeptTables[i].versions == versions)
+            return &s_pfKeptTables[i];
+    return nullptr;
+}
+
+// The maps of one chain: the kept set of a registered table when no other
+// chain holds it, else a set of its own; the kept set goes back at the end.
+class CPfChainMaps {
+public:
+    CPfChainMaps(const PackVersion* versions, bool bigEndian) : m_order(bigEndian ? 1 : 0) {
+        {
+            CCriticalSectionScope scope(s_pfKeptLock);
+            m_kept = PfFindKept(versions);
+            if (m_kept) {
+                m_maps = m_kept->maps[m_order];
+                m_kept->maps[m_order] = nullptr;
+            }
+        }
+        if (!m_maps)
+            m_maps = PfStructMapsCreate();
+    }
+    ~CPfChainMaps() {
+        if (m_kept) {
+            CCriticalSectionScope scope(s_pfKeptLock);
+            if (!m_kept->maps[m_order]) {
+                m_kept->maps[m_order] = m_maps;
+                return;
+            }
+        }
+        PfStructMapsDestroy(m_maps);
+    }
+    CPfChainMaps(const CPfChainMaps&) = delete;
+    CPfChainMaps& operator=(const CPfChainMaps&) = delete;
+
+    CPfStructMaps* Get() const { return m_maps; }
+
+private:
+    const unsigned m_order;
+    PfKeptTable* m_kept = nullptr;
+    CPfStructMaps* m_maps = nullptr;
+};
 
 const PackFilter* FindFilter(uint32_t code, unsigned filterCount, const PackFilter* filters) {
     for (unsigned i = 0; i < filterCount; ++i)
@@ -107,8 +164,8 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         options.stripped = IsStripped();
         options.platform = m_platform;
         // The chain's layouts are the filter table's and share most of their child structs.
-        const std::unique_ptr<CPfStructMaps, void (*)(CPfStructMaps*)> maps(PfStructMapsCreate(), PfStructMapsDestroy);
-        options.maps = maps.get();
+        const CPfChainMaps maps(filter.versions, PackPlatformIsBigEndian(m_platform));
+        options.maps = maps.Get();
         PfWriteOptions between = options;
         between.stripped = true;
         // What a step linked into the chunk (its heap, and the data it read)
@@ -195,6 +252,26 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         changed = true;
     }
     return changed;
+}
+
+void PackFilterKeepMaps(unsigned filterCount, const PackFilter* filters) {
+    CCriticalSectionScope scope(s_pfKeptLock);
+    for (unsigned f = 0; f < filterCount; ++f) {
+        const PackVersion* versions = filters[f].versions;
+        if (versions && !PfFindKept(versions) && s_pfKeptCount < PF_KEPT_TABLES)
+            s_pfKeptTables[s_pfKeptCount++] = PfKeptTable{versions, {nullptr, nullptr}};
+    }
+}
+
+void PfKeptMapsFree() {
+    CCriticalSectionScope scope(s_pfKeptLock);
+    for (unsigned i = 0; i < s_pfKeptCount; ++i)
+        for (CPfStructMaps*& maps : s_pfKeptTables[i].maps) {
+            if (maps)
+                PfStructMapsDestroy(maps);
+            maps = nullptr;
+        }
+    s_pfKeptCount = 0;
 }
 
 bool CPackFile::CanFilter(unsigned filterCount, const PackFilter* filters) {

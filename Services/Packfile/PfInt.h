@@ -93,6 +93,9 @@ bool PfCheckPointerList(const uint8_t* data, uint32_t bytes, uint32_t descriptor
 class CPfStructMaps;
 CPfStructMaps* PfStructMapsCreate();
 void PfStructMapsDestroy(CPfStructMaps* maps);
+// Frees the maps kept for registered version tables (PfKeptMaps.h) and
+// forgets the tables.
+void PfKeptMapsFree();
 
 // Options of one serialization.
 struct PfWriteOptions {

@@ -9,13 +9,17 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Services/File3/File.h"
 
 int PfCategory(int memCategory) {
     return memCategory == MEM_CATEGORY_INVALID ? MemCategoryGetPackfile() : memCategory;
 }
 
-void PackfileStartup() { (void)MemCategoryGetPackfile(); }
+void PackfileStartup() {
+    (void)MemCategoryGetPackfile();
+    StartupRegisterExit(PfKeptMapsFree);
+}
 
 CPackFile::CPackFile(uint32_t flags, uint8_t memTag, int memCategory, unsigned platform)
     : m_memTag(memTag), m_memCategory(PfCategory(memCategory)), m_flags(flags), m_platform(platform) {}
