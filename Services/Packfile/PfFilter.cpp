@@ -22,6 +22,7 @@ namespace {
 constexpr unsigned PF_KEPT_TABLES = 32;
 struct PfKeptTable {
     const PackVersion* versions;
+    uint32_t versionCount;
     CPfStructMaps* maps[2];
 };
 constinit CCriticalSection s_pfKeptLock;
@@ -35,42 +36,15 @@ PfKeptTable* PfFindKept(const PackVersion* versions) {
     return nullptr;
 }
 
-// The maps of one chain: the kept set of a registered table when no other
-// chain holds it, else a set of its own; the kept set goes back at the end.
-class CPfChainMaps {
-public:
-    CPfChainMaps(const PackVersion* versions, bool bigEndian) : m_order(bigEndian ? 1 : 0) {
-        {
-            CCriticalSectionScope scope(s_pfKeptLock);
-            m_kept = PfFindKept(versions);
-            if (m_kept) {
-                m_maps = m_kept->maps[m_order];
-                m_kept->maps[m_order] = nullptr;
-            }
-        }
-        if (!m_maps)
-            m_maps = PfStructMapsCreate();
+// The registered table whose given version has the layout.
+PfKeptTable* PfFindKeptLayout(const PackFieldDef* layout, unsigned version) {
+    for (unsigned i = 0; i < s_pfKeptCount; ++i) {
+        const PfKeptTable& table = s_pfKeptTables[i];
+        if (version < table.versionCount && table.versions[version].rootType == layout)
+            return &s_pfKeptTables[i];
     }
-    ~CPfChainMaps() {
-        if (m_kept) {
-            CCriticalSectionScope scope(s_pfKeptLock);
-            if (!m_kept->maps[m_order]) {
-                m_kept->maps[m_order] = m_maps;
-                return;
-            }
-        }
-        PfStructMapsDestroy(m_maps);
-    }
-    CPfChainMaps(const CPfChainMaps&) = delete;
-    CPfChainMaps& operator=(const CPfChainMaps&) = delete;
-
-    CPfStructMaps* Get() const { return m_maps; }
-
-private:
-    const unsigned m_order;
-    PfKeptTable* m_kept = nullptr;
-    CPfStructMaps* m_maps = nullptr;
-};
+    return nullptr;
+}
 
 const PackFilter* FindFilter(uint32_t code, unsigned filterCount, const PackFilter* filters) {
     for (unsigned i = 0; i < filterCount; ++i)
@@ -164,7 +138,7 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         options.stripped = IsStripped();
         options.platform = m_platform;
         // The chain's layouts are the filter table's and share most of their child structs.
-        const CPfChainMaps maps(filter.versions, PackPlatformIsBigEndian(m_platform));
+        const CPfChainMaps maps(filter.versions, nullptr, 0, PackPlatformIsBigEndian(m_platform));
         options.maps = maps.Get();
         PfWriteOptions between = options;
         between.stripped = true;
@@ -254,12 +228,39 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
     return changed;
 }
 
+CPfChainMaps::CPfChainMaps(const PackVersion* versions, const PackFieldDef* layout, unsigned version, bool bigEndian)
+    : m_order(bigEndian ? 1 : 0) {
+    {
+        CCriticalSectionScope scope(s_pfKeptLock);
+        PfKeptTable* kept = versions ? PfFindKept(versions) : PfFindKeptLayout(layout, version);
+        if (kept) {
+            m_slot = &kept->maps[m_order];
+            m_maps = *m_slot;
+            *m_slot = nullptr;
+        }
+    }
+    if (!m_maps && (versions || m_slot))
+        m_maps = PfStructMapsCreate();
+}
+
+CPfChainMaps::~CPfChainMaps() {
+    if (m_slot) {
+        CCriticalSectionScope scope(s_pfKeptLock);
+        if (!*m_slot) {
+            *m_slot = m_maps;
+            return;
+        }
+    }
+    if (m_maps)
+        PfStructMapsDestroy(m_maps);
+}
+
 void PackFilterKeepMaps(unsigned filterCount, const PackFilter* filters) {
     CCriticalSectionScope scope(s_pfKeptLock);
     for (unsigned f = 0; f < filterCount; ++f) {
         const PackVersion* versions = filters[f].versions;
         if (versions && !PfFindKept(versions) && s_pfKeptCount < PF_KEPT_TABLES)
-            s_pfKeptTables[s_pfKeptCount++] = PfKeptTable{versions, {nullptr, nullptr}};
+            s_pfKeptTables[s_pfKeptCount++] = PfKeptTable{versions, filters[f].versionCount, {nullptr, nullptr}};
     }
 }
 

@@ -97,6 +97,26 @@ void PfStructMapsDestroy(CPfStructMaps* maps);
 // forgets the tables.
 void PfKeptMapsFree();
 
+// The maps of one chain or one write: the kept set of a registered table
+// (found by its versions, or when versions is null by the layout one of its
+// versions has) when no other holder has it, else a set of its own (for a
+// write whose layout no registered table has, none: Get() is null and the
+// writer makes its own); the kept set goes back at the end.
+class CPfChainMaps {
+public:
+    CPfChainMaps(const PackVersion* versions, const PackFieldDef* layout, unsigned version, bool bigEndian);
+    ~CPfChainMaps();
+    CPfChainMaps(const CPfChainMaps&) = delete;
+    CPfChainMaps& operator=(const CPfChainMaps&) = delete;
+
+    CPfStructMaps* Get() const { return m_maps; }
+
+private:
+    const unsigned m_order;
+    CPfStructMaps** m_slot = nullptr;  // where the kept set goes back
+    CPfStructMaps* m_maps = nullptr;
+};
+
 // Options of one serialization.
 struct PfWriteOptions {
     CPfStructMaps* maps = nullptr;  // null: the writer builds its own

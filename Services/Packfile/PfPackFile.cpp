@@ -314,6 +314,9 @@ void CPackFile::WriteChunk(uint32_t code, unsigned version, const PackFieldDef* 
     PfWriteOptions options;
     options.stripped = IsStripped();
     options.platform = m_platform;
+    // A layout of a registered version table: its kept maps serve.
+    const CPfChainMaps maps(nullptr, schema, version, PackPlatformIsBigEndian(m_platform));
+    options.maps = maps.Get();
     TArray<uint8_t> out;
     uint32_t descriptor;
     PfSerialize(options, schema, data, schema, &out, &descriptor);

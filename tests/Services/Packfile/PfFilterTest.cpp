@@ -341,6 +341,23 @@ TEST_F(PackFilterTest, KeptMapsServeEveryLaterPackFileAlike) {
     EXPECT_EQ(s_nestedImage, expectSecond);
     // Both sets of maps went somewhere: the next pack files still come out alike.
     EXPECT_EQ(upgrade(KEPT_SHIP_FILTER, second, false), expectSecond);
+
+    // A write in a layout of the table takes the same kept maps.
+    const ShipV3 ship{9, 4.0f, {1, 2, 3, 4}, 0.5f, 6, 7, u"kept"};
+    IPackFile* written = PackFileCreateEmpty(PT_FILE);
+    written->WriteChunk(SHIP, 3, SHIP_V3, &ship);
+    IPackFile* pack = PtCreate(PtWrite(written));
+    written->Release();
+    uint32_t size;
+    const auto* read = static_cast<const ShipV3*>(pack->LockChunk(SHIP, 3, &size));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->id, 9u);
+    EXPECT_EQ(read->velocity, 4.0f);
+    EXPECT_EQ(read->color[3], 4u);
+    EXPECT_EQ(read->added, 7u);
+    EXPECT_EQ(PtWide(read->name), u"kept");
+    pack->UnlockChunk(SHIP);
+    pack->Release();
 }
 
 TEST_F(PackFilterTest, RetiredTypesAndFilterTables) {
