@@ -22,6 +22,7 @@
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatUpgradeInt.h"
 #include "Services/FileNameTable/FileNameTable.h"
+#include "Services/Packfile/PfKeptMaps.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Services/Token/Token.h"
 
@@ -918,6 +919,8 @@ bool ApplyFilters(IPackFile* pack, bool referenced) {
     constexpr unsigned count = sizeof(MODEL_FILTERS) / sizeof(MODEL_FILTERS[0]);
     if (!pack->CanFilter(count, MODEL_FILTERS))
         return false;
+    // The tables are constant: the field maps of their chains serve every model file.
+    PackFilterKeepMaps(count, MODEL_FILTERS);
     ModelUpgradeContext context{pack, referenced};
     // Steps read the properties and the skeleton before their own turn comes;
     // when those are stored at their current version they are checked

@@ -306,8 +306,13 @@ bool CollectPointers(const uint8_t* data, uint32_t bytes, uint32_t descriptorOff
     if (list->Count() == dataPointers)
         return true;
     uint32_t* const begin = list->Data() + first;
+    uint32_t* const middle = list->Data() + dataPointers;
     uint32_t* const end = list->Data() + list->Count();
-    std::sort(begin, end);
+    // The descriptor's positions ascend already; the schema, which mostly
+    // follows the data, is sorted on its own and merged in.
+    std::sort(middle, end);
+    if (middle != begin && *(middle - 1) > *middle)
+        std::inplace_merge(begin, middle, end);
     list->SetCount(static_cast<unsigned>(std::unique(begin, end) - list->Data()));
     // The schema's fields must not overlap each other or a data pointer either.
     for (unsigned i = first + 1; i < list->Count(); ++i)

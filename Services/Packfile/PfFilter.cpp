@@ -3,17 +3,48 @@
 // functions built on the writer.
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Services/Packfile/PfKeptMaps.h"
 #include "Services/Packfile/PfPackFile.h"
 #include "Services/TempHeap/TempHeap.h"
 
 namespace {
+
+// Registered version tables and the maps their chains built, one set for
+// each byte order of the writer (whose maps differ); a set is null while a
+// chain uses it.
+constexpr unsigned PF_KEPT_TABLES = 32;
+struct PfKeptTable {
+    const PackVersion* versions;
+    uint32_t versionCount;
+    CPfStructMaps* maps[2];
+};
+constinit CCriticalSection s_pfKeptLock;
+PfKeptTable s_pfKeptTables[PF_KEPT_TABLES];
+unsigned s_pfKeptCount = 0;
+
+PfKeptTable* PfFindKept(const PackVersion* versions) {
+    for (unsigned i = 0; i < s_pfKeptCount; ++i)
+        if (s_pfKeptTables[i].versions == versions)
+            return &s_pfKeptTables[i];
+    return nullptr;
+}
+
+// The registered table whose given version has the layout.
+PfKeptTable* PfFindKeptLayout(const PackFieldDef* layout, unsigned version) {
+    for (unsigned i = 0; i < s_pfKeptCount; ++i) {
+        const PfKeptTable& table = s_pfKeptTables[i];
+        if (version < table.versionCount && table.versions[version].rootType == layout)
+            return &s_pfKeptTables[i];
+    }
+    return nullptr;
+}
 
 const PackFilter* FindFilter(uint32_t code, unsigned filterCount, const PackFilter* filters) {
     for (unsigned i = 0; i < filterCount; ++i)
@@ -107,8 +138,8 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         options.stripped = IsStripped();
         options.platform = m_platform;
         // The chain's layouts are the filter table's and share most of their child structs.
-        const std::unique_ptr<CPfStructMaps, void (*)(CPfStructMaps*)> maps(PfStructMapsCreate(), PfStructMapsDestroy);
-        options.maps = maps.get();
+        const CPfChainMaps maps(filter.versions, nullptr, 0, PackPlatformIsBigEndian(m_platform));
+        options.maps = maps.Get();
         PfWriteOptions between = options;
         between.stripped = true;
         // What a step linked into the chunk (its heap, and the data it read)
@@ -195,6 +226,53 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         changed = true;
     }
     return changed;
+}
+
+CPfChainMaps::CPfChainMaps(const PackVersion* versions, const PackFieldDef* layout, unsigned version, bool bigEndian)
+    : m_order(bigEndian ? 1 : 0) {
+    {
+        CCriticalSectionScope scope(s_pfKeptLock);
+        PfKeptTable* kept = versions ? PfFindKept(versions) : PfFindKeptLayout(layout, version);
+        if (kept) {
+            m_slot = &kept->maps[m_order];
+            m_maps = *m_slot;
+            *m_slot = nullptr;
+        }
+    }
+    if (!m_maps && (versions || m_slot))
+        m_maps = PfStructMapsCreate();
+}
+
+CPfChainMaps::~CPfChainMaps() {
+    if (m_slot) {
+        CCriticalSectionScope scope(s_pfKeptLock);
+        if (!*m_slot) {
+            *m_slot = m_maps;
+            return;
+        }
+    }
+    if (m_maps)
+        PfStructMapsDestroy(m_maps);
+}
+
+void PackFilterKeepMaps(unsigned filterCount, const PackFilter* filters) {
+    CCriticalSectionScope scope(s_pfKeptLock);
+    for (unsigned f = 0; f < filterCount; ++f) {
+        const PackVersion* versions = filters[f].versions;
+        if (versions && !PfFindKept(versions) && s_pfKeptCount < PF_KEPT_TABLES)
+            s_pfKeptTables[s_pfKeptCount++] = PfKeptTable{versions, filters[f].versionCount, {nullptr, nullptr}};
+    }
+}
+
+void PfKeptMapsFree() {
+    CCriticalSectionScope scope(s_pfKeptLock);
+    for (unsigned i = 0; i < s_pfKeptCount; ++i)
+        for (CPfStructMaps*& maps : s_pfKeptTables[i].maps) {
+            if (maps)
+                PfStructMapsDestroy(maps);
+            maps = nullptr;
+        }
+    s_pfKeptCount = 0;
 }
 
 bool CPackFile::CanFilter(unsigned filterCount, const PackFilter* filters) {

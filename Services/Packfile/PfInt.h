@@ -93,6 +93,29 @@ bool PfCheckPointerList(const uint8_t* data, uint32_t bytes, uint32_t descriptor
 class CPfStructMaps;
 CPfStructMaps* PfStructMapsCreate();
 void PfStructMapsDestroy(CPfStructMaps* maps);
+// Frees the maps kept for registered version tables (PfKeptMaps.h) and
+// forgets the tables.
+void PfKeptMapsFree();
+
+// The maps of one chain or one write: the kept set of a registered table
+// (found by its versions, or when versions is null by the layout one of its
+// versions has) when no other holder has it, else a set of its own (for a
+// write whose layout no registered table has, none: Get() is null and the
+// writer makes its own); the kept set goes back at the end.
+class CPfChainMaps {
+public:
+    CPfChainMaps(const PackVersion* versions, const PackFieldDef* layout, unsigned version, bool bigEndian);
+    ~CPfChainMaps();
+    CPfChainMaps(const CPfChainMaps&) = delete;
+    CPfChainMaps& operator=(const CPfChainMaps&) = delete;
+
+    CPfStructMaps* Get() const { return m_maps; }
+
+private:
+    const unsigned m_order;
+    CPfStructMaps** m_slot = nullptr;  // where the kept set goes back
+    CPfStructMaps* m_maps = nullptr;
+};
 
 // Options of one serialization.
 struct PfWriteOptions {

@@ -9,13 +9,17 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Services/File3/File.h"
 
 int PfCategory(int memCategory) {
     return memCategory == MEM_CATEGORY_INVALID ? MemCategoryGetPackfile() : memCategory;
 }
 
-void PackfileStartup() { (void)MemCategoryGetPackfile(); }
+void PackfileStartup() {
+    (void)MemCategoryGetPackfile();
+    StartupRegisterExit(PfKeptMapsFree);
+}
 
 CPackFile::CPackFile(uint32_t flags, uint8_t memTag, int memCategory, unsigned platform)
     : m_memTag(memTag), m_memCategory(PfCategory(memCategory)), m_flags(flags), m_platform(platform) {}
@@ -310,6 +314,9 @@ void CPackFile::WriteChunk(uint32_t code, unsigned version, const PackFieldDef* 
     PfWriteOptions options;
     options.stripped = IsStripped();
     options.platform = m_platform;
+    // A layout of a registered version table: its kept maps serve.
+    const CPfChainMaps maps(nullptr, schema, version, PackPlatformIsBigEndian(m_platform));
+    options.maps = maps.Get();
     TArray<uint8_t> out;
     uint32_t descriptor;
     PfSerialize(options, schema, data, schema, &out, &descriptor);

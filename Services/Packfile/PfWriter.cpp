@@ -21,6 +21,8 @@ namespace {
 
 constexpr unsigned P = PACK_NATIVE_POINTER;
 constexpr unsigned WRITER_PATH_CHARS = 260;
+// The least a writer's output grows to at once.
+constexpr uint32_t WRITER_MIN_BYTES = 256;
 
 // The byte unit in which a big-endian writer swaps a primitive.
 constexpr uint8_t SWAP_UNIT[PACK_FIELD_TYPES] = {
@@ -138,16 +140,27 @@ private:
         int32_t next;
     };
 
+    // The bytes written so far; m_out holds more, all of them zeros, so that
+    // most fields are placed without growing it.
+    uint32_t Size() const { return m_size; }
     uint8_t* Grow(uint32_t bytes) {
-        const unsigned at = m_out->Count();
-        m_out->SetCount(at + bytes);
+        const uint32_t at = m_size;
+        if (bytes > m_out->Count() - at)
+            Reserve(bytes);
+        m_size = at + bytes;
         return m_out->Data() + at;
     }
-    void Zeros(uint32_t bytes) {
-        if (bytes)
-            std::memset(Grow(bytes), 0, bytes);
+    void Reserve(uint32_t bytes) {
+        const uint64_t needed = uint64_t{m_size} + bytes;
+        ASSERT(needed <= 0x7FFFFFFF);
+        const uint64_t doubled = 2 * uint64_t{m_out->Count()};
+        const uint64_t held = std::max<uint64_t>(m_out->Alloc(), WRITER_MIN_BYTES);
+        m_out->SetCount(static_cast<unsigned>(std::min<uint64_t>(std::max({needed, doubled, held}), 0x7FFFFFFF)));
     }
-    void Align() { Zeros((PACK_ALIGN - m_out->Count() % PACK_ALIGN) % PACK_ALIGN); }
+    void Zeros(uint32_t bytes) { Grow(bytes); }  // what lies past Size() is zero already
+    void Align() { Zeros((PACK_ALIGN - Size() % PACK_ALIGN) % PACK_ALIGN); }
+    // Cuts m_out to what was written.
+    void Finish() { m_out->SetCount(m_size); }
     void Put32(uint32_t v) { PfStore32(Grow(4), v, m_bigEndian); }
     void PutCount(uint32_t v, uint32_t width) {
         uint8_t* at = Grow(width);
@@ -210,6 +223,7 @@ private:
 
     const PfWriteOptions& m_options;
     TArray<uint8_t>* m_out;
+    uint32_t m_size = 0;
     const bool m_bigEndian;
     bool m_recordPointers = true;
     CTempHeap m_heap;
@@ -327,14 +341,12 @@ void CPfWriter::MarkRuns(const PackFieldDef* dst, const PackFieldDef* src, Struc
 }
 
 void CPfWriter::WritePointer(const void* target) {
-    const uint32_t position = m_out->Count();
+    const uint32_t position = Size();
     uint8_t* field = Grow(P);
     if (m_recordPointers)
         m_pointers.Add(position);
-    if (!target) {
-        std::memset(field, 0, P);
-        return;
-    }
+    if (!target)
+        return;  // the field's bytes are zeros
     bool known = false;
     Emitted& entry = m_emitted.At(m_emitted.FindOrAdd(target, &known)).value;
     if (known && entry.kind != OBJ_WAITING) {
@@ -364,7 +376,7 @@ bool CPfWriter::BeginObject(const void* address, bool align, ObjectClass kind, c
     }
     if (align)
         Align();
-    const uint32_t offset = m_out->Count();
+    const uint32_t offset = Size();
     m_emitted.At(slot).value = Emitted{offset, count, schema, kind};
     for (int32_t i = waiting; i >= 0; i = m_pendingFields[i].next) {
         uint8_t* field = m_out->Data() + m_pendingFields[i].position;
@@ -598,7 +610,7 @@ void CPfWriter::RunWork(const WorkItem& item) {
             const uint32_t bytes = 2 * WideUnits(item.src);
             std::memcpy(Grow(bytes), item.src, bytes);
             if (m_bigEndian)
-                for (uint8_t* at = m_out->Data() + m_out->Count() - bytes; at < m_out->Data() + m_out->Count(); at += 2)
+                for (uint8_t* at = m_out->Data() + Size() - bytes; at < m_out->Data() + Size(); at += 2)
                     std::swap(at[0], at[1]);
         }
         return;
@@ -707,7 +719,7 @@ void CPfWriter::WriteDescriptor(uint32_t* descriptorOffset) {
     // Fields are listed as they are written, so in order already.
     if (!std::is_sorted(m_pointers.begin(), m_pointers.end()))
         std::sort(m_pointers.begin(), m_pointers.end());
-    *descriptorOffset = m_out->Count();
+    *descriptorOffset = Size();
     Put32(m_pointers.Count());
     uint8_t* at = Grow(4 * m_pointers.Count());
     for (uint32_t i = 0; i < m_pointers.Count(); ++i)
@@ -778,15 +790,16 @@ void CPfWriter::Run(const PackFieldDef* srcSchema, const uint8_t* src, const Pac
     }
     uint32_t stringArea = 0;
     if (m_fileNames.Count() || m_fileRefs.Count()) {
-        stringArea = m_out->Count();
+        stringArea = Size();
         WriteStringArea();
     }
     WriteDescriptor(descriptorOffset);
     if (m_options.stripped) {
         Align();
+        Finish();
         return;
     }
-    const uint32_t schemaOffset = m_out->Count();
+    const uint32_t schemaOffset = Size();
     WriteEmbeddedSchema(dstSchema);
     Align();
     uint8_t* footer = Grow(PACK_FOOTER_BYTES);
@@ -795,6 +808,7 @@ void CPfWriter::Run(const PackFieldDef* srcSchema, const uint8_t* src, const Pac
     PfStore16(footer + 8, 0, m_bigEndian);
     PfStore16(footer + 10, PACK_FOOTER_BYTES, m_bigEndian);
     BytesStoreLe32(footer + 12, PACK_FOOTER_TAG);
+    Finish();
 }
 
 }  // namespace

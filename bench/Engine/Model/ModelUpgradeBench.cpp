@@ -11,10 +11,36 @@
 // the model data forward one version at a time cannot avoid: for every
 // version whose layout differs from the one before, each record of the model
 // data is copied into the next layout, field by field as the fields match by
-// name and type (the field maps made before timing), into a fresh block. No
+// name and type (the field maps made before timing), into a fresh block;
+// runs of records without pointers (kit blobs, vertices) copy at once. No
 // checks, no descriptor, no address tables (a record is copied where it is
 // reached), strings left where they are, and nothing the steps' functions
 // compute.
+//
+// ModelDataUpgradeVsForcedFloor: the same upgrade against that floor plus
+// only the work the upgrade cannot leave out, each piece done the plainest
+// way that gives the upgrade's result:
+// - opening the old file: PackFileCreate widens the chunks stored with
+//   4-byte pointers to the layout the program reads (what opening any file
+//   of this build does, the current one too) and Release frees it;
+// - every chunk's chain, not only the model data's: the model data steps
+//   write the animation and collision (8), skeleton and property (62) and
+//   geometry (65) chunks at version 0, and each is brought to its newest
+//   version in its turn, in the readers' order. Each chain is copied as the
+//   floor copies the model data, one layout change at a time;
+// - the steps' functions, called on those copies where the version tables
+//   name them, with the data before and after (in place where the layout
+//   stays), computing what matching by name cannot carry; the chunks they
+//   write go through WriteChunk, as the steps ask;
+// - reading each chunk at its stored version before its chain (LockChunk:
+//   raw pointers for the copy to follow), and leaving it at the end of its
+//   chain as one chunk buffer of its newest layout (one WriteChunk per
+//   chain), which the later steps read at their current versions (the
+//   collision step the animations, the geometry step the skeleton).
+// Not in it: the checks on entry, the offsets and descriptors of the chunks
+// between versions, and the steps' heaps, one per chain here. The counter
+// "same" is 1 when the forced floor's file, written out, is byte for byte
+// the upgrade's.
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +54,9 @@
 
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 #include "Engine/ModelFileFormat/ModelFormatUpgrade.h"
+#include "Engine/ModelFileFormat/ModelFormatUpgradeInt.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
+#include "Services/TempHeap/TempHeap.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace model_upgrade_bench {
@@ -81,6 +109,7 @@ struct Move {
 struct FieldMap {
     uint32_t fromSize = 0;
     uint32_t toSize = 0;
+    bool plain = false;  // records whose bytes copy as they are: runs of them copy at once
     std::vector<Move> moves;
 };
 
@@ -98,6 +127,8 @@ public:
         map->toSize = PackStructSize(to, P);
         for (uint32_t at = 0; PACK_DEF_TYPE(to->type) != PACK_FIELD_END; at += PackFieldSize(*to, P), ++to)
             Add(map, *to, at, from);
+        map->plain = map->fromSize == map->toSize && map->moves.size() == 1 && map->moves[0].kind == Move::COPY &&
+                     map->moves[0].from == 0 && map->moves[0].to == 0 && map->moves[0].size == map->toSize;
         return map;
     }
 
@@ -211,6 +242,10 @@ const uint8_t* CopyOne(const FieldMap& map, const uint8_t* from, CBlock* block) 
 }
 
 void CopyRecords(const FieldMap& map, const uint8_t* from, uint8_t* to, uint32_t count, CBlock* block) {
+    if (map.plain) {
+        std::memcpy(to, from, size_t{count} * map.toSize);
+        return;
+    }
     for (uint32_t r = 0; r < count; ++r, from += map.fromSize, to += map.toSize) {
         for (const Move& m : map.moves) {
             switch (m.kind) {
@@ -310,9 +345,106 @@ void UpgradeFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Files().old.size()));
 }
 
+// The chunk types in the order the readers bring them forward.
+constexpr uint32_t FORCED_ORDER[] = {MODEL_CHUNK_MODL, MODEL_CHUNK_ANIM, MODEL_CHUNK_COLL, MODEL_CHUNK_TOOL,
+                                     MODEL_CHUNK_ROOT, MODEL_CHUNK_VARA, MODEL_CHUNK_SKEL, MODEL_CHUNK_PRPS,
+                                     MODEL_CHUNK_GEOM, MODEL_CHUNK_EXPA};
+
+// Three blocks in turn: a step may link the data before it into the data
+// after it, which the next copy still reads.
+struct ForcedBlocks {
+    CBlock blocks[3] = {CBlock(Files().old.size() * 16), CBlock(Files().old.size() * 16),
+                        CBlock(Files().old.size() * 16)};
+    unsigned next = 0;
+    CBlock* Take() {
+        CBlock* block = &blocks[next++ % 3];
+        block->Reset();
+        return block;
+    }
+};
+
+void ForcedChain(IPackFile* pack, uint32_t code, CFloorMaps* maps, ForcedBlocks* blocks) {
+    const PackFilter* filter = ModelFileChunkFilter(code);
+    const int stored = pack->GetChunkVersion(code);
+    if (stored < 0 || static_cast<uint32_t>(stored) + 1 >= filter->versionCount)
+        return;
+    uint32_t bytes;
+    uint8_t* data = static_cast<uint8_t*>(pack->LockChunk(code, static_cast<unsigned>(stored), &bytes));
+    if (!data)
+        std::abort();
+    ModelUpgradeContext context{pack, false};
+    CTempHeap heap(1, 0);
+    const uint32_t target = filter->versionCount - 1;
+    const PackFieldDef* layout = filter->versions[stored].rootType;
+    for (uint32_t v = static_cast<uint32_t>(stored) + 1; v <= target; ++v) {
+        const PackVersion& next = filter->versions[v];
+        if (next.skip && v != target)
+            continue;
+        const uint8_t* old = data;
+        if (next.rootType != layout) {
+            data = const_cast<uint8_t*>(CopyOne(*maps->Of(next.rootType, layout), old, blocks->Take()));
+            layout = next.rootType;
+        }
+        if (next.filterFunc)
+            next.filterFunc(&context, old, data, &heap);
+    }
+    pack->UnlockChunk(code);
+    pack->WriteChunk(code, target, layout, data);
+}
+
+void ForcedUpgrade(IPackFile* pack, CFloorMaps* maps, ForcedBlocks* blocks) {
+    for (const uint32_t code : FORCED_ORDER)
+        ForcedChain(pack, code, maps, blocks);
+}
+
+// The file the pack's chunks make at their current versions, written afresh.
+std::vector<uint8_t> Written(IPackFile* pack) {
+    ModelFileContent content;
+    std::vector<uint32_t> locked;
+    for (unsigned i = 0; i < MODEL_CHUNK_TYPE_COUNT; ++i) {
+        const ModelChunkInfo& info = MODEL_CHUNKS[i];
+        if (pack->GetChunkVersion(info.code) != static_cast<int>(info.versionCount - 1))
+            continue;
+        uint32_t size = 0;
+        content.records[i] = pack->LockChunk(info.code, info.versionCount - 1, &size);
+        if (content.records[i])
+            locked.push_back(info.code);
+    }
+    TArray<uint8_t> out;
+    ModelFileWrite(content, PACK_BITNESS_64, &out);
+    for (const uint32_t code : locked)
+        pack->UnlockChunk(code);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+void UpgradeForcedFloor(benchmark::State& state) {
+    static CFloorMaps* maps = new CFloorMaps;
+    ForcedBlocks blocks;
+    const std::vector<uint8_t>& image = Files().old;
+    // Once untimed: the field maps are made, and the result set against the upgrade's.
+    IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(image.size()), image.data());
+    ForcedUpgrade(pack, maps, &blocks);
+    const std::vector<uint8_t> forced = Written(pack);
+    pack->Release();
+    pack = PackFileCreate(0, static_cast<uint32_t>(image.size()), image.data());
+    ModelFileApplyChunkFilters(pack);
+    const bool same = Written(pack) == forced;
+    pack->Release();
+    for (auto _ : state) {
+        pack = PackFileCreate(0, static_cast<uint32_t>(image.size()), image.data());
+        ForcedUpgrade(pack, maps, &blocks);
+        benchmark::DoNotOptimize(pack);
+        pack->Release();
+    }
+    state.counters["same"] = same ? 1 : 0;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
+}
+
 }  // namespace model_upgrade_bench
 
 BENCHMARK(model_upgrade_bench::UpgradeVl)->Name("ModelDataUpgrade/Vl");
 BENCHMARK(model_upgrade_bench::UpgradePeer)->Name("ModelDataUpgrade/Peer");
 BENCHMARK(model_upgrade_bench::UpgradeVl)->Name("ModelDataUpgradeVsFloor/Vl");
 BENCHMARK(model_upgrade_bench::UpgradeFloor)->Name("ModelDataUpgradeVsFloor/Peer");
+BENCHMARK(model_upgrade_bench::UpgradeVl)->Name("ModelDataUpgradeVsForcedFloor/Vl");
+BENCHMARK(model_upgrade_bench::UpgradeForcedFloor)->Name("ModelDataUpgradeVsForcedFloor/Peer");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Core/Basics/DataCheck.h"
+#include "Services/Packfile/PfKeptMaps.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "tests/Services/Packfile/PfTestSchemas.h"
 
@@ -285,6 +286,78 @@ TEST_F(PackFilterTest, StepsInPlaceEditTheChunkAsItStands) {
         pack->UnlockChunk(SHIP);
         pack->Release();
     }
+}
+
+// Kept maps: a registered table (static, so its layouts outlive the test)
+// and an unregistered copy of it, whose chains build their maps afresh.
+std::vector<uint8_t> s_nestedImage;
+void UpgradeWithNestedFilter(void* context, const void* oldData, void* newData, CTempHeap* heap);
+constexpr PackVersion KEPT_SHIP_VERSIONS[] = {
+    {SHIP_V0, nullptr, 0},
+    {SHIP_V1, nullptr, 0},
+    {SHIP_V2, nullptr, 1},
+    {SHIP_V3, UpgradeWithNestedFilter, 0},
+};
+constexpr PackFilter KEPT_SHIP_FILTER = {SHIP, 4, KEPT_SHIP_VERSIONS};
+// While its chain holds the table's maps, the step upgrades another pack file
+// of the same table, which then has to build maps of its own.
+void UpgradeWithNestedFilter(void* context, const void* oldData, void* newData, CTempHeap* heap) {
+    UpgradeToV3(&s_upgrades, oldData, newData, heap);
+    if (!context)
+        return;
+    IPackFile* nested = PtCreate(ShipImage({8, 1.5f, {4, 5, 6}, 1, 2}));
+    nested->Filter(1, &KEPT_SHIP_FILTER, nullptr);
+    s_nestedImage = PtWrite(nested);
+    nested->Release();
+}
+
+TEST_F(PackFilterTest, KeptMapsServeEveryLaterPackFileAlike) {
+    const PackVersion unkept[] = {KEPT_SHIP_VERSIONS[0], KEPT_SHIP_VERSIONS[1], KEPT_SHIP_VERSIONS[2],
+                                  {SHIP_V3, UpgradeWithNestedFilter, 0}};
+    const PackFilter plain{SHIP, 4, unkept};
+    auto upgrade = [](const PackFilter& filter, const ShipV0& ship, bool nest) {
+        IPackFile* pack = PtCreate(ShipImage(ship));
+        int marker = 0;
+        pack->Filter(1, &filter, nest ? &marker : nullptr);
+        std::vector<uint8_t> image = PtWrite(pack);
+        pack->Release();
+        return image;
+    };
+    const ShipV0 first{7, 2.5f, {1, 2, 3}, 9, 77};
+    const ShipV0 second{8, 1.5f, {4, 5, 6}, 1, 2};
+    const std::vector<uint8_t> expectFirst = upgrade(plain, first, false);
+    const std::vector<uint8_t> expectSecond = upgrade(plain, second, false);
+    ASSERT_NE(expectFirst, expectSecond);
+
+    PackFilterKeepMaps(1, &KEPT_SHIP_FILTER);
+    PackFilterKeepMaps(1, &KEPT_SHIP_FILTER);  // again: no second entry
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(upgrade(KEPT_SHIP_FILTER, first, false), expectFirst);
+        EXPECT_EQ(upgrade(KEPT_SHIP_FILTER, second, false), expectSecond);
+    }
+    s_nestedImage.clear();
+    EXPECT_EQ(upgrade(KEPT_SHIP_FILTER, first, true), expectFirst);
+    EXPECT_EQ(s_nestedImage, expectSecond);
+    // Both sets of maps went somewhere: the next pack files still come out alike.
+    EXPECT_EQ(upgrade(KEPT_SHIP_FILTER, second, false), expectSecond);
+
+    // A write in a layout of the table takes the same kept maps.
+    const ShipV3 ship{9, 4.0f, {1, 2, 3, 4}, 0.5f, 6, 7, u"kept"};
+    IPackFile* written = PackFileCreateEmpty(PT_FILE);
+    written->WriteChunk(SHIP, 3, SHIP_V3, &ship);
+    IPackFile* pack = PtCreate(PtWrite(written));
+    written->Release();
+    uint32_t size;
+    const auto* read = static_cast<const ShipV3*>(pack->LockChunk(SHIP, 3, &size));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->id, 9u);
+    EXPECT_EQ(read->velocity, 4.0f);
+    EXPECT_EQ(read->color[3], 4u);
+    EXPECT_EQ(read->added, 7u);
+    EXPECT_EQ(PtWide(read->name), u"kept");
+    pack->UnlockChunk(SHIP);
+    pack->Release();
 }
 
 TEST_F(PackFilterTest, RetiredTypesAndFilterTables) {
