@@ -13,11 +13,18 @@ constexpr unsigned BLOOM_MAX_WORDS = 2047;
 
 uint32_t KeyWord(const void* key) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key)); }
 
+// Whether a ranks before b: the smaller value, then the earlier offer.
+bool FadingKeyBetter(float aValue, unsigned aIndex, float bValue, unsigned bIndex) {
+    return aValue < bValue || (aValue == bValue && aIndex < bIndex);
+}
+
 }  // namespace
 
 CFadingKeySet::CFadingKeySet(unsigned slotCount, unsigned expectedCandidates, float fadeTime, float hysteresis)
     : m_fadeRate(fadeTime > 0 ? 1.0f / fadeTime : 1.0f), m_hysteresis(hysteresis + 1.0f) {
     m_bloom.SetCount(std::clamp(expectedCandidates / 32, BLOOM_MIN_WORDS, BLOOM_MAX_WORDS));
+    for (unsigned i = 0; i < BLOOM_WORD_PICKS; ++i)
+        m_bloomWordOf[i] = static_cast<uint16_t>(i % m_bloom.Count());
     m_slots.SetCount(slotCount);
     for (unsigned i = 0; i < slotCount; ++i) {
         m_slots[i] = Slot{nullptr, SLOT_FADING_IN, 0};
@@ -51,12 +58,11 @@ void CFadingKeySet::Advance(float dt) {
 
 void CFadingKeySet::BloomBits(const void* key, unsigned words[3], uint32_t masks[3]) const {
     const uint32_t h = HashDword(KeyWord(key));
-    const unsigned w = m_bloom.Count();
-    words[0] = ((h >> 5) & 63) % w;
+    words[0] = m_bloomWordOf[(h >> 5) & 63];
     masks[0] = 1u << (h & 31);
-    words[1] = ((h >> 16) & 63) % w;
+    words[1] = m_bloomWordOf[(h >> 16) & 63];
     masks[1] = 1u << ((h >> 11) & 31);
-    words[2] = (h >> 27) % w;
+    words[2] = m_bloomWordOf[h >> 27];
     masks[2] = 1u << ((h >> 22) & 31);
 }
 
@@ -78,24 +84,69 @@ void CFadingKeySet::BloomAdd(const void* key) {
         m_bloom[words[i]] |= masks[i];
 }
 
+// The hole runs down to a leaf along the worse children, then the item
+// climbs back (fewer comparisons: most items belong near the leaves), and
+// the child is chosen without a branch.
+void CFadingKeySet::SiftDown(Candidate* heap, unsigned count, unsigned hole, const Candidate& item) {
+    const unsigned top = hole;
+    for (unsigned child = 2 * hole + 1; child < count; child = 2 * hole + 1) {
+        const unsigned right = child + 1;
+        if (right < count && FadingKeyBetter(heap[child].value, heap[child].index, heap[right].value, heap[right].index))
+            child = right;
+        heap[hole] = heap[child];
+        hole = child;
+    }
+    while (hole > top) {
+        const unsigned parent = (hole - 1) / 2;
+        if (!FadingKeyBetter(heap[parent].value, heap[parent].index, item.value, item.index))
+            break;
+        heap[hole] = heap[parent];
+        hole = parent;
+    }
+    heap[hole] = item;
+}
+
+void CFadingKeySet::SelectBest(unsigned count, const void* const* keys, const float* values, unsigned kept) {
+    m_byValue.SetCount(kept);
+    Candidate* heap = m_byValue.Data();
+    if (!kept)
+        return;
+    for (unsigned i = 0; i < kept; ++i)
+        heap[i] = Candidate{keys[i], values[i], i};
+    for (unsigned i = kept / 2; i-- > 0;)
+        SiftDown(heap, kept, i, Candidate(heap[i]));
+    // A later offer only enters below the worst kept value: ties keep the
+    // earlier offer. Most candidates stop at this one comparison.
+    float worst = heap[0].value;
+    for (unsigned i = kept; i < count; ++i) {
+        if (!(values[i] < worst))
+            continue;
+        SiftDown(heap, kept, 0, Candidate{keys[i], values[i], i});
+        worst = heap[0].value;
+    }
+    // Ascending: the worst goes to the end, one at a time.
+    for (unsigned n = kept; n-- > 1;) {
+        const Candidate last = heap[n];
+        heap[n] = heap[0];
+        SiftDown(heap, n, 0, last);
+    }
+}
+
 void CFadingKeySet::Update(unsigned count, const void* const* keys, const float* values, WantsFadeProc wantsFade,
                            void* context) {
     auto fades = [&](const void* key) { return wantsFade && wantsFade(context, key); };
-    // The best candidates, in ascending value, and the same sorted by key.
+    // The best candidates in ascending value, and their keys in key order
+    // (equal keys by value) for the slots' look-ups.
     const unsigned kept = std::min(count, m_slots.Count() * 5 / 4);
-    m_byValue.SetCount(count);
-    for (unsigned i = 0; i < count; ++i)
-        m_byValue[i] = Candidate{keys[i], values[i], i, false};
-    auto better = [](const Candidate& a, const Candidate& b) {
-        return a.value < b.value || (a.value == b.value && a.index < b.index);
-    };
-    std::partial_sort(m_byValue.begin(), m_byValue.begin() + kept, m_byValue.end(), better);
-    m_byValue.SetCount(kept);
+    SelectBest(count, keys, values, kept);
+    m_placed.SetCount(kept);
     m_byKey.SetCount(kept);
-    for (unsigned i = 0; i < kept; ++i)
-        m_byKey[i] = &m_byValue[i];
-    auto keyLess = [](const Candidate* a, const Candidate* b) {
-        return reinterpret_cast<uintptr_t>(a->key) < reinterpret_cast<uintptr_t>(b->key);
+    for (unsigned i = 0; i < kept; ++i) {
+        m_placed[i] = false;
+        m_byKey[i] = KeyEntry{reinterpret_cast<uintptr_t>(m_byValue[i].key), i};
+    }
+    auto keyLess = [](const KeyEntry& a, const KeyEntry& b) {
+        return a.key < b.key || (a.key == b.key && a.rank < b.rank);
     };
     std::sort(m_byKey.begin(), m_byKey.end(), keyLess);
 
@@ -105,13 +156,15 @@ void CFadingKeySet::Update(unsigned count, const void* const* keys, const float*
         Slot& slot = m_slots[i];
         if (!slot.key)
             continue;
-        const Candidate probe{slot.key, 0, 0, false};
-        auto at = std::lower_bound(m_byKey.begin(), m_byKey.end(), &probe, keyLess);
-        if (at != m_byKey.end() && (*at)->key == slot.key) {
-            (*at)->placed = true;
-            if (worst < 0 || (*at)->value > worstValue) {
+        const uintptr_t key = reinterpret_cast<uintptr_t>(slot.key);
+        auto at = std::lower_bound(m_byKey.begin(), m_byKey.end(), key,
+                                   [](const KeyEntry& entry, uintptr_t k) { return entry.key < k; });
+        if (at != m_byKey.end() && at->key == key) {
+            m_placed[at->rank] = true;
+            const float value = m_byValue[at->rank].value;
+            if (worst < 0 || value > worstValue) {
                 worst = static_cast<int>(i);
-                worstValue = (*at)->value;
+                worstValue = value;
             }
         } else if (fades(slot.key) && slot.value > 0) {
             slot.state = SLOT_FADING_OUT;
@@ -122,24 +175,25 @@ void CFadingKeySet::Update(unsigned count, const void* const* keys, const float*
 
     if (!m_freeSlots.Count()) {
         // Full: the best newcomer may push the worst placed key out, later.
-        for (const Candidate& candidate : m_byValue) {
-            if (worst < 0 || !(candidate.value * m_hysteresis < worstValue))
+        for (unsigned i = 0; i < kept; ++i) {
+            if (worst < 0 || !(m_byValue[i].value * m_hysteresis < worstValue))
                 break;
-            if (!candidate.placed) {
+            if (!m_placed[i]) {
                 m_slots[worst].state = SLOT_FADING_OUT;
                 break;
             }
         }
     } else {
-        for (const Candidate& candidate : m_byValue) {
+        for (unsigned i = 0; i < kept; ++i) {
             if (!m_freeSlots.Count())
                 break;
-            if (candidate.placed)
+            if (m_placed[i])
                 continue;
+            const void* key = m_byValue[i].key;
             Slot& slot = m_slots[m_freeSlots.Pop()];
-            slot = Slot{candidate.key, SLOT_FADING_IN, 0};
-            if (!fades(candidate.key) && !BloomTest(candidate.key))
-                slot = Slot{candidate.key, SLOT_ON, 1};
+            slot = Slot{key, SLOT_FADING_IN, 0};
+            if (!fades(key) && !BloomTest(key))
+                slot = Slot{key, SLOT_ON, 1};
         }
     }
 
