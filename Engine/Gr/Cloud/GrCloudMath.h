@@ -32,7 +32,7 @@ inline Coord3f GrCloudNormalized(const Coord3f& v) {
 }
 
 // MathTransformVector, inline for the per-particle loops.
-inline Coord3f GrCloudTransformVector(const Matrix43& m, const Coord3f& v) {
+[[gnu::always_inline]] inline Coord3f GrCloudTransformVector(const Matrix43& m, const Coord3f& v) {
     return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
             m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
@@ -60,7 +60,7 @@ inline uint32_t GrCloudLerpColor(uint32_t begin, uint32_t end, float c) {
 
 // The curve presets (0 to 17; any other value is 17's polynomial), inline
 // for the per-particle loops.
-inline float GrCloudPolynomialPreset(uint32_t preset, float t) {
+[[gnu::always_inline]] inline float GrCloudPolynomialPreset(uint32_t preset, float t) {
     const float s = 1.0f - t;
     switch (preset) {
     case 0: return 1.0f;

@@ -158,7 +158,7 @@ EmitterPlan PlanEmitter(const GrCloudEmitterRecord& emitter) {
     return plan;
 }
 
-uint32_t ParticleColor(const EmitterPlan& plan, const GrCloudParticle& p, float g) {
+[[gnu::always_inline]] inline uint32_t ParticleColor(const EmitterPlan& plan, const GrCloudParticle& p, float g) {
     const GrCloudRenderRecord& render = *plan.render;
     const uint32_t color = plan.fixedColor ? plan.color : EmitterColor(*plan.emitter, ColorFactor(render, p));
     float o;
@@ -245,10 +245,13 @@ uint8_t* WriteParticle(uint8_t* vertex, const EmitterPlan& plan, const GrCloudPa
     const float hx = GrCloudNonNegative(p.scaleX * z), hy = GrCloudNonNegative(p.scaleY * z);
     const Quad quad = Axes(emitter, p, out, centre, hx, hy);
     const Coord3f& C = quad.centre;
-    Coord3f corners[4] = {C - quad.a + quad.b, C + quad.a + quad.b, C + quad.a - quad.b, C - quad.a - quad.b};
+    // The corners stay in registers: an array in memory is read back in
+    // wider pieces than it was written, which stalls the stores.
+    Coord3f c0 = C - quad.a + quad.b, c3 = C - quad.a - quad.b;
+    const Coord3f c1 = C + quad.a + quad.b, c2 = C + quad.a - quad.b;
     if (p.flags & GR_CLOUD_PARTICLE_EDGE_ANCHOR) {
-        corners[0] = corners[0] + quad.a;
-        corners[3] = corners[3] + quad.a;
+        c0 = c0 + quad.a;
+        c3 = c3 + quad.a;
     }
     constexpr bool DIFFUSE = LAYOUT == CLOUD_LAYOUT_DIFFUSE || LAYOUT == CLOUD_LAYOUT_DIFFUSE_UV;
     constexpr bool UV = LAYOUT == CLOUD_LAYOUT_UV || LAYOUT == CLOUD_LAYOUT_DIFFUSE_UV;
@@ -282,21 +285,26 @@ uint8_t* WriteParticle(uint8_t* vertex, const EmitterPlan& plan, const GrCloudPa
         // one texture set (which neither blending nor random coordinates
         // touch).
         auto* at = reinterpret_cast<float*>(vertex);
-        for (unsigned i = 0; i < 4; ++i) {
-            at = CloudPut3(at, corners[i]);
+        auto put = [&](const Coord3f& corner, float u, float v) {
+            at = CloudPut3(at, corner);
             if constexpr (DIFFUSE) {
                 std::memcpy(at, &color, 4);
                 ++at;
             }
             if constexpr (UV) {
-                at[0] = rect[U_OF[i]];
-                at[1] = rect[V_OF[i]];
+                at[0] = u;
+                at[1] = v;
                 at += 2;
             }
-        }
+        };
+        put(c0, rect[U_OF[0]], rect[V_OF[0]]);
+        put(c1, rect[U_OF[1]], rect[V_OF[1]]);
+        put(c2, rect[U_OF[2]], rect[V_OF[2]]);
+        put(c3, rect[U_OF[3]], rect[V_OF[3]]);
         return reinterpret_cast<uint8_t*>(at);
     }
 
+    const Coord3f corners[4] = {c0, c1, c2, c3};
     Coord3f normals[4] = {};
     if (!(out.fvf & (GR_FVF_NORMAL | GR_FVF_TANGENT))) {
         // Neither normals nor a tangent frame are written.
@@ -354,11 +362,16 @@ uint8_t* WriteEmitter(uint8_t* vertex, const EmitterPlan& plan, const OutputView
     return vertex;
 }
 
+// Stored one by one: a copy through a stack array reads back halves of
+// words just written, which the processor cannot forward.
 void WriteQuadIndices(uint16_t* at, uint32_t particle) {
     const uint16_t b = static_cast<uint16_t>(4 * particle);
-    const uint16_t quad[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 3),
-                              static_cast<uint16_t>(b + 3), static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2)};
-    std::memcpy(at, quad, sizeof quad);
+    at[0] = b;
+    at[1] = static_cast<uint16_t>(b + 1);
+    at[2] = static_cast<uint16_t>(b + 3);
+    at[3] = static_cast<uint16_t>(b + 3);
+    at[4] = static_cast<uint16_t>(b + 1);
+    at[5] = static_cast<uint16_t>(b + 2);
 }
 
 }  // namespace
@@ -411,8 +424,14 @@ uint32_t GrCloud::Output(const GrDynasetOutputArgs& args) {
         ASSERTMSG(args.indexCount == 6 * total, "indexCount == 6 * particleTotal");
         if (pairs)
             GrSortByKeyDescending(pairs, total, [](const SortPair& pair) { return pair.key; });
-        for (uint32_t n = 0; n < total; ++n)
-            WriteQuadIndices(args.indices + 6 * n, pairs ? pairs[n].particle : n);
+        uint16_t* indices = args.indices;
+        if (pairs) {
+            for (uint32_t n = 0; n < total; ++n)
+                WriteQuadIndices(indices + 6 * n, pairs[n].particle);
+        } else {
+            for (uint32_t n = 0; n < total; ++n)
+                WriteQuadIndices(indices + 6 * n, n);
+        }
     }
     if (pairs && pairs != stackPairs)
         MEM_FREE(pairs);
