@@ -3,6 +3,7 @@
 #include "Services/FadingKeySet/FadingKeySet.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Core/Collections/Hash.h"
 
@@ -13,9 +14,18 @@ constexpr unsigned BLOOM_MAX_WORDS = 2047;
 
 uint32_t KeyWord(const void* key) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key)); }
 
-// Whether a ranks before b: the smaller value, then the earlier offer.
-bool FadingKeyBetter(float aValue, unsigned aIndex, float bValue, unsigned bIndex) {
-    return aValue < bValue || (aValue == bValue && aIndex < bIndex);
+// A candidate's place as one integer: the value's order in the high word
+// (-0 with +0, NaN after everything), the order of offer in the low word,
+// so that ties go to the earlier offer.
+uint64_t FadingKeyRank(float value, unsigned index) {
+    if (value == 0.0f)
+        value = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (value != value)
+        bits = 0x7FC00000u;
+    const uint32_t order = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return uint64_t{order} << 32 | index;
 }
 
 }  // namespace
@@ -84,51 +94,44 @@ void CFadingKeySet::BloomAdd(const void* key) {
         m_bloom[words[i]] |= masks[i];
 }
 
-// The hole runs down to a leaf along the worse children, then the item
-// climbs back (fewer comparisons: most items belong near the leaves), and
-// the child is chosen without a branch.
-void CFadingKeySet::SiftDown(Candidate* heap, unsigned count, unsigned hole, const Candidate& item) {
-    const unsigned top = hole;
-    for (unsigned child = 2 * hole + 1; child < count; child = 2 * hole + 1) {
-        const unsigned right = child + 1;
-        if (right < count && FadingKeyBetter(heap[child].value, heap[child].index, heap[right].value, heap[right].index))
-            child = right;
-        heap[hole] = heap[child];
-        hole = child;
-    }
-    while (hole > top) {
-        const unsigned parent = (hole - 1) / 2;
-        if (!FadingKeyBetter(heap[parent].value, heap[parent].index, item.value, item.index))
-            break;
-        heap[hole] = heap[parent];
-        hole = parent;
-    }
-    heap[hole] = item;
-}
-
+// Offers enter a buffer of twice the kept count only when they rank before
+// the worst kept so far; a full buffer is cut back to the kept count around
+// its middle element. Most offers stop at the one comparison.
 void CFadingKeySet::SelectBest(unsigned count, const void* const* keys, const float* values, unsigned kept) {
     m_byValue.SetCount(kept);
-    Candidate* heap = m_byValue.Data();
     if (!kept)
         return;
-    for (unsigned i = 0; i < kept; ++i)
-        heap[i] = Candidate{keys[i], values[i], i};
-    for (unsigned i = kept / 2; i-- > 0;)
-        SiftDown(heap, kept, i, Candidate(heap[i]));
-    // A later offer only enters below the worst kept value: ties keep the
-    // earlier offer. Most candidates stop at this one comparison.
-    float worst = heap[0].value;
-    for (unsigned i = kept; i < count; ++i) {
-        if (!(values[i] < worst))
+    const unsigned room = 2 * kept;
+    m_ranks.SetCount(room);
+    uint64_t* ranks = m_ranks.Data();
+    unsigned held = 0;
+    uint64_t worst = UINT64_MAX;
+    // The worst's value: a later offer ranks before it exactly when its
+    // value is smaller (it loses ties, and a NaN loses), unless the worst
+    // is itself a NaN.
+    float worstValue = 0;
+    bool byValue = false;
+    for (unsigned i = 0; i < count; ++i) {
+        if (byValue && !(values[i] < worstValue))
             continue;
-        SiftDown(heap, kept, 0, Candidate{keys[i], values[i], i});
-        worst = heap[0].value;
+        const uint64_t rank = FadingKeyRank(values[i], i);
+        if (rank >= worst)
+            continue;
+        ranks[held++] = rank;
+        if (held == room) {
+            std::nth_element(ranks, ranks + kept - 1, ranks + held);
+            held = kept;
+            worst = ranks[kept - 1];
+            worstValue = values[static_cast<unsigned>(worst)];
+            byValue = worstValue == worstValue;
+        }
     }
-    // Ascending: the worst goes to the end, one at a time.
-    for (unsigned n = kept; n-- > 1;) {
-        const Candidate last = heap[n];
-        heap[n] = heap[0];
-        SiftDown(heap, n, 0, last);
+    if (held > kept)
+        std::nth_element(ranks, ranks + kept - 1, ranks + held);
+    std::sort(ranks, ranks + kept);
+    for (unsigned i = 0; i < kept; ++i) {
+        const unsigned index = static_cast<unsigned>(ranks[i]);
+        m_byValue[i] = Candidate{keys[index], values[index]};
     }
 }
 

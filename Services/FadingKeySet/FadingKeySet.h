@@ -39,7 +39,6 @@ private:
     struct Candidate {
         const void* key;
         float value;
-        unsigned index;  // order of the offer: the tie-break
     };
     struct Slot {
         const void* key;  // null: free
@@ -52,8 +51,6 @@ private:
     };
     // m_byValue = the kept best candidates, ascending by value then offer.
     void SelectBest(unsigned count, const void* const* keys, const float* values, unsigned kept);
-    // Moves item down from hole in the max-heap of count (the worst on top).
-    static void SiftDown(Candidate* heap, unsigned count, unsigned hole, const Candidate& item);
     void Free(unsigned slot);
     void BloomBits(const void* key, unsigned words[3], uint32_t masks[3]) const;
     bool BloomTest(const void* key) const;
@@ -71,6 +68,7 @@ private:
     TArray<Slot> m_slots;
     // Scratch of Update.
     TArray<Candidate> m_byValue;
+    TArray<uint64_t> m_ranks;
     TArray<KeyEntry> m_byKey;
     TArray<bool> m_placed;
 };

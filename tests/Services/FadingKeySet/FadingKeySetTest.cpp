@@ -309,3 +309,38 @@ TEST(FadingKeySet, ChoosesAsThePlainStepsDoOverManyUpdates) {
         }
     }
 }
+
+// Values that do not order plainly: a NaN ranks after every number, and
+// -0 ties with +0 (the earlier offer wins).
+TEST(FadingKeySet, ANanRanksLastAndSignedZerosTie) {
+    CFadingKeySet set(2, 64, 0.5f, 0.1f);  // keeps 2 * 5 / 4 = 2 candidates
+    const void* keys[] = {Key(0), Key(1), Key(2), Key(3)};
+    const float values[] = {__builtin_nanf(""), 3.0f, 0.0f, -0.0f};
+    set.Update(4, keys, values, NeverFades, nullptr);
+    std::vector<Shown> slots = Slots(set);
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_NE(Find(slots, Key(2)), nullptr);
+    EXPECT_NE(Find(slots, Key(3)), nullptr);
+    // One slot: the earlier of two zeros, whatever their signs; a number
+    // over a NaN.
+    struct Offer {
+        std::vector<const void*> keys;
+        std::vector<float> values;
+        const void* held;
+    };
+    const float nan = __builtin_nanf("");
+    const Offer offers[] = {
+        {{Key(2), Key(3)}, {0.0f, -0.0f}, Key(2)},
+        {{Key(3), Key(2)}, {-0.0f, 0.0f}, Key(3)},
+        {{Key(0), Key(1)}, {nan, 3.0f}, Key(1)},
+        {{Key(0), Key(1), Key(4)}, {nan, nan, 5.0f}, Key(4)},  // after a NaN was the worst kept
+    };
+    for (const Offer& offer : offers) {
+        CFadingKeySet one(1, 64, 0.5f, 0.1f);
+        one.Update(static_cast<unsigned>(offer.keys.size()), offer.keys.data(), offer.values.data(), NeverFades,
+                   nullptr);
+        slots = Slots(one);
+        ASSERT_EQ(slots.size(), 1u);
+        EXPECT_EQ(slots[0].key, offer.held);
+    }
+}
