@@ -3,6 +3,7 @@
 #include "Services/FadingKeySet/FadingKeySet.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Core/Collections/Hash.h"
 
@@ -13,11 +14,27 @@ constexpr unsigned BLOOM_MAX_WORDS = 2047;
 
 uint32_t KeyWord(const void* key) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key)); }
 
+// A candidate's place as one integer: the value's order in the high word
+// (-0 with +0, NaN after everything), the order of offer in the low word,
+// so that ties go to the earlier offer.
+uint64_t FadingKeyRank(float value, unsigned index) {
+    if (value == 0.0f)
+        value = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (value != value)
+        bits = 0x7FC00000u;
+    const uint32_t order = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return uint64_t{order} << 32 | index;
+}
+
 }  // namespace
 
 CFadingKeySet::CFadingKeySet(unsigned slotCount, unsigned expectedCandidates, float fadeTime, float hysteresis)
     : m_fadeRate(fadeTime > 0 ? 1.0f / fadeTime : 1.0f), m_hysteresis(hysteresis + 1.0f) {
     m_bloom.SetCount(std::clamp(expectedCandidates / 32, BLOOM_MIN_WORDS, BLOOM_MAX_WORDS));
+    for (unsigned i = 0; i < BLOOM_WORD_PICKS; ++i)
+        m_bloomWordOf[i] = static_cast<uint16_t>(i % m_bloom.Count());
     m_slots.SetCount(slotCount);
     for (unsigned i = 0; i < slotCount; ++i) {
         m_slots[i] = Slot{nullptr, SLOT_FADING_IN, 0};
@@ -51,12 +68,11 @@ void CFadingKeySet::Advance(float dt) {
 
 void CFadingKeySet::BloomBits(const void* key, unsigned words[3], uint32_t masks[3]) const {
     const uint32_t h = HashDword(KeyWord(key));
-    const unsigned w = m_bloom.Count();
-    words[0] = ((h >> 5) & 63) % w;
+    words[0] = m_bloomWordOf[(h >> 5) & 63];
     masks[0] = 1u << (h & 31);
-    words[1] = ((h >> 16) & 63) % w;
+    words[1] = m_bloomWordOf[(h >> 16) & 63];
     masks[1] = 1u << ((h >> 11) & 31);
-    words[2] = (h >> 27) % w;
+    words[2] = m_bloomWordOf[h >> 27];
     masks[2] = 1u << ((h >> 22) & 31);
 }
 
@@ -78,24 +94,62 @@ void CFadingKeySet::BloomAdd(const void* key) {
         m_bloom[words[i]] |= masks[i];
 }
 
+// Offers enter a buffer of twice the kept count only when they rank before
+// the worst kept so far; a full buffer is cut back to the kept count around
+// its middle element. Most offers stop at the one comparison.
+void CFadingKeySet::SelectBest(unsigned count, const void* const* keys, const float* values, unsigned kept) {
+    m_byValue.SetCount(kept);
+    if (!kept)
+        return;
+    const unsigned room = 2 * kept;
+    m_ranks.SetCount(room);
+    uint64_t* ranks = m_ranks.Data();
+    unsigned held = 0;
+    uint64_t worst = UINT64_MAX;
+    // The worst's value: a later offer ranks before it exactly when its
+    // value is smaller (it loses ties, and a NaN loses), unless the worst
+    // is itself a NaN.
+    float worstValue = 0;
+    bool byValue = false;
+    for (unsigned i = 0; i < count; ++i) {
+        if (byValue && !(values[i] < worstValue))
+            continue;
+        const uint64_t rank = FadingKeyRank(values[i], i);
+        if (rank >= worst)
+            continue;
+        ranks[held++] = rank;
+        if (held == room) {
+            std::nth_element(ranks, ranks + kept - 1, ranks + held);
+            held = kept;
+            worst = ranks[kept - 1];
+            worstValue = values[static_cast<unsigned>(worst)];
+            byValue = worstValue == worstValue;
+        }
+    }
+    if (held > kept)
+        std::nth_element(ranks, ranks + kept - 1, ranks + held);
+    std::sort(ranks, ranks + kept);
+    for (unsigned i = 0; i < kept; ++i) {
+        const unsigned index = static_cast<unsigned>(ranks[i]);
+        m_byValue[i] = Candidate{keys[index], values[index]};
+    }
+}
+
 void CFadingKeySet::Update(unsigned count, const void* const* keys, const float* values, WantsFadeProc wantsFade,
                            void* context) {
     auto fades = [&](const void* key) { return wantsFade && wantsFade(context, key); };
-    // The best candidates, in ascending value, and the same sorted by key.
+    // The best candidates in ascending value, and their keys in key order
+    // (equal keys by value) for the slots' look-ups.
     const unsigned kept = std::min(count, m_slots.Count() * 5 / 4);
-    m_byValue.SetCount(count);
-    for (unsigned i = 0; i < count; ++i)
-        m_byValue[i] = Candidate{keys[i], values[i], i, false};
-    auto better = [](const Candidate& a, const Candidate& b) {
-        return a.value < b.value || (a.value == b.value && a.index < b.index);
-    };
-    std::partial_sort(m_byValue.begin(), m_byValue.begin() + kept, m_byValue.end(), better);
-    m_byValue.SetCount(kept);
+    SelectBest(count, keys, values, kept);
+    m_placed.SetCount(kept);
     m_byKey.SetCount(kept);
-    for (unsigned i = 0; i < kept; ++i)
-        m_byKey[i] = &m_byValue[i];
-    auto keyLess = [](const Candidate* a, const Candidate* b) {
-        return reinterpret_cast<uintptr_t>(a->key) < reinterpret_cast<uintptr_t>(b->key);
+    for (unsigned i = 0; i < kept; ++i) {
+        m_placed[i] = false;
+        m_byKey[i] = KeyEntry{reinterpret_cast<uintptr_t>(m_byValue[i].key), i};
+    }
+    auto keyLess = [](const KeyEntry& a, const KeyEntry& b) {
+        return a.key < b.key || (a.key == b.key && a.rank < b.rank);
     };
     std::sort(m_byKey.begin(), m_byKey.end(), keyLess);
 
@@ -105,13 +159,15 @@ void CFadingKeySet::Update(unsigned count, const void* const* keys, const float*
         Slot& slot = m_slots[i];
         if (!slot.key)
             continue;
-        const Candidate probe{slot.key, 0, 0, false};
-        auto at = std::lower_bound(m_byKey.begin(), m_byKey.end(), &probe, keyLess);
-        if (at != m_byKey.end() && (*at)->key == slot.key) {
-            (*at)->placed = true;
-            if (worst < 0 || (*at)->value > worstValue) {
+        const uintptr_t key = reinterpret_cast<uintptr_t>(slot.key);
+        auto at = std::lower_bound(m_byKey.begin(), m_byKey.end(), key,
+                                   [](const KeyEntry& entry, uintptr_t k) { return entry.key < k; });
+        if (at != m_byKey.end() && at->key == key) {
+            m_placed[at->rank] = true;
+            const float value = m_byValue[at->rank].value;
+            if (worst < 0 || value > worstValue) {
                 worst = static_cast<int>(i);
-                worstValue = (*at)->value;
+                worstValue = value;
             }
         } else if (fades(slot.key) && slot.value > 0) {
             slot.state = SLOT_FADING_OUT;
@@ -122,24 +178,25 @@ void CFadingKeySet::Update(unsigned count, const void* const* keys, const float*
 
     if (!m_freeSlots.Count()) {
         // Full: the best newcomer may push the worst placed key out, later.
-        for (const Candidate& candidate : m_byValue) {
-            if (worst < 0 || !(candidate.value * m_hysteresis < worstValue))
+        for (unsigned i = 0; i < kept; ++i) {
+            if (worst < 0 || !(m_byValue[i].value * m_hysteresis < worstValue))
                 break;
-            if (!candidate.placed) {
+            if (!m_placed[i]) {
                 m_slots[worst].state = SLOT_FADING_OUT;
                 break;
             }
         }
     } else {
-        for (const Candidate& candidate : m_byValue) {
+        for (unsigned i = 0; i < kept; ++i) {
             if (!m_freeSlots.Count())
                 break;
-            if (candidate.placed)
+            if (m_placed[i])
                 continue;
+            const void* key = m_byValue[i].key;
             Slot& slot = m_slots[m_freeSlots.Pop()];
-            slot = Slot{candidate.key, SLOT_FADING_IN, 0};
-            if (!fades(candidate.key) && !BloomTest(candidate.key))
-                slot = Slot{candidate.key, SLOT_ON, 1};
+            slot = Slot{key, SLOT_FADING_IN, 0};
+            if (!fades(key) && !BloomTest(key))
+                slot = Slot{key, SLOT_ON, 1};
         }
     }
 

@@ -36,27 +36,39 @@ public:
     unsigned BloomWords() const { return m_bloom.Count(); }
 
 private:
+    struct Candidate {
+        const void* key;
+        float value;
+    };
     struct Slot {
         const void* key;  // null: free
         uint32_t state;
         float value;
     };
-    struct Candidate {
-        const void* key;
-        float value;
-        unsigned index;
-        bool placed;
+    struct KeyEntry {
+        uintptr_t key;
+        unsigned rank;  // index in m_byValue
     };
+    // m_byValue = the kept best candidates, ascending by value then offer.
+    void SelectBest(unsigned count, const void* const* keys, const float* values, unsigned kept);
     void Free(unsigned slot);
     void BloomBits(const void* key, unsigned words[3], uint32_t masks[3]) const;
     bool BloomTest(const void* key) const;
     void BloomAdd(const void* key);
 
+    // Each of the three bit picks takes a word from 6 bits of the hash:
+    // their remainders by the word count, looked up.
+    static constexpr unsigned BLOOM_WORD_PICKS = 64;
+
     TArray<uint32_t> m_bloom;
+    uint16_t m_bloomWordOf[BLOOM_WORD_PICKS];
     TArray<unsigned> m_freeSlots;
     float m_fadeRate;
     float m_hysteresis;
     TArray<Slot> m_slots;
-    TArray<Candidate> m_byValue;  // scratch of Update
-    TArray<Candidate*> m_byKey;
+    // Scratch of Update.
+    TArray<Candidate> m_byValue;
+    TArray<uint64_t> m_ranks;
+    TArray<KeyEntry> m_byKey;
+    TArray<bool> m_placed;
 };

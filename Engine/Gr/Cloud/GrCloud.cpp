@@ -40,30 +40,6 @@ GrCloudEmitterRecord& CloudEmitterAt(GrCloud* cloud, uint32_t index) {
     return cloud->m_cloudData->emitters[index];
 }
 
-float EvalPolynomialPreset(uint32_t preset, float t) {
-    const float s = 1.0f - t;
-    switch (preset) {
-    case 0: return 1.0f;
-    case 1: return t;
-    case 2: return s;
-    case 3: return t * t * (3.0f - 2.0f * t);
-    case 4: return 1.0f - t * t * (3.0f - 2.0f * t);
-    case 5: return 4.0f * t * s;
-    case 6: return 1.0f - s * s;
-    case 7: return s * s;
-    case 8: return t * t * t;
-    case 9: return t * t;
-    case 10: return 1.0f - t * t;
-    case 11: return 1.0f - s * s * s;
-    case 12: return s * s * s;
-    case 13: return 1.0f - t * t * t;
-    case 14: return 16.0f * t * t * s * s;
-    case 15: return t * t * t * t;
-    case 16: return 1.0f - s * s * s * s;
-    default: return 1.0f - 4.0f * t * s;
-    }
-}
-
 void SetCurve(GrCloud* cloud, uint32_t index, uint32_t mode, uint32_t keyCount, const GrCloudCurveKey* keys,
               bool opacity) {
     GrCloudRenderRecord& render = *CloudEmitterAt(cloud, index).render;
@@ -479,5 +455,5 @@ float GrCloudSampleTable(const uint8_t* table, uint32_t length, float t) {
 }
 
 float GrCloudEvalCurvePreset(uint32_t preset, float t) {
-    return EvalPolynomialPreset(preset < GR_CLOUD_CURVE_PRESETS ? preset : 0, t);
+    return GrCloudPolynomialPreset(preset < GR_CLOUD_CURVE_PRESETS ? preset : 0, t);
 }

@@ -484,8 +484,13 @@ bool GrCloudAdvance(GrCloud* cloud, GrScene* scene, float dt, const Coord3f& win
         } else {
             ApplyBounds(cloud);
             data->flags &= static_cast<uint16_t>(~GR_CLOUD_DATA_BOUNDS_VALID);
+            // From the submission on the data is the job's, which may already
+            // run: the answer is the step before, read first.
+            const uint32_t previousTotal = data->particleTotal;
             GrCloudWinSubmitJob(data, windDir, dt, windSpeed, buffer, bones, &cloud->Lock(), cloud->m_random.Next());
             cloud->m_jobPending = true;
+            GrPerfAddCounter(GR_COUNTER_CLOUD_PARTICLES, previousTotal);
+            return previousTotal != 0;
         }
     }
     GrPerfAddCounter(GR_COUNTER_CLOUD_PARTICLES, data->particleTotal);

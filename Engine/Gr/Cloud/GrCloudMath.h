@@ -32,7 +32,7 @@ inline Coord3f GrCloudNormalized(const Coord3f& v) {
 }
 
 // MathTransformVector, inline for the per-particle loops.
-inline Coord3f GrCloudTransformVector(const Matrix43& m, const Coord3f& v) {
+[[gnu::always_inline]] inline Coord3f GrCloudTransformVector(const Matrix43& m, const Coord3f& v) {
     return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
             m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z};
 }
@@ -56,4 +56,30 @@ inline uint32_t GrCloudLerpColor(uint32_t begin, uint32_t end, float c) {
         out |= ((a * (256 - weight) + b * weight) >> 8) << shift;
     }
     return out;
+}
+
+// The curve presets (0 to 17; any other value is 17's polynomial), inline
+// for the per-particle loops.
+[[gnu::always_inline]] inline float GrCloudPolynomialPreset(uint32_t preset, float t) {
+    const float s = 1.0f - t;
+    switch (preset) {
+    case 0: return 1.0f;
+    case 1: return t;
+    case 2: return s;
+    case 3: return t * t * (3.0f - 2.0f * t);
+    case 4: return 1.0f - t * t * (3.0f - 2.0f * t);
+    case 5: return 4.0f * t * s;
+    case 6: return 1.0f - s * s;
+    case 7: return s * s;
+    case 8: return t * t * t;
+    case 9: return t * t;
+    case 10: return 1.0f - t * t;
+    case 11: return 1.0f - s * s * s;
+    case 12: return s * s * s;
+    case 13: return 1.0f - t * t * t;
+    case 14: return 16.0f * t * t * s * s;
+    case 15: return t * t * t * t;
+    case 16: return 1.0f - s * s * s * s;
+    default: return 1.0f - 4.0f * t * s;
+    }
 }

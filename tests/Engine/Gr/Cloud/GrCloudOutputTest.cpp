@@ -1,6 +1,7 @@
 // The cloud's geometry: quad corners and texture corners, edge anchors,
 // flipbook cells with blending, the colour period, tables over presets,
-// back-to-front indices, and frames drawn through the null device.
+// back-to-front indices, and frames drawn through the null device; each
+// alignment's axes and the shared colour's multipliers.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,70 @@ TEST_F(GrCloudOutputTest, ACameraFacingQuadAndItsEdgeAnchoredTwin) {
         }
         EXPECT_EQ(v[0].color, 0xFFFFFFFFu);
     }
+}
+
+// Each alignment's axes for a particle of rotation 0 and half size 1
+// under the identity view: corners in vertex order, and whether the
+// quad's texture runs upside down.
+TEST_F(GrCloudOutputTest, EachAlignmentBuildsItsAxes) {
+    struct Case {
+        uint32_t alignment, flags;
+        Coord3f at, velocity;
+        float corners[4][3];
+        bool flipped;
+    };
+    const Case cases[] = {
+        // Along the emitter's direction (0, 0, 1): side y, up x.
+        {GR_CLOUD_ALIGN_DIRECTION, 0, {0, 0, 0}, {0, 0, 0}, {{1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}}, false},
+        // Along the velocity x, against the reference axis (0, 0, -1): side
+        // y, up -z; reversed, side -y.
+        {GR_CLOUD_ALIGN_VELOCITY, 0, {0, 0, 0}, {2, 0, 0}, {{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}}, false},
+        {GR_CLOUD_ALIGN_VELOCITY_REVERSED, 0, {0, 0, 0}, {2, 0, 0},
+         {{0, 1, -1}, {0, -1, -1}, {0, -1, 1}, {0, 1, 1}}, false},
+        // The screen velocity turns the quad's first axis up.
+        {GR_CLOUD_ALIGN_SCREEN_VELOCITY, 0, {0, 0, 0}, {0, 2, 0}, {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}},
+         false},
+        {GR_CLOUD_ALIGN_SCREEN_VELOCITY, GR_CLOUD_PARTICLE_FLIP_BACKFACING, {0, 0, 0}, {-2, 0, 0},
+         {{1, -1, 0}, {-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}, true},
+        // Facing along the velocity, turned towards the eye at the origin.
+        {GR_CLOUD_ALIGN_VELOCITY_FACING, 0, {0, 0, 5}, {1, 0, 0}, {{-1, 1, 5}, {1, 1, 5}, {1, -1, 5}, {-1, -1, 5}},
+         false},
+        {GR_CLOUD_ALIGN_VELOCITY_FACING, GR_CLOUD_PARTICLE_FLIP_BACKFACING, {0, 0, 5}, {-1, 0, 0},
+         {{1, -1, 5}, {-1, -1, 5}, {-1, 1, 5}, {1, 1, 5}}, true},
+        {GR_CLOUD_ALIGN_CAMERA, GR_CLOUD_PARTICLE_WORLD_QUAD, {0, 0, 0}, {0, 0, 0},
+         {{-1, 1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alignment " << c.alignment << " flags " << c.flags);
+        GrCloudEmitterData d = GrTestEmitter();
+        d.alignmentType = c.alignment;
+        d.flags = c.flags;
+        GrCloud* cloud = Cloud(FVF_UV, d);
+        GrCloudParticle& p = GrTestPlace(cloud, 0, c.at, 10, 10);
+        p.velocity = p.worldVelocity = c.velocity;
+        const std::vector<VertexUv> v = Output<VertexUv>(cloud);
+        for (unsigned i = 0; i < 4; ++i)
+            for (unsigned a = 0; a < 3; ++a)
+                EXPECT_NEAR(v[i].position[a], c.corners[i][a], 1e-6f) << "corner " << i << " axis " << a;
+        EXPECT_EQ(v[0].uv[1], c.flipped ? 1.0f : 0.0f);
+        EXPECT_EQ(v[2].uv[1], c.flipped ? 0.0f : 1.0f);
+    }
+}
+
+// Without a colour period every particle shares the emitter's colour; the
+// channel multipliers scale it, the opacity preset then scales the alpha.
+TEST_F(GrCloudOutputTest, ChannelMultipliersAndOpacityScaleTheSharedColour) {
+    GrCloud* cloud = Cloud(FVF_UV, GrTestEmitter());
+    GrCloudSetOpacityPreset(cloud, 0, 2);  // 1 - age
+    GrCloudEmitterRecord& emitter = GrCloudGetData(cloud)->emitters[0];
+    emitter.render->colorMultiplier[0] = 0.5f;  // red
+    emitter.render->colorMultiplier[2] = 2.0f;  // blue: clamped
+    emitter.state |= GR_CLOUD_EMITTER_RED | (GR_CLOUD_EMITTER_RED << 2);
+    GrTestPlace(cloud, 0, {0, 0, 0}, 10, 10);
+    GrTestPlace(cloud, 0, {0, 0, 0}, 10, 2.5f);
+    const std::vector<VertexUv> v = Output<VertexUv>(cloud);
+    EXPECT_EQ(v[0].color, 0xFF7FFFFFu);
+    EXPECT_EQ(v[4].color, 0x3F7FFFFFu);  // alpha 255 * 0.25
 }
 
 TEST_F(GrCloudOutputTest, FlipbookCellsBlendIntoTheNextOne) {
