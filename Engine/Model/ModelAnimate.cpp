@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Random/RandomGenerators.h"
@@ -64,6 +65,8 @@ bool SampleLayers(CModel* model) {
     if (!bones || !component->layers.Count())
         return false;
     ModelAnimSampleSetup setup{};
+    TArray<int32_t> effectBones;
+    ModelEffectSampleSetup(model, &setup, &effectBones);
     setup.layerCount = component->layers.Count();
     setup.boneCount = bones;
     setup.sampleBoneCount = skeleton.BoneCountForError(model->m_animationError);
@@ -86,6 +89,7 @@ bool SampleLayers(CModel* model) {
     }
     const bool sampled = state.SampleCount() > 0;
     if (sampled) {
+        ModelEffectApplyAnimated(model, &state);
         model->m_flags |= MODEL_FLAG_POSE_CHANGED;
         model->m_boneMask.SetCount(bones);
         std::fill(model->m_boneMask.begin(), model->m_boneMask.end(), uint8_t{1});
@@ -160,6 +164,7 @@ void ModelAnimate(CModel* model, bool inJob) {
                           skeleton.BoneCountForError(model->m_animationError), model->m_worldPose);
         model->BindSkeleton();
     }
+    ModelEffectAnimatePass(model, (model->m_flags & MODEL_FLAG_LAYER_CHANGED) != 0);
     model->m_flags &= ~(MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_LAYER_CHANGED);
     if (model->m_flags & MODEL_FLAG_POSITION_CONSTANT)
         model->UpdatePositionConstant();

@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 
 namespace {
@@ -157,6 +158,7 @@ CModel::~CModel() {
     for (unsigned i = m_notifiers.Count(); i-- > 0;)
         m_notifiers[i]->OnModelDestroyed(this);
     ModelAnimDestroy(this);
+    ModelEffectDestroy(this);
     if ((m_flags & MODEL_FLAG_HAS_COMPUTE) && m_model && s_scenePort) {
         GrCompute* compute = s_scenePort->ModelGetCompute(m_model);
         const unsigned refs = compute ? s_scenePort->ComputeRefCount(compute) : 0;

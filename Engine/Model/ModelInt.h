@@ -135,6 +135,7 @@ struct ModelTraceEntry {
 
 class CModel;
 struct ModelAnimComponent;
+class CModelEffectComponent;
 // A model's membership in one of the module's lists.
 struct ModelListNode {
     TLink<ModelListNode> link;
@@ -575,6 +576,9 @@ public:
     TArray<VisTrackMap*> m_visTrackMaps;
     TArray<ModelBankEntry*> m_pendingBanks;  // added banks whose files still load
     uint32_t m_debugTokenKind = 0;
+    // Effects: lights, winds, material overrides and constants, lightning
+    // and streak targets, morph weights (ModelEffect.cpp); made on first need.
+    CModelEffectComponent* m_effectc = nullptr;
 };
 
 CModel* ModelFromWaiter(ModelBankWaiter* waiter);

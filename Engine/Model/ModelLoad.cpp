@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelAnimControl.h"
 #include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 
 namespace {
@@ -186,6 +187,8 @@ void CModel::LoadStages(bool sync) {
     ReadBoneOffsets();
     BuildRenderModel();
     SetLoadFinalized(true);
+    if (m_effectc && m_model)
+        m_effectc->ApplyEffects();
     if (AnimateIsNeeded(0, false)) {
         if (!m_animc) {
             ModelAnimGetComponent(this);

@@ -33,26 +33,13 @@ void CModel::UpdateBoneConstraint(uint64_t, float) {}
 void CModel::LoadAnimationFiles(uint32_t, const char16_t* const*) {}
 bool CModel::HasAnimationFiles() const { return (m_flags & MODEL_FLAG_ANIMATION_FILES_SET) != 0; }
 
-// ---- Materials, effects and texture transforms --------------------------------
-void CModel::RemoveMaterialOverride(uint64_t) {}
-void CModel::SetTextureOverrideEx(const char16_t*, uint64_t, uint32_t, const char16_t* const*, ModelTexture* const*,
-                                  uint32_t, uint32_t, bool) {}
-void CModel::SetTextureOverride(const char16_t* shader, uint64_t material, bool propagate) {
-    SetTextureOverrideEx(shader, material, 0, nullptr, nullptr, 0, 0, propagate);
-}
-void CModel::SetTextureOverrideHandle(ModelMaterial*, uint64_t, bool) {}
-void CModel::SetMaterialConstant(uint32_t, const float[4], bool) {}
-void CModel::SetMaterialConstantEx(uint32_t, const float[4], uint64_t, bool, bool) {}
-void CModel::SetSubmodelMaterialConstant(uint32_t, const float[4], int32_t, bool) {}
+// ---- Effects and texture transforms --------------------------------------------
 void CModel::SetTextureTransform(uint64_t, const float[12]) {}
 void CModel::SetTextureTransformBySubmodel(uint32_t, uint32_t, const float[12]) {}
 void CModel::SetTextureTransformByName(uint64_t, const float[12]) {}
 void CModel::AddEffectValue(float) {}
 void CModel::AddEffectVector(float, float, float) {}
 void CModel::SetMinimumLod(float) {}
-void CModel::LightningSetActionPoints(uint64_t, IModel*, uint32_t, const uint64_t*, const uint64_t*) {}
-void CModel::SetStreakAnchors(uint64_t, IModel*, uint32_t, const uint64_t*) {}
-void CModel::RefreshMaterials() {}
 
 // ---- Inverse kinematics and terrain orientation -------------------------------
 bool CModel::HasIK() const { return false; }

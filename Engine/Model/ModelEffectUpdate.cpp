@@ -1,0 +1,147 @@
+// The effect steps of a model's animate pass: the animated values of its
+// lights and winds, and every pass the attach of their pool records (taken
+// while the bone shows, returned when it hides or the model switches them
+// off) and their positions at their bones.
+
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Engine/Model/ModelAnimSampleState.h"
+#include "Engine/Model/ModelEffectInt.h"
+#include "Engine/Model/ModelInt.h"
+
+namespace {
+
+constexpr float EFFECT_POSITION_LIMIT = 1000000.0f;
+constexpr uint32_t LOD_FLAG_EFFECTS_HIDDEN = 0x4;
+
+bool EffectBoneShown(const CModel* model, int32_t bone) {
+    return bone >= 0 && static_cast<uint32_t>(bone) < model->m_boneMask.Count() && model->m_boneMask[bone];
+}
+
+// The bone's world position; false (logged) when it lies out of range, so
+// that the light or wind stays where it was.
+bool EffectBonePosition(const CModel* model, int32_t bone, const char* what, Coord3f* out) {
+    Coord3f position;
+    if (!model->GetWorldBonePosition(bone, &position))
+        return false;
+    if (!(std::fabs(position.x) <= EFFECT_POSITION_LIMIT && std::fabs(position.y) <= EFFECT_POSITION_LIMIT &&
+          std::fabs(position.z) <= EFFECT_POSITION_LIMIT)) {
+        model->Log(LOG_ERROR, "%s position out of range, dumping list of active anims", what);
+        return false;
+    }
+    *out = position;
+    return true;
+}
+
+uint32_t EffectLightColor(const uint8_t rgb[3]) {
+    return 0xFF000000u | (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+}
+
+}  // namespace
+
+void CModelEffectComponent::UpdateLightsAndWinds() {
+    const bool hidden = (m_model->m_lodFlags & LOD_FLAG_EFFECTS_HIDDEN) != 0;
+    const bool lightsOff = hidden || (m_model->m_flags & MODEL_FLAG_EFFECT_LIGHTS_OFF);
+    for (ModelEffectLight& light : m_lights) {
+        if (lightsOff || !EffectBoneShown(m_model, light.bone)) {
+            EffectLightRelease(light.record);
+            light.record = nullptr;
+            continue;
+        }
+        if (!light.record) {
+            Coord3f position;
+            if (!EffectBonePosition(m_model, light.bone, "Light", &position) || !(light.record = EffectLightAcquire()))
+                continue;
+            ModelEffectLightV65 definition;
+            std::memcpy(&definition, light.definition, sizeof(definition));
+            *light.record = {EffectLightColor(definition.color), definition.farDistance, definition.intensity,
+                             definition.nearDistance, position, m_model->m_scene};
+            continue;
+        }
+        EffectBonePosition(m_model, light.bone, "Light", &light.record->position);
+    }
+    const bool windsOff = hidden || (m_model->m_flags & MODEL_FLAG_EFFECT_WINDS_OFF);
+    for (ModelEffectWind& wind : m_winds) {
+        if (windsOff || !EffectBoneShown(m_model, wind.bone)) {
+            EffectWindRelease(wind.record);
+            wind.record = nullptr;
+            continue;
+        }
+        if (!wind.record) {
+            Coord3f position;
+            if (!EffectBonePosition(m_model, wind.bone, "Wind", &position) || !(wind.record = EffectWindAcquire()))
+                continue;
+            ModelEffectWindV65 definition;
+            std::memcpy(&definition, wind.definition, sizeof(definition));
+            *wind.record = {definition.farDistance, definition.intensity, definition.nearDistance, position,
+                            m_model->m_scene};
+            continue;
+        }
+        EffectBonePosition(m_model, wind.bone, "Wind", &wind.record->position);
+    }
+}
+
+void CModelEffectComponent::ApplyAnimatedLightsAndWinds(CAnimSampleStateControl* state) {
+    for (uint32_t i = 0; i < m_lights.Count(); ++i) {
+        EffectLightData* record = m_lights[i].record;
+        const CLightAccumulator* values = state->FindLightAt(static_cast<int32_t>(i));
+        if (!record || !values)
+            continue;
+        uint8_t rgb[3] = {static_cast<uint8_t>(record->color >> 16), static_cast<uint8_t>(record->color >> 8),
+                          static_cast<uint8_t>(record->color)};
+        float value;
+        for (uint32_t c = 0; c < 3; ++c)
+            if (values->Get(c, &value))
+                rgb[c] = static_cast<uint8_t>(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f);
+        record->color = EffectLightColor(rgb);
+        float* parameters[3] = {&record->farDistance, &record->intensity, &record->nearDistance};
+        for (uint32_t c = 0; c < 3; ++c)
+            if (values->Get(3 + c, &value))
+                *parameters[c] = value;
+    }
+    for (uint32_t i = 0; i < m_winds.Count(); ++i) {
+        EffectWindData* record = m_winds[i].record;
+        const CWindAccumulator* values = state->FindWindAt(static_cast<int32_t>(i));
+        if (!record || !values)
+            continue;
+        float* parameters[3] = {&record->farDistance, &record->strength, &record->nearDistance};
+        float value;
+        for (uint32_t c = 0; c < 3; ++c)
+            if (values->Get(c, &value))
+                *parameters[c] = value;
+    }
+}
+
+// ---- Hooks of the animate pass ---------------------------------------------------
+
+void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, TArray<int32_t>* bones) {
+    CModelEffectComponent* effects = model->m_effectc;
+    if (!effects)
+        return;
+    const uint32_t lights = effects->m_lights.Count();
+    bones->SetCount(lights + effects->m_winds.Count());
+    for (uint32_t i = 0; i < lights; ++i)
+        (*bones)[i] = effects->m_lights[i].bone;
+    for (uint32_t i = 0; i < effects->m_winds.Count(); ++i)
+        (*bones)[lights + i] = effects->m_winds[i].bone;
+    setup->lights = {lights, bones->Data()};
+    setup->winds = {effects->m_winds.Count(), bones->Data() + lights};
+}
+
+void ModelEffectApplyAnimated(CModel* model, CAnimSampleStateControl* state) {
+    if (model->m_flags & MODEL_FLAG_OWN_GEOMETRY)
+        ModelMorphApplyAnimated(model, state);
+    if (CModelEffectComponent* effects = model->m_effectc)
+        effects->ApplyAnimatedLightsAndWinds(state);
+}
+
+void ModelEffectAnimatePass(CModel* model, bool layerChanged) {
+    if (CModelEffectComponent* effects = model->m_effectc)
+        effects->UpdateLightsAndWinds();
+    if (model->m_flags & MODEL_FLAG_OWN_GEOMETRY) {
+        if (model->m_animc)
+            ModelMorphUpdateAnimated(model, layerChanged);
+        ModelMorphUpdate(model, layerChanged);
+    }
+}
