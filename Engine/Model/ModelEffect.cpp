@@ -643,6 +643,8 @@ void CModel::SetSubmodelMaterialConstant(uint32_t key, const float value[4], int
 
 void CModel::LightningSetActionPoints(uint64_t lightning, IModel* target, uint32_t count, const uint64_t* sourceBones,
                                       const uint64_t* destinationBones) {
+    if (!target || target == this || !count)
+        return;
     ModelEffectGet(this)->LightningSetActionPoints(lightning, target, count, sourceBones, destinationBones);
 }
 
