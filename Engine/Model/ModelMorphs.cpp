@@ -54,6 +54,23 @@ const ModelMeshDataV66* MorphMesh(const CModel* model, const ModelSubmodel& subm
     return geometry->meshes[submodel.meshIndex];
 }
 
+// Vertices the kernel can morph: float positions, and a normal or a packed
+// frame but not both. Other formats from a file are left unmorphed.
+bool MorphFormatUsable(uint32_t fvf) {
+    return (fvf & GR_FVF_POSITION) && !((fvf & GR_FVF_NORMAL) && (fvf & GR_FVF_TANGENT_FRAME)) &&
+           ModelVertexStride(fvf);
+}
+
+// Both formats place the morphed elements alike.
+bool MorphFormatsMatch(uint32_t a, uint32_t b) {
+    if (!MorphFormatUsable(a) || !MorphFormatUsable(b))
+        return false;
+    for (uint32_t bit : {GR_FVF_POSITION, GR_FVF_NORMAL, GR_FVF_TANGENT_FRAME})
+        if (MorphOffset(a, bit) != MorphOffset(b, bit))
+            return false;
+    return true;
+}
+
 bool MorphMorphing(const ModelSubmodel& submodel) {
     return submodel.ownGeometry && (submodel.flags & MODEL_SUBMODEL_OWN_GEOMETRY);
 }
@@ -66,10 +83,17 @@ void MorphRebuild(const ModelSubmodel& submodel, const ModelMeshDataV66& mesh, c
     if (!port || !geometry)
         return;
     const uint32_t count = geometry->verts.vertexCount;
+    if (!MorphFormatUsable(geometry->verts.mesh.fvf))
+        return;
     uint32_t fvf = 0;
     uint8_t* vertices = port->GeosetLockVertices(submodel.ownGeometry, count, &fvf);
     if (!vertices)
         return;
+    if (!MorphFormatsMatch(fvf, geometry->verts.mesh.fvf)) {
+        port->GeosetUnlockVertices(submodel.ownGeometry, {mesh.minBound[0], mesh.minBound[1], mesh.minBound[2]},
+                                   {mesh.maxBound[0], mesh.maxBound[1], mesh.maxBound[2]});
+        return;
+    }
     Coord3f lo{mesh.minBound[0], mesh.minBound[1], mesh.minBound[2]};
     Coord3f hi{mesh.maxBound[0], mesh.maxBound[1], mesh.maxBound[2]};
     MorphApplyTargets(mesh.morphTargetsCount, mesh.morphTargets, weights, geometry->verts.mesh.vertices,
