@@ -27,15 +27,6 @@ uint32_t MorphOffset(uint32_t fvf, uint32_t bit) {
     return (fvf & bit) ? ModelVertexElementOffset(fvf, bit) : 0xFFFFFFFFu;
 }
 
-inline void MorphGrow(const float p[3], Coord3f* lo, Coord3f* hi) {
-    lo->x = std::fmin(lo->x, p[0]);
-    lo->y = std::fmin(lo->y, p[1]);
-    lo->z = std::fmin(lo->z, p[2]);
-    hi->x = std::fmax(hi->x, p[0]);
-    hi->y = std::fmax(hi->y, p[1]);
-    hi->z = std::fmax(hi->z, p[2]);
-}
-
 // Adds weight × delta to the three floats at the address (any alignment).
 inline void MorphAdd(uint8_t* at, const float delta[3], float weight, float out[3]) {
     std::memcpy(out, at, sizeof(float) * 3);
@@ -126,38 +117,59 @@ void MorphApplyTargets(uint32_t targetCount, const ModelMeshMorphTargetV66* targ
         if (secondOffset != 0xFFFFFFFFu)
             std::memcpy(to + secondOffset, from + secondOffset, sizeof(float) * 3);
     }
+    // The box in scalars: the loop below runs once per delta.
+    float lx = boundsMin->x, ly = boundsMin->y, lz = boundsMin->z;
+    float hx = boundsMax->x, hy = boundsMax->y, hz = boundsMax->z;
+    uint8_t* const positions = out + positionOffset;
     for (uint32_t t = 0; t < targetCount; ++t) {
         const float weight = weights[t];
         if (std::fabs(weight) < MORPH_WEIGHT_MIN)
             continue;
         const ModelMeshMorphTargetV66& target = targets[t];
-        for (uint32_t i = 0; i < target.positionsCount; ++i) {
-            const ModelMeshMorphVertV66& delta = target.positions[i];
-            const uint32_t idx = delta.index;
+        const ModelMeshMorphVertV66* delta = target.positions;
+        const ModelMeshMorphVertV66* const end = delta + target.positionsCount;
+        for (; delta != end; ++delta) {
+            const uint32_t idx = delta->index;
             ASSERTMSG(idx < vertexCount, "idx < vertexCount");
-            float moved[3];
-            MorphAdd(out + size_t{idx} * stride + positionOffset, delta.vector, weight, moved);
-            MorphGrow(moved, boundsMin, boundsMax);
+            uint8_t* at = positions + size_t{idx} * stride;
+            float p[3];
+            std::memcpy(p, at, sizeof(p));
+            const float x = p[0] + weight * delta->vector[0];
+            const float y = p[1] + weight * delta->vector[1];
+            const float z = p[2] + weight * delta->vector[2];
+            lx = x < lx ? x : lx;
+            ly = y < ly ? y : ly;
+            lz = z < lz ? z : lz;
+            hx = x > hx ? x : hx;
+            hy = y > hy ? y : hy;
+            hz = z > hz ? z : hz;
+            p[0] = x;
+            p[1] = y;
+            p[2] = z;
+            std::memcpy(at, p, sizeof(p));
         }
         if (secondOffset == 0xFFFFFFFFu)
             continue;
         for (uint32_t i = 0; i < target.normalsCount; ++i) {
-            const ModelMeshMorphVertV66& delta = target.normals[i];
-            const uint32_t idx = delta.index;
+            const ModelMeshMorphVertV66& normalDelta = target.normals[i];
+            const uint32_t idx = normalDelta.index;
             ASSERTMSG(idx < vertexCount, "idx < vertexCount");
             uint8_t* at = out + size_t{idx} * stride + secondOffset;
             if (normalOffset != 0xFFFFFFFFu) {
                 float normal[3];
-                MorphAdd(at, delta.vector, weight, normal);  // not renormalised
+                MorphAdd(at, normalDelta.vector, weight, normal);  // not renormalised
                 continue;
             }
-            const float scaled[3] = {delta.vector[0] * weight, delta.vector[1] * weight, delta.vector[2] * weight};
+            const float scaled[3] = {normalDelta.vector[0] * weight, normalDelta.vector[1] * weight,
+                                     normalDelta.vector[2] * weight};
             uint32_t frame[3];
             std::memcpy(frame, at, sizeof(frame));
             ModelTangentFrameApplyNormalDelta(scaled, frame, true);
             std::memcpy(at, frame, sizeof(frame));
         }
     }
+    *boundsMin = {lx, ly, lz};
+    *boundsMax = {hx, hy, hz};
 }
 
 void ModelMorphBuildBuffers(CModel* model) {
