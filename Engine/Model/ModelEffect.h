@@ -68,6 +68,9 @@ public:
     // The render model's submodel shows the material (the render model
     // takes its own reference).
     virtual void ModelSetSubmodelMaterial(GrModel* model, uint32_t submodel, ModelMaterial* material) = 0;
+    // A texture transform of a submodel's texture input (0 to 3): two rows
+    // of (u, v, w, offset).
+    virtual void ModelSetTextureTransform(GrModel* model, uint32_t submodel, uint32_t input, const float rows[8]) = 0;
     // A morphing submodel's own vertex buffer: its vertices in its own
     // vertex format; the unlock hands the bounding box of the new vertices.
     virtual uint8_t* GeosetLockVertices(ModelGeoset* geoset, uint32_t vertexCount, uint32_t* fvf) = 0;
@@ -106,3 +109,10 @@ struct ModelMeshMorphTargetV66;
 void MorphApplyTargets(uint32_t targetCount, const ModelMeshMorphTargetV66* targets, const float* weights,
                        const uint8_t* baseVertices, uint32_t baseFvf, uint8_t* outVertices, uint32_t outFvf,
                        uint32_t vertexCount, Coord3f* boundsMin, Coord3f* boundsMax);
+
+// The texture transform of a UV animation's five values (rotation, scale u,
+// scale v, offset u, offset v): rows (c·su, -s·sv, 0, ou') and
+// (s·su, c·sv, 0, ov'), turning and scaling about the texture's centre.
+void ModelUvAnimRows(const float values[5], float rows[8]);
+// Texture inputs a submodel's texture transforms cover.
+constexpr uint32_t MODEL_TEXTURE_INPUTS_MAX = 4;

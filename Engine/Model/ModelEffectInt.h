@@ -38,6 +38,12 @@ struct ModelMorphState {
     TArray<float> weights;
     bool dirty = false;
 };
+// The texture transforms a submodel's UV animations set: count covers the
+// highest input set so far.
+struct ModelTexTransforms {
+    uint32_t count = 0;
+    float rows[MODEL_TEXTURE_INPUTS_MAX][8];
+};
 // The most texture slots one material takes.
 constexpr uint32_t MODEL_MATERIAL_TEXTURES_MAX = 16;
 struct ModelMaterialOverride {
@@ -123,6 +129,7 @@ public:
     // follow their bones.
     void UpdateLightsAndWinds();
     void ApplyAnimatedLightsAndWinds(CAnimSampleStateControl* state);
+    void ResetWinds();
 
     CModel* m_model;
     TArray<ModelEffectLight> m_lights{21};
@@ -135,6 +142,7 @@ public:
     TArray<ModelStreak> m_streaks{2};
     TArray<IModel*> m_watched{64};
     TArray<ModelMorphState> m_morphs;  // per submodel
+    TArray<ModelTexTransforms> m_texTransforms;  // per submodel
 
 private:
     void Watch(IModel* target);
@@ -164,3 +172,6 @@ void ModelEffectOnBuild(CModel* model);
 void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, TArray<int32_t>* bones);
 void ModelEffectApplyAnimated(CModel* model, CAnimSampleStateControl* state);
 void ModelEffectAnimatePass(CModel* model, bool layerChanged);
+// A UV animation's values reach texture input `input` of the submodel;
+// inputs from 4 on (from file data) are ignored. False when ignored.
+bool ModelEffectSetUvAnim(CModel* model, uint32_t submodel, uint32_t input, const float values[5]);

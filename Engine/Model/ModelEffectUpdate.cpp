@@ -4,6 +4,7 @@
 // off) and their positions at their bones.
 
 #include <cmath>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Model/ModelAnimSampleState.h"
@@ -82,6 +83,18 @@ void CModelEffectComponent::UpdateLightsAndWinds() {
     }
 }
 
+// A new play: every held wind record takes its definition's values again.
+void CModelEffectComponent::ResetWinds() {
+    for (ModelEffectWind& wind : m_winds)
+        if (wind.record) {
+            ModelEffectWindV65 definition;
+            std::memcpy(&definition, wind.definition, sizeof(definition));
+            wind.record->farDistance = definition.farDistance;
+            wind.record->strength = definition.intensity;
+            wind.record->nearDistance = definition.nearDistance;
+        }
+}
+
 void CModelEffectComponent::ApplyAnimatedLightsAndWinds(CAnimSampleStateControl* state) {
     for (uint32_t i = 0; i < m_lights.Count(); ++i) {
         EffectLightData* record = m_lights[i].record;
@@ -113,6 +126,35 @@ void CModelEffectComponent::ApplyAnimatedLightsAndWinds(CAnimSampleStateControl*
     }
 }
 
+// ---- Texture transforms of UV animations ------------------------------------------
+
+void ModelUvAnimRows(const float values[5], float rows[8]) {
+    const float rotation = values[0], su = values[1], sv = values[2], ou = values[3], ov = values[4];
+    const float c = rotation != 0.0f ? std::cos(rotation) : 1.0f;
+    const float s = rotation != 0.0f ? std::sin(rotation) : 0.0f;
+    const float first[4] = {c * su, -s * sv, 0.0f, ou - (c * su - s * sv) * 0.5f + 0.5f};
+    const float second[4] = {s * su, c * sv, 0.0f, -ov - (c * sv + s * su) * 0.5f + 0.5f};
+    std::memcpy(rows, first, sizeof(first));
+    std::memcpy(rows + 4, second, sizeof(second));
+}
+
+bool ModelEffectSetUvAnim(CModel* model, uint32_t submodel, uint32_t input, const float values[5]) {
+    // The input comes from the file; a larger one would grow the arrays.
+    if (input >= MODEL_TEXTURE_INPUTS_MAX || submodel >= model->m_submodelData.Count())
+        return false;
+    CModelEffectComponent* effects = ModelEffectGet(model);
+    if (effects->m_texTransforms.Count() < model->m_submodelData.Count())
+        effects->m_texTransforms.SetCount(model->m_submodelData.Count());
+    ModelTexTransforms& transforms = effects->m_texTransforms[submodel];
+    static constexpr float IDENTITY[8] = {1, 0, 0, 0, 0, 1, 0, 0};
+    while (transforms.count <= input)
+        std::memcpy(transforms.rows[transforms.count++], IDENTITY, sizeof(IDENTITY));
+    ModelUvAnimRows(values, transforms.rows[input]);
+    if (IModelEffectPort* port = ModelEffectPort(); port && model->m_model)
+        port->ModelSetTextureTransform(model->m_model, submodel, input, transforms.rows[input]);
+    return true;
+}
+
 // ---- Hooks of the animate pass ---------------------------------------------------
 
 void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, TArray<int32_t>* bones) {
@@ -130,6 +172,8 @@ void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, TArray<i
 }
 
 void ModelEffectApplyAnimated(CModel* model, CAnimSampleStateControl* state) {
+    if (CModelEffectComponent* effects = model->m_effectc; effects && (model->m_flags & MODEL_FLAG_RESET_EFFECTS))
+        effects->ResetWinds();
     if (model->m_flags & MODEL_FLAG_OWN_GEOMETRY)
         ModelMorphApplyAnimated(model, state);
     if (CModelEffectComponent* effects = model->m_effectc)

@@ -133,6 +133,7 @@ public:
     void WindSetPosition(ModelSceneWind*, const Coord3f&) override { ++m_calls; }
     void WindSetScene(ModelSceneWind*, GrScene*) override { ++m_calls; }
     void ModelSetSubmodelMaterial(GrModel*, uint32_t, ModelMaterial*) override {}
+    void ModelSetTextureTransform(GrModel*, uint32_t, uint32_t, const float[8]) override {}
     uint8_t* GeosetLockVertices(ModelGeoset*, uint32_t, uint32_t*) override { return nullptr; }
     void GeosetUnlockVertices(ModelGeoset*, const Coord3f&, const Coord3f&) override {}
 

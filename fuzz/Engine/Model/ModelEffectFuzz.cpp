@@ -38,6 +38,7 @@ public:
     void WindSetPosition(ModelSceneWind*, const Coord3f&) override {}
     void WindSetScene(ModelSceneWind*, GrScene*) override {}
     void ModelSetSubmodelMaterial(GrModel*, uint32_t, ModelMaterial*) override {}
+    void ModelSetTextureTransform(GrModel*, uint32_t, uint32_t, const float[8]) override {}
     uint8_t* GeosetLockVertices(ModelGeoset*, uint32_t, uint32_t*) override { return nullptr; }
     void GeosetUnlockVertices(ModelGeoset*, const Coord3f&, const Coord3f&) override {}
     uint32_t quality = 3;

@@ -73,6 +73,12 @@ public:
         submodelMaterials[submodel] = material;
         Add("submodel " + std::to_string(submodel) + " material");
     }
+    void ModelSetTextureTransform(GrModel*, uint32_t submodel, uint32_t input, const float rows[8]) override {
+        std::string line = "texture transform " + std::to_string(submodel) + "/" + std::to_string(input);
+        for (int i = 0; i < 8; ++i)
+            line += (i == 4 ? " |" : "") + std::string(" ") + Num(rows[i]);
+        Add(line);
+    }
     uint8_t* GeosetLockVertices(ModelGeoset* geoset, uint32_t count, uint32_t* fvf) override {
         Buffer& buffer = buffers[geoset];
         buffer.bytes.resize(size_t{count} * vertexStride);

@@ -259,4 +259,34 @@ TEST_F(ModelEffectTest, StreakRequestsNeedTwoBonesTheTargetHas) {
     model->Release();
 }
 
+TEST_F(ModelEffectTest, UvAnimationsSetTextureTransformsOfTheFirstFourInputsOnly) {
+    CModel* model = LoadStatic();
+    struct Case {
+        const char* what;
+        uint32_t input;
+        float values[5];
+        const char* line;  // empty: ignored
+    };
+    const Case cases[] = {
+        {"scale u by 2 about the centre", 0, {0, 2, 1, 0, 0}, "texture transform 0/0 2 -0 0 -0.5 | 0 1 0 0"},
+        {"offsets", 1, {0, 1, 1, 0.25f, 0.5f}, "texture transform 0/1 1 -0 0 0.25 | 0 1 0 -0.5"},
+        {"a quarter turn", 3, {1.5707964f, 1, 1, 0, 0}, "texture transform 0/3 -4.37114e-08 -1 0 1 | 1 -4.37114e-08 0 2.98023e-08"},
+        {"input 4 from the file is ignored", 4, {0, 1, 1, 0, 0}, ""},
+        {"input 200 too", 200, {0, 1, 1, 0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_effects.log.clear();
+        EXPECT_EQ(ModelEffectSetUvAnim(model, 0, c.input, c.values), *c.line != 0);
+        EXPECT_EQ(m_effects.log, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+    }
+    // The count grew to cover input 3, the inputs between are identity.
+    ASSERT_GE(model->m_effectc->m_texTransforms.Count(), 1u);
+    const ModelTexTransforms& transforms = model->m_effectc->m_texTransforms[0];
+    EXPECT_EQ(transforms.count, 4u);
+    EXPECT_EQ(transforms.rows[2][0], 1.0f);
+    EXPECT_EQ(transforms.rows[2][5], 1.0f);
+    model->Release();
+}
+
 }  // namespace
