@@ -82,7 +82,13 @@ protected:
 void ModelSetEffectPort(IModelEffectPort* port);
 IModelEffectPort* ModelEffectPort();
 
-// Light pool. Acquire gives null when all 30 records are handed out.
+// The camera the pools rank records by: the model view's direction and eye.
+// The per-frame model pass updates both pools with it before the models
+// advance.
+void ModelEffectSetView(const Coord3f& viewDirection, const Coord3f& eyePosition);
+void ModelEffectFrame(float dt);
+
+// Light pool (made by ModelStartup, freed by ModelShutdown). Acquire gives null when all 30 records are handed out.
 void EffectLightManagerCreate();
 void EffectLightManagerDestroy();
 bool EffectLightManagerExists();

@@ -39,7 +39,24 @@ uint32_t EffectLightColor(const uint8_t rgb[3]) {
     return 0xFF000000u | (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
 }
 
+Coord3f s_effectViewDirection{0, 1, 0};
+Coord3f s_effectEye{0, 0, 0};
+
 }  // namespace
+
+void ModelEffectSetView(const Coord3f& viewDirection, const Coord3f& eyePosition) {
+    s_effectViewDirection = viewDirection;
+    s_effectEye = eyePosition;
+}
+
+void ModelEffectFrame(float dt) {
+    if (!(dt > 0.0f))
+        return;
+    if (EffectLightManagerExists())
+        EffectLightUpdate(s_effectViewDirection, s_effectEye, dt);
+    if (EffectWindManagerExists())
+        EffectWindUpdate(s_effectViewDirection, s_effectEye, dt);
+}
 
 void CModelEffectComponent::UpdateLightsAndWinds() {
     const bool hidden = (m_model->m_lodFlags & LOD_FLAG_EFFECTS_HIDDEN) != 0;

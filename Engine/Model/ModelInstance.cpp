@@ -295,6 +295,7 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt) {
     }
     if (!(dt > 0.0f))
         return;
+    ModelEffectFrame(dt);
     for (std::atomic<uint32_t>& stat : s_stats)
         stat.store(0, std::memory_order_relaxed);
     s_animationPasses.store(0, std::memory_order_relaxed);
@@ -351,6 +352,8 @@ void ModelStartup() {
     handlers.reportLeaks = &HandlerReportLeaks;
     ModelFileSetRuntimeHandlers(handlers);
     ModelFileManagerCreate();
+    EffectLightManagerCreate();
+    EffectWindManagerCreate();
 }
 
 void ModelShutdown() {
@@ -359,6 +362,8 @@ void ModelShutdown() {
     manager->WaitAll();
     manager->ReleaseAll();
     ModelAnimShutdown();
+    EffectLightManagerDestroy();
+    EffectWindManagerDestroy();
     s_shutDown = true;
     ModelFileManagerDestroy();  // reports leaked models
     KitSetAllocator(nullptr, nullptr);

@@ -190,8 +190,12 @@ void ModelMorphBuildBuffers(CModel* model) {
         uint8_t* vertices = port->GeosetLockVertices(submodel.ownGeometry, count, &fvf);
         if (!vertices)
             continue;
-        GrFvfConvert(vertices, fvf, mesh->geometry->verts.mesh.vertices, mesh->geometry->verts.mesh.fvf, count);
         float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        if (!GrFvfIsConvertible(fvf) || !GrFvfIsConvertible(mesh->geometry->verts.mesh.fvf)) {
+            port->GeosetUnlockVertices(submodel.ownGeometry, {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
+            continue;
+        }
+        GrFvfConvert(vertices, fvf, mesh->geometry->verts.mesh.vertices, mesh->geometry->verts.mesh.fvf, count);
         ModelUtilVertexBounds(vertices, fvf, count, lo, hi);
         port->GeosetUnlockVertices(submodel.ownGeometry, {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
     }

@@ -44,6 +44,7 @@ protected:
                 modl->lightData->effectLights[0].bone = ModelTestToken("head");
                 modl->lightData->effectLights[0].intensity = 2.0f;
                 modl->windData->effectWind[0].bone = ModelTestToken("head");
+                modl->windData->effectWind[0].intensity = 4.0f;
                 for (uint32_t p = 0; p < modl->permutationsCount; ++p)
                     for (uint32_t m = 0; m < modl->permutations[p].materialsCount; ++m)
                         if (ModelMaterialDataV65* material = modl->permutations[p].materials[m])
@@ -108,6 +109,30 @@ TEST_F(ModelEffectTest, LightsAndWindsHoldPoolRecordsWhileTheirBoneShows) {
     model->Release();
     EXPECT_EQ(EffectLightInUseCount(), 0u) << "the destroyed model returns its records";
     EXPECT_EQ(EffectWindInUseCount(), 0u);
+}
+
+TEST_F(ModelEffectTest, TheModelPassShowsAModelsLightAndWindThroughTheScene) {
+    CModel* model = LoadStatic();
+    ShowBones(model);
+    model->Animate(false);
+    Coord3f head;
+    ASSERT_TRUE(model->GetWorldBonePositionByToken(ModelTestToken("head"), &head));
+    ModelEffectSetView({0, 1, 0}, {0, 0, 0});
+    m_effects.log.clear();
+    for (int frame = 0; frame < 3; ++frame)
+        ModelUpdate(8, 0.0f, 0.05f);
+    const std::string at = CEffectLog::Num(head.x) + " " + CEffectLog::Num(head.y) + " " + CEffectLog::Num(head.z);
+    // Frame 1 assigns the slots; then the light shows at once and the wind
+    // fades in over two frames.
+    EXPECT_EQ(m_effects.log, (std::vector<std::string>{
+                                 "light 1 create flags 8", "wind 1 create", "light 1 color 2 0 0", "light 1 range 0 0",
+                                 "light 1 position " + at, "light 1 scene", "wind 1 range 0 0", "wind 1 position " + at,
+                                 "wind 1 scene", "wind 1 strength 2", "wind 1 strength 4"}));
+    model->Release();
+    m_effects.log.clear();
+    ModelUpdate(8, 0.0f, 0.05f);
+    EXPECT_EQ(m_effects.log, (std::vector<std::string>{"light 1 disable", "wind 1 strength 3"}))
+        << "the light goes dark at once, the wind fades";
 }
 
 TEST_F(ModelEffectTest, ALightBeyondAMillionUnitsKeepsItsPlaceAndLogsEachPass) {
