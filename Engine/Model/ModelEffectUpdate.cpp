@@ -188,7 +188,55 @@ void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, TArray<i
     setup->winds = {effects->m_winds.Count(), bones->Data() + lights};
 }
 
+namespace {
+
+// Sets a constant on every submodel whose material (of the id, or any when
+// id is -1) declares it; value null: the material's own value.
+bool EffectSetDeclaredConstant(CModel* model, uint32_t key, uint32_t materialId, const float* value) {
+    IModelScenePort* scene = ModelScenePort();
+    if (!scene || !model->m_model)
+        return false;
+    bool set = false;
+    for (uint32_t k = 0; k < model->m_submodelCount && k < model->m_submodelData.Count(); ++k) {
+        if (!model->m_submodelData[k].material)
+            continue;
+        ModelMaterialDataV65 record;
+        std::memcpy(&record, model->m_submodelData[k].material, sizeof(record));
+        if (materialId != 0xFFFFFFFFu && record.materialId != materialId)
+            continue;
+        for (uint32_t c = 0; c < record.constantsCount; ++c) {
+            ModelConstantDataV65 constant;
+            std::memcpy(&constant, &record.constants[c], sizeof(constant));
+            if (key != 0xFFFFFFFFu && constant.name != key)
+                continue;
+            scene->ModelSetShaderConstant(model->m_model, k, constant.name, value ? value : constant.value);
+            set = true;
+        }
+    }
+    return set;
+}
+
+// The animated material constants, over the materials' defaults after a new play.
+void EffectApplyMaterialConstants(CModel* model, CAnimSampleStateControl* state) {
+    if (model->m_flags & MODEL_FLAG_RESET_EFFECTS)
+        EffectSetDeclaredConstant(model, 0xFFFFFFFFu, 0xFFFFFFFFu, nullptr);
+    bool set = false;
+    for (const ModelAnimMaterialEntry& entry : state->MaterialConstants()) {
+        if (!(entry.weight > 0.0f))
+            continue;
+        const float value[4] = {entry.values[0] / entry.weight, entry.values[1] / entry.weight,
+                                entry.values[2] / entry.weight, entry.values[3] / entry.weight};
+        set = EffectSetDeclaredConstant(model, entry.key.words[0], entry.key.words[1], value) || set;
+    }
+    // Constants that game code set win over the animation.
+    if (set && model->m_effectc)
+        model->m_effectc->ReapplyMaterialConstants();
+}
+
+}  // namespace
+
 void ModelEffectApplyAnimated(CModel* model, CAnimSampleStateControl* state) {
+    EffectApplyMaterialConstants(model, state);
     if (CModelEffectComponent* effects = model->m_effectc; effects && (model->m_flags & MODEL_FLAG_RESET_EFFECTS))
         effects->ResetWinds();
     if (model->m_flags & MODEL_FLAG_OWN_GEOMETRY)

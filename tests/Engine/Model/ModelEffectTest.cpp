@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Model/ModelAnimSampleState.h"
 #include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "tests/Engine/Model/ModelEffectLog.h"
@@ -281,6 +282,57 @@ TEST_F(ModelEffectTest, StreakRequestsNeedTwoBonesTheTargetHas) {
     ASSERT_TRUE(UpdateUntilLoaded(waiting));
     EXPECT_EQ(waiting->m_effectc->m_streaks[0].target, nullptr);
     waiting->Release();
+    model->Release();
+}
+
+TEST_F(ModelEffectTest, AnimatedMaterialConstantsGiveWayToTheGamesOwn) {
+    CModel* model = LoadStatic();
+    const uint32_t submodels = model->GetSubmodelCount();
+    ModelAnimSampleSetup setup{};
+    setup.layerCount = 1;
+    setup.boneCount = 1;
+    setup.sampleBoneCount = 1;
+    CAnimSampleStateControl state;
+    std::vector<uint8_t> block(state.Setup(setup) + 16);
+    state.Build(block.size() - 16,
+                reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15}));
+    ModelAnimMaterialEntry* entry = state.FindOrAddMaterialConstant({{TINT_KEY, 1}});  // the sample's material id
+    const float sampled[4] = {2, 4, 6, 14};
+    std::memcpy(entry->values, sampled, sizeof(sampled));
+    entry->weight = 2.0f;
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        std::vector<std::string> constants;  // per submodel, in order
+    };
+    const std::string animated = "w=7", game = "w=9", material = "w=1";
+    auto lines = [&](std::initializer_list<std::string> values) {
+        std::vector<std::string> out;
+        for (const std::string& value : values)
+            for (uint32_t k = 0; k < submodels; ++k)
+                out.push_back("constant " + std::to_string(k) + " " + value);
+        return out;
+    };
+    const float mine[4] = {0, 0, 0, 9};
+    const Step steps[] = {
+        {"the sampled value", [&] { model->m_flags &= ~MODEL_FLAG_RESET_EFFECTS; }, lines({animated})},
+        {"a new play starts from the material's values", [&] { model->m_flags |= MODEL_FLAG_RESET_EFFECTS; },
+         lines({material, animated})},
+        {"the game's constant is set again over it",
+         [&] {
+             model->m_flags &= ~MODEL_FLAG_RESET_EFFECTS;
+             model->SetMaterialConstant(TINT_KEY, mine, true);
+         },
+         lines({animated, game})},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        m_scene.log.clear();
+        ModelEffectApplyAnimated(model, &state);
+        EXPECT_EQ(m_scene.Lines("constant"), step.constants);
+    }
+    state.Destroy();
     model->Release();
 }
 
