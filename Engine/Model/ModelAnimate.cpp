@@ -89,10 +89,10 @@ bool SampleLayers(CModel* model) {
     }
     const bool sampled = state.SampleCount() > 0;
     if (sampled) {
-        ModelEffectApplyAnimated(model, &state);
         model->m_flags |= MODEL_FLAG_POSE_CHANGED;
         model->m_boneMask.SetCount(bones);
         std::fill(model->m_boneMask.begin(), model->m_boneMask.end(), uint8_t{1});
+        ModelEffectApplyAnimated(model, &state);
         model->m_flags &= ~MODEL_FLAG_RESET_EFFECTS;
         KitLocalPoseCopy(model->m_localPose, *result);
         model->m_flags |= MODEL_FLAG_SAMPLED_POSE;

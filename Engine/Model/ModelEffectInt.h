@@ -168,7 +168,9 @@ void ModelMorphApplyAnimated(CModel* model, CAnimSampleStateControl* state);
 void ModelEffectOnBuild(CModel* model);
 // The animate pass: the accumulators of the model's lights and winds (bones
 // kept in the given array), the animated values once the layers are
-// sampled, and the per-pass updates once the world pose is built.
+// sampled and every bone shown (bone visibility, material constants, morph
+// weights, lights and winds), and the per-pass updates once the world pose
+// is built.
 void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, TArray<int32_t>* bones);
 void ModelEffectApplyAnimated(CModel* model, CAnimSampleStateControl* state);
 void ModelEffectAnimatePass(CModel* model, bool layerChanged);

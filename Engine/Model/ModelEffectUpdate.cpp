@@ -236,6 +236,11 @@ void EffectApplyMaterialConstants(CModel* model, CAnimSampleStateControl* state)
 }  // namespace
 
 void ModelEffectApplyAnimated(CModel* model, CAnimSampleStateControl* state) {
+    // A bone whose animated visibility is above one half is hidden.
+    if (const CFloatAccumulator* visibility = state->GetVisibility())
+        for (uint32_t bone = 0; bone < visibility->Count() && bone < model->m_boneMask.Count(); ++bone)
+            if (float value; visibility->Get(bone, &value) && value > 0.5f)
+                model->m_boneMask[bone] = 0;
     EffectApplyMaterialConstants(model, state);
     if (CModelEffectComponent* effects = model->m_effectc; effects && (model->m_flags & MODEL_FLAG_RESET_EFFECTS))
         effects->ResetWinds();

@@ -336,6 +336,31 @@ TEST_F(ModelEffectTest, AnimatedMaterialConstantsGiveWayToTheGamesOwn) {
     model->Release();
 }
 
+TEST_F(ModelEffectTest, BonesWhoseAnimatedVisibilityIsAboveOneHalfHide) {
+    CModel* model = LoadStatic();
+    ModelAnimSampleSetup setup{};
+    setup.layerCount = 1;
+    setup.boneCount = model->GetBoneCount();
+    setup.sampleBoneCount = setup.boneCount;
+    CAnimSampleStateControl state;
+    std::vector<uint8_t> block(state.Setup(setup) + 16);
+    state.Build(block.size() - 16,
+                reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15}));
+    const int32_t head = model->GetBoneIndexByToken(ModelTestToken("head"));
+    const int32_t spine = model->GetBoneIndexByToken(ModelTestToken("spine"));
+    const int32_t root = model->GetBoneIndexByToken(ModelTestToken("root"));
+    state.GetVisibility()->Accumulate(static_cast<uint32_t>(head), 1.6f, 2.0f);   // 0.8
+    state.GetVisibility()->Accumulate(static_cast<uint32_t>(spine), 0.5f, 1.0f);  // exactly one half
+    ShowBones(model);
+    model->m_flags &= ~MODEL_FLAG_RESET_EFFECTS;
+    ModelEffectApplyAnimated(model, &state);
+    EXPECT_EQ(model->m_boneMask[head], 0);
+    EXPECT_EQ(model->m_boneMask[spine], 1);
+    EXPECT_EQ(model->m_boneMask[root], 1) << "no sample: unchanged";
+    state.Destroy();
+    model->Release();
+}
+
 TEST_F(ModelEffectTest, UvAnimationsSetTextureTransformsOfTheFirstFourInputsOnly) {
     CModel* model = LoadStatic();
     struct Case {
