@@ -12,6 +12,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Services/Packfile/Packfile.h"
@@ -77,6 +78,7 @@ CModelEffectComponent::~CModelEffectComponent() {
     for (ModelPendingStreak* pending : m_pendingStreaks)
         MemDelete(pending);
     ReleaseLightsAndWinds();
+    ReleaseSoftBodies();
     for (ModelMaterialOverride* record : m_overrides)
         EffectReleaseOverride(record);
 }
@@ -553,6 +555,7 @@ void CModelEffectComponent::BuildFromFile() {
             const ModelEffectWindV65* wind = &data->windData->effectWind[i];
             m_winds.Add({m_model->GetBoneIndexByToken(wind->bone), nullptr, wind});
         }
+    BuildSoftBodies(*data);
     if (data->streakData)
         for (uint32_t i = 0; i < data->streakData->streaksCount; ++i) {
             const ModelStreakV65& record = data->streakData->streaks[i];
@@ -572,6 +575,61 @@ void CModelEffectComponent::BuildFromFile() {
         }
 }
 
+// Soft bodies with a material became submodels after the cloth and cloud
+// pieces with one, in file order (at most MODEL_EFFECT_PIECES_MAX of a kind); each
+// gets its soft body and its submodel's index.
+void CModelEffectComponent::BuildSoftBodies(const ModelFileDataV65& data) {
+    IModelEffectPort* port = ModelEffectPort();
+    if (!port || !data.softBodyDataCount || !m_model->m_model)
+        return;
+    uint32_t materialCount = 0;
+    ModelMaterialDataV65* const* materials = nullptr;
+    m_model->SelectPermutation(&materialCount, &materials);
+    auto used = [&](uint32_t index) { return index != 0xFFFFFFFFu && index < materialCount && materials[index]; };
+    auto usedOf = [&](uint32_t count, auto materialOf) {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < std::min(count, MODEL_EFFECT_PIECES_MAX); ++i)
+            n += used(materialOf(i));
+        return n;
+    };
+    uint32_t submodel = m_model->m_submodelCount - m_model->m_effectSubmodelCount;
+    submodel += usedOf(data.clothDataCount, [&](uint32_t i) { return data.clothData[i].materialIndex; });
+    if (data.cloudData)
+        submodel += usedOf(data.cloudData->cloudsCount,
+                           [&](uint32_t i) { return data.cloudData->clouds[i].materialIndex; });
+    TArray<uint32_t> bones;
+    for (uint32_t i = 0; i < std::min(data.softBodyDataCount, MODEL_EFFECT_PIECES_MAX); ++i) {
+        const ModelSoftBodyDataV65& record = data.softBodyData[i];
+        if (!used(record.materialIndex))
+            continue;
+        bones.SetCount(record.bonesCount);
+        for (uint32_t b = 0; b < record.bonesCount; ++b) {
+            const int32_t bone = m_model->GetBoneIndexByToken(record.bones[b]);
+            if (bone < 0) {
+                char name[16];
+                Token64::ToString(name, 16, Token64(record.bones[b]));
+                m_model->Log(LOG_ERROR, "Soft body uses bone '%s' but it's not present in skeleton!", name);
+            }
+            bones[b] = bone < 0 ? 0 : static_cast<uint32_t>(bone);
+        }
+        const uint32_t stride = GrFvfCalcStride(record.vertexFvf);
+        const uint32_t vertexCount = stride ? record.vertBytesCount / stride : 0;
+        ModelSoftBody* object = port->SoftBodyCreate(vertexCount, record.vertexFvf, record.vertBytes,
+                                                     record.indicesCount, record.indices, bones.Count(), bones.Data(),
+                                                     record.flags);
+        if (object)
+            m_softBodies.Add({object, submodel});
+        ++submodel;
+    }
+}
+
+void CModelEffectComponent::ReleaseSoftBodies() {
+    if (IModelEffectPort* port = ModelEffectPort())
+        for (const ModelSoftBodyEntry& entry : m_softBodies)
+            port->SoftBodyRelease(entry.object);
+    m_softBodies.Clear();
+}
+
 void CModelEffectComponent::ReleaseLightsAndWinds() {
     for (ModelEffectLight& light : m_lights)
         EffectLightRelease(light.record);
@@ -583,6 +641,7 @@ void CModelEffectComponent::ReleaseLightsAndWinds() {
 
 void CModelEffectComponent::TearDown() {
     ReleaseLightsAndWinds();
+    ReleaseSoftBodies();
     m_streaks.Clear();
     m_lightning.Clear();
 }
@@ -594,7 +653,7 @@ void ModelEffectOnBuild(CModel* model) {
     }
     CModelFilePackData* pack = model->m_geomFile ? model->m_geomFile->GetPackData() : nullptr;
     const ModelFileDataV65* data = pack ? pack->m_chunkModl : nullptr;
-    if (data && (data->lightData || data->windData || data->streakData))
+    if (data && (data->lightData || data->windData || data->streakData || data->softBodyDataCount))
         ModelEffectGet(model)->BuildFromFile();
     if (model->m_flags & MODEL_FLAG_OWN_GEOMETRY)
         ModelMorphBuildBuffers(model);

@@ -21,6 +21,7 @@ struct ModelMaterial;
 struct ModelGeoset;
 struct ModelSceneLight;  // the render scene's point light
 struct ModelSceneWind;   // the render scene's wind source
+struct ModelSoftBody;    // the render extras' soft body
 
 // What a model writes into its light record every frame.
 struct EffectLightData {
@@ -68,6 +69,12 @@ public:
     // The render model's submodel shows the material (the render model
     // takes its own reference).
     virtual void ModelSetSubmodelMaterial(GrModel* model, uint32_t submodel, ModelMaterial* material) = 0;
+    // A soft body of a model file (null when its data do not hold
+    // together); boneSlots are the skeleton's bone indices of its bones.
+    virtual ModelSoftBody* SoftBodyCreate(uint32_t vertexCount, uint32_t fvf, const void* vertices,
+                                          uint32_t indexCount, const uint16_t* indices, uint32_t boneCount,
+                                          const uint32_t* boneSlots, uint32_t value) = 0;
+    virtual void SoftBodyRelease(ModelSoftBody* softBody) = 0;
     // A texture transform of a submodel's texture input (0 to 3): two rows
     // of (u, v, w, offset).
     virtual void ModelSetTextureTransform(GrModel* model, uint32_t submodel, uint32_t input, const float rows[8]) = 0;

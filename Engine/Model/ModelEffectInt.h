@@ -15,6 +15,7 @@ class CAnimSampleStateControl;
 struct ModelAnimSampleSetup;
 struct ModelEffectLightV65;
 struct ModelEffectWindV65;
+struct ModelFileDataV65;
 
 struct ModelEffectLight {
     int32_t bone;
@@ -25,6 +26,12 @@ struct ModelEffectWind {
     int32_t bone;
     EffectWindData* record;
     const ModelEffectWindV65* definition;
+};
+// Effect pieces of one kind that become submodels.
+constexpr uint32_t MODEL_EFFECT_PIECES_MAX = 32;
+struct ModelSoftBodyEntry {
+    ModelSoftBody* object;  // the port's, released at teardown
+    uint32_t submodel;
 };
 struct ModelMaterialConstant {
     uint32_t key;
@@ -142,6 +149,7 @@ public:
     TArray<ModelStreak> m_streaks{2};
     TArray<IModel*> m_watched{64};
     TArray<ModelMorphState> m_morphs;  // per submodel
+    TArray<ModelSoftBodyEntry> m_softBodies;
     TArray<ModelTexTransforms> m_texTransforms;  // per submodel
 
 private:
@@ -151,6 +159,8 @@ private:
     bool SubmodelHasMaterial(uint32_t submodel, uint64_t token) const;
     void SetConstantOn(uint32_t key, const float value[4], int32_t submodel);
     void ReleaseLightsAndWinds();
+    void BuildSoftBodies(const ModelFileDataV65& data);
+    void ReleaseSoftBodies();
 };
 
 // The component, made on first need.

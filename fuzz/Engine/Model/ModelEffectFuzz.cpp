@@ -38,6 +38,11 @@ public:
     void WindSetPosition(ModelSceneWind*, const Coord3f&) override {}
     void WindSetScene(ModelSceneWind*, GrScene*) override {}
     void ModelSetSubmodelMaterial(GrModel*, uint32_t, ModelMaterial*) override {}
+    ModelSoftBody* SoftBodyCreate(uint32_t, uint32_t, const void*, uint32_t, const uint16_t*, uint32_t, const uint32_t*,
+                                  uint32_t) override {
+        return nullptr;
+    }
+    void SoftBodyRelease(ModelSoftBody*) override {}
     void ModelSetTextureTransform(GrModel*, uint32_t, uint32_t, const float[8]) override {}
     uint8_t* GeosetLockVertices(ModelGeoset*, uint32_t, uint32_t*) override { return nullptr; }
     void GeosetUnlockVertices(ModelGeoset*, const Coord3f&, const Coord3f&) override {}

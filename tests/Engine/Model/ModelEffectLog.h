@@ -73,6 +73,20 @@ public:
         submodelMaterials[submodel] = material;
         Add("submodel " + std::to_string(submodel) + " material");
     }
+    ModelSoftBody* SoftBodyCreate(uint32_t vertexCount, uint32_t, const void*, uint32_t indexCount, const uint16_t*,
+                                  uint32_t boneCount, const uint32_t* bones, uint32_t) override {
+        objects.push_back(std::make_unique<EffectFakeObject>(EffectFakeObject{++m_softBodies}));
+        std::string line = "soft body " + std::to_string(m_softBodies) + " create " + std::to_string(vertexCount) +
+                           " vertices " + std::to_string(indexCount) + " indices bones";
+        for (uint32_t b = 0; b < boneCount; ++b)
+            line += " " + std::to_string(bones[b]);
+        Add(line);
+        return reinterpret_cast<ModelSoftBody*>(objects.back().get());
+    }
+    void SoftBodyRelease(ModelSoftBody* softBody) override {
+        Fake(softBody)->released = true;
+        Add(Name("soft body", softBody) + " release");
+    }
     void ModelSetTextureTransform(GrModel*, uint32_t submodel, uint32_t input, const float rows[8]) override {
         std::string line = "texture transform " + std::to_string(submodel) + "/" + std::to_string(input);
         for (int i = 0; i < 8; ++i)
@@ -130,4 +144,5 @@ private:
     void Add(std::string line) { log.push_back(std::move(line)); }
     int m_lights = 0;
     int m_winds = 0;
+    int m_softBodies = 0;
 };

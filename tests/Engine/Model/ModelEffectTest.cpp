@@ -361,6 +361,55 @@ TEST_F(ModelEffectTest, BonesWhoseAnimatedVisibilityIsAboveOneHalfHide) {
     model->Release();
 }
 
+TEST_F(ModelEffectTest, SoftBodiesWithAMaterialGetConsecutiveEntriesAndTheirSubmodels) {
+    CLogCapture log;
+    CModel* model = Load([](CModelFileBuilder& b, ModelFileContent& content) {
+        DropAnimations(content);
+        auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+        modl->cloudData = nullptr;
+        modl->streakData = nullptr;
+        modl->lightningData = nullptr;
+        modl->clothDataCount = 0;
+        const ModelSoftBodyDataV65 sample = modl->softBodyData[0];
+        modl->softBodyData = b.New<ModelSoftBodyDataV65>(3);
+        modl->softBodyDataCount = 3;
+        for (uint32_t i = 0; i < 3; ++i) {
+            modl->softBodyData[i] = sample;
+            modl->softBodyData[i].bones = b.New<uint64_t>(2);
+            modl->softBodyData[i].bonesCount = 2;
+            modl->softBodyData[i].bones[0] = ModelTestToken("head");
+            modl->softBodyData[i].bones[1] = ModelTestToken(i == 2 ? "tail" : "spine");
+        }
+        modl->softBodyData[1].materialIndex = 1;  // the permutation's empty slot: no piece
+    });
+    ASSERT_NE(model->m_effectc, nullptr);
+    const std::vector<ModelSoftBodyEntry> entries(model->m_effectc->m_softBodies.begin(),
+                                                  model->m_effectc->m_softBodies.end());
+    ASSERT_EQ(entries.size(), 2u);
+    const uint32_t firstPiece = model->m_submodelCount - model->m_effectSubmodelCount;
+    EXPECT_EQ(entries[0].submodel, firstPiece);
+    EXPECT_EQ(entries[1].submodel, firstPiece + 1);
+    EXPECT_EQ(model->m_submodelData[firstPiece + 1].meshIndex, 0xFFFFFFFFu);
+    const std::string head = std::to_string(model->GetBoneIndexByToken(ModelTestToken("head")));
+    const std::string spine = std::to_string(model->GetBoneIndexByToken(ModelTestToken("spine")));
+    EXPECT_EQ(m_effects.Lines("soft body"),
+              (std::vector<std::string>{"soft body 1 create 3 vertices 3 indices bones " + head + " " + spine,
+                                        "soft body 2 create 3 vertices 3 indices bones " + head + " 0"}));
+    int missing = 0;
+    for (const std::string& line : CLogCapture::Take())
+        missing += line.find("Soft body uses bone 'tail' but it's not present in skeleton!") != std::string::npos;
+    EXPECT_EQ(missing, 1);
+    // A rebuild tears the pieces down and makes them again.
+    m_effects.log.clear();
+    model->SetPermutation(ModelTestToken("paint"), true, false);
+    EXPECT_EQ(m_effects.Lines("soft body 1 release").size(), 1u);
+    EXPECT_EQ(m_effects.Lines("soft body 2 release").size(), 1u);
+    EXPECT_EQ(m_effects.Lines("soft body 3 create").size(), 1u);
+    EXPECT_EQ(model->m_effectc->m_softBodies.Count(), 2u);
+    model->Release();
+    EXPECT_EQ(m_effects.Lines("soft body 4 release").size(), 1u);
+}
+
 TEST_F(ModelEffectTest, UvAnimationsSetTextureTransformsOfTheFirstFourInputsOnly) {
     CModel* model = LoadStatic();
     struct Case {
