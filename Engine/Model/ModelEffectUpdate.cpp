@@ -14,7 +14,7 @@
 namespace {
 
 constexpr float EFFECT_POSITION_LIMIT = 1000000.0f;
-constexpr uint32_t LOD_FLAG_EFFECTS_HIDDEN = 0x4;
+constexpr uint32_t EFFECT_LOD_HIDDEN = 0x4;
 
 bool EffectBoneShown(const CModel* model, int32_t bone) {
     return bone >= 0 && static_cast<uint32_t>(bone) < model->m_boneMask.Count() && model->m_boneMask[bone];
@@ -59,7 +59,7 @@ void ModelEffectFrame(float dt) {
 }
 
 void CModelEffectComponent::UpdateLightsAndWinds() {
-    const bool hidden = (m_model->m_lodFlags & LOD_FLAG_EFFECTS_HIDDEN) != 0;
+    const bool hidden = (m_model->m_lodFlags & EFFECT_LOD_HIDDEN) != 0;
     const bool lightsOff = hidden || (m_model->m_flags & MODEL_FLAG_EFFECT_LIGHTS_OFF);
     for (ModelEffectLight& light : m_lights) {
         if (lightsOff || !EffectBoneShown(m_model, light.bone)) {

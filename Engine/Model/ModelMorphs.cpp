@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float MORPH_WEIGHT_MIN = 0.000001f;
+constexpr float MORPH_TARGET_WEIGHT_MIN = 0.000001f;
 constexpr float MORPH_DIRTY_STEP = 0.001f;
 constexpr uint32_t MORPH_INLINE_WEIGHTS = 64;
 
@@ -123,7 +123,7 @@ void MorphApplyTargets(uint32_t targetCount, const ModelMeshMorphTargetV66* targ
     uint8_t* const positions = out + positionOffset;
     for (uint32_t t = 0; t < targetCount; ++t) {
         const float weight = weights[t];
-        if (std::fabs(weight) < MORPH_WEIGHT_MIN)
+        if (std::fabs(weight) < MORPH_TARGET_WEIGHT_MIN)
             continue;
         const ModelMeshMorphTargetV66& target = targets[t];
         const ModelMeshMorphVertV66* delta = target.positions;

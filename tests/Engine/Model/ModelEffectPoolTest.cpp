@@ -16,8 +16,8 @@
 
 namespace {
 
-const Coord3f VIEW{1, 0, 0};
-const Coord3f EYE{0, 0, 0};
+const Coord3f POOL_TEST_VIEW{1, 0, 0};
+const Coord3f POOL_TEST_EYE{0, 0, 0};
 
 class ModelEffectPoolTest : public TestPlatformFixture {
 protected:
@@ -134,8 +134,8 @@ TEST_F(ModelEffectPoolTest, SlotCountsFollowTheQualityLevel) {
             Light(1000.0f + i);
             Wind(1000.0f + i);
         }
-        EffectLightUpdate(VIEW, EYE, 0.1f);
-        EffectWindUpdate(VIEW, EYE, 0.1f);
+        EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
+        EffectWindUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
         EXPECT_EQ(port.Lines("light").size() ? Enabled(port, "light") : 0u, c.lights);
         EXPECT_EQ(Enabled(port, "wind"), c.winds);
         EffectLightManagerDestroy();
@@ -147,11 +147,11 @@ TEST_F(ModelEffectPoolTest, ALowerQualityDropsTheLastSlotsAndTheirRecordsCompete
     std::vector<EffectLightData*> lights;
     for (int i = 0; i < 12; ++i)
         lights.push_back(Light(1000.0f * (i + 1)));  // nearer scores higher
-    EffectLightUpdate(VIEW, EYE, 0.1f);
+    EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
     ASSERT_EQ(Enabled(m_port, "light"), 9u);
     m_port.log.clear();
     m_port.quality = 2;
-    EffectLightUpdate(VIEW, EYE, 0.1f);
+    EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
     // Slots 7 to 9 (created 7th to 9th) go; their records wait unassigned.
     EXPECT_EQ(m_port.Lines("light 9 release").size() + m_port.Lines("light 8 release").size() +
                   m_port.Lines("light 7 release").size(),
@@ -160,9 +160,9 @@ TEST_F(ModelEffectPoolTest, ALowerQualityDropsTheLastSlotsAndTheirRecordsCompete
     // Releasing a shown record frees its slot; the best waiting record takes it.
     m_port.log.clear();
     EffectLightRelease(lights[0]);
-    EffectLightUpdate(VIEW, EYE, 0.1f);  // slot 1 goes dark, then takes the next record
+    EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);  // slot 1 goes dark, then takes the next record
     EXPECT_EQ(m_port.Lines("light 1"), (std::vector<std::string>{"light 1 disable", "light 1 enable"}));
-    EffectLightUpdate(VIEW, EYE, 0.1f);
+    EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
     EXPECT_EQ(m_port.Lines("light 1 position"), (std::vector<std::string>{"light 1 position 7000 0 0"}));
 }
 
@@ -182,7 +182,7 @@ TEST_F(ModelEffectPoolTest, PrioritiesWeighFacingNearnessBrightnessAndReach) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_NEAR(EffectPoolPriority(c.position, c.nearDistance, c.farDistance, c.weight, VIEW, EYE), c.expected,
+        EXPECT_NEAR(EffectPoolPriority(c.position, c.nearDistance, c.farDistance, c.weight, POOL_TEST_VIEW, POOL_TEST_EYE), c.expected,
                     1e-4f);
     }
 }
@@ -190,22 +190,22 @@ TEST_F(ModelEffectPoolTest, PrioritiesWeighFacingNearnessBrightnessAndReach) {
 TEST_F(ModelEffectPoolTest, OnlyChangedValuesReachTheSceneLight) {
     m_port.quality = 0;
     EffectLightData* light = Light(500.0f, 0xFF336699u, 2.0f);
-    EffectLightUpdate(VIEW, EYE, 0.1f);  // assigned: the slot starts
-    EffectLightUpdate(VIEW, EYE, 0.1f);  // active: everything is sent
+    EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);  // assigned: the slot starts
+    EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);  // active: everything is sent
     EXPECT_EQ(m_port.log, (std::vector<std::string>{"light 1 create flags 8", "light 1 color 0.4 0.8 1.2",
                                                     "light 1 range 100 200", "light 1 position 500 0 0",
                                                     "light 1 scene"}));
     m_port.log.clear();
-    EffectLightUpdate(VIEW, EYE, 0.1f);
+    EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
     EXPECT_TRUE(m_port.log.empty());
     light->position.y = 5.0f;
     light->nearDistance = 50.0f;
-    EffectLightUpdate(VIEW, EYE, 0.1f);
+    EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
     EXPECT_EQ(m_port.log, (std::vector<std::string>{"light 1 range 50 200", "light 1 position 500 5 0"}));
     // A released light goes dark at the next update.
     m_port.log.clear();
     EffectLightRelease(light);
-    EffectLightUpdate(VIEW, EYE, 0.1f);
+    EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
     EXPECT_EQ(m_port.log, (std::vector<std::string>{"light 1 disable"}));
 }
 
@@ -213,7 +213,7 @@ TEST_F(ModelEffectPoolTest, WindsFadeInOverATenthAndOutOverAFifthOfASecond) {
     EffectWindData* wind = Wind(500.0f, 4.0f);
     auto step = [&](float dt) {
         m_port.log.clear();
-        EffectWindUpdate(VIEW, EYE, dt);
+        EffectWindUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, dt);
         return m_port.Lines("wind 1 strength");
     };
     using Lines = std::vector<std::string>;
@@ -232,7 +232,7 @@ TEST_F(ModelEffectPoolTest, WithoutWindSlotsAcquiredWindsWaitAndNoSceneWindIsMad
     m_port.quality = 1;
     EffectWindData* wind = Wind(10.0f);
     ASSERT_NE(wind, nullptr);
-    EffectWindUpdate(VIEW, EYE, 0.1f);
+    EffectWindUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
     EXPECT_TRUE(m_port.log.empty());
     EffectWindRelease(wind);
     EXPECT_EQ(EffectWindInUseCount(), 0u);

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr uint32_t TINT_KEY = 0x1234u;
-const float VALUE[4] = {1, 2, 3, 4};
+constexpr uint32_t EFFECT_TEST_KEY = 0x1234u;
+const float EFFECT_TEST_VALUE[4] = {1, 2, 3, 4};
 
 class ModelEffectTest : public ModelSceneTest {
 protected:
@@ -36,7 +36,7 @@ protected:
         ModelSetEffectPort(nullptr);
     }
     // A static sample whose light and wind sit on the head bone and whose
-    // material declares TINT_KEY; every bone shown.
+    // material declares EFFECT_TEST_KEY; every bone shown.
     CModel* LoadStatic(uint32_t flags = MODEL_LOAD_SYNCHRONOUS, const char16_t* name = u"box.tmdl2") {
         CModel* model = Load(
             [](CModelFileBuilder&, ModelFileContent& content) {
@@ -49,7 +49,7 @@ protected:
                 for (uint32_t p = 0; p < modl->permutationsCount; ++p)
                     for (uint32_t m = 0; m < modl->permutations[p].materialsCount; ++m)
                         if (ModelMaterialDataV65* material = modl->permutations[p].materials[m])
-                            material->constants[0].name = TINT_KEY;
+                            material->constants[0].name = EFFECT_TEST_KEY;
             },
             0, name, flags);
         return model;
@@ -161,25 +161,25 @@ TEST_F(ModelEffectTest, ALightBeyondAMillionUnitsKeepsItsPlaceAndLogsEachPass) {
 TEST_F(ModelEffectTest, MaterialConstantsSetBeforeTheLoadReachDeclaringSubmodelsOnce) {
     CModel* model = LoadStatic(0);
     ASSERT_FALSE(model->IsLoadFinalized());
-    model->SetMaterialConstant(TINT_KEY, VALUE, true);
-    model->SetMaterialConstant(0x999u, VALUE, true);  // declared by no material
+    model->SetMaterialConstant(EFFECT_TEST_KEY, EFFECT_TEST_VALUE, true);
+    model->SetMaterialConstant(0x999u, EFFECT_TEST_VALUE, true);  // declared by no material
     EXPECT_TRUE(m_scene.Lines("constant").empty());
     ASSERT_TRUE(UpdateUntilLoaded(model));
     const uint32_t submodels = model->GetSubmodelCount();
     // The materials' own constants at the build, then the stored one: one a submodel.
     EXPECT_EQ(m_scene.Lines("constant").size(), 2u * submodels);
     m_scene.log.clear();
-    model->SetMaterialConstant(0x999u, VALUE, false);  // not declared-only: every submodel
+    model->SetMaterialConstant(0x999u, EFFECT_TEST_VALUE, false);  // not declared-only: every submodel
     EXPECT_EQ(m_scene.Lines("constant").size(), submodels);
     m_scene.log.clear();
-    model->SetSubmodelMaterialConstant(TINT_KEY, VALUE, 0, true);
-    model->SetSubmodelMaterialConstant(TINT_KEY, VALUE, 99, true);  // past the submodels: nothing
+    model->SetSubmodelMaterialConstant(EFFECT_TEST_KEY, EFFECT_TEST_VALUE, 0, true);
+    model->SetSubmodelMaterialConstant(EFFECT_TEST_KEY, EFFECT_TEST_VALUE, 99, true);  // past the submodels: nothing
     EXPECT_EQ(m_scene.Lines("constant"), (std::vector<std::string>{"constant 0 w=4"}));
     // Pruning keeps the declared key and drops the one no material declares.
     ASSERT_EQ(model->m_effectc->m_materialConstants.Count(), 2u);
     model->RemoveMaterialOverride(0);
     ASSERT_EQ(model->m_effectc->m_materialConstants.Count(), 1u);
-    EXPECT_EQ(model->m_effectc->m_materialConstants[0].key, TINT_KEY);
+    EXPECT_EQ(model->m_effectc->m_materialConstants[0].key, EFFECT_TEST_KEY);
     model->Release();
 }
 
@@ -296,7 +296,7 @@ TEST_F(ModelEffectTest, AnimatedMaterialConstantsGiveWayToTheGamesOwn) {
     std::vector<uint8_t> block(state.Setup(setup) + 16);
     state.Build(block.size() - 16,
                 reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15}));
-    ModelAnimMaterialEntry* entry = state.FindOrAddMaterialConstant({{TINT_KEY, 1}});  // the sample's material id
+    ModelAnimMaterialEntry* entry = state.FindOrAddMaterialConstant({{EFFECT_TEST_KEY, 1}});  // the sample's material id
     const float sampled[4] = {2, 4, 6, 14};
     std::memcpy(entry->values, sampled, sizeof(sampled));
     entry->weight = 2.0f;
@@ -321,7 +321,7 @@ TEST_F(ModelEffectTest, AnimatedMaterialConstantsGiveWayToTheGamesOwn) {
         {"the game's constant is set again over it",
          [&] {
              model->m_flags &= ~MODEL_FLAG_RESET_EFFECTS;
-             model->SetMaterialConstant(TINT_KEY, mine, true);
+             model->SetMaterialConstant(EFFECT_TEST_KEY, mine, true);
          },
          lines({animated, game})},
     };

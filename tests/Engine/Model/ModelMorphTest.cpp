@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr uint32_t POS_NORMAL = GR_FVF_POSITION | GR_FVF_NORMAL;
-constexpr uint32_t SAMPLE_FVF = GR_FVF_POSITION | 0x2 | GR_FVF_GROUP | 0x100;
+constexpr uint32_t MORPH_TEST_FVF = GR_FVF_POSITION | GR_FVF_NORMAL;
+constexpr uint32_t MORPH_TEST_SAMPLE_FVF = GR_FVF_POSITION | 0x2 | GR_FVF_GROUP | 0x100;
 
 struct MorphVertex {
     float position[3];
@@ -56,8 +56,8 @@ TEST(ModelMorphKernelTest, TargetsAddWeightedDeltasAndGrowTheBox) {
         MorphVertex out[3];
         std::memset(out, 0x7F, sizeof(out));  // every vertex is written
         Coord3f lo{0, 0, 0}, hi{1, 1, 0};
-        MorphApplyTargets(2, targets, c.weights, reinterpret_cast<const uint8_t*>(base), POS_NORMAL,
-                          reinterpret_cast<uint8_t*>(out), POS_NORMAL, 3, &lo, &hi);
+        MorphApplyTargets(2, targets, c.weights, reinterpret_cast<const uint8_t*>(base), MORPH_TEST_FVF,
+                          reinterpret_cast<uint8_t*>(out), MORPH_TEST_FVF, 3, &lo, &hi);
         EXPECT_EQ(out[1].position[2], c.z1);
         EXPECT_EQ(out[2].position[1], c.y2);
         EXPECT_EQ(out[0].position[0], c.x0);
@@ -77,8 +77,8 @@ class ModelMorphTest : public ModelSceneTest {
 protected:
     void SetUp() override {
         ModelSceneTest::SetUp();
-        m_effects.vertexFvf = SAMPLE_FVF;
-        m_effects.vertexStride = ModelVertexStride(SAMPLE_FVF);
+        m_effects.vertexFvf = MORPH_TEST_SAMPLE_FVF;
+        m_effects.vertexStride = ModelVertexStride(MORPH_TEST_SAMPLE_FVF);
         ModelSetEffectPort(&m_effects);
     }
     void TearDown() override {
