@@ -638,7 +638,9 @@ endif()
 # model instances loaded from the files over it. Textures, materials, cached
 # geosets and the device check go through a render port that the graphics
 # layer fills; render models, their compute objects and skinning matrices
-# through a scene port.
+# through a scene port; effect lights and winds (two pools that share the
+# scene's lights and winds), material overrides and morph buffers through an
+# effect port.
 vl_library(eng_model
   ROOTS Engine/ModelFileFormat Engine/Model
   DEPS svc_asset eng_gr)

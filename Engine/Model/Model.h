@@ -210,9 +210,9 @@ protected:
 
 // The operations of the model interface, in their fixed order. Only the
 // order is fixed; each one's meaning is documented where it is implemented.
-// Operations of components that are not built yet (effects, material and
-// texture overrides, some debug drawing) answer as a model without that
-// component: nothing happens and queries give 0, false, -1 or empty results.
+// Operations of components that are not built yet (effect values, some
+// debug drawing) answer as a model without that component: nothing happens
+// and queries give 0, false, -1 or empty results.
 class IModel {
 public:
     virtual unsigned Release() = 0;

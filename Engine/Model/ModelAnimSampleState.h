@@ -154,6 +154,8 @@ public:
     ModelAnimMorphEntry* FindMorphWeight(ModelAnimKey key);
     ModelAnimMaterialEntry* FindOrAddMaterialConstant(ModelAnimKey key);
     ModelAnimUvEntry* FindOrAddUvAnim(ModelAnimKey key);
+    // The material constants sampled so far (key: constant, material id).
+    const TArray<ModelAnimMaterialEntry>& MaterialConstants() const { return m_materials[Cur()]; }
 
 private:
     uint32_t Cur() const { return m_layerIndex & 1; }

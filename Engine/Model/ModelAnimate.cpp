@@ -13,6 +13,7 @@
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelAnimProps.h"
 #include "Engine/Model/ModelIk.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Random/RandomGenerators.h"
@@ -66,6 +67,8 @@ bool SampleLayers(CModel* model) {
     if (!bones || !component->layers.Count())
         return false;
     ModelAnimSampleSetup setup{};
+    TArray<int32_t> effectBones;
+    ModelEffectSampleSetup(model, &setup, &effectBones);
     setup.layerCount = component->layers.Count();
     setup.boneCount = bones;
     setup.sampleBoneCount = skeleton.BoneCountForError(model->m_animationError);
@@ -91,6 +94,7 @@ bool SampleLayers(CModel* model) {
         model->m_flags |= MODEL_FLAG_POSE_CHANGED;
         model->m_boneMask.SetCount(bones);
         std::fill(model->m_boneMask.begin(), model->m_boneMask.end(), uint8_t{1});
+        ModelEffectApplyAnimated(model, &state);
         model->m_flags &= ~MODEL_FLAG_RESET_EFFECTS;
         KitLocalPoseCopy(model->m_localPose, *result);
         model->m_flags |= MODEL_FLAG_SAMPLED_POSE;
@@ -215,6 +219,7 @@ void ModelAnimate(CModel* model, bool inJob) {
         KitLocalPoseCopy(model->m_localPose, *saved);
         KitLocalPoseFree(saved);
     }
+    ModelEffectAnimatePass(model, (model->m_flags & MODEL_FLAG_LAYER_CHANGED) != 0);
     model->m_flags &= ~MODEL_FLAG_LAYER_CHANGED;
     if (model->m_flags & MODEL_FLAG_POSITION_CONSTANT)
         model->UpdatePositionConstant();

@@ -15,6 +15,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelIk.h"
 #include "Engine/Model/ModelBoneConstraintInt.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/Model/ModelAnimFiles.h"
 #include "Engine/Model/ModelAnimLod.h"
@@ -169,6 +170,7 @@ CModel::~CModel() {
     ModelAnimDestroy(this);
     ModelAnimFilesDestroy(this);
     ModelIkDestroy(this);
+    ModelEffectDestroy(this);
     if ((m_flags & MODEL_FLAG_HAS_COMPUTE) && m_model && s_scenePort) {
         GrCompute* compute = s_scenePort->ModelGetCompute(m_model);
         const unsigned refs = compute ? s_scenePort->ComputeRefCount(compute) : 0;
@@ -306,6 +308,7 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt) {
     AnimLodUpdate(elapsed);
     if (!(dt > 0.0f))
         return;
+    ModelEffectFrame(dt);
     for (std::atomic<uint32_t>& stat : s_stats)
         stat.store(0, std::memory_order_relaxed);
     s_animationPasses.store(0, std::memory_order_relaxed);
@@ -367,6 +370,8 @@ void ModelStartup() {
     handlers.reportLeaks = &HandlerReportLeaks;
     ModelFileSetRuntimeHandlers(handlers);
     ModelFileManagerCreate();
+    EffectLightManagerCreate();
+    EffectWindManagerCreate();
 }
 
 void ModelShutdown() {
@@ -378,6 +383,8 @@ void ModelShutdown() {
     ModelAnimShutdown();
     AimIkDefinitionsClear();
     IkChainSetDefinitionsClear();
+    EffectLightManagerDestroy();
+    EffectWindManagerDestroy();
     s_shutDown = true;
     ModelFileManagerDestroy();  // reports leaked models
     KitSetAllocator(nullptr, nullptr);

@@ -181,6 +181,7 @@ struct ModelLinkComponent;
 struct ModelLinkRecord;
 struct ModelConstraintComponent;
 struct ModelAudioComponent;
+class CModelEffectComponent;
 // A model's membership in one of the module's lists.
 struct ModelListNode {
     TLink<ModelListNode> link;
@@ -692,6 +693,9 @@ public:
     // (ModelAnimFiles.cpp, ModelAnimProps.cpp).
     ModelAnimFilesComponent* m_animFiles = nullptr;
     ModelLooks m_looks;
+    // Effects: lights, winds, material overrides and constants, lightning
+    // and streak targets, morph weights (ModelEffect.cpp); made on first need.
+    CModelEffectComponent* m_effectc = nullptr;
 };
 
 CModel* ModelFromWaiter(ModelBankWaiter* waiter);

@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelAnimControl.h"
 #include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 
 namespace {
@@ -190,6 +191,8 @@ void CModel::LoadStages(bool sync) {
     BuildRenderModel();
     SetLoadFinalized(true);
     OnLinkParentLoaded();
+    if (m_effectc && m_model)
+        m_effectc->ApplyEffects();
     if (AnimateIsNeeded(0, false)) {
         if (!m_animc) {
             ModelAnimGetComponent(this);

@@ -1,6 +1,6 @@
 // Model interface operations whose work belongs to components that this
-// build does not have yet (effects, materials and texture overrides, the
-// remaining debug drawing). Each answers as a model without that component
+// build does not have yet (effect values, the remaining debug drawing).
+// Each answers as a model without that component
 // does: nothing happens, queries give 0, false, -1, the default they were
 // given or empty results.
 
@@ -10,21 +10,9 @@
 #include "Engine/Model/ModelInt.h"
 
 
-// ---- Materials, effects and texture transforms --------------------------------
-void CModel::RemoveMaterialOverride(uint64_t) {}
-void CModel::SetTextureOverrideEx(const char16_t*, uint64_t, uint32_t, const char16_t* const*, ModelTexture* const*,
-                                  uint32_t, uint32_t, bool) {}
-void CModel::SetTextureOverride(const char16_t* shader, uint64_t material, bool propagate) {
-    SetTextureOverrideEx(shader, material, 0, nullptr, nullptr, 0, 0, propagate);
-}
-void CModel::SetTextureOverrideHandle(ModelMaterial*, uint64_t, bool) {}
-void CModel::SetMaterialConstant(uint32_t, const float[4], bool) {}
-void CModel::SetMaterialConstantEx(uint32_t, const float[4], uint64_t, bool, bool) {}
-void CModel::SetSubmodelMaterialConstant(uint32_t, const float[4], int32_t, bool) {}
+// ---- Effects ----------------------------------------------------------------------
 void CModel::AddEffectValue(float) {}
 void CModel::AddEffectVector(float, float, float) {}
-void CModel::LightningSetActionPoints(uint64_t, IModel*, uint32_t, const uint64_t*, const uint64_t*) {}
-void CModel::SetStreakAnchors(uint64_t, IModel*, uint32_t, const uint64_t*) {}
 
 // ---- Empty slots -------------------------------------------------------------------
 void CModel::EmptyOperation() {}

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Services/File3/FileId.h"
@@ -411,6 +412,7 @@ bool CModel::BuildRenderModel() {
     if (compute)
         scene->ModelSetCompute(m_model, compute);
     releaseKept();
+    ModelEffectOnBuild(this);
     return true;
 }
 

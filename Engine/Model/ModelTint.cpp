@@ -6,6 +6,7 @@
 // materials use each entry's target, and the load waits for its source.
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 
 namespace {
@@ -208,6 +209,7 @@ void CModel::RefreshMaterials() {
         scene->ModelSetSubmodelMaterial(m_model, i, material);
         files->MaterialRelease(material);
     }
-    // The effect component's material overrides go back on top of these
-    // once it exists.
+    // The effect component's material overrides go back on top of these.
+    if (m_effectc)
+        m_effectc->ApplyMaterialOverrides();
 }
