@@ -1,8 +1,7 @@
 // Model interface operations whose work belongs to components that this
 // build does not have yet (effect values, the remaining debug drawing).
-// Each answers as a model without that component
-// does: nothing happens, queries give 0, false, -1, the default they were
-// given or empty results.
+// Each answers as a model without that component does: nothing happens,
+// queries give 0, false, -1, the default they were given or empty results.
 
 #include <cstring>
 
