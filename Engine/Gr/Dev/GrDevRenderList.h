@@ -50,6 +50,12 @@ constexpr uint32_t GR_PASS_NO_SCENE = 0x200000;
 constexpr uint32_t GR_PASS_NO_SORT = 0x4000000;
 constexpr uint32_t GR_PASS_VISIBILITY = 0x20000;  // added by the visibility pass
 constexpr uint32_t GR_PASS_PREPARE_SCENE = 0x2000;
+// The visibility pass's debug lines: collected from the kit (the list
+// emptied first), and drawn after the pass when the occlusion mode is above 1.
+constexpr uint32_t GR_PASS_COLLECT_DEBUG_LINES = 0x40000;
+constexpr uint32_t GR_PASS_DRAW_DEBUG_LINES = 0x400;
+// Draws of the first list while the clear between lists is on.
+constexpr uint32_t GR_PASS_FIRST_LIST_CLEARED = 0x40;
 
 // The visibility pass's render flags: results of one camera kept for later
 // cameras of the frame.
