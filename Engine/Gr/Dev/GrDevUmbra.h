@@ -10,8 +10,6 @@
 
 #include <cstdint>
 
-#include "Core/Collections/Array.h"
-
 struct GrUmbraBox {
     float min[3];
     float max[3];
@@ -110,14 +108,17 @@ struct GrUmbraKit {
     // tome's object count, and a query of the camera's frustum (perspective
     // or orthographic by its projection) that writes up to capacity visible
     // tome objects as static handles of the occlusion manager; non-zero on
-    // failure. The query keeps its visibility tests for boxVisible: the first
-    // (frustum and occlusion) and the second (dynamic reflections).
+    // failure. The query's visibility tests (test, the kit's, kept until the
+    // camera's next query) answer boxVisible: the first (frustum and
+    // occlusion) and the second (dynamic reflections). Queries of several
+    // cameras may run at once on the job manager's workers.
     uint32_t (*tomeObjectCount)();
-    int (*queryTome)(GrCamera* camera, uint32_t capacity, uint32_t* handles, uint32_t* count);
-    bool (*boxVisible)(const float min[3], const float max[3], bool secondTest);
+    int (*queryTome)(GrCamera* camera, uint32_t capacity, uint32_t* handles, uint32_t* count, const void** test);
+    bool (*boxVisible)(const void* test, const float min[3], const float max[3], bool secondTest);
 };
 // Null: no kit.
 void GrDeviceSetUmbraKit(const GrUmbraKit* kit);
+const GrUmbraKit* IGrDeviceGetUmbraKit();
 
 // The commander of the pass (the command handler of the camera render under
 // way); outside a resolve it does nothing.
@@ -128,7 +129,7 @@ uint32_t IGrDeviceUmbraOptionBits(int32_t occlusionMode);
 // The end points of the lines the kit drew for the last camera render
 // whose flags held GR_PASS_COLLECT_DEBUG_LINES (tests and tools).
 struct DdiLineVertex;
-const TArray<DdiLineVertex>& IGrDeviceUmbraGetDebugLines();
+const DdiLineVertex* IGrDeviceUmbraGetDebugLines(uint32_t* count);
 
 // ---- Compute work of the visibility pass ----------------------------------------------
 //

@@ -17,9 +17,11 @@
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/Dev/GrDevVisContext.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrOcclusion.h"
+#include "Services/JobManager/JobManager.h"
 
 namespace {
 
@@ -307,57 +309,86 @@ void VisResolveByScene(GrCamera* camera) {
     VisHandleCommand(command);
 }
 
-// A taken item of the tome path: one from the tome's static objects (the
-// cell-list mark) with a technique of its own goes to the first draw list
+// Where the tome path puts what it takes: the draw lists of a camera render
+// or of a visibility context (which stores nothing), and the kit's tests of
+// the camera's query.
+struct VisCollector {
+    uint32_t passFlags = 0;
+    uint32_t clearFlags = 0;
+    const void* test = nullptr;
+    TArray<GrRenderItem*>* first = nullptr;
+    TArray<GrRenderItem*>* second = nullptr;
+    TArray<GrRenderItem*>* storedSource = nullptr;
+    TArray<GrRenderItem*>* storedReflections = nullptr;
+    // Jobs only queue compute objects; the camera render also starts the pump.
+    bool startPump = true;
+    uint32_t visibleCount = 0;
+    uint32_t computeCount = 0;
+};
+
+// A taken item: a reflection item goes to the stored reflection list (when
+// stored) and nowhere else; another to the stored source list when stored
+// and, unless only stored, to a draw list: one from the tome's static
+// objects (the cell-list mark) with a technique of its own to the first
 // (and the second too while lists are cleared between), any other to the
 // second.
-void VisAppendTaken(GrRenderItem* item, bool fromCells, bool reflection) {
-    const uint32_t passFlags = s_visPass.passFlags;
-    if (reflection || !fromCells || !item || !item->submodel ||
-        IGrDeviceTechniqueToken(passFlags, item->submodel->stateKey) == DX9_EFFECT_DEFAULT) {
-        VisAppendVisible(item, reflection);
+void VisTake(VisCollector& out, GrRenderItem* item, bool fromCells, bool reflection) {
+    ASSERTMSG(item, "curItem");
+    if (!item || !(static_cast<uint32_t>(item->cameraMask) & KIT_CAMERA_STAMP))
+        return;
+    ++out.visibleCount;
+    if (reflection) {
+        if ((out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) && out.storedReflections)
+            out.storedReflections->Add(item);
         return;
     }
-    if (!(static_cast<uint32_t>(item->cameraMask) & KIT_CAMERA_STAMP))
+    if ((out.passFlags & GR_RENDER_VIS_STORE_SOURCE) && out.storedSource)
+        out.storedSource->Add(item);
+    if (out.passFlags & GR_RENDER_VIS_STORE_ONLY)
         return;
-    if (passFlags & GR_RENDER_VIS_STORE_SOURCE)
-        s_storedSource.Add(item);
-    if (passFlags & GR_RENDER_VIS_STORE_ONLY)
+    const bool own = fromCells && item->submodel &&
+                     IGrDeviceTechniqueToken(out.passFlags, item->submodel->stateKey) != DX9_EFFECT_DEFAULT;
+    if (!own) {
+        out.second->Add(item);
         return;
-    s_drawFirst.Add(item);
-    if (s_visPass.clearFlags & VIS_CLEAR_BETWEEN_LISTS)
-        s_drawSecond.Add(item);
+    }
+    out.first->Add(item);
+    if (out.clearFlags & VIS_CLEAR_BETWEEN_LISTS)
+        out.second->Add(item);
+}
+
+void VisTakeCompute(VisCollector& out, void* compute) {
+    ++out.computeCount;
+    IGrDeviceQueueCompute(compute, out.startPump);
 }
 
 // The tome's visible static objects: render items taken at once, static
 // water's compute queued once per pass. Models of props are not reported
 // here: their items come through the dynamic objects.
-void VisTomeStatic(uint32_t count) {
-    const uint32_t passFlags = s_visPass.passFlags;
+void VisTomeStatic(VisCollector& out, const uint32_t* handles, uint32_t count) {
     bool waterQueued = false;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t handle = s_tomeVisible[i];
+        const uint32_t handle = handles[i];
         const uint32_t type = (handle >> GR_OCCLUSION_TYPE_SHIFT) & 0xF;
         const uintptr_t user = IGrOcclusionGetUser(handle);
         if (!user || type == GR_OCCLUSION_PROP)
             continue;
-        if (type == GR_OCCLUSION_STATIC_WATER && !(passFlags & VIS_PASS_STATIC_AS_ITEMS)) {
+        if (type == GR_OCCLUSION_STATIC_WATER && !(out.passFlags & VIS_PASS_STATIC_AS_ITEMS)) {
             ASSERTMSG(user & GR_OCCLUSION_USER_COMPUTE, "COMPUTE_PTR_CHECK(user)");
             if (!(user & GR_OCCLUSION_USER_COMPUTE) || waterQueued)
                 continue;
             waterQueued = true;
-            IGrDeviceQueueCompute(reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE), true);
+            VisTakeCompute(out, reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE));
             continue;
         }
         if (user & GR_OCCLUSION_USER_COMPUTE)
             continue;
-        VisAppendTaken(reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION), true, false);
+        VisTake(out, reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION), true, false);
     }
 }
 
 // Every dynamic object of the occlusion manager against the query's tests.
-void VisTomeDynamic() {
-    const uint32_t passFlags = s_visPass.passFlags;
+void VisTomeDynamic(VisCollector& out) {
     const uint32_t count = IGrOcclusionGetDynamicCount();
     for (uint32_t slot = 0; slot < count; ++slot) {
         const uint32_t handle = IGrOcclusionGetDynamicHandle(slot);
@@ -366,10 +397,10 @@ void VisTomeDynamic() {
         if (!user || !IGrOcclusionGetBox(handle, min, max))
             continue;
         if (user & GR_OCCLUSION_USER_COMPUTE) {
-            if (!s_umbraKit->boxVisible(min, max, false))
+            if (!s_umbraKit->boxVisible(out.test, min, max, false))
                 continue;
             void* compute = reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE);
-            IGrDeviceQueueCompute(compute, true);
+            VisTakeCompute(out, compute);
             IGrDeviceComputeVisible(compute);
             continue;
         }
@@ -381,15 +412,15 @@ void VisTomeDynamic() {
         if (item->submodel && (item->submodel->renderFlags & VIS_RENDER_ALWAYS_VISIBLE)) {
             take = true;
         } else if (!reflection) {
-            take = s_umbraKit->boxVisible(min, max, false);
+            take = s_umbraKit->boxVisible(out.test, min, max, false);
         } else {
             // Mirrored below the water: z negated; a box wholly behind is out.
             const float mirroredMin[3] = {min[0], min[1], -max[2]}, mirroredMax[3] = {max[0], max[1], -min[2]};
-            take = (passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) && mirroredMax[2] >= 0 &&
-                   s_umbraKit->boxVisible(mirroredMin, mirroredMax, true);
+            take = (out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) && mirroredMax[2] >= 0 &&
+                   s_umbraKit->boxVisible(out.test, mirroredMin, mirroredMax, true);
         }
         if (take)
-            VisAppendTaken(item, false, reflection);
+            VisTake(out, item, false, reflection);
     }
 }
 
@@ -402,13 +433,22 @@ void VisResolveByTome(GrCamera* camera) {
     const uint32_t capacity = s_umbraKit->tomeObjectCount ? s_umbraKit->tomeObjectCount() : 0;
     s_tomeVisible.SetCount(capacity);
     uint32_t count = 0;
-    if (s_umbraKit->queryTome(camera, capacity, s_tomeVisible.Data(), &count) != 0) {
+    const void* test = nullptr;
+    if (s_umbraKit->queryTome(camera, capacity, s_tomeVisible.Data(), &count, &test) != 0) {
         // A failed query draws nothing for this camera.
         IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
         return;
     }
-    VisTomeStatic(count < capacity ? count : capacity);
-    VisTomeDynamic();
+    VisCollector out;
+    out.passFlags = s_visPass.passFlags;
+    out.clearFlags = s_visPass.clearFlags;
+    out.test = test;
+    out.first = &s_drawFirst;
+    out.second = &s_drawSecond;
+    out.storedSource = &s_storedSource;
+    out.storedReflections = &s_storedReflections;
+    VisTomeStatic(out, s_tomeVisible.Data(), count < capacity ? count : capacity);
+    VisTomeDynamic(out);
     // Drawing: the first list, the clear between, compute, the second.
     if (!(s_visPass.passFlags & GR_RENDER_VIS_STORE_ONLY))
         VisDrawFirst();
@@ -469,7 +509,138 @@ void VisDrawDebugLines() {
 
 }  // namespace
 
+// ---- The multi-camera path ------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t VIS_JOB_PRIORITY = 2;
+
+struct VisContextJob {
+    GrVisContext* context;
+};
+
+// A context's tome query (any thread): the visible objects, or failed.
+void VisContextQuery(GrVisContext* context) {
+    const uint32_t capacity = s_umbraKit->tomeObjectCount ? s_umbraKit->tomeObjectCount() : 0;
+    context->m_tomeVisible.SetCount(capacity);
+    uint32_t count = 0;
+    context->m_failed =
+        s_umbraKit->queryTome(context->m_camera, capacity, context->m_tomeVisible.Data(), &count, &context->m_test) != 0;
+    context->m_tomeVisibleCount = count < capacity ? count : capacity;
+}
+
+// A context's objects (any thread): its lists are its own; compute objects
+// are only queued, the main thread runs them.
+void VisContextCollect(GrVisContext* context) {
+    VisCollector out;
+    out.passFlags = context->m_flags | GR_PASS_VISIBILITY;
+    out.clearFlags = context->m_clearFlags;
+    out.test = context->m_test;
+    out.first = &context->m_first;
+    out.second = &context->m_second;
+    out.startPump = false;
+    VisTomeStatic(out, context->m_tomeVisible.Data(), context->m_tomeVisibleCount);
+    VisTomeDynamic(out);
+    context->m_visibleCount = out.visibleCount;
+    context->m_computeCount = out.computeCount;
+}
+
+void VisContextQueryJob(JmJob* job) { VisContextQuery(job->Data<VisContextJob>()->context); }
+
+void VisContextCollectJob(JmJob* job) {
+    GrVisContext* context = job->Data<VisContextJob>()->context;
+    if (!context->m_failed)
+        VisContextCollect(context);
+}
+
+// Runs one step for every context: the first on this thread, the others as
+// jobs of one group (on this thread too when the manager is not running).
+void VisContextsRun(uint32_t count, GrVisContext* const* contexts, void (*step)(GrVisContext*), JmJobProc proc) {
+    JmGroup* group = count > 1 && JmGetThreadCount() ? JmGroupCreate() : nullptr;
+    for (uint32_t i = 1; i < count; ++i) {
+        if (!group) {
+            step(contexts[i]);
+            continue;
+        }
+        JmJob* job = JmJobAlloc();
+        JmJobReset(job, proc, VIS_JOB_PRIORITY);
+        job->Data<VisContextJob>()->context = contexts[i];
+        JmGroupAddJob(group, job);
+    }
+    step(contexts[0]);
+    if (group)
+        JmGroupWaitAndFree(group);
+}
+
+void VisContextDraw(CGrDevice* device, GrVisContext* context) {
+    const uint32_t passFlags = context->m_flags | GR_PASS_VISIBILITY;
+    if (!context->m_failed) {
+        IGrDeviceSetCameraStamp(++device->m_frameStamp);
+        VisQueue(context->m_first);
+        device->BeginSubFrame();
+        IGrDeviceRenderGroups(device, passFlags);
+        IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+        if (context->m_clearFlags & VIS_CLEAR_BETWEEN_LISTS) {
+            const uint32_t zero = 0;
+            GrDeviceClear(VIS_CLEAR_DEPTH_STENCIL, &zero);
+        }
+        IGrDeviceSetCameraStamp(++device->m_frameStamp);
+        VisQueue(context->m_second);
+        IGrDeviceRenderGroups(device, passFlags);
+        IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+        device->EndSubFrame();
+    }
+    context->m_first.SetCount(0);
+    context->m_second.SetCount(0);
+}
+
+}  // namespace
+
+void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
+    ASSERTMSG(count, "renderContextCount");
+    auto* const* list = reinterpret_cast<GrVisContext* const*>(contexts);
+    if (!count || !VisUseTome()) {
+        for (uint32_t i = 0; i < count; ++i)
+            GrDeviceRenderCamera(list[i]->m_camera, list[i]->m_flags);
+        IGrDeviceUmbraFlushOps();
+        return;
+    }
+    CGrDevice* device = IGrDeviceGet();
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    IGrDeviceBeginComputePump(0);
+    if (s_umbraKit->setOptions)
+        s_umbraKit->setOptions(
+            VIS_OPTION_MASK, IGrDeviceUmbraOptionBits(GrDeviceGetMetricValue(GR_METRIC_OCCLUSION_QUERIES, false)));
+    for (uint32_t i = count; i-- > 0;) {
+        GrVisContext* context = list[i];
+        context->m_clearFlags = device->m_debugMode == 2 ? VIS_CLEAR_DEPTH_STENCIL : 0;
+        GR_HOOK(hooks, cameraPrepareOcclusion, context->m_camera, VisProjectionMode(context->m_flags));
+        ASSERTMSG(!hooks.cameraHasOcclusion || hooks.cameraHasOcclusion(context->m_camera), "umbraCamera");
+        context->m_first.SetCount(0);
+        context->m_second.SetCount(0);
+        context->m_failed = false;
+        ++s_resolving;
+    }
+    VisContextsRun(count, list, VisContextQuery, VisContextQueryJob);
+    VisContextsRun(
+        count, list,
+        [](GrVisContext* context) {
+            if (!context->m_failed)
+                VisContextCollect(context);
+        },
+        VisContextCollectJob);
+    for (uint32_t i = 0; i < count; ++i) {
+        VisContextDraw(device, list[i]);
+        --s_resolving;
+        IGrDeviceUmbraFlushOps();
+    }
+    IGrDeviceStopComputePump();
+    IGrDeviceRunCompute(0);
+}
+
 void GrDeviceSetUmbraKit(const GrUmbraKit* kit) { s_umbraKit = kit; }
+
+const GrUmbraKit* IGrDeviceGetUmbraKit() { return s_umbraKit; }
 
 void IGrDeviceUmbraCommand(const GrUmbraCommand& command) {
     if (!s_resolving || !s_visPass.device)
@@ -494,7 +665,10 @@ uint32_t IGrDeviceUmbraOptionBits(int32_t occlusionMode) {
     }
 }
 
-const TArray<DdiLineVertex>& IGrDeviceUmbraGetDebugLines() { return s_debugLines; }
+const DdiLineVertex* IGrDeviceUmbraGetDebugLines(uint32_t* count) {
+    *count = s_debugLines.Count();
+    return s_debugLines.Data();
+}
 
 bool IGrDeviceUmbraIsResolving() { return s_resolving != 0; }
 

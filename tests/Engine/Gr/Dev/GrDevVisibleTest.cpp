@@ -10,10 +10,12 @@
 
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/Dev/GrDevVisContext.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrOcclusion.h"
 #include "tests/Engine/Gr/GrTestRenderItems.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "Services/JobManager/JobManager.h"
 #include "tests/Support/TestAssertion.h"
 
 namespace {
@@ -43,14 +45,15 @@ const GrUmbraKit FAKE_UMBRA_KIT = {
         return true;
     },
     [] { return 16u; },
-    [](GrCamera*, uint32_t capacity, uint32_t* handles, uint32_t* count) {
+    [](GrCamera* camera, uint32_t capacity, uint32_t* handles, uint32_t* count, const void** test) {
+        *test = camera;
         *count = 0;
         for (uint32_t handle : s_fakeKit->tomeVisible)
             if (*count < capacity)
                 handles[(*count)++] = handle;
         return s_fakeKit->tomeResult;
     },
-    [](const float min[3], const float[3], bool) {
+    [](const void*, const float min[3], const float[3], bool) {
         for (float x : s_fakeKit->visibleMinX)
             if (x == min[0])
                 return true;
@@ -264,12 +267,15 @@ TEST_F(GrDevVisibleTest, DebugLinesAreCollectedWithTheirFlagAndDrawnAboveOcclusi
         const unsigned before = Calls(D3D9_NULL_DrawPrimitiveUP);
         Render(row.flags);
         if (row.flags & GR_PASS_COLLECT_DEBUG_LINES) {
-            EXPECT_EQ(IGrDeviceUmbraGetDebugLines().Count(), row.collected * 2) << row.flags;
+            uint32_t points = 0;
+            IGrDeviceUmbraGetDebugLines(&points);
+            EXPECT_EQ(points, row.collected * 2) << row.flags;
         }
         EXPECT_EQ(Calls(D3D9_NULL_DrawPrimitiveUP) - before, row.drawn ? 1u : 0u) << row.flags << " " << row.mode;
     }
     // The colour is packed ARGB, each component times 255.
-    const DdiLineVertex& end = IGrDeviceUmbraGetDebugLines()[1];
+    uint32_t points = 0;
+    const DdiLineVertex& end = IGrDeviceUmbraGetDebugLines(&points)[1];
     EXPECT_EQ(end.x, 5.0f);
     EXPECT_EQ(end.color, 0x7FFF0000u);
 }
@@ -360,6 +366,67 @@ TEST_F(GrDevVisibleTest, TheTomePathTakesStaticAndDynamicObjectsThatPassTheKitsT
         IGrOcclusionUnregisterHandle(handle);
     IGrOcclusionUnloadTome();
     GrOcclusionSetKit(nullptr);
+}
+
+// Several cameras: their tome queries and object tests run as jobs, then
+// each draws its own items; a camera whose query failed draws nothing.
+TEST_F(GrDevVisibleTest, VisibilityContextsResolveOnTheJobManagerAndDrawInTurn) {
+    static const GrOcclusionKit occlusionKit = {[](const void*, uint32_t, uint32_t* count) {
+        *count = 16;
+        return true;
+    }};
+    // Per camera (its address stands for it): the boxes its test passes, by
+    // minimum x, and whether its query fails.
+    static const uintptr_t FAILING = 3;
+    static const GrUmbraKit contextKit = {
+        nullptr,
+        nullptr,
+        [] { return 16u; },
+        [](GrCamera* camera, uint32_t, uint32_t*, uint32_t* count, const void** test) {
+            *count = 0;
+            *test = camera;
+            return reinterpret_cast<uintptr_t>(camera) == FAILING ? 1 : 0;
+        },
+        [](const void* test, const float min[3], const float[3], bool) {
+            return min[0] == 10.0f * static_cast<float>(reinterpret_cast<uintptr_t>(test));
+        },
+    };
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = 2;
+    JmStartup(&setup);
+    GrDeviceSetUmbraKit(&contextKit);
+    GrOcclusionSetKit(&occlusionKit);
+    const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    IGrOcclusionLoadPropIdMap(map, sizeof map);
+    IGrOcclusionLoadTome(map, sizeof map);
+    ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+    std::vector<GrRenderItem*> items;
+    std::vector<uint32_t> handles;
+    for (uint32_t i = 0; i < 4; ++i) {
+        items.push_back(Visible(1));
+        const float min[3] = {10.0f * static_cast<float>(i), 0, 0}, max[3] = {min[0] + 1, 1, 1};
+        handles.push_back(IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(items.back()), 0, min, max));
+    }
+    GrVisContext* contexts[3];
+    for (uintptr_t camera = 1; camera <= 3; ++camera)
+        contexts[camera - 1] = IGrDeviceVisContextCreate(reinterpret_cast<GrCamera*>(camera), 0);
+    CGrBatchCapture capture;
+    IGrDeviceRenderVisContexts(3, reinterpret_cast<void* const*>(contexts));
+    EXPECT_EQ(DrawnModels(), (std::vector<uint32_t>{items[1]->modelId, items[2]->modelId}));
+    EXPECT_FALSE(IGrDeviceUmbraIsResolving());
+    EXPECT_EQ(contexts[0]->m_visibleCount, 1u);
+    EXPECT_TRUE(contexts[2]->m_failed);
+    EXPECT_ASSERTION(IGrDeviceRenderVisContexts(0, nullptr), "renderContextCount");
+
+    for (GrVisContext* context : contexts)
+        context->Release();
+    for (uint32_t handle : handles)
+        IGrOcclusionUnregisterHandle(handle);
+    IGrOcclusionUnloadTome();
+    GrOcclusionSetKit(nullptr);
+    JmShutdown();
 }
 
 TEST_F(GrDevVisibleTest, ThePumpStopsAtAStartedJobAndGoesOnWhenItIsDone) {
