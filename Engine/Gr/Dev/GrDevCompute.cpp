@@ -75,7 +75,7 @@ void IGrDeviceQueueCompute(void* compute, bool startPump) {
         queue.objects.Add(compute);
     }
     if (startPump) {
-        s_computePumpRequested = 1;
+        s_computePumpRequested.store(1, std::memory_order_release);
         IGrDeviceStartComputePump();
     }
 }
@@ -115,25 +115,25 @@ void IGrDeviceComputeVisible(void* compute) {
     s_computeVisible.Add(compute);
 }
 
-void IGrDeviceComputeJobStarted() { ++s_computeInFlight; }
+void IGrDeviceComputeJobStarted() { s_computeInFlight.fetch_add(1, std::memory_order_acq_rel); }
 
 void IGrDeviceComputeJobDone() {
-    ASSERTMSG(s_computeInFlight.load(), "s_computeInFlight");
-    --s_computeInFlight;
-    if (s_computePumpActive.load())
+    ASSERTMSG(s_computeInFlight.load(std::memory_order_acquire), "s_computeInFlight");
+    s_computeInFlight.fetch_sub(1, std::memory_order_acq_rel);
+    if (s_computePumpActive.load(std::memory_order_acquire))
         IGrDeviceComputePump();
 }
 
 void IGrDeviceStartComputePump() {
-    if (!s_computePumpRequested.load())
+    if (!s_computePumpRequested.load(std::memory_order_acquire))
         return;
     uint32_t idle = 0;
-    if (s_computePumpActive.compare_exchange_strong(idle, 1))
+    if (s_computePumpActive.compare_exchange_strong(idle, 1, std::memory_order_acq_rel))
         IGrDeviceComputePump();
 }
 
 void IGrDeviceComputePump() {
-    while (s_computeInFlight.load() < s_computeWorkers) {
+    while (s_computeInFlight.load(std::memory_order_acquire) < s_computeWorkers) {
         if (void* compute = ComputePop(s_computePriority)) {
             if (ComputeRun(compute, s_computePassFlags))
                 return;
@@ -157,16 +157,16 @@ void IGrDeviceComputePump() {
 }
 
 void IGrDeviceBeginComputePump(uint32_t passFlags) {
-    if (s_computePumpActive.load())
+    if (s_computePumpActive.load(std::memory_order_acquire))
         return;
     s_computePassFlags = passFlags;
-    s_computePumpRequested = 1;
+    s_computePumpRequested.store(1, std::memory_order_release);
     IGrDeviceStartComputePump();
 }
 
 void IGrDeviceStopComputePump() {
-    s_computePumpRequested = 0;
-    s_computePumpActive = 0;
+    s_computePumpRequested.store(0, std::memory_order_release);
+    s_computePumpActive.store(0, std::memory_order_release);
 }
 
 void IGrDeviceVisFrameEnd() {
