@@ -168,9 +168,10 @@ void IGrDeviceRenderCameraList(CGrDevice* device, GrCamera* camera, uint32_t pas
 // scene-list path.
 void IGrDeviceRenderCameraPath(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
                                GrTexture* copySource, GrTexture* copyTarget);
-// The camera render of a camera with an occlusion camera: the kit's
-// resolve (frustum culling by the scene, the kit being absent) feeds the
-// pass's draw lists, which are drawn in the full pass order; with the
+// The camera render of a camera with an occlusion camera: the occlusion
+// kit's tome query or its resolve through the commander (GrDevUmbra.h;
+// without a kit, the scene's frustum culling) feeds the pass's draw lists,
+// which are drawn in the full pass order; with the
 // GR_RENDER_VIS_* flags the visible items are stored for later cameras, or
 // a stored list is drawn without a resolve.
 void IGrDeviceRenderCameraVisible(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
