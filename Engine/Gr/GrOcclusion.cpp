@@ -655,6 +655,12 @@ void* IGrOcclusionGetScene(uint32_t handle) {
 
 uint32_t IGrOcclusionGetDynamicCount() { return s_ocMgr ? s_ocMgr->m_slots.Count() : 0; }
 
+uint32_t IGrOcclusionGetDynamicHandle(uint32_t slot) {
+    if (!s_ocMgr || slot >= s_ocMgr->m_slots.Count())
+        return GR_OCCLUSION_NO_HANDLE;
+    return s_ocMgr->Current(s_ocMgr->m_slots[slot].handleIndex);
+}
+
 uint32_t IGrOcclusionGetGeneration() { return s_ocMgr ? s_ocMgr->m_generation : 0; }
 
 unsigned IGrOcclusionGetCellCount(uint32_t handle) {

@@ -94,6 +94,9 @@ uint32_t IGrOcclusionGetFlags(uint32_t handle);
 bool IGrOcclusionGetBox(uint32_t handle, float min[3], float max[3]);
 void* IGrOcclusionGetScene(uint32_t handle);
 uint32_t IGrOcclusionGetDynamicCount();
+// The handle of the dynamic object in a slot (0 .. count - 1), or
+// GR_OCCLUSION_NO_HANDLE.
+uint32_t IGrOcclusionGetDynamicHandle(uint32_t slot);
 uint32_t IGrOcclusionGetGeneration();
 // The cells that hold a handle (for tests and the debug view).
 unsigned IGrOcclusionGetCellCount(uint32_t handle);

@@ -463,5 +463,6 @@ void GrDevRenderListStartup() {
     hooks.umbraRelease = &IGrDeviceUmbraRelease;
     hooks.occlusionUnloadTome = &IGrOcclusionUnloadTome;
     hooks.renderVisContexts = &IGrDeviceRenderVisContexts;
+    hooks.visFrameEnd = &IGrDeviceVisFrameEnd;
     GrDeviceSetRenderHooks(hooks);
 }

@@ -50,6 +50,12 @@ constexpr uint32_t GR_PASS_NO_SCENE = 0x200000;
 constexpr uint32_t GR_PASS_NO_SORT = 0x4000000;
 constexpr uint32_t GR_PASS_VISIBILITY = 0x20000;  // added by the visibility pass
 constexpr uint32_t GR_PASS_PREPARE_SCENE = 0x2000;
+// The visibility pass's debug lines: collected from the kit (the list
+// emptied first), and drawn after the pass when the occlusion mode is above 1.
+constexpr uint32_t GR_PASS_COLLECT_DEBUG_LINES = 0x40000;
+constexpr uint32_t GR_PASS_DRAW_DEBUG_LINES = 0x400;
+// Draws of the first list while the clear between lists is on.
+constexpr uint32_t GR_PASS_FIRST_LIST_CLEARED = 0x40;
 
 // The visibility pass's render flags: results of one camera kept for later
 // cameras of the frame.
@@ -162,9 +168,10 @@ void IGrDeviceRenderCameraList(CGrDevice* device, GrCamera* camera, uint32_t pas
 // scene-list path.
 void IGrDeviceRenderCameraPath(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
                                GrTexture* copySource, GrTexture* copyTarget);
-// The camera render of a camera with an occlusion camera: the kit's
-// resolve (frustum culling by the scene, the kit being absent) feeds the
-// pass's draw lists, which are drawn in the full pass order; with the
+// The camera render of a camera with an occlusion camera: the occlusion
+// kit's tome query or its resolve through the commander (GrDevUmbra.h;
+// without a kit, the scene's frustum culling) feeds the pass's draw lists,
+// which are drawn in the full pass order; with the
 // GR_RENDER_VIS_* flags the visible items are stored for later cameras, or
 // a stored list is drawn without a resolve.
 void IGrDeviceRenderCameraVisible(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,

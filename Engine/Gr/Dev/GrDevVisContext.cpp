@@ -1,7 +1,5 @@
 // Visibility contexts: cameras whose visibility the multi-camera path
-// resolves together. Without the occlusion kit's tome queries (the kit is
-// absent, so static occlusion is never ready for them) each context renders
-// its camera through the camera paths, in the order given.
+// resolves together (GrDevVisible.cpp).
 
 #include "Engine/Gr/Dev/GrDevVisContext.h"
 
@@ -23,13 +21,4 @@ GrVisContext* IGrDeviceVisContextCreate(GrCamera* camera, uint32_t flags) {
     GrVisContext* context = MemNew<GrVisContext>(MemCategoryGetGrUmbra(), camera, flags);
     context->AddRef();
     return context;
-}
-
-void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
-    ASSERTMSG(count, "renderContextCount");
-    for (uint32_t i = 0; i < count; ++i) {
-        auto* context = static_cast<GrVisContext*>(contexts[i]);
-        GrDeviceRenderCamera(context->m_camera, context->m_flags);
-    }
-    IGrDeviceUmbraFlushOps();
 }

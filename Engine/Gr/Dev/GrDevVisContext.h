@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Engine/Gr/GrHandle.h"
+
+struct GrRenderItem;
 
 struct GrCamera;
 
@@ -13,6 +16,18 @@ class GrVisContext final : public CGrHandle {
 public:
     GrCamera* const m_camera;
     const uint32_t m_flags;
+
+    // The multi-camera path's state of one resolve: the tome's visible
+    // objects, the kit's tests, the two draw lists, and the counts.
+    TArray<uint32_t> m_tomeVisible{64};
+    uint32_t m_tomeVisibleCount = 0;
+    const void* m_test = nullptr;
+    bool m_failed = false;
+    uint32_t m_clearFlags = 0;
+    TArray<GrRenderItem*> m_first{64};
+    TArray<GrRenderItem*> m_second{64};
+    uint32_t m_visibleCount = 0;
+    uint32_t m_computeCount = 0;
 
 private:
     friend struct ::MemAccess;
@@ -22,6 +37,9 @@ private:
 
 // A referenced context; the flags may hold none of the GR_RENDER_VIS_* bits.
 GrVisContext* IGrDeviceVisContextCreate(GrCamera* camera, uint32_t flags);
-// The multi-camera path: asserts that there are contexts; each renders its
-// camera with its flags, then waiting kit object changes apply.
+// The multi-camera path: asserts that there are contexts. With static
+// occlusion ready (metric 9 set, the tome loaded and a kit) the contexts'
+// tome queries and object tests run as jobs on the job manager, then each
+// context draws its two lists; otherwise each renders its camera through
+// the camera paths. Then waiting kit object changes apply.
 void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts);

@@ -1,111 +1,674 @@
 // The visibility pass of a camera with an occlusion camera. The occlusion
-// kit is absent: its dynamic resolve is stood in for by the scene, which
-// reports the render items its camera's frustum holds, and the pass hands
-// them on as the kit's commander would (start of a view, visible objects,
-// draw the rest). Results can be kept for later cameras of the frame.
+// kit resolves the camera and calls back into the pass through its
+// commander: the pass collects the visible items into two draw lists, draws
+// them in the full pass order, draws the kit's occlusion tests inside the
+// driver's occlusion queries and hands their results back, and collects the
+// kit's debug lines. Without a kit the scene's frustum culling stands in for
+// the kit's resolve and its results go through the same commander (start of
+// a view, visible objects, draw the rest). Results can be kept for later
+// cameras of the frame.
+
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/Dev/GrDevVisContext.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
+#include "Engine/Gr/GrOcclusion.h"
+#include "Services/JobManager/JobManager.h"
 
 namespace {
 
 // Main thread only, like the sort groups.
+const GrUmbraKit* s_umbraKit = nullptr;
 uint32_t s_resolving = 0;
 TArray<GrRenderItem*> s_storedSource{64};
 TArray<GrRenderItem*> s_storedReflections{64};
 TArray<GrRenderItem*> s_drawFirst{64};
 TArray<GrRenderItem*> s_drawSecond{64};
 TArray<GrRenderItem*> s_visible{64};
+TArray<DdiLineVertex> s_debugLines{64};
+TArray<uint32_t> s_tomeVisible{64};
+
+// The camera render under way: what the commander works on.
+struct VisPassSlots {
+    CGrDevice* device = nullptr;
+    uint32_t passFlags = 0;
+    // GrDeviceClear's flags between the two draw lists (6 in debug mode 2).
+    uint32_t clearFlags = 0;
+    // Whether this view's first draw list has been drawn.
+    bool firstDrawn = false;
+    float view[16] = {};
+    float projection[16] = {};
+    bool haveMatrices = false;
+};
+VisPassSlots s_visPass;
 
 // The kit's cameras see every bit of an item's camera mask.
 constexpr uint32_t KIT_CAMERA_STAMP = 0xFFFFFFFF;
-constexpr uint32_t METRIC_OCCLUSION_MODE = 8;
+constexpr uint32_t VIS_CLEAR_DEPTH_STENCIL = 6;
+constexpr uint32_t VIS_CLEAR_BETWEEN_LISTS = 0x2;
+constexpr uint32_t VIS_OPTION_MASK = 63;
+constexpr float VIS_REFLECTION_PLANE[1][4] = {{0, 0, -1, 4}};
+constexpr uint32_t VIS_RENDER_ALWAYS_VISIBLE = 0x8000000;
+constexpr uint32_t VIS_PASS_STATIC_AS_ITEMS = 0x100 | 0x80;
 
-void CheckGroupsEmpty() {
+void VisCheckGroupsEmpty() {
     GrSortGroups& groups = IGrDeviceGetSortGroups();
     for (uint32_t group = 0; group < GR_SORT_GROUPS; ++group)
         ASSERTMSG(groups[group].Count() == 0, "s_sort[sortGroup].Count() == 0");
 }
 
 // The kit's projection mode for this camera render.
-uint32_t ProjectionMode(uint32_t passFlags) {
-    const int32_t mode = GrDeviceGetMetricValue(METRIC_OCCLUSION_MODE, false);
+uint32_t VisProjectionMode(uint32_t passFlags) {
+    const int32_t mode = GrDeviceGetMetricValue(GR_METRIC_OCCLUSION_QUERIES, false);
     uint32_t projection = mode && !(passFlags & GR_PASS_PREPARE_SCENE) ? 3 : 1;
     if (mode == 2)
         projection |= 4;
     return projection;
 }
 
-void Queue(const TArray<GrRenderItem*>& items) {
+void VisQueue(const TArray<GrRenderItem*>& items) {
     for (GrRenderItem* item : items) {
         ASSERTMSG(item, "curItem");
         IGrDeviceQueueItem(item);
     }
 }
 
+void VisAdvanceStamp() { IGrDeviceSetCameraStamp(++s_visPass.device->m_frameStamp); }
+
 // A stored list drawn again without a resolve.
-void DrawStored(CGrDevice* device, const TArray<GrRenderItem*>& items, uint32_t passFlags) {
-    IGrDeviceSetCameraStamp(++device->m_frameStamp);
-    Queue(items);
-    IGrDeviceRenderGroups(device, passFlags);
+void VisDrawStored(const TArray<GrRenderItem*>& items) {
+    VisAdvanceStamp();
+    VisQueue(items);
+    IGrDeviceRenderGroups(s_visPass.device, s_visPass.passFlags);
 }
 
-// A visible item goes to the stored source list and, unless only stored,
-// to the second draw list (the kit reports no cell lists without its data).
-void AppendVisible(GrRenderItem* item, uint32_t passFlags) {
-    if (!(static_cast<uint32_t>(item->cameraMask) & KIT_CAMERA_STAMP))
+// A visible item: a reflection item goes to the stored reflection list (when
+// stored) and nowhere else; another to the stored source list when stored
+// and, unless only stored, to the second draw list (items the kit reports
+// one by one never come from a cell list).
+void VisAppendVisible(GrRenderItem* item, bool reflection) {
+    ASSERTMSG(item, "curItem");
+    if (!item || !(static_cast<uint32_t>(item->cameraMask) & KIT_CAMERA_STAMP))
         return;
+    const uint32_t passFlags = s_visPass.passFlags;
+    if (reflection) {
+        if (passFlags & GR_RENDER_VIS_STORE_REFLECTIONS)
+            s_storedReflections.Add(item);
+        return;
+    }
     if (passFlags & GR_RENDER_VIS_STORE_SOURCE)
         s_storedSource.Add(item);
     if (!(passFlags & GR_RENDER_VIS_STORE_ONLY))
         s_drawSecond.Add(item);
 }
 
-// The commander's "draw the rest": the first draw list (empty here, as no
-// cell lists arrive), then the second in its own sub-frame.
-void DrawRest(CGrDevice* device, uint32_t passFlags) {
-    if (s_drawFirst.Count()) {
-        Queue(s_drawFirst);
-        IGrDeviceRenderGroups(device, passFlags);
+// The first draw list (and whatever the groups already hold) in its own
+// sub-frame; with stored reflections under the reflection clip plane.
+void VisDrawFirst() {
+    CGrDevice* device = s_visPass.device;
+    uint32_t passFlags = s_visPass.passFlags;
+    if (s_visPass.clearFlags & VIS_CLEAR_BETWEEN_LISTS)
+        passFlags |= GR_PASS_FIRST_LIST_CLEARED;
+    if (!(passFlags & GR_RENDER_VIS_STORE_ONLY)) {
+        VisAdvanceStamp();
+        VisQueue(s_drawFirst);
     }
-    IGrDeviceSetCameraStamp(++device->m_frameStamp);
-    CheckGroupsEmpty();
-    if (!(passFlags & GR_RENDER_VIS_STORE_ONLY))
-        Queue(s_drawSecond);
+    s_drawFirst.SetCount(0);
+    uint32_t savedCount = 0;
+    float saved[GR_MAX_CLIP_PLANES][4];
+    const bool clip = (passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) != 0;
+    if (clip) {
+        ASSERTMSG(device->m_clipPlaneCount <= 1, "clipPlaneCount <= 1");
+        savedCount = device->m_clipPlaneCount;
+        std::memcpy(saved, device->m_clipPlanes, sizeof(saved));
+        device->SetClipPlanes(1, VIS_REFLECTION_PLANE);
+    }
     device->BeginSubFrame();
     IGrDeviceRenderGroups(device, passFlags);
     device->EndSubFrame();
+    IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+    if (clip)
+        device->SetClipPlanes(savedCount, saved);
 }
 
-void Resolve(CGrDevice* device, GrCamera* camera, uint32_t passFlags) {
+void VisDrawFirstOnce() {
+    if (s_visPass.firstDrawn)
+        return;
+    VisDrawFirst();
+    s_visPass.firstDrawn = true;
+}
+
+// The depth and stencil clear between the two lists (debug mode 2).
+void VisClearBetweenLists() {
+    if (!(s_visPass.clearFlags & VIS_CLEAR_BETWEEN_LISTS))
+        return;
+    const uint32_t zero = 0;
+    GrDeviceClear(VIS_CLEAR_DEPTH_STENCIL, &zero);
+}
+
+void VisDrawRest() {
+    CGrDevice* device = s_visPass.device;
+    VisDrawFirstOnce();
+    VisAdvanceStamp();
+    VisCheckGroupsEmpty();
+    VisClearBetweenLists();
+    IGrDeviceRunCompute(s_visPass.passFlags);
+    if (!(s_visPass.passFlags & GR_RENDER_VIS_STORE_ONLY))
+        VisQueue(s_drawSecond);
+    s_drawSecond.SetCount(0);
+    device->BeginSubFrame();
+    IGrDeviceRenderGroups(device, s_visPass.passFlags);
+    device->EndSubFrame();
+    IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+}
+
+// The twelve triangles of a test's box.
+void VisDrawTestBox(IDx9* ddi, const GrUmbraOcclusionTest& test) {
+    float corners[8 * 3];
+    for (uint32_t c = 0; c < 8; ++c) {
+        corners[c * 3 + 0] = c & 1 ? test.max[0] : test.min[0];
+        corners[c * 3 + 1] = c & 2 ? test.max[1] : test.min[1];
+        corners[c * 3 + 2] = c & 4 ? test.max[2] : test.min[2];
+    }
+    static constexpr uint32_t BOX_INDICES[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                                 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    ddi->DrawTriangles(8, corners, 12, BOX_INDICES);
+}
+
+void VisReadResults(const GrUmbraCommand& command) {
+    VisDrawFirstOnce();
+    GrDeviceFlush();
+    IDx9* ddi = DdiGetInterface();
+    for (uint32_t i = 0; i < command.testCount; ++i) {
+        GrUmbraOcclusionTest& test = command.tests[i];
+        uint32_t result = 0;
+        bool ready = ddi && ddi->QueryGetResult(test.queryIndex, &result, false) == 1;
+        if (!ready && ddi && test.mayWait) {
+            IGrDeviceRunCompute(s_visPass.passFlags);
+            ready = ddi->QueryGetResult(test.queryIndex, &result, true) == 1;
+        }
+        test.hasResult = ready;
+        test.result = ready ? result : 0;
+    }
+}
+
+uint32_t VisPackColour(const float colour[4]) {
+    uint32_t packed = 0;
+    // a, r, g, b from the high byte down.
+    const float order[4] = {colour[3], colour[0], colour[1], colour[2]};
+    for (const float value : order) {
+        const float scaled = value * 255.0f;
+        const uint32_t byte = scaled >= 255.0f ? 255 : scaled > 0 ? static_cast<uint32_t>(scaled) : 0;
+        packed = packed << 8 | byte;
+    }
+    return packed;
+}
+
+void VisHandleCommand(const GrUmbraCommand& command) {
+    switch (command.code) {
+        case GR_UMBRA_VIEW_START:
+            s_visPass.firstDrawn = false;
+            VisAdvanceStamp();
+            s_drawFirst.SetCount(0);
+            s_drawSecond.SetCount(0);
+            break;
+        case GR_UMBRA_DRAW_REST:
+            VisDrawRest();
+            break;
+        case GR_UMBRA_CAMERA_MATRICES:
+            if (!command.view || !command.projection)
+                break;
+            if (IDx9* ddi = DdiGetInterface())
+                ddi->SetLineTransform(command.view, command.projection);
+            if (s_visPass.passFlags & GR_PASS_COLLECT_DEBUG_LINES) {
+                std::memcpy(s_visPass.view, command.view, sizeof(s_visPass.view));
+                std::memcpy(s_visPass.projection, command.projection, sizeof(s_visPass.projection));
+                s_visPass.haveMatrices = true;
+            }
+            break;
+        case GR_UMBRA_VISIBLE_OBJECTS:
+            for (uint32_t i = 0; i < command.objectCount; ++i) {
+                const uintptr_t user = command.objects[i];
+                ASSERTMSG(user, "user");
+                if (!user)
+                    continue;
+                if (user & GR_OCCLUSION_USER_COMPUTE)
+                    IGrDeviceQueueCompute(reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE), true);
+                else
+                    VisAppendVisible(reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION),
+                                     (user & GR_OCCLUSION_USER_REFLECTION) != 0);
+            }
+            break;
+        case GR_UMBRA_GROUP_END:
+            s_visPass.firstDrawn = false;
+            if (!(s_visPass.passFlags & GR_RENDER_VIS_STORE_ONLY)) {
+                VisAdvanceStamp();
+                VisQueue(s_drawFirst);
+            }
+            s_drawFirst.SetCount(0);
+            break;
+        case GR_UMBRA_OCCLUSION_TESTS: {
+            VisDrawFirstOnce();
+            IDx9* ddi = DdiGetInterface();
+            for (uint32_t i = 0; ddi && i < command.testCount; ++i) {
+                ddi->QueryBegin(command.tests[i].queryIndex);
+                VisDrawTestBox(ddi, command.tests[i]);
+                ddi->QueryEnd(command.tests[i].queryIndex);
+            }
+            // The batch is read back at once.
+            VisReadResults(command);
+            break;
+        }
+        case GR_UMBRA_TEST_RESULTS:
+            VisReadResults(command);
+            break;
+        case GR_UMBRA_MESSAGE:
+            LogPrintfA(LOG_DEBUG, "%s", command.message ? command.message : "");
+            break;
+        case GR_UMBRA_DEBUG_LINE:
+            if (s_visPass.passFlags & GR_PASS_COLLECT_DEBUG_LINES) {
+                const uint32_t colour = VisPackColour(command.lineColour);
+                s_debugLines.Add({command.lineFrom[0], command.lineFrom[1], command.lineFrom[2], colour});
+                s_debugLines.Add({command.lineTo[0], command.lineTo[1], command.lineTo[2], colour});
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// The kit is absent: the scene's frustum culling stands in for its resolve,
+// told to the commander as the kit would tell it.
+void VisResolveByScene(GrCamera* camera) {
     const GrSceneHooks& scene = GrDeviceGetSceneHooks();
+    GrUmbraCommand command{};
+    command.code = GR_UMBRA_VIEW_START;
+    VisHandleCommand(command);
+    s_visible.SetCount(0);
+    // Culled as the caller's pass culls (without the bit the pass adds).
+    if (scene.cameraResolveVisible)
+        scene.cameraResolveVisible(camera, s_visPass.device->m_frameStamp, s_visPass.passFlags & ~GR_PASS_VISIBILITY,
+                                   &s_visible);
+    TArray<uintptr_t> users{64};
+    for (GrRenderItem* item : s_visible)
+        users.Add(reinterpret_cast<uintptr_t>(item));
+    command.code = GR_UMBRA_VISIBLE_OBJECTS;
+    command.objectCount = users.Count();
+    command.objects = users.Data();
+    VisHandleCommand(command);
+    command = {};
+    command.code = GR_UMBRA_DRAW_REST;
+    VisHandleCommand(command);
+}
+
+// Where the tome path puts what it takes: the draw lists of a camera render
+// or of a visibility context (which stores nothing), and the kit's tests of
+// the camera's query.
+struct VisCollector {
+    uint32_t passFlags = 0;
+    uint32_t clearFlags = 0;
+    const void* test = nullptr;
+    TArray<GrRenderItem*>* first = nullptr;
+    TArray<GrRenderItem*>* second = nullptr;
+    TArray<GrRenderItem*>* storedSource = nullptr;
+    TArray<GrRenderItem*>* storedReflections = nullptr;
+    // Jobs only queue compute objects; the camera render also starts the pump.
+    bool startPump = true;
+    uint32_t visibleCount = 0;
+    uint32_t computeCount = 0;
+};
+
+// A taken item: a reflection item goes to the stored reflection list (when
+// stored) and nowhere else; another to the stored source list when stored
+// and, unless only stored, to a draw list: one from the tome's static
+// objects (the cell-list mark) with a technique of its own to the first
+// (and the second too while lists are cleared between), any other to the
+// second.
+void VisTake(VisCollector& out, GrRenderItem* item, bool fromCells, bool reflection) {
+    ASSERTMSG(item, "curItem");
+    if (!item || !(static_cast<uint32_t>(item->cameraMask) & KIT_CAMERA_STAMP))
+        return;
+    ++out.visibleCount;
+    if (reflection) {
+        if ((out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) && out.storedReflections)
+            out.storedReflections->Add(item);
+        return;
+    }
+    if ((out.passFlags & GR_RENDER_VIS_STORE_SOURCE) && out.storedSource)
+        out.storedSource->Add(item);
+    if (out.passFlags & GR_RENDER_VIS_STORE_ONLY)
+        return;
+    const bool own = fromCells && item->submodel &&
+                     IGrDeviceTechniqueToken(out.passFlags, item->submodel->stateKey) != DX9_EFFECT_DEFAULT;
+    if (!own) {
+        out.second->Add(item);
+        return;
+    }
+    out.first->Add(item);
+    if (out.clearFlags & VIS_CLEAR_BETWEEN_LISTS)
+        out.second->Add(item);
+}
+
+void VisTakeCompute(VisCollector& out, void* compute) {
+    ++out.computeCount;
+    IGrDeviceQueueCompute(compute, out.startPump);
+}
+
+// The tome's visible static objects: render items taken at once, static
+// water's compute queued once per pass. Models of props are not reported
+// here: their items come through the dynamic objects.
+void VisTomeStatic(VisCollector& out, const uint32_t* handles, uint32_t count) {
+    bool waterQueued = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t handle = handles[i];
+        const uint32_t type = (handle >> GR_OCCLUSION_TYPE_SHIFT) & 0xF;
+        const uintptr_t user = IGrOcclusionGetUser(handle);
+        if (!user || type == GR_OCCLUSION_PROP)
+            continue;
+        if (type == GR_OCCLUSION_STATIC_WATER && !(out.passFlags & VIS_PASS_STATIC_AS_ITEMS)) {
+            ASSERTMSG(user & GR_OCCLUSION_USER_COMPUTE, "COMPUTE_PTR_CHECK(user)");
+            if (!(user & GR_OCCLUSION_USER_COMPUTE) || waterQueued)
+                continue;
+            waterQueued = true;
+            VisTakeCompute(out, reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE));
+            continue;
+        }
+        if (user & GR_OCCLUSION_USER_COMPUTE)
+            continue;
+        VisTake(out, reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION), true, false);
+    }
+}
+
+// Every dynamic object of the occlusion manager against the query's tests.
+void VisTomeDynamic(VisCollector& out) {
+    const uint32_t count = IGrOcclusionGetDynamicCount();
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        const uint32_t handle = IGrOcclusionGetDynamicHandle(slot);
+        const uintptr_t user = IGrOcclusionGetUser(handle);
+        float min[3], max[3];
+        if (!user || !IGrOcclusionGetBox(handle, min, max))
+            continue;
+        if (user & GR_OCCLUSION_USER_COMPUTE) {
+            if (!s_umbraKit->boxVisible(out.test, min, max, false))
+                continue;
+            void* compute = reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE);
+            VisTakeCompute(out, compute);
+            IGrDeviceComputeVisible(compute);
+            continue;
+        }
+        const bool reflection = (user & GR_OCCLUSION_USER_REFLECTION) != 0;
+        GrRenderItem* item = reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION);
+        if (item->cameraMask >= 0)
+            continue;
+        bool take;
+        if (item->submodel && (item->submodel->renderFlags & VIS_RENDER_ALWAYS_VISIBLE)) {
+            take = true;
+        } else if (!reflection) {
+            take = s_umbraKit->boxVisible(out.test, min, max, false);
+        } else {
+            // Mirrored below the water: z negated; a box wholly behind is out.
+            const float mirroredMin[3] = {min[0], min[1], -max[2]}, mirroredMax[3] = {max[0], max[1], -min[2]};
+            take = (out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) && mirroredMax[2] >= 0 &&
+                   s_umbraKit->boxVisible(out.test, mirroredMin, mirroredMax, true);
+        }
+        if (take)
+            VisTake(out, item, false, reflection);
+    }
+}
+
+// The map's precomputed visibility: the tome's visible static objects, then
+// the dynamic objects, then both draw lists.
+void VisResolveByTome(GrCamera* camera) {
+    s_visPass.firstDrawn = false;
+    s_drawFirst.SetCount(0);
+    s_drawSecond.SetCount(0);
+    const uint32_t capacity = s_umbraKit->tomeObjectCount ? s_umbraKit->tomeObjectCount() : 0;
+    s_tomeVisible.SetCount(capacity);
+    uint32_t count = 0;
+    const void* test = nullptr;
+    if (s_umbraKit->queryTome(camera, capacity, s_tomeVisible.Data(), &count, &test) != 0) {
+        // A failed query draws nothing for this camera.
+        IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+        return;
+    }
+    VisCollector out;
+    out.passFlags = s_visPass.passFlags;
+    out.clearFlags = s_visPass.clearFlags;
+    out.test = test;
+    out.first = &s_drawFirst;
+    out.second = &s_drawSecond;
+    out.storedSource = &s_storedSource;
+    out.storedReflections = &s_storedReflections;
+    VisTomeStatic(out, s_tomeVisible.Data(), count < capacity ? count : capacity);
+    VisTomeDynamic(out);
+    // Drawing: the first list, the clear between, compute, the second.
+    if (!(s_visPass.passFlags & GR_RENDER_VIS_STORE_ONLY))
+        VisDrawFirst();
+    else
+        s_drawFirst.SetCount(0);
+    VisCheckGroupsEmpty();
+    VisClearBetweenLists();
+    IGrDeviceRunCompute(s_visPass.passFlags);
+    if (!(s_visPass.passFlags & GR_RENDER_VIS_STORE_ONLY)) {
+        VisAdvanceStamp();
+        VisQueue(s_drawSecond);
+        IGrDeviceRenderGroups(s_visPass.device, s_visPass.passFlags);
+        IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+    }
+    s_drawSecond.SetCount(0);
+}
+
+bool VisUseTome() {
+    return s_umbraKit && s_umbraKit->queryTome && s_umbraKit->boxVisible &&
+           GrDeviceGetMetricValue(GR_METRIC_OCCLUSION_CPU, false) != 0 && IGrOcclusionStaticOcclusionIsReady();
+}
+
+void VisResolve(GrCamera* camera) {
+    const uint32_t passFlags = s_visPass.passFlags;
     ++s_resolving;
     if (passFlags & GR_RENDER_VIS_STORE_SOURCE)
         s_storedSource.SetCount(0);
     if (passFlags & GR_RENDER_VIS_STORE_REFLECTIONS)
         s_storedReflections.SetCount(0);
-    // Start of a view.
-    IGrDeviceSetCameraStamp(++device->m_frameStamp);
-    s_drawFirst.SetCount(0);
-    s_drawSecond.SetCount(0);
-    // Visible objects, culled as the caller's pass culls (without the
-    // depth-only bit the pass adds for the kit's own results).
-    s_visible.SetCount(0);
-    if (scene.cameraResolveVisible)
-        scene.cameraResolveVisible(camera, device->m_frameStamp, passFlags & ~GR_PASS_VISIBILITY, &s_visible);
-    for (GrRenderItem* item : s_visible)
-        AppendVisible(item, passFlags);
-    DrawRest(device, passFlags);
+    if (passFlags & GR_PASS_COLLECT_DEBUG_LINES) {
+        s_debugLines.SetCount(0);
+        s_visPass.haveMatrices = false;
+    }
+    IGrDeviceBeginComputePump(passFlags);
+    if (VisUseTome())
+        VisResolveByTome(camera);
+    else if (s_umbraKit && s_umbraKit->resolveCamera)
+        s_umbraKit->resolveCamera(camera, IGrDeviceUmbraCommand);  // nothing without a kit camera
+    else
+        VisResolveByScene(camera);
+    IGrDeviceStopComputePump();
     s_drawFirst.SetCount(0);
     s_drawSecond.SetCount(0);
     --s_resolving;
 }
 
+void VisDrawDebugLines() {
+    if (!(s_visPass.passFlags & GR_PASS_DRAW_DEBUG_LINES) ||
+        GrDeviceGetMetricValue(GR_METRIC_OCCLUSION_QUERIES, false) <= 1 || !s_debugLines.Count())
+        return;
+    IDx9* ddi = DdiGetInterface();
+    if (!ddi)
+        return;
+    if (s_visPass.haveMatrices)
+        ddi->SetLineTransform(s_visPass.view, s_visPass.projection);
+    ddi->DrawLines(s_debugLines.Count() / 2, s_debugLines.Data());
+}
+
 }  // namespace
+
+// ---- The multi-camera path ------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t VIS_JOB_PRIORITY = 2;
+
+struct VisContextJob {
+    GrVisContext* context;
+};
+
+// A context's tome query (any thread): the visible objects, or failed.
+void VisContextQuery(GrVisContext* context) {
+    const uint32_t capacity = s_umbraKit->tomeObjectCount ? s_umbraKit->tomeObjectCount() : 0;
+    context->m_tomeVisible.SetCount(capacity);
+    uint32_t count = 0;
+    context->m_failed =
+        s_umbraKit->queryTome(context->m_camera, capacity, context->m_tomeVisible.Data(), &count, &context->m_test) != 0;
+    context->m_tomeVisibleCount = count < capacity ? count : capacity;
+}
+
+// A context's objects (any thread): its lists are its own; compute objects
+// are only queued, the main thread runs them.
+void VisContextCollect(GrVisContext* context) {
+    VisCollector out;
+    out.passFlags = context->m_flags | GR_PASS_VISIBILITY;
+    out.clearFlags = context->m_clearFlags;
+    out.test = context->m_test;
+    out.first = &context->m_first;
+    out.second = &context->m_second;
+    out.startPump = false;
+    VisTomeStatic(out, context->m_tomeVisible.Data(), context->m_tomeVisibleCount);
+    VisTomeDynamic(out);
+    context->m_visibleCount = out.visibleCount;
+    context->m_computeCount = out.computeCount;
+}
+
+void VisContextQueryJob(JmJob* job) { VisContextQuery(job->Data<VisContextJob>()->context); }
+
+void VisContextCollectJob(JmJob* job) {
+    GrVisContext* context = job->Data<VisContextJob>()->context;
+    if (!context->m_failed)
+        VisContextCollect(context);
+}
+
+// Runs one step for every context: the first on this thread, the others as
+// jobs of one group (on this thread too when the manager is not running).
+void VisContextsRun(uint32_t count, GrVisContext* const* contexts, void (*step)(GrVisContext*), JmJobProc proc) {
+    JmGroup* group = count > 1 && JmGetThreadCount() ? JmGroupCreate() : nullptr;
+    for (uint32_t i = 1; i < count; ++i) {
+        if (!group) {
+            step(contexts[i]);
+            continue;
+        }
+        JmJob* job = JmJobAlloc();
+        JmJobReset(job, proc, VIS_JOB_PRIORITY);
+        job->Data<VisContextJob>()->context = contexts[i];
+        JmGroupAddJob(group, job);
+    }
+    step(contexts[0]);
+    if (group)
+        JmGroupWaitAndFree(group);
+}
+
+void VisContextDraw(CGrDevice* device, GrVisContext* context) {
+    const uint32_t passFlags = context->m_flags | GR_PASS_VISIBILITY;
+    if (!context->m_failed) {
+        IGrDeviceSetCameraStamp(++device->m_frameStamp);
+        VisQueue(context->m_first);
+        device->BeginSubFrame();
+        IGrDeviceRenderGroups(device, passFlags);
+        IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+        if (context->m_clearFlags & VIS_CLEAR_BETWEEN_LISTS) {
+            const uint32_t zero = 0;
+            GrDeviceClear(VIS_CLEAR_DEPTH_STENCIL, &zero);
+        }
+        IGrDeviceSetCameraStamp(++device->m_frameStamp);
+        VisQueue(context->m_second);
+        IGrDeviceRenderGroups(device, passFlags);
+        IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+        device->EndSubFrame();
+    }
+    context->m_first.SetCount(0);
+    context->m_second.SetCount(0);
+}
+
+}  // namespace
+
+void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
+    ASSERTMSG(count, "renderContextCount");
+    auto* const* list = reinterpret_cast<GrVisContext* const*>(contexts);
+    if (!count || !VisUseTome()) {
+        for (uint32_t i = 0; i < count; ++i)
+            GrDeviceRenderCamera(list[i]->m_camera, list[i]->m_flags);
+        IGrDeviceUmbraFlushOps();
+        return;
+    }
+    CGrDevice* device = IGrDeviceGet();
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    IGrDeviceBeginComputePump(0);
+    if (s_umbraKit->setOptions)
+        s_umbraKit->setOptions(
+            VIS_OPTION_MASK, IGrDeviceUmbraOptionBits(GrDeviceGetMetricValue(GR_METRIC_OCCLUSION_QUERIES, false)));
+    for (uint32_t i = count; i-- > 0;) {
+        GrVisContext* context = list[i];
+        context->m_clearFlags = device->m_debugMode == 2 ? VIS_CLEAR_DEPTH_STENCIL : 0;
+        GR_HOOK(hooks, cameraPrepareOcclusion, context->m_camera, VisProjectionMode(context->m_flags));
+        ASSERTMSG(!hooks.cameraHasOcclusion || hooks.cameraHasOcclusion(context->m_camera), "umbraCamera");
+        context->m_first.SetCount(0);
+        context->m_second.SetCount(0);
+        context->m_failed = false;
+        ++s_resolving;
+    }
+    VisContextsRun(count, list, VisContextQuery, VisContextQueryJob);
+    VisContextsRun(
+        count, list,
+        [](GrVisContext* context) {
+            if (!context->m_failed)
+                VisContextCollect(context);
+        },
+        VisContextCollectJob);
+    for (uint32_t i = 0; i < count; ++i) {
+        VisContextDraw(device, list[i]);
+        --s_resolving;
+        IGrDeviceUmbraFlushOps();
+    }
+    IGrDeviceStopComputePump();
+    IGrDeviceRunCompute(0);
+}
+
+void GrDeviceSetUmbraKit(const GrUmbraKit* kit) { s_umbraKit = kit; }
+
+const GrUmbraKit* IGrDeviceGetUmbraKit() { return s_umbraKit; }
+
+void IGrDeviceUmbraCommand(const GrUmbraCommand& command) {
+    if (!s_resolving || !s_visPass.device)
+        return;
+    VisHandleCommand(command);
+}
+
+uint32_t IGrDeviceUmbraOptionBits(int32_t occlusionMode) {
+    switch (occlusionMode) {
+        case 0:
+        case 1:
+        case 2:
+            return 0;
+        case 4:
+            return 8;
+        case 5:
+            return 4;
+        case 6:
+            return 16;
+        default:
+            return 2;
+    }
+}
+
+const DdiLineVertex* IGrDeviceUmbraGetDebugLines(uint32_t* count) {
+    *count = s_debugLines.Count();
+    return s_debugLines.Data();
+}
 
 bool IGrDeviceUmbraIsResolving() { return s_resolving != 0; }
 
@@ -116,18 +679,29 @@ const TArray<GrRenderItem*>& IGrDeviceGetStoredVisible(bool reflections) {
 void IGrDeviceRenderCameraVisible(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
                                   GrTexture* copySource, GrTexture* copyTarget) {
     const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
-    GR_HOOK(hooks, cameraPrepareOcclusion, camera, ProjectionMode(passFlags));
+    if (IGrDeviceComputeIsSingleThreaded())
+        IGrDeviceEmptyComputeQueues();
+    if (s_umbraKit && s_umbraKit->setOptions)
+        s_umbraKit->setOptions(
+            VIS_OPTION_MASK, IGrDeviceUmbraOptionBits(GrDeviceGetMetricValue(GR_METRIC_OCCLUSION_QUERIES, false)));
+    GR_HOOK(hooks, cameraPrepareOcclusion, camera, VisProjectionMode(passFlags));
     IGrDeviceSetPassTextures(scene, copySource, copyTarget);
-    passFlags |= GR_PASS_VISIBILITY;
+    s_visPass = {};
+    s_visPass.device = device;
+    s_visPass.passFlags = passFlags | GR_PASS_VISIBILITY;
+    s_visPass.clearFlags = device->m_debugMode == 2 ? VIS_CLEAR_DEPTH_STENCIL : 0;
     device->BeginSubFrame();
     IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
     if (passFlags & GR_RENDER_VIS_LOAD_SOURCE)
-        DrawStored(device, s_storedSource, passFlags);
+        VisDrawStored(s_storedSource);
     else if (passFlags & GR_RENDER_VIS_LOAD_REFLECTIONS)
-        DrawStored(device, s_storedReflections, passFlags);
+        VisDrawStored(s_storedReflections);
     else
-        Resolve(device, camera, passFlags);
+        VisResolve(camera);
+    VisDrawDebugLines();
     // Kit object changes made while the camera was resolved apply now.
     IGrDeviceUmbraFlushOps();
-    CheckGroupsEmpty();
+    IGrDeviceRunCompute(s_visPass.passFlags);
+    VisCheckGroupsEmpty();
+    s_visPass.device = nullptr;
 }

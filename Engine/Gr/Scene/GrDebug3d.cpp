@@ -303,6 +303,11 @@ void GrDebug3d::SetVisible(bool visible) {
         GrModelSetVisible(m_model, visible);
 }
 
+void GrDebug3d::UnlockModel() {
+    if (m_model)
+        GrModelUnlock(m_model);
+}
+
 void GrDebug3d::CreateModel() {
     m_white = GrBuildColorTextureDefault(0xFFFFFFFF);
     GrMaterial* triangles = GrMaterialCreateFromTexture(m_white, 0, m_materialFlags, 2);

@@ -57,6 +57,10 @@ public:
     GrModel* GetModel() const { return m_model; }
     void SetScene(GrScene* scene);
     void SetVisible(bool visible);
+    // Leaves the render model's lock (GrModelLock) that the caller holds,
+    // e.g. around reading the model while shapes are added; nothing before
+    // the first commit made the model.
+    void UnlockModel();
     void Commit();
     // true: the built-in material on white (flags 0, sort order 0); false:
     // the textured one (sort order 2).

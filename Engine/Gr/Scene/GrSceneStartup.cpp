@@ -5,6 +5,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Dev/GrDevUmbra.h"
 #include "Engine/Gr/GrOcclusion.h"
 #include "Engine/Gr/Cloud/GrCloudInt.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
@@ -168,6 +169,13 @@ void GrSceneStartup() {
     hooks.cloudPreDraw = &GrCloudFlushReleased;
     hooks.cloudFrameTiming = &EffectsFrameEnd;
     GrDeviceSetSceneHooks(hooks);
+    // Computes that the visibility pass finds run through their pass trigger;
+    // none starts a job of its own.
+    GrDeviceSetUmbraComputeHooks({[](void* compute) { return static_cast<GrCompute*>(compute)->m_flags; },
+                                  [](void* compute, uint32_t passFlags) {
+                                      IGrComputeTriggerForPass(static_cast<GrCompute*>(compute), passFlags);
+                                      return 0;
+                                  }});
     GrLightStartup();
     GrLightProgramsStartup();
     InstallDrawAccess();

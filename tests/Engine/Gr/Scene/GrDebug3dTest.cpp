@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <thread>
 #include <vector>
 
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Scene/GrDebug3d.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -114,4 +117,47 @@ TEST_F(GrDebug3dTest, ACommitWithNothingHidesTheModelAndTheNextWithGeometryShows
     EXPECT_TRUE(m_debug->IsHidden());
     m_debug->SetScene(nullptr);
     scene->Release();
+}
+
+// A cylinder between two points has one ring around each point, at the
+// radius and across the axis between them.
+TEST_F(GrDebug3dTest, ACylinderBetweenTwoPointsPutsARingAroundEach) {
+    const Coord3f from = {1, 2, 3}, to = {4, 6, 3};  // axis length 5
+    m_debug->AddCylinderBetween(from, to, 2, 0xFFFFFFFF, 8, 1);
+    const TArray<GrDebugVertex>& points = m_debug->ChunkVertices(0);
+    ASSERT_EQ(points.Count(), 16u);
+    const float axis[3] = {3.0f / 5, 4.0f / 5, 0};
+    for (uint32_t i = 0; i < 16; ++i) {
+        const Coord3f& end = i < 8 ? from : to;
+        const float d[3] = {points[i].x - end.x, points[i].y - end.y, points[i].z - end.z};
+        EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 2.0f, 1e-4f) << i;
+        EXPECT_NEAR(d[0] * axis[0] + d[1] * axis[1] + d[2] * axis[2], 0.0f, 1e-4f) << i;
+    }
+    // Two equal points make no cylinder.
+    m_debug->Clear();
+    m_debug->AddCylinderBetween(from, from, 2, 0xFFFFFFFF, 8, 1);
+    EXPECT_EQ(m_debug->ChunkVertices(0).Count(), 0u);
+}
+
+// The model's lock taken by a reader is left through the debug object.
+TEST_F(GrDebug3dTest, UnlockingTheModelLeavesTheLockItsReaderTook) {
+    m_debug->UnlockModel();  // no model yet: nothing to leave
+    m_debug->AddLine({0, 0, 0}, {1, 0, 0}, 0xFFFFFFFF);
+    m_debug->Commit();
+    GrModel* model = m_debug->GetModel();
+    ASSERT_NE(model, nullptr);
+    GrModelLock(model);
+    bool heldElsewhere = true;
+    std::thread([&] {
+        heldElsewhere = !GrModelGetBlob(model).lock.TryEnter();
+    }).join();
+    EXPECT_TRUE(heldElsewhere);
+    m_debug->UnlockModel();
+    bool free = false;
+    std::thread([&] {
+        free = GrModelGetBlob(model).lock.TryEnter();
+        if (free)
+            GrModelGetBlob(model).lock.Leave();
+    }).join();
+    EXPECT_TRUE(free);
 }

@@ -1,0 +1,462 @@
+// The visibility pass against a small fake occlusion kit: the commander's
+// codes (views, visible objects, occlusion tests and their results, kit
+// messages and debug lines), the tome path over the occlusion manager's
+// objects, the stored lists, and the compute queues and pump.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/Dev/GrDevVisContext.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/GrOcclusion.h"
+#include "tests/Engine/Gr/GrTestRenderItems.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "Services/JobManager/JobManager.h"
+#include "tests/Support/TestAssertion.h"
+
+namespace {
+
+// What the fake kit does for a camera, and what the pass did to it.
+struct FakeKit {
+    std::vector<GrUmbraCommand> script;
+    std::vector<GrUmbraOcclusionTest> tests;
+    std::vector<std::pair<uint32_t, uint32_t>> options;
+    unsigned resolves = 0;
+    // Tome path: the visible static handles, a failing query, and the boxes
+    // (by their minimum x) that the tests pass.
+    std::vector<uint32_t> tomeVisible;
+    int tomeResult = 0;
+    std::vector<float> visibleMinX;
+    std::vector<std::string> during;  // what the pass showed while resolving
+};
+FakeKit* s_fakeKit = nullptr;
+
+const GrUmbraKit FAKE_UMBRA_KIT = {
+    [](uint32_t clearMask, uint32_t setBits) { s_fakeKit->options.emplace_back(clearMask, setBits); },
+    [](GrCamera*, GrUmbraCommander commander) {
+        ++s_fakeKit->resolves;
+        s_fakeKit->during.push_back(IGrDeviceUmbraIsResolving() ? "resolving" : "idle");
+        for (const GrUmbraCommand& command : s_fakeKit->script)
+            commander(command);
+        return true;
+    },
+    [] { return 16u; },
+    [](GrCamera* camera, uint32_t capacity, uint32_t* handles, uint32_t* count, const void** test) {
+        *test = camera;
+        *count = 0;
+        for (uint32_t handle : s_fakeKit->tomeVisible)
+            if (*count < capacity)
+                handles[(*count)++] = handle;
+        return s_fakeKit->tomeResult;
+    },
+    [](const void*, const float min[3], const float[3], bool) {
+        for (float x : s_fakeKit->visibleMinX)
+            if (x == min[0])
+                return true;
+        return false;
+    },
+};
+
+// Compute objects: what ran, with which flags, and which start a job.
+struct FakeCompute {
+    uint32_t flags = 0;
+    bool startsJob = false;
+    std::vector<uint32_t> runs;
+};
+std::vector<FakeCompute*> s_computeOrder;
+
+class GrDevVisibleTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        GrSceneHooks scene{};
+        scene.buildColorTexture = [](uint32_t) { return CGrTestTextureData::Create(4, 4, GR_FORMAT_ARGB_8888); };
+        scene.buildTexture = [](uint32_t width, uint32_t height, uint32_t format) {
+            return CGrTestTextureData::Create(width, height, format);
+        };
+        GrDeviceSetSceneHooks(scene);
+        ASSERT_TRUE(Create());
+        m_items = std::make_unique<CGrTestItems>();
+        m_material = m_items->Id(DDI_ID_MATERIAL);
+        m_textures = m_items->Id(DDI_ID_TEXTURE_SET);
+        s_fakeKit = &m_kit;
+        GrDeviceSetUmbraKit(&FAKE_UMBRA_KIT);
+        s_computeOrder.clear();
+        GrDeviceSetUmbraComputeHooks({[](void* compute) { return static_cast<FakeCompute*>(compute)->flags; },
+                                      [](void* compute, uint32_t passFlags) {
+                                          auto* fake = static_cast<FakeCompute*>(compute);
+                                          fake->runs.push_back(passFlags);
+                                          s_computeOrder.push_back(fake);
+                                          if (fake->startsJob)
+                                              IGrDeviceComputeJobStarted();
+                                          return fake->startsJob ? 1 : 0;
+                                      }});
+        IGrDeviceSetComputeWorkers(1, false);
+    }
+    void TearDown() override {
+        IGrDeviceEmptyComputeQueues();
+        IGrDeviceVisFrameEnd();
+        IGrDeviceVisFrameEnd();
+        GrDeviceSetUmbraComputeHooks({});
+        GrDeviceSetUmbraKit(nullptr);
+        s_fakeKit = nullptr;
+        GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_QUERIES, 0);
+        GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
+        IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+        Destroy();
+        m_items.reset();
+        GrDeviceTest::TearDown();
+    }
+
+    GrRenderItem* Visible(uint32_t group) {
+        GrRenderItem* item = m_items->Item(group, m_material, m_textures);
+        item->cameraMask = -1;
+        return item;
+    }
+
+    static GrUmbraCommand Code(uint32_t code) {
+        GrUmbraCommand command{};
+        command.code = code;
+        return command;
+    }
+
+    std::vector<uint32_t> DrawnModels() {
+        std::vector<uint32_t> models;
+        for (const DdiCmdDraw& draw : CGrBatchCapture::Draws())
+            models.push_back(draw.modelId);
+        return models;
+    }
+
+    void Render(uint32_t flags) { IGrDeviceRenderCameraVisible(m_device, nullptr, flags, nullptr, nullptr, nullptr); }
+
+    FakeKit m_kit;
+    std::unique_ptr<CGrTestItems> m_items;
+    uint32_t m_material = 0;
+    uint32_t m_textures = 0;
+};
+
+TEST_F(GrDevVisibleTest, TheCommanderDrawsVisibleObjectsAndRunsTheirCompute) {
+    CGrBatchCapture capture;
+    GrRenderItem* a = Visible(1);
+    GrRenderItem* b = Visible(8);
+    GrRenderItem* hidden = m_items->Item(2, m_material, m_textures);  // camera mask 0: never taken
+    FakeCompute water;
+    const uintptr_t users[] = {reinterpret_cast<uintptr_t>(a), reinterpret_cast<uintptr_t>(&water) | 1,
+                               reinterpret_cast<uintptr_t>(b), reinterpret_cast<uintptr_t>(hidden)};
+    GrUmbraCommand visible = Code(GR_UMBRA_VISIBLE_OBJECTS);
+    visible.objectCount = 4;
+    visible.objects = users;
+    m_kit.script = {Code(GR_UMBRA_VIEW_START), visible, Code(GR_UMBRA_GROUP_END), Code(GR_UMBRA_DRAW_REST)};
+    Render(0);
+    EXPECT_EQ(m_kit.resolves, 1u);
+    EXPECT_EQ(m_kit.during, std::vector<std::string>{"resolving"});
+    EXPECT_FALSE(IGrDeviceUmbraIsResolving());
+    EXPECT_EQ(DrawnModels(), (std::vector<uint32_t>{a->modelId, b->modelId}));
+    // The compute ran once, by the pump, with the pass's flags.
+    EXPECT_EQ(water.runs, std::vector<uint32_t>{GR_PASS_VISIBILITY});
+    EXPECT_EQ(IGrDeviceGetQueuedComputeCount(), 0u);
+
+    // A null user value stops at its assertion.
+    const uintptr_t none = 0;
+    visible.objectCount = 1;
+    visible.objects = &none;
+    m_kit.script = {Code(GR_UMBRA_VIEW_START), visible};
+    EXPECT_ASSERTION(Render(0), "user");
+}
+
+TEST_F(GrDevVisibleTest, KitOptionsFollowTheOcclusionMode) {
+    const struct {
+        int32_t metric;
+        uint32_t bits;
+    } table[] = {{0, 0}, {2, 0}, {3, 2}, {4, 8}, {5, 4}, {6, 16}, {9, 2}};
+    for (const auto& row : table) {
+        m_kit.options.clear();
+        GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_QUERIES, row.metric);
+        Render(0);
+        ASSERT_EQ(m_kit.options.size(), 1u) << row.metric;
+        EXPECT_EQ(m_kit.options[0], std::make_pair(63u, row.bits)) << row.metric;
+    }
+}
+
+TEST_F(GrDevVisibleTest, StoredOnlyDrawsNothingAndALoadDrawsTheStoredItemsWithoutTheKit) {
+    CGrBatchCapture capture;
+    GrRenderItem* a = Visible(1);
+    GrRenderItem* b = Visible(3);
+    const uintptr_t users[] = {reinterpret_cast<uintptr_t>(a), reinterpret_cast<uintptr_t>(b)};
+    GrUmbraCommand visible = Code(GR_UMBRA_VISIBLE_OBJECTS);
+    visible.objectCount = 2;
+    visible.objects = users;
+    m_kit.script = {Code(GR_UMBRA_VIEW_START), visible, Code(GR_UMBRA_DRAW_REST)};
+    Render(GR_RENDER_VIS_STORE_SOURCE | GR_RENDER_VIS_STORE_ONLY);
+    EXPECT_TRUE(DrawnModels().empty());
+    EXPECT_EQ(IGrDeviceGetStoredVisible(false).Count(), 2u);
+    Render(GR_RENDER_VIS_LOAD_SOURCE);
+    EXPECT_EQ(m_kit.resolves, 1u);
+    EXPECT_EQ(DrawnModels(), (std::vector<uint32_t>{a->modelId, b->modelId}));
+}
+
+TEST_F(GrDevVisibleTest, OcclusionTestsDrawTheirBoxesInQueriesAndHandBackTheirResults) {
+    Control()->SetOcclusionCount(12);
+    IDx9* ddi = DdiGetInterface();
+    GrUmbraOcclusionTest tests[2] = {};
+    for (GrUmbraOcclusionTest& test : tests) {
+        test.queryIndex = ddi->QueryCreateOcclusion();
+        ASSERT_GE(test.queryIndex, 0);
+        test.max[0] = test.max[1] = test.max[2] = 1;
+    }
+    tests[1].mayWait = true;
+    GrUmbraCommand issue = Code(GR_UMBRA_OCCLUSION_TESTS);
+    issue.testCount = 2;
+    issue.tests = tests;
+    m_kit.script = {Code(GR_UMBRA_VIEW_START), issue, Code(GR_UMBRA_DRAW_REST)};
+    CGrTrace trace;
+    Render(0);
+    const std::vector<uint32_t> types = CGrTrace::Types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), uint32_t{DDI_CMD_DRAW_TRIANGLES}), 2);
+    for (const GrUmbraOcclusionTest& test : tests) {
+        EXPECT_TRUE(test.hasResult);
+        EXPECT_EQ(test.result, 12u);
+    }
+
+    // Results read later: a query that is not ready and may not be waited
+    // for reports none; one that may be waited for is waited for.
+    Control()->FaultAdd({D3D9_NULL_GetData, 0, 1, D3D_FALSE});
+    GrUmbraCommand read = Code(GR_UMBRA_TEST_RESULTS);
+    read.testCount = 2;
+    read.tests = tests;
+    tests[0] = {tests[0].queryIndex, {}, {}, false, true, 99};
+    tests[1].hasResult = false;
+    m_kit.script = {Code(GR_UMBRA_VIEW_START), read, Code(GR_UMBRA_DRAW_REST)};
+    Render(0);
+    EXPECT_FALSE(tests[0].hasResult);
+    EXPECT_EQ(tests[0].result, 0u);
+    EXPECT_TRUE(tests[1].hasResult);
+    EXPECT_EQ(tests[1].result, 12u);
+    Control()->FaultClear();
+}
+
+TEST_F(GrDevVisibleTest, DebugLinesAreCollectedWithTheirFlagAndDrawnAboveOcclusionMode1) {
+    static const float VIEW[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GrUmbraCommand matrices = Code(GR_UMBRA_CAMERA_MATRICES);
+    matrices.view = VIEW;
+    matrices.projection = VIEW;
+    GrUmbraCommand line = Code(GR_UMBRA_DEBUG_LINE);
+    line.lineTo[0] = 5;
+    line.lineColour[0] = 1;
+    line.lineColour[3] = 0.5f;
+    GrUmbraCommand message = Code(GR_UMBRA_MESSAGE);
+    message.message = "kit says hello";
+    m_kit.script = {Code(GR_UMBRA_VIEW_START), matrices, line, line, message, Code(GR_UMBRA_DRAW_REST)};
+    const struct {
+        uint32_t flags;
+        int32_t mode;
+        uint32_t collected;
+        bool drawn;
+    } table[] = {
+        {0, 2, 0, false},
+        {GR_PASS_COLLECT_DEBUG_LINES, 2, 2, false},
+        {GR_PASS_COLLECT_DEBUG_LINES | GR_PASS_DRAW_DEBUG_LINES, 1, 2, false},
+        {GR_PASS_COLLECT_DEBUG_LINES | GR_PASS_DRAW_DEBUG_LINES, 2, 2, true},
+    };
+    for (const auto& row : table) {
+        GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_QUERIES, row.mode);
+        const unsigned before = Calls(D3D9_NULL_DrawPrimitiveUP);
+        Render(row.flags);
+        if (row.flags & GR_PASS_COLLECT_DEBUG_LINES) {
+            uint32_t points = 0;
+            IGrDeviceUmbraGetDebugLines(&points);
+            EXPECT_EQ(points, row.collected * 2) << row.flags;
+        }
+        EXPECT_EQ(Calls(D3D9_NULL_DrawPrimitiveUP) - before, row.drawn ? 1u : 0u) << row.flags << " " << row.mode;
+    }
+    // The colour is packed ARGB, each component times 255.
+    uint32_t points = 0;
+    const DdiLineVertex& end = IGrDeviceUmbraGetDebugLines(&points)[1];
+    EXPECT_EQ(end.x, 5.0f);
+    EXPECT_EQ(end.color, 0x7FFF0000u);
+}
+
+TEST_F(GrDevVisibleTest, KitObjectChangesDuringAResolveApplyWhenThePassEnds) {
+    static std::vector<std::string> applied;
+    applied.clear();
+    GrDeviceSetUmbraObjectHooks({[](void* owner, void*, void*, const float*, const float*, const float*,
+                                    const float*) { applied.push_back("bounds " + std::to_string(uintptr_t(owner))); },
+                                 [](void* owner, void*, bool add) {
+                                     applied.push_back((add ? "add " : "remove ") + std::to_string(uintptr_t(owner)));
+                                 }});
+    static const GrUmbraKit changing = {
+        nullptr,
+        [](GrCamera*, GrUmbraCommander commander) {
+            const float min[3] = {0, 0, 0}, max[3] = {1, 1, 1};
+            IGrDeviceUmbraSetMembership(reinterpret_cast<void*>(1), nullptr, true);
+            IGrDeviceUmbraSetBounds(reinterpret_cast<void*>(2), nullptr, nullptr, min, max);
+            applied.push_back("resolved");
+            commander(Code(GR_UMBRA_DRAW_REST));
+            return true;
+        },
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    GrDeviceSetUmbraKit(&changing);
+    Render(0);
+    EXPECT_EQ(applied, (std::vector<std::string>{"resolved", "add 1", "bounds 2"}));
+    GrDeviceSetUmbraObjectHooks({});
+}
+
+TEST_F(GrDevVisibleTest, TheTomePathTakesStaticAndDynamicObjectsThatPassTheKitsTests) {
+    CGrBatchCapture capture;
+    static const GrOcclusionKit occlusionKit = {[](const void*, uint32_t, uint32_t* count) {
+        *count = 16;
+        return true;
+    }};
+    GrOcclusionSetKit(&occlusionKit);
+    const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    IGrOcclusionLoadPropIdMap(map, sizeof map);
+    IGrOcclusionLoadTome(map, sizeof map);
+    ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+    // With metric 9 at 0 the kit's dynamic path runs even with the tome loaded.
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
+    Render(0);
+    EXPECT_EQ(m_kit.resolves, 1u);
+
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    IGrOcclusionRefreshActive();
+    GrRenderItem* seen = Visible(1);
+    GrRenderItem* unseen = Visible(2);
+    GrRenderItem* always = Visible(3);
+    GrRenderSubmodel* alwaysSubmodel = m_items->Submodel(3);
+    alwaysSubmodel->renderFlags = 0x8000000;
+    always->submodel = alwaysSubmodel;
+    FakeCompute compute;
+    compute.flags = GR_UMBRA_COMPUTE_PRIORITY;
+    auto box = [](float x, float out[2][3]) {
+        out[0][0] = x, out[0][1] = 0, out[0][2] = 0;
+        out[1][0] = x + 1, out[1][1] = 1, out[1][2] = 1;
+    };
+    float boxes[4][2][3];
+    const uintptr_t users[4] = {reinterpret_cast<uintptr_t>(seen), reinterpret_cast<uintptr_t>(unseen),
+                                reinterpret_cast<uintptr_t>(always), reinterpret_cast<uintptr_t>(&compute) | 1};
+    std::vector<uint32_t> handles;
+    for (uint32_t i = 0; i < 4; ++i) {
+        box(static_cast<float>(i * 10), boxes[i]);
+        handles.push_back(IGrOcclusionRegisterHandle(users[i], i == 3 ? GR_UMBRA_COMPUTE_PRIORITY : 0, boxes[i][0],
+                                                     boxes[i][1]));
+        ASSERT_NE(handles.back(), GR_OCCLUSION_NO_HANDLE);
+    }
+    m_kit.visibleMinX = {0, 30};
+    Render(GR_RENDER_VIS_STORE_SOURCE);
+    EXPECT_EQ(m_kit.resolves, 1u);
+    const std::vector<uint32_t> drawn = DrawnModels();
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{seen->modelId, always->modelId}));
+    EXPECT_EQ(IGrDeviceGetStoredVisible(false).Count(), 2u);
+    EXPECT_EQ(compute.runs.size(), 1u);
+
+    // A failed tome query draws nothing for the camera.
+    m_kit.tomeResult = 1;
+    CGrBatchCapture again;
+    Render(0);
+    EXPECT_TRUE(DrawnModels().empty());
+
+    for (uint32_t handle : handles)
+        IGrOcclusionUnregisterHandle(handle);
+    IGrOcclusionUnloadTome();
+    GrOcclusionSetKit(nullptr);
+}
+
+// Several cameras: their tome queries and object tests run as jobs, then
+// each draws its own items; a camera whose query failed draws nothing.
+TEST_F(GrDevVisibleTest, VisibilityContextsResolveOnTheJobManagerAndDrawInTurn) {
+    static const GrOcclusionKit occlusionKit = {[](const void*, uint32_t, uint32_t* count) {
+        *count = 16;
+        return true;
+    }};
+    // Per camera (its address stands for it): the boxes its test passes, by
+    // minimum x, and whether its query fails.
+    static const uintptr_t FAILING = 3;
+    static const GrUmbraKit contextKit = {
+        nullptr,
+        nullptr,
+        [] { return 16u; },
+        [](GrCamera* camera, uint32_t, uint32_t*, uint32_t* count, const void** test) {
+            *count = 0;
+            *test = camera;
+            return reinterpret_cast<uintptr_t>(camera) == FAILING ? 1 : 0;
+        },
+        [](const void* test, const float min[3], const float[3], bool) {
+            return min[0] == 10.0f * static_cast<float>(reinterpret_cast<uintptr_t>(test));
+        },
+    };
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = 2;
+    JmStartup(&setup);
+    GrDeviceSetUmbraKit(&contextKit);
+    GrOcclusionSetKit(&occlusionKit);
+    const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    IGrOcclusionLoadPropIdMap(map, sizeof map);
+    IGrOcclusionLoadTome(map, sizeof map);
+    ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+    std::vector<GrRenderItem*> items;
+    std::vector<uint32_t> handles;
+    for (uint32_t i = 0; i < 4; ++i) {
+        items.push_back(Visible(1));
+        const float min[3] = {10.0f * static_cast<float>(i), 0, 0}, max[3] = {min[0] + 1, 1, 1};
+        handles.push_back(IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(items.back()), 0, min, max));
+    }
+    GrVisContext* contexts[3];
+    for (uintptr_t camera = 1; camera <= 3; ++camera)
+        contexts[camera - 1] = IGrDeviceVisContextCreate(reinterpret_cast<GrCamera*>(camera), 0);
+    CGrBatchCapture capture;
+    IGrDeviceRenderVisContexts(3, reinterpret_cast<void* const*>(contexts));
+    EXPECT_EQ(DrawnModels(), (std::vector<uint32_t>{items[1]->modelId, items[2]->modelId}));
+    EXPECT_FALSE(IGrDeviceUmbraIsResolving());
+    EXPECT_EQ(contexts[0]->m_visibleCount, 1u);
+    EXPECT_TRUE(contexts[2]->m_failed);
+    EXPECT_ASSERTION(IGrDeviceRenderVisContexts(0, nullptr), "renderContextCount");
+
+    for (GrVisContext* context : contexts)
+        context->Release();
+    for (uint32_t handle : handles)
+        IGrOcclusionUnregisterHandle(handle);
+    IGrOcclusionUnloadTome();
+    GrOcclusionSetKit(nullptr);
+    JmShutdown();
+}
+
+TEST_F(GrDevVisibleTest, ThePumpStopsAtAStartedJobAndGoesOnWhenItIsDone) {
+    FakeCompute first, second, third;
+    first.flags = second.flags = GR_UMBRA_COMPUTE_PRIORITY;
+    first.startsJob = true;
+    IGrDeviceQueueCompute(&third, false);  // normal queue: not the pump's
+    IGrDeviceQueueCompute(&first, false);
+    IGrDeviceQueueCompute(&second, false);
+    IGrDeviceBeginComputePump(7);
+    EXPECT_EQ(s_computeOrder, std::vector<FakeCompute*>{&first});
+    IGrDeviceComputeJobDone();
+    EXPECT_EQ(s_computeOrder, (std::vector<FakeCompute*>{&first, &second}));
+    EXPECT_EQ(second.runs, std::vector<uint32_t>{7});
+    IGrDeviceStopComputePump();
+    IGrDeviceRunCompute(3);
+    EXPECT_EQ(third.runs, std::vector<uint32_t>{3});
+
+    // The frame end computes what is still requested with flags 0; the
+    // visible list is next frame's carry-over, which the pump computes.
+    FakeCompute requested, carried;
+    carried.flags = GR_UMBRA_COMPUTE_PRIORITY;
+    IGrDeviceRequestCompute(&requested);
+    IGrDeviceComputeVisible(&carried);
+    IGrDeviceVisFrameEnd();
+    EXPECT_EQ(requested.runs, std::vector<uint32_t>{0});
+    EXPECT_TRUE(carried.runs.empty());
+    IGrDeviceBeginComputePump(5);
+    EXPECT_EQ(carried.runs, std::vector<uint32_t>{5});
+    IGrDeviceStopComputePump();
+}
+
+}  // namespace
