@@ -176,7 +176,8 @@ void SceneRun(IModel* biped, IModel* sword, CModelToolScenePort* port) {
             y -= SCENE_WALK_SPEED * SCENE_DT;
         const float transform[12] = {1, 0, 0, SCENE_STANCE_X, 0, 1, 0, y, 0, 0, 1, 0};
         biped->SetTransform(transform);
-        // Game code answers the feet's ground probes before the pass.
+        // Game code answers the feet's ground probes before the pass; with no
+        // animation sampling the pose, the scene asks for the foot pass itself.
         const unsigned probes = CModelToolGround::ResolveAll(biped);
         biped->RequestFootIKUpdate();
         ModelUpdate(0, SCENE_DT, SCENE_DT);
@@ -186,7 +187,8 @@ void SceneRun(IModel* biped, IModel* sword, CModelToolScenePort* port) {
         ScenePrint("left ankle", SceneBonePosition(biped, SCENE_ANKLE_L));
         ScenePrint("right ankle", SceneBonePosition(biped, SCENE_ANKLE_R));
         ScenePrint("ponytail end", SceneBonePosition(biped, SCENE_TAIL_END));
-        // The effect light slots are not wired to the model yet.
+        // The effect light slots (three in this scene) print here once the
+        // model offers them; until then the line says they are not there.
         std::printf("  lights: n/a\n");
         const std::vector<std::string> calls = port->Take();
         std::printf("  port calls: %zu\n", calls.size());
