@@ -650,7 +650,8 @@ if(TARGET eng_model_bench)
   target_include_directories(eng_model_bench SYSTEM PRIVATE /usr/include/eigen3)
 endif()
 # VlModelTool writes a sample model file (or a part of a sample character),
-# prints what the manager loads and merges parts.
+# prints what the manager loads, merges parts, plays animations and runs the
+# linked, foot-placed and constrained scene.
 file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)
 if(VL_MODEL_TOOL_SOURCES)
   add_executable(VlModelTool ${VL_MODEL_TOOL_SOURCES})

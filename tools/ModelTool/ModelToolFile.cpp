@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,20 +13,22 @@
 
 namespace {
 
-std::u16string s_path;
-std::vector<uint8_t> s_bytes;
+// The files served, by asset path; map entries never move, so a path handed
+// out stays valid until the next ModelToolServeFile.
+std::map<std::u16string, std::vector<uint8_t>> s_files;
 
 bool Info(const char16_t* path, uint64_t* size, bool* present) {
-    if (s_path != path)
+    const auto found = s_files.find(path);
+    if (found == s_files.end())
         return false;
     if (size)
-        *size = s_bytes.size();
+        *size = found->second.size();
     if (present)
         *present = true;
     return true;
 }
 
-void Load(const char16_t*, uint32_t offset, uint32_t length, void* destination, ILoadNotify* notify,
+void Load(const char16_t* path, uint32_t offset, uint32_t length, void* destination, ILoadNotify* notify,
           CLoadHandle** handle, unsigned, FileDataCallback, void*) {
     CLoadHandle* load = MemNew<CLoadHandle>(MemCategoryGetModelFileFormat(), destination, offset, length, notify);
     load->AddRef();
@@ -34,8 +37,11 @@ void Load(const char16_t*, uint32_t offset, uint32_t length, void* destination, 
         *handle = load;
     }
     load->Begin();
-    if (length)  // an empty file has no bytes to copy from
-        std::memcpy(destination, s_bytes.data() + offset, length);
+    const auto found = s_files.find(path);
+    // An empty or unknown file has no bytes to copy from; the loader asks
+    // only for ranges that Info reported.
+    if (length && found != s_files.end() && uint64_t{offset} + length <= found->second.size())
+        std::memcpy(destination, found->second.data() + offset, length);
     load->Complete();
     load->Release();
 }
@@ -43,19 +49,27 @@ void Load(const char16_t*, uint32_t offset, uint32_t length, void* destination, 
 }  // namespace
 
 bool ModelToolServeFile(const char* path, const char16_t** assetPath) {
-    s_bytes.clear();
-    s_path.clear();
+    std::vector<uint8_t> bytes;
     FILE* file = std::fopen(path, "rb");
     if (file) {
         uint8_t buffer[65536];
         size_t got;
         while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            s_bytes.insert(s_bytes.end(), buffer, buffer + got);
+            bytes.insert(bytes.end(), buffer, buffer + got);
         std::fclose(file);
     }
+    std::u16string name;
     for (const char* c = path; *c; ++c)
-        s_path += static_cast<char16_t>(static_cast<unsigned char>(*c));
-    AssetSetBackend(&Info, &Load, nullptr, nullptr, nullptr);
-    *assetPath = s_path.c_str();
+        name += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    s_files.clear();
+    *assetPath = ModelToolServeBytes(name.c_str(), std::move(bytes));
     return file != nullptr;
+}
+
+const char16_t* ModelToolServeBytes(const char16_t* path, std::vector<uint8_t> bytes) {
+    // The backend is installed once, with the first file.
+    if (s_files.empty())
+        AssetSetBackend(&Info, &Load, nullptr, nullptr, nullptr);
+    const auto entry = s_files.insert_or_assign(path, std::move(bytes)).first;
+    return entry->first.c_str();
 }

@@ -19,6 +19,10 @@
 //                           loads FILE as a model, plays ANIMATION and prints
 //                           the bones' world positions at each time in
 //                           seconds (ModelToolPlay.cpp)
+// VlModelTool scene         runs two seconds of a biped holding a sword,
+//                           its feet on a step and its ponytail settling,
+//                           and prints positions and render scene calls per
+//                           frame (ModelToolScene.cpp)
 
 #include <cstdio>
 #include <cstring>
@@ -371,14 +375,16 @@ int InfoCommand(const char* path) {
 
 int ModelToolMerge(int count, char** paths);
 int ModelToolPlay(const char* path, const char* animation, const char* times);
+int ModelToolScene();
 
 int main(int argc, char** argv) {
     const bool merge = argc >= 3 && !std::strcmp(argv[1], "merge");
     const bool sample = (argc == 3 || argc == 4) && !std::strcmp(argv[1], "sample");
     const bool play = argc == 6 && !std::strcmp(argv[1], "play") && !std::strcmp(argv[4], "--times");
-    if (!merge && !sample && !play &&
+    const bool scene = argc == 2 && !std::strcmp(argv[1], "scene");
+    if (!merge && !sample && !play && !scene &&
         (argc != 3 || (std::strcmp(argv[1], "info") && std::strcmp(argv[1], "upgrade")))) {
-        std::fprintf(stderr, "usage: VlModelTool sample FILE [body|arms|cape] | info FILE | upgrade FILE | merge PART... | play FILE ANIMATION --times T,T...\n");
+        std::fprintf(stderr, "usage: VlModelTool sample FILE [body|arms|cape] | info FILE | upgrade FILE | merge PART... | play FILE ANIMATION --times T,T... | scene\n");
         return 2;
     }
     TestPlatformStartup();
@@ -388,6 +394,8 @@ int main(int argc, char** argv) {
         return Sample(argv[2], argc == 4 ? argv[3] : nullptr);
     if (play)
         return ModelToolPlay(argv[2], argv[3], argv[5]);
+    if (scene)
+        return ModelToolScene();
     if (!std::strcmp(argv[1], "upgrade"))
         return Upgrade(argv[2]) || UpgradeModelData(ModelDataPath(argv[2]).c_str());
     return InfoCommand(argv[2]);

@@ -1,12 +1,19 @@
 // VlModelTool as a user runs it: the sample it writes loads through the
 // manager with its chunks, materials, bones and durations, and a cut copy
 // shows the fallback box; the old chunks it writes load at the current
-// versions.
+// versions; the scene holds a sword in the hand, feet on a step and a
+// ponytail that settles.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestTempFolder.h"
@@ -55,4 +62,96 @@ TEST(ModelToolTest, UpgradeWritesOldChunksThatLoadAtTheCurrentVersions) {
     const std::string modelData = TestCommandOutput(tool + " info " + folder.Path() + "/old_modl6.tmdl2");
     for (const char* line : {"old_modl6.tmdl2: ready", "bones: 3", "box: 8 vertices, 12 triangles", "idle 2.000 s"})
         EXPECT_NE(modelData.find(line), std::string::npos) << line << "\n" << modelData;
+}
+
+namespace {
+
+struct SceneToolFrame {
+    std::map<std::string, std::vector<double>> at;  // "sword tip", "hand", ... -> x y z
+    std::vector<std::string> calls;
+    bool lightsLine = false;
+};
+
+// The frames of the scene command's output, in order.
+std::vector<SceneToolFrame> SceneToolFrames(const std::string& out) {
+    std::vector<SceneToolFrame> frames;
+    std::istringstream lines(out);
+    std::string line;
+    bool inFrame = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("frame ", 0) == 0) {
+            frames.emplace_back();
+            inFrame = true;
+        } else if (line == "setup" || line == "end") {
+            inFrame = false;
+        } else if (inFrame && line.rfind("  call ", 0) == 0) {
+            frames.back().calls.push_back(line.substr(7));
+        } else if (inFrame && line == "  lights: n/a") {
+            frames.back().lightsLine = true;
+        } else if (inFrame && line.size() > 16 && line.rfind("  port calls:", 0) != 0) {
+            std::string name = line.substr(2, 13);
+            name.erase(name.find_last_not_of(' ') + 1);
+            double x, y, z;
+            if (std::sscanf(line.c_str() + 15, "%lf %lf %lf", &x, &y, &z) == 3)
+                frames.back().at[name] = {x, y, z};
+        }
+    }
+    return frames;
+}
+
+double SceneToolDistance(const std::vector<double>& a, const std::vector<double>& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+}  // namespace
+
+TEST(ModelToolTest, SceneHoldsTheSwordPutsTheFeetOnTheStepAndSettlesThePonytail) {
+    const std::string out = TestCommandOutput(std::string(VL_MODEL_TOOL) + " scene");
+    // Both render models are made before the first frame and released after the last.
+    for (const char* line : {"setup\n  call r1 create submodels=2 bones=16", "call r2 create submodels=2 bones=2",
+                             "end\n", "call r1 release", "call r2 release"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    const std::vector<SceneToolFrame> frames = SceneToolFrames(out);
+    ASSERT_EQ(frames.size(), 60u) << out;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f + 1));
+        const SceneToolFrame& frame = frames[f];
+        for (const char* name : {"sword tip", "hand", "left ankle", "right ankle", "ponytail end"})
+            ASSERT_EQ(frame.at.count(name), 1u) << name;
+        EXPECT_TRUE(frame.lightsLine);
+        // Every frame poses both models for the render scene.
+        for (const char* call : {"r1 lock composite", "r2 lock composite"})
+            EXPECT_NE(std::find(frame.calls.begin(), frame.calls.end(), call), frame.calls.end()) << call;
+        // The blade points 60 ahead of the hand wherever the hand is.
+        const std::vector<double>& tip = frame.at.at("sword tip");
+        const std::vector<double>& hand = frame.at.at("hand");
+        EXPECT_NEAR(tip[0] - hand[0], 0.0, 1e-3);
+        EXPECT_NEAR(tip[1] - hand[1], -60.0, 1e-3);
+        EXPECT_NEAR(tip[2] - hand[2], 0.0, 1e-3);
+    }
+    // The biped walked 30 units forward (-y), carrying the hand that it holds
+    // 25 ahead of its body.
+    EXPECT_NEAR(frames.back().at.at("hand")[1], -55.0, 1e-3);
+
+    // Once the feet have settled, each ankle stands 10 above the ground under
+    // it: the left over level ground, the right on the 10-unit step (z is down).
+    for (size_t f = 40; f < frames.size(); ++f) {
+        EXPECT_NEAR(-frames[f].at.at("left ankle")[2], 10.0, 0.05) << "frame " << f + 1;
+        EXPECT_NEAR(-frames[f].at.at("right ankle")[2], 20.0, 0.05) << "frame " << f + 1;
+    }
+
+    // The ponytail swings while the biped walks and comes to rest after it
+    // stops: measured against the hand, which moves with the body.
+    auto tailFromHand = [&](size_t f) {
+        const std::vector<double>& tail = frames[f].at.at("ponytail end");
+        const std::vector<double>& hand = frames[f].at.at("hand");
+        return std::vector<double>{tail[0] - hand[0], tail[1] - hand[1], tail[2] - hand[2]};
+    };
+    double early = 0.0, late = 0.0;
+    for (size_t f = 1; f < 15; ++f)
+        early = std::max(early, SceneToolDistance(tailFromHand(f), tailFromHand(f - 1)));
+    for (size_t f = 50; f < frames.size(); ++f)
+        late = std::max(late, SceneToolDistance(tailFromHand(f), tailFromHand(f - 1)));
+    EXPECT_GT(early, 1.0);
+    EXPECT_LT(late, 0.01);
 }

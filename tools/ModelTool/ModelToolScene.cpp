@@ -1,0 +1,235 @@
+// VlModelTool scene: a biped holding a sword, standing with one foot on a
+// step, with a ponytail that swings as the biped walks forward for half a
+// second and settles when it stops. Runs two seconds at 30 frames a second
+// through the per-frame model pass and prints, per frame, the sword's tip,
+// the biped's hand, both ankles and the ponytail's end (world positions;
+// z points down, so a height is -z), then every call the model pass made to
+// the render scene.
+//
+// Both models are made with the model file writer from the sample with a
+// skeleton of the scene's own, and served from memory.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/Basics/MathCommon.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelFile.h"
+#include "Engine/ModelFileFormat/ModelFormatHelpers.h"
+#include "Engine/ModelFileFormat/ModelFormatWriter.h"
+#include "Services/Asset/Asset.h"
+#include "Services/JobManager/JobManager.h"
+#include "Services/Token/Token.h"
+#include "tools/ModelTool/ModelToolFile.h"
+#include "tools/ModelTool/ModelToolGround.h"
+#include "tools/ModelTool/ModelToolScenePort.h"
+
+namespace {
+
+struct SceneBone {
+    const char* name;
+    int32_t parent;
+    Coord3f local;  // offset from the parent, in the model's axes (z down, facing -y)
+};
+
+// Legs as the foot solver expects them (hip, bent knee, ankle), a right arm
+// held forward with the hand at its end, and a ponytail of four links
+// hanging back from the head.
+constexpr SceneBone SCENE_BIPED[] = {
+    {"Biped:root", -1, {0, 0, 0}},       {"Biped:Pelvis", 0, {0, 0, -90}},   {"Biped:HipL", 1, {-10, 0, 0}},
+    {"Biped:KneeL", 2, {0, -20, 40}},    {"Biped:AnkleL", 3, {0, 20, 40}},   {"Biped:HipR", 1, {10, 0, 0}},
+    {"Biped:KneeR", 5, {0, -20, 40}},    {"Biped:AnkleR", 6, {0, 20, 40}},   {"Biped:Neck01", 1, {0, 0, -50}},
+    {"Biped:head", 8, {0, 0, -10}},      {"Biped:ArmR", 1, {20, 0, -40}},    {"Biped:HandR", 10, {0, -25, 15}},
+    {"Biped:Tail1", 9, {0, 6, -4}},      {"Biped:Tail2", 12, {0, 8, 0}},     {"Biped:Tail3", 13, {0, 8, 0}},
+    {"Biped:Tail4", 14, {0, 8, 0}},
+};
+enum SceneBipedBone : int32_t { SCENE_ANKLE_L = 4, SCENE_ANKLE_R = 7, SCENE_HAND = 11, SCENE_TAIL_END = 15 };
+constexpr const char* SCENE_TAIL_LINKS[] = {"Tail2", "Tail3", "Tail4"};
+
+// A grip and a blade 60 long along the hand's forward axis.
+constexpr SceneBone SCENE_SWORD[] = {
+    {"Sword:Grip", -1, {0, 0, 0}},
+    {"Sword:Tip", 0, {0, -60, 0}},
+};
+constexpr int32_t SCENE_SWORD_TIP = 1;
+
+constexpr int SCENE_FRAMES = 60;
+constexpr float SCENE_DT = 1.0f / 30.0f;
+constexpr int SCENE_WALK_FRAMES = 15;      // walks forward for the first half second
+constexpr float SCENE_WALK_SPEED = 60.0f;  // units a second, along -y
+constexpr float SCENE_STANCE_X = 0.0f;     // the step's edge lies between the feet
+
+template <class T>
+T* SceneMutable(ModelFileContent& content, uint32_t code) {
+    return static_cast<T*>(const_cast<void*>(content.Get(code)));
+}
+
+// The sample model with bones in place of its skeleton, without effects and
+// without the sample's own bone constraint. The scene plays no animation: it
+// moves the models by transform, foot IK and constraints only. The biped
+// keeps the sample's animation bank all the same, which makes it a model
+// that animates every frame rather than a static one that a new transform
+// re-poses in a second, synchronous pass (that pass would drop the foot IK
+// placed by the frame's pass).
+std::vector<uint8_t> SceneImage(const SceneBone* bones, uint32_t count, bool keepAnimations) {
+    CModelFileBuilder b(PACK_BITNESS_32);
+    ModelFileContent content;
+    ModelSampleBuild(&b, &content);
+    auto* modl = SceneMutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+    modl->cloudData = nullptr;
+    modl->streakData = nullptr;
+    modl->lightningData = nullptr;
+    modl->clothDataCount = 0;
+    modl->softBodyDataCount = 0;
+    if (!keepAnimations) {
+        auto* anim = SceneMutable<ModelFileAnimationV25>(content, MODEL_CHUNK_ANIM);
+        anim->bank->animationsCount = 0;
+        anim->bank->compoundAnimationsCount = 0;
+    }
+
+    ModelSkeletonDataV63* data = SceneMutable<ModelFileSkeletonV1>(content, MODEL_CHUNK_SKEL)->skeletonData;
+    data->boneConstraintsCount = 0;
+    ModelGrannySkeletonV1* skeleton = data->grannyModel->Skeleton;
+    skeleton->Bones = b.New<ModelBoneData>(count);
+    std::memcpy(&skeleton->BonesCount, &count, sizeof(count));
+    std::vector<Coord3f> world(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const SceneBone& def = bones[i];
+        ModelBoneData& bone = skeleton->Bones[i];
+        bone.Name = b.Text(def.name);
+        bone.ParentIndex = def.parent < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(def.parent);
+        bone.LocalTransform.Flags = KIT_TRANSFORM_POSITION;
+        bone.LocalTransform.Position[0] = def.local.x;
+        bone.LocalTransform.Position[1] = def.local.y;
+        bone.LocalTransform.Position[2] = def.local.z;
+        bone.LocalTransform.Orientation[3] = 1.0f;
+        for (int k = 0; k < 3; ++k)
+            bone.LocalTransform.ScaleShear[k][k] = 1.0f;
+        world[i] = def.parent < 0 ? def.local : world[def.parent] + def.local;
+        for (int k = 0; k < 4; ++k)
+            bone.InverseWorld4x4[k][k] = 1.0f;
+        bone.InverseWorld4x4[3][0] = -world[i].x;
+        bone.InverseWorld4x4[3][1] = -world[i].y;
+        bone.InverseWorld4x4[3][2] = -world[i].z;
+    }
+    data->boneFlags = b.New<uint32_t>(count);
+    std::memcpy(&data->boneFlagsCount, &count, sizeof(count));
+    data->trackMasks[0].data.trackMask = b.New<uint8_t>(count);
+    std::memcpy(&data->trackMasks[0].data.trackMaskCount, &count, sizeof(count));
+    TArray<uint8_t> bytes;
+    ModelFileWrite(content, PACK_BITNESS_32, &bytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+IModel* SceneLoad(const char16_t* name, const SceneBone* bones, uint32_t count, bool keepAnimations) {
+    const char16_t* path = ModelToolServeBytes(name, SceneImage(bones, count, keepAnimations));
+    IModel* model =
+        ModelCreateFromFile(ModelCreateDesc{path, MODEL_LOAD_SYNCHRONOUS | MODEL_LOAD_NO_DEFAULT_ANIMATIONS});
+    if (model->IsLoaded() && model->GetBoneCount() == count)
+        return model;
+    model->Release();
+    return nullptr;
+}
+
+// Each link of the ponytail hangs from its parent under gravity, held
+// within a cone and slowed by drag.
+void SceneAddPonytail(IModel* biped) {
+    for (const char* link : SCENE_TAIL_LINKS) {
+        BoneConstraintDef def;
+        def.bone = Token64(link).Bits();
+        def.flags = BONE_CONSTRAINT_ANGLE;
+        def.params[BCP_GRAVITY] = 0.1f;
+        def.params[BCP_DRAG] = 1.0f;
+        def.params[BCP_ANGLE_SOFT] = 1.5f;
+        def.params[BCP_ANGLE_HARD] = 2.0f;
+        biped->SetBoneConstraint(def, false);
+    }
+}
+
+Coord3f SceneBonePosition(IModel* model, int32_t bone) {
+    Coord3f p{};
+    model->GetWorldBonePosition(bone, &p);
+    return p;
+}
+
+void ScenePrint(const char* what, const Coord3f& p) {
+    std::printf("  %-13s %8.3f %8.3f %8.3f\n", what, static_cast<double>(p.x), static_cast<double>(p.y),
+                static_cast<double>(p.z));
+}
+
+void SceneRun(IModel* biped, IModel* sword, CModelToolScenePort* port) {
+    biped->LinkModel(Token64("HandR").Bits(), sword, 0, 0, nullptr);
+    biped->EnableFootIK();
+    const uint64_t ankles[] = {Token64("AnkleL").Bits(), Token64("AnkleR").Bits()};
+    biped->FootIKSetParams(2, ankles, 0, 1.0f, nullptr);
+    biped->SetFootIKActive(1);
+    SceneAddPonytail(biped);
+    std::printf("setup\n");
+    for (const std::string& call : port->Take())
+        std::printf("  call %s\n", call.c_str());
+
+    float y = 0.0f;
+    for (int frame = 1; frame <= SCENE_FRAMES; ++frame) {
+        if (frame <= SCENE_WALK_FRAMES)
+            y -= SCENE_WALK_SPEED * SCENE_DT;
+        const float transform[12] = {1, 0, 0, SCENE_STANCE_X, 0, 1, 0, y, 0, 0, 1, 0};
+        biped->SetTransform(transform);
+        // Game code answers the feet's ground probes before the pass; with no
+        // animation sampling the pose, the scene asks for the foot pass itself.
+        const unsigned probes = CModelToolGround::ResolveAll(biped);
+        biped->RequestFootIKUpdate();
+        ModelUpdate(0, SCENE_DT, SCENE_DT);
+        std::printf("frame %d t=%.3f probes=%u\n", frame, static_cast<double>(frame * SCENE_DT), probes);
+        ScenePrint("sword tip", SceneBonePosition(sword, SCENE_SWORD_TIP));
+        ScenePrint("hand", SceneBonePosition(biped, SCENE_HAND));
+        ScenePrint("left ankle", SceneBonePosition(biped, SCENE_ANKLE_L));
+        ScenePrint("right ankle", SceneBonePosition(biped, SCENE_ANKLE_R));
+        ScenePrint("ponytail end", SceneBonePosition(biped, SCENE_TAIL_END));
+        // The effect light slots (three in this scene) print here once the
+        // model offers them; until then the line says they are not there.
+        std::printf("  lights: n/a\n");
+        const std::vector<std::string> calls = port->Take();
+        std::printf("  port calls: %zu\n", calls.size());
+        for (const std::string& call : calls)
+            std::printf("  call %s\n", call.c_str());
+    }
+    sword->Unlink();
+}
+
+}  // namespace
+
+int ModelToolScene() {
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = 1;
+    JmStartup(&setup);
+    CModelToolFilePort files;
+    CModelToolScenePort port;
+    ModelFileSetRenderPort(&files);
+    ModelSetScenePort(&port);
+    ModelStartup();
+    int result = 0;
+    IModel* biped = SceneLoad(u"scene/biped.tmdl2", SCENE_BIPED, sizeof SCENE_BIPED / sizeof SCENE_BIPED[0], true);
+    IModel* sword = SceneLoad(u"scene/sword.tmdl2", SCENE_SWORD, sizeof SCENE_SWORD / sizeof SCENE_SWORD[0], false);
+    if (!biped || !sword) {
+        std::fprintf(stderr, "VlModelTool: the scene's models did not load\n");
+        result = 1;
+    } else {
+        SceneRun(biped, sword, &port);
+    }
+    if (sword)
+        sword->Release();
+    if (biped)
+        biped->Release();
+    ModelShutdown();
+    ModelSetScenePort(nullptr);
+    ModelFileSetRenderPort(nullptr);
+    AssetClearBackend();
+    JmShutdown();
+    std::printf("end\n");
+    for (const std::string& call : port.Take())
+        std::printf("  call %s\n", call.c_str());
+    return result;
+}
