@@ -553,6 +553,8 @@ TEST_F(ModelAnimFilesTest, PlaysBeforeTheSkeletonResolveOnceItLoadsOrEndWhenNoth
     model->PlayAnimation(1, Request("idle"), &idle);
     model->PlayAnimation(2, Request("absent"), &absent);
     ASSERT_NE(idle, nullptr);
+    ASSERT_NE(absent, nullptr);
+    const uint32_t absentId = absent->Id();  // the control itself goes when it ends
     EXPECT_STREQ(idle->TypeName(), "Deferred");
     idle->SetWeight(0.5f);
     ASSERT_TRUE(Settle(model));
@@ -562,7 +564,7 @@ TEST_F(ModelAnimFilesTest, PlaysBeforeTheSkeletonResolveOnceItLoadsOrEndWhenNoth
     EXPECT_FLOAT_EQ(idle->GetWeight(), 0.5f);  // replayed
     ModelUpdate(0, 0.1f, 0.1f);
     // The play that no bank holds ended at its first resolution.
-    EXPECT_EQ(model->IsControlAlive(absent->Id()), nullptr);
+    EXPECT_EQ(model->IsControlAlive(absentId), nullptr);
 }
 
 }  // namespace
