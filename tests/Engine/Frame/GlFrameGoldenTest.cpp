@@ -21,7 +21,8 @@
 // 51 once faded in, dims everything drawn before it (the grey, the panel
 // and the border art) to four fifths, over the whole screen although its
 // frame stands in a corner; the red quad, drawn after the backdrop, keeps
-// its colour.
+// its colour. The debug overlay's outlines are checked pixel by pixel: their
+// colour at alpha 47 over the frames.
 
 #include <cstdlib>
 #include <cstring>
@@ -262,6 +263,35 @@ TEST_F(GlFrameGolden, APanelWithTextAndTheSoftwareCursor) {
             colored = p[0] == 0xFF && p[1] == 0xDD && p[2] == 0x66;
         }
     EXPECT_TRUE(colored) << "no pixel of \"Row one\" has the text colour";
+}
+
+// The debug overlay's outlines draw their colour at alpha 47 (the mouse is
+// over neither frame) blended over what lies below: green one pixel in from
+// the screen's edge and the panel's.
+TEST_F(GlFrameGolden, TheDebugOutlinesBlendTheirColourOverTheFrames) {
+    Make(0, Rect2f{12, 10, 140, 104}, Look{0xFF283C5A, nullptr});
+    FrameSetDebugOverlay(true);
+    for (int i = 0; i < 2; ++i)
+        FrameUpdate(0.016f, 0, 0);
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t grey = 0xFF303030;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &grey);
+    FrameRender();
+    FrameSetDebugOverlay(false);
+    const TestImage frame = ReadFrame();
+    const auto blend = [](int below, int above) { return (above * 47 + below * (255 - 47)) / 255; };
+    const struct {
+        int x, y;
+        uint32_t below;
+    } cases[] = {{0, 50, 0x303030}, {12, 50, 0x283C5A}, {60, 103, 0x283C5A}};
+    for (const auto& c : cases) {
+        const uint8_t* p = frame.At(c.x, static_cast<int>(HEIGHT) - 1 - c.y);
+        const int want[3] = {blend(c.below >> 16 & 0xFF, 0), blend(c.below >> 8 & 0xFF, 255), blend(c.below & 0xFF, 0)};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(p[i], want[i], TOLERANCE) << "at " << c.x << ", " << c.y << " channel " << i;
+    }
+    // Inside the panel, away from its edge, the panel as it is.
+    EXPECT_EQ(frame.At(60, static_cast<int>(HEIGHT) - 51)[2], 0x5A);
 }
 
 // The border art's file: a 32 x 32 gold ring ten texels wide around a
