@@ -205,7 +205,8 @@ void Collect(const Frame* frame, uint32_t* clear) {
     for (uint32_t mask = frame->layerMask; mask; mask &= mask - 1, ++below) {
         const uint32_t index = static_cast<uint32_t>(std::countr_zero(mask));
         const uint32_t list = below + (index ? lone : 0u);
-        for (const FrameContentEntry& entry : frame->layers[index]) {
+        // The mask has a bit only for layers that exist.
+        for (const FrameContentEntry& entry : frame->layers.Data()[index]) {
             Accumulate(list, entry.model);
             *clear |= entry.flags & CONTENT_ENTRY_FLAG_CLEAR_DEPTH;
         }
@@ -222,12 +223,13 @@ void BuildCommands() {
     Rect2f previousClip{0, 0, 0, 0};
     uint32_t clear = 0;
     const uint32_t count = s_order.Count();
+    Frame* const* order = s_order.Data();
     for (uint32_t i = 0; i < count; ++i) {
-        Frame* frame = s_order[i];
+        Frame* frame = order[i];
         // The records of frames a few steps ahead are on their way while
         // this one is collected: the walk is bound by memory, not work.
         if (i + PREFETCH_AHEAD < count) {
-            const Frame* ahead = s_order[i + PREFETCH_AHEAD];
+            const Frame* ahead = order[i + PREFETCH_AHEAD];
             __builtin_prefetch(&ahead->state);
             __builtin_prefetch(&ahead->clip);
             __builtin_prefetch(&ahead->layers);
@@ -235,9 +237,9 @@ void BuildCommands() {
                 __builtin_prefetch(ahead->layers.Data() + std::countr_zero(ahead->layerMask));
         }
         if (i + PREFETCH_AHEAD / 2 < count) {
-            const Frame* ahead = s_order[i + PREFETCH_AHEAD / 2];
+            const Frame* ahead = order[i + PREFETCH_AHEAD / 2];
             if (ahead->layerMask)
-                __builtin_prefetch(ahead->layers[std::countr_zero(ahead->layerMask)].Data());
+                __builtin_prefetch(ahead->layers.Data()[std::countr_zero(ahead->layerMask)].Data());
         }
         if (frame->state & FRAME_HIDDEN_MASK)
             continue;
