@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
@@ -27,7 +28,23 @@ TArray<FramePickCandidate> s_pick;
 bool s_pickCurrent;  // s_pick matches s_mouseOrder and the frames' state
 uint32_t s_orderSerial;
 int32_t s_exclusion;
-TArray<TArray<GrModel*>> s_accumulation(12);
+// The accumulation lists: the backdrop and the ten content layers can use
+// eleven. Each keeps its storage between builds; `used` is its length (the
+// storage's count is its capacity, so appends write in place).
+constexpr uint32_t FR_ACCUMULATION_LISTS = FRAME_CONTENT_LAYERS + 1;
+constexpr uint32_t FR_ACCUMULATION_GROW = 64;
+struct FrAccumulation {
+    TArray<GrModel*> storage;
+    uint32_t used = 0;
+};
+FrAccumulation s_accumulation[FR_ACCUMULATION_LISTS];
+uint32_t s_accumulationTop;  // lists below this one may hold models
+// The frame order while it is built: written in place into scratch
+// storage (whose count is its capacity), then copied into the order.
+TArray<Frame*> s_orderScratch, s_mouseScratch;
+Frame** s_orderAt;
+Frame** s_mouseAt;
+Frame* const* s_orderEnd;
 TArray<GrModel*> s_models;
 TArray<FrameDrawCommand> s_commands;
 TArray<Frame*> s_commandFrames;
@@ -42,9 +59,10 @@ bool Excluded(const Frame* frame) { return s_exclusion < 0 && (frame->state & FR
 
 uint32_t Visit(Frame* frame, uint32_t n) {
     if (!Excluded(frame)) {
-        s_order.Add(frame);
+        ASSERTMSG(s_orderAt < s_orderEnd, "a frame listed twice");
+        *s_orderAt++ = frame;
         if (TakesMouse(frame))
-            s_mouseOrder.Add(frame);
+            *s_mouseAt++ = frame;
     }
     frame->drawOrder = n;
     uint32_t highest = n;
@@ -68,6 +86,14 @@ void BuildOrder() {
     s_orderSerial = FrameGetDrawOrderSerial();
     if (!FrameRootExists())
         return;
+    // Every live frame is listed at most once.
+    if (s_orderScratch.Count() < s_cacheCount) {
+        s_orderScratch.SetCount(s_cacheCount);
+        s_mouseScratch.SetCount(s_cacheCount);
+    }
+    s_orderAt = s_orderScratch.Data();
+    s_mouseAt = s_mouseScratch.Data();
+    s_orderEnd = s_orderAt + s_cacheCount;
     uint32_t highest = Visit(FrameGetRoot(), 0);
     Frame* popups[256];
     const unsigned count = FramePopupCopy(popups, 256);
@@ -78,6 +104,8 @@ void BuildOrder() {
     if (Frame* tooltip = FrameCursorTooltip();
         tooltip && !(tooltip->styles & FRAME_STYLE_POPUP) && FrameStateIsVisible(tooltip))
         Visit(tooltip, highest + 1);
+    s_order.Assign(s_orderScratch.Data(), static_cast<uint32_t>(s_orderAt - s_orderScratch.Data()));
+    s_mouseOrder.Assign(s_mouseScratch.Data(), static_cast<uint32_t>(s_mouseAt - s_mouseScratch.Data()));
 }
 
 bool OrderCurrent() { return s_order.Count() && s_orderSerial == FrameGetDrawOrderSerial(); }
@@ -135,30 +163,32 @@ uint32_t AddCommandFrame(Frame* frame) {
 }
 
 void Flush(uint32_t clear) {
-    for (TArray<GrModel*>& list : s_accumulation) {
-        if (!list.Count())
+    for (uint32_t index = 0; index < s_accumulationTop; ++index) {
+        FrAccumulation& list = s_accumulation[index];
+        const uint32_t count = list.used;
+        if (!count)
             continue;
         const uint32_t first = s_models.Count();
-        s_models.GrowFor(first + list.Count());
-        for (GrModel* model : list)
-            s_models.Add(model);
+        s_models.SetCount(first + count);
+        std::memcpy(s_models.Data() + first, list.storage.Data(), count * sizeof(GrModel*));
         if (s_commands.Count() && s_commands.Top().type == FRAME_DRAW_MODELS && s_commands.Top().value == clear)
-            s_commands.Top().count += list.Count();
+            s_commands.Top().count += count;
         else
-            s_commands.Add(FrameDrawCommand{FRAME_DRAW_MODELS, first, list.Count(), clear});
-        list.Clear();
+            s_commands.Add(FrameDrawCommand{FRAME_DRAW_MODELS, first, count, clear});
+        list.used = 0;
     }
+    s_accumulationTop = 0;
 }
 
-[[gnu::noinline, gnu::cold]] void GrowAccumulation(uint32_t list) {
-    while (s_accumulation.Count() <= list)
-        s_accumulation.Add(TArray<GrModel*>(64));
+[[gnu::noinline, gnu::cold]] void GrowAccumulation(FrAccumulation* list) {
+    list->storage.SetCount(list->storage.Count() + FR_ACCUMULATION_GROW);
 }
 
-inline void Accumulate(uint32_t list, GrModel* model) {
-    if (list >= s_accumulation.Count()) [[unlikely]]
-        GrowAccumulation(list);
-    s_accumulation[list].Add(model);
+inline void Accumulate(uint32_t index, GrModel* model) {
+    FrAccumulation& list = s_accumulation[index];
+    if (list.used == list.storage.Count()) [[unlikely]]
+        GrowAccumulation(&list);
+    list.storage.Data()[list.used++] = model;
 }
 
 // The frame's backdrop and layer 0 go to list 0; each further layer to the
@@ -175,11 +205,14 @@ void Collect(const Frame* frame, uint32_t* clear) {
     for (uint32_t mask = frame->layerMask; mask; mask &= mask - 1, ++below) {
         const uint32_t index = static_cast<uint32_t>(std::countr_zero(mask));
         const uint32_t list = below + (index ? lone : 0u);
-        for (const FrameContentEntry& entry : frame->layers[index]) {
+        // The mask has a bit only for layers that exist.
+        for (const FrameContentEntry& entry : frame->layers.Data()[index]) {
             Accumulate(list, entry.model);
             *clear |= entry.flags & CONTENT_ENTRY_FLAG_CLEAR_DEPTH;
         }
     }
+    // The lists used are at most 0 .. below (the backdrop's lone slot included).
+    s_accumulationTop = std::max(s_accumulationTop, below + 1);
 }
 
 void BuildCommands() {
@@ -190,12 +223,13 @@ void BuildCommands() {
     Rect2f previousClip{0, 0, 0, 0};
     uint32_t clear = 0;
     const uint32_t count = s_order.Count();
+    Frame* const* order = s_order.Data();
     for (uint32_t i = 0; i < count; ++i) {
-        Frame* frame = s_order[i];
+        Frame* frame = order[i];
         // The records of frames a few steps ahead are on their way while
         // this one is collected: the walk is bound by memory, not work.
         if (i + PREFETCH_AHEAD < count) {
-            const Frame* ahead = s_order[i + PREFETCH_AHEAD];
+            const Frame* ahead = order[i + PREFETCH_AHEAD];
             __builtin_prefetch(&ahead->state);
             __builtin_prefetch(&ahead->clip);
             __builtin_prefetch(&ahead->layers);
@@ -203,9 +237,9 @@ void BuildCommands() {
                 __builtin_prefetch(ahead->layers.Data() + std::countr_zero(ahead->layerMask));
         }
         if (i + PREFETCH_AHEAD / 2 < count) {
-            const Frame* ahead = s_order[i + PREFETCH_AHEAD / 2];
+            const Frame* ahead = order[i + PREFETCH_AHEAD / 2];
             if (ahead->layerMask)
-                __builtin_prefetch(ahead->layers[std::countr_zero(ahead->layerMask)].Data());
+                __builtin_prefetch(ahead->layers.Data()[std::countr_zero(ahead->layerMask)].Data());
         }
         if (frame->state & FRAME_HIDDEN_MASK)
             continue;
@@ -246,9 +280,15 @@ const uint32_t* Ids(const TArray<Frame*>& frames, TArray<uint32_t>* out) {
 void FreeAll() {
     s_order.Free();
     s_mouseOrder.Free();
+    s_orderScratch.Free();
+    s_mouseScratch.Free();
     s_pick.Free();
     s_pickCurrent = false;
-    s_accumulation.Free();
+    for (FrAccumulation& list : s_accumulation) {
+        list.storage.Free();
+        list.used = 0;
+    }
+    s_accumulationTop = 0;
     s_models.Free();
     s_commands.Free();
     s_commandFrames.Free();

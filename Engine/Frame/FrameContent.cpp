@@ -70,6 +70,12 @@ struct BorderArt {
 TArray<BorderArt> s_borderArt;
 constexpr uint32_t BORDER_ART_MATERIAL_FLAGS = 0x2f000;
 
+// The built-in material's image mode: texture times the model's colour,
+// blended by its alpha. Border art is an image; the backdrop's black and
+// the outline's white textures take their colour and alpha from the model
+// (the geometry carries no vertex colour), so they draw in it too.
+constexpr uint32_t CONTENT_IMAGE_MODE = 1;
+
 float RectWidth(const Rect2f& r) { return r.x1 - r.x0; }
 float RectHeight(const Rect2f& r) { return r.y1 - r.y0; }
 bool InContentRange(float v) { return v >= -SIZE_LIMIT && v <= SIZE_LIMIT; }
@@ -270,7 +276,7 @@ void BackdropCreate(Frame* frame) {
     if (!s_backdropCount++) {
         ASSERTMSG(!s_backdropMaterial, "!s_material");
         GrTexture* black = GrBuildColorTextureDefault(0xFF000000);
-        s_backdropMaterial = GrMaterialCreateFromTexture(black, 0, 0, 0);
+        s_backdropMaterial = GrMaterialCreateFromTexture(black, CONTENT_IMAGE_MODE, 0, 0);
         if (black)
             black->Release();
     }
@@ -386,7 +392,7 @@ void LogFrameMetrics(const Frame* frame) {
 void AddDebugOutline(Frame* frame, float w, float h) {
     if (!s_solidMaterial) {
         GrTexture* white = GrBuildColorTextureDefault(0xFFFFFFFF);
-        s_solidMaterial = GrMaterialCreateFromTexture(white, 0, 0, 0);
+        s_solidMaterial = GrMaterialCreateFromTexture(white, CONTENT_IMAGE_MODE, 0, 0);
         if (white)
             white->Release();
         if (!s_solidMaterial)
@@ -602,7 +608,8 @@ void FrameAddContentBorderArt(uint32_t frameId, const Rect2f& rect, const char16
         }
     }
     GrTexture* texture = BorderArtTexture(artFilename);
-    GrMaterial* material = texture ? GrMaterialCreateFromTexture(texture, 0, BORDER_ART_MATERIAL_FLAGS, 0) : nullptr;
+    GrMaterial* material =
+        texture ? GrMaterialCreateFromTexture(texture, CONTENT_IMAGE_MODE, BORDER_ART_MATERIAL_FLAGS, 0) : nullptr;
     if (!material)
         return;
     GrGeoSet* geoset = GrGeoCreate(16, QUAD_FVF, vertices, 54, indices, MemCategoryGetUI(), 0);
@@ -785,8 +792,12 @@ void FrameContentSetDepthRange(float nearDist, float farDist) {
 void FrameContentSetTransforms(Frame* frame) {
     uint32_t loaded = ~0u;
     if (frame->backdrop && frame->backdrop->model) {
+        // The backdrop covers the screen wherever its frame stands: the
+        // frame's projection with the screen's own origin.
         LoadFrameTransform(frame, CONTENT_ENTRY_SNAPPED);
-        loaded = CONTENT_ENTRY_SNAPPED;
+        GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+        const Coord3f origin{0, 0, s_near};
+        GrTransTranslate(GR_TRANSFORM_VIEW, &origin);
         GrModelCaptureFrustum(frame->backdrop->model);
     }
     for (uint32_t layer = frame->layers.Count(); layer-- > 0;) {

@@ -9,7 +9,14 @@
 //   segment between break opportunities once with the same font, the work
 //   no layout can skip;
 // - rebuilding the draw list of 2,000 frames with content against a plain
-//   depth-order walk that only gathers their models (the floor).
+//   depth-order walk that only gathers their models (the floor);
+// - the same rebuild against a plain loop that does what the draw list must
+//   do besides gathering (a second floor): the frame order with its
+//   draw-order numbers and mouse order as its own array, then a walk of that
+//   order that tests each frame's visibility, number and clip rectangle,
+//   collects its non-empty layers into per-layer lists and empties them into
+//   one model list with a draw command per batch and a viewport command per
+//   clip change.
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
 #include <benchmark/benchmark.h>
@@ -17,6 +24,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,7 +231,86 @@ void DrawListWalk(benchmark::State& state) {
     }
 }
 
+// The second floor's lists, kept between runs as the draw list keeps its own.
+struct PlainDrawList {
+    std::vector<Frame*> order, mouse;
+    std::vector<std::vector<GrModel*>> lists = std::vector<std::vector<GrModel*>>(FRAME_CONTENT_LAYERS + 1);
+    std::vector<GrModel*> models;
+    std::vector<FrameDrawCommand> commands;
+};
+
+uint32_t PlainVisit(PlainDrawList* list, Frame* frame, uint32_t n) {
+    list->order.push_back(frame);
+    if (frame->mouseMask || (frame->styles & FRAME_STYLE_MODAL))
+        list->mouse.push_back(frame);
+    frame->drawOrder = n;
+    uint32_t highest = n, number = n + 1;
+    const Frame* previous = nullptr;
+    for (Frame* child = frame->depthList.Head(); child; child = frame->depthList.Next(child)) {
+        if (child->styles & FRAME_STYLES_TOP)
+            continue;
+        if (previous && child->depth != previous->depth)
+            number = highest + 1;
+        highest = std::max(highest, PlainVisit(list, child, number));
+        previous = child;
+    }
+    return highest;
+}
+
+void PlainFlush(PlainDrawList* list) {
+    for (std::vector<GrModel*>& models : list->lists) {
+        if (models.empty())
+            continue;
+        const auto first = static_cast<uint32_t>(list->models.size());
+        list->models.insert(list->models.end(), models.begin(), models.end());
+        list->commands.push_back(FrameDrawCommand{FRAME_DRAW_MODELS, first, static_cast<uint32_t>(models.size()), 0});
+        models.clear();
+    }
+}
+
+void DrawListPlain(benchmark::State& state) {
+    if (!Frames()) {
+        state.SkipWithError("the null device did not open");
+        return;
+    }
+    PlainDrawList list;
+    for (auto _ : state) {
+        list.order.clear();
+        list.mouse.clear();
+        list.models.clear();
+        list.commands.clear();
+        PlainVisit(&list, FrameGetRoot(), 0);
+        uint32_t previousNumber = 0;
+        Rect2f previousClip{0, 0, 0, 0};
+        for (Frame* frame : list.order) {
+            if (frame->state & FRAME_HIDDEN_MASK)
+                continue;
+            const bool clipChanged = frame->clip.x0 != previousClip.x0 || frame->clip.y0 != previousClip.y0 ||
+                                     frame->clip.x1 != previousClip.x1 || frame->clip.y1 != previousClip.y1;
+            if (frame->drawOrder != previousNumber || clipChanged) {
+                PlainFlush(&list);
+                if (clipChanged)
+                    list.commands.push_back(FrameDrawCommand{FRAME_DRAW_VIEWPORT, 0, 1, 0});
+            }
+            uint32_t used = 0;
+            for (const TArray<FrameContentEntry>& layer : frame->layers) {
+                if (!layer.Count())
+                    continue;
+                for (const FrameContentEntry& entry : layer)
+                    list.lists[used].push_back(entry.model);
+                ++used;
+            }
+            previousNumber = frame->drawOrder;
+            previousClip = frame->clip;
+        }
+        PlainFlush(&list);
+        benchmark::DoNotOptimize(list.models.data());
+    }
+}
+
 BENCHMARK(DrawListOwn)->Name("Frame/DrawListRebuild2000/Vl");
 BENCHMARK(DrawListWalk)->Name("Frame/DrawListRebuild2000/Peer");
+BENCHMARK(DrawListOwn)->Name("Frame/DrawListRebuild2000Batched/Vl");
+BENCHMARK(DrawListPlain)->Name("Frame/DrawListRebuild2000Batched/Peer");
 
 }  // namespace

@@ -12,7 +12,19 @@
 // through the built-in image material: their texture times the model's
 // colour (white), blended by its alpha. The glyph pages hold the text's
 // colour at four bits a channel.
+//
+// A second golden (gl-frames-art.png) shows the content system's own
+// materials, which draw in the built-in image mode: on the same grey, a
+// dark blue panel holding a border-art frame (a gold ring whose inside is
+// half-transparent white, so the panel shows through it lightened), and a
+// modal frame with a red quad. The modal frame's backdrop, black at alpha
+// 51 once faded in, dims everything drawn before it (the grey, the panel
+// and the border art) to four fifths, over the whole screen although its
+// frame stands in a corner; the red quad, drawn after the backdrop, keeps
+// its colour. The debug overlay's outlines are checked pixel by pixel: their
+// colour at alpha 47 over the frames.
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +57,7 @@
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "tests/Support/TestImage.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestTempFolder.h"
@@ -186,10 +199,10 @@ protected:
         g_materials[color] = material;
     }
 
-    uint32_t Make(uint32_t parent, Rect2f at, Look look) {
+    uint32_t Make(uint32_t parent, Rect2f at, Look look, uint32_t styles = 0) {
         if (look.color)
             AddColor(look.color);
-        const uint32_t id = FrameCreate(parent ? parent : FrameGetRootId(), 0, 0, TestFrameProc<0>, nullptr);
+        const uint32_t id = FrameCreate(parent ? parent : FrameGetRootId(), styles, 0, TestFrameProc<0>, nullptr);
         FrameSetPosSize(id, Coord2f{at.x0, at.y0}, Coord2f{at.x1 - at.x0, at.y1 - at.y0});
         g_looks.emplace_back(id, look);
         return id;
@@ -250,6 +263,134 @@ TEST_F(GlFrameGolden, APanelWithTextAndTheSoftwareCursor) {
             colored = p[0] == 0xFF && p[1] == 0xDD && p[2] == 0x66;
         }
     EXPECT_TRUE(colored) << "no pixel of \"Row one\" has the text colour";
+}
+
+// The debug overlay's outlines draw their colour at alpha 47 (the mouse is
+// over neither frame) blended over what lies below: green one pixel in from
+// the screen's edge and the panel's.
+TEST_F(GlFrameGolden, TheDebugOutlinesBlendTheirColourOverTheFrames) {
+    Make(0, Rect2f{12, 10, 140, 104}, Look{0xFF283C5A, nullptr});
+    FrameSetDebugOverlay(true);
+    for (int i = 0; i < 2; ++i)
+        FrameUpdate(0.016f, 0, 0);
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t grey = 0xFF303030;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &grey);
+    FrameRender();
+    FrameSetDebugOverlay(false);
+    const TestImage frame = ReadFrame();
+    const auto blend = [](int below, int above) { return (above * 47 + below * (255 - 47)) / 255; };
+    const struct {
+        int x, y;
+        uint32_t below;
+    } cases[] = {{0, 50, 0x303030}, {12, 50, 0x283C5A}, {60, 103, 0x283C5A}};
+    for (const auto& c : cases) {
+        const uint8_t* p = frame.At(c.x, static_cast<int>(HEIGHT) - 1 - c.y);
+        const int want[3] = {blend(c.below >> 16 & 0xFF, 0), blend(c.below >> 8 & 0xFF, 255), blend(c.below & 0xFF, 0)};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(p[i], want[i], TOLERANCE) << "at " << c.x << ", " << c.y << " channel " << i;
+    }
+    // Inside the panel, away from its edge, the panel as it is.
+    EXPECT_EQ(frame.At(60, static_cast<int>(HEIGHT) - 51)[2], 0x5A);
+}
+
+// The border art's file: a 32 x 32 gold ring ten texels wide around a
+// half-transparent white inside.
+constexpr uint32_t ART_GOLD = 0xFFE0B040, ART_INSIDE = 0x80FFFFFF;
+std::vector<uint8_t> BorderArtFile() {
+    ImgBits bits = ImgMemAllocEx(GR_FORMAT_ARGB_8888, Coord2u{32, 32}, 1, MemCategoryGetGrImg(), 1, true);
+    uint32_t* texels = reinterpret_cast<uint32_t*>(bits[0]);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            texels[y * 32 + x] = (x < 10 || x >= 22 || y < 10 || y >= 22) ? ART_GOLD : ART_INSIDE;
+    TArray<uint8_t> out;
+    const bool ok = ImgDdsWrite(bits, GR_FORMAT_ARGB_8888, 32, 32, 1, &out, TARGET_PLATFORM_WIN32, 0);
+    ImgMemFree(bits);
+    EXPECT_TRUE(ok);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+// Border art and a modal backdrop through the content system's materials;
+// the art is served from memory by the asset layer.
+class GlFrameArtGolden : public GlFrameGolden {
+protected:
+    void SetUp() override {
+        TestPlatformStartup();
+        PlatformInit();
+        GlFrameGolden::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        JobManagerStartup();
+        CTexAssets::Install();
+        GrTex2dInit();
+        GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        CTexAssets::s_files[u"art/Ring.dds"] = BorderArtFile();
+        m_art = true;
+    }
+    void TearDown() override {
+        if (m_art) {
+            FrameShutdown();
+            m_started = false;
+            CTexAssets::DeliverAll();
+            GrTex2dShutdown();
+            CTexAssets::Uninstall();
+            GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        }
+        GlFrameGolden::TearDown();
+    }
+    bool m_art = false;
+};
+
+TEST_F(GlFrameArtGolden, BorderArtAndAModalBackdropBlendOverThePanel) {
+    const uint32_t panel = Make(0, Rect2f{12, 10, 140, 104}, Look{0xFF283C5A, nullptr});
+    const uint32_t framed = Make(panel, Rect2f{8, 8, 88, 68}, Look{0, nullptr});
+    const uint32_t modal = Make(0, Rect2f{100, 70, 150, 112}, Look{0xFFB4462D, nullptr}, FRAME_STYLE_MODAL);
+    g_frameHook = [framed](const FrameMsgHeader* hdr, void* in, void*, int cls) {
+        if (hdr->msgId != FRAME_MSG_CONTENT || cls != 0)
+            return false;
+        const Rect2f rect = static_cast<FrameContentRecord*>(in)->rect;
+        if (hdr->frameId == framed) {
+            FrameAddContentBorderArt(framed, rect, u"art/Ring.dds", Coord2u{32, 32}, 0);
+            return false;
+        }
+        const Look* look = LookOf(hdr->frameId);
+        if (look && look->color) {
+            FrameContentParams params;
+            params.SetLayer(0);
+            params.SetMaterialDefault(g_materials.at(look->color));
+            params.SetModelRect(rect);
+            params.SetColor(look->color);
+            FrameAddContentModel(hdr->frameId, params);
+        }
+        return false;
+    };
+    // The backdrop fades in over a quarter second; the art loads meanwhile.
+    for (int i = 0; i < 4; ++i) {
+        FrameUpdate(0.1f, 0, 0);
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+    }
+    ASSERT_EQ(GrTex2dGetPendingLoadCount(), 0u);
+    ASSERT_EQ(FrameContentGetBackdropAlpha(modal), 51);
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t grey = 0xFF303030;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &grey);
+    FrameRender();
+    const TestImage frame = ReadFrame();
+    EXPECT_TRUE(
+        TestMatchesGolden(frame, Golden("gl-frames-art.png"), TOLERANCE, 0.0, "/tmp/vl-gl-frames-art-seen.png"));
+    // Rows run down from the top, the UI's y up from the bottom.
+    const auto at = [&](int x, int y) { return frame.At(x, static_cast<int>(HEIGHT) - 1 - y); };
+    const auto near = [](uint8_t seen, int want) { return std::abs(seen - want) <= TOLERANCE; };
+    // The grey and the panel, dimmed by the backdrop to 204/255, far from
+    // the modal frame.
+    EXPECT_TRUE(near(at(4, 4)[0], 0x30 * 204 / 255)) << int(at(4, 4)[0]);
+    EXPECT_TRUE(near(at(16, 100)[2], 0x5A * 204 / 255)) << int(at(16, 100)[2]);
+    // The art's ring in gold; its inside the panel under half white; both dimmed.
+    EXPECT_TRUE(near(at(22, 20)[0], 0xE0 * 204 / 255)) << int(at(22, 20)[0]);
+    EXPECT_TRUE(near(at(60, 48)[0], (0x28 + (255 - 0x28) * 128 / 255) * 204 / 255)) << int(at(60, 48)[0]);
+    // The modal frame's quad, drawn after its backdrop, keeps its colour.
+    EXPECT_TRUE(near(at(125, 90)[0], 0xB4)) << int(at(125, 90)[0]);
 }
 
 // Capture mode on the OpenGL back end: the bitmap written for a rendered
