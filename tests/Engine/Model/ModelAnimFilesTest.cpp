@@ -21,6 +21,7 @@
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "Engine/Model/Kit/KitAnimation.h"
 #include "Services/Token/Token.h"
+#include "tests/Engine/Model/ModelAnimFixture.h"
 #include "tests/Engine/Model/ModelSceneLog.h"
 #include "tests/Engine/Model/ModelTestWorld.h"
 #include "tests/Support/LogCapture.h"
@@ -49,36 +50,8 @@ bool FilesHasLine(const std::vector<std::string>& lines, const std::string& text
     return false;
 }
 
-class ModelAnimFilesTest : public TestPlatformFixture {
+class ModelAnimFilesTest : public ModelAnimFixture {
 protected:
-    void SetUp() override {
-        TestPlatformFixture::SetUp();
-        CModelTestFiles::Install();
-        JmSetupData setup;
-        JmGetDefaultSetup(&setup);
-        setup.jobThreads = 2;
-        JmStartup(&setup);
-        ModelFileSetRenderPort(&m_filePort);
-        m_filePort.materialsLoadAtOnce = true;
-        ModelStartup();
-        CModelTestFiles::s_files[u"box.tmdl2"] = ModelTestImage();
-    }
-    void TearDown() override {
-        for (IModel* model : m_models)
-            model->Release();
-        ModelShutdown();
-        AnimFallbackClear();
-        CModelTestFiles::DropReads();
-        ModelFileSetRenderPort(nullptr);
-        AssetClearBackend();
-        JmShutdown();
-        TestPlatformFixture::TearDown();
-    }
-    CModel* Create(const char16_t* name = u"box.tmdl2", uint32_t flags = MODEL_LOAD_SYNCHRONOUS) {
-        auto* model = static_cast<CModel*>(ModelCreateFromFile(ModelCreateDesc{name, flags}));
-        m_models.push_back(model);
-        return model;
-    }
     static bool Settle(CModel* model) {
         return TestWaitUntil([&] {
             CModelTestFiles::FinishReads();
@@ -94,9 +67,6 @@ protected:
         request.Init(FilesTok(name));
         return request;
     }
-
-    CModelTestPort m_filePort;
-    std::vector<IModel*> m_models;
 };
 
 // ---- Animation properties -------------------------------------------------------------

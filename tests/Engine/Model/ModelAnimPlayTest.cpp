@@ -15,6 +15,7 @@
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "Services/Token/Token.h"
+#include "tests/Engine/Model/ModelAnimFixture.h"
 #include "tests/Engine/Model/ModelTestWorld.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestTempFolder.h"
@@ -33,36 +34,9 @@ struct PlayNotifier final : IModelNotifier {
     std::vector<std::pair<uint32_t, bool>> played;
 };
 
-class ModelAnimPlayTest : public TestPlatformFixture {
+class ModelAnimPlayTest : public ModelAnimFixture {
 protected:
-    void SetUp() override {
-        TestPlatformFixture::SetUp();
-        CModelTestFiles::Install();
-        JmSetupData setup;
-        JmGetDefaultSetup(&setup);
-        setup.jobThreads = 2;
-        JmStartup(&setup);
-        ModelFileSetRenderPort(&m_filePort);
-        m_filePort.materialsLoadAtOnce = true;
-        ModelStartup();
-        CModelTestFiles::s_files[u"box.tmdl2"] = ModelTestImage();
-    }
-    void TearDown() override {
-        for (IModel* model : m_models)
-            model->Release();
-        ModelShutdown();
-        AnimFallbackClear();
-        CModelTestFiles::DropReads();
-        ModelFileSetRenderPort(nullptr);
-        AssetClearBackend();
-        JmShutdown();
-        TestPlatformFixture::TearDown();
-    }
-    CModel* Create(uint32_t flags = MODEL_LOAD_SYNCHRONOUS) {
-        auto* model = static_cast<CModel*>(ModelCreateFromFile(ModelCreateDesc{u"box.tmdl2", flags}));
-        m_models.push_back(model);
-        return model;
-    }
+    CModel* Create(uint32_t flags = MODEL_LOAD_SYNCHRONOUS) { return ModelAnimFixture::Create(u"box.tmdl2", flags); }
     static ModelAnimPlayDesc Request(const char* name, float speed = 1.0f) {
         ModelAnimPlayDesc request;
         request.Init(Tok(name));
@@ -72,9 +46,6 @@ protected:
     static std::vector<KitTransform> Local(const CModel* model) {
         return {model->m_localPose->transforms, model->m_localPose->transforms + model->m_localPose->boneCount};
     }
-
-    CModelTestPort m_filePort;
-    std::vector<IModel*> m_models;
 };
 
 void ExpectSameTransform(const KitTransform& a, const KitTransform& b, const std::string& what) {
