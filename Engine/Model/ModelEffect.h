@@ -103,6 +103,11 @@ void EffectLightRelease(EffectLightData* effectLight);
 // dt in seconds; the caller skips the update when dt is not positive.
 void EffectLightUpdate(const Coord3f& viewDirection, const Coord3f& eyePosition, float dt);
 uint32_t EffectLightInUseCount();
+// The light slots as the last update left them: their count, and the
+// record a slot shows (null for a free slot) with its index among the 30.
+// Read on the thread that drives the models.
+uint32_t EffectLightSlotCount();
+const EffectLightData* EffectLightSlotRecord(uint32_t slot, uint32_t* recordIndex);
 
 // Wind pool: the same, with fades of 0.1 s in and 0.2 s out.
 void EffectWindManagerCreate();

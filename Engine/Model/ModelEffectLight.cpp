@@ -121,3 +121,16 @@ uint32_t EffectLightInUseCount() {
     CCriticalSectionScope lock(s_effectLightLock);
     return s_effectLightManager ? s_effectLightManager->InUse() : 0;
 }
+
+uint32_t EffectLightSlotCount() { return s_effectLightManager ? s_effectLightManager->Slots().Count() : 0; }
+
+const EffectLightData* EffectLightSlotRecord(uint32_t slot, uint32_t* recordIndex) {
+    if (slot >= EffectLightSlotCount())
+        return nullptr;
+    const auto* record = s_effectLightManager->Slots()[slot].record;
+    if (!record)
+        return nullptr;
+    if (recordIndex)
+        *recordIndex = record->index;
+    return &record->data;
+}

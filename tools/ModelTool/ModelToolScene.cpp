@@ -2,12 +2,15 @@
 // step, with a ponytail that swings as the biped walks forward for half a
 // second and settles when it stops. Runs two seconds at 30 frames a second
 // through the per-frame model pass and prints, per frame, the sword's tip,
-// the biped's hand, both ankles and the ponytail's end (world positions;
-// z points down, so a height is -z), then every call the model pass made to
-// the render scene.
+// the biped's head and hand, both ankles and the ponytail's end (world
+// positions; z points down, so a height is -z), the three effect light
+// slots (which record each shows, where and in what colour), then every
+// call the model pass made to the render scene and to its lights.
 //
 // Both models are made with the model file writer from the sample with a
-// skeleton of the scene's own, and served from memory.
+// skeleton and effect lights of the scene's own, and served from memory:
+// the biped carries a lamp at its head and a glow at its hand, the sword a
+// glow at its tip.
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "Core/Basics/MathCommon.h"
+#include "Engine/Model/ModelEffect.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
@@ -22,6 +26,7 @@
 #include "Services/Asset/Asset.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Token/Token.h"
+#include "tools/ModelTool/ModelToolEffectPort.h"
 #include "tools/ModelTool/ModelToolFile.h"
 #include "tools/ModelTool/ModelToolGround.h"
 #include "tools/ModelTool/ModelToolScenePort.h"
@@ -45,7 +50,13 @@ constexpr SceneBone SCENE_BIPED[] = {
     {"Biped:Tail1", 9, {0, 6, -4}},      {"Biped:Tail2", 12, {0, 8, 0}},     {"Biped:Tail3", 13, {0, 8, 0}},
     {"Biped:Tail4", 14, {0, 8, 0}},
 };
-enum SceneBipedBone : int32_t { SCENE_ANKLE_L = 4, SCENE_ANKLE_R = 7, SCENE_HAND = 11, SCENE_TAIL_END = 15 };
+enum SceneBipedBone : int32_t {
+    SCENE_ANKLE_L = 4,
+    SCENE_ANKLE_R = 7,
+    SCENE_HEAD = 9,
+    SCENE_HAND = 11,
+    SCENE_TAIL_END = 15,
+};
 constexpr const char* SCENE_TAIL_LINKS[] = {"Tail2", "Tail3", "Tail4"};
 
 // A grip and a blade 60 long along the hand's forward axis.
@@ -54,6 +65,27 @@ constexpr SceneBone SCENE_SWORD[] = {
     {"Sword:Tip", 0, {0, -60, 0}},
 };
 constexpr int32_t SCENE_SWORD_TIP = 1;
+
+// An effect light of a model file: the bone it sits on, its colour and range.
+struct SceneLight {
+    const char* bone;
+    uint8_t rgb[3];
+    float intensity;
+    float nearDistance;
+    float farDistance;
+};
+constexpr SceneLight SCENE_BIPED_LIGHTS[] = {
+    {"head", {255, 200, 120}, 1.0f, 10.0f, 200.0f},
+    {"HandR", {120, 255, 120}, 0.5f, 5.0f, 80.0f},
+};
+constexpr SceneLight SCENE_SWORD_LIGHTS[] = {
+    {"Tip", {80, 120, 255}, 0.75f, 5.0f, 120.0f},
+};
+// Quality level 1: the light pool keeps three slots, the wind pool none.
+constexpr uint32_t SCENE_QUALITY = 1;
+// The camera looks along -y at the biped from 300 ahead of it.
+constexpr Coord3f SCENE_EYE{0.0f, -300.0f, -100.0f};
+constexpr Coord3f SCENE_VIEW{0.0f, 1.0f, 0.0f};
 
 constexpr int SCENE_FRAMES = 60;
 constexpr float SCENE_DT = 1.0f / 30.0f;
@@ -66,14 +98,17 @@ T* SceneMutable(ModelFileContent& content, uint32_t code) {
     return static_cast<T*>(const_cast<void*>(content.Get(code)));
 }
 
-// The sample model with bones in place of its skeleton, without effects and
-// without the sample's own bone constraint. The scene plays no animation: it
+// The sample model with bones in place of its skeleton and the given effect
+// lights in place of its own, without other effects and without the
+// sample's own bone constraint. The scene plays no animation: it
 // moves the models by transform, foot IK and constraints only. The biped
 // keeps the sample's animation bank all the same, which makes it a model
 // that animates every frame rather than a static one that a new transform
 // re-poses in a second, synchronous pass (that pass would drop the foot IK
 // placed by the frame's pass).
-std::vector<uint8_t> SceneImage(const SceneBone* bones, uint32_t count, bool keepAnimations) {
+template <size_t N>
+std::vector<uint8_t> SceneImage(const SceneBone* bones, uint32_t count, const SceneLight (&lights)[N],
+                                bool keepAnimations) {
     CModelFileBuilder b(PACK_BITNESS_32);
     ModelFileContent content;
     ModelSampleBuild(&b, &content);
@@ -83,6 +118,18 @@ std::vector<uint8_t> SceneImage(const SceneBone* bones, uint32_t count, bool kee
     modl->lightningData = nullptr;
     modl->clothDataCount = 0;
     modl->softBodyDataCount = 0;
+    modl->windData = nullptr;
+    modl->lightData->effectLights = b.New<ModelEffectLightV65>(N);
+    const uint32_t lightCount = N;
+    std::memcpy(&modl->lightData->effectLightsCount, &lightCount, sizeof(lightCount));
+    for (size_t i = 0; i < N; ++i) {
+        ModelEffectLightV65& light = modl->lightData->effectLights[i];
+        light.bone = Token64(lights[i].bone).Bits();
+        std::memcpy(light.color, lights[i].rgb, sizeof(light.color));
+        light.intensity = lights[i].intensity;
+        light.nearDistance = lights[i].nearDistance;
+        light.farDistance = lights[i].farDistance;
+    }
     if (!keepAnimations) {
         auto* anim = SceneMutable<ModelFileAnimationV25>(content, MODEL_CHUNK_ANIM);
         anim->bank->animationsCount = 0;
@@ -123,8 +170,10 @@ std::vector<uint8_t> SceneImage(const SceneBone* bones, uint32_t count, bool kee
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-IModel* SceneLoad(const char16_t* name, const SceneBone* bones, uint32_t count, bool keepAnimations) {
-    const char16_t* path = ModelToolServeBytes(name, SceneImage(bones, count, keepAnimations));
+template <size_t N>
+IModel* SceneLoad(const char16_t* name, const SceneBone* bones, uint32_t count, const SceneLight (&lights)[N],
+                  bool keepAnimations) {
+    const char16_t* path = ModelToolServeBytes(name, SceneImage(bones, count, lights, keepAnimations));
     IModel* model =
         ModelCreateFromFile(ModelCreateDesc{path, MODEL_LOAD_SYNCHRONOUS | MODEL_LOAD_NO_DEFAULT_ANIMATIONS});
     if (model->IsLoaded() && model->GetBoneCount() == count)
@@ -159,16 +208,37 @@ void ScenePrint(const char* what, const Coord3f& p) {
                 static_cast<double>(p.z));
 }
 
-void SceneRun(IModel* biped, IModel* sword, CModelToolScenePort* port) {
+// Each light slot: the record it shows with the record's world position and
+// colour (red, green, blue bytes), or that it is free.
+void ScenePrintLightSlots() {
+    const uint32_t slots = EffectLightSlotCount();
+    for (uint32_t slot = 0; slot < slots; ++slot) {
+        uint32_t index = 0;
+        const EffectLightData* light = EffectLightSlotRecord(slot, &index);
+        if (!light) {
+            std::printf("  light slot %u free\n", slot);
+            continue;
+        }
+        std::printf("  light slot %u record %u at %.3f %.3f %.3f colour %u %u %u\n", slot, index,
+                    static_cast<double>(light->position.x), static_cast<double>(light->position.y),
+                    static_cast<double>(light->position.z), (light->color >> 16) & 0xFFu,
+                    (light->color >> 8) & 0xFFu, light->color & 0xFFu);
+    }
+}
+
+void SceneRun(IModel* biped, IModel* sword, CModelToolScenePort* port, CModelToolEffectPort* effects) {
     biped->LinkModel(Token64("HandR").Bits(), sword, 0, 0, nullptr);
     biped->EnableFootIK();
     const uint64_t ankles[] = {Token64("AnkleL").Bits(), Token64("AnkleR").Bits()};
     biped->FootIKSetParams(2, ankles, 0, 1.0f, nullptr);
     biped->SetFootIKActive(1);
     SceneAddPonytail(biped);
+    ModelSetModelView(SCENE_EYE, SCENE_VIEW);
     std::printf("setup\n");
     for (const std::string& call : port->Take())
         std::printf("  call %s\n", call.c_str());
+    for (const std::string& call : effects->Take())
+        std::printf("  light call %s\n", call.c_str());
 
     float y = 0.0f;
     for (int frame = 1; frame <= SCENE_FRAMES; ++frame) {
@@ -183,17 +253,20 @@ void SceneRun(IModel* biped, IModel* sword, CModelToolScenePort* port) {
         ModelUpdate(0, SCENE_DT, SCENE_DT);
         std::printf("frame %d t=%.3f probes=%u\n", frame, static_cast<double>(frame * SCENE_DT), probes);
         ScenePrint("sword tip", SceneBonePosition(sword, SCENE_SWORD_TIP));
+        ScenePrint("head", SceneBonePosition(biped, SCENE_HEAD));
         ScenePrint("hand", SceneBonePosition(biped, SCENE_HAND));
         ScenePrint("left ankle", SceneBonePosition(biped, SCENE_ANKLE_L));
         ScenePrint("right ankle", SceneBonePosition(biped, SCENE_ANKLE_R));
         ScenePrint("ponytail end", SceneBonePosition(biped, SCENE_TAIL_END));
-        // The effect light slots (three in this scene) print here once the
-        // model offers them; until then the line says they are not there.
-        std::printf("  lights: n/a\n");
+        ScenePrintLightSlots();
         const std::vector<std::string> calls = port->Take();
         std::printf("  port calls: %zu\n", calls.size());
         for (const std::string& call : calls)
             std::printf("  call %s\n", call.c_str());
+        // The pool sends the lights what the records held when the frame
+        // began, before the models moved.
+        for (const std::string& call : effects->Take())
+            std::printf("  light call %s\n", call.c_str());
     }
     sword->Unlink();
 }
@@ -207,23 +280,29 @@ int ModelToolScene() {
     JmStartup(&setup);
     CModelToolFilePort files;
     CModelToolScenePort port;
+    CModelToolEffectPort effects(SCENE_QUALITY);
     ModelFileSetRenderPort(&files);
     ModelSetScenePort(&port);
+    ModelSetEffectPort(&effects);
     ModelStartup();
     int result = 0;
-    IModel* biped = SceneLoad(u"scene/biped.tmdl2", SCENE_BIPED, sizeof SCENE_BIPED / sizeof SCENE_BIPED[0], true);
-    IModel* sword = SceneLoad(u"scene/sword.tmdl2", SCENE_SWORD, sizeof SCENE_SWORD / sizeof SCENE_SWORD[0], false);
+    IModel* biped = SceneLoad(u"scene/biped.tmdl2", SCENE_BIPED, sizeof SCENE_BIPED / sizeof SCENE_BIPED[0],
+                              SCENE_BIPED_LIGHTS, true);
+    IModel* sword = SceneLoad(u"scene/sword.tmdl2", SCENE_SWORD, sizeof SCENE_SWORD / sizeof SCENE_SWORD[0],
+                              SCENE_SWORD_LIGHTS, false);
     if (!biped || !sword) {
         std::fprintf(stderr, "VlModelTool: the scene's models did not load\n");
         result = 1;
     } else {
-        SceneRun(biped, sword, &port);
+        SceneRun(biped, sword, &port, &effects);
     }
     if (sword)
         sword->Release();
     if (biped)
         biped->Release();
+    // The light pool hands its scene lights back as it goes.
     ModelShutdown();
+    ModelSetEffectPort(nullptr);
     ModelSetScenePort(nullptr);
     ModelFileSetRenderPort(nullptr);
     AssetClearBackend();
@@ -231,5 +310,7 @@ int ModelToolScene() {
     std::printf("end\n");
     for (const std::string& call : port.Take())
         std::printf("  call %s\n", call.c_str());
+    for (const std::string& call : effects.Take())
+        std::printf("  light call %s\n", call.c_str());
     return result;
 }

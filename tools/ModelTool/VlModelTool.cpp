@@ -21,8 +21,9 @@
 //                           seconds (ModelToolPlay.cpp)
 // VlModelTool scene         runs two seconds of a biped holding a sword,
 //                           its feet on a step and its ponytail settling,
-//                           and prints positions and render scene calls per
-//                           frame (ModelToolScene.cpp)
+//                           and prints positions, its three effect light
+//                           slots and render scene calls per frame
+//                           (ModelToolScene.cpp)
 
 #include <cstdio>
 #include <cstring>

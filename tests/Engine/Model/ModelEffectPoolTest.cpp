@@ -149,9 +149,16 @@ TEST_F(ModelEffectPoolTest, ALowerQualityDropsTheLastSlotsAndTheirRecordsCompete
         lights.push_back(Light(1000.0f * (i + 1)));  // nearer scores higher
     EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
     ASSERT_EQ(Enabled(m_port, "light"), 9u);
+    ASSERT_EQ(EffectLightSlotCount(), 9u);
+    uint32_t index = 99;
+    EXPECT_EQ(EffectLightSlotRecord(0, &index), lights[0]);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(EffectLightSlotRecord(9, &index), nullptr) << "past the last slot";
     m_port.log.clear();
     m_port.quality = 2;
     EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
+    EXPECT_EQ(EffectLightSlotCount(), 6u);
+    EXPECT_EQ(EffectLightSlotRecord(6, nullptr), nullptr);
     // Slots 7 to 9 (created 7th to 9th) go; their records wait unassigned.
     EXPECT_EQ(m_port.Lines("light 9 release").size() + m_port.Lines("light 8 release").size() +
                   m_port.Lines("light 7 release").size(),
@@ -160,8 +167,11 @@ TEST_F(ModelEffectPoolTest, ALowerQualityDropsTheLastSlotsAndTheirRecordsCompete
     // Releasing a shown record frees its slot; the best waiting record takes it.
     m_port.log.clear();
     EffectLightRelease(lights[0]);
+    EXPECT_EQ(EffectLightSlotRecord(0, nullptr), nullptr) << "the released record leaves its slot at once";
     EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);  // slot 1 goes dark, then takes the next record
     EXPECT_EQ(m_port.Lines("light 1"), (std::vector<std::string>{"light 1 disable", "light 1 enable"}));
+    EXPECT_EQ(EffectLightSlotRecord(0, &index), lights[6]);
+    EXPECT_EQ(index, 6u);
     EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
     EXPECT_EQ(m_port.Lines("light 1 position"), (std::vector<std::string>{"light 1 position 7000 0 0"}));
 }

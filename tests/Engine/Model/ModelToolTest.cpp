@@ -66,10 +66,18 @@ TEST(ModelToolTest, UpgradeWritesOldChunksThatLoadAtTheCurrentVersions) {
 
 namespace {
 
+struct SceneToolLightSlot {
+    bool filled = false;
+    unsigned record = 0;
+    std::vector<double> at;  // x y z
+    unsigned rgb[3] = {};
+};
+
 struct SceneToolFrame {
     std::map<std::string, std::vector<double>> at;  // "sword tip", "hand", ... -> x y z
     std::vector<std::string> calls;
-    bool lightsLine = false;
+    std::vector<SceneToolLightSlot> lights;
+    std::map<unsigned, std::vector<double>> lightSent;  // scene light -> the position sent to it
 };
 
 // The frames of the scene command's output, in order.
@@ -86,8 +94,20 @@ std::vector<SceneToolFrame> SceneToolFrames(const std::string& out) {
             inFrame = false;
         } else if (inFrame && line.rfind("  call ", 0) == 0) {
             frames.back().calls.push_back(line.substr(7));
-        } else if (inFrame && line == "  lights: n/a") {
-            frames.back().lightsLine = true;
+        } else if (inFrame && line.rfind("  light slot ", 0) == 0) {
+            SceneToolLightSlot slot;
+            unsigned index = 0;
+            double x, y, z;
+            slot.filled = std::sscanf(line.c_str(), "  light slot %u record %u at %lf %lf %lf colour %u %u %u", &index,
+                                      &slot.record, &x, &y, &z, &slot.rgb[0], &slot.rgb[1], &slot.rgb[2]) == 8;
+            if (slot.filled)
+                slot.at = {x, y, z};
+            frames.back().lights.push_back(slot);
+        } else if (inFrame && line.rfind("  light call ", 0) == 0) {
+            unsigned light = 0;
+            double x, y, z;
+            if (std::sscanf(line.c_str(), "  light call light %u position %lf %lf %lf", &light, &x, &y, &z) == 4)
+                frames.back().lightSent[light] = {x, y, z};
         } else if (inFrame && line.size() > 16 && line.rfind("  port calls:", 0) != 0) {
             std::string name = line.substr(2, 13);
             name.erase(name.find_last_not_of(' ') + 1);
@@ -116,9 +136,9 @@ TEST(ModelToolTest, SceneHoldsTheSwordPutsTheFeetOnTheStepAndSettlesThePonytail)
     for (size_t f = 0; f < frames.size(); ++f) {
         SCOPED_TRACE("frame " + std::to_string(f + 1));
         const SceneToolFrame& frame = frames[f];
-        for (const char* name : {"sword tip", "hand", "left ankle", "right ankle", "ponytail end"})
+        for (const char* name : {"sword tip", "head", "hand", "left ankle", "right ankle", "ponytail end"})
             ASSERT_EQ(frame.at.count(name), 1u) << name;
-        EXPECT_TRUE(frame.lightsLine);
+        ASSERT_EQ(frame.lights.size(), 3u) << "quality level 1 keeps three light slots";
         // Every frame poses both models for the render scene.
         for (const char* call : {"r1 lock composite", "r2 lock composite"})
             EXPECT_NE(std::find(frame.calls.begin(), frame.calls.end(), call), frame.calls.end()) << call;
@@ -154,4 +174,56 @@ TEST(ModelToolTest, SceneHoldsTheSwordPutsTheFeetOnTheStepAndSettlesThePonytail)
         late = std::max(late, SceneToolDistance(tailFromHand(f), tailFromHand(f - 1)));
     EXPECT_GT(early, 1.0);
     EXPECT_LT(late, 0.01);
+
+    // The three effect lights of the model files (the biped's head and hand,
+    // the sword's tip) take their records in the first frame's pass, after
+    // the pool's update: the slots fill in the second frame and then keep
+    // their records, each light at its bone as the bone moves.
+    for (const SceneToolLightSlot& slot : frames[0].lights)
+        EXPECT_FALSE(slot.filled);
+    struct SceneToolLightOf {
+        unsigned rgb[3];
+        const char* bone;
+    };
+    const SceneToolLightOf lightsOf[] = {
+        {{255, 200, 120}, "head"}, {{120, 255, 120}, "hand"}, {{80, 120, 255}, "sword tip"}};
+    for (size_t f = 1; f < frames.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f + 1));
+        std::vector<const char*> seen;
+        for (size_t s = 0; s < 3; ++s) {
+            const SceneToolLightSlot& slot = frames[f].lights[s];
+            ASSERT_TRUE(slot.filled) << "slot " << s;
+            EXPECT_EQ(slot.record, frames[1].lights[s].record) << "slot " << s << " keeps its record";
+            const SceneToolLightOf* of = nullptr;
+            for (const SceneToolLightOf& candidate : lightsOf)
+                if (std::equal(candidate.rgb, candidate.rgb + 3, slot.rgb))
+                    of = &candidate;
+            ASSERT_NE(of, nullptr) << "slot " << s << " shows a light of the files";
+            seen.push_back(of->bone);
+            EXPECT_LT(SceneToolDistance(slot.at, frames[f].at.at(of->bone)), 1e-3) << of->bone;
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "each light shows once";
+        // Each scene light (made in slot order in the second frame) is sent
+        // where its record was as the frame began: all of it first, then the
+        // position whenever that moved (the printout rounds to 0.001).
+        if (f >= 2)
+            for (unsigned light = 1; light <= 3; ++light) {
+                const SceneToolLightSlot& before = frames[f - 1].lights[light - 1];
+                const auto sent = frames[f].lightSent.find(light);
+                const bool moved = f == 2 || SceneToolDistance(before.at, frames[f - 2].lights[light - 1].at) > 2e-3;
+                if (moved) {
+                    EXPECT_NE(sent, frames[f].lightSent.end()) << "light " << light;
+                }
+                if (sent != frames[f].lightSent.end()) {
+                    EXPECT_LT(SceneToolDistance(sent->second, before.at), 2e-3) << "light " << light;
+                }
+            }
+    }
+    // Standing still, the lights are sent nothing more.
+    for (size_t f = 40; f < frames.size(); ++f)
+        EXPECT_TRUE(frames[f].lightSent.empty()) << "frame " << f + 1;
+    EXPECT_NEAR(frames[1].lights[0].at[1] - frames.back().lights[0].at[1], 26.0, 1e-3) << "the light walked along";
+    for (const char* line : {"light call light 1 release", "light call light 2 release", "light call light 3 release"})
+        EXPECT_NE(out.find(line, out.find("end\n")), std::string::npos) << line;
 }
