@@ -6,11 +6,15 @@
 #include "Core/Basics/Assert.h"
 
 void CTrnChunkBox::Reset() {
+    ResetBoxes();
+    memset(m_tri, 0, sizeof(m_tri));
+}
+
+void CTrnChunkBox::ResetBoxes() {
     m_leafCount = 1;
     m_signature = 0;
     memset(m_boxMap, 0, sizeof(m_boxMap));
     m_boxMap[0] = 0xFF;
-    memset(m_tri, 0, sizeof(m_tri));
 }
 
 void CTrnChunkBox::SetAll() {

@@ -17,6 +17,8 @@ public:
     CTrnChunkBox() { Reset(); }
 
     void Reset();
+    // Clears the box map only: the triangle map stays as the last triangulation left it.
+    void ResetBoxes();
     void SetAll();
     // Takes rhs's shape and moves its leaf list into this map.
     void CopyFrom(CTrnChunkBox& rhs);

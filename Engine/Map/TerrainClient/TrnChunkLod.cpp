@@ -215,7 +215,7 @@ void TrnLodChooseBoxes(CTrnChunk* chunk, const Coord3f& point, uint32_t* borderB
     const CTrnChunkBox& prev = *chunk->m_previous;
     const uint8_t* errors = chunk->ErrorField();
     auto error = [errors](unsigned b) { return b < TRN_SPLITTABLE_BOXES ? errors[b] : 0u; };
-    cur.Reset();
+    cur.ResetBoxes();
     uint32_t m = 0;
     uint16_t stack[TRN_SPLITTABLE_BOXES];
     unsigned top = 0;

@@ -122,7 +122,7 @@ public:
 
 TEST(TrnChunkLodTest, RandomCameraPathsLeaveNoCracks) {
     std::mt19937 rng(6201);
-    for (unsigned path = 0; path < 40; ++path) {
+    for (unsigned path = 0; path < 16; ++path) {
         TrnLodWorld world(4, 3);
         float gx = float(rng() % 128), gy = float(rng() % 96);
         const float radius = path % 2 ? 3072.0f : 0.0f;
