@@ -27,11 +27,11 @@ protected:
     TrnPinView m_view{};
 };
 
-float Level(int, int) { return 25.0f; }
-float Slope(int c, int r) { return 2.0f * float(c) + 5.0f * float(r); }
+float QueryLevel(int, int) { return 25.0f; }
+float QuerySlope(int c, int r) { return 2.0f * float(c) + 5.0f * float(r); }
 
 TEST_F(TrnQueryGeoTest, RectanglesGiveSixPointsPerCell) {
-    Fill(&Slope);
+    Fill(&QuerySlope);
     TArray<Coord3f> points;
     TrnQueryTrianglesInRect(m_view, {-500, -500, -100, -100}, &points);
     EXPECT_EQ(points.Count(), 0u);
@@ -43,22 +43,22 @@ TEST_F(TrnQueryGeoTest, RectanglesGiveSixPointsPerCell) {
     // The first cell is the south-west one: its south-west corner is sample (0, 2).
     EXPECT_FLOAT_EQ(points[1].x, 0.0f);
     EXPECT_FLOAT_EQ(points[1].y, 6144.0f - 192.0f);
-    EXPECT_FLOAT_EQ(points[1].z, Slope(0, 2));
-    EXPECT_FLOAT_EQ(points[0].z, Slope(1, 2));
-    EXPECT_FLOAT_EQ(points[4].z, Slope(0, 1));
+    EXPECT_FLOAT_EQ(points[1].z, QuerySlope(0, 2));
+    EXPECT_FLOAT_EQ(points[0].z, QuerySlope(1, 2));
+    EXPECT_FLOAT_EQ(points[4].z, QuerySlope(0, 1));
     // The last sample of the map reads the last chunk's sample 32.
-    EXPECT_FLOAT_EQ(TrnQueryHeightAtSample(m_view, 64, 64), Slope(64, 64));
-    EXPECT_FLOAT_EQ(TrnQueryHeightAtSample(m_view, 32, 5), Slope(32, 5));
+    EXPECT_FLOAT_EQ(TrnQueryHeightAtSample(m_view, 64, 64), QuerySlope(64, 64));
+    EXPECT_FLOAT_EQ(TrnQueryHeightAtSample(m_view, 32, 5), QuerySlope(32, 5));
 }
 
 TEST_F(TrnQueryGeoTest, NormalsOfLevelAndSlopedGround) {
-    Fill(&Level);
+    Fill(&QueryLevel);
     for (const Coord3f& n : {TrnQueryNormalAtPoint(m_view, 1000, 2000), TrnQueryAverageNormal(m_view, 3000, 3000, 700)}) {
         EXPECT_FLOAT_EQ(n.x, 0.0f);
         EXPECT_FLOAT_EQ(n.y, 0.0f);
         EXPECT_FLOAT_EQ(n.z, -1.0f);
     }
-    Fill(&Slope);
+    Fill(&QuerySlope);
     // Height rises 2 per column east and 5 per row south.
     const Coord3f n = TrnQueryNormalAtPoint(m_view, 1000, 2000);
     const float len = sqrtf(192.0f * 192.0f + 480.0f * 480.0f + 9216.0f * 9216.0f);
@@ -74,13 +74,13 @@ TEST_F(TrnQueryGeoTest, NormalsOfLevelAndSlopedGround) {
     EXPECT_EQ(small.z, n.z);
 }
 
-float Bumpy(int c, int r) { return float((c * 13 + r * 7) % 9) * 10.0f; }
+float QueryBumpy(int c, int r) { return float((c * 13 + r * 7) % 9) * 10.0f; }
 
 TEST_F(TrnQueryGeoTest, PointsOnTheDiagonalTakeTheNorthWestTriangle) {
-    Fill(&Bumpy);
+    Fill(&QueryBumpy);
     // Cell (3, 4) of chunk (0, 0): its north-west corner is at (288, 6144 - 384).
     const float x0 = 288, y0 = 6144 - 384;
-    const float tl = Bumpy(3, 4), tr = Bumpy(4, 4), bl = Bumpy(3, 5), br = Bumpy(4, 5);
+    const float tl = QueryBumpy(3, 4), tr = QueryBumpy(4, 4), bl = QueryBumpy(3, 5), br = QueryBumpy(4, 5);
     auto norm = [](float x, float y, float z) {
         const float l = sqrtf(x * x + y * y + z * z);
         return Coord3f{x / l, y / l, z / l};
