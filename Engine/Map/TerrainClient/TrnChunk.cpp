@@ -5,11 +5,22 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/MapHooks.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+
+void TrnChunkSetGeometry(CTrnChunk* chunk, void* geometry) {
+    ASSERTMSG(!chunk->FlagTest(CHUNK_FLAG_DESTRUCTED), "!FlagTest(CHUNK_FLAG_DESTRUCTED)");
+    if (chunk->m_geometry && MapHooksGet().terrainGeometryRelease) MapHooksGet().terrainGeometryRelease(chunk->m_geometry);
+    chunk->m_geometry = geometry;
+    if (chunk->FlagTest(CHUNK_FLAG_FULL_INDEX_BUFFER)) chunk->FlagSet(CHUNK_FLAG_GEOMETRY_FULL);
+    else chunk->FlagClear(CHUNK_FLAG_GEOMETRY_FULL);
+}
 
 CTrnChunkMgr::~CTrnChunkMgr() {
     for (CTrnChunk* chunk : m_grid) {
-        if (chunk) MemDelete(chunk);
+        if (!chunk) continue;
+        TrnChunkSetGeometry(chunk, nullptr);
+        MemDelete(chunk);
     }
     while (m_freeHead) {
         CTrnChunk* next = m_freeHead->m_freeNext;
@@ -74,6 +85,7 @@ void CTrnChunkMgr::Destroy(Coord2u coord) {
     CTrnChunk* chunk = Get(coord);
     ASSERTMSG(chunk, "chunk");
     chunk->m_indices.Clear();
+    TrnChunkSetGeometry(chunk, nullptr);
     chunk->m_coord = {-1, -1};
     chunk->m_pos = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
     chunk->FlagSet(CHUNK_FLAG_DESTRUCTED);

@@ -69,8 +69,13 @@ struct CTrnChunk {
     float m_minHeight = 0, m_maxHeight = 0;
     unsigned m_triangleCount = 0;
     TArray<uint16_t> m_indices;  // the modeled index list (canonical vertex numbers)
+    void* m_geometry = nullptr;  // the render code's geometry handle
     CTrnChunk* m_freeNext = nullptr;
 };
+
+// Replaces the chunk's geometry handle (the old one is released through the
+// map hooks); records whether it was built from the full index buffer.
+void TrnChunkSetGeometry(CTrnChunk* chunk, void* geometry);
 
 class CTrnChunkMgr {
 public:

@@ -6,6 +6,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/MathCommon.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Map/MapHooks.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/TerrainClient/TrnChunk.h"
 #include "Engine/Map/TerrainClient/TrnChunkModel.h"
@@ -101,4 +102,24 @@ TrnGeoBounds TrnChunkGeoBounds(const CTrnChunk* chunk) {
     const float half = TRN_CHUNK_WORLD / 2;
     const float dz = (chunk->m_maxHeight - chunk->m_minHeight) / 2;
     return {{half, -half, (chunk->m_minHeight + chunk->m_maxHeight) / 2}, {half, half, dz}, sqrtf(2 * half * half + dz * dz)};
+}
+
+void* TrnChunkBuildGeometry(const CTrnChunk* chunk, const TrnVertexFormat& format, const uint8_t materialBytes[2],
+                            uint8_t* scratch, TArray<uint16_t>* indexScratch) {
+    const MapHooks& hooks = MapHooksGet();
+    if (!hooks.terrainGeometryCreate) return nullptr;
+    const bool full = chunk->FlagTest(CHUNK_FLAG_FULL_INDEX_BUFFER);
+    const uint16_t* indices = TrnChunkIndices(chunk);
+    const unsigned indexCount = chunk->m_triangleCount * 3;
+    unsigned vertexCount;
+    if (full) {
+        vertexCount = TrnChunkWriteVertices(chunk, format, materialBytes, true, nullptr, scratch);
+    } else {
+        indexScratch->Assign(indices, indexCount);
+        vertexCount = TrnChunkWriteVertices(chunk, format, materialBytes, false, indexScratch, scratch);
+        indices = indexScratch->Data();
+    }
+    const TrnGeoBounds b = TrnChunkGeoBounds(chunk);
+    const float bounds[7] = {b.centre[0], b.centre[1], b.centre[2], b.halfExtents[0], b.halfExtents[1], b.halfExtents[2], b.radius};
+    return hooks.terrainGeometryCreate(format.fvf, vertexCount, scratch, indexCount, indices, bounds);
 }

@@ -40,3 +40,9 @@ struct TrnGeoBounds {
 unsigned TrnChunkWriteVertices(const CTrnChunk* chunk, const TrnVertexFormat& format, const uint8_t materialBytes[2],
                                bool fullGrid, TArray<uint16_t>* indices, uint8_t* out);
 TrnGeoBounds TrnChunkGeoBounds(const CTrnChunk* chunk);
+
+// Writes the modeled chunk's vertices and indices (scratch: 1089 x 80 bytes)
+// and hands them to the render code through the map hooks; the geometry
+// handle, or null without a render code.
+void* TrnChunkBuildGeometry(const CTrnChunk* chunk, const TrnVertexFormat& format, const uint8_t materialBytes[2],
+                            uint8_t* scratch, TArray<uint16_t>* indexScratch);

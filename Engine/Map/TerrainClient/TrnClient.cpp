@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/TerrainClient/TrnChunkModel.h"
 
@@ -25,6 +26,8 @@ CTrnClient::CTrnClient(const TrnClientTerrain& terrain) : m_terrain(terrain) {
     const Coord2u dims = terrain.pins.chunkDims;
     m_mgr.Init({dims.x * CHUNK_CELLS, dims.y * CHUNK_CELLS}, terrain.pins.rect.x0, terrain.pins.rect.y1);
     m_lod.gridDims = dims;
+    TrnVertexFormatFromWord(GR_FVF_POSITION | GR_FVF_NORMAL | 0x300, &m_format);
+    m_vertexScratch.SetCount(CHUNK_VERTS * CHUNK_MAX_VERT_SIZE);
 }
 
 CTrnClient::~CTrnClient() { m_tasks.Clear(); }
@@ -367,6 +370,8 @@ bool CTrnClient::RunTriangulation(int64_t* units) {
         if (*units < 1000) return worked;
         *units -= 1000;
         TrnChunkModel(chunk);
+        static constexpr uint8_t NO_MATERIAL_SETS[2] = {0, 0};
+        TrnChunkSetGeometry(chunk, TrnChunkBuildGeometry(chunk, m_format, NO_MATERIAL_SETS, m_vertexScratch.Data(), &m_indexScratch));
         ++m_stats.chunksModeled;
         worked = true;
     }

@@ -11,6 +11,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/TerrainClient/TrnChunk.h"
+#include "Engine/Map/TerrainClient/TrnChunkGeo.h"
 #include "Engine/Map/TerrainClient/TrnChunkLod.h"
 #include "Engine/Map/TerrainClient/TrnTask.h"
 
@@ -100,4 +101,8 @@ private:
     unsigned m_triProgress = 0, m_sendProgress = 0, m_modelProgress = 0;
     unsigned m_radius = 8;
     TrnClientStats m_stats;
+    // Until the terrain materials supply a format: position, normal and two texture sets.
+    TrnVertexFormat m_format{};
+    TArray<uint8_t> m_vertexScratch;
+    TArray<uint16_t> m_indexScratch;
 };

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <limits>
 #include <vector>
 
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Map/MapHooks.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/TerrainClient/TrnChunkModel.h"
 #include "Engine/Map/TerrainClient/TrnClient.h"
@@ -13,6 +17,30 @@
 namespace {
 
 constexpr unsigned CLIENT_CHUNKS = 12;
+
+// The render code's side of chunk geometry: keeps the bytes it is handed.
+struct TrnRecordedGeometry {
+    uint32_t fvf;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    float bounds[7];
+};
+std::vector<std::unique_ptr<TrnRecordedGeometry>> s_trnGeometries;
+unsigned s_trnGeometryLive = 0;
+
+void* TrnRecordGeometry(uint32_t fvf, unsigned vertexCount, const void* vertices, unsigned indexCount,
+                        const uint16_t* indices, const float bounds[7]) {
+    auto g = std::make_unique<TrnRecordedGeometry>();
+    g->fvf = fvf;
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    g->vertices.assign(bytes, bytes + vertexCount * GrFvfCalcStride(fvf));
+    g->indices.assign(indices, indices + indexCount);
+    std::copy(bounds, bounds + 7, g->bounds);
+    s_trnGeometries.push_back(std::move(g));
+    ++s_trnGeometryLive;
+    return s_trnGeometries.back().get();
+}
+void TrnReleaseGeometry(void*) { --s_trnGeometryLive; }
 
 // A 12 x 12-chunk terrain whose rectangle starts at (0, 0); chunk (1, 1) is marked "no build".
 class TrnClientTest : public TestDataHome {
@@ -35,7 +63,19 @@ protected:
         const float side = CLIENT_CHUNKS * TRN_CHUNK_WORLD;
         TrnClientTerrain terrain = {{m_pins.data(), {CLIENT_CHUNKS, CLIENT_CHUNKS}, {0, 0, side, side}}, &Flags, nullptr};
         m_client = std::make_unique<CTrnClient>(terrain);
+        s_trnGeometries.clear();
+        s_trnGeometryLive = 0;
+        m_hooks.terrainGeometryCreate = &TrnRecordGeometry;
+        m_hooks.terrainGeometryRelease = &TrnReleaseGeometry;
+        MapHooksSet(&m_hooks);
     }
+    void TearDown() override {
+        m_client.reset();
+        EXPECT_EQ(s_trnGeometryLive, 0u);
+        MapHooksSet(nullptr);
+        TestDataHome::TearDown();
+    }
+    MapHooks m_hooks{};
     static uint32_t Flags(void*, Coord2u chunk) { return chunk.x == 1 && chunk.y == 1 ? TRN_CHUNK_FLAG_NO_BUILD : 0; }
     // World point of chunk-space coordinates (fractions of chunks from the top-left corner).
     static Coord3f At(float cx, float cy, float z = 3000.0f) {
@@ -126,6 +166,28 @@ TEST_F(TrnClientTest, StepsSpendTheirBudgetAndResume) {
     EXPECT_GT(drawn, 0u);
     EXPECT_LT(drawn, full);
     EXPECT_FALSE(m_client->GetChunks().Get({5, 5})->FlagTest(CHUNK_FLAG_AWAITING_INSTALL));
+    // Every modeled chunk handed its geometry over: 32-byte vertices whose heights are the terrain's.
+    const CTrnChunk* far = m_client->GetChunks().Get({2, 2});
+    ASSERT_NE(far->m_geometry, nullptr);
+    const auto* g = static_cast<const TrnRecordedGeometry*>(far->m_geometry);
+    EXPECT_EQ(GrFvfCalcStride(g->fvf), 32u);
+    EXPECT_EQ(g->indices.size(), far->m_triangleCount * 3u);
+    const unsigned vertexCount = unsigned(g->vertices.size() / 32);
+    EXPECT_LT(vertexCount, CHUNK_VERTS);
+    for (uint16_t i : g->indices) ASSERT_LT(i, vertexCount);
+    for (unsigned v = 0; v < vertexCount; ++v) {
+        float pos[3];
+        memcpy(pos, &g->vertices[v * 32], sizeof(pos));
+        const int col = int(lroundf(pos[0] / 96)), row = int(lroundf(-pos[1] / 96));
+        ASSERT_FLOAT_EQ(pos[2], far->Height(col, row));
+    }
+    EXPECT_FLOAT_EQ(g->bounds[0], 1536.0f);
+    // The chunk under the viewer is at full detail: the full grid and the static list.
+    const CTrnChunk* centre = m_client->GetChunks().Get({5, 5});
+    const auto* fullGeo = static_cast<const TrnRecordedGeometry*>(centre->m_geometry);
+    EXPECT_EQ(fullGeo->vertices.size(), CHUNK_VERTS * 32u);
+    EXPECT_EQ(fullGeo->indices.size(), TRN_FULL_INDEX_COUNT);
+    EXPECT_TRUE(centre->FlagTest(CHUNK_FLAG_GEOMETRY_FULL));
     // Decay: an unlimited value falls back to 3 after a step.
     m_client->ViewerUpdate(At(9.5f, 9.5f), At(9.5f, 9.6f), true);
     EXPECT_EQ(m_client->GetCurrentBudget(), TRN_BUDGET_UNLIMITED);
