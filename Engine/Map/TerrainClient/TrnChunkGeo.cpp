@@ -82,9 +82,9 @@ unsigned TrnChunkWriteVertices(const CTrnChunk* chunk, const TrnVertexFormat& fo
                 TrnGeoWriteVertex(chunk, format, sets, col, row, out);
             }
         }
-        return CHUNK_VERTS;
+        return TRN_CHUNK_VERTS;
     }
-    uint16_t remap[CHUNK_VERTS];
+    uint16_t remap[TRN_CHUNK_VERTS];
     memset(remap, 0xFF, sizeof(remap));
     unsigned count = 0;
     for (uint16_t& index : *indices) {

@@ -27,7 +27,7 @@ CTrnClient::CTrnClient(const TrnClientTerrain& terrain) : m_terrain(terrain) {
     m_mgr.Init({dims.x * CHUNK_CELLS, dims.y * CHUNK_CELLS}, terrain.pins.rect.x0, terrain.pins.rect.y1);
     m_lod.gridDims = dims;
     TrnVertexFormatFromWord(GR_FVF_POSITION | GR_FVF_NORMAL | 0x300, &m_format);
-    m_vertexScratch.SetCount(CHUNK_VERTS * CHUNK_MAX_VERT_SIZE);
+    m_vertexScratch.SetCount(TRN_CHUNK_VERTS * CHUNK_MAX_VERT_SIZE);
 }
 
 CTrnClient::~CTrnClient() { m_tasks.Clear(); }

@@ -90,7 +90,7 @@ constexpr bool TrnTabBuildTree(TrnTables& t) {
         const unsigned mc = (t.vert[l].col + t.vert[r].col) / 2, mr = (t.vert[l].row + t.vert[r].row) / 2;
         uint16_t& m = t.gridToVert[TrnTabGrid(mc, mr)];
         if (m == 0xFFFF) {
-            if (vertCount >= CHUNK_VERTS) return false;
+            if (vertCount >= TRN_CHUNK_VERTS) return false;
             t.vert[vertCount] = {static_cast<uint8_t>(mc), static_cast<uint8_t>(mr)};
             m = static_cast<uint16_t>(vertCount++);
         }
@@ -104,7 +104,7 @@ constexpr bool TrnTabBuildTree(TrnTables& t) {
             second.vert[0] = m, second.vert[1] = r, second.vert[2] = a;
         }
     }
-    if (vertCount != CHUNK_VERTS) return false;
+    if (vertCount != TRN_CHUNK_VERTS) return false;
     // Border flags, then base neighbours through the hypotenuse midpoints of each depth.
     for (unsigned n = 0; n < TRN_TREE_NODES; ++n) {
         TrnNodeInfo& node = t.node[n];
@@ -116,7 +116,7 @@ constexpr bool TrnTabBuildTree(TrnTables& t) {
     }
     for (unsigned depth = 0, first = 0; first < TRN_TREE_NODES; ++depth) {
         const unsigned count = 2u << depth;
-        uint16_t owner[CHUNK_VERTS] = {};
+        uint16_t owner[TRN_CHUNK_VERTS] = {};
         for (uint16_t& o : owner) o = 0xFFFF;
         for (unsigned n = first; n < first + count; ++n) {
             const TrnVertPos l = t.vert[t.node[n].vert[1]], r = t.vert[t.node[n].vert[2]];
@@ -150,8 +150,8 @@ constexpr bool TrnTabBuildSquares(TrnTables& t) {
         // The two nodes of depth 2 x level that halve a box share the hypotenuse through its centre.
         const unsigned depth = 2 * level;
         const unsigned first = (2u << depth) - 2, count = 2u << depth;
-        uint16_t byCentre[CHUNK_VERTS][2] = {};
-        uint8_t filled[CHUNK_VERTS] = {};
+        uint16_t byCentre[TRN_CHUNK_VERTS][2] = {};
+        uint8_t filled[TRN_CHUNK_VERTS] = {};
         for (unsigned n = first; n < first + count; ++n) {
             const TrnVertPos l = t.vert[t.node[n].vert[1]], r = t.vert[t.node[n].vert[2]];
             const unsigned key = TrnTabGrid((l.col + r.col) / 2, (l.row + r.row) / 2);

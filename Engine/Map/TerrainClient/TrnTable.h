@@ -10,7 +10,7 @@
 constexpr unsigned CHUNK_SIZE_LOG2 = 5;
 constexpr unsigned CHUNK_CELLS = 1u << CHUNK_SIZE_LOG2;         // 32
 constexpr unsigned CHUNK_VERTS_PER_SIDE = CHUNK_CELLS + 1;       // 33
-constexpr unsigned CHUNK_VERTS = CHUNK_VERTS_PER_SIDE * CHUNK_VERTS_PER_SIDE;  // 1089
+constexpr unsigned TRN_CHUNK_VERTS = CHUNK_VERTS_PER_SIDE * CHUNK_VERTS_PER_SIDE;  // 1089
 constexpr unsigned TRN_BOXES = 1365;
 constexpr unsigned TRN_SPLITTABLE_BOXES = 341;  // sizes 32 .. 2
 constexpr unsigned TRN_TREE_NODES = 4094;       // canonical tree of a size-32 box
@@ -60,8 +60,8 @@ struct TrnVertPos {
 struct TrnTables {
     TrnBoxInfo box[TRN_BOXES];
     TrnNodeInfo node[TRN_TREE_NODES];
-    TrnVertPos vert[CHUNK_VERTS];
-    uint16_t gridToVert[CHUNK_VERTS];  // row * 33 + col -> vertex number
+    TrnVertPos vert[TRN_CHUNK_VERTS];
+    uint16_t gridToVert[TRN_CHUNK_VERTS];  // row * 33 + col -> vertex number
     uint16_t square[TRN_SPLITTABLE_BOXES][2];
 };
 

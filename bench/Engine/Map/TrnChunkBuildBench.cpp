@@ -32,7 +32,7 @@ struct CChunkBuildWorld {
     TrnLodContext ctx;
     std::vector<float> heights = std::vector<float>(BENCH_W * BENCH_H * 35 * 35);
     TrnVertexFormat format{};
-    std::vector<uint8_t> vertices = std::vector<uint8_t>(CHUNK_VERTS * CHUNK_MAX_VERT_SIZE);
+    std::vector<uint8_t> vertices = std::vector<uint8_t>(TRN_CHUNK_VERTS * CHUNK_MAX_VERT_SIZE);
     std::vector<uint16_t> indices = std::vector<uint16_t>(TRN_FULL_INDEX_COUNT);
     const uint8_t material[2] = {4, 8};
 

@@ -56,7 +56,7 @@ protected:
         m_chunk->m_heights = &m_heights[36];
         TrnChunkComputePeaks(m_chunk);
         ASSERT_TRUE(TrnVertexFormatFromWord(GR_FVF_POSITION | GR_FVF_NORMAL | 0x700, &m_format));
-        m_out.resize(CHUNK_VERTS * m_format.stride);
+        m_out.resize(TRN_CHUNK_VERTS * m_format.stride);
     }
     CTrnChunkMgr m_mgr;
     CTrnChunk* m_chunk = nullptr;
@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(TrnChunkGeoWriteTest, FullGridWritesEveryVertexRowByRow) {
-    EXPECT_EQ(TrnChunkWriteVertices(m_chunk, m_format, m_material, true, nullptr, m_out.data()), CHUNK_VERTS);
+    EXPECT_EQ(TrnChunkWriteVertices(m_chunk, m_format, m_material, true, nullptr, m_out.data()), TRN_CHUNK_VERTS);
     // Vertex (col 3, row 2) is number 2 x 33 + 3.
     const uint8_t* v = m_out.data() + (2 * 33 + 3) * m_format.stride;
     float f[6];

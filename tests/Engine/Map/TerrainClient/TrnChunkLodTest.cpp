@@ -166,9 +166,9 @@ TEST(TrnChunkLodTest, FullDetailUsesTheStaticListAndEveryVertex) {
     ASSERT_TRUE(centre->FlagTest(CHUNK_FLAG_FULL_DETAIL | CHUNK_FLAG_FULL_INDEX_BUFFER));
     EXPECT_EQ(centre->m_triangleCount, TRN_MAX_TRIANGLES);
     EXPECT_EQ(TrnChunkIndices(centre), TrnFullIndices());
-    std::vector<uint8_t> seen(CHUNK_VERTS);
+    std::vector<uint8_t> seen(TRN_CHUNK_VERTS);
     for (unsigned i = 0; i < TRN_FULL_INDEX_COUNT; ++i) seen[TrnFullIndices()[i]] = 1;
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), long(CHUNK_VERTS));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), long(TRN_CHUNK_VERTS));
     const uint16_t firstCell[6] = {0, 1, 33, 1, 34, 33};
     for (unsigned i = 0; i < 6; ++i) EXPECT_EQ(TrnFullIndices()[i], firstCell[i]);
     EXPECT_FALSE(world.m_mgr.Get({0, 0})->FlagTest(CHUNK_FLAG_FULL_DETAIL));

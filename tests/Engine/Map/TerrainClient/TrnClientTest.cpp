@@ -173,7 +173,7 @@ TEST_F(TrnClientTest, StepsSpendTheirBudgetAndResume) {
     EXPECT_EQ(GrFvfCalcStride(g->fvf), 32u);
     EXPECT_EQ(g->indices.size(), far->m_triangleCount * 3u);
     const unsigned vertexCount = unsigned(g->vertices.size() / 32);
-    EXPECT_LT(vertexCount, CHUNK_VERTS);
+    EXPECT_LT(vertexCount, TRN_CHUNK_VERTS);
     for (uint16_t i : g->indices) ASSERT_LT(i, vertexCount);
     for (unsigned v = 0; v < vertexCount; ++v) {
         float pos[3];
@@ -185,7 +185,7 @@ TEST_F(TrnClientTest, StepsSpendTheirBudgetAndResume) {
     // The chunk under the viewer is at full detail: the full grid and the static list.
     const CTrnChunk* centre = m_client->GetChunks().Get({5, 5});
     const auto* fullGeo = static_cast<const TrnRecordedGeometry*>(centre->m_geometry);
-    EXPECT_EQ(fullGeo->vertices.size(), CHUNK_VERTS * 32u);
+    EXPECT_EQ(fullGeo->vertices.size(), TRN_CHUNK_VERTS * 32u);
     EXPECT_EQ(fullGeo->indices.size(), TRN_FULL_INDEX_COUNT);
     EXPECT_TRUE(centre->FlagTest(CHUNK_FLAG_GEOMETRY_FULL));
     // Decay: an unlimited value falls back to 3 after a step.

@@ -45,7 +45,7 @@ TEST(TrnTableTest, TriangleTreeMatchesItsAnchors) {
     EXPECT_EQ(T.node[3].baseNeighbour, 5);
     for (unsigned n = 0; n < 14; ++n) EXPECT_TRUE(T.node[n].border) << n;
     // Every grid point has one vertex number and back.
-    for (unsigned g = 0; g < CHUNK_VERTS; ++g) {
+    for (unsigned g = 0; g < TRN_CHUNK_VERTS; ++g) {
         const TrnVertPos p = T.vert[T.gridToVert[g]];
         EXPECT_EQ(p.row * CHUNK_VERTS_PER_SIDE + p.col, g);
     }
