@@ -51,6 +51,14 @@ struct MapHooks {
     int (*renderScene)(void* camera, void* reflectionCamera);
     void (*postStep)(int step);
     void (*postEnd)();
+
+    // Terrain chunk geometry: vertexCount vertices in the format word fvf
+    // and a list of 16-bit indices, with bounds relative to the chunk origin
+    // (centre x, y, z, half extents x, y, z, radius). Returns a handle (null
+    // when none was made); release drops it.
+    void* (*terrainGeometryCreate)(uint32_t fvf, unsigned vertexCount, const void* vertices, unsigned indexCount,
+                                   const uint16_t* indices, const float bounds[7]);
+    void (*terrainGeometryRelease)(void* geometry);
 };
 
 // The current table (all slots empty until set).

@@ -1,4 +1,4 @@
-// vl2-map FILE [--frames N] [--path circle|line]: loads a map file of type 1
+// vl2-map FILE [--frames N] [--path circle|line|fly]: loads a map file of type 1
 // as the client does (100 ms of loading a frame), prints the load steps,
 // then moves the camera along the path, updates the map each frame and
 // prints the frame's update time with the height, surface and area under
@@ -20,6 +20,7 @@
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/MapRun/MapRunTerrain.h"
 
 namespace {
 
@@ -67,17 +68,21 @@ CMap* Load(const char* path) {
 int main(int argc, char** argv) {
     unsigned frames = 200;
     bool circle = true;
+    bool fly = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--path") && i + 1 < argc)
+        {
+            fly = !std::strcmp(argv[i + 1], "fly");
             circle = !std::strcmp(argv[++i], "circle");
+        }
         else
             path = argv[i];
     }
     if (!path) {
-        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line]\n");
+        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line|fly]\n");
         return 2;
     }
     TestPlatformStartup();
@@ -102,19 +107,26 @@ int main(int argc, char** argv) {
     const float radius = 0.4f * (rect.x1 - rect.x0);
     auto* surface = static_cast<CSurface*>(map->GetModule(MAP_MODULE_SURFACE));
     auto* areas = static_cast<CAreaContext*>(map->GetModule(MAP_MODULE_AREA));
+    CMapRunTerrain terrainClient(map);
     double total = 0;
     for (unsigned frame = 0; frame < frames; ++frame) {
         const float t = static_cast<float>(frame) / static_cast<float>(frames ? frames : 1);
-        const Coord3f position = circle ? Coord3f{cx + radius * std::cos(6.2831853f * t),
+        Coord3f position = circle ? Coord3f{cx + radius * std::cos(6.2831853f * t),
                                                   cy + radius * std::sin(6.2831853f * t), -300}
                                         : Coord3f{rect.x0 + (rect.x1 - rect.x0) * t, cy, -300};
+        // Fly: a diagonal pass over the map, high enough to see far chunks coarsely.
+        if (fly)
+            position = {rect.x0 + (rect.x1 - rect.x0) * t, rect.y1 - (rect.y1 - rect.y0) * t, 1500};
         const Coord3f target = {position.x + 10, position.y, position.z};
         const Clock::time_point start = Clock::now();
         map->Update(0.033f, position, target, {0, 0, -1});
+        terrainClient.Frame(position, target);
         const double ms = MsSince(start);
         total += ms;
         if (frame % 20)
             continue;
+        if (fly)
+            terrainClient.Report("now");
         float height = 0;
         const bool onTerrain = map->GetTerrainHeight(position, &height);
         SurfaceAttribute attribute = {};
@@ -138,6 +150,8 @@ int main(int argc, char** argv) {
                     rayHit ? "" : "none ", rayHit ? rayDistance : 0.0f);
     }
     std::printf("%u frames, mean update %.4f ms\n", frames, frames ? total / frames : 0.0);
+    terrainClient.Report("after the run");
+    terrainClient.Stop();
     MapDestroy(map);
     return 0;
 }
