@@ -85,7 +85,7 @@ void BM_LodFade_Peer(benchmark::State& state) {
         const float target = 1.0f, from = 0.0f;
         float h = target + (from - target) * 2.0f * (0.25f + flip);
         flip = flip == 0.0f ? 0.01f : 0.0f;
-        // The Part's per-frame inputs: the device's metric and, per
+        // The fade's per-frame inputs: the device's metric and, per
         // submodel, its level flags and visibility group.
         const float floorLevel = scene->DeviceMetric(0) == 0 ? 1.0f : 0.0f;
         for (uint32_t i = 0; i < LOD_BENCH_SUBMODELS; ++i) {
