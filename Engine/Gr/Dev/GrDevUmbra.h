@@ -115,6 +115,12 @@ struct GrUmbraKit {
     uint32_t (*tomeObjectCount)();
     int (*queryTome)(GrCamera* camera, uint32_t capacity, uint32_t* handles, uint32_t* count, const void** test);
     bool (*boxVisible)(const void* test, const float min[3], const float max[3], bool secondTest);
+    // The frustum of a query's test for the occlusion grid: up to six planes
+    // (a x + b y + c z + d >= 0 inside, z negated as the grid keeps it) and
+    // the view's x/y rectangle; false, or null, when it has none (every
+    // dynamic object is then tested).
+    bool (*testFrustum)(const void* test, float planes[6][4], uint32_t* planeCount, float viewMin[2],
+                        float viewMax[2]);
 };
 // Null: no kit.
 void GrDeviceSetUmbraKit(const GrUmbraKit* kit);
