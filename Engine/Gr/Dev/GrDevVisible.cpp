@@ -315,6 +315,7 @@ void VisResolveByScene(GrCamera* camera) {
 struct VisCollector {
     uint32_t passFlags = 0;
     uint32_t clearFlags = 0;
+    GrCamera* camera = nullptr;
     const void* test = nullptr;
     TArray<GrRenderItem*>* first = nullptr;
     TArray<GrRenderItem*>* second = nullptr;
@@ -408,6 +409,10 @@ void VisTestDynamic(VisCollector& out, uint32_t handle, uint8_t* visited) {
     float min[3], max[3];
     if (!user || !IGrOcclusionGetBox(handle, min, max))
         return;
+    // Only the objects of the camera's scene count.
+    const GrSceneHooks& scene = GrDeviceGetSceneHooks();
+    if (scene.cameraSceneHasUser && !scene.cameraSceneHasUser(out.camera, user))
+        return;
     if (user & GR_OCCLUSION_USER_COMPUTE) {
         if (!s_umbraKit->boxVisible(out.test, min, max, false))
             return;
@@ -499,6 +504,7 @@ void VisResolveByTome(GrCamera* camera) {
     VisCollector out;
     out.passFlags = s_visPass.passFlags;
     out.clearFlags = s_visPass.clearFlags;
+    out.camera = camera;
     out.test = test;
     out.first = &s_drawFirst;
     out.second = &s_drawSecond;
@@ -592,6 +598,7 @@ void VisContextCollect(GrVisContext* context) {
     VisCollector out;
     out.passFlags = context->m_flags | GR_PASS_VISIBILITY;
     out.clearFlags = context->m_clearFlags;
+    out.camera = context->m_camera;
     out.test = context->m_test;
     out.first = &context->m_first;
     out.second = &context->m_second;

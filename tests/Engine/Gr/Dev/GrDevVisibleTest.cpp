@@ -385,8 +385,9 @@ TEST_F(GrDevVisibleTest, TheTomePathTakesStaticAndDynamicObjectsThatPassTheKitsT
 // The dynamic objects of the grid cells the camera sees are walked cell by
 // cell while those cells hold few of them: an object lying in several seen
 // cells is tested and drawn once, objects of unseen cells are not tested.
-// A view that sees most objects tests every object once.
-TEST_F(GrDevVisibleTest, TheTomePathWalksTheSeenCellsWhileTheyHoldFewObjects) {
+// A view that sees most objects tests every object once. Objects of another
+// scene are left out.
+TEST_F(GrDevVisibleTest, TheTomePathWalksTheSeenCellsOfItsSceneWhileTheyHoldFewObjects) {
     static const GrOcclusionKit occlusionKit = {[](const void*, uint32_t, uint32_t* count) {
         *count = 16;
         return true;
@@ -437,6 +438,21 @@ TEST_F(GrDevVisibleTest, TheTomePathWalksTheSeenCellsWhileTheyHoldFewObjects) {
         EXPECT_EQ(tested, expected) << row.view[2];
         EXPECT_EQ(DrawnModels().size(), row.drawn) << row.view[2];
     }
+
+    // Objects of another scene than the camera's are neither tested nor drawn.
+    static uintptr_t otherScene;
+    otherScene = reinterpret_cast<uintptr_t>(items[1]);
+    GrSceneHooks scene = GrDeviceGetSceneHooks();
+    scene.cameraSceneHasUser = [](GrCamera*, uintptr_t user) { return user != otherScene; };
+    GrDeviceSetSceneHooks(scene);
+    m_kit.view = {0, 0, 10000, 1};
+    m_kit.testedMinX.clear();
+    CGrBatchCapture capture;
+    Render(0);
+    EXPECT_EQ(m_kit.testedMinX, std::vector<float>{0});
+    EXPECT_EQ(DrawnModels().size(), 1u);
+    scene.cameraSceneHasUser = nullptr;
+    GrDeviceSetSceneHooks(scene);
 
     for (uint32_t handle : handles)
         IGrOcclusionUnregisterHandle(handle);
