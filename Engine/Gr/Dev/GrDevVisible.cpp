@@ -21,6 +21,7 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrOcclusion.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Services/JobManager/JobManager.h"
 
 namespace {
@@ -327,6 +328,8 @@ struct VisCollector {
     // the walk's cells and visited bytes are the pass's own).
     bool cellWalk = true;
     uint32_t visibleCount = 0;
+    // Objects met again in another cell of the walk.
+    uint32_t duplicateCount = 0;
     uint32_t computeCount = 0;
 };
 
@@ -427,8 +430,10 @@ void VisTestDynamic(VisCollector& out, uint32_t handle, uint8_t* visited) {
         return;
     if (visited) {
         const uint8_t bit = reflection ? VIS_VISITED_REFLECTION : VIS_VISITED_ITEM;
-        if (*visited & bit)
+        if (*visited & bit) {
+            ++out.duplicateCount;
             return;
+        }
         *visited |= bit;
     }
     bool take;
@@ -607,7 +612,30 @@ void VisContextCollect(GrVisContext* context) {
     VisTomeStatic(out, context->m_tomeVisible.Data(), context->m_tomeVisibleCount);
     VisTomeDynamic(out);
     context->m_visibleCount = out.visibleCount;
+    context->m_duplicateCount = out.duplicateCount;
     context->m_computeCount = out.computeCount;
+}
+
+// A context's counts into the device statistics by its pass kind: shadow
+// (0x100), normal, specular and depth (0x80) or spot light (0x600000).
+void VisContextStatistics(const GrVisContext* context) {
+    static constexpr struct {
+        uint32_t flags;
+        unsigned visible;
+        unsigned duplicates;
+    } KINDS[] = {
+        {0x100, GR_COUNTER_VIS_SHADOW, GR_COUNTER_VIS_SHADOW_DUPLICATES},
+        {0x80, GR_COUNTER_VIS_NORMAL_SPECULAR_DEPTH, GR_COUNTER_VIS_NORMAL_SPECULAR_DEPTH_DUPLICATES},
+        {0x600000, GR_COUNTER_VIS_SPOT_LIGHT, GR_COUNTER_VIS_SPOT_LIGHT_DUPLICATES},
+    };
+    for (const auto& kind : KINDS) {
+        if (!(context->m_flags & kind.flags))
+            continue;
+        GrPerfAddCounter(kind.visible, context->m_visibleCount);
+        GrPerfAddCounter(kind.duplicates, context->m_duplicateCount);
+        GrPerfAddCounter(GR_COUNTER_VIS_COMPUTE, context->m_computeCount);
+        return;
+    }
 }
 
 void VisContextQueryJob(JmJob* job) { VisContextQuery(job->Data<VisContextJob>()->context); }
@@ -684,6 +712,7 @@ void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
         context->m_first.SetCount(0);
         context->m_second.SetCount(0);
         context->m_failed = false;
+        context->m_visibleCount = context->m_duplicateCount = context->m_computeCount = 0;
         ++s_resolving;
     }
     VisContextsRun(count, list, VisContextQuery, VisContextQueryJob);
@@ -697,6 +726,7 @@ void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
     for (uint32_t i = 0; i < count; ++i) {
         VisContextDraw(device, list[i]);
         --s_resolving;
+        VisContextStatistics(list[i]);
         IGrDeviceUmbraFlushOps();
     }
     IGrDeviceStopComputePump();

@@ -13,6 +13,7 @@
 #include "Engine/Gr/Dev/GrDevVisContext.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrOcclusion.h"
+#include "Engine/Gr/GrPerf.h"
 #include "tests/Engine/Gr/GrTestRenderItems.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "Services/JobManager/JobManager.h"
@@ -502,11 +503,20 @@ TEST_F(GrDevVisibleTest, VisibilityContextsResolveOnTheJobManagerAndDrawInTurn) 
         const float min[3] = {10.0f * static_cast<float>(i), 0, 0}, max[3] = {min[0] + 1, 1, 1};
         handles.push_back(IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(items.back()), 0, min, max));
     }
+    // The first camera renders shadows, the second normals, speculars and
+    // depth: their counts go into the statistics of their kind.
+    const uint32_t kinds[3] = {0x100, 0x80, 0};
     GrVisContext* contexts[3];
     for (uintptr_t camera = 1; camera <= 3; ++camera)
-        contexts[camera - 1] = IGrDeviceVisContextCreate(reinterpret_cast<GrCamera*>(camera), 0);
+        contexts[camera - 1] = IGrDeviceVisContextCreate(reinterpret_cast<GrCamera*>(camera), kinds[camera - 1]);
+    const uint32_t shadowBefore = GrPerfGetCounter(GR_COUNTER_VIS_SHADOW, GR_PERIOD_CURRENT);
+    const uint32_t spotBefore = GrPerfGetCounter(GR_COUNTER_VIS_SPOT_LIGHT, GR_PERIOD_CURRENT);
+    const uint32_t depthBefore = GrPerfGetCounter(GR_COUNTER_VIS_NORMAL_SPECULAR_DEPTH, GR_PERIOD_CURRENT);
     CGrBatchCapture capture;
     IGrDeviceRenderVisContexts(3, reinterpret_cast<void* const*>(contexts));
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_VIS_SHADOW, GR_PERIOD_CURRENT) - shadowBefore, 1u);
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_VIS_NORMAL_SPECULAR_DEPTH, GR_PERIOD_CURRENT) - depthBefore, 1u);
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_VIS_SPOT_LIGHT, GR_PERIOD_CURRENT), spotBefore);
     EXPECT_EQ(DrawnModels(), (std::vector<uint32_t>{items[1]->modelId, items[2]->modelId}));
     EXPECT_FALSE(IGrDeviceUmbraIsResolving());
     EXPECT_EQ(contexts[0]->m_visibleCount, 1u);
