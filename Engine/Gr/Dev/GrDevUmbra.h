@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
+
 struct GrUmbraBox {
     float min[3];
     float max[3];
@@ -125,6 +127,13 @@ struct GrUmbraKit {
 // Null: no kit.
 void GrDeviceSetUmbraKit(const GrUmbraKit* kit);
 const GrUmbraKit* IGrDeviceGetUmbraKit();
+
+// The tome path's walk of the dynamic objects for a query's test (the grid
+// cells the test's frustum sees, or every object), as a camera render with
+// these pass flags takes them: the items taken, in order, appended to out
+// (compute objects are queued). Main thread; for tools and benchmarks.
+struct GrRenderItem;
+void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<GrRenderItem*>* out);
 
 // The commander of the pass (the command handler of the camera render under
 // way); outside a resolve it does nothing.

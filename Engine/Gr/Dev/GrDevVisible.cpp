@@ -737,6 +737,19 @@ void GrDeviceSetUmbraKit(const GrUmbraKit* kit) { s_umbraKit = kit; }
 
 const GrUmbraKit* IGrDeviceGetUmbraKit() { return s_umbraKit; }
 
+void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<GrRenderItem*>* out) {
+    ASSERTMSG(s_umbraKit && s_umbraKit->boxVisible, "s_umbraKit");
+    if (!s_umbraKit || !s_umbraKit->boxVisible)
+        return;
+    VisCollector collector;
+    collector.passFlags = passFlags | GR_PASS_VISIBILITY;
+    collector.test = test;
+    collector.first = out;
+    collector.second = out;
+    collector.startPump = false;
+    VisTomeDynamic(collector);
+}
+
 void IGrDeviceUmbraCommand(const GrUmbraCommand& command) {
     if (!s_resolving || !s_visPass.device)
         return;
