@@ -317,6 +317,8 @@ struct VisCollector {
     uint32_t passFlags = 0;
     uint32_t clearFlags = 0;
     GrCamera* camera = nullptr;
+    // The scene's answer whether an object is the camera's (the walk's).
+    bool (*sceneHasUser)(GrCamera* camera, uintptr_t user) = nullptr;
     const void* test = nullptr;
     TArray<GrRenderItem*>* first = nullptr;
     TArray<GrRenderItem*>* second = nullptr;
@@ -407,14 +409,11 @@ constexpr float VIS_CELL_WALK_SHARE = 0.35f;
 
 // One dynamic object against the query's tests; visited is null outside a
 // cell walk.
-void VisTestDynamic(VisCollector& out, uint32_t handle, uint8_t* visited) {
-    const uintptr_t user = IGrOcclusionGetUser(handle);
-    float min[3], max[3];
-    if (!user || !IGrOcclusionGetBox(handle, min, max))
+void VisTestObject(VisCollector& out, uintptr_t user, float min[3], float max[3], uint8_t* visited) {
+    if (!user)
         return;
     // Only the objects of the camera's scene count.
-    const GrSceneHooks& scene = GrDeviceGetSceneHooks();
-    if (scene.cameraSceneHasUser && !scene.cameraSceneHasUser(out.camera, user))
+    if (out.sceneHasUser && !out.sceneHasUser(out.camera, user))
         return;
     if (user & GR_OCCLUSION_USER_COMPUTE) {
         if (!s_umbraKit->boxVisible(out.test, min, max, false))
@@ -451,6 +450,13 @@ void VisTestDynamic(VisCollector& out, uint32_t handle, uint8_t* visited) {
         VisTake(out, item, false, reflection);
 }
 
+void VisTestDynamic(VisCollector& out, uint32_t handle, uint8_t* visited) {
+    const uintptr_t user = IGrOcclusionGetUser(handle);
+    float min[3], max[3];
+    if (user && IGrOcclusionGetBox(handle, min, max))
+        VisTestObject(out, user, min, max, visited);
+}
+
 // The grid cells the query's frustum sees, when they hold few enough of the
 // dynamic objects to be walked one by one; false: test every object.
 bool VisCollectCells(const VisCollector& out, uint32_t dynamicCount) {
@@ -471,9 +477,14 @@ bool VisCollectCells(const VisCollector& out, uint32_t dynamicCount) {
 // those of the cells the camera sees, or all of them.
 void VisTomeDynamic(VisCollector& out) {
     const uint32_t count = IGrOcclusionGetDynamicCount();
+    out.sceneHasUser = GrDeviceGetSceneHooks().cameraSceneHasUser;
     if (!out.cellWalk || !VisCollectCells(out, count)) {
-        for (uint32_t slot = 0; slot < count; ++slot)
-            VisTestDynamic(out, IGrOcclusionGetDynamicHandle(slot), nullptr);
+        for (uint32_t slot = 0; slot < count; ++slot) {
+            uintptr_t user;
+            float min[3], max[3];
+            if (IGrOcclusionGetDynamicObject(slot, &user, min, max))
+                VisTestObject(out, user, min, max, nullptr);
+        }
         return;
     }
     if (s_visVisited.Count())
