@@ -661,6 +661,19 @@ uint32_t IGrOcclusionGetDynamicHandle(uint32_t slot) {
     return s_ocMgr->Current(s_ocMgr->m_slots[slot].handleIndex);
 }
 
+bool IGrOcclusionGetDynamicObject(uint32_t slot, uintptr_t* user, float min[3], float max[3]) {
+    if (!s_ocMgr || slot >= s_ocMgr->m_slots.Count())
+        return false;
+    const Slot& entry = s_ocMgr->m_slots[slot];
+    const uint32_t index = entry.handleIndex;
+    if (index >= s_ocMgr->HandleCount() || s_ocMgr->m_handleToSlot[index] != static_cast<int32_t>(slot))
+        return false;
+    *user = entry.user;
+    std::memcpy(min, entry.box.min, sizeof entry.box.min);
+    std::memcpy(max, entry.box.max, sizeof entry.box.max);
+    return true;
+}
+
 uint32_t IGrOcclusionGetGeneration() { return s_ocMgr ? s_ocMgr->m_generation : 0; }
 
 unsigned IGrOcclusionGetCellCount(uint32_t handle) {

@@ -97,6 +97,9 @@ uint32_t IGrOcclusionGetDynamicCount();
 // The handle of the dynamic object in a slot (0 .. count - 1), or
 // GR_OCCLUSION_NO_HANDLE.
 uint32_t IGrOcclusionGetDynamicHandle(uint32_t slot);
+// The user and box of the dynamic object in a slot at once (the visibility
+// pass's walk of every object); false for a free slot.
+bool IGrOcclusionGetDynamicObject(uint32_t slot, uintptr_t* user, float min[3], float max[3]);
 uint32_t IGrOcclusionGetGeneration();
 // The cells that hold a handle (for tests and the debug view).
 unsigned IGrOcclusionGetCellCount(uint32_t handle);

@@ -30,6 +30,15 @@ constexpr unsigned GR_COUNTER_MATERIALS = 13;
 constexpr unsigned GR_COUNTER_TEXTURE_SETS = 14;
 constexpr unsigned GR_COUNTER_MODEL_LIST_MODELS = 15;
 constexpr unsigned GR_COUNTER_DYNAMIC_OCCLUDERS = 16;
+// Objects the visibility contexts found, by the pass kind of the context,
+// the duplicates among them, and their compute objects.
+constexpr unsigned GR_COUNTER_VIS_SHADOW = 17;
+constexpr unsigned GR_COUNTER_VIS_NORMAL_SPECULAR_DEPTH = 18;
+constexpr unsigned GR_COUNTER_VIS_SPOT_LIGHT = 19;
+constexpr unsigned GR_COUNTER_VIS_COMPUTE = 20;
+constexpr unsigned GR_COUNTER_VIS_SHADOW_DUPLICATES = 23;
+constexpr unsigned GR_COUNTER_VIS_NORMAL_SPECULAR_DEPTH_DUPLICATES = 24;
+constexpr unsigned GR_COUNTER_VIS_SPOT_LIGHT_DUPLICATES = 25;
 // Every cloud advance adds its particle total.
 constexpr unsigned GR_COUNTER_CLOUD_PARTICLES = 26;
 // Texture files waiting to load, added at every frame's end.

@@ -61,6 +61,10 @@ struct GrSceneHooks {
     // holds (frustum culling only), appended to out; false without a scene.
     bool (*cameraResolveVisible)(GrCamera* camera, uint32_t frameStamp, uint32_t passFlags,
                                  TArray<GrRenderItem*>* out);
+    // Whether the user of a dynamic occlusion object (a render item, or a
+    // compute object with GR_OCCLUSION_USER_COMPUTE) belongs to the camera's
+    // scene; any thread. Null: every object counts.
+    bool (*cameraSceneHasUser)(GrCamera* camera, uintptr_t user);
     // A render model as the id object it is (for the kind checks of lists
     // of models); null without the render scene.
     GrIdObject* (*modelIdObject)(GrModel* model);

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
+
 struct GrUmbraBox {
     float min[3];
     float max[3];
@@ -115,10 +117,23 @@ struct GrUmbraKit {
     uint32_t (*tomeObjectCount)();
     int (*queryTome)(GrCamera* camera, uint32_t capacity, uint32_t* handles, uint32_t* count, const void** test);
     bool (*boxVisible)(const void* test, const float min[3], const float max[3], bool secondTest);
+    // The frustum of a query's test for the occlusion grid: up to six planes
+    // (a x + b y + c z + d >= 0 inside, z negated as the grid keeps it) and
+    // the view's x/y rectangle; false, or null, when it has none (every
+    // dynamic object is then tested).
+    bool (*testFrustum)(const void* test, float planes[6][4], uint32_t* planeCount, float viewMin[2],
+                        float viewMax[2]);
 };
 // Null: no kit.
 void GrDeviceSetUmbraKit(const GrUmbraKit* kit);
 const GrUmbraKit* IGrDeviceGetUmbraKit();
+
+// The tome path's walk of the dynamic objects for a query's test (the grid
+// cells the test's frustum sees, or every object), as a camera render with
+// these pass flags takes them: the items taken, in order, appended to out
+// (compute objects are queued). Main thread; for tools and benchmarks.
+struct GrRenderItem;
+void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<GrRenderItem*>* out);
 
 // The commander of the pass (the command handler of the camera render under
 // way); outside a resolve it does nothing.

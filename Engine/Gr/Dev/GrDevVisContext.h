@@ -27,6 +27,7 @@ public:
     TArray<GrRenderItem*> m_first{64};
     TArray<GrRenderItem*> m_second{64};
     uint32_t m_visibleCount = 0;
+    uint32_t m_duplicateCount = 0;
     uint32_t m_computeCount = 0;
 
 private:

@@ -21,6 +21,7 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrOcclusion.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Services/JobManager/JobManager.h"
 
 namespace {
@@ -315,6 +316,9 @@ void VisResolveByScene(GrCamera* camera) {
 struct VisCollector {
     uint32_t passFlags = 0;
     uint32_t clearFlags = 0;
+    GrCamera* camera = nullptr;
+    // The scene's answer whether an object is the camera's (the walk's).
+    bool (*sceneHasUser)(GrCamera* camera, uintptr_t user) = nullptr;
     const void* test = nullptr;
     TArray<GrRenderItem*>* first = nullptr;
     TArray<GrRenderItem*>* second = nullptr;
@@ -322,7 +326,12 @@ struct VisCollector {
     TArray<GrRenderItem*>* storedReflections = nullptr;
     // Jobs only queue compute objects; the camera render also starts the pump.
     bool startPump = true;
+    // The camera render walks the grid cells its camera sees (main thread:
+    // the walk's cells and visited bytes are the pass's own).
+    bool cellWalk = true;
     uint32_t visibleCount = 0;
+    // Objects met again in another cell of the walk.
+    uint32_t duplicateCount = 0;
     uint32_t computeCount = 0;
 };
 
@@ -387,40 +396,109 @@ void VisTomeStatic(VisCollector& out, const uint32_t* handles, uint32_t count) {
     }
 }
 
-// Every dynamic object of the occlusion manager against the query's tests.
+// Visited bytes of the dynamic objects by handle index, cleared at the
+// start of a cell walk: an object lying in several cells is tested once
+// as an ordinary item (bit 0) and once as a reflection item (bit 1).
+TArray<uint8_t> s_visVisited{64};
+TArray<GrOcclusionCell*> s_visCells{64};
+constexpr uint8_t VIS_VISITED_ITEM = 0x1;
+constexpr uint8_t VIS_VISITED_REFLECTION = 0x2;
+// The cells are walked one by one when the handles they hold number fewer
+// than this share of all dynamic objects.
+constexpr float VIS_CELL_WALK_SHARE = 0.35f;
+
+// One dynamic object against the query's tests; visited is null outside a
+// cell walk.
+void VisTestObject(VisCollector& out, uintptr_t user, float min[3], float max[3], uint8_t* visited) {
+    if (!user)
+        return;
+    // Only the objects of the camera's scene count.
+    if (out.sceneHasUser && !out.sceneHasUser(out.camera, user))
+        return;
+    if (user & GR_OCCLUSION_USER_COMPUTE) {
+        if (!s_umbraKit->boxVisible(out.test, min, max, false))
+            return;
+        void* compute = reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE);
+        VisTakeCompute(out, compute);
+        IGrDeviceComputeVisible(compute);
+        return;
+    }
+    const bool reflection = (user & GR_OCCLUSION_USER_REFLECTION) != 0;
+    GrRenderItem* item = reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION);
+    if (item->cameraMask >= 0)
+        return;
+    if (visited) {
+        const uint8_t bit = reflection ? VIS_VISITED_REFLECTION : VIS_VISITED_ITEM;
+        if (*visited & bit) {
+            ++out.duplicateCount;
+            return;
+        }
+        *visited |= bit;
+    }
+    bool take;
+    if (item->submodel && (item->submodel->renderFlags & VIS_RENDER_ALWAYS_VISIBLE)) {
+        take = true;
+    } else if (!reflection) {
+        take = s_umbraKit->boxVisible(out.test, min, max, false);
+    } else {
+        // Mirrored below the water: z negated; a box wholly behind is out.
+        const float mirroredMin[3] = {min[0], min[1], -max[2]}, mirroredMax[3] = {max[0], max[1], -min[2]};
+        take = (out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) && mirroredMax[2] >= 0 &&
+               s_umbraKit->boxVisible(out.test, mirroredMin, mirroredMax, true);
+    }
+    if (take)
+        VisTake(out, item, false, reflection);
+}
+
+void VisTestDynamic(VisCollector& out, uint32_t handle, uint8_t* visited) {
+    const uintptr_t user = IGrOcclusionGetUser(handle);
+    float min[3], max[3];
+    if (user && IGrOcclusionGetBox(handle, min, max))
+        VisTestObject(out, user, min, max, visited);
+}
+
+// The grid cells the query's frustum sees, when they hold few enough of the
+// dynamic objects to be walked one by one; false: test every object.
+bool VisCollectCells(const VisCollector& out, uint32_t dynamicCount) {
+    s_visCells.SetCount(0);
+    float planes[6][4];
+    uint32_t planeCount = 0;
+    float viewMin[2], viewMax[2];
+    if (!s_umbraKit->testFrustum || !s_umbraKit->testFrustum(out.test, planes, &planeCount, viewMin, viewMax))
+        return false;
+    IGrOcclusionCollectCells(planes, planeCount < 6 ? planeCount : 6, viewMin, viewMax, out.passFlags, &s_visCells);
+    uint32_t inCells = 0;
+    for (const GrOcclusionCell* cell : s_visCells)
+        inCells += cell->handles.Count();
+    return static_cast<float>(inCells) < VIS_CELL_WALK_SHARE * static_cast<float>(dynamicCount);
+}
+
+// The dynamic objects of the occlusion manager against the query's tests:
+// those of the cells the camera sees, or all of them.
 void VisTomeDynamic(VisCollector& out) {
     const uint32_t count = IGrOcclusionGetDynamicCount();
-    for (uint32_t slot = 0; slot < count; ++slot) {
-        const uint32_t handle = IGrOcclusionGetDynamicHandle(slot);
-        const uintptr_t user = IGrOcclusionGetUser(handle);
-        float min[3], max[3];
-        if (!user || !IGrOcclusionGetBox(handle, min, max))
-            continue;
-        if (user & GR_OCCLUSION_USER_COMPUTE) {
-            if (!s_umbraKit->boxVisible(out.test, min, max, false))
-                continue;
-            void* compute = reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE);
-            VisTakeCompute(out, compute);
-            IGrDeviceComputeVisible(compute);
-            continue;
+    out.sceneHasUser = GrDeviceGetSceneHooks().cameraSceneHasUser;
+    if (!out.cellWalk || !VisCollectCells(out, count)) {
+        for (uint32_t slot = 0; slot < count; ++slot) {
+            uintptr_t user;
+            float min[3], max[3];
+            if (IGrOcclusionGetDynamicObject(slot, &user, min, max))
+                VisTestObject(out, user, min, max, nullptr);
         }
-        const bool reflection = (user & GR_OCCLUSION_USER_REFLECTION) != 0;
-        GrRenderItem* item = reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION);
-        if (item->cameraMask >= 0)
-            continue;
-        bool take;
-        if (item->submodel && (item->submodel->renderFlags & VIS_RENDER_ALWAYS_VISIBLE)) {
-            take = true;
-        } else if (!reflection) {
-            take = s_umbraKit->boxVisible(out.test, min, max, false);
-        } else {
-            // Mirrored below the water: z negated; a box wholly behind is out.
-            const float mirroredMin[3] = {min[0], min[1], -max[2]}, mirroredMax[3] = {max[0], max[1], -min[2]};
-            take = (out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) && mirroredMax[2] >= 0 &&
-                   s_umbraKit->boxVisible(out.test, mirroredMin, mirroredMax, true);
+        return;
+    }
+    if (s_visVisited.Count())
+        std::memset(s_visVisited.Data(), 0, s_visVisited.Count());
+    for (const GrOcclusionCell* cell : s_visCells) {
+        for (const uint32_t handle : cell->handles) {
+            const uint32_t index = handle & GR_OCCLUSION_INDEX_MASK;
+            if (index >= s_visVisited.Count()) {
+                const uint32_t before = s_visVisited.Count();
+                s_visVisited.SetCount(index + 1);
+                std::memset(s_visVisited.Data() + before, 0, index + 1 - before);
+            }
+            VisTestDynamic(out, handle, &s_visVisited[index]);
         }
-        if (take)
-            VisTake(out, item, false, reflection);
     }
 }
 
@@ -442,6 +520,7 @@ void VisResolveByTome(GrCamera* camera) {
     VisCollector out;
     out.passFlags = s_visPass.passFlags;
     out.clearFlags = s_visPass.clearFlags;
+    out.camera = camera;
     out.test = test;
     out.first = &s_drawFirst;
     out.second = &s_drawSecond;
@@ -535,14 +614,39 @@ void VisContextCollect(GrVisContext* context) {
     VisCollector out;
     out.passFlags = context->m_flags | GR_PASS_VISIBILITY;
     out.clearFlags = context->m_clearFlags;
+    out.camera = context->m_camera;
     out.test = context->m_test;
     out.first = &context->m_first;
     out.second = &context->m_second;
     out.startPump = false;
+    out.cellWalk = false;
     VisTomeStatic(out, context->m_tomeVisible.Data(), context->m_tomeVisibleCount);
     VisTomeDynamic(out);
     context->m_visibleCount = out.visibleCount;
+    context->m_duplicateCount = out.duplicateCount;
     context->m_computeCount = out.computeCount;
+}
+
+// A context's counts into the device statistics by its pass kind: shadow
+// (0x100), normal, specular and depth (0x80) or spot light (0x600000).
+void VisContextStatistics(const GrVisContext* context) {
+    static constexpr struct {
+        uint32_t flags;
+        unsigned visible;
+        unsigned duplicates;
+    } KINDS[] = {
+        {0x100, GR_COUNTER_VIS_SHADOW, GR_COUNTER_VIS_SHADOW_DUPLICATES},
+        {0x80, GR_COUNTER_VIS_NORMAL_SPECULAR_DEPTH, GR_COUNTER_VIS_NORMAL_SPECULAR_DEPTH_DUPLICATES},
+        {0x600000, GR_COUNTER_VIS_SPOT_LIGHT, GR_COUNTER_VIS_SPOT_LIGHT_DUPLICATES},
+    };
+    for (const auto& kind : KINDS) {
+        if (!(context->m_flags & kind.flags))
+            continue;
+        GrPerfAddCounter(kind.visible, context->m_visibleCount);
+        GrPerfAddCounter(kind.duplicates, context->m_duplicateCount);
+        GrPerfAddCounter(GR_COUNTER_VIS_COMPUTE, context->m_computeCount);
+        return;
+    }
 }
 
 void VisContextQueryJob(JmJob* job) { VisContextQuery(job->Data<VisContextJob>()->context); }
@@ -619,6 +723,7 @@ void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
         context->m_first.SetCount(0);
         context->m_second.SetCount(0);
         context->m_failed = false;
+        context->m_visibleCount = context->m_duplicateCount = context->m_computeCount = 0;
         ++s_resolving;
     }
     VisContextsRun(count, list, VisContextQuery, VisContextQueryJob);
@@ -632,6 +737,7 @@ void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
     for (uint32_t i = 0; i < count; ++i) {
         VisContextDraw(device, list[i]);
         --s_resolving;
+        VisContextStatistics(list[i]);
         IGrDeviceUmbraFlushOps();
     }
     IGrDeviceStopComputePump();
@@ -641,6 +747,19 @@ void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
 void GrDeviceSetUmbraKit(const GrUmbraKit* kit) { s_umbraKit = kit; }
 
 const GrUmbraKit* IGrDeviceGetUmbraKit() { return s_umbraKit; }
+
+void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<GrRenderItem*>* out) {
+    ASSERTMSG(s_umbraKit && s_umbraKit->boxVisible, "s_umbraKit");
+    if (!s_umbraKit || !s_umbraKit->boxVisible)
+        return;
+    VisCollector collector;
+    collector.passFlags = passFlags | GR_PASS_VISIBILITY;
+    collector.test = test;
+    collector.first = out;
+    collector.second = out;
+    collector.startPump = false;
+    VisTomeDynamic(collector);
+}
 
 void IGrDeviceUmbraCommand(const GrUmbraCommand& command) {
     if (!s_resolving || !s_visPass.device)

@@ -13,6 +13,7 @@
 #include "Engine/Gr/Dev/GrDevVisContext.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrOcclusion.h"
+#include "Engine/Gr/GrPerf.h"
 #include "tests/Engine/Gr/GrTestRenderItems.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "Services/JobManager/JobManager.h"
@@ -31,6 +32,10 @@ struct FakeKit {
     std::vector<uint32_t> tomeVisible;
     int tomeResult = 0;
     std::vector<float> visibleMinX;
+    // The x/y rectangle of the query's frustum (none: no frustum), and the
+    // boxes (by their minimum x) that the first test was asked about.
+    std::vector<float> view;
+    std::vector<float> testedMinX;
     std::vector<std::string> during;  // what the pass showed while resolving
 };
 FakeKit* s_fakeKit = nullptr;
@@ -54,10 +59,19 @@ const GrUmbraKit FAKE_UMBRA_KIT = {
         return s_fakeKit->tomeResult;
     },
     [](const void*, const float min[3], const float[3], bool) {
+        s_fakeKit->testedMinX.push_back(min[0]);
         for (float x : s_fakeKit->visibleMinX)
             if (x == min[0])
                 return true;
         return false;
+    },
+    [](const void*, float[6][4], uint32_t* planeCount, float viewMin[2], float viewMax[2]) {
+        if (s_fakeKit->view.size() != 4)
+            return false;
+        *planeCount = 0;
+        viewMin[0] = s_fakeKit->view[0], viewMin[1] = s_fakeKit->view[1];
+        viewMax[0] = s_fakeKit->view[2], viewMax[1] = s_fakeKit->view[3];
+        return true;
     },
 };
 
@@ -301,6 +315,7 @@ TEST_F(GrDevVisibleTest, KitObjectChangesDuringAResolveApplyWhenThePassEnds) {
         nullptr,
         nullptr,
         nullptr,
+        nullptr,
     };
     GrDeviceSetUmbraKit(&changing);
     Render(0);
@@ -368,6 +383,84 @@ TEST_F(GrDevVisibleTest, TheTomePathTakesStaticAndDynamicObjectsThatPassTheKitsT
     GrOcclusionSetKit(nullptr);
 }
 
+// The dynamic objects of the grid cells the camera sees are walked cell by
+// cell while those cells hold few of them: an object lying in several seen
+// cells is tested and drawn once, objects of unseen cells are not tested.
+// A view that sees most objects tests every object once. Objects of another
+// scene are left out.
+TEST_F(GrDevVisibleTest, TheTomePathWalksTheSeenCellsOfItsSceneWhileTheyHoldFewObjects) {
+    static const GrOcclusionKit occlusionKit = {[](const void*, uint32_t, uint32_t* count) {
+        *count = 16;
+        return true;
+    }};
+    GrOcclusionSetKit(&occlusionKit);
+    const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    IGrOcclusionLoadPropIdMap(map, sizeof map);
+    IGrOcclusionLoadTome(map, sizeof map);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    IGrOcclusionRefreshActive();
+    ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+
+    // A long object over several cells near the origin, a small one beside
+    // it, and twenty far away.
+    std::vector<GrRenderItem*> items;
+    std::vector<uint32_t> handles;
+    std::vector<float> minX;
+    auto add = [&](float x0, float x1) {
+        items.push_back(Visible(1));
+        const float min[3] = {x0, 0, 0}, max[3] = {x1, 1, 1};
+        handles.push_back(IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(items.back()), 0, min, max));
+        ASSERT_NE(handles.back(), GR_OCCLUSION_NO_HANDLE);
+        minX.push_back(x0);
+    };
+    add(0, 10000);
+    add(5, 6);
+    for (uint32_t i = 0; i < 20; ++i)
+        add(50000.0f + 500.0f * static_cast<float>(i), 50001.0f + 500.0f * static_cast<float>(i));
+    ASSERT_GT(IGrOcclusionGetCellCount(handles[0]), 1u);
+    m_kit.visibleMinX = minX;
+
+    const struct {
+        std::vector<float> view;
+        size_t drawn;
+    } rows[] = {
+        {{0, 0, 10000, 1}, 2},   // two objects of 22 in the seen cells: walked
+        {{0, 0, 70000, 1}, 22},  // every cell seen: every object tested
+    };
+    for (const auto& row : rows) {
+        m_kit.view = row.view;
+        m_kit.testedMinX.clear();
+        CGrBatchCapture capture;
+        Render(0);
+        std::vector<float> tested = m_kit.testedMinX;
+        std::sort(tested.begin(), tested.end());
+        std::vector<float> expected(minX.begin(), minX.begin() + static_cast<long>(row.drawn));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(tested, expected) << row.view[2];
+        EXPECT_EQ(DrawnModels().size(), row.drawn) << row.view[2];
+    }
+
+    // Objects of another scene than the camera's are neither tested nor drawn.
+    static uintptr_t otherScene;
+    otherScene = reinterpret_cast<uintptr_t>(items[1]);
+    GrSceneHooks scene = GrDeviceGetSceneHooks();
+    scene.cameraSceneHasUser = [](GrCamera*, uintptr_t user) { return user != otherScene; };
+    GrDeviceSetSceneHooks(scene);
+    m_kit.view = {0, 0, 10000, 1};
+    m_kit.testedMinX.clear();
+    CGrBatchCapture capture;
+    Render(0);
+    EXPECT_EQ(m_kit.testedMinX, std::vector<float>{0});
+    EXPECT_EQ(DrawnModels().size(), 1u);
+    scene.cameraSceneHasUser = nullptr;
+    GrDeviceSetSceneHooks(scene);
+
+    for (uint32_t handle : handles)
+        IGrOcclusionUnregisterHandle(handle);
+    IGrOcclusionUnloadTome();
+    GrOcclusionSetKit(nullptr);
+}
+
 // Several cameras: their tome queries and object tests run as jobs, then
 // each draws its own items; a camera whose query failed draws nothing.
 TEST_F(GrDevVisibleTest, VisibilityContextsResolveOnTheJobManagerAndDrawInTurn) {
@@ -390,6 +483,7 @@ TEST_F(GrDevVisibleTest, VisibilityContextsResolveOnTheJobManagerAndDrawInTurn) 
         [](const void* test, const float min[3], const float[3], bool) {
             return min[0] == 10.0f * static_cast<float>(reinterpret_cast<uintptr_t>(test));
         },
+        nullptr,
     };
     JmSetupData setup;
     JmGetDefaultSetup(&setup);
@@ -409,11 +503,20 @@ TEST_F(GrDevVisibleTest, VisibilityContextsResolveOnTheJobManagerAndDrawInTurn) 
         const float min[3] = {10.0f * static_cast<float>(i), 0, 0}, max[3] = {min[0] + 1, 1, 1};
         handles.push_back(IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(items.back()), 0, min, max));
     }
+    // The first camera renders shadows, the second normals, speculars and
+    // depth: their counts go into the statistics of their kind.
+    const uint32_t kinds[3] = {0x100, 0x80, 0};
     GrVisContext* contexts[3];
     for (uintptr_t camera = 1; camera <= 3; ++camera)
-        contexts[camera - 1] = IGrDeviceVisContextCreate(reinterpret_cast<GrCamera*>(camera), 0);
+        contexts[camera - 1] = IGrDeviceVisContextCreate(reinterpret_cast<GrCamera*>(camera), kinds[camera - 1]);
+    const uint32_t shadowBefore = GrPerfGetCounter(GR_COUNTER_VIS_SHADOW, GR_PERIOD_CURRENT);
+    const uint32_t spotBefore = GrPerfGetCounter(GR_COUNTER_VIS_SPOT_LIGHT, GR_PERIOD_CURRENT);
+    const uint32_t depthBefore = GrPerfGetCounter(GR_COUNTER_VIS_NORMAL_SPECULAR_DEPTH, GR_PERIOD_CURRENT);
     CGrBatchCapture capture;
     IGrDeviceRenderVisContexts(3, reinterpret_cast<void* const*>(contexts));
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_VIS_SHADOW, GR_PERIOD_CURRENT) - shadowBefore, 1u);
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_VIS_NORMAL_SPECULAR_DEPTH, GR_PERIOD_CURRENT) - depthBefore, 1u);
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_VIS_SPOT_LIGHT, GR_PERIOD_CURRENT), spotBefore);
     EXPECT_EQ(DrawnModels(), (std::vector<uint32_t>{items[1]->modelId, items[2]->modelId}));
     EXPECT_FALSE(IGrDeviceUmbraIsResolving());
     EXPECT_EQ(contexts[0]->m_visibleCount, 1u);

@@ -1,0 +1,142 @@
+// The visibility pass's walk of the dynamic occlusion objects against a
+// plain loop of the same box tests over the same objects: 20,000 objects
+// spread over the grid, a camera whose frustum sees about a tenth of them
+// (the cell walk), and one that sees them all (every object tested).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dev/GrDevUmbra.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrOcclusion.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/Img/Img.h"
+#include "Services/Timer/Timer.h"
+#include "bench/Support/BenchPlatform.h"
+
+namespace {
+
+constexpr uint32_t OBJECTS = 20000;
+constexpr float WORLD = 60000.0f;
+
+// The query's test: the x/y rectangle it sees.
+struct BenchView {
+    float min[2];
+    float max[2];
+};
+
+bool BenchBoxVisible(const void* test, const float min[3], const float max[3], bool) {
+    const auto* view = static_cast<const BenchView*>(test);
+    return max[0] >= view->min[0] && min[0] <= view->max[0] && max[1] >= view->min[1] && min[1] <= view->max[1];
+}
+
+const GrUmbraKit BENCH_KIT = {
+    nullptr,
+    nullptr,
+    [] { return 16u; },
+    nullptr,
+    BenchBoxVisible,
+    [](const void* test, float[6][4], uint32_t* planeCount, float viewMin[2], float viewMax[2]) {
+        const auto* view = static_cast<const BenchView*>(test);
+        *planeCount = 0;
+        viewMin[0] = view->min[0], viewMin[1] = view->min[1];
+        viewMax[0] = view->max[0], viewMax[1] = view->max[1];
+        return true;
+    },
+};
+
+const GrOcclusionKit BENCH_OCCLUSION_KIT = {[](const void*, uint32_t, uint32_t* count) {
+    *count = 16;
+    return true;
+}};
+
+struct BenchWorld {
+    std::vector<GrRenderItem> items;
+    std::vector<float> boxes;  // min x, y, z, max x, y, z per object
+    BenchWorld() {
+        BenchPlatformStartup();
+        TimerStartup();
+        ImgStartup();
+        GrIdStartup();
+        GrPerfStartup();
+        // The null back end's device: the occlusion mode is one of its metrics.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        D3d9SelectBackEnd("null");
+        uint32_t error = 0;
+        const uint32_t size[2] = {64, 64};
+        if (!GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size))
+            std::abort();
+        GrDeviceSetUmbraKit(&BENCH_KIT);
+        GrOcclusionSetKit(&BENCH_OCCLUSION_KIT);
+        GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+        static const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+        IGrOcclusionLoadPropIdMap(map, sizeof map);
+        IGrOcclusionLoadTome(map, sizeof map);
+        IGrOcclusionRefreshActive();
+        std::mt19937 random(7);
+        items.resize(OBJECTS);
+        for (uint32_t i = 0; i < OBJECTS; ++i) {
+            items[i] = GrRenderItem{};
+            items[i].cameraMask = -1;
+            const float x = static_cast<float>(random() % 60000), y = static_cast<float>(random() % 60000);
+            const float size = 1.0f + static_cast<float>(random() % 200);
+            const float min[3] = {x, y, 0}, max[3] = {x + size, y + size, size};
+            boxes.insert(boxes.end(), {min[0], min[1], -max[2], max[0], max[1], -min[2]});
+            IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(&items[i]), 0, min, max);
+        }
+    }
+};
+
+BenchWorld& World() {
+    static BenchWorld world;
+    return world;
+}
+
+const BenchView VIEWS[2] = {{{20000, 20000}, {39000, 39000}}, {{0, 0}, {WORLD, WORLD}}};
+
+void BM_VisibleWalk_Vl(benchmark::State& state) {
+    World();
+    const BenchView& view = VIEWS[state.range(0)];
+    TArray<GrRenderItem*> out{64};
+    for (auto _ : state) {
+        out.SetCount(0);
+        IGrDeviceUmbraCollectDynamic(&view, 0, &out);
+        benchmark::DoNotOptimize(out.Data());
+    }
+    state.counters["visible"] = static_cast<double>(out.Count());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * OBJECTS));
+}
+BENCHMARK(BM_VisibleWalk_Vl)->Name("BM_VisibleWalk/Vl")->Arg(0)->Arg(1);
+
+// The floor (the pair helper's Peer side): every object's box, kept in one
+// array, tested in a plain loop.
+void BM_VisibleWalk_Peer(benchmark::State& state) {
+    BenchWorld& world = World();
+    const BenchView& view = VIEWS[state.range(0)];
+    std::vector<GrRenderItem*> out;
+    for (auto _ : state) {
+        out.clear();
+        // The kit's test is a call the pass cannot inline, and it takes only
+        // items of every camera (negative camera mask).
+        const GrUmbraKit* kit = IGrDeviceGetUmbraKit();
+        for (uint32_t i = 0; i < OBJECTS; ++i) {
+            const float* box = &world.boxes[i * 6];
+            GrRenderItem* item = &world.items[i];
+            if (item->cameraMask < 0 && kit->boxVisible(&view, box, box + 3, false))
+                out.push_back(item);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["visible"] = static_cast<double>(out.size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * OBJECTS));
+}
+BENCHMARK(BM_VisibleWalk_Peer)->Name("BM_VisibleWalk/Peer")->Arg(0)->Arg(1);
+
+}  // namespace
