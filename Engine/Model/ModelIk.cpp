@@ -179,37 +179,79 @@ void AimRemoveAt(ModelAimIkData* aim, uint32_t index) {
     aim->targets.RemoveAt(index);
 }
 
+// The model's frame for one solve: forward F, up U and the unit forward
+// within the plane normal to U (zero when F has no such component).
+struct AimFrame {
+    Coord3f F, U, flatForward, flatSide;
+};
+
+AimFrame AimMakeFrame(const CModel* model) {
+    AimFrame frame;
+    frame.F = IkNormalized(IkTransformColumn(model, 1) * -1.0f);
+    frame.U = IkNormalized(IkTransformColumn(model, 2) * -1.0f);
+    frame.flatForward = IkNormalized(frame.F - frame.U * MathDot(frame.F, frame.U));
+    frame.flatSide = MathCross(frame.flatForward, frame.U);
+    return frame;
+}
+
+const float AIM_COS_MAX_SIDE = std::cos(AIM_MAX_SIDE_ANGLE);
+const float AIM_SIN_MAX_SIDE = std::sin(AIM_MAX_SIDE_ANGLE);
+const float AIM_COS_FADE_ANGLE = std::cos(AIM_FADE_ANGLE);
+const float AIM_COS_MAX_ELEVATION = std::cos(AIM_MAX_ELEVATION);
+const float AIM_SIN_MAX_ELEVATION = std::sin(AIM_MAX_ELEVATION);
+
 // Turns v about the vertical axis U so that its side angle to F is at most
-// the limit, then limits its elevation above the plane normal to U. The
-// side angle before the turn goes to sideAngle when asked for.
-Coord3f AimClampDirection(const Coord3f& v, const Coord3f& F, const Coord3f& U, float* sideAngle = nullptr) {
+// the limit, then limits its elevation above the plane normal to U; the
+// length is kept. The side angle before the turn goes to sideAngle when
+// asked for, computed only where the fade can use it (beyond the fade
+// angle; 0 below it). The turns are done with the cosines and sines of the
+// limits, so a direction inside both limits comes back unchanged.
+Coord3f AimClampDirection(const Coord3f& v, const AimFrame& frame, float* sideAngle = nullptr) {
     if (sideAngle)
         *sideAngle = 0.0f;
-    const float length = IkLength(v);
-    if (length == 0.0f)
+    const float lengthSq = IkLengthSq(v);
+    if (lengthSq == 0.0f)
         return v;
-    Coord3f horizontal = v - U * MathDot(v, U);
-    const Coord3f forward = IkNormalized(F - U * MathDot(F, U));
-    Coord3f h = IkNormalized(horizontal);
-    if (IkLengthSq(h) > 0.0f && IkLengthSq(forward) > 0.0f) {
-        Coord3f axis;
-        float side;
-        IkAxisAngleBetween(forward, h, &axis, &side);
-        if (sideAngle)
-            *sideAngle = side;
-        if (side > AIM_MAX_SIDE_ANGLE) {
-            // Back towards F about their common axis (±U).
-            h = IkRotate(MathQuaternionFromAxisAngle(axis, AIM_MAX_SIDE_ANGLE - side), h);
+    const Coord3f& U = frame.U;
+    const Coord3f& forward = frame.flatForward;
+    const float vUp = MathDot(v, U);
+    const Coord3f horizontal = v - U * vUp;
+    const float horizontalSq = IkLengthSq(horizontal);
+    const bool hasForward = IkLengthSq(forward) > 0.0f;
+    Coord3f h;
+    bool turned = false;
+    if (horizontalSq >= 1e-12f) {
+        h = horizontal * (1.0f / std::sqrt(horizontalSq));
+        if (hasForward) {
+            const float cosSide = std::clamp(MathDot(forward, h), -1.0f, 1.0f);
+            if (cosSide < AIM_COS_MAX_SIDE) {
+                // Back towards F about U: h keeps its side of F, or, straight
+                // behind, goes to the side the model's right hand is on.
+                Coord3f side = h - forward * cosSide;
+                const float sideSq = IkLengthSq(side);
+                const float sideLength = std::sqrt(sideSq);
+                side = sideSq >= 1e-14f ? side * (1.0f / sideLength) : frame.flatSide;
+                if (sideAngle && cosSide < AIM_COS_FADE_ANGLE)
+                    *sideAngle = std::atan2(sideLength, cosSide);
+                h = forward * AIM_COS_MAX_SIDE + side * AIM_SIN_MAX_SIDE;
+                turned = true;
+            }
         }
-    } else if (IkLengthSq(h) == 0.0f) {
+    } else if (hasForward) {
         h = forward;
+        turned = true;
+    } else {
+        h = {0, 0, 0};
     }
-    const float up = MathDot(v, U) / length;
-    float elevation = std::asin(std::clamp(up, -1.0f, 1.0f));
-    elevation = std::clamp(elevation, -AIM_MAX_ELEVATION, AIM_MAX_ELEVATION);
+    const float length = std::sqrt(lengthSq);
+    const float up = vUp / length;
+    if (!turned && std::fabs(up) <= AIM_SIN_MAX_ELEVATION)
+        return v;
     if (IkLengthSq(h) == 0.0f)
         return v;
-    return (h * std::cos(elevation) + U * std::sin(elevation)) * length;
+    if (std::fabs(up) > AIM_SIN_MAX_ELEVATION)
+        return (h * AIM_COS_MAX_ELEVATION + U * std::copysign(AIM_SIN_MAX_ELEVATION, up)) * length;
+    return h * std::sqrt(std::max(lengthSq - vUp * vUp, 0.0f)) + U * vUp;
 }
 
 // Solves one target with weight w; returns the weight it ends with.
@@ -226,14 +268,14 @@ float AimSolve(CModel* model, ModelAimIkData* aim, ModelAimTarget* target, float
             return w;
     }
     const Coord3f f = IkBonePosition(model, target->forwardTo) - IkBonePosition(model, target->forwardFrom);
-    const Coord3f F = IkNormalized(IkTransformColumn(model, 1) * -1.0f);
-    const Coord3f U = IkNormalized(IkTransformColumn(model, 2) * -1.0f);
+    const AimFrame frame = AimMakeFrame(model);
+    const Coord3f& F = frame.F;
     const Coord3f P = target->pivot >= 0 ? IkBonePosition(model, target->pivot)
                                          : Coord3f{model->m_transform[3], model->m_transform[7], model->m_transform[11]};
     Coord3f D = aim->target - P;
     const float d = IkLength(D);
     float alpha;  // the side angle before the clamp
-    D = AimClampDirection(D, F, U, &alpha);
+    D = AimClampDirection(D, frame, &alpha);
     const float sideFade = std::clamp((alpha - AIM_FADE_ANGLE) * AIM_FADE_ANGLE_SCALE, 0.0f, 1.0f);
     const float phi = 1.0f - std::clamp((d - AIM_FADE_DISTANCE) * sideFade / AIM_FADE_RANGE, 0.0f, 1.0f);
     aim->blend = std::min(1.0f - phi + aim->blend, 1.0f);
@@ -245,11 +287,12 @@ float AimSolve(CModel* model, ModelAimIkData* aim, ModelAimTarget* target, float
         IkAxisAngleBetween(S, D, &axis, &theta);
         if (theta > AIM_EPSILON) {
             const float turn = (std::min(AIM_TURN_RATE * dt * theta, theta) - theta) * aim->blend + theta;
-            S = IkNormalized(IkRotate(MathQuaternionFromAxisAngle(axis, turn), S));
+            // S is normal to the axis: the turn is S cos + (axis x S) sin.
+            S = IkNormalized(S * std::cos(turn) + MathCross(axis, S) * std::sin(turn));
         }
     }
-    const Coord3f clampedS = AimClampDirection(S, F, U);
-    const Coord3f clampedF = AimClampDirection(f, F, U);
+    const Coord3f clampedS = AimClampDirection(S, frame);
+    const Coord3f clampedF = AimClampDirection(f, frame);
     if (IkLengthSq(clampedS) < AIM_EPSILON || IkLengthSq(clampedF) < AIM_EPSILON)
         return 0.0f;
     Coord3f axis;
@@ -269,8 +312,11 @@ float AimSolve(CModel* model, ModelAimIkData* aim, ModelAimTarget* target, float
         Coord3f localAxis = axis;
         const int32_t parent = model->m_skeleton->BoneParent(static_cast<uint32_t>(bone));
         if (parent >= 0) {
-            const Quaternion p = IkMatrixRotation(model->m_worldPose->world[parent]);
-            localAxis = IkRotate({-p.x, -p.y, -p.z, p.w}, axis);
+            // Through the transpose of the parent's rotation (its unit columns).
+            const KitMatrix4& m = model->m_worldPose->world[parent];
+            localAxis = IkNormalized({MathDot(IkNormalized(IkAxis(m, 0)), axis),
+                                      MathDot(IkNormalized(IkAxis(m, 1)), axis),
+                                      MathDot(IkNormalized(IkAxis(m, 2)), axis)});
         }
         float* orientation = model->m_localPose->transforms[bone].orientation;
         const Quaternion old{orientation[0], orientation[1], orientation[2], orientation[3]};

@@ -12,6 +12,15 @@
 // of any aim, the extra work being the clamps and smoothing that aim IK
 // specifies.
 //
+// AimIkForced: the same aim IK pass against a plain loop that does only the
+// work aim IK requires of one target on a one-bone chain: the bone
+// positions and the model's forward and up; the distance and side angle of
+// the target; the clamp of the target direction (side turn, elevation); the
+// fade factor and the blend; the smoothed turn of the stored direction; the
+// clamps of the stored and the bone's direction; the angle between them,
+// the chain bone's share and limit; the axis taken into the parent's frame;
+// the turn of the local orientation; the rebuild of the bone.
+//
 // Each iteration starts both sides from the same rest pose.
 
 #include <benchmark/benchmark.h>
@@ -151,9 +160,10 @@ void BM_IkChains_Peer(benchmark::State& state) {
 
 const Coord3f IK_BENCH_AIM{60, -60, -130};
 
-void BM_AimIk_Vl(benchmark::State& state) {
-    IkBenchModel bench;
-    CModel* model = bench.model;
+// Gives the bench model the one aim target of the rifle definition (given by
+// index: the bench model has no file to look tokens up in).
+ModelAimTarget* IkBenchAim(IkBenchModel* bench) {
+    CModel* model = bench->model;
     static const uint64_t chain[] = {Token64("shoulder").Bits()};
     static const float angles[] = {3.0f}, weights[] = {1.0f};
     ModelAimIkDefinition definition;
@@ -173,6 +183,13 @@ void BM_AimIk_Vl(benchmark::State& state) {
     target->forwardFrom = target->pivot = target->chainBones[0] = IKBB_SHOULDER;
     target->forwardTo = IKBB_GUN;
     target->flags |= AIM_TARGET_RESOLVED | AIM_TARGET_DIRECTION_KNOWN;
+    return target;
+}
+
+void BM_AimIk_Vl(benchmark::State& state) {
+    IkBenchModel bench;
+    CModel* model = bench.model;
+    ModelAimTarget* target = IkBenchAim(&bench);
     for (auto _ : state) {
         bench.Reset();
         target->direction = {0, -1, 0};
@@ -194,9 +211,81 @@ void BM_AimIk_Peer(benchmark::State& state) {
     }
 }
 
+
+// The side turn and elevation limit of an aim direction, written out plainly.
+Coord3f IkBenchClamp(const Coord3f& v, const Coord3f& flatForward, const Coord3f& U) {
+    constexpr float maxSide = 1.3091017f, maxElevation = 0.5237035f;
+    const float length = IkLength(v);
+    const float up = MathDot(v, U);
+    Coord3f h = IkNormalized(v - U * up);
+    const float cosSide = MathDot(h, flatForward);
+    if (cosSide < std::cos(maxSide)) {
+        const Coord3f side = IkNormalized(h - flatForward * cosSide);
+        h = flatForward * std::cos(maxSide) + side * std::sin(maxSide);
+    }
+    const float elevation = std::clamp(std::asin(std::clamp(up / length, -1.0f, 1.0f)), -maxElevation, maxElevation);
+    return (h * std::cos(elevation) + U * std::sin(elevation)) * length;
+}
+
+void BM_AimIkForced_Vl(benchmark::State& state) { BM_AimIk_Vl(state); }
+
+void BM_AimIkForced_Peer(benchmark::State& state) {
+    IkBenchModel bench;
+    CModel* model = bench.model;
+    const float dt = 1.0f / 30, weight = 1.0f, maxAngle = 3.0f;
+    float blend = 0.0f;
+    Coord3f S{0, -1, 0};
+    for (auto _ : state) {
+        bench.Reset();
+        S = {0, -1, 0};
+        const KitMatrix4* world = model->m_worldPose->world;
+        const Coord3f from = IkTranslation(world[IKBB_SHOULDER]);
+        const Coord3f f = IkTranslation(world[IKBB_GUN]) - from;
+        const float* t = model->m_transform;
+        const Coord3f F = IkNormalized(Coord3f{t[1], t[5], t[9]} * -1.0f);
+        const Coord3f U = IkNormalized(Coord3f{t[2], t[6], t[10]} * -1.0f);
+        const Coord3f flatForward = IkNormalized(F - U * MathDot(F, U));
+        Coord3f D = IK_BENCH_AIM - from;
+        const float d = IkLength(D);
+        const Coord3f flatD = IkNormalized(D - U * MathDot(D, U));
+        const float alpha = std::atan2(IkLength(MathCross(flatForward, flatD)), MathDot(flatForward, flatD));
+        D = IkBenchClamp(D, flatForward, U);
+        const float sideFade = std::clamp((alpha - 1.335177f) * 1.3169627f, 0.0f, 1.0f);
+        const float phi = 1.0f - std::clamp((d - 108.0f) * sideFade / 60.0f, 0.0f, 1.0f);
+        blend = std::min(1.0f - phi + blend, 1.0f);
+        D = F + (D - F) * phi;
+        const Coord3f Sn = IkNormalized(S), Dn = IkNormalized(D);
+        const Coord3f turnAxis = IkNormalized(MathCross(Sn, Dn));
+        const float theta = std::atan2(IkLength(MathCross(Sn, Dn)), MathDot(Sn, Dn));
+        const float turn = (std::min(6.0f * dt * theta, theta) - theta) * blend + theta;
+        S = IkNormalized(S * std::cos(turn) + MathCross(turnAxis, S) * std::sin(turn));
+        const Coord3f cs = IkNormalized(IkBenchClamp(S, flatForward, U));
+        const Coord3f cf = IkNormalized(IkBenchClamp(f, flatForward, U));
+        const Coord3f cross = MathCross(cf, cs);
+        const float angle = std::atan2(IkLength(cross), MathDot(cf, cs));
+        const float a = std::clamp(weight * angle, -maxAngle, maxAngle);
+        const KitMatrix4& parent = world[1];
+        const Coord3f axis = IkNormalized(cross);
+        const Coord3f local{MathDot(IkAxis(parent, 0), axis), MathDot(IkAxis(parent, 1), axis),
+                            MathDot(IkAxis(parent, 2), axis)};
+        float* q = model->m_localPose->transforms[IKBB_SHOULDER].orientation;
+        const Quaternion turned =
+            MathQuaternionMultiply(MathQuaternionFromAxisAngle(local, a), Quaternion{q[0], q[1], q[2], q[3]});
+        q[0] = turned.x;
+        q[1] = turned.y;
+        q[2] = turned.z;
+        q[3] = turned.w;
+        model->m_localPose->transforms[IKBB_SHOULDER].flags |= KIT_TRANSFORM_ORIENTATION;
+        KitRebuildWorldBone(*model->m_skeleton, IKBB_SHOULDER, *model->m_localPose, &bench.root, model->m_worldPose);
+        benchmark::DoNotOptimize(model->m_worldPose->world[IKBB_GUN].m[12]);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_IkChains_Vl)->Name("IkChains/Vl");
 BENCHMARK(BM_IkChains_Peer)->Name("IkChains/Peer");
 BENCHMARK(BM_AimIk_Vl)->Name("AimIk/Vl");
 BENCHMARK(BM_AimIk_Peer)->Name("AimIk/Peer");
+BENCHMARK(BM_AimIkForced_Vl)->Name("AimIkForced/Vl");
+BENCHMARK(BM_AimIkForced_Peer)->Name("AimIkForced/Peer");

@@ -252,6 +252,38 @@ TEST_F(ModelIkTest, AimFadesToForwardBehindTheModelOnlyPastItsFadeDistance) {
     EXPECT_EQ(tokens[1], Token64("scope").Bits());
 }
 
+TEST_F(ModelIkTest, AimIsClampedToItsSideAndElevationLimitsKeepingItsSide) {
+    Load();
+    const uint64_t rifle = Token64("rifle").Bits();
+    AddRifle(rifle);
+    m_model->SetAimIKAllowed(true);
+    m_model->SetAimIKOverride(rifle);
+    const Coord3f shoulder = World(IKB_SHOULDER);
+    struct Case {
+        Coord3f offset;   // of the target from the shoulder (within the fade distance)
+        float side;       // of the gun from forward, signed towards +x
+        float elevation;  // of the gun above the plane normal to up (-z)
+    };
+    const float c25 = std::cos(2.5f), s25 = std::sin(2.5f), c06 = std::cos(0.6f), s06 = std::sin(0.6f);
+    const Case cases[] = {
+        {Coord3f{s25, -c25, 0} * 50.0f, 1.3091017f, 0.0f},               // far to the side: turned back
+        {Coord3f{-s25, -c25, 0} * 50.0f, -1.3091017f, 0.0f},             // the other side keeps its sign
+        {Coord3f{0, -30, -60}, 0.0f, 0.5237035f},                         // steeply up: elevation limited
+        {Coord3f{0, -30, 60}, 0.0f, -0.5237035f},                         // and down
+        {Coord3f{s06 * 50, -c06 * 50, 10}, 0.6f, -std::asin(10 / std::sqrt(2600.0f))},  // inside: unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << " " << c.elevation);
+        m_model->SetAimIKBlend(0.0f);
+        m_model->m_ikc->aim->targets[0]->direction = {0, -1, 0};
+        m_model->SetAimTargetPoint(shoulder + c.offset);
+        Frame(0.1f);
+        const Coord3f d = IkNormalized(World(IKB_GUN) - World(IKB_SHOULDER));
+        EXPECT_NEAR(std::atan2(d.x, -d.y), c.side, 0.01f);
+        EXPECT_NEAR(std::asin(-d.z), c.elevation, 0.01f);
+    }
+}
+
 TEST_F(ModelIkTest, StoredDirectionJumpsWithoutBlendAndTurnsAtItsRateWithIt) {
     Load();
     const uint64_t rifle = Token64("rifle").Bits();
