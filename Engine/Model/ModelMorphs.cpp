@@ -27,12 +27,14 @@ uint32_t MorphOffset(uint32_t fvf, uint32_t bit) {
     return (fvf & bit) ? ModelVertexElementOffset(fvf, bit) : 0xFFFFFFFFu;
 }
 
-// Adds weight × delta to the three floats at the address (any alignment).
-inline void MorphAdd(uint8_t* at, const float delta[3], float weight, float out[3]) {
+// Adds weight × the record's delta to the three floats at the address (any
+// alignment). The record is packed: its floats are read through it, never
+// through a plain float pointer.
+inline void MorphAdd(uint8_t* at, const ModelMeshMorphVertV66& delta, float weight, float out[3]) {
     std::memcpy(out, at, sizeof(float) * 3);
-    out[0] += weight * delta[0];
-    out[1] += weight * delta[1];
-    out[2] += weight * delta[2];
+    out[0] += weight * delta.vector[0];
+    out[1] += weight * delta.vector[1];
+    out[2] += weight * delta.vector[2];
     std::memcpy(at, out, sizeof(float) * 3);
 }
 
@@ -157,7 +159,7 @@ void MorphApplyTargets(uint32_t targetCount, const ModelMeshMorphTargetV66* targ
             uint8_t* at = out + size_t{idx} * stride + secondOffset;
             if (normalOffset != 0xFFFFFFFFu) {
                 float normal[3];
-                MorphAdd(at, normalDelta.vector, weight, normal);  // not renormalised
+                MorphAdd(at, normalDelta, weight, normal);  // not renormalised
                 continue;
             }
             const float scaled[3] = {normalDelta.vector[0] * weight, normalDelta.vector[1] * weight,

@@ -19,7 +19,7 @@ float LodHeight(int gx, int gy) {
     const float x = float(gx), y = float(gy);
     float h = 300.0f * sinf(x * 0.11f) * cosf(y * 0.07f) + 120.0f * sinf((x + 2 * y) * 0.37f);
     h += 900.0f * expf(-((x - 60) * (x - 60) + (y - 40) * (y - 40)) / 200.0f);
-    const unsigned n = unsigned(gx * 73856093) ^ unsigned(gy * 19349663);
+    const unsigned n = unsigned(gx) * 73856093u ^ unsigned(gy) * 19349663u;
     return h + float(n % 97) * 0.5f;
 }
 
