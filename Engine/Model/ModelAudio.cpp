@@ -8,6 +8,7 @@
 
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelInt.h"
+#include "Services/Packfile/Packfile.h"
 
 namespace {
 
@@ -225,11 +226,17 @@ void CModel::PlayDefaultAudio() {
     const CModelFilePackData* pack = m_geomFile ? m_geomFile->GetPackData() : nullptr;
     const ModelFileDataV65* data = pack ? pack->m_chunkModl : nullptr;
     const char16_t* script = data ? data->soundScript : nullptr;
-    if ((!script || !*script) && m_animationBanks && m_animationBanks->file) {
+    if ((!script || !PackTextLength(script)) && m_animationBanks && m_animationBanks->file) {
         const CModelFilePackData* first = m_animationBanks->file->GetPackData();
         const ModelFileDataV65* firstData = first ? first->m_chunkModl : nullptr;
         script = firstData ? firstData->soundScript : nullptr;
     }
-    if (script && *script)
-        PlayAudioScript(script);
+    // The file's name may sit at an odd address: it is played from a copy.
+    const size_t length = script ? PackTextLength(script) : 0;
+    if (!length)
+        return;
+    TArray<char16_t> copy;
+    copy.SetCount(static_cast<unsigned>(length) + 1);
+    PackTextCopy(script, copy.Data(), copy.Count());
+    PlayAudioScript(copy.Data());
 }

@@ -150,8 +150,11 @@ TEST_F(ModelAnimLodTest, ACachedFileIsSharedAgainWithoutReadingAndFreedAfterThir
     AnimLodUpdate(0.1f);
     EXPECT_EQ(Counts(), (std::vector<uint32_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(AnimLodCountInState(ANIM_LOD_FREED), freed + 1);  // counts the records freed so far
-    EXPECT_EQ(m_parents[0].data.animation, nullptr);  // unbound with the file
-    EXPECT_EQ(m_parents[0].data.animationCount, 0u);
+    // The record is packed: its fields are copied out before they are compared.
+    const uint8_t* animation = m_parents[0].data.animation;
+    const uint32_t animationCount = m_parents[0].data.animationCount;
+    EXPECT_EQ(animation, nullptr);  // unbound with the file
+    EXPECT_EQ(animationCount, 0u);
 
     AnimLod* reloaded = Request(0, true);
     EXPECT_EQ(AnimLodGetState(reloaded), ANIM_LOD_LOADING);
@@ -187,7 +190,7 @@ TEST_F(ModelAnimLodTest, ReleasesDuringEachStateEndAsTheStateRequires) {
             EXPECT_EQ(AnimLodCountInState(ANIM_LOD_LOADING), loading - (c.high ? 1u : 0u)) << c.what;
         else
             EXPECT_EQ(AnimLodGetState(lod), c.afterUpdate) << c.what;
-        EXPECT_EQ(m_parents[i].data.animation, nullptr) << c.what;
+        EXPECT_EQ(static_cast<const uint8_t*>(m_parents[i].data.animation), nullptr) << c.what;
         ++i;
     }
 }
@@ -233,7 +236,7 @@ TEST_F(ModelAnimLodTest, FilesThatCannotBeBoundFailOnceAndAreNotReadAgain) {
         m_held.push_back(lod);
         EXPECT_EQ(CModelTestFiles::s_infoCalls, reads);
     }
-    EXPECT_EQ(alreadySet.data.animationCount, 4u);  // left as it was
+    EXPECT_EQ(uint32_t{alreadySet.data.animationCount}, 4u);  // left as it was
 }
 
 TEST_F(ModelAnimLodTest, EntriesRequestTheirFilesUnlessTheStreamingModeSaysLowDetailOnly) {
@@ -271,6 +274,11 @@ TEST_F(ModelAnimLodTest, EntriesRequestTheirFilesUnlessTheStreamingModeSaysLowDe
     ModelUtilReleaseAnimLods(&entry);
     EXPECT_EQ(entry.lods[0], nullptr);
     EXPECT_EQ(AnimLodCountInState(ANIM_LOD_CACHED), 2u);
+    // The cache ages out while the records it points into still live (the
+    // engine's records belong to the owner file the cache holds).
+    AnimLodUpdate(31.0f);
+    EXPECT_EQ(AnimLodCountInState(ANIM_LOD_CACHED), 0u);
+    EXPECT_EQ(static_cast<const uint8_t*>(records[0].data.animation), nullptr);
 }
 
 TEST_F(ModelAnimLodTest, ShutdownCancelsRunningLoadsAndFreesCachedFiles) {
@@ -285,7 +293,7 @@ TEST_F(ModelAnimLodTest, ShutdownCancelsRunningLoadsAndFreesCachedFiles) {
     Release(late);
     AnimLodShutdown();
     EXPECT_EQ(Counts(), (std::vector<uint32_t>{0, 0, 0, 0, 0}));
-    EXPECT_EQ(m_parents[1].data.animation, nullptr);
+    EXPECT_EQ(static_cast<const uint8_t*>(m_parents[1].data.animation), nullptr);
 }
 
 }  // namespace
