@@ -13,7 +13,7 @@ namespace {
 
 constexpr float IK_EPS = 0.02f;
 
-struct ChainSpec {
+struct ChainDesc {
     uint32_t type;
     uint32_t kind;
     std::vector<int32_t> bones;  // end bone first
@@ -24,17 +24,17 @@ struct ChainSpec {
 class ModelIkTest : public ModelIkFixture {
 protected:
     // Registers a chain set of the given chains under key.
-    void AddChainSet(uint64_t key, const std::vector<ChainSpec>& specs) {
+    void AddChainSet(uint64_t key, const std::vector<ChainDesc>& descs) {
         std::vector<ModelIkChainDefinition> chains;
-        for (const ChainSpec& spec : specs) {
+        for (const ChainDesc& desc : descs) {
             auto& tokens = *m_tokens.emplace_back(std::make_unique<std::vector<uint64_t>>());
-            for (int32_t bone : spec.bones)
+            for (int32_t bone : desc.bones)
                 tokens.push_back(IkTestToken(IK_TEST_BONES[bone].name));
             ModelIkChainDefinition chain;
-            chain.chainType = spec.type;
-            chain.targetKind = spec.kind;
-            chain.direction = spec.direction;
-            chain.stiffness = spec.stiffness;
+            chain.chainType = desc.type;
+            chain.targetKind = desc.kind;
+            chain.direction = desc.direction;
+            chain.stiffness = desc.stiffness;
             chain.boneCount = static_cast<uint32_t>(tokens.size());
             chain.bones = tokens.data();
             chains.push_back(chain);
@@ -104,7 +104,7 @@ TEST_F(ModelIkTest, ChainsThatTheirSolveCannotWorkOnAreRefusedAndLogged) {
     Load();
     struct Case {
         const char* key;
-        ChainSpec spec;
+        ChainDesc desc;
         bool solved;
     };
     const Case cases[] = {
@@ -122,12 +122,12 @@ TEST_F(ModelIkTest, ChainsThatTheirSolveCannotWorkOnAreRefusedAndLogged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         CLogCapture log;
-        AddChainSet(Token64(c.key).Bits(), {c.spec});
+        AddChainSet(Token64(c.key).Bits(), {c.desc});
         m_model->SetIKChainSet(Token64(c.key).Bits());
         m_model->SetAimTarget(goal, goal);
         Frame(0.1f);
         // The cyclic solve gets close in its ten iterations.
-        const float eps = c.spec.type == MODEL_IK_CHAIN_CCD ? 0.5f : IK_EPS;
+        const float eps = c.desc.type == MODEL_IK_CHAIN_CCD ? 0.5f : IK_EPS;
         ExpectNear3(World(IKB_ANKLE_L), c.solved ? goal : rest, eps);
         const std::vector<std::string> lines = CLogCapture::Take();
         EXPECT_EQ(lines.size(), c.solved ? 0u : 1u);
@@ -139,9 +139,9 @@ TEST_F(ModelIkTest, ChainsThatTheirSolveCannotWorkOnAreRefusedAndLogged) {
 
 TEST_F(ModelIkTest, ChangingTheSetKeepsChainStateOnlyForTheSameChainCount) {
     Load();
-    const ChainSpec probing{MODEL_IK_CHAIN_THREE_BONE_CONSTRAINED, MODEL_IK_TARGET_PROBE,
+    const ChainDesc probing{MODEL_IK_CHAIN_THREE_BONE_CONSTRAINED, MODEL_IK_TARGET_PROBE,
                             {IKB_ANKLE_R, IKB_KNEE_R, IKB_HIP_R}, {0, 0, 1}};
-    const ChainSpec aiming{MODEL_IK_CHAIN_THREE_BONE_CONSTRAINED, MODEL_IK_TARGET_AIM, {IKB_ANKLE_L, IKB_KNEE_L, IKB_HIP_L}};
+    const ChainDesc aiming{MODEL_IK_CHAIN_THREE_BONE_CONSTRAINED, MODEL_IK_TARGET_AIM, {IKB_ANKLE_L, IKB_KNEE_L, IKB_HIP_L}};
     const uint64_t a = Token64("seta").Bits(), b = Token64("setb").Bits(), c = Token64("setc").Bits();
     AddChainSet(a, {probing, aiming});
     AddChainSet(b, {probing, probing});
