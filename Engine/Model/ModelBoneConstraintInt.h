@@ -6,12 +6,12 @@
 #include "Engine/Model/Kit/KitPose.h"
 #include "Engine/Model/Model.h"
 
+#include "Core/Basics/MathTypes.h"
+
 class CModel;
 struct ModelBoneConstraintV63;
 
-struct BcVec {
-    float x, y, z;
-};
+using BcVec = Coord3f;
 
 struct BoneConstraintLink {
     int32_t bone;

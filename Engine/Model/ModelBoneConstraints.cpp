@@ -29,22 +29,15 @@ constexpr float BC_GRAVITY = 384.0f;
 constexpr float BC_TELEPORT_SQUARED = 10000.0f;
 constexpr float BC_VELOCITY_MAX = 10000.0f;
 
-BcVec BcCross(const BcVec& a, const BcVec& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float BcDot(const BcVec& a, const BcVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float BcLength(const BcVec& a) { return std::sqrt(BcDot(a, a)); }
-BcVec BcScale(const BcVec& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-BcVec BcAdd(const BcVec& a, const BcVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-BcVec BcSub(const BcVec& a, const BcVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float BcLength(const BcVec& a) { return std::sqrt(MathDot(a, a)); }
 BcVec BcNormal(const BcVec& a) {
     const float length = BcLength(a);
-    return length > 0.0f ? BcScale(a, 1.0f / length) : a;
+    return length > 0.0f ? (a * (1.0f / length)) : a;
 }
 bool BcFinite(const BcVec& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 // The angle between two vectors, 0 to pi.
 float BcAngle(const BcVec& a, const BcVec& b) {
-    return std::atan2(BcLength(BcCross(a, b)), BcDot(a, b));
+    return std::atan2(BcLength(MathCross(a, b)), MathDot(a, b));
 }
 
 BcVec BcPoint(const Matrix43& m, const BcVec& p) {
@@ -87,24 +80,24 @@ BcQuat BcQuatAxisAngle(const BcVec& axis, float angle) {
 BcVec BcQuatRotate(const BcQuat& q, const BcVec& p) {
     const BcVec u{q.v[0], q.v[1], q.v[2]};
     const float w = q.v[3];
-    const BcVec t = BcScale(BcCross(u, p), 2.0f);
-    return BcAdd(BcAdd(p, BcScale(t, w)), BcCross(u, t));
+    const BcVec t = MathCross(u, p) * 2.0f;
+    return (p + (t * w)) + MathCross(u, t);
 }
 // The shortest rotation taking unit a onto unit b.
 BcQuat BcQuatBetween(const BcVec& a, const BcVec& b) {
-    const BcVec axis = BcCross(a, b);
+    const BcVec axis = MathCross(a, b);
     const float length = BcLength(axis);
-    const float angle = std::atan2(length, BcDot(a, b));
+    const float angle = std::atan2(length, MathDot(a, b));
     if (length < 1e-12f) {
         if (angle < 1.0f)
             return {};
         // Opposite: any axis perpendicular to a.
-        BcVec perpendicular = BcCross(a, BcVec{1, 0, 0});
+        BcVec perpendicular = MathCross(a, BcVec{1, 0, 0});
         if (BcLength(perpendicular) < 1e-3f)
-            perpendicular = BcCross(a, BcVec{0, 1, 0});
+            perpendicular = MathCross(a, BcVec{0, 1, 0});
         return BcQuatAxisAngle(BcNormal(perpendicular), BC_PI);
     }
-    return BcQuatAxisAngle(BcScale(axis, 1.0f / length), angle);
+    return BcQuatAxisAngle((axis * (1.0f / length)), angle);
 }
 bool BcQuatIsIdentity(const BcQuat& q) { return q.v[0] == 0 && q.v[1] == 0 && q.v[2] == 0 && q.v[3] == 1; }
 // From a to b by t on the shorter arc; nearly equal ends mix linearly.
@@ -200,8 +193,9 @@ void ModelBoneConstraintStartFromRest(CModel* model, BoneConstraint* c) {
     const KitTransform rest = model->m_skeleton->BoneLocal(static_cast<uint32_t>(c->boneIndex));
     BcVec n{rest.position[0], rest.position[1], rest.position[2]};
     n = BcNormal(n);
-    const BcVec h = std::fabs(std::fabs(BcDot(n, BcVec{0, 0, -1})) - 1.0f) <= 1e-6f ? BcVec{1, 0, 0} : BcVec{0, -1, 0};
-    c->tangent = BcNormal(BcCross(n, BcCross(n, h)));
+    const bool vertical = std::fabs(std::fabs(MathDot(n, BcVec{0, 0, -1})) - 1.0f) <= 1e-6f;
+    const BcVec h = vertical ? BcVec{1, 0, 0} : BcVec{0, -1, 0};
+    c->tangent = BcNormal(MathCross(n, MathCross(n, h)));
     if (!BcFinite(c->tangent) || BcLength(c->tangent) < 0.5f)
         c->tangent = {1, 0, 0};
     const Matrix43 world = BcRestWorld(model, c->boneIndex, "Invalid InverseWorld4x4 on bone '%s'");
@@ -519,14 +513,14 @@ void BcDump(const CModel* model, const BoneConstraint& c, const BcStep& s, const
 float BcRamp(float excess, float soft, float hard) { return hard == soft ? 1.0f : excess / (hard - soft); }
 
 void BcTwist(const BoneConstraint& c, BcStep* s, float* side) {
-    BcVec axis = BcCross(c.tangent, s->t);
+    BcVec axis = MathCross(c.tangent, s->t);
     float theta = BcAngle(c.tangent, s->t);
     axis = BcLength(axis) > 1e-12f ? BcNormal(axis) : s->a;
-    const float now = BcDot(axis, s->a);
+    const float now = MathDot(axis, s->a);
     const bool changed = (*side > 1e-6f) != (now > 1e-6f);
     if (theta > BC_PI * 0.5f && changed) {
         theta = 2.0f * BC_PI - theta;
-        axis = BcScale(axis, -1.0f);
+        axis = axis * (-1.0f);
     } else {
         *side = now;
     }
@@ -554,22 +548,22 @@ void BcAngleLimit(const BoneConstraint& c, BcStep* s) {
     float soft = p[BCP_ANGLE_SOFT];
     float hard = p[BCP_ANGLE_HARD];
     if (c.flags & BONE_CONSTRAINT_ELLIPSE) {
-        const BcVec across = BcSub(s->d, BcScale(s->a, BcDot(s->d, s->a)));
+        const BcVec across = s->d - (s->a * MathDot(s->d, s->a));
         const float phi = BcAngle(across, s->t);
         const float factor = 1.0f + (p[BCP_ELLIPSE_RATIO] - 1.0f) * std::fabs(std::sin(p[BCP_ELLIPSE_PHASE] + phi));
         soft *= factor;
         hard *= factor;
     } else if (c.flags & BONE_CONSTRAINT_PLANAR) {
         const BcVec n = BcQuatRotate(BcQuatAxisAngle(s->a, -(p[BCP_ELLIPSE_PHASE] + BC_PI * 0.5f)), c.tangent);
-        const BcVec left = BcSub(s->d, BcScale(n, BcDot(s->d, n)));
+        const BcVec left = s->d - (n * MathDot(s->d, n));
         if (BcLength(left) < 0.001f) {
             s->d = s->a;
-            s->c = BcScale(s->a, s->length);
+            s->c = s->a * s->length;
             s->swing = {};
             return;
         }
         s->d = BcNormal(left);
-        s->c = BcScale(s->d, s->length);
+        s->c = s->d * s->length;
     }
     const float beta = BcAngle(s->d, s->a);
     if (soft < BC_PI && beta > soft) {
@@ -578,10 +572,10 @@ void BcAngleLimit(const BoneConstraint& c, BcStep* s) {
         const bool beyond = beta - x > hard;
         const float g = std::min(beyond ? beta - hard : x, beta);
         if (g != 0.0f) {
-            BcVec axis = BcCross(s->d, s->a);
+            BcVec axis = MathCross(s->d, s->a);
             if (BcLength(axis) > 1e-12f) {
                 s->d = BcNormal(BcQuatRotate(BcQuatAxisAngle(BcNormal(axis), g), s->d));
-                s->c = BcScale(s->d, s->length);
+                s->c = s->d * s->length;
             }
         }
         if (beyond) {
@@ -603,7 +597,7 @@ void BcDistance(const BoneConstraint& c, BcStep* s) {
     const float sign = e > 0.0f ? 1.0f : -1.0f;
     const float magnitude = std::fabs(e);
     if (hard < 1e-6f) {
-        s->c = BcScale(s->d, s->restLength);
+        s->c = s->d * s->restLength;
         return;
     }
     if (magnitude <= soft)
@@ -612,11 +606,11 @@ void BcDistance(const BoneConstraint& c, BcStep* s) {
     if (hard < magnitude - h) {
         h = magnitude - hard;
         const BcVec dir = s->startMoved ? BcNormal(s->c) : BcNormal(BcPoint(s->worldInv, s->start));
-        s->start = BcPoint(s->world, BcScale(dir, s->restLength - hard * sign));
+        s->start = BcPoint(s->world, (dir * (s->restLength - hard * sign)));
         s->startMoved = true;
     }
     h = std::min(h, magnitude);
-    s->c = BcAdd(s->c, BcScale(s->d, h * sign));
+    s->c = s->c + (s->d * (h * sign));
 }
 
 }  // namespace
@@ -639,30 +633,30 @@ static void BcApplyLinks(CModel* model, const BoneConstraint& c, BcStep* s) {
         if (!model->GetWorldBonePosition(link.bone, &position))
             model->Log(LOG_ERROR, "BoneConstraintApplyLinks:- Skeleton does not contain bone index = %d", link.bone);
         const BcVec o = BcPoint(s->worldInv, BcVec{position.x, position.y, position.z});
-        const float distance = BcDot(BcSub(s->c, o), k);
+        const float distance = MathDot((s->c - o), k);
         BcVec& offset = offsets[count++];
         offset = {0, 0, 0};
         if (distance < link.minimum)
-            offset = BcScale(k, link.minimum - distance);
+            offset = k * (link.minimum - distance);
         else if (distance > link.maximum)
-            offset = BcScale(k, link.maximum - distance);
+            offset = k * (link.maximum - distance);
     }
     BcVec sum{0, 0, 0};
     for (uint32_t i = 0; i < count; ++i)
-        sum = BcAdd(sum, offsets[i]);
-    const float sumSquared = BcDot(sum, sum);
+        sum = sum + offsets[i];
+    const float sumSquared = MathDot(sum, sum);
     float largest = 0.0f;
     for (uint32_t i = 0; i < count; ++i)
         if (sumSquared > 0.0f) {
-            const float projection = BcDot(offsets[i], sum) / std::sqrt(sumSquared);
+            const float projection = MathDot(offsets[i], sum) / std::sqrt(sumSquared);
             largest = std::max(largest, projection * projection);
         }
     if (sumSquared > 1e-6f && sumSquared > largest)
-        sum = BcScale(sum, std::sqrt(largest) / std::sqrt(sumSquared));
-    s->c = BcAdd(s->c, sum);
+        sum = sum * (std::sqrt(largest) / std::sqrt(sumSquared));
+    s->c = s->c + sum;
     s->length = BcLength(s->c);
-    s->d = s->length > 0.0f ? BcScale(s->c, 1.0f / s->length) : s->a;
-    s->start = BcAdd(s->start, BcRotate(s->world, sum));
+    s->d = s->length > 0.0f ? (s->c * (1.0f / s->length)) : s->a;
+    s->start = s->start + BcRotate(s->world, sum);
     s->startMoved = true;
 }
 
@@ -681,11 +675,11 @@ static void BcWriteBack(CModel* model, const BoneConstraint& c, const BcStep& s,
         if (m > 1e-6f) {
             const BcVec from = BcNormal(s.c);
             const BcVec to = BcNormal(x);
-            const BcVec axis = BcCross(from, to);
+            const BcVec axis = MathCross(from, to);
             BcVec dir = from;
             if (BcLength(axis) > 1e-12f)
                 dir = BcQuatRotate(BcQuatAxisAngle(BcNormal(axis), m * BcAngle(from, to)), from);
-            result = BcScale(dir, cLength + (xLength - cLength) * m);
+            result = dir * (cLength + (xLength - cLength) * m);
             turned = BcQuatBlend(swung, q, m);
         }
         position[0] = result.x;
@@ -695,7 +689,7 @@ static void BcWriteBack(CModel* model, const BoneConstraint& c, const BcStep& s,
         return;
     }
     const float length = m > 1e-6f ? cLength + (xLength - cLength) * m : cLength;
-    const BcVec kept = BcScale(BcNormal(x), length);
+    const BcVec kept = BcNormal(x) * length;
     position[0] = kept.x;
     position[1] = kept.y;
     position[2] = kept.z;
@@ -723,13 +717,13 @@ static void BcApplyOne(CModel* model, BoneConstraint& c, BcStep& s, const KitMat
     const float* p = c.current;
     Coord3f wind;
     ModelGetWindForce(&wind);
-    s.velocity = BcAdd(BcAdd(c.distanceVelocity, BcVec{0, 0, BC_GRAVITY * p[BCP_GRAVITY]}),
-                       BcScale(BcVec{wind.x, wind.y, wind.z}, p[BCP_WIND] / 60.0f));
+    s.velocity = (c.distanceVelocity + BcVec{0, 0, BC_GRAVITY * p[BCP_GRAVITY]}) +
+                 (BcVec{wind.x, wind.y, wind.z} * (p[BCP_WIND] / 60.0f));
     const BcVec parentAt = BcTranslation(s.world);
-    const BcVec moved = BcSub(parentAt, c.seenParent);
-    if (BcDot(moved, moved) > BC_TELEPORT_SQUARED) {
-        c.worldPosition = BcAdd(c.worldPosition, moved);
-        c.angularOrigin = BcAdd(c.angularOrigin, moved);
+    const BcVec moved = parentAt - c.seenParent;
+    if (MathDot(moved, moved) > BC_TELEPORT_SQUARED) {
+        c.worldPosition = c.worldPosition + moved;
+        c.angularOrigin = c.angularOrigin + moved;
     }
     c.seenParent = parentAt;
     s.start = c.worldPosition;
@@ -737,14 +731,13 @@ static void BcApplyOne(CModel* model, BoneConstraint& c, BcStep& s, const KitMat
     BcVec point = s.start;
     if (s.moves) {
         const BcQuat r = BcQuatAxisAngle(c.angularAxis, -(c.angularSpeed * s.elapsed));
-        point = BcAdd(BcAdd(c.angularOrigin, BcQuatRotate(r, BcSub(point, c.angularOrigin))),
-                      BcScale(s.velocity, s.elapsed));
+        point = (c.angularOrigin + BcQuatRotate(r, (point - c.angularOrigin))) + (s.velocity * s.elapsed);
     }
     s.c = BcPoint(s.worldInv, point);
     s.length = BcLength(s.c);
     if (!(s.length >= 1e-6f))
         return;
-    s.d = BcScale(s.c, 1.0f / s.length);
+    s.d = s.c * (1.0f / s.length);
     float* rotation;
     float* position;
     if (!model->GetBoneLocalRotationAndPosition(c.boneIndex, &rotation, &position))
@@ -757,9 +750,9 @@ static void BcApplyOne(CModel* model, BoneConstraint& c, BcStep& s, const KitMat
     s.restLength = BcLength(local);
     if (s.restLength < 1e-6f)
         return;
-    s.a = BcScale(local, 1.0f / s.restLength);
+    s.a = local * (1.0f / s.restLength);
     s.t = BcRotate(s.worldInv, c.worldTangent);
-    s.t = BcSub(s.t, BcScale(s.a, BcDot(s.t, s.a)));
+    s.t = s.t - (s.a * MathDot(s.t, s.a));
     if (!(BcLength(s.t) >= 0.001f))
         return;
     s.t = BcNormal(s.t);
@@ -770,7 +763,7 @@ static void BcApplyOne(CModel* model, BoneConstraint& c, BcStep& s, const KitMat
         BcTwist(c, &s, &c.twistSide);
     if (!(c.flags & BONE_CONSTRAINT_ANGLE) || animated) {
         s.d = s.a;
-        s.c = BcScale(s.a, s.length);
+        s.c = s.a * s.length;
     } else {
         BcAngleLimit(c, &s);
     }
@@ -779,9 +772,9 @@ static void BcApplyOne(CModel* model, BoneConstraint& c, BcStep& s, const KitMat
     if ((c.flags & BONE_CONSTRAINT_DISTANCE) && !animated) {
         BcDistance(c, &s);
     } else {
-        s.c = BcScale(s.d, s.restLength);
+        s.c = s.d * s.restLength;
         if (s.startMoved)
-            s.start = BcPoint(s.world, BcScale(BcNormal(BcPoint(s.worldInv, s.start)), s.restLength));
+            s.start = BcPoint(s.world, (BcNormal(BcPoint(s.worldInv, s.start)) * s.restLength));
     }
     if (c.flags & BONE_CONSTRAINT_TWIST)
         s.swing = BcQuatIsIdentity(s.swing) ? s.twist : BcQuatMul(s.swing, s.twist);
@@ -802,9 +795,9 @@ static void BcApplyOne(CModel* model, BoneConstraint& c, BcStep& s, const KitMat
 
     s.end = BcPoint(s.world, s.c);
     if ((c.flags & BONE_CONSTRAINT_COLLIDE) && model->m_constraintCollision) {
-        const BcVec away = BcSub(s.start, s.end);
+        const BcVec away = s.start - s.end;
         if (BcLength(away) > s.restLength)
-            s.start = BcAdd(s.end, BcScale(BcNormal(away), s.restLength));
+            s.start = s.end + (BcNormal(away) * s.restLength);
         Coord3f out{};
         if (model->m_constraintCollision(model, {s.start.x, s.start.y, s.start.z}, {s.end.x, s.end.y, s.end.z},
                                          p[BCP_COLLISION_RADIUS], &out, model->m_constraintCollisionUser))
@@ -814,17 +807,17 @@ static void BcApplyOne(CModel* model, BoneConstraint& c, BcStep& s, const KitMat
     c.worldTangent = BcRotate(s.world, s.t);
     if (s.moves) {
         c.angularOrigin = parentAt;
-        const BcVec radial = BcNormal(BcSub(s.end, c.angularOrigin));
-        const BcVec travel = BcSub(s.end, s.start);
+        const BcVec radial = BcNormal((s.end - c.angularOrigin));
+        const BcVec travel = s.end - s.start;
         c.distanceVelocity = (c.flags & BONE_CONSTRAINT_DISTANCE)
-                                 ? BcScale(radial, BcDot(travel, radial) / s.elapsed)
+                                 ? (radial * (MathDot(travel, radial) / s.elapsed))
                                  : BcVec{0, 0, 0};
         c.angularAxis = {1, 0, 0};
         c.angularSpeed = 0.0f;
         if (c.flags & BONE_CONSTRAINT_ANGLE) {
-            const BcVec toEnd = BcSub(s.end, c.angularOrigin);
-            const BcVec toStart = BcSub(s.start, c.angularOrigin);
-            const BcVec axis = BcCross(toEnd, toStart);
+            const BcVec toEnd = s.end - c.angularOrigin;
+            const BcVec toStart = s.start - c.angularOrigin;
+            const BcVec axis = MathCross(toEnd, toStart);
             if (BcLength(toEnd) >= 0.001f && BcLength(toStart) >= 0.001f && BcLength(axis) > 1e-12f) {
                 c.angularAxis = BcNormal(axis);
                 c.angularSpeed = BcAngle(toEnd, toStart) / s.elapsed;
@@ -834,7 +827,7 @@ static void BcApplyOne(CModel* model, BoneConstraint& c, BcStep& s, const KitMat
         if (drag > 1e-6f) {
             const float f = 1.0f - s.elapsed * drag;
             // Drag slows a point; it never turns it back.
-            c.distanceVelocity = f < 0.0f ? BcVec{0, 0, 0} : BcScale(c.distanceVelocity, f);
+            c.distanceVelocity = f < 0.0f ? BcVec{0, 0, 0} : (c.distanceVelocity * f);
             if (f >= 0.0f)
                 c.angularSpeed *= f;
         }
