@@ -4,14 +4,15 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
 
 namespace {
 
+// A unit vector, or zero for a vector too short to give a direction.
 Coord3f TrnQueryNormalize(float x, float y, float z) {
-    const float len2 = x * x + y * y + z * z;
-    if (len2 < 1e-12f) return {0, 0, 0};
-    const float inv = 1.0f / sqrtf(len2);
-    return {x * inv, y * inv, z * inv};
+    Coord3f unit;
+    MathNormalize(&unit, Coord3f{x, y, z}, 1e-6f);
+    return unit;
 }
 
 unsigned TrnQueryRound(float v) { return v <= 0 ? 0u : static_cast<unsigned>(lroundf(v)); }
