@@ -107,6 +107,11 @@ const Look* LookOf(uint32_t frameId) {
 class GlFrameGolden : public GrDeviceTest {
 protected:
     void SetUp() override {
+        // The font files open through the platform's file threads, which
+        // would start inside this test and end with its exit list; a later
+        // test of this process could not start them again.
+        TestPlatformStartup();
+        PlatformInit();
         GrDeviceTest::SetUp();
         const char* reason = "";
         if (!GlTestSharedContext(&reason))
@@ -400,9 +405,6 @@ protected:
     void SetUp() override {
         m_width = 640;
         m_height = 480;
-        // Capture files are written through the platform's file threads.
-        TestPlatformStartup();
-        PlatformInit();
         GlFrameGolden::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
