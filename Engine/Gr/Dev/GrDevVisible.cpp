@@ -404,15 +404,32 @@ struct VisWalker {
     void* computes[VIS_BLOCK];
 };
 
+// A block of found dynamic items (none from the tome's static objects, each
+// of the camera). Without stored lists every one goes to the second draw
+// list, appended at once.
+void VisTakeBlock(VisCollector& out, const uintptr_t* users, uint32_t count) {
+    constexpr uint32_t STORING = GR_RENDER_VIS_STORE_SOURCE | GR_RENDER_VIS_STORE_ONLY | GR_RENDER_VIS_STORE_REFLECTIONS;
+    if (out.passFlags & STORING) {
+        for (uint32_t i = 0; i < count; ++i)
+            VisTake(out, reinterpret_cast<GrRenderItem*>(users[i] & ~GR_OCCLUSION_USER_REFLECTION), false,
+                    (users[i] & GR_OCCLUSION_USER_REFLECTION) != 0);
+        return;
+    }
+    // Reflection items are found only while they are stored.
+    TArray<GrRenderItem*>& second = *out.second;
+    const uint32_t at = second.Count();
+    second.SetCount(at + count);
+    GrRenderItem** to = second.Data() + at;
+    for (uint32_t i = 0; i < count; ++i)
+        to[i] = reinterpret_cast<GrRenderItem*>(users[i]);
+    out.visibleCount += count;
+}
+
 void VisFlush(VisWalker& w) {
     IGrDeviceQueueComputeVisible(w.computes, w.computeCount, w.startPump);
     VisCollector& out = w.out;
     CCriticalSectionScope scope(*out.lock);
-    for (uint32_t i = 0; i < w.itemCount; ++i) {
-        const uintptr_t user = w.items[i];
-        VisTake(out, reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION), false,
-                (user & GR_OCCLUSION_USER_REFLECTION) != 0);
-    }
+    VisTakeBlock(out, w.items, w.itemCount);
     out.computeCount += w.computeCount;
     out.duplicateCount += w.duplicates;
     w.itemCount = w.computeCount = w.duplicates = 0;
@@ -507,45 +524,65 @@ constexpr uint32_t VIS_CONTEXT_BITS = 32;
 // than this share of all dynamic objects.
 constexpr float VIS_CELL_WALK_SHARE = 0.35f;
 
+// What a walk tests each dynamic object with, copied out of its collector
+// so that it stays in registers across the kit's calls.
+struct VisTests {
+    explicit VisTests(const VisCollector& out)
+        : boxVisible(s_umbraKit->boxVisible),
+          test(out.test),
+          sceneHasUser(out.sceneHasUser),
+          camera(out.camera),
+          stamp(out.stamp),
+          reflections((out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) != 0) {}
+    bool (*const boxVisible)(const void* test, const float min[3], const float max[3], bool secondTest);
+    const void* const test;
+    bool (*const sceneHasUser)(GrCamera* camera, uintptr_t user);
+    GrCamera* const camera;
+    const uint32_t stamp;
+    const bool reflections;
+};
+
 // One dynamic object against the query's tests. firstVisit(reflection)
 // answers whether an item is met for the first time in this walk (it may
 // lie in several cells).
 template <class FirstVisit>
-inline void VisTestObject(VisWalker& w, uintptr_t user, const GrOcclusionBox& box, FirstVisit&& firstVisit) {
-    const VisCollector& out = w.out;
+inline void VisTestObject(VisWalker& w, const VisTests& t, uintptr_t user, const GrOcclusionBox& box,
+                          FirstVisit&& firstVisit) {
     // Only the objects of the camera's scene count.
-    if (out.sceneHasUser && !out.sceneHasUser(out.camera, user))
+    if (t.sceneHasUser && !t.sceneHasUser(t.camera, user))
         return;
     if (user & GR_OCCLUSION_USER_COMPUTE) {
-        if (s_umbraKit->boxVisible(out.test, box.min, box.max, false))
+        if (t.boxVisible(t.test, box.min, box.max, false))
             VisFoundCompute(w, reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE));
         return;
     }
     const bool reflection = (user & GR_OCCLUSION_USER_REFLECTION) != 0;
     const GrRenderItem* item = reinterpret_cast<const GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION);
-    if (item->cameraMask >= 0 || !firstVisit(reflection))
+    // Items the pass may cull, of this camera, once.
+    const int32_t mask = item->cameraMask;
+    if (mask >= 0 || !(static_cast<uint32_t>(mask) & t.stamp) || !firstVisit(reflection))
         return;
     bool take;
     if (item->submodel && (item->submodel->renderFlags & VIS_RENDER_ALWAYS_VISIBLE)) {
         take = true;
     } else if (!reflection) {
-        take = s_umbraKit->boxVisible(out.test, box.min, box.max, false);
+        take = t.boxVisible(t.test, box.min, box.max, false);
     } else {
         // Mirrored below the water: z negated; a box wholly behind is out.
         const float mirroredMin[3] = {box.min[0], box.min[1], -box.max[2]};
         const float mirroredMax[3] = {box.max[0], box.max[1], -box.min[2]};
-        take = (out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) && mirroredMax[2] >= 0 &&
-               s_umbraKit->boxVisible(out.test, mirroredMin, mirroredMax, true);
+        take = t.reflections && mirroredMax[2] >= 0 && t.boxVisible(t.test, mirroredMin, mirroredMax, true);
     }
     if (take)
         VisFoundItem(w, user);
 }
 
 void VisWalkRange(VisWalker& w, const GrOcclusionSlot* slots, uint32_t begin, uint32_t end) {
+    const VisTests tests(w.out);
     for (uint32_t i = begin; i < end; ++i) {
         const GrOcclusionSlot& slot = slots[i];
         if (slot.user)
-            VisTestObject(w, slot.user, slot.box, [](bool) { return true; });
+            VisTestObject(w, tests, slot.user, slot.box, [](bool) { return true; });
     }
 }
 
@@ -619,6 +656,7 @@ bool VisFewInCells(const TArray<GrOcclusionCell*>& cells, uint32_t dynamicCount)
 
 // The camera render's cell walk (this thread), each object once.
 void VisWalkCells(VisWalker& w, const TArray<GrOcclusionCell*>& cells) {
+    const VisTests tests(w.out);
     const uint32_t handles = IGrOcclusionGetHandleCount();
     s_visVisited.SetCount(handles);
     if (handles)
@@ -629,7 +667,7 @@ void VisWalkCells(VisWalker& w, const TArray<GrOcclusionCell*>& cells) {
             if (!slot || !slot->user)
                 continue;
             uint8_t& visited = s_visVisited[handle & GR_OCCLUSION_INDEX_MASK];
-            VisTestObject(w, slot->user, slot->box, [&](bool reflection) {
+            VisTestObject(w, tests, slot->user, slot->box, [&](bool reflection) {
                 const uint8_t bit = reflection ? VIS_VISITED_REFLECTION : VIS_VISITED_ITEM;
                 if (visited & bit) {
                     ++w.duplicates;
@@ -728,6 +766,10 @@ bool VisUseTome() {
 
 void VisResolve(GrCamera* camera) {
     const uint32_t passFlags = s_visPass.passFlags;
+    // The scene once per camera, before the resolve (it may move models): a
+    // camera whose stamp holds bit 1 does not prepare it.
+    if ((passFlags & GR_PASS_PREPARE_SCENE) && !(VisCameraStamp(camera) & VIS_STAMP_SCENE_PREPARED))
+        GR_HOOK(GrDeviceGetSceneHooks(), cameraPrepareScene, camera, passFlags);
     ++s_resolving;
     if (passFlags & GR_RENDER_VIS_STORE_SOURCE)
         s_storedSource.SetCount(0);
@@ -737,10 +779,6 @@ void VisResolve(GrCamera* camera) {
         s_debugLines.SetCount(0);
         s_visPass.haveMatrices = false;
     }
-    // The scene once per camera: a camera whose stamp holds bit 1 does not
-    // prepare it.
-    if ((passFlags & GR_PASS_PREPARE_SCENE) && !(VisCameraStamp(camera) & VIS_STAMP_SCENE_PREPARED))
-        GR_HOOK(GrDeviceGetSceneHooks(), cameraPrepareScene, camera, passFlags);
     IGrDeviceBeginComputePump(passFlags);
     if (VisUseTome())
         VisResolveByTome(camera);
@@ -841,13 +879,14 @@ struct VisCellJob {
 // context's bit shows another cell tested it.
 void VisContextWalkCell(const VisContextWalk& walk, const GrOcclusionCell* cell) {
     VisWalker w(*walk.out, false);
+    const VisTests tests(w.out);
     for (const uint32_t handle : cell->handles) {
         const GrOcclusionSlot* slot = IGrOcclusionGetDynamicSlot(handle);
         const uint32_t index = handle & GR_OCCLUSION_INDEX_MASK;
         if (!slot || !slot->user || index >= s_visContextVisited.Count())
             continue;
         uint32_t* visited = &s_visContextVisited[index];
-        VisTestObject(w, slot->user, slot->box, [&](bool) {
+        VisTestObject(w, tests, slot->user, slot->box, [&](bool) {
             if (AtomicOr(visited, walk.bit) & walk.bit) {
                 ++w.duplicates;
                 return false;
