@@ -1026,9 +1026,11 @@ void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
         context->m_visibleCount = context->m_duplicateCount = context->m_computeCount = 0;
         if (context->m_flags & GR_PASS_PREPARE_SCENE)
             GR_HOOK(hooks, cameraPrepareScene, context->m_camera, context->m_flags | GR_PASS_VISIBILITY);
-        ++s_resolving;
         ASSERTMSG(!hooks.cameraHasOcclusion || hooks.cameraHasOcclusion(context->m_camera), "umbraCamera");
     }
+    // Raised once every scene is prepared: preparing may move models, which
+    // must not happen while a camera resolves.
+    s_resolving += count;
     VisContextsRun(count, list, VisContextQuery, VisContextQueryJob);
     TArray<VisCollector> collectors{64};
     collectors.SetCount(count);
