@@ -343,10 +343,6 @@ struct VisCollector {
     TArray<GrRenderItem*>* storedSource = nullptr;
     TArray<GrRenderItem*>* storedReflections = nullptr;
     CCriticalSection* lock = nullptr;
-    // The camera render walks the grid cells its camera sees while they
-    // hold few objects (main thread: the walk's visited bytes are the
-    // pass's own).
-    bool cellWalk = true;
     uint32_t visibleCount = 0;
     // Objects met again in another cell of the walk.
     uint32_t duplicateCount = 0;
@@ -687,24 +683,21 @@ void VisTomeDynamic(VisCollector& out) {
     out.sceneHasUser = GrDeviceGetSceneHooks().cameraSceneHasUser;
     VisWalker w(out, true);
     s_visCells.SetCount(0);
-    if (out.cellWalk && VisCollectCells(out, &s_visCells) &&
-        VisFewInCells(s_visCells, IGrOcclusionGetDynamicCount())) {
+    if (VisCollectCells(out, &s_visCells) && VisFewInCells(s_visCells, IGrOcclusionGetDynamicCount())) {
         VisWalkCells(w, s_visCells);
         VisFlush(w);
         return;
     }
     static TArray<JmJob*> s_jobs{64};
-    JmGroup* group =
-        IGrOcclusionGetDynamicCount() > VIS_BLOCK && JmGetThreadCount() ? JmGroupCreate() : nullptr;
+    JmGroup* group = IGrOcclusionGetDynamicCount() > VIS_BLOCK && JmGetThreadCount() ? JmGroupCreate() : nullptr;
     VisWalkEvery(w, group, s_jobs);
     VisFlush(w);
     if (!group)
         return;
-    const uint32_t computes = out.computeCount;
     JmGroupWaitAndFree(group);
     VisFreeJobs(s_jobs);
     // The jobs' compute objects wait in the queues for the pump.
-    if (out.computeCount != computes)
+    if (out.computeCount)
         IGrDeviceRequestComputePump();
 }
 
