@@ -689,6 +689,11 @@ TEST_F(GrDevVisibleTest, VisibilityContextsWalkTheCellsTheirCamerasSeeAndCountDu
             EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_VIS_SHADOW_DUPLICATES, GR_PERIOD_CURRENT) - duplicatesBefore,
                       cellsOfLong - 1);
         }
+        // The job records of a render go back: more renders make none.
+        const unsigned jobRecords = JmGetRecordCounts().jobs;
+        for (uint32_t again = 0; again < 5; ++again)
+            IGrDeviceRenderVisContexts(row.contexts, reinterpret_cast<void* const*>(contexts.data()));
+        EXPECT_EQ(JmGetRecordCounts().jobs, jobRecords) << row.contexts;
         for (GrVisContext* context : contexts)
             context->Release();
     }
