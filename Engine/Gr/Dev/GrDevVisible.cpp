@@ -480,7 +480,8 @@ void VisTomeProps(VisCollector& out, const uint32_t* handles, uint32_t count, ui
 }
 
 // The tome's other visible static objects: render items taken at once,
-// static water's compute queued once per pass. Under the collector's lock.
+// static water's compute queued once per pass. Before any job of the
+// collector runs: its lists are the caller's alone.
 void VisTomeStatic(VisWalker& w, const uint32_t* handles, uint32_t count) {
     VisCollector& out = w.out;
     void* const scene = VisCameraScene(out.camera);

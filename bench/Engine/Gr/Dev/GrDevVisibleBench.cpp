@@ -1,7 +1,9 @@
 // The visibility pass's walk of the dynamic occlusion objects against a
 // plain loop of the same box tests over the same objects: 20,000 objects
 // spread over the grid, a camera whose frustum sees about a tenth of them
-// (the cell walk), and one that sees them all (every object tested).
+// (the cell walk), and one that sees them all (every object tested). The
+// job manager is not started: the ranges of 1024 objects that would be jobs
+// run on this thread, so the pair measures the per-object work.
 
 #include <benchmark/benchmark.h>
 
