@@ -703,8 +703,9 @@ TEST_F(GrDevVisibleTest, VisibilityContextsWalkTheCellsTheirCamerasSeeAndCountDu
 
 // A visible prop is a model of the camera's scene: the scene gives its items
 // with their boxes; a geoset is taken at once, another item when its box
-// (z negated) passes the test, an item the pass may not cull never. Props of
-// another scene are left out.
+// (z negated) passes the test, an item the pass may not cull never, nor one
+// sharing no bit with the camera's stamp. Props of another scene are left
+// out.
 TEST_F(GrDevVisibleTest, TheTomePathTakesThePropsItemsThroughTheScene) {
     CGrBatchCapture capture;
     // Tome objects 3 and 4 are the props of keys (101, 201) and (102, 202).
@@ -726,6 +727,8 @@ TEST_F(GrDevVisibleTest, TheTomePathTakesThePropsItemsThroughTheScene) {
     GrRenderItem* seen = Visible(2);
     GrRenderItem* unseen = Visible(3);
     GrRenderItem* kept = m_items->Item(4, m_material, m_textures);  // camera mask 0
+    GrRenderItem* elsewhere = Visible(5);                             // another camera's geoset
+    elsewhere->cameraMask = static_cast<int32_t>(0x80000002u);
     for (GrRenderItem* item : {seen, unseen, kept}) {
         item->geometryKind = DDI_ID_DYNASET;
         item->geometryId = m_items->Id(DDI_ID_DYNASET);
@@ -735,9 +738,11 @@ TEST_F(GrDevVisibleTest, TheTomePathTakesThePropsItemsThroughTheScene) {
         const float x = static_cast<float>(s_propItems.size() + 1) * 100.0f;
         s_propItems.push_back({item, {x, 0, 1}, {x + 1, 1, 2}});
     }
+    s_propItems.push_back({elsewhere, {600, 0, 1}, {601, 1, 2}});
     m_kit.visibleMinX = {200};
     GrSceneHooks scene = GrDeviceGetSceneHooks();
     scene.cameraScene = [](GrCamera*) -> void* { return &ownScene; };
+    scene.cameraStamp = [](GrCamera*) { return 0x1u; };
     scene.modelOcclusionItems = [](void* model, GrCamera*, uint32_t, uint32_t, TArray<GrRenderItemBox>* out) {
         s_asked.push_back(model);
         for (const GrRenderItemBox& entry : s_propItems)
@@ -754,6 +759,7 @@ TEST_F(GrDevVisibleTest, TheTomePathTakesThePropsItemsThroughTheScene) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(drawn, expected);
     scene.cameraScene = nullptr;
+    scene.cameraStamp = nullptr;
     scene.modelOcclusionItems = nullptr;
     GrDeviceSetSceneHooks(scene);
     UnloadTome({own, other});
