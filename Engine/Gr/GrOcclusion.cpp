@@ -9,6 +9,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -22,23 +23,14 @@ namespace {
 constexpr uint32_t PROPIDMAP_ELEMENT_BYTES = 12;
 constexpr float CELL_Z_EXTENT = 100000.0f;
 
-struct Box {
-    float min[3];
-    float max[3];
-};
+using Box = GrOcclusionBox;
 
 struct StaticEntry {
     uintptr_t user;
     void* scene;
 };
 
-struct Slot {
-    uint32_t handleIndex;
-    uint32_t value;
-    uintptr_t user;
-    Box box;
-    uint32_t flags;
-};
+using Slot = GrOcclusionSlot;
 
 // The rectangle of cells a box covers.
 struct CellRect {
@@ -616,12 +608,13 @@ void IGrOcclusionCollectCells(const float (*planes)[4], uint32_t planeCount, con
                 }
                 if (!inside)
                     continue;
-                (*found)->mark = passFlags;
+                // Cameras of the multi-camera path collect on workers at once.
+                AtomicStoreRelaxed(&(*found)->mark, passFlags);
                 cells->Add(*found);
             }
         }
     }
-    m.m_specialCell.mark = passFlags;
+    AtomicStoreRelaxed(&m.m_specialCell.mark, passFlags);
     cells->Add(&m.m_specialCell);
 }
 
@@ -661,18 +654,16 @@ uint32_t IGrOcclusionGetDynamicHandle(uint32_t slot) {
     return s_ocMgr->Current(s_ocMgr->m_slots[slot].handleIndex);
 }
 
-bool IGrOcclusionGetDynamicObject(uint32_t slot, uintptr_t* user, float min[3], float max[3]) {
-    if (!s_ocMgr || slot >= s_ocMgr->m_slots.Count())
-        return false;
-    const Slot& entry = s_ocMgr->m_slots[slot];
-    const uint32_t index = entry.handleIndex;
-    if (index >= s_ocMgr->HandleCount() || s_ocMgr->m_handleToSlot[index] != static_cast<int32_t>(slot))
-        return false;
-    *user = entry.user;
-    std::memcpy(min, entry.box.min, sizeof entry.box.min);
-    std::memcpy(max, entry.box.max, sizeof entry.box.max);
-    return true;
+const GrOcclusionSlot* IGrOcclusionGetDynamicSlots(uint32_t* count) {
+    *count = s_ocMgr ? s_ocMgr->m_slots.Count() : 0;
+    return s_ocMgr ? s_ocMgr->m_slots.Data() : nullptr;
 }
+
+const GrOcclusionSlot* IGrOcclusionGetDynamicSlot(uint32_t handle) {
+    return s_ocMgr ? s_ocMgr->DynamicSlot(handle) : nullptr;
+}
+
+uint32_t IGrOcclusionGetHandleCount() { return s_ocMgr ? s_ocMgr->HandleCount() : 0; }
 
 uint32_t IGrOcclusionGetGeneration() { return s_ocMgr ? s_ocMgr->m_generation : 0; }
 

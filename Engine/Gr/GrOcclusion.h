@@ -54,6 +54,21 @@ void GrOcclusionSetKit(const GrOcclusionKit* kit);
 // are known by this callback; null: none.
 void GrOcclusionSetAlwaysVisibleTest(bool (*alwaysVisible)(uintptr_t user));
 
+struct GrOcclusionBox {
+    float min[3];
+    float max[3];
+};
+
+// A dynamic object: its handle's index and value, its user, its box (z
+// negated) and flags. The user is 0 once the handle is unregistered.
+struct GrOcclusionSlot {
+    uint32_t handleIndex;
+    uint32_t value;
+    uintptr_t user;
+    GrOcclusionBox box;
+    uint32_t flags;
+};
+
 struct GrOcclusionCell {
     uint32_t column;
     uint32_t row;
@@ -97,9 +112,14 @@ uint32_t IGrOcclusionGetDynamicCount();
 // The handle of the dynamic object in a slot (0 .. count - 1), or
 // GR_OCCLUSION_NO_HANDLE.
 uint32_t IGrOcclusionGetDynamicHandle(uint32_t slot);
-// The user and box of the dynamic object in a slot at once (the visibility
-// pass's walk of every object); false for a free slot.
-bool IGrOcclusionGetDynamicObject(uint32_t slot, uintptr_t* user, float min[3], float max[3]);
+// The dense slots of the dynamic objects (the visibility pass's walk of
+// every object); valid until the next registration or compaction.
+const GrOcclusionSlot* IGrOcclusionGetDynamicSlots(uint32_t* count);
+// The slot of a current dynamic handle, or null. Any thread while the main
+// thread changes nothing (the visibility jobs).
+const GrOcclusionSlot* IGrOcclusionGetDynamicSlot(uint32_t handle);
+// The handle indices made so far (the bound of every dynamic handle's index).
+uint32_t IGrOcclusionGetHandleCount();
 uint32_t IGrOcclusionGetGeneration();
 // The cells that hold a handle (for tests and the debug view).
 unsigned IGrOcclusionGetCellCount(uint32_t handle);

@@ -80,6 +80,31 @@ void IGrDeviceQueueCompute(void* compute, bool startPump) {
     }
 }
 
+void IGrDeviceQueueComputeVisible(void* const* computes, uint32_t count, bool startPump) {
+    if (!count)
+        return;
+    {
+        CCriticalSectionScope section(s_computeSection);
+        CCriticalSectionScope priority(s_computePriority.lock);
+        CCriticalSectionScope normal(s_computeNormal.lock);
+        for (uint32_t i = 0; i < count; ++i) {
+            const bool first = ComputeIsPriority(computes[i]);
+            (first ? s_computePriority : s_computeNormal).objects.Add(computes[i]);
+            if (first)
+                s_computeVisible.Add(computes[i]);
+        }
+    }
+    if (startPump) {
+        s_computePumpRequested.store(1, std::memory_order_release);
+        IGrDeviceStartComputePump();
+    }
+}
+
+void IGrDeviceRequestComputePump() {
+    s_computePumpRequested.store(1, std::memory_order_release);
+    IGrDeviceStartComputePump();
+}
+
 void IGrDeviceRunCompute(uint32_t passFlags) {
     for (ComputeQueue* queue : {&s_computePriority, &s_computeNormal})
         while (void* compute = ComputePop(*queue))

@@ -21,6 +21,13 @@ struct GrFrustumOutputData;
 struct GrModel;
 struct GrRenderItem;
 
+// A render item with its world box (a prop's items for the visibility pass).
+struct GrRenderItemBox {
+    GrRenderItem* item;
+    float min[3];
+    float max[3];
+};
+
 struct GrSceneHooks {
     // Transform stacks: the first start-up pushes the base depth range.
     void (*transStartup)();
@@ -65,6 +72,22 @@ struct GrSceneHooks {
     // compute object with GR_OCCLUSION_USER_COMPUTE) belongs to the camera's
     // scene; any thread. Null: every object counts.
     bool (*cameraSceneHasUser)(GrCamera* camera, uintptr_t user);
+    // The scene a camera looks at (the tome's static objects count only for
+    // their own scene); null without one. Any thread. Null hook: every
+    // static object counts.
+    void* (*cameraScene)(GrCamera* camera);
+    // The camera's stamp word, ANDed with each visible item's camera mask:
+    // an item is taken only when the two share a bit. Null hook: every bit.
+    uint32_t (*cameraStamp)(GrCamera* camera);
+    // Brings the camera's scene up to date before its visibility is
+    // resolved (pass flag GR_PASS_PREPARE_SCENE): the boxes the pass tests
+    // are the models' current ones. Main thread.
+    void (*cameraPrepareScene)(GrCamera* camera, uint32_t passFlags);
+    // The render items of a prop's model (the user of a tome object of
+    // type GR_OCCLUSION_PROP) for a camera render with these pass flags,
+    // each with its world box, appended to out. Main thread.
+    void (*modelOcclusionItems)(void* model, GrCamera* camera, uint32_t frameStamp, uint32_t passFlags,
+                                TArray<GrRenderItemBox>* out);
     // A render model as the id object it is (for the kind checks of lists
     // of models); null without the render scene.
     GrIdObject* (*modelIdObject)(GrModel* model);

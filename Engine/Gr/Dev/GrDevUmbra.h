@@ -170,6 +170,13 @@ void IGrDeviceSetComputeWorkers(uint32_t workers, bool singleThreaded);
 
 // Queues a compute object; with startPump the pump is requested and started.
 void IGrDeviceQueueCompute(void* compute, bool startPump);
+// Compute objects a visibility walk found, a block at a time: each queued,
+// and those of the priority queue put on the frame's visible list, all
+// under the compute section; with startPump the pump is requested and
+// started (the main thread's walks; jobs leave it to the main thread).
+void IGrDeviceQueueComputeVisible(void* const* computes, uint32_t count, bool startPump);
+// Requests the pump and starts it unless it runs.
+void IGrDeviceRequestComputePump();
 // Runs every queued object (priority queue first) with the pass flags.
 void IGrDeviceRunCompute(uint32_t passFlags);
 // Drops every queued object unrun.

@@ -6,9 +6,12 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/GrHandle.h"
 
+struct GrOcclusionCell;
 struct GrRenderItem;
+struct JmJob;
 
 struct GrCamera;
 
@@ -29,6 +32,11 @@ public:
     uint32_t m_visibleCount = 0;
     uint32_t m_duplicateCount = 0;
     uint32_t m_computeCount = 0;
+    // The grid cells its camera sees, and the jobs that walk them: jobs
+    // hand what they find on under the lock.
+    TArray<GrOcclusionCell*> m_cells{64};
+    TArray<JmJob*> m_jobs{64};
+    CCriticalSection m_lock;
 
 private:
     friend struct ::MemAccess;

@@ -8,10 +8,13 @@
 // a view, visible objects, draw the rest). Results can be kept for later
 // cameras of the frame.
 
+#include <algorithm>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
@@ -41,6 +44,8 @@ TArray<uint32_t> s_tomeVisible{64};
 struct VisPassSlots {
     CGrDevice* device = nullptr;
     uint32_t passFlags = 0;
+    // The camera's stamp word, ANDed with each item's camera mask.
+    uint32_t stamp = 0xFFFFFFFF;
     // GrDeviceClear's flags between the two draw lists (6 in debug mode 2).
     uint32_t clearFlags = 0;
     // Whether this view's first draw list has been drawn.
@@ -51,7 +56,7 @@ struct VisPassSlots {
 };
 VisPassSlots s_visPass;
 
-// The kit's cameras see every bit of an item's camera mask.
+// Without a scene to ask, a camera sees every bit of an item's camera mask.
 constexpr uint32_t KIT_CAMERA_STAMP = 0xFFFFFFFF;
 constexpr uint32_t VIS_CLEAR_DEPTH_STENCIL = 6;
 constexpr uint32_t VIS_CLEAR_BETWEEN_LISTS = 0x2;
@@ -59,6 +64,7 @@ constexpr uint32_t VIS_OPTION_MASK = 63;
 constexpr float VIS_REFLECTION_PLANE[1][4] = {{0, 0, -1, 4}};
 constexpr uint32_t VIS_RENDER_ALWAYS_VISIBLE = 0x8000000;
 constexpr uint32_t VIS_PASS_STATIC_AS_ITEMS = 0x100 | 0x80;
+constexpr uint32_t VIS_STAMP_SCENE_PREPARED = 0x2;
 
 void VisCheckGroupsEmpty() {
     GrSortGroups& groups = IGrDeviceGetSortGroups();
@@ -97,7 +103,7 @@ void VisDrawStored(const TArray<GrRenderItem*>& items) {
 // one by one never come from a cell list).
 void VisAppendVisible(GrRenderItem* item, bool reflection) {
     ASSERTMSG(item, "curItem");
-    if (!item || !(static_cast<uint32_t>(item->cameraMask) & KIT_CAMERA_STAMP))
+    if (!item || !(static_cast<uint32_t>(item->cameraMask) & s_visPass.stamp))
         return;
     const uint32_t passFlags = s_visPass.passFlags;
     if (reflection) {
@@ -310,13 +316,25 @@ void VisResolveByScene(GrCamera* camera) {
     VisHandleCommand(command);
 }
 
+void* VisCameraScene(GrCamera* camera) {
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    return hooks.cameraScene ? hooks.cameraScene(camera) : nullptr;
+}
+
+uint32_t VisCameraStamp(GrCamera* camera) {
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    return hooks.cameraStamp ? hooks.cameraStamp(camera) : KIT_CAMERA_STAMP;
+}
+
 // Where the tome path puts what it takes: the draw lists of a camera render
 // or of a visibility context (which stores nothing), and the kit's tests of
-// the camera's query.
+// the camera's query. Walkers on jobs hand their finds on under the lock.
 struct VisCollector {
     uint32_t passFlags = 0;
     uint32_t clearFlags = 0;
     GrCamera* camera = nullptr;
+    // The camera's stamp word: items are taken when their mask shares a bit.
+    uint32_t stamp = KIT_CAMERA_STAMP;
     // The scene's answer whether an object is the camera's (the walk's).
     bool (*sceneHasUser)(GrCamera* camera, uintptr_t user) = nullptr;
     const void* test = nullptr;
@@ -324,11 +342,7 @@ struct VisCollector {
     TArray<GrRenderItem*>* second = nullptr;
     TArray<GrRenderItem*>* storedSource = nullptr;
     TArray<GrRenderItem*>* storedReflections = nullptr;
-    // Jobs only queue compute objects; the camera render also starts the pump.
-    bool startPump = true;
-    // The camera render walks the grid cells its camera sees (main thread:
-    // the walk's cells and visited bytes are the pass's own).
-    bool cellWalk = true;
+    CCriticalSection* lock = nullptr;
     uint32_t visibleCount = 0;
     // Objects met again in another cell of the walk.
     uint32_t duplicateCount = 0;
@@ -340,10 +354,10 @@ struct VisCollector {
 // and, unless only stored, to a draw list: one from the tome's static
 // objects (the cell-list mark) with a technique of its own to the first
 // (and the second too while lists are cleared between), any other to the
-// second.
+// second. Under the collector's lock when jobs share it.
 void VisTake(VisCollector& out, GrRenderItem* item, bool fromCells, bool reflection) {
     ASSERTMSG(item, "curItem");
-    if (!item || !(static_cast<uint32_t>(item->cameraMask) & KIT_CAMERA_STAMP))
+    if (!item || !(static_cast<uint32_t>(item->cameraMask) & out.stamp))
         return;
     ++out.visibleCount;
     if (reflection) {
@@ -366,28 +380,124 @@ void VisTake(VisCollector& out, GrRenderItem* item, bool fromCells, bool reflect
         out.second->Add(item);
 }
 
-void VisTakeCompute(VisCollector& out, void* compute) {
-    ++out.computeCount;
-    IGrDeviceQueueCompute(compute, out.startPump);
+// Visible objects are buffered this many at a time before a walker takes
+// its collector's lock; the walk of every object splits into ranges of as
+// many objects, each a job.
+constexpr uint32_t VIS_BLOCK = 1024;
+constexpr uint32_t VIS_JOB_PRIORITY = 2;
+
+// What one walker (the calling thread or one job) found and has not yet
+// handed on: the user values of visible items and the compute objects.
+struct VisWalker {
+    VisWalker(VisCollector& collector, bool pump) : out(collector), startPump(pump) {}
+    VisCollector& out;
+    // The calling thread starts the compute pump; jobs leave it to it.
+    const bool startPump;
+    uint32_t itemCount = 0;
+    uint32_t computeCount = 0;
+    uint32_t duplicates = 0;
+    uintptr_t items[VIS_BLOCK];
+    void* computes[VIS_BLOCK];
+};
+
+// A block of found dynamic items (none from the tome's static objects, each
+// of the camera). Without stored lists every one goes to the second draw
+// list, appended at once.
+void VisTakeBlock(VisCollector& out, const uintptr_t* users, uint32_t count) {
+    constexpr uint32_t STORING = GR_RENDER_VIS_STORE_SOURCE | GR_RENDER_VIS_STORE_ONLY | GR_RENDER_VIS_STORE_REFLECTIONS;
+    if (out.passFlags & STORING) {
+        for (uint32_t i = 0; i < count; ++i)
+            VisTake(out, reinterpret_cast<GrRenderItem*>(users[i] & ~GR_OCCLUSION_USER_REFLECTION), false,
+                    (users[i] & GR_OCCLUSION_USER_REFLECTION) != 0);
+        return;
+    }
+    // Reflection items are found only while they are stored.
+    TArray<GrRenderItem*>& second = *out.second;
+    const uint32_t at = second.Count();
+    second.SetCount(at + count);
+    GrRenderItem** to = second.Data() + at;
+    for (uint32_t i = 0; i < count; ++i)
+        to[i] = reinterpret_cast<GrRenderItem*>(users[i]);
+    out.visibleCount += count;
 }
 
-// The tome's visible static objects: render items taken at once, static
-// water's compute queued once per pass. Models of props are not reported
-// here: their items come through the dynamic objects.
-void VisTomeStatic(VisCollector& out, const uint32_t* handles, uint32_t count) {
+void VisFlush(VisWalker& w) {
+    IGrDeviceQueueComputeVisible(w.computes, w.computeCount, w.startPump);
+    VisCollector& out = w.out;
+    CCriticalSectionScope scope(*out.lock);
+    VisTakeBlock(out, w.items, w.itemCount);
+    out.computeCount += w.computeCount;
+    out.duplicateCount += w.duplicates;
+    w.itemCount = w.computeCount = w.duplicates = 0;
+}
+
+void VisFoundItem(VisWalker& w, uintptr_t user) {
+    if (w.itemCount == VIS_BLOCK)
+        VisFlush(w);
+    w.items[w.itemCount++] = user;
+}
+
+void VisFoundCompute(VisWalker& w, void* compute) {
+    if (w.computeCount == VIS_BLOCK)
+        VisFlush(w);
+    w.computes[w.computeCount++] = compute;
+}
+
+// The items of a prop's model that the camera sees: geosets at once, the
+// others when their box (z negated, as the kit keeps boxes) passes the test.
+TArray<GrRenderItemBox> s_visPropItems{64};
+
+void VisTakeProp(VisCollector& out, void* model, uint32_t frameStamp) {
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    if (!hooks.modelOcclusionItems)
+        return;
+    s_visPropItems.SetCount(0);
+    hooks.modelOcclusionItems(model, out.camera, frameStamp, out.passFlags, &s_visPropItems);
+    for (const GrRenderItemBox& entry : s_visPropItems) {
+        GrRenderItem* item = entry.item;
+        if (!item || item->cameraMask >= 0)
+            continue;
+        const float min[3] = {entry.min[0], entry.min[1], -entry.max[2]};
+        const float max[3] = {entry.max[0], entry.max[1], -entry.min[2]};
+        if (item->geometryKind == DDI_ID_GEOSET || s_umbraKit->boxVisible(out.test, min, max, false))
+            VisTake(out, item, true, false);
+    }
+}
+
+// The tome's visible props: their models' items (main thread, through the
+// scene, which makes the items).
+void VisTomeProps(VisCollector& out, const uint32_t* handles, uint32_t count, uint32_t frameStamp) {
+    void* const scene = VisCameraScene(out.camera);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t handle = handles[i];
+        if ((handle >> GR_OCCLUSION_TYPE_SHIFT & 0xF) != GR_OCCLUSION_PROP)
+            continue;
+        const uintptr_t user = IGrOcclusionGetUser(handle);
+        if (!user || (user & GR_OCCLUSION_USER_COMPUTE) || (scene && IGrOcclusionGetScene(handle) != scene))
+            continue;
+        VisTakeProp(out, reinterpret_cast<void*>(user), frameStamp);
+    }
+}
+
+// The tome's other visible static objects: render items taken at once,
+// static water's compute queued once per pass. Before any job of the
+// collector runs: its lists are the caller's alone.
+void VisTomeStatic(VisWalker& w, const uint32_t* handles, uint32_t count) {
+    VisCollector& out = w.out;
+    void* const scene = VisCameraScene(out.camera);
     bool waterQueued = false;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t handle = handles[i];
         const uint32_t type = (handle >> GR_OCCLUSION_TYPE_SHIFT) & 0xF;
         const uintptr_t user = IGrOcclusionGetUser(handle);
-        if (!user || type == GR_OCCLUSION_PROP)
+        if (!user || type == GR_OCCLUSION_PROP || (scene && IGrOcclusionGetScene(handle) != scene))
             continue;
         if (type == GR_OCCLUSION_STATIC_WATER && !(out.passFlags & VIS_PASS_STATIC_AS_ITEMS)) {
             ASSERTMSG(user & GR_OCCLUSION_USER_COMPUTE, "COMPUTE_PTR_CHECK(user)");
             if (!(user & GR_OCCLUSION_USER_COMPUTE) || waterQueued)
                 continue;
             waterQueued = true;
-            VisTakeCompute(out, reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE));
+            VisFoundCompute(w, reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE));
             continue;
         }
         if (user & GR_OCCLUSION_USER_COMPUTE)
@@ -397,109 +507,199 @@ void VisTomeStatic(VisCollector& out, const uint32_t* handles, uint32_t count) {
 }
 
 // Visited bytes of the dynamic objects by handle index, cleared at the
-// start of a cell walk: an object lying in several cells is tested once
-// as an ordinary item (bit 0) and once as a reflection item (bit 1).
+// start of a camera render's cell walk: an object lying in several cells is
+// tested once as an ordinary item (bit 0) and once as a reflection item
+// (bit 1). The contexts' walks share words with one bit per context.
 TArray<uint8_t> s_visVisited{64};
+TArray<uint32_t> s_visContextVisited{64};
 TArray<GrOcclusionCell*> s_visCells{64};
+CCriticalSection s_visLock;
 constexpr uint8_t VIS_VISITED_ITEM = 0x1;
 constexpr uint8_t VIS_VISITED_REFLECTION = 0x2;
+constexpr uint32_t VIS_CONTEXT_BITS = 32;
 // The cells are walked one by one when the handles they hold number fewer
 // than this share of all dynamic objects.
 constexpr float VIS_CELL_WALK_SHARE = 0.35f;
 
-// One dynamic object against the query's tests; visited is null outside a
-// cell walk.
-void VisTestObject(VisCollector& out, uintptr_t user, float min[3], float max[3], uint8_t* visited) {
-    if (!user)
-        return;
+// What a walk tests each dynamic object with, copied out of its collector
+// so that it stays in registers across the kit's calls.
+struct VisTests {
+    explicit VisTests(const VisCollector& out)
+        : boxVisible(s_umbraKit->boxVisible),
+          test(out.test),
+          sceneHasUser(out.sceneHasUser),
+          camera(out.camera),
+          stamp(out.stamp),
+          reflections((out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) != 0) {}
+    bool (*const boxVisible)(const void* test, const float min[3], const float max[3], bool secondTest);
+    const void* const test;
+    bool (*const sceneHasUser)(GrCamera* camera, uintptr_t user);
+    GrCamera* const camera;
+    const uint32_t stamp;
+    const bool reflections;
+};
+
+// One dynamic object against the query's tests. firstVisit(reflection)
+// answers whether an item is met for the first time in this walk (it may
+// lie in several cells).
+template <class FirstVisit>
+inline void VisTestObject(VisWalker& w, const VisTests& t, uintptr_t user, const GrOcclusionBox& box,
+                          FirstVisit&& firstVisit) {
     // Only the objects of the camera's scene count.
-    if (out.sceneHasUser && !out.sceneHasUser(out.camera, user))
+    if (t.sceneHasUser && !t.sceneHasUser(t.camera, user))
         return;
     if (user & GR_OCCLUSION_USER_COMPUTE) {
-        if (!s_umbraKit->boxVisible(out.test, min, max, false))
-            return;
-        void* compute = reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE);
-        VisTakeCompute(out, compute);
-        IGrDeviceComputeVisible(compute);
+        if (t.boxVisible(t.test, box.min, box.max, false))
+            VisFoundCompute(w, reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE));
         return;
     }
     const bool reflection = (user & GR_OCCLUSION_USER_REFLECTION) != 0;
-    GrRenderItem* item = reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION);
-    if (item->cameraMask >= 0)
+    const GrRenderItem* item = reinterpret_cast<const GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION);
+    // Items the pass may cull, of this camera, once.
+    const int32_t mask = item->cameraMask;
+    if (mask >= 0 || !(static_cast<uint32_t>(mask) & t.stamp) || !firstVisit(reflection))
         return;
-    if (visited) {
-        const uint8_t bit = reflection ? VIS_VISITED_REFLECTION : VIS_VISITED_ITEM;
-        if (*visited & bit) {
-            ++out.duplicateCount;
-            return;
-        }
-        *visited |= bit;
-    }
     bool take;
     if (item->submodel && (item->submodel->renderFlags & VIS_RENDER_ALWAYS_VISIBLE)) {
         take = true;
     } else if (!reflection) {
-        take = s_umbraKit->boxVisible(out.test, min, max, false);
+        take = t.boxVisible(t.test, box.min, box.max, false);
     } else {
         // Mirrored below the water: z negated; a box wholly behind is out.
-        const float mirroredMin[3] = {min[0], min[1], -max[2]}, mirroredMax[3] = {max[0], max[1], -min[2]};
-        take = (out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) && mirroredMax[2] >= 0 &&
-               s_umbraKit->boxVisible(out.test, mirroredMin, mirroredMax, true);
+        const float mirroredMin[3] = {box.min[0], box.min[1], -box.max[2]};
+        const float mirroredMax[3] = {box.max[0], box.max[1], -box.min[2]};
+        take = t.reflections && mirroredMax[2] >= 0 && t.boxVisible(t.test, mirroredMin, mirroredMax, true);
     }
     if (take)
-        VisTake(out, item, false, reflection);
+        VisFoundItem(w, user);
 }
 
-void VisTestDynamic(VisCollector& out, uint32_t handle, uint8_t* visited) {
-    const uintptr_t user = IGrOcclusionGetUser(handle);
-    float min[3], max[3];
-    if (user && IGrOcclusionGetBox(handle, min, max))
-        VisTestObject(out, user, min, max, visited);
+void VisWalkRange(VisWalker& w, const GrOcclusionSlot* slots, uint32_t begin, uint32_t end) {
+    const VisTests tests(w.out);
+    for (uint32_t i = begin; i < end; ++i) {
+        const GrOcclusionSlot& slot = slots[i];
+        if (slot.user)
+            VisTestObject(w, tests, slot.user, slot.box, [](bool) { return true; });
+    }
 }
 
-// The grid cells the query's frustum sees, when they hold few enough of the
-// dynamic objects to be walked one by one; false: test every object.
-bool VisCollectCells(const VisCollector& out, uint32_t dynamicCount) {
-    s_visCells.SetCount(0);
+struct VisRangeJob {
+    VisCollector* out;
+    const GrOcclusionSlot* slots;
+    uint32_t begin;
+    uint32_t end;
+};
+
+void VisRangeJobProc(JmJob* job) {
+    const VisRangeJob& range = *job->Data<VisRangeJob>();
+    VisWalker w(*range.out, false);
+    VisWalkRange(w, range.slots, range.begin, range.end);
+    VisFlush(w);
+}
+
+// A job of priority 2 in the group, its record kept for freeing (under the
+// collector's lock: jobs add jobs).
+template <class Data>
+void VisAddJob(JmGroup* group, TArray<JmJob*>& jobs, CCriticalSection& lock, JmJobProc proc, const Data& data) {
+    JmJob* job = JmJobAlloc();
+    JmJobReset(job, proc, VIS_JOB_PRIORITY);
+    *job->Data<Data>() = data;
+    {
+        CCriticalSectionScope scope(lock);
+        jobs.Add(job);
+    }
+    JmGroupAddJob(group, job);
+}
+
+void VisFreeJobs(TArray<JmJob*>& jobs) {
+    for (JmJob* job : jobs)
+        JmJobFree(job);
+    jobs.SetCount(0);
+}
+
+// Every dynamic object tested: the first range on this thread, each
+// further range a job of the group (with a group; else all here).
+void VisWalkEvery(VisWalker& w, JmGroup* group, TArray<JmJob*>& jobs) {
+    uint32_t count = 0;
+    const GrOcclusionSlot* slots = IGrOcclusionGetDynamicSlots(&count);
+    if (!group) {
+        VisWalkRange(w, slots, 0, count);
+        return;
+    }
+    for (uint32_t begin = VIS_BLOCK; begin < count; begin += VIS_BLOCK)
+        VisAddJob(group, jobs, *w.out.lock, VisRangeJobProc,
+                  VisRangeJob{&w.out, slots, begin, std::min(begin + VIS_BLOCK, count)});
+    VisWalkRange(w, slots, 0, std::min(count, VIS_BLOCK));
+}
+
+// The grid cells the query's frustum sees (appended to cells); false when
+// the kit gives no frustum.
+bool VisCollectCells(const VisCollector& out, TArray<GrOcclusionCell*>* cells) {
     float planes[6][4];
     uint32_t planeCount = 0;
     float viewMin[2], viewMax[2];
     if (!s_umbraKit->testFrustum || !s_umbraKit->testFrustum(out.test, planes, &planeCount, viewMin, viewMax))
         return false;
-    IGrOcclusionCollectCells(planes, planeCount < 6 ? planeCount : 6, viewMin, viewMax, out.passFlags, &s_visCells);
+    IGrOcclusionCollectCells(planes, planeCount < 6 ? planeCount : 6, viewMin, viewMax, out.passFlags, cells);
+    return true;
+}
+
+bool VisFewInCells(const TArray<GrOcclusionCell*>& cells, uint32_t dynamicCount) {
     uint32_t inCells = 0;
-    for (const GrOcclusionCell* cell : s_visCells)
+    for (const GrOcclusionCell* cell : cells)
         inCells += cell->handles.Count();
     return static_cast<float>(inCells) < VIS_CELL_WALK_SHARE * static_cast<float>(dynamicCount);
 }
 
-// The dynamic objects of the occlusion manager against the query's tests:
-// those of the cells the camera sees, or all of them.
-void VisTomeDynamic(VisCollector& out) {
-    const uint32_t count = IGrOcclusionGetDynamicCount();
-    out.sceneHasUser = GrDeviceGetSceneHooks().cameraSceneHasUser;
-    if (!out.cellWalk || !VisCollectCells(out, count)) {
-        for (uint32_t slot = 0; slot < count; ++slot) {
-            uintptr_t user;
-            float min[3], max[3];
-            if (IGrOcclusionGetDynamicObject(slot, &user, min, max))
-                VisTestObject(out, user, min, max, nullptr);
+// The camera render's cell walk (this thread), each object once.
+void VisWalkCells(VisWalker& w, const TArray<GrOcclusionCell*>& cells) {
+    const VisTests tests(w.out);
+    const uint32_t handles = IGrOcclusionGetHandleCount();
+    s_visVisited.SetCount(handles);
+    if (handles)
+        std::memset(s_visVisited.Data(), 0, handles);
+    for (const GrOcclusionCell* cell : cells) {
+        for (const uint32_t handle : cell->handles) {
+            const GrOcclusionSlot* slot = IGrOcclusionGetDynamicSlot(handle);
+            if (!slot || !slot->user)
+                continue;
+            uint8_t& visited = s_visVisited[handle & GR_OCCLUSION_INDEX_MASK];
+            VisTestObject(w, tests, slot->user, slot->box, [&](bool reflection) {
+                const uint8_t bit = reflection ? VIS_VISITED_REFLECTION : VIS_VISITED_ITEM;
+                if (visited & bit) {
+                    ++w.duplicates;
+                    return false;
+                }
+                visited |= bit;
+                return true;
+            });
         }
+    }
+}
+
+// The dynamic objects of the occlusion manager against the query's tests,
+// for a camera render: those of the cells the camera sees while they hold
+// few objects, else all of them, in ranges on the job manager.
+void VisTomeDynamic(VisCollector& out) {
+    out.sceneHasUser = GrDeviceGetSceneHooks().cameraSceneHasUser;
+    VisWalker w(out, true);
+    s_visCells.SetCount(0);
+    if (VisCollectCells(out, &s_visCells) && VisFewInCells(s_visCells, IGrOcclusionGetDynamicCount())) {
+        VisWalkCells(w, s_visCells);
+        VisFlush(w);
         return;
     }
-    if (s_visVisited.Count())
-        std::memset(s_visVisited.Data(), 0, s_visVisited.Count());
-    for (const GrOcclusionCell* cell : s_visCells) {
-        for (const uint32_t handle : cell->handles) {
-            const uint32_t index = handle & GR_OCCLUSION_INDEX_MASK;
-            if (index >= s_visVisited.Count()) {
-                const uint32_t before = s_visVisited.Count();
-                s_visVisited.SetCount(index + 1);
-                std::memset(s_visVisited.Data() + before, 0, index + 1 - before);
-            }
-            VisTestDynamic(out, handle, &s_visVisited[index]);
-        }
-    }
+    static TArray<JmJob*> s_jobs{64};
+    JmGroup* group = IGrOcclusionGetDynamicCount() > VIS_BLOCK && JmGetThreadCount() ? JmGroupCreate() : nullptr;
+    VisWalkEvery(w, group, s_jobs);
+    VisFlush(w);
+    if (!group)
+        return;
+    JmGroupWaitAndFree(group);
+    VisFreeJobs(s_jobs);
+    // The jobs' compute objects wait in the queues for the pump.
+    if (out.computeCount)
+        IGrDeviceRequestComputePump();
 }
 
 // The map's precomputed visibility: the tome's visible static objects, then
@@ -521,12 +721,20 @@ void VisResolveByTome(GrCamera* camera) {
     out.passFlags = s_visPass.passFlags;
     out.clearFlags = s_visPass.clearFlags;
     out.camera = camera;
+    out.stamp = VisCameraStamp(camera);
     out.test = test;
     out.first = &s_drawFirst;
     out.second = &s_drawSecond;
     out.storedSource = &s_storedSource;
     out.storedReflections = &s_storedReflections;
-    VisTomeStatic(out, s_tomeVisible.Data(), count < capacity ? count : capacity);
+    out.lock = &s_visLock;
+    const uint32_t visible = count < capacity ? count : capacity;
+    VisTomeProps(out, s_tomeVisible.Data(), visible, s_visPass.device->m_frameStamp);
+    {
+        VisWalker w(out, true);
+        VisTomeStatic(w, s_tomeVisible.Data(), visible);
+        VisFlush(w);
+    }
     VisTomeDynamic(out);
     // Drawing: the first list, the clear between, compute, the second.
     if (!(s_visPass.passFlags & GR_RENDER_VIS_STORE_ONLY))
@@ -552,6 +760,10 @@ bool VisUseTome() {
 
 void VisResolve(GrCamera* camera) {
     const uint32_t passFlags = s_visPass.passFlags;
+    // The scene once per camera, before the resolve (it may move models): a
+    // camera whose stamp holds bit 1 does not prepare it.
+    if ((passFlags & GR_PASS_PREPARE_SCENE) && !(VisCameraStamp(camera) & VIS_STAMP_SCENE_PREPARED))
+        GR_HOOK(GrDeviceGetSceneHooks(), cameraPrepareScene, camera, passFlags);
     ++s_resolving;
     if (passFlags & GR_RENDER_VIS_STORE_SOURCE)
         s_storedSource.SetCount(0);
@@ -592,8 +804,6 @@ void VisDrawDebugLines() {
 
 namespace {
 
-constexpr uint32_t VIS_JOB_PRIORITY = 2;
-
 struct VisContextJob {
     GrVisContext* context;
 };
@@ -608,23 +818,135 @@ void VisContextQuery(GrVisContext* context) {
     context->m_tomeVisibleCount = count < capacity ? count : capacity;
 }
 
-// A context's objects (any thread): its lists are its own; compute objects
-// are only queued, the main thread runs them.
-void VisContextCollect(GrVisContext* context) {
+void VisContextQueryJob(JmJob* job) { VisContextQuery(job->Data<VisContextJob>()->context); }
+
+// Runs one step for every context: the first on this thread, the others as
+// jobs of one group (on this thread too when the manager is not running).
+void VisContextsRun(uint32_t count, GrVisContext* const* contexts, void (*step)(GrVisContext*), JmJobProc proc) {
+    static TArray<JmJob*> s_jobs{64};
+    JmGroup* group = count > 1 && JmGetThreadCount() ? JmGroupCreate() : nullptr;
+    for (uint32_t i = 1; i < count; ++i) {
+        if (!group)
+            step(contexts[i]);
+        else
+            VisAddJob(group, s_jobs, s_visLock, proc, VisContextJob{contexts[i]});
+    }
+    step(contexts[0]);
+    if (!group)
+        return;
+    JmGroupWaitAndFree(group);
+    VisFreeJobs(s_jobs);
+}
+
+// The collector of a context's resolve: its own lists and lock; contexts
+// store nothing.
+VisCollector VisContextCollector(GrVisContext* context) {
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
     VisCollector out;
     out.passFlags = context->m_flags | GR_PASS_VISIBILITY;
     out.clearFlags = context->m_clearFlags;
     out.camera = context->m_camera;
+    out.stamp = VisCameraStamp(context->m_camera);
+    out.sceneHasUser = hooks.cameraSceneHasUser;
     out.test = context->m_test;
     out.first = &context->m_first;
     out.second = &context->m_second;
-    out.startPump = false;
-    out.cellWalk = false;
-    VisTomeStatic(out, context->m_tomeVisible.Data(), context->m_tomeVisibleCount);
-    VisTomeDynamic(out);
-    context->m_visibleCount = out.visibleCount;
-    context->m_duplicateCount = out.duplicateCount;
-    context->m_computeCount = out.computeCount;
+    out.lock = &context->m_lock;
+    return out;
+}
+
+// A context's walk: its collector, its visited bit and the group its jobs
+// join (null: everything on this thread).
+struct VisContextWalk {
+    VisCollector* out;
+    GrVisContext* context;
+    JmGroup* group;
+    uint32_t bit;
+};
+
+struct VisCellJob {
+    VisContextWalk walk;
+    const GrOcclusionCell* cell;
+};
+
+// One grid cell of a context (any thread): each object tested unless the
+// context's bit shows another cell tested it.
+void VisContextWalkCell(const VisContextWalk& walk, const GrOcclusionCell* cell) {
+    VisWalker w(*walk.out, false);
+    const VisTests tests(w.out);
+    for (const uint32_t handle : cell->handles) {
+        const GrOcclusionSlot* slot = IGrOcclusionGetDynamicSlot(handle);
+        const uint32_t index = handle & GR_OCCLUSION_INDEX_MASK;
+        if (!slot || !slot->user || index >= s_visContextVisited.Count())
+            continue;
+        uint32_t* visited = &s_visContextVisited[index];
+        VisTestObject(w, tests, slot->user, slot->box, [&](bool) {
+            if (AtomicOr(visited, walk.bit) & walk.bit) {
+                ++w.duplicates;
+                return false;
+            }
+            return true;
+        });
+    }
+    VisFlush(w);
+}
+
+void VisCellJobProc(JmJob* job) {
+    const VisCellJob& data = *job->Data<VisCellJob>();
+    VisContextWalkCell(data.walk, data.cell);
+}
+
+// A context's objects (any thread): the tome's static objects, then one job
+// per grid cell its camera sees (every object in ranges when the kit gives
+// no frustum). Compute objects are only queued; the main thread runs them.
+void VisContextWalkObjects(const VisContextWalk& walk) {
+    GrVisContext* context = walk.context;
+    VisWalker w(*walk.out, false);
+    // No cell job of this context runs yet: its lists are this job's.
+    VisTomeStatic(w, context->m_tomeVisible.Data(), context->m_tomeVisibleCount);
+    context->m_cells.SetCount(0);
+    if (!VisCollectCells(*walk.out, &context->m_cells)) {
+        VisWalkEvery(w, walk.group, context->m_jobs);
+        VisFlush(w);
+        return;
+    }
+    VisFlush(w);
+    for (const GrOcclusionCell* cell : context->m_cells) {
+        if (walk.group)
+            VisAddJob(walk.group, context->m_jobs, context->m_lock, VisCellJobProc, VisCellJob{walk, cell});
+        else
+            VisContextWalkCell(walk, cell);
+    }
+}
+
+void VisContextWalkJob(JmJob* job) { VisContextWalkObjects(*job->Data<VisContextWalk>()); }
+
+// The contexts' objects, VIS_CONTEXT_BITS contexts at a time (one visited
+// bit each): a walk job per context that did not fail, adding cell jobs to
+// the same group; the call waits for them all.
+void VisContextsWalk(uint32_t count, GrVisContext* const* contexts, TArray<VisCollector>& collectors) {
+    const uint32_t handles = IGrOcclusionGetHandleCount();
+    s_visContextVisited.SetCount(handles);
+    for (uint32_t base = 0; base < count; base += VIS_CONTEXT_BITS) {
+        if (handles)
+            std::memset(s_visContextVisited.Data(), 0, handles * sizeof(uint32_t));
+        JmGroup* group = JmGetThreadCount() ? JmGroupCreate() : nullptr;
+        const uint32_t end = std::min(count, base + VIS_CONTEXT_BITS);
+        for (uint32_t i = base; i < end; ++i) {
+            if (contexts[i]->m_failed)
+                continue;
+            const VisContextWalk walk{&collectors[i], contexts[i], group, 1u << (i - base)};
+            if (group)
+                VisAddJob(group, contexts[i]->m_jobs, contexts[i]->m_lock, VisContextWalkJob, walk);
+            else
+                VisContextWalkObjects(walk);
+        }
+        if (!group)
+            continue;
+        JmGroupWaitAndFree(group);
+        for (uint32_t i = base; i < end; ++i)
+            VisFreeJobs(contexts[i]->m_jobs);
+    }
 }
 
 // A context's counts into the device statistics by its pass kind: shadow
@@ -647,33 +969,6 @@ void VisContextStatistics(const GrVisContext* context) {
         GrPerfAddCounter(GR_COUNTER_VIS_COMPUTE, context->m_computeCount);
         return;
     }
-}
-
-void VisContextQueryJob(JmJob* job) { VisContextQuery(job->Data<VisContextJob>()->context); }
-
-void VisContextCollectJob(JmJob* job) {
-    GrVisContext* context = job->Data<VisContextJob>()->context;
-    if (!context->m_failed)
-        VisContextCollect(context);
-}
-
-// Runs one step for every context: the first on this thread, the others as
-// jobs of one group (on this thread too when the manager is not running).
-void VisContextsRun(uint32_t count, GrVisContext* const* contexts, void (*step)(GrVisContext*), JmJobProc proc) {
-    JmGroup* group = count > 1 && JmGetThreadCount() ? JmGroupCreate() : nullptr;
-    for (uint32_t i = 1; i < count; ++i) {
-        if (!group) {
-            step(contexts[i]);
-            continue;
-        }
-        JmJob* job = JmJobAlloc();
-        JmJobReset(job, proc, VIS_JOB_PRIORITY);
-        job->Data<VisContextJob>()->context = contexts[i];
-        JmGroupAddJob(group, job);
-    }
-    step(contexts[0]);
-    if (group)
-        JmGroupWaitAndFree(group);
 }
 
 void VisContextDraw(CGrDevice* device, GrVisContext* context) {
@@ -719,25 +1014,36 @@ void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
         GrVisContext* context = list[i];
         context->m_clearFlags = device->m_debugMode == 2 ? VIS_CLEAR_DEPTH_STENCIL : 0;
         GR_HOOK(hooks, cameraPrepareOcclusion, context->m_camera, VisProjectionMode(context->m_flags));
-        ASSERTMSG(!hooks.cameraHasOcclusion || hooks.cameraHasOcclusion(context->m_camera), "umbraCamera");
         context->m_first.SetCount(0);
         context->m_second.SetCount(0);
         context->m_failed = false;
         context->m_visibleCount = context->m_duplicateCount = context->m_computeCount = 0;
-        ++s_resolving;
+        if (context->m_flags & GR_PASS_PREPARE_SCENE)
+            GR_HOOK(hooks, cameraPrepareScene, context->m_camera, context->m_flags | GR_PASS_VISIBILITY);
+        ASSERTMSG(!hooks.cameraHasOcclusion || hooks.cameraHasOcclusion(context->m_camera), "umbraCamera");
     }
+    // Raised once every scene is prepared: preparing may move models, which
+    // must not happen while a camera resolves.
+    s_resolving += count;
     VisContextsRun(count, list, VisContextQuery, VisContextQueryJob);
-    VisContextsRun(
-        count, list,
-        [](GrVisContext* context) {
-            if (!context->m_failed)
-                VisContextCollect(context);
-        },
-        VisContextCollectJob);
+    TArray<VisCollector> collectors{64};
+    collectors.SetCount(count);
     for (uint32_t i = 0; i < count; ++i) {
-        VisContextDraw(device, list[i]);
+        collectors[i] = VisContextCollector(list[i]);
+        // Props' items are the scene's to make, on this thread.
+        if (!list[i]->m_failed)
+            VisTomeProps(collectors[i], list[i]->m_tomeVisible.Data(), list[i]->m_tomeVisibleCount,
+                         device->m_frameStamp);
+    }
+    VisContextsWalk(count, list, collectors);
+    for (uint32_t i = 0; i < count; ++i) {
+        GrVisContext* context = list[i];
+        context->m_visibleCount = collectors[i].visibleCount;
+        context->m_duplicateCount = collectors[i].duplicateCount;
+        context->m_computeCount = collectors[i].computeCount;
+        VisContextDraw(device, context);
         --s_resolving;
-        VisContextStatistics(list[i]);
+        VisContextStatistics(context);
         IGrDeviceUmbraFlushOps();
     }
     IGrDeviceStopComputePump();
@@ -757,7 +1063,7 @@ void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<G
     collector.test = test;
     collector.first = out;
     collector.second = out;
-    collector.startPump = false;
+    collector.lock = &s_visLock;
     VisTomeDynamic(collector);
 }
 
@@ -808,6 +1114,7 @@ void IGrDeviceRenderCameraVisible(CGrDevice* device, GrCamera* camera, uint32_t 
     s_visPass = {};
     s_visPass.device = device;
     s_visPass.passFlags = passFlags | GR_PASS_VISIBILITY;
+    s_visPass.stamp = VisCameraStamp(camera);
     s_visPass.clearFlags = device->m_debugMode == 2 ? VIS_CLEAR_DEPTH_STENCIL : 0;
     device->BeginSubFrame();
     IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());

@@ -7,6 +7,7 @@
 
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Model/GrModel.h"
 
 constexpr uint32_t GR_MODEL_CHUNK_WORDS = GR_MODEL_CHUNK_COUNT / 32;
@@ -103,6 +104,10 @@ void IGrModelApplyMaterial(GrSubmodel* sub);
 // queued into the device's sort groups when out is null.
 void IGrModelQueueRenderItems(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
                               uint32_t passFlags, TArray<struct GrRenderItem*>* out);
+// The same gathering, each item with its submodel's world box (a prop's
+// items for the visibility pass).
+void IGrModelQueueRenderItemBoxes(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
+                                  uint32_t passFlags, TArray<GrRenderItemBox>* out);
 // Releases the submodel's geometry and takes the new one.
 void IGrModelReplaceGeometry(GrSubmodel* sub, GrIdObject* geometry);
 

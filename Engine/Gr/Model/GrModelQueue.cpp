@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Model/GrModelInt.h"
@@ -99,6 +101,20 @@ void IGrModelQueueRenderItems(GrModel* model, GrFrustum* frustum, uint32_t passM
                 out->Add(item);
             else
                 IGrDeviceQueueItem(item);
+        }
+    }
+}
+
+void IGrModelQueueRenderItemBoxes(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
+                                  uint32_t passFlags, TArray<GrRenderItemBox>* out) {
+    for (TArray<GrSubmodel*>& list : s_lists.lists)
+        list.SetCount(0);
+    IGrModelGather(model, frustum, frameStamp, passFlags, passMask, &s_lists);
+    for (uint32_t group = 0; group < GR_MODEL_SORTS; ++group) {
+        for (GrSubmodel* sub : s_lists.lists[group]) {
+            const Coord3f lo = sub->worldBound.m_center - sub->worldBound.m_boxExtent;
+            const Coord3f hi = sub->worldBound.m_center + sub->worldBound.m_boxExtent;
+            out->Add({MakeItem(*sub, group, frameStamp, passMask), {lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}});
         }
     }
 }

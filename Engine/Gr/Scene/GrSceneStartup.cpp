@@ -90,6 +90,29 @@ bool CameraResolveVisible(GrCamera* camera, uint32_t frameStamp, uint32_t passFl
     return true;
 }
 
+void* CameraScene(GrCamera* camera) { return camera ? camera->m_scene : nullptr; }
+
+// The visibility pass ANDs the camera's pass mask with each item's.
+uint32_t CameraStamp(GrCamera* camera) { return CameraPassMask(camera); }
+
+// Before a visibility resolve: the bounds of the scene's models that moved
+// are computed and published, so that the boxes tested are current.
+void CameraPrepareScene(GrCamera* camera, uint32_t) {
+    static TArray<GrModel*> s_models{64};
+    s_models.SetCount(0);
+    if (!CameraSceneModels(camera, &s_models))
+        return;
+    for (GrModel* model : s_models)
+        GrModelUpdateBounds(model);
+}
+
+// A prop's model as the tome's static object: its items for the camera.
+void ModelOcclusionItems(void* model, GrCamera* camera, uint32_t frameStamp, uint32_t passFlags,
+                         TArray<GrRenderItemBox>* out) {
+    IGrModelQueueRenderItemBoxes(GrModelCheck(static_cast<GrModel*>(model)), CameraFrustum(camera),
+                                 CameraPassMask(camera), frameStamp, passFlags, out);
+}
+
 void ModelEndFrame() {
     GrModelUpdatePendingMaterials();
     GrModelUpdatePendingReplacements();
@@ -160,6 +183,10 @@ void GrSceneStartup() {
     hooks.cameraHasOcclusion = &CameraHasOcclusion;
     hooks.cameraPrepareOcclusion = &CameraPrepareOcclusion;
     hooks.cameraResolveVisible = &CameraResolveVisible;
+    hooks.cameraScene = &CameraScene;
+    hooks.cameraStamp = &CameraStamp;
+    hooks.cameraPrepareScene = &CameraPrepareScene;
+    hooks.modelOcclusionItems = &ModelOcclusionItems;
     hooks.modelCreateFromGeosets = &ModelCreateFromGeosets;
     hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
     hooks.buildColorTexture = &GrBuildColorTextureDefault;

@@ -1,16 +1,22 @@
 // The visibility pass's walk of the dynamic occlusion objects against a
 // plain loop of the same box tests over the same objects: 20,000 objects
 // spread over the grid, a camera whose frustum sees about a tenth of them
-// (the cell walk), and one that sees them all (every object tested).
+// (the cell walk), and one that sees them all (every object tested). The
+// job manager is not started: the ranges of 1024 objects that would be jobs
+// run on this thread, so the pair measures the per-object work. A second
+// pair measures the same walk against a floor doing what the pass must do
+// per object.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <vector>
 
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dev/GrDevUmbra.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
@@ -138,5 +144,54 @@ void BM_VisibleWalk_Peer(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * OBJECTS));
 }
 BENCHMARK(BM_VisibleWalk_Peer)->Name("BM_VisibleWalk/Peer")->Arg(0)->Arg(1);
+
+// The forced floor: a plain loop over the occlusion manager's slots doing
+// per object what the pass must: the scene's membership answer (none here),
+// the compute bit, the camera mask against the camera's stamp, the
+// always-visible flag, the kit's box test through its pointer, and the
+// found items handed on 1024 at a time under a lock.
+void BM_VisibleWalkForced_Peer(benchmark::State& state) {
+    World();
+    const BenchView& view = VIEWS[state.range(0)];
+    std::vector<GrRenderItem*> out;
+    std::mutex lock;
+    constexpr uint32_t BLOCK = 1024;
+    uintptr_t found[BLOCK];
+    for (auto _ : state) {
+        out.clear();
+        uint32_t count = 0;
+        const GrOcclusionSlot* slots = IGrOcclusionGetDynamicSlots(&count);
+        bool (*const sceneHasUser)(GrCamera*, uintptr_t) = GrDeviceGetSceneHooks().cameraSceneHasUser;
+        bool (*const boxVisible)(const void*, const float*, const float*, bool) = IGrDeviceGetUmbraKit()->boxVisible;
+        const uint32_t stamp = 0xFFFFFFFF;
+        uint32_t n = 0;
+        auto flush = [&] {
+            const std::lock_guard<std::mutex> scope(lock);
+            for (uint32_t i = 0; i < n; ++i)
+                out.push_back(reinterpret_cast<GrRenderItem*>(found[i]));
+            n = 0;
+        };
+        for (uint32_t i = 0; i < count; ++i) {
+            const uintptr_t user = slots[i].user;
+            if (!user || (sceneHasUser && !sceneHasUser(nullptr, user)) || (user & GR_OCCLUSION_USER_COMPUTE))
+                continue;
+            const GrRenderItem* item = reinterpret_cast<const GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION);
+            if (item->cameraMask >= 0 || !(static_cast<uint32_t>(item->cameraMask) & stamp))
+                continue;
+            const bool always = item->submodel && (item->submodel->renderFlags & 0x8000000);
+            if (!always && !boxVisible(&view, slots[i].box.min, slots[i].box.max, false))
+                continue;
+            if (n == BLOCK)
+                flush();
+            found[n++] = user;
+        }
+        flush();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["visible"] = static_cast<double>(out.size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * OBJECTS));
+}
+BENCHMARK(BM_VisibleWalk_Vl)->Name("BM_VisibleWalkVsForcedFloor/Vl")->Arg(0)->Arg(1);
+BENCHMARK(BM_VisibleWalkForced_Peer)->Name("BM_VisibleWalkVsForcedFloor/Peer")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -36,6 +36,7 @@ struct FakeKit {
     // boxes (by their minimum x) that the first test was asked about.
     std::vector<float> view;
     std::vector<float> testedMinX;
+    std::vector<float> testedMinZ;
     std::vector<std::string> during;  // what the pass showed while resolving
 };
 FakeKit* s_fakeKit = nullptr;
@@ -60,6 +61,7 @@ const GrUmbraKit FAKE_UMBRA_KIT = {
     },
     [](const void*, const float min[3], const float[3], bool) {
         s_fakeKit->testedMinX.push_back(min[0]);
+        s_fakeKit->testedMinZ.push_back(min[2]);
         for (float x : s_fakeKit->visibleMinX)
             if (x == min[0])
                 return true;
@@ -145,7 +147,45 @@ protected:
         return models;
     }
 
-    void Render(uint32_t flags) { IGrDeviceRenderCameraVisible(m_device, nullptr, flags, nullptr, nullptr, nullptr); }
+    void Render(uint32_t flags, GrCamera* camera = nullptr) {
+        IGrDeviceRenderCameraVisible(m_device, camera, flags, nullptr, nullptr, nullptr);
+    }
+
+    // The map's occlusion data through a stand-in of the kit: the PropIDMap
+    // given (by default one naming nothing) and a tome of 16 objects.
+    static void LoadTome(const std::vector<uint8_t>& propIdMap = {1, 0, 0, 0, 0, 0, 0, 0}) {
+        static const GrOcclusionKit kit = {[](const void*, uint32_t, uint32_t* count) {
+            *count = 16;
+            return true;
+        }};
+        GrOcclusionSetKit(&kit);
+        GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+        IGrOcclusionLoadPropIdMap(propIdMap.data(), static_cast<uint32_t>(propIdMap.size()));
+        IGrOcclusionLoadTome(propIdMap.data(), static_cast<uint32_t>(propIdMap.size()));
+        IGrOcclusionRefreshActive();
+        ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+    }
+
+    static void UnloadTome(const std::vector<uint32_t>& handles) {
+        for (uint32_t handle : handles)
+            IGrOcclusionUnregisterHandle(handle);
+        IGrOcclusionUnloadTome();
+        GrOcclusionSetKit(nullptr);
+    }
+
+    // A dynamic object of the occlusion manager: an item seen by every
+    // camera, or a compute object, with a box from x0 to x1 (y and z 0 to 1).
+    uint32_t Register(uintptr_t user, float x0, float x1) {
+        const float min[3] = {x0, 0, 0}, max[3] = {x1, 1, 1};
+        return IGrOcclusionRegisterHandle(user, 0, min, max);
+    }
+
+    static void StartJobs() {
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 2;
+        JmStartup(&setup);
+    }
 
     FakeKit m_kit;
     std::unique_ptr<CGrTestItems> m_items;
@@ -530,6 +570,249 @@ TEST_F(GrDevVisibleTest, VisibilityContextsResolveOnTheJobManagerAndDrawInTurn) 
     IGrOcclusionUnloadTome();
     GrOcclusionSetKit(nullptr);
     JmShutdown();
+}
+
+// With more than 1024 dynamic objects and no frustum to walk cells by, the
+// objects are tested in ranges of 1024, the further ranges as jobs: each
+// item is taken once and each compute object queued once, as when one
+// thread tests them all.
+TEST_F(GrDevVisibleTest, TheWalkOfEveryObjectRunsInRangesOnTheJobManagerAndTakesEachObjectOnce) {
+    // Boxes whose minimum x is a multiple of 3 pass (no state: jobs call it).
+    static const GrUmbraKit rangeKit = {
+        nullptr,
+        nullptr,
+        [] { return 16u; },
+        [](GrCamera*, uint32_t, uint32_t*, uint32_t* count, const void**) {
+            *count = 0;
+            return 0;
+        },
+        [](const void*, const float min[3], const float[3], bool) { return static_cast<int>(min[0]) % 3 == 0; },
+        nullptr,
+    };
+    GrDeviceSetUmbraKit(&rangeKit);
+    LoadTome();
+    constexpr uint32_t ITEMS = 2100, COMPUTES = 6;
+    std::vector<uint32_t> handles, expected;
+    for (uint32_t i = 0; i < ITEMS; ++i) {
+        GrRenderItem* item = Visible(1);
+        handles.push_back(Register(reinterpret_cast<uintptr_t>(item), static_cast<float>(i), static_cast<float>(i) + 1));
+        ASSERT_NE(handles.back(), GR_OCCLUSION_NO_HANDLE);
+        if (i % 3 == 0)
+            expected.push_back(item->modelId);
+    }
+    // Computes at x 0, 1, 2 ... 5: those at 0 and 3 are seen.
+    FakeCompute computes[COMPUTES];
+    for (uint32_t i = 0; i < COMPUTES; ++i)
+        handles.push_back(Register(reinterpret_cast<uintptr_t>(&computes[i]) | 1, static_cast<float>(i), 9));
+    std::sort(expected.begin(), expected.end());
+
+    for (const bool jobs : {true, false}) {
+        if (jobs)
+            StartJobs();
+        CGrBatchCapture capture;
+        Render(0);
+        std::vector<uint32_t> drawn = DrawnModels();
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, expected) << jobs;
+        for (uint32_t i = 0; i < COMPUTES; ++i)
+            EXPECT_EQ(computes[i].runs.size(), i % 3 == 0 ? 1u : 0u) << jobs << " " << i;
+        for (FakeCompute& compute : computes)
+            compute.runs.clear();
+        if (jobs)
+            JmShutdown();
+    }
+    UnloadTome(handles);
+}
+
+// Each context walks the grid cells its camera sees, one job per cell: an
+// object lying in several of them is tested once per context and the other
+// meetings count as duplicates, in the statistics of the context's kind.
+// More contexts than bits in a visited word walk in turns.
+TEST_F(GrDevVisibleTest, VisibilityContextsWalkTheCellsTheirCamerasSeeAndCountDuplicates) {
+    // Camera 1 sees x from 0 to 10000, every other camera the whole map;
+    // every box they are asked about passes.
+    static const GrUmbraKit cellKit = {
+        nullptr,
+        nullptr,
+        [] { return 16u; },
+        [](GrCamera* camera, uint32_t, uint32_t*, uint32_t* count, const void** test) {
+            *count = 0;
+            *test = camera;
+            return 0;
+        },
+        [](const void*, const float[3], const float[3], bool) { return true; },
+        [](const void* test, float[6][4], uint32_t* planeCount, float viewMin[2], float viewMax[2]) {
+            *planeCount = 0;
+            viewMin[0] = viewMin[1] = 0;
+            viewMax[0] = reinterpret_cast<uintptr_t>(test) == 1 ? 10000.0f : 70000.0f;
+            viewMax[1] = 1;
+            return true;
+        },
+    };
+    GrDeviceSetUmbraKit(&cellKit);
+    LoadTome();
+    StartJobs();
+    std::vector<uint32_t> handles;
+    std::vector<GrRenderItem*> items;
+    auto add = [&](float x0, float x1) {
+        items.push_back(Visible(1));
+        handles.push_back(Register(reinterpret_cast<uintptr_t>(items.back()), x0, x1));
+        ASSERT_NE(handles.back(), GR_OCCLUSION_NO_HANDLE);
+    };
+    add(0, 10000);
+    add(5, 6);
+    for (uint32_t i = 0; i < 20; ++i)
+        add(50000.0f + 500.0f * static_cast<float>(i), 50001.0f + 500.0f * static_cast<float>(i));
+    const uint32_t cellsOfLong = IGrOcclusionGetCellCount(handles[0]);
+    ASSERT_GT(cellsOfLong, 1u);
+
+    const struct {
+        uint32_t contexts;
+        uint32_t firstFlags;
+    } rows[] = {{2, 0x100}, {33, 0}};
+    for (const auto& row : rows) {
+        std::vector<GrVisContext*> contexts;
+        for (uintptr_t camera = 1; camera <= row.contexts; ++camera)
+            contexts.push_back(
+                IGrDeviceVisContextCreate(reinterpret_cast<GrCamera*>(camera), camera == 1 ? row.firstFlags : 0));
+        const uint32_t duplicatesBefore = GrPerfGetCounter(GR_COUNTER_VIS_SHADOW_DUPLICATES, GR_PERIOD_CURRENT);
+        CGrBatchCapture capture;
+        IGrDeviceRenderVisContexts(row.contexts, reinterpret_cast<void* const*>(contexts.data()));
+        EXPECT_EQ(contexts[0]->m_visibleCount, 2u) << row.contexts;
+        EXPECT_EQ(contexts[0]->m_duplicateCount, cellsOfLong - 1) << row.contexts;
+        for (uint32_t i = 1; i < row.contexts; ++i) {
+            EXPECT_EQ(contexts[i]->m_visibleCount, 22u) << row.contexts << " " << i;
+            EXPECT_EQ(contexts[i]->m_duplicateCount, cellsOfLong - 1) << row.contexts << " " << i;
+        }
+        EXPECT_EQ(DrawnModels().size(), 2u + 22u * (row.contexts - 1)) << row.contexts;
+        if (row.firstFlags == 0x100) {
+            EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_VIS_SHADOW_DUPLICATES, GR_PERIOD_CURRENT) - duplicatesBefore,
+                      cellsOfLong - 1);
+        }
+        // The job records of a render go back: more renders make none.
+        const unsigned jobRecords = JmGetRecordCounts().jobs;
+        for (uint32_t again = 0; again < 5; ++again)
+            IGrDeviceRenderVisContexts(row.contexts, reinterpret_cast<void* const*>(contexts.data()));
+        EXPECT_EQ(JmGetRecordCounts().jobs, jobRecords) << row.contexts;
+        for (GrVisContext* context : contexts)
+            context->Release();
+    }
+    JmShutdown();
+    UnloadTome(handles);
+}
+
+// A visible prop is a model of the camera's scene: the scene gives its items
+// with their boxes; a geoset is taken at once, another item when its box
+// (z negated) passes the test, an item the pass may not cull never, nor one
+// sharing no bit with the camera's stamp. Props of another scene are left
+// out.
+TEST_F(GrDevVisibleTest, TheTomePathTakesThePropsItemsThroughTheScene) {
+    CGrBatchCapture capture;
+    // Tome objects 3 and 4 are the props of keys (101, 201) and (102, 202).
+    LoadTome({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 101, 0, 0, 0, 201, 0, 0, 0,
+              4, 0, 0, 0, 102, 0, 0, 0, 202, 0, 0, 0});
+    static int ownScene, otherScene, ownModel, otherModel;
+    const uint32_t own = IGrOcclusionPropHandle(101, 201), other = IGrOcclusionPropHandle(102, 202);
+    ASSERT_NE(own, GR_OCCLUSION_NO_HANDLE);
+    ASSERT_NE(other, GR_OCCLUSION_NO_HANDLE);
+    IGrOcclusionRegisterStatic(own, reinterpret_cast<uintptr_t>(&ownModel), &ownScene);
+    IGrOcclusionRegisterStatic(other, reinterpret_cast<uintptr_t>(&otherModel), &otherScene);
+    m_kit.tomeVisible = {own, other};
+
+    static std::vector<GrRenderItemBox> s_propItems;
+    static std::vector<void*> s_asked;
+    s_asked.clear();
+    s_propItems.clear();
+    GrRenderItem* geoset = Visible(1);
+    GrRenderItem* seen = Visible(2);
+    GrRenderItem* unseen = Visible(3);
+    GrRenderItem* kept = m_items->Item(4, m_material, m_textures);  // camera mask 0
+    GrRenderItem* elsewhere = Visible(5);                             // another camera's geoset
+    elsewhere->cameraMask = static_cast<int32_t>(0x80000002u);
+    for (GrRenderItem* item : {seen, unseen, kept}) {
+        item->geometryKind = DDI_ID_DYNASET;
+        item->geometryId = m_items->Id(DDI_ID_DYNASET);
+        item->vertexBufferId = DDI_INVALID_ID;
+    }
+    for (GrRenderItem* item : {geoset, seen, unseen, kept}) {
+        const float x = static_cast<float>(s_propItems.size() + 1) * 100.0f;
+        s_propItems.push_back({item, {x, 0, 1}, {x + 1, 1, 2}});
+    }
+    s_propItems.push_back({elsewhere, {600, 0, 1}, {601, 1, 2}});
+    m_kit.visibleMinX = {200};
+    GrSceneHooks scene = GrDeviceGetSceneHooks();
+    scene.cameraScene = [](GrCamera*) -> void* { return &ownScene; };
+    scene.cameraStamp = [](GrCamera*) { return 0x1u; };
+    scene.modelOcclusionItems = [](void* model, GrCamera*, uint32_t, uint32_t, TArray<GrRenderItemBox>* out) {
+        s_asked.push_back(model);
+        for (const GrRenderItemBox& entry : s_propItems)
+            out->Add(entry);
+    };
+    GrDeviceSetSceneHooks(scene);
+    Render(0);
+    EXPECT_EQ(s_asked, std::vector<void*>{&ownModel});
+    EXPECT_EQ(m_kit.testedMinX, (std::vector<float>{200, 300}));
+    EXPECT_EQ(m_kit.testedMinZ, (std::vector<float>{-2, -2}));
+    std::vector<uint32_t> drawn = DrawnModels();
+    std::sort(drawn.begin(), drawn.end());
+    std::vector<uint32_t> expected = {geoset->modelId, seen->modelId};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(drawn, expected);
+    scene.cameraScene = nullptr;
+    scene.cameraStamp = nullptr;
+    scene.modelOcclusionItems = nullptr;
+    GrDeviceSetSceneHooks(scene);
+    UnloadTome({own, other});
+}
+
+// Pass flag 0x2000 has the camera's scene prepared before the resolve,
+// unless the camera's stamp holds bit 1; a camera drawing stored items
+// prepares nothing. Visibility contexts prepare theirs by the flag alone.
+TEST_F(GrDevVisibleTest, ThePrepareFlagHasTheCamerasSceneBroughtUpToDateBeforeTheResolve) {
+    static std::vector<std::string> s_prepared;
+    static uint32_t s_stamp;
+    s_prepared.clear();
+    GrSceneHooks scene = GrDeviceGetSceneHooks();
+    scene.cameraStamp = [](GrCamera*) { return s_stamp; };
+    scene.cameraPrepareScene = [](GrCamera* camera, uint32_t) {
+        s_prepared.push_back(std::to_string(reinterpret_cast<uintptr_t>(camera)) +
+                             (IGrDeviceUmbraIsResolving() ? " resolving" : ""));
+    };
+    GrDeviceSetSceneHooks(scene);
+    s_stamp = 0xFFFFFFFF;
+    Render(GR_RENDER_VIS_STORE_SOURCE | GR_RENDER_VIS_STORE_ONLY);  // no stored item of an earlier test
+    const struct {
+        uint32_t flags;
+        uint32_t stamp;
+        bool prepared;
+    } rows[] = {
+        {0, 0xFFFFFFFD, false},
+        {GR_PASS_PREPARE_SCENE, 0xFFFFFFFD, true},
+        {GR_PASS_PREPARE_SCENE, 0xFFFFFFFF, false},
+        {GR_PASS_PREPARE_SCENE | GR_RENDER_VIS_LOAD_SOURCE, 0xFFFFFFFD, false},
+    };
+    for (const auto& row : rows) {
+        s_prepared.clear();
+        s_stamp = row.stamp;
+        Render(row.flags, reinterpret_cast<GrCamera*>(7));
+        EXPECT_EQ(s_prepared, row.prepared ? std::vector<std::string>{"7"} : std::vector<std::string>{})
+            << row.flags << " " << row.stamp;
+    }
+
+    GrDeviceSetUmbraKit(&FAKE_UMBRA_KIT);
+    LoadTome();
+    s_prepared.clear();
+    s_stamp = 0xFFFFFFFF;
+    GrVisContext* contexts[2] = {IGrDeviceVisContextCreate(reinterpret_cast<GrCamera*>(1), GR_PASS_PREPARE_SCENE),
+                                 IGrDeviceVisContextCreate(reinterpret_cast<GrCamera*>(2), 0)};
+    IGrDeviceRenderVisContexts(2, reinterpret_cast<void* const*>(contexts));
+    EXPECT_EQ(s_prepared, std::vector<std::string>{"1"});
+    for (GrVisContext* context : contexts)
+        context->Release();
+    scene.cameraStamp = nullptr;
+    scene.cameraPrepareScene = nullptr;
+    GrDeviceSetSceneHooks(scene);
+    UnloadTome({});
 }
 
 TEST_F(GrDevVisibleTest, ThePumpStopsAtAStartedJobAndGoesOnWhenItIsDone) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dev/GrDevUmbra.h"
 #include "Engine/Gr/Dev/GrDevVisContext.h"
@@ -378,6 +379,48 @@ TEST_F(GrSceneRenderTest, VisibilityContextsRenderEachCamera) {
                      "!(renderFlags & GR_RENDER_VIS_STORE_SOURCE)");
     EXPECT_ASSERTION(GrDeviceRenderVisContexts(0, nullptr), "renderContextCount");
     occluded->Release();
+}
+
+// What the scene answers the visibility pass: a camera's scene and stamp
+// (its pass mask), a prop model's render items with their submodels' world
+// boxes, and, before a resolve, the bounds of the models that moved.
+TEST_F(GrSceneRenderTest, TheSceneGivesAPropsItemsWithTheirBoxesAndPublishesMovedBoundsBeforeAResolve) {
+    GrModel* model = Model(-10, 2);
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    ASSERT_TRUE(hooks.cameraScene && hooks.cameraStamp && hooks.cameraPrepareScene && hooks.modelOcclusionItems);
+    EXPECT_EQ(hooks.cameraScene(m_camera), m_scene);
+    GrCameraSetPassFlags(m_camera, 0x5);
+    EXPECT_EQ(hooks.cameraStamp(m_camera), 0x5u);
+    GrCameraSetPassFlags(m_camera, 0xFFFFFFFF);
+    hooks.cameraPrepareScene(m_camera, GR_PASS_PREPARE_SCENE);
+
+    // Each item with its submodel's box, about the model's place z.
+    auto boxes = [&](uint32_t frameStamp, float z) {
+        TArray<GrRenderItemBox> items{8};
+        hooks.modelOcclusionItems(model, m_camera, frameStamp, 0, &items);
+        ASSERT_EQ(items.Count(), 2u) << z;
+        for (const GrRenderItemBox& entry : items) {
+            const GrSubmodel& sub = model->m_submodel[entry.item->submodelIndex];
+            EXPECT_EQ(entry.item->modelId, sub.modelId);
+            const GrBound& bound = sub.worldBound;
+            EXPECT_EQ(entry.min[2], bound.m_center.z - bound.m_boxExtent.z);
+            EXPECT_EQ(entry.max[0], bound.m_center.x + bound.m_boxExtent.x);
+            EXPECT_LT(entry.min[2], z);
+            EXPECT_GT(entry.max[2], z);
+        }
+    };
+    boxes(1, -10);
+    // Moved to z = -30: its bounds wait for the bounds pass, or the prepare.
+    GrTransPush(GR_TRANSFORM_WORLD);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    const Coord3f at = {0, 0, -30};
+    GrTransTranslate(GR_TRANSFORM_WORLD, &at);
+    GrModelResetTransform(model, 0);
+    GrTransPop(GR_TRANSFORM_WORLD, 1);
+    EXPECT_EQ(model->m_submodel[0].worldBound.m_center.z, -10.0f);
+    hooks.cameraPrepareScene(m_camera, GR_PASS_PREPARE_SCENE);
+    EXPECT_EQ(model->m_submodel[0].worldBound.m_center.z, -30.0f);
+    boxes(2, -30);
 }
 
 TEST_F(GrSceneRenderTest, AppliedMaterialsAndOcclusionQueriesReachTheDriver) {
