@@ -61,7 +61,7 @@ protected:
             }
         }
         const float side = CLIENT_CHUNKS * TRN_CHUNK_WORLD;
-        TrnClientTerrain terrain = {{m_pins.data(), {CLIENT_CHUNKS, CLIENT_CHUNKS}, {0, 0, side, side}}, &Flags, nullptr};
+        TrnClientTerrain terrain = {{m_pins.data(), {CLIENT_CHUNKS, CLIENT_CHUNKS}, {0, 0, side, side}}, &Flags, nullptr, nullptr};
         m_client = std::make_unique<CTrnClient>(terrain);
         s_trnGeometries.clear();
         s_trnGeometryLive = 0;
