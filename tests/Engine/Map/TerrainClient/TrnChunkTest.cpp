@@ -5,6 +5,7 @@
 
 #include "Engine/Map/TerrainClient/TrnChunk.h"
 #include "Core/Basics/MathCommon.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Map/TerrainClient/TrnChunkModel.h"
 #include "tests/Engine/Map/TerrainClient/TrnTestRender.h"
 #include "tests/Support/TestAssertion.h"
@@ -110,9 +111,9 @@ TEST_F(TrnChunkTest, RenderHandlesAreReplacedAndReleasedWithTheRecord) {
     trntest::CRender render;
     CTrnChunk* chunk = m_mgr.Create({0, 0});
     const uint16_t index[3] = {0, 1, 2};
-    const float vertex[3 * 8] = {};
+    const float vertex[3 * 3] = {};
     const float bounds[7] = {};
-    auto geometry = [&] { return render.hooks.terrainGeometryCreate(0x309, 3, vertex, 3, index, bounds); };
+    auto geometry = [&] { return render.hooks.terrainGeometryCreate(GR_FVF_POSITION, 3, vertex, 3, index, bounds); };
     chunk->FlagSet(CHUNK_FLAG_FULL_INDEX_BUFFER);
     TrnChunkSetGeometry(chunk, geometry());
     TrnChunkSetMaterial(chunk, render.hooks.terrainMaterialCreateSolid(1), render.hooks.terrainMaterialCreateSolid(2));

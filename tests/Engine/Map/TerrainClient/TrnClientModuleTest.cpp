@@ -185,6 +185,22 @@ TEST_F(TrnClientModuleTest, AChunkCrossingTheRadiusGetsAModelOfTheOtherDetail) {
     EXPECT_EQ(m_render.Live(Kind::Model), 32u);
 }
 
+TEST_F(TrnClientModuleTest, MaterialsWaitForThePagedImage) {
+    Load();
+    m_render.imageReady = false;
+    Frame(World(0.5f, 0.5f));
+    // Geometry is built, but without materials no model is made; the retries spent the step's units.
+    const TrnClientStats stats = m_module->GetClient()->GetStats();
+    EXPECT_EQ(stats.chunksModeled, 16u);
+    EXPECT_EQ(stats.materialsAssigned, 0u);
+    EXPECT_EQ(m_render.Made(Kind::Model), 0u);
+    EXPECT_EQ(m_module->GetClient()->GetTasks().Count(TASK_MATERIAL_ASSIGN), 16u);
+    m_render.imageReady = true;
+    for (int i = 0; i < 3; ++i) Frame(World(0.5f, 0.55f + 0.05f * float(i)));
+    EXPECT_EQ(m_module->GetClient()->GetStats().materialsAssigned, 16u);
+    EXPECT_EQ(m_render.Live(Kind::Model), 32u);
+}
+
 TEST_F(TrnClientModuleTest, AMapWithoutATerrainImageLoadsWithoutTerrainContent) {
     CLogCapture log;
     Load(false);
