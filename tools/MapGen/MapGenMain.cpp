@@ -69,8 +69,7 @@ bool WriteMap(const std::string& dir, unsigned project) {
     // Chunk 0's UVs move (flag 8); chunk 3 projects its texture set 1 on steep ground (flag 1).
     for (unsigned i = 0; i < 4; ++i)
         chunks[i] = {i == 0 ? 8u : i == 3 ? 1u : 0u, 4, surfaces[i], 0, nullptr};
-    trntest::MaterialFixture materialFixture(4);
-    PackMapTerrainMaterialsV14 materials = materialFixture.Chunk();
+    trntest::MaterialFixture materials(4);
     const PackMapTerrainV14 terrain = {{VERTS, VERTS},
                                        9216.0f,
                                        static_cast<uint32_t>(heights.size()),
@@ -79,11 +78,8 @@ bool WriteMap(const std::string& dir, unsigned project) {
                                        tileFlags.data(),
                                        4,
                                        chunks,
-                                       &materials};
-    writer.WriteTerrain(terrain);
-    trntest::ImageFixture image;
-    const MapTerrainImgV3 imageChunk = image.Chunk();
-    writer.WriteChunk(MAP_CHUNK_TRNI, MAP_TRNI_VERSION, MAP_TERRAIN_IMG_V3, &imageChunk);
+                                       nullptr};
+    trntest::WriteTerrainWithMaterials(&writer, terrain, &materials);
     if (project == 1) {
         // One block covers the map; its name is relative to the art root.
         const char16_t* blockName = u"test_p1\\Blocks\\test_p1_block_0000_0000.tblock";

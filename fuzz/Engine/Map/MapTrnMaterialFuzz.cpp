@@ -26,14 +26,7 @@ FuzzBytes SeedMap(bool withImage, uint32_t badIndex) {
     trntest::MaterialFixture materials(4);
     uint32_t bad[2] = {0, badIndex};
     if (badIndex) materials.materials[1].hiResMaterial.texIndexArray = bad;
-    PackMapTerrainMaterialsV14 materialChunk = materials.Chunk();
-    PackMapTerrainV14 chunk = terrain.Chunk();
-    chunk.materials = &materialChunk;
-    writer.WriteTerrain(chunk);
-    trntest::ImageFixture image;
-    const MapTerrainImgV3 imageChunk = image.Chunk();
-    if (withImage)
-        writer.WriteChunk(MAP_CHUNK_TRNI, MAP_TRNI_VERSION, MAP_TERRAIN_IMG_V3, &imageChunk);
+    trntest::WriteTerrainWithMaterials(&writer, terrain.Chunk(), &materials, withImage);
     TArray<uint8_t> bytes;
     writer.WriteToBuffer(&bytes);
     return FuzzBytes(bytes.begin(), bytes.end());

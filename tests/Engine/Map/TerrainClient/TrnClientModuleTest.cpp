@@ -33,13 +33,7 @@ std::vector<uint8_t> WriteClientMap(bool withImage) {
     maptest::TerrainFixture terrain(128, 128);
     for (size_t i = 0; i < terrain.chunks.size(); ++i) terrain.chunks[i].chunkFlags = i == 0 ? 8 : i == 1 ? 1 : 0;
     trntest::MaterialFixture materials(16);
-    PackMapTerrainMaterialsV14 materialChunk = materials.Chunk();
-    PackMapTerrainV14 chunk = terrain.Chunk();
-    chunk.materials = &materialChunk;
-    writer.WriteTerrain(chunk);
-    trntest::ImageFixture image;
-    const MapTerrainImgV3 imageChunk = image.Chunk();
-    if (withImage) writer.WriteChunk(MAP_CHUNK_TRNI, MAP_TRNI_VERSION, MAP_TERRAIN_IMG_V3, &imageChunk);
+    trntest::WriteTerrainWithMaterials(&writer, terrain.Chunk(), &materials, withImage);
     TArray<uint8_t> bytes;
     writer.WriteToBuffer(&bytes);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());

@@ -9,6 +9,7 @@
 
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapFormatTerrainImage.h"
+#include "Engine/Map/Format/MapWriter.h"
 
 namespace trntest {
 
@@ -61,5 +62,18 @@ struct ImageFixture {
     PagedImageEmbeddedPagesDataV3 embedded = {0, nullptr, 0, nullptr};
     MapTerrainImgV3 Chunk() { return {&table, &embedded}; }
 };
+
+// Writes the terrain chunk with the fixture's materials and, withImage, the terrain image chunk.
+inline void WriteTerrainWithMaterials(CMapWriter* writer, PackMapTerrainV14 terrain, MaterialFixture* materials,
+                                      bool withImage = true) {
+    PackMapTerrainMaterialsV14 chunk = materials->Chunk();
+    terrain.materials = &chunk;
+    writer->WriteTerrain(terrain);
+    if (!withImage)
+        return;
+    ImageFixture image;
+    const MapTerrainImgV3 imageChunk = image.Chunk();
+    writer->WriteChunk(MAP_CHUNK_TRNI, MAP_TRNI_VERSION, MAP_TERRAIN_IMG_V3, &imageChunk);
+}
 
 }  // namespace trntest
