@@ -78,10 +78,9 @@ struct MapHooks {
     // handleAddRef and handleRelease count them.
     void (*terrainHandleAddRef)(void* handle);
     void (*terrainHandleRelease)(void* handle);
-    // A texture loaded from an image file in the background, its readiness,
-    // and a 4 x 4 texture of one colour (0xAARRGGBB).
+    // A texture loaded from an image file in the background, and a 4 x 4
+    // texture of one colour (0xAARRGGBB).
     void* (*terrainTextureCreateFromFile)(const char16_t* fileName);
-    bool (*terrainTextureIsReady)(void* texture);
     void* (*terrainTextureCreateSolid)(uint32_t colour);
     // A material from a material file with its textures and material flags;
     // a standard material around a colour texture; the load state (0 loaded).

@@ -56,7 +56,6 @@ public:
         h.terrainHandleAddRef = &AddRef;
         h.terrainHandleRelease = &Release;
         h.terrainTextureCreateFromFile = &TextureFromFile;
-        h.terrainTextureIsReady = [](void*) { return true; };
         h.terrainTextureCreateSolid = &TextureSolid;
         h.terrainMaterialCreate = &MaterialCreate;
         h.terrainMaterialCreateSolid = &MaterialSolid;
