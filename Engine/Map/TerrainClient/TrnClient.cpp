@@ -22,6 +22,16 @@ constexpr float TRN_SWAP_DISTANCE_MAX = 128.0f * 3072.0f;
 
 int TrnClientFloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// The cell of a distance from the terrain's edge. A viewer far off the
+// terrain (or at no number at all) stands in the farthest cell this keeps,
+// where the chunk arithmetic still fits an int; the terrain is at most 256
+// cells a side.
+constexpr float TRN_CELL_LIMIT = float(1 << 20);
+int TrnClientCell(float distance, float cell) {
+    const float c = floorf(distance / cell);
+    return c >= TRN_CELL_LIMIT ? int(TRN_CELL_LIMIT) : c > -TRN_CELL_LIMIT ? int(c) : -int(TRN_CELL_LIMIT);
+}
+
 }  // namespace
 
 CTrnClient::CTrnClient(const TrnClientTerrain& terrain) : m_terrain(terrain), m_region(this, terrain.pins.chunkDims) {
@@ -78,7 +88,7 @@ bool CTrnClient::IsBuildable(const CTrnChunk* chunk) const {
 void CTrnClient::ViewerUpdate(const Coord3f& pos, const Coord3f& pos2, bool stepFollows) {
     const MapRect& rect = m_terrain.pins.rect;
     const Coord2u dims = m_terrain.pins.chunkDims;
-    const int col = int(floorf((pos.x - rect.x0) / TRN_VIEW_CELL)), row = int(floorf((rect.y1 - pos.y) / TRN_VIEW_CELL));
+    const int col = TrnClientCell(pos.x - rect.x0, TRN_VIEW_CELL), row = TrnClientCell(rect.y1 - pos.y, TRN_VIEW_CELL);
     // Chunks near the viewer with detail pending raise the budget.
     static constexpr int OFFSETS[4][4][2] = {{{-1, -1}, {0, -1}, {-1, 0}, {0, 0}},
                                              {{0, -1}, {1, -1}, {1, 0}, {0, 0}},
@@ -110,7 +120,7 @@ void CTrnClient::ViewerUpdate(const Coord3f& pos, const Coord3f& pos2, bool step
     if (col != m_halfCell.x || row != m_halfCell.y) {
         m_halfCell = {col, row};
         ++m_generation;
-        const Coord2i cell = {int(floorf((pos.x - rect.x0) / TRN_CHUNK_WORLD)), int(floorf((rect.y1 - pos.y) / TRN_CHUNK_WORLD))};
+        const Coord2i cell = {TrnClientCell(pos.x - rect.x0, TRN_CHUNK_WORLD), TrnClientCell(rect.y1 - pos.y, TRN_CHUNK_WORLD)};
         if (cell.x != m_cell.x || cell.y != m_cell.y) {
             m_cell = cell;
             MoveActiveRect(cell);
