@@ -11,6 +11,7 @@
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/TerrainClient/TrnClientModule.h"
+#include "fuzz/Engine/Map/MapFuzzPack.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
@@ -44,14 +45,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x4000000)
-        return 0;
-    if (!PackFileGetType(static_cast<uint32_t>(size), data))
-        return 0;
-    IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(size), data);
+    // Only pack files reach the reader, as on the loader's path.
+    IPackFile* pack = MapFuzzOpenPack(data, size, 0x4000000, 1);
     if (!pack)
         return 0;
-    MapPrepareChunks(pack, 1, u"fuzz.map");
     trntest::CRender render;
     Matrix43 identity;
     identity.SetIdentity();
