@@ -45,6 +45,13 @@ public:
     void SetBudget(unsigned level);
     float GetFullDetailRadius() const;
     void SetFullDetailRadius(float radius);
+    // The module's full-detail switch: on keeps the radius of preset 1, off
+    // draws nearly everything at full detail (20 times that); the query
+    // answers whether the radius is within the presets' range.
+    bool IsFullDetailLimited() const { return GetFullDetailRadius() <= TRN_FULL_DETAIL_PRESETS[2]; }
+    void SetFullDetailLimited(bool on) {
+        SetFullDetailRadius(on ? TRN_FULL_DETAIL_PRESETS[1] : 20 * TRN_FULL_DETAIL_PRESETS[1]);
+    }
 
 private:
     Coord2u GetBlockDims() override;

@@ -159,6 +159,12 @@ TEST_F(TrnClientModuleTest, PreferencesAndReadinessReachTheModels) {
     m_map->RefreshGraphics();
     EXPECT_EQ(ModelOf(3, 3)->renderLevel, 3u);
     EXPECT_FLOAT_EQ(m_module->GetFullDetailRadius(), 3072.0f);
+    EXPECT_TRUE(m_module->IsFullDetailLimited());
+    m_module->SetFullDetailLimited(false);
+    EXPECT_FLOAT_EQ(m_module->GetFullDetailRadius(), 122880.0f);
+    EXPECT_FALSE(m_module->IsFullDetailLimited());
+    m_module->SetFullDetailLimited(true);
+    EXPECT_FLOAT_EQ(m_module->GetFullDetailRadius(), 6144.0f);
 }
 
 TEST_F(TrnClientModuleTest, AChunkCrossingTheRadiusGetsAModelOfTheOtherDetail) {
