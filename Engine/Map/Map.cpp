@@ -168,6 +168,12 @@ void CMap::Advance(float elapsed) {
         CMapMarker marker("MapBlock");
         static_cast<CBlockContext*>(GetModule(MAP_MODULE_BLOCK))->UpdateFocus(m_target);
     }
+    if (HasModule(MAP_MODULE_TERRAIN_CLIENT)) {
+        CMapMarker marker("MapTrnUpdate");
+        auto* client = static_cast<IMapTerrainClient*>(GetModule(MAP_MODULE_TERRAIN_CLIENT));
+        client->UpdateView(m_position, m_target, true);
+        client->Advance(elapsed);
+    }
 }
 
 void CMap::CheckFramePosition() {

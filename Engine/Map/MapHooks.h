@@ -6,6 +6,18 @@
 
 #include <cstdint>
 
+// A terrain chunk's render model (terrainModelCreate).
+struct MapTerrainModelDesc {
+    void* geometry;
+    void* material;
+    uint32_t key[3];       // chunk x, chunk y, the terrain's chunk-grid width
+    unsigned renderLevel;  // 2, or 3 with the high reflection setting
+    float matrix[12];      // 3 x 4, row by row: the map placement, then the chunk origin
+    unsigned layer;        // 10
+    uint32_t tag;          // 'trn '
+    bool visible;
+};
+
 struct MapHooks {
     // Performance markers around each step of the per-frame update.
     void (*perfBegin)(const char* name);
@@ -59,6 +71,51 @@ struct MapHooks {
     void* (*terrainGeometryCreate)(uint32_t fvf, unsigned vertexCount, const void* vertices, unsigned indexCount,
                                    const uint16_t* indices, const float bounds[7]);
     void (*terrainGeometryRelease)(void* geometry);
+
+    // Terrain materials and render models. Textures, materials, the paged
+    // image and models are the render code's reference-counted handles: a
+    // create gives the caller one reference (null when none was made), and
+    // handleAddRef and handleRelease count them.
+    void (*terrainHandleAddRef)(void* handle);
+    void (*terrainHandleRelease)(void* handle);
+    // A texture loaded from an image file in the background, and a 4 x 4
+    // texture of one colour (0xAARRGGBB).
+    void* (*terrainTextureCreateFromFile)(const char16_t* fileName);
+    void* (*terrainTextureCreateSolid)(uint32_t colour);
+    // A material from a material file with its textures and material flags;
+    // a standard material around a colour texture; the load state (0 loaded).
+    void* (*terrainMaterialCreate)(const char16_t* fileName, unsigned textureCount, void* const* textures,
+                                   uint32_t flags);
+    void* (*terrainMaterialCreateSolid)(uint32_t colour);
+    uint32_t (*terrainMaterialLoadState)(void* material);
+    // A global shader constant.
+    void (*setShaderConstant)(uint32_t token, const float value[4]);
+    // The terrain's paged image: opened by name with an option word, its
+    // readiness, a request for one layer at a size (false when it cannot be
+    // had now), the layer's texture (one reference), and the service's
+    // per-frame step.
+    void* (*pagedImageOpen)(const char16_t* name, uint32_t option);
+    bool (*pagedImageIsReady)(void* image);
+    bool (*pagedImageRequestLayer)(void* image, unsigned layer, unsigned width, unsigned height, bool wait);
+    void* (*pagedImageGetLayer)(void* image, unsigned layer, unsigned width, unsigned height);
+    void (*pagedImageAdvance)();
+    // Chunk geometry whose texture sets marked in projection (7 flags) the
+    // render code projects from the side on steep ground, with the set-1
+    // scale and the cell size; otherwise as terrainGeometryCreate.
+    void* (*terrainGeometryCreateProjected)(uint32_t fvf, unsigned vertexCount, const void* vertices,
+                                            unsigned indexCount, const uint16_t* indices, const float bounds[7],
+                                            const uint8_t projection[7], float set1Scale, const float cellScale[2]);
+    // Render models: create (attached to the scene), replace the geometry
+    // (with its key) or the material of submodel 0, the render level, the
+    // texture transform of an input (< 4; two rows of four), a constant of a
+    // submodel, and whether every material of the model is ready.
+    void* (*terrainModelCreate)(const MapTerrainModelDesc& desc);
+    void (*terrainModelSetGeometry)(void* model, void* geometry, const uint32_t key[3]);
+    void (*terrainModelSetMaterial)(void* model, void* material);
+    void (*terrainModelSetRenderLevel)(void* model, unsigned level);
+    void (*terrainModelSetTextureTransform)(void* model, unsigned index, const float rows[8]);
+    void (*terrainModelSetConstant)(void* model, unsigned submodel, uint32_t token, const float value[4]);
+    bool (*terrainModelIsReady)(void* model);
 };
 
 // The current table (all slots empty until set).

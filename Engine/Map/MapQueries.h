@@ -63,6 +63,14 @@ public:
     // The lowest work budget level per frame (0 normal, 1 boosted).
     virtual void SetMinBudgetLevel(unsigned level) = 0;
     virtual void EnableUpdates() = 0;
+    // The map's per-frame step: follows the camera (world points) and, with
+    // step, spends the frame's work budget; then advances by the elapsed seconds.
+    virtual void UpdateView(const Coord3f& position, const Coord3f& target, bool step) {
+        (void)position;
+        (void)target;
+        (void)step;
+    }
+    virtual void Advance(float elapsed) { (void)elapsed; }
 };
 
 // The prop and zone modules: how densely they populate the map (4..20).

@@ -14,6 +14,7 @@
 #include "Engine/Map/Obstacle/Obstacle.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/TerrainClient/TrnClientModule.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ constexpr MapModuleInfo s_builtins[] = {
      TYPES_01,
      {Bit(MAP_MODULE_CUBEMAP) | PARAMS | Bit(MAP_MODULE_PROP) | Bit(MAP_MODULE_TERRAIN) | Bit(MAP_MODULE_ZONE),
       Bit(MAP_MODULE_CUBEMAP) | PARAMS | Bit(MAP_MODULE_PROP) | Bit(MAP_MODULE_TERRAIN) | Bit(MAP_MODULE_ZONE), 0},
-     nullptr,
-     nullptr,
+     TrnClientModuleLoad,
+     MapModuleUnloadCommon,
      nullptr},
     {MAP_MODULE_ZONE, u"Zone", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
 };

@@ -1,8 +1,9 @@
 // vl2-mapgen DIR: writes DIR/test.map, a map of type 1 for the map tools and
 // tests: 2 x 2 terrain chunks of analytic hills with a lake below sea level
-// (heights above 0: z grows downward), and areas, layers, surfaces and an
-// expansion property. Its project-1 twin DIR/test_p1.map holds the same and
-// a block list naming its block file, DIR/test_p1/Blocks/
+// (heights above 0: z grows downward), terrain materials and a terrain
+// image, and areas, layers, surfaces and an expansion property. Its
+// project-1 twin DIR/test_p1.map holds the same and a block list naming its
+// block file, DIR/test_p1/Blocks/
 // test_p1_block_0000_0000.tblock (names relative to DIR as the art root),
 // which carries the terrain heights as a streamed map reads them.
 
@@ -15,6 +16,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
@@ -64,8 +66,10 @@ bool WriteMap(const std::string& dir, unsigned project) {
         }
     uint16_t surfaces[4][4] = {{0, 1, 2, 3}, {1, 2, 0, 3}, {2, 0, 1, 3}, {0, 2, 1, 3}};
     PackMapTerrainChunkV14 chunks[4];
+    // Chunk 0's UVs move (flag 8); chunk 3 projects its texture set 1 on steep ground (flag 1).
     for (unsigned i = 0; i < 4; ++i)
-        chunks[i] = {0, 4, surfaces[i], 0, nullptr};
+        chunks[i] = {i == 0 ? 8u : i == 3 ? 1u : 0u, 4, surfaces[i], 0, nullptr};
+    trntest::MaterialFixture materials(4);
     const PackMapTerrainV14 terrain = {{VERTS, VERTS},
                                        9216.0f,
                                        static_cast<uint32_t>(heights.size()),
@@ -75,7 +79,7 @@ bool WriteMap(const std::string& dir, unsigned project) {
                                        4,
                                        chunks,
                                        nullptr};
-    writer.WriteTerrain(terrain);
+    trntest::WriteTerrainWithMaterials(&writer, terrain, &materials);
     if (project == 1) {
         // One block covers the map; its name is relative to the art root.
         const char16_t* blockName = u"test_p1\\Blocks\\test_p1_block_0000_0000.tblock";

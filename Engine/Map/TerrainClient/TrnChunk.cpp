@@ -1,25 +1,99 @@
 #include "Engine/Map/TerrainClient/TrnChunk.h"
 
+#include <cmath>
 #include <limits>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 
+namespace {
+
+void TrnChunkReleaseGeometry(void** geometry) {
+    if (*geometry && MapHooksGet().terrainGeometryRelease) MapHooksGet().terrainGeometryRelease(*geometry);
+    *geometry = nullptr;
+}
+
+void TrnChunkReleaseHandle(void** handle) {
+    if (*handle && MapHooksGet().terrainHandleRelease) MapHooksGet().terrainHandleRelease(*handle);
+    *handle = nullptr;
+}
+
+void TrnChunkCopyFlag(CTrnChunk* chunk, uint32_t to) {
+    if (chunk->FlagTest(CHUNK_FLAG_FULL_INDEX_BUFFER)) chunk->FlagSet(to);
+    else chunk->FlagClear(to);
+}
+
+void TrnChunkInitAnimation(CTrnChunk* chunk, const TrnUvData& uv) {
+    chunk->m_uv = uv;
+    chunk->m_scaleVelocity[0] = uv.scaleSpeed[0];
+    chunk->m_scaleVelocity[1] = uv.scaleSpeed[1];
+    chunk->m_rotationStep = MathQuaternionFromAxisAngle({0, 0, -1}, uv.rotation);
+    chunk->m_texTransform.SetIdentity();
+}
+
+// One axis of the scale: past either end of the range the velocity turns.
+float TrnChunkBounceScale(float scale, const float range[2], float* velocity, float dt) {
+    const float next = scale + *velocity * dt;
+    if (next < range[0] || next > range[1]) *velocity = -*velocity;
+    return fmaxf(range[0], fminf(range[1], next));
+}
+
+}  // namespace
+
 void TrnChunkSetGeometry(CTrnChunk* chunk, void* geometry) {
     ASSERTMSG(!chunk->FlagTest(CHUNK_FLAG_DESTRUCTED), "!FlagTest(CHUNK_FLAG_DESTRUCTED)");
-    if (chunk->m_geometry && MapHooksGet().terrainGeometryRelease) MapHooksGet().terrainGeometryRelease(chunk->m_geometry);
+    TrnChunkReleaseGeometry(&chunk->m_geometry);
     chunk->m_geometry = geometry;
-    if (chunk->FlagTest(CHUNK_FLAG_FULL_INDEX_BUFFER)) chunk->FlagSet(CHUNK_FLAG_GEOMETRY_FULL);
-    else chunk->FlagClear(CHUNK_FLAG_GEOMETRY_FULL);
+    TrnChunkCopyFlag(chunk, CHUNK_FLAG_GEOMETRY_FULL);
+}
+
+void TrnChunkSetMaterial(CTrnChunk* chunk, void* material, void* fader) {
+    ASSERTMSG(!chunk->FlagTest(CHUNK_FLAG_DESTRUCTED), "!FlagTest(CHUNK_FLAG_DESTRUCTED)");
+    TrnChunkReleaseHandle(&chunk->m_material);
+    TrnChunkReleaseHandle(&chunk->m_fader);
+    chunk->m_material = material;
+    chunk->m_fader = fader;
+    TrnChunkCopyFlag(chunk, CHUNK_FLAG_MATERIAL_FULL);
+}
+
+void TrnChunkReleaseHandles(CTrnChunk* chunk) {
+    TrnChunkReleaseHandle(&chunk->m_faderModel);
+    TrnChunkReleaseHandle(&chunk->m_model);
+    TrnChunkReleaseGeometry(&chunk->m_geometry);
+    TrnChunkReleaseGeometry(&chunk->m_modelGeometry);
+    for (void** handle : {&chunk->m_material, &chunk->m_fader, &chunk->m_modelMaterial, &chunk->m_modelFader}) {
+        TrnChunkReleaseHandle(handle);
+    }
+}
+
+void TrnChunkAnimate(CTrnChunk* chunk, float dt) {
+    Coord3f scale, translation;
+    Quaternion rotation;
+    MathMatrixDecompose(chunk->m_texTransform, &scale, &translation, &rotation);
+    scale.x = TrnChunkBounceScale(scale.x, chunk->m_uv.xScaleRange, &chunk->m_scaleVelocity[0], dt);
+    scale.y = TrnChunkBounceScale(scale.y, chunk->m_uv.yScaleRange, &chunk->m_scaleVelocity[1], dt);
+    translation.x = fmodf(translation.x + chunk->m_uv.translation[0] * dt, 1.0f);
+    translation.y = fmodf(translation.y + chunk->m_uv.translation[1] * dt, 1.0f);
+    // The rotation steps once a frame, whatever the frame's length.
+    rotation = MathQuaternionMultiply(rotation, chunk->m_rotationStep);
+    MathMatrixFromQuaternion(&chunk->m_texTransform, rotation, scale, translation);
+    const MapHooks& hooks = MapHooksGet();
+    if (!hooks.terrainModelSetTextureTransform) return;
+    const Matrix43& m = chunk->m_texTransform;
+    const float rows[8] = {m.m[0][0], m.m[0][1], m.m[0][2], m.m[0][3], m.m[1][0], m.m[1][1], m.m[1][2], m.m[1][3]};
+    for (void* model : {chunk->m_model, chunk->m_faderModel}) {
+        if (model) hooks.terrainModelSetTextureTransform(model, TRN_TEXTURE_TRANSFORM_INDEX, rows);
+    }
 }
 
 CTrnChunkMgr::~CTrnChunkMgr() {
     for (CTrnChunk* chunk : m_grid) {
         if (!chunk) continue;
-        TrnChunkSetGeometry(chunk, nullptr);
+        TrnChunkReleaseHandles(chunk);
         MemDelete(chunk);
     }
     while (m_freeHead) {
@@ -43,7 +117,8 @@ CTrnChunk* CTrnChunkMgr::Get(Coord2u coord) const {
     return m_grid[coord.y * m_gridDims.x + coord.x];
 }
 
-void CTrnChunkMgr::InitRecord(CTrnChunk* chunk, Coord2u coord) {
+void CTrnChunkMgr::InitRecord(CTrnChunk* chunk, Coord2u coord, const TrnUvData& uv) {
+    TrnChunkInitAnimation(chunk, uv);
     chunk->m_coord = {int(coord.x), int(coord.y)};
     chunk->m_pos = {m_x0 + float(coord.x) * TRN_CHUNK_WORLD, m_y1 - float(coord.y) * TRN_CHUNK_WORLD};
     for (CTrnChunk*& n : chunk->m_neighbour) n = nullptr;
@@ -64,7 +139,7 @@ void CTrnChunkMgr::InitRecord(CTrnChunk* chunk, Coord2u coord) {
     chunk->m_freeNext = nullptr;
 }
 
-CTrnChunk* CTrnChunkMgr::Create(Coord2u coord) {
+CTrnChunk* CTrnChunkMgr::Create(Coord2u coord, const TrnUvData& uv) {
     CTrnChunk*& cell = m_grid[coord.y * m_gridDims.x + coord.x];
     if (Get(coord)) return cell;
     CTrnChunk* chunk = m_freeHead;
@@ -75,7 +150,7 @@ CTrnChunk* CTrnChunkMgr::Create(Coord2u coord) {
     } else {
         chunk = MemNew<CTrnChunk>(MemCategoryGetTerrainAssets());
     }
-    InitRecord(chunk, coord);
+    InitRecord(chunk, coord, uv);
     cell = chunk;
     return chunk;
 }
@@ -85,7 +160,7 @@ void CTrnChunkMgr::Destroy(Coord2u coord) {
     CTrnChunk* chunk = Get(coord);
     ASSERTMSG(chunk, "chunk");
     chunk->m_indices.Clear();
-    TrnChunkSetGeometry(chunk, nullptr);
+    TrnChunkReleaseHandles(chunk);
     chunk->m_coord = {-1, -1};
     chunk->m_pos = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
     chunk->FlagSet(CHUNK_FLAG_DESTRUCTED);
@@ -131,5 +206,16 @@ void CTrnChunkMgr::UnlinkNeighbours(Coord2u coord) {
         n->m_neighbour[d ^ 1] = nullptr;
         n->m_edgeMask &= uint16_t(~(1u << (d ^ 1)));
         chunk->m_neighbour[d] = nullptr;
+    }
+}
+
+void CTrnChunkMgr::SetModelLayer(bool high) {
+    m_layerHigh = high;
+    const MapHooks& hooks = MapHooksGet();
+    if (!hooks.terrainModelSetRenderLevel) return;
+    for (CTrnChunk* chunk : m_grid) {
+        if (chunk && chunk->m_model) {
+            hooks.terrainModelSetRenderLevel(chunk->m_model, high ? TRN_RENDER_LEVEL_HIGH : TRN_RENDER_LEVEL_LOW);
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Map/TerrainClient/TrnChunkBox.h"
+#include "Engine/Map/TerrainClient/TrnMaterial.h"
 
 constexpr uint32_t CHUNK_FLAG_DESTRUCTED = 0x1;
 constexpr uint32_t CHUNK_FLAG_BUILT = 0x2;
@@ -69,13 +70,39 @@ struct CTrnChunk {
     float m_minHeight = 0, m_maxHeight = 0;
     unsigned m_triangleCount = 0;
     TArray<uint16_t> m_indices;  // the modeled index list (canonical vertex numbers)
-    void* m_geometry = nullptr;  // the render code's geometry handle
+    // Render handles, each one reference of the render code's: geometry and
+    // materials waiting for the next install, what the models were given,
+    // and the chunk's model and its fader model.
+    void* m_geometry = nullptr;
+    void* m_material = nullptr;
+    void* m_fader = nullptr;
+    void* m_modelGeometry = nullptr;
+    void* m_modelMaterial = nullptr;
+    void* m_modelFader = nullptr;
+    void* m_model = nullptr;
+    void* m_faderModel = nullptr;
+    bool m_materialHigh = false;  // the pending or installed material is the high-detail one
+    // Texture-coordinate animation.
+    TrnUvData m_uv = TRN_UV_DEFAULT;
+    Matrix43 m_texTransform{};
+    float m_scaleVelocity[2] = {};
+    Quaternion m_rotationStep{0, 0, 0, 1};
     CTrnChunk* m_freeNext = nullptr;
 };
 
-// Replaces the chunk's geometry handle (the old one is released through the
-// map hooks); records whether it was built from the full index buffer.
+// Replaces the chunk's pending geometry (the old one is released through the
+// map hooks, the new one's reference passes to the chunk); records whether
+// it was built from the full index buffer.
 void TrnChunkSetGeometry(CTrnChunk* chunk, void* geometry);
+// Replaces the pending material and fader material (fader may be null); the
+// references pass to the chunk.
+void TrnChunkSetMaterial(CTrnChunk* chunk, void* material, void* fader);
+// Releases the eight render handles.
+void TrnChunkReleaseHandles(CTrnChunk* chunk);
+// One frame of the texture-coordinate animation (dt in seconds): scales
+// bounce inside their ranges, translations wrap at 1 and the rotation turns
+// one step a frame; the result becomes texture transform 2 of both models.
+void TrnChunkAnimate(CTrnChunk* chunk, float dt);
 
 class CTrnChunkMgr {
 public:
@@ -88,17 +115,24 @@ public:
     void Init(Coord2u vertDims, float mapX0, float mapY1);
     Coord2u GetGridDims() const { return m_gridDims; }
     CTrnChunk* Get(Coord2u coord) const;
-    CTrnChunk* Create(Coord2u coord);
+    CTrnChunk* Create(Coord2u coord, const TrnUvData& uv = TRN_UV_DEFAULT);
     void Destroy(Coord2u coord);
     void LinkNeighbours(Coord2u coord);
     void UnlinkNeighbours(Coord2u coord);
+    // Render level 3 (high) or 2 for every record's chunk model.
+    void SetModelLayer(bool high);
+    bool GetModelLayerHigh() const { return m_layerHigh; }
 
 private:
-    void InitRecord(CTrnChunk* chunk, Coord2u coord);
+    void InitRecord(CTrnChunk* chunk, Coord2u coord, const TrnUvData& uv);
 
     Coord2u m_gridDims{0, 0};
     float m_x0 = 0, m_y1 = 0;
     TArray<CTrnChunk*> m_grid;
     CTrnChunk* m_freeHead = nullptr;
     CTrnChunk* m_freeTail = nullptr;
+    bool m_layerHigh = false;
 };
+
+constexpr unsigned TRN_RENDER_LEVEL_LOW = 2, TRN_RENDER_LEVEL_HIGH = 3;
+constexpr unsigned TRN_TEXTURE_TRANSFORM_INDEX = 2;

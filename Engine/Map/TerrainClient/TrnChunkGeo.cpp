@@ -105,7 +105,7 @@ TrnGeoBounds TrnChunkGeoBounds(const CTrnChunk* chunk) {
 }
 
 void* TrnChunkBuildGeometry(const CTrnChunk* chunk, const TrnVertexFormat& format, const uint8_t materialBytes[2],
-                            uint8_t* scratch, TArray<uint16_t>* indexScratch) {
+                            uint8_t* scratch, TArray<uint16_t>* indexScratch, bool projected) {
     const MapHooks& hooks = MapHooksGet();
     if (!hooks.terrainGeometryCreate) return nullptr;
     const bool full = chunk->FlagTest(CHUNK_FLAG_FULL_INDEX_BUFFER);
@@ -121,5 +121,11 @@ void* TrnChunkBuildGeometry(const CTrnChunk* chunk, const TrnVertexFormat& forma
     }
     const TrnGeoBounds b = TrnChunkGeoBounds(chunk);
     const float bounds[7] = {b.centre[0], b.centre[1], b.centre[2], b.halfExtents[0], b.halfExtents[1], b.halfExtents[2], b.radius};
+    static_assert(TRN_MAX_TEXTURES_PER_VERT <= sizeof(TRN_PROJ_UVS), "texCoordCount <= arrsize(TRN_PROJ_UVS)");
+    if (projected && format.texSets > 1 && hooks.terrainGeometryCreateProjected) {
+        static constexpr float CELL_SCALE[2] = {TRN_TILE_SIZE, TRN_TILE_SIZE};
+        return hooks.terrainGeometryCreateProjected(format.fvf, vertexCount, scratch, indexCount, indices, bounds,
+                                                    TRN_PROJ_UVS, 0.03125f * float(materialBytes[0]), CELL_SCALE);
+    }
     return hooks.terrainGeometryCreate(format.fvf, vertexCount, scratch, indexCount, indices, bounds);
 }

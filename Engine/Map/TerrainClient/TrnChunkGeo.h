@@ -41,8 +41,12 @@ unsigned TrnChunkWriteVertices(const CTrnChunk* chunk, const TrnVertexFormat& fo
                                bool fullGrid, TArray<uint16_t>* indices, uint8_t* out);
 TrnGeoBounds TrnChunkGeoBounds(const CTrnChunk* chunk);
 
+// Texture sets the render code projects on steep ground: set 1 only.
+inline constexpr uint8_t TRN_PROJ_UVS[7] = {0, 1, 0, 0, 0, 0, 0};
+
 // Writes the modeled chunk's vertices and indices (scratch: 1089 x 80 bytes)
 // and hands them to the render code through the map hooks; the geometry
-// handle, or null without a render code.
+// handle, or null without a render code. With projected (the chunk's UVs
+// are not plain) and more than one texture set the geometry projects set 1.
 void* TrnChunkBuildGeometry(const CTrnChunk* chunk, const TrnVertexFormat& format, const uint8_t materialBytes[2],
-                            uint8_t* scratch, TArray<uint16_t>* indexScratch);
+                            uint8_t* scratch, TArray<uint16_t>* indexScratch, bool projected = false);

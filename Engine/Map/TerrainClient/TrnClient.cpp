@@ -6,6 +6,8 @@
 #include "Core/Basics/Assert.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/MapHooks.h"
+#include "Engine/Map/TerrainClient/TrnChunkInstall.h"
 #include "Engine/Map/TerrainClient/TrnChunkModel.h"
 
 namespace {
@@ -20,17 +22,36 @@ constexpr float TRN_SWAP_DISTANCE_MAX = 128.0f * 3072.0f;
 
 int TrnClientFloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// The cell of a distance from the terrain's edge. A viewer far off the
+// terrain (or at no number at all) stands in the farthest cell this keeps,
+// where the chunk arithmetic still fits an int; the terrain is at most 256
+// cells a side.
+constexpr float TRN_CELL_LIMIT = float(1 << 20);
+int TrnClientCell(float distance, float cell) {
+    const float c = floorf(distance / cell);
+    return c >= TRN_CELL_LIMIT ? int(TRN_CELL_LIMIT) : c > -TRN_CELL_LIMIT ? int(c) : -int(TRN_CELL_LIMIT);
+}
+
 }  // namespace
 
-CTrnClient::CTrnClient(const TrnClientTerrain& terrain) : m_terrain(terrain) {
+CTrnClient::CTrnClient(const TrnClientTerrain& terrain) : m_terrain(terrain), m_region(this, terrain.pins.chunkDims) {
     const Coord2u dims = terrain.pins.chunkDims;
     m_mgr.Init({dims.x * CHUNK_CELLS, dims.y * CHUNK_CELLS}, terrain.pins.rect.x0, terrain.pins.rect.y1);
+    m_materials.Create({dims.x * CHUNK_CELLS, dims.y * CHUNK_CELLS});
     m_lod.gridDims = dims;
-    TrnVertexFormatFromWord(GR_FVF_POSITION | GR_FVF_NORMAL | 0x300, &m_format);
+    m_transform.SetIdentity();
     m_vertexScratch.SetCount(TRN_CHUNK_VERTS * CHUNK_MAX_VERT_SIZE);
 }
 
-CTrnClient::~CTrnClient() { m_tasks.Clear(); }
+CTrnClient::~CTrnClient() {
+    m_tasks.Clear();
+    const Coord2u dims = m_mgr.GetGridDims();
+    for (unsigned y = 0; y < dims.y; ++y) {
+        for (unsigned x = 0; x < dims.x; ++x) {
+            if (m_mgr.Get({x, y})) PinChunk({x, y}, false);
+        }
+    }
+}
 
 void CTrnClient::SetViewRadius(float distance) {
     // The distance comes from the map file: keep it finite and within what a terrain can hold before rounding.
@@ -67,7 +88,7 @@ bool CTrnClient::IsBuildable(const CTrnChunk* chunk) const {
 void CTrnClient::ViewerUpdate(const Coord3f& pos, const Coord3f& pos2, bool stepFollows) {
     const MapRect& rect = m_terrain.pins.rect;
     const Coord2u dims = m_terrain.pins.chunkDims;
-    const int col = int(floorf((pos.x - rect.x0) / TRN_VIEW_CELL)), row = int(floorf((rect.y1 - pos.y) / TRN_VIEW_CELL));
+    const int col = TrnClientCell(pos.x - rect.x0, TRN_VIEW_CELL), row = TrnClientCell(rect.y1 - pos.y, TRN_VIEW_CELL);
     // Chunks near the viewer with detail pending raise the budget.
     static constexpr int OFFSETS[4][4][2] = {{{-1, -1}, {0, -1}, {-1, 0}, {0, 0}},
                                              {{0, -1}, {1, -1}, {1, 0}, {0, 0}},
@@ -99,7 +120,7 @@ void CTrnClient::ViewerUpdate(const Coord3f& pos, const Coord3f& pos2, bool step
     if (col != m_halfCell.x || row != m_halfCell.y) {
         m_halfCell = {col, row};
         ++m_generation;
-        const Coord2i cell = {int(floorf((pos.x - rect.x0) / TRN_CHUNK_WORLD)), int(floorf((rect.y1 - pos.y) / TRN_CHUNK_WORLD))};
+        const Coord2i cell = {TrnClientCell(pos.x - rect.x0, TRN_CHUNK_WORLD), TrnClientCell(rect.y1 - pos.y, TRN_CHUNK_WORLD)};
         if (cell.x != m_cell.x || cell.y != m_cell.y) {
             m_cell = cell;
             MoveActiveRect(cell);
@@ -139,13 +160,18 @@ void CTrnClient::MoveActiveRect(Coord2i cell) {
     m_active = next;
 }
 
-void CTrnClient::RequestRect(const TrnChunkRect& rect, uint32_t flags) {
-    if (rect.x1 < rect.x0 || rect.y1 < rect.y0) return;
+void CTrnClient::RequestRect(const TrnChunkRect& rect, uint32_t flags) { m_region.RequestRect(rect, flags); }
+
+void CTrnClient::CreateRect(const TrnChunkRect& rect, uint32_t flags) {
     ++m_generation;
     bool changed = false;
     for (unsigned y = rect.y0; y < rect.y1; ++y) {
         for (unsigned x = rect.x0; x < rect.x1; ++x) {
-            CTrnChunk* chunk = m_mgr.Create({x, y});
+            CTrnChunk* chunk = m_mgr.Get({x, y});
+            if (!chunk) {
+                chunk = m_mgr.Create({x, y}, m_materials.GetUv({x, y}));
+                PinChunk({x, y}, true);
+            }
             if (!IsBuildable(chunk)) continue;
             const uint32_t before = chunk->m_flags;
             if (flags & 1) chunk->FlagSet(CHUNK_FLAG_BOX_TABLES_PENDING);
@@ -189,6 +215,7 @@ void CTrnClient::ReleaseRect(const TrnChunkRect& rect) {
             }
             m_mgr.UnlinkNeighbours({x, y});
             m_mgr.Destroy({x, y});
+            PinChunk({x, y}, false);
         }
     }
 }
@@ -226,11 +253,13 @@ void CTrnClient::MarkModeling(CTrnChunk* chunk) {
 }
 
 void CTrnClient::Install() {
+    const TrnInstallArgs args = {m_transform, true, m_terrain.pins.chunkDims.x,
+                                 m_mgr.GetModelLayerHigh() ? TRN_RENDER_LEVEL_HIGH : TRN_RENDER_LEVEL_LOW, &m_materials};
     for (const Coord2u coord : m_install) {
         CTrnChunk* chunk = m_mgr.Get(coord);
         ASSERTMSG(chunk && chunk->IsBuilt() && chunk->FlagTest(CHUNK_FLAG_AWAITING_INSTALL),
                   "ChunkIsBuilt(chunk) && chunk->FlagTest(CHUNK_FLAG_AWAITING_INSTALL)");
-        chunk->FlagClear(CHUNK_FLAG_AWAITING_INSTALL | CHUNK_FLAG_DETAIL_PENDING);
+        TrnChunkInstall(chunk, args);
         ++m_stats.installs;
     }
     m_install.Clear();
@@ -238,6 +267,7 @@ void CTrnClient::Install() {
 
 void CTrnClient::Step(int32_t budget) {
     if (m_flags & TRN_UPD_PAUSED) return;
+    m_region.ProcessPending(m_active);
     if (!m_tasks.Total() && (m_flags & TRN_UPD_NEW_CELL)) {
         Reevaluate();
         if (!m_tasks.Total()) return;
@@ -370,8 +400,15 @@ bool CTrnClient::RunTriangulation(int64_t* units) {
         if (*units < 1000) return worked;
         *units -= 1000;
         TrnChunkModel(chunk);
-        static constexpr uint8_t NO_MATERIAL_SETS[2] = {0, 0};
-        TrnChunkSetGeometry(chunk, TrnChunkBuildGeometry(chunk, m_format, NO_MATERIAL_SETS, m_vertexScratch.Data(), &m_indexScratch));
+        const Coord2u coord = m_modeling[m_modelProgress];
+        // The word was checked when the materials loaded.
+        TrnVertexFormat format;
+        const bool formatOk = TrnVertexFormatFromWord(m_materials.GetFlags(coord, m_fullDetailRadius > chunk->m_distance), &format);
+        ASSERT(formatOk);
+        const uint8_t materialBytes[2] = {m_materials.GetTiling(coord, 1), m_materials.GetTiling(coord, 2)};
+        const bool projected = !(ChunkFlags(coord) & TRN_CHUNK_FLAG_PLAIN_UV);
+        TrnChunkSetGeometry(chunk, TrnChunkBuildGeometry(chunk, format, materialBytes, m_vertexScratch.Data(),
+                                                         &m_indexScratch, projected));
         ++m_stats.chunksModeled;
         worked = true;
     }
@@ -391,6 +428,7 @@ bool CTrnClient::RunMaterialRequest(int64_t* units) {
     if (chunk->IsBuilt()) {
         if (*units < 330) return false;
         *units -= 330;
+        m_materials.Request({task->cx, task->cy});
         m_tasks.Add(TASK_MATERIAL_ASSIGN, m_generation, chunk);
     }
     m_tasks.Pop(TASK_MATERIAL_REQUEST);
@@ -403,8 +441,22 @@ bool CTrnClient::RunMaterialAssign(int64_t* units) {
     CTrnChunk* chunk = m_mgr.Get({task->cx, task->cy});
     ASSERTMSG(chunk, "chunk");
     if (chunk->IsBuilt()) {
+        // The paged image is not ready: retry, the chunk keeps its material meanwhile.
+        if (!m_materials.ImageReady()) {
+            if (*units < 5) return false;
+            *units -= 5;
+            return true;
+        }
         if (*units < 200) return false;
         *units -= 200;
+        const Coord2u coord = {task->cx, task->cy};
+        const bool high = m_fullDetailRadius > chunk->m_distance;
+        void* material = nullptr;
+        void* fader = nullptr;
+        m_materials.CreateMaterials(coord, high, (ChunkFlags(coord) & TRN_CHUNK_FLAG_ANIMATED) != 0, &material, &fader);
+        TrnChunkSetMaterial(chunk, material, fader);
+        chunk->m_materialHigh = high;
+        ++m_stats.materialsAssigned;
         chunk->FlagClear(CHUNK_FLAG_MATERIAL_QUEUED);
         MarkInstall(chunk);
     }
@@ -422,4 +474,33 @@ void CTrnClient::CountTriangles(uint64_t* drawn, uint64_t* fullGrid) const {
             *fullGrid += TRN_MAX_TRIANGLES;
         }
     }
+}
+
+void CTrnClient::Advance(float dt) {
+    const Coord2u dims = m_mgr.GetGridDims();
+    for (unsigned y = 0; y < dims.y; ++y) {
+        for (unsigned x = 0; x < dims.x; ++x) {
+            CTrnChunk* chunk = m_mgr.Get({x, y});
+            if (chunk && !chunk->FlagTest(CHUNK_FLAG_DESTRUCTED) && (ChunkFlags({x, y}) & TRN_CHUNK_FLAG_ANIMATED)) {
+                TrnChunkAnimate(chunk, dt);
+            }
+        }
+    }
+}
+
+float CTrnClient::GetReadyFraction() const {
+    const MapHooks& hooks = MapHooksGet();
+    unsigned models = 0, ready = 0;
+    for (unsigned y = m_active.y0; y < m_active.y1; ++y) {
+        for (unsigned x = m_active.x0; x < m_active.x1; ++x) {
+            const CTrnChunk* chunk = m_mgr.Get({x, y});
+            if (!chunk || !chunk->m_model) continue;
+            ++models;
+            const bool modelReady = hooks.terrainModelIsReady && hooks.terrainModelIsReady(chunk->m_model);
+            const bool materialLoaded = chunk->m_modelMaterial && hooks.terrainMaterialLoadState &&
+                                        hooks.terrainMaterialLoadState(chunk->m_modelMaterial) == 0;
+            ready += modelReady || materialLoaded;
+        }
+    }
+    return models ? float(ready) / float(models) : 1.0f;
 }

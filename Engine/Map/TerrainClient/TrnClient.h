@@ -13,23 +13,22 @@
 #include "Engine/Map/TerrainClient/TrnChunk.h"
 #include "Engine/Map/TerrainClient/TrnChunkGeo.h"
 #include "Engine/Map/TerrainClient/TrnChunkLod.h"
+#include "Engine/Map/TerrainClient/TrnMaterial.h"
+#include "Engine/Map/TerrainClient/TrnRegion.h"
 #include "Engine/Map/TerrainClient/TrnTask.h"
 
 constexpr unsigned MAP_TERRAIN_BUDGETS = 3;
 constexpr int32_t TRN_BUDGET_UNLIMITED = 5500;
 constexpr float TRN_VIEW_CELL = 1536.0f;
 
-struct TrnChunkRect {
-    unsigned x0, y0, x1, y1;  // ends exclusive
-    bool Empty() const { return x1 <= x0 || y1 <= y0; }
-};
-
 // What the client reads of the terrain: per chunk its 35 x 35 height block
-// (local vertex (0, 0) pointer, null while not loaded) and its chunk-table flags.
+// (local vertex (0, 0) pointer, null while not loaded) and its chunk-table
+// flags; pinChunk (optional) pins a chunk's heights while it has a record.
 struct TrnClientTerrain {
     TrnPinView pins;
     uint32_t (*chunkFlags)(void* context, Coord2u chunk);
     void* context;
+    void (*pinChunk)(void* context, Coord2u chunk, bool pin);
 };
 
 // Counters a run reports.
@@ -38,6 +37,7 @@ struct TrnClientStats {
     uint64_t chunksModeled = 0;
     uint64_t installs = 0;
     uint64_t unitsSpent = 0;
+    uint64_t materialsAssigned = 0;
 };
 
 class CTrnClient {
@@ -57,12 +57,29 @@ public:
     void SetMinBudget(unsigned level);
     void Enable(bool on);
     void SetFullDetailRadius(float radius);
+    float GetFullDetailRadius() const { return m_fullDetailRadius; }
+    // The map's placement: the chunk models' base matrix.
+    void SetPlacement(const Matrix43& transform) { m_transform = transform; }
+    // Streams through the map's Block module when it streams blocks.
+    void SetBlocks(ITrnBlocks* blocks) { m_region.SetBlocks(blocks); }
+    // Render level 3 (high) or 2 of the chunk models.
+    void SetModelLayer(bool high) { m_mgr.SetModelLayer(high); }
+    // Per frame: the texture-coordinate animation of chunks whose UVs move.
+    void Advance(float dt);
+    // Among the chunks of the square with a model, the share whose model or
+    // material is ready; 1.0 when none has a model.
+    float GetReadyFraction() const;
+    // Creates the records of rect and queues their work (the region
+    // manager's requests end here).
+    void CreateRect(const TrnChunkRect& rect, uint32_t flags);
 
     int32_t GetCurrentBudget() const { return m_budget; }
     const TrnChunkRect& GetActiveRect() const { return m_active; }
     const TrnClientStats& GetStats() const { return m_stats; }
     CTrnChunkMgr& GetChunks() { return m_mgr; }
     CTrnTaskQueue& GetTasks() { return m_tasks; }
+    CTrnMaterialMgr& GetMaterials() { return m_materials; }
+    const CTrnRegionMgr& GetRegion() const { return m_region; }
     // Triangles drawn by the built chunks of the active square, and the full grid's count for them.
     void CountTriangles(uint64_t* drawn, uint64_t* fullGrid) const;
 
@@ -80,9 +97,14 @@ private:
     bool RunMaterialRequest(int64_t* units);
     bool RunMaterialAssign(int64_t* units);
     void MarkModeling(CTrnChunk* chunk);
+    uint32_t ChunkFlags(Coord2u coord) const { return m_terrain.chunkFlags(m_terrain.context, coord); }
+    void PinChunk(Coord2u coord, bool pin) {
+        if (m_terrain.pinChunk) m_terrain.pinChunk(m_terrain.context, coord, pin);
+    }
 
     TrnClientTerrain m_terrain;
     CTrnChunkMgr m_mgr;
+    CTrnMaterialMgr m_materials;
     CTrnTaskQueue m_tasks;
     TrnLodContext m_lod;
     float m_fullDetailRadius = 6144.0f;
@@ -101,8 +123,8 @@ private:
     unsigned m_triProgress = 0, m_sendProgress = 0, m_modelProgress = 0;
     unsigned m_radius = 8;
     TrnClientStats m_stats;
-    // Until the terrain materials supply a format: position, normal and two texture sets.
-    TrnVertexFormat m_format{};
+    Matrix43 m_transform{};
+    CTrnRegionMgr m_region;
     TArray<uint8_t> m_vertexScratch;
     TArray<uint16_t> m_indexScratch;
 };

@@ -10,6 +10,7 @@
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/Obstacle/Obstacle.h"
+#include "fuzz/Engine/Map/MapFuzzPack.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace {
@@ -57,15 +58,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x1000000)
-        return 0;
     // Only pack files reach the reader, as on the loader's path.
-    if (!PackFileGetType(static_cast<uint32_t>(size), data))
-        return 0;
-    IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(size), data);
+    IPackFile* pack = MapFuzzOpenPack(data, size, 0x1000000, 0);
     if (!pack)
         return 0;
-    MapPrepareChunks(pack, 0, u"fuzz.map");
     Matrix43 placement;
     placement.SetIdentity();
     placement.m[0][3] = 10;  // placed: every vertex goes through the transform

@@ -9,6 +9,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "fuzz/Engine/Map/MapFuzzPack.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace {
@@ -45,15 +46,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x4000000)
-        return 0;
     // Only pack files reach the reader, as on the loader's path.
-    if (!PackFileGetType(static_cast<uint32_t>(size), data))
-        return 0;
-    IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(size), data);
+    IPackFile* pack = MapFuzzOpenPack(data, size, 0x4000000, 1);
     if (!pack)
         return 0;
-    MapPrepareChunks(pack, 1, u"fuzz.map");
     Matrix43 identity;
     identity.SetIdentity();
     CMap* map = MapCreate(u"fuzz.map", identity, 1, 0);

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "Engine/Map/TerrainClient/TrnChunk.h"
+#include "Core/Basics/MathCommon.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Map/TerrainClient/TrnChunkModel.h"
+#include "tests/Engine/Map/TerrainClient/TrnTestRender.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestDataHome.h"
 
@@ -77,6 +80,57 @@ TEST_F(TrnChunkTest, NeighboursLinkBothWaysAndExchangeEdgeBits) {
 TEST_F(TrnChunkTest, MisuseAsserts) {
     EXPECT_ASSERTION(m_mgr.Get({3, 0}), "coord.x < m_gridDims.x");
     EXPECT_ASSERTION(m_mgr.Destroy({0, 1}), "chunk");
+}
+
+TEST_F(TrnChunkTest, TextureCoordinatesBounceWrapAndTurnOnceAFrame) {
+    const TrnUvData uv = {{0.2f, 0.0f}, {1.0f, 1.0f}, {0.5f, 2.0f}, {0.5f, 1.0f}, 0.1f};
+    CTrnChunk* chunk = m_mgr.Create({0, 0}, uv);
+    chunk->m_texTransform.m[0][3] = 0.9f;
+    TrnChunkAnimate(chunk, 1.0f);
+    Coord3f scale, translation;
+    Quaternion rotation;
+    MathMatrixDecompose(chunk->m_texTransform, &scale, &translation, &rotation);
+    // A range of [1, 1] keeps the scale and turns the velocity every frame.
+    EXPECT_NEAR(scale.x, 1.0f, 1e-5f);
+    EXPECT_EQ(chunk->m_scaleVelocity[0], -0.5f);
+    EXPECT_NEAR(scale.y, 2.0f, 1e-5f);  // 1 + 1, at the top of its range
+    EXPECT_NEAR(translation.x, 0.1f, 1e-5f);
+    TrnChunkAnimate(chunk, 0.25f);
+    EXPECT_EQ(chunk->m_scaleVelocity[0], 0.5f);
+    EXPECT_EQ(chunk->m_scaleVelocity[1], -1.0f);  // 2 + 0.25 left the range
+    MathMatrixDecompose(chunk->m_texTransform, &scale, &translation, &rotation);
+    EXPECT_NEAR(translation.x, 0.15f, 1e-5f);
+    // Two frames, two steps of 0.1 about (0, 0, -1), whatever their lengths; a
+    // new record turns as a recycled one does.
+    const Quaternion expected = MathQuaternionFromAxisAngle({0, 0, -1}, 0.2f);
+    EXPECT_NEAR(std::fabs(rotation.z), std::fabs(expected.z), 1e-4f);
+    EXPECT_NEAR(std::fabs(rotation.w), std::fabs(expected.w), 1e-4f);
+}
+
+TEST_F(TrnChunkTest, RenderHandlesAreReplacedAndReleasedWithTheRecord) {
+    trntest::CRender render;
+    CTrnChunk* chunk = m_mgr.Create({0, 0});
+    const uint16_t index[3] = {0, 1, 2};
+    const float vertex[3 * 3] = {};
+    const float bounds[7] = {};
+    auto geometry = [&] { return render.hooks.terrainGeometryCreate(GR_FVF_POSITION, 3, vertex, 3, index, bounds); };
+    chunk->FlagSet(CHUNK_FLAG_FULL_INDEX_BUFFER);
+    TrnChunkSetGeometry(chunk, geometry());
+    TrnChunkSetMaterial(chunk, render.hooks.terrainMaterialCreateSolid(1), render.hooks.terrainMaterialCreateSolid(2));
+    EXPECT_TRUE(chunk->FlagTest(CHUNK_FLAG_GEOMETRY_FULL));
+    EXPECT_TRUE(chunk->FlagTest(CHUNK_FLAG_MATERIAL_FULL));
+    chunk->FlagClear(CHUNK_FLAG_FULL_INDEX_BUFFER);
+    TrnChunkSetGeometry(chunk, geometry());
+    TrnChunkSetMaterial(chunk, render.hooks.terrainMaterialCreateSolid(3), nullptr);
+    EXPECT_FALSE(chunk->FlagTest(CHUNK_FLAG_GEOMETRY_FULL));
+    EXPECT_FALSE(chunk->FlagTest(CHUNK_FLAG_MATERIAL_FULL));
+    EXPECT_EQ(render.Live(trntest::Kind::Geometry), 1u);
+    EXPECT_EQ(render.Live(trntest::Kind::Material), 1u);
+    m_mgr.Destroy({0, 0});
+    EXPECT_EQ(render.Live(trntest::Kind::Geometry), 0u);
+    EXPECT_EQ(render.Live(trntest::Kind::Material), 0u);
+    EXPECT_FALSE(render.Overreleased());
+    EXPECT_ASSERTION(TrnChunkSetMaterial(chunk, nullptr, nullptr), "!FlagTest(CHUNK_FLAG_DESTRUCTED)");
 }
 
 // Heights of one chunk as a 35 x 35 block with its border ring.

@@ -61,7 +61,7 @@ protected:
             }
         }
         const float side = CLIENT_CHUNKS * TRN_CHUNK_WORLD;
-        TrnClientTerrain terrain = {{m_pins.data(), {CLIENT_CHUNKS, CLIENT_CHUNKS}, {0, 0, side, side}}, &Flags, nullptr};
+        TrnClientTerrain terrain = {{m_pins.data(), {CLIENT_CHUNKS, CLIENT_CHUNKS}, {0, 0, side, side}}, &Flags, nullptr, nullptr};
         m_client = std::make_unique<CTrnClient>(terrain);
         s_trnGeometries.clear();
         s_trnGeometryLive = 0;
@@ -126,6 +126,25 @@ TEST_F(TrnClientTest, TheSquareFollowsTheViewerChunkByChunk) {
     EXPECT_EQ(m_client->GetChunks().Get({0, 0}), nullptr);
     EXPECT_NE(m_client->GetChunks().Get({11, 8}), nullptr);
     EXPECT_EQ(Records(), 11u * 9u);
+}
+
+TEST_F(TrnClientTest, AViewerFarOffTheTerrainStandsBeyondItsEdge) {
+    // Far positions (and none at all) keep to cells whose chunk arithmetic fits.
+    const float far = 1e30f, none = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        Coord3f pos;
+        TrnChunkRect rect;
+    } cases[] = {{{far, -far, 0}, {12, 12, 12, 12}}, {{-far, far, 0}, {0, 0, 0, 0}}, {{none, none, 0}, {0, 0, 0, 0}},
+                 {At(11.5f, 0.5f), {3, 0, 12, 9}}};
+    for (const auto& c : cases) {
+        m_client->ViewerUpdate(c.pos, c.pos, true);
+        m_client->Step(0);
+        const TrnChunkRect& r = m_client->GetActiveRect();
+        EXPECT_EQ(r.x0, c.rect.x0) << c.pos.x;
+        EXPECT_EQ(r.y0, c.rect.y0) << c.pos.x;
+        EXPECT_EQ(r.x1, c.rect.x1) << c.pos.x;
+        EXPECT_EQ(r.y1, c.rect.y1) << c.pos.x;
+    }
 }
 
 TEST_F(TrnClientTest, BudgetFollowsTheViewerMoves) {
