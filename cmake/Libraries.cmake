@@ -821,7 +821,8 @@ find_library(AU_LAME mp3lame REQUIRED)
 find_library(AU_STB stb REQUIRED)
 vl_library(eng_audio
   ROOTS Engine/Audio
-  DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2
+  # eng_model: the models' audio port (AuModelPort.cpp).
+  DEPS client_runtime eng_model PkgConfig::AU_CODECS PkgConfig::SDL2
   TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} ZLIB::ZLIB
   BENCH_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest
   SEPARATE tests/Engine/Audio/AuMessageTest.cpp tests/Engine/Audio/AuPeerTest.cpp

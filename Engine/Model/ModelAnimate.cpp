@@ -137,10 +137,14 @@ void ModelAnimAdvance(CModel* model, float dt, bool force) {
             TArray<ModelAnimMarkerFire> fired;
             component->events.apply.Clear();
             component->events.revert.Clear();
+            component->events.audio.Clear();
+            component->events.collectAudio = model->HasAudioScript();
             for (uint32_t i = component->layers.Count(); i-- > 0;)
                 changed = component->layers[i]->Advance(step, &fired, &component->events, &component->states) ||
                           changed;
             ModelAnimPropsApplyEvents(model, component->events);
+            if (component->events.audio.Count())
+                model->SetAudioParameters(component->events.audio.Count(), component->events.audio.Data());
             for (const ModelAnimMarkerFire& fire : fired)
                 for (uint32_t n = model->m_notifiers.Count(); n-- > 0;)
                     model->m_notifiers[n]->OnAnimationMarker(model, fire.control, fire.token);

@@ -583,6 +583,9 @@ public:
     // Audio (ModelAudio.cpp).
     void UpdateAudioTransform();
     void SetAudioParameters(uint32_t count, const ModelAudioParam* params);
+    // Whether a script plays on the model's emitter: the animation advance
+    // then hands it the controls' time windows.
+    bool HasAudioScript() const;
     void SetAudioInherited(bool muted);
     void PlayDefaultAudio();
     // Logs (ModelLog.cpp).
