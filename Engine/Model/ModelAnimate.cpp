@@ -79,10 +79,16 @@ bool SampleLayers(CModel* model) {
     // the worker's stack.
     state.Build(bytes, ModelAnimScratch(bytes));
     KitLocalPoseRest(skeleton, 0, bones, state.CurrentPose());
+    KitMatrix4 offset;
+    model->TransformToKit(&offset);
     for (uint32_t i = 0; i < component->layers.Count(); ++i) {
         if (i)
             state.AdvanceLayer();
         component->layers[i]->Sample(&state);
+        // A debug visualiser shows the pose as it stands after each layer.
+        KitWorldPose* layerPose = ModelDebugVisGetLayerPose(model->m_looks.debugVis, i);
+        if (layerPose && layerPose->boneCount == bones)
+            KitBuildWorldPose(skeleton, 0, bones, *state.CurrentPose(), &offset, bones, layerPose);
     }
     KitLocalPose* result = state.CurrentPose();
     if (model->m_mirrorSpec && (model->m_flags & MODEL_FLAG_MIRRORED)) {

@@ -293,8 +293,8 @@ public:
     void DebugDrawSkeleton(uint32_t color) override;
     void DebugDrawStreaks() override;
     void SetDebugFlags(uint32_t flags) override;
-    void DebugDrawBoneIndexLabels(void* textDrawer, uint32_t color, uint32_t filter) override;
-    void DebugDrawBoneLabels(void* textDrawer, uint32_t color, uint32_t filter) override;
+    void DebugDrawBoneIndexLabels(IModelTextDrawer* drawer, uint32_t color, const char16_t* filter) override;
+    void DebugDrawBoneLabels(IModelTextDrawer* drawer, uint32_t color, const char16_t* filter) override;
     void SetDebugValue(int32_t value) override;
     bool GetClusterData(ModelGeoset** geometry, ModelTexture** textures, uint32_t* textureCount, const uint32_t* valueIds, float (*values)[4], uint32_t valueCount) override;
     const char16_t* GetFileName() const override;
