@@ -669,7 +669,9 @@ endif()
 # and the portal loader.
 vl_library(eng_map
   ROOTS Engine/Map
-  DEPS svc_asset)
+  DEPS svc_asset
+  # The morph region's test decodes its brush with the image library.
+  TEST_DEPS eng_img)
 # vl2-mapgen writes the test map and its project-1 twin with a block file;
 # vl2-map loads a map as the client does and walks a camera over it,
 # printing load steps, frame times and queries.

@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+// A scene object that pushes the ground aside: where it is, where it was
+// last frame and its bounds' radius.
+struct MapMorphObject {
+    float position[3];
+    float previous[3];
+    float radius;
+};
+
 struct MapHooks {
     // Performance markers around each step of the per-frame update.
     void (*perfBegin)(const char* name);
@@ -59,6 +67,30 @@ struct MapHooks {
     void* (*terrainGeometryCreate)(uint32_t fvf, unsigned vertexCount, const void* vertices, unsigned indexCount,
                                    const uint16_t* indices, const float bounds[7]);
     void (*terrainGeometryRelease)(void* geometry);
+
+    // The morph region's device side: the capability word, whether the
+    // device runs its alternative mode, and its reset counter.
+    uint32_t (*deviceCaps)();
+    bool (*deviceAltMode)();
+    uint32_t (*deviceResetCount)();
+    // Two render textures of size x size in the pixel format with their
+    // targets, the fixed quad and the brush decoded from its TTEX bytes; null
+    // when they cannot be made. Clear empties both textures.
+    void* (*morphCreate)(uint32_t size, uint32_t format, const uint8_t* brush, uint32_t brushBytes);
+    void (*morphRelease)(void* resources);
+    void (*morphClear)(void* resources);
+    // A frame: selects and clears texture target (0 or 1) under the pass
+    // constants (1/S, 1/size, time, 0); draws splats, vertices of five floats
+    // {x, y, weight, u, v} as indexed triangles with the brush; restores the
+    // constants, sets the consumers' (1/S, 0, 0, size) and ends.
+    void (*morphBegin)(void* resources, uint32_t target, const float constants[4]);
+    void (*morphDraw)(void* resources, const float* vertices, unsigned vertexCount, const uint16_t* indices,
+                      unsigned indexCount);
+    void (*morphEnd)(void* resources, const float consumer[4]);
+    // The scene's objects inside the box with flag 0x20, a model and kind 3;
+    // at most capacity of them, the count returned.
+    unsigned (*sceneMorphObjects)(const float minimum[3], const float maximum[3], MapMorphObject* out,
+                                  unsigned capacity);
 };
 
 // The current table (all slots empty until set).
