@@ -14,6 +14,15 @@ struct MapMorphObject {
     float radius;
 };
 
+// A collision mesh of a model file: vertices of three floats and 16-bit
+// triangle indices, as the file holds them (not yet checked).
+struct MapCollisionMesh {
+    const float* vertices;
+    uint32_t vertexCount;
+    const uint16_t* indices;
+    uint32_t indexCount;
+};
+
 struct MapHooks {
     // Performance markers around each step of the per-frame update.
     void (*perfBegin)(const char* name);
@@ -91,6 +100,22 @@ struct MapHooks {
     // at most capacity of them, the count returned.
     unsigned (*sceneMorphObjects)(const float minimum[3], const float maximum[3], MapMorphObject* out,
                                   unsigned capacity);
+
+    // The model files' collision meshes (the debug overlay): a file opened
+    // by name (null when it cannot be read), its meshes (valid while it is
+    // open) and its release.
+    void* (*modelFileOpen)(const char16_t* name);
+    unsigned (*modelFileCollisionMeshes)(void* file, const MapCollisionMesh** meshes);
+    void (*modelFileRelease)(void* file);
+    // A translucent overlay: a render model of triangles (vertices of three
+    // floats, one index each) on a render layer, in a material of one
+    // colour; null when it cannot be made.
+    void* (*debugOverlayCreate)(const float* vertices, unsigned vertexCount, uint32_t layer, uint32_t colour);
+    void (*debugOverlayRelease)(void* overlay);
+    // The model system's counters for the performance overlay: models
+    // advanced, and models animated of a category (14: all of them).
+    uint32_t (*modelStatAdvanced)();
+    uint32_t (*modelStatAnimated)(uint32_t category);
 };
 
 // The current table (all slots empty until set).
