@@ -29,6 +29,7 @@
 #include "tests/Engine/Audio/AuFrameClock.h"
 #include "tests/Engine/Audio/AuPackFiles.h"
 #include "tests/Engine/Audio/AuScriptBuilder.h"
+#include "tests/Engine/Audio/AuScriptFixture.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
 #include "tests/Support/TestPlatform.h"
@@ -37,22 +38,10 @@ namespace {
 
 using namespace Audio;
 
-class AuModelPortTest : public AuTest::MixFixture {
+class AuModelPortTest : public AuTest::ScriptFixture {
 protected:
     void SetUp() override {
-        MixFixture::SetUp();
-        m_clock.Start();
-        ContextGet().m_running.store(true, std::memory_order_release);
-        AudioCacheStartup();
-        VolumeGroupsInitialize();
-        m_settings.AddBuss("master", nullptr);
-        m_settings.AddCategory("steps", "effects", 16, 1).outputBussName = Token64("master");
-        m_settings.AddSnapshot({Token64("normal"), 0, 0.0f, 0.0f, {AuTest::BussEntry("master", 1.0f)},
-                                {AuTest::CategoryEntry("steps", 1.0f)}});
-        const AudioSettingsData* settings = m_settings.Build("normal");
-        AuCategoriesCreate(settings);
-        MixerInitialize(settings);
-        MetaSoundEngine() = MetaSoundEngineState{};
+        ScriptFixture::SetUp();
         const unsigned frames = 48000;
         m_assets.Put(u"Sound\\hum.snd",
                      AuTest::WriteSoundFile(AuTest::EncodeVorbis(AuTest::Sine(frames, 2, 441.0, 48000), 2, 48000),
@@ -79,16 +68,7 @@ protected:
         ModelShutdown();
         AuModelPortInstall(false);
         JmShutdown();
-        AuScriptsShutdown();
-        AuEmittersShutdown();
-        AuScriptGlobalScopeReset();
-        MixerShutdown();
-        AuCategoriesDestroy();
-        AudioCacheFlush();
-        VolumeGroupsShutdown();
-        ContextGet().m_running.store(false, std::memory_order_release);
-        m_clock.Stop();
-        MixFixture::TearDown();
+        ScriptFixture::TearDown();
     }
     // The sample model whose file names the script (none when null).
     static std::vector<uint8_t> ModelImage(const char16_t* script) {
@@ -131,17 +111,6 @@ protected:
         AuScriptsUpdate();
         m_last = Render(ms * 48);
     }
-    float Peak() const {
-        float peak = 0.0f;
-        for (float v : m_last)
-            peak = std::max(peak, std::fabs(v));
-        return peak;
-    }
-
-    AuTest::FrameClock m_clock;
-    AuTest::MemoryAssets m_assets;
-    AuTest::SettingsBuilder m_settings;
-    std::vector<float> m_last;
     std::vector<IModel*> m_models;
 };
 
