@@ -121,10 +121,17 @@ void MorphRegion::Update(float time, const Coord3f& focus, const Coord3f& viewDi
     m_resetCount = resets;
     m_pingPong ^= 1;
 
+    // The map hands the vector towards its target: the facing fade needs its
+    // direction only.
+    Coord3f direction = viewDirection;
+    const float length =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (length > 0.0f)
+        direction = {direction.x / length, direction.y / length, direction.z / length};
     m_vertices.Clear();
     m_indices.Clear();
     for (MorphSource* source = m_sources.Head(); source; source = m_sources.Next(source))
-        AddSegment(*source, focus, viewDirection);
+        AddSegment(*source, focus, direction);
     if (hooks.sceneMorphObjects) {
         const float lo[3] = {focus.x - m_radius, focus.y - m_radius, focus.z - m_radius};
         const float hi[3] = {focus.x + m_radius, focus.y + m_radius, focus.z + m_radius};
@@ -138,7 +145,7 @@ void MorphRegion::Update(float time, const Coord3f& focus, const Coord3f& viewDi
             const float dx = p0.x - p1.x, dy = p0.y - p1.y, dz = p0.z - p1.z;
             moving.Set(p0, p1, std::clamp(o.radius, m_splatRadiusMin, m_splatRadiusMax),
                        std::sqrt(dx * dx + dy * dy + dz * dz) / MORPH_OBJECT_SPEED);
-            AddSegment(moving, focus, viewDirection);
+            AddSegment(moving, focus, direction);
         }
     }
     Draw(time);

@@ -319,6 +319,15 @@ void ModelDebugVisSetValue(ModelDebugVis* vis, int32_t value) {
         s_debugPort->DrawerSetValue(vis->drawer, value);
 }
 
+void ModelDebugVisSetScene(ModelDebugVis* vis, GrScene* scene) {
+    if (!s_debugPort)
+        return;
+    if (vis->renderModel)
+        s_debugPort->DebugModelSetScene(vis->renderModel, scene);
+    if (vis->drawer)
+        s_debugPort->DrawerSetScene(vis->drawer, scene);
+}
+
 KitWorldPose* ModelDebugVisGetLayerPose(ModelDebugVis* vis, uint32_t index) {
     return vis && index < vis->layerPoses.Count() ? vis->layerPoses[index] : nullptr;
 }

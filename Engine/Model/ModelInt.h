@@ -787,6 +787,8 @@ ModelDebugVis* ModelDebugVisCreate(CModel* model);
 void ModelDebugVisDestroy(ModelDebugVis* vis);  // null does nothing
 void ModelDebugVisUpdate(ModelDebugVis* vis);
 void ModelDebugVisSetValue(ModelDebugVis* vis, int32_t value);
+// The model's scene changed: the visualiser's drawings follow it.
+void ModelDebugVisSetScene(ModelDebugVis* vis, GrScene* scene);
 // The world pose the animate pass writes for one animation layer; null past
 // the layer count.
 KitWorldPose* ModelDebugVisGetLayerPose(ModelDebugVis* vis, uint32_t index);

@@ -19,6 +19,7 @@
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapMorphRegion.h"
+#include "Engine/Map/MapThunk.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatform.h"
 
@@ -205,6 +206,8 @@ TEST_F(MapMorphRegionTest, WeightsFadeWithDistanceHeightAndFacing) {
         {"in front, half way up", {3500, 3000, 512}, {1, 0, 0}, 0.5f, 0.75f * (1 - f * f) * 0.5f},
         {"beside the viewer", {3500, 3000, 0}, {0, 1, 0}, 1.0f, 1 - f * f},
         {"behind the viewer", {3500, 3000, 0}, {-1, 0, 0}, 1.0f, 0},
+        // Towards a target 141 units away, half turned from the splat.
+        {"a view vector of any length", {3500, 3000, 0}, {-100, 100, 0}, 1.0f, (1 - 0.70710678f) * (1 - f * f)},
         {"a full falloff height above", {3500, 3000, 1024}, {1, 0, 0}, 1.0f, 0},
     };
     for (const Case& c : cases) {
@@ -338,6 +341,27 @@ TEST_F(MapMorphRegionTest, ManySplatsGoOutInDrawsWhoseIndicesReachTheirVerticesA
     for (const std::string& line : CLogCapture::Take())
         logged |= line.find("MorphRegion: Exceeded morpher vertex buffer size") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+TEST_F(MapMorphRegionTest, TheThunksFrameUpdatesTheRegionUnderItsMarkerAndItsTeardownReleasesIt) {
+    static std::vector<std::string> s_markers;
+    s_markers.clear();
+    m_hooks.perfBegin = [](const char* name) { s_markers.push_back(name); };
+    MapHooksSet(&m_hooks);
+    MapThunkReset();
+    Source({3100, 3000, 0}, {3100, 3000, 0}, 24, 1);
+    // The view direction is the vector from the position to the target.
+    MapThunkUpdate({3000, 3000, 0}, {3000, 2000, 0}, 0.25f, {0, 0, -1}, true);
+    ASSERT_EQ(m_device.targets.size(), 1u);
+    EXPECT_FLOAT_EQ(m_device.pass[2], 0.25f);
+    EXPECT_EQ(Quads().size(), 1u);
+    ASSERT_FALSE(s_markers.empty());
+    EXPECT_EQ(s_markers[0], "MapMorphRegion");
+    MapThunkUpdate({3000, 3000, 0}, {3000, 2000, 0}, 0.25f, {0, 0, -1}, false);  // the flag off: no frame
+    EXPECT_EQ(m_device.targets.size(), 1u);
+    MapThunkDestroy();
+    EXPECT_FALSE(MorphRegionGet().IsCreated());
+    EXPECT_EQ(m_device.released, 1);
 }
 
 TEST_F(MapMorphRegionTest, TheBrushIsA756ByteDxt5TtexOfASoftRoundSplat) {

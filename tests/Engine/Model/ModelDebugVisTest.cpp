@@ -76,6 +76,12 @@ TEST_F(ModelDebugVisTest, SkeletonAndBoundsFillTheVisualisersOwnLineSetsAndItsBo
     model->SetDebugValue(7);
     EXPECT_EQ(LastDrawer()->value, 7);
     EXPECT_TRUE(ModelDebugVisIsLabelled(model));
+    // The drawings go where the model goes.
+    SceneFakeScene scene;
+    model->SetScene(SceneOf(&scene), 1);
+    EXPECT_EQ(lines->scene, SceneOf(&scene));
+    model->SetScene(nullptr, 0);
+    EXPECT_EQ(lines->scene, nullptr);
     // Flags 0 take the visualiser and what it holds away; new flags build a
     // new one.
     model->SetDebugFlags(0);
