@@ -238,16 +238,26 @@ void MorphRegion::AddSplat(const Coord3f& point, float r, float strength, const 
         ys[ny++] = y + s;
     else if (y + r > s)
         ys[ny++] = y - s;
+    // All copies at once: the arrays grow once a splat.
+    const uint32_t copies = nx * ny;
+    const uint32_t firstVertex = m_vertices.Count(), firstIndex = m_indices.Count();
+    m_vertices.SetCount(firstVertex + 4 * copies);
+    m_indices.SetCount(firstIndex + 6 * copies);
+    MorphVertex* v = m_vertices.Data() + firstVertex;
+    uint16_t* index = m_indices.Data() + firstIndex;
     for (unsigned i = 0; i < nx; ++i)
         for (unsigned j = 0; j < ny; ++j) {
             const float cx = xs[i], cy = ys[j];
-            const uint16_t base = static_cast<uint16_t>(m_vertices.Count() % (MORPH_SPLATS_PER_DRAW * 4));
-            m_vertices.Add({cx - r, cy + r, weight, 0.0f, 0.0f});
-            m_vertices.Add({cx + r, cy + r, weight, 1.0f, 0.0f});
-            m_vertices.Add({cx - r, cy - r, weight, 0.0f, 1.0f});
-            m_vertices.Add({cx + r, cy - r, weight, 1.0f, 1.0f});
-            for (uint16_t k : {0, 1, 2, 2, 1, 3})
-                m_indices.Add(static_cast<uint16_t>(base + k));
+            const uint32_t at = static_cast<uint32_t>(v - m_vertices.Data());
+            const uint16_t base = static_cast<uint16_t>(at % (MORPH_SPLATS_PER_DRAW * 4));
+            v[0] = {cx - r, cy + r, weight, 0.0f, 0.0f};
+            v[1] = {cx + r, cy + r, weight, 1.0f, 0.0f};
+            v[2] = {cx - r, cy - r, weight, 0.0f, 1.0f};
+            v[3] = {cx + r, cy - r, weight, 1.0f, 1.0f};
+            v += 4;
+            const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+            for (uint16_t k : quad)
+                *index++ = static_cast<uint16_t>(base + k);
         }
 }
 
