@@ -669,7 +669,9 @@ endif()
 # and the portal loader.
 vl_library(eng_map
   ROOTS Engine/Map
-  DEPS svc_asset)
+  DEPS svc_asset
+  TEST_DEPS eng_img)
+# (The morph region's test decodes its brush with the image library.)
 # vl2-mapgen writes the test map and its project-1 twin with a block file;
 # vl2-map loads a map as the client does and walks a camera over it,
 # printing load steps, frame times and queries.
@@ -821,7 +823,7 @@ find_library(AU_LAME mp3lame REQUIRED)
 find_library(AU_STB stb REQUIRED)
 vl_library(eng_audio
   ROOTS Engine/Audio
-  DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2
+  DEPS client_runtime eng_model PkgConfig::AU_CODECS PkgConfig::SDL2
   TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} ZLIB::ZLIB
   BENCH_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest
   SEPARATE tests/Engine/Audio/AuMessageTest.cpp tests/Engine/Audio/AuPeerTest.cpp

@@ -9,6 +9,7 @@
 #include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuCategories.h"
+#include "Engine/Audio/AuModelPort.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuDucker.h"
 #include "Engine/Audio/AuEmitter.h"
@@ -276,4 +277,5 @@ void AuModulesInstall() {
     AudioCacheStartup();
     MusicSetFactory(Audio::AuMusicFactoryGet());
     AuSetEngineHooks(&s_modules);
+    AuModelPortInstall(true);
 }

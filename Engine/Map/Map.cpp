@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Block/Block.h"
+#include "Engine/Map/MapDebug.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/MapPrefs.h"
@@ -208,6 +209,7 @@ void CMap::Update(float elapsed, const Coord3f& position, const Coord3f& target,
     Advance(first ? elapsed + 10.0f : elapsed);
     CheckFramePosition();
     m_flags |= FLAG_ADVANCED;
+    MapDebugUpdate(this, position, target, up);
 }
 
 void CMap::UpdateRestart(float elapsed, const Coord3f& position, const Coord3f& target, const Coord3f& up) {

@@ -18,6 +18,23 @@ struct MapTerrainModelDesc {
     bool visible;
 };
 
+// A scene object that pushes the ground aside: where it is, where it was
+// last frame and its bounds' radius.
+struct MapMorphObject {
+    float position[3];
+    float previous[3];
+    float radius;
+};
+
+// A collision mesh of a model file: vertices of three floats and 16-bit
+// triangle indices, as the file holds them (not yet checked).
+struct MapCollisionMesh {
+    const float* vertices;
+    uint32_t vertexCount;
+    const uint16_t* indices;
+    uint32_t indexCount;
+};
+
 struct MapHooks {
     // Performance markers around each step of the per-frame update.
     void (*perfBegin)(const char* name);
@@ -116,6 +133,46 @@ struct MapHooks {
     void (*terrainModelSetTextureTransform)(void* model, unsigned index, const float rows[8]);
     void (*terrainModelSetConstant)(void* model, unsigned submodel, uint32_t token, const float value[4]);
     bool (*terrainModelIsReady)(void* model);
+
+    // The morph region's device side: the capability word, whether the
+    // device runs its alternative mode, and its reset counter.
+    uint32_t (*deviceCaps)();
+    bool (*deviceAltMode)();
+    uint32_t (*deviceResetCount)();
+    // Two render textures of size x size in the pixel format with their
+    // targets, the fixed quad and the brush decoded from its TTEX bytes; null
+    // when they cannot be made. Clear empties both textures.
+    void* (*morphCreate)(uint32_t size, uint32_t format, const uint8_t* brush, uint32_t brushBytes);
+    void (*morphRelease)(void* resources);
+    void (*morphClear)(void* resources);
+    // A frame: selects and clears texture target (0 or 1) under the pass
+    // constants (1/S, 1/size, time, 0); draws splats, vertices of five floats
+    // {x, y, weight, u, v} as indexed triangles with the brush; restores the
+    // constants, sets the consumers' (1/S, 0, 0, size) and ends.
+    void (*morphBegin)(void* resources, uint32_t target, const float constants[4]);
+    void (*morphDraw)(void* resources, const float* vertices, unsigned vertexCount, const uint16_t* indices,
+                      unsigned indexCount);
+    void (*morphEnd)(void* resources, const float consumer[4]);
+    // The scene's objects inside the box with flag 0x20, a model and kind 3;
+    // at most capacity of them, the count returned.
+    unsigned (*sceneMorphObjects)(const float minimum[3], const float maximum[3], MapMorphObject* out,
+                                  unsigned capacity);
+
+    // The model files' collision meshes (the debug overlay): a file opened
+    // by name (null when it cannot be read), its meshes (valid while it is
+    // open) and its release.
+    void* (*modelFileOpen)(const char16_t* name);
+    unsigned (*modelFileCollisionMeshes)(void* file, const MapCollisionMesh** meshes);
+    void (*modelFileRelease)(void* file);
+    // A translucent overlay: a render model of triangles (vertices of three
+    // floats, one index each) on a render layer, in a material of one
+    // colour; null when it cannot be made.
+    void* (*debugOverlayCreate)(const float* vertices, unsigned vertexCount, uint32_t layer, uint32_t colour);
+    void (*debugOverlayRelease)(void* overlay);
+    // The model system's counters for the performance overlay: models
+    // advanced, and models animated of a category (14: all of them).
+    uint32_t (*modelStatAdvanced)();
+    uint32_t (*modelStatAnimated)(uint32_t category);
 };
 
 // The current table (all slots empty until set).

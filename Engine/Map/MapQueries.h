@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
 #include "Engine/Map/MapModule.h"
 
 class IMapTerrain : public IMapModule {
@@ -36,6 +37,12 @@ class IMapCollide : public IMapModule {
 public:
     // Runs the collision scene's fixed steps for the frame's elapsed seconds.
     virtual void Advance(float elapsed) { (void)elapsed; }
+    // The collision scene's own debug drawing, from the frame's view.
+    virtual void DebugUpdate(const Coord3f& position, const Coord3f& target, const Coord3f& up) {
+        (void)position;
+        (void)target;
+        (void)up;
+    }
     // Casts the segment against geometry of the mask's kinds; false when nothing is hit.
     virtual bool SegmentQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) = 0;
 };
@@ -71,12 +78,25 @@ public:
         (void)step;
     }
     virtual void Advance(float elapsed) { (void)elapsed; }
+    // Chunks within this distance of the view are built at full detail.
+    virtual void SetFullDetailRadius(float radius) { (void)radius; }
+};
+
+// A model the prop or zone module placed: its file and world transform.
+struct MapPlacedModel {
+    const char16_t* fileName;  // valid until the module changes
+    Matrix43 transform;
 };
 
 // The prop and zone modules: how densely they populate the map (4..20).
 class IMapDensityModule : public IMapModule {
 public:
     virtual void SetDensity(unsigned density) = 0;
+    // Appends the models placed inside a world rectangle {x0, y0, x1, y1}.
+    virtual void ListPlacedModels(const float rect[4], TArray<MapPlacedModel>* out) {
+        (void)rect;
+        (void)out;
+    }
 };
 
 // The decal module (5): the value it answers for the map's decals.

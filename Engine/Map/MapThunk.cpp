@@ -7,6 +7,8 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/MapHooks.h"
+#include "Engine/Map/MapMorphRegion.h"
 #include "Engine/Map/MapQueries.h"
 
 namespace {
@@ -80,6 +82,7 @@ void MapThunkDestroy() {
     for (CMap* map : thunk->tiles)
         if (map)
             MapDestroy(map);
+    MorphRegionGet().ReleaseResources();
     MemDelete(thunk);
     PropSet(PROP_SLOT_MAP_THUNK, nullptr);
 }
@@ -169,7 +172,14 @@ bool MapThunkGetMapRect(MapRect* out) {
     return true;
 }
 
-void MapThunkUpdate(const Coord3f& position, const Coord3f& target, float elapsed, const Coord3f& up, bool) {
+void MapThunkUpdate(const Coord3f& position, const Coord3f& target, float elapsed, const Coord3f& up, bool flag) {
+    const MapHooks& hooks = MapHooksGet();
+    if (hooks.perfBegin)
+        hooks.perfBegin("MapMorphRegion");
+    MorphRegionGet().Update(elapsed, position, {target.x - position.x, target.y - position.y, target.z - position.z},
+                            flag);
+    if (hooks.perfEnd)
+        hooks.perfEnd("MapMorphRegion");
     const MapThunk* thunk = MapThunkGet();
     for (unsigned i = 0; i < thunk->tiles.Count() && thunk->tiles[i]; ++i)
         thunk->tiles[i]->Update(elapsed, position, target, up);

@@ -22,6 +22,7 @@ struct ModelAudioEmitter;  // the audio engine's emitter
 struct ModelAudioScript;   // an audio script playing on an emitter
 class IModel;
 class IModelAnimControl;
+class IModelTextDrawer;
 
 // The bone constraints' collision test: the swept point of a constrained
 // bone from start to end with the constraint's collision radius; true with a
@@ -390,8 +391,10 @@ public:
     virtual void DebugDrawSkeleton(uint32_t color) = 0;
     virtual void DebugDrawStreaks() = 0;
     virtual void SetDebugFlags(uint32_t flags) = 0;
-    virtual void DebugDrawBoneIndexLabels(void* textDrawer, uint32_t color, uint32_t filter) = 0;
-    virtual void DebugDrawBoneLabels(void* textDrawer, uint32_t color, uint32_t filter) = 0;
+    // Bone labels at the bones' screen pixels, one text a pixel; filter
+    // (may be null): only texts that contain it. Linked children too.
+    virtual void DebugDrawBoneIndexLabels(IModelTextDrawer* drawer, uint32_t color, const char16_t* filter) = 0;
+    virtual void DebugDrawBoneLabels(IModelTextDrawer* drawer, uint32_t color, const char16_t* filter) = 0;
     virtual void SetDebugValue(int32_t value) = 0;
     // Files, time and state.
     virtual bool GetClusterData(ModelGeoset** geometry, ModelTexture** textures, uint32_t* textureCount,
@@ -541,14 +544,6 @@ public:
 // What the model needs of the render scene and the graphics front end.
 // Textures and materials are made through the model files' render port;
 // this port holds what belongs to render models.
-// Debug visualisation: coloured line vertices in two sets, skeletons and bounds.
-struct ModelDebugLineVertex {
-    Coord3f position;
-    uint32_t colour;  // 0xAARRGGBB
-};
-constexpr uint32_t MODEL_DEBUG_LINES_SKELETONS = 0;
-constexpr uint32_t MODEL_DEBUG_LINES_BOUNDS = 1;
-constexpr uint32_t MODEL_DEBUG_LINE_SETS = 2;
 
 class IModelScenePort {
 public:
@@ -623,16 +618,75 @@ public:
     // highlight colours of the render extras.
     virtual uint32_t PostProcessMode() = 0;
     virtual void HighlightColor(uint32_t index, float rgba[4]) = 0;
-    // Fills one line set of the debug visualisers' drawing: vertex pairs and
-    // their box (zero when there are none).
-    virtual void DebugLines(uint32_t set, const ModelDebugLineVertex* vertices, uint32_t count,
-                            const Coord3f& minimum, const Coord3f& maximum) = 0;
 
 protected:
     ~IModelScenePort() = default;
 };
 // Null: no device; models load without a render model.
 void ModelSetScenePort(IModelScenePort* port);
+
+// ---- Debug visualisation ------------------------------------------------------------
+// Coloured line vertices of the visualisers' two line sets: skeletons and
+// vertex frames; bounds.
+struct ModelDebugLineVertex {
+    Coord3f position;
+    uint32_t colour;  // 0xAARRGGBB
+};
+constexpr uint32_t MODEL_DEBUG_LINES_SKELETONS = 0;
+constexpr uint32_t MODEL_DEBUG_LINES_BOUNDS = 1;
+constexpr uint32_t MODEL_DEBUG_LINE_SETS = 2;
+struct ModelDebugDrawer;  // the graphics device's debug primitive drawer
+// Draws texts at screen pixels between Begin and End.
+class IModelTextDrawer {
+public:
+    virtual void Begin(const Matrix43& placement, float scale) = 0;
+    virtual void DrawText(float x, float y, uint32_t colour, const char16_t* text) = 0;
+    virtual void End() = 0;
+
+protected:
+    ~IModelTextDrawer() = default;
+};
+// What the debug visualisers need of the graphics side: a render model of
+// their own over line sets, a primitive drawer for triangles and cylinders,
+// the shared text drawer of the bone labels and the screen projection.
+class IModelDebugPort {
+public:
+    // A render model of lineSets submodels, each a dynamic vertex set of
+    // format 17 (position and colour) with a line material (flags 6, the
+    // second set's also 4096); one reference for the caller.
+    virtual GrModel* DebugModelCreate(uint32_t lineSets) = 0;
+    virtual void DebugModelRelease(GrModel* model) = 0;
+    virtual void DebugModelSetScene(GrModel* model, GrScene* scene) = 0;
+    // Fills one line set: vertex pairs and their box (zero when there are none).
+    virtual void DebugModelSetLines(GrModel* model, uint32_t set, const ModelDebugLineVertex* vertices,
+                                    uint32_t count, const Coord3f& minimum, const Coord3f& maximum) = 0;
+    virtual void DebugModelSetBounds(GrModel* model, const Coord3f& minimum, const Coord3f& maximum) = 0;
+    virtual ModelDebugDrawer* DrawerCreate() = 0;
+    virtual void DrawerRelease(ModelDebugDrawer* drawer) = 0;
+    virtual void DrawerSetScene(ModelDebugDrawer* drawer, GrScene* scene) = 0;
+    virtual void DrawerSetValue(ModelDebugDrawer* drawer, int32_t value) = 0;
+    // A frame of shapes: what Begin to End drew replaces the previous frame.
+    virtual void DrawerBegin(ModelDebugDrawer* drawer) = 0;
+    virtual void DrawerLine(ModelDebugDrawer* drawer, const Coord3f& a, const Coord3f& b, uint32_t colour) = 0;
+    virtual void DrawerTriangle(ModelDebugDrawer* drawer, const Coord3f& a, const Coord3f& b, const Coord3f& c,
+                                uint32_t colour) = 0;
+    // Upright, from centre.z to centre.z + height.
+    virtual void DrawerCylinder(ModelDebugDrawer* drawer, const Coord3f& centre, float radius, float height,
+                                uint32_t colour, uint32_t segments) = 0;
+    virtual void DrawerEnd(ModelDebugDrawer* drawer) = 0;
+    virtual IModelTextDrawer* TextDrawerCreate() = 0;
+    virtual void TextDrawerRelease(IModelTextDrawer* drawer) = 0;
+    // The pixel of a world position; false when it is off the screen.
+    virtual bool ProjectToScreen(const Coord3f& world, float* x, float* y) = 0;
+
+protected:
+    ~IModelDebugPort() = default;
+};
+// Null: visualisers gather their lines and draw nothing.
+void ModelSetDebugPort(IModelDebugPort* port);
+// Once a frame (the world renderer): the bone labels of every model with
+// debug flag 0x400, through the shared text drawer.
+void ModelDebugVisDrawLabelled();
 
 // ---- Links ----------------------------------------------------------------------
 constexpr uint32_t MODEL_LINK_REMOVE_CHILD_BONE_SCALE = 0x001;

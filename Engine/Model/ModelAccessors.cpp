@@ -227,6 +227,8 @@ void CModel::SetScene(GrScene* scene, uint32_t flags) {
     m_sceneFlags = flags;
     if (m_model)
         port->ModelSetScene(m_model, m_scene, flags);
+    if (m_looks.debugVis)
+        ModelDebugVisSetScene(m_looks.debugVis, m_scene);
 }
 
 void CModel::SetSceneWithToken(GrScene* scene, uint64_t token) {

@@ -7,6 +7,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
 #include "Engine/Model/ModelAnimDataSource.h"
 #include "Engine/Model/ModelAnimSampleState.h"
@@ -85,9 +86,13 @@ struct ModelAnimApplyEntry {
     float value;
 };
 // What one advance asks the animation properties to apply and revert.
+// The audio windows are gathered only while the model's emitter plays a
+// script (collectAudio).
 struct ModelAnimEventState {
     TArray<ModelAnimApplyEntry> apply;
     TArray<uint64_t> revert;  // property ids
+    bool collectAudio = false;
+    TArray<ModelAudioParam> audio;  // one a weighted control: its step's time window
 };
 // A float property's value (type 1): a float in the value's low word.
 float ModelAnimPropertyFloat(const ModelAnimPropertyDataV25& property);

@@ -330,6 +330,17 @@ bool ModelAnimLayer::Advance(float dt, TArray<ModelAnimMarkerFire>* fired, Model
     }
     for (uint32_t i = 0; i < m_controls.Count(); ++i)
         FireProperties(m_controls[i], before[i], m_controls[i]->GetLocalTime(true), events, states);
+    // The script hears each weighted control's window of local time: from
+    // the time before the step (from 0 for a play that started at an
+    // offset) to the time after it, under the animation's token.
+    for (uint32_t i = 0; i < m_controls.Count() && events && events->collectAudio; ++i) {
+        IModelAnimControl* control = m_controls[i];
+        if (!control->KitControlCount() || !(control->GetEffectiveWeight() > 0.0f))
+            continue;
+        events->audio.Add(ModelAudioParam{control->Token(), static_cast<float>(before[i]),
+                                          static_cast<float>(control->GetLocalTime(true)), 0.0f,
+                                          (control->m_flags & ANIM_CONTROL_OFFSET_MARK) != 0});
+    }
     for (uint32_t i = 0; i < m_controls.Count() && fired; ++i) {
         IModelAnimControl* control = m_controls[i];
         const ModelAnimationDataV33* data = control->GetAnimationData();

@@ -79,10 +79,16 @@ bool SampleLayers(CModel* model) {
     // the worker's stack.
     state.Build(bytes, ModelAnimScratch(bytes));
     KitLocalPoseRest(skeleton, 0, bones, state.CurrentPose());
+    KitMatrix4 offset;
+    model->TransformToKit(&offset);
     for (uint32_t i = 0; i < component->layers.Count(); ++i) {
         if (i)
             state.AdvanceLayer();
         component->layers[i]->Sample(&state);
+        // A debug visualiser shows the pose as it stands after each layer.
+        KitWorldPose* layerPose = ModelDebugVisGetLayerPose(model->m_looks.debugVis, i);
+        if (layerPose && layerPose->boneCount == bones)
+            KitBuildWorldPose(skeleton, 0, bones, *state.CurrentPose(), &offset, bones, layerPose);
     }
     KitLocalPose* result = state.CurrentPose();
     if (model->m_mirrorSpec && (model->m_flags & MODEL_FLAG_MIRRORED)) {
@@ -137,10 +143,14 @@ void ModelAnimAdvance(CModel* model, float dt, bool force) {
             TArray<ModelAnimMarkerFire> fired;
             component->events.apply.Clear();
             component->events.revert.Clear();
+            component->events.audio.Clear();
+            component->events.collectAudio = model->HasAudioScript();
             for (uint32_t i = component->layers.Count(); i-- > 0;)
                 changed = component->layers[i]->Advance(step, &fired, &component->events, &component->states) ||
                           changed;
             ModelAnimPropsApplyEvents(model, component->events);
+            if (component->events.audio.Count())
+                model->SetAudioParameters(component->events.audio.Count(), component->events.audio.Data());
             for (const ModelAnimMarkerFire& fire : fired)
                 for (uint32_t n = model->m_notifiers.Count(); n-- > 0;)
                     model->m_notifiers[n]->OnAnimationMarker(model, fire.control, fire.token);

@@ -149,6 +149,8 @@ void CModel::SetAudioInherited(bool muted) {
         s_audioPort->EmitterSetMuted(m_audioc->emitter, muted || (m_flags & MODEL_FLAG_AUDIO_MUTED));
 }
 
+bool CModel::HasAudioScript() const { return m_audioc && m_audioc->script; }
+
 void CModel::SetAudioValue(uint32_t value) { AudioGetComponent(this)->value = value; }
 
 void CModel::UpdateAudioTransform() {

@@ -293,8 +293,8 @@ public:
     void DebugDrawSkeleton(uint32_t color) override;
     void DebugDrawStreaks() override;
     void SetDebugFlags(uint32_t flags) override;
-    void DebugDrawBoneIndexLabels(void* textDrawer, uint32_t color, uint32_t filter) override;
-    void DebugDrawBoneLabels(void* textDrawer, uint32_t color, uint32_t filter) override;
+    void DebugDrawBoneIndexLabels(IModelTextDrawer* drawer, uint32_t color, const char16_t* filter) override;
+    void DebugDrawBoneLabels(IModelTextDrawer* drawer, uint32_t color, const char16_t* filter) override;
     void SetDebugValue(int32_t value) override;
     bool GetClusterData(ModelGeoset** geometry, ModelTexture** textures, uint32_t* textureCount, const uint32_t* valueIds, float (*values)[4], uint32_t valueCount) override;
     const char16_t* GetFileName() const override;
@@ -583,6 +583,9 @@ public:
     // Audio (ModelAudio.cpp).
     void UpdateAudioTransform();
     void SetAudioParameters(uint32_t count, const ModelAudioParam* params);
+    // Whether a script plays on the model's emitter: the animation advance
+    // then hands it the controls' time windows.
+    bool HasAudioScript() const;
     void SetAudioInherited(bool muted);
     void PlayDefaultAudio();
     // Logs (ModelLog.cpp).
@@ -784,6 +787,8 @@ ModelDebugVis* ModelDebugVisCreate(CModel* model);
 void ModelDebugVisDestroy(ModelDebugVis* vis);  // null does nothing
 void ModelDebugVisUpdate(ModelDebugVis* vis);
 void ModelDebugVisSetValue(ModelDebugVis* vis, int32_t value);
+// The model's scene changed: the visualiser's drawings follow it.
+void ModelDebugVisSetScene(ModelDebugVis* vis, GrScene* scene);
 // The world pose the animate pass writes for one animation layer; null past
 // the layer count.
 KitWorldPose* ModelDebugVisGetLayerPose(ModelDebugVis* vis, uint32_t index);

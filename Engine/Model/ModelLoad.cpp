@@ -186,6 +186,7 @@ void CModel::LoadStages(bool sync) {
     SetupSkeleton();
     if (m_skeleton)
         TempPrecomputeBillboardFlag();
+    PlayDefaultAudio();
     ReadBoneOffsets();
     CreateBoneConstraints();
     BuildRenderModel();

@@ -33,8 +33,6 @@ void CModel::DebugDrawLightning() {}
 void CModel::DebugDrawClouds(GrScene*) {}
 void CModel::DebugDrawSkeleton(uint32_t) {}
 void CModel::DebugDrawStreaks() {}
-void CModel::DebugDrawBoneIndexLabels(void*, uint32_t, uint32_t) {}
-void CModel::DebugDrawBoneLabels(void*, uint32_t, uint32_t) {}
 
 // ---- Properties ----------------------------------------------------------------------
 // Kinds of a property record: 0 bool, 1 float, 2 token, 3 integer.

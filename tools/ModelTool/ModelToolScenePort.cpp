@@ -162,7 +162,3 @@ void CModelToolScenePort::HighlightColor(uint32_t, float rgba[4]) {
     for (int i = 0; i < 4; ++i)
         rgba[i] = 1.0f;
 }
-void CModelToolScenePort::DebugLines(uint32_t set, const ModelDebugLineVertex*, uint32_t count, const Coord3f&,
-                                     const Coord3f&) {
-    Note(nullptr, "debug lines %u: %u vertices", set, count);
-}

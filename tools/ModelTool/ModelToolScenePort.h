@@ -106,8 +106,6 @@ public:
     uint32_t DeviceMetric(uint32_t index) override;
     uint32_t PostProcessMode() override;
     void HighlightColor(uint32_t index, float rgba[4]) override;
-    void DebugLines(uint32_t set, const ModelDebugLineVertex* vertices, uint32_t count, const Coord3f& minimum,
-                    const Coord3f& maximum) override;
 
 private:
     struct RenderModel {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Services/Packfile/Packfile.h"
 #include "Services/Packfile/PfSchema.h"
 
 inline constexpr uint32_t MAP_CHUNK_OBS = PackFourCC("obs\0");

@@ -44,7 +44,7 @@ public:
     void Enable(bool on);
     void SetBudget(unsigned level);
     float GetFullDetailRadius() const;
-    void SetFullDetailRadius(float radius);
+    void SetFullDetailRadius(float radius) override;
     // The module's full-detail switch: on keeps the radius of preset 1, off
     // draws nearly everything at full detail (20 times that); the query
     // answers whether the radius is within the presets' range.

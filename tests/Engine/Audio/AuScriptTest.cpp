@@ -33,6 +33,7 @@
 #include "tests/Engine/Audio/AuFrameClock.h"
 #include "tests/Engine/Audio/AuPackFiles.h"
 #include "tests/Engine/Audio/AuScriptBuilder.h"
+#include "tests/Engine/Audio/AuScriptFixture.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
 #include "tests/Support/TestPlatform.h"
@@ -44,38 +45,14 @@ using namespace Audio;
 using AuTest::Code;
 using AuTest::ScriptBuilder;
 
-class AuScriptTest : public AuTest::MixFixture {
+class AuScriptTest : public AuTest::ScriptFixture {
 protected:
     void SetUp() override {
-        MixFixture::SetUp();
-        m_clock.Start();
-        ContextGet().m_running.store(true, std::memory_order_release);
-        AudioCacheStartup();
-        VolumeGroupsInitialize();
-        m_settings.AddBuss("master", nullptr);
-        m_settings.AddCategory("steps", "effects", 16, 1).outputBussName = Token64("master");
-        m_settings.AddSnapshot({Token64("normal"), 0, 0.0f, 0.0f, {AuTest::BussEntry("master", 1.0f)},
-                                {AuTest::CategoryEntry("steps", 1.0f)}});
-        const AudioSettingsData* settings = m_settings.Build("normal");
-        AuCategoriesCreate(settings);
-        MixerInitialize(settings);
-        MetaSoundEngine() = MetaSoundEngineState{};
+        ScriptFixture::SetUp();
         // Half a second and two seconds of a sine.
         m_assets.Put(u"Sound\\tone.snd", Tone(0.5f));
         m_assets.Put(u"Sound\\long.snd", Tone(2.0f));
         WarmUp();
-    }
-    void TearDown() override {
-        AuScriptsShutdown();
-        AuEmittersShutdown();
-        AuScriptGlobalScopeReset();
-        MixerShutdown();
-        AuCategoriesDestroy();
-        AudioCacheFlush();
-        VolumeGroupsShutdown();
-        ContextGet().m_running.store(false, std::memory_order_release);
-        m_clock.Stop();
-        MixFixture::TearDown();
     }
     static std::vector<uint8_t> Tone(float seconds) {
         const unsigned frames = static_cast<unsigned>(seconds * 48000.0f);
@@ -117,12 +94,6 @@ protected:
         for (float t = 0.0f; t < seconds - 0.0005f; t += static_cast<float>(ms) / 1000.0f)
             Frame(ms);
     }
-    float Peak() const {
-        float peak = 0.0f;
-        for (float v : m_last)
-            peak = std::max(peak, std::fabs(v));
-        return peak;
-    }
     // A playing instance of the script, loaded and started.
     CScript* Load(const char16_t* path, ScriptBuilder& b) {
         m_assets.Put(path, b.Write());
@@ -137,11 +108,6 @@ protected:
             count += s->GetPlaying(i)->GetSoundCount();
         return count;
     }
-
-    AuTest::FrameClock m_clock;
-    AuTest::MemoryAssets m_assets;
-    AuTest::SettingsBuilder m_settings;
-    std::vector<float> m_last;
 };
 
 // ---- Loading ----

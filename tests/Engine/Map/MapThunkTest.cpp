@@ -26,7 +26,7 @@ protected:
     static CMap* NewMap(const char16_t* name) {
         CMap* map = MapCreate(name, maptest::Identity(), 1, 0);
         map->SetModuleCount(MapModulesGetMaxId());
-        map->SetModule(MAP_MODULE_COLLIDE, MemNew<maptest::CFakeModule>(MemCategoryGetMapAssets()));
+        map->SetModule(MAP_MODULE_COLLIDE, MemNew<maptest::CFakeCollide>(MemCategoryGetMapAssets()));
         return map;
     }
     static bool Advanced(const CMap* map) { return map->GetFlags() & CMap::FLAG_ADVANCED; }

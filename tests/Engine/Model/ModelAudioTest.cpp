@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -89,9 +90,10 @@ TEST_F(ModelAudioTest, MutingAParentMutesItsChildrenWithoutTheirOwnFlags) {
 }
 
 TEST_F(ModelAudioTest, ScriptsPlayOnTheEmitterAndAreStoppedOnReplaceAndRelease) {
-    CModel* model = LoadBox();
+    CModel* model = LoadBox();  // the load plays the file's script
     model->SetAudioMuted(true);
-    model->PlayDefaultAudio();  // plays the file's script, unmuted
+    model->PlayDefaultAudio();  // unmutes; the script plays already
+    EXPECT_FALSE(model->IsAudioMuted());
     model->PlayAudioScript(u"Roar");
     EXPECT_EQ(m_audio.Lines("script"),
               (std::vector<std::string>{"script start e0 Hum flags 0", "script play Hum", "script stop Hum",
@@ -115,8 +117,8 @@ TEST_F(ModelAudioTest, ScriptsPlayOnTheEmitterAndAreStoppedOnReplaceAndRelease) 
     EXPECT_EQ(model->GetAudioScript(), nullptr);
 
     // Without an emitter from the audio engine the model stays silent.
-    CModel* silent = LoadBox();
     m_audio.emittersAvailable = false;
+    CModel* silent = LoadBox();
     silent->PlayAudioScript(u"Roar");
     EXPECT_EQ(silent->GetAudioEmitter(), nullptr);
     EXPECT_EQ(silent->GetAudioScript(), nullptr);
@@ -167,7 +169,7 @@ TEST_F(ModelAudioTest, ParametersWaitForTheScriptInEightWindows) {
     };
     model->SetAudioParameters(5, updates);
     EXPECT_TRUE(m_audio.log.empty());
-    m_audio.scripts[0]->ready = true;
+    m_audio.scripts.back()->ready = true;
     const ModelAudioParam now{7, 1.0f, 2.0f, 3.0f, true};
     model->SetAudioParameters(1, &now);
     const std::vector<std::string> expected = {
@@ -178,6 +180,31 @@ TEST_F(ModelAudioTest, ParametersWaitForTheScriptInEightWindows) {
     m_audio.log.clear();
     model->SetAudioParameters(1, &now);
     EXPECT_EQ(m_audio.log, (std::vector<std::string>{"begin", "param 7 2 3 3", "end"}));
+}
+
+TEST_F(ModelAudioTest, AnAdvanceHandsEachWeightedControlsWindowToAPlayingScriptOnly) {
+    m_audio.emittersAvailable = false;
+    CModel* quiet = LoadBox(u"quiet.tmdl2");  // no script: nothing is gathered
+    m_audio.emittersAvailable = true;
+    CModel* model = LoadBox();
+    ModelAnimPlayDesc play;
+    play.Init(ModelTestToken("idle"));
+    model->PlayAnimation(0, play);
+    quiet->PlayAnimation(0, play);
+    m_audio.log.clear();
+    ModelUpdate(0, 0.25f, 0.25f);
+    ModelUpdate(0, 0.25f, 0.25f);
+    char second[96];
+    std::snprintf(second, sizeof(second), "param %llu 0.5 0.25 0",
+                  static_cast<unsigned long long>(ModelTestToken("idle")));
+    std::vector<std::string> params;
+    for (const std::string& line : m_audio.log)
+        if (line.rfind("param", 0) == 0 || line == "begin" || line == "end")
+            params.push_back(line);
+    ASSERT_EQ(params.size(), 6u);
+    EXPECT_EQ(params[3], "begin");
+    EXPECT_EQ(params[4], second);
+    EXPECT_EQ(params[5], "end");
 }
 
 TEST_F(ModelAudioTest, AnimationLogListsLayersAndControlsAndTransformLogNamesThePosition) {

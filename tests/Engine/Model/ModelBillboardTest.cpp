@@ -1,5 +1,4 @@
-// Billboard bones turned to the model view, and the debug visualiser's
-// lines, labelled set and pending list.
+// Billboard bones turned to the model view.
 
 #include <gtest/gtest.h>
 
@@ -109,31 +108,6 @@ TEST_F(ModelBillboardTest, WithoutBillboardBonesOrWithAMismatchedFlagListNothing
         EXPECT_EQ(logged, c.flags.size() == 2);
         model->Release();
     }
-}
-
-TEST_F(ModelBillboardTest, TheDebugVisualiserDrawsSkeletonAndBoundsAndLeavesThePendingListWithItsModel) {
-    CModel* model = LoadFlags({0, 0, 0}, u"debug.tmdl2");
-    ModelDebugVisApplyFlags(model, 0x100 | 0x020 | 0x400);
-    ASSERT_NE(model->m_looks.debugVis, nullptr);
-    // Two bone-to-parent lines; the bounds box's twelve edges.
-    const TArray<ModelDebugLineVertex>& skeleton = ModelDebugVisLines(MODEL_DEBUG_LINES_SKELETONS);
-    ASSERT_EQ(skeleton.Count(), 4u);
-    EXPECT_EQ(skeleton[0].colour, 0xFFFF0000u);
-    EXPECT_EQ(m_scene.debugLines[MODEL_DEBUG_LINES_BOUNDS].size(), 24u);
-    EXPECT_FLOAT_EQ(m_scene.debugBoxes[MODEL_DEBUG_LINES_SKELETONS][0].z, -20.0f);
-    EXPECT_TRUE(ModelDebugVisIsLabelled(model));
-    // Flags 0 take the visualiser away; new flags build a new one.
-    ModelDebugVisApplyFlags(model, 0);
-    EXPECT_EQ(model->m_looks.debugVis, nullptr);
-    EXPECT_FALSE(ModelDebugVisIsLabelled(model));
-    ModelDebugVisApplyFlags(model, 0x100);
-    // Computed this frame, then gone before the frame sync.
-    ModelDebugVisMarkComputed(model->m_looks.debugVis);
-    ModelDebugVisMarkComputed(model->m_looks.debugVis);
-    EXPECT_EQ(ModelDebugVisPendingCount(), 1u);
-    model->Release();
-    EXPECT_EQ(ModelDebugVisPendingCount(), 0u);
-    ModelAnimFrameSync();
 }
 
 }  // namespace

@@ -58,5 +58,4 @@ public:
     uint32_t DeviceMetric(uint32_t) override { return 1; }
     uint32_t PostProcessMode() override { return 1; }
     void HighlightColor(uint32_t, float rgba[4]) override { rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f; }
-    void DebugLines(uint32_t, const ModelDebugLineVertex*, uint32_t, const Coord3f&, const Coord3f&) override {}
 };

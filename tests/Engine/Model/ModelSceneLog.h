@@ -192,14 +192,6 @@ public:
         for (int i = 0; i < 4; ++i)
             rgba[i] = colours[index & 1][i];
     }
-    void DebugLines(uint32_t set, const ModelDebugLineVertex* vertices, uint32_t count, const Coord3f& minimum,
-                    const Coord3f& maximum) override {
-        debugLines[set & 1].assign(vertices, vertices + count);
-        debugBoxes[set & 1][0] = minimum;
-        debugBoxes[set & 1][1] = maximum;
-        log.push_back("debug lines " + std::to_string(set) + " " + std::to_string(count));
-    }
-
     // The lines that start with a prefix.
     std::vector<std::string> Lines(const std::string& prefix) const {
         std::vector<std::string> out;
@@ -222,8 +214,6 @@ public:
     float sphereRadius = 0.0f;
     uint32_t deviceMetric = 1;
     uint32_t postProcessMode = 1;
-    std::vector<ModelDebugLineVertex> debugLines[2];
-    Coord3f debugBoxes[2][2] = {};
 
 private:
     void Note(const char* what, uint32_t value) { log.push_back(std::string(what) + " " + std::to_string(value)); }

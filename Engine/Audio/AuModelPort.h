@@ -1,0 +1,11 @@
+#pragma once
+// The model instances' audio port over the audio engine: a model's emitter is
+// an engine emitter that asks the model for its bone positions, and its
+// scripts are engine script instances started on that emitter. Installed by
+// AuModulesInstall; models stay silent without it.
+
+class IModelAudioPort;
+
+IModelAudioPort* AuModelPortGet();
+// Hands the port to the model module (null takes it out again).
+void AuModelPortInstall(bool install);
