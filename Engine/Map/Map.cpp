@@ -168,6 +168,11 @@ void CMap::Advance(float elapsed) {
         CMapMarker marker("MapBlock");
         static_cast<CBlockContext*>(GetModule(MAP_MODULE_BLOCK))->UpdateFocus(m_target);
     }
+    if (HasModule(MAP_MODULE_ZONE)) {
+        CMapMarker marker("MapZoneAdvance");
+        MapViewRecord record = MakeViewRecord(m_flags & FLAG_ADVANCED ? 0 : 2);
+        static_cast<IMapZone*>(GetModule(MAP_MODULE_ZONE))->Advance(record, elapsed);
+    }
 }
 
 void CMap::CheckFramePosition() {

@@ -14,6 +14,7 @@
 #include "Engine/Map/Obstacle/Obstacle.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Zones/ZnContext.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ constexpr MapModuleInfo s_builtins[] = {
      nullptr,
      nullptr,
      nullptr},
-    {MAP_MODULE_ZONE, u"Zone", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_ZONE, u"Zone", TYPES_01, {PARAMS, PARAMS, 0}, ZoneModuleLoad, MapModuleUnloadCommon,
+     ZoneModuleCopyChunk},
 };
 static_assert(sizeof(s_builtins) / sizeof(s_builtins[0]) == 19);
 
