@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -180,10 +181,14 @@ MapZoneBuildArgs MapZoneChunkMgr::BuildArgs() const {
 
 void MapZoneChunkMgr::BuildBatches(MapZonePopulateParams& params, uint32_t token, bool withBlockers) {
     TArray<MapZonePlacement>& placements = params.placements;
-    // By layer, then by model name pointer: one group per model and layer.
+    // By layer, then by model: one group per model and layer. Models are
+    // pooled, so one pointer is one name; the groups go in name order, not
+    // pointer order, so that each group draws its colours from the same
+    // numbers whatever addresses the pool's names got.
     std::sort(placements.begin(), placements.end(), [](const MapZonePlacement& a, const MapZonePlacement& b) {
-        return a.layerIndex != b.layerIndex ? a.layerIndex < b.layerIndex
-                                            : reinterpret_cast<uintptr_t>(a.model) < reinterpret_cast<uintptr_t>(b.model);
+        if (a.layerIndex != b.layerIndex)
+            return a.layerIndex < b.layerIndex;
+        return a.model != b.model && StrCmp(a.model ? a.model : u"", b.model ? b.model : u"") < 0;
     });
     MapZoneBuildArgs args = BuildArgs();
     if (withBlockers) {

@@ -247,6 +247,8 @@ void MapZoneModel::Build(const MapZoneData& data, const MapZoneLayerSetup& setup
                 request->createFlags1 = args.createFlags1;
                 request->createFlags2 = args.createFlags2;
                 request->instanceId = static_cast<uint8_t>(slot);
+                CCriticalSectionScope scope(m_lock);
+                m_requests.Add(request);
             }
             const unsigned at = request->transforms.Count();
             request->transforms.SetCount(at + MAP_ZONE_TRANSFORM_FLOATS);
