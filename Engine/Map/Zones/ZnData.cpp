@@ -30,7 +30,6 @@ constexpr uint32_t MODEL_FLAG_TABLE[][2] = {
     {0x800000, 0x100000},
 };
 
-float UnitExact(CRandom& rng) { return static_cast<float>(rng.Next()) * (1.0f / 2147483648.0f); }
 
 }  // namespace
 
@@ -92,7 +91,7 @@ float MapZoneLayer::FadeEnd(int level) const { return DENSITY_SCALE[LevelIndex(l
 
 float MapZoneLayer::RandomZOffset(unsigned modelIndex, CRandom& rng) const {
     ASSERTMSG(modelIndex < models.Count(), "index < m_count");
-    const float u = UnitExact(rng);
+    const float u = MapZoneNextUnitExact(rng);
     const float z0 = models[modelIndex].zOffsets[0], z1 = models[modelIndex].zOffsets[1];
     return 36.0f - (z0 + u * (z1 - z0)) / 255.0f * 72.0f;
 }
@@ -100,7 +99,7 @@ float MapZoneLayer::RandomZOffset(unsigned modelIndex, CRandom& rng) const {
 bool MapZoneLayer::SubModelFor(CRandom& rng, MapZoneSubModel* out) const {
     if (!sub.model)
         return false;
-    if (UnitExact(rng) > sub.probability)
+    if (MapZoneNextUnitExact(rng) > sub.probability)
         return false;
     *out = sub;
     return true;

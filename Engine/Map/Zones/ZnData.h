@@ -12,7 +12,8 @@
 #include "Core/Collections/Dictionary.h"
 #include "Engine/Map/Format/MapFormatZones.h"
 
-class CRandom;
+#include "Services/Random/RandomGenerators.h"
+
 class MapZoneContext;
 class MapZonePageTable;
 
@@ -31,6 +32,11 @@ inline constexpr char16_t MAP_ZONE_GENERIC_MODEL[] = u"Temp/GenericModel.tmdl2";
 int ZoneDensityLevelGet();
 void ZoneDensityLevelSet(int level);
 constexpr int MAP_ZONE_DENSITY_LEVELS = 4;
+
+// The unit numbers of placement: next x 4.6566126e-10 (just below 1) and
+// next x 2^-31 (exact).
+inline float MapZoneNextUnit(CRandom& rng) { return static_cast<float>(rng.Next()) * 4.6566126e-10f; }
+inline float MapZoneNextUnitExact(CRandom& rng) { return static_cast<float>(rng.Next()) * (1.0f / 2147483648.0f); }
 
 // Case-insensitive pool of model file names: one pointer per distinct name,
 // so placements compare and sort models by pointer.

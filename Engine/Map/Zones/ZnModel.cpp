@@ -16,7 +16,6 @@
 
 namespace {
 
-float NextUnitExact(CRandom& rng) { return static_cast<float>(rng.Next()) * (1.0f / 2147483648.0f); }
 
 uint32_t Channel(float v) {
     const float c = std::floor(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f);
@@ -49,7 +48,7 @@ uint32_t HsvToArgb(float h, float s, float v, uint32_t alpha) {
 
 uint32_t InstanceColour(const MapZoneLayer& layer, uint16_t setupFlags, CRandom& rng) {
     const auto& hsl = layer.params.hslRanges;
-    const float u1 = NextUnitExact(rng), u2 = NextUnitExact(rng), u3 = NextUnitExact(rng), u4 = NextUnitExact(rng);
+    const float u1 = MapZoneNextUnitExact(rng), u2 = MapZoneNextUnitExact(rng), u3 = MapZoneNextUnitExact(rng), u4 = MapZoneNextUnitExact(rng);
     float h = hsl[0][0] + u1 * (hsl[0][1] - hsl[0][0]);
     if (h > 1.0f)
         h -= 1.0f;

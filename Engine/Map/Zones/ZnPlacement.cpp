@@ -71,8 +71,6 @@ constexpr Patterns MakePatterns() {
 constexpr std::array<uint32_t, 256> SEED_TABLE = MakeSeedTable();
 constexpr Patterns PATTERNS = MakePatterns();
 
-float NextUnit(CRandom& rng) { return static_cast<float>(rng.Next()) * 4.6566126e-10f; }
-float NextUnitExact(CRandom& rng) { return static_cast<float>(rng.Next()) * (1.0f / 2147483648.0f); }
 
 uint32_t VertexSeed(uint32_t row, uint32_t col, uint8_t seed, uint32_t index) {
     return (((((row * 4) ^ col) << 6) ^ seed) << 8) ^ SEED_TABLE[(index + col * row) % 256];
@@ -143,8 +141,8 @@ bool CPlacer::Resolve(uint8_t byte, const MapZoneLayer** layer, unsigned* model)
 
 void CPlacer::Position(MapZonePlacement* p, float x, float y, float zOff, uint32_t flags, const Vertex& vertex) {
     if (!(flags & MAP_ZONE_PLACE_NO_JITTER)) {
-        x += HALF_CELL - MAP_ZONE_VERTEX_UNITS * NextUnit(m_rng);
-        y += HALF_CELL - MAP_ZONE_VERTEX_UNITS * NextUnit(m_rng);
+        x += HALF_CELL - MAP_ZONE_VERTEX_UNITS * MapZoneNextUnit(m_rng);
+        y += HALF_CELL - MAP_ZONE_VERTEX_UNITS * MapZoneNextUnit(m_rng);
     }
     x = std::fmin(std::fmax(x, m_context.clamp.x0), m_context.clamp.x1);
     y = std::fmin(std::fmax(y, m_context.clamp.y0), m_context.clamp.y1);
@@ -154,7 +152,7 @@ void CPlacer::Position(MapZonePlacement* p, float x, float y, float zOff, uint32
     else if (vertex.zoneFlags & MAP_ZONE_FLAG_COLLIDE)
         h = vertex.collide->zPos;
     else if ((flags & 0x40) && (flags & 0x4000))
-        h = std::fmax(120.0f, NextUnit(m_rng) * Height(m_context, x, y));
+        h = std::fmax(120.0f, MapZoneNextUnit(m_rng) * Height(m_context, x, y));
     p->position[0] = x;
     p->position[1] = y;
     p->position[2] = h + zOff;
@@ -163,13 +161,13 @@ void CPlacer::Position(MapZonePlacement* p, float x, float y, float zOff, uint32
 void CPlacer::Rotation(MapZonePlacement* p, const MapZoneLayer& layer, uint32_t flags, const Vertex& vertex) {
     const auto& rot = layer.params.rotRange;
     float rx = (flags & 0x80) ? PI : 0.0f, ry = 0.0f;
-    float rz = DEG * (rot[2][0] + NextUnit(m_rng) * (rot[2][1] - rot[2][0]));
+    float rz = DEG * (rot[2][0] + MapZoneNextUnit(m_rng) * (rot[2][1] - rot[2][0]));
     if (flags & 0x30) {
         const float f = (flags & 0x80) ? 180.0f : 0.0f;
-        const float ax = f + rot[0][0] + NextUnit(m_rng) * (rot[0][1] - rot[0][0]);
-        const float s1 = (flags & 0x20) ? 1.0f : (NextUnit(m_rng) > 0.5f ? -1.0f : 1.0f);
-        const float ay = rot[1][0] + NextUnit(m_rng) * (rot[1][1] - rot[1][0]);
-        const float s2 = (flags & 0x20) ? 1.0f : (NextUnit(m_rng) > 0.5f ? -1.0f : 1.0f);
+        const float ax = f + rot[0][0] + MapZoneNextUnit(m_rng) * (rot[0][1] - rot[0][0]);
+        const float s1 = (flags & 0x20) ? 1.0f : (MapZoneNextUnit(m_rng) > 0.5f ? -1.0f : 1.0f);
+        const float ay = rot[1][0] + MapZoneNextUnit(m_rng) * (rot[1][1] - rot[1][0]);
+        const float s2 = (flags & 0x20) ? 1.0f : (MapZoneNextUnit(m_rng) > 0.5f ? -1.0f : 1.0f);
         rx = DEG * s1 * ax;
         ry = DEG * s2 * ay;
     } else if (flags & 0xe) {
@@ -202,7 +200,7 @@ void CPlacer::Rotation(MapZonePlacement* p, const MapZoneLayer& layer, uint32_t 
 
 float CPlacer::Scale(const MapZoneLayer& layer) {
     const float smin = layer.params.scaleRange[0], smax = layer.params.scaleRange[1];
-    const float s = smin + NextUnitExact(m_rng) * (smax - smin);
+    const float s = smin + MapZoneNextUnitExact(m_rng) * (smax - smin);
     return smin + std::nearbyint((s - smin) * 16.0f) / 16.0f;
 }
 
