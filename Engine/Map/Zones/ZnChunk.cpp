@@ -510,13 +510,18 @@ void MapZoneChunkMgr::CycleDisplayFlags() {
 }
 
 MapZoneChunkMgr::Stats MapZoneChunkMgr::GetStats() {
-    Stats stats = {0, 0, 0, 0, 0};
+    Stats stats = {0, 0, 0, 0, 0, 0, 0};
     for (unsigned i = 0; i < MAP_ZONE_SLOTS; ++i) {
         CLockReadScope scope(m_chunks[i].lock);
         stats.batches += m_chunks[i].batches.Count();
         for (MapZoneModel* batch : m_chunks[i].batches) {
-            stats.instances += batch->InstanceCount();
+            const unsigned instances = batch->InstanceCount();
+            stats.instances += instances;
             stats.drawn += batch->DrawnCount();
+            if (batch->State() & (MapZoneModel::FADING_IN | MapZoneModel::FADING_OUT))
+                stats.changing += instances;
+            else if (batch->State() & MapZoneModel::FADE_HIDDEN)
+                stats.faded += instances;
         }
         stats.fading += m_chunks[i].freeing.Count();
         stats.waiting += m_chunks[i].needsPopulation.load(std::memory_order_relaxed);

@@ -118,8 +118,10 @@ public:
     MapZoneChunk& SlotOf(int32_t x, int32_t y);
     MapZoneChunk& Slot(unsigned index) { return m_chunks[index]; }
     // Statistics over all slots.
+    // fading: released instances still fading out; changing: instances of
+    // batches fading in or out with distance; faded: of batches faded out.
     struct Stats {
-        unsigned batches, instances, drawn, fading, waiting;
+        unsigned batches, instances, drawn, fading, waiting, changing, faded;
     };
     Stats GetStats();
     uint64_t PopulatedCount() const { return m_populated; }
