@@ -21,8 +21,13 @@ namespace {
 constexpr float SLOT_UNITS = MAP_ZONE_CHUNK_UNITS;
 constexpr float DISTANCE_STEP = 250000.0f;  // 500 units, squared
 
-int32_t FloorChunk(float v) { return static_cast<int32_t>(std::floor(v / SLOT_UNITS)); }
-int32_t CeilChunk(float v) { return static_cast<int32_t>(std::ceil(v / SLOT_UNITS)); }
+// Chunk coordinates stay well inside 32 bits, whatever the camera says.
+int32_t ToChunk(double v) {
+    constexpr double LIMIT = 1 << 28;
+    return static_cast<int32_t>(v < -LIMIT ? -LIMIT : v > LIMIT ? LIMIT : v == v ? v : 0.0);
+}
+int32_t FloorChunk(float v) { return ToChunk(std::floor(static_cast<double>(v) / SLOT_UNITS)); }
+int32_t CeilChunk(float v) { return ToChunk(std::ceil(static_cast<double>(v) / SLOT_UNITS)); }
 
 // A window coordinate clamped into [lo, hi].
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -80,10 +85,8 @@ MapZoneChunkMgr::~MapZoneChunkMgr() {
 void MapZoneChunkMgr::Init(MapZoneContext* context, const MapRect& mapRect) {
     m_context = context;
     m_mapRect = mapRect;
-    m_bounds = {static_cast<int32_t>(std::nearbyint(mapRect.x0 / SLOT_UNITS)),
-                static_cast<int32_t>(std::nearbyint(mapRect.y0 / SLOT_UNITS)),
-                static_cast<int32_t>(std::nearbyint(mapRect.x1 / SLOT_UNITS)),
-                static_cast<int32_t>(std::nearbyint(mapRect.y1 / SLOT_UNITS))};
+    m_bounds = {ToChunk(std::nearbyint(mapRect.x0 / SLOT_UNITS)), ToChunk(std::nearbyint(mapRect.y0 / SLOT_UNITS)),
+                ToChunk(std::nearbyint(mapRect.x1 / SLOT_UNITS)), ToChunk(std::nearbyint(mapRect.y1 / SLOT_UNITS))};
     m_window = {0, 0, 0, 0};
 }
 
@@ -126,7 +129,7 @@ void MapZoneChunkMgr::SetWindow(const MapRect& rect) {
         int32_t& lo = axis ? n.y0 : n.x0;
         int32_t& hi = axis ? n.y1 : n.x1;
         if (hi - lo > static_cast<int32_t>(MAP_ZONE_RING)) {
-            const int32_t centre = static_cast<int32_t>(std::floor(((axis ? rect.y0 + rect.y1 : rect.x0 + rect.x1) / 2) / SLOT_UNITS));
+            const int32_t centre = FloorChunk((axis ? rect.y0 / 2 + rect.y1 / 2 : rect.x0 / 2 + rect.x1 / 2));
             lo = centre - static_cast<int32_t>(MAP_ZONE_RING / 2);
             hi = lo + static_cast<int32_t>(MAP_ZONE_RING);
         }

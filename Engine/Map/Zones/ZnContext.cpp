@@ -45,7 +45,8 @@ MapZoneContext::MapZoneContext(CMap* map, bool flag) : m_flag(flag), m_map(map) 
 MapZoneContext::~MapZoneContext() {
     m_chunks.FreeAll();
     for (MapZone* zone : m_zones) {
-        m_partition.Remove(&zone->PartitionItem());
+        if (m_partition.Columns())
+            m_partition.Remove(&zone->PartitionItem());
         MemDelete(zone);
     }
     m_zones.Clear();
@@ -54,8 +55,12 @@ MapZoneContext::~MapZoneContext() {
 }
 
 void MapZoneContext::Init(const PackMapZonesV22* chunk) {
-    const MapRect r = m_map->GetMapRectLocal();
-    ASSERTMSG(r.x0 <= r.x1 && r.y0 <= r.y1, "MathRectIsValid(rect)");
+    MapRect r = m_map->GetMapRectLocal();
+    // The rectangle comes from the map file's parameters.
+    if (!DATA_CHECK_OK(r.x0 <= r.x1 && r.y0 <= r.y1 && std::fabs(r.x0) < 1e9f && std::fabs(r.y0) < 1e9f &&
+                           std::fabs(r.x1) < 1e9f && std::fabs(r.y1) < 1e9f,
+                       "zon2: the map rectangle (%g, %g, %g, %g) holds no ground cover", r.x0, r.y0, r.x1, r.y1))
+        r = {0, 0, 0, 0};
     m_nextId = 1;
     m_chunks.Init(this, r);
     // The partition takes fewer than 256 cells of 1536 units a side.
