@@ -63,9 +63,12 @@ MapZoneChunkMgr::MapZoneChunkMgr() {
 }
 
 MapZoneChunkMgr::~MapZoneChunkMgr() {
-    for (MapZonePopulateParams& params : m_params)
+    for (MapZonePopulateParams& params : m_params) {
         if (params.group)
             JmGroupWaitAndFree(params.group);
+        if (params.job)
+            JmJobFree(params.job);
+    }
     FreeAll();
     for (auto& entry : m_polygons)
         MemDelete(entry.value);
@@ -310,10 +313,11 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
                 }
                 if (!params->group)
                     params->group = JmGroupCreate();
-                JmJob* job = JmJobAlloc();
-                JmJobReset(job, PopulateJob, 1);
-                *job->Data<JobData>() = {this, params};
-                JmGroupAddJob(params->group, job);
+                if (!params->job)
+                    params->job = JmJobAlloc();
+                JmJobReset(params->job, PopulateJob, 1);
+                *params->job->Data<JobData>() = {this, params};
+                JmGroupAddJob(params->group, params->job);
             }
         } while (left && TimeGetPerfCounter() - start < budget);
     }
@@ -321,6 +325,9 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
         if (params.group)
             JmGroupWait(params.group);
     m_context->Models().StartLoads();
+    // An update that asks for it lets the model system finish what it can at once.
+    if ((m_context->AdvanceFlags() & 0x1) && MapHooksGet().modelSystemAdvance)
+        MapHooksGet().modelSystemAdvance();
     if (!(m_flags & FLAG_SHOWN))
         ForEachBatch([](MapZoneModel* batch) { batch->Show(false, false); });
 }

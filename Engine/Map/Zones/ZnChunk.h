@@ -53,6 +53,7 @@ struct MapZoneChunk {
 
 struct MapZonePopulateParams {
     JmGroup* group = nullptr;
+    JmJob* job = nullptr;  // reused once its group is waited for
     CRandom rng{1};
     TArray<MapZoneLayerSetup> setups{12};
     TArray<MapZonePlacement> placements{6};

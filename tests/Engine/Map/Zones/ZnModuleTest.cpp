@@ -160,7 +160,13 @@ TEST_F(ZnModuleTest, OneAndFourWorkersPopulateTheSameBytes) {
         MapZoneContext* zones = Load(Meadow());
         ASSERT_NE(zones, nullptr);
         zntest::Frame(m_map, 3000, 3000);
-        zntest::Frame(m_map, 3000, 3000);
+        const unsigned jobRecords = threads ? JmGetRecordCounts().jobs : 0;
+        // Moving away and back populates every chunk again with the blocks' own job records.
+        zones->Chunks().SetWindow({0, 0, 0, 0});
+        zntest::Frame(m_map, 3100, 3000);
+        if (threads) {
+            EXPECT_EQ(JmGetRecordCounts().jobs, jobRecords) << threads;
+        }
         const MapZoneChunkMgr::Stats stats = zones->Chunks().GetStats();
         EXPECT_EQ(stats.waiting, 0u) << threads;
         EXPECT_GT(stats.instances, 1000u) << threads;
