@@ -163,7 +163,9 @@ TEST_F(ZnModuleTest, OneAndFourWorkersPopulateTheSameBytes) {
         const unsigned jobRecords = threads ? JmGetRecordCounts().jobs : 0;
         // Moving away and back populates every chunk again with the blocks' own job records.
         zones->Chunks().SetWindow({0, 0, 0, 0});
-        zntest::Frame(m_map, 3100, 3000);
+        // 5 ms of starting jobs a frame: what is left waits for the next frames.
+        for (int frame = 0; frame < 500 && (frame == 0 || zones->Chunks().GetStats().waiting); ++frame)
+            zntest::Frame(m_map, 3100, 3000);
         if (threads) {
             EXPECT_EQ(JmGetRecordCounts().jobs, jobRecords) << threads;
         }
