@@ -115,6 +115,17 @@ private:
     void Rotation(MapZonePlacement* p, const MapZoneLayer& layer, uint32_t flags, const Vertex& vertex);
     float Scale(const MapZoneLayer& layer);
     void Orient(MapZonePlacement* p) const;
+    // One instance at (x, y): position, rotation, scale and model, in the numbers' order.
+    void Instance(MapZonePlacement* p, float x, float y, float zOff, uint32_t flags, const MapZoneLayer& layer,
+                  unsigned model, uint8_t layerIndex, const Vertex& vertex) {
+        Position(p, x, y, zOff, flags, vertex);
+        Rotation(p, layer, flags, vertex);
+        p->scale = Scale(layer);
+        p->model = layer.models[model].model;
+        p->flags = flags;
+        p->layerIndex = layerIndex;
+        Orient(p);
+    }
     void Append(const MapZonePlacement* local, unsigned count) {
         const unsigned at = m_out->Count();
         m_out->SetCount(at + count);
@@ -249,15 +260,9 @@ void CPlacer::Tiled(uint8_t byte, const Vertex& vertex) {
     setup.used = 1;
     MapZonePlacement local[MAP_ZONE_MAX_TILING];
     for (uint32_t i = 0; i < count; ++i) {
-        MapZonePlacement& p = local[i];
         const float dx = offsets ? (*offsets)[i][0] : 0.0f, dy = offsets ? (*offsets)[i][1] : 0.0f;
-        Position(&p, vertex.position.x + dx + HALF_CELL, vertex.position.y + dy + HALF_CELL, zOff, flags, vertex);
-        Rotation(&p, *layer, flags, vertex);
-        p.scale = Scale(*layer);
-        p.model = layer->models[m].model;
-        p.flags = flags;
-        p.layerIndex = layerIndex;
-        Orient(&p);
+        Instance(&local[i], vertex.position.x + dx + HALF_CELL, vertex.position.y + dy + HALF_CELL, zOff, flags,
+                 *layer, m, layerIndex, vertex);
     }
     Append(local, count);
 }
@@ -272,13 +277,7 @@ void CPlacer::Single(uint8_t byte, const Vertex& vertex) {
     const uint8_t layerIndex = static_cast<uint8_t>((byte >> 4) - 1);
     MapZonePlacement local[2];
     MapZonePlacement& p = local[0];
-    Position(&p, vertex.position.x, vertex.position.y, zOff, flags, vertex);
-    Rotation(&p, *layer, flags, vertex);
-    p.scale = Scale(*layer);
-    p.model = layer->models[m].model;
-    p.flags = flags;
-    p.layerIndex = layerIndex;
-    Orient(&p);
+    Instance(&p, vertex.position.x, vertex.position.y, zOff, flags, *layer, m, layerIndex, vertex);
     MapZoneLayerSetup& setup = (*m_setups)[layerIndex];
     setup.material = nullptr;
     setup.fadeBegin = layer->FadeBegin(m_level);

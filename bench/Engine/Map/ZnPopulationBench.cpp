@@ -1,5 +1,5 @@
-// Ground cover. Population: the 16 chunks of a 6144-unit map with two zones
-// (about 24,000 instances of tiled grass and single bushes) placed and
+// Ground cover. Population: the 16 chunks of a 6144-unit map with the
+// tests' two zones (tiled grass and single bushes) placed and
 // batched from scratch per iteration on four job-manager workers, against
 // the same on one worker. Rows: every row of an encoded 512 x 512 zone
 // read through the zone's row reader, against copying the same rows from
@@ -18,33 +18,6 @@
 #include "tests/Engine/Map/Zones/ZnTestSupport.h"
 
 namespace {
-
-zntest::ZoneChunk Meadow() {
-    zntest::ZoneChunk chunk;
-    zntest::LayerSpec& grass = chunk.defs[0].layers[0];
-    grass.tiling = 3;
-    grass.models = {u"Grass/Blade.tmdl2", u"Grass/Tuft.tmdl2"};
-    grass.probabilities = {0.5f, 0.5f};
-    grass.modelFlags = {0x4, 0x10};
-    grass.flags = 0x8f | 0x80;
-    zntest::LayerSpec bushes;
-    bushes.models = {u"Bush/Round.tmdl2"};
-    bushes.subModel = u"Bush/Berries.tmdl2";
-    chunk.defs[0].layers.push_back(bushes);
-    zntest::ZoneSpec a;
-    a.rect[2] = a.rect[3] = 128;
-    a.encode = true;
-    a.bytes.resize(128 * 128);
-    for (size_t i = 0; i < a.bytes.size(); ++i)
-        a.bytes[i] = (i / 128 + i % 128 / 8) % 3 ? zntest::Byte(0, i % 2, true) : 0;
-    zntest::ZoneSpec b;
-    b.rect[0] = 40, b.rect[1] = 30, b.rect[2] = 120, b.rect[3] = 110;
-    b.bytes.assign(80 * 80, 0);
-    for (size_t i = 0; i < b.bytes.size(); i += 9)
-        b.bytes[i] = zntest::Byte(1, 0, false);
-    chunk.zones = {a, b};
-    return chunk;
-}
 
 void StartWorkers(unsigned threads) {
     static bool started = [] {
@@ -65,7 +38,7 @@ void StartWorkers(unsigned threads) {
 
 void Populate(benchmark::State& state, unsigned threads) {
     StartWorkers(threads);
-    zntest::ZoneChunk chunk = Meadow();
+    zntest::ZoneChunk chunk = zntest::Meadow();
     CMap* map = zntest::LoadMap(zntest::WriteZoneMap(&chunk));
     MapZoneContext* zones = zntest::Zones(map);
     zntest::Frame(map, 3000, 3000);  // zones in view

@@ -17,36 +17,7 @@ namespace {
 
 using zntest::Byte;
 
-// Two zones over the 4 x 4 chunks of the test map: a raw one of tiled grass
-// and an encoded one of single bushes with a sub-model.
-zntest::ZoneChunk Meadow() {
-    zntest::ZoneChunk chunk;
-    zntest::LayerSpec& grass = chunk.defs[0].layers[0];
-    grass.tiling = 3;
-    grass.models = {u"Grass/Blade.tmdl2", u"Grass/Tuft.tmdl2"};
-    grass.probabilities = {0.5f, 0.5f};
-    grass.hsl[0][1] = 0.2f;
-    grass.flags = 0x8f | 0x80;  // coloured instances
-    zntest::LayerSpec bushes;
-    bushes.models = {u"Bush/Round.tmdl2"};
-    bushes.subModel = u"Bush/Berries.tmdl2";
-    bushes.flags = 0x10;
-    chunk.defs[0].layers.push_back(bushes);
-    zntest::ZoneSpec a;
-    a.rect[0] = 8, a.rect[1] = 8, a.rect[2] = 88, a.rect[3] = 72;
-    a.bytes.resize(80 * 64);
-    for (size_t i = 0; i < a.bytes.size(); ++i)
-        a.bytes[i] = i % 3 ? Byte(0, i % 2, true) : 0;
-    zntest::ZoneSpec b;
-    b.rect[0] = 40, b.rect[1] = 60, b.rect[2] = 120, b.rect[3] = 110;
-    b.seed = 99;
-    b.encode = true;
-    b.bytes.assign(80 * 50, 0);
-    for (size_t i = 0; i < b.bytes.size(); i += 7)
-        b.bytes[i] = Byte(1, 0, false);
-    chunk.zones = {a, b};
-    return chunk;
-}
+using zntest::Meadow;
 
 class ZnModuleTest : public testing::Test {
 protected:

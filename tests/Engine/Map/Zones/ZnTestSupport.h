@@ -199,6 +199,37 @@ constexpr uint8_t Byte(unsigned layer, unsigned model, bool tiled) {
     return static_cast<uint8_t>((layer + 1) << 4 | model << 1 | (tiled ? 1 : 0));
 }
 
+// Two zones over the 4 x 4 chunks of the test map: a raw one of tiled grass
+// and an encoded one of single bushes with a sub-model.
+inline ZoneChunk Meadow() {
+    ZoneChunk chunk;
+    LayerSpec& grass = chunk.defs[0].layers[0];
+    grass.tiling = 3;
+    grass.models = {u"Grass/Blade.tmdl2", u"Grass/Tuft.tmdl2"};
+    grass.probabilities = {0.5f, 0.5f};
+    grass.hsl[0][1] = 0.2f;
+    grass.flags = 0x8f | 0x80;  // coloured instances
+    LayerSpec bushes;
+    bushes.models = {u"Bush/Round.tmdl2"};
+    bushes.subModel = u"Bush/Berries.tmdl2";
+    bushes.flags = 0x10;
+    chunk.defs[0].layers.push_back(bushes);
+    ZoneSpec a;
+    a.rect[0] = 8, a.rect[1] = 8, a.rect[2] = 88, a.rect[3] = 72;
+    a.bytes.resize(80 * 64);
+    for (size_t i = 0; i < a.bytes.size(); ++i)
+        a.bytes[i] = i % 3 ? Byte(0, i % 2, true) : 0;
+    ZoneSpec b;
+    b.rect[0] = 40, b.rect[1] = 60, b.rect[2] = 120, b.rect[3] = 110;
+    b.seed = 99;
+    b.encode = true;
+    b.bytes.assign(80 * 50, 0);
+    for (size_t i = 0; i < b.bytes.size(); i += 7)
+        b.bytes[i] = Byte(1, 0, false);
+    chunk.zones = {a, b};
+    return chunk;
+}
+
 // A square map from (0, 0), 6144 units (2 x 2 terrain chunks of hills) unless
 // told otherwise, with the zones.
 // size: a multiple of 3072 (whole terrain chunks).
