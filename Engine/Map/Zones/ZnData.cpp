@@ -37,7 +37,18 @@ int ZoneDensityLevelGet() { return s_densityLevel.load(std::memory_order_relaxed
 
 void ZoneDensityLevelSet(int level) { s_densityLevel.store(LevelIndex(level), std::memory_order_relaxed); }
 
-const char16_t* MapZoneNamePool::Get(const char16_t* name) {
+const char16_t* MapZoneNamePool::Get(const char16_t* packed) {
+    // A name in a chunk may start at an odd address: it is read through an
+    // aligned copy.
+    TArray<char16_t> copy;
+    for (const char* at = reinterpret_cast<const char*>(packed); at; at += sizeof(char16_t)) {
+        char16_t c;
+        std::memcpy(&c, at, sizeof(c));
+        copy.Add(c);
+        if (!c)
+            break;
+    }
+    const char16_t* name = packed ? copy.Data() : nullptr;
     if (!name || !*name)
         return nullptr;
     const uint32_t hash = StrHashI(name);
@@ -157,9 +168,9 @@ void MapZoneData::AddLayerModels(MapZoneLayer* layer, const PackMapZoneLayerDefV
 }
 
 bool MapZoneData::Load(const PackMapZoneDefV22& def) {
-    const uint32_t token = def.token;
-    if (!DATA_CHECK_OK(def.layerDefCount <= MAP_ZONE_MAX_LAYERS, "zon2: definition %08x has %u layers (at most %u); refused",
-                       token, def.layerDefCount, MAP_ZONE_MAX_LAYERS))
+    const uint32_t token = def.token, layerCount = def.layerDefCount;
+    if (!DATA_CHECK_OK(layerCount <= MAP_ZONE_MAX_LAYERS, "zon2: definition %08x has %u layers (at most %u); refused",
+                       token, layerCount, MAP_ZONE_MAX_LAYERS))
         return true;
     if (!DATA_CHECK_OK(!m_defs.Get(token), "zon2: definition token %08x given twice; refused", token))
         return true;
@@ -167,11 +178,11 @@ bool MapZoneData::Load(const PackMapZoneDefV22& def) {
     zoneDef->token = token;
     if (token > m_nextToken)
         m_nextToken = token;
-    zoneDef->layers.SetCount(def.layerDefCount);
-    for (uint32_t l = 0; l < def.layerDefCount; ++l)
+    zoneDef->layers.SetCount(layerCount);
+    for (uint32_t l = 0; l < layerCount; ++l)
         zoneDef->layers[l] = nullptr;
     bool stop = false;
-    for (uint32_t l = 0; l < def.layerDefCount && !stop; ++l) {
+    for (uint32_t l = 0; l < layerCount && !stop; ++l) {
         const PackMapZoneLayerDefV22& record = def.layerDefArray[l];
         MapZoneLayerParams params;
         params.material = m_names->Get(record.materialname);
@@ -196,8 +207,8 @@ bool MapZoneData::Load(const PackMapZoneDefV22& def) {
         params.layerFlags = flags & MAP_ZONE_LAYER_FLAGS_KEPT;
         (void)DATA_CHECK_OK(flags == params.layerFlags, "zon2: layer flags %08x carry unknown bits; they are dropped", flags);
         auto* layer = MemNew<MapZoneLayer>(MemCategoryGetZoneModels(), params);
-        if (record.subModel) {
-            layer->sub = {m_names->Get(record.subModel->filename), record.subModel->flags, record.subModel->probability};
+        if (const PackMapZoneModelV22* sub = record.subModel) {
+            layer->sub = {m_names->Get(sub->filename), sub->flags, sub->probability};
             if (!layer->sub.model)
                 layer->sub = {nullptr, 0, 0.0f};
         }

@@ -34,22 +34,28 @@ bool MapZone::Fill(const PackMapZoneV22& record, uint32_t id, const MapRect& map
                    mapRect.y0 + MAP_ZONE_VERTEX_UNITS * static_cast<float>(v[3])};
     m_chunkRect = {v[0] / MAP_ZONE_CHUNK_VERTS, v[1] / MAP_ZONE_CHUNK_VERTS, CeilDiv(v[2], MAP_ZONE_CHUNK_VERTS),
                    CeilDiv(v[3], MAP_ZONE_CHUNK_VERTS)};
-    m_defToken = record.defToken ? record.defToken : 1;
+    const uint32_t token = record.defToken;
+    m_defToken = token ? token : 1;
     m_broadId = record.broadId;
     m_seed = record.seed;
-    DATA_CHECK(record.flagsCount <= MAX_ZONE_BYTES, false, "zon2: zone %u stores %u coverage bytes", id,
-               record.flagsCount);
-    m_bytes.Assign(record.flags, record.flagsCount);
-    m_encode.SetCount(record.encodeDataCount);
-    for (uint32_t i = 0; i < record.encodeDataCount; ++i)
+    // The record's arrays may sit at any address in the chunk: copied bytewise.
+    const uint32_t byteCount = record.flagsCount, rows = record.encodeDataCount;
+    const uint32_t offsets = record.offsetDataCount, collide = record.collideDataCount;
+    DATA_CHECK(byteCount <= MAX_ZONE_BYTES && rows <= MAX_ZONE_VERTS && offsets <= MAX_ZONE_BYTES &&
+                   collide <= MAX_ZONE_BYTES,
+               false, "zon2: zone %u stores %u coverage bytes, %u rows, %u cursors and %u ground records", id,
+               byteCount, rows, offsets, collide);
+    m_bytes.Assign(record.flags, byteCount);
+    m_encode.SetCount(rows);
+    for (uint32_t i = 0; i < rows; ++i)
         m_encode[i] = {record.encodeData[i].index, record.encodeData[i].offset};
-    if (record.offsetDataCount)
-        m_offsets.Assign(record.offsetData, record.offsetDataCount);
-    if (record.collideDataCount) {
+    m_offsets.SetCount(offsets);
+    if (offsets)
+        std::memcpy(m_offsets.Data(), record.offsetData, offsets * sizeof(uint16_t));
+    if (collide) {
         m_flags |= MAP_ZONE_FLAG_COLLIDE;
-        m_collide.SetCount(record.collideDataCount);
-        for (uint32_t i = 0; i < record.collideDataCount; ++i)
-            m_collide[i] = {record.collideData[i].normalX, record.collideData[i].normalY, record.collideData[i].zPos};
+        m_collide.SetCount(collide);
+        std::memcpy(m_collide.Data(), record.collideData, collide * sizeof(MapZoneCollide));
     }
     return CheckRows() && CheckCollide();
 }
@@ -121,9 +127,11 @@ bool MapZonePageTable::Load(const PackMapZonePageTableV10& table) {
         const PackMapZonePageV10& record = table.pageArray[i];
         uint32_t coord[2];
         std::memcpy(coord, record.chunkCoord, sizeof(coord));
-        if (!DATA_CHECK_OK(record.flagsCount >= MAP_ZONE_PAGE_BYTES,
+        // Packed fields are copied before they are passed on.
+        const uint32_t stored = record.flagsCount;
+        if (!DATA_CHECK_OK(stored >= MAP_ZONE_PAGE_BYTES,
                            "zon2: page (%u, %u) of definition %08x holds %u bytes of %u; dropped", coord[0], coord[1],
-                           m_token, record.flagsCount, MAP_ZONE_PAGE_BYTES))
+                           m_token, stored, MAP_ZONE_PAGE_BYTES))
             continue;
         if (!DATA_CHECK_OK(!Find(coord[0], coord[1]), "zon2: page (%u, %u) of definition %08x given twice; dropped",
                            coord[0], coord[1], m_token))

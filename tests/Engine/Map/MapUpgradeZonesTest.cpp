@@ -126,7 +126,7 @@ TEST(MapUpgradeZonesTest, ZonesOfEveryOldVersionReachTheCurrentLayout) {
         EXPECT_EQ(Val(layer.layerFlags), 0x11u);
         Pairs hsl;
         for (int pair = 0; pair < 4; ++pair)
-            hsl.emplace_back(layer.hslRanges[pair][0], layer.hslRanges[pair][1]);
+            hsl.emplace_back(Val(layer.hslRanges[pair][0]), Val(layer.hslRanges[pair][1]));
         EXPECT_EQ(hsl, Val(c.hsl)) << c.version;
         EXPECT_EQ(Val(layer.instanceScaleJitter), Val(c.jitter)) << c.version;
         ASSERT_EQ(Val(layer.modelCount), 2u);
