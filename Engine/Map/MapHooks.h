@@ -79,6 +79,12 @@ struct MapHooks {
     void (*zoneSetOpacity)(void* handle, float opacity);
     bool (*zoneModelTestSegment)(void* model, const float start[3], const float direction[3], float* distance);
     void (*zoneRelease)(void* handle);
+    // Whether a model instance draws several instances itself (empty slot:
+    // yes); otherwise each further placement gets a model instance of its own.
+    bool (*zoneModelDrawsMany)(void* model);
+    // The batches' switches to their model instances and geometries: one of
+    // MAP_ZONE_CONTROL_* (Engine/Map/Zones/ZnModel.h) with its value.
+    void (*zoneModelControl)(void* handle, uint32_t control, uintptr_t value);
 };
 
 // The current table (all slots empty until set).

@@ -77,6 +77,11 @@ void SetOpacity(void* handle, float opacity) {
         MapHooksGet().zoneSetOpacity(handle, opacity);
 }
 
+void Control(void* handle, uint32_t control, uintptr_t value) {
+    if (handle && MapHooksGet().zoneModelControl)
+        MapHooksGet().zoneModelControl(handle, control, value);
+}
+
 constexpr const char* BAD_USAGE[4] = {"Normal ", "Animation ", "Interaction ", "NoAlpha "};
 
 }  // namespace
@@ -190,6 +195,7 @@ void MapZoneModel::SetDistance(const Coord3f& camera, float d, float delta, bool
 
 void MapZoneModel::SetPaused(bool on) {
     m_state = static_cast<uint8_t>(on ? (m_state | PAUSED) : (m_state & ~PAUSED));
+    Pass(MAP_ZONE_CONTROL_PAUSED, on ? 1 : 0);
 }
 
 void MapZoneModel::SetHidden(bool on) {
@@ -263,66 +269,95 @@ void MapZoneModel::Build(const MapZoneData& data, const MapZoneLayerSetup& setup
 }
 
 MapZoneModelSingle::~MapZoneModelSingle() {
-    for (void* model : m_models)
-        Release(model);
+    ForEachModel([](void* model) { Release(model); });
 }
 
 unsigned MapZoneModelSingle::InstanceCount() const {
     unsigned sum = 0;
     for (unsigned i = 0; i < MAP_ZONE_MAX_MODELS; ++i)
-        sum += m_models[i] ? m_counts[i] : 0;
+        sum += m_lists[i].Count() ? m_counts[i] : 0;
     return sum;
 }
 
 unsigned MapZoneModelSingle::DrawnCount() const {
     unsigned n = 0;
-    for (void* model : m_models)
-        n += model != nullptr;
+    for (const TArray<void*>& list : m_lists)
+        n += list.Count();
     return n;
+}
+
+void MapZoneModelSingle::SetModelSwitch(bool on) { Pass(MAP_ZONE_CONTROL_SWITCH, on ? 1 : 0); }
+
+void MapZoneModelSingle::Pass(uint32_t control, uintptr_t value) {
+    ForEachModel([control, value](void* model) { Control(model, control, value); });
 }
 
 void MapZoneModelSingle::ReleaseInstances(TArray<MapZoneFreeing>* list) {
     CCriticalSectionScope scope(m_lock);
-    for (void*& model : m_models)
-        if (model) {
-            list->Add({model, 0.25f, EffectiveOpacity(), 0.0f, 0.0f});
-            model = nullptr;
-        }
+    const float opacity = EffectiveOpacity();
+    ForEachModel([list, opacity](void* model) { list->Add({model, 0.25f, opacity, 0.0f, 0.0f}); });
+    for (TArray<void*>& models : m_lists)
+        models.Clear();
 }
 
 void MapZoneModelSingle::TestSegment(const Coord3f& start, const Coord3f& direction, TArray<void*>* hits) {
     if (!MapHooksGet().zoneModelTestSegment)
         return;
     const float s[3] = {start.x, start.y, start.z}, d[3] = {direction.x, direction.y, direction.z};
-    for (void* model : m_models) {
+    ForEachModel([&](void* model) {
         float distance = 0;
-        if (model && MapHooksGet().zoneModelTestSegment(model, s, d, &distance))
+        if (MapHooksGet().zoneModelTestSegment(model, s, d, &distance))
             hits->Add(model);
-    }
+    });
 }
 
 void MapZoneModelSingle::SetDistance(const Coord3f& camera, float d, float delta, bool lod) {
     MapZoneModel::SetDistance(camera, d, delta, lod);
-    if (delta >= 250000.0f && (m_state & HIDDEN))
+    if (delta < 250000.0f)
+        return;
+    // Each model instance chooses its own level of detail from the camera.
+    const float position[3] = {camera.x, camera.y, camera.z};
+    ForEachModel([&](void* model) {
+        Control(model, MAP_ZONE_CONTROL_LOD_CAMERA, lod ? reinterpret_cast<uintptr_t>(position) : 0);
+    });
+    if (m_state & HIDDEN)
         Apply();
 }
 
+void MapZoneModelSingle::RefreshGraphics(unsigned detail) { Pass(MAP_ZONE_CONTROL_REFRESH, detail); }
+
 void MapZoneModelSingle::OnInstanceReady(MapZoneModelLoad* request, void* model) {
     ASSERTMSG(TakeRequest(request), "found");
-    ASSERTMSG(request->instanceId < MAP_ZONE_MAX_MODELS && !m_models[request->instanceId],
+    const unsigned slot = request->instanceId;
+    ASSERTMSG(slot < MAP_ZONE_MAX_MODELS && !m_lists[slot].Count(),
               "instData.instanceId < arrsize(m_models) && m_models[instData.instanceId] == NULL");
-    if (MapHooksGet().zoneModelSetInstances)
-        MapHooksGet().zoneModelSetInstances(model, request->count, request->transforms.Data(), request->colours.Data(),
-                                            m_material);
-    m_models[request->instanceId] = model;
-    m_counts[request->instanceId] = request->count;
+    const MapHooks& hooks = MapHooksGet();
+    const float* transforms = request->transforms.Data();
+    const uint32_t* colours = request->colours.Data();
+    const bool many = !hooks.zoneModelDrawsMany || hooks.zoneModelDrawsMany(model);
+    auto place = [&](void* instance, unsigned first, unsigned count) {
+        if (hooks.zoneModelSetInstances)
+            hooks.zoneModelSetInstances(instance, count, transforms + first * MAP_ZONE_TRANSFORM_FLOATS,
+                                        colours + first, m_material);
+        m_lists[slot].Add(instance);
+    };
+    place(model, 0, many ? request->count : 1);
+    // A model that draws one instance: every further placement of the group
+    // gets a model instance of the same file.
+    for (unsigned i = 1; !many && i < request->count; ++i)
+        if (void* instance = m_manager->CreateZoneModel(*request))
+            place(instance, i, 1);
+    m_counts[slot] = request->count;
+    if (m_state & KEEP_INSTANCES) {
+        m_kept[slot].transforms = request->transforms;
+        m_kept[slot].colours = request->colours;
+    }
     Apply();
 }
 
 void MapZoneModelSingle::Apply() {
     const float opacity = EffectiveOpacity();
-    for (void* model : m_models)
-        SetOpacity(model, opacity);
+    ForEachModel([opacity](void* model) { SetOpacity(model, opacity); });
 }
 
 MapZoneModelTiled::~MapZoneModelTiled() {
@@ -387,6 +422,13 @@ void MapZoneModelTiled::Apply() {
     const float opacity = EffectiveOpacity();
     for (void* geometry : m_geometries)
         SetOpacity(geometry, opacity);
+}
+
+void MapZoneModelTiled::RefreshGraphics(unsigned detail) { Pass(MAP_ZONE_CONTROL_REFRESH, detail); }
+
+void MapZoneModelTiled::Pass(uint32_t control, uintptr_t value) {
+    for (void* geometry : m_geometries)
+        Control(geometry, control, value);
 }
 
 void MapZoneModelEmpty::OnInstanceReady(MapZoneModelLoad* request, void* model) {

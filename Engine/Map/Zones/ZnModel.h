@@ -33,6 +33,13 @@ constexpr uint32_t MAP_ZONE_GREY = 0x7f7f7f7f;
 constexpr uint32_t MAP_ZONE_NO_TEXTURE = 0xff00ffff;
 // Floats per instance transform (3 x 4).
 constexpr unsigned MAP_ZONE_TRANSFORM_FLOATS = 12;
+// The switches a batch passes to what it draws (the hooks' zoneModelControl).
+enum MapZoneControl : uint32_t {
+    MAP_ZONE_CONTROL_LOD_CAMERA = 1,  // value: const float[3] camera, or 0 to reset the level of detail
+    MAP_ZONE_CONTROL_SWITCH = 2,      // value: 0 or 1, the display switch of the model instances
+    MAP_ZONE_CONTROL_PAUSED = 3,      // value: 0 or 1
+    MAP_ZONE_CONTROL_REFRESH = 4,     // value: the level of detail to rebuild the graphics at
+};
 
 // What a loaded model says of itself.
 struct MapZoneModelInfo {
@@ -150,6 +157,8 @@ public:
 
 protected:
     float EffectiveOpacity() const;
+    // Hands a switch to every model instance or geometry of the batch.
+    virtual void Pass(uint32_t control, uintptr_t value) { (void)control, (void)value; }
 
     MapZoneModelMgr* m_manager;
     CCriticalSection m_lock;
@@ -172,15 +181,34 @@ public:
     ~MapZoneModelSingle() override;
     unsigned InstanceCount() const override;
     unsigned DrawnCount() const override;
+    void SetModelSwitch(bool on) override;
     void ReleaseInstances(TArray<MapZoneFreeing>* list) override;
     void TestSegment(const Coord3f& start, const Coord3f& direction, TArray<void*>* hits) override;
     void SetDistance(const Coord3f& camera, float d, float delta, bool lod) override;
+    void RefreshGraphics(unsigned detail) override;
     void OnInstanceReady(MapZoneModelLoad* request, void* model) override;
     void Apply() override;
+    // The transforms and colours a slot kept (setup flag 0x8).
+    const TArray<float>& KeptTransforms(unsigned slot) const { return m_kept[slot].transforms; }
 
 private:
-    void* m_models[MAP_ZONE_MAX_MODELS] = {};
+    void Pass(uint32_t control, uintptr_t value) override;
+    template <class F>
+    void ForEachModel(F&& f) {
+        for (TArray<void*>& list : m_lists)
+            for (void* model : list)
+                f(model);
+    }
+
+    struct Kept {
+        TArray<float> transforms;
+        TArray<uint32_t> colours;
+    };
+    // Per model slot: the model instances of the group (one when a model
+    // draws all of them itself) and the instances they draw.
+    TArray<void*> m_lists[MAP_ZONE_MAX_MODELS];
     unsigned m_counts[MAP_ZONE_MAX_MODELS] = {};
+    Kept m_kept[MAP_ZONE_MAX_MODELS];
 };
 
 class MapZoneModelTiled final : public MapZoneModel {
@@ -192,10 +220,13 @@ public:
     void ReleaseInstances(TArray<MapZoneFreeing>* list) override;
     void OnInstanceReady(MapZoneModelLoad* request, void* model) override;
     void Apply() override;
+    void RefreshGraphics(unsigned detail) override;
     // The variant the geometry of a model of this batch gets.
     unsigned VariantFor(const MapZoneModelInfo& info) const;
 
 private:
+    void Pass(uint32_t control, uintptr_t value) override;
+
     unsigned m_project;
     void* m_geometries[MAP_ZONE_MAX_MODELS] = {};
     void* m_sources[MAP_ZONE_MAX_MODELS] = {};

@@ -188,6 +188,55 @@ TEST_F(ZnModuleTest, BatchesAreSingleOrTiledAndPickTheirMaterial) {
     EXPECT_NE(MapZoneGroundCoverVariant(1, 1).pixelShader, MapZoneGroundCoverVariant(1, 0).pixelShader);
 }
 
+// A model that draws one instance gets a model instance per placement; the
+// batches' switches reach every one of them.
+TEST_F(ZnModuleTest, SingleBatchesHandTheirSwitchesToEveryModelInstance) {
+    m_fake.drawsMany = false;
+    zntest::ZoneChunk chunk = Meadow();
+    chunk.defs[0].layers[1].flags |= 0x20;  // keep the per-instance data
+    MapZoneContext* zones = Load(chunk);
+    ASSERT_NE(zones, nullptr);
+    zntest::Frame(m_map, 3000, 3000);
+    unsigned singles = 0, withOne = 0;
+    for (const zntest::FakeModel* m : m_fake.models)
+        if (m->kind == MAP_ZONE_KIND_SINGLE) {
+            ++singles;
+            withOne += m->instances == 1;
+        }
+    EXPECT_GT(singles, 100u);
+    EXPECT_EQ(withOne, singles);
+    const MapZoneChunkMgr::Stats stats = zones->Chunks().GetStats();
+    unsigned kept = 0;
+    for (unsigned i = 0; i < MAP_ZONE_SLOTS; ++i)
+        for (MapZoneModel* batch : zones->Chunks().Slot(i).batches)
+            if (!(batch->SetupFlags() & MAP_ZONE_SETUP_TILED)) {
+                EXPECT_TRUE(batch->State() & MapZoneModel::KEEP_INSTANCES);
+                kept += static_cast<MapZoneModelSingle*>(batch)->KeptTransforms(0).Count() / MAP_ZONE_TRANSFORM_FLOATS;
+            }
+    EXPECT_GT(kept, 0u);
+    EXPECT_GT(stats.drawn, stats.batches);
+    m_fake.controls.clear();
+    zones->SetPaused(true);
+    zones->SetDisplayFlag8(true);
+    m_map->RefreshGraphics();
+    unsigned paused = 0, switched = 0, refreshed = 0;
+    for (const auto& [control, value] : m_fake.controls) {
+        paused += control == MAP_ZONE_CONTROL_PAUSED && value == 1;
+        switched += control == MAP_ZONE_CONTROL_SWITCH && value == 1;
+        refreshed += control == MAP_ZONE_CONTROL_REFRESH && value == 2;
+    }
+    EXPECT_EQ(switched, withOne);
+    EXPECT_GE(paused, withOne);
+    EXPECT_GE(refreshed, withOne);
+    // A camera far away moves every chunk's distance: the instances get it for their level of detail.
+    m_fake.controls.clear();
+    zntest::Frame(m_map, 100, 100);
+    unsigned cameras = 0;
+    for (const auto& [control, value] : m_fake.controls)
+        cameras += control == MAP_ZONE_CONTROL_LOD_CAMERA && value == 100;
+    EXPECT_GT(cameras, 0u);
+}
+
 TEST_F(ZnModuleTest, DisabledTiledLayersMakeEmptyBatches) {
     MapZoneContext* zones = Load(Meadow());
     ASSERT_NE(zones, nullptr);

@@ -281,6 +281,8 @@ struct FakeHooks {
     std::vector<FakeModel*> models;
     bool loadAtOnce = true;
     bool normalTextures = false;
+    bool drawsMany = true;
+    std::vector<std::pair<uint32_t, uintptr_t>> controls;  // with the camera's x for a camera
     unsigned Live() const {
         unsigned n = 0;
         for (const FakeModel* m : models)
@@ -342,6 +344,12 @@ inline void InstallFakeHooks(FakeHooks* fake) {
     };
     hooks.zoneSetOpacity = [](void* handle, float opacity) { static_cast<FakeModel*>(handle)->opacity = opacity; };
     hooks.zoneRelease = [](void* handle) { static_cast<FakeModel*>(handle)->released = true; };
+    hooks.zoneModelDrawsMany = [](void*) { return g_fake->drawsMany; };
+    hooks.zoneModelControl = [](void*, uint32_t control, uintptr_t value) {
+        if (control == MAP_ZONE_CONTROL_LOD_CAMERA && value)
+            value = static_cast<uintptr_t>(reinterpret_cast<const float*>(value)[0]);
+        g_fake->controls.emplace_back(control, value);
+    };
     MapHooksSet(&hooks);
 }
 
