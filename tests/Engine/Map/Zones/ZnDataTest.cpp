@@ -5,6 +5,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/Zones/ZnData.h"
+#include "Engine/Map/Zones/ZnModel.h"
 #include "Engine/Map/Zones/ZnZone.h"
 #include "Services/Random/RandomGenerators.h"
 #include "tests/Engine/Map/Zones/ZnTestSupport.h"
@@ -127,6 +128,48 @@ TEST_F(ZnDataTest, LayerRulesFollowTheDensityLevel) {
     // Model flags keep their client bits.
     EXPECT_EQ(MapZoneTranslateModelFlags(0x800000 | 0x1000 | 0x1), 0x100000u | 0x8000u | 0x1u);
     EXPECT_EQ(MapZoneTranslateModelFlags(0x1000000), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Batches fade in when made, and with distance: in inside fadeEnd - 500, out
+// past fadeEnd, one opacity unit a second.
+TEST_F(ZnDataTest, BatchesFadeWithTheirLayersDistances) {
+    MapZoneModelMgr manager;
+    MapZoneLayerSetup setup = {nullptr, 2000.0f, 3000.0f, 0, 0, 0, 1};
+    MapZoneModelEmpty batch(&manager);
+    CRandom rng(1);
+    const TArray<MapZonePlacement> none;
+    batch.Build(m_data, setup, none, rng, {true, 0, 0, nullptr, 0});
+    EXPECT_FLOAT_EQ(batch.FadeEndSq(), 3000.0f * 3000.0f);
+    EXPECT_TRUE(batch.State() & MapZoneModel::FADING_IN);  // made while shown
+    batch.StepFade(0.5f);
+    EXPECT_FLOAT_EQ(batch.Opacity(), 0.5f);
+    batch.StepFade(0.7f);
+    EXPECT_FLOAT_EQ(batch.Opacity(), 1.0f);
+    EXPECT_FALSE(batch.State() & MapZoneModel::FADING_IN);
+    batch.SetDistance({0, 0, 0}, 2800.0f * 2800.0f, 0, true);  // between the two: nothing changes
+    EXPECT_FALSE(batch.State() & (MapZoneModel::FADING_IN | MapZoneModel::FADING_OUT));
+    batch.SetDistance({0, 0, 0}, 3000.0f * 3000.0f, 0, true);
+    EXPECT_TRUE(batch.State() & MapZoneModel::FADING_OUT);
+    batch.StepFade(2.0f);
+    EXPECT_FLOAT_EQ(batch.Opacity(), 0.0f);
+    EXPECT_TRUE(batch.State() & MapZoneModel::FADE_HIDDEN);
+    batch.SetDistance({0, 0, 0}, 2500.0f * 2500.0f, 0, true);
+    EXPECT_TRUE(batch.State() & MapZoneModel::FADING_IN);
+    batch.StepFade(0.25f);
+    EXPECT_FALSE(batch.State() & MapZoneModel::FADE_HIDDEN);
+    // Layers whose alpha is drawn at random switch at fadeEnd without fading.
+    MapZoneModelEmpty random(&manager);
+    setup.flags = MAP_ZONE_SETUP_TILED | MAP_ZONE_SETUP_RANDOM_ALPHA;
+    random.Build(m_data, setup, none, rng, {true, 0, 0, nullptr, 0});
+    random.SetDistance({0, 0, 0}, 100.0f, 0, true);
+    EXPECT_FLOAT_EQ(random.Opacity(), 1.0f);
+    random.SetDistance({0, 0, 0}, 3001.0f * 3001.0f, 0, true);
+    EXPECT_FLOAT_EQ(random.Opacity(), 0.0f);
+    EXPECT_TRUE(random.State() & MapZoneModel::HIDDEN);
 }
 
 }  // namespace
