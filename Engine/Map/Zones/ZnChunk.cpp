@@ -271,6 +271,9 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
                 MapZoneChunk& slot = m_chunks[i];
                 if (!slot.needsPopulation.load(std::memory_order_relaxed) || slot.running.load(std::memory_order_acquire))
                     continue;
+                // Without workers the frame's thread places the chunks itself, within the same budget.
+                if (!workers && TimeGetPerfCounter() - start >= budget)
+                    break;
                 MapZonePopulateParams* params = nullptr;
                 for (MapZonePopulateParams& candidate : m_params)
                     if (!candidate.inUse.load(std::memory_order_acquire)) {
