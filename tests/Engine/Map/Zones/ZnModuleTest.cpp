@@ -93,10 +93,19 @@ TEST_F(ZnModuleTest, ZonesLoadInFileOrderAndAnswerQueries) {
     EXPECT_GT(part.Count(), 0u);
     for (const MapZonePlacement& p : part)
         EXPECT_TRUE(p.position[0] < 1536 + 48 && p.position[1] < 1536 + 48);
-    // The preload of the frame asks for the placements' model files.
+    // The preload of the frame asks for the placements' model files; the
+    // load progress is the share that has loaded; the frame's update lets
+    // them go.
+    m_fake.preloadsReady = false;
     zones->PrepareFrame({{3000, 3000, 0}, {1, 0, 0}, {0, 0, -1}, 8000, 0, 0});
     EXPECT_GT(zones->Models().PreloadList().Count(), 0u);
+    EXPECT_EQ(m_fake.preloadsAdded, zones->Models().PreloadList().Count());
+    EXPECT_FLOAT_EQ(zones->GetLoadProgress(), 0.0f);
+    m_fake.preloadsReady = true;
     EXPECT_FLOAT_EQ(zones->GetLoadProgress(), 1.0f);
+    zntest::Frame(m_map, 3000, 3000);
+    EXPECT_EQ(m_fake.preloadsAdded, 0u);
+    EXPECT_EQ(zones->Models().PreloadList().Count(), 0u);
 }
 
 TEST_F(ZnModuleTest, TheCullRadiusFollowsTheDensityAndSkipsAStillCamera) {
@@ -215,6 +224,10 @@ TEST_F(ZnModuleTest, SingleBatchesHandTheirSwitchesToEveryModelInstance) {
             }
     EXPECT_GT(kept, 0u);
     EXPECT_GT(stats.drawn, stats.batches);
+    // A segment is tested against the model instances of single batches.
+    TArray<void*> hits;
+    zones->QuerySegment({0, 0, -100}, {1, 0, 0}, &hits);
+    EXPECT_EQ(hits.Count(), withOne);
     m_fake.controls.clear();
     zones->SetPaused(true);
     zones->SetDisplayFlag8(true);

@@ -282,6 +282,8 @@ struct FakeHooks {
     bool loadAtOnce = true;
     bool normalTextures = false;
     bool drawsMany = true;
+    bool preloadsReady = true;
+    unsigned preloadsAdded = 0;
     std::vector<std::pair<uint32_t, uintptr_t>> controls;  // with the camera's x for a camera
     unsigned Live() const {
         unsigned n = 0;
@@ -345,6 +347,13 @@ inline void InstallFakeHooks(FakeHooks* fake) {
     hooks.zoneSetOpacity = [](void* handle, float opacity) { static_cast<FakeModel*>(handle)->opacity = opacity; };
     hooks.zoneRelease = [](void* handle) { static_cast<FakeModel*>(handle)->released = true; };
     hooks.zoneModelDrawsMany = [](void*) { return g_fake->drawsMany; };
+    hooks.zoneModelTestSegment = [](void* model, const float*, const float*, float* distance) {
+        *distance = 1.0f;
+        return !static_cast<FakeModel*>(model)->geometry;
+    };
+    hooks.modelPreloadAdd = [](const char16_t*, uint64_t) { ++g_fake->preloadsAdded; };
+    hooks.modelPreloadRelease = [](const char16_t*, uint64_t) { --g_fake->preloadsAdded; };
+    hooks.modelPreloadIsLoaded = [](const char16_t*, uint64_t) { return g_fake->preloadsReady; };
     hooks.zoneModelControl = [](void*, uint32_t control, uintptr_t value) {
         if (control == MAP_ZONE_CONTROL_LOD_CAMERA && value)
             value = static_cast<uintptr_t>(reinterpret_cast<const float*>(value)[0]);
