@@ -322,6 +322,15 @@ void MapZoneChunkMgr::PopulateChunks(const TArray<const MapZone*>& zones, bool l
                 *params->job->Data<JobData>() = {this, params};
                 JmGroupAddJob(params->group, params->job);
             }
+            // Every block busy: the frame's thread runs queued population jobs
+            // of the first busy block instead of passing over the slots idly.
+            if (left && workers) {
+                for (MapZonePopulateParams& busy : m_params)
+                    if (busy.inUse.load(std::memory_order_acquire) && busy.group) {
+                        JmGroupWait(busy.group);
+                        break;
+                    }
+            }
         } while (left && TimeGetPerfCounter() - start < budget);
     }
     for (MapZonePopulateParams& params : m_params)

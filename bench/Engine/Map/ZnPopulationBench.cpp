@@ -1,7 +1,7 @@
 // Ground cover. Population: the 16 chunks of a 6144-unit map with the
-// tests' two zones (tiled grass and single bushes) placed and
-// batched from scratch per iteration on four job-manager workers, against
-// the same on one worker. Rows: every row of an encoded 512 x 512 zone
+// tests' two zones (tiled grass, here over the whole map, and single
+// bushes) placed and batched from scratch per iteration on four job-manager
+// workers, against the same on one worker. Rows: every row of an encoded 512 x 512 zone
 // read through the zone's row reader, against copying the same rows from
 // raw bytes (what storing the coverage bytes unencoded would cost), and
 // against a bare run decoder doing only what the encoding needs (no range
@@ -39,6 +39,14 @@ void StartWorkers(unsigned threads) {
 void Populate(benchmark::State& state, unsigned threads) {
     StartWorkers(threads);
     zntest::ZoneChunk chunk = zntest::Meadow();
+    // Grass over the whole map, in patches.
+    zntest::ZoneSpec& grass = chunk.zones[0];
+    grass.rect[0] = grass.rect[1] = 0;
+    grass.rect[2] = grass.rect[3] = 128;
+    grass.encode = true;
+    grass.bytes.resize(128 * 128);
+    for (size_t i = 0; i < grass.bytes.size(); ++i)
+        grass.bytes[i] = (i / 128 + i % 128 / 8) % 3 ? zntest::Byte(0, i % 2, true) : 0;
     CMap* map = zntest::LoadMap(zntest::WriteZoneMap(&chunk));
     MapZoneContext* zones = zntest::Zones(map);
     zntest::Frame(map, 3000, 3000);  // zones in view
