@@ -680,6 +680,28 @@ target_link_libraries(vl2-mapgen PRIVATE eng_map test_support)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
 target_link_libraries(vl2-map PRIVATE eng_map test_support)
 set_target_properties(vl2-mapgen vl2-map PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+# The built-in ground-cover materials' shaders, assembled like the device's own.
+set(MAP_ZONE_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/Map/Zones/Shaders)
+set(MAP_ZONE_SHADERS
+    VS=${MAP_ZONE_SHADER_DIR}/GroundCoverVs.vsh
+    ANIM_VS=${MAP_ZONE_SHADER_DIR}/GroundCoverAnimVs.vsh
+    INTERACT_VS=${MAP_ZONE_SHADER_DIR}/GroundCoverInteractVs.vsh
+    PS=${MAP_ZONE_SHADER_DIR}/GroundCoverPs.psh
+    NORMAL_PS=${MAP_ZONE_SHADER_DIR}/GroundCoverNormalPs.psh
+    NORMAL_ALT_PS=${MAP_ZONE_SHADER_DIR}/GroundCoverNormalAltPs.psh
+    NO_ALPHA_PS=${MAP_ZONE_SHADER_DIR}/GroundCoverNoAlphaPs.psh
+    NO_ALPHA_NORMAL_PS=${MAP_ZONE_SHADER_DIR}/GroundCoverNoAlphaNormalPs.psh
+    NO_ALPHA_NORMAL_ALT_PS=${MAP_ZONE_SHADER_DIR}/GroundCoverNoAlphaNormalAltPs.psh)
+set(MAP_ZONE_SHADER_FILES ${MAP_ZONE_SHADERS})
+list(TRANSFORM MAP_ZONE_SHADER_FILES REPLACE "^[A-Z_]+=" "")
+set(MAP_ZONE_SHADER_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Map/Zones/ZnShaderData.h)
+add_custom_command(OUTPUT ${MAP_ZONE_SHADER_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Map/Zones
+  COMMAND d3d9asm --prefix MAP_ZONE_SHADER ${MAP_ZONE_SHADER_HEADER} ${MAP_ZONE_SHADERS}
+  DEPENDS d3d9asm ${MAP_ZONE_SHADER_FILES}
+  COMMENT "Assembling the ground-cover shaders")
+target_sources(eng_map PRIVATE ${MAP_ZONE_SHADER_HEADER})
+target_include_directories(eng_map PRIVATE ${CMAKE_BINARY_DIR}/gen)
 
 # The content database: content packs loaded into one arena of 32-bit
 # offsets, with their indexes, the per-thread content context and the pack

@@ -175,6 +175,11 @@ void CMap::Advance(float elapsed) {
         client->UpdateView(m_position, m_target, true);
         client->Advance(elapsed);
     }
+    if (HasModule(MAP_MODULE_ZONE)) {
+        CMapMarker marker("MapZoneAdvance");
+        MapViewRecord record = MakeViewRecord(m_flags & FLAG_ADVANCED ? 0 : 2);
+        static_cast<IMapZone*>(GetModule(MAP_MODULE_ZONE))->Advance(record, elapsed);
+    }
 }
 
 void CMap::CheckFramePosition() {

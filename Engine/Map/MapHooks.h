@@ -173,6 +173,32 @@ struct MapHooks {
     // advanced, and models animated of a category (14: all of them).
     uint32_t (*modelStatAdvanced)();
     uint32_t (*modelStatAnimated)(uint32_t category);
+
+    // Ground-cover models (the zone module): an asynchronous model instance
+    // of a file (kind 13 single, 6 tiled; level of detail 2 or 3), whether
+    // it has loaded and what it holds; its instances (count transforms of
+    // 3 x 4 floats and 0xAARRGGBB colours, an optional material override);
+    // instanced geometry of a loaded model with a built-in ground-cover
+    // material or a named one; opacity of either handle (0 disables it), a
+    // segment test of a model instance (distance along the unit direction),
+    // and the release of either.
+    void* (*zoneModelCreate)(const char16_t* name, uint32_t kind, uint32_t loadFlags, uint32_t createFlags1,
+                             uint32_t createFlags2, unsigned lod);
+    bool (*zoneModelIsLoaded)(void* model);
+    void (*zoneModelGetInfo)(void* model, struct MapZoneModelInfo* info);
+    void (*zoneModelSetInstances)(void* model, unsigned count, const float* transforms, const uint32_t* colours,
+                                  const char16_t* material);
+    void* (*zoneGeometryCreate)(void* model, const struct MapZoneMaterialVariant* variant, const char16_t* material,
+                                uint32_t materialFlags, unsigned count, const float* transforms, const uint32_t* colours);
+    void (*zoneSetOpacity)(void* handle, float opacity);
+    bool (*zoneModelTestSegment)(void* model, const float start[3], const float direction[3], float* distance);
+    void (*zoneRelease)(void* handle);
+    // Whether a model instance draws several instances itself (empty slot:
+    // yes); otherwise each further placement gets a model instance of its own.
+    bool (*zoneModelDrawsMany)(void* model);
+    // The batches' switches to their model instances and geometries: one of
+    // MAP_ZONE_CONTROL_* (Engine/Map/Zones/ZnModel.h) with its value.
+    void (*zoneModelControl)(void* handle, uint32_t control, uintptr_t value);
 };
 
 // The current table (all slots empty until set).

@@ -117,3 +117,10 @@ class IMapModule8 : public IMapModule {
 public:
     virtual void Forward(uintptr_t a, uintptr_t b) = 0;
 };
+
+// The zone module (27): the map hands it the frame's record once a frame
+// with the elapsed seconds (flags bit 1: the map's first update).
+class IMapZone : public IMapDensityModule {
+public:
+    virtual void Advance(const MapViewRecord& record, float elapsed) = 0;
+};

@@ -15,6 +15,7 @@
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/TerrainClient/TrnClientModule.h"
+#include "Engine/Map/Zones/ZnContext.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ constexpr MapModuleInfo s_builtins[] = {
      TrnClientModuleLoad,
      MapModuleUnloadCommon,
      nullptr},
-    {MAP_MODULE_ZONE, u"Zone", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_ZONE, u"Zone", TYPES_01, {PARAMS, PARAMS, 0}, ZoneModuleLoad, MapModuleUnloadCommon,
+     ZoneModuleCopyChunk},
 };
 static_assert(sizeof(s_builtins) / sizeof(s_builtins[0]) == 19);
 

@@ -5,9 +5,12 @@
 // project-1 twin DIR/test_p1.map holds the same and a block list naming its
 // block file, DIR/test_p1/Blocks/
 // test_p1_block_0000_0000.tblock (names relative to DIR as the art root),
-// which carries the terrain heights as a streamed map reads them.
+// which carries the terrain heights as a streamed map reads them. Both carry
+// ground cover: grass over the dry land (run-length rows), bushes with
+// berries here and there, and a painted page of flowers.
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,6 +25,7 @@
 namespace {
 
 constexpr unsigned VERTS = 64;
+constexpr unsigned VERTS_PER_SIDE = VERTS;
 constexpr float HALF = VERTS * TRN_TILE_SIZE / 2;  // the map is centred on the origin
 
 // Hills, and a round lake whose bed lies up to 60 units below sea level.
@@ -34,6 +38,70 @@ float GenHeight(int c, int r) {
         z = std::fmax(z, 60.0f * std::cos(lake / 900 * 1.5707963f));
     return z;
 }
+
+// Ground cover over the map's 128 x 128 zone vertices (two a terrain vertex).
+struct GenZones {
+    static constexpr uint32_t VERTS = 2 * VERTS_PER_SIDE;
+    std::vector<uint8_t> grass, bushes, flowers;
+    TArray<uint8_t> runs;
+    TArray<PackMapZoneEncodingDataV22> rows;
+    PackMapZoneModelV22 models[4] = {};
+    PackMapZoneLayerDefV22 layers[3] = {};
+    PackMapZonePageV10 page = {};
+    PackMapZonePageTableV10 pages = {};
+    PackMapZoneDefV22 def = {};
+    PackMapZoneV22 zones[2] = {};
+    TArray<uint8_t> broadphase;
+
+    PackMapZonesV22 Build() {
+        grass.assign(VERTS * VERTS, 0);
+        bushes.assign(64 * 64, 0);
+        for (uint32_t r = 0; r < VERTS; ++r)
+            for (uint32_t c = 0; c < VERTS; ++c)
+                if (GenHeight(static_cast<int>(c / 2), static_cast<int>(VERTS - 1 - r) / 2) < -20)
+                    grass[r * VERTS + c] = static_cast<uint8_t>(0x10 | ((c + r) % 2) << 1 | 1);  // layer 0, tiled
+        for (uint32_t i = 0; i < bushes.size(); i += 13)
+            bushes[i] = 0x20;  // layer 1, model 0, single
+        flowers.assign(1024, 0);
+        for (uint32_t i = 0; i < flowers.size(); i += 5)
+            flowers[i] = 0x31;  // layer 2, tiled
+        MapZoneEncodeRows(grass.data(), VERTS, VERTS, &runs, &rows);
+        models[0] = {u"Grass\\Blade.tmdl2", 0.5f, 0, {0, 0, 0}, {128, 160}};
+        models[1] = {u"Grass\\Tuft.tmdl2", 0.5f, 0x4, {0, 0, 0}, {128, 128}};
+        models[2] = {u"Bush\\Round.tmdl2", 1.0f, 0x10, {0, 0, 0}, {100, 140}};
+        models[3] = {u"Bush\\Berries.tmdl2", 0.3f, 0, {0, 0, 0}, {128, 128}};
+        const float hsl[4][2] = {{0.2f, 0.3f}, {0.4f, 0.6f}, {0.5f, 0.8f}, {0.8f, 1.0f}};
+        for (int l = 0; l < 3; ++l) {
+            PackMapZoneLayerDefV22& layer = layers[l];
+            layer.type = l == 1 ? 3 : 1;
+            layer.tiling = l == 1 ? 0 : 3;
+            layer.scaleRange[0] = 0.8f, layer.scaleRange[1] = 1.4f;
+            layer.fadeRange[0] = 2500, layer.fadeRange[1] = l == 1 ? 6000.0f : 3500.0f;
+            const float rot[3][2] = {{0, 10}, {0, 10}, {0, 360}};
+            std::memcpy(layer.rotRange, rot, sizeof(rot));
+            std::memcpy(layer.hslRanges, hsl, sizeof(hsl));
+            layer.layerFlags = 0x8f | 0x80;  // coloured
+        }
+        layers[0].modelCount = 2, layers[0].modelArray = &models[0];
+        layers[1].modelCount = 1, layers[1].modelArray = &models[2], layers[1].subModel = &models[3];
+        layers[2].modelCount = 1, layers[2].modelArray = &models[0];
+        page = {1024, flowers.data(), {1, 2}, 17, 0, nullptr, nullptr};
+        pages = {1, &page, 0};
+        def = {nullptr, 0x6201, 3, layers, 0, &pages, nullptr};
+        const uint32_t all[4] = {0, 0, VERTS, VERTS}, corner[4] = {64, 0, 128, 64};
+        std::memcpy(zones[0].vertRect, all, sizeof(all));
+        zones[0].seed = 11, zones[0].defToken = 0x6201;
+        zones[0].flagsCount = runs.Count(), zones[0].flags = runs.Data();
+        zones[0].encodeDataCount = rows.Count(), zones[0].encodeData = rows.Data();
+        zones[0].broadId = 1;
+        std::memcpy(zones[1].vertRect, corner, sizeof(corner));
+        zones[1].seed = 23, zones[1].defToken = 0x6201;
+        zones[1].flagsCount = static_cast<uint32_t>(bushes.size()), zones[1].flags = bushes.data();
+        zones[1].broadId = 2;
+        MapZoneBuildBroadphase(zones, 2, -HALF, -HALF, &broadphase);
+        return {1, &def, 2, zones, {broadphase.Count(), broadphase.Data()}, 3, nullptr};
+    }
+};
 
 bool WriteFile(const std::string& path, const TArray<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -131,6 +199,9 @@ bool WriteMap(const std::string& dir, unsigned project) {
                                       {{-1500, 1500, 0}, {0, 1, 0}, u"Lake shore"}};
     const PackMapMission mission = {2, points};
     writer.WriteChunk(MAP_CHUNK_MSN, MAP_MSN_VERSION, PACK_MAP_MISSION_V2, &mission);
+
+    GenZones zones;
+    writer.WriteZones(zones.Build());
 
     MapExpansionProperty property = {MAP_EXPANSION_RENDER_FEATURE, 1, nullptr};
     writer.WriteExpansion({1, &property});

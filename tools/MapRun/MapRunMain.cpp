@@ -2,7 +2,8 @@
 // as the client does (100 ms of loading a frame), prints the load steps,
 // then moves the camera along the path, updates the map each frame and
 // prints the frame's update time with the height, surface and area under
-// the camera.
+// the camera; on the fly path the terrain client's and the ground cover's
+// reports.
 
 #include <chrono>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapRun/MapRunTerrain.h"
+#include "tools/MapRun/MapRunZones.h"
 
 namespace {
 
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
     auto* areas = static_cast<CAreaContext*>(map->GetModule(MAP_MODULE_AREA));
     CMapRunTerrain terrainClient(map);
     terrainClient.SetRender(&render);
+    CMapRunZones groundCover(map);
     double total = 0;
     for (unsigned frame = 0; frame < frames; ++frame) {
         const float t = static_cast<float>(frame) / static_cast<float>(frames ? frames : 1);
@@ -127,8 +130,10 @@ int main(int argc, char** argv) {
         total += ms;
         if (frame % 20)
             continue;
-        if (fly)
+        if (fly) {
             terrainClient.Report("now");
+            groundCover.Report("now");
+        }
         float height = 0;
         const bool onTerrain = map->GetTerrainHeight(position, &height);
         SurfaceAttribute attribute = {};
@@ -153,6 +158,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%u frames, mean update %.4f ms\n", frames, frames ? total / frames : 0.0);
     terrainClient.Report("after the run");
+    groundCover.Report("after the run");
     MapDestroy(map);
     return 0;
 }

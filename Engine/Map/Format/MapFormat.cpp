@@ -136,7 +136,7 @@ constexpr PackVersion ZON2_VERSIONS[] = {
     {PACK_MAP_ZONES_V18, MapZoneUpgradeV18, 0},
     {PACK_MAP_ZONES_V19, MapUpgradeNothing, 0},
     {PACK_MAP_ZONES_V20, MapZoneUpgradeV20, 0},
-    {PACK_MAP_ZONES_V20, nullptr, 0},
+    {PACK_MAP_ZONES_V22, nullptr, 0},
 };
 
 // Versions with the same layout differ in fields no step names.

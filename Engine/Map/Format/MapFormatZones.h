@@ -60,7 +60,7 @@ struct PackMapZoneV14 {
 };
 struct PackMapZoneV15 {
     uint32_t vertRect[4];
-    uint32_t broadId;
+    uint16_t broadId;
 };
 struct PackMapZoneBroadphase {
     uint32_t broadphaseDataCount;
@@ -154,8 +154,8 @@ inline constexpr PackFieldDef PACK_MAP_ZONE_V14[] = {
 };
 inline constexpr PackFieldDef PACK_MAP_ZONE_V15[] = {
     PackField(PACK_FIELD_DWORD4, "vertRect"),
-    PackField(PACK_FIELD_DWORD, "broadId"),
-    PackFieldEnd("PackMapZoneV15", 20),
+    PackField(PACK_FIELD_WORD, "broadId"),
+    PackFieldEnd("PackMapZoneV15", 18),
 };
 inline constexpr PackFieldDef PACK_MAP_ZONE_BROADPHASE[] = {
     PackFieldRef(PACK_FIELD_ARRAY, "broadphaseData", PACK_SCHEMA_BYTE),
@@ -191,3 +191,195 @@ PACK_SCHEMA_CHECK(PackMapZoneDef<PackMapZoneLayerV20>, PACK_MAP_ZONE_DEF_V20);
 PACK_SCHEMA_CHECK(PackMapZoneV15, PACK_MAP_ZONE_V15);
 PACK_SCHEMA_CHECK(PackMapZonesV14, PACK_MAP_ZONES_V14);
 PACK_SCHEMA_CHECK(PackMapZonesV20, PACK_MAP_ZONES_V20);
+
+// The current layout (version 21): every field of the chunk, as the zone
+// module reads it and the map writer writes it.
+#pragma pack(push, 1)
+struct PackMapZoneModelV22 {
+    const char16_t* filename;
+    float probability;
+    uint32_t flags;
+    float hslOffset[3];
+    uint8_t zOffsets[2];
+};
+struct PackMapZoneLayerDefV22 {
+    uint8_t type;
+    uint8_t height;
+    uint8_t width;
+    uint8_t radiusGround;
+    uint8_t sortGroup;
+    uint8_t tiling;
+    float scaleRange[2];
+    float probability;
+    float fadeRange[2];
+    float rotRange[3][2];
+    float hslRanges[4][2];
+    float instanceScaleJitter;
+    uint8_t noise;
+    uint32_t layerFlags;
+    const char16_t* materialname;
+    uint32_t modelCount;
+    PackMapZoneModelV22* modelArray;
+    PackMapZoneModelV22* subModel;
+    const char16_t* reserved;
+};
+struct PackMapZonePageV10 {
+    uint32_t flagsCount;
+    uint8_t* flags;
+    uint32_t chunkCoord[2];
+    uint8_t seed;
+    uint32_t paintFlagsCount;
+    uint32_t* paintFlags;
+    const char16_t* string;
+};
+struct PackMapZonePageTableV10 {
+    uint32_t pageCount;
+    PackMapZonePageV10* pageArray;
+    uint32_t flags;
+};
+struct PackMapZoneDefV22 {
+    const char16_t* defFilename;
+    uint32_t token;
+    uint32_t layerDefCount;
+    PackMapZoneLayerDefV22* layerDefArray;
+    uint64_t timeStamp;
+    PackMapZonePageTableV10* pageTable;
+    const char16_t* reserved;
+};
+struct PackMapZoneEncodingDataV22 {
+    uint16_t index;
+    uint8_t offset;
+};
+struct PackMapZoneCollideDataV22 {
+    float normalX;
+    float normalY;
+    float zPos;
+};
+struct PackMapZoneV22 {
+    uint32_t zoneFlags;
+    uint32_t vertRect[4];
+    float waterHeight;
+    uint8_t seed;
+    uint32_t defToken;
+    float range[2];
+    float zPos;
+    uint32_t flagsCount;
+    uint8_t* flags;
+    uint32_t encodeDataCount;
+    PackMapZoneEncodingDataV22* encodeData;
+    uint32_t collideDataCount;
+    PackMapZoneCollideDataV22* collideData;
+    uint32_t offsetDataCount;
+    uint16_t* offsetData;
+    uint32_t verticesCount;
+    float (*vertices)[2];
+    uint16_t broadId;
+    const char16_t* reserved;
+};
+struct PackMapZonesV22 {
+    uint32_t zoneDefCount;
+    PackMapZoneDefV22* zoneDefArray;
+    uint32_t zoneCount;
+    PackMapZoneV22* zoneArray;
+    PackMapZoneBroadphase broadPhase;
+    uint16_t maxBroadId;
+    const char16_t* string;
+};
+#pragma pack(pop)
+
+inline constexpr PackFieldDef PACK_MAP_ZONE_MODEL_V22[] = {
+    PackField(PACK_FIELD_FILEREF, "filename"),
+    PackField(PACK_FIELD_FLOAT, "probability"),
+    PackField(PACK_FIELD_DWORD, "flags"),
+    PackField(PACK_FIELD_FLOAT3, "hslOffset"),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "zOffsets", PACK_SCHEMA_BYTE, 2),
+    PackFieldEnd("PackMapZoneModelV22", 26),
+};
+inline constexpr PackFieldDef PACK_MAP_ZONE_LAYER_DEF_V22[] = {
+    PackField(PACK_FIELD_BYTE, "type"),
+    PackField(PACK_FIELD_BYTE, "height"),
+    PackField(PACK_FIELD_BYTE, "width"),
+    PackField(PACK_FIELD_BYTE, "radiusGround"),
+    PackField(PACK_FIELD_BYTE, "sortGroup"),
+    PackField(PACK_FIELD_BYTE, "tiling"),
+    PackField(PACK_FIELD_FLOAT2, "scaleRange"),
+    PackField(PACK_FIELD_FLOAT, "probability"),
+    PackField(PACK_FIELD_FLOAT2, "fadeRange"),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "rotRange", PACK_SCHEMA_FLOAT2, 3),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "hslRanges", PACK_SCHEMA_FLOAT2, 4),
+    PackField(PACK_FIELD_FLOAT, "instanceScaleJitter"),
+    PackField(PACK_FIELD_BYTE, "noise"),
+    PackField(PACK_FIELD_DWORD, "layerFlags"),
+    PackField(PACK_FIELD_FILEREF, "materialname"),
+    PackFieldRef(PACK_FIELD_ARRAY, "modelArray", PACK_MAP_ZONE_MODEL_V22),
+    PackFieldRef(PACK_FIELD_PTR, "subModel", PACK_MAP_ZONE_MODEL_V22),
+    PackField(PACK_FIELD_WSTRING, "reserved"),
+    PackFieldEnd("PackMapZoneLayerDefV22", 111),
+};
+inline constexpr PackFieldDef PACK_MAP_ZONE_PAGE_V10[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "flags", PACK_SCHEMA_BYTE),
+    PackField(PACK_FIELD_DWORD2, "chunkCoord"),
+    PackField(PACK_FIELD_BYTE, "seed"),
+    PackFieldRef(PACK_FIELD_ARRAY, "paintFlags", PACK_SCHEMA_DWORD),
+    PackField(PACK_FIELD_WSTRING, "string"),
+    PackFieldEnd("PackMapZonePageV10", 29),
+};
+inline constexpr PackFieldDef PACK_MAP_ZONE_PAGE_TABLE_V10[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "pageArray", PACK_MAP_ZONE_PAGE_V10),
+    PackField(PACK_FIELD_DWORD, "flags"),
+    PackFieldEnd("PackMapZonePageTableV10", 12),
+};
+inline constexpr PackFieldDef PACK_MAP_ZONE_DEF_V22[] = {
+    PackField(PACK_FIELD_FILEREF, "defFilename"),
+    PackField(PACK_FIELD_DWORD, "token"),
+    PackFieldRef(PACK_FIELD_ARRAY, "layerDefArray", PACK_MAP_ZONE_LAYER_DEF_V22),
+    PackField(PACK_FIELD_QWORD, "timeStamp"),
+    PackFieldRef(PACK_FIELD_PTR, "pageTable", PACK_MAP_ZONE_PAGE_TABLE_V10),
+    PackField(PACK_FIELD_WSTRING, "reserved"),
+    PackFieldEnd("PackMapZoneDefV22", 32),
+};
+inline constexpr PackFieldDef PACK_MAP_ZONE_ENCODING_DATA_V22[] = {
+    PackField(PACK_FIELD_WORD, "index"),
+    PackField(PACK_FIELD_BYTE, "offset"),
+    PackFieldEnd("PackMapZoneEncodingDataV22", 3),
+};
+inline constexpr PackFieldDef PACK_MAP_ZONE_COLLIDE_DATA_V22[] = {
+    PackField(PACK_FIELD_FLOAT, "normalX"),
+    PackField(PACK_FIELD_FLOAT, "normalY"),
+    PackField(PACK_FIELD_FLOAT, "zPos"),
+    PackFieldEnd("PackMapZoneCollideDataV22", 12),
+};
+inline constexpr PackFieldDef PACK_MAP_ZONE_V22[] = {
+    PackField(PACK_FIELD_DWORD, "zoneFlags"),
+    PackField(PACK_FIELD_DWORD4, "vertRect"),
+    PackField(PACK_FIELD_FLOAT, "waterHeight"),
+    PackField(PACK_FIELD_BYTE, "seed"),
+    PackField(PACK_FIELD_DWORD, "defToken"),
+    PackField(PACK_FIELD_FLOAT2, "range"),
+    PackField(PACK_FIELD_FLOAT, "zPos"),
+    PackFieldRef(PACK_FIELD_ARRAY, "flags", PACK_SCHEMA_BYTE),
+    PackFieldRef(PACK_FIELD_ARRAY, "encodeData", PACK_MAP_ZONE_ENCODING_DATA_V22),
+    PackFieldRef(PACK_FIELD_ARRAY, "collideData", PACK_MAP_ZONE_COLLIDE_DATA_V22),
+    PackFieldRef(PACK_FIELD_ARRAY, "offsetData", PACK_SCHEMA_WORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "vertices", PACK_SCHEMA_FLOAT2),
+    PackField(PACK_FIELD_WORD, "broadId"),
+    PackField(PACK_FIELD_WSTRING, "reserved"),
+    PackFieldEnd("PackMapZoneV22", 87),
+};
+inline constexpr PackFieldDef PACK_MAP_ZONES_V22[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "zoneDefArray", PACK_MAP_ZONE_DEF_V22),
+    PackFieldRef(PACK_FIELD_ARRAY, "zoneArray", PACK_MAP_ZONE_V22),
+    PackFieldRef(PACK_FIELD_INLINE, "broadPhase", PACK_MAP_ZONE_BROADPHASE),
+    PackField(PACK_FIELD_WORD, "maxBroadId"),
+    PackField(PACK_FIELD_WSTRING, "string"),
+    PackFieldEnd("PackMapZonesV22", 30),
+};
+PACK_SCHEMA_CHECK(PackMapZoneModelV22, PACK_MAP_ZONE_MODEL_V22);
+PACK_SCHEMA_CHECK(PackMapZoneLayerDefV22, PACK_MAP_ZONE_LAYER_DEF_V22);
+PACK_SCHEMA_CHECK(PackMapZonePageV10, PACK_MAP_ZONE_PAGE_V10);
+PACK_SCHEMA_CHECK(PackMapZonePageTableV10, PACK_MAP_ZONE_PAGE_TABLE_V10);
+PACK_SCHEMA_CHECK(PackMapZoneDefV22, PACK_MAP_ZONE_DEF_V22);
+PACK_SCHEMA_CHECK(PackMapZoneEncodingDataV22, PACK_MAP_ZONE_ENCODING_DATA_V22);
+PACK_SCHEMA_CHECK(PackMapZoneCollideDataV22, PACK_MAP_ZONE_COLLIDE_DATA_V22);
+PACK_SCHEMA_CHECK(PackMapZoneV22, PACK_MAP_ZONE_V22);
+PACK_SCHEMA_CHECK(PackMapZonesV22, PACK_MAP_ZONES_V22);

@@ -70,7 +70,7 @@ void MapZoneUpgradeBroadphase(void* context, const void*, void* newData, CTempHe
             broadphase->Destroy();
             return MapUpgradeRefuse(context, MAP_CHUNK_ZON2);
         }
-        zone.broadId = next++;
+        zone.broadId = static_cast<uint16_t>(next++);
         batch->AddBox(zone.broadId, rect);
     }
     batch->Commit();

@@ -1,5 +1,9 @@
 #include "Engine/Map/Format/MapWriter.h"
 
+#include <cstring>
+
+#include "Services/Broadphase/Broadphase.h"
+
 CMapWriter::CMapWriter(unsigned mapType, unsigned project)
     : m_pack(PackFileCreateEmpty(MapFileType(mapType, project))) {}
 
@@ -74,4 +78,53 @@ bool BlockFileWriteTerrain(const PackMapTerrainV14& terrain, uint32_t blockX, ui
     const bool written = pack->WriteToBuffer(buffer, PACK_BITNESS_32);
     pack->Release();
     return written;
+}
+
+void CMapWriter::WriteZones(const PackMapZonesV22& zones) {
+    WriteChunk(MAP_CHUNK_ZON2, MAP_ZON2_VERSION, PACK_MAP_ZONES_V22, &zones);
+}
+
+bool MapZoneEncodeRows(const uint8_t* bytes, uint32_t width, uint32_t height, TArray<uint8_t>* runs,
+                       TArray<PackMapZoneEncodingDataV22>* rows) {
+    runs->Clear();
+    rows->Clear();
+    const uint64_t cells = uint64_t{width} * height;
+    uint64_t runStart = 0;  // the cell where the current run began
+    for (uint64_t cell = 0; cell < cells; ++cell) {
+        const bool extend = runs->Count() && cell > runStart && (*runs)[runs->Count() - 1] == bytes[cell] &&
+                            (*runs)[runs->Count() - 2] < 255;
+        if (extend) {
+            ++(*runs)[runs->Count() - 2];
+        } else {
+            runs->Add(1);
+            runs->Add(bytes[cell]);
+            runStart = cell;
+        }
+        if (cell % width == 0) {
+            const unsigned run = runs->Count() / 2 - 1;
+            if (run > UINT16_MAX)
+                return false;
+            rows->Add({static_cast<uint16_t>(run), static_cast<uint8_t>(cell - runStart)});
+        }
+    }
+    return true;
+}
+
+void MapZoneBuildBroadphase(const PackMapZoneV22* zones, unsigned count, float x0, float y0, TArray<uint8_t>* bytes) {
+    IBroadphase* broadphase = BpCreateDynamic();
+    CBpBatch* batch = broadphase->CreateBatch();
+    for (unsigned i = 0; i < count; ++i) {
+        uint32_t v[4];
+        std::memcpy(v, zones[i].vertRect, sizeof(v));
+        const BpRect rect = {x0 + MAP_ZONE_VERTEX_UNITS * static_cast<float>(v[0]),
+                             y0 + MAP_ZONE_VERTEX_UNITS * static_cast<float>(v[1]),
+                             x0 + MAP_ZONE_VERTEX_UNITS * static_cast<float>(v[2]),
+                             y0 + MAP_ZONE_VERTEX_UNITS * static_cast<float>(v[3])};
+        if (!MathRectIsEmpty(rect) && zones[i].broadId)
+            batch->AddBox(zones[i].broadId, rect);
+    }
+    batch->Commit();
+    bytes->Clear();
+    broadphase->Serialize(bytes);
+    broadphase->Destroy();
 }

@@ -7,6 +7,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
+#include "Engine/Map/Format/MapFormatZones.h"
 
 class CMapWriter {
 public:
@@ -22,6 +23,7 @@ public:
     void WriteSurfaces(const MapSurfaces& surfaces);
     void WriteExpansion(const MapExpansionProperties& properties);
     void WriteTerrain(const PackMapTerrainV14& terrain);
+    void WriteZones(const PackMapZonesV22& zones);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 
@@ -39,3 +41,15 @@ private:
 // no heights for its dimensions.
 bool BlockFileWriteTerrain(const PackMapTerrainV14& terrain, uint32_t blockX, uint32_t blockY, unsigned blockType,
                            unsigned project, TArray<uint8_t>* buffer);
+
+// The run-length form of a zone's coverage bytes (width x height, row by
+// row) as the zone chunk stores it: runs {count, value} of up to 255 cells
+// that may span row ends, and per row the run it starts in and how many
+// cells of that run belong to the rows before. False when the runs do not
+// fit the rows' 16-bit run index.
+bool MapZoneEncodeRows(const uint8_t* bytes, uint32_t width, uint32_t height, TArray<uint8_t>* runs,
+                       TArray<PackMapZoneEncodingDataV22>* rows);
+// The serialized broadphase of zones: each zone's box is its vertex
+// rectangle in world units from the map rectangle's minimum (x0, y0), under
+// its broadId.
+void MapZoneBuildBroadphase(const PackMapZoneV22* zones, unsigned count, float x0, float y0, TArray<uint8_t>* bytes);

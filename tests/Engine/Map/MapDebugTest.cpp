@@ -48,9 +48,11 @@ public:
     Coord3f last{};
 };
 
-class CPlacer final : public IMapDensityModule {
+// Stands in the prop and the zone slots: the map advances its zone module.
+class CPlacer final : public IMapZone {
 public:
     void SetDensity(unsigned) override {}
+    void Advance(const MapViewRecord&, float) override {}
     void ListPlacedModels(const float rect[4], TArray<MapPlacedModel>* out) override {
         for (const MapPlacedModel& model : models) {
             const float x = model.transform.m[0][3], y = model.transform.m[1][3];

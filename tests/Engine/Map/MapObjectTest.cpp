@@ -149,12 +149,14 @@ public:
     void SetMinBudgetLevel(unsigned level) override { g_calls.calls.push_back("budget " + std::to_string(level)); }
     void EnableUpdates() override { g_calls.calls.push_back("enable"); }
 };
-class CFakeDensity final : public IMapDensityModule {
+// Stands in for the prop and the zone module (the map advances the latter).
+class CFakeDensity final : public IMapZone {
 public:
     explicit CFakeDensity(const char* name) : m_name(name) {}
     void SetDensity(unsigned density) override {
         g_calls.calls.push_back(std::string(m_name) + " " + std::to_string(density));
     }
+    void Advance(const MapViewRecord&, float) override {}
 
 private:
     const char* m_name;

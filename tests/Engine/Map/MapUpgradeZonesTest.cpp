@@ -34,7 +34,7 @@ struct OldZones {
         for (int i = 0; i < 2; ++i) {
             std::memcpy(zones14[i].vertRect, rects[i], sizeof(rects[i]));
             std::memcpy(zones15[i].vertRect, rects[i], sizeof(rects[i]));
-            zones15[i].broadId = 40 + i;
+            zones15[i].broadId = static_cast<uint16_t>(40 + i);
         }
     }
     template <class Layer>
@@ -96,8 +96,8 @@ TEST(MapUpgradeZonesTest, ZonesOfEveryOldVersionReachTheCurrentLayout) {
         IPackFile* pack = maptest::OpenTestPack(old.File(c.version));
         ASSERT_NE(pack, nullptr);
         ASSERT_EQ(pack->GetChunkVersion(MAP_CHUNK_ZON2), static_cast<int>(MAP_ZON2_VERSION)) << c.version;
-        const auto* zones = static_cast<const PackMapZonesV20*>(
-            MapLockChunk(pack, MAP_CHUNK_ZON2, MAP_ZON2_VERSION, sizeof(PackMapZonesV20)));
+        const auto* zones = static_cast<const PackMapZonesV22*>(
+            MapLockChunk(pack, MAP_CHUNK_ZON2, MAP_ZON2_VERSION, sizeof(PackMapZonesV22)));
         ASSERT_NE(zones, nullptr);
         ASSERT_EQ(Val(zones->zoneCount), 2u);
         for (uint32_t i = 0; i < 2; ++i)
@@ -122,11 +122,11 @@ TEST(MapUpgradeZonesTest, ZonesOfEveryOldVersionReachTheCurrentLayout) {
         ASSERT_EQ(Val(zones->zoneDefCount), 1u);
         EXPECT_EQ(Val(zones->zoneDefArray[0].token), 77u);
         ASSERT_EQ(Val(zones->zoneDefArray[0].layerDefCount), 1u);
-        const PackMapZoneLayerV20& layer = zones->zoneDefArray[0].layerDefArray[0];
+        const PackMapZoneLayerDefV22& layer = zones->zoneDefArray[0].layerDefArray[0];
         EXPECT_EQ(Val(layer.layerFlags), 0x11u);
         Pairs hsl;
         for (int pair = 0; pair < 4; ++pair)
-            hsl.emplace_back(layer.hslRanges[pair][0], layer.hslRanges[pair][1]);
+            hsl.emplace_back(Val(layer.hslRanges[pair][0]), Val(layer.hslRanges[pair][1]));
         EXPECT_EQ(hsl, Val(c.hsl)) << c.version;
         EXPECT_EQ(Val(layer.instanceScaleJitter), Val(c.jitter)) << c.version;
         ASSERT_EQ(Val(layer.modelCount), 2u);
