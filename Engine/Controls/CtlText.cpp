@@ -166,7 +166,7 @@ private:
     }
     uint32_t FindLink(uint32_t linkId) const {
         for (uint32_t child = FrameGetRelated(m_frameId, FRAME_REL_FIRST_CHILD, 0); child;
-             child = FrameGetRelated(child, FRAME_REL_NEXT_CHILD, 0))
+             child = FrameGetRelated(m_frameId, FRAME_REL_NEXT_CHILD, child))
             if (FrameGetChildCode(child) == CTL_TEXT_CHILD_LINK &&
                 static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FrameGetUserData(child))) == linkId)
                 return child;
@@ -293,7 +293,7 @@ void CCtlText::Content(const FrameContentRecord* record) {
 
 void CCtlText::OnArrange(FrameArrangeRecord* record) {
     for (uint32_t child = FrameGetRelated(m_frameId, FRAME_REL_FIRST_CHILD, 0); child;) {
-        const uint32_t next = FrameGetRelated(child, FRAME_REL_NEXT_CHILD, 0);
+        const uint32_t next = FrameGetRelated(m_frameId, FRAME_REL_NEXT_CHILD, child);
         if (FrameGetChildCode(child) <= CTL_TEXT_CHILD_LINK)
             FrameDestroy(child);
         child = next;
@@ -503,7 +503,7 @@ void CCtlText::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
             return;
         m_font = font;
         for (uint32_t child = FrameGetRelated(m_frameId, FRAME_REL_FIRST_CHILD, 0); child;
-             child = FrameGetRelated(child, FRAME_REL_NEXT_CHILD, 0))
+             child = FrameGetRelated(m_frameId, FRAME_REL_NEXT_CHILD, child))
             if (FrameGetChildCode(child) == CTL_TEXT_CHILD_LINK)
                 CtlTextBtnSetFont(child, font);
         Redraw();

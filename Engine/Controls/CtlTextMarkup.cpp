@@ -142,8 +142,11 @@ struct Text {
     const char16_t* begin;
     const char16_t* end;
     // A terminated context string of at most 200 characters.
+    // p points into a terminated text: the markup or a parameter's string.
     const char16_t* Context(const char16_t* p) {
-        const uint32_t n = static_cast<uint32_t>(std::min<ptrdiff_t>(end - p, 200));
+        uint32_t n = 0;
+        while (n < 200 && p[n])
+            ++n;
         context.Assign(p, n);
         context.Add(0);
         return context.Data();

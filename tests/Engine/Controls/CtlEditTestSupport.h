@@ -1,5 +1,5 @@
 #pragma once
-// Edit boxes under test: a box inside a parent that records the box's
+// Edit boxes under test, on the null device: a box inside a parent that records the box's
 // notifications, typed characters and keys sent as the keyboard code sends
 // them, and the input method's requests as the device would get them.
 
@@ -10,7 +10,7 @@
 #include "Engine/Frame/FrameText.h"
 #include "Engine/Text/TextNotation.h"
 #include "tests/Engine/Text/TextTestSupport.h"
-#include "tests/Engine/Frame/FrameTestSupport.h"
+#include "tests/Engine/Frame/FrameInputTestSupport.h"
 
 struct CtlNotified {
     uint32_t id;
@@ -28,10 +28,10 @@ inline std::u16string CtlCoded(const char16_t* notation) {
     return std::u16string(words.Data(), words.Count());
 }
 
-class CtlEditTest : public FrameTest {
+class CtlEditTest : public FrameInputTest {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
+        FrameInputTest::SetUp();
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
         TextSetSource(&m_strings.Source());
         m_strings.Set(0, 10, u"Search");
@@ -41,20 +41,20 @@ protected:
         g_ctlNotified.clear();
         g_ctlImeRequests.clear();
         CtlImeSetRequestHook([](uint32_t request, uint32_t, uintptr_t) { g_ctlImeRequests.push_back(request); });
-        g_frameHook = [](const FrameMsgHeader* hdr, void* in, void*, int) {
+        Hook([](const FrameMsgHeader* hdr, void* in, void*, int) {
             if (hdr->msgId == FRAME_MSG_NOTIFY) {
                 const auto* record = static_cast<const FrameNotifyRecord*>(in);
                 g_ctlNotified.push_back({record->notifyId, record->value});
                 return true;
             }
             return false;
-        };
+        });
         m_parent = Make(FrameGetRootId());
         FrameSetPosSize(m_parent, Coord2f{0, 0}, Coord2f{1024, 768});
     }
     void TearDown() override {
         CtlImeSetRequestHook(nullptr);
-        FrameTest::TearDown();
+        FrameInputTest::TearDown();
         TextSetSource(nullptr);
     }
 
