@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/include/CoreMem.h"
+#include "Engine/Controls/CtlImeDataObject.h"
 #include "Engine/Controls/CtlImeWindows.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
@@ -1448,3 +1449,14 @@ void CtlImeRequest(uint32_t request, uint32_t value, uintptr_t data) {
 }
 
 uint32_t CtlEditGetImeTarget() { return s_imeTarget; }
+
+ImeResult CtlEditGetFormattedText(uint32_t frameId, uint32_t start, uint32_t end, IImeDataObject** out) {
+    const auto* edit = static_cast<const CtlEdit*>(FrameGetInstance(frameId));
+    const uint32_t length = edit->m_text.Count() - 1;
+    start = std::min(start, length);
+    end = std::min(std::max(start, end), length);
+    // A password box's text never leaves it.
+    if (edit->m_styles & CTL_EDIT_STYLE_PASSWORD)
+        end = start;
+    return ImeTextDataObjectCreate(edit->m_text.Data() + start, end - start, out);
+}

@@ -131,5 +131,9 @@ void CtlEditSendValue(uint32_t frameId, uint32_t msgId, uintptr_t value);
 using CtlImeRequestHook = void (*)(uint32_t request, uint32_t value, uintptr_t data);
 void CtlImeSetRequestHook(CtlImeRequestHook hook);
 void CtlImeRequest(uint32_t request, uint32_t value, uintptr_t data);
+// The text store's stretch of the box's text [start, end) as a data object
+// (the receiver holds the only reference); a password box gives an empty one.
+class IImeDataObject;
+uint32_t CtlEditGetFormattedText(uint32_t frameId, uint32_t start, uint32_t end, IImeDataObject** out);
 // The edit box that gained the keyboard focus last (0 when it lost it).
 uint32_t CtlEditGetImeTarget();
