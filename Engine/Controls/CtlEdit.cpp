@@ -924,7 +924,7 @@ void CtlEdit::RefreshCapsWarning() {
     if (!Style(CTL_EDIT_STYLE_PASSWORD))
         return;
     uint32_t warning = FrameGetChild(m_frameId, CTL_EDIT_CHILD_CAPS_WARNING);
-    if (!FrameIsKeyDownAsync(INPUT_KEY_CAPS_LOCK)) {
+    if (!InputIsCapsLockOn(INPUT_KEY_CAPS_LOCK)) {
         FadeCapsWarning();
         return;
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL_keyboard.h>
+
 #include "Services/Clipboard/Clipboard.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
 
@@ -208,6 +210,43 @@ TEST_F(CtlEditTest, AnEmptyBoxShowsItsHintButReportsNoLength) {
     EXPECT_EQ(Text(box), u"");
     Type(box, u"x");
     EXPECT_EQ(Display(box), u"x");
+}
+
+}  // namespace
+
+namespace {
+
+// A password box's class above the edit box that names its Caps Lock warning.
+std::u16string g_warningText;
+void WarnedPasswordProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
+        auto* query = static_cast<FrameClassQuery*>(in);
+        *query->baseProc = CtlEditProc;
+        *query->baseFlags = 0;
+        *query->baseParam = nullptr;
+        return;
+    }
+    if (hdr->msgId == CTL_EDIT_MSG_QUERY_CAPS_WARNING) {
+        static_cast<CtlEditCapsWarning*>(out)->createParam = g_warningText.data();
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+TEST_F(CtlEditTest, CapsLockShowsAWarningOnlyWhenTheBoxNamesOne) {
+    SDL_SetModState(KMOD_CAPS);
+    g_warningText = CtlCoded(u"{10}");
+    const uint32_t plain = Box(CTL_EDIT_STYLE_PASSWORD);
+    const uint32_t warned = FrameCreate(m_parent, CTL_EDIT_STYLE_PASSWORD, 2, WarnedPasswordProc, nullptr);
+    FrameSetFocus(plain);
+    EXPECT_EQ(FrameGetChild(plain, CTL_EDIT_CHILD_CAPS_WARNING), 0u);
+    FrameSetFocus(warned);
+    EXPECT_NE(FrameGetChild(warned, CTL_EDIT_CHILD_CAPS_WARNING), 0u);
+    SDL_SetModState(KMOD_NONE);
+    Key(warned, 5);  // Caps Lock: the warning fades out and goes
+    for (int i = 0; i < 20; ++i)
+        FrameUpdate(0.05f, 0, 0);
+    SDL_SetModState(KMOD_NONE);
 }
 
 }  // namespace
