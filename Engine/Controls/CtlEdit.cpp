@@ -1323,6 +1323,26 @@ void CtlEdit::OnMsg(const FrameMsgHeader* hdr, void* in, void* out) {
 
 CtlEdit* Object(const FrameMsgHeader* hdr) { return static_cast<CtlEdit*>(*hdr->param); }
 
+// The messages the edit object answers, one bit per message id below 128.
+constexpr uint64_t OwnBits(uint32_t half) {
+    constexpr uint32_t OWN[] = {FRAME_MSG_CONTENT_FILL, FRAME_MSG_CHAR, FRAME_MSG_CONTENT, FRAME_MSG_CREATED,
+                                FRAME_MSG_PAD_BUTTON_DOWN, FRAME_MSG_FOCUS, FRAME_MSG_MOUSE_DOWN, FRAME_MSG_MOUSE_MOVE,
+                                FRAME_MSG_MOUSE_WHEEL, FRAME_MSG_NOTIFY, FRAME_MSG_ARRANGE, FRAME_MSG_MEASURE,
+                                FRAME_MSG_TEXT_DECODED, FRAME_MSG_TIMER, FRAME_MSG_LANGUAGE_CHANGED};
+    uint64_t bits = 0;
+    for (uint32_t id : OWN)
+        if (id >> 6 == half)
+            bits |= uint64_t{1} << (id & 63);
+    for (uint32_t id = FRAME_MSG_IME_CANDIDATES_UPDATE; id <= FRAME_MSG_KEYCODE_DOWN; ++id)
+        if (id >> 6 == half)
+            bits |= uint64_t{1} << (id & 63);
+    for (uint32_t id = CTL_EDIT_MSG_GET_DISPLAY_TEXT; id <= CTL_EDIT_MSG_DRAW_TEXT; ++id)
+        if (id >> 6 == half)
+            bits |= uint64_t{1} << (id & 63);
+    return bits;
+}
+constexpr uint64_t OWN_MESSAGES[2] = {OwnBits(0), OwnBits(1)};
+
 }  // namespace
 
 void CtlEditProc(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -1362,16 +1382,7 @@ void CtlEditProc(const FrameMsgHeader* hdr, void* in, void* out) {
     default:
         break;
     }
-    const bool own = hdr->msgId == FRAME_MSG_CONTENT_FILL || hdr->msgId == FRAME_MSG_CHAR ||
-                     hdr->msgId == FRAME_MSG_CONTENT || hdr->msgId == FRAME_MSG_CREATED ||
-                     hdr->msgId == FRAME_MSG_PAD_BUTTON_DOWN ||
-                     (hdr->msgId >= FRAME_MSG_IME_CANDIDATES_UPDATE && hdr->msgId <= FRAME_MSG_KEYCODE_DOWN) ||
-                     hdr->msgId == FRAME_MSG_FOCUS || hdr->msgId == FRAME_MSG_MOUSE_DOWN ||
-                     hdr->msgId == FRAME_MSG_MOUSE_MOVE || hdr->msgId == FRAME_MSG_MOUSE_WHEEL ||
-                     hdr->msgId == FRAME_MSG_NOTIFY || hdr->msgId == FRAME_MSG_ARRANGE ||
-                     hdr->msgId == FRAME_MSG_MEASURE || hdr->msgId == FRAME_MSG_TEXT_DECODED ||
-                     hdr->msgId == FRAME_MSG_TIMER || hdr->msgId == FRAME_MSG_LANGUAGE_CHANGED ||
-                     (hdr->msgId >= CTL_EDIT_MSG_GET_DISPLAY_TEXT && hdr->msgId <= CTL_EDIT_MSG_DRAW_TEXT);
+    const bool own = hdr->msgId < 128 && (OWN_MESSAGES[hdr->msgId >> 6] >> (hdr->msgId & 63) & 1);
     if (!own || !*hdr->param) {
         FrameDefaultProc(hdr, in, out);
         return;

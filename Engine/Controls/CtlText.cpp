@@ -120,7 +120,7 @@ public:
                (FrameTestStyles(m_frameId, CTL_TEXT_STYLE_CENTER) ? uint32_t{FRAME_TEXT_CENTER_H} : 0u);
     }
     bool Pending() const { return m_decodedOffset == PENDING; }
-    const char16_t* Displayed() const { return m_text.Data() + m_decodedOffset; }
+    const char16_t* Displayed() const { return m_text.Count() ? m_text.Data() + m_decodedOffset : u""; }
 
     TArray<char16_t> m_text{128};
     uint32_t m_decodedOffset = 0;

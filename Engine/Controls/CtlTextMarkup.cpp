@@ -18,7 +18,7 @@ constexpr uint32_t PARAM_HALIGN = 0, PARAM_VALIGN = 1, PARAM_ART_SIZE = 2, PARAM
                    PARAM_HOVER_COLOR = 5, PARAM_VIEW_POS = 6, PARAM_VIEW_SIZE = 7, PARAM_UNNAMED_STRING = 8,
                    PARAM_UNNAMED_NUMBER = 9;
 constexpr uint32_t REQUIRED_TAG_PARAMS = (1u << PARAM_HALIGN) | (1u << PARAM_VALIGN) | (1u << PARAM_ART_SIZE);
-constexpr uint32_t UNLIMITED = 0xFFFFFFFFu;
+constexpr uint32_t QUOTE_UNLIMITED = 0xFFFFFFFFu;
 
 enum Align : uint32_t { ALIGN_BOTTOM = 0, ALIGN_CENTER = 1, ALIGN_LEFT = 2, ALIGN_RIGHT = 3, ALIGN_TOP = 4 };
 
@@ -74,6 +74,25 @@ constexpr NamedValue ALIGNS[] = {{u"bottom", ALIGN_BOTTOM},
                                  {u"right", ALIGN_RIGHT},
                                  {u"top", ALIGN_TOP}};
 
+// A parameter's string, kept in the tag's record: markup strings are names
+// and numbers, so a longer one keeps its first 127 characters.
+struct ParamString {
+    static constexpr uint32_t CAPACITY = 128;
+    char16_t chars[CAPACITY];
+    uint32_t count = 0;
+    void Clear() { count = 0; }
+    void Add(char16_t ch) {
+        if (ch == 0) {
+            count = std::min(count, CAPACITY - 1);
+            chars[count++] = 0;
+        } else if (count < CAPACITY - 1) {
+            chars[count++] = ch;
+        }
+    }
+    uint32_t Count() const { return count; }
+    const char16_t* Data() const { return chars; }
+};
+
 struct TagParams {
     uint32_t specified = 0;
     Coord2f artSize{0, 0};
@@ -84,7 +103,7 @@ struct TagParams {
     uint32_t hoverColor = 0;
     Coord2f viewPos{0, 0};
     Coord2f viewSize{0, 0};
-    TArray<char16_t> unnamedAsString{128};
+    ParamString unnamedAsString;
     uint32_t unnamed = 0;
     bool Has(uint32_t param) const { return (specified >> param) & 1; }
 };
@@ -281,7 +300,7 @@ bool ConvertCoordinate(Text& t, const char16_t** cursor, const char16_t* stop, C
     return finish(false);
 }
 
-bool ConvertString(Text& t, const char16_t** cursor, const char16_t* stop, TArray<char16_t>* out) {
+bool ConvertString(Text& t, const char16_t** cursor, const char16_t* stop, ParamString* out) {
     const char16_t* p = *cursor;
     out->Clear();
     auto fail = [&] {
@@ -371,7 +390,10 @@ void ConvertParamSeries(Text& t, const char16_t** cursor, TagParams* params) {
             break;
         const char16_t* name = p;
         uint32_t param = TAG_PARAMS;
+        const char16_t first = Fold(*p);
         for (const ParamName& candidate : PARAMS) {
+            if (Fold(candidate.name[0]) != first)
+                continue;
             if (const uint32_t n = PrefixLength(p, stop, candidate.name)) {
                 param = candidate.param;
                 p += n;
@@ -532,7 +554,7 @@ void CtlTextMarkup(const CtlTextStyle& base, const Rect2f& rect, float h, Rect2f
     Text t{text, text + StrLen(text)};
     const char16_t* p = text;
     float pen[2] = {0, 0};
-    uint32_t quote = base.raw ? UNLIMITED : 0;
+    uint32_t quote = base.raw ? QUOTE_UNLIMITED : 0;
     bool haveBounds = false;
     if (bounds)
         *bounds = Rect2f{0, 0, 0, 0};
@@ -555,7 +577,10 @@ void CtlTextMarkup(const CtlTextStyle& base, const Rect2f& rect, float h, Rect2f
         if (*p == u'<' && quote == 0) {
             const char16_t* tag = p;
             const TagName* found = nullptr;
+            const char16_t second = p + 1 < t.end ? Fold(p[1]) : char16_t{0};
             for (const TagName& candidate : TAGS) {
+                if (Fold(candidate.name[1]) != second)
+                    continue;
                 if (const uint32_t n = PrefixLength(p, t.end, candidate.name)) {
                     found = &candidate;
                     p += n;
@@ -644,7 +669,7 @@ void CtlTextMarkup(const CtlTextStyle& base, const Rect2f& rect, float h, Rect2f
                 break;
             }
             case TAG_QUOTE:
-                quote = params.Has(PARAM_UNNAMED_NUMBER) ? params.unnamed : UNLIMITED;
+                quote = params.Has(PARAM_UNNAMED_NUMBER) ? params.unnamed : QUOTE_UNLIMITED;
                 break;
             default:
                 break;
@@ -670,7 +695,7 @@ void CtlTextMarkup(const CtlTextStyle& base, const Rect2f& rect, float h, Rect2f
             pen[1] -= h + 2;
             box.y0 -= h + 2;
         }
-        if (quote && quote != UNLIMITED)
+        if (quote && quote != QUOTE_UNLIMITED)
             quote -= consumed;
         p += consumed;
         merge(box);

@@ -165,3 +165,18 @@ TEST(CtlTextNatural, NumbersCompareAsNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CtlTextTest, ATextControlWithoutTextMeasuresAndDrawsNothing) {
+    const uint32_t text = FrameCreate(m_parent, 0, 4, CtlTextProc, nullptr);
+    FrameSetPosSize(text, Coord2f{0, 0}, Coord2f{100, 20});
+    FrameUpdate(0, 0, 0);
+    FrameUpdate(0, 0, 0);
+    EXPECT_EQ(FrameGetNativeSize(text).x, 0);
+    TArray<char16_t> decoded;
+    CtlTextGetDecodedText(text, &decoded);
+    EXPECT_EQ(std::u16string(decoded.Data()), u"");
+}
+
+}  // namespace
