@@ -331,29 +331,47 @@ Coord2f ReadingNative(const Reading* r) {
     return Coord2f{w + 6, h + 4};
 }
 
-}  // namespace
+enum LifeStep { LIFE_DONE, LIFE_DEFAULT, LIFE_OTHER };
 
-void CtlImeCandProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    auto*& list = *reinterpret_cast<CandList**>(hdr->param);
+// The window object's life in its class's slot. LIFE_DONE: nothing more to
+// do; LIFE_DEFAULT: the default procedure still gets the message.
+template <class T>
+LifeStep WindowLife(const FrameMsgHeader* hdr, void* out) {
+    auto*& object = *reinterpret_cast<T**>(hdr->param);
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY:
     case FRAME_MSG_CLASS_REGISTER:
     case FRAME_MSG_CLASS_RELEASE:
-        return;
+        return LIFE_DONE;
     case FRAME_MSG_GET_INSTANCE:
-        *static_cast<void**>(out) = list;
-        return;
+        *static_cast<void**>(out) = object;
+        return LIFE_DONE;
     case FRAME_MSG_CREATE:
-        list = MemNew<CandList>(MemCategoryGetUI());
-        list->frameId = hdr->frameId;
-        break;
+        object = MemNew<T>(MemCategoryGetUI());
+        object->frameId = hdr->frameId;
+        return LIFE_DEFAULT;
+    case FRAME_MSG_DESTROY:
+        MemDelete(object);
+        object = nullptr;
+        return LIFE_DEFAULT;
+    default:
+        return LIFE_OTHER;
+    }
+}
+
+}  // namespace
+
+void CtlImeCandProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (const LifeStep step = WindowLife<CandList>(hdr, out); step != LIFE_OTHER) {
+        if (step == LIFE_DEFAULT)
+            FrameDefaultProc(hdr, in, out);
+        return;
+    }
+    CandList* list = *reinterpret_cast<CandList**>(hdr->param);
+    switch (hdr->msgId) {
     case FRAME_MSG_CREATED:
         list->style = QueryStyle(hdr->frameId);
         CandCreateChildren(list);
-        break;
-    case FRAME_MSG_DESTROY:
-        MemDelete(list);
-        list = nullptr;
         break;
     case FRAME_MSG_CONTENT:
         FrameAddContentSolid(hdr->frameId, static_cast<const FrameContentRecord*>(in)->rect, 0x80000000u, 0);
@@ -381,23 +399,13 @@ void CtlImeCandProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 void CtlImeReadingProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    auto*& reading = *reinterpret_cast<Reading**>(hdr->param);
+    if (const LifeStep step = WindowLife<Reading>(hdr, out); step != LIFE_OTHER) {
+        if (step == LIFE_DEFAULT)
+            FrameDefaultProc(hdr, in, out);
+        return;
+    }
+    Reading* reading = *reinterpret_cast<Reading**>(hdr->param);
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY:
-    case FRAME_MSG_CLASS_REGISTER:
-    case FRAME_MSG_CLASS_RELEASE:
-        return;
-    case FRAME_MSG_GET_INSTANCE:
-        *static_cast<void**>(out) = reading;
-        return;
-    case FRAME_MSG_CREATE:
-        reading = MemNew<Reading>(MemCategoryGetUI());
-        reading->frameId = hdr->frameId;
-        break;
-    case FRAME_MSG_DESTROY:
-        MemDelete(reading);
-        reading = nullptr;
-        break;
     case FRAME_MSG_CONTENT_FILL: {
         const auto* fill = static_cast<const FrameContentFillRecord*>(in);
         if (fill->kind <= 1)
