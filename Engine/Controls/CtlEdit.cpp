@@ -110,6 +110,7 @@ public:
         m_text.Add(0);
         m_osk = InputOskGet();
     }
+    virtual ~CtlEdit() = default;
 
     // ---- messages ----
     void OnMsg(const FrameMsgHeader* hdr, void* in, void* out);
@@ -138,7 +139,18 @@ public:
 
     void Destroy();
 
-private:
+protected:
+    // ---- the class slots a multi-line box replaces ----
+    virtual uint32_t HitTest(Coord2f point) const;
+    virtual void SetResetOnSetText(bool reset) { (void)reset; }
+    virtual void SetText(const char16_t* text);
+    virtual void BuildContent(const FrameContentRecord* record);
+    virtual void Created() { FrameSetScrollPos(m_frameId, Coord2f{0, 0}); }
+    virtual void Key(const FrameKeyRecord& key);
+    virtual void Wheel(const FrameMouseRecord* wheel) { (void)wheel; }
+    virtual void ChildNotify(const FrameNotifyRecord* record) { (void)record; }
+    virtual void Arrange();
+
     bool Style(uint32_t bits) const { return (m_styles & bits) != 0; }
     bool ReadOnly() const { return (m_flags & FLAG_READ_ONLY) != 0; }
     bool Composing() const { return (m_flags & FLAG_COMPOSING) != 0; }
@@ -182,8 +194,6 @@ private:
         if (hi > lo)
             m_text.Move(lo, hi, m_text.Count() - hi), m_text.SetCount(m_text.Count() - (hi - lo));
     }
-    void SetText(const char16_t* text);
-    void Key(const FrameKeyRecord& key);
     void Copy();
     void Paste();
     uint32_t NextWordStart(uint32_t i) const;
@@ -192,11 +202,8 @@ private:
     // ---- display ----
     void BuildDisplay(TArray<char16_t>* display, TArray<uint32_t>* offsets) const;
     float MeasureWidth(const char16_t* text, uint32_t count) const;
-    uint32_t HitTest(float x) const;
-    void BuildContent(const FrameContentRecord* record);
     void Fill(const FrameContentFillRecord* record);
     void Measure(FrameMeasureRecord* record) const;
-    void Arrange();
 
     // ---- focus, mouse, timers ----
     void Focus(bool gained);
@@ -649,7 +656,8 @@ float CtlEdit::MeasureWidth(const char16_t* text, uint32_t count) const {
         .x;
 }
 
-uint32_t CtlEdit::HitTest(float x) const {
+uint32_t CtlEdit::HitTest(Coord2f point) const {
+    float x = point.x;
     if (HintShows())
         return 0;
     TArray<char16_t> display(128);
@@ -851,7 +859,7 @@ void CtlEdit::MouseDown(const FrameMouseRecord* mouse) {
     if (mouse->button != 0)
         return;
     m_pressPoint = Coord2f{mouse->x, mouse->y};
-    const uint32_t hit = HitTest(mouse->x);
+    const uint32_t hit = HitTest(Coord2f{mouse->x, mouse->y});
     if (mouse->doubleClick) {
         m_selection = CtlEditSelection{NextWordStart(hit), PrevWordStart(hit)};
     } else {
@@ -870,7 +878,7 @@ void CtlEdit::MouseMove(const FrameMouseRecord* mouse) {
     const float dx = mouse->x - m_pressPoint.x, dy = mouse->y - m_pressPoint.y;
     if (dx * dx + dy * dy <= limit * limit)
         return;
-    const uint32_t hit = HitTest(mouse->x);
+    const uint32_t hit = HitTest(Coord2f{mouse->x, mouse->y});
     if (hit == m_selection.cursorIndex)
         return;
     m_selection.cursorIndex = hit;
@@ -1117,7 +1125,13 @@ void CtlEdit::OnMsg(const FrameMsgHeader* hdr, void* in, void* out) {
         BuildContent(static_cast<const FrameContentRecord*>(in));
         return;
     case FRAME_MSG_CREATED:
-        FrameSetScrollPos(m_frameId, Coord2f{0, 0});
+        Created();
+        return;
+    case FRAME_MSG_MOUSE_WHEEL:
+        Wheel(static_cast<const FrameMouseRecord*>(in));
+        return;
+    case FRAME_MSG_NOTIFY:
+        ChildNotify(static_cast<const FrameNotifyRecord*>(in));
         return;
     case FRAME_MSG_PAD_BUTTON_DOWN:
         Pad(static_cast<const FramePadRecord*>(in));
@@ -1253,6 +1267,7 @@ void CtlEdit::OnMsg(const FrameMsgHeader* hdr, void* in, void* out) {
         return;
     }
     case CTL_EDIT_MSG_SET_RESET_ON_SET_TEXT:
+        SetResetOnSetText(in != nullptr);
         return;
     case CTL_EDIT_MSG_SET_HIGHLIGHTS: {
         const auto* h = static_cast<const CtlEditHighlights*>(in);
@@ -1321,6 +1336,385 @@ void CtlEdit::OnMsg(const FrameMsgHeader* hdr, void* in, void* out) {
     }
 }
 
+// ---- the multi-line box ----
+
+struct CharRange {
+    uint32_t min = 0, max = 0;
+    bool operator==(const CharRange&) const = default;
+    bool Holds(uint32_t i) const { return i >= min && i <= max; }
+};
+
+constexpr uint32_t KEY_PAGE_DOWN = 26;
+constexpr uint32_t KEY_PAGE_UP = 27;
+constexpr uint32_t SCROLL_NOTIFY_LINE_NEXT = 3, SCROLL_NOTIFY_LINE_PREV = 4, SCROLL_NOTIFY_PAGE_NEXT = 5,
+                   SCROLL_NOTIFY_PAGE_PREV = 6, SCROLL_NOTIFY_POSITION = 7;
+
+// Wrapped lines over a view of whole lines, with line and page navigation
+// and a caret column kept through Up and Down. Ranges are display indices.
+class CtlEditMulti final : public CtlEdit {
+public:
+    using CtlEdit::CtlEdit;
+
+    CharRange m_displayedChars, m_lineUp, m_lineDown, m_pageUp, m_pageDown, m_caretVisible, m_caretLine, m_prevLine,
+        m_nextLine;
+    int32_t m_pendingFirstLine = -1;
+    float m_caretColumnX = 0;
+    mutable uint32_t m_caretMoved = 0;
+    Rect2f m_textRect{0, 0, 0, 0};
+    uint32_t m_resetOnSetText = 1;
+
+protected:
+    void SetResetOnSetText(bool reset) override { m_resetOnSetText = reset ? 1 : 0; }
+    void SetText(const char16_t* text) override;
+    void Created() override;
+    void BuildContent(const FrameContentRecord* record) override;
+    void Key(const FrameKeyRecord& key) override;
+    void Wheel(const FrameMouseRecord* wheel) override {
+        ScrollTo(static_cast<int32_t>(wheel->button) < 0 ? m_lineDown : m_lineUp);
+    }
+    void ChildNotify(const FrameNotifyRecord* record) override;
+    void Arrange() override;
+    uint32_t HitTest(Coord2f point) const override;
+
+private:
+    struct Line {
+        uint32_t start, drawn, consumed;
+    };
+    // The last layout: display text, logical-to-display offsets and lines.
+    mutable TArray<char16_t> m_display{128};
+    mutable TArray<uint32_t> m_offsets{64};
+    mutable TArray<Line> m_lines{16};
+    mutable uint32_t m_firstLine = 0;
+    mutable uint32_t m_visible = 1;
+    mutable uint32_t m_caretLineIndex = 0;
+    mutable float m_caretX = 0;
+    mutable float m_lineHeight = 1;
+
+    void Layout() const;
+    uint32_t CaretDisplay() const {
+        return HintShows() ? 0 : m_offsets[std::min<uint32_t>(m_selection.cursorIndex, m_offsets.Count() - 1)];
+    }
+    uint32_t Logical(uint32_t display) const {
+        if (HintShows())
+            return 0;
+        for (uint32_t i = 0; i < m_offsets.Count(); ++i)
+            if (m_offsets[i] >= display)
+                return i;
+        return Length();
+    }
+    uint32_t LineEnd(uint32_t i) const { return m_lines[i].start + m_lines[i].consumed; }
+    CharRange RangeFrom(uint32_t first) const {
+        const uint32_t n = m_lines.Count();
+        first = std::min(first, n - 1);
+        const uint32_t last = std::min(first + m_visible, n) - 1;
+        return CharRange{m_lines[first].start, LineEnd(last)};
+    }
+    uint32_t LineOf(uint32_t display) const {
+        for (uint32_t i = 0; i < m_lines.Count(); ++i)
+            if (display >= m_lines[i].start && display < LineEnd(i))
+                return i;
+        return m_lines.Count() - 1;
+    }
+    void ScrollTo(const CharRange& range) {
+        if (range == m_displayedChars)
+            return;
+        m_displayedChars = range;
+        Redraw();
+    }
+    void Moved(bool shift) {
+        if (!shift)
+            m_selection.selectionIndex = m_selection.cursorIndex;
+        Redraw();
+        TellImeSelection();
+    }
+};
+
+void CtlEditMulti::Layout() const {
+    BuildDisplay(&m_display, &m_offsets);
+    if (!m_offsets.Count())
+        m_offsets.Add(0);
+    const Coord2f size = FrameGetSize(m_frameId);
+    const float h = std::max(FrameGetFontHeight(m_font), 1.0f);
+    m_lineHeight = h;
+    const float indent = m_imeIndicator ? 1.5f * h : 0;
+    const float left = std::min(indent, size.x);
+    float right = size.x;
+    const uint32_t bar = FrameGetChild(m_frameId, CTL_EDIT_CHILD_SCROLL_BAR);
+    if (bar && FrameIsShown(bar)) {
+        right = std::max(left, size.x - FrameGetNativeSize(bar).x);
+        right = std::max(left, right - h / 4);
+    }
+    const_cast<CtlEditMulti*>(this)->m_textRect = Rect2f{left, 0, right, size.y};
+
+    TArray<FrameTextLine> lines;
+    FrameTextParams params;
+    params.flags = FrameTextParams::WANT_LINES;
+    params.lineData = &lines;
+    const uint32_t length = m_display.Count() - 1;
+    if (length)
+        FrameTextLayout(m_display.Data(), length, Rect2f{left, size.y - 1e7f, right, size.y}, 0, m_font, 0, 0,
+                        &params, nullptr);
+    m_lines.Clear();
+    for (const FrameTextLine& line : lines)
+        m_lines.Add(Line{static_cast<uint32_t>(line.start - m_display.Data()), line.drawn, line.consumed});
+    // A text that ends a line (or is empty) has an empty line after it.
+    if (!m_lines.Count() || (length && m_display[length - 1] == u'\n'))
+        m_lines.Add(Line{length, 0, 0});
+
+    const uint32_t n = m_lines.Count();
+    m_visible = std::max<uint32_t>(1, static_cast<uint32_t>(size.y / h));
+    auto* self = const_cast<CtlEditMulti*>(this);
+    if (n <= m_visible) {
+        m_firstLine = 0;
+        const CharRange all{0, length};
+        self->m_displayedChars = self->m_lineUp = self->m_lineDown = self->m_pageUp = self->m_pageDown =
+            self->m_caretVisible = all;
+    } else {
+        const uint32_t lastPageFirst = n - m_visible;
+        uint32_t first = LineOf(m_displayedChars.min);
+        if (m_pendingFirstLine >= 0) {
+            first = std::min<uint32_t>(static_cast<uint32_t>(m_pendingFirstLine), n - 1);
+            self->m_pendingFirstLine = -1;
+        }
+        first = std::min(first, lastPageFirst);
+        m_firstLine = first;
+        self->m_displayedChars = RangeFrom(first);
+        self->m_lineUp = RangeFrom(first ? first - 1 : 0);
+        self->m_lineDown = RangeFrom(std::min(first + 1, lastPageFirst));
+        self->m_pageUp = RangeFrom(first > m_visible ? first - m_visible : 0);
+        self->m_pageDown = RangeFrom(std::min(first + m_visible, n - 1));
+    }
+    const uint32_t caret = CaretDisplay();
+    m_caretLineIndex = LineOf(caret);
+    const uint32_t c = m_caretLineIndex;
+    const Line& line = m_lines[c];
+    self->m_caretLine = CharRange{line.start, line.start + line.drawn};
+    self->m_prevLine = c ? CharRange{m_lines[c - 1].start, m_lines[c - 1].start + m_lines[c - 1].drawn} : m_caretLine;
+    self->m_nextLine =
+        c + 1 < n ? CharRange{m_lines[c + 1].start, m_lines[c + 1].start + m_lines[c + 1].drawn} : m_caretLine;
+    if (n > m_visible)
+        self->m_caretVisible = RangeFrom(c + 1 > m_visible ? c + 1 - m_visible : 0);
+    m_caretX = MeasureWidth(m_display.Data() + line.start, std::min(caret - line.start, line.drawn));
+    if (m_caretMoved) {
+        self->m_caretColumnX = m_caretX;
+        m_caretMoved = 0;
+    }
+}
+
+void CtlEditMulti::SetText(const char16_t* text) {
+    ASSERTMSG(text, "text");
+    if (m_resetOnSetText) {
+        m_selection = CtlEditSelection{0, 0};
+        m_displayedChars = m_lineUp = m_lineDown = m_pageUp = m_pageDown = m_caretVisible = m_caretLine =
+            m_prevLine = m_nextLine = CharRange{};
+        m_caretColumnX = 0;
+        m_pendingFirstLine = -1;
+    }
+    EndComposition();
+    m_text.Assign(text, StrLen(text));
+    m_text.Add(0);
+    Limit(true, true);
+    m_selection.cursorIndex = std::min(m_selection.cursorIndex, Length());
+    m_selection.selectionIndex = std::min(m_selection.selectionIndex, Length());
+    Redraw();
+}
+
+void CtlEditMulti::Created() {
+    const CtlEditChildProcs procs = ChildProcs();
+    if (procs.scrollBar) {
+        const uint32_t bar = FrameCreate(m_frameId, 0, CTL_EDIT_CHILD_SCROLL_BAR, procs.scrollBar, nullptr);
+        if (Style(CTL_EDIT_STYLE_NO_SCROLLBAR))
+            FrameShow(bar, false);
+    }
+    FrameSetMouseInput(m_frameId, FrameGetMouseInput(m_frameId) | FRAME_MOUSE_WHEEL);
+    FrameSetScrollPos(m_frameId, Coord2f{0, 0});
+}
+
+void CtlEditMulti::Arrange() {
+    if (const uint32_t bar = FrameGetChild(m_frameId, CTL_EDIT_CHILD_SCROLL_BAR)) {
+        const Coord2f size = FrameGetSize(m_frameId);
+        const float w = FrameGetNativeSize(bar).x;
+        FrameSetPosSize(bar, Coord2f{std::max(0.0f, size.x - w), 0}, Coord2f{w, size.y});
+    }
+    PlaceImeWindows();
+}
+
+void CtlEditMulti::ChildNotify(const FrameNotifyRecord* record) {
+    if (record->childCode != CTL_EDIT_CHILD_SCROLL_BAR)
+        return;
+    switch (record->notifyId) {
+    case SCROLL_NOTIFY_LINE_NEXT: ScrollTo(m_lineDown); break;
+    case SCROLL_NOTIFY_LINE_PREV: ScrollTo(m_lineUp); break;
+    case SCROLL_NOTIFY_PAGE_NEXT: ScrollTo(m_pageDown); break;
+    case SCROLL_NOTIFY_PAGE_PREV: ScrollTo(m_pageUp); break;
+    case SCROLL_NOTIFY_POSITION:
+        // The scroll bar's position: taken at the next layout.
+        m_pendingFirstLine = static_cast<int32_t>(std::min<uint32_t>(record->value, 0x7FFFFFFF));
+        Redraw();
+        break;
+    default: break;
+    }
+}
+
+void CtlEditMulti::Key(const FrameKeyRecord& key) {
+    if (key.modifiers & MOD_ALT)
+        return;
+    const bool ctrl = (key.modifiers & MOD_CTRL) != 0;
+    const bool shift = (key.modifiers & MOD_SHIFT) != 0;
+    uint32_t& caret = m_selection.cursorIndex;
+    switch (key.code) {
+    case INPUT_KEY_ENTER:
+    case INPUT_KEY_KEYPAD_ENTER:
+        Type(u'\n');
+        if (FrameIsValid(m_frameId))
+            Notify(CTL_EDIT_NOTIFY_ENTER);
+        return;
+    case KEY_HOME:
+    case KEY_END:
+        if (ctrl)
+            break;
+        Layout();
+        caret = HintShows() ? 0 : Logical(key.code == KEY_HOME ? m_caretLine.min : m_caretLine.max);
+        m_caretColumnX = key.code == KEY_HOME ? 0 : m_textRect.x1 - m_textRect.x0;
+        Moved(shift);
+        return;
+    case KEY_PAGE_DOWN:
+    case KEY_PAGE_UP: {
+        const bool down = key.code == KEY_PAGE_DOWN;
+        if (down ? caret == Length() : caret == 0)
+            return;
+        Layout();
+        const CharRange& range = down ? m_pageDown : m_pageUp;
+        caret = Logical(range.min);
+        m_displayedChars = range;
+        m_caretMoved = 1;
+        Moved(shift);
+        return;
+    }
+    case INPUT_KEY_DOWN:
+    case INPUT_KEY_UP: {
+        const bool down = key.code == INPUT_KEY_DOWN;
+        Layout();
+        const uint32_t n = m_lines.Count();
+        const uint32_t line = m_caretLineIndex;
+        const CtlEditSelection before = m_selection;
+        const CharRange shown = m_displayedChars;
+        const bool stays = down ? (line == n - 1 && caret == Length()) : (line == 0 && caret == 0);
+        if (!stays) {
+            const uint32_t target = down ? std::min(line + 1, n - 1) : (line ? line - 1 : 0);
+            const Line& to = m_lines[target];
+            uint32_t fit = 0;
+            while (fit < to.drawn && MeasureWidth(m_display.Data() + to.start, fit + 1) <= m_caretColumnX + 0.01f)
+                ++fit;
+            caret = Logical(to.start + fit);
+            if (!shift)
+                m_selection.selectionIndex = caret;
+            const uint32_t display = to.start + fit;
+            if (!m_displayedChars.Holds(display)) {
+                const CharRange& next = down ? m_lineDown : m_lineUp;
+                if (next.Holds(display)) {
+                    m_displayedChars = next;
+                } else {
+                    Layout();
+                    m_displayedChars = m_caretVisible;
+                }
+            }
+            if (!(m_selection.cursorIndex == before.cursorIndex &&
+                  m_selection.selectionIndex == before.selectionIndex) ||
+                !(shown == m_displayedChars)) {
+                Redraw();
+                TellImeSelection();
+            }
+        }
+        Notify(down ? CTL_EDIT_NOTIFY_DOWN : CTL_EDIT_NOTIFY_UP);
+        return;
+    }
+    default:
+        break;
+    }
+    CtlEdit::Key(key);
+    if (!FrameIsValid(m_frameId))
+        return;
+    Layout();
+    const uint32_t display = CaretDisplay();
+    if (!m_displayedChars.Holds(display))
+        m_displayedChars = m_lineDown.Holds(display) ? m_lineDown : m_caretVisible;
+    else
+        m_caretMoved = 1;
+}
+
+void CtlEditMulti::BuildContent(const FrameContentRecord* record) {
+    Layout();
+    const float h = m_lineHeight;
+    const Rect2f area = m_textRect;
+    const bool hint = HintShows();
+    const uint32_t begin = m_displayedChars.min;
+    const uint32_t end = std::min<uint32_t>(m_displayedChars.max, m_display.Count() - 1);
+    if (end > begin)
+        FrameSendTextMsg(m_frameId, CTL_EDIT_MSG_DRAW_TEXT, m_display.Data() + begin, end - begin,
+                         Rect2f{area.x0, area.y0, area.x1, area.y1}, 0, 0, hint ? 1 : 0, 0);
+    if (!FrameIsValid(m_frameId))
+        return;
+    const uint32_t firstLine = LineOf(begin);
+    auto lineTop = [&](uint32_t i) { return area.y1 - static_cast<float>(i - firstLine) * h; };
+    const uint32_t caret = CaretDisplay();
+    const bool caretShown = m_displayedChars.Holds(caret);
+    if (FrameHasKeyFocus(m_frameId)) {
+        const uint32_t lo = std::min(caret, m_offsets[std::min<uint32_t>(m_selection.selectionIndex,
+                                                                          m_offsets.Count() - 1)]);
+        const uint32_t hi = std::max(caret, m_offsets[std::min<uint32_t>(m_selection.selectionIndex,
+                                                                          m_offsets.Count() - 1)]);
+        for (uint32_t i = firstLine; lo != hi && i < m_lines.Count() && m_lines[i].start < end; ++i) {
+            const Line& line = m_lines[i];
+            const uint32_t a = std::max(lo, line.start), b = std::min(hi, line.start + line.drawn);
+            if (a >= b)
+                continue;
+            const float x0 = area.x0 + MeasureWidth(m_display.Data() + line.start, a - line.start);
+            const float x1 = area.x0 + MeasureWidth(m_display.Data() + line.start, b - line.start);
+            FrameFillContent(m_frameId, 13, 0, Rect2f{x0, lineTop(i) - h, x1, lineTop(i)}, 7);
+        }
+        if (caretShown && !ReadOnly() && (m_flags & FLAG_BLINK_ON) && m_caretLineIndex >= firstLine) {
+            const float x = area.x0 + m_caretX;
+            const float top = lineTop(m_caretLineIndex);
+            FrameFillContent(m_frameId, 1, 0, Rect2f{x - 1, std::max(0.0f, top - h), x + 1, top}, 7);
+        }
+    }
+    if (m_imeIndicator) {
+        const float side = std::max(h, 16 * FrameGetPixelSize());
+        FrameFillContent(m_frameId, 12, 0, Rect2f{0, record->size.y - side, side, record->size.y}, 9);
+        const float y = caretShown && m_caretLineIndex >= firstLine ? lineTop(m_caretLineIndex) - h : area.y0;
+        m_imeWindowPos = Coord2f{area.x0 + m_caretX, y};
+        PlaceImeWindows();
+    }
+}
+
+uint32_t CtlEditMulti::HitTest(Coord2f point) const {
+    if (HintShows())
+        return 0;
+    Layout();
+    const uint32_t firstLine = LineOf(m_displayedChars.min);
+    uint32_t lineIndex = firstLine;
+    for (uint32_t i = firstLine; i < m_lines.Count() && m_lines[i].start <= m_displayedChars.max; ++i) {
+        lineIndex = i;
+        const float bottom = m_textRect.y1 - static_cast<float>(i - firstLine + 1) * m_lineHeight;
+        if (bottom < point.y)
+            break;
+    }
+    const Line& line = m_lines[lineIndex];
+    const float x = point.x - m_textRect.x0;
+    uint32_t fit = 0;
+    while (fit < line.drawn && MeasureWidth(m_display.Data() + line.start, fit + 1) <= x)
+        ++fit;
+    if (fit < line.drawn) {
+        const float left = MeasureWidth(m_display.Data() + line.start, fit);
+        const float right = MeasureWidth(m_display.Data() + line.start, fit + 1);
+        if (x - left > right - x)
+            ++fit;
+    }
+    m_caretMoved = 1;
+    return Logical(line.start + fit);
+}
+
 CtlEdit* Object(const FrameMsgHeader* hdr) { return static_cast<CtlEdit*>(*hdr->param); }
 
 // The messages the edit object answers, one bit per message id below 128.
@@ -1368,7 +1762,10 @@ void CtlEditProc(const FrameMsgHeader* hdr, void* in, void* out) {
         return;
     case FRAME_MSG_CREATE:
         ASSERTMSG(!*hdr->param, "!obj");
-        *hdr->param = MemNew<CtlEdit>(MemCategoryGetUI(), hdr->frameId, hdr->styles);
+        if (hdr->styles & CTL_EDIT_STYLE_MULTILINE)
+            *hdr->param = MemNew<CtlEditMulti>(MemCategoryGetUI(), hdr->frameId, hdr->styles);
+        else
+            *hdr->param = MemNew<CtlEdit>(MemCategoryGetUI(), hdr->frameId, hdr->styles);
         return;
     case FRAME_MSG_DESTROY: {
         CtlEdit* edit = Object(hdr);

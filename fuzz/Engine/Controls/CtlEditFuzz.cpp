@@ -1,4 +1,4 @@
-// An edit box under arbitrary keys, typed characters, pastes, insertions,
+// An edit box (single- or multi-line) under arbitrary keys, typed characters, pastes, insertions,
 // impostors and input-method records, with arbitrary styles and limits:
 // after every step the text stays within its character limit (outside a
 // composition, which may hold its selection beyond it) and its UTF-8 limit,
@@ -34,6 +34,8 @@ constexpr uint32_t STYLES[] = {
     CTL_EDIT_STYLE_NO_INSERT | CTL_EDIT_STYLE_SYMBOLS | CTL_EDIT_STYLE_KEEP_SELECTION,
     CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_ALPHA | CTL_EDIT_STYLE_NUMERIC | CTL_EDIT_STYLE_UPPERCASE,
     CTL_EDIT_STYLE_NO_WHITESPACE | CTL_EDIT_STYLE_ENABLE_IME | CTL_EDIT_STYLE_LOWERCASE,
+    CTL_EDIT_STYLE_MULTILINE | CTL_EDIT_STYLE_ENABLE_IME,
+    CTL_EDIT_STYLE_MULTILINE | CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_ALPHA,
 };
 constexpr size_t STEP = 5;
 constexpr char16_t SAMPLE[] = {u'a', u'Z', u' ', u'9', 0x4E00, 0x00E9, u'!', u'\n', u'\t', 0xE000, 0xD83D, 0xDE00, u'b', 0};
