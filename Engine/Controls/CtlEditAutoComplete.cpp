@@ -17,7 +17,8 @@ namespace {
 
 constexpr uint32_t AC_KEY_DOWN = 28;
 constexpr uint32_t AC_KEY_UP = 31;
-constexpr uint32_t LIST_STYLES = FRAME_STYLE_EPHEMERAL | FRAME_STYLE_PARENT_ARRANGES | 0x2000;
+// A pop-up as well: the list hangs below its box, which clips its children.
+constexpr uint32_t LIST_STYLES = FRAME_STYLE_EPHEMERAL | FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_POPUP | 0x2000;
 constexpr uint32_t ITEM_STYLES = 0xE00;
 
 // ---- the list ----

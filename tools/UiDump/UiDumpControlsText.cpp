@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlEditAutoComplete.h"
 #include "Engine/Controls/CtlImeWindows.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
@@ -45,7 +46,7 @@ void FormProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 struct Form {
-    uint32_t frame, name, money, password, chat, text;
+    uint32_t frame, name, money, password, chat, text, search, notes;
 };
 
 void PrintTree(uint32_t frameId, unsigned depth) {
@@ -78,7 +79,7 @@ void Step(const Form& form, const char* what) {
         std::printf("\n");
         s_imeRequests.clear();
     }
-    for (uint32_t box : {form.name, form.money, form.password, form.chat}) {
+    for (uint32_t box : {form.name, form.money, form.password, form.chat, form.search, form.notes}) {
         char16_t text[256], display[256];
         CtlEditGetText(box, 256, text);
         CtlEditGetDisplayText(box, 256, display);
@@ -125,6 +126,17 @@ int UiDumpControlsText() {
     form.text = FrameCreate(form.frame, 0, 5, CtlTextProc, nullptr);
     FrameSetPosSize(form.text, Coord2f{10, 100}, Coord2f{160, 120});
     CtlTextSetRawText(form.text, u"Take <c=#FF0000>the key</c> to <a=5 color=#102030>the old gate</a><br>and wait.");
+    form.search = FrameCreate(form.frame, 0, 6, CtlEditAutoCompleteProc, nullptr);
+    FrameSetPosSize(form.search, Coord2f{10, 60}, Coord2f{300, 24});
+    TArray<char16_t> candidates;
+    for (const char16_t* name : {u"apricot", u"banana", u"apple"}) {
+        for (const char16_t* p = name; *p; ++p)
+            candidates.Add(*p);
+        candidates.Add(0);
+    }
+    CtlEditAutoCompleteSetCandidates(form.search, candidates);
+    form.notes = FrameCreate(form.frame, CTL_EDIT_STYLE_MULTILINE, 7, CtlEditProc, nullptr);
+    FrameSetPosSize(form.notes, Coord2f{200, 100}, Coord2f{180, 60});
     Step(form, "the form");
 
     FrameSetFocus(form.name);
@@ -167,6 +179,19 @@ int UiDumpControlsText() {
     }
     FrameKillFocus(form.chat);
     Step(form, "the link clicked and the chat box left");
+
+    FrameSetFocus(form.search);
+    Type(form.search, u"ap");
+    Step(form, "\"ap\" typed into the search box completes to the first candidate");
+    Key(form.search, 28, 0);
+    Key(form.search, 28, 0);
+    Step(form, "Down twice walks the shown candidates");
+
+    FrameSetFocus(form.notes);
+    Type(form.notes, u"first line");
+    Key(form.notes, 20, 0);
+    Type(form.notes, u"second");
+    Step(form, "two lines typed into the notes box");
 
     FrameDestroy(form.frame);
     FrameUpdate(0.05f, 0, 0);

@@ -93,3 +93,20 @@ TEST_F(CtlEditAutoCompleteTest, CandidatesKeepTheirItemsAcrossSetsAndLoseThemWhe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CtlEditAutoCompleteTest, TheShownCandidatesDraw) {
+    const uint32_t box = AutoBox();
+    SetCandidates(box, {u"apple", u"apricot"});
+    FrameSetFocus(box);
+    Type(box, u"a");
+    FrameUpdate(0, 0, 0);
+    FrameUpdate(0, 0, 0);
+    const uint32_t item = CtlAutoCompleteListGetItem(ListOf(box), 0);
+    EXPECT_TRUE(FrameIsVisible(item));
+    GrModel* const* models = nullptr;
+    EXPECT_GT(FrameGetContentModels(item, 6, &models), 0u);
+}
+
+}  // namespace
