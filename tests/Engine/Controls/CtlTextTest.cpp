@@ -6,6 +6,7 @@
 
 #include "Engine/Controls/CtlText.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -177,6 +178,47 @@ TEST_F(CtlTextTest, ATextControlWithoutTextMeasuresAndDrawsNothing) {
     TArray<char16_t> decoded;
     CtlTextGetDecodedText(text, &decoded);
     EXPECT_EQ(std::u16string(decoded.Data()), u"");
+}
+
+}  // namespace
+
+namespace {
+
+struct HoverSeen {
+    uint32_t ellipsis = 99;
+};
+HoverSeen g_hover;
+
+TEST_F(CtlTextTest, ATooWideSingleLineEndsInAnEllipsisThatTheHoverReports) {
+    const float w = CharWidth();
+    const uint32_t wide = TextFrame(u"abcdefghij", 5 * w, CTL_TEXT_STYLE_SINGLE_LINE | CTL_TEXT_STYLE_ELLIPSIS);
+    const uint32_t fits = TextFrame(u"abc", 5 * w, CTL_TEXT_STYLE_SINGLE_LINE | CTL_TEXT_STYLE_ELLIPSIS);
+    Hook([](const FrameMsgHeader* hdr, void* in, void*, int) {
+        if (hdr->msgId == FRAME_MSG_NOTIFY && static_cast<FrameNotifyRecord*>(in)->notifyId == CTL_TEXT_NOTIFY_HOVER)
+            g_hover.ellipsis = static_cast<const CtlTextHover*>(static_cast<FrameNotifyRecord*>(in)->data)->ellipsis;
+        return false;
+    });
+    for (uint32_t text : {wide, fits}) {
+        g_hover = {};
+        Send(text, FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t{1}));
+        EXPECT_EQ(g_hover.ellipsis, text == wide ? 1u : 0u);
+    }
+}
+
+TEST_F(CtlTextTest, AnImageTagWithoutItsImageIsPlacedEmptyAndLogged) {
+    CLogCapture log;
+    const uint32_t text = TextFrame(u"ab<img=0 size=(32,32) halign=right>c", 300);
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged |= line.find("CtlText is attempting to process a tag that uses image index 0, but only 0 image "
+                            "filenames have been specified") != std::string::npos;
+    EXPECT_TRUE(logged);
+    const uint32_t image = FrameGetChild(text, CTL_TEXT_CHILD_IMAGE);
+    ASSERT_NE(image, 0u);
+    const Rect2f rect = FrameGetRect(image);
+    EXPECT_FLOAT_EQ(rect.x1 - rect.x0, 32);
+    EXPECT_FLOAT_EQ(rect.x1, 300);  // right-aligned
+    EXPECT_FLOAT_EQ(rect.y1, 200 - FRAME_TEST_MONO_LINE);  // on a line of its own below "ab"
 }
 
 }  // namespace
