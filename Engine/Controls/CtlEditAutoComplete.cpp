@@ -329,12 +329,10 @@ void ArrangeList(AutoComplete* ac) {
 }  // namespace
 
 void CtlAutoCompleteListProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (!hdr->param)
+        return;  // the class messages: nothing to answer
     auto*& list = *reinterpret_cast<CandidateListObj**>(hdr->param);
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY:
-    case FRAME_MSG_CLASS_REGISTER:
-    case FRAME_MSG_CLASS_RELEASE:
-        return;
     case FRAME_MSG_GET_INSTANCE:
         *static_cast<void**>(out) = list;
         return;
@@ -398,18 +396,17 @@ void CtlAutoCompleteListGetShown(uint32_t listId, TArray<uint32_t>* codes) {
 int32_t CtlAutoCompleteListGetSelection(uint32_t listId) { return List(listId)->selected; }
 
 void CtlEditAutoCompleteProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    auto*& ac = *reinterpret_cast<AutoComplete**>(hdr->param);
-    switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY: {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
         auto* query = static_cast<FrameClassQuery*>(in);
         *query->baseProc = CtlEditProc;
         *query->baseFlags = 0;
         *query->baseParam = nullptr;
         return;
     }
-    case FRAME_MSG_CLASS_REGISTER:
-    case FRAME_MSG_CLASS_RELEASE:
-        return;
+    if (!hdr->param)
+        return;  // the other class messages
+    auto*& ac = *reinterpret_cast<AutoComplete**>(hdr->param);
+    switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
         ASSERTMSG(!(in && *static_cast<void**>(in)), "!*hdr.param");
         ac = MemNew<AutoComplete>(MemCategoryGetUI());

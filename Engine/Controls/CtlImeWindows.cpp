@@ -337,12 +337,10 @@ enum LifeStep { LIFE_DONE, LIFE_DEFAULT, LIFE_OTHER };
 // do; LIFE_DEFAULT: the default procedure still gets the message.
 template <class T>
 LifeStep WindowLife(const FrameMsgHeader* hdr, void* out) {
+    if (!hdr->param)
+        return LIFE_DONE;  // the class messages: nothing to answer
     auto*& object = *reinterpret_cast<T**>(hdr->param);
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY:
-    case FRAME_MSG_CLASS_REGISTER:
-    case FRAME_MSG_CLASS_RELEASE:
-        return LIFE_DONE;
     case FRAME_MSG_GET_INSTANCE:
         *static_cast<void**>(out) = object;
         return LIFE_DONE;

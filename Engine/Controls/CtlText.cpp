@@ -38,6 +38,8 @@ struct TextImageProp {
 constexpr uint32_t TEXT_IMAGE_MSG_SET = 79;
 
 void TextImageProc(const FrameMsgHeader* hdr, void* in, void*) {
+    if (!hdr->param)
+        return;  // the class messages: nothing to answer
     auto*& image = *reinterpret_cast<TextImage**>(hdr->param);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
