@@ -388,16 +388,21 @@ void LogFrameMetrics(const Frame* frame) {
                    h, descendants);
 }
 
-// A one-pixel ring around (0, 0, w, h): eight vertices, eight triangles.
-void AddDebugOutline(Frame* frame, float w, float h) {
+// The white material of outlines and flat fills, made on first use.
+GrMaterial* SolidMaterial() {
     if (!s_solidMaterial) {
         GrTexture* white = GrBuildColorTextureDefault(0xFFFFFFFF);
         s_solidMaterial = GrMaterialCreateFromTexture(white, CONTENT_IMAGE_MODE, 0, 0);
         if (white)
             white->Release();
-        if (!s_solidMaterial)
-            return;
     }
+    return s_solidMaterial;
+}
+
+// A one-pixel ring around (0, 0, w, h): eight vertices, eight triangles.
+void AddDebugOutline(Frame* frame, float w, float h) {
+    if (!SolidMaterial())
+        return;
     const float p = FrameGetPixelSize();
     const float ix = std::fmin(p, w / 2), iy = std::fmin(p, h / 2);
     const QuadVertex vertices[8] = {{0, 0, 0, 0, 0},       {w, 0, 0, 1, 0},           {w, h, 0, 1, 1},
@@ -639,6 +644,18 @@ uint8_t FrameContentGetBackdropAlpha(uint32_t frameId) {
 void FrameContentAddSnapped(uint32_t frameId, uint32_t count, GrModel* const* models, uint32_t layer) {
     ASSERTMSG(frameId, "frameId");
     AddModels(FrameFromId(frameId), count, models, CONTENT_ENTRY_SNAPPED, 255, layer, 0);
+}
+
+void FrameAddContentSolid(uint32_t frameId, const Rect2f& rect, uint32_t color, uint32_t layer) {
+    GrMaterial* material = SolidMaterial();
+    if (!material || !(rect.x1 > rect.x0 && rect.y1 > rect.y0))
+        return;
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetMaterialDefault(material);
+    params.SetModelRect(rect);
+    params.SetColor(color);
+    FrameAddContentModel(frameId, params);
 }
 
 void FrameFillContent(uint32_t frameId, uint32_t kind, uint32_t value, const Rect2f& rect, uint32_t layer) {

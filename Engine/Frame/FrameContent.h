@@ -118,6 +118,9 @@ void FrameAddContentBorderArt(uint32_t frameId, const Rect2f& rect, const char16
                               uint32_t layer);
 uint32_t FrameGetBorderArtCount();
 void FrameAddContentUserModel(uint32_t frameId, const FrameContentModelParams& params);
+// A flat rectangle of one colour (nothing for an empty rectangle or without
+// a device to make the white material on).
+void FrameAddContentSolid(uint32_t frameId, const Rect2f& rect, uint32_t color, uint32_t layer);
 void FrameFillContent(uint32_t frameId, uint32_t kind, uint32_t value, const Rect2f& rect, uint32_t layer);
 // Sets a 16-byte shader constant (the inner rectangle's token) or the model
 // parameter on every model of one layer; a layer the frame never used is

@@ -183,9 +183,9 @@ uint32_t CFixupApply::NameHash(const TextFixupSpan& span) const {
 void CFixupApply::Resolve(TextFixupSpan* span, bool afterWord) {
     const uint32_t hash = NameHash(*span);
     const unsigned position = afterWord ? FIXUP_POSITION_AFTER_WORD : FIXUP_POSITION_AFTER_SEPARATOR;
-    span->fixupData = TextFixupLookup(hash, m_language, position);
+    span->fixupData = TextFixupFind(hash, m_language, position);
     if (!span->fixupData && m_language)
-        span->fixupData = TextFixupLookup(hash, 0, position);
+        span->fixupData = TextFixupFind(hash, 0, position);
     if (span->fixupData)
         return;
     char16_t name[LOG_SPAN_CHARS + 1];

@@ -40,8 +40,12 @@ struct TextFixupRow {
 
 constexpr unsigned TEXT_FIXUP_ROWS = 56;
 
-// The first row with the hash that matches language and position, or null.
-const TextFixupRow* TextFixupLookup(uint32_t hash, unsigned language, unsigned position);
+// The first row in table order with the hash whose language and position
+// match (6 and 2 on either side match anything), or null. Rows are constant
+// and live as long as the program; any thread may look them up.
+const TextFixupRow* TextFixupFind(uint32_t hash, unsigned language, unsigned position);
+// The table, sorted by hash; rows of one hash keep their written order.
+const TextFixupRow* TextFixupRows();
 
 // Appends the final text of literal coded words (literal runs only, closed
 // by TERM_FINAL) and a terminator to dest. female is the default gender of

@@ -54,9 +54,9 @@ constexpr FixupName NAMES[TEXT_FIXUP_ROWS] = {
     {u"n:\"", 0, ANY, FIXUP_TYPE_REPLACE, WORD, FIXUP_N_QUOTED},
     {u"b", 0, ANY, FIXUP_TYPE_BREAK, ANYWHERE, FIXUP_BREAK},
     {u"s", 0, EN, FIXUP_TYPE_PLURAL, WORD, FIXUP_S},
+    {u"s", 0, ES, FIXUP_TYPE_PLURAL, WORD, FIXUP_S},
     {u"s", 0, FR, FIXUP_TYPE_PLURAL, WORD, FIXUP_S},
     {u"s", 0, DE, FIXUP_TYPE_PLURAL, WORD, FIXUP_S},
-    {u"s", 0, ES, FIXUP_TYPE_PLURAL, WORD, FIXUP_S},
     {u"an", 0, EN, FIXUP_TYPE_ARTICLE, ANYWHERE, FIXUP_EN_AN},
     {u"the", 0, EN, FIXUP_TYPE_ARTICLE, ANYWHERE, FIXUP_EN_THE},
     {u"이가", 0, KO, FIXUP_TYPE_PARTICLE, ANYWHERE, FIXUP_KO_I_GA},
@@ -101,7 +101,7 @@ void TextFixupStartup() {
                      [](const TextFixupRow& a, const TextFixupRow& b) { return a.hash < b.hash; });
 }
 
-const TextFixupRow* TextFixupLookup(uint32_t hash, unsigned language, unsigned position) {
+const TextFixupRow* TextFixupFind(uint32_t hash, unsigned language, unsigned position) {
     const TextFixupRow* row = std::lower_bound(s_rows, s_rows + TEXT_FIXUP_ROWS, hash,
                                                [](const TextFixupRow& r, uint32_t h) { return r.hash < h; });
     for (; row < s_rows + TEXT_FIXUP_ROWS && row->hash == hash; ++row) {
@@ -111,3 +111,5 @@ const TextFixupRow* TextFixupLookup(uint32_t hash, unsigned language, unsigned p
     }
     return nullptr;
 }
+
+const TextFixupRow* TextFixupRows() { return s_rows; }

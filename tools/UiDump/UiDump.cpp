@@ -5,6 +5,8 @@
 // prints after each step the messages the frames got, the frame tree (ids,
 // classes, rectangles, states, draw order) and the draw list.
 //
+// With --controls-text it shows the text controls instead (UiDumpControlsText.h).
+//
 // The null device opens a hidden window: run it with
 // SDL_VIDEODRIVER=offscreen when there is no display.
 
@@ -42,6 +44,7 @@
 #include "Services/File3/File.h"
 #include "Services/Timer/Timer.h"
 #include "tools/SceneDemo/SceneDemoTexture.h"
+#include "tools/UiDump/UiDumpControlsText.h"
 #include "tests/Support/TestNullDevice.h"
 
 namespace {
@@ -377,7 +380,8 @@ bool LoadFonts() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool controlsText = argc > 1 && std::string(argv[1]) == "--controls-text";
     CGrDevice* device = StartDevice();
     if (!device) {
         std::fprintf(stderr, "vl2-ui-dump: the null device did not open (no display? set SDL_VIDEODRIVER=offscreen)\n");
@@ -402,6 +406,14 @@ int main() {
     FrameStartForClient(s_client.x, s_client.y);
     FrameRegisterTextStyle(0, 0, 0, 0, 16, 0xFFE0E0E0);
     FrameSubscribeMsg(FrameGetRootId(), FRAME_MSG_REFRESH);
+    if (controlsText) {
+        const int rc = UiDumpControlsText();
+        FrameShutdown();
+        FontContextGet()->Shutdown();
+        s_material->Release();
+        GrDeviceRelease(device);
+        return rc;
+    }
 
     const uint32_t panel = Make(0, 0, u"Panel", u"", 0xFF202830, Rect2f{100, 100, 500, 600});
     s_classes[panel].role = ROLE_WINDOW;

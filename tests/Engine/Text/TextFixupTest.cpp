@@ -158,15 +158,117 @@ TEST_F(TextFixup, EnglishRowsServeOtherLanguagesAndReplacementsUseTheGenderFlag)
 
 TEST_F(TextFixup, TheTableIsFoundByHashLanguageAndPosition) {
     const uint32_t s = StrHashI(u"s");
-    EXPECT_EQ(TextFixupLookup(s, 0, 0), nullptr);
-    ASSERT_NE(TextFixupLookup(s, 2, 1), nullptr);
-    EXPECT_EQ(TextFixupLookup(s, 2, 1)->language, 2);
-    EXPECT_EQ(TextFixupLookup(s, 1, 1), nullptr);
+    EXPECT_EQ(TextFixupFind(s, 0, 0), nullptr);
+    ASSERT_NE(TextFixupFind(s, 2, 1), nullptr);
+    EXPECT_EQ(TextFixupFind(s, 2, 1)->language, 2);
+    EXPECT_EQ(TextFixupFind(s, 1, 1), nullptr);
     const uint32_t n = StrHashI(u"N");
-    EXPECT_EQ(TextFixupLookup(n, 3, 0)->type, FIXUP_TYPE_ATTRIBUTE);
-    EXPECT_EQ(TextFixupLookup(n, 3, 1)->type, FIXUP_TYPE_PLURAL);
-    EXPECT_EQ(TextFixupLookup(0x0477E01A, 4, 0)->type, FIXUP_TYPE_ATTRIBUTE);
-    EXPECT_EQ(TextFixupLookup(0x7E23DCAA, 4, 2)->type, FIXUP_TYPE_ATTRIBUTE);
+    EXPECT_EQ(TextFixupFind(n, 3, 0)->type, FIXUP_TYPE_ATTRIBUTE);
+    EXPECT_EQ(TextFixupFind(n, 3, 1)->type, FIXUP_TYPE_PLURAL);
+    EXPECT_EQ(TextFixupFind(0x0477E01A, 4, 0)->type, FIXUP_TYPE_ATTRIBUTE);
+    EXPECT_EQ(TextFixupFind(0x7E23DCAA, 4, 2)->type, FIXUP_TYPE_ATTRIBUTE);
+}
+
+// The rule table row by row: hash, language, type and position, in the
+// order in which rows of one hash are tried.
+struct FixupRowCase {
+    uint32_t hash;
+    uint8_t language, type, position;
+};
+constexpr FixupRowCase RULES[TEXT_FIXUP_ROWS] = {
+    {0x0477E01A, 6, 0, 0},
+    {0x0B81B762, 6, 0, 0},
+    {0x0C5AEFEC, 6, 0, 0},
+    {0x0EE05402, 6, 0, 0},
+    {0x0EE05432, 3, 1, 1},
+    {0x0F42F2A2, 1, 2, 2},
+    {0x16B35BF5, 3, 3, 2},
+    {0x1BFFDE88, 6, 0, 0},
+    {0x25A194EB, 6, 0, 0},
+    {0x2BF9BD5E, 3, 3, 2},
+    {0x2D1887E4, 0, 3, 2},
+    {0x2F8DE7BE, 6, 0, 2},
+    {0x33A5EAC2, 0, 1, 1},
+    {0x33A5EAC2, 4, 1, 1},
+    {0x33A5EAC2, 2, 1, 1},
+    {0x33A5EAC2, 3, 1, 1},
+    {0x41CD9892, 6, 0, 0},
+    {0x45FB21B0, 6, 4, 2},
+    {0x46E6B73D, 1, 2, 2},
+    {0x47988030, 3, 1, 1},
+    {0x47988080, 2, 3, 2},
+    {0x47988080, 4, 3, 2},
+    {0x48D633B8, 6, 0, 2},
+    {0x51B73700, 6, 1, 1},
+    {0x5EAF9055, 3, 3, 2},
+    {0x66DDF346, 4, 3, 2},
+    {0x69D5F712, 6, 4, 2},
+    {0x733972C1, 1, 2, 2},
+    {0x7754090C, 3, 1, 1},
+    {0x782D2CF2, 6, 4, 2},
+    {0x7A253792, 3, 3, 2},
+    {0x7E23DCAA, 6, 0, 0},
+    {0x81FF8DB2, 6, 5, 1},
+    {0x820B988D, 3, 3, 2},
+    {0x86A175A2, 3, 3, 2},
+    {0x9439A742, 6, 4, 2},
+    {0x9BB7CEB3, 6, 0, 0},
+    {0x9BB7CEB3, 3, 1, 1},
+    {0x9F439ECD, 6, 0, 2},
+    {0x9FAFBBCC, 2, 3, 2},
+    {0x9FFDDB59, 6, 0, 0},
+    {0xAF66AC63, 4, 1, 1},
+    {0xB3910700, 3, 3, 2},
+    {0xBA8DF0CB, 6, 1, 1},
+    {0xC067241E, 0, 3, 2},
+    {0xCFDDB272, 2, 1, 1},
+    {0xD2D31168, 6, 0, 0},
+    {0xDA59F993, 6, 5, 1},
+    {0xDBEFE72D, 3, 3, 2},
+    {0xE55CD33A, 1, 2, 2},
+    {0xE87B47C7, 6, 1, 1},
+    {0xE87B47E7, 6, 6, 2},
+    {0xF29C088E, 1, 2, 2},
+    {0xF327AD12, 6, 1, 1},
+    {0xF38BED4A, 6, 0, 1},
+    {0xF86832CC, 2, 1, 1},
+};
+
+TEST_F(TextFixup, TheRuleTableHoldsEveryRowInItsOrder) {
+    const TextFixupRow* rows = TextFixupRows();
+    for (unsigned i = 0; i < TEXT_FIXUP_ROWS; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].hash, RULES[i].hash);
+        EXPECT_EQ(rows[i].language, RULES[i].language);
+        EXPECT_EQ(rows[i].type, RULES[i].type);
+        EXPECT_EQ(rows[i].position, RULES[i].position);
+    }
+}
+
+// Index of the row found, -1 for none.
+int FindRow(uint32_t hash, unsigned language, unsigned position) {
+    const TextFixupRow* row = TextFixupFind(hash, language, position);
+    return row ? static_cast<int>(row - TextFixupRows()) : -1;
+}
+
+TEST_F(TextFixup, TheLookupTakesTheFirstRowOfTheHashThatFitsLanguageAndPosition) {
+    struct Case {
+        uint32_t hash;
+        unsigned language, position;
+        int row;
+    };
+    constexpr Case CASES[] = {
+        {0x00000001, 0, 0, -1}, {0xFFFFFFFF, 6, 2, -1},  // outside the table on either side
+        {0x33A5EAC2, 0, 1, 12}, {0x33A5EAC2, 4, 1, 13}, {0x33A5EAC2, 2, 1, 14}, {0x33A5EAC2, 3, 1, 15},
+        {0x33A5EAC2, 1, 1, -1}, {0x33A5EAC2, 0, 0, -1}, {0x33A5EAC2, 3, 0, -1},
+        {0x9BB7CEB3, 0, 0, 36}, {0x9BB7CEB3, 5, 0, 36}, {0x9BB7CEB3, 3, 1, 37}, {0x9BB7CEB3, 0, 1, -1},
+        {0x9BB7CEB3, 6, 1, 37}, {0x9BB7CEB3, 3, 2, 36},
+        {0x47988080, 2, 0, 20}, {0x47988080, 4, 1, 21}, {0x47988080, 6, 0, 20}, {0x47988080, 0, 2, -1},
+        {0xF86832CC, 2, 1, 55}, {0x0477E01A, 4, 0, 0},
+    };
+    for (const Case& c : CASES)
+        EXPECT_EQ(FindRow(c.hash, c.language, c.position), c.row)
+            << std::hex << c.hash << std::dec << " " << c.language << " " << c.position;
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// vl2-ui-dump --controls-text prints the text controls' form and script
+// exactly as the golden text has them.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/Support/TestCommand.h"
+
+namespace {
+
+TEST(UiDumpControlsText, PrintsTheGoldenTextForItsScript) {
+    const std::string out = TestCommandOutput(
+        std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --controls-text 2>&1"));
+    std::ifstream golden(VL_UI_DUMP_CONTROLS_TEXT_GOLDEN);
+    ASSERT_TRUE(golden) << VL_UI_DUMP_CONTROLS_TEXT_GOLDEN;
+    std::stringstream expected;
+    expected << golden.rdbuf();
+    std::string text = expected.str();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    EXPECT_EQ(out, text) << "to accept a new output: " VL_UI_DUMP " --controls-text > " VL_UI_DUMP_CONTROLS_TEXT_GOLDEN;
+}
+
+}  // namespace
