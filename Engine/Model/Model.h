@@ -633,6 +633,7 @@ protected:
 };
 // Null: no device; models load without a render model.
 void ModelSetScenePort(IModelScenePort* port);
+IModelScenePort* ModelScenePort();
 
 // ---- Links ----------------------------------------------------------------------
 constexpr uint32_t MODEL_LINK_REMOVE_CHILD_BONE_SCALE = 0x001;

@@ -222,9 +222,9 @@ void CModelEffectComponent::RemoveMaterialOverride(uint64_t token) {
             EffectReleaseOverride(record);
         m_overrides.Clear();
     }
-    IModelEffectPort* port = ModelEffectPort();
+    IModelScenePort* scene = ModelScenePort();
     IModelRenderPort* files = ModelFileGetRenderPort();
-    if (!m_model->m_model || !port || !files)
+    if (!m_model->m_model || !scene || !files)
         return;
     for (uint32_t k = 0; k < m_model->m_submodelCount; ++k) {
         if (token && !SubmodelHasMaterial(k, token))
@@ -232,7 +232,7 @@ void CModelEffectComponent::RemoveMaterialOverride(uint64_t token) {
         uint32_t flags = 0;
         if (ModelMaterial* own = m_model->CreateMaterial(EffectMaterialRecord(m_model->m_submodelData[k]), 0, nullptr,
                                                          &flags)) {
-            port->ModelSetSubmodelMaterial(m_model->m_model, k, own);
+            scene->ModelSetSubmodelMaterial(m_model->m_model, k, own);
             files->MaterialRelease(own);
         }
         m_model->m_submodelData[k].flags &= ~MODEL_SUBMODEL_OVERRIDE;
@@ -254,9 +254,9 @@ bool CModelEffectComponent::SubmodelHasMaterial(uint32_t submodel, uint64_t toke
 }
 
 void CModelEffectComponent::ApplyOverride(const ModelMaterialOverride& record, uint32_t submodel) {
-    IModelEffectPort* port = ModelEffectPort();
+    IModelScenePort* scene = ModelScenePort();
     IModelRenderPort* files = ModelFileGetRenderPort();
-    if (!port || !files)
+    if (!scene || !files)
         return;
     ModelSubmodel& entry = m_model->m_submodelData[submodel];
     const ModelMaterialDataV65 own = EffectMaterialRecord(entry);
@@ -334,7 +334,7 @@ void CModelEffectComponent::ApplyOverride(const ModelMaterialOverride& record, u
                 files->TextureRelease(texture);
     }
     if (material) {
-        port->ModelSetSubmodelMaterial(m_model->m_model, submodel, material);
+        scene->ModelSetSubmodelMaterial(m_model->m_model, submodel, material);
         files->MaterialRelease(material);
     }
     entry.flags |= MODEL_SUBMODEL_OVERRIDE;

@@ -46,11 +46,11 @@ constexpr uint32_t MAX_EFFECT_WIND_RECORDS = 30;
 constexpr uint32_t EFFECT_LIGHT_SCENE_FLAGS = 8;
 
 // The render scene's side of the model effects. Null: no device; the pools
-// hand out records but show nothing, morph buffers stay as built.
+// hand out records but show nothing, morph buffers stay as built. What the
+// render model itself does (submodel materials, texture transforms, device
+// metrics) goes through the scene port (IModelScenePort).
 class IModelEffectPort {
 public:
-    // The graphics quality level (the device's metric 13, refreshed).
-    virtual uint32_t DeviceQualityLevel() = 0;
     virtual ModelSceneLight* LightCreate(uint32_t lightFlags) = 0;
     virtual void LightRelease(ModelSceneLight* light) = 0;
     virtual void LightSetEnabled(ModelSceneLight* light, bool enabled) = 0;
@@ -66,18 +66,12 @@ public:
     virtual void WindSetRange(ModelSceneWind* wind, float nearDistance, float farDistance) = 0;
     virtual void WindSetPosition(ModelSceneWind* wind, const Coord3f& position) = 0;
     virtual void WindSetScene(ModelSceneWind* wind, GrScene* scene) = 0;
-    // The render model's submodel shows the material (the render model
-    // takes its own reference).
-    virtual void ModelSetSubmodelMaterial(GrModel* model, uint32_t submodel, ModelMaterial* material) = 0;
     // A soft body of a model file (null when its data do not hold
     // together); boneSlots are the skeleton's bone indices of its bones.
     virtual ModelSoftBody* SoftBodyCreate(uint32_t vertexCount, uint32_t fvf, const void* vertices,
                                           uint32_t indexCount, const uint16_t* indices, uint32_t boneCount,
                                           const uint32_t* boneSlots, uint32_t value) = 0;
     virtual void SoftBodyRelease(ModelSoftBody* softBody) = 0;
-    // A texture transform of a submodel's texture input (0 to 3): two rows
-    // of (u, v, w, offset).
-    virtual void ModelSetTextureTransform(GrModel* model, uint32_t submodel, uint32_t input, const float rows[8]) = 0;
     // A morphing submodel's own vertex buffer: its vertices in its own
     // vertex format; the unlock hands the bounding box of the new vertices.
     virtual uint8_t* GeosetLockVertices(ModelGeoset* geoset, uint32_t vertexCount, uint32_t* fvf) = 0;
@@ -88,6 +82,10 @@ protected:
 };
 void ModelSetEffectPort(IModelEffectPort* port);
 IModelEffectPort* ModelEffectPort();
+
+// The device metric that gives the graphics quality level, which sets how
+// many scene lights and winds the pools share out.
+constexpr uint32_t MODEL_DEVICE_METRIC_QUALITY = 13;
 
 // Updates both pools, ranking their records against the model view
 // (ModelSetModelView); the per-frame model pass calls it before the models
@@ -130,6 +128,6 @@ void MorphApplyTargets(uint32_t targetCount, const ModelMeshMorphTargetV66* targ
 // The texture transform of a UV animation's five values (rotation, scale u,
 // scale v, offset u, offset v): rows (c·su, -s·sv, 0, ou') and
 // (s·su, c·sv, 0, ov'), turning and scaling about the texture's centre.
-void ModelUvAnimRows(const float values[5], float rows[8]);
+void ModelUvAnimRows(const float values[5], float rows[2][4]);
 // Texture inputs a submodel's texture transforms cover.
 constexpr uint32_t MODEL_TEXTURE_INPUTS_MAX = 4;

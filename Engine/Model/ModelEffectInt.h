@@ -49,7 +49,7 @@ struct ModelMorphState {
 // highest input set so far.
 struct ModelTexTransforms {
     uint32_t count = 0;
-    float rows[MODEL_TEXTURE_INPUTS_MAX][8];
+    float rows[MODEL_TEXTURE_INPUTS_MAX][2][4];
 };
 // The most texture slots one material takes.
 constexpr uint32_t MODEL_MATERIAL_TEXTURES_MAX = 16;

@@ -140,14 +140,14 @@ void CModelEffectComponent::ApplyAnimatedLightsAndWinds(CAnimSampleStateControl*
 
 // ---- Texture transforms of UV animations ------------------------------------------
 
-void ModelUvAnimRows(const float values[5], float rows[8]) {
+void ModelUvAnimRows(const float values[5], float rows[2][4]) {
     const float rotation = values[0], su = values[1], sv = values[2], ou = values[3], ov = values[4];
     const float c = rotation != 0.0f ? std::cos(rotation) : 1.0f;
     const float s = rotation != 0.0f ? std::sin(rotation) : 0.0f;
     const float first[4] = {c * su, -s * sv, 0.0f, ou - (c * su - s * sv) * 0.5f + 0.5f};
     const float second[4] = {s * su, c * sv, 0.0f, -ov - (c * sv + s * su) * 0.5f + 0.5f};
-    std::memcpy(rows, first, sizeof(first));
-    std::memcpy(rows + 4, second, sizeof(second));
+    std::memcpy(rows[0], first, sizeof(first));
+    std::memcpy(rows[1], second, sizeof(second));
 }
 
 bool ModelEffectSetUvAnim(CModel* model, uint32_t submodel, uint32_t input, const float values[5]) {
@@ -158,12 +158,12 @@ bool ModelEffectSetUvAnim(CModel* model, uint32_t submodel, uint32_t input, cons
     if (effects->m_texTransforms.Count() < model->m_submodelData.Count())
         effects->m_texTransforms.SetCount(model->m_submodelData.Count());
     ModelTexTransforms& transforms = effects->m_texTransforms[submodel];
-    static constexpr float IDENTITY[8] = {1, 0, 0, 0, 0, 1, 0, 0};
+    static constexpr float IDENTITY[2][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}};
     while (transforms.count <= input)
         std::memcpy(transforms.rows[transforms.count++], IDENTITY, sizeof(IDENTITY));
     ModelUvAnimRows(values, transforms.rows[input]);
-    if (IModelEffectPort* port = ModelEffectPort(); port && model->m_model)
-        port->ModelSetTextureTransform(model->m_model, submodel, input, transforms.rows[input]);
+    if (IModelScenePort* scene = ModelScenePort(); scene && model->m_model)
+        scene->ModelSetTextureTransform(model->m_model, submodel, input, transforms.rows[input]);
     return true;
 }
 

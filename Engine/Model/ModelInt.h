@@ -735,7 +735,6 @@ int ModelComputeCount();
 void ModelComputeCountAdd(int delta);
 // The per-frame update list.
 bool ModelIsMarkedForUpdate(const CModel* model);
-IModelScenePort* ModelScenePort();
 // Logs the leak report of the models still alive; the number of creation
 // sites with leaks.
 unsigned ModelLogLeaks();

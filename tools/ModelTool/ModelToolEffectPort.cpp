@@ -72,12 +72,3 @@ void CModelToolEffectPort::WindSetScene(ModelSceneWind* wind, GrScene* scene) {
     Note(Of(wind), "scene %s", scene ? "set" : "none");
 }
 
-void CModelToolEffectPort::ModelSetSubmodelMaterial(GrModel*, uint32_t submodel, ModelMaterial*) {
-    Note(nullptr, "submodel %u material", submodel);
-}
-void CModelToolEffectPort::ModelSetTextureTransform(GrModel*, uint32_t submodel, uint32_t input, const float rows[8]) {
-    Note(nullptr, "submodel %u texture %u transform %.3f %.3f %.3f %.3f | %.3f %.3f %.3f %.3f", submodel, input,
-         static_cast<double>(rows[0]), static_cast<double>(rows[1]), static_cast<double>(rows[2]),
-         static_cast<double>(rows[3]), static_cast<double>(rows[4]), static_cast<double>(rows[5]),
-         static_cast<double>(rows[6]), static_cast<double>(rows[7]));
-}

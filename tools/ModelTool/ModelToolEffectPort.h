@@ -2,8 +2,7 @@
 // The model tool's side of the model effects: it hands out scene lights and
 // winds of its own, numbered in the order it makes them, and records each
 // call as a line of text ("light 2 position 1 2 3"), which the scene command
-// prints per frame. Its quality level sets how many light slots the pool
-// keeps. It makes no soft bodies and no morph buffers.
+// prints per frame. It makes no soft bodies and no morph buffers.
 
 #include <memory>
 #include <string>
@@ -13,12 +12,9 @@
 
 class CModelToolEffectPort final : public IModelEffectPort {
 public:
-    explicit CModelToolEffectPort(uint32_t quality) : m_quality(quality) {}
-
     // The calls recorded since the last Take, in order.
     std::vector<std::string> Take();
 
-    uint32_t DeviceQualityLevel() override { return m_quality; }
     ModelSceneLight* LightCreate(uint32_t lightFlags) override;
     void LightRelease(ModelSceneLight* light) override;
     void LightSetEnabled(ModelSceneLight* light, bool enabled) override;
@@ -33,13 +29,11 @@ public:
     void WindSetRange(ModelSceneWind* wind, float nearDistance, float farDistance) override;
     void WindSetPosition(ModelSceneWind* wind, const Coord3f& position) override;
     void WindSetScene(ModelSceneWind* wind, GrScene* scene) override;
-    void ModelSetSubmodelMaterial(GrModel* model, uint32_t submodel, ModelMaterial* material) override;
     ModelSoftBody* SoftBodyCreate(uint32_t, uint32_t, const void*, uint32_t, const uint16_t*, uint32_t,
                                   const uint32_t*, uint32_t) override {
         return nullptr;
     }
     void SoftBodyRelease(ModelSoftBody*) override {}
-    void ModelSetTextureTransform(GrModel* model, uint32_t submodel, uint32_t input, const float rows[8]) override;
     uint8_t* GeosetLockVertices(ModelGeoset*, uint32_t, uint32_t*) override { return nullptr; }
     void GeosetUnlockVertices(ModelGeoset*, const Coord3f&, const Coord3f&) override {}
 
@@ -55,7 +49,6 @@ private:
     Object* Make(const char* kind, unsigned* counter);
     void Note(const Object* object, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-    uint32_t m_quality;
     unsigned m_lights = 0;
     unsigned m_winds = 0;
     std::vector<std::unique_ptr<Object>> m_objects;

@@ -81,8 +81,8 @@ constexpr SceneLight SCENE_BIPED_LIGHTS[] = {
 constexpr SceneLight SCENE_SWORD_LIGHTS[] = {
     {"Tip", {80, 120, 255}, 0.75f, 5.0f, 120.0f},
 };
-// Quality level 1: the light pool keeps three slots, the wind pool none.
-constexpr uint32_t SCENE_QUALITY = 1;
+// Quality level 1 (the tool's scene port answers every device metric so):
+// the light pool keeps three slots, the wind pool none.
 // The camera looks along -y at the biped from 300 ahead of it.
 constexpr Coord3f SCENE_EYE{0.0f, -300.0f, -100.0f};
 constexpr Coord3f SCENE_VIEW{0.0f, 1.0f, 0.0f};
@@ -280,7 +280,7 @@ int ModelToolScene() {
     JmStartup(&setup);
     CModelToolFilePort files;
     CModelToolScenePort port;
-    CModelToolEffectPort effects(SCENE_QUALITY);
+    CModelToolEffectPort effects;
     ModelFileSetRenderPort(&files);
     ModelSetScenePort(&port);
     ModelSetEffectPort(&effects);

@@ -21,7 +21,6 @@ struct EffectFakeObject {
 
 class CEffectLog final : public IModelEffectPort {
 public:
-    uint32_t DeviceQualityLevel() override { return quality; }
     ModelSceneLight* LightCreate(uint32_t flags) override {
         objects.push_back(std::make_unique<EffectFakeObject>(EffectFakeObject{++m_lights}));
         Add("light " + std::to_string(m_lights) + " create flags " + std::to_string(flags));
@@ -69,10 +68,6 @@ public:
         Add(Name("wind", wind) + " position " + Num(p.x) + " " + Num(p.y) + " " + Num(p.z));
     }
     void WindSetScene(ModelSceneWind* wind, GrScene*) override { Add(Name("wind", wind) + " scene"); }
-    void ModelSetSubmodelMaterial(GrModel*, uint32_t submodel, ModelMaterial* material) override {
-        submodelMaterials[submodel] = material;
-        Add("submodel " + std::to_string(submodel) + " material");
-    }
     ModelSoftBody* SoftBodyCreate(uint32_t vertexCount, uint32_t, const void*, uint32_t indexCount, const uint16_t*,
                                   uint32_t boneCount, const uint32_t* bones, uint32_t) override {
         objects.push_back(std::make_unique<EffectFakeObject>(EffectFakeObject{++m_softBodies}));
@@ -86,12 +81,6 @@ public:
     void SoftBodyRelease(ModelSoftBody* softBody) override {
         Fake(softBody)->released = true;
         Add(Name("soft body", softBody) + " release");
-    }
-    void ModelSetTextureTransform(GrModel*, uint32_t submodel, uint32_t input, const float rows[8]) override {
-        std::string line = "texture transform " + std::to_string(submodel) + "/" + std::to_string(input);
-        for (int i = 0; i < 8; ++i)
-            line += (i == 4 ? " |" : "") + std::string(" ") + Num(rows[i]);
-        Add(line);
     }
     uint8_t* GeosetLockVertices(ModelGeoset* geoset, uint32_t count, uint32_t* fvf) override {
         Buffer& buffer = buffers[geoset];
@@ -127,8 +116,6 @@ public:
     std::vector<std::string> log;
     std::vector<std::unique_ptr<EffectFakeObject>> objects;
     std::map<ModelGeoset*, Buffer> buffers;
-    std::map<uint32_t, ModelMaterial*> submodelMaterials;
-    uint32_t quality = 3;
     uint32_t vertexFvf = 0;
     uint32_t vertexStride = 0;
 

@@ -66,6 +66,16 @@ protected:
             return model->IsLoadFinalized();
         });
     }
+    // The material a submodel of the model's render model shows.
+    static ModelMaterial* Shown(CModel* model, uint32_t submodel) {
+        return SceneFake(model->m_model)->materials[submodel];
+    }
+    size_t SceneLines(const std::string& prefix) const {
+        size_t n = 0;
+        for (const std::string& line : m_scene.log)
+            n += line.compare(0, prefix.size(), prefix) == 0;
+        return n;
+    }
     CEffectLog m_effects;
 };
 
@@ -190,10 +200,10 @@ TEST_F(ModelEffectTest, OverridesReplaceSubmodelMaterialsAndRemovalRestoresThem)
     const char16_t* names[] = {u"diffuse"};
     ModelTexture* textures[] = {&glow};
     model->SetTextureOverrideEx(u"Materials/glow.tmat", 0, 1, names, textures, 0, 0, false);
-    EXPECT_EQ(m_effects.Lines("submodel").size(), submodels);
+    EXPECT_EQ(SceneLines("material "), submodels);
     ASSERT_EQ(model->m_effectc->m_overrides.Count(), 1u);
     EXPECT_EQ(model->m_submodelData[0].flags & MODEL_SUBMODEL_OVERRIDE, MODEL_SUBMODEL_OVERRIDE);
-    ModelMaterial* shown = m_effects.submodelMaterials[0];
+    ModelMaterial* shown = Shown(model, 0);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->name, "Materials/glow.tmat");
     ASSERT_EQ(shown->textures.size(), 1u);
@@ -206,11 +216,11 @@ TEST_F(ModelEffectTest, OverridesReplaceSubmodelMaterialsAndRemovalRestoresThem)
     model->SetTextureOverrideEx(u"Materials/glow.tmat", 0, 1, names, textures, 0, 0, false);
     EXPECT_EQ(model->m_effectc->m_overrides.Count(), 1u) << "token 0 replaces every named override";
 
-    m_effects.log.clear();
+    m_scene.log.clear();
     model->RemoveMaterialOverride(0);
     EXPECT_EQ(model->m_effectc->m_overrides.Count(), 0u);
-    EXPECT_EQ(m_effects.Lines("submodel").size(), submodels);
-    EXPECT_EQ(m_effects.submodelMaterials[0]->name, "Materials/box.tmat");
+    EXPECT_EQ(SceneLines("material "), submodels);
+    EXPECT_EQ(Shown(model, 0)->name, "Materials/box.tmat");
     EXPECT_EQ(model->m_submodelData[0].flags & MODEL_SUBMODEL_OVERRIDE, 0u);
     model->Release();
     EXPECT_EQ(glow.refs, 1) << "every reference the overrides took is returned";
@@ -225,7 +235,7 @@ TEST_F(ModelEffectTest, AnOverrideWithMoreThanSixteenTexturesKeepsSixteen) {
     CLogCapture log;
     model->SetTextureOverrideEx(u"Materials/many.tmat", 0, 20, nullptr, textures.data(), 0, 0, false);
     EXPECT_EQ(model->m_effectc->m_overrides[0]->textureCount, MODEL_MATERIAL_TEXTURES_MAX);
-    EXPECT_EQ(m_effects.submodelMaterials[0]->textures.size(), 16u);
+    EXPECT_EQ(Shown(model, 0)->textures.size(), 16u);
     EXPECT_EQ(pool[16].refs, 1) << "slots past 16 are not taken";
     bool logged = false;
     for (const std::string& line : CLogCapture::Take())
@@ -419,24 +429,24 @@ TEST_F(ModelEffectTest, UvAnimationsSetTextureTransformsOfTheFirstFourInputsOnly
         const char* line;  // empty: ignored
     };
     const Case cases[] = {
-        {"scale u by 2 about the centre", 0, {0, 2, 1, 0, 0}, "texture transform 0/0 2 -0 0 -0.5 | 0 1 0 0"},
-        {"offsets", 1, {0, 1, 1, 0.25f, 0.5f}, "texture transform 0/1 1 -0 0 0.25 | 0 1 0 -0.5"},
-        {"a quarter turn", 3, {1.5707964f, 1, 1, 0, 0}, "texture transform 0/3 -4.37114e-08 -1 0 1 | 1 -4.37114e-08 0 2.98023e-08"},
+        {"scale u by 2 about the centre", 0, {0, 2, 1, 0, 0}, "texture transform 0/0 2 -0 0 -0.5 / 0 1 0 0"},
+        {"offsets", 1, {0, 1, 1, 0.25f, 0.5f}, "texture transform 0/1 1 -0 0 0.25 / 0 1 0 -0.5"},
+        {"a quarter turn", 3, {1.5707964f, 1, 1, 0, 0}, "texture transform 0/3 -4.37114e-08 -1 0 1 / 1 -4.37114e-08 0 2.98023e-08"},
         {"input 4 from the file is ignored", 4, {0, 1, 1, 0, 0}, ""},
         {"input 200 too", 200, {0, 1, 1, 0, 0}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_effects.log.clear();
+        m_scene.log.clear();
         EXPECT_EQ(ModelEffectSetUvAnim(model, 0, c.input, c.values), *c.line != 0);
-        EXPECT_EQ(m_effects.log, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+        EXPECT_EQ(m_scene.log, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     }
     // The count grew to cover input 3, the inputs between are identity.
     ASSERT_GE(model->m_effectc->m_texTransforms.Count(), 1u);
     const ModelTexTransforms& transforms = model->m_effectc->m_texTransforms[0];
     EXPECT_EQ(transforms.count, 4u);
-    EXPECT_EQ(transforms.rows[2][0], 1.0f);
-    EXPECT_EQ(transforms.rows[2][5], 1.0f);
+    EXPECT_EQ(transforms.rows[2][0][0], 1.0f);
+    EXPECT_EQ(transforms.rows[2][1][1], 1.0f);
     model->Release();
 }
 
