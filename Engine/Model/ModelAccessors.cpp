@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Services/File3/FileId.h"
@@ -258,8 +259,8 @@ float CModel::StopEffects() {
     return GetEffectsRemainingTime();
 }
 
-// Effects come with the effect component: none has time left.
-float CModel::GetEffectsRemainingTime() const { return 0.0f; }
+// The longest of the clouds', streaks' and lightning systems' own times.
+float CModel::GetEffectsRemainingTime() const { return ModelEffectRemainingTime(this); }
 
 void CModel::SetEffectLightsEnabled(bool enabled) {
     if (enabled)
