@@ -395,7 +395,7 @@ void EffectUpdateStreaks(IModelEffectPort* port, CModel* model, CModelEffectComp
                     MathMatrixMultiply(&world, bone, toModel);
                 }
                 port->StreakSetAnchorFrame(streak.object, static_cast<uint32_t>(anchor.slot), world,
-                                           !owner->IsBoneMasked(anchor.bone));
+                                           owner->IsBoneMasked(anchor.bone));
             }
         port->StreakLock(streak.object, false);
         port->StreakSetEnabled(streak.object, streak.bone < 0 || EffectEnabled(model, streak.bone));
