@@ -134,8 +134,12 @@ TEST_F(ModelEffectTest, TheModelPassShowsAModelsLightAndWindThroughTheScene) {
         ModelUpdate(8, 0.0f, 0.05f);
     const std::string at = CEffectLog::Num(head.x) + " " + CEffectLog::Num(head.y) + " " + CEffectLog::Num(head.z);
     // Frame 1 assigns the slots; then the light shows at once and the wind
-    // fades in over two frames.
-    EXPECT_EQ(m_effects.log, (std::vector<std::string>{
+    // fades in over two frames. (The sample's effect pieces step as well.)
+    std::vector<std::string> shown;
+    for (const std::string& line : m_effects.log)
+        if (line.compare(0, 6, "light ") == 0 || line.compare(0, 5, "wind ") == 0)
+            shown.push_back(line);
+    EXPECT_EQ(shown, (std::vector<std::string>{
                                  "light 1 create flags 8", "wind 1 create", "light 1 color 2 0 0", "light 1 range 0 0",
                                  "light 1 position " + at, "light 1 scene", "wind 1 range 0 0", "wind 1 position " + at,
                                  "wind 1 scene", "wind 1 strength 2", "wind 1 strength 4"}));
