@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
+#include "Engine/Model/ModelLinkInt.h"
 #include "Services/Packfile/Packfile.h"
 #include "Services/Token/Token.h"
 
@@ -52,6 +53,48 @@ void EffectReleaseOverride(ModelMaterialOverride* record) {
                 files->TextureRelease(record->textures[i]);
     }
     MemDelete(record);
+}
+
+}  // namespace
+
+namespace {
+
+// Calls call(child) for every link record of the model whose flags hold
+// linkFlags (and FORWARD_PROPERTIES unless every record is asked for), only
+// for the given child's records when one is given; the last record first.
+template <class Call>
+void EffectEachLinked(CModel* model, uint32_t linkFlags, bool every, CModel* only, const Call& call) {
+    if (!model->m_linkc)
+        return;
+    const TArray<ModelBoneLinkNode*>& nodes = model->m_linkc->nodes;
+    for (uint32_t n = nodes.Count(); n-- > 0;)
+        for (uint32_t r = nodes[n]->records.Count(); r-- > 0;) {
+            const ModelLinkRecord& record = nodes[n]->records[r];
+            if ((record.flags & linkFlags) != linkFlags || (only && record.child != only))
+                continue;
+            if (every || (record.flags & MODEL_LINK_FORWARD_PROPERTIES))
+                call(record.child);
+        }
+}
+
+// An override handed to a child as the child's own override.
+void EffectForwardOverride(const ModelMaterialOverride& record, CModel* child) {
+    if (record.handle) {
+        child->SetTextureOverrideHandle(record.handle, record.material, record.propagate);
+        return;
+    }
+    char16_t names[MODEL_MATERIAL_TEXTURES_MAX][24];
+    const char16_t* namePointers[MODEL_MATERIAL_TEXTURES_MAX] = {};
+    bool named = false;
+    for (uint32_t i = 0; i < record.textureCount; ++i)
+        if (record.textureNames[i]) {
+            Token64::ToString(names[i], 24, Token64(record.textureNames[i]));
+            namePointers[i] = names[i];
+            named = true;
+        }
+    child->SetTextureOverrideEx(record.shader.Count() ? record.shader.Data() : nullptr, record.material,
+                                record.textureCount, named ? namePointers : nullptr, record.textures,
+                                record.words[0], record.words[1], record.propagate);
 }
 
 }  // namespace
@@ -132,6 +175,7 @@ void CModelEffectComponent::ApplyEffects() {
     ASSERTMSG(m_model->m_model, "m_model->m_model");
     ApplyMaterialOverrides();
     ReapplyMaterialConstants();
+    ApplyTint(nullptr);
     TArray<ModelPendingLightning*> lightning(std::move(m_pendingActionPoints));
     for (ModelPendingLightning* pending : lightning) {
         for (const ModelPendingActionPoint& entry : pending->entries)
@@ -213,6 +257,8 @@ void CModelEffectComponent::SetMaterialOverrideEx(const char16_t* shader, uint64
 }
 
 void CModelEffectComponent::RemoveMaterialOverride(uint64_t token) {
+    EffectEachLinked(m_model, MODEL_LINK_INHERIT_MATERIALS, true, nullptr,
+                     [&](CModel* linked) { linked->RemoveMaterialOverride(token); });
     if (token && m_overrides.Count()) {
         for (uint32_t i = 0; i < m_overrides.Count(); ++i)
             if (m_overrides[i]->material == token) {
@@ -242,13 +288,36 @@ void CModelEffectComponent::RemoveMaterialOverride(uint64_t token) {
     }
 }
 
-void CModelEffectComponent::ApplyMaterialOverrides() {
-    if (!m_model->m_model)
-        return;
-    for (const ModelMaterialOverride* record : m_overrides)
+void CModelEffectComponent::ApplyMaterialOverrides(CModel* child) {
+    for (uint32_t i = 0; i < m_overrides.Count(); ++i) {
+        const ModelMaterialOverride* record = m_overrides[i];
+        if (record->propagate)
+            EffectEachLinked(m_model, MODEL_LINK_INHERIT_MATERIALS, true, child,
+                             [&](CModel* linked) { EffectForwardOverride(*record, linked); });
+        if (child || !m_model->m_model)
+            continue;
         for (uint32_t k = 0; k < m_model->m_submodelCount; ++k)
             if (!record->material || SubmodelHasMaterial(k, record->material))
                 ApplyOverride(*record, k);
+    }
+}
+
+void CModelEffectComponent::SetTint(uint64_t name, const float value[4], bool force) {
+    m_tintName = name;
+    std::memcpy(m_tint, value, sizeof(m_tint));
+    m_tintForced = force;
+    m_tintSet = true;
+    if (m_model->IsLoadFinalized())
+        ApplyTint(nullptr);
+}
+
+void CModelEffectComponent::ApplyTint(CModel* child) {
+    if (!m_tintSet)
+        return;
+    EffectEachLinked(m_model, MODEL_LINK_INHERIT_TINT, m_tintForced, child,
+                     [&](CModel* linked) { linked->SetTint(m_tintName, m_tint, m_tintForced); });
+    if (!child)
+        ModelTintSubmodels(m_model, m_tintName, m_tint);
 }
 
 bool CModelEffectComponent::SubmodelHasMaterial(uint32_t submodel, uint64_t token) const {

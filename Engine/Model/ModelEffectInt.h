@@ -187,7 +187,10 @@ public:
                                const char16_t* const* textureNames, ModelTexture* const* textures, uint32_t word0,
                                uint32_t word1, bool propagate);
     void RemoveMaterialOverride(uint64_t token);
-    void ApplyMaterialOverrides();
+    // child: only its link's share of the overrides (the model's own
+    // submodels are left as they are); null: every linked child and the
+    // model itself.
+    void ApplyMaterialOverrides(CModel* child = nullptr);
     void PruneMaterialConstants();
     void SetMaterialConstant(uint32_t key, const float value[4], bool declaredOnly, uint64_t token);
     void SetSubmodelMaterialConstant(uint32_t key, const float value[4], int32_t submodel, bool declaredOnly);
@@ -195,6 +198,10 @@ public:
     void LightningSetActionPoints(uint64_t lightning, IModel* target, uint32_t count, const uint64_t* sources,
                                   const uint64_t* destinations);
     void SetStreakAnchors(uint64_t streak, IModel* target, uint32_t count, const uint64_t* bones);
+    // The tint: stored, and once the model is load-finalized applied to its
+    // submodels and handed to the children linked to follow it.
+    void SetTint(uint64_t name, const float value[4], bool force);
+    void ApplyTint(CModel* child);
 
     // The load: the lights and winds of the geometry file (once per build);
     // the teardown before a rebuild.
@@ -249,6 +256,8 @@ private:
     void ReleasePieces();
 };
 
+// Every submodel whose base tint differs takes the tint (ModelTint.cpp).
+void ModelTintSubmodels(CModel* model, uint64_t name, const float value[4]);
 // The component, made on first need.
 CModelEffectComponent* ModelEffectGet(CModel* model);
 void ModelEffectDestroy(CModel* model);

@@ -455,3 +455,85 @@ TEST_F(ModelEffectTest, UvAnimationsSetTextureTransformsOfTheFirstFourInputsOnly
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelEffectTest, TintsReachTheChildrenLinkedToFollowThem) {
+    CModel* parent = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"parent.tmdl2");
+    struct Child {
+        const char16_t* file;
+        uint32_t flags;
+        bool takesTint, takesForcedTint;
+    };
+    const Child links[] = {
+        {u"following.tmdl2", MODEL_LINK_INHERIT_TINT | MODEL_LINK_FORWARD_PROPERTIES, true, true},
+        {u"forced-only.tmdl2", MODEL_LINK_INHERIT_TINT, false, true},
+        {u"forwarded-only.tmdl2", MODEL_LINK_FORWARD_PROPERTIES, false, false},
+    };
+    std::vector<CModel*> children;
+    for (const Child& link : links) {
+        children.push_back(LoadStatic(MODEL_LOAD_SYNCHRONOUS, link.file));
+        parent->LinkModel(ModelTestToken("head"), children.back(), 0, link.flags, nullptr);
+    }
+    auto tintOf = [](CModel* model) {
+        uint64_t name;
+        float value[4];
+        model->GetTint(&name, value);
+        return name == ModelTestToken("red") ? value[0] : name == ModelTestToken("blue") ? -value[2] : 0.0f;
+    };
+    const float red[4] = {0.5f, 0, 0, 1}, blue[4] = {0, 0, 0.25f, 1};
+    parent->SetTint(ModelTestToken("red"), red, false);
+    EXPECT_EQ(tintOf(parent), 0.5f);
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(tintOf(children[i]), links[i].takesTint ? 0.5f : 0.0f) << ModelTestNarrow(links[i].file);
+    parent->SetTint(ModelTestToken("blue"), blue, true);
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(tintOf(children[i]), links[i].takesForcedTint ? -0.25f : 0.0f) << ModelTestNarrow(links[i].file);
+    // A child linked later takes the tint at once; one unlinked drops it.
+    CModel* late = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"late.tmdl2");
+    parent->LinkModel(ModelTestToken("head"), late, 0, MODEL_LINK_INHERIT_TINT, nullptr);
+    EXPECT_EQ(tintOf(late), -0.25f);
+    parent->UnlinkModel(children[0]);
+    EXPECT_EQ(tintOf(children[0]), 0.0f);
+    // Before its load a model keeps the tint and shows it once loaded.
+    CModel* waiting = LoadStatic(0, u"waiting.tmdl2");
+    waiting->SetTint(ModelTestToken("red"), red, false);
+    ASSERT_TRUE(UpdateUntilLoaded(waiting));
+    EXPECT_EQ(tintOf(waiting), 0.5f);
+    for (CModel* model : {waiting, late, parent, children[0], children[1], children[2]})
+        model->Release();
+}
+
+TEST_F(ModelEffectTest, PropagatingOverridesReachMaterialInheritingChildrenAndLeaveWithThem) {
+    CModel* parent = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"parent.tmdl2");
+    CModel* inheriting = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"inheriting.tmdl2");
+    CModel* other = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"other.tmdl2");
+    parent->LinkModel(ModelTestToken("head"), inheriting, 0, MODEL_LINK_INHERIT_MATERIALS, nullptr);
+    parent->LinkModel(ModelTestToken("head"), other, 0, MODEL_LINK_FORWARD_PROPERTIES, nullptr);
+    ModelTexture glow{"glow"};
+    const char16_t* names[] = {u"diffuse"};
+    ModelTexture* textures[] = {&glow};
+    parent->SetTextureOverrideEx(u"Materials/glow.tmat", 0, 1, names, textures, 0, 0, true);
+    ASSERT_NE(inheriting->m_effectc, nullptr);
+    ASSERT_EQ(inheriting->m_effectc->m_overrides.Count(), 1u);
+    EXPECT_EQ(inheriting->m_effectc->m_overrides[0]->textureNames[0], ModelTestToken("diffuse"));
+    EXPECT_EQ(Shown(inheriting, 0)->name, "Materials/glow.tmat");
+    EXPECT_TRUE(!other->m_effectc || !other->m_effectc->m_overrides.Count());
+    // Not propagating: the parent alone.
+    parent->SetTextureOverride(u"Materials/plain.tmat", ModelTestToken("paint"), false);
+    EXPECT_EQ(inheriting->m_effectc->m_overrides.Count(), 1u);
+    // A child linked later gets the propagating override at its link.
+    CModel* late = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"late.tmdl2");
+    parent->LinkModel(ModelTestToken("head"), late, 0, MODEL_LINK_INHERIT_MATERIALS, nullptr);
+    ASSERT_NE(late->m_effectc, nullptr);
+    EXPECT_EQ(late->m_effectc->m_overrides.Count(), 1u);
+    parent->RemoveMaterialOverride(0);
+    EXPECT_EQ(inheriting->m_effectc->m_overrides.Count(), 0u);
+    EXPECT_EQ(late->m_effectc->m_overrides.Count(), 0u);
+    EXPECT_EQ(Shown(inheriting, 0)->name, "Materials/box.tmat");
+    for (CModel* model : {late, other, inheriting, parent})
+        model->Release();
+    EXPECT_EQ(glow.refs, 1) << "every reference the overrides took is returned";
+}
+
+}  // namespace
