@@ -285,6 +285,7 @@ void CModelEffectComponent::RemoveMaterialOverride(uint64_t token) {
             files->MaterialRelease(own);
         }
         m_model->m_submodelData[k].flags &= ~MODEL_SUBMODEL_OVERRIDE;
+        ForgetPositionSubmodel(k);
     }
 }
 
@@ -318,6 +319,12 @@ void CModelEffectComponent::ApplyTint(CModel* child) {
                      [&](CModel* linked) { linked->SetTint(m_tintName, m_tint, m_tintForced); });
     if (!child)
         ModelTintSubmodels(m_model, m_tintName, m_tint);
+}
+
+void CModelEffectComponent::ForgetPositionSubmodel(uint32_t submodel) {
+    for (uint32_t i = m_positionSubmodels.Count(); i-- > 0;)
+        if (m_positionSubmodels[i] == submodel)
+            m_positionSubmodels.RemoveAt(i);
 }
 
 bool CModelEffectComponent::SubmodelHasMaterial(uint32_t submodel, uint64_t token) const {
@@ -407,6 +414,12 @@ void CModelEffectComponent::ApplyOverride(const ModelMaterialOverride& record, u
     }
     if (material) {
         scene->ModelSetSubmodelMaterial(m_model->m_model, submodel, material);
+        // A material the file did not give may take the model's position:
+        // the animate pass keeps it current.
+        const bool takesPosition = files->MaterialTakesPosition(material);
+        ForgetPositionSubmodel(submodel);
+        if (takesPosition)
+            m_positionSubmodels.Add(submodel);
         files->MaterialRelease(material);
     }
     entry.flags |= MODEL_SUBMODEL_OVERRIDE;

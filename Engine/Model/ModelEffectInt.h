@@ -254,6 +254,7 @@ private:
     void ReleaseLightsAndWinds();
     void ReleaseSoftBodies();
     void ReleasePieces();
+    void ForgetPositionSubmodel(uint32_t submodel);
 };
 
 // Every submodel whose base tint differs takes the tint (ModelTint.cpp).

@@ -537,3 +537,26 @@ TEST_F(ModelEffectTest, PropagatingOverridesReachMaterialInheritingChildrenAndLe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelEffectTest, AnOverrideMaterialThatTakesThePositionGetsItEveryPass) {
+    CModel* model = LoadStatic();
+    const uint32_t submodels = model->GetSubmodelCount();
+    auto positions = [&] {
+        m_scene.log.clear();
+        ModelEffectAnimatePass(model, false, 0.1f);
+        return m_scene.Lines("constant");
+    };
+    EXPECT_TRUE(positions().empty());
+    model->SetTextureOverride(u"Materials/position.tmat", 0, false);
+    const std::vector<std::string> lines = positions();
+    ASSERT_EQ(lines.size(), submodels);
+    for (uint32_t k = 0; k < submodels; ++k)
+        EXPECT_EQ(lines[k], "constant " + std::to_string(k) + " w=0");
+    model->RemoveMaterialOverride(0);
+    EXPECT_TRUE(positions().empty()) << "the submodels' own materials do not take it";
+    model->Release();
+}
+
+}  // namespace
