@@ -198,6 +198,10 @@ public:
     virtual ModelFxNode* BoltAddNode(ModelFxBolt*, const ModelLightningNodeV65&) { return nullptr; }
     virtual void NodeRelease(ModelFxNode*) {}
     virtual void NodeAddChild(ModelFxNode*, ModelFxNode*) {}
+    // A node no other node of its bolt kind leads to starts bolts.
+    virtual void NodeSetRoot(ModelFxNode*, bool) {}
+    // Every bolt kind and node of the system is in place.
+    virtual void LightningFinish(ModelFxLightning*) {}
     // The bolt's shape, colours, width and intensity as its record gives them.
     virtual void BoltReset(ModelFxBolt*, const ModelLightningBoltV65&) {}
     virtual void BoltSetChannels(ModelFxBolt*, uint32_t, const float[MODEL_BOLT_CHANNELS]) {}

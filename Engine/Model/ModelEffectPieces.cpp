@@ -195,15 +195,25 @@ ModelGeoset* PieceLightning(CModel* model, IModelEffectPort* port, const ModelFi
             made[nodeIndex] = point.node;
         }
         // Links stay inside the bolt kind: a node of another kind is not
-        // its child.
+        // its child. Nodes no other leads to are the roots.
+        TArray<uint8_t> isChild;
+        isChild.SetCount(lightning.nodesCount);
+        std::fill(isChild.begin(), isChild.end(), uint8_t{0});
         for (uint32_t n = 0; n < boltRecord.nodeIndicesCount; ++n) {
             const ModelLightningNodeV65& node = lightning.nodes[boltRecord.nodeIndices[n]];
             ModelFxNode* parent = made[boltRecord.nodeIndices[n]];
             for (uint32_t c = 0; parent && c < node.childrenIndicesCount; ++c)
-                if (ModelFxNode* child = made[node.childrenIndices[c]])
+                if (ModelFxNode* child = made[node.childrenIndices[c]]) {
                     port->NodeAddChild(parent, child);
+                    isChild[node.childrenIndices[c]] = 1;
+                }
         }
+        for (uint32_t n = 0; n < boltRecord.nodeIndicesCount; ++n)
+            if (ModelFxNode* node = made[boltRecord.nodeIndices[n]]; node && !isChild[boltRecord.nodeIndices[n]])
+                port->NodeSetRoot(node, true);
     }
+    if (system.object)
+        port->LightningFinish(system.object);
     return system.object ? port->LightningGeometry(system.object) : nullptr;
 }
 
@@ -241,19 +251,24 @@ ModelGeoset* PieceStreak(CModel* model, IModelEffectPort* port, const ModelFileD
     streak.name = record.bone;
     streak.bone = model->GetBoneIndexByToken(record.bone);
     streak.target = nullptr;
-    streak.object = port->StreakCreate(record, record.anchorIndicesCount);
     streak.submodel = submodel;
     streak.flags = record.flags;
-    int32_t slots = 0;
+    // Anchors on missing bones stay in the entry but not on the object.
+    int32_t placed = 0;
     for (uint32_t a = 0; a < record.anchorIndicesCount; ++a) {
         const ModelStreakAnchorV65& anchor = streaks.anchors[record.anchorIndices[a]];
         const int32_t bone = PieceBone(model, anchor.bone, "Anchor");
         streak.anchors.Add({anchor.bone, bone, anchor.bone, bone, &anchor});
-        if (bone < 0 || !streak.object)
-            continue;
-        port->StreakAddAnchor(streak.object, anchor, a + 1 == record.anchorIndicesCount);
-        streak.anchors.Top().slot = slots++;
+        if (bone >= 0)
+            streak.anchors.Top().slot = placed++;
     }
+    streak.object = port->StreakCreate(record, static_cast<uint32_t>(placed));
+    for (const ModelStreakAnchor& anchor : streak.anchors)
+        if (streak.object && anchor.slot >= 0)
+            port->StreakAddAnchor(streak.object, *anchor.record, anchor.slot + 1 == placed);
+    if (!streak.object)
+        for (ModelStreakAnchor& anchor : streak.anchors)
+            anchor.slot = -1;
     return streak.object ? port->StreakGeometry(streak.object) : nullptr;
 }
 

@@ -229,6 +229,8 @@ public:
     void NodeAddChild(ModelFxNode* node, ModelFxNode* child) override {
         Add(Name("node", node) + " child " + Name("node", child));
     }
+    void NodeSetRoot(ModelFxNode* node, bool root) override { Add(Name("node", node) + (root ? " root" : " leaf")); }
+    void LightningFinish(ModelFxLightning* lightning) override { Add(Name("lightning", lightning) + " finish"); }
     void BoltReset(ModelFxBolt* bolt, const ModelLightningBoltV65&) override { Add(Name("bolt", bolt) + " reset"); }
     void BoltSetChannels(ModelFxBolt* bolt, uint32_t mask, const float values[MODEL_BOLT_CHANNELS]) override {
         Add(Name("bolt", bolt) + " channels" + Channels(mask, values));

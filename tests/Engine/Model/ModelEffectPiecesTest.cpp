@@ -109,6 +109,8 @@ TEST_F(ModelEffectPiecesTest, EachPieceIsMadeOnceABuildAsItsSubmodelsGeometry) {
         "bolt 1 node 1",
         "bolt 1 node 2",
         "node 1 child node 2",
+        "node 1 root",
+        "lightning 1 finish",
     };
     std::vector<std::string> pieces;  // without the morph buffer's lock
     for (const std::string& line : m_effects.log)
