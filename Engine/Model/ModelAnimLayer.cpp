@@ -204,9 +204,9 @@ IModelAnimControl* ModelAnimLayer::CreateControl(const ModelAnimPlayDesc& reques
             KitTrackMaskFree(mask);
             return nullptr;
         }
-        IModelAnimControl* compound = CModelAnimCompoundControl::Create(
-            m_model, id, request, entry.animations, entry.kitAnimations, instance, mirror, clock, mask, m_model,
-            ModelEffectTargets(m_model));
+        IModelAnimControl* compound =
+            CModelAnimCompoundControl::Create(m_model, id, request, entry.animations, entry.kitAnimations, instance,
+                                              mirror, clock, mask, m_model, ModelEffectTargets(m_model));
         KitTrackMaskFree(mask);
         return compound;
     }

@@ -93,8 +93,8 @@ void EffectForwardOverride(const ModelMaterialOverride& record, CModel* child) {
             named = true;
         }
     child->SetTextureOverrideEx(record.shader.Count() ? record.shader.Data() : nullptr, record.material,
-                                record.textureCount, named ? namePointers : nullptr, record.textures,
-                                record.words[0], record.words[1], record.propagate);
+                                record.textureCount, named ? namePointers : nullptr, record.textures, record.words[0],
+                                record.words[1], record.propagate);
 }
 
 }  // namespace

@@ -166,12 +166,13 @@ public:
     virtual void CloudLock(ModelFxCloud*, bool) {}
     // Animated channels: bit c of mask set for each value given.
     virtual void CloudSetEmitterChannels(ModelFxCloud*, uint32_t, uint32_t, const float[MODEL_CLOUD_CHANNELS]) {}
-    // The emitter's world frame and MODEL_CLOUD_ACTIVE_* bits; wind (null:
-    // the step's) is the model's own.
-    virtual void CloudSetEmitterFrame(ModelFxCloud*, uint32_t, const Matrix43&, uint32_t, const Coord3f*) {}
-    // One step: the model's scene, seconds, the world wind, the shapes
-    // particles collide with, and the model.
-    virtual void CloudStep(ModelFxCloud*, GrScene*, float, const Coord3f&, uint32_t, ModelFxShape* const*, IModel*) {}
+    // The emitter's world frame and MODEL_CLOUD_ACTIVE_* bits.
+    virtual void CloudSetEmitterFrame(ModelFxCloud*, uint32_t, const Matrix43&, uint32_t) {}
+    // One step: the model's scene, seconds, the world wind, the model's own
+    // wind for its emitters (null: none), the shapes particles collide with,
+    // and the model.
+    virtual void CloudStep(ModelFxCloud*, GrScene*, float, const Coord3f&, const Coord3f*, uint32_t,
+                           ModelFxShape* const*, IModel*) {}
     virtual float CloudRemainingTime(ModelFxCloud*) { return 0.0f; }
     // Streaks: the anchors are added in order, the last one flagged.
     virtual ModelFxStreak* StreakCreate(const ModelStreakV65&, uint32_t) { return nullptr; }

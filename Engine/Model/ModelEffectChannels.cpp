@@ -73,8 +73,7 @@ ModelAnimTarget CModelEffectComponent::FindCloud(uint64_t token) {
     return {};
 }
 
-void CModelEffectComponent::FindStreakAnchors(uint64_t streakBone, uint64_t anchorBone,
-                                              TArray<ModelAnimTarget>* out) {
+void CModelEffectComponent::FindStreakAnchors(uint64_t streakBone, uint64_t anchorBone, TArray<ModelAnimTarget>* out) {
     for (uint32_t s = 0; s < m_streaks.Count(); ++s)
         if (m_streaks[s].name == streakBone)
             for (uint32_t a = 0; a < m_streaks[s].anchors.Count(); ++a)
@@ -252,7 +251,8 @@ void ChannelClouds(CModelEffectComponent* effects, IModelEffectPort* port, CAnim
     for (uint32_t c = 0; c < effects->m_clouds.Count(); ++c) {
         const ModelCloud& cloud = effects->m_clouds[c];
         for (uint32_t e = 0; cloud.object && e < cloud.emitters.Count(); ++e) {
-            const CCloudAccumulator* accumulator = state->FindEmitterAt(static_cast<int32_t>(c), static_cast<int32_t>(e));
+            const CCloudAccumulator* accumulator =
+                state->FindEmitterAt(static_cast<int32_t>(c), static_cast<int32_t>(e));
             float values[MODEL_CLOUD_CHANNELS];
             const uint32_t mask = accumulator ? ChannelValues(*accumulator, values) : 0;
             if (!mask)
@@ -272,7 +272,8 @@ void ChannelLightningAndStreaks(CModelEffectComponent* effects, IModelEffectPort
     for (uint32_t l = 0; l < effects->m_lightning.Count(); ++l)
         for (uint32_t b = 0; b < effects->m_lightning[l].bolts.Count(); ++b) {
             const ModelLightningBolt& bolt = effects->m_lightning[l].bolts[b];
-            const CLightningAccumulator* accumulator = state->FindBoltAt(static_cast<int32_t>(l), static_cast<int32_t>(b));
+            const CLightningAccumulator* accumulator =
+                state->FindBoltAt(static_cast<int32_t>(l), static_cast<int32_t>(b));
             float values[MODEL_BOLT_CHANNELS];
             if (const uint32_t mask = accumulator && bolt.object ? ChannelValues(*accumulator, values) : 0)
                 port->BoltSetChannels(bolt.object, mask, values);
@@ -280,7 +281,8 @@ void ChannelLightningAndStreaks(CModelEffectComponent* effects, IModelEffectPort
     for (uint32_t s = 0; s < effects->m_streaks.Count(); ++s)
         for (uint32_t a = 0; effects->m_streaks[s].object && a < effects->m_streaks[s].anchors.Count(); ++a) {
             const int32_t slot = effects->m_streaks[s].anchors[a].slot;
-            const CStreakAccumulator* accumulator = state->FindAnchorAt(static_cast<int32_t>(s), static_cast<int32_t>(a));
+            const CStreakAccumulator* accumulator =
+                state->FindAnchorAt(static_cast<int32_t>(s), static_cast<int32_t>(a));
             float values[MODEL_STREAK_CHANNELS];
             if (const uint32_t mask = slot >= 0 && accumulator ? ChannelValues(*accumulator, values) : 0)
                 port->StreakSetAnchorChannels(effects->m_streaks[s].object, static_cast<uint32_t>(slot), mask, values);

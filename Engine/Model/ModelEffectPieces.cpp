@@ -34,9 +34,8 @@ int32_t PieceBone(CModel* model, uint64_t token, const char* what) {
 // Cloth: the bones of its weights, each once in first-seen order, and the
 // weights as fractions. False (logged) when a weight names a bone the
 // skeleton lacks: the cloth would hang from nothing.
-bool PieceClothBinding(CModel* model, const ModelClothDataV65& record, TArray<uint32_t>* slots,
-                       TArray<uint32_t>* first, TArray<ModelClothWeight>* weights,
-                       TArray<ModelClothSoftLock>* locks) {
+bool PieceClothBinding(CModel* model, const ModelClothDataV65& record, TArray<uint32_t>* slots, TArray<uint32_t>* first,
+                       TArray<ModelClothWeight>* weights, TArray<ModelClothSoftLock>* locks) {
     TArray<uint64_t> tokens;  // parallel to slots
     first->SetCount(record.groupsCount + 1);
     for (uint32_t g = 0; g < record.groupsCount; ++g) {
@@ -52,8 +51,7 @@ bool PieceClothBinding(CModel* model, const ModelClothDataV65& record, TArray<ui
                 if (bone < 0) {
                     char name[16];
                     Token64::ToString(name, 16, Token64(token));
-                    model->Log(LOG_ERROR, "Cloth uses bone '%s' but it's not present in skeleton; cloth skipped",
-                               name);
+                    model->Log(LOG_ERROR, "Cloth uses bone '%s' but it's not present in skeleton; cloth skipped", name);
                     return false;
                 }
                 tokens.Add(token);
@@ -87,8 +85,8 @@ ModelGeoset* PieceCloth(CModel* model, IModelEffectPort* port, const ModelFileDa
     TArray<ModelClothSoftLock> locks;
     if (!PieceClothBinding(model, record, &slots, &first, &weights, &locks))
         return nullptr;
-    const ModelClothBinding binding{slots.Count(), slots.Data(), record.groupsCount, first.Data(), weights.Data(),
-                                    locks.Count(), locks.Data()};
+    const ModelClothBinding binding{slots.Count(),  slots.Data(),  record.groupsCount, first.Data(),
+                                    weights.Data(), locks.Count(), locks.Data()};
     ModelFxCloth* object = port->ClothCreate(record, binding);
     if (!object)
         return nullptr;
@@ -233,9 +231,8 @@ ModelGeoset* PieceSoftBody(CModel* model, IModelEffectPort* port, const ModelFil
     }
     const uint32_t stride = GrFvfCalcStride(record.vertexFvf);
     const uint32_t vertexCount = stride ? record.vertBytesCount / stride : 0;
-    ModelSoftBody* object = port->SoftBodyCreate(vertexCount, record.vertexFvf, record.vertBytes,
-                                                 record.indicesCount, record.indices, bones.Count(), bones.Data(),
-                                                 record.flags);
+    ModelSoftBody* object = port->SoftBodyCreate(vertexCount, record.vertexFvf, record.vertBytes, record.indicesCount,
+                                                 record.indices, bones.Count(), bones.Data(), record.flags);
     if (!object)
         return nullptr;
     ModelEffectGet(model)->m_softBodies.Add({object, submodel});
@@ -283,11 +280,18 @@ ModelGeoset* ModelEffectCreatePiece(CModel* model, uint32_t kind, uint32_t index
     if (!port)
         return nullptr;
     switch (kind) {
-        case 0: return PieceCloth(model, port, *data, index, submodel);
-        case 1: return PieceCloud(model, port, *data, index, submodel, entry);
-        case 2: model->m_hasSecondPassEffects = true; return PieceLightning(model, port, *data, index, submodel);
-        case 3: return PieceSoftBody(model, port, *data, index, submodel);
-        default: model->m_hasSecondPassEffects = true; return PieceStreak(model, port, *data, index, submodel);
+        case 0:
+            return PieceCloth(model, port, *data, index, submodel);
+        case 1:
+            return PieceCloud(model, port, *data, index, submodel, entry);
+        case 2:
+            model->m_hasSecondPassEffects = true;
+            return PieceLightning(model, port, *data, index, submodel);
+        case 3:
+            return PieceSoftBody(model, port, *data, index, submodel);
+        default:
+            model->m_hasSecondPassEffects = true;
+            return PieceStreak(model, port, *data, index, submodel);
     }
 }
 

@@ -329,11 +329,12 @@ void EffectUpdateClouds(IModelEffectPort* port, CModel* model, CModelEffectCompo
                 if (!EffectBoneMatrix(model, emitter.bone, &world))
                     continue;
                 const uint32_t activity = (EffectEnabled(model, emitter.bone) ? MODEL_CLOUD_ACTIVE_SPAWN : 0) | quality;
-                port->CloudSetEmitterFrame(cloud.object, emitter.id, world, activity, ownWind ? &own : nullptr);
+                port->CloudSetEmitterFrame(cloud.object, emitter.id, world, activity);
             }
             for (const ModelEffectShape& obstacle : cloud.obstacles)
                 EffectPlaceShape(port, model, obstacle, EffectEnabled(model, obstacle.bone));
-            port->CloudStep(cloud.object, model->m_scene, cloud.pending, wind, shapeCount, shapes, model);
+            port->CloudStep(cloud.object, model->m_scene, cloud.pending, wind, ownWind ? &own : nullptr, shapeCount,
+                            shapes, model);
             cloud.pending = 0.0f;
         }
         port->CloudLock(cloud.object, false);

@@ -107,8 +107,8 @@ public:
     // ---- Effect pieces -------------------------------------------------------------
     ModelGeoset* SoftBodyGeometry(ModelSoftBody* softBody) override { return Geometry(softBody); }
     ModelFxCloth* ClothCreate(const ModelClothDataV65& record, const ModelClothBinding& binding) override {
-        std::string line = "cloth " + std::to_string(++m_cloths) + " create groups " + std::to_string(binding.groupCount) +
-                           " bones";
+        std::string line =
+            "cloth " + std::to_string(++m_cloths) + " create groups " + std::to_string(binding.groupCount) + " bones";
         for (uint32_t b = 0; b < binding.boneCount; ++b)
             line += " " + std::to_string(binding.boneSlots[b]);
         line += " weights";
@@ -122,7 +122,8 @@ public:
     void ClothAddObstacle(ModelFxCloth* cloth, ModelFxShape* shape) override {
         Add(Name("cloth", cloth) + " obstacle " + Name("shape", shape));
     }
-    void ClothStep(ModelFxCloth* cloth, GrModel*, uint32_t submodel, float dt, const Coord3f&, const float[12]) override {
+    void ClothStep(ModelFxCloth* cloth, GrModel*, uint32_t submodel, float dt, const Coord3f&,
+                   const float[12]) override {
         Add(Name("cloth", cloth) + " step submodel " + std::to_string(submodel) + " " + Num(dt));
     }
     void ClothSetPinned(ModelFxCloth* cloth, bool pinned) override {
@@ -163,16 +164,16 @@ public:
                                  const float values[MODEL_CLOUD_CHANNELS]) override {
         Add(Name("cloud", cloud) + " emitter " + std::to_string(emitter) + " channels" + Channels(mask, values));
     }
-    void CloudSetEmitterFrame(ModelFxCloud* cloud, uint32_t emitter, const Matrix43& m, uint32_t activity,
-                              const Coord3f* wind) override {
+    void CloudSetEmitterFrame(ModelFxCloud* cloud, uint32_t emitter, const Matrix43& m, uint32_t activity) override {
         EXPECT_TRUE(Fake(cloud)->locked);
         Add(Name("cloud", cloud) + " emitter " + std::to_string(emitter) + " frame " + Num(m.m[0][3]) + " active " +
-            std::to_string(activity) + (wind ? " wind " + Num(wind->x) : std::string()));
+            std::to_string(activity));
     }
-    void CloudStep(ModelFxCloud* cloud, GrScene*, float dt, const Coord3f&, uint32_t shapes, ModelFxShape* const*,
-                   IModel*) override {
+    void CloudStep(ModelFxCloud* cloud, GrScene*, float dt, const Coord3f&, const Coord3f* own, uint32_t shapes,
+                   ModelFxShape* const*, IModel*) override {
         EXPECT_TRUE(Fake(cloud)->locked);
-        Add(Name("cloud", cloud) + " step " + Num(dt) + " shapes " + std::to_string(shapes));
+        Add(Name("cloud", cloud) + " step " + Num(dt) + " shapes " + std::to_string(shapes) +
+            (own ? " wind " + Num(own->x) : std::string()));
     }
     float CloudRemainingTime(ModelFxCloud* cloud) override { return Fake(cloud)->remaining; }
     ModelFxStreak* StreakCreate(const ModelStreakV65&, uint32_t anchors) override {

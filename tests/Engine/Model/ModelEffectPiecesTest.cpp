@@ -127,9 +127,9 @@ TEST_F(ModelEffectPiecesTest, EachPieceIsMadeOnceABuildAsItsSubmodelsGeometry) {
     // A rebuild drops every object of the last build first.
     m_effects.log.clear();
     model->SetPermutation(ModelTestToken("paint"), true, false);
-    for (const char* gone : {"cloth 1 release", "cloud 1 release", "soft body 1 release", "streak 1 release",
-                             "lightning 1 release", "bolt 1 release", "node 1 release", "node 2 release",
-                             "shape 1 release", "shape 2 release"})
+    for (const char* gone :
+         {"cloth 1 release", "cloud 1 release", "soft body 1 release", "streak 1 release", "lightning 1 release",
+          "bolt 1 release", "node 1 release", "node 2 release", "shape 1 release", "shape 2 release"})
         EXPECT_TRUE(Logged(m_effects.log, gone)) << gone;
     EXPECT_EQ(m_effects.Lines("cloth 2 create").size(), 1u);
     EXPECT_EQ(model->m_effectc->m_clouds.Count(), 1u);
@@ -142,12 +142,14 @@ TEST_F(ModelEffectPiecesTest, EachPieceIsMadeOnceABuildAsItsSubmodelsGeometry) {
 
 TEST_F(ModelEffectPiecesTest, MissingBonesAreLoggedAndTheirPartsLeftOut) {
     CLogCapture log;
-    CModel* model = LoadPieces([](CModelFileBuilder&, ModelFileContent& content) {
-        auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
-        modl->clothData[0].groups[0].weights[1].token = ModelTestToken("tail");
-        modl->cloudData->emitters[0].bone = ModelTestToken("tail");
-        modl->streakData->anchors[0].bone = ModelTestToken("tail");
-    }, u"missing.tmdl2");
+    CModel* model = LoadPieces(
+        [](CModelFileBuilder&, ModelFileContent& content) {
+            auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+            modl->clothData[0].groups[0].weights[1].token = ModelTestToken("tail");
+            modl->cloudData->emitters[0].bone = ModelTestToken("tail");
+            modl->streakData->anchors[0].bone = ModelTestToken("tail");
+        },
+        u"missing.tmdl2");
     const std::vector<std::string> lines = CLogCapture::Take();
     auto count = [&](const std::string& text) {
         return std::count_if(lines.begin(), lines.end(),
@@ -169,13 +171,16 @@ TEST_F(ModelEffectPiecesTest, MissingBonesAreLoggedAndTheirPartsLeftOut) {
 
 TEST_F(ModelEffectPiecesTest, AnEmitterThatNeverEmitsIsMadeAndLoggedOnceABuild) {
     CLogCapture log;
-    CModel* model = LoadPieces([](CModelFileBuilder&, ModelFileContent& content) {
-        Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL)->cloudData->emitters[0].spawnPeriod = 0.0f;
-    }, u"silent.tmdl2");
+    CModel* model = LoadPieces(
+        [](CModelFileBuilder&, ModelFileContent& content) {
+            Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL)->cloudData->emitters[0].spawnPeriod = 0.0f;
+        },
+        u"silent.tmdl2");
     model->SetPermutation(ModelTestToken("paint"), true, false);
     int logged = 0;
     for (const std::string& line : CLogCapture::Take())
-        logged += line.find("Emitter \"head\" from file \"silent.tmdl2\" has zero particle emission") != std::string::npos;
+        logged +=
+            line.find("Emitter \"head\" from file \"silent.tmdl2\" has zero particle emission") != std::string::npos;
     EXPECT_EQ(logged, 2) << "one line for each of the two builds";
     EXPECT_EQ(m_effects.Lines("cloud 2 emitter").size(), 1u);
     model->Release();
@@ -218,20 +223,20 @@ TEST_F(ModelEffectPiecesTest, APassMovesThePiecesWithTheirBones) {
     model->Animate(false);  // the world pose
     const uint32_t cloth = model->m_effectc->m_cloths[0].submodel;
     Pass(model, 0.1f);
-    for (const std::string& line : {"cloth 1 step submodel " + std::to_string(cloth) + " 0.1",
-                                    std::string("cloud 1 emitter 0 frame 0 active 3"), std::string("cloud 1 step 0.1 shapes 0"),
-                                    std::string("streak 1 anchor 0 frame 0 shown"), std::string("streak 1 enable"),
-                                    std::string("streak 1 step 0.1 scale 1"), std::string("node 1 frame 0 on"),
-                                    std::string("bolt 1 enable"), std::string("lightning 1 step 0.1")})
+    for (const std::string& line :
+         {"cloth 1 step submodel " + std::to_string(cloth) + " 0.1", std::string("cloud 1 emitter 0 frame 0 active 3"),
+          std::string("cloud 1 step 0.1 shapes 0"), std::string("streak 1 anchor 0 frame 0 shown"),
+          std::string("streak 1 enable"), std::string("streak 1 step 0.1 scale 1"), std::string("node 1 frame 0 on"),
+          std::string("bolt 1 enable"), std::string("lightning 1 step 0.1")})
         EXPECT_TRUE(Logged(m_effects.log, line)) << line;
     EXPECT_EQ(m_effects.Lines("shape 1 at").size(), 1u) << "the cloth's obstacle follows the head";
 
     // Game code's wind reaches the emitters for one pass.
     model->AddEffectVector(5.0f, 0.0f, 0.0f);
     Pass(model, 0.1f);
-    EXPECT_TRUE(Logged(m_effects.log, "cloud 1 emitter 0 frame 0 active 3 wind 5"));
+    EXPECT_TRUE(Logged(m_effects.log, "cloud 1 step 0.1 shapes 0 wind 5"));
     Pass(model, 0.1f);
-    EXPECT_TRUE(Logged(m_effects.log, "cloud 1 emitter 0 frame 0 active 3"));
+    EXPECT_TRUE(Logged(m_effects.log, "cloud 1 step 0.1 shapes 0"));
 
     // Steps of a microsecond or less add up until they count.
     Pass(model, 5e-7f);
@@ -243,8 +248,8 @@ TEST_F(ModelEffectPiecesTest, APassMovesThePiecesWithTheirBones) {
     // A hidden model's effects stop emitting but keep following.
     model->SetVisible(false);
     Pass(model, 0.1f);
-    for (const char* line : {"cloud 1 emitter 0 frame 0 active 2", "streak 1 disable", "bolt 1 disable",
-                             "node 1 frame 0 off"})
+    for (const char* line :
+         {"cloud 1 emitter 0 frame 0 active 2", "streak 1 disable", "bolt 1 disable", "node 1 frame 0 off"})
         EXPECT_TRUE(Logged(m_effects.log, line)) << line;
     model->Release();
 }
@@ -289,7 +294,8 @@ TEST_F(ModelEffectPiecesTest, AnimatedChannelsReachTheEffectsWithTheirConversion
     // The UV animation of the first binding: scale u by 2 about the centre.
     const uint64_t* keys = nullptr;
     ASSERT_GE(model->m_effectc->FindUvTargets(model->m_submodelToUVAnim[0].textureToken, &keys), 1u);
-    ModelAnimUvEntry* uv = state.FindOrAddUvAnim({{static_cast<uint32_t>(keys[0]), static_cast<uint32_t>(keys[0] >> 32)}});
+    ModelAnimUvEntry* uv =
+        state.FindOrAddUvAnim({{static_cast<uint32_t>(keys[0]), static_cast<uint32_t>(keys[0] >> 32)}});
     uv->accumulator.Accumulate(1, 2.0f, 1.0f);
     m_effects.log.clear();
     m_scene.log.clear();

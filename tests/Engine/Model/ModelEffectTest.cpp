@@ -139,10 +139,10 @@ TEST_F(ModelEffectTest, TheModelPassShowsAModelsLightAndWindThroughTheScene) {
     for (const std::string& line : m_effects.log)
         if (line.compare(0, 6, "light ") == 0 || line.compare(0, 5, "wind ") == 0)
             shown.push_back(line);
-    EXPECT_EQ(shown, (std::vector<std::string>{
-                                 "light 1 create flags 8", "wind 1 create", "light 1 color 2 0 0", "light 1 range 0 0",
-                                 "light 1 position " + at, "light 1 scene", "wind 1 range 0 0", "wind 1 position " + at,
-                                 "wind 1 scene", "wind 1 strength 2", "wind 1 strength 4"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"light 1 create flags 8", "wind 1 create", "light 1 color 2 0 0",
+                                               "light 1 range 0 0", "light 1 position " + at, "light 1 scene",
+                                               "wind 1 range 0 0", "wind 1 position " + at, "wind 1 scene",
+                                               "wind 1 strength 2", "wind 1 strength 4"}));
     model->Release();
     m_effects.log.clear();
     ModelUpdate(8, 0.0f, 0.05f);
@@ -435,7 +435,10 @@ TEST_F(ModelEffectTest, UvAnimationsSetTextureTransformsOfTheFirstFourInputsOnly
     const Case cases[] = {
         {"scale u by 2 about the centre", 0, {0, 2, 1, 0, 0}, "texture transform 0/0 2 -0 0 -0.5 / 0 1 0 0"},
         {"offsets", 1, {0, 1, 1, 0.25f, 0.5f}, "texture transform 0/1 1 -0 0 0.25 / 0 1 0 -0.5"},
-        {"a quarter turn", 3, {1.5707964f, 1, 1, 0, 0}, "texture transform 0/3 -4.37114e-08 -1 0 1 / 1 -4.37114e-08 0 2.98023e-08"},
+        {"a quarter turn",
+         3,
+         {1.5707964f, 1, 1, 0, 0},
+         "texture transform 0/3 -4.37114e-08 -1 0 1 / 1 -4.37114e-08 0 2.98023e-08"},
         {"input 4 from the file is ignored", 4, {0, 1, 1, 0, 0}, ""},
         {"input 200 too", 200, {0, 1, 1, 0, 0}, ""},
     };
