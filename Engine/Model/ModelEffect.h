@@ -1,8 +1,10 @@
 #pragma once
 // Model effects: the effect-light and effect-wind pools that share the few
 // real scene lights and winds among the models' effect lights and winds,
-// the port through which they (and morphing submodels) reach the render
-// scene, and the morph kernel.
+// the port through which they, morphing submodels and the effect pieces of
+// model files (cloth, soft bodies, particle clouds, streaks, lightning and
+// the shapes on bones) reach the render scene and the render extras, and
+// the morph kernel.
 //
 // A model's animate pass acquires a record when one of its lights or winds
 // becomes active, writes the record's data every frame and releases it when

@@ -1,10 +1,13 @@
 #pragma once
 // A model's effect component: its effect lights and winds (from the model
-// file, each holding a pool record while shown), the material constants and
-// material overrides that game code set, and the requests aimed at lightning
-// systems and streaks of other models, stored until the render model exists.
-// The component listens to the models it points at, so that a destroyed
-// target is dropped.
+// file, each holding a pool record while shown), the effect pieces of the
+// file (cloth, soft bodies, clouds, streaks, lightning systems, shapes on
+// bones) with the port's objects, the material constants, material
+// overrides and tint that game code set, and the requests aimed at
+// lightning systems and streaks of other models, stored until the render
+// model exists. The component listens to the models it points at, so that a
+// destroyed target is dropped, and answers the animation controls' lookups
+// of its effects.
 
 #include "Core/Collections/Array.h"
 #include "Engine/Model/Model.h"
