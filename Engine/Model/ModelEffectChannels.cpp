@@ -37,25 +37,25 @@ ModelAnimTarget CModelEffectComponent::FindBoneConstraint(uint64_t token) {
     return {};
 }
 
-ModelAnimTarget CModelEffectComponent::FindLight(uint64_t token) {
-    for (uint32_t i = 0; i < m_lights.Count(); ++i) {
+namespace {
+
+// The first light or wind whose definition sits on the bone of the token.
+template <class Entry>
+ModelAnimTarget ChannelFindOnBone(const TArray<Entry>& entries, uint64_t token) {
+    for (uint32_t i = 0; i < entries.Count(); ++i) {
         uint64_t bone;
-        std::memcpy(&bone, &m_lights[i].definition->bone, sizeof(bone));
+        std::memcpy(&bone, &entries[i].definition->bone, sizeof(bone));  // packed in the file
         if (bone == token)
-            return {static_cast<int32_t>(i), -1, m_lights[i].bone};
+            return {static_cast<int32_t>(i), -1, entries[i].bone};
     }
     return {};
 }
 
-ModelAnimTarget CModelEffectComponent::FindWind(uint64_t token) {
-    for (uint32_t i = 0; i < m_winds.Count(); ++i) {
-        uint64_t bone;
-        std::memcpy(&bone, &m_winds[i].definition->bone, sizeof(bone));
-        if (bone == token)
-            return {static_cast<int32_t>(i), -1, m_winds[i].bone};
-    }
-    return {};
-}
+}  // namespace
+
+ModelAnimTarget CModelEffectComponent::FindLight(uint64_t token) { return ChannelFindOnBone(m_lights, token); }
+
+ModelAnimTarget CModelEffectComponent::FindWind(uint64_t token) { return ChannelFindOnBone(m_winds, token); }
 
 ModelAnimTarget CModelEffectComponent::FindLightning(uint64_t token) {
     for (uint32_t l = 0; l < m_lightning.Count(); ++l)
