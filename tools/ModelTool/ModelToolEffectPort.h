@@ -2,12 +2,15 @@
 // The model tool's side of the model effects: it hands out scene lights and
 // winds of its own, numbered in the order it makes them, and records each
 // call as a line of text ("light 2 position 1 2 3"), which the scene command
-// prints per frame. It makes no soft bodies and no morph buffers.
+// prints per frame. Of the effect pieces it makes streaks (numbered like
+// the lights, "streak 1 anchor 1 at 1 2 3"); no soft bodies, other pieces
+// or morph buffers. Calls may come from animate jobs: the record is locked.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Core/Platform/Common/Sync.h"
 #include "Engine/Model/ModelEffect.h"
 
 class CModelToolEffectPort final : public IModelEffectPort {
@@ -36,10 +39,16 @@ public:
     void SoftBodyRelease(ModelSoftBody*) override {}
     uint8_t* GeosetLockVertices(ModelGeoset*, uint32_t, uint32_t*) override { return nullptr; }
     void GeosetUnlockVertices(ModelGeoset*, const Coord3f&, const Coord3f&) override {}
+    ModelFxStreak* StreakCreate(const ModelStreakV65& record, uint32_t anchorCount) override;
+    void StreakRelease(ModelFxStreak* streak) override;
+    void StreakAddAnchor(ModelFxStreak* streak, const ModelStreakAnchorV65& record, bool last) override;
+    void StreakSetAnchorFrame(ModelFxStreak* streak, uint32_t anchor, const Matrix43& frame, bool visible) override;
+    void StreakSetEnabled(ModelFxStreak* streak, bool enabled) override;
+    void StreakStep(ModelFxStreak* streak, const Coord3f& wind, float dt, float scale) override;
 
 private:
     struct Object {
-        const char* kind;  // "light" or "wind"
+        const char* kind;  // "light", "wind" or "streak"
         unsigned id;
     };
     template <class T>
@@ -51,6 +60,8 @@ private:
 
     unsigned m_lights = 0;
     unsigned m_winds = 0;
+    unsigned m_streaks = 0;
+    CCriticalSection m_lock;
     std::vector<std::unique_ptr<Object>> m_objects;
     std::vector<std::string> m_calls;
 };
