@@ -204,13 +204,17 @@ void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, ModelEff
 
 namespace {
 
-// The channels of one accumulator that hold a value; their bits.
+// The channels of one accumulator that hold a value (a positive weight
+// sum, as Get answers it, read in line: every member of every effect goes
+// through here each pass); their bits.
 template <class Accumulator>
 uint32_t ChannelValues(const Accumulator& accumulator, float* values) {
     uint32_t mask = 0;
     for (uint32_t c = 0; c < Accumulator::Count; ++c)
-        if (accumulator.Get(c, &values[c]))
+        if (accumulator.weights[c] > 0.0f) {
+            values[c] = accumulator.values[c] / accumulator.weights[c];
             mask |= 1u << c;
+        }
     return mask;
 }
 
@@ -259,9 +263,11 @@ void ChannelClouds(CModelEffectComponent* effects, IModelEffectPort* port, CAnim
                 continue;
             // Animations give a rate; the cloud wants the period.
             float& rate = values[MODEL_CLOUD_CHANNEL_SPAWN_RATE];
-            rate = rate > 0.0f ? 1.0f / rate : 1e38f;
+            if (mask & (1u << MODEL_CLOUD_CHANNEL_SPAWN_RATE))
+                rate = rate > 0.0f ? 1.0f / rate : 1e38f;
             float& age = values[MODEL_CLOUD_CHANNEL_AGE_SCALE];
-            age = std::fmin(std::fmax(age, 0.0f), 60.0f);
+            if (mask & (1u << MODEL_CLOUD_CHANNEL_AGE_SCALE))
+                age = std::fmin(std::fmax(age, 0.0f), 60.0f);
             port->CloudSetEmitterChannels(cloud.object, cloud.emitters[e].id, mask, values);
         }
     }

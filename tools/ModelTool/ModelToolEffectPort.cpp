@@ -75,7 +75,6 @@ void CModelToolEffectPort::WindSetScene(ModelSceneWind* wind, GrScene* scene) {
     Note(Of(wind), "scene %s", scene ? "set" : "none");
 }
 
-
 ModelFxStreak* CModelToolEffectPort::StreakCreate(const ModelStreakV65&, uint32_t anchorCount) {
     Object* streak = Make("streak", &m_streaks);
     Note(streak, "create anchors=%u", anchorCount);

@@ -231,6 +231,7 @@ TEST(ModelToolTest, SceneHoldsTheSwordPutsTheFeetOnTheStepAndSettlesThePonytail)
     for (size_t f = 40; f < frames.size(); ++f)
         EXPECT_TRUE(frames[f].lightSent.empty()) << "frame " << f + 1;
     EXPECT_NEAR(frames[1].lights[0].at[1] - frames.back().lights[0].at[1], 26.0, 1e-3) << "the light walked along";
-    for (const char* line : {"effect call light 1 release", "effect call light 2 release", "effect call light 3 release"})
+    for (const char* line :
+         {"effect call light 1 release", "effect call light 2 release", "effect call light 3 release"})
         EXPECT_NE(out.find(line, out.find("end\n")), std::string::npos) << line;
 }
