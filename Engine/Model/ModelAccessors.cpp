@@ -228,6 +228,7 @@ void CModel::SetScene(GrScene* scene, uint32_t flags) {
     m_sceneFlags = flags;
     if (m_model)
         port->ModelSetScene(m_model, m_scene, flags);
+    ModelEffectSetScene(this);
 }
 
 void CModel::SetSceneWithToken(GrScene* scene, uint64_t token) {

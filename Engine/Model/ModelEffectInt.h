@@ -305,6 +305,8 @@ void ModelEffectBeginBuild(CModel* model);
 // The load stage that attaches shapes to bones (obstacles with the
 // attached or scene flag).
 void ModelEffectAttachObjects(CModel* model);
+// The shapes on bones of the scene kind follow the model into its scene.
+void ModelEffectSetScene(CModel* model);
 // After the animate passes of the frame: lightning and streaks follow
 // their bones (on the job path in the second pass).
 void ModelEffectSecondPass(CModel* model);

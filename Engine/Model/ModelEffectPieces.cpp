@@ -322,6 +322,14 @@ void ModelEffectAttachObjects(CModel* model) {
     }
 }
 
+void ModelEffectSetScene(CModel* model) {
+    IModelEffectPort* port = ModelEffectPort();
+    if (!port || !model->m_effectc)
+        return;
+    for (const ModelEffectShape& shape : model->m_effectc->m_attached[0])
+        port->ShapeSetScene(shape.shape, model->m_scene);
+}
+
 void CModelEffectComponent::ReleasePieces() {
     IModelEffectPort* port = ModelEffectPort();
     auto releaseShapes = [&](TArray<ModelEffectShape>& shapes) {

@@ -427,8 +427,11 @@ TEST_F(ModelEffectPiecesTest, ShapesOnBonesFollowThemAndTheSceneKindRegisters) {
         for (uint32_t list = 0; list < MODEL_ATTACHED_KINDS; ++list)
             EXPECT_EQ(model->m_effectc ? model->m_effectc->m_attached[list].Count() : 0u, list == c.list ? 1u : 0u);
         if (c.list == 0) {
-            // Registered with the scene the model is in when the shapes are made.
+            // Registered with the model's scene when it joins one, and when
+            // the shapes are made again.
+            m_effects.log.clear();
             model->SetScene(SceneOf(&scene), 0);
+            EXPECT_EQ(m_effects.Lines("shape"), std::vector<std::string>{"shape 1 scene"});
             m_effects.log.clear();
             model->SetPermutation(ModelTestToken("paint"), true, false);
             EXPECT_EQ(m_effects.Lines("shape").back(), "shape 2 scene");
