@@ -213,7 +213,12 @@ public:
         return FxAs<ModelSoftBody>(
             GrSoftBodyCreate(vertexCount, fvf, vertices, indexCount, indices, boneCount, boneSlots, value));
     }
-    void SoftBodyRelease(ModelSoftBody* softBody) override { GrSoftBodyRelease(FxAs<GrSoftBody>(softBody)); }
+    // The model's handle holds both of the creation's references: its
+    // dynaset's and its holder's (a render model drawing it keeps its own).
+    void SoftBodyRelease(ModelSoftBody* softBody) override {
+        GrSoftBodyReleaseDynaset(FxAs<GrSoftBody>(softBody));
+        GrSoftBodyRelease(FxAs<GrSoftBody>(softBody));
+    }
     ModelGeoset* SoftBodyGeometry(ModelSoftBody* softBody) override {
         return FxGeometry(GrSoftBodyGetDynaset(FxAs<GrSoftBody>(softBody)));
     }
