@@ -17,6 +17,7 @@
 #include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "bench/Support/BenchPlatform.h"
+#include "tests/Engine/Model/ModelQuietEffectPort.h"
 
 namespace {
 
@@ -27,29 +28,8 @@ constexpr uint32_t CHANNEL_MEMBERS =
     CHANNEL_CLOUDS * CHANNEL_EMITTERS + CHANNEL_SYSTEMS * CHANNEL_BOLTS + CHANNEL_STREAKS * CHANNEL_ANCHORS;
 
 // Counts what it is handed, so that nothing is optimised away.
-class CChannelSink final : public IModelEffectPort {
+class CChannelSink final : public CModelQuietEffectPort {
 public:
-    ModelSceneLight* LightCreate(uint32_t) override { return nullptr; }
-    void LightRelease(ModelSceneLight*) override {}
-    void LightSetEnabled(ModelSceneLight*, bool) override {}
-    void LightSetColor(ModelSceneLight*, float, float, float) override {}
-    void LightSetRange(ModelSceneLight*, float, float) override {}
-    void LightSetPosition(ModelSceneLight*, const Coord3f&) override {}
-    void LightSetScene(ModelSceneLight*, GrScene*) override {}
-    ModelSceneWind* WindCreate() override { return nullptr; }
-    void WindRelease(ModelSceneWind*) override {}
-    void WindSetEnabled(ModelSceneWind*, bool) override {}
-    void WindSetStrength(ModelSceneWind*, float) override {}
-    void WindSetRange(ModelSceneWind*, float, float) override {}
-    void WindSetPosition(ModelSceneWind*, const Coord3f&) override {}
-    void WindSetScene(ModelSceneWind*, GrScene*) override {}
-    ModelSoftBody* SoftBodyCreate(uint32_t, uint32_t, const void*, uint32_t, const uint16_t*, uint32_t, const uint32_t*,
-                                  uint32_t) override {
-        return nullptr;
-    }
-    void SoftBodyRelease(ModelSoftBody*) override {}
-    uint8_t* GeosetLockVertices(ModelGeoset*, uint32_t, uint32_t*) override { return nullptr; }
-    void GeosetUnlockVertices(ModelGeoset*, const Coord3f&, const Coord3f&) override {}
     void CloudSetEmitterChannels(ModelFxCloud*, uint32_t, uint32_t mask, const float values[10]) override {
         m_sum += mask + values[0] + values[6];
     }

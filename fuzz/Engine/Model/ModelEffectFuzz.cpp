@@ -16,37 +16,13 @@
 #include "Engine/ModelFileFormat/ModelFormatValidate.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "fuzz/FuzzSeeds.h"
+#include "tests/Engine/Model/ModelQuietEffectPort.h"
 #include "tests/Engine/Model/ModelQuietScenePort.h"
 
 namespace {
 
 // A scene that takes every call.
-class CFuzzEffectPort final : public IModelEffectPort {
-public:
-    ModelSceneLight* LightCreate(uint32_t) override { return reinterpret_cast<ModelSceneLight*>(this); }
-    void LightRelease(ModelSceneLight*) override {}
-    void LightSetEnabled(ModelSceneLight*, bool) override {}
-    void LightSetColor(ModelSceneLight*, float, float, float) override {}
-    void LightSetRange(ModelSceneLight*, float, float) override {}
-    void LightSetPosition(ModelSceneLight*, const Coord3f&) override {}
-    void LightSetScene(ModelSceneLight*, GrScene*) override {}
-    ModelSceneWind* WindCreate() override { return reinterpret_cast<ModelSceneWind*>(this); }
-    void WindRelease(ModelSceneWind*) override {}
-    void WindSetEnabled(ModelSceneWind*, bool) override {}
-    void WindSetStrength(ModelSceneWind*, float) override {}
-    void WindSetRange(ModelSceneWind*, float, float) override {}
-    void WindSetPosition(ModelSceneWind*, const Coord3f&) override {}
-    void WindSetScene(ModelSceneWind*, GrScene*) override {}
-    ModelSoftBody* SoftBodyCreate(uint32_t, uint32_t, const void*, uint32_t, const uint16_t*, uint32_t, const uint32_t*,
-                                  uint32_t) override {
-        return nullptr;
-    }
-    void SoftBodyRelease(ModelSoftBody*) override {}
-    uint8_t* GeosetLockVertices(ModelGeoset*, uint32_t, uint32_t*) override { return nullptr; }
-    void GeosetUnlockVertices(ModelGeoset*, const Coord3f&, const Coord3f&) override {}
-};
-
-CFuzzEffectPort s_port;
+CModelQuietEffectPort s_port;
 CModelQuietScenePort s_scene;
 
 template <class T>

@@ -48,6 +48,24 @@ void PiecesOnBones(CModelFileBuilder& b, ModelFileContent& content) {
     modl->lightningData->nodes[1].bone = ModelTestToken("head");
 }
 
+// A pass's sample state with an accumulator for every effect of the model.
+struct PassState {
+    explicit PassState(CModel* model) {
+        setup.layerCount = 1;
+        setup.boneCount = model->GetBoneCount();
+        setup.sampleBoneCount = setup.boneCount;
+        ModelEffectSampleSetup(model, &setup, &bones);
+        block.resize(state.Setup(setup) + 16);
+        state.Build(block.size() - 16,
+                    reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15}));
+    }
+    ~PassState() { state.Destroy(); }
+    ModelAnimSampleSetup setup{};
+    ModelEffectSampleBones bones;
+    CAnimSampleStateControl state;
+    std::vector<uint8_t> block;
+};
+
 class ModelEffectPiecesTest : public ModelSceneTest {
 protected:
     void SetUp() override {
@@ -256,18 +274,10 @@ TEST_F(ModelEffectPiecesTest, APassMovesThePiecesWithTheirBones) {
 
 TEST_F(ModelEffectPiecesTest, AnimatedChannelsReachTheEffectsWithTheirConversions) {
     CModel* model = LoadPieces();
-    ModelAnimSampleSetup setup{};
-    setup.layerCount = 1;
-    setup.boneCount = model->GetBoneCount();
-    setup.sampleBoneCount = setup.boneCount;
-    ModelEffectSampleBones bones;
-    ModelEffectSampleSetup(model, &setup, &bones);
-    ASSERT_EQ(setup.clouds.count, 1u);
-    ASSERT_EQ(setup.streaks.memberCounts[0], 2u);
-    CAnimSampleStateControl state;
-    std::vector<uint8_t> block(state.Setup(setup) + 16);
-    state.Build(block.size() - 16,
-                reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15}));
+    PassState pass(model);
+    ASSERT_EQ(pass.setup.clouds.count, 1u);
+    ASSERT_EQ(pass.setup.streaks.memberCounts[0], 2u);
+    CAnimSampleStateControl& state = pass.state;
     struct Case {
         const char* what;
         float age, rate;
@@ -313,7 +323,6 @@ TEST_F(ModelEffectPiecesTest, AnimatedChannelsReachTheEffectsWithTheirConversion
     for (const char* line : {"cloud 1 emitter 0 channels 0=100 1=101 2=102 3=103 4=104 5=105 6=106 7=107 8=108 9=109",
                              "streak 1 anchor 0 reset", "streak 1 anchor 1 reset", "bolt 1 reset"})
         EXPECT_TRUE(Logged(m_effects.log, line)) << line;
-    state.Destroy();
     model->Release();
 }
 
@@ -324,17 +333,9 @@ TEST_F(ModelEffectPiecesTest, BoneConstraintChannelsOverrideTheirParametersUntil
     def.params[BCP_DRAG] = 0.5f;
     model->SetBoneConstraint(def, false);
     ASSERT_TRUE(model->HasBoneConstraints());
-    ModelAnimSampleSetup setup{};
-    setup.layerCount = 1;
-    setup.boneCount = model->GetBoneCount();
-    setup.sampleBoneCount = setup.boneCount;
-    ModelEffectSampleBones bones;
-    ModelEffectSampleSetup(model, &setup, &bones);
-    ASSERT_EQ(setup.boneConstraints.count, 1u);
-    CAnimSampleStateControl state;
-    std::vector<uint8_t> block(state.Setup(setup) + 16);
-    state.Build(block.size() - 16,
-                reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15}));
+    PassState pass(model);
+    ASSERT_EQ(pass.setup.boneConstraints.count, 1u);
+    CAnimSampleStateControl& state = pass.state;
     const ModelAnimTarget target = model->m_effectc->FindBoneConstraint(def.bone);
     ASSERT_EQ(target.index, 0);
     state.FindBoneConstraintAt(target.index)->Accumulate(BCP_DRAG, 0.9f, 1.0f);
@@ -347,7 +348,6 @@ TEST_F(ModelEffectPiecesTest, BoneConstraintChannelsOverrideTheirParametersUntil
     model->m_flags |= MODEL_FLAG_RESET_EFFECTS;
     ModelEffectApplyChannels(model, &state);
     EXPECT_FLOAT_EQ(constraint->current[BCP_DRAG], constraint->base[BCP_DRAG]);
-    state.Destroy();
     model->Release();
 }
 

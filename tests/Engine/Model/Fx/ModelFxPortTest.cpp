@@ -25,18 +25,10 @@
 #include "Engine/Model/Fx/ModelFxPort.h"
 #include "Engine/Model/ModelEffect.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
+#include "tests/Engine/Gr/Cloud/GrCloudTestSupport.h"
 #include "tests/Engine/Gr/GrTestEffectDraw.h"
 
 namespace {
-
-Matrix43 FxTestAt(float x, float y, float z) {
-    Matrix43 m;
-    m.SetIdentity();
-    m.m[0][3] = x;
-    m.m[1][3] = y;
-    m.m[2][3] = z;
-    return m;
-}
 
 template <class T>
 T FxTestZeroed() {
@@ -91,7 +83,7 @@ TEST_F(ModelFxPortTest, AnEmitterRecordSpawnsParticlesThatTheAnimatedChannelsSte
     EXPECT_EQ(m_port->CloudGeometry(cloud), reinterpret_cast<ModelGeoset*>(static_cast<GrIdObject*>(dynaset)));
     auto step = [&](uint32_t activity) {
         m_port->CloudLock(cloud, true);
-        m_port->CloudSetEmitterFrame(cloud, 0, FxTestAt(0, 0, 10), activity);
+        m_port->CloudSetEmitterFrame(cloud, 0, GrTestTranslation(0, 0, 10), activity);
         m_port->CloudStep(cloud, m_scene, 1.0f / 30, {0, 0, 0}, nullptr, 0, nullptr, nullptr);
         m_port->CloudLock(cloud, false);
     };
@@ -127,7 +119,7 @@ TEST_F(ModelFxPortTest, StreaksTrailTheirAnchorsAndLightningArcsBetweenItsNodes)
         const float t = static_cast<float>(frame) / 30;
         m_port->StreakLock(streak, true);
         for (uint32_t a = 0; a < 2; ++a)
-            m_port->StreakSetAnchorFrame(streak, a, FxTestAt(8 * std::cos(t * 2), 8 * std::sin(t * 2), 2.0f + a), true);
+            m_port->StreakSetAnchorFrame(streak, a, GrTestTranslation(8 * std::cos(t * 2), 8 * std::sin(t * 2), 2.0f + a), true);
         m_port->StreakLock(streak, false);
         m_port->StreakStep(streak, {0, 0, 0}, 1.0f / 30, 1.0f);
     }
@@ -162,8 +154,8 @@ TEST_F(ModelFxPortTest, StreaksTrailTheirAnchorsAndLightningArcsBetweenItsNodes)
     m_port->BoltSetEnabled(bolt, true);
     uint32_t bolts = 0;
     for (int frame = 0; frame < 30; ++frame) {
-        m_port->NodeSetFrame(nodes[0], FxTestAt(-5, 5, 4), true);
-        m_port->NodeSetFrame(nodes[1], FxTestAt(5, 5, 4), true);
+        m_port->NodeSetFrame(nodes[0], GrTestTranslation(-5, 5, 4), true);
+        m_port->NodeSetFrame(nodes[1], GrTestTranslation(5, 5, 4), true);
         m_port->LightningStep(lightning, 1.0f / 30);
         bolts = std::max(bolts, GrLightningGetBoltCount(reinterpret_cast<GrLightning*>(lightning)));
     }
@@ -216,10 +208,10 @@ TEST_F(ModelFxPortTest, ClothHangsFromItsBonesAroundAShapeAndSceneObjectsFollowT
     GrObstacle* sphere = reinterpret_cast<GrObstacle*>(shape);
     EXPECT_EQ(sphere->GetShapeType(), GR_OBSTACLE_SHAPE_SPHERE);
     m_port->ShapeSetScene(shape, m_scene);
-    m_port->ShapeSetTransform(shape, FxTestAt(0.5f, 0, 3), true);
+    m_port->ShapeSetTransform(shape, GrTestTranslation(0.5f, 0, 3), true);
     EXPECT_TRUE(sphere->IsRegistered());
     EXPECT_TRUE(sphere->IsVisible());
-    m_port->ShapeSetTransform(shape, FxTestAt(0.5f, 0, 3), false);
+    m_port->ShapeSetTransform(shape, GrTestTranslation(0.5f, 0, 3), false);
     EXPECT_FALSE(sphere->IsVisible());
     m_port->ClothAddObstacle(cloth, shape);
 
