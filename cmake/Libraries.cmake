@@ -643,7 +643,8 @@ endif()
 # scene's lights and winds), material overrides and morph buffers through an
 # effect port.
 vl_library(eng_model
-  ROOTS Engine/ModelFileFormat Engine/Model
+  ROOTS Engine/ModelFileFormat Engine/Model/Kit
+  FLAT Engine/Model
   DEPS svc_asset eng_gr)
 # The skeletal pose benchmark compares with plain loops over glm and Eigen
 # (header-only).
@@ -663,6 +664,14 @@ if(VL_MODEL_TOOL_SOURCES)
     target_compile_definitions(eng_model_tests PRIVATE VL_MODEL_TOOL="$<TARGET_FILE:VlModelTool>")
   endif()
 endif()
+
+# The model effects over the render scene and the render extras: the
+# adapter behind the model module's effect port (scene lights and winds,
+# soft bodies, cloth, particle clouds, streaks, lightning and obstacle
+# shapes made from model files' records), which neither side may include.
+vl_library(eng_model_fx
+  ROOTS Engine/Model/Fx
+  DEPS eng_model eng_fx)
 
 # Maps: the map object, registry and thunk, the loader, the file format and
 # its upgrades, the data modules (parameters, blocks, areas,

@@ -624,6 +624,7 @@ protected:
 };
 // Null: no device; models load without a render model.
 void ModelSetScenePort(IModelScenePort* port);
+IModelScenePort* ModelScenePort();
 
 // ---- Debug visualisation ------------------------------------------------------------
 // Coloured line vertices of the visualisers' two line sets: skeletons and

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Services/File3/FileId.h"
@@ -229,6 +230,7 @@ void CModel::SetScene(GrScene* scene, uint32_t flags) {
         port->ModelSetScene(m_model, m_scene, flags);
     if (m_looks.debugVis)
         ModelDebugVisSetScene(m_looks.debugVis, m_scene);
+    ModelEffectSetScene(this);
 }
 
 void CModel::SetSceneWithToken(GrScene* scene, uint64_t token) {
@@ -260,8 +262,8 @@ float CModel::StopEffects() {
     return GetEffectsRemainingTime();
 }
 
-// Effects come with the effect component: none has time left.
-float CModel::GetEffectsRemainingTime() const { return 0.0f; }
+// The longest of the clouds', streaks' and lightning systems' own times.
+float CModel::GetEffectsRemainingTime() const { return ModelEffectRemainingTime(this); }
 
 void CModel::SetEffectLightsEnabled(bool enabled) {
     if (enabled)

@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelAnimDeferredControl.h"
 #include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
@@ -203,13 +204,14 @@ IModelAnimControl* ModelAnimLayer::CreateControl(const ModelAnimPlayDesc& reques
             KitTrackMaskFree(mask);
             return nullptr;
         }
-        IModelAnimControl* compound = CModelAnimCompoundControl::Create(
-            m_model, id, request, entry.animations, entry.kitAnimations, instance, mirror, clock, mask, m_model);
+        IModelAnimControl* compound =
+            CModelAnimCompoundControl::Create(m_model, id, request, entry.animations, entry.kitAnimations, instance,
+                                              mirror, clock, mask, m_model, ModelEffectTargets(m_model));
         KitTrackMaskFree(mask);
         return compound;
     }
     return CModelAnimStandardControl::Create(m_model, id, request, entry.animations[0], entry.kitAnimations[0],
-                                             instance, mirror, clock, mask, m_model);
+                                             instance, mirror, clock, mask, m_model, ModelEffectTargets(m_model));
 }
 
 void ModelAnimLayer::FadeOthers(IModelAnimControl* created, double clock) {

@@ -156,6 +156,8 @@ public:
     ModelAnimUvEntry* FindOrAddUvAnim(ModelAnimKey key);
     // The material constants sampled so far (key: constant, material id).
     const TArray<ModelAnimMaterialEntry>& MaterialConstants() const { return m_materials[Cur()]; }
+    // The texture-transform bindings sampled so far.
+    const TArray<ModelAnimUvEntry>& UvAnims() const { return m_uvs[Cur()]; }
 
 private:
     uint32_t Cur() const { return m_layerIndex & 1; }

@@ -54,8 +54,10 @@ void AnimateJob(JmJob* job) { ModelAnimate(*job->Data<CModel*>(), true); }
 
 void SecondPassJob(JmJob* job) {
     const SecondPassBatch& batch = *job->Data<SecondPassBatch>();
-    for (uint32_t i = 0; i < batch.count; ++i)
-        ResetPass(batch.models[i]);  // lightning and streaks update here once models have them
+    for (uint32_t i = 0; i < batch.count; ++i) {
+        ModelEffectSecondPass(batch.models[i]);
+        ResetPass(batch.models[i]);
+    }
 }
 
 // Samples every layer into the pass's sample state and keeps the result as
@@ -67,7 +69,7 @@ bool SampleLayers(CModel* model) {
     if (!bones || !component->layers.Count())
         return false;
     ModelAnimSampleSetup setup{};
-    TArray<int32_t> effectBones;
+    ModelEffectSampleBones effectBones;
     ModelEffectSampleSetup(model, &setup, &effectBones);
     setup.layerCount = component->layers.Count();
     setup.boneCount = bones;
@@ -229,7 +231,7 @@ void ModelAnimate(CModel* model, bool inJob) {
         KitLocalPoseCopy(model->m_localPose, *saved);
         KitLocalPoseFree(saved);
     }
-    ModelEffectAnimatePass(model, (model->m_flags & MODEL_FLAG_LAYER_CHANGED) != 0);
+    ModelEffectAnimatePass(model, (model->m_flags & MODEL_FLAG_LAYER_CHANGED) != 0, step);
     model->m_flags &= ~MODEL_FLAG_LAYER_CHANGED;
     if (model->m_flags & MODEL_FLAG_POSITION_CONSTANT)
         model->UpdatePositionConstant();
@@ -241,6 +243,8 @@ void ModelAnimate(CModel* model, bool inJob) {
         CCriticalSectionScope lock(s_secondPassLock);
         s_secondPass.Add(model);
     } else {
+        if (model->m_hasSecondPassEffects)
+            ModelEffectSecondPass(model);
         ResetPass(model);
     }
     model->m_lastAnimatedFrame = ModelFrameNumber();

@@ -15,6 +15,7 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
+#include "Engine/Model/ModelLinkInt.h"
 #include "Services/Packfile/Packfile.h"
 #include "Services/Token/Token.h"
 
@@ -56,6 +57,48 @@ void EffectReleaseOverride(ModelMaterialOverride* record) {
 
 }  // namespace
 
+namespace {
+
+// Calls call(child) for every link record of the model whose flags hold
+// linkFlags (and FORWARD_PROPERTIES unless every record is asked for), only
+// for the given child's records when one is given; the last record first.
+template <class Call>
+void EffectEachLinked(CModel* model, uint32_t linkFlags, bool every, CModel* only, const Call& call) {
+    if (!model->m_linkc)
+        return;
+    const TArray<ModelBoneLinkNode*>& nodes = model->m_linkc->nodes;
+    for (uint32_t n = nodes.Count(); n-- > 0;)
+        for (uint32_t r = nodes[n]->records.Count(); r-- > 0;) {
+            const ModelLinkRecord& record = nodes[n]->records[r];
+            if ((record.flags & linkFlags) != linkFlags || (only && record.child != only))
+                continue;
+            if (every || (record.flags & MODEL_LINK_FORWARD_PROPERTIES))
+                call(record.child);
+        }
+}
+
+// An override handed to a child as the child's own override.
+void EffectForwardOverride(const ModelMaterialOverride& record, CModel* child) {
+    if (record.handle) {
+        child->SetTextureOverrideHandle(record.handle, record.material, record.propagate);
+        return;
+    }
+    char16_t names[MODEL_MATERIAL_TEXTURES_MAX][24];
+    const char16_t* namePointers[MODEL_MATERIAL_TEXTURES_MAX] = {};
+    bool named = false;
+    for (uint32_t i = 0; i < record.textureCount; ++i)
+        if (record.textureNames[i]) {
+            Token64::ToString(names[i], 24, Token64(record.textureNames[i]));
+            namePointers[i] = names[i];
+            named = true;
+        }
+    child->SetTextureOverrideEx(record.shader.Count() ? record.shader.Data() : nullptr, record.material,
+                                record.textureCount, named ? namePointers : nullptr, record.textures, record.words[0],
+                                record.words[1], record.propagate);
+}
+
+}  // namespace
+
 void ModelSetEffectPort(IModelEffectPort* port) { s_effectPort = port; }
 IModelEffectPort* ModelEffectPort() { return s_effectPort; }
 
@@ -79,6 +122,7 @@ CModelEffectComponent::~CModelEffectComponent() {
         MemDelete(pending);
     ReleaseLightsAndWinds();
     ReleaseSoftBodies();
+    ReleasePieces();
     for (ModelMaterialOverride* record : m_overrides)
         EffectReleaseOverride(record);
 }
@@ -115,6 +159,8 @@ void CModelEffectComponent::OnModelDestroyed(IModel* model) {
         }
     for (uint32_t s = m_streaks.Count(); s-- > 0;)
         if (m_streaks[s].target == model) {
+            if (IModelEffectPort* port = ModelEffectPort(); port && m_streaks[s].object)
+                port->StreakRelease(m_streaks[s].object);
             // The last streak moves into its place.
             if (s + 1 != m_streaks.Count())
                 m_streaks[s] = std::move(m_streaks.Top());
@@ -129,6 +175,7 @@ void CModelEffectComponent::ApplyEffects() {
     ASSERTMSG(m_model->m_model, "m_model->m_model");
     ApplyMaterialOverrides();
     ReapplyMaterialConstants();
+    ApplyTint(nullptr);
     TArray<ModelPendingLightning*> lightning(std::move(m_pendingActionPoints));
     for (ModelPendingLightning* pending : lightning) {
         for (const ModelPendingActionPoint& entry : pending->entries)
@@ -210,6 +257,8 @@ void CModelEffectComponent::SetMaterialOverrideEx(const char16_t* shader, uint64
 }
 
 void CModelEffectComponent::RemoveMaterialOverride(uint64_t token) {
+    EffectEachLinked(m_model, MODEL_LINK_INHERIT_MATERIALS, true, nullptr,
+                     [&](CModel* linked) { linked->RemoveMaterialOverride(token); });
     if (token && m_overrides.Count()) {
         for (uint32_t i = 0; i < m_overrides.Count(); ++i)
             if (m_overrides[i]->material == token) {
@@ -222,9 +271,9 @@ void CModelEffectComponent::RemoveMaterialOverride(uint64_t token) {
             EffectReleaseOverride(record);
         m_overrides.Clear();
     }
-    IModelEffectPort* port = ModelEffectPort();
+    IModelScenePort* scene = ModelScenePort();
     IModelRenderPort* files = ModelFileGetRenderPort();
-    if (!m_model->m_model || !port || !files)
+    if (!m_model->m_model || !scene || !files)
         return;
     for (uint32_t k = 0; k < m_model->m_submodelCount; ++k) {
         if (token && !SubmodelHasMaterial(k, token))
@@ -232,20 +281,50 @@ void CModelEffectComponent::RemoveMaterialOverride(uint64_t token) {
         uint32_t flags = 0;
         if (ModelMaterial* own = m_model->CreateMaterial(EffectMaterialRecord(m_model->m_submodelData[k]), 0, nullptr,
                                                          &flags)) {
-            port->ModelSetSubmodelMaterial(m_model->m_model, k, own);
+            scene->ModelSetSubmodelMaterial(m_model->m_model, k, own);
             files->MaterialRelease(own);
         }
         m_model->m_submodelData[k].flags &= ~MODEL_SUBMODEL_OVERRIDE;
+        ForgetPositionSubmodel(k);
     }
 }
 
-void CModelEffectComponent::ApplyMaterialOverrides() {
-    if (!m_model->m_model)
-        return;
-    for (const ModelMaterialOverride* record : m_overrides)
+void CModelEffectComponent::ApplyMaterialOverrides(CModel* child) {
+    for (uint32_t i = 0; i < m_overrides.Count(); ++i) {
+        const ModelMaterialOverride* record = m_overrides[i];
+        if (record->propagate)
+            EffectEachLinked(m_model, MODEL_LINK_INHERIT_MATERIALS, true, child,
+                             [&](CModel* linked) { EffectForwardOverride(*record, linked); });
+        if (child || !m_model->m_model)
+            continue;
         for (uint32_t k = 0; k < m_model->m_submodelCount; ++k)
             if (!record->material || SubmodelHasMaterial(k, record->material))
                 ApplyOverride(*record, k);
+    }
+}
+
+void CModelEffectComponent::SetTint(uint64_t name, const float value[4], bool force) {
+    m_tintName = name;
+    std::memcpy(m_tint, value, sizeof(m_tint));
+    m_tintForced = force;
+    m_tintSet = true;
+    if (m_model->IsLoadFinalized())
+        ApplyTint(nullptr);
+}
+
+void CModelEffectComponent::ApplyTint(CModel* child) {
+    if (!m_tintSet)
+        return;
+    EffectEachLinked(m_model, MODEL_LINK_INHERIT_TINT, m_tintForced, child,
+                     [&](CModel* linked) { linked->SetTint(m_tintName, m_tint, m_tintForced); });
+    if (!child)
+        ModelTintSubmodels(m_model, m_tintName, m_tint);
+}
+
+void CModelEffectComponent::ForgetPositionSubmodel(uint32_t submodel) {
+    for (uint32_t i = m_positionSubmodels.Count(); i-- > 0;)
+        if (m_positionSubmodels[i] == submodel)
+            m_positionSubmodels.RemoveAt(i);
 }
 
 bool CModelEffectComponent::SubmodelHasMaterial(uint32_t submodel, uint64_t token) const {
@@ -254,9 +333,9 @@ bool CModelEffectComponent::SubmodelHasMaterial(uint32_t submodel, uint64_t toke
 }
 
 void CModelEffectComponent::ApplyOverride(const ModelMaterialOverride& record, uint32_t submodel) {
-    IModelEffectPort* port = ModelEffectPort();
+    IModelScenePort* scene = ModelScenePort();
     IModelRenderPort* files = ModelFileGetRenderPort();
-    if (!port || !files)
+    if (!scene || !files)
         return;
     ModelSubmodel& entry = m_model->m_submodelData[submodel];
     const ModelMaterialDataV65 own = EffectMaterialRecord(entry);
@@ -334,7 +413,13 @@ void CModelEffectComponent::ApplyOverride(const ModelMaterialOverride& record, u
                 files->TextureRelease(texture);
     }
     if (material) {
-        port->ModelSetSubmodelMaterial(m_model->m_model, submodel, material);
+        scene->ModelSetSubmodelMaterial(m_model->m_model, submodel, material);
+        // A material the file did not give may take the model's position:
+        // the animate pass keeps it current.
+        const bool takesPosition = files->MaterialTakesPosition(material);
+        ForgetPositionSubmodel(submodel);
+        if (takesPosition)
+            m_positionSubmodels.Add(submodel);
         files->MaterialRelease(material);
     }
     entry.flags |= MODEL_SUBMODEL_OVERRIDE;
@@ -531,6 +616,12 @@ void CModelEffectComponent::SetStreakAnchors(uint64_t streak, IModel* target, ui
     if (m < 2)
         return;
     entry->target = target;
+    // The streak object loses the anchors cut off its end.
+    uint32_t dropped = 0;
+    for (uint32_t k = m; k < entry->anchors.Count(); ++k)
+        dropped += entry->anchors[k].slot >= 0;
+    if (IModelEffectPort* port = ModelEffectPort(); port && entry->object && dropped)
+        port->StreakRemoveAnchors(entry->object, dropped);
     entry->anchors.SetCount(m);
     for (uint32_t k = 0; k < m; ++k) {
         entry->anchors[k].name = bones[k];
@@ -538,7 +629,7 @@ void CModelEffectComponent::SetStreakAnchors(uint64_t streak, IModel* target, ui
     }
 }
 
-// ---- Lights, winds and streaks from the file -------------------------------------------
+// ---- Lights and winds from the file ---------------------------------------------------
 
 void CModelEffectComponent::BuildFromFile() {
     CModelFilePackData* pack = m_model->m_geomFile ? m_model->m_geomFile->GetPackData() : nullptr;
@@ -555,72 +646,6 @@ void CModelEffectComponent::BuildFromFile() {
             const ModelEffectWindV65* wind = &data->windData->effectWind[i];
             m_winds.Add({m_model->GetBoneIndexByToken(wind->bone), nullptr, wind});
         }
-    BuildSoftBodies(*data);
-    if (data->streakData)
-        for (uint32_t i = 0; i < data->streakData->streaksCount; ++i) {
-            const ModelStreakV65& record = data->streakData->streaks[i];
-            ModelStreak& streak = m_streaks.New();
-            streak.name = record.bone;
-            streak.bone = m_model->GetBoneIndexByToken(record.bone);
-            streak.target = nullptr;
-            for (uint32_t a = 0; a < record.anchorIndicesCount; ++a) {
-                if (record.anchorIndices[a] >= data->streakData->anchorsCount)
-                    continue;
-                const uint64_t name = data->streakData->anchors[record.anchorIndices[a]].bone;
-                const int32_t bone = m_model->GetBoneIndexByToken(name);
-                if (bone < 0)
-                    m_model->Log(LOG_ERROR, "Anchor using invalid bone in file \"%S\"", m_model->GetFileName());
-                streak.anchors.Add({name, bone, name, bone});
-            }
-        }
-}
-
-// Soft bodies with a material became submodels after the cloth and cloud
-// pieces with one, in file order (at most MODEL_EFFECT_PIECES_MAX of a kind); each
-// gets its soft body and its submodel's index.
-void CModelEffectComponent::BuildSoftBodies(const ModelFileDataV65& data) {
-    IModelEffectPort* port = ModelEffectPort();
-    if (!port || !data.softBodyDataCount || !m_model->m_model)
-        return;
-    uint32_t materialCount = 0;
-    ModelMaterialDataV65* const* materials = nullptr;
-    m_model->SelectPermutation(&materialCount, &materials);
-    auto used = [&](uint32_t index) { return index != 0xFFFFFFFFu && index < materialCount && materials[index]; };
-    auto usedOf = [&](uint32_t count, auto materialOf) {
-        uint32_t n = 0;
-        for (uint32_t i = 0; i < std::min(count, MODEL_EFFECT_PIECES_MAX); ++i)
-            n += used(materialOf(i));
-        return n;
-    };
-    uint32_t submodel = m_model->m_submodelCount - m_model->m_effectSubmodelCount;
-    submodel += usedOf(data.clothDataCount, [&](uint32_t i) { return data.clothData[i].materialIndex; });
-    if (data.cloudData)
-        submodel += usedOf(data.cloudData->cloudsCount,
-                           [&](uint32_t i) { return data.cloudData->clouds[i].materialIndex; });
-    TArray<uint32_t> bones;
-    for (uint32_t i = 0; i < std::min(data.softBodyDataCount, MODEL_EFFECT_PIECES_MAX); ++i) {
-        const ModelSoftBodyDataV65& record = data.softBodyData[i];
-        if (!used(record.materialIndex))
-            continue;
-        bones.SetCount(record.bonesCount);
-        for (uint32_t b = 0; b < record.bonesCount; ++b) {
-            const int32_t bone = m_model->GetBoneIndexByToken(record.bones[b]);
-            if (bone < 0) {
-                char name[16];
-                Token64::ToString(name, 16, Token64(record.bones[b]));
-                m_model->Log(LOG_ERROR, "Soft body uses bone '%s' but it's not present in skeleton!", name);
-            }
-            bones[b] = bone < 0 ? 0 : static_cast<uint32_t>(bone);
-        }
-        const uint32_t stride = GrFvfCalcStride(record.vertexFvf);
-        const uint32_t vertexCount = stride ? record.vertBytesCount / stride : 0;
-        ModelSoftBody* object = port->SoftBodyCreate(vertexCount, record.vertexFvf, record.vertBytes,
-                                                     record.indicesCount, record.indices, bones.Count(), bones.Data(),
-                                                     record.flags);
-        if (object)
-            m_softBodies.Add({object, submodel});
-        ++submodel;
-    }
 }
 
 void CModelEffectComponent::ReleaseSoftBodies() {
@@ -642,19 +667,16 @@ void CModelEffectComponent::ReleaseLightsAndWinds() {
 void CModelEffectComponent::TearDown() {
     ReleaseLightsAndWinds();
     ReleaseSoftBodies();
-    m_streaks.Clear();
-    m_lightning.Clear();
+    ReleasePieces();
 }
 
 void ModelEffectOnBuild(CModel* model) {
-    if (CModelEffectComponent* effects = model->m_effectc) {
-        effects->TearDown();
-        effects->m_morphs.Clear();
-    }
     CModelFilePackData* pack = model->m_geomFile ? model->m_geomFile->GetPackData() : nullptr;
     const ModelFileDataV65* data = pack ? pack->m_chunkModl : nullptr;
-    if (data && (data->lightData || data->windData || data->streakData || data->softBodyDataCount))
+    if (data && (data->lightData || data->windData))
         ModelEffectGet(model)->BuildFromFile();
+    if (data && data->obstaclesCount)
+        ModelEffectAttachObjects(model);
     if (model->m_flags & MODEL_FLAG_OWN_GEOMETRY)
         ModelMorphBuildBuffers(model);
 }
@@ -704,4 +726,36 @@ void CModel::LightningSetActionPoints(uint64_t lightning, IModel* target, uint32
 
 void CModel::SetStreakAnchors(uint64_t streak, IModel* target, uint32_t count, const uint64_t* bones) {
     ModelEffectGet(this)->SetStreakAnchors(streak, target, count, bones);
+}
+
+void CModel::AddEffectValue(float value) { ModelEffectGet(this)->m_value += value; }
+
+void CModel::AddEffectVector(float x, float y, float z) {
+    Coord3f& wind = ModelEffectGet(this)->m_wind;
+    wind = {wind.x + x, wind.y + y, wind.z + z};
+}
+
+namespace {
+
+// Bit 0x4 of the cloth flags holds every cloth of the model to its skinned pose.
+constexpr uint32_t MODEL_CLOTH_FLAG_PINNED = 0x4;
+
+void EffectPinCloth(CModel* model, bool pinned) {
+    IModelEffectPort* port = ModelEffectPort();
+    if (!port || !model->m_effectc)
+        return;
+    for (const ModelClothEntry& cloth : model->m_effectc->m_cloths)
+        port->ClothSetPinned(cloth.object, pinned);
+}
+
+}  // namespace
+
+void CModel::SetClothFlag(uint32_t flags) {
+    if (flags & MODEL_CLOTH_FLAG_PINNED)
+        EffectPinCloth(this, true);
+}
+
+void CModel::ClearClothFlag(uint32_t flags) {
+    if (flags & MODEL_CLOTH_FLAG_PINNED)
+        EffectPinCloth(this, false);
 }

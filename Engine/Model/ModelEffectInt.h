@@ -1,14 +1,19 @@
 #pragma once
 // A model's effect component: its effect lights and winds (from the model
-// file, each holding a pool record while shown), the material constants and
-// material overrides that game code set, and the requests aimed at lightning
-// systems and streaks of other models, stored until the render model exists.
-// The component listens to the models it points at, so that a destroyed
-// target is dropped.
+// file, each holding a pool record while shown), the effect pieces of the
+// file (cloth, soft bodies, clouds, streaks, lightning systems, shapes on
+// bones) with the port's objects, the material constants, material
+// overrides and tint that game code set, and the requests aimed at
+// lightning systems and streaks of other models, stored until the render
+// model exists. The component listens to the models it points at, so that a
+// destroyed target is dropped, and answers the animation controls' lookups
+// of its effects.
 
 #include "Core/Collections/Array.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimSubControlData.h"
 #include "Engine/Model/ModelEffect.h"
+#include "Engine/Model/ModelTokens.h"
 
 class CModel;
 class CAnimSampleStateControl;
@@ -16,6 +21,8 @@ struct ModelAnimSampleSetup;
 struct ModelEffectLightV65;
 struct ModelEffectWindV65;
 struct ModelFileDataV65;
+struct ModelMatrix43V65;
+struct ModelSubmodel;
 
 struct ModelEffectLight {
     int32_t bone;
@@ -33,6 +40,43 @@ struct ModelSoftBodyEntry {
     ModelSoftBody* object;  // the port's, released at teardown
     uint32_t submodel;
 };
+// A shape placed from a bone (cloth and cloud obstacles, bone-attached
+// objects); local, when set, places it relative to the bone.
+struct ModelEffectShape {
+    uint64_t token;
+    int32_t bone;
+    ModelFxShape* shape;  // the port's
+    const ModelMatrix43V65* local;
+};
+struct ModelClothEntry {
+    int32_t bone;  // of the first weight of the first vertex group
+    ModelFxCloth* object;
+    uint32_t submodel;
+    TArray<ModelEffectShape> obstacles;
+};
+struct ModelCloudEmitter {
+    uint64_t token;
+    int32_t bone;
+    uint32_t id;  // the cloud's emitter index
+    float defaults[MODEL_CLOUD_CHANNELS];
+};
+struct ModelCloud {
+    uint64_t token;
+    ModelFxCloud* object;
+    uint32_t submodel;
+    float pending = 0.0f;  // seconds not yet stepped
+    TArray<ModelCloudEmitter> emitters;
+    TArray<ModelEffectShape> obstacles;
+};
+// Bone-attached objects: the first kind is registered with the model's scene.
+constexpr uint32_t MODEL_ATTACHED_KINDS = 2;
+// Obstacle flags (after the file's conversion): clouds collide with it, it
+// follows its bone as an object of the scene or of the model.
+constexpr uint32_t MODEL_OBSTACLE_FOR_CLOUDS = 0x1;
+constexpr uint32_t MODEL_OBSTACLE_ATTACHED = 0x2;
+constexpr uint32_t MODEL_OBSTACLE_SCENE = 0x4;
+// A streak whose anchors are placed relative to the model.
+constexpr uint32_t MODEL_STREAK_LOCAL_SPACE = 0x40;
 struct ModelMaterialConstant {
     uint32_t key;
     uint64_t material;  // 0: every submodel
@@ -49,7 +93,7 @@ struct ModelMorphState {
 // highest input set so far.
 struct ModelTexTransforms {
     uint32_t count = 0;
-    float rows[MODEL_TEXTURE_INPUTS_MAX][8];
+    float rows[MODEL_TEXTURE_INPUTS_MAX][2][4];
 };
 // The most texture slots one material takes.
 constexpr uint32_t MODEL_MATERIAL_TEXTURES_MAX = 16;
@@ -79,14 +123,25 @@ struct ModelPendingStreak {
 };
 // A lightning system's action point: the bone of its target (the owning
 // model when null) that the point follows.
+// The points are the system's nodes, named by their bone.
 struct ModelActionPoint {
     uint64_t source;
     IModel* target;
     int32_t bone;
     int32_t defaultBone;
+    ModelFxNode* node = nullptr;  // the port's
+};
+struct ModelLightningBolt {
+    uint64_t key;  // its bone's token
+    int32_t bone;
+    ModelFxBolt* object;
+    const ModelLightningBoltV65* record;
 };
 struct ModelLightningSystem {
     uint64_t name;
+    ModelFxLightning* object = nullptr;
+    uint32_t submodel = 0;
+    TArray<ModelLightningBolt> bolts;
     TArray<ModelActionPoint> actionPoints;
 };
 struct ModelStreakAnchor {
@@ -94,15 +149,21 @@ struct ModelStreakAnchor {
     int32_t bone;
     uint64_t defaultName;
     int32_t defaultBone;
+    const ModelStreakAnchorV65* record = nullptr;
+    int32_t slot = -1;  // the streak object's anchor, -1 when its bone was missing
 };
 struct ModelStreak {
     uint64_t name;
     int32_t bone;
     IModel* target;
     TArray<ModelStreakAnchor> anchors;
+    ModelFxStreak* object = nullptr;
+    uint32_t submodel = 0;
+    uint32_t flags = 0;
+    float pending = 0.0f;
 };
 
-class CModelEffectComponent final : public IModelNotifier {
+class CModelEffectComponent final : public IModelNotifier, public IModelAnimEffectTargets {
 public:
     explicit CModelEffectComponent(CModel* model) : m_model(model) {}
     ~CModelEffectComponent();
@@ -112,6 +173,16 @@ public:
     void OnModelLoaded(IModel*) override {}
     void OnModelDestroyed(IModel* model) override;
 
+    // The effects as animations name them (ModelEffectChannels.cpp).
+    ModelAnimTarget FindBoneConstraint(uint64_t token) override;
+    ModelAnimTarget FindLight(uint64_t token) override;
+    ModelAnimTarget FindLightning(uint64_t token) override;
+    ModelAnimTarget FindCloud(uint64_t token) override;
+    ModelAnimTarget FindWind(uint64_t token) override;
+    void FindStreakAnchors(uint64_t streakBone, uint64_t anchorBone, TArray<ModelAnimTarget>* out) override;
+    uint32_t FindUvTargets(uint32_t uvAnimId, const uint64_t** targets) override;
+    uint32_t MaterialTokenMaps(const ModelAnimMaterialTokenMap**) override { return 0; }
+
     // Once the render model exists: stored changes reach it.
     void ApplyEffects();
     void SetMaterialOverrideHandle(ModelMaterial* material, uint64_t token, bool propagate);
@@ -119,7 +190,10 @@ public:
                                const char16_t* const* textureNames, ModelTexture* const* textures, uint32_t word0,
                                uint32_t word1, bool propagate);
     void RemoveMaterialOverride(uint64_t token);
-    void ApplyMaterialOverrides();
+    // child: only its link's share of the overrides (the model's own
+    // submodels are left as they are); null: every linked child and the
+    // model itself.
+    void ApplyMaterialOverrides(CModel* child = nullptr);
     void PruneMaterialConstants();
     void SetMaterialConstant(uint32_t key, const float value[4], bool declaredOnly, uint64_t token);
     void SetSubmodelMaterialConstant(uint32_t key, const float value[4], int32_t submodel, bool declaredOnly);
@@ -127,9 +201,13 @@ public:
     void LightningSetActionPoints(uint64_t lightning, IModel* target, uint32_t count, const uint64_t* sources,
                                   const uint64_t* destinations);
     void SetStreakAnchors(uint64_t streak, IModel* target, uint32_t count, const uint64_t* bones);
+    // The tint: stored, and once the model is load-finalized applied to its
+    // submodels and handed to the children linked to follow it.
+    void SetTint(uint64_t name, const float value[4], bool force);
+    void ApplyTint(CModel* child);
 
-    // The load: the lights and winds of the geometry file (once per build)
-    // and the streaks' anchors; the teardown before a rebuild.
+    // The load: the lights and winds of the geometry file (once per build);
+    // the teardown before a rebuild.
     void BuildFromFile();
     void TearDown();
     // The animate pass: lights and winds take or return pool records and
@@ -151,6 +229,24 @@ public:
     TArray<ModelMorphState> m_morphs;  // per submodel
     TArray<ModelSoftBodyEntry> m_softBodies;
     TArray<ModelTexTransforms> m_texTransforms;  // per submodel
+    TArray<ModelClothEntry> m_cloths;
+    TArray<ModelCloud> m_clouds{3};
+    TArray<ModelEffectShape> m_attached[MODEL_ATTACHED_KINDS];
+    // What game code adds for the next pass: a scalar, and the wind the
+    // model's cloud emitters feel.
+    float m_value = 0.0f;
+    Coord3f m_wind{};
+    // Submodels whose override material takes the model's position.
+    TArray<uint32_t> m_positionSubmodels;
+    TArray<uint64_t> m_uvTargets;  // the latest FindUvTargets answer
+    // The seconds the last animate pass covered, for the second pass.
+    float m_passStep = 0.0f;
+    // Tint (SetTint, ApplyTint): the name and value linked children follow,
+    // and whether every tint-following child takes it.
+    uint64_t m_tintName = MODEL_TINT_DEFAULT;
+    float m_tint[4] = {};
+    bool m_tintForced = false;
+    bool m_tintSet = false;
 
 private:
     void Watch(IModel* target);
@@ -159,10 +255,13 @@ private:
     bool SubmodelHasMaterial(uint32_t submodel, uint64_t token) const;
     void SetConstantOn(uint32_t key, const float value[4], int32_t submodel);
     void ReleaseLightsAndWinds();
-    void BuildSoftBodies(const ModelFileDataV65& data);
     void ReleaseSoftBodies();
+    void ReleasePieces();
+    void ForgetPositionSubmodel(uint32_t submodel);
 };
 
+// Every submodel whose base tint differs takes the tint (ModelTint.cpp).
+void ModelTintSubmodels(CModel* model, uint64_t name, const float value[4]);
 // The component, made on first need.
 CModelEffectComponent* ModelEffectGet(CModel* model);
 void ModelEffectDestroy(CModel* model);
@@ -181,9 +280,38 @@ void ModelEffectOnBuild(CModel* model);
 // sampled and every bone shown (bone visibility, material constants, morph
 // weights, lights and winds), and the per-pass updates once the world pose
 // is built.
-void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, TArray<int32_t>* bones);
+struct ModelEffectSampleBones {
+    TArray<int32_t> bones;
+    TArray<uint32_t> counts;
+    TArray<const int32_t*> members;
+};
+void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, ModelEffectSampleBones* scratch);
+// The effects of the model as its animation controls look them up (null
+// while it has no effect component).
+IModelAnimEffectTargets* ModelEffectTargets(CModel* model);
+// Bone constraints, cloud emitters, bolts, anchors and UV animations take
+// the pass's blended values.
+void ModelEffectApplyChannels(CModel* model, CAnimSampleStateControl* state);
 void ModelEffectApplyAnimated(CModel* model, CAnimSampleStateControl* state);
-void ModelEffectAnimatePass(CModel* model, bool layerChanged);
+void ModelEffectAnimatePass(CModel* model, bool layerChanged, float dt);
+// The build of one effect piece (kind 0 cloth, 1 cloud, 2 lightning, 3 soft
+// body, 4 streak; record index of its kind) as submodel `submodel`: made
+// through the effect port; the geometry its submodel draws, or null.
+ModelGeoset* ModelEffectCreatePiece(CModel* model, uint32_t kind, uint32_t index, uint32_t submodel,
+                                    ModelSubmodel* entry);
+// Before the submodels are built again: the pieces and the file's lights
+// and winds of the previous build go.
+void ModelEffectBeginBuild(CModel* model);
+// The load stage that attaches shapes to bones (obstacles with the
+// attached or scene flag).
+void ModelEffectAttachObjects(CModel* model);
+// The shapes on bones of the scene kind follow the model into its scene.
+void ModelEffectSetScene(CModel* model);
+// After the animate passes of the frame: lightning and streaks follow
+// their bones (on the job path in the second pass).
+void ModelEffectSecondPass(CModel* model);
+// The longest time the model's clouds, streaks and lightning still show.
+float ModelEffectRemainingTime(const CModel* model);
 // A UV animation's values reach texture input `input` of the submodel;
 // inputs from 4 on (from file data) are ignored. False when ignored.
 bool ModelEffectSetUvAnim(CModel* model, uint32_t submodel, uint32_t input, const float values[5]);

@@ -17,6 +17,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Model/ModelEffect.h"
 
 enum : uint32_t {
@@ -120,7 +121,9 @@ public:
         IModelEffectPort* port = ModelEffectPort();
         if (!port)
             return;  // no device: no scene object to hand out
-        ResizeSlots(port, EffectPoolSlotCount(port->DeviceQualityLevel(), Traits::SLOTS));
+        IModelScenePort* scene = ModelScenePort();
+        const uint32_t quality = scene ? scene->DeviceMetric(MODEL_DEVICE_METRIC_QUALITY) : 0;
+        ResizeSlots(port, EffectPoolSlotCount(quality, Traits::SLOTS));
         bool ranked = false;
         for (Slot& slot : m_slots) {
             Step(port, &slot, dt);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
 #include "Engine/Model/ModelAnimSampleState.h"
 #include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
@@ -140,14 +141,14 @@ void CModelEffectComponent::ApplyAnimatedLightsAndWinds(CAnimSampleStateControl*
 
 // ---- Texture transforms of UV animations ------------------------------------------
 
-void ModelUvAnimRows(const float values[5], float rows[8]) {
+void ModelUvAnimRows(const float values[5], float rows[2][4]) {
     const float rotation = values[0], su = values[1], sv = values[2], ou = values[3], ov = values[4];
     const float c = rotation != 0.0f ? std::cos(rotation) : 1.0f;
     const float s = rotation != 0.0f ? std::sin(rotation) : 0.0f;
     const float first[4] = {c * su, -s * sv, 0.0f, ou - (c * su - s * sv) * 0.5f + 0.5f};
     const float second[4] = {s * su, c * sv, 0.0f, -ov - (c * sv + s * su) * 0.5f + 0.5f};
-    std::memcpy(rows, first, sizeof(first));
-    std::memcpy(rows + 4, second, sizeof(second));
+    std::memcpy(rows[0], first, sizeof(first));
+    std::memcpy(rows[1], second, sizeof(second));
 }
 
 bool ModelEffectSetUvAnim(CModel* model, uint32_t submodel, uint32_t input, const float values[5]) {
@@ -158,30 +159,16 @@ bool ModelEffectSetUvAnim(CModel* model, uint32_t submodel, uint32_t input, cons
     if (effects->m_texTransforms.Count() < model->m_submodelData.Count())
         effects->m_texTransforms.SetCount(model->m_submodelData.Count());
     ModelTexTransforms& transforms = effects->m_texTransforms[submodel];
-    static constexpr float IDENTITY[8] = {1, 0, 0, 0, 0, 1, 0, 0};
+    static constexpr float IDENTITY[2][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}};
     while (transforms.count <= input)
         std::memcpy(transforms.rows[transforms.count++], IDENTITY, sizeof(IDENTITY));
     ModelUvAnimRows(values, transforms.rows[input]);
-    if (IModelEffectPort* port = ModelEffectPort(); port && model->m_model)
-        port->ModelSetTextureTransform(model->m_model, submodel, input, transforms.rows[input]);
+    if (IModelScenePort* scene = ModelScenePort(); scene && model->m_model)
+        scene->ModelSetTextureTransform(model->m_model, submodel, input, transforms.rows[input]);
     return true;
 }
 
 // ---- Hooks of the animate pass ---------------------------------------------------
-
-void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, TArray<int32_t>* bones) {
-    CModelEffectComponent* effects = model->m_effectc;
-    if (!effects)
-        return;
-    const uint32_t lights = effects->m_lights.Count();
-    bones->SetCount(lights + effects->m_winds.Count());
-    for (uint32_t i = 0; i < lights; ++i)
-        (*bones)[i] = effects->m_lights[i].bone;
-    for (uint32_t i = 0; i < effects->m_winds.Count(); ++i)
-        (*bones)[lights + i] = effects->m_winds[i].bone;
-    setup->lights = {lights, bones->Data()};
-    setup->winds = {effects->m_winds.Count(), bones->Data() + lights};
-}
 
 namespace {
 
@@ -243,11 +230,222 @@ void ModelEffectApplyAnimated(CModel* model, CAnimSampleStateControl* state) {
         ModelMorphApplyAnimated(model, state);
     if (CModelEffectComponent* effects = model->m_effectc)
         effects->ApplyAnimatedLightsAndWinds(state);
+    ModelEffectApplyChannels(model, state);
 }
 
-void ModelEffectAnimatePass(CModel* model, bool layerChanged) {
-    if (CModelEffectComponent* effects = model->m_effectc)
+namespace {
+
+constexpr float EFFECT_STEP_MIN = 1e-6f;
+
+// An effect on the bone shows: the bone is shown, the model is visible,
+// its effects are not stopping and it is not faded out.
+bool EffectEnabled(const CModel* model, int32_t bone) {
+    return EffectBoneShown(model, bone) && !(model->m_flags & (MODEL_FLAG_HIDDEN | MODEL_FLAG_EFFECTS_STOPPING)) &&
+           model->m_alpha != 0.0f;
+}
+
+bool EffectBoneMatrix(const IModel* owner, int32_t bone, Matrix43* out) {
+    return bone >= 0 && owner->GetWorldBoneMatrix(bone, out);
+}
+
+Matrix43 EffectLocal(const ModelMatrix43V65& record) {
+    ModelMatrix43V65 rows;
+    std::memcpy(&rows, &record, sizeof(rows));
+    Matrix43 m;
+    std::memcpy(m.m[0], rows.x, sizeof(rows.x));
+    std::memcpy(m.m[1], rows.y, sizeof(rows.y));
+    std::memcpy(m.m[2], rows.z, sizeof(rows.z));
+    return m;
+}
+
+// A shape follows its bone (and its own offset from it).
+void EffectPlaceShape(IModelEffectPort* port, const CModel* model, const ModelEffectShape& shape, bool enabled) {
+    Matrix43 world;
+    if (!shape.shape || !EffectBoneMatrix(model, shape.bone, &world))
+        return;
+    if (shape.local) {
+        const Matrix43 bone = world;
+        MathMatrixMultiply(&world, EffectLocal(*shape.local), bone);
+    }
+    port->ShapeSetTransform(shape.shape, world, enabled);
+}
+
+void EffectUpdateAttached(IModelEffectPort* port, CModel* model, CModelEffectComponent* effects) {
+    const bool lodHidden = (model->m_lodFlags & EFFECT_LOD_HIDDEN) != 0;
+    for (const TArray<ModelEffectShape>& list : effects->m_attached)
+        for (const ModelEffectShape& shape : list)
+            EffectPlaceShape(port, model, shape, !lodHidden && EffectEnabled(model, shape.bone));
+}
+
+void EffectUpdateCloth(IModelEffectPort* port, CModel* model, CModelEffectComponent* effects, float dt,
+                       const Coord3f& wind) {
+    for (const ModelClothEntry& cloth : effects->m_cloths) {
+        if (!EffectBoneShown(model, cloth.bone))
+            continue;
+        if (dt > EFFECT_STEP_MIN)
+            for (const ModelEffectShape& obstacle : cloth.obstacles)
+                EffectPlaceShape(port, model, obstacle, EffectEnabled(model, obstacle.bone));
+        port->ClothStep(cloth.object, model->m_model, cloth.submodel, dt, wind, model->m_transform);
+    }
+}
+
+// The detail levels a cloud shows at: the model's level of detail, its
+// minimum and, without the device's capability, at least 1.
+uint32_t EffectCloudQuality(const CModel* model) {
+    float s = std::fmax(model->m_looks.lodCurrent, model->m_looks.lodMinimum);
+    if (IModelScenePort* scene = ModelScenePort(); scene && scene->DeviceMetric(0) == 0)
+        s = std::fmax(s, 1.0f);
+    uint32_t bits = 0;
+    if (s < 0.75f)
+        bits |= MODEL_CLOUD_ACTIVE_LOW;
+    if (s > 0.625f && s < 1.375f)
+        bits |= MODEL_CLOUD_ACTIVE_MEDIUM;
+    if (s > 1.25f)
+        bits |= MODEL_CLOUD_ACTIVE_HIGH;
+    return bits;
+}
+
+// Room for the shapes particles collide with; more are left out.
+constexpr uint32_t EFFECT_CLOUD_SHAPES_MAX = 16;
+
+void EffectUpdateClouds(IModelEffectPort* port, CModel* model, CModelEffectComponent* effects, float dt,
+                        const Coord3f& wind) {
+    const uint32_t quality = EffectCloudQuality(model);
+    const Coord3f& own = effects->m_wind;
+    const bool ownWind = own.x * own.x + own.y * own.y + own.z * own.z > EFFECT_STEP_MIN;
+    ModelFxShape* shapes[EFFECT_CLOUD_SHAPES_MAX];
+    uint32_t shapeCount = 0;
+    for (const ModelEffectShape& shape : effects->m_attached[0])
+        if (shape.shape && shapeCount < EFFECT_CLOUD_SHAPES_MAX && EffectEnabled(model, shape.bone))
+            shapes[shapeCount++] = shape.shape;
+    for (ModelCloud& cloud : effects->m_clouds) {
+        if (!cloud.object)
+            continue;
+        port->CloudLock(cloud.object, true);
+        cloud.pending += dt;
+        if (cloud.pending > EFFECT_STEP_MIN) {
+            for (const ModelCloudEmitter& emitter : cloud.emitters) {
+                Matrix43 world;
+                if (!EffectBoneMatrix(model, emitter.bone, &world))
+                    continue;
+                const uint32_t activity = (EffectEnabled(model, emitter.bone) ? MODEL_CLOUD_ACTIVE_SPAWN : 0) | quality;
+                port->CloudSetEmitterFrame(cloud.object, emitter.id, world, activity);
+            }
+            for (const ModelEffectShape& obstacle : cloud.obstacles)
+                EffectPlaceShape(port, model, obstacle, EffectEnabled(model, obstacle.bone));
+            port->CloudStep(cloud.object, model->m_scene, cloud.pending, wind, ownWind ? &own : nullptr, shapeCount,
+                            shapes, model);
+            cloud.pending = 0.0f;
+        }
+        port->CloudLock(cloud.object, false);
+    }
+}
+
+// Rows of the model's placement as a matrix.
+Matrix43 EffectModelMatrix(const CModel* model) {
+    Matrix43 m;
+    std::memcpy(m.m, model->m_transform, sizeof(model->m_transform));
+    return m;
+}
+
+void EffectUpdateLightning(IModelEffectPort* port, CModel* model, CModelEffectComponent* effects, float dt) {
+    for (ModelLightningSystem& system : effects->m_lightning) {
+        if (!system.object)
+            continue;
+        for (const ModelActionPoint& point : system.actionPoints) {
+            if (!point.node)
+                continue;
+            const IModel* owner = point.target ? point.target : static_cast<const IModel*>(model);
+            Matrix43 world;
+            bool enabled = EffectEnabled(model, point.defaultBone) && EffectBoneMatrix(owner, point.bone, &world);
+            if (enabled && !std::isfinite(world.m[0][3])) {
+                model->Log(LOG_ERROR, "Lightning animation:  bad transform");
+                enabled = false;
+            }
+            if (enabled)
+                port->NodeSetFrame(point.node, world, true);
+            else
+                port->NodeSetFrame(point.node, EffectModelMatrix(model), false);
+        }
+        for (const ModelLightningBolt& bolt : system.bolts)
+            if (bolt.object)
+                port->BoltSetEnabled(bolt.object, bolt.bone < 0 || EffectEnabled(model, bolt.bone));
+        port->LightningStep(system.object, dt);
+    }
+}
+
+void EffectUpdateStreaks(IModelEffectPort* port, CModel* model, CModelEffectComponent* effects, float dt,
+                         const Coord3f& wind) {
+    const float scale = model->GetScale();
+    Matrix43 toModel;
+    MathMatrixInvert(&toModel, EffectModelMatrix(model));
+    for (ModelStreak& streak : effects->m_streaks) {
+        if (!streak.object)
+            continue;
+        const IModel* owner = streak.target ? streak.target : static_cast<const IModel*>(model);
+        port->StreakLock(streak.object, true);
+        streak.pending += dt;
+        const bool step = streak.pending > EFFECT_STEP_MIN;
+        if (step)
+            for (const ModelStreakAnchor& anchor : streak.anchors) {
+                Matrix43 world;
+                if (anchor.slot < 0 || !EffectBoneMatrix(owner, anchor.bone, &world))
+                    continue;
+                if (streak.flags & MODEL_STREAK_LOCAL_SPACE) {
+                    const Matrix43 bone = world;
+                    MathMatrixMultiply(&world, bone, toModel);
+                }
+                port->StreakSetAnchorFrame(streak.object, static_cast<uint32_t>(anchor.slot), world,
+                                           owner->IsBoneMasked(anchor.bone));
+            }
+        port->StreakLock(streak.object, false);
+        port->StreakSetEnabled(streak.object, streak.bone < 0 || EffectEnabled(model, streak.bone));
+        if (step) {
+            port->StreakStep(streak.object, wind, streak.pending, scale);
+            streak.pending = 0.0f;
+        }
+    }
+}
+
+// Submodels whose override material takes the model's position get it.
+void EffectUpdatePositionList(CModel* model, const CModelEffectComponent* effects) {
+    IModelScenePort* scene = ModelScenePort();
+    if (!scene || !model->m_model || !effects->m_positionSubmodels.Count())
+        return;
+    const float position[4] = {model->m_transform[3], model->m_transform[7], model->m_transform[11], 0.0f};
+    for (uint32_t submodel : effects->m_positionSubmodels)
+        scene->ModelSetShaderConstant(model->m_model, submodel, MODEL_POSITION_CONSTANT_KEY, position);
+}
+
+}  // namespace
+
+void ModelEffectSecondPass(CModel* model) {
+    CModelEffectComponent* effects = model->m_effectc;
+    IModelEffectPort* port = ModelEffectPort();
+    if (!effects || !port)
+        return;
+    Coord3f wind;
+    ModelGetWindForce(&wind);
+    EffectUpdateLightning(port, model, effects, effects->m_passStep);
+    EffectUpdateStreaks(port, model, effects, effects->m_passStep, wind);
+}
+
+void ModelEffectAnimatePass(CModel* model, bool layerChanged, float dt) {
+    if (CModelEffectComponent* effects = model->m_effectc) {
+        effects->m_passStep = dt;
+        if (IModelEffectPort* port = ModelEffectPort()) {
+            Coord3f wind;
+            ModelGetWindForce(&wind);
+            EffectUpdateAttached(port, model, effects);
+            EffectUpdateCloth(port, model, effects, dt, wind);
+            EffectUpdateClouds(port, model, effects, dt, wind);
+        }
         effects->UpdateLightsAndWinds();
+        EffectUpdatePositionList(model, effects);
+        // What game code added counts for one pass.
+        effects->m_value = 0.0f;
+        effects->m_wind = {};
+    }
     if (model->m_flags & MODEL_FLAG_OWN_GEOMETRY) {
         if (model->m_animc)
             ModelMorphUpdateAnimated(model, layerChanged);

@@ -37,6 +37,9 @@ public:
     virtual bool MaterialIsValid(ModelMaterial* material) = 0;   // false once its load failed
     virtual void MaterialAddRef(ModelMaterial* material) = 0;
     virtual void MaterialRelease(ModelMaterial* material) = 0;
+    // Whether the material takes the model's world position as a shader
+    // constant (bit 0 of the material's flags); the default says no.
+    virtual bool MaterialTakesPosition(ModelMaterial*) { return false; }
     // Null when the mesh gives no geometry at that level.
     virtual ModelGeoset* GeosetCreate(const ModelMeshDataV66& mesh, uint32_t lod, int category) = 0;
     virtual void GeosetAddRef(ModelGeoset* geoset) = 0;

@@ -33,6 +33,7 @@ struct ModelSubmodel {
     uint32_t lod = 0;    // 0, 1 or 2
     ModelGeoset* geometry = nullptr;     // referenced, shared by every instance
     ModelGeoset* ownGeometry = nullptr;  // referenced, this instance's copy for morphing
+    ModelGeoset* pieceGeometry = nullptr;  // an effect piece's, which its object keeps
     const ModelMeshMorphTargetV66* morphTargets = nullptr;
     uint32_t morphTargetCount = 0;
     uint64_t meshName = 0;
@@ -475,14 +476,14 @@ public:
     const int32_t* GetVisTrackBones(uint64_t key, uint32_t trackCount, const ModelVisTrackDataV33* tracks) override;
     int32_t GetUVAnim(uint64_t submodelKey, uint32_t* uvAnim, uint32_t* textureInput) override;
     int32_t GetNextUVAnim(uint64_t submodelKey, uint32_t after, uint32_t* uvAnim, uint32_t* textureInput) override;
-    bool HasStreaks() const override { return false; }
+    bool HasStreaks() const override;
     int32_t GetStreak(uint64_t key) override { return GetNextStreak(~0u, key); }
     int32_t GetNextStreak(uint32_t after, uint64_t key) override;
     int32_t GetStreakAnchor(uint32_t streak, uint64_t key) override { return GetNextStreakAnchor(streak, ~0u, key); }
     int32_t GetNextStreakAnchor(uint32_t streak, uint32_t after, uint64_t key) override;
-    bool HasClouds() const override { return false; }
+    bool HasClouds() const override;
     void GetCloudAndEmitter(uint64_t key, int32_t* cloud, int32_t* emitter) override;
-    bool HasLightning() const override { return false; }
+    bool HasLightning() const override;
     void GetLightningAndBolt(uint64_t key, int32_t* lightning, int32_t* bolt) override;
     bool FindBankAnimation(CModelFile* file, uint64_t key, uint64_t requestedKey, ModelAnimEntry* result,
                            bool resolveAlternative) override;
@@ -738,7 +739,6 @@ int ModelComputeCount();
 void ModelComputeCountAdd(int delta);
 // The per-frame update list.
 bool ModelIsMarkedForUpdate(const CModel* model);
-IModelScenePort* ModelScenePort();
 // Logs the leak report of the models still alive; the number of creation
 // sites with leaks.
 unsigned ModelLogLeaks();

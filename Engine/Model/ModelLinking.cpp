@@ -10,6 +10,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/Model/ModelLinkInt.h"
 #include "Engine/Model/ModelTokens.h"
@@ -262,6 +263,10 @@ void CModel::LinkModel(uint64_t parentBone, IModel* childModelArg, uint64_t chil
         childModel->SetColor(m_color, true);
     if (flags & MODEL_LINK_INHERIT_ALPHA)
         childModel->SetAlpha(m_alpha, 0, true);
+    if (m_effectc) {
+        m_effectc->ApplyMaterialOverrides(childModel);
+        m_effectc->ApplyTint(childModel);
+    }
     LinkNotify(this, childModel, true);
 }
 

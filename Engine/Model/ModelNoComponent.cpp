@@ -1,5 +1,5 @@
 // Model interface operations whose work belongs to components that this
-// build does not have yet (effect values, the remaining debug drawing).
+// build does not have yet (the remaining debug drawing).
 // Each answers as a model without that component does: nothing happens,
 // queries give 0, false, -1, the default they were given or empty results.
 
@@ -8,10 +8,6 @@
 #include "Engine/Model/ModelIk.h"
 #include "Engine/Model/ModelInt.h"
 
-
-// ---- Effects ----------------------------------------------------------------------
-void CModel::AddEffectValue(float) {}
-void CModel::AddEffectVector(float, float, float) {}
 
 // ---- Empty slots -------------------------------------------------------------------
 void CModel::EmptyOperation() {}

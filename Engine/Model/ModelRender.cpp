@@ -182,6 +182,7 @@ bool CModel::BuildRenderModel() {
             scene->ModelRelease(oldModel);
     };
     ReleaseSubmodels();
+    ModelEffectBeginBuild(this);
 
     ASSERTMSG(m_geomFile, "m_geomFile");
     CModelFilePackData* pack = m_geomFile->GetPackData();
@@ -358,7 +359,7 @@ bool CModel::BuildRenderModel() {
               "submodelIndex == meshLodUsedCount && m_submodelData.Count() == meshLodUsedCount");
 
     // The effect pieces draw with their material; their geometry is the
-    // effect's own and comes when the effect is made.
+    // object the effect port makes for them.
     for (uint32_t kind : {0u, 1u, 3u, 4u, 2u})
         for (uint32_t i = 0; i < kinds[kind].count; ++i) {
             if (!(kinds[kind].used & (1u << i)))
@@ -367,16 +368,20 @@ bool CModel::BuildRenderModel() {
             ModelSubmodel& submodel = m_submodelData.New();
             submodel.material = materials[pieceMaterial(kind, i)];
             submodel.meshIndex = 0xFFFFFFFFu;
+            submodel.pieceGeometry = ModelEffectCreatePiece(this, kind, i, first, &submodel);
             uint32_t submodelFlags = 0;
-            ModelMaterial* material = materialOrBuiltin(*submodel.material, &submodelFlags);
-            addMaterial(first, material, submodelFlags, -1);
+            ModelMaterial* material = materialOrBuiltin(*m_submodelData[first].material, &submodelFlags);
+            const uint64_t visBone = kind == 0 ? data->clothData[i].visBone : 0;
+            const int32_t group = visBone ? GetBoneIndexByToken(visBone) : -1;
+            addMaterial(first, material, submodelFlags, group);
         }
 
     TArray<ModelGeoset*> geosets;
     geosets.SetCount(m_submodelCount);
     for (uint32_t k = 0; k < m_submodelCount; ++k) {
         ASSERTMSG(grMaterials[k], "grMaterials[iMat]");
-        geosets[k] = m_submodelData[k].ownGeometry ? m_submodelData[k].ownGeometry : m_submodelData[k].geometry;
+        const ModelSubmodel& entry = m_submodelData[k];
+        geosets[k] = entry.ownGeometry ? entry.ownGeometry : entry.geometry ? entry.geometry : entry.pieceGeometry;
     }
     uint32_t createFlags = (m_flags & MODEL_FLAG_SYNCHRONOUS) ? 0 : 1;
     if (m_flags & MODEL_FLAG_NO_DEVICE_FLAG)

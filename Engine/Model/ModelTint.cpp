@@ -60,14 +60,20 @@ void CModel::GetTint(uint64_t* name, float value[4]) const {
 void CModel::SetTint(uint64_t name, const float value[4], bool force) {
     // Before the submodels exist only the default tint can be placed; any
     // other, and a forced one, is kept by the effect component, which applies
-    // it when the model's effects are built.
-    if (force || (!IsLoadFinalized() && name != MODEL_TINT_DEFAULT))
+    // it when the model's effects are built and hands it to linked children.
+    if (force || m_effectc || (!IsLoadFinalized() && name != MODEL_TINT_DEFAULT)) {
+        ModelEffectGet(this)->SetTint(name, value, force);
         return;
+    }
+    ModelTintSubmodels(this, name, value);
+}
+
+void ModelTintSubmodels(CModel* model, uint64_t name, const float value[4]) {
     bool changed = false;
-    for (ModelSubmodel& submodel : m_submodelData)
+    for (ModelSubmodel& submodel : model->m_submodelData)
         changed |= TintSetBase(&submodel, name, value);
     if (changed)
-        MarkForUpdate();
+        model->MarkForUpdate();
 }
 
 bool CModel::SetSubmodelTint(uint64_t submodelToken, uint64_t name, const float value[4], bool all) {

@@ -4,12 +4,14 @@
 #include <cstdio>
 
 std::vector<std::string> CModelToolEffectPort::Take() {
+    CCriticalSectionScope lock(m_lock);
     std::vector<std::string> calls;
     calls.swap(m_calls);
     return calls;
 }
 
 CModelToolEffectPort::Object* CModelToolEffectPort::Make(const char* kind, unsigned* counter) {
+    CCriticalSectionScope lock(m_lock);
     m_objects.push_back(std::make_unique<Object>(Object{kind, ++*counter}));
     return m_objects.back().get();
 }
@@ -22,6 +24,7 @@ void CModelToolEffectPort::Note(const Object* object, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text + used, sizeof text - static_cast<size_t>(used), format, args);
     va_end(args);
+    CCriticalSectionScope lock(m_lock);
     m_calls.push_back(text);
 }
 
@@ -72,12 +75,23 @@ void CModelToolEffectPort::WindSetScene(ModelSceneWind* wind, GrScene* scene) {
     Note(Of(wind), "scene %s", scene ? "set" : "none");
 }
 
-void CModelToolEffectPort::ModelSetSubmodelMaterial(GrModel*, uint32_t submodel, ModelMaterial*) {
-    Note(nullptr, "submodel %u material", submodel);
+ModelFxStreak* CModelToolEffectPort::StreakCreate(const ModelStreakV65&, uint32_t anchorCount) {
+    Object* streak = Make("streak", &m_streaks);
+    Note(streak, "create anchors=%u", anchorCount);
+    return reinterpret_cast<ModelFxStreak*>(streak);
 }
-void CModelToolEffectPort::ModelSetTextureTransform(GrModel*, uint32_t submodel, uint32_t input, const float rows[8]) {
-    Note(nullptr, "submodel %u texture %u transform %.3f %.3f %.3f %.3f | %.3f %.3f %.3f %.3f", submodel, input,
-         static_cast<double>(rows[0]), static_cast<double>(rows[1]), static_cast<double>(rows[2]),
-         static_cast<double>(rows[3]), static_cast<double>(rows[4]), static_cast<double>(rows[5]),
-         static_cast<double>(rows[6]), static_cast<double>(rows[7]));
+void CModelToolEffectPort::StreakRelease(ModelFxStreak* streak) { Note(Of(streak), "release"); }
+void CModelToolEffectPort::StreakAddAnchor(ModelFxStreak* streak, const ModelStreakAnchorV65&, bool last) {
+    Note(Of(streak), "add anchor%s", last ? " last" : "");
+}
+void CModelToolEffectPort::StreakSetAnchorFrame(ModelFxStreak* streak, uint32_t anchor, const Matrix43& m,
+                                                bool visible) {
+    Note(Of(streak), "anchor %u at %.3f %.3f %.3f%s", anchor, static_cast<double>(m.m[0][3]),
+         static_cast<double>(m.m[1][3]), static_cast<double>(m.m[2][3]), visible ? "" : " hidden");
+}
+void CModelToolEffectPort::StreakSetEnabled(ModelFxStreak* streak, bool enabled) {
+    Note(Of(streak), enabled ? "enable" : "disable");
+}
+void CModelToolEffectPort::StreakStep(ModelFxStreak* streak, const Coord3f&, float dt, float scale) {
+    Note(Of(streak), "step %.3f scale %.3f", static_cast<double>(dt), static_cast<double>(scale));
 }

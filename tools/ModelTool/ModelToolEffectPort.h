@@ -2,23 +2,22 @@
 // The model tool's side of the model effects: it hands out scene lights and
 // winds of its own, numbered in the order it makes them, and records each
 // call as a line of text ("light 2 position 1 2 3"), which the scene command
-// prints per frame. Its quality level sets how many light slots the pool
-// keeps. It makes no soft bodies and no morph buffers.
+// prints per frame. Of the effect pieces it makes streaks (numbered like
+// the lights, "streak 1 anchor 1 at 1 2 3"); no soft bodies, other pieces
+// or morph buffers. Calls may come from animate jobs: the record is locked.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Core/Platform/Common/Sync.h"
 #include "Engine/Model/ModelEffect.h"
 
 class CModelToolEffectPort final : public IModelEffectPort {
 public:
-    explicit CModelToolEffectPort(uint32_t quality) : m_quality(quality) {}
-
     // The calls recorded since the last Take, in order.
     std::vector<std::string> Take();
 
-    uint32_t DeviceQualityLevel() override { return m_quality; }
     ModelSceneLight* LightCreate(uint32_t lightFlags) override;
     void LightRelease(ModelSceneLight* light) override;
     void LightSetEnabled(ModelSceneLight* light, bool enabled) override;
@@ -33,19 +32,23 @@ public:
     void WindSetRange(ModelSceneWind* wind, float nearDistance, float farDistance) override;
     void WindSetPosition(ModelSceneWind* wind, const Coord3f& position) override;
     void WindSetScene(ModelSceneWind* wind, GrScene* scene) override;
-    void ModelSetSubmodelMaterial(GrModel* model, uint32_t submodel, ModelMaterial* material) override;
     ModelSoftBody* SoftBodyCreate(uint32_t, uint32_t, const void*, uint32_t, const uint16_t*, uint32_t,
                                   const uint32_t*, uint32_t) override {
         return nullptr;
     }
     void SoftBodyRelease(ModelSoftBody*) override {}
-    void ModelSetTextureTransform(GrModel* model, uint32_t submodel, uint32_t input, const float rows[8]) override;
     uint8_t* GeosetLockVertices(ModelGeoset*, uint32_t, uint32_t*) override { return nullptr; }
     void GeosetUnlockVertices(ModelGeoset*, const Coord3f&, const Coord3f&) override {}
+    ModelFxStreak* StreakCreate(const ModelStreakV65& record, uint32_t anchorCount) override;
+    void StreakRelease(ModelFxStreak* streak) override;
+    void StreakAddAnchor(ModelFxStreak* streak, const ModelStreakAnchorV65& record, bool last) override;
+    void StreakSetAnchorFrame(ModelFxStreak* streak, uint32_t anchor, const Matrix43& frame, bool visible) override;
+    void StreakSetEnabled(ModelFxStreak* streak, bool enabled) override;
+    void StreakStep(ModelFxStreak* streak, const Coord3f& wind, float dt, float scale) override;
 
 private:
     struct Object {
-        const char* kind;  // "light" or "wind"
+        const char* kind;  // "light", "wind" or "streak"
         unsigned id;
     };
     template <class T>
@@ -55,9 +58,10 @@ private:
     Object* Make(const char* kind, unsigned* counter);
     void Note(const Object* object, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-    uint32_t m_quality;
     unsigned m_lights = 0;
     unsigned m_winds = 0;
+    unsigned m_streaks = 0;
+    CCriticalSection m_lock;
     std::vector<std::unique_ptr<Object>> m_objects;
     std::vector<std::string> m_calls;
 };

@@ -5,12 +5,13 @@
 // the biped's head and hand, both ankles and the ponytail's end (world
 // positions; z points down, so a height is -z), the three effect light
 // slots (which record each shows, where and in what colour), then every
-// call the model pass made to the render scene and to its lights.
+// call the model pass made to the render scene and to its effects (lights,
+// winds and the sword's streak).
 //
 // Both models are made with the model file writer from the sample with a
 // skeleton and effect lights of the scene's own, and served from memory:
 // the biped carries a lamp at its head and a glow at its hand, the sword a
-// glow at its tip.
+// glow at its tip and a streak whose two anchors follow its grip and tip.
 
 #include <cstdio>
 #include <cstring>
@@ -65,6 +66,8 @@ constexpr SceneBone SCENE_SWORD[] = {
     {"Sword:Tip", 0, {0, -60, 0}},
 };
 constexpr int32_t SCENE_SWORD_TIP = 1;
+// The sword's streak: on the grip, its anchors at the grip and the tip.
+constexpr const char* SCENE_SWORD_STREAK[] = {"Grip", "Tip"};
 
 // An effect light of a model file: the bone it sits on, its colour and range.
 struct SceneLight {
@@ -81,8 +84,8 @@ constexpr SceneLight SCENE_BIPED_LIGHTS[] = {
 constexpr SceneLight SCENE_SWORD_LIGHTS[] = {
     {"Tip", {80, 120, 255}, 0.75f, 5.0f, 120.0f},
 };
-// Quality level 1: the light pool keeps three slots, the wind pool none.
-constexpr uint32_t SCENE_QUALITY = 1;
+// Quality level 1 (the tool's scene port answers every device metric so):
+// the light pool keeps three slots, the wind pool none.
 // The camera looks along -y at the biped from 300 ahead of it.
 constexpr Coord3f SCENE_EYE{0.0f, -300.0f, -100.0f};
 constexpr Coord3f SCENE_VIEW{0.0f, 1.0f, 0.0f};
@@ -99,7 +102,8 @@ T* SceneMutable(ModelFileContent& content, uint32_t code) {
 }
 
 // The sample model with bones in place of its skeleton and the given effect
-// lights in place of its own, without other effects and without the
+// lights in place of its own, with the sample's streak on the given bones
+// (none when null), without other effects and without the
 // sample's own bone constraint. The scene plays no animation: it
 // moves the models by transform, foot IK and constraints only. The biped
 // keeps the sample's animation bank all the same, which makes it a model
@@ -108,13 +112,19 @@ T* SceneMutable(ModelFileContent& content, uint32_t code) {
 // placed by the frame's pass).
 template <size_t N>
 std::vector<uint8_t> SceneImage(const SceneBone* bones, uint32_t count, const SceneLight (&lights)[N],
-                                bool keepAnimations) {
+                                bool keepAnimations, const char* const* streakBones) {
     CModelFileBuilder b(PACK_BITNESS_32);
     ModelFileContent content;
     ModelSampleBuild(&b, &content);
     auto* modl = SceneMutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
     modl->cloudData = nullptr;
-    modl->streakData = nullptr;
+    if (streakBones) {
+        modl->streakData->streaks[0].bone = Token64(streakBones[0]).Bits();
+        for (uint32_t a = 0; a < 2; ++a)
+            modl->streakData->anchors[a].bone = Token64(streakBones[a]).Bits();
+    } else {
+        modl->streakData = nullptr;
+    }
     modl->lightningData = nullptr;
     modl->clothDataCount = 0;
     modl->softBodyDataCount = 0;
@@ -172,8 +182,8 @@ std::vector<uint8_t> SceneImage(const SceneBone* bones, uint32_t count, const Sc
 
 template <size_t N>
 IModel* SceneLoad(const char16_t* name, const SceneBone* bones, uint32_t count, const SceneLight (&lights)[N],
-                  bool keepAnimations) {
-    const char16_t* path = ModelToolServeBytes(name, SceneImage(bones, count, lights, keepAnimations));
+                  bool keepAnimations, const char* const* streakBones = nullptr) {
+    const char16_t* path = ModelToolServeBytes(name, SceneImage(bones, count, lights, keepAnimations, streakBones));
     IModel* model =
         ModelCreateFromFile(ModelCreateDesc{path, MODEL_LOAD_SYNCHRONOUS | MODEL_LOAD_NO_DEFAULT_ANIMATIONS});
     if (model->IsLoaded() && model->GetBoneCount() == count)
@@ -238,7 +248,7 @@ void SceneRun(IModel* biped, IModel* sword, CModelToolScenePort* port, CModelToo
     for (const std::string& call : port->Take())
         std::printf("  call %s\n", call.c_str());
     for (const std::string& call : effects->Take())
-        std::printf("  light call %s\n", call.c_str());
+        std::printf("  effect call %s\n", call.c_str());
 
     float y = 0.0f;
     for (int frame = 1; frame <= SCENE_FRAMES; ++frame) {
@@ -266,7 +276,7 @@ void SceneRun(IModel* biped, IModel* sword, CModelToolScenePort* port, CModelToo
         // The pool sends the lights what the records held when the frame
         // began, before the models moved.
         for (const std::string& call : effects->Take())
-            std::printf("  light call %s\n", call.c_str());
+            std::printf("  effect call %s\n", call.c_str());
     }
     sword->Unlink();
 }
@@ -280,7 +290,7 @@ int ModelToolScene() {
     JmStartup(&setup);
     CModelToolFilePort files;
     CModelToolScenePort port;
-    CModelToolEffectPort effects(SCENE_QUALITY);
+    CModelToolEffectPort effects;
     ModelFileSetRenderPort(&files);
     ModelSetScenePort(&port);
     ModelSetEffectPort(&effects);
@@ -289,7 +299,7 @@ int ModelToolScene() {
     IModel* biped = SceneLoad(u"scene/biped.tmdl2", SCENE_BIPED, sizeof SCENE_BIPED / sizeof SCENE_BIPED[0],
                               SCENE_BIPED_LIGHTS, true);
     IModel* sword = SceneLoad(u"scene/sword.tmdl2", SCENE_SWORD, sizeof SCENE_SWORD / sizeof SCENE_SWORD[0],
-                              SCENE_SWORD_LIGHTS, false);
+                              SCENE_SWORD_LIGHTS, false, SCENE_SWORD_STREAK);
     if (!biped || !sword) {
         std::fprintf(stderr, "VlModelTool: the scene's models did not load\n");
         result = 1;
@@ -311,6 +321,6 @@ int ModelToolScene() {
     for (const std::string& call : port.Take())
         std::printf("  call %s\n", call.c_str());
     for (const std::string& call : effects.Take())
-        std::printf("  light call %s\n", call.c_str());
+        std::printf("  effect call %s\n", call.c_str());
     return result;
 }

@@ -18,6 +18,7 @@
 #include "Engine/Model/ModelEffect.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 #include "bench/Support/BenchPlatform.h"
+#include "tests/Engine/Model/ModelQuietScenePort.h"
 
 namespace {
 
@@ -117,7 +118,6 @@ void BM_MorphEigen_Peer(benchmark::State& state) {
 // A scene that takes every call and does nothing with it.
 class CNullEffectPort final : public IModelEffectPort {
 public:
-    uint32_t DeviceQualityLevel() override { return 3; }
     ModelSceneLight* LightCreate(uint32_t) override { return reinterpret_cast<ModelSceneLight*>(&m_calls); }
     void LightRelease(ModelSceneLight*) override {}
     void LightSetEnabled(ModelSceneLight*, bool) override { ++m_calls; }
@@ -132,13 +132,11 @@ public:
     void WindSetRange(ModelSceneWind*, float, float) override { ++m_calls; }
     void WindSetPosition(ModelSceneWind*, const Coord3f&) override { ++m_calls; }
     void WindSetScene(ModelSceneWind*, GrScene*) override { ++m_calls; }
-    void ModelSetSubmodelMaterial(GrModel*, uint32_t, ModelMaterial*) override {}
     ModelSoftBody* SoftBodyCreate(uint32_t, uint32_t, const void*, uint32_t, const uint16_t*, uint32_t, const uint32_t*,
                                   uint32_t) override {
         return nullptr;
     }
     void SoftBodyRelease(ModelSoftBody*) override {}
-    void ModelSetTextureTransform(GrModel*, uint32_t, uint32_t, const float[8]) override {}
     uint8_t* GeosetLockVertices(ModelGeoset*, uint32_t, uint32_t*) override { return nullptr; }
     void GeosetUnlockVertices(ModelGeoset*, const Coord3f&, const Coord3f&) override {}
 
@@ -161,7 +159,9 @@ void PoolMove(EffectLightData* const* lights, uint32_t frame) {
 void BM_PoolUpdate_Vl(benchmark::State& state) {
     BenchPlatformStartup();
     CNullEffectPort port;
+    CModelQuietScenePort scene;  // quality level 3: nine light slots
     ModelSetEffectPort(&port);
+    ModelSetScenePort(&scene);
     EffectLightManagerCreate();
     EffectLightData* lights[POOL_LIGHTS];
     for (uint32_t i = 0; i < POOL_LIGHTS; ++i) {
@@ -175,6 +175,7 @@ void BM_PoolUpdate_Vl(benchmark::State& state) {
     }
     EffectLightManagerDestroy();
     ModelSetEffectPort(nullptr);
+    ModelSetScenePort(nullptr);
 }
 
 // The same lights, ranked by a full sort every frame; the 9 best get their

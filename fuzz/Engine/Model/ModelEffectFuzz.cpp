@@ -16,40 +16,14 @@
 #include "Engine/ModelFileFormat/ModelFormatValidate.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "fuzz/FuzzSeeds.h"
+#include "tests/Engine/Model/ModelQuietEffectPort.h"
+#include "tests/Engine/Model/ModelQuietScenePort.h"
 
 namespace {
 
 // A scene that takes every call.
-class CFuzzEffectPort final : public IModelEffectPort {
-public:
-    uint32_t DeviceQualityLevel() override { return quality; }
-    ModelSceneLight* LightCreate(uint32_t) override { return reinterpret_cast<ModelSceneLight*>(this); }
-    void LightRelease(ModelSceneLight*) override {}
-    void LightSetEnabled(ModelSceneLight*, bool) override {}
-    void LightSetColor(ModelSceneLight*, float, float, float) override {}
-    void LightSetRange(ModelSceneLight*, float, float) override {}
-    void LightSetPosition(ModelSceneLight*, const Coord3f&) override {}
-    void LightSetScene(ModelSceneLight*, GrScene*) override {}
-    ModelSceneWind* WindCreate() override { return reinterpret_cast<ModelSceneWind*>(this); }
-    void WindRelease(ModelSceneWind*) override {}
-    void WindSetEnabled(ModelSceneWind*, bool) override {}
-    void WindSetStrength(ModelSceneWind*, float) override {}
-    void WindSetRange(ModelSceneWind*, float, float) override {}
-    void WindSetPosition(ModelSceneWind*, const Coord3f&) override {}
-    void WindSetScene(ModelSceneWind*, GrScene*) override {}
-    void ModelSetSubmodelMaterial(GrModel*, uint32_t, ModelMaterial*) override {}
-    ModelSoftBody* SoftBodyCreate(uint32_t, uint32_t, const void*, uint32_t, const uint16_t*, uint32_t, const uint32_t*,
-                                  uint32_t) override {
-        return nullptr;
-    }
-    void SoftBodyRelease(ModelSoftBody*) override {}
-    void ModelSetTextureTransform(GrModel*, uint32_t, uint32_t, const float[8]) override {}
-    uint8_t* GeosetLockVertices(ModelGeoset*, uint32_t, uint32_t*) override { return nullptr; }
-    void GeosetUnlockVertices(ModelGeoset*, const Coord3f&, const Coord3f&) override {}
-    uint32_t quality = 3;
-};
-
-CFuzzEffectPort s_port;
+CModelQuietEffectPort s_port;
+CModelQuietScenePort s_scene;
 
 template <class T>
 T* Lock(IPackFile* pack, uint32_t code, unsigned version) {
@@ -102,7 +76,7 @@ void ShowLightsAndWinds(const ModelFileDataV65& modl, const uint8_t* data, size_
                 winds.push_back(record);
             }
     for (uint32_t quality : {3u, 1u, 2u}) {
-        s_port.quality = quality;
+        s_scene.quality = quality;
         EffectLightUpdate({1, 0, 0}, {0, 0, 0}, 0.05f);
         EffectWindUpdate({1, 0, 0}, {0, 0, 0}, 0.05f);
     }
@@ -127,6 +101,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     });
     ErrorSetHandler([](ErrorRecord*) -> bool { __builtin_trap(); }, nullptr, 0, 0);
     ModelSetEffectPort(&s_port);
+    ModelSetScenePort(&s_scene);
     EffectLightManagerCreate();
     EffectWindManagerCreate();
     return 0;

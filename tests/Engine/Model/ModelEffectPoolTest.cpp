@@ -12,6 +12,7 @@
 
 #include "Engine/Model/ModelEffectPool.h"
 #include "tests/Engine/Model/ModelEffectLog.h"
+#include "tests/Engine/Model/ModelQuietScenePort.h"
 #include "tests/Support/TestPlatform.h"
 
 namespace {
@@ -24,6 +25,7 @@ protected:
     void SetUp() override {
         TestPlatformFixture::SetUp();
         ModelSetEffectPort(&m_port);
+        ModelSetScenePort(&m_scene);
         EffectLightManagerCreate();
         EffectWindManagerCreate();
     }
@@ -31,6 +33,7 @@ protected:
         EffectLightManagerDestroy();
         EffectWindManagerDestroy();
         ModelSetEffectPort(nullptr);
+        ModelSetScenePort(nullptr);
         TestPlatformFixture::TearDown();
     }
     // A light in front of the eye at distance x.
@@ -53,6 +56,7 @@ protected:
         return count;
     }
     CEffectLog m_port;
+    CModelQuietScenePort m_scene;
 };
 
 TEST_F(ModelEffectPoolTest, TheThirtyFirstAcquireFailsUntilARecordIsReleased) {
@@ -126,7 +130,7 @@ TEST_F(ModelEffectPoolTest, SlotCountsFollowTheQualityLevel) {
     for (const Case c : {Case{0, 3, 0}, Case{1, 3, 0}, Case{2, 6, 2}, Case{3, 9, 4}, Case{7, 9, 4}}) {
         SCOPED_TRACE(c.quality);
         CEffectLog port;
-        port.quality = c.quality;
+        m_scene.quality = c.quality;
         ModelSetEffectPort(&port);
         EffectLightManagerCreate();
         EffectWindManagerCreate();
@@ -155,7 +159,7 @@ TEST_F(ModelEffectPoolTest, ALowerQualityDropsTheLastSlotsAndTheirRecordsCompete
     EXPECT_EQ(index, 0u);
     EXPECT_EQ(EffectLightSlotRecord(9, &index), nullptr) << "past the last slot";
     m_port.log.clear();
-    m_port.quality = 2;
+    m_scene.quality = 2;
     EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);
     EXPECT_EQ(EffectLightSlotCount(), 6u);
     EXPECT_EQ(EffectLightSlotRecord(6, nullptr), nullptr);
@@ -198,7 +202,7 @@ TEST_F(ModelEffectPoolTest, PrioritiesWeighFacingNearnessBrightnessAndReach) {
 }
 
 TEST_F(ModelEffectPoolTest, OnlyChangedValuesReachTheSceneLight) {
-    m_port.quality = 0;
+    m_scene.quality = 0;
     EffectLightData* light = Light(500.0f, 0xFF336699u, 2.0f);
     EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);  // assigned: the slot starts
     EffectLightUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);  // active: everything is sent
@@ -239,7 +243,7 @@ TEST_F(ModelEffectPoolTest, WindsFadeInOverATenthAndOutOverAFifthOfASecond) {
 }
 
 TEST_F(ModelEffectPoolTest, WithoutWindSlotsAcquiredWindsWaitAndNoSceneWindIsMade) {
-    m_port.quality = 1;
+    m_scene.quality = 1;
     EffectWindData* wind = Wind(10.0f);
     ASSERT_NE(wind, nullptr);
     EffectWindUpdate(POOL_TEST_VIEW, POOL_TEST_EYE, 0.1f);

@@ -66,6 +66,16 @@ protected:
             return model->IsLoadFinalized();
         });
     }
+    // The material a submodel of the model's render model shows.
+    static ModelMaterial* Shown(CModel* model, uint32_t submodel) {
+        return SceneFake(model->m_model)->materials[submodel];
+    }
+    size_t SceneLines(const std::string& prefix) const {
+        size_t n = 0;
+        for (const std::string& line : m_scene.log)
+            n += line.compare(0, prefix.size(), prefix) == 0;
+        return n;
+    }
     CEffectLog m_effects;
 };
 
@@ -124,11 +134,15 @@ TEST_F(ModelEffectTest, TheModelPassShowsAModelsLightAndWindThroughTheScene) {
         ModelUpdate(8, 0.0f, 0.05f);
     const std::string at = CEffectLog::Num(head.x) + " " + CEffectLog::Num(head.y) + " " + CEffectLog::Num(head.z);
     // Frame 1 assigns the slots; then the light shows at once and the wind
-    // fades in over two frames.
-    EXPECT_EQ(m_effects.log, (std::vector<std::string>{
-                                 "light 1 create flags 8", "wind 1 create", "light 1 color 2 0 0", "light 1 range 0 0",
-                                 "light 1 position " + at, "light 1 scene", "wind 1 range 0 0", "wind 1 position " + at,
-                                 "wind 1 scene", "wind 1 strength 2", "wind 1 strength 4"}));
+    // fades in over two frames. (The sample's effect pieces step as well.)
+    std::vector<std::string> shown;
+    for (const std::string& line : m_effects.log)
+        if (line.compare(0, 6, "light ") == 0 || line.compare(0, 5, "wind ") == 0)
+            shown.push_back(line);
+    EXPECT_EQ(shown, (std::vector<std::string>{"light 1 create flags 8", "wind 1 create", "light 1 color 2 0 0",
+                                               "light 1 range 0 0", "light 1 position " + at, "light 1 scene",
+                                               "wind 1 range 0 0", "wind 1 position " + at, "wind 1 scene",
+                                               "wind 1 strength 2", "wind 1 strength 4"}));
     model->Release();
     m_effects.log.clear();
     ModelUpdate(8, 0.0f, 0.05f);
@@ -190,10 +204,10 @@ TEST_F(ModelEffectTest, OverridesReplaceSubmodelMaterialsAndRemovalRestoresThem)
     const char16_t* names[] = {u"diffuse"};
     ModelTexture* textures[] = {&glow};
     model->SetTextureOverrideEx(u"Materials/glow.tmat", 0, 1, names, textures, 0, 0, false);
-    EXPECT_EQ(m_effects.Lines("submodel").size(), submodels);
+    EXPECT_EQ(SceneLines("material "), submodels);
     ASSERT_EQ(model->m_effectc->m_overrides.Count(), 1u);
     EXPECT_EQ(model->m_submodelData[0].flags & MODEL_SUBMODEL_OVERRIDE, MODEL_SUBMODEL_OVERRIDE);
-    ModelMaterial* shown = m_effects.submodelMaterials[0];
+    ModelMaterial* shown = Shown(model, 0);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->name, "Materials/glow.tmat");
     ASSERT_EQ(shown->textures.size(), 1u);
@@ -206,11 +220,11 @@ TEST_F(ModelEffectTest, OverridesReplaceSubmodelMaterialsAndRemovalRestoresThem)
     model->SetTextureOverrideEx(u"Materials/glow.tmat", 0, 1, names, textures, 0, 0, false);
     EXPECT_EQ(model->m_effectc->m_overrides.Count(), 1u) << "token 0 replaces every named override";
 
-    m_effects.log.clear();
+    m_scene.log.clear();
     model->RemoveMaterialOverride(0);
     EXPECT_EQ(model->m_effectc->m_overrides.Count(), 0u);
-    EXPECT_EQ(m_effects.Lines("submodel").size(), submodels);
-    EXPECT_EQ(m_effects.submodelMaterials[0]->name, "Materials/box.tmat");
+    EXPECT_EQ(SceneLines("material "), submodels);
+    EXPECT_EQ(Shown(model, 0)->name, "Materials/box.tmat");
     EXPECT_EQ(model->m_submodelData[0].flags & MODEL_SUBMODEL_OVERRIDE, 0u);
     model->Release();
     EXPECT_EQ(glow.refs, 1) << "every reference the overrides took is returned";
@@ -225,7 +239,7 @@ TEST_F(ModelEffectTest, AnOverrideWithMoreThanSixteenTexturesKeepsSixteen) {
     CLogCapture log;
     model->SetTextureOverrideEx(u"Materials/many.tmat", 0, 20, nullptr, textures.data(), 0, 0, false);
     EXPECT_EQ(model->m_effectc->m_overrides[0]->textureCount, MODEL_MATERIAL_TEXTURES_MAX);
-    EXPECT_EQ(m_effects.submodelMaterials[0]->textures.size(), 16u);
+    EXPECT_EQ(Shown(model, 0)->textures.size(), 16u);
     EXPECT_EQ(pool[16].refs, 1) << "slots past 16 are not taken";
     bool logged = false;
     for (const std::string& line : CLogCapture::Take())
@@ -419,24 +433,132 @@ TEST_F(ModelEffectTest, UvAnimationsSetTextureTransformsOfTheFirstFourInputsOnly
         const char* line;  // empty: ignored
     };
     const Case cases[] = {
-        {"scale u by 2 about the centre", 0, {0, 2, 1, 0, 0}, "texture transform 0/0 2 -0 0 -0.5 | 0 1 0 0"},
-        {"offsets", 1, {0, 1, 1, 0.25f, 0.5f}, "texture transform 0/1 1 -0 0 0.25 | 0 1 0 -0.5"},
-        {"a quarter turn", 3, {1.5707964f, 1, 1, 0, 0}, "texture transform 0/3 -4.37114e-08 -1 0 1 | 1 -4.37114e-08 0 2.98023e-08"},
+        {"scale u by 2 about the centre", 0, {0, 2, 1, 0, 0}, "texture transform 0/0 2 -0 0 -0.5 / 0 1 0 0"},
+        {"offsets", 1, {0, 1, 1, 0.25f, 0.5f}, "texture transform 0/1 1 -0 0 0.25 / 0 1 0 -0.5"},
+        {"a quarter turn",
+         3,
+         {1.5707964f, 1, 1, 0, 0},
+         "texture transform 0/3 -4.37114e-08 -1 0 1 / 1 -4.37114e-08 0 2.98023e-08"},
         {"input 4 from the file is ignored", 4, {0, 1, 1, 0, 0}, ""},
         {"input 200 too", 200, {0, 1, 1, 0, 0}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_effects.log.clear();
+        m_scene.log.clear();
         EXPECT_EQ(ModelEffectSetUvAnim(model, 0, c.input, c.values), *c.line != 0);
-        EXPECT_EQ(m_effects.log, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+        EXPECT_EQ(m_scene.log, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     }
     // The count grew to cover input 3, the inputs between are identity.
     ASSERT_GE(model->m_effectc->m_texTransforms.Count(), 1u);
     const ModelTexTransforms& transforms = model->m_effectc->m_texTransforms[0];
     EXPECT_EQ(transforms.count, 4u);
-    EXPECT_EQ(transforms.rows[2][0], 1.0f);
-    EXPECT_EQ(transforms.rows[2][5], 1.0f);
+    EXPECT_EQ(transforms.rows[2][0][0], 1.0f);
+    EXPECT_EQ(transforms.rows[2][1][1], 1.0f);
+    model->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelEffectTest, TintsReachTheChildrenLinkedToFollowThem) {
+    CModel* parent = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"parent.tmdl2");
+    struct Child {
+        const char16_t* file;
+        uint32_t flags;
+        bool takesTint, takesForcedTint;
+    };
+    const Child links[] = {
+        {u"following.tmdl2", MODEL_LINK_INHERIT_TINT | MODEL_LINK_FORWARD_PROPERTIES, true, true},
+        {u"forced-only.tmdl2", MODEL_LINK_INHERIT_TINT, false, true},
+        {u"forwarded-only.tmdl2", MODEL_LINK_FORWARD_PROPERTIES, false, false},
+    };
+    std::vector<CModel*> children;
+    for (const Child& link : links) {
+        children.push_back(LoadStatic(MODEL_LOAD_SYNCHRONOUS, link.file));
+        parent->LinkModel(ModelTestToken("head"), children.back(), 0, link.flags, nullptr);
+    }
+    auto tintOf = [](CModel* model) {
+        uint64_t name;
+        float value[4];
+        model->GetTint(&name, value);
+        return name == ModelTestToken("red") ? value[0] : name == ModelTestToken("blue") ? -value[2] : 0.0f;
+    };
+    const float red[4] = {0.5f, 0, 0, 1}, blue[4] = {0, 0, 0.25f, 1};
+    parent->SetTint(ModelTestToken("red"), red, false);
+    EXPECT_EQ(tintOf(parent), 0.5f);
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(tintOf(children[i]), links[i].takesTint ? 0.5f : 0.0f) << ModelTestNarrow(links[i].file);
+    parent->SetTint(ModelTestToken("blue"), blue, true);
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(tintOf(children[i]), links[i].takesForcedTint ? -0.25f : 0.0f) << ModelTestNarrow(links[i].file);
+    // A child linked later takes the tint at once; one unlinked drops it.
+    CModel* late = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"late.tmdl2");
+    parent->LinkModel(ModelTestToken("head"), late, 0, MODEL_LINK_INHERIT_TINT, nullptr);
+    EXPECT_EQ(tintOf(late), -0.25f);
+    parent->UnlinkModel(children[0]);
+    EXPECT_EQ(tintOf(children[0]), 0.0f);
+    // Before its load a model keeps the tint and shows it once loaded.
+    CModel* waiting = LoadStatic(0, u"waiting.tmdl2");
+    waiting->SetTint(ModelTestToken("red"), red, false);
+    ASSERT_TRUE(UpdateUntilLoaded(waiting));
+    EXPECT_EQ(tintOf(waiting), 0.5f);
+    for (CModel* model : {waiting, late, parent, children[0], children[1], children[2]})
+        model->Release();
+}
+
+TEST_F(ModelEffectTest, PropagatingOverridesReachMaterialInheritingChildrenAndLeaveWithThem) {
+    CModel* parent = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"parent.tmdl2");
+    CModel* inheriting = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"inheriting.tmdl2");
+    CModel* other = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"other.tmdl2");
+    parent->LinkModel(ModelTestToken("head"), inheriting, 0, MODEL_LINK_INHERIT_MATERIALS, nullptr);
+    parent->LinkModel(ModelTestToken("head"), other, 0, MODEL_LINK_FORWARD_PROPERTIES, nullptr);
+    ModelTexture glow{"glow"};
+    const char16_t* names[] = {u"diffuse"};
+    ModelTexture* textures[] = {&glow};
+    parent->SetTextureOverrideEx(u"Materials/glow.tmat", 0, 1, names, textures, 0, 0, true);
+    ASSERT_NE(inheriting->m_effectc, nullptr);
+    ASSERT_EQ(inheriting->m_effectc->m_overrides.Count(), 1u);
+    EXPECT_EQ(inheriting->m_effectc->m_overrides[0]->textureNames[0], ModelTestToken("diffuse"));
+    EXPECT_EQ(Shown(inheriting, 0)->name, "Materials/glow.tmat");
+    EXPECT_TRUE(!other->m_effectc || !other->m_effectc->m_overrides.Count());
+    // Not propagating: the parent alone.
+    parent->SetTextureOverride(u"Materials/plain.tmat", ModelTestToken("paint"), false);
+    EXPECT_EQ(inheriting->m_effectc->m_overrides.Count(), 1u);
+    // A child linked later gets the propagating override at its link.
+    CModel* late = LoadStatic(MODEL_LOAD_SYNCHRONOUS, u"late.tmdl2");
+    parent->LinkModel(ModelTestToken("head"), late, 0, MODEL_LINK_INHERIT_MATERIALS, nullptr);
+    ASSERT_NE(late->m_effectc, nullptr);
+    EXPECT_EQ(late->m_effectc->m_overrides.Count(), 1u);
+    parent->RemoveMaterialOverride(0);
+    EXPECT_EQ(inheriting->m_effectc->m_overrides.Count(), 0u);
+    EXPECT_EQ(late->m_effectc->m_overrides.Count(), 0u);
+    EXPECT_EQ(Shown(inheriting, 0)->name, "Materials/box.tmat");
+    for (CModel* model : {late, other, inheriting, parent})
+        model->Release();
+    EXPECT_EQ(glow.refs, 1) << "every reference the overrides took is returned";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelEffectTest, AnOverrideMaterialThatTakesThePositionGetsItEveryPass) {
+    CModel* model = LoadStatic();
+    const uint32_t submodels = model->GetSubmodelCount();
+    auto positions = [&] {
+        m_scene.log.clear();
+        ModelEffectAnimatePass(model, false, 0.1f);
+        return m_scene.Lines("constant");
+    };
+    EXPECT_TRUE(positions().empty());
+    model->SetTextureOverride(u"Materials/position.tmat", 0, false);
+    const std::vector<std::string> lines = positions();
+    ASSERT_EQ(lines.size(), submodels);
+    for (uint32_t k = 0; k < submodels; ++k)
+        EXPECT_EQ(lines[k], "constant " + std::to_string(k) + " w=0");
+    model->RemoveMaterialOverride(0);
+    EXPECT_TRUE(positions().empty()) << "the submodels' own materials do not take it";
     model->Release();
 }
 

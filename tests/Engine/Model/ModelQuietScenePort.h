@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Engine/Model/ModelEffect.h"
 #include "Engine/Model/ModelInt.h"
 
 class CModelQuietScenePort : public IModelScenePort {
@@ -55,7 +56,8 @@ public:
     void ModelSetSubmodelVisible(GrModel*, uint32_t, bool) override {}
     void ModelSetTextureTransform(GrModel*, uint32_t, uint32_t, const float[2][4]) override {}
     void ModelSetSubmodelMaterial(GrModel*, uint32_t, ModelMaterial*) override {}
-    uint32_t DeviceMetric(uint32_t) override { return 1; }
+    uint32_t DeviceMetric(uint32_t index) override { return index == MODEL_DEVICE_METRIC_QUALITY ? quality : 1; }
+    uint32_t quality = 3;  // the graphics quality level
     uint32_t PostProcessMode() override { return 1; }
     void HighlightColor(uint32_t, float rgba[4]) override { rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f; }
 };

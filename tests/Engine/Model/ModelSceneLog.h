@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Model/ModelEffect.h"
 #include "Engine/Model/ModelInt.h"
 #include "tests/Engine/Model/ModelTestWorld.h"
 
@@ -185,7 +186,9 @@ public:
             materials[submodel] = material;
         }
     }
-    uint32_t DeviceMetric(uint32_t) override { return deviceMetric; }
+    uint32_t DeviceMetric(uint32_t index) override {
+        return index == MODEL_DEVICE_METRIC_QUALITY ? quality : deviceMetric;
+    }
     uint32_t PostProcessMode() override { return postProcessMode; }
     void HighlightColor(uint32_t index, float rgba[4]) override {
         const float colours[2][4] = {{1.5f, 0, 0, 1}, {0, 0, 1.5f, 1}};
@@ -213,6 +216,7 @@ public:
     Coord3f boxCenter{}, boxExtents{};
     float sphereRadius = 0.0f;
     uint32_t deviceMetric = 1;
+    uint32_t quality = 3;  // metric MODEL_DEVICE_METRIC_QUALITY
     uint32_t postProcessMode = 1;
 
 private:

@@ -71,6 +71,10 @@ public:
     }
     bool MaterialIsLoaded(ModelMaterial* material) override { return material->loaded; }
     bool MaterialIsValid(ModelMaterial* material) override { return material->valid; }
+    // Materials whose file name holds "position" take the model's position.
+    bool MaterialTakesPosition(ModelMaterial* material) override {
+        return material->name.find("position") != std::string::npos;
+    }
     void MaterialAddRef(ModelMaterial* material) override { ++material->refs; }
     void MaterialRelease(ModelMaterial* material) override {
         if (--material->refs == 0)

@@ -78,6 +78,7 @@ struct SceneToolFrame {
     std::vector<std::string> calls;
     std::vector<SceneToolLightSlot> lights;
     std::map<unsigned, std::vector<double>> lightSent;  // scene light -> the position sent to it
+    std::map<unsigned, std::vector<double>> streakAnchors;  // the sword streak's anchor -> its place
 };
 
 // The frames of the scene command's output, in order.
@@ -103,11 +104,13 @@ std::vector<SceneToolFrame> SceneToolFrames(const std::string& out) {
             if (slot.filled)
                 slot.at = {x, y, z};
             frames.back().lights.push_back(slot);
-        } else if (inFrame && line.rfind("  light call ", 0) == 0) {
-            unsigned light = 0;
+        } else if (inFrame && line.rfind("  effect call ", 0) == 0) {
+            unsigned light = 0, anchor = 0;
             double x, y, z;
-            if (std::sscanf(line.c_str(), "  light call light %u position %lf %lf %lf", &light, &x, &y, &z) == 4)
+            if (std::sscanf(line.c_str(), "  effect call light %u position %lf %lf %lf", &light, &x, &y, &z) == 4)
                 frames.back().lightSent[light] = {x, y, z};
+            if (std::sscanf(line.c_str(), "  effect call streak 1 anchor %u at %lf %lf %lf", &anchor, &x, &y, &z) == 4)
+                frames.back().streakAnchors[anchor] = {x, y, z};
         } else if (inFrame && line.size() > 16 && line.rfind("  port calls:", 0) != 0) {
             std::string name = line.substr(2, 13);
             name.erase(name.find_last_not_of(' ') + 1);
@@ -128,7 +131,7 @@ double SceneToolDistance(const std::vector<double>& a, const std::vector<double>
 TEST(ModelToolTest, SceneHoldsTheSwordPutsTheFeetOnTheStepAndSettlesThePonytail) {
     const std::string out = TestCommandOutput(std::string(VL_MODEL_TOOL) + " scene");
     // Both render models are made before the first frame and released after the last.
-    for (const char* line : {"setup\n  call r1 create submodels=2 bones=16", "call r2 create submodels=2 bones=2",
+    for (const char* line : {"setup\n  call r1 create submodels=2 bones=16", "call r2 create submodels=3 bones=2",
                              "end\n", "call r1 release", "call r2 release"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     const std::vector<SceneToolFrame> frames = SceneToolFrames(out);
@@ -148,6 +151,10 @@ TEST(ModelToolTest, SceneHoldsTheSwordPutsTheFeetOnTheStepAndSettlesThePonytail)
         EXPECT_NEAR(tip[0] - hand[0], 0.0, 1e-3);
         EXPECT_NEAR(tip[1] - hand[1], -60.0, 1e-3);
         EXPECT_NEAR(tip[2] - hand[2], 0.0, 1e-3);
+        // The sword's streak trails from its grip to its tip.
+        ASSERT_EQ(frame.streakAnchors.count(1), 1u);
+        EXPECT_LT(SceneToolDistance(frame.streakAnchors.at(1), tip), 1e-3);
+        EXPECT_LT(SceneToolDistance(frame.streakAnchors.at(0), hand), 1e-3);
     }
     // The biped walked 30 units forward (-y), carrying the hand that it holds
     // 25 ahead of its body.
@@ -224,6 +231,7 @@ TEST(ModelToolTest, SceneHoldsTheSwordPutsTheFeetOnTheStepAndSettlesThePonytail)
     for (size_t f = 40; f < frames.size(); ++f)
         EXPECT_TRUE(frames[f].lightSent.empty()) << "frame " << f + 1;
     EXPECT_NEAR(frames[1].lights[0].at[1] - frames.back().lights[0].at[1], 26.0, 1e-3) << "the light walked along";
-    for (const char* line : {"light call light 1 release", "light call light 2 release", "light call light 3 release"})
+    for (const char* line :
+         {"effect call light 1 release", "effect call light 2 release", "effect call light 3 release"})
         EXPECT_NE(out.find(line, out.find("end\n")), std::string::npos) << line;
 }
