@@ -615,6 +615,10 @@ vl_library(eng_frame
   ROOTS Engine/Frame Engine/Controls
   SEPARATE Engine/Frame/FrameMouse.cpp Engine/Frame/FrameKeyboard.cpp Engine/Frame/FramePad.cpp
            Engine/Frame/FrameCursor.cpp Engine/Frame/FrameMove.cpp
+           Engine/Controls/CtlFrameList.cpp Engine/Controls/CtlScroll.cpp Engine/Controls/CtlSlider.cpp
+           Engine/Controls/CtlImg.cpp Engine/Controls/CtlImgList.cpp Engine/Controls/CtlBtn.cpp
+           Engine/Controls/CtlView.cpp Engine/Controls/CtlDropList.cpp Engine/Controls/CtlMessageBox.cpp
+           Engine/Controls/CtlLabel.cpp
   DEPS eng_scene eng_text eng_fx client_runtime
   BENCH_DEPS PkgConfig::ICU)
 # vl2-ui-dump builds a sample interface on the null device, plays a script
