@@ -65,6 +65,17 @@ void CtlLabelProc(const FrameMsgHeader* hdr, void* in, void* out) {
         FrameInvalidate(id);
         FrameInvalidateMeasure(id);
         return;
+    case CTL_LABEL_MSG_SET_CODED_TEXT:
+        Store(obj, nullptr);
+        FrameDecodeText(id, TextCoded(static_cast<const char16_t*>(in)), 0);
+        FrameInvalidate(id);
+        FrameInvalidateMeasure(id);
+        return;
+    case FRAME_MSG_TEXT_DECODED:
+        Store(obj, static_cast<const FrameTextDecodedRecord*>(in)->text);
+        FrameInvalidate(id);
+        FrameInvalidateMeasure(id);
+        return;
     case CTL_LABEL_MSG_GET_TEXT: *static_cast<const char16_t**>(out) = obj->text.Data(); return;
     default: FrameDefaultProc(hdr, in, out); return;
     }
@@ -78,4 +89,8 @@ const char16_t* CtlLabelGetText(uint32_t frameId) {
     const char16_t* text = u"";
     FrameSendMsg(frameId, CTL_LABEL_MSG_GET_TEXT, nullptr, &text);
     return text;
+}
+
+void CtlLabelSetCodedText(uint32_t frameId, const char16_t* codedWords) {
+    FrameSendMsg(frameId, CTL_LABEL_MSG_SET_CODED_TEXT, const_cast<char16_t*>(codedWords), nullptr);
 }

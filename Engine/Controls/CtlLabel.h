@@ -10,6 +10,7 @@
 enum CtlLabelMsg : uint32_t {
     CTL_LABEL_MSG_SET_TEXT = 77,  // in: a zero-terminated text (copied)
     CTL_LABEL_MSG_GET_TEXT = 78,  // out: const char16_t*, valid until the text changes
+    CTL_LABEL_MSG_SET_CODED_TEXT = 79,  // in: coded text, shown once decoded
 };
 
 // Create param: a zero-terminated text or null. Style 0x400 lets the text
@@ -18,3 +19,4 @@ constexpr uint32_t CTL_LABEL_STYLE_WRAP = 0x400;
 void CtlLabelProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CtlLabelSetText(uint32_t frameId, const char16_t* text);
 const char16_t* CtlLabelGetText(uint32_t frameId);
+void CtlLabelSetCodedText(uint32_t frameId, const char16_t* codedWords);
