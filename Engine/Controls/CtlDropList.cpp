@@ -350,6 +350,8 @@ bool HandleOwn(CtlDropListObj* obj, const FrameMsgHeader* hdr, void* in, void* o
 }  // namespace
 
 void CtlDropListProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (!hdr->param)
+        return;  // the class messages 4, 5 and 6
     const uint32_t box = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {

@@ -239,6 +239,8 @@ void PassSelectionOn(CtlFrameListSel* sel, uint32_t code) {
 }  // namespace
 
 void CtlFrameListProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (!hdr->param)
+        return;  // the class messages 4, 5 and 6
     const uint32_t list = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
@@ -389,6 +391,8 @@ void CtlFrameListSelectProc(const FrameMsgHeader* hdr, void* in, void* out) {
         *query->baseParam = nullptr;
         return;
     }
+    case FRAME_MSG_CLASS_REGISTER:
+    case FRAME_MSG_CLASS_RELEASE: return;
     case FRAME_MSG_CREATE: {
         ASSERTMSG(!*hdr->param, "!*hdr.param");
         auto* sel = MemNew<CtlFrameListSel>(MemCategoryGetUI());

@@ -100,6 +100,8 @@ Coord2f CtlImgMeasure(Coord2f nativeSize, Coord2f limits) {
 
 void CtlImgProc(const FrameMsgHeader* hdr, void* in, void* out) {
     (void)out;
+    if (!hdr->param)
+        return;  // the class messages 4, 5 and 6
     const uint32_t id = hdr->frameId;
     auto* obj = static_cast<CtlImgObj*>(*hdr->param);
     switch (hdr->msgId) {

@@ -141,6 +141,8 @@ void FrameAddContentImage(uint32_t frameId, const Rect2f& rect, FrameImgList* im
 }
 
 void CtlImageListProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (!hdr->param)
+        return;  // the class messages 4, 5 and 6
     const uint32_t id = hdr->frameId;
     auto* obj = hdr->param ? static_cast<CtlImageListObj*>(*hdr->param) : nullptr;
     switch (hdr->msgId) {

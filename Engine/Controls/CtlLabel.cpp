@@ -31,6 +31,8 @@ uint32_t LayoutFlags(uint32_t frameId) {
 }  // namespace
 
 void CtlLabelProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (!hdr->param)
+        return;  // the class messages 4, 5 and 6
     const uint32_t id = hdr->frameId;
     auto* obj = static_cast<CtlLabelObj*>(*hdr->param);
     switch (hdr->msgId) {

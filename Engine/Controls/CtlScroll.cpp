@@ -330,6 +330,8 @@ void DrawDefault(uint32_t frameId) {
 }  // namespace
 
 void CtlScrollProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (!hdr->param)
+        return;  // the class messages 4, 5 and 6
     const uint32_t id = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {

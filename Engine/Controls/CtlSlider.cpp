@@ -193,6 +193,8 @@ void Release(CtlSliderObj* obj, const FrameMouseRecord* m) {
 }  // namespace
 
 void CtlSliderProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (!hdr->param)
+        return;  // the class messages 4, 5 and 6
     const uint32_t id = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {

@@ -372,6 +372,8 @@ void CtlViewContainerProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 void CtlViewBaseProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (!hdr->param)
+        return;  // the class messages 4, 5 and 6
     const uint32_t view = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
