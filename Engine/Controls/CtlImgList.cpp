@@ -193,6 +193,7 @@ void CtlImageListProc(const FrameMsgHeader* hdr, void* in, void* out) {
         ASSERTMSG(obj->imageList, "m_imageList");
         obj->imageIndex = CtlMsgInt(in);
         FrameInvalidate(id);
+        FrameInvalidateMeasure(id);  // from or to -1 the native size changes
         break;
     case CTL_IMAGE_LIST_MSG_SET_IMAGE: SetImage(obj, *static_cast<const CtlImageListImage*>(in)); break;
     default: break;
