@@ -41,7 +41,9 @@ public:
     void OnDestroy() override { ReleaseMnemonic(); }
 
     void BuildLayout(CtlWidgetLayout* layout) override {
+        layout->BeginColumn(0);
         layout->AddFrame(LabelCode(), CtlLayout::FILL_H | CtlLayout::FILL_V);
+        layout->End();
     }
 
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override {
