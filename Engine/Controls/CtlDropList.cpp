@@ -8,7 +8,6 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Math.h"
 #include "Core/Basics/Str.h"
-#include "Core/Common/Random.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -333,8 +332,9 @@ bool HandleOwn(CtlDropListObj* obj, const FrameMsgHeader* hdr, void* in, void* o
         ASSERTMSG(out, "selection");
         auto* s = static_cast<CtlDropListSelection*>(out);
         s->haveSelection = obj->m_selectedEntry != nullptr;
-        s->entryCode = obj->m_selectedEntry ? obj->m_selectedEntry->entry.entryCode
-                                            : static_cast<int32_t>(RandomUnsigned());
+        // Without a selection the code means nothing; it is -1 rather than
+        // whatever number happens to be there.
+        s->entryCode = obj->m_selectedEntry ? obj->m_selectedEntry->entry.entryCode : -1;
         return true;
     }
     case CTL_DROP_LIST_MSG_SET_SELECTION: Select(obj, CtlMsgInt(in), 0); return true;
