@@ -346,10 +346,7 @@ void CtlBtnProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<C
 void CtlBtnPlainProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY: {
-        auto* query = static_cast<FrameClassQuery*>(in);
-        *query->baseProc = CtlBtnProc;
-        *query->baseFlags = 0;
-        *query->baseParam = nullptr;
+        CtlMsgAnswerBase(in, CtlBtnProc);
         return;
     }
     case FRAME_MSG_CONTENT: PlainContent(hdr->frameId, static_cast<const FrameContentRecord*>(in)); return;

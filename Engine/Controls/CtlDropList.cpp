@@ -355,10 +355,8 @@ void CtlDropListProc(const FrameMsgHeader* hdr, void* in, void* out) {
     const uint32_t box = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        ASSERTMSG(!*hdr->param, "!*hdr.param");
-        auto* obj = MemNew<CtlDropListObj>(MemCategoryGetUI());
+        auto* obj = CtlMsgCreateObject<CtlDropListObj>(hdr);
         obj->m_frameId = box;
-        *hdr->param = obj;
         FrameSetMouseInput(box, DROP_MOUSE_INPUT);
         return;
     }
@@ -366,8 +364,7 @@ void CtlDropListProc(const FrameMsgHeader* hdr, void* in, void* out) {
         auto* obj = static_cast<CtlDropListObj*>(*hdr->param);
         if (obj)
             FreeEntries(obj);
-        MemDelete(obj);
-        *hdr->param = nullptr;
+        CtlMsgDestroyObject<CtlDropListObj>(hdr);
         return;
     }
     case FRAME_MSG_GET_CLASS_NAME: *static_cast<const char16_t**>(out) = u"TCtlInstance"; return;

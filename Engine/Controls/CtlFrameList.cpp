@@ -244,15 +244,12 @@ void CtlFrameListProc(const FrameMsgHeader* hdr, void* in, void* out) {
     const uint32_t list = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        ASSERTMSG(!*hdr->param, "!*hdr.param");
-        auto* obj = MemNew<CtlFrameListObj>(MemCategoryGetUI());
+        auto* obj = CtlMsgCreateObject<CtlFrameListObj>(hdr);
         obj->frameId = list;
-        *hdr->param = obj;
         return;
     }
     case FRAME_MSG_DESTROY:
-        MemDelete(static_cast<CtlFrameListObj*>(*hdr->param));
-        *hdr->param = nullptr;
+        CtlMsgDestroyObject<CtlFrameListObj>(hdr);
         return;
     default: break;
     }
@@ -385,24 +382,18 @@ void CtlFrameListProc(const FrameMsgHeader* hdr, void* in, void* out) {
 void CtlFrameListSelectProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY: {
-        auto* query = static_cast<FrameClassQuery*>(in);
-        *query->baseProc = CtlFrameListProc;
-        *query->baseFlags = 0;
-        *query->baseParam = nullptr;
+        CtlMsgAnswerBase(in, CtlFrameListProc);
         return;
     }
     case FRAME_MSG_CLASS_REGISTER:
     case FRAME_MSG_CLASS_RELEASE: return;
     case FRAME_MSG_CREATE: {
-        ASSERTMSG(!*hdr->param, "!*hdr.param");
-        auto* sel = MemNew<CtlFrameListSel>(MemCategoryGetUI());
+        auto* sel = CtlMsgCreateObject<CtlFrameListSel>(hdr);
         sel->listId = hdr->frameId;
-        *hdr->param = sel;
         return;
     }
     case FRAME_MSG_DESTROY:
-        MemDelete(static_cast<CtlFrameListSel*>(*hdr->param));
-        *hdr->param = nullptr;
+        CtlMsgDestroyObject<CtlFrameListSel>(hdr);
         return;
     default: break;
     }

@@ -106,8 +106,7 @@ void CtlImgProc(const FrameMsgHeader* hdr, void* in, void* out) {
     auto* obj = static_cast<CtlImgObj*>(*hdr->param);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        obj = MemNew<CtlImgObj>(MemCategoryGetUI());
-        *hdr->param = obj;
+        obj = CtlMsgCreateObject<CtlImgObj>(hdr);
         FrameSetMouseInput(id, 0);
         const void* param = in ? *static_cast<void* const*>(in) : nullptr;
         if (param)
@@ -117,8 +116,7 @@ void CtlImgProc(const FrameMsgHeader* hdr, void* in, void* out) {
     case FRAME_MSG_DESTROY:
         if (obj && obj->material)
             obj->material->Release();
-        MemDelete(obj);
-        *hdr->param = nullptr;
+        CtlMsgDestroyObject<CtlImgObj>(hdr);
         return;
     case FRAME_MSG_CONTENT: {
         if (!obj->material)

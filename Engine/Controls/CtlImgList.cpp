@@ -148,9 +148,8 @@ void CtlImageListProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
         ASSERTMSG(!obj, "!obj");
-        obj = MemNew<CtlImageListObj>(MemCategoryGetUI());
+        obj = CtlMsgCreateObject<CtlImageListObj>(hdr);
         obj->frameId = id;
-        *hdr->param = obj;
         FrameSetMouseInput(id, 0);
         const void* param = in ? *static_cast<void* const*>(in) : nullptr;
         if (param)
@@ -161,8 +160,7 @@ void CtlImageListProc(const FrameMsgHeader* hdr, void* in, void* out) {
         ASSERTMSG(obj, "obj");
         if (obj->imageList)
             obj->imageList->Release();
-        MemDelete(obj);
-        *hdr->param = nullptr;
+        CtlMsgDestroyObject<CtlImageListObj>(hdr);
         break;
     case FRAME_MSG_CONTENT:
         if (obj->imageList && obj->imageIndex != -1) {

@@ -6,6 +6,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameText.h"
 
@@ -37,14 +38,12 @@ void CtlLabelProc(const FrameMsgHeader* hdr, void* in, void* out) {
     auto* obj = static_cast<CtlLabelObj*>(*hdr->param);
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
-        obj = MemNew<CtlLabelObj>(MemCategoryGetUI());
-        *hdr->param = obj;
+        obj = CtlMsgCreateObject<CtlLabelObj>(hdr);
         Store(obj, in ? *static_cast<const char16_t* const*>(in) : nullptr);
         FrameSetMouseInput(id, 0);
         return;
     case FRAME_MSG_DESTROY:
-        MemDelete(obj);
-        *hdr->param = nullptr;
+        CtlMsgDestroyObject<CtlLabelObj>(hdr);
         return;
     case FRAME_MSG_CONTENT: {
         const auto* record = static_cast<const FrameContentRecord*>(in);

@@ -335,19 +335,16 @@ void CtlScrollProc(const FrameMsgHeader* hdr, void* in, void* out) {
     const uint32_t id = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        ASSERTMSG(!*hdr->param, "!*hdr.param");
         ASSERTMSG(!(hdr->styles & FRAME_STYLE_INSTANCE_PRESET), "0");
-        auto* obj = MemNew<CtlScrollObj>(MemCategoryGetUI());
+        auto* obj = CtlMsgCreateObject<CtlScrollObj>(hdr);
         obj->frameId = id;
         obj->layout.Bind(id);
-        *hdr->param = obj;
         FrameSubscribeMsg(id, FRAME_MSG_UPDATE);
         FrameSetMouseInput(id, SCROLL_MOUSE_INPUT);
         return;
     }
     case FRAME_MSG_DESTROY:
-        MemDelete(static_cast<CtlScrollObj*>(*hdr->param));
-        *hdr->param = nullptr;
+        CtlMsgDestroyObject<CtlScrollObj>(hdr);
         return;
     case FRAME_MSG_GET_CLASS_NAME: *static_cast<const char16_t**>(out) = u"TCtlInstance"; return;
     default: break;
@@ -419,10 +416,7 @@ void CtlScrollProc(const FrameMsgHeader* hdr, void* in, void* out) {
 void CtlScrollLookProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY: {
-        auto* query = static_cast<FrameClassQuery*>(in);
-        *query->baseProc = CtlScrollProc;
-        *query->baseFlags = 0;
-        *query->baseParam = nullptr;
+        CtlMsgAnswerBase(in, CtlScrollProc);
         return;
     }
     case FRAME_MSG_CONTENT: DrawDefault(hdr->frameId); return;

@@ -198,10 +198,8 @@ void CtlSliderProc(const FrameMsgHeader* hdr, void* in, void* out) {
     const uint32_t id = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        ASSERTMSG(!*hdr->param, "!*hdr.param");
-        auto* obj = MemNew<CtlSliderObj>(MemCategoryGetUI());
+        auto* obj = CtlMsgCreateObject<CtlSliderObj>(hdr);
         obj->frameId = id;
-        *hdr->param = obj;
         const void* param = in ? *static_cast<void* const*>(in) : nullptr;
         if (param)
             obj->m_range = *static_cast<const CtlSliderRange*>(param);
@@ -209,8 +207,7 @@ void CtlSliderProc(const FrameMsgHeader* hdr, void* in, void* out) {
         return;
     }
     case FRAME_MSG_DESTROY:
-        MemDelete(static_cast<CtlSliderObj*>(*hdr->param));
-        *hdr->param = nullptr;
+        CtlMsgDestroyObject<CtlSliderObj>(hdr);
         return;
     default: break;
     }

@@ -377,16 +377,14 @@ void CtlViewBaseProc(const FrameMsgHeader* hdr, void* in, void* out) {
     const uint32_t view = hdr->frameId;
     switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-        ASSERTMSG(!*hdr->param, "!*hdr.param");
         ASSERTMSG(!((hdr->styles & CTL_VIEW_STYLE_SCROLL_ON_LEFT) && (hdr->styles & CTL_VIEW_STYLE_SCROLL_ON_RIGHT)),
                   "!(FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_LEFT) && FrameTestStyles(m_frame, "
                   "CTL_VIEW_STYLE_SCROLL_ON_RIGHT))");
         ASSERTMSG(!((hdr->styles & CTL_VIEW_STYLE_SCROLL_ON_BOTTOM) && (hdr->styles & CTL_VIEW_STYLE_SCROLL_ON_TOP)),
                   "!(FrameTestStyles(m_frame, CTL_VIEW_STYLE_SCROLL_ON_BOTTOM) && FrameTestStyles(m_frame, "
                   "CTL_VIEW_STYLE_SCROLL_ON_TOP))");
-        auto* obj = MemNew<CtlViewObj>(MemCategoryGetUI());
+        auto* obj = CtlMsgCreateObject<CtlViewObj>(hdr);
         obj->m_frameId = view;
-        *hdr->param = obj;
         FrameSetMouseInput(view, VIEW_MOUSE_INPUT);
         const uint32_t container = FrameCreate(view, CHILD_PLACED, CTL_VIEW_CHILD_CONTAINER, CtlViewContainerProc,
                                                nullptr);
@@ -399,8 +397,7 @@ void CtlViewBaseProc(const FrameMsgHeader* hdr, void* in, void* out) {
         return;
     }
     case FRAME_MSG_DESTROY:
-        MemDelete(static_cast<CtlViewObj*>(*hdr->param));
-        *hdr->param = nullptr;
+        CtlMsgDestroyObject<CtlViewObj>(hdr);
         return;
     default: break;
     }

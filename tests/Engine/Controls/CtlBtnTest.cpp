@@ -6,19 +6,12 @@
 
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlMsg.h"
-#include "tests/Engine/Controls/CtlTestSkins.h"
-#include "tests/Engine/Frame/FrameInputTestSupport.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
 
 namespace {
 
-class CtlBtnTest : public FrameInputTest {
+class CtlBtnTest : public CtlTest {
 protected:
-    void SetUp() override {
-        FrameInputTest::SetUp();
-        CtlTestSkinsReset();
-        m_parent = FrameCreate(FrameGetRootId(), 0, 0, CtlTestParentProc, nullptr);
-        FrameSetPosSize(m_parent, Coord2f{0, 0}, Coord2f{1024, 768});
-    }
     uint32_t MakeBtn(uint32_t styles, float x = 100, uint32_t code = 0) {
         const uint32_t btn = FrameCreate(m_parent, styles, code, CtlBtnPlainProc, nullptr);
         FrameSetPosSize(btn, Coord2f{x, 100}, Coord2f{80, 30});
@@ -33,7 +26,6 @@ protected:
         g_ctlNotices.clear();
         return ids;
     }
-    uint32_t m_parent = 0;
 };
 
 TEST_F(CtlBtnTest, AThreeStateBoxCyclesCheckedCheckedOffUnchecked) {

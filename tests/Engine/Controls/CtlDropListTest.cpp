@@ -5,18 +5,14 @@
 #include <vector>
 
 #include "Engine/Controls/CtlDropList.h"
-#include "tests/Engine/Controls/CtlTestSkins.h"
-#include "tests/Engine/Frame/FrameInputTestSupport.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
 
 namespace {
 
-class CtlDropListTest : public FrameInputTest {
+class CtlDropListTest : public CtlTest {
 protected:
     void SetUp() override {
-        FrameInputTest::SetUp();
-        CtlTestSkinsReset();
-        m_parent = FrameCreate(FrameGetRootId(), 0, 0, CtlTestParentProc, nullptr);
-        FrameSetPosSize(m_parent, Coord2f{0, 0}, Coord2f{1024, 768});
+        CtlTest::SetUp();
         m_box = FrameCreate(m_parent, 0, 0, CtlTestDropSkinProc, nullptr);
         FrameSetPosSize(m_box, Coord2f{100, 500}, Coord2f{160, 24});
         CtlDropListAddText(m_box, 0, TextCoded(u"Zero"));
@@ -31,7 +27,7 @@ protected:
         g_ctlNotices.clear();
         return values;
     }
-    uint32_t m_parent = 0, m_box = 0;
+    uint32_t m_box = 0;
 };
 
 TEST_F(CtlDropListTest, SelectionChangesNotifyOnceAndRepeatsNotAtAll) {

@@ -6,21 +6,14 @@
 #include <vector>
 
 #include "Engine/Controls/CtlFrameList.h"
-#include "tests/Engine/Controls/CtlTestSkins.h"
-#include "tests/Engine/Frame/FrameInputTestSupport.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
 
 namespace {
 
 void* Height(uintptr_t h) { return reinterpret_cast<void*>(h); }
 
-class CtlFrameListTest : public FrameInputTest {
+class CtlFrameListTest : public CtlTest {
 protected:
-    void SetUp() override {
-        FrameInputTest::SetUp();
-        CtlTestSkinsReset();
-        m_parent = FrameCreate(FrameGetRootId(), 0, 0, CtlTestParentProc, nullptr);
-        FrameSetPosSize(m_parent, Coord2f{0, 0}, Coord2f{1024, 768});
-    }
     uint32_t MakeList(uint32_t styles, FrameProc proc = CtlFrameListProc) {
         const uint32_t list = FrameCreate(m_parent, styles, 0, proc, nullptr);
         FrameSetPosSize(list, Coord2f{100, 100}, Coord2f{200, 100});
@@ -33,7 +26,6 @@ protected:
             codes.push_back(FrameGetChildCode(item));
         return codes;
     }
-    uint32_t m_parent = 0;
 };
 
 // Code order by tens: 21 and 25 are equal keys.

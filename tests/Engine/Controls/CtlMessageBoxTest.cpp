@@ -10,8 +10,7 @@
 #include "Engine/Controls/CtlLabel.h"
 #include "Engine/Controls/CtlMessageBox.h"
 #include "Services/Clipboard/Clipboard.h"
-#include "tests/Engine/Controls/CtlTestSkins.h"
-#include "tests/Engine/Frame/FrameInputTestSupport.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
 
 namespace {
 
@@ -33,14 +32,11 @@ void DialogProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-class CtlMessageBoxTest : public FrameInputTest {
+class CtlMessageBoxTest : public CtlTest {
 protected:
     void SetUp() override {
-        FrameInputTest::SetUp();
-        CtlTestSkinsReset();
+        CtlTest::SetUp();
         g_closeRequests = 0;
-        m_parent = FrameCreate(FrameGetRootId(), 0, 0, CtlTestParentProc, nullptr);
-        FrameSetPosSize(m_parent, Coord2f{0, 0}, Coord2f{1024, 768});
     }
     uint32_t MakeBox(uint32_t styles) {
         const uint32_t box = FrameCreate(m_parent, styles, 0, DialogProc, nullptr);
@@ -58,7 +54,6 @@ protected:
         g_ctlNotices.clear();
         return ids;
     }
-    uint32_t m_parent = 0;
 };
 
 TEST_F(CtlMessageBoxTest, EachSupportedConfigurationMakesItsButtons) {

@@ -9,19 +9,12 @@
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Frame/FrameContent.h"
-#include "tests/Engine/Controls/CtlTestSkins.h"
-#include "tests/Engine/Frame/FrameInputTestSupport.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
 
 namespace {
 
-class CtlScrollTest : public FrameInputTest {
+class CtlScrollTest : public CtlTest {
 protected:
-    void SetUp() override {
-        FrameInputTest::SetUp();
-        CtlTestSkinsReset();
-        m_parent = FrameCreate(FrameGetRootId(), 0, 0, CtlTestParentProc, nullptr);
-        FrameSetPosSize(m_parent, Coord2f{0, 0}, Coord2f{1024, 768});
-    }
     // A vertical bar at (100, 100), 20 wide.
     uint32_t MakeBar(float height, uint32_t styles = 0, Coord2f size = {0, 0}) {
         const uint32_t bar = FrameCreate(m_parent, styles, 0, CtlScrollLookProc, nullptr);
@@ -31,7 +24,6 @@ protected:
     }
     static float Height(const Rect2f& r) { return r.y1 - r.y0; }
     static unsigned Notices(uint32_t id) { return static_cast<unsigned>(CtlTestNoticesOf(id).size()); }
-    uint32_t m_parent = 0;
 };
 
 TEST_F(CtlScrollTest, PositionsAreClampedAndAFullPageLeavesNothingToScroll) {

@@ -4,18 +4,14 @@
 
 #include "Engine/Controls/CtlSlider.h"
 #include "Engine/Frame/FrameContent.h"
-#include "tests/Engine/Controls/CtlTestSkins.h"
-#include "tests/Engine/Frame/FrameInputTestSupport.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
 
 namespace {
 
-class CtlSliderTest : public FrameInputTest {
+class CtlSliderTest : public CtlTest {
 protected:
     void SetUp() override {
-        FrameInputTest::SetUp();
-        CtlTestSkinsReset();
-        m_parent = FrameCreate(FrameGetRootId(), 0, 0, CtlTestParentProc, nullptr);
-        FrameSetPosSize(m_parent, Coord2f{0, 0}, Coord2f{1024, 768});
+        CtlTest::SetUp();
         CtlSliderRange range{0, 10};
         // 200 wide: the 8-wide thumb travels 192 units.
         m_slider = FrameCreate(m_parent, 0, 0, CtlSliderProc, &range);
@@ -29,7 +25,7 @@ protected:
             values.push_back(n.value);
         return values;
     }
-    uint32_t m_parent = 0, m_slider = 0;
+    uint32_t m_slider = 0;
 };
 
 TEST_F(CtlSliderTest, APressOnTheTrackStepsAtOnceThenEveryTenthAfterAQuarterSecond) {

@@ -7,8 +7,7 @@
 
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlView.h"
-#include "tests/Engine/Controls/CtlTestSkins.h"
-#include "tests/Engine/Frame/FrameInputTestSupport.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 namespace {
@@ -33,15 +32,12 @@ void PageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-class CtlViewTest : public FrameInputTest {
+class CtlViewTest : public CtlTest {
 protected:
     void SetUp() override {
-        FrameInputTest::SetUp();
-        CtlTestSkinsReset();
+        CtlTest::SetUp();
         g_pageSize = Coord2f{100, 100};
         g_ctlFlicker = false;
-        m_parent = FrameCreate(FrameGetRootId(), 0, 0, CtlTestParentProc, nullptr);
-        FrameSetPosSize(m_parent, Coord2f{0, 0}, Coord2f{1024, 768});
     }
     // A 200 x 300 view with a vertical bar on the right.
     uint32_t MakeView(uint32_t styles = CTL_VIEW_STYLE_SCROLL_ON_RIGHT, bool update = true) {
@@ -55,7 +51,6 @@ protected:
         return view;
     }
     static uint32_t VBar(uint32_t view) { return FrameGetChild(view, CTL_VIEW_CHILD_VSCROLL); }
-    uint32_t m_parent = 0;
 };
 
 TEST_F(CtlViewTest, AFittingPageHidesTheBarsAndSitsAtTheTopOrTheBottom) {
