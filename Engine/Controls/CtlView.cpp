@@ -151,6 +151,7 @@ void Arrange(CtlViewObj* obj, const FrameArrangeRecord* record) {
     const bool overlap = Has(view, CTL_VIEW_STYLE_SCROLL_OVERLAP);
     const bool hasH = Has(view, CTL_VIEW_HSCROLL_STYLES), hasV = Has(view, CTL_VIEW_VSCROLL_STYLES);
 
+    const CtlViewScrollData hBefore = ScrollData(hbar), vBefore = ScrollData(vbar);
     Rect2f area = full;
     if (header && FrameIsShown(header))
         FrameSetMargins(header, 0x130, &area, nullptr);
@@ -219,7 +220,7 @@ void Arrange(CtlViewObj* obj, const FrameArrangeRecord* record) {
         return;
     FrameSetMouseInput(view, hbar || vbar ? VIEW_MOUSE_INPUT_BARS : VIEW_MOUSE_INPUT);
     if (page && (pageSize.x != before.x || pageSize.y != before.y)) {
-        CtlViewResizedRecord resized{before, hAfter, vAfter, pageSize, hAfter, vAfter};
+        CtlViewResizedRecord resized{before, hBefore, vBefore, pageSize, hAfter, vAfter};
         FrameNotify(view, CTL_VIEW_NOTIFY_PAGE_RESIZED, 0, &resized);
         if (!FrameIsValid(view))
             return;

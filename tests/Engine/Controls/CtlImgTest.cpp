@@ -8,6 +8,7 @@
 #include "Engine/Controls/CtlDraw.h"
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlImgList.h"
+#include "Engine/Controls/CtlMessageBox.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/GrMat.h"
@@ -215,6 +216,29 @@ TEST_F(CtlImgListTest, TheImageListControlShowsOneImageAndHandsOutCountedReferen
     FrameDestroy(ctl);
     EXPECT_EQ(list->RefCount(), 1u);
     list->Release();
+}
+
+TEST_F(CtlImgListTest, TheMessageBoxIconComesFromTheArtworkListAtFiftySixUnits) {
+    FrameImgList* art = FrameImgListCreate(0, Coord2u{64, 64}, Coord2u{256, 64}, u"art/MessageBox.dds", 3);
+    CtlMessageBoxSetImageList(art);
+    art->Release();  // the box's artwork holds it
+    const uint32_t box = FrameCreate(FrameGetRootId(), CTL_MESSAGE_BOX_STYLE_BTN_OK | CTL_MESSAGE_BOX_STYLE_ICON_2, 0,
+                                     CtlMessageBoxProc, nullptr);
+    FrameSetPosSize(box, Coord2f{100, 100}, Coord2f{420, 200});
+    Update();
+    Update();
+    const uint32_t icon = FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_ICON);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(FrameGetSize(icon).x, 56);
+    EXPECT_EQ(FrameGetSize(icon).y, 56);
+    EXPECT_EQ(FrameGetPos(icon).y, 200 - 56);  // docked at the top left
+    EXPECT_EQ(Quads(icon), 1u);
+    // Image 2 of the list: its native size is the list's image size.
+    EXPECT_EQ(FrameMeasure(icon, Coord2f{100, 100}).x, 64);
+    const Coord2f native = FrameMeasure(box, Coord2f{0, 0});
+    EXPECT_GE(native.x, 330);
+    FrameDestroy(box);
+    CtlMessageBoxSetImageList(nullptr);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST_F(CtlViewTest, AFittingPageHidesTheBarsAndSitsAtTheTopOrTheBottom) {
     ASSERT_TRUE(page);
     EXPECT_EQ(CtlViewFromPage(page), view);
     EXPECT_FALSE(FrameIsShown(VBar(view)));
+    EXPECT_EQ(CtlTestNoticesOf(CTL_VIEW_NOTIFY_PAGE_RESIZED).size(), 1u);  // from nothing to 100 x 100
     EXPECT_EQ(FrameGetPos(page).y, 200);  // its top at the view's top
     EXPECT_EQ(FrameGetSize(page).x, 100);
 
