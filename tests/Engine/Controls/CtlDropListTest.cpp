@@ -107,6 +107,25 @@ TEST_F(CtlDropListTest, APressOnTheOpenBoxOrHidingItClosesThePopupAndKeepsTheSel
     }
 }
 
+TEST_F(CtlDropListTest, EntriesInThePopupChooseThemselvesAndPassTheirOwnNoticesOn) {
+    MoveTo(150, 510);
+    Down(0, 150, 510);
+    Up(0, 150, 510);
+    const uint32_t popup = FrameGetChild(m_box, CTL_DROP_LIST_CHILD_POPUP);
+    ASSERT_TRUE(popup);
+    const uint32_t list = CtlViewGetPageFrame(popup);
+    FrameNotify(CtlFrameListGetItemFrameId(list, 2), 6, 9, nullptr);
+    ASSERT_EQ(CtlTestNoticesOf(CTL_DROP_LIST_NOTIFY_ENTRY).size(), 1u);
+    EXPECT_TRUE(CtlDropListIsOpen(m_box));
+    FrameNotify(CtlFrameListGetItemFrameId(list, 2), 4, 1, nullptr);  // highlight me
+    ASSERT_FALSE(g_ctlItemMsgs.empty());
+    EXPECT_EQ(g_ctlItemMsgs.back().frameId, CtlFrameListGetItemFrameId(list, 2));
+    FrameNotify(CtlFrameListGetItemFrameId(list, 2), 3, 0, nullptr);  // choose me
+    EXPECT_EQ(Selections(), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(CtlDropListGetSelectedValue(m_box), 2);
+    EXPECT_FALSE(CtlDropListIsOpen(m_box));
+}
+
 TEST_F(CtlDropListTest, TheNativeSizeIsTheWidestEntryOrTheSelectionWithTheMargins) {
     const Coord2f size = FrameMeasure(m_box, Coord2f{0, 0});
     EXPECT_GT(size.x, 8);

@@ -95,6 +95,25 @@ TEST_F(CtlViewTest, ATallPageShowsTheBarAndTheTailLetsItScrollUntilTwentyRemain)
     EXPECT_FALSE(scrolled.empty());
 }
 
+TEST_F(CtlViewTest, AHeaderDocksAtTheTopAndLeavesTheRestToThePage) {
+    const uint32_t view = MakeView();
+    CtlViewFrameRecord header{0, CtlTestItemProc, reinterpret_cast<void*>(uintptr_t{40})};
+    FrameSendMsg(view, CTL_VIEW_MSG_SET_HEADER, &header, nullptr);
+    Update();
+    Update();
+    uint32_t headerId = 0;
+    FrameSendMsg(view, CTL_VIEW_MSG_GET_HEADER, nullptr, &headerId);
+    ASSERT_TRUE(headerId);
+    EXPECT_EQ(FrameGetPos(headerId).y, 260);
+    EXPECT_EQ(FrameGetSize(FrameGetChild(view, CTL_VIEW_CHILD_CONTAINER)).y, 260);
+    EXPECT_EQ(FrameGetPos(CtlViewGetPageFrame(view)).y, 160);  // its top under the header
+    EXPECT_EQ(FrameMeasure(view, Coord2f{200, 300}).y, 100 + 40);
+    FrameSendMsg(view, CTL_VIEW_MSG_SHOW_HEADER, nullptr, nullptr);
+    Update();
+    Update();
+    EXPECT_EQ(FrameGetSize(FrameGetChild(view, CTL_VIEW_CHILD_CONTAINER)).y, 300);
+}
+
 TEST_F(CtlViewTest, AScrollRequestSentBeforeTheFirstArrangeIsAppliedAfterIt) {
     g_pageSize = Coord2f{100, 1000};
     const uint32_t view = MakeView(CTL_VIEW_STYLE_SCROLL_ON_RIGHT, false);
