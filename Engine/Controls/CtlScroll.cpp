@@ -22,10 +22,13 @@ constexpr float REPEAT_NEXT = 0.1f;
 constexpr float QUARTER_TURN = 1.5707964f;
 constexpr uint32_t SCROLL_MOUSE_INPUT = FRAME_MOUSE_BUTTON0 | FRAME_MOUSE_HOVER | FRAME_MOUSE_WHEEL;
 
+// Where the pointer is while the bar has not seen it: on none of its parts.
+constexpr Coord2f POINTER_NOWHERE{-2 * SIZE_LIMIT, -2 * SIZE_LIMIT};
+
 struct CtlScrollObj {
     uint32_t frameId = 0;
     CtlWidgetLayout layout;
-    Coord2f pointer{0, 0};
+    Coord2f pointer = POINTER_NOWHERE;
     uint32_t hoverFlag = 0;
     uint32_t hoverAction = CTL_SCROLL_ACTION_NONE;
     uint32_t page = 1;
@@ -369,6 +372,8 @@ void CtlScrollProc(const FrameMsgHeader* hdr, void* in, void* out) {
     }
     case FRAME_MSG_MOUSE_DOWN: Press(obj, static_cast<const FrameMouseRecord*>(in)); break;
     case FRAME_MSG_MOUSE_OVER:
+        if (!in)
+            obj->pointer = POINTER_NOWHERE;  // a later change of scrollability hovers nothing
         if (!in && obj->hoverAction != CTL_SCROLL_ACTION_NONE) {
             const uint32_t old = obj->hoverAction;
             obj->hoverAction = CTL_SCROLL_ACTION_NONE;

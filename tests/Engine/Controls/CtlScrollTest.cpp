@@ -30,6 +30,8 @@ TEST_F(CtlScrollTest, PositionsAreClampedAndAFullPageLeavesNothingToScroll) {
     const uint32_t bar = MakeBar(240);
     CtlScrollSetRange(bar, CtlScrollRange{0, 1000});
     CtlScrollSetPage(bar, 100);
+    // The pointer has never been over the bar: nothing is hovered.
+    EXPECT_EQ(CtlScrollGetActionVisual(bar, CTL_SCROLL_ACTION_LINE_NEXT), CTL_SCROLL_VISUAL_NORMAL);
     CtlScrollSetPosition(bar, 950, true);
     EXPECT_EQ(CtlScrollGetPosition(bar), 900);
     EXPECT_EQ(CtlScrollGetShownPosition(bar), 900);
