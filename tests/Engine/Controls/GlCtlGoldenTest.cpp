@@ -27,6 +27,7 @@
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "tests/Engine/Frame/FrameGlReadBack.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -34,8 +35,8 @@
 
 namespace {
 
-constexpr uint32_t WIDTH = 160, HEIGHT = 120;
-constexpr int TOLERANCE = 2;
+constexpr uint32_t LOOKS_WIDTH = 160, LOOKS_HEIGHT = 120;
+constexpr int LOOKS_TOLERANCE = 2;
 
 class GlCtlGolden : public GrDeviceTest {
 protected:
@@ -53,14 +54,14 @@ protected:
         GrDevRenderListStartup();
         GrMaterialStartup();
         GrSceneStartup();
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
+        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, LOOKS_WIDTH, LOOKS_HEIGHT));
         g_frameHook = nullptr;
         // No window pointer to take: the capture always succeeds.
         static const FramePointerHooks pointer{[] { return true; }, [] {}};
         FrameSetPointerHooks(&pointer);
         FrameTestLoadFonts();
-        FrameStartForClient(WIDTH, HEIGHT);
-        FrameSetUiSize(static_cast<float>(WIDTH), static_cast<float>(HEIGHT), 1.0f);
+        FrameStartForClient(LOOKS_WIDTH, LOOKS_HEIGHT);
+        FrameSetUiSize(static_cast<float>(LOOKS_WIDTH), static_cast<float>(LOOKS_HEIGHT), 1.0f);
         m_started = true;
     }
     void TearDown() override {
@@ -77,20 +78,6 @@ protected:
     bool m_started = false;
 };
 
-TestImage ReadFrame() {
-    std::vector<uint32_t> argb(WIDTH * HEIGHT);
-    const uint32_t size[2] = {WIDTH, HEIGHT};
-    GrDeviceReadPixels(GR_FORMAT_ARGB_8888, size, argb.data());
-    TestImage image;
-    image.width = static_cast<int>(WIDTH);
-    image.height = static_cast<int>(HEIGHT);
-    for (const uint32_t pixel : argb) {
-        image.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
-        image.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
-        image.rgb.push_back(static_cast<uint8_t>(pixel));
-    }
-    return image;
-}
 
 TEST_F(GlCtlGolden, ScrollBarsASliderAndButtonsInTheirDefaultLooks) {
     const uint32_t root = FrameGetRootId();
@@ -110,9 +97,9 @@ TEST_F(GlCtlGolden, ScrollBarsASliderAndButtonsInTheirDefaultLooks) {
     CtlBtnSetChecked(check, true);
     FrameUpdate(0.016f, 0, 0);  // placed
     // Pressed and held: the push button shows its pushed colour.
-    FrameMouseEvent move{20, 0, 50.0f / WIDTH, 1.0f - 55.0f / HEIGHT, 0, 0};  // window y runs down: UI y 65
+    FrameMouseEvent move{20, 0, 50.0f / LOOKS_WIDTH, 1.0f - 55.0f / LOOKS_HEIGHT, 0, 0};  // window y runs down: UI y 65
     FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof(move));
-    FrameMouseEvent down{0, 0, 50.0f / WIDTH, 1.0f - 55.0f / HEIGHT, 1, 0};
+    FrameMouseEvent down{0, 0, 50.0f / LOOKS_WIDTH, 1.0f - 55.0f / LOOKS_HEIGHT, 1, 0};
     FrameDispatchInput(EVENT_MOUSE_DOWN, &down, sizeof(down));
     ASSERT_TRUE(CtlBtnIsPushed(push));
 
@@ -122,11 +109,11 @@ TEST_F(GlCtlGolden, ScrollBarsASliderAndButtonsInTheirDefaultLooks) {
     const uint32_t grey = 0xFF303030;
     GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &grey);
     FrameRender();
-    const TestImage frame = ReadFrame();
+    const TestImage frame = FrameGlReadBack(LOOKS_WIDTH, LOOKS_HEIGHT);
     const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Engine/Controls/Golden/gl-controls.png";
-    EXPECT_TRUE(TestMatchesGolden(frame, golden, TOLERANCE, 0.0, "/tmp/vl-gl-controls-seen.png"));
+    EXPECT_TRUE(TestMatchesGolden(frame, golden, LOOKS_TOLERANCE, 0.0, "/tmp/vl-gl-controls-seen.png"));
     // Rows run down from the top; the UI's y runs up from the bottom.
-    const auto at = [&](int x, int y) { return frame.At(x, static_cast<int>(HEIGHT) - 1 - y); };
+    const auto at = [&](int x, int y) { return frame.At(x, static_cast<int>(LOOKS_HEIGHT) - 1 - y); };
     EXPECT_EQ(at(16, 50)[0], at(16, 60)[0]) << "the vertical thumb covers the bar's middle";
     EXPECT_GT(at(16, 50)[0], 0x60) << "the thumb is lighter than the track";
     EXPECT_NE(at(60, 55)[2], 0x30) << "the pushed button is drawn";

@@ -53,6 +53,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "tests/Engine/Frame/FrameGlReadBack.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
@@ -74,20 +75,7 @@ constexpr uint32_t TEXT_COLOR = 0xFFF0D060;
 
 std::string Golden(const char* name) { return std::string(VL_SOURCE_DIR) + "/tests/Engine/Frame/Golden/" + name; }
 
-TestImage ReadFrame(uint32_t width = WIDTH, uint32_t height = HEIGHT) {
-    std::vector<uint32_t> argb(width * height);
-    const uint32_t size[2] = {width, height};
-    GrDeviceReadPixels(GR_FORMAT_ARGB_8888, size, argb.data());
-    TestImage image;
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    for (const uint32_t pixel : argb) {
-        image.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
-        image.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
-        image.rgb.push_back(static_cast<uint8_t>(pixel));
-    }
-    return image;
-}
+TestImage ReadFrame(uint32_t width = WIDTH, uint32_t height = HEIGHT) { return FrameGlReadBack(width, height); }
 
 // What each frame of the scene draws: a quad of a colour (0 for none) and a line of text.
 struct Look {
