@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "tests/Support/TestImage.h"
 
 inline TestImage FrameGlReadBack(uint32_t width, uint32_t height) {
