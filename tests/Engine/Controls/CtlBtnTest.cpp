@@ -7,10 +7,8 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlLabel.h"
 #include "Engine/Frame/FrameText.h"
-#include "Engine/Text/TextDecode.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
-#include "tests/Engine/Text/TextTestSupport.h"
 
 namespace {
 
@@ -139,58 +137,30 @@ TEST_F(CtlBtnTest, TheMnemonicIsTheCharacterAfterTheFirstUnderscore) {
     EXPECT_NE(label, 0u);
 }
 
-// With the text engine: coded labels decode through the strings of the
-// test's source.
-class CtlBtnTextTest : public CtlBtnTest {
-protected:
-    void SetUp() override {
-        CtlBtnTest::SetUp();
-        static const bool started = (TextStartup(), true);
-        (void)started;
-        m_context = PropContextCreate(0);
-        PropContextSet(m_context);
-        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        TextSetSource(&m_strings.Source());
-        m_strings.Set(0, 10, u"_Open");
-        m_strings.Set(2, 10, u"_Ouvrir");
-    }
-    void TearDown() override {
-        CtlBtnTest::TearDown();
-        TextFrameEnd();
-        PropContextSet(nullptr);
-        PropContextDestroy(m_context);
-    }
-    PropContext* m_context = nullptr;
-    CTestStrings m_strings;
-};
-
-TEST_F(CtlBtnTextTest, ACodedLabelTakesItsMnemonicOnceDecodedAndAgainAfterALanguageChange) {
-    const uint32_t btn = MakeBtn(0);
+TEST_F(CtlTextTest, ACodedButtonLabelTakesItsMnemonicOnceDecodedAndAgainAfterALanguageChange) {
+    m_strings.Set(0, 10, u"_Open");
+    m_strings.Set(2, 10, u"_Ouvrir");
+    const uint32_t btn = FrameCreate(m_parent, 0, 0, CtlBtnPlainProc, nullptr);
+    FrameSetPosSize(btn, Coord2f{100, 100}, Coord2f{80, 30});
     const std::u16string coded = Coded(u"{10}");
     CtlBtnSetText(btn, TextCoded(coded.c_str()));
-    for (int i = 0; i < 2; ++i) {
-        TextAdvance(1);
-        Update();
-    }
+    Decode();
     TArray<char16_t> text;
     FrameSendMsg(btn, CTL_BTN_MSG_GET_DECODED_TEXT, nullptr, &text);
     EXPECT_EQ(std::u16string(text.Data()), u"_Open");
     Press('O', 0x1);
-    EXPECT_EQ(Ids(), (std::vector<uint32_t>{CTL_BTN_NOTIFY_CLICKED}));
+    EXPECT_EQ(CtlTestNoticesOf(CTL_BTN_NOTIFY_CLICKED).size(), 1u);
     uint32_t label = 0;
     FrameSendMsg(btn, CTL_BTN_MSG_GET_LABEL, nullptr, &label);
     EXPECT_EQ(std::u16string(CtlLabelGetText(label)), u"_Open");
     // Another language: decoded again, with the new text's mnemonic.
     TextSetLanguage(2);
     FrameSetLanguage(2, 1);
-    for (int i = 0; i < 2; ++i) {
-        TextAdvance(1);
-        Update();
-    }
+    Decode();
     FrameSendMsg(btn, CTL_BTN_MSG_GET_DECODED_TEXT, nullptr, &text);
     EXPECT_EQ(std::u16string(text.Data()), u"_Ouvrir");
     Press('O', 0x1);
-    EXPECT_EQ(Ids(), (std::vector<uint32_t>{CTL_BTN_NOTIFY_CLICKED}));
+    EXPECT_EQ(CtlTestNoticesOf(CTL_BTN_NOTIFY_CLICKED).size(), 2u);
 }
 
 TEST_F(CtlBtnTest, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {

@@ -151,4 +151,16 @@ TEST_F(CtlMessageBoxTest, CtrlCCopiesTheTextAndCtrlShiftCCopiesNothing) {
     EXPECT_EQ(std::u16string(text.Data()), u"Discard the item?");
 }
 
+TEST_F(CtlTextTest, TheMessageBoxShowsItsCodedTextOnceDecoded) {
+    m_strings.Set(0, 12, u"Leave the party?");
+    const uint32_t box = FrameCreate(m_parent, OK, 0, DialogProc, nullptr);
+    FrameSetPosSize(box, Coord2f{200, 200}, Coord2f{400, 200});
+    const std::u16string coded = Coded(u"{12}");
+    FrameSendMsg(box, CTL_MESSAGE_BOX_MSG_SET_TEXT, const_cast<char16_t*>(coded.c_str()), nullptr);
+    const uint32_t text = FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT);
+    Decode();
+    EXPECT_EQ(std::u16string(CtlLabelGetText(text)), u"Leave the party?");
+    EXPECT_GT(FrameGetSize(text).x, 0);
+}
+
 }  // namespace
