@@ -27,7 +27,7 @@
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Scene/GrScene.h"
-#include "tests/Engine/Frame/FrameGlReadBack.h"
+#include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -45,15 +45,7 @@ protected:
         const char* reason = "";
         if (!GlTestSharedContext(&reason))
             GTEST_SKIP() << reason;
-        Dx9ShaderStartup();
-        Dx9BufferStartup();
-        Dx9DrawStartup();
-        Dx9GeometryStartup();
-        D3d9GlStartup();
-        D3d9SelectBackEnd("gl");
-        GrDevRenderListStartup();
-        GrMaterialStartup();
-        GrSceneStartup();
+        FrameGlStartModules();
         ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, LOOKS_WIDTH, LOOKS_HEIGHT));
         g_frameHook = nullptr;
         // No window pointer to take: the capture always succeeds.

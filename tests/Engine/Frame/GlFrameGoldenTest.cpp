@@ -53,7 +53,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Scene/GrScene.h"
-#include "tests/Engine/Frame/FrameGlReadBack.h"
+#include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
@@ -99,15 +99,7 @@ protected:
         const char* reason = "";
         if (!GlTestSharedContext(&reason))
             GTEST_SKIP() << reason;
-        Dx9ShaderStartup();
-        Dx9BufferStartup();
-        Dx9DrawStartup();
-        Dx9GeometryStartup();
-        D3d9GlStartup();
-        D3d9SelectBackEnd("gl");
-        GrDevRenderListStartup();
-        GrMaterialStartup();
-        GrSceneStartup();
+        FrameGlStartModules();
         ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, m_width, m_height));
         // The interface's material file: texture 0 as it is, blended by its
         // alpha. Each colour of the scene is a texture of its own.
