@@ -80,6 +80,26 @@ TEST_F(CtlScrollTest, ShowRangeScrollsByTheLeastThatShowsTheRange) {
     }
 }
 
+TEST_F(CtlScrollTest, TheWheelAsksForALineAndShowRangeTellsTheParentWhereItWent) {
+    const uint32_t bar = MakeBar(240);
+    CtlScrollSetRange(bar, CtlScrollRange{0, 1000});
+    CtlScrollSetPage(bar, 100);
+    FrameSetMouseInput(m_parent, 0);
+    MoveTo(110, 200);
+    Mouse(EVENT_MOUSE_WHEEL, 1, 110, 200);
+    Mouse(EVENT_MOUSE_WHEEL, static_cast<uint32_t>(-1), 110, 200);
+    EXPECT_EQ(Notices(CTL_SCROLL_NOTIFY_LINE_PREV), 1u);
+    EXPECT_EQ(Notices(CTL_SCROLL_NOTIFY_LINE_NEXT), 1u);
+    g_ctlNotices.clear();
+    CtlScrollRange range{300, 350};
+    FrameSendMsg(bar, CTL_SCROLL_MSG_SHOW_RANGE, &range, nullptr);
+    const auto told = CtlTestNoticesOf(CTL_SCROLL_NOTIFY_POSITION);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().value, 250u);
+    EXPECT_ASSERTION(FrameSendMsg(bar, CTL_SCROLL_MSG_SHOW_RANGE, &(range = CtlScrollRange{5, 4}), nullptr),
+                     "targetRange.max >= targetRange.min");
+}
+
 TEST_F(CtlScrollTest, AHeldEndButtonRepeatsAfterHalfASecondThenEveryTenthWhileThePointerStaysOnIt) {
     const uint32_t bar = MakeBar(240);
     CtlScrollSetRange(bar, CtlScrollRange{0, 1000});

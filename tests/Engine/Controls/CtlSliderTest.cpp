@@ -71,4 +71,21 @@ TEST_F(CtlSliderTest, ArrowKeysStepByOneAndValuesOutsideTheRangeAreRefused) {
     EXPECT_EQ(FrameGetContentModels(m_slider, 5, &models), 1u);  // the thumb
 }
 
+TEST_F(CtlSliderTest, AVerticalSliderRunsUpwardAndMeasuresAlongItsHeight) {
+    CtlSliderRange range{0, 4};
+    const uint32_t slider = FrameCreate(m_parent, CTL_SLIDER_STYLE_VERTICAL, 1, CtlSliderProc, &range);
+    FrameSetPosSize(slider, Coord2f{500, 100}, Coord2f{8, 200});  // the 16-high thumb travels 184
+    Update();
+    EXPECT_EQ(FrameMeasure(slider, Coord2f{0, 0}).x, 8);   // max(track 4, thumb width 8)
+    EXPECT_EQ(FrameMeasure(slider, Coord2f{0, 0}).y, 16);  // (max - min) x width / 2
+    // Value 0: the thumb at the bottom, 0 .. 16. Drag it three quarters up.
+    MoveTo(504, 108);
+    Down(0, 504, 108);
+    const float y = 108 + 0.75f * 184;
+    MoveTo(504, y);
+    Up(0, 504, y);
+    EXPECT_EQ(CtlSliderGetValue(slider), 3);
+    EXPECT_EQ(Values(CTL_SLIDER_NOTIFY_RELEASED).back(), 3u);
+}
+
 }  // namespace
