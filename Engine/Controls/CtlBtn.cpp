@@ -15,7 +15,8 @@
 namespace {
 
 constexpr uint32_t KEY_ESCAPE = 9, KEY_ENTER = 20, KEY_PAD_ENTER = 105;
-constexpr uint32_t LABEL_STYLE_WRAP = 0x400;
+// The text style the label frame gets unless the button has CTL_BTN_STYLE_LABEL_NO_WRAP.
+constexpr uint32_t LABEL_TEXT_STYLE = 0x400;
 constexpr uint32_t CHILD_PLACED = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;
 constexpr uint32_t BTN_MOUSE_INPUT = FRAME_MOUSE_BUTTON0 | FRAME_MOUSE_HOVER;
 
@@ -247,8 +248,8 @@ private:
             m_text.Add(*w);
         m_text.Add(0);
         m_decodedStart = -1;
-        const uint32_t wrap = FrameTestStyles(m_frameId, CTL_BTN_STYLE_LABEL_NO_WRAP) ? 0 : LABEL_STYLE_WRAP;
-        MakeLabel(LabelTextProc(), wrap, nullptr);
+        const uint32_t style = FrameTestStyles(m_frameId, CTL_BTN_STYLE_LABEL_NO_WRAP) ? 0 : LABEL_TEXT_STYLE;
+        MakeLabel(LabelTextProc(), style, nullptr);
         FrameDecodeText(m_frameId, TextCoded(m_text.Data()), 0);
     }
 
@@ -260,7 +261,7 @@ private:
             m_text.Add(*c);
         m_text.Add(0);
         m_decodedStart = 0;
-        MakeLabel(LabelTextProc(), LABEL_STYLE_WRAP, const_cast<char16_t*>(text));
+        MakeLabel(LabelTextProc(), LABEL_TEXT_STYLE, const_cast<char16_t*>(text));
         RegisterMnemonic();
         FrameInvalidate(m_frameId);
         FrameInvalidateMeasure(m_frameId);

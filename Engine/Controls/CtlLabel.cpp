@@ -25,9 +25,7 @@ void Store(CtlLabelObj* obj, const char16_t* text) {
     obj->text.Add(0);
 }
 
-uint32_t LayoutFlags(uint32_t frameId) {
-    return FRAME_TEXT_CENTER_V | (FrameTestStyles(frameId, CTL_LABEL_STYLE_WRAP) ? 0u : static_cast<uint32_t>(FRAME_TEXT_SINGLE_LINE));
-}
+constexpr uint32_t LABEL_LAYOUT = FRAME_TEXT_CENTER_V;
 
 }  // namespace
 
@@ -48,7 +46,7 @@ void CtlLabelProc(const FrameMsgHeader* hdr, void* in, void* out) {
     case FRAME_MSG_CONTENT: {
         const auto* record = static_cast<const FrameContentRecord*>(in);
         if (obj->text.Count() > 1)
-            FrameAddContentText(id, obj->text.Data(), obj->text.Count() - 1, record->rect, LayoutFlags(id), -1, 0, 0,
+            FrameAddContentText(id, obj->text.Data(), obj->text.Count() - 1, record->rect, LABEL_LAYOUT, -1, 0, 0,
                                 nullptr, LABEL_LAYER);
         return;
     }
@@ -57,7 +55,7 @@ void CtlLabelProc(const FrameMsgHeader* hdr, void* in, void* out) {
         if (obj->text.Count() > 1) {
             const float maxWidth = r->maxWidth > 0 ? r->maxWidth : SIZE_LIMIT;
             *r->nativeSize = FrameMeasureText(id, obj->text.Data(), obj->text.Count() - 1,
-                                              Rect2f{0, 0, maxWidth, SIZE_LIMIT}, LayoutFlags(id), -1, 0, nullptr);
+                                              Rect2f{0, 0, maxWidth, SIZE_LIMIT}, LABEL_LAYOUT, -1, 0, nullptr);
         }
         return;
     }

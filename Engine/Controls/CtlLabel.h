@@ -13,9 +13,8 @@ enum CtlLabelMsg : uint32_t {
     CTL_LABEL_MSG_SET_CODED_TEXT = 79,  // in: coded text, shown once decoded
 };
 
-// Create param: a zero-terminated text or null. Style 0x400 lets the text
-// wrap; without it the label keeps one line.
-constexpr uint32_t CTL_LABEL_STYLE_WRAP = 0x400;
+// Create param: a zero-terminated text or null. Lines break to the width
+// the label is measured for or placed at.
 void CtlLabelProc(const FrameMsgHeader* hdr, void* in, void* out);
 void CtlLabelSetText(uint32_t frameId, const char16_t* text);
 const char16_t* CtlLabelGetText(uint32_t frameId);
