@@ -137,6 +137,21 @@ TEST_F(CtlMessageBoxTest, AParentThatDestroysTheBoxInItsHandlerLeavesNoCloseRequ
     EXPECT_FALSE(FrameIsValid(box) && !FrameIsDestroying(box));
 }
 
+TEST_F(CtlMessageBoxTest, ALongTextWrapsAtThreeHundredSixtyOrFiveHundredSixtyUnits) {
+    std::u16string text;
+    for (int i = 0; i < 120; ++i)
+        text += u"word ";
+    for (const uint32_t wide : {0u, static_cast<uint32_t>(CTL_MESSAGE_BOX_STYLE_WIDE)}) {
+        const uint32_t box = MakeBox(OK | wide);
+        CtlLabelSetText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), text.c_str());
+        const Coord2f size = FrameMeasure(box, Coord2f{0, 0});
+        EXPECT_LE(size.x, wide ? 560 : 360) << wide;
+        EXPECT_GT(size.x, wide ? 360 : 330) << wide;
+        EXPECT_GT(size.y, 130) << wide;  // several lines above the buttons
+        FrameDestroy(box);
+    }
+}
+
 TEST_F(CtlMessageBoxTest, CtrlCCopiesTheTextAndCtrlShiftCCopiesNothing) {
     const uint32_t box = MakeBox(OK);
     CtlLabelSetText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), u"Discard the item?");
