@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Common/Prop.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlImgList.h"
 #include "Engine/Controls/CtlLabel.h"
 #include "Engine/Controls/CtlMsg.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/GrMat.h"
 #include "Services/Clipboard/Clipboard.h"
@@ -25,6 +27,9 @@ constexpr float TEXT_WIDTH = 360, TEXT_WIDTH_WIDE = 560;
 constexpr float MIN_WIDTH = 330, MIN_HEIGHT = 130;
 
 FrameImgList* s_imageList;
+bool s_releaseOnShutdown;  // the thread's event context releases the list at shutdown
+
+void OnShutdown(EvtArgs&, const void*) { CtlMessageBoxSetImageList(nullptr); }
 
 // The frame class of the box's text.
 FrameProc TextProc() { return CtlLabelProc; }
@@ -272,6 +277,16 @@ void CtlMessageBoxSetImageList(FrameImgList* list) {
     if (s_imageList)
         s_imageList->Release();
     s_imageList = list;
+    // The list goes with the client's shutdown event; a thread without an
+    // event context (a tool, a test) sets null itself.
+    const bool hasContext = PropContextGet() && EvtContextGet();
+    if (list && !s_releaseOnShutdown && hasContext) {
+        EvtRegisterHandler(EVENT_QUIT, OnShutdown, 0);
+        s_releaseOnShutdown = true;
+    } else if (!list && s_releaseOnShutdown && hasContext) {
+        EvtUnregisterHandler(EVENT_QUIT, OnShutdown);
+        s_releaseOnShutdown = false;
+    }
 }
 
 FrameImgList* CtlMessageBoxGetImageList() { return s_imageList; }

@@ -65,6 +65,8 @@ struct CtlMessageBoxTextFrame {
 };
 
 void CtlMessageBoxProc(const FrameMsgHeader* hdr, void* in, void* out);
-// Takes a reference on the list (null clears it) and drops the old one.
+// Takes a reference on the list (null clears it) and drops the old one. On
+// a thread with an event context the list is released by the shutdown
+// event (EVENT_QUIT).
 void CtlMessageBoxSetImageList(FrameImgList* list);
 FrameImgList* CtlMessageBoxGetImageList();

@@ -9,6 +9,9 @@
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlImgList.h"
 #include "Engine/Controls/CtlMessageBox.h"
+#include "Core/Common/Prop.h"
+#include "Engine/Event/Evt.h"
+#include "Services/TimeEvent/TimeEvent.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/GrMat.h"
@@ -239,6 +242,27 @@ TEST_F(CtlImgListTest, TheMessageBoxIconComesFromTheArtworkListAtFiftySixUnits) 
     EXPECT_GE(native.x, 330);
     FrameDestroy(box);
     CtlMessageBoxSetImageList(nullptr);
+}
+
+TEST_F(CtlImgListTest, TheShutdownEventReleasesTheArtworkList) {
+    static const bool started = [] {
+        TimeEventStartup();
+        EvtStartup();
+        return true;
+    }();
+    (void)started;
+    EvtContext* context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(context);
+    EvtRunFrame(context, 0, TIME_FILETIME_2001 + 1);
+    FrameImgList* art = FrameImgListCreate(0, Coord2u{64, 64}, Coord2u{256, 64}, u"art/MessageBox.dds", 3);
+    CtlMessageBoxSetImageList(art);
+    EXPECT_EQ(art->RefCount(), 2u);
+    EvtPostQuitEvent();
+    EvtRunFrame(context, 16, TIME_FILETIME_2001 + 2);
+    EXPECT_EQ(CtlMessageBoxGetImageList(), nullptr);
+    EXPECT_EQ(art->RefCount(), 1u);
+    art->Release();
+    PropContextSet(nullptr);  // the context ended with the quit and took its properties along
 }
 
 }  // namespace
