@@ -151,6 +151,13 @@ TEST_F(CtlViewTest, BarStepsMoveByTheLineStepAndTheWheelScrolls) {
     EXPECT_EQ(CtlViewGetScrollData(view).position, 270);
     CtlViewScrollToRect(view, Rect2f{0, 900, 10, 950});  // near the page's top
     EXPECT_EQ(CtlViewGetScrollData(view).position, 50);
+    FrameSetMouseInput(m_parent, 0);
+    MoveTo(150, 250);
+    Mouse(EVENT_MOUSE_WHEEL, static_cast<uint32_t>(-1), 150, 250);  // down by a line
+    EXPECT_EQ(CtlViewGetScrollData(view).position, 80);
+    Mouse(EVENT_MOUSE_WHEEL, 1, 150, 250);
+    Mouse(EVENT_MOUSE_WHEEL, 1, 150, 250);
+    EXPECT_EQ(CtlViewGetScrollData(view).position, 20);
 }
 
 TEST_F(CtlViewTest, APageWhoseSizeNeverSettlesIsLoggedAndTakenAtItsLastSize) {
