@@ -23,7 +23,13 @@
 #include "bench/Support/BenchPlatform.h"
 #include "tools/SceneDemo/SceneDemoTexture.h"
 
-enum FrameBenchTree : unsigned { FRAME_BENCH_NONE, FRAME_BENCH_DRAW_LIST, FRAME_BENCH_PICK, FRAME_BENCH_CONTROLS };
+enum FrameBenchTree : unsigned {
+    FRAME_BENCH_NONE,
+    FRAME_BENCH_DRAW_LIST,
+    FRAME_BENCH_PICK,
+    FRAME_BENCH_CONTROLS,
+    FRAME_BENCH_LIST_SORT
+};
 
 inline CGrDevice* FrameBenchDevice() {
     static CGrDevice* device = [] {

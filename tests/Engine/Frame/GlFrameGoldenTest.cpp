@@ -53,6 +53,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
 #include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
@@ -74,20 +75,7 @@ constexpr uint32_t TEXT_COLOR = 0xFFF0D060;
 
 std::string Golden(const char* name) { return std::string(VL_SOURCE_DIR) + "/tests/Engine/Frame/Golden/" + name; }
 
-TestImage ReadFrame(uint32_t width = WIDTH, uint32_t height = HEIGHT) {
-    std::vector<uint32_t> argb(width * height);
-    const uint32_t size[2] = {width, height};
-    GrDeviceReadPixels(GR_FORMAT_ARGB_8888, size, argb.data());
-    TestImage image;
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    for (const uint32_t pixel : argb) {
-        image.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
-        image.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
-        image.rgb.push_back(static_cast<uint8_t>(pixel));
-    }
-    return image;
-}
+TestImage ReadFrame(uint32_t width = WIDTH, uint32_t height = HEIGHT) { return FrameGlReadBack(width, height); }
 
 // What each frame of the scene draws: a quad of a colour (0 for none) and a line of text.
 struct Look {
@@ -116,15 +104,7 @@ protected:
         const char* reason = "";
         if (!GlTestSharedContext(&reason))
             GTEST_SKIP() << reason;
-        Dx9ShaderStartup();
-        Dx9BufferStartup();
-        Dx9DrawStartup();
-        Dx9GeometryStartup();
-        D3d9GlStartup();
-        D3d9SelectBackEnd("gl");
-        GrDevRenderListStartup();
-        GrMaterialStartup();
-        GrSceneStartup();
+        FrameGlStartModules();
         ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, m_width, m_height));
         // The interface's material file: texture 0 as it is, blended by its
         // alpha. Each colour of the scene is a texture of its own.

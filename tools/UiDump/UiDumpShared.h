@@ -1,0 +1,49 @@
+#pragma once
+// What vl2-ui-dump's forms share: the null device with the interface font,
+// the record of what frames got, the printing of messages, frame tree and
+// draw list after each step of a script, and input as the client context
+// hands it over.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Engine/Frame/Frame.h"
+
+class GrMaterial;
+
+namespace uidump {
+
+struct Got {
+    uint32_t frameId;
+    uint32_t msgId;
+    std::string detail;  // the key, character or button of an input message
+};
+extern std::vector<Got> g_got;
+// A material for plain coloured quads (model colour over white).
+extern GrMaterial* g_material;
+extern uint32_t g_tweenNow;
+extern Coord2u g_client;
+
+// Messages that every update or rebuild sends, left out of the listing.
+bool Quiet(uint32_t msgId);
+const char* MsgName(uint32_t msgId);
+std::string Detail(uint32_t msgId, const void* in);
+std::string Narrow(const char16_t* text);
+std::string Rect(const Rect2f& r);
+
+// One update and render, then the messages, the tree and the draw list.
+void Step(const char* what);
+
+void Mouse(unsigned eventId, uint32_t button, Coord2f ui);
+void MoveTo(Coord2f ui);
+void Key(unsigned eventId, uint32_t code);
+void Type(char16_t c);
+void Press(uint32_t code);
+
+// Opens the null device, loads the font and starts the frame system; false
+// (with the reason on stderr) when it cannot.
+bool Start();
+void Stop();
+
+}  // namespace uidump
