@@ -668,8 +668,18 @@ endif()
 # layers, surfaces, interest points, obstacles), the terrain with its queries
 # and the portal loader.
 vl_library(eng_map
-  ROOTS Engine/Map
+  ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
+        Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient
+  FLAT Engine/Map
   DEPS svc_asset)
+
+# The map's collision scene on Bullet: the kit's set-up and memory, the scene
+# stepped at 25 Hz, the geometry store of the collision chunk, the static
+# models of terrain tiles, obstacles, props and zones, and the queries. The
+# only library that links Bullet; its headers stay in this library's sources.
+vl_library(eng_map_collide
+  ROOTS Engine/Map/Collide
+  DEPS eng_map PkgConfig::BULLET)
 # vl2-mapgen writes the test map and its project-1 twin with a block file;
 # vl2-map loads a map as the client does and walks a camera over it,
 # printing load steps, frame times and queries.

@@ -1,0 +1,460 @@
+// The collision scene: its world, fixed steps, callbacks, batches and the
+// colliders' deferred work.
+
+#include "Engine/Map/Collide/CoScene.h"
+
+#include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Engine/Map/Collide/CoBullet.h"
+#include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Format/MapFormat.h"
+#include "Engine/Map/Format/MapFormatCollide.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapThunk.h"
+
+namespace {
+
+// Guards the creation and release of worlds, which share the kit's memory.
+constinit CCriticalSection s_collideWorldLock;
+
+constexpr float SCENE_DEFAULT_LOW_Z = -468.75f;
+constexpr float SCENE_DEFAULT_HIGH_Z = 937.5f;
+constexpr float SCENE_BROADPHASE_BORDER = 192.0f;
+constexpr float SCENE_MAP_INSET = 3.0f;
+// Time comparisons of the accumulator allow for float frame times.
+constexpr double SCENE_TIME_EPSILON = 1.0e-6;
+
+// Bodies carry their layer in the kit's user index; the broadphase asks
+// the layer table before it makes a pair.
+struct CollideLayerFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        const auto* first = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* second = static_cast<const btCollisionObject*>(b->m_clientObject);
+        if (!first || !second)
+            return true;
+        return CollideLayersCollide(static_cast<uint32_t>(first->getUserIndex()),
+                                    static_cast<uint32_t>(second->getUserIndex()));
+    }
+};
+
+bool SceneLayerIn(uint32_t layer, std::initializer_list<uint32_t> set) {
+    for (const uint32_t member : set)
+        if (member == layer)
+            return true;
+    return false;
+}
+
+bool SceneLayersOneWay(uint32_t a, uint32_t b) {
+    if (SceneLayerIn(a, {4, 5, 11, 12, 13, 14}))
+        return b >= 1 && b <= 8;
+    if (a == 9)
+        return SceneLayerIn(b, {1, 2, 6, 7});
+    if (a == 10)
+        return b == 2;
+    if (a == 3)
+        return b == 1 || b == 2;
+    return false;
+}
+
+}  // namespace
+
+bool CollideLayersCollide(uint32_t a, uint32_t b) {
+    if (a == 0 || b == 0)
+        return true;
+    return SceneLayersOneWay(a, b) || SceneLayersOneWay(b, a);
+}
+
+// ---- Colliders ----
+
+CCollider::CCollider(CCollideScene* scene, IColliderNotify* owner) : m_scene(scene), m_owner(owner) {}
+
+CCollider::~CCollider() {
+    if (m_scene)
+        m_scene->Unschedule(this);
+}
+
+void CCollider::EnterScene() {
+    if (IsInScene())
+        return;
+    m_flags |= FLAG_IN_SCENE;
+    m_flags &= ~FLAG_LEAVING_SCENE;
+    m_scene->ScheduleAwake(this);
+    Notify(COLLIDER_NOTIFY_ENTERED);
+}
+
+void CCollider::LeaveScene() {
+    if (!IsInScene())
+        return;
+    if (m_scene->IsLocked()) {
+        m_flags |= FLAG_LEAVING_SCENE;
+        m_scene->ScheduleCleanup(this);
+        return;
+    }
+    LeaveNow();
+}
+
+void CCollider::LeaveNow() {
+    m_flags &= ~(FLAG_IN_SCENE | FLAG_LEAVING_SCENE);
+    m_scene->Unschedule(this);
+    Notify(COLLIDER_NOTIFY_LEFT);
+}
+
+void CCollider::Release() {
+    if (m_scene->IsLocked()) {
+        m_flags |= FLAG_RELEASE_PENDING;
+        m_scene->ScheduleCleanup(this);
+        return;
+    }
+    if (IsInScene())
+        LeaveNow();
+    Notify(COLLIDER_NOTIFY_RELEASED);
+    MemDelete(this);
+}
+
+void CCollider::ProcessPending() {
+    m_flags &= ~FLAG_CLEANUP_SCHEDULED;
+    if (m_flags & FLAG_LEAVING_SCENE)
+        LeaveNow();
+    if (m_flags & FLAG_RELEASE_PENDING) {
+        m_flags &= ~FLAG_RELEASE_PENDING;
+        Release();
+    }
+}
+
+void CCollider::Notify(uint32_t kind) {
+    if (m_owner)
+        m_scene->QueueNotify(m_owner, kind, this);
+}
+
+// ---- The scene ----
+
+CCollideScene::CCollideScene() {
+    m_notifyArray.SetChunk(8);
+    m_batchEntityArray.SetChunk(64);
+}
+
+CCollideScene::~CCollideScene() {
+    ASSERT(!IsAdvancing());
+    ASSERT(!m_cleanup.Count());
+    while (m_awake.Count())
+        MemDelete(m_awake.Top());
+    ASSERT(m_batchRefCount == 0);
+    CCriticalSectionScope scope(s_collideWorldLock);
+    for (CCollideEntity* entity : m_entities) {
+        if (m_world && entity->body)
+            m_world->world->removeCollisionObject(entity->body);
+        delete entity->body;
+        delete entity->ownedShape;
+        MemDelete(entity);
+    }
+    m_entities.Clear();
+    for (const ShapeEntry& entry : m_shapes)
+        delete entry.shape;
+    m_shapes.Clear();
+    m_geoStore.Clear();
+    if (m_world) {
+        delete m_world->world;
+        delete m_world->solver;
+        delete m_world->broadphase;
+        delete m_world->dispatcher;
+        delete m_world->configuration;
+        delete m_world->filter;
+        MemDelete(m_world);
+        m_world = nullptr;
+    }
+}
+
+void CCollideScene::SetBounds(const float worldMin[3], const float worldMax[3], const float mapMin[3],
+                              const float mapMax[3]) {
+    for (unsigned i = 0; i < 3; ++i) {
+        m_worldMin[i] = worldMin[i];
+        m_worldMax[i] = worldMax[i];
+        m_broadMin[i] = worldMin[i] - SCENE_BROADPHASE_BORDER;
+        m_broadMax[i] = worldMax[i] + SCENE_BROADPHASE_BORDER;
+        const float inset = i < 2 ? SCENE_MAP_INSET : 0.0f;
+        m_mapMin[i] = mapMin[i] + inset;
+        m_mapMax[i] = mapMax[i] - inset;
+    }
+}
+
+void CCollideScene::CreateWorld() {
+    if (m_world)
+        return;
+    CCriticalSectionScope scope(s_collideWorldLock);
+    m_world = MemNew<CollideSceneWorld>(MemCategoryGetCollide());
+    m_world->configuration = new btDefaultCollisionConfiguration();
+    m_world->dispatcher = new btCollisionDispatcher(m_world->configuration);
+    m_world->broadphase = new bt32BitAxisSweep3(btVector3(m_broadMin[0], m_broadMin[1], m_broadMin[2]),
+                                                btVector3(m_broadMax[0], m_broadMax[1], m_broadMax[2]));
+    m_world->solver = new btSequentialImpulseConstraintSolver();
+    m_world->world =
+        new btDiscreteDynamicsWorld(m_world->dispatcher, m_world->broadphase, m_world->solver, m_world->configuration);
+    m_world->world->setGravity(btVector3(0, 0, 0));
+    btContactSolverInfo& info = m_world->world->getSolverInfo();
+    info.m_numIterations = 2;
+    info.m_tau = 0.6f;
+    info.m_damping = 1.0f;
+    m_world->filter = new CollideLayerFilter();
+    m_world->world->getPairCache()->setOverlapFilterCallback(m_world->filter);
+}
+
+bool CCollideScene::Load(CMap* map, const float requestedRect[4], IPackFile* pack) {
+    ASSERT(pack);
+    m_map = map;
+    const MapRect rect = map->GetMapRect();
+    const float mapRect[4] = {rect.x0, rect.y0, rect.x1, rect.y1};
+    float load[4] = {mapRect[0], mapRect[1], mapRect[2], mapRect[3]};
+    if (requestedRect) {
+        const float x0 = requestedRect[0] > mapRect[0] ? requestedRect[0] : mapRect[0];
+        const float y0 = requestedRect[1] > mapRect[1] ? requestedRect[1] : mapRect[1];
+        const float x1 = requestedRect[2] < mapRect[2] ? requestedRect[2] : mapRect[2];
+        const float y1 = requestedRect[3] < mapRect[3] ? requestedRect[3] : mapRect[3];
+        if (x1 > x0 && y1 > y0) {
+            load[0] = x0, load[1] = y0, load[2] = x1, load[3] = y1;
+        }
+    }
+    const auto* chunk = static_cast<const PackMapCollideV14*>(
+        MapLockChunk(pack, MAP_CHUNK_HAVK, MAP_HAVK_VERSION, sizeof(PackMapCollideV14)));
+    if (!chunk)
+        return false;
+    for (unsigned i = 0; i < 4; ++i)
+        m_loadRect[i] = load[i];
+    float worldMin[3] = {chunk->boundsMin[0], chunk->boundsMin[1], chunk->boundsMin[2]};
+    float worldMax[3] = {chunk->boundsMax[0], chunk->boundsMax[1], chunk->boundsMax[2]};
+    float mapMin[3] = {load[0] / COLLIDE_UNITS, load[1] / COLLIDE_UNITS, worldMin[2]};
+    float mapMax[3] = {load[2] / COLLIDE_UNITS, load[3] / COLLIDE_UNITS, worldMax[2]};
+    const bool absent = worldMin[0] == 0 && worldMin[1] == 0 && worldMin[2] == 0;
+    // Bounds that cannot hold a world are treated as absent.
+    bool usable = !absent;
+    for (unsigned i = 0; i < 3 && usable; ++i)
+        usable = DATA_CHECK_OK(worldMin[i] < worldMax[i] && worldMin[i] > -1.0e6f && worldMax[i] < 1.0e6f,
+                               "havk: world bounds axis %u from %f to %f", i, worldMin[i], worldMax[i]);
+    if (!usable) {
+        worldMin[0] = mapRect[0] / COLLIDE_UNITS, worldMin[1] = mapRect[1] / COLLIDE_UNITS;
+        worldMax[0] = mapRect[2] / COLLIDE_UNITS, worldMax[1] = mapRect[3] / COLLIDE_UNITS;
+        worldMin[2] = mapMin[2] = SCENE_DEFAULT_LOW_Z;
+        worldMax[2] = mapMax[2] = SCENE_DEFAULT_HIGH_Z;
+    }
+    SetBounds(worldMin, worldMax, mapMin, mapMax);
+    CreateWorld();
+    BeginBatch();
+    LoadTerrainModels(map);
+    const uint32_t base = m_geoStore.AddChunk(*chunk, nullptr);
+    LoadChunkModels(*chunk, base, map->GetTransform());
+    EndBatch();
+    pack->UnlockChunk(MAP_CHUNK_HAVK);
+    return true;
+}
+
+void CCollideScene::LoadWithoutChunk(CMap* map) {
+    m_map = map;
+    const MapRect rect = map->GetMapRect();
+    m_loadRect[0] = rect.x0, m_loadRect[1] = rect.y0, m_loadRect[2] = rect.x1, m_loadRect[3] = rect.y1;
+    const float low[3] = {rect.x0 / COLLIDE_UNITS, rect.y0 / COLLIDE_UNITS, SCENE_DEFAULT_LOW_Z};
+    const float high[3] = {rect.x1 / COLLIDE_UNITS, rect.y1 / COLLIDE_UNITS, SCENE_DEFAULT_HIGH_Z};
+    SetBounds(low, high, low, high);
+    CreateWorld();
+    BeginBatch();
+    LoadTerrainModels(map);
+    EndBatch();
+}
+
+void CCollideScene::BeginBatch() {
+    if (m_batchRefCount == 0)
+        ASSERT(m_batchEntityArray.Count() == 0);
+    ++m_batchRefCount;
+}
+
+void CCollideScene::EndBatch() {
+    ASSERT(m_batchRefCount > 0);
+    if (--m_batchRefCount != 0)
+        return;
+    for (btCollisionObject* body : m_batchEntityArray)
+        m_world->world->addCollisionObject(body, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+    m_batchEntityArray.Clear();
+}
+
+void CCollideScene::AddBody(btCollisionObject* body) {
+    if (m_batchRefCount > 0) {
+        m_batchEntityArray.Add(body);
+        return;
+    }
+    m_world->world->addCollisionObject(body, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+}
+
+void CCollideScene::RemoveBody(btCollisionObject* body) {
+    if (body->getBroadphaseHandle())
+        m_world->world->removeCollisionObject(body);
+}
+
+unsigned CCollideScene::GetBodyCount() const {
+    return m_world ? static_cast<unsigned>(m_world->world->getNumCollisionObjects()) : 0;
+}
+
+void CCollideScene::GetMapBoundsPhysics(Coord3f* min, Coord3f* max) const {
+    *min = {m_mapMin[0], m_mapMin[1], m_mapMin[2]};
+    *max = {m_mapMax[0], m_mapMax[1], m_mapMax[2]};
+}
+
+namespace {
+void SceneBoundsToGame(const float min[3], const float max[3], float out[6]) {
+    out[0] = min[0] * COLLIDE_UNITS, out[1] = min[1] * COLLIDE_UNITS, out[2] = -max[2] * COLLIDE_UNITS;
+    out[3] = max[0] * COLLIDE_UNITS, out[4] = max[1] * COLLIDE_UNITS, out[5] = -min[2] * COLLIDE_UNITS;
+}
+}  // namespace
+
+void CCollideScene::GetMapBounds(float out[6]) const { SceneBoundsToGame(m_mapMin, m_mapMax, out); }
+void CCollideScene::GetWorldBounds(float out[6]) const { SceneBoundsToGame(m_worldMin, m_worldMax, out); }
+
+// ---- Steps ----
+
+void CCollideScene::AddCallback(ICollideSceneCallback* callback, int priority) {
+    unsigned index = 0;
+    for (; index < m_notifyArray.Count(); ++index) {
+        ASSERT(m_notifyArray[index].callback != callback);
+        if (m_notifyArray[index].priority > priority)
+            break;
+    }
+    for (unsigned rest = index; rest < m_notifyArray.Count(); ++rest)
+        ASSERT(m_notifyArray[rest].callback != callback);
+    m_notifyArray.InsertAt(index) = {callback, priority};
+}
+
+void CCollideScene::RemoveCallback(ICollideSceneCallback* callback) {
+    unsigned index = 0;
+    while (index < m_notifyArray.Count() && m_notifyArray[index].callback != callback)
+        ++index;
+    ASSERT(index != m_notifyArray.Count());
+    m_notifyArray.RemoveAt(index);
+}
+
+void CCollideScene::QueueNotify(IColliderNotify* owner, uint32_t kind, CCollider* collider) {
+    if (!m_notifyQueueing) {
+        owner->OnColliderNotify(kind, collider);
+        return;
+    }
+    m_notifyQueue.Add({owner, kind, collider});
+}
+
+void CCollideScene::EndNotify() {
+    m_notifyQueueing = false;
+    // Owners may queue more while they hear; those are delivered at once.
+    for (unsigned i = 0; i < m_notifyQueue.Count(); ++i) {
+        const NotifyEntry entry = m_notifyQueue[i];
+        entry.owner->OnColliderNotify(entry.kind, entry.collider);
+    }
+    m_notifyQueue.Clear();
+}
+
+void CCollideScene::ScheduleAwake(CCollider* collider) {
+    for (CCollider* present : m_awake)
+        if (present == collider)
+            return;
+    m_awake.Add(collider);
+}
+
+void CCollideScene::ScheduleCleanup(CCollider* collider) {
+    if (collider->GetFlags() & CCollider::FLAG_CLEANUP_SCHEDULED)
+        return;
+    m_cleanup.Add(collider);
+}
+
+void CCollideScene::Unschedule(CCollider* collider) {
+    for (unsigned i = 0; i < m_awake.Count(); ++i)
+        if (m_awake[i] == collider) {
+            m_awake.RemoveAt(i);
+            break;
+        }
+    for (unsigned i = 0; i < m_cleanup.Count(); ++i)
+        if (m_cleanup[i] == collider)
+            m_cleanup[i] = nullptr;
+}
+
+void CCollideScene::ProcessCleanupList() {
+    TArray<CCollider*> pending(std::move(m_cleanup));
+    m_cleanup = TArray<CCollider*>();
+    for (CCollider* collider : pending)
+        if (collider)
+            collider->ProcessPending();
+    ASSERT(!m_cleanup.Count());
+}
+
+void CCollideScene::StepWorld() {
+    m_flags |= FLAG_ADVANCING;
+    BeginNotify();
+    m_world->world->stepSimulation(COLLIDE_STEP_SECONDS, 0, COLLIDE_STEP_SECONDS);
+    m_stepTime += COLLIDE_STEP_SECONDS;
+}
+
+bool CCollideScene::AdvanceSteps(float frameSeconds) {
+    ASSERT(m_world);
+    const uint32_t before = m_stepCount;
+    m_flags |= FLAG_ADVANCING;
+    BeginNotify();
+    if (frameSeconds > 0)
+        m_currentTime += frameSeconds;
+    for (;;) {
+        EndNotify();
+        m_flags &= ~FLAG_ADVANCING;
+        ProcessCleanupList();
+        if (m_stepTime + COLLIDE_STEP_SECONDS > m_currentTime + SCENE_TIME_EPSILON)
+            break;
+        ++m_stepCount;
+        for (unsigned i = 0; i < m_notifyArray.Count(); ++i)
+            m_notifyArray[i].callback->OnStepBegin(COLLIDE_STEP_MILLISECONDS, m_stepCount);
+        // Colliders that leave or go during their step do so after it.
+        m_flags |= FLAG_STEPPING;
+        const float time = static_cast<float>(m_stepTime);
+        for (unsigned i = 0; i < m_awake.Count(); ++i)
+            m_awake[i]->Step(time, m_stepCount);
+        m_flags &= ~FLAG_STEPPING;
+        for (unsigned i = 0; i < m_notifyArray.Count(); ++i)
+            m_notifyArray[i].callback->OnStepColliders(COLLIDE_STEP_MILLISECONDS, m_stepCount);
+        StepWorld();
+    }
+    return m_stepCount != before;
+}
+
+void CCollideScene::DetachAllColliders() {
+    ASSERT(!IsAdvancing());
+    StepWorld();
+    EndNotify();
+    m_flags &= ~FLAG_ADVANCING;
+    ProcessCleanupList();
+    TArray<CCollider*> awake(m_awake);
+    for (CCollider* collider : awake)
+        collider->Shutdown();
+    m_flags |= FLAG_ADVANCING;
+    BeginNotify();
+    EndNotify();
+    m_flags &= ~FLAG_ADVANCING;
+    ProcessCleanupList();
+    m_currentTime = m_stepTime;
+}
+
+// ---- Module entry points ----
+
+IMapModule* CollideModuleCreate(CMap* map, const MapModuleLoadArgs& args, IPackFile* pack) {
+    (void)args;
+    auto* scene = MemNew<CCollideScene>(MemCategoryGetCollide());
+    if (!pack || !scene->Load(map, nullptr, pack))
+        scene->LoadWithoutChunk(map);
+    return scene;
+}
+
+void CollideModuleDestroy(IMapModule* module) { MemDelete(static_cast<CCollideScene*>(module)); }
+
+namespace {
+bool CollideModuleCopy(const uint32_t*, IPackFile*, IPackFile*) { return true; }
+constexpr uint32_t COLLIDE_DEPENDENCIES = MapModuleBit(MAP_MODULE_PARAMS) | MapModuleBit(MAP_MODULE_TERRAIN);
+}  // namespace
+
+const MapModuleInfo COLLIDE_MODULE_INFO = {
+    MAP_MODULE_COLLIDE, u"Collide", 0x7, {COLLIDE_DEPENDENCIES, COLLIDE_DEPENDENCIES, COLLIDE_DEPENDENCIES},
+    CollideModuleCreate, CollideModuleDestroy, CollideModuleCopy};
+
+CCollideScene* CollideGetScene() { return static_cast<CCollideScene*>(MapThunkGetCollide()); }

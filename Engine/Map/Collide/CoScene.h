@@ -1,0 +1,238 @@
+#pragma once
+// The collision scene: the physics world of one loaded map, the module
+// object of the map module "Collide" (id 2). It steps its world in fixed
+// steps of 0.04 s on its own accumulator whatever the frame time, runs the
+// registered callbacks and the awake colliders around every step, and does
+// what colliders ask for during a step (owner notifications, leaving,
+// release) between steps. The world has no gravity, a two-iteration solver
+// and the layer table of CollideLayersCollide as its overlap filter.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Map/Collide/CoGeoStore.h"
+#include "Engine/Map/Collide/CoTypes.h"
+#include "Engine/Map/MapModule.h"
+#include "Engine/Map/MapQueries.h"
+
+class CMap;
+class CCollider;
+class CCollideScene;
+class IPackFile;
+class btCollisionObject;
+class btCollisionShape;
+class btConvexShape;
+struct CollideSceneWorld;
+
+// What every body of the scene points to: its layer, the object it stands
+// for and, for meshes, the geometry state that gives its surfaces.
+struct CCollideEntity {
+    uint32_t layer = 0;
+    uint64_t objectId = 0;
+    const CollideGeometry* geometry = nullptr;
+    uint64_t sequence = 0;
+    CCollider* collider = nullptr;
+    btCollisionObject* body = nullptr;
+    btCollisionShape* ownedShape = nullptr;  // terrain tiles own theirs
+    TArray<float> heights;                    // a terrain tile's copy, physics units
+};
+
+// Owner notifications of colliders.
+enum ColliderNotifyKind : uint32_t {
+    COLLIDER_NOTIFY_ENTERED = 1,
+    COLLIDER_NOTIFY_LEFT = 2,
+    COLLIDER_NOTIFY_CONTACT = 3,
+    COLLIDER_NOTIFY_RELEASED = 4,
+};
+
+class IColliderNotify {
+public:
+    virtual void OnColliderNotify(uint32_t kind, CCollider* collider) = 0;
+
+protected:
+    ~IColliderNotify() = default;
+};
+
+// The base of every collider: scene membership, its step, and deferred
+// leave and release while the scene is advancing.
+class CCollider {
+public:
+    static constexpr uint32_t FLAG_IN_SCENE = 0x1;
+    static constexpr uint32_t FLAG_LEAVING_SCENE = 0x2;
+    static constexpr uint32_t FLAG_RELEASE_PENDING = 0x4;
+    static constexpr uint32_t FLAG_CLEANUP_SCHEDULED = 0x8;
+
+    CCollider(CCollideScene* scene, IColliderNotify* owner);
+    virtual ~CCollider();
+    CCollider(const CCollider&) = delete;
+    CCollider& operator=(const CCollider&) = delete;
+
+    // Enters the scene's awake list; the owner hears it.
+    void EnterScene();
+    // Leaves the scene, after the step when the scene is advancing.
+    void LeaveScene();
+    // Destroys the collider, after the step when the scene is advancing.
+    void Release();
+    // The scene's last call before it detaches every collider.
+    virtual void Shutdown() { LeaveScene(); }
+    // One fixed step; time is the world's time at the step's start.
+    virtual void Step(float time, uint32_t step) {
+        (void)time;
+        (void)step;
+    }
+    // Runs what was deferred: leave, then release (which deletes this).
+    void ProcessPending();
+    void Notify(uint32_t kind);
+
+    bool IsInScene() const { return m_flags & FLAG_IN_SCENE; }
+    uint32_t GetFlags() const { return m_flags; }
+    CCollideScene* GetScene() const { return m_scene; }
+
+private:
+    void LeaveNow();
+
+    CCollideScene* m_scene;
+    IColliderNotify* m_owner;
+    uint32_t m_flags = 0;
+};
+
+class CCollideScene final : public IMapCollide {
+public:
+    CCollideScene();
+    ~CCollideScene() override;
+    CCollideScene(const CCollideScene&) = delete;
+    CCollideScene& operator=(const CCollideScene&) = delete;
+
+    // Loads the static world from the map's 'havk' chunk; false without one.
+    bool Load(CMap* map, const float requestedRect[4], IPackFile* pack);
+    // Default bounds and terrain only.
+    void LoadWithoutChunk(CMap* map);
+
+    // Steps the world up to the frame's time; true when a step ran. The
+    // map frame's Advance runs it and drops the answer.
+    bool AdvanceSteps(float frameSeconds);
+    void Advance(float elapsed) override { (void)AdvanceSteps(elapsed); }
+    // One last step, then every collider leaves.
+    void DetachAllColliders();
+    bool IsAdvancing() const { return m_flags & FLAG_ADVANCING; }
+    // Advancing, or inside the colliders' steps: leaving and release wait.
+    bool IsLocked() const { return m_flags & (FLAG_ADVANCING | FLAG_STEPPING); }
+    uint32_t GetStepCount() const { return m_stepCount; }
+    // Seconds of world time: the current time and the time of the last step.
+    double GetCurrentTime() const { return m_currentTime; }
+    double GetStepTime() const { return m_stepTime; }
+
+    void AddCallback(ICollideSceneCallback* callback, int priority);
+    void RemoveCallback(ICollideSceneCallback* callback);
+
+    void BeginBatch();
+    void EndBatch();
+    void AddBody(btCollisionObject* body);
+    // Out of the world when it is in it; never batched.
+    void RemoveBody(btCollisionObject* body);
+
+    const float* GetLoadRect() const { return m_loadRect; }
+    // {min x, min y, min z, max x, max y, max z}, game units.
+    void GetMapBounds(float out[6]) const;
+    void GetWorldBounds(float out[6]) const;
+    // Physics units.
+    void GetMapBoundsPhysics(Coord3f* min, Coord3f* max) const;
+
+    CCollideGeoStore& GetGeoStore() { return m_geoStore; }
+    // The static models' entities, for tests and tools that walk them.
+    unsigned GetEntityCount() const { return m_entities.Count(); }
+    const CCollideEntity& GetEntity(unsigned index) const { return *m_entities[index]; }
+    unsigned GetBodyCount() const;
+    CollideSceneWorld* GetWorld() { return m_world; }
+
+    // Primitive shapes shared by every caller; owned by the scene.
+    btConvexShape* GetSphereShape(float radius);
+    // A capsule of radius r standing on its lowest point, height h; casts
+    // with it start from that point.
+    btConvexShape* GetCapsuleShape(float radius, float height);
+    btConvexShape* GetBoxShape(float radius, float height);
+    // How far above its reference point a cached shape's centre lies
+    // (physics units): casts move the shape's centre.
+    float GetShapeLift(const btConvexShape* shape) const;
+    unsigned GetShapeCacheCount() const { return m_shapes.Count(); }
+
+    // The static world's ray cast (game units): layers from flags bits 9 to
+    // 12 (props, terrain, zones, obstacles), −1 for all four.
+    bool RayCast(const Coord3f& from, const Coord3f& to, uint32_t flags, CollideHit* hit);
+    bool SegmentQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) override;
+
+    // The surface code of a mesh hit, from the body's geometry state.
+    void FillSurface(const btCollisionObject* body, CollideHit* hit) const;
+    // Clips a physics segment to a box; the distance cut from the start.
+    static bool ClipSegmentToBox(const Coord3f& boxMin, const Coord3f& boxMax, Coord3f* from, Coord3f* to,
+                                 float* cut);
+
+    // The colliders' side.
+    void ScheduleAwake(CCollider* collider);
+    void ScheduleCleanup(CCollider* collider);
+    void Unschedule(CCollider* collider);
+    void QueueNotify(IColliderNotify* owner, uint32_t kind, CCollider* collider);
+    unsigned GetAwakeCount() const { return m_awake.Count(); }
+
+private:
+    static constexpr uint8_t FLAG_ADVANCING = 0x1;
+    static constexpr uint8_t FLAG_STEPPING = 0x8;
+
+    struct CallbackEntry {
+        ICollideSceneCallback* callback;
+        int priority;
+    };
+    struct NotifyEntry {
+        IColliderNotify* owner;
+        uint32_t kind;
+        CCollider* collider;
+    };
+    struct ShapeEntry {
+        uint32_t kind;
+        float a, b;
+        btConvexShape* shape;
+        float lift;
+    };
+
+    void SetBounds(const float worldMin[3], const float worldMax[3], const float mapMin[3], const float mapMax[3]);
+    void CreateWorld();
+    void LoadTerrainModels(CMap* map);
+    void LoadChunkModels(const PackMapCollideV14& chunk, uint32_t geometryBase, const Matrix43& placement);
+    CCollideEntity* AddMeshModel(uint32_t layer, uint64_t id, const CollideGeometry* geometry, uint64_t sequence,
+                                 float scale, const Coord3f& position, const Quaternion& rotation);
+    void BeginNotify() { m_notifyQueueing = true; }
+    void EndNotify();
+    void ProcessCleanupList();
+    void StepWorld();
+    btConvexShape* FindShape(uint32_t kind, float a, float b);
+
+    float m_mapMin[3] = {}, m_mapMax[3] = {};
+    float m_worldMin[3] = {}, m_worldMax[3] = {};
+    float m_broadMin[3] = {}, m_broadMax[3] = {};
+    float m_loadRect[4] = {};
+    CMap* m_map = nullptr;
+    CCollideGeoStore m_geoStore;
+    TArray<CallbackEntry> m_notifyArray;
+    TArray<NotifyEntry> m_notifyQueue;
+    bool m_notifyQueueing = false;
+    uint8_t m_flags = 0;
+    uint32_t m_stepCount = 0;
+    double m_currentTime = 0;  // the frame marker
+    double m_stepTime = 0;     // the time the world has stepped to
+    CollideSceneWorld* m_world = nullptr;
+    int m_batchRefCount = 0;
+    TArray<btCollisionObject*> m_batchEntityArray;
+    TArray<CCollideEntity*> m_entities;
+    TArray<CCollider*> m_awake;
+    TArray<CCollider*> m_cleanup;
+    TArray<ShapeEntry> m_shapes;
+    uint32_t m_staticModelCount = 0;
+};
+
+// The map module's entry points and its descriptor.
+IMapModule* CollideModuleCreate(CMap* map, const MapModuleLoadArgs& args, IPackFile* pack);
+void CollideModuleDestroy(IMapModule* module);
+extern const MapModuleInfo COLLIDE_MODULE_INFO;
+// The collision scene of the current map (the Collide module of the map at
+// the world origin), or null.
+CCollideScene* CollideGetScene();
