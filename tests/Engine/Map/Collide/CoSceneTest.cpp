@@ -85,13 +85,6 @@ TEST_F(CollideSceneTest, FramesAccumulateIntoFixedStepsOfFortyMilliseconds) {
 
 TEST_F(CollideSceneTest, CallbacksRunByPriorityAndEqualPrioritiesInRegistrationOrder) {
     CollideMap map(WriteCollideMap(nullptr));
-    StepLog shared, two, zeroA, zeroB;
-    two.name = "two", zeroA.name = "zeroA", zeroB.name = "zeroB";
-    two.lines.swap(shared.lines);
-    map.scene->AddCallback(&two, 2);
-    map.scene->AddCallback(&zeroA, 0);
-    map.scene->AddCallback(&zeroB, 0);
-    // All three write to their own logs; their order shows in one log.
     struct Order final : ICollideSceneCallback {
         std::vector<std::string>* out;
         std::string name;
@@ -107,7 +100,7 @@ TEST_F(CollideSceneTest, CallbacksRunByPriorityAndEqualPrioritiesInRegistrationO
     map.scene->AddCallback(&c, 0);
     map.scene->AdvanceSteps(0.04f);
     EXPECT_EQ(order, (std::vector<std::string>{"0 first", "0 second", "2"}));
-    for (ICollideSceneCallback* callback : std::initializer_list<ICollideSceneCallback*>{&two, &zeroA, &zeroB, &a, &b, &c})
+    for (ICollideSceneCallback* callback : std::initializer_list<ICollideSceneCallback*>{&a, &b, &c})
         map.scene->RemoveCallback(callback);
 }
 
