@@ -6,6 +6,7 @@
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
@@ -15,6 +16,7 @@
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapThunk.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
 
 namespace {
 
@@ -25,6 +27,9 @@ constexpr float SCENE_DEFAULT_LOW_Z = -468.75f;
 constexpr float SCENE_DEFAULT_HIGH_Z = 937.5f;
 constexpr float SCENE_BROADPHASE_BORDER = 192.0f;
 constexpr float SCENE_MAP_INSET = 3.0f;
+// Broadphase handles beyond the static models, and the most of any scene.
+constexpr unsigned SCENE_COLLIDER_HANDLES = 4096;
+constexpr unsigned SCENE_HANDLES_MAX = 1u << 20;
 // Time comparisons of the accumulator allow for float frame times.
 constexpr double SCENE_TIME_EPSILON = 1.0e-6;
 
@@ -60,6 +65,14 @@ bool SceneLayersOneWay(uint32_t a, uint32_t b) {
     return false;
 }
 
+unsigned TerrainTileCount(CMap* map) {
+    const auto* terrain = dynamic_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
+    if (!terrain)
+        return 0;
+    const Coord2u chunks = terrain->GetChunkDims();
+    return chunks.x * chunks.y;
+}
+
 }  // namespace
 
 bool CollideLayersCollide(uint32_t a, uint32_t b) {
@@ -73,8 +86,11 @@ bool CollideLayersCollide(uint32_t a, uint32_t b) {
 CCollider::CCollider(CCollideScene* scene, IColliderNotify* owner) : m_scene(scene), m_owner(owner) {}
 
 CCollider::~CCollider() {
-    if (m_scene)
+    if (m_scene) {
+        if (IsInScene() && m_entity.body)
+            m_scene->RemoveBody(m_entity.body);
         m_scene->Unschedule(this);
+    }
 }
 
 void CCollider::EnterScene() {
@@ -82,6 +98,8 @@ void CCollider::EnterScene() {
         return;
     m_flags |= FLAG_IN_SCENE;
     m_flags &= ~FLAG_LEAVING_SCENE;
+    if (m_entity.body)
+        m_scene->AddBody(m_entity.body);
     m_scene->ScheduleAwake(this);
     Notify(COLLIDER_NOTIFY_ENTERED);
 }
@@ -99,6 +117,8 @@ void CCollider::LeaveScene() {
 
 void CCollider::LeaveNow() {
     m_flags &= ~(FLAG_IN_SCENE | FLAG_LEAVING_SCENE);
+    if (m_entity.body)
+        m_scene->RemoveBody(m_entity.body);
     m_scene->Unschedule(this);
     Notify(COLLIDER_NOTIFY_LEFT);
 }
@@ -186,10 +206,17 @@ void CCollideScene::CreateWorld() {
         return;
     CCriticalSectionScope scope(s_collideWorldLock);
     m_world = MemNew<CollideSceneWorld>(MemCategoryGetCollide());
-    m_world->configuration = new btDefaultCollisionConfiguration();
+    // The kit's pools fall back to the heap when they run out.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    m_world->configuration = new btDefaultCollisionConfiguration(pools);
     m_world->dispatcher = new btCollisionDispatcher(m_world->configuration);
+    // The sweep keeps a fixed table of handles: room for the static models
+    // the load asked for and for the colliders of a busy map.
     m_world->broadphase = new bt32BitAxisSweep3(btVector3(m_broadMin[0], m_broadMin[1], m_broadMin[2]),
-                                                btVector3(m_broadMax[0], m_broadMax[1], m_broadMax[2]));
+                                                btVector3(m_broadMax[0], m_broadMax[1], m_broadMax[2]),
+                                                m_bodyCapacity);
     m_world->solver = new btSequentialImpulseConstraintSolver();
     m_world->world =
         new btDiscreteDynamicsWorld(m_world->dispatcher, m_world->broadphase, m_world->solver, m_world->configuration);
@@ -240,6 +267,9 @@ bool CCollideScene::Load(CMap* map, const float requestedRect[4], IPackFile* pac
         worldMax[2] = mapMax[2] = SCENE_DEFAULT_HIGH_Z;
     }
     SetBounds(worldMin, worldMax, mapMin, mapMax);
+    m_bodyCapacity = SCENE_COLLIDER_HANDLES + TerrainTileCount(map) + chunk->obsModelCount / 2 +
+                     chunk->propModelCount / 2 + chunk->zoneModelCount / 2;
+    m_bodyCapacity = m_bodyCapacity < SCENE_HANDLES_MAX ? m_bodyCapacity : SCENE_HANDLES_MAX;
     CreateWorld();
     BeginBatch();
     LoadTerrainModels(map);
@@ -257,6 +287,7 @@ void CCollideScene::LoadWithoutChunk(CMap* map) {
     const float low[3] = {rect.x0 / COLLIDE_UNITS, rect.y0 / COLLIDE_UNITS, SCENE_DEFAULT_LOW_Z};
     const float high[3] = {rect.x1 / COLLIDE_UNITS, rect.y1 / COLLIDE_UNITS, SCENE_DEFAULT_HIGH_Z};
     SetBounds(low, high, low, high);
+    m_bodyCapacity = SCENE_COLLIDER_HANDLES + TerrainTileCount(map);
     CreateWorld();
     BeginBatch();
     LoadTerrainModels(map);
@@ -278,12 +309,16 @@ void CCollideScene::EndBatch() {
     m_batchEntityArray.Clear();
 }
 
-void CCollideScene::AddBody(btCollisionObject* body) {
+bool CCollideScene::AddBody(btCollisionObject* body) {
+    const unsigned count = static_cast<unsigned>(m_world->world->getNumCollisionObjects()) + m_batchEntityArray.Count();
+    if (!DATA_CHECK_OK(count + 1 < m_bodyCapacity, "collision scene: more than %u bodies", m_bodyCapacity))
+        return false;
     if (m_batchRefCount > 0) {
         m_batchEntityArray.Add(body);
-        return;
+        return true;
     }
     m_world->world->addCollisionObject(body, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+    return true;
 }
 
 void CCollideScene::RemoveBody(btCollisionObject* body) {
@@ -388,6 +423,7 @@ void CCollideScene::StepWorld() {
     BeginNotify();
     m_world->world->stepSimulation(COLLIDE_STEP_SECONDS, 0, COLLIDE_STEP_SECONDS);
     m_stepTime += COLLIDE_STEP_SECONDS;
+    UpdateTrackedBodies();
 }
 
 bool CCollideScene::AdvanceSteps(float frameSeconds) {

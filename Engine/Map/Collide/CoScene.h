@@ -11,6 +11,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Collide/CoGeoStore.h"
+#include "Engine/Map/Collide/CoTransform.h"
 #include "Engine/Map/Collide/CoTypes.h"
 #include "Engine/Map/MapModule.h"
 #include "Engine/Map/MapQueries.h"
@@ -53,6 +54,21 @@ protected:
     ~IColliderNotify() = default;
 };
 
+// A moving platform's frames, as the keyframed colliders give them: its
+// body now, its body interpolated for rendering, and its own target.
+enum CollidePlatformFrame : uint32_t {
+    COLLIDE_FRAME_CURRENT = 0,
+    COLLIDE_FRAME_INTERPOLATED = 1,
+    COLLIDE_FRAME_STORED = 2,
+};
+class ICollidePlatform {
+public:
+    virtual CoTransform GetPlatformTransform(CollidePlatformFrame frame) const = 0;
+
+protected:
+    ~ICollidePlatform() = default;
+};
+
 // The base of every collider: scene membership, its step, and deferred
 // leave and release while the scene is advancing.
 class CCollider {
@@ -87,6 +103,14 @@ public:
     bool IsInScene() const { return m_flags & FLAG_IN_SCENE; }
     uint32_t GetFlags() const { return m_flags; }
     CCollideScene* GetScene() const { return m_scene; }
+    // The collider's kind (bit in the kind masks of box searches): 0
+    // character, 1 simple character, 2 keyframed, 3 dynamic.
+    virtual uint32_t GetKind() const { return 0; }
+    // The body that stands for the collider, on a layer of 1 to 10; it
+    // enters the world with the collider and leaves with it.
+    void SetBody(btCollisionObject* body, uint32_t layer);
+    btCollisionObject* GetBody() const { return m_entity.body; }
+    uint32_t GetCollisionLayer() const { return m_entity.layer; }
 
 private:
     void LeaveNow();
@@ -94,6 +118,7 @@ private:
     CCollideScene* m_scene;
     IColliderNotify* m_owner;
     uint32_t m_flags = 0;
+    CCollideEntity m_entity;
 };
 
 class CCollideScene final : public IMapCollide {
@@ -127,7 +152,8 @@ public:
 
     void BeginBatch();
     void EndBatch();
-    void AddBody(btCollisionObject* body);
+    // False (logged) when the broadphase has no room left.
+    bool AddBody(btCollisionObject* body);
     // Out of the world when it is in it; never batched.
     void RemoveBody(btCollisionObject* body);
 
@@ -167,6 +193,42 @@ public:
     static bool ClipSegmentToBox(const Coord3f& boxMin, const Coord3f& boxMax, Coord3f* from, Coord3f* to,
                                  float* cut);
 
+    // ---- Sections, interpolation and limits ----
+    void RegisterPlatform(uint32_t sectionId, ICollidePlatform* platform);
+    void UnregisterPlatform(uint32_t sectionId);
+    ICollidePlatform* FindPlatformBySection(uint32_t sectionId) const;
+    // Game units: a point whose word has bits 31 and 30 set goes through
+    // its platform's transform; anything else comes back unchanged.
+    CollidePoint SectionPointToWorld(const CollidePoint& point) const;
+    CollidePoint SectionPointToWorldInterpolated(const CollidePoint& point) const;
+    // Physics units, the current transform.
+    Coord3f SectionPointToWorldPhysics(const CoPoint& point) const;
+    Coord3f WorldToLocalPoint(uint32_t sectionId, const Coord3f& point) const;
+    Coord3f LocalToWorldDirection(uint32_t sectionId, const Coord3f& direction, bool interpolated) const;
+    Coord3f WorldToLocalDirection(uint32_t sectionId, const Coord3f& direction, bool interpolated) const;
+    CoTransform LocalToWorldTransform(const CoTransform& transform, bool stored) const;
+    // How far the render time lies into the last step: 0 at its start, 1 at its end.
+    float GetInterpolationFraction() const;
+    Coord3f ExtrapolatePosition(const Coord3f& velocity, const Coord3f& position) const;
+    // Bodies whose last two step transforms the scene keeps for rendering.
+    void TrackBody(const btCollisionObject* body);
+    void UntrackBody(const btCollisionObject* body);
+    // Physics units; the body's transform if it is not tracked.
+    CoTransform InterpolateBodyTransform(const btCollisionObject* body) const;
+    // Clamps a physics point into the map bounds; true when it was outside.
+    bool ClampToMapBounds(Coord3f* point) const;
+    bool IsInsideMapBounds(const CoPoint& point) const;
+    // limits[30] and limits[31] of the record are the two limits.
+    void SetLimits(const float* limits);
+    bool IsWithinPositionLimit(const Coord3f& gamePoint) const;
+    bool IsWithinPositionLimitRaw(const Coord3f& point) const;
+    bool IsWithinSecondLimit(const Coord3f& point) const;
+    bool HasProp(uint64_t key) const;
+    uint64_t NewPropKey();
+    // The colliders whose kind bit is in the mask and whose body overlaps
+    // the box {min x, min y, min z, max x, max y, max z} (game units).
+    void FindCollidersInBox(uint32_t kindMask, const float box[6], TArray<CCollider*>* out);
+
     // The colliders' side.
     void ScheduleAwake(CCollider* collider);
     void ScheduleCleanup(CCollider* collider);
@@ -204,6 +266,7 @@ private:
     void EndNotify();
     void ProcessCleanupList();
     void StepWorld();
+    void UpdateTrackedBodies();
     btConvexShape* FindShape(uint32_t kind, float a, float b);
 
     float m_mapMin[3] = {}, m_mapMax[3] = {};
@@ -221,12 +284,26 @@ private:
     double m_stepTime = 0;     // the time the world has stepped to
     CollideSceneWorld* m_world = nullptr;
     int m_batchRefCount = 0;
+    unsigned m_bodyCapacity = 0;
     TArray<btCollisionObject*> m_batchEntityArray;
     TArray<CCollideEntity*> m_entities;
     TArray<CCollider*> m_awake;
     TArray<CCollider*> m_cleanup;
     TArray<ShapeEntry> m_shapes;
     uint32_t m_staticModelCount = 0;
+    struct PlatformEntry {
+        uint32_t sectionId;
+        ICollidePlatform* platform;
+    };
+    TArray<PlatformEntry> m_platforms;
+    struct TrackedBody {
+        const btCollisionObject* body;
+        CoTransform last, current;
+    };
+    TArray<TrackedBody> m_tracked;
+    float m_positionLimitSq = 1.0e8f;
+    float m_secondLimitSq = 4096.0f;
+    uint64_t m_keyCounter = 0x20000000;
 };
 
 // The map module's entry points and its descriptor.

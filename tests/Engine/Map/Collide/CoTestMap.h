@@ -56,12 +56,14 @@ struct CollideChunkFixture {
     }
 };
 
-inline std::vector<uint8_t> WriteCollideMap(const PackMapCollideV14* chunk) {
+inline std::vector<uint8_t> WriteCollideMap(const PackMapCollideV14* chunk, bool withTerrain = true) {
     CMapWriter writer(1, 0);
     MapParam params = {{-6144, -6144, 6144, 6144}, 0x10, {}};
     writer.WriteParams(params);
-    maptest::TerrainFixture terrain;
-    writer.WriteTerrain(terrain.Chunk());
+    if (withTerrain) {
+        maptest::TerrainFixture terrain;
+        writer.WriteTerrain(terrain.Chunk());
+    }
     if (chunk)
         writer.WriteChunk(MAP_CHUNK_HAVK, MAP_HAVK_VERSION, PACK_MAP_COLLIDE_V14, chunk);
     TArray<uint8_t> bytes;
@@ -80,8 +82,13 @@ struct CollideMap {
         map->SetModuleCount(MapModulesGetMaxId());
         IPackFile* pack = maptest::OpenTestPack(bytes, 1);
         const MapModuleLoadArgs args = {{MAP_DEFAULT_DIMS, MAP_DEFAULT_DIMS}, {}, 0};
+        if (!pack) {
+            scene = static_cast<CCollideScene*>(CollideModuleCreate(map, args, nullptr));
+            return;
+        }
         map->SetModule(MAP_MODULE_PARAMS, MapParamsLoad(map, args, pack));
-        map->SetModule(MAP_MODULE_TERRAIN, TrnTerrainLoad(map, args, pack));
+        if (IMapModule* terrain = TrnTerrainLoad(map, args, pack))
+            map->SetModule(MAP_MODULE_TERRAIN, terrain);
         scene = static_cast<CCollideScene*>(CollideModuleCreate(map, args, pack));
         pack->Release();
     }
