@@ -65,6 +65,25 @@ bool SceneLayersOneWay(uint32_t a, uint32_t b) {
     return false;
 }
 
+// Bodies that move go in as rigid bodies so that the world integrates them.
+void SceneAddToWorld(btDiscreteDynamicsWorld* world, btCollisionObject* body) {
+    btRigidBody* rigid = btRigidBody::upcast(body);
+    if (rigid && !rigid->isStaticObject())
+        world->addRigidBody(rigid);
+    else
+        world->addCollisionObject(body, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+}
+
+// The kit's first contact point between two bodies: both colliders' owners
+// hear of it, queued while the world steps.
+void SceneContactStarted(btPersistentManifold* const& manifold) {
+    for (const btCollisionObject* body : {manifold->getBody0(), manifold->getBody1()}) {
+        const auto* entity = static_cast<const CCollideEntity*>(body->getUserPointer());
+        if (entity && entity->collider)
+            entity->collider->Notify(COLLIDER_NOTIFY_CONTACT);
+    }
+}
+
 unsigned TerrainTileCount(CMap* map) {
     const auto* terrain = dynamic_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
     if (!terrain)
@@ -227,6 +246,8 @@ void CCollideScene::CreateWorld() {
     info.m_damping = 1.0f;
     m_world->filter = new CollideLayerFilter();
     m_world->world->getPairCache()->setOverlapFilterCallback(m_world->filter);
+    // The kit has one hook for every world; it finds the scene through the bodies.
+    gContactStartedCallback = SceneContactStarted;
 }
 
 bool CCollideScene::Load(CMap* map, const float requestedRect[4], IPackFile* pack) {
@@ -305,7 +326,7 @@ void CCollideScene::EndBatch() {
     if (--m_batchRefCount != 0)
         return;
     for (btCollisionObject* body : m_batchEntityArray)
-        m_world->world->addCollisionObject(body, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+        SceneAddToWorld(m_world->world, body);
     m_batchEntityArray.Clear();
 }
 
@@ -317,7 +338,7 @@ bool CCollideScene::AddBody(btCollisionObject* body) {
         m_batchEntityArray.Add(body);
         return true;
     }
-    m_world->world->addCollisionObject(body, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+    SceneAddToWorld(m_world->world, body);
     return true;
 }
 
@@ -424,6 +445,25 @@ void CCollideScene::StepWorld() {
     m_world->world->stepSimulation(COLLIDE_STEP_SECONDS, 0, COLLIDE_STEP_SECONDS);
     m_stepTime += COLLIDE_STEP_SECONDS;
     UpdateTrackedBodies();
+    CheckBorder();
+}
+
+void CCollideScene::CheckBorder() {
+    // Colliders whose bodies left the broadphase's extent go; they leave
+    // after the step, as the scene is still advancing.
+    const btVector3 low(m_broadMin[0], m_broadMin[1], m_broadMin[2]);
+    const btVector3 high(m_broadMax[0], m_broadMax[1], m_broadMax[2]);
+    for (unsigned i = 0; i < m_awake.Count(); ++i) {
+        const btCollisionObject* body = m_awake[i]->GetBody();
+        if (!body)
+            continue;
+        btVector3 min, max;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), min, max);
+        const bool inside = min.x() >= low.x() && min.y() >= low.y() && min.z() >= low.z() && max.x() <= high.x() &&
+                            max.y() <= high.y() && max.z() <= high.z();
+        if (!inside)
+            m_awake[i]->OnBorderCrossed();
+    }
 }
 
 bool CCollideScene::AdvanceSteps(float frameSeconds) {

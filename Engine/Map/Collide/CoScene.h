@@ -44,6 +44,7 @@ enum ColliderNotifyKind : uint32_t {
     COLLIDER_NOTIFY_LEFT = 2,
     COLLIDER_NOTIFY_CONTACT = 3,
     COLLIDER_NOTIFY_RELEASED = 4,
+    COLLIDER_NOTIFY_BORDER = 5,
 };
 
 class IColliderNotify {
@@ -89,6 +90,11 @@ public:
     void LeaveScene();
     // Destroys the collider, after the step when the scene is advancing.
     void Release();
+    // The collider's body left the world's extent; it leaves the scene.
+    virtual void OnBorderCrossed() {
+        Notify(COLLIDER_NOTIFY_BORDER);
+        LeaveScene();
+    }
     // The scene's last call before it detaches every collider.
     virtual void Shutdown() { LeaveScene(); }
     // One fixed step; time is the world's time at the step's start.
@@ -267,6 +273,7 @@ private:
     void ProcessCleanupList();
     void StepWorld();
     void UpdateTrackedBodies();
+    void CheckBorder();
     btConvexShape* FindShape(uint32_t kind, float a, float b);
 
     float m_mapMin[3] = {}, m_mapMax[3] = {};

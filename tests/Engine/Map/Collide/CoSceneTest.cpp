@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -207,6 +208,60 @@ TEST(CollideLayerTest, TheFilterTableIsSymmetricAndStaticLayersNeverMeet) {
     EXPECT_TRUE(CollideLayersCollide(3, 1));
     EXPECT_FALSE(CollideLayersCollide(3, 3));
     EXPECT_TRUE(CollideLayersCollide(0, 12));
+}
+
+}  // namespace
+
+namespace {
+
+// A sphere collider with a rigid body of its own.
+class CBallCollider final : public CCollider {
+public:
+    CBallCollider(CCollideScene* scene, StepLog* log, const btVector3& at, const btVector3& velocity)
+        : CCollider(scene, log), m_shape(1), m_body(1, nullptr, &m_shape) {
+        m_body.setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        m_body.setLinearVelocity(velocity);
+        m_body.setActivationState(DISABLE_DEACTIVATION);
+        SetBody(&m_body, COLLIDE_LAYER_DYNAMIC);
+    }
+    btRigidBody& Body() { return m_body; }
+
+private:
+    btSphereShape m_shape;
+    btRigidBody m_body;
+};
+
+TEST_F(CollideSceneTest, ContactsDuringTheWorldsStepReachTheOwnerAfterIt) {
+    CollideChunkFixture fixture;
+    CollideMap map(WriteCollideMap(&fixture.chunk));
+    StepLog log;
+    map.scene->AddCallback(&log, 0);
+    // Above the obstacle (its top at physics z 6.69), falling at 10 a second.
+    const float* at = fixture.obstacles[0].translate;
+    CBallCollider ball(map.scene, &log, btVector3(at[0] / 32, at[1] / 32, 8.5f), btVector3(0, 0, -10));
+    ball.EnterScene();
+    log.lines.clear();
+    map.scene->AdvanceSteps(0.2f);
+    // The contact of a step is told between that step and the next.
+    const auto contact = std::find(log.lines.begin(), log.lines.end(), "notify 3");
+    ASSERT_NE(contact, log.lines.end());
+    ASSERT_NE(contact, log.lines.begin());
+    EXPECT_EQ(contact[-1].rfind("cb colliders", 0), 0u) << contact[-1];
+    ball.LeaveScene();
+    map.scene->RemoveCallback(&log);
+}
+
+TEST_F(CollideSceneTest, ABodyPastTheBroadphaseBorderLeavesAfterTheStep) {
+    CollideMap map(WriteCollideMap(nullptr));
+    StepLog log;
+    float bounds[6];
+    map.scene->GetWorldBounds(bounds);
+    // 100 physics units a step: out of the 192-unit border in a few steps.
+    CBallCollider ball(map.scene, &log, btVector3(bounds[3] / 32 - 10, 0, 0), btVector3(2500, 0, 0));
+    ball.EnterScene();
+    map.scene->AdvanceSteps(0.2f);
+    EXPECT_FALSE(ball.IsInScene());
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"notify 1", "notify 5", "notify 2"}));
 }
 
 }  // namespace
