@@ -682,11 +682,12 @@ vl_library(eng_map_collide
   DEPS eng_map PkgConfig::BULLET)
 # vl2-mapgen writes the test map and its project-1 twin with a block file;
 # vl2-map loads a map as the client does and walks a camera over it,
-# printing load steps, frame times and queries.
+# printing load steps, frame times and queries, or casts rays through its
+# collision scene against a brute-force walk.
 add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp)
 target_link_libraries(vl2-mapgen PRIVATE eng_map test_support)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
-target_link_libraries(vl2-map PRIVATE eng_map test_support)
+target_link_libraries(vl2-map PRIVATE eng_map_collide test_support)
 set_target_properties(vl2-mapgen vl2-map PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 # The content database: content packs loaded into one arena of 32-bit

@@ -1,8 +1,10 @@
-// vl2-map FILE [--frames N] [--path circle|line|fly]: loads a map file of type 1
-// as the client does (100 ms of loading a frame), prints the load steps,
-// then moves the camera along the path, updates the map each frame and
-// prints the frame's update time with the height, surface and area under
-// the camera.
+// vl2-map FILE [--frames N] [--path circle|line|fly] [--rays N]: loads a map
+// file of type 1 as the client does (100 ms of loading a frame), prints the
+// load steps, then moves the camera along the path, updates the map each
+// frame and prints the frame's update time with the height, surface and area
+// under the camera. With --rays it casts N random rays through the map's
+// collision scene and prints how many agree with a brute-force walk over
+// every triangle of the map.
 
 #include <chrono>
 #include <cmath>
@@ -10,15 +12,20 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapMission.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "tests/Engine/Map/Collide/CoOracle.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapRun/MapRunTerrain.h"
 
@@ -63,6 +70,42 @@ CMap* Load(const char* path) {
     return map;
 }
 
+// Random segments from above the ground down and across, within the map
+// bounds; each scene hit is compared with the brute-force nearest triangle.
+void CastRays(CMap* map, unsigned count) {
+    auto* scene = static_cast<CCollideScene*>(map->GetModule(MAP_MODULE_COLLIDE));
+    if (!scene) {
+        std::printf("rays: the map has no collision scene\n");
+        return;
+    }
+    auto* terrain = dynamic_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
+    const std::vector<cotest::OracleTriangle> world = cotest::OracleFromScene(scene, terrain);
+    float bounds[6];
+    scene->GetMapBounds(bounds);
+    std::mt19937 random(count);
+    std::uniform_real_distribution<float> x(bounds[0], bounds[3]), y(bounds[1], bounds[4]), unit(0, 1);
+    unsigned hits = 0, agree = 0, misses = 0;
+    const Clock::time_point start = Clock::now();
+    for (unsigned i = 0; i < count; ++i) {
+        const Coord3f from = CollideToPhysics({x(random), y(random), -600 + 400 * unit(random)});
+        const Coord3f to = CollideToPhysics({x(random), y(random), 400 * unit(random)});
+        CollideHit hit;
+        const bool got = CollideCastRayFirst(scene, from, to, 0, &hit);
+        const cotest::OracleHit expected =
+            cotest::OracleNearest(world, btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z), 0);
+        const double length = btVector3(to.x - from.x, to.y - from.y, to.z - from.z).length() * COLLIDE_UNITS;
+        if (!got && !expected.triangle) {
+            ++misses;
+            ++agree;
+        } else if (got && expected.triangle) {
+            ++hits;
+            agree += cotest::OracleAgrees(expected, hit, length);
+        }
+    }
+    std::printf("rays %u: %u hits, %u misses, %u agree with brute force over %zu triangles (%.1f ms)\n", count, hits,
+                misses, agree, world.size(), MsSince(start));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,8 +113,11 @@ int main(int argc, char** argv) {
     bool circle = true;
     bool fly = false;
     const char* path = nullptr;
+    unsigned rays = 0;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+        if (!std::strcmp(argv[i], "--rays") && i + 1 < argc)
+            rays = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--path") && i + 1 < argc)
         {
@@ -82,14 +128,21 @@ int main(int argc, char** argv) {
             path = argv[i];
     }
     if (!path) {
-        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line|fly]\n");
+        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line|fly] [--rays N]\n");
         return 2;
     }
     TestPlatformStartup();
-    MapRegisterModules(nullptr, 0);
+    CollideSystemInit();
+    MapRegisterModules(&COLLIDE_MODULE_INFO, 1);
     CMap* map = Load(path);
     if (!map)
         return 1;
+    if (rays) {
+        CastRays(map, rays);
+        MapDestroy(map);
+        CollideSystemQuit();
+        return 0;
+    }
     if (map->HasModule(MAP_MODULE_MISSION)) {
         const auto* mission = static_cast<CMapMission*>(map->GetModule(MAP_MODULE_MISSION));
         for (unsigned i = 0; i < mission->GetInterestPointCount(); ++i) {
@@ -153,5 +206,6 @@ int main(int argc, char** argv) {
     terrainClient.Report("after the run");
     terrainClient.Stop();
     MapDestroy(map);
+    CollideSystemQuit();
     return 0;
 }

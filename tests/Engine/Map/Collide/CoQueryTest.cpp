@@ -9,6 +9,7 @@
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Collide/CoScene.h"
+#include "tests/Engine/Map/Collide/CoOracle.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 #include "tests/Support/TestDataHome.h"
 
@@ -20,38 +21,8 @@ using cotest::CollideChunkFixture;
 using cotest::CollideMap;
 using cotest::WriteCollideMap;
 
-// One triangle of the brute-force world, physics units.
-struct OracleTriangle {
-    btVector3 a, b, c;
-    uint32_t layer;
-    uint16_t part, shapeKey, surface;
-};
-
-struct OracleHit {
-    double t = 2;
-    btVector3 normal;
-    const OracleTriangle* triangle = nullptr;
-    double second = 2;  // the next nearest other triangle, for ties on edges
-};
-
-// Both faces count, as the kit's rays do.
-bool OracleIntersect(const btVector3& from, const btVector3& dir, const OracleTriangle& tri, double* t) {
-    const btVector3 e1 = tri.b - tri.a, e2 = tri.c - tri.a;
-    const btVector3 p = dir.cross(e2);
-    const double det = e1.dot(p);
-    if (std::fabs(det) < 1e-12)
-        return false;
-    const btVector3 s = from - tri.a;
-    const double u = s.dot(p) / det;
-    if (u < 0 || u > 1)
-        return false;
-    const btVector3 q = s.cross(e1);
-    const double v = dir.dot(q) / det;
-    if (v < 0 || u + v > 1)
-        return false;
-    *t = e2.dot(q) / det;
-    return *t >= 0 && *t <= 1;
-}
+using cotest::OracleHit;
+using cotest::OracleTriangle;
 
 class CollideQueryTest : public TestDataHome {
 protected:
@@ -107,30 +78,6 @@ protected:
         return out;
     }
 
-    static OracleHit Nearest(const std::vector<OracleTriangle>& world, const btVector3& from, const btVector3& to,
-                             uint32_t mask) {
-        OracleHit best;
-        const btVector3 dir = to - from;
-        for (const OracleTriangle& tri : world) {
-            if (mask && !(mask & CollideLayerBit(tri.layer)))
-                continue;
-            double t;
-            if (!OracleIntersect(from, dir, tri, &t))
-                continue;
-            if (t < best.t) {
-                best.second = best.t;
-                best.t = t;
-                best.triangle = &tri;
-            } else if (t < best.second) {
-                best.second = t;
-            }
-        }
-        if (best.triangle) {
-            btVector3 n = (best.triangle->b - best.triangle->a).cross(best.triangle->c - best.triangle->a).normalized();
-            best.normal = n.dot(dir) > 0 ? -n : n;
-        }
-        return best;
-    }
 };
 
 TEST_F(CollideQueryTest, RandomRaysFindTheNearestTriangleOfABruteForceWalk) {
@@ -159,7 +106,7 @@ TEST_F(CollideQueryTest, RandomRaysFindTheNearestTriangleOfABruteForceWalk) {
         end.y = std::fmin(std::fmax(end.y, rect.y0 + 100), rect.y1 - 100);
         const uint32_t mask = i % 5 == 0 ? CollideLayerBit(COLLIDE_LAYER_PROP) : 0;
         const Coord3f from = CollideToPhysics(start), to = CollideToPhysics(end);
-        const OracleHit expected = Nearest(world, CollideBtVec(from), CollideBtVec(to), mask);
+        const OracleHit expected = cotest::OracleNearest(world, CollideBtVec(from), CollideBtVec(to), mask);
         CollideHit hit;
         const bool got = CollideCastRayFirst(map.scene, from, to, mask, &hit);
         ASSERT_EQ(got, expected.triangle != nullptr) << i;
