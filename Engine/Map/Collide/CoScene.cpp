@@ -74,15 +74,53 @@ void SceneAddToWorld(btDiscreteDynamicsWorld* world, btCollisionObject* body) {
         world->addCollisionObject(body, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
 }
 
-// The kit's first contact point between two bodies: both colliders' owners
-// hear of it, queued while the world steps.
+// The kit's first contact point between two bodies: the dynamic side (the
+// second body when both are) hears of the other, its hit record filled.
 void SceneContactStarted(btPersistentManifold* const& manifold) {
-    for (const btCollisionObject* body : {manifold->getBody0(), manifold->getBody1()}) {
-        const auto* entity = static_cast<const CCollideEntity*>(body->getUserPointer());
-        if (entity && entity->collider)
-            entity->collider->Notify(COLLIDER_NOTIFY_CONTACT);
+    const btCollisionObject* bodies[2] = {manifold->getBody0(), manifold->getBody1()};
+    const CCollideEntity* entities[2];
+    for (unsigned i = 0; i < 2; ++i) {
+        entities[i] = static_cast<const CCollideEntity*>(bodies[i]->getUserPointer());
+        if (!entities[i])
+            return;
     }
+    const unsigned receiver = entities[1]->layer == COLLIDE_LAYER_DYNAMIC   ? 1
+                              : entities[0]->layer == COLLIDE_LAYER_DYNAMIC ? 0
+                                                                            : 2;
+    if (receiver == 2 || !entities[receiver]->collider || manifold->getNumContacts() == 0)
+        return;
+    const unsigned other = 1 - receiver;
+    const btManifoldPoint& point = manifold->getContactPoint(0);
+    // The normal points from the second body to the first.
+    btVector3 normal = receiver == 0 ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+    CollideHit hit = {};
+    hit.layer = entities[other]->layer;
+    hit.objectId = hit.layer == COLLIDE_LAYER_PROP ? entities[other]->objectId : 0;
+    const Coord3f at = CollideFromPhysics(CollideCoord(bodies[receiver]->getWorldTransform().getOrigin()));
+    const Coord3f contact = CollideFromPhysics(CollideCoord(receiver == 0 ? point.m_positionWorldOnB : point.m_positionWorldOnA));
+    hit.position = {at.x, at.y, at.z, 0};
+    hit.contact = {contact.x, contact.y, contact.z, 0};
+    hit.normal = CollideDirectionFromPhysics(CollideCoord(normal));
+    hit.collider = nullptr;
+    entities[receiver]->collider->OnContact(hit);
 }
+
+// Contacts of dynamic bodies with characters and keyframed bodies are
+// reported but get no response.
+class CollideDispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override {
+        const uint32_t a = static_cast<uint32_t>(body0->getUserIndex());
+        const uint32_t b = static_cast<uint32_t>(body1->getUserIndex());
+        const auto disabled = [](uint32_t dynamic, uint32_t other) {
+            return dynamic == COLLIDE_LAYER_DYNAMIC && other < COLLIDE_LAYERS && (0xF6u & CollideLayerBit(other));
+        };
+        if (disabled(a, b) || disabled(b, a))
+            return false;
+        return btCollisionDispatcher::needsResponse(body0, body1);
+    }
+};
 
 unsigned TerrainTileCount(CMap* map) {
     const auto* terrain = dynamic_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
@@ -100,75 +138,6 @@ bool CollideLayersCollide(uint32_t a, uint32_t b) {
     return SceneLayersOneWay(a, b) || SceneLayersOneWay(b, a);
 }
 
-// ---- Colliders ----
-
-CCollider::CCollider(CCollideScene* scene, IColliderNotify* owner) : m_scene(scene), m_owner(owner) {}
-
-CCollider::~CCollider() {
-    if (m_scene) {
-        if (IsInScene() && m_entity.body)
-            m_scene->RemoveBody(m_entity.body);
-        m_scene->Unschedule(this);
-    }
-}
-
-void CCollider::EnterScene() {
-    if (IsInScene())
-        return;
-    m_flags |= FLAG_IN_SCENE;
-    m_flags &= ~FLAG_LEAVING_SCENE;
-    if (m_entity.body)
-        m_scene->AddBody(m_entity.body);
-    m_scene->ScheduleAwake(this);
-    Notify(COLLIDER_NOTIFY_ENTERED);
-}
-
-void CCollider::LeaveScene() {
-    if (!IsInScene())
-        return;
-    if (m_scene->IsLocked()) {
-        m_flags |= FLAG_LEAVING_SCENE;
-        m_scene->ScheduleCleanup(this);
-        return;
-    }
-    LeaveNow();
-}
-
-void CCollider::LeaveNow() {
-    m_flags &= ~(FLAG_IN_SCENE | FLAG_LEAVING_SCENE);
-    if (m_entity.body)
-        m_scene->RemoveBody(m_entity.body);
-    m_scene->Unschedule(this);
-    Notify(COLLIDER_NOTIFY_LEFT);
-}
-
-void CCollider::Release() {
-    if (m_scene->IsLocked()) {
-        m_flags |= FLAG_RELEASE_PENDING;
-        m_scene->ScheduleCleanup(this);
-        return;
-    }
-    if (IsInScene())
-        LeaveNow();
-    Notify(COLLIDER_NOTIFY_RELEASED);
-    MemDelete(this);
-}
-
-void CCollider::ProcessPending() {
-    m_flags &= ~FLAG_CLEANUP_SCHEDULED;
-    if (m_flags & FLAG_LEAVING_SCENE)
-        LeaveNow();
-    if (m_flags & FLAG_RELEASE_PENDING) {
-        m_flags &= ~FLAG_RELEASE_PENDING;
-        Release();
-    }
-}
-
-void CCollider::Notify(uint32_t kind) {
-    if (m_owner)
-        m_scene->QueueNotify(m_owner, kind, this);
-}
-
 // ---- The scene ----
 
 CCollideScene::CCollideScene() {
@@ -181,6 +150,8 @@ CCollideScene::~CCollideScene() {
     ASSERT(!m_cleanup.Count());
     while (m_awake.Count())
         MemDelete(m_awake.Top());
+    while (m_sleeping.Count())
+        MemDelete(m_sleeping.Top());
     ASSERT(m_batchRefCount == 0);
     CCriticalSectionScope scope(s_collideWorldLock);
     for (CCollideEntity* entity : m_entities) {
@@ -230,7 +201,7 @@ void CCollideScene::CreateWorld() {
     pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     m_world->configuration = new btDefaultCollisionConfiguration(pools);
-    m_world->dispatcher = new btCollisionDispatcher(m_world->configuration);
+    m_world->dispatcher = new CollideDispatcher(m_world->configuration);
     // The sweep keeps a fixed table of handles: room for the static models
     // the load asked for and for the colliders of a busy map.
     m_world->broadphase = new bt32BitAxisSweep3(btVector3(m_broadMin[0], m_broadMin[1], m_broadMin[2]),
@@ -388,46 +359,74 @@ void CCollideScene::RemoveCallback(ICollideSceneCallback* callback) {
     m_notifyArray.RemoveAt(index);
 }
 
-void CCollideScene::QueueNotify(IColliderNotify* owner, uint32_t kind, CCollider* collider) {
+void CCollideScene::QueueNotify(const ColliderNotifyRecord& record) {
     if (!m_notifyQueueing) {
-        owner->OnColliderNotify(kind, collider);
+        CCollider::Deliver(record);
         return;
     }
-    m_notifyQueue.Add({owner, kind, collider});
+    m_notifyQueue.Add(record);
 }
 
 void CCollideScene::EndNotify() {
     m_notifyQueueing = false;
-    // Owners may queue more while they hear; those are delivered at once.
-    for (unsigned i = 0; i < m_notifyQueue.Count(); ++i) {
-        const NotifyEntry entry = m_notifyQueue[i];
-        entry.owner->OnColliderNotify(entry.kind, entry.collider);
-    }
+    // Owners may post more while they hear; those are delivered at once.
+    for (unsigned i = 0; i < m_notifyQueue.Count(); ++i)
+        if (m_notifyQueue[i].owner)
+            CCollider::Deliver(m_notifyQueue[i]);
     m_notifyQueue.Clear();
 }
 
-void CCollideScene::ScheduleAwake(CCollider* collider) {
-    for (CCollider* present : m_awake)
-        if (present == collider)
+void CCollideScene::FlushOwner(IColliderNotify* owner) {
+    for (ColliderNotifyRecord& record : m_notifyQueue)
+        if (record.owner == owner) {
+            const ColliderNotifyRecord now = record;
+            record.owner = nullptr;
+            CCollider::Deliver(now);
+        }
+}
+
+namespace {
+void SceneUnlink(TArray<CCollider*>* list, CCollider* collider) {
+    for (unsigned i = 0; i < list->Count(); ++i)
+        if ((*list)[i] == collider) {
+            list->RemoveAt(i);
             return;
-    m_awake.Add(collider);
+        }
+}
+}  // namespace
+
+void CCollideScene::ScheduleAwake(CCollider* collider) {
+    SceneUnlink(&m_sleeping, collider);
+    SceneUnlink(&m_awake, collider);
+    // Platforms step before what rides on them.
+    if (collider->IsMovingPlatform())
+        m_awake.InsertAt(0) = collider;
+    else
+        m_awake.Add(collider);
+}
+
+void CCollideScene::ScheduleSleep(CCollider* collider) {
+    SceneUnlink(&m_awake, collider);
+    SceneUnlink(&m_sleeping, collider);
+    m_sleeping.Add(collider);
 }
 
 void CCollideScene::ScheduleCleanup(CCollider* collider) {
-    if (collider->GetFlags() & CCollider::FLAG_CLEANUP_SCHEDULED)
-        return;
+    for (CCollider* present : m_cleanup)
+        if (present == collider)
+            return;
     m_cleanup.Add(collider);
 }
 
 void CCollideScene::Unschedule(CCollider* collider) {
-    for (unsigned i = 0; i < m_awake.Count(); ++i)
-        if (m_awake[i] == collider) {
-            m_awake.RemoveAt(i);
-            break;
-        }
+    SceneUnlink(&m_awake, collider);
+    SceneUnlink(&m_sleeping, collider);
     for (unsigned i = 0; i < m_cleanup.Count(); ++i)
         if (m_cleanup[i] == collider)
             m_cleanup[i] = nullptr;
+    for (ColliderNotifyRecord& record : m_notifyQueue)
+        if (record.collider == collider)
+            record.collider = nullptr;
 }
 
 void CCollideScene::ProcessCleanupList() {
@@ -449,8 +448,8 @@ void CCollideScene::StepWorld() {
 }
 
 void CCollideScene::CheckBorder() {
-    // Colliders whose bodies left the broadphase's extent go; they leave
-    // after the step, as the scene is still advancing.
+    // Colliders whose bodies left the broadphase's extent tell their owners,
+    // who decide what becomes of them.
     const btVector3 low(m_broadMin[0], m_broadMin[1], m_broadMin[2]);
     const btVector3 high(m_broadMax[0], m_broadMax[1], m_broadMax[2]);
     for (unsigned i = 0; i < m_awake.Count(); ++i) {
@@ -461,8 +460,12 @@ void CCollideScene::CheckBorder() {
         body->getCollisionShape()->getAabb(body->getWorldTransform(), min, max);
         const bool inside = min.x() >= low.x() && min.y() >= low.y() && min.z() >= low.z() && max.x() <= high.x() &&
                             max.y() <= high.y() && max.z() <= high.z();
-        if (!inside)
-            m_awake[i]->OnBorderCrossed();
+        // The owner hears of the crossing, not of every step outside.
+        auto* entity = static_cast<CCollideEntity*>(body->getUserPointer());
+        const bool crossed = !inside && !entity->outsideBorder;
+        entity->outsideBorder = !inside;
+        if (crossed)
+            m_awake[i]->OnBroadphaseBorder();
     }
 }
 
@@ -501,8 +504,10 @@ void CCollideScene::DetachAllColliders() {
     EndNotify();
     m_flags &= ~FLAG_ADVANCING;
     ProcessCleanupList();
-    TArray<CCollider*> awake(m_awake);
-    for (CCollider* collider : awake)
+    TArray<CCollider*> colliders(m_awake);
+    for (CCollider* collider : m_sleeping)
+        colliders.Add(collider);
+    for (CCollider* collider : colliders)
         collider->Shutdown();
     m_flags |= FLAG_ADVANCING;
     BeginNotify();

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Engine/Map/Collide/CoCollider.h"
 #include "Engine/Map/Collide/CoGeoStore.h"
 #include "Engine/Map/Collide/CoTransform.h"
 #include "Engine/Map/Collide/CoTypes.h"
@@ -36,23 +37,7 @@ struct CCollideEntity {
     btCollisionObject* body = nullptr;
     btCollisionShape* ownedShape = nullptr;  // terrain tiles own theirs
     TArray<float> heights;                    // a terrain tile's copy, physics units
-};
-
-// Owner notifications of colliders.
-enum ColliderNotifyKind : uint32_t {
-    COLLIDER_NOTIFY_ENTERED = 1,
-    COLLIDER_NOTIFY_LEFT = 2,
-    COLLIDER_NOTIFY_CONTACT = 3,
-    COLLIDER_NOTIFY_RELEASED = 4,
-    COLLIDER_NOTIFY_BORDER = 5,
-};
-
-class IColliderNotify {
-public:
-    virtual void OnColliderNotify(uint32_t kind, CCollider* collider) = 0;
-
-protected:
-    ~IColliderNotify() = default;
+    bool outsideBorder = false;               // a collider's body past the broadphase's extent
 };
 
 // A moving platform's frames, as the keyframed colliders give them: its
@@ -68,63 +53,6 @@ public:
 
 protected:
     ~ICollidePlatform() = default;
-};
-
-// The base of every collider: scene membership, its step, and deferred
-// leave and release while the scene is advancing.
-class CCollider {
-public:
-    static constexpr uint32_t FLAG_IN_SCENE = 0x1;
-    static constexpr uint32_t FLAG_LEAVING_SCENE = 0x2;
-    static constexpr uint32_t FLAG_RELEASE_PENDING = 0x4;
-    static constexpr uint32_t FLAG_CLEANUP_SCHEDULED = 0x8;
-
-    CCollider(CCollideScene* scene, IColliderNotify* owner);
-    virtual ~CCollider();
-    CCollider(const CCollider&) = delete;
-    CCollider& operator=(const CCollider&) = delete;
-
-    // Enters the scene's awake list; the owner hears it.
-    void EnterScene();
-    // Leaves the scene, after the step when the scene is advancing.
-    void LeaveScene();
-    // Destroys the collider, after the step when the scene is advancing.
-    void Release();
-    // The collider's body left the world's extent; it leaves the scene.
-    virtual void OnBorderCrossed() {
-        Notify(COLLIDER_NOTIFY_BORDER);
-        LeaveScene();
-    }
-    // The scene's last call before it detaches every collider.
-    virtual void Shutdown() { LeaveScene(); }
-    // One fixed step; time is the world's time at the step's start.
-    virtual void Step(float time, uint32_t step) {
-        (void)time;
-        (void)step;
-    }
-    // Runs what was deferred: leave, then release (which deletes this).
-    void ProcessPending();
-    void Notify(uint32_t kind);
-
-    bool IsInScene() const { return m_flags & FLAG_IN_SCENE; }
-    uint32_t GetFlags() const { return m_flags; }
-    CCollideScene* GetScene() const { return m_scene; }
-    // The collider's kind (bit in the kind masks of box searches): 0
-    // character, 1 simple character, 2 keyframed, 3 dynamic.
-    virtual uint32_t GetKind() const { return 0; }
-    // The body that stands for the collider, on a layer of 1 to 10; it
-    // enters the world with the collider and leaves with it.
-    void SetBody(btCollisionObject* body, uint32_t layer);
-    btCollisionObject* GetBody() const { return m_entity.body; }
-    uint32_t GetCollisionLayer() const { return m_entity.layer; }
-
-private:
-    void LeaveNow();
-
-    CCollideScene* m_scene;
-    IColliderNotify* m_owner;
-    uint32_t m_flags = 0;
-    CCollideEntity m_entity;
 };
 
 class CCollideScene final : public IMapCollide {
@@ -239,8 +167,12 @@ public:
     void ScheduleAwake(CCollider* collider);
     void ScheduleCleanup(CCollider* collider);
     void Unschedule(CCollider* collider);
-    void QueueNotify(IColliderNotify* owner, uint32_t kind, CCollider* collider);
+    void ScheduleSleep(CCollider* collider);
+    void QueueNotify(const ColliderNotifyRecord& record);
+    // Delivers now every queued notification of the owner.
+    void FlushOwner(IColliderNotify* owner);
     unsigned GetAwakeCount() const { return m_awake.Count(); }
+    unsigned GetSleepingCount() const { return m_sleeping.Count(); }
 
 private:
     static constexpr uint8_t FLAG_ADVANCING = 0x1;
@@ -249,11 +181,6 @@ private:
     struct CallbackEntry {
         ICollideSceneCallback* callback;
         int priority;
-    };
-    struct NotifyEntry {
-        IColliderNotify* owner;
-        uint32_t kind;
-        CCollider* collider;
     };
     struct ShapeEntry {
         uint32_t kind;
@@ -283,7 +210,7 @@ private:
     CMap* m_map = nullptr;
     CCollideGeoStore m_geoStore;
     TArray<CallbackEntry> m_notifyArray;
-    TArray<NotifyEntry> m_notifyQueue;
+    TArray<ColliderNotifyRecord> m_notifyQueue;
     bool m_notifyQueueing = false;
     uint8_t m_flags = 0;
     uint32_t m_stepCount = 0;
@@ -295,6 +222,7 @@ private:
     TArray<btCollisionObject*> m_batchEntityArray;
     TArray<CCollideEntity*> m_entities;
     TArray<CCollider*> m_awake;
+    TArray<CCollider*> m_sleeping;
     TArray<CCollider*> m_cleanup;
     TArray<ShapeEntry> m_shapes;
     uint32_t m_staticModelCount = 0;

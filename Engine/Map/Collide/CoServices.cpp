@@ -243,14 +243,3 @@ void CCollideScene::FindCollidersInBox(uint32_t kindMask, const float box[6], TA
     collector.kindMask = kindMask;
     m_world->broadphase->aabbTest(low, high, collector);
 }
-
-// ---- Collider bodies ----
-
-void CCollider::SetBody(btCollisionObject* body, uint32_t layer) {
-    ASSERT(!IsInScene());
-    m_entity.body = body;
-    m_entity.layer = layer;
-    m_entity.collider = this;
-    body->setUserPointer(&m_entity);
-    body->setUserIndex(static_cast<int>(layer));
-}

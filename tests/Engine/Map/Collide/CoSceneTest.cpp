@@ -45,13 +45,19 @@ struct StepLog final : ICollideSceneCallback, IColliderNotify {
     void OnStepColliders(unsigned ms, uint32_t step) override {
         lines.push_back(name + " colliders " + std::to_string(ms) + " " + std::to_string(step));
     }
-    void OnColliderNotify(uint32_t kind, CCollider*) override { lines.push_back("notify " + std::to_string(kind)); }
+    void OnColliderNotify(const ColliderNotifyRecord& record) override {
+        lines.push_back("notify " + std::to_string(record.kind));
+    }
+    void OnBroadphaseBorder(CCollider* collider) override {
+        lines.push_back("border");
+        collider->LeaveScene();
+    }
 };
 
 class CTestCollider final : public CCollider {
 public:
     CTestCollider(CCollideScene* scene, StepLog* log, uint32_t releaseAt)
-        : CCollider(scene, log), m_log(log), m_releaseAt(releaseAt) {}
+        : CCollider(COLLIDER_TYPE_CHAR, scene, log), m_log(log), m_releaseAt(releaseAt) {}
     void Step(float, uint32_t step) override {
         m_log->lines.push_back("step " + std::to_string(step));
         if (step == m_releaseAt)
@@ -111,25 +117,38 @@ TEST_F(CollideSceneTest, AColliderReleasedInItsStepGoesAfterTheStepAndBeforeTheN
     map.scene->AddCallback(&log, 0);
     auto* collider = MemNew<CTestCollider>(MemCategoryGetCollide(), map.scene, &log, 2u);
     collider->EnterScene();
-    EXPECT_EQ(log.lines, std::vector<std::string>{"notify 1"});
+    collider->Wake();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"notify 1", "notify 3"}));
     log.lines.clear();
     map.scene->AdvanceSteps(0.12f);
+    // Released during its step: kind 0 after the step, before the next; it
+    // steps no more.
     EXPECT_EQ(log.lines, (std::vector<std::string>{"cb begin 40 1", "step 1", "cb colliders 40 1", "cb begin 40 2",
-                                                  "step 2", "cb colliders 40 2", "notify 2", "notify 4",
-                                                  "cb begin 40 3", "cb colliders 40 3"}));
+                                                  "step 2", "cb colliders 40 2", "notify 0", "cb begin 40 3",
+                                                  "cb colliders 40 3"}));
     EXPECT_EQ(map.scene->GetAwakeCount(), 0u);
+    EXPECT_EQ(map.scene->GetSleepingCount(), 0u);
     map.scene->RemoveCallback(&log);
 }
 
 TEST_F(CollideSceneTest, DetachingLetsEveryColliderLeaveAfterOneLastStep) {
     CollideMap map(WriteCollideMap(nullptr));
     StepLog log;
-    auto* collider = MemNew<CTestCollider>(MemCategoryGetCollide(), map.scene, &log, 0u);
-    collider->EnterScene();
+    auto* awake = MemNew<CTestCollider>(MemCategoryGetCollide(), map.scene, &log, 0u);
+    auto* asleep = MemNew<CTestCollider>(MemCategoryGetCollide(), map.scene, &log, 0u);
+    for (CCollider* collider : {awake, asleep}) {
+        collider->EnterScene();
+        collider->Wake();
+    }
+    asleep->Sleep();
+    EXPECT_EQ(map.scene->GetSleepingCount(), 1u);
+    log.lines.clear();
     map.scene->DetachAllColliders();
-    EXPECT_FALSE(collider->IsInScene());
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"notify 1", "notify 2"}));
-    collider->Release();
+    EXPECT_FALSE(awake->IsInScene());
+    EXPECT_FALSE(asleep->IsInScene());
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"notify 2", "notify 2"}));
+    awake->Release();
+    asleep->Release();
 }
 
 // ---- Loading and bounds ----
@@ -218,12 +237,15 @@ namespace {
 class CBallCollider final : public CCollider {
 public:
     CBallCollider(CCollideScene* scene, StepLog* log, const btVector3& at, const btVector3& velocity)
-        : CCollider(scene, log), m_shape(1), m_body(1, nullptr, &m_shape) {
+        : CCollider(COLLIDER_TYPE_DYNAMIC, scene, log), m_shape(1), m_body(1, nullptr, &m_shape) {
         m_body.setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
         m_body.setLinearVelocity(velocity);
         m_body.setActivationState(DISABLE_DEACTIVATION);
         SetBody(&m_body, COLLIDE_LAYER_DYNAMIC);
     }
+    ~CBallCollider() override { Shutdown(); }
+    void Step(float, uint32_t) override {}
+    void OnContact(const CollideHit& hit) override { Post(COLLIDER_NOTIFY_HIT, 0, &hit); }
     btRigidBody& Body() { return m_body; }
 
 private:
@@ -240,10 +262,11 @@ TEST_F(CollideSceneTest, ContactsDuringTheWorldsStepReachTheOwnerAfterIt) {
     const float* at = fixture.obstacles[0].translate;
     CBallCollider ball(map.scene, &log, btVector3(at[0] / 32, at[1] / 32, 8.5f), btVector3(0, 0, -10));
     ball.EnterScene();
+    ball.Wake();
     log.lines.clear();
     map.scene->AdvanceSteps(0.2f);
     // The contact of a step is told between that step and the next.
-    const auto contact = std::find(log.lines.begin(), log.lines.end(), "notify 3");
+    const auto contact = std::find(log.lines.begin(), log.lines.end(), "notify 14");
     ASSERT_NE(contact, log.lines.end());
     ASSERT_NE(contact, log.lines.begin());
     EXPECT_EQ(contact[-1].rfind("cb colliders", 0), 0u) << contact[-1];
@@ -259,9 +282,60 @@ TEST_F(CollideSceneTest, ABodyPastTheBroadphaseBorderLeavesAfterTheStep) {
     // 100 physics units a step: out of the 192-unit border in a few steps.
     CBallCollider ball(map.scene, &log, btVector3(bounds[3] / 32 - 10, 0, 0), btVector3(2500, 0, 0));
     ball.EnterScene();
+    ball.Wake();
     map.scene->AdvanceSteps(0.2f);
+    // The owner hears of the crossing at once and makes it leave, which
+    // waits for the end of the step.
     EXPECT_FALSE(ball.IsInScene());
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"notify 1", "notify 5", "notify 2"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"notify 1", "notify 3", "border", "notify 2"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollideSceneTest, DrivesSettleCloseByStepThereAndPlaceFarTargets) {
+    CollideMap map(WriteCollideMap(nullptr));
+    StepLog log;
+    CBallCollider ball(map.scene, &log, btVector3(0, 0, 0), btVector3(0, 0, 0));
+    struct Case {
+        Coord3f target;
+        bool driving;
+        float velocityX;  // afterwards
+        float positionX;
+    };
+    const Case cases[] = {
+        {{0.005f, 0.005f, 0.005f}, false, 0, 0},
+        {{1, 0, 0}, true, 25, 0},
+        {{1.3f, 0, 0}, false, 0, 1.3f},  // 32.5 a second is too fast: placed
+    };
+    for (const Case& c : cases) {
+        ball.Body().setWorldTransform(btTransform::getIdentity());
+        ball.Body().setLinearVelocity(btVector3(0, 0, 0));
+        EXPECT_EQ(ball.DrivePosition(c.target), c.driving) << c.target.x;
+        EXPECT_NEAR(ball.Body().getLinearVelocity().x(), c.velocityX, 1e-4) << c.target.x;
+        EXPECT_NEAR(ball.Body().getWorldTransform().getOrigin().x(), c.positionX, 1e-6) << c.target.x;
+    }
+    // A quarter turn about z in one step: 25 x pi/2 a second.
+    EXPECT_TRUE(ball.DriveRotation({0, 0, std::sin(0.7853982f), std::cos(0.7853982f)}));
+    EXPECT_NEAR(ball.Body().getAngularVelocity().z(), 25 * 1.5707964f, 1e-3);
+    EXPECT_FALSE(ball.DriveRotation({0, 0, 0, 1}));
+    EXPECT_NEAR(ball.Body().getAngularVelocity().length(), 0, 1e-6);
+}
+
+TEST_F(CollideSceneTest, SleepingCollidersAreNotSteppedAndReleaseComesAfterWhatWasQueued) {
+    CollideChunkFixture fixture;
+    CollideMap map(WriteCollideMap(&fixture.chunk));
+    StepLog log;
+    auto* sleeper = MemNew<CTestCollider>(MemCategoryGetCollide(), map.scene, &log, 0u);
+    sleeper->EnterScene();
+    sleeper->Wake();
+    sleeper->Sleep();
+    log.lines.clear();
+    map.scene->AdvanceSteps(0.08f);
+    EXPECT_TRUE(log.lines.empty());
+    sleeper->Release();
+    EXPECT_EQ(log.lines, std::vector<std::string>{"notify 0"});
 }
 
 }  // namespace

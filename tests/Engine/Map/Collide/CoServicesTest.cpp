@@ -172,18 +172,15 @@ TEST_F(CollideServicesTest, LimitsClampsAndPropKeys) {
 
 class CKindCollider final : public CCollider {
 public:
-    CKindCollider(CCollideScene* scene, uint32_t kind) : CCollider(scene, nullptr), m_kind(kind) {}
-    uint32_t GetKind() const override { return m_kind; }
-
-private:
-    uint32_t m_kind;
+    CKindCollider(CCollideScene* scene, uint32_t kind) : CCollider(kind, scene, nullptr) {}
+    void Step(float, uint32_t) override {}
 };
 
 TEST_F(CollideServicesTest, BoxSearchesFindCollidersOfTheMaskedKindsOnly) {
     CollideMap map(WriteCollideMap(nullptr));
     btSphereShape sphere(1);
     btCollisionObject keyframedBody, dynamicBody;
-    CKindCollider keyframed(map.scene, 2), dynamic(map.scene, 3);
+    CKindCollider keyframed(map.scene, COLLIDER_TYPE_KEYFRAMED), dynamic(map.scene, COLLIDER_TYPE_DYNAMIC);
     for (auto [collider, body, layer] : {std::tuple{&keyframed, &keyframedBody, 4u}, std::tuple{&dynamic, &dynamicBody, 3u}}) {
         body->setCollisionShape(&sphere);
         body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(1, 1, 1)));
