@@ -233,6 +233,14 @@ btConvexShape* CCollideScene::GetBoxShape(float radius, float height) {
     return shape;
 }
 
+btConvexShape* CCollideScene::GetCylinderShape(float radius, float height) {
+    if (btConvexShape* found = FindShape(3, radius, height))
+        return found;
+    auto* shape = new btCylinderShapeZ(btVector3(radius, radius, height / 2));
+    m_shapes.Add({3, radius, height, shape, height / 2});
+    return shape;
+}
+
 float CCollideScene::GetShapeLift(const btConvexShape* shape) const {
     for (const ShapeEntry& entry : m_shapes)
         if (entry.shape == shape)

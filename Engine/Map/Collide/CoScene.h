@@ -111,6 +111,8 @@ public:
     // with it start from that point.
     btConvexShape* GetCapsuleShape(float radius, float height);
     btConvexShape* GetBoxShape(float radius, float height);
+    // A cylinder of radius r standing on its base, height h.
+    btConvexShape* GetCylinderShape(float radius, float height);
     // How far above its reference point a cached shape's centre lies
     // (physics units): casts move the shape's centre.
     float GetShapeLift(const btConvexShape* shape) const;

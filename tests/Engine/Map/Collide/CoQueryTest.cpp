@@ -194,3 +194,57 @@ TEST_F(CollideQueryTest, ShapeCastsStopWhereTheSphereFirstTouches) {
 }
 
 }  // namespace
+
+#include "Engine/Map/Collide/CoShapeHandle.h"
+
+namespace {
+
+TEST_F(CollideQueryTest, ShapeHandlesCastAndOverlapInGameUnits) {
+    CollideChunkFixture fixture;
+    CollideMap map(WriteCollideMap(&fixture.chunk));
+    // As tall as wide: 3.2 game units taller.
+    CCollideShapeHandle* cylinder = CollideCreateCylinderHandle(map.scene, 64, 32);
+    EXPECT_FLOAT_EQ(cylinder->GetHeight(), 64 + 3.2f);
+    EXPECT_FLOAT_EQ(cylinder->GetRadius(), 32);
+    CCollideShapeHandle* sphere = CollideCreateSphereHandle(map.scene, 32);
+    sphere->AddRef();
+    EXPECT_EQ(sphere->GetRefCount(), 2u);
+    sphere->Release();
+    const float* obstacle = fixture.obstacles[0].translate;
+    // Through the obstacle's top face (64 above its centre); its meshes are
+    // surfaces, so a sphere wholly inside touches nothing.
+    TArray<CollideOverlap> overlaps;
+    sphere->CollectOverlaps({obstacle[0], obstacle[1], obstacle[2] - 70, 0}, &overlaps);
+    ASSERT_GE(overlaps.Count(), 1u);
+    EXPECT_EQ(overlaps[0].layer, COLLIDE_LAYER_OBSTACLE);
+    EXPECT_FALSE(sphere->IsOverlapping({obstacle[0], obstacle[1], obstacle[2], 0}));
+    EXPECT_FALSE(sphere->IsOverlapping({obstacle[0], obstacle[1], obstacle[2] - 400, 0}));
+    // A sphere across the line between two terrain tiles lists terrain once.
+    overlaps.Clear();
+    float height = 0;
+    map.Terrain()->PinRect({0, 0, 64, 64});
+    map.Terrain()->GetHeightAtPoint({-3072, 1000, 0}, &height);
+    map.Terrain()->UnpinRect({0, 0, 64, 64});
+    CCollideShapeHandle* big = CollideCreateSphereHandle(map.scene, 200);
+    big->CollectOverlaps({-3072, 1000, height, 0}, &overlaps);
+    ASSERT_EQ(overlaps.Count(), 1u);
+    EXPECT_EQ(overlaps[0].layer, COLLIDE_LAYER_TERRAIN);
+    // Two casts into one array come back sorted together.
+    TArray<CollideHit> hits;
+    EXPECT_TRUE(sphere->CastAllWorld({obstacle[0], obstacle[1], obstacle[2] - 1000, 0},
+                                     {obstacle[0], obstacle[1], obstacle[2] + 1000, 0}, &hits));
+    const unsigned first = hits.Count();
+    EXPECT_TRUE(sphere->CastAllWorld({obstacle[0] + 20, obstacle[1], obstacle[2] - 500, 0},
+                                     {obstacle[0] + 20, obstacle[1], obstacle[2] + 1000, 0}, &hits));
+    EXPECT_GT(hits.Count(), first);
+    for (unsigned i = 1; i < hits.Count(); ++i)
+        EXPECT_LE(hits[i - 1].distance, hits[i].distance);
+    // Both ends outside the map: nothing.
+    CollideHit hit;
+    EXPECT_FALSE(cylinder->CastFirst({9000, 9000, -100, 0}, {9500, 9000, 100, 0}, &hit));
+    EXPECT_EQ(hit.layer, 0u);
+    for (CCollideShapeHandle* handle : {cylinder, sphere, big})
+        handle->Release();
+}
+
+}  // namespace
