@@ -121,8 +121,13 @@ CCollideEntity* CCollideScene::AddMeshModel(uint32_t layer, uint64_t id, const C
                                             uint64_t sequence, float scale, const Coord3f& position,
                                             const Quaternion& rotation) {
     btCollisionShape* shape = m_geoStore.GetShape(geometry, sequence, scale);
-    if (!shape)
-        return nullptr;
+    // A geometry without a shape still stands in the world as a small box,
+    // on a layer of its own; hits report the model's layer.
+    uint32_t bodyLayer = layer;
+    if (!shape) {
+        shape = GetBoxShape(0.05f, 0.05f * 1.4142135f);
+        bodyLayer = COLLIDE_LAYER_NO_SHAPE;
+    }
     auto* entity = MemNew<CCollideEntity>(MemCategoryGetCollide());
     entity->layer = layer;
     entity->objectId = id;
@@ -133,7 +138,7 @@ CCollideEntity* CCollideScene::AddMeshModel(uint32_t layer, uint64_t id, const C
     body->setWorldTransform(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
                                         btVector3(position.x, position.y, position.z)));
     body->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    body->setUserIndex(static_cast<int>(layer));
+    body->setUserIndex(static_cast<int>(bodyLayer));
     body->setUserPointer(entity);
     entity->body = body;
     m_entities.Add(entity);

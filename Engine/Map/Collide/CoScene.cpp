@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Map/Collide/CoBullet.h"
+#include "Engine/Map/Collide/CoDebug.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
@@ -146,6 +147,7 @@ CCollideScene::CCollideScene() {
 }
 
 CCollideScene::~CCollideScene() {
+    MemDelete(m_debug);
     ASSERT(!IsAdvancing());
     ASSERT(!m_cleanup.Count());
     while (m_awake.Count())
@@ -495,6 +497,8 @@ bool CCollideScene::AdvanceSteps(float frameSeconds) {
             m_notifyArray[i].callback->OnStepColliders(COLLIDE_STEP_MILLISECONDS, m_stepCount);
         StepWorld();
     }
+    if (m_debug && m_stepCount != before)
+        m_debug->Step(static_cast<float>(m_stepCount - before) * COLLIDE_STEP_SECONDS);
     return m_stepCount != before;
 }
 

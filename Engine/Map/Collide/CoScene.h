@@ -19,6 +19,7 @@
 
 class CMap;
 class CCollider;
+class CCollideDebug;
 class CCollideScene;
 class IPackFile;
 class btCollisionObject;
@@ -128,6 +129,17 @@ public:
     // Clips a physics segment to a box; the distance cut from the start.
     static bool ClipSegmentToBox(const Coord3f& boxMin, const Coord3f& boxMax, Coord3f* from, Coord3f* to,
                                  float* cut);
+
+    // ---- Debug display (game units; nothing until a developer tool makes it) ----
+    void CreateDebug();
+    CCollideDebug* GetDebug() const { return m_debug; }
+    // Text "clear" or "clr" (any case) removes every primitive.
+    void DebugRemovePrimitives(const char16_t* text);
+    void DebugAddPoint(const Coord3f& at, uint32_t colour, float duration);
+    void DebugAddLine(const Coord3f& a, const Coord3f& b, uint32_t colour, float duration);
+    void DebugAddWireSphere(const Coord3f& centre, float radius, int slices, int rings, uint32_t colour,
+                            float duration);
+    int GetVisualDebuggerPort() const { return 25001; }
 
     // ---- Sections, interpolation and limits ----
     void RegisterPlatform(uint32_t sectionId, ICollidePlatform* platform);
@@ -241,6 +253,7 @@ private:
     float m_positionLimitSq = 1.0e8f;
     float m_secondLimitSq = 4096.0f;
     uint64_t m_keyCounter = 0x20000000;
+    CCollideDebug* m_debug = nullptr;
 };
 
 // The map module's entry points and its descriptor.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Map/Collide/CoGeoStore.h"
 #include "Engine/Map/Collide/CoKit.h"
@@ -120,6 +122,22 @@ TEST_F(CollideGeoStoreTest, DamagedMeshesAndIndicesAreDroppedAndLogged) {
         EXPECT_EQ(store.GetShape(geometry, 0, 1.0f) != nullptr, damage.defaultShape) << damage.what;
         EXPECT_EQ(store.GetShape(geometry, 77, 1.0f) != nullptr, damage.sidesState) << damage.what;
     }
+}
+
+TEST_F(CollideGeoStoreTest, AModelWhoseGeometryHasNoShapeStandsAsASmallBoxOnItsOwnLayer) {
+    CollideChunkFixture fixture;
+    fixture.sides[4] = 8;  // both parts damaged: no shape in any state
+    fixture.caps[0] = 9;
+    cotest::CollideMap map(cotest::WriteCollideMap(&fixture.chunk));
+    unsigned models = 0;
+    for (unsigned i = 0; i < map.scene->GetEntityCount(); ++i) {
+        const CCollideEntity& entity = map.scene->GetEntity(i);
+        if (entity.layer == COLLIDE_LAYER_TERRAIN)
+            continue;
+        ++models;
+        EXPECT_EQ(entity.body->getUserIndex(), static_cast<int>(COLLIDE_LAYER_NO_SHAPE));
+    }
+    EXPECT_EQ(models, 3u);
 }
 
 TEST_F(CollideGeoStoreTest, RecordsNamingAGeometryPastTheChunkAreDroppedAtLoad) {

@@ -200,3 +200,40 @@ TEST_F(CollideServicesTest, BoxSearchesFindCollidersOfTheMaskedKindsOnly) {
 }
 
 }  // namespace
+
+#include "Engine/Map/Collide/CoDebug.h"
+
+namespace {
+
+TEST_F(CollideServicesTest, DebugPrimitivesLastTheirDurationAndClearOnlyOnTheWord) {
+    CollideMap map(WriteCollideMap(nullptr));
+    // Without the debug object every forwarder does nothing.
+    map.scene->DebugAddPoint({0, 0, 0}, 0xFFFF0000, 1);
+    EXPECT_EQ(map.scene->GetDebug(), nullptr);
+    map.scene->CreateDebug();
+    CCollideDebug* debug = map.scene->GetDebug();
+    EXPECT_FALSE(debug->StartServing(0));  // no viewer on this platform
+    map.scene->DebugAddPoint({32, 64, -96}, 0xFFFF0000, 0);
+    map.scene->DebugAddLine({0, 0, 0}, {32, 0, 0}, 0xFF00FF00, 0.1f);
+    ASSERT_EQ(debug->GetPrimitiveCount(), 2u);
+    EXPECT_EQ(debug->GetPrimitive(0).a.z, 3.0f);  // physics units
+    map.scene->AdvanceSteps(0.04f);  // a zero duration lasts one step
+    ASSERT_EQ(debug->GetPrimitiveCount(), 1u);
+    EXPECT_EQ(debug->GetPrimitive(0).kind, 1u);
+    map.scene->AdvanceSteps(0.08f);
+    EXPECT_EQ(debug->GetPrimitiveCount(), 0u);
+    map.scene->DebugAddWireSphere({0, 0, 0}, 32, 2, 1, 0xFFFFFFFF, 5);
+    // 4 meridians of 2 segments and one parallel of 4.
+    EXPECT_EQ(debug->GetPrimitiveCount(), 12u);
+    for (const char16_t* text : {u"clears", u"cl", u"clear all"})
+        map.scene->DebugRemovePrimitives(text);
+    EXPECT_EQ(debug->GetPrimitiveCount(), 12u);
+    map.scene->DebugRemovePrimitives(u"CLR");
+    EXPECT_EQ(debug->GetPrimitiveCount(), 0u);
+    debug->AddPoint(7, {0, 0, 0}, 0, 1);
+    debug->AddPoint(8, {0, 0, 0}, 0, 1);
+    debug->RemovePrimitives(7);
+    EXPECT_EQ(debug->GetPrimitiveCount(), 1u);
+}
+
+}  // namespace
