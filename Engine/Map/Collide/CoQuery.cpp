@@ -62,6 +62,17 @@ void QueryFill(const btCollisionObject* body, const QuerySegment& segment, float
     }
 }
 
+// One accepted kit hit into its record; contact null for rays (the ray's point).
+void QueryRecord(CCollideScene* scene, const QuerySegment& segment, const btCollisionObject* body, float fraction,
+                 const btVector3& normalLocal, bool normalInWorldSpace, const btVector3* contact,
+                 const btCollisionWorld::LocalShapeInfo* info, CollideHit* hit) {
+    const btVector3 normal = normalInWorldSpace ? normalLocal : body->getWorldTransform().getBasis() * normalLocal;
+    const btVector3 point = CollideBt(segment.from).lerp(CollideBt(segment.to), fraction);
+    QueryFill(body, segment, fraction, point, contact ? *contact : point, normal, info ? info->m_shapePart : 0,
+              info ? info->m_triangleIndex : 0, hit);
+    scene->FillSurface(body, hit);
+}
+
 struct QueryRayCollector final : btCollisionWorld::RayResultCallback {
     QueryRayCollector(CCollideScene* owner, const QuerySegment& clipped, uint32_t layerMask, TArray<CollideHit>* all)
         : scene(owner), segment(clipped), mask(layerMask), hits(all) {}
@@ -73,14 +84,8 @@ struct QueryRayCollector final : btCollisionWorld::RayResultCallback {
         const float fraction = result.m_hitFraction;
         if (!hits && fraction >= m_closestHitFraction)
             return m_closestHitFraction;
-        const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                                    : body->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        const btVector3 point = CollideBt(segment.from).lerp(CollideBt(segment.to), fraction);
-        const int part = result.m_localShapeInfo ? result.m_localShapeInfo->m_shapePart : 0;
-        const int triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
-        CollideHit& hit = hits ? hits->New() : best;
-        QueryFill(body, segment, fraction, point, point, normal, part, triangle, &hit);
-        scene->FillSurface(body, &hit);
+        QueryRecord(scene, segment, body, fraction, result.m_hitNormalLocal, normalInWorldSpace, nullptr,
+                    result.m_localShapeInfo, hits ? &hits->New() : &best);
         m_collisionObject = body;
         if (hits)
             return m_closestHitFraction;
@@ -95,9 +100,8 @@ struct QueryRayCollector final : btCollisionWorld::RayResultCallback {
 };
 
 struct QueryShapeCollector final : btCollisionWorld::ConvexResultCallback {
-    QueryShapeCollector(CCollideScene* owner, const QuerySegment& clipped, float shapeLift, uint32_t layerMask,
-                        TArray<CollideHit>* all)
-        : scene(owner), segment(clipped), lift(shapeLift), mask(layerMask), hits(all) {}
+    QueryShapeCollector(CCollideScene* owner, const QuerySegment& clipped, uint32_t layerMask, TArray<CollideHit>* all)
+        : scene(owner), segment(clipped), mask(layerMask), hits(all) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
     }
@@ -108,15 +112,8 @@ struct QueryShapeCollector final : btCollisionWorld::ConvexResultCallback {
         fraction = std::clamp(fraction, 0.0f, 1.0f);
         if (!hits && found && fraction >= bestFraction)
             return m_closestHitFraction;
-        const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                                    : body->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        const btVector3 point = CollideBt(segment.from).lerp(CollideBt(segment.to), fraction);
-        const int part = result.m_localShapeInfo ? result.m_localShapeInfo->m_shapePart : 0;
-        const int triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
-        CollideHit& hit = hits ? hits->New() : best;
-        QueryFill(body, segment, fraction, point, result.m_hitPointLocal, normal, part, triangle, &hit);
-        scene->FillSurface(body, &hit);
-        (void)lift;
+        QueryRecord(scene, segment, body, fraction, result.m_hitNormalLocal, normalInWorldSpace, &result.m_hitPointLocal,
+                    result.m_localShapeInfo, hits ? &hits->New() : &best);
         if (hits)
             return m_closestHitFraction;
         found = true;
@@ -126,7 +123,6 @@ struct QueryShapeCollector final : btCollisionWorld::ConvexResultCallback {
     }
     CCollideScene* scene;
     QuerySegment segment;
-    float lift;
     uint32_t mask;
     TArray<CollideHit>* hits;
     CollideHit best = {};
@@ -141,7 +137,7 @@ bool QueryCastShape(CCollideScene* scene, const btConvexShape* shape, const Coor
         return false;
     const float lift = scene->GetShapeLift(shape);
     const btVector3 up(0, 0, lift);
-    QueryShapeCollector collector(scene, segment, lift, mask, hits);
+    QueryShapeCollector collector(scene, segment, mask, hits);
     const btTransform start(btQuaternion::getIdentity(), CollideBt(segment.from) + up);
     const btTransform end(btQuaternion::getIdentity(), CollideBt(segment.to) + up);
     scene->GetWorld()->world->convexSweepTest(shape, start, end, collector, 0);

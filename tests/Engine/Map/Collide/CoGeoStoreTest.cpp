@@ -10,6 +10,7 @@
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
+#include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestDataHome.h"
@@ -18,17 +19,7 @@ namespace {
 
 using cotest::CollideChunkFixture;
 
-class CollideGeoStoreTest : public TestDataHome {
-protected:
-    void SetUp() override {
-        TestDataHome::SetUp();
-        CollideSystemInit();
-    }
-    void TearDown() override {
-        CollideSystemQuit();
-        TestDataHome::TearDown();
-    }
-};
+class CollideGeoStoreTest : public cotest::CollideTest {};
 
 TEST_F(CollideGeoStoreTest, StatesResolveBySequenceWithTheFirstEntryAsDefault) {
     CollideChunkFixture fixture;

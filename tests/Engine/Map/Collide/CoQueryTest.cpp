@@ -10,6 +10,7 @@
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "tests/Engine/Map/Collide/CoOracle.h"
+#include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 #include "tests/Support/TestDataHome.h"
 
@@ -24,17 +25,8 @@ using cotest::WriteCollideMap;
 using cotest::OracleHit;
 using cotest::OracleTriangle;
 
-class CollideQueryTest : public TestDataHome {
+class CollideQueryTest : public cotest::CollideTest {
 protected:
-    void SetUp() override {
-        TestDataHome::SetUp();
-        CollideSystemInit();
-    }
-    void TearDown() override {
-        CollideSystemQuit();
-        TestDataHome::TearDown();
-    }
-
     // Every triangle of the map: the terrain's, split along (c + 1, r) to
     // (c, r + 1) from the test map's height function, and each record's box
     // placed as the records say.

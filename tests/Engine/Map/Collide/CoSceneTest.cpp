@@ -12,6 +12,7 @@
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Collide/CoScene.h"
+#include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestDataHome.h"
@@ -22,17 +23,7 @@ using cotest::CollideChunkFixture;
 using cotest::CollideMap;
 using cotest::WriteCollideMap;
 
-class CollideSceneTest : public TestDataHome {
-protected:
-    void SetUp() override {
-        TestDataHome::SetUp();
-        CollideSystemInit();
-    }
-    void TearDown() override {
-        CollideSystemQuit();
-        TestDataHome::TearDown();
-    }
-};
+class CollideSceneTest : public cotest::CollideTest {};
 
 // ---- Steps, callbacks and deferred work ----
 

@@ -8,6 +8,7 @@
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Collide/CoTransform.h"
+#include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 #include "tests/Support/TestDataHome.h"
 
@@ -16,17 +17,7 @@ namespace {
 using cotest::CollideMap;
 using cotest::WriteCollideMap;
 
-class CollideServicesTest : public TestDataHome {
-protected:
-    void SetUp() override {
-        TestDataHome::SetUp();
-        CollideSystemInit();
-    }
-    void TearDown() override {
-        CollideSystemQuit();
-        TestDataHome::TearDown();
-    }
-};
+class CollideServicesTest : public cotest::CollideTest {};
 
 // A platform turned a quarter about the vertical and moved by (10, 0, 0).
 struct CTestPlatform final : ICollidePlatform {
