@@ -31,4 +31,5 @@ struct CollideSceneWorld {
     btSequentialImpulseConstraintSolver* solver = nullptr;
     btDiscreteDynamicsWorld* world = nullptr;
     btOverlapFilterCallback* filter = nullptr;
+    btOverlappingPairCallback* ghostPairs = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Collide/CoBullet.h"
+#include "Engine/Map/Collide/CoPhantom.h"
 #include "Engine/Map/Collide/CoScene.h"
 
 namespace {
@@ -32,6 +33,16 @@ CCollider::CCollider(uint32_t kind, CCollideScene* scene, IColliderNotify* owner
 }
 
 CCollider::~CCollider() {
+    if (m_phantom) {
+        ASSERT(!m_scene->IsAdvancing());
+        m_phantom->MarkDestroyed();
+        m_scene->RemovePhantom(m_phantom->GetObject());
+        MemDelete(m_phantom);
+    }
+    // Phantoms that see the collider drop it at once.
+    m_flags |= FLAG_LEAVING_SCENE;
+    for (CVisibilityPhantom* watcher : m_watchers)
+        watcher->Purge(this);
     if (m_entity->body) {
         if (IsInScene())
             m_scene->RemoveBody(m_entity->body);
@@ -81,9 +92,12 @@ void CCollider::LeaveScene() {
     }
     m_flags |= FLAG_LEAVING_SCENE;
     m_flags &= ~FLAG_ENTERED_SCENE;
+    // Out of the world: the broadphase drops its pairs, so every phantom
+    // that saw the body hears of it while the flag says why.
     if (m_entity->body)
         m_scene->RemoveBody(m_entity->body);
     Post(COLLIDER_NOTIFY_LEAVE_SCENE);
+    m_watchers.Clear();
     m_flags &= ~FLAG_LEAVING_SCENE;
 }
 
@@ -129,8 +143,10 @@ void CCollider::ProcessPending() {
         m_flags &= ~FLAG_PENDING_LEAVE_SCENE;
         LeaveScene();
     }
-    if (m_flags & FLAG_PENDING_PHANTOM_REMOVE)
+    if (m_flags & FLAG_PENDING_PHANTOM_REMOVE) {
         m_flags &= ~FLAG_PENDING_PHANTOM_REMOVE;
+        DestroyVisibilityPhantom();
+    }
     if (m_flags & FLAG_PENDING_RELEASE) {
         m_flags &= ~FLAG_PENDING_RELEASE;
         Release();
@@ -184,4 +200,80 @@ bool CCollider::DriveRotation(const Quaternion& target) {
         body->setAngularVelocity(omega);
     }
     return driving;
+}
+
+// ---- Visibility ----
+
+void CCollider::CreateVisibilityPhantom(uint32_t layerMask, const Coord3f& halfExtents) {
+    ASSERT(m_entity->body);
+    ASSERT(!m_phantom);
+    const Coord3f centre = CollideCoord(m_entity->body->getWorldTransform().getOrigin());
+    m_phantom = MemNew<CVisibilityPhantom>(MemCategoryGetCollide(), this, layerMask, halfExtents, centre);
+    m_scene->AddPhantom(m_phantom->GetObject());
+}
+
+void CCollider::DestroyVisibilityPhantom() {
+    ASSERT(m_phantom);
+    m_phantom->MarkDestroyed();
+    if (m_scene->IsLocked()) {
+        m_flags |= FLAG_PENDING_PHANTOM_REMOVE;
+        m_scene->ScheduleCleanup(this);
+        return;
+    }
+    m_scene->RemovePhantom(m_phantom->GetObject());
+    MemDelete(m_phantom);
+    m_phantom = nullptr;
+}
+
+void CCollider::UpdateVisibilityPhantom(const Coord3f& position, bool force) {
+    if (!m_phantom)
+        return;
+    const Coord3f& at = m_phantom->GetCentre();
+    const float dx = position.x - at.x, dy = position.y - at.y, dz = position.z - at.z;
+    if (force || m_scene->GetStepCount() % 4 == 0 || dx * dx + dy * dy + dz * dz > 15.0f)
+        m_phantom->SetPosition(position);
+}
+
+void CCollider::MarkVisibilityDirty() {
+    m_flags |= FLAG_VISIBILITY_DIRTY;
+    m_scene->ScheduleRefresh(this);
+}
+
+void CCollider::FlushVisibility() {
+    if (!(m_flags & FLAG_VISIBILITY_DIRTY))
+        return;
+    ASSERT(m_phantom);
+    m_flags &= ~FLAG_VISIBILITY_DIRTY;
+    if (!m_phantom->GetObject()->getBroadphaseHandle())
+        m_phantom->RemoveAllOverlaps();
+    TArray<CCollider*> removed, added;
+    m_phantom->Flush(&removed, &added);
+    if (!m_owner)
+        return;
+    for (CCollider* collider : removed) {
+        collider->ForgetWatcher(m_phantom);
+        Post(COLLIDER_NOTIFY_INVISIBLE, 0, nullptr, collider);
+    }
+    for (CCollider* collider : added) {
+        collider->m_watchers.Add(m_phantom);
+        Post(COLLIDER_NOTIFY_VISIBLE, 0, nullptr, collider);
+    }
+}
+
+void CCollider::GetVisibleColliders(uint32_t kindMask, TArray<CCollider*>* out) const {
+    if (!m_phantom)
+        return;
+    for (unsigned i = 0; i < m_phantom->GetSettledCount(); ++i) {
+        CCollider* collider = m_phantom->GetSettled(i);
+        if (collider && (kindMask & (1u << collider->GetKind())))
+            out->Add(collider);
+    }
+}
+
+void CCollider::ForgetWatcher(CVisibilityPhantom* phantom) {
+    for (unsigned i = 0; i < m_watchers.Count(); ++i)
+        if (m_watchers[i] == phantom) {
+            m_watchers.RemoveAt(i);
+            return;
+        }
 }

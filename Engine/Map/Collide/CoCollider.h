@@ -7,11 +7,13 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Engine/Map/Collide/CoTransform.h"
 #include "Engine/Map/Collide/CoTypes.h"
 
 class CCollider;
 class CCollideScene;
+class CVisibilityPhantom;
 class btCollisionObject;
 struct CCollideEntity;
 
@@ -113,6 +115,23 @@ public:
     CCollideScene* GetScene() const { return m_scene; }
     IColliderNotify* GetOwner() const { return m_owner; }
 
+    // ---- Visibility ----
+    // A box of half extents (physics units) around the body that keeps the
+    // colliders on the mask's layers overlapping it; the owner hears kind 6
+    // for each collider that comes into it and 7 for each that goes.
+    void CreateVisibilityPhantom(uint32_t layerMask, const Coord3f& halfExtents);
+    void DestroyVisibilityPhantom();
+    CVisibilityPhantom* GetVisibilityPhantom() const { return m_phantom; }
+    // Moves the box when forced, every fourth step, or past sqrt(15) units.
+    void UpdateVisibilityPhantom(const Coord3f& position, bool force);
+    void MarkVisibilityDirty();
+    // The scene's refresh pass: applies the phantom's pending changes.
+    void FlushVisibility();
+    // The colliders the phantom holds, of the mask's kinds.
+    void GetVisibleColliders(uint32_t kindMask, TArray<CCollider*>* out) const;
+    // A phantom that sees this collider stopped seeing it.
+    void ForgetWatcher(CVisibilityPhantom* phantom);
+
     // Posts a notification to the owner (queued while the world steps).
     void Post(uint32_t kind, uint32_t value = 0, const CollideHit* hit = nullptr, CCollider* other = nullptr);
     static void Deliver(const ColliderNotifyRecord& record);
@@ -125,4 +144,6 @@ private:
     CCollideScene* m_scene;
     IColliderNotify* m_owner;
     CCollideEntity* m_entity;
+    CVisibilityPhantom* m_phantom = nullptr;
+    TArray<CVisibilityPhantom*> m_watchers;  // the phantoms that see this collider
 };

@@ -4,6 +4,7 @@
 #include "Engine/Map/Collide/CoScene.h"
 
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
@@ -150,6 +151,7 @@ CCollideScene::~CCollideScene() {
     MemDelete(m_debug);
     ASSERT(!IsAdvancing());
     ASSERT(!m_cleanup.Count());
+    ASSERT(!m_refresh.Count());
     while (m_awake.Count())
         MemDelete(m_awake.Top());
     while (m_sleeping.Count())
@@ -175,6 +177,7 @@ CCollideScene::~CCollideScene() {
         delete m_world->dispatcher;
         delete m_world->configuration;
         delete m_world->filter;
+        delete m_world->ghostPairs;
         MemDelete(m_world);
         m_world = nullptr;
     }
@@ -219,6 +222,8 @@ void CCollideScene::CreateWorld() {
     info.m_damping = 1.0f;
     m_world->filter = new CollideLayerFilter();
     m_world->world->getPairCache()->setOverlapFilterCallback(m_world->filter);
+    m_world->ghostPairs = new btGhostPairCallback();
+    m_world->world->getPairCache()->setInternalGhostPairCallback(m_world->ghostPairs);
     // The kit has one hook for every world; it finds the scene through the bodies.
     gContactStartedCallback = SceneContactStarted;
 }
@@ -318,6 +323,8 @@ bool CCollideScene::AddBody(btCollisionObject* body) {
 void CCollideScene::RemoveBody(btCollisionObject* body) {
     if (body->getBroadphaseHandle())
         m_world->world->removeCollisionObject(body);
+    if (!IsLocked())
+        ProcessRefreshList();
 }
 
 unsigned CCollideScene::GetBodyCount() const {
@@ -413,6 +420,34 @@ void CCollideScene::ScheduleSleep(CCollider* collider) {
     m_sleeping.Add(collider);
 }
 
+void CCollideScene::ScheduleRefresh(CCollider* collider) {
+    for (CCollider* present : m_refresh)
+        if (present == collider)
+            return;
+    m_refresh.Add(collider);
+}
+
+void CCollideScene::AddPhantom(btCollisionObject* phantom) {
+    m_world->world->addCollisionObject(phantom, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+}
+
+void CCollideScene::RemovePhantom(btCollisionObject* phantom) {
+    if (phantom->getBroadphaseHandle())
+        m_world->world->removeCollisionObject(phantom);
+}
+
+void CCollideScene::ProcessRefreshList() {
+    // A flush may mark others; three passes settle what a step can cause.
+    for (unsigned pass = 0; pass < 3 && m_refresh.Count(); ++pass) {
+        TArray<CCollider*> pending(std::move(m_refresh));
+        m_refresh = TArray<CCollider*>();
+        for (CCollider* collider : pending)
+            if (collider)
+                collider->FlushVisibility();
+    }
+    ASSERT(!m_refresh.Count());
+}
+
 void CCollideScene::ScheduleCleanup(CCollider* collider) {
     for (CCollider* present : m_cleanup)
         if (present == collider)
@@ -426,9 +461,15 @@ void CCollideScene::Unschedule(CCollider* collider) {
     for (unsigned i = 0; i < m_cleanup.Count(); ++i)
         if (m_cleanup[i] == collider)
             m_cleanup[i] = nullptr;
-    for (ColliderNotifyRecord& record : m_notifyQueue)
+    for (unsigned i = 0; i < m_refresh.Count(); ++i)
+        if (m_refresh[i] == collider)
+            m_refresh[i] = nullptr;
+    for (ColliderNotifyRecord& record : m_notifyQueue) {
         if (record.collider == collider)
             record.collider = nullptr;
+        if (record.other == collider)
+            record.other = nullptr;
+    }
 }
 
 void CCollideScene::ProcessCleanupList() {
@@ -482,6 +523,7 @@ bool CCollideScene::AdvanceSteps(float frameSeconds) {
         EndNotify();
         m_flags &= ~FLAG_ADVANCING;
         ProcessCleanupList();
+        ProcessRefreshList();
         if (m_stepTime + COLLIDE_STEP_SECONDS > m_currentTime + SCENE_TIME_EPSILON)
             break;
         ++m_stepCount;
@@ -508,6 +550,7 @@ void CCollideScene::DetachAllColliders() {
     EndNotify();
     m_flags &= ~FLAG_ADVANCING;
     ProcessCleanupList();
+    ProcessRefreshList();
     TArray<CCollider*> colliders(m_awake);
     for (CCollider* collider : m_sleeping)
         colliders.Add(collider);
@@ -518,6 +561,7 @@ void CCollideScene::DetachAllColliders() {
     EndNotify();
     m_flags &= ~FLAG_ADVANCING;
     ProcessCleanupList();
+    ProcessRefreshList();
     m_currentTime = m_stepTime;
 }
 

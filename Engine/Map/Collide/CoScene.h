@@ -182,6 +182,9 @@ public:
     void ScheduleCleanup(CCollider* collider);
     void Unschedule(CCollider* collider);
     void ScheduleSleep(CCollider* collider);
+    void ScheduleRefresh(CCollider* collider);
+    void AddPhantom(btCollisionObject* phantom);
+    void RemovePhantom(btCollisionObject* phantom);
     void QueueNotify(const ColliderNotifyRecord& record);
     // Delivers now every queued notification of the owner.
     void FlushOwner(IColliderNotify* owner);
@@ -212,6 +215,7 @@ private:
     void BeginNotify() { m_notifyQueueing = true; }
     void EndNotify();
     void ProcessCleanupList();
+    void ProcessRefreshList();
     void StepWorld();
     void UpdateTrackedBodies();
     void CheckBorder();
@@ -238,6 +242,7 @@ private:
     TArray<CCollider*> m_awake;
     TArray<CCollider*> m_sleeping;
     TArray<CCollider*> m_cleanup;
+    TArray<CCollider*> m_refresh;
     TArray<ShapeEntry> m_shapes;
     uint32_t m_staticModelCount = 0;
     struct PlatformEntry {
