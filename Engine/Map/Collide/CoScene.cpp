@@ -484,6 +484,19 @@ void CCollideScene::ProcessCleanupList() {
 void CCollideScene::StepWorld() {
     m_flags |= FLAG_ADVANCING;
     BeginNotify();
+    // Keyframed bodies move by the velocities their colliders gave them; the
+    // kit reads their velocities back from the move.
+    for (CCollider* collider : m_awake) {
+        if (collider->GetKind() != COLLIDER_TYPE_KEYFRAMED || !collider->GetBody())
+            continue;
+        btRigidBody* body = btRigidBody::upcast(collider->GetBody());
+        if (!body || !body->isKinematicObject() || !body->getBroadphaseHandle())
+            continue;
+        btTransform next;
+        btTransformUtil::integrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
+                                            body->getAngularVelocity(), COLLIDE_STEP_SECONDS, next);
+        body->setWorldTransform(next);
+    }
     m_world->world->stepSimulation(COLLIDE_STEP_SECONDS, 0, COLLIDE_STEP_SECONDS);
     m_stepTime += COLLIDE_STEP_SECONDS;
     UpdateTrackedBodies();

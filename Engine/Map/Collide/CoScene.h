@@ -143,6 +143,8 @@ public:
 
     // ---- Sections, interpolation and limits ----
     void RegisterPlatform(uint32_t sectionId, ICollidePlatform* platform);
+    // Tells every callback, in order, that a platform took the section id.
+    void NotifyPlatformRegistered(uint32_t sectionId, uint64_t key);
     void UnregisterPlatform(uint32_t sectionId);
     ICollidePlatform* FindPlatformBySection(uint32_t sectionId) const;
     // Game units: a point whose word has bits 31 and 30 set goes through

@@ -31,6 +31,11 @@ void CCollideScene::RegisterPlatform(uint32_t sectionId, ICollidePlatform* platf
     m_platforms.Add({sectionId, platform});
 }
 
+void CCollideScene::NotifyPlatformRegistered(uint32_t sectionId, uint64_t key) {
+    for (unsigned i = 0; i < m_notifyArray.Count(); ++i)
+        m_notifyArray[i].callback->OnPlatformRegistered(sectionId, key);
+}
+
 void CCollideScene::UnregisterPlatform(uint32_t sectionId) {
     for (unsigned i = 0; i < m_platforms.Count(); ++i)
         if (m_platforms[i].sectionId == sectionId) {
