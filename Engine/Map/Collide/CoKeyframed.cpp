@@ -204,8 +204,10 @@ void CColliderKeyframed::Step(float, uint32_t step) {
         FollowRail(step);
     if (!m_movable)
         return;
-    const bool driving = DrivePosition(m_position) | DriveRotation(m_rotation);
-    if (!driving && !IsOnRail())
+    // Both drives run every step.
+    const bool moving = DrivePosition(m_position);
+    const bool turning = DriveRotation(m_rotation);
+    if (!moving && !turning && !IsOnRail())
         Sleep();
 }
 
