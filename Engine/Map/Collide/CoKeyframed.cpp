@@ -84,8 +84,15 @@ void CColliderKeyframed::SetPlatformSection(uint32_t sectionId) {
     if (IsMovingPlatform())
         GetScene()->UnregisterPlatform(static_cast<uint32_t>(m_sectionId));
     m_sectionId = static_cast<int>(sectionId & SECTION_ID_MASK);
+    GetScene()->SetPlatformSection(m_propId, sectionId);
     GetScene()->RegisterPlatform(sectionId & SECTION_ID_MASK, this);
     GetScene()->NotifyPlatformRegistered(sectionId & SECTION_ID_MASK, m_propId);
+}
+
+void CColliderKeyframed::RegisterPlatform() {
+    const int remembered = GetScene()->FindSectionByKey(m_propId);
+    if (remembered >= 0 && !IsMovingPlatform())
+        SetPlatformSection(static_cast<uint32_t>(remembered));
 }
 
 Coord3f CColliderKeyframed::GetBodyPosition() const {

@@ -52,8 +52,10 @@ public:
     bool IsOnRail() const { return m_target < m_points.Count(); }
     bool IsMovingPlatform() const override { return m_sectionId != POINT_INVALID_SECTION; }
     // Makes the collider a moving platform under the id (and tells the
-    // scene's callbacks).
+    // scene's callbacks); the scene remembers the id for the prop id.
     void SetPlatformSection(uint32_t sectionId);
+    // Takes the id the scene remembers for the prop id, if any.
+    void RegisterPlatform();
     int GetPlatformSectionId() const { return m_sectionId; }
 
     // Game units.

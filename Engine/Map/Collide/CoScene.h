@@ -146,6 +146,13 @@ public:
     // Tells every callback, in order, that a platform took the section id.
     void NotifyPlatformRegistered(uint32_t sectionId, uint64_t key);
     void UnregisterPlatform(uint32_t sectionId);
+    // The prop id -> section id entries of moving platforms: kept when the
+    // platform goes, so that one made again under the prop id gets its id back.
+    void SetPlatformSection(uint64_t key, uint32_t sectionId);
+    int FindSectionByKey(uint64_t key) const;
+    // The next entry at or after the cursor, the cursor moved past it;
+    // false (key 0, section -1) at the end.
+    bool NextPlatformKey(unsigned* cursor, uint64_t* key, int* sectionId) const;
     ICollidePlatform* FindPlatformBySection(uint32_t sectionId) const;
     // Game units: a point whose word has bits 31 and 30 set goes through
     // its platform's transform; anything else comes back unchanged.
@@ -252,6 +259,11 @@ private:
         ICollidePlatform* platform;
     };
     TArray<PlatformEntry> m_platforms;
+    struct PlatformKey {
+        uint64_t key;
+        uint32_t sectionId;
+    };
+    TArray<PlatformKey> m_platformKeys;
     struct TrackedBody {
         const btCollisionObject* body;
         CoTransform last, current;

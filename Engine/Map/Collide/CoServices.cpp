@@ -36,6 +36,34 @@ void CCollideScene::NotifyPlatformRegistered(uint32_t sectionId, uint64_t key) {
         m_notifyArray[i].callback->OnPlatformRegistered(sectionId, key);
 }
 
+void CCollideScene::SetPlatformSection(uint64_t key, uint32_t sectionId) {
+    for (PlatformKey& entry : m_platformKeys)
+        if (entry.key == key) {
+            entry.sectionId = sectionId & SECTION_ID_MASK;
+            return;
+        }
+    m_platformKeys.Add({key, sectionId & SECTION_ID_MASK});
+}
+
+int CCollideScene::FindSectionByKey(uint64_t key) const {
+    for (const PlatformKey& entry : m_platformKeys)
+        if (entry.key == key)
+            return static_cast<int>(entry.sectionId);
+    return -1;
+}
+
+bool CCollideScene::NextPlatformKey(unsigned* cursor, uint64_t* key, int* sectionId) const {
+    if (*cursor < m_platformKeys.Count()) {
+        const PlatformKey& entry = m_platformKeys[(*cursor)++];
+        *key = entry.key;
+        *sectionId = static_cast<int>(entry.sectionId);
+        return true;
+    }
+    *key = 0;
+    *sectionId = -1;
+    return false;
+}
+
 void CCollideScene::UnregisterPlatform(uint32_t sectionId) {
     for (unsigned i = 0; i < m_platforms.Count(); ++i)
         if (m_platforms[i].sectionId == sectionId) {

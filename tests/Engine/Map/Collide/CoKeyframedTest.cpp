@@ -99,6 +99,19 @@ TEST_F(CollideKeyframedTest, PointsOnAMovingPlatformRideWithIt) {
     map.scene->RemoveCallback(&log);
     platform->Release();
     EXPECT_EQ(map.scene->FindPlatformBySection(9), nullptr);
+    // The prop id keeps its section: a platform made again under it takes it.
+    EXPECT_EQ(map.scene->FindSectionByKey(77), 9);
+    CColliderKeyframed* again = MakeBox(map.scene, &log, {-1000, 1000, -500});
+    again->RegisterPlatform();
+    EXPECT_EQ(again->GetPlatformSectionId(), 9);
+    unsigned cursor = 0;
+    uint64_t key = 0;
+    int section = 0;
+    EXPECT_TRUE(map.scene->NextPlatformKey(&cursor, &key, &section));
+    EXPECT_EQ(key, 77u);
+    EXPECT_FALSE(map.scene->NextPlatformKey(&cursor, &key, &section));
+    EXPECT_EQ(section, -1);
+    again->Release();
 }
 
 }  // namespace
