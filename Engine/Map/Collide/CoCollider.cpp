@@ -43,12 +43,7 @@ CCollider::~CCollider() {
     m_flags |= FLAG_LEAVING_SCENE;
     for (CVisibilityPhantom* watcher : m_watchers)
         watcher->Purge(this);
-    if (m_entity->body) {
-        if (IsInScene())
-            m_scene->RemoveBody(m_entity->body);
-        m_scene->UntrackBody(m_entity->body);
-        m_entity->body->setUserPointer(nullptr);
-    }
+    ClearBody();
     m_scene->Unschedule(this);
     MemDelete(m_entity);
 }
@@ -61,6 +56,17 @@ void CCollider::SetBody(btCollisionObject* body, uint32_t layer) {
     body->setUserPointer(m_entity);
     body->setUserIndex(static_cast<int>(layer));
     m_scene->TrackBody(body);
+}
+
+void CCollider::ClearBody() {
+    btCollisionObject* body = m_entity->body;
+    if (!body)
+        return;
+    if (IsInScene())
+        m_scene->RemoveBody(body);
+    m_scene->UntrackBody(body);
+    body->setUserPointer(nullptr);
+    m_entity->body = nullptr;
 }
 
 btCollisionObject* CCollider::GetBody() const { return m_entity->body; }

@@ -75,6 +75,9 @@ public:
     // The body that stands for the collider, on a layer of 1 to 10; it
     // enters the world with the collider and leaves with it. Not owned.
     void SetBody(btCollisionObject* body, uint32_t layer);
+    // Out of the world and forgotten: the class that owns the body calls it
+    // before the body goes.
+    void ClearBody();
     btCollisionObject* GetBody() const;
     uint32_t GetCollisionLayer() const;
 

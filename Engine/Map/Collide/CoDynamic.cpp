@@ -60,7 +60,7 @@ CColliderDynamic* CColliderDynamic::Create(CCollideScene* scene, const CollidePo
 CColliderDynamic::~CColliderDynamic() {
     if (IsInScene())
         CCollider::LeaveScene();
-    GetScene()->UntrackBody(m_body);
+    ClearBody();
     delete m_body;
     delete m_shape;
 }

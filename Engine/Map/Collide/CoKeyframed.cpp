@@ -43,7 +43,7 @@ CColliderKeyframed::~CColliderKeyframed() {
         DestroyVisibilityPhantom();
     if (IsMovingPlatform())
         GetScene()->UnregisterPlatform(static_cast<uint32_t>(m_sectionId));
-    GetScene()->UntrackBody(m_body);
+    ClearBody();
     delete m_body;
     delete m_shape;
     delete m_primitive;

@@ -39,6 +39,7 @@ public:
         if (GetVisibilityPhantom())
             DestroyVisibilityPhantom();
         Shutdown();
+        ClearBody();
     }
     void Step(float, uint32_t) override {}
     void MoveTo(const btVector3& at) {

@@ -234,7 +234,10 @@ public:
         m_body.setActivationState(DISABLE_DEACTIVATION);
         SetBody(&m_body, COLLIDE_LAYER_DYNAMIC);
     }
-    ~CBallCollider() override { Shutdown(); }
+    ~CBallCollider() override {
+        Shutdown();
+        ClearBody();
+    }
     void Step(float, uint32_t) override {}
     void OnContact(const CollideHit& hit) override { Post(COLLIDER_NOTIFY_HIT, 0, &hit); }
     btRigidBody& Body() { return m_body; }

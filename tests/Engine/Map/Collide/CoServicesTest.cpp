@@ -188,6 +188,8 @@ TEST_F(CollideServicesTest, BoxSearchesFindCollidersOfTheMaskedKindsOnly) {
     EXPECT_EQ(found.Count(), 2u);  // the terrain tile under them is never listed
     keyframed.LeaveScene();
     dynamic.LeaveScene();
+    keyframed.ClearBody();
+    dynamic.ClearBody();
 }
 
 }  // namespace
