@@ -125,14 +125,18 @@ void CColliderKeyframed::SetPose(const Coord3f& position, const Quaternion& rota
     PlaceBody();
 }
 
+void CColliderKeyframed::MakeMovable() {
+    if (m_movable)
+        return;
+    LogPrintfA(0, "CColliderKeyframed::MoveTo called on non-movable collider: propId=%I64u", m_propId);
+    m_movable = true;
+    m_body->setCollisionFlags((m_body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                              btCollisionObject::CF_KINEMATIC_OBJECT);
+}
+
 void CColliderKeyframed::MoveTo(const Coord3f& position, const Quaternion& rotation, uint32_t durationMs) {
     ASSERT(durationMs);
-    if (!m_movable) {
-        LogPrintfA(0, "CColliderKeyframed::MoveTo called on non-movable collider: propId=%I64u", m_propId);
-        m_movable = true;
-        m_body->setCollisionFlags((m_body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                                  btCollisionObject::CF_KINEMATIC_OBJECT);
-    }
+    MakeMovable();
     ResetRail();
     const uint32_t now = GetScene()->GetStepCount();
     m_points.Add({m_rotation, m_position, m_section, now, 0, 0});
@@ -146,12 +150,7 @@ void CColliderKeyframed::MoveOnRail(const CollideRail& rail) {
         LogPrintfA(0, "CColliderKeyframed::MoveOnRail rail contains fewer than 2 points: propId=%I64u", m_propId);
         return;
     }
-    if (!m_movable) {
-        LogPrintfA(0, "CColliderKeyframed::MoveTo called on non-movable collider: propId=%I64u", m_propId);
-        m_movable = true;
-        m_body->setCollisionFlags((m_body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                                  btCollisionObject::CF_KINEMATIC_OBJECT);
-    }
+    MakeMovable();
     ResetRail();
     m_railSpeed = rail.speed / COLLIDE_UNITS;
     for (uint32_t i = 0; i < rail.count; ++i) {

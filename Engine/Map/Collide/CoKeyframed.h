@@ -82,6 +82,8 @@ private:
         uint32_t durationSteps;
     };
     void ResetRail();
+    // A still collider asked to move becomes movable (logged).
+    void MakeMovable();
     void AdvanceRail(uint32_t now);
     void FollowRail(uint32_t now);
     void PlaceBody();

@@ -73,12 +73,24 @@ void QueryRecord(CCollideScene* scene, const QuerySegment& segment, const btColl
     scene->FillSurface(body, hit);
 }
 
-struct QueryRayCollector final : btCollisionWorld::RayResultCallback {
-    QueryRayCollector(CCollideScene* owner, const QuerySegment& clipped, uint32_t layerMask, TArray<CollideHit>* all)
+// What both collectors keep: the query's segment, its layers, and either
+// the caller's array of every hit or the best one.
+template <class Callback>
+struct QueryCollector : Callback {
+    QueryCollector(CCollideScene* owner, const QuerySegment& clipped, uint32_t layerMask, TArray<CollideHit>* all)
         : scene(owner), segment(clipped), mask(layerMask), hits(all) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
     }
+    CCollideScene* scene;
+    QuerySegment segment;
+    uint32_t mask;
+    TArray<CollideHit>* hits;
+    CollideHit best = {};
+};
+
+struct QueryRayCollector final : QueryCollector<btCollisionWorld::RayResultCallback> {
+    using QueryCollector::QueryCollector;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         const btCollisionObject* body = result.m_collisionObject;
         const float fraction = result.m_hitFraction;
@@ -92,19 +104,10 @@ struct QueryRayCollector final : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = fraction;
         return fraction;
     }
-    CCollideScene* scene;
-    QuerySegment segment;
-    uint32_t mask;
-    TArray<CollideHit>* hits;
-    CollideHit best = {};
 };
 
-struct QueryShapeCollector final : btCollisionWorld::ConvexResultCallback {
-    QueryShapeCollector(CCollideScene* owner, const QuerySegment& clipped, uint32_t layerMask, TArray<CollideHit>* all)
-        : scene(owner), segment(clipped), mask(layerMask), hits(all) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
-    }
+struct QueryShapeCollector final : QueryCollector<btCollisionWorld::ConvexResultCallback> {
+    using QueryCollector::QueryCollector;
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         const btCollisionObject* body = result.m_hitCollisionObject;
         float fraction = result.m_hitFraction;
@@ -121,11 +124,6 @@ struct QueryShapeCollector final : btCollisionWorld::ConvexResultCallback {
         m_closestHitFraction = fraction;
         return fraction;
     }
-    CCollideScene* scene;
-    QuerySegment segment;
-    uint32_t mask;
-    TArray<CollideHit>* hits;
-    CollideHit best = {};
     bool found = false;
     float bestFraction = 1.0f;
 };
