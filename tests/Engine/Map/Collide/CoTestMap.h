@@ -16,12 +16,13 @@
 
 namespace cotest {
 
-inline std::vector<uint8_t> WriteCollideMap(const PackMapCollideV14* chunk, bool withTerrain = true) {
+inline std::vector<uint8_t> WriteCollideMap(const PackMapCollideV14* chunk, bool withTerrain = true,
+                                            float (*height)(int, int) = maptest::HillHeight) {
     CMapWriter writer(1, 0);
     MapParam params = {{-6144, -6144, 6144, 6144}, 0x10, {}};
     writer.WriteParams(params);
     if (withTerrain) {
-        maptest::TerrainFixture terrain;
+        maptest::TerrainFixture terrain(64, 64, height);
         writer.WriteTerrain(terrain.Chunk());
     }
     if (chunk)
