@@ -1,10 +1,13 @@
-// vl2-map FILE [--frames N] [--path circle|line|fly] [--rays N]: loads a map
+// vl2-map FILE [--frames N] [--path circle|line|fly] [--rays N] [--walk SCRIPT]: loads a map
 // file of type 1 as the client does (100 ms of loading a frame), prints the
 // load steps, then moves the camera along the path, updates the map each
 // frame and prints the frame's update time with the height, surface and area
 // under the camera. With --rays it casts N random rays through the map's
 // collision scene and prints how many agree with a brute-force walk over
-// every triangle of the map.
+// every triangle of the map. With --walk it walks a character through the
+// collision scene by the script's lines ("at x y z", "move dx dy",
+// "stop", "jump", "wait seconds"), printing its state and position after
+// every wait.
 
 #include <chrono>
 #include <cmath>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/Collide/CoChar.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Collide/CoScene.h"
@@ -106,6 +110,53 @@ void CastRays(CMap* map, unsigned count) {
                 misses, agree, world.size(), MsSince(start));
 }
 
+void WalkScript(CMap* map, const char* path) {
+    auto* scene = static_cast<CCollideScene*>(map->GetModule(MAP_MODULE_COLLIDE));
+    std::ifstream in(path);
+    if (!scene || !in) {
+        std::printf("walk: %s\n", scene ? "cannot read the script" : "the map has no collision scene");
+        return;
+    }
+    static const char* const STATES[] = {"ground", "in air", "jumping", "under water", "at surface", "sliding", "none"};
+    CColliderChar* walker = nullptr;
+    std::string word;
+    while (in >> word) {
+        if (word == "at") {
+            float x, y, z;
+            in >> x >> y >> z;
+            if (walker)
+                walker->Release();
+            walker = CColliderChar::Create(scene, 0, {x, y, z, 0}, 64, 16, 50, nullptr);
+            if (!walker) {
+                std::printf("walk: (%.0f, %.0f, %.0f) is not in the map\n", x, y, z);
+                return;
+            }
+            walker->EnterScene();
+        } else if (!walker) {
+            std::printf("walk: the script must start with at x y z\n");
+            return;
+        } else if (word == "move") {
+            float dx, dy;
+            in >> dx >> dy;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            walker->Move(length > 0 ? Coord3f{dx / length, dy / length, 0} : Coord3f{0, 0, 0});
+        } else if (word == "stop") {
+            walker->Move({0, 0, 0});
+        } else if (word == "jump") {
+            walker->Jump();
+        } else if (word == "wait") {
+            float seconds = 0;
+            in >> seconds;
+            scene->AdvanceSteps(seconds);
+            const Coord3f at = walker->GetFeetPosition();
+            std::printf("walk %-6s %-11s (%.1f, %.1f, %.1f)\n", (word + " " + std::to_string(seconds).substr(0, 4)).c_str(),
+                        STATES[walker->GetMovementState() < 7 ? walker->GetMovementState() : 6], at.x, at.y, at.z);
+        }
+    }
+    if (walker)
+        walker->Release();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,8 +165,11 @@ int main(int argc, char** argv) {
     bool fly = false;
     const char* path = nullptr;
     unsigned rays = 0;
+    const char* walk = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--rays") && i + 1 < argc)
+        if (!std::strcmp(argv[i], "--walk") && i + 1 < argc)
+            walk = argv[++i];
+        else if (!std::strcmp(argv[i], "--rays") && i + 1 < argc)
             rays = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
@@ -128,7 +182,7 @@ int main(int argc, char** argv) {
             path = argv[i];
     }
     if (!path) {
-        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line|fly] [--rays N]\n");
+        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line|fly] [--rays N] [--walk SCRIPT]\n");
         return 2;
     }
     TestPlatformStartup();
@@ -137,8 +191,11 @@ int main(int argc, char** argv) {
     CMap* map = Load(path);
     if (!map)
         return 1;
-    if (rays) {
-        CastRays(map, rays);
+    if (rays || walk) {
+        if (rays)
+            CastRays(map, rays);
+        if (walk)
+            WalkScript(map, walk);
         MapDestroy(map);
         CollideSystemQuit();
         return 0;

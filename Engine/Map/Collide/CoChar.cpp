@@ -302,6 +302,10 @@ void CColliderChar::Integrate(const Coord3f& velocity) {
     btVector3 v = CollideBt(velocity);
     btVector3 position = CollideBt(m_position);
     btVector3 move = v * CHAR_DT;
+    // The planes met this step: a move into two of them follows their
+    // crease, into three it stops.
+    btVector3 planes[CHAR_CAST_ITERATIONS];
+    unsigned planeCount = 0;
     for (unsigned i = 0; i < CHAR_CAST_ITERATIONS && move.length2() > 1e-12f; ++i) {
         CollideHit hit;
         if (!CollideCastShapeFirst(GetScene(), m_capsule, CollideCoord(position), CollideCoord(position + move),
@@ -309,16 +313,27 @@ void CColliderChar::Integrate(const Coord3f& velocity) {
             position += move;
             break;
         }
-        // Up to the contact less a skin, then slide along the plane met.
+        // Up to the contact less a skin, and a skin off the surface so that
+        // the next cast along it starts free.
         const btScalar length = move.length();
         const btScalar travel = std::max<btScalar>(0, hit.fraction * length - CHAR_SKIN);
-        position += move / length * travel;
         const btVector3 n = CollideBt(CollideDirectionFromPhysics(hit.normal));
+        position += move / length * travel + n * CHAR_SKIN;
+        planes[planeCount++] = n;
         btVector3 rest = move * (1 - hit.fraction);
-        if (rest.dot(n) < 0)
-            rest -= n * rest.dot(n);
-        if (v.dot(n) < 0)
-            v -= n * v.dot(n);
+        for (unsigned k = 0; k < planeCount; ++k) {
+            const btVector3& plane = planes[k];
+            if (rest.dot(plane) < 0)
+                rest -= plane * rest.dot(plane);
+            if (v.dot(plane) < 0)
+                v -= plane * v.dot(plane);
+        }
+        for (unsigned k = 0; k + 1 < planeCount; ++k)
+            if (rest.dot(planes[k]) < -1e-6f) {
+                const btVector3 crease = CharNormalized(planes[k].cross(n));
+                rest = crease * rest.dot(crease);
+                v = crease * v.dot(crease);
+            }
         move = rest;
     }
     m_position = CollideCoord(position);
