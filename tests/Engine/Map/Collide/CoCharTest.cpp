@@ -125,3 +125,24 @@ TEST_F(CollideCharTest, OneScriptRunTwiceEndsAtTheSamePlace) {
 }
 
 }  // namespace
+
+#include "Core/Basics/DataCheck.h"
+
+namespace {
+
+TEST_F(CollideCharTest, RequestsOutOfRangeAreLoggedAndRepaired) {
+    Walk walk(Flat, -101);
+    const unsigned before = DataCheckGetFailures();
+    walk.Run(0.2f);
+    walk.character->Move({3, 0, 0});  // not unit: made unit
+    walk.Run(1.0f);
+    EXPECT_NEAR(walk.character->GetFeetPosition().x - X, 244, 15.0f);
+    const Coord3f at = walk.character->GetFeetPosition();
+    walk.character->Teleport({1.0e6f, 0, 0, 0});  // outside the map: stays
+    EXPECT_EQ(walk.character->GetFeetPosition().x, at.x);
+    walk.character->SetWalkSpeed(-1);
+    EXPECT_EQ(walk.character->GetWalkSpeed(), 0);
+    EXPECT_GE(DataCheckGetFailures(), before + 3);
+}
+
+}  // namespace
