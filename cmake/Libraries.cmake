@@ -686,17 +686,28 @@ vl_library(eng_model_fx
 # layers, surfaces, interest points, obstacles), the terrain with its queries
 # and the portal loader.
 vl_library(eng_map
-  ROOTS Engine/Map
+  ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
+        Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient Engine/Map/Zones
+  FLAT Engine/Map
   DEPS svc_asset
   TEST_DEPS eng_img)
 # (The morph region's test decodes its brush with the image library.)
+
+# The map's collision scene on Bullet: the kit's set-up and memory, the scene
+# stepped at 25 Hz, the geometry store of the collision chunk, the static
+# models of terrain tiles, obstacles, props and zones, and the queries. The
+# only library that links Bullet; its headers stay in this library's sources.
+vl_library(eng_map_collide
+  ROOTS Engine/Map/Collide
+  DEPS eng_map PkgConfig::BULLET)
 # vl2-mapgen writes the test map and its project-1 twin with a block file;
 # vl2-map loads a map as the client does and walks a camera over it,
-# printing load steps, frame times and queries.
+# printing load steps, frame times and queries, or casts rays through its
+# collision scene against a brute-force walk.
 add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp)
 target_link_libraries(vl2-mapgen PRIVATE eng_map test_support)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
-target_link_libraries(vl2-map PRIVATE eng_map test_support)
+target_link_libraries(vl2-map PRIVATE eng_map_collide test_support)
 set_target_properties(vl2-mapgen vl2-map PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 # The built-in ground-cover materials' shaders, assembled like the device's own.
 set(MAP_ZONE_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/Map/Zones/Shaders)

@@ -20,6 +20,7 @@
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
+#include "tests/Engine/Map/Collide/CoChunkFixture.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
@@ -148,6 +149,16 @@ bool WriteMap(const std::string& dir, unsigned project) {
                                        chunks,
                                        nullptr};
     trntest::WriteTerrainWithMaterials(&writer, terrain, &materials);
+    // The collision chunk: the collision tests' box geometry as an obstacle,
+    // a turned and scaled prop and a zone on the hills.
+    cotest::CollideChunkFixture collide;
+    const float obstacle[3] = {-1000, 1000, -150}, prop[3] = {800, -600, -100}, zone[3] = {1500, 1500, -120};
+    for (unsigned i = 0; i < 3; ++i) {
+        collide.obstacles[0].translate[i] = obstacle[i];
+        collide.props[0].translate[i] = prop[i];
+        collide.zones[0].translate[i] = zone[i];
+    }
+    writer.WriteChunk(MAP_CHUNK_HAVK, MAP_HAVK_VERSION, PACK_MAP_COLLIDE_V14, &collide.chunk);
     if (project == 1) {
         // One block covers the map; its name is relative to the art root.
         const char16_t* blockName = u"test_p1\\Blocks\\test_p1_block_0000_0000.tblock";

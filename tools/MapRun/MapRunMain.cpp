@@ -1,9 +1,14 @@
-// vl2-map FILE [--frames N] [--path circle|line|fly]: loads a map file of type 1
-// as the client does (100 ms of loading a frame), prints the load steps,
-// then moves the camera along the path, updates the map each frame and
-// prints the frame's update time with the height, surface and area under
-// the camera; on the fly path the terrain client's and the ground cover's
-// reports.
+// vl2-map FILE [--frames N] [--path circle|line|fly] [--rays N] [--walk SCRIPT]: loads a map
+// file of type 1 as the client does (100 ms of loading a frame), prints the
+// load steps, then moves the camera along the path, updates the map each
+// frame and prints the frame's update time with the height, surface and area
+// under the camera. With --rays it casts N random rays through the map's
+// collision scene and prints how many agree with a brute-force walk over
+// every triangle of the map. With --walk it walks a character through the
+// collision scene by the script's lines ("at x y z", "move dx dy",
+// "stop", "jump", "wait seconds"), printing its state and position after
+// every wait. On the fly path it ends with the terrain client's and the
+// ground cover's reports.
 
 #include <chrono>
 #include <cmath>
@@ -11,15 +16,21 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/Collide/CoChar.h"
+#include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapMission.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "tests/Engine/Map/Collide/CoOracle.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapRun/MapRunTerrain.h"
 #include "tools/MapRun/MapRunZones.h"
@@ -65,6 +76,89 @@ CMap* Load(const char* path) {
     return map;
 }
 
+// Random segments from above the ground down and across, within the map
+// bounds; each scene hit is compared with the brute-force nearest triangle.
+void CastRays(CMap* map, unsigned count) {
+    auto* scene = static_cast<CCollideScene*>(map->GetModule(MAP_MODULE_COLLIDE));
+    if (!scene) {
+        std::printf("rays: the map has no collision scene\n");
+        return;
+    }
+    auto* terrain = dynamic_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
+    const std::vector<cotest::OracleTriangle> world = cotest::OracleFromScene(scene, terrain);
+    float bounds[6];
+    scene->GetMapBounds(bounds);
+    std::mt19937 random(count);
+    std::uniform_real_distribution<float> x(bounds[0], bounds[3]), y(bounds[1], bounds[4]), unit(0, 1);
+    unsigned hits = 0, agree = 0, misses = 0;
+    const Clock::time_point start = Clock::now();
+    for (unsigned i = 0; i < count; ++i) {
+        const Coord3f from = CollideToPhysics({x(random), y(random), -600 + 400 * unit(random)});
+        const Coord3f to = CollideToPhysics({x(random), y(random), 400 * unit(random)});
+        CollideHit hit;
+        const bool got = CollideCastRayFirst(scene, from, to, 0, &hit);
+        const cotest::OracleHit expected =
+            cotest::OracleNearest(world, btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z), 0);
+        const double length = btVector3(to.x - from.x, to.y - from.y, to.z - from.z).length() * COLLIDE_UNITS;
+        if (!got && !expected.triangle) {
+            ++misses;
+            ++agree;
+        } else if (got && expected.triangle) {
+            ++hits;
+            agree += cotest::OracleAgrees(expected, hit, length);
+        }
+    }
+    std::printf("rays %u: %u hits, %u misses, %u agree with brute force over %zu triangles (%.1f ms)\n", count, hits,
+                misses, agree, world.size(), MsSince(start));
+}
+
+void WalkScript(CMap* map, const char* path) {
+    auto* scene = static_cast<CCollideScene*>(map->GetModule(MAP_MODULE_COLLIDE));
+    std::ifstream in(path);
+    if (!scene || !in) {
+        std::printf("walk: %s\n", scene ? "cannot read the script" : "the map has no collision scene");
+        return;
+    }
+    static const char* const STATES[] = {"ground", "in air", "jumping", "under water", "at surface", "sliding", "none"};
+    CColliderChar* walker = nullptr;
+    std::string word;
+    while (in >> word) {
+        if (word == "at") {
+            float x, y, z;
+            in >> x >> y >> z;
+            if (walker)
+                walker->Release();
+            walker = CColliderChar::Create(scene, 0, {x, y, z, 0}, 64, 16, 50, nullptr);
+            if (!walker) {
+                std::printf("walk: (%.0f, %.0f, %.0f) is not in the map\n", x, y, z);
+                return;
+            }
+            walker->EnterScene();
+        } else if (!walker) {
+            std::printf("walk: the script must start with at x y z\n");
+            return;
+        } else if (word == "move") {
+            float dx, dy;
+            in >> dx >> dy;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            walker->Move(length > 0 ? Coord3f{dx / length, dy / length, 0} : Coord3f{0, 0, 0});
+        } else if (word == "stop") {
+            walker->Move({0, 0, 0});
+        } else if (word == "jump") {
+            walker->Jump();
+        } else if (word == "wait") {
+            float seconds = 0;
+            in >> seconds;
+            scene->AdvanceSteps(seconds);
+            const Coord3f at = walker->GetFeetPosition();
+            std::printf("walk %-6s %-11s (%.1f, %.1f, %.1f)\n", (word + " " + std::to_string(seconds).substr(0, 4)).c_str(),
+                        STATES[walker->GetMovementState() < 7 ? walker->GetMovementState() : 6], at.x, at.y, at.z);
+        }
+    }
+    if (walker)
+        walker->Release();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,8 +166,14 @@ int main(int argc, char** argv) {
     bool circle = true;
     bool fly = false;
     const char* path = nullptr;
+    unsigned rays = 0;
+    const char* walk = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+        if (!std::strcmp(argv[i], "--walk") && i + 1 < argc)
+            walk = argv[++i];
+        else if (!std::strcmp(argv[i], "--rays") && i + 1 < argc)
+            rays = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--path") && i + 1 < argc)
         {
@@ -84,16 +184,26 @@ int main(int argc, char** argv) {
             path = argv[i];
     }
     if (!path) {
-        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line|fly]\n");
+        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line|fly] [--rays N] [--walk SCRIPT]\n");
         return 2;
     }
     TestPlatformStartup();
-    MapRegisterModules(nullptr, 0);
+    CollideSystemInit();
+    MapRegisterModules(&COLLIDE_MODULE_INFO, 1);
     // The terrain client draws into a recording stand-in of the render code.
     trntest::CRender render;
     CMap* map = Load(path);
     if (!map)
         return 1;
+    if (rays || walk) {
+        if (rays)
+            CastRays(map, rays);
+        if (walk)
+            WalkScript(map, walk);
+        MapDestroy(map);
+        CollideSystemQuit();
+        return 0;
+    }
     if (map->HasModule(MAP_MODULE_MISSION)) {
         const auto* mission = static_cast<CMapMission*>(map->GetModule(MAP_MODULE_MISSION));
         for (unsigned i = 0; i < mission->GetInterestPointCount(); ++i) {
@@ -160,5 +270,6 @@ int main(int argc, char** argv) {
     terrainClient.Report("after the run");
     groundCover.Report("after the run");
     MapDestroy(map);
+    CollideSystemQuit();
     return 0;
 }

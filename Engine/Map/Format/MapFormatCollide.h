@@ -1,8 +1,8 @@
 #pragma once
-// Chunks of the collision, physics and shadow data whose modules are not
-// part of this build yet ('havk', 'phys', 'pnvm', 'shad'): only the fields
-// that their old versions' upgrades carry or rewrite, at every version those
-// upgrades name, so that old files reach the current layouts.
+// Chunks of the collision, physics and shadow data ('havk', 'phys', 'pnvm',
+// 'shad'): the current collision chunk in full, and of the others and of old
+// versions the fields that their upgrades carry or rewrite, at every version
+// those upgrades name, so that old files reach the current layouts.
 
 #include <cstdint>
 
@@ -140,9 +140,42 @@ struct PackMapCollisionV14 {
     uint32_t* surfaces;
     PackMapCollideMoppDataV14 moppCodeData;
 };
+// The static collision content of the map: blockers (vertex lists that add
+// no collision) and the obstacle, prop and zone records that place
+// geometries. Old versions had none of these; their upgrades leave them empty.
+struct PackMapCollideBlockerV14 {
+    uint32_t vertexCount;
+    float (*vertices)[3];
+};
+struct PackMapCollideModelObsV14 {
+    float translate[3];
+    uint32_t geometryIndex;
+};
+struct PackMapCollideModelPropV14 {
+    uint64_t token;
+    uint64_t sequence;
+    float scale;
+    float translate[3];
+    float rotate[3];
+    uint32_t geometryIndex;
+};
+struct PackMapCollideModelZoneV14 {
+    float scale;
+    float translate[3];
+    float rotate[3];
+    uint32_t geometryIndex;
+};
 struct PackMapCollideV14 : PackMapCollideAnimated<PackMapCollisionV14> {
     uint32_t navMeshCount;
     uint8_t* navMeshes;
+    uint32_t blockerCount;
+    PackMapCollideBlockerV14* blockers;
+    uint32_t obsModelCount;
+    PackMapCollideModelObsV14* obsModels;
+    uint32_t propModelCount;
+    PackMapCollideModelPropV14* propModels;
+    uint32_t zoneModelCount;
+    PackMapCollideModelZoneV14* zoneModels;
 };
 
 // 'phys' before version 7: nothing of it survives version 6.
@@ -272,6 +305,31 @@ inline constexpr PackFieldDef PACK_MAP_COLLISION_V14[] = {
     PackFieldRef(PACK_FIELD_INLINE, "moppCodeData", PACK_MAP_COLLIDE_MOPP_DATA_V14),
     PackFieldEnd("PackMapCollisionV14", 32),
 };
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_BLOCKER_V14[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "vertices", PACK_SCHEMA_FLOAT3),
+    PackFieldEnd("PackMapCollideBlockerV14", 8),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_MODEL_OBS_V14[] = {
+    PackField(PACK_FIELD_FLOAT3, "translate"),
+    PackField(PACK_FIELD_DWORD, "geometryIndex"),
+    PackFieldEnd("PackMapCollideModelObsV14", 16),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_MODEL_PROP_V14[] = {
+    PackField(PACK_FIELD_QWORD, "token"),
+    PackField(PACK_FIELD_QWORD, "sequence"),
+    PackField(PACK_FIELD_FLOAT, "scale"),
+    PackField(PACK_FIELD_FLOAT3, "translate"),
+    PackField(PACK_FIELD_FLOAT3, "rotate"),
+    PackField(PACK_FIELD_DWORD, "geometryIndex"),
+    PackFieldEnd("PackMapCollideModelPropV14", 48),
+};
+inline constexpr PackFieldDef PACK_MAP_COLLIDE_MODEL_ZONE_V14[] = {
+    PackField(PACK_FIELD_FLOAT, "scale"),
+    PackField(PACK_FIELD_FLOAT3, "translate"),
+    PackField(PACK_FIELD_FLOAT3, "rotate"),
+    PackField(PACK_FIELD_DWORD, "geometryIndex"),
+    PackFieldEnd("PackMapCollideModelZoneV14", 32),
+};
 inline constexpr PackFieldDef PACK_MAP_COLLIDE_V14[] = {
     PackField(PACK_FIELD_FLOAT3, "boundsMin"),
     PackField(PACK_FIELD_FLOAT3, "boundsMax"),
@@ -279,7 +337,11 @@ inline constexpr PackFieldDef PACK_MAP_COLLIDE_V14[] = {
     PackFieldRef(PACK_FIELD_ARRAY, "geometries", PACK_MAP_COLLIDE_GEOMETRY_V13),
     PackFieldRef(PACK_FIELD_ARRAY, "animations", PACK_MAP_COLLIDE_ANIMATION_V13),
     PackFieldRef(PACK_FIELD_ARRAY, "navMeshes", PACK_SCHEMA_BYTE),
-    PackFieldEnd("PackMapCollideV14", 56),
+    PackFieldRef(PACK_FIELD_ARRAY, "blockers", PACK_MAP_COLLIDE_BLOCKER_V14),
+    PackFieldRef(PACK_FIELD_ARRAY, "obsModels", PACK_MAP_COLLIDE_MODEL_OBS_V14),
+    PackFieldRef(PACK_FIELD_ARRAY, "propModels", PACK_MAP_COLLIDE_MODEL_PROP_V14),
+    PackFieldRef(PACK_FIELD_ARRAY, "zoneModels", PACK_MAP_COLLIDE_MODEL_ZONE_V14),
+    PackFieldEnd("PackMapCollideV14", 88),
 };
 PACK_SCHEMA_CHECK(PackMapCollideMoppV7, PACK_MAP_COLLIDE_MOPP_V7);
 PACK_SCHEMA_CHECK(PackMapCollideMeshSizeV7, PACK_MAP_COLLIDE_MESH_SIZE_V7);
@@ -294,6 +356,10 @@ PACK_SCHEMA_CHECK(PackMapCollideGeometryV13, PACK_MAP_COLLIDE_GEOMETRY_V13);
 PACK_SCHEMA_CHECK(PackMapCollideAnimationV13, PACK_MAP_COLLIDE_ANIMATION_V13);
 PACK_SCHEMA_CHECK(PackMapCollideV13, PACK_MAP_COLLIDE_V13);
 PACK_SCHEMA_CHECK(PackMapCollisionV14, PACK_MAP_COLLISION_V14);
+PACK_SCHEMA_CHECK(PackMapCollideBlockerV14, PACK_MAP_COLLIDE_BLOCKER_V14);
+PACK_SCHEMA_CHECK(PackMapCollideModelObsV14, PACK_MAP_COLLIDE_MODEL_OBS_V14);
+PACK_SCHEMA_CHECK(PackMapCollideModelPropV14, PACK_MAP_COLLIDE_MODEL_PROP_V14);
+PACK_SCHEMA_CHECK(PackMapCollideModelZoneV14, PACK_MAP_COLLIDE_MODEL_ZONE_V14);
 PACK_SCHEMA_CHECK(PackMapCollideV14, PACK_MAP_COLLIDE_V14);
 
 inline constexpr PackFieldDef PACK_MAP_PHYSICS_V0[] = {

@@ -1,0 +1,106 @@
+#pragma once
+// Keyframed colliders: solid objects whose motion the game dictates. One
+// stands still, moves to a pose over a given time (MoveTo) or follows a rail
+// of poses (MoveOnRail); every step the scene drives its body toward the
+// collider's pose by velocity. One that carries a platform section id is a
+// moving platform: section-local points convert through its frames.
+// Positions and speeds in the public operations are game units; rotations
+// are quaternions in game axes.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Map/Collide/CoScene.h"
+
+class btCollisionShape;
+class btRigidBody;
+
+constexpr int POINT_INVALID_SECTION = -1;
+
+// Owner notifications of rails.
+enum : uint32_t {
+    COLLIDER_NOTIFY_RAIL_ADVANCE = 10,
+    COLLIDER_NOTIFY_RAIL_STOPPED = 11,
+    COLLIDER_NOTIFY_RAIL_FINISHED = 12,
+};
+
+struct CollideRailPointSource {
+    float position[3];  // game units
+    uint32_t section;
+    Quaternion rotation;  // game axes
+    float speed;          // game units a second, 0: the rail's
+    uint32_t durationMs;  // 0: from the speed
+};
+
+struct CollideRail {
+    float speed;  // game units a second
+    const CollideRailPointSource* points;
+    uint32_t count;
+};
+
+class CColliderKeyframed final : public CCollider, public ICollidePlatform {
+public:
+    // A box (flags bit 2) or a cylinder standing on its base, of radius and
+    // height in game units. Flags bit 0: movable; bit 1: layer 7 (else 6).
+    static CColliderKeyframed* CreatePrimitive(CCollideScene* scene, const Coord3f& position,
+                                               const Quaternion& rotation, uint32_t flags, uint64_t propId,
+                                               float radius, float height, IColliderNotify* owner);
+    ~CColliderKeyframed() override;
+
+    uint64_t GetPropId() const { return m_propId; }
+    bool IsMovable() const { return m_movable; }
+    bool IsOnRail() const { return m_target < m_points.Count(); }
+    bool IsMovingPlatform() const override { return m_sectionId != POINT_INVALID_SECTION; }
+    // Makes the collider a moving platform under the id (and tells the
+    // scene's callbacks); the scene remembers the id for the prop id.
+    void SetPlatformSection(uint32_t sectionId);
+    // Takes the id the scene remembers for the prop id, if any.
+    void RegisterPlatform();
+    int GetPlatformSectionId() const { return m_sectionId; }
+
+    // Game units.
+    Coord3f GetPosition() const { return CollideFromPhysics(m_position); }
+    Coord3f GetBodyPosition() const;
+    void MoveOnRail(const CollideRail& rail);
+    void MoveTo(const Coord3f& position, const Quaternion& rotation, uint32_t durationMs);
+    // Places the collider at once; stops the rail.
+    void SetPose(const Coord3f& position, const Quaternion& rotation);
+
+    void Step(float time, uint32_t step) override;
+    CoTransform GetPlatformTransform(CollidePlatformFrame frame) const override;
+
+private:
+    friend struct MemAccess;
+    CColliderKeyframed(CCollideScene* scene, IColliderNotify* owner);
+
+    struct RailPoint {
+        Quaternion rotation;  // physics axes
+        Coord3f position;     // physics units
+        uint32_t section;
+        uint32_t arrivalStep;
+        float speed;          // physics units a second
+        uint32_t durationSteps;
+    };
+    void ResetRail();
+    // A still collider asked to move becomes movable (logged).
+    void MakeMovable();
+    void AdvanceRail(uint32_t now);
+    void FollowRail(uint32_t now);
+    void PlaceBody();
+
+    btCollisionShape* m_primitive = nullptr;
+    btCollisionShape* m_shape = nullptr;  // the primitive raised onto its base
+    btRigidBody* m_body = nullptr;
+    Coord3f m_position = {0, 0, 0};  // physics units
+    Quaternion m_rotation = {0, 0, 0, 1};
+    uint32_t m_section = 0;
+    uint64_t m_propId = 0;
+    int m_sectionId = POINT_INVALID_SECTION;
+    bool m_movable = false;
+    TArray<RailPoint> m_points;
+    unsigned m_target = 0;
+    float m_railSpeed = 0;
+};
+
+// A game-axes quaternion in physics axes (and back: the same operation).
+Quaternion CollideQuaternionToPhysics(const Quaternion& q);

@@ -1,0 +1,254 @@
+// The scene's static models: one height field per terrain tile, and the
+// obstacles, props and zones of the collision chunk that lie in the loading
+// rectangle. Their bodies enter the world together at the end of the load.
+
+#include <cmath>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/Collide/CoBullet.h"
+#include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/Format/MapFormatCollide.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+
+namespace {
+
+constexpr unsigned TILE_VERTS = MAP_CHUNK_SIZE + 1;
+constexpr float TILE_CELL = TRN_TILE_SIZE / COLLIDE_UNITS;  // 3 physics units
+constexpr uint32_t TILE_NO_COLLISION = 0x4;
+
+btQuaternion ModelEuler(float rx, float ry, float rz) {
+    return btQuaternion(btVector3(0, 1, 0), ry) * btQuaternion(btVector3(1, 0, 0), rx) *
+           btQuaternion(btVector3(0, 0, 1), -rz);
+}
+
+bool ModelIsIdentity(const Matrix43& m) {
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
+                return false;
+    return true;
+}
+
+bool ModelFinite(const float* values, unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]) || std::fabs(values[i]) > 1.0e7f)
+            return false;
+    return true;
+}
+
+// The map's rotation as a quaternion in physics axes, from its matrix.
+btQuaternion ModelMapRotation(const Matrix43& m) {
+    btMatrix3x3 basis(m.m[0][0], m.m[0][1], m.m[0][2], m.m[1][0], m.m[1][1], m.m[1][2], m.m[2][0], m.m[2][1],
+                      m.m[2][2]);
+    // Game z points down: flip z on both sides.
+    const btMatrix3x3 flip(1, 0, 0, 0, 1, 0, 0, 0, -1);
+    basis = flip * basis * flip;
+    for (int c = 0; c < 3; ++c) {
+        btVector3 column = basis.getColumn(c);
+        const btScalar length = column.length();
+        if (length > 0)
+            column /= length;
+        basis[0][c] = column.x(), basis[1][c] = column.y(), basis[2][c] = column.z();
+    }
+    btQuaternion q;
+    basis.getRotation(q);
+    return q;
+}
+
+}  // namespace
+
+void CCollideScene::LoadTerrainModels(CMap* map) {
+    auto* terrain = dynamic_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
+    if (!terrain)
+        return;
+    const Coord2u chunks = terrain->GetChunkDims();
+    const MapRect rect = terrain->GetRect();
+    for (uint32_t cy = 0; cy < chunks.y; ++cy)
+        for (uint32_t cx = 0; cx < chunks.x; ++cx) {
+            if (terrain->TestChunkFlags({cx, cy}, TILE_NO_COLLISION))
+                continue;
+            const float x0 = rect.x0 + static_cast<float>(cx) * TRN_CHUNK_WORLD;
+            const float y1 = rect.y1 - static_cast<float>(cy) * TRN_CHUNK_WORLD;
+            const float x1 = x0 + TRN_CHUNK_WORLD, y0 = y1 - TRN_CHUNK_WORLD;
+            const bool overlaps = (x0 > m_loadRect[0] ? x0 : m_loadRect[0]) < (x1 < m_loadRect[2] ? x1 : m_loadRect[2]) &&
+                                  (y0 > m_loadRect[1] ? y0 : m_loadRect[1]) < (y1 < m_loadRect[3] ? y1 : m_loadRect[3]);
+            if (!overlaps)
+                continue;
+            const TrnVertexRect pin = {cx * MAP_CHUNK_SIZE, cy * MAP_CHUNK_SIZE, (cx + 1) * MAP_CHUNK_SIZE,
+                                       (cy + 1) * MAP_CHUNK_SIZE};
+            terrain->PinRect(pin);
+            auto* entity = MemNew<CCollideEntity>(MemCategoryGetCollide());
+            entity->layer = COLLIDE_LAYER_TERRAIN;
+            entity->heights.SetCount(TILE_VERTS * TILE_VERTS);
+            // Rows of the kit's field run toward larger y, the terrain's
+            // toward smaller: field row j is terrain row 32 - j. Heights are
+            // negated into physics z.
+            float low = 0, high = 0;
+            bool first = true;
+            for (CTrnChunkIter it = terrain->GetChunkIter({cx, cy}); !it.IsDone(); it.Next()) {
+                const Coord2u local = it.GetLocal();
+                const float z = -it.GetHeight() / COLLIDE_UNITS;
+                entity->heights[(MAP_CHUNK_SIZE - local.y) * TILE_VERTS + local.x] = z;
+                low = first || z < low ? z : low;
+                high = first || z > high ? z : high;
+                first = false;
+            }
+            terrain->UnpinRect(pin);
+            // The terrain splits each cell along the diagonal from (c + 1, r)
+            // to (c, r + 1); with the rows turned that is the field's flipped edge.
+            auto* shape = new btHeightfieldTerrainShape(TILE_VERTS, TILE_VERTS, entity->heights.Data(), low, high, 2,
+                                                        true);
+            shape->setLocalScaling(btVector3(TILE_CELL, TILE_CELL, 1));
+            entity->ownedShape = shape;
+            auto* body = new btCollisionObject();
+            body->setCollisionShape(shape);
+            const float half = TILE_CELL * MAP_CHUNK_SIZE / 2;
+            body->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                                btVector3(x0 / COLLIDE_UNITS + half, y0 / COLLIDE_UNITS + half,
+                                                          (low + high) / 2)));
+            body->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            body->setUserIndex(static_cast<int>(COLLIDE_LAYER_TERRAIN));
+            body->setUserPointer(entity);
+            entity->body = body;
+            m_entities.Add(entity);
+            AddBody(body);
+        }
+}
+
+CCollideEntity* CCollideScene::AddMeshModel(uint32_t layer, uint64_t id, const CollideGeometry* geometry,
+                                            uint64_t sequence, float scale, const Coord3f& position,
+                                            const Quaternion& rotation) {
+    btCollisionShape* shape = m_geoStore.GetShape(geometry, sequence, scale);
+    // A geometry without a shape still stands in the world as a small box,
+    // on a layer of its own; hits report the model's layer.
+    uint32_t bodyLayer = layer;
+    if (!shape) {
+        shape = GetBoxShape(0.05f, 0.05f * 1.4142135f);
+        bodyLayer = COLLIDE_LAYER_NO_SHAPE;
+    }
+    auto* entity = MemNew<CCollideEntity>(MemCategoryGetCollide());
+    entity->layer = layer;
+    entity->objectId = id;
+    entity->geometry = geometry;
+    entity->sequence = sequence;
+    auto* body = new btCollisionObject();
+    body->setCollisionShape(shape);
+    body->setWorldTransform(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                                        btVector3(position.x, position.y, position.z)));
+    body->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    body->setUserIndex(static_cast<int>(bodyLayer));
+    body->setUserPointer(entity);
+    entity->body = body;
+    m_entities.Add(entity);
+    ++m_staticModelCount;
+    AddBody(body);
+    return entity;
+}
+
+void CCollideScene::LoadChunkModels(const PackMapCollideV14& chunk, uint32_t geometryBase, const Matrix43& placement) {
+    const bool identity = ModelIsIdentity(placement);
+    const btQuaternion mapRotation = identity ? btQuaternion::getIdentity() : ModelMapRotation(placement);
+    const uint32_t count = chunk.geometryCount;
+    const auto geometryOf = [&](uint32_t index, const char* kind) -> const CollideGeometry* {
+        if (!DATA_CHECK_OK(index < count, "havk: %s record names geometry %u of %u", kind, index, count))
+            return nullptr;
+        return m_geoStore.GetGeometry(geometryBase + index);
+    };
+    const auto place = [&](const float t[3]) -> Coord3f {
+        if (identity)
+            return CollideToPhysics({t[0], t[1], t[2]});
+        const Matrix43& m = placement;
+        const Coord3f world = {m.m[0][0] * t[0] + m.m[0][1] * t[1] + m.m[0][2] * t[2] + m.m[0][3],
+                               m.m[1][0] * t[0] + m.m[1][1] * t[1] + m.m[1][2] * t[2] + m.m[1][3],
+                               m.m[2][0] * t[0] + m.m[2][1] * t[1] + m.m[2][2] * t[2] + m.m[2][3]};
+        return CollideToPhysics(world);
+    };
+    for (uint32_t i = 0; i < chunk.obsModelCount; ++i) {
+        const PackMapCollideModelObsV14& record = chunk.obsModels[i];
+        const CollideGeometry* geometry = geometryOf(record.geometryIndex, "obstacle");
+        if (!geometry || !DATA_CHECK_OK(ModelFinite(record.translate, 3), "havk: obstacle %u is out of range", i))
+            continue;
+        if (!CCollideGeoStore::OverlapsRect(geometry, m_loadRect, record.translate[0], record.translate[1]))
+            continue;
+        const Quaternion rotation = {mapRotation.x(), mapRotation.y(), mapRotation.z(), mapRotation.w()};
+        AddMeshModel(COLLIDE_LAYER_OBSTACLE, 0, geometry, 0, 1.0f, place(record.translate), rotation);
+    }
+    for (uint32_t i = 0; i < chunk.propModelCount; ++i) {
+        const PackMapCollideModelPropV14& record = chunk.propModels[i];
+        const CollideGeometry* geometry = geometryOf(record.geometryIndex, "prop");
+        if (!geometry || !DATA_CHECK_OK(ModelFinite(record.translate, 3) && ModelFinite(record.rotate, 3) &&
+                                            record.scale > 0 && record.scale < 1.0e4f,
+                                        "havk: prop %u is out of range", i))
+            continue;
+        if (!CCollideGeoStore::OverlapsRect(geometry, m_loadRect, record.translate[0], record.translate[1]))
+            continue;
+        const btQuaternion q = mapRotation * ModelEuler(record.rotate[0], record.rotate[1], record.rotate[2]);
+        AddMeshModel(COLLIDE_LAYER_PROP, record.token, geometry, record.sequence, record.scale,
+                     place(record.translate), {q.x(), q.y(), q.z(), q.w()});
+    }
+    for (uint32_t i = 0; i < chunk.zoneModelCount; ++i) {
+        const PackMapCollideModelZoneV14& record = chunk.zoneModels[i];
+        const CollideGeometry* geometry = geometryOf(record.geometryIndex, "zone");
+        if (!geometry || !DATA_CHECK_OK(ModelFinite(record.translate, 3) && ModelFinite(record.rotate, 3) &&
+                                            record.scale > 0 && record.scale < 1.0e4f,
+                                        "havk: zone %u is out of range", i))
+            continue;
+        if (!CCollideGeoStore::OverlapsRect(geometry, m_loadRect, record.translate[0], record.translate[1]))
+            continue;
+        const btQuaternion q = mapRotation * ModelEuler(record.rotate[0], record.rotate[1], record.rotate[2]);
+        AddMeshModel(COLLIDE_LAYER_ZONE, 0, geometry, 0, record.scale, place(record.translate),
+                     {q.x(), q.y(), q.z(), q.w()});
+    }
+}
+
+// ---- Shape caches ----
+
+btConvexShape* CCollideScene::FindShape(uint32_t kind, float a, float b) {
+    for (const ShapeEntry& entry : m_shapes)
+        if (entry.kind == kind && entry.a == a && entry.b == b)
+            return entry.shape;
+    return nullptr;
+}
+
+btConvexShape* CCollideScene::GetSphereShape(float radius) {
+    if (btConvexShape* found = FindShape(0, radius, 0))
+        return found;
+    auto* shape = new btSphereShape(radius);
+    m_shapes.Add({0, radius, 0, shape, 0});
+    return shape;
+}
+
+btConvexShape* CCollideScene::GetCapsuleShape(float radius, float height) {
+    if (btConvexShape* found = FindShape(1, radius, height))
+        return found;
+    const float segment = height - 2 * radius > 0 ? height - 2 * radius : 0;
+    auto* shape = new btCapsuleShapeZ(radius, segment);
+    m_shapes.Add({1, radius, height, shape, radius + segment / 2});
+    return shape;
+}
+
+btConvexShape* CCollideScene::GetBoxShape(float radius, float height) {
+    const float width = radius * 1.4142135f;
+    if (btConvexShape* found = FindShape(2, width, height))
+        return found;
+    auto* shape = new btBoxShape(btVector3(width / 2, width / 2, height / 2));
+    m_shapes.Add({2, width, height, shape, height / 2});
+    return shape;
+}
+
+btConvexShape* CCollideScene::GetCylinderShape(float radius, float height) {
+    if (btConvexShape* found = FindShape(3, radius, height))
+        return found;
+    auto* shape = new btCylinderShapeZ(btVector3(radius, radius, height / 2));
+    m_shapes.Add({3, radius, height, shape, height / 2});
+    return shape;
+}
+
+float CCollideScene::GetShapeLift(const btConvexShape* shape) const {
+    for (const ShapeEntry& entry : m_shapes)
+        if (entry.shape == shape)
+            return entry.lift;
+    return 0;
+}
