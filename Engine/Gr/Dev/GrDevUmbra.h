@@ -130,10 +130,10 @@ const GrUmbraKit* IGrDeviceGetUmbraKit();
 
 // The tome path's walk of the dynamic objects for a query's test (the grid
 // cells the test's frustum sees, or every object), as a camera render with
-// these pass flags takes them: the items taken, in order, appended to out
-// (compute objects are queued). Main thread; for tools and benchmarks.
-struct GrRenderItem;
-void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<GrRenderItem*>* out);
+// these pass flags takes them: the occlusion users of the items taken, in
+// order, appended to out (compute objects are queued). Main thread; for
+// tools and benchmarks.
+void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<uintptr_t>* out);
 
 // The commander of the pass (the command handler of the camera render under
 // way); outside a resolve it does nothing.

@@ -301,12 +301,12 @@ TEST_F(GrSceneRenderTest, KitObjectChangesDuringAResolveApplyWhenThePassEnds) {
     s_log.clear();
     s_scene = GrDeviceGetSceneHooks();
     GrSceneHooks hooks = s_scene;
-    hooks.cameraResolveVisible = [](GrCamera* camera, uint32_t stamp, uint32_t flags, TArray<GrRenderItem*>* out) -> bool {
+    hooks.cameraResolveVisible = [](GrCamera* camera, uint32_t flags, TArray<uintptr_t>* out) -> bool {
         const float min[3] = {0, 0, 0}, max[3] = {4, 4, 4};
         IGrDeviceUmbraSetBounds(reinterpret_cast<void*>(1), nullptr, nullptr, min, max);
         IGrDeviceUmbraSetMembership(reinterpret_cast<void*>(2), nullptr, true);
         s_log.push_back(IGrDeviceUmbraGetPendingCount() == 2 ? "waiting" : "applied early");
-        return s_scene.cameraResolveVisible(camera, stamp, flags, out);
+        return s_scene.cameraResolveVisible(camera, flags, out);
     };
     GrDeviceSetSceneHooks(hooks);
     GrDeviceSetUmbraObjectHooks({[](void* owner, void*, void*, const float*, const float*, const float*,
@@ -402,6 +402,7 @@ TEST_F(GrSceneRenderTest, TheSceneGivesAPropsItemsWithTheirBoxesAndPublishesMove
         for (const GrRenderItemBox& entry : items) {
             const GrSubmodel& sub = model->m_submodel[entry.item->submodelIndex];
             EXPECT_EQ(entry.item->modelId, sub.modelId);
+            EXPECT_EQ(entry.user, reinterpret_cast<uintptr_t>(&sub));
             const GrBound& bound = sub.worldBound;
             EXPECT_EQ(entry.min[2], bound.m_center.z - bound.m_boxExtent.z);
             EXPECT_EQ(entry.max[0], bound.m_center.x + bound.m_boxExtent.x);
