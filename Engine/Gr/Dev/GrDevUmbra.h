@@ -83,8 +83,9 @@ struct GrUmbraCommand {
     // GR_UMBRA_CAMERA_MATRICES: row-major 4 x 4 matrices.
     const float* view;
     const float* projection;
-    // GR_UMBRA_VISIBLE_OBJECTS: user values (GR_OCCLUSION_USER_COMPUTE marks
-    // a compute object, the others are render items).
+    // GR_UMBRA_VISIBLE_OBJECTS: the kit objects' user values
+    // (GR_OCCLUSION_USER_COMPUTE marks a compute object, the others are item
+    // users, GrOcclusion.h).
     uint32_t objectCount;
     const uintptr_t* objects;
     // GR_UMBRA_OCCLUSION_TESTS and GR_UMBRA_TEST_RESULTS.
