@@ -93,7 +93,8 @@ struct GrSceneHooks {
     void (*cameraPrepareScene)(GrCamera* camera, uint32_t passFlags);
     // The render items of a prop's model (the user of a tome object of
     // type GR_OCCLUSION_PROP) for a camera render with these pass flags,
-    // each with its world box, appended to out. Main thread.
+    // each with its occlusion user and world box, appended to out. Main
+    // thread.
     void (*modelOcclusionItems)(void* model, GrCamera* camera, uint32_t frameStamp, uint32_t passFlags,
                                 TArray<GrRenderItemBox>* out);
     // A render model as the id object it is (for the kind checks of lists

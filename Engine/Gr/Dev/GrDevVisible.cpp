@@ -759,7 +759,8 @@ void VisResolveByTome(GrCamera* camera) {
     out.storedReflections = &s_storedReflections;
     out.lock = &s_visLock;
     const uint32_t visible = count < capacity ? count : capacity;
-    VisTomeProps(out, s_tomeVisible.Data(), visible, s_visPass.device->m_frameStamp);
+    // A stamp of the props' own: the scene gathers a model once per stamp.
+    VisTomeProps(out, s_tomeVisible.Data(), visible, ++s_visPass.device->m_frameStamp);
     {
         VisWalker w(out, true);
         VisTomeStatic(w, s_tomeVisible.Data(), visible);
@@ -1061,10 +1062,12 @@ void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
     collectors.SetCount(count);
     for (uint32_t i = 0; i < count; ++i) {
         collectors[i] = VisContextCollector(list[i]);
-        // Props' items are the scene's to make, on this thread.
+        // Props' items are the scene's to make, on this thread, each
+        // context's under a stamp of its own (the scene gathers a model once
+        // per stamp).
         if (!list[i]->m_failed)
             VisTomeProps(collectors[i], list[i]->m_tomeVisible.Data(), list[i]->m_tomeVisibleCount,
-                         device->m_frameStamp);
+                         ++device->m_frameStamp);
     }
     VisContextsWalk(count, list, collectors);
     for (uint32_t i = 0; i < count; ++i) {

@@ -508,6 +508,76 @@ TEST_F(GrSceneRenderTest, ThePassDrawsTheSubmodelsAndRunsTheComputesTheSceneRegi
     camera->Release();
 }
 
+// A prop is a model registered as a tome object: every camera whose query
+// sees it draws its items, each visibility context too.
+TEST_F(GrSceneRenderTest, EveryContextThatSeesAPropDrawsItsItems) {
+    static uint32_t s_prop;
+    static const GrUmbraKit kit = {
+        nullptr,
+        nullptr,
+        [] { return 8u; },
+        [](GrCamera*, uint32_t capacity, uint32_t* handles, uint32_t* count, const void** test) {
+            *count = capacity ? 1 : 0;
+            handles[0] = s_prop;
+            *test = nullptr;
+            return 0;
+        },
+        [](const void*, const float[3], const float[3], bool) { return true; },
+        nullptr,
+    };
+    static const GrOcclusionKit occlusionKit = {[](const void*, uint32_t, uint32_t* count) {
+        *count = 8;
+        return true;
+    }};
+    GrDeviceSetUmbraKit(&kit);
+    GrOcclusionSetKit(&occlusionKit);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    // Tome object 3 is the prop of key (101, 201).
+    const uint8_t map[20] = {1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 101, 0, 0, 0, 201, 0, 0, 0};
+    IGrOcclusionLoadPropIdMap(map, sizeof map);
+    IGrOcclusionLoadTome(map, sizeof map);
+    IGrOcclusionRefreshActive();
+    ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+    s_prop = IGrOcclusionPropHandle(101, 201);
+    ASSERT_NE(s_prop, GR_OCCLUSION_NO_HANDLE);
+    GrModel* prop = Model(-10, 2);
+    IGrOcclusionRegisterStatic(s_prop, reinterpret_cast<uintptr_t>(prop), m_scene);
+    GrCamera* cameras[2];
+    for (GrCamera*& camera : cameras) {
+        camera = GrCameraCreateWithOcclusion();
+        GrCameraSetScene(camera, m_scene);
+        LookDownMinusZ(camera);
+    }
+    auto drawn = [] {
+        std::vector<uint32_t> models;
+        for (const DdiCmdDraw& draw : CGrBatchCapture::Draws())
+            models.push_back(draw.modelId);
+        return models;
+    };
+    {
+        CGrBatchCapture capture;
+        GrDeviceRenderCamera(cameras[0], 0);
+        GrDeviceEndFrame();
+        EXPECT_EQ(drawn(), std::vector<uint32_t>(2, prop->GetId()));
+    }
+    {
+        CGrBatchCapture capture;
+        GrVisContext* contexts[2] = {IGrDeviceVisContextCreate(cameras[0], 0), IGrDeviceVisContextCreate(cameras[1], 0)};
+        GrDeviceRenderVisContexts(2, reinterpret_cast<void* const*>(contexts));
+        GrDeviceEndFrame();
+        EXPECT_EQ(drawn(), std::vector<uint32_t>(4, prop->GetId()));
+        for (GrVisContext* context : contexts)
+            context->Release();
+    }
+    for (GrCamera* camera : cameras)
+        camera->Release();
+    IGrOcclusionUnregisterHandle(s_prop);
+    IGrOcclusionUnloadTome();
+    GrOcclusionSetKit(nullptr);
+    GrDeviceSetUmbraKit(nullptr);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
+}
+
 // Visibility contexts render their cameras in turn, as the kit's tome
 // queries are not there to resolve them together.
 TEST_F(GrSceneRenderTest, VisibilityContextsRenderEachCamera) {
