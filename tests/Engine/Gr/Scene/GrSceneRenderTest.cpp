@@ -35,6 +35,7 @@
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestRenderItems.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "Services/JobManager/JobManager.h"
 #include "tests/Support/TestAssertion.h"
 
 namespace {
@@ -365,7 +366,8 @@ TEST_F(GrSceneRenderTest, SubmodelBoxesBecomeOcclusionHandlesOnlyWithTheMapsData
 // tome's walk of every object or of the cells it sees, a visibility
 // context, the kit's own resolve through the commander) it draws exactly
 // the items of the submodels that pass the kit's test, runs the compute,
-// and leaves out what belongs to another scene.
+// and leaves out what belongs to another scene. The job manager runs: the
+// context's cells are walked on its workers.
 TEST_F(GrSceneRenderTest, ThePassDrawsTheSubmodelsAndRunsTheComputesTheSceneRegistered) {
     // The kit: its box test passes boxes nearer than 25 (the manager keeps
     // z negated); the frustum, when given, sees x and y from -10 to 10; its
@@ -410,6 +412,10 @@ TEST_F(GrSceneRenderTest, ThePassDrawsTheSubmodelsAndRunsTheComputesTheSceneRegi
         *count = 8;
         return true;
     }};
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = 2;
+    JmStartup(&setup);
     GrDeviceSetUmbraKit(&kit);
     GrOcclusionSetKit(&occlusionKit);
     GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
@@ -506,6 +512,7 @@ TEST_F(GrSceneRenderTest, ThePassDrawsTheSubmodelsAndRunsTheComputesTheSceneRegi
     GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
     other->Release();
     camera->Release();
+    JmShutdown();
 }
 
 // A prop is a model registered as a tome object: every camera whose query
