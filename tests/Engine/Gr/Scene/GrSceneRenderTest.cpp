@@ -444,19 +444,24 @@ TEST_F(GrSceneRenderTest, ThePassDrawsTheSubmodelsAndRunsTheComputesTheSceneRegi
     for (GrModel* model : m_models)
         for (const GrSubmodel& sub : model->m_submodel)
             ASSERT_NE(sub.occlusionId, GR_NO_OCCLUSION_ID);
-    // A compute of each scene, both in front of the camera.
+    // A compute of each scene, both in front of the camera: registered, then
+    // placed (the manager's box follows, z negated).
     static uint32_t s_runs[2];
     s_runs[0] = s_runs[1] = 0;
     GrCompute* computes[2];
     for (uint32_t i = 0; i < 2; ++i) {
         computes[i] = GrComputeCreate([](void* user) { ++*static_cast<uint32_t*>(user); }, &s_runs[i], 0);
         GrComputeSetScene(computes[i], i ? other : m_scene);
-        const Coord3f min = {-0.5f, -0.5f, -5}, max = {0.5f, 0.5f, -4};
-        GrComputeSetBounds(computes[i], &min, &max);
         GrComputeRegisterOcclusionId(computes[i]);
         ASSERT_NE(computes[i]->m_occlusionId, GR_NO_OCCLUSION_ID);
         EXPECT_EQ(IGrOcclusionGetUser(computes[i]->m_occlusionId),
                   reinterpret_cast<uintptr_t>(computes[i]) | GR_OCCLUSION_USER_COMPUTE);
+        const Coord3f min = {-0.5f, -0.5f, -5}, max = {0.5f, 0.5f, -4};
+        GrComputeSetBounds(computes[i], &min, &max);
+        float boxMin[3], boxMax[3];
+        ASSERT_TRUE(IGrOcclusionGetBox(computes[i]->m_occlusionId, boxMin, boxMax));
+        EXPECT_EQ(boxMin[2], 4.0f);
+        EXPECT_EQ(boxMax[2], 5.0f);
     }
     // What a kit's own resolve reports of the camera's scene: its objects.
     s_reported = {seen[0]->m_submodel[0].occlusion->user, seen[0]->m_submodel[1].occlusion->user,
