@@ -42,9 +42,9 @@ constexpr uintptr_t GR_OCCLUSION_USER_REFLECTION = 0x2;
 // object's box; the render items it draws for a user are the scene's to make
 // (GrSceneHooks::occlusionUserItems), when they are queued.
 struct GrOcclusionItemUser {
-    // The camera mask: negative (bit 31) while the item is shown, which the
-    // pass alone may cull; taken when it shares a bit with the camera's
-    // stamp (bits 0-7 the passes the item takes part in).
+    // The camera mask: negative (bit 31 set) while the item is shown, as
+    // only those are the pass's to cull; the item is taken when the mask
+    // shares a bit with the camera's stamp (bits 0-7 name its passes).
     uint32_t state;
     // Render flags: GR_OCCLUSION_ALWAYS_VISIBLE draws the item whatever its box.
     uint32_t drawFlags;
