@@ -32,10 +32,28 @@ enum GrOcclusionStaticType : uint32_t {
     GR_OCCLUSION_STATIC_TYPES = 5,
 };
 
-// User values: bit 0 marks a compute object, bit 1 a reflection item;
-// otherwise a render item.
+// User values: bit 0 marks a compute object, bit 1 the reflection object of
+// an item user; otherwise an item user (GrOcclusionItemUser).
 constexpr uintptr_t GR_OCCLUSION_USER_COMPUTE = 0x1;
 constexpr uintptr_t GR_OCCLUSION_USER_REFLECTION = 0x2;
+
+// What an item user points at: a render model's submodel begins with it. The
+// visibility pass reads these words on any thread before it tests the
+// object's box; the render items it draws for a user are the scene's to make
+// (GrSceneHooks::occlusionUserItems), when they are queued.
+struct GrOcclusionItemUser {
+    // The camera mask: negative (bit 31 set) while the item is shown, as
+    // only those are the pass's to cull; the item is taken when the mask
+    // shares a bit with the camera's stamp (bits 0-7 name its passes).
+    uint32_t state;
+    // Render flags: GR_OCCLUSION_ALWAYS_VISIBLE draws the item whatever its box.
+    uint32_t drawFlags;
+};
+constexpr uint32_t GR_OCCLUSION_ALWAYS_VISIBLE = 0x8000000;
+
+inline const GrOcclusionItemUser* GrOcclusionUserItem(uintptr_t user) {
+    return reinterpret_cast<const GrOcclusionItemUser*>(user & ~(GR_OCCLUSION_USER_COMPUTE | GR_OCCLUSION_USER_REFLECTION));
+}
 
 // Cells of the grid, in world units; objects past this many draw no warning.
 constexpr float GR_OCCLUSION_CELL_SIZE = 3072.0f;

@@ -21,9 +21,11 @@ struct GrFrustumOutputData;
 struct GrModel;
 struct GrRenderItem;
 
-// A render item with its world box (a prop's items for the visibility pass).
+// A render item with its occlusion user (its submodel) and world box (a
+// prop's items for the visibility pass, which takes the user).
 struct GrRenderItemBox {
     GrRenderItem* item;
+    uintptr_t user;
     float min[3];
     float max[3];
 };
@@ -64,14 +66,20 @@ struct GrSceneHooks {
     bool (*cameraHasOcclusion)(GrCamera* camera);
     void (*cameraPrepareOcclusion)(GrCamera* camera, uint32_t mode);
     // The occlusion kit's resolve of a camera. The kit is absent: the scene
-    // answers with the render items of its models that the camera's frustum
-    // holds (frustum culling only), appended to out; false without a scene.
-    bool (*cameraResolveVisible)(GrCamera* camera, uint32_t frameStamp, uint32_t passFlags,
-                                 TArray<GrRenderItem*>* out);
-    // Whether the user of a dynamic occlusion object (a render item, or a
+    // answers with the occlusion users (GrOcclusion.h) of its models'
+    // submodels that the camera's frustum holds (frustum culling only),
+    // appended to out; false without a scene.
+    bool (*cameraResolveVisible)(GrCamera* camera, uint32_t passFlags, TArray<uintptr_t>* out);
+    // Whether the user of a dynamic occlusion object (an item user, or a
     // compute object with GR_OCCLUSION_USER_COMPUTE) belongs to the camera's
     // scene; any thread. Null: every object counts.
     bool (*cameraSceneHasUser)(GrCamera* camera, uintptr_t user);
+    // The render items of item users (GrOcclusionItemUser, reflection tags
+    // allowed) that the visibility pass took, for a camera render with this
+    // frame stamp and these pass flags, appended to out in the users' order
+    // (a user may give none, or two). Main thread. Null: nothing is drawn.
+    void (*occlusionUserItems)(GrCamera* camera, const uintptr_t* users, uint32_t count, uint32_t frameStamp,
+                               uint32_t passFlags, TArray<GrRenderItem*>* out);
     // The scene a camera looks at (the tome's static objects count only for
     // their own scene); null without one. Any thread. Null hook: every
     // static object counts.
@@ -85,7 +93,8 @@ struct GrSceneHooks {
     void (*cameraPrepareScene)(GrCamera* camera, uint32_t passFlags);
     // The render items of a prop's model (the user of a tome object of
     // type GR_OCCLUSION_PROP) for a camera render with these pass flags,
-    // each with its world box, appended to out. Main thread.
+    // each with its occlusion user and world box, appended to out. Main
+    // thread.
     void (*modelOcclusionItems)(void* model, GrCamera* camera, uint32_t frameStamp, uint32_t passFlags,
                                 TArray<GrRenderItemBox>* out);
     // A render model as the id object it is (for the kind checks of lists

@@ -179,7 +179,7 @@ void IGrDeviceRenderCameraVisible(CGrDevice* device, GrCamera* camera, uint32_t 
 // While a camera's visibility is resolved.
 bool IGrDeviceUmbraIsResolving();
 // The stored lists (tests): the source list, or the reflection list.
-const TArray<GrRenderItem*>& IGrDeviceGetStoredVisible(bool reflections);
+const TArray<uintptr_t>& IGrDeviceGetStoredVisible(bool reflections);
 // The camera render of the front end: a camera with an occlusion camera
 // through the visibility pass, an explicit list of models through the
 // camera list, otherwise the camera path; each counts one render pass and

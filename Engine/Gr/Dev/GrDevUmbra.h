@@ -83,8 +83,9 @@ struct GrUmbraCommand {
     // GR_UMBRA_CAMERA_MATRICES: row-major 4 x 4 matrices.
     const float* view;
     const float* projection;
-    // GR_UMBRA_VISIBLE_OBJECTS: user values (GR_OCCLUSION_USER_COMPUTE marks
-    // a compute object, the others are render items).
+    // GR_UMBRA_VISIBLE_OBJECTS: the kit objects' user values
+    // (GR_OCCLUSION_USER_COMPUTE marks a compute object, the others are item
+    // users, GrOcclusion.h).
     uint32_t objectCount;
     const uintptr_t* objects;
     // GR_UMBRA_OCCLUSION_TESTS and GR_UMBRA_TEST_RESULTS.
@@ -130,10 +131,10 @@ const GrUmbraKit* IGrDeviceGetUmbraKit();
 
 // The tome path's walk of the dynamic objects for a query's test (the grid
 // cells the test's frustum sees, or every object), as a camera render with
-// these pass flags takes them: the items taken, in order, appended to out
-// (compute objects are queued). Main thread; for tools and benchmarks.
-struct GrRenderItem;
-void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<GrRenderItem*>* out);
+// these pass flags takes them: the occlusion users of the items taken, in
+// order, appended to out (compute objects are queued). Main thread; for
+// tools and benchmarks.
+void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<uintptr_t>* out);
 
 // The commander of the pass (the command handler of the camera render under
 // way); outside a resolve it does nothing.

@@ -10,7 +10,6 @@
 #include "Engine/Gr/GrHandle.h"
 
 struct GrOcclusionCell;
-struct GrRenderItem;
 struct JmJob;
 
 struct GrCamera;
@@ -27,8 +26,9 @@ public:
     const void* m_test = nullptr;
     bool m_failed = false;
     uint32_t m_clearFlags = 0;
-    TArray<GrRenderItem*> m_first{64};
-    TArray<GrRenderItem*> m_second{64};
+    // The draw lists hold occlusion users (GrOcclusion.h).
+    TArray<uintptr_t> m_first{64};
+    TArray<uintptr_t> m_second{64};
     uint32_t m_visibleCount = 0;
     uint32_t m_duplicateCount = 0;
     uint32_t m_computeCount = 0;

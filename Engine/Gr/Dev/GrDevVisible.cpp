@@ -7,6 +7,10 @@
 // the kit's resolve and its results go through the same commander (start of
 // a view, visible objects, draw the rest). Results can be kept for later
 // cameras of the frame.
+//
+// The lists hold occlusion users (GrOcclusion.h): the render items of a user
+// are the scene's to make, for the camera and frame stamp they are drawn
+// with, when the list is queued.
 
 #include <algorithm>
 #include <cstring>
@@ -32,17 +36,19 @@ namespace {
 // Main thread only, like the sort groups.
 const GrUmbraKit* s_umbraKit = nullptr;
 uint32_t s_resolving = 0;
-TArray<GrRenderItem*> s_storedSource{64};
-TArray<GrRenderItem*> s_storedReflections{64};
-TArray<GrRenderItem*> s_drawFirst{64};
-TArray<GrRenderItem*> s_drawSecond{64};
-TArray<GrRenderItem*> s_visible{64};
+TArray<uintptr_t> s_storedSource{64};
+TArray<uintptr_t> s_storedReflections{64};
+TArray<uintptr_t> s_drawFirst{64};
+TArray<uintptr_t> s_drawSecond{64};
+TArray<uintptr_t> s_visible{64};
+TArray<GrRenderItem*> s_queueItems{64};
 TArray<DdiLineVertex> s_debugLines{64};
 TArray<uint32_t> s_tomeVisible{64};
 
 // The camera render under way: what the commander works on.
 struct VisPassSlots {
     CGrDevice* device = nullptr;
+    GrCamera* camera = nullptr;
     uint32_t passFlags = 0;
     // The camera's stamp word, ANDed with each item's camera mask.
     uint32_t stamp = 0xFFFFFFFF;
@@ -62,7 +68,6 @@ constexpr uint32_t VIS_CLEAR_DEPTH_STENCIL = 6;
 constexpr uint32_t VIS_CLEAR_BETWEEN_LISTS = 0x2;
 constexpr uint32_t VIS_OPTION_MASK = 63;
 constexpr float VIS_REFLECTION_PLANE[1][4] = {{0, 0, -1, 4}};
-constexpr uint32_t VIS_RENDER_ALWAYS_VISIBLE = 0x8000000;
 constexpr uint32_t VIS_PASS_STATIC_AS_ITEMS = 0x100 | 0x80;
 constexpr uint32_t VIS_STAMP_SCENE_PREPARED = 0x2;
 
@@ -81,40 +86,77 @@ uint32_t VisProjectionMode(uint32_t passFlags) {
     return projection;
 }
 
-void VisQueue(const TArray<GrRenderItem*>& items) {
+// The render items of users for a camera render (the scene makes them for
+// the frame stamp they are drawn with), in s_queueItems.
+const TArray<GrRenderItem*>& VisUserItems(GrCamera* camera, uint32_t frameStamp, uint32_t passFlags,
+                                          const uintptr_t* users, uint32_t count) {
+    const GrSceneHooks& hooks = GrDeviceGetSceneHooks();
+    s_queueItems.SetCount(0);
+    if (count && hooks.occlusionUserItems)
+        hooks.occlusionUserItems(camera, users, count, frameStamp, passFlags, &s_queueItems);
+    return s_queueItems;
+}
+
+void VisQueueItems(const TArray<GrRenderItem*>& items) {
     for (GrRenderItem* item : items) {
         ASSERTMSG(item, "curItem");
         IGrDeviceQueueItem(item);
     }
 }
 
+void VisQueue(GrCamera* camera, uint32_t frameStamp, uint32_t passFlags, const TArray<uintptr_t>& users) {
+    VisQueueItems(VisUserItems(camera, frameStamp, passFlags, users.Data(), users.Count()));
+}
+
+// The first draw list holds the tome's static objects (the cell-list mark):
+// a user whose items have a technique of their own is queued (and drawn
+// again with the second list while the lists are cleared between); any
+// other joins the second list.
+void VisQueueFirst(GrCamera* camera, uint32_t frameStamp, uint32_t passFlags, uint32_t clearFlags,
+                   const TArray<uintptr_t>& first, TArray<uintptr_t>& second) {
+    for (const uintptr_t user : first) {
+        const TArray<GrRenderItem*>& items = VisUserItems(camera, frameStamp, passFlags, &user, 1);
+        bool own = false;
+        for (const GrRenderItem* item : items)
+            own = own || (item && item->submodel &&
+                          IGrDeviceTechniqueToken(passFlags, item->submodel->stateKey) != DX9_EFFECT_DEFAULT);
+        if (own)
+            VisQueueItems(items);
+        if (!own || (clearFlags & VIS_CLEAR_BETWEEN_LISTS))
+            second.Add(user);
+    }
+}
+
 void VisAdvanceStamp() { IGrDeviceSetCameraStamp(++s_visPass.device->m_frameStamp); }
 
 // A stored list drawn again without a resolve.
-void VisDrawStored(const TArray<GrRenderItem*>& items) {
+void VisDrawStored(const TArray<uintptr_t>& users) {
     VisAdvanceStamp();
-    VisQueue(items);
+    VisQueue(s_visPass.camera, s_visPass.device->m_frameStamp, s_visPass.passFlags, users);
     IGrDeviceRenderGroups(s_visPass.device, s_visPass.passFlags);
 }
 
-// A visible item: a reflection item goes to the stored reflection list (when
+// Whether an item user's camera mask shares a bit with the camera's stamp.
+bool VisUserSeen(uintptr_t user, uint32_t stamp) { return (GrOcclusionUserItem(user)->state & stamp) != 0; }
+
+// A visible item user: a reflection goes to the stored reflection list (when
 // stored) and nowhere else; another to the stored source list when stored
 // and, unless only stored, to the second draw list (items the kit reports
 // one by one never come from a cell list).
-void VisAppendVisible(GrRenderItem* item, bool reflection) {
-    ASSERTMSG(item, "curItem");
-    if (!item || !(static_cast<uint32_t>(item->cameraMask) & s_visPass.stamp))
+void VisAppendVisible(uintptr_t user, bool reflection) {
+    ASSERTMSG(user, "curItem");
+    if (!user || !VisUserSeen(user, s_visPass.stamp))
         return;
     const uint32_t passFlags = s_visPass.passFlags;
     if (reflection) {
         if (passFlags & GR_RENDER_VIS_STORE_REFLECTIONS)
-            s_storedReflections.Add(item);
+            s_storedReflections.Add(user);
         return;
     }
     if (passFlags & GR_RENDER_VIS_STORE_SOURCE)
-        s_storedSource.Add(item);
+        s_storedSource.Add(user);
     if (!(passFlags & GR_RENDER_VIS_STORE_ONLY))
-        s_drawSecond.Add(item);
+        s_drawSecond.Add(user);
 }
 
 // The first draw list (and whatever the groups already hold) in its own
@@ -126,7 +168,8 @@ void VisDrawFirst() {
         passFlags |= GR_PASS_FIRST_LIST_CLEARED;
     if (!(passFlags & GR_RENDER_VIS_STORE_ONLY)) {
         VisAdvanceStamp();
-        VisQueue(s_drawFirst);
+        VisQueueFirst(s_visPass.camera, device->m_frameStamp, passFlags, s_visPass.clearFlags, s_drawFirst,
+                      s_drawSecond);
     }
     s_drawFirst.SetCount(0);
     uint32_t savedCount = 0;
@@ -169,7 +212,7 @@ void VisDrawRest() {
     VisClearBetweenLists();
     IGrDeviceRunCompute(s_visPass.passFlags);
     if (!(s_visPass.passFlags & GR_RENDER_VIS_STORE_ONLY))
-        VisQueue(s_drawSecond);
+        VisQueue(s_visPass.camera, device->m_frameStamp, s_visPass.passFlags, s_drawSecond);
     s_drawSecond.SetCount(0);
     device->BeginSubFrame();
     IGrDeviceRenderGroups(device, s_visPass.passFlags);
@@ -250,15 +293,15 @@ void VisHandleCommand(const GrUmbraCommand& command) {
                 if (user & GR_OCCLUSION_USER_COMPUTE)
                     IGrDeviceQueueCompute(reinterpret_cast<void*>(user & ~GR_OCCLUSION_USER_COMPUTE), true);
                 else
-                    VisAppendVisible(reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION),
-                                     (user & GR_OCCLUSION_USER_REFLECTION) != 0);
+                    VisAppendVisible(user, (user & GR_OCCLUSION_USER_REFLECTION) != 0);
             }
             break;
         case GR_UMBRA_GROUP_END:
             s_visPass.firstDrawn = false;
             if (!(s_visPass.passFlags & GR_RENDER_VIS_STORE_ONLY)) {
                 VisAdvanceStamp();
-                VisQueue(s_drawFirst);
+                VisQueueFirst(s_visPass.camera, s_visPass.device->m_frameStamp, s_visPass.passFlags,
+                              s_visPass.clearFlags, s_drawFirst, s_drawSecond);
             }
             s_drawFirst.SetCount(0);
             break;
@@ -302,14 +345,10 @@ void VisResolveByScene(GrCamera* camera) {
     s_visible.SetCount(0);
     // Culled as the caller's pass culls (without the bit the pass adds).
     if (scene.cameraResolveVisible)
-        scene.cameraResolveVisible(camera, s_visPass.device->m_frameStamp, s_visPass.passFlags & ~GR_PASS_VISIBILITY,
-                                   &s_visible);
-    TArray<uintptr_t> users{64};
-    for (GrRenderItem* item : s_visible)
-        users.Add(reinterpret_cast<uintptr_t>(item));
+        scene.cameraResolveVisible(camera, s_visPass.passFlags & ~GR_PASS_VISIBILITY, &s_visible);
     command.code = GR_UMBRA_VISIBLE_OBJECTS;
-    command.objectCount = users.Count();
-    command.objects = users.Data();
+    command.objectCount = s_visible.Count();
+    command.objects = s_visible.Data();
     VisHandleCommand(command);
     command = {};
     command.code = GR_UMBRA_DRAW_REST;
@@ -338,10 +377,10 @@ struct VisCollector {
     // The scene's answer whether an object is the camera's (the walk's).
     bool (*sceneHasUser)(GrCamera* camera, uintptr_t user) = nullptr;
     const void* test = nullptr;
-    TArray<GrRenderItem*>* first = nullptr;
-    TArray<GrRenderItem*>* second = nullptr;
-    TArray<GrRenderItem*>* storedSource = nullptr;
-    TArray<GrRenderItem*>* storedReflections = nullptr;
+    TArray<uintptr_t>* first = nullptr;
+    TArray<uintptr_t>* second = nullptr;
+    TArray<uintptr_t>* storedSource = nullptr;
+    TArray<uintptr_t>* storedReflections = nullptr;
     CCriticalSection* lock = nullptr;
     uint32_t visibleCount = 0;
     // Objects met again in another cell of the walk.
@@ -349,35 +388,27 @@ struct VisCollector {
     uint32_t computeCount = 0;
 };
 
-// A taken item: a reflection item goes to the stored reflection list (when
+// A taken item user: a reflection goes to the stored reflection list (when
 // stored) and nowhere else; another to the stored source list when stored
 // and, unless only stored, to a draw list: one from the tome's static
-// objects (the cell-list mark) with a technique of its own to the first
-// (and the second too while lists are cleared between), any other to the
-// second. Under the collector's lock when jobs share it.
-void VisTake(VisCollector& out, GrRenderItem* item, bool fromCells, bool reflection) {
-    ASSERTMSG(item, "curItem");
-    if (!item || !(static_cast<uint32_t>(item->cameraMask) & out.stamp))
+// objects (the cell-list mark) to the first, whose queueing keeps those
+// with a technique of their own (VisQueueFirst), any other to the second.
+// Under the collector's lock when jobs share it.
+void VisTake(VisCollector& out, uintptr_t user, bool fromCells, bool reflection) {
+    ASSERTMSG(user, "curItem");
+    if (!user || !VisUserSeen(user, out.stamp))
         return;
     ++out.visibleCount;
     if (reflection) {
         if ((out.passFlags & GR_RENDER_VIS_STORE_REFLECTIONS) && out.storedReflections)
-            out.storedReflections->Add(item);
+            out.storedReflections->Add(user);
         return;
     }
     if ((out.passFlags & GR_RENDER_VIS_STORE_SOURCE) && out.storedSource)
-        out.storedSource->Add(item);
+        out.storedSource->Add(user);
     if (out.passFlags & GR_RENDER_VIS_STORE_ONLY)
         return;
-    const bool own = fromCells && item->submodel &&
-                     IGrDeviceTechniqueToken(out.passFlags, item->submodel->stateKey) != DX9_EFFECT_DEFAULT;
-    if (!own) {
-        out.second->Add(item);
-        return;
-    }
-    out.first->Add(item);
-    if (out.clearFlags & VIS_CLEAR_BETWEEN_LISTS)
-        out.second->Add(item);
+    (fromCells ? out.first : out.second)->Add(user);
 }
 
 // Visible objects are buffered this many at a time before a walker takes
@@ -407,17 +438,15 @@ void VisTakeBlock(VisCollector& out, const uintptr_t* users, uint32_t count) {
     constexpr uint32_t STORING = GR_RENDER_VIS_STORE_SOURCE | GR_RENDER_VIS_STORE_ONLY | GR_RENDER_VIS_STORE_REFLECTIONS;
     if (out.passFlags & STORING) {
         for (uint32_t i = 0; i < count; ++i)
-            VisTake(out, reinterpret_cast<GrRenderItem*>(users[i] & ~GR_OCCLUSION_USER_REFLECTION), false,
-                    (users[i] & GR_OCCLUSION_USER_REFLECTION) != 0);
+            VisTake(out, users[i], false, (users[i] & GR_OCCLUSION_USER_REFLECTION) != 0);
         return;
     }
     // Reflection items are found only while they are stored.
-    TArray<GrRenderItem*>& second = *out.second;
+    TArray<uintptr_t>& second = *out.second;
     const uint32_t at = second.Count();
     second.SetCount(at + count);
-    GrRenderItem** to = second.Data() + at;
-    for (uint32_t i = 0; i < count; ++i)
-        to[i] = reinterpret_cast<GrRenderItem*>(users[i]);
+    if (count)
+        std::memcpy(second.Data() + at, users, count * sizeof(uintptr_t));
     out.visibleCount += count;
 }
 
@@ -459,8 +488,9 @@ void VisTakeProp(VisCollector& out, void* model, uint32_t frameStamp) {
             continue;
         const float min[3] = {entry.min[0], entry.min[1], -entry.max[2]};
         const float max[3] = {entry.max[0], entry.max[1], -entry.min[2]};
-        if (item->geometryKind == DDI_ID_GEOSET || s_umbraKit->boxVisible(out.test, min, max, false))
-            VisTake(out, item, true, false);
+        if (entry.user &&
+            (item->geometryKind == DDI_ID_GEOSET || s_umbraKit->boxVisible(out.test, min, max, false)))
+            VisTake(out, entry.user, true, false);
     }
 }
 
@@ -502,7 +532,7 @@ void VisTomeStatic(VisWalker& w, const uint32_t* handles, uint32_t count) {
         }
         if (user & GR_OCCLUSION_USER_COMPUTE)
             continue;
-        VisTake(out, reinterpret_cast<GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION), true, false);
+        VisTake(out, user & ~GR_OCCLUSION_USER_REFLECTION, true, false);
     }
 }
 
@@ -554,13 +584,13 @@ inline void VisTestObject(VisWalker& w, const VisTests& t, uintptr_t user, const
         return;
     }
     const bool reflection = (user & GR_OCCLUSION_USER_REFLECTION) != 0;
-    const GrRenderItem* item = reinterpret_cast<const GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION);
+    const GrOcclusionItemUser* item = GrOcclusionUserItem(user);
     // Items the pass may cull, of this camera, once.
-    const int32_t mask = item->cameraMask;
+    const int32_t mask = static_cast<int32_t>(item->state);
     if (mask >= 0 || !(static_cast<uint32_t>(mask) & t.stamp) || !firstVisit(reflection))
         return;
     bool take;
-    if (item->submodel && (item->submodel->renderFlags & VIS_RENDER_ALWAYS_VISIBLE)) {
+    if (item->drawFlags & GR_OCCLUSION_ALWAYS_VISIBLE) {
         take = true;
     } else if (!reflection) {
         take = t.boxVisible(t.test, box.min, box.max, false);
@@ -729,7 +759,8 @@ void VisResolveByTome(GrCamera* camera) {
     out.storedReflections = &s_storedReflections;
     out.lock = &s_visLock;
     const uint32_t visible = count < capacity ? count : capacity;
-    VisTomeProps(out, s_tomeVisible.Data(), visible, s_visPass.device->m_frameStamp);
+    // A stamp of the props' own: the scene gathers a model once per stamp.
+    VisTomeProps(out, s_tomeVisible.Data(), visible, ++s_visPass.device->m_frameStamp);
     {
         VisWalker w(out, true);
         VisTomeStatic(w, s_tomeVisible.Data(), visible);
@@ -746,7 +777,7 @@ void VisResolveByTome(GrCamera* camera) {
     IGrDeviceRunCompute(s_visPass.passFlags);
     if (!(s_visPass.passFlags & GR_RENDER_VIS_STORE_ONLY)) {
         VisAdvanceStamp();
-        VisQueue(s_drawSecond);
+        VisQueue(s_visPass.camera, s_visPass.device->m_frameStamp, s_visPass.passFlags, s_drawSecond);
         IGrDeviceRenderGroups(s_visPass.device, s_visPass.passFlags);
         IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
     }
@@ -975,7 +1006,8 @@ void VisContextDraw(CGrDevice* device, GrVisContext* context) {
     const uint32_t passFlags = context->m_flags | GR_PASS_VISIBILITY;
     if (!context->m_failed) {
         IGrDeviceSetCameraStamp(++device->m_frameStamp);
-        VisQueue(context->m_first);
+        VisQueueFirst(context->m_camera, device->m_frameStamp, passFlags, context->m_clearFlags, context->m_first,
+                      context->m_second);
         device->BeginSubFrame();
         IGrDeviceRenderGroups(device, passFlags);
         IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
@@ -984,7 +1016,7 @@ void VisContextDraw(CGrDevice* device, GrVisContext* context) {
             GrDeviceClear(VIS_CLEAR_DEPTH_STENCIL, &zero);
         }
         IGrDeviceSetCameraStamp(++device->m_frameStamp);
-        VisQueue(context->m_second);
+        VisQueue(context->m_camera, device->m_frameStamp, passFlags, context->m_second);
         IGrDeviceRenderGroups(device, passFlags);
         IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
         device->EndSubFrame();
@@ -1030,10 +1062,12 @@ void IGrDeviceRenderVisContexts(uint32_t count, void* const* contexts) {
     collectors.SetCount(count);
     for (uint32_t i = 0; i < count; ++i) {
         collectors[i] = VisContextCollector(list[i]);
-        // Props' items are the scene's to make, on this thread.
+        // Props' items are the scene's to make, on this thread, each
+        // context's under a stamp of its own (the scene gathers a model once
+        // per stamp).
         if (!list[i]->m_failed)
             VisTomeProps(collectors[i], list[i]->m_tomeVisible.Data(), list[i]->m_tomeVisibleCount,
-                         device->m_frameStamp);
+                         ++device->m_frameStamp);
     }
     VisContextsWalk(count, list, collectors);
     for (uint32_t i = 0; i < count; ++i) {
@@ -1054,7 +1088,7 @@ void GrDeviceSetUmbraKit(const GrUmbraKit* kit) { s_umbraKit = kit; }
 
 const GrUmbraKit* IGrDeviceGetUmbraKit() { return s_umbraKit; }
 
-void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<GrRenderItem*>* out) {
+void IGrDeviceUmbraCollectDynamic(const void* test, uint32_t passFlags, TArray<uintptr_t>* out) {
     ASSERTMSG(s_umbraKit && s_umbraKit->boxVisible, "s_umbraKit");
     if (!s_umbraKit || !s_umbraKit->boxVisible)
         return;
@@ -1097,7 +1131,7 @@ const DdiLineVertex* IGrDeviceUmbraGetDebugLines(uint32_t* count) {
 
 bool IGrDeviceUmbraIsResolving() { return s_resolving != 0; }
 
-const TArray<GrRenderItem*>& IGrDeviceGetStoredVisible(bool reflections) {
+const TArray<uintptr_t>& IGrDeviceGetStoredVisible(bool reflections) {
     return reflections ? s_storedReflections : s_storedSource;
 }
 
@@ -1113,6 +1147,7 @@ void IGrDeviceRenderCameraVisible(CGrDevice* device, GrCamera* camera, uint32_t 
     IGrDeviceSetPassTextures(scene, copySource, copyTarget);
     s_visPass = {};
     s_visPass.device = device;
+    s_visPass.camera = camera;
     s_visPass.passFlags = passFlags | GR_PASS_VISIBILITY;
     s_visPass.stamp = VisCameraStamp(camera);
     s_visPass.clearFlags = device->m_debugMode == 2 ? VIS_CLEAR_DEPTH_STENCIL : 0;

@@ -117,6 +117,7 @@ void InitSubmodel(GrModel* model, uint32_t i, GrIdObject* geometry, GrMaterial* 
     SetGeometry(&sub, geometry);
     material->AddRef();
     sub.material = material;
+    sub.model = model;
     sub.modelId = model->GetId();
     sub.submodelIndex = i;
     Listen(&sub, model);

@@ -23,6 +23,7 @@
 #include "Core/Collections/List.h"
 #include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrOcclusion.h"
 
 class GrMaterial;
 class GrFrustum;
@@ -64,11 +65,15 @@ struct GrOcclusionObject {
     float min[3], max[3];
 };
 
-struct GrSubmodel {
+// A submodel is the occlusion user of its boxes: its state word (bits 0-7
+// pass flags, 8-15 light flags, 31 visible) and draw flags come first, where
+// the visibility pass reads them.
+struct GrSubmodel : GrOcclusionItemUser {
     static constexpr uint32_t PASS_FLAG_MASK = 0xFF;   // state bits 0-7
     static constexpr uint32_t LIGHT_FLAG_MASK = 0xFF;  // state bits 8-15, as a value
     static constexpr uint32_t STATE_VISIBLE = 0x80000000;
 
+    struct GrModel* model;  // the model whose m_submodel holds it
     uint32_t type;  // DDI_ID_DYNASET or DDI_ID_GEOSET
     uint32_t modelId;
     uint32_t submodelIndex;
@@ -81,9 +86,7 @@ struct GrSubmodel {
     uint32_t materialValue2;
     uint32_t bucketVariant;
     uint32_t frustumId;
-    uint32_t state;
     uint32_t drawBits;
-    uint32_t drawFlags;
     GrBound worldBound;
     uint32_t frameStamp;
     GrSubmodelWin* renderData;
@@ -349,6 +352,9 @@ void GrModelSetPassRay(const Coord3f* origin, const Coord3f* dir, float width);
 // number. A null frustum means the model's captured one.
 void IGrModelGather(GrModel* model, GrFrustum* frustum, uint32_t frame, uint32_t renderFlags, uint32_t passMask,
                     GrSortLists* lists);
+// One submodel of the model, as IGrModelGather takes it.
+void IGrModelGatherSubmodel(GrModel* model, uint32_t index, GrFrustum* frustum, uint32_t frame, uint32_t renderFlags,
+                            uint32_t passMask, GrSortLists* lists);
 // One submodel named by (model id, submodel index).
 void IGrModelGatherById(const uint32_t submodelRef[2], GrFrustum* frustum, uint32_t frame, uint32_t renderFlags,
                         GrSortLists* lists);

@@ -192,6 +192,18 @@ void IGrModelGather(GrModel* model, GrFrustum* frustum, uint32_t frame, uint32_t
     }
 }
 
+void IGrModelGatherSubmodel(GrModel* model, uint32_t index, GrFrustum* frustum, uint32_t frame, uint32_t renderFlags,
+                            uint32_t passMask, GrSortLists* lists) {
+    if (model->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING)
+        return;
+    if (!frustum) {
+        ASSERTMSG(model->m_frustum, "m_frustum");
+        frustum = model->m_frustum;
+    }
+    if (model->m_submodel[index].state & passMask)
+        GatherSubmodel(model, index, frustum, frame, renderFlags, lists);
+}
+
 void IGrModelGatherById(const uint32_t submodelRef[2], GrFrustum* frustum, uint32_t frame, uint32_t renderFlags,
                         GrSortLists* lists) {
     GrModel* model = static_cast<GrModel*>(IGrIdDeref(DDI_ID_MODEL, submodelRef[0]));

@@ -108,6 +108,24 @@ void IGrModelQueueRenderItems(GrModel* model, GrFrustum* frustum, uint32_t passM
 // items for the visibility pass).
 void IGrModelQueueRenderItemBoxes(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
                                   uint32_t passFlags, TArray<GrRenderItemBox>* out);
+// A gathered submodel's render items for a pass (two when its sort group is
+// split), appended to out; what the visibility pass draws for an occlusion
+// user.
+void IGrModelQueueSubmodelItems(GrSubmodel* sub, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
+                                uint32_t passFlags, TArray<struct GrRenderItem*>* out);
+// The occlusion users of the model's shown submodels of passMask whose
+// bounds the frustum holds (every one under GR_RENDER_DEPTH_ONLY, and those
+// never culled): frustum culling alone, in place of the occlusion kit.
+void IGrModelCollectVisibleUsers(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t passFlags,
+                                 TArray<uintptr_t>* out);
+// A submodel as the occlusion user of its boxes and kit objects (+
+// GR_OCCLUSION_USER_REFLECTION for its reflection object), and back.
+inline uintptr_t IGrModelOcclusionUser(const GrSubmodel* sub) {
+    return reinterpret_cast<uintptr_t>(static_cast<const GrOcclusionItemUser*>(sub));
+}
+inline GrSubmodel* IGrModelUserSubmodel(uintptr_t user) {
+    return static_cast<GrSubmodel*>(const_cast<GrOcclusionItemUser*>(GrOcclusionUserItem(user)));
+}
 // Releases the submodel's geometry and takes the new one.
 void IGrModelReplaceGeometry(GrSubmodel* sub, GrIdObject* geometry);
 

@@ -47,7 +47,7 @@ GrOcclusionObject* NewObject(uintptr_t user, uint32_t flags, uint32_t parameter)
 }
 
 void CreateReflection(GrSubmodel& sub) {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(&sub);
+    const uintptr_t address = IGrModelOcclusionUser(&sub);
     ASSERTMSG(!(address & REFLECTION_TAG), "!REFLECTION_PTR_CHECK(submodel)");
     const uint32_t copied = sub.occlusion->flags & (GrOcclusionObject::FLAG_NEVER_CULLED | GrOcclusionObject::FLAG_OCCLUDER);
     sub.reflection = NewObject(address + REFLECTION_TAG, copied, REFLECTION_PARAMETER);
@@ -93,7 +93,7 @@ void RegisterReflectionBoxes(GrModel* m) {
         BoundBox(sub.worldBound, min, max);
         const float mirroredMin[3] = {min[0], min[1], -max[2]}, mirroredMax[3] = {max[0], max[1], -min[2]};
         sub.reflectionOcclusionId =
-            RegisterBox(m->m_scene, mirroredMin, mirroredMax, reinterpret_cast<uintptr_t>(&sub) + REFLECTION_TAG);
+            RegisterBox(m->m_scene, mirroredMin, mirroredMax, IGrModelOcclusionUser(&sub) + REFLECTION_TAG);
     }
 }
 
@@ -102,7 +102,7 @@ void RegisterSubmodelBoxes(GrModel* m) {
         float min[3], max[3];
         BoundBox(sub.worldBound, min, max);
         if (sub.occlusionId == GR_NO_OCCLUSION_ID)
-            sub.occlusionId = RegisterBox(m->m_scene, min, max, reinterpret_cast<uintptr_t>(&sub));
+            sub.occlusionId = RegisterBox(m->m_scene, min, max, IGrModelOcclusionUser(&sub));
         else
             UpdateBox(sub.occlusionId, min, max);
     }
@@ -123,13 +123,13 @@ void EnterSceneUnregistered(GrModel* model, GrScene* scene) {
 bool IGrModelOcclusionAlwaysVisible(uintptr_t user) {
     if (user & GR_OCCLUSION_USER_COMPUTE)
         return false;
-    const auto* sub = reinterpret_cast<const GrSubmodel*>(user & ~GR_OCCLUSION_USER_REFLECTION);
+    const GrOcclusionItemUser* sub = GrOcclusionUserItem(user);
     return sub && (sub->drawFlags & NEVER_CULLED_DRAW_FLAG);
 }
 
 void IGrModelCreateOcclusionObject(GrSubmodel* sub, bool occluder) {
     CheckNotResolving();
-    const uintptr_t address = reinterpret_cast<uintptr_t>(sub);
+    const uintptr_t address = IGrModelOcclusionUser(sub);
     ASSERTMSG(!(address & 1), "!(unsigned_ptr(submodel)&1)");
     uint32_t flags = occluder ? uint32_t{GrOcclusionObject::FLAG_OCCLUDER} : 0u;
     if (sub->drawFlags & NEVER_CULLED_DRAW_FLAG)

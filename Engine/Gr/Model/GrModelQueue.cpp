@@ -10,6 +10,8 @@
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/GrBound.h"
+#include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Model/GrOcclusionQuery.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
@@ -105,6 +107,46 @@ void IGrModelQueueRenderItems(GrModel* model, GrFrustum* frustum, uint32_t passM
     }
 }
 
+void IGrModelQueueSubmodelItems(GrSubmodel* sub, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
+                                uint32_t passFlags, TArray<GrRenderItem*>* out) {
+    for (TArray<GrSubmodel*>& list : s_lists.lists)
+        list.SetCount(0);
+    IGrModelGatherSubmodel(sub->model, sub->submodelIndex, frustum, frameStamp, passFlags, passMask, &s_lists);
+    for (uint32_t group = 0; group < GR_MODEL_SORTS; ++group) {
+        for (GrSubmodel* gathered : s_lists.lists[group])
+            out->Add(MakeItem(*gathered, group, frameStamp, passMask));
+    }
+}
+
+void IGrModelCollectVisibleUsers(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t passFlags,
+                                 TArray<uintptr_t>* out) {
+    if (model->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING)
+        return;
+    if (!frustum) {
+        ASSERTMSG(model->m_frustum, "m_frustum");
+        frustum = model->m_frustum;
+    }
+    uint32_t frustumId;
+    const float(*planes)[4];
+    float depth;
+    GrFrustumGetPlanes(frustum, &frustumId, &planes, &depth);
+    GrModelUpdateBounds(model);
+    for (GrSubmodel& sub : model->m_submodel) {
+        if (!(sub.state & passMask) || !(sub.state & GrSubmodel::STATE_VISIBLE))
+            continue;
+        if (!(passFlags & GR_RENDER_DEPTH_ONLY) && !(sub.drawFlags & GR_OCCLUSION_ALWAYS_VISIBLE)) {
+            GrBound bound;
+            IGrModelStripeLock(model);
+            bound = sub.worldBound;
+            IGrModelStripeUnlock(model);
+            float sortDepth = 0;
+            if (!GrBoundCullFrustum(&bound, planes, depth, &sortDepth))
+                continue;
+        }
+        out->Add(IGrModelOcclusionUser(&sub));
+    }
+}
+
 void IGrModelQueueRenderItemBoxes(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
                                   uint32_t passFlags, TArray<GrRenderItemBox>* out) {
     for (TArray<GrSubmodel*>& list : s_lists.lists)
@@ -114,7 +156,8 @@ void IGrModelQueueRenderItemBoxes(GrModel* model, GrFrustum* frustum, uint32_t p
         for (GrSubmodel* sub : s_lists.lists[group]) {
             const Coord3f lo = sub->worldBound.m_center - sub->worldBound.m_boxExtent;
             const Coord3f hi = sub->worldBound.m_center + sub->worldBound.m_boxExtent;
-            out->Add({MakeItem(*sub, group, frameStamp, passMask), {lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}});
+            out->Add({MakeItem(*sub, group, frameStamp, passMask), IGrModelOcclusionUser(sub), {lo.x, lo.y, lo.z},
+                      {hi.x, hi.y, hi.z}});
         }
     }
 }

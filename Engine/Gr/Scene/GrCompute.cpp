@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrOcclusion.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrScene.h"
 
@@ -41,6 +42,8 @@ void PlaceOcclusion(GrCompute* compute) {
     std::memcpy(object->min, min, sizeof(min));
     std::memcpy(object->max, max, sizeof(max));
     object->cell = nullptr;
+    if (compute->m_occlusionId != GR_NO_OCCLUSION_ID)
+        IGrOcclusionSetHandleBounds(compute->m_occlusionId, min, max);
     if (compute->m_scene) {
         GrBox box;
         std::memcpy(box.extent, &compute->m_bound.m_boxExtent, sizeof(box.extent));
@@ -147,17 +150,24 @@ void GrComputeDetach(GrCompute* compute) {
     AtomicStoreRelease(&compute->m_callback, nullptr);
 }
 
-// The inert occlusion kit has no occlusion data to register with: the id
-// stays -1, which every reader treats as unregistered.
+// The bound's box becomes a dynamic object of the occlusion manager, its
+// user the compute's tagged address, while the map's static occlusion data
+// is loaded; otherwise the id stays -1, which every reader treats as
+// unregistered.
 void GrComputeRegisterOcclusionId(GrCompute* compute) {
     ASSERTMSG(compute, "compute");
     GrComputeReleaseOcclusionId(compute);
-    compute->m_occlusionId = GR_NO_OCCLUSION_ID;
+    if (!IGrOcclusionStaticOcclusionIsReady())
+        return;
+    Coord3f lo, hi;
+    GrComputeGetBox(compute, &lo, &hi);
+    const float min[3] = {lo.x, lo.y, lo.z}, max[3] = {hi.x, hi.y, hi.z};
+    compute->m_occlusionId = IGrOcclusionRegisterHandle(compute->m_occlusion->user, 0, min, max);
 }
 
 void GrComputeReleaseOcclusionId(GrCompute* compute) {
     ASSERTMSG(compute, "computePtr");
-    compute->m_occlusionId = GR_NO_OCCLUSION_ID;
+    IGrOcclusionReleaseHandle(&compute->m_occlusionId);
 }
 
 bool IGrDeviceTakeComputeActivity() { return AtomicExchange(&s_computeActivity, 0u) != 0; }

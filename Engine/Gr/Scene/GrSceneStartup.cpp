@@ -78,16 +78,40 @@ bool CameraHasOcclusion(GrCamera* camera) { return camera && camera->m_occlusion
 
 void CameraPrepareOcclusion(GrCamera* camera, uint32_t mode) { GrCameraSetOcclusionFlags(camera, mode); }
 
-// The occlusion kit's resolve, frustum culling only: every model of the
-// camera's scene, gathered against the camera's frustum.
-bool CameraResolveVisible(GrCamera* camera, uint32_t frameStamp, uint32_t passFlags, TArray<GrRenderItem*>* out) {
+// The occlusion kit's resolve, frustum culling only: the submodels of every
+// model of the camera's scene that the camera's frustum holds.
+bool CameraResolveVisible(GrCamera* camera, uint32_t passFlags, TArray<uintptr_t>* out) {
     static TArray<GrModel*> s_models{64};
     s_models.SetCount(0);
     if (!CameraSceneModels(camera, &s_models))
         return false;
     for (GrModel* model : s_models)
-        IGrModelQueueRenderItems(model, CameraFrustum(camera), CameraPassMask(camera), frameStamp, passFlags, out);
+        IGrModelCollectVisibleUsers(model, CameraFrustum(camera), CameraPassMask(camera), passFlags, out);
     return true;
+}
+
+// A dynamic occlusion object counts for the camera whose scene holds its
+// compute, or its submodel's model. A camera without a scene (none in the
+// program) takes every object.
+bool CameraSceneHasUser(GrCamera* camera, uintptr_t user) {
+    if (!camera || !camera->m_scene)
+        return true;
+    if (user & GR_OCCLUSION_USER_COMPUTE)
+        return reinterpret_cast<const GrCompute*>(user & ~GR_OCCLUSION_USER_COMPUTE)->m_scene == camera->m_scene;
+    return IGrModelUserSubmodel(user)->model->m_scene == camera->m_scene;
+}
+
+// What the visibility pass draws for the submodels it took: each one
+// gathered for the camera's pass like a model's (under the pass's
+// GR_RENDER_DEPTH_ONLY the kit has culled, so the gather does not).
+void OcclusionUserItems(GrCamera* camera, const uintptr_t* users, uint32_t count, uint32_t frameStamp,
+                        uint32_t passFlags, TArray<GrRenderItem*>* out) {
+    GrFrustum* const frustum = CameraFrustum(camera);
+    const uint32_t passMask = CameraPassMask(camera);
+    for (uint32_t i = 0; i < count; ++i) {
+        ASSERTMSG(!(users[i] & GR_OCCLUSION_USER_COMPUTE), "!COMPUTE_PTR_CHECK(user)");
+        IGrModelQueueSubmodelItems(IGrModelUserSubmodel(users[i]), frustum, passMask, frameStamp, passFlags, out);
+    }
 }
 
 void* CameraScene(GrCamera* camera) { return camera ? camera->m_scene : nullptr; }
@@ -183,6 +207,8 @@ void GrSceneStartup() {
     hooks.cameraHasOcclusion = &CameraHasOcclusion;
     hooks.cameraPrepareOcclusion = &CameraPrepareOcclusion;
     hooks.cameraResolveVisible = &CameraResolveVisible;
+    hooks.cameraSceneHasUser = &CameraSceneHasUser;
+    hooks.occlusionUserItems = &OcclusionUserItems;
     hooks.cameraScene = &CameraScene;
     hooks.cameraStamp = &CameraStamp;
     hooks.cameraPrepareScene = &CameraPrepareScene;

@@ -64,7 +64,8 @@ const GrOcclusionKit BENCH_OCCLUSION_KIT = {[](const void*, uint32_t, uint32_t* 
 }};
 
 struct BenchWorld {
-    std::vector<GrRenderItem> items;
+    // Item users as the scene registers its submodels: shown, of every pass.
+    std::vector<GrOcclusionItemUser> users;
     std::vector<float> boxes;  // min x, y, z, max x, y, z per object
     BenchWorld() {
         BenchPlatformStartup();
@@ -87,15 +88,14 @@ struct BenchWorld {
         IGrOcclusionLoadTome(map, sizeof map);
         IGrOcclusionRefreshActive();
         std::mt19937 random(7);
-        items.resize(OBJECTS);
+        users.resize(OBJECTS);
         for (uint32_t i = 0; i < OBJECTS; ++i) {
-            items[i] = GrRenderItem{};
-            items[i].cameraMask = -1;
+            users[i] = {0x800000FF, 0};
             const float x = static_cast<float>(random() % 60000), y = static_cast<float>(random() % 60000);
             const float size = 1.0f + static_cast<float>(random() % 200);
             const float min[3] = {x, y, 0}, max[3] = {x + size, y + size, size};
             boxes.insert(boxes.end(), {min[0], min[1], -max[2], max[0], max[1], -min[2]});
-            IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(&items[i]), 0, min, max);
+            IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(&users[i]), 0, min, max);
         }
     }
 };
@@ -110,7 +110,7 @@ const BenchView VIEWS[2] = {{{20000, 20000}, {39000, 39000}}, {{0, 0}, {WORLD, W
 void BM_VisibleWalk_Vl(benchmark::State& state) {
     World();
     const BenchView& view = VIEWS[state.range(0)];
-    TArray<GrRenderItem*> out{64};
+    TArray<uintptr_t> out{64};
     for (auto _ : state) {
         out.SetCount(0);
         IGrDeviceUmbraCollectDynamic(&view, 0, &out);
@@ -126,17 +126,17 @@ BENCHMARK(BM_VisibleWalk_Vl)->Name("BM_VisibleWalk/Vl")->Arg(0)->Arg(1);
 void BM_VisibleWalk_Peer(benchmark::State& state) {
     BenchWorld& world = World();
     const BenchView& view = VIEWS[state.range(0)];
-    std::vector<GrRenderItem*> out;
+    std::vector<uintptr_t> out;
     for (auto _ : state) {
         out.clear();
         // The kit's test is a call the pass cannot inline, and it takes only
-        // items of every camera (negative camera mask).
+        // items the pass may cull (negative camera mask).
         const GrUmbraKit* kit = IGrDeviceGetUmbraKit();
         for (uint32_t i = 0; i < OBJECTS; ++i) {
             const float* box = &world.boxes[i * 6];
-            GrRenderItem* item = &world.items[i];
-            if (item->cameraMask < 0 && kit->boxVisible(&view, box, box + 3, false))
-                out.push_back(item);
+            const GrOcclusionItemUser* user = &world.users[i];
+            if (static_cast<int32_t>(user->state) < 0 && kit->boxVisible(&view, box, box + 3, false))
+                out.push_back(reinterpret_cast<uintptr_t>(user));
         }
         benchmark::DoNotOptimize(out.data());
     }
@@ -153,7 +153,7 @@ BENCHMARK(BM_VisibleWalk_Peer)->Name("BM_VisibleWalk/Peer")->Arg(0)->Arg(1);
 void BM_VisibleWalkForced_Peer(benchmark::State& state) {
     World();
     const BenchView& view = VIEWS[state.range(0)];
-    std::vector<GrRenderItem*> out;
+    std::vector<uintptr_t> out;
     std::mutex lock;
     constexpr uint32_t BLOCK = 1024;
     uintptr_t found[BLOCK];
@@ -168,17 +168,18 @@ void BM_VisibleWalkForced_Peer(benchmark::State& state) {
         auto flush = [&] {
             const std::lock_guard<std::mutex> scope(lock);
             for (uint32_t i = 0; i < n; ++i)
-                out.push_back(reinterpret_cast<GrRenderItem*>(found[i]));
+                out.push_back(found[i]);
             n = 0;
         };
         for (uint32_t i = 0; i < count; ++i) {
             const uintptr_t user = slots[i].user;
             if (!user || (sceneHasUser && !sceneHasUser(nullptr, user)) || (user & GR_OCCLUSION_USER_COMPUTE))
                 continue;
-            const GrRenderItem* item = reinterpret_cast<const GrRenderItem*>(user & ~GR_OCCLUSION_USER_REFLECTION);
-            if (item->cameraMask >= 0 || !(static_cast<uint32_t>(item->cameraMask) & stamp))
+            const GrOcclusionItemUser* item = GrOcclusionUserItem(user);
+            const int32_t mask = static_cast<int32_t>(item->state);
+            if (mask >= 0 || !(static_cast<uint32_t>(mask) & stamp))
                 continue;
-            const bool always = item->submodel && (item->submodel->renderFlags & 0x8000000);
+            const bool always = (item->drawFlags & GR_OCCLUSION_ALWAYS_VISIBLE) != 0;
             if (!always && !boxVisible(&view, slots[i].box.min, slots[i].box.max, false))
                 continue;
             if (n == BLOCK)

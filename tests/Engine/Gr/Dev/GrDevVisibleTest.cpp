@@ -4,6 +4,7 @@
 // objects, the stored lists, and the compute queues and pump.
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,18 @@ struct FakeCompute {
 };
 std::vector<FakeCompute*> s_computeOrder;
 
+// An item user as the scene registers one: the words the pass reads, then
+// the render item the test's scene makes for it when it is queued.
+struct FakeUser : GrOcclusionItemUser {
+    GrRenderItem* item;
+};
+
+void FakeUserItems(GrCamera*, const uintptr_t* users, uint32_t count, uint32_t, uint32_t,
+                   TArray<GrRenderItem*>* out) {
+    for (uint32_t i = 0; i < count; ++i)
+        out->Add(static_cast<const FakeUser*>(GrOcclusionUserItem(users[i]))->item);
+}
+
 class GrDevVisibleTest : public GrDeviceTest {
 protected:
     void SetUp() override {
@@ -94,6 +107,7 @@ protected:
         scene.buildTexture = [](uint32_t width, uint32_t height, uint32_t format) {
             return CGrTestTextureData::Create(width, height, format);
         };
+        scene.occlusionUserItems = &FakeUserItems;
         GrDeviceSetSceneHooks(scene);
         ASSERT_TRUE(Create());
         m_items = std::make_unique<CGrTestItems>();
@@ -132,6 +146,13 @@ protected:
         GrRenderItem* item = m_items->Item(group, m_material, m_textures);
         item->cameraMask = -1;
         return item;
+    }
+
+    // The occlusion user whose render item is item: shown and of every pass
+    // unless a camera mask is given.
+    uintptr_t User(GrRenderItem* item, uint32_t cameraMask = 0x800000FF, uint32_t drawFlags = 0) {
+        m_users.push_back({{cameraMask, drawFlags}, item});
+        return reinterpret_cast<uintptr_t>(static_cast<GrOcclusionItemUser*>(&m_users.back()));
     }
 
     static GrUmbraCommand Code(uint32_t code) {
@@ -189,6 +210,7 @@ protected:
 
     FakeKit m_kit;
     std::unique_ptr<CGrTestItems> m_items;
+    std::deque<FakeUser> m_users;
     uint32_t m_material = 0;
     uint32_t m_textures = 0;
 };
@@ -197,10 +219,10 @@ TEST_F(GrDevVisibleTest, TheCommanderDrawsVisibleObjectsAndRunsTheirCompute) {
     CGrBatchCapture capture;
     GrRenderItem* a = Visible(1);
     GrRenderItem* b = Visible(8);
-    GrRenderItem* hidden = m_items->Item(2, m_material, m_textures);  // camera mask 0: never taken
+    GrRenderItem* hidden = m_items->Item(2, m_material, m_textures);
     FakeCompute water;
-    const uintptr_t users[] = {reinterpret_cast<uintptr_t>(a), reinterpret_cast<uintptr_t>(&water) | 1,
-                               reinterpret_cast<uintptr_t>(b), reinterpret_cast<uintptr_t>(hidden)};
+    const uintptr_t users[] = {User(a), reinterpret_cast<uintptr_t>(&water) | 1, User(b),
+                               User(hidden, 0)};  // camera mask 0: never taken
     GrUmbraCommand visible = Code(GR_UMBRA_VISIBLE_OBJECTS);
     visible.objectCount = 4;
     visible.objects = users;
@@ -240,7 +262,7 @@ TEST_F(GrDevVisibleTest, StoredOnlyDrawsNothingAndALoadDrawsTheStoredItemsWithou
     CGrBatchCapture capture;
     GrRenderItem* a = Visible(1);
     GrRenderItem* b = Visible(3);
-    const uintptr_t users[] = {reinterpret_cast<uintptr_t>(a), reinterpret_cast<uintptr_t>(b)};
+    const uintptr_t users[] = {User(a), User(b)};
     GrUmbraCommand visible = Code(GR_UMBRA_VISIBLE_OBJECTS);
     visible.objectCount = 2;
     visible.objects = users;
@@ -384,9 +406,6 @@ TEST_F(GrDevVisibleTest, TheTomePathTakesStaticAndDynamicObjectsThatPassTheKitsT
     GrRenderItem* seen = Visible(1);
     GrRenderItem* unseen = Visible(2);
     GrRenderItem* always = Visible(3);
-    GrRenderSubmodel* alwaysSubmodel = m_items->Submodel(3);
-    alwaysSubmodel->renderFlags = 0x8000000;
-    always->submodel = alwaysSubmodel;
     FakeCompute compute;
     compute.flags = GR_UMBRA_COMPUTE_PRIORITY;
     auto box = [](float x, float out[2][3]) {
@@ -394,8 +413,8 @@ TEST_F(GrDevVisibleTest, TheTomePathTakesStaticAndDynamicObjectsThatPassTheKitsT
         out[1][0] = x + 1, out[1][1] = 1, out[1][2] = 1;
     };
     float boxes[4][2][3];
-    const uintptr_t users[4] = {reinterpret_cast<uintptr_t>(seen), reinterpret_cast<uintptr_t>(unseen),
-                                reinterpret_cast<uintptr_t>(always), reinterpret_cast<uintptr_t>(&compute) | 1};
+    const uintptr_t users[4] = {User(seen), User(unseen), User(always, 0x800000FF, GR_OCCLUSION_ALWAYS_VISIBLE),
+                                reinterpret_cast<uintptr_t>(&compute) | 1};
     std::vector<uint32_t> handles;
     for (uint32_t i = 0; i < 4; ++i) {
         box(static_cast<float>(i * 10), boxes[i]);
@@ -443,13 +462,13 @@ TEST_F(GrDevVisibleTest, TheTomePathWalksTheSeenCellsOfItsSceneWhileTheyHoldFewO
 
     // A long object over several cells near the origin, a small one beside
     // it, and twenty far away.
-    std::vector<GrRenderItem*> items;
+    std::vector<uintptr_t> users;
     std::vector<uint32_t> handles;
     std::vector<float> minX;
     auto add = [&](float x0, float x1) {
-        items.push_back(Visible(1));
+        users.push_back(User(Visible(1)));
         const float min[3] = {x0, 0, 0}, max[3] = {x1, 1, 1};
-        handles.push_back(IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(items.back()), 0, min, max));
+        handles.push_back(IGrOcclusionRegisterHandle(users.back(), 0, min, max));
         ASSERT_NE(handles.back(), GR_OCCLUSION_NO_HANDLE);
         minX.push_back(x0);
     };
@@ -482,7 +501,7 @@ TEST_F(GrDevVisibleTest, TheTomePathWalksTheSeenCellsOfItsSceneWhileTheyHoldFewO
 
     // Objects of another scene than the camera's are neither tested nor drawn.
     static uintptr_t otherScene;
-    otherScene = reinterpret_cast<uintptr_t>(items[1]);
+    otherScene = users[1];
     GrSceneHooks scene = GrDeviceGetSceneHooks();
     scene.cameraSceneHasUser = [](GrCamera*, uintptr_t user) { return user != otherScene; };
     GrDeviceSetSceneHooks(scene);
@@ -541,7 +560,7 @@ TEST_F(GrDevVisibleTest, VisibilityContextsResolveOnTheJobManagerAndDrawInTurn) 
     for (uint32_t i = 0; i < 4; ++i) {
         items.push_back(Visible(1));
         const float min[3] = {10.0f * static_cast<float>(i), 0, 0}, max[3] = {min[0] + 1, 1, 1};
-        handles.push_back(IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(items.back()), 0, min, max));
+        handles.push_back(IGrOcclusionRegisterHandle(User(items.back()), 0, min, max));
     }
     // The first camera renders shadows, the second normals, speculars and
     // depth: their counts go into the statistics of their kind.
@@ -595,7 +614,7 @@ TEST_F(GrDevVisibleTest, TheWalkOfEveryObjectRunsInRangesOnTheJobManagerAndTakes
     std::vector<uint32_t> handles, expected;
     for (uint32_t i = 0; i < ITEMS; ++i) {
         GrRenderItem* item = Visible(1);
-        handles.push_back(Register(reinterpret_cast<uintptr_t>(item), static_cast<float>(i), static_cast<float>(i) + 1));
+        handles.push_back(Register(User(item), static_cast<float>(i), static_cast<float>(i) + 1));
         ASSERT_NE(handles.back(), GR_OCCLUSION_NO_HANDLE);
         if (i % 3 == 0)
             expected.push_back(item->modelId);
@@ -656,7 +675,7 @@ TEST_F(GrDevVisibleTest, VisibilityContextsWalkTheCellsTheirCamerasSeeAndCountDu
     std::vector<GrRenderItem*> items;
     auto add = [&](float x0, float x1) {
         items.push_back(Visible(1));
-        handles.push_back(Register(reinterpret_cast<uintptr_t>(items.back()), x0, x1));
+        handles.push_back(Register(User(items.back()), x0, x1));
         ASSERT_NE(handles.back(), GR_OCCLUSION_NO_HANDLE);
     };
     add(0, 10000);
@@ -736,9 +755,9 @@ TEST_F(GrDevVisibleTest, TheTomePathTakesThePropsItemsThroughTheScene) {
     }
     for (GrRenderItem* item : {geoset, seen, unseen, kept}) {
         const float x = static_cast<float>(s_propItems.size() + 1) * 100.0f;
-        s_propItems.push_back({item, {x, 0, 1}, {x + 1, 1, 2}});
+        s_propItems.push_back({item, User(item), {x, 0, 1}, {x + 1, 1, 2}});
     }
-    s_propItems.push_back({elsewhere, {600, 0, 1}, {601, 1, 2}});
+    s_propItems.push_back({elsewhere, User(elsewhere, 0x80000002u), {600, 0, 1}, {601, 1, 2}});
     m_kit.visibleMinX = {200};
     GrSceneHooks scene = GrDeviceGetSceneHooks();
     scene.cameraScene = [](GrCamera*) -> void* { return &ownScene; };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -29,9 +30,12 @@
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Model/GrOcclusionQuery.h"
 #include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/Gr/Scene/GrCompute.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
+#include "tests/Engine/Gr/GrTestRenderItems.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "Services/JobManager/JobManager.h"
 #include "tests/Support/TestAssertion.h"
 
 namespace {
@@ -128,8 +132,8 @@ protected:
         GrCameraCaptureFrustum(camera);
     }
 
-    // A model of one triangle per material, at z in the camera's scene.
-    GrModel* Model(float z, uint32_t submodels = 1) {
+    // A model of one triangle per material, at (x, 0, z) in the camera's scene.
+    GrModel* Model(float z, uint32_t submodels = 1, float x = 0) {
         std::vector<GrIdObject*> geometry;
         for (uint32_t i = 0; i < submodels; ++i) {
             const float vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
@@ -141,7 +145,7 @@ protected:
         m_models.push_back(model);
         GrTransPush(GR_TRANSFORM_WORLD);
         GrTransLoadIdentity(GR_TRANSFORM_WORLD);
-        const Coord3f at = {0, 0, z};
+        const Coord3f at = {x, 0, z};
         GrTransTranslate(GR_TRANSFORM_WORLD, &at);
         GrModelResetTransform(model, 0);
         GrTransPop(GR_TRANSFORM_WORLD, 1);
@@ -301,12 +305,12 @@ TEST_F(GrSceneRenderTest, KitObjectChangesDuringAResolveApplyWhenThePassEnds) {
     s_log.clear();
     s_scene = GrDeviceGetSceneHooks();
     GrSceneHooks hooks = s_scene;
-    hooks.cameraResolveVisible = [](GrCamera* camera, uint32_t stamp, uint32_t flags, TArray<GrRenderItem*>* out) -> bool {
+    hooks.cameraResolveVisible = [](GrCamera* camera, uint32_t flags, TArray<uintptr_t>* out) -> bool {
         const float min[3] = {0, 0, 0}, max[3] = {4, 4, 4};
         IGrDeviceUmbraSetBounds(reinterpret_cast<void*>(1), nullptr, nullptr, min, max);
         IGrDeviceUmbraSetMembership(reinterpret_cast<void*>(2), nullptr, true);
         s_log.push_back(IGrDeviceUmbraGetPendingCount() == 2 ? "waiting" : "applied early");
-        return s_scene.cameraResolveVisible(camera, stamp, flags, out);
+        return s_scene.cameraResolveVisible(camera, flags, out);
     };
     GrDeviceSetSceneHooks(hooks);
     GrDeviceSetUmbraObjectHooks({[](void* owner, void*, void*, const float*, const float*, const float*,
@@ -356,6 +360,236 @@ TEST_F(GrSceneRenderTest, SubmodelBoxesBecomeOcclusionHandlesOnlyWithTheMapsData
     GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
 }
 
+// The occlusion kit's users are what the scene registers: with the map's
+// occlusion data loaded, the boxes of submodels and of a compute become
+// dynamic objects, and whichever way the pass resolves the camera (the
+// tome's walk of every object or of the cells it sees, a visibility
+// context, the kit's own resolve through the commander) it draws exactly
+// the items of the submodels that pass the kit's test, runs the compute,
+// and leaves out what belongs to another scene. The job manager runs: the
+// context's cells are walked on its workers.
+TEST_F(GrSceneRenderTest, ThePassDrawsTheSubmodelsAndRunsTheComputesTheSceneRegistered) {
+    // The kit: its box test passes boxes nearer than 25 (the manager keeps
+    // z negated); the frustum, when given, sees x and y from -10 to 10; its
+    // own resolve reports s_reported. s_tested counts its tests of the
+    // submodels' boxes (the computes' lie nearer than 6).
+    static bool s_frustum;
+    static uint32_t s_tested;
+    static std::vector<uintptr_t> s_reported;
+    static const GrUmbraKit kit = {
+        nullptr,
+        [](GrCamera*, GrUmbraCommander commander) {
+            GrUmbraCommand command{};
+            command.code = GR_UMBRA_VIEW_START;
+            commander(command);
+            command.code = GR_UMBRA_VISIBLE_OBJECTS;
+            command.objectCount = static_cast<uint32_t>(s_reported.size());
+            command.objects = s_reported.data();
+            commander(command);
+            command = {};
+            command.code = GR_UMBRA_DRAW_REST;
+            commander(command);
+            return true;
+        },
+        [] { return 8u; },
+        [](GrCamera*, uint32_t, uint32_t*, uint32_t* count, const void** test) {
+            *count = 0;
+            *test = nullptr;
+            return 0;
+        },
+        [](const void*, const float min[3], const float[3], bool) {
+            s_tested += min[2] > 6;
+            return min[2] < 25;
+        },
+        [](const void*, float[6][4], uint32_t* planeCount, float viewMin[2], float viewMax[2]) {
+            *planeCount = 0;
+            viewMin[0] = viewMin[1] = -10;
+            viewMax[0] = viewMax[1] = 10;
+            return s_frustum;
+        },
+    };
+    static const GrOcclusionKit occlusionKit = {[](const void*, uint32_t, uint32_t* count) {
+        *count = 8;
+        return true;
+    }};
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = 2;
+    JmStartup(&setup);
+    GrDeviceSetUmbraKit(&kit);
+    GrOcclusionSetKit(&occlusionKit);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    IGrOcclusionLoadPropIdMap(map, sizeof map);
+    IGrOcclusionLoadTome(map, sizeof map);
+    IGrOcclusionRefreshActive();
+    ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+
+    GrCamera* camera = GrCameraCreateWithOcclusion();
+    GrCameraSetScene(camera, m_scene);
+    LookDownMinusZ(camera);
+    GrScene* other = GrSceneCreate();
+    // Seen: a model of two submodels and one of one; behind the kit's
+    // occluders: one at z -30 and, far off in x, sixty at -40 (which make
+    // the cells near the origin hold few of the objects); another scene's
+    // model.
+    GrModel* seen[2] = {Model(-10, 2), Model(-20)};
+    std::vector<GrModel*> mine = {seen[0], seen[1], Model(-30)};
+    for (uint32_t i = 0; i < 60; ++i)
+        mine.push_back(Model(-40, 1, 50000.0f + 100.0f * static_cast<float>(i)));
+    GrModel* elsewhere = Model(-10);
+    for (GrModel* model : mine)
+        GrModelSetScene(model, m_scene, 1);
+    GrModelSetScene(elsewhere, other, 1);
+    for (GrModel* model : m_models)
+        for (const GrSubmodel& sub : model->m_submodel)
+            ASSERT_NE(sub.occlusionId, GR_NO_OCCLUSION_ID);
+    // A compute of each scene, both in front of the camera: registered, then
+    // placed (the manager's box follows, z negated).
+    static uint32_t s_runs[2];
+    s_runs[0] = s_runs[1] = 0;
+    GrCompute* computes[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        computes[i] = GrComputeCreate([](void* user) { ++*static_cast<uint32_t*>(user); }, &s_runs[i], 0);
+        GrComputeSetScene(computes[i], i ? other : m_scene);
+        GrComputeRegisterOcclusionId(computes[i]);
+        ASSERT_NE(computes[i]->m_occlusionId, GR_NO_OCCLUSION_ID);
+        EXPECT_EQ(IGrOcclusionGetUser(computes[i]->m_occlusionId),
+                  reinterpret_cast<uintptr_t>(computes[i]) | GR_OCCLUSION_USER_COMPUTE);
+        const Coord3f min = {-0.5f, -0.5f, -5}, max = {0.5f, 0.5f, -4};
+        GrComputeSetBounds(computes[i], &min, &max);
+        float boxMin[3], boxMax[3];
+        ASSERT_TRUE(IGrOcclusionGetBox(computes[i]->m_occlusionId, boxMin, boxMax));
+        EXPECT_EQ(boxMin[2], 4.0f);
+        EXPECT_EQ(boxMax[2], 5.0f);
+    }
+    // What a kit's own resolve reports of the camera's scene: its objects.
+    s_reported = {seen[0]->m_submodel[0].occlusion->user, seen[0]->m_submodel[1].occlusion->user,
+                  seen[1]->m_submodel[0].occlusion->user, computes[0]->m_occlusion->user};
+
+    std::vector<uint32_t> expected = {seen[0]->GetId(), seen[0]->GetId(), seen[1]->GetId()};
+    std::sort(expected.begin(), expected.end());
+    // Submodel boxes tested: the camera's scene's 64, or the 4 near the origin.
+    enum Path { TOME, CONTEXT, KIT };
+    const struct {
+        const char* name;
+        Path path;
+        bool frustum;
+        uint32_t tested;
+    } rows[] = {
+        {"every object", TOME, false, 64},
+        {"seen cells", TOME, true, 4},
+        {"visibility context", CONTEXT, true, 4},
+        {"kit's resolve", KIT, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        s_frustum = row.frustum;
+        GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, row.path == KIT ? 0 : 1);
+        const uint32_t before[2] = {s_runs[0], s_runs[1]};
+        s_tested = 0;
+        CGrBatchCapture capture;
+        if (row.path == CONTEXT) {
+            GrVisContext* context = IGrDeviceVisContextCreate(camera, 0);
+            GrDeviceRenderVisContexts(1, reinterpret_cast<void* const*>(&context));
+            context->Release();
+        } else {
+            GrDeviceRenderCamera(camera, 0);
+        }
+        GrDeviceEndFrame();
+        std::vector<uint32_t> drawn;
+        for (const DdiCmdDraw& draw : CGrBatchCapture::Draws())
+            drawn.push_back(draw.modelId);
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, expected);
+        EXPECT_EQ(s_tested, row.tested);
+        EXPECT_EQ(s_runs[0] - before[0], 1u);
+        EXPECT_EQ(s_runs[1], before[1]);
+    }
+
+    for (GrCompute* compute : computes)
+        compute->Release();
+    for (GrModel* model : m_models)
+        GrModelReleaseOcclusionIds(model);
+    IGrOcclusionUnloadTome();
+    GrOcclusionSetKit(nullptr);
+    GrDeviceSetUmbraKit(nullptr);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
+    other->Release();
+    camera->Release();
+    JmShutdown();
+}
+
+// A prop is a model registered as a tome object: every camera whose query
+// sees it draws its items, each visibility context too.
+TEST_F(GrSceneRenderTest, EveryContextThatSeesAPropDrawsItsItems) {
+    static uint32_t s_prop;
+    static const GrUmbraKit kit = {
+        nullptr,
+        nullptr,
+        [] { return 8u; },
+        [](GrCamera*, uint32_t capacity, uint32_t* handles, uint32_t* count, const void** test) {
+            *count = capacity ? 1 : 0;
+            handles[0] = s_prop;
+            *test = nullptr;
+            return 0;
+        },
+        [](const void*, const float[3], const float[3], bool) { return true; },
+        nullptr,
+    };
+    static const GrOcclusionKit occlusionKit = {[](const void*, uint32_t, uint32_t* count) {
+        *count = 8;
+        return true;
+    }};
+    GrDeviceSetUmbraKit(&kit);
+    GrOcclusionSetKit(&occlusionKit);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    // Tome object 3 is the prop of key (101, 201).
+    const uint8_t map[20] = {1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 101, 0, 0, 0, 201, 0, 0, 0};
+    IGrOcclusionLoadPropIdMap(map, sizeof map);
+    IGrOcclusionLoadTome(map, sizeof map);
+    IGrOcclusionRefreshActive();
+    ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+    s_prop = IGrOcclusionPropHandle(101, 201);
+    ASSERT_NE(s_prop, GR_OCCLUSION_NO_HANDLE);
+    GrModel* prop = Model(-10, 2);
+    IGrOcclusionRegisterStatic(s_prop, reinterpret_cast<uintptr_t>(prop), m_scene);
+    GrCamera* cameras[2];
+    for (GrCamera*& camera : cameras) {
+        camera = GrCameraCreateWithOcclusion();
+        GrCameraSetScene(camera, m_scene);
+        LookDownMinusZ(camera);
+    }
+    auto drawn = [] {
+        std::vector<uint32_t> models;
+        for (const DdiCmdDraw& draw : CGrBatchCapture::Draws())
+            models.push_back(draw.modelId);
+        return models;
+    };
+    {
+        CGrBatchCapture capture;
+        GrDeviceRenderCamera(cameras[0], 0);
+        GrDeviceEndFrame();
+        EXPECT_EQ(drawn(), std::vector<uint32_t>(2, prop->GetId()));
+    }
+    {
+        CGrBatchCapture capture;
+        GrVisContext* contexts[2] = {IGrDeviceVisContextCreate(cameras[0], 0), IGrDeviceVisContextCreate(cameras[1], 0)};
+        GrDeviceRenderVisContexts(2, reinterpret_cast<void* const*>(contexts));
+        GrDeviceEndFrame();
+        EXPECT_EQ(drawn(), std::vector<uint32_t>(4, prop->GetId()));
+        for (GrVisContext* context : contexts)
+            context->Release();
+    }
+    for (GrCamera* camera : cameras)
+        camera->Release();
+    IGrOcclusionUnregisterHandle(s_prop);
+    IGrOcclusionUnloadTome();
+    GrOcclusionSetKit(nullptr);
+    GrDeviceSetUmbraKit(nullptr);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
+}
+
 // Visibility contexts render their cameras in turn, as the kit's tome
 // queries are not there to resolve them together.
 TEST_F(GrSceneRenderTest, VisibilityContextsRenderEachCamera) {
@@ -402,6 +636,7 @@ TEST_F(GrSceneRenderTest, TheSceneGivesAPropsItemsWithTheirBoxesAndPublishesMove
         for (const GrRenderItemBox& entry : items) {
             const GrSubmodel& sub = model->m_submodel[entry.item->submodelIndex];
             EXPECT_EQ(entry.item->modelId, sub.modelId);
+            EXPECT_EQ(entry.user, reinterpret_cast<uintptr_t>(&sub));
             const GrBound& bound = sub.worldBound;
             EXPECT_EQ(entry.min[2], bound.m_center.z - bound.m_boxExtent.z);
             EXPECT_EQ(entry.max[0], bound.m_center.x + bound.m_boxExtent.x);
