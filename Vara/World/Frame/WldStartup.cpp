@@ -2,9 +2,13 @@
 
 #include "Vara/World/Frame/WldStartup.h"
 
+#include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
 
-void WldContextsStartup() { SctCliContextStartup(); }
+void WldContextsStartup() {
+    CfgTableStartup();
+    SctCliContextStartup();
+}
 
 void WldMsgsStartup() { SctCliMsgStartup(); }

@@ -13,6 +13,7 @@
 
 #include "Services/Msg/MsgChannel.h"
 #include "Services/Msg/MsgConn.h"
+#include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Frame/WldStartup.h"
 #include "tests/Peers/MsgPeer.h"
 #include "tests/Services/Msg/MsgTestSupport.h"
