@@ -5,10 +5,16 @@
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
+#include "Vara/World/TimeOfDay/TimeOfDayCli.h"
+#include "Vara/World/TimeOfDay/TimeOfDayCliMsg.h"
 
 void WldContextsStartup() {
     CfgTableStartup();
     SctCliContextStartup();
+    TimeOfDayCliStartup();
 }
 
-void WldMsgsStartup() { SctCliMsgStartup(); }
+void WldMsgsStartup() {
+    SctCliMsgStartup();
+    TimeOfDayCliMsgStartup();
+}
