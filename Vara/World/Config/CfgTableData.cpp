@@ -38,6 +38,12 @@ constinit const CfgRow g_cfgRows[] = {
     Rec(10, TYPE96),
     Rec(11, TYPE96),
     Rec(12, TYPE96),
+    // The character levels from which rarer finds drop (read by the item
+    // rules' rarity cap).
+    Int(493, 0),
+    Int(494, 0),
+    Int(496, 0),
+    Int(498, 0),
     Int(651, 180),
     Int(652, 1800),
 };

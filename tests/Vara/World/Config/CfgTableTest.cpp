@@ -44,16 +44,6 @@ protected:
         WritePacks({&pack});
         ASSERT_TRUE(Load());
     }
-    static uint32_t AddConfig(CContentPackBuilder* pack, uint32_t ns, uint32_t config, const ContentValueCell& cell) {
-        const Guid guid = CfgTableRowGuid(config);
-        const uint32_t entry = pack->AddStandardRecord(Content::CONTENT_TYPE_CONFIGURATION, ns, &guid, 0, 0, nullptr,
-                                                       nullptr, ContentSchema::CONFIG_RECORD_BYTES);
-        uint32_t words[sizeof cell / 4];
-        std::memcpy(words, &cell, sizeof cell);
-        for (unsigned i = 0; i < sizeof cell / 4; ++i)
-            pack->SetU32(pack->RecordOffset(entry) + ContentSchema::CONFIG_RECORD_VALUE + 4 * i, words[i]);
-        return entry;
-    }
     std::vector<std::string> Reports() {
         std::vector<std::string> reports;
         for (const std::string& line : m_log.Take())

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "Services/Msg/MsgChannel.h"
 #include "Services/Msg/MsgConn.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/World/Config/CfgTableInt.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Frame/WldStartup.h"
 #include "tests/Peers/MsgPeer.h"
@@ -53,6 +56,19 @@ protected:
         const uint32_t before = WldMsgGetDropped();
         action();
         return WldMsgGetDropped() - before;
+    }
+
+    // A configuration record (content type 127) under the Guid of the id,
+    // holding the cell; its index entry.
+    static uint32_t AddConfig(CContentPackBuilder* pack, uint32_t ns, uint32_t config, const ContentValueCell& cell) {
+        const Guid guid = CfgTableRowGuid(config);
+        const uint32_t entry = pack->AddStandardRecord(Content::CONTENT_TYPE_CONFIGURATION, ns, &guid, 0, 0, nullptr,
+                                                       nullptr, ContentSchema::CONFIG_RECORD_BYTES);
+        uint32_t words[sizeof cell / 4];
+        std::memcpy(words, &cell, sizeof cell);
+        for (unsigned i = 0; i < sizeof cell / 4; ++i)
+            pack->SetU32(pack->RecordOffset(entry) + ContentSchema::CONFIG_RECORD_VALUE + 4 * i, words[i]);
+        return entry;
     }
 
     CLogCapture m_log;
