@@ -10,6 +10,7 @@
 namespace {
 
 WldMsgHandler s_worldHandlers[WLD_SRV_MSG_END] = {};
+MsgFieldDef* s_worldDefs[WLD_SRV_MSG_END] = {};
 uint32_t s_worldHandled = 0;
 uint32_t s_worldDropped = 0;
 
@@ -38,12 +39,15 @@ void WldMsgRegister(uint32_t moduleId, const WldMsgEntry* entries, unsigned coun
         // A second registration after the channel was rebuilt keeps the handler.
         ASSERT(!s_worldHandlers[entry.id] || s_worldHandlers[entry.id] == entry.handler);
         s_worldHandlers[entry.id] = entry.handler;
+        s_worldDefs[entry.id] = entry.def;
         recvs[i] = {entry.def, &RecvWorldMessage};
     }
     MsgChannelRegister(MSG_PROTOCOL_GAME, 0, sendCount, sends, count, recvs, moduleId);
 }
 
 WldMsgHandler WldMsgGetHandler(uint32_t msgId) { return msgId < WLD_SRV_MSG_END ? s_worldHandlers[msgId] : nullptr; }
+
+MsgFieldDef* WldMsgGetDef(uint32_t msgId) { return msgId < WLD_SRV_MSG_END ? s_worldDefs[msgId] : nullptr; }
 
 bool WldMsgDispatch(const void* record) {
     const WldMsgHandler handler = WldMsgGetHandler(RecordId(record));

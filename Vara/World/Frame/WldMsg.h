@@ -38,6 +38,7 @@ void WldMsgRegister(uint32_t moduleId, const WldMsgEntry* entries, unsigned coun
 
 // The handler registered for a server id, or null; for tests and tools.
 WldMsgHandler WldMsgGetHandler(uint32_t msgId);
+MsgFieldDef* WldMsgGetDef(uint32_t msgId);
 // Calls the registered handler of the record's id as the connection would
 // (the record's first word is the id); false for an id without one.
 bool WldMsgDispatch(const void* record);
