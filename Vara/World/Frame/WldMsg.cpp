@@ -35,7 +35,7 @@ void WldMsgRegister(uint32_t moduleId, const WldMsgEntry* entries, unsigned coun
         const WldMsgEntry& entry = entries[i];
         ASSERT(entry.id < WLD_SRV_MSG_END && entry.handler);
         ASSERT(entry.def[0].param == entry.id);
-        ASSERT(MsgDefGetSize(entry.def) == entry.recordBytes);
+        ASSERT(!entry.recordBytes || MsgDefGetSize(entry.def) == entry.recordBytes);
         // A second registration after the channel was rebuilt keeps the handler.
         ASSERT(!s_worldHandlers[entry.id] || s_worldHandlers[entry.id] == entry.handler);
         s_worldHandlers[entry.id] = entry.handler;

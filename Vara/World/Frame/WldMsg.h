@@ -25,7 +25,7 @@ using WldMsgHandler = void (*)(const void* record);
 struct WldMsgEntry {
     uint16_t id;
     MsgFieldDef* def;
-    uint32_t recordBytes;  // the packed record the handler reads (checked against def)
+    uint32_t recordBytes;  // the packed record the handler reads (checked against def); 0: only the id
     WldMsgHandler handler;
 };
 

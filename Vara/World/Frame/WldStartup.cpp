@@ -3,6 +3,8 @@
 #include "Vara/World/Frame/WldStartup.h"
 
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
@@ -10,11 +12,13 @@
 
 void WldContextsStartup() {
     CfgTableStartup();
+    MsCliContextStartup();
     SctCliContextStartup();
     TimeOfDayCliStartup();
 }
 
 void WldMsgsStartup() {
+    MsCliMsgStartup();
     SctCliMsgStartup();
     TimeOfDayCliMsgStartup();
 }

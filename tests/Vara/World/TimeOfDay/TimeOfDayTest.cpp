@@ -13,7 +13,7 @@
 
 namespace {
 
-using TimeOfDayClient::CContext;
+using CClockContext = TimeOfDayClient::CContext;
 
 std::string TimeText(const ContentTimeOfDay& t) {
     char text[16];
@@ -93,7 +93,7 @@ protected:
         TimeOfDayClient::TimeOfDayCliSetWorld(nullptr);
         WorldContextTest::TearDown();
     }
-    static CContext* Context() { return TimeOfDayClientContext(); }
+    static CClockContext* Context() { return TimeOfDayClientContext(); }
     static std::string Clock(uint32_t ms, float rate, uint8_t frozen) {
         return MsgPeerWriter(966).Packed(ms).Dword(std::bit_cast<uint32_t>(rate)).Byte(frozen);
     }
