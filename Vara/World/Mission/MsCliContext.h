@@ -136,6 +136,12 @@ public:
     void SetScale(float scale) { m_scale = scale; }
     float GetScale() const { return m_scale; }
     void SetMapInstance(uint32_t instance) { m_mapInstance = instance; }
+    // The text language told to the server; 6 and above are ignored.
+    void SetLanguage(uint32_t language) {
+        if (language < LANGUAGE_UNSET)
+            m_language = language;
+    }
+    uint32_t GetLanguage() const { return m_language; }
 
     // Adds the listener once; false when it is there already.
     bool AddNotify(IMissionClientNotify* notify);
