@@ -94,6 +94,10 @@ constinit MsgFieldDef s_def827[] = {MsgId(827), MsgEnd()};
 
 CContext* Context() { return MissionClientContext(); }
 
+// Records are packed: their words are read by value before use, never
+// bound to references at odd addresses.
+float FloatOf(uint32_t bits) { return std::bit_cast<float>(bits); }
+
 // A key the framework has bounded; an empty one names nothing.
 bool KeyOk(uint16_t msgId, const char* key) { return WLD_MSG_CHECK(key && *key, msgId, "key"); }
 
@@ -130,7 +134,7 @@ void RecvFloatValue(const void* record) {
     const auto* msg = static_cast<const MsMsgSrv788*>(record);
     if (!KeyOk(msg->msgId, msg->key))
         return;
-    Context()->SetFloatValue(msg->key, std::bit_cast<float>(msg->valueBits));
+    Context()->SetFloatValue(msg->key, FloatOf(uint32_t{msg->valueBits}));
     Context()->OnValuesChanged();
 }
 
@@ -138,7 +142,7 @@ void RecvFloatValues(const void* record) {
     const auto* msg = static_cast<const MsMsgSrv789*>(record);
     for (unsigned i = 0; i < msg->valuesCount; ++i)
         if (KeyOk(msg->msgId, msg->values[i].key))
-            Context()->SetFloatValue(msg->values[i].key, std::bit_cast<float>(msg->values[i].valueBits));
+            Context()->SetFloatValue(msg->values[i].key, FloatOf(uint32_t{msg->values[i].valueBits}));
 }
 
 void RecvStringValue(const void* record) {
@@ -181,7 +185,9 @@ void RecvCharacter(const void* record) {
     static_assert(sizeof(MsMsgByte) == 1);
     const uint64_t pairA = msg->pairA[0] | uint64_t{msg->pairA[1]} << 32;
     const uint64_t pairB = msg->pairB[0] | uint64_t{msg->pairB[1]} << 32;
-    NetVaraClientStoreCharacter(msg->name, msg->character, msg->value, pairA, pairB, msg->recordCount, msg->record);
+    Guid character;
+    std::memcpy(&character, &msg->character, sizeof character);
+    NetVaraClientStoreCharacter(msg->name, character, msg->value, pairA, pairB, msg->recordCount, msg->record);
 }
 
 void RecvDeadline(const void* record) {
@@ -208,7 +214,11 @@ void RecvValues811(const void* record) {
     Context()->SetValues811(msg->a, msg->b);
 }
 
-void RecvWords813(const void* record) { Context()->SetWords813(static_cast<const MsMsgSrv813*>(record)->words); }
+void RecvWords813(const void* record) {
+    uint32_t words[3];
+    std::memcpy(words, static_cast<const MsMsgSrv813*>(record)->words, sizeof words);
+    Context()->SetWords813(words);
+}
 
 void RecvText814(const void* record) {
     const auto* msg = static_cast<const MsMsgSrv814*>(record);
@@ -222,7 +232,7 @@ void RecvServerTime(const void* record) {
 }
 
 void RecvScale(const void* record) {
-    Context()->SetScale(std::bit_cast<float>(static_cast<const MsMsgSrv816*>(record)->scaleBits));
+    Context()->SetScale(FloatOf(uint32_t{static_cast<const MsMsgSrv816*>(record)->scaleBits}));
 }
 
 void RecvMapInstance(const void* record) {

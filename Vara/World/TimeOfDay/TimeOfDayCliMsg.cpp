@@ -14,7 +14,8 @@ constinit MsgFieldDef s_defSrv966[] = {MsgId(966), MsgField(MP_DWORD_PACKED), Ms
 
 void RecvClock(const void* record) {
     const auto* msg = static_cast<const TimeOfDayMsgSrv966*>(record);
-    const float rate = std::bit_cast<float>(msg->rateBits);
+    const uint32_t rateBits = msg->rateBits;  // packed: read by value
+    const float rate = std::bit_cast<float>(rateBits);
     // An infinite rate, or none at all, has no clock time to turn into.
     if (!WLD_MSG_CHECK(std::isfinite(rate), msg->msgId, "rate"))
         return;

@@ -11,6 +11,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Common/Prop.h"
 #include "Engine/Text/Text.h"
+#include "Services/Msg/MsgChannel.h"
 #include "Services/Msg/MsgConn.h"
 #include "Services/Msg/MsgPack.h"
 #include "Vara/Content/Content.h"
@@ -66,7 +67,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         if (WldMsgGetDef(id))
             s_ids[s_idCount++] = static_cast<uint16_t>(id);
     FuzzSeedsIfAsked(MakeSeeds);
-    PropContextSet(PropContextCreate(0));
+    std::atexit(MsgChannelDestroyAll);
+    static PropContext* s_context = PropContextCreate(0);
+    PropContextSet(s_context);
+    // The contexts go before the channels (the exit list runs backwards).
+    std::atexit([] {
+        PropContextSet(nullptr);
+        PropContextDestroy(s_context);
+    });
     return 0;
 }
 

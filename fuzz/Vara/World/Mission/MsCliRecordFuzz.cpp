@@ -39,7 +39,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TestPlatformStartup();
     TextStartup();
     ContentStartup();
-    PropContextSet(PropContextCreate(0));
+    static PropContext* s_context = PropContextCreate(0);
+    PropContextSet(s_context);
+    std::atexit([] {
+        PropContextSet(nullptr);
+        PropContextDestroy(s_context);
+    });
     return 0;
 }
 
