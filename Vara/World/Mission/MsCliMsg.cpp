@@ -187,7 +187,10 @@ void RecvCharacter(const void* record) {
     const uint64_t pairB = msg->pairB[0] | uint64_t{msg->pairB[1]} << 32;
     Guid character;
     std::memcpy(&character, &msg->character, sizeof character);
-    NetVaraClientStoreCharacter(msg->name, character, msg->value, pairA, pairB, msg->recordCount, msg->record);
+    // An empty record comes without bytes; the store copies from somewhere.
+    static const MsMsgByte s_none = {};
+    NetVaraClientStoreCharacter(msg->name, character, msg->value, pairA, pairB, msg->recordCount,
+                                msg->record ? msg->record : &s_none);
 }
 
 void RecvDeadline(const void* record) {
