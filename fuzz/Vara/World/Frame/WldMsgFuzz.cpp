@@ -9,18 +9,15 @@
 #include <cstring>
 
 #include "Core/Collections/Array.h"
-#include "Core/Common/Prop.h"
-#include "Engine/Text/Text.h"
 #include "Services/Msg/MsgChannel.h"
 #include "Services/Msg/MsgConn.h"
 #include "Services/Msg/MsgPack.h"
-#include "Vara/Content/Content.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Frame/WldStartup.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "fuzz/FuzzSeeds.h"
-#include "tests/Support/TestPlatformStartup.h"
+#include "fuzz/Vara/World/WldFuzzSupport.h"
 
 namespace {
 
@@ -57,10 +54,8 @@ void MakeSeeds(CFuzzSeeds& seeds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    TestPlatformStartup();
+    WldFuzz::StartContent();
     MsgStartup();
-    TextStartup();
-    ContentStartup();
     WldContextsStartup();
     WldMsgsStartup();
     for (uint32_t id = 0; id < WLD_SRV_MSG_END; ++id)
@@ -68,13 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             s_ids[s_idCount++] = static_cast<uint16_t>(id);
     FuzzSeedsIfAsked(MakeSeeds);
     std::atexit(MsgChannelDestroyAll);
-    static PropContext* s_context = PropContextCreate(0);
-    PropContextSet(s_context);
     // The contexts go before the channels (the exit list runs backwards).
-    std::atexit([] {
-        PropContextSet(nullptr);
-        PropContextDestroy(s_context);
-    });
+    WldFuzz::PropContextForProcess();
     return 0;
 }
 

@@ -8,12 +8,9 @@
 #include <cstring>
 
 #include "Core/Basics/Bytes.h"
-#include "Core/Common/Prop.h"
-#include "Engine/Text/Text.h"
-#include "Vara/Content/Content.h"
 #include "Vara/World/Mission/MsCliRecord.h"
 #include "fuzz/FuzzSeeds.h"
-#include "tests/Support/TestPlatformStartup.h"
+#include "fuzz/Vara/World/WldFuzzSupport.h"
 
 namespace {
 
@@ -36,15 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(Seed(11, 159));
         seeds.Add(Seed(6, 153));
     });
-    TestPlatformStartup();
-    TextStartup();
-    ContentStartup();
-    static PropContext* s_context = PropContextCreate(0);
-    PropContextSet(s_context);
-    std::atexit([] {
-        PropContextSet(nullptr);
-        PropContextDestroy(s_context);
-    });
+    WldFuzz::StartContent();
+    WldFuzz::PropContextForProcess();
     return 0;
 }
 
