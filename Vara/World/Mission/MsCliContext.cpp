@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Content/Content.h"
 
@@ -32,6 +33,11 @@ void CContext::Reset() {
     std::fill(std::begin(m_words813), std::end(m_words813), 0u);
     m_scale = 1.0f;
     m_text814.Free();
+    m_queue.Clear();
+    m_queueActive = ~0u;
+    m_queueDuration = 0;
+    m_queuedMapId = 0;
+    m_queuedMapBits = 0;
 }
 
 void CContext::ClearValues() {
@@ -122,6 +128,94 @@ void CContext::AppendText814(const char16_t* text) {
 void CContext::SetServerFileTime(uint64_t serverFileTime) {
     // Two's complement: the difference of the unsigned counts, read signed.
     m_serverTimeOffset = static_cast<int64_t>(serverFileTime - TimeGetRealFileTimeUtc());
+}
+
+namespace {
+template <class E>
+unsigned FindEntry(const TArray<E>& queue, uint32_t mapId) {
+    for (unsigned i = 0; i < queue.Count(); ++i)
+        if (queue[i].mapId == mapId)
+            return i;
+    return ~0u;
+}
+}  // namespace
+
+void CContext::QueueUpdate(uint32_t mapId, uint8_t value) {
+    unsigned index = FindEntry(m_queue, mapId);
+    const bool existed = index != ~0u;
+    if (!existed)
+        index = m_queue.Add(QueueEntry{mapId, 0, QUEUE_STATUS_UNKNOWN});
+    m_queue[index].value = value;
+    m_queue[index].status = QUEUE_STATUS_UNKNOWN;
+    if (m_queuedMapId == mapId) {
+        m_queuedMapId = 0;
+        m_queuedMapBits = 0;
+    }
+    if (m_queueActive == index)
+        m_queueActive = ~0u;
+    m_notifier.Notify(&IMissionClientNotify::OnQueueEntryUpdated, mapId, existed);
+}
+
+void CContext::QueueRemove(uint32_t mapId) {
+    const unsigned index = FindEntry(m_queue, mapId);
+    if (index == ~0u)
+        return;
+    // The last entry takes the removed one's place.
+    const unsigned last = m_queue.Count() - 1;
+    if (m_queueActive == index)
+        m_queueActive = ~0u;
+    else if (m_queueActive == last)
+        m_queueActive = index;
+    m_queue[index] = m_queue[last];
+    m_queue.SetCount(last);
+    m_notifier.Notify(&IMissionClientNotify::OnQueueEntryRemoved, mapId);
+}
+
+void CContext::QueueActivate(uint32_t mapId, uint32_t durationMs, uint8_t value) {
+    const unsigned index = FindEntry(m_queue, mapId);
+    if (index == ~0u)
+        return;
+    m_queueActive = index;
+    m_queue[index].value = value;
+    m_queue[index].status = 0;
+    m_queueDuration = durationMs;
+    m_queueDeadline = TimeGetMs() + durationMs;
+    m_notifier.Notify(&IMissionClientNotify::OnQueueEntryActive, mapId);
+}
+
+void CContext::QueueSetStatus(uint32_t mapId, uint32_t status) {
+    LogPrintfA(LOG_DEBUG, "OnRecvRedirectQueueStatus: %u", status);
+    const unsigned index = FindEntry(m_queue, mapId);
+    if (index == ~0u)
+        return;
+    m_queue[index].status = status;
+    m_notifier.Notify(&IMissionClientNotify::OnQueueStatus, mapId, status);
+}
+
+void CContext::SetQueuedMap(uint16_t mapId, uint8_t bits) {
+    m_queuedMapId = mapId;
+    m_queuedMapBits = bits;
+    m_notifier.Notify(&IMissionClientNotify::OnQueuedMapSet);
+}
+
+uint32_t CContext::QueueGetStatus(uint32_t mapId) const {
+    const unsigned index = FindEntry(m_queue, mapId);
+    return index == ~0u ? QUEUE_STATUS_UNKNOWN : m_queue[index].status;
+}
+
+uint32_t CContext::QueueGetCountdown() {
+    if (m_queueActive >= m_queue.Count())
+        return 0;
+    QueueEntry& entry = m_queue[m_queueActive];
+    if (!(entry.value & QUEUE_VALUE_COUNTDOWN) || !m_queueDuration)
+        return 0;
+    // Millisecond ticks compare as unsigned differences: they wrap.
+    const uint32_t left = m_queueDeadline - TimeGetMs();
+    if (left == 0 || left > m_queueDuration) {
+        entry.value &= ~QUEUE_VALUE_COUNTDOWN;
+        return 0;
+    }
+    return left;
 }
 
 bool CContext::AddNotify(IMissionClientNotify* notify) {

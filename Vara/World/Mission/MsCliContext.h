@@ -143,6 +143,36 @@ public:
     }
     uint32_t GetLanguage() const { return m_language; }
 
+    // ---- The map queue ----
+    struct QueueEntry {
+        uint32_t mapId;
+        uint32_t value;   // the server's bits; 2 and 3 are read here
+        uint32_t status;  // ~0u unknown
+    };
+    static constexpr uint32_t QUEUE_STATUS_UNKNOWN = ~0u;
+    static constexpr uint32_t QUEUE_VALUE_COUNTDOWN = 1u << 2;
+    // 821: adds the map's entry (or finds it) with the value and an unknown status.
+    void QueueUpdate(uint32_t mapId, uint8_t value);
+    // 822: removes the map's entry; an unknown map is ignored.
+    void QueueRemove(uint32_t mapId);
+    // 823: the map's entry becomes the active one, its countdown starting now.
+    void QueueActivate(uint32_t mapId, uint32_t durationMs, uint8_t value);
+    // 824.
+    void QueueSetStatus(uint32_t mapId, uint32_t status);
+    // 820.
+    void SetQueuedMap(uint16_t mapId, uint8_t bits);
+    unsigned QueueGetCount() const { return m_queue.Count(); }
+    const QueueEntry* QueueGetEntry(unsigned index) const { return index < m_queue.Count() ? &m_queue[index] : nullptr; }
+    uint32_t QueueGetStatus(uint32_t mapId) const;
+    // The active entry's map, 0 without one.
+    uint32_t QueueGetActiveMapId() const { return m_queueActive < m_queue.Count() ? m_queue[m_queueActive].mapId : 0; }
+    uint32_t QueueGetDuration() const { return m_queueDuration; }
+    // Milliseconds left of the active entry's countdown; at its end the
+    // entry's countdown bit is cleared and 0 answered.
+    uint32_t QueueGetCountdown();
+    uint32_t GetQueuedMapId() const { return m_queuedMapId; }
+    uint8_t GetQueuedMapBits() const { return m_queuedMapBits; }
+
     // Adds the listener once; false when it is there already.
     bool AddNotify(IMissionClientNotify* notify);
     void RemoveNotify(IMissionClientNotify* notify) { m_notifier.Remove(notify); }
@@ -176,6 +206,12 @@ private:
     int64_t m_serverTimeOffset = 0;
     uint32_t m_words813[3] = {};
     float m_scale = 1.0f;
+    TArray<QueueEntry> m_queue{21};
+    unsigned m_queueActive = ~0u;
+    uint32_t m_queueDeadline = 0;
+    uint32_t m_queueDuration = 0;
+    uint16_t m_queuedMapId = 0;
+    uint8_t m_queuedMapBits = 0;
     TTagList<IMissionClientNotify> m_notifier;
     TWorldListeners<CharClient::IMissionClientNotify> m_charNotifiers;
 };

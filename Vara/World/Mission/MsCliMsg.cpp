@@ -242,6 +242,24 @@ void RecvMapInstance(const void* record) {
     Context()->SetMapInstance(static_cast<const MsMsgSrv817*>(record)->mapInstance);
 }
 
+void RecvQueuedMap(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrvMapByte*>(record);
+    Context()->SetQueuedMap(msg->mapId, msg->value);
+}
+void RecvQueueUpdate(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrvMapByte*>(record);
+    Context()->QueueUpdate(msg->mapId, msg->value);
+}
+void RecvQueueRemove(const void* record) { Context()->QueueRemove(static_cast<const MsMsgSrv822*>(record)->mapId); }
+void RecvQueueActive(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv823*>(record);
+    Context()->QueueActivate(msg->mapId, msg->durationMs, msg->value);
+}
+void RecvQueueStatus(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv824*>(record);
+    Context()->QueueSetStatus(msg->mapId, msg->status);
+}
+
 void RecvValues825(const void* record) {
     const auto* msg = static_cast<const MsMsgSrv825*>(record);
     const uint16_t values[4] = {static_cast<uint16_t>(msg->values[0]), static_cast<uint16_t>(msg->values[1]),
@@ -290,11 +308,11 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
     {817, s_def817, sizeof(MsMsgSrv817), &RecvMapInstance},
     {818, s_def818, 0, &RecvNotYet},
     {819, s_def819, 0, &RecvNotYet},
-    {820, s_def820, 0, &RecvNotYet},
-    {821, s_def821, 0, &RecvNotYet},
-    {822, s_def822, 0, &RecvNotYet},
-    {823, s_def823, 0, &RecvNotYet},
-    {824, s_def824, 0, &RecvNotYet},
+    {820, s_def820, sizeof(MsMsgSrvMapByte), &RecvQueuedMap},
+    {821, s_def821, sizeof(MsMsgSrvMapByte), &RecvQueueUpdate},
+    {822, s_def822, sizeof(MsMsgSrv822), &RecvQueueRemove},
+    {823, s_def823, sizeof(MsMsgSrv823), &RecvQueueActive},
+    {824, s_def824, sizeof(MsMsgSrv824), &RecvQueueStatus},
     {825, s_def825, sizeof(MsMsgSrv825), &RecvValues825},
     {826, s_def826, 0, &Recv826},
     {827, s_def827, 0, &Recv827},

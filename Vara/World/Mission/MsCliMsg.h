@@ -2,8 +2,8 @@
 // The game-session messages of the game connection (module 34, server
 // 783-827): the character, the map the client is on, the server-set client
 // values and the values the client keeps for others. The join, map-load,
-// redirect and queue messages (784, 796-798, 800-803, 807-809, 812,
-// 818-824) are read and dropped with a log line until their flow lands.
+// and redirect messages (784, 796-798, 800-803, 807-809, 812, 818, 819)
+// are read and dropped with a log line until their flow lands.
 
 #include <cstdint>
 
@@ -126,6 +126,26 @@ struct MsMsgSrv816 {
 struct MsMsgSrv817 {
     uint16_t msgId;
     uint32_t mapInstance;
+};
+struct MsMsgSrvMapByte {  // 820, 821
+    uint16_t msgId;
+    uint16_t mapId;
+    uint8_t value;
+};
+struct MsMsgSrv822 {
+    uint16_t msgId;
+    uint16_t mapId;
+};
+struct MsMsgSrv823 {
+    uint16_t msgId;
+    uint16_t mapId;
+    uint32_t durationMs;
+    uint8_t value;
+};
+struct MsMsgSrv824 {
+    uint16_t msgId;
+    uint16_t mapId;
+    uint32_t status;
 };
 struct MsMsgSrv825 {
     uint16_t msgId;

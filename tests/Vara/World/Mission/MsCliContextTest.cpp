@@ -8,6 +8,7 @@
 #include <bit>
 
 #include "Core/Platform/Common/Time.h"
+#include "tests/Support/FakeClock.h"
 #include "Vara/Char/Cli/CharCliMission.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -29,6 +30,15 @@ public:
         lines.push_back("799 " + std::to_string(on) + " " + std::to_string(delay) + " " + std::to_string(a) + " " +
                         std::to_string(b));
     }
+    void OnQueueEntryUpdated(uint32_t mapId, bool existed) override {
+        lines.push_back("queue-updated " + std::to_string(mapId) + (existed ? " existed" : " added"));
+    }
+    void OnQueueEntryRemoved(uint32_t mapId) override { lines.push_back("queue-removed " + std::to_string(mapId)); }
+    void OnQueueEntryActive(uint32_t mapId) override { lines.push_back("queue-active " + std::to_string(mapId)); }
+    void OnQueueStatus(uint32_t mapId, uint32_t status) override {
+        lines.push_back("queue-status " + std::to_string(mapId) + " " + std::to_string(status));
+    }
+    void OnQueuedMapSet() override { lines.push_back("queued-map"); }
     void OnMessage825(const uint16_t (&v)[4]) override {
         lines.push_back("825 " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) +
                         " " + std::to_string(v[3]));
@@ -202,8 +212,41 @@ TEST_F(MsCliContextTest, TheValuesTheClientOnlyKeepsAreStoredAsTheServerSendsThe
     EXPECT_EQ(Context()->GetServerTimeOffset(), offset);
 }
 
+TEST_F(MsCliContextTest, TheMapQueueAddsActivatesCountsDownAndRemovesEntries) {
+    CFakeClock clock(1000);
+    const auto update = [](uint16_t map, uint8_t value) { return std::string(MsgPeerWriter(821).Word(map).Byte(value)); };
+    const auto remove = [](uint16_t map) { return std::string(MsgPeerWriter(822).Word(map)); };
+    const auto activate = [](uint16_t map, uint32_t ms, uint8_t value) {
+        return std::string(MsgPeerWriter(823).Word(map).Packed(ms).Byte(value));
+    };
+    ASSERT_TRUE(Feed(MsgPeerWriter(820).Word(12).Byte(3).Bytes() + update(11, 0) + update(12, 1) + update(13, 0)));
+    EXPECT_EQ(Context()->GetQueuedMapId(), 0u);  // the queued map got its entry
+    EXPECT_EQ(Context()->QueueGetCount(), 3u);
+    EXPECT_EQ(Context()->QueueGetStatus(12), CMissionContext::QUEUE_STATUS_UNKNOWN);
+    ASSERT_TRUE(Feed(activate(13, 30000, 4) + MsgPeerWriter(824).Word(12).Packed(7).Bytes()));
+    EXPECT_EQ(Context()->QueueGetActiveMapId(), 13u);
+    EXPECT_EQ(Context()->QueueGetStatus(13), 0u);
+    EXPECT_EQ(Context()->QueueGetStatus(12), 7u);
+    CFakeClock::AdvanceMs(10000);
+    EXPECT_EQ(Context()->QueueGetCountdown(), 20000u);
+    // Removing another entry moves the last (the active one) into its place.
+    ASSERT_TRUE(Feed(remove(11) + remove(99) + activate(98, 5, 4)));  // unknown maps change nothing
+    EXPECT_EQ(Context()->QueueGetActiveMapId(), 13u);
+    EXPECT_EQ(Context()->QueueGetCount(), 2u);
+    CFakeClock::AdvanceMs(20000);
+    EXPECT_EQ(Context()->QueueGetCountdown(), 0u);  // over: the countdown bit goes
+    EXPECT_EQ(Context()->QueueGetEntry(0)->value & CMissionContext::QUEUE_VALUE_COUNTDOWN, 0u);
+    // Re-adding the active map makes no entry active.
+    ASSERT_TRUE(Feed(update(13, 8)));
+    EXPECT_EQ(Context()->QueueGetActiveMapId(), 0u);
+    EXPECT_EQ(m_recorder.Take(),
+              (std::vector<std::string>{"queued-map", "queue-updated 11 added", "queue-updated 12 added",
+                                        "queue-updated 13 added", "queue-active 13", "queue-status 12 7",
+                                        "queue-removed 11", "queue-updated 13 existed"}));
+}
+
 TEST_F(MsCliContextTest, MessagesOfTheJoinFlowAreDroppedWithALineUntilItLands) {
-    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(800).Bytes() + MsgPeerWriter(822).Word(5).Bytes())); }),
+    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(800).Bytes() + MsgPeerWriter(818).Word(5).Packed(0).Packed(0).Byte(0).Bytes())); }),
               2u);
     EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(IntValue("", 1))); }), 1u);  // an empty key names nothing
     EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(806).Byte(1))); }), 0u);
