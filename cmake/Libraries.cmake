@@ -828,6 +828,15 @@ if(TARGET vara_charcli_tests)
                                                         VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
+# The world contexts: one folder per context (the game session and its
+# character record, sectors, configuration values, the world clock, the item
+# rules, the developer switches, ...) over the frame they share: the
+# property-slot holder, the listener lists and the registration of their
+# game-server messages.
+vl_library(vara_world
+  ROOTS Vara/World
+  DEPS vara_charcli vara_net vara_game)
+
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg

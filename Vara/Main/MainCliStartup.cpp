@@ -82,6 +82,7 @@
 #include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
 #include "Vara/Pref/Pref.h"
+#include "Vara/World/Frame/WldStartup.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Event/EvtApi", EvtStartup},
     {"Vara/Char/Cli", CharCliContextStartup},
     {"Vara/Char/Cli", CharCliMsgStartup},
+    {"Vara/World", WldContextsStartup},
+    {"Vara/World", WldMsgsStartup},
     {"Vara/Net", MainNetStartup},
     {"Vara/Portal", PortalModelStartup},
     {"Vara/Portal/Cli", MainPortalStartup},

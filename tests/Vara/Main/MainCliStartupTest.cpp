@@ -87,6 +87,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/TimeEvent/TimeEvent",
     "Engine/Event/EvtApi",
     "Vara/Char/Cli",
+    "Vara/World",
     "Vara/Net",
     "Vara/Portal",
     "Vara/Portal/Cli",

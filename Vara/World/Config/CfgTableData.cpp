@@ -1,0 +1,50 @@
+// The configuration mapping rows as data: id, the content type of the
+// value and its compiled default. Each row's record Guid follows from its
+// id (CfgTableRowGuid), so that the content tools write records the client
+// finds. Rows left out here are not known to this build: they take the
+// caller's content type and have no default.
+
+#include "Vara/World/Config/CfgTableInt.h"
+
+#include <bit>
+
+namespace {
+
+constexpr uint32_t INTEGER = Content::CONTENT_TYPE_INTEGER;
+constexpr uint32_t NUMBER = Content::CONTENT_TYPE_NUMBER;
+constexpr uint32_t SKILL = 47;
+constexpr uint32_t TYPE96 = 96;
+
+constexpr CfgRow Int(uint32_t config, int32_t value) {
+    return {config, INTEGER, CFG_DEFAULT_INTEGER, static_cast<uint32_t>(value)};
+}
+constexpr CfgRow Num(uint32_t config, float value) {
+    return {config, NUMBER, CFG_DEFAULT_NUMBER, std::bit_cast<uint32_t>(value)};
+}
+constexpr CfgRow Rec(uint32_t config, uint32_t type) { return {config, type, CFG_DEFAULT_NONE, 0}; }
+
+}  // namespace
+
+constinit const CfgRow g_cfgRows[] = {
+    Int(1, 10000),
+    Num(2, 1.2f),
+    Rec(3, SKILL),
+    Rec(4, SKILL),
+    Int(5, 2),
+    Rec(6, TYPE96),
+    Rec(7, TYPE96),
+    Rec(8, TYPE96),
+    Rec(9, TYPE96),
+    Rec(10, TYPE96),
+    Rec(11, TYPE96),
+    Rec(12, TYPE96),
+    // The character levels from which rarer finds drop (read by the item
+    // rules' rarity cap).
+    Int(493, 0),
+    Int(494, 0),
+    Int(496, 0),
+    Int(498, 0),
+    Int(651, 180),
+    Int(652, 1800),
+};
+constinit const unsigned g_cfgRowCount = sizeof g_cfgRows / sizeof *g_cfgRows;

@@ -1,0 +1,256 @@
+// The item rules over definitions: tables, bindings, upgrades, restrictions.
+
+#include "Vara/World/Item/ItemConst.h"
+
+#include <algorithm>
+
+#include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+
+using namespace ConstItem;
+
+namespace {
+
+uint32_t Word(const void* record, uint32_t offset) {
+    const uint8_t* field = record ? ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4) : nullptr;
+    return field ? BytesLoadLe32(field) : 0;
+}
+
+bool IsWeapon(const ItemConstDef& def) { return def.itemType == ITEM_TYPE_WEAPON; }
+
+// The weapon bits of an upgrade's applies-to mask, by weapon type; -1 for
+// weapon types no upgrade names.
+constexpr int8_t WEAPON_UPGRADE_BITS[ITEM_WEAPON_TYPES] = {19, 10, 5,  6,  4,  7,  9,  12, 13, -1, 14, 15,
+                                                           18, 8,  20, 22, 16, -1, -1, 11, 17, 21, -1, -1};
+
+
+// Professions 1 to 9 and the restriction bit each needs.
+constexpr uint32_t PROFESSION_BITS[9] = {9, 14, 7, 12, 13, 8, 10, 11, 15};
+
+}  // namespace
+
+bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
+    using namespace ContentSchema;
+    *def = {};
+    if (!itemRecord || Word(itemRecord, RECORD_TYPE) != 25)
+        return false;
+    def->itemType = Word(itemRecord, ITEM_TYPE);
+    def->flags = Word(itemRecord, ITEM_FLAGS);
+    def->rarity = Word(itemRecord, ITEM_RARITY);
+    def->requiredLevel = Word(itemRecord, ITEM_REQUIRED_LEVEL);
+    const uint32_t data = Word(itemRecord, ITEM_TYPE_DATA);
+    const uint8_t* kind = data ? ContentArenaRange(data, ITEM_DATA_BYTES) : nullptr;
+    if (kind && def->itemType == ITEM_TYPE_WEAPON)
+        def->weaponType = BytesLoadLe32(kind + ITEM_DATA_WEAPON_TYPE);
+    if (kind && def->itemType == ITEM_TYPE_ARMOR) {
+        def->armorType = BytesLoadLe32(kind + ARMOR_DATA_TYPE);
+        def->weightClass = BytesLoadLe32(kind + ARMOR_DATA_WEIGHT);
+    }
+    if (kind && def->itemType == ITEM_TYPE_TRINKET)
+        def->trinketType = BytesLoadLe32(kind + TRINKET_DATA_KIND);
+    return true;
+}
+
+// ---- Binding and trade ----
+
+uint32_t ItemConstGetAcquireBinding(const ItemConstDef& def) {
+    if (def.flags & ITEM_FLAG_ACCOUNT_BOUND_ON_ACQUIRE)
+        return BINDING_ACCOUNT;
+    return (def.flags & ITEM_FLAG_SOUL_BOUND_ON_ACQUIRE) ? BINDING_SOUL : BINDING_NONE;
+}
+
+uint32_t ItemConstGetUseBinding(const ItemConstDef& def) {
+    switch (def.itemType) {
+    case ITEM_TYPE_ARMOR:
+    case ITEM_TYPE_BACK:
+    case ITEM_TYPE_BAG:
+    case ITEM_TYPE_GATHERING:
+    case ITEM_TYPE_TOOL:
+    case ITEM_TYPE_TRINKET:
+    case ITEM_TYPE_WEAPON:
+        break;
+    default:
+        return ItemConstGetAcquireBinding(def);
+    }
+    if (def.flags & ITEM_FLAG_SOUL_BOUND_ON_USE)
+        return BINDING_SOUL;
+    if (def.flags & ITEM_FLAG_ACCOUNT_BOUND_ON_USE)
+        return BINDING_ACCOUNT;
+    if (def.flags & ITEM_FLAG_SOUL_BOUND_ON_ACQUIRE)
+        return BINDING_SOUL;
+    if (def.flags & ITEM_FLAG_ACCOUNT_BOUND_ON_ACQUIRE)
+        return BINDING_ACCOUNT;
+    if (!ItemConstIsDefTradable(def))
+        return BINDING_NONE;
+    uint32_t uses = 0;
+    if (ItemConstGetUses(def, &uses) && uses)
+        return uses < 2 ? BINDING_NONE : BINDING_SOUL;
+    return def.rarity < 3 ? BINDING_NONE : BINDING_SOUL;
+}
+
+uint32_t ItemConstGetBindingText(uint32_t binding) {
+    return binding == BINDING_ACCOUNT ? 331420 : binding == BINDING_SOUL ? 46390 : 0;
+}
+
+bool ItemConstIsDefTradable(const ItemConstDef& def) {
+    return !(def.flags & (ITEM_FLAG_ACCOUNT_BOUND_ON_ACQUIRE | ITEM_FLAG_SOUL_BOUND_ON_ACQUIRE)) && !def.restriction;
+}
+
+bool ItemConstGetUses(const ItemConstDef& def, uint32_t* uses) {
+    ASSERTMSG(uses, "uses");
+    if (def.itemType == ITEM_TYPE_GATHERING && !(def.kindFlags & 1)) {
+        *uses = def.maxUses;
+        return true;
+    }
+    if (def.itemType == ITEM_TYPE_TOOL) {
+        *uses = def.maxUses;
+        return true;
+    }
+    return false;
+}
+
+bool ItemConstIsStackable(const ItemConstDef& def) {
+    switch (def.itemType) {
+    case 3: case 5: case 8: case 11: case 16: case 17:
+        return true;
+    case ITEM_TYPE_CONTAINER:
+    case ITEM_TYPE_GIZMO:
+        return (def.kindFlags & 1) != 0;
+    default:
+        return false;
+    }
+}
+
+bool ItemConstHasStats(const ItemConstDef& def) {
+    return def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || def.itemType == ITEM_TYPE_TRINKET ||
+           IsWeapon(def);
+}
+
+uint32_t ItemConstGetUpgradeSlotCount(const ItemConstDef& def) {
+    if (def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || def.itemType == ITEM_TYPE_TRINKET)
+        return 1;
+    if (IsWeapon(def))
+        return ItemConstIsTwoHandedWeapon(def.weaponType) ? 2 : 1;
+    return 0;
+}
+
+bool ItemConstIsTwoHandedWeapon(uint32_t weaponType) {
+    switch (weaponType) {
+    case 1: case 2: case 3: case 6: case 9: case 10: case 12: case 18: case 19: case 20: case 21:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ItemConstIsSalvageItem(const ItemConstDef& def) {
+    return (def.itemType == ITEM_TYPE_GIZMO && def.kindSubType == 3) ||
+           (def.itemType == ITEM_TYPE_TOOL && def.kindSubType == 2);
+}
+
+// ---- Upgrades ----
+
+uint32_t ItemConstCountInfusionSlots(const ItemConstDef& def, uint32_t mask) {
+    uint32_t count = 0;
+    const uint32_t slots = std::min(def.infusionSlotCount, INFUSION_SLOTS_MAX);
+    for (uint32_t i = 0; i < slots && def.infusionSlotFlags[i]; ++i)
+        count += (def.infusionSlotFlags[i] & mask) != 0;
+    return count;
+}
+
+bool ItemConstUpgradeFitsItemType(uint32_t itemType, const ItemConstDef& upgrade) {
+    const uint32_t mask = upgrade.appliesToMask;
+    switch (itemType) {
+    case ITEM_TYPE_ARMOR:
+        return (mask & 0x7) != 0;
+    case ITEM_TYPE_BACK:
+    case ITEM_TYPE_TRINKET:
+        return (mask & 0x8) != 0;
+    case ITEM_TYPE_WEAPON:
+        return (mask & 0x7FFFF0) != 0;  // bits 4 to 22
+    default:
+        return false;
+    }
+}
+
+bool ItemConstCanApplyUpgrade(const ItemConstDef& def, const ItemConstDef& upgrade, int slotIndex) {
+    DATA_CHECK(upgrade.itemType == ITEM_TYPE_UPGRADE_COMPONENT, false, "item: upgrade of item type %u",
+               upgrade.itemType);
+    if (!(def.flags & upgrade.flags & ITEM_FLAG_UPGRADE_CATEGORIES) || upgrade.requiredLevel > def.requiredLevel)
+        return false;
+    const uint32_t slotMask = upgrade.infusionSlotMask;
+    if (slotMask) {
+        if (!ItemConstCountInfusionSlots(def, slotMask))
+            return false;
+        if (slotIndex >= 0) {
+            const auto index = static_cast<uint32_t>(slotIndex);
+            if (index >= std::min(def.infusionSlotCount, INFUSION_SLOTS_MAX) ||
+                !(def.infusionSlotFlags[index] & slotMask))
+                return false;
+        }
+    } else if (def.flags & ITEM_FLAG_NO_UPGRADE_WITHOUT_MASK) {
+        return false;
+    }
+    int bit = -1;
+    switch (def.itemType) {
+    case ITEM_TYPE_ARMOR:
+        bit = def.weightClass == 1 ? 1 : def.weightClass == 2 ? 2 : def.weightClass == 3 ? 0 : -1;
+        break;
+    case ITEM_TYPE_BACK:
+    case ITEM_TYPE_TRINKET:
+        bit = 3;
+        break;
+    case ITEM_TYPE_WEAPON:
+        bit = def.weaponType < ITEM_WEAPON_TYPES ? WEAPON_UPGRADE_BITS[def.weaponType] : -1;
+        break;
+    default:
+        break;
+    }
+    return bit >= 0 && (upgrade.appliesToMask >> bit & 1) != 0;
+}
+
+uint32_t ItemConstGetTransmutability(const ItemConstDef* skin, const ItemConstDef* item) {
+    if (!skin || !item)
+        return TRANSMUTABILITY_MISSING;
+    if (skin->itemType != item->itemType)
+        return TRANSMUTABILITY_WRONG_ITEM_TYPE;
+    switch (item->itemType) {
+    case ITEM_TYPE_ARMOR:
+        return (skin->armorType != item->armorType ? TRANSMUTABILITY_OTHER_TYPE : 0) |
+               (skin->weightClass != item->weightClass ? TRANSMUTABILITY_OTHER_WEIGHT : 0);
+    case ITEM_TYPE_BACK:
+        return TRANSMUTABILITY_GOOD;
+    case ITEM_TYPE_WEAPON:
+        return skin->weaponType == item->weaponType ? TRANSMUTABILITY_GOOD : TRANSMUTABILITY_OTHER_TYPE;
+    default:
+        break;
+    }
+    // Skins of other kinds come from content: nothing to dress them on.
+    (void)DataCheckFailed(__FILE__, __LINE__, "item: no skins for item type %u", item->itemType);
+    return TRANSMUTABILITY_WRONG_ITEM_TYPE;
+}
+
+// ---- Restrictions ----
+
+bool ItemConstCanProfessionUse(const ItemConstDef& def, uint32_t profession) {
+    if ((def.restrictionMask & 0xFFFF) < 128)
+        return true;
+    DATA_CHECK(profession >= 1 && profession <= 9, false, "item: profession %u", profession);
+    return (def.restrictionMask >> PROFESSION_BITS[profession - 1] & 1) != 0;
+}
+
+bool ItemConstCanRaceUse(uint32_t mask, uint32_t race) {
+    if (!(mask & 0x7C))
+        return true;
+    DATA_CHECK(race <= 4, false, "item: race %u", race);
+    return (mask >> (2 + race) & 1) != 0;
+}
+
+bool ItemConstCanSexUse(uint32_t mask, uint32_t sex) {
+    if (!(mask & 0x3))
+        return true;
+    DATA_CHECK(sex <= 2, false, "item: sex %u", sex);
+    return sex == 0 ? (mask & 0x2) != 0 : sex == 1 ? (mask & 0x1) != 0 : false;
+}

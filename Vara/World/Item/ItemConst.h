@@ -1,0 +1,159 @@
+#pragma once
+// The item system's rules that follow from an item definition alone:
+// binding, trade, stacking, upgrade fit, transmutation, restrictions, the
+// power, defence and value formulas that scale with level and rarity, the
+// rarity colours and the coin text. Free functions without state.
+//
+// The rules read a definition through ItemConstDef, the fields they need;
+// ItemConstReadDef fills it from an item record. Table indexes that come
+// from a definition or the server (types, rarities, levels) are checked:
+// one past a table is logged and gives 0 (or false).
+
+#include <cstdint>
+
+#include "Core/Basics/Str.h"
+
+namespace ConstItem {
+
+constexpr uint32_t ITEM_TYPE_ARMOR = 0;
+constexpr uint32_t ITEM_TYPE_BACK = 1;
+constexpr uint32_t ITEM_TYPE_BAG = 2;
+constexpr uint32_t ITEM_TYPE_CONSUMABLE = 3;
+constexpr uint32_t ITEM_TYPE_CONTAINER = 4;
+constexpr uint32_t ITEM_TYPE_GATHERING = 6;
+constexpr uint32_t ITEM_TYPE_GIZMO = 7;
+constexpr uint32_t ITEM_TYPE_MINI_PET = 11;
+constexpr uint32_t ITEM_TYPE_TOOL = 13;
+constexpr uint32_t ITEM_TYPE_TRAIT_GUIDE = 14;
+constexpr uint32_t ITEM_TYPE_TRINKET = 15;
+constexpr uint32_t ITEM_TYPE_TROPHY = 16;
+constexpr uint32_t ITEM_TYPE_UPGRADE_COMPONENT = 17;
+constexpr uint32_t ITEM_TYPE_WEAPON = 18;
+constexpr uint32_t ITEM_TYPES = 19;
+
+constexpr uint32_t ITEM_RARITIES = 8;
+constexpr uint32_t ITEM_ARMOR_TYPES = 8;
+constexpr uint32_t ITEM_ARMOR_WEIGHT_CLASSES = 4;
+constexpr uint32_t ITEM_WEAPON_TYPES = 24;
+constexpr uint32_t ITEM_TRINKET_TYPES = 3;
+constexpr uint32_t COLOR_SLOTS = 4;
+constexpr uint32_t MAX_STACK_QUANTITY = 250;
+constexpr uint32_t INFUSION_SLOTS_MAX = 4;
+
+// Definition flags.
+constexpr uint32_t ITEM_FLAG_ACCOUNT_BOUND_ON_ACQUIRE = 0x1;
+constexpr uint32_t ITEM_FLAG_UPGRADE_CATEGORIES = 0xFE;  // bits 1 to 7
+constexpr uint32_t ITEM_FLAG_NO_WEAPON_PICKUP = 0x400;
+constexpr uint32_t ITEM_FLAG_NO_VENDOR_VALUE = 0x4000;
+constexpr uint32_t ITEM_FLAG_NO_UPGRADE_WITHOUT_MASK = 0x8000;
+constexpr uint32_t ITEM_FLAG_SOUL_BOUND_ON_ACQUIRE = 0x10000;
+constexpr uint32_t ITEM_FLAG_SOUL_BOUND_ON_USE = 0x20000;
+constexpr uint32_t ITEM_FLAG_ACCOUNT_BOUND_ON_USE = 0x400000;
+
+constexpr uint32_t BINDING_NONE = 0;
+constexpr uint32_t BINDING_ACCOUNT = 1;
+constexpr uint32_t BINDING_SOUL = 2;
+
+constexpr uint32_t TRANSMUTABILITY_GOOD = 0;
+constexpr uint32_t TRANSMUTABILITY_WRONG_ITEM_TYPE = 4;
+constexpr uint32_t TRANSMUTABILITY_OTHER_TYPE = 16;
+constexpr uint32_t TRANSMUTABILITY_OTHER_WEIGHT = 32;
+constexpr uint32_t TRANSMUTABILITY_MISSING = 47420;
+
+}  // namespace ConstItem
+
+// The fields of an item definition (or of a skin, laid out alike) that
+// the rules read; kind fields apply to the kinds named beside them.
+struct ItemConstDef {
+    uint32_t itemType = 0;
+    uint32_t flags = 0;
+    uint32_t rarity = 0;
+    uint32_t itemLevel = 0;
+    uint32_t requiredLevel = 0;
+    uint32_t valueScaling = 0;     // 0: the fixed vendor value
+    uint32_t fixedValue = 0;
+    uint32_t restriction = 0;      // non-zero: not tradable
+    uint32_t restrictionMask = 0;  // profession, race and sex bits
+    // Armour, back items and trinkets, weapons.
+    uint32_t armorType = 0;
+    uint32_t weightClass = 0;
+    uint32_t trinketType = 0;
+    uint32_t weaponType = 0;
+    uint32_t powerScaleType = 0;
+    uint32_t fixedMinPower = 0;
+    uint32_t fixedMaxPower = 0;
+    uint32_t defenseScaleType = 0;
+    uint32_t fixedDefense = 0;
+    uint32_t infusionSlotCount = 0;
+    uint32_t infusionSlotFlags[ConstItem::INFUSION_SLOTS_MAX] = {};
+    // Gathering tools, tools, containers, gizmos and salvage kits.
+    uint32_t kindFlags = 0;
+    uint32_t maxUses = 0;
+    uint32_t kindSubType = 0;
+    // Upgrade components.
+    uint32_t appliesToMask = 0;
+    uint32_t infusionSlotMask = 0;
+};
+
+// The fields the content's item record holds (type, flags, rarity, required
+// level; the kind's weapon type, armour type and weight class); false for
+// a record that is not an item.
+bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def);
+
+// ---- Binding and trade ----
+uint32_t ItemConstGetAcquireBinding(const ItemConstDef& def);
+uint32_t ItemConstGetUseBinding(const ItemConstDef& def);
+uint32_t ItemConstGetBindingText(uint32_t binding);
+bool ItemConstIsDefTradable(const ItemConstDef& def);
+bool ItemConstGetUses(const ItemConstDef& def, uint32_t* uses);
+bool ItemConstIsStackable(const ItemConstDef& def);
+bool ItemConstHasStats(const ItemConstDef& def);
+uint32_t ItemConstGetUpgradeSlotCount(const ItemConstDef& def);
+bool ItemConstIsTwoHandedWeapon(uint32_t weaponType);
+bool ItemConstIsSalvageItem(const ItemConstDef& def);
+
+// ---- Upgrades ----
+// slotIndex -1: any slot.
+bool ItemConstCanApplyUpgrade(const ItemConstDef& def, const ItemConstDef& upgrade, int slotIndex);
+bool ItemConstUpgradeFitsItemType(uint32_t itemType, const ItemConstDef& upgrade);
+uint32_t ItemConstCountInfusionSlots(const ItemConstDef& def, uint32_t mask);
+uint32_t ItemConstGetTransmutability(const ItemConstDef* skin, const ItemConstDef* item);
+
+// ---- Restrictions ----
+bool ItemConstCanProfessionUse(const ItemConstDef& def, uint32_t profession);
+bool ItemConstCanRaceUse(uint32_t mask, uint32_t race);
+bool ItemConstCanSexUse(uint32_t mask, uint32_t sex);
+
+// ---- Power, defence, rarity ----
+struct ItemConstRange {
+    int32_t min;
+    int32_t max;
+};
+// 0 for rarities 0 and 1, rarity - 1 for 2 to 4, 4 from 5 up.
+uint32_t ItemConstGetRarityLevelBonus(uint32_t rarity);
+float ItemConstGetAttributeFactor(const ItemConstDef& def);
+float ItemConstGetWeaponPower(uint32_t weaponType, uint32_t rarity, uint32_t level, bool monster);
+ItemConstRange ItemConstGetPowerRange(uint32_t weaponType, uint32_t rarity, uint32_t level, bool monster);
+ItemConstRange ItemConstGetRangeFromPower(uint32_t weaponType, float power);
+ItemConstRange ItemConstGetWeaponStrength(const ItemConstDef& def, uint32_t characterLevel, uint32_t rarity,
+                                          uint32_t itemLevel, bool monster);
+uint32_t ItemConstGetArmorDefense(uint32_t armorType, uint32_t weightClass, uint32_t rarity, uint32_t level);
+uint32_t ItemConstGetWeaponDefense(uint32_t weaponType, uint32_t rarity, uint32_t level);
+uint32_t ItemConstGetDefense(const ItemConstDef& def, uint32_t characterLevel, uint32_t rarity, uint32_t itemLevel);
+// The highest rarity a character of the level finds (configuration values
+// 493, 494, 496 and 498).
+uint32_t ItemConstGetRarityCap(uint32_t level);
+uint32_t ItemConstAdjustRarity(uint32_t rarity, uint32_t itemLevel, uint32_t characterLevel);
+
+// ---- Value and texts ----
+uint32_t ItemConstGetVendorValue(const ItemConstDef& def);
+// The coin text: its text id and three number parameters (ones,
+// hundreds, ten-thousands).
+struct ItemConstCoins {
+    uint32_t textId;
+    uint32_t ones, hundreds, tenThousands;
+};
+ItemConstCoins ItemConstEncodeCoins(uint32_t value);
+// 0xAARRGGBB and "#RRGGBB" of a rarity, from the first or the second table.
+uint32_t ItemConstGetRarityColorByIndex(uint32_t rarity, bool secondTable);
+const char16_t* ItemConstGetRarityTextByIndex(uint32_t rarity, bool secondTable);

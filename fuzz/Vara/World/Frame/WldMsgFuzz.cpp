@@ -1,0 +1,93 @@
+// Arbitrary bytes as a run of world-context server messages through the
+// world dispatcher: each step is a selector byte (the registered message it
+// names), a length byte and that many wire bytes of the message's body.
+// Whatever the bodies say, every handler takes the message (dropping what
+// does not hold together) and the contexts keep their bounds.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "Core/Collections/Array.h"
+#include "Services/Msg/MsgChannel.h"
+#include "Services/Msg/MsgConn.h"
+#include "Services/Msg/MsgPack.h"
+#include "Vara/World/Frame/WldMsg.h"
+#include "Vara/World/Frame/WldStartup.h"
+#include "Vara/World/Sector/SctCliContext.h"
+#include "Vara/World/TimeOfDay/TimeOfDayCli.h"
+#include "fuzz/FuzzSeeds.h"
+#include "fuzz/Vara/World/WldFuzzSupport.h"
+
+namespace {
+
+// The registered ids, in order; selectors of the seeds index them.
+uint16_t s_ids[WLD_SRV_MSG_END];
+unsigned s_idCount = 0;
+
+FuzzBytes Step(uint8_t selector, const FuzzBytes& body) {
+    FuzzBytes step = {selector, static_cast<uint8_t>(body.size())};
+    step.insert(step.end(), body.begin(), body.end());
+    return step;
+}
+
+uint8_t Selector(uint16_t id) {
+    for (unsigned i = 0; i < s_idCount; ++i)
+        if (s_ids[i] == id)
+            return static_cast<uint8_t>(i);
+    std::abort();
+}
+
+void MakeSeeds(CFuzzSeeds& seeds) {
+    seeds.Add(Step(Selector(952), {12}));
+    seeds.Add(Step(Selector(953), {3, 0, 0x81, 0x01, 0xFF, 0x0F, 7}));
+    FuzzBytes run = Step(Selector(954), {1, 40});
+    const FuzzBytes clock = Step(Selector(966), {0x80, 0x80, 0x01, 0, 0, 0x80, 0x3F, 1});
+    run.insert(run.end(), clock.begin(), clock.end());
+    seeds.Add(run);
+    seeds.Add(Step(Selector(792), {'K', 'e', 'y', 0, 5}));
+    seeds.Add(Step(Selector(789), {2, 'A', 0, 0, 0, 0x80, 0x3F, 'B', 0, 1, 2, 3, 4}));
+    seeds.Add(Step(Selector(810), {7, 0x85, 0x80, 0x80, 0x80, 0x0C, 3, 9, 1, 0}));
+    seeds.Add(Step(Selector(814), {'h', 0, 'i', 0, 0, 0}));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    WldFuzz::StartContent();
+    MsgStartup();
+    WldContextsStartup();
+    WldMsgsStartup();
+    for (uint32_t id = 0; id < WLD_SRV_MSG_END; ++id)
+        if (WldMsgGetDef(id))
+            s_ids[s_idCount++] = static_cast<uint16_t>(id);
+    FuzzSeedsIfAsked(MakeSeeds);
+    std::atexit(MsgChannelDestroyAll);
+    // The contexts go before the channels (the exit list runs backwards).
+    WldFuzz::PropContextForProcess();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TArray<uint8_t> record;
+    uint8_t packed[2 + 256];
+    for (size_t at = 0; at + 2 <= size;) {
+        const uint16_t id = s_ids[data[at] % s_idCount];
+        const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
+        std::memcpy(packed, &id, 2);
+        std::memcpy(packed + 2, data + at + 2, length);
+        at += 2 + length;
+        const void* unpacked =
+            MsgUnpackFromBuffer(&record, WldMsgGetDef(id), static_cast<uint32_t>(2 + length), packed);
+        if (unpacked && !WldMsgDispatch(unpacked))
+            std::abort();
+    }
+    TArray<uint32_t> words;
+    SectorClientContext()->GetRevealBits(&words);
+    if (words.Count() > SectorClient::CContext::REVEAL_WORDS_MAX)
+        std::abort();
+    const ContentTimeOfDay time = TimeOfDayClientContext()->GetTimeOfDay();
+    if (time.hour > 23 || time.minute > 59 || time.second > 60)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,316 @@
+// The item rules as case tables: binding, upgrade fit, restrictions,
+// transmutation, the power, defence and vendor-value formulas, coins and
+// rarity colours, and the rarity adjustment's range over every input.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Vara/Const/ConstTable.h"
+#include "Vara/World/Config/CfgApi.h"
+#include "Vara/World/Item/ItemConst.h"
+#include "tests/Vara/World/Frame/WldTestSupport.h"
+
+namespace {
+
+using namespace ConstItem;
+
+ItemConstDef Def(uint32_t type, uint32_t flags = 0, uint32_t rarity = 0) {
+    ItemConstDef def;
+    def.itemType = type;
+    def.flags = flags;
+    def.rarity = rarity;
+    return def;
+}
+
+TEST(ItemConst, BindingFollowsTheFlagsThenTradeThenUsesThenRarity) {
+    ItemConstDef restricted = Def(ITEM_TYPE_WEAPON, 0, 5);
+    restricted.restriction = 1;
+    ItemConstDef oneUse = Def(ITEM_TYPE_TOOL, 0, 5);
+    oneUse.maxUses = 1;
+    ItemConstDef manyUses = Def(ITEM_TYPE_TOOL);
+    manyUses.maxUses = 25;
+    ItemConstDef unlimited = Def(ITEM_TYPE_GATHERING, 0, 4);
+    unlimited.kindFlags = 1;
+    unlimited.maxUses = 1;
+    const struct {
+        const char* name;
+        ItemConstDef def;
+        uint32_t acquire, use;
+    } cases[] = {
+        {"plain fine weapon", Def(ITEM_TYPE_WEAPON, 0, 2), BINDING_NONE, BINDING_NONE},
+        {"plain masterwork weapon", Def(ITEM_TYPE_WEAPON, 0, 3), BINDING_NONE, BINDING_SOUL},
+        {"account on acquire", Def(ITEM_TYPE_ARMOR, 0x1), BINDING_ACCOUNT, BINDING_ACCOUNT},
+        {"soul on acquire", Def(ITEM_TYPE_ARMOR, 0x10000), BINDING_SOUL, BINDING_SOUL},
+        {"both on acquire: account first", Def(ITEM_TYPE_ARMOR, 0x10001), BINDING_ACCOUNT, BINDING_SOUL},
+        {"soul on use beats account", Def(ITEM_TYPE_TRINKET, 0x420001), BINDING_ACCOUNT, BINDING_SOUL},
+        {"account on use", Def(ITEM_TYPE_BACK, 0x400000, 7), BINDING_NONE, BINDING_ACCOUNT},
+        {"restricted", restricted, BINDING_NONE, BINDING_NONE},
+        {"one use", oneUse, BINDING_NONE, BINDING_NONE},
+        {"many uses", manyUses, BINDING_NONE, BINDING_SOUL},
+        {"unlimited gathering tool by rarity", unlimited, BINDING_NONE, BINDING_SOUL},
+        {"consumable: acquire rule", Def(ITEM_TYPE_CONSUMABLE, 0x20000, 7), BINDING_NONE, BINDING_NONE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ItemConstGetAcquireBinding(c.def), c.acquire) << c.name;
+        EXPECT_EQ(ItemConstGetUseBinding(c.def), c.use) << c.name;
+    }
+    EXPECT_EQ(ItemConstGetBindingText(BINDING_ACCOUNT), 331420u);
+    EXPECT_EQ(ItemConstGetBindingText(BINDING_SOUL), 46390u);
+    EXPECT_EQ(ItemConstGetBindingText(BINDING_NONE), 0u);
+}
+
+TEST(ItemConst, TwoHandedWeaponsTakeTwoUpgradesAndTheLargerAttributeFactor) {
+    for (uint32_t type = 0; type < ITEM_WEAPON_TYPES; ++type) {
+        ItemConstDef weapon = Def(ITEM_TYPE_WEAPON);
+        weapon.weaponType = type;
+        const bool two = type == 1 || type == 2 || type == 3 || type == 6 || type == 9 || type == 10 || type == 12 ||
+                         (type >= 18 && type <= 21);
+        EXPECT_EQ(ItemConstIsTwoHandedWeapon(type), two) << type;
+        EXPECT_EQ(ItemConstGetUpgradeSlotCount(weapon), two ? 2u : 1u) << type;
+        EXPECT_FLOAT_EQ(ItemConstGetAttributeFactor(weapon), two ? 0.16f : 0.08f) << type;
+    }
+    EXPECT_EQ(ItemConstGetUpgradeSlotCount(Def(ITEM_TYPE_TRINKET)), 1u);
+    EXPECT_EQ(ItemConstGetUpgradeSlotCount(Def(ITEM_TYPE_CONSUMABLE)), 0u);
+}
+
+TEST(ItemConst, UpgradesFitByCategoryLevelInfusionSlotAndKind) {
+    ItemConstDef upgrade = Def(ITEM_TYPE_UPGRADE_COMPONENT, 0x2);
+    upgrade.appliesToMask = 1u << 2;  // medium armour... by weight class 2
+    ItemConstDef armor = Def(ITEM_TYPE_ARMOR, 0x6);
+    armor.weightClass = 2;
+    armor.requiredLevel = 80;
+    EXPECT_TRUE(ItemConstCanApplyUpgrade(armor, upgrade, -1));
+    armor.weightClass = 3;  // heavy takes bit 0
+    EXPECT_FALSE(ItemConstCanApplyUpgrade(armor, upgrade, -1));
+    upgrade.appliesToMask |= 1;
+    EXPECT_TRUE(ItemConstCanApplyUpgrade(armor, upgrade, -1));
+    upgrade.requiredLevel = 81;
+    EXPECT_FALSE(ItemConstCanApplyUpgrade(armor, upgrade, -1));
+    upgrade.requiredLevel = 0;
+    upgrade.flags = 0x100;  // no shared category among bits 1 to 7
+    EXPECT_FALSE(ItemConstCanApplyUpgrade(armor, upgrade, -1));
+    upgrade.flags = 0x2;
+    armor.flags |= ITEM_FLAG_NO_UPGRADE_WITHOUT_MASK;
+    EXPECT_FALSE(ItemConstCanApplyUpgrade(armor, upgrade, -1));
+    // An infusion needs a slot whose flags meet its mask; the slot index
+    // given must be such a slot. Slots count until the first empty one.
+    upgrade.infusionSlotMask = 0x4;
+    armor.infusionSlotCount = 4;
+    armor.infusionSlotFlags[0] = 0x1;
+    armor.infusionSlotFlags[1] = 0x4;
+    armor.infusionSlotFlags[2] = 0;
+    armor.infusionSlotFlags[3] = 0x4;
+    EXPECT_EQ(ItemConstCountInfusionSlots(armor, 0x4), 1u);
+    EXPECT_TRUE(ItemConstCanApplyUpgrade(armor, upgrade, -1));
+    EXPECT_TRUE(ItemConstCanApplyUpgrade(armor, upgrade, 1));
+    EXPECT_FALSE(ItemConstCanApplyUpgrade(armor, upgrade, 0));
+    EXPECT_FALSE(ItemConstCanApplyUpgrade(armor, upgrade, 7));
+    // Weapons by weapon type; a non-component is no upgrade.
+    ItemConstDef weapon = Def(ITEM_TYPE_WEAPON, 0x2);
+    ItemConstDef sigil = Def(ITEM_TYPE_UPGRADE_COMPONENT, 0x2);
+    const struct {
+        uint32_t weaponType;
+        int bit;
+    } bits[] = {{0, 19}, {1, 10}, {2, 5}, {13, 8}, {15, 22}, {21, 21}, {9, -1}, {17, -1}, {23, -1}};
+    for (const auto& b : bits) {
+        weapon.weaponType = b.weaponType;
+        sigil.appliesToMask = b.bit >= 0 ? 1u << b.bit : 0xFFFFFFFF;
+        EXPECT_EQ(ItemConstCanApplyUpgrade(weapon, sigil, -1), b.bit >= 0) << b.weaponType;
+    }
+    EXPECT_FALSE(ItemConstCanApplyUpgrade(weapon, Def(ITEM_TYPE_TRINKET, 0x2), -1));
+    EXPECT_TRUE(ItemConstUpgradeFitsItemType(ITEM_TYPE_WEAPON, sigil));
+}
+
+TEST(ItemConst, RestrictionMasksAllowEveryoneWithoutTheirBits) {
+    ItemConstDef def = Def(ITEM_TYPE_ARMOR);
+    def.restrictionMask = 0x7F;  // below 128: no profession restriction
+    for (uint32_t profession = 1; profession <= 9; ++profession)
+        EXPECT_TRUE(ItemConstCanProfessionUse(def, profession));
+    def.restrictionMask = 1u << 14;  // profession 2 only
+    for (uint32_t profession = 1; profession <= 9; ++profession)
+        EXPECT_EQ(ItemConstCanProfessionUse(def, profession), profession == 2) << profession;
+    EXPECT_FALSE(ItemConstCanProfessionUse(def, 10));
+    for (uint32_t race = 0; race <= 4; ++race) {
+        EXPECT_TRUE(ItemConstCanRaceUse(0x3, race));
+        EXPECT_EQ(ItemConstCanRaceUse(1u << 4, race), race == 2) << race;
+    }
+    EXPECT_TRUE(ItemConstCanSexUse(0x7C, 2));
+    EXPECT_TRUE(ItemConstCanSexUse(0x2, 0));
+    EXPECT_FALSE(ItemConstCanSexUse(0x2, 1));
+    EXPECT_TRUE(ItemConstCanSexUse(0x1, 1));
+    EXPECT_FALSE(ItemConstCanSexUse(0x3, 2));
+    EXPECT_FALSE(ItemConstCanSexUse(0x3, 3));
+}
+
+TEST(ItemConst, TransmutationComparesKindsTypesAndWeights) {
+    ItemConstDef skin = Def(ITEM_TYPE_ARMOR), item = Def(ITEM_TYPE_ARMOR);
+    skin.armorType = 1;
+    skin.weightClass = 1;
+    item.armorType = 2;
+    item.weightClass = 3;
+    EXPECT_EQ(ItemConstGetTransmutability(&skin, &item), 48u);
+    item.armorType = 1;
+    EXPECT_EQ(ItemConstGetTransmutability(&skin, &item), 32u);
+    item.weightClass = 1;
+    EXPECT_EQ(ItemConstGetTransmutability(&skin, &item), TRANSMUTABILITY_GOOD);
+    EXPECT_EQ(ItemConstGetTransmutability(nullptr, &item), TRANSMUTABILITY_MISSING);
+    const ItemConstDef back = Def(ITEM_TYPE_BACK);
+    EXPECT_EQ(ItemConstGetTransmutability(&back, &item), TRANSMUTABILITY_WRONG_ITEM_TYPE);
+    ItemConstDef sword = Def(ITEM_TYPE_WEAPON), axe = Def(ITEM_TYPE_WEAPON);
+    axe.weaponType = 5;
+    EXPECT_EQ(ItemConstGetTransmutability(&sword, &axe), TRANSMUTABILITY_OTHER_TYPE);
+    const ItemConstDef gizmo = Def(ITEM_TYPE_GIZMO);
+    EXPECT_EQ(ItemConstGetTransmutability(&gizmo, &gizmo), TRANSMUTABILITY_WRONG_ITEM_TYPE);
+}
+
+TEST(ItemConst, PowerAndDefenceScaleByTypeRarityAndTheCappedBonusLevel) {
+    const struct {
+        uint32_t weaponType, rarity, level;
+        float scale, spread, rarityMultiplier;
+    } power[] = {
+        {0, 0, 1, 1.0f, 0.05f, 0.5f},    {1, 5, 80, 1.1f, 0.06f, 1.0f},   {10, 7, 100, 1.15f, 0.1f, 1.05f},
+        {13, 3, 40, 0.9f, 0.03f, 0.85f}, {22, 4, 60, 1.0f, 0.0f, 0.9f},
+    };
+    for (const auto& p : power) {
+        const float expected = static_cast<float>(ConstGetPlayerItemPower(p.level)) * p.scale * p.rarityMultiplier;
+        EXPECT_FLOAT_EQ(ItemConstGetWeaponPower(p.weaponType, p.rarity, p.level, false), expected) << p.weaponType;
+        const ItemConstRange range = ItemConstGetPowerRange(p.weaponType, p.rarity, p.level, false);
+        EXPECT_EQ(range.min, static_cast<int32_t>(std::ceil(expected - expected * p.spread))) << p.weaponType;
+        EXPECT_EQ(range.max, static_cast<int32_t>(std::ceil(expected + expected * p.spread))) << p.weaponType;
+    }
+    EXPECT_FLOAT_EQ(ItemConstGetWeaponPower(0, 5, 50, true), static_cast<float>(ConstGetMonsterPower(50)));
+    // Out of the tables: logged, nothing.
+    EXPECT_EQ(ItemConstGetWeaponPower(24, 0, 1, false), 0.0f);
+    EXPECT_EQ(ItemConstGetWeaponPower(0, 8, 1, false), 0.0f);
+
+    // Heavy chest (armour type 0, weight 3) by item level with the rarity
+    // bonus: exotic (5) at 98 is read at 100.
+    ItemConstDef chest = Def(ITEM_TYPE_ARMOR);
+    chest.weightClass = 3;
+    chest.defenseScaleType = 1;
+    const auto heavy = [](uint32_t level, float multiplier) {
+        return static_cast<uint32_t>(std::ceil(static_cast<float>(ConstGetPlayerItemDefense(level)) * 0.3f * multiplier));
+    };
+    EXPECT_EQ(ItemConstGetDefense(chest, 1, 5, 98), heavy(100, 1.0f));
+    EXPECT_EQ(ItemConstGetDefense(chest, 1, 2, 30), heavy(31, 0.8f));
+    chest.defenseScaleType = 2;  // by the character's level
+    EXPECT_EQ(ItemConstGetDefense(chest, 60, 0, 1), heavy(60, 0.5f));
+    chest.defenseScaleType = 0;
+    chest.fixedDefense = 321;
+    EXPECT_EQ(ItemConstGetDefense(chest, 60, 0, 1), 321u);
+    chest.defenseScaleType = 3;
+    EXPECT_EQ(ItemConstGetDefense(chest, 60, 0, 1), 0u);
+    ItemConstDef shield = Def(ITEM_TYPE_WEAPON);
+    shield.weaponType = 16;
+    shield.defenseScaleType = 1;
+    EXPECT_EQ(ItemConstGetDefense(shield, 1, 6, 80),
+              static_cast<uint32_t>(std::ceil(static_cast<float>(ConstGetPlayerItemDefense(84)) * 0.05f * 1.05f)));
+    shield.weaponType = 15;
+    EXPECT_EQ(ItemConstGetDefense(shield, 1, 6, 80), 0u);
+    EXPECT_EQ(ItemConstGetDefense(chest, 0, 0, 1), 0u);    // no level 0 character
+    EXPECT_EQ(ItemConstGetDefense(chest, 101, 0, 1), 0u);  // nor past the highest
+}
+
+TEST(ItemConst, VendorValueScalesTheCoinTableByRarityAndKind) {
+    const struct {
+        uint32_t itemType, kindType, rarity, level;
+        float factor;
+    } cases[] = {
+        {ITEM_TYPE_ARMOR, 0, 7, 80, 10.0f * 1.5f},       {ITEM_TYPE_ARMOR, 6, 0, 1, 0.3f * 1.1f},
+        {ITEM_TYPE_TRINKET, 1, 3, 50, 2.0f * 2.0f},      {ITEM_TYPE_WEAPON, 17, 5, 80, 0.0f},
+        {ITEM_TYPE_WEAPON, 19, 4, 70, 3.0f * 1.5f},      {ITEM_TYPE_CONSUMABLE, 0, 2, 20, 0.5f},
+        {5, 0, 1, 10, 0.5f * 0.25f},                     {ITEM_TYPE_BACK, 0, 6, 80, 5.0f},
+    };
+    for (const auto& c : cases) {
+        ItemConstDef def = Def(c.itemType, 0, c.rarity);
+        def.armorType = def.trinketType = def.weaponType = c.kindType;
+        def.itemLevel = c.level;
+        def.valueScaling = 1;
+        const auto expected =
+            static_cast<uint32_t>(std::ceil(static_cast<float>(ConstGetItemCoinValue(c.level)) * c.factor));
+        EXPECT_EQ(ItemConstGetVendorValue(def), expected) << c.itemType << " " << c.kindType;
+    }
+    ItemConstDef fixed = Def(ITEM_TYPE_ARMOR);
+    fixed.fixedValue = 77;
+    EXPECT_EQ(ItemConstGetVendorValue(fixed), 77u);
+    fixed.flags = ITEM_FLAG_NO_VENDOR_VALUE;
+    EXPECT_EQ(ItemConstGetVendorValue(fixed), 0u);
+}
+
+TEST(ItemConst, CoinsPickTheirTextByTheUnitsPresent) {
+    const struct {
+        uint32_t value, text, ones, hundreds, tenThousands;
+    } cases[] = {
+        {0, 190949, 0, 0, 0},          {5, 190949, 5, 0, 0},        {500, 190950, 0, 5, 0},
+        {505, 190951, 5, 5, 0},        {10000, 190952, 0, 0, 1},    {10005, 190953, 5, 0, 1},
+        {10100, 190954, 0, 1, 1},      {1000101, 190955, 1, 1, 100},
+    };
+    for (const auto& c : cases) {
+        const ItemConstCoins coins = ItemConstEncodeCoins(c.value);
+        EXPECT_EQ(coins.textId, c.text) << c.value;
+        EXPECT_EQ(coins.ones, c.ones) << c.value;
+        EXPECT_EQ(coins.hundreds, c.hundreds) << c.value;
+        EXPECT_EQ(coins.tenThousands, c.tenThousands) << c.value;
+    }
+    EXPECT_EQ(ItemConstGetRarityColorByIndex(2, false), 0xFF4F9DFEu);
+    EXPECT_EQ(ItemConstGetRarityColorByIndex(7, true), 0xFFA973C2u);
+    EXPECT_EQ(std::u16string(ItemConstGetRarityTextByIndex(5, false)), u"#FDA500");
+    EXPECT_EQ(std::u16string(ItemConstGetRarityTextByIndex(1, true)), u"#A9A9A9");
+}
+
+// The rarity caps read configuration values 496, 498, 494 and 493 as
+// level bounds, here 10, 30, 50 and 70.
+class ItemConstRarityTest : public WorldContextTest {
+protected:
+    void SetUp() override {
+        WorldContextTest::SetUp();
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
+        const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        for (const auto& [config, level] : {std::pair{496u, 10}, {498u, 30}, {494u, 50}, {493u, 70}})
+            AddConfig(&pack, global, config, ContentValueInitInteger(level));
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+    }
+};
+
+TEST_F(ItemConstRarityTest, TheRarityCapRisesAtTheConfiguredLevels) {
+    const struct {
+        uint32_t level, cap;
+    } cases[] = {{1, 2}, {9, 2}, {10, 3}, {29, 3}, {30, 4}, {49, 4}, {50, 5}, {69, 5}, {70, 7}, {100, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ItemConstGetRarityCap(c.level), c.cap) << c.level;
+    CfgApiSetFlag1(true);
+    // An exotic find of a level-60 item for a level-20 character: at or
+    // above the item's cap it becomes the character's cap.
+    EXPECT_EQ(ItemConstAdjustRarity(5, 60, 20), 3u);
+    // Below the item's cap it keeps its distance under the cap (at least 1).
+    EXPECT_EQ(ItemConstAdjustRarity(3, 60, 20), 1u);
+    EXPECT_EQ(ItemConstAdjustRarity(4, 80, 60), 2u);  // three under 7, three under 5
+    CfgApiSetFlag1(false);
+    EXPECT_EQ(ItemConstAdjustRarity(5, 60, 20), 3u);
+    EXPECT_EQ(ItemConstAdjustRarity(2, 60, 20), 2u);
+    CfgApiSetFlag1(true);
+}
+
+TEST_F(ItemConstRarityTest, AdjustedRaritiesStayBetweenOneAndTheCharactersCap) {
+    for (bool flag : {true, false}) {
+        CfgApiSetFlag1(flag);
+        for (uint32_t rarity = 0; rarity < ITEM_RARITIES; ++rarity)
+            for (uint32_t itemLevel = 0; itemLevel <= 100; itemLevel += 3)
+                for (uint32_t characterLevel = 1; characterLevel <= 100; characterLevel += 7) {
+                    const uint32_t adjusted = ItemConstAdjustRarity(rarity, itemLevel, characterLevel);
+                    const uint32_t cap = ItemConstGetRarityCap(characterLevel);
+                    EXPECT_LE(adjusted, cap);
+                    EXPECT_LT(adjusted, ITEM_RARITIES);
+                    if (flag)
+                        EXPECT_GE(adjusted, 1u);
+                    else
+                        EXPECT_EQ(adjusted, std::min(rarity, cap));
+                }
+    }
+    CfgApiSetFlag1(true);
+}
+
+}  // namespace
