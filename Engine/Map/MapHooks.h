@@ -207,7 +207,7 @@ struct MapHooks {
                                     const char16_t* material, uint32_t materialFlags);
     // The camera position the graphics device fades ground cover from,
     // handed over once a frame by the zone module.
-    void (*deviceSetCameraPosition)(const float position[3]);
+    void (*deviceCommandCameraPosition)(const float position[3]);
     // The model system's load trace: models created between begin and end
     // are traced to the creator's source location (begins nest).
     void (*modelLoadTraceBegin)(const char* file, unsigned line);

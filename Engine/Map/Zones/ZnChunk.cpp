@@ -410,9 +410,9 @@ void MapZoneChunkMgr::UpdateCamera(float t, const Coord3f& camera, bool force) {
             UpdateChunkDistance(m_chunks[i], camera, !(m_flags & FLAG_NO_INSTANCE_LOD), !(m_flags & FLAG_NO_DISTANCE_FADE));
     }
     // The device fades the ground cover it draws from the same camera.
-    if (MapHooksGet().deviceSetCameraPosition) {
+    if (MapHooksGet().deviceCommandCameraPosition) {
         const float position[3] = {camera.x, camera.y, camera.z};
-        MapHooksGet().deviceSetCameraPosition(position);
+        MapHooksGet().deviceCommandCameraPosition(position);
     }
     m_lastCamera = camera;
 }

@@ -371,7 +371,7 @@ inline void InstallFakeHooks(FakeHooks* fake) {
         g->materialFlags = materialFlags;
         ++g->materialRebuilds;
     };
-    hooks.deviceSetCameraPosition = [](const float position[3]) {
+    hooks.deviceCommandCameraPosition = [](const float position[3]) {
         g_fake->cameras.push_back({position[0], position[1], position[2]});
     };
     hooks.modelLoadTraceBegin = [](const char*, unsigned) {
