@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -465,6 +467,29 @@ TEST_F(ZnModuleTest, GroundAlignedModelsFollowTheTerrainClientsNormals) {
     }
     EXPECT_GT(aligned, 50u);
     EXPECT_GT(tilted, aligned / 2);  // the test map's hills
+    // Population jobs ask the same client from the workers and draw the same transforms.
+    std::vector<std::array<float, 12>> queried, drawn;
+    for (const MapZonePlacement& p : out)
+        if (p.model == zones->Models().GetModelName(u"Bush/Round.tmdl2")) {
+            Matrix43 m;
+            MapZonePlacementTransform(p, &m);
+            std::array<float, 12> t;
+            std::memcpy(t.data(), m.m, sizeof(m.m));
+            queried.push_back(t);
+        }
+    StartJobs(4);
+    zntest::Frame(m_map, 3000, 3000);
+    ASSERT_EQ(zones->Chunks().GetStats().waiting, 0u);
+    for (const zntest::FakeModel* m : m_fake.models)
+        if (m->name == u"Bush/Round.tmdl2")
+            for (unsigned i = 0; i < m->instances; ++i) {
+                std::array<float, 12> t;
+                std::memcpy(t.data(), m->transforms.data() + i * MAP_ZONE_TRANSFORM_FLOATS, sizeof(t));
+                drawn.push_back(t);
+            }
+    std::sort(queried.begin(), queried.end());
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, queried);
 }
 
 // The debug overlay marks the steep triangles of the zone models'
