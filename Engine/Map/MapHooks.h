@@ -199,6 +199,19 @@ struct MapHooks {
     // The batches' switches to their model instances and geometries: one of
     // MAP_ZONE_CONTROL_* (Engine/Map/Zones/ZnModel.h) with its value.
     void (*zoneModelControl)(void* handle, uint32_t control, uintptr_t value);
+
+    // A tiled batch's geometry gets its material made again (a built-in
+    // ground-cover material or a named one, with its creation flags) when
+    // the morph region's bending comes into or goes out of reach.
+    void (*zoneGeometrySetMaterial)(void* geometry, const struct MapZoneMaterialVariant* variant,
+                                    const char16_t* material, uint32_t materialFlags);
+    // The camera position the graphics device fades ground cover from,
+    // handed over once a frame by the zone module.
+    void (*deviceCommandCameraPosition)(const float position[3]);
+    // The model system's load trace: models created between begin and end
+    // are traced to the creator's source location (begins nest).
+    void (*modelLoadTraceBegin)(const char* file, unsigned line);
+    void (*modelLoadTraceEnd)();
 };
 
 // The current table (all slots empty until set).

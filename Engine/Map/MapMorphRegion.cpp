@@ -82,6 +82,12 @@ void MorphRegion::ReleaseResources() {
     m_vertices.Clear();
     m_indices.Clear();
     m_created = 0;
+    // Without resources nothing is drawn: the radius answers 0 again, so
+    // ground cover stops sampling a texture that is gone.
+    m_textureWorldSize = 0.0f;
+    m_radius = 0.0f;
+    m_splatRadiusMax = 0.0f;
+    m_splatRadiusMin = 0.0f;
 }
 
 void MorphRegion::CreateResources() {

@@ -80,6 +80,15 @@ public:
     virtual void Advance(float elapsed) { (void)elapsed; }
     // Chunks within this distance of the view are built at full detail.
     virtual void SetFullDetailRadius(float radius) { (void)radius; }
+    // The ground normal at a world point averaged over a disc of the
+    // full-resolution surface (unit length, (0, 0, -1) on level ground);
+    // false where the terrain's heights are not loaded.
+    virtual bool GetAverageNormal(const Coord3f& point, float radius, Coord3f* normal) const {
+        (void)point;
+        (void)radius;
+        (void)normal;
+        return false;
+    }
 };
 
 // A model the prop or zone module placed: its file and world transform.

@@ -1,5 +1,7 @@
 #include "Engine/Map/TerrainClient/TrnClientModule.h"
 
+#include <cmath>
+
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -10,6 +12,7 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/TerrainClient/TrnQueryGeo.h"
 #include "Services/Packfile/Packfile.h"
 
 namespace {
@@ -109,6 +112,34 @@ float CTrnClientModule::GetFullDetailRadius() const { return m_client ? m_client
 
 void CTrnClientModule::SetFullDetailRadius(float radius) {
     if (m_client) m_client->SetFullDetailRadius(radius);
+}
+
+bool CTrnClientModule::GetAverageNormal(const Coord3f& point, float radius, Coord3f* normal) const {
+    if (!m_terrain || !(radius >= 0.0f))
+        return false;
+    const TrnPinView view = m_terrain->GetPinView();
+    if (!view.chunkDims.x || !view.chunkDims.y)
+        return false;
+    const Coord3f p = MathTransformPoint(m_inverse, point);
+    // The query reads the samples of the disc and their neighbours: every
+    // chunk they lie in must have its heights.
+    const float reach = radius + TRN_TILE_SIZE;
+    auto chunkOf = [](float v, unsigned count) {
+        const float c = std::floor(v / TRN_CHUNK_WORLD);
+        return c <= 0.0f ? 0u : c >= float(count - 1) ? count - 1 : unsigned(c);
+    };
+    if (!(std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f))
+        return false;
+    const unsigned cx0 = chunkOf(p.x - reach - view.rect.x0, view.chunkDims.x);
+    const unsigned cx1 = chunkOf(p.x + reach - view.rect.x0, view.chunkDims.x);
+    const unsigned cy0 = chunkOf(view.rect.y1 - p.y - reach, view.chunkDims.y);
+    const unsigned cy1 = chunkOf(view.rect.y1 - p.y + reach, view.chunkDims.y);
+    for (unsigned cy = cy0; cy <= cy1; ++cy)
+        for (unsigned cx = cx0; cx <= cx1; ++cx)
+            if (!view.heights[cy * view.chunkDims.x + cx])
+                return false;
+    *normal = TrnQueryAverageNormal(view, p.x, p.y, radius);
+    return true;
 }
 
 void CTrnClientModule::UpdateView(const Coord3f& position, const Coord3f& target, bool step) {

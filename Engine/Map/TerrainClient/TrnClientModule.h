@@ -45,6 +45,8 @@ public:
     void SetBudget(unsigned level);
     float GetFullDetailRadius() const;
     void SetFullDetailRadius(float radius) override;
+    // From the terrain's heights, whether the client has content or not.
+    bool GetAverageNormal(const Coord3f& point, float radius, Coord3f* normal) const override;
     // The module's full-detail switch: on keeps the radius of preset 1, off
     // draws nearly everything at full detail (20 times that); the query
     // answers whether the radius is within the presets' range.

@@ -409,6 +409,11 @@ void MapZoneChunkMgr::UpdateCamera(float t, const Coord3f& camera, bool force) {
         if (moved && m_chunks[i].cx >= 0)
             UpdateChunkDistance(m_chunks[i], camera, !(m_flags & FLAG_NO_INSTANCE_LOD), !(m_flags & FLAG_NO_DISTANCE_FADE));
     }
+    // The device fades the ground cover it draws from the same camera.
+    if (MapHooksGet().deviceCommandCameraPosition) {
+        const float position[3] = {camera.x, camera.y, camera.z};
+        MapHooksGet().deviceCommandCameraPosition(position);
+    }
     m_lastCamera = camera;
 }
 

@@ -163,6 +163,7 @@ void MapZoneContext::PrepareFrame(const MapViewRecord& view) {
                        std::fmin(view.position[0] + h, map.x1), std::fmin(view.position[1] + h, map.y1)};
     if (!(r.x0 < r.x1) || !(r.y0 < r.y1))
         return;
+    const MapZoneLoadTrace trace(__FILE__, __LINE__);
     QueryPlacements(&m_models.PreloadList(), r, MAP_ZONE_QUERY_ONLY_GROUNDCOVER);
     m_models.StartPreloads();
 }
@@ -212,6 +213,37 @@ void MapZoneContext::QueryPlacements(TArray<MapZonePlacement>* out, const MapRec
         for (uint32_t y = std::max(c.y0, cy0); y < std::min(c.y1, cy1); ++y)
             for (uint32_t x = std::max(c.x0, cx0); x < std::min(c.x1, cx1); ++x)
                 MapZonePlaceChunk(*zone, x, y, context, m_data, level, &setups, out);
+    }
+}
+
+void MapZoneContext::ListPlacedModels(const float rect[4], TArray<MapPlacedModel>* out) {
+    if (!(rect[0] < rect[2]) || !(rect[1] < rect[3]))
+        return;
+    // The query takes the map's own frame; the placements it gives are in the world's.
+    const Matrix43& inverse = m_map->GetInverseTransform();
+    MapRect local = {0, 0, 0, 0};
+    for (int corner = 0; corner < 4; ++corner) {
+        const Coord3f p = MathTransformPoint(inverse, {rect[(corner & 1) ? 2 : 0], rect[(corner & 2) ? 3 : 1], 0.0f});
+        local = corner ? MapRect{std::fmin(local.x0, p.x), std::fmin(local.y0, p.y), std::fmax(local.x1, p.x),
+                                 std::fmax(local.y1, p.y)}
+                       : MapRect{p.x, p.y, p.x, p.y};
+    }
+    // A rectangle of zeros would ask for the whole map.
+    if (local.x0 == 0 && local.y0 == 0 && local.x1 == 0 && local.y1 == 0)
+        return;
+    // A placement stands up to the cell centre, the widest tiling pattern
+    // and the jitter away from its vertex: ask for the vertices around too.
+    constexpr float REACH = 4 * MAP_ZONE_VERTEX_UNITS;
+    local = {local.x0 - REACH, local.y0 - REACH, local.x1 + REACH, local.y1 + REACH};
+    TArray<MapZonePlacement> placements;
+    QueryPlacements(&placements, local, 0x1);
+    // The query answers whole chunks: keep the models standing in the rectangle.
+    for (const MapZonePlacement& p : placements) {
+        if (!(p.position[0] >= rect[0] && p.position[0] < rect[2] && p.position[1] >= rect[1] && p.position[1] < rect[3]))
+            continue;
+        MapPlacedModel& model = out->New();
+        model.fileName = p.model;
+        MapZonePlacementTransform(p, &model.transform);
     }
 }
 

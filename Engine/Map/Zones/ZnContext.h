@@ -45,6 +45,9 @@ public:
     void RefreshSettings() override;
     void Advance(const MapViewRecord& record, float elapsed) override;
     void SetDensity(unsigned density) override;
+    // The models the zones place in a world rectangle, from the placement
+    // query (zones kept out of queries are skipped).
+    void ListPlacedModels(const float rect[4], TArray<MapPlacedModel>* out) override;
 
     const MapZone* NextZone(const MapZone* zone) const;
     const MapZone* FindZone(uint32_t id) const;

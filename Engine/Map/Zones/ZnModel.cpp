@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
+#include "Engine/Map/MapMorphRegion.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/Zones/ZnMaterialData.h"
 #include "Services/Random/RandomGenerators.h"
@@ -62,8 +63,7 @@ uint32_t InstanceColour(const MapZoneLayer& layer, uint16_t setupFlags, CRandom&
 
 void InstanceTransform(const MapZonePlacement& p, float* out) {
     Matrix43 m;
-    MathMatrixFromEulerScale(&m, {p.rotation[0], p.rotation[1], p.rotation[2]}, p.scale,
-                             {p.position[0], p.position[1], p.position[2]});
+    MapZonePlacementTransform(p, &m);
     std::memcpy(out, m.m, sizeof(m.m));
 }
 
@@ -85,6 +85,16 @@ void Control(void* handle, uint32_t control, uintptr_t value) {
 constexpr const char* BAD_USAGE[4] = {"Normal ", "Animation ", "Interaction ", "NoAlpha "};
 
 }  // namespace
+
+MapZoneLoadTrace::MapZoneLoadTrace(const char* file, unsigned line) {
+    if (MapHooksGet().modelLoadTraceBegin)
+        MapHooksGet().modelLoadTraceBegin(file, line);
+}
+
+MapZoneLoadTrace::~MapZoneLoadTrace() {
+    if (MapHooksGet().modelLoadTraceEnd)
+        MapHooksGet().modelLoadTraceEnd();
+}
 
 bool MapZonePointInPolygon(const MapZoneBlocker& polygon, float x, float y) {
     // Non-zero winding number.
@@ -393,24 +403,72 @@ void MapZoneModelTiled::ReleaseInstances(TArray<MapZoneFreeing>* list) {
 }
 
 unsigned MapZoneModelTiled::VariantFor(const MapZoneModelInfo& info) const {
+    // Only animated models bend: the interaction material has no still variant.
     return MapZoneGroundCoverVariantIndex(info.hasNormalTexture && (m_setupFlags & MAP_ZONE_SETUP_NORMAL_MAP),
-                                          info.animated, false, (m_setupFlags & MAP_ZONE_SETUP_NO_ALPHA) != 0);
+                                          info.animated, info.animated && InteractionActive(),
+                                          (m_setupFlags & MAP_ZONE_SETUP_NO_ALPHA) != 0);
+}
+
+void MapZoneModelTiled::UpdateMask(unsigned slot) {
+    const uint8_t bit = static_cast<uint8_t>(1u << slot);
+    if (m_infos[slot].animated && InteractionActive())
+        m_interactionMask = static_cast<uint8_t>(m_interactionMask | bit);
+    else
+        m_interactionMask = static_cast<uint8_t>(m_interactionMask & ~bit);
+}
+
+uint32_t MapZoneModelTiled::MaterialFlags(unsigned slot) const {
+    const uint32_t interaction = (m_interactionMask & (1u << slot)) ? 0x80000u : 0u;
+    return interaction | 0x4000u | ((m_setupFlags & MAP_ZONE_SETUP_RANDOM_ALPHA) ? 0x20000000u : 0u);
+}
+
+void MapZoneModelTiled::SetDistance(const Coord3f& camera, float d, float delta, bool lod) {
+    UpdateInteraction(d);
+    MapZoneModel::SetDistance(camera, d, delta, lod);
+}
+
+void MapZoneModelTiled::UpdateInteraction(float d) {
+    if (!(m_tiledFlags & TILED_ANIMATED))
+        return;
+    // The region answers a radius of 0 while it has no resources: nothing bends then.
+    const float r = 1.4f * MorphRegionGet().GetRadius();
+    const bool was = InteractionActive();
+    bool active = was;
+    if (d < r * r)
+        active = true;
+    else if (d > r * r)
+        active = false;
+    if (active == was)
+        return;
+    m_tiledFlags = static_cast<uint8_t>(active ? (m_tiledFlags | TILED_INTERACTION) : (m_tiledFlags & ~TILED_INTERACTION));
+    const MapHooks& hooks = MapHooksGet();
+    for (unsigned slot = 0; slot < MAP_ZONE_MAX_MODELS; ++slot) {
+        UpdateMask(slot);
+        if (!m_geometries[slot] || !hooks.zoneGeometrySetMaterial)
+            continue;
+        const MapZoneMaterialVariant& variant = MapZoneGroundCoverVariant(VariantFor(m_infos[slot]), m_project);
+        hooks.zoneGeometrySetMaterial(m_geometries[slot], m_material ? nullptr : &variant, m_material,
+                                      MaterialFlags(slot));
+    }
 }
 
 void MapZoneModelTiled::OnInstanceReady(MapZoneModelLoad* request, void* model) {
     ASSERTMSG(TakeRequest(request), "found");
     ASSERTMSG(request->instanceId < MAP_ZONE_MAX_MODELS && !m_geometries[request->instanceId],
               "instData.instanceId < arrsize(m_models) && m_models[instData.instanceId] == NULL");
-    MapZoneModelInfo info = {0, false, false};
+    const unsigned slot = request->instanceId;
+    MapZoneModelInfo& info = m_infos[slot];
+    info = {0, false, false};
     if (MapHooksGet().zoneModelGetInfo)
         MapHooksGet().zoneModelGetInfo(model, &info);
+    if (info.animated)
+        m_tiledFlags |= TILED_ANIMATED;
+    UpdateMask(slot);
     const MapZoneMaterialVariant& variant = MapZoneGroundCoverVariant(VariantFor(info), m_project);
-    const uint32_t materialFlags =
-        (request->createFlags1 & 0x80000) | 0x4000u | ((m_setupFlags & MAP_ZONE_SETUP_RANDOM_ALPHA) ? 0x20000000u : 0u);
     void* geometry = nullptr;
     if (MapHooksGet().zoneGeometryCreate)
-        geometry = MapHooksGet().zoneGeometryCreate(model, m_material ? nullptr : &variant, m_material, materialFlags,
-                                                    request->count, request->transforms.Data(),
+        geometry = MapHooksGet().zoneGeometryCreate(model, m_material ? nullptr : &variant, m_material,
+                                                    MaterialFlags(slot), request->count, request->transforms.Data(),
                                                     request->colours.Data());
     m_sources[request->instanceId] = model;
     m_geometries[request->instanceId] = geometry;
@@ -496,8 +554,12 @@ void* MapZoneModelMgr::CreateZoneModel(const MapZoneModelLoad& request) {
     const MapHooks& hooks = MapHooksGet();
     if (!hooks.zoneModelCreate)
         return nullptr;
-    void* model = hooks.zoneModelCreate(request.name, request.kind, request.loadFlags, request.createFlags1,
-                                        request.createFlags2, ModelLod());
+    void* model;
+    {
+        const MapZoneLoadTrace trace(__FILE__, __LINE__);
+        model = hooks.zoneModelCreate(request.name, request.kind, request.loadFlags, request.createFlags1,
+                                      request.createFlags2, ModelLod());
+    }
     SetOpacity(model, 0.0f);
     return model;
 }

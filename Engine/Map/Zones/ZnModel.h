@@ -104,6 +104,16 @@ struct MapZoneBuildArgs {
 
 class MapZoneModelMgr;
 
+// Models created inside the scope are traced to its source location by the
+// model system (through the map's hooks).
+class MapZoneLoadTrace {
+public:
+    MapZoneLoadTrace(const char* file, unsigned line);
+    ~MapZoneLoadTrace();
+    MapZoneLoadTrace(const MapZoneLoadTrace&) = delete;
+    MapZoneLoadTrace& operator=(const MapZoneLoadTrace&) = delete;
+};
+
 class MapZoneModel {
 public:
     // State bits.
@@ -221,16 +231,35 @@ public:
     void OnInstanceReady(MapZoneModelLoad* request, void* model) override;
     void Apply() override;
     void RefreshGraphics(unsigned detail) override;
+    void SetDistance(const Coord3f& camera, float d, float delta, bool lod) override;
+    // Animated models bend with the morph region while the chunk lies
+    // within 1.4 times its radius (d: the chunk's squared distance); on a
+    // change every geometry gets its material made again.
+    void UpdateInteraction(float d);
     // The variant the geometry of a model of this batch gets.
     unsigned VariantFor(const MapZoneModelInfo& info) const;
+    bool InteractionActive() const { return (m_tiledFlags & TILED_INTERACTION) != 0; }
+    // Model slots drawn with the interaction material.
+    uint8_t InteractionMask() const { return m_interactionMask; }
 
 private:
+    static constexpr uint8_t TILED_ANIMATED = 0x1;
+    static constexpr uint8_t TILED_INTERACTION = 0x2;
+
     void Pass(uint32_t control, uintptr_t value) override;
+    // The material creation flags of the model in a slot.
+    uint32_t MaterialFlags(unsigned slot) const;
+    // Marks the slot drawn with the interaction material or not, from its
+    // model and the batch's state.
+    void UpdateMask(unsigned slot);
 
     unsigned m_project;
     void* m_geometries[MAP_ZONE_MAX_MODELS] = {};
     void* m_sources[MAP_ZONE_MAX_MODELS] = {};
     unsigned m_counts[MAP_ZONE_MAX_MODELS] = {};
+    MapZoneModelInfo m_infos[MAP_ZONE_MAX_MODELS] = {};
+    uint8_t m_interactionMask = 0;
+    uint8_t m_tiledFlags = 0;
 };
 
 // Made in place of a tiled batch while tiled layers are disabled.

@@ -84,13 +84,10 @@ float Height(const MapZonePlaceContext& context, float x, float y) {
 }
 
 Coord3f GroundNormal(const MapZonePlaceContext& context, float x, float y) {
-    if (context.normal)
-        return context.normal(context.normalUser, x, y, NORMAL_RADIUS);
-    const float r = NORMAL_RADIUS;
-    const float dx = (Height(context, x + r, y) - Height(context, x - r, y)) / (2 * r);
-    const float dy = (Height(context, x, y + r) - Height(context, x, y - r)) / (2 * r);
-    const float len = std::sqrt(dx * dx + dy * dy + 1.0f);
-    return {dx / len, dy / len, -1.0f / len};
+    Coord3f n{0, 0, -1};
+    if (context.terrainClient && !context.terrainClient->GetAverageNormal({x, y, 0}, NORMAL_RADIUS, &n))
+        n = {0, 0, -1};  // heights that are not there are level ground, as the height query answers 0
+    return n;
 }
 
 // What one coverage byte's placement needs besides the byte.
@@ -315,6 +312,8 @@ const uint32_t MAP_ZONE_SEED_TABLE[256] = {
 
 MapZonePlaceContext MapZonePlaceContextFromMap(const CMap* map, bool local) {
     MapZonePlaceContext context;
+    if (map->HasModule(MAP_MODULE_TERRAIN_CLIENT))
+        context.terrainClient = static_cast<const IMapTerrainClient*>(map->GetModule(MAP_MODULE_TERRAIN_CLIENT));
     if (map->HasModule(MAP_MODULE_TERRAIN))
         context.terrain = static_cast<const IMapTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
     const MapRect rect = local ? map->GetMapRectLocal() : map->GetMapRect();
@@ -327,6 +326,11 @@ MapZonePlaceContext MapZonePlaceContextFromMap(const CMap* map, bool local) {
     identity.SetIdentity();
     context.identity = std::memcmp(&identity, &context.matrix, sizeof(identity)) == 0;
     return context;
+}
+
+void MapZonePlacementTransform(const MapZonePlacement& p, Matrix43* out) {
+    MathMatrixFromEulerScale(out, {p.rotation[0], p.rotation[1], p.rotation[2]}, p.scale,
+                             {p.position[0], p.position[1], p.position[2]});
 }
 
 void MapZoneResetSetups(TArray<MapZoneLayerSetup>* setups, unsigned count) {

@@ -14,15 +14,13 @@
 
 class CRandom;
 class IMapTerrain;
-
-// The ground normal averaged over a disc (unit length, (0, 0, -1) on level
-// ground: z grows downward).
-using MapZoneNormalProc = Coord3f (*)(const void* user, float x, float y, float radius);
+class IMapTerrainClient;
 
 struct MapZonePlaceContext {
+    // Ground normals averaged over a disc (z grows downward: (0, 0, -1) on
+    // level ground); none, or where its heights are not loaded: level.
+    const IMapTerrainClient* terrainClient = nullptr;
     const IMapTerrain* terrain = nullptr;  // ground heights; none: height 0
-    MapZoneNormalProc normal = nullptr;    // none: normals from the terrain's heights
-    const void* normalUser = nullptr;
     MapRect clamp{};     // positions are clamped into it
     Matrix43 matrix{};   // the map's placement
     bool identity = true;
@@ -64,6 +62,9 @@ struct MapZonePlacement {
     uint32_t flags;
     uint8_t layerIndex;
 };
+
+// The instance's transform: its rotation scaled, at its position.
+void MapZonePlacementTransform(const MapZonePlacement& placement, Matrix43* out);
 
 // Resets count setups (one per layer of the definition).
 void MapZoneResetSetups(TArray<MapZoneLayerSetup>* setups, unsigned count);

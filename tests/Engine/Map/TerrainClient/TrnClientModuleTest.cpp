@@ -10,8 +10,12 @@
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
+#include "Engine/Map/MapDebug.h"
 #include "Engine/Map/MapPrefs.h"
+#include "Engine/Map/MapThunk.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/TerrainClient/TrnClientModule.h"
+#include "Engine/Map/TerrainClient/TrnQueryGeo.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
 #include "tests/Engine/Map/TerrainClient/TrnTestRender.h"
@@ -199,6 +203,48 @@ TEST_F(TrnClientModuleTest, MaterialsWaitForThePagedImage) {
     for (int i = 0; i < 3; ++i) Frame(World(0.5f, 0.55f + 0.05f * float(i)));
     EXPECT_EQ(m_module->GetClient()->GetStats().materialsAssigned, 16u);
     EXPECT_EQ(m_render.Live(Kind::Model), 32u);
+}
+
+// The panels' full-detail radius reaches the module of every map of the
+// thunk, and the module's chunks change detail by it.
+TEST_F(TrnClientModuleTest, TheThunksFullDetailRadiusReachesTheModule) {
+    Load();
+    Frame(World(0.5f, 0.5f));
+    ASSERT_EQ(static_cast<Handle*>(ModelOf(2, 0)->desc.material)->fileName, u"terrain\\high.tmat");
+    MapThunkReset();
+    MapThunkSetMap(m_map, 0);
+    MapSetTerrainFullDetailRadius(3072.0f);
+    MapThunkReset();  // the map stays the test's
+    EXPECT_FLOAT_EQ(m_module->GetFullDetailRadius(), 3072.0f);
+    EXPECT_FLOAT_EQ(m_module->GetClient()->GetFullDetailRadius(), 3072.0f);
+    // Every chunk is built again: a few frames' budgets.
+    for (int i = 0; i < 100 && m_module->GetClient()->GetTasks().Total(); ++i) Frame(World(0.5f, 0.5f));
+    EXPECT_EQ(m_module->GetClient()->GetTasks().Total(), 0u);
+    EXPECT_EQ(static_cast<Handle*>(ModelOf(2, 0)->desc.material)->fileName, u"terrain\\low.tmat");
+    EXPECT_EQ(static_cast<Handle*>(ModelOf(0, 0)->desc.material)->fileName, u"terrain\\high.tmat");
+}
+
+// The ground normal other modules ask the client for: world points go
+// through the map's placement onto the full-resolution surface.
+TEST_F(TrnClientModuleTest, AverageNormalsAreTheSurfaceQueriesInTheMapsFrame) {
+    Load();
+    const TrnPinView view = static_cast<CTrnTerrain*>(m_map->GetModule(MAP_MODULE_TERRAIN))->GetPinView();
+    for (const float radius : {15.0f, 300.0f}) {
+        for (const auto& [cx, cy] : {std::pair{0.3f, 0.7f}, {1.5f, 2.25f}, {3.9f, 0.1f}}) {
+            SCOPED_TRACE(testing::Message() << radius << " at " << cx << ", " << cy);
+            const Coord3f world = World(cx, cy);
+            Coord3f n{};
+            ASSERT_TRUE(m_module->GetAverageNormal(world, radius, &n));
+            const Coord3f expected = TrnQueryAverageNormal(view, world.x - PLACE_X, world.y, radius);
+            EXPECT_FLOAT_EQ(n.x, expected.x);
+            EXPECT_FLOAT_EQ(n.y, expected.y);
+            EXPECT_FLOAT_EQ(n.z, expected.z);
+            EXPECT_LT(n.z, 0.0f);
+        }
+    }
+    Coord3f n{};
+    EXPECT_FALSE(m_module->GetAverageNormal({NAN, 0, 0}, 15.0f, &n));
+    EXPECT_FALSE(m_module->GetAverageNormal(World(1, 1), -1.0f, &n));
 }
 
 TEST_F(TrnClientModuleTest, AMapWithoutATerrainImageLoadsWithoutTerrainContent) {

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Map/Format/MapFormat.h"
+#include "Engine/Map/MapDebug.h"
+#include "Engine/Map/MapMorphRegion.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Services/JobManager/JobManager.h"
 #include "tests/Engine/Map/MapPackedValue.h"
@@ -336,6 +342,210 @@ TEST_F(ZnModuleTest, BlockersSuppressTheGroundCoverInsideThem) {
     zones->RemoveBlockers(setId);
     zntest::Frame(m_map, 3000, 3000);
     EXPECT_EQ(zones->Chunks().GetStats().instances, before);
+}
+
+// Animated tiled models take the interaction material while their chunk
+// lies within 1.4 times the morph region's radius, and only while the
+// region has its resources.
+TEST_F(ZnModuleTest, AnimatedTiledModelsBendWithinReachOfTheMorphRegion) {
+    m_fake.animated = {u"Grass/Blade.tmdl2"};
+    MapZoneContext* zones = Load(Meadow());
+    ASSERT_NE(zones, nullptr);
+    zntest::Frame(m_map, 3000, 3000);
+    auto geometries = [&](const char16_t* name) {
+        std::vector<const zntest::FakeModel*> out;
+        for (const zntest::FakeModel* m : m_fake.models)
+            if (m->geometry && !m->released && m->name == name)
+                out.push_back(m);
+        return out;
+    };
+    ASSERT_FALSE(geometries(u"Grass/Blade.tmdl2").empty());
+    ASSERT_FALSE(geometries(u"Grass/Tuft.tmdl2").empty());
+    // No resources, radius 0: nothing bends.
+    for (const zntest::FakeModel* m : geometries(u"Grass/Blade.tmdl2")) {
+        EXPECT_EQ(m->variant, 2u);  // animated
+        EXPECT_EQ(m->materialFlags & 0x80000u, 0u);
+        EXPECT_EQ(m->materialRebuilds, 0u);
+    }
+    // With its resources the region reaches 1.4 x 3072 = 4300.8: the whole 6144 map around the camera.
+    MapHooks hooks = MapHooksGet();
+    hooks.deviceCaps = [] { return MORPH_CAPS_QUALITY_1; };
+    MapHooksSet(&hooks);
+    MorphRegionSetQuality(MORPH_QUALITY_AUTO);
+    MorphRegionGet().Update(0.0f, {3000, 3000, 0}, {1, 0, 0}, true);
+    ASSERT_EQ(MorphRegionGet().GetRadius(), 3072.0f);
+    zntest::Frame(m_map, 3000, 3100);
+    for (const zntest::FakeModel* m : geometries(u"Grass/Blade.tmdl2")) {
+        EXPECT_EQ(m->variant, 6u);  // animated interaction
+        EXPECT_EQ(m->materialFlags & 0x80000u, 0x80000u);
+        EXPECT_EQ(m->materialRebuilds, 1u);
+    }
+    for (const zntest::FakeModel* m : geometries(u"Grass/Tuft.tmdl2")) {
+        EXPECT_EQ(m->variant, 0u);  // a still model keeps the plain material
+        EXPECT_EQ(m->materialFlags & 0x80000u, 0u);
+    }
+    // At exactly the reach nothing changes; beyond it the material goes back.
+    MapZoneModelTiled* batch = nullptr;
+    for (unsigned i = 0; i < MAP_ZONE_SLOTS && !batch; ++i)
+        for (MapZoneModel* b : zones->Chunks().Slot(i).batches)
+            if ((b->SetupFlags() & MAP_ZONE_SETUP_TILED) && static_cast<MapZoneModelTiled*>(b)->InteractionMask())
+                batch = static_cast<MapZoneModelTiled*>(b);
+    ASSERT_NE(batch, nullptr);
+    const float reach = 1.4f * 3072.0f;
+    batch->UpdateInteraction(reach * reach);
+    EXPECT_TRUE(batch->InteractionActive());
+    batch->UpdateInteraction(reach * reach * 1.01f);
+    EXPECT_FALSE(batch->InteractionActive());
+    EXPECT_EQ(batch->InteractionMask(), 0u);
+    unsigned back = 0;
+    for (const zntest::FakeModel* m : geometries(u"Grass/Blade.tmdl2"))
+        if (m->materialRebuilds == 2) {
+            ++back;
+            EXPECT_EQ(m->variant, 2u);
+            EXPECT_EQ(m->materialFlags & 0x80000u, 0u);
+        }
+    EXPECT_GT(back, 0u);
+    // Released resources answer radius 0 again: the rest straighten up.
+    MorphRegionGet().ReleaseResources();
+    EXPECT_EQ(MorphRegionGet().GetRadius(), 0.0f);
+    zntest::Frame(m_map, 3000, 3000);
+    for (const zntest::FakeModel* m : geometries(u"Grass/Blade.tmdl2"))
+        EXPECT_EQ(m->variant, 2u);
+    MorphRegionSetQuality(MORPH_QUALITY_AUTO);
+}
+
+TEST_F(ZnModuleTest, TheCameraReachesTheDeviceAndModelsAreTracedToTheirCreator) {
+    MapZoneContext* zones = Load(Meadow());
+    ASSERT_NE(zones, nullptr);
+    zntest::Frame(m_map, 3000, 3000);
+    zntest::Frame(m_map, 3200, 2900);
+    // Once a frame, moved or not, in the map's frame.
+    ASSERT_EQ(m_fake.cameras.size(), 2u);
+    EXPECT_EQ(m_fake.cameras[1], (std::array<float, 3>{3200, 2900, -500}));
+    zntest::Frame(m_map, 3200, 2900);
+    EXPECT_EQ(m_fake.cameras.size(), 3u);
+    ASSERT_FALSE(m_fake.models.empty());
+    for (const zntest::FakeModel* m : m_fake.models)
+        if (!m->geometry) {
+            EXPECT_TRUE(m->traced);
+        }
+    EXPECT_EQ(m_fake.traceDepth, 0);
+    // The preload's placement query runs inside a trace too.
+    const unsigned before = m_fake.traces;
+    MapViewRecord view = {};
+    view.position[0] = view.position[1] = 3000;
+    view.viewDistance = 8000;
+    zones->PrepareFrame(view);
+    EXPECT_EQ(m_fake.traces, before + 1);
+    EXPECT_GT(m_fake.preloadsAdded, 0u);
+    EXPECT_EQ(m_fake.tracedPreloads, m_fake.preloadsAdded);
+    EXPECT_EQ(m_fake.traceDepth, 0);
+}
+
+// Models aligned to the ground take the terrain client's averaged normal.
+TEST_F(ZnModuleTest, GroundAlignedModelsFollowTheTerrainClientsNormals) {
+    zntest::ZoneChunk chunk = Meadow();
+    chunk.defs[0].layers[1].modelFlags = {0x2};  // align to the ground
+    chunk.defs[0].layers[1].rot[2][0] = chunk.defs[0].layers[1].rot[2][1] = 0.0f;
+    MapZoneContext* zones = Load(chunk);
+    ASSERT_NE(zones, nullptr);
+    ASSERT_TRUE(m_map->HasModule(MAP_MODULE_TERRAIN_CLIENT));
+    const auto* client = static_cast<const IMapTerrainClient*>(m_map->GetModule(MAP_MODULE_TERRAIN_CLIENT));
+    TArray<MapZonePlacement> out;
+    zones->QueryPlacements(&out, {0, 0, 0, 0}, MAP_ZONE_QUERY_ONLY_GROUNDCOVER);
+    unsigned aligned = 0, tilted = 0;
+    for (const MapZonePlacement& p : out) {
+        if (p.layerIndex != 1 || p.model != zones->Models().GetModelName(u"Bush/Round.tmdl2"))
+            continue;
+        Coord3f n;
+        ASSERT_TRUE(client->GetAverageNormal({p.position[0], p.position[1], 0}, 15.0f, &n));
+        EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(p.rotation[0], -std::atan2(n.y, std::sqrt(n.x * n.x + n.z * n.z)));
+        EXPECT_FLOAT_EQ(p.rotation[1], std::atan2(n.x, std::sqrt(n.y * n.y + n.z * n.z)));
+        ++aligned;
+        tilted += std::fabs(p.rotation[0]) > 1e-3f || std::fabs(p.rotation[1]) > 1e-3f;
+    }
+    EXPECT_GT(aligned, 50u);
+    EXPECT_GT(tilted, aligned / 2);  // the test map's hills
+    // Population jobs ask the same client from the workers and draw the same transforms.
+    std::vector<std::array<float, 12>> queried, drawn;
+    for (const MapZonePlacement& p : out)
+        if (p.model == zones->Models().GetModelName(u"Bush/Round.tmdl2")) {
+            Matrix43 m;
+            MapZonePlacementTransform(p, &m);
+            std::array<float, 12> t;
+            std::memcpy(t.data(), m.m, sizeof(m.m));
+            queried.push_back(t);
+        }
+    StartJobs(4);
+    zntest::Frame(m_map, 3000, 3000);
+    ASSERT_EQ(zones->Chunks().GetStats().waiting, 0u);
+    for (const zntest::FakeModel* m : m_fake.models)
+        if (m->name == u"Bush/Round.tmdl2")
+            for (unsigned i = 0; i < m->instances; ++i) {
+                std::array<float, 12> t;
+                std::memcpy(t.data(), m->transforms.data() + i * MAP_ZONE_TRANSFORM_FLOATS, sizeof(t));
+                drawn.push_back(t);
+            }
+    std::sort(queried.begin(), queried.end());
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, queried);
+}
+
+// The debug overlay marks the steep triangles of the zone models'
+// collision meshes: the zone module lists the models it places.
+TEST_F(ZnModuleTest, TheZonesListTheirModelsForTheDebugOverlay) {
+    MapZoneContext* zones = Load(Meadow());
+    ASSERT_NE(zones, nullptr);
+    const float cell[4] = {1536, 3072, 3072, 4608};
+    TArray<MapPlacedModel> listed;
+    zones->ListPlacedModels(cell, &listed);
+    TArray<MapZonePlacement> all;
+    zones->QueryPlacements(&all, {0, 0, 0, 0}, MAP_ZONE_QUERY_NO_GROUNDCOVER);
+    unsigned inside = 0;
+    for (const MapZonePlacement& p : all)
+        inside += p.position[0] >= cell[0] && p.position[0] < cell[2] && p.position[1] >= cell[1] && p.position[1] < cell[3];
+    ASSERT_GT(listed.Count(), 0u);
+    EXPECT_EQ(listed.Count(), inside);
+    for (const MapPlacedModel& m : listed) {
+        ASSERT_NE(m.fileName, nullptr);
+        EXPECT_GE(m.transform.m[0][3], cell[0]);
+        EXPECT_LT(m.transform.m[1][3], cell[3]);
+    }
+    // Through the overlay: a wall of two triangles per model of the cell.
+    static const float wall[12] = {0, 0, 0, 0, 0, -50, 50, 0, 0, 50, 0, -50};
+    static const uint16_t wallIndices[6] = {0, 1, 2, 2, 1, 3};
+    static const MapCollisionMesh mesh = {wall, 4, wallIndices, 6};
+    static unsigned s_opened, s_vertices;
+    s_opened = s_vertices = 0;
+    MapHooks hooks = MapHooksGet();
+    hooks.modelFileOpen = [](const char16_t*) -> void* {
+        ++s_opened;
+        return const_cast<MapCollisionMesh*>(&mesh);
+    };
+    hooks.modelFileCollisionMeshes = [](void*, const MapCollisionMesh** meshes) {
+        *meshes = &mesh;
+        return 1u;
+    };
+    hooks.modelFileRelease = [](void*) {};
+    hooks.debugOverlayCreate = [](const float*, unsigned count, uint32_t, uint32_t) -> void* {
+        s_vertices += count;
+        return &s_vertices;
+    };
+    hooks.debugOverlayRelease = [](void*) {};
+    MapHooksSet(&hooks);
+    MapDebugSetOverlay(true);
+    MapDebugGridUpdate(m_map, {3000, 3000, 0});
+    const unsigned withModels = s_vertices;
+    EXPECT_GT(s_opened, 0u);
+    MapDebugRelease();
+    hooks.modelFileCollisionMeshes = [](void*, const MapCollisionMesh**) { return 0u; };
+    MapHooksSet(&hooks);
+    s_vertices = 0;
+    MapDebugGridUpdate(m_map, {3000, 3000, 0});
+    EXPECT_GT(withModels, s_vertices);  // the zone models' walls besides the terrain's steep tiles
+    EXPECT_EQ((withModels - s_vertices) % 3, 0u);
+    MapDebugSetOverlay(false);
 }
 
 TEST_F(ZnModuleTest, TheCopyLeavesOutEditorDataForTheClient) {

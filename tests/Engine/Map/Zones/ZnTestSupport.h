@@ -275,6 +275,9 @@ struct FakeModel {
     bool geometry = false;
     unsigned variant = 0;
     bool withNormal = false;
+    uint32_t materialFlags = 0;
+    unsigned materialRebuilds = 0;
+    bool traced = false;  // made inside a model-load trace
 };
 
 struct FakeHooks {
@@ -284,6 +287,10 @@ struct FakeHooks {
     bool drawsMany = true;
     bool preloadsReady = true;
     unsigned preloadsAdded = 0;
+    std::vector<std::u16string> animated;  // models that say they are animated
+    std::vector<std::array<float, 3>> cameras;  // handed to the device
+    int traceDepth = 0;
+    unsigned traces = 0, tracedPreloads = 0;
     std::vector<std::pair<uint32_t, uintptr_t>> controls;  // with the camera's x for a camera
     unsigned Live() const {
         unsigned n = 0;
@@ -317,12 +324,16 @@ inline void InstallFakeHooks(FakeHooks* fake) {
         m->kind = kind;
         m->lod = lod;
         m->loaded = g_fake->loadAtOnce;
+        m->traced = g_fake->traceDepth > 0;
         g_fake->models.push_back(m);
         return m;
     };
     hooks.zoneModelIsLoaded = [](void* model) { return static_cast<FakeModel*>(model)->loaded; };
-    hooks.zoneModelGetInfo = [](void*, MapZoneModelInfo* info) {
-        *info = {g_fake->normalTextures ? 2u : 1u, g_fake->normalTextures, false};
+    hooks.zoneModelGetInfo = [](void* model, MapZoneModelInfo* info) {
+        const std::vector<std::u16string>& animated = g_fake->animated;
+        const bool moves =
+            std::find(animated.begin(), animated.end(), static_cast<FakeModel*>(model)->name) != animated.end();
+        *info = {g_fake->normalTextures ? 2u : 1u, g_fake->normalTextures, moves};
     };
     hooks.zoneModelSetInstances = [](void* model, unsigned count, const float* transforms, const uint32_t* colours,
                                      const char16_t*) {
@@ -331,13 +342,15 @@ inline void InstallFakeHooks(FakeHooks* fake) {
         m->transforms.assign(transforms, transforms + count * MAP_ZONE_TRANSFORM_FLOATS);
         m->colours.assign(colours, colours + count);
     };
-    hooks.zoneGeometryCreate = [](void* model, const MapZoneMaterialVariant* variant, const char16_t*, uint32_t,
-                                  unsigned count, const float* transforms, const uint32_t* colours) -> void* {
+    hooks.zoneGeometryCreate = [](void* model, const MapZoneMaterialVariant* variant, const char16_t*,
+                                  uint32_t materialFlags, unsigned count, const float* transforms,
+                                  const uint32_t* colours) -> void* {
         auto* g = new FakeModel();
         g->name = static_cast<FakeModel*>(model)->name;
         g->kind = MAP_ZONE_KIND_TILED;
         g->geometry = true;
         g->variant = variant ? variant->index : 99;
+        g->materialFlags = materialFlags;
         g->instances = count;
         g->transforms.assign(transforms, transforms + count * MAP_ZONE_TRANSFORM_FLOATS);
         g->colours.assign(colours, colours + count);
@@ -351,7 +364,25 @@ inline void InstallFakeHooks(FakeHooks* fake) {
         *distance = 1.0f;
         return !static_cast<FakeModel*>(model)->geometry;
     };
-    hooks.modelPreloadAdd = [](const char16_t*, uint64_t) { ++g_fake->preloadsAdded; };
+    hooks.zoneGeometrySetMaterial = [](void* geometry, const MapZoneMaterialVariant* variant, const char16_t*,
+                                       uint32_t materialFlags) {
+        auto* g = static_cast<FakeModel*>(geometry);
+        g->variant = variant ? variant->index : 99;
+        g->materialFlags = materialFlags;
+        ++g->materialRebuilds;
+    };
+    hooks.deviceCommandCameraPosition = [](const float position[3]) {
+        g_fake->cameras.push_back({position[0], position[1], position[2]});
+    };
+    hooks.modelLoadTraceBegin = [](const char*, unsigned) {
+        ++g_fake->traceDepth;
+        ++g_fake->traces;
+    };
+    hooks.modelLoadTraceEnd = [] { --g_fake->traceDepth; };
+    hooks.modelPreloadAdd = [](const char16_t*, uint64_t) {
+        ++g_fake->preloadsAdded;
+        g_fake->tracedPreloads += g_fake->traceDepth > 0;
+    };
     hooks.modelPreloadRelease = [](const char16_t*, uint64_t) { --g_fake->preloadsAdded; };
     hooks.modelPreloadIsLoaded = [](const char16_t*, uint64_t) { return g_fake->preloadsReady; };
     hooks.zoneModelControl = [](void*, uint32_t control, uintptr_t value) {
