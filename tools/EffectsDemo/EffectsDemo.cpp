@@ -220,6 +220,9 @@ int main() {
                      "effects-demo: the null device did not open (no display? set SDL_VIDEODRIVER=offscreen)\n");
         return 1;
     }
+    // Every dynaset the demo makes is gone again at its end.
+    const MemStats* dynasets = MemCategoryRegistryGet()->GetStats(MemCategoryGetGrDynaset());
+    const uint32_t dynasetBlocks = dynasets->Blocks();
     GrScene* scene = GrSceneCreate();
     GrCamera* camera = GrCameraCreate();
     GrCameraSetScene(camera, scene);
@@ -322,6 +325,8 @@ int main() {
         if (effect.dynaset != GrClothAsDynaset(cloth) && effect.dynaset != GrSoftBodyGetDynaset(softBody))
             effect.dynaset->Release();
     GrClothRelease(cloth);
+    // The creation's two references: the dynaset's and the holder's.
+    GrSoftBodyReleaseDynaset(softBody);
     GrSoftBodyRelease(softBody);
     GrCloudFlushReleased();
     floor->Release();
@@ -329,5 +334,9 @@ int main() {
     camera->Release();
     scene->Release();
     GrDeviceRelease(device);
+    if (dynasets->Blocks() != dynasetBlocks) {
+        std::printf("effects-demo: %u dynaset blocks outlived their effects\n", dynasets->Blocks() - dynasetBlocks);
+        return 1;
+    }
     return 0;
 }
