@@ -560,3 +560,28 @@ TEST_F(ModelEffectPiecesTest, AStreakAimedAtAnotherModelLosesItsExtraAnchorsAndG
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelEffectPiecesTest, ALinkedChildsLightningAndStreaksWaitForTheSecondPassOfAParentsJob) {
+    CModel* parent = Load([](CModelFileBuilder&, ModelFileContent& content) { DropEffects(content); }, 0,
+                          u"carrier.tmdl2");
+    CModel* child = LoadPieces();
+    parent->LinkModel(ModelTestToken("head"), child, 0, 0, nullptr);
+    ModelUpdate(0, 0.1f, 0.1f);  // both posed once
+    for (const bool inJob : {false, true}) {
+        SCOPED_TRACE(inJob ? "the parent's pass in a job" : "the parent's pass on the frame's thread");
+        ModelAnimAdvance(parent, 0.1f, false);
+        m_effects.log.clear();
+        ModelAnimate(parent, inJob);
+        const size_t during = m_effects.Lines("lightning 1 step").size() + m_effects.Lines("streak 1 step").size();
+        EXPECT_EQ(during, inJob ? 0u : 2u) << "in a job another model's pose may still be moving";
+        ModelAnimFrameSync();
+        EXPECT_EQ(m_effects.Lines("lightning 1 step"), std::vector<std::string>{"lightning 1 step 0.1"});
+        EXPECT_EQ(m_effects.Lines("streak 1 step"), std::vector<std::string>{"streak 1 step 0.1 scale 1"});
+    }
+    child->Release();
+    parent->Release();
+}
+
+}  // namespace
