@@ -176,7 +176,8 @@ void ModelAnimSubControlData::BindTargets(IModelAnimEffectTargets* targets) {
                     continue;
                 bool exists = false;
                 for (const MaterialEntry& e : m_materials)
-                    exists = exists || (e.constToken == maps[m].links[l].constToken && e.materialId == maps[m].materialId);
+                    exists = exists ||
+                             (e.constToken == maps[m].links[l].constToken && e.materialId == maps[m].materialId);
                 if (!exists)
                     m_materials.Add(MaterialEntry{maps[m].links[l].constToken, maps[m].materialId,
                                                   AddSampler(anim.trackGroupIndex, anim.vectorTrackIndex,
