@@ -570,12 +570,14 @@ set_tests_properties(decal-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
 
 # effects-demo: the model effects (clouds, streaks, lightning, lens flares,
 # obstacles, cloth, soft bodies) on the null device for 300 frames,
-# printing what was drawn; its test runs it.
+# printing what was drawn; its test runs it and fails when a dynaset outlives
+# the demo.
 add_executable(effects-demo tools/EffectsDemo/EffectsDemo.cpp)
 target_link_libraries(effects-demo PRIVATE eng_fx)
 add_test(NAME effects-demo COMMAND effects-demo)
 set_tests_properties(effects-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
-                     PASS_REGULAR_EXPRESSION "300 frames, 6 of 6 effects drawn, obstacles in 300 frames")
+                     PASS_REGULAR_EXPRESSION "300 frames, 6 of 6 effects drawn, obstacles in 300 frames"
+                     FAIL_REGULAR_EXPRESSION "outlived their effects")
 
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over

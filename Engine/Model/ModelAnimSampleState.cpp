@@ -184,6 +184,7 @@ size_t CAnimSampleStateControl::Setup(const ModelAnimSampleSetup& s) {
     m_winds = s.winds;
     m_sampleBoneCount = s.sampleBoneCount;
     m_lodError = s.lodError;
+    m_effectTargets = s.effectTargets;
     const size_t l = m_layerCount;
     const size_t r = sizeof(void*);
     return SamplePoseBytes(m_boneCount) * (l + 1) + l * SampleVisBytes(m_boneCount) +

@@ -15,6 +15,8 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Model/Kit/KitControl.h"
 
+class IModelAnimEffectTargets;
+
 // N value sums followed by N weight sums.
 template <uint32_t N>
 struct TAnimAccumulator {
@@ -108,6 +110,8 @@ struct ModelAnimSampleSetup {
     ModelAnimEffectList winds;
     uint32_t sampleBoneCount;
     float lodError;
+    // The model's effects as its controls look them up (null: none).
+    IModelAnimEffectTargets* effectTargets;
 };
 
 class CAnimSampleStateControl {
@@ -131,6 +135,7 @@ public:
     void AddSample() { ++m_sampleCount; }
     uint32_t SampleBoneCount() const { return m_sampleBoneCount; }
     float LodError() const { return m_lodError; }
+    IModelAnimEffectTargets* EffectTargets() const { return m_effectTargets; }
     KitLocalPose* CurrentPose() { return m_resultPose[Cur()]; }
     KitLocalPose* AdditivePose() { return m_additivePose; }
     CFloatAccumulator* GetVisibility() { return m_visibility[Cur()]; }
@@ -171,6 +176,7 @@ private:
     bool m_flattened = false;
     uint32_t m_sampleBoneCount = 0;
     float m_lodError = 0.0f;
+    IModelAnimEffectTargets* m_effectTargets = nullptr;
     KitLocalPose* m_additivePose = nullptr;
     KitLocalPose* m_resultPose[2] = {};
     CFloatAccumulator* m_visibility[2] = {};

@@ -97,72 +97,12 @@ void ModelAnimSubControlData::Build(const ModelAnimationDataV33& data, const Kit
     ASSERTMSG(!m_built, "!m_built && \"Sub control is being built more than once\"");
     m_animation = animation;
     m_data = &data;
-    auto listed = [&](Kind kind, const ModelBoneTrackListV25* lists, uint32_t count,
-                      ModelAnimTarget (IModelAnimEffectTargets::*find)(uint64_t)) {
-        for (uint32_t i = 0; i < count && targets; ++i) {
-            const ModelAnimTarget target = (targets->*find)(lists[i].bone);
-            if (target.index >= 0)
-                AddRecord(kind, target, lists[i].tracks, lists[i].tracksCount);
-        }
-    };
-    listed(BONE_CONSTRAINT, data.bcAnim, data.bcAnimCount, &IModelAnimEffectTargets::FindBoneConstraint);
-    listed(LIGHT, data.lightAnimData, data.lightAnimDataCount, &IModelAnimEffectTargets::FindLight);
-    listed(LIGHTNING, data.lightningAnim, data.lightningAnimCount, &IModelAnimEffectTargets::FindLightning);
-
     for (uint32_t i = 0; i < data.matConstAnimCount; ++i) {
         const ModelMatConstAnimV25& m = data.matConstAnim[i];
         m_materials.Add(MaterialEntry{m.constToken, m.materialId,
                                       AddSampler(m.trackGroupIndex, m.vectorTrackIndex, m.initialValue)});
     }
-    const ModelAnimMaterialTokenMap* maps = nullptr;
-    const uint32_t mapCount = data.tokenMapAnimsCount && targets ? targets->MaterialTokenMaps(&maps) : 0;
-    for (uint32_t m = 0; m < mapCount; ++m)
-        for (uint32_t l = 0; l < maps[m].count; ++l)
-            for (uint32_t t = 0; t < data.tokenMapAnimsCount; ++t) {
-                const ModelTokenMapAnimV25& anim = data.tokenMapAnims[t];
-                if (anim.linkToken != maps[m].links[l].linkToken)
-                    continue;
-                bool exists = false;
-                for (const MaterialEntry& e : m_materials)
-                    exists = exists || (e.constToken == maps[m].links[l].constToken && e.materialId == maps[m].materialId);
-                if (!exists)
-                    m_materials.Add(MaterialEntry{maps[m].links[l].constToken, maps[m].materialId,
-                                                  AddSampler(anim.trackGroupIndex, anim.vectorTrackIndex,
-                                                             anim.initialValue)});
-            }
-
-    listed(CLOUD, data.cloudAnim, data.cloudAnimCount, &IModelAnimEffectTargets::FindCloud);
-    for (uint32_t s = 0; s < data.streakAnimCount && targets; ++s) {
-        const ModelStreakAnimV25& streak = data.streakAnim[s];
-        for (uint32_t a = 0; a < streak.anchorAnimCount; ++a) {
-            TArray<ModelAnimTarget> anchors;
-            targets->FindStreakAnchors(streak.bone, streak.anchorAnim[a].bone, &anchors);
-            for (const ModelAnimTarget& anchor : anchors)
-                AddRecord(STREAK, anchor, streak.anchorAnim[a].tracks, streak.anchorAnim[a].tracksCount);
-        }
-    }
-    for (uint32_t u = 0; u < data.uvAnimDataCount && targets; ++u) {
-        const ModelUVAnimationV25& uv = data.uvAnimData[u];
-        const uint64_t* tokens = nullptr;
-        const uint32_t count = targets->FindUvTargets(uv.uvAnimId, &tokens);
-        for (uint32_t t = 0; t < count; ++t) {
-            UvTarget* target = nullptr;
-            for (UvTarget* existing : m_uvTargets)
-                if (existing->token == tokens[t])
-                    target = existing;
-            if (!target) {
-                target = MemNew<UvTarget>(MemCategoryGetModelGranny());
-                target->token = tokens[t];
-                m_uvTargets.Add(target);
-            }
-            for (uint32_t e = 0; e < uv.uvTransformDataCount; ++e) {
-                ModelTrackTypeDataV25 track;
-                std::memcpy(&track, &uv.uvTransformData[e], sizeof(track));
-                if (track.type < MODEL_ANIM_UV_TRANSFORM_TYPES)
-                    target->entries.Add(Property{track.type, AddSampler(track)});
-            }
-        }
-    }
+    m_ownMaterials = m_materials.Count();
     for (uint32_t g = 0; g < data.morphTrackGroupsCount && animation; ++g) {
         const uint32_t group = data.morphTrackGroups[g];
         const KitTrackGroup* tracks = group < animation->trackGroupCount ? KitTrackGroupAt(*animation, group) : nullptr;
@@ -170,7 +110,7 @@ void ModelAnimSubControlData::Build(const ModelAnimationDataV33& data, const Kit
         for (uint32_t t = 0; tracks && t < tracks->vectorTrackCount; ++t)
             m_morphSamplers.Add(AddSampler(group, t, zero));
     }
-    listed(WIND, data.windAnimData, data.windAnimDataCount, &IModelAnimEffectTargets::FindWind);
+    BindTargets(targets);
 
     if (source && data.visTrackDataCount) {
         const int32_t* bones = source->GetVisTrackBones(reinterpret_cast<uintptr_t>(&data), data.visTrackDataCount,
@@ -199,6 +139,86 @@ void ModelAnimSubControlData::Build(const ModelAnimationDataV33& data, const Kit
     m_built = true;
 }
 
+// The records that name the model's effects. Samplers stay: the same
+// records find the same samplers again, so binding anew never grows them.
+void ModelAnimSubControlData::BindTargets(IModelAnimEffectTargets* targets) {
+    const ModelAnimationDataV33& data = *m_data;
+    m_targets = targets;
+    m_targetsVersion = targets ? targets->TargetsVersion() : 0;
+    for (TArray<Record>& records : m_records)
+        records.Clear();
+    m_properties.Clear();
+    for (UvTarget* target : m_uvTargets)
+        MemDelete(target);
+    m_uvTargets.Clear();
+    m_materials.SetCount(m_ownMaterials);
+    if (!targets)
+        return;
+    auto listed = [&](Kind kind, const ModelBoneTrackListV25* lists, uint32_t count,
+                      ModelAnimTarget (IModelAnimEffectTargets::*find)(uint64_t)) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const ModelAnimTarget target = (targets->*find)(lists[i].bone);
+            if (target.index >= 0)
+                AddRecord(kind, target, lists[i].tracks, lists[i].tracksCount);
+        }
+    };
+    listed(BONE_CONSTRAINT, data.bcAnim, data.bcAnimCount, &IModelAnimEffectTargets::FindBoneConstraint);
+    listed(LIGHT, data.lightAnimData, data.lightAnimDataCount, &IModelAnimEffectTargets::FindLight);
+    listed(LIGHTNING, data.lightningAnim, data.lightningAnimCount, &IModelAnimEffectTargets::FindLightning);
+
+    const ModelAnimMaterialTokenMap* maps = nullptr;
+    const uint32_t mapCount = data.tokenMapAnimsCount ? targets->MaterialTokenMaps(&maps) : 0;
+    for (uint32_t m = 0; m < mapCount; ++m)
+        for (uint32_t l = 0; l < maps[m].count; ++l)
+            for (uint32_t t = 0; t < data.tokenMapAnimsCount; ++t) {
+                const ModelTokenMapAnimV25& anim = data.tokenMapAnims[t];
+                if (anim.linkToken != maps[m].links[l].linkToken)
+                    continue;
+                bool exists = false;
+                for (const MaterialEntry& e : m_materials)
+                    exists = exists ||
+                             (e.constToken == maps[m].links[l].constToken && e.materialId == maps[m].materialId);
+                if (!exists)
+                    m_materials.Add(MaterialEntry{maps[m].links[l].constToken, maps[m].materialId,
+                                                  AddSampler(anim.trackGroupIndex, anim.vectorTrackIndex,
+                                                             anim.initialValue)});
+            }
+
+    listed(CLOUD, data.cloudAnim, data.cloudAnimCount, &IModelAnimEffectTargets::FindCloud);
+    for (uint32_t s = 0; s < data.streakAnimCount; ++s) {
+        const ModelStreakAnimV25& streak = data.streakAnim[s];
+        for (uint32_t a = 0; a < streak.anchorAnimCount; ++a) {
+            TArray<ModelAnimTarget> anchors;
+            targets->FindStreakAnchors(streak.bone, streak.anchorAnim[a].bone, &anchors);
+            for (const ModelAnimTarget& anchor : anchors)
+                AddRecord(STREAK, anchor, streak.anchorAnim[a].tracks, streak.anchorAnim[a].tracksCount);
+        }
+    }
+    for (uint32_t u = 0; u < data.uvAnimDataCount; ++u) {
+        const ModelUVAnimationV25& uv = data.uvAnimData[u];
+        const uint64_t* tokens = nullptr;
+        const uint32_t count = targets->FindUvTargets(uv.uvAnimId, &tokens);
+        for (uint32_t t = 0; t < count; ++t) {
+            UvTarget* target = nullptr;
+            for (UvTarget* existing : m_uvTargets)
+                if (existing->token == tokens[t])
+                    target = existing;
+            if (!target) {
+                target = MemNew<UvTarget>(MemCategoryGetModelGranny());
+                target->token = tokens[t];
+                m_uvTargets.Add(target);
+            }
+            for (uint32_t e = 0; e < uv.uvTransformDataCount; ++e) {
+                ModelTrackTypeDataV25 track;
+                std::memcpy(&track, &uv.uvTransformData[e], sizeof(track));
+                if (track.type < MODEL_ANIM_UV_TRANSFORM_TYPES)
+                    target->entries.Add(Property{track.type, AddSampler(track)});
+            }
+        }
+    }
+    listed(WIND, data.windAnimData, data.windAnimDataCount, &IModelAnimEffectTargets::FindWind);
+}
+
 bool ModelAnimSubControlData::BoneIsMarked(uint32_t bone) const {
     return bone / 32 < m_boneBits.Count() && (m_boneBits[bone / 32] >> (bone % 32)) & 1;
 }
@@ -206,6 +226,9 @@ bool ModelAnimSubControlData::BoneIsMarked(uint32_t bone) const {
 void ModelAnimSubControlData::Sample(const CKitControl& control, const KitTrackMask* mask,
                                      CAnimSampleStateControl* state) {
     ASSERTMSG(m_built, "m_built && \"Sample called on subcontrol that wasn't built\"");
+    if (IModelAnimEffectTargets* targets = state->EffectTargets();
+        targets && (targets != m_targets || targets->TargetsVersion() != m_targetsVersion))
+        BindTargets(targets);
     const float local = static_cast<float>(control.LocalTime());
     for (Sampler& sampler : m_samplers) {
         if (!sampler.curve || sampler.curve->dimension > SUB_MAX_DIMENSION)

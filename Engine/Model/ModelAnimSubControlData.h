@@ -54,6 +54,10 @@ public:
     // The target tokens a texture-transform id drives.
     virtual uint32_t FindUvTargets(uint32_t uvAnimId, const uint64_t** targets) = 0;
     virtual uint32_t MaterialTokenMaps(const ModelAnimMaterialTokenMap** maps) = 0;
+    // Changes whenever an answer above may have changed (a build made or
+    // tore down effects, constraints came or went): controls bound under an
+    // older value look their targets up again.
+    virtual uint32_t TargetsVersion() const = 0;
 
 protected:
     ~IModelAnimEffectTargets() = default;
@@ -67,7 +71,10 @@ public:
     ModelAnimSubControlData& operator=(const ModelAnimSubControlData&) = delete;
 
     // targets and source may be null: the model then has none of those
-    // effects (or no visibility bones).
+    // effects (or no visibility bones). The effect targets are looked up
+    // again when a pass samples with other targets or a newer version of
+    // them, so a play started before the model's build drives the effects
+    // the build makes, and a rebuild's teardown takes them away.
     void Build(const ModelAnimationDataV33& data, const KitAnimation* animation, IModelAnimEffectTargets* targets,
                IModelAnimDataSource* source, const CKitSkeleton* skeleton, double clockBase, double duration,
                bool hasRootTransform);
@@ -107,12 +114,16 @@ private:
     uint32_t AddSampler(const ModelTrackTypeDataV25& record);
     uint32_t AddSampler(uint32_t group, uint32_t track, const float initial[4]);
     void AddRecord(Kind kind, const ModelAnimTarget& target, const ModelTrackTypeDataV25* tracks, uint32_t count);
+    void BindTargets(IModelAnimEffectTargets* targets);
 
     bool m_built = false;
     double m_clockBase = 0.0;
     double m_duration = 0.0;
     const KitAnimation* m_animation = nullptr;
     const ModelAnimationDataV33* m_data = nullptr;
+    IModelAnimEffectTargets* m_targets = nullptr;  // what the records were bound under
+    uint32_t m_targetsVersion = 0;
+    uint32_t m_ownMaterials = 0;  // the animation's own constants; token-map entries follow
     TArray<Sampler> m_samplers;
     TArray<Property> m_properties;
     TArray<Record> m_records[KINDS];

@@ -248,7 +248,7 @@ void ModelAnimate(CModel* model, bool inJob) {
         ResetPass(model);
     }
     model->m_lastAnimatedFrame = ModelFrameNumber();
-    model->AnimateLinkedChildren();
+    model->AnimateLinkedChildren(inJob);
 }
 
 void CModel::Animate(bool inJob) {

@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelBoneConstraintInt.h"
+#include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelIk.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
@@ -253,6 +254,10 @@ static BoneConstraint* BcFind(const ModelConstraintComponent* component, int32_t
     return nullptr;
 }
 
+// Animations name constraints by bone and bind them by their place in the
+// sorted list: a constraint that comes or goes makes them look again.
+static void BcTargetsChanged(CModel* model) { ModelEffectGet(model)->TargetsChanged(); }
+
 static BoneConstraint* BcInsert(CModel* model, int32_t bone) {
     ModelConstraintComponent* component = BcComponent(model);
     BoneConstraint* c = MemNew<BoneConstraint>(model->m_memCategories.ids[0]);
@@ -262,6 +267,7 @@ static BoneConstraint* BcInsert(CModel* model, int32_t bone) {
         ++at;
     component->constraints.InsertAt(at) = c;
     ModelBoneConstraintStartFromRest(model, c);
+    BcTargetsChanged(model);
     return c;
 }
 
@@ -278,6 +284,7 @@ void CModel::SetBoneConstraint(const BoneConstraintDef& def, bool remove) {
     if (c && remove) {
         MemDelete(c);
         m_constraintc->constraints.RemoveAt(at);
+        BcTargetsChanged(this);
         return;
     }
     if (remove)
@@ -292,9 +299,12 @@ void CModel::SetBoneConstraint(const BoneConstraintDef& def, bool remove) {
 void CModel::ClearBoneConstraints() {
     if (!m_constraintc)
         return;
+    if (!m_constraintc->constraints.Count())
+        return;
     for (BoneConstraint* c : m_constraintc->constraints)
         MemDelete(c);
     m_constraintc->constraints.Clear();
+    BcTargetsChanged(this);
 }
 
 void CModel::RemoveBoneConstraint(uint64_t token) {
@@ -305,6 +315,7 @@ void CModel::RemoveBoneConstraint(uint64_t token) {
     if (BoneConstraint* c = BcFind(m_constraintc, bone, &at)) {
         MemDelete(c);
         m_constraintc->constraints.RemoveAt(at);
+        BcTargetsChanged(this);
     }
 }
 

@@ -165,6 +165,7 @@ void CModelEffectComponent::OnModelDestroyed(IModel* model) {
             if (s + 1 != m_streaks.Count())
                 m_streaks[s] = std::move(m_streaks.Top());
             m_streaks.SetCount(m_streaks.Count() - 1);
+            TargetsChanged();
         }
     for (uint32_t w = m_watched.Count(); w-- > 0;)
         if (m_watched[w] == model)
@@ -627,6 +628,7 @@ void CModelEffectComponent::SetStreakAnchors(uint64_t streak, IModel* target, ui
         entry->anchors[k].name = bones[k];
         entry->anchors[k].bone = indices[k];
     }
+    TargetsChanged();  // the anchors answer to other bone names now
 }
 
 // ---- Lights and winds from the file ---------------------------------------------------
@@ -679,6 +681,12 @@ void ModelEffectOnBuild(CModel* model) {
         ModelEffectAttachObjects(model);
     if (model->m_flags & MODEL_FLAG_OWN_GEOMETRY)
         ModelMorphBuildBuffers(model);
+    // Animations find constraints and UV bindings through the component
+    // too; controls started before this build look their targets up again.
+    if (model->HasBoneConstraints() || model->m_submodelToUVAnim.Count())
+        ModelEffectGet(model);
+    if (model->m_effectc)
+        model->m_effectc->TargetsChanged();
 }
 
 // ---- The model interface's effect operations -----------------------------------------

@@ -153,6 +153,7 @@ void CModel::GetLightningAndBolt(uint64_t key, int32_t* lightning, int32_t* bolt
 void ModelEffectSampleSetup(CModel* model, ModelAnimSampleSetup* setup, ModelEffectSampleBones* scratch) {
     CModelEffectComponent* effects = model->m_effectc;
     const ModelConstraintComponent* constraints = model->m_constraintc;
+    setup->effectTargets = effects;
     TArray<int32_t>& bones = scratch->bones;
     const uint32_t constraintCount = constraints ? constraints->constraints.Count() : 0;
     for (uint32_t i = 0; i < constraintCount; ++i)

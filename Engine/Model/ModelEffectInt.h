@@ -182,6 +182,9 @@ public:
     void FindStreakAnchors(uint64_t streakBone, uint64_t anchorBone, TArray<ModelAnimTarget>* out) override;
     uint32_t FindUvTargets(uint32_t uvAnimId, const uint64_t** targets) override;
     uint32_t MaterialTokenMaps(const ModelAnimMaterialTokenMap**) override { return 0; }
+    uint32_t TargetsVersion() const override { return m_targetsVersion; }
+    // Effects, constraints or their order changed: controls look again.
+    void TargetsChanged() { ++m_targetsVersion; }
 
     // Once the render model exists: stored changes reach it.
     void ApplyEffects();
@@ -247,6 +250,7 @@ public:
     float m_tint[4] = {};
     bool m_tintForced = false;
     bool m_tintSet = false;
+    uint32_t m_targetsVersion = 0;
 
 private:
     void Watch(IModel* target);

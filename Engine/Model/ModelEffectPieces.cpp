@@ -300,6 +300,7 @@ void ModelEffectBeginBuild(CModel* model) {
     if (CModelEffectComponent* effects = model->m_effectc) {
         effects->TearDown();
         effects->m_morphs.Clear();
+        effects->TargetsChanged();
     }
 }
 

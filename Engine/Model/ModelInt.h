@@ -568,8 +568,9 @@ public:
     bool ApplyRetargetedPose(KitLocalPose* pose);
     // Advances every linked child by dt or by the scaled step, as its link says.
     void AdvanceLinkedChildren(float dt, float scaledStep);
-    // Animates every linked child after this model's pass.
-    void AnimateLinkedChildren();
+    // Animates every linked child after this model's pass; in a job, the
+    // children's lightning and streaks wait for the frame's second pass.
+    void AnimateLinkedChildren(bool inJob);
     bool HasLinkedChildren() const;
     // The children linked to this model, in link order (every one when all is
     // set, else only those linked with MODEL_LINK_FORWARD_PROPERTIES).

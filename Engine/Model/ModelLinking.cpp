@@ -539,14 +539,16 @@ void CModel::AdvanceLinkedChildren(float dt, float scaledStep) {
     }
 }
 
-void CModel::AnimateLinkedChildren() {
+void CModel::AnimateLinkedChildren(bool inJob) {
     if (!m_linkc)
         return;
     TArray<CModel*> children;
     GetLinkedChildren(true, &children);
     for (CModel* child : children) {
         child->AddRef();
-        ModelAnimate(child, false);
+        // A child's lightning and streaks may read other models' poses: in a
+        // job they wait for the second pass, after every animate job.
+        ModelAnimate(child, inJob);
         child->Release();
     }
 }

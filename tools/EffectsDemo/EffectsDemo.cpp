@@ -35,20 +35,12 @@
 #include "Engine/Gr/SoftBody/GrSoftBody.h"
 #include "Engine/Gr/Streak/Fx/GrStreakEffect.h"
 #include "tests/Support/TestNullDevice.h"
+#include "tests/Support/TestTranslation.h"
 
 namespace {
 
 constexpr unsigned FRAMES = 300;
 constexpr float DT = 1.0f / 30;
-
-Matrix43 At(float x, float y, float z) {
-    Matrix43 m;
-    m.SetIdentity();
-    m.m[0][3] = x;
-    m.m[1][3] = y;
-    m.m[2][3] = z;
-    return m;
-}
 
 // What the device wrote for one effect over the run.
 struct Totals {
@@ -220,6 +212,9 @@ int main() {
                      "effects-demo: the null device did not open (no display? set SDL_VIDEODRIVER=offscreen)\n");
         return 1;
     }
+    // Every dynaset the demo makes is gone again at its end.
+    const MemStats* dynasets = MemCategoryRegistryGet()->GetStats(MemCategoryGetGrDynaset());
+    const uint32_t dynasetBlocks = dynasets->Blocks();
     GrScene* scene = GrSceneCreate();
     GrCamera* camera = GrCameraCreate();
     GrCameraSetScene(camera, scene);
@@ -228,7 +223,7 @@ int main() {
     // over) and a sphere that sweeps through the rain.
     const float floorShape[4] = {20, 20, 0, 0};
     GrObstacle* floor = GrObstacleCreate(GR_OBSTACLE_SHAPE_PLANE, GR_OBSTACLE_DIE, 1, floorShape, 0, 0, 0);
-    Matrix43 over = At(0, 0, 0);
+    Matrix43 over = GrTestTranslation(0, 0, 0);
     over.m[1][1] = over.m[2][2] = -1;
     floor->SetScene(scene);
     floor->SetTransform(over);
@@ -270,28 +265,31 @@ int main() {
         const uint32_t frustumId = camera->m_frustum->GetId();
 
         sphere->SetVisible(true);
-        sphere->SetTransform(At(6 * std::sin(time), 0, 3));
+        sphere->SetTransform(GrTestTranslation(6 * std::sin(time), 0, 3));
         const Coord3f lo{-50, -50, -50}, hi{50, 50, 50};
         void* found[4];
         obstacleFrames += GrSceneQueryObjects(scene, &lo, &hi, found, 4, 1, nullptr, nullptr) == 2;
 
-        GrCloudSetEmitterTransform(cloud, 0, At(0, 0, 10), GR_CLOUD_ACTIVE_SPAWN | GR_CLOUD_ACTIVE_DETAIL_HIGH);
+        GrCloudSetEmitterTransform(cloud, 0, GrTestTranslation(0, 0, 10),
+                                   GR_CLOUD_ACTIVE_SPAWN | GR_CLOUD_ACTIVE_DETAIL_HIGH);
         GrCloudAdvance(cloud, scene, DT, {0, 0, 0}, 0, 0, nullptr, nullptr, nullptr);
         particlesSeen += GrCloudGetParticleTotal(cloud);
 
-        for (uint32_t i = 0; i < 3; ++i)
-            GrStreakSetAnchorTransform(streak, i,
-                                       At(8 * std::cos(time * 2), 8 * std::sin(time * 2), 2 + static_cast<float>(i)),
-                                       true);
+        for (uint32_t i = 0; i < 3; ++i) {
+            const Matrix43 at =
+                GrTestTranslation(8 * std::cos(time * 2), 8 * std::sin(time * 2), 2 + static_cast<float>(i));
+            GrStreakSetAnchorTransform(streak, i, at, true);
+        }
         GrStreakAdvance(streak, {0, 0, 0}, DT, 1);
 
         for (size_t i = 0; i < nodes.size(); ++i) {
-            const Matrix43 m = At(-6 + 4 * static_cast<float>(i), 5, 4 + std::sin(time + static_cast<float>(i)));
+            const Matrix43 m =
+                GrTestTranslation(-6 + 4 * static_cast<float>(i), 5, 4 + std::sin(time + static_cast<float>(i)));
             GrLightningNodeSetTransform(nodes[i], &m.m[0][0]);
         }
         GrLightningUpdate(lightning, DT);
 
-        GrClothUpdate(cloth, clothModel, DT, 0, {0, 0, 0}, At(-4, 0, 8));
+        GrClothUpdate(cloth, clothModel, DT, 0, {0, 0, 0}, GrTestTranslation(-4, 0, 8));
         GrClothWriteVertices(cloth, clothModel, 0);
 
         GrLensFlareAddTime(flare, DT);
@@ -322,6 +320,8 @@ int main() {
         if (effect.dynaset != GrClothAsDynaset(cloth) && effect.dynaset != GrSoftBodyGetDynaset(softBody))
             effect.dynaset->Release();
     GrClothRelease(cloth);
+    // The creation's two references: the dynaset's and the holder's.
+    GrSoftBodyReleaseDynaset(softBody);
     GrSoftBodyRelease(softBody);
     GrCloudFlushReleased();
     floor->Release();
@@ -329,5 +329,9 @@ int main() {
     camera->Release();
     scene->Release();
     GrDeviceRelease(device);
+    if (dynasets->Blocks() != dynasetBlocks) {
+        std::printf("effects-demo: %u dynaset blocks outlived their effects\n", dynasets->Blocks() - dynasetBlocks);
+        return 1;
+    }
     return 0;
 }

@@ -517,6 +517,7 @@ public:
     void FindStreakAnchors(uint64_t, uint64_t, TArray<ModelAnimTarget>*) override {}
     uint32_t FindUvTargets(uint32_t, const uint64_t**) override { return 0; }
     uint32_t MaterialTokenMaps(const ModelAnimMaterialTokenMap**) override { return 0; }
+    uint32_t TargetsVersion() const override { return 0; }
 
 private:
     static ModelAnimTarget None() { return {}; }

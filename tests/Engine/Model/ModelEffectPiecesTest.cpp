@@ -351,6 +351,95 @@ TEST_F(ModelEffectPiecesTest, BoneConstraintChannelsOverrideTheirParametersUntil
     model->Release();
 }
 
+// The pieces on bones with the sample's "idle" kept, driving the head
+// emitter's spawn rate (4 a second: a period of 0.25) and the drag of the
+// head's constraint (0.75), both as constant channels.
+void IdleDrivesTheHeadsEffects(CModelFileBuilder& b, ModelFileContent& content) {
+    PiecesOnBones(b, content);
+    ModelFileAnimationBankV25* bank = Mutable<ModelFileAnimationV25>(content, MODEL_CHUNK_ANIM)->bank;
+    bank->animationsCount = 2;
+    ModelAnimationDataV33* idle = bank->animations[0];
+    auto channel = [&](uint32_t type, float value) {
+        ModelTrackTypeDataV25 record{};
+        record.type = static_cast<uint8_t>(type);
+        record.trackGroupIndex = record.vectorTrackIndex = ~0u;
+        record.initialValue[0] = value;
+        ModelBoneTrackListV25* list = b.New<ModelBoneTrackListV25>(1);
+        list->bone = ModelTestToken("head");
+        list->tracks = b.New<ModelTrackTypeDataV25>(1);
+        std::memcpy(list->tracks, &record, sizeof(record));
+        list->tracksCount = 1;
+        return list;
+    };
+    idle->cloudAnim = channel(MODEL_CLOUD_CHANNEL_SPAWN_RATE, 4.0f);
+    idle->cloudAnimCount = 1;
+    idle->bcAnim = channel(BCP_DRAG, 0.75f);
+    idle->bcAnimCount = 1;
+}
+
+TEST_F(ModelEffectPiecesTest, APlayStartedBeforeTheLoadDrivesTheEffectsTheBuildMakes) {
+    CModelTestFiles::s_files[u"early.tmdl2"] = ModelTestImage(PACK_BITNESS_32, IdleDrivesTheHeadsEffects);
+    auto* model = static_cast<CModel*>(ModelCreateFromFile(ModelCreateDesc{u"early.tmdl2", 0}));
+    ModelAnimPlayDesc idle;
+    idle.Init(ModelTestToken("idle"));
+    model->PlayAnimation(0, idle);
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CModelTestFiles::FinishReads();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return model->IsLoadFinalized();
+    }));
+    // The emitter's channels of one frame, as "cloud N channels ...".
+    auto frame = [&] {
+        m_effects.log.clear();
+        ModelUpdate(0, 0.1f, 0.1f);
+        std::vector<std::string> channels;
+        for (const std::string& line : m_effects.log)
+            if (const size_t at = line.find(" channels "); line.compare(0, 6, "cloud ") == 0 && at != std::string::npos)
+                channels.push_back(line.substr(0, line.find(" emitter")) + line.substr(at));
+        return channels;
+    };
+    frame();
+    const std::vector<std::string> channels = frame();
+    ASSERT_FALSE(channels.empty()) << "the cloud's rate follows the play made before it existed";
+    for (const std::string& line : channels)
+        EXPECT_EQ(line, "cloud 1 channels 6=0.25");
+    // A constraint game code gives the head after the play started takes
+    // the play's drag; one on the spine goes before it in the list, and the
+    // channel stays with the head's.
+    const int32_t head = model->GetBoneIndexByToken(ModelTestToken("head"));
+    auto constraintOn = [&](int32_t bone) -> const BoneConstraint* {
+        for (uint32_t i = 0; model->m_constraintc && i < model->m_constraintc->constraints.Count(); ++i)
+            if (model->m_constraintc->constraints[i]->boneIndex == bone)
+                return model->m_constraintc->constraints[i];
+        return nullptr;
+    };
+    BoneConstraintDef headConstraint;
+    headConstraint.bone = ModelTestToken("head");
+    headConstraint.params[BCP_DRAG] = 0.5f;
+    model->SetBoneConstraint(headConstraint, false);
+    frame();
+    ASSERT_NE(constraintOn(head), nullptr);
+    EXPECT_FLOAT_EQ(constraintOn(head)->current[BCP_DRAG], 0.75f);
+    BoneConstraintDef spine;
+    spine.bone = ModelTestToken("spine");
+    spine.params[BCP_DRAG] = 0.25f;
+    model->SetBoneConstraint(spine, false);
+    ASSERT_EQ(model->m_constraintc->constraints[0]->boneIndex, model->GetBoneIndexByToken(spine.bone));
+    frame();
+    EXPECT_FLOAT_EQ(constraintOn(head)->current[BCP_DRAG], 0.75f);
+    EXPECT_FLOAT_EQ(model->m_constraintc->constraints[0]->current[BCP_DRAG], 0.25f);
+
+    // A rebuild tears the cloud down and makes another: the play drives the
+    // new one.
+    model->SetPermutation(ModelTestToken("paint"), true, false);
+    frame();
+    const std::vector<std::string> rebuilt = frame();
+    ASSERT_FALSE(rebuilt.empty());
+    for (const std::string& line : rebuilt)
+        EXPECT_EQ(line, "cloud 2 channels 6=0.25");
+    model->Release();
+}
+
 TEST_F(ModelEffectPiecesTest, AnimationsFindTheEffectsByTheirTokens) {
     CModel* model = LoadPieces();
     CModelEffectComponent* effects = model->m_effectc;
@@ -468,6 +557,31 @@ TEST_F(ModelEffectPiecesTest, AStreakAimedAtAnotherModelLosesItsExtraAnchorsAndG
     EXPECT_TRUE(Logged(m_effects.log, "streak 2 release"));
     EXPECT_EQ(model->m_effectc->m_streaks.Count(), 0u);
     model->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelEffectPiecesTest, ALinkedChildsLightningAndStreaksWaitForTheSecondPassOfAParentsJob) {
+    CModel* parent = Load([](CModelFileBuilder&, ModelFileContent& content) { DropEffects(content); }, 0,
+                          u"carrier.tmdl2");
+    CModel* child = LoadPieces();
+    parent->LinkModel(ModelTestToken("head"), child, 0, 0, nullptr);
+    ModelUpdate(0, 0.1f, 0.1f);  // both posed once
+    for (const bool inJob : {false, true}) {
+        SCOPED_TRACE(inJob ? "the parent's pass in a job" : "the parent's pass on the frame's thread");
+        ModelAnimAdvance(parent, 0.1f, false);
+        m_effects.log.clear();
+        ModelAnimate(parent, inJob);
+        const size_t during = m_effects.Lines("lightning 1 step").size() + m_effects.Lines("streak 1 step").size();
+        EXPECT_EQ(during, inJob ? 0u : 2u) << "in a job another model's pose may still be moving";
+        ModelAnimFrameSync();
+        EXPECT_EQ(m_effects.Lines("lightning 1 step"), std::vector<std::string>{"lightning 1 step 0.1"});
+        EXPECT_EQ(m_effects.Lines("streak 1 step"), std::vector<std::string>{"streak 1 step 0.1 scale 1"});
+    }
+    child->Release();
+    parent->Release();
 }
 
 }  // namespace

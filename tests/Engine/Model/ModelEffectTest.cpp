@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -559,6 +560,47 @@ TEST_F(ModelEffectTest, AnOverrideMaterialThatTakesThePositionGetsItEveryPass) {
         EXPECT_EQ(lines[k], "constant " + std::to_string(k) + " w=0");
     model->RemoveMaterialOverride(0);
     EXPECT_TRUE(positions().empty()) << "the submodels' own materials do not take it";
+    model->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelEffectTest, AModelWithoutEffectPiecesStillDrivesItsUvBindingsFromAnimations) {
+    // Nothing in the file makes effects or morphs; "idle" scales u of the
+    // UV animation every texture input binds (id 0) by 2.
+    CModel* model = Load(
+        [](CModelFileBuilder& b, ModelFileContent& content) {
+            DropEffects(content);
+            auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+            modl->lightData = nullptr;
+            modl->windData = nullptr;
+            modl->obstaclesCount = 0;
+            Mutable<ModelFileGeometryV1>(content, MODEL_CHUNK_GEOM)->meshes[0]->morphTargetsCount = 0;
+            ModelAnimationDataV33* idle =
+                Mutable<ModelFileAnimationV25>(content, MODEL_CHUNK_ANIM)->bank->animations[0];
+            ModelTrackTypeDataV25 scale{};
+            scale.type = 1;
+            scale.trackGroupIndex = scale.vectorTrackIndex = ~0u;
+            scale.initialValue[0] = 2.0f;
+            idle->uvAnimData = b.New<ModelUVAnimationV25>(1);
+            idle->uvAnimData->uvAnimId = 0;
+            idle->uvAnimData->uvTransformData = b.New<ModelTrackTypeDataV25>(1);
+            std::memcpy(idle->uvAnimData->uvTransformData, &scale, sizeof(scale));
+            idle->uvAnimData->uvTransformDataCount = 1;
+            idle->uvAnimDataCount = 1;
+        },
+        0, u"plain.tmdl2");
+    ModelAnimPlayDesc idle;
+    idle.Init(ModelTestToken("idle"));
+    model->PlayAnimation(0, idle);
+    m_scene.log.clear();
+    ModelUpdate(0, 0.1f, 0.1f);
+    size_t scaled = 0;
+    for (const std::string& line : m_scene.log)
+        scaled += line == "texture transform 0/0 2 -0 0 -0.5 / 0 1 0 0";
+    EXPECT_GE(scaled, 1u);
     model->Release();
 }
 

@@ -14,6 +14,7 @@
 #include "Engine/Model/ModelLinkInt.h"
 #include "Engine/Model/ModelTokens.h"
 #include "tests/Engine/Model/ModelSceneLog.h"
+#include "tests/Support/TestTranslation.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ private:
         pairs.emplace_back(parent, child);
     }
 };
-
-Matrix43 LinkTestTranslation(float x, float y, float z) {
-    Matrix43 m;
-    m.SetIdentity();
-    m.m[0][3] = x;
-    m.m[1][3] = y;
-    m.m[2][3] = z;
-    return m;
-}
 
 class ModelLinkTest : public ModelSceneTest {
 protected:
@@ -129,7 +121,7 @@ TEST_F(ModelLinkTest, InheritanceFlagsKeepWhatTheyNameOfTheParentBone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         CModel* child = LoadBox();
-        const Matrix43 offset = LinkTestTranslation(1, 0, 0);
+        const Matrix43 offset = GrTestTranslation(1, 0, 0);
         parent->LinkModel(ModelTestToken("head"), child, 0, c.flags, &offset);
         for (int row = 0; row < 3; ++row) {
             EXPECT_NEAR(child->m_transform[row * 4], c.axisX[row], LINK_EPS);
@@ -178,7 +170,7 @@ TEST_F(ModelLinkTest, DeferredLinkResolvesOnTheParentsAdvanceWithItsTransform) {
     // Linking again only changes bones and flags; the transform set on the
     // deferred child is the one the link gets.
     parent->LinkModel(ModelTestToken("spine"), child, 0, 0, nullptr);
-    const Matrix43 offset = LinkTestTranslation(0, 3, 0);
+    const Matrix43 offset = GrTestTranslation(0, 3, 0);
     child->SetLinkTransform(offset);
     EXPECT_TRUE(notices.log.empty());
     ModelAnimAdvance(parent, 0.0f, false);  // the parent has no skeleton yet

@@ -6,6 +6,7 @@
 
 #include "Engine/Gr/Cloud/GrCloudInt.h"
 #include "Engine/Gr/GrFvf.h"
+#include "tests/Support/TestTranslation.h"
 
 // One particle per event at the emitter, living 10 s, camera-facing,
 // white, size 1, every 0.1 s.
@@ -26,15 +27,6 @@ inline GrCloudEmitterData GrTestEmitter() {
     d.scaleInitial[0] = d.scaleInitial[1] = {1, 1};
     d.texCoordRect[2] = d.texCoordRect[3] = 1;
     return d;
-}
-
-inline Matrix43 GrTestTranslation(float x, float y, float z) {
-    Matrix43 m;
-    m.SetIdentity();
-    m.m[0][3] = x;
-    m.m[1][3] = y;
-    m.m[2][3] = z;
-    return m;
 }
 
 constexpr uint32_t GR_TEST_ACTIVE = GR_CLOUD_ACTIVE_SPAWN | GR_CLOUD_ACTIVE_DETAIL_HIGH;
