@@ -665,8 +665,8 @@ endif()
 
 # Maps: the map object, registry and thunk, the loader, the file format and
 # its upgrades, the data modules (parameters, blocks, areas,
-# layers, surfaces, interest points, obstacles), the terrain with its queries
-# and the portal loader.
+# layers, surfaces, interest points, obstacles), the terrain with its queries,
+# the portal loader and the environments (Engine/Map/Env).
 vl_library(eng_map
   ROOTS Engine/Map
   DEPS svc_asset

@@ -6,6 +6,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapFormat.h"
+#include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 
 class CMapWriter {
@@ -22,6 +23,7 @@ public:
     void WriteSurfaces(const MapSurfaces& surfaces);
     void WriteExpansion(const MapExpansionProperties& properties);
     void WriteTerrain(const PackMapTerrainV14& terrain);
+    void WriteEnvironment(const PackMapEnvironmentV75& environment);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 

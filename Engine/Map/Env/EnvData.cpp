@@ -1,0 +1,133 @@
+#include "Engine/Map/Env/EnvData.h"
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+
+EnvZoneShape::~EnvZoneShape() {
+    for (EnvZoneShape* child : children)
+        MemDelete(child);
+}
+
+EnvEnvironment::~EnvEnvironment() {
+    if (m_shape)
+        MemDelete(m_shape);
+    for (EnvSpawner* spawner : m_spawners)
+        if (spawner)
+            MemDelete(spawner);
+}
+
+void EnvEnvironment::SetShape(EnvZoneShape* shape) {
+    if (m_shape)
+        MemDelete(m_shape);
+    m_shape = shape;
+}
+
+void EnvEnvironment::SetWaterReflection(const float p[4]) { std::memcpy(m_waterReflection, p, sizeof(m_waterReflection)); }
+
+void EnvEnvironment::SetCutouts(const TArray<EnvCutout>& boxes) {
+    m_cutouts = boxes;
+    if (m_kind == ENV_ZONE_SCRIPT)
+        m_ownCutouts = boxes;
+}
+
+void EnvEnvironment::InheritFrom(const EnvEnvironment& other, uint32_t mask) {
+    if (mask & ENV_DATA_CUTOUTS)
+        m_cutouts = other.m_cutouts;
+    if (mask & ENV_DATA_CLOUDS)
+        m_clouds = other.m_clouds;
+    if (mask & ENV_DATA_PARTICLE_FIELDS)
+        m_fields = other.m_fields;
+    if (mask & ENV_DATA_SKY)
+        m_sky = other.m_sky;
+}
+
+EnvSpawner* EnvEnvironment::Spawner(unsigned mode, bool create) {
+    if (mode >= MAP_ENV_SPAWN_MODES)
+        return nullptr;
+    if (!m_spawners[mode] && create)
+        m_spawners[mode] = MemNew<EnvSpawner>(MemCategoryGetMapAssets());
+    return m_spawners[mode];
+}
+
+EnvContext::EnvContext() { m_environments.Add(MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), 0, ENV_ZONE_GLOBAL)); }
+
+EnvContext::~EnvContext() {
+    for (EnvEnvironment* env : m_environments)
+        MemDelete(env);
+}
+
+EnvEnvironment* EnvContext::FindEnvironment(uint64_t guid) const {
+    for (EnvEnvironment* env : m_environments)
+        if (env->Guid() == guid)
+            return env;
+    return nullptr;
+}
+
+EnvEnvironment* EnvContext::CreateEnvironment(uint64_t guid, EnvZoneKind kind) {
+    if (kind == ENV_ZONE_GLOBAL || FindEnvironment(guid))
+        return nullptr;
+    EnvEnvironment* env = MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), guid, kind);
+    m_environments.Add(env);
+    if (kind == ENV_ZONE_SCRIPT)
+        m_scriptZones.Add(env);
+    return env;
+}
+
+bool EnvContext::LinkBindTargets() {
+    for (EnvEnvironment* env : m_environments) {
+        const uint64_t target = env->BindTarget();
+        env->m_bound = target && target != env->Guid() ? FindEnvironment(target) : nullptr;
+    }
+    // A walk along the links that takes more steps than there are
+    // environments has come back to where it was: cut the cycle where it
+    // was found.
+    bool acyclic = true;
+    const unsigned count = m_environments.Count();
+    for (EnvEnvironment* env : m_environments) {
+        EnvEnvironment* at = env;
+        unsigned steps = 0;
+        while (at->m_bound && steps <= count) {
+            at = at->m_bound;
+            ++steps;
+        }
+        if (at->m_bound) {
+            LogPrintfA(LOG_ERROR, "environment %llx: its bind targets form a cycle",
+                       static_cast<unsigned long long>(env->Guid()));
+            env->m_bound = nullptr;
+            acyclic = false;
+        }
+    }
+    return acyclic;
+}
+
+void EnvContext::SortScriptZones() {
+    // A bound zone goes before its target. Targets form chains without
+    // cycles (LinkBindTargets cuts them), so placing each zone after the
+    // ones bound to it is a topological order: depth = links to walk to the
+    // chain's end, deeper first.
+    const unsigned count = m_scriptZones.Count();
+    if (count < 2)
+        return;
+    auto depth = [count](const EnvEnvironment* env) {
+        unsigned d = 0;
+        while (env->Bound() && d <= count) {
+            env = env->Bound();
+            ++d;
+        }
+        return d;
+    };
+    for (unsigned i = 1; i < count; ++i) {
+        EnvEnvironment* env = m_scriptZones[i];
+        const unsigned d = depth(env);
+        unsigned j = i;
+        while (j > 0 && depth(m_scriptZones[j - 1]) < d) {
+            m_scriptZones[j] = m_scriptZones[j - 1];
+            --j;
+        }
+        m_scriptZones[j] = env;
+    }
+}
