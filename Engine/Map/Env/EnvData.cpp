@@ -7,22 +7,15 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 
-EnvZoneShape::~EnvZoneShape() {
-    for (EnvZoneShape* child : children)
-        MemDelete(child);
-}
-
 EnvEnvironment::~EnvEnvironment() {
-    if (m_shape)
-        MemDelete(m_shape);
+    MapShapeDelete(m_shape);
     for (EnvSpawner* spawner : m_spawners)
         if (spawner)
             MemDelete(spawner);
 }
 
-void EnvEnvironment::SetShape(EnvZoneShape* shape) {
-    if (m_shape)
-        MemDelete(m_shape);
+void EnvEnvironment::SetShape(CMapShape* shape) {
+    MapShapeDelete(m_shape);
     m_shape = shape;
 }
 

@@ -8,6 +8,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Map/Shape/MapShape.h"
 
 // Section bits of an environment's flags word.
 inline constexpr uint32_t ENV_DATA_CLOUDS = 0x1;
@@ -213,25 +214,6 @@ struct EnvCutout {
     Matrix43 box;
 };
 
-// A zone shape as the chunk gives it; the weights come from the map-shape
-// code. Kinds are the map shapes' kind numbers.
-inline constexpr unsigned MAP_SHAPE_SPHERE = 0;
-inline constexpr unsigned MAP_SHAPE_CYLINDER = 3;
-inline constexpr unsigned MAP_SHAPE_EXTRUDED_POLYGON = 4;
-inline constexpr unsigned MAP_SHAPE_COMPOUND = 6;
-struct EnvZoneShape {
-    unsigned kind = 0;
-    float center[3] = {};
-    float height = 0;                // cylinder
-    float inner = 0, outer = 0;      // radii or fade distances
-    float zRange[2] = {};            // extruded polygon
-    TArray<Coord2f> outline;         // extruded polygon
-    TArray<EnvZoneShape*> children;  // compound, owned
-    float box[6] = {};               // min x, y, z, max x, y, z
-
-    ~EnvZoneShape();
-};
-
 class EnvContext;
 
 class EnvEnvironment {
@@ -254,8 +236,8 @@ public:
     void SetNightMod(unsigned i, uint8_t value) { m_nightMods[i] = value; }
 
     // Takes ownership.
-    void SetShape(EnvZoneShape* shape);
-    const EnvZoneShape* Shape() const { return m_shape; }
+    void SetShape(CMapShape* shape);
+    const CMapShape* Shape() const { return m_shape; }
 
     void SetClouds(const TArray<EnvCloudLayer>& layers) { m_clouds = layers; }
     const TArray<EnvCloudLayer>& Clouds() const { return m_clouds; }
@@ -300,7 +282,7 @@ private:
     uint64_t m_bindTarget = 0;
     EnvEnvironment* m_bound = nullptr;
     uint8_t m_nightMods[4] = {};
-    EnvZoneShape* m_shape = nullptr;
+    CMapShape* m_shape = nullptr;
     TArray<EnvCloudLayer> m_clouds;
     EnvEffect m_effect[ENV_GROUPS] = {};
     EnvHaze m_haze[ENV_GROUPS] = {};

@@ -603,55 +603,30 @@ bool ImportCommon(const Matrix43& orientation, const Record& record, EnvEnvironm
     return ok;
 }
 
-void SetBox(EnvZoneShape* shape, const float lo[3], const float hi[3]) {
-    for (int i = 0; i < 3; ++i) {
-        shape->box[i] = lo[i];
-        shape->box[3 + i] = hi[i];
-    }
-}
-
-EnvZoneShape* CreateShape(const PackMapEnvDataShapeV46& src) {
-    auto* shape = MemNew<EnvZoneShape>(MemCategoryGetMapAssets());
-    std::memcpy(shape->center, src.center, sizeof(shape->center));
-    shape->inner = src.fadeHorizInner;
-    shape->outer = src.fadeHorizOuter;
-    const float* c = shape->center;
+CMapShape* CreateShape(const PackMapEnvDataShapeV46& src) {
+    float c[3];
+    std::memcpy(c, src.center, sizeof(c));
+    const Coord3f center = {c[0], c[1], c[2]};
+    const int category = MemCategoryGetMap();
     switch (src.shapeType) {
     case 0:
-    case 1: {
-        shape->kind = src.shapeType == 0 ? MAP_SHAPE_SPHERE : MAP_SHAPE_CYLINDER;
-        shape->height = src.height;
-        const float r = shape->outer;
-        const float lo[3] = {c[0] - r, c[1] - r, c[2] - r}, hi[3] = {c[0] + r, c[1] + r, c[2] + r};
-        SetBox(shape, lo, hi);
-        return shape;
-    }
+        return MemNew<CMapShapeSphere>(category, center, src.fadeHorizInner, src.fadeHorizOuter);
+    case 1:
+        return MemNew<CMapShapeCylinder>(category, center, src.height, src.fadeHorizInner, src.fadeHorizOuter);
     default: {
-        shape->kind = MAP_SHAPE_EXTRUDED_POLYGON;
-        shape->zRange[0] = c[2] - src.height / 2;
-        shape->zRange[1] = c[2] + src.height / 2;
-        float lo[3] = {INFINITY, INFINITY, shape->zRange[0]}, hi[3] = {-INFINITY, -INFINITY, shape->zRange[1]};
-        for (uint32_t i = 0; i < src.vertexCount; ++i) {
-            Coord2f p;
-            std::memcpy(&p, &src.vertexArray[i], sizeof(p));
-            shape->outline.Add(p);
-            lo[0] = std::min(lo[0], p.x);
-            lo[1] = std::min(lo[1], p.y);
-            hi[0] = std::max(hi[0], p.x);
-            hi[1] = std::max(hi[1], p.y);
-        }
-        if (!DATA_CHECK_OK(src.vertexCount >= 3, "env: zone outline of %u points", src.vertexCount)) {
-            MemDelete(shape);
-            return nullptr;
-        }
-        SetBox(shape, lo, hi);
-        return shape;
+        DATA_CHECK(src.vertexCount >= 3, nullptr, "env: zone outline of %u points", src.vertexCount);
+        TArray<Coord2f> outline;
+        outline.SetCount(src.vertexCount);
+        std::memcpy(outline.Data(), src.vertexArray, sizeof(Coord2f) * src.vertexCount);
+        const float z[2] = {c[2] - src.height / 2, c[2] + src.height / 2};
+        return MemNew<CMapShapeExtrudedPolygon>(category, outline.Data(), outline.Count(), src.fadeHorizInner,
+                                                src.fadeHorizOuter, z);
     }
     }
 }
 
 // Null when the record has no shape; *refused when its shapes cannot be built.
-EnvZoneShape* ImportShape(const PackMapEnvDataLocalV75& record, bool* refused) {
+CMapShape* ImportShape(const PackMapEnvDataLocalV75& record, bool* refused) {
     *refused = false;
     if (!record.shapeCount)
         return nullptr;
@@ -662,29 +637,20 @@ EnvZoneShape* ImportShape(const PackMapEnvDataLocalV75& record, bool* refused) {
             return nullptr;
         }
     if (record.shapeCount == 1) {
-        EnvZoneShape* shape = CreateShape(record.shapeArray[0]);
+        CMapShape* shape = CreateShape(record.shapeArray[0]);
         *refused = !shape;
         return shape;
     }
-    auto* compound = MemNew<EnvZoneShape>(MemCategoryGetMapAssets());
-    compound->kind = MAP_SHAPE_COMPOUND;
-    float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    auto* compound = MemNew<CMapShapeCompound>(MemCategoryGetMap());
     for (uint32_t i = 0; i < record.shapeCount; ++i) {
-        EnvZoneShape* child = CreateShape(record.shapeArray[i]);
+        CMapShape* child = CreateShape(record.shapeArray[i]);
         if (!child) {
-            MemDelete(compound);
+            MapShapeDelete(compound);
             *refused = true;
             return nullptr;
         }
-        compound->children.Add(child);
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], child->box[a]);
-            hi[a] = std::max(hi[a], child->box[3 + a]);
-        }
+        compound->AddChild(child);
     }
-    SetBox(compound, lo, hi);
-    for (int a = 0; a < 3; ++a)
-        compound->center[a] = (lo[a] + hi[a]) / 2;
     return compound;
 }
 
@@ -719,7 +685,7 @@ bool ImportLocals(EnvContext* context, const Matrix43& orientation, const PackMa
         DATA_CHECK(kind != ENV_ZONE_GLOBAL, false, "env: local environment %llx of the global kind",
                    static_cast<unsigned long long>(guid));
         bool refused = false;
-        EnvZoneShape* shape = ImportShape(record, &refused);
+        CMapShape* shape = ImportShape(record, &refused);
         if (refused)
             return false;
         if (!shape && kind == ENV_ZONE_SHAPE)

@@ -15,7 +15,6 @@
 class EnvContext;
 class EnvEnvironment;
 class IPackFile;
-struct EnvZoneShape;
 
 // The whole import; false when the chunk is missing or refused. The
 // environments made before a refusal stay in the context.

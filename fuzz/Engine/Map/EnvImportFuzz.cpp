@@ -32,8 +32,11 @@ float Walk(const EnvContext& context) {
         sum += env->Lighting(0).azimuths[0] + env->Wind(2).speed + static_cast<float>(env->SkyCards().Count());
         for (const EnvParticleFieldDesc& field : env->ParticleFields())
             sum += static_cast<float>(field.particleCount % (field.texColumns * field.texRows));
-        if (const EnvZoneShape* shape = env->Shape())
-            sum += shape->box[0] + static_cast<float>(shape->children.Count());
+        if (const CMapShape* shape = env->Shape()) {
+            float weight = 0;
+            if (shape->Contains(shape->GetCenter(), &weight))
+                sum += weight;
+        }
         if (env->Bound())
             sum += 1;
     }
