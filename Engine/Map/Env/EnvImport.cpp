@@ -32,7 +32,7 @@ EnvColor ColorFromByte3(const uint8_t* bgr) {
             1.0f};
 }
 
-bool IsIdentity(const Matrix43& m) {
+bool RotationIsIdentity(const Matrix43& m) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
@@ -389,7 +389,7 @@ bool ImportSkyCards(const Matrix43& orientation, const Record& record, EnvEnviro
     TArray<EnvSkyCard>& out = env->SkyCards();
     out.SetCount(cards.cardCount);
     bool ok = true;
-    const bool rotate = !IsIdentity(orientation);
+    const bool rotate = !RotationIsIdentity(orientation);
     for (uint32_t i = 0; i < cards.cardCount; ++i) {
         const PackMapEnvDataSkyCardV75& src = cards.cards[i];
         EnvSkyCard& card = out[i];
@@ -561,7 +561,7 @@ void ImportWind(const Matrix43& orientation, const Record& record, EnvEnvironmen
     if (record.windCount != MAP_ENV_GROUP_TYPES)
         LogPrintfA(LOG_ERROR, "env: %u wind entries where there is one per group", record.windCount);
     const unsigned count = std::min<uint32_t>(record.windCount, MAP_ENV_GROUP_TYPES);
-    const bool rotate = !IsIdentity(orientation);
+    const bool rotate = !RotationIsIdentity(orientation);
     for (unsigned g = 0; g < count; ++g) {
         const PackMapEnvDataWindV75* src = EnvLoad(&record.wind[g]);
         if (!src)
