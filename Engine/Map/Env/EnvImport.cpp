@@ -94,7 +94,7 @@ bool ImportClouds(const Record& record, EnvEnvironment* env) {
     for (uint32_t i = 0; i < clouds.layerCount; ++i) {
         const PackMapEnvDataLayerV75& src = clouds.layers[i];
         DATA_CHECK(src.attributeCount == MAP_ENV_GROUP_TYPES, false, "env: cloud layer %u has %u attribute groups",
-                   i, src.attributeCount);
+                   i, +src.attributeCount);
         EnvCloudLayer& layer = layers.New();
         layer.altitude = src.altitude;
         for (unsigned g = 0; g < MAP_ENV_GROUP_TYPES; ++g) {
@@ -134,7 +134,7 @@ void ImportAudio(const Record& record, EnvEnvironment* env) {
 template <class Record>
 bool ImportEffects(const Record& record, EnvEnvironment* env) {
     DATA_CHECK(record.nightModCount > NIGHT_WATER_MOD_EFFECT_DATA, false, "env: %u night modifiers",
-               record.nightModCount);
+               +record.nightModCount);
     env->SetNightMod(1, NightModAt(record, NIGHT_WATER_MOD_EFFECT_DATA));
     const unsigned count = Clip(record.effectCount, ENV_GROUPS, "effect");
     for (unsigned i = 0; i < count; ++i) {
@@ -169,7 +169,7 @@ bool ImportEffects(const Record& record, EnvEnvironment* env) {
 template <class Record>
 bool ImportHaze(const Record& record, EnvEnvironment* env) {
     DATA_CHECK(record.nightModCount > NIGHT_WATER_MOD_HAZE_DATA, false, "env: %u night modifiers",
-               record.nightModCount);
+               +record.nightModCount);
     env->SetNightMod(2, NightModAt(record, NIGHT_WATER_MOD_HAZE_DATA));
     // 3.9 placed in the range 0.5 to 7.0, as a byte.
     env->SetNightMod(3, record.nightModCount > 3 ? NightModAt(record, 3) : 133);
@@ -197,7 +197,7 @@ bool ImportLighting(const Matrix43& orientation, const Record& record, EnvEnviro
     env->SetNightMod(0, NightModAt(record, 0));
     if (!record.lightingCount)
         return true;
-    DATA_CHECK(record.lightingCount <= ENV_GROUPS, false, "env: %u lighting groups", record.lightingCount);
+    DATA_CHECK(record.lightingCount <= ENV_GROUPS, false, "env: %u lighting groups", +record.lightingCount);
     for (unsigned g = 0; g < record.lightingCount; ++g) {
         const PackMapEnvDataLightingV75& src = record.lighting[g];
         EnvLighting l = {};
@@ -245,11 +245,11 @@ bool ImportCharLighting(const Record& record, EnvEnvironment* env) {
     if (!record.lightingCharGroupCount)
         return true;
     DATA_CHECK(record.lightingCharGroupCount == ENV_CHAR_GROUPS, false, "env: %u character lighting groups",
-               record.lightingCharGroupCount);
+               +record.lightingCharGroupCount);
     for (unsigned g = 0; g < ENV_CHAR_GROUPS; ++g) {
         const PackMapEnvDataLightingCharGroupV46& group = record.lightingCharGroups[g];
         DATA_CHECK(group.lightingCharCount == 4, false, "env: character lighting group of %u entries",
-                   group.lightingCharCount);
+                   +group.lightingCharCount);
         const PackMapEnvDataLightingCharV46& c = group.lightingChar[0];
         env->SetCharLighting(g, {c.flags & 1u, c.saturation, c.sunScale, c.sunFill, c.ambScale, c.ambFill});
     }
@@ -356,7 +356,7 @@ bool ImportLensFlare(const PackMapEnvLensFlareV46* src, EnvLensFlare* out) {
     if (!src)
         return true;
     DATA_CHECK(src->textureCount <= MAP_ENV_LENS_FLARE_TEXTURES, false, "env: lens flare with %u textures",
-               src->textureCount);
+               +src->textureCount);
     out->atoms.Clear();
     for (uint32_t i = 0; i < src->atomCount; ++i) {
         const PackMapEnvLensFlareAtomV46& a = src->atoms[i];
@@ -500,15 +500,15 @@ bool ImportWater(const Matrix43& orientation, const Record& record, EnvEnvironme
     if (!record.waterCount)
         return true;
     if (record.waterCount != MAP_ENV_GROUP_TYPES)
-        LogPrintfA(LOG_ERROR, "env: %u water entries where there is one per group", record.waterCount);
-    const unsigned count = std::min<uint32_t>(record.waterCount, MAP_ENV_GROUP_TYPES);
+        LogPrintfA(LOG_ERROR, "env: %u water entries where there is one per group", +record.waterCount);
+    const unsigned count = std::min<uint32_t>(+record.waterCount, MAP_ENV_GROUP_TYPES);
     for (unsigned g = 0; g < count; ++g) {
         const PackMapEnvDataWaterV75* src = EnvLoad(&record.water[g]);
         if (!src)
             continue;
         DATA_CHECK(src->constantTokenCount == src->constantValueCount, false,
-                   "env: water with %u constant tokens and %u values", src->constantTokenCount,
-                   src->constantValueCount);
+                   "env: water with %u constant tokens and %u values", +src->constantTokenCount,
+                   +src->constantValueCount);
         EnvWater w;
         w.on = src->waterFlags & 1u;
         const uint32_t colors[5] = {src->surfaceDeepColor, src->surfaceShallowColor, src->patternColor,
@@ -559,8 +559,8 @@ void ImportWind(const Matrix43& orientation, const Record& record, EnvEnvironmen
     if (!record.windCount)
         return;
     if (record.windCount != MAP_ENV_GROUP_TYPES)
-        LogPrintfA(LOG_ERROR, "env: %u wind entries where there is one per group", record.windCount);
-    const unsigned count = std::min<uint32_t>(record.windCount, MAP_ENV_GROUP_TYPES);
+        LogPrintfA(LOG_ERROR, "env: %u wind entries where there is one per group", +record.windCount);
+    const unsigned count = std::min<uint32_t>(+record.windCount, MAP_ENV_GROUP_TYPES);
     const bool rotate = !RotationIsIdentity(orientation);
     for (unsigned g = 0; g < count; ++g) {
         const PackMapEnvDataWindV75* src = EnvLoad(&record.wind[g]);
@@ -610,17 +610,17 @@ CMapShape* CreateShape(const PackMapEnvDataShapeV46& src) {
     const int category = MemCategoryGetMap();
     switch (src.shapeType) {
     case 0:
-        return MemNew<CMapShapeSphere>(category, center, src.fadeHorizInner, src.fadeHorizOuter);
+        return MemNew<CMapShapeSphere>(category, center, +src.fadeHorizInner, +src.fadeHorizOuter);
     case 1:
-        return MemNew<CMapShapeCylinder>(category, center, src.height, src.fadeHorizInner, src.fadeHorizOuter);
+        return MemNew<CMapShapeCylinder>(category, center, +src.height, +src.fadeHorizInner, +src.fadeHorizOuter);
     default: {
-        DATA_CHECK(src.vertexCount >= 3, nullptr, "env: zone outline of %u points", src.vertexCount);
+        DATA_CHECK(src.vertexCount >= 3, nullptr, "env: zone outline of %u points", +src.vertexCount);
         TArray<Coord2f> outline;
         outline.SetCount(src.vertexCount);
         std::memcpy(outline.Data(), src.vertexArray, sizeof(Coord2f) * src.vertexCount);
         const float z[2] = {c[2] - src.height / 2, c[2] + src.height / 2};
-        return MemNew<CMapShapeExtrudedPolygon>(category, outline.Data(), outline.Count(), src.fadeHorizInner,
-                                                src.fadeHorizOuter, z);
+        return MemNew<CMapShapeExtrudedPolygon>(category, outline.Data(), outline.Count(), +src.fadeHorizInner,
+                                                +src.fadeHorizOuter, z);
     }
     }
 }
@@ -632,7 +632,7 @@ CMapShape* ImportShape(const PackMapEnvDataLocalV75& record, bool* refused) {
         return nullptr;
     for (uint32_t i = 0; i < record.shapeCount; ++i)
         if (!DATA_CHECK_OK(record.shapeArray[i].shapeType <= 2, "env: zone shape of type %u",
-                           record.shapeArray[i].shapeType)) {
+                           +record.shapeArray[i].shapeType)) {
             *refused = true;
             return nullptr;
         }
@@ -662,7 +662,7 @@ bool ImportGlobal(EnvContext* context, const Matrix43& orientation, const PackMa
         return false;
     global->SetFlags(~0u);
     DATA_CHECK(record.skyModeTexCount == MAP_ENV_SKYBOX_MODES, false, "env: %u sky-mode texture sets",
-               record.skyModeTexCount);
+               +record.skyModeTexCount);
     EnvSkyModeTextures textures = {};
     for (unsigned m = 0; m < MAP_ENV_SKYBOX_MODES; ++m) {
         textures.ne[m] = record.skyModeTex[m].texPathNE;
@@ -680,7 +680,7 @@ bool ImportLocals(EnvContext* context, const Matrix43& orientation, const PackMa
         const uint64_t guid = record.guid;
         DATA_CHECK(!context->FindEnvironment(guid), false, "env: environment %llx given twice",
                    static_cast<unsigned long long>(guid));
-        DATA_CHECK(record.type <= 5, false, "env: zone of type %u", record.type);
+        DATA_CHECK(record.type <= 5, false, "env: zone of type %u", +record.type);
         const EnvZoneKind kind = record.type == 3 ? ENV_ZONE_SCRIPT : record.type == 4 ? ENV_ZONE_GLOBAL : ENV_ZONE_SHAPE;
         DATA_CHECK(kind != ENV_ZONE_GLOBAL, false, "env: local environment %llx of the global kind",
                    static_cast<unsigned long long>(guid));

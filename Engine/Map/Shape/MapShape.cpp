@@ -114,8 +114,9 @@ void CMapShapeExtrudedPolygon::SetOutline(const Coord2f* points, unsigned count)
 
 bool CMapShapeExtrudedPolygon::Contains(const Coord3f& p, float* weight) const {
     const unsigned count = m_outline.Count();
-    if (p.z < m_box[2] || p.z > m_box[5] || count < 3 ||
-        !WindingNumber(p.x, p.y, &m_outline[0].x, &m_outline[0].y, 2, count))
+    // The box rejects most points before the outline walk.
+    if (p.z < m_box[2] || p.z > m_box[5] || p.x < m_box[0] || p.x > m_box[3] || p.y < m_box[1] || p.y > m_box[4] ||
+        count < 3 || !WindingNumber(p.x, p.y, &m_outline[0].x, &m_outline[0].y, 2, count))
         return false;
     const float dz = std::min(std::fabs(m_top - p.z), std::fabs(m_bottom - p.z));
     if (m_horizontalFade == 0 && dz != 0) {

@@ -31,7 +31,7 @@ float Walk(const EnvContext& context) {
         const EnvEnvironment* env = context.Environment(i);
         sum += env->Lighting(0).azimuths[0] + env->Wind(2).speed + static_cast<float>(env->SkyCards().Count());
         for (const EnvParticleFieldDesc& field : env->ParticleFields())
-            sum += static_cast<float>(field.particleCount % (field.texColumns * field.texRows));
+            sum += static_cast<float>(field.particleCount % (uint64_t{field.texColumns} * field.texRows));
         if (const CMapShape* shape = env->Shape()) {
             float weight = 0;
             if (shape->Contains(shape->GetCenter(), &weight))
