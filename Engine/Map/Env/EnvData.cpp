@@ -1,5 +1,7 @@
 #include "Engine/Map/Env/EnvData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -73,7 +75,16 @@ EnvEnvironment* EnvContext::CreateEnvironment(uint64_t guid, EnvZoneKind kind) {
 bool EnvContext::LinkBindTargets() {
     for (EnvEnvironment* env : m_environments) {
         const uint64_t target = env->BindTarget();
-        env->m_bound = target && target != env->Guid() ? FindEnvironment(target) : nullptr;
+        env->m_bound = nullptr;
+        if (!target)
+            continue;
+        EnvEnvironment* bound = FindEnvironment(target);
+        if (!bound || bound->Kind() != ENV_ZONE_SCRIPT) {
+            LogPrintfA(LOG_ERROR, "environment %llx: bind target %llx is %s", static_cast<unsigned long long>(env->Guid()),
+                       static_cast<unsigned long long>(target), bound ? "not a script zone" : "missing");
+            continue;
+        }
+        env->m_bound = bound;
     }
     // A walk along the links that takes more steps than there are
     // environments has come back to where it was: cut the cycle where it
@@ -123,4 +134,55 @@ void EnvContext::SortScriptZones() {
         }
         m_scriptZones[j] = env;
     }
+}
+
+void EnvContext::SetTimeOfDay(float time) {
+    m_timeOfDay = std::isnan(time) ? 1.0f : std::clamp(time, 0.0f, 1.0f);
+}
+
+void EnvContext::Update(const Coord3f& camera, const Coord3f& focus) {
+    m_frameZones.Clear();
+    m_current = 0;
+    float bestCurrent = 0;
+    float bestAudio = 0;
+    uint64_t audio = Global()->Audio(0);
+    float eye[10] = {};
+    float eyeTotal = 0;
+    for (EnvEnvironment* env : m_environments) {
+        const CMapShape* shape = env->Shape();
+        float weight = 0;
+        if (env->Kind() != ENV_ZONE_SHAPE || !shape || !shape->Contains(focus, &weight) || weight <= 0)
+            continue;
+        // A flagged zone counts twice.
+        const unsigned times = env->Flags() & ENV_FLAG_DATA_BIT0 ? 2 : 1;
+        for (unsigned t = 0; t < times; ++t) {
+            m_frameZones.Add({env, weight});
+            // The zone's own ambient token. Bound script zones share in it by
+            // their bind weight, which stays 0 until a script fades them in.
+            if (weight > bestAudio) {
+                bestAudio = weight;
+                audio = env->Audio(0);
+            }
+            if (weight >= 0.5f && (!m_current || weight > bestCurrent)) {
+                bestCurrent = weight;
+                m_current = env->Guid();
+            }
+            const EnvEyeAdaptation& e = env->EyeAdaptation();
+            const float values[10] = {e.brightTime, e.darkCoeff, e.darkExp,   e.dimTime,     e.darkMin,
+                                      e.darkMax,    e.brightMin, e.brightMax, e.brightScale, e.darkScale};
+            for (int i = 0; i < 10; ++i)
+                eye[i] += values[i] * weight;
+            eyeTotal += weight;
+        }
+    }
+    const EnvEyeAdaptation& g = Global()->EyeAdaptation();
+    const float global[10] = {g.brightTime, g.darkCoeff, g.darkExp,   g.dimTime,     g.darkMin,
+                              g.darkMax,    g.brightMin, g.brightMax, g.brightScale, g.darkScale};
+    for (int i = 0; i < 10; ++i)
+        eye[i] = eyeTotal >= 1 ? eye[i] / eyeTotal : eye[i] + global[i] * (1 - eyeTotal);
+    m_eye = {eye[0], eye[1], eye[2], eye[3], eye[4], eye[5], eye[6], eye[7], eye[8], eye[9]};
+    // Sea level is z = 0 and z grows downward: no ambience under water.
+    const bool underWater = camera.z > 0;
+    m_audioToken = audio;
+    m_audioWeight = underWater ? 0.0f : bestAudio > 0 ? bestAudio : 1.0f;
 }

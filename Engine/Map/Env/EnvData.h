@@ -323,13 +323,36 @@ public:
     unsigned EnvironmentCount() const { return m_environments.Count(); }
     EnvEnvironment* Environment(unsigned i) const { return m_environments[i]; }
 
-    // Points every environment at the one its bind target names (none when
-    // the target is missing, is the environment itself or a walk along the
-    // targets comes back to it). False when a cycle was found.
+    // Points every environment at the one its bind target names. Targets
+    // are script zones: one that is missing or of another kind is logged and
+    // left unbound. False (logged) when a walk along the targets comes back
+    // to where it started; the link that closes the cycle is cut.
     bool LinkBindTargets();
     TArray<EnvEnvironment*>& ScriptZones() { return m_scriptZones; }
     // Orders the script zones so that each bound one stands before its target.
     void SortScriptZones();
+
+    // The day weight, 1 full day, 0 full night; values from outside 0..1
+    // (the server may send them) are clamped.
+    void SetTimeOfDay(float time);
+    float TimeOfDay() const { return m_timeOfDay; }
+
+    // The frame at the focus point: which zones contain it and with what
+    // weight, the current environment (the heaviest zone of weight 0.5 or
+    // more, the first of equals), the ambient audio token and the blended
+    // eye adaptation (the global record filling a total below 1).
+    void Update(const Coord3f& camera, const Coord3f& focus);
+    struct ZoneWeight {
+        EnvEnvironment* env;
+        float weight;
+    };
+    const TArray<ZoneWeight>& FrameZones() const { return m_frameZones; }
+    uint64_t CurrentEnvironment() const { return m_current; }
+    void GetAmbientAudio(uint64_t* token, float* weight) const {
+        *token = m_audioToken;
+        *weight = m_audioWeight;
+    }
+    const EnvEyeAdaptation& EyeAdaptation() const { return m_eye; }
 
     void SetSkyModeTextures(const EnvSkyModeTextures& textures) { m_skyModes = textures; }
     const EnvSkyModeTextures& SkyModeTextures() const { return m_skyModes; }
@@ -338,4 +361,10 @@ private:
     TArray<EnvEnvironment*> m_environments;
     TArray<EnvEnvironment*> m_scriptZones;
     EnvSkyModeTextures m_skyModes = {};
+    float m_timeOfDay = 1.0f;
+    TArray<ZoneWeight> m_frameZones;
+    uint64_t m_current = 0;
+    uint64_t m_audioToken = 0;
+    float m_audioWeight = 0;
+    EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
 };

@@ -370,3 +370,81 @@ TEST(EnvImportTest, AMapWithoutTheChunkHasNoEnvironment) {
 
 }  // namespace
 }  // namespace envimporttest
+
+namespace envframetest {
+namespace {
+
+using envtest::EnvTestChunk;
+
+TEST(EnvContextFrameTest, ZonesAtTheFocusDecideTheCurrentEnvironmentAudioAndEyeAdaptation) {
+    EnvTestChunk chunk;
+    chunk.refs[0].audio[0] = &chunk.audio[1];  // the sphere plays a token of its own
+    chunk.locals[0].ext = &chunk.ext;
+    chunk.global.ext = nullptr;  // the global record keeps the defaults
+    IPackFile* pack = maptest::OpenTestPack(chunk.File());
+    ASSERT_NE(pack, nullptr);
+    EnvContext context;
+    ASSERT_TRUE(EnvImportData(&context, pack, maptest::Identity()));
+
+    // Inside no zone: no current environment, the global token at full weight.
+    context.Update({0, 0, -100}, {15000, 15000, 0});
+    EXPECT_EQ(context.FrameZones().Count(), 0u);
+    EXPECT_EQ(context.CurrentEnvironment(), 0u);
+    uint64_t token = 0;
+    float weight = 0;
+    context.GetAmbientAudio(&token, &weight);
+    EXPECT_EQ(token, 0xA001u);
+    EXPECT_FLOAT_EQ(weight, 1.0f);
+    EXPECT_FLOAT_EQ(context.EyeAdaptation().brightTime, 2.5f);
+    // Under water the ambience is silent.
+    context.Update({0, 0, 50}, {15000, 15000, 0});
+    context.GetAmbientAudio(&token, &weight);
+    EXPECT_FLOAT_EQ(weight, 0.0f);
+
+    // At the sphere's core: weight 1, current, its token, its eye adaptation.
+    context.Update({0, 0, -100}, {1000, 1000, 0});
+    ASSERT_EQ(context.FrameZones().Count(), 1u);
+    EXPECT_EQ(context.CurrentEnvironment(), envtest::GUID_SPHERE);
+    context.GetAmbientAudio(&token, &weight);
+    EXPECT_EQ(token, 0xA002u);
+    EXPECT_FLOAT_EQ(weight, 1.0f);
+    EXPECT_FLOAT_EQ(context.EyeAdaptation().brightTime, 3.0f);
+
+    // In its fade at weight 0.4: not current; the global record fills 0.6.
+    // d2 = 250000 - 0.4 * 240000
+    const float d = std::sqrt(250000.0f - 0.4f * 240000.0f);
+    context.Update({0, 0, -100}, {1000 + d, 1000, 0});
+    ASSERT_EQ(context.FrameZones().Count(), 1u);
+    EXPECT_NEAR(context.FrameZones()[0].weight, 0.4f, 1e-4);
+    EXPECT_EQ(context.CurrentEnvironment(), 0u);
+    EXPECT_NEAR(context.EyeAdaptation().brightTime, 0.4f * 3.0f + 0.6f * 2.5f, 1e-4);
+    pack->Release();
+}
+
+TEST(EnvContextFrameTest, BindTargetsThatAreNoScriptZoneAreDroppedWithALogLine) {
+    for (const uint64_t target : {envtest::GUID_CYLINDER, uint64_t{0x999}}) {
+        EnvTestChunk chunk;
+        chunk.locals[0].bindTarget = target;
+        CLogCapture log;
+        IPackFile* pack = maptest::OpenTestPack(chunk.File());
+        EnvContext context;
+        EXPECT_TRUE(EnvImportData(&context, pack, maptest::Identity()));
+        EXPECT_EQ(context.FindEnvironment(envtest::GUID_SPHERE)->Bound(), nullptr);
+        EXPECT_FALSE(log.Take().empty());
+        pack->Release();
+    }
+}
+
+TEST(EnvContextFrameTest, TimeOfDayFromOutsideIsClamped) {
+    EnvContext context;
+    EXPECT_FLOAT_EQ(context.TimeOfDay(), 1.0f);
+    context.SetTimeOfDay(-3);
+    EXPECT_FLOAT_EQ(context.TimeOfDay(), 0.0f);
+    context.SetTimeOfDay(7);
+    EXPECT_FLOAT_EQ(context.TimeOfDay(), 1.0f);
+    context.SetTimeOfDay(0.25f);
+    EXPECT_FLOAT_EQ(context.TimeOfDay(), 0.25f);
+}
+
+}  // namespace
+}  // namespace envframetest

@@ -64,7 +64,7 @@ struct EnvTestChunk {
     uint8_t nightMods[4] = {10, 20, 30, 40};
     PackMapEnvDataBaseExV46 ext = {};
     PackMapEnvDataSkyModeTexV75 skyModes[4] = {};
-    float prism[4][2] = {{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}};
+    float prism[4][2] = {{2000, 2000}, {6000, 2000}, {6000, 6000}, {2000, 6000}};
     PackMapEnvDataShapeV46 shapes[6] = {};
     PackMapEnvDataLocalV75 locals[6] = {};
     PackMapEnvDataGlobalV75 global = {};
