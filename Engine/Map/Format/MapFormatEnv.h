@@ -117,7 +117,9 @@ struct PackMapEnvDataHazeV75 {
     float depthCue;
     float sunDirRange[2];
 };
-struct PackMapEnvDataPFieldV75 {
+// Up to version 69 the texture frame rate is a word.
+template <class Fps>
+struct PackMapEnvDataPFieldT {
     float altitude;
     float angle[2];
     uint16_t clusterCount;
@@ -139,12 +141,14 @@ struct PackMapEnvDataPFieldV75 {
     uint32_t seed;
     float speed[2];
     uint32_t texColRow[2];
-    float texFPS;
+    Fps texFPS;
     const char16_t* texPath;
     uint8_t type;
     const char16_t* name;
     uint32_t reserved;
 };
+using PackMapEnvDataPFieldV75 = PackMapEnvDataPFieldT<float>;
+using PackMapEnvDataPFieldV66 = PackMapEnvDataPFieldT<uint16_t>;
 struct PackMapEnvDataPFieldCutoutV46 {
     const char16_t* name;
     float x[4];
@@ -441,35 +445,6 @@ struct PackMapEnvDataLightingV66 {
     uint32_t lightCount;
     PackMapEnvDataLightV75** lights;
     float shadowInfluence;
-};
-// Up to version 69 the texture frame rate is a word; the rest is as at 75.
-struct PackMapEnvDataPFieldV66 {
-    float altitude;
-    float angle[2];
-    uint16_t clusterCount;
-    float clustering[2];
-    float depth;
-    float deviation;
-    float deviationSpeed[2];
-    uint16_t extent;
-    float fade;
-    float fieldDirection[3];
-    uint16_t flags;
-    float lifetime[2];
-    float opacity[2];
-    uint16_t particleCount;
-    float period[2];
-    float rotation[2];
-    float scaleX[2];
-    float scaleY[2];
-    uint32_t seed;
-    float speed[2];
-    uint32_t texColRow[2];
-    uint16_t texFPS;
-    const char16_t* texPath;
-    uint8_t type;
-    const char16_t* name;
-    uint32_t reserved;
 };
 using PackMapEnvironmentV70 =
     PackMapEnvironmentT<PackMapEnvDataLocalT<PackMapEnvDataLightingV68, PackMapEnvDataPFieldV75>,
