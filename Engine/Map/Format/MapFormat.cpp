@@ -207,7 +207,7 @@ constexpr PackVersion TRNI_VERSIONS[] = {
     {MAP_TERRAIN_IMG_V3, MapTerrainImageUpgradeV3, 0},
 };
 
-// Versions 0 to 65 are no longer read. Steps without an upgrade differ in
+// Versions 0 to 63 are no longer read. Steps without an upgrade differ in
 // fields the import does not read.
 constexpr PackVersion ENV_VERSIONS[] = {
     NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
@@ -216,8 +216,10 @@ constexpr PackVersion ENV_VERSIONS[] = {
     NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
     NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
     NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
-    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
-    {PACK_MAP_ENVIRONMENT_V66, nullptr, 0},                   // 66
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    {PACK_MAP_ENVIRONMENT_V64, nullptr, 0},                   // 64
+    {PACK_MAP_ENVIRONMENT_V65, MapEnvUpgradeV65, 0},          // 65
+    {PACK_MAP_ENVIRONMENT_V66, MapEnvUpgradeV66, 0},          // 66
     {PACK_MAP_ENVIRONMENT_V66, nullptr, 0},                   // 67
     {PACK_MAP_ENVIRONMENT_V68, MapEnvUpgradeV68, 0},          // 68
     {PACK_MAP_ENVIRONMENT_V68, nullptr, 0},                   // 69

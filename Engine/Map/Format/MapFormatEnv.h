@@ -12,7 +12,7 @@
 inline constexpr uint32_t MAP_CHUNK_ENV = PackFourCC("env\0");
 inline constexpr unsigned MAP_ENV_VERSION = 75;
 // The oldest version whose layout the reader still knows.
-inline constexpr unsigned MAP_ENV_OLDEST_VERSION = 66;
+inline constexpr unsigned MAP_ENV_OLDEST_VERSION = 64;
 
 inline constexpr unsigned MAP_ENV_GROUP_TYPES = 3;  // day, night, water
 inline constexpr unsigned MAP_ENV_SKYBOX_MODES = 4;
@@ -421,6 +421,21 @@ struct PackMapEnvDataGlobalT {
     PackMapEnvDataSkyModeTexV75* skyModeTex;
     const char16_t* starFile;
 };
+// Up to version 65 a local record carries its one zone shape in fields of
+// its own; the zone type names the shape (0 cylinder, 1 prism, 2 sphere).
+template <class Lighting, class PField>
+struct PackMapEnvDataLocalOldShapeT {
+    VL_ENV_COMMON_FIELDS(Lighting, PField);
+    uint8_t type;
+    uint64_t guid;
+    float center[3];
+    float zRange[2];
+    float fadeHorizInner;
+    float fadeHorizOuter;
+    float fadeVertical;
+    uint32_t vertexCount;
+    float (*vertexArray)[2];
+};
 #undef VL_ENV_COMMON_FIELDS
 template <class Local, class Global>
 struct PackMapEnvironmentT {
@@ -446,6 +461,17 @@ struct PackMapEnvDataLightingV66 {
     PackMapEnvDataLightV75** lights;
     float shadowInfluence;
 };
+// Up to version 64 a lighting group is its lights alone.
+struct PackMapEnvDataLightingV64 {
+    uint32_t lightCount;
+    PackMapEnvDataLightV75** lights;
+};
+using PackMapEnvironmentV65 =
+    PackMapEnvironmentT<PackMapEnvDataLocalOldShapeT<PackMapEnvDataLightingV66, PackMapEnvDataPFieldV66>,
+                        PackMapEnvDataGlobalT<PackMapEnvDataLightingV66, PackMapEnvDataPFieldV66>>;
+using PackMapEnvironmentV64 =
+    PackMapEnvironmentT<PackMapEnvDataLocalOldShapeT<PackMapEnvDataLightingV64, PackMapEnvDataPFieldV66>,
+                        PackMapEnvDataGlobalT<PackMapEnvDataLightingV64, PackMapEnvDataPFieldV66>>;
 using PackMapEnvironmentV70 =
     PackMapEnvironmentT<PackMapEnvDataLocalT<PackMapEnvDataLightingV68, PackMapEnvDataPFieldV75>,
                         PackMapEnvDataGlobalT<PackMapEnvDataLightingV68, PackMapEnvDataPFieldV75>>;
@@ -475,6 +501,10 @@ inline constexpr PackFieldDef PACK_MAP_ENV_LIGHTING_V68[] = {
     PackField(PACK_FIELD_FLOAT, "shadowInfluence"),
     PackFieldRef(PACK_FIELD_PTR, "backlight", PACK_MAP_ENV_LIGHT_V75),
     PackFieldEnd("PackMapEnvDataLightingV68", 16),
+};
+inline constexpr PackFieldDef PACK_MAP_ENV_LIGHTING_V64[] = {
+    PackFieldRef(PACK_FIELD_PTR_ARRAY, "lights", PACK_MAP_ENV_LIGHT_V75),
+    PackFieldEnd("PackMapEnvDataLightingV64", 8),
 };
 inline constexpr PackFieldDef PACK_MAP_ENV_LIGHTING_V66[] = {
     PackFieldRef(PACK_FIELD_PTR_ARRAY, "lights", PACK_MAP_ENV_LIGHT_V75),
@@ -859,6 +889,33 @@ inline constexpr PackFieldDef PACK_MAP_ENV_SKY_MODE_TEX_V75[] = {
         PackFieldRef(PACK_FIELD_PTR, "dataGlobal", PACK_MAP_ENV_DATA_GLOBAL_##suffix),            \
         PackFieldEnd("PackMapEnvironment" #suffix, 12),                                           \
     }
+#define VL_ENV_OLD_SHAPE_SCHEMAS(suffix, lighting, pfield)                                        \
+    inline constexpr PackFieldDef PACK_MAP_ENV_DATA_LOCAL_##suffix[] = {                          \
+        VL_ENV_COMMON_SCHEMA(lighting, pfield),                                                   \
+        PackField(PACK_FIELD_BYTE, "type"),                                                       \
+        PackField(PACK_FIELD_QWORD, "guid"),                                                      \
+        PackField(PACK_FIELD_FLOAT3, "center"),                                                   \
+        PackField(PACK_FIELD_FLOAT2, "zRange"),                                                   \
+        PackField(PACK_FIELD_FLOAT, "fadeHorizInner"),                                            \
+        PackField(PACK_FIELD_FLOAT, "fadeHorizOuter"),                                            \
+        PackField(PACK_FIELD_FLOAT, "fadeVertical"),                                              \
+        PackFieldRef(PACK_FIELD_ARRAY, "vertexArray", PACK_SCHEMA_FLOAT2),                        \
+        PackFieldEnd("PackMapEnvDataLocal" #suffix, 173),                                         \
+    };                                                                                            \
+    inline constexpr PackFieldDef PACK_MAP_ENV_DATA_GLOBAL_##suffix[] = {                         \
+        VL_ENV_COMMON_SCHEMA(lighting, pfield),                                                   \
+        PackFieldRef(PACK_FIELD_ARRAY, "skyModeTex", PACK_MAP_ENV_SKY_MODE_TEX_V75),              \
+        PackField(PACK_FIELD_FILEREF, "starFile"),                                                \
+        PackFieldEnd("PackMapEnvDataGlobal" #suffix, 136),                                        \
+    };                                                                                            \
+    inline constexpr PackFieldDef PACK_MAP_ENVIRONMENT_##suffix[] = {                             \
+        PackFieldRef(PACK_FIELD_ARRAY, "dataLocalArray", PACK_MAP_ENV_DATA_LOCAL_##suffix),       \
+        PackFieldRef(PACK_FIELD_PTR, "dataGlobal", PACK_MAP_ENV_DATA_GLOBAL_##suffix),            \
+        PackFieldEnd("PackMapEnvironment" #suffix, 12),                                           \
+    }
+VL_ENV_OLD_SHAPE_SCHEMAS(V64, PACK_MAP_ENV_LIGHTING_V64, PACK_MAP_ENV_PFIELD_V66);
+VL_ENV_OLD_SHAPE_SCHEMAS(V65, PACK_MAP_ENV_LIGHTING_V66, PACK_MAP_ENV_PFIELD_V66);
+#undef VL_ENV_OLD_SHAPE_SCHEMAS
 VL_ENV_VERSION_SCHEMAS(V75, PACK_MAP_ENV_LIGHTING_V75, PACK_MAP_ENV_PFIELD_V75);
 VL_ENV_VERSION_SCHEMAS(V70, PACK_MAP_ENV_LIGHTING_V68, PACK_MAP_ENV_PFIELD_V75);
 VL_ENV_VERSION_SCHEMAS(V68, PACK_MAP_ENV_LIGHTING_V68, PACK_MAP_ENV_PFIELD_V66);
@@ -897,6 +954,9 @@ PACK_SCHEMA_CHECK(PackMapEnvironmentV75, PACK_MAP_ENVIRONMENT_V75);
 PACK_SCHEMA_CHECK(PackMapEnvironmentV70, PACK_MAP_ENVIRONMENT_V70);
 PACK_SCHEMA_CHECK(PackMapEnvironmentV68, PACK_MAP_ENVIRONMENT_V68);
 PACK_SCHEMA_CHECK(PackMapEnvironmentV66, PACK_MAP_ENVIRONMENT_V66);
+PACK_SCHEMA_CHECK(PackMapEnvironmentV65, PACK_MAP_ENVIRONMENT_V65);
+PACK_SCHEMA_CHECK(PackMapEnvironmentV64, PACK_MAP_ENVIRONMENT_V64);
+PACK_SCHEMA_CHECK(PackMapEnvDataLightingV64, PACK_MAP_ENV_LIGHTING_V64);
 static_assert(PackStructSize(PACK_MAP_ENV_DATA_LOCAL_V75, 4) == 141);
 static_assert(PackStructSize(PACK_MAP_ENV_DATA_GLOBAL_V75, 4) == 136);
 static_assert(sizeof(PackMapEnvDataLocalV75) == PackStructSize(PACK_MAP_ENV_DATA_LOCAL_V75, 8));

@@ -21,7 +21,7 @@ volatile float s_sink;
 void AddSeeds(CFuzzSeeds& seeds) {
     const envtest::EnvTestChunk chunk;
     seeds.Add(chunk.File());
-    for (const unsigned version : {66u, 68u, 70u, 71u, 74u})
+    for (const unsigned version : {64u, 65u, 66u, 68u, 70u, 71u, 74u})
         seeds.Add(envtest::OldEnvFile(version));
 }
 

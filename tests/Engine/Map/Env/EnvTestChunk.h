@@ -339,9 +339,9 @@ struct EnvTestChunk {
 // A chunk of an old version: a global record and one script zone, each with
 // one lighting group of one light, one effect and one particle field whose
 // frame rate is 12.
-template <class Lighting, class PField>
+template <class Lighting, class PField, template <class, class> class LocalT = PackMapEnvDataLocalT>
 struct OldEnvChunk {
-    using Local = PackMapEnvDataLocalT<Lighting, PField>;
+    using Local = LocalT<Lighting, PField>;
     using Global = PackMapEnvDataGlobalT<Lighting, PField>;
     PackMapEnvDataLightV75 light = {{1, 2, 3}, 2.0f, {1, 0, 0}};
     PackMapEnvDataLightV75* lights[1] = {&light};
@@ -350,7 +350,7 @@ struct OldEnvChunk {
     PackMapEnvDataEffectV75* effects[2][1] = {{&effect}, {&effect}};
     PField field[2] = {};  // one per record: the writer keeps a shared record once
     PField* fields[2][1] = {{&field[0]}, {&field[1]}};
-    uint8_t nightMods[3] = {1, 2, 3};
+    uint8_t nightMods[2][3] = {{1, 2, 3}, {1, 2, 3}};  // one per record
     PackMapEnvDataSkyModeTexV75 skyModes[4] = {};
     Local local = {};
     Global global = {};
@@ -365,7 +365,7 @@ struct OldEnvChunk {
         r->particleFieldCount = 1;
         r->particleFields = fields[i];
         r->nightModCount = 3;
-        r->nightMods = nightMods;
+        r->nightMods = nightMods[i];
     }
     OldEnvChunk() {
         for (Lighting& l : lighting) {
@@ -399,6 +399,12 @@ struct OldEnvChunk {
 };
 
 inline std::vector<uint8_t> OldEnvFile(unsigned version) {
+    if (version == 64)
+        return OldEnvChunk<PackMapEnvDataLightingV64, PackMapEnvDataPFieldV66, PackMapEnvDataLocalOldShapeT>().File(
+            version, PACK_MAP_ENVIRONMENT_V64);
+    if (version == 65)
+        return OldEnvChunk<PackMapEnvDataLightingV66, PackMapEnvDataPFieldV66, PackMapEnvDataLocalOldShapeT>().File(
+            version, PACK_MAP_ENVIRONMENT_V65);
     if (version <= 67)
         return OldEnvChunk<PackMapEnvDataLightingV66, PackMapEnvDataPFieldV66>().File(version, PACK_MAP_ENVIRONMENT_V66);
     if (version <= 69)
