@@ -878,11 +878,14 @@ inline constexpr PackFieldDef PACK_MAP_ENV_SKY_MODE_TEX_V75[] = {
         PackFieldRef(PACK_FIELD_ARRAY, "shapeArray", PACK_MAP_ENV_SHAPE_V46),                     \
         PackFieldEnd("PackMapEnvDataLocal" #suffix, 141),                                           \
     };                                                                                            \
+    VL_ENV_GLOBAL_AND_ROOT_SCHEMAS(suffix, lighting, pfield)
+// The global record and the root of a version, after its local record.
+#define VL_ENV_GLOBAL_AND_ROOT_SCHEMAS(suffix, lighting, pfield)                                  \
     inline constexpr PackFieldDef PACK_MAP_ENV_DATA_GLOBAL_##suffix[] = {                         \
         VL_ENV_COMMON_SCHEMA(lighting, pfield),                                                   \
         PackFieldRef(PACK_FIELD_ARRAY, "skyModeTex", PACK_MAP_ENV_SKY_MODE_TEX_V75),              \
         PackField(PACK_FIELD_FILEREF, "starFile"),                                                \
-        PackFieldEnd("PackMapEnvDataGlobal" #suffix, 136),                                          \
+        PackFieldEnd("PackMapEnvDataGlobal" #suffix, 136),                                        \
     };                                                                                            \
     inline constexpr PackFieldDef PACK_MAP_ENVIRONMENT_##suffix[] = {                             \
         PackFieldRef(PACK_FIELD_ARRAY, "dataLocalArray", PACK_MAP_ENV_DATA_LOCAL_##suffix),       \
@@ -902,17 +905,7 @@ inline constexpr PackFieldDef PACK_MAP_ENV_SKY_MODE_TEX_V75[] = {
         PackFieldRef(PACK_FIELD_ARRAY, "vertexArray", PACK_SCHEMA_FLOAT2),                        \
         PackFieldEnd("PackMapEnvDataLocal" #suffix, 173),                                         \
     };                                                                                            \
-    inline constexpr PackFieldDef PACK_MAP_ENV_DATA_GLOBAL_##suffix[] = {                         \
-        VL_ENV_COMMON_SCHEMA(lighting, pfield),                                                   \
-        PackFieldRef(PACK_FIELD_ARRAY, "skyModeTex", PACK_MAP_ENV_SKY_MODE_TEX_V75),              \
-        PackField(PACK_FIELD_FILEREF, "starFile"),                                                \
-        PackFieldEnd("PackMapEnvDataGlobal" #suffix, 136),                                        \
-    };                                                                                            \
-    inline constexpr PackFieldDef PACK_MAP_ENVIRONMENT_##suffix[] = {                             \
-        PackFieldRef(PACK_FIELD_ARRAY, "dataLocalArray", PACK_MAP_ENV_DATA_LOCAL_##suffix),       \
-        PackFieldRef(PACK_FIELD_PTR, "dataGlobal", PACK_MAP_ENV_DATA_GLOBAL_##suffix),            \
-        PackFieldEnd("PackMapEnvironment" #suffix, 12),                                           \
-    }
+    VL_ENV_GLOBAL_AND_ROOT_SCHEMAS(suffix, lighting, pfield)
 VL_ENV_OLD_SHAPE_SCHEMAS(V64, PACK_MAP_ENV_LIGHTING_V64, PACK_MAP_ENV_PFIELD_V66);
 VL_ENV_OLD_SHAPE_SCHEMAS(V65, PACK_MAP_ENV_LIGHTING_V66, PACK_MAP_ENV_PFIELD_V66);
 #undef VL_ENV_OLD_SHAPE_SCHEMAS
@@ -921,6 +914,7 @@ VL_ENV_VERSION_SCHEMAS(V70, PACK_MAP_ENV_LIGHTING_V68, PACK_MAP_ENV_PFIELD_V75);
 VL_ENV_VERSION_SCHEMAS(V68, PACK_MAP_ENV_LIGHTING_V68, PACK_MAP_ENV_PFIELD_V66);
 VL_ENV_VERSION_SCHEMAS(V66, PACK_MAP_ENV_LIGHTING_V66, PACK_MAP_ENV_PFIELD_V66);
 #undef VL_ENV_VERSION_SCHEMAS
+#undef VL_ENV_GLOBAL_AND_ROOT_SCHEMAS
 #undef VL_ENV_COMMON_SCHEMA
 
 PACK_SCHEMA_CHECK(PackMapEnvDataLightV75, PACK_MAP_ENV_LIGHT_V75);
