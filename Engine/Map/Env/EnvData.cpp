@@ -40,6 +40,19 @@ void EnvEnvironment::InheritFrom(const EnvEnvironment& other, uint32_t mask) {
         m_sky = other.m_sky;
 }
 
+void EnvEnvironment::SetBindWeight(float fadeTime, float weight) {
+    m_bindTargetWeight = std::isnan(weight) ? 0.0f : std::clamp(weight, 0.0f, 1.0f);
+    m_bindFadeTime = std::isnan(fadeTime) ? 1.0f : std::clamp(fadeTime, 0.0001f, 100.0f);
+}
+
+void EnvEnvironment::Advance(float dt) {
+    if (!m_bound)
+        return;
+    const float diff = m_bindTargetWeight - m_bindWeight;
+    const float step = std::min(std::fabs(diff), dt / m_bindFadeTime);
+    m_bindWeight += diff > 0 ? step : diff < 0 ? -step : 0.0f;
+}
+
 EnvSpawner* EnvEnvironment::Spawner(unsigned mode, bool create) {
     if (mode >= MAP_ENV_SPAWN_MODES)
         return nullptr;
@@ -140,7 +153,9 @@ void EnvContext::SetTimeOfDay(float time) {
     m_timeOfDay = std::isnan(time) ? 1.0f : std::clamp(time, 0.0f, 1.0f);
 }
 
-void EnvContext::Update(const Coord3f& camera, const Coord3f& focus) {
+void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& focus) {
+    for (EnvEnvironment* env : m_environments)
+        env->Advance(dt);
     m_frameZones.Clear();
     m_current = 0;
     float bestCurrent = 0;
@@ -148,6 +163,7 @@ void EnvContext::Update(const Coord3f& camera, const Coord3f& focus) {
     uint64_t audio = Global()->Audio(0);
     float eye[10] = {};
     float eyeTotal = 0;
+    const unsigned count = m_environments.Count();
     for (EnvEnvironment* env : m_environments) {
         const CMapShape* shape = env->Shape();
         float weight = 0;
@@ -157,11 +173,20 @@ void EnvContext::Update(const Coord3f& camera, const Coord3f& focus) {
         const unsigned times = env->Flags() & ENV_FLAG_DATA_BIT0 ? 2 : 1;
         for (unsigned t = 0; t < times; ++t) {
             m_frameZones.Add({env, weight});
-            // The zone's own ambient token. Bound script zones share in it by
-            // their bind weight, which stays 0 until a script fades them in.
-            if (weight > bestAudio) {
-                bestAudio = weight;
-                audio = env->Audio(0);
+            // Along the bind chain each environment's share is what its own
+            // bind weight leaves of the chain so far; the walk is bounded by
+            // the number of environments (LinkBindTargets cut any cycle).
+            const EnvEnvironment* at = env;
+            float chain = 1;
+            for (unsigned step = 0; at && step <= count; ++step) {
+                const float bind = at->GetBindWeight();
+                const float share = (1 - bind) * chain * weight;
+                if (share > bestAudio) {
+                    bestAudio = share;
+                    audio = at->Audio(0);
+                }
+                chain *= bind;
+                at = at->Bound();
             }
             if (weight >= 0.5f && (!m_current || weight > bestCurrent)) {
                 bestCurrent = weight;

@@ -232,6 +232,13 @@ public:
     void SetBindTarget(uint64_t guid) { m_bindTarget = guid; }
     // The environment the bind target names once the context linked them.
     EnvEnvironment* Bound() const { return m_bound; }
+    // The bind weight moves toward the weight (clamped to 0..1) over
+    // fadeTime seconds for a full fade (clamped to 0.0001..100).
+    void SetBindWeight(float fadeTime, float weight);
+    // 0 when unbound.
+    float GetBindWeight() const { return m_bound ? m_bindWeight : 0.0f; }
+    // Moves the bind weight linearly toward its target, stopping on it.
+    void Advance(float dt);
     uint8_t NightMod(unsigned i) const { return m_nightMods[i]; }
     void SetNightMod(unsigned i, uint8_t value) { m_nightMods[i] = value; }
 
@@ -281,6 +288,7 @@ private:
     uint32_t m_flags = 0;
     uint64_t m_bindTarget = 0;
     EnvEnvironment* m_bound = nullptr;
+    float m_bindWeight = 0, m_bindFadeTime = 1.0f, m_bindTargetWeight = 0;
     uint8_t m_nightMods[4] = {};
     CMapShape* m_shape = nullptr;
     TArray<EnvCloudLayer> m_clouds;
@@ -337,11 +345,13 @@ public:
     void SetTimeOfDay(float time);
     float TimeOfDay() const { return m_timeOfDay; }
 
-    // The frame at the focus point: which zones contain it and with what
-    // weight, the current environment (the heaviest zone of weight 0.5 or
-    // more, the first of equals), the ambient audio token and the blended
-    // eye adaptation (the global record filling a total below 1).
-    void Update(const Coord3f& camera, const Coord3f& focus);
+    // The frame at the focus point: bind fades advance by dt; then which
+    // zones contain the focus and with what weight, the current environment
+    // (the heaviest zone of weight 0.5 or more, the first of equals), the
+    // ambient audio token (the heaviest share along each zone's bind chain)
+    // and the blended eye adaptation (the global record filling a total
+    // below 1).
+    void Update(float dt, const Coord3f& camera, const Coord3f& focus);
     struct ZoneWeight {
         EnvEnvironment* env;
         float weight;
