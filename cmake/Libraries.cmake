@@ -685,11 +685,12 @@ vl_library(eng_model_fx
 
 # Maps: the map object, registry and thunk, the loader, the file format and
 # its upgrades, the data modules (parameters, blocks, areas,
-# layers, surfaces, interest points, obstacles), the terrain with its queries
-# and the portal loader.
+# layers, surfaces, interest points, obstacles), the terrain with its queries,
+# the portal loader and the environments (Engine/Map/Env).
 vl_library(eng_map
   ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
         Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient Engine/Map/Zones
+        Engine/Map/Env Engine/Map/Shape
   FLAT Engine/Map
   DEPS svc_asset
   TEST_DEPS eng_img)

@@ -7,7 +7,9 @@
 // test_p1_block_0000_0000.tblock (names relative to DIR as the art root),
 // which carries the terrain heights as a streamed map reads them. Both carry
 // ground cover: grass over the dry land (run-length rows), bushes with
-// berries here and there, and a painted page of flowers.
+// berries here and there, and a painted page of flowers; and
+// an environment chunk with every section: zones of every shape, two script
+// zones (one bound to the other) and every sky object.
 
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "tests/Engine/Map/Env/EnvTestChunk.h"
 #include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
 #include "tests/Support/TestPlatformStartup.h"
@@ -216,6 +219,9 @@ bool WriteMap(const std::string& dir, unsigned project) {
 
     MapExpansionProperty property = {MAP_EXPANSION_RENDER_FEATURE, 1, nullptr};
     writer.WriteExpansion({1, &property});
+
+    const envtest::EnvTestChunk environment;
+    writer.WriteEnvironment(environment.root);
 
     TArray<uint8_t> bytes;
     const std::string path = dir + (project ? "/test_p1.map" : "/test.map");

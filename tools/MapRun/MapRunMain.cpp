@@ -1,15 +1,20 @@
-// vl2-map FILE [--frames N] [--path circle|line|fly] [--rays N] [--walk SCRIPT]: loads a map
-// file of type 1 as the client does (100 ms of loading a frame), prints the
-// load steps, then moves the camera along the path, updates the map each
-// frame and prints the frame's update time with the height, surface and area
-// under the camera. With --rays it casts N random rays through the map's
-// collision scene and prints how many agree with a brute-force walk over
-// every triangle of the map. With --walk it walks a character through the
-// collision scene by the script's lines ("at x y z", "move dx dy",
+// vl2-map FILE [--frames N] [--path circle|line|fly|dive] [--time sweep] [--rays N] [--walk SCRIPT]:
+// loads a map file of type 1 as the client does (100 ms of loading a frame),
+// prints the load steps, then moves the camera along the path, updates the
+// map each frame and prints the frame's update time with the height, surface
+// and area under the camera. With an environment chunk in the file, every
+// frame also prints the zones at the camera with their weights, the current
+// environment and the ambient token: "dive" passes the zones of every shape
+// and ends below sea level, "sweep" runs the time of day from day to night
+// and back. On the fly path it ends with the terrain client's and the
+// ground cover's reports. With --rays it casts N random rays through the
+// map's collision scene and prints how many agree with a brute-force walk
+// over every triangle of the map. With --walk it walks a character through
+// the collision scene by the script's lines ("at x y z", "move dx dy",
 // "stop", "jump", "wait seconds"), printing its state and position after
-// every wait. On the fly path it ends with the terrain client's and the
-// ground cover's reports.
+// every wait.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +30,10 @@
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/Env/EnvData.h"
+#include "Engine/Map/Env/EnvImport.h"
+#include "Engine/Map/Format/MapFormat.h"
+#include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapMission.h"
@@ -159,12 +168,63 @@ void WalkScript(CMap* map, const char* path) {
         walker->Release();
 }
 
+// The environment chunk of the file read into a context of its own (the map
+// registry does not load the environment module yet); null without one.
+struct CEnvRun {
+    std::vector<char> bytes;
+    IPackFile* pack = nullptr;
+    EnvContext context;
+    bool ok = false;
+
+    explicit CEnvRun(const char* path) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
+        if (!pack)
+            return;
+        MapPrepareChunks(pack, 1, u"vl2-map");
+        Matrix43 identity;
+        identity.SetIdentity();
+        ok = pack->GetChunkVersion(MAP_CHUNK_ENV) >= 0 && EnvImportData(&context, pack, identity);
+    }
+    ~CEnvRun() {
+        if (pack)
+            pack->Release();
+    }
+    void Print(unsigned frame, const Coord3f& camera) const {
+        std::printf("env %3u (%.0f, %.0f, %.0f) time %.2f:", frame, camera.x, camera.y, camera.z,
+                    context.TimeOfDay());
+        for (const EnvContext::ZoneWeight& zone : context.FrameZones())
+            std::printf(" zone %llx %.3f", static_cast<unsigned long long>(zone.env->Guid()), zone.weight);
+        uint64_t token = 0;
+        float weight = 0;
+        context.GetAmbientAudio(&token, &weight);
+        std::printf("%s current %llx, ambient %llx %.2f%s\n", context.FrameZones().Count() ? "," : " no zone,",
+                    static_cast<unsigned long long>(context.CurrentEnvironment()),
+                    static_cast<unsigned long long>(token), weight, camera.z > 0 ? ", under water" : "");
+    }
+};
+
+// Through the sphere, the cylinder, the prism and the compound of the test
+// map's environment, descending below sea level (z > 0) in the last third.
+Coord3f DivePoint(float t) {
+    const Coord3f stops[] = {{0, 1000, -300}, {1000, 1000, -300}, {5000, 1000, 0}, {4000, 4000, 0},
+                             {8500, 8000, 0},  {9200, 8000, 150}};
+    const float at = t * 5;
+    const unsigned i = std::min(4u, static_cast<unsigned>(at));
+    const float f = at - static_cast<float>(i);
+    const Coord3f a = stops[i], b = stops[i + 1];
+    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     unsigned frames = 200;
     bool circle = true;
     bool fly = false;
+    bool dive = false;
+    bool sweep = false;
     const char* path = nullptr;
     unsigned rays = 0;
     const char* walk = nullptr;
@@ -178,13 +238,17 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--path") && i + 1 < argc)
         {
             fly = !std::strcmp(argv[i + 1], "fly");
+            dive = !std::strcmp(argv[i + 1], "dive");
             circle = !std::strcmp(argv[++i], "circle");
         }
+        else if (!std::strcmp(argv[i], "--time") && i + 1 < argc)
+            sweep = !std::strcmp(argv[++i], "sweep");
         else
             path = argv[i];
     }
     if (!path) {
-        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line|fly] [--rays N] [--walk SCRIPT]\n");
+        std::fprintf(stderr, "usage: vl2-map FILE [--frames N] [--path circle|line|fly|dive] [--time sweep] [--rays N] "
+                             "[--walk SCRIPT]\n");
         return 2;
     }
     TestPlatformStartup();
@@ -221,6 +285,8 @@ int main(int argc, char** argv) {
     const float radius = 0.4f * (rect.x1 - rect.x0);
     auto* surface = static_cast<CSurface*>(map->GetModule(MAP_MODULE_SURFACE));
     auto* areas = static_cast<CAreaContext*>(map->GetModule(MAP_MODULE_AREA));
+    CEnvRun environment(path);
+    std::printf("environment: %s\n", environment.ok ? "imported" : "none");
     CMapRunTerrain terrainClient(map);
     terrainClient.SetRender(&render);
     CMapRunZones groundCover(map);
@@ -233,11 +299,19 @@ int main(int argc, char** argv) {
         // Fly: a diagonal pass over the map, high enough to see far chunks coarsely.
         if (fly)
             position = {rect.x0 + (rect.x1 - rect.x0) * t, rect.y1 - (rect.y1 - rect.y0) * t, 1500};
+        if (dive)
+            position = DivePoint(t);
         const Coord3f target = {position.x + 10, position.y, position.z};
         const Clock::time_point start = Clock::now();
         map->Update(0.033f, position, target, {0, 0, -1});
         const double ms = MsSince(start);
         total += ms;
+        if (environment.ok) {
+            if (sweep)
+                environment.context.SetTimeOfDay(std::fabs(1 - 2 * t));
+            environment.context.Update(0.033f, position, position);
+            environment.Print(frame, position);
+        }
         if (frame % 20)
             continue;
         if (fly) {

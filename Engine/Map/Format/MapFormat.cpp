@@ -5,6 +5,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
+#include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatObstacle.h"
@@ -206,6 +207,31 @@ constexpr PackVersion TRNI_VERSIONS[] = {
     {MAP_TERRAIN_IMG_V3, MapTerrainImageUpgradeV3, 0},
 };
 
+// Versions 0 to 63 are no longer read. Steps without an upgrade differ in
+// fields the import does not read.
+constexpr PackVersion ENV_VERSIONS[] = {
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    NO_LAYOUT, NO_LAYOUT, NO_LAYOUT, NO_LAYOUT,
+    {PACK_MAP_ENVIRONMENT_V64, nullptr, 0},                   // 64
+    {PACK_MAP_ENVIRONMENT_V65, MapEnvUpgradeV65, 0},          // 65
+    {PACK_MAP_ENVIRONMENT_V66, MapEnvUpgradeV66, 0},          // 66
+    {PACK_MAP_ENVIRONMENT_V66, nullptr, 0},                   // 67
+    {PACK_MAP_ENVIRONMENT_V68, MapEnvUpgradeV68, 0},          // 68
+    {PACK_MAP_ENVIRONMENT_V68, nullptr, 0},                   // 69
+    {PACK_MAP_ENVIRONMENT_V70, MapEnvUpgradeV70, 0},          // 70
+    {PACK_MAP_ENVIRONMENT_V75, MapEnvUpgradeV71, 0},          // 71
+    {PACK_MAP_ENVIRONMENT_V75, nullptr, 0},                   // 72
+    {PACK_MAP_ENVIRONMENT_V75, nullptr, 0},                   // 73
+    {PACK_MAP_ENVIRONMENT_V75, nullptr, 0},                   // 74
+    {PACK_MAP_ENVIRONMENT_V75, MapEnvUpgradeV75, 0},          // 75
+};
+static_assert(sizeof(ENV_VERSIONS) / sizeof(ENV_VERSIONS[0]) == MAP_ENV_VERSION + 1);
+
 template <size_t N>
 constexpr PackFilter Filter(uint32_t code, const PackVersion (&versions)[N]) {
     return PackFilter{code, static_cast<uint32_t>(N), versions};
@@ -222,6 +248,7 @@ constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_AUDI, AUDI_VERSIONS), Filter(MAP_CHUNK_PRP2, PRP2_VERSIONS), Filter(MAP_CHUNK_RIVE, RIVE_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),   Filter(MAP_CHUNK_OBS, MAP_OBS_VERSIONS),
+    Filter(MAP_CHUNK_ENV, ENV_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
@@ -232,6 +259,7 @@ constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_AUDI, AUDI_VERSIONS), Filter(MAP_CHUNK_PRP2, PRP2_VERSIONS), Filter(MAP_CHUNK_RIVE, RIVE_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
+    Filter(MAP_CHUNK_ENV, ENV_VERSIONS),
 };
 constexpr PackFilter TYPE2_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),

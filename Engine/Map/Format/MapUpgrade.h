@@ -86,5 +86,12 @@ void MapPropUpgradeV17(void* context, const void* oldData, void* newData, CTempH
 void MapAudioUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapAudioUpgradeV4(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapRiverUpgradeV5(void* context, const void* oldData, void* newData, CTempHeap* heap);
+// 'env' (versions before 64 are no longer read)
+void MapEnvUpgradeV65(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapEnvUpgradeV66(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapEnvUpgradeV68(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapEnvUpgradeV70(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapEnvUpgradeV71(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapEnvUpgradeV75(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // Steps that are the schema conversion alone.
 void MapUpgradeNothing(void* context, const void* oldData, void* newData, CTempHeap* heap);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Engine/Map/Format/MapFormatEnv.h"
 #include "Services/Broadphase/Broadphase.h"
 
 CMapWriter::CMapWriter(unsigned mapType, unsigned project)
@@ -35,6 +36,10 @@ void CMapWriter::WriteSurfaces(const MapSurfaces& surfaces) {
 
 void CMapWriter::WriteExpansion(const MapExpansionProperties& properties) {
     WriteChunk(MAP_CHUNK_EXP, MAP_EXP_VERSION, MAP_EXPANSION_PROPERTIES_V0, &properties);
+}
+
+void CMapWriter::WriteEnvironment(const PackMapEnvironmentV75& environment) {
+    WriteChunk(MAP_CHUNK_ENV, MAP_ENV_VERSION, PACK_MAP_ENVIRONMENT_V75, &environment);
 }
 
 bool CMapWriter::WriteToBuffer(TArray<uint8_t>* buffer) { return m_pack->WriteToBuffer(buffer, PACK_BITNESS_32); }

@@ -1,0 +1,362 @@
+#include "Engine/Map/Env/EnvAccum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+
+template <unsigned N>
+void TEnvAccumSums<N>::Average(float (&out)[N]) const {
+    for (unsigned i = 0; i < N; ++i)
+        out[i] = sum[i] / m_totalWeight;
+}
+
+namespace {
+
+// Record <-> the floats an accumulator blends, in record order.
+struct Floats {
+    float* at;
+    void Put(float v) { *at++ = v; }
+    void Put(const EnvColor& c) {
+        Put(c.r);
+        Put(c.g);
+        Put(c.b);
+        Put(c.a);
+    }
+    template <unsigned K>
+    void Put(const float (&v)[K]) {
+        for (float x : v)
+            Put(x);
+    }
+    float Get() { return *at++; }
+    void Get(EnvColor* c) {
+        c->r = Get();
+        c->g = Get();
+        c->b = Get();
+        c->a = Get();
+    }
+    template <unsigned K>
+    void Get(float (&v)[K]) {
+        for (float& x : v)
+            x = Get();
+    }
+};
+
+void RequireWhole(float total) {
+    // Weights come from the program's own blends; a total a rounding short of
+    // 1 is whole.
+    ASSERTMSG(total >= ENV_ACCUM_WHOLE, "m_totalWeight >= 1.0f");
+}
+
+void EffectFloats(const EnvEffect& e, float scalar, float (&v)[26]) {
+    Floats f{v};
+    f.Put(e.glow);
+    f.Put(e.tint);
+    f.Put(e.tintTarget);
+    f.Put(e.glowLevel);
+    for (float x : {e.saturation, e.tintAmount, e.tintFocus, e.glowAmplify, e.focalDepth, e.focalRange,
+                    e.ssaoAmount, e.ssaoBrighten, e.ssaoContrast, e.ssaoSunScale, scalar})
+        f.Put(x);
+}
+void EffectBack(float (&v)[26], EnvEffect* e, float* scalar) {
+    Floats f{v};
+    f.Get(&e->glow);
+    f.Get(&e->tint);
+    f.Get(e->tintTarget);
+    f.Get(&e->glowLevel);
+    for (float* x : {&e->saturation, &e->tintAmount, &e->tintFocus, &e->glowAmplify, &e->focalDepth,
+                     &e->focalRange, &e->ssaoAmount, &e->ssaoBrighten, &e->ssaoContrast, &e->ssaoSunScale, scalar})
+        *x = f.Get();
+}
+
+void HazeFloats(const EnvHaze& h, float a, float b, const float vec[4], float (&v)[25]) {
+    Floats f{v};
+    f.Put(h.nearColor);
+    f.Put(h.farColor);
+    f.Put(h.heightColor);
+    f.Put(h.distRange);
+    f.Put(h.heightRange);
+    f.Put(h.sunDirRange);
+    f.Put(h.depthCue);
+    f.Put(a);
+    f.Put(b);
+    for (int i = 0; i < 4; ++i)
+        f.Put(vec ? vec[i] : 0.0f);
+}
+void HazeBack(float (&v)[25], EnvHaze* h, float* a, float* b, float vec[4]) {
+    Floats f{v};
+    f.Get(&h->nearColor);
+    f.Get(&h->farColor);
+    f.Get(&h->heightColor);
+    f.Get(h->distRange);
+    f.Get(h->heightRange);
+    f.Get(h->sunDirRange);
+    h->depthCue = f.Get();
+    *a = f.Get();
+    *b = f.Get();
+    for (int i = 0; i < 4; ++i)
+        vec[i] = f.Get();
+}
+
+void LightingFloats(const EnvLighting& l, float scalar, float (&v)[63]) {
+    Floats f{v};
+    f.Put(l.backlightColor);
+    f.Put(l.backlightIntensity);
+    for (const EnvColor& c : l.colors)
+        f.Put(c);
+    f.Put(l.intensities);
+    f.Put(l.azimuths);
+    f.Put(l.elevations);
+    f.Put(l.shadowInfluence);
+    f.Put(scalar);
+}
+void LightingBack(float (&v)[63], EnvLighting* l, float* scalar) {
+    Floats f{v};
+    f.Get(&l->backlightColor);
+    l->backlightIntensity = f.Get();
+    for (EnvColor& c : l->colors)
+        f.Get(&c);
+    f.Get(l->intensities);
+    f.Get(l->azimuths);
+    f.Get(l->elevations);
+    l->shadowInfluence = f.Get();
+    *scalar = f.Get();
+}
+
+void SkyFloats(const EnvSky& s, float scale, float (&v)[14]) {
+    Floats f{v};
+    for (float x : {s.dayBrightness, s.dayHazeBottom, s.dayHazeDensity, s.dayHazeFalloff, s.dayLightIntensity,
+                    s.dayStarDensity, s.nightBrightness, s.nightHazeBottom, s.nightHazeDensity, s.nightHazeFalloff,
+                    s.nightLightIntensity, s.nightStarDensity, s.verticalOffset, scale})
+        f.Put(x);
+}
+void SkyBack(float (&v)[14], EnvSky* s, float* scale) {
+    Floats f{v};
+    for (float* x : {&s->dayBrightness, &s->dayHazeBottom, &s->dayHazeDensity, &s->dayHazeFalloff,
+                     &s->dayLightIntensity, &s->dayStarDensity, &s->nightBrightness, &s->nightHazeBottom,
+                     &s->nightHazeDensity, &s->nightHazeFalloff, &s->nightLightIntensity, &s->nightStarDensity,
+                     &s->verticalOffset, scale})
+        *x = f.Get();
+}
+
+// A stored 0xAARRGGBB colour as red, green, blue, alpha in 0..1.
+void ColorFloats(uint32_t argb, Floats* f) {
+    f->Put(static_cast<float>((argb >> 16) & 0xFF) / 255.0f);
+    f->Put(static_cast<float>((argb >> 8) & 0xFF) / 255.0f);
+    f->Put(static_cast<float>(argb & 0xFF) / 255.0f);
+    f->Put(static_cast<float>(argb >> 24) / 255.0f);
+}
+
+void WaterFloats(const EnvWater& w, float (&v)[34]) {
+    Floats f{v};
+    for (float x : {w.bumpAmount, w.bumpAngle0, w.bumpAngle1, w.bumpScale0, w.bumpScale1, w.bumpSpeed0,
+                    w.bumpSpeed1, w.bumpTile0, w.bumpTile1, w.surfaceFresnel, w.foamSpawn, w.foamDissolve,
+                    w.foamDepthAttenuation, w.distortAmount})
+        f.Put(x);
+    for (uint32_t c : w.colors)
+        ColorFloats(c, &f);
+}
+void WaterBack(float (&v)[34], EnvWater* w) {
+    Floats f{v};
+    for (float* x : {&w->bumpAmount, &w->bumpAngle0, &w->bumpAngle1, &w->bumpScale0, &w->bumpScale1,
+                     &w->bumpSpeed0, &w->bumpSpeed1, &w->bumpTile0, &w->bumpTile1, &w->surfaceFresnel,
+                     &w->foamSpawn, &w->foamDissolve, &w->foamDepthAttenuation, &w->distortAmount})
+        *x = f.Get();
+    for (uint32_t& c : w->colors) {
+        float rgba[4];
+        for (float& x : rgba)
+            x = f.Get();
+        c = EnvColorToBgra8(rgba);
+    }
+}
+
+void WaterWinners(const EnvWater& w, float (&v)[EnvAccumWater::WINNERS]) {
+    const float values[] = {w.animAmplitude, w.depthAttenuation, w.animChoppiness, w.wind[0],    w.wind[1],
+                            w.patternAngle,  w.patternTile,      w.patternSpeed,   w.patternEdge};
+    std::memcpy(v, values, sizeof(values));
+}
+void WaterWinnersBack(const float (&v)[EnvAccumWater::WINNERS], EnvWater* w) {
+    float* fields[] = {&w->animAmplitude, &w->depthAttenuation, &w->animChoppiness, &w->wind[0],   &w->wind[1],
+                       &w->patternAngle,  &w->patternTile,      &w->patternSpeed,   &w->patternEdge};
+    for (unsigned i = 0; i < EnvAccumWater::WINNERS; ++i)
+        *fields[i] = v[i];
+}
+
+void WindFloats(const EnvWind& w, float (&v)[7]) {
+    const float values[7] = {w.azimuth, w.elevation, w.gust, w.gustFreq, w.gustSpeed, w.noise, w.speed};
+    std::memcpy(v, values, sizeof(values));
+}
+void WindBack(const float (&v)[7], EnvWind* w) { *w = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]}; }
+
+}  // namespace
+
+uint32_t EnvColorToBgra8(const float rgba[4]) {
+    // Blends of colours read from maps may pass 1 by a rounding or by a
+    // colour the map gave too bright: clamp rather than wrap.
+    auto byte = [](float x) {
+        const float c = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
+        return static_cast<uint32_t>(c * 255.0f + 0.5f);
+    };
+    return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
+}
+
+void EnvAccumEffect::Add(const EnvEffect& effect, float scalar, float w) {
+    float v[26];
+    EffectFloats(effect, scalar, v);
+    sums.AddValues(v, w);
+}
+void EnvAccumEffect::ResolveWithFill(const EnvEffect& fill, EnvEffect* out, float* outScalar) {
+    if (const float f = sums.Missing())
+        Add(fill, 1.0f, f);
+    Resolve(out, outScalar);
+}
+void EnvAccumEffect::Resolve(EnvEffect* out, float* outScalar) const {
+    RequireWhole(sums.m_totalWeight);
+    float v[26];
+    sums.Average(v);
+    EffectBack(v, out, outScalar);
+}
+
+void EnvAccumHaze::Add(const EnvHaze& haze, float a, float b, const float vec[4], float w) {
+    float v[25];
+    HazeFloats(haze, a, b, vec, v);
+    sums.AddValues(v, w);
+}
+void EnvAccumHaze::ResolveWithFill(const EnvHaze& fill, EnvHaze* out, float* outA, float* outB, float outV[4]) {
+    // The fill carries a = 1 and b = 3.9 and no vector.
+    if (const float f = sums.Missing())
+        Add(fill, 1.0f, 3.9f, nullptr, f);
+    Resolve(out, outA, outB, outV);
+}
+void EnvAccumHaze::Resolve(EnvHaze* out, float* outA, float* outB, float outV[4]) const {
+    RequireWhole(sums.m_totalWeight);
+    float v[25];
+    sums.Average(v);
+    HazeBack(v, out, outA, outB, outV);
+}
+
+void EnvAccumLighting::Add(const EnvLighting& lighting, float scalar, float w) {
+    float v[63];
+    LightingFloats(lighting, scalar, v);
+    sums.AddValues(v, w);
+}
+void EnvAccumLighting::ResolveWithFill(const EnvLighting& fill, EnvLighting* out, float* outScalar) {
+    if (const float f = sums.Missing())
+        Add(fill, 1.0f, f);
+    Resolve(out, outScalar);
+}
+void EnvAccumLighting::Resolve(EnvLighting* out, float* outScalar) const {
+    RequireWhole(sums.m_totalWeight);
+    float v[63];
+    sums.Average(v);
+    LightingBack(v, out, outScalar);
+}
+
+void EnvAccumCharLighting::Add(const EnvCharLighting& record, float w) {
+    if (!record.on) {
+        sums.m_totalWeight += w;
+        return;
+    }
+    on = 1;
+    const float v[5] = {record.saturation, record.sunScale, record.sunFill, record.ambScale, record.ambFill};
+    sums.AddValues(v, w);
+}
+void EnvAccumCharLighting::Resolve(EnvCharLighting* out) const {
+    RequireWhole(sums.m_totalWeight);
+    float v[5];
+    sums.Average(v);
+    *out = {on, v[0], v[1], v[2], v[3], v[4]};
+}
+
+void EnvAccumSky::Add(const EnvSky& sky, float scale, float w) {
+    float v[14];
+    SkyFloats(sky, scale, v);
+    sums.AddValues(v, w);
+}
+void EnvAccumSky::ResolveWithFill(const EnvSky& fill, float fillScale, EnvSky* out, float* outScale) {
+    if (const float f = sums.Missing())
+        Add(fill, fillScale, f);
+    Resolve(out, outScale);
+}
+void EnvAccumSky::Resolve(EnvSky* out, float* outScale) const {
+    RequireWhole(sums.m_totalWeight);
+    float v[14];
+    sums.Average(v);
+    SkyBack(v, out, outScale);
+}
+
+void EnvAccumWater::Add(const EnvWater& water, float w) {
+    float v[34];
+    WaterFloats(water, v);
+    sums.AddValues(v, w);
+    float values[WINNERS];
+    WaterWinners(water, values);
+    for (unsigned i = 0; i < WINNERS; ++i)
+        if (w > winnerWeight[i]) {
+            winnerWeight[i] = w;
+            winner[i] = values[i];
+        }
+    if (w > materialWeight) {
+        materialWeight = w;
+        material = &water.material;
+    }
+    if (w > onWeight) {
+        onWeight = w;
+        on = water.on;
+    }
+}
+void EnvAccumWater::ResolveWithFill(const EnvWater& fill, EnvWater* out) {
+    if (const float f = sums.Missing())
+        Add(fill, f);
+    Resolve(out);
+}
+void EnvAccumWater::Resolve(EnvWater* out) const {
+    RequireWhole(sums.m_totalWeight);
+    float v[34];
+    sums.Average(v);
+    WaterBack(v, out);
+    WaterWinnersBack(winner, out);
+    if (material && material != &out->material)
+        out->material = *material;
+    out->on = on;
+}
+
+void EnvAccumWind::Add(const EnvWind& wind, float w) {
+    float v[7];
+    WindFloats(wind, v);
+    sums.AddValues(v, w);
+}
+void EnvAccumWind::ResolveWithFill(const EnvWind& fill, EnvWind* out) {
+    if (const float f = sums.Missing())
+        Add(fill, f);
+    Resolve(out);
+}
+void EnvAccumWind::Resolve(EnvWind* out) const {
+    RequireWhole(sums.m_totalWeight);
+    float v[7];
+    sums.Average(v);
+    WindBack(v, out);
+}
+
+void EnvAccumVec4::Add(const float v[4], float w) {
+    float values[4];
+    std::memcpy(values, v, sizeof(values));
+    sums.AddValues(values, w);
+}
+void EnvAccumVec4::ResolveWithFill(const float fill[4], float* out) {
+    if (const float f = sums.Missing())
+        Add(fill, f);
+    Resolve(out);
+}
+void EnvAccumVec4::Resolve(float* out) const {
+    if (!out)
+        return;
+    if (sums.m_totalWeight < ENV_ACCUM_WHOLE) {
+        std::fill(out, out + 4, 0.0f);
+        return;
+    }
+    float v[4];
+    sums.Average(v);
+    std::memcpy(out, v, sizeof(v));
+}

@@ -1,0 +1,380 @@
+#pragma once
+// The map's environments as the environment module holds them: the global
+// environment (guid 0) and the local ones bound to zone shapes or script
+// zones, each with the settings of the sections its map record gave. The
+// import fills them from the map's 'env' chunk (EnvImport.h).
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Map/Shape/MapShape.h"
+
+// Section bits of an environment's flags word.
+inline constexpr uint32_t ENV_DATA_CLOUDS = 0x1;
+inline constexpr uint32_t ENV_DATA_EFFECT = 0x2;
+inline constexpr uint32_t ENV_DATA_HAZE = 0x4;
+inline constexpr uint32_t ENV_DATA_LIGHTING = 0x8;
+inline constexpr uint32_t ENV_DATA_LIGHTING_CHAR = 0x10;
+inline constexpr uint32_t ENV_DATA_PARTICLE_FIELDS = 0x20;
+inline constexpr uint32_t ENV_DATA_CUTOUTS = 0x40;
+inline constexpr uint32_t ENV_DATA_SPAWNS = 0x80;
+inline constexpr uint32_t ENV_DATA_AUDIO = 0x100;
+inline constexpr uint32_t ENV_DATA_SKY = 0x200;
+inline constexpr uint32_t ENV_DATA_SKY_CARDS = 0x400;
+inline constexpr uint32_t ENV_DATA_WATER = 0x800;
+inline constexpr uint32_t ENV_DATA_WIND = 0x1000;
+inline constexpr uint32_t ENV_FLAG_DATA_BIT0 = 0x20000000;
+
+// Group types: entry i of effect, haze, lighting, water and wind is group i.
+inline constexpr unsigned MAP_ENV_GROUP_DAY = 0;
+inline constexpr unsigned MAP_ENV_GROUP_NIGHT = 1;
+inline constexpr unsigned MAP_ENV_GROUP_WATER = 2;
+inline constexpr unsigned ENV_GROUPS = 3;
+inline constexpr unsigned ENV_LIGHTS = 8;
+inline constexpr unsigned ENV_CHAR_GROUPS = 2;
+inline constexpr unsigned ENV_AUDIO_TOKENS = 2;
+inline constexpr unsigned MAP_ENV_SPAWN_MODES = 3;
+inline constexpr unsigned MAP_ENV_SKY_MODES = 4;
+inline constexpr unsigned ENV_NAME_CHARS = 260;
+
+// What a local environment is bound to.
+enum EnvZoneKind : unsigned {
+    ENV_ZONE_SHAPE = 0,
+    ENV_ZONE_SCRIPT = 1,
+    ENV_ZONE_GLOBAL = 2,
+};
+
+struct EnvColor {
+    float r, g, b, a;
+};
+
+struct EnvCloudGroup {
+    float brightness, density, haze, lightIntensity, velocity[2];
+};
+struct EnvCloudLayer {
+    float altitude;
+    EnvCloudGroup groups[ENV_GROUPS];
+    float cutOut, depth, extent, fadeEnd, fadeWidth, scale;
+    const char16_t* texture;
+};
+
+struct EnvEffect {
+    EnvColor glow;
+    EnvColor tint;
+    float tintTarget[3];
+    EnvColor glowLevel;
+    float saturation, tintAmount, tintFocus, glowAmplify, focalDepth, focalRange;
+    const char16_t* clutTexture;
+    float ssaoAmount, ssaoBrighten, ssaoContrast, ssaoSunScale;
+};
+
+struct EnvHaze {
+    EnvColor nearColor, farColor, heightColor;
+    float distRange[2], heightRange[2], sunDirRange[2];
+    float depthCue;
+};
+
+struct EnvLighting {
+    EnvColor backlightColor;
+    float backlightIntensity;
+    uint32_t backlightOn;
+    EnvColor colors[ENV_LIGHTS];
+    float intensities[ENV_LIGHTS];
+    float azimuths[ENV_LIGHTS];    // degrees
+    float elevations[ENV_LIGHTS];  // degrees
+    uint32_t present[ENV_LIGHTS];
+    float shadowInfluence;
+};
+
+struct EnvCharLighting {
+    uint32_t on;
+    float saturation, sunScale, sunFill, ambScale, ambFill;
+};
+
+struct EnvEyeAdaptation {
+    float brightTime, darkCoeff, darkExp, dimTime, darkMin, darkMax, brightMin, brightMax, brightScale, darkScale;
+};
+inline constexpr EnvEyeAdaptation ENV_EYE_ADAPTATION_DEFAULT = {2.5f, 1.2f, 0.8f, 5.0f, 0.1f,
+                                                                0.3f, 0.3f, 0.5f, 1.0f, 1.0f};
+
+struct EnvSky {
+    uint32_t flags;  // bit 0 of the record's flags
+    float dayBrightness, dayHazeBottom, dayHazeDensity, dayHazeFalloff, dayLightIntensity, dayStarDensity;
+    float nightBrightness, nightHazeBottom, nightHazeDensity, nightHazeFalloff, nightLightIntensity,
+        nightStarDensity;
+    float verticalOffset;
+};
+
+struct EnvWind {
+    float azimuth, elevation;  // degrees
+    float gust, gustFreq, gustSpeed, noise, speed;
+};
+
+struct EnvShaderConstant {
+    uint32_t token;
+    float value[4];
+};
+// A material of the chunk: its file, textures and shader constants.
+struct EnvMaterial {
+    const char16_t* file = nullptr;
+    TArray<const char16_t*> textures;
+    TArray<EnvShaderConstant> constants;
+};
+
+struct EnvWater {
+    uint32_t on;
+    uint32_t colors[5];  // deep, shallow, pattern, foam 0, foam 1 as stored
+    float animAmplitude, depthAttenuation, animChoppiness, wind[2];
+    float bumpAmount, bumpAngle0, bumpAngle1, bumpScale0, bumpScale1, bumpSpeed0, bumpSpeed1, bumpTile0, bumpTile1;
+    float patternAngle, patternTile, patternSpeed, patternEdge;
+    float surfaceFresnel, foamSpawn, foamDissolve, foamDepthAttenuation;
+    EnvMaterial material;
+    float distortAmount;
+};
+
+struct EnvSpawn {
+    float probability, delay;
+    uint32_t maxConcurrent;
+    uint32_t lifeSpan[2], spawnRange[2];
+    float scaleRange[2], heightRange[2], rotXRange[2], rotYRange[2], rotZRange[2];
+    uint32_t flags;  // bits 0 to 6
+    const char16_t* modelFile;
+    uint64_t animSequence;
+};
+// The spawner of one spawn mode: its models and the guids they target.
+struct EnvSpawner {
+    TArray<EnvSpawn> spawns;
+    TArray<uint64_t> targets;
+};
+
+// A particle field as the chunk describes it, words widened.
+struct EnvParticleFieldDesc {
+    float altitude, angle[2];
+    uint32_t clusterCount;
+    float clustering[2], depth, deviation, deviationSpeed[2];
+    uint32_t extent;
+    float fade;
+    float fieldDirection[3];
+    uint32_t flags;
+    float lifetime[2], opacity[2];
+    uint32_t particleCount;
+    float period[2], rotation[2], scaleX[2], scaleY[2];
+    uint32_t seed;
+    float speed[2];
+    uint32_t texColumns, texRows;
+    float texFPS;
+    const char16_t* texPath;
+    uint32_t type;
+};
+
+struct EnvLensFlareAtom {
+    uint32_t one[2];
+    uint32_t zero;
+    float fps;
+    uint32_t color;
+    float offset[2], scale[2], baseRotation, cameraRotation, unused[2];
+    float rows, columns, start;
+};
+static_assert(sizeof(EnvLensFlareAtom) == 64);
+struct EnvLensFlare {
+    TArray<EnvLensFlareAtom> atoms;
+    uint32_t flags = 0;
+    float fadeBand[2] = {0.8f, 1.0f};
+    const char16_t* material = nullptr;
+    float opacityCoeff = 1.0f;
+    TArray<const char16_t*> textures;
+};
+struct EnvSkyCardAttributes {
+    float azimuth, brightness, density, minHaze, hazeDensity, latitude, lightIntensity, scale[2], speed;
+    const char16_t* texture;
+    float textureUV[4];
+};
+struct EnvSkyCard {
+    EnvSkyCardAttributes day = {}, night = {};
+    EnvLensFlare dayFlare, nightFlare;
+    uint32_t flags = 0;
+    float location[3] = {};
+    float animTranslation[2] = {}, animScaleRangeX[2] = {1, 1}, animScaleRangeY[2] = {1, 1}, animScaleSpeed[2] = {};
+    float animRotation = 0;
+    uint32_t texCoords = 1;
+    uint32_t flipRows = 1, flipColumns = 1, flipStart = 0, flipCount = 1;
+    float flipFps = 1.0f;
+    char16_t materialName[ENV_NAME_CHARS] = {};
+    TArray<EnvShaderConstant> constants;
+    struct Texture {
+        char16_t name[ENV_NAME_CHARS];
+        float textureUV[4];
+    };
+    TArray<Texture> textures;
+};
+
+// The box of a particle-field cut-out, a 3 x 4 matrix in world space.
+struct EnvCutout {
+    Matrix43 box;
+};
+
+class EnvContext;
+
+class EnvEnvironment {
+public:
+    EnvEnvironment(uint64_t guid, EnvZoneKind kind) : m_guid(guid), m_kind(kind) {}
+    ~EnvEnvironment();
+    EnvEnvironment(const EnvEnvironment&) = delete;
+    EnvEnvironment& operator=(const EnvEnvironment&) = delete;
+
+    uint64_t Guid() const { return m_guid; }
+    EnvZoneKind Kind() const { return m_kind; }
+    uint32_t Flags() const { return m_flags; }
+    void SetFlags(uint32_t flags) { m_flags = flags; }
+    void AddFlags(uint32_t flags) { m_flags |= flags; }
+    uint64_t BindTarget() const { return m_bindTarget; }
+    void SetBindTarget(uint64_t guid) { m_bindTarget = guid; }
+    // The environment the bind target names once the context linked them.
+    EnvEnvironment* Bound() const { return m_bound; }
+    // The bind weight moves toward the weight (clamped to 0..1) over
+    // fadeTime seconds for a full fade (clamped to 0.0001..100).
+    void SetBindWeight(float fadeTime, float weight);
+    // 0 when unbound.
+    float GetBindWeight() const { return m_bound ? m_bindWeight : 0.0f; }
+    // Moves the bind weight linearly toward its target, stopping on it.
+    void Advance(float dt);
+    uint8_t NightMod(unsigned i) const { return m_nightMods[i]; }
+    void SetNightMod(unsigned i, uint8_t value) { m_nightMods[i] = value; }
+
+    // Takes ownership.
+    void SetShape(CMapShape* shape);
+    const CMapShape* Shape() const { return m_shape; }
+
+    void SetClouds(const TArray<EnvCloudLayer>& layers) { m_clouds = layers; }
+    const TArray<EnvCloudLayer>& Clouds() const { return m_clouds; }
+    void SetEffect(unsigned group, const EnvEffect& effect) { m_effect[group] = effect; }
+    const EnvEffect& Effect(unsigned group) const { return m_effect[group]; }
+    void SetHaze(unsigned group, const EnvHaze& haze) { m_haze[group] = haze; }
+    const EnvHaze& Haze(unsigned group) const { return m_haze[group]; }
+    void SetLighting(unsigned group, const EnvLighting& lighting) { m_lighting[group] = lighting; }
+    const EnvLighting& Lighting(unsigned group) const { return m_lighting[group]; }
+    void SetCharLighting(unsigned group, const EnvCharLighting& c) { m_charLighting[group] = c; }
+    const EnvCharLighting& CharLighting(unsigned group) const { return m_charLighting[group]; }
+    void SetEyeAdaptation(const EnvEyeAdaptation& e) { m_eye = e; }
+    const EnvEyeAdaptation& EyeAdaptation() const { return m_eye; }
+    void SetWaterReflection(const float p[4]);
+    const float* WaterReflection() const { return m_waterReflection; }
+    void SetSky(const EnvSky& sky) { m_sky = sky; }
+    const EnvSky& Sky() const { return m_sky; }
+    void SetWind(unsigned group, const EnvWind& wind) { m_wind[group] = wind; }
+    const EnvWind& Wind(unsigned group) const { return m_wind[group]; }
+    void SetWater(unsigned group, const EnvWater& water) { m_water[group] = water; }
+    const EnvWater& Water(unsigned group) const { return m_water[group]; }
+    void SetAudio(unsigned index, uint64_t token) { m_audio[index] = token; }
+    uint64_t Audio(unsigned index) const { return m_audio[index]; }
+    void SetParticleFields(const TArray<EnvParticleFieldDesc>& fields) { m_fields = fields; }
+    const TArray<EnvParticleFieldDesc>& ParticleFields() const { return m_fields; }
+    // The cut-outs in force; a script zone also keeps its own copy.
+    void SetCutouts(const TArray<EnvCutout>& boxes);
+    const TArray<EnvCutout>& Cutouts() const { return m_cutouts; }
+    const TArray<EnvCutout>& OwnCutouts() const { return m_ownCutouts; }
+    // Copies the sections named by mask from another environment.
+    void InheritFrom(const EnvEnvironment& other, uint32_t mask);
+    TArray<EnvSkyCard>& SkyCards() { return m_skyCards; }
+    const TArray<EnvSkyCard>& SkyCards() const { return m_skyCards; }
+    // The spawner of a mode, made on first use; null for a mode past the modes.
+    EnvSpawner* Spawner(unsigned mode, bool create);
+
+private:
+    friend class EnvContext;
+    uint64_t m_guid;
+    EnvZoneKind m_kind;
+    uint32_t m_flags = 0;
+    uint64_t m_bindTarget = 0;
+    EnvEnvironment* m_bound = nullptr;
+    float m_bindWeight = 0, m_bindFadeTime = 1.0f, m_bindTargetWeight = 0;
+    uint8_t m_nightMods[4] = {};
+    CMapShape* m_shape = nullptr;
+    TArray<EnvCloudLayer> m_clouds;
+    EnvEffect m_effect[ENV_GROUPS] = {};
+    EnvHaze m_haze[ENV_GROUPS] = {};
+    EnvLighting m_lighting[ENV_GROUPS] = {};
+    EnvCharLighting m_charLighting[ENV_CHAR_GROUPS] = {};
+    EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
+    float m_waterReflection[4] = {};
+    EnvSky m_sky = {};
+    EnvWind m_wind[ENV_GROUPS] = {};
+    EnvWater m_water[ENV_GROUPS] = {};
+    uint64_t m_audio[ENV_AUDIO_TOKENS] = {};
+    TArray<EnvParticleFieldDesc> m_fields;
+    TArray<EnvCutout> m_cutouts, m_ownCutouts;
+    TArray<EnvSkyCard> m_skyCards;
+    EnvSpawner* m_spawners[MAP_ENV_SPAWN_MODES] = {};
+};
+
+// The sky-box textures of the four sky modes and the star file.
+struct EnvSkyModeTextures {
+    const char16_t* ne[MAP_ENV_SKY_MODES];
+    const char16_t* sw[MAP_ENV_SKY_MODES];
+    const char16_t* top[MAP_ENV_SKY_MODES];
+    const char16_t* starFile;
+};
+
+class EnvContext {
+public:
+    EnvContext();  // holds the global environment
+    ~EnvContext();
+    EnvContext(const EnvContext&) = delete;
+    EnvContext& operator=(const EnvContext&) = delete;
+
+    EnvEnvironment* FindEnvironment(uint64_t guid) const;
+    EnvEnvironment* Global() const { return m_environments[0]; }
+    // A new local environment; null for a guid already present or a kind
+    // that only the global environment has.
+    EnvEnvironment* CreateEnvironment(uint64_t guid, EnvZoneKind kind);
+    unsigned EnvironmentCount() const { return m_environments.Count(); }
+    EnvEnvironment* Environment(unsigned i) const { return m_environments[i]; }
+
+    // Points every environment at the one its bind target names. Targets
+    // are script zones: one that is missing or of another kind is logged and
+    // left unbound. False (logged) when a walk along the targets comes back
+    // to where it started; the link that closes the cycle is cut.
+    bool LinkBindTargets();
+    TArray<EnvEnvironment*>& ScriptZones() { return m_scriptZones; }
+    // Orders the script zones so that each bound one stands before its target.
+    void SortScriptZones();
+
+    // The day weight, 1 full day, 0 full night; values from outside 0..1
+    // (the server may send them) are clamped.
+    void SetTimeOfDay(float time);
+    float TimeOfDay() const { return m_timeOfDay; }
+
+    // The frame at the focus point: bind fades advance by dt; then which
+    // zones contain the focus and with what weight, the current environment
+    // (the heaviest zone of weight 0.5 or more, the first of equals), the
+    // ambient audio token (the heaviest share along each zone's bind chain)
+    // and the blended eye adaptation (the global record filling a total
+    // below 1).
+    void Update(float dt, const Coord3f& camera, const Coord3f& focus);
+    struct ZoneWeight {
+        EnvEnvironment* env;
+        float weight;
+    };
+    const TArray<ZoneWeight>& FrameZones() const { return m_frameZones; }
+    uint64_t CurrentEnvironment() const { return m_current; }
+    void GetAmbientAudio(uint64_t* token, float* weight) const {
+        *token = m_audioToken;
+        *weight = m_audioWeight;
+    }
+    const EnvEyeAdaptation& EyeAdaptation() const { return m_eye; }
+
+    void SetSkyModeTextures(const EnvSkyModeTextures& textures) { m_skyModes = textures; }
+    const EnvSkyModeTextures& SkyModeTextures() const { return m_skyModes; }
+
+private:
+    TArray<EnvEnvironment*> m_environments;
+    TArray<EnvEnvironment*> m_scriptZones;
+    EnvSkyModeTextures m_skyModes = {};
+    float m_timeOfDay = 1.0f;
+    TArray<ZoneWeight> m_frameZones;
+    uint64_t m_current = 0;
+    uint64_t m_audioToken = 0;
+    float m_audioWeight = 0;
+    EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
+};
