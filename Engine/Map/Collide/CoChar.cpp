@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Collide/CoBullet.h"
+#include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoQuery.h"
 
 namespace {
@@ -70,6 +71,7 @@ CColliderChar* CColliderChar::Create(CCollideScene* scene, uint32_t flags, const
 }
 
 CColliderChar::~CColliderChar() {
+    SetPlatform(nullptr);
     if (IsInScene())
         LeaveScene();
     ClearBody();
@@ -87,6 +89,7 @@ void CColliderChar::LeaveScene() {
     ASSERT(IsInScene());
     Sleep();
     m_direction = {0, 0, 0};
+    SetPlatform(nullptr);
     CCollider::LeaveScene();
 }
 
@@ -154,14 +157,55 @@ uint32_t CColliderChar::GetMovementState() const {
 
 bool CColliderChar::InWater() const { return !(m_flags & FLAG_NO_SWIM) && m_position.z <= CHAR_SWIM_LINE; }
 
-CharSupport CColliderChar::CheckSupport(Coord3f* normal) const {
+void CColliderChar::SetPlatform(CColliderKeyframed* platform) {
+    if (platform == m_platform)
+        return;
+    if (m_platform)
+        m_platform->RemoveRider(this);
+    m_platform = platform;
+    if (m_platform) {
+        m_platform->AddRider(this);
+        RememberOnPlatform();
+    }
+}
+
+void CColliderChar::RememberOnPlatform() {
+    const CoTransform frame = m_platform->GetPlatformTransform(COLLIDE_FRAME_CURRENT);
+    m_platformLocal = frame.InverseTransformPoint(m_position).v;
+}
+
+// The platform moved since the last step (or was placed): the feet keep
+// their place on it.
+void CColliderChar::Carry() {
+    const CoTransform frame = m_platform->GetPlatformTransform(COLLIDE_FRAME_CURRENT);
+    const Coord3f world = frame.TransformPoint({m_platformLocal, frame.section});
+    if (!std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(world.z) ||
+        !GetScene()->IsInsideMapBounds({world, 0})) {
+        SetPlatform(nullptr);
+        return;
+    }
+    m_position = world;
+}
+
+void CColliderChar::PlatformMoved() {
+    if (!m_platform)
+        return;
+    Carry();
+    SyncBody();
+}
+
+void CColliderChar::PlatformDetached() { SetPlatform(nullptr); }
+
+CharSupport CColliderChar::CheckSupport(Coord3f* normal, CCollider** ground) const {
     CollideHit hit;
     const Coord3f from = {m_position.x, m_position.y, m_position.z + CHAR_SKIN * 5};
     const Coord3f to = {m_position.x, m_position.y, m_position.z - CHAR_SUPPORT_REACH};
+    *ground = nullptr;
     if (!CollideCastShapeFirst(GetScene(), m_capsule, from, to, COLLIDE_LAYER_MASK_WORLD, &hit)) {
         *normal = {0, 0, 1};
         return CHAR_UNSUPPORTED;
     }
+    *ground = hit.collider;
     *normal = CollideDirectionFromPhysics(hit.normal);
     return normal->z >= m_slopeCos ? CHAR_SUPPORTED : CHAR_SLIDING;
 }
@@ -351,6 +395,8 @@ void CColliderChar::SyncBody() {
 void CColliderChar::Step(float, uint32_t) {
     if (!IsInScene())
         return;
+    if (m_platform)
+        Carry();
     Coord3f clamped = m_position;
     if (GetScene()->ClampToMapBounds(&clamped)) {
         m_position = clamped;
@@ -359,7 +405,18 @@ void CColliderChar::Step(float, uint32_t) {
         return;
     }
     Coord3f normal;
-    const CharSupport support = CheckSupport(&normal);
+    CCollider* ground = nullptr;
+    const CharSupport support = CheckSupport(&normal, &ground);
+    // Standing on a moving platform makes the character its rider; ground
+    // of any other kind, or none, ends the ride.
+    if (support != CHAR_UNSUPPORTED) {
+        CColliderKeyframed* platform = nullptr;
+        if (ground && ground->GetKind() == COLLIDER_TYPE_KEYFRAMED && ground->IsMovingPlatform())
+            platform = static_cast<CColliderKeyframed*>(ground);
+        SetPlatform(platform);
+    } else {
+        SetPlatform(nullptr);
+    }
     const uint8_t next = Transition(support);
     if (next != m_state) {
         m_previous = m_state;
@@ -368,5 +425,7 @@ void CColliderChar::Step(float, uint32_t) {
     const Coord3f velocity = Update(m_state, support, normal);
     m_flags &= ~FLAG_JUMP_REQUEST;
     Integrate(velocity);
+    if (m_platform)
+        RememberOnPlatform();
     SyncBody();
 }

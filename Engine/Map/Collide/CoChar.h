@@ -12,6 +12,7 @@
 
 #include "Engine/Map/Collide/CoScene.h"
 
+class CColliderKeyframed;
 class btConvexShape;
 class btRigidBody;
 
@@ -63,12 +64,20 @@ public:
     uint8_t GetUnsupportedSteps() const { return m_unsupportedSteps; }
 
     void Step(float time, uint32_t step) override;
+    // The moving platform the character stands on, or null: it carries the
+    // character in its frame from step to step.
+    CColliderKeyframed* GetPlatform() const { return m_platform; }
+    void PlatformMoved() override;
+    void PlatformDetached() override;
 
 private:
     friend struct MemAccess;
     CColliderChar(CCollideScene* scene, IColliderNotify* owner) : CCollider(COLLIDER_TYPE_CHAR, scene, owner) {}
 
-    CharSupport CheckSupport(Coord3f* normal) const;
+    CharSupport CheckSupport(Coord3f* normal, CCollider** ground) const;
+    void SetPlatform(CColliderKeyframed* platform);
+    void Carry();
+    void RememberOnPlatform();
     uint8_t Transition(CharSupport support) const;
     Coord3f Update(uint8_t state, CharSupport support, const Coord3f& normal);
     Coord3f Walk(bool grounded, CharSupport support, const Coord3f& normal, float gain, float acceleration);
@@ -78,6 +87,8 @@ private:
     bool InWater() const;
     void SyncBody();
 
+    CColliderKeyframed* m_platform = nullptr;
+    Coord3f m_platformLocal = {0, 0, 0};  // the feet in the platform's frame
     btConvexShape* m_capsule = nullptr;
     btConvexShape* m_bodyShape = nullptr;
     btRigidBody* m_body = nullptr;

@@ -16,6 +16,7 @@ class CCollideScene;
 class CVisibilityPhantom;
 class btCollisionObject;
 struct CCollideEntity;
+struct CollideGeometry;
 
 // Owner notification kinds.
 enum ColliderNotifyKind : uint32_t {
@@ -102,6 +103,13 @@ public:
     void OnBroadphaseBorder();
     // Keyframed colliders that carry others step first.
     virtual bool IsMovingPlatform() const { return false; }
+    // Riders: the platform this collider rides on was placed directly (the
+    // rider keeps its place on it), or is going away.
+    virtual void PlatformMoved() {}
+    virtual void PlatformDetached() {}
+    // What hits on the body report: the mesh geometry in its state, and the
+    // object's id.
+    void SetBodyGeometry(const CollideGeometry* geometry, uint64_t sequence, uint64_t objectId);
     // The scene's cleanup pass: leave, phantom removal, release.
     void ProcessPending();
 

@@ -52,8 +52,9 @@ void QueryFill(const btCollisionObject* body, const QuerySegment& segment, float
     if (normal.length2() > 0)
         normal.normalize();
     hit->normal = CollideDirectionFromPhysics(CollideCoord(normal));
-    hit->collider = nullptr;
-    if (entity->layer == COLLIDE_LAYER_PROP || entity->layer == COLLIDE_LAYER_OBSTACLE) {
+    hit->collider = entity->collider;
+    if (entity->layer == COLLIDE_LAYER_PROP || entity->layer == COLLIDE_LAYER_OBSTACLE ||
+        entity->layer == COLLIDE_LAYER_KEYFRAMED_MODEL || entity->layer == COLLIDE_LAYER_KEYFRAMED_OBSTACLE) {
         hit->objectId = entity->objectId;
         const uint32_t partIndex = part > 0 ? static_cast<uint32_t>(part) : 0;
         const uint32_t triangleIndex = triangle > 0 ? static_cast<uint32_t>(triangle) : 0;
@@ -193,7 +194,8 @@ bool CollideCastShapeAll(CCollideScene* scene, const btConvexShape* shape, const
 
 void CCollideScene::FillSurface(const btCollisionObject* body, CollideHit* hit) const {
     const auto* entity = static_cast<const CCollideEntity*>(body->getUserPointer());
-    if (!entity->geometry || (hit->layer != COLLIDE_LAYER_PROP && hit->layer != COLLIDE_LAYER_OBSTACLE))
+    // Zones report no surface.
+    if (!entity->geometry || hit->layer == COLLIDE_LAYER_ZONE)
         return;
     const uint16_t surface = m_geoStore.GetSurface(entity->geometry, entity->sequence, hit->part, hit->shapeKey);
     hit->surface = surface == COLLIDE_NO_SURFACE ? 0 : surface;

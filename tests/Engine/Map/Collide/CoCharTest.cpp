@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/Map/Collide/CoChar.h"
+#include "Engine/Map/Collide/CoKeyframed.h"
 #include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 
@@ -23,8 +24,8 @@ constexpr float X = -3000, Y = 3000;
 struct Walk {
     cotest::CollideMap map;
     CColliderChar* character;
-    Walk(float (*height)(int, int), float z)
-        : map(cotest::WriteCollideMap(nullptr, true, height)),
+    Walk(float (*height)(int, int), float z, const PackMapCollideV14* chunk = nullptr)
+        : map(cotest::WriteCollideMap(chunk, true, height)),
           character(CColliderChar::Create(map.scene, 0, {X, Y, z, 0}, 64, 16, 50, nullptr)) {
         character->EnterScene();
     }
@@ -143,6 +144,83 @@ TEST_F(CollideCharTest, RequestsOutOfRangeAreLoggedAndRepaired) {
     walk.character->SetWalkSpeed(-1);
     EXPECT_EQ(walk.character->GetWalkSpeed(), 0);
     EXPECT_GE(DataCheckGetFailures(), before + 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture's prop, unturned and unscaled, as a block 128 wide whose top
+// lies at -364, 264 above the flat ground, under the character's start.
+struct PlatformWalk {
+    cotest::CollideChunkFixture fixture;
+    Walk walk;
+    CColliderKeyframed* platform = nullptr;
+    static const PackMapCollideV14* Chunk(cotest::CollideChunkFixture* f) {
+        f->props[0] = {cotest::PROP_TOKEN, 0, 1.0f, {X, Y, -300}, {0, 0, 0}, 0};
+        return &f->chunk;
+    }
+    PlatformWalk() : walk(Flat, -400, Chunk(&fixture)) {
+        platform = CColliderKeyframed::CreateFromProp(walk.map.scene, cotest::PROP_TOKEN, 0x1, nullptr);
+        platform->SetPlatformSection(5);
+        platform->EnterScene();
+    }
+    ~PlatformWalk() {
+        if (platform)
+            platform->Release();
+    }
+};
+
+constexpr Quaternion UNTURNED = {0, 0, 0, 1};
+
+TEST_F(CollideCharTest, AMovingPlatformCarriesTheCharacterStandingOnIt) {
+    PlatformWalk p;
+    p.walk.Run(1.0f);
+    EXPECT_EQ(p.walk.character->GetMovementState(), 0u);
+    EXPECT_NEAR(p.walk.character->GetFeetPosition().z, -364, 2.0f);
+    ASSERT_EQ(p.walk.character->GetPlatform(), p.platform);
+    EXPECT_EQ(p.platform->GetRiderCount(), 1u);
+
+    // A ride of 320 along x and 64 up over a second, then the character
+    // walks off the platform's far edge and the ride ends.
+    p.platform->MoveTo({X + 320, Y, -364}, UNTURNED, 1000);
+    p.walk.Run(1.2f);
+    Coord3f at = p.walk.character->GetFeetPosition();
+    EXPECT_NEAR(at.x, X + 320, 2.0f);
+    EXPECT_NEAR(at.y, Y, 0.5f);
+    EXPECT_NEAR(at.z, -428, 2.0f);
+    EXPECT_EQ(p.walk.character->GetMovementState(), 0u);
+    p.walk.character->Move({1, 0, 0});
+    p.walk.Run(2.0f);
+    EXPECT_EQ(p.walk.character->GetPlatform(), nullptr);
+    EXPECT_EQ(p.platform->GetRiderCount(), 0u);
+    EXPECT_NEAR(p.walk.character->GetFeetPosition().z, -100, 2.0f);
+}
+
+TEST_F(CollideCharTest, PlacingThePlatformMovesItsRidersUnlessItStaysPut) {
+    PlatformWalk p;
+    p.walk.Run(1.0f);
+    ASSERT_EQ(p.walk.character->GetPlatform(), p.platform);
+    const Coord3f before = p.walk.character->GetFeetPosition();
+    // Where the platform already stands: nobody moves.
+    p.platform->SetPose(p.platform->GetBodyPosition(), UNTURNED);
+    EXPECT_EQ(p.walk.character->GetFeetPosition().x, before.x);
+    p.platform->SetPose({X + 500, Y + 100, -300}, UNTURNED);
+    const Coord3f after = p.walk.character->GetFeetPosition();
+    EXPECT_NEAR(after.x - before.x, 500, 0.01f);
+    EXPECT_NEAR(after.y - before.y, 100, 0.01f);
+    EXPECT_NEAR(after.z - before.z, 0, 0.01f);
+    // A pose off the map (as from a bad movement message) is refused.
+    const unsigned failures = DataCheckGetFailures();
+    p.platform->SetPose({1.0e7f, 0, 0}, UNTURNED);
+    EXPECT_NEAR(p.platform->GetBodyPosition().x, X + 500, 0.01f);
+    EXPECT_GT(DataCheckGetFailures(), failures);
+    // The platform going away lets its rider fall.
+    p.platform->Release();
+    p.platform = nullptr;
+    EXPECT_EQ(p.walk.character->GetPlatform(), nullptr);
+    p.walk.Run(2.0f);
+    EXPECT_NEAR(p.walk.character->GetFeetPosition().z, -100, 2.0f);
 }
 
 }  // namespace
