@@ -53,6 +53,9 @@ public:
     virtual void OnColliderNotify(const ColliderNotifyRecord& record) = 0;
     // Called at once, never queued: the body left the world's extent.
     virtual void OnBroadphaseBorder(CCollider* collider) { (void)collider; }
+    // Called at once after a character's step changed its state, support,
+    // position or direction.
+    virtual void OnColliderChanged(CCollider* collider) { (void)collider; }
 
 protected:
     ~IColliderNotify() = default;

@@ -224,3 +224,159 @@ TEST_F(CollideCharTest, PlacingThePlatformMovesItsRidersUnlessItStaysPut) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CharLog final : IColliderNotify {
+    std::vector<uint32_t> arrivals;
+    unsigned changes = 0;
+    void OnColliderNotify(const ColliderNotifyRecord& record) override {
+        if (record.kind == COLLIDER_NOTIFY_VALUE)
+            arrivals.push_back(record.value);
+    }
+    void OnColliderChanged(CCollider*) override { ++changes; }
+};
+
+// A character of the flat map with an owner that logs.
+struct OwnedWalk {
+    cotest::CollideMap map;
+    CharLog log;
+    CColliderChar* character;
+    explicit OwnedWalk(float (*height)(int, int) = Flat, float z = -101)
+        : map(cotest::WriteCollideMap(nullptr, true, height)),
+          character(CColliderChar::Create(map.scene, 0, {X, Y, z, 0}, 64, 16, 50, &log)) {
+        character->EnterScene();
+        map.scene->AdvanceSteps(0.2f);
+    }
+    ~OwnedWalk() { character->Release(); }
+    void Run(float seconds) { map.scene->AdvanceSteps(seconds); }
+};
+
+TEST_F(CollideCharTest, AMoveToPointEndsOnThePointAndTellsTheOwner) {
+    struct Case {
+        float dx, dy;
+    };
+    for (const Case c : {Case{300, 0}, Case{-123, 211}, Case{0.3f, 0}}) {
+        OwnedWalk w;
+        const Coord3f start = w.character->GetFeetPosition();
+        w.character->MoveToPoint({start.x + c.dx, start.y + c.dy, start.z, 0});
+        EXPECT_FALSE(w.character->IsIdle());
+        w.Run(3.0f);
+        const Coord3f at = w.character->GetFeetPosition();
+        EXPECT_NEAR(at.x, start.x + c.dx, 0.7f) << c.dx;
+        EXPECT_NEAR(at.y, start.y + c.dy, 0.7f) << c.dx;
+        ASSERT_EQ(w.log.arrivals.size(), 1u) << c.dx;
+        EXPECT_EQ(w.log.arrivals[0], 0u);
+        EXPECT_TRUE(w.character->IsIdle());
+        EXPECT_GT(w.log.changes, 0u);
+    }
+}
+
+TEST_F(CollideCharTest, FacingCapsSidewaysAndBackwardWalks) {
+    struct Case {
+        Coord3f direction;
+        float speed;  // game units a second after a second
+    };
+    // Facing +x; 244 ahead, 180 sideways, 105 backwards.
+    for (const Case c : {Case{{1, 0, 0}, 244}, Case{{0, 1, 0}, 180}, Case{{-0.7071068f, 0.7071068f, 0}, 105},
+                         Case{{-1, 0, 0}, 105}}) {
+        OwnedWalk w;
+        w.character->SetFacing({1, 0, 0});
+        w.character->Move(c.direction, CHAR_MOVE_FACING_SPEED);
+        w.Run(1.0f);
+        EXPECT_NEAR(w.character->GetMoveSpeed(), c.speed, 0.5f) << c.direction.x << " " << c.direction.y;
+        const Coord3f v = w.character->GetVelocity();
+        EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y), c.speed, 2.0f) << c.direction.x << " " << c.direction.y;
+    }
+    // Facing the motion: the facing turns with the walk.
+    OwnedWalk w;
+    w.character->Move({0, -1, 0}, CHAR_MOVE_FACE_MOVEMENT);
+    w.Run(0.5f);
+    EXPECT_NEAR(w.character->GetFacing().y, -1, 1e-4f);
+}
+
+TEST_F(CollideCharTest, AirJumpsCountOnlyInTheAirAndLandingResetsThem) {
+    OwnedWalk w;
+    EXPECT_TRUE(w.character->CanJump());
+    w.character->SetMaxAirJumps(1);
+    w.character->Jump();
+    w.Run(0.2f);
+    EXPECT_EQ(w.character->GetAirJumpsUsed(), 0);  // from the ground
+    EXPECT_TRUE(w.character->CanJump());
+    w.character->Jump();
+    w.Run(0.08f);
+    EXPECT_EQ(w.character->GetAirJumpsUsed(), 1);
+    EXPECT_FALSE(w.character->CanJump());
+    w.Run(3.0f);
+    EXPECT_EQ(w.character->GetMovementState(), 0u);
+    EXPECT_EQ(w.character->GetAirJumpsUsed(), 0);
+    // A limited fall uses up the air jumps and falls no faster than the limit.
+    w.character->Teleport({X, Y, -1500, 0});
+    w.Run(0.4f);
+    EXPECT_TRUE(w.character->CanJump());
+    w.character->LimitFallSpeed(200);
+    EXPECT_FALSE(w.character->CanJump());
+    w.Run(1.0f);
+    // The limit less a little of a step's gravity.
+    EXPECT_LE(w.character->GetVelocity().z, 204.0f);
+    EXPECT_GE(w.character->GetVelocity().z, 190.0f);
+}
+
+TEST_F(CollideCharTest, TargetedJumpsLandOnTheirTargetAndOwnTheMovement) {
+    struct Case {
+        float dx, dy;
+        uint32_t mode;
+    };
+    // Mode 0 targets lie within the reach of the jump's speed over its
+    // flight of about a second, and the flight slows it down to land on
+    // them; mode 1 flies straight at its speed, its target where that lands.
+    for (const Case c : {Case{250, 0, 0}, Case{-150, 150, 0}, Case{270, 100, 1}, Case{40, 0, 0}}) {
+        OwnedWalk w;
+        const Coord3f start = w.character->GetFeetPosition();
+        w.character->MoveToPoint({start.x - 500, start.y, start.z, 0});
+        const float length = std::sqrt(c.dx * c.dx + c.dy * c.dy);
+        const float speed = 300;
+        const CharJumpTarget target = {{start.x + c.dx, start.y + c.dy, start.z}, speed, start.z - 120, c.mode};
+        // Up at 620 a second and along at the jump's speed.
+        w.character->JumpWithVector({c.dx / length * speed, c.dy / length * speed, -620}, &target);
+        EXPECT_TRUE(w.character->IsTargetedJumpActive());
+        // The move to point was dropped; moves to point wait for the landing.
+        w.character->MoveToPoint({start.x, start.y + 500, start.z, 0});
+        w.Run(4.0f);
+        const Coord3f at = w.character->GetFeetPosition();
+        // Mode 1 keeps its speed to the ground once over the target.
+        const float slack = c.mode ? 24.0f : 12.0f;
+        EXPECT_NEAR(at.x, start.x + c.dx, slack) << c.dx << " " << c.mode;
+        EXPECT_NEAR(at.y, start.y + c.dy, slack) << c.dx << " " << c.mode;
+        EXPECT_FALSE(w.character->IsTargetedJumpActive());
+        ASSERT_EQ(w.log.arrivals.size(), 1u);
+        EXPECT_EQ(w.log.arrivals[0], 1u);
+    }
+}
+
+TEST_F(CollideCharTest, ASnapshotPutsTheCharacterBackAndOneOffTheMapDoesNot) {
+    Coord3f ends[2];
+    OwnedWalk w(maptest::HillHeight, -400);
+    w.Run(1.0f);
+    w.character->Move({0.6f, 0.8f, 0});
+    w.Run(0.4f);
+    const CharSnapshot snapshot = w.character->GetSnapshot();
+    for (Coord3f& end : ends) {
+        w.character->RestoreSnapshot(snapshot);
+        w.character->Move({0.6f, 0.8f, 0});
+        w.Run(1.0f);
+        end = w.character->GetFeetPosition();
+    }
+    EXPECT_EQ(ends[0].x, ends[1].x);
+    EXPECT_EQ(ends[0].y, ends[1].y);
+    EXPECT_EQ(ends[0].z, ends[1].z);
+    const unsigned failures = DataCheckGetFailures();
+    CharSnapshot outside = snapshot;
+    outside.position.x = 1.0e6f;
+    w.character->RestoreSnapshot(outside);
+    EXPECT_EQ(w.character->GetFeetPosition().x, ends[1].x);
+    EXPECT_EQ(w.character->GetVelocity().x, 0);
+    EXPECT_GT(DataCheckGetFailures(), failures);
+}
+
+}  // namespace
