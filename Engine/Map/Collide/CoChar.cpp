@@ -712,9 +712,44 @@ void CColliderChar::SyncBody() {
         GetScene()->GetWorld()->world->updateSingleAabb(m_body);
 }
 
+CollidePoint CColliderChar::GetCarrierPosition() const {
+    const Coord3f at = GetFeetPosition();
+    return {at.x, at.y, at.z, 0};
+}
+
+bool CColliderChar::FollowCarrier() {
+    ICharCarrier* carrier = GetOwner() ? GetOwner()->GetCarrier(this) : nullptr;
+    if (!carrier || carrier == this)
+        return false;
+    const CollidePoint at = carrier->GetCarrierPosition();
+    const Coord3f base = GetScene()->SectionPointToWorldPhysics({CollideToPhysics({at.x, at.y, at.z}), at.section});
+    const Coord3f offset = CollideToPhysics(GetOwner()->GetCarrierOffset(this));
+    const Coord3f facing = CollideDirectionFromPhysics(carrier->GetCarrierFacing());
+    btVector3 heading = CharHorizontal(CollideBt(facing));
+    heading = heading.length2() > 0 && std::isfinite(heading.length2()) ? heading.normalized() : btVector3(0, 1, 0);
+    // The offset's y runs along the heading, its x to the heading's right.
+    const Coord3f turned = {offset.x * heading.y() + offset.y * heading.x(),
+                            -offset.x * heading.x() + offset.y * heading.y(), offset.z};
+    const Coord3f p = {base.x + turned.x, base.y + turned.y, base.z + turned.z};
+    const Coord3f v = CollideToPhysics(carrier->GetCarrierVelocity());
+    // A carrier somewhere impossible leaves the character where it is.
+    if (!DATA_CHECK_OK(CharFinite(p) && CharFinite(v) && GetScene()->IsInsideMapBounds({p, 0}),
+                       "character: carried to %f %f %f", p.x, p.y, p.z))
+        return true;
+    SetPlatform(nullptr);
+    m_position = m_lastPosition = p;
+    m_velocity = v;
+    SyncBody();
+    return true;
+}
+
 void CColliderChar::Step(float, uint32_t) {
     if (!IsInScene())
         return;
+    if (FollowCarrier()) {
+        ReportChanges();
+        return;
+    }
     if (m_platform)
         Carry();
     Coord3f clamped = m_position;

@@ -58,7 +58,19 @@ struct CharSnapshot {
     uint8_t unsupportedSteps;
 };
 
-class CColliderChar final : public CCollider {
+// What carries a character: its position, velocity and facing (game units
+// and axes).
+class ICharCarrier {
+public:
+    virtual CollidePoint GetCarrierPosition() const = 0;
+    virtual Coord3f GetCarrierVelocity() const = 0;
+    virtual Coord3f GetCarrierFacing() const = 0;
+
+protected:
+    ~ICharCarrier() = default;
+};
+
+class CColliderChar final : public CCollider, public ICharCarrier {
 public:
     static constexpr uint32_t FLAG_FACE_MOVEMENT = 0x80;
     static constexpr uint32_t FLAG_NO_SMOOTHING = 0x100;
@@ -142,6 +154,10 @@ public:
     // character in its frame from step to step.
     CColliderKeyframed* GetPlatform() const { return m_platform; }
     void PlatformMoved() override;
+    // Characters carry one another.
+    CollidePoint GetCarrierPosition() const override;
+    Coord3f GetCarrierVelocity() const override { return GetVelocity(); }
+    Coord3f GetCarrierFacing() const override { return GetWorldFacing(); }
     void PlatformDetached() override;
 
 private:
@@ -161,6 +177,8 @@ private:
     Coord3f Flight(const Coord3f& velocity, bool landed);
     Coord3f Jumping();
     void PostStep();
+    // Follows the owner's carrier; false without one.
+    bool FollowCarrier();
     void ReportChanges();
     void SetPlatform(CColliderKeyframed* platform);
     void Carry();

@@ -56,6 +56,17 @@ public:
     // Called at once after a character's step changed its state, support,
     // position or direction.
     virtual void OnColliderChanged(CCollider* collider) { (void)collider; }
+    // A character carried by another (a rider on a mount, say): the
+    // carrier, asked at the start of every step, or null; and where on it
+    // the character sits (game units, in the carrier's heading).
+    virtual class ICharCarrier* GetCarrier(CCollider* collider) {
+        (void)collider;
+        return nullptr;
+    }
+    virtual Coord3f GetCarrierOffset(CCollider* collider) {
+        (void)collider;
+        return {0, 0, 0};
+    }
 
 protected:
     ~IColliderNotify() = default;

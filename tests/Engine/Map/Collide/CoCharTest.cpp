@@ -380,3 +380,48 @@ TEST_F(CollideCharTest, ASnapshotPutsTheCharacterBackAndOneOffTheMapDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner whose character rides another, a seat behind and to the right.
+struct Passenger final : IColliderNotify {
+    ICharCarrier* carrier = nullptr;
+    void OnColliderNotify(const ColliderNotifyRecord&) override {}
+    ICharCarrier* GetCarrier(CCollider*) override { return carrier; }
+    Coord3f GetCarrierOffset(CCollider*) override { return {16, -32, 0}; }
+};
+
+TEST_F(CollideCharTest, ACarriedCharacterSitsOnItsCarrierInTheCarriersHeading) {
+    cotest::CollideMap map(cotest::WriteCollideMap(nullptr, true, Flat));
+    Passenger owner;
+    CColliderChar* mount = CColliderChar::Create(map.scene, 0, {X, Y, -101, 0}, 64, 16, 50, nullptr);
+    CColliderChar* rider = CColliderChar::Create(map.scene, 0, {X + 500, Y, -101, 0}, 64, 16, 50, &owner);
+    mount->EnterScene();
+    rider->EnterScene();
+    map.scene->AdvanceSteps(0.2f);
+    owner.carrier = mount;
+    struct Case {
+        Coord3f facing;
+        float dx, dy;  // where the seat lies from the mount
+    };
+    // Heading +y: the offset as it stands; heading +x: turned a quarter.
+    for (const Case c : {Case{{0, 1, 0}, 16, -32}, Case{{1, 0, 0}, -32, -16}}) {
+        mount->SetFacing(c.facing);
+        mount->Move(c.facing);
+        map.scene->AdvanceSteps(0.4f);
+        const Coord3f m = mount->GetFeetPosition(), r = rider->GetFeetPosition();
+        // The rider takes the mount's place of the step it starts.
+        EXPECT_NEAR(r.x - m.x, c.dx, 12.0f) << c.facing.x;
+        EXPECT_NEAR(r.y - m.y, c.dy, 12.0f) << c.facing.x;
+        EXPECT_NEAR(rider->GetVelocity().x, mount->GetVelocity().x, 40.0f) << c.facing.x;
+    }
+    // Let go: the rider walks again by itself.
+    owner.carrier = nullptr;
+    mount->Stop();
+    map.scene->AdvanceSteps(1.0f);
+    EXPECT_EQ(rider->GetMovementState(), 0u);
+    mount->Release();
+    rider->Release();
+}
+
+}  // namespace
