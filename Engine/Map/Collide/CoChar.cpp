@@ -23,6 +23,10 @@ constexpr float CHAR_SKIN = 0.01f;
 constexpr float CHAR_SUPPORT_REACH = 0.1f;
 constexpr unsigned CHAR_CAST_ITERATIONS = 4;
 constexpr float CHAR_SPEED_MAX = 32.0f;
+// What rises less than this over the feet is a step to climb, unless the
+// same body reaches higher within this much beyond the capsule.
+constexpr float CHAR_STEP_HEIGHT = 0.75f;
+constexpr float CHAR_CLEARANCE_WIDEN = 0.64f;
 const btVector3 CHAR_UP(0, 0, 1);
 
 btVector3 CharHorizontal(const btVector3& v) { return btVector3(v.x(), v.y(), 0); }
@@ -59,6 +63,7 @@ CColliderChar* CColliderChar::Create(CCollideScene* scene, uint32_t flags, const
         c->m_flags |= FLAG_LAYER_TWO;
     c->m_position = c->m_lastPosition = c->m_previousStep = start;
     c->m_capsule = scene->GetCapsuleShape(c->m_radius, c->m_height);
+    c->m_clearance = scene->GetCylinderShape(c->m_radius + CHAR_CLEARANCE_WIDEN, c->m_height - CHAR_STEP_HEIGHT);
     const float segment = std::fmax(c->m_height - 2 * c->m_radius, 0.0f);
     c->m_bodyShape = new btCapsuleShapeZ(c->m_radius, segment);
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c->m_bodyShape);
@@ -681,7 +686,14 @@ void CColliderChar::Integrate(const Coord3f& velocity) {
         // the next cast along it starts free.
         const btScalar length = move.length();
         const btScalar travel = std::max<btScalar>(0, hit.fraction * length - CHAR_SKIN);
-        const btVector3 n = CollideBt(CollideDirectionFromPhysics(hit.normal));
+        btVector3 n = CollideBt(CollideDirectionFromPhysics(hit.normal));
+        // Too steep to walk but low: a step, met as a ramp leaning back
+        // against the move so that the character rides up onto it.
+        const float c = n.dot(CHAR_UP);
+        if (c >= 0.01f && c <= m_slopeCos && !IsTall(hit.body)) {
+            const btVector3 back = CharNormalized(-CharHorizontal(CollideBt(m_direction)));
+            n = CharNormalized(back + CHAR_UP);
+        }
         position += move / length * travel + n * CHAR_SKIN;
         planes[planeCount++] = n;
         btVector3 rest = move * (1 - hit.fraction);
@@ -702,6 +714,13 @@ void CColliderChar::Integrate(const Coord3f& velocity) {
     }
     m_position = CollideCoord(position);
     m_velocity = CollideCoord(v);
+}
+
+bool CColliderChar::IsTall(const void* body) const {
+    for (const void* tall : m_tall)
+        if (tall == body)
+            return true;
+    return false;
 }
 
 void CColliderChar::SyncBody() {
@@ -782,6 +801,9 @@ void CColliderChar::Step(float, uint32_t) {
         m_forwardInput = 0;
     else if (!(m_flags & (FLAG_CUSTOM_MOVEMENT | FLAG_MOVE_TO_POINT)))
         m_facingClass = FacingClass(m_direction);
+    m_tall.Clear();
+    CollideOverlapBodies(GetScene(), m_clearance, {m_position.x, m_position.y, m_position.z + CHAR_STEP_HEIGHT},
+                         COLLIDE_LAYER_MASK_WORLD, &m_tall);
     Coord3f normal;
     CCollider* ground = nullptr;
     const CharSupport support = CheckSupport(&normal, &ground);

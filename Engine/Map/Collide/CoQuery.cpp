@@ -53,6 +53,7 @@ void QueryFill(const btCollisionObject* body, const QuerySegment& segment, float
         normal.normalize();
     hit->normal = CollideDirectionFromPhysics(CollideCoord(normal));
     hit->collider = entity->collider;
+    hit->body = body;
     if (entity->layer == COLLIDE_LAYER_PROP || entity->layer == COLLIDE_LAYER_OBSTACLE ||
         entity->layer == COLLIDE_LAYER_KEYFRAMED_MODEL || entity->layer == COLLIDE_LAYER_KEYFRAMED_OBSTACLE) {
         hit->objectId = entity->objectId;
@@ -188,6 +189,36 @@ bool CollideCastShapeAll(CCollideScene* scene, const btConvexShape* shape, const
     std::sort(hits->begin(), hits->end(),
               [](const CollideHit& a, const CollideHit& b) { return a.distance < b.distance; });
     return true;
+}
+
+namespace {
+struct QueryOverlapCollector final : btCollisionWorld::ContactResultCallback {
+    QueryOverlapCollector(uint32_t layerMask, TArray<const void*>* out) : mask(layerMask), bodies(out) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+    }
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper* other, int, int) override {
+        const void* body = other->getCollisionObject();
+        for (const void* known : *bodies)
+            if (known == body)
+                return 0;
+        bodies->Add(body);
+        return 0;
+    }
+    uint32_t mask;
+    TArray<const void*>* bodies;
+};
+}  // namespace
+
+void CollideOverlapBodies(CCollideScene* scene, const btConvexShape* shape, const Coord3f& at, uint32_t layerMask,
+                          TArray<const void*>* bodies) {
+    btCollisionObject probe;
+    probe.setCollisionShape(const_cast<btConvexShape*>(shape));
+    probe.setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), CollideBt(at) + btVector3(0, 0, scene->GetShapeLift(shape))));
+    QueryOverlapCollector collector(layerMask, bodies);
+    scene->GetWorld()->world->contactTest(&probe, collector);
 }
 
 // ---- The scene's own queries ----

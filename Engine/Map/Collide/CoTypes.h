@@ -70,6 +70,7 @@ struct CollideHit {
     uint16_t surface;    // the hit triangle's surface code, 0 when none
     uint16_t shapeKey;   // the hit triangle's index in its part
     uint16_t part;       // the part (sub-mesh) of the hit triangle
+    const void* body;    // the kit body hit: tells hits on different bodies apart
 };
 
 struct CollideOverlap {

@@ -425,3 +425,35 @@ TEST_F(CollideCharTest, ACarriedCharacterSitsOnItsCarrierInTheCarriersHeading) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CollideCharTest, LowStepsAreClimbedAndTallBlocksStopTheWalk) {
+    struct Case {
+        float rise;  // of the fixture's block (128 high) over the flat ground
+        bool climbed;
+    };
+    // 128 wide in front of the character, sunk so that its top stands the
+    // rise above the ground. An edge below the capsule's radius (16) meets
+    // its rounded bottom and is a step; a block reaching above step height
+    // (24) is a wall whatever its edge.
+    for (const Case c : {Case{6, true}, Case{12, true}, Case{128, false}}) {
+        cotest::CollideChunkFixture fixture;
+        fixture.obstacles[0] = {{X + 200, Y, -100 - c.rise + 64}, 0};
+        Walk walk(Flat, -101, &fixture.chunk);
+        walk.Run(0.2f);
+        walk.character->Move({1, 0, 0});
+        walk.Run(1.0f);
+        const Coord3f at = walk.character->GetFeetPosition();
+        if (c.climbed) {
+            EXPECT_GT(at.x, X + 200) << c.rise;
+            EXPECT_NEAR(at.z, -100 - c.rise, 3.0f) << c.rise;
+        } else {
+            // Against the block's near face, less the capsule's radius.
+            EXPECT_LT(at.x, X + 200 - 64 - 14) << c.rise;
+            EXPECT_NEAR(at.z, -100, 3.0f) << c.rise;
+        }
+    }
+}
+
+}  // namespace
