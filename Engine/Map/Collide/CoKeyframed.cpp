@@ -72,19 +72,22 @@ CColliderKeyframed* CColliderKeyframed::CreateFromProp(CCollideScene* scene, uin
     collider->m_movable = flags & KEYFRAMED_MOVABLE;
     collider->m_position = prop->position;
     collider->m_rotation = prop->rotation;
+    collider->BuildBody(shape, flags & KEYFRAMED_ODD_LAYER ? COLLIDE_LAYER_KEYFRAMED_OBSTACLE
+                                                           : COLLIDE_LAYER_KEYFRAMED_MODEL);
+    collider->SetBodyGeometry(prop->geometry, prop->sequence, propKey);
+    return collider;
+}
+
+void CColliderKeyframed::BuildBody(btCollisionShape* shape, uint32_t layer) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
     info.m_friction = 0.5f;
     info.m_restitution = 0;
-    collider->m_body = new btRigidBody(info);
-    collider->m_body->setCollisionFlags(collider->m_body->getCollisionFlags() |
-                                        (collider->m_movable ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                                             : btCollisionObject::CF_STATIC_OBJECT));
-    collider->m_body->setActivationState(DISABLE_DEACTIVATION);
-    collider->PlaceBody();
-    collider->SetBody(collider->m_body, flags & KEYFRAMED_ODD_LAYER ? COLLIDE_LAYER_KEYFRAMED_OBSTACLE
-                                                                   : COLLIDE_LAYER_KEYFRAMED_MODEL);
-    collider->SetBodyGeometry(prop->geometry, prop->sequence, propKey);
-    return collider;
+    m_body = new btRigidBody(info);
+    m_body->setCollisionFlags(m_body->getCollisionFlags() |
+                              (m_movable ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
+    m_body->setActivationState(DISABLE_DEACTIVATION);
+    PlaceBody();
+    SetBody(m_body, layer);
 }
 
 void CColliderKeyframed::AddRider(CCollider* rider) {
@@ -124,18 +127,9 @@ CColliderKeyframed* CColliderKeyframed::CreatePrimitive(CCollideScene* scene, co
         collider->m_primitive = new btCylinderShapeZ(btVector3(r, r, h / 2));
     auto* compound = new btCompoundShape(false, 1);
     compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, h / 2)), collider->m_primitive);
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, compound);
-    info.m_friction = 0.5f;
-    info.m_restitution = 0;
-    collider->m_body = new btRigidBody(info);
     collider->m_shape = compound;
-    collider->m_body->setCollisionFlags(collider->m_body->getCollisionFlags() |
-                                        (collider->m_movable ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                                             : btCollisionObject::CF_STATIC_OBJECT));
-    collider->m_body->setActivationState(DISABLE_DEACTIVATION);
-    collider->PlaceBody();
-    collider->SetBody(collider->m_body, flags & KEYFRAMED_ODD_LAYER ? COLLIDE_LAYER_KEYFRAMED_PRIMITIVE_2
-                                                                   : COLLIDE_LAYER_KEYFRAMED_PRIMITIVE);
+    collider->BuildBody(compound, flags & KEYFRAMED_ODD_LAYER ? COLLIDE_LAYER_KEYFRAMED_PRIMITIVE_2
+                                                              : COLLIDE_LAYER_KEYFRAMED_PRIMITIVE);
     return collider;
 }
 

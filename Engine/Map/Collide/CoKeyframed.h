@@ -100,6 +100,8 @@ private:
     void AdvanceRail(uint32_t now);
     void FollowRail(uint32_t now);
     void PlaceBody();
+    // The body over the shape, fixed or (movable) keyframed, on the layer.
+    void BuildBody(btCollisionShape* shape, uint32_t layer);
 
     btCollisionShape* m_primitive = nullptr;
     btCollisionShape* m_shape = nullptr;  // the primitive raised onto its base
