@@ -6,12 +6,14 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Collide/CoBullet.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Services/Token/Token.h"
 
 namespace {
 
@@ -171,6 +173,19 @@ void CCollideScene::BuildPropBody(CCollideEntity* prop) {
     prop->body->setUserIndex(static_cast<int>(bodyLayer));
 }
 
+void CCollideScene::ReportMissingState(const CollideGeometry* geometry, uint64_t sequence, uint64_t key) const {
+    // The two built-in states need no collision of their own; 0 is the first.
+    if (!sequence || sequence == COLLIDE_STATE_DEFAULT || sequence == COLLIDE_STATE_SECOND ||
+        m_geoStore.HasState(geometry, sequence))
+        return;
+    char state[32] = {};
+    Token64::ToString(state, sizeof(state), Token64(sequence));
+    char name[COLLIDE_GEO_NAME_CHARS + 1] = {};
+    for (unsigned i = 0; i < COLLIDE_GEO_NAME_CHARS && geometry->name[i]; ++i)
+        name[i] = geometry->name[i] < 0x80 ? static_cast<char>(geometry->name[i]) : '?';
+    LogPrintfA(0, "Collision missing animation '%s' on propId='%I64u', file='%s'", state, key, name);
+}
+
 CCollideEntity* CCollideScene::FindProp(uint64_t key) const {
     CCollideEntity* const* found = m_props.Get(key);
     return found ? *found : nullptr;
@@ -276,6 +291,7 @@ void CCollideScene::LoadChunkModels(const PackMapCollideV14& chunk, uint32_t geo
         prop->scale = record.scale;
         prop->initialSequence = prop->askedSequence = record.sequence;
         m_props.Add(record.token, prop);
+        ReportMissingState(geometry, record.sequence, record.token);
     }
     for (uint32_t i = 0; i < chunk.zoneModelCount; ++i) {
         const PackMapCollideModelZoneV14& record = chunk.zoneModels[i];

@@ -70,6 +70,11 @@ protected:
     ~ICollidePlatform() = default;
 };
 
+// Animation states of props: the default one (also obstacles') and a
+// second built-in one, neither needing collision of its own.
+constexpr uint64_t COLLIDE_STATE_DEFAULT = 0x0000002CDF07C8BAull;
+constexpr uint64_t COLLIDE_STATE_SECOND = 0x0000002B9E7718CFull;
+
 class CCollideScene final : public IMapCollide {
 public:
     CCollideScene();
@@ -253,6 +258,8 @@ private:
     // A prop's body in its asked state at its pose (a small box on layer 15
     // without a shape).
     void BuildPropBody(CCollideEntity* prop);
+    // Logs a prop placed in a state its geometry has no collision for.
+    void ReportMissingState(const CollideGeometry* geometry, uint64_t sequence, uint64_t key) const;
     void BeginNotify() { m_notifyQueueing = true; }
     void EndNotify();
     void ProcessCleanupList();

@@ -4,6 +4,7 @@
 #include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "tests/Engine/Map/Collide/CoTestFixture.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 
 namespace {
@@ -131,6 +132,26 @@ TEST_F(CollidePropTest, StaticModelsTakeShadesOfTheirKindInLoadOrder) {
     // Obstacles come first (count 0), the prop second (count 1).
     EXPECT_EQ(obstacle, 0xFF6000C0u);
     EXPECT_EQ(prop, 0xFF0080A0u);
+}
+
+TEST_F(CollidePropTest, APropPlacedInAStateItsGeometryLacksIsReportedAndStillPlaced) {
+    struct Case {
+        uint64_t sequence;
+        bool reported;
+    };
+    for (const Case c : {Case{0, false}, Case{77, false}, Case{COLLIDE_STATE_DEFAULT, false},
+                         Case{COLLIDE_STATE_SECOND, false}, Case{12345, true}}) {
+        cotest::CollideChunkFixture fixture;
+        fixture.props[0].sequence = c.sequence;
+        CLogCapture log;
+        cotest::CollideMap map(cotest::WriteCollideMap(&fixture.chunk));
+        bool reported = false;
+        for (const std::string& line : log.Take())
+            reported |= line.find("Collision missing animation") != std::string::npos &&
+                        line.find("propId='78187493520'") != std::string::npos;
+        EXPECT_EQ(reported, c.reported) << c.sequence;
+        EXPECT_NE(map.scene->FindProp(cotest::PROP_TOKEN), nullptr) << c.sequence;
+    }
 }
 
 }  // namespace
