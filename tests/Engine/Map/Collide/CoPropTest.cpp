@@ -79,6 +79,13 @@ TEST_F(CollidePropTest, AKeyframedColliderCarriesThePropOnItsLayerAndGivesItBack
 
 TEST_F(CollidePropTest, RefreshRebuildsOnlyPropsThatMovedOrChangedState) {
     cotest::CollideChunkFixture fixture;
+    // State 77 also has a blocker.
+    PackMapCollideBlockerV14 blocker = {8, fixture.vertices};
+    uint32_t blockerIndex[1] = {0};
+    fixture.chunk.blockerCount = 1;
+    fixture.chunk.blockers = &blocker;
+    fixture.animations[1].blockerIndexCount = 1;
+    fixture.animations[1].blockerIndices = blockerIndex;
     cotest::CollideMap map(cotest::WriteCollideMap(&fixture.chunk));
     CCollideEntity* prop = map.scene->FindProp(cotest::PROP_TOKEN);
     ASSERT_NE(prop, nullptr);
@@ -102,8 +109,10 @@ TEST_F(CollidePropTest, RefreshRebuildsOnlyPropsThatMovedOrChangedState) {
     EXPECT_TRUE(map.scene->SetPropState(cotest::PROP_TOKEN, 77));
     EXPECT_FALSE(map.scene->SetPropState(999, 77));
     EXPECT_EQ(prop->sequence, 0u);
+    EXPECT_FALSE(prop->hasBlockers);
     map.scene->RefreshProps();
     EXPECT_EQ(prop->sequence, 77u);
+    EXPECT_TRUE(prop->hasBlockers);  // out of its first state
     for (int i = 0; i < 16; ++i) {
         const float* at = fixture.props[0].translate;
         const float dx = static_cast<float>(i % 4 - 2) * 20, dy = static_cast<float>(i / 4 - 2) * 20;
@@ -116,6 +125,7 @@ TEST_F(CollidePropTest, RefreshRebuildsOnlyPropsThatMovedOrChangedState) {
     map.scene->RefreshProps();
     ASSERT_TRUE(HitProp(map.scene, PROPS_ONLY, &hit));
     EXPECT_EQ(prop->sequence, 0u);
+    EXPECT_FALSE(prop->hasBlockers);
 }
 
 TEST_F(CollidePropTest, StaticModelsTakeShadesOfTheirKindInLoadOrder) {
