@@ -457,3 +457,33 @@ TEST_F(CollideCharTest, LowStepsAreClimbedAndTallBlocksStopTheWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CollideCharTest, MoveJumpAndFacingRequestsOutOfRangeAreLoggedAndRepaired) {
+    OwnedWalk w;
+    const unsigned before = DataCheckGetFailures();
+    const float nan = std::nanf("");
+    w.character->SetFacing({0, 3, 0});  // made unit
+    EXPECT_NEAR(w.character->GetFacing().y, 1, 1e-6f);
+    w.character->SetFacing({nan, 0, 0});  // kept
+    EXPECT_NEAR(w.character->GetFacing().y, 1, 1e-6f);
+    w.character->MoveToPoint({1.0e7f, 0, 0, 0});  // off the map: no move
+    EXPECT_TRUE(w.character->IsIdle());
+    w.character->JumpWithVector({0, 0, nan}, nullptr);
+    const CharJumpTarget far = {{1.0e7f, 0, 0}, 100, -200, 0};
+    w.character->JumpWithVector({0, 0, -300}, &far);
+    EXPECT_FALSE(w.character->IsTargetedJumpActive());
+    w.character->SetJumpHeight(-5);
+    EXPECT_EQ(w.character->GetJumpHeight(), 0);
+    w.character->SetMaxAirJumps(-1);
+    EXPECT_EQ(w.character->GetMaxAirJumps(), 0);
+    w.character->SetExtraVelocity({1.0e9f, 0, 0});
+    w.Run(0.4f);
+    // Nothing of it moved the character.
+    EXPECT_NEAR(w.character->GetFeetPosition().x, X, 0.01f);
+    EXPECT_EQ(w.character->GetMovementState(), 0u);
+    EXPECT_GE(DataCheckGetFailures(), before + 8);
+}
+
+}  // namespace
