@@ -716,7 +716,16 @@ void CColliderChar::Integrate(const Coord3f& velocity) {
     m_velocity = CollideCoord(v);
 }
 
-bool CColliderChar::IsTall(const void* body) const {
+bool CColliderChar::IsTall(const void* body) {
+    // The bodies around the step's start that reach above step height,
+    // gathered the first time a step asks.
+    if (!m_tallKnown) {
+        m_tall.Clear();
+        CollideOverlapBodies(GetScene(), m_clearance,
+                             {m_previousStep.x, m_previousStep.y, m_previousStep.z + CHAR_STEP_HEIGHT},
+                             COLLIDE_LAYER_MASK_WORLD, &m_tall);
+        m_tallKnown = true;
+    }
     for (const void* tall : m_tall)
         if (tall == body)
             return true;
@@ -801,9 +810,7 @@ void CColliderChar::Step(float, uint32_t) {
         m_forwardInput = 0;
     else if (!(m_flags & (FLAG_CUSTOM_MOVEMENT | FLAG_MOVE_TO_POINT)))
         m_facingClass = FacingClass(m_direction);
-    m_tall.Clear();
-    CollideOverlapBodies(GetScene(), m_clearance, {m_position.x, m_position.y, m_position.z + CHAR_STEP_HEIGHT},
-                         COLLIDE_LAYER_MASK_WORLD, &m_tall);
+    m_tallKnown = false;
     Coord3f normal;
     CCollider* ground = nullptr;
     const CharSupport support = CheckSupport(&normal, &ground);

@@ -191,13 +191,14 @@ private:
     void Integrate(const Coord3f& velocity);
     bool InWater() const;
     void SyncBody();
-    bool IsTall(const void* body) const;
+    bool IsTall(const void* body);
 
     CColliderKeyframed* m_platform = nullptr;
     Coord3f m_platformLocal = {0, 0, 0};  // the feet in the platform's frame
     btConvexShape* m_capsule = nullptr;
     btConvexShape* m_clearance = nullptr;  // from step height to the top, wider
     TArray<const void*> m_tall;            // the bodies reaching above step height this step
+    bool m_tallKnown = false;
     btConvexShape* m_bodyShape = nullptr;
     btRigidBody* m_body = nullptr;
     Coord3f m_position = {0, 0, 0};  // the feet, physics
