@@ -29,6 +29,8 @@
 namespace {
 
 constexpr unsigned VERTS = 64;
+// The key of the ferry prop (vl2-map's walk moves it).
+constexpr uint64_t MAPGEN_FERRY_KEY = 0xF0001;
 constexpr unsigned VERTS_PER_SIDE = VERTS;
 constexpr float HALF = VERTS * TRN_TILE_SIZE / 2;  // the map is centred on the origin
 
@@ -161,6 +163,13 @@ bool WriteMap(const std::string& dir, unsigned project) {
         collide.props[0].translate[i] = prop[i];
         collide.zones[0].translate[i] = zone[i];
     }
+    // And the ferry: an unturned prop of twice the box's size below the lake's
+    // rim, its top 10 above the shore, that vl2-map --walk moves as a
+    // platform across the lake.
+    PackMapCollideModelPropV14 collideProps[2] = {collide.props[0],
+                                           {MAPGEN_FERRY_KEY, 0, 2.0f, {640, -760, 118}, {0, 0, 0}, 0}};
+    collide.chunk.propModelCount = 2;
+    collide.chunk.propModels = collideProps;
     writer.WriteChunk(MAP_CHUNK_HAVK, MAP_HAVK_VERSION, PACK_MAP_COLLIDE_V14, &collide.chunk);
     if (project == 1) {
         // One block covers the map; its name is relative to the art root.

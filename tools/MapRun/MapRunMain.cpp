@@ -11,8 +11,9 @@
 // map's collision scene and prints how many agree with a brute-force walk
 // over every triangle of the map. With --walk it walks a character through
 // the collision scene by the script's lines ("at x y z", "move dx dy",
-// "stop", "jump", "wait seconds"), printing its state and position after
-// every wait.
+// "stop", "jump", "wait seconds", "platform KEY" making the map's prop of
+// the key a moving platform, "ride dx dy dz seconds" moving it), printing
+// its state and position after every wait.
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,7 @@
 
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Collide/CoChar.h"
+#include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Collide/CoScene.h"
@@ -130,6 +132,7 @@ void WalkScript(CMap* map, const char* path) {
     }
     static const char* const STATES[] = {"ground", "in air", "jumping", "under water", "at surface", "sliding", "none"};
     CColliderChar* walker = nullptr;
+    CColliderKeyframed* platform = nullptr;
     std::string word;
     while (in >> word) {
         if (word == "at") {
@@ -155,17 +158,43 @@ void WalkScript(CMap* map, const char* path) {
             walker->Move({0, 0, 0});
         } else if (word == "jump") {
             walker->Jump();
+        } else if (word == "platform") {
+            // A static prop of the map becomes a moving platform.
+            unsigned long long key = 0;
+            in >> key;
+            if (platform)
+                platform->Release();
+            platform = CColliderKeyframed::CreateFromProp(scene, key, 0x1, nullptr);
+            if (!platform) {
+                std::printf("walk: the map has no prop %llu\n", key);
+                return;
+            }
+            platform->SetPlatformSection(1);
+            platform->EnterScene();
+        } else if (word == "ride") {
+            float dx, dy, dz, seconds;
+            in >> dx >> dy >> dz >> seconds;
+            if (!platform) {
+                std::printf("walk: ride needs a platform\n");
+                return;
+            }
+            const Coord3f at = platform->GetPosition();
+            const uint32_t ms = seconds > 0.04f && seconds < 600 ? static_cast<uint32_t>(seconds * 1000) : 40;
+            platform->MoveTo({at.x + dx, at.y + dy, at.z + dz}, {0, 0, 0, 1}, ms);
         } else if (word == "wait") {
             float seconds = 0;
             in >> seconds;
             scene->AdvanceSteps(seconds);
             const Coord3f at = walker->GetFeetPosition();
-            std::printf("walk %-6s %-11s (%.1f, %.1f, %.1f)\n", (word + " " + std::to_string(seconds).substr(0, 4)).c_str(),
-                        STATES[walker->GetMovementState() < 7 ? walker->GetMovementState() : 6], at.x, at.y, at.z);
+            std::printf("walk %-6s %-11s (%.1f, %.1f, %.1f)%s\n", (word + " " + std::to_string(seconds).substr(0, 4)).c_str(),
+                        STATES[walker->GetMovementState() < 7 ? walker->GetMovementState() : 6], at.x, at.y, at.z,
+                        walker->GetPlatform() ? " on the platform" : "");
         }
     }
     if (walker)
         walker->Release();
+    if (platform)
+        platform->Release();
 }
 
 // The environment chunk of the file read into a context of its own (the map

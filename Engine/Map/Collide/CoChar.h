@@ -12,6 +12,7 @@
 
 #include "Engine/Map/Collide/CoScene.h"
 
+class CColliderKeyframed;
 class btConvexShape;
 class btRigidBody;
 
@@ -31,12 +32,60 @@ enum CharSupport : uint8_t {
     CHAR_SUPPORTED = 2,
 };
 
-class CColliderChar final : public CCollider {
+// Move options.
+enum : uint32_t {
+    CHAR_MOVE_FACE_MOVEMENT = 0x1,  // the facing follows the motion
+    CHAR_MOVE_NO_SMOOTHING = 0x2,   // no acceleration limit, no velocity filter
+    CHAR_MOVE_FACING_SPEED = 0x4,   // sideways and backwards moves are slower
+};
+
+// A targeted jump: where it lands (game units), its horizontal speed (game
+// units a second), its apex (a game z) and its mode (0: a ballistic arc
+// through the apex; else straight at the horizontal speed).
+struct CharJumpTarget {
+    Coord3f target;
+    float speed;
+    float apex;
+    uint32_t mode;
+};
+
+// Enough of a character to put it back where it was (physics units).
+struct CharSnapshot {
+    Coord3f position;
+    uint32_t section;
+    Coord3f velocity;
+    uint8_t slidingSteps;
+    uint8_t unsupportedSteps;
+};
+
+// What carries a character: its position, velocity and facing (game units
+// and axes).
+class ICharCarrier {
+public:
+    virtual CollidePoint GetCarrierPosition() const = 0;
+    virtual Coord3f GetCarrierVelocity() const = 0;
+    virtual Coord3f GetCarrierFacing() const = 0;
+
+protected:
+    ~ICharCarrier() = default;
+};
+
+class CColliderChar final : public CCollider, public ICharCarrier {
 public:
     static constexpr uint32_t FLAG_FACE_MOVEMENT = 0x80;
+    static constexpr uint32_t FLAG_NO_SMOOTHING = 0x100;
+    static constexpr uint32_t FLAG_MOVE_TO_POINT = 0x1000;
     static constexpr uint32_t FLAG_LAYER_TWO = 0x2000;
+    static constexpr uint32_t FLAG_APPROACH = 0x4000;
+    static constexpr uint32_t FLAG_FACING_SPEED = 0x8000;
     static constexpr uint32_t FLAG_NO_SWIM = 0x100000;
     static constexpr uint32_t FLAG_JUMP_REQUEST = 0x200000;
+    static constexpr uint32_t FLAG_JUMP_VECTOR = 0x400000;
+    static constexpr uint32_t FLAG_TARGETED_JUMP = 0x800000;
+    static constexpr uint32_t FLAG_WOKEN = 0x1000000;
+    static constexpr uint32_t FLAG_CUSTOM_MOVEMENT = 0x8000000;
+    // Clearing the move drops these.
+    static constexpr uint32_t FLAG_MOVE_BITS = FLAG_FACE_MOVEMENT | FLAG_MOVE_TO_POINT | FLAG_APPROACH;
 
     // Flags bit 0: layer 2. Null (logged) when the position is not a point
     // of the scene.
@@ -46,9 +95,47 @@ public:
 
     void EnterScene();
     void LeaveScene();
-    // A unit direction in game axes, or zero to stop.
-    void Move(const Coord3f& direction);
+    // A unit direction in game axes (relative to the platform when on
+    // one), or zero to stop; options CHAR_MOVE_*.
+    void Move(const Coord3f& direction, uint32_t options = 0);
+    // Walks to the point; the owner hears COLLIDER_NOTIFY_VALUE (value 0)
+    // on arrival. Ignored (logged) during a targeted jump.
+    void MoveToPoint(const CollidePoint& point, uint32_t options = 0);
+    void Stop();
+    bool IsIdle() const;
     void Jump();
+    // A jump with its velocity (game units a second); with a target, a
+    // targeted jump whose landing the owner hears (value 1).
+    void JumpWithVector(const Coord3f& velocity, const CharJumpTarget* target);
+    void CancelTargetedJump() { m_flags &= ~FLAG_TARGETED_JUMP; }
+    bool IsTargetedJumpActive() const { return m_flags & FLAG_TARGETED_JUMP; }
+    bool CanJump() const;
+    void SetJumpHeight(float height);
+    float GetJumpHeight() const { return m_jumpHeight * COLLIDE_UNITS; }
+    void SetMaxAirJumps(int count);
+    int GetMaxAirJumps() const { return m_maxAirJumps; }
+    int GetAirJumpsUsed() const { return m_airJumpsUsed; }
+    // Falls no faster than the speed (game units a second); uses up the
+    // air jumps.
+    void LimitFallSpeed(float speed);
+    void ClearFallSpeedLimit() { m_fallLimit = 0; }
+    // Added to every step's velocity off supported ground (game units a second).
+    void SetExtraVelocity(const Coord3f& velocity);
+    void SetCustomMovement(bool custom);
+    // Unit vectors in game axes; SetFacing's is relative to the world,
+    // SetLocalFacing's to the platform.
+    void SetFacing(const Coord3f& facing);
+    void SetLocalFacing(const Coord3f& facing);
+    Coord3f GetFacing() const { return CollideDirectionFromPhysics(m_facing); }
+    Coord3f GetWorldFacing() const;
+    float GetSmoothedSpeed() const { return m_smoothedSpeed * COLLIDE_UNITS; }
+    float GetMoveSpeed() const { return m_moveSpeed * COLLIDE_UNITS; }
+    // Bit 1: unsupported steps, bit 0: sliding steps.
+    uint32_t GetSupportBits() const;
+    CharSnapshot GetSnapshot() const;
+    // Puts the character back; a position outside the map keeps the last
+    // accepted one and stops it.
+    void RestoreSnapshot(const CharSnapshot& snapshot);
     void Teleport(const CollidePoint& feet);
     void SetWalkSpeed(float speed);
     void SetSwimDisabled(bool disabled);
@@ -63,12 +150,39 @@ public:
     uint8_t GetUnsupportedSteps() const { return m_unsupportedSteps; }
 
     void Step(float time, uint32_t step) override;
+    // The moving platform the character stands on, or null: it carries the
+    // character in its frame from step to step.
+    CColliderKeyframed* GetPlatform() const { return m_platform; }
+    void PlatformMoved() override;
+    // Characters carry one another.
+    CollidePoint GetCarrierPosition() const override;
+    Coord3f GetCarrierVelocity() const override { return GetVelocity(); }
+    Coord3f GetCarrierFacing() const override { return GetWorldFacing(); }
+    void PlatformDetached() override;
 
 private:
     friend struct MemAccess;
     CColliderChar(CCollideScene* scene, IColliderNotify* owner) : CCollider(COLLIDER_TYPE_CHAR, scene, owner) {}
 
-    CharSupport CheckSupport(Coord3f* normal) const;
+    CharSupport CheckSupport(Coord3f* normal, CCollider** ground) const;
+    void ClearMove() {
+        m_direction = {0, 0, 0};
+        m_flags &= ~FLAG_MOVE_BITS;
+    }
+    void SetMoveOptions(uint32_t options);
+    // The world point of the move target (physics).
+    Coord3f TargetWorld() const;
+    uint32_t FacingClass(const Coord3f& forward) const;
+    float SelectSpeed(float speed) const;
+    Coord3f Flight(const Coord3f& velocity, bool landed);
+    Coord3f Jumping();
+    void PostStep();
+    // Follows the owner's carrier; false without one.
+    bool FollowCarrier();
+    void ReportChanges();
+    void SetPlatform(CColliderKeyframed* platform);
+    void Carry();
+    void RememberOnPlatform();
     uint8_t Transition(CharSupport support) const;
     Coord3f Update(uint8_t state, CharSupport support, const Coord3f& normal);
     Coord3f Walk(bool grounded, CharSupport support, const Coord3f& normal, float gain, float acceleration);
@@ -77,8 +191,14 @@ private:
     void Integrate(const Coord3f& velocity);
     bool InWater() const;
     void SyncBody();
+    bool IsTall(const void* body);
 
+    CColliderKeyframed* m_platform = nullptr;
+    Coord3f m_platformLocal = {0, 0, 0};  // the feet in the platform's frame
     btConvexShape* m_capsule = nullptr;
+    btConvexShape* m_clearance = nullptr;  // from step height to the top, wider
+    TArray<const void*> m_tall;            // the bodies reaching above step height this step
+    bool m_tallKnown = false;
     btConvexShape* m_bodyShape = nullptr;
     btRigidBody* m_body = nullptr;
     Coord3f m_position = {0, 0, 0};  // the feet, physics
@@ -89,6 +209,27 @@ private:
     float m_walkSpeed = 7.625f;
     float m_gravity = -40.625f;
     float m_jumpHeight = 1.75f;
+    Coord3f m_facing = {1, 0, 0};  // physics axes, on the platform when on one
+    Coord3f m_facingFlat = {1, 0, 0};
+    Coord3f m_lastPosition = {0, 0, 0};  // the last accepted position
+    Coord3f m_previousStep = {0, 0, 0};  // the feet before the step
+    Coord3f m_extraVelocity = {0, 0, 0};
+    Coord3f m_jumpVector = {0, 0, 0};
+    CoPoint m_target = {{0, 0, 0}, 0};
+    float m_targetSpeed = 0, m_apex = 0;
+    uint32_t m_targetMode = 0;
+    float m_fallLimit = 0;
+    float m_smoothedSpeed = 0, m_moveSpeed = 0;
+    int m_maxAirJumps = 0, m_airJumpsUsed = 0;
+    bool m_filter = true;
+    uint8_t m_output = 0;  // 1: slow, 2: arrived
+    uint32_t m_facingClass = 0;
+    float m_forwardInput = 0;
+    // What the owner last heard about.
+    struct {
+        uint32_t state = 6, support = 0;
+        Coord3f position = {0, 0, 0}, direction = {0, 0, 0};
+    } m_reported;
     uint8_t m_state = CHAR_STATE_ON_GROUND;
     uint8_t m_previous = CHAR_STATE_ON_GROUND;
     uint8_t m_unsupportedSteps = 0;

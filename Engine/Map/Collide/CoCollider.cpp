@@ -69,6 +69,12 @@ void CCollider::ClearBody() {
     m_entity->body = nullptr;
 }
 
+void CCollider::SetBodyGeometry(const CollideGeometry* geometry, uint64_t sequence, uint64_t objectId) {
+    m_entity->geometry = geometry;
+    m_entity->sequence = sequence;
+    m_entity->objectId = objectId;
+}
+
 btCollisionObject* CCollider::GetBody() const { return m_entity->body; }
 uint32_t CCollider::GetCollisionLayer() const { return m_entity->layer; }
 

@@ -16,6 +16,7 @@ class CCollideScene;
 class CVisibilityPhantom;
 class btCollisionObject;
 struct CCollideEntity;
+struct CollideGeometry;
 
 // Owner notification kinds.
 enum ColliderNotifyKind : uint32_t {
@@ -52,6 +53,20 @@ public:
     virtual void OnColliderNotify(const ColliderNotifyRecord& record) = 0;
     // Called at once, never queued: the body left the world's extent.
     virtual void OnBroadphaseBorder(CCollider* collider) { (void)collider; }
+    // Called at once after a character's step changed its state, support,
+    // position or direction.
+    virtual void OnColliderChanged(CCollider* collider) { (void)collider; }
+    // A character carried by another (a rider on a mount, say): the
+    // carrier, asked at the start of every step, or null; and where on it
+    // the character sits (game units, in the carrier's heading).
+    virtual class ICharCarrier* GetCarrier(CCollider* collider) {
+        (void)collider;
+        return nullptr;
+    }
+    virtual Coord3f GetCarrierOffset(CCollider* collider) {
+        (void)collider;
+        return {0, 0, 0};
+    }
 
 protected:
     ~IColliderNotify() = default;
@@ -102,6 +117,13 @@ public:
     void OnBroadphaseBorder();
     // Keyframed colliders that carry others step first.
     virtual bool IsMovingPlatform() const { return false; }
+    // Riders: the platform this collider rides on was placed directly (the
+    // rider keeps its place on it), or is going away.
+    virtual void PlatformMoved() {}
+    virtual void PlatformDetached() {}
+    // What hits on the body report: the mesh geometry in its state, and the
+    // object's id.
+    void SetBodyGeometry(const CollideGeometry* geometry, uint64_t sequence, uint64_t objectId);
     // The scene's cleanup pass: leave, phantom removal, release.
     void ProcessPending();
 

@@ -193,6 +193,38 @@ void CColliderDynamic::SetPosition(const CollidePoint& position) {
         GetScene()->GetWorld()->world->updateSingleAabb(m_body);
 }
 
+ColliderDynamicState CColliderDynamic::GetState() const {
+    const Coord3f at = GetWorldPosition();
+    const Coord3f target = CollideFromPhysics(m_target);
+    // The target is kept in world space: its word keeps the section but
+    // no longer says local.
+    return {{at.x, at.y, at.z, 0},
+            {target.x, target.y, target.z, m_targetSection & ~SECTION_FLAG_LOCAL},
+            GetVelocity(),
+            m_desiredSpeed * COLLIDE_UNITS,
+            m_mode};
+}
+
+void CColliderDynamic::RestoreState(const ColliderDynamicState& state) {
+    m_desiredSpeed = DynamicSpeed(state.desiredSpeed);
+    m_mode = DATA_CHECK_OK(state.mode <= COLLIDER_DYNAMIC_FLYING, "dynamic collider: mode %u", state.mode)
+                 ? state.mode
+                 : static_cast<uint8_t>(COLLIDER_DYNAMIC_THROWN);
+    Coord3f target;
+    if (AcceptTarget(state.target, &target)) {
+        m_target = target;
+        m_targetSection = state.target.section;
+    }
+    SetPosition(state.position);
+    const Coord3f v = CollideToPhysics(state.velocity);
+    SetVelocity(DATA_CHECK_OK(DynamicFinite(v) && v.x * v.x + v.y * v.y + v.z * v.z <=
+                                                    DYNAMIC_SPEED_MAX * DYNAMIC_SPEED_MAX,
+                              "dynamic collider: velocity %f %f %f", state.velocity.x, state.velocity.y,
+                              state.velocity.z)
+                    ? v
+                    : Coord3f{0, 0, 0});
+}
+
 void CColliderDynamic::WalkStep() {
     const float dt = COLLIDE_STEP_SECONDS, s = m_desiredSpeed;
     const btVector3 p = m_body->getWorldTransform().getOrigin();

@@ -19,6 +19,15 @@ enum ColliderDynamicMode : uint8_t {
     COLLIDER_DYNAMIC_FLYING = 2,
 };
 
+// What puts a dynamic collider back as it was (game units).
+struct ColliderDynamicState {
+    CollidePoint position;
+    CollidePoint target;
+    Coord3f velocity;
+    float desiredSpeed;
+    uint8_t mode;
+};
+
 class CColliderDynamic final : public CCollider {
 public:
     // Null (logged) when the position is not a point of the scene.
@@ -42,6 +51,10 @@ public:
     Coord3f GetWorldPosition() const;
     Coord3f GetVelocity() const;  // game units a second
     CollidePoint GetTarget() const;
+
+    ColliderDynamicState GetState() const;
+    // Values out of range are logged and repaired as the requests' are.
+    void RestoreState(const ColliderDynamicState& state);
 
     void Step(float time, uint32_t step) override;
     void OnContact(const CollideHit& hit) override { Post(COLLIDER_NOTIFY_HIT, 0, &hit); }

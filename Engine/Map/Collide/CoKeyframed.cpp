@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -43,10 +44,71 @@ CColliderKeyframed::~CColliderKeyframed() {
         DestroyVisibilityPhantom();
     if (IsMovingPlatform())
         GetScene()->UnregisterPlatform(static_cast<uint32_t>(m_sectionId));
+    // Riders leave the platform before it goes; each removes itself.
+    while (m_riders.Count())
+        m_riders.Top()->PlatformDetached();
     ClearBody();
     delete m_body;
     delete m_shape;
     delete m_primitive;
+    if (m_prop)
+        GetScene()->ReturnProp(m_prop);
+}
+
+CColliderKeyframed* CColliderKeyframed::CreateFromProp(CCollideScene* scene, uint64_t propKey, uint32_t flags,
+                                                       IColliderNotify* owner) {
+    CCollideEntity* prop = scene->FindProp(propKey);
+    if (!prop) {
+        LogPrintfA(0, "CColliderKeyframed: no prop propId=%I64u", propKey);
+        return nullptr;
+    }
+    btCollisionShape* shape = scene->GetGeoStore().GetShape(prop->geometry, prop->sequence, prop->scale);
+    if (!shape)
+        shape = scene->GetBoxShape(0.05f, 0.05f * 1.4142135f);
+    scene->RemoveProp(propKey);
+    auto* collider = MemNew<CColliderKeyframed>(MemCategoryGetCollide(), scene, owner);
+    collider->m_prop = prop;
+    collider->m_propId = propKey;
+    collider->m_movable = flags & KEYFRAMED_MOVABLE;
+    collider->m_position = prop->position;
+    collider->m_rotation = prop->rotation;
+    collider->BuildBody(shape, flags & KEYFRAMED_ODD_LAYER ? COLLIDE_LAYER_KEYFRAMED_OBSTACLE
+                                                           : COLLIDE_LAYER_KEYFRAMED_MODEL);
+    collider->SetBodyGeometry(prop->geometry, prop->sequence, propKey);
+    return collider;
+}
+
+void CColliderKeyframed::BuildBody(btCollisionShape* shape, uint32_t layer) {
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
+    info.m_friction = 0.5f;
+    info.m_restitution = 0;
+    m_body = new btRigidBody(info);
+    m_body->setCollisionFlags(m_body->getCollisionFlags() |
+                              (m_movable ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
+    m_body->setActivationState(DISABLE_DEACTIVATION);
+    PlaceBody();
+    SetBody(m_body, layer);
+}
+
+void CColliderKeyframed::AddRider(CCollider* rider) {
+    for (CCollider* known : m_riders)
+        if (known == rider)
+            return;
+    m_riders.Add(rider);
+}
+
+void CColliderKeyframed::RemoveRider(CCollider* rider) {
+    for (unsigned i = 0; i < m_riders.Count(); ++i)
+        if (m_riders[i] == rider) {
+            m_riders[i] = m_riders.Top();
+            m_riders.Pop();
+            return;
+        }
+}
+
+Coord3f CColliderKeyframed::GetPlatformVelocityAt(const Coord3f& point) const {
+    const btVector3 centre = m_body->getCenterOfMassPosition();
+    return CollideCoord(m_body->getLinearVelocity() + m_body->getAngularVelocity().cross(CollideBt(point) - centre));
 }
 
 CColliderKeyframed* CColliderKeyframed::CreatePrimitive(CCollideScene* scene, const Coord3f& position,
@@ -65,18 +127,9 @@ CColliderKeyframed* CColliderKeyframed::CreatePrimitive(CCollideScene* scene, co
         collider->m_primitive = new btCylinderShapeZ(btVector3(r, r, h / 2));
     auto* compound = new btCompoundShape(false, 1);
     compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, h / 2)), collider->m_primitive);
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, compound);
-    info.m_friction = 0.5f;
-    info.m_restitution = 0;
-    collider->m_body = new btRigidBody(info);
     collider->m_shape = compound;
-    collider->m_body->setCollisionFlags(collider->m_body->getCollisionFlags() |
-                                        (collider->m_movable ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                                             : btCollisionObject::CF_STATIC_OBJECT));
-    collider->m_body->setActivationState(DISABLE_DEACTIVATION);
-    collider->PlaceBody();
-    collider->SetBody(collider->m_body, flags & KEYFRAMED_ODD_LAYER ? COLLIDE_LAYER_KEYFRAMED_PRIMITIVE_2
-                                                                   : COLLIDE_LAYER_KEYFRAMED_PRIMITIVE);
+    collider->BuildBody(compound, flags & KEYFRAMED_ODD_LAYER ? COLLIDE_LAYER_KEYFRAMED_PRIMITIVE_2
+                                                              : COLLIDE_LAYER_KEYFRAMED_PRIMITIVE);
     return collider;
 }
 
@@ -120,9 +173,33 @@ void CColliderKeyframed::SetPose(const Coord3f& position, const Quaternion& rota
     ResetRail();
     if (hadRail)
         Post(COLLIDER_NOTIFY_RAIL_STOPPED);
-    m_position = CollideToPhysics(position);
-    m_rotation = CollideQuaternionToPhysics(rotation);
+    const Coord3f target = CollideToPhysics(position);
+    // Poses come from server movement: one off the map or not a rotation
+    // leaves the collider where it is.
+    const float norm = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
+    if (!DATA_CHECK_OK(std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.z) &&
+                           GetScene()->IsInsideMapBounds({target, 0}) && std::isfinite(norm) && norm > 0.5f &&
+                           norm < 1.5f,
+                       "keyframed: pose %f %f %f propId=%llu", position.x, position.y, position.z,
+                       static_cast<unsigned long long>(m_propId)))
+        return;
+    Quaternion turn = CollideQuaternionToPhysics(rotation);
+    // Placing the body where it already stands moves nobody.
+    const btTransform& at = m_body->getWorldTransform();
+    const btVector3 offset = at.getOrigin() - CollideBt(target);
+    const btQuaternion q = at.getRotation();
+    btQuaternion relative = q.inverse() * btQuaternion(turn.x, turn.y, turn.z, turn.w);
+    if (relative.w() < 0)
+        relative = -relative;
+    m_position = target;
+    m_rotation = turn;
+    if (std::fabs(offset.x()) <= 0.001f && std::fabs(offset.y()) <= 0.001f && std::fabs(offset.z()) <= 0.001f &&
+        4 * (relative.x() * relative.x() + relative.y() * relative.y() + relative.z() * relative.z()) < 1e-6f)
+        return;
     PlaceBody();
+    if (IsMovingPlatform())
+        for (unsigned i = 0; i < m_riders.Count(); ++i)
+            m_riders[i]->PlatformMoved();
 }
 
 void CColliderKeyframed::MakeMovable() {

@@ -45,7 +45,20 @@ public:
     static CColliderKeyframed* CreatePrimitive(CCollideScene* scene, const Coord3f& position,
                                                const Quaternion& rotation, uint32_t flags, uint64_t propId,
                                                float radius, float height, IColliderNotify* owner);
+    // Takes the static prop of the key out of the static world and carries
+    // it: on layer 4, or 5 with flags bit 1; flags bit 0: movable. The prop
+    // goes back to the static world with the collider. Null (logged) when
+    // the scene has no such prop.
+    static CColliderKeyframed* CreateFromProp(CCollideScene* scene, uint64_t propKey, uint32_t flags,
+                                              IColliderNotify* owner);
     ~CColliderKeyframed() override;
+
+    // The colliders standing on this moving platform.
+    void AddRider(CCollider* rider);
+    void RemoveRider(CCollider* rider);
+    unsigned GetRiderCount() const { return m_riders.Count(); }
+    // Physics units: the body's velocity at a world point.
+    Coord3f GetPlatformVelocityAt(const Coord3f& point) const;
 
     uint64_t GetPropId() const { return m_propId; }
     bool IsMovable() const { return m_movable; }
@@ -87,6 +100,8 @@ private:
     void AdvanceRail(uint32_t now);
     void FollowRail(uint32_t now);
     void PlaceBody();
+    // The body over the shape, fixed or (movable) keyframed, on the layer.
+    void BuildBody(btCollisionShape* shape, uint32_t layer);
 
     btCollisionShape* m_primitive = nullptr;
     btCollisionShape* m_shape = nullptr;  // the primitive raised onto its base
@@ -97,6 +112,8 @@ private:
     uint64_t m_propId = 0;
     int m_sectionId = POINT_INVALID_SECTION;
     bool m_movable = false;
+    CCollideEntity* m_prop = nullptr;  // the static prop carried, given back at the end
+    TArray<CCollider*> m_riders;
     TArray<RailPoint> m_points;
     unsigned m_target = 0;
     float m_railSpeed = 0;

@@ -4,13 +4,16 @@
 
 #include <cmath>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Collide/CoBullet.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Services/Token/Token.h"
 
 namespace {
 
@@ -142,9 +145,100 @@ CCollideEntity* CCollideScene::AddMeshModel(uint32_t layer, uint64_t id, const C
     body->setUserPointer(entity);
     entity->body = body;
     m_entities.Add(entity);
+    // Neighbouring models get neighbouring shades: obstacles red to blue,
+    // props green to blue.
+    const uint32_t k = m_staticModelCount & 3;
+    const uint32_t rise = (k + 3) * 32, fall = (6 - k) * 32;
+    entity->colour = 0xFF000000u | (layer == COLLIDE_LAYER_PROP ? rise << 8 : rise << 16) | fall;
     ++m_staticModelCount;
     AddBody(body);
     return entity;
+}
+
+void CCollideScene::BuildPropBody(CCollideEntity* prop) {
+    btCollisionShape* shape = m_geoStore.GetShape(prop->geometry, prop->askedSequence, prop->scale);
+    uint32_t bodyLayer = COLLIDE_LAYER_PROP;
+    if (!shape) {
+        shape = GetBoxShape(0.05f, 0.05f * 1.4142135f);
+        bodyLayer = COLLIDE_LAYER_NO_SHAPE;
+    }
+    prop->sequence = prop->askedSequence;
+    // Blockers matter once the prop left the state it was placed in.
+    prop->hasBlockers =
+        prop->sequence != prop->initialSequence && m_geoStore.HasBlockers(prop->geometry, prop->sequence);
+    prop->body->setCollisionShape(shape);
+    prop->body->setWorldTransform(
+        btTransform(btQuaternion(prop->rotation.x, prop->rotation.y, prop->rotation.z, prop->rotation.w),
+                    CollideBt(prop->position)));
+    prop->body->setUserIndex(static_cast<int>(bodyLayer));
+}
+
+void CCollideScene::ReportMissingState(const CollideGeometry* geometry, uint64_t sequence, uint64_t key) const {
+    // The two built-in states need no collision of their own; 0 is the first.
+    if (!sequence || sequence == COLLIDE_STATE_DEFAULT || sequence == COLLIDE_STATE_SECOND ||
+        m_geoStore.HasState(geometry, sequence))
+        return;
+    char state[32] = {};
+    Token64::ToString(state, sizeof(state), Token64(sequence));
+    char name[COLLIDE_GEO_NAME_CHARS + 1] = {};
+    for (unsigned i = 0; i < COLLIDE_GEO_NAME_CHARS && geometry->name[i]; ++i)
+        name[i] = geometry->name[i] < 0x80 ? static_cast<char>(geometry->name[i]) : '?';
+    LogPrintfA(0, "Collision missing animation '%s' on propId='%I64u', file='%s'", state, key, name);
+}
+
+CCollideEntity* CCollideScene::FindProp(uint64_t key) const {
+    CCollideEntity* const* found = m_props.Get(key);
+    return found ? *found : nullptr;
+}
+
+CCollideEntity* CCollideScene::RemoveProp(uint64_t key) {
+    CCollideEntity* prop = FindProp(key);
+    if (!prop)
+        return nullptr;
+    m_props.Remove(key);
+    prop->taken = true;
+    RemoveBody(prop->body);
+    return prop;
+}
+
+void CCollideScene::ReturnProp(CCollideEntity* prop) {
+    ASSERT(prop->taken);
+    prop->taken = false;
+    prop->collider = nullptr;
+    prop->layer = COLLIDE_LAYER_PROP;
+    prop->body->setUserPointer(prop);
+    BuildPropBody(prop);
+    m_props.Add(prop->objectId, prop);
+    AddBody(prop->body);
+}
+
+bool CCollideScene::SetPropState(uint64_t key, uint64_t sequence) {
+    CCollideEntity* prop = FindProp(key);
+    if (!prop)
+        return false;
+    const bool changed = m_geoStore.StatesDiffer(prop->geometry, prop->askedSequence, sequence);
+    prop->askedSequence = sequence;
+    return changed;
+}
+
+void CCollideScene::RefreshProps() {
+    for (auto& entry : m_props) {
+        CCollideEntity* prop = entry.value;
+        const btTransform& at = prop->body->getWorldTransform();
+        const btVector3 offset = at.getOrigin() - CollideBt(prop->position);
+        const btQuaternion q = at.getRotation();
+        btQuaternion relative =
+            q.inverse() * btQuaternion(prop->rotation.x, prop->rotation.y, prop->rotation.z, prop->rotation.w);
+        if (relative.w() < 0)
+            relative = -relative;
+        const btVector3 turn(2 * relative.x(), 2 * relative.y(), 2 * relative.z());
+        if (prop->sequence == prop->askedSequence && std::fabs(offset.x()) <= 0.001f &&
+            std::fabs(offset.y()) <= 0.001f && std::fabs(offset.z()) <= 0.001f && turn.length2() < 1e-6f)
+            continue;
+        RemoveBody(prop->body);
+        BuildPropBody(prop);
+        AddBody(prop->body);
+    }
 }
 
 void CCollideScene::LoadChunkModels(const PackMapCollideV14& chunk, uint32_t geometryBase, const Matrix43& placement) {
@@ -185,8 +279,19 @@ void CCollideScene::LoadChunkModels(const PackMapCollideV14& chunk, uint32_t geo
         if (!CCollideGeoStore::OverlapsRect(geometry, m_loadRect, record.translate[0], record.translate[1]))
             continue;
         const btQuaternion q = mapRotation * ModelEuler(record.rotate[0], record.rotate[1], record.rotate[2]);
-        AddMeshModel(COLLIDE_LAYER_PROP, record.token, geometry, record.sequence, record.scale,
-                     place(record.translate), {q.x(), q.y(), q.z(), q.w()});
+        // A second record under a key already placed would leave the first
+        // unreachable by key: the later one is dropped.
+        if (!DATA_CHECK_OK(!FindProp(record.token), "havk: prop %u repeats key %llu", i,
+                           static_cast<unsigned long long>(record.token)))
+            continue;
+        CCollideEntity* prop = AddMeshModel(COLLIDE_LAYER_PROP, record.token, geometry, record.sequence,
+                                            record.scale, place(record.translate), {q.x(), q.y(), q.z(), q.w()});
+        prop->position = place(record.translate);
+        prop->rotation = {q.x(), q.y(), q.z(), q.w()};
+        prop->scale = record.scale;
+        prop->initialSequence = prop->askedSequence = record.sequence;
+        m_props.Add(record.token, prop);
+        ReportMissingState(geometry, record.sequence, record.token);
     }
     for (uint32_t i = 0; i < chunk.zoneModelCount; ++i) {
         const PackMapCollideModelZoneV14& record = chunk.zoneModels[i];

@@ -52,8 +52,10 @@ void QueryFill(const btCollisionObject* body, const QuerySegment& segment, float
     if (normal.length2() > 0)
         normal.normalize();
     hit->normal = CollideDirectionFromPhysics(CollideCoord(normal));
-    hit->collider = nullptr;
-    if (entity->layer == COLLIDE_LAYER_PROP || entity->layer == COLLIDE_LAYER_OBSTACLE) {
+    hit->collider = entity->collider;
+    hit->body = body;
+    if (entity->layer == COLLIDE_LAYER_PROP || entity->layer == COLLIDE_LAYER_OBSTACLE ||
+        entity->layer == COLLIDE_LAYER_KEYFRAMED_MODEL || entity->layer == COLLIDE_LAYER_KEYFRAMED_OBSTACLE) {
         hit->objectId = entity->objectId;
         const uint32_t partIndex = part > 0 ? static_cast<uint32_t>(part) : 0;
         const uint32_t triangleIndex = triangle > 0 ? static_cast<uint32_t>(triangle) : 0;
@@ -189,11 +191,42 @@ bool CollideCastShapeAll(CCollideScene* scene, const btConvexShape* shape, const
     return true;
 }
 
+namespace {
+struct QueryOverlapCollector final : btCollisionWorld::ContactResultCallback {
+    QueryOverlapCollector(uint32_t layerMask, TArray<const void*>* out) : mask(layerMask), bodies(out) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+    }
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper* other, int, int) override {
+        const void* body = other->getCollisionObject();
+        for (const void* known : *bodies)
+            if (known == body)
+                return 0;
+        bodies->Add(body);
+        return 0;
+    }
+    uint32_t mask;
+    TArray<const void*>* bodies;
+};
+}  // namespace
+
+void CollideOverlapBodies(CCollideScene* scene, const btConvexShape* shape, const Coord3f& at, uint32_t layerMask,
+                          TArray<const void*>* bodies) {
+    btCollisionObject probe;
+    probe.setCollisionShape(const_cast<btConvexShape*>(shape));
+    probe.setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), CollideBt(at) + btVector3(0, 0, scene->GetShapeLift(shape))));
+    QueryOverlapCollector collector(layerMask, bodies);
+    scene->GetWorld()->world->contactTest(&probe, collector);
+}
+
 // ---- The scene's own queries ----
 
 void CCollideScene::FillSurface(const btCollisionObject* body, CollideHit* hit) const {
     const auto* entity = static_cast<const CCollideEntity*>(body->getUserPointer());
-    if (!entity->geometry || (hit->layer != COLLIDE_LAYER_PROP && hit->layer != COLLIDE_LAYER_OBSTACLE))
+    // Zones report no surface.
+    if (!entity->geometry || hit->layer == COLLIDE_LAYER_ZONE)
         return;
     const uint16_t surface = m_geoStore.GetSurface(entity->geometry, entity->sequence, hit->part, hit->shapeKey);
     hit->surface = surface == COLLIDE_NO_SURFACE ? 0 : surface;

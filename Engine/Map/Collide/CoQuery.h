@@ -25,3 +25,7 @@ bool CollideCastShapeFirst(CCollideScene* scene, const btConvexShape* shape, con
 // this cast added hits.
 bool CollideCastShapeAll(CCollideScene* scene, const btConvexShape* shape, const Coord3f& from, const Coord3f& to,
                          uint32_t layerMask, TArray<CollideHit>* hits);
+// The bodies on the mask's layers that overlap the shape (a scene cache
+// shape) placed with its reference point at the position, appended once each.
+void CollideOverlapBodies(CCollideScene* scene, const btConvexShape* shape, const Coord3f& at, uint32_t layerMask,
+                          TArray<const void*>* bodies);

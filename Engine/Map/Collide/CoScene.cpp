@@ -158,8 +158,9 @@ CCollideScene::~CCollideScene() {
         MemDelete(m_sleeping.Top());
     ASSERT(m_batchRefCount == 0);
     CCriticalSectionScope scope(s_collideWorldLock);
+    m_props.Clear();
     for (CCollideEntity* entity : m_entities) {
-        if (m_world && entity->body)
+        if (m_world && entity->body && entity->body->getBroadphaseHandle())
             m_world->world->removeCollisionObject(entity->body);
         delete entity->body;
         delete entity->ownedShape;

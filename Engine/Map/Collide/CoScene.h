@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
 #include "Engine/Map/Collide/CoCollider.h"
 #include "Engine/Map/Collide/CoGeoStore.h"
 #include "Engine/Map/Collide/CoTransform.h"
@@ -39,6 +40,19 @@ struct CCollideEntity {
     btCollisionShape* ownedShape = nullptr;  // terrain tiles own theirs
     TArray<float> heights;                    // a terrain tile's copy, physics units
     bool outsideBorder = false;               // a collider's body past the broadphase's extent
+    // Debug colour (0xAARRGGBB) of props and obstacles, from the order they
+    // were made in.
+    uint32_t colour = 0;
+    // Props: the pose the chunk gave (physics), the scale, the state asked
+    // for and the one the body was built in; blockers held when the built
+    // state is not the first one.
+    Coord3f position = {0, 0, 0};
+    Quaternion rotation = {0, 0, 0, 1};
+    float scale = 1.0f;
+    uint64_t initialSequence = 0;
+    uint64_t askedSequence = 0;
+    bool hasBlockers = false;
+    bool taken = false;  // out of the static world, carried by a keyframed collider
 };
 
 // A moving platform's frames, as the keyframed colliders give them: its
@@ -55,6 +69,11 @@ public:
 protected:
     ~ICollidePlatform() = default;
 };
+
+// Animation states of props: the default one (also obstacles') and a
+// second built-in one, neither needing collision of its own.
+constexpr uint64_t COLLIDE_STATE_DEFAULT = 0x0000002CDF07C8BAull;
+constexpr uint64_t COLLIDE_STATE_SECOND = 0x0000002B9E7718CFull;
 
 class CCollideScene final : public IMapCollide {
 public:
@@ -182,6 +201,21 @@ public:
     bool IsWithinSecondLimit(const Coord3f& point) const;
     bool HasProp(uint64_t key) const;
     uint64_t NewPropKey();
+    // ---- Static props ----
+    // The prop of the key still in the static world, or null.
+    CCollideEntity* FindProp(uint64_t key) const;
+    // Takes a prop out of the static world (its body leaves the world) for
+    // a keyframed collider to carry; null when no prop has the key.
+    CCollideEntity* RemoveProp(uint64_t key);
+    // Gives a taken prop back: its body returns to where the chunk put it.
+    void ReturnProp(CCollideEntity* prop);
+    // Asks for another animation state; true when its collision differs.
+    // RefreshProps builds it.
+    bool SetPropState(uint64_t key, uint64_t sequence);
+    // Rebuilds every prop whose state changed or whose body no longer
+    // stands where the prop is (the map's reset).
+    void RefreshProps();
+    unsigned GetPropCount() const { return m_props.Count(); }
     // The colliders whose kind bit is in the mask and whose body overlaps
     // the box {min x, min y, min z, max x, max y, max z} (game units).
     void FindCollidersInBox(uint32_t kindMask, const float box[6], TArray<CCollider*>* out);
@@ -221,6 +255,11 @@ private:
     void LoadChunkModels(const PackMapCollideV14& chunk, uint32_t geometryBase, const Matrix43& placement);
     CCollideEntity* AddMeshModel(uint32_t layer, uint64_t id, const CollideGeometry* geometry, uint64_t sequence,
                                  float scale, const Coord3f& position, const Quaternion& rotation);
+    // A prop's body in its asked state at its pose (a small box on layer 15
+    // without a shape).
+    void BuildPropBody(CCollideEntity* prop);
+    // Logs a prop placed in a state its geometry has no collision for.
+    void ReportMissingState(const CollideGeometry* geometry, uint64_t sequence, uint64_t key) const;
     void BeginNotify() { m_notifyQueueing = true; }
     void EndNotify();
     void ProcessCleanupList();
@@ -272,6 +311,7 @@ private:
     float m_positionLimitSq = 1.0e8f;
     float m_secondLimitSq = 4096.0f;
     uint64_t m_keyCounter = 0x20000000;
+    TDictionary<uint64_t, CCollideEntity*> m_props;
     CCollideDebug* m_debug = nullptr;
 };
 

@@ -238,10 +238,7 @@ bool CCollideScene::IsWithinSecondLimit(const Coord3f& p) const {
 }
 
 bool CCollideScene::HasProp(uint64_t key) const {
-    for (const CCollideEntity* entity : m_entities)
-        if (entity->layer == COLLIDE_LAYER_PROP && entity->objectId == key)
-            return true;
-    return false;
+    return m_props.Get(key) != nullptr;
 }
 
 uint64_t CCollideScene::NewPropKey() {

@@ -55,7 +55,7 @@ inline Coord3f CollideFromPhysics(const Coord3f& p) {
 // Directions change axes only.
 inline Coord3f CollideDirectionFromPhysics(const Coord3f& d) { return {d.x, d.y, -d.z}; }
 
-class ICollider;
+class CCollider;
 
 // What a ray or shape cast hit, in game units.
 struct CollideHit {
@@ -66,16 +66,17 @@ struct CollideHit {
     CollidePoint position;  // the ray point or swept shape position at the hit
     CollidePoint contact;   // the contact point (for rays the position)
     Coord3f normal;         // unit, game axes
-    ICollider* collider;
+    CCollider* collider;  // the collider whose body was hit, or null
     uint16_t surface;    // the hit triangle's surface code, 0 when none
     uint16_t shapeKey;   // the hit triangle's index in its part
     uint16_t part;       // the part (sub-mesh) of the hit triangle
+    const void* body;    // the kit body hit: tells hits on different bodies apart
 };
 
 struct CollideOverlap {
     uint32_t layer;
     uint64_t objectId;
-    ICollider* collider;
+    CCollider* collider;  // the collider whose body was hit, or null
 };
 
 // A module that wants to run around every fixed step.

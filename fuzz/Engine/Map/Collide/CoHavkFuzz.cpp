@@ -1,11 +1,13 @@
 // Arbitrary map files through the collision scene's load: the geometry store
 // takes the collision chunk's meshes and the static models place its
-// records; every shape the store builds is cast against. Damaged data is
+// records; every shape the store builds is cast against, and every prop is
+// carried as a moving platform once and rebuilt in another state. Damaged data is
 // dropped with a log line, never asserted on.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "fuzz/FuzzSeeds.h"
@@ -54,6 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CollideHit hit;
         (void)CollideCastRayFirst(scene, {-150, 150, 50}, {150, -150, -50}, 0, &hit);
     }
+    // Every prop taken out of the static world as a moving platform, a
+    // state the chunk may not have asked of it, and all of them rebuilt.
+    TArray<uint64_t> keys;
+    for (unsigned i = 0; i < scene->GetEntityCount(); ++i)
+        if (scene->GetEntity(i).layer == COLLIDE_LAYER_PROP)
+            keys.Add(scene->GetEntity(i).objectId);
+    for (const uint64_t key : keys) {
+        (void)scene->SetPropState(key, 77);
+        if (CColliderKeyframed* platform = CColliderKeyframed::CreateFromProp(scene, key, 0x1, nullptr)) {
+            platform->EnterScene();
+            platform->MoveTo({0, 0, 0}, {0, 0, 0, 1}, 80);
+            scene->AdvanceSteps(0.04f);
+            platform->Release();
+        }
+    }
+    scene->RefreshProps();
     scene->AdvanceSteps(0.1f);
     return 0;
 }

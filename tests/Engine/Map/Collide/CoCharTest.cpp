@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/Map/Collide/CoChar.h"
+#include "Engine/Map/Collide/CoKeyframed.h"
 #include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 
@@ -23,8 +24,8 @@ constexpr float X = -3000, Y = 3000;
 struct Walk {
     cotest::CollideMap map;
     CColliderChar* character;
-    Walk(float (*height)(int, int), float z)
-        : map(cotest::WriteCollideMap(nullptr, true, height)),
+    Walk(float (*height)(int, int), float z, const PackMapCollideV14* chunk = nullptr)
+        : map(cotest::WriteCollideMap(chunk, true, height)),
           character(CColliderChar::Create(map.scene, 0, {X, Y, z, 0}, 64, 16, 50, nullptr)) {
         character->EnterScene();
     }
@@ -143,6 +144,346 @@ TEST_F(CollideCharTest, RequestsOutOfRangeAreLoggedAndRepaired) {
     walk.character->SetWalkSpeed(-1);
     EXPECT_EQ(walk.character->GetWalkSpeed(), 0);
     EXPECT_GE(DataCheckGetFailures(), before + 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture's prop, unturned and unscaled, as a block 128 wide whose top
+// lies at -364, 264 above the flat ground, under the character's start.
+struct PlatformWalk {
+    cotest::CollideChunkFixture fixture;
+    Walk walk;
+    CColliderKeyframed* platform = nullptr;
+    static const PackMapCollideV14* Chunk(cotest::CollideChunkFixture* f) {
+        f->props[0] = {cotest::PROP_TOKEN, 0, 1.0f, {X, Y, -300}, {0, 0, 0}, 0};
+        return &f->chunk;
+    }
+    PlatformWalk() : walk(Flat, -400, Chunk(&fixture)) {
+        platform = CColliderKeyframed::CreateFromProp(walk.map.scene, cotest::PROP_TOKEN, 0x1, nullptr);
+        platform->SetPlatformSection(5);
+        platform->EnterScene();
+    }
+    ~PlatformWalk() {
+        if (platform)
+            platform->Release();
+    }
+};
+
+constexpr Quaternion UNTURNED = {0, 0, 0, 1};
+
+TEST_F(CollideCharTest, AMovingPlatformCarriesTheCharacterStandingOnIt) {
+    PlatformWalk p;
+    p.walk.Run(1.0f);
+    EXPECT_EQ(p.walk.character->GetMovementState(), 0u);
+    EXPECT_NEAR(p.walk.character->GetFeetPosition().z, -364, 2.0f);
+    ASSERT_EQ(p.walk.character->GetPlatform(), p.platform);
+    EXPECT_EQ(p.platform->GetRiderCount(), 1u);
+
+    // A ride of 320 along x and 64 up over a second, then the character
+    // walks off the platform's far edge and the ride ends.
+    p.platform->MoveTo({X + 320, Y, -364}, UNTURNED, 1000);
+    p.walk.Run(1.2f);
+    Coord3f at = p.walk.character->GetFeetPosition();
+    EXPECT_NEAR(at.x, X + 320, 2.0f);
+    EXPECT_NEAR(at.y, Y, 0.5f);
+    EXPECT_NEAR(at.z, -428, 2.0f);
+    EXPECT_EQ(p.walk.character->GetMovementState(), 0u);
+    p.walk.character->Move({1, 0, 0});
+    p.walk.Run(2.0f);
+    EXPECT_EQ(p.walk.character->GetPlatform(), nullptr);
+    EXPECT_EQ(p.platform->GetRiderCount(), 0u);
+    EXPECT_NEAR(p.walk.character->GetFeetPosition().z, -100, 2.0f);
+}
+
+TEST_F(CollideCharTest, PlacingThePlatformMovesItsRidersUnlessItStaysPut) {
+    PlatformWalk p;
+    p.walk.Run(1.0f);
+    ASSERT_EQ(p.walk.character->GetPlatform(), p.platform);
+    const Coord3f before = p.walk.character->GetFeetPosition();
+    // Where the platform already stands: nobody moves.
+    p.platform->SetPose(p.platform->GetBodyPosition(), UNTURNED);
+    EXPECT_EQ(p.walk.character->GetFeetPosition().x, before.x);
+    p.platform->SetPose({X + 500, Y + 100, -300}, UNTURNED);
+    const Coord3f after = p.walk.character->GetFeetPosition();
+    EXPECT_NEAR(after.x - before.x, 500, 0.01f);
+    EXPECT_NEAR(after.y - before.y, 100, 0.01f);
+    EXPECT_NEAR(after.z - before.z, 0, 0.01f);
+    // A pose off the map (as from a bad movement message) is refused.
+    const unsigned failures = DataCheckGetFailures();
+    p.platform->SetPose({1.0e7f, 0, 0}, UNTURNED);
+    EXPECT_NEAR(p.platform->GetBodyPosition().x, X + 500, 0.01f);
+    EXPECT_GT(DataCheckGetFailures(), failures);
+    // The platform going away lets its rider fall.
+    p.platform->Release();
+    p.platform = nullptr;
+    EXPECT_EQ(p.walk.character->GetPlatform(), nullptr);
+    p.walk.Run(2.0f);
+    EXPECT_NEAR(p.walk.character->GetFeetPosition().z, -100, 2.0f);
+}
+
+}  // namespace
+
+namespace {
+
+struct CharLog final : IColliderNotify {
+    std::vector<uint32_t> arrivals;
+    unsigned changes = 0;
+    void OnColliderNotify(const ColliderNotifyRecord& record) override {
+        if (record.kind == COLLIDER_NOTIFY_VALUE)
+            arrivals.push_back(record.value);
+    }
+    void OnColliderChanged(CCollider*) override { ++changes; }
+};
+
+// A character of the flat map with an owner that logs.
+struct OwnedWalk {
+    cotest::CollideMap map;
+    CharLog log;
+    CColliderChar* character;
+    explicit OwnedWalk(float (*height)(int, int) = Flat, float z = -101)
+        : map(cotest::WriteCollideMap(nullptr, true, height)),
+          character(CColliderChar::Create(map.scene, 0, {X, Y, z, 0}, 64, 16, 50, &log)) {
+        character->EnterScene();
+        map.scene->AdvanceSteps(0.2f);
+    }
+    ~OwnedWalk() { character->Release(); }
+    void Run(float seconds) { map.scene->AdvanceSteps(seconds); }
+};
+
+TEST_F(CollideCharTest, AMoveToPointEndsOnThePointAndTellsTheOwner) {
+    struct Case {
+        float dx, dy;
+    };
+    for (const Case c : {Case{300, 0}, Case{-123, 211}, Case{0.3f, 0}}) {
+        OwnedWalk w;
+        const Coord3f start = w.character->GetFeetPosition();
+        w.character->MoveToPoint({start.x + c.dx, start.y + c.dy, start.z, 0});
+        EXPECT_FALSE(w.character->IsIdle());
+        w.Run(3.0f);
+        const Coord3f at = w.character->GetFeetPosition();
+        EXPECT_NEAR(at.x, start.x + c.dx, 0.7f) << c.dx;
+        EXPECT_NEAR(at.y, start.y + c.dy, 0.7f) << c.dx;
+        ASSERT_EQ(w.log.arrivals.size(), 1u) << c.dx;
+        EXPECT_EQ(w.log.arrivals[0], 0u);
+        EXPECT_TRUE(w.character->IsIdle());
+        EXPECT_GT(w.log.changes, 0u);
+    }
+}
+
+TEST_F(CollideCharTest, FacingCapsSidewaysAndBackwardWalks) {
+    struct Case {
+        Coord3f direction;
+        float speed;  // game units a second after a second
+    };
+    // Facing +x; 244 ahead, 180 sideways, 105 backwards.
+    for (const Case c : {Case{{1, 0, 0}, 244}, Case{{0, 1, 0}, 180}, Case{{-0.7071068f, 0.7071068f, 0}, 105},
+                         Case{{-1, 0, 0}, 105}}) {
+        OwnedWalk w;
+        w.character->SetFacing({1, 0, 0});
+        w.character->Move(c.direction, CHAR_MOVE_FACING_SPEED);
+        w.Run(1.0f);
+        EXPECT_NEAR(w.character->GetMoveSpeed(), c.speed, 0.5f) << c.direction.x << " " << c.direction.y;
+        const Coord3f v = w.character->GetVelocity();
+        EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y), c.speed, 2.0f) << c.direction.x << " " << c.direction.y;
+    }
+    // Facing the motion: the facing turns with the walk.
+    OwnedWalk w;
+    w.character->Move({0, -1, 0}, CHAR_MOVE_FACE_MOVEMENT);
+    w.Run(0.5f);
+    EXPECT_NEAR(w.character->GetFacing().y, -1, 1e-4f);
+}
+
+TEST_F(CollideCharTest, AirJumpsCountOnlyInTheAirAndLandingResetsThem) {
+    OwnedWalk w;
+    EXPECT_TRUE(w.character->CanJump());
+    w.character->SetMaxAirJumps(1);
+    w.character->Jump();
+    w.Run(0.2f);
+    EXPECT_EQ(w.character->GetAirJumpsUsed(), 0);  // from the ground
+    EXPECT_TRUE(w.character->CanJump());
+    w.character->Jump();
+    w.Run(0.08f);
+    EXPECT_EQ(w.character->GetAirJumpsUsed(), 1);
+    EXPECT_FALSE(w.character->CanJump());
+    w.Run(3.0f);
+    EXPECT_EQ(w.character->GetMovementState(), 0u);
+    EXPECT_EQ(w.character->GetAirJumpsUsed(), 0);
+    // A limited fall uses up the air jumps and falls no faster than the limit.
+    w.character->Teleport({X, Y, -1500, 0});
+    w.Run(0.4f);
+    EXPECT_TRUE(w.character->CanJump());
+    w.character->LimitFallSpeed(200);
+    EXPECT_FALSE(w.character->CanJump());
+    w.Run(1.0f);
+    // The limit less a little of a step's gravity.
+    EXPECT_LE(w.character->GetVelocity().z, 204.0f);
+    EXPECT_GE(w.character->GetVelocity().z, 190.0f);
+}
+
+TEST_F(CollideCharTest, TargetedJumpsLandOnTheirTargetAndOwnTheMovement) {
+    struct Case {
+        float dx, dy;
+        uint32_t mode;
+    };
+    // Mode 0 targets lie within the reach of the jump's speed over its
+    // flight of about a second, and the flight slows it down to land on
+    // them; mode 1 flies straight at its speed, its target where that lands.
+    for (const Case c : {Case{250, 0, 0}, Case{-150, 150, 0}, Case{270, 100, 1}, Case{40, 0, 0}}) {
+        OwnedWalk w;
+        const Coord3f start = w.character->GetFeetPosition();
+        w.character->MoveToPoint({start.x - 500, start.y, start.z, 0});
+        const float length = std::sqrt(c.dx * c.dx + c.dy * c.dy);
+        const float speed = 300;
+        const CharJumpTarget target = {{start.x + c.dx, start.y + c.dy, start.z}, speed, start.z - 120, c.mode};
+        // Up at 620 a second and along at the jump's speed.
+        w.character->JumpWithVector({c.dx / length * speed, c.dy / length * speed, -620}, &target);
+        EXPECT_TRUE(w.character->IsTargetedJumpActive());
+        // The move to point was dropped; moves to point wait for the landing.
+        w.character->MoveToPoint({start.x, start.y + 500, start.z, 0});
+        w.Run(4.0f);
+        const Coord3f at = w.character->GetFeetPosition();
+        // Mode 1 keeps its speed to the ground once over the target.
+        const float slack = c.mode ? 24.0f : 12.0f;
+        EXPECT_NEAR(at.x, start.x + c.dx, slack) << c.dx << " " << c.mode;
+        EXPECT_NEAR(at.y, start.y + c.dy, slack) << c.dx << " " << c.mode;
+        EXPECT_FALSE(w.character->IsTargetedJumpActive());
+        ASSERT_EQ(w.log.arrivals.size(), 1u);
+        EXPECT_EQ(w.log.arrivals[0], 1u);
+    }
+}
+
+TEST_F(CollideCharTest, ASnapshotPutsTheCharacterBackAndOneOffTheMapDoesNot) {
+    Coord3f ends[2];
+    OwnedWalk w(maptest::HillHeight, -400);
+    w.Run(1.0f);
+    w.character->Move({0.6f, 0.8f, 0});
+    w.Run(0.4f);
+    const CharSnapshot snapshot = w.character->GetSnapshot();
+    for (Coord3f& end : ends) {
+        w.character->RestoreSnapshot(snapshot);
+        w.character->Move({0.6f, 0.8f, 0});
+        w.Run(1.0f);
+        end = w.character->GetFeetPosition();
+    }
+    EXPECT_EQ(ends[0].x, ends[1].x);
+    EXPECT_EQ(ends[0].y, ends[1].y);
+    EXPECT_EQ(ends[0].z, ends[1].z);
+    const unsigned failures = DataCheckGetFailures();
+    CharSnapshot outside = snapshot;
+    outside.position.x = 1.0e6f;
+    w.character->RestoreSnapshot(outside);
+    EXPECT_EQ(w.character->GetFeetPosition().x, ends[1].x);
+    EXPECT_EQ(w.character->GetVelocity().x, 0);
+    EXPECT_GT(DataCheckGetFailures(), failures);
+}
+
+}  // namespace
+
+namespace {
+
+// An owner whose character rides another, a seat behind and to the right.
+struct Passenger final : IColliderNotify {
+    ICharCarrier* carrier = nullptr;
+    void OnColliderNotify(const ColliderNotifyRecord&) override {}
+    ICharCarrier* GetCarrier(CCollider*) override { return carrier; }
+    Coord3f GetCarrierOffset(CCollider*) override { return {16, -32, 0}; }
+};
+
+TEST_F(CollideCharTest, ACarriedCharacterSitsOnItsCarrierInTheCarriersHeading) {
+    cotest::CollideMap map(cotest::WriteCollideMap(nullptr, true, Flat));
+    Passenger owner;
+    CColliderChar* mount = CColliderChar::Create(map.scene, 0, {X, Y, -101, 0}, 64, 16, 50, nullptr);
+    CColliderChar* rider = CColliderChar::Create(map.scene, 0, {X + 500, Y, -101, 0}, 64, 16, 50, &owner);
+    mount->EnterScene();
+    rider->EnterScene();
+    map.scene->AdvanceSteps(0.2f);
+    owner.carrier = mount;
+    struct Case {
+        Coord3f facing;
+        float dx, dy;  // where the seat lies from the mount
+    };
+    // Heading +y: the offset as it stands; heading +x: turned a quarter.
+    for (const Case c : {Case{{0, 1, 0}, 16, -32}, Case{{1, 0, 0}, -32, -16}}) {
+        mount->SetFacing(c.facing);
+        mount->Move(c.facing);
+        map.scene->AdvanceSteps(0.4f);
+        const Coord3f m = mount->GetFeetPosition(), r = rider->GetFeetPosition();
+        // The rider takes the mount's place of the step it starts.
+        EXPECT_NEAR(r.x - m.x, c.dx, 12.0f) << c.facing.x;
+        EXPECT_NEAR(r.y - m.y, c.dy, 12.0f) << c.facing.x;
+        EXPECT_NEAR(rider->GetVelocity().x, mount->GetVelocity().x, 40.0f) << c.facing.x;
+    }
+    // Let go: the rider walks again by itself.
+    owner.carrier = nullptr;
+    mount->Stop();
+    map.scene->AdvanceSteps(1.0f);
+    EXPECT_EQ(rider->GetMovementState(), 0u);
+    mount->Release();
+    rider->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollideCharTest, LowStepsAreClimbedAndTallBlocksStopTheWalk) {
+    struct Case {
+        float rise;  // of the fixture's block (128 high) over the flat ground
+        bool climbed;
+    };
+    // 128 wide in front of the character, sunk so that its top stands the
+    // rise above the ground. An edge below the capsule's radius (16) meets
+    // its rounded bottom and is a step; a block reaching above step height
+    // (24) is a wall whatever its edge.
+    for (const Case c : {Case{6, true}, Case{12, true}, Case{128, false}}) {
+        cotest::CollideChunkFixture fixture;
+        fixture.obstacles[0] = {{X + 200, Y, -100 - c.rise + 64}, 0};
+        Walk walk(Flat, -101, &fixture.chunk);
+        walk.Run(0.2f);
+        walk.character->Move({1, 0, 0});
+        walk.Run(1.0f);
+        const Coord3f at = walk.character->GetFeetPosition();
+        if (c.climbed) {
+            EXPECT_GT(at.x, X + 200) << c.rise;
+            EXPECT_NEAR(at.z, -100 - c.rise, 3.0f) << c.rise;
+        } else {
+            // Against the block's near face, less the capsule's radius.
+            EXPECT_LT(at.x, X + 200 - 64 - 14) << c.rise;
+            EXPECT_NEAR(at.z, -100, 3.0f) << c.rise;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollideCharTest, MoveJumpAndFacingRequestsOutOfRangeAreLoggedAndRepaired) {
+    OwnedWalk w;
+    const unsigned before = DataCheckGetFailures();
+    const float nan = std::nanf("");
+    w.character->SetFacing({0, 3, 0});  // made unit
+    EXPECT_NEAR(w.character->GetFacing().y, 1, 1e-6f);
+    w.character->SetFacing({nan, 0, 0});  // kept
+    EXPECT_NEAR(w.character->GetFacing().y, 1, 1e-6f);
+    w.character->MoveToPoint({1.0e7f, 0, 0, 0});  // off the map: no move
+    EXPECT_TRUE(w.character->IsIdle());
+    w.character->JumpWithVector({0, 0, nan}, nullptr);
+    const CharJumpTarget far = {{1.0e7f, 0, 0}, 100, -200, 0};
+    w.character->JumpWithVector({0, 0, -300}, &far);
+    EXPECT_FALSE(w.character->IsTargetedJumpActive());
+    w.character->SetJumpHeight(-5);
+    EXPECT_EQ(w.character->GetJumpHeight(), 0);
+    w.character->SetMaxAirJumps(-1);
+    EXPECT_EQ(w.character->GetMaxAirJumps(), 0);
+    w.character->SetExtraVelocity({1.0e9f, 0, 0});
+    w.Run(0.4f);
+    // Nothing of it moved the character.
+    EXPECT_NEAR(w.character->GetFeetPosition().x, X, 0.01f);
+    EXPECT_EQ(w.character->GetMovementState(), 0u);
+    EXPECT_GE(DataCheckGetFailures(), before + 8);
 }
 
 }  // namespace

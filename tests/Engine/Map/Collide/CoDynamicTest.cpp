@@ -88,3 +88,41 @@ TEST_F(CollideDynamicTest, ABodyThatLeavesTheMapLeavesTheScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CollideDynamicTest, ARestoredStateFliesOnAsTheSavedOneDid) {
+    cotest::CollideMap map(cotest::WriteCollideMap(nullptr));
+    CColliderDynamic* ball = CColliderDynamic::Create(map.scene, HIGH, nullptr, 16, 1);
+    ball->EnterScene();
+    ball->ThrowAt({HIGH.x + 320, HIGH.y, HIGH.z, 0}, 160);
+    map.scene->AdvanceSteps(0.4f);
+    const ColliderDynamicState saved = ball->GetState();
+    EXPECT_EQ(saved.mode, COLLIDER_DYNAMIC_THROWN);
+    EXPECT_NEAR(saved.desiredSpeed, 160, 1e-3f);
+    EXPECT_NEAR(saved.target.x, HIGH.x + 320, 1e-3f);
+    Coord3f ends[2];
+    for (Coord3f& end : ends) {
+        ball->RestoreState(saved);
+        map.scene->AdvanceSteps(1.2f);
+        end = ball->GetWorldPosition();
+    }
+    EXPECT_NEAR(ends[0].x, ends[1].x, 1e-3f);
+    EXPECT_NEAR(ends[0].z, ends[1].z, 1e-3f);
+    EXPECT_NEAR(ends[1].x, HIGH.x + 160 * 1.6f, 1.0f);  // 1.6 s of the flight
+
+    // A state from elsewhere with values out of range: logged, repaired.
+    const unsigned before = DataCheckGetFailures();
+    ColliderDynamicState bad = saved;
+    bad.mode = 9;
+    bad.velocity = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
+    bad.desiredSpeed = -5;
+    ball->RestoreState(bad);
+    EXPECT_EQ(ball->GetMode(), COLLIDER_DYNAMIC_THROWN);
+    EXPECT_EQ(ball->GetVelocity().x, 0);
+    EXPECT_EQ(ball->GetState().desiredSpeed, 0);
+    EXPECT_GE(DataCheckGetFailures(), before + 3);
+    ball->Release();
+}
+
+}  // namespace
