@@ -618,7 +618,6 @@ vl_library(eng_frame
            Engine/Controls/CtlFrameList.cpp Engine/Controls/CtlScroll.cpp Engine/Controls/CtlSlider.cpp
            Engine/Controls/CtlImg.cpp Engine/Controls/CtlImgList.cpp Engine/Controls/CtlBtn.cpp
            Engine/Controls/CtlView.cpp Engine/Controls/CtlDropList.cpp Engine/Controls/CtlMessageBox.cpp
-           Engine/Controls/CtlLabel.cpp
   DEPS eng_scene eng_text eng_fx client_runtime
   BENCH_DEPS PkgConfig::ICU)
 # vl2-ui-dump builds a sample interface on the null device, plays a script

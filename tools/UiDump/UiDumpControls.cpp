@@ -12,7 +12,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlImg.h"
-#include "Engine/Controls/CtlLabel.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlMessageBox.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSlider.h"
@@ -142,7 +142,7 @@ void UiDumpControlsRun() {
         FrameCreate(form, CTL_MESSAGE_BOX_STYLE_BTN_OK | CTL_MESSAGE_BOX_STYLE_BTN_CANCEL, FORM_BOX, CtlMessageBoxProc,
                     nullptr),
         300, 60, 400, 160);
-    CtlLabelSetText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), u"Discard the item?");
+    CtlTextSetRawText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), u"Discard the item?");
     CtlBtnSetDecodedText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_OK), u"OK");
     CtlBtnSetDecodedText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_CANCEL), u"Cancel");
     FrameUpdate(0.05f, 0, 0);

@@ -9,7 +9,7 @@
 
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlFrameList.h"
-#include "Engine/Controls/CtlLabel.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/Frame.h"
 
@@ -74,7 +74,15 @@ inline void CtlTestItemProc(const FrameMsgHeader* hdr, void* in, void* out) {
 // that records its highlight.
 inline void CtlTestEntryProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        *static_cast<FrameClassQuery*>(in)->baseProc = CtlLabelProc;
+        *static_cast<FrameClassQuery*>(in)->baseProc = CtlTextProc;
+        return;
+    }
+    if (hdr->msgId == FRAME_MSG_CREATE && in && *static_cast<void**>(in)) {
+        // The entry's text is literal: the text control shows it raw.
+        const auto* text = static_cast<const char16_t*>(*static_cast<void**>(in));
+        void* none = nullptr;
+        FrameDefaultProc(hdr, &none, out);
+        CtlTextSetRawText(hdr->frameId, text);
         return;
     }
     if (hdr->msgId == CTL_DROP_LIST_ENTRY_MSG_HIGHLIGHT) {
