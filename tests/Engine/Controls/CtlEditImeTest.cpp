@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlImeWindows.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
 
@@ -150,6 +153,53 @@ TEST_F(CtlEditImeTest, CandidateRecordsAreClampedToTheTenSlots) {
     Send(box, FRAME_MSG_IME_READING_UPDATE, &reading);
     EXPECT_EQ(CtlImeReadingGetCount(FrameGetChild(box, CTL_EDIT_CHILD_IME_READING)), 20u);
     FrameUpdate(0, 0, 0);
+}
+
+TEST_F(CtlEditImeTest, PageButtonsArePlainButtonsAndAVerticalListScrollsByItsBar) {
+    const uint32_t box = Box(CTL_EDIT_STYLE_ENABLE_IME);
+    auto open = [&](const Candidates& c) {
+        FrameImeBlockRecord record = c.Record();
+        Send(box, FRAME_MSG_IME_CANDIDATES_OPEN, &record);
+        return FrameGetChild(box, CTL_EDIT_CHILD_IME_CANDIDATES);
+    };
+    // Horizontal with a selection: "<" and ">" are plain buttons with literal labels.
+    uint32_t list = open({{0, 30, 1, 12, 10, 5, 5, 0}, Strings(5)});
+    for (const auto& [code, label] : {std::pair{CTL_IME_CAND_CHILD_NEXT, u">"}, std::pair{CTL_IME_CAND_CHILD_PREV, u"<"}}) {
+        const uint32_t button = FrameGetChild(list, code);
+        ASSERT_TRUE(button && FrameHasClass(button, CtlBtnPlainProc));
+        EXPECT_TRUE(FrameIsShown(button));
+        TArray<char16_t> text;
+        FrameSendMsg(button, CTL_BTN_MSG_GET_DECODED_TEXT, nullptr, &text);
+        EXPECT_EQ(std::u16string(text.Data()), label);
+    }
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL)));
+
+    // Vertical with a selection: the bar over all candidates, a page a page.
+    list = open({{1, 30, 1, 12, 10, 5, 5, 0}, Strings(5)});
+    const uint32_t bar = FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL);
+    ASSERT_TRUE(bar && FrameHasClass(bar, CtlScrollLookProc));
+    EXPECT_TRUE(FrameIsShown(bar));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, CTL_IME_CAND_CHILD_NEXT)));
+    EXPECT_EQ(CtlScrollGetRange(bar).max, 29);
+    EXPECT_EQ(CtlScrollGetPage(bar), 5u);
+    EXPECT_EQ(CtlScrollGetPosition(bar), 10);
+    FrameUpdate(0, 0, 0);
+    // The bar's moves ask the input method to start its page there (request 4).
+    struct Case {
+        uint32_t notifyId, value;
+        int32_t position;
+    };
+    for (const Case& c : {Case{CTL_SCROLL_NOTIFY_LINE_NEXT, 0, 11}, Case{CTL_SCROLL_NOTIFY_LINE_PREV, 0, 9},
+                          Case{CTL_SCROLL_NOTIFY_PAGE_NEXT, 0, 14}, Case{CTL_SCROLL_NOTIFY_PAGE_PREV, 0, 6},
+                          Case{CTL_SCROLL_NOTIFY_POSITION, 20, 20}}) {
+        g_ctlImeRequests.clear();
+        FrameNotify(bar, c.notifyId, c.value, nullptr);
+        EXPECT_EQ(CtlScrollGetPosition(bar), c.position) << c.notifyId;
+        EXPECT_EQ(g_ctlImeRequests, (std::vector<uint32_t>{4})) << c.notifyId;
+    }
+    // Without a selection the bar is hidden.
+    list = open({{1, 30, 1, -1, 10, 5, 5, 0}, Strings(5)});
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL)));
 }
 
 TEST_F(CtlEditImeTest, ThePadKeyboardButtonFindsNoKeyboardHere) {
