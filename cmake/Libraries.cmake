@@ -622,9 +622,8 @@ vl_library(eng_frame
   BENCH_DEPS PkgConfig::ICU)
 # vl2-ui-dump builds a sample interface on the null device, plays a script
 # of events and prints the frame tree, the messages and the draw list after
-# each step; with --controls it does the same for a form of the standard
-# controls, with --controls-text for a form of the text controls. Tests
-# compare each output with a golden text.
+# each step; with --controls it does the same for a form of every standard
+# control. Tests compare each output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame)
@@ -633,7 +632,6 @@ if(TARGET eng_frame_tests)
   target_compile_definitions(eng_frame_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
                              VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Frame/Golden/ui-dump.txt"
                              VL_UI_DUMP_CONTROLS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Controls/Golden/ui-dump-controls.txt"
-                             VL_UI_DUMP_CONTROLS_TEXT_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Controls/Golden/ui-dump-controls-text.txt"
                              VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 

@@ -1,7 +1,8 @@
 // The controls form of vl2-ui-dump: a panel holding a selectable frame
 // list, a scroll bar, a slider, a push button, a check box, two radio
-// buttons, an image, a drop list, a view over a tall list and a message
-// box. The panel prints every notification it hears ("c<child>/n<id>/v<value>").
+// buttons, an image, a drop list, a view over a tall list, a message box
+// and the text controls (UiDumpControlsText.cpp). The panel prints every
+// notification it hears ("c<child>/n<id>/v<value>").
 
 #include "tools/UiDump/UiDumpControls.h"
 
@@ -20,6 +21,7 @@
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
 #include "tests/Engine/Controls/CtlTestSkins.h"
+#include "tools/UiDump/UiDumpControlsText.h"
 #include "tools/UiDump/UiDumpShared.h"
 
 using namespace uidump;
@@ -145,6 +147,7 @@ void UiDumpControlsRun() {
     CtlTextSetRawText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), u"Discard the item?");
     CtlBtnSetDecodedText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_OK), u"OK");
     CtlBtnSetDecodedText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_CANCEL), u"Cancel");
+    const UiDumpTextForm text = UiDumpTextControlsMake(form);
     FrameUpdate(0.05f, 0, 0);
     Step("start");
 
@@ -200,8 +203,11 @@ void UiDumpControlsRun() {
         FrameUpdate(1.0f / 60, 0, 0);
     Step("the view wheeled down two lines");
 
+    UiDumpTextControlsPlay(text);
+
     Press(KEY_ESCAPE);
     Step("Escape on the message box");
     FrameDestroy(form);
     Step("the form destroyed");
+    UiDumpTextControlsEnd();
 }
