@@ -53,12 +53,6 @@ constexpr uint32_t MOD_ALT = 1;
 constexpr uint32_t MOD_CTRL = 2;
 constexpr uint32_t MOD_SHIFT = 4;
 
-constexpr uint32_t IME_REQ_DEACTIVATE = 0;
-constexpr uint32_t IME_REQ_ACTIVATE = 1;
-constexpr uint32_t IME_REQ_CLOSE_CANDIDATES = 2;
-constexpr uint32_t IME_REQ_CANCEL = 5;
-constexpr uint32_t IME_REQ_COMPLETE = 6;
-
 uint32_t s_imeTarget;
 CtlImeRequestHook s_imeHook;
 
@@ -377,7 +371,7 @@ void CtlEdit::DropImpostors() {
 
 void CtlEdit::EndComposition() {
     if (IsImeTarget() && (m_flags & FLAG_IME_ACTIVE) && Composing())
-        CtlImeRequest(IME_REQ_COMPLETE, 0, 0);
+        CtlImeRequest(CTL_IME_REQ_COMPLETE, 0, 0);
 }
 
 void CtlEdit::Type(char16_t ch) {
@@ -959,7 +953,7 @@ void CtlEdit::FadeCapsWarning() {
 void CtlEdit::ActivateIme() {
     if (!(m_flags & FLAG_IME_ACTIVE)) {
         m_flags |= FLAG_IME_ACTIVE;
-        CtlImeRequest(IME_REQ_ACTIVATE, 0, 0);
+        CtlImeRequest(CTL_IME_REQ_ACTIVATE, 0, 0);
     }
     TellIme();
 }
@@ -970,13 +964,13 @@ void CtlEdit::EndIme() {
     if (Composing()) {
         m_flags &= ~FLAG_COMPOSING;
         m_imeAttributes.Clear();
-        CtlImeRequest(IME_REQ_CANCEL, 0, 0);
+        CtlImeRequest(CTL_IME_REQ_CANCEL, 0, 0);
     }
     FrameDestroyIfValid(FrameGetChild(m_frameId, CTL_EDIT_CHILD_IME_CANDIDATES));
-    CtlImeRequest(IME_REQ_CLOSE_CANDIDATES, 0, 0);
+    CtlImeRequest(CTL_IME_REQ_CLOSE_CANDIDATES, 0, 0);
     FrameDestroyIfValid(FrameGetChild(m_frameId, CTL_EDIT_CHILD_IME_READING));
     m_flags &= ~FLAG_IME_ACTIVE;
-    CtlImeRequest(IME_REQ_DEACTIVATE, 0, 0);
+    CtlImeRequest(CTL_IME_REQ_DEACTIVATE, 0, 0);
     m_imeIndicator = 0;
     if (FrameIsValid(m_frameId) && !FrameIsDestroying(m_frameId))
         Redraw();

@@ -21,9 +21,6 @@
 namespace {
 
 constexpr uint32_t SLOTS = CHILD_CANDIDATE_TERM - CHILD_CANDIDATE_FIRST;
-constexpr uint32_t CAND_REQ_CLOSE = 2;
-constexpr uint32_t CAND_REQ_SELECT = 3;
-constexpr uint32_t CAND_REQ_PAGE_START = 4;
 
 // Splits the zero-terminated strings that follow a record's head, never
 // reading past its bytes; a string cut off by the end is taken up to there.
@@ -268,11 +265,11 @@ void CandNotify(CandList* list, const FrameNotifyRecord* record) {
         // there: the page already starts at it, so there is nothing to ask.
         const int32_t at = CtlScrollGetPosition(record->frameId);
         if (at != start)
-            CtlImeRequest(CAND_REQ_PAGE_START, static_cast<uint32_t>(at), 0);
+            CtlImeRequest(CTL_IME_REQ_PAGE_START, static_cast<uint32_t>(at), 0);
     } else if (record->childCode >= CHILD_CANDIDATE_FIRST && record->childCode < CHILD_CANDIDATE_TERM &&
                record->notifyId == CTL_TEXT_SELECTABLE_NOTIFY_ACTIVATE) {
-        CtlImeRequest(CAND_REQ_SELECT, list->pageStart + (record->childCode - CHILD_CANDIDATE_FIRST), 0);
-        CtlImeRequest(CAND_REQ_CLOSE, 0, 0);
+        CtlImeRequest(CTL_IME_REQ_SELECT_CANDIDATE, list->pageStart + (record->childCode - CHILD_CANDIDATE_FIRST), 0);
+        CtlImeRequest(CTL_IME_REQ_CLOSE_CANDIDATES, 0, 0);
     }
 }
 

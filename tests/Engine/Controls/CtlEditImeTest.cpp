@@ -50,6 +50,12 @@ protected:
             out += std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u'\0';
         return out;
     }
+    // The candidate list a record opens on the box.
+    static uint32_t Open(uint32_t box, const Candidates& c) {
+        FrameImeBlockRecord record = c.Record();
+        Send(box, FRAME_MSG_IME_CANDIDATES_OPEN, &record);
+        return FrameGetChild(box, CTL_EDIT_CHILD_IME_CANDIDATES);
+    }
     static std::u16string Label(uint32_t list) {
         char16_t label[32];
         CtlImeCandGetLabel(list, label, 32);
@@ -113,11 +119,6 @@ TEST_F(CtlEditImeTest, ABoxWithoutTheStyleNeverActivatesButStillShowsTheWindows)
 
 TEST_F(CtlEditImeTest, CandidateRecordsAreClampedToTheTenSlots) {
     const uint32_t box = Box(CTL_EDIT_STYLE_ENABLE_IME);
-    auto open = [&](const Candidates& c) {
-        FrameImeBlockRecord record = c.Record();
-        Send(box, FRAME_MSG_IME_CANDIDATES_OPEN, &record);
-        return FrameGetChild(box, CTL_EDIT_CHILD_IME_CANDIDATES);
-    };
     auto shownSlots = [](uint32_t list, bool enabled) {
         unsigned n = 0;
         for (uint32_t code = CHILD_CANDIDATE_FIRST; code < CHILD_CANDIDATE_TERM; ++code) {
@@ -127,12 +128,12 @@ TEST_F(CtlEditImeTest, CandidateRecordsAreClampedToTheTenSlots) {
         return n;
     };
     // A page size of 0 would divide the page label by zero: it counts as 1.
-    uint32_t list = open({{0, 25, 1, -1, 0, 0, 0, 0}, u""});
+    uint32_t list = Open(box, {{0, 25, 1, -1, 0, 0, 0, 0}, u""});
     EXPECT_EQ(Label(list), u"1/25");
     EXPECT_EQ(shownSlots(list, false), 1u);
     EXPECT_EQ(shownSlots(list, true), 0u);  // current page size 0 disables every slot
     // One above ten is held to ten slots, strings past the record are not read.
-    list = open({{0, 30, 1, 12, 10, 11, 11, 0}, Strings(3)});
+    list = Open(box, {{0, 30, 1, 12, 10, 11, 11, 0}, Strings(3)});
     EXPECT_EQ(shownSlots(list, false), 10u);
     EXPECT_EQ(shownSlots(list, true), 10u);
     EXPECT_EQ(Label(list), u"13/30");
@@ -157,13 +158,8 @@ TEST_F(CtlEditImeTest, CandidateRecordsAreClampedToTheTenSlots) {
 
 TEST_F(CtlEditImeTest, PageButtonsArePlainButtonsAndAVerticalListScrollsByItsBar) {
     const uint32_t box = Box(CTL_EDIT_STYLE_ENABLE_IME);
-    auto open = [&](const Candidates& c) {
-        FrameImeBlockRecord record = c.Record();
-        Send(box, FRAME_MSG_IME_CANDIDATES_OPEN, &record);
-        return FrameGetChild(box, CTL_EDIT_CHILD_IME_CANDIDATES);
-    };
     // Horizontal with a selection: "<" and ">" are plain buttons with literal labels.
-    uint32_t list = open({{0, 30, 1, 12, 10, 5, 5, 0}, Strings(5)});
+    uint32_t list = Open(box, {{0, 30, 1, 12, 10, 5, 5, 0}, Strings(5)});
     for (const auto& [code, label] : {std::pair{CTL_IME_CAND_CHILD_NEXT, u">"}, std::pair{CTL_IME_CAND_CHILD_PREV, u"<"}}) {
         const uint32_t button = FrameGetChild(list, code);
         ASSERT_TRUE(button && FrameHasClass(button, CtlBtnPlainProc));
@@ -175,7 +171,7 @@ TEST_F(CtlEditImeTest, PageButtonsArePlainButtonsAndAVerticalListScrollsByItsBar
     EXPECT_FALSE(FrameIsShown(FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL)));
 
     // Vertical with a selection: the bar over all candidates, a page a page.
-    list = open({{1, 30, 1, 12, 10, 5, 5, 0}, Strings(5)});
+    list = Open(box, {{1, 30, 1, 12, 10, 5, 5, 0}, Strings(5)});
     const uint32_t bar = FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL);
     ASSERT_TRUE(bar && FrameHasClass(bar, CtlScrollLookProc));
     EXPECT_TRUE(FrameIsShown(bar));
@@ -198,7 +194,7 @@ TEST_F(CtlEditImeTest, PageButtonsArePlainButtonsAndAVerticalListScrollsByItsBar
         EXPECT_EQ(g_ctlImeRequests, (std::vector<uint32_t>{4})) << c.notifyId;
     }
     // Without a selection the bar is hidden.
-    list = open({{1, 30, 1, -1, 10, 5, 5, 0}, Strings(5)});
+    list = Open(box, {{1, 30, 1, -1, 10, 5, 5, 0}, Strings(5)});
     EXPECT_FALSE(FrameIsShown(FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL)));
 }
 
