@@ -151,9 +151,11 @@ void CandSet(CandList* list, const FrameImeBlockRecord* record) {
     show(CTL_IME_CAND_CHILD_SCROLL, !horizontal && hasSelection, true);
     if (!horizontal && hasSelection)
         if (const uint32_t bar = FrameGetChild(id, CTL_IME_CAND_CHILD_SCROLL); bar && FrameHasClass(bar, CtlScrollProc)) {
-            CtlScrollSetRange(bar, CtlScrollRange{0, static_cast<int32_t>(head.count ? head.count - 1 : 0)});
+            // The counts are the input method's: held to the bar's signed range.
+            constexpr uint32_t LAST = 0x7FFFFFFF;
+            CtlScrollSetRange(bar, CtlScrollRange{0, static_cast<int32_t>(std::min(head.count ? head.count - 1 : 0, LAST))});
             CtlScrollSetPage(bar, pageSize);
-            CtlScrollSetPosition(bar, static_cast<int32_t>(head.pageStart), false);
+            CtlScrollSetPosition(bar, static_cast<int32_t>(std::min(head.pageStart, LAST)), false);
         }
     if (horizontal) {
         if (hasSelection)
@@ -248,9 +250,9 @@ void CandNotify(CandList* list, const FrameNotifyRecord* record) {
                record->notifyId <= CTL_SCROLL_NOTIFY_POSITION) {
         // The bar moves by lines and pages of candidates; the input method
         // then starts its page where the bar stands.
-        const int32_t start = static_cast<int32_t>(list->pageStart);
-        const int32_t page = static_cast<int32_t>(list->pageSize);
-        int32_t position = static_cast<int32_t>(record->value);
+        const int64_t start = list->pageStart;
+        const int64_t page = list->pageSize;
+        int64_t position = static_cast<int32_t>(record->value);
         switch (record->notifyId) {
         case CTL_SCROLL_NOTIFY_LINE_NEXT: position = start + 1; break;
         case CTL_SCROLL_NOTIFY_LINE_PREV: position = start - 1; break;
@@ -258,7 +260,8 @@ void CandNotify(CandList* list, const FrameNotifyRecord* record) {
         case CTL_SCROLL_NOTIFY_PAGE_PREV: position = start - page + 1; break;
         default: break;
         }
-        CtlScrollSetPosition(record->frameId, position, false);
+        CtlScrollSetPosition(record->frameId, static_cast<int32_t>(std::clamp<int64_t>(position, 0, 0x7FFFFFFF)),
+                             false);
         if (!FrameIsValid(list->frameId))
             return;
         // The bar also reports the position a record gave it while it eases

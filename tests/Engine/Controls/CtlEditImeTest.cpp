@@ -196,6 +196,9 @@ TEST_F(CtlEditImeTest, PageButtonsArePlainButtonsAndAVerticalListScrollsByItsBar
     // Without a selection the bar is hidden.
     list = Open(box, {{1, 30, 1, -1, 10, 5, 5, 0}, Strings(5)});
     EXPECT_FALSE(FrameIsShown(FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL)));
+    // Counts past the bar's signed range are held to it.
+    list = Open(box, {{1, 0xFFFFFFFFu, 1, 7, 0xFFFFFFF0u, 5, 5, 0}, Strings(5)});
+    EXPECT_EQ(CtlScrollGetRange(FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL)).max, 0x7FFFFFFF);
 }
 
 TEST_F(CtlEditImeTest, ThePadKeyboardButtonFindsNoKeyboardHere) {
