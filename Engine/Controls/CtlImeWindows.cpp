@@ -21,6 +21,9 @@
 namespace {
 
 constexpr uint32_t SLOTS = CHILD_CANDIDATE_TERM - CHILD_CANDIDATE_FIRST;
+// The last scroll position a candidate list gives its bar: the bar rounds
+// its eased position with the core's rounding, which holds 2^21 - 1.
+constexpr uint32_t CTL_IME_CAND_SCROLL_LAST = 0x1FFFFF;
 
 // Splits the zero-terminated strings that follow a record's head, never
 // reading past its bytes; a string cut off by the end is taken up to there.
@@ -151,8 +154,9 @@ void CandSet(CandList* list, const FrameImeBlockRecord* record) {
     show(CTL_IME_CAND_CHILD_SCROLL, !horizontal && hasSelection, true);
     if (!horizontal && hasSelection)
         if (const uint32_t bar = FrameGetChild(id, CTL_IME_CAND_CHILD_SCROLL); bar && FrameHasClass(bar, CtlScrollProc)) {
-            // The counts are the input method's: held to the bar's signed range.
-            constexpr uint32_t LAST = 0x7FFFFFFF;
+            // The counts are the input method's: held to what the bar's eased
+            // position can be rounded from.
+            constexpr uint32_t LAST = CTL_IME_CAND_SCROLL_LAST;
             CtlScrollSetRange(bar, CtlScrollRange{0, static_cast<int32_t>(std::min(head.count ? head.count - 1 : 0, LAST))});
             CtlScrollSetPage(bar, pageSize);
             CtlScrollSetPosition(bar, static_cast<int32_t>(std::min(head.pageStart, LAST)), false);
@@ -260,8 +264,8 @@ void CandNotify(CandList* list, const FrameNotifyRecord* record) {
         case CTL_SCROLL_NOTIFY_PAGE_PREV: position = start - page + 1; break;
         default: break;
         }
-        CtlScrollSetPosition(record->frameId, static_cast<int32_t>(std::clamp<int64_t>(position, 0, 0x7FFFFFFF)),
-                             false);
+        CtlScrollSetPosition(record->frameId,
+                             static_cast<int32_t>(std::clamp<int64_t>(position, 0, CTL_IME_CAND_SCROLL_LAST)), false);
         if (!FrameIsValid(list->frameId))
             return;
         // The bar also reports the position a record gave it while it eases

@@ -196,9 +196,14 @@ TEST_F(CtlEditImeTest, PageButtonsArePlainButtonsAndAVerticalListScrollsByItsBar
     // Without a selection the bar is hidden.
     list = Open(box, {{1, 30, 1, -1, 10, 5, 5, 0}, Strings(5)});
     EXPECT_FALSE(FrameIsShown(FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL)));
-    // Counts past the bar's signed range are held to it.
+    // Huge counts are held to 2^21 - 1, the most the bar's eased position
+    // is rounded from; it eases there and settles.
     list = Open(box, {{1, 0xFFFFFFFFu, 1, 7, 0xFFFFFFF0u, 5, 5, 0}, Strings(5)});
-    EXPECT_EQ(CtlScrollGetRange(FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL)).max, 0x7FFFFFFF);
+    const uint32_t far = FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL);
+    EXPECT_EQ(CtlScrollGetRange(far).max, 0x1FFFFF);
+    for (int i = 0; i < 60; ++i)
+        FrameUpdate(1.0f / 60, 0, 0);
+    EXPECT_EQ(CtlScrollGetShownPosition(far), CtlScrollGetPosition(far));
 }
 
 TEST_F(CtlEditImeTest, ThePadKeyboardButtonFindsNoKeyboardHere) {
