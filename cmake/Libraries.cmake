@@ -620,14 +620,12 @@ vl_library(eng_frame
            Engine/Controls/CtlFrameList.cpp Engine/Controls/CtlScroll.cpp Engine/Controls/CtlSlider.cpp
            Engine/Controls/CtlImg.cpp Engine/Controls/CtlImgList.cpp Engine/Controls/CtlBtn.cpp
            Engine/Controls/CtlView.cpp Engine/Controls/CtlDropList.cpp Engine/Controls/CtlMessageBox.cpp
-           Engine/Controls/CtlLabel.cpp
   DEPS eng_scene eng_text eng_fx client_runtime
   BENCH_DEPS PkgConfig::ICU)
 # vl2-ui-dump builds a sample interface on the null device, plays a script
 # of events and prints the frame tree, the messages and the draw list after
-# each step; with --controls it does the same for a form of the standard
-# controls, with --controls-text for a form of the text controls. Tests
-# compare each output with a golden text.
+# each step; with --controls it does the same for a form of every standard
+# control. Tests compare each output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame)
@@ -636,7 +634,6 @@ if(TARGET eng_frame_tests)
   target_compile_definitions(eng_frame_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
                              VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Frame/Golden/ui-dump.txt"
                              VL_UI_DUMP_CONTROLS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Controls/Golden/ui-dump-controls.txt"
-                             VL_UI_DUMP_CONTROLS_TEXT_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Controls/Golden/ui-dump-controls-text.txt"
                              VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 

@@ -7,8 +7,8 @@
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlDraw.h"
 #include "Engine/Controls/CtlInstance.h"
-#include "Engine/Controls/CtlLabel.h"
 #include "Engine/Controls/CtlMsg.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameText.h"
 
@@ -21,7 +21,7 @@ constexpr uint32_t CHILD_PLACED = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARE
 constexpr uint32_t BTN_MOUSE_INPUT = FRAME_MOUSE_BUTTON0 | FRAME_MOUSE_HOVER;
 
 // The frame class of button labels.
-FrameProc LabelTextProc() { return CtlLabelProc; }
+FrameProc LabelTextProc() { return CtlTextProc; }
 
 class CCtlBtn : public CCtlController {
 public:
@@ -249,7 +249,8 @@ private:
         m_text.Add(0);
         m_decodedStart = -1;
         const uint32_t style = FrameTestStyles(m_frameId, CTL_BTN_STYLE_LABEL_NO_WRAP) ? 0 : LABEL_TEXT_STYLE;
-        MakeLabel(LabelTextProc(), style, nullptr);
+        // The label decodes the text for itself; the button's own copy gives the mnemonic.
+        MakeLabel(LabelTextProc(), style, m_text.Data());
         FrameDecodeText(m_frameId, TextCoded(m_text.Data()), 0);
     }
 
@@ -261,7 +262,10 @@ private:
             m_text.Add(*c);
         m_text.Add(0);
         m_decodedStart = 0;
-        MakeLabel(LabelTextProc(), LABEL_TEXT_STYLE, const_cast<char16_t*>(text));
+        MakeLabel(LabelTextProc(), LABEL_TEXT_STYLE, nullptr);
+        if (const uint32_t label = FrameGetChild(m_frameId, LabelCode()))
+            if (FrameHasClass(label, CtlTextProc))
+                CtlTextSetRawText(label, text);
         RegisterMnemonic();
         FrameInvalidate(m_frameId);
         FrameInvalidateMeasure(m_frameId);
@@ -274,9 +278,6 @@ private:
         for (const char16_t* c = r->text; c && *c; ++c)
             m_text.Add(*c);
         m_text.Add(0);
-        if (const uint32_t label = FrameGetChild(m_frameId, LabelCode()))
-            if (FrameHasClass(label, CtlLabelProc))
-                CtlLabelSetText(label, Decoded());
         RegisterMnemonic();
         FrameInvalidate(m_frameId);
         FrameInvalidateMeasure(m_frameId);

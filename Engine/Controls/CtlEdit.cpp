@@ -14,6 +14,7 @@
 #include "Core/include/CoreMem.h"
 #include "Engine/Controls/CtlImeDataObject.h"
 #include "Engine/Controls/CtlImeWindows.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameText.h"
@@ -51,12 +52,6 @@ constexpr uint32_t KEY_X = 88;
 constexpr uint32_t MOD_ALT = 1;
 constexpr uint32_t MOD_CTRL = 2;
 constexpr uint32_t MOD_SHIFT = 4;
-
-constexpr uint32_t IME_REQ_DEACTIVATE = 0;
-constexpr uint32_t IME_REQ_ACTIVATE = 1;
-constexpr uint32_t IME_REQ_CLOSE_CANDIDATES = 2;
-constexpr uint32_t IME_REQ_CANCEL = 5;
-constexpr uint32_t IME_REQ_COMPLETE = 6;
 
 uint32_t s_imeTarget;
 CtlImeRequestHook s_imeHook;
@@ -223,7 +218,7 @@ protected:
     void ImeSelection(const FrameImeSelectionRecord* record);
     void PlaceImeWindows();
     CtlEditChildProcs ChildProcs() {
-        CtlEditChildProcs procs{CtlImeCandProc, CtlImeReadingProc, nullptr};
+        CtlEditChildProcs procs{CtlImeCandProc, CtlImeReadingProc, CtlScrollLookProc};
         FrameSendMsg(m_frameId, CTL_EDIT_MSG_QUERY_CHILD_PROCS, nullptr, &procs);
         return procs;
     }
@@ -376,7 +371,7 @@ void CtlEdit::DropImpostors() {
 
 void CtlEdit::EndComposition() {
     if (IsImeTarget() && (m_flags & FLAG_IME_ACTIVE) && Composing())
-        CtlImeRequest(IME_REQ_COMPLETE, 0, 0);
+        CtlImeRequest(CTL_IME_REQ_COMPLETE, 0, 0);
 }
 
 void CtlEdit::Type(char16_t ch) {
@@ -958,7 +953,7 @@ void CtlEdit::FadeCapsWarning() {
 void CtlEdit::ActivateIme() {
     if (!(m_flags & FLAG_IME_ACTIVE)) {
         m_flags |= FLAG_IME_ACTIVE;
-        CtlImeRequest(IME_REQ_ACTIVATE, 0, 0);
+        CtlImeRequest(CTL_IME_REQ_ACTIVATE, 0, 0);
     }
     TellIme();
 }
@@ -969,13 +964,13 @@ void CtlEdit::EndIme() {
     if (Composing()) {
         m_flags &= ~FLAG_COMPOSING;
         m_imeAttributes.Clear();
-        CtlImeRequest(IME_REQ_CANCEL, 0, 0);
+        CtlImeRequest(CTL_IME_REQ_CANCEL, 0, 0);
     }
     FrameDestroyIfValid(FrameGetChild(m_frameId, CTL_EDIT_CHILD_IME_CANDIDATES));
-    CtlImeRequest(IME_REQ_CLOSE_CANDIDATES, 0, 0);
+    CtlImeRequest(CTL_IME_REQ_CLOSE_CANDIDATES, 0, 0);
     FrameDestroyIfValid(FrameGetChild(m_frameId, CTL_EDIT_CHILD_IME_READING));
     m_flags &= ~FLAG_IME_ACTIVE;
-    CtlImeRequest(IME_REQ_DEACTIVATE, 0, 0);
+    CtlImeRequest(CTL_IME_REQ_DEACTIVATE, 0, 0);
     m_imeIndicator = 0;
     if (FrameIsValid(m_frameId) && !FrameIsDestroying(m_frameId))
         Redraw();
@@ -1346,8 +1341,6 @@ struct CharRange {
 
 constexpr uint32_t KEY_PAGE_DOWN = 26;
 constexpr uint32_t KEY_PAGE_UP = 27;
-constexpr uint32_t SCROLL_NOTIFY_LINE_NEXT = 3, SCROLL_NOTIFY_LINE_PREV = 4, SCROLL_NOTIFY_PAGE_NEXT = 5,
-                   SCROLL_NOTIFY_PAGE_PREV = 6, SCROLL_NOTIFY_POSITION = 7;
 
 // Wrapped lines over a view of whole lines, with line and page navigation
 // and a caret column kept through Up and Down. Ranges are display indices.
@@ -1464,11 +1457,18 @@ void CtlEditMulti::Layout() const {
     const uint32_t n = m_lines.Count();
     m_visible = std::max<uint32_t>(1, static_cast<uint32_t>(size.y / h));
     auto* self = const_cast<CtlEditMulti*>(this);
+    // The bar counts lines: one page of every line when all fit, else one
+    // line a page over the first lines of the pages there are.
+    const uint32_t scrollBar = bar && FrameHasClass(bar, CtlScrollProc) ? bar : 0;
     if (n <= m_visible) {
         m_firstLine = 0;
         const CharRange all{0, length};
         self->m_displayedChars = self->m_lineUp = self->m_lineDown = self->m_pageUp = self->m_pageDown =
             self->m_caretVisible = all;
+        if (scrollBar) {
+            CtlScrollSetPage(scrollBar, n);
+            CtlScrollSetRange(scrollBar, CtlScrollRange{0, static_cast<int32_t>(n - 1)});
+        }
     } else {
         const uint32_t lastPageFirst = n - m_visible;
         uint32_t first = LineOf(m_displayedChars.min);
@@ -1478,6 +1478,11 @@ void CtlEditMulti::Layout() const {
         }
         first = std::min(first, lastPageFirst);
         m_firstLine = first;
+        if (scrollBar) {
+            CtlScrollSetPage(scrollBar, 1);
+            CtlScrollSetRange(scrollBar, CtlScrollRange{0, static_cast<int32_t>(std::min(n - 1, lastPageFirst + 1))});
+            CtlScrollSetPosition(scrollBar, static_cast<int32_t>(first), false);
+        }
         self->m_displayedChars = RangeFrom(first);
         self->m_lineUp = RangeFrom(first ? first - 1 : 0);
         self->m_lineDown = RangeFrom(std::min(first + 1, lastPageFirst));
@@ -1543,11 +1548,11 @@ void CtlEditMulti::ChildNotify(const FrameNotifyRecord* record) {
     if (record->childCode != CTL_EDIT_CHILD_SCROLL_BAR)
         return;
     switch (record->notifyId) {
-    case SCROLL_NOTIFY_LINE_NEXT: ScrollTo(m_lineDown); break;
-    case SCROLL_NOTIFY_LINE_PREV: ScrollTo(m_lineUp); break;
-    case SCROLL_NOTIFY_PAGE_NEXT: ScrollTo(m_pageDown); break;
-    case SCROLL_NOTIFY_PAGE_PREV: ScrollTo(m_pageUp); break;
-    case SCROLL_NOTIFY_POSITION:
+    case CTL_SCROLL_NOTIFY_LINE_NEXT: ScrollTo(m_lineDown); break;
+    case CTL_SCROLL_NOTIFY_LINE_PREV: ScrollTo(m_lineUp); break;
+    case CTL_SCROLL_NOTIFY_PAGE_NEXT: ScrollTo(m_pageDown); break;
+    case CTL_SCROLL_NOTIFY_PAGE_PREV: ScrollTo(m_pageUp); break;
+    case CTL_SCROLL_NOTIFY_POSITION:
         // The scroll bar's position: taken at the next layout.
         m_pendingFirstLine = static_cast<int32_t>(std::min<uint32_t>(record->value, 0x7FFFFFFF));
         Redraw();

@@ -128,6 +128,15 @@ void CtlEditSendValue(uint32_t frameId, uint32_t msgId, uintptr_t value);
 // Where the box's input-method requests go: the graphics device's command
 // stream (GrDeviceImeCommand) when a device runs. A hook, when set, sees
 // every request first (tools and tests keep a log of them).
+enum CtlImeRequestId : uint32_t {
+    CTL_IME_REQ_DEACTIVATE = 0,
+    CTL_IME_REQ_ACTIVATE = 1,
+    CTL_IME_REQ_CLOSE_CANDIDATES = 2,
+    CTL_IME_REQ_SELECT_CANDIDATE = 3,  // value: the candidate's index
+    CTL_IME_REQ_PAGE_START = 4,        // value: the first candidate of the page
+    CTL_IME_REQ_CANCEL = 5,
+    CTL_IME_REQ_COMPLETE = 6,
+};
 using CtlImeRequestHook = void (*)(uint32_t request, uint32_t value, uintptr_t data);
 void CtlImeSetRequestHook(CtlImeRequestHook hook);
 void CtlImeRequest(uint32_t request, uint32_t value, uintptr_t data);

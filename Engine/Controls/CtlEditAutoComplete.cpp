@@ -11,98 +11,31 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlText.h"
+#include "Engine/Controls/CtlView.h"
 
 namespace {
 
 constexpr uint32_t AC_KEY_DOWN = 28;
 constexpr uint32_t AC_KEY_UP = 31;
-// A pop-up as well: the list hangs below its box, which clips its children.
-constexpr uint32_t LIST_STYLES = FRAME_STYLE_EPHEMERAL | FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_POPUP | 0x2000;
+// A pop-up as well: the list hangs below its box, and the box clips its
+// children (its scroll position is set when it is made).
+constexpr uint32_t LIST_STYLES =
+    FRAME_STYLE_EPHEMERAL | FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_POPUP | CTL_VIEW_STYLE_SCROLL_ON_RIGHT;
 constexpr uint32_t ITEM_STYLES = 0xE00;
-
-// ---- the list ----
-
-struct ListItem {
-    uint32_t code;
-    uint32_t frameId;
-    bool shown;
-};
-
-struct CandidateListObj {
-    uint32_t frameId = 0;
-    int32_t selected = -1;
-    TArray<ListItem> items{16};  // natural order of their texts
-
-    ListItem* Find(uint32_t code) {
-        for (ListItem& item : items)
-            if (item.code == code)
-                return &item;
-        return nullptr;
-    }
-};
-
-CandidateListObj* List(uint32_t listId) { return static_cast<CandidateListObj*>(FrameGetInstance(listId)); }
 
 std::u16string_view ItemText(uint32_t item, TArray<char16_t>* scratch) {
     CtlTextSelectableGetText(item, scratch);
     return std::u16string_view(scratch->Data(), scratch->Count() - 1);
 }
 
-void ListSelect(CandidateListObj* list, int32_t code) {
-    if (list->selected == code)
-        return;
-    if (list->selected >= 0)
-        if (ListItem* old = list->Find(static_cast<uint32_t>(list->selected)))
-            if (CtlTextSelectableIsSelected(old->frameId))
-                FrameSendMsg(old->frameId, CTL_TEXT_SELECTABLE_MSG_DESELECT, nullptr, nullptr);
-    list->selected = code;
-    if (code >= 0)
-        if (ListItem* now = list->Find(static_cast<uint32_t>(code)))
-            if (CtlTextSelectableIsSelectable(now->frameId) && !CtlTextSelectableIsSelected(now->frameId))
-                FrameSendMsg(now->frameId, CTL_TEXT_SELECTABLE_MSG_SELECT, nullptr, nullptr);
-}
-
-// The item is placed among the others by the natural order of the texts.
-void ListResort(CandidateListObj* list, uint32_t code) {
-    unsigned at = 0;
-    for (; at < list->items.Count() && list->items[at].code != code; ++at) {
-    }
-    if (at == list->items.Count())
-        return;
-    const ListItem moved = list->items[at];
-    list->items.RemoveAt(at);
-    unsigned to = 0;
-    while (to < list->items.Count() && !CtlTextSelectableSortGreater(list->items[to].frameId, moved.frameId))
-        ++to;
-    list->items.InsertAt(to) = moved;
-    FrameInvalidateArrange(list->frameId);
-}
-
-void ListShow(CandidateListObj* list, uint32_t code, bool shown) {
-    ListItem* item = list->Find(code);
-    if (!item || item->shown == shown)
-        return;
-    item->shown = shown;
-    FrameShow(item->frameId, shown);
-    if (!shown && list->selected == static_cast<int32_t>(code))
-        ListSelect(list, -1);
-    FrameInvalidateArrange(list->frameId);
-    FrameInvalidateMeasure(list->frameId);
-}
-
-int32_t ListRelatedShown(CandidateListObj* list, int32_t code, bool next) {
-    const int n = static_cast<int>(list->items.Count());
-    int at = -1;
-    for (int i = 0; i < n; ++i)
-        if (static_cast<int32_t>(list->items[i].code) == code)
-            at = i;
-    if (code < 0)
-        at = next ? -1 : n;
-    for (int i = at + (next ? 1 : -1); i >= 0 && i < n; i += next ? 1 : -1)
-        if (list->items[i].shown)
-            return static_cast<int32_t>(list->items[i].code);
-    return -1;
+// The list is a view whose page is a selectable frame list: the frame-list
+// messages sent to the view reach the page.
+uint32_t ShownItem(uint32_t list, uint32_t relation, uint32_t sibling, uint32_t* code) {
+    uint32_t frameId = 0;
+    CtlFrameListGetRelatedShownItem(list, relation, sibling, &frameId, code);
+    return frameId;
 }
 
 // ---- the auto-complete object ----
@@ -133,7 +66,7 @@ struct AutoComplete {
 };
 
 CtlEditAutoCompleteList QueryList(uint32_t frameId) {
-    CtlEditAutoCompleteList query{CtlTextSelectableProc, CtlAutoCompleteListProc, 0, 0, 0, 0, 100};
+    CtlEditAutoCompleteList query{CtlTextSelectableProc, CtlViewBaseProc, 0, 0, 0, 0, 100};
     FrameSendMsg(frameId, CTL_EDIT_AUTO_COMPLETE_MSG_QUERY_LIST, nullptr, &query);
     return query;
 }
@@ -147,37 +80,23 @@ bool BeginsWith(std::u16string_view text, std::u16string_view prefix) {
 }
 
 void AddItem(uint32_t listId, const Candidate* c, FrameProc itemProc) {
-    CandidateListObj* list = List(listId);
-    const uint32_t item = FrameCreate(listId, ITEM_STYLES, c->id, itemProc, nullptr);
-    FrameShow(item, false);
-    list->items.Add(ListItem{c->id, item, false});
+    const uint32_t item = CtlFrameListAddItem(listId, ITEM_STYLES, c->id, itemProc, nullptr);
+    if (!item || !FrameIsValid(listId))
+        return;
+    CtlFrameListShowItem(listId, c->id, false);
     // Its text arrives as a raw text, which tells the box at once (notification 8).
     CtlTextSetDrawFlags(item, reinterpret_cast<uintptr_t>(c->text.Data()));
-}
-
-void RemoveItem(uint32_t listId, uint32_t code) {
-    CandidateListObj* list = List(listId);
-    for (unsigned i = 0; i < list->items.Count(); ++i) {
-        if (list->items[i].code != code)
-            continue;
-        if (list->selected == static_cast<int32_t>(code))
-            list->selected = -1;
-        const uint32_t frame = list->items[i].frameId;
-        list->items.RemoveAt(i);
-        FrameDestroy(frame);
-        FrameInvalidateArrange(listId);
-        FrameInvalidateMeasure(listId);
-        return;
-    }
 }
 
 void CreateList(AutoComplete* ac) {
     ASSERTMSG(!FrameGetChild(ac->frameId, CTL_EDIT_AUTO_COMPLETE_CHILD_LIST),
               "!FrameGetChild(m_frameId, CHILD_CANDIDATE_LIST)");
     const CtlEditAutoCompleteList query = QueryList(ac->frameId);
-    const uint32_t list = FrameCreate(ac->frameId, LIST_STYLES, CTL_EDIT_AUTO_COMPLETE_CHILD_LIST, query.listProc,
-                                      nullptr);
+    CtlViewFrameRecord page{0, CtlFrameListSelectProc, nullptr};
+    const uint32_t list =
+        FrameCreate(ac->frameId, LIST_STYLES, CTL_EDIT_AUTO_COMPLETE_CHILD_LIST, query.listProc, &page);
     FrameSetDepth(list, -1);
+    CtlFrameListSetSortHandler(list, CtlTextSelectableSortGreater);
     for (const Candidate* c : ac->candidates) {
         if (!FrameIsValid(list))
             return;
@@ -215,8 +134,8 @@ void SetCandidates(AutoComplete* ac, const TArray<char16_t>& strings) {
         Candidate* c = ac->candidates[i];
         if (c->generation == generation)
             continue;
-        if (list)
-            RemoveItem(list, c->id);
+        if (list && FrameIsValid(list))
+            CtlFrameListRemoveItem(list, c->id);
         ac->candidates.RemoveAt(i);
         MemDelete(c);
     }
@@ -230,12 +149,14 @@ void Typed(AutoComplete* ac) {
     const bool showAll = FrameTestStyles(ac->frameId, CTL_EDIT_AUTO_COMPLETE_STYLE_SHOW_ALL) != 0;
     if ((!typed.empty() || showAll) && FrameHasKeyFocus(ac->frameId)) {
         if (const uint32_t listId = ListOf(ac)) {
-            CandidateListObj* list = List(listId);
             TArray<char16_t> scratch;
-            for (unsigned i = 0; i < list->items.Count(); ++i) {
-                const std::u16string_view itemText = ItemText(list->items[i].frameId, &scratch);
+            for (const Candidate* c : ac->candidates) {
+                const uint32_t item = CtlFrameListGetItemFrameId(listId, c->id);
+                if (!item)
+                    continue;
+                const std::u16string_view itemText = ItemText(item, &scratch);
                 if (!itemText.empty())
-                    ListShow(list, list->items[i].code, BeginsWith(itemText, typed));
+                    CtlFrameListShowItem(listId, c->id, BeginsWith(itemText, typed));
             }
         } else {
             CreateList(ac);
@@ -244,11 +165,11 @@ void Typed(AutoComplete* ac) {
     const uint32_t listId = ListOf(ac);
     if (typed.size() > ac->typedText.Count() - (ac->typedText.Count() ? 1 : 0)) {
         if (listId) {
-            CandidateListObj* list = List(listId);
-            const int32_t first = ListRelatedShown(list, -1, true);
+            uint32_t code = 0;
+            const uint32_t first = ShownItem(listId, CTL_FRAME_LIST_FIRST, 0, &code);
             TArray<char16_t> scratch;
-            if (first >= 0) {
-                const std::u16string_view full = ItemText(list->Find(static_cast<uint32_t>(first))->frameId, &scratch);
+            if (first) {
+                const std::u16string_view full = ItemText(first, &scratch);
                 if (full.size() >= typed.size()) {
                     const std::u16string completion(full);
                     CtlEditSetText(ac->frameId, completion.c_str());
@@ -258,7 +179,7 @@ void Typed(AutoComplete* ac) {
             }
         }
     } else if (listId) {
-        ListSelect(List(listId), -1);
+        CtlFrameListDeselect(listId);
     }
     if (typed.empty() && !showAll)
         FrameDestroyIfValid(ListOf(ac));
@@ -269,28 +190,38 @@ void Walk(AutoComplete* ac, bool down) {
     const uint32_t listId = ListOf(ac);
     if (!listId)
         return;
-    CandidateListObj* list = List(listId);
-    int32_t target;
-    if (list->selected >= 0) {
-        target = ListRelatedShown(list, list->selected, down);
-        if (target < 0) {
-            ListSelect(list, -1);
+    uint32_t selected = 0, code = 0;
+    uint32_t target;
+    if (CtlFrameListGetSelection(listId, &selected)) {
+        target = ShownItem(listId, down ? CTL_FRAME_LIST_AFTER : CTL_FRAME_LIST_BEFORE, selected, &code);
+        if (!target) {
+            CtlFrameListDeselect(listId);
             CtlEditSetText(ac->frameId, ac->typedText.Count() ? ac->typedText.Data() : u"");
             return;
         }
     } else {
-        target = ListRelatedShown(list, -1, down);
-        if (target < 0)
+        target = ShownItem(listId, down ? CTL_FRAME_LIST_FIRST : CTL_FRAME_LIST_LAST, 0, &code);
+        if (!target)
             return;
     }
-    ListSelect(list, target);
+    CtlFrameListSelectItem(listId, code);
     TArray<char16_t> scratch;
-    const std::u16string text(ItemText(list->Find(static_cast<uint32_t>(target))->frameId, &scratch));
+    const std::u16string text(ItemText(target, &scratch));
     CtlEditSetText(ac->frameId, text.c_str());
+    // The view brings the selected item into sight: its screen rectangle in
+    // page coordinates.
+    const uint32_t page = CtlViewGetPageFrame(listId);
+    if (!page || !FrameIsValid(listId))
+        return;
+    const Rect2f item = CtlFrameListGetItemRect(listId, code);
+    const Rect2f origin = FrameGetScreenRect(page);
+    const Rect2f rect{item.x0 - origin.x0, item.y0 - origin.y0, item.x1 - origin.x0, item.y1 - origin.y0};
+    if (rect.x1 >= rect.x0 && rect.y1 >= rect.y0)
+        CtlViewScrollToRect(listId, rect);
 }
 
 void ListNotified(AutoComplete* ac, const FrameNotifyRecord* record) {
-    if (record->childCode != CTL_EDIT_AUTO_COMPLETE_CHILD_LIST || record->notifyId != CTL_AUTO_COMPLETE_LIST_NOTIFY_ITEM)
+    if (record->childCode != CTL_EDIT_AUTO_COMPLETE_CHILD_LIST || record->notifyId != CTL_FRAME_LIST_NOTIFY_ITEM)
         return;
     const auto* item = static_cast<const FrameNotifyRecord*>(record->data);
     const uint32_t listId = ListOf(ac);
@@ -303,12 +234,13 @@ void ListNotified(AutoComplete* ac, const FrameNotifyRecord* record) {
         CtlEditSetSelection(ac->frameId, static_cast<uint32_t>(text.size()), 0);
         FrameDestroyIfValid(ListOf(ac));
     } else if (item->notifyId == CTL_TEXT_SELECTABLE_NOTIFY_DECODED && item->value == 0) {
-        CandidateListObj* list = List(listId);
-        ListResort(list, item->childCode);
+        CtlFrameListResortItem(listId, item->childCode);
+        if (!FrameIsValid(listId) || !FrameIsValid(item->frameId))
+            return;
         TArray<char16_t> box;
         CtlEditGetTextArray(ac->frameId, &box);
-        ListShow(list, item->childCode,
-                 BeginsWith(ItemText(item->frameId, &scratch), std::u16string_view(box.Data(), box.Count() - 1)));
+        CtlFrameListShowItem(listId, item->childCode,
+                             BeginsWith(ItemText(item->frameId, &scratch), std::u16string_view(box.Data(), box.Count() - 1)));
     }
 }
 
@@ -327,73 +259,6 @@ void ArrangeList(AutoComplete* ac) {
 }
 
 }  // namespace
-
-void CtlAutoCompleteListProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    if (!hdr->param)
-        return;  // the class messages: nothing to answer
-    auto*& list = *reinterpret_cast<CandidateListObj**>(hdr->param);
-    switch (hdr->msgId) {
-    case FRAME_MSG_GET_INSTANCE:
-        *static_cast<void**>(out) = list;
-        return;
-    case FRAME_MSG_CREATE:
-        list = MemNew<CandidateListObj>(MemCategoryGetUI());
-        list->frameId = hdr->frameId;
-        break;
-    case FRAME_MSG_DESTROY:
-        MemDelete(list);
-        list = nullptr;
-        break;
-    case FRAME_MSG_NOTIFY: {
-        auto* record = static_cast<FrameNotifyRecord*>(in);
-        if (record->notifyId == CTL_TEXT_SELECTABLE_NOTIFY_SELECT)
-            ListSelect(list, static_cast<int32_t>(record->childCode));
-        FrameNotify(hdr->frameId, CTL_AUTO_COMPLETE_LIST_NOTIFY_ITEM, record->childCode, record);
-        return;
-    }
-    case FRAME_MSG_ARRANGE: {
-        const auto* record = static_cast<const FrameArrangeRecord*>(in);
-        float y = record->height;
-        for (const ListItem& item : list->items) {
-            if (!item.shown)
-                continue;
-            const float h = FrameMeasure(item.frameId, Coord2f{record->width, SIZE_LIMIT}).y;
-            y -= h;
-            FrameSetPosSize(item.frameId, Coord2f{0, y}, Coord2f{record->width, h});
-        }
-        return;
-    }
-    case FRAME_MSG_MEASURE: {
-        auto* record = static_cast<FrameMeasureRecord*>(in);
-        Coord2f size{0, 0};
-        for (const ListItem& item : list->items) {
-            if (!item.shown)
-                continue;
-            const Coord2f s = FrameMeasure(item.frameId, Coord2f{record->maxWidth, SIZE_LIMIT});
-            size = Coord2f{std::max(size.x, s.x), size.y + s.y};
-        }
-        *record->nativeSize = size;
-        return;
-    }
-    default:
-        break;
-    }
-    FrameDefaultProc(hdr, in, out);
-}
-
-uint32_t CtlAutoCompleteListGetItem(uint32_t listId, uint32_t code) {
-    const ListItem* item = List(listId)->Find(code);
-    return item ? item->frameId : 0;
-}
-
-void CtlAutoCompleteListGetShown(uint32_t listId, TArray<uint32_t>* codes) {
-    codes->Clear();
-    for (const ListItem& item : List(listId)->items)
-        if (item.shown)
-            codes->Add(item.code);
-}
-
-int32_t CtlAutoCompleteListGetSelection(uint32_t listId) { return List(listId)->selected; }
 
 void CtlEditAutoCompleteProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {

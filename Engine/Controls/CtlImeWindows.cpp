@@ -10,7 +10,9 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/include/CoreMem.h"
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameText.h"
@@ -19,8 +21,9 @@
 namespace {
 
 constexpr uint32_t SLOTS = CHILD_CANDIDATE_TERM - CHILD_CANDIDATE_FIRST;
-constexpr uint32_t CAND_REQ_CLOSE = 2;
-constexpr uint32_t CAND_REQ_SELECT = 3;
+// The last scroll position a candidate list gives its bar: the bar rounds
+// its eased position with the core's rounding, which holds 2^21 - 1.
+constexpr uint32_t CTL_IME_CAND_SCROLL_LAST = 0x1FFFFF;
 
 // Splits the zero-terminated strings that follow a record's head, never
 // reading past its bytes; a string cut off by the end is taken up to there.
@@ -57,20 +60,20 @@ void CandItemProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-// The page buttons: a text button that labels itself.
+// The page buttons: a plain button that labels itself with a literal text.
 template <char16_t LABEL>
 void PageButtonProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
         auto* query = static_cast<FrameClassQuery*>(in);
-        *query->baseProc = CtlTextBtnProc;
+        *query->baseProc = CtlBtnPlainProc;
         *query->baseFlags = 0;
         *query->baseParam = nullptr;
         return;
     }
     FrameDefaultProc(hdr, in, out);
-    if (hdr->msgId == FRAME_MSG_CREATED) {
+    if (hdr->msgId == FRAME_MSG_CREATE && FrameIsValid(hdr->frameId)) {
         const char16_t label[2] = {LABEL, 0};
-        CtlTextBtnSetRawText(hdr->frameId, label, 1);
+        CtlBtnSetDecodedText(hdr->frameId, label);
     }
 }
 
@@ -85,7 +88,7 @@ struct CandList {
 };
 
 CtlImeCandStyle QueryStyle(uint32_t frameId) {
-    CtlImeCandStyle style{PageButtonProc<u'>'>, PageButtonProc<u'<'>, CandItemProc, nullptr, CtlTextProc, 2, 0, 6,
+    CtlImeCandStyle style{PageButtonProc<u'>'>, PageButtonProc<u'<'>, CandItemProc, CtlScrollLookProc, CtlTextProc, 2, 0, 6,
                           16, 60, 24};
     FrameSendMsg(frameId, CTL_IME_CAND_MSG_QUERY_STYLE, nullptr, &style);
     return style;
@@ -149,6 +152,15 @@ void CandSet(CandList* list, const FrameImeBlockRecord* record) {
     show(CTL_IME_CAND_CHILD_NEXT, horizontal && hasSelection, head.pageStart + curPageSize < head.count);
     show(CTL_IME_CAND_CHILD_PREV, horizontal && hasSelection, head.pageStart > 0);
     show(CTL_IME_CAND_CHILD_SCROLL, !horizontal && hasSelection, true);
+    if (!horizontal && hasSelection)
+        if (const uint32_t bar = FrameGetChild(id, CTL_IME_CAND_CHILD_SCROLL); bar && FrameHasClass(bar, CtlScrollProc)) {
+            // The counts are the input method's: held to what the bar's eased
+            // position can be rounded from.
+            constexpr uint32_t LAST = CTL_IME_CAND_SCROLL_LAST;
+            CtlScrollSetRange(bar, CtlScrollRange{0, static_cast<int32_t>(std::min(head.count ? head.count - 1 : 0, LAST))});
+            CtlScrollSetPage(bar, pageSize);
+            CtlScrollSetPosition(bar, static_cast<int32_t>(std::min(head.pageStart, LAST)), false);
+        }
     if (horizontal) {
         if (hasSelection)
             StrPrintf(list->label, 32, u"%u/%u", static_cast<uint32_t>(head.selection) + 1, head.count);
@@ -234,14 +246,37 @@ void CandLayout(CandList* list, float width, float height, Coord2f* native) {
 }
 
 void CandNotify(CandList* list, const FrameNotifyRecord* record) {
-    if (record->childCode == CTL_IME_CAND_CHILD_NEXT && record->notifyId == CTL_TEXT_BTN_NOTIFY_CLICKED) {
+    if (record->childCode == CTL_IME_CAND_CHILD_NEXT && record->notifyId == CTL_BTN_NOTIFY_CLICKED) {
         InputSendPageDown();
-    } else if (record->childCode == CTL_IME_CAND_CHILD_PREV && record->notifyId == CTL_TEXT_BTN_NOTIFY_CLICKED) {
+    } else if (record->childCode == CTL_IME_CAND_CHILD_PREV && record->notifyId == CTL_BTN_NOTIFY_CLICKED) {
         InputSendPageUp();
+    } else if (record->childCode == CTL_IME_CAND_CHILD_SCROLL && record->notifyId >= CTL_SCROLL_NOTIFY_LINE_NEXT &&
+               record->notifyId <= CTL_SCROLL_NOTIFY_POSITION) {
+        // The bar moves by lines and pages of candidates; the input method
+        // then starts its page where the bar stands.
+        const int64_t start = list->pageStart;
+        const int64_t page = list->pageSize;
+        int64_t position = static_cast<int32_t>(record->value);
+        switch (record->notifyId) {
+        case CTL_SCROLL_NOTIFY_LINE_NEXT: position = start + 1; break;
+        case CTL_SCROLL_NOTIFY_LINE_PREV: position = start - 1; break;
+        case CTL_SCROLL_NOTIFY_PAGE_NEXT: position = start + page - 1; break;
+        case CTL_SCROLL_NOTIFY_PAGE_PREV: position = start - page + 1; break;
+        default: break;
+        }
+        CtlScrollSetPosition(record->frameId,
+                             static_cast<int32_t>(std::clamp<int64_t>(position, 0, CTL_IME_CAND_SCROLL_LAST)), false);
+        if (!FrameIsValid(list->frameId))
+            return;
+        // The bar also reports the position a record gave it while it eases
+        // there: the page already starts at it, so there is nothing to ask.
+        const int32_t at = CtlScrollGetPosition(record->frameId);
+        if (at != start)
+            CtlImeRequest(CTL_IME_REQ_PAGE_START, static_cast<uint32_t>(at), 0);
     } else if (record->childCode >= CHILD_CANDIDATE_FIRST && record->childCode < CHILD_CANDIDATE_TERM &&
                record->notifyId == CTL_TEXT_SELECTABLE_NOTIFY_ACTIVATE) {
-        CtlImeRequest(CAND_REQ_SELECT, list->pageStart + (record->childCode - CHILD_CANDIDATE_FIRST), 0);
-        CtlImeRequest(CAND_REQ_CLOSE, 0, 0);
+        CtlImeRequest(CTL_IME_REQ_SELECT_CANDIDATE, list->pageStart + (record->childCode - CHILD_CANDIDATE_FIRST), 0);
+        CtlImeRequest(CTL_IME_REQ_CLOSE_CANDIDATES, 0, 0);
     }
 }
 

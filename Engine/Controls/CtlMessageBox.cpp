@@ -9,8 +9,8 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlImgList.h"
-#include "Engine/Controls/CtlLabel.h"
 #include "Engine/Controls/CtlMsg.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/GrMat.h"
@@ -32,7 +32,7 @@ bool s_releaseOnShutdown;  // the thread's event context releases the list at sh
 void OnShutdown(EvtArgs&, const void*) { CtlMessageBoxSetImageList(nullptr); }
 
 // The frame class of the box's text.
-FrameProc TextProc() { return CtlLabelProc; }
+FrameProc TextProc() { return CtlTextProc; }
 
 bool Has(uint32_t box, uint32_t style) { return FrameTestStyles(box, style) != 0; }
 
@@ -205,8 +205,11 @@ void CtlMessageBoxProc(const FrameMsgHeader* hdr, void* in, void* out) {
         if (key->code == KEY_C) {
             if (key->modifiers == MODIFIER_CTRL) {
                 const uint32_t text = FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT);
-                if (text && FrameHasClass(text, CtlLabelProc))
-                    ClipboardSetText(CtlLabelGetText(text));
+                if (text && FrameHasClass(text, CtlTextProc)) {
+                    TArray<char16_t> decoded;
+                    CtlTextGetDecodedText(text, &decoded);
+                    ClipboardSetText(decoded.Data());
+                }
             }
             return;
         }
@@ -240,8 +243,8 @@ void CtlMessageBoxProc(const FrameMsgHeader* hdr, void* in, void* out) {
     }
     case CTL_MESSAGE_BOX_MSG_SET_TEXT:
         if (const uint32_t text = FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT))
-            if (FrameHasClass(text, CtlLabelProc))
-                CtlLabelSetCodedText(text, static_cast<const char16_t*>(in));
+            if (FrameHasClass(text, CtlTextProc))
+                CtlTextSetCodedText(text, static_cast<const char16_t*>(in));
         FrameInvalidate(box);
         FrameInvalidateMeasure(box);
         return;

@@ -1,5 +1,5 @@
 // The text control: coded or raw text drawn, arranged and measured through
-// markup runs; links become text buttons and images image children, which
+// markup runs; links become text buttons and images image controls, which
 // every arrange makes anew.
 
 #include "Engine/Controls/CtlText.h"
@@ -10,6 +10,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameText.h"
@@ -22,64 +23,6 @@ namespace {
 constexpr uint32_t PENDING = 0xFFFFFFFFu;
 constexpr uint32_t FLAG_ELLIPSIS = 0x1;
 constexpr char16_t ELLIPSIS[] = u"\u2026";
-
-// The picture of one markup image: a material region stretched over the
-// frame. Mouse presses are told to the parent (notification 4), so that an
-// image inside a link clicks it.
-struct TextImage {
-    GrMaterial* material = nullptr;
-    Coord2f textureSize{1, 1};
-    Coord2f textureOrigin{0, 0};
-};
-struct TextImageProp {
-    GrMaterial* material;
-    Coord2f textureSize, textureOrigin, nativeSize;
-};
-constexpr uint32_t TEXT_IMAGE_MSG_SET = 79;
-
-void TextImageProc(const FrameMsgHeader* hdr, void* in, void*) {
-    if (!hdr->param)
-        return;  // the class messages: nothing to answer
-    auto*& image = *reinterpret_cast<TextImage**>(hdr->param);
-    switch (hdr->msgId) {
-    case FRAME_MSG_CREATE:
-        image = MemNew<TextImage>(MemCategoryGetUI());
-        FrameSetMouseInput(hdr->frameId, 0);
-        return;
-    case FRAME_MSG_DESTROY:
-        if (image) {
-            if (image->material)
-                image->material->Release();
-            MemDelete(image);
-            image = nullptr;
-        }
-        return;
-    case FRAME_MSG_CONTENT:
-        if (image && image->material) {
-            const auto* record = static_cast<const FrameContentRecord*>(in);
-            FrameAddContentQuad(hdr->frameId, Rect2f{0, 0, record->size.x, record->size.y}, image->material,
-                                image->textureSize, image->textureOrigin, 5);
-        }
-        return;
-    case FRAME_MSG_MOUSE_DOWN:
-        FrameNotify(hdr->frameId, 4, 0, in);
-        return;
-    case TEXT_IMAGE_MSG_SET: {
-        const auto* prop = static_cast<const TextImageProp*>(in);
-        if (image->material)
-            image->material->Release();
-        image->material = prop->material;
-        if (image->material)
-            image->material->AddRef();
-        image->textureSize = prop->textureSize;
-        image->textureOrigin = prop->textureOrigin;
-        FrameInvalidate(hdr->frameId);
-        return;
-    }
-    default:
-        return;
-    }
-}
 
 class CCtlText;
 
@@ -246,15 +189,16 @@ void CMarkupPass::Image(const CtlTextStyle& style, uint32_t index, Coord2f pos, 
     CCtlText* c = m_control;
     const bool link = style.link != 0;
     const uint32_t image =
-        FrameCreate(c->m_frameId, 0, link ? CTL_TEXT_CHILD_LINK_IMAGE : CTL_TEXT_CHILD_IMAGE, TextImageProc, nullptr);
-    if (link) {
-        FrameSetMouseInput(image, 0x11F);
+        FrameCreate(c->m_frameId, 0, link ? CTL_TEXT_CHILD_LINK_IMAGE : CTL_TEXT_CHILD_IMAGE, CtlImgProc, nullptr);
+    // An image inside a link takes the presses that click it (the image
+    // control tells them as its notification 4); any other lets them through.
+    FrameSetMouseInput(image, link ? 0x11F : 0);
+    if (link)
         FrameSetUserData(image, reinterpret_cast<void*>(uintptr_t{style.linkId}));
-    }
     if (index < c->m_images.Count()) {
-        TextImageProp prop{c->m_images[index], Coord2f{viewSize.x / artSize.x, viewSize.y / artSize.y},
-                           Coord2f{viewPos.x / artSize.x, viewPos.y / artSize.y}, size};
-        FrameSendMsg(image, TEXT_IMAGE_MSG_SET, &prop, nullptr);
+        CtlImgProp prop{c->m_images[index], Coord2f{viewSize.x / artSize.x, viewSize.y / artSize.y},
+                        Coord2f{viewPos.x / artSize.x, viewPos.y / artSize.y}, size};
+        FrameSendMsg(image, CTL_IMG_MSG_SET_PROP, &prop, nullptr);
     } else {
         const uint32_t count = c->m_images.Count();
         LogPrintf(LOG_ERROR,
@@ -324,7 +268,7 @@ void CCtlText::ChildNotify(const FrameNotifyRecord* record) {
     const uint32_t linkId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FrameGetUserData(record->frameId)));
     const uint32_t code = ChildCode();
     if ((record->childCode == CTL_TEXT_CHILD_LINK && record->notifyId == CTL_TEXT_BTN_NOTIFY_CLICKED) ||
-        (record->childCode == CTL_TEXT_CHILD_LINK_IMAGE && record->notifyId == 4)) {
+        (record->childCode == CTL_TEXT_CHILD_LINK_IMAGE && record->notifyId == CTL_IMG_NOTIFY_MOUSE_DOWN)) {
         CtlTextLinkClicked clicked{linkId, record->value};
         if (Target())
             Target()->LinkClicked(code, clicked);
@@ -364,7 +308,9 @@ void CCtlText::OnFrameMsg(uint32_t msgId, void* in, void*) {
         return;
     }
     case FRAME_MSG_LANGUAGE_CHANGED: {
-        if (m_style.raw || m_text.Count() <= 1 || m_decodedOffset == 0)
+        // A raw text (decoded offset 0) stays; a coded one is decoded again,
+        // markup-free labels (the raw style) included.
+        if (m_text.Count() <= 1 || m_decodedOffset == 0)
             return;
         const auto* record = static_cast<const FrameLanguageRecord*>(in);
         DropDecoded();

@@ -21,7 +21,6 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
 #include "tools/UiDump/UiDumpControls.h"
-#include "tools/UiDump/UiDumpControlsText.h"
 #include "tools/UiDump/UiDumpShared.h"
 
 using namespace uidump;
@@ -183,13 +182,10 @@ void UiDumpSampleRun() {
 int main(int argc, char** argv) {
     if (!Start())
         return 1;
-    int rc = 0;
     if (argc > 1 && !std::strcmp(argv[1], "--controls"))
         UiDumpControlsRun();
-    else if (argc > 1 && !std::strcmp(argv[1], "--controls-text"))
-        rc = UiDumpControlsText();
     else
         UiDumpSampleRun();
     Stop();
-    return rc;
+    return 0;
 }

@@ -1,7 +1,8 @@
 // The controls form of vl2-ui-dump: a panel holding a selectable frame
 // list, a scroll bar, a slider, a push button, a check box, two radio
-// buttons, an image, a drop list, a view over a tall list and a message
-// box. The panel prints every notification it hears ("c<child>/n<id>/v<value>").
+// buttons, an image, a drop list, a view over a tall list, a message box
+// and the text controls (UiDumpControlsText.cpp). The panel prints every
+// notification it hears ("c<child>/n<id>/v<value>").
 
 #include "tools/UiDump/UiDumpControls.h"
 
@@ -12,7 +13,7 @@
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlImg.h"
-#include "Engine/Controls/CtlLabel.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlMessageBox.h"
 #include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlSlider.h"
@@ -20,6 +21,7 @@
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
 #include "tests/Engine/Controls/CtlTestSkins.h"
+#include "tools/UiDump/UiDumpControlsText.h"
 #include "tools/UiDump/UiDumpShared.h"
 
 using namespace uidump;
@@ -142,9 +144,10 @@ void UiDumpControlsRun() {
         FrameCreate(form, CTL_MESSAGE_BOX_STYLE_BTN_OK | CTL_MESSAGE_BOX_STYLE_BTN_CANCEL, FORM_BOX, CtlMessageBoxProc,
                     nullptr),
         300, 60, 400, 160);
-    CtlLabelSetText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), u"Discard the item?");
+    CtlTextSetRawText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), u"Discard the item?");
     CtlBtnSetDecodedText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_OK), u"OK");
     CtlBtnSetDecodedText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_CANCEL), u"Cancel");
+    const UiDumpTextForm text = UiDumpTextControlsMake(form);
     FrameUpdate(0.05f, 0, 0);
     Step("start");
 
@@ -200,8 +203,11 @@ void UiDumpControlsRun() {
         FrameUpdate(1.0f / 60, 0, 0);
     Step("the view wheeled down two lines");
 
+    UiDumpTextControlsPlay(text);
+
     Press(KEY_ESCAPE);
     Step("Escape on the message box");
     FrameDestroy(form);
     Step("the form destroyed");
+    UiDumpTextControlsEnd();
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
-#include "Engine/Controls/CtlLabel.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameText.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
@@ -152,7 +152,10 @@ TEST_F(CtlCodedTextTest, ACodedButtonLabelTakesItsMnemonicOnceDecodedAndAgainAft
     EXPECT_EQ(CtlTestNoticesOf(CTL_BTN_NOTIFY_CLICKED).size(), 1u);
     uint32_t label = 0;
     FrameSendMsg(btn, CTL_BTN_MSG_GET_LABEL, nullptr, &label);
-    EXPECT_EQ(std::u16string(CtlLabelGetText(label)), u"_Open");
+    EXPECT_TRUE(FrameHasClass(label, CtlTextProc));
+    TArray<char16_t> shown;
+    CtlTextGetDecodedText(label, &shown);
+    EXPECT_EQ(std::u16string(shown.Data()), u"_Open");
     // Another language: decoded again, with the new text's mnemonic.
     TextSetLanguage(2);
     FrameSetLanguage(2, 1);
@@ -161,6 +164,8 @@ TEST_F(CtlCodedTextTest, ACodedButtonLabelTakesItsMnemonicOnceDecodedAndAgainAft
     EXPECT_EQ(std::u16string(text.Data()), u"_Ouvrir");
     Press('O', 0x1);
     EXPECT_EQ(CtlTestNoticesOf(CTL_BTN_NOTIFY_CLICKED).size(), 2u);
+    CtlTextGetDecodedText(label, &shown);  // the label follows the language too
+    EXPECT_EQ(std::u16string(shown.Data()), u"_Ouvrir");
 }
 
 TEST_F(CtlBtnTest, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {

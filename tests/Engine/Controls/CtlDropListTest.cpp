@@ -114,6 +114,7 @@ TEST_F(CtlDropListTest, EntriesInThePopupChooseThemselvesAndPassTheirOwnNoticesO
     const uint32_t popup = FrameGetChild(m_box, CTL_DROP_LIST_CHILD_POPUP);
     ASSERT_TRUE(popup);
     const uint32_t list = CtlViewGetPageFrame(popup);
+    g_ctlNotices.clear();  // the entries' texts were set as they were made
     FrameNotify(CtlFrameListGetItemFrameId(list, 2), 6, 9, nullptr);
     ASSERT_EQ(CtlTestNoticesOf(CTL_DROP_LIST_NOTIFY_ENTRY).size(), 1u);
     EXPECT_TRUE(CtlDropListIsOpen(m_box));

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Engine/Controls/CtlEditAutoComplete.h"
+#include "Engine/Controls/CtlFrameList.h"
+#include "Engine/Controls/CtlView.h"
 #include "Engine/Controls/CtlText.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
 
@@ -29,14 +31,21 @@ protected:
     static uint32_t ListOf(uint32_t box) { return FrameGetChild(box, CTL_EDIT_AUTO_COMPLETE_CHILD_LIST); }
     static std::vector<std::u16string> Shown(uint32_t box) {
         std::vector<std::u16string> out;
-        TArray<uint32_t> codes;
-        CtlAutoCompleteListGetShown(ListOf(box), &codes);
-        for (uint32_t code : codes) {
+        uint32_t code = 0;
+        uint32_t item = 0;
+        CtlFrameListGetRelatedShownItem(ListOf(box), CTL_FRAME_LIST_FIRST, 0, &item, &code);
+        while (item) {
             TArray<char16_t> text;
-            CtlTextSelectableGetText(CtlAutoCompleteListGetItem(ListOf(box), code), &text);
+            CtlTextSelectableGetText(item, &text);
             out.emplace_back(text.Data());
+            CtlFrameListGetRelatedShownItem(ListOf(box), CTL_FRAME_LIST_AFTER, code, &item, &code);
         }
         return out;
+    }
+    static uint32_t Item(uint32_t box, uint32_t code) { return CtlFrameListGetItemFrameId(ListOf(box), code); }
+    static bool HasSelection(uint32_t box) {
+        uint32_t code = 0;
+        return CtlFrameListGetSelection(ListOf(box), &code);
     }
 };
 
@@ -46,13 +55,15 @@ TEST_F(CtlEditAutoCompleteTest, ATypedPrefixCompletesToTheFirstShownCandidate) {
     FrameSetFocus(box);
     Type(box, u"a");
     ASSERT_NE(ListOf(box), 0u);
+    EXPECT_TRUE(FrameHasClass(ListOf(box), CtlViewBaseProc));
+    EXPECT_TRUE(FrameHasClass(CtlViewGetPageFrame(ListOf(box)), CtlFrameListSelectProc));
     EXPECT_EQ(Shown(box), (std::vector<std::u16string>{u"apple", u"apricot"}));  // natural order
     EXPECT_EQ(Text(box), u"apple");
     Type(box, u"P");  // replaces the selected completion; matching ignores case
     EXPECT_EQ(Text(box), u"apple");  // the candidate's own text
     Key(box, CTL_KEY_BACKSPACE);  // takes the completion away
     EXPECT_EQ(Text(box), u"ap");
-    EXPECT_EQ(CtlAutoCompleteListGetSelection(ListOf(box)), -1);
+    EXPECT_FALSE(HasSelection(box));
 
     Key(box, CTL_KEY_DOWN);
     EXPECT_EQ(Text(box), u"apple");
@@ -60,16 +71,16 @@ TEST_F(CtlEditAutoCompleteTest, ATypedPrefixCompletesToTheFirstShownCandidate) {
     EXPECT_EQ(Text(box), u"apricot");
     Key(box, CTL_KEY_DOWN);  // past the last: the typed text comes back
     EXPECT_EQ(Text(box), u"ap");
-    EXPECT_EQ(CtlAutoCompleteListGetSelection(ListOf(box)), -1);
+    EXPECT_FALSE(HasSelection(box));
     Key(box, CTL_KEY_UP);
     EXPECT_EQ(Text(box), u"apricot");
 
     // Activating an item (on release) takes its text whole and closes the list.
     FrameMouseRecord click{0, 0, 1, 1, 1, 1, 0};
-    const uint32_t banana = CtlAutoCompleteListGetItem(ListOf(box), 1);
-    Send(banana, FRAME_MSG_MOUSE_DOWN, &click);
-    Send(banana, FRAME_MSG_MOUSE_UP, &click);
-    EXPECT_EQ(Text(box), u"banana");
+    const uint32_t apple = Item(box, 2);
+    Send(apple, FRAME_MSG_MOUSE_DOWN, &click);
+    Send(apple, FRAME_MSG_MOUSE_UP, &click);
+    EXPECT_EQ(Text(box), u"apple");
     EXPECT_EQ(ListOf(box), 0u);
 }
 
@@ -79,11 +90,11 @@ TEST_F(CtlEditAutoCompleteTest, CandidatesKeepTheirItemsAcrossSetsAndLoseThemWhe
     FrameSetFocus(box);  // the list opens with everything
     ASSERT_NE(ListOf(box), 0u);
     EXPECT_EQ(Shown(box), (std::vector<std::u16string>{u"one", u"two"}));
-    const uint32_t one = CtlAutoCompleteListGetItem(ListOf(box), 0);
+    const uint32_t one = Item(box, 0);
     SetCandidates(box, {u"one", u"three"});
-    EXPECT_EQ(CtlAutoCompleteListGetItem(ListOf(box), 0), one);  // same id, same item
-    EXPECT_EQ(CtlAutoCompleteListGetItem(ListOf(box), 1), 0u);   // "two" is gone
-    EXPECT_NE(CtlAutoCompleteListGetItem(ListOf(box), 2), 0u);
+    EXPECT_EQ(Item(box, 0), one);  // same id, same item
+    EXPECT_EQ(Item(box, 1), 0u);   // "two" is gone
+    EXPECT_NE(Item(box, 2), 0u);
     FrameKillFocus(box);
     EXPECT_EQ(ListOf(box), 0u);
     // Up and Down are the box's even without a list.
@@ -103,10 +114,50 @@ TEST_F(CtlEditAutoCompleteTest, TheShownCandidatesDraw) {
     Type(box, u"a");
     FrameUpdate(0, 0, 0);
     FrameUpdate(0, 0, 0);
-    const uint32_t item = CtlAutoCompleteListGetItem(ListOf(box), 0);
+    const uint32_t item = Item(box, 0);
     EXPECT_TRUE(FrameIsVisible(item));
     GrModel* const* models = nullptr;
     EXPECT_GT(FrameGetContentModels(item, 6, &models), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CtlEditAutoCompleteTest, ItemsStandInNaturalOrderAndTheViewScrollsTheSelectionIntoSight) {
+    const uint32_t box = AutoBox();
+    std::vector<std::u16string> strings;
+    for (int i = 12; i >= 1; --i)
+        strings.push_back(u"item" + std::u16string(i >= 10 ? 1 : 0, u'1') + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+    SetCandidates(box, strings);
+    FrameSetFocus(box);
+    Type(box, u"i");
+    FrameUpdate(0, 0, 0);
+    const std::vector<std::u16string> shown = Shown(box);
+    ASSERT_EQ(shown.size(), 12u);
+    EXPECT_EQ(shown[0], u"item1");
+    EXPECT_EQ(shown[8], u"item9");
+    EXPECT_EQ(shown[9], u"item10");  // numbers compare as numbers
+    const uint32_t list = ListOf(box);
+    EXPECT_LE(FrameGetSize(list).y, 100.0f);  // held to the maximum height
+    const CtlViewScrollData before = CtlViewGetScrollData(list);
+    ASSERT_TRUE(before.exists);
+    for (int i = 0; i < 12; ++i) {
+        Key(box, CTL_KEY_DOWN);
+        FrameUpdate(0, 0, 0);
+    }
+    EXPECT_EQ(Text(box), u"item12");
+    for (int i = 0; i < 60; ++i)  // the bar eases to its new position
+        FrameUpdate(1.0f / 60, 0, 0);
+    // The last item is in sight: the bar moved away from where it started.
+    const CtlViewScrollData after = CtlViewGetScrollData(list);
+    EXPECT_NE(after.position, before.position);
+    uint32_t code = 0;
+    ASSERT_TRUE(CtlFrameListGetSelection(list, &code));
+    const Rect2f item = FrameGetScreenRect(Item(box, code));
+    const Rect2f view = FrameGetScreenRect(list);
+    EXPECT_GE(item.y0, view.y0 - 0.5f);
+    EXPECT_LE(item.y1, view.y1 + 0.5f);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlImeWindows.h"
+#include "Engine/Controls/CtlScroll.h"
 #include "Engine/Controls/CtlText.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
 
@@ -46,6 +49,12 @@ protected:
         for (unsigned i = 0; i < count; ++i)
             out += std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u'\0';
         return out;
+    }
+    // The candidate list a record opens on the box.
+    static uint32_t Open(uint32_t box, const Candidates& c) {
+        FrameImeBlockRecord record = c.Record();
+        Send(box, FRAME_MSG_IME_CANDIDATES_OPEN, &record);
+        return FrameGetChild(box, CTL_EDIT_CHILD_IME_CANDIDATES);
     }
     static std::u16string Label(uint32_t list) {
         char16_t label[32];
@@ -110,11 +119,6 @@ TEST_F(CtlEditImeTest, ABoxWithoutTheStyleNeverActivatesButStillShowsTheWindows)
 
 TEST_F(CtlEditImeTest, CandidateRecordsAreClampedToTheTenSlots) {
     const uint32_t box = Box(CTL_EDIT_STYLE_ENABLE_IME);
-    auto open = [&](const Candidates& c) {
-        FrameImeBlockRecord record = c.Record();
-        Send(box, FRAME_MSG_IME_CANDIDATES_OPEN, &record);
-        return FrameGetChild(box, CTL_EDIT_CHILD_IME_CANDIDATES);
-    };
     auto shownSlots = [](uint32_t list, bool enabled) {
         unsigned n = 0;
         for (uint32_t code = CHILD_CANDIDATE_FIRST; code < CHILD_CANDIDATE_TERM; ++code) {
@@ -124,12 +128,12 @@ TEST_F(CtlEditImeTest, CandidateRecordsAreClampedToTheTenSlots) {
         return n;
     };
     // A page size of 0 would divide the page label by zero: it counts as 1.
-    uint32_t list = open({{0, 25, 1, -1, 0, 0, 0, 0}, u""});
+    uint32_t list = Open(box, {{0, 25, 1, -1, 0, 0, 0, 0}, u""});
     EXPECT_EQ(Label(list), u"1/25");
     EXPECT_EQ(shownSlots(list, false), 1u);
     EXPECT_EQ(shownSlots(list, true), 0u);  // current page size 0 disables every slot
     // One above ten is held to ten slots, strings past the record are not read.
-    list = open({{0, 30, 1, 12, 10, 11, 11, 0}, Strings(3)});
+    list = Open(box, {{0, 30, 1, 12, 10, 11, 11, 0}, Strings(3)});
     EXPECT_EQ(shownSlots(list, false), 10u);
     EXPECT_EQ(shownSlots(list, true), 10u);
     EXPECT_EQ(Label(list), u"13/30");
@@ -150,6 +154,56 @@ TEST_F(CtlEditImeTest, CandidateRecordsAreClampedToTheTenSlots) {
     Send(box, FRAME_MSG_IME_READING_UPDATE, &reading);
     EXPECT_EQ(CtlImeReadingGetCount(FrameGetChild(box, CTL_EDIT_CHILD_IME_READING)), 20u);
     FrameUpdate(0, 0, 0);
+}
+
+TEST_F(CtlEditImeTest, PageButtonsArePlainButtonsAndAVerticalListScrollsByItsBar) {
+    const uint32_t box = Box(CTL_EDIT_STYLE_ENABLE_IME);
+    // Horizontal with a selection: "<" and ">" are plain buttons with literal labels.
+    uint32_t list = Open(box, {{0, 30, 1, 12, 10, 5, 5, 0}, Strings(5)});
+    for (const auto& [code, label] : {std::pair{CTL_IME_CAND_CHILD_NEXT, u">"}, std::pair{CTL_IME_CAND_CHILD_PREV, u"<"}}) {
+        const uint32_t button = FrameGetChild(list, code);
+        ASSERT_TRUE(button && FrameHasClass(button, CtlBtnPlainProc));
+        EXPECT_TRUE(FrameIsShown(button));
+        TArray<char16_t> text;
+        FrameSendMsg(button, CTL_BTN_MSG_GET_DECODED_TEXT, nullptr, &text);
+        EXPECT_EQ(std::u16string(text.Data()), label);
+    }
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL)));
+
+    // Vertical with a selection: the bar over all candidates, a page a page.
+    list = Open(box, {{1, 30, 1, 12, 10, 5, 5, 0}, Strings(5)});
+    const uint32_t bar = FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL);
+    ASSERT_TRUE(bar && FrameHasClass(bar, CtlScrollLookProc));
+    EXPECT_TRUE(FrameIsShown(bar));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, CTL_IME_CAND_CHILD_NEXT)));
+    EXPECT_EQ(CtlScrollGetRange(bar).max, 29);
+    EXPECT_EQ(CtlScrollGetPage(bar), 5u);
+    EXPECT_EQ(CtlScrollGetPosition(bar), 10);
+    FrameUpdate(0, 0, 0);
+    // The bar's moves ask the input method to start its page there (request 4).
+    struct Case {
+        uint32_t notifyId, value;
+        int32_t position;
+    };
+    for (const Case& c : {Case{CTL_SCROLL_NOTIFY_LINE_NEXT, 0, 11}, Case{CTL_SCROLL_NOTIFY_LINE_PREV, 0, 9},
+                          Case{CTL_SCROLL_NOTIFY_PAGE_NEXT, 0, 14}, Case{CTL_SCROLL_NOTIFY_PAGE_PREV, 0, 6},
+                          Case{CTL_SCROLL_NOTIFY_POSITION, 20, 20}}) {
+        g_ctlImeRequests.clear();
+        FrameNotify(bar, c.notifyId, c.value, nullptr);
+        EXPECT_EQ(CtlScrollGetPosition(bar), c.position) << c.notifyId;
+        EXPECT_EQ(g_ctlImeRequests, (std::vector<uint32_t>{4})) << c.notifyId;
+    }
+    // Without a selection the bar is hidden.
+    list = Open(box, {{1, 30, 1, -1, 10, 5, 5, 0}, Strings(5)});
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL)));
+    // Huge counts are held to 2^21 - 1, the most the bar's eased position
+    // is rounded from; it eases there and settles.
+    list = Open(box, {{1, 0xFFFFFFFFu, 1, 7, 0xFFFFFFF0u, 5, 5, 0}, Strings(5)});
+    const uint32_t far = FrameGetChild(list, CTL_IME_CAND_CHILD_SCROLL);
+    EXPECT_EQ(CtlScrollGetRange(far).max, 0x1FFFFF);
+    for (int i = 0; i < 60; ++i)
+        FrameUpdate(1.0f / 60, 0, 0);
+    EXPECT_EQ(CtlScrollGetShownPosition(far), CtlScrollGetPosition(far));
 }
 
 TEST_F(CtlEditImeTest, ThePadKeyboardButtonFindsNoKeyboardHere) {

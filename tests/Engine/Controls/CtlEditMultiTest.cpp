@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Engine/Controls/CtlScroll.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
 
 namespace {
@@ -17,7 +18,12 @@ protected:
                                          nullptr)
                             .x;
         const uint32_t box = FrameCreate(m_parent, CTL_EDIT_STYLE_MULTILINE | styles, 1, CtlEditProc, nullptr);
-        FrameSetPosSize(box, Coord2f{10, 10}, Coord2f{10.5f * w, lines * FRAME_TEST_MONO_LINE + 0.5f});
+        // The text runs 10.5 characters wide beside the scroll bar.
+        const uint32_t bar = FrameGetChild(box, CTL_EDIT_CHILD_SCROLL_BAR);
+        const float barWidth = bar && !(styles & CTL_EDIT_STYLE_NO_SCROLLBAR)
+                                   ? FrameGetNativeSize(bar).x + FRAME_TEST_MONO_LINE / 4
+                                   : 0;
+        FrameSetPosSize(box, Coord2f{10, 10}, Coord2f{10.5f * w + barWidth, lines * FRAME_TEST_MONO_LINE + 0.5f});
         FrameUpdate(0, 0, 0);
         g_ctlNotified.clear();
         return box;
@@ -99,6 +105,39 @@ TEST_F(CtlEditMultiTest, EnterTypesALineFeedThroughTheFiltersAndSetTextMayKeepTh
     CtlEditSetSelection(box, 5, 5);
     CtlEditSetText(box, u"ab");
     EXPECT_EQ(AtCaret(box), u"ab|");  // kept, clamped to the new length
+}
+
+TEST_F(CtlEditMultiTest, TheScrollBarCountsLinesAndMovesTheView) {
+    const uint32_t box = Multi();
+    const uint32_t bar = FrameGetChild(box, CTL_EDIT_CHILD_SCROLL_BAR);
+    ASSERT_TRUE(bar && FrameHasClass(bar, CtlScrollLookProc));
+    // A text that fits: one page covering every line, and the wheel changes nothing.
+    CtlEditSetText(box, u"l1\nl2");
+    FrameUpdate(0, 0, 0);
+    EXPECT_EQ(CtlScrollGetPage(bar), 2u);
+    EXPECT_EQ(CtlScrollGetRange(bar).min, 0);
+    EXPECT_EQ(CtlScrollGetRange(bar).max, 1);
+    // Eight lines, three shown: a line a page, up to the last page's first line and one more.
+    CtlEditSetText(box, u"l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8");
+    FrameUpdate(0, 0, 0);
+    EXPECT_EQ(CtlScrollGetPage(bar), 1u);
+    EXPECT_EQ(CtlScrollGetRange(bar).max, 6);
+    EXPECT_EQ(CtlScrollGetPosition(bar), 0);
+    Press(box, KEY_PAGE_DOWN);
+    EXPECT_EQ(CtlScrollGetPosition(bar), 3);  // the first shown line
+    // The bar's own moves: a line down, then a position, taken at the next layout.
+    FrameNotify(bar, CTL_SCROLL_NOTIFY_LINE_NEXT, 0, nullptr);
+    FrameUpdate(0, 0, 0);
+    EXPECT_EQ(CtlScrollGetPosition(bar), 4);
+    FrameNotify(bar, CTL_SCROLL_NOTIFY_POSITION, 1, nullptr);
+    FrameUpdate(0, 0, 0);
+    EXPECT_EQ(CtlScrollGetPosition(bar), 1);
+    FrameNotify(bar, CTL_SCROLL_NOTIFY_POSITION, 40, nullptr);  // past the last page: its first line
+    FrameUpdate(0, 0, 0);
+    EXPECT_EQ(CtlScrollGetPosition(bar), 5);
+    // Hidden with the style, it takes no width from the text.
+    const uint32_t bare = Multi(CTL_EDIT_STYLE_NO_SCROLLBAR);
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(bare, CTL_EDIT_CHILD_SCROLL_BAR)));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlBtn.h"
-#include "Engine/Controls/CtlLabel.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlMessageBox.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
@@ -143,7 +143,7 @@ TEST_F(CtlMessageBoxTest, ALongTextWrapsAtThreeHundredSixtyOrFiveHundredSixtyUni
         text += u"word ";
     for (const uint32_t wide : {0u, static_cast<uint32_t>(CTL_MESSAGE_BOX_STYLE_WIDE)}) {
         const uint32_t box = MakeBox(OK | wide);
-        CtlLabelSetText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), text.c_str());
+        CtlTextSetRawText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), text.c_str());
         const Coord2f size = FrameMeasure(box, Coord2f{0, 0});
         EXPECT_LE(size.x, wide ? 560 : 360) << wide;
         EXPECT_GT(size.x, wide ? 360 : 330) << wide;
@@ -154,7 +154,7 @@ TEST_F(CtlMessageBoxTest, ALongTextWrapsAtThreeHundredSixtyOrFiveHundredSixtyUni
 
 TEST_F(CtlMessageBoxTest, CtrlCCopiesTheTextAndCtrlShiftCCopiesNothing) {
     const uint32_t box = MakeBox(OK);
-    CtlLabelSetText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), u"Discard the item?");
+    CtlTextSetRawText(FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT), u"Discard the item?");
     ClipboardSetText(u"before");
     Press('C', 0x2 | 0x4);  // Ctrl+Shift+C
     TArray<char16_t> text;
@@ -174,7 +174,10 @@ TEST_F(CtlCodedTextTest, TheMessageBoxShowsItsCodedTextOnceDecoded) {
     FrameSendMsg(box, CTL_MESSAGE_BOX_MSG_SET_TEXT, const_cast<char16_t*>(coded.c_str()), nullptr);
     const uint32_t text = FrameGetChild(box, CTL_MESSAGE_BOX_CHILD_TEXT);
     Decode();
-    EXPECT_EQ(std::u16string(CtlLabelGetText(text)), u"Leave the party?");
+    EXPECT_TRUE(FrameHasClass(text, CtlTextProc));
+    TArray<char16_t> decoded;
+    CtlTextGetDecodedText(text, &decoded);
+    EXPECT_EQ(std::u16string(decoded.Data()), u"Leave the party?");
     EXPECT_GT(FrameGetSize(text).x, 0);
 }
 

@@ -9,7 +9,7 @@
 
 #include "Engine/Controls/CtlDropList.h"
 #include "Engine/Controls/CtlFrameList.h"
-#include "Engine/Controls/CtlLabel.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/Frame.h"
 
@@ -70,11 +70,20 @@ inline void CtlTestItemProc(const FrameMsgHeader* hdr, void* in, void* out) {
     }
 }
 
-// Drop-list entries: a label showing the entry's text (the create parameter)
-// that records its highlight.
+// Drop-list entries: a text control showing the entry's text (the create
+// parameter) as it stands, that records its highlight.
 inline void CtlTestEntryProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        *static_cast<FrameClassQuery*>(in)->baseProc = CtlLabelProc;
+        // The entry's text is literal: the text control gets none to
+        // decode and shows it raw once made.
+        auto* query = static_cast<FrameClassQuery*>(in);
+        *query->baseProc = CtlTextProc;
+        *query->baseParam = nullptr;
+        return;
+    }
+    if (hdr->msgId == FRAME_MSG_CREATE) {
+        if (in && *static_cast<void**>(in))
+            CtlTextSetRawText(hdr->frameId, static_cast<const char16_t*>(*static_cast<void**>(in)));
         return;
     }
     if (hdr->msgId == CTL_DROP_LIST_ENTRY_MSG_HIGHLIGHT) {

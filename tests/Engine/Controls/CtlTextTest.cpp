@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Controls/CtlImg.h"
 #include "Engine/Controls/CtlText.h"
 #include "tests/Engine/Controls/CtlEditTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -215,10 +216,24 @@ TEST_F(CtlTextTest, AnImageTagWithoutItsImageIsPlacedEmptyAndLogged) {
     EXPECT_TRUE(logged);
     const uint32_t image = FrameGetChild(text, CTL_TEXT_CHILD_IMAGE);
     ASSERT_NE(image, 0u);
+    EXPECT_TRUE(FrameHasClass(image, CtlImgProc));
+    EXPECT_EQ(FrameGetNativeSize(image).x, 0.0f);  // nothing to show, nothing measured
     const Rect2f rect = FrameGetRect(image);
     EXPECT_FLOAT_EQ(rect.x1 - rect.x0, 32);
     EXPECT_FLOAT_EQ(rect.x1, 300);  // right-aligned
     EXPECT_FLOAT_EQ(rect.y1, 200 - FRAME_TEST_MONO_LINE);  // on a line of its own below "ab"
+}
+
+TEST_F(CtlTextTest, AnImageInsideALinkIsAnImageControlWhosePressClicksTheLink) {
+    const uint32_t text = TextFrame(u"<a=5>go<img=0 size=(16,16)></a>", 300);
+    const uint32_t image = FrameGetChild(text, CTL_TEXT_CHILD_LINK_IMAGE);
+    ASSERT_NE(image, 0u);
+    EXPECT_TRUE(FrameHasClass(image, CtlImgProc));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(FrameGetUserData(image)), 5u);
+    g_ctlNotified.clear();
+    FrameMouseRecord press{};
+    Send(image, FRAME_MSG_MOUSE_DOWN, &press);
+    EXPECT_EQ(g_ctlNotified, (std::vector<CtlNotified>{{CTL_TEXT_NOTIFY_LINK_CLICKED, 5}}));
 }
 
 }  // namespace
