@@ -28,7 +28,8 @@ void CAgentTimerEntry::QueueAt(CAgentWorld* world, uint32_t fireTime, uint32_t o
     m_fireTime = fireTime;
     m_orderKey = orderKey;
     if (m_queue) {
-        m_queue->m_timers.SetKey(&m_head, TimerKey(fireTime, orderKey));
+        m_queue->m_timers[m_heapIndex].key = TimerKey(fireTime, orderKey);
+        m_queue->HeapSift(m_heapIndex);
         return;
     }
     world->InsertTimer(this);
@@ -42,12 +43,56 @@ void CAgentTimerEntry::Dequeue() {
 void CAgentWorld::InsertTimer(CAgentTimerEntry* entry) {
     ASSERT(!entry->m_queue);
     entry->m_queue = this;
-    m_timers.Push(&entry->m_head, TimerKey(entry->m_fireTime, entry->m_orderKey));
+    const unsigned index = m_timers.Add(TimerSlot{TimerKey(entry->m_fireTime, entry->m_orderKey), entry});
+    entry->m_heapIndex = index;
+    HeapSift(index);
 }
 
 void CAgentWorld::RemoveTimer(CAgentTimerEntry* entry) {
     ASSERT(entry->m_queue == this);
-    m_timers.Remove(&entry->m_head);
+    HeapRemoveAt(entry->m_heapIndex);
+}
+
+void CAgentWorld::HeapPlace(unsigned index, const TimerSlot& slot) {
+    m_timers[index] = slot;
+    slot.entry->m_heapIndex = index;
+}
+
+void CAgentWorld::HeapSift(unsigned index) {
+    TimerSlot* heap = m_timers.Data();
+    const unsigned count = m_timers.Count();
+    const TimerSlot slot = heap[index];
+    unsigned at = index;
+    while (at > 0) {
+        const unsigned parent = (at - 1) / 2;
+        if (!AgentTimerBefore(slot.key, heap[parent].key))
+            break;
+        HeapPlace(at, heap[parent]);
+        at = parent;
+    }
+    if (at == index) {
+        for (;;) {
+            unsigned child = 2 * at + 1;
+            if (child >= count)
+                break;
+            if (child + 1 < count && AgentTimerBefore(heap[child + 1].key, heap[child].key))
+                ++child;
+            if (!AgentTimerBefore(heap[child].key, slot.key))
+                break;
+            HeapPlace(at, heap[child]);
+            at = child;
+        }
+    }
+    HeapPlace(at, slot);
+}
+
+void CAgentWorld::HeapRemoveAt(unsigned index) {
+    CAgentTimerEntry* entry = m_timers[index].entry;
+    const TimerSlot last = m_timers.Pop();
+    if (index < m_timers.Count()) {
+        HeapPlace(index, last);
+        HeapSift(index);
+    }
     entry->m_queue = nullptr;
 }
 
@@ -107,16 +152,16 @@ uint32_t AgentDelayEstimator::Estimate(uint32_t now, uint32_t stamp) {
 // ---- World ----
 
 CAgentWorld::CAgentWorld()
-    : m_typeCounts(64), m_volumes(8), m_live(0), m_deleting(0), m_agents(64), m_pending{TArray<CAgent*>(64), TArray<CAgent*>(64)},
-      m_timers(0) {
+    : m_typeCounts(64), m_volumes(8), m_live(0), m_deleting(0), m_agents(64),
+      m_pending{TArray<CAgent*>(64), TArray<CAgent*>(64)}, m_timers(256) {
     static_assert(offsetof(AgentListNode, link) == 0);
 }
 
 CAgentWorld::~CAgentWorld() {
     ASSERT(!(m_flags & AGENT_WORLD_FLAG_ACTIVE));
     // Entries still queued (timers of objects that outlive the world) let go.
-    while (CAgentTimerEntry::Head* head = m_timers.Pop())
-        head->entry->m_queue = nullptr;
+    for (TimerSlot& slot : m_timers)
+        slot.entry->m_queue = nullptr;
 }
 
 bool CAgentWorld::IsClient() const { return m_context && m_context->type == CONTEXT_TYPE_CLIENT; }
@@ -178,8 +223,8 @@ void CAgentWorld::Advance(uint32_t dtMs, uint32_t tick) {
         node = next;
     }
     bool batched = false;
-    while (CAgentTimerEntry::Head* top = m_timers.Top()) {
-        CAgentTimerEntry* entry = top->entry;
+    while (m_timers.Count()) {
+        CAgentTimerEntry* entry = m_timers[0].entry;
         if (static_cast<int32_t>(entry->m_fireTime - m_time) > 0)
             break;
         const bool batch = !(entry->m_orderKey & 0x80000000u);
@@ -190,8 +235,7 @@ void CAgentWorld::Advance(uint32_t dtMs, uint32_t tick) {
                 m_scene->EndBatch();
         }
         batched = batch;
-        m_timers.Pop();
-        entry->m_queue = nullptr;
+        HeapRemoveAt(0);
         entry->Fire();
     }
     if (batched && m_scene)

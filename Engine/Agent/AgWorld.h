@@ -11,7 +11,6 @@
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
-#include "Core/Collections/PriQ.h"
 #include "Engine/Agent/AgTypes.h"
 
 class CAgent;
@@ -52,26 +51,20 @@ protected:
 
 private:
     friend class CAgentWorld;
-    struct Head {
-        CPriority priority;  // at offset 0: the queue's link
-        CAgentTimerEntry* entry;
-    };
-    Head m_head{{}, this};
     CAgentWorld* m_queue = nullptr;
+    unsigned m_heapIndex = 0;
     uint32_t m_fireTime = 0;
     uint32_t m_orderKey = 0x80000000u;
 };
 
 // Order of the queue: fire time by signed difference, then the order key.
-struct AgentTimerLess {
-    bool operator()(uint64_t a, uint64_t b) const {
-        const auto timeA = static_cast<uint32_t>(a >> 32);
-        const auto timeB = static_cast<uint32_t>(b >> 32);
-        if (timeA != timeB)
-            return static_cast<int32_t>(timeA - timeB) < 0;
-        return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
-    }
-};
+inline bool AgentTimerBefore(uint64_t a, uint64_t b) {
+    const auto timeA = static_cast<uint32_t>(a >> 32);
+    const auto timeB = static_cast<uint32_t>(b >> 32);
+    if (timeA != timeB)
+        return static_cast<int32_t>(timeA - timeB) < 0;
+    return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
+}
 
 // How long server commands wait before they run, measured in ticks from the
 // lag of their stamps behind the world's tick.
@@ -194,6 +187,15 @@ public:
 private:
     void Flush();
     void DeleteDeleting();
+    // The timer heap keeps each key beside its entry, so that sifting reads
+    // one array and never the entries themselves.
+    struct TimerSlot {
+        uint64_t key;
+        CAgentTimerEntry* entry;
+    };
+    void HeapPlace(unsigned index, const TimerSlot& slot);
+    void HeapSift(unsigned index);
+    void HeapRemoveAt(unsigned index);
     void SendDelayReport();
 
     struct Volume {
@@ -211,7 +213,7 @@ private:
     TArray<CAgent*> m_agents;
     TArray<CAgent*> m_pending[2];
     unsigned m_receiving = 0;
-    TPriQ<CAgentTimerEntry::Head, AgentTimerLess> m_timers;
+    TArray<TimerSlot> m_timers;
     AgentDelayEstimator m_estimator;
     uint32_t m_categoryCounts[AGENT_CATEGORIES] = {};
     uint32_t m_sequence = 0;
