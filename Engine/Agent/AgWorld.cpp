@@ -86,14 +86,37 @@ void CAgentWorld::HeapSift(unsigned index) {
     HeapPlace(at, slot);
 }
 
+// The hole walks down along the earlier child to a leaf, and the last slot
+// rises from there: fewer comparisons than sifting the last slot down, as
+// it nearly always belongs near the bottom.
 void CAgentWorld::HeapRemoveAt(unsigned index) {
     CAgentTimerEntry* entry = m_timers[index].entry;
     const TimerSlot last = m_timers.Pop();
-    if (index < m_timers.Count()) {
-        HeapPlace(index, last);
-        HeapSift(index);
-    }
     entry->m_queue = nullptr;
+    const unsigned count = m_timers.Count();
+    if (index >= count)
+        return;
+    TimerSlot* heap = m_timers.Data();
+    unsigned hole = index;
+    for (;;) {
+        unsigned child = 2 * hole + 1;
+        if (child >= count)
+            break;
+        if (child + 1 < count && AgentTimerBefore(heap[child + 1].key, heap[child].key))
+            ++child;
+        HeapPlace(hole, heap[child]);
+        hole = child;
+    }
+    while (hole > index) {
+        const unsigned parent = (hole - 1) / 2;
+        if (!AgentTimerBefore(last.key, heap[parent].key))
+            break;
+        HeapPlace(hole, heap[parent]);
+        hole = parent;
+    }
+    HeapPlace(hole, last);
+    if (hole == index)
+        HeapSift(index);  // a slot removed from the middle may belong above it
 }
 
 // ---- Delay estimator ----

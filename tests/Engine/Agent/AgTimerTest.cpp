@@ -1,5 +1,7 @@
 #include "Engine/Agent/AgTimer.h"
 
+#include <algorithm>
+
 #include "tests/Engine/Agent/AgFixture.h"
 
 namespace {
@@ -101,6 +103,37 @@ TEST_F(TimerT, SingleTimersRestartAndSurviveAWorldStop) {
     EXPECT_EQ(timer.fired, 1);
     Step();  // world time 320 again
     EXPECT_EQ(timer.fired, 2);
+}
+
+}  // namespace
+
+namespace {
+
+class Stamp final : public CAgentTimer {
+public:
+    void Fire() override { log->push_back(GetFireTime()); }
+    std::vector<uint32_t>* log = nullptr;
+};
+
+TEST_F(TimerT, TheQueueKeepsItsOrderThroughRestartsAndRemovalsAnywhere) {
+    std::vector<uint32_t> fired;
+    std::vector<Stamp> timers(500);
+    uint32_t seed = 68;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 2000; };
+    for (Stamp& timer : timers) {
+        timer.log = &fired;
+        timer.Start(next());
+    }
+    for (unsigned i = 0; i < timers.size(); i += 3)
+        timers[i].Stop();
+    for (unsigned i = 1; i < timers.size(); i += 5)
+        timers[i].Start(next());
+    unsigned queued = 0;
+    for (const Stamp& timer : timers)
+        queued += timer.IsQueued();
+    StepTo(60);
+    EXPECT_EQ(fired.size(), queued);
+    EXPECT_TRUE(std::is_sorted(fired.begin(), fired.end()));
 }
 
 }  // namespace
