@@ -273,12 +273,6 @@ endif()
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Packfile/PfConvert.cpp
                             ${CMAKE_SOURCE_DIR}/Services/Packfile/PfCheck.cpp PROPERTIES COMPILE_OPTIONS -O2)
 
-# The agent module's per-thread context and behaviour records (the agent
-# world joins them with the agent subsystem).
-vl_library(eng_agent
-  ROOTS Engine/Agent
-  DEPS core)
-
 # Xlib: on an X display the window thread waits on the X connection itself
 # (the window tests also close windows through it, as a window manager does).
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
@@ -700,6 +694,11 @@ vl_library(eng_map
 vl_library(eng_map_collide
   ROOTS Engine/Map/Collide
   DEPS eng_map PkgConfig::BULLET)
+# The agent world: the thread's agents by agent id, stepped by the collision
+# scene, with its timers, commands and the agent messages of the game server.
+vl_library(eng_agent
+  ROOTS Engine/Agent
+  DEPS eng_map_collide svc_net)
 # vl2-mapgen writes the test map and its project-1 twin with a block file;
 # vl2-map loads a map as the client does and walks a camera over it,
 # printing load steps, frame times and queries, or casts rays through its
@@ -776,6 +775,11 @@ vl_library(vara_net
   DEPS svc_net client_runtime
   TEST_DEPS OpenSSL::Crypto
   SEPARATE Vara/Net/NetConn.cpp Vara/Net/NetTrans.cpp Vara/Net/NetVara.cpp)
+
+# The asset decryption client's request for a missing key on the game server.
+vl_library(vara_assetenc_cli
+  ROOTS Vara/AssetEncryption
+  DEPS vara_net)
 
 # The portal model: the portal vocabulary, the packing of portal events into
 # records for the client context, app-data keys and watch counters, and the

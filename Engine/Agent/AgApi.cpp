@@ -21,6 +21,8 @@ void* AgentCreateContext() {
 
 void AgentDestroyContext(void* object) {
     auto* context = static_cast<AgentContext*>(object);
+    // A thread that ends inside a map leaves its world as a map exit would.
+    context->world.Stop();
     context->~AgentContext();
     MemFree(context, __FILE__, __LINE__);
 }
@@ -31,7 +33,7 @@ int AgentMemCategory() { return MemCategoryGetAgent(); }
 
 AgentContext* AgentContextConstruct(AgentContext* context) {
     ASSERT(context);
-    new (context) AgentContext{CONTEXT_TYPE_UNSET, 0, TArray<AgentFactory>(64)};
+    new (context) AgentContext();
     context->factoryTable.SetAlloc(20);
     return context;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The agent module's per-thread context and the behaviour records that game
-// code builds on the stack, sizes, fills and hands to an agent. The agent
-// world itself belongs to the agent subsystem and joins the context there.
+// The agent module's per-thread context, which holds the thread's agent
+// world and the game layer's factories, and the behaviour records that game
+// code builds on the stack, sizes, fills and hands to an agent.
 
 #include "Core/Collections/Array.h"
+#include "Engine/Agent/AgWorld.h"
 
 #include <cstdint>
 
@@ -14,12 +15,14 @@ constexpr uint32_t AGENT_BEHAVIOR_INLINE_BYTES = 8;
 
 enum : uint32_t { CONTEXT_TYPE_SERVER = 0, CONTEXT_TYPE_CLIENT = 1, CONTEXT_TYPE_UNSET = 2 };
 
-using AgentFactory = void* (*)();
+class IAgentFactory;
 
 struct AgentContext {
-    uint32_t type;
-    uint32_t sequence;  // numbers AgentBehavior records; bit 31 marks a client context
-    TArray<AgentFactory> factoryTable;  // by agent type
+    AgentContext() : factoryTable(64) {}
+    uint32_t type = CONTEXT_TYPE_UNSET;
+    uint32_t sequence = 0;               // numbers AgentBehavior records; bit 31 marks a client context
+    TArray<IAgentFactory*> factoryTable;  // by agent type
+    CAgentWorld world;
 };
 
 // Constructs a zero-filled context in place: type 2, counter 0, an empty

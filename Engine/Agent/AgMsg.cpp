@@ -1,0 +1,207 @@
+#include "Engine/Agent/AgMsg.h"
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgCommand.h"
+#include "Engine/Agent/AgWorld.h"
+
+namespace {
+
+// Reads a server message front to back; every read checks the bytes left.
+class CAgentMsgReader {
+public:
+    CAgentMsgReader(const uint8_t* bytes, uint32_t size) : m_bytes(bytes), m_size(size) {}
+    bool U8(uint32_t* out) { return Get(out, 1); }
+    bool U16(uint32_t* out) { return Get(out, 2); }
+    bool U32(uint32_t* out) { return Get(out, 4); }
+    bool Bytes(uint8_t* out, uint32_t count) {
+        if (m_size - m_at < count)
+            return false;
+        std::memcpy(out, m_bytes + m_at, count);
+        m_at += count;
+        return true;
+    }
+    bool AtEnd() const { return m_at == m_size; }
+
+private:
+    bool Get(uint32_t* out, uint32_t count) {
+        if (m_size - m_at < count)
+            return false;
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            value |= static_cast<uint32_t>(m_bytes[m_at + i]) << (8 * i);
+        m_at += count;
+        *out = value;
+        return true;
+    }
+    const uint8_t* m_bytes;
+    uint32_t m_size;
+    uint32_t m_at = 0;
+};
+
+struct MsgHead {
+    uint32_t msgId = 0;
+    uint32_t agentId = 0;
+    uint32_t tick = 0;
+    uint32_t wire = 0;
+};
+
+bool ReadHead(CAgentMsgReader* reader, MsgHead* head) {
+    return reader->U16(&head->msgId) && reader->U16(&head->agentId) && reader->U32(&head->tick) &&
+           reader->U8(&head->wire);
+}
+
+bool ReadBehavior(CAgentMsgReader* reader, AgentBehavior* behavior) {
+    uint32_t id = 0, count = 0;
+    if (!reader->U32(&id) || !reader->U8(&count))
+        return false;
+    DATA_CHECK(count <= AGENT_BEHAVIOR_MAX_BYTES, false, "agent message: behaviour of %u bytes", count);
+    uint8_t bytes[AGENT_BEHAVIOR_MAX_BYTES];
+    if (!reader->Bytes(bytes, count))
+        return false;
+    behavior->sequence = id;
+    uint8_t* to = behavior->SetSize(count);
+    if (count)
+        std::memcpy(to, bytes, count);
+    return true;
+}
+
+// The agent a command message names, when it may get one of this kind.
+CAgent* CommandAgent(CAgentWorld* world, const MsgHead& head) {
+    CAgent* agent = world->GetAgent(head.agentId);
+    if (!DATA_CHECK_OK(agent, "agent message %u: no agent %u", head.msgId, head.agentId))
+        return nullptr;
+    return agent;
+}
+
+bool HandleStop(CAgentWorld* world, CAgentMsgReader* reader) {
+    MsgHead head;
+    DATA_CHECK(ReadHead(reader, &head) && reader->AtEnd(), false, "agent message 24: bad size");
+    CAgent* agent = CommandAgent(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<CAgentCommandStop>(AgentMemCategory(), world, agent, head.wire);
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
+bool HandleAction(CAgentWorld* world, CAgentMsgReader* reader) {
+    MsgHead head;
+    AgentBehavior behavior;
+    uint32_t duration = 0;
+    DATA_CHECK(ReadHead(reader, &head) && ReadBehavior(reader, &behavior) && reader->U16(&duration) &&
+                   reader->AtEnd(),
+               false, "agent message 26: bad size");
+    DATA_CHECK(duration, false, "agent message 26: action of no duration for agent %u", head.agentId);
+    CAgent* agent = CommandAgent(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<CAgentCommandAction>(AgentMemCategory(), world, agent, head.wire, duration, &behavior);
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
+bool HandleDestroy(CAgentWorld* world, CAgentMsgReader* reader) {
+    MsgHead head;
+    DATA_CHECK(ReadHead(reader, &head) && reader->AtEnd(), false, "agent message 32: bad size");
+    CAgent* agent = CommandAgent(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<CAgentCommandDestroy>(AgentMemCategory(), world, agent, head.wire);
+    if (agent->GetCategory() == AGENT_CATEGORY_DYNAMIC)
+        command->ClearFlags(AGENT_COMMAND_FLAG_IMMEDIATE);
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
+template <class TCommand, uint32_t ID>
+bool HandleBehaviorKind(CAgentWorld* world, CAgentMsgReader* reader) {
+    MsgHead head;
+    AgentBehavior behavior;
+    DATA_CHECK(ReadHead(reader, &head) && ReadBehavior(reader, &behavior) && reader->AtEnd(), false,
+               "agent message %u: bad size", ID);
+    CAgent* agent = CommandAgent(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<TCommand>(AgentMemCategory(), world, agent, head.wire, &behavior);
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
+bool HandleSection(CAgentWorld* world, CAgentMsgReader* reader) {
+    uint32_t id = 0, section = 0, a = 0, b = 0;
+    DATA_CHECK(reader->U16(&id) && reader->U16(&section) && reader->U32(&a) && reader->U32(&b) && reader->AtEnd(),
+               false, "agent message 58: bad size");
+    world->OnSectionChanged(section, a, b);
+    return true;
+}
+
+bool HandleDelay(CAgentWorld* world, CAgentMsgReader* reader) {
+    uint32_t id = 0, value = 0;
+    DATA_CHECK(reader->U16(&id) && reader->U16(&value) && reader->AtEnd(), false, "agent message 60: bad size");
+    world->GetEstimator().second = value;
+    return true;
+}
+
+bool HandleControl(CAgentWorld* world, CAgentMsgReader* reader) {
+    uint32_t id = 0, agentId = 0;
+    DATA_CHECK(reader->U16(&id) && reader->U16(&agentId) && reader->AtEnd(), false, "agent message 68: bad size");
+    world->SetControlledAgent(agentId);
+    return true;
+}
+
+using AgentMsgHandler = bool (*)(CAgentWorld* world, CAgentMsgReader* reader);
+struct AgentMsgDef {
+    uint16_t msgId;
+    AgentMsgHandler handler;
+};
+
+constexpr AgentMsgDef SERVER_MESSAGES[] = {
+    {AGENT_MSG_SRV_STOP, &HandleStop},
+    {AGENT_MSG_SRV_ACTION, &HandleAction},
+    {AGENT_MSG_SRV_DESTROY, &HandleDestroy},
+    {AGENT_MSG_SRV_BEHAVIOR, &HandleBehaviorKind<CAgentCommandBehavior, AGENT_MSG_SRV_BEHAVIOR>},
+    {AGENT_MSG_SRV_SECTION, &HandleSection},
+    {AGENT_MSG_SRV_DELAY, &HandleDelay},
+    {AGENT_MSG_SRV_CONTROL, &HandleControl},
+    {AGENT_MSG_SRV_EVENT, &HandleBehaviorKind<CAgentCommandEvent, AGENT_MSG_SRV_EVENT>},
+};
+
+const AgentMsgDef* FindServerMessage(uint32_t msgId) {
+    for (const AgentMsgDef& def : SERVER_MESSAGES) {
+        if (def.msgId == msgId)
+            return &def;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool AgentMsgIsHandled(uint32_t msgId) { return FindServerMessage(msgId) != nullptr; }
+
+bool AgentMsgDispatch(CAgentWorld* world, const uint8_t* bytes, uint32_t size) {
+    DATA_CHECK(size >= 2, false, "agent message of %u bytes", size);
+    const uint32_t msgId = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
+    const AgentMsgDef* def = FindServerMessage(msgId);
+    DATA_CHECK(def, false, "agent message %u: not handled", msgId);
+    CAgentMsgReader reader(bytes, size);
+    return def->handler(world, &reader);
+}
+
+void AgentMsgSendDelayReport(IAgentMsgSender* sender, uint16_t delayMs) {
+    if (!sender)
+        return;
+    CAgentMsgWriter writer;
+    writer.U16(AGENT_MSG_CLI_DELAY);
+    writer.U16(delayMs);
+    sender->Send(0, writer.Size(), writer.Data());
+}
+
+uint16_t AgentMsgNarrow16(uint32_t value) {
+    ASSERT(value <= 0xFFFFu);
+    return static_cast<uint16_t>(value);
+}

@@ -1,0 +1,547 @@
+#include "Engine/Agent/AgWorld.h"
+
+#include <cstddef>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgCommand.h"
+#include "Engine/Agent/AgMsg.h"
+
+namespace {
+
+uint64_t TimerKey(uint32_t fireTime, uint32_t orderKey) {
+    return (static_cast<uint64_t>(fireTime) << 32) | orderKey;
+}
+
+}  // namespace
+
+// ---- Timer entries ----
+
+CAgentTimerEntry::~CAgentTimerEntry() { Dequeue(); }
+
+void CAgentTimerEntry::QueueAt(CAgentWorld* world, uint32_t fireTime, uint32_t orderKey) {
+    ASSERT(world);
+    if (m_queue && m_queue != world)
+        Dequeue();
+    m_fireTime = fireTime;
+    m_orderKey = orderKey;
+    if (m_queue) {
+        m_queue->m_timers[m_heapIndex].key = TimerKey(fireTime, orderKey);
+        m_queue->HeapSift(m_heapIndex);
+        return;
+    }
+    world->InsertTimer(this);
+}
+
+void CAgentTimerEntry::Dequeue() {
+    if (m_queue)
+        m_queue->RemoveTimer(this);
+}
+
+void CAgentWorld::InsertTimer(CAgentTimerEntry* entry) {
+    ASSERT(!entry->m_queue);
+    entry->m_queue = this;
+    const unsigned index = m_timers.Add(TimerSlot{TimerKey(entry->m_fireTime, entry->m_orderKey), entry});
+    entry->m_heapIndex = index;
+    HeapSift(index);
+}
+
+void CAgentWorld::RemoveTimer(CAgentTimerEntry* entry) {
+    ASSERT(entry->m_queue == this);
+    HeapRemoveAt(entry->m_heapIndex);
+}
+
+void CAgentWorld::HeapPlace(unsigned index, const TimerSlot& slot) {
+    m_timers[index] = slot;
+    slot.entry->m_heapIndex = index;
+}
+
+void CAgentWorld::HeapSift(unsigned index) {
+    TimerSlot* heap = m_timers.Data();
+    const unsigned count = m_timers.Count();
+    const TimerSlot slot = heap[index];
+    unsigned at = index;
+    while (at > 0) {
+        const unsigned parent = (at - 1) / 2;
+        if (!AgentTimerBefore(slot.key, heap[parent].key))
+            break;
+        HeapPlace(at, heap[parent]);
+        at = parent;
+    }
+    if (at == index) {
+        for (;;) {
+            unsigned child = 2 * at + 1;
+            if (child >= count)
+                break;
+            if (child + 1 < count && AgentTimerBefore(heap[child + 1].key, heap[child].key))
+                ++child;
+            if (!AgentTimerBefore(heap[child].key, slot.key))
+                break;
+            HeapPlace(at, heap[child]);
+            at = child;
+        }
+    }
+    HeapPlace(at, slot);
+}
+
+// The hole walks down along the earlier child to a leaf, and the last slot
+// rises from there: fewer comparisons than sifting the last slot down, as
+// it nearly always belongs near the bottom.
+void CAgentWorld::HeapRemoveAt(unsigned index) {
+    CAgentTimerEntry* entry = m_timers[index].entry;
+    const TimerSlot last = m_timers.Pop();
+    entry->m_queue = nullptr;
+    const unsigned count = m_timers.Count();
+    if (index >= count)
+        return;
+    TimerSlot* heap = m_timers.Data();
+    unsigned hole = index;
+    for (;;) {
+        unsigned child = 2 * hole + 1;
+        if (child >= count)
+            break;
+        if (child + 1 < count && AgentTimerBefore(heap[child + 1].key, heap[child].key))
+            ++child;
+        HeapPlace(hole, heap[child]);
+        hole = child;
+    }
+    while (hole > index) {
+        const unsigned parent = (hole - 1) / 2;
+        if (!AgentTimerBefore(last.key, heap[parent].key))
+            break;
+        HeapPlace(hole, heap[parent]);
+        hole = parent;
+    }
+    HeapPlace(hole, last);
+    if (hole == index)
+        HeapSift(index);  // a slot removed from the middle may belong above it
+}
+
+// ---- Delay estimator ----
+
+void AgentDelayEstimator::Reset() {
+    currentDelayMs = 0;
+    second = 0;
+    delayTicks = 0;
+    lastEstimateTick = 0;
+    lastDueTick = 0;
+    lastReportTick = 0;
+    decayTicks = 0;
+}
+
+uint32_t AgentDelayEstimator::Estimate(uint32_t now, uint32_t stamp) {
+    const auto maxTicks = static_cast<int32_t>(maxDelayMs / AGENT_TICK_MS);
+    const uint32_t decayPeriod = decayMs / AGENT_TICK_MS;
+    const auto minTicks = static_cast<int32_t>(minDelayMs / AGENT_TICK_MS);
+    const auto lag = static_cast<int32_t>(now - stamp);
+    if (lastEstimateTick) {
+        if (lag >= delayTicks) {
+            const int32_t rise = lag - delayTicks;
+            delayTicks += rise < 2 ? rise : 2;
+            decayTicks = 0;
+        } else {
+            decayTicks += now - lastEstimateTick;
+            if (decayTicks >= decayPeriod) {
+                --delayTicks;
+                decayTicks = 0;
+            }
+        }
+    } else {
+        delayTicks = lag + minTicks;
+    }
+    lastEstimateTick = now;
+    int32_t wait = delayTicks - lag;
+    if (wait < 0)
+        wait = 0;
+    if (wait > maxTicks || (now < 1500 && wait > minTicks)) {
+        delayTicks = lag + minTicks;
+        decayTicks = 0;
+        wait = minTicks;
+    }
+    uint32_t due = now + static_cast<uint32_t>(wait);
+    if (lastDueTick && static_cast<int32_t>(due - lastDueTick) < 0) {
+        due = lastDueTick;
+        const auto ahead = static_cast<int32_t>(lastDueTick - now);
+        wait = ahead > 0 ? ahead : 0;
+    }
+    lastDueTick = due;
+    const uint32_t waitMs = static_cast<uint32_t>(wait) * AGENT_TICK_MS;
+    currentDelayMs = waitMs < maxDelayMs ? waitMs : maxDelayMs;
+    return currentDelayMs;
+}
+
+// ---- World ----
+
+CAgentWorld::CAgentWorld()
+    : m_typeCounts(64), m_volumes(8), m_live(0), m_deleting(0), m_agents(64),
+      m_pending{TArray<CAgent*>(64), TArray<CAgent*>(64)}, m_timers(256) {
+    static_assert(offsetof(AgentListNode, link) == 0);
+}
+
+CAgentWorld::~CAgentWorld() {
+    ASSERT(!(m_flags & AGENT_WORLD_FLAG_ACTIVE));
+    // Entries still queued (timers of objects that outlive the world) let go.
+    for (TimerSlot& slot : m_timers)
+        slot.entry->m_queue = nullptr;
+}
+
+bool CAgentWorld::IsClient() const { return m_context && m_context->type == CONTEXT_TYPE_CLIENT; }
+bool CAgentWorld::IsServer() const { return m_context && m_context->type == CONTEXT_TYPE_SERVER; }
+
+void CAgentWorld::Start(AgentContext* context, IAgentScene* scene) {
+    m_flags |= AGENT_WORLD_FLAG_ACTIVE;
+    m_context = context;
+    m_scene = scene;
+    m_estimator.Reset();
+    if (m_scene)
+        m_scene->AddAdvanceListener(this);
+}
+
+void CAgentWorld::Stop() {
+    if (!(m_flags & AGENT_WORLD_FLAG_ACTIVE))
+        return;
+    if (m_scene)
+        m_scene->RemoveAdvanceListener(this);
+    m_pending[m_receiving].Clear();
+    for (AgentListNode* node = m_live.Head(); node; node = m_live.Next(node)) {
+        m_pending[m_receiving].Add(node->agent);
+        node->agent->m_agentFlags |= AGENT_FLAG_DESTROYING;
+    }
+    Flush();
+    m_agents.Free();
+    DeleteDeleting();
+    m_flags &= ~AGENT_WORLD_FLAG_ACTIVE;
+    m_scene = nullptr;
+    m_context = nullptr;
+    m_time = 0;
+    for (uint32_t& count : m_categoryCounts)
+        count = 0;
+    m_typeCounts.Free();
+}
+
+void CAgentWorld::DeleteDeleting() {
+    AgentListNode* node = m_deleting.Head();
+    while (node) {
+        AgentListNode* next = m_deleting.Next(node);
+        CAgent* agent = node->agent;
+        ASSERT(agent->m_agentFlags & AGENT_FLAG_DELETING);
+        m_deleting.Unlink(node);
+        MemDelete(agent);
+        node = next;
+    }
+}
+
+void CAgentWorld::Advance(uint32_t dtMs, uint32_t tick) {
+    if (!(m_flags & AGENT_WORLD_FLAG_ACTIVE))
+        return;
+    m_flags |= AGENT_WORLD_FLAG_ADVANCING;
+    m_time += dtMs;
+    m_tick = tick;
+    DeleteDeleting();
+    for (AgentListNode* node = m_live.Head(); node;) {
+        AgentListNode* next = m_live.Next(node);
+        node->agent->Advance(dtMs);
+        node = next;
+    }
+    bool batched = false;
+    while (m_timers.Count()) {
+        CAgentTimerEntry* entry = m_timers[0].entry;
+        if (static_cast<int32_t>(entry->m_fireTime - m_time) > 0)
+            break;
+        const bool batch = !(entry->m_orderKey & 0x80000000u);
+        if (batch != batched && m_scene) {
+            if (batch)
+                m_scene->BeginBatch();
+            else
+                m_scene->EndBatch();
+        }
+        batched = batch;
+        HeapRemoveAt(0);
+        entry->Fire();
+    }
+    if (batched && m_scene)
+        m_scene->EndBatch();
+}
+
+void CAgentWorld::PostAdvance(uint32_t dtMs, uint32_t tick) {
+    (void)tick;
+    m_flags &= ~AGENT_WORLD_FLAG_ADVANCING;
+    Flush();
+    for (AgentListNode* node = m_live.Head(); node;) {
+        AgentListNode* next = m_live.Next(node);
+        node->agent->PostAdvance(dtMs);
+        node = next;
+    }
+}
+
+void CAgentWorld::OnSectionChanged(uint32_t sectionId, uint32_t a, uint32_t b) {
+    ASSERT(sectionId < (1u << 16));
+    if (m_scene)
+        m_scene->OnSectionChanged(a, b, sectionId);
+}
+
+void CAgentWorld::Flush() {
+    m_flags |= AGENT_WORLD_FLAG_FLUSHING;
+    for (unsigned iteration = 0;; ++iteration) {
+        ASSERT(iteration < 1000);
+        const unsigned passing = m_receiving;
+        m_receiving ^= 1;
+        TArray<CAgent*>& pass = m_pending[passing];
+        for (unsigned i = 0; i < pass.Count(); ++i)
+            pass[i]->Destroy();
+        pass.Clear();
+        if (!m_pending[m_receiving].Count())
+            break;
+    }
+    m_flags &= ~AGENT_WORLD_FLAG_FLUSHING;
+}
+
+void CAgentWorld::QueueDestroy(CAgent* agent) {
+    if (!(agent->m_agentFlags & AGENT_FLAG_DESTROYING))
+        m_pending[m_receiving].Add(agent);
+    agent->m_agentFlags |= AGENT_FLAG_DESTROYING;
+    if (!(m_flags & (AGENT_WORLD_FLAG_ADVANCING | AGENT_WORLD_FLAG_FLUSHING)))
+        Flush();
+}
+
+void CAgentWorld::DestroyAgentById(uint32_t agentId) {
+    if (agentId >= m_agents.Count())
+        m_agents.SetCount(agentId + 1);
+    if (CAgent* agent = m_agents[agentId])
+        agent->Destroy();
+}
+
+void CAgentWorld::AddAgent(uint32_t agentId, CAgent* agent) {
+    if (agentId >= m_agents.Count())
+        m_agents.SetCount(agentId + 1);
+    ASSERT(!m_agents[agentId]);
+    m_agents[agentId] = agent;
+    m_live.InsertTail(&agent->m_worldLink);
+    if (agent->m_agentType >= m_typeCounts.Count())
+        m_typeCounts.SetCount(agent->m_agentType + 1);
+    ++m_typeCounts[agent->m_agentType];
+    ++m_categoryCounts[agent->m_category];
+    if (IsClient() && agentId && agentId == m_controlledId && agent->m_category == AGENT_CATEGORY_CHAR)
+        agent->SetClientControlled(true);
+}
+
+void CAgentWorld::RemoveAgent(CAgent* agent) {
+    ASSERT(agent->m_agentFlags & AGENT_FLAG_DESTROYING);
+    ASSERT(!(agent->m_agentFlags & AGENT_FLAG_DELETING));
+    if (IsClient() && agent->m_agentId == m_controlledId)
+        m_controlledId = 0;
+    --m_typeCounts[agent->m_agentType];
+    --m_categoryCounts[agent->m_category];
+    ASSERT(m_agents[agent->m_agentId] == agent);
+    m_agents[agent->m_agentId] = nullptr;
+    agent->m_agentFlags |= AGENT_FLAG_DELETING;
+    m_live.Unlink(&agent->m_worldLink);
+    m_deleting.InsertTail(&agent->m_worldLink);
+}
+
+void CAgentWorld::SetControlledAgent(uint32_t agentId) {
+    if (!IsClient())
+        return;
+    if (CAgent* old = GetAgent(m_controlledId); old && old->m_category == AGENT_CATEGORY_CHAR)
+        old->SetClientControlled(false);
+    m_controlledId = agentId;
+    if (CAgent* agent = agentId ? GetAgent(agentId) : nullptr; agent && agent->m_category == AGENT_CATEGORY_CHAR)
+        agent->SetClientControlled(true);
+}
+
+void CAgentWorld::SubmitCommand(CAgentCommand* command) {
+    CAgent* agent = command->GetAgent();
+    command->Bind(this, agent);
+    command->SetFlags(AGENT_COMMAND_FLAG_LOCAL);
+    if (agent && agent->IsDestroying()) {
+        CAgentCommand::Delete(command);
+        return;
+    }
+    if (!command->TestFlags(AGENT_COMMAND_FLAG_NO_SEND) && (!agent || !agent->IsLocalOnly()))
+        command->SetFlags(AGENT_COMMAND_FLAG_SEND);
+    if (IsClient() && agent && agent->GetCategory() == AGENT_CATEGORY_CHAR &&
+        (!agent->IsClientControlled() || !agent->AcceptLocalCommand(command))) {
+        CAgentCommand::Delete(command);
+        return;
+    }
+    command->Schedule(m_time, NextSequence(), command->TestFlags(AGENT_COMMAND_FLAG_BATCH));
+    if (command->TestFlags(AGENT_COMMAND_FLAG_IMMEDIATE)) {
+        command->Dequeue();
+        command->Fire();
+    } else if (agent) {
+        agent->QueueCommand(command);
+    }
+}
+
+void CAgentWorld::ScheduleCommand(uint32_t agentId, uint32_t stampTick, CAgentCommand* command) {
+    CAgent* agent = GetAgent(agentId);
+    command->Bind(this, agent);
+    if ((agent && agent->IsDestroying()) || (!agent && !command->TestFlags(AGENT_COMMAND_FLAG_NO_AGENT))) {
+        CAgentCommand::Delete(command);
+        return;
+    }
+    if (IsClient()) {
+        if (agent && agent->GetCategory() == AGENT_CATEGORY_CHAR &&
+            command->TestFlags(AGENT_COMMAND_FLAG_SEQUENCE) && command->TestFlags(AGENT_COMMAND_FLAG_FOLLOWS)) {
+            // The character's layer control comes with the character agent.
+        }
+        if (!agent && command->GetType() == AGENT_COMMAND_DESTROY) {
+            CAgentCommand::Delete(command);
+            return;
+        }
+        if (agent && agent->GetCategory() == AGENT_CATEGORY_CHAR && agent->IsClientControlled() &&
+            !command->TestFlags(AGENT_COMMAND_FLAG_SEQUENCE)) {
+            CAgentCommand::Delete(command);
+            return;
+        }
+    }
+    const uint32_t delayMs = m_estimator.Estimate(m_tick, stampTick);
+    if (m_tick - m_estimator.lastReportTick > 12) {
+        m_estimator.lastReportTick = m_tick;
+        if (IsClient())
+            SendDelayReport();
+    }
+    const uint32_t wait = delayMs < m_maxCommandDelayMs ? delayMs : m_maxCommandDelayMs;
+    command->Schedule(m_time + wait, NextSequence(), command->TestFlags(AGENT_COMMAND_FLAG_BATCH));
+    if (command->TestFlags(AGENT_COMMAND_FLAG_IMMEDIATE)) {
+        command->Dequeue();
+        command->Fire();
+    } else if (agent) {
+        agent->QueueCommand(command);
+    }
+}
+
+void CAgentWorld::SendDelayReport() {
+    const uint32_t delay = m_estimator.currentDelayMs < 65534 ? m_estimator.currentDelayMs : 65534;
+    AgentMsgSendDelayReport(m_sender, static_cast<uint16_t>(delay));
+}
+
+void CAgentWorld::QuerySphere(const float center[3], float radius, uint32_t categoryMask, TArray<CAgent*>* out) const {
+    const float radiusSq = radius * radius;
+    for (AgentListNode* node = m_live.Head(); node; node = m_live.Next(node)) {
+        CAgent* agent = node->agent;
+        if (!(categoryMask & (1u << agent->m_category) & 0x1F) || !agent->IsVisibleInWorld() || !agent->m_collider)
+            continue;
+        float at[3];
+        agent->m_collider->GetPosition(at);
+        const float dx = at[0] - center[0], dy = at[1] - center[1], dz = at[2] - center[2];
+        if (dx * dx + dy * dy + dz * dz <= radiusSq)
+            out->Add(agent);
+    }
+}
+
+uint32_t CAgentWorld::GetCategoryCount(uint32_t category) const {
+    ASSERT(category < AGENT_CATEGORIES);
+    return m_categoryCounts[category];
+}
+
+uint32_t CAgentWorld::GetTypeCount(uint32_t agentType) const {
+    return agentType < m_typeCounts.Count() ? m_typeCounts[agentType] : 0;
+}
+
+void CAgentWorld::AddVolume(const void* owner, const float boxMin[3], const float boxMax[3]) {
+    Volume volume{owner, {}, 0.0f};
+    float radiusSq = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        volume.center[i] = (boxMin[i] + boxMax[i]) * 0.5f;
+        const float d = volume.center[i] - boxMin[i];
+        radiusSq += d * d;
+    }
+    volume.radius = __builtin_sqrtf(radiusSq);
+    for (Volume& existing : m_volumes) {
+        if (existing.owner == owner) {
+            existing = volume;
+            return;
+        }
+    }
+    m_volumes.Add(volume);
+}
+
+void CAgentWorld::RemoveVolume(const void* owner) {
+    for (unsigned i = 0; i < m_volumes.Count(); ++i) {
+        if (m_volumes[i].owner == owner) {
+            m_volumes[i] = m_volumes.Top();
+            m_volumes.Pop();
+            return;
+        }
+    }
+}
+
+bool CAgentWorld::PointInVolume(const float point[3]) const {
+    for (const Volume& volume : m_volumes) {
+        const float dx = point[0] - volume.center[0], dy = point[1] - volume.center[1],
+                    dz = point[2] - volume.center[2];
+        if (dx * dx + dy * dy + dz * dz <= volume.radius * volume.radius)
+            return true;
+    }
+    return false;
+}
+
+uint32_t CAgentWorld::NextSerial() {
+    if (!++m_serial)
+        ++m_serial;
+    return m_serial;
+}
+
+void CAgentWorld::EnableBlindness(bool enable) {
+    if (enable)
+        m_flags &= ~AGENT_WORLD_FLAG_NO_BLINDNESS;
+    else
+        m_flags |= AGENT_WORLD_FLAG_NO_BLINDNESS;
+}
+
+// ---- The thread's world ----
+
+CAgentWorld* AgentWorldGet() {
+    AgentContext* context = AgentContextGet();
+    return context ? &context->world : nullptr;
+}
+
+uint32_t AgentWorldGetTime() {
+    CAgentWorld* world = AgentWorldGet();
+    return world ? world->GetTime() : 0;
+}
+
+bool AgentWorldIsServer() {
+    CAgentWorld* world = AgentWorldGet();
+    return world && world->IsServer();
+}
+
+uint32_t AgentWorldGetControlledAgentId() {
+    CAgentWorld* world = AgentWorldGet();
+    return world ? world->GetControlledAgentId() : 0;
+}
+
+void AgentWorldSetMaxCommandDelay(uint32_t ms) {
+    if (CAgentWorld* world = AgentWorldGet())
+        world->SetMaxCommandDelay(ms);
+}
+
+void AgentWorldEnableBlindness(bool enable) {
+    if (CAgentWorld* world = AgentWorldGet())
+        world->EnableBlindness(enable);
+}
+
+uint32_t AgentWorldGetCategoryCount(uint32_t category) {
+    CAgentWorld* world = AgentWorldGet();
+    return world ? world->GetCategoryCount(category) : 0;
+}
+
+void AgentWorldQuerySphere(const float center[3], float radius, uint32_t categoryMask, TArray<CAgent*>* out) {
+    if (CAgentWorld* world = AgentWorldGet())
+        world->QuerySphere(center, radius, categoryMask, out);
+}
+
+uint32_t AgentGetCommandDelay(uint32_t playerIndex) {
+    (void)playerIndex;
+    CAgentWorld* world = AgentWorldGet();
+    return world ? world->GetEstimator().currentDelayMs : 0;
+}
+
+uint32_t AgentGetCommandDelaySecond(uint32_t playerIndex) {
+    (void)playerIndex;
+    CAgentWorld* world = AgentWorldGet();
+    return world ? world->GetEstimator().second : 0;
+}

@@ -1,0 +1,160 @@
+// The agent world's queue: 100,000 timers started at spread-out times and
+// fired by the world's steps, against a std::priority_queue of the same
+// (time, order) keys pushed and popped in order. And 100,000 server event
+// messages turned into scheduled commands and run, against copying their
+// bodies (the least a receiver does with them).
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgMsg.h"
+#include "Engine/Agent/AgTimer.h"
+
+namespace {
+
+constexpr unsigned ENTRIES = 100000;
+constexpr uint32_t SPREAD_MS = 4000;
+
+struct CWorldUp {
+    PropContext* prop;
+    CAgentWorld* world;
+    CWorldUp() {
+        static const bool started = (AgentStartup(), true);
+        (void)started;
+        prop = PropContextCreate(PROP_CONTEXT_CLIENT);
+        PropContextSet(prop);
+        world = AgentWorldGet();
+        world->Start(AgentContextGet(), nullptr);
+    }
+    ~CWorldUp() {
+        PropContextSet(nullptr);
+        PropContextDestroy(prop);
+    }
+};
+
+class CCountTimer final : public CAgentTimer {
+public:
+    void Fire() override { ++*count; }
+    uint64_t* count = nullptr;
+};
+
+std::vector<uint32_t> Delays() {
+    std::mt19937 random(68);
+    std::uniform_int_distribution<uint32_t> delay(0, SPREAD_MS);
+    std::vector<uint32_t> delays(ENTRIES);
+    for (uint32_t& d : delays)
+        d = delay(random);
+    return delays;
+}
+
+void TimerQueue_Vl(benchmark::State& state) {
+    CWorldUp up;
+    const std::vector<uint32_t> delays = Delays();
+    std::vector<CCountTimer> timers(ENTRIES);
+    uint64_t fired = 0;
+    for (CCountTimer& timer : timers)
+        timer.count = &fired;
+    uint32_t tick = 0;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < ENTRIES; ++i)
+            timers[i].Start(delays[i]);
+        while (up.world->GetTimerCount()) {
+            up.world->Advance(AGENT_TICK_MS, ++tick);
+            up.world->PostAdvance(AGENT_TICK_MS, tick);
+        }
+    }
+    benchmark::DoNotOptimize(fired);
+    state.SetItemsProcessed(int64_t(state.iterations()) * ENTRIES);
+}
+
+void TimerQueue_Peer(benchmark::State& state) {
+    const std::vector<uint32_t> delays = Delays();
+    struct Entry {
+        uint64_t key;
+        uint64_t* count;
+        bool operator<(const Entry& other) const { return key > other.key; }
+    };
+    uint64_t fired = 0;
+    uint32_t now = 0;
+    for (auto _ : state) {
+        std::priority_queue<Entry> queue;
+        for (unsigned i = 0; i < ENTRIES; ++i)
+            queue.push({(uint64_t(now + delays[i]) << 32) | 0x80000000u, &fired});
+        // Fired step by step, as the world does.
+        while (!queue.empty()) {
+            now += AGENT_TICK_MS;
+            while (!queue.empty() && uint32_t(queue.top().key >> 32) <= now) {
+                ++*queue.top().count;
+                queue.pop();
+            }
+        }
+    }
+    benchmark::DoNotOptimize(fired);
+    state.SetItemsProcessed(int64_t(state.iterations()) * ENTRIES);
+}
+
+std::vector<std::vector<uint8_t>> EventMessages(uint32_t agentId) {
+    std::vector<std::vector<uint8_t>> messages(ENTRIES);
+    for (unsigned i = 0; i < ENTRIES; ++i) {
+        std::vector<uint8_t>& m = messages[i];
+        m = {69, 0, uint8_t(agentId), uint8_t(agentId >> 8), 0, 0, 0, 0, 0};
+        for (int b = 0; b < 4; ++b)
+            m.push_back(uint8_t(i >> (8 * b)));
+        m.push_back(8);
+        for (int b = 0; b < 8; ++b)
+            m.push_back(uint8_t(i + b));
+    }
+    return messages;
+}
+
+class CBenchAgent final : public CAgent {
+public:
+    explicit CBenchAgent(CAgentWorld* world) : CAgent(world, 1, 1, AGENT_CATEGORY_DYNAMIC, 0, 0, 1.0f) {
+        (void)FinishConstruction(nullptr, nullptr);
+    }
+};
+
+void MessagesToCommands_Vl(benchmark::State& state) {
+    CWorldUp up;
+    MemNew<CBenchAgent>(AgentMemCategory(), up.world);
+    const std::vector<std::vector<uint8_t>> messages = EventMessages(1);
+    uint32_t tick = 0;
+    for (auto _ : state) {
+        for (const std::vector<uint8_t>& m : messages)
+            benchmark::DoNotOptimize(AgentMsgDispatch(up.world, m.data(), uint32_t(m.size())));
+        while (up.world->GetTimerCount()) {
+            up.world->Advance(AGENT_TICK_MS, ++tick);
+            up.world->PostAdvance(AGENT_TICK_MS, tick);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * ENTRIES);
+}
+
+void MessagesToCommands_Floor(benchmark::State& state) {
+    const std::vector<std::vector<uint8_t>> messages = EventMessages(1);
+    std::vector<uint8_t> copy(32 * ENTRIES);
+    for (auto _ : state) {
+        uint8_t* at = copy.data();
+        for (const std::vector<uint8_t>& m : messages) {
+            std::memcpy(at, m.data(), m.size());
+            at += 32;
+        }
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * ENTRIES);
+}
+
+}  // namespace
+
+BENCHMARK(TimerQueue_Vl)->Name("AgentTimerQueue100k/Vl")->Unit(benchmark::kMillisecond);
+BENCHMARK(TimerQueue_Peer)->Name("AgentTimerQueue100k/Peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(MessagesToCommands_Vl)->Name("AgentMessagesToCommands100k/Vl")->Unit(benchmark::kMillisecond);
+BENCHMARK(MessagesToCommands_Floor)->Name("AgentMessagesToCommands100k/Peer")->Unit(benchmark::kMillisecond);

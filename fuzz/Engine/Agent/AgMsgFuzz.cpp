@@ -1,0 +1,105 @@
+// Server agent messages with arbitrary bodies, mixed with local commands and
+// world steps, through the message handlers into a client world holding
+// agents of three categories. Bad messages are dropped with a log line,
+// never asserted on; the world stops at the end of each input, so every
+// command and agent is freed.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgMsg.h"
+#include "fuzz/FuzzSeeds.h"
+
+namespace {
+
+class CFuzzAgent final : public CAgent {
+public:
+    CFuzzAgent(CAgentWorld* world, uint32_t id, uint32_t category)
+        : CAgent(world, id, category, category, 0, id == 4 ? AGENT_FLAG_LOCAL_ONLY : 0, 1.0f) {
+        (void)FinishConstruction(nullptr, nullptr);
+    }
+};
+
+class CNullSender final : public IAgentMsgSender {
+public:
+    void Send(uint32_t, uint32_t, const void*) override {}
+};
+
+// Opcodes: 0 a server message (2-byte id index, 1-byte length, body),
+// 1 a step, 2 a local command on agent (next byte).
+FuzzBytes Seed(uint16_t id, std::vector<uint8_t> body) {
+    FuzzBytes bytes = {0, uint8_t(id), uint8_t(id >> 8), uint8_t(body.size())};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    for (int i = 0; i < 5; ++i)
+        bytes.push_back(1);
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        seeds.Add(Seed(AGENT_MSG_SRV_ACTION, {1, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 2, 9, 9, 100, 0}));
+        seeds.Add(Seed(AGENT_MSG_SRV_DESTROY, {2, 0, 0, 0, 0, 0, 0}));
+        seeds.Add(Seed(AGENT_MSG_SRV_EVENT, {3, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
+        seeds.Add(Seed(AGENT_MSG_SRV_CONTROL, {1, 0}));
+        seeds.Add(FuzzBytes{2, 1, 2, 2, 2, 3, 1, 1, 1, 2, 4, 1});
+    });
+    AgentStartup();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0x10000)
+        return 0;
+    PropContext* prop = PropContextCreate(PROP_CONTEXT_CLIENT);
+    PropContextSet(prop);
+    CAgentWorld* world = AgentWorldGet();
+    CNullSender sender;
+    world->SetSender(&sender);
+    world->Start(AgentContextGet(), nullptr);
+    for (uint32_t id = 1; id <= 4; ++id)
+        MemNew<CFuzzAgent>(AgentMemCategory(), world, id, id % 3);
+    uint32_t tick = 0;
+    size_t at = 0;
+    std::vector<uint8_t> message;
+    while (at < size) {
+        const uint8_t op = data[at++] % 3;
+        if (op == 0 && size - at >= 3) {
+            const uint16_t id = uint16_t(data[at] | (data[at + 1] << 8));
+            size_t length = data[at + 2];
+            at += 3;
+            if (length > size - at)
+                length = size - at;
+            message.assign({uint8_t(id), uint8_t(id >> 8)});
+            message.insert(message.end(), data + at, data + at + length);
+            at += length;
+            (void)AgentMsgDispatch(world, message.data(), uint32_t(message.size()));
+        } else if (op == 1) {
+            ++tick;
+            world->Advance(AGENT_TICK_MS, tick);
+            world->PostAdvance(AGENT_TICK_MS, tick);
+        } else if (op == 2 && at < size) {
+            const uint8_t pick = data[at++];
+            CAgent* agent = world->GetAgent(1 + pick % 4);
+            if (!agent || agent->IsDestroying())
+                continue;
+            AgentBehavior behavior;
+            switch ((pick >> 2) % 5) {
+                case 0: agent->IssueStop(pick & 0xC0); break;
+                case 1: agent->IssueAction(pick & 0xC0, 40u + pick, &behavior); break;
+                case 2: agent->IssueBehavior(pick & 0xC0, &behavior); break;
+                case 3: agent->IssueEvent(pick & 0xC0, &behavior); break;
+                default: agent->IssueDestroy(pick & 0xC0); break;
+            }
+        }
+    }
+    world->Stop();
+    PropContextSet(nullptr);
+    PropContextDestroy(prop);
+    return 0;
+}
