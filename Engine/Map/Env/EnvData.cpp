@@ -8,6 +8,10 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/Env/EnvAccum.h"
+#include "Engine/Map/Env/EnvTargets.h"
+#include "Core/Basics/MathCommon.h"
+#include "Core/Platform/Common/Time.h"
 
 EnvEnvironment::~EnvEnvironment() {
     MapShapeDelete(m_shape);
@@ -61,9 +65,134 @@ EnvSpawner* EnvEnvironment::Spawner(unsigned mode, bool create) {
     return m_spawners[mode];
 }
 
-EnvContext::EnvContext() { m_environments.Add(MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), 0, ENV_ZONE_GLOBAL)); }
+namespace {
+
+// Bind chains are acyclic once linked; the walk is bounded all the same.
+constexpr unsigned ENV_RESOLVE_DEPTH = 64;
+
+// Two records of a category blended by weights summing to 1; fields the
+// accumulator does not blend keep the first record's.
+template <class Accum, class Record>
+Record EnvBlendPair(const Record& a, float wa, const Record& b, float wb) {
+    Accum accum;
+    accum.Add(a, 1.0f, wa);
+    accum.Add(b, 1.0f, wb);
+    Record out = a;
+    float scale = 0;
+    accum.Resolve(&out, &scale);
+    return out;
+}
+template <>
+EnvHaze EnvBlendPair<EnvAccumHaze, EnvHaze>(const EnvHaze& a, float wa, const EnvHaze& b, float wb) {
+    EnvAccumHaze accum;
+    accum.Add(a, 1.0f, 3.9f, nullptr, wa);
+    accum.Add(b, 1.0f, 3.9f, nullptr, wb);
+    EnvHaze out = a;
+    float x = 0, y = 0, v[4];
+    accum.Resolve(&out, &x, &y, v);
+    return out;
+}
+template <>
+EnvWater EnvBlendPair<EnvAccumWater, EnvWater>(const EnvWater& a, float wa, const EnvWater& b, float wb) {
+    EnvAccumWater accum;
+    accum.Add(a, wa);
+    accum.Add(b, wb);
+    EnvWater out = a;
+    accum.Resolve(&out);
+    return out;
+}
+template <>
+EnvWind EnvBlendPair<EnvAccumWind, EnvWind>(const EnvWind& a, float wa, const EnvWind& b, float wb) {
+    EnvAccumWind accum;
+    accum.Add(a, wa);
+    accum.Add(b, wb);
+    EnvWind out = a;
+    accum.Resolve(&out);
+    return out;
+}
+
+template <class Accum, class Record, class Get>
+Record EnvResolveCategory(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit, bool useWater,
+                          float t, Get get, unsigned depth) {
+    Record r;
+    // The global environment answers with its own records whatever its flags.
+    if ((env.Flags() & bit) || &env == &parent) {
+        if (useWater)
+            r = get(env, MAP_ENV_GROUP_WATER);
+        else if (t == 1.0f)
+            r = get(env, MAP_ENV_GROUP_DAY);
+        else if (t == 0.0f)
+            r = get(env, MAP_ENV_GROUP_NIGHT);
+        else
+            r = EnvBlendPair<Accum>(get(env, MAP_ENV_GROUP_DAY), t, get(env, MAP_ENV_GROUP_NIGHT), 1 - t);
+    } else {
+        r = EnvResolveCategory<Accum, Record>(parent, parent, bit, useWater, t, get, depth + 1);
+    }
+    const EnvEnvironment* target = env.Bound();
+    if (!target || !(target->Flags() & bit) || depth >= ENV_RESOLVE_DEPTH)
+        return r;
+    const float b = env.GetBindWeight();
+    if (b <= 0)
+        return r;
+    Record other = EnvResolveCategory<Accum, Record>(*target, parent, bit, useWater, t, get, depth + 1);
+    return b >= 1 ? other : EnvBlendPair<Accum>(r, 1 - b, other, b);
+}
+
+}  // namespace
+
+void EnvEnvironment::ResolveEffect(const EnvEnvironment& parent, bool useWater, float t, EnvEffect* out) const {
+    *out = EnvResolveCategory<EnvAccumEffect, EnvEffect>(
+        *this, parent, ENV_DATA_EFFECT, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Effect(g); }, 0);
+}
+void EnvEnvironment::ResolveHaze(const EnvEnvironment& parent, bool useWater, float t, EnvHaze* out) const {
+    *out = EnvResolveCategory<EnvAccumHaze, EnvHaze>(
+        *this, parent, ENV_DATA_HAZE, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Haze(g); }, 0);
+}
+void EnvEnvironment::ResolveLighting(const EnvEnvironment& parent, bool useWater, float t, EnvLighting* out) const {
+    *out = EnvResolveCategory<EnvAccumLighting, EnvLighting>(
+        *this, parent, ENV_DATA_LIGHTING, useWater, t,
+        [](const EnvEnvironment& e, unsigned g) { return e.Lighting(g); }, 0);
+}
+void EnvEnvironment::ResolveWater(const EnvEnvironment& parent, bool useWater, float t, EnvWater* out) const {
+    *out = EnvResolveCategory<EnvAccumWater, EnvWater>(
+        *this, parent, ENV_DATA_WATER, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Water(g); }, 0);
+}
+void EnvEnvironment::ResolveWind(const EnvEnvironment& parent, bool useWater, float t, EnvWind* out) const {
+    *out = EnvResolveCategory<EnvAccumWind, EnvWind>(
+        *this, parent, ENV_DATA_WIND, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Wind(g); }, 0);
+}
+
+void EnvEnvironment::ResolveHazeRanges(float day[2], float night[2]) const {
+    const EnvHaze& d = m_haze[MAP_ENV_GROUP_DAY];
+    const EnvHaze& n = m_haze[MAP_ENV_GROUP_NIGHT];
+    for (int i = 0; i < 2; ++i) {
+        day[i] = d.distRange[i];
+        night[i] = n.distRange[i];
+    }
+    if (!m_bound || !(m_bound->Flags() & ENV_DATA_HAZE))
+        return;
+    const float b = m_bindWeight;
+    for (int i = 0; i < 2; ++i) {
+        day[i] = day[i] * (1 - b) + m_bound->m_haze[MAP_ENV_GROUP_DAY].distRange[i] * b;
+        night[i] = night[i] * (1 - b) + m_bound->m_haze[MAP_ENV_GROUP_NIGHT].distRange[i] * b;
+    }
+}
+
+EnvContext::EnvContext() {
+    m_environments.Add(MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), 0, ENV_ZONE_GLOBAL));
+    m_targets = MemNew<EnvFrameTargets>(MemCategoryGetMapAssets());
+    PrimeTargets();
+}
+
+void EnvContext::PrimeTargets() {
+    const EnvEnvironment& g = *Global();
+    m_targets->effect.Prime(g.Effect(MAP_ENV_GROUP_DAY), true);
+    m_targets->haze.Prime(g.Haze(MAP_ENV_GROUP_DAY));
+    m_targets->lighting.Prime(m_timeOfDay, g.Lighting(MAP_ENV_GROUP_DAY), g.CharLighting(0), g.CharLighting(1));
+}
 
 EnvContext::~EnvContext() {
+    MemDelete(m_targets);
     for (EnvEnvironment* env : m_environments)
         MemDelete(env);
 }
@@ -153,7 +282,15 @@ void EnvContext::SetTimeOfDay(float time) {
     m_timeOfDay = std::isnan(time) ? 1.0f : std::clamp(time, 0.0f, 1.0f);
 }
 
-void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& focus) {
+void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& direction, const Coord3f& focus) {
+    EnvFrameTargets& targets = *m_targets;
+    const EnvEnvironment& globalEnv = *Global();
+    const float t = m_timeOfDay;
+    targets.effect.BeginFrame();
+    targets.haze.BeginFrame();
+    targets.lighting.BeginFrame(t);
+    targets.water.BeginFrame();
+    targets.wind.BeginFrame();
     for (EnvEnvironment* env : m_environments)
         env->Advance(dt);
     m_frameZones.Clear();
@@ -173,6 +310,11 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& focus) {
         const unsigned times = env->Flags() & ENV_FLAG_DATA_BIT0 ? 2 : 1;
         for (unsigned t = 0; t < times; ++t) {
             m_frameZones.Add({env, weight});
+            targets.effect.Accumulate(globalEnv, *env, camera.z, weight, t);
+            targets.haze.Accumulate(globalEnv, *env, weight, camera.z, t);
+            targets.lighting.Accumulate(globalEnv, *env, weight, camera.z, t, env->Guid());
+            targets.water.Accumulate(globalEnv, *env, weight, camera.z, t);
+            targets.wind.Accumulate(globalEnv, *env, weight, camera.z, t);
             // Along the bind chain each environment's share is what its own
             // bind weight leaves of the chain so far; the walk is bounded by
             // the number of environments (LinkBindTargets cut any cycle).
@@ -210,4 +352,57 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& focus) {
     const bool underWater = camera.z > 0;
     m_audioToken = audio;
     m_audioWeight = underWater ? 0.0f : bestAudio > 0 ? bestAudio : 1.0f;
+
+    targets.water.Finish(globalEnv, underWater, t);
+    // The water's third reflection parameter is the strength of the light
+    // rays under water.
+    targets.effect.Finish(globalEnv, direction, dt, targets.water.Reflection()[2], underWater, true, t);
+    targets.haze.Finish(globalEnv, underWater, t);
+    targets.lighting.Finish(globalEnv, underWater, t);
+    targets.wind.Finish(globalEnv, dt, TimeGetMs() / 1000.0f, underWater, t);
+
+    // The key light, relative to the camera: in front, to the left and up.
+    const Coord3f r = EnvUnitOrZero(MathCross(direction, Coord3f{0, 0, -1}));
+    const Coord3f u = EnvUnitOrZero(MathCross(r, direction));
+    const float a30 = static_cast<float>(0.5235987901687622), a40 = static_cast<float>(0.6981316804885864);
+    m_keyLight = direction * (std::cos(a30) * std::sin(a40)) - r * (std::cos(a30) * std::cos(a40)) + u * std::sin(a30);
+}
+
+float EnvContext::GetFogDistance(float z) const {
+    const EnvHazeTarget& haze = m_targets->haze;
+    float nearFar[2] = {haze.Haze().distRange[0], haze.Haze().distRange[1]};
+    if (z >= 0 && z <= 240) {
+        float ranges[2];
+        haze.Ranges(m_timeOfDay, ranges);
+        const float k = z / 240;
+        for (int i = 0; i < 2; ++i)
+            nearFar[i] = k * nearFar[i] + (1 - k) * ranges[i];
+    }
+    const float nearD = nearFar[0], farD = nearFar[1];
+    if (farD == 0 || farD - nearD < 1)
+        return m_viewDistance;
+    const float c = nearD + (farD - nearD) * haze.Second();
+    return std::max(std::min(m_viewDistance, c), 3600.0f);
+}
+
+Coord3f EnvContext::GetSunDirection() const { return m_targets->lighting.SunDirection(); }
+
+uint32_t EnvContext::GetSunColor() const {
+    const Coord3f& c = m_targets->lighting.SunColor();
+    const float d = std::max({1.0f, c.x, c.y, c.z});
+    auto byte = [d](float v) { return static_cast<uint32_t>(std::clamp(v / d, 0.0f, 1.0f) * 255); };
+    return 0xFF000000u | byte(c.x) << 16 | byte(c.y) << 8 | byte(c.z);
+}
+
+uint32_t EnvContext::GetHazeColor(unsigned index) const {
+    const EnvHaze& h = m_targets->haze.Haze();
+    const EnvColor* colours[3] = {&h.nearColor, &h.farColor, &h.heightColor};
+    return index < 3 ? EnvColorToBgra8(&colours[index]->r) : 0;
+}
+
+float EnvContext::GetGlowExcess() const {
+    const EnvEffect& e = m_targets->effect.Effect();
+    return ((e.glow.g - e.glowLevel.g) * 0.34f + (e.glow.r - e.glowLevel.r) * 0.33f +
+            (e.glow.b - e.glowLevel.b) * 0.33f + (e.glow.a - e.glowLevel.a) * 0.0f) *
+           (e.glowAmplify + 1);
 }

@@ -215,6 +215,7 @@ struct EnvCutout {
 };
 
 class EnvContext;
+struct EnvFrameTargets;
 
 class EnvEnvironment {
 public:
@@ -280,6 +281,19 @@ public:
     const TArray<EnvSkyCard>& SkyCards() const { return m_skyCards; }
     // The spawner of a mode, made on first use; null for a mode past the modes.
     EnvSpawner* Spawner(unsigned mode, bool create);
+
+    // A category's value in force: the own water record under water, else
+    // the day and night records blended by the day weight; the parent's
+    // (the global environment's) without the category; then blended with the
+    // bind target's by the bind weight when the target defines it.
+    void ResolveEffect(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvEffect* out) const;
+    void ResolveHaze(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvHaze* out) const;
+    void ResolveLighting(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvLighting* out) const;
+    void ResolveWater(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvWater* out) const;
+    void ResolveWind(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvWind* out) const;
+    // The stored day and night distance ranges, blended with a bound
+    // target's that defines haze.
+    void ResolveHazeRanges(float day[2], float night[2]) const;
 
 private:
     friend class EnvContext;
@@ -351,7 +365,27 @@ public:
     // ambient audio token (the heaviest share along each zone's bind chain)
     // and the blended eye adaptation (the global record filling a total
     // below 1).
-    void Update(float dt, const Coord3f& camera, const Coord3f& focus);
+    // The zones' records then go into the five blend targets, which hand
+    // the result to the renderer (MapHooks); direction is the view's.
+    void Update(float dt, const Coord3f& camera, const Coord3f& direction, const Coord3f& focus);
+    // The environment's targets re-read the global environment's records
+    // (after the import filled them).
+    void PrimeTargets();
+    const EnvFrameTargets& Targets() const { return *m_targets; }
+    EnvFrameTargets& Targets() { return *m_targets; }
+    // The fog distance at a depth z (z > 0 below sea level): the blended
+    // haze range, toward the time of day's range near the surface, capped
+    // by the view distance and at least 3600.
+    float GetFogDistance(float z) const;
+    float ViewDistance() const { return m_viewDistance; }
+    void SetViewDistance(float distance) { m_viewDistance = distance; }
+    Coord3f GetSunDirection() const;
+    // 0xAARRGGBB, the colour scaled down to its largest channel above 1.
+    uint32_t GetSunColor() const;
+    // Near (0), far (1) and height (2) colour; index 3 and up give 0.
+    uint32_t GetHazeColor(unsigned index) const;
+    float GetGlowExcess() const;
+    const Coord3f& KeyLightDirection() const { return m_keyLight; }
     struct ZoneWeight {
         EnvEnvironment* env;
         float weight;
@@ -377,4 +411,7 @@ private:
     uint64_t m_audioToken = 0;
     float m_audioWeight = 0;
     EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
+    EnvFrameTargets* m_targets = nullptr;
+    float m_viewDistance = 12000.0f;
+    Coord3f m_keyLight = {1, 0, 0};
 };
