@@ -240,6 +240,12 @@ struct MapHooks {
                                 unsigned constantCount, const uint32_t* tokens, const float* values, bool aboveWater);
     // The device's wind vector.
     void (*envWindSet)(const float wind[3]);
+    // Colour look-up images: a file decoded into its 16 x 16 x 16 XRGB
+    // texels (false when it cannot be read), and the blended look-up table
+    // handed to post-processing as 16 rows of 256 texels (null: none, the
+    // texture is released).
+    bool (*envLookupImageLoad)(const char16_t* name, uint32_t texels[4096]);
+    void (*envPostLookupTable)(const uint32_t* texels);
 };
 
 // The current table (all slots empty until set).

@@ -310,7 +310,21 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
         const unsigned times = env->Flags() & ENV_FLAG_DATA_BIT0 ? 2 : 1;
         for (unsigned t = 0; t < times; ++t) {
             m_frameZones.Add({env, weight});
-            targets.effect.Accumulate(globalEnv, *env, camera.z, weight, t);
+            // The last two bind targets reached while bind weights are not 0.
+            const EnvEnvironment* pair[2] = {nullptr, nullptr};
+            const EnvEnvironment* walk = env;
+            for (unsigned step = 0; walk->GetBindWeight() != 0 && walk->Bound() && step <= count; ++step) {
+                walk = walk->Bound();
+                if (!pair[0]) {
+                    pair[0] = walk;
+                } else if (!pair[1]) {
+                    pair[1] = walk;
+                } else {
+                    pair[0] = pair[1];
+                    pair[1] = walk;
+                }
+            }
+            targets.effect.Accumulate(globalEnv, *env, camera.z, weight, t, pair);
             targets.haze.Accumulate(globalEnv, *env, weight, camera.z, t);
             targets.lighting.Accumulate(globalEnv, *env, weight, camera.z, t, env->Guid());
             targets.water.Accumulate(globalEnv, *env, weight, camera.z, t);

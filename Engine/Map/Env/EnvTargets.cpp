@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Core/Basics/MathCommon.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/MapHooks.h"
 
 namespace {
@@ -20,7 +22,155 @@ uint32_t TintBytes(const float rgb[3]) {
 
 }  // namespace
 
+// ---- colour look-up ----
+
+void EnvClutUnpack(float s, const uint32_t* texels, float k, float (*out)[4]) {
+    for (unsigned i = 0; i < ENV_CLUT_ENTRIES; ++i) {
+        const uint32_t t = texels[i];
+        const float identity[3] = {static_cast<float>(i >> 8) * 255 / 15, static_cast<float>(i >> 4 & 15) * 255 / 15,
+                                   static_cast<float>(i & 15) * 255 / 15};
+        const float channel[3] = {static_cast<float>(t & 0xFF), static_cast<float>(t & 0xFF00) / 256,
+                                  static_cast<float>(t & 0xFF0000) / 65536};
+        for (int c = 0; c < 3; ++c)
+            out[i][c] = s * identity[c] + k * channel[c];
+        out[i][3] = 0;
+    }
+}
+
+bool EnvClutBlend(float identityWeight, const TArray<EnvClutWeight>& list, float (*sums)[4], uint32_t* out) {
+    if (!list.Count())
+        return false;
+    float total = identityWeight;
+    for (const EnvClutWeight& entry : list)
+        total += entry.weight;
+    if (total <= 0)
+        total = 1;
+    EnvClutUnpack(identityWeight / total, list[0].texels, list[0].weight / total, sums);
+    for (unsigned n = 1; n < list.Count(); ++n) {
+        const float k = list[n].weight / total;
+        for (unsigned i = 0; i < ENV_CLUT_ENTRIES; ++i) {
+            const uint32_t t = list[n].texels[i];
+            sums[i][0] += static_cast<float>(t & 0xFF) * k;
+            sums[i][1] += static_cast<float>(t >> 8 & 0xFF) * k;
+            sums[i][2] += static_cast<float>(t >> 16 & 0xFF) * k;
+        }
+    }
+    for (unsigned i = 0; i < ENV_CLUT_ENTRIES; ++i) {
+        uint32_t texel = 0;
+        for (int c = 0; c < 3; ++c) {
+            const float v = std::clamp(std::round(sums[i][c]), 0.0f, 255.0f);
+            texel |= static_cast<uint32_t>(v) << (8 * c);
+        }
+        out[i] = texel;
+    }
+    return true;
+}
+
 // ---- effect ----
+
+EnvEffectTarget::~EnvEffectTarget() {
+    for (LookupImage& image : m_images)
+        if (image.texels)
+            MemDelete(image.texels);
+    if (m_lookupSums)
+        MemDelete(m_lookupSums);
+}
+
+void EnvEffectTarget::BeginFrame() {
+    m_accum = {};
+    m_lookups.Clear();
+    m_identityWeight = 0;
+}
+
+void EnvEffectTarget::AddLookupTexture(const EnvEffect& record, float weight) {
+    if (!record.clutTexture) {
+        m_identityWeight += weight;
+        return;
+    }
+    // Names are interned: one image per address, read once and kept.
+    LookupImage* image = nullptr;
+    for (LookupImage& known : m_images)
+        if (known.name == record.clutTexture)
+            image = &known;
+    if (!image) {
+        LookupImage loaded = {record.clutTexture, nullptr};
+        const auto load = MapHooksGet().envLookupImageLoad;
+        EnvClutImage* texels = MemNew<EnvClutImage>(MemCategoryGetMapAssets());
+        if (load && load(record.clutTexture, texels->texels))
+            loaded.texels = texels;
+        else
+            MemDelete(texels);
+        m_images.Add(loaded);
+        image = &m_images.Top();
+    }
+    // An image that cannot be read weighs as a record without one.
+    if (!image->texels) {
+        m_identityWeight += weight;
+        return;
+    }
+    for (EnvClutWeight& entry : m_lookups)
+        if (entry.texels == image->texels->texels) {
+            entry.weight += weight;
+            return;
+        }
+    m_lookups.Add({image->texels->texels, weight});
+}
+
+void EnvEffectTarget::AddRecordLookups(const EnvEnvironment& source, float weight, bool underWater, float dayWeight) {
+    if (underWater) {
+        AddLookupTexture(source.Effect(MAP_ENV_GROUP_WATER), weight);
+        return;
+    }
+    if (dayWeight > 0)
+        AddLookupTexture(source.Effect(MAP_ENV_GROUP_DAY), weight * dayWeight);
+    if (dayWeight < 1)
+        AddLookupTexture(source.Effect(MAP_ENV_GROUP_NIGHT), weight * (1 - dayWeight));
+}
+
+void EnvEffectTarget::AddEffectLookups(const EnvEnvironment& global, const EnvEnvironment& env,
+                                       const EnvEnvironment* const pair[2], float weight, bool underWater,
+                                       float dayWeight) {
+    const EnvEnvironment* p0 = pair ? pair[0] : nullptr;
+    const EnvEnvironment* p1 = pair ? pair[1] : nullptr;
+    const float b = p0 ? env.GetBindWeight() : 0.0f;
+    const EnvEnvironment& source = env.Flags() & ENV_DATA_EFFECT ? env : global;
+    AddRecordLookups(source, (1 - b) * weight, underWater, dayWeight);
+    if (b == 0)
+        return;
+    float c = p1 ? 1 - p0->GetBindWeight() : b;
+    const EnvEnvironment* targets[2] = {p0, p1};
+    for (const EnvEnvironment* target : targets) {
+        if (!target)
+            break;
+        c *= weight;
+        AddRecordLookups(*target, c, underWater, dayWeight);
+        c = target->GetBindWeight();
+    }
+}
+
+void EnvEffectTarget::ApplyLookups() {
+    bool same = m_lookups.Count() == m_lastLookups.Count() && m_identityWeight == m_lastIdentityWeight;
+    for (unsigned i = 0; same && i < m_lookups.Count(); ++i)
+        same = m_lookups[i].texels == m_lastLookups[i].texels && m_lookups[i].weight == m_lastLookups[i].weight;
+    if (same)
+        return;
+    m_lastLookups = m_lookups;
+    m_lastIdentityWeight = m_identityWeight;
+    const auto hand = MapHooksGet().envPostLookupTable;
+    if (!m_lookups.Count()) {
+        if (m_lookupUploaded && hand)
+            hand(nullptr);
+        m_lookupUploaded = false;
+        return;
+    }
+    if (!m_lookupSums)
+        m_lookupSums = MemNew<EnvClutSums>(MemCategoryGetMapAssets());
+    EnvClutBlend(m_identityWeight, m_lookups, m_lookupSums->sums, m_lookupSums->table);
+    ++m_lookupBlends;
+    if (hand)
+        hand(m_lookupSums->table);
+    m_lookupUploaded = true;
+}
 
 void EnvEffectTarget::Prime(const EnvEffect& globalDay, bool reflection) {
     m_effect = globalDay;
@@ -29,10 +179,11 @@ void EnvEffectTarget::Prime(const EnvEffect& globalDay, bool reflection) {
 }
 
 void EnvEffectTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
-                                 float timeOfDay) {
+                                 float timeOfDay, const EnvEnvironment* const pair[2]) {
     EnvEffect record;
     env.ResolveEffect(global, water > 0, timeOfDay, &record);
     m_accum.Add(record, NightScale(env, 1, water), weight);
+    AddEffectLookups(global, env, pair, weight, water > 0, timeOfDay);
 }
 
 void EnvEffectTarget::Finish(const EnvEnvironment& global, const Coord3f& viewDirection, float dt, float raysStrength,
@@ -41,6 +192,8 @@ void EnvEffectTarget::Finish(const EnvEnvironment& global, const Coord3f& viewDi
         EnvEffect record;
         global.ResolveEffect(global, underWater, timeOfDay, &record);
         m_accum.Add(record, underWater ? global.NightMod(1) / 255.0f : 1.0f, missing);
+        const EnvEnvironment* pair[2] = {global.Bound(), nullptr};
+        AddEffectLookups(global, global, pair, missing, underWater, timeOfDay);
     }
     m_accum.Resolve(&m_effect, &m_scale);
     m_clock += dt;
@@ -79,6 +232,7 @@ void EnvEffectTarget::Apply(const Coord3f& d, bool underWater, bool reflection, 
     ApplyValues(reflection);
     if (hooks.postSetEnableFlags)
         hooks.postSetEnableFlags(4, 0);
+    ApplyLookups();
     if (hooks.envPostRays) {
         const float third = 3.14159265f / 3;
         if (underWater)

@@ -19,12 +19,41 @@ inline Coord3f EnvUnitOrZero(const Coord3f& v) {
     return sq < 1e-12f ? Coord3f{0, 0, 0} : v * (1.0f / std::sqrt(sq));
 }
 
+inline constexpr unsigned ENV_CLUT_ENTRIES = 16 * 16 * 16;
+
+// One look-up image of the frame's blend and its weight.
+struct EnvClutWeight {
+    const uint32_t* texels;  // ENV_CLUT_ENTRIES, owned by the effect target's table
+    float weight;
+};
+
+// out[entry] = s x the entry's identity colour + k x the texel's channels
+// (blue, green, red in 0..255; the fourth component 0). Entry i's identity
+// has red (i & 15), green (i >> 4 & 15) and blue (i >> 8) x 255 / 15.
+void EnvClutUnpack(float s, const uint32_t* texels, float k, float (*out)[4]);
+// The weighted list blended into a look-up table of XRGB texels, records
+// without an image weighing as the identity table. False (out untouched)
+// for an empty list.
+bool EnvClutBlend(float identityWeight, const TArray<EnvClutWeight>& list, float (*sums)[4], uint32_t* out);
+
 class EnvEffectTarget {
 public:
+    EnvEffectTarget() = default;
+    ~EnvEffectTarget();
+    EnvEffectTarget(const EnvEffectTarget&) = delete;
+    EnvEffectTarget& operator=(const EnvEffectTarget&) = delete;
     void Prime(const EnvEffect& globalDay, bool reflection);
-    void BeginFrame() { m_accum = {}; }
+    void BeginFrame();
+    // pair: the first two bind targets reached from env (either may be null).
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
-                    float timeOfDay);
+                    float timeOfDay, const EnvEnvironment* const pair[2] = nullptr);
+    // The look-up images of env's effect records with their weights.
+    void AddEffectLookups(const EnvEnvironment& global, const EnvEnvironment& env, const EnvEnvironment* const pair[2],
+                          float weight, bool underWater, float dayWeight);
+    void AddLookupTexture(const EnvEffect& record, float weight);
+    // Whether a look-up table is in the post-processing's hands.
+    bool HasLookupTable() const { return m_lookupUploaded; }
+    unsigned LookupBlends() const { return m_lookupBlends; }
     void Finish(const EnvEnvironment& global, const Coord3f& viewDirection, float dt, float raysStrength,
                 bool underWater, bool reflection, float timeOfDay);
     void SetEnabled(bool on, bool reflection);
@@ -34,6 +63,25 @@ public:
 private:
     void Apply(const Coord3f& viewDirection, bool underWater, bool reflection, float raysStrength, float dt);
     void ApplyValues(bool reflection) const;
+    void AddRecordLookups(const EnvEnvironment& source, float weight, bool underWater, float dayWeight);
+    void ApplyLookups();
+    struct EnvClutImage {
+        uint32_t texels[ENV_CLUT_ENTRIES];
+    };
+    struct EnvClutSums {
+        float sums[ENV_CLUT_ENTRIES][4];
+        uint32_t table[ENV_CLUT_ENTRIES];
+    };
+    struct LookupImage {
+        const char16_t* name;
+        EnvClutImage* texels;  // null when the file could not be read
+    };
+    TArray<LookupImage> m_images;
+    TArray<EnvClutWeight> m_lookups, m_lastLookups;
+    float m_identityWeight = 0, m_lastIdentityWeight = 0;
+    bool m_lookupUploaded = false;
+    unsigned m_lookupBlends = 0;
+    EnvClutSums* m_lookupSums = nullptr;
     EnvAccumEffect m_accum;
     EnvEffect m_effect = {};
     float m_clock = 0;

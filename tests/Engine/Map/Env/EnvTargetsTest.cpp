@@ -401,3 +401,126 @@ TEST_F(EnvTargetsTest, WindWithoutGustFrequencyBlowsAlongItsAngles) {
 
 }  // namespace
 }  // namespace envtargetstest
+
+namespace envclutstest {
+namespace {
+
+struct LookupFiles {
+    static inline std::vector<const uint32_t*> handed;
+    static inline int loads = 0;
+};
+// "a.lut" is all (10, 20, 30) in blue, green, red; "b.lut" all (110, 120, 130); others cannot be read.
+bool LoadLookup(const char16_t* name, uint32_t texels[4096]) {
+    ++LookupFiles::loads;
+    const std::u16string n = name;
+    if (n != u"a.lut" && n != u"b.lut")
+        return false;
+    const uint32_t t = n == u"a.lut" ? 0x001E140Au : 0x0082786Eu;
+    for (unsigned i = 0; i < ENV_CLUT_ENTRIES; ++i)
+        texels[i] = t;
+    return true;
+}
+
+class EnvClutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LookupFiles::handed.clear();
+        LookupFiles::loads = 0;
+        m_hooks = {};
+        m_hooks.envLookupImageLoad = LoadLookup;
+        m_hooks.envPostLookupTable = [](const uint32_t* t) { LookupFiles::handed.push_back(t); };
+        MapHooksSet(&m_hooks);
+    }
+    void TearDown() override { MapHooksSet(nullptr); }
+    MapHooks m_hooks;
+};
+
+EnvEffect WithLookup(const char16_t* name) {
+    EnvEffect e = {};
+    e.clutTexture = name;
+    return e;
+}
+
+TEST_F(EnvClutTest, ImagesBlendByWeightAndRecordsWithoutOneWeighAsTheIdentity) {
+    static const char16_t a[] = u"a.lut", b[] = u"b.lut";
+    EnvContext context;
+    EnvEnvironment* zoneA = context.CreateEnvironment(1, ENV_ZONE_SHAPE);
+    EnvEnvironment* zoneB = context.CreateEnvironment(2, ENV_ZONE_SHAPE);
+    for (EnvEnvironment* zone : {zoneA, zoneB}) {
+        zone->AddFlags(ENV_DATA_EFFECT);
+        for (unsigned g = 0; g < ENV_GROUPS; ++g)
+            zone->SetEffect(g, WithLookup(zone == zoneA ? a : b));
+    }
+    EnvEffectTarget target;
+    auto frame = [&] {
+        target.BeginFrame();
+        target.Accumulate(*context.Global(), *zoneA, -100, 0.25f, 1.0f);
+        target.Accumulate(*context.Global(), *zoneB, -100, 0.75f, 1.0f);
+        target.Finish(*context.Global(), {1, 0, 0}, 0, 0, false, true, 1.0f);
+    };
+    frame();
+    ASSERT_EQ(LookupFiles::handed.size(), 1u);
+    // 0.25 x 10 + 0.75 x 110 = 85 blue, 95 green, 105 red.
+    EXPECT_EQ(LookupFiles::handed[0][0], 0x00695F55u);
+    EXPECT_EQ(LookupFiles::handed[0][4095], 0x00695F55u);
+    EXPECT_TRUE(target.HasLookupTable());
+
+    // The same list next frame: no blend, nothing handed over, no file read again.
+    frame();
+    EXPECT_EQ(target.LookupBlends(), 1u);
+    EXPECT_EQ(LookupFiles::handed.size(), 1u);
+    EXPECT_EQ(LookupFiles::loads, 2);
+
+    // Half a record without an image, half "a": half the identity colours.
+    uint32_t table[ENV_CLUT_ENTRIES];
+    static float sums[ENV_CLUT_ENTRIES][4];
+    uint32_t image[ENV_CLUT_ENTRIES];
+    LoadLookup(a, image);
+    TArray<EnvClutWeight> list;
+    list.Add({image, 1.0f});
+    ASSERT_TRUE(EnvClutBlend(1.0f, list, sums, table));
+    EXPECT_EQ(table[0], 0x000F0A05u);
+    // Entry 4095 is white in the identity: (255 + 10) / 2 rounds to 133, and so on.
+    EXPECT_EQ(table[4095], 0x008F8A85u);
+    // Entry 1 has red 1 of 15: (17 + 30) / 2 = 23.5 rounds up.
+    EXPECT_EQ(table[1] >> 16 & 0xFF, 24u);
+    EXPECT_FALSE(EnvClutBlend(0, TArray<EnvClutWeight>(), sums, table));
+
+    // Leaving every environment with an image releases the table; an image
+    // that cannot be read weighs as none.
+    target.BeginFrame();
+    static const char16_t missing[] = u"missing.lut";
+    target.AddLookupTexture(WithLookup(missing), 1.0f);
+    target.Finish(*context.Global(), {1, 0, 0}, 0, 0, false, true, 1.0f);
+    ASSERT_EQ(LookupFiles::handed.size(), 2u);
+    EXPECT_EQ(LookupFiles::handed[1], nullptr);
+    EXPECT_FALSE(target.HasLookupTable());
+}
+
+TEST_F(EnvClutTest, BoundEnvironmentsShareTheirLookupWeightWithTheirTargets) {
+    static const char16_t a[] = u"a.lut", b[] = u"b.lut";
+    EnvContext context;
+    EnvEnvironment* zone = context.CreateEnvironment(1, ENV_ZONE_SHAPE);
+    EnvEnvironment* script = context.CreateEnvironment(2, ENV_ZONE_SCRIPT);
+    zone->AddFlags(ENV_DATA_EFFECT);
+    script->AddFlags(ENV_DATA_EFFECT);
+    for (unsigned g = 0; g < ENV_GROUPS; ++g) {
+        zone->SetEffect(g, WithLookup(a));
+        script->SetEffect(g, WithLookup(b));
+    }
+    zone->SetBindTarget(2);
+    ASSERT_TRUE(context.LinkBindTargets());
+    zone->SetBindWeight(0.0001f, 0.75f);
+    zone->Advance(1);
+    EnvEffectTarget target;
+    target.BeginFrame();
+    const EnvEnvironment* pair[2] = {script, nullptr};
+    target.Accumulate(*context.Global(), *zone, -100, 1.0f, 1.0f, pair);
+    target.Finish(*context.Global(), {1, 0, 0}, 0, 0, false, true, 1.0f);
+    ASSERT_EQ(LookupFiles::handed.size(), 1u);
+    // 0.25 of "a", 0.75 of "b": 85, 95, 105.
+    EXPECT_EQ(LookupFiles::handed[0][7], 0x00695F55u);
+}
+
+}  // namespace
+}  // namespace envclutstest
