@@ -178,6 +178,84 @@ void EnvEnvironment::ResolveHazeRanges(float day[2], float night[2]) const {
     }
 }
 
+bool EnvEnvironment::ApplyIntensity(unsigned channel, float value) {
+    static constexpr uint32_t bits[3] = {ENV_DATA_CLOUDS, ENV_DATA_PARTICLE_FIELDS, ENV_DATA_SKY_CARDS};
+    const bool any = channel == 0 ? m_clouds.Count() > 0 : channel == 1 ? m_fields.Count() > 0 : m_skyCards.Count() > 0;
+    // Particle fields keep their intensity in 0..1; the others keep it only
+    // with something to show.
+    const float v = std::isnan(value) ? 0.0f : value;
+    m_intensity[channel] = channel == 1 ? std::clamp(v, 0.0f, 1.0f) : any ? v : 0.0f;
+    if (!(m_flags & bits[channel])) {
+        m_live[channel] = false;
+        return false;
+    }
+    if (channel == 1)
+        m_live[channel] = m_intensity[1] > 0 && any;
+    else if (v > 0 && any)
+        m_live[channel] = true;
+    else if (v <= 0)
+        m_live[channel] = false;
+    return true;
+}
+
+bool EnvEnvironment::SetCloudIntensity(float value) {
+    if (m_kind == ENV_ZONE_SCRIPT) {
+        m_requests[0] = std::max(m_requests[0], value);
+        return true;
+    }
+    return ApplyIntensity(0, value);
+}
+bool EnvEnvironment::SetParticleFieldIntensity(float value) {
+    if (m_kind == ENV_ZONE_SCRIPT) {
+        m_requests[1] = std::max(m_requests[1], value);
+        return true;
+    }
+    return ApplyIntensity(1, value);
+}
+bool EnvEnvironment::SetSkyCardIntensity(float value) {
+    if (m_kind == ENV_ZONE_SCRIPT) {
+        m_requests[2] = std::max(m_requests[2], value);
+        return true;
+    }
+    return ApplyIntensity(2, value);
+}
+void EnvEnvironment::SetSpawnIntensity(float value) {
+    if (m_kind == ENV_ZONE_SCRIPT) {
+        m_requests[3] = std::max(m_requests[3], value);
+        return;
+    }
+    m_intensity[3] = value;
+    for (EnvSpawner* spawner : m_spawners)
+        if (spawner)
+            spawner->enabled = value > 0.5f;
+}
+
+void EnvEnvironment::ClearRequests() {
+    for (float& r : m_requests)
+        r = 0;
+}
+
+void EnvEnvironment::TransferRequests() {
+    if (!m_bound)
+        return;
+    const float b = m_bindWeight;
+    m_bound->SetCloudIntensity(m_requests[0] * b);
+    m_bound->SetParticleFieldIntensity(m_requests[1] * b);
+    m_bound->SetSkyCardIntensity(m_requests[2] * b);
+    m_bound->SetSpawnIntensity(m_requests[3] * b);
+    for (float& r : m_requests)
+        r *= 1 - b;
+}
+
+void EnvEnvironment::ApplyRequests() {
+    for (unsigned c = 0; c < 3; ++c)
+        ApplyIntensity(c, m_requests[c]);
+    m_intensity[3] = m_requests[3];
+    for (EnvSpawner* spawner : m_spawners)
+        if (spawner)
+            spawner->enabled = m_requests[3] > 0.5f;
+}
+
 EnvContext::EnvContext() {
     m_environments.Add(MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), 0, ENV_ZONE_GLOBAL));
     m_targets = MemNew<EnvFrameTargets>(MemCategoryGetMapAssets());
@@ -291,6 +369,12 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     targets.lighting.BeginFrame(t);
     targets.water.BeginFrame();
     targets.wind.BeginFrame();
+    for (EnvEnvironment* zone : m_scriptZones)
+        zone->ClearRequests();
+    m_previousZones.Clear();
+    for (const ZoneWeight& zone : m_frameZones)
+        m_previousZones.Add(zone.env);
+    float remaining[3] = {1, 1, 1};
     for (EnvEnvironment* env : m_environments)
         env->Advance(dt);
     m_frameZones.Clear();
@@ -325,6 +409,13 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
                 }
             }
             targets.effect.Accumulate(globalEnv, *env, camera.z, weight, t, pair);
+            if (env->SetCloudIntensity(weight))
+                remaining[0] -= weight;
+            if (env->SetParticleFieldIntensity(weight))
+                remaining[1] -= weight;
+            if (env->SetSkyCardIntensity(weight))
+                remaining[2] -= weight;
+            env->SetSpawnIntensity(weight);
             targets.haze.Accumulate(globalEnv, *env, weight, camera.z, t);
             targets.lighting.Accumulate(globalEnv, *env, weight, camera.z, t, env->Guid());
             targets.water.Accumulate(globalEnv, *env, weight, camera.z, t);
@@ -366,6 +457,29 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     const bool underWater = camera.z > 0;
     m_audioToken = audio;
     m_audioWeight = underWater ? 0.0f : bestAudio > 0 ? bestAudio : 1.0f;
+
+    // Zones left this frame show nothing; the global environment shows what
+    // the zones left of each channel.
+    for (EnvEnvironment* env : m_previousZones) {
+        bool still = false;
+        for (const ZoneWeight& zone : m_frameZones)
+            still = still || zone.env == env;
+        if (!still) {
+            env->SetCloudIntensity(0);
+            env->SetParticleFieldIntensity(0);
+            env->SetSkyCardIntensity(0);
+            env->SetSpawnIntensity(0);
+        }
+    }
+    EnvEnvironment* const globalZone = Global();
+    globalZone->SetCloudIntensity(remaining[0]);
+    globalZone->SetParticleFieldIntensity(remaining[1]);
+    globalZone->SetSkyCardIntensity(remaining[2]);
+    globalZone->SetSpawnIntensity(1.0f);
+    for (EnvEnvironment* zone : m_scriptZones) {
+        zone->TransferRequests();
+        zone->ApplyRequests();
+    }
 
     targets.water.Finish(globalEnv, underWater, t);
     // The water's third reflection parameter is the strength of the light

@@ -146,6 +146,7 @@ struct EnvSpawn {
 struct EnvSpawner {
     TArray<EnvSpawn> spawns;
     TArray<uint64_t> targets;
+    bool enabled = false;  // the environment's spawn intensity is above 0.5
 };
 
 // A particle field as the chunk describes it, words widened.
@@ -295,6 +296,31 @@ public:
     // target's that defines haze.
     void ResolveHazeRanges(float day[2], float night[2]) const;
 
+    // Intensity channels of the frame. Clouds, particle fields and sky
+    // cards keep their share and whether their instance is live (an
+    // intensity above 0 with something to show); false when the
+    // environment has no such section, so the share stays with the caller.
+    // A script zone only gathers the largest value asked in the frame until
+    // ApplyRequests. Spawners are enabled above 0.5.
+    bool SetCloudIntensity(float value);
+    bool SetParticleFieldIntensity(float value);
+    bool SetSkyCardIntensity(float value);
+    void SetSpawnIntensity(float value);
+    float CloudIntensity() const { return m_intensity[0]; }
+    float ParticleFieldIntensity() const { return m_intensity[1]; }
+    float SkyCardIntensity() const { return m_intensity[2]; }
+    float SpawnIntensity() const { return m_intensity[3]; }
+    bool CloudsLive() const { return m_live[0]; }
+    bool ParticleFieldsLive() const { return m_live[1]; }
+    bool SkyCardsLive() const { return m_live[2]; }
+    // Script zones: the requests start each frame at 0; a bound zone hands
+    // its target the bind weight's share and keeps the rest; then the
+    // requests take effect.
+    void ClearRequests();
+    void TransferRequests();
+    void ApplyRequests();
+    const float* Requests() const { return m_requests; }
+
 private:
     friend class EnvContext;
     uint64_t m_guid;
@@ -320,6 +346,10 @@ private:
     TArray<EnvCutout> m_cutouts, m_ownCutouts;
     TArray<EnvSkyCard> m_skyCards;
     EnvSpawner* m_spawners[MAP_ENV_SPAWN_MODES] = {};
+    bool ApplyIntensity(unsigned channel, float value);
+    float m_intensity[4] = {};
+    bool m_live[3] = {};
+    float m_requests[4] = {};
 };
 
 // The sky-box textures of the four sky modes and the star file.
@@ -410,6 +440,7 @@ private:
     uint64_t m_current = 0;
     uint64_t m_audioToken = 0;
     float m_audioWeight = 0;
+    TArray<EnvEnvironment*> m_previousZones;
     EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
     EnvFrameTargets* m_targets = nullptr;
     float m_viewDistance = 12000.0f;

@@ -5,6 +5,8 @@
 
 #include "Engine/Map/Env/EnvTargets.h"
 #include "Engine/Map/MapHooks.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Shape/MapShape.h"
 
 namespace envtargetstest {
@@ -524,3 +526,82 @@ TEST_F(EnvClutTest, BoundEnvironmentsShareTheirLookupWeightWithTheirTargets) {
 
 }  // namespace
 }  // namespace envclutstest
+
+namespace envintensitytest {
+namespace {
+
+TEST(EnvIntensityTest, ZonesTakeTheirWeightOfEachChannelAndTheGlobalTheRest) {
+    EnvContext context;
+    EnvEnvironment& global = *context.Global();
+    TArray<EnvCloudLayer> layers;
+    layers.Add(EnvCloudLayer{});
+    global.AddFlags(ENV_DATA_CLOUDS | ENV_DATA_PARTICLE_FIELDS);
+    global.SetClouds(layers);
+    TArray<EnvParticleFieldDesc> fields;
+    fields.Add(EnvParticleFieldDesc{});
+    global.SetParticleFields(fields);
+    EnvEnvironment* zone = context.CreateEnvironment(8, ENV_ZONE_SHAPE);
+    zone->AddFlags(ENV_DATA_CLOUDS);  // clouds only: the particle share stays with the global
+    zone->SetClouds(layers);
+    zone->SetShape(MemNew<CMapShapeSphere>(MemCategoryGetMapAssets(), Coord3f{0, 0, 0}, 10.0f, 20.0f));
+
+    context.Update(0, {0, 0, -100}, {1, 0, 0}, {15, 0, 0});
+    ASSERT_EQ(context.FrameZones().Count(), 1u);
+    const float w = context.FrameZones()[0].weight;
+    ASSERT_GT(w, 0.0f);
+    ASSERT_LT(w, 1.0f);
+    EXPECT_FLOAT_EQ(zone->CloudIntensity(), w);
+    EXPECT_TRUE(zone->CloudsLive());
+    EXPECT_FLOAT_EQ(global.CloudIntensity(), 1 - w);
+    EXPECT_FLOAT_EQ(global.ParticleFieldIntensity(), 1.0f);
+    EXPECT_TRUE(global.ParticleFieldsLive());
+    EXPECT_FLOAT_EQ(zone->SpawnIntensity(), w);
+    EXPECT_FLOAT_EQ(global.SpawnIntensity(), 1.0f);
+
+    // Leaving the zone: it shows nothing, the global everything.
+    context.Update(0, {0, 0, -100}, {1, 0, 0}, {500, 0, 0});
+    EXPECT_FLOAT_EQ(zone->CloudIntensity(), 0.0f);
+    EXPECT_FALSE(zone->CloudsLive());
+    EXPECT_FLOAT_EQ(global.CloudIntensity(), 1.0f);
+    // Without anything to show the share is 0 and nothing is live.
+    EnvEnvironment* bare = context.CreateEnvironment(9, ENV_ZONE_SHAPE);
+    bare->AddFlags(ENV_DATA_SKY_CARDS);
+    EXPECT_TRUE(bare->SetSkyCardIntensity(0.8f));
+    EXPECT_FLOAT_EQ(bare->SkyCardIntensity(), 0.0f);
+    EXPECT_FALSE(bare->SkyCardsLive());
+    EXPECT_FALSE(bare->SetCloudIntensity(0.8f));
+}
+
+TEST(EnvIntensityTest, ScriptZonesKeepTheLargestRequestAndHandTheirTargetTheBindShare) {
+    EnvContext context;
+    EnvEnvironment* outer = context.CreateEnvironment(1, ENV_ZONE_SCRIPT);
+    EnvEnvironment* inner = context.CreateEnvironment(2, ENV_ZONE_SCRIPT);
+    TArray<EnvCloudLayer> layers;
+    layers.Add(EnvCloudLayer{});
+    for (EnvEnvironment* zone : {outer, inner}) {
+        zone->AddFlags(ENV_DATA_CLOUDS);
+        zone->SetClouds(layers);
+    }
+    inner->SetBindTarget(1);
+    ASSERT_TRUE(context.LinkBindTargets());
+    inner->SetBindWeight(0.0001f, 0.25f);
+    inner->Advance(1);
+    inner->SetCloudIntensity(0.4f);
+    inner->SetCloudIntensity(0.8f);
+    inner->SetCloudIntensity(0.2f);
+    EXPECT_FLOAT_EQ(inner->Requests()[0], 0.8f);
+    EXPECT_FLOAT_EQ(inner->CloudIntensity(), 0.0f);  // nothing applied yet
+    inner->TransferRequests();
+    EXPECT_FLOAT_EQ(outer->Requests()[0], 0.2f);
+    EXPECT_FLOAT_EQ(inner->Requests()[0], 0.6f);
+    inner->ApplyRequests();
+    outer->ApplyRequests();
+    EXPECT_FLOAT_EQ(inner->CloudIntensity(), 0.6f);
+    EXPECT_FLOAT_EQ(outer->CloudIntensity(), 0.2f);
+    EXPECT_TRUE(outer->CloudsLive());
+    inner->ClearRequests();
+    EXPECT_FLOAT_EQ(inner->Requests()[0], 0.0f);
+}
+
+}  // namespace
+}  // namespace envintensitytest
