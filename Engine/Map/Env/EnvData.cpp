@@ -21,8 +21,12 @@ EnvEnvironment::~EnvEnvironment() {
 }
 
 void EnvEnvironment::SetShape(CMapShape* shape) {
+    if (m_context)
+        m_context->UnregisterZone(this);
     MapShapeDelete(m_shape);
     m_shape = shape;
+    if (m_context)
+        m_context->RegisterZone(this);
 }
 
 void EnvEnvironment::SetWaterReflection(const float p[4]) { std::memcpy(m_waterReflection, p, sizeof(m_waterReflection)); }
@@ -286,6 +290,7 @@ EnvEnvironment* EnvContext::CreateEnvironment(uint64_t guid, EnvZoneKind kind) {
     if (kind == ENV_ZONE_GLOBAL || FindEnvironment(guid))
         return nullptr;
     EnvEnvironment* env = MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), guid, kind);
+    env->m_context = this;
     m_environments.Add(env);
     if (kind == ENV_ZONE_SCRIPT)
         m_scriptZones.Add(env);
@@ -326,6 +331,77 @@ bool EnvContext::LinkBindTargets() {
         }
     }
     return acyclic;
+}
+
+namespace {
+
+constexpr float ENV_GRID_CELL = 3072.0f;
+// A zone wider than this many cells on an axis (bounds from the map's data)
+// is clipped to them around its low corner.
+constexpr int32_t ENV_GRID_MAX_SPAN = 256;
+
+int32_t EnvGridCell(float v) {
+    const float c = std::floor(v / ENV_GRID_CELL);
+    return static_cast<int32_t>(std::clamp(c, -1e9f, 1e9f));
+}
+
+}  // namespace
+
+void EnvContext::RegisterZone(EnvEnvironment* env) {
+    if (!env || env->Kind() != ENV_ZONE_SHAPE || !env->Shape())
+        return;
+    float box[6];
+    env->Shape()->GetBounds(box);
+    for (float v : box)
+        if (!std::isfinite(v)) {
+            LogPrintfA(LOG_ERROR, "environment %llx: its shape has no finite bounds, left out of the zone grid",
+                       static_cast<unsigned long long>(env->Guid()));
+            return;
+        }
+    const int32_t x0 = EnvGridCell(box[0]), y0 = EnvGridCell(box[1]);
+    int32_t x1 = EnvGridCell(box[3]), y1 = EnvGridCell(box[4]);
+    if (x1 - x0 >= ENV_GRID_MAX_SPAN || y1 - y0 >= ENV_GRID_MAX_SPAN) {
+        LogPrintfA(LOG_ERROR, "environment %llx: its shape spans more than %d zone cells and is clipped",
+                   static_cast<unsigned long long>(env->Guid()), ENV_GRID_MAX_SPAN);
+        x1 = std::min(x1, x0 + ENV_GRID_MAX_SPAN - 1);
+        y1 = std::min(y1, y0 + ENV_GRID_MAX_SPAN - 1);
+    }
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+            m_grid.Add({x, y, m_gridOrder++, env});
+    std::sort(&m_grid[0], &m_grid[0] + m_grid.Count(), [](const GridEntry& a, const GridEntry& b) {
+        return a.cy != b.cy ? a.cy < b.cy : a.cx != b.cx ? a.cx < b.cx : a.order < b.order;
+    });
+}
+
+void EnvContext::UnregisterZone(EnvEnvironment* env) {
+    unsigned kept = 0;
+    for (unsigned i = 0; i < m_grid.Count(); ++i)
+        if (m_grid[i].env != env)
+            m_grid[kept++] = m_grid[i];
+    m_grid.SetCount(kept);
+}
+
+void EnvContext::QueryZones(float x0, float y0, float x1, float y1, TArray<EnvEnvironment*>* out) {
+    out->Clear();
+    if (!m_grid.Count() || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return;
+    if (++m_visitCounter == 0)
+        m_visitCounter = 1;
+    const GridEntry* begin = &m_grid[0];
+    const GridEntry* end = begin + m_grid.Count();
+    for (int32_t cy = EnvGridCell(y0); cy <= EnvGridCell(y1); ++cy)
+        for (int32_t cx = EnvGridCell(x0); cx <= EnvGridCell(x1); ++cx) {
+            const GridEntry key = {cx, cy, 0, nullptr};
+            const GridEntry* at = std::lower_bound(begin, end, key, [](const GridEntry& a, const GridEntry& b) {
+                return a.cy != b.cy ? a.cy < b.cy : a.cx < b.cx;
+            });
+            for (; at != end && at->cx == cx && at->cy == cy; ++at)
+                if (at->env->m_visit != m_visitCounter) {
+                    at->env->m_visit = m_visitCounter;
+                    out->Add(at->env);
+                }
+        }
 }
 
 void EnvContext::SortScriptZones() {
@@ -385,7 +461,8 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     float eye[10] = {};
     float eyeTotal = 0;
     const unsigned count = m_environments.Count();
-    for (EnvEnvironment* env : m_environments) {
+    QueryZones(focus.x, focus.y, focus.x + 16, focus.y + 16, &m_candidates);
+    for (EnvEnvironment* env : m_candidates) {
         const CMapShape* shape = env->Shape();
         float weight = 0;
         if (env->Kind() != ENV_ZONE_SHAPE || !shape || !shape->Contains(focus, &weight) || weight <= 0)

@@ -244,7 +244,8 @@ public:
     uint8_t NightMod(unsigned i) const { return m_nightMods[i]; }
     void SetNightMod(unsigned i, uint8_t value) { m_nightMods[i] = value; }
 
-    // Takes ownership.
+    // Takes ownership; the zone moves to the shape's cells of its context's
+    // zone grid.
     void SetShape(CMapShape* shape);
     const CMapShape* Shape() const { return m_shape; }
 
@@ -323,6 +324,8 @@ public:
 
 private:
     friend class EnvContext;
+    EnvContext* m_context = nullptr;
+    uint32_t m_visit = 0;
     uint64_t m_guid;
     EnvZoneKind m_kind;
     uint32_t m_flags = 0;
@@ -384,6 +387,15 @@ public:
     // Orders the script zones so that each bound one stands before its target.
     void SortScriptZones();
 
+    // The zone grid: shape zones by the 3072-unit cells their shape's 2D
+    // bounds touch. Script zones and zones without a shape are left out.
+    void RegisterZone(EnvEnvironment* env);
+    void UnregisterZone(EnvEnvironment* env);
+    // The zones in the cells a rectangle touches, each once, in the order
+    // they were registered within a cell.
+    void QueryZones(float x0, float y0, float x1, float y1, TArray<EnvEnvironment*>* out);
+    unsigned GridEntries() const { return m_grid.Count(); }
+
     // The day weight, 1 full day, 0 full night; values from outside 0..1
     // (the server may send them) are clamped.
     void SetTimeOfDay(float time);
@@ -441,6 +453,15 @@ private:
     uint64_t m_audioToken = 0;
     float m_audioWeight = 0;
     TArray<EnvEnvironment*> m_previousZones;
+    struct GridEntry {
+        int32_t cx, cy;
+        uint32_t order;
+        EnvEnvironment* env;
+    };
+    TArray<GridEntry> m_grid;  // sorted by cell, then registration
+    uint32_t m_gridOrder = 0;
+    uint32_t m_visitCounter = 1;
+    TArray<EnvEnvironment*> m_candidates;
     EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
     EnvFrameTargets* m_targets = nullptr;
     float m_viewDistance = 12000.0f;

@@ -605,3 +605,52 @@ TEST(EnvIntensityTest, ScriptZonesKeepTheLargestRequestAndHandTheirTargetTheBind
 
 }  // namespace
 }  // namespace envintensitytest
+
+namespace envzonegridtest {
+namespace {
+
+CMapShape* Sphere(float x, float y, float radius) {
+    return MemNew<CMapShapeSphere>(MemCategoryGetMapAssets(), Coord3f{x, y, 0}, radius / 2, radius);
+}
+
+TEST(EnvZoneGridTest, ZonesEnterTheCellsTheirBoundsTouchAndQueriesReturnEachOnce) {
+    EnvContext context;
+    EnvEnvironment* wide = context.CreateEnvironment(1, ENV_ZONE_SHAPE);
+    wide->SetShape(Sphere(3072, 3072, 100));  // on the corner of four cells
+    EXPECT_EQ(context.GridEntries(), 4u);
+    EnvEnvironment* small = context.CreateEnvironment(2, ENV_ZONE_SHAPE);
+    small->SetShape(Sphere(-1000, 500, 10));  // cell (-1, 0)
+    EnvEnvironment* script = context.CreateEnvironment(3, ENV_ZONE_SCRIPT);
+    script->SetShape(Sphere(0, 0, 10));
+    EXPECT_EQ(context.GridEntries(), 5u);
+
+    TArray<EnvEnvironment*> found;
+    context.QueryZones(3000, 3000, 3100, 3100, &found);  // four cells, the wide zone once
+    ASSERT_EQ(found.Count(), 1u);
+    EXPECT_EQ(found[0], wide);
+    context.QueryZones(-1005, 495, -989, 511, &found);
+    ASSERT_EQ(found.Count(), 1u);
+    EXPECT_EQ(found[0], small);
+    context.QueryZones(-5000, 100, -4984, 116, &found);
+    EXPECT_EQ(found.Count(), 0u);
+
+    // A new shape moves the zone; shapes from bad data are left out or clipped.
+    small->SetShape(Sphere(-5000, 100, 10));
+    context.QueryZones(-5000, 100, -4984, 116, &found);
+    ASSERT_EQ(found.Count(), 1u);
+    EXPECT_EQ(found[0], small);
+    small->SetShape(Sphere(std::nanf(""), 0, 10));
+    EXPECT_EQ(context.GridEntries(), 4u);
+    small->SetShape(Sphere(0, 0, 1e12f));
+    EXPECT_EQ(context.GridEntries(), 4u + 256u * 256u);
+    small->SetShape(nullptr);
+    EXPECT_EQ(context.GridEntries(), 4u);
+
+    // The frame blends only zones of the focus's cells.
+    context.Update(0, {0, 0, -100}, {1, 0, 0}, {3072, 3072, 0});
+    ASSERT_EQ(context.FrameZones().Count(), 1u);
+    EXPECT_EQ(context.FrameZones()[0].env, wide);
+}
+
+}  // namespace
+}  // namespace envzonegridtest
