@@ -75,15 +75,23 @@ namespace {
 constexpr unsigned ENV_RESOLVE_DEPTH = 64;
 
 // Two records of a category blended by weights summing to 1; fields the
-// accumulator does not blend keep the first record's.
+// accumulator does not blend keep the first record's. Effect and lighting
+// sum a scale beside the record, haze two values and the ranges; water and
+// wind the record alone.
 template <class Accum, class Record>
 Record EnvBlendPair(const Record& a, float wa, const Record& b, float wb) {
     Accum accum;
-    accum.Add(a, 1.0f, wa);
-    accum.Add(b, 1.0f, wb);
     Record out = a;
-    float scale = 0;
-    accum.Resolve(&out, &scale);
+    if constexpr (requires { accum.Add(a, wa); }) {
+        accum.Add(a, wa);
+        accum.Add(b, wb);
+        accum.Resolve(&out);
+    } else {
+        accum.Add(a, 1.0f, wa);
+        accum.Add(b, 1.0f, wb);
+        float scale = 0;
+        accum.Resolve(&out, &scale);
+    }
     return out;
 }
 template <>
@@ -94,24 +102,6 @@ EnvHaze EnvBlendPair<EnvAccumHaze, EnvHaze>(const EnvHaze& a, float wa, const En
     EnvHaze out = a;
     float x = 0, y = 0, v[4];
     accum.Resolve(&out, &x, &y, v);
-    return out;
-}
-template <>
-EnvWater EnvBlendPair<EnvAccumWater, EnvWater>(const EnvWater& a, float wa, const EnvWater& b, float wb) {
-    EnvAccumWater accum;
-    accum.Add(a, wa);
-    accum.Add(b, wb);
-    EnvWater out = a;
-    accum.Resolve(&out);
-    return out;
-}
-template <>
-EnvWind EnvBlendPair<EnvAccumWind, EnvWind>(const EnvWind& a, float wa, const EnvWind& b, float wb) {
-    EnvAccumWind accum;
-    accum.Add(a, wa);
-    accum.Add(b, wb);
-    EnvWind out = a;
-    accum.Resolve(&out);
     return out;
 }
 
