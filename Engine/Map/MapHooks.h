@@ -212,6 +212,40 @@ struct MapHooks {
     // are traced to the creator's source location (begins nest).
     void (*modelLoadTraceBegin)(const char* file, unsigned line);
     void (*modelLoadTraceEnd)();
+
+    // The environment's blend targets. The device's distance and height fog
+    // (colours of four floats; clear removes it).
+    void (*envHazeSet)(const float nearColor[4], const float farColor[4], const float distRange[2],
+                       const float heightColor[4], const float heightRange[2], float depthCue);
+    void (*envHazeClear)();
+    // The scene's light rig: emptied, then directional lights (a unit
+    // direction the light travels along, a colour of four floats and an
+    // intensity), the shadow influence and the sun fill (direction, amount).
+    void (*envLightClear)();
+    void (*envLightAddDirectional)(const float direction[3], const float colour[4], float intensity);
+    void (*envLightSetShadowInfluence)(float influence);
+    void (*envLightSetSunFill)(const float direction[3], float fill);
+    // Post-processing: glow, tint (0xAARRGGBB colours), focus, ambient
+    // occlusion, light rays (two angles, a strength and the clock) and the
+    // frame advance; effect bits go through postSetEnableFlags.
+    void (*envPostGlow)(const float glow[4], const float level[4], float amplify, bool reflection, float one);
+    void (*envPostTint)(uint32_t tint, uint32_t target, float amount, float focus, float saturation);
+    void (*envPostFocus)(float depth, float range);
+    void (*envPostAmbientOcclusion)(float amount, float brighten, float contrast, float sunScale);
+    void (*envPostRays)(float angleX, float angleY, float strength, float clock);
+    void (*envPostAdvance)(float dt);
+    // The water module's surface material, above water or under it: the
+    // material file, its textures and shader constants (four floats each).
+    void (*envWaterSetMaterial)(const char16_t* file, unsigned textureCount, const char16_t* const* textures,
+                                unsigned constantCount, const uint32_t* tokens, const float* values, bool aboveWater);
+    // The device's wind vector.
+    void (*envWindSet)(const float wind[3]);
+    // Colour look-up images: a file decoded into its 16 x 16 x 16 XRGB
+    // texels (false when it cannot be read), and the blended look-up table
+    // handed to post-processing as 16 rows of 256 texels (null: none, the
+    // texture is released).
+    bool (*envLookupImageLoad)(const char16_t* name, uint32_t texels[4096]);
+    void (*envPostLookupTable)(const uint32_t* texels);
 };
 
 // The current table (all slots empty until set).

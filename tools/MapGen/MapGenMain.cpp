@@ -21,6 +21,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/Env/EnvData.h"
 #include "tests/Engine/Map/Env/EnvTestChunk.h"
 #include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
@@ -229,7 +230,13 @@ bool WriteMap(const std::string& dir, unsigned project) {
     MapExpansionProperty property = {MAP_EXPANSION_RENDER_FEATURE, 1, nullptr};
     writer.WriteExpansion({1, &property});
 
-    const envtest::EnvTestChunk environment;
+    // Night gets a low sun of its own and a nearer fog, so a time sweep
+    // shows both move.
+    envtest::EnvTestChunk environment;
+    PackMapEnvDataLightV75 nightLights[2] = {{{0x40, 0x40, 0x80}, 0.5f, {0.6f, 0.6f, -0.5f}}, environment.lights[1]};
+    PackMapEnvDataLightV75* nightRefs[2] = {&nightLights[0], &nightLights[1]};
+    environment.lighting[MAP_ENV_GROUP_NIGHT].lights = nightRefs;
+    environment.hazes[MAP_ENV_GROUP_NIGHT].distRange[1] = 1200;
     writer.WriteEnvironment(environment.root);
 
     TArray<uint8_t> bytes;

@@ -228,9 +228,12 @@ struct CEnvRun {
         uint64_t token = 0;
         float weight = 0;
         context.GetAmbientAudio(&token, &weight);
-        std::printf("%s current %llx, ambient %llx %.2f%s\n", context.FrameZones().Count() ? "," : " no zone,",
+        const Coord3f sun = context.GetSunDirection();
+        std::printf("%s current %llx, ambient %llx %.2f, fog %.0f, sun (%.3f, %.3f, %.3f)%s\n",
+                    context.FrameZones().Count() ? "," : " no zone,",
                     static_cast<unsigned long long>(context.CurrentEnvironment()),
-                    static_cast<unsigned long long>(token), weight, camera.z > 0 ? ", under water" : "");
+                    static_cast<unsigned long long>(token), weight, context.GetFogDistance(camera.z), sun.x, sun.y,
+                    sun.z, camera.z > 0 ? ", under water" : "");
     }
 };
 
@@ -338,7 +341,7 @@ int main(int argc, char** argv) {
         if (environment.ok) {
             if (sweep)
                 environment.context.SetTimeOfDay(std::fabs(1 - 2 * t));
-            environment.context.Update(0.033f, position, position);
+            environment.context.Update(0.033f, position, {1, 0, 0}, position);
             environment.Print(frame, position);
         }
         if (frame % 20)

@@ -8,6 +8,10 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/Env/EnvAccum.h"
+#include "Engine/Map/Env/EnvTargets.h"
+#include "Core/Basics/MathCommon.h"
+#include "Core/Platform/Common/Time.h"
 
 EnvEnvironment::~EnvEnvironment() {
     MapShapeDelete(m_shape);
@@ -17,8 +21,12 @@ EnvEnvironment::~EnvEnvironment() {
 }
 
 void EnvEnvironment::SetShape(CMapShape* shape) {
+    if (m_context)
+        m_context->UnregisterZone(this);
     MapShapeDelete(m_shape);
     m_shape = shape;
+    if (m_context)
+        m_context->RegisterZone(this);
 }
 
 void EnvEnvironment::SetWaterReflection(const float p[4]) { std::memcpy(m_waterReflection, p, sizeof(m_waterReflection)); }
@@ -61,9 +69,202 @@ EnvSpawner* EnvEnvironment::Spawner(unsigned mode, bool create) {
     return m_spawners[mode];
 }
 
-EnvContext::EnvContext() { m_environments.Add(MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), 0, ENV_ZONE_GLOBAL)); }
+namespace {
+
+// Bind chains are acyclic once linked; the walk is bounded all the same.
+constexpr unsigned ENV_RESOLVE_DEPTH = 64;
+
+// Two records of a category blended by weights summing to 1; fields the
+// accumulator does not blend keep the first record's. Effect and lighting
+// sum a scale beside the record, haze two values and the ranges; water and
+// wind the record alone.
+template <class Accum, class Record>
+Record EnvBlendPair(const Record& a, float wa, const Record& b, float wb) {
+    Accum accum;
+    Record out = a;
+    if constexpr (requires { accum.Add(a, wa); }) {
+        accum.Add(a, wa);
+        accum.Add(b, wb);
+        accum.Resolve(&out);
+    } else {
+        accum.Add(a, 1.0f, wa);
+        accum.Add(b, 1.0f, wb);
+        float scale = 0;
+        accum.Resolve(&out, &scale);
+    }
+    return out;
+}
+template <>
+EnvHaze EnvBlendPair<EnvAccumHaze, EnvHaze>(const EnvHaze& a, float wa, const EnvHaze& b, float wb) {
+    EnvAccumHaze accum;
+    accum.Add(a, 1.0f, 3.9f, nullptr, wa);
+    accum.Add(b, 1.0f, 3.9f, nullptr, wb);
+    EnvHaze out = a;
+    float x = 0, y = 0, v[4];
+    accum.Resolve(&out, &x, &y, v);
+    return out;
+}
+
+template <class Accum, class Record, class Get>
+Record EnvResolveCategory(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit, bool useWater,
+                          float t, Get get, unsigned depth) {
+    Record r;
+    // The global environment answers with its own records whatever its flags.
+    if ((env.Flags() & bit) || &env == &parent) {
+        if (useWater)
+            r = get(env, MAP_ENV_GROUP_WATER);
+        else if (t == 1.0f)
+            r = get(env, MAP_ENV_GROUP_DAY);
+        else if (t == 0.0f)
+            r = get(env, MAP_ENV_GROUP_NIGHT);
+        else
+            r = EnvBlendPair<Accum>(get(env, MAP_ENV_GROUP_DAY), t, get(env, MAP_ENV_GROUP_NIGHT), 1 - t);
+    } else {
+        r = EnvResolveCategory<Accum, Record>(parent, parent, bit, useWater, t, get, depth + 1);
+    }
+    const EnvEnvironment* target = env.Bound();
+    if (!target || !(target->Flags() & bit) || depth >= ENV_RESOLVE_DEPTH)
+        return r;
+    const float b = env.GetBindWeight();
+    if (b <= 0)
+        return r;
+    Record other = EnvResolveCategory<Accum, Record>(*target, parent, bit, useWater, t, get, depth + 1);
+    return b >= 1 ? other : EnvBlendPair<Accum>(r, 1 - b, other, b);
+}
+
+}  // namespace
+
+void EnvEnvironment::ResolveEffect(const EnvEnvironment& parent, bool useWater, float t, EnvEffect* out) const {
+    *out = EnvResolveCategory<EnvAccumEffect, EnvEffect>(
+        *this, parent, ENV_DATA_EFFECT, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Effect(g); }, 0);
+}
+void EnvEnvironment::ResolveHaze(const EnvEnvironment& parent, bool useWater, float t, EnvHaze* out) const {
+    *out = EnvResolveCategory<EnvAccumHaze, EnvHaze>(
+        *this, parent, ENV_DATA_HAZE, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Haze(g); }, 0);
+}
+void EnvEnvironment::ResolveLighting(const EnvEnvironment& parent, bool useWater, float t, EnvLighting* out) const {
+    *out = EnvResolveCategory<EnvAccumLighting, EnvLighting>(
+        *this, parent, ENV_DATA_LIGHTING, useWater, t,
+        [](const EnvEnvironment& e, unsigned g) { return e.Lighting(g); }, 0);
+}
+void EnvEnvironment::ResolveWater(const EnvEnvironment& parent, bool useWater, float t, EnvWater* out) const {
+    *out = EnvResolveCategory<EnvAccumWater, EnvWater>(
+        *this, parent, ENV_DATA_WATER, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Water(g); }, 0);
+}
+void EnvEnvironment::ResolveWind(const EnvEnvironment& parent, bool useWater, float t, EnvWind* out) const {
+    *out = EnvResolveCategory<EnvAccumWind, EnvWind>(
+        *this, parent, ENV_DATA_WIND, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Wind(g); }, 0);
+}
+
+void EnvEnvironment::ResolveHazeRanges(float day[2], float night[2]) const {
+    const EnvHaze& d = m_haze[MAP_ENV_GROUP_DAY];
+    const EnvHaze& n = m_haze[MAP_ENV_GROUP_NIGHT];
+    for (int i = 0; i < 2; ++i) {
+        day[i] = d.distRange[i];
+        night[i] = n.distRange[i];
+    }
+    if (!m_bound || !(m_bound->Flags() & ENV_DATA_HAZE))
+        return;
+    const float b = m_bindWeight;
+    for (int i = 0; i < 2; ++i) {
+        day[i] = day[i] * (1 - b) + m_bound->m_haze[MAP_ENV_GROUP_DAY].distRange[i] * b;
+        night[i] = night[i] * (1 - b) + m_bound->m_haze[MAP_ENV_GROUP_NIGHT].distRange[i] * b;
+    }
+}
+
+bool EnvEnvironment::ApplyIntensity(unsigned channel, float value) {
+    static constexpr uint32_t bits[3] = {ENV_DATA_CLOUDS, ENV_DATA_PARTICLE_FIELDS, ENV_DATA_SKY_CARDS};
+    const bool any = channel == 0 ? m_clouds.Count() > 0 : channel == 1 ? m_fields.Count() > 0 : m_skyCards.Count() > 0;
+    // Particle fields keep their intensity in 0..1; the others keep it only
+    // with something to show.
+    const float v = std::isnan(value) ? 0.0f : value;
+    m_intensity[channel] = channel == 1 ? std::clamp(v, 0.0f, 1.0f) : any ? v : 0.0f;
+    if (!(m_flags & bits[channel])) {
+        m_live[channel] = false;
+        return false;
+    }
+    if (channel == 1)
+        m_live[channel] = m_intensity[1] > 0 && any;
+    else if (v > 0 && any)
+        m_live[channel] = true;
+    else if (v <= 0)
+        m_live[channel] = false;
+    return true;
+}
+
+bool EnvEnvironment::SetCloudIntensity(float value) {
+    if (m_kind == ENV_ZONE_SCRIPT) {
+        m_requests[0] = std::max(m_requests[0], value);
+        return true;
+    }
+    return ApplyIntensity(0, value);
+}
+bool EnvEnvironment::SetParticleFieldIntensity(float value) {
+    if (m_kind == ENV_ZONE_SCRIPT) {
+        m_requests[1] = std::max(m_requests[1], value);
+        return true;
+    }
+    return ApplyIntensity(1, value);
+}
+bool EnvEnvironment::SetSkyCardIntensity(float value) {
+    if (m_kind == ENV_ZONE_SCRIPT) {
+        m_requests[2] = std::max(m_requests[2], value);
+        return true;
+    }
+    return ApplyIntensity(2, value);
+}
+void EnvEnvironment::SetSpawnIntensity(float value) {
+    if (m_kind == ENV_ZONE_SCRIPT) {
+        m_requests[3] = std::max(m_requests[3], value);
+        return;
+    }
+    m_intensity[3] = value;
+    for (EnvSpawner* spawner : m_spawners)
+        if (spawner)
+            spawner->enabled = value > 0.5f;
+}
+
+void EnvEnvironment::ClearRequests() {
+    for (float& r : m_requests)
+        r = 0;
+}
+
+void EnvEnvironment::TransferRequests() {
+    if (!m_bound)
+        return;
+    const float b = m_bindWeight;
+    m_bound->SetCloudIntensity(m_requests[0] * b);
+    m_bound->SetParticleFieldIntensity(m_requests[1] * b);
+    m_bound->SetSkyCardIntensity(m_requests[2] * b);
+    m_bound->SetSpawnIntensity(m_requests[3] * b);
+    for (float& r : m_requests)
+        r *= 1 - b;
+}
+
+void EnvEnvironment::ApplyRequests() {
+    for (unsigned c = 0; c < 3; ++c)
+        ApplyIntensity(c, m_requests[c]);
+    m_intensity[3] = m_requests[3];
+    for (EnvSpawner* spawner : m_spawners)
+        if (spawner)
+            spawner->enabled = m_requests[3] > 0.5f;
+}
+
+EnvContext::EnvContext() {
+    m_environments.Add(MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), 0, ENV_ZONE_GLOBAL));
+    m_targets = MemNew<EnvFrameTargets>(MemCategoryGetMapAssets());
+    PrimeTargets();
+}
+
+void EnvContext::PrimeTargets() {
+    const EnvEnvironment& g = *Global();
+    m_targets->effect.Prime(g.Effect(MAP_ENV_GROUP_DAY), true);
+    m_targets->haze.Prime(g.Haze(MAP_ENV_GROUP_DAY));
+    m_targets->lighting.Prime(m_timeOfDay, g.Lighting(MAP_ENV_GROUP_DAY), g.CharLighting(0), g.CharLighting(1));
+}
 
 EnvContext::~EnvContext() {
+    MemDelete(m_targets);
     for (EnvEnvironment* env : m_environments)
         MemDelete(env);
 }
@@ -79,6 +280,7 @@ EnvEnvironment* EnvContext::CreateEnvironment(uint64_t guid, EnvZoneKind kind) {
     if (kind == ENV_ZONE_GLOBAL || FindEnvironment(guid))
         return nullptr;
     EnvEnvironment* env = MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), guid, kind);
+    env->m_context = this;
     m_environments.Add(env);
     if (kind == ENV_ZONE_SCRIPT)
         m_scriptZones.Add(env);
@@ -121,6 +323,77 @@ bool EnvContext::LinkBindTargets() {
     return acyclic;
 }
 
+namespace {
+
+constexpr float ENV_GRID_CELL = 3072.0f;
+// A zone wider than this many cells on an axis (bounds from the map's data)
+// is clipped to them around its low corner.
+constexpr int32_t ENV_GRID_MAX_SPAN = 256;
+
+int32_t EnvGridCell(float v) {
+    const float c = std::floor(v / ENV_GRID_CELL);
+    return static_cast<int32_t>(std::clamp(c, -1e9f, 1e9f));
+}
+
+}  // namespace
+
+void EnvContext::RegisterZone(EnvEnvironment* env) {
+    if (!env || env->Kind() != ENV_ZONE_SHAPE || !env->Shape())
+        return;
+    float box[6];
+    env->Shape()->GetBounds(box);
+    for (float v : box)
+        if (!std::isfinite(v)) {
+            LogPrintfA(LOG_ERROR, "environment %llx: its shape has no finite bounds, left out of the zone grid",
+                       static_cast<unsigned long long>(env->Guid()));
+            return;
+        }
+    const int32_t x0 = EnvGridCell(box[0]), y0 = EnvGridCell(box[1]);
+    int32_t x1 = EnvGridCell(box[3]), y1 = EnvGridCell(box[4]);
+    if (x1 - x0 >= ENV_GRID_MAX_SPAN || y1 - y0 >= ENV_GRID_MAX_SPAN) {
+        LogPrintfA(LOG_ERROR, "environment %llx: its shape spans more than %d zone cells and is clipped",
+                   static_cast<unsigned long long>(env->Guid()), ENV_GRID_MAX_SPAN);
+        x1 = std::min(x1, x0 + ENV_GRID_MAX_SPAN - 1);
+        y1 = std::min(y1, y0 + ENV_GRID_MAX_SPAN - 1);
+    }
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+            m_grid.Add({x, y, m_gridOrder++, env});
+    std::sort(&m_grid[0], &m_grid[0] + m_grid.Count(), [](const GridEntry& a, const GridEntry& b) {
+        return a.cy != b.cy ? a.cy < b.cy : a.cx != b.cx ? a.cx < b.cx : a.order < b.order;
+    });
+}
+
+void EnvContext::UnregisterZone(EnvEnvironment* env) {
+    unsigned kept = 0;
+    for (unsigned i = 0; i < m_grid.Count(); ++i)
+        if (m_grid[i].env != env)
+            m_grid[kept++] = m_grid[i];
+    m_grid.SetCount(kept);
+}
+
+void EnvContext::QueryZones(float x0, float y0, float x1, float y1, TArray<EnvEnvironment*>* out) {
+    out->Clear();
+    if (!m_grid.Count() || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return;
+    if (++m_visitCounter == 0)
+        m_visitCounter = 1;
+    const GridEntry* begin = &m_grid[0];
+    const GridEntry* end = begin + m_grid.Count();
+    for (int32_t cy = EnvGridCell(y0); cy <= EnvGridCell(y1); ++cy)
+        for (int32_t cx = EnvGridCell(x0); cx <= EnvGridCell(x1); ++cx) {
+            const GridEntry key = {cx, cy, 0, nullptr};
+            const GridEntry* at = std::lower_bound(begin, end, key, [](const GridEntry& a, const GridEntry& b) {
+                return a.cy != b.cy ? a.cy < b.cy : a.cx < b.cx;
+            });
+            for (; at != end && at->cx == cx && at->cy == cy; ++at)
+                if (at->env->m_visit != m_visitCounter) {
+                    at->env->m_visit = m_visitCounter;
+                    out->Add(at->env);
+                }
+        }
+}
+
 void EnvContext::SortScriptZones() {
     // A bound zone goes before its target. Targets form chains without
     // cycles (LinkBindTargets cuts them), so placing each zone after the
@@ -153,7 +426,21 @@ void EnvContext::SetTimeOfDay(float time) {
     m_timeOfDay = std::isnan(time) ? 1.0f : std::clamp(time, 0.0f, 1.0f);
 }
 
-void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& focus) {
+void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& direction, const Coord3f& focus) {
+    EnvFrameTargets& targets = *m_targets;
+    const EnvEnvironment& globalEnv = *Global();
+    const float t = m_timeOfDay;
+    targets.effect.BeginFrame();
+    targets.haze.BeginFrame();
+    targets.lighting.BeginFrame(t);
+    targets.water.BeginFrame();
+    targets.wind.BeginFrame();
+    for (EnvEnvironment* zone : m_scriptZones)
+        zone->ClearRequests();
+    m_previousZones.Clear();
+    for (const ZoneWeight& zone : m_frameZones)
+        m_previousZones.Add(zone.env);
+    float remaining[3] = {1, 1, 1};
     for (EnvEnvironment* env : m_environments)
         env->Advance(dt);
     m_frameZones.Clear();
@@ -164,7 +451,8 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& focus) {
     float eye[10] = {};
     float eyeTotal = 0;
     const unsigned count = m_environments.Count();
-    for (EnvEnvironment* env : m_environments) {
+    QueryZones(focus.x, focus.y, focus.x + 16, focus.y + 16, &m_candidates);
+    for (EnvEnvironment* env : m_candidates) {
         const CMapShape* shape = env->Shape();
         float weight = 0;
         if (env->Kind() != ENV_ZONE_SHAPE || !shape || !shape->Contains(focus, &weight) || weight <= 0)
@@ -173,6 +461,32 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& focus) {
         const unsigned times = env->Flags() & ENV_FLAG_DATA_BIT0 ? 2 : 1;
         for (unsigned t = 0; t < times; ++t) {
             m_frameZones.Add({env, weight});
+            // The last two bind targets reached while bind weights are not 0.
+            const EnvEnvironment* pair[2] = {nullptr, nullptr};
+            const EnvEnvironment* walk = env;
+            for (unsigned step = 0; walk->GetBindWeight() != 0 && walk->Bound() && step <= count; ++step) {
+                walk = walk->Bound();
+                if (!pair[0]) {
+                    pair[0] = walk;
+                } else if (!pair[1]) {
+                    pair[1] = walk;
+                } else {
+                    pair[0] = pair[1];
+                    pair[1] = walk;
+                }
+            }
+            targets.effect.Accumulate(globalEnv, *env, camera.z, weight, t, pair);
+            if (env->SetCloudIntensity(weight))
+                remaining[0] -= weight;
+            if (env->SetParticleFieldIntensity(weight))
+                remaining[1] -= weight;
+            if (env->SetSkyCardIntensity(weight))
+                remaining[2] -= weight;
+            env->SetSpawnIntensity(weight);
+            targets.haze.Accumulate(globalEnv, *env, weight, camera.z, t);
+            targets.lighting.Accumulate(globalEnv, *env, weight, camera.z, t, env->Guid());
+            targets.water.Accumulate(globalEnv, *env, weight, camera.z, t);
+            targets.wind.Accumulate(globalEnv, *env, weight, camera.z, t);
             // Along the bind chain each environment's share is what its own
             // bind weight leaves of the chain so far; the walk is bounded by
             // the number of environments (LinkBindTargets cut any cycle).
@@ -210,4 +524,80 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& focus) {
     const bool underWater = camera.z > 0;
     m_audioToken = audio;
     m_audioWeight = underWater ? 0.0f : bestAudio > 0 ? bestAudio : 1.0f;
+
+    // Zones left this frame show nothing; the global environment shows what
+    // the zones left of each channel.
+    for (EnvEnvironment* env : m_previousZones) {
+        bool still = false;
+        for (const ZoneWeight& zone : m_frameZones)
+            still = still || zone.env == env;
+        if (!still) {
+            env->SetCloudIntensity(0);
+            env->SetParticleFieldIntensity(0);
+            env->SetSkyCardIntensity(0);
+            env->SetSpawnIntensity(0);
+        }
+    }
+    EnvEnvironment* const globalZone = Global();
+    globalZone->SetCloudIntensity(remaining[0]);
+    globalZone->SetParticleFieldIntensity(remaining[1]);
+    globalZone->SetSkyCardIntensity(remaining[2]);
+    globalZone->SetSpawnIntensity(1.0f);
+    for (EnvEnvironment* zone : m_scriptZones) {
+        zone->TransferRequests();
+        zone->ApplyRequests();
+    }
+
+    targets.water.Finish(globalEnv, underWater, t);
+    // The water's third reflection parameter is the strength of the light
+    // rays under water.
+    targets.effect.Finish(globalEnv, direction, dt, targets.water.Reflection()[2], underWater, true, t);
+    targets.haze.Finish(globalEnv, underWater, t);
+    targets.lighting.Finish(globalEnv, underWater, t);
+    targets.wind.Finish(globalEnv, dt, TimeGetMs() / 1000.0f, underWater, t);
+
+    // The key light, relative to the camera: in front, to the left and up.
+    const Coord3f r = EnvUnitOrZero(MathCross(direction, Coord3f{0, 0, -1}));
+    const Coord3f u = EnvUnitOrZero(MathCross(r, direction));
+    const float a30 = static_cast<float>(0.5235987901687622), a40 = static_cast<float>(0.6981316804885864);
+    m_keyLight = direction * (std::cos(a30) * std::sin(a40)) - r * (std::cos(a30) * std::cos(a40)) + u * std::sin(a30);
+}
+
+float EnvContext::GetFogDistance(float z) const {
+    const EnvHazeTarget& haze = m_targets->haze;
+    float nearFar[2] = {haze.Haze().distRange[0], haze.Haze().distRange[1]};
+    if (z >= 0 && z <= 240) {
+        float ranges[2];
+        haze.Ranges(m_timeOfDay, ranges);
+        const float k = z / 240;
+        for (int i = 0; i < 2; ++i)
+            nearFar[i] = k * nearFar[i] + (1 - k) * ranges[i];
+    }
+    const float nearD = nearFar[0], farD = nearFar[1];
+    if (farD == 0 || farD - nearD < 1)
+        return m_viewDistance;
+    const float c = nearD + (farD - nearD) * haze.Second();
+    return std::max(std::min(m_viewDistance, c), 3600.0f);
+}
+
+Coord3f EnvContext::GetSunDirection() const { return m_targets->lighting.SunDirection(); }
+
+uint32_t EnvContext::GetSunColor() const {
+    const Coord3f& c = m_targets->lighting.SunColor();
+    const float d = std::max({1.0f, c.x, c.y, c.z});
+    auto byte = [d](float v) { return static_cast<uint32_t>(std::clamp(v / d, 0.0f, 1.0f) * 255); };
+    return 0xFF000000u | byte(c.x) << 16 | byte(c.y) << 8 | byte(c.z);
+}
+
+uint32_t EnvContext::GetHazeColor(unsigned index) const {
+    const EnvHaze& h = m_targets->haze.Haze();
+    const EnvColor* colours[3] = {&h.nearColor, &h.farColor, &h.heightColor};
+    return index < 3 ? EnvColorToBgra8(&colours[index]->r) : 0;
+}
+
+float EnvContext::GetGlowExcess() const {
+    const EnvEffect& e = m_targets->effect.Effect();
+    return ((e.glow.g - e.glowLevel.g) * 0.34f + (e.glow.r - e.glowLevel.r) * 0.33f +
+            (e.glow.b - e.glowLevel.b) * 0.33f + (e.glow.a - e.glowLevel.a) * 0.0f) *
+           (e.glowAmplify + 1);
 }

@@ -146,6 +146,7 @@ struct EnvSpawn {
 struct EnvSpawner {
     TArray<EnvSpawn> spawns;
     TArray<uint64_t> targets;
+    bool enabled = false;  // the environment's spawn intensity is above 0.5
 };
 
 // A particle field as the chunk describes it, words widened.
@@ -215,6 +216,7 @@ struct EnvCutout {
 };
 
 class EnvContext;
+struct EnvFrameTargets;
 
 class EnvEnvironment {
 public:
@@ -242,7 +244,8 @@ public:
     uint8_t NightMod(unsigned i) const { return m_nightMods[i]; }
     void SetNightMod(unsigned i, uint8_t value) { m_nightMods[i] = value; }
 
-    // Takes ownership.
+    // Takes ownership; the zone moves to the shape's cells of its context's
+    // zone grid.
     void SetShape(CMapShape* shape);
     const CMapShape* Shape() const { return m_shape; }
 
@@ -281,8 +284,48 @@ public:
     // The spawner of a mode, made on first use; null for a mode past the modes.
     EnvSpawner* Spawner(unsigned mode, bool create);
 
+    // A category's value in force: the own water record under water, else
+    // the day and night records blended by the day weight; the parent's
+    // (the global environment's) without the category; then blended with the
+    // bind target's by the bind weight when the target defines it.
+    void ResolveEffect(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvEffect* out) const;
+    void ResolveHaze(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvHaze* out) const;
+    void ResolveLighting(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvLighting* out) const;
+    void ResolveWater(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvWater* out) const;
+    void ResolveWind(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvWind* out) const;
+    // The stored day and night distance ranges, blended with a bound
+    // target's that defines haze.
+    void ResolveHazeRanges(float day[2], float night[2]) const;
+
+    // Intensity channels of the frame. Clouds, particle fields and sky
+    // cards keep their share and whether their instance is live (an
+    // intensity above 0 with something to show); false when the
+    // environment has no such section, so the share stays with the caller.
+    // A script zone only gathers the largest value asked in the frame until
+    // ApplyRequests. Spawners are enabled above 0.5.
+    bool SetCloudIntensity(float value);
+    bool SetParticleFieldIntensity(float value);
+    bool SetSkyCardIntensity(float value);
+    void SetSpawnIntensity(float value);
+    float CloudIntensity() const { return m_intensity[0]; }
+    float ParticleFieldIntensity() const { return m_intensity[1]; }
+    float SkyCardIntensity() const { return m_intensity[2]; }
+    float SpawnIntensity() const { return m_intensity[3]; }
+    bool CloudsLive() const { return m_live[0]; }
+    bool ParticleFieldsLive() const { return m_live[1]; }
+    bool SkyCardsLive() const { return m_live[2]; }
+    // Script zones: the requests start each frame at 0; a bound zone hands
+    // its target the bind weight's share and keeps the rest; then the
+    // requests take effect.
+    void ClearRequests();
+    void TransferRequests();
+    void ApplyRequests();
+    const float* Requests() const { return m_requests; }
+
 private:
     friend class EnvContext;
+    EnvContext* m_context = nullptr;
+    uint32_t m_visit = 0;
     uint64_t m_guid;
     EnvZoneKind m_kind;
     uint32_t m_flags = 0;
@@ -306,6 +349,10 @@ private:
     TArray<EnvCutout> m_cutouts, m_ownCutouts;
     TArray<EnvSkyCard> m_skyCards;
     EnvSpawner* m_spawners[MAP_ENV_SPAWN_MODES] = {};
+    bool ApplyIntensity(unsigned channel, float value);
+    float m_intensity[4] = {};
+    bool m_live[3] = {};
+    float m_requests[4] = {};
 };
 
 // The sky-box textures of the four sky modes and the star file.
@@ -340,6 +387,15 @@ public:
     // Orders the script zones so that each bound one stands before its target.
     void SortScriptZones();
 
+    // The zone grid: shape zones by the 3072-unit cells their shape's 2D
+    // bounds touch. Script zones and zones without a shape are left out.
+    void RegisterZone(EnvEnvironment* env);
+    void UnregisterZone(EnvEnvironment* env);
+    // The zones in the cells a rectangle touches, each once, in the order
+    // they were registered within a cell.
+    void QueryZones(float x0, float y0, float x1, float y1, TArray<EnvEnvironment*>* out);
+    unsigned GridEntries() const { return m_grid.Count(); }
+
     // The day weight, 1 full day, 0 full night; values from outside 0..1
     // (the server may send them) are clamped.
     void SetTimeOfDay(float time);
@@ -351,7 +407,27 @@ public:
     // ambient audio token (the heaviest share along each zone's bind chain)
     // and the blended eye adaptation (the global record filling a total
     // below 1).
-    void Update(float dt, const Coord3f& camera, const Coord3f& focus);
+    // The zones' records then go into the five blend targets, which hand
+    // the result to the renderer (MapHooks); direction is the view's.
+    void Update(float dt, const Coord3f& camera, const Coord3f& direction, const Coord3f& focus);
+    // The environment's targets re-read the global environment's records
+    // (after the import filled them).
+    void PrimeTargets();
+    const EnvFrameTargets& Targets() const { return *m_targets; }
+    EnvFrameTargets& Targets() { return *m_targets; }
+    // The fog distance at a depth z (z > 0 below sea level): the blended
+    // haze range, toward the time of day's range near the surface, capped
+    // by the view distance and at least 3600.
+    float GetFogDistance(float z) const;
+    float ViewDistance() const { return m_viewDistance; }
+    void SetViewDistance(float distance) { m_viewDistance = distance; }
+    Coord3f GetSunDirection() const;
+    // 0xAARRGGBB, the colour scaled down to its largest channel above 1.
+    uint32_t GetSunColor() const;
+    // Near (0), far (1) and height (2) colour; index 3 and up give 0.
+    uint32_t GetHazeColor(unsigned index) const;
+    float GetGlowExcess() const;
+    const Coord3f& KeyLightDirection() const { return m_keyLight; }
     struct ZoneWeight {
         EnvEnvironment* env;
         float weight;
@@ -376,5 +452,18 @@ private:
     uint64_t m_current = 0;
     uint64_t m_audioToken = 0;
     float m_audioWeight = 0;
+    TArray<EnvEnvironment*> m_previousZones;
+    struct GridEntry {
+        int32_t cx, cy;
+        uint32_t order;
+        EnvEnvironment* env;
+    };
+    TArray<GridEntry> m_grid;  // sorted by cell, then registration
+    uint32_t m_gridOrder = 0;
+    uint32_t m_visitCounter = 1;
+    TArray<EnvEnvironment*> m_candidates;
     EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
+    EnvFrameTargets* m_targets = nullptr;
+    float m_viewDistance = 12000.0f;
+    Coord3f m_keyLight = {1, 0, 0};
 };

@@ -387,7 +387,7 @@ TEST(EnvContextFrameTest, ZonesAtTheFocusDecideTheCurrentEnvironmentAudioAndEyeA
     ASSERT_TRUE(EnvImportData(&context, pack, maptest::Identity()));
 
     // Inside no zone: no current environment, the global token at full weight.
-    context.Update(0, {0, 0, -100}, {15000, 15000, 0});
+    context.Update(0, {0, 0, -100}, {1, 0, 0}, {15000, 15000, 0});
     EXPECT_EQ(context.FrameZones().Count(), 0u);
     EXPECT_EQ(context.CurrentEnvironment(), 0u);
     uint64_t token = 0;
@@ -397,12 +397,12 @@ TEST(EnvContextFrameTest, ZonesAtTheFocusDecideTheCurrentEnvironmentAudioAndEyeA
     EXPECT_FLOAT_EQ(weight, 1.0f);
     EXPECT_FLOAT_EQ(context.EyeAdaptation().brightTime, 2.5f);
     // Under water the ambience is silent.
-    context.Update(0, {0, 0, 50}, {15000, 15000, 0});
+    context.Update(0, {0, 0, 50}, {1, 0, 0}, {15000, 15000, 0});
     context.GetAmbientAudio(&token, &weight);
     EXPECT_FLOAT_EQ(weight, 0.0f);
 
     // At the sphere's core: weight 1, current, its token, its eye adaptation.
-    context.Update(0, {0, 0, -100}, {1000, 1000, 0});
+    context.Update(0, {0, 0, -100}, {1, 0, 0}, {1000, 1000, 0});
     ASSERT_EQ(context.FrameZones().Count(), 1u);
     EXPECT_EQ(context.CurrentEnvironment(), envtest::GUID_SPHERE);
     context.GetAmbientAudio(&token, &weight);
@@ -413,7 +413,7 @@ TEST(EnvContextFrameTest, ZonesAtTheFocusDecideTheCurrentEnvironmentAudioAndEyeA
     // In its fade at weight 0.4: not current; the global record fills 0.6.
     // d2 = 250000 - 0.4 * 240000
     const float d = std::sqrt(250000.0f - 0.4f * 240000.0f);
-    context.Update(0, {0, 0, -100}, {1000 + d, 1000, 0});
+    context.Update(0, {0, 0, -100}, {1, 0, 0}, {1000 + d, 1000, 0});
     ASSERT_EQ(context.FrameZones().Count(), 1u);
     EXPECT_NEAR(context.FrameZones()[0].weight, 0.4f, 1e-4);
     EXPECT_EQ(context.CurrentEnvironment(), 0u);
@@ -449,9 +449,9 @@ TEST(EnvContextFrameTest, BindWeightsFadeAndShareTheAmbienceAlongTheChain) {
 
     // A full fade takes fadeTime seconds and stops on the target.
     sphere->SetBindWeight(2.0f, 0.25f);
-    context.Update(0.25f, {0, 0, -100}, {1000, 1000, 0});
+    context.Update(0.25f, {0, 0, -100}, {1, 0, 0}, {1000, 1000, 0});
     EXPECT_FLOAT_EQ(sphere->GetBindWeight(), 0.125f);
-    context.Update(10.0f, {0, 0, -100}, {1000, 1000, 0});
+    context.Update(10.0f, {0, 0, -100}, {1, 0, 0}, {1000, 1000, 0});
     EXPECT_FLOAT_EQ(sphere->GetBindWeight(), 0.25f);
     // Shares: the sphere 0.75, its script zone 0.25 x (1 - its own 0): the sphere's token.
     uint64_t token = 0;
@@ -461,13 +461,13 @@ TEST(EnvContextFrameTest, BindWeightsFadeAndShareTheAmbienceAlongTheChain) {
     EXPECT_FLOAT_EQ(weight, 0.75f);
     // Bound at 0.8 the script zone's share 0.8 wins.
     sphere->SetBindWeight(0.0001f, 0.8f);
-    context.Update(1.0f, {0, 0, -100}, {1000, 1000, 0});
+    context.Update(1.0f, {0, 0, -100}, {1, 0, 0}, {1000, 1000, 0});
     context.GetAmbientAudio(&token, &weight);
     EXPECT_EQ(token, 0xA002u);
     EXPECT_FLOAT_EQ(weight, 0.8f);
     // Weights and fade times clamp; an unbound environment's weight is 0.
     script->SetBindWeight(-5, 7);
-    context.Update(1.0f, {0, 0, -100}, {1000, 1000, 0});
+    context.Update(1.0f, {0, 0, -100}, {1, 0, 0}, {1000, 1000, 0});
     EXPECT_FLOAT_EQ(script->GetBindWeight(), 1.0f);
     EXPECT_FLOAT_EQ(context.FindEnvironment(envtest::GUID_CYLINDER)->GetBindWeight(), 0.0f);
     pack->Release();

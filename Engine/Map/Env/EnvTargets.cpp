@@ -1,0 +1,564 @@
+#include "Engine/Map/Env/EnvTargets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Basics/MathCommon.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/MapHooks.h"
+
+namespace {
+
+float NightScale(const EnvEnvironment& env, unsigned i, float water) {
+    return water > 0 ? env.NightMod(i) / 255.0f : 1.0f;
+}
+
+uint32_t TintBytes(const float rgb[3]) {
+    // Data from the map may exceed 1: the conversion clamps.
+    const float rgba[4] = {rgb[0], rgb[1], rgb[2], 1.0f};
+    return EnvColorToBgra8(rgba);
+}
+
+}  // namespace
+
+// ---- colour look-up ----
+
+void EnvClutUnpack(float s, const uint32_t* texels, float k, float (*out)[4]) {
+    for (unsigned i = 0; i < ENV_CLUT_ENTRIES; ++i) {
+        const uint32_t t = texels[i];
+        const float identity[3] = {static_cast<float>(i >> 8) * 255 / 15, static_cast<float>(i >> 4 & 15) * 255 / 15,
+                                   static_cast<float>(i & 15) * 255 / 15};
+        const float channel[3] = {static_cast<float>(t & 0xFF), static_cast<float>(t & 0xFF00) / 256,
+                                  static_cast<float>(t & 0xFF0000) / 65536};
+        for (int c = 0; c < 3; ++c)
+            out[i][c] = s * identity[c] + k * channel[c];
+        out[i][3] = 0;
+    }
+}
+
+bool EnvClutBlend(float identityWeight, const TArray<EnvClutWeight>& list, float (*sums)[4], uint32_t* out) {
+    if (!list.Count())
+        return false;
+    float total = identityWeight;
+    for (const EnvClutWeight& entry : list)
+        total += entry.weight;
+    if (total <= 0)
+        total = 1;
+    EnvClutUnpack(identityWeight / total, list[0].texels, list[0].weight / total, sums);
+    for (unsigned n = 1; n < list.Count(); ++n) {
+        const float k = list[n].weight / total;
+        for (unsigned i = 0; i < ENV_CLUT_ENTRIES; ++i) {
+            const uint32_t t = list[n].texels[i];
+            sums[i][0] += static_cast<float>(t & 0xFF) * k;
+            sums[i][1] += static_cast<float>(t >> 8 & 0xFF) * k;
+            sums[i][2] += static_cast<float>(t >> 16 & 0xFF) * k;
+        }
+    }
+    for (unsigned i = 0; i < ENV_CLUT_ENTRIES; ++i) {
+        uint32_t texel = 0;
+        for (int c = 0; c < 3; ++c) {
+            const float v = std::clamp(std::round(sums[i][c]), 0.0f, 255.0f);
+            texel |= static_cast<uint32_t>(v) << (8 * c);
+        }
+        out[i] = texel;
+    }
+    return true;
+}
+
+// ---- effect ----
+
+EnvEffectTarget::~EnvEffectTarget() {
+    for (LookupImage& image : m_images)
+        if (image.texels)
+            MemDelete(image.texels);
+    if (m_lookupSums)
+        MemDelete(m_lookupSums);
+}
+
+void EnvEffectTarget::BeginFrame() {
+    m_accum = {};
+    m_lookups.Clear();
+    m_identityWeight = 0;
+}
+
+void EnvEffectTarget::AddLookupTexture(const EnvEffect& record, float weight) {
+    if (!record.clutTexture) {
+        m_identityWeight += weight;
+        return;
+    }
+    // Names are interned: one image per address, read once and kept.
+    LookupImage* image = nullptr;
+    for (LookupImage& known : m_images)
+        if (known.name == record.clutTexture)
+            image = &known;
+    if (!image) {
+        LookupImage loaded = {record.clutTexture, nullptr};
+        const auto load = MapHooksGet().envLookupImageLoad;
+        EnvClutImage* texels = MemNew<EnvClutImage>(MemCategoryGetMapAssets());
+        if (load && load(record.clutTexture, texels->texels))
+            loaded.texels = texels;
+        else
+            MemDelete(texels);
+        m_images.Add(loaded);
+        image = &m_images.Top();
+    }
+    // An image that cannot be read weighs as a record without one.
+    if (!image->texels) {
+        m_identityWeight += weight;
+        return;
+    }
+    for (EnvClutWeight& entry : m_lookups)
+        if (entry.texels == image->texels->texels) {
+            entry.weight += weight;
+            return;
+        }
+    m_lookups.Add({image->texels->texels, weight});
+}
+
+void EnvEffectTarget::AddRecordLookups(const EnvEnvironment& source, float weight, bool underWater, float dayWeight) {
+    if (underWater) {
+        AddLookupTexture(source.Effect(MAP_ENV_GROUP_WATER), weight);
+        return;
+    }
+    if (dayWeight > 0)
+        AddLookupTexture(source.Effect(MAP_ENV_GROUP_DAY), weight * dayWeight);
+    if (dayWeight < 1)
+        AddLookupTexture(source.Effect(MAP_ENV_GROUP_NIGHT), weight * (1 - dayWeight));
+}
+
+void EnvEffectTarget::AddEffectLookups(const EnvEnvironment& global, const EnvEnvironment& env,
+                                       const EnvEnvironment* const pair[2], float weight, bool underWater,
+                                       float dayWeight) {
+    const EnvEnvironment* p0 = pair ? pair[0] : nullptr;
+    const EnvEnvironment* p1 = pair ? pair[1] : nullptr;
+    const float b = p0 ? env.GetBindWeight() : 0.0f;
+    const EnvEnvironment& source = env.Flags() & ENV_DATA_EFFECT ? env : global;
+    AddRecordLookups(source, (1 - b) * weight, underWater, dayWeight);
+    if (b == 0)
+        return;
+    float c = p1 ? 1 - p0->GetBindWeight() : b;
+    const EnvEnvironment* targets[2] = {p0, p1};
+    for (const EnvEnvironment* target : targets) {
+        if (!target)
+            break;
+        c *= weight;
+        AddRecordLookups(*target, c, underWater, dayWeight);
+        c = target->GetBindWeight();
+    }
+}
+
+void EnvEffectTarget::ApplyLookups() {
+    bool same = m_lookups.Count() == m_lastLookups.Count() && m_identityWeight == m_lastIdentityWeight;
+    for (unsigned i = 0; same && i < m_lookups.Count(); ++i)
+        same = m_lookups[i].texels == m_lastLookups[i].texels && m_lookups[i].weight == m_lastLookups[i].weight;
+    if (same)
+        return;
+    m_lastLookups = m_lookups;
+    m_lastIdentityWeight = m_identityWeight;
+    const auto hand = MapHooksGet().envPostLookupTable;
+    if (!m_lookups.Count()) {
+        if (m_lookupUploaded && hand)
+            hand(nullptr);
+        m_lookupUploaded = false;
+        return;
+    }
+    if (!m_lookupSums)
+        m_lookupSums = MemNew<EnvClutSums>(MemCategoryGetMapAssets());
+    EnvClutBlend(m_identityWeight, m_lookups, m_lookupSums->sums, m_lookupSums->table);
+    ++m_lookupBlends;
+    if (hand)
+        hand(m_lookupSums->table);
+    m_lookupUploaded = true;
+}
+
+void EnvEffectTarget::Prime(const EnvEffect& globalDay, bool reflection) {
+    m_effect = globalDay;
+    if (m_enabled)
+        ApplyValues(reflection);
+}
+
+void EnvEffectTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
+                                 float timeOfDay, const EnvEnvironment* const pair[2]) {
+    EnvEffect record;
+    env.ResolveEffect(global, water > 0, timeOfDay, &record);
+    m_accum.Add(record, NightScale(env, 1, water), weight);
+    AddEffectLookups(global, env, pair, weight, water > 0, timeOfDay);
+}
+
+void EnvEffectTarget::Finish(const EnvEnvironment& global, const Coord3f& viewDirection, float dt, float raysStrength,
+                             bool underWater, bool reflection, float timeOfDay) {
+    if (const float missing = m_accum.sums.Missing()) {
+        EnvEffect record;
+        global.ResolveEffect(global, underWater, timeOfDay, &record);
+        m_accum.Add(record, underWater ? global.NightMod(1) / 255.0f : 1.0f, missing);
+        const EnvEnvironment* pair[2] = {global.Bound(), nullptr};
+        AddEffectLookups(global, global, pair, missing, underWater, timeOfDay);
+    }
+    m_accum.Resolve(&m_effect, &m_scale);
+    m_clock += dt;
+    if (m_clock > 3600)
+        m_clock = 0;
+    if (underWater && timeOfDay < 1) {
+        const float g = (m_scale - 1) * (1 - timeOfDay) + 1;
+        m_effect.glowAmplify *= g;
+        m_effect.glow = {m_effect.glow.r * g, m_effect.glow.g * g, m_effect.glow.b * g, m_effect.glow.a * g};
+    }
+    Apply(viewDirection, underWater, reflection, raysStrength, dt);
+}
+
+void EnvEffectTarget::ApplyValues(bool reflection) const {
+    const MapHooks& hooks = MapHooksGet();
+    const EnvEffect& e = m_effect;
+    if (hooks.envPostGlow)
+        hooks.envPostGlow(&e.glow.r, &e.glowLevel.r, e.glowAmplify, reflection, 1.0f);
+    if (hooks.envPostTint)
+        hooks.envPostTint(TintBytes(&e.tint.r), TintBytes(e.tintTarget), e.tintAmount, e.tintFocus, e.saturation);
+    if (hooks.envPostFocus)
+        hooks.envPostFocus(e.focalDepth, e.focalRange);
+    if (hooks.envPostAmbientOcclusion)
+        hooks.envPostAmbientOcclusion(e.ssaoAmount, e.ssaoBrighten, e.ssaoContrast, e.ssaoSunScale);
+}
+
+void EnvEffectTarget::Apply(const Coord3f& d, bool underWater, bool reflection, float raysStrength, float dt) {
+    const MapHooks& hooks = MapHooksGet();
+    if (!m_enabled) {
+        if (hooks.envPostAdvance)
+            hooks.envPostAdvance(dt);
+        if (hooks.postSetEnableFlags)
+            hooks.postSetEnableFlags(0, 4);
+        return;
+    }
+    ApplyValues(reflection);
+    if (hooks.postSetEnableFlags)
+        hooks.postSetEnableFlags(4, 0);
+    ApplyLookups();
+    if (hooks.envPostRays) {
+        const float third = 3.14159265f / 3;
+        if (underWater)
+            hooks.envPostRays(std::atan2(d.y, d.x) / third * -2, std::asin(std::clamp(d.z, -1.0f, 1.0f)) / third * 2,
+                              raysStrength * 0.25f, m_clock);
+        else
+            hooks.envPostRays(0, 0, 0, m_clock);
+    }
+    if (hooks.envPostAdvance)
+        hooks.envPostAdvance(dt);
+}
+
+void EnvEffectTarget::SetEnabled(bool on, bool reflection) {
+    m_enabled = on;
+    const MapHooks& hooks = MapHooksGet();
+    if (on) {
+        ApplyValues(reflection);
+    } else {
+        const float zero[4] = {};
+        const float one[3] = {1, 1, 1};
+        if (hooks.envPostGlow)
+            hooks.envPostGlow(zero, zero, 0, reflection, 1.0f);
+        if (hooks.envPostTint)
+            hooks.envPostTint(TintBytes(one), TintBytes(one), 0, 0, 1.0f);
+        if (hooks.envPostRays)
+            hooks.envPostRays(0, 0, 0, m_clock);
+        if (hooks.envPostFocus)
+            hooks.envPostFocus(6000, 4000);
+        if (hooks.envPostAmbientOcclusion)
+            hooks.envPostAmbientOcclusion(3, 0.2f, 1.0f, 0.5f);
+    }
+    if (hooks.envPostAdvance)
+        hooks.envPostAdvance(0.1f);
+}
+
+// ---- haze ----
+
+void EnvHazeTarget::Prime(const EnvHaze& globalDay) {
+    m_haze = globalDay;
+    if (m_enabled)
+        Apply();
+}
+
+void EnvHazeTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
+                               float timeOfDay) {
+    EnvHaze record;
+    env.ResolveHaze(global, water > 0, timeOfDay, &record);
+    float scale = 1.0f, second = 3.9f;
+    if (water > 0) {
+        scale = env.NightMod(2) / 255.0f;
+        second = env.NightMod(3) / 255.0f * (7.0f - 0.5f) + 0.5f;
+    }
+    env.ResolveHazeRanges(m_dayRange, m_nightRange);
+    const float ranges[4] = {m_dayRange[0], m_dayRange[1], m_nightRange[0], m_nightRange[1]};
+    m_accum.Add(record, scale, second, ranges, weight);
+}
+
+void EnvHazeTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
+    if (const float missing = m_accum.sums.Missing())
+        Accumulate(global, global, missing, underWater ? 1.0f : 0.0f, timeOfDay);
+    float ranges[4];
+    m_accum.Resolve(&m_haze, &m_scale, &m_second, ranges);
+    m_dayRange[0] = ranges[0], m_dayRange[1] = ranges[1];
+    m_nightRange[0] = ranges[2], m_nightRange[1] = ranges[3];
+    if (underWater && timeOfDay < 1) {
+        const float g = (m_scale - 1) * (1 - timeOfDay) + 1;
+        for (EnvColor* c : {&m_haze.nearColor, &m_haze.farColor, &m_haze.heightColor})
+            c->r *= g, c->g *= g, c->b *= g;
+    }
+    if (m_enabled)
+        Apply();
+}
+
+void EnvHazeTarget::Apply() const {
+    if (const auto set = MapHooksGet().envHazeSet)
+        set(&m_haze.nearColor.r, &m_haze.farColor.r, m_haze.distRange, &m_haze.heightColor.r, m_haze.heightRange,
+            m_haze.depthCue);
+}
+
+void EnvHazeTarget::SetEnabled(bool on) {
+    m_enabled = on;
+    if (on)
+        Apply();
+    else if (const auto clear = MapHooksGet().envHazeClear)
+        clear();
+}
+
+void EnvHazeTarget::Ranges(float x, float out[2]) const {
+    for (int i = 0; i < 2; ++i)
+        out[i] = m_nightRange[i] * (1 - x) + m_dayRange[i] * x;
+}
+
+// ---- lighting ----
+
+void EnvLightingTarget::Prime(float timeOfDay, const EnvLighting& globalDay, const EnvCharLighting& charDay,
+                              const EnvCharLighting& charNight) {
+    m_lighting = globalDay;
+    m_charDay = charDay;
+    m_charNight = charNight;
+    m_char = timeOfDay > 0.5f ? charDay : charNight;
+}
+
+void EnvLightingTarget::BeginFrame(float timeOfDay) {
+    m_accum = {};
+    m_charAccum = {};
+    m_current ^= 1;
+    m_zones[m_current].Clear();
+    m_zoneTime[m_current] = timeOfDay;
+}
+
+void EnvLightingTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
+                                   float timeOfDay, uint64_t guid) {
+    EnvLighting record;
+    env.ResolveLighting(global, water > 0, timeOfDay, &record);
+    m_accum.Add(record, NightScale(env, 0, water), weight);
+    m_zones[m_current].Add(guid);
+    m_zoneTime[m_current] = timeOfDay;
+    if (env.Flags() & ENV_DATA_LIGHTING_CHAR)
+        m_charAccum.Add(env.CharLighting(timeOfDay > 0.5f ? 0 : 1), weight);
+}
+
+void EnvLightingTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
+    // The accumulator keeps the enabled words of the record it resolves into:
+    // the global's lights say which of the eight are present.
+    EnvLighting globalRecord;
+    global.ResolveLighting(global, underWater, timeOfDay, &globalRecord);
+    if (const float missing = m_accum.sums.Missing())
+        m_accum.Add(globalRecord, underWater ? global.NightMod(0) / 255.0f : 1.0f, missing);
+    m_lighting = globalRecord;
+    m_accum.Resolve(&m_lighting, &m_scale);
+    const EnvCharLighting& fill = timeOfDay > 0.5f ? m_charDay : m_charNight;
+    m_charAccum.Add(fill, m_charAccum.sums.Missing());
+    m_charAccum.Resolve(&m_char);
+    float g = 1.0f;
+    if (underWater && timeOfDay < 1)
+        g = (m_scale - 1) * (1 - timeOfDay) + 1;
+    for (float& intensity : m_lighting.intensities)
+        intensity *= g * m_brightness;
+    Apply();
+}
+
+void EnvLightingTarget::SetEnabled(bool on) {
+    m_enabled = on;
+    if (on)
+        Apply();
+    else if (const auto clear = MapHooksGet().envLightClear)
+        clear();
+}
+
+void EnvLightingTarget::Apply() {
+    if (!m_enabled)
+        return;
+    const MapHooks& hooks = MapHooksGet();
+    // The two stock curve sets follow the sun's height; values set by hand stay.
+    const bool low = m_curve[0] == 0.5f && m_curve[1] == 0.65f && m_curve[2] == 1.0f;
+    const bool high = m_curve[0] == 0.62f && m_curve[1] == 0.76f && m_curve[2] == 1.0f;
+    if (low || high) {
+        const bool sunLow = m_lighting.elevations[0] < 50;
+        m_curve[0] = sunLow ? 0.5f : 0.62f;
+        m_curve[1] = sunLow ? 0.65f : 0.76f;
+        m_curve[2] = 1.0f;
+    }
+    if (hooks.setShaderConstant) {
+        const float curve[4] = {m_curve[0], m_curve[1], m_curve[2], 0};
+        hooks.setShaderConstant(ENV_LIGHT_CURVE_TOKEN, curve);
+    }
+    if (hooks.envLightClear)
+        hooks.envLightClear();
+    const bool charOn = m_char.on != 0;
+    for (unsigned i = 0; i < ENV_LIGHTS; ++i) {
+        if (!m_lighting.present[i])
+            continue;
+        const float az = m_lighting.azimuths[i] * 0.01745329f;
+        const float el = m_lighting.elevations[i] * 0.01745329f;
+        const Coord3f d = {std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el)};
+        const EnvColor& plain = m_lighting.colors[i];
+        float colour[4] = {plain.r, plain.g, plain.b, plain.a};
+        if (charOn) {
+            const float w = 0.2125f * plain.r + 0.7154f * plain.g + 0.0721f * plain.b;
+            for (int c = 0; c < 3; ++c)
+                colour[c] = (colour[c] - w) * m_char.saturation + w;
+        }
+        const float factor = !charOn ? 1.0f : i == 0 ? m_char.sunScale : m_char.ambScale;
+        const float intensity = m_lighting.intensities[i];
+        const float back[3] = {-d.x, -d.y, -d.z};
+        if (hooks.envLightAddDirectional)
+            hooks.envLightAddDirectional(back, colour, intensity * factor);
+        if (charOn && i > 0 && hooks.envLightAddDirectional) {
+            const float forward[3] = {d.x, d.y, d.z};
+            hooks.envLightAddDirectional(forward, colour, intensity * m_char.ambFill);
+        }
+        if (i == 0) {
+            m_sunColor = {plain.r * intensity, plain.g * intensity, plain.b * intensity};
+            m_sunDirection = d;
+        }
+    }
+    if (hooks.envLightSetShadowInfluence)
+        hooks.envLightSetShadowInfluence(m_lighting.shadowInfluence);
+    if (charOn && hooks.envLightSetSunFill) {
+        const float sun[3] = {m_sunDirection.x, m_sunDirection.y, m_sunDirection.z};
+        hooks.envLightSetSunFill(sun, m_char.sunFill);
+    }
+    const EnvColor& b = m_lighting.backlightColor;
+    const float bi = m_lighting.backlightIntensity;
+    m_backLight[0] = b.r * bi, m_backLight[1] = b.g * bi, m_backLight[2] = b.b * bi, m_backLight[3] = b.a * bi;
+}
+
+// ---- water ----
+
+void EnvWaterTarget::BeginFrame() {
+    m_accum = {};
+    m_water = {};
+    m_water.distortAmount = 0.15f;
+    m_maxWeight = -1.0f;
+    m_reflectionAccum = {};
+}
+
+void EnvWaterTarget::AddKeepingMaterial(const EnvWater& record, float weight) {
+    const EnvMaterial* before = m_accum.material;
+    m_accum.Add(record, weight);
+    if (m_accum.material != before) {
+        m_material = record.material;
+        m_accum.material = &m_material;
+    }
+}
+
+void EnvWaterTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
+                                float timeOfDay) {
+    // The accumulator keeps the heaviest record's material by address: the
+    // target holds a copy that outlives the temporary record.
+    EnvWater record;
+    env.ResolveWater(global, water > 0, timeOfDay, &record);
+    AddKeepingMaterial(record, weight);
+    m_reflectionAccum.Add(env.WaterReflection(), weight);
+    m_maxWeight = std::max(m_maxWeight, weight);
+}
+
+void EnvWaterTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
+    EnvWater globalRecord;
+    global.ResolveWater(global, underWater, timeOfDay, &globalRecord);
+    if (const float missing = m_accum.sums.Missing())
+        AddKeepingMaterial(globalRecord, missing);
+    if (m_maxWeight < 0)
+        m_water = globalRecord;
+    m_accum.Resolve(&m_water);
+    m_reflectionAccum.ResolveWithFill(global.WaterReflection(), m_reflection);
+
+    const unsigned index = underWater ? 1 : 0;
+    const EnvMaterial& m = m_water.material;
+    const EnvMaterial& last = m_applied[index];
+    bool same = m_appliedSet[index] && m.file == last.file && m.textures.Count() == last.textures.Count() &&
+                m.constants.Count() == last.constants.Count();
+    for (unsigned i = 0; same && i < m.textures.Count(); ++i)
+        same = m.textures[i] == last.textures[i];
+    for (unsigned i = 0; same && i < m.constants.Count(); ++i)
+        same = m.constants[i].token == last.constants[i].token &&
+               std::equal(m.constants[i].value, m.constants[i].value + 4, last.constants[i].value);
+    if (same)
+        return;
+    if (const auto set = MapHooksGet().envWaterSetMaterial) {
+        TArray<uint32_t> tokens;
+        TArray<float> values;
+        for (const EnvShaderConstant& c : m.constants) {
+            tokens.Add(c.token);
+            for (float v : c.value)
+                values.Add(v);
+        }
+        set(m.file, m.textures.Count(), m.textures.Count() ? &m.textures[0] : nullptr, m.constants.Count(),
+            tokens.Count() ? &tokens[0] : nullptr, values.Count() ? &values[0] : nullptr, index == 0);
+    }
+    m_applied[index] = m;
+    m_appliedSet[index] = true;
+}
+
+// ---- wind ----
+
+void EnvWindTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
+                               float timeOfDay) {
+    EnvWind record;
+    env.ResolveWind(global, water > 0, timeOfDay, &record);
+    m_accum.Add(record, weight);
+}
+
+namespace {
+
+float EnvNoiseHash(int32_t n) {
+    uint32_t x = static_cast<uint32_t>(n) * 0x9E3779B1u;
+    x ^= x >> 15;
+    x *= 0x85EBCA77u;
+    x ^= x >> 13;
+    return (x & 0xFFFFFF) / 16777215.0f;
+}
+
+}  // namespace
+
+void EnvWindTarget::Finish(const EnvEnvironment& global, float dt, float seconds, bool underWater, float timeOfDay) {
+    if (const float missing = m_accum.sums.Missing()) {
+        EnvWind record;
+        global.ResolveWind(global, underWater, timeOfDay, &record);
+        m_accum.Add(record, missing);
+    }
+    m_accum.Resolve(&m_wind);
+    const float t = seconds;
+    const Coord3f gust = EnvUnitOrZero({std::sin(3 * t), std::sin(1.5f * t + 1.6f), std::cos(t)});
+    m_smoothed = EnvUnitOrZero(m_smoothed * (1 - dt) + gust * dt);
+    const float az = m_wind.azimuth * 0.0174532f, el = m_wind.elevation * 0.0174532f;
+    const Coord3f base = {std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el)};
+    const float baseSq = MathDot(base, base);
+    const Coord3f p = baseSq < 1e-12f ? Coord3f{0, 0, 0} : base * (MathDot(m_smoothed, base) / baseSq);
+    Coord3f v = EnvUnitOrZero(base + (m_smoothed - p - base) * m_wind.gustFreq) * std::max(m_wind.gustSpeed, 0.0001f);
+    m_noiseRate = m_wind.speed * 0.1f;
+    m_noisePhase += m_wind.gust * dt * 0.2f * m_noiseRate;
+    const float cell = std::floor(m_noisePhase);
+    const float f = m_noisePhase - cell;
+    const float s = f * f * (3 - 2 * f);
+    const int32_t i = static_cast<int32_t>(std::fmod(cell, 1048576.0f));
+    const float noise = EnvNoiseHash(i) * (1 - s) + EnvNoiseHash(i + 1) * s;
+    const float m = m_wind.noise * (noise + 0.01f);
+    const float sq = MathDot(v, v);
+    if (sq > 1e-6f) {
+        const float len = std::sqrt(sq);
+        v = v * ((len + m) / len);
+    }
+    m_vector = v;
+    if (const auto set = MapHooksGet().envWindSet) {
+        const float out[3] = {v.x, v.y, v.z};
+        set(out);
+    }
+}
