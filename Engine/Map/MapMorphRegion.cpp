@@ -82,6 +82,9 @@ void MorphRegion::ReleaseResources() {
     m_vertices.Clear();
     m_indices.Clear();
     m_created = 0;
+    // Without resources the region has no extent, as before its first
+    // creation.
+    m_textureWorldSize = m_radius = m_splatRadiusMax = m_splatRadiusMin = 0.0f;
 }
 
 void MorphRegion::CreateResources() {
