@@ -408,6 +408,8 @@ void ReverbShutdown() {
         zone->linked = false;
     s.zones.Clear();
     s.settings = nullptr;
+    // The next initialize scans from the first cell again, as this one did.
+    s.cursor = 0;
 }
 
 void ReverbAddTracker(ReverbTracker* tracker) {

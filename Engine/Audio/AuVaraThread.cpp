@@ -623,6 +623,9 @@ void CContextVaraThread::Shutdown() {
         m_properties->Release();
         m_properties = nullptr;
     }
+    // The categories' distances go with the system: a later start sends
+    // them again once it runs.
+    m_categoryDistances.Clear();
     ContextGet().Stop();
 }
 

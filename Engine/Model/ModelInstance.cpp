@@ -358,6 +358,12 @@ void ModelStartup() {
     s_seeds.Seed(0);
     s_lodDisabled = false;
     s_lodDistanceScale = 1.0f;
+    // The frame's counters start from zero with the module, not from a
+    // frame of its previous run.
+    for (std::atomic<uint32_t>& stat : s_stats)
+        stat.store(0, std::memory_order_relaxed);
+    s_animationPasses.store(0, std::memory_order_relaxed);
+    s_computeCount = 0;
     ModelResetModelView();
     KitSetAllocator(&ModelGrannyAllocate, &ModelGrannyFree);
     ModelAnimInstallHandlers();

@@ -357,6 +357,10 @@ void NetVaraClientShutdown() {
         return;
     GcAuthShutdown();
     GcTransDestroyAll();
+    // The account goes with the client: a later start logs in as a fresh
+    // one, with no character name and no content key left in memory.
+    GcAccountClear();
+    GcAccountClearCharacters();
     MsgQueueFlush(net.queue);
     CloseAllConns();
     IoSocketCancel(&GcPortalSocketNotify, 0);

@@ -39,7 +39,10 @@ void EngineFixture::SetUp() {
 }
 
 void EngineFixture::Start(const char16_t* options, const char16_t* settings) {
-    AudioInitialize(options, settings, nullptr, nullptr);
+    // The context keeps the device configuration of its last run when given
+    // none: each test starts from the default one, as a fresh process does.
+    const Audio::DeviceConfig config;
+    AudioInitialize(options, settings, &config, nullptr);
     m_started = true;
 }
 

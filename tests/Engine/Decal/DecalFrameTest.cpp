@@ -24,6 +24,10 @@ protected:
         m_camera = GrCameraCreate();
         GrCameraSetScene(m_camera, m_scene);
         const Coord3f eye = {400, 100, 800}, target = {400, 100, 0}, up = {0, 1, 0};
+        // The camera's transforms go on top of the stacks and come off with
+        // the test: later tests of this process find them as they were.
+        GrTransPush(GR_TRANSFORM_VIEW);
+        GrTransPush(GR_TRANSFORM_PROJECTION);
         GrTransLoadIdentity(GR_TRANSFORM_VIEW);
         GrTransLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
         GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
@@ -32,6 +36,8 @@ protected:
     }
     void TearDown() override {
         m_camera->Release();
+        GrTransPop(GR_TRANSFORM_PROJECTION, 1);
+        GrTransPop(GR_TRANSFORM_VIEW, 1);
         DecalDeviceTest::TearDown();
     }
 

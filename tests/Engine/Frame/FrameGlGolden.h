@@ -18,6 +18,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "tests/Engine/Gr/Gl/GlTestContext.h"
 #include "tests/Support/TestImage.h"
 
 // After GrDeviceTest::SetUp and a GL context: the GL back end selected,
@@ -28,7 +29,7 @@ inline void FrameGlStartModules() {
     Dx9BufferStartup();
     Dx9DrawStartup();
     Dx9GeometryStartup();
-    D3d9GlStartup();
+    GlTestBackEndStartup();
     D3d9SelectBackEnd("gl");
     GrDevRenderListStartup();
     GrMaterialStartup();

@@ -14,6 +14,7 @@
 #include "Engine/Gr/GrDyn.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestExitMark.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void Listen(uint32_t value, void* object, bool world) { s_listened.push_back({va
 
 class GrDynTest : public TestDataHome {
 protected:
+    TestExitMark m_exits;  // the id tables end with the test
     void SetUp() override {
         TestDataHome::SetUp();
         GrIdStartup();
@@ -77,6 +79,7 @@ protected:
     }
     void TearDown() override {
         GrDeviceSetSceneHooks(GrSceneHooks{});
+        m_exits.Run();
         TestDataHome::TearDown();
     }
 };

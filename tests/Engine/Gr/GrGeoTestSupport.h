@@ -13,6 +13,7 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrId.h"
 #include "tests/Support/TestDataHome.h"
+#include "tests/Support/TestExitMark.h"
 
 struct GeoVertices {
     std::vector<uint8_t> b;
@@ -33,9 +34,14 @@ struct GeoVertices {
 
 class GrGeoTest : public TestDataHome {
 protected:
+    TestExitMark m_exits;  // the id tables end with the test
     void SetUp() override {
         TestDataHome::SetUp();
         GrIdStartup();
+    }
+    void TearDown() override {
+        m_exits.Run();
+        TestDataHome::TearDown();
     }
 
     // A geoset over buffers made from the bytes (one reference for the

@@ -14,6 +14,7 @@
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestExitMark.h"
 
 namespace {
 
@@ -34,11 +35,18 @@ void Drop(GrIdObject* object) {
     object->Release();
 }
 
+// The id tables end with each test: a later test's ids would otherwise
+// start from this one's freed ids.
 class GrIdTest : public TestDataHome {
 protected:
+    TestExitMark m_exits;
     void SetUp() override {
         TestDataHome::SetUp();
         GrIdStartup();
+    }
+    void TearDown() override {
+        m_exits.Run();
+        TestDataHome::TearDown();
     }
 };
 

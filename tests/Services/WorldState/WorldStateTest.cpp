@@ -11,6 +11,8 @@ namespace {
 class WorldStateTest : public testing::Test {
 protected:
     void SetUp() override { WorldStateClear(); }
+    // The process's clipboard is emptied again, as later tests find it.
+    void TearDown() override { ClipboardSetText(u""); }
 };
 
 std::u16string Str(const char16_t* text) { return text; }

@@ -90,6 +90,9 @@ public:
 class PortalTransactionMgrTest : public testing::Test {
 protected:
     void SetUp() override { s_nowMs = 1000; }
+    // The next test's manager reads the clock when its fixture is made,
+    // before that SetUp: it must find the clock where every test starts.
+    void TearDown() override { s_nowMs = 1000; }
     CTestObject* Make(EPortalObjectType kind, uint32_t watchClass, uint32_t flags) {
         m_objects.push_back(std::make_unique<CTestObject>(&m_mgr, kind, watchClass, uint32_t(m_objects.size() + 1)));
         m_objects.back()->AddWatch(flags);

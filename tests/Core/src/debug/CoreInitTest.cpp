@@ -48,6 +48,24 @@ int CheckPlatformAllocator() {
     return 0;
 }
 
+// In a fresh process: products that would wrap around are refused, a small
+// one is a zeroed block of the library's allocator.
+int CheckLibuvCalloc() {
+    CoreInit(nullptr);
+    if (CoreEventCalloc(SIZE_MAX / 2 + 1, 2) || CoreEventCalloc(size_t{1} << 33, size_t{1} << 31))
+        return 2;
+    uint8_t* block = static_cast<uint8_t*>(CoreEventCalloc(3, 5));
+    if (!block)
+        return 3;
+    for (int i = 0; i < 15; ++i) {
+        if (block[i])
+            return 4;
+    }
+    CoreAllocatorGet()->Free(block, __FILE__, __LINE__);
+    CoreShutdown();
+    return 0;
+}
+
 }  // namespace
 
 TEST(CoreInitDeathTest, ProgramAllocatorChargesUncategorizedForTheLibraryAndLibuv) {
@@ -111,16 +129,12 @@ TEST(CoreInitDeathTest, DefaultFatalHandlerWritesAndAborts) {
     EXPECT_EXIT(CoreFatal("x.cpp", 3, "boom"), testing::KilledBySignal(SIGABRT), "x\\.cpp\\(3\\): FATAL : boom");
 }
 
-TEST(CoreInit, LibuvCallocRefusesAnOverflowingProduct) {
-    CoreInit(nullptr);
-    EXPECT_EQ(CoreEventCalloc(SIZE_MAX / 2 + 1, 2), nullptr);
-    EXPECT_EQ(CoreEventCalloc(size_t{1} << 33, size_t{1} << 31), nullptr);
-    uint8_t* block = static_cast<uint8_t*>(CoreEventCalloc(3, 5));
-    ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(block[i], 0);
-    CoreAllocatorGet()->Free(block, __FILE__, __LINE__);
-    CoreShutdown();
+// libuv keeps the first allocator of the process, which an earlier test may
+// have given: the block is freed where it was made only in a fresh process,
+// where that allocator is the private heap this check starts with.
+TEST(CoreInitDeathTest, LibuvCallocRefusesAnOverflowingProduct) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(CheckLibuvCalloc()), testing::ExitedWithCode(0), "");
 }
 
 TEST(CoreInit, BlockPoolsCarveChunks) {

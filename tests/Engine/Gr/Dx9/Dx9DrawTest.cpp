@@ -14,6 +14,7 @@
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
@@ -154,7 +155,8 @@ protected:
         }
         s_grTestDeclarations.clear();
         Dx9DrawSetGeometryOutput(nullptr, nullptr);
-        Dx9DrawSetDeclarationProc(nullptr);
+        // The draw module's own declarations, as a later test finds them.
+        Dx9DrawSetDeclarationProc(&Dx9FvfSetDeclaration);
         Dx9DrawSetSceneAccess(Dx9SceneAccess{});
         DdiSetCommandHandler(DDI_CMD_BATCH, nullptr);
         GrDeviceTest::TearDown();

@@ -123,7 +123,8 @@ protected:
         }
         s_grTestDeclarations.clear();
         Dx9DrawSetGeometryOutput(nullptr, nullptr);
-        Dx9DrawSetDeclarationProc(nullptr);
+        // The draw module's own declarations, as a later test finds them.
+        Dx9DrawSetDeclarationProc(&Dx9FvfSetDeclaration);
         Dx9DrawSetSceneAccess(Dx9SceneAccess{});
         Dx9GeometrySetAccess(Dx9GeometryAccess{});
         DdiSetCommandHandler(DDI_CMD_BATCH, nullptr);

@@ -329,7 +329,7 @@ protected:
         Dx9ShaderStartup();
         Dx9BufferStartup();
         Dx9DrawStartup();
-        D3d9GlStartup();
+        GlTestBackEndStartup();
         D3d9SelectBackEnd("gl");
         Dx9DrawSetGeometryOutput(&OutputMesh, &OutputMesh);
         Dx9DrawSetDeclarationProc(&Dx9FvfSetDeclaration);

@@ -63,7 +63,7 @@ protected:
         if (!GlTestSharedContext(&reason))
             GTEST_SKIP() << reason;
         Dx9ShaderStartup();
-        D3d9GlStartup();
+        GlTestBackEndStartup();
         D3d9SelectBackEnd("gl");
         ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, SIZE, SIZE));
         m_device = Context()->device;

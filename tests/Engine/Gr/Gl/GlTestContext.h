@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/Platform/Common/Startup.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/D3d9/Gl/GlContext.h"
+#include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/D3d9/Gl/GlFuncs.h"
 
 // The program's context, made on first use (null with the reason kept when
@@ -20,6 +23,15 @@ inline CGlContext* GlTestSharedContext(const char** reason) {
     if (reason)
         *reason = s_failure.reason;
     return s_context;
+}
+
+// Registers the OpenGL back end with the factory until the exit list runs
+// back past this call: a fixture that ends its modules at its exit mark
+// leaves the factory as the program starts, with no gl back end, for the
+// tests after it.
+inline void GlTestBackEndStartup() {
+    D3d9GlStartup();
+    StartupRegisterExit([] { D3d9RegisterBackEnd(D3D9_BACKEND_GL, nullptr); });
 }
 
 class CGlTestContext : public ::testing::Test {

@@ -132,13 +132,18 @@ TEST_F(GrTextModelTest, BandImagesAreReusedByExactSize) {
         EXPECT_EQ(withImage, first) << "round " << round << ": the same size takes the same entry";
         EXPECT_EQ(free, 8u) << "every entry back in the list";
     }
-    // Ten sizes: the eight entries hold the last eight, the oldest replaced
-    // first.
-    for (int size = 0; size < 10; ++size) {
-        GrModel* model = Build(std::u16string(size + 1, u'M'));
+    // Eight sizes at least (band widths are powers of two: the texts double
+    // in length, the longest takes two bands, the full stop is narrower
+    // than any): every entry holds an image, whatever earlier tests left in
+    // them.
+    for (const size_t length : {1u, 3u, 7u, 15u, 31u, 80u}) {
+        GrModel* model = Build(std::u16string(length, u'M'));
         ASSERT_NE(model, nullptr);
         model->Release();
     }
+    GrModel* stop = Build(u".");
+    ASSERT_NE(stop, nullptr);
+    stop->Release();
     GrFontGetScratchCounts(&withImage, &free);
     EXPECT_EQ(withImage, 8u);
     EXPECT_EQ(free, 8u);
