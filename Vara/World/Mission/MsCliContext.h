@@ -21,6 +21,7 @@
 #include "Core/Collections/Dictionary.h"
 #include "Vara/Char/Cli/CharCliMission.h"
 #include "Vara/World/Frame/WldContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRecord.h"
 
 namespace MissionClient {
@@ -104,6 +105,10 @@ public:
     uint32_t GetShardId() const { return m_worldId; }
     uint32_t GetMapInstance() const { return m_mapInstance; }
     uint32_t GetContextFlags() const { return m_contextFlags; }
+    void AddContextFlags(uint32_t flags) { m_contextFlags |= flags; }
+    void ClearContextFlags(uint32_t flags) { m_contextFlags &= ~flags; }
+    // The join flow's requests and connections (MsCliJoin.h); a reset keeps them.
+    MsJoinState& Join() { return m_join; }
     uint32_t GetPlayerFlags() const { return m_playerFlags; }
     void SetPlayerFlags(uint32_t flags) { m_playerFlags = flags; }
     void SetCharacterName(const char16_t* name) { StrCopy(m_name, name ? name : u"", NAME_CHARS + 1); }
@@ -212,6 +217,7 @@ private:
     uint32_t m_queueDuration = 0;
     uint16_t m_queuedMapId = 0;
     uint8_t m_queuedMapBits = 0;
+    MsJoinState m_join = {};
     TTagList<IMissionClientNotify> m_notifier;
     TWorldListeners<CharClient::IMissionClientNotify> m_charNotifiers;
 };

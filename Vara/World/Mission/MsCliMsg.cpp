@@ -9,6 +9,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 
 namespace {
 
@@ -206,6 +207,21 @@ void RecvValue805(const void* record) { Context()->SetValue805(static_cast<const
 
 void RecvIgnored(const void*) {}
 
+void RecvInstanceMode(const void*) { MissionCliEnterInstanceMode(); }
+
+void RecvErrorRedirect(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv801*>(record);
+    (void)WLD_MSG_CHECK(MissionCliErrorRedirect(msg->mapId, msg->transactionValue), msg->msgId, "map");
+}
+
+void RecvServerRedirect(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv812*>(record);
+    NetAddress address;
+    static_assert(sizeof address == sizeof msg->address);
+    std::memcpy(&address, msg->address, sizeof address);
+    MissionCliServerRedirect(msg->connectData, msg->mapId, address, msg->connectValue);
+}
+
 void RecvMapEntered(const void* record) {
     const auto* msg = static_cast<const MsMsgSrv810*>(record);
     Context()->EnterMap(msg->playerId, msg->mapWord, msg->worldId, msg->mapInstance, msg->flagA != 0, msg->flagB != 0);
@@ -288,8 +304,8 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
     {797, s_def797, 0, &RecvNotYet},
     {798, s_def798, 0, &RecvNotYet},
     {799, s_def799, sizeof(MsMsgSrv799), &RecvDeadline},
-    {800, s_def800, 0, &RecvNotYet},
-    {801, s_def801, 0, &RecvNotYet},
+    {800, s_def800, 0, &RecvInstanceMode},
+    {801, s_def801, sizeof(MsMsgSrv801), &RecvErrorRedirect},
     {802, s_def802, 0, &RecvNotYet},
     {803, s_def803, 0, &RecvNotYet},
     {804, s_def804, sizeof(MsMsgSrvWord), &RecvValue804},
@@ -300,7 +316,7 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
     {809, s_def809, 0, &RecvNotYet},
     {810, s_def810, sizeof(MsMsgSrv810), &RecvMapEntered},
     {811, s_def811, sizeof(MsMsgSrv811), &RecvValues811},
-    {812, s_def812, 0, &RecvNotYet},
+    {812, s_def812, sizeof(MsMsgSrv812), &RecvServerRedirect},
     {813, s_def813, sizeof(MsMsgSrv813), &RecvWords813},
     {814, s_def814, sizeof(MsMsgSrv814), &RecvText814},
     {815, s_def815, sizeof(MsMsgSrv815), &RecvServerTime},

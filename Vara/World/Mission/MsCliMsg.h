@@ -93,6 +93,20 @@ struct MsMsgSrvWord {  // 804, 805
     uint16_t msgId;
     uint16_t value;
 };
+struct MsMsgSrv801 {
+    uint16_t msgId;
+    uint16_t mapId;
+    uint32_t transactionValue;
+};
+struct MsMsgSrv812 {
+    uint16_t msgId;
+    uint8_t address[28];
+    uint32_t unread1;
+    uint32_t connectData;
+    uint16_t mapId;
+    uint32_t connectValue;
+    uint32_t unread2;
+};
 struct MsMsgSrv810 {
     uint16_t msgId;
     uint32_t playerId;
