@@ -8,6 +8,9 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Patch/Patch.h"
+#include "Services/LaunchExe/LaunchExe.h"
+#include "Vara/Param/Param.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -18,6 +21,8 @@ namespace {
 using MissionClient::CContext;
 
 constinit MsJoinHooks s_joinHooks = {};
+constinit bool s_restarting = false;
+constexpr uint32_t PARAM_FLAG_NO_RELAUNCH = 102;
 constexpr float REJOIN_REFRESH_SECONDS = 60.0f;
 constexpr uint32_t GAME_LEFT_KEEP_REJOIN = 7;
 
@@ -186,6 +191,8 @@ void MissionCliEnterInstanceMode() {
 
 void MissionCliLeaveInstanceMode() {
     CContext* context = JoinContext();
+    if (!context)  // the context has shut down
+        return;
     MsJoinState& join = context->Join();
     context->ClearContextFlags(MS_FLAG_INSTANCE);
     if (join.rejoinTimer) {
@@ -204,6 +211,19 @@ bool MissionCliErrorRedirect(uint32_t mapId, uint32_t transactionValue) {
     context->Join().redirect = {MS_REDIRECT_TYPE_MAP, varaType, 0, mapId, 0, 0, 0};
     StartJoin(context, varaType, mapId, 0, 0);
     return true;
+}
+
+void MissionCliRestartClient() {
+    if (s_restarting)
+        return;
+    s_restarting = true;
+    // The new process reads the password from its private file as any
+    // start does, so no secret goes onto its command line; the relaunch
+    // arguments drop every secret switch and add the relaunch switch.
+    PatchMutexAcquire();
+    if (!ParamGetFlag(PARAM_FLAG_NO_RELAUNCH))
+        RelaunchOnExit(true);
+    EvtPostQuitEvent();
 }
 
 bool MissionCliOnNetEvent(uint32_t subType, uint32_t bytes, const void* data) {

@@ -80,6 +80,10 @@ void MissionCliLeaveInstanceMode();
 // redirect; false (and a data-check line) for a map of no known game type.
 bool MissionCliErrorRedirect(uint32_t mapId, uint32_t transactionValue);
 
+// Message 802, once per process: the client restarts itself (unless
+// command-line flag 102 forbids it) and its context shuts down.
+void MissionCliRestartClient();
+
 // The network client's results (event 35); true when the sub-type was the
 // join flow's.
 bool MissionCliOnNetEvent(uint32_t subType, uint32_t bytes, const void* data);

@@ -209,6 +209,8 @@ void RecvIgnored(const void*) {}
 
 void RecvInstanceMode(const void*) { MissionCliEnterInstanceMode(); }
 
+void RecvRestart(const void*) { MissionCliRestartClient(); }
+
 void RecvErrorRedirect(const void* record) {
     const auto* msg = static_cast<const MsMsgSrv801*>(record);
     (void)WLD_MSG_CHECK(MissionCliErrorRedirect(msg->mapId, msg->transactionValue), msg->msgId, "map");
@@ -306,7 +308,7 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
     {799, s_def799, sizeof(MsMsgSrv799), &RecvDeadline},
     {800, s_def800, 0, &RecvInstanceMode},
     {801, s_def801, sizeof(MsMsgSrv801), &RecvErrorRedirect},
-    {802, s_def802, 0, &RecvNotYet},
+    {802, s_def802, 0, &RecvRestart},
     {803, s_def803, 0, &RecvNotYet},
     {804, s_def804, sizeof(MsMsgSrvWord), &RecvValue804},
     {805, s_def805, sizeof(MsMsgSrvWord), &RecvValue805},

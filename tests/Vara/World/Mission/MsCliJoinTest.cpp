@@ -6,15 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Install/Install.h"
+#include "Engine/Patch/Patch.h"
+#include "Services/TimeEvent/TimeEvent.h"
+#include "Vara/Param/Param.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliMsg.h"
+#include "tests/Engine/Install/InTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
 namespace {
@@ -254,6 +261,80 @@ TEST_F(MsCliJoinTest, InstanceModeOnAnOpenMapWritesNoRecord) {
     MissionCliConnect(MS_REDIRECT_TYPE_MAP, 1, JOIN_OPEN_MAP, JoinAddress(9200), 0, 0);
     ASSERT_TRUE(Feed(MsgPeerWriter(800).Bytes()));
     EXPECT_FALSE(RejoinFileExists());
+}
+
+// With an event context the record is written again every minute of
+// instance mode, and message 802 shuts the context down once.
+class MsCliJoinEventTest : public MsCliJoinTest {
+protected:
+    void SetUp() override {
+        MsCliJoinTest::SetUp();
+        static const bool started = [] {
+            TimeEventStartup();
+            EvtStartup();
+            return true;
+        }();
+        (void)started;
+        m_events = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
+        Frame(0);
+        m_startMs = EvtGetTimeMs();
+        EvtRegisterHandler(EVENT_QUIT, &OnQuit, 0);
+        s_quits = 0;
+    }
+    void TearDown() override {
+        // A quit frame has destroyed the context already.
+        if (!m_closed) {
+            MissionCliLeaveInstanceMode();
+            EvtUnregisterHandler(EVENT_QUIT, &OnQuit);
+            PropContextDestroy(EvtContextGetPropContext(m_events));
+        }
+        PropContextSet(m_context);
+        ParamReset();
+        MsCliJoinTest::TearDown();
+    }
+    // A frame at ms after the context's start.
+    void Frame(uint32_t ms) {
+        m_closed = !EvtRunFrame(m_events, m_startMs + ms, TIME_FILETIME_2001 + 1 + uint64_t{ms} * 10000);
+    }
+    static void OnQuit(EvtArgs&, const void*) { ++s_quits; }
+
+    EvtContext* m_events = nullptr;
+    uint32_t m_startMs = 0;
+    bool m_closed = false;
+    static inline int s_quits = 0;
+};
+
+TEST_F(MsCliJoinEventTest, InstanceModeRewritesTheRecordEveryMinuteUntilItEnds) {
+    MissionCliConnect(MS_REDIRECT_TYPE_MAP, 0xDA7A, JOIN_INSTANCE_MAP, JoinAddress(9300), 7, 0);
+    ASSERT_TRUE(Feed(MsgPeerWriter(800).Bytes()));
+    ASSERT_TRUE(Feed(MsgPeerWriter(800).Bytes()));
+    EXPECT_EQ(s_callbacks, 1);
+    MissionCliDeleteRejoinRecord();
+    Frame(59000);
+    EXPECT_FALSE(RejoinFileExists());
+    Frame(60001);
+    EXPECT_TRUE(RejoinFileExists());
+    MissionCliDeleteRejoinRecord();
+    Frame(120002);
+    EXPECT_TRUE(RejoinFileExists());
+    MissionCliLeaveInstanceMode();
+    MissionCliDeleteRejoinRecord();
+    Frame(300000);
+    EXPECT_FALSE(RejoinFileExists());
+}
+
+TEST_F(MsCliJoinEventTest, TheRestartMessageShutsTheContextDownOnce) {
+    // The patch mutex of a program id no other process uses.
+    const InstallIdentity identity = {u"Vorlane 2", u"Vl2China", u"Vl2.dat", u"Tolmerin Publishing",
+                                      0x78B00000u | static_cast<uint32_t>(getpid() & 0xFFFFF)};
+    InstallInit(InTestStrings(), identity, false, false);
+    ParamSetFlag(102, 1);  // no relaunch of the test program
+    ASSERT_TRUE(Feed(MsgPeerWriter(802).Bytes()));
+    ASSERT_TRUE(Feed(MsgPeerWriter(802).Bytes()));
+    Frame(16);
+    EXPECT_EQ(s_quits, 1);
+    EXPECT_TRUE(m_closed);
+    PatchMutexRelease();
 }
 
 }  // namespace
