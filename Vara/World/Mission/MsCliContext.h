@@ -175,6 +175,15 @@ public:
     // Milliseconds left of the active entry's countdown; at its end the
     // entry's countdown bit is cleared and 0 answered.
     uint32_t QueueGetCountdown();
+    // The client's answers clear bits without telling anyone.
+    void ClearQueuedMapBits(uint8_t bits) { m_queuedMapBits &= static_cast<uint8_t>(~bits); }
+    // False without an active entry.
+    bool QueueClearActiveBits(uint32_t bits) {
+        if (m_queueActive >= m_queue.Count())
+            return false;
+        m_queue[m_queueActive].value &= ~bits;
+        return true;
+    }
     uint32_t GetQueuedMapId() const { return m_queuedMapId; }
     uint8_t GetQueuedMapBits() const { return m_queuedMapBits; }
 

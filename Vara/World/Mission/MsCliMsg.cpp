@@ -10,6 +10,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Mission/MsCliRequest.h"
 
 namespace {
 
@@ -339,5 +340,8 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
 }  // namespace
 
 void MsCliMsgStartup() {
-    WldMsgRegister(MS_MSG_MODULE, MISSION_MESSAGES, sizeof MISSION_MESSAGES / sizeof *MISSION_MESSAGES);
+    unsigned requests = 0;
+    MsgFieldDef* const* defs = MissionCliRequestDefs(&requests);
+    WldMsgRegister(MS_MSG_MODULE, MISSION_MESSAGES, sizeof MISSION_MESSAGES / sizeof *MISSION_MESSAGES, defs,
+                   requests);
 }
