@@ -4,7 +4,9 @@
 
 #include "Vara/World/Mission/MsCliJoin.h"
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Event/Evt.h"
@@ -15,6 +17,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Mission/MsCliRequest.h"
 
 namespace {
 
@@ -212,6 +215,23 @@ bool MissionCliErrorRedirect(uint32_t mapId, uint32_t transactionValue) {
     StartJoin(context, varaType, mapId, 0, 0);
     return true;
 }
+
+bool MissionCliLoadMap(const MsMapLoad& load) {
+    for (float coordinate : load.position)
+        if (!DATA_CHECK_OK(std::isfinite(coordinate), "map load: spawn position not finite"))
+            return false;
+    CContext* context = JoinContext();
+    std::memcpy(context->Join().mapLoadParams, load.params, sizeof load.params);
+    // Map definitions carry no file name of their own in this content, so
+    // every load takes the default map file.
+    const float heading = static_cast<float>(load.heading * (2.0 * std::numbers::pi / 255.0));
+    if (s_joinHooks.loadMap)
+        s_joinHooks.loadMap(MS_DEFAULT_MAP_FILE_NAME, context->GetMapDef(), load.position, heading, load.words[0],
+                            load.words[1]);
+    return true;
+}
+
+void MissionCliMapLoaded(bool flag) { (void)MissionCliSendMapLoaded(flag); }
 
 void MissionCliRestartClient() {
     if (s_restarting)

@@ -43,6 +43,7 @@ struct MsJoinState {
     MsDeferredRedirect deferred;
     void* collideCallback;
     bool rejoinTimer;
+    uint32_t mapLoadParams[4];
 };
 
 // What the join flow tells the view and asks of the collision scene. Hooks
@@ -61,6 +62,11 @@ struct MsJoinHooks {
     // registered when instance mode starts, unregistered and freed when it ends.
     void* (*registerCollideCallback)();
     void (*releaseCollideCallback)(void* callback);
+    // The view's map loader: the map file's name, its definition (or null),
+    // the spawn position and heading (radians) and the two words of the
+    // load message. It answers through MissionCliMapLoaded.
+    void (*loadMap)(const char16_t* fileName, const void* mapDef, const float (&position)[3], float heading,
+                    uint32_t word0, uint32_t word1);
 };
 void MissionCliSetJoinHooks(const MsJoinHooks* hooks);
 
@@ -79,6 +85,20 @@ void MissionCliLeaveInstanceMode();
 // Message 801: a join for the map's game type after the server refused a
 // redirect; false (and a data-check line) for a map of no known game type.
 bool MissionCliErrorRedirect(uint32_t mapId, uint32_t transactionValue);
+
+// Message 807: the server's map-load parameters are kept and the view's map
+// loader is started; false (a data-check line) for a spawn that is not finite.
+struct MsMapLoad {
+    float position[3];
+    uint32_t params[4];  // the two pairs of the message
+    uint8_t heading;     // 255 is a full turn
+    uint32_t words[2];
+};
+bool MissionCliLoadMap(const MsMapLoad& load);
+// The loader's answer: 284 with its flag set, else 282.
+void MissionCliMapLoaded(bool flag);
+// The name of the map file a load without a map file name takes (file id 250381).
+constexpr char16_t MS_DEFAULT_MAP_FILE_NAME[] = {0xD60C, 0x0103, 0};
 
 // Message 802, once per process: the client restarts itself (unless
 // command-line flag 102 forbids it) and its context shuts down.

@@ -210,6 +210,19 @@ void RecvIgnored(const void*) {}
 
 void RecvInstanceMode(const void*) { MissionCliEnterInstanceMode(); }
 
+void RecvMapLoad(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv807*>(record);
+    MsMapLoad load;
+    for (unsigned i = 0; i < 3; ++i)
+        load.position[i] = FloatOf(uint32_t{msg->position[i]});
+    const uint32_t params[4] = {msg->paramsA[0], msg->paramsA[1], msg->paramsB[0], msg->paramsB[1]};
+    std::memcpy(load.params, params, sizeof params);
+    load.heading = msg->heading;
+    load.words[0] = msg->words[0];
+    load.words[1] = msg->words[1];
+    (void)WLD_MSG_CHECK(MissionCliLoadMap(load), msg->msgId, "spawn position");
+}
+
 void RecvRestart(const void*) { MissionCliRestartClient(); }
 
 void RecvErrorRedirect(const void* record) {
@@ -314,7 +327,7 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
     {804, s_def804, sizeof(MsMsgSrvWord), &RecvValue804},
     {805, s_def805, sizeof(MsMsgSrvWord), &RecvValue805},
     {806, s_def806, 0, &RecvIgnored},
-    {807, s_def807, 0, &RecvNotYet},
+    {807, s_def807, sizeof(MsMsgSrv807), &RecvMapLoad},
     {808, s_def808, 0, &RecvIgnored},
     {809, s_def809, 0, &RecvNotYet},
     {810, s_def810, sizeof(MsMsgSrv810), &RecvMapEntered},

@@ -107,6 +107,15 @@ struct MsMsgSrv812 {
     uint32_t connectValue;
     uint32_t unread2;
 };
+struct MsMsgSrv807 {
+    uint16_t msgId;
+    uint32_t position[3];  // float bits
+    uint32_t paramsA[2];
+    uint32_t paramsB[2];
+    uint16_t value;
+    uint8_t heading;
+    uint32_t words[2];
+};
 struct MsMsgSrv810 {
     uint16_t msgId;
     uint32_t playerId;

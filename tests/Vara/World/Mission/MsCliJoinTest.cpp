@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #include <string>
@@ -52,6 +54,13 @@ constexpr MsJoinHooks JOIN_HOOKS = {
     [](void* callback) {
         EXPECT_EQ(callback, &s_callbackObject);
         --s_callbacks;
+    },
+    [](const char16_t* fileName, const void*, const float (&position)[3], float heading, uint32_t word0,
+       uint32_t word1) {
+        char line[160];
+        std::snprintf(line, sizeof line, "load %04x%04x %.1f %.1f %.1f %.4f %u %u", unsigned{fileName[0]},
+                      unsigned{fileName[1]}, position[0], position[1], position[2], heading, word0, word1);
+        JoinSeen(line);
     },
 };
 
@@ -255,6 +264,33 @@ TEST_F(MsCliJoinTest, ASecondInstanceMessageKeepsTheOneCallbackAndTheRecordFollo
     Lost(1);
     EXPECT_FALSE(RejoinFileExists());
     EXPECT_EQ(MissionCliReadRejoinAddress().port, 0);
+}
+
+TEST_F(MsCliJoinTest, AMapLoadStartsTheLoaderWithTheSpawnAndKeepsItsParameters) {
+    const auto load = [](float x, uint8_t heading) {
+        return MsgPeerWriter(807)
+            .Dword(std::bit_cast<uint32_t>(x))
+            .Dword(std::bit_cast<uint32_t>(2.5f))
+            .Dword(std::bit_cast<uint32_t>(-3.0f))
+            .Dword(11)
+            .Dword(12)
+            .Dword(13)
+            .Dword(14)
+            .Word(9)
+            .Byte(heading)
+            .Dword(21)
+            .Dword(22)
+            .Bytes();
+    };
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(load(1.0f, 255) + load(4.0f, 0))); }), 0u);
+    const std::vector<std::string> expected = {"load d60c0103 1.0 2.5 -3.0 6.2832 21 22",
+                                               "load d60c0103 4.0 2.5 -3.0 0.0000 21 22"};
+    EXPECT_EQ(s_seen, expected);
+    const uint32_t params[4] = {11, 12, 13, 14};
+    EXPECT_EQ(std::memcmp(Context()->Join().mapLoadParams, params, sizeof params), 0);
+    // A spawn that is not finite starts nothing.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(load(std::bit_cast<float>(0x7FC00000u), 1))); }), 1u);
+    EXPECT_EQ(s_seen.size(), 2u);
 }
 
 TEST_F(MsCliJoinTest, InstanceModeOnAnOpenMapWritesNoRecord) {
