@@ -10,6 +10,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Install/Install.h"
 #include "Engine/Patch/Patch.h"
 #include "Services/LaunchExe/LaunchExe.h"
 #include "Vara/Param/Param.h"
@@ -234,13 +235,17 @@ bool MissionCliLoadMap(const MsMapLoad& load) {
 void MissionCliMapLoaded(bool flag) { (void)MissionCliSendMapLoaded(flag); }
 
 void MissionCliRestartClient() {
-    if (s_restarting)
+    // Only a client context can be shut down and restarted; a tool that
+    // reads the messages without one has nothing to restart.
+    EvtContext* events = EvtContextGet();
+    if (s_restarting || !events || !(EvtContextGetFlags(events) & EVT_CONTEXT_STARTED))
         return;
     s_restarting = true;
     // The new process reads the password from its private file as any
     // start does, so no secret goes onto its command line; the relaunch
     // arguments drop every secret switch and add the relaunch switch.
-    PatchMutexAcquire();
+    if (InstallIsInitialised())
+        PatchMutexAcquire();
     if (!ParamGetFlag(PARAM_FLAG_NO_RELAUNCH))
         RelaunchOnExit(true);
     EvtPostQuitEvent();

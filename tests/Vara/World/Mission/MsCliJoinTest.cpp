@@ -293,6 +293,10 @@ TEST_F(MsCliJoinTest, AMapLoadStartsTheLoaderWithTheSpawnAndKeepsItsParameters) 
     EXPECT_EQ(s_seen.size(), 2u);
 }
 
+TEST_F(MsCliJoinTest, ARestartWithoutAClientContextChangesNothing) {
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(802).Bytes())); }), 0u);
+}
+
 TEST_F(MsCliJoinTest, InstanceModeOnAnOpenMapWritesNoRecord) {
     MissionCliConnect(MS_REDIRECT_TYPE_MAP, 1, JOIN_OPEN_MAP, JoinAddress(9200), 0, 0);
     ASSERT_TRUE(Feed(MsgPeerWriter(800).Bytes()));
