@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <string>
@@ -15,11 +16,11 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Install/Install.h"
-#include "Engine/Patch/Patch.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/Net/NetInt.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliMsg.h"
@@ -87,6 +88,9 @@ protected:
     }
     void TearDown() override {
         MissionCliLeaveInstanceMode();
+        // Connects without a login wait in the network client for one, past
+        // its shutdown; a later test's login must not run them.
+        GcAccountClearPendingJoin();
         MissionCliSetJoinHooks(nullptr);
         MissionCliSetRejoinStore(nullptr, 0);
         ContentReleaseMapTypes();
@@ -337,6 +341,18 @@ protected:
         m_closed = !EvtRunFrame(m_events, m_startMs + ms, TIME_FILETIME_2001 + 1 + uint64_t{ms} * 10000);
     }
     static void OnQuit(EvtArgs&, const void*) { ++s_quits; }
+    // Two restart messages in a child process; it tells what it saw and ends.
+    [[noreturn]] void RestartInChild() {
+        // The patch mutex of a program id no other process uses.
+        const InstallIdentity identity = {u"Vorlane 2", u"Vl2China", u"Vl2.dat", u"Tolmerin Publishing",
+                                          0x78B00000u | static_cast<uint32_t>(getpid() & 0xFFFFF)};
+        InstallInit(InTestStrings(), identity, false, false);
+        ParamSetFlag(102, 1);  // no relaunch of the test program
+        const bool fed = Feed(MsgPeerWriter(802).Bytes()) && Feed(MsgPeerWriter(802).Bytes());
+        Frame(16);
+        std::fprintf(stderr, "quits %d closed %d\n", s_quits, m_closed ? 1 : 0);
+        std::_Exit(fed ? 0 : 1);
+    }
 
     EvtContext* m_events = nullptr;
     uint32_t m_startMs = 0;
@@ -363,18 +379,11 @@ TEST_F(MsCliJoinEventTest, InstanceModeRewritesTheRecordEveryMinuteUntilItEnds) 
     EXPECT_FALSE(RejoinFileExists());
 }
 
+// The restart holds the patch mutex and shuts the context down for good:
+// it runs in a child process of its own.
 TEST_F(MsCliJoinEventTest, TheRestartMessageShutsTheContextDownOnce) {
-    // The patch mutex of a program id no other process uses.
-    const InstallIdentity identity = {u"Vorlane 2", u"Vl2China", u"Vl2.dat", u"Tolmerin Publishing",
-                                      0x78B00000u | static_cast<uint32_t>(getpid() & 0xFFFFF)};
-    InstallInit(InTestStrings(), identity, false, false);
-    ParamSetFlag(102, 1);  // no relaunch of the test program
-    ASSERT_TRUE(Feed(MsgPeerWriter(802).Bytes()));
-    ASSERT_TRUE(Feed(MsgPeerWriter(802).Bytes()));
-    Frame(16);
-    EXPECT_EQ(s_quits, 1);
-    EXPECT_TRUE(m_closed);
-    PatchMutexRelease();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RestartInChild(), ::testing::ExitedWithCode(0), "quits 1 closed 1");
 }
 
 }  // namespace
