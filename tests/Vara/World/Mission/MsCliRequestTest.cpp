@@ -52,22 +52,8 @@ protected:
     // as "id field field...".
     template <class F>
     std::vector<std::string> Sent(F senders) {
-        CMsgPeerScript script;
-        script.Ignore(1).Ignore(2).Serve({});
-        m_missionGame.AddScript(std::move(script));
-        LogIn();
-        NetVaraClientJoinVara(1, 2, NetAddress(), 3, 4);
-        EXPECT_TRUE(Pump([&] { return EventCount(NET_EVENT_GAME_JOINED) == 1; }));
-        senders();
-        Frame();
-        NetVaraClientLeaveVara();
-        EXPECT_TRUE(m_missionGame.WaitFinished(1));
-        const MsgPeerResult result = m_missionGame.Result(0);
-        EXPECT_TRUE(result.failures.empty()) << result.failures[0];
         std::vector<std::string> out;
-        for (const MsgPeerMessage& message : result.unhandled) {
-            if (message.id == 1 || message.id == 2)
-                continue;
+        for (const MsgPeerMessage& message : SentTo(m_missionGame, senders)) {
             std::string line = std::to_string(message.id);
             for (size_t i = 0; i < message.fields.size(); ++i)
                 line += " " + std::to_string(message.U(i));
