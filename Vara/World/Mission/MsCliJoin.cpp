@@ -234,6 +234,35 @@ bool MissionCliLoadMap(const MsMapLoad& load) {
 
 void MissionCliMapLoaded(bool flag) { (void)MissionCliSendMapLoaded(flag); }
 
+void MissionCliPendingRedirect(uint32_t mapId, uint32_t flags, uint32_t value, uint8_t extra) {
+    CContext* context = JoinContext();
+    MsJoinState& join = context->Join();
+    // An empty active record has map 0, so a map 0 offer matches it.
+    if (mapId == join.activeRedirect.mapId)
+        flags |= MS_REDIRECT_FLAG_READY | MS_REDIRECT_FLAG_ACTIVE;
+    join.pendingRedirect = {1, mapId, flags, value, extra};
+    if (flags & MS_REDIRECT_FLAG_ACTIVE)
+        context->Notify(&MissionClient::IMissionClientNotify::OnPendingRedirect, mapId, flags);
+    else if (!flags && mapId)
+        (void)MissionCliAnswerRedirect(1);
+}
+
+void MissionCliActiveRedirect(uint32_t mapId, uint8_t value, uint8_t second) {
+    CContext* context = JoinContext();
+    context->Join().activeRedirect = {1, mapId, 0, value, 5};
+    context->Notify(&MissionClient::IMissionClientNotify::OnActiveRedirectSet, mapId, value, second);
+}
+
+uint32_t MissionCliGetPendingMapId() { return JoinContext()->Join().pendingRedirect.mapId; }
+uint32_t MissionCliGetActiveMapId() { return JoinContext()->Join().activeRedirect.mapId; }
+
+void MissionCliClearRedirects(bool withActive) {
+    MsJoinState& join = JoinContext()->Join();
+    join.pendingRedirect = {};
+    if (withActive)
+        join.activeRedirect = {};
+}
+
 void MissionCliRestartClient() {
     // Only a client context can be shut down and restarted; a tool that
     // reads the messages without one has nothing to restart.

@@ -37,6 +37,18 @@ struct MsDeferredRedirect {
     uint32_t extra;
 };
 
+// A redirect the server offers (818, pending) or has set (819, active).
+struct MsRedirectRecord {
+    uint32_t present;
+    uint32_t mapId;
+    uint32_t flags;  // MS_REDIRECT_FLAG_* and the server's bits
+    uint32_t value;
+    uint32_t extra;  // 5 unless the server says otherwise
+};
+constexpr uint32_t MS_REDIRECT_FLAG_READY = 1u << 2;   // nothing (more) to prepare
+constexpr uint32_t MS_REDIRECT_FLAG_ACTIVE = 1u << 3;  // the listeners decide
+constexpr uint32_t MS_REDIRECT_FLAG_PREPARING = 1u << 4;
+
 struct MsJoinState {
     MsVaraRedirect redirect;
     MsRejoinConnect connect;  // the current connection (its character unused)
@@ -44,6 +56,8 @@ struct MsJoinState {
     void* collideCallback;
     bool rejoinTimer;
     uint32_t mapLoadParams[4];
+    MsRedirectRecord pendingRedirect;
+    MsRedirectRecord activeRedirect;
 };
 
 // What the join flow tells the view and asks of the collision scene. Hooks
@@ -99,6 +113,18 @@ bool MissionCliLoadMap(const MsMapLoad& load);
 void MissionCliMapLoaded(bool flag);
 // The name of the map file a load without a map file name takes (file id 250381).
 constexpr char16_t MS_DEFAULT_MAP_FILE_NAME[] = {0xD60C, 0x0103, 0};
+
+// Message 818: the pending redirect. A map that is the active redirect's
+// has nothing to prepare and the listeners decide; flags 0 for a map are
+// answered with 1 at once. Map definitions name no manifest in this
+// content, so no manifest is prepared.
+void MissionCliPendingRedirect(uint32_t mapId, uint32_t flags, uint32_t value, uint8_t extra);
+// Message 819: the active redirect; the listeners are told.
+void MissionCliActiveRedirect(uint32_t mapId, uint8_t value, uint8_t second);
+uint32_t MissionCliGetPendingMapId();
+uint32_t MissionCliGetActiveMapId();
+// Clears the pending redirect, and the active one when asked.
+void MissionCliClearRedirects(bool withActive);
 
 // Message 802, once per process: the client restarts itself (unless
 // command-line flag 102 forbids it) and its context shuts down.

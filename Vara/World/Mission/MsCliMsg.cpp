@@ -223,6 +223,16 @@ void RecvMapLoad(const void* record) {
     (void)WLD_MSG_CHECK(MissionCliLoadMap(load), msg->msgId, "spawn position");
 }
 
+void RecvPendingRedirect(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv818*>(record);
+    MissionCliPendingRedirect(msg->mapId, msg->flags, msg->value, msg->extra);
+}
+
+void RecvActiveRedirect(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv819*>(record);
+    MissionCliActiveRedirect(msg->mapId, msg->value, msg->second);
+}
+
 void RecvRestart(const void*) { MissionCliRestartClient(); }
 
 void RecvErrorRedirect(const void* record) {
@@ -338,8 +348,8 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
     {815, s_def815, sizeof(MsMsgSrv815), &RecvServerTime},
     {816, s_def816, sizeof(MsMsgSrv816), &RecvScale},
     {817, s_def817, sizeof(MsMsgSrv817), &RecvMapInstance},
-    {818, s_def818, 0, &RecvNotYet},
-    {819, s_def819, 0, &RecvNotYet},
+    {818, s_def818, sizeof(MsMsgSrv818), &RecvPendingRedirect},
+    {819, s_def819, sizeof(MsMsgSrv819), &RecvActiveRedirect},
     {820, s_def820, sizeof(MsMsgSrvMapByte), &RecvQueuedMap},
     {821, s_def821, sizeof(MsMsgSrvMapByte), &RecvQueueUpdate},
     {822, s_def822, sizeof(MsMsgSrv822), &RecvQueueRemove},

@@ -116,6 +116,20 @@ struct MsMsgSrv807 {
     uint8_t heading;
     uint32_t words[2];
 };
+struct MsMsgSrv818 {
+    uint16_t msgId;
+    uint16_t mapId;
+    uint32_t flags;
+    uint32_t value;
+    uint8_t extra;
+};
+struct MsMsgSrv819 {
+    uint16_t msgId;
+    uint16_t mapId;
+    uint32_t unread;
+    uint8_t value;
+    uint8_t second;
+};
 struct MsMsgSrv810 {
     uint16_t msgId;
     uint32_t playerId;

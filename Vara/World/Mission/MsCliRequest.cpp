@@ -8,6 +8,7 @@
 #include "Services/Msg/MsgConn.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 
 namespace {
 
@@ -108,7 +109,10 @@ bool MissionCliSend304() { return SendEmpty(304); }
 bool MissionCliSend305() { return SendEmpty(305); }
 bool MissionCliSend302(uint16_t value) { return Send(MsMsgCliWord{302, value}); }
 
-bool MissionCliAnswerRedirect(uint8_t value) { return Send(MsMsgCliByte{295, value}); }
+bool MissionCliAnswerRedirect(uint8_t value) {
+    MissionCliClearRedirects(true);
+    return Send(MsMsgCliByte{295, value});
+}
 
 bool MissionCliQueueSend297(uint8_t answer) {
     if (!AnswerOk(297, answer))

@@ -20,7 +20,8 @@ bool MissionCliSend304();
 bool MissionCliSend305();  // the instance travel button and the world map
 bool MissionCliSend302(uint16_t value);
 
-// The answer to a pending redirect (295): 0 or 1 to 255.
+// The answer to a pending redirect (295): 0 or 1 to 255; both redirect
+// records are cleared.
 bool MissionCliAnswerRedirect(uint8_t value);
 // The map queue's answers: 297 (0, 1 or 2) and 296 clear bit 0 of the
 // queued map's bits; 298 (0, 1 or 2) needs an active entry and clears its

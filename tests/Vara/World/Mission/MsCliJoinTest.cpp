@@ -297,6 +297,49 @@ TEST_F(MsCliJoinTest, AMapLoadStartsTheLoaderWithTheSpawnAndKeepsItsParameters) 
     EXPECT_EQ(s_seen.size(), 2u);
 }
 
+class CRedirectRecorder : public MissionClient::IMissionClientNotify {
+public:
+    void OnPendingRedirect(uint32_t mapId, uint32_t flags) override {
+        lines.push_back("pending " + std::to_string(mapId) + " " + std::to_string(flags));
+    }
+    void OnActiveRedirectSet(uint32_t mapId, uint8_t a, uint8_t b) override {
+        lines.push_back("active " + std::to_string(mapId) + " " + std::to_string(a) + " " + std::to_string(b));
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(MsCliJoinTest, PendingRedirectsAskTheListenersOrAnswerAtOnce) {
+    CRedirectRecorder recorder;
+    ASSERT_TRUE(Context()->AddNotify(&recorder));
+    const auto offer = [](uint32_t mapId, uint32_t flags) {
+        return MsgPeerWriter(818).Word(static_cast<uint16_t>(mapId)).Packed(flags).Packed(6).Byte(1).Bytes();
+    };
+    // Map 0 while no redirect is active matches the empty active record:
+    // ready and the listeners' to decide; nothing is answered.
+    ASSERT_TRUE(Feed(offer(0, 0)));
+    EXPECT_EQ(MissionCliGetPendingMapId(), 0u);
+    EXPECT_EQ(Context()->Join().pendingRedirect.present, 1u);
+    // Flags 0 for a map with nothing to prepare are answered at once, which
+    // clears both records.
+    ASSERT_TRUE(Feed(MsgPeerWriter(819).Word(JOIN_INSTANCE_MAP).Packed(0).Byte(3).Byte(4).Bytes()));
+    EXPECT_EQ(MissionCliGetActiveMapId(), JOIN_INSTANCE_MAP);
+    ASSERT_TRUE(Feed(offer(JOIN_OPEN_MAP, 0)));
+    EXPECT_EQ(Context()->Join().pendingRedirect.present, 0u);
+    EXPECT_EQ(Context()->Join().activeRedirect.present, 0u);
+    // The map that is the active redirect's: bits 2 and 3 added, asked at once.
+    ASSERT_TRUE(Feed(MsgPeerWriter(819).Word(JOIN_INSTANCE_MAP).Packed(0).Byte(3).Byte(4).Bytes()));
+    ASSERT_TRUE(Feed(offer(JOIN_INSTANCE_MAP, 1)));
+    EXPECT_EQ(MissionCliGetPendingMapId(), JOIN_INSTANCE_MAP);
+    // Server flags without bit 3 wait.
+    ASSERT_TRUE(Feed(offer(JOIN_OPEN_MAP, 2)));
+    EXPECT_EQ(MissionCliGetPendingMapId(), JOIN_OPEN_MAP);
+    const std::vector<std::string> expected = {"pending 0 12", "active " + std::to_string(JOIN_INSTANCE_MAP) + " 3 4",
+                                               "active " + std::to_string(JOIN_INSTANCE_MAP) + " 3 4",
+                                               "pending " + std::to_string(JOIN_INSTANCE_MAP) + " 13"};
+    EXPECT_EQ(recorder.lines, expected);
+    Context()->RemoveNotify(&recorder);
+}
+
 TEST_F(MsCliJoinTest, ARestartWithoutAClientContextChangesNothing) {
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(802).Bytes())); }), 0u);
 }
