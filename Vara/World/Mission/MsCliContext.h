@@ -21,6 +21,7 @@
 #include "Core/Collections/Dictionary.h"
 #include "Vara/Char/Cli/CharCliMission.h"
 #include "Vara/World/Frame/WldContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRecord.h"
 
 namespace MissionClient {
@@ -104,6 +105,10 @@ public:
     uint32_t GetShardId() const { return m_worldId; }
     uint32_t GetMapInstance() const { return m_mapInstance; }
     uint32_t GetContextFlags() const { return m_contextFlags; }
+    void AddContextFlags(uint32_t flags) { m_contextFlags |= flags; }
+    void ClearContextFlags(uint32_t flags) { m_contextFlags &= ~flags; }
+    // The join flow's requests and connections (MsCliJoin.h); a reset keeps them.
+    MsJoinState& Join() { return m_join; }
     uint32_t GetPlayerFlags() const { return m_playerFlags; }
     void SetPlayerFlags(uint32_t flags) { m_playerFlags = flags; }
     void SetCharacterName(const char16_t* name) { StrCopy(m_name, name ? name : u"", NAME_CHARS + 1); }
@@ -170,6 +175,15 @@ public:
     // Milliseconds left of the active entry's countdown; at its end the
     // entry's countdown bit is cleared and 0 answered.
     uint32_t QueueGetCountdown();
+    // The client's answers clear bits without telling anyone.
+    void ClearQueuedMapBits(uint8_t bits) { m_queuedMapBits &= static_cast<uint8_t>(~bits); }
+    // False without an active entry.
+    bool QueueClearActiveBits(uint32_t bits) {
+        if (m_queueActive >= m_queue.Count())
+            return false;
+        m_queue[m_queueActive].value &= ~bits;
+        return true;
+    }
     uint32_t GetQueuedMapId() const { return m_queuedMapId; }
     uint8_t GetQueuedMapBits() const { return m_queuedMapBits; }
 
@@ -212,6 +226,7 @@ private:
     uint32_t m_queueDuration = 0;
     uint16_t m_queuedMapId = 0;
     uint8_t m_queuedMapBits = 0;
+    MsJoinState m_join = {};
     TTagList<IMissionClientNotify> m_notifier;
     TWorldListeners<CharClient::IMissionClientNotify> m_charNotifiers;
 };

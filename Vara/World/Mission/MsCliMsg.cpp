@@ -9,6 +9,8 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Mission/MsCliRequest.h"
 
 namespace {
 
@@ -206,6 +208,46 @@ void RecvValue805(const void* record) { Context()->SetValue805(static_cast<const
 
 void RecvIgnored(const void*) {}
 
+void RecvInstanceMode(const void*) { MissionCliEnterInstanceMode(); }
+
+void RecvMapLoad(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv807*>(record);
+    MsMapLoad load;
+    for (unsigned i = 0; i < 3; ++i)
+        load.position[i] = FloatOf(uint32_t{msg->position[i]});
+    const uint32_t params[4] = {msg->paramsA[0], msg->paramsA[1], msg->paramsB[0], msg->paramsB[1]};
+    std::memcpy(load.params, params, sizeof params);
+    load.heading = msg->heading;
+    load.words[0] = msg->words[0];
+    load.words[1] = msg->words[1];
+    (void)WLD_MSG_CHECK(MissionCliLoadMap(load), msg->msgId, "spawn position");
+}
+
+void RecvPendingRedirect(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv818*>(record);
+    MissionCliPendingRedirect(msg->mapId, msg->flags, msg->value, msg->extra);
+}
+
+void RecvActiveRedirect(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv819*>(record);
+    MissionCliActiveRedirect(msg->mapId, msg->value, msg->second);
+}
+
+void RecvRestart(const void*) { MissionCliRestartClient(); }
+
+void RecvErrorRedirect(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv801*>(record);
+    (void)WLD_MSG_CHECK(MissionCliErrorRedirect(msg->mapId, msg->transactionValue), msg->msgId, "map");
+}
+
+void RecvServerRedirect(const void* record) {
+    const auto* msg = static_cast<const MsMsgSrv812*>(record);
+    NetAddress address;
+    static_assert(sizeof address == sizeof msg->address);
+    std::memcpy(&address, msg->address, sizeof address);
+    MissionCliServerRedirect(msg->connectData, msg->mapId, address, msg->connectValue);
+}
+
 void RecvMapEntered(const void* record) {
     const auto* msg = static_cast<const MsMsgSrv810*>(record);
     Context()->EnterMap(msg->playerId, msg->mapWord, msg->worldId, msg->mapInstance, msg->flagA != 0, msg->flagB != 0);
@@ -288,26 +330,26 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
     {797, s_def797, 0, &RecvNotYet},
     {798, s_def798, 0, &RecvNotYet},
     {799, s_def799, sizeof(MsMsgSrv799), &RecvDeadline},
-    {800, s_def800, 0, &RecvNotYet},
-    {801, s_def801, 0, &RecvNotYet},
-    {802, s_def802, 0, &RecvNotYet},
+    {800, s_def800, 0, &RecvInstanceMode},
+    {801, s_def801, sizeof(MsMsgSrv801), &RecvErrorRedirect},
+    {802, s_def802, 0, &RecvRestart},
     {803, s_def803, 0, &RecvNotYet},
     {804, s_def804, sizeof(MsMsgSrvWord), &RecvValue804},
     {805, s_def805, sizeof(MsMsgSrvWord), &RecvValue805},
     {806, s_def806, 0, &RecvIgnored},
-    {807, s_def807, 0, &RecvNotYet},
+    {807, s_def807, sizeof(MsMsgSrv807), &RecvMapLoad},
     {808, s_def808, 0, &RecvIgnored},
     {809, s_def809, 0, &RecvNotYet},
     {810, s_def810, sizeof(MsMsgSrv810), &RecvMapEntered},
     {811, s_def811, sizeof(MsMsgSrv811), &RecvValues811},
-    {812, s_def812, 0, &RecvNotYet},
+    {812, s_def812, sizeof(MsMsgSrv812), &RecvServerRedirect},
     {813, s_def813, sizeof(MsMsgSrv813), &RecvWords813},
     {814, s_def814, sizeof(MsMsgSrv814), &RecvText814},
     {815, s_def815, sizeof(MsMsgSrv815), &RecvServerTime},
     {816, s_def816, sizeof(MsMsgSrv816), &RecvScale},
     {817, s_def817, sizeof(MsMsgSrv817), &RecvMapInstance},
-    {818, s_def818, 0, &RecvNotYet},
-    {819, s_def819, 0, &RecvNotYet},
+    {818, s_def818, sizeof(MsMsgSrv818), &RecvPendingRedirect},
+    {819, s_def819, sizeof(MsMsgSrv819), &RecvActiveRedirect},
     {820, s_def820, sizeof(MsMsgSrvMapByte), &RecvQueuedMap},
     {821, s_def821, sizeof(MsMsgSrvMapByte), &RecvQueueUpdate},
     {822, s_def822, sizeof(MsMsgSrv822), &RecvQueueRemove},
@@ -321,5 +363,8 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
 }  // namespace
 
 void MsCliMsgStartup() {
-    WldMsgRegister(MS_MSG_MODULE, MISSION_MESSAGES, sizeof MISSION_MESSAGES / sizeof *MISSION_MESSAGES);
+    unsigned requests = 0;
+    MsgFieldDef* const* defs = MissionCliRequestDefs(&requests);
+    WldMsgRegister(MS_MSG_MODULE, MISSION_MESSAGES, sizeof MISSION_MESSAGES / sizeof *MISSION_MESSAGES, defs,
+                   requests);
 }

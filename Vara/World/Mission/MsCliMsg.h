@@ -93,6 +93,43 @@ struct MsMsgSrvWord {  // 804, 805
     uint16_t msgId;
     uint16_t value;
 };
+struct MsMsgSrv801 {
+    uint16_t msgId;
+    uint16_t mapId;
+    uint32_t transactionValue;
+};
+struct MsMsgSrv812 {
+    uint16_t msgId;
+    uint8_t address[28];
+    uint32_t unread1;
+    uint32_t connectData;
+    uint16_t mapId;
+    uint32_t connectValue;
+    uint32_t unread2;
+};
+struct MsMsgSrv807 {
+    uint16_t msgId;
+    uint32_t position[3];  // float bits
+    uint32_t paramsA[2];
+    uint32_t paramsB[2];
+    uint16_t value;
+    uint8_t heading;
+    uint32_t words[2];
+};
+struct MsMsgSrv818 {
+    uint16_t msgId;
+    uint16_t mapId;
+    uint32_t flags;
+    uint32_t value;
+    uint8_t extra;
+};
+struct MsMsgSrv819 {
+    uint16_t msgId;
+    uint16_t mapId;
+    uint32_t unread;
+    uint8_t value;
+    uint8_t second;
+};
 struct MsMsgSrv810 {
     uint16_t msgId;
     uint32_t playerId;

@@ -3,11 +3,20 @@
 // contexts read content, and one property context for the whole run,
 // released at exit before anything registered earlier goes.
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "Core/Common/Prop.h"
 #include "Engine/Text/Text.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileArchive.h"
+#include "Services/JobManager/JobManager.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentWrite.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace WldFuzz {
@@ -28,6 +37,35 @@ inline void PropContextForProcess() {
         PropContextSet(nullptr);
         PropContextDestroy(s_context);
     });
+}
+
+// A temporary local archive for the run, as the client always has one: the
+// map types of an open map (5), an instance (40) and a map no game type
+// serves (60); the folder goes at exit.
+inline IFileSystem* ArchiveWithMaps() {
+    FileStartup();
+    JmStartup(nullptr);
+    static std::string s_folder;
+    char folder[] = "/tmp/vl-worldfuzz-XXXXXX";
+    if (!mkdtemp(folder))
+        std::abort();
+    s_folder = folder;
+    char16_t path[512];
+    StrConvertUtf8ToWide(path, (s_folder + "/Local.dat").c_str(), 512);
+    unsigned error = 0;
+    IFileSystem* archive =
+        FileArchiveOpen(path, 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error, nullptr, nullptr, 1);
+    if (!archive)
+        std::abort();
+    FileSetDefaultArchive(archive);
+    const PackMapMetadataMap maps[] = {{5, 3}, {40, 4}, {60, 6}};
+    TArray<uint8_t> bytes;
+    if (!ContentWriteMapMetadata(maps, 3, &bytes))
+        std::abort();
+    archive->Write(CONTENT_MAP_METADATA_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+    archive->Flush();
+    std::atexit([] { std::filesystem::remove_all(s_folder); });
+    return archive;
 }
 
 }  // namespace WldFuzz

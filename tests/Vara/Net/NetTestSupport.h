@@ -154,6 +154,29 @@ protected:
         ASSERT_TRUE(NetVaraClientAccountIsLoggedIn());
     }
 
+    // Logs in, joins the game peer, runs the senders, leaves; the messages
+    // the peer read besides the join's own (1 and 2).
+    template <class F>
+    std::vector<MsgPeerMessage> SentTo(CMsgPeer& game, F senders) {
+        CMsgPeerScript script;
+        script.Ignore(1).Ignore(2).Serve({});
+        game.AddScript(std::move(script));
+        LogIn();
+        NetVaraClientJoinVara(1, 2, NetAddress(), 3, 4);
+        EXPECT_TRUE(Pump([&] { return EventCount(NET_EVENT_GAME_JOINED) == 1; }));
+        senders();
+        Frame();
+        NetVaraClientLeaveVara();
+        EXPECT_TRUE(game.WaitFinished(1));
+        const MsgPeerResult result = game.Result(0);
+        EXPECT_TRUE(result.failures.empty()) << result.failures[0];
+        std::vector<MsgPeerMessage> out;
+        for (const MsgPeerMessage& message : result.unhandled)
+            if (message.id != 1 && message.id != 2)
+                out.push_back(message);
+        return out;
+    }
+
     CLogCapture m_log;
     CLoginPeer m_login;
     CMsgPeer m_game{GamePeerSchema(), GAME_PEER_JOIN_BYTES};

@@ -12,8 +12,10 @@
 #include "Services/Msg/MsgChannel.h"
 #include "Services/Msg/MsgConn.h"
 #include "Services/Msg/MsgPack.h"
+#include "Vara/Net/NetInt.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Frame/WldStartup.h"
+#include "Vara/World/Mission/MsCliRejoin.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "fuzz/FuzzSeeds.h"
@@ -49,12 +51,20 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     seeds.Add(Step(Selector(789), {2, 'A', 0, 0, 0, 0x80, 0x3F, 'B', 0, 1, 2, 3, 4}));
     seeds.Add(Step(Selector(810), {7, 0x85, 0x80, 0x80, 0x80, 0x0C, 3, 9, 1, 0}));
     seeds.Add(Step(Selector(814), {'h', 0, 'i', 0, 0, 0}));
+    seeds.Add(Step(Selector(801), {40, 0, 3}));
+    FuzzBytes redirect(28, 0);
+    redirect.insert(redirect.end(), {0x01, 0x02, 40, 0, 7, 0});
+    FuzzBytes instance = Step(Selector(812), redirect);
+    const FuzzBytes enter = Step(Selector(800), {});
+    instance.insert(instance.end(), enter.begin(), enter.end());
+    seeds.Add(instance);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WldFuzz::StartContent();
+    MissionCliSetRejoinStore(WldFuzz::ArchiveWithMaps(), 1);
     MsgStartup();
     WldContextsStartup();
     WldMsgsStartup();
@@ -63,6 +73,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             s_ids[s_idCount++] = static_cast<uint16_t>(id);
     FuzzSeedsIfAsked(MakeSeeds);
     std::atexit(MsgChannelDestroyAll);
+    // Joins the messages start wait for a login that never comes.
+    std::atexit(GcTransDestroyAll);
     // The contexts go before the channels (the exit list runs backwards).
     WldFuzz::PropContextForProcess();
     return 0;

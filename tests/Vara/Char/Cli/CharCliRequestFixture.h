@@ -31,23 +31,9 @@ protected:
     // Logs in, joins, runs the senders, leaves; the requests the peer read.
     template <class F>
     std::vector<std::string> Sent(F senders) {
-        CMsgPeerScript script;
-        script.Ignore(1).Ignore(2).Serve({});
-        m_charGame.AddScript(std::move(script));
-        LogIn();
-        NetVaraClientJoinVara(1, 2, NetAddress(), 3, 4);
-        EXPECT_TRUE(Pump([&] { return EventCount(NET_EVENT_GAME_JOINED) == 1; }));
-        senders();
-        Frame();
-        NetVaraClientLeaveVara();
-        EXPECT_TRUE(m_charGame.WaitFinished(1));
-        const MsgPeerResult result = m_charGame.Result(0);
-        EXPECT_TRUE(result.failures.empty()) << result.failures[0];
         std::vector<std::string> out;
-        for (const MsgPeerMessage& message : result.unhandled) {
-            if (message.id != 1 && message.id != 2)
-                out.push_back(VaraCharHex(VaraCharEncode(VaraCharPeerSchema(), message)));
-        }
+        for (const MsgPeerMessage& message : SentTo(m_charGame, senders))
+            out.push_back(VaraCharHex(VaraCharEncode(VaraCharPeerSchema(), message)));
         return out;
     }
 

@@ -246,7 +246,7 @@ TEST_F(MsCliContextTest, TheMapQueueAddsActivatesCountsDownAndRemovesEntries) {
 }
 
 TEST_F(MsCliContextTest, MessagesOfTheJoinFlowAreDroppedWithALineUntilItLands) {
-    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(800).Bytes() + MsgPeerWriter(818).Word(5).Packed(0).Packed(0).Byte(0).Bytes())); }),
+    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(809).Bytes() + MsgPeerWriter(784).Bytes())); }),
               2u);
     EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(IntValue("", 1))); }), 1u);  // an empty key names nothing
     EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(806).Byte(1))); }), 0u);

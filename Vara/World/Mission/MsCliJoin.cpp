@@ -1,0 +1,327 @@
+// The join flow: join requests to the login server, connects to game
+// servers, deferred redirects and instance mode, over the calling thread's
+// mission context.
+
+#include "Vara/World/Mission/MsCliJoin.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Install/Install.h"
+#include "Engine/Patch/Patch.h"
+#include "Services/LaunchExe/LaunchExe.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Mission/MsCliRequest.h"
+
+namespace {
+
+using MissionClient::CContext;
+
+constinit MsJoinHooks s_joinHooks = {};
+constinit bool s_restarting = false;
+constexpr uint32_t PARAM_FLAG_NO_RELAUNCH = 102;
+constexpr float REJOIN_REFRESH_SECONDS = 60.0f;
+constexpr uint32_t GAME_LEFT_KEEP_REJOIN = 7;
+
+CContext* JoinContext() { return MissionClientContext(); }
+
+// The game type that serves the map; VARA_TYPES (with a log line) when the
+// content does not know the map or no game type serves its kind.
+uint32_t VaraTypeOfMap(uint32_t mapId, const char* what) {
+    const uint32_t mapType = ContentGetMapType(mapId);
+    if (!DATA_CHECK_OK(mapType < MissionMap::MAP_TYPES, "%s: map %u has no map type", what, mapId))
+        return MissionMap::VARA_TYPES;
+    const uint32_t varaType = MissionMapTypeToVaraType(mapType);
+    if (!DATA_CHECK_OK(varaType < MissionMap::VARA_TYPES && varaType != MissionMap::VARA_TYPE_CHARCREATE,
+                       "%s: map %u of type %u has no game type", what, mapId, mapType))
+        return MissionMap::VARA_TYPES;
+    return varaType;
+}
+
+void StartJoin(CContext* context, uint32_t gameType, uint32_t mapId, uint32_t wordA, uint32_t wordB) {
+    context->AddContextFlags(MS_FLAG_JOIN_PENDING);
+    const uint32_t values[5] = {gameType, 0, mapId, wordA, wordB};
+    NetVaraClientRequestVaraServer(values, context->GetCharacterGuid(), context->GetCharacterName());
+}
+
+MsRejoinConnect RejoinConnect(CContext* context) {
+    MsRejoinConnect connect = context->Join().connect;
+    connect.character = context->GetCharacterGuid();
+    return connect;
+}
+
+void OnRejoinTimer(EvtArgs&, const void*) {
+    CContext* context = JoinContext();
+    if (!context || !(context->GetContextFlags() & MS_FLAG_INSTANCE) || !context->Join().rejoinTimer)
+        return;
+    MissionCliWriteRejoinRecord(RejoinConnect(context));
+    EvtAddTimer(&OnRejoinTimer, 0, REJOIN_REFRESH_SECONDS);
+}
+
+void ReleaseCollideCallback(MsJoinState& join) {
+    if (join.collideCallback && s_joinHooks.releaseCollideCallback)
+        s_joinHooks.releaseCollideCallback(join.collideCallback);
+    join.collideCallback = nullptr;
+}
+
+void OnJoinAnswered(CContext* context, const NetServerRequestResult& result) {
+    context->ClearContextFlags(MS_FLAG_LEFT | MS_FLAG_JOIN_PENDING);
+    if (result.error.error) {
+        if (s_joinHooks.onJoinResult)
+            s_joinHooks.onJoinResult(result.error.error);
+        return;
+    }
+    const MsVaraRedirect& redirect = context->Join().redirect;
+    MissionCliConnect(redirect.redirectType, result.addressValue, result.values[2], result.offered, result.lastValue,
+                      redirect.extra);
+}
+
+void OnConnected(CContext* context, const NetGameJoinResult& result) {
+    context->ClearContextFlags(MS_FLAG_DISCONNECTED | MS_FLAG_CONNECTING);
+    // The network client reports one connect at a time, so a second success
+    // without a game left between is its fault; it changes nothing here.
+    if (!result.error.error)
+        context->SetPlayerFlags(context->GetPlayerFlags() | CContext::PLAYER_FLAG_CONNECTED);
+    if (s_joinHooks.onJoinResult)
+        s_joinHooks.onJoinResult(result.error.error);
+    MsDeferredRedirect& deferred = context->Join().deferred;
+    if (!(context->GetContextFlags() & MS_FLAG_DEFERRED)) {
+        context->AddContextFlags(CContext::FLAG_JOIN_DONE);
+        return;
+    }
+    context->ClearContextFlags(MS_FLAG_DEFERRED);
+    const MsDeferredRedirect next = deferred;
+    deferred = {};
+    MissionCliConnect(MS_REDIRECT_TYPE_MAP, next.data, next.mapId, next.address, next.value, next.extra);
+}
+
+void OnGameLeft(CContext* context, const NetGameLost& lost) {
+    context->AddContextFlags(CContext::FLAG_JOIN_DONE);
+    const bool instance = context->GetContextFlags() & MS_FLAG_INSTANCE;
+    if (lost.status.error == GAME_LEFT_KEEP_REJOIN && instance)
+        MissionCliWriteRejoinRecord(RejoinConnect(context));
+    else
+        MissionCliDeleteRejoinRecord();
+    MissionCliLeaveInstanceMode();
+    if (s_joinHooks.onGameLeft)
+        s_joinHooks.onGameLeft(lost.status.error);
+    if (context->GetPlayerFlags() & CContext::PLAYER_FLAG_CONNECTED)
+        context->Reset();
+}
+
+void OnNetEvent(EvtArgs& args, const void* data) {
+    EventNet net;
+    DATA_CHECK_VOID(args.bytes >= sizeof net, "network event of %u bytes", args.bytes);
+    std::memcpy(&net, data, sizeof net);
+    DATA_CHECK_VOID(net.dataBytes <= args.bytes - sizeof net, "network event %u: %u bytes", net.subType, net.dataBytes);
+    (void)MissionCliOnNetEvent(net.subType, net.dataBytes, static_cast<const uint8_t*>(data) + sizeof net);
+}
+
+template <class T>
+bool ReadEvent(uint32_t subType, uint32_t bytes, const void* data, T* out) {
+    if (!DATA_CHECK_OK(bytes >= sizeof(T), "network event %u: %u bytes", subType, bytes))
+        return false;
+    std::memcpy(out, data, sizeof(T));
+    return true;
+}
+
+}  // namespace
+
+void MissionCliSetJoinHooks(const MsJoinHooks* hooks) { s_joinHooks = hooks ? *hooks : MsJoinHooks{}; }
+
+bool MissionCliRequestMapTravel(uint32_t mapId, uint32_t wordA, uint32_t wordB) {
+    const uint32_t varaType = VaraTypeOfMap(mapId, "MissionCliRequestMapTravel");
+    if (varaType == MissionMap::VARA_TYPES)
+        return false;
+    CContext* context = JoinContext();
+    context->Join().redirect = {MS_REDIRECT_TYPE_MAP, varaType, 0, mapId, wordA, 0, wordB};
+    StartJoin(context, varaType, mapId, wordA, wordB);
+    return true;
+}
+
+void MissionCliJoinCharacterCreate() {
+    CContext* context = JoinContext();
+    context->Join().redirect = {};
+    StartJoin(context, MissionMap::VARA_TYPE_CHARCREATE, 0, 0, 0);
+}
+
+void MissionCliConnect(uint32_t kind, uint32_t data, uint32_t mapId, const NetAddress& address, uint32_t value,
+                       uint32_t extra) {
+    CContext* context = JoinContext();
+    context->AddContextFlags(MS_FLAG_CONNECTING);
+    MsRejoinConnect& connect = context->Join().connect;
+    connect.kind = kind;
+    connect.data = data;
+    connect.mapId = mapId;
+    connect.address = address;
+    connect.value = value;
+    connect.extra = extra;
+    if (s_joinHooks.onConnectStart)
+        s_joinHooks.onConnectStart(kind, mapId);
+    NetVaraClientJoinVara(data, mapId, address, value, extra);
+}
+
+void MissionCliServerRedirect(uint32_t data, uint32_t mapId, const NetAddress& address, uint32_t value) {
+    CContext* context = JoinContext();
+    if (!(context->GetContextFlags() & MS_FLAG_CONNECTING)) {
+        MissionCliConnect(MS_REDIRECT_TYPE_MAP, data, mapId, address, value, 0);
+        return;
+    }
+    // Never dropped: a later redirect replaces an earlier one still waiting.
+    context->Join().deferred = {1, data, mapId, address, value, 0};
+    context->AddContextFlags(MS_FLAG_DEFERRED);
+}
+
+void MissionCliEnterInstanceMode() {
+    CContext* context = JoinContext();
+    MsJoinState& join = context->Join();
+    context->AddContextFlags(MS_FLAG_INSTANCE);
+    MissionCliWriteRejoinRecord(RejoinConnect(context));
+    // A repeated message 800 refreshes the record and keeps what is there.
+    if (!join.rejoinTimer && EvtContextGet()) {
+        EvtAddTimer(&OnRejoinTimer, 0, REJOIN_REFRESH_SECONDS);
+        join.rejoinTimer = true;
+    }
+    if (!join.collideCallback && s_joinHooks.registerCollideCallback)
+        join.collideCallback = s_joinHooks.registerCollideCallback();
+}
+
+void MissionCliLeaveInstanceMode() {
+    CContext* context = JoinContext();
+    if (!context)  // the context has shut down
+        return;
+    MsJoinState& join = context->Join();
+    context->ClearContextFlags(MS_FLAG_INSTANCE);
+    if (join.rejoinTimer) {
+        EvtRemoveTimer(&OnRejoinTimer, 0);
+        join.rejoinTimer = false;
+    }
+    ReleaseCollideCallback(join);
+}
+
+bool MissionCliErrorRedirect(uint32_t mapId, uint32_t transactionValue) {
+    const uint32_t varaType = VaraTypeOfMap(mapId, "OnErrorRedirect");
+    if (varaType == MissionMap::VARA_TYPES)
+        return false;
+    (void)transactionValue;  // the network client has no error-redirect transaction
+    CContext* context = JoinContext();
+    context->Join().redirect = {MS_REDIRECT_TYPE_MAP, varaType, 0, mapId, 0, 0, 0};
+    StartJoin(context, varaType, mapId, 0, 0);
+    return true;
+}
+
+bool MissionCliLoadMap(const MsMapLoad& load) {
+    for (float coordinate : load.position)
+        if (!DATA_CHECK_OK(std::isfinite(coordinate), "map load: spawn position not finite"))
+            return false;
+    CContext* context = JoinContext();
+    std::memcpy(context->Join().mapLoadParams, load.params, sizeof load.params);
+    // Map definitions carry no file name of their own in this content, so
+    // every load takes the default map file.
+    const float heading = static_cast<float>(load.heading * (2.0 * std::numbers::pi / 255.0));
+    if (s_joinHooks.loadMap)
+        s_joinHooks.loadMap(MS_DEFAULT_MAP_FILE_NAME, context->GetMapDef(), load.position, heading, load.words[0],
+                            load.words[1]);
+    return true;
+}
+
+void MissionCliMapLoaded(bool flag) { (void)MissionCliSendMapLoaded(flag); }
+
+void MissionCliPendingRedirect(uint32_t mapId, uint32_t flags, uint32_t value, uint8_t extra) {
+    CContext* context = JoinContext();
+    MsJoinState& join = context->Join();
+    // An empty active record has map 0, so a map 0 offer matches it.
+    if (mapId == join.activeRedirect.mapId)
+        flags |= MS_REDIRECT_FLAG_READY | MS_REDIRECT_FLAG_ACTIVE;
+    join.pendingRedirect = {1, mapId, flags, value, extra};
+    if (flags & MS_REDIRECT_FLAG_ACTIVE)
+        context->Notify(&MissionClient::IMissionClientNotify::OnPendingRedirect, mapId, flags);
+    else if (!flags && mapId)
+        (void)MissionCliAnswerRedirect(1);
+}
+
+void MissionCliActiveRedirect(uint32_t mapId, uint8_t value, uint8_t second) {
+    CContext* context = JoinContext();
+    context->Join().activeRedirect = {1, mapId, 0, value, 5};
+    context->Notify(&MissionClient::IMissionClientNotify::OnActiveRedirectSet, mapId, value, second);
+}
+
+uint32_t MissionCliGetPendingMapId() { return JoinContext()->Join().pendingRedirect.mapId; }
+uint32_t MissionCliGetActiveMapId() { return JoinContext()->Join().activeRedirect.mapId; }
+
+void MissionCliClearRedirects(bool withActive) {
+    MsJoinState& join = JoinContext()->Join();
+    join.pendingRedirect = {};
+    if (withActive)
+        join.activeRedirect = {};
+}
+
+void MissionCliRestartClient() {
+    // Only a client context can be shut down and restarted; a tool that
+    // reads the messages without one has nothing to restart.
+    EvtContext* events = EvtContextGet();
+    if (s_restarting || !events || !(EvtContextGetFlags(events) & EVT_CONTEXT_STARTED))
+        return;
+    s_restarting = true;
+    // The new process reads the password from its private file as any
+    // start does, so no secret goes onto its command line; the relaunch
+    // arguments drop every secret switch and add the relaunch switch.
+    if (InstallIsInitialised())
+        PatchMutexAcquire();
+    if (!ParamGetFlag(PARAM_FLAG_NO_RELAUNCH))
+        RelaunchOnExit(true);
+    EvtPostQuitEvent();
+}
+
+bool MissionCliOnNetEvent(uint32_t subType, uint32_t bytes, const void* data) {
+    CContext* context = JoinContext();
+    switch (subType) {
+    case NET_EVENT_SERVER_REQUEST_DONE: {
+        NetServerRequestResult result;
+        if (ReadEvent(subType, bytes, data, &result))
+            OnJoinAnswered(context, result);
+        return true;
+    }
+    case NET_EVENT_SERVER_REQUEST_READY:
+        if ((context->GetContextFlags() & MS_FLAG_JOIN_PENDING) && s_joinHooks.onJoinPending)
+            s_joinHooks.onJoinPending();
+        return true;
+    case NET_EVENT_GAME_JOINED: {
+        NetGameJoinResult result;
+        if (ReadEvent(subType, bytes, data, &result))
+            OnConnected(context, result);
+        return true;
+    }
+    case NET_EVENT_GAME_LOST: {
+        NetGameLost lost;
+        if (ReadEvent(subType, bytes, data, &lost))
+            OnGameLeft(context, lost);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void MissionCliRegisterNetHandler() { EvtRegisterHandler(EVENT_NET, &OnNetEvent, 0); }
+
+void MissionCliUnregisterNetHandler() {
+    EvtUnregisterHandler(EVENT_NET, &OnNetEvent);
+    MissionCliDeleteRejoinRecord();
+    CContext* context = JoinContext();
+    if (context->GetPlayerFlags() & CContext::PLAYER_FLAG_CONNECTED)
+        context->Reset();
+    ReleaseCollideCallback(context->Join());
+}
+
+NetAddress MissionCliReadRejoinAddress() {
+    MsRejoinConnect connect = {};
+    return MissionCliReadRejoinRecord(&connect) ? connect.address : NetAddress{};
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The game-session requests the client sends on the game connection
+// (module 34, client 276-305). A send does nothing without a connection;
+// the queue answers go out only while the player is connected.
+
+#include <cstdint>
+
+#include "Services/Msg/MsgDef.h"
+
+// The module's client field lists, in the order the channel registers them.
+MsgFieldDef* const* MissionCliRequestDefs(unsigned* count);
+
+// Empty requests of the view and the PvP code.
+bool MissionCliSend279();
+bool MissionCliSend290();
+bool MissionCliSend291();
+bool MissionCliSend301();
+bool MissionCliSend303();
+bool MissionCliSend304();
+bool MissionCliSend305();  // the instance travel button and the world map
+bool MissionCliSend302(uint16_t value);
+
+// The answer to a pending redirect (295): 0 or 1 to 255; both redirect
+// records are cleared.
+bool MissionCliAnswerRedirect(uint8_t value);
+// The map queue's answers: 297 (0, 1 or 2) and 296 clear bit 0 of the
+// queued map's bits; 298 (0, 1 or 2) needs an active entry and clears its
+// countdown bit. Answers past 2 are refused with a log line.
+bool MissionCliQueueSend297(uint8_t answer);
+bool MissionCliQueueSend296();
+bool MissionCliQueueAnswer298(uint8_t answer);
+// The map loader finished: 284 with its flag set, else 282.
+bool MissionCliSendMapLoaded(bool flag);
