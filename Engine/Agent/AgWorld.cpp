@@ -51,6 +51,7 @@ void CAgentWorld::InsertTimer(CAgentTimerEntry* entry) {
     entry->m_queue = this;
     const TimerSlot slot{TimerKey(entry->m_fireTime, entry->m_orderKey), entry};
     if (!m_runLive || !AgentTimerBefore(slot.key, m_run[m_run.Count() - 1].key)) {
+        RunCompact();
         entry->m_heapIndex = m_run.Add(slot) | TIMER_RUN_BIT;
         ++m_runLive;
         return;
@@ -89,9 +90,13 @@ void CAgentWorld::RunRemoveAt(unsigned index) {
     }
     while (!m_run[m_runHead].entry)
         ++m_runHead;
+}
+
+void CAgentWorld::RunCompact() {
+    // Only a run that keeps queuing behind its front moves its live part
+    // down; one that drains is emptied when its last entry leaves.
     if (m_runHead < TIMER_RUN_COMPACT || 2 * m_runHead < m_run.Count())
         return;
-    // The run keeps queuing behind its front: its live part moves down.
     const unsigned count = m_run.Count() - m_runHead;
     for (unsigned i = 0; i < count; ++i) {
         m_run[i] = m_run[m_runHead + i];

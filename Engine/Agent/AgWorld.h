@@ -199,6 +199,7 @@ private:
     // The earliest queued entry (null when none).
     CAgentTimerEntry* TimerTop() const;
     void RunRemoveAt(unsigned index);
+    void RunCompact();
     void SendDelayReport();
 
     struct Volume {
