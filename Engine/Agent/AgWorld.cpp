@@ -189,7 +189,11 @@ uint32_t AgentDelayEstimator::Estimate(uint32_t now, uint32_t stamp) {
     const auto maxTicks = static_cast<int32_t>(maxDelayMs / AGENT_TICK_MS);
     const uint32_t decayPeriod = decayMs / AGENT_TICK_MS;
     const auto minTicks = static_cast<int32_t>(minDelayMs / AGENT_TICK_MS);
-    const auto lag = static_cast<int32_t>(now - stamp);
+    // A stamp from the server may be anything: a lag past 2^24 ticks (more
+    // than a week) counts as that much, so the sums below stay in range.
+    constexpr int32_t LAG_LIMIT = 1 << 24;
+    auto lag = static_cast<int32_t>(now - stamp);
+    lag = lag > LAG_LIMIT ? LAG_LIMIT : (lag < -LAG_LIMIT ? -LAG_LIMIT : lag);
     if (lastEstimateTick) {
         if (lag >= delayTicks) {
             const int32_t rise = lag - delayTicks;
