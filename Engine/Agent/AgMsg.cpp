@@ -21,7 +21,8 @@ public:
     bool Bytes(uint8_t* out, uint32_t count) {
         if (m_size - m_at < count)
             return false;
-        std::memcpy(out, m_bytes + m_at, count);
+        if (count)
+            std::memcpy(out, m_bytes + m_at, count);
         m_at += count;
         return true;
     }
@@ -60,14 +61,10 @@ bool ReadBehavior(CAgentMsgReader* reader, AgentBehavior* behavior) {
     if (!reader->U32(&id) || !reader->U8(&count))
         return false;
     DATA_CHECK(count <= AGENT_BEHAVIOR_MAX_BYTES, false, "agent message: behaviour of %u bytes", count);
-    uint8_t bytes[AGENT_BEHAVIOR_MAX_BYTES];
-    if (!reader->Bytes(bytes, count))
-        return false;
+    // Straight into the record: a short message leaves it sized but unused,
+    // and its command is dropped.
     behavior->sequence = id;
-    uint8_t* to = behavior->SetSize(count);
-    if (count)
-        std::memcpy(to, bytes, count);
-    return true;
+    return reader->Bytes(behavior->SetSize(count), count);
 }
 
 // The agent a command message names, when it may get one of this kind.

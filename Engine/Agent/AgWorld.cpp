@@ -15,6 +15,11 @@ uint64_t TimerKey(uint32_t fireTime, uint32_t orderKey) {
     return (static_cast<uint64_t>(fireTime) << 32) | orderKey;
 }
 
+// Marks a heap index as a place in the in-order run.
+constexpr unsigned TIMER_RUN_BIT = 0x80000000u;
+// A run whose front has passed this many slots, and half of it, moves down.
+constexpr unsigned TIMER_RUN_COMPACT = 1024;
+
 }  // namespace
 
 // ---- Timer entries ----
@@ -27,11 +32,12 @@ void CAgentTimerEntry::QueueAt(CAgentWorld* world, uint32_t fireTime, uint32_t o
         Dequeue();
     m_fireTime = fireTime;
     m_orderKey = orderKey;
-    if (m_queue) {
+    if (m_queue && !(m_heapIndex & TIMER_RUN_BIT)) {
         m_queue->m_timers[m_heapIndex].key = TimerKey(fireTime, orderKey);
         m_queue->HeapSift(m_heapIndex);
         return;
     }
+    Dequeue();
     world->InsertTimer(this);
 }
 
@@ -43,14 +49,62 @@ void CAgentTimerEntry::Dequeue() {
 void CAgentWorld::InsertTimer(CAgentTimerEntry* entry) {
     ASSERT(!entry->m_queue);
     entry->m_queue = this;
-    const unsigned index = m_timers.Add(TimerSlot{TimerKey(entry->m_fireTime, entry->m_orderKey), entry});
+    const TimerSlot slot{TimerKey(entry->m_fireTime, entry->m_orderKey), entry};
+    if (!m_runLive || !AgentTimerBefore(slot.key, m_run[m_run.Count() - 1].key)) {
+        RunCompact();
+        entry->m_heapIndex = m_run.Add(slot) | TIMER_RUN_BIT;
+        ++m_runLive;
+        return;
+    }
+    const unsigned index = m_timers.Add(slot);
     entry->m_heapIndex = index;
     HeapSift(index);
 }
 
 void CAgentWorld::RemoveTimer(CAgentTimerEntry* entry) {
     ASSERT(entry->m_queue == this);
-    HeapRemoveAt(entry->m_heapIndex);
+    if (entry->m_heapIndex & TIMER_RUN_BIT)
+        RunRemoveAt(entry->m_heapIndex & ~TIMER_RUN_BIT);
+    else
+        HeapRemoveAt(entry->m_heapIndex);
+}
+
+CAgentTimerEntry* CAgentWorld::TimerTop() const {
+    if (!m_runLive)
+        return m_timers.Count() ? m_timers[0].entry : nullptr;
+    const TimerSlot& front = m_run[m_runHead];
+    if (m_timers.Count() && AgentTimerBefore(m_timers[0].key, front.key))
+        return m_timers[0].entry;
+    return front.entry;
+}
+
+void CAgentWorld::RunRemoveAt(unsigned index) {
+    TimerSlot& slot = m_run[index];
+    ASSERT(slot.entry);
+    slot.entry->m_queue = nullptr;
+    slot.entry = nullptr;
+    if (!--m_runLive) {
+        m_run.Clear();
+        m_runHead = 0;
+        return;
+    }
+    while (!m_run[m_runHead].entry)
+        ++m_runHead;
+}
+
+void CAgentWorld::RunCompact() {
+    // Only a run that keeps queuing behind its front moves its live part
+    // down; one that drains is emptied when its last entry leaves.
+    if (m_runHead < TIMER_RUN_COMPACT || 2 * m_runHead < m_run.Count())
+        return;
+    const unsigned count = m_run.Count() - m_runHead;
+    for (unsigned i = 0; i < count; ++i) {
+        m_run[i] = m_run[m_runHead + i];
+        if (m_run[i].entry)
+            m_run[i].entry->m_heapIndex = i | TIMER_RUN_BIT;
+    }
+    m_run.SetCount(count);
+    m_runHead = 0;
 }
 
 void CAgentWorld::HeapPlace(unsigned index, const TimerSlot& slot) {
@@ -135,7 +189,11 @@ uint32_t AgentDelayEstimator::Estimate(uint32_t now, uint32_t stamp) {
     const auto maxTicks = static_cast<int32_t>(maxDelayMs / AGENT_TICK_MS);
     const uint32_t decayPeriod = decayMs / AGENT_TICK_MS;
     const auto minTicks = static_cast<int32_t>(minDelayMs / AGENT_TICK_MS);
-    const auto lag = static_cast<int32_t>(now - stamp);
+    // A stamp from the server may be anything: a lag past 2^24 ticks (more
+    // than a week) counts as that much, so the sums below stay in range.
+    constexpr int32_t LAG_LIMIT = 1 << 24;
+    auto lag = static_cast<int32_t>(now - stamp);
+    lag = lag > LAG_LIMIT ? LAG_LIMIT : (lag < -LAG_LIMIT ? -LAG_LIMIT : lag);
     if (lastEstimateTick) {
         if (lag >= delayTicks) {
             const int32_t rise = lag - delayTicks;
@@ -176,7 +234,7 @@ uint32_t AgentDelayEstimator::Estimate(uint32_t now, uint32_t stamp) {
 
 CAgentWorld::CAgentWorld()
     : m_typeCounts(64), m_volumes(8), m_live(0), m_deleting(0), m_agents(64),
-      m_pending{TArray<CAgent*>(64), TArray<CAgent*>(64)}, m_timers(256) {
+      m_pending{TArray<CAgent*>(64), TArray<CAgent*>(64)}, m_timers(256), m_run(256) {
     static_assert(offsetof(AgentListNode, link) == 0);
 }
 
@@ -185,6 +243,9 @@ CAgentWorld::~CAgentWorld() {
     // Entries still queued (timers of objects that outlive the world) let go.
     for (TimerSlot& slot : m_timers)
         slot.entry->m_queue = nullptr;
+    for (TimerSlot& slot : m_run)
+        if (slot.entry)
+            slot.entry->m_queue = nullptr;
 }
 
 bool CAgentWorld::IsClient() const { return m_context && m_context->type == CONTEXT_TYPE_CLIENT; }
@@ -246,8 +307,7 @@ void CAgentWorld::Advance(uint32_t dtMs, uint32_t tick) {
         node = next;
     }
     bool batched = false;
-    while (m_timers.Count()) {
-        CAgentTimerEntry* entry = m_timers[0].entry;
+    while (CAgentTimerEntry* entry = TimerTop()) {
         if (static_cast<int32_t>(entry->m_fireTime - m_time) > 0)
             break;
         const bool batch = !(entry->m_orderKey & 0x80000000u);
@@ -258,7 +318,7 @@ void CAgentWorld::Advance(uint32_t dtMs, uint32_t tick) {
                 m_scene->EndBatch();
         }
         batched = batch;
-        HeapRemoveAt(0);
+        RemoveTimer(entry);
         entry->Fire();
     }
     if (batched && m_scene)

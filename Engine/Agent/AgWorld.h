@@ -182,7 +182,7 @@ public:
 
     void InsertTimer(CAgentTimerEntry* entry);
     void RemoveTimer(CAgentTimerEntry* entry);
-    unsigned GetTimerCount() const { return m_timers.Count(); }
+    unsigned GetTimerCount() const { return m_timers.Count() + m_runLive; }
 
 private:
     void Flush();
@@ -196,6 +196,10 @@ private:
     void HeapPlace(unsigned index, const TimerSlot& slot);
     void HeapSift(unsigned index);
     void HeapRemoveAt(unsigned index);
+    // The earliest queued entry (null when none).
+    CAgentTimerEntry* TimerTop() const;
+    void RunRemoveAt(unsigned index);
+    void RunCompact();
     void SendDelayReport();
 
     struct Volume {
@@ -214,6 +218,14 @@ private:
     TArray<CAgent*> m_pending[2];
     unsigned m_receiving = 0;
     TArray<TimerSlot> m_timers;
+    // Entries queued at or after the last one queued (server commands, as a
+    // rule, and timers started one after another for one delay) wait in a
+    // run read from its front, so that firing them moves nothing else and
+    // touches no other entry; the rest sift through the heap. The earlier
+    // front fires first. Run slots taken out early are left empty.
+    TArray<TimerSlot> m_run;
+    unsigned m_runHead = 0;
+    unsigned m_runLive = 0;
     AgentDelayEstimator m_estimator;
     uint32_t m_categoryCounts[AGENT_CATEGORIES] = {};
     uint32_t m_sequence = 0;

@@ -2,10 +2,13 @@
 // fired by the world's steps, against a std::priority_queue of the same
 // (time, order) keys pushed and popped in order. And 100,000 server event
 // messages turned into scheduled commands and run, against copying their
-// bodies (the least a receiver does with them).
+// bodies (the least a receiver does with them) and against a floor that does
+// only what every command needs: its allocation, its behaviour record, its
+// place in the queue and on its agent's list.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <queue>
 #include <random>
@@ -152,9 +155,62 @@ void MessagesToCommands_Floor(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * ENTRIES);
 }
 
+// What turning a message into a command cannot do without: read the head and
+// the behaviour with their checks, allocate the command (it owns itself and
+// its behaviour record), queue it in arrival order and on its agent's pending
+// list, then at its step take it off both, start it and free it.
+void MessagesToCommands_Least(benchmark::State& state) {
+    const std::vector<std::vector<uint8_t>> messages = EventMessages(1);
+    struct Command {
+        Command* prev;
+        Command* next;
+        uint32_t agentId, tick, wire, sequence, size, flags;
+        uint8_t bytes[8];
+        uint8_t rest[sizeof(CAgentCommandEvent) > 64 ? sizeof(CAgentCommandEvent) - 64 : 1];
+    };
+    std::vector<Command*> queue;
+    queue.reserve(ENTRIES);
+    uint64_t started = 0;
+    for (auto _ : state) {
+        Command pending{};
+        pending.prev = pending.next = &pending;
+        for (const std::vector<uint8_t>& m : messages) {
+            const uint8_t* at = m.data();
+            if (m.size() < 14 || at[13] > 8 || m.size() != 14u + at[13])
+                continue;
+            auto* command = static_cast<Command*>(std::malloc(sizeof(Command)));
+            command->agentId = uint32_t(at[2] | at[3] << 8);
+            std::memcpy(&command->tick, at + 4, 4);
+            command->wire = at[8];
+            std::memcpy(&command->sequence, at + 9, 4);
+            command->size = at[13];
+            std::memcpy(command->bytes, at + 14, command->size);
+            command->flags = 0x12000;
+            command->prev = pending.prev;
+            command->next = &pending;
+            pending.prev->next = command;
+            pending.prev = command;
+            queue.push_back(command);
+        }
+        for (Command* command : queue) {
+            command->prev->next = command->next;
+            command->next->prev = command->prev;
+            started += command->flags & 0x400;
+            command->flags |= 0x400;
+            benchmark::DoNotOptimize(command->bytes);
+            std::free(command);
+        }
+        queue.clear();
+    }
+    benchmark::DoNotOptimize(started);
+    state.SetItemsProcessed(int64_t(state.iterations()) * ENTRIES);
+}
+
 }  // namespace
 
 BENCHMARK(TimerQueue_Vl)->Name("AgentTimerQueue100k/Vl")->Unit(benchmark::kMillisecond);
 BENCHMARK(TimerQueue_Peer)->Name("AgentTimerQueue100k/Peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(MessagesToCommands_Vl)->Name("AgentMessagesToCommands100k/Vl")->Unit(benchmark::kMillisecond);
 BENCHMARK(MessagesToCommands_Floor)->Name("AgentMessagesToCommands100k/Peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(MessagesToCommands_Vl)->Name("AgentMessagesToCommandsVsFloor100k/Vl")->Unit(benchmark::kMillisecond);
+BENCHMARK(MessagesToCommands_Least)->Name("AgentMessagesToCommandsVsFloor100k/Peer")->Unit(benchmark::kMillisecond);

@@ -136,4 +136,43 @@ TEST_F(TimerT, TheQueueKeepsItsOrderThroughRestartsAndRemovalsAnywhere) {
     EXPECT_TRUE(std::is_sorted(fired.begin(), fired.end()));
 }
 
+// Timers started in order wait in the queue's run, the others in its heap;
+// stops and restarts anywhere, and a run that keeps growing behind its front
+// while it fires (its live part moves down), keep one order.
+TEST_F(TimerT, InOrderAndOutOfOrderEntriesFireInOneOrderWhileTheRunMovesDown) {
+    std::vector<uint32_t> fired;
+    std::vector<Stamp> timers(3000);
+    for (unsigned i = 0; i < timers.size(); ++i) {
+        timers[i].log = &fired;
+        timers[i].Start(20 * i);  // each after the last: the run
+    }
+    for (unsigned i = 5; i < timers.size(); i += 97)
+        timers[i].Start(i % 400);  // earlier than the run's end: the heap
+    for (unsigned i = 0; i < timers.size(); i += 7)
+        timers[i].Stop();  // the run's front and middle
+    unsigned queued = 0;
+    for (const Stamp& timer : timers)
+        queued += timer.IsQueued();
+    EXPECT_EQ(world->GetTimerCount(), queued);
+    StepTo(1000);  // 40 s: two thirds of the run fired, its front far along
+    EXPECT_TRUE(std::is_sorted(fired.begin(), fired.end()));
+    const size_t early = fired.size();
+    for (unsigned i = 0; i < 600; ++i)
+        timers[i].Start(30000 + 40 * i);  // behind the run's end
+    for (unsigned i = 2200; i < timers.size(); i += 3)
+        timers[i].Stop();  // places the move renumbered
+    for (unsigned i = 2201; i < timers.size(); i += 11)
+        timers[i].Start(10);  // out of the run into the heap
+    queued = 0;
+    for (const Stamp& timer : timers)
+        queued += timer.IsQueued();
+    EXPECT_EQ(world->GetTimerCount(), queued);
+    StepTo(2500);  // past the last, 94 s
+    EXPECT_EQ(fired.size(), early + queued);
+    EXPECT_TRUE(std::is_sorted(fired.begin() + long(early), fired.end()));
+    EXPECT_EQ(world->GetTimerCount(), 0u);
+    for (const Stamp& timer : timers)
+        EXPECT_FALSE(timer.IsQueued());
+}
+
 }  // namespace

@@ -230,6 +230,20 @@ TEST(AgentDelayEstimator, RisesAtMostTwoTicksPerMessage) {
     EXPECT_EQ(estimator.delayTicks, 9);
 }
 
+// Stamps from the server far ahead of the world's tick and far behind it,
+// in turn: every delay stays within the limit and nothing overflows.
+TEST(AgentDelayEstimator, StampsAnywhereGiveADelayWithinTheLimit) {
+    AgentDelayEstimator estimator;
+    const uint32_t stamps[] = {0x80000000u, 2000, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x80001000u, 1, 0x7FFFFF00u};
+    uint32_t now = 2000;
+    for (int round = 0; round < 40; ++round)
+        for (uint32_t stamp : stamps) {
+            const uint32_t ms = estimator.Estimate(now, stamp + now * uint32_t(round & 1));
+            EXPECT_LE(ms, estimator.maxDelayMs);
+            now += 1 + (round % 9) * 5;
+        }
+}
+
 TEST(AgentDelayEstimator, NoOvertakingKeepsTheDueTick) {
     AgentDelayEstimator estimator;
     EXPECT_EQ(estimator.Estimate(2000, 2000), 120u);  // due 2003
