@@ -110,11 +110,20 @@ public:
         m_env.Set("SDL_VIDEODRIVER", "x11");
     }
     ~CTestXvfb() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
+        if (m_pid <= 0)
+            return;
+        // Xvfb can miss a SIGTERM that lands just before it goes back to
+        // waiting (it then sleeps until its own ten-minute wake-up), so give
+        // it two seconds and then kill it.
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 200; ++i) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+                return;
+            usleep(10000);
         }
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &status, 0);
     }
     CTestXvfb(const CTestXvfb&) = delete;
     CTestXvfb& operator=(const CTestXvfb&) = delete;
