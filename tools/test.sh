@@ -9,7 +9,5 @@ start=$(date +%s)
 bash "$root/tools/check-tree.sh"
 bash "$root/tools/build.sh"
 built=$(date +%s)
-# A suite that fails is run once more and named in the output either way:
-# a portal suite fails now and then under a full machine, cause not yet found.
-ctest --test-dir "$build" -j "${VL_JOBS:-$(nproc)}" --output-on-failure --timeout 600 --repeat until-pass:2
+ctest --test-dir "$build" -j "${VL_JOBS:-$(nproc)}" --output-on-failure --timeout 600
 echo "test.sh: build $((built - start)) s, tests $(($(date +%s) - built)) s"

@@ -57,10 +57,13 @@ TEST_F(PortalGlueLogoutTest, ThePortalsLogoutEndsTheLoginWhileTheLoginServerStay
 
     NetVaraClientPortalLogout();
     ASSERT_TRUE(Pump([&] { return !NetVaraClientAccountIsLoggedIn(); }));
-    // The last logged-in change says 0; the login server was not left.
-    const std::vector<NetTestEvent> states = Events(NET_EVENT_LOGIN_STATE);
-    ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.back().As<NetLoginStateEvent>().state, 0u);
+    // The change is posted to the client context as it happens and reaches
+    // its handlers in a later frame: the last logged-in change says 0; the
+    // login server was not left.
+    ASSERT_TRUE(Pump([&] {
+        const std::vector<NetTestEvent> states = Events(NET_EVENT_LOGIN_STATE);
+        return !states.empty() && states.back().As<NetLoginStateEvent>().state == 0u;
+    }));
     EXPECT_TRUE(GcAuthHasActive());
     EXPECT_EQ(std::u16string(NetVaraClientGetPortalLoginName()), u"");
 }
