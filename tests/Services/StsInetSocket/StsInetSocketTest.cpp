@@ -1052,6 +1052,7 @@ TEST(StsInetFragmentTest, PiecesFitTogetherInAnyOrderAndBadOnesAreRefused) {
         InetMsgPoolPut(msg);
     }
     EXPECT_EQ(table.Count(), 0u);
+    StsInetLogSetInterval(60000);
 }
 
 TEST(StsInetFragmentTest, PiecesOfOneIdFromSeveralRequestersStayApart) {
@@ -1212,6 +1213,7 @@ class StsInetLogProgramTest : public StsConsoleFixture {};
 TEST_F(StsInetLogProgramTest, ProgramsThatCollectLogsAreNotSpacedOut) {
     CTestTempFolder folder;
     StsInetLogSetFolder(TestWide(folder.Path() + "/").c_str());
+    StsInetLogSetInterval(60000);  // other tests of the process may have turned the spacing off
     auto files = [&] {
         return std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator());
     };
