@@ -31,6 +31,7 @@ protected:
             JmGetDefaultSetup(&setup);
             setup.jobThreads = 2;
             JmStartup(&setup);
+            m_startedJobs = true;
         }
         GrFontSetFrameTime(1000);
         CLogCapture::Take();
@@ -38,6 +39,9 @@ protected:
     void TearDown() override {
         for (CGrFont* font : m_fonts)
             GrFontRelease(font);
+        // Later tests of the process start the job manager their own way.
+        if (m_startedJobs)
+            JmShutdown();
     }
 
     CGrFont* Keep(CGrFont* font) {
@@ -74,6 +78,7 @@ protected:
     CLogCapture m_log;
     CTestTempFolder m_folder;
     std::vector<CGrFont*> m_fonts;
+    bool m_startedJobs = false;
 };
 
 std::vector<std::string> ErrorLines() {

@@ -50,6 +50,8 @@ std::vector<uint32_t> TakeOsMessages() {
 }  // namespace
 
 TEST_F(GrDeviceTest, CreationTriesEachBehaviourWithD24S8ThenD16AndStopsAtTheFirstSuccess) {
+    // The adapter is described once a process, by its first device.
+    const bool firstDevice = CrashGetExtraInfo() == nullptr;
     m_faults.push_back({D3D9_NULL_CreateDevice, 0, 3, D3DERR_NOTAVAILABLE});
     ASSERT_TRUE(Create());
     EXPECT_EQ(Calls(D3D9_NULL_CreateDevice), 4u);
@@ -66,15 +68,21 @@ TEST_F(GrDeviceTest, CreationTriesEachBehaviourWithD24S8ThenD16AndStopsAtTheFirs
     Mark("clear");
     GrDeviceClear(GR_CLEAR_DEPTH | GR_CLEAR_STENCIL, nullptr);
     EXPECT_EQ(Count("Clear(0, 0x2,"), 1u);
-    // Crash reports from now on name the adapter (the null device's defaults).
+    // Crash reports from now on name the adapter (the null device's defaults),
+    // in one section however many devices the process makes.
     const char* extra = CrashGetExtraInfo();
     ASSERT_NE(extra, nullptr);
-    EXPECT_NE(std::string(extra).find("*--> DirectX Device Info <--*\r\nVendorId    = 0x0000\r\n"
-                                      "DeviceId    = 0x0000\r\nVersion     = 0.0.0000.0000\r\n"
-                                      "Description = Null Direct3D 9 device\r\nCompat      = 0x"),
-              std::string::npos)
-        << extra;
-    EXPECT_NE(std::string(extra).find("\r\nVidMem      = 512 MB\r\n"), std::string::npos) << extra;
+    const std::string info(extra);
+    const size_t section = info.find("*--> DirectX Device Info <--*\r\nVendorId    = 0x0000\r\n");
+    ASSERT_NE(section, std::string::npos) << info;
+    EXPECT_EQ(info.find("*--> DirectX Device Info", section + 1), std::string::npos) << info;
+    if (firstDevice) {
+        EXPECT_NE(info.find("DeviceId    = 0x0000\r\nVersion     = 0.0.0000.0000\r\n"
+                            "Description = Null Direct3D 9 device\r\nCompat      = 0x"),
+                  std::string::npos)
+            << info;
+    }
+    EXPECT_NE(info.find("\r\nVidMem      = 512 MB\r\n"), std::string::npos) << info;
     Destroy();
 
     // With the render thread on, the device is made thread-safe.
