@@ -677,11 +677,12 @@ vl_library(eng_model_fx
 # Maps: the map object, registry and thunk, the loader, the file format and
 # its upgrades, the data modules (parameters, blocks, areas,
 # layers, surfaces, interest points, obstacles), the terrain with its queries,
-# the portal loader and the environments (Engine/Map/Env).
+# the portal loader, the environments (Engine/Map/Env) and the sky
+# objects they draw (Engine/Map/Sky).
 vl_library(eng_map
   ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
         Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient Engine/Map/Zones
-        Engine/Map/Env Engine/Map/Shape
+        Engine/Map/Env Engine/Map/Shape Engine/Map/Sky
   FLAT Engine/Map
   DEPS svc_asset
   TEST_DEPS eng_img)
@@ -729,6 +730,28 @@ add_custom_command(OUTPUT ${MAP_ZONE_SHADER_HEADER}
   DEPENDS d3d9asm ${MAP_ZONE_SHADER_FILES}
   COMMENT "Assembling the ground-cover shaders")
 target_sources(eng_map PRIVATE ${MAP_ZONE_SHADER_HEADER})
+# The built-in sky materials' shaders (sky box, stars, clouds, sky cards,
+# particle fields), assembled like the device's own.
+set(MAP_SKY_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/Map/Sky/Shaders)
+set(MAP_SKY_SHADERS
+    BOX_VS=${MAP_SKY_SHADER_DIR}/SkyBoxVs.vsh
+    STAR_VS=${MAP_SKY_SHADER_DIR}/SkyStarVs.vsh
+    CLOUD_VS=${MAP_SKY_SHADER_DIR}/SkyCloudVs.vsh
+    CARD_VS=${MAP_SKY_SHADER_DIR}/SkyCardVs.vsh
+    PARTICLE_VS=${MAP_SKY_SHADER_DIR}/SkyParticleVs.vsh
+    TEX_PS=${MAP_SKY_SHADER_DIR}/SkyTexPs.psh
+    BOX_FADE_PS=${MAP_SKY_SHADER_DIR}/SkyBoxFadePs.psh
+    CARD_NIGHT_PS=${MAP_SKY_SHADER_DIR}/SkyCardNightPs.psh
+    CARD_BLEND_PS=${MAP_SKY_SHADER_DIR}/SkyCardBlendPs.psh)
+set(MAP_SKY_SHADER_FILES ${MAP_SKY_SHADERS})
+list(TRANSFORM MAP_SKY_SHADER_FILES REPLACE "^[A-Z_]+=" "")
+set(MAP_SKY_SHADER_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Map/Sky/SkyShaderData.h)
+add_custom_command(OUTPUT ${MAP_SKY_SHADER_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Map/Sky
+  COMMAND d3d9asm --prefix MAP_SKY_SHADER ${MAP_SKY_SHADER_HEADER} ${MAP_SKY_SHADERS}
+  DEPENDS d3d9asm ${MAP_SKY_SHADER_FILES}
+  COMMENT "Assembling the sky shaders")
+target_sources(eng_map PRIVATE ${MAP_SKY_SHADER_HEADER})
 target_include_directories(eng_map PRIVATE ${CMAKE_BINARY_DIR}/gen)
 
 # The content database: content packs loaded into one arena of 32-bit
