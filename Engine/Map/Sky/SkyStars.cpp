@@ -29,8 +29,7 @@ bool SkyStarsRead(IPackFile* pack, SkyStarFile* out) {
     out->stars.Clear();
     out->scale = 0;
     out->texture[0] = 0;
-    if (!pack->Filter(1, &STAR_FILTER, nullptr))
-        return false;
+    pack->Filter(1, &STAR_FILTER, nullptr);
     const auto* chunk =
         static_cast<const PackSkyStarsV0*>(MapLockChunk(pack, SKY_CHUNK_STAR, SKY_STAR_VERSION, sizeof(PackSkyStarsV0)));
     if (!chunk)
