@@ -13,22 +13,22 @@ namespace {
 constexpr uint32_t BOX_TEXTURE_FLAGS = 48;
 // The sides' triangles: the upper quad (top to horizon), then the skirt
 // below the horizon; the top's two triangles.
-constexpr uint16_t SIDE_INDICES[12] = {0, 1, 2, 0, 2, 3, 1, 5, 4, 1, 4, 2};
-constexpr uint16_t TOP_INDICES[6] = {0, 1, 2, 0, 2, 3};
+constexpr uint16_t BOX_SIDE_INDICES[12] = {0, 1, 2, 0, 2, 3, 1, 5, 4, 1, 4, 2};
+constexpr uint16_t BOX_TOP_INDICES[6] = {0, 1, 2, 0, 2, 3};
 
-struct SideEdges {
+struct BoxSideEdges {
     float first[2], second[2];  // x, y in units of d
     bool firstInset;            // the first edge's u is o (else 1 - o)
     bool topInset;              // v at the top edge is o (else 1 - o)
 };
-constexpr SideEdges SIDES[4] = {
+constexpr BoxSideEdges BOX_SIDES[4] = {
     {{-1, 1}, {1, 1}, false, false},
     {{1, 1}, {1, -1}, true, true},
     {{1, -1}, {-1, -1}, false, false},
     {{-1, -1}, {-1, 1}, true, true},
 };
 
-void Vertex(SkyBoxVertex* v, float x, float y, float z, float u, float tv) {
+void BoxVertex(SkyBoxVertex* v, float x, float y, float z, float u, float tv) {
     v->position[0] = x;
     v->position[1] = y;
     v->position[2] = z;
@@ -36,16 +36,16 @@ void Vertex(SkyBoxVertex* v, float x, float y, float z, float u, float tv) {
     v->uv[1] = SkyHalf(tv);
 }
 
-void NamesOf(const EnvSkyModeTextures& names, unsigned mode, const char16_t* out[3]) {
+void BoxNamesOf(const EnvSkyModeTextures& names, unsigned mode, const char16_t* out[3]) {
     out[0] = names.ne[mode];
     out[1] = names.sw[mode];
     out[2] = names.top[mode];
 }
 
-bool Present(const char16_t* name) { return name && name[0]; }
+bool BoxNamePresent(const char16_t* name) { return name && name[0]; }
 
 // The stored set equals the names (null counting as empty).
-bool SameSet(const char16_t (*set)[ENV_NAME_CHARS], const char16_t* const names[3]) {
+bool BoxSameSet(const char16_t (*set)[ENV_NAME_CHARS], const char16_t* const names[3]) {
     for (unsigned i = 0; i < 3; ++i) {
         char16_t copy[ENV_NAME_CHARS];
         SkyCopyName(names[i], copy);
@@ -55,33 +55,33 @@ bool SameSet(const char16_t (*set)[ENV_NAME_CHARS], const char16_t* const names[
     return true;
 }
 
-bool Between(float v) { return v > 0 && v < 1; }
+bool BoxBetween(float v) { return v > 0 && v < 1; }
 
 }  // namespace
 
 unsigned EnvSkybox::BuildFace(float d, unsigned face, float o, SkyBoxVertex v[6], uint16_t indices[12]) {
     ASSERTMSG(face < SKY_BOX_FACES, "Invalid skybox face");
     if (face >= 4) {
-        Vertex(&v[0], -d, d, -d, o, 1 - o);
-        Vertex(&v[1], d, d, -d, 1 - o, 1 - o);
-        Vertex(&v[2], d, -d, -d, 1 - o, o);
-        Vertex(&v[3], -d, -d, -d, o, o);
+        BoxVertex(&v[0], -d, d, -d, o, 1 - o);
+        BoxVertex(&v[1], d, d, -d, 1 - o, 1 - o);
+        BoxVertex(&v[2], d, -d, -d, 1 - o, o);
+        BoxVertex(&v[3], -d, -d, -d, o, o);
         for (unsigned i = 0; i < 6; ++i)
-            indices[i] = TOP_INDICES[i];
+            indices[i] = BOX_TOP_INDICES[i];
         return 4;
     }
-    const SideEdges& e = SIDES[face];
+    const BoxSideEdges& e = BOX_SIDES[face];
     const float u1 = e.firstInset ? o : 1 - o, u2 = e.firstInset ? 1 - o : o;
     const float top = e.topInset ? o : 1 - o;
     const float x1 = e.first[0] * d, y1 = e.first[1] * d, x2 = e.second[0] * d, y2 = e.second[1] * d;
-    Vertex(&v[0], x1, y1, -d, u1, top);
-    Vertex(&v[1], x1, y1, 0, u1, 0.5f);
-    Vertex(&v[2], x2, y2, 0, u2, 0.5f);
-    Vertex(&v[3], x2, y2, -d, u2, top);
-    Vertex(&v[4], x2, y2, 1, u2, 0.5f);
-    Vertex(&v[5], x1, y1, 1, u1, 0.5f);
+    BoxVertex(&v[0], x1, y1, -d, u1, top);
+    BoxVertex(&v[1], x1, y1, 0, u1, 0.5f);
+    BoxVertex(&v[2], x2, y2, 0, u2, 0.5f);
+    BoxVertex(&v[3], x2, y2, -d, u2, top);
+    BoxVertex(&v[4], x2, y2, 1, u2, 0.5f);
+    BoxVertex(&v[5], x1, y1, 1, u1, 0.5f);
     for (unsigned i = 0; i < 12; ++i)
-        indices[i] = SIDE_INDICES[i];
+        indices[i] = BOX_SIDE_INDICES[i];
     return 6;
 }
 
@@ -144,10 +144,10 @@ void EnvSkybox::MakePending(const char16_t* const a[3], const char16_t* const b[
 
 void EnvSkybox::RequestSet(const EnvSkyModeTextures& names, unsigned mode, uint32_t word) {
     const char16_t* set[3];
-    NamesOf(names, mode, set);
-    if (m_requested && SameSet(m_setA, set) && !m_setB[0][0] && !m_setB[1][0] && !m_setB[2][0] && word == m_setWord)
+    BoxNamesOf(names, mode, set);
+    if (m_requested && BoxSameSet(m_setA, set) && !m_setB[0][0] && !m_setB[1][0] && !m_setB[2][0] && word == m_setWord)
         return;
-    const bool missing = !Present(set[0]) || !Present(set[1]) || !Present(set[2]);
+    const bool missing = !BoxNamePresent(set[0]) || !BoxNamePresent(set[1]) || !BoxNamePresent(set[2]);
     if (missing)
         LogPrintfA(LOG_ERROR, "Invalid skybox texture");
     for (unsigned i = 0; i < 3; ++i) {
@@ -160,8 +160,8 @@ void EnvSkybox::RequestSet(const EnvSkyModeTextures& names, unsigned mode, uint3
 
 void EnvSkybox::RequestPair(const EnvSkyModeTextures& names, unsigned a, unsigned b, uint32_t word) {
     const char16_t *setA[3], *setB[3];
-    NamesOf(names, a, setA);
-    NamesOf(names, b, setB);
+    BoxNamesOf(names, a, setA);
+    BoxNamesOf(names, b, setB);
     bool same = true;
     for (unsigned i = 0; i < 3; ++i) {
         char16_t copy[ENV_NAME_CHARS], other[ENV_NAME_CHARS];
@@ -173,11 +173,11 @@ void EnvSkybox::RequestPair(const EnvSkyModeTextures& names, unsigned a, unsigne
         RequestSet(names, a, word);
         return;
     }
-    if (m_requested && SameSet(m_setA, setA) && SameSet(m_setB, setB) && word == m_setWord)
+    if (m_requested && BoxSameSet(m_setA, setA) && BoxSameSet(m_setB, setB) && word == m_setWord)
         return;
     bool missing = false;
     for (unsigned i = 0; i < 3; ++i)
-        missing = missing || !Present(setA[i]) || !Present(setB[i]);
+        missing = missing || !BoxNamePresent(setA[i]) || !BoxNamePresent(setB[i]);
     if (missing)
         LogPrintfA(LOG_ERROR, "Invalid skybox texture");
     for (unsigned i = 0; i < 3; ++i) {
@@ -209,11 +209,11 @@ float EnvSkybox::ModeBlend(float dt, const EnvSkyModeTextures& names, float t, f
     for (unsigned step = 0; step < 4; ++step) {
         const unsigned before = m_state;
         if (m_state == 0) {
-            if (Between(t)) {
+            if (BoxBetween(t)) {
                 m_elapsed = 0;
                 m_duration = std::fabs(t - m_timeShown) * 2.0f;
                 m_state = 2;
-            } else if (Between(h)) {
+            } else if (BoxBetween(h)) {
                 m_rampStart = 0;
                 m_elapsed = 0;
                 m_duration = std::fabs(h - m_scaleShown) * 2.0f;
@@ -227,12 +227,12 @@ float EnvSkybox::ModeBlend(float dt, const EnvSkyModeTextures& names, float t, f
             m_elapsed = std::fmin(m_elapsed + dt, m_duration);
             if (m_duration != 0)
                 blend = m_timeShown + (t - m_timeShown) * m_elapsed / m_duration;
-            if (m_elapsed < m_duration || Between(t)) {
+            if (m_elapsed < m_duration || BoxBetween(t)) {
                 if (m_scaleShown != 1)
                     RequestPair(names, 0, 1, word);
                 else
                     RequestPair(names, 2, 3, word);
-            } else if (Between(h)) {
+            } else if (BoxBetween(h)) {
                 m_elapsed = 0;
                 m_rampStart = 0;
                 m_timeShown = t;
@@ -247,7 +247,7 @@ float EnvSkybox::ModeBlend(float dt, const EnvSkyModeTextures& names, float t, f
         } else {
             m_elapsed = std::fmin(m_elapsed + dt, m_duration);
             m_rampTime = std::fmax(m_rampTime + dt * 0.5f, 0.0f);
-            if (Between(t) && m_rampStart == 0) {
+            if (BoxBetween(t) && m_rampStart == 0) {
                 m_rampStart = h;
                 m_rampTarget = std::floor(h + 0.5f);
                 m_rampTime = 0;
@@ -258,12 +258,12 @@ float EnvSkybox::ModeBlend(float dt, const EnvSkyModeTextures& names, float t, f
                 h = h + (m_rampTarget - h) * share;
             }
             blend = m_scaleShown + (h - m_scaleShown) * (m_duration != 0 ? m_elapsed / m_duration : 0.0f);
-            if (m_elapsed < m_duration || Between(h)) {
+            if (m_elapsed < m_duration || BoxBetween(h)) {
                 if (m_timeShown != 1)
                     RequestPair(names, 3, 1, word);
                 else
                     RequestPair(names, 2, 0, word);
-            } else if (Between(t)) {
+            } else if (BoxBetween(t)) {
                 m_elapsed = 0;
                 m_scaleShown = h;
                 m_duration = std::fabs(t - m_timeShown) * 2.0f;

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr float RIGHT_ANGLE = 1.570796f;
-constexpr float PI = 3.14159265f;
+constexpr float CARD_RIGHT_ANGLE = 1.570796f;
+constexpr float CARD_PI = 3.14159265f;
 constexpr float SKY_FAR = 25000.0f;
 constexpr uint32_t CARD_MATERIAL_FLAGS = 0x8086000;
 constexpr unsigned CARD_SORT_ORDER = 3;
@@ -19,47 +19,47 @@ constexpr uint32_t CARD_TEXTURE_FLAGS = 48;
 constexpr uint32_t FLARE_MATERIAL_FLAGS = 0x800F000;
 constexpr unsigned FLARE_SORT_ORDER = 13;
 constexpr uint32_t QUERY_MATERIAL_FLAGS[2] = {0x8410000, 0x8400000};
-constexpr uint32_t WHITE = 0xFFFFFFFF;
+constexpr uint32_t CARD_WHITE = 0xFFFFFFFF;
 constexpr unsigned CARD_UV_SETS = 8;
-constexpr float FULL_RECT[4] = {0, 1, 0, 1};
+constexpr float CARD_FULL_RECT[4] = {0, 1, 0, 1};
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+float ClampTo(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A float of the file as an unsigned count (0 for what is not one).
-uint32_t Count(float value) {
+uint32_t FlareCount(float value) {
     return value >= 1 && value < 4294967040.0f ? static_cast<uint32_t>(value) : 0u;
 }
 
-uint8_t ScaledByte(uint32_t byte, float factor) {
+uint8_t CardScaledByte(uint32_t byte, float factor) {
     const float v = static_cast<float>(byte) * factor;
     return static_cast<uint8_t>(v > 0 ? (v < 255 ? v : 255.0f) : 0.0f);
 }
 
-void* LoadTexture(const char16_t* name, uint32_t flags) {
+void* CardLoadTexture(const char16_t* name, uint32_t flags) {
     char16_t copy[SKY_NAME_CHARS];
     const MapHooks& hooks = MapHooksGet();
     return SkyCopyName(name, copy) && hooks.skyTextureCreateFromFile ? hooks.skyTextureCreateFromFile(copy, flags)
                                                                       : nullptr;
 }
 
-bool HasName(const char16_t* name) {
+bool CardHasName(const char16_t* name) {
     char16_t copy[SKY_NAME_CHARS];
     return SkyCopyName(name, copy);
 }
 
-void Corner(const float rect[4], unsigned corner, uint16_t uv[2]) {
+void CardCorner(const float rect[4], unsigned corner, uint16_t uv[2]) {
     // Corners 0 to 3: (a, 1 - c), (a, 1 - d), (b, 1 - c), (b, 1 - d).
     uv[0] = SkyHalf(corner < 2 ? rect[0] : rect[1]);
     uv[1] = SkyHalf(1.0f - (corner % 2 == 0 ? rect[2] : rect[3]));
 }
 
-void Cross(const float a[3], const float b[3], float out[3]) {
+void CardCross(const float a[3], const float b[3], float out[3]) {
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-void* CreateModel(const void* vertices, unsigned count, unsigned bytes, const uint16_t* indices, unsigned indexCount,
+void* CardCreateModel(const void* vertices, unsigned count, unsigned bytes, const uint16_t* indices, unsigned indexCount,
                   uint32_t fvf, void* material, bool query) {
     const MapHooks& hooks = MapHooksGet();
     if (!hooks.skyModelCreate)
@@ -109,17 +109,17 @@ void SkyCardsDirection(const EnvSkyCard& card, float g, const Coord3f& camera, f
         const float d[3] = {card.location[0] - camera.x, card.location[1] - camera.y, card.location[2] - camera.z};
         float v[3];
         SkyNormalize(d, v);
-        *elevation = std::asin(-Clamp(v[2], -1, 1));
+        *elevation = std::asin(-ClampTo(v[2], -1, 1));
         const float horizontal[3] = {v[0], v[1], 0};
         float h[3];
         SkyNormalize(horizontal, h);
-        *azimuth = std::asin(Clamp(h[1], -1, 1));
+        *azimuth = std::asin(ClampTo(h[1], -1, 1));
         if (h[0] < 0)
-            *azimuth = PI - *azimuth;
+            *azimuth = CARD_PI - *azimuth;
         return;
     }
     *azimuth = SkyBlend(card.night.azimuth, card.day.azimuth, g);
-    *elevation = SkyBlend(card.night.latitude, card.day.latitude, g) * RIGHT_ANGLE;
+    *elevation = SkyBlend(card.night.latitude, card.day.latitude, g) * CARD_RIGHT_ANGLE;
 }
 
 EnvSkyCards::EnvSkyCards(EnvContext* context, const EnvEnvironment* environment)
@@ -175,19 +175,19 @@ void EnvSkyCards::Rebuild() {
             const float length = std::sqrt(raw[c][0] * raw[c][0] + raw[c][1] * raw[c][1] + raw[c][2] * raw[c][2]);
             for (unsigned i = 0; i < 3; ++i)
                 v.position[i] = length > 0 ? raw[c][i] * r / length : 0.0f;
-            v.colour = WHITE;
+            v.colour = CARD_WHITE;
             const float up[3] = {0, 1, 0};
             float t[3];
-            Cross(v.position, up, t);
+            CardCross(v.position, up, t);
             SkyNormalize(t, v.tangent);
-            Cross(v.tangent, v.position, v.bitangent);
+            CardCross(v.tangent, v.position, v.bitangent);
             for (unsigned set = 0; set < CARD_UV_SETS; ++set) {
-                const float* rect = FULL_RECT;
+                const float* rect = CARD_FULL_RECT;
                 if (!material && set < 2)
                     rect = set == 0 ? card.day.textureUV : card.night.textureUV;
                 else if (material && set < card.textures.Count())
                     rect = card.textures[set].textureUV;
-                Corner(rect, c, v.uv[set]);
+                CardCorner(rect, c, v.uv[set]);
             }
         }
         constexpr uint16_t INDICES[6] = {0, 1, 2, 1, 2, 3};
@@ -246,25 +246,25 @@ void EnvSkyCards::SetTextures(float g) {
         if (card.materialName[0]) {
             file = card.materialName;
             for (; count < card.textures.Count() && count < 8; ++count)
-                textures[count] = owned[count] = LoadTexture(card.textures[count].name, CARD_TEXTURE_FLAGS);
+                textures[count] = owned[count] = CardLoadTexture(card.textures[count].name, CARD_TEXTURE_FLAGS);
         } else {
-            const bool day = HasName(card.day.texture), night = HasName(card.night.texture);
+            const bool day = CardHasName(card.day.texture), night = CardHasName(card.night.texture);
             void* const first = m_defaultTextures[0];
             void* const second = m_defaultTextures[1];
             if (state == 2) {
                 builtin = &MapSkyBuiltinMaterial(MAP_SKY_MAT_CARD_DAY);
-                owned[0] = day ? LoadTexture(card.day.texture, CARD_TEXTURE_FLAGS) : nullptr;
+                owned[0] = day ? CardLoadTexture(card.day.texture, CARD_TEXTURE_FLAGS) : nullptr;
                 textures[0] = owned[0] ? owned[0] : night ? second : first;
                 count = 1;
             } else if (state == 0) {
                 builtin = &MapSkyBuiltinMaterial(MAP_SKY_MAT_CARD_NIGHT);
-                owned[0] = night ? LoadTexture(card.night.texture, CARD_TEXTURE_FLAGS) : nullptr;
+                owned[0] = night ? CardLoadTexture(card.night.texture, CARD_TEXTURE_FLAGS) : nullptr;
                 textures[0] = owned[0] ? owned[0] : day ? second : first;
                 count = 1;
             } else {
                 builtin = &MapSkyBuiltinMaterial(MAP_SKY_MAT_CARD_BLEND);
-                owned[0] = day ? LoadTexture(card.day.texture, CARD_TEXTURE_FLAGS) : nullptr;
-                owned[1] = night ? LoadTexture(card.night.texture, CARD_TEXTURE_FLAGS) : nullptr;
+                owned[0] = day ? CardLoadTexture(card.day.texture, CARD_TEXTURE_FLAGS) : nullptr;
+                owned[1] = night ? CardLoadTexture(card.night.texture, CARD_TEXTURE_FLAGS) : nullptr;
                 void* const fallback = day || night ? second : first;
                 textures[0] = owned[0] ? owned[0] : fallback;
                 textures[1] = owned[1] ? owned[1] : fallback;
@@ -297,14 +297,14 @@ void EnvSkyCards::BuildFlare(Entry* entry, bool day) {
     TArray<MapSkyFlareSprite> sprites;
     for (const EnvLensFlareAtom& atom : flare.atoms) {
         MapSkyFlareSprite& s = sprites.New();
-        s.rows = Count(atom.rows);
-        s.columns = Count(atom.columns);
+        s.rows = FlareCount(atom.rows);
+        s.columns = FlareCount(atom.columns);
         s.startFrame = atom.start >= 0 && atom.start < 4294967040.0f ? static_cast<uint32_t>(atom.start) : 0u;
         s.fps = atom.fps;
         s.blue = static_cast<uint8_t>(atom.color);
         s.green = static_cast<uint8_t>(atom.color >> 8);
         s.red = static_cast<uint8_t>(atom.color >> 16);
-        s.alpha = ScaledByte(atom.color >> 24, flare.opacityCoeff);
+        s.alpha = CardScaledByte(atom.color >> 24, flare.opacityCoeff);
         s.offset[0] = atom.offset[0], s.offset[1] = atom.offset[1];
         s.scale[0] = atom.scale[0], s.scale[1] = atom.scale[1];
         s.baseRotation = atom.baseRotation;
@@ -315,10 +315,10 @@ void EnvSkyCards::BuildFlare(Entry* entry, bool day) {
         return;
     void* textures[4] = {};
     unsigned count = 0;
-    for (; count < flare.textures.Count() && count < 4 && HasName(flare.textures[count]); ++count)
-        textures[count] = LoadTexture(flare.textures[count], 0);
+    for (; count < flare.textures.Count() && count < 4 && CardHasName(flare.textures[count]); ++count)
+        textures[count] = CardLoadTexture(flare.textures[count], 0);
     if (count == 0 && hooks.skyTextureCreateSolid)
-        textures[count++] = hooks.skyTextureCreateSolid(WHITE);
+        textures[count++] = hooks.skyTextureCreateSolid(CARD_WHITE);
     char16_t file[SKY_NAME_CHARS];
     const bool named = SkyCopyName(flare.material, file);
     void* material = hooks.skyMaterialCreate ? hooks.skyMaterialCreate(nullptr, named ? file : nullptr, count,
@@ -341,7 +341,7 @@ void EnvSkyCards::BuildFlare(Entry* entry, bool day) {
     const float r = m_context->ViewDistance();
     float octagon[9][3];
     for (unsigned i = 0; i < 8; ++i) {
-        const float a = static_cast<float>(i) * (PI / 4.0f);
+        const float a = static_cast<float>(i) * (CARD_PI / 4.0f);
         octagon[i][0] = r;
         octagon[i][1] = 500.0f * std::cos(a);
         octagon[i][2] = 500.0f * std::sin(a);
@@ -353,13 +353,13 @@ void EnvSkyCards::BuildFlare(Entry* entry, bool day) {
         indices[i * 3 + 1] = static_cast<uint16_t>((i + 1) % 8);
         indices[i * 3 + 2] = static_cast<uint16_t>(i);
     }
-    void* white = hooks.skyTextureCreateSolid ? hooks.skyTextureCreateSolid(WHITE) : nullptr;
+    void* white = hooks.skyTextureCreateSolid ? hooks.skyTextureCreateSolid(CARD_WHITE) : nullptr;
     for (unsigned q = 0; q < 2; ++q) {
         void* queryMaterial = hooks.skyMaterialCreate ? hooks.skyMaterialCreate(nullptr, nullptr, white ? 1 : 0,
                                                                                 &white, QUERY_MATERIAL_FLAGS[q],
                                                                                 FLARE_SORT_ORDER)
                                                       : nullptr;
-        entry->query[q] = CreateModel(octagon, 9, sizeof(octagon[0]), indices, 24, SKY_FVF_OCCLUDER, queryMaterial, true);
+        entry->query[q] = CardCreateModel(octagon, 9, sizeof(octagon[0]), indices, 24, SKY_FVF_OCCLUDER, queryMaterial, true);
         SkyRelease(&queryMaterial);
     }
     SkyRelease(&white);
@@ -373,7 +373,7 @@ void EnvSkyCards::Animate(Entry* entry, float dt) {
         const float lo = std::fmin(ranges[i][0], ranges[i][1]), hi = std::fmax(ranges[i][0], ranges[i][1]);
         if (entry->scale[i] < lo || entry->scale[i] > hi) {
             entry->scaleSpeed[i] = -entry->scaleSpeed[i];
-            entry->scale[i] = Clamp(entry->scale[i], lo, hi);
+            entry->scale[i] = ClampTo(entry->scale[i], lo, hi);
         }
         entry->translation[i] = std::fmod(entry->translation[i] + card.animTranslation[i] * dt, 1.0f);
     }

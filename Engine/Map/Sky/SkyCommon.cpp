@@ -36,7 +36,7 @@ SkyTransform SkyTransform::Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1
 namespace {
 
 // this = this x (r | t), r a 3 x 3 block and t a translation.
-void MultiplyRight(float m[12], const float r[9], const float t[3]) {
+void SkyMultiplyRight(float m[12], const float r[9], const float t[3]) {
     float out[12];
     for (int row = 0; row < 3; ++row) {
         for (int c = 0; c < 3; ++c)
@@ -51,7 +51,7 @@ void MultiplyRight(float m[12], const float r[9], const float t[3]) {
 void SkyTransform::Translate(float x, float y, float z) {
     const float r[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     const float t[3] = {x, y, z};
-    MultiplyRight(m, r, t);
+    SkyMultiplyRight(m, r, t);
 }
 
 void SkyTransform::Rotate(float angle, float x, float y, float z) {
@@ -60,13 +60,13 @@ void SkyTransform::Rotate(float angle, float x, float y, float z) {
     const float r[9] = {c + x * x * k,     x * y * k - z * s, x * z * k + y * s, y * x * k + z * s, c + y * y * k,
                         y * z * k - x * s, z * x * k - y * s, z * y * k + x * s, c + z * z * k};
     const float t[3] = {0, 0, 0};
-    MultiplyRight(m, r, t);
+    SkyMultiplyRight(m, r, t);
 }
 
 void SkyTransform::Scale(float x, float y, float z) {
     const float r[9] = {x, 0, 0, 0, y, 0, 0, 0, z};
     const float t[3] = {0, 0, 0};
-    MultiplyRight(m, r, t);
+    SkyMultiplyRight(m, r, t);
 }
 
 void SkyTransform::Apply(const float in[3], float out[3]) const {

@@ -22,7 +22,7 @@ constexpr MapSkyConstantSlot PARTICLE_CONSTANTS[] = {{0x372EBDEE, 8, -1},  {0x40
                                                      {0x6C1FD514, 14, -1}, {0x988F3ECE, 15, -1}};
 
 template <unsigned N>
-constexpr MapSkyMaterial Material(const char* name, unsigned textures, unsigned vs, unsigned ps,
+constexpr MapSkyMaterial SkyMaterial(const char* name, unsigned textures, unsigned vs, unsigned ps,
                                   const MapSkyConstantSlot (&constants)[N]) {
     return {name,
             textures,
@@ -34,24 +34,24 @@ constexpr MapSkyMaterial Material(const char* name, unsigned textures, unsigned 
             N};
 }
 
-constexpr MapSkyMaterial PARTICLE = Material("particle", 1, MAP_SKY_SHADER_PARTICLE_VS, MAP_SKY_SHADER_TEX_PS,
+constexpr MapSkyMaterial SKY_PARTICLE_MATERIAL = SkyMaterial("particle", 1, MAP_SKY_SHADER_PARTICLE_VS, MAP_SKY_SHADER_TEX_PS,
                                              PARTICLE_CONSTANTS);
-constexpr MapSkyMaterial PARTICLE_NO_FADE = Material("particle-no-fade", 1, MAP_SKY_SHADER_PARTICLE_VS,
+constexpr MapSkyMaterial SKY_PARTICLE_NO_FADE_MATERIAL = SkyMaterial("particle-no-fade", 1, MAP_SKY_SHADER_PARTICLE_VS,
                                                      MAP_SKY_SHADER_TEX_PS, PARTICLE_CONSTANTS);
 
-constexpr MapSkyMaterial MATERIALS[MAP_SKY_MATS] = {
-    Material("box", 1, MAP_SKY_SHADER_BOX_VS, MAP_SKY_SHADER_TEX_PS, BOX_CONSTANTS),
-    Material("box-alt", 1, MAP_SKY_SHADER_BOX_VS, MAP_SKY_SHADER_TEX_PS, BOX_CONSTANTS),
-    Material("box-fade", 2, MAP_SKY_SHADER_BOX_VS, MAP_SKY_SHADER_BOX_FADE_PS, BOX_CONSTANTS),
-    Material("stars", 1, MAP_SKY_SHADER_STAR_VS, MAP_SKY_SHADER_TEX_PS, STAR_CONSTANTS),
-    Material("cloud", 1, MAP_SKY_SHADER_CLOUD_VS, MAP_SKY_SHADER_TEX_PS, CLOUD_CONSTANTS),
-    Material("card-day", 1, MAP_SKY_SHADER_CARD_VS, MAP_SKY_SHADER_TEX_PS, CARD_CONSTANTS),
-    Material("card-night", 1, MAP_SKY_SHADER_CARD_VS, MAP_SKY_SHADER_CARD_NIGHT_PS, CARD_CONSTANTS),
-    Material("card-blend", 2, MAP_SKY_SHADER_CARD_VS, MAP_SKY_SHADER_CARD_BLEND_PS, CARD_CONSTANTS),
-    PARTICLE, PARTICLE, PARTICLE, PARTICLE,
-    PARTICLE_NO_FADE, PARTICLE_NO_FADE, PARTICLE_NO_FADE, PARTICLE_NO_FADE,
+constexpr MapSkyMaterial SKY_MATERIALS[MAP_SKY_MATS] = {
+    SkyMaterial("box", 1, MAP_SKY_SHADER_BOX_VS, MAP_SKY_SHADER_TEX_PS, BOX_CONSTANTS),
+    SkyMaterial("box-alt", 1, MAP_SKY_SHADER_BOX_VS, MAP_SKY_SHADER_TEX_PS, BOX_CONSTANTS),
+    SkyMaterial("box-fade", 2, MAP_SKY_SHADER_BOX_VS, MAP_SKY_SHADER_BOX_FADE_PS, BOX_CONSTANTS),
+    SkyMaterial("stars", 1, MAP_SKY_SHADER_STAR_VS, MAP_SKY_SHADER_TEX_PS, STAR_CONSTANTS),
+    SkyMaterial("cloud", 1, MAP_SKY_SHADER_CLOUD_VS, MAP_SKY_SHADER_TEX_PS, CLOUD_CONSTANTS),
+    SkyMaterial("card-day", 1, MAP_SKY_SHADER_CARD_VS, MAP_SKY_SHADER_TEX_PS, CARD_CONSTANTS),
+    SkyMaterial("card-night", 1, MAP_SKY_SHADER_CARD_VS, MAP_SKY_SHADER_CARD_NIGHT_PS, CARD_CONSTANTS),
+    SkyMaterial("card-blend", 2, MAP_SKY_SHADER_CARD_VS, MAP_SKY_SHADER_CARD_BLEND_PS, CARD_CONSTANTS),
+    SKY_PARTICLE_MATERIAL, SKY_PARTICLE_MATERIAL, SKY_PARTICLE_MATERIAL, SKY_PARTICLE_MATERIAL,
+    SKY_PARTICLE_NO_FADE_MATERIAL, SKY_PARTICLE_NO_FADE_MATERIAL, SKY_PARTICLE_NO_FADE_MATERIAL, SKY_PARTICLE_NO_FADE_MATERIAL,
 };
 
 }  // namespace
 
-const MapSkyMaterial& MapSkyBuiltinMaterial(MapSkyMaterialId id) { return MATERIALS[id < MAP_SKY_MATS ? static_cast<unsigned>(id) : 0u]; }
+const MapSkyMaterial& MapSkyBuiltinMaterial(MapSkyMaterialId id) { return SKY_MATERIALS[id < MAP_SKY_MATS ? static_cast<unsigned>(id) : 0u]; }

@@ -29,14 +29,14 @@ constexpr float FIELD_LEAD = 65.053825f;
 // particles that pick it, and the file's count is not to be trusted.
 constexpr unsigned CLUSTERS_MAX = 16384;
 
-float Over(CRandom& random, const float range[2]) { return random.NextFloat() * (range[1] - range[0]) + range[0]; }
+float ParticleOver(CRandom& random, const float range[2]) { return random.NextFloat() * (range[1] - range[0]) + range[0]; }
 
-uint8_t Byte(float value) {
+uint8_t ParticleByte(float value) {
     const float scaled = value * 255.0f;
     return static_cast<uint8_t>(scaled > 0 ? (scaled < 255 ? scaled : 255.0f) : 0.0f);
 }
 
-void BlendState(uint32_t flags, uint32_t state[2]) {
+void ParticleBlendState(uint32_t flags, uint32_t state[2]) {
     if (flags & 0x20) {
         state[0] = 0x1081, state[1] = 0;
     } else if (flags & 0x80) {
@@ -46,7 +46,7 @@ void BlendState(uint32_t flags, uint32_t state[2]) {
     }
 }
 
-void SetBoxRows(void* model, unsigned box, const Matrix43& m) {
+void ParticleSetBoxRows(void* model, unsigned box, const Matrix43& m) {
     for (unsigned row = 0; row < 3; ++row)
         SkySetConstant(model, SKY_TOKEN_PFIELD_CUTOUT_ROWS[box][row], m.m[row][0], m.m[row][1], m.m[row][2],
                        m.m[row][3]);
@@ -85,7 +85,7 @@ bool SkyParticlesBuildVertices(const EnvParticleFieldDesc& field, TArray<SkyPart
     indices->SetCount(count * 6);
     for (uint32_t i = 0; i < count; ++i) {
         float p[3] = {random.NextFloat(), random.NextFloat(), random.NextFloat()};
-        const float pull = Over(random, field.clustering);
+        const float pull = ParticleOver(random, field.clustering);
         if (pull != 0) {
             const Coord3f& q = centres[random.Next() % clusters];
             const float centre[3] = {q.x, q.y, q.z};
@@ -104,16 +104,16 @@ bool SkyParticlesBuildVertices(const EnvParticleFieldDesc& field, TArray<SkyPart
             }
         }
         const auto phase = static_cast<uint8_t>(random.Next() % 255);
-        const uint8_t opacity = Byte(Over(random, field.opacity));
+        const uint8_t opacity = ParticleByte(ParticleOver(random, field.opacity));
         float width, height;
         if (field.flags & SKY_PFIELD_UNIFORM) {
-            width = height = Over(random, field.scaleX);
+            width = height = ParticleOver(random, field.scaleX);
         } else {
-            height = Over(random, field.scaleY);
-            width = Over(random, field.scaleX);
+            height = ParticleOver(random, field.scaleY);
+            width = ParticleOver(random, field.scaleX);
         }
-        const float rotation = Over(random, field.rotation);
-        const float angle = Over(random, field.angle);
+        const float rotation = ParticleOver(random, field.rotation);
+        const float angle = ParticleOver(random, field.angle);
         const auto frame = static_cast<float>(random.Next() % frames);
         constexpr uint8_t CORNER_BYTES[4][2] = {{0, 0}, {0, 255}, {255, 0}, {255, 255}};
         constexpr float CORNER_CODES[4] = {0.25f, 0.75f, -0.25f, -0.75f};
@@ -183,13 +183,13 @@ void* EnvParticleField::Build(const EnvParticleFieldDesc& field) {
     if (hooks.skyModelSetTransform)
         hooks.skyModelSetTransform(model, SkyTransform::Identity().m);
     uint32_t state[2];
-    BlendState(field.flags, state);
+    ParticleBlendState(field.flags, state);
     if (hooks.skyModelSetRenderState)
         hooks.skyModelSetRenderState(model, state[0], state[1]);
     SkySetConstant(model, SKY_TOKEN_PFIELD_CUTOUTS, 0, 0, 0, 0);
     Matrix43 zero = {};
     for (unsigned box = 0; box < SKY_CUTOUTS_SENT; ++box)
-        SetBoxRows(model, box, zero);
+        ParticleSetBoxRows(model, box, zero);
     return model;
 }
 
@@ -318,7 +318,7 @@ void EnvParticleField::Update(float dt, float intensity, const Coord3f& camera, 
             const auto n = static_cast<float>(m_selectedCount);
             SkySetConstant(entry.model, SKY_TOKEN_PFIELD_CUTOUTS, n, n, n, n);
             for (unsigned box = 0; box < m_selectedCount; ++box)
-                SetBoxRows(entry.model, box, m_selected[box]);
+                ParticleSetBoxRows(entry.model, box, m_selected[box]);
         }
     }
     m_viewKey = key;

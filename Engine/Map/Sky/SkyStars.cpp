@@ -18,7 +18,7 @@ constexpr PackFilter STAR_FILTER = {SKY_CHUNK_STAR, 1, STAR_VERSIONS};
 constexpr uint32_t STAR_TEXTURE_FLAGS = 48;
 constexpr uint32_t STAR_SEED = 1337;
 
-bool Finite(const PackSkyStarV0& s) {
+bool StarFinite(const PackSkyStarV0& s) {
     return std::isfinite(s.azimuth) && std::isfinite(s.elevation) && std::isfinite(s.uMin) && std::isfinite(s.uMax) &&
            std::isfinite(s.vMin) && std::isfinite(s.vMax);
 }
@@ -49,7 +49,7 @@ bool SkyStarsRead(IPackFile* pack, SkyStarFile* out) {
         for (uint32_t i = 0; i < kept; ++i) {
             PackSkyStarV0 star;
             std::memcpy(&star, reinterpret_cast<const uint8_t*>(root.stars) + size_t{i} * sizeof(star), sizeof(star));
-            if (Finite(star))
+            if (StarFinite(star))
                 out->stars.Add(star);
             else
                 ++dropped;
