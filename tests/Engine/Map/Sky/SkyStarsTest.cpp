@@ -10,6 +10,7 @@
 #include "Engine/Map/Sky/SkyStars.h"
 #include "Services/Random/RandomGenerators.h"
 #include "tests/Engine/Map/Sky/SkyFakeHooks.h"
+#include "tests/Engine/Map/Sky/SkyStarFile.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestTempFolder.h"
@@ -21,17 +22,7 @@ using skytest::SkyTest;
 
 constexpr float PI = 3.14159265f;
 
-// A star file's bytes, written with the pack writer.
-std::vector<uint8_t> StarFileBytes(const std::vector<PackSkyStarV0>& stars, float scale, const char16_t* texture) {
-    PackSkyStarsV0 chunk = {scale, static_cast<uint32_t>(stars.size()),
-                            const_cast<PackSkyStarV0*>(stars.empty() ? nullptr : stars.data()), texture};
-    IPackFile* writer = PackFileCreateEmpty(PackFourCC("STRF"));
-    writer->WriteChunk(SKY_CHUNK_STAR, SKY_STAR_VERSION, PACK_SKY_STARS_V0, &chunk);
-    TArray<uint8_t> bytes;
-    writer->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT);
-    writer->Release();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
+using skytest::StarFileBytes;
 
 bool Read(const std::vector<uint8_t>& bytes, SkyStarFile* file) {
     IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
