@@ -685,8 +685,13 @@ vl_library(eng_map
         Engine/Map/Env Engine/Map/Shape Engine/Map/Sky
   FLAT Engine/Map
   DEPS svc_asset
-  TEST_DEPS eng_img)
-# (The morph region's test decodes its brush with the image library.)
+  TEST_DEPS eng_img eng_d3d9_gl)
+# (The morph region's test decodes its brush with the image library; the
+# sky's pixel test draws on the OpenGL back end and compares a PNG golden.)
+if(TARGET eng_map_tests)
+  target_link_libraries(eng_map_tests PRIVATE PkgConfig::PNG)
+  target_compile_definitions(eng_map_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 
 # The map's collision scene on Bullet: the kit's set-up and memory, the scene
 # stepped at 25 Hz, the geometry store of the collision chunk, the static
