@@ -93,7 +93,8 @@ void SkyStarsBuild(const SkyStarFile& file, float distance, TArray<SkyStarVertex
             v.bgra[0] = static_cast<uint8_t>(std::lround(blue * 255.0f));
             v.bgra[1] = static_cast<uint8_t>(std::lround(green * 255.0f));
             v.bgra[2] = static_cast<uint8_t>(std::lround(red * 255.0f));
-            v.bgra[3] = static_cast<uint8_t>(alpha > 0 ? alpha : 0.0f);
+            // A mirrored rectangle of the file fades the other way: held to a byte.
+            v.bgra[3] = static_cast<uint8_t>(alpha > 0 ? (alpha < 255 ? alpha : 255.0f) : 0.0f);
             v.uv[0] = SkyHalf(uv[c][0]);
             v.uv[1] = SkyHalf(uv[c][1]);
         }

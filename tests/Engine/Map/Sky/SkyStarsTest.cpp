@@ -98,6 +98,12 @@ TEST(SkyStarFileTest, OutsideCountsAndValuesAreCutWithALogLine) {
     TArray<uint16_t> indices;
     SkyStarsBuild(file, 100, &v, &indices);
     EXPECT_EQ(indices[indices.Count() - 1], static_cast<uint16_t>(v.Count() - 1));
+    // A mirrored rectangle makes the fade grow without bound: alpha stays a byte.
+    SkyStarFile mirrored;
+    mirrored.scale = 1;
+    mirrored.stars.Add({0, 0, 0.5f, -1e30f, 0, 1});
+    SkyStarsBuild(mirrored, 100, &v, &indices);
+    EXPECT_EQ(v[0].bgra[3], 255);
     // A scale that is not finite refuses the file; a pack without the chunk has none.
     EXPECT_FALSE(Read(StarFileBytes(stars, INFINITY, nullptr), &file));
     EXPECT_EQ(file.stars.Count(), 0u);
