@@ -99,18 +99,10 @@ void EnvSkybox::CreateFaces() {
         SkyBoxVertex vertices[6];
         uint16_t indices[12];
         const unsigned count = BuildFace(d, i, o, vertices, indices);
-        MapSkyModelDesc desc = {};
-        desc.fvf = SKY_FVF_BOX;
-        desc.vertices = vertices;
-        desc.vertexCount = count;
-        desc.vertexBytes = sizeof(SkyBoxVertex);
-        desc.indices = indices;
-        desc.indexCount = count == 4 ? 6 : 12;
-        desc.material = placeholder;
-        desc.layer = SKY_LAYER;
-        desc.sceneFlags = 1;
-        desc.option = 1;
-        m_faces[i] = hooks.skyModelCreate ? hooks.skyModelCreate(desc) : nullptr;
+        SkyModelOptions options;
+        options.option = 1;
+        m_faces[i] = SkyCreateModel(SKY_FVF_BOX, vertices, count, sizeof(SkyBoxVertex), indices, count == 4 ? 6 : 12,
+                                    placeholder, options);
         if (m_faces[i] && hooks.skyModelSetTransform)
             hooks.skyModelSetTransform(m_faces[i], SkyTransform::Identity().m);
         if (m_faces[i] && !m_visible && hooks.skyModelSetVisible)

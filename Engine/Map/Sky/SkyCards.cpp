@@ -59,25 +59,6 @@ void CardCross(const float a[3], const float b[3], float out[3]) {
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-void* CardCreateModel(const void* vertices, unsigned count, unsigned bytes, const uint16_t* indices, unsigned indexCount,
-                  uint32_t fvf, void* material, bool query) {
-    const MapHooks& hooks = MapHooksGet();
-    if (!hooks.skyModelCreate)
-        return nullptr;
-    MapSkyModelDesc desc = {};
-    desc.fvf = fvf;
-    desc.vertices = vertices;
-    desc.vertexCount = count;
-    desc.vertexBytes = bytes;
-    desc.indices = indices;
-    desc.indexCount = indexCount;
-    desc.material = material;
-    desc.layer = SKY_LAYER;
-    desc.sceneFlags = 1;
-    desc.occlusionQuery = query;
-    return hooks.skyModelCreate(desc);
-}
-
 }  // namespace
 
 SkyFlipFrame SkyCardsFlipbookAt(const EnvSkyCard& card, double time) {
@@ -195,19 +176,10 @@ void EnvSkyCards::Rebuild() {
                                 ? hooks.skyMaterialCreate(&MapSkyBuiltinMaterial(MAP_SKY_MAT_CARD_NIGHT), nullptr, 1,
                                                           &m_defaultTextures[0], CARD_MATERIAL_FLAGS, CARD_SORT_ORDER)
                                 : nullptr;
-        MapSkyModelDesc desc = {};
-        desc.fvf = SKY_FVF_CARD;
-        desc.vertices = vertices;
-        desc.vertexCount = 4;
-        desc.vertexBytes = sizeof(SkyCardVertex);
-        desc.indices = INDICES;
-        desc.indexCount = 6;
-        desc.material = placeholder;
-        desc.layer = SKY_LAYER;
-        desc.sceneFlags = 1;
-        desc.passValue = 1;
-        desc.userValue = card.flags & SKY_CARD_SUN ? 8 : 0;
-        entry.model = hooks.skyModelCreate ? hooks.skyModelCreate(desc) : nullptr;
+        SkyModelOptions options;
+        options.passValue = 1;
+        options.userValue = card.flags & SKY_CARD_SUN ? 8 : 0;
+        entry.model = SkyCreateModel(SKY_FVF_CARD, vertices, 4, sizeof(SkyCardVertex), INDICES, 6, placeholder, options);
         SkyRelease(&placeholder);
         if (!entry.model)
             continue;
@@ -359,7 +331,10 @@ void EnvSkyCards::BuildFlare(Entry* entry, bool day) {
                                                                                 &white, QUERY_MATERIAL_FLAGS[q],
                                                                                 FLARE_SORT_ORDER)
                                                       : nullptr;
-        entry->query[q] = CardCreateModel(octagon, 9, sizeof(octagon[0]), indices, 24, SKY_FVF_OCCLUDER, queryMaterial, true);
+        SkyModelOptions options;
+        options.occlusionQuery = true;
+        entry->query[q] =
+            SkyCreateModel(SKY_FVF_OCCLUDER, octagon, 9, sizeof(octagon[0]), indices, 24, queryMaterial, options);
         SkyRelease(&queryMaterial);
     }
     SkyRelease(&white);

@@ -89,18 +89,10 @@ void EnvCloudLayers::Rebuild() {
                                                        CLOUD_MATERIAL_FLAGS, CLOUD_SORT_ORDER)
                              : nullptr;
         SkyRelease(&texture);
-        MapSkyModelDesc desc = {};
-        desc.fvf = SKY_FVF_CLOUD;
-        desc.vertices = vertices.Data();
-        desc.vertexCount = vertices.Count();
-        desc.vertexBytes = sizeof(SkyCloudVertex);
-        desc.indices = indices.Data();
-        desc.indexCount = indices.Count();
-        desc.material = material;
-        desc.layer = SKY_LAYER;
-        desc.sceneFlags = 1;
-        desc.passValue = 1;
-        entry.model = hooks.skyModelCreate ? hooks.skyModelCreate(desc) : nullptr;
+        SkyModelOptions options;
+        options.passValue = 1;
+        entry.model = SkyCreateModel(SKY_FVF_CLOUD, vertices.Data(), vertices.Count(), sizeof(SkyCloudVertex),
+                                     indices.Data(), indices.Count(), material, options);
         SkyRelease(&material);
         if (entry.model && hooks.skyModelSetSortKey)
             hooks.skyModelSetSortKey(entry.model, 0, 1);

@@ -111,3 +111,25 @@ void SkySetConstant(void* model, uint32_t token, float x, float y, float z, floa
     if (model && MapHooksGet().skyModelSetConstant)
         MapHooksGet().skyModelSetConstant(model, token, value);
 }
+
+void* SkyCreateModel(uint32_t fvf, const void* vertices, unsigned vertexCount, unsigned vertexBytes,
+                     const uint16_t* indices, unsigned indexCount, void* material, const SkyModelOptions& options) {
+    const MapHooks& hooks = MapHooksGet();
+    if (!hooks.skyModelCreate || !vertexCount)
+        return nullptr;
+    MapSkyModelDesc desc = {};
+    desc.fvf = fvf;
+    desc.vertices = vertices;
+    desc.vertexCount = vertexCount;
+    desc.vertexBytes = vertexBytes;
+    desc.indices = indices;
+    desc.indexCount = indexCount;
+    desc.material = material;
+    desc.layer = SKY_LAYER;
+    desc.sceneFlags = 1;
+    desc.option = options.option;
+    desc.passValue = options.passValue;
+    desc.userValue = options.userValue;
+    desc.occlusionQuery = options.occlusionQuery;
+    return hooks.skyModelCreate(desc);
+}

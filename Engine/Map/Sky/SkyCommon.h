@@ -50,6 +50,15 @@ uint16_t SkyHalf(float value);
 bool SkyCopyName(const char16_t* name, char16_t out[SKY_NAME_CHARS]);
 bool SkyNamesEqual(const char16_t* a, const char16_t* b);
 
+// A sky model of one geometry set in the sky's layer, joined to the scene
+// (null without a renderer or without vertices).
+struct SkyModelOptions {
+    uint32_t option = 0, passValue = 0, userValue = 0;
+    bool occlusionQuery = false;
+};
+void* SkyCreateModel(uint32_t fvf, const void* vertices, unsigned vertexCount, unsigned vertexBytes,
+                     const uint16_t* indices, unsigned indexCount, void* material, const SkyModelOptions& options);
+
 // Drops one reference of a render handle through the hooks and clears it.
 void SkyRelease(void** handle);
 // The model's shader constant of four floats.

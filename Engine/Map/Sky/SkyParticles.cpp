@@ -166,17 +166,8 @@ void* EnvParticleField::Build(const EnvParticleFieldDesc& field) {
                                                                       PARTICLE_MATERIAL_FLAGS, 0)
                                              : nullptr;
     SkyRelease(&texture);
-    MapSkyModelDesc desc = {};
-    desc.fvf = SKY_FVF_PARTICLE;
-    desc.vertices = vertices.Data();
-    desc.vertexCount = vertices.Count();
-    desc.vertexBytes = sizeof(SkyParticleVertex);
-    desc.indices = indices.Data();
-    desc.indexCount = indices.Count();
-    desc.material = material;
-    desc.layer = SKY_LAYER;
-    desc.sceneFlags = 1;
-    void* model = hooks.skyModelCreate && vertices.Count() ? hooks.skyModelCreate(desc) : nullptr;
+    void* model = SkyCreateModel(SKY_FVF_PARTICLE, vertices.Data(), vertices.Count(), sizeof(SkyParticleVertex),
+                                 indices.Data(), indices.Count(), material, SkyModelOptions{});
     SkyRelease(&material);
     if (!model)
         return nullptr;

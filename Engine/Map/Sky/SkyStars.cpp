@@ -147,18 +147,10 @@ void EnvSkyStars::Load() {
                                                                       nullptr, texture ? 1 : 0, &texture, 0, 0)
                                              : nullptr;
     SkyRelease(&texture);
-    MapSkyModelDesc desc = {};
-    desc.fvf = SKY_FVF_STAR;
-    desc.vertices = vertices.Data();
-    desc.vertexCount = vertices.Count();
-    desc.vertexBytes = sizeof(SkyStarVertex);
-    desc.indices = indices.Data();
-    desc.indexCount = indices.Count();
-    desc.material = material;
-    desc.layer = SKY_LAYER;
-    desc.sceneFlags = 1;
-    desc.option = 1;
-    m_model = hooks.skyModelCreate && vertices.Count() ? hooks.skyModelCreate(desc) : nullptr;
+    SkyModelOptions options;
+    options.option = 1;
+    m_model = SkyCreateModel(SKY_FVF_STAR, vertices.Data(), vertices.Count(), sizeof(SkyStarVertex), indices.Data(),
+                             indices.Count(), material, options);
     SkyRelease(&material);
     if (m_model && hooks.skyModelSetTransform)
         hooks.skyModelSetTransform(m_model, SkyTransform::Identity().m);
