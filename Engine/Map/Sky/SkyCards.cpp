@@ -156,6 +156,8 @@ void EnvSkyCards::Rebuild() {
             const float length = std::sqrt(raw[c][0] * raw[c][0] + raw[c][1] * raw[c][1] + raw[c][2] * raw[c][2]);
             for (unsigned i = 0; i < 3; ++i)
                 v.position[i] = length > 0 ? raw[c][i] * r / length : 0.0f;
+            const float back[3] = {-v.position[0], -v.position[1], -v.position[2]};
+            SkyNormalize(back, v.normal);
             v.colour = CARD_WHITE;
             const float up[3] = {0, 1, 0};
             float t[3];

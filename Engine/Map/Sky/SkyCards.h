@@ -20,7 +20,8 @@ inline constexpr uint32_t SKY_CARD_ANIMATED = 0x20;
 inline constexpr uint32_t SKY_CARD_FLIPBOOK = 0x40;
 inline constexpr uint32_t SKY_POST_LIGHT_RAYS = 512;
 
-inline constexpr uint32_t SKY_FVF_CARD = 0xFF0079;   // position, colour, tangent, bitangent, eight half sets
+// Position, normal, colour, tangent, bitangent, eight half texture sets.
+inline constexpr uint32_t SKY_FVF_CARD = 0xFF0079;
 inline constexpr uint32_t SKY_FVF_OCCLUDER = 0x1;    // position
 inline constexpr uint32_t SKY_TOKEN_CARD_BODY = 0x3EF90059;
 inline constexpr uint32_t SKY_TOKEN_CARD_FRAME = 0x3001F04E;
@@ -32,12 +33,13 @@ inline constexpr uint32_t SKY_TOKEN_FLARE_FADE = 0x99E737C1;
 #pragma pack(push, 1)
 struct SkyCardVertex {
     float position[3];
+    float normal[3];  // toward the camera
     uint32_t colour;
     float tangent[3], bitangent[3];
     uint16_t uv[8][2];
 };
 #pragma pack(pop)
-static_assert(sizeof(SkyCardVertex) == 72);
+static_assert(sizeof(SkyCardVertex) == 84);
 
 // A flip book's frame at a time: the current and next frame's texture
 // rectangle (u from, u to, v from, v to) and the fraction between them.

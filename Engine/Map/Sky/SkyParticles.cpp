@@ -56,11 +56,12 @@ void ParticleSetBoxRows(void* model, unsigned box, const Matrix43& m) {
 
 bool SkyParticlesBuildVertices(const EnvParticleFieldDesc& field, TArray<SkyParticleVertex>* vertices,
                                TArray<uint16_t>* indices) {
-    vertices->Clear();
-    indices->Clear();
     if (!DATA_CHECK_OK(field.type < SKY_PARTICLE_TYPES, "particle field of type %u", field.type) ||
-        !DATA_CHECK_OK(field.flags & SKY_PFIELD_BLEND, "particle field without a blend mode"))
+        !DATA_CHECK_OK(field.flags & SKY_PFIELD_BLEND, "particle field without a blend mode")) {
+        vertices->Clear();
+        indices->Clear();
         return false;
+    }
     uint32_t count = field.particleCount;
     if (count > SKY_PARTICLES_MAX) {
         LogPrintfA(LOG_ERROR, "particle field of %u particles, %u kept", count, SKY_PARTICLES_MAX);
@@ -74,15 +75,25 @@ bool SkyParticlesBuildVertices(const EnvParticleFieldDesc& field, TArray<SkyPart
     // A frame grid of no frames is one frame.
     const uint64_t frames = uint64_t{field.texColumns ? field.texColumns : 1} * (field.texRows ? field.texRows : 1);
     CRandom random(field.seed);
-    TArray<Coord3f> centres;
-    centres.SetCount(clusters);
-    for (Coord3f& c : centres) {
-        c.x = random.NextFloat();
-        c.y = random.NextFloat();
-        c.z = random.NextFloat();
+    // Up to 64 centres on the stack, more in a heap block.
+    Coord3f local[64];
+    TArray<Coord3f> heap;
+    Coord3f* centres = local;
+    if (clusters > 64) {
+        heap.SetCount(clusters);
+        centres = heap.Data();
     }
+    for (unsigned c = 0; c < clusters; ++c) {
+        centres[c].x = random.NextFloat();
+        centres[c].y = random.NextFloat();
+        centres[c].z = random.NextFloat();
+    }
+    // Every element is written below: an array of the size already is not cleared first.
     vertices->SetCount(count * 4);
     indices->SetCount(count * 6);
+    SkyParticleVertex* out = vertices->Data();
+    uint16_t* index = indices->Data();
+    const bool flat = field.flags & SKY_PFIELD_FLAT_CLUSTER;
     for (uint32_t i = 0; i < count; ++i) {
         float p[3] = {random.NextFloat(), random.NextFloat(), random.NextFloat()};
         const float pull = ParticleOver(random, field.clustering);
@@ -94,7 +105,7 @@ bool SkyParticlesBuildVertices(const EnvParticleFieldDesc& field, TArray<SkyPart
                 // The short way round the unit cube.
                 if (std::fabs(d) > 0.5f)
                     d = -(d / std::fabs(d)) * (1.0f - std::fabs(d));
-                if (axis == 2 && (field.flags & SKY_PFIELD_FLAT_CLUSTER))
+                if (axis == 2 && flat)
                     d = 0;
                 p[axis] += d * pull;
                 if (p[axis] < 0)
@@ -103,33 +114,33 @@ bool SkyParticlesBuildVertices(const EnvParticleFieldDesc& field, TArray<SkyPart
                     p[axis] -= 1;
             }
         }
-        const auto phase = static_cast<uint8_t>(random.Next() % 255);
-        const uint8_t opacity = ParticleByte(ParticleOver(random, field.opacity));
-        float width, height;
+        SkyParticleVertex v;
+        v.position[0] = p[0], v.position[1] = p[1], v.position[2] = p[2];
+        v.phase = static_cast<uint8_t>(random.Next() % 255);
+        v.opacity = ParticleByte(ParticleOver(random, field.opacity));
         if (field.flags & SKY_PFIELD_UNIFORM) {
-            width = height = ParticleOver(random, field.scaleX);
+            v.width = v.height = ParticleOver(random, field.scaleX);
         } else {
-            height = ParticleOver(random, field.scaleY);
-            width = ParticleOver(random, field.scaleX);
+            v.height = ParticleOver(random, field.scaleY);
+            v.width = ParticleOver(random, field.scaleX);
         }
-        const float rotation = ParticleOver(random, field.rotation);
-        const float angle = ParticleOver(random, field.angle);
-        const auto frame = static_cast<float>(random.Next() % frames);
+        v.rotation = ParticleOver(random, field.rotation);
+        v.angle = ParticleOver(random, field.angle);
+        v.frame = static_cast<float>(random.Next() % frames);
         constexpr uint8_t CORNER_BYTES[4][2] = {{0, 0}, {0, 255}, {255, 0}, {255, 255}};
         constexpr float CORNER_CODES[4] = {0.25f, 0.75f, -0.25f, -0.75f};
         for (unsigned c = 0; c < 4; ++c) {
-            SkyParticleVertex& v = (*vertices)[i * 4 + c];
-            v.position[0] = p[0], v.position[1] = p[1], v.position[2] = p[2];
-            v.phase = phase;
             v.cornerX = CORNER_BYTES[c][0];
             v.cornerY = CORNER_BYTES[c][1];
-            v.opacity = opacity;
-            v.width = width, v.height = height, v.angle = angle, v.rotation = rotation, v.frame = frame;
             v.corner = CORNER_CODES[c];
+            out[c] = v;
         }
-        constexpr unsigned CORNERS[6] = {0, 1, 2, 2, 1, 3};
-        for (unsigned k = 0; k < 6; ++k)
-            (*indices)[i * 6 + k] = static_cast<uint16_t>(i * 4 + CORNERS[k]);
+        out += 4;
+        const auto base = static_cast<uint16_t>(i * 4);
+        index[0] = base, index[1] = static_cast<uint16_t>(base + 1), index[2] = static_cast<uint16_t>(base + 2);
+        index[3] = static_cast<uint16_t>(base + 2), index[4] = static_cast<uint16_t>(base + 1);
+        index[5] = static_cast<uint16_t>(base + 3);
+        index += 6;
     }
     return true;
 }

@@ -50,8 +50,8 @@ constexpr D3DVERTEXELEMENT9 COLOURED_LAYOUT[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D
                                                  {0, 16, D3DDECLTYPE_FLOAT16_2, 0, D3DDECLUSAGE_TEXCOORD, 0},
                                                  D3DDECL_END};
 constexpr D3DVERTEXELEMENT9 CARD_LAYOUT[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                             {0, 40, D3DDECLTYPE_FLOAT16_2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-                                             {0, 44, D3DDECLTYPE_FLOAT16_2, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                             {0, 52, D3DDECLTYPE_FLOAT16_2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                             {0, 56, D3DDECLTYPE_FLOAT16_2, 0, D3DDECLUSAGE_TEXCOORD, 1},
                                              D3DDECL_END};
 
 class GlSkyGolden : public skytest::SkyTest {
