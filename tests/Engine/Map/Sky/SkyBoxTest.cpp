@@ -103,6 +103,29 @@ TEST_F(SkyBoxTest, DayToHalfFadesTheBlendOverOneSecondAndHoldsThePair) {
     EXPECT_EQ(Face(box, 1), std::vector<std::u16string>{u"ne1"});
 }
 
+TEST_F(SkyBoxTest, AScaleBetweenSetsFadesTowardTheAlternateSet) {
+    EnvSkybox box(&m_context);
+    m_context.SetSkyModeTextures(m_names.textures);
+    box.SetDistance(4800);
+    Frame(&box, 0.1f, 1, 0);
+    Frame(&box, 0.1f, 1, 0);
+    // Full day, the scale half way: the pair (alternate day 2, normal day 0)
+    // over |0.5 - 0| x 2 = 1 s, the blend running from 0 to 0.5.
+    Frame(&box, 0.1f, 1, 0.5f);
+    EXPECT_EQ(box.State(), 1u);
+    for (int frame = 1; frame <= 12; ++frame) {
+        Frame(&box, 0.1f, 1, 0.5f);
+        const float expected = frame >= 9 ? 0.5f : 0.05f * static_cast<float>(frame + 1);
+        EXPECT_NEAR(box.Blend(), expected, 1e-5f) << frame;
+    }
+    EXPECT_EQ(Face(box, 2), (std::vector<std::u16string>{u"sw2", u"sw0"}));
+    // The scale reaching 1 ends the fade on the alternate set alone.
+    for (int frame = 0; frame < 12; ++frame)
+        Frame(&box, 0.1f, 1, 1);
+    EXPECT_EQ(box.State(), 0u);
+    EXPECT_EQ(Face(box, 2), std::vector<std::u16string>{u"sw2"});
+}
+
 TEST_F(SkyBoxTest, TexturesStillLoadingHoldTheFacesAndTheBlend) {
     EnvSkybox box(&m_context);
     m_context.SetSkyModeTextures(m_names.textures);
