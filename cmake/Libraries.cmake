@@ -50,6 +50,21 @@ vl_library(eng_d3d9
 file(GLOB D3D9_TOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/*.cpp)
 add_executable(d3d9asm tools/D3d9Asm/D3d9AsmMain.cpp ${D3D9_TOK_SOURCES})
 target_link_libraries(d3d9asm PRIVATE core)
+# A library's own shaders: the NAME=FILE pairs assembled into the header
+# (under the build's gen/ folder) as PREFIX_<NAME> with the table PREFIX_TABLE.
+function(vl_assemble_shaders target prefix header comment)
+  set(files ${ARGN})
+  list(TRANSFORM files REPLACE "^[A-Z_]+=" "")
+  set(out ${CMAKE_BINARY_DIR}/gen/${header})
+  get_filename_component(folder ${out} DIRECTORY)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND d3d9asm --prefix ${prefix} ${out} ${ARGN}
+    DEPENDS d3d9asm ${files}
+    COMMENT "${comment}")
+  target_sources(${target} PRIVATE ${out})
+  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/gen)
+endfunction()
 set(D3D9_BUILTIN_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/Builtin)
 set(D3D9_BUILTIN_SHADERS
     DEPTH_ONLY_PS=${D3D9_BUILTIN_DIR}/DepthOnlyPs.psh
@@ -677,15 +692,21 @@ vl_library(eng_model_fx
 # Maps: the map object, registry and thunk, the loader, the file format and
 # its upgrades, the data modules (parameters, blocks, areas,
 # layers, surfaces, interest points, obstacles), the terrain with its queries,
-# the portal loader and the environments (Engine/Map/Env).
+# the portal loader, the environments (Engine/Map/Env) and the sky
+# objects they draw (Engine/Map/Sky).
 vl_library(eng_map
   ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
         Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient Engine/Map/Zones
-        Engine/Map/Env Engine/Map/Shape
+        Engine/Map/Env Engine/Map/Shape Engine/Map/Sky
   FLAT Engine/Map
   DEPS svc_asset
-  TEST_DEPS eng_img)
-# (The morph region's test decodes its brush with the image library.)
+  TEST_DEPS eng_img eng_d3d9_gl)
+# (The morph region's test decodes its brush with the image library; the
+# sky's pixel test draws on the OpenGL back end and compares a PNG golden.)
+if(TARGET eng_map_tests)
+  target_link_libraries(eng_map_tests PRIVATE PkgConfig::PNG)
+  target_compile_definitions(eng_map_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 
 # The map's collision scene on Bullet: the kit's set-up and memory, the scene
 # stepped at 25 Hz, the geometry store of the collision chunk, the static
@@ -710,7 +731,7 @@ target_link_libraries(vl2-map PRIVATE eng_map_collide test_support)
 set_target_properties(vl2-mapgen vl2-map PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 # The built-in ground-cover materials' shaders, assembled like the device's own.
 set(MAP_ZONE_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/Map/Zones/Shaders)
-set(MAP_ZONE_SHADERS
+vl_assemble_shaders(eng_map MAP_ZONE_SHADER Engine/Map/Zones/ZnShaderData.h "Assembling the ground-cover shaders"
     VS=${MAP_ZONE_SHADER_DIR}/GroundCoverVs.vsh
     ANIM_VS=${MAP_ZONE_SHADER_DIR}/GroundCoverAnimVs.vsh
     INTERACT_VS=${MAP_ZONE_SHADER_DIR}/GroundCoverInteractVs.vsh
@@ -720,16 +741,19 @@ set(MAP_ZONE_SHADERS
     NO_ALPHA_PS=${MAP_ZONE_SHADER_DIR}/GroundCoverNoAlphaPs.psh
     NO_ALPHA_NORMAL_PS=${MAP_ZONE_SHADER_DIR}/GroundCoverNoAlphaNormalPs.psh
     NO_ALPHA_NORMAL_ALT_PS=${MAP_ZONE_SHADER_DIR}/GroundCoverNoAlphaNormalAltPs.psh)
-set(MAP_ZONE_SHADER_FILES ${MAP_ZONE_SHADERS})
-list(TRANSFORM MAP_ZONE_SHADER_FILES REPLACE "^[A-Z_]+=" "")
-set(MAP_ZONE_SHADER_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Map/Zones/ZnShaderData.h)
-add_custom_command(OUTPUT ${MAP_ZONE_SHADER_HEADER}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Map/Zones
-  COMMAND d3d9asm --prefix MAP_ZONE_SHADER ${MAP_ZONE_SHADER_HEADER} ${MAP_ZONE_SHADERS}
-  DEPENDS d3d9asm ${MAP_ZONE_SHADER_FILES}
-  COMMENT "Assembling the ground-cover shaders")
-target_sources(eng_map PRIVATE ${MAP_ZONE_SHADER_HEADER})
-target_include_directories(eng_map PRIVATE ${CMAKE_BINARY_DIR}/gen)
+# The built-in sky materials' shaders (sky box, stars, clouds, sky cards,
+# particle fields).
+set(MAP_SKY_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/Map/Sky/Shaders)
+vl_assemble_shaders(eng_map MAP_SKY_SHADER Engine/Map/Sky/SkyShaderData.h "Assembling the sky shaders"
+    BOX_VS=${MAP_SKY_SHADER_DIR}/SkyBoxVs.vsh
+    STAR_VS=${MAP_SKY_SHADER_DIR}/SkyStarVs.vsh
+    CLOUD_VS=${MAP_SKY_SHADER_DIR}/SkyCloudVs.vsh
+    CARD_VS=${MAP_SKY_SHADER_DIR}/SkyCardVs.vsh
+    PARTICLE_VS=${MAP_SKY_SHADER_DIR}/SkyParticleVs.vsh
+    TEX_PS=${MAP_SKY_SHADER_DIR}/SkyTexPs.psh
+    BOX_FADE_PS=${MAP_SKY_SHADER_DIR}/SkyBoxFadePs.psh
+    CARD_NIGHT_PS=${MAP_SKY_SHADER_DIR}/SkyCardNightPs.psh
+    CARD_BLEND_PS=${MAP_SKY_SHADER_DIR}/SkyCardBlendPs.psh)
 
 # The content database: content packs loaded into one arena of 32-bit
 # offsets, with their indexes, the per-thread content context and the pack

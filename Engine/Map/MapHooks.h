@@ -35,6 +35,36 @@ struct MapCollisionMesh {
     uint32_t indexCount;
 };
 
+// A sky render model: vertexCount vertices of vertexBytes each in the
+// format word fvf with 16-bit indices, or the model of a lens flare's
+// geometry (flare not null); its material, render layer, scene flags, model
+// option, pass and user values, and whether it runs an occlusion query.
+struct MapSkyModelDesc {
+    uint32_t fvf;
+    const void* vertices;
+    unsigned vertexCount;
+    unsigned vertexBytes;
+    const uint16_t* indices;
+    unsigned indexCount;
+    void* flare;
+    void* material;
+    unsigned layer;
+    uint32_t sceneFlags;
+    uint32_t option;
+    uint32_t passValue;
+    uint32_t userValue;
+    bool occlusionQuery;
+};
+
+// One sprite of a lens flare as the lens-flare service reads it (44 bytes).
+struct MapSkyFlareSprite {
+    uint32_t rows, columns, startFrame;
+    float fps;
+    uint8_t blue, green, red, alpha;
+    float offset[2], scale[2], baseRotation, cameraRotation;
+};
+static_assert(sizeof(MapSkyFlareSprite) == 44);
+
 struct MapHooks {
     // Performance markers around each step of the per-frame update.
     void (*perfBegin)(const char* name);
@@ -246,6 +276,54 @@ struct MapHooks {
     // texture is released).
     bool (*envLookupImageLoad)(const char16_t* name, uint32_t texels[4096]);
     void (*envPostLookupTable)(const uint32_t* texels);
+
+    // The sky's render models (sky box faces, stars, particle fields, cloud
+    // layers, sky cards, lens flares and their occlusion tests), handles
+    // counted as the terrain's are (skyHandleRelease drops one reference).
+    // Textures: a file with its load flags, a 4 x 4 texture of one colour
+    // (0xAARRGGBB). Materials: a built-in sky material (Engine/Map/Sky/
+    // SkyMaterials.h) or a material file (builtin null; both null: the
+    // standard material around the textures), with textures, material
+    // flags and a sort order; whether its textures have loaded.
+    void* (*skyTextureCreateFromFile)(const char16_t* fileName, uint32_t flags);
+    void* (*skyTextureCreateSolid)(uint32_t colour);
+    void* (*skyMaterialCreate)(const struct MapSkyMaterial* builtin, const char16_t* file, unsigned textureCount,
+                               void* const* textures, uint32_t flags, unsigned sortOrder);
+    bool (*skyMaterialIsLoaded)(void* material);
+    // A model of one geometry set, or over a lens flare's geometry, joined to
+    // the map's scene; shown, its transform 0 (3 x 4, row by row), a shader
+    // constant by token, the material of every submodel, the render-state
+    // word pair, a submodel's sort key, a texture input's transform (< 4; two
+    // rows of four) and the colour factor.
+    void* (*skyModelCreate)(const struct MapSkyModelDesc& desc);
+    void (*skyModelSetVisible)(void* model, bool visible);
+    void (*skyModelSetTransform)(void* model, const float matrix[12]);
+    void (*skyModelSetConstant)(void* model, uint32_t token, const float value[4]);
+    void (*skyModelSetMaterial)(void* model, void* material);
+    void (*skyModelSetRenderState)(void* model, uint32_t first, uint32_t second);
+    void (*skyModelSetSortKey)(void* model, unsigned submodel, uint32_t key);
+    void (*skyModelSetTextureTransform)(void* model, unsigned input, const float rows[8]);
+    void (*skyModelSetColorFactor)(void* model, const float colour[4]);
+    // The pixels its occlusion query counted in the last finished frame
+    // (-1 while none has finished).
+    int (*skyModelOcclusionPixels)(void* model);
+    void (*skyHandleRelease)(void* handle);
+    // The graphics device: the render setting word the sky box's single-set
+    // material follows, a metric of the current device mode, the frame's
+    // view-projection transform (4 x 4, row vectors; false when none).
+    uint32_t (*skyRenderSettingWord)();
+    uint32_t (*skyDeviceMetric)(unsigned index);
+    bool (*skyViewProjection)(float matrix[16]);
+    // Post-processing: whether it draws its own sun, its feature bits, and
+    // the sun's screen position for the light rays ((-1, -1): none).
+    bool (*skyPostDrawsSun)();
+    uint32_t (*skyPostFeatures)();
+    void (*skyPostSunPosition)(float x, float y);
+    // The lens-flare service: geometry from sprite records and the flare's
+    // flags, its per-frame advance and its world position.
+    void* (*skyFlareCreate)(const struct MapSkyFlareSprite* sprites, unsigned count, uint32_t flags);
+    void (*skyFlareAdvance)(void* flare, float dt);
+    void (*skyFlareMove)(void* flare, const float position[3]);
 };
 
 // The current table (all slots empty until set).

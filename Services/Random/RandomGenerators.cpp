@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint32_t MINSTD_MODULUS = 0x7FFFFFFF;
-constexpr uint32_t MINSTD_MULTIPLIER = 48271;
 constexpr uint32_t MINSTD_ZERO_REPLACEMENT = 123459876;
 constexpr uint32_t THREAD_SEED_OFFSET = 897932384;
 
@@ -50,15 +48,9 @@ CRandom& ThreadRandom() {
 
 }  // namespace
 
-uint32_t CRandom::Next() {
-    const uint32_t next = static_cast<uint32_t>(uint64_t{m_words.state} * MINSTD_MULTIPLIER % MINSTD_MODULUS);
-    m_words.state = next ? next : MINSTD_ZERO_REPLACEMENT;
-    return m_words.state;
-}
 
 uint32_t CRandom::Range(uint32_t min, uint32_t max) { return RangeOf(Next(), min, max); }
 
-float CRandom::NextFloat() { return BelowOne(static_cast<float>(Next()) * SCALE_2_31); }
 
 float CRandom::FloatRange(float a, float b) {
     if (a >= b)

@@ -22,13 +22,21 @@ public:
     // Back to the seed's sequence start.
     void Reset() { m_words.state = m_words.seed; }
 
-    // The next state, 1 to 2^31 - 2.
-    uint32_t Next();
+    // The next state, 1 to 2^31 - 2. Inline, as particle and star builds
+    // draw it hundreds of thousands of times in a row.
+    uint32_t Next() {
+        const uint32_t next = static_cast<uint32_t>(uint64_t{m_words.state} * MULTIPLIER % MODULUS);
+        m_words.state = next ? next : ZERO_REPLACEMENT;
+        return m_words.state;
+    }
     // min + Next() mod (max - min + 1); max >= min. The whole 32-bit range
     // has no such modulus: it gives min + Next().
     uint32_t Range(uint32_t min, uint32_t max);
-    // [0, 1).
-    float NextFloat();
+    // [0, 1): the state times 2^-31, draws that round up to 1 held below it.
+    float NextFloat() {
+        const float value = static_cast<float>(Next()) * 0x1p-31f;
+        return value < 1.0f ? value : 0x1.fffffep-1f;
+    }
     // a when a >= b, else a value in [a, b).
     float FloatRange(float a, float b);
     Coord2f PointInDisc();
@@ -41,6 +49,9 @@ public:
     uint32_t GetState() const { return m_words.state; }
 
 private:
+    static constexpr uint32_t MODULUS = 0x7FFFFFFF;
+    static constexpr uint32_t MULTIPLIER = 48271;
+    static constexpr uint32_t ZERO_REPLACEMENT = 123459876;
     RandomMinStd m_words;
 };
 

@@ -34,6 +34,11 @@
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Env/EnvData.h"
 #include "Engine/Map/Env/EnvImport.h"
+#include "Engine/Map/Sky/SkyBox.h"
+#include "Engine/Map/Sky/SkyCards.h"
+#include "Engine/Map/Sky/SkyClouds.h"
+#include "Engine/Map/Sky/SkyParticles.h"
+#include "Engine/Map/Sky/SkyStars.h"
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Map.h"
@@ -237,6 +242,74 @@ struct CEnvRun {
     }
 };
 
+// The sky objects of the environment run: the sky box and the star field,
+// and each environment's clouds, particle fields and sky cards while their
+// intensity keeps them live (there is no renderer, so nothing is drawn).
+// One line a frame: the box's blend, the star density, and each live
+// environment's intensities.
+struct CSkyRun {
+    struct Instances {
+        EnvEnvironment* env;
+        EnvCloudLayers* clouds = nullptr;
+        EnvParticleField* fields = nullptr;
+        EnvSkyCards* cards = nullptr;
+    };
+    EnvContext& context;
+    EnvSkybox box;
+    EnvSkyStars stars;
+    std::vector<Instances> instances;
+
+    explicit CSkyRun(EnvContext& c) : context(c), box(&c), stars(&c) {
+        box.SetDistance(0.4f * c.ViewDistance());
+        stars.SetDistance(0.5f * c.ViewDistance());
+        for (unsigned i = 0; i < c.EnvironmentCount(); ++i)
+            instances.push_back({c.Environment(i)});
+    }
+    ~CSkyRun() {
+        for (Instances& in : instances) {
+            EnvCloudLayersDestroy(in.clouds);
+            EnvParticleFieldDestroy(in.fields);
+            EnvSkyCardsDestroy(in.cards);
+        }
+    }
+    void Frame(unsigned frame, float dt, const Coord3f& camera, const Coord3f& view) {
+        const EnvSky& sky = context.Global()->Sky();
+        const Coord3f sunDirection = context.GetSunDirection();
+        const float sun[3] = {sunDirection.x, sunDirection.y, sunDirection.z}, colour[3] = {1, 1, 1};
+        box.Update(dt, sky, 0, sun, colour, camera);
+        stars.Update(sky, camera);
+        std::printf("sky %3u: box %.3f, stars %.3f", frame, box.Blend(), stars.Density());
+        for (Instances& in : instances) {
+            EnvEnvironment* env = in.env;
+            Toggle(&in.clouds, env->CloudsLive(), [&] { return EnvCloudLayersCreate(&context, env); },
+                   EnvCloudLayersDestroy);
+            Toggle(&in.fields, env->ParticleFieldsLive(), [&] { return EnvParticleFieldCreate(&context, env); },
+                   EnvParticleFieldDestroy);
+            Toggle(&in.cards, env->SkyCardsLive(), [&] { return EnvSkyCardsCreate(&context, env); },
+                   EnvSkyCardsDestroy);
+            if (in.clouds)
+                in.clouds->Update(dt, sky, env->CloudIntensity(), sun, colour, camera);
+            if (in.fields)
+                in.fields->Update(dt, env->ParticleFieldIntensity(), camera, view);
+            if (in.cards)
+                in.cards->Render(dt, sky, env->SkyCardIntensity(), sun, colour, camera);
+            if (in.clouds || in.fields || in.cards)
+                std::printf(", %llx clouds %.2f fields %.2f cards %.2f", static_cast<unsigned long long>(env->Guid()),
+                            env->CloudIntensity(), env->ParticleFieldIntensity(), env->SkyCardIntensity());
+        }
+        std::printf("\n");
+    }
+    template <class T, class Make, class Destroy>
+    static void Toggle(T** instance, bool live, Make make, Destroy destroy) {
+        if (live && !*instance)
+            *instance = make();
+        else if (!live && *instance) {
+            destroy(*instance);
+            *instance = nullptr;
+        }
+    }
+};
+
 // Through the sphere, the cylinder, the prism and the compound of the test
 // map's environment, descending below sea level (z > 0) in the last third.
 Coord3f DivePoint(float t) {
@@ -319,6 +392,7 @@ int main(int argc, char** argv) {
     auto* areas = static_cast<CAreaContext*>(map->GetModule(MAP_MODULE_AREA));
     CEnvRun environment(path);
     std::printf("environment: %s\n", environment.ok ? "imported" : "none");
+    CSkyRun skyRun(environment.context);
     CMapRunTerrain terrainClient(map);
     terrainClient.SetRender(&render);
     CMapRunZones groundCover(map);
@@ -343,6 +417,7 @@ int main(int argc, char** argv) {
                 environment.context.SetTimeOfDay(std::fabs(1 - 2 * t));
             environment.context.Update(0.033f, position, {1, 0, 0}, position);
             environment.Print(frame, position);
+            skyRun.Frame(frame, 0.033f, position, {1, 0, 0});
         }
         if (frame % 20)
             continue;

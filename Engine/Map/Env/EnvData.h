@@ -443,6 +443,14 @@ public:
     void SetSkyModeTextures(const EnvSkyModeTextures& textures) { m_skyModes = textures; }
     const EnvSkyModeTextures& SkyModeTextures() const { return m_skyModes; }
 
+    // The invalid and the transparent texture the sky objects share, made
+    // on the first reference (either output may be null; null handles
+    // without a renderer); each acquire is matched by one release, the last
+    // of which drops them (Engine/Map/Sky/SkyShared.cpp).
+    void AcquireSharedTextures(void** invalid, void** transparent);
+    void ReleaseSharedTextures();
+    unsigned SharedTextureReferences() const { return m_texRefCount; }
+
 private:
     TArray<EnvEnvironment*> m_environments;
     TArray<EnvEnvironment*> m_scriptZones;
@@ -466,4 +474,7 @@ private:
     EnvFrameTargets* m_targets = nullptr;
     float m_viewDistance = 12000.0f;
     Coord3f m_keyLight = {1, 0, 0};
+    void* m_invalidTexture = nullptr;
+    void* m_transparentTexture = nullptr;
+    unsigned m_texRefCount = 0;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/Platform/Common/Startup.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/D3d9/Gl/GlContext.h"
 #include "Engine/Gr/D3d9/Gl/GlD3d9.h"
@@ -56,3 +57,20 @@ protected:
     CGlContext* m_context = nullptr;
     const GlFuncs* m_gl = nullptr;
 };
+
+// A windowed device of the OpenGL back end with an X8R8G8B8 back buffer of
+// width x height and no depth buffer; null (with the failure reported) when
+// none can be made.
+inline IDirect3DDevice9* GlTestCreateDevice(IDirect3D9* d3d, uint32_t width, uint32_t height) {
+    D3DPRESENT_PARAMETERS params{};
+    params.backBufferWidth = width;
+    params.backBufferHeight = height;
+    params.backBufferFormat = D3DFMT_X8R8G8B8;
+    params.backBufferCount = 1;
+    params.swapEffect = D3DSWAPEFFECT_DISCARD;
+    params.windowed = 1;
+    IDirect3DDevice9* device = nullptr;
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+              D3D_OK);
+    return device;
+}

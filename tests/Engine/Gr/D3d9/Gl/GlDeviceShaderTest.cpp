@@ -32,16 +32,8 @@ protected:
         GlRasterUseClipControl(GetParam());
         m_d3d = TRef<IDirect3D9>::Adopt(D3d9GlCreate(D3D_SDK_VERSION));
         ASSERT_TRUE(m_d3d);
-        D3DPRESENT_PARAMETERS params{};
-        params.backBufferWidth = WIDTH;
-        params.backBufferHeight = HEIGHT;
-        params.backBufferFormat = D3DFMT_X8R8G8B8;
-        params.backBufferCount = 1;
-        params.swapEffect = D3DSWAPEFFECT_DISCARD;
-        params.windowed = 1;
-        IDirect3DDevice9* device = nullptr;
-        ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
-                  D3D_OK);
+        IDirect3DDevice9* device = GlTestCreateDevice(m_d3d.Get(), WIDTH, HEIGHT);
+        ASSERT_NE(device, nullptr);
         m_device = TRef<IDirect3DDevice9>::Adopt(device);
     }
 
