@@ -681,7 +681,7 @@ vl_library(eng_model_fx
 vl_library(eng_map
   ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
         Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient Engine/Map/Zones
-        Engine/Map/Env Engine/Map/Shape
+        Engine/Map/Env Engine/Map/Shape Engine/Map/Water
   FLAT Engine/Map
   DEPS svc_asset
   TEST_DEPS eng_img)
@@ -729,6 +729,21 @@ add_custom_command(OUTPUT ${MAP_ZONE_SHADER_HEADER}
   DEPENDS d3d9asm ${MAP_ZONE_SHADER_FILES}
   COMMENT "Assembling the ground-cover shaders")
 target_sources(eng_map PRIVATE ${MAP_ZONE_SHADER_HEADER})
+# The sea's built-in materials, assembled the same way.
+set(MAP_WATER_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/Map/Water/Shaders)
+set(MAP_WATER_SHADERS
+    VS=${MAP_WATER_SHADER_DIR}/WaterVs.vsh
+    ABOVE_PS=${MAP_WATER_SHADER_DIR}/WaterAbovePs.psh
+    BELOW_PS=${MAP_WATER_SHADER_DIR}/WaterBelowPs.psh)
+set(MAP_WATER_SHADER_FILES ${MAP_WATER_SHADERS})
+list(TRANSFORM MAP_WATER_SHADER_FILES REPLACE "^[A-Z_]+=" "")
+set(MAP_WATER_SHADER_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Map/Water/WaterShaderData.h)
+add_custom_command(OUTPUT ${MAP_WATER_SHADER_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Map/Water
+  COMMAND d3d9asm --prefix MAP_WATER_SHADER ${MAP_WATER_SHADER_HEADER} ${MAP_WATER_SHADERS}
+  DEPENDS d3d9asm ${MAP_WATER_SHADER_FILES}
+  COMMENT "Assembling the water shaders")
+target_sources(eng_map PRIVATE ${MAP_WATER_SHADER_HEADER})
 target_include_directories(eng_map PRIVATE ${CMAKE_BINARY_DIR}/gen)
 
 # The content database: content packs loaded into one arena of 32-bit
