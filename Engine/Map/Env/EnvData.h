@@ -8,6 +8,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Map/MapQueries.h"
 #include "Engine/Map/Shape/MapShape.h"
 
 // Section bits of an environment's flags word.
@@ -363,10 +364,18 @@ struct EnvSkyModeTextures {
     const char16_t* starFile;
 };
 
-class EnvContext {
+// The map's Environment module (id 7) is its context (EnvModule.cpp).
+class EnvContext : public IMapEnvironment {
 public:
     EnvContext();  // holds the global environment
-    ~EnvContext();
+    ~EnvContext() override;
+    float GetViewDistance(float z) override { return GetFogDistance(z); }
+    float GetEnvironmentValue() override { return 0.0f; }
+    void SetTime(float time) override { SetTimeOfDay(time); }
+    void UpdateFrame(float dt, const Coord3f& camera, const Coord3f& direction, const Coord3f& focus) override {
+        Update(dt, camera, direction, focus);
+    }
+    const EnvWaterTarget* GetWaterState() const override;
     EnvContext(const EnvContext&) = delete;
     EnvContext& operator=(const EnvContext&) = delete;
 

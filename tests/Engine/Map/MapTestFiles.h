@@ -10,6 +10,7 @@
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/MapModule.h"
+#include "tests/Engine/Map/Env/EnvTestChunk.h"
 
 namespace maptest {
 
@@ -124,11 +125,15 @@ enum : unsigned {
     WITH_EXPANSION = 0x10,
     WITH_TERRAIN = 0x20,
     WITH_ALL = 0x3F,
+    // Maps of the client's types carry an environment unless told not to.
+    WITHOUT_ENVIRONMENT = 0x100,
 };
 
 inline std::vector<uint8_t> WriteTestMap(unsigned mapType = 1, unsigned project = 0, unsigned chunks = WITH_ALL,
                                          uint32_t expansionValue = 5) {
     CMapWriter writer(mapType, project);
+    if (mapType < 2 && !(chunks & WITHOUT_ENVIRONMENT))
+        envtest::WriteTestEnvironment(&writer);
     if (chunks & WITH_PARAMS) {
         MapParam params = {{-6144, -6144, 6144, 6144}, 0x10, {}};
         for (uint8_t i = 0; i < 16; ++i)
