@@ -687,6 +687,12 @@ vl_library(eng_map
   TEST_DEPS eng_img)
 # (The morph region's test decodes its brush with the image library.)
 
+# FFTW is only the baseline of the water transforms' benchmark.
+if(TARGET eng_map_bench)
+  pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+  target_link_libraries(eng_map_bench PRIVATE PkgConfig::FFTW3F)
+endif()
+
 # The map's collision scene on Bullet: the kit's set-up and memory, the scene
 # stepped at 25 Hz, the geometry store of the collision chunk, the static
 # models of terrain tiles, obstacles, props and zones, and the queries. The

@@ -90,12 +90,24 @@ void TransformColumns(WaterComplex* buffer, const WaterComplex twiddles[WATER_TW
     }
 }
 
+// In-place transpose by 2 x 2 blocks of complex values, a block a vector pair.
 void Transpose(WaterComplex* buffer) {
-    for (unsigned r = 0; r < WATER_N; ++r)
-        for (unsigned c = r + 1; c < WATER_N; ++c) {
-            const WaterComplex t = buffer[r * WATER_N + c];
-            buffer[r * WATER_N + c] = buffer[c * WATER_N + r];
-            buffer[c * WATER_N + r] = t;
+    auto* f = reinterpret_cast<float*>(buffer);
+    auto at = [f](unsigned r, unsigned c) { return f + 2 * (r * WATER_N + c); };
+    for (unsigned r = 0; r < WATER_N; r += 2)
+        for (unsigned c = r; c < WATER_N; c += 2) {
+            const __m128 a0 = _mm_loadu_ps(at(r, c)), a1 = _mm_loadu_ps(at(r + 1, c));
+            const __m128 t0 = _mm_movelh_ps(a0, a1), t1 = _mm_movehl_ps(a1, a0);
+            if (c == r) {
+                _mm_storeu_ps(at(r, c), t0);
+                _mm_storeu_ps(at(r + 1, c), t1);
+                continue;
+            }
+            const __m128 b0 = _mm_loadu_ps(at(c, r)), b1 = _mm_loadu_ps(at(c + 1, r));
+            _mm_storeu_ps(at(c, r), t0);
+            _mm_storeu_ps(at(c + 1, r), t1);
+            _mm_storeu_ps(at(r, c), _mm_movelh_ps(b0, b1));
+            _mm_storeu_ps(at(r + 1, c), _mm_movehl_ps(b1, b0));
         }
 }
 
@@ -198,7 +210,7 @@ void WaterEvolveRows(const WaterComplex* h0, WaterComplex* h, WaterComplex* dx, 
 }
 
 void WaterInverseTransform(WaterComplex* buffer, const WaterComplex twiddles[WATER_TWIDDLES]) {
-    // Rows first: a transposed column pass, then the columns.
+    // Rows first, as columns of the transposed field.
     Transpose(buffer);
     TransformColumns(buffer, twiddles);
     Transpose(buffer);
