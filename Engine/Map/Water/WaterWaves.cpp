@@ -1,6 +1,6 @@
 #include "Engine/Map/Water/WaterWaves.h"
 
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -88,6 +88,61 @@ void TransformColumns(WaterComplex* buffer, const WaterComplex twiddles[WATER_TW
             }
         }
     }
+}
+
+// The same pass four complex values to a vector, where the processor has
+// the wider registers.
+__attribute__((target("avx"))) void TransformColumnsWide(WaterComplex* buffer,
+                                                          const WaterComplex twiddles[WATER_TWIDDLES]) {
+    for (unsigned i = 0; i < WATER_N; ++i) {
+        const unsigned j = REVERSE.v[i];
+        if (i < j) {
+            auto* a = reinterpret_cast<float*>(buffer + i * WATER_N);
+            auto* b = reinterpret_cast<float*>(buffer + j * WATER_N);
+            for (unsigned k = 0; k < 2 * WATER_N; k += 8) {
+                const __m256 t = _mm256_loadu_ps(a + k);
+                _mm256_storeu_ps(a + k, _mm256_loadu_ps(b + k));
+                _mm256_storeu_ps(b + k, t);
+            }
+        }
+    }
+    for (unsigned len = 2; len <= WATER_N; len *= 2) {
+        const unsigned half = len / 2, step = WATER_N / len;
+        for (unsigned block = 0; block < WATER_N; block += len) {
+            for (unsigned j = 0; j < half; ++j) {
+                auto* a = reinterpret_cast<float*>(buffer + (block + j) * WATER_N);
+                auto* b = reinterpret_cast<float*>(buffer + (block + j + half) * WATER_N);
+                if (j == 0) {
+                    for (unsigned k = 0; k < 2 * WATER_N; k += 8) {
+                        const __m256 u = _mm256_loadu_ps(a + k), v = _mm256_loadu_ps(b + k);
+                        _mm256_storeu_ps(a + k, _mm256_add_ps(u, v));
+                        _mm256_storeu_ps(b + k, _mm256_sub_ps(u, v));
+                    }
+                    continue;
+                }
+                const WaterComplex w = twiddles[j * step - 1];
+                const __m256 wr = _mm256_set1_ps(w.re);
+                const __m256 wi = _mm256_setr_ps(-w.im, w.im, -w.im, w.im, -w.im, w.im, -w.im, w.im);
+                for (unsigned k = 0; k < 2 * WATER_N; k += 8) {
+                    const __m256 u = _mm256_loadu_ps(a + k), q = _mm256_loadu_ps(b + k);
+                    const __m256 swapped = _mm256_permute_ps(q, _MM_SHUFFLE(2, 3, 0, 1));
+                    const __m256 v = _mm256_add_ps(_mm256_mul_ps(q, wr), _mm256_mul_ps(swapped, wi));
+                    _mm256_storeu_ps(a + k, _mm256_add_ps(u, v));
+                    _mm256_storeu_ps(b + k, _mm256_sub_ps(u, v));
+                }
+            }
+        }
+    }
+}
+
+// The products and sums are the same in either width: results do not
+// depend on the processor.
+void TransformAllColumns(WaterComplex* buffer, const WaterComplex twiddles[WATER_TWIDDLES]) {
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide)
+        TransformColumnsWide(buffer, twiddles);
+    else
+        TransformColumns(buffer, twiddles);
 }
 
 // In-place transpose by 2 x 2 blocks of complex values, a block a vector pair.
@@ -212,9 +267,9 @@ void WaterEvolveRows(const WaterComplex* h0, WaterComplex* h, WaterComplex* dx, 
 void WaterInverseTransform(WaterComplex* buffer, const WaterComplex twiddles[WATER_TWIDDLES]) {
     // Rows first, as columns of the transposed field.
     Transpose(buffer);
-    TransformColumns(buffer, twiddles);
+    TransformAllColumns(buffer, twiddles);
     Transpose(buffer);
-    TransformColumns(buffer, twiddles);
+    TransformAllColumns(buffer, twiddles);
 }
 
 void WaterSignRows(WaterComplex* buffer, float factor, unsigned first, unsigned count) {
