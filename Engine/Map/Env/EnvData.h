@@ -122,6 +122,14 @@ struct EnvMaterial {
     TArray<const char16_t*> textures;
     TArray<EnvShaderConstant> constants;
 };
+// The constants as the renderer takes them: the tokens, and four floats each.
+inline void EnvMaterialConstants(const EnvMaterial& material, TArray<uint32_t>* tokens, TArray<float>* values) {
+    for (const EnvShaderConstant& c : material.constants) {
+        tokens->Add(c.token);
+        for (float v : c.value)
+            values->Add(v);
+    }
+}
 
 struct EnvWater {
     uint32_t on;

@@ -720,11 +720,7 @@ void CWater::SetMaterialFromEnvironment(const EnvMaterial& m, bool aboveWater) {
     Description& last = m_descriptions[aboveWater ? 0 : 1];
     TArray<uint32_t> tokens;
     TArray<float> values;
-    for (const EnvShaderConstant& c : m.constants) {
-        tokens.Add(c.token);
-        for (float v : c.value)
-            values.Add(v);
-    }
+    EnvMaterialConstants(m, &tokens, &values);
     bool same = last.set && last.file == m.file && last.textures.Count() == m.textures.Count() &&
                 last.tokens.Count() == tokens.Count();
     for (unsigned i = 0; same && i < m.textures.Count(); ++i)
