@@ -188,7 +188,8 @@ void CMap::Advance(float elapsed) {
         WaterSettings settings = {};
         if (const EnvWaterTarget* state = environment ? environment->GetWaterState() : nullptr) {
             const EnvWaterTarget& target = *state;
-            water->SetMaterialFromEnvironment(target.Water().material, m_position.z < 0);
+            // The environment resolves the under-water records for z > 0.
+            water->SetMaterialFromEnvironment(target.Water().material, !(m_position.z > 0));
             water->SetReflectionParams(target.Reflection());
             settings = WaterSettingsFromEnv(target.Water());
         }
