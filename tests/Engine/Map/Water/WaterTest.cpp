@@ -9,9 +9,12 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/Water/Water.h"
 #include "Services/JobManager/JobManager.h"
+#include "tests/Engine/Map/MapTestFiles.h"
+#include "tests/Engine/Map/MapTestModules.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -487,6 +490,41 @@ TEST_F(WaterModuleTest, SidesListenersAndReset) {
     const WaterJobParams& p = m_water->JobParams();
     for (unsigned i = 0; i < WATER_CELLS; ++i)
         ASSERT_EQ(p.h[i].re, 0.0f);
+}
+
+// Shallow water damps the waves: the terrain's heights under the grid over
+// the depth attenuation (1 when that is 0); a grid off the terrain keeps
+// the grid it had.
+TEST_F(WaterModuleTest, TheTerrainUnderTheGridFillsTheAttenuation) {
+    m_water->Release();
+    CMap* map = MapCreate(u"sea.map", maptest::Identity(), 1, 0);
+    map->SetModuleCount(MAP_MODULE_AREA);
+    auto* terrain = MemNew<maptest::CFakeTerrain>(MemCategoryGetMapAssets());  // 7 deep where x, y >= 0
+    map->SetModule(MAP_MODULE_TERRAIN, terrain);
+    m_water = static_cast<CWater*>(WaterCreate(map, {}, nullptr));
+    BuiltinMaterials();
+    const float* attenuation = m_water->JobParams().attenuation;
+    auto frame = [this](float y, float depthAttenuation) {
+        WaterSettings s = Sea(1.0f, 0.0f);
+        s.depthAttenuation = depthAttenuation;
+        Frame(s, {3072, y, -300}, {0, 0, 1});
+    };
+    // The grid from row y = -3072 up: the terrain's top row (y = 0) is grid row 31.
+    frame(0, 0);
+    for (unsigned r = 0; r < WATER_N; ++r)
+        for (unsigned c = 0; c < WATER_N; c += 9)
+            ASSERT_EQ(attenuation[r * WATER_N + c], r == 31 ? 7.0f : 1.0f) << r << ", " << c;
+    frame(0, 14);
+    EXPECT_EQ(attenuation[31 * WATER_N + 5], 0.5f);
+    frame(100000, 14);
+    EXPECT_EQ(attenuation[31 * WATER_N + 5], 0.5f);
+    EXPECT_FLOAT_EQ(m_water->GridRect()[1], 99936.0f - 3072.0f);
+
+    m_water->Release();
+    m_water = static_cast<CWater*>(WaterCreate(nullptr, {}, nullptr));
+    map->SetModule(MAP_MODULE_TERRAIN, nullptr);
+    MemDelete(terrain);
+    MapDestroy(map);
 }
 
 // The same frames on the job manager's workers and on the calling thread
