@@ -221,13 +221,8 @@ TEST_F(MapDataTest, MapsOfTheClientsTypesWithoutAnEnvironmentFailToLoad) {
     map->Update(0.033f, {0, 0, -100}, {10, 0, -100}, {0, 0, -1});
     MapDestroy(map);
 
-    const std::vector<uint8_t> bytes = maptest::WriteTestMap(2);
-    CMapData* server = MapDataCreate(u"Maps\\test.map", MapFileReadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())),
-                                     2, Identity(), nullptr, 0, 0);
-    Run(server);
-    EXPECT_EQ(server->GetState(), MAP_DATA_STATE_COMPLETE);
-    CMap* serverMap = server->TakeMap();
-    server->Release();
+    CMap* serverMap = maptest::LoadTestMap(maptest::WriteTestMap(2), 2);
+    ASSERT_NE(serverMap, nullptr);
     EXPECT_FALSE(serverMap->HasModule(MAP_MODULE_ENVIRONMENT));
     MapDestroy(serverMap);
 }

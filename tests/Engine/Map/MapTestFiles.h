@@ -9,6 +9,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/MapData.h"
 #include "Engine/Map/MapModule.h"
 #include "tests/Engine/Map/Env/EnvTestChunk.h"
 
@@ -189,6 +190,17 @@ inline Matrix43 Identity() {
     Matrix43 m;
     m.SetIdentity();
     return m;
+}
+
+// A map file loaded as the client does, to the end; null when the load fails.
+inline CMap* LoadTestMap(const std::vector<uint8_t>& bytes, unsigned mapType = 1) {
+    CMapData* loader = MapDataCreate(u"test.map", MapFileReadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())),
+                                     mapType, Identity(), nullptr, 0, 0);
+    while (!loader->Update(100)) {
+    }
+    CMap* map = loader->GetState() == MAP_DATA_STATE_COMPLETE ? loader->TakeMap() : nullptr;
+    loader->Release();
+    return map;
 }
 
 }  // namespace maptest

@@ -58,14 +58,8 @@ TEST_F(CollideRegisterTest, CollideAndWaterLoadWithTheEnvironmentThatDrivesTheSe
     };
     MapHooksSet(&hooks);
 
-    const std::vector<uint8_t> bytes = cotest::WriteCollideMap(nullptr);
-    CMapData* loader = MapDataCreate(u"test.map", MapFileReadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())),
-                                     1, maptest::Identity(), nullptr, 0, 0);
-    while (!loader->Update(100)) {
-    }
-    ASSERT_EQ(loader->GetState(), MAP_DATA_STATE_COMPLETE);
-    CMap* map = loader->TakeMap();
-    loader->Release();
+    CMap* map = maptest::LoadTestMap(cotest::WriteCollideMap(nullptr));
+    ASSERT_NE(map, nullptr);
     ASSERT_TRUE(map->HasModule(MAP_MODULE_COLLIDE));
     ASSERT_TRUE(map->HasModule(MAP_MODULE_ENVIRONMENT));
     ASSERT_TRUE(map->HasModule(MAP_MODULE_WATER));
