@@ -697,7 +697,7 @@ vl_library(eng_model_fx
 vl_library(eng_map
   ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
         Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient Engine/Map/Zones
-        Engine/Map/Env Engine/Map/Shape Engine/Map/Sky
+        Engine/Map/Env Engine/Map/Shape Engine/Map/Sky Engine/Map/Water
   FLAT Engine/Map
   DEPS svc_asset
   TEST_DEPS eng_img eng_d3d9_gl)
@@ -706,6 +706,12 @@ vl_library(eng_map
 if(TARGET eng_map_tests)
   target_link_libraries(eng_map_tests PRIVATE PkgConfig::PNG)
   target_compile_definitions(eng_map_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
+
+# FFTW is only the baseline of the water transforms' benchmark.
+if(TARGET eng_map_bench)
+  pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+  target_link_libraries(eng_map_bench PRIVATE PkgConfig::FFTW3F)
 endif()
 
 # The map's collision scene on Bullet: the kit's set-up and memory, the scene
@@ -754,6 +760,12 @@ vl_assemble_shaders(eng_map MAP_SKY_SHADER Engine/Map/Sky/SkyShaderData.h "Assem
     BOX_FADE_PS=${MAP_SKY_SHADER_DIR}/SkyBoxFadePs.psh
     CARD_NIGHT_PS=${MAP_SKY_SHADER_DIR}/SkyCardNightPs.psh
     CARD_BLEND_PS=${MAP_SKY_SHADER_DIR}/SkyCardBlendPs.psh)
+# The sea's built-in materials.
+set(MAP_WATER_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/Map/Water/Shaders)
+vl_assemble_shaders(eng_map MAP_WATER_SHADER Engine/Map/Water/WaterShaderData.h "Assembling the water shaders"
+    VS=${MAP_WATER_SHADER_DIR}/WaterVs.vsh
+    ABOVE_PS=${MAP_WATER_SHADER_DIR}/WaterAbovePs.psh
+    BELOW_PS=${MAP_WATER_SHADER_DIR}/WaterBelowPs.psh)
 
 # The content database: content packs loaded into one arena of 32-bit
 # offsets, with their indexes, the per-thread content context and the pack

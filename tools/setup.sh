@@ -74,6 +74,8 @@ PACKAGES=(
   libcairo2-dev libpolyclipping-dev
   # ICU: only the name validation benchmark's baseline
   libicu-dev
+  # FFTW: only the baseline of the water's wave transforms benchmark
+  libfftw3-dev
   # GNU time: the run command's summary of the client's time, disk writes
   # and peak memory
   time

@@ -13,11 +13,13 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Block/Block.h"
+#include "Engine/Map/Env/EnvTargets.h"
 #include "Engine/Map/MapDebug.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapQueries.h"
+#include "Engine/Map/Water/Water.h"
 
 namespace {
 
@@ -168,6 +170,30 @@ void CMap::Advance(float elapsed) {
     if (HasModule(MAP_MODULE_BLOCK)) {
         CMapMarker marker("MapBlock");
         static_cast<CBlockContext*>(GetModule(MAP_MODULE_BLOCK))->UpdateFocus(m_target);
+    }
+    Coord3f direction = {m_target.x - m_position.x, m_target.y - m_position.y, m_target.z - m_position.z};
+    if (!direction.Normalize(1e-6f))
+        direction = {0, 0, 0};
+    auto* environment = HasModule(MAP_MODULE_ENVIRONMENT)
+                            ? static_cast<IMapEnvironment*>(GetModule(MAP_MODULE_ENVIRONMENT))
+                            : nullptr;
+    if (environment) {
+        CMapMarker marker("MapEnvironment");
+        environment->UpdateFrame(elapsed, m_position, direction, m_target);
+    }
+    // A registry may hold another module under the water's id (tools and
+    // tests register stand-ins): only the sea itself advances here.
+    if (auto* water = HasModule(MAP_MODULE_WATER) ? dynamic_cast<CWater*>(GetModule(MAP_MODULE_WATER)) : nullptr) {
+        CMapMarker marker("MapWaterAdvance");
+        WaterSettings settings = {};
+        if (const EnvWaterTarget* state = environment ? environment->GetWaterState() : nullptr) {
+            const EnvWaterTarget& target = *state;
+            // The environment resolves the under-water records for z > 0.
+            water->SetMaterialFromEnvironment(target.Water().material, !(m_position.z > 0));
+            water->SetReflectionParams(target.Reflection());
+            settings = WaterSettingsFromEnv(target.Water());
+        }
+        water->Advance(elapsed, m_position, direction, settings);
     }
     if (HasModule(MAP_MODULE_TERRAIN_CLIENT)) {
         CMapMarker marker("MapTrnUpdate");

@@ -324,6 +324,40 @@ struct MapHooks {
     void* (*skyFlareCreate)(const struct MapSkyFlareSprite* sprites, unsigned count, uint32_t flags);
     void (*skyFlareAdvance)(void* flare, float dt);
     void (*skyFlareMove)(void* flare, const float position[3]);
+    // The water module's render objects. The post-processing target 4 its
+    // materials sample (null: none yet); textures from a file, of one
+    // colour or from bits (format 18 is 8-bit luminance, 21 ARGB 8888); a
+    // material from a file or from the built-in shaders (MapWaterShaders,
+    // Engine/Map/Water/Water.h) with its textures; the dynamic mesh (vertex
+    // format 25) and the new vertices with their bounds; the model on it
+    // (layer 12), its submodel's material, shader constants, visibility,
+    // render-state words and scene; a device constant; the device's metric
+    // (0: the quality level); the render callback object with its bounds,
+    // bound to the scene; the height texture on stage 1; and the release of
+    // any of these handles.
+    void* (*waterPostTarget)();
+    void* (*waterTextureLoad)(const char16_t* file);
+    void* (*waterTextureColor)(uint32_t colour);
+    void* (*waterTextureFromBits)(uint32_t format, unsigned width, unsigned height, const void* bits,
+                                  uint32_t flags);
+    void* (*waterMaterialCreate)(const char16_t* file, const struct MapWaterShaders* builtin, void* const* textures,
+                                 unsigned textureCount);
+    void* (*waterMeshCreate)(unsigned vertexCount, const uint16_t* indices, unsigned indexCount);
+    void (*waterMeshSetVertices)(void* mesh, const void* vertices, unsigned vertexCount, const float minimum[3],
+                                 const float maximum[3]);
+    void* (*waterModelCreate)(void* mesh, void* material);
+    void (*waterModelSetMaterial)(void* model, void* material);
+    void (*waterModelSetConstant)(void* model, uint32_t token, const float value[4]);
+    void (*waterModelSetVisible)(void* model, bool visible);
+    void (*waterModelSetRenderState)(void* model, uint32_t low, uint32_t high);
+    void (*waterModelSetScene)(void* model, void* scene);
+    void (*waterDeviceSetConstant)(uint32_t token, const float value[4]);
+    uint32_t (*deviceGetMetric)(unsigned index);
+    void* (*waterCallbackCreate)(void (*callback)(void* user), void* user);
+    void (*waterCallbackSetBounds)(void* callback, const float minimum[3], const float maximum[3]);
+    void (*waterCallbackSetScene)(void* callback, void* scene);
+    void (*waterBindHeightTexture)(void* texture);
+    void (*waterRelease)(void* handle);
 };
 
 // The current table (all slots empty until set).

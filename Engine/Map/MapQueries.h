@@ -55,6 +55,15 @@ public:
     virtual float GetEnvironmentValue() = 0;
     // The time of day, 0..1.
     virtual void SetTime(float time) = 0;
+    // The map's per-frame step: zones, blends and targets at the focus.
+    virtual void UpdateFrame(float dt, const Coord3f& camera, const Coord3f& direction, const Coord3f& focus) {
+        (void)dt;
+        (void)camera;
+        (void)direction;
+        (void)focus;
+    }
+    // The frame's water settings, material and reflection; null without.
+    virtual const class EnvWaterTarget* GetWaterState() const { return nullptr; }
 };
 
 class IMapAudio : public IMapModule {

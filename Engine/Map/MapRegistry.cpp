@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Block/Block.h"
+#include "Engine/Map/Env/EnvModule.h"
 #include "Engine/Map/Layers/Layers.h"
 #include "Engine/Map/MapMission.h"
 #include "Engine/Map/MapParams.h"
@@ -61,9 +62,9 @@ constexpr MapModuleInfo s_builtins[] = {
      u"Environment",
      TYPES_01,
      {Bit(MAP_MODULE_TERRAIN_CLIENT), Bit(MAP_MODULE_TERRAIN_CLIENT), 0},
-     nullptr,
-     nullptr,
-     nullptr},
+     EnvContextCreate,
+     MapModuleUnloadCommon,
+     EnvStripEnvironmentChunk},
     {MAP_MODULE_LIGHT,
      u"Light",
      TYPES_01,

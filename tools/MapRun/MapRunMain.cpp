@@ -2,9 +2,10 @@
 // loads a map file of type 1 as the client does (100 ms of loading a frame),
 // prints the load steps, then moves the camera along the path, updates the
 // map each frame and prints the frame's update time with the height, surface
-// and area under the camera. With an environment chunk in the file, every
-// frame also prints the zones at the camera with their weights, the current
-// environment and the ambient token: "dive" passes the zones of every shape
+// and area under the camera. Every frame also prints what the environment
+// module holds: the zones at the camera with their weights, the current
+// environment, the ambient token, the fog distance, the sun and the sea's
+// height under the camera: "dive" passes the zones of every shape
 // and ends below sea level, "sweep" runs the time of day from day to night
 // and back. On the fly path it ends with the terrain client's and the
 // ground cover's reports. With --rays it casts N random rays through the
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,9 +33,9 @@
 #include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Env/EnvData.h"
-#include "Engine/Map/Env/EnvImport.h"
 #include "Engine/Map/Sky/SkyBox.h"
 #include "Engine/Map/Sky/SkyCards.h"
 #include "Engine/Map/Sky/SkyClouds.h"
@@ -49,6 +51,7 @@
 #include "tests/Engine/Map/Collide/CoOracle.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapRun/MapRunTerrain.h"
+#include "tools/MapRun/MapRunWater.h"
 #include "tools/MapRun/MapRunZones.h"
 
 namespace {
@@ -202,45 +205,26 @@ void WalkScript(CMap* map, const char* path) {
         platform->Release();
 }
 
-// The environment chunk of the file read into a context of its own (the map
-// registry does not load the environment module yet); null without one.
-struct CEnvRun {
-    std::vector<char> bytes;
-    IPackFile* pack = nullptr;
-    EnvContext context;
-    bool ok = false;
-
-    explicit CEnvRun(const char* path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
-        if (!pack)
-            return;
-        MapPrepareChunks(pack, 1, u"vl2-map");
-        Matrix43 identity;
-        identity.SetIdentity();
-        ok = pack->GetChunkVersion(MAP_CHUNK_ENV) >= 0 && EnvImportData(&context, pack, identity);
-    }
-    ~CEnvRun() {
-        if (pack)
-            pack->Release();
-    }
-    void Print(unsigned frame, const Coord3f& camera) const {
-        std::printf("env %3u (%.0f, %.0f, %.0f) time %.2f:", frame, camera.x, camera.y, camera.z,
-                    context.TimeOfDay());
-        for (const EnvContext::ZoneWeight& zone : context.FrameZones())
-            std::printf(" zone %llx %.3f", static_cast<unsigned long long>(zone.env->Guid()), zone.weight);
-        uint64_t token = 0;
-        float weight = 0;
-        context.GetAmbientAudio(&token, &weight);
-        const Coord3f sun = context.GetSunDirection();
-        std::printf("%s current %llx, ambient %llx %.2f, fog %.0f, sun (%.3f, %.3f, %.3f)%s\n",
-                    context.FrameZones().Count() ? "," : " no zone,",
-                    static_cast<unsigned long long>(context.CurrentEnvironment()),
-                    static_cast<unsigned long long>(token), weight, context.GetFogDistance(camera.z), sun.x, sun.y,
-                    sun.z, camera.z > 0 ? ", under water" : "");
-    }
-};
+// The environment module's frame: the zones at the camera with their
+// weights, the current environment, the ambient token, the fog distance,
+// the sun and the sea's height under the camera.
+void PrintEnvironment(const EnvContext& context, unsigned frame, const Coord3f& camera, bool hasWater,
+                      float waterHeight) {
+    std::printf("env %3u (%.0f, %.0f, %.0f) time %.2f:", frame, camera.x, camera.y, camera.z, context.TimeOfDay());
+    for (const EnvContext::ZoneWeight& zone : context.FrameZones())
+        std::printf(" zone %llx %.3f", static_cast<unsigned long long>(zone.env->Guid()), zone.weight);
+    uint64_t token = 0;
+    float weight = 0;
+    context.GetAmbientAudio(&token, &weight);
+    const Coord3f sun = context.GetSunDirection();
+    std::printf("%s current %llx, ambient %llx %.2f, fog %.0f, sun (%.3f, %.3f, %.3f)",
+                context.FrameZones().Count() ? "," : " no zone,",
+                static_cast<unsigned long long>(context.CurrentEnvironment()), static_cast<unsigned long long>(token),
+                weight, context.GetFogDistance(camera.z), sun.x, sun.y, sun.z);
+    if (hasWater)
+        std::printf(", water %.2f", waterHeight);
+    std::printf("%s\n", camera.z > 0 ? ", under water" : "");
+}
 
 // The sky objects of the environment run: the sky box and the star field,
 // and each environment's clouds, particle fields and sky cards while their
@@ -358,7 +342,7 @@ int main(int argc, char** argv) {
     }
     TestPlatformStartup();
     CollideSystemInit();
-    MapRegisterModules(&COLLIDE_MODULE_INFO, 1);
+    WaterRegisterModules();
     // The terrain client draws into a recording stand-in of the render code.
     trntest::CRender render;
     CMap* map = Load(path);
@@ -390,9 +374,15 @@ int main(int argc, char** argv) {
     const float radius = 0.4f * (rect.x1 - rect.x0);
     auto* surface = static_cast<CSurface*>(map->GetModule(MAP_MODULE_SURFACE));
     auto* areas = static_cast<CAreaContext*>(map->GetModule(MAP_MODULE_AREA));
-    CEnvRun environment(path);
-    std::printf("environment: %s\n", environment.ok ? "imported" : "none");
-    CSkyRun skyRun(environment.context);
+    auto* environment = map->HasModule(MAP_MODULE_ENVIRONMENT)
+                            ? static_cast<EnvContext*>(map->GetModule(MAP_MODULE_ENVIRONMENT))
+                            : nullptr;
+    std::printf("environment: %s, water: %s\n", environment ? "module" : "none",
+                map->HasModule(MAP_MODULE_WATER) ? "module" : "none");
+    CMapRunWater water(map);
+    std::optional<CSkyRun> skyRun;
+    if (environment)
+        skyRun.emplace(*environment);
     CMapRunTerrain terrainClient(map);
     terrainClient.SetRender(&render);
     CMapRunZones groundCover(map);
@@ -408,16 +398,18 @@ int main(int argc, char** argv) {
         if (dive)
             position = DivePoint(t);
         const Coord3f target = {position.x + 10, position.y, position.z};
+        if (environment && sweep)
+            environment->SetTimeOfDay(std::fabs(1 - 2 * t));
         const Clock::time_point start = Clock::now();
         map->Update(0.033f, position, target, {0, 0, -1});
         const double ms = MsSince(start);
         total += ms;
-        if (environment.ok) {
-            if (sweep)
-                environment.context.SetTimeOfDay(std::fabs(1 - 2 * t));
-            environment.context.Update(0.033f, position, {1, 0, 0}, position);
-            environment.Print(frame, position);
-            skyRun.Frame(frame, 0.033f, position, {1, 0, 0});
+        water.EndFrame();
+        if (environment) {
+            float waterHeight = 0;
+            const bool hasWater = water.Height(position, &waterHeight);
+            PrintEnvironment(*environment, frame, position, hasWater, waterHeight);
+            skyRun->Frame(frame, 0.033f, position, {1, 0, 0});
         }
         if (frame % 20)
             continue;

@@ -8,6 +8,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Map/MapQueries.h"
 #include "Engine/Map/Shape/MapShape.h"
 
 // Section bits of an environment's flags word.
@@ -121,6 +122,14 @@ struct EnvMaterial {
     TArray<const char16_t*> textures;
     TArray<EnvShaderConstant> constants;
 };
+// The constants as the renderer takes them: the tokens, and four floats each.
+inline void EnvMaterialConstants(const EnvMaterial& material, TArray<uint32_t>* tokens, TArray<float>* values) {
+    for (const EnvShaderConstant& c : material.constants) {
+        tokens->Add(c.token);
+        for (float v : c.value)
+            values->Add(v);
+    }
+}
 
 struct EnvWater {
     uint32_t on;
@@ -363,10 +372,18 @@ struct EnvSkyModeTextures {
     const char16_t* starFile;
 };
 
-class EnvContext {
+// The map's Environment module (id 7) is its context (EnvModule.cpp).
+class EnvContext : public IMapEnvironment {
 public:
     EnvContext();  // holds the global environment
-    ~EnvContext();
+    ~EnvContext() override;
+    float GetViewDistance(float z) override { return GetFogDistance(z); }
+    float GetEnvironmentValue() override { return 0.0f; }
+    void SetTime(float time) override { SetTimeOfDay(time); }
+    void UpdateFrame(float dt, const Coord3f& camera, const Coord3f& direction, const Coord3f& focus) override {
+        Update(dt, camera, direction, focus);
+    }
+    const EnvWaterTarget* GetWaterState() const override;
     EnvContext(const EnvContext&) = delete;
     EnvContext& operator=(const EnvContext&) = delete;
 

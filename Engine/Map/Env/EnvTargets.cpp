@@ -495,11 +495,7 @@ void EnvWaterTarget::Finish(const EnvEnvironment& global, bool underWater, float
     if (const auto set = MapHooksGet().envWaterSetMaterial) {
         TArray<uint32_t> tokens;
         TArray<float> values;
-        for (const EnvShaderConstant& c : m.constants) {
-            tokens.Add(c.token);
-            for (float v : c.value)
-                values.Add(v);
-        }
+        EnvMaterialConstants(m, &tokens, &values);
         set(m.file, m.textures.Count(), m.textures.Count() ? &m.textures[0] : nullptr, m.constants.Count(),
             tokens.Count() ? &tokens[0] : nullptr, values.Count() ? &values[0] : nullptr, index == 0);
     }

@@ -14,6 +14,7 @@
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "fuzz/FuzzSeeds.h"
+#include "tests/Engine/Map/Env/EnvTestChunk.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ float SeedHeight(int c, int r) { return static_cast<float>((c * 7 + r * 3) % 50)
 
 FuzzBytes SeedMap(bool withTerrain) {
     CMapWriter writer(1, 0);
+    // A map of the client's type loads only with its environment.
+    envtest::WriteTestEnvironment(&writer);
     MapParam params = {{-3072, -3072, 3072, 3072}, 0, {}};
     writer.WriteParams(params);
     float square[3][3] = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}};

@@ -194,6 +194,39 @@ TEST_F(MapDataTest, FailingModuleUnwindsTheOnesBefore) {
     loader->Release();
 }
 
+// The client's map types need their environment: without the chunk, or
+// with one the import refuses, the load fails and unwinds; the server's
+// type loads without it.
+TEST_F(MapDataTest, MapsOfTheClientsTypesWithoutAnEnvironmentFailToLoad) {
+    {
+        CLogCapture log;
+        CMapData* loader = Loader(maptest::WriteTestMap(1, 0, maptest::WITH_ALL | maptest::WITHOUT_ENVIRONMENT));
+        Run(loader);
+        EXPECT_EQ(loader->GetState(), MAP_DATA_STATE_FAILED);
+        loader->Release();
+        bool logged = false;
+        for (const std::string& line : CLogCapture::Take())
+            logged |= line.find("has no environment chunk") != std::string::npos;
+        EXPECT_TRUE(logged);
+    }
+    CMapData* loader = Loader(maptest::WriteTestMap(1));
+    Run(loader);
+    ASSERT_EQ(loader->GetState(), MAP_DATA_STATE_COMPLETE);
+    CMap* map = loader->TakeMap();
+    loader->Release();
+    ASSERT_TRUE(map->HasModule(MAP_MODULE_ENVIRONMENT));
+    // The module answers the map's view distance: no fog in the test
+    // environment, so the environment's own 12000.
+    EXPECT_FLOAT_EQ(map->GetViewDistance({0, 0, -100}), 12000.0f);
+    map->Update(0.033f, {0, 0, -100}, {10, 0, -100}, {0, 0, -1});
+    MapDestroy(map);
+
+    CMap* serverMap = maptest::LoadTestMap(maptest::WriteTestMap(2), 2);
+    ASSERT_NE(serverMap, nullptr);
+    EXPECT_FALSE(serverMap->HasModule(MAP_MODULE_ENVIRONMENT));
+    MapDestroy(serverMap);
+}
+
 // Six modules of the test's own, loaded in registration order; the sixth fails.
 std::vector<std::string> g_sixLog;
 

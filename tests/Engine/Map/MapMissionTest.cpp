@@ -52,13 +52,8 @@ TEST(MapMissionTest, LoadedMapHasTheModuleWithOrWithoutTheChunk) {
     PackMapInterestPoint point = {{1, 2, 3}, {0, 1, 0}, u"Gate"};
     for (const bool withPoints : {true, false}) {
         const std::vector<uint8_t> bytes = withPoints ? MapWithPoints({1, &point}) : maptest::WriteTestMap();
-        CMapData* loader = MapDataCreate(u"test.map", MapFileReadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())),
-                                         1, maptest::Identity(), nullptr, 0, 0);
-        while (!loader->Update(100)) {
-        }
-        ASSERT_EQ(loader->GetState(), MAP_DATA_STATE_COMPLETE);
-        CMap* map = loader->TakeMap();
-        loader->Release();
+        CMap* map = maptest::LoadTestMap(bytes);
+        ASSERT_NE(map, nullptr);
         ASSERT_TRUE(map->HasModule(MAP_MODULE_MISSION));
         EXPECT_EQ(static_cast<CMapMission*>(map->GetModule(MAP_MODULE_MISSION))->GetInterestPointCount(),
                   withPoints ? 1u : 0u);

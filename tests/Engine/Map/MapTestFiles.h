@@ -9,7 +9,9 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Engine/Map/MapData.h"
 #include "Engine/Map/MapModule.h"
+#include "tests/Engine/Map/Env/EnvTestChunk.h"
 
 namespace maptest {
 
@@ -124,11 +126,15 @@ enum : unsigned {
     WITH_EXPANSION = 0x10,
     WITH_TERRAIN = 0x20,
     WITH_ALL = 0x3F,
+    // Maps of the client's types carry an environment unless told not to.
+    WITHOUT_ENVIRONMENT = 0x100,
 };
 
 inline std::vector<uint8_t> WriteTestMap(unsigned mapType = 1, unsigned project = 0, unsigned chunks = WITH_ALL,
                                          uint32_t expansionValue = 5) {
     CMapWriter writer(mapType, project);
+    if (mapType < 2 && !(chunks & WITHOUT_ENVIRONMENT))
+        envtest::WriteTestEnvironment(&writer);
     if (chunks & WITH_PARAMS) {
         MapParam params = {{-6144, -6144, 6144, 6144}, 0x10, {}};
         for (uint8_t i = 0; i < 16; ++i)
@@ -184,6 +190,17 @@ inline Matrix43 Identity() {
     Matrix43 m;
     m.SetIdentity();
     return m;
+}
+
+// A map file loaded as the client does, to the end; null when the load fails.
+inline CMap* LoadTestMap(const std::vector<uint8_t>& bytes, unsigned mapType = 1) {
+    CMapData* loader = MapDataCreate(u"test.map", MapFileReadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())),
+                                     mapType, Identity(), nullptr, 0, 0);
+    while (!loader->Update(100)) {
+    }
+    CMap* map = loader->GetState() == MAP_DATA_STATE_COMPLETE ? loader->TakeMap() : nullptr;
+    loader->Release();
+    return map;
 }
 
 }  // namespace maptest

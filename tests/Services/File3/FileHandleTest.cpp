@@ -37,6 +37,10 @@ std::vector<uint8_t> LockAll(CFileHandle* handle) {
 using FileHandle = FileTestArchive;
 
 TEST_F(FileHandle, EncodedPathsUseTheDefaultArchive) {
+    // Before an archive is mounted an encoded name is a file not found.
+    unsigned unmounted = 99;
+    EXPECT_EQ(FileOpenHandle(IdPath(7, 0).c_str(), FILE_OPEN_FLAG_READ, &unmounted), nullptr);
+    EXPECT_EQ(unmounted, FILE_OPEN_ERROR_NOT_FOUND);
     Open();
     FileSetDefaultArchive(m_fs);
     const std::vector<uint8_t> zero = FileTestText(5000, 1);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/Engine/Map/Env/EnvTestChunk.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
@@ -19,6 +20,7 @@ namespace cotest {
 inline std::vector<uint8_t> WriteCollideMap(const PackMapCollideV14* chunk, bool withTerrain = true,
                                             float (*height)(int, int) = maptest::HillHeight) {
     CMapWriter writer(1, 0);
+    envtest::WriteTestEnvironment(&writer);
     MapParam params = {{-6144, -6144, 6144, 6144}, 0x10, {}};
     writer.WriteParams(params);
     if (withTerrain) {

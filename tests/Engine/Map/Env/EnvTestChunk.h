@@ -420,4 +420,20 @@ inline std::vector<uint8_t> OldEnvFile(unsigned version) {
     return chunk.File(version, PACK_MAP_ENVIRONMENT_V75);
 }
 
+// The global environment of the test chunk alone, without fog: what every
+// test map of the client's types carries so that it loads (the chunk's records stay
+// alive for the writers that refer to them).
+inline void WriteTestEnvironment(CMapWriter* writer) {
+    static EnvTestChunk* chunk = [] {
+        auto* c = new EnvTestChunk;
+        c->root.dataLocalCount = 0;
+        c->root.dataLocalArray = nullptr;
+        // No fog: the map sees as far as its other modules let it.
+        for (PackMapEnvDataHazeV75& haze : c->hazes)
+            haze.distRange[0] = haze.distRange[1] = 0;
+        return c;
+    }();
+    writer->WriteEnvironment(chunk->root);
+}
+
 }  // namespace envtest

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Engine/Map/Env/EnvTestChunk.h"
 #include "Core/Basics/MathCommon.h"
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapWriter.h"
@@ -33,6 +34,7 @@ constexpr float PLACE_X = 10000.0f;  // the map lies this far east in the world
 // fixture's materials; chunk 0's UVs move, chunk 1 projects texture set 1.
 std::vector<uint8_t> WriteClientMap(bool withImage) {
     CMapWriter writer(1, 0);
+    envtest::WriteTestEnvironment(&writer);
     writer.WriteParams({{-6144, -6144, 6144, 6144}, 0, {}});
     maptest::TerrainFixture terrain(128, 128);
     for (size_t i = 0; i < terrain.chunks.size(); ++i) terrain.chunks[i].chunkFlags = i == 0 ? 8 : i == 1 ? 1 : 0;

@@ -150,8 +150,10 @@ TEST_F(ZnModuleTest, OneAndFourWorkersPopulateTheSameBytes) {
         // Moving away and back populates every chunk again with the blocks' own job records.
         zones->Chunks().SetWindow({0, 0, 0, 0});
         // 5 ms of starting jobs a frame: what is left waits for the next frames.
+        // A chunk over, so that the culled window moves whatever the
+        // environment's view distance.
         for (int frame = 0; frame < 500 && (frame == 0 || zones->Chunks().GetStats().waiting); ++frame)
-            zntest::Frame(m_map, 3100, 3000);
+            zntest::Frame(m_map, 3000 + MAP_ZONE_CHUNK_UNITS, 3000);
         if (threads) {
             EXPECT_EQ(JmGetRecordCounts().jobs, jobRecords) << threads;
         }

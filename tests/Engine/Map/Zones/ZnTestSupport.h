@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/Engine/Map/Env/EnvTestChunk.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Map.h"
@@ -236,6 +237,7 @@ inline ZoneChunk Meadow() {
 inline std::vector<uint8_t> WriteZoneMap(ZoneChunk* zones, bool withZones = true, unsigned project = 0,
                                          float size = 6144) {
     CMapWriter writer(1, project);
+    envtest::WriteTestEnvironment(&writer);
     writer.WriteParams({{0, 0, size, size}, 0, {}});
     const auto verts = static_cast<uint32_t>(size / 96);
     maptest::TerrainFixture terrain(verts, verts);
