@@ -309,10 +309,9 @@ struct MapHooks {
     int (*skyModelOcclusionPixels)(void* model);
     void (*skyHandleRelease)(void* handle);
     // The graphics device: the render setting word the sky box's single-set
-    // material follows, a metric of the current device mode, the frame's
+    // material follows (its mode metric is deviceGetMetric below), the frame's
     // view-projection transform (4 x 4, row vectors; false when none).
     uint32_t (*skyRenderSettingWord)();
-    uint32_t (*skyDeviceMetric)(unsigned index);
     bool (*skyViewProjection)(float matrix[16]);
     // Post-processing: whether it draws its own sun, its feature bits, and
     // the sun's screen position for the light rays ((-1, -1): none).
@@ -352,6 +351,8 @@ struct MapHooks {
     void (*waterModelSetRenderState)(void* model, uint32_t low, uint32_t high);
     void (*waterModelSetScene)(void* model, void* scene);
     void (*waterDeviceSetConstant)(uint32_t token, const float value[4]);
+    // A metric of the graphics device's current mode (0: the quality level),
+    // which the sky and the sea both read.
     uint32_t (*deviceGetMetric)(unsigned index);
     void* (*waterCallbackCreate)(void (*callback)(void* user), void* user);
     void (*waterCallbackSetBounds)(void* callback, const float minimum[3], const float maximum[3]);

@@ -267,7 +267,7 @@ void EnvParticleField::Update(float dt, float intensity, const Coord3f& camera, 
         m_selectedCount = SelectCutouts(camera, view, m_selected);
     const MapHooks& hooks = MapHooksGet();
     // Without a device to ask, large sprites are not held back.
-    const uint32_t metric = hooks.skyDeviceMetric ? hooks.skyDeviceMetric(13) : 2;
+    const uint32_t metric = hooks.deviceGetMetric ? hooks.deviceGetMetric(13) : 2;
     const float time = static_cast<float>(m_time);
     for (unsigned i = 0; i < m_entries.Count(); ++i) {
         const EnvParticleFieldDesc& field = fields[i];

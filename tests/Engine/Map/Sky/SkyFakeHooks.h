@@ -182,7 +182,7 @@ inline MapHooks RecordingHooks() {
     h.skyModelOcclusionPixels = [](void* model) { return model ? g_rec->Model(model).pixels : -1; };
     h.skyHandleRelease = [](void* handle) { Drop(handle); };
     h.skyRenderSettingWord = [] { return g_rec->renderWord; };
-    h.skyDeviceMetric = [](unsigned) { return g_rec->metric; };
+    h.deviceGetMetric = [](unsigned) { return g_rec->metric; };
     h.skyViewProjection = [](float m[16]) {
         std::memcpy(m, g_rec->viewProjection, sizeof(g_rec->viewProjection));
         return g_rec->haveViewProjection;
