@@ -132,6 +132,8 @@ public:
     // A character's client-controlled bit (nothing for other kinds).
     virtual void SetClientControlled(bool controlled) { (void)controlled; }
     virtual bool IsClientControlled() const { return false; }
+    // The character behind a category-0 agent (null for other kinds).
+    virtual class CAgentChar* AsChar() { return nullptr; }
     // The client's control of a command layer (characters only).
     virtual void SetLayerControl(uint32_t layer, bool on) { (void)layer, (void)on; }
 

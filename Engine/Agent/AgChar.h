@@ -213,6 +213,7 @@ public:
     uint32_t GetFallTime() const;
     bool IsBlind() const { return TestCharFlags(AGENT_CHAR_FLAG_BLIND); }
     bool IsClientControlled() const override { return TestCharFlags(AGENT_CHAR_FLAG_CLIENT_CONTROLLED); }
+    CAgentChar* AsChar() override { return this; }
     bool IsFalling() const { return TestCharFlags(AGENT_CHAR_FLAG_FALLING); }
     bool IsFallReported() const { return TestCharFlags(AGENT_CHAR_FLAG_FALL_REPORTED); }
     bool IsInWater() const { return m_movementState >= 6; }

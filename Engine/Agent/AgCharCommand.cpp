@@ -59,11 +59,11 @@ uint32_t PlainFlags(uint8_t type) {
 
 CAgentChar* AgentCharOf(const CAgentCommand* command) {
     CAgent* agent = command->GetAgent();
-    if (!DATA_CHECK_OK(agent && agent->GetCategory() == AGENT_CATEGORY_CHAR,
-                       "command type %d for agent %u, which is no character", static_cast<int>(command->GetType()),
-                       agent ? agent->GetAgentId() : 0u))
+    CAgentChar* character = agent ? agent->AsChar() : nullptr;
+    if (!DATA_CHECK_OK(character, "command type %d for agent %u, which is no character",
+                       static_cast<int>(command->GetType()), agent ? agent->GetAgentId() : 0u))
         return nullptr;
-    return static_cast<CAgentChar*>(agent);
+    return character;
 }
 
 // ---- Sync acknowledgement ----

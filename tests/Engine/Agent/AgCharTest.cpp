@@ -5,6 +5,8 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Agent/AgCharCommand.h"
+#include "Engine/Agent/AgCharMsg.h"
+#include "Engine/Agent/AgMsg.h"
 #include "tests/Engine/Agent/AgFixture.h"
 
 namespace {
@@ -530,6 +532,127 @@ TEST_F(CharT, ServerCommandsThatContradictTheStateAreDropped) {
     EXPECT_EQ(DataCheckGetFailures(), failed + 6);
     EXPECT_FALSE(agent->IsInWorld());
     EXPECT_FALSE(agent->IsBlind());
+    agent->RequestDestroy();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace agtest;
+
+// Server messages written byte by byte.
+struct Bytes {
+    std::vector<uint8_t> m;
+    Bytes& U8(uint32_t v) {
+        m.push_back(uint8_t(v));
+        return *this;
+    }
+    Bytes& U16(uint32_t v) { return U8(v).U8(v >> 8); }
+    Bytes& U32(uint32_t v) { return U16(v).U16(v >> 16); }
+    Bytes& F(float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        return U32(bits);
+    }
+    Bytes& Head(uint16_t id, uint16_t agent, uint32_t tick, uint8_t wire = 0) { return U16(id).U16(agent).U32(tick).U8(wire); }
+    Bytes& NoBehavior() { return U32(5).U8(0); }
+    Bytes& Point(float x) { return F(x).F(0).F(0).U32(0); }
+};
+
+class CharMsgT : public CharT {
+protected:
+    bool Dispatch(const Bytes& b) { return AgentMsgDispatch(world, b.m.data(), uint32_t(b.m.size())); }
+    static Bytes Create(uint16_t agent, uint32_t type, float radius, uint16_t yaw) {
+        Bytes b;
+        b.Head(AGENT_MSG_SRV_CREATE_CHAR, agent, 0).NoBehavior().U8(type).U32(77).U8(0).U8(AGENT_CHAR_FLAG_LARGE);
+        b.Point(32).U16(0).U16(yaw).F(250).F(3).F(64).F(radius);
+        return b;
+    }
+};
+
+TEST_F(CharMsgT, CreationMessagesBuildTheCharacterOrNothing) {
+    ASSERT_TRUE(Dispatch(Create(12, CHAR_TYPE, 8.0f, 0)));
+    StepTo(m_tick + 6);
+    CAgent* agent = world->GetAgent(12);
+    ASSERT_TRUE(agent && agent->AsChar());
+    EXPECT_EQ(agent->GetOwnerValue(), 77u);
+    EXPECT_EQ(agent->GetRadius(), 8.0f);
+    EXPECT_EQ(agent->AsChar()->GetWalkSpeed(), 250.0f);
+    EXPECT_TRUE(agent->AsChar()->TestCharFlags(AGENT_CHAR_FLAG_LARGE));
+    EXPECT_TRUE(Has("controller slope 55"));
+
+    struct Case {
+        const char* name;
+        Bytes message;
+    };
+    Bytes shortOne = Create(13, CHAR_TYPE, 8.0f, 0);
+    shortOne.m.pop_back();
+    const Case cases[] = {
+        {"zero radius", Create(13, CHAR_TYPE, 0.0f, 0)},
+        {"negative radius", Create(13, CHAR_TYPE, -1.0f, 0)},
+        {"unset facing", Create(13, CHAR_TYPE, 8.0f, 0x7FFF)},
+        {"type without factory", Create(13, 9, 8.0f, 0)},
+        {"short", shortOne},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned failed = DataCheckGetFailures();
+        EXPECT_FALSE(Dispatch(c.message));
+        EXPECT_EQ(DataCheckGetFailures(), failed + 1);
+    }
+    StepTo(m_tick + 6);
+    EXPECT_FALSE(world->GetAgent(13));
+    agent->RequestDestroy();
+}
+
+TEST_F(CharMsgT, CharacterMessagesForOtherAgentsOrCutShortAreDropped) {
+    Make(20, AGENT_CATEGORY_DYNAMIC);
+    Entered(21, false);
+    struct Case {
+        const char* name;
+        Bytes message;
+    };
+    const Case cases[] = {
+        {"blind for a dynamic agent", Bytes().Head(AGENT_MSG_SRV_BLIND, 20, 0)},
+        {"face for nobody", Bytes().Head(AGENT_MSG_SRV_FACE, 22, 0).NoBehavior().U16(0).U16(0)},
+        {"blind with a tail", Bytes().Head(AGENT_MSG_SRV_BLIND, 21, 0).U8(1)},
+        {"speed of NaN", Bytes().Head(AGENT_MSG_SRV_SET_SPEED, 21, 0).U8(0).F(NAN)},
+        {"teleport to infinity", Bytes().Head(AGENT_MSG_SRV_TELEPORT, 21, 0).NoBehavior().Point(INFINITY).U16(0).U16(0).U8(0)},
+        {"turn cut short", Bytes().Head(AGENT_MSG_SRV_TURN_OVER_TIME, 21, 0).NoBehavior().U16(0).U16(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Dispatch(c.message));
+    }
+    EXPECT_TRUE(Dispatch(Bytes().Head(AGENT_MSG_SRV_BLIND, 21, 0)));
+    EXPECT_TRUE(Dispatch(Bytes().Head(AGENT_MSG_SRV_SET_SPEED, 21, 0, AGENT_COMMAND_FLAG_SEQUENCE).U8(0).F(410)));
+    StepTo(m_tick + 6);
+    EXPECT_TRUE(world->GetAgent(21)->AsChar()->IsBlind());
+    EXPECT_EQ(world->GetAgent(21)->AsChar()->GetWalkSpeed(), 410.0f);
+}
+
+TEST_F(CharMsgT, LocalCommandsWriteTheirClientForms) {
+    CAgentChar* agent = Entered(30, true);
+    sender.sent.clear();
+    EXPECT_TRUE(agent->SetSpeedCommand(420.0f));
+    const float north[3] = {0, 1, 0};
+    EXPECT_TRUE(agent->IssueFace(north, 0, nullptr));
+    Step();
+    ASSERT_GE(sender.sent.size(), 2u);
+    const std::vector<uint8_t>& speed = sender.sent[0];
+    ASSERT_EQ(sender.Id(0), AGENT_MSG_CLI_SET_SPEED);
+    ASSERT_EQ(speed.size(), 14u);
+    EXPECT_EQ(speed[2], 30);
+    EXPECT_EQ(speed[9], 0);  // index 0: the walking speed
+    float value;
+    std::memcpy(&value, &speed[10], 4);
+    EXPECT_EQ(value, 420.0f);
+    ASSERT_EQ(sender.Id(1), AGENT_MSG_CLI_FACE);
+    const std::vector<uint8_t>& face = sender.sent[1];
+    ASSERT_EQ(face.size(), 18u);  // head, behaviour id and count, pitch, yaw
+    EXPECT_EQ(int16_t(face[16] | face[17] << 8), AgentEncodeAngle(PI / 2));
+    EXPECT_EQ(agent->GetWalkSpeed(), 420.0f);
     agent->RequestDestroy();
 }
 

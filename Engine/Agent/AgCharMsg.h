@@ -1,0 +1,31 @@
+#pragma once
+// The server's character messages: creation, facing and turns, teleports,
+// speeds, flags, blindness and the entry into and exit from the world. Each
+// is checked and turned into a scheduled command for a character; one that
+// is short, names no character or carries values a character cannot take is
+// logged and dropped.
+
+#include <cstdint>
+
+#include "Engine/Agent/AgMsgReader.h"
+
+// Server-to-client ids of the character messages.
+enum : uint16_t {
+    AGENT_MSG_SRV_CREATE_CHAR = 28,
+    AGENT_MSG_SRV_BLIND = 34,
+    AGENT_MSG_SRV_UNBLIND = 35,
+    AGENT_MSG_SRV_HIDE = 36,
+    AGENT_MSG_SRV_ENTER_WORLD = 37,
+    AGENT_MSG_SRV_LEAVE_WORLD = 39,
+    AGENT_MSG_SRV_REVEAL = 40,
+    AGENT_MSG_SRV_TURN_TO = 50,
+    AGENT_MSG_SRV_TURN_OVER_TIME = 51,
+    AGENT_MSG_SRV_TELEPORT = 54,
+    AGENT_MSG_SRV_SET_SPEED = 59,
+    AGENT_MSG_SRV_STATE_REQUEST = 64,
+    AGENT_MSG_SRV_FACE = 65,
+    AGENT_MSG_SRV_SET_CHAR_FLAGS = 72,
+};
+
+// The handler of a character message (null: not one).
+AgentMsgHandler AgentCharMsgHandler(uint32_t msgId);
