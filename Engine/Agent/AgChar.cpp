@@ -306,6 +306,26 @@ bool CAgentChar::IssueJump(uint32_t flags, const AgentBehavior* behavior) {
     return true;
 }
 
+bool CAgentChar::IssueTurnTo(float factor, uint32_t flags, const AgentBehavior* behavior) {
+    if (!ClientControls(this))
+        return false;
+    float facing[3];
+    GetLocalFacing(facing);
+    GetWorld()->SubmitCommand(
+        MemNew<CAgentCommandTurnTo>(AgentMemCategory(), GetWorld(), this, factor, facing, flags, behavior));
+    return true;
+}
+
+bool CAgentChar::IssueMoveToPointTimed(const AgentCharPoint& target, const float facing[3], float speed,
+                                       uint32_t durationMs, uint32_t flags, const AgentBehavior* behavior) {
+    if (!ClientControls(this))
+        return false;
+    ASSERTMSG(IsUnit(facing), "MathIsUnitVector(localFacing, 0.01f)");
+    GetWorld()->SubmitCommand(MemNew<CAgentCommandMoveToPointTimed>(AgentMemCategory(), GetWorld(), this, target,
+                                                                    facing, speed, durationMs, flags, behavior));
+    return true;
+}
+
 bool CAgentChar::SetSpeedCommand(float value) {
     if (value == m_walkSpeed)
         return false;

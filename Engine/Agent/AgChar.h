@@ -246,6 +246,9 @@ public:
     bool IssueTeleport(const AgentCharPoint& target, const float facing[3], uint8_t option, uint32_t flags,
                        const AgentBehavior* behavior);
     bool IssueJump(uint32_t flags, const AgentBehavior* behavior);
+    bool IssueTurnTo(float factor, uint32_t flags, const AgentBehavior* behavior);
+    bool IssueMoveToPointTimed(const AgentCharPoint& target, const float facing[3], float speed, uint32_t durationMs,
+                               uint32_t flags, const AgentBehavior* behavior);
     bool SetSpeedCommand(float value);
     bool SetTurnSpeedCommand(float value);
     bool SetFlag13(bool on);
@@ -270,6 +273,9 @@ public:
     void ApplyTurnOverTime(class CAgentCommandTurnOverTime* command);
     void EndTurnOverTime(class CAgentCommandTurnOverTime* command);
     void ApplyTeleport(class CAgentCommandTeleport* command);
+    void ApplyFollows(CAgentCommand* command, bool set);
+    void ApplyMoveToPointTimed(class CAgentCommandMoveToPointTimed* command);
+    void EndMoveToPointTimed(class CAgentCommandMoveToPointTimed* command);
     void ApplySetSpeed(class CAgentCommandSetSpeed* command);
     void ApplyFace(class CAgentCommandFace* command);
     void ApplyJump(class CAgentCommandJump* command);

@@ -177,6 +177,33 @@ void CAgentChar::ApplyTeleport(CAgentCommandTeleport* command) {
     CAgentCommand::ReportIfLocal(command);
 }
 
+void CAgentChar::ApplyFollows(CAgentCommand* command, bool set) {
+    if (CAgentCommand* active = m_commandActive[OnLayer1(command) ? 1 : 0]) {
+        if (set)
+            active->SetFlags(AGENT_COMMAND_FLAG_FOLLOWS);
+        else
+            active->ClearFlags(AGENT_COMMAND_FLAG_FOLLOWS | AGENT_COMMAND_FLAG_AWAITS);
+    }
+    CAgentCommand::ReportIfLocal(command);
+}
+
+void CAgentChar::ApplyMoveToPointTimed(CAgentCommandMoveToPointTimed* command) {
+    ApplySpeed(command->m_speed != 0.0f ? command->m_speed : m_walkSpeed);
+    StepFace(command->m_facing);
+    if (m_controller)
+        m_controller->MoveToPoint(command->m_target, 16);
+    if (command->m_durationMs)
+        command->SetEndTime(static_cast<int32_t>(GetWorld()->GetTime() + command->m_durationMs));
+    CAgentCommand::ReportIfLocal(command);
+}
+
+void CAgentChar::EndMoveToPointTimed(CAgentCommandMoveToPointTimed* command) {
+    (void)command;
+    if (m_controller)
+        m_controller->Stop();
+    ApplySpeed(m_walkSpeed);
+}
+
 void CAgentChar::ApplySetSpeed(CAgentCommandSetSpeed* command) {
     if (GetWorld()->IsServer() && !command->TestFlags(AGENT_COMMAND_FLAG_SEQUENCE))
         return;

@@ -169,6 +169,38 @@ bool CAgentCommandFace::Serialize(IAgentMsgSender* sender) const {
     return true;
 }
 
+// ---- Sequences ----
+
+CAgentCommandFollows::CAgentCommandFollows(CAgentWorld* world, CAgentChar* agent, bool set, uint32_t flags)
+    : CAgentCommand(set ? AGENT_COMMAND_SET_FOLLOWS : AGENT_COMMAND_CLEAR_FOLLOWS,
+                    flags | (set ? FLAGS_SET : FLAGS_CLEAR), world, agent) {}
+
+void CAgentCommandFollows::Apply() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->ApplyFollows(this, GetType() == AGENT_COMMAND_SET_FOLLOWS);
+}
+
+// ---- Timed move to a point ----
+
+CAgentCommandMoveToPointTimed::CAgentCommandMoveToPointTimed(CAgentWorld* world, CAgentChar* agent,
+                                                             const AgentCharPoint& target, const float facing[3],
+                                                             float speed, uint32_t durationMs, uint32_t flags,
+                                                             const AgentBehavior* behavior)
+    : CAgentCommand(AGENT_COMMAND_MOVE_TO_POINT_TIMED, flags | FLAGS, world, agent, behavior), m_target(target),
+      m_speed(speed), m_durationMs(durationMs) {
+    CopyVector(m_facing, facing);
+}
+
+void CAgentCommandMoveToPointTimed::Apply() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->ApplyMoveToPointTimed(this);
+}
+
+void CAgentCommandMoveToPointTimed::OnComplete() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->EndMoveToPointTimed(this);
+}
+
 // ---- Teleport ----
 
 CAgentCommandTeleport::CAgentCommandTeleport(CAgentWorld* world, CAgentChar* agent, const AgentCharPoint& target,

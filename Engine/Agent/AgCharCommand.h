@@ -12,9 +12,12 @@
 
 // Command kinds of characters (the type byte).
 enum : uint8_t {
+    AGENT_COMMAND_SET_FOLLOWS = 10,
+    AGENT_COMMAND_CLEAR_FOLLOWS = 11,
     AGENT_COMMAND_JUMP = 12,
     AGENT_COMMAND_TURN_TO = 18,
     AGENT_COMMAND_TURN_OVER_TIME = 19,
+    AGENT_COMMAND_MOVE_TO_POINT_TIMED = 21,
     AGENT_COMMAND_TELEPORT = 22,
     AGENT_COMMAND_SET_SPEED = 26,
     AGENT_COMMAND_STATE_REQUEST = 27,
@@ -87,6 +90,30 @@ public:
     bool Serialize(IAgentMsgSender* sender) const override;
     float m_start[3];
     float m_end[3];
+    uint32_t m_durationMs;
+};
+
+// The server's sequences: kind 10 marks the layer's active command as
+// followed by the next one, kind 11 ends the wait; both are silent.
+class CAgentCommandFollows final : public CAgentCommand {
+public:
+    static constexpr uint32_t FLAGS_SET = 0x30011;
+    static constexpr uint32_t FLAGS_CLEAR = 0x30012;
+    CAgentCommandFollows(CAgentWorld* world, CAgentChar* agent, bool set, uint32_t flags);
+    void Apply() override;
+};
+
+class CAgentCommandMoveToPointTimed final : public CAgentCommand {
+public:
+    static constexpr uint32_t FLAGS = 0x101000;
+    CAgentCommandMoveToPointTimed(CAgentWorld* world, CAgentChar* agent, const AgentCharPoint& target,
+                                  const float facing[3], float speed, uint32_t durationMs, uint32_t flags,
+                                  const AgentBehavior* behavior);
+    void Apply() override;
+    void OnComplete() override;
+    AgentCharPoint m_target;
+    float m_facing[3];
+    float m_speed;
     uint32_t m_durationMs;
 };
 

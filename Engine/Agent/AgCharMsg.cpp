@@ -121,6 +121,59 @@ bool HandleEnterWorld(CAgentWorld* world, CAgentMsgReader* reader) {
     return true;
 }
 
+bool HandleSetFollows(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    // No flags byte in this one.
+    DATA_CHECK(reader->U16(&head.msgId) && reader->U16(&head.agentId) && reader->U32(&head.tick) && reader->AtEnd(),
+               false, "agent message 42: bad size");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    world->ScheduleCommand(head.agentId, head.tick,
+                           MemNew<CAgentCommandFollows>(AgentMemCategory(), world, agent, true, 0u));
+    return true;
+}
+
+bool HandleClearFollows(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    uint32_t field = 0, top = 0;
+    // The flags byte (only the layer bit) below the tick's low 24 bits; its
+    // top 8 bits last. The whole field goes to the schedule as the stamp, as
+    // the writer means it.
+    DATA_CHECK(reader->U16(&head.msgId) && reader->U16(&head.agentId) && reader->U32(&field) && reader->U8(&top) &&
+                   reader->AtEnd(),
+               false, "agent message 43: bad size");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    world->ScheduleCommand(head.agentId, field,
+                           MemNew<CAgentCommandFollows>(AgentMemCategory(), world, agent, false,
+                                                        field & AGENT_COMMAND_FLAG_LAYER));
+    return true;
+}
+
+bool HandleMoveToPointTimed(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    AgentBehavior behavior;
+    AgentCharPoint target;
+    float facing[3];
+    float speed = 0;
+    uint32_t duration = 0;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) &&
+                   ReadPoint(reader, &target) && ReadAngles(reader, facing) && ReadFloat(reader, &speed) &&
+                   reader->U32(&duration) && reader->AtEnd(),
+               false, "agent message 53: bad size");
+    DATA_CHECK(Finite(target.position, 3) && std::isfinite(speed) && speed >= 0, false,
+               "agent message 53: move out of range");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    world->ScheduleCommand(head.agentId, head.tick,
+                           MemNew<CAgentCommandMoveToPointTimed>(AgentMemCategory(), world, agent, target, facing,
+                                                                 speed, duration, head.wire, &behavior));
+    return true;
+}
+
 bool HandleTurnTo(CAgentWorld* world, CAgentMsgReader* reader) {
     AgentMsgHead head;
     AgentBehavior behavior;
@@ -219,6 +272,9 @@ constexpr CharMsgDef CHAR_MESSAGES[] = {
     {AGENT_MSG_SRV_ENTER_WORLD, &HandleEnterWorld},
     {AGENT_MSG_SRV_LEAVE_WORLD, &HandlePlain<AGENT_COMMAND_LEAVE_WORLD, AGENT_MSG_SRV_LEAVE_WORLD>},
     {AGENT_MSG_SRV_REVEAL, &HandlePlain<AGENT_COMMAND_REVEAL, AGENT_MSG_SRV_REVEAL>},
+    {AGENT_MSG_SRV_SET_FOLLOWS, &HandleSetFollows},
+    {AGENT_MSG_SRV_CLEAR_FOLLOWS, &HandleClearFollows},
+    {AGENT_MSG_SRV_MOVE_TO_POINT_TIMED, &HandleMoveToPointTimed},
     {AGENT_MSG_SRV_TURN_TO, &HandleTurnTo},
     {AGENT_MSG_SRV_TURN_OVER_TIME, &HandleTurnOverTime},
     {AGENT_MSG_SRV_TELEPORT, &HandleTeleport},

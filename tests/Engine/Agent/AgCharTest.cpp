@@ -290,6 +290,31 @@ TEST_F(CharT, LocalLayerOneCommandsNeedLayerOneControlUnlessAuxiliary) {
     agent->RequestDestroy();
 }
 
+TEST_F(CharT, AServerSequenceTakesTheLayerAndGivesItBackWhenItEnds) {
+    CAgentChar* agent = Entered(150, true);
+    Controller()->journalFacing = true;
+    Server(150, MemNew<CAgentCommandFollows>(AgentMemCategory(), world, agent, true, 0u));
+    EXPECT_EQ(journal.Joined(), "layer 0 off");
+    EXPECT_FALSE(agent->HasLayerControl(0));
+    const float north[3] = {0, 1, 0};
+    agent->IssueFace(north, 0, nullptr);
+    Step();
+    EXPECT_FALSE(Has("face 0 1"));
+    // A timed move of the server's on the layer while the sequence runs.
+    const float east[3] = {1, 0, 0};
+    Server(150, MemNew<CAgentCommandMoveToPointTimed>(AgentMemCategory(), world, agent, AgentCharPoint(), east, 0.0f,
+                                                      200u, AGENT_COMMAND_FLAG_SEQUENCE, nullptr));
+    Server(150, MemNew<CAgentCommandFollows>(AgentMemCategory(), world, agent, false, 0u));
+    StepTo(m_tick + 6);
+    EXPECT_TRUE(Has("to-point 16"));
+    EXPECT_TRUE(Has("layer 0 on"));
+    EXPECT_TRUE(agent->HasLayerControl(0));
+    agent->IssueFace(north, 0, nullptr);
+    Step();
+    EXPECT_TRUE(Has("face 0 1"));
+    agent->RequestDestroy();
+}
+
 TEST_F(CharT, LandingsCloserThan250MsAreOneFall) {
     struct Case {
         uint32_t apartSteps;  // 40 ms each
