@@ -336,7 +336,12 @@ CAgentCommandCreateChar::CAgentCommandCreateChar(CAgentWorld* world, const Agent
     : CAgentCommand(AGENT_COMMAND_CREATE_CHAR, flags | FLAGS, world, nullptr, behavior), m_create(create) {}
 
 void CAgentCommandCreateChar::Apply() {
-    GetWorld()->DestroyAgentById(m_create.agentId);
+    CAgentWorld* world = GetWorld();
+    if (CAgent* old = world->GetAgent(m_create.agentId); old && !old->IsDestroying())
+        world->DestroyAgentById(m_create.agentId);
+    // An agent whose collider has not let go yet still holds the id.
+    DATA_CHECK_VOID(!world->GetAgent(m_create.agentId), "character %u: the id is held by an agent being destroyed",
+                    m_create.agentId);
     AgentCharCreate create = m_create;
     create.createData = &Behavior();
     (void)CAgentChar::Create(GetWorld(), create);

@@ -27,7 +27,13 @@ std::string Num(float value) {
 class RecordingController final : public IAgentCharController {
 public:
     explicit RecordingController(Journal* journal) : m_journal(journal) {}
-    void Release(CAgent* owner) override { owner->FinishDestroy(); }
+    void Release(CAgent* owner) override {
+        if (deferRelease) {
+            releasing = owner;
+            return;
+        }
+        owner->FinishDestroy();
+    }
     void SetQueryBox(const float size[3], uint32_t mask) override {
         m_journal->Add("box " + Num(size[0]) + " " + Num(size[2]) + " " + std::to_string(mask));
     }
@@ -73,6 +79,8 @@ public:
     bool standing = true;
     bool canJump = true;
     bool journalFacing = false;
+    bool deferRelease = false;
+    CAgent* releasing = nullptr;
 
 private:
     Journal* m_journal;
@@ -629,6 +637,29 @@ TEST_F(CharMsgT, CreationMessagesBuildTheCharacterOrNothing) {
     StepTo(m_tick + 6);
     EXPECT_FALSE(world->GetAgent(13));
     agent->RequestDestroy();
+}
+
+TEST_F(CharMsgT, ACreationForAnIdInUseReplacesTheAgentUnlessItIsStillLettingGo) {
+    ASSERT_TRUE(Dispatch(Create(14, CHAR_TYPE, 8.0f, 0)));
+    StepTo(m_tick + 6);
+    CAgent* first = world->GetAgent(14);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(Dispatch(Create(14, CHAR_TYPE, 9.0f, 0)));
+    StepTo(m_tick + 6);
+    CAgent* second = world->GetAgent(14);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetRadius(), 9.0f);
+    // The collider holds on: the id is not free, and the creation is dropped.
+    RecordingController* controller = Controller();
+    controller->deferRelease = true;
+    const unsigned failed = DataCheckGetFailures();
+    ASSERT_TRUE(Dispatch(Create(14, CHAR_TYPE, 10.0f, 0)));
+    StepTo(m_tick + 6);
+    EXPECT_EQ(DataCheckGetFailures(), failed + 1);
+    EXPECT_EQ(world->GetAgent(14), second);
+    controller->releasing->FinishDestroy();
+    Step();
+    EXPECT_FALSE(world->GetAgent(14));
 }
 
 TEST_F(CharMsgT, CharacterMessagesForOtherAgentsOrCutShortAreDropped) {
