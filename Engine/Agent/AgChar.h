@@ -209,6 +209,8 @@ public:
     float GetCurrentSpeed() const { return m_currentSpeed; }
     float GetPreviousSpeed() const { return m_previousSpeed; }
     uint32_t GetMovementState() const { return m_movementState; }
+    float GetImpulseOffset() const { return m_impulseOffset; }
+    uint32_t GetImpulseTimestamp() const { return m_impulseTimestamp; }
     float GetFallDistance() const;
     uint32_t GetFallTime() const;
     bool IsBlind() const { return TestCharFlags(AGENT_CHAR_FLAG_BLIND); }

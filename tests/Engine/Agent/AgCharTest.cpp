@@ -136,12 +136,16 @@ public:
                     const AgentBehavior&) override {
         m_journal->Add("teleported " + Num(from[0]) + " to " + Num(to.position[0]));
     }
+    const AgentCharOverride* QueryOverride() override { return overriding ? &override : nullptr; }
+    void OnOffset(const float motion[4]) override { m_journal->Add("offset " + Num(motion[0])); }
     void GetMoveDefaults(float* speed, uint32_t* durationMs) override {
         ++defaultsAsked;
         IAgentCharNotify::GetMoveDefaults(speed, durationMs);
     }
     int landings = 0;
     int defaultsAsked = 0;
+    bool overriding = false;
+    AgentCharOverride override;
     AgentCharLanding last;
 
 private:
@@ -367,6 +371,51 @@ TEST_F(CharT, LandingsCloserThan250MsAreOneFall) {
         agent->RequestDestroy();
         Step();
     }
+}
+
+TEST_F(CharT, NoFallIsTimedWhileTheListenerOverrides) {
+    CAgentChar* agent = Entered(65, false);
+    Notify()->overriding = true;
+    Controller()->state = 1;
+    Controller()->velocity[2] = 400.0f;
+    StepTo(m_tick + 5);
+    EXPECT_FALSE(agent->IsFalling());
+    EXPECT_EQ(agent->GetMovementState(), 4u);
+    Notify()->overriding = false;
+    Step();
+    EXPECT_TRUE(agent->IsFalling());
+    EXPECT_TRUE(Has("fall"));
+    // A vertical impulse restarts the fall record when it ends.
+    agent->StartVerticalImpulse(100.0f);
+    EXPECT_NE(agent->GetImpulseTimestamp(), 0u);
+    Controller()->position[2] = 30.0f;
+    agent->EndVerticalImpulse(true);
+    EXPECT_EQ(agent->GetImpulseTimestamp(), 0u);
+    EXPECT_FALSE(agent->IsFallReported());
+    EXPECT_EQ(agent->GetFallDistance(), 0.0f);
+    agent->RequestDestroy();
+}
+
+TEST_F(CharT, TurnsAndTheThirteenthFlagFollowTheirCommands) {
+    CAgentChar* agent = Entered(66, true);
+    EXPECT_TRUE(agent->IssueTurnTo(0.5f, 0, nullptr));
+    EXPECT_TRUE(agent->SetFlag13(true));
+    Step();
+    EXPECT_EQ(agent->GetTurnRate(), 1.0f);  // turn speed 2 at half rate
+    EXPECT_TRUE(Has("flag13"));
+    EXPECT_TRUE(agent->HasFlag13());
+    EXPECT_FALSE(agent->SetFlag13(true));
+    EXPECT_TRUE(agent->SetFlag13(false));
+    Step();
+    EXPECT_TRUE(Has("no-flag13"));
+    EXPECT_FALSE(agent->HasFlag13());
+    // Only mask bit 0x2000 acts; the wire's byte cannot carry it.
+    Server(66, MemNew<CAgentCommandCharPlain>(AgentMemCategory(), AGENT_COMMAND_SET_CHAR_FLAGS, world, agent,
+                                              AGENT_COMMAND_FLAG_SEQUENCE, 0x20u, 0x20u));
+    StepTo(m_tick + 6);
+    EXPECT_EQ(agent->GetCharFlags() & 0x20u, AGENT_CHAR_FLAG_CLIENT_CONTROLLED);
+    EXPECT_FALSE(agent->HasFlag13());
+    agent->RequestDestroy();
 }
 
 TEST_F(CharT, ATurnRateOfPiTurnsPiOver25PerStep) {
