@@ -49,7 +49,9 @@ CAgentChar* CAgentChar::Create(CAgentWorld* world, const AgentCharCreate& create
                static_cast<double>(LengthSq(create.facing)));
     DATA_CHECK(AgentGetFactory(create.agentType), nullptr, "character %u: agent type %u has no factory",
                create.agentId, create.agentType);
-    DATA_CHECK(!(create.agentFlags & (AGENT_FLAG_ENTERED_WORLD | AGENT_FLAG_REVEALED)), nullptr,
+    // Only the local-only and debug bits are the sender's; the others are
+    // the agent's life-cycle state.
+    DATA_CHECK(!(create.agentFlags & ~(AGENT_FLAG_LOCAL_ONLY | AGENT_FLAG_DEBUG)), nullptr,
                "character %u: creation flags %02x", create.agentId, create.agentFlags);
     DATA_CHECK(create.agentId && create.agentId <= 0xFFFF, nullptr, "character: agent id %u", create.agentId);
     return MemNew<CAgentChar>(AgentMemCategory(), world, create);

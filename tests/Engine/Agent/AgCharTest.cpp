@@ -251,6 +251,7 @@ TEST_F(CharT, CreationValuesTheCharacterCannotTakeCreateNothing) {
         float radius;
         float facing[3];
         uint32_t type;
+        uint8_t agentFlags = 0;
     };
     const Case cases[] = {
         {"zero radius", 0.0f, {1, 0, 0}, CHAR_TYPE},
@@ -258,6 +259,8 @@ TEST_F(CharT, CreationValuesTheCharacterCannotTakeCreateNothing) {
         {"long facing", 1.0f, {1.2f, 0, 0}, CHAR_TYPE},
         {"zero facing", 1.0f, {0, 0, 0}, CHAR_TYPE},
         {"no factory", 1.0f, {1, 0, 0}, 9},
+        {"life-cycle flags", 1.0f, {1, 0, 0}, CHAR_TYPE, AGENT_FLAG_DESTROYING},
+        {"entered flag", 1.0f, {1, 0, 0}, CHAR_TYPE, AGENT_FLAG_ENTERED_WORLD},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +268,7 @@ TEST_F(CharT, CreationValuesTheCharacterCannotTakeCreateNothing) {
         AgentCharCreate create;
         create.agentId = 40;
         create.agentType = c.type;
+        create.agentFlags = c.agentFlags;
         create.radius = c.radius;
         std::memcpy(create.facing, c.facing, sizeof create.facing);
         EXPECT_FALSE(CAgentChar::Create(world, create));
