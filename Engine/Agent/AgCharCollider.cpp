@@ -1,5 +1,7 @@
 #include "Engine/Agent/AgCharCollider.h"
 
+#include <utility>
+
 #include "Core/Platform/Common/MemNew.h"
 
 namespace {
@@ -10,8 +12,10 @@ CollidePoint ToCollidePoint(const AgentCharPoint& point) {
 
 }  // namespace
 
-CAgentCharCollider* CAgentCharCollider::Create(CCollideScene* scene, const AgentCharControllerSetup& setup) {
+CAgentCharCollider* CAgentCharCollider::Create(CCollideScene* scene, const AgentCharControllerSetup& setup,
+                                               CAgentCharColliderMaker* maker) {
     auto* adapter = MemNew<CAgentCharCollider>(AgentMemCategory());
+    adapter->m_maker = maker;
     adapter->m_collider = CColliderChar::Create(scene, 0, ToCollidePoint(setup.position), setup.height, setup.radius,
                                                 setup.slopeDegrees, adapter);
     if (!adapter->m_collider) {
@@ -25,15 +29,15 @@ CAgentCharCollider* CAgentCharCollider::Create(CCollideScene* scene, const Agent
 void CAgentCharCollider::Release(CAgent* owner) {
     m_releasing = owner;
     m_queryBox = false;
-    // The scene's release notice may come at once and end this adapter.
+    // The scene's release notice comes at once, or after the step.
     m_collider->Release();
 }
 
 void CAgentCharCollider::OnColliderNotify(const ColliderNotifyRecord& record) {
     if (record.kind != COLLIDER_NOTIFY_RELEASE || !m_releasing)
         return;
-    CAgent* owner = m_releasing;
-    MemDelete(this);
+    CAgent* owner = std::exchange(m_releasing, nullptr);
+    m_maker->Retire(this);
     owner->FinishDestroy();
 }
 
@@ -91,7 +95,16 @@ void CAgentCharCollider::SetSpeed(float speed) {
 
 void CAgentCharCollider::Teleport(const AgentCharPoint& point) { m_collider->Teleport(ToCollidePoint(point)); }
 
+CAgentCharColliderMaker::~CAgentCharColliderMaker() { FreeRetired(); }
+
+void CAgentCharColliderMaker::FreeRetired() {
+    for (CAgentCharCollider* adapter : m_retired)
+        MemDelete(adapter);
+    m_retired.Clear();
+}
+
 IAgentCharController* CAgentCharColliderMaker::Create(CAgentChar* agent, const AgentCharControllerSetup& setup) {
     (void)agent;
-    return CAgentCharCollider::Create(m_scene, setup);
+    FreeRetired();
+    return CAgentCharCollider::Create(m_scene, setup, this);
 }

@@ -2,15 +2,21 @@
 // A character's controller on the map's collision scene: the scene's
 // character collider walks the character, and this adapter turns the
 // agent's requests into its calls. The collider's release ends, through the
-// scene's release notice, in the agent's FinishDestroy.
+// scene's release notice, in the agent's FinishDestroy. The collider may
+// still write to its owner while it goes, so the maker frees adapters only
+// after their release, when it makes the next one or goes itself.
 
+#include "Core/Collections/Array.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Map/Collide/CoChar.h"
+
+class CAgentCharColliderMaker;
 
 class CAgentCharCollider final : public IAgentCharController, public IColliderNotify {
 public:
     // Null when the scene refuses the position.
-    static CAgentCharCollider* Create(CCollideScene* scene, const AgentCharControllerSetup& setup);
+    static CAgentCharCollider* Create(CCollideScene* scene, const AgentCharControllerSetup& setup,
+                                      CAgentCharColliderMaker* maker);
 
     CColliderChar* GetCollider() const { return m_collider; }
     bool HasQueryBox() const { return m_queryBox; }
@@ -49,9 +55,11 @@ public:
 
 private:
     friend struct MemAccess;
+    friend class CAgentCharColliderMaker;
     CAgentCharCollider() = default;
     ~CAgentCharCollider() = default;
 
+    CAgentCharColliderMaker* m_maker = nullptr;
     CColliderChar* m_collider = nullptr;
     CAgent* m_releasing = nullptr;
     bool m_queryBox = false;
@@ -61,8 +69,15 @@ private:
 class CAgentCharColliderMaker final : public IAgentCharControllerMaker {
 public:
     explicit CAgentCharColliderMaker(CCollideScene* scene) : m_scene(scene) {}
+    ~CAgentCharColliderMaker();
+    CAgentCharColliderMaker(const CAgentCharColliderMaker&) = delete;
+    CAgentCharColliderMaker& operator=(const CAgentCharColliderMaker&) = delete;
     IAgentCharController* Create(CAgentChar* agent, const AgentCharControllerSetup& setup) override;
+    // An adapter whose collider has been released.
+    void Retire(CAgentCharCollider* adapter) { m_retired.Add(adapter); }
 
 private:
+    void FreeRetired();
     CCollideScene* m_scene;
+    TArray<CAgentCharCollider*> m_retired;
 };

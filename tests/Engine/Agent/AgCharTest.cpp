@@ -231,7 +231,6 @@ TEST_F(CharT, ControllerGetsTheSlopeAndFacingBeforeTheListenerExists) {
         create.radius = 1.0f;
         create.facing[0] = 0.0f;
         create.facing[1] = 1.0f;
-        maker.made.clear();
         CAgentChar* agent = CAgentChar::Create(world, create);
         ASSERT_TRUE(agent);
         EXPECT_EQ(journal.lines.at(0), flags ? "controller slope 55" : "controller slope 50");
