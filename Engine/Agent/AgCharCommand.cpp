@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Agent/AgCharMsg.h"
 #include "Engine/Agent/AgMsg.h"
 
 namespace {
@@ -105,6 +106,33 @@ void CAgentCommandMove::Apply() {
 void CAgentCommandMove::OnComplete() {
     if (CAgentChar* agent = AgentCharOf(this))
         agent->EndMove(this);
+}
+
+bool CAgentCommandMove::Serialize(IAgentMsgSender* sender) const {
+    CAgentMsgWriter writer;
+    WriteHead(&writer, AGENT_MSG_CLI_MOVE, true);
+    // Where the character stands as it is written.
+    AgentCharPoint here;
+    if (CAgentChar* agent = GetAgent() ? GetAgent()->AsChar() : nullptr; agent && agent->GetController()) {
+        agent->GetPosition(here.position);
+        here.absent = false;
+    }
+    AgentMotionState motion;
+    AgentMotionStateFromPoint(here, &motion);
+    AgentMotionStateWrite(&writer, motion);
+    for (float value : m_direction)
+        WriteFloat(&writer, value);
+    WriteAngles(&writer, m_facing);
+    writer.U8(m_durationMs ? 1 : 0);
+    if (m_durationMs) {
+        writer.U32(static_cast<uint32_t>(std::lround(m_speed)));
+        writer.U32(RemainingMs(m_durationMs));
+        writer.U8(m_target.absent ? 0 : 1);
+        if (!m_target.absent)
+            WritePoint(&writer, m_target);
+    }
+    sender->Send(0, writer.Size(), writer.Data());
+    return true;
 }
 
 // ---- Turns and facing ----

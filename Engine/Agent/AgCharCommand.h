@@ -60,6 +60,7 @@ public:
                       uint32_t durationMs, float speed, uint32_t flags, const AgentBehavior* behavior);
     void Apply() override;
     void OnComplete() override;
+    bool Serialize(IAgentMsgSender* sender) const override;
     float m_direction[3];
     float m_facing[3];
     AgentCharPoint m_motion;  // where the sender saw the character

@@ -37,6 +37,16 @@ bool Finite(const float* values, unsigned count) {
     return true;
 }
 
+constexpr float COLLIDER_UNITS = 32.0f;
+
+bool ReadQuad(CAgentMsgReader* reader, float out[4]) {
+    for (int i = 0; i < 4; ++i) {
+        if (!ReadFloat(reader, &out[i]))
+            return false;
+    }
+    return true;
+}
+
 // The character a command message names.
 CAgentChar* MessageChar(CAgentWorld* world, const AgentMsgHead& head) {
     CAgent* agent = world->GetAgent(head.agentId);
@@ -174,6 +184,45 @@ bool HandleMoveToPointTimed(CAgentWorld* world, CAgentMsgReader* reader) {
     return true;
 }
 
+bool HandleMove(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    AgentBehavior behavior;
+    AgentMotionState motion;
+    float direction[3], facing[3];
+    uint32_t trailing = 0;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) &&
+                   AgentMotionStateRead(reader, &motion) && ReadFloat(reader, &direction[0]) &&
+                   ReadFloat(reader, &direction[1]) && ReadFloat(reader, &direction[2]) &&
+                   ReadAngles(reader, facing) && reader->U8(&trailing),
+               false, "agent message 46: bad size");
+    uint32_t speed = 0, duration = 0, hasTarget = 0;
+    AgentCharPoint target;
+    if (trailing) {
+        DATA_CHECK(reader->U32(&speed) && reader->U32(&duration) && reader->U8(&hasTarget), false,
+                   "agent message 46: bad size");
+        if (hasTarget)
+            DATA_CHECK(ReadPoint(reader, &target), false, "agent message 46: bad size");
+        else
+            target.absent = true;
+    }
+    DATA_CHECK(reader->AtEnd(), false, "agent message 46: bad size");
+    DATA_CHECK(Finite(direction, 3) && Finite(target.position, 3), false, "agent message 46: move out of range");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<CAgentCommandMove>(AgentMemCategory(), world, agent, direction, facing, duration,
+                                              static_cast<float>(speed), head.wire, &behavior);
+    AgentMotionStateToPoint(motion, &command->m_motion);
+    command->m_target = target;
+    command->m_stampTick = head.tick;
+    const float directionSq = direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2];
+    const bool directionOk = AgentDirectionIsUnit(direction) || directionSq <= 0.0001f;
+    if (!directionOk || !AgentDirectionIsUnit(facing) || (trailing && !duration))
+        command->SetFlags(AGENT_COMMAND_FLAG_INVALID);
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
 bool HandleTurnTo(CAgentWorld* world, CAgentMsgReader* reader) {
     AgentMsgHead head;
     AgentBehavior behavior;
@@ -275,6 +324,7 @@ constexpr CharMsgDef CHAR_MESSAGES[] = {
     {AGENT_MSG_SRV_SET_FOLLOWS, &HandleSetFollows},
     {AGENT_MSG_SRV_CLEAR_FOLLOWS, &HandleClearFollows},
     {AGENT_MSG_SRV_MOVE_TO_POINT_TIMED, &HandleMoveToPointTimed},
+    {AGENT_MSG_SRV_MOVE, &HandleMove},
     {AGENT_MSG_SRV_TURN_TO, &HandleTurnTo},
     {AGENT_MSG_SRV_TURN_OVER_TIME, &HandleTurnOverTime},
     {AGENT_MSG_SRV_TELEPORT, &HandleTeleport},
@@ -285,6 +335,66 @@ constexpr CharMsgDef CHAR_MESSAGES[] = {
 };
 
 }  // namespace
+
+bool AgentMotionStateRead(CAgentMsgReader* reader, AgentMotionState* state) {
+    *state = AgentMotionState();
+    uint32_t present = 0, hasSecond = 0, a = 0, b = 0;
+    if (!reader->U8(&present))
+        return false;
+    if (!present)
+        return true;
+    if (!ReadQuad(reader, state->position) || !reader->U32(&state->section) || !reader->U8(&hasSecond))
+        return false;
+    if (hasSecond && !ReadQuad(reader, state->second))
+        return false;
+    if (!reader->U8(&a) || !reader->U8(&b))
+        return false;
+    DATA_CHECK(Finite(state->position, 4) && Finite(state->second, 4), false,
+               "agent message: motion state out of range");
+    state->bytes[0] = static_cast<uint8_t>(a);
+    state->bytes[1] = static_cast<uint8_t>(b);
+    state->absent = false;
+    return true;
+}
+
+void AgentMotionStateWrite(CAgentMsgWriter* writer, const AgentMotionState& state) {
+    auto put = [writer](float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        writer->U32(bits);
+    };
+    writer->U8(state.absent ? 0 : 1);
+    if (state.absent)
+        return;
+    for (float value : state.position)
+        put(value);
+    writer->U32(state.section & (1u << 30) ? state.section : 0);
+    const bool second = state.second[0] != 0 || state.second[1] != 0 || state.second[2] != 0 || state.second[3] != 0;
+    writer->U8(second ? 1 : 0);
+    if (second) {
+        for (float value : state.second)
+            put(value);
+    }
+    writer->U8(state.bytes[0]);
+    writer->U8(state.bytes[1]);
+}
+
+void AgentMotionStateToPoint(const AgentMotionState& state, AgentCharPoint* point) {
+    point->absent = state.absent;
+    point->position[0] = state.position[0] * COLLIDER_UNITS;
+    point->position[1] = state.position[1] * COLLIDER_UNITS;
+    point->position[2] = -state.position[2] * COLLIDER_UNITS;
+    point->section = state.section;
+}
+
+void AgentMotionStateFromPoint(const AgentCharPoint& point, AgentMotionState* state) {
+    *state = AgentMotionState();
+    state->absent = point.absent;
+    state->position[0] = point.position[0] / COLLIDER_UNITS;
+    state->position[1] = point.position[1] / COLLIDER_UNITS;
+    state->position[2] = -point.position[2] / COLLIDER_UNITS;
+    state->section = point.section;
+}
 
 AgentMsgHandler AgentCharMsgHandler(uint32_t msgId) {
     for (const CharMsgDef& def : CHAR_MESSAGES) {

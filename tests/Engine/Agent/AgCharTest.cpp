@@ -765,3 +765,85 @@ TEST_F(CharMsgT, LocalCommandsWriteTheirClientForms) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace agtest;
+
+class CharMoveMsgT : public CharMsgT {
+protected:
+    // Message 46 for agent 70: optional motion state, direction, facing yaw,
+    // optional speed and duration.
+    static Bytes Move(bool motion, const float direction[3], uint16_t yaw, bool trailing, uint32_t durationMs) {
+        Bytes b;
+        b.Head(AGENT_MSG_SRV_MOVE, 70, 0).NoBehavior();
+        b.U8(motion ? 1 : 0);
+        if (motion)
+            b.F(2).F(3).F(-1).F(0).U32(0).U8(0).U8(0).U8(0);
+        b.F(direction[0]).F(direction[1]).F(direction[2]).U16(0).U16(yaw);
+        b.U8(trailing ? 1 : 0);
+        if (trailing)
+            b.U32(367).U32(durationMs).U8(0);
+        return b;
+    }
+};
+
+TEST_F(CharMoveMsgT, ServerMovesPlaceTheCharacterAndMarkWhatFailsItsChecks) {
+    CAgentChar* agent = Entered(70, false);
+    const float east[3] = {1, 0, 0}, none[3] = {0, 0, 0}, longer[3] = {2, 0, 0};
+    struct Case {
+        const char* name;
+        Bytes message;
+        const char* controller;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"timed, placed", Move(true, east, 0, true, 800), "move 293.6 mode 2", false},
+        {"untimed", Move(false, east, 0, false, 0), "move 1000 mode 4", false},
+        {"zero direction", Move(false, none, 0, false, 0), "move 1000 mode 4", false},
+        {"zero duration", Move(false, east, 0, true, 0), "move 1000 mode 4", true},
+        {"unset facing", Move(false, east, 0x7FFF, false, 0), "move 1000 mode 4", true},
+        {"long direction", Move(false, longer, 0, false, 0), "move 1000 mode 4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.lines.clear();
+        ASSERT_TRUE(Dispatch(c.message));
+        StepTo(m_tick + 6);
+        EXPECT_TRUE(Has(c.controller)) << journal.Joined();
+        ASSERT_TRUE(agent->GetLayerCommand(0));
+        EXPECT_EQ(agent->GetLayerCommand(0)->TestFlags(AGENT_COMMAND_FLAG_INVALID), c.invalid);
+    }
+    // The first case's motion state, in game units.
+    journal.lines.clear();
+    ASSERT_TRUE(Dispatch(Move(true, east, 0, false, 0)));
+    StepTo(m_tick + 6);
+    EXPECT_TRUE(Has("place 64"));
+    agent->RequestDestroy();
+}
+
+TEST_F(CharMoveMsgT, LocalMovesWriteTheirRemainingDurationAndSpeed) {
+    CAgentChar* agent = Entered(71, true);
+    Controller()->position[0] = 64.0f;
+    sender.sent.clear();
+    const float east[3] = {1, 0, 0};
+    ASSERT_TRUE(agent->IssueMoveDirection(east, east, 300.4f, 500, 0, nullptr));
+    Step();
+    ASSERT_FALSE(sender.sent.empty());
+    ASSERT_EQ(sender.Id(0), AGENT_MSG_CLI_MOVE);
+    const std::vector<uint8_t>& m = sender.sent[0];
+    // Head 9, behaviour 5, motion 1 + 16 + 4 + 1 + 2, direction 12, angles 4,
+    // trailing 1 + 4 + 4 + 1.
+    ASSERT_EQ(m.size(), 64u);
+    float x;
+    std::memcpy(&x, &m[15], 4);
+    EXPECT_EQ(x, 2.0f);  // 64 game units
+    const auto at = [&m](size_t i) { return uint32_t(m[i] | m[i + 1] << 8 | m[i + 2] << 16 | m[i + 3] << 24); };
+    EXPECT_EQ(m[54], 1);
+    EXPECT_EQ(at(55), 300u);
+    EXPECT_EQ(at(59), 500u);
+    EXPECT_EQ(m[63], 0);  // no target
+    agent->RequestDestroy();
+}
+
+}  // namespace
