@@ -64,6 +64,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                                    0, 0, 0, 0, 0, 0, 0, 0, 0}));
         seeds.Add(Seed(AGENT_MSG_SRV_TURN_OVER_TIME, {5, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x40, 0xF4, 1}));
         seeds.Add(Seed(AGENT_MSG_SRV_SET_SPEED, {5, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x80, 0x43}));
+        // A move of character 5 with its motion state and a duration.
+        seeds.Add(Seed(AGENT_MSG_SRV_MOVE, {5, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0x40, 0, 0, 0x40,
+                                            0x40, 0, 0, 0x80, 0xBF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x6F, 1, 0, 0, 0x20, 3, 0,
+                                            0, 0}));
         seeds.Add(FuzzBytes{2, 5, 2, 9, 2, 13, 1, 2, 17, 2, 21, 1});
     });
     AgentStartup();

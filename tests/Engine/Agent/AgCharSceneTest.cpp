@@ -5,7 +5,7 @@
 #include "Engine/Agent/AgCharCommand.h"
 #include "Engine/Agent/AgScene.h"
 #include "tests/Engine/Agent/AgFixture.h"
-#include "tests/Engine/Map/Collide/CoTestFixture.h"
+#include "tests/Engine/Agent/AgSceneFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 
 namespace {
@@ -28,23 +28,17 @@ public:
     WalkerNotify notify;
 };
 
-class CharOnScene : public cotest::CollideTest {
+class CharOnScene : public agtest::AgentOnSceneTest {
 protected:
-    static void SetUpTestSuite() { AgentStartup(); }
     void SetUp() override {
-        cotest::CollideTest::SetUp();
-        m_prop = PropContextCreate(PROP_CONTEXT_CLIENT);
-        PropContextSet(m_prop);
+        AgentOnSceneTest::SetUp();
         AgentRegisterFactory(0, &factory);
     }
     void TearDown() override {
         AgentCharSetControllerMaker(nullptr);
-        PropContextSet(nullptr);
-        PropContextDestroy(m_prop);
-        cotest::CollideTest::TearDown();
+        AgentOnSceneTest::TearDown();
     }
     WalkerFactory factory;
-    PropContext* m_prop = nullptr;
 };
 
 TEST_F(CharOnScene, AServerMoveWalksTheColliderForItsDurationAndTheDestroyReleasesIt) {
