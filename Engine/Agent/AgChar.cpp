@@ -308,6 +308,15 @@ bool CAgentChar::IssueJump(uint32_t flags, const AgentBehavior* behavior) {
     return true;
 }
 
+bool CAgentChar::IssueActionFacing(const float facing[3], uint32_t durationMs, uint32_t flags,
+                                   const AgentBehavior* behavior) {
+    if (!ClientControls(this))
+        return false;
+    GetWorld()->SubmitCommand(MemNew<CAgentCommandActionFacing>(AgentMemCategory(), GetWorld(), this, facing,
+                                                                durationMs, flags, behavior));
+    return true;
+}
+
 bool CAgentChar::IssueTurnTo(float factor, uint32_t flags, const AgentBehavior* behavior) {
     if (!ClientControls(this))
         return false;

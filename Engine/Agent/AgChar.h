@@ -157,6 +157,11 @@ public:
                             uint32_t flags, const AgentBehavior& behavior) {
         (void)to, (void)facing, (void)from, (void)option, (void)flags, (void)behavior;
     }
+    // An action with the facing it is done in.
+    virtual void OnActionFacing(const float facing[3], uint32_t durationMs, uint32_t flags,
+                                const AgentBehavior& behavior) {
+        (void)facing, (void)durationMs, (void)flags, (void)behavior;
+    }
     virtual void OnJump(uint32_t flags, const AgentBehavior& behavior, bool targeted) {
         (void)flags, (void)behavior, (void)targeted;
     }
@@ -248,6 +253,7 @@ public:
     bool IssueTeleport(const AgentCharPoint& target, const float facing[3], uint8_t option, uint32_t flags,
                        const AgentBehavior* behavior);
     bool IssueJump(uint32_t flags, const AgentBehavior* behavior);
+    bool IssueActionFacing(const float facing[3], uint32_t durationMs, uint32_t flags, const AgentBehavior* behavior);
     bool IssueTurnTo(float factor, uint32_t flags, const AgentBehavior* behavior);
     bool IssueMoveToPointTimed(const AgentCharPoint& target, const float facing[3], float speed, uint32_t durationMs,
                                uint32_t flags, const AgentBehavior* behavior);
@@ -281,6 +287,7 @@ public:
     void ApplySetSpeed(class CAgentCommandSetSpeed* command);
     void ApplyFace(class CAgentCommandFace* command);
     void ApplyJump(class CAgentCommandJump* command);
+    void ApplyActionFacing(class CAgentCommandActionFacing* command);
     void ApplySyncAck(CAgentCommand* command, uint32_t tick);
     void ApplyPositionSync(class CAgentCommandPositionSync* command);
     void ApplyStateRequest(CAgentCommand* command);

@@ -233,6 +233,18 @@ void CAgentChar::ApplyFace(CAgentCommandFace* command) {
     CAgentCommand::ReportIfLocal(command);
 }
 
+void CAgentChar::ApplyActionFacing(CAgentCommandActionFacing* command) {
+    StepPlace(command, command->m_motion, command->m_stampTick);
+    StepFace(command->m_facing);
+    StepStopOnLayer0(command);
+    if (command->m_durationMs)
+        command->SetEndTime(static_cast<int32_t>(GetWorld()->GetTime() + command->m_durationMs));
+    StepSynchronize(command);
+    if (IAgentCharNotify* notify = GetCharNotify())
+        notify->OnActionFacing(command->m_facing, command->m_durationMs, command->GetFlags(), command->Behavior());
+    CAgentCommand::ReportIfLocal(command);
+}
+
 void CAgentChar::ApplyJump(CAgentCommandJump* command) {
     if (command->IsLocal() && (!m_controller || !m_controller->CanJump()))
         return;

@@ -56,6 +56,19 @@ uint32_t PlainFlags(uint8_t type) {
     }
 }
 
+// The character's place as a motion state, at the moment of writing.
+void WriteMotionOf(CAgentMsgWriter* writer, const CAgentCommand* command) {
+    AgentCharPoint here;
+    if (CAgentChar* agent = command->GetAgent() ? command->GetAgent()->AsChar() : nullptr;
+        agent && agent->GetController()) {
+        agent->GetPosition(here.position);
+        here.absent = false;
+    }
+    AgentMotionState motion;
+    AgentMotionStateFromPoint(here, &motion);
+    AgentMotionStateWrite(writer, motion);
+}
+
 }  // namespace
 
 CAgentChar* AgentCharOf(const CAgentCommand* command) {
@@ -111,15 +124,7 @@ void CAgentCommandMove::OnComplete() {
 bool CAgentCommandMove::Serialize(IAgentMsgSender* sender) const {
     CAgentMsgWriter writer;
     WriteHead(&writer, AGENT_MSG_CLI_MOVE, true);
-    // Where the character stands as it is written.
-    AgentCharPoint here;
-    if (CAgentChar* agent = GetAgent() ? GetAgent()->AsChar() : nullptr; agent && agent->GetController()) {
-        agent->GetPosition(here.position);
-        here.absent = false;
-    }
-    AgentMotionState motion;
-    AgentMotionStateFromPoint(here, &motion);
-    AgentMotionStateWrite(&writer, motion);
+    WriteMotionOf(&writer, this);
     for (float value : m_direction)
         WriteFloat(&writer, value);
     WriteAngles(&writer, m_facing);
@@ -274,6 +279,31 @@ bool CAgentCommandSetSpeed::Serialize(IAgentMsgSender* sender) const {
     return true;
 }
 
+// ---- Action with a facing ----
+
+CAgentCommandActionFacing::CAgentCommandActionFacing(CAgentWorld* world, CAgentChar* agent, const float facing[3],
+                                                     uint32_t durationMs, uint32_t flags,
+                                                     const AgentBehavior* behavior)
+    : CAgentCommand(AGENT_COMMAND_ACTION_FACING, flags | FLAGS, world, agent, behavior), m_durationMs(durationMs),
+      m_stampTick(world->GetTick()) {
+    CopyVector(m_facing, facing);
+}
+
+void CAgentCommandActionFacing::Apply() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->ApplyActionFacing(this);
+}
+
+bool CAgentCommandActionFacing::Serialize(IAgentMsgSender* sender) const {
+    CAgentMsgWriter writer;
+    WriteHead(&writer, AGENT_MSG_CLI_ACTION_FACING, true);
+    WriteMotionOf(&writer, this);
+    WriteAngles(&writer, m_facing);
+    writer.U32(RemainingMs(m_durationMs));
+    sender->Send(0, writer.Size(), writer.Data());
+    return true;
+}
+
 // ---- Jump ----
 
 CAgentCommandJump::CAgentCommandJump(CAgentWorld* world, CAgentChar* agent, uint32_t flags,
@@ -283,6 +313,14 @@ CAgentCommandJump::CAgentCommandJump(CAgentWorld* world, CAgentChar* agent, uint
 void CAgentCommandJump::Apply() {
     if (CAgentChar* agent = AgentCharOf(this))
         agent->ApplyJump(this);
+}
+
+bool CAgentCommandJump::Serialize(IAgentMsgSender* sender) const {
+    CAgentMsgWriter writer;
+    WriteHead(&writer, AGENT_MSG_CLI_JUMP, true);
+    WriteMotionOf(&writer, this);
+    sender->Send(0, writer.Size(), writer.Data());
+    return true;
 }
 
 // ---- Position sync ----

@@ -34,6 +34,8 @@ enum : uint8_t {
 // Client-to-server ids of the character kinds written here.
 enum : uint16_t {
     AGENT_MSG_CLI_SYNC_ACK = 5,
+    AGENT_MSG_CLI_ACTION_FACING = 7,
+    AGENT_MSG_CLI_JUMP = 8,
     AGENT_MSG_CLI_TURN_OVER_TIME = 12,
     AGENT_MSG_CLI_TELEPORT = 13,
     AGENT_MSG_CLI_SET_SPEED = 14,
@@ -152,11 +154,25 @@ public:
     float m_facing[3];
 };
 
+class CAgentCommandActionFacing final : public CAgentCommand {
+public:
+    static constexpr uint32_t FLAGS = 0x8801000;
+    CAgentCommandActionFacing(CAgentWorld* world, CAgentChar* agent, const float facing[3], uint32_t durationMs,
+                              uint32_t flags, const AgentBehavior* behavior);
+    void Apply() override;
+    bool Serialize(IAgentMsgSender* sender) const override;
+    float m_facing[3];
+    uint32_t m_durationMs;
+    AgentCharPoint m_motion;
+    uint32_t m_stampTick;
+};
+
 class CAgentCommandJump final : public CAgentCommand {
 public:
     static constexpr uint32_t FLAGS = 0x8010000;
     CAgentCommandJump(CAgentWorld* world, CAgentChar* agent, uint32_t flags, const AgentBehavior* behavior);
     void Apply() override;
+    bool Serialize(IAgentMsgSender* sender) const override;
     AgentCharPoint m_motion;
     uint32_t m_stampTick;
 };

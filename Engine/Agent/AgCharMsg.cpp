@@ -184,6 +184,44 @@ bool HandleMoveToPointTimed(CAgentWorld* world, CAgentMsgReader* reader) {
     return true;
 }
 
+bool HandleActionFacing(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    AgentBehavior behavior;
+    AgentMotionState motion;
+    float facing[3];
+    uint32_t duration = 0;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) &&
+                   AgentMotionStateRead(reader, &motion) && ReadAngles(reader, facing) && reader->U32(&duration) &&
+                   reader->AtEnd(),
+               false, "agent message 27: bad size");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<CAgentCommandActionFacing>(AgentMemCategory(), world, agent, facing, duration, head.wire,
+                                                      &behavior);
+    AgentMotionStateToPoint(motion, &command->m_motion);
+    command->m_stampTick = head.tick;
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
+bool HandleJump(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    AgentBehavior behavior;
+    AgentMotionState motion;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) &&
+                   AgentMotionStateRead(reader, &motion) && reader->AtEnd(),
+               false, "agent message 44: bad size");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<CAgentCommandJump>(AgentMemCategory(), world, agent, head.wire, &behavior);
+    AgentMotionStateToPoint(motion, &command->m_motion);
+    command->m_stampTick = head.tick;
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
 bool HandleMove(CAgentWorld* world, CAgentMsgReader* reader) {
     AgentMsgHead head;
     AgentBehavior behavior;
@@ -314,6 +352,7 @@ struct CharMsgDef {
 };
 
 constexpr CharMsgDef CHAR_MESSAGES[] = {
+    {AGENT_MSG_SRV_ACTION_FACING, &HandleActionFacing},
     {AGENT_MSG_SRV_CREATE_CHAR, &HandleCreate},
     {AGENT_MSG_SRV_BLIND, &HandlePlain<AGENT_COMMAND_BLIND, AGENT_MSG_SRV_BLIND>},
     {AGENT_MSG_SRV_UNBLIND, &HandlePlain<AGENT_COMMAND_UNBLIND, AGENT_MSG_SRV_UNBLIND>},
@@ -324,6 +363,7 @@ constexpr CharMsgDef CHAR_MESSAGES[] = {
     {AGENT_MSG_SRV_SET_FOLLOWS, &HandleSetFollows},
     {AGENT_MSG_SRV_CLEAR_FOLLOWS, &HandleClearFollows},
     {AGENT_MSG_SRV_MOVE_TO_POINT_TIMED, &HandleMoveToPointTimed},
+    {AGENT_MSG_SRV_JUMP, &HandleJump},
     {AGENT_MSG_SRV_MOVE, &HandleMove},
     {AGENT_MSG_SRV_TURN_TO, &HandleTurnTo},
     {AGENT_MSG_SRV_TURN_OVER_TIME, &HandleTurnOverTime},

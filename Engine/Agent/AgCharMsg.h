@@ -14,6 +14,7 @@ struct AgentCharPoint;
 
 // Server-to-client ids of the character messages.
 enum : uint16_t {
+    AGENT_MSG_SRV_ACTION_FACING = 27,
     AGENT_MSG_SRV_CREATE_CHAR = 28,
     AGENT_MSG_SRV_BLIND = 34,
     AGENT_MSG_SRV_UNBLIND = 35,
@@ -23,6 +24,7 @@ enum : uint16_t {
     AGENT_MSG_SRV_REVEAL = 40,
     AGENT_MSG_SRV_SET_FOLLOWS = 42,
     AGENT_MSG_SRV_CLEAR_FOLLOWS = 43,
+    AGENT_MSG_SRV_JUMP = 44,
     AGENT_MSG_SRV_MOVE = 46,
     AGENT_MSG_SRV_TURN_TO = 50,
     AGENT_MSG_SRV_TURN_OVER_TIME = 51,

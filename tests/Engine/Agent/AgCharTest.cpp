@@ -138,6 +138,10 @@ public:
     }
     const AgentCharOverride* QueryOverride() override { return overriding ? &override : nullptr; }
     void OnOffset(const float motion[4]) override { m_journal->Add("offset " + Num(motion[0])); }
+    void OnActionFacing(const float f[3], uint32_t ms, uint32_t, const AgentBehavior&) override {
+        m_journal->Add("action-facing " + Num(f[1]) + " " + std::to_string(ms));
+    }
+    void OnJump(uint32_t, const AgentBehavior&, bool) override { m_journal->Add("jumped"); }
     void GetMoveDefaults(float* speed, uint32_t* durationMs) override {
         ++defaultsAsked;
         IAgentCharNotify::GetMoveDefaults(speed, durationMs);
@@ -843,6 +847,52 @@ TEST_F(CharMoveMsgT, LocalMovesWriteTheirRemainingDurationAndSpeed) {
     EXPECT_EQ(at(55), 300u);
     EXPECT_EQ(at(59), 500u);
     EXPECT_EQ(m[63], 0);  // no target
+    agent->RequestDestroy();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace agtest;
+
+TEST_F(CharMoveMsgT, ActionsWithAFacingAndJumpsPlaceTheCharacterFirst) {
+    CAgentChar* agent = Entered(72, false);
+    Bytes action;
+    // Motion state at (2, 3, -1), facing yaw pi/2, 300 ms.
+    action.Head(AGENT_MSG_SRV_ACTION_FACING, 72, 0).NoBehavior().U8(1).F(2).F(3).F(-1).F(0).U32(0).U8(0).U8(0).U8(0);
+    action.U16(0).U16(uint16_t(AgentEncodeAngle(PI / 2))).U32(300);
+    ASSERT_TRUE(Dispatch(action));
+    StepTo(m_tick + 6);
+    EXPECT_EQ(journal.Joined(), "place 64 sync action-facing 1 300");
+    EXPECT_NEAR(Controller()->facing[1], 1.0f, 1e-4f);
+    ASSERT_TRUE(agent->GetLayerCommand(0));
+    StepTo(m_tick + 8);
+    EXPECT_FALSE(agent->GetLayerCommand(0));
+    journal.lines.clear();
+    Bytes jump;
+    jump.Head(AGENT_MSG_SRV_JUMP, 72, 0).NoBehavior().U8(0);
+    ASSERT_TRUE(Dispatch(jump));
+    StepTo(m_tick + 6);
+    EXPECT_EQ(journal.Joined(), "jump jumped sync");
+    agent->RequestDestroy();
+}
+
+TEST_F(CharMoveMsgT, ALocalJumpTheControllerRefusesIsNeitherAppliedNorReported) {
+    CAgentChar* agent = Entered(73, true);
+    Controller()->canJump = false;
+    sender.sent.clear();
+    ASSERT_TRUE(agent->IssueJump(0, nullptr));
+    Step();
+    EXPECT_FALSE(Has("jump"));
+    for (unsigned i = 0; i < sender.sent.size(); ++i)
+        EXPECT_NE(sender.Id(i), AGENT_MSG_CLI_JUMP);
+    Controller()->canJump = true;
+    ASSERT_TRUE(agent->IssueJump(0, nullptr));
+    Step();
+    EXPECT_TRUE(Has("jump"));
+    ASSERT_FALSE(sender.sent.empty());
+    EXPECT_EQ(sender.Id(unsigned(sender.sent.size() - 1)), AGENT_MSG_CLI_JUMP);
     agent->RequestDestroy();
 }
 
