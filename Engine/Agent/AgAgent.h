@@ -14,6 +14,7 @@
 
 class CAgent;
 class CAgentCommand;
+class IAgentCharNotify;
 
 // The agent's body in the collision scene. The scene's colliders stand
 // behind it; Release ends with the owner's FinishDestroy once the body is
@@ -32,6 +33,8 @@ protected:
 // What the game layer hears of one agent. Every call does nothing by default.
 class IAgentNotify {
 public:
+    // The character's listener hears more (null for other kinds).
+    virtual IAgentCharNotify* AsCharNotify() { return nullptr; }
     virtual void OnBlind() {}
     virtual void OnUnblind() {}
     virtual void OnCreated() {}
@@ -129,6 +132,10 @@ public:
     // A character's client-controlled bit (nothing for other kinds).
     virtual void SetClientControlled(bool controlled) { (void)controlled; }
     virtual bool IsClientControlled() const { return false; }
+    // The character behind a category-0 agent (null for other kinds).
+    virtual class CAgentChar* AsChar() { return nullptr; }
+    // The client's control of a command layer (characters only).
+    virtual void SetLayerControl(uint32_t layer, bool on) { (void)layer, (void)on; }
 
     // The per-kind operations through which commands apply themselves.
     virtual void ApplyStop(CAgentCommand* command);
@@ -147,6 +154,9 @@ protected:
     // Agents are deleted by the world, at the start of the step after their
     // destruction completed.
     virtual ~CAgent();
+    TList<AgentCommandNode>& PendingList() { return m_pending; }
+    void SetAgentFlags(uint8_t bits) { m_agentFlags |= bits; }
+    void ClearAgentFlags(uint8_t bits) { m_agentFlags &= static_cast<uint8_t>(~bits); }
 
 private:
     friend class CAgentWorld;

@@ -445,7 +445,9 @@ void CAgentWorld::ScheduleCommand(uint32_t agentId, uint32_t stampTick, CAgentCo
     if (IsClient()) {
         if (agent && agent->GetCategory() == AGENT_CATEGORY_CHAR &&
             command->TestFlags(AGENT_COMMAND_FLAG_SEQUENCE) && command->TestFlags(AGENT_COMMAND_FLAG_FOLLOWS)) {
-            // The character's layer control comes with the character agent.
+            // The server runs the layer now; it gives control back when the
+            // sequence ends.
+            agent->SetLayerControl(command->TestFlags(AGENT_COMMAND_FLAG_LAYER) ? 1 : 0, false);
         }
         if (!agent && command->GetType() == AGENT_COMMAND_DESTROY) {
             CAgentCommand::Delete(command);

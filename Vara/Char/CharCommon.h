@@ -11,6 +11,12 @@ class TBitArray;
 
 enum ECharLocale : uint32_t { CHAR_LOCALE_LAND = 0, CHAR_LOCALE_AQUATIC = 1, CHAR_LOCALE_WATER_OTHER = 2 };
 
+// Agent types of the game layer's agents: the agent world asks the factory
+// of an agent's type for its listener.
+constexpr uint32_t AGENT_TYPE_CHAR = 0;
+constexpr uint32_t AGENT_TYPE_GADGET = 10;
+constexpr uint32_t AGENT_TYPE_ATTACK_TARGET = 11;
+
 constexpr uint32_t CHAR_INVENTORY_BAGS_MAX = 10;
 constexpr uint32_t CHAR_INVENTORY_VIP_BAG_COUNT = 2;
 constexpr uint32_t CHAR_CRAFTING_DISCIPLINES = 9;  // also "no discipline"

@@ -1,4 +1,4 @@
-// The in-process agent world: agents in id order, factories by category.
+// The in-process agent world: agents in id order, factories by agent type.
 
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
 
@@ -8,26 +8,26 @@
 
 CAgentWorld::~CAgentWorld() { RemoveAll(); }
 
-void CAgentWorld::RegisterFactory(uint32_t category, AgentFactory factory, void* owner) {
-    ASSERT(category < AGENT_CATEGORIES);
+void CAgentWorld::RegisterFactory(uint32_t agentType, AgentFactory factory, void* owner) {
+    ASSERT(agentType < AGENT_TYPES);
     // Registering the same factory again is harmless; a second one is not.
-    ASSERTMSG(!m_factories[category].make || m_factories[category].make == factory, "!m_factories[category].make");
-    m_factories[category] = {factory, owner};
+    ASSERTMSG(!m_factories[agentType].make || m_factories[agentType].make == factory, "!m_factories[agentType].make");
+    m_factories[agentType] = {factory, owner};
 }
 
-void CAgentWorld::UnregisterFactory(uint32_t category, void* owner) {
-    ASSERT(category < AGENT_CATEGORIES);
-    if (m_factories[category].owner == owner)
-        m_factories[category] = {};
+void CAgentWorld::UnregisterFactory(uint32_t agentType, void* owner) {
+    ASSERT(agentType < AGENT_TYPES);
+    if (m_factories[agentType].owner == owner)
+        m_factories[agentType] = {};
 }
 
-CAgent* CAgentWorld::Create(uint32_t id, uint32_t category, uint32_t characterKey) {
+CAgent* CAgentWorld::Create(uint32_t id, uint32_t category, uint32_t characterKey, uint32_t agentType) {
     unsigned at = 0;
-    if (category >= AGENT_CATEGORIES || m_agents.Find(id, &at))
+    if (category >= AGENT_CATEGORIES || agentType >= AGENT_TYPES || m_agents.Find(id, &at))
         return nullptr;
-    CAgent* agent = MemNew<CAgent>(MemCategoryGetAgent(), id, category, characterKey);
+    CAgent* agent = MemNew<CAgent>(MemCategoryGetAgent(), id, category, characterKey, agentType);
     m_agents.InsertAt(at, id).value = agent;
-    const Factory& factory = m_factories[category];
+    const Factory& factory = m_factories[agentType];
     if (factory.make)
         agent->m_client = factory.make(factory.owner, agent);
     return agent;

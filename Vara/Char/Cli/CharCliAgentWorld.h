@@ -1,8 +1,8 @@
 #pragma once
 // The agent world as far as the character model needs it, in process: agents
-// by 32-bit id with their category, character key and position; one factory
-// per category that the world asks for the agent's client object when an
-// agent of that category appears; and the removal of agents, which tells
+// by 32-bit id with their category, type, character key and position; one
+// factory per agent type that the world asks for the agent's client object
+// when an agent of that type appears; and the removal of agents, which tells
 // their client objects first. The world's clock and timers are those of
 // CharAgentTimer.h.
 //
@@ -13,11 +13,13 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Vara/Char/CharCommon.h"
 
 constexpr uint32_t AGENT_CATEGORY_CHAR = 0;
-constexpr uint32_t AGENT_CATEGORY_GADGET = 10;
-constexpr uint32_t AGENT_CATEGORY_ATTACK_TARGET = 11;
-constexpr uint32_t AGENT_CATEGORIES = 16;
+constexpr uint32_t AGENT_CATEGORY_DYNAMIC = 1;
+constexpr uint32_t AGENT_CATEGORY_KEYFRAMED = 2;
+constexpr uint32_t AGENT_CATEGORIES = 5;
+constexpr uint32_t AGENT_TYPES = 1u << 8;
 
 class CAgent;
 
@@ -86,11 +88,12 @@ protected:
 
 class CAgent {
 public:
-    CAgent(uint32_t id, uint32_t category, uint32_t characterKey)
-        : m_id(id), m_category(category), m_characterKey(characterKey) {}
+    CAgent(uint32_t id, uint32_t category, uint32_t characterKey, uint32_t agentType)
+        : m_id(id), m_category(category), m_agentType(agentType), m_characterKey(characterKey) {}
 
     uint32_t GetAgentId() const { return m_id; }
     uint32_t GetCategory() const { return m_category; }
+    uint32_t GetType() const { return m_agentType; }
     // Characters: the top four bits give the kind (2 monster, 3 player).
     uint32_t GetCharacterKey() const { return m_characterKey; }
     IAgentClient* GetClient() const { return m_client; }
@@ -179,6 +182,7 @@ private:
     friend class CAgentWorld;
     uint32_t m_id;
     uint32_t m_category;
+    uint32_t m_agentType;
     uint32_t m_characterKey;
     IAgentClient* m_client = nullptr;
     uint32_t m_state = 0;
@@ -204,14 +208,14 @@ public:
     CAgentWorld(const CAgentWorld&) = delete;
     CAgentWorld& operator=(const CAgentWorld&) = delete;
 
-    // One factory per category; a different second one for a category is an
+    // One factory per agent type; a different second one for a type is an
     // assertion, the same one again is kept.
-    void RegisterFactory(uint32_t category, AgentFactory factory, void* owner);
-    void UnregisterFactory(uint32_t category, void* owner);
+    void RegisterFactory(uint32_t agentType, AgentFactory factory, void* owner);
+    void UnregisterFactory(uint32_t agentType, void* owner);
 
-    // A new agent (null when the id is in use or the category is out of
-    // range); the category's factory makes its client object.
-    CAgent* Create(uint32_t id, uint32_t category, uint32_t characterKey);
+    // A new agent (null when the id is in use or the category or type is out
+    // of range); the type's factory makes its client object.
+    CAgent* Create(uint32_t id, uint32_t category, uint32_t characterKey, uint32_t agentType = AGENT_TYPE_CHAR);
     // Tells the client object, then frees the agent; false for an unknown id.
     bool Remove(uint32_t id);
     // Removes every agent, in id order.
@@ -239,7 +243,7 @@ private:
         void* owner = nullptr;
     };
     TSortedArray<CAgent*> m_agents;
-    Factory m_factories[AGENT_CATEGORIES];
+    Factory m_factories[AGENT_TYPES];
     bool m_blindness = true;
 };
 

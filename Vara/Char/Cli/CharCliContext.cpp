@@ -38,7 +38,7 @@ CContext::CContext()
     : m_accountPrefs(MemNew<CAccountPrefs>(MemCategoryGetCharClient())),
       m_summarySource(MemNew<CPlayerSummarySource>(MemCategoryGetCharClient(), this, m_accountPrefs)) {
     m_accountPrefs->SetSource(m_summarySource);
-    AgentWorld().RegisterFactory(AGENT_CATEGORY_CHAR, &MakeCharacter, nullptr);
+    AgentWorld().RegisterFactory(AGENT_TYPE_CHAR, &MakeCharacter, nullptr);
 }
 
 CContext::~CContext() {

@@ -287,7 +287,7 @@ bool CKennel::IsCompanionUnlocked(const KennelRecord& companion) const {
 
 bool CKennel::IsOwnedAgent(const CAgent* agent) const {
     ASSERTMSG(agent, "agent");
-    if (agent->GetCategory() == AGENT_CATEGORY_GADGET) {
+    if (agent->GetType() == AGENT_TYPE_GADGET) {
         if (m_turretAgentId && agent->GetAgentId() == m_turretAgentId)
             return true;
         if (!m_contexts)

@@ -11,6 +11,8 @@
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgCharMsg.h"
 #include "Engine/Agent/AgMsg.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -22,6 +24,12 @@ public:
         : CAgent(world, id, category, category, 0, id == 4 ? AGENT_FLAG_LOCAL_ONLY : 0, 1.0f) {
         (void)FinishConstruction(nullptr, nullptr);
     }
+};
+
+// Characters of type 0 get no listener.
+class CNoListeners final : public IAgentFactory {
+public:
+    IAgentNotify* Create(CAgent*, const void*) override { return nullptr; }
 };
 
 class CNullSender final : public IAgentMsgSender {
@@ -48,6 +56,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(Seed(AGENT_MSG_SRV_EVENT, {3, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
         seeds.Add(Seed(AGENT_MSG_SRV_CONTROL, {1, 0}));
         seeds.Add(FuzzBytes{2, 1, 2, 2, 2, 3, 1, 1, 1, 2, 4, 1});
+        // A character made, entered, turned, teleported and sped up.
+        seeds.Add(Seed(AGENT_MSG_SRV_CREATE_CHAR, {6, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 1, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x41}));
+        seeds.Add(Seed(AGENT_MSG_SRV_ENTER_WORLD, {5, 0, 0, 0, 0, 0, 0, 0xC, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        seeds.Add(Seed(AGENT_MSG_SRV_TURN_OVER_TIME, {5, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x40, 0xF4, 1}));
+        seeds.Add(Seed(AGENT_MSG_SRV_SET_SPEED, {5, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x80, 0x43}));
+        // A move of character 5 with its motion state and a duration.
+        seeds.Add(Seed(AGENT_MSG_SRV_MOVE, {5, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0x40, 0, 0, 0x40,
+                                            0x40, 0, 0, 0x80, 0xBF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x6F, 1, 0, 0, 0x20, 3, 0,
+                                            0, 0}));
+        seeds.Add(FuzzBytes{2, 5, 2, 9, 2, 13, 1, 2, 17, 2, 21, 1});
     });
     AgentStartup();
     return 0;
@@ -64,6 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world->Start(AgentContextGet(), nullptr);
     for (uint32_t id = 1; id <= 4; ++id)
         MemNew<CFuzzAgent>(AgentMemCategory(), world, id, id % 3);
+    CNoListeners noListeners;
+    AgentRegisterFactory(0, &noListeners);
+    AgentCharCreate hero;
+    hero.agentId = 5;
+    hero.charFlags = AGENT_CHAR_FLAG_SIMULATED;
+    hero.radius = 1.0f;
+    hero.size = 1.0f;
+    hero.walkSpeed = 300.0f;
+    hero.turnSpeed = 2.0f;
+    (void)CAgentChar::Create(world, hero);
+    world->SetControlledAgent(5);
     uint32_t tick = 0;
     size_t at = 0;
     std::vector<uint8_t> message;
@@ -85,10 +118,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             world->PostAdvance(AGENT_TICK_MS, tick);
         } else if (op == 2 && at < size) {
             const uint8_t pick = data[at++];
-            CAgent* agent = world->GetAgent(1 + pick % 4);
+            CAgent* agent = world->GetAgent(1 + pick % 5);
             if (!agent || agent->IsDestroying())
                 continue;
             AgentBehavior behavior;
+            if (CAgentChar* character = agent->AsChar(); character && (pick & 0x20)) {
+                const float facing[3] = {(pick & 1) ? 1.0f : 0.0f, (pick & 1) ? 0.0f : 1.0f, 0.0f};
+                switch ((pick >> 1) % 6) {
+                    case 0: (void)character->IssueFace(facing, pick & 0xC0, &behavior); break;
+                    case 1: (void)character->SetSpeedCommand(float(pick)); break;
+                    case 2: (void)character->IssueTurnOverTime(pick, facing, pick & 0xC0, &behavior); break;
+                    case 3: (void)character->IssueMoveDirection(facing, facing, float(pick), pick * 3u, pick & 0xC0, &behavior); break;
+                    case 4: (void)character->IssueJump(pick & 0xC0, &behavior); break;
+                    default: (void)character->SetTurnSpeedCommand(float(pick) / 16.0f); break;
+                }
+                continue;
+            }
             switch ((pick >> 2) % 5) {
                 case 0: agent->IssueStop(pick & 0xC0); break;
                 case 1: agent->IssueAction(pick & 0xC0, 40u + pick, &behavior); break;

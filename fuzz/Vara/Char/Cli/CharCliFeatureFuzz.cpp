@@ -87,7 +87,7 @@ void Populate(CContext* context) {
     }
     for (uint32_t i = 0; i < MONSTERS; ++i)
         context->CharacterGet(FIRST_MONSTER + i)->SetMaster(masters[i], Guid{}, 0, 0);
-    AgentWorld().Create(60, AGENT_CATEGORY_GADGET, 0);
+    AgentWorld().Create(60, AGENT_CATEGORY_KEYFRAMED, 0, AGENT_TYPE_GADGET);
     context->FlushQueuedNotifications();
 }
 

@@ -261,8 +261,8 @@ TEST_F(CharCliKennel, OwnedAgentsFollowTheMastersAndStopAtACycle) {
     CCharacter* a = Pet(53, 54);
     Pet(54, 53);
     CCharacter* c = Pet(55, 53);
-    AgentWorld().Create(60, AGENT_CATEGORY_GADGET, 0);
-    AgentWorld().Create(61, AGENT_CATEGORY_GADGET, 0);
+    AgentWorld().Create(60, AGENT_CATEGORY_KEYFRAMED, 0, AGENT_TYPE_GADGET);
+    AgentWorld().Create(61, AGENT_CATEGORY_KEYFRAMED, 0, AGENT_TYPE_GADGET);
     ASSERT_TRUE(Feed(MsgPeerWriter(248).Packed(40).Packed(60)));
     EXPECT_TRUE(kennel->IsOwnedAgent(pet->GetAgent()));
     EXPECT_TRUE(kennel->IsOwnedAgent(minion->GetAgent()));
@@ -355,7 +355,7 @@ TEST_F(CharCliKennelContexts, TheKennelListensToPvpAndTellsTurretsAndAsksGadgets
     EXPECT_EQ(heard.changes, 1u);
 
     for (uint32_t id : {60u, 61u, 62u, 63u})
-        AgentWorld().Create(id, AGENT_CATEGORY_GADGET, 0);
+        AgentWorld().Create(id, AGENT_CATEGORY_KEYFRAMED, 0, AGENT_TYPE_GADGET);
     m_log.Take();
     EXPECT_TRUE(kennel->IsOwnedAgent(AgentWorld().Find(61)));  // its gadget says owned; the owner is controlled
     ASSERT_TRUE(Feed(MsgPeerWriter(248).Packed(40).Packed(60)));

@@ -265,7 +265,7 @@ TEST_F(CharCliModel, AttitudesAreCachedForAFrameAndGiveTheRelationClasses) {
     CCharacter* wolf = Monster(41);
     CCharacter* bear = Monster(42);
     ASSERT_TRUE(Feed(One(136, 41) + One(136, 42) + Pair(127, 41, 2) + Pair(127, 42, 1) + Pair(185, 42, 5)));
-    CAgent* other = AgentWorld().Create(43, AGENT_CATEGORY_GADGET, 0);
+    CAgent* other = AgentWorld().Create(43, AGENT_CATEGORY_KEYFRAMED, 0, AGENT_TYPE_GADGET);
     CAgent* early = AgentWorld().Create(44, AGENT_CATEGORY_CHAR, CHAR_KEY_MONSTER | 3);
     CharClient::CContext* context = Context();
     EXPECT_EQ(context->GetAttitudeToward(wolf->GetAgent()), 2u);

@@ -1,0 +1,110 @@
+#include "Engine/Agent/AgCharCollider.h"
+
+#include <utility>
+
+#include "Core/Platform/Common/MemNew.h"
+
+namespace {
+
+CollidePoint ToCollidePoint(const AgentCharPoint& point) {
+    return {point.position[0], point.position[1], point.position[2], point.section};
+}
+
+}  // namespace
+
+CAgentCharCollider* CAgentCharCollider::Create(CCollideScene* scene, const AgentCharControllerSetup& setup,
+                                               CAgentCharColliderMaker* maker) {
+    auto* adapter = MemNew<CAgentCharCollider>(AgentMemCategory());
+    adapter->m_maker = maker;
+    adapter->m_collider = CColliderChar::Create(scene, 0, ToCollidePoint(setup.position), setup.height, setup.radius,
+                                                setup.slopeDegrees, adapter);
+    if (!adapter->m_collider) {
+        MemDelete(adapter);
+        return nullptr;
+    }
+    adapter->m_collider->EnterScene();
+    return adapter;
+}
+
+void CAgentCharCollider::Release(CAgent* owner) {
+    m_releasing = owner;
+    m_queryBox = false;
+    // The scene's release notice comes at once, or after the step.
+    m_collider->Release();
+}
+
+void CAgentCharCollider::OnColliderNotify(const ColliderNotifyRecord& record) {
+    if (record.kind != COLLIDER_NOTIFY_RELEASE || !m_releasing)
+        return;
+    CAgent* owner = std::exchange(m_releasing, nullptr);
+    m_maker->Retire(this);
+    owner->FinishDestroy();
+}
+
+void CAgentCharCollider::SetQueryBox(const float size[3], uint32_t collisionMask) {
+    (void)size, (void)collisionMask;
+    m_queryBox = true;
+}
+
+void CAgentCharCollider::GetPosition(float out[3]) const {
+    const Coord3f feet = m_collider->GetFeetPosition();
+    out[0] = feet.x;
+    out[1] = feet.y;
+    out[2] = feet.z;
+}
+
+void CAgentCharCollider::SetFacing(const float facing[3]) {
+    m_collider->SetFacing({facing[0], facing[1], facing[2]});
+}
+
+void CAgentCharCollider::GetFacing(float out[3]) const {
+    const Coord3f facing = m_collider->GetFacing();
+    out[0] = facing.x;
+    out[1] = facing.y;
+    out[2] = facing.z;
+}
+
+void CAgentCharCollider::Place(const AgentCharPoint& point, uint32_t tick) {
+    (void)tick;
+    m_collider->Teleport(ToCollidePoint(point));
+}
+
+float CAgentCharCollider::MoveDirection(const float direction[3], float distance, uint32_t mode) {
+    (void)mode;
+    // The move's end time stops the walk: all of it is still to go.
+    m_collider->Move({direction[0], direction[1], direction[2]});
+    return distance;
+}
+
+void CAgentCharCollider::MoveToPoint(const AgentCharPoint& point, uint32_t mode) {
+    (void)mode;
+    m_collider->MoveToPoint(ToCollidePoint(point));
+}
+
+void CAgentCharCollider::GetVelocity(float out[3]) const {
+    const Coord3f velocity = m_collider->GetVelocity();
+    out[0] = velocity.x;
+    out[1] = velocity.y;
+    out[2] = velocity.z;
+}
+
+void CAgentCharCollider::SetSpeed(float speed) {
+    if (speed > 0.0f)
+        m_collider->SetWalkSpeed(speed);
+}
+
+void CAgentCharCollider::Teleport(const AgentCharPoint& point) { m_collider->Teleport(ToCollidePoint(point)); }
+
+CAgentCharColliderMaker::~CAgentCharColliderMaker() { FreeRetired(); }
+
+void CAgentCharColliderMaker::FreeRetired() {
+    for (CAgentCharCollider* adapter : m_retired)
+        MemDelete(adapter);
+    m_retired.Clear();
+}
+
+IAgentCharController* CAgentCharColliderMaker::Create(CAgentChar* agent, const AgentCharControllerSetup& setup) {
+    (void)agent;
+    FreeRetired();
+    return CAgentCharCollider::Create(m_scene, setup, this);
+}
