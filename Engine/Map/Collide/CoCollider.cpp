@@ -121,6 +121,7 @@ void CCollider::Wake() {
     m_scene->ScheduleAwake(this);
     m_flags |= FLAG_AWAKE;
     Post(COLLIDER_NOTIFY_WAKE);
+    OnWoken();
 }
 
 void CCollider::Sleep() {
@@ -129,6 +130,7 @@ void CCollider::Sleep() {
     m_scene->ScheduleSleep(this);
     m_flags &= ~FLAG_AWAKE;
     Post(COLLIDER_NOTIFY_SLEEP);
+    OnSlept();
 }
 
 void CCollider::Release() {

@@ -121,6 +121,13 @@ public:
     // rider keeps its place on it), or is going away.
     virtual void PlatformMoved() {}
     virtual void PlatformDetached() {}
+    // The platform this collider rides on woke (the rider wakes with it) or
+    // went to sleep (the rider may sleep too once nothing else keeps it up).
+    virtual void PlatformActivated(CCollider* platform) {
+        (void)platform;
+        Wake();
+    }
+    virtual void RefreshDeactivation() {}
     // What hits on the body report: the mesh geometry in its state, and the
     // object's id.
     void SetBodyGeometry(const CollideGeometry* geometry, uint64_t sequence, uint64_t objectId);
@@ -162,6 +169,10 @@ public:
     static void Deliver(const ColliderNotifyRecord& record);
 
 protected:
+    // After Wake and Sleep changed the collider's state.
+    virtual void OnWoken() {}
+    virtual void OnSlept() {}
+
     uint32_t m_flags = 0;
 
 private:

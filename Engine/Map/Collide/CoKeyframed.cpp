@@ -11,12 +11,14 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Collide/CoBullet.h"
+#include "Engine/Map/Collide/CoModels.h"
 
 namespace {
 
 constexpr uint32_t KEYFRAMED_MOVABLE = 0x1;
 constexpr uint32_t KEYFRAMED_ODD_LAYER = 0x2;
 constexpr uint32_t KEYFRAMED_BOX = 0x4;
+constexpr uint32_t KEYFRAMED_OBSTACLE_COLOUR = 0x8;
 constexpr uint32_t KEYFRAMED_SECTION_BITS = SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL;
 
 float KeyframedDistance(const Coord3f& a, const Coord3f& b) {
@@ -48,11 +50,125 @@ CColliderKeyframed::~CColliderKeyframed() {
     while (m_riders.Count())
         m_riders.Top()->PlatformDetached();
     ClearBody();
+    if (m_model) {
+        // The model owns the body it built.
+        m_model->ReleaseBody(GetScene());
+        MemDelete(m_model);
+        m_body = nullptr;
+    }
     delete m_body;
     delete m_shape;
     delete m_primitive;
     if (m_prop)
         GetScene()->ReturnProp(m_prop);
+    if (m_obstacle)
+        GetScene()->ReturnObstacle(m_obstacle);
+}
+
+CColliderKeyframed* CColliderKeyframed::CreateFromModel(CCollideScene* scene, const char16_t* modelFile,
+                                                        const Coord3f& position, const Quaternion& rotation,
+                                                        uint64_t propId, float scale, uint32_t settingsA,
+                                                        uint32_t settingsB, uint32_t flags, IColliderNotify* owner) {
+    ASSERTMSG(modelFile, "modelFilename");
+    ASSERT(!scene->IsAdvancing());
+    const CollideGeometry* geometry = scene->FindModelGeometry(modelFile);
+    if (!geometry) {
+        char name[COLLIDE_GEO_NAME_CHARS + 1] = {};
+        for (unsigned i = 0; i < COLLIDE_GEO_NAME_CHARS && modelFile[i]; ++i)
+            name[i] = modelFile[i] < 0x80 ? static_cast<char>(modelFile[i]) : '?';
+        LogPrintfA(0, "CColliderKeyframed: no collision for model '%s'", name);
+        return nullptr;
+    }
+    // Scales come from server data: one that is not a size is 1.
+    if (!DATA_CHECK_OK(std::isfinite(scale) && scale > 0 && scale < 1.0e4f, "keyframed: model scale %f", scale))
+        scale = 1.0f;
+    auto* collider = MemNew<CColliderKeyframed>(MemCategoryGetCollide(), scene, owner);
+    collider->m_flags |= FLAG_FROM_MODEL | (flags & KEYFRAMED_ODD_LAYER ? FLAG_ODD_LAYER : 0);
+    collider->m_propId = propId ? propId : scene->NewPropKey();
+    collider->m_movable = flags & KEYFRAMED_MOVABLE;
+    collider->m_position = CollideToPhysics(position);
+    collider->m_rotation = CollideQuaternionToPhysics(rotation);
+    collider->m_settings[0] = settingsA, collider->m_settings[1] = settingsB;
+    collider->m_model = MemNew<CModelProp>(MemCategoryGetCollide(), collider->m_propId, collider->m_rotation,
+                                           collider->m_position, 0u, scale, uint64_t{0}, geometry,
+                                           scene->GetGeoStore());
+    collider->m_model->SetCollisionSettings(settingsA, settingsB);
+    const uint32_t layer =
+        flags & KEYFRAMED_ODD_LAYER ? COLLIDE_LAYER_KEYFRAMED_PRIMITIVE_2 : COLLIDE_LAYER_KEYFRAMED_PRIMITIVE;
+    collider->m_body = collider->m_model->RebuildBody(scene, layer, collider->m_movable, nullptr);
+    collider->m_colour = 0xFFFFFF00;
+    collider->m_model->SetColor(collider->m_colour);
+    collider->SetBody(collider->m_body, layer);
+    collider->SetBodyGeometry(geometry, collider->m_model->sequence, collider->m_propId);
+    return collider;
+}
+
+CColliderKeyframed* CColliderKeyframed::CreateFromObstacle(CCollideScene* scene, uint32_t obstacleId,
+                                                           const Coord3f* position, const Quaternion* rotation,
+                                                           uint32_t settingsA, uint32_t settingsB, uint32_t flags,
+                                                           IColliderNotify* owner) {
+    CModelObstacle* obstacle = scene->RemoveObstacle(obstacleId);
+    if (!obstacle) {
+        LogPrintfA(0, "CColliderKeyframed: no obstacle id=%u", obstacleId);
+        return nullptr;
+    }
+    btCollisionShape* shape = scene->GetGeoStore().GetShape(obstacle->geometry, obstacle->sequence, 1.0f);
+    if (!shape)
+        shape = scene->GetBoxShape(0.05f, 0.05f * 1.4142135f);
+    auto* collider = MemNew<CColliderKeyframed>(MemCategoryGetCollide(), scene, owner);
+    collider->m_obstacle = obstacle;
+    collider->m_flags |= FLAG_FROM_OBSTACLE | (flags & KEYFRAMED_ODD_LAYER ? FLAG_ODD_LAYER : 0) |
+                         (flags & KEYFRAMED_OBSTACLE_COLOUR ? FLAG_OBSTACLE_COLOUR : 0);
+    collider->m_propId = scene->NewPropKey();
+    collider->m_movable = flags & KEYFRAMED_MOVABLE;
+    const btTransform& at = obstacle->body->getWorldTransform();
+    const btQuaternion q = at.getRotation();
+    collider->m_position = position ? CollideToPhysics(*position) : CollideCoord(at.getOrigin());
+    collider->m_rotation = rotation ? CollideQuaternionToPhysics(*rotation) : Quaternion{q.x(), q.y(), q.z(), q.w()};
+    collider->m_settings[0] = settingsA, collider->m_settings[1] = settingsB;
+    collider->m_colour = flags & KEYFRAMED_OBSTACLE_COLOUR ? 0x80FFFF00 : 0xFFFFFF00;
+    const bool odd = flags & KEYFRAMED_ODD_LAYER;
+    uint32_t layer = odd ? COLLIDE_LAYER_KEYFRAMED_OBSTACLE : COLLIDE_LAYER_KEYFRAMED_MODEL;
+    if (flags & KEYFRAMED_OBSTACLE_COLOUR)
+        layer = odd ? COLLIDE_LAYER_KEYFRAMED_PRIMITIVE_2 : COLLIDE_LAYER_KEYFRAMED_PRIMITIVE;
+    collider->BuildBody(shape, layer);
+    collider->SetBodyGeometry(obstacle->geometry, obstacle->sequence, 0);
+    return collider;
+}
+
+void CColliderKeyframed::SetCollisionSettings(uint32_t a, uint32_t b) {
+    if (a == m_settings[0] && b == m_settings[1] && !(m_flags & FLAG_SETTINGS_PENDING))
+        return;
+    if (!IsMovingPlatform() && GetScene()->IsLocked()) {
+        m_pendingSettings[0] = a, m_pendingSettings[1] = b;
+        m_flags |= FLAG_SETTINGS_PENDING;
+        if (IsInScene())
+            Wake();
+        return;
+    }
+    m_flags &= ~FLAG_SETTINGS_PENDING;
+    ApplySettings(a, b);
+}
+
+void CColliderKeyframed::ApplySettings(uint32_t a, uint32_t b) {
+    // The words change no collision of a model here: the model keeps them.
+    if (m_model && !IsMovingPlatform())
+        (void)m_model->SetCollisionSettings(a, b);
+    m_settings[0] = a, m_settings[1] = b;
+}
+
+void CColliderKeyframed::OnWoken() {
+    if (!m_movable)
+        return;
+    for (unsigned i = 0; i < m_riders.Count(); ++i)
+        m_riders[i]->PlatformActivated(this);
+}
+
+void CColliderKeyframed::OnSlept() {
+    if (!m_movable)
+        return;
+    for (unsigned i = 0; i < m_riders.Count(); ++i)
+        m_riders[i]->RefreshDeactivation();
 }
 
 CColliderKeyframed* CColliderKeyframed::CreateFromProp(CCollideScene* scene, uint64_t propKey, uint32_t flags,
@@ -283,10 +399,16 @@ void CColliderKeyframed::FollowRail(uint32_t now) {
 }
 
 void CColliderKeyframed::Step(float, uint32_t step) {
+    if (m_flags & FLAG_SETTINGS_PENDING) {
+        m_flags &= ~FLAG_SETTINGS_PENDING;
+        ApplySettings(m_pendingSettings[0], m_pendingSettings[1]);
+    }
     if (IsOnRail())
         FollowRail(step);
-    if (!m_movable)
+    if (!m_movable) {
+        Sleep();  // woken only to take its settings
         return;
+    }
     // Both drives run every step.
     const bool moving = DrivePosition(m_position);
     const bool turning = DriveRotation(m_rotation);

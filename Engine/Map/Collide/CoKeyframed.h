@@ -14,6 +14,8 @@
 
 class btCollisionShape;
 class btRigidBody;
+class CModelProp;
+class CModelObstacle;
 
 constexpr int POINT_INVALID_SECTION = -1;
 
@@ -51,7 +53,35 @@ public:
     // the scene has no such prop.
     static CColliderKeyframed* CreateFromProp(CCollideScene* scene, uint64_t propKey, uint32_t flags,
                                               IColliderNotify* owner);
+    // The collision of a model file, through the scene's manifest, as a
+    // prop model of the collider's own at the scale: on layer 6, or 7 with
+    // flags bit 1; flags bit 0: movable. A zero prop id takes a new one.
+    // Null (logged) when the scene has no collision for the model.
+    static CColliderKeyframed* CreateFromModel(CCollideScene* scene, const char16_t* modelFile,
+                                               const Coord3f& position, const Quaternion& rotation, uint64_t propId,
+                                               float scale, uint32_t settingsA, uint32_t settingsB, uint32_t flags,
+                                               IColliderNotify* owner);
+    // Takes the map obstacle of the id out of the static world and carries
+    // it, at the given pose or (null) the obstacle's own: on layer 4, or 5
+    // with flags bit 1; flags bit 3 draws it in the obstacle colour and puts
+    // it on the primitives' layers 6 and 7. The obstacle returns to the
+    // static world with the collider. Null (logged) without such an obstacle.
+    static CColliderKeyframed* CreateFromObstacle(CCollideScene* scene, uint32_t obstacleId, const Coord3f* position,
+                                                  const Quaternion* rotation, uint32_t settingsA, uint32_t settingsB,
+                                                  uint32_t flags, IColliderNotify* owner);
     ~CColliderKeyframed() override;
+
+    // The two words the game keeps with the collider; a change while the
+    // scene steps waits for the collider's next step.
+    void SetCollisionSettings(uint32_t a, uint32_t b);
+    void GetCollisionSettings(uint32_t* a, uint32_t* b) const {
+        *a = m_settings[0];
+        *b = m_settings[1];
+    }
+    // Made from a model file or a map obstacle.
+    bool IsObstacle() const { return m_flags & (FLAG_FROM_MODEL | FLAG_FROM_OBSTACLE); }
+    CModelProp* GetModelProp() const { return m_model; }
+    uint32_t GetDebugColour() const { return m_colour; }
 
     // The colliders standing on this moving platform.
     void AddRider(CCollider* rider);
@@ -82,9 +112,20 @@ public:
     void Step(float time, uint32_t step) override;
     CoTransform GetPlatformTransform(CollidePlatformFrame frame) const override;
 
+protected:
+    void OnWoken() override;
+    void OnSlept() override;
+
 private:
+    static constexpr uint32_t FLAG_ODD_LAYER = 0x80;
+    static constexpr uint32_t FLAG_FROM_MODEL = 0x100;
+    static constexpr uint32_t FLAG_FROM_OBSTACLE = 0x200;
+    static constexpr uint32_t FLAG_SETTINGS_PENDING = 0x400;
+    static constexpr uint32_t FLAG_OBSTACLE_COLOUR = 0x800;
+
     friend struct MemAccess;
     CColliderKeyframed(CCollideScene* scene, IColliderNotify* owner);
+    void ApplySettings(uint32_t a, uint32_t b);
 
     struct RailPoint {
         Quaternion rotation;  // physics axes
@@ -113,6 +154,11 @@ private:
     int m_sectionId = POINT_INVALID_SECTION;
     bool m_movable = false;
     CCollideEntity* m_prop = nullptr;  // the static prop carried, given back at the end
+    CModelProp* m_model = nullptr;           // owned: a model file's collision
+    CModelObstacle* m_obstacle = nullptr;    // the map obstacle carried, given back at the end
+    uint32_t m_settings[2] = {};
+    uint32_t m_pendingSettings[2] = {};
+    uint32_t m_colour = 0x80FFFF00;
     TArray<CCollider*> m_riders;
     TArray<RailPoint> m_points;
     unsigned m_target = 0;

@@ -4,6 +4,7 @@
 // modules.
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Engine/Map/Collide/CoScene.h"
@@ -11,10 +12,31 @@
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Services/File3/FileId.h"
+#include "Services/Packfile/Packfile.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
 
 namespace cotest {
+
+inline std::u16string IdName(uint32_t id) {
+    char16_t name[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(id, 0, name);
+    return name;
+}
+
+// A pack file of one chunk, written and read back as a file would be; the
+// bytes live until the next call.
+inline IPackFile* PackWith(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data) {
+    IPackFile* writer = PackFileCreateEmpty(PackFourCC("TEST"));
+    writer->WriteChunk(code, version, schema, data);
+    TArray<uint8_t> bytes;
+    writer->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT);
+    writer->Release();
+    static std::vector<uint8_t> keep;
+    keep.assign(bytes.begin(), bytes.end());
+    return PackFileCreate(0, static_cast<uint32_t>(keep.size()), keep.data());
+}
 
 inline std::vector<uint8_t> WriteCollideMap(const PackMapCollideV14* chunk, bool withTerrain = true,
                                             float (*height)(int, int) = maptest::HillHeight) {
