@@ -58,6 +58,19 @@ struct CharSnapshot {
     uint8_t unsupportedSteps;
 };
 
+// What the owner reads each frame: the feet (physics units, in the
+// section's frame), the section, the reported movement state and the
+// support bits.
+struct CharCompactState {
+    Coord3f position;
+    uint32_t section;
+    uint32_t state;
+    uint32_t support;
+};
+
+// The surface token of the surfaces a character slides on.
+constexpr uint64_t CHAR_SLIDE_TOKEN = 0x1000EE4912C99469ull;
+
 // What carries a character: its position, velocity and facing (game units
 // and axes).
 class ICharCarrier {
@@ -78,11 +91,13 @@ public:
     static constexpr uint32_t FLAG_LAYER_TWO = 0x2000;
     static constexpr uint32_t FLAG_APPROACH = 0x4000;
     static constexpr uint32_t FLAG_FACING_SPEED = 0x8000;
+    static constexpr uint32_t FLAG_FORCE_STEP = 0x80000;
     static constexpr uint32_t FLAG_NO_SWIM = 0x100000;
     static constexpr uint32_t FLAG_JUMP_REQUEST = 0x200000;
     static constexpr uint32_t FLAG_JUMP_VECTOR = 0x400000;
     static constexpr uint32_t FLAG_TARGETED_JUMP = 0x800000;
     static constexpr uint32_t FLAG_WOKEN = 0x1000000;
+    static constexpr uint32_t FLAG_SKIP_MOVE_CHECK = 0x2000000;
     static constexpr uint32_t FLAG_CUSTOM_MOVEMENT = 0x8000000;
     // Clearing the move drops these.
     static constexpr uint32_t FLAG_MOVE_BITS = FLAG_FACE_MOVEMENT | FLAG_MOVE_TO_POINT | FLAG_APPROACH;
@@ -136,7 +151,27 @@ public:
     // Puts the character back; a position outside the map keeps the last
     // accepted one and stops it.
     void RestoreSnapshot(const CharSnapshot& snapshot);
+    // The same for a snapshot taken at a step; the owner may refuse it
+    // (AcceptRestore), and the character stays where it was.
+    void RestoreSnapshot(const CharSnapshot& snapshot, uint32_t step);
+    // The owner may refuse a teleport (AcceptTeleport).
     void Teleport(const CollidePoint& feet);
+    // A teleport nobody may refuse, simulated in the next step.
+    void TeleportForced(const CollidePoint& feet);
+    // The owner's distance checks (game units); true without an owner.
+    bool AcceptRestore(float distance, uint32_t stepsAgo);
+    bool AcceptTeleport(float distance);
+    CharCompactState GetCompactState() const;
+    // The feet between the last two steps at the render time, game units.
+    Coord3f GetPosition() const;
+    // The normal of the ground under the feet at the last change (game
+    // axes, unit), or zero when there was none.
+    Coord3f GetGroundNormal() const { return CollideDirectionFromPhysics(m_groundNormal); }
+    // The token of the surface the character last stood on (the map's
+    // surface data), 0 before any; surfaces of CHAR_SLIDE_TOKEN make it slide.
+    uint64_t GetSurfaceToken() const { return m_surfaceToken; }
+    // The character finds its own surfaces: ignored.
+    void SetSurfaceToken(uint64_t token) { (void)token; }
     void SetWalkSpeed(float speed);
     void SetSwimDisabled(bool disabled);
 
@@ -164,7 +199,10 @@ private:
     friend struct MemAccess;
     CColliderChar(CCollideScene* scene, IColliderNotify* owner) : CCollider(COLLIDER_TYPE_CHAR, scene, owner) {}
 
-    CharSupport CheckSupport(Coord3f* normal, CCollider** ground) const;
+    CharSupport CheckSupport(Coord3f* normal, CCollider** ground, CollideHit* hit) const;
+    // Reads the surface under the feet from the map's surface data.
+    void DetectSurface();
+    Coord3f SlideDrive(float* speed) const;
     void ClearMove() {
         m_direction = {0, 0, 0};
         m_flags &= ~FLAG_MOVE_BITS;
@@ -187,7 +225,8 @@ private:
     Coord3f Update(uint8_t state, CharSupport support, const Coord3f& normal);
     Coord3f Walk(bool grounded, CharSupport support, const Coord3f& normal, float gain, float acceleration);
     Coord3f Swim(float gain, float acceleration, bool fromAir);
-    Coord3f Slide(const Coord3f& normal);
+    Coord3f Slide(CharSupport support, const Coord3f& normal);
+    Coord3f SlideInAir();
     void Integrate(const Coord3f& velocity);
     bool InWater() const;
     void SyncBody();
@@ -230,6 +269,10 @@ private:
         uint32_t state = 6, support = 0;
         Coord3f position = {0, 0, 0}, direction = {0, 0, 0};
     } m_reported;
+    CollideHit m_groundHit = {};
+    bool m_grounded = false;            // the last support check found ground
+    Coord3f m_groundNormal = {0, 0, 0};  // physics axes
+    uint64_t m_surfaceToken = 0;
     uint8_t m_state = CHAR_STATE_ON_GROUND;
     uint8_t m_previous = CHAR_STATE_ON_GROUND;
     uint8_t m_unsupportedSteps = 0;

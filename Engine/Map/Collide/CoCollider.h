@@ -67,6 +67,30 @@ public:
         (void)collider;
         return {0, 0, 0};
     }
+    // A character stood on a surface of another token, or on one with a
+    // detail token (its sound); both from the map's surface data.
+    virtual void OnSurfaceTokenChanged(CCollider* collider, uint64_t token) {
+        (void)collider;
+        (void)token;
+    }
+    virtual void OnSurfaceDetail(CCollider* collider, uint64_t detail) {
+        (void)collider;
+        (void)detail;
+    }
+    // The owner's checks of a character's restore (the distance it moves,
+    // game units, and how many steps old the snapshot is) and teleport;
+    // refused, the character stays where it was.
+    virtual bool AcceptRestore(CCollider* collider, float distance, uint32_t stepsAgo) {
+        (void)collider;
+        (void)distance;
+        (void)stepsAgo;
+        return true;
+    }
+    virtual bool AcceptTeleport(CCollider* collider, float distance) {
+        (void)collider;
+        (void)distance;
+        return true;
+    }
 
 protected:
     ~IColliderNotify() = default;

@@ -137,6 +137,7 @@ public:
     void RemoveBody(btCollisionObject* body);
 
     const float* GetLoadRect() const { return m_loadRect; }
+    CMap* GetMap() const { return m_map; }
     // {min x, min y, min z, max x, max y, max z}, game units.
     void GetMapBounds(float out[6]) const;
     void GetWorldBounds(float out[6]) const;

@@ -11,6 +11,7 @@
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/MapParams.h"
+#include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Services/File3/FileId.h"
 #include "Services/Packfile/Packfile.h"
@@ -39,7 +40,8 @@ inline IPackFile* PackWith(uint32_t code, unsigned version, const PackFieldDef* 
 }
 
 inline std::vector<uint8_t> WriteCollideMap(const PackMapCollideV14* chunk, bool withTerrain = true,
-                                            float (*height)(int, int) = maptest::HillHeight) {
+                                            float (*height)(int, int) = maptest::HillHeight,
+                                            const MapSurfaces* surfaces = nullptr) {
     CMapWriter writer(1, 0);
     MapParam params = {{-6144, -6144, 6144, 6144}, 0x10, {}};
     writer.WriteParams(params);
@@ -47,6 +49,8 @@ inline std::vector<uint8_t> WriteCollideMap(const PackMapCollideV14* chunk, bool
         maptest::TerrainFixture terrain(64, 64, height);
         writer.WriteTerrain(terrain.Chunk());
     }
+    if (surfaces)
+        writer.WriteSurfaces(*surfaces);
     if (chunk)
         writer.WriteChunk(MAP_CHUNK_HAVK, MAP_HAVK_VERSION, PACK_MAP_COLLIDE_V14, chunk);
     TArray<uint8_t> bytes;
@@ -54,7 +58,8 @@ inline std::vector<uint8_t> WriteCollideMap(const PackMapCollideV14* chunk, bool
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-// A map with Params, the terrain and the Collide module made from the bytes.
+// A map with Params, the terrain, the surfaces and the Collide module made
+// from the bytes.
 struct CollideMap {
     CMap* map = nullptr;
     CCollideScene* scene = nullptr;
@@ -72,6 +77,7 @@ struct CollideMap {
         map->SetModule(MAP_MODULE_PARAMS, MapParamsLoad(map, args, pack));
         if (IMapModule* terrain = TrnTerrainLoad(map, args, pack))
             map->SetModule(MAP_MODULE_TERRAIN, terrain);
+        map->SetModule(MAP_MODULE_SURFACE, SurfaceLoad(map, args, pack));
         scene = static_cast<CCollideScene*>(CollideModuleCreate(map, args, pack));
         pack->Release();
     }
