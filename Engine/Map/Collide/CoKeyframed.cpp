@@ -44,11 +44,12 @@ CColliderKeyframed::~CColliderKeyframed() {
         LeaveScene();
     if (GetVisibilityPhantom())
         DestroyVisibilityPhantom();
-    if (IsMovingPlatform())
-        GetScene()->UnregisterPlatform(static_cast<uint32_t>(m_sectionId));
-    // Riders leave the platform before it goes; each removes itself.
+    // Riders leave the platform before it goes, while its section still
+    // turns their points into world points; each removes itself.
     while (m_riders.Count())
         m_riders.Top()->PlatformDetached();
+    if (IsMovingPlatform())
+        GetScene()->UnregisterPlatform(static_cast<uint32_t>(m_sectionId));
     ClearBody();
     if (m_model) {
         // The model owns the body it built.
