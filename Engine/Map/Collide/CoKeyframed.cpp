@@ -28,6 +28,10 @@ float KeyframedDistance(const Coord3f& a, const Coord3f& b) {
 
 }  // namespace
 
+CoTransform CollideMakeKeyframedTransform(const Coord3f& position, const Quaternion& rotation) {
+    return {CollideQuaternionToPhysics(rotation), CollideToPhysics(position), 0};
+}
+
 Quaternion CollideQuaternionToPhysics(const Quaternion& q) {
     Coord3f axis;
     float angle;
@@ -98,6 +102,7 @@ CColliderKeyframed* CColliderKeyframed::CreateFromModel(CCollideScene* scene, co
         flags & KEYFRAMED_ODD_LAYER ? COLLIDE_LAYER_KEYFRAMED_PRIMITIVE_2 : COLLIDE_LAYER_KEYFRAMED_PRIMITIVE;
     collider->m_body = collider->m_model->RebuildBody(scene, layer, collider->m_movable, nullptr);
     collider->m_colour = 0xFFFFFF00;
+    collider->m_lastPosition = collider->m_position;
     collider->m_model->SetColor(collider->m_colour);
     collider->SetBody(collider->m_body, layer);
     collider->SetBodyGeometry(geometry, collider->m_model->sequence, collider->m_propId);
@@ -203,6 +208,7 @@ void CColliderKeyframed::BuildBody(btCollisionShape* shape, uint32_t layer) {
     m_body->setCollisionFlags(m_body->getCollisionFlags() |
                               (m_movable ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
     m_body->setActivationState(DISABLE_DEACTIVATION);
+    m_lastPosition = m_position;
     PlaceBody();
     SetBody(m_body, layer);
 }
@@ -269,6 +275,48 @@ Coord3f CColliderKeyframed::GetBodyPosition() const {
     return CollideFromPhysics(CollideCoord(m_body->getWorldTransform().getOrigin()));
 }
 
+Coord3f CColliderKeyframed::GetPosition() const {
+    if (!m_movable)
+        return CollideFromPhysics(m_position);
+    return CollideFromPhysics(GetScene()->ExtrapolatePosition(m_estimatedVelocity, m_lastPosition));
+}
+
+Coord3f CColliderKeyframed::GetVelocity() const {
+    return m_movable ? CollideFromPhysics(m_estimatedVelocity) : Coord3f{0, 0, 0};
+}
+
+Coord3f CColliderKeyframed::GetInterpolatedBodyPosition() const {
+    return CollideFromPhysics(GetScene()->InterpolateBodyTransform(m_body).translation);
+}
+
+Quaternion CColliderKeyframed::GetBodyRotation() const {
+    const btQuaternion q = m_body->getWorldTransform().getRotation();
+    return CollideQuaternionToPhysics({q.x(), q.y(), q.z(), q.w()});
+}
+
+Quaternion CColliderKeyframed::GetInterpolatedBodyRotation() const {
+    if (!m_body->getBroadphaseHandle())
+        return GetBodyRotation();
+    return CollideQuaternionToPhysics(GetScene()->InterpolateBodyTransform(m_body).rotation);
+}
+
+void CColliderKeyframed::GetBounds(float out[6]) const {
+    btVector3 low, high;
+    m_body->getCollisionShape()->getAabb(m_body->getWorldTransform(), low, high);
+    // Game z points down: the physics top is the game minimum.
+    out[0] = low.x() * COLLIDE_UNITS, out[1] = low.y() * COLLIDE_UNITS, out[2] = -high.z() * COLLIDE_UNITS;
+    out[3] = high.x() * COLLIDE_UNITS, out[4] = high.y() * COLLIDE_UNITS, out[5] = -low.z() * COLLIDE_UNITS;
+}
+
+void CColliderKeyframed::LeaveScene() {
+    if (m_movable && IsObstacle())
+        while (m_riders.Count())
+            m_riders.Top()->PlatformDetached();
+    if (m_movable)
+        ResetRail();
+    CCollider::LeaveScene();
+}
+
 void CColliderKeyframed::PlaceBody() {
     const btTransform pose(btQuaternion(m_rotation.x, m_rotation.y, m_rotation.z, m_rotation.w), CollideBt(m_position));
     m_body->setWorldTransform(pose);
@@ -324,6 +372,8 @@ void CColliderKeyframed::MakeMovable() {
         return;
     LogPrintfA(0, "CColliderKeyframed::MoveTo called on non-movable collider: propId=%I64u", m_propId);
     m_movable = true;
+    m_lastPosition = m_position;
+    m_estimatedVelocity = {0, 0, 0};
     m_body->setCollisionFlags((m_body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                               btCollisionObject::CF_KINEMATIC_OBJECT);
 }
@@ -400,6 +450,11 @@ void CColliderKeyframed::FollowRail(uint32_t now) {
 }
 
 void CColliderKeyframed::Step(float, uint32_t step) {
+    if (m_movable) {
+        m_lastPosition = {m_lastPosition.x + m_estimatedVelocity.x * COLLIDE_STEP_SECONDS,
+                          m_lastPosition.y + m_estimatedVelocity.y * COLLIDE_STEP_SECONDS,
+                          m_lastPosition.z + m_estimatedVelocity.z * COLLIDE_STEP_SECONDS};
+    }
     if (m_flags & FLAG_SETTINGS_PENDING) {
         m_flags &= ~FLAG_SETTINGS_PENDING;
         ApplySettings(m_pendingSettings[0], m_pendingSettings[1]);
@@ -409,6 +464,15 @@ void CColliderKeyframed::Step(float, uint32_t step) {
     if (!m_movable) {
         Sleep();  // woken only to take its settings
         return;
+    }
+    // The estimate follows the pose: a jump beyond 32 units a second is a
+    // placement, not a motion.
+    const Coord3f moved = {m_position.x - m_lastPosition.x, m_position.y - m_lastPosition.y,
+                           m_position.z - m_lastPosition.z};
+    m_estimatedVelocity = {moved.x * 25, moved.y * 25, moved.z * 25};
+    if (CollideBt(m_estimatedVelocity).length2() > 1024.64f) {
+        m_estimatedVelocity = {0, 0, 0};
+        m_lastPosition = m_position;
     }
     // Both drives run every step.
     const bool moving = DrivePosition(m_position);

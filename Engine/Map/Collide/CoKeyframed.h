@@ -40,6 +40,11 @@ struct CollideRail {
     uint32_t count;
 };
 
+// A game-axes quaternion in physics axes (and back: the same operation).
+Quaternion CollideQuaternionToPhysics(const Quaternion& q);
+// The transform record of a game position and a game quaternion.
+CoTransform CollideMakeKeyframedTransform(const Coord3f& position, const Quaternion& rotation);
+
 class CColliderKeyframed final : public CCollider, public ICollidePlatform {
 public:
     // A box (flags bit 2) or a cylinder standing on its base, of radius and
@@ -101,9 +106,29 @@ public:
     void RegisterPlatform();
     int GetPlatformSectionId() const { return m_sectionId; }
 
-    // Game units.
-    Coord3f GetPosition() const { return CollideFromPhysics(m_position); }
+    // Leaving resets the rail; an obstacle that moves drops its riders.
+    void LeaveScene();
+
+    // Game units. A movable collider's position runs on from its last step
+    // at its estimated velocity to the render time; a still one's is its pose.
+    Coord3f GetPosition() const;
+    Coord3f GetVelocity() const;
     Coord3f GetBodyPosition() const;
+    Coord3f GetInterpolatedBodyPosition() const;
+    // Game axes.
+    Quaternion GetRotation() const { return CollideQuaternionToPhysics(m_rotation); }
+    Quaternion GetBodyRotation() const;
+    Quaternion GetInterpolatedBodyRotation() const;
+    // The body's box {min x, min y, min z, max x, max y, max z}, game units.
+    void GetBounds(float out[6]) const;
+    // The pose as a transform record (physics units and axes).
+    CoTransform GetTransform() const { return {m_rotation, m_position, m_section}; }
+    // Place the collider at once; both stop the rail.
+    void SetRotation(const Quaternion& rotation) { SetPose(CollideFromPhysics(m_position), rotation); }
+    void SetPosition(const Coord3f& position) { SetPose(position, GetRotation()); }
+    void SetTransform(const CoTransform& transform) {
+        SetPose(CollideFromPhysics(transform.translation), CollideQuaternionToPhysics(transform.rotation));
+    }
     void MoveOnRail(const CollideRail& rail);
     void MoveTo(const Coord3f& position, const Quaternion& rotation, uint32_t durationMs);
     // Places the collider at once; stops the rail.
@@ -159,11 +184,11 @@ private:
     uint32_t m_settings[2] = {};
     uint32_t m_pendingSettings[2] = {};
     uint32_t m_colour = 0x80FFFF00;
+    Coord3f m_lastPosition = {0, 0, 0};       // physics, movable colliders
+    Coord3f m_estimatedVelocity = {0, 0, 0};  // physics units a second
     TArray<CCollider*> m_riders;
     TArray<RailPoint> m_points;
     unsigned m_target = 0;
     float m_railSpeed = 0;
 };
 
-// A game-axes quaternion in physics axes (and back: the same operation).
-Quaternion CollideQuaternionToPhysics(const Quaternion& q);

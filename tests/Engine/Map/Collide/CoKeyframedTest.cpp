@@ -116,6 +116,45 @@ TEST_F(CollideKeyframedTest, PointsOnAMovingPlatformRideWithIt) {
     again->Release();
 }
 
+TEST_F(CollideKeyframedTest, PoseQueriesFollowTheRailAndPlacingStopsIt) {
+    cotest::CollideMap map(cotest::WriteCollideMap(nullptr));
+    RailLog log;
+    CColliderKeyframed* box = MakeBox(map.scene, &log, {-1000, 1000, -500});
+    box->MoveTo({-1000 + 320, 1000, -500}, IDENTITY, 400);  // 800 a second
+    map.scene->AdvanceSteps(0.2f);
+    EXPECT_NEAR(box->GetVelocity().x, 800, 1);
+    const float x = box->GetPosition().x;
+    EXPECT_NEAR(x, -1000 + 5 * 32, 0.5f);  // at a step's end: its pose
+    map.scene->AdvanceSteps(0.02f);  // no step: the position runs on
+    EXPECT_NEAR(box->GetPosition().x, x + 16, 0.5f);
+    float bounds[6];
+    box->GetBounds(bounds);
+    const Coord3f body = box->GetBodyPosition();
+    EXPECT_NEAR(bounds[0], body.x - 64, 2);
+    EXPECT_NEAR(bounds[3], body.x + 64, 2);
+    EXPECT_NEAR(bounds[2], body.z - 32, 2);  // the top, 32 above the base
+    EXPECT_NEAR(bounds[5], body.z, 2);
+    // Placing stops the rail and tells the owner.
+    box->SetPosition({-1000, 1200, -500});
+    EXPECT_FALSE(box->IsOnRail());
+    EXPECT_EQ(log.lines.back(), "rail 11 0");
+    const CoTransform record = box->GetTransform();
+    EXPECT_NEAR(record.translation.y, 1200 / COLLIDE_UNITS, 1e-5f);
+    const Quaternion turn = CollideMakeKeyframedTransform({0, 0, 0}, {0, 0, 0.38268343f, 0.9238795f}).rotation;
+    box->SetRotation({0, 0, 0.38268343f, 0.9238795f});
+    EXPECT_NEAR(CollideQuaternionToPhysics(box->GetRotation()).z, turn.z, 1e-5f);
+    EXPECT_NEAR(box->GetBodyRotation().z, 0.38268343f, 1e-5f);
+    // Between steps the render sees the old turn until two steps have passed.
+    EXPECT_NEAR(box->GetInterpolatedBodyRotation().w, 1, 1e-3f);
+    map.scene->AdvanceSteps(0.08f);
+    EXPECT_NEAR(box->GetInterpolatedBodyRotation().w, 0.9238795f, 1e-3f);
+    // Leaving the scene ends a rail too.
+    box->MoveTo({-1000, 1000, -500}, IDENTITY, 400);
+    box->LeaveScene();
+    EXPECT_FALSE(box->IsOnRail());
+    box->Release();
+}
+
 // The test chunk's geometry as the collision of model file 0x1001, found
 // through the scene's manifest under the model's own name.
 void LoadRockModel(CCollideScene* scene) {
