@@ -1009,3 +1009,21 @@ void CColliderChar::ReportChanges() {
     if (GetOwner())
         GetOwner()->OnColliderChanged(this);
 }
+
+bool CColliderChar::CastShape(const Coord3f& from, const Coord3f& to, CollideHit* hit) const {
+    return CollideCastShapeFirst(GetScene(), m_capsule, CollideToPhysics(from), CollideToPhysics(to),
+                                 COLLIDE_LAYER_MASK_WORLD, hit);
+}
+
+bool CColliderChar::CastShapeBy(const Coord3f& offset, CollideHit* hit) const {
+    const Coord3f feet = GetFeetPosition();
+    return CastShape(feet, {feet.x + offset.x, feet.y + offset.y, feet.z + offset.z}, hit);
+}
+
+bool CColliderChar::QueryLine(const Coord3f& from, const Coord3f& to, CollideHit* hit) const {
+    return CollideCastRayFirst(GetScene(), CollideToPhysics(from), CollideToPhysics(to), COLLIDE_LAYER_MASK_WORLD, hit);
+}
+
+void CColliderChar::QueryShapeAt(const Coord3f& feet, TArray<const void*>* bodies) const {
+    CollideOverlapBodies(GetScene(), m_capsule, CollideToPhysics(feet), COLLIDE_LAYER_MASK_WORLD, bodies);
+}

@@ -175,6 +175,27 @@ public:
     void SetWalkSpeed(float speed);
     void SetSwimDisabled(bool disabled);
 
+    // The character's own queries (game units): its capsule swept between
+    // two feet positions or from the feet by an offset, a line, and the
+    // bodies the capsule overlaps with its feet at a point; the static world only.
+    bool CastShape(const Coord3f& from, const Coord3f& to, CollideHit* hit) const;
+    bool CastShapeBy(const Coord3f& offset, CollideHit* hit) const;
+    bool QueryLine(const Coord3f& from, const Coord3f& to, CollideHit* hit) const;
+    void QueryShapeAt(const Coord3f& feet, TArray<const void*>* bodies) const;
+    float GetRadius() const { return m_radius * COLLIDE_UNITS; }
+    float GetGravity() const { return -m_gravity * COLLIDE_UNITS; }
+    // The velocity, zero below 0.01 physics units a second.
+    Coord3f GetPhysicsVelocity() const {
+        return m_velocity.x * m_velocity.x + m_velocity.y * m_velocity.y + m_velocity.z * m_velocity.z < 0.0001f
+                   ? Coord3f{0, 0, 0}
+                   : GetVelocity();
+    }
+    bool IsBelowSwimLine() const { return m_position.z <= -1.25f; }
+    bool IsLayerTwo() const { return m_flags & FLAG_LAYER_TWO; }
+    bool IsOnPlatform() const { return m_platform != nullptr; }
+    bool IsSliding() const { return m_slidingSteps > 3; }
+    bool IsSwimDisabled() const { return m_flags & FLAG_NO_SWIM; }
+    bool IsSimple() const { return false; }
     Coord3f GetFeetPosition() const { return CollideFromPhysics(m_position); }
     Coord3f GetVelocity() const { return CollideFromPhysics(m_velocity); }
     uint8_t GetState() const { return m_state; }

@@ -177,6 +177,18 @@ public:
     // 12 (props, terrain, zones, obstacles), −1 for all four.
     bool RayCast(const Coord3f& from, const Coord3f& to, uint32_t flags, CollideHit* hit);
     bool SegmentQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) override;
+    // A sphere of the radius cast through the static world (game units);
+    // at: where the sphere's centre stops, in the world.
+    bool SphereCast(const Coord3f& from, const Coord3f& to, float radius, Coord3f* at);
+    // Points need no adjusting in this scene: the point unchanged, false.
+    bool AdjustPoint(const CollidePoint& point, uint32_t a, uint32_t b, CollidePoint* out) const {
+        (void)a;
+        (void)b;
+        *out = point;
+        return false;
+    }
+    // Appends the kit memory's statistics text (no terminator).
+    void GetKitMemoryStatistics(TArray<uint8_t>* out) const;
 
     // The surface code of a mesh hit, from the body's geometry state.
     void FillSurface(const btCollisionObject* body, CollideHit* hit) const;
@@ -208,6 +220,8 @@ public:
     // false (key 0, section -1) at the end.
     bool NextPlatformKey(unsigned* cursor, uint64_t* key, int* sectionId) const;
     ICollidePlatform* FindPlatformBySection(uint32_t sectionId) const;
+    // The platform of the prop id's section, or null.
+    ICollidePlatform* FindPlatformByKey(uint64_t key) const;
     // Game units: a point whose word has bits 31 and 30 set goes through
     // its platform's transform; anything else comes back unchanged.
     CollidePoint SectionPointToWorld(const CollidePoint& point) const;
@@ -226,6 +240,12 @@ public:
     void UntrackBody(const btCollisionObject* body);
     // Physics units; the body's transform if it is not tracked.
     CoTransform InterpolateBodyTransform(const btCollisionObject* body) const;
+    Coord3f InterpolateBodyPosition(const btCollisionObject* body) const {
+        return InterpolateBodyTransform(body).translation;
+    }
+    Quaternion InterpolateBodyRotation(const btCollisionObject* body) const {
+        return InterpolateBodyTransform(body).rotation;
+    }
     // Clamps a physics point into the map bounds; true when it was outside.
     bool ClampToMapBounds(Coord3f* point) const;
     bool IsInsideMapBounds(const CoPoint& point) const;

@@ -612,4 +612,36 @@ TEST_F(CollideCharTest, ThePositionBetweenStepsRunsOnFromTheLastStep) {
     EXPECT_NEAR(w.character->GetPosition().x, feet.x + speed * 0.02f, 0.5f);
 }
 
+TEST_F(CollideCharTest, TheCharactersAndTheScenesOwnQueriesMeetTheGround) {
+    SurfaceWalk w(0x5101, Flat, -101);
+    w.map.scene->AdvanceSteps(0.4f);
+    const Coord3f feet = w.character->GetFeetPosition();
+    EXPECT_NEAR(feet.z, -100, 1);
+    CollideHit hit;
+    ASSERT_TRUE(w.character->QueryLine({feet.x, feet.y, -1000}, {feet.x, feet.y, 1000}, &hit));
+    EXPECT_NEAR(hit.position.z, -100, 0.01f);
+    EXPECT_EQ(hit.layer, COLLIDE_LAYER_TERRAIN);
+    // The capsule dropped from 300 above lands on its feet.
+    ASSERT_TRUE(w.character->CastShape({feet.x, feet.y, feet.z - 300}, {feet.x, feet.y, feet.z + 300}, &hit));
+    EXPECT_NEAR(hit.position.z, -100, 1);
+    EXPECT_FALSE(w.character->CastShapeBy({0, 0, -300}, &hit));  // upward: nothing
+    TArray<const void*> bodies;
+    w.character->QueryShapeAt({feet.x, feet.y, feet.z + 8}, &bodies);  // sunk 8 into the ground
+    EXPECT_EQ(bodies.Count(), 1u);
+    bodies.Clear();
+    w.character->QueryShapeAt({feet.x, feet.y, feet.z - 100}, &bodies);
+    EXPECT_EQ(bodies.Count(), 0u);
+    EXPECT_EQ(w.character->GetGravity(), 1300);
+    EXPECT_FALSE(w.character->IsSimple());
+    EXPECT_FALSE(w.character->IsBelowSwimLine());
+    // The scene's sphere cast stops the centre a radius above the ground.
+    Coord3f at;
+    ASSERT_TRUE(w.map.scene->SphereCast({feet.x + 200, feet.y, -1000}, {feet.x + 200, feet.y, 1000}, 32, &at));
+    EXPECT_NEAR(at.z, -132, 0.5f);
+    EXPECT_FALSE(w.map.scene->SphereCast({feet.x + 200, feet.y, -1000}, {feet.x + 200, feet.y, -500}, 32, &at));
+    TArray<uint8_t> text;
+    w.map.scene->GetKitMemoryStatistics(&text);
+    EXPECT_GT(text.Count(), 0u);
+}
+
 }  // namespace
