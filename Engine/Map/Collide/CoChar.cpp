@@ -566,13 +566,17 @@ Coord3f CColliderChar::Flight(const Coord3f& velocity, bool landed) {
     return {h.x(), h.y(), velocity.z};
 }
 
-Coord3f CColliderChar::Walk(bool grounded, CharSupport support, const Coord3f& normal, float gain, float acceleration) {
+void CColliderChar::CountSupport(CharSupport support) {
     if (support == CHAR_UNSUPPORTED)
         m_unsupportedSteps = CharCount(m_unsupportedSteps);
     else if (support == CHAR_SLIDING)
         m_slidingSteps = CharCount(m_slidingSteps);
     else
         m_unsupportedSteps = m_slidingSteps = 0;
+}
+
+Coord3f CColliderChar::Walk(bool grounded, CharSupport support, const Coord3f& normal, float gain, float acceleration) {
+    CountSupport(support);
     const btVector3 current = CollideBt(m_velocity);
     float forwardInput = m_forwardInput;
     // To a point: the distance left decides; the direction is the input's.
@@ -706,12 +710,7 @@ Coord3f CColliderChar::SlideInAir() {
 }
 
 Coord3f CColliderChar::Slide(CharSupport support, const Coord3f& normal) {
-    if (support == CHAR_UNSUPPORTED)
-        m_unsupportedSteps = CharCount(m_unsupportedSteps);
-    else if (support == CHAR_SLIDING)
-        m_slidingSteps = CharCount(m_slidingSteps);
-    else
-        m_unsupportedSteps = m_slidingSteps = 0;
+    CountSupport(support);
     btVector3 v = CollideBt(m_velocity);
     v = v.length() < 0.28f ? btVector3(0, 0, 0) : v - CharNormalized(v) * 0.28f;
     float speed = 0;

@@ -244,6 +244,8 @@ private:
     void RememberOnPlatform();
     uint8_t Transition(CharSupport support) const;
     Coord3f Update(uint8_t state, CharSupport support, const Coord3f& normal);
+    // Steps without support and on too steep ground, counted before an update.
+    void CountSupport(CharSupport support);
     Coord3f Walk(bool grounded, CharSupport support, const Coord3f& normal, float gain, float acceleration);
     Coord3f Swim(float gain, float acceleration, bool fromAir);
     Coord3f Slide(CharSupport support, const Coord3f& normal);
