@@ -15,7 +15,9 @@ class btRigidBody;
 class CCollideHeightField;
 struct CollideBlockerRecord;
 
-// The state every zone's shape is taken in.
+// The state zones' shapes belong to; the animation records of the chunks
+// this client reads carry 32-bit states, where state 0 (the first) stands
+// for it, as it stands for the default state of obstacles and props.
 constexpr uint64_t COLLIDE_STATE_ZONE = 0x00000083E502B9FAull;
 // Where a sphere meets no cell of a height field.
 constexpr float COLLIDE_FIELD_FAR = 3.40282e38f;
