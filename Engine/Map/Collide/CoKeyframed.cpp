@@ -48,6 +48,8 @@ CColliderKeyframed::~CColliderKeyframed() {
         LeaveScene();
     if (GetVisibilityPhantom())
         DestroyVisibilityPhantom();
+    if (m_parent)
+        m_parent->RemoveRider(this);
     // Riders leave the platform before it goes, while its section still
     // turns their points into world points; each removes itself.
     while (m_riders.Count())
@@ -317,8 +319,79 @@ void CColliderKeyframed::LeaveScene() {
     CCollider::LeaveScene();
 }
 
+CoTransform CColliderKeyframed::WorldPose(bool stored) const {
+    return GetScene()->LocalToWorldTransform({m_rotation, m_position, m_section}, stored);
+}
+
+CoTransform CColliderKeyframed::ToSection(const CoTransform& world, uint32_t section) const {
+    const ICollidePlatform* platform = (section & KEYFRAMED_SECTION_BITS) == KEYFRAMED_SECTION_BITS
+                                           ? GetScene()->FindPlatformBySection(section & SECTION_ID_MASK)
+                                           : nullptr;
+    if (!platform || platform == this)
+        return {world.rotation, world.translation, 0};
+    const CoTransform frame = platform->GetPlatformTransform(COLLIDE_FRAME_CURRENT);
+    return {CoQuaternionMultiplyConjugate(frame.rotation, world.rotation), frame.InverseTransformPoint(world.translation).v,
+            section};
+}
+
+void CColliderKeyframed::AttachToSection() {
+    CColliderKeyframed* platform = nullptr;
+    if ((m_section & KEYFRAMED_SECTION_BITS) == KEYFRAMED_SECTION_BITS)
+        platform = dynamic_cast<CColliderKeyframed*>(GetScene()->FindPlatformBySection(m_section & SECTION_ID_MASK));
+    if (platform == this)
+        platform = nullptr;
+    if (platform == m_parent)
+        return;
+    if (m_parent)
+        m_parent->RemoveRider(this);
+    m_parent = platform;
+    if (m_parent)
+        m_parent->AddRider(this);
+    Wake();
+}
+
+void CColliderKeyframed::SetTransform(const CoTransform& transform) {
+    const CoTransform world = GetScene()->LocalToWorldTransform(transform, false);
+    SetPose(CollideFromPhysics(world.translation), CollideQuaternionToPhysics(world.rotation));
+    const CoTransform local = ToSection({m_rotation, m_position, 0}, transform.section);
+    m_position = local.translation;
+    m_rotation = local.rotation;
+    m_section = local.section;
+    AttachToSection();
+}
+
+void CColliderKeyframed::PlatformMoved() {
+    if (!m_parent)
+        return;
+    PlaceBody();
+    Wake();
+    if (IsMovingPlatform())
+        for (unsigned i = 0; i < m_riders.Count(); ++i)
+            m_riders[i]->PlatformMoved();
+}
+
+void CColliderKeyframed::PlatformDetached() {
+    if (!m_parent)
+        return;
+    // Where the platform leaves them, the pose and the rail stay in the world.
+    const CoTransform world = WorldPose(false);
+    for (RailPoint& point : m_points) {
+        const CoTransform at = GetScene()->LocalToWorldTransform({point.rotation, point.position, point.section}, false);
+        point.rotation = at.rotation, point.position = at.translation, point.section = 0;
+    }
+    m_rotation = world.rotation;
+    m_position = world.translation;
+    m_section = 0;
+    m_lastPosition = m_position;
+    m_parent->RemoveRider(this);
+    m_parent = nullptr;
+    Wake();
+}
+
 void CColliderKeyframed::PlaceBody() {
-    const btTransform pose(btQuaternion(m_rotation.x, m_rotation.y, m_rotation.z, m_rotation.w), CollideBt(m_position));
+    const CoTransform world = WorldPose(false);
+    const btTransform pose(btQuaternion(world.rotation.x, world.rotation.y, world.rotation.z, world.rotation.w),
+                           CollideBt(world.translation));
     m_body->setWorldTransform(pose);
     m_body->setInterpolationWorldTransform(pose);
     m_body->setLinearVelocity(btVector3(0, 0, 0));
@@ -358,6 +431,8 @@ void CColliderKeyframed::SetPose(const Coord3f& position, const Quaternion& rota
         relative = -relative;
     m_position = target;
     m_rotation = turn;
+    m_section = 0;
+    AttachToSection();
     if (std::fabs(offset.x()) <= 0.001f && std::fabs(offset.y()) <= 0.001f && std::fabs(offset.z()) <= 0.001f &&
         4 * (relative.x() * relative.x() + relative.y() * relative.y() + relative.z() * relative.z()) < 1e-6f)
         return;
@@ -383,7 +458,7 @@ void CColliderKeyframed::MoveTo(const Coord3f& position, const Quaternion& rotat
     MakeMovable();
     ResetRail();
     const uint32_t now = GetScene()->GetStepCount();
-    m_points.Add({m_rotation, m_position, m_section, now, 0, 0});
+    m_points.Add({m_rotation, m_position, m_section, now, 0, 0});  // in its section's frame
     const uint32_t steps = (durationMs + 20) / 40;
     m_points.Add({CollideQuaternionToPhysics(rotation), CollideToPhysics(position), 0, 0, 0, steps ? steps : 1});
     Wake();
@@ -417,7 +492,10 @@ void CColliderKeyframed::AdvanceRail(uint32_t now) {
     } else {
         const float speed = point.speed != 0 ? point.speed : m_railSpeed;
         ASSERT(speed);
-        const float distance = KeyframedDistance(m_points[m_target - 1].position, point.position);
+        const CoTransform from = GetScene()->LocalToWorldTransform(
+            {m_points[m_target - 1].rotation, m_points[m_target - 1].position, m_points[m_target - 1].section}, false);
+        const CoTransform to = GetScene()->LocalToWorldTransform({point.rotation, point.position, point.section}, false);
+        const float distance = KeyframedDistance(from.translation, to.translation);
         point.arrivalStep = now + static_cast<uint32_t>(std::lround(distance / speed * 25.0f));
     }
     Post(COLLIDER_NOTIFY_RAIL_ADVANCE, point.arrivalStep - now);
@@ -427,12 +505,16 @@ void CColliderKeyframed::FollowRail(uint32_t now) {
     if (m_target == 0) {
         m_position = m_points[0].position;
         m_rotation = m_points[0].rotation;
+        m_section = m_points[0].section;
+        AttachToSection();
         AdvanceRail(now);
     }
     if (now >= m_points[m_target].arrivalStep) {
         if (m_target + 1 == m_points.Count()) {
             m_position = m_points[m_target].position;
             m_rotation = m_points[m_target].rotation;
+            m_section = m_points[m_target].section;
+            AttachToSection();
             ResetRail();
             Post(COLLIDER_NOTIFY_RAIL_FINISHED);
             return;
@@ -443,13 +525,24 @@ void CColliderKeyframed::FollowRail(uint32_t now) {
     if (target.arrivalStep <= now)
         return;  // due now: reached at the next step
     const float share = 1.0f / static_cast<float>(target.arrivalStep - now);
-    m_position = {m_position.x + (target.position.x - m_position.x) * share,
-                  m_position.y + (target.position.y - m_position.y) * share,
-                  m_position.z + (target.position.z - m_position.z) * share};
-    m_rotation = MathQuaternionSlerp(m_rotation, target.rotation, share);
+    // In the world, then in the frame of the target's section.
+    const CoTransform current = WorldPose(false);
+    const CoTransform goal = GetScene()->LocalToWorldTransform({target.rotation, target.position, target.section}, false);
+    const CoTransform next = {MathQuaternionSlerp(current.rotation, goal.rotation, share),
+                              {current.translation.x + (goal.translation.x - current.translation.x) * share,
+                               current.translation.y + (goal.translation.y - current.translation.y) * share,
+                               current.translation.z + (goal.translation.z - current.translation.z) * share},
+                              0};
+    const CoTransform local = ToSection(next, target.section);
+    m_position = local.translation;
+    m_rotation = local.rotation;
+    m_section = local.section;
+    AttachToSection();
 }
 
 void CColliderKeyframed::Step(float, uint32_t step) {
+    if (!m_parent && (m_section & KEYFRAMED_SECTION_BITS) == KEYFRAMED_SECTION_BITS)
+        AttachToSection();
     if (m_movable) {
         m_lastPosition = {m_lastPosition.x + m_estimatedVelocity.x * COLLIDE_STEP_SECONDS,
                           m_lastPosition.y + m_estimatedVelocity.y * COLLIDE_STEP_SECONDS,
@@ -475,9 +568,11 @@ void CColliderKeyframed::Step(float, uint32_t step) {
         m_lastPosition = m_position;
     }
     // Both drives run every step.
-    const bool moving = DrivePosition(m_position);
-    const bool turning = DriveRotation(m_rotation);
-    if (!moving && !turning && !IsOnRail())
+    // Toward where the pose will be once the platform ridden has moved too.
+    const CoTransform world = WorldPose(true);
+    const bool moving = DrivePosition(world.translation);
+    const bool turning = DriveRotation(world.rotation);
+    if (!moving && !turning && !IsOnRail() && !(m_parent && m_parent->IsAwake()))
         Sleep();
 }
 

@@ -126,9 +126,13 @@ public:
     // Place the collider at once; both stop the rail.
     void SetRotation(const Quaternion& rotation) { SetPose(CollideFromPhysics(m_position), rotation); }
     void SetPosition(const Coord3f& position) { SetPose(position, GetRotation()); }
-    void SetTransform(const CoTransform& transform) {
-        SetPose(CollideFromPhysics(transform.translation), CollideQuaternionToPhysics(transform.rotation));
-    }
+    // A record whose section names a moving platform puts the collider on
+    // it: its pose is then in the platform's frame and it rides along.
+    void SetTransform(const CoTransform& transform);
+    // The platform this collider rides on, or null.
+    CColliderKeyframed* GetParentPlatform() const { return m_parent; }
+    void PlatformMoved() override;
+    void PlatformDetached() override;
     void MoveOnRail(const CollideRail& rail);
     void MoveTo(const Coord3f& position, const Quaternion& rotation, uint32_t durationMs);
     // Places the collider at once; stops the rail.
@@ -166,6 +170,12 @@ private:
     void AdvanceRail(uint32_t now);
     void FollowRail(uint32_t now);
     void PlaceBody();
+    // The pose in the world: through the parent platform's frame when the
+    // section names one; stored: the platform's own target frame.
+    CoTransform WorldPose(bool stored) const;
+    // A world pose in the frame of the section's platform (or the world).
+    CoTransform ToSection(const CoTransform& world, uint32_t section) const;
+    void AttachToSection();
     // The body over the shape, fixed or (movable) keyframed, on the layer.
     void BuildBody(btCollisionShape* shape, uint32_t layer);
 
@@ -179,6 +189,7 @@ private:
     int m_sectionId = POINT_INVALID_SECTION;
     bool m_movable = false;
     CCollideEntity* m_prop = nullptr;  // the static prop carried, given back at the end
+    CColliderKeyframed* m_parent = nullptr;  // the platform ridden
     CModelProp* m_model = nullptr;           // owned: a model file's collision
     CModelObstacle* m_obstacle = nullptr;    // the map obstacle carried, given back at the end
     uint32_t m_settings[2] = {};

@@ -155,6 +155,42 @@ TEST_F(CollideKeyframedTest, PoseQueriesFollowTheRailAndPlacingStopsIt) {
     box->Release();
 }
 
+TEST_F(CollideKeyframedTest, AColliderPutOnAPlatformsSectionRidesWithIt) {
+    cotest::CollideMap map(cotest::WriteCollideMap(nullptr));
+    RailLog log;
+    CColliderKeyframed* ferry = MakeBox(map.scene, &log, {-1000, 1000, -500});
+    ferry->SetPlatformSection(5);
+    CColliderKeyframed* crate =
+        CColliderKeyframed::CreatePrimitive(map.scene, {-900, 1000, -500}, IDENTITY, 0x5, 0, 8, 8, &log);
+    crate->EnterScene();
+    // Onto the ferry: 2 units (64 game) ahead of its base and 1 (32) up, on its deck.
+    crate->SetTransform({{0, 0, 0, 1}, {2, 0, 1}, 5 | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL});
+    EXPECT_EQ(crate->GetParentPlatform(), ferry);
+    EXPECT_EQ(ferry->GetRiderCount(), 1u);
+    EXPECT_NEAR(crate->GetBodyPosition().x, -1000 + 64, 0.01f);
+    EXPECT_NEAR(crate->GetBodyPosition().z, -500 - 32, 0.01f);
+    // The ferry's move carries the crate, a step behind at most.
+    ferry->MoveTo({-1000 + 320, 1000, -500}, IDENTITY, 400);
+    map.scene->AdvanceSteps(0.2f);
+    EXPECT_NEAR(crate->GetBodyPosition().x - ferry->GetBodyPosition().x, 64, 0.5f);
+    EXPECT_TRUE(crate->IsAwake());
+    map.scene->AdvanceSteps(0.4f);
+    EXPECT_NEAR(crate->GetBodyPosition().x, -680 + 64, 0.05f);
+    // Placed directly, the ferry re-places its rider at once.
+    ferry->SetPose({-1000, 1400, -500}, IDENTITY);
+    EXPECT_NEAR(crate->GetBodyPosition().y, 1400, 0.01f);
+    EXPECT_NEAR(crate->GetBodyPosition().x, -1000 + 64, 0.01f);
+    // The ferry gone, the crate stays where it was, in the world.
+    const Coord3f at = crate->GetBodyPosition();
+    ferry->Release();
+    EXPECT_EQ(crate->GetParentPlatform(), nullptr);
+    EXPECT_EQ(crate->GetTransform().section, 0u);
+    map.scene->AdvanceSteps(0.08f);
+    EXPECT_NEAR(crate->GetBodyPosition().x, at.x, 0.01f);
+    EXPECT_NEAR(crate->GetBodyPosition().y, at.y, 0.01f);
+    crate->Release();
+}
+
 // The test chunk's geometry as the collision of model file 0x1001, found
 // through the scene's manifest under the model's own name.
 void LoadRockModel(CCollideScene* scene) {
