@@ -374,8 +374,17 @@ bool CColliderChar::AcceptTeleport(float distance) {
     return !GetOwner() || GetOwner()->AcceptTeleport(this, distance);
 }
 
+CollidePoint CColliderChar::GetBasePosition() const {
+    if (!m_platform || !m_platform->IsMovingPlatform())
+        return {CollideFromPhysics(m_position).x, CollideFromPhysics(m_position).y, CollideFromPhysics(m_position).z, 0};
+    const Coord3f local = CollideFromPhysics(m_platformLocal);
+    return {local.x, local.y, local.z,
+            static_cast<uint32_t>(m_platform->GetPlatformSectionId()) | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL};
+}
+
 CharCompactState CColliderChar::GetCompactState() const {
-    return {m_position, 0, GetMovementState(), GetSupportBits()};
+    const CollidePoint base = GetBasePosition();
+    return {CollideToPhysics({base.x, base.y, base.z}), base.section, GetMovementState(), GetSupportBits()};
 }
 
 Coord3f CColliderChar::GetPosition() const {

@@ -161,6 +161,9 @@ public:
     // The owner's distance checks (game units); true without an owner.
     bool AcceptRestore(float distance, uint32_t stepsAgo);
     bool AcceptTeleport(float distance);
+    // The feet with their section: in the frame of the platform ridden
+    // (game units), or in the world with section 0.
+    CollidePoint GetBasePosition() const;
     CharCompactState GetCompactState() const;
     // The feet between the last two steps at the render time, game units.
     Coord3f GetPosition() const;

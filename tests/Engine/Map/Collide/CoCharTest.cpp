@@ -190,6 +190,13 @@ TEST_F(CollideCharTest, AMovingPlatformCarriesTheCharacterStandingOnIt) {
     EXPECT_NEAR(at.y, Y, 0.5f);
     EXPECT_NEAR(at.z, -428, 2.0f);
     EXPECT_EQ(p.walk.character->GetMovementState(), 0u);
+    // Its base position is in the platform's section and frame.
+    const CollidePoint base = p.walk.character->GetBasePosition();
+    EXPECT_EQ(base.section, 5 | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL);
+    const CollidePoint world = p.walk.map.scene->SectionPointToWorld(base);
+    EXPECT_NEAR(world.x, at.x, 0.01f);
+    EXPECT_NEAR(world.z, at.z, 0.01f);
+    EXPECT_EQ(p.walk.character->GetCompactState().section, base.section);
     p.walk.character->Move({1, 0, 0});
     p.walk.Run(2.0f);
     EXPECT_EQ(p.walk.character->GetPlatform(), nullptr);
