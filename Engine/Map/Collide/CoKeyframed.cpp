@@ -592,3 +592,67 @@ CoTransform CColliderKeyframed::GetPlatformTransform(CollidePlatformFrame frame)
     out.section = static_cast<uint32_t>(m_sectionId) | KEYFRAMED_SECTION_BITS;
     return out;
 }
+
+namespace {
+
+constexpr uint32_t KEYFRAMED_AT_TRANSFORM = 0x10;
+
+CColliderKeyframed* KeyframedOnSection(CColliderKeyframed* collider, const CoTransform& transform) {
+    if (collider && (transform.section & KEYFRAMED_SECTION_BITS) == KEYFRAMED_SECTION_BITS)
+        collider->SetTransform(transform);
+    return collider;
+}
+
+}  // namespace
+
+CColliderKeyframed* CollideCreateKeyframedModel(const char16_t* modelFile, const CoTransform& transform,
+                                                uint64_t propId, float scale, uint32_t settingsA, uint32_t settingsB,
+                                                uint32_t flags, IColliderNotify* owner) {
+    CCollideScene* scene = CollideGetScene();
+    if (!scene)
+        return nullptr;
+    const CoTransform world = scene->LocalToWorldTransform(transform, false);
+    return KeyframedOnSection(CColliderKeyframed::CreateFromModel(
+                                  scene, modelFile, CollideFromPhysics(world.translation),
+                                  CollideQuaternionToPhysics(world.rotation), propId, scale, settingsA, settingsB,
+                                  flags, owner),
+                              transform);
+}
+
+CColliderKeyframed* CollideCreateKeyframedObstacle(IColliderNotify* owner, const CoTransform& transform,
+                                                   uint64_t obstacleId, uint32_t settingsA, uint32_t settingsB,
+                                                   uint32_t flags) {
+    CCollideScene* scene = CollideGetScene();
+    if (!scene || obstacleId > 0xFFFFFFFFu)
+        return nullptr;
+    if (!(flags & KEYFRAMED_AT_TRANSFORM))
+        return CColliderKeyframed::CreateFromObstacle(scene, static_cast<uint32_t>(obstacleId), nullptr, nullptr,
+                                                      settingsA, settingsB, flags, owner);
+    const CoTransform world = scene->LocalToWorldTransform(transform, false);
+    const Coord3f at = CollideFromPhysics(world.translation);
+    const Quaternion turn = CollideQuaternionToPhysics(world.rotation);
+    return KeyframedOnSection(CColliderKeyframed::CreateFromObstacle(scene, static_cast<uint32_t>(obstacleId), &at,
+                                                                     &turn, settingsA, settingsB, flags, owner),
+                              transform);
+}
+
+CColliderKeyframed* CollideCreateKeyframedObstacle(IColliderNotify* owner, uint64_t obstacleId, uint32_t settingsA,
+                                                   uint32_t settingsB, uint32_t flags) {
+    return CollideCreateKeyframedObstacle(owner, CoTransform{}, obstacleId, settingsA, settingsB,
+                                          flags & ~KEYFRAMED_AT_TRANSFORM);
+}
+
+CColliderKeyframed* CollideCreateKeyframedPrimitive(const CoTransform& transform, uint32_t flags, uint64_t propId,
+                                                    float radius, float height, uint32_t settingsA,
+                                                    uint32_t settingsB, IColliderNotify* owner) {
+    CCollideScene* scene = CollideGetScene();
+    if (!scene)
+        return nullptr;
+    const CoTransform world = scene->LocalToWorldTransform(transform, false);
+    CColliderKeyframed* collider =
+        CColliderKeyframed::CreatePrimitive(scene, CollideFromPhysics(world.translation),
+                                            CollideQuaternionToPhysics(world.rotation), flags, propId, radius, height,
+                                            owner);
+    collider->SetCollisionSettings(settingsA, settingsB);
+    return KeyframedOnSection(collider, transform);
+}

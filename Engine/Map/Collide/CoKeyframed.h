@@ -42,8 +42,7 @@ struct CollideRail {
 
 // A game-axes quaternion in physics axes (and back: the same operation).
 Quaternion CollideQuaternionToPhysics(const Quaternion& q);
-// The transform record of a game position and a game quaternion.
-CoTransform CollideMakeKeyframedTransform(const Coord3f& position, const Quaternion& rotation);
+
 
 class CColliderKeyframed final : public CCollider, public ICollidePlatform {
 public:
@@ -203,3 +202,20 @@ private:
     float m_railSpeed = 0;
 };
 
+// The transform record of a game position and a game quaternion.
+CoTransform CollideMakeKeyframedTransform(const Coord3f& position, const Quaternion& rotation);
+// The creations of game code, in the current map's scene (CollideGetScene);
+// null without a scene or when the creation fails. A record whose section
+// names a moving platform puts the collider on it. Obstacle flags bit 4:
+// the obstacle is placed at the record, else it keeps its own pose.
+CColliderKeyframed* CollideCreateKeyframedModel(const char16_t* modelFile, const CoTransform& transform,
+                                                uint64_t propId, float scale, uint32_t settingsA, uint32_t settingsB,
+                                                uint32_t flags, IColliderNotify* owner);
+CColliderKeyframed* CollideCreateKeyframedObstacle(IColliderNotify* owner, const CoTransform& transform,
+                                                   uint64_t obstacleId, uint32_t settingsA, uint32_t settingsB,
+                                                   uint32_t flags);
+CColliderKeyframed* CollideCreateKeyframedObstacle(IColliderNotify* owner, uint64_t obstacleId, uint32_t settingsA,
+                                                   uint32_t settingsB, uint32_t flags);
+CColliderKeyframed* CollideCreateKeyframedPrimitive(const CoTransform& transform, uint32_t flags, uint64_t propId,
+                                                    float radius, float height, uint32_t settingsA,
+                                                    uint32_t settingsB, IColliderNotify* owner);

@@ -6,6 +6,7 @@
 #include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoManifest.h"
 #include "Engine/Map/Collide/CoModels.h"
+#include "Engine/Map/MapThunk.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
@@ -353,6 +354,47 @@ TEST_F(CollideKeyframedTest, RidersWakeAndSettleWithTheirPlatform) {
     platform->RemoveRider(rider);
     rider->Release();
     platform->Release();
+}
+
+TEST_F(CollideKeyframedTest, GameCodeCreatesCollidersInTheCurrentMapsScene) {
+    cotest::CollideChunkFixture fixture;
+    cotest::CollideMap map(cotest::WriteCollideMap(&fixture.chunk));
+    const CoTransform at = CollideMakeKeyframedTransform({-1000, 1000, -500}, IDENTITY);
+    EXPECT_EQ(CollideCreateKeyframedPrimitive(at, 0x5, 0, 64, 32, 1, 2, nullptr), nullptr);  // no current map
+    // The test map as the current one while the colliders are made.
+    MapThunkGet()->tiles.Add(map.map);
+    map.map->SetModule(MAP_MODULE_COLLIDE, map.scene);
+    ASSERT_EQ(CollideGetScene(), map.scene);
+    LoadRockModel(map.scene);
+    CColliderKeyframed* box = CollideCreateKeyframedPrimitive(at, 0x5, 0, 64, 32, 1, 2, nullptr);
+    ASSERT_NE(box, nullptr);
+    uint32_t a = 0, b = 0;
+    box->GetCollisionSettings(&a, &b);
+    EXPECT_EQ(a * 10 + b, 12u);
+    EXPECT_NEAR(box->GetBodyPosition().x, -1000, 0.01f);
+    box->EnterScene();
+    box->SetPlatformSection(3);
+    // A model on the box's deck, in its section.
+    const CoTransform onDeck = {{0, 0, 0, 1}, {0, 0, 3}, 3 | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL};
+    CColliderKeyframed* rock = CollideCreateKeyframedModel(u"rock.model", onDeck, 0, 0.5f, 0, 0, 0x1, nullptr);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->GetParentPlatform(), box);
+    EXPECT_NEAR(rock->GetBodyPosition().z, -500 - 96, 0.01f);
+    EXPECT_EQ(CollideCreateKeyframedModel(u"tree.model", onDeck, 0, 1, 0, 0, 0, nullptr), nullptr);
+    // The map's obstacle at its own pose, then at a record (flags bit 4).
+    CColliderKeyframed* own = CollideCreateKeyframedObstacle(nullptr, 0, 0, 0, 0x1);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NEAR(own->GetBodyPosition().x, fixture.obstacles[0].translate[0], 0.01f);
+    own->Release();
+    CColliderKeyframed* placed = CollideCreateKeyframedObstacle(nullptr, at, 0, 0, 0, 0x11);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NEAR(placed->GetBodyPosition().y, 1000, 0.01f);
+    EXPECT_EQ(CollideCreateKeyframedObstacle(nullptr, 1ull << 40, 0, 0, 0x1), nullptr);
+    placed->Release();
+    rock->Release();
+    box->Release();
+    map.map->SetModule(MAP_MODULE_COLLIDE, nullptr);
+    MapThunkGet()->tiles.Clear();
 }
 
 }  // namespace
