@@ -21,6 +21,25 @@ constexpr uint32_t KEYFRAMED_BOX = 0x4;
 constexpr uint32_t KEYFRAMED_OBSTACLE_COLOUR = 0x8;
 constexpr uint32_t KEYFRAMED_SECTION_BITS = SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL;
 
+// Poses from server data (physics units): a component that is not a
+// number becomes 0 and the point is kept inside the map; a rotation that
+// is not one becomes none. Both with a log line.
+Coord3f KeyframedRepairPosition(const CCollideScene* scene, Coord3f p) {
+    const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    p = {std::isfinite(p.x) ? p.x : 0, std::isfinite(p.y) ? p.y : 0, std::isfinite(p.z) ? p.z : 0};
+    const bool outside = scene->ClampToMapBounds(&p);
+    (void)DATA_CHECK_OK(finite && !outside, "keyframed: position %f %f %f outside the map", p.x, p.y, p.z);
+    return p;
+}
+
+Quaternion KeyframedRepairRotation(const Quaternion& q) {
+    const float norm = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (DATA_CHECK_OK(std::isfinite(norm) && norm > 0.5f && norm < 1.5f, "keyframed: rotation %f %f %f %f", q.x, q.y,
+                      q.z, q.w))
+        return q;
+    return {0, 0, 0, 1};
+}
+
 float KeyframedDistance(const Coord3f& a, const Coord3f& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -93,8 +112,8 @@ CColliderKeyframed* CColliderKeyframed::CreateFromModel(CCollideScene* scene, co
     collider->m_flags |= FLAG_FROM_MODEL | (flags & KEYFRAMED_ODD_LAYER ? FLAG_ODD_LAYER : 0);
     collider->m_propId = propId ? propId : scene->NewPropKey();
     collider->m_movable = flags & KEYFRAMED_MOVABLE;
-    collider->m_position = CollideToPhysics(position);
-    collider->m_rotation = CollideQuaternionToPhysics(rotation);
+    collider->m_position = KeyframedRepairPosition(scene, CollideToPhysics(position));
+    collider->m_rotation = CollideQuaternionToPhysics(KeyframedRepairRotation(rotation));
     collider->m_settings[0] = settingsA, collider->m_settings[1] = settingsB;
     collider->m_model = MemNew<CModelProp>(MemCategoryGetCollide(), collider->m_propId, collider->m_rotation,
                                            collider->m_position, 0u, scale, uint64_t{0}, geometry,
@@ -131,8 +150,10 @@ CColliderKeyframed* CColliderKeyframed::CreateFromObstacle(CCollideScene* scene,
     collider->m_movable = flags & KEYFRAMED_MOVABLE;
     const btTransform& at = obstacle->body->getWorldTransform();
     const btQuaternion q = at.getRotation();
-    collider->m_position = position ? CollideToPhysics(*position) : CollideCoord(at.getOrigin());
-    collider->m_rotation = rotation ? CollideQuaternionToPhysics(*rotation) : Quaternion{q.x(), q.y(), q.z(), q.w()};
+    collider->m_position =
+        position ? KeyframedRepairPosition(scene, CollideToPhysics(*position)) : CollideCoord(at.getOrigin());
+    collider->m_rotation = rotation ? CollideQuaternionToPhysics(KeyframedRepairRotation(*rotation))
+                                    : Quaternion{q.x(), q.y(), q.z(), q.w()};
     collider->m_settings[0] = settingsA, collider->m_settings[1] = settingsB;
     collider->m_colour = flags & KEYFRAMED_OBSTACLE_COLOUR ? 0x80FFFF00 : 0xFFFFFF00;
     const bool odd = flags & KEYFRAMED_ODD_LAYER;

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "Core/Basics/DataCheck.h"
 #include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoManifest.h"
 #include "Engine/Map/Collide/CoModels.h"
-#include "Engine/Map/MapThunk.h"
 #include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/MapThunk.h"
 #include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 
@@ -390,6 +392,18 @@ TEST_F(CollideKeyframedTest, GameCodeCreatesCollidersInTheCurrentMapsScene) {
     ASSERT_NE(placed, nullptr);
     EXPECT_NEAR(placed->GetBodyPosition().y, 1000, 0.01f);
     EXPECT_EQ(CollideCreateKeyframedObstacle(nullptr, 1ull << 40, 0, 0, 0x1), nullptr);
+    // A pose that is no pose (from a bad message) is repaired and logged.
+    const unsigned failures = DataCheckGetFailures();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CColliderKeyframed* repaired =
+        CColliderKeyframed::CreateFromModel(map.scene, u"rock.model", {nan, 1.0e9f, -500}, {0, 0, 0, 7}, 0, 1, 0, 0, 0,
+                                            nullptr);
+    ASSERT_NE(repaired, nullptr);
+    EXPECT_GE(DataCheckGetFailures(), failures + 2);
+    EXPECT_EQ(repaired->GetBodyPosition().x, 0);
+    EXPECT_LT(repaired->GetBodyPosition().y, 1.0e5f);
+    EXPECT_EQ(repaired->GetRotation().w, 1);
+    repaired->Release();
     placed->Release();
     rock->Release();
     box->Release();
