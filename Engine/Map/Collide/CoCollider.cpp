@@ -75,6 +75,8 @@ void CCollider::SetBodyGeometry(const CollideGeometry* geometry, uint64_t sequen
     m_entity->objectId = objectId;
 }
 
+void CCollider::SetBodyColour(uint32_t colour) { m_entity->colour = colour; }
+
 btCollisionObject* CCollider::GetBody() const { return m_entity->body; }
 uint32_t CCollider::GetCollisionLayer() const { return m_entity->layer; }
 

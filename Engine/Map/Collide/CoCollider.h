@@ -155,6 +155,8 @@ public:
     // What hits on the body report: the mesh geometry in its state, and the
     // object's id.
     void SetBodyGeometry(const CollideGeometry* geometry, uint64_t sequence, uint64_t objectId);
+    // The body's debug colour (0xAARRGGBB), as the static models carry theirs.
+    void SetBodyColour(uint32_t colour);
     // The scene's cleanup pass: leave, phantom removal, release.
     void ProcessPending();
 

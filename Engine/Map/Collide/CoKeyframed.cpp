@@ -126,6 +126,7 @@ CColliderKeyframed* CColliderKeyframed::CreateFromModel(CCollideScene* scene, co
     collider->m_lastPosition = collider->m_position;
     collider->m_model->SetColor(collider->m_colour);
     collider->SetBody(collider->m_body, layer);
+    collider->SetBodyColour(collider->m_colour);
     collider->SetBodyGeometry(geometry, collider->m_model->sequence, collider->m_propId);
     return collider;
 }
@@ -161,6 +162,7 @@ CColliderKeyframed* CColliderKeyframed::CreateFromObstacle(CCollideScene* scene,
     if (flags & KEYFRAMED_OBSTACLE_COLOUR)
         layer = odd ? COLLIDE_LAYER_KEYFRAMED_PRIMITIVE_2 : COLLIDE_LAYER_KEYFRAMED_PRIMITIVE;
     collider->BuildBody(shape, layer);
+    collider->SetBodyColour(collider->m_colour);
     collider->SetBodyGeometry(obstacle->geometry, obstacle->sequence, 0);
     return collider;
 }
@@ -276,6 +278,7 @@ CColliderKeyframed* CColliderKeyframed::CreatePrimitive(CCollideScene* scene, co
     collider->m_shape = compound;
     collider->BuildBody(compound, flags & KEYFRAMED_ODD_LAYER ? COLLIDE_LAYER_KEYFRAMED_PRIMITIVE_2
                                                               : COLLIDE_LAYER_KEYFRAMED_PRIMITIVE);
+    collider->SetBodyColour(collider->m_colour);
     return collider;
 }
 

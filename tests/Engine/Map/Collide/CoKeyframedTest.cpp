@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Map/Collide/CoBullet.h"
 #include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoManifest.h"
 #include "Engine/Map/Collide/CoModels.h"
@@ -306,6 +307,7 @@ TEST_F(CollideKeyframedTest, AMapObstacleLeavesTheStaticWorldWithItsColliderAndC
         EXPECT_EQ(map.scene->FindObstacle(0), nullptr);
         EXPECT_EQ(moving->GetCollisionLayer(), c.layer);
         EXPECT_EQ(moving->GetDebugColour(), c.colour);
+        EXPECT_EQ(static_cast<const CCollideEntity*>(moving->GetBody()->getUserPointer())->colour, c.colour);
         CollideHit hit;
         EXPECT_FALSE(CollideCastRayFirst(map.scene, top, bottom, CollideLayerBit(COLLIDE_LAYER_OBSTACLE), &hit));
         ASSERT_TRUE(CollideCastRayFirst(map.scene, top, bottom, CollideLayerBit(c.layer), &hit)) << c.flags;
