@@ -369,8 +369,13 @@ void CColliderKeyframed::AttachToSection() {
     if (m_parent)
         m_parent->RemoveRider(this);
     m_parent = platform;
-    if (m_parent)
+    if (m_parent) {
         m_parent->AddRider(this);
+        // Riding means being driven, even for a collider that never moves of its own.
+        if (m_body->isStaticObject())
+            m_body->setCollisionFlags((m_body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                      btCollisionObject::CF_KINEMATIC_OBJECT);
+    }
     Wake();
 }
 
@@ -578,18 +583,21 @@ void CColliderKeyframed::Step(float, uint32_t step) {
     }
     if (IsOnRail())
         FollowRail(step);
-    if (!m_movable) {
-        Sleep();  // woken only to take its settings
+    // A still collider off any platform was woken only to take its settings.
+    if (!m_movable && !m_parent) {
+        Sleep();
         return;
     }
-    // The estimate follows the pose: a jump beyond 32 units a second is a
-    // placement, not a motion.
-    const Coord3f moved = {m_position.x - m_lastPosition.x, m_position.y - m_lastPosition.y,
-                           m_position.z - m_lastPosition.z};
-    m_estimatedVelocity = {moved.x * 25, moved.y * 25, moved.z * 25};
-    if (CollideBt(m_estimatedVelocity).length2() > 1024.64f) {
-        m_estimatedVelocity = {0, 0, 0};
-        m_lastPosition = m_position;
+    if (m_movable) {
+        // The estimate follows the pose: a jump beyond 32 units a second is
+        // a placement, not a motion.
+        const Coord3f moved = {m_position.x - m_lastPosition.x, m_position.y - m_lastPosition.y,
+                               m_position.z - m_lastPosition.z};
+        m_estimatedVelocity = {moved.x * 25, moved.y * 25, moved.z * 25};
+        if (CollideBt(m_estimatedVelocity).length2() > 1024.64f) {
+            m_estimatedVelocity = {0, 0, 0};
+            m_lastPosition = m_position;
+        }
     }
     // Both drives run every step.
     // Toward where the pose will be once the platform ridden has moved too.

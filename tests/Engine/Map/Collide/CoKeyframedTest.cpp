@@ -170,7 +170,13 @@ TEST_F(CollideKeyframedTest, AColliderPutOnAPlatformsSectionRidesWithIt) {
     // Onto the ferry: 2 units (64 game) ahead of its base and 1 (32) up, on its deck.
     crate->SetTransform({{0, 0, 0, 1}, {2, 0, 1}, 5 | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL});
     EXPECT_EQ(crate->GetParentPlatform(), ferry);
-    EXPECT_EQ(ferry->GetRiderCount(), 1u);
+    // A post that never moves of its own rides as well.
+    CColliderKeyframed* post =
+        CColliderKeyframed::CreatePrimitive(map.scene, {-900, 1000, -500}, IDENTITY, 0x4, 0, 8, 8, &log);
+    post->EnterScene();
+    post->SetTransform({{0, 0, 0, 1}, {-2, 0, 1}, 5 | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL});
+    EXPECT_FALSE(post->IsMovable());
+    EXPECT_EQ(ferry->GetRiderCount(), 2u);
     EXPECT_NEAR(crate->GetBodyPosition().x, -1000 + 64, 0.01f);
     EXPECT_NEAR(crate->GetBodyPosition().z, -500 - 32, 0.01f);
     // The ferry's move carries the crate, a step behind at most.
@@ -180,6 +186,8 @@ TEST_F(CollideKeyframedTest, AColliderPutOnAPlatformsSectionRidesWithIt) {
     EXPECT_TRUE(crate->IsAwake());
     map.scene->AdvanceSteps(0.4f);
     EXPECT_NEAR(crate->GetBodyPosition().x, -680 + 64, 0.05f);
+    EXPECT_NEAR(post->GetBodyPosition().x, -680 - 64, 0.05f);
+    post->Release();
     // Placed directly, the ferry re-places its rider at once.
     ferry->SetPose({-1000, 1400, -500}, IDENTITY);
     EXPECT_NEAR(crate->GetBodyPosition().y, 1400, 0.01f);
