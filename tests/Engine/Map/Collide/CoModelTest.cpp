@@ -118,12 +118,7 @@ TEST_F(CollideModelTest, SphereContactsLieOnTheTileTrianglesUnderTheCentre) {
 
 TEST_F(CollideModelTest, ARebuiltPropStaysInTheWorldAtItsPoseWithTheNewShape) {
     cotest::CollideChunkFixture fixture;
-    PackMapCollideBlockerV14 blocker = {8, fixture.vertices};
-    uint32_t blockerIndex[1] = {0};
-    fixture.chunk.blockerCount = 1;
-    fixture.chunk.blockers = &blocker;
-    fixture.animations[1].blockerIndexCount = 1;
-    fixture.animations[1].blockerIndices = blockerIndex;
+    fixture.AddBlocker();
     cotest::CollideMap map(cotest::WriteCollideMap(&fixture.chunk));
     CCollideGeoStore& store = map.scene->GetGeoStore();
     const CollideGeometry* geometry = store.GetGeometry(0);
