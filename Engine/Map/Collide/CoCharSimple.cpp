@@ -227,6 +227,35 @@ unsigned CColliderCharSimple::GetStaticOverlapCount() const {
     return m_phantom ? static_cast<unsigned>(m_phantom->getNumOverlappingObjects()) : 0;
 }
 
+CharSnapshot CColliderCharSimple::GetSnapshot() const {
+    return {m_position, m_section, m_estimatedVelocity, 0, 0};
+}
+
+void CColliderCharSimple::RestoreSnapshot(const CharSnapshot& snapshot, uint32_t step) {
+    (void)step;
+    if (!IsInScene())
+        return;
+    const Coord3f world = ToWorld(snapshot.position, snapshot.section);
+    if (!DATA_CHECK_OK(SimpleFinite(world) && GetScene()->IsInsideMapBounds({world, 0}),
+                       "simple character: snapshot %f %f %f outside the map", snapshot.position.x,
+                       snapshot.position.y, snapshot.position.z))
+        return;
+    Wake();
+    m_position = snapshot.position;
+    m_section = snapshot.section;
+    AttachToSection();
+    Sync();
+}
+
+Coord3f CColliderCharSimple::GetWorldFacing() const {
+    const Coord3f f = m_platform ? m_platform->GetPlatformTransform(COLLIDE_FRAME_CURRENT).Rotate(m_facing) : m_facing;
+    return CollideDirectionFromPhysics(f);
+}
+
+float CColliderCharSimple::GetSmoothedSpeed() const {
+    return IsInScene() ? std::sqrt(SimpleLength2(m_velocity)) * COLLIDE_UNITS : 0.0f;
+}
+
 CharCompactState CColliderCharSimple::GetCompactState() const { return {m_position, m_section, GetMovementState(), 0}; }
 
 Coord3f CColliderCharSimple::GetPosition() const {

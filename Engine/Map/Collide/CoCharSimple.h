@@ -15,6 +15,7 @@ class btConvexShape;
 class btGhostObject;
 class CColliderKeyframed;
 struct CharCompactState;
+struct CharSnapshot;
 
 // A path point's section word bit: reached at once, without travelling.
 constexpr uint32_t COLLIDE_PATH_POINT_AT_ONCE = 0x20000000;
@@ -60,6 +61,19 @@ public:
     // 3 (under water) when the feet lie at or below the swim line, else 0.
     uint32_t GetMovementState() const;
     CharCompactState GetCompactState() const;
+    // The base position with its section and the estimated velocity; the
+    // support counters are always 0 here.
+    CharSnapshot GetSnapshot() const;
+    // Back to a snapshot's base position (ignored, logged, when it is not a
+    // point of the map); the path stays.
+    void RestoreSnapshot(const CharSnapshot& snapshot, uint32_t step);
+    // Relative to the platform ridden; a unit vector in game axes.
+    void SetLocalFacing(const Coord3f& facing) { SetFacing(facing); }
+    Coord3f GetWorldFacing() const;
+    float GetRadius() const { return m_radius * COLLIDE_UNITS; }
+    float GetMoveSpeed() const { return GetWalkSpeed(); }
+    // Nothing smooths this character's speed: its current one.
+    float GetSmoothedSpeed() const;
     // The feet between the last two steps at the render time, game units.
     Coord3f GetPosition() const;
     // This character reads no ground: straight up, and no surface.

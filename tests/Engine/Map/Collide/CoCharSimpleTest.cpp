@@ -160,4 +160,32 @@ TEST_F(CollideCharSimpleTest, ThePhantomKeepsOnlyTheStaticWorld) {
     walker->Release();
 }
 
+TEST_F(CollideCharSimpleTest, ASnapshotPutsTheCharacterBackAndOneOffTheMapIsIgnored) {
+    cotest::CollideMap map(cotest::WriteCollideMap(nullptr));
+    CColliderCharSimple* walker =
+        CColliderCharSimple::Create(map.scene, 0, {-3000, 3000, Ground(map, -3000, 3000), 0}, 64, 16, 55, nullptr);
+    ASSERT_NE(walker, nullptr);
+    walker->EnterScene();
+    walker->SetWalkSpeed(244);
+    const CollidePoint there = {-2800, 3000, 0, 0};
+    walker->AppendPathPoint(there, 0);
+    map.scene->AdvanceSteps(0.2f);
+    EXPECT_NEAR(walker->GetSmoothedSpeed(), 244, 30);
+    const CharSnapshot snapshot = walker->GetSnapshot();
+    const CollidePoint base = walker->GetBasePosition();
+    map.scene->AdvanceSteps(0.4f);
+    EXPECT_GT(walker->GetBasePosition().x, base.x + 50);
+    walker->RestoreSnapshot(snapshot, map.scene->GetStepCount());
+    EXPECT_NEAR(walker->GetBasePosition().x, base.x, 0.01f);
+    EXPECT_FALSE(walker->IsIdle());  // the path stays
+    const unsigned failures = DataCheckGetFailures();
+    CharSnapshot outside = snapshot;
+    outside.position.x = 1.0e6f;
+    walker->RestoreSnapshot(outside, 0);
+    EXPECT_NEAR(walker->GetBasePosition().x, base.x, 0.01f);
+    EXPECT_GT(DataCheckGetFailures(), failures);
+    EXPECT_EQ(walker->GetRadius(), 1.6f);  // capped
+    walker->Release();
+}
+
 }  // namespace
