@@ -22,13 +22,21 @@ float Ground(cotest::CollideMap& map, float x, float y) {
     return height;
 }
 
-TEST_F(CollideCharSimpleTest, WalksItsPathAtItsSpeedOnTheGround) {
-    cotest::CollideMap map(cotest::WriteCollideMap(nullptr));
+// A walker at 244 a second on the hill, in the scene.
+CColliderCharSimple* MakeWalker(cotest::CollideMap& map) {
     CColliderCharSimple* walker =
         CColliderCharSimple::Create(map.scene, 0, {-3000, 3000, Ground(map, -3000, 3000), 0}, 64, 16, 55, nullptr);
+    if (walker) {
+        walker->EnterScene();
+        walker->SetWalkSpeed(244);
+    }
+    return walker;
+}
+
+TEST_F(CollideCharSimpleTest, WalksItsPathAtItsSpeedOnTheGround) {
+    cotest::CollideMap map(cotest::WriteCollideMap(nullptr));
+    CColliderCharSimple* walker = MakeWalker(map);
     ASSERT_NE(walker, nullptr);
-    walker->EnterScene();
-    walker->SetWalkSpeed(244);
     const CollidePoint path[2] = {{-2900, 3000, 0, 0}, {-2900, 2800, 0, 0}};
     walker->AddPathPoints(path, 2, 1);
     // 244 units a second: 9.76 a step; the first point after about 10 steps.
@@ -162,11 +170,8 @@ TEST_F(CollideCharSimpleTest, ThePhantomKeepsOnlyTheStaticWorld) {
 
 TEST_F(CollideCharSimpleTest, ASnapshotPutsTheCharacterBackAndOneOffTheMapIsIgnored) {
     cotest::CollideMap map(cotest::WriteCollideMap(nullptr));
-    CColliderCharSimple* walker =
-        CColliderCharSimple::Create(map.scene, 0, {-3000, 3000, Ground(map, -3000, 3000), 0}, 64, 16, 55, nullptr);
+    CColliderCharSimple* walker = MakeWalker(map);
     ASSERT_NE(walker, nullptr);
-    walker->EnterScene();
-    walker->SetWalkSpeed(244);
     const CollidePoint there = {-2800, 3000, 0, 0};
     walker->AppendPathPoint(there, 0);
     map.scene->AdvanceSteps(0.2f);
