@@ -13,6 +13,8 @@
 #include "Engine/Map/Collide/CoBullet.h"
 #include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/Surface/Surface.h"
 
 namespace {
 
@@ -295,8 +297,13 @@ CharSnapshot CColliderChar::GetSnapshot() const {
 }
 
 void CColliderChar::RestoreSnapshot(const CharSnapshot& snapshot) {
+    RestoreSnapshot(snapshot, GetScene()->GetStepCount());
+}
+
+void CColliderChar::RestoreSnapshot(const CharSnapshot& snapshot, uint32_t step) {
     if (!IsInScene())
         return;
+    const Coord3f before = m_position;
     const Coord3f world = GetScene()->SectionPointToWorldPhysics({snapshot.position, snapshot.section});
     if (DATA_CHECK_OK(CharFinite(world) && CharFinite(snapshot.velocity) && GetScene()->IsInsideMapBounds({world, 0}),
                       "character: snapshot %f %f %f outside the map", snapshot.position.x, snapshot.position.y,
@@ -310,9 +317,19 @@ void CColliderChar::RestoreSnapshot(const CharSnapshot& snapshot) {
         m_position = m_lastPosition;
         m_velocity = {0, 0, 0};
     }
+    m_previousStep = m_position;
     SetPlatform(nullptr);
     Wake();
     SyncBody();
+    const bool skip = m_flags & FLAG_SKIP_MOVE_CHECK;
+    m_flags &= ~FLAG_SKIP_MOVE_CHECK;
+    const float distance = CollideBt(CollideFromPhysics(m_position)).distance(CollideBt(CollideFromPhysics(before)));
+    const uint32_t now = GetScene()->GetStepCount();
+    if (!skip && !AcceptRestore(distance, now > step ? now - step : 0)) {
+        m_position = m_lastPosition = m_previousStep = before;
+        m_velocity = {0, 0, 0};
+        SyncBody();
+    }
 }
 
 void CColliderChar::Jump() {
@@ -331,11 +348,48 @@ void CColliderChar::Teleport(const CollidePoint& feet) {
     if (!DATA_CHECK_OK(GetScene()->IsInsideMapBounds({p, 0}), "character: teleport %f %f %f outside the map", feet.x,
                        feet.y, feet.z))
         return;
-    m_position = m_lastPosition = p;
+    const bool skip = m_flags & FLAG_SKIP_MOVE_CHECK;
+    m_flags &= ~FLAG_SKIP_MOVE_CHECK;
+    if (!skip && !AcceptTeleport(CollideBt(CollideFromPhysics(p)).distance(CollideBt(GetFeetPosition()))))
+        return;
+    m_position = m_lastPosition = m_previousStep = p;
     m_velocity = {0, 0, 0};
     SetPlatform(nullptr);
     SyncBody();
     Wake();
+}
+
+void CColliderChar::TeleportForced(const CollidePoint& feet) {
+    m_flags |= FLAG_SKIP_MOVE_CHECK | FLAG_FORCE_STEP;
+    Teleport(feet);
+    m_flags &= ~FLAG_SKIP_MOVE_CHECK;
+    Wake();
+}
+
+bool CColliderChar::AcceptRestore(float distance, uint32_t stepsAgo) {
+    return !GetOwner() || GetOwner()->AcceptRestore(this, distance, stepsAgo);
+}
+
+bool CColliderChar::AcceptTeleport(float distance) {
+    return !GetOwner() || GetOwner()->AcceptTeleport(this, distance);
+}
+
+CollidePoint CColliderChar::GetBasePosition() const {
+    if (!m_platform || !m_platform->IsMovingPlatform())
+        return {CollideFromPhysics(m_position).x, CollideFromPhysics(m_position).y, CollideFromPhysics(m_position).z, 0};
+    const Coord3f local = CollideFromPhysics(m_platformLocal);
+    return {local.x, local.y, local.z,
+            static_cast<uint32_t>(m_platform->GetPlatformSectionId()) | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL};
+}
+
+CharCompactState CColliderChar::GetCompactState() const {
+    const CollidePoint base = GetBasePosition();
+    return {CollideToPhysics({base.x, base.y, base.z}), base.section, GetMovementState(), GetSupportBits()};
+}
+
+Coord3f CColliderChar::GetPosition() const {
+    const btVector3 moved = (CollideBt(m_position) - CollideBt(m_previousStep)) / CHAR_DT;
+    return CollideFromPhysics(GetScene()->ExtrapolatePosition(CollideCoord(moved), m_previousStep));
 }
 
 void CColliderChar::SetWalkSpeed(float speed) {
@@ -392,12 +446,14 @@ void CColliderChar::PlatformMoved() {
 
 void CColliderChar::PlatformDetached() { SetPlatform(nullptr); }
 
-CharSupport CColliderChar::CheckSupport(Coord3f* normal, CCollider** ground) const {
-    CollideHit hit;
+CharSupport CColliderChar::CheckSupport(Coord3f* normal, CCollider** ground, CollideHit* found) const {
+    CollideHit& hit = *found;
+    hit = {};
     const Coord3f from = {m_position.x, m_position.y, m_position.z + CHAR_SKIN * 5};
     const Coord3f to = {m_position.x, m_position.y, m_position.z - CHAR_SUPPORT_REACH};
     *ground = nullptr;
     if (!CollideCastShapeFirst(GetScene(), m_capsule, from, to, COLLIDE_LAYER_MASK_WORLD, &hit)) {
+        hit = {};
         *normal = {0, 0, 1};
         return CHAR_UNSUPPORTED;
     }
@@ -420,8 +476,7 @@ uint8_t CColliderChar::Transition(CharSupport support) const {
             return CHAR_STATE_JUMPING;
         if (!supported && m_unsupportedSteps >= 4)
             return CHAR_STATE_IN_AIR;
-        // No surface here carries the slide token: a slide ends on ground.
-        return CHAR_STATE_ON_GROUND;
+        return static_cast<uint8_t>(m_surfaceToken == CHAR_SLIDE_TOKEN ? CHAR_STATE_SLIDE : CHAR_STATE_ON_GROUND);
     case CHAR_STATE_JUMPING:
         return water ? swim : static_cast<uint8_t>(CHAR_STATE_IN_AIR);
     case CHAR_STATE_IN_AIR:
@@ -429,7 +484,9 @@ uint8_t CColliderChar::Transition(CharSupport support) const {
             return swim;
         if (jump)
             return CHAR_STATE_JUMPING;
-        return static_cast<uint8_t>(supported ? CHAR_STATE_ON_GROUND : CHAR_STATE_IN_AIR);
+        if (!supported)
+            return CHAR_STATE_IN_AIR;
+        return static_cast<uint8_t>(m_surfaceToken == CHAR_SLIDE_TOKEN ? CHAR_STATE_SLIDE : CHAR_STATE_ON_GROUND);
     case CHAR_STATE_SWIM_UNDER:
         if (!water)
             return static_cast<uint8_t>(supported ? CHAR_STATE_ON_GROUND : CHAR_STATE_IN_AIR);
@@ -518,13 +575,17 @@ Coord3f CColliderChar::Flight(const Coord3f& velocity, bool landed) {
     return {h.x(), h.y(), velocity.z};
 }
 
-Coord3f CColliderChar::Walk(bool grounded, CharSupport support, const Coord3f& normal, float gain, float acceleration) {
+void CColliderChar::CountSupport(CharSupport support) {
     if (support == CHAR_UNSUPPORTED)
         m_unsupportedSteps = CharCount(m_unsupportedSteps);
     else if (support == CHAR_SLIDING)
         m_slidingSteps = CharCount(m_slidingSteps);
     else
         m_unsupportedSteps = m_slidingSteps = 0;
+}
+
+Coord3f CColliderChar::Walk(bool grounded, CharSupport support, const Coord3f& normal, float gain, float acceleration) {
+    CountSupport(support);
     const btVector3 current = CollideBt(m_velocity);
     float forwardInput = m_forwardInput;
     // To a point: the distance left decides; the direction is the input's.
@@ -634,9 +695,40 @@ Coord3f CColliderChar::Swim(float gain, float acceleration, bool fromAir) {
     return CollideCoord(v);
 }
 
-Coord3f CColliderChar::Slide(const Coord3f& normal) {
+// The drive of the slides: the horizontal part of the move's direction, or
+// zero without a move; speed is the speed chosen for it.
+Coord3f CColliderChar::SlideDrive(float* speed) const {
+    const btVector3 flat = CharHorizontal(CollideBt(m_direction));
+    *speed = SelectSpeed(m_walkSpeed);
+    if (flat.length() < 0.01f || std::fabs(m_forwardInput) < 0.01f)
+        return {0, 0, 0};
+    return CollideCoord(flat.normalized());
+}
+
+Coord3f CColliderChar::SlideInAir() {
+    float speed = 0;
+    const btVector3 w = CollideBt(SlideDrive(&speed));
+    btVector3 v = CollideBt(m_velocity);
+    m_moveSpeed = 0;
+    if (w.length2() > 0) {
+        m_moveSpeed = speed;
+        v += w * std::clamp(speed - v.dot(w), 0.0f, 2 * CHAR_DT * speed);
+    }
+    v.setZ(v.z() + m_gravity * CHAR_DT);
+    return CollideCoord(v);
+}
+
+Coord3f CColliderChar::Slide(CharSupport support, const Coord3f& normal) {
+    CountSupport(support);
     btVector3 v = CollideBt(m_velocity);
     v = v.length() < 0.28f ? btVector3(0, 0, 0) : v - CharNormalized(v) * 0.28f;
+    float speed = 0;
+    const btVector3 w = CollideBt(SlideDrive(&speed));
+    m_moveSpeed = 0;
+    if (w.length2() > 0) {
+        m_moveSpeed = speed;
+        v += w * std::clamp(speed - v.dot(w), 0.0f, (speed + 7) * CHAR_DT);
+    }
     const float tilt = std::acos(std::clamp(normal.z, -1.0f, 1.0f));
     v.setZ(v.z() + m_gravity * (tilt > 0.2617994f ? CHAR_DT : CHAR_DT * CHAR_DT));
     const float h2 = v.x() * v.x() + v.y() * v.y();
@@ -652,12 +744,14 @@ Coord3f CColliderChar::Update(uint8_t state, CharSupport support, const Coord3f&
     case CHAR_STATE_ON_GROUND:
         return m_slidingSteps < 4 ? Walk(true, support, normal, 1.0f, 800) : Walk(true, support, normal, 0.95f, 50);
     case CHAR_STATE_IN_AIR:
+        if (m_surfaceToken == CHAR_SLIDE_TOKEN)
+            return SlideInAir();
         return m_flags & FLAG_MOVE_TO_POINT ? Walk(false, support, normal, 1.0f, 800)
                                             : Walk(false, support, normal, 0.95f, 50);
     case CHAR_STATE_JUMPING:
         return Jumping();
     case CHAR_STATE_SLIDE:
-        return Slide(normal);
+        return Slide(support, normal);
     case CHAR_STATE_SWIM_UNDER:
         return Swim(0.75f, 20, m_previous == CHAR_STATE_IN_AIR && m_state != m_previous);
     case CHAR_STATE_SWIM_SURFACE:
@@ -813,7 +907,8 @@ void CColliderChar::Step(float, uint32_t) {
     m_tallKnown = false;
     Coord3f normal;
     CCollider* ground = nullptr;
-    const CharSupport support = CheckSupport(&normal, &ground);
+    const CharSupport support = CheckSupport(&normal, &ground, &m_groundHit);
+    m_grounded = support != CHAR_UNSUPPORTED;
     // Standing on a moving platform makes the character its rider; ground
     // of any other kind, or none, ends the ride.
     if (support != CHAR_UNSUPPORTED) {
@@ -877,6 +972,33 @@ void CColliderChar::PostStep() {
     m_smoothedSpeed = std::clamp(m_smoothedSpeed, 0.0f, CHAR_SPEED_MAX);
 }
 
+void CColliderChar::DetectSurface() {
+    CMap* map = GetScene()->GetMap();
+    auto* surface = map ? dynamic_cast<CSurface*>(map->GetModule(MAP_MODULE_SURFACE)) : nullptr;
+    if (!surface)
+        return;
+    // The ground as the map's queries report it: props own their surfaces,
+    // anything else is ground; nothing under the feet is no record at all.
+    MapCollideHit ground = {};
+    if (m_grounded) {
+        ground.kind = m_groundHit.layer == COLLIDE_LAYER_PROP ? 9 : MapCollideHit::KIND_TERRAIN;
+        ground.surfaceIndex = m_groundHit.surface;
+        ground.propId = m_groundHit.objectId;
+        ground.partNumber = m_groundHit.part;
+        ground.position = {m_groundHit.contact.x, m_groundHit.contact.y, m_groundHit.contact.z};
+    }
+    SurfaceAttribute attribute = {};
+    if (!surface->GetSurfaceAttributesAt(GetFeetPosition(), &attribute, false, &ground))
+        return;
+    if (attribute.id != m_surfaceToken) {
+        m_surfaceToken = attribute.id;
+        if (GetOwner())
+            GetOwner()->OnSurfaceTokenChanged(this, attribute.id);
+    }
+    if (attribute.sound && GetOwner())
+        GetOwner()->OnSurfaceDetail(this, attribute.sound);
+}
+
 void CColliderChar::ReportChanges() {
     const uint32_t state = GetMovementState(), support = GetSupportBits();
     const Coord3f& p = m_position;
@@ -889,6 +1011,27 @@ void CColliderChar::ReportChanges() {
     m_reported.support = support;
     m_reported.position = p;
     m_reported.direction = d;
+    m_groundNormal = m_grounded ? CollideDirectionFromPhysics(m_groundHit.normal) : Coord3f{0, 0, 0};
+    if (state == 0 || state == 5)
+        DetectSurface();
     if (GetOwner())
         GetOwner()->OnColliderChanged(this);
+}
+
+bool CColliderChar::CastShape(const Coord3f& from, const Coord3f& to, CollideHit* hit) const {
+    return CollideCastShapeFirst(GetScene(), m_capsule, CollideToPhysics(from), CollideToPhysics(to),
+                                 COLLIDE_LAYER_MASK_WORLD, hit);
+}
+
+bool CColliderChar::CastShapeBy(const Coord3f& offset, CollideHit* hit) const {
+    const Coord3f feet = GetFeetPosition();
+    return CastShape(feet, {feet.x + offset.x, feet.y + offset.y, feet.z + offset.z}, hit);
+}
+
+bool CColliderChar::QueryLine(const Coord3f& from, const Coord3f& to, CollideHit* hit) const {
+    return CollideCastRayFirst(GetScene(), CollideToPhysics(from), CollideToPhysics(to), COLLIDE_LAYER_MASK_WORLD, hit);
+}
+
+void CColliderChar::QueryShapeAt(const Coord3f& feet, TArray<const void*>* bodies) const {
+    CollideOverlapBodies(GetScene(), m_capsule, CollideToPhysics(feet), COLLIDE_LAYER_MASK_WORLD, bodies);
 }

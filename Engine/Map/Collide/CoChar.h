@@ -58,6 +58,19 @@ struct CharSnapshot {
     uint8_t unsupportedSteps;
 };
 
+// What the owner reads each frame: the feet (physics units, in the
+// section's frame), the section, the reported movement state and the
+// support bits.
+struct CharCompactState {
+    Coord3f position;
+    uint32_t section;
+    uint32_t state;
+    uint32_t support;
+};
+
+// The surface token of the surfaces a character slides on.
+constexpr uint64_t CHAR_SLIDE_TOKEN = 0x1000EE4912C99469ull;
+
 // What carries a character: its position, velocity and facing (game units
 // and axes).
 class ICharCarrier {
@@ -78,11 +91,13 @@ public:
     static constexpr uint32_t FLAG_LAYER_TWO = 0x2000;
     static constexpr uint32_t FLAG_APPROACH = 0x4000;
     static constexpr uint32_t FLAG_FACING_SPEED = 0x8000;
+    static constexpr uint32_t FLAG_FORCE_STEP = 0x80000;
     static constexpr uint32_t FLAG_NO_SWIM = 0x100000;
     static constexpr uint32_t FLAG_JUMP_REQUEST = 0x200000;
     static constexpr uint32_t FLAG_JUMP_VECTOR = 0x400000;
     static constexpr uint32_t FLAG_TARGETED_JUMP = 0x800000;
     static constexpr uint32_t FLAG_WOKEN = 0x1000000;
+    static constexpr uint32_t FLAG_SKIP_MOVE_CHECK = 0x2000000;
     static constexpr uint32_t FLAG_CUSTOM_MOVEMENT = 0x8000000;
     // Clearing the move drops these.
     static constexpr uint32_t FLAG_MOVE_BITS = FLAG_FACE_MOVEMENT | FLAG_MOVE_TO_POINT | FLAG_APPROACH;
@@ -136,10 +151,54 @@ public:
     // Puts the character back; a position outside the map keeps the last
     // accepted one and stops it.
     void RestoreSnapshot(const CharSnapshot& snapshot);
+    // The same for a snapshot taken at a step; the owner may refuse it
+    // (AcceptRestore), and the character stays where it was.
+    void RestoreSnapshot(const CharSnapshot& snapshot, uint32_t step);
+    // The owner may refuse a teleport (AcceptTeleport).
     void Teleport(const CollidePoint& feet);
+    // A teleport nobody may refuse, simulated in the next step.
+    void TeleportForced(const CollidePoint& feet);
+    // The owner's distance checks (game units); true without an owner.
+    bool AcceptRestore(float distance, uint32_t stepsAgo);
+    bool AcceptTeleport(float distance);
+    // The feet with their section: in the frame of the platform ridden
+    // (game units), or in the world with section 0.
+    CollidePoint GetBasePosition() const;
+    CharCompactState GetCompactState() const;
+    // The feet between the last two steps at the render time, game units.
+    Coord3f GetPosition() const;
+    // The normal of the ground under the feet at the last change (game
+    // axes, unit), or zero when there was none.
+    Coord3f GetGroundNormal() const { return CollideDirectionFromPhysics(m_groundNormal); }
+    // The token of the surface the character last stood on (the map's
+    // surface data), 0 before any; surfaces of CHAR_SLIDE_TOKEN make it slide.
+    uint64_t GetSurfaceToken() const { return m_surfaceToken; }
+    // The character finds its own surfaces: ignored.
+    void SetSurfaceToken(uint64_t token) { (void)token; }
     void SetWalkSpeed(float speed);
     void SetSwimDisabled(bool disabled);
 
+    // The character's own queries (game units): its capsule swept between
+    // two feet positions or from the feet by an offset, a line, and the
+    // bodies the capsule overlaps with its feet at a point; the static world only.
+    bool CastShape(const Coord3f& from, const Coord3f& to, CollideHit* hit) const;
+    bool CastShapeBy(const Coord3f& offset, CollideHit* hit) const;
+    bool QueryLine(const Coord3f& from, const Coord3f& to, CollideHit* hit) const;
+    void QueryShapeAt(const Coord3f& feet, TArray<const void*>* bodies) const;
+    float GetRadius() const { return m_radius * COLLIDE_UNITS; }
+    float GetGravity() const { return -m_gravity * COLLIDE_UNITS; }
+    // The velocity, zero below 0.01 physics units a second.
+    Coord3f GetPhysicsVelocity() const {
+        return m_velocity.x * m_velocity.x + m_velocity.y * m_velocity.y + m_velocity.z * m_velocity.z < 0.0001f
+                   ? Coord3f{0, 0, 0}
+                   : GetVelocity();
+    }
+    bool IsBelowSwimLine() const { return m_position.z <= -1.25f; }
+    bool IsLayerTwo() const { return m_flags & FLAG_LAYER_TWO; }
+    bool IsOnPlatform() const { return m_platform != nullptr; }
+    bool IsSliding() const { return m_slidingSteps > 3; }
+    bool IsSwimDisabled() const { return m_flags & FLAG_NO_SWIM; }
+    bool IsSimple() const { return false; }
     Coord3f GetFeetPosition() const { return CollideFromPhysics(m_position); }
     Coord3f GetVelocity() const { return CollideFromPhysics(m_velocity); }
     uint8_t GetState() const { return m_state; }
@@ -164,7 +223,10 @@ private:
     friend struct MemAccess;
     CColliderChar(CCollideScene* scene, IColliderNotify* owner) : CCollider(COLLIDER_TYPE_CHAR, scene, owner) {}
 
-    CharSupport CheckSupport(Coord3f* normal, CCollider** ground) const;
+    CharSupport CheckSupport(Coord3f* normal, CCollider** ground, CollideHit* hit) const;
+    // Reads the surface under the feet from the map's surface data.
+    void DetectSurface();
+    Coord3f SlideDrive(float* speed) const;
     void ClearMove() {
         m_direction = {0, 0, 0};
         m_flags &= ~FLAG_MOVE_BITS;
@@ -185,9 +247,12 @@ private:
     void RememberOnPlatform();
     uint8_t Transition(CharSupport support) const;
     Coord3f Update(uint8_t state, CharSupport support, const Coord3f& normal);
+    // Steps without support and on too steep ground, counted before an update.
+    void CountSupport(CharSupport support);
     Coord3f Walk(bool grounded, CharSupport support, const Coord3f& normal, float gain, float acceleration);
     Coord3f Swim(float gain, float acceleration, bool fromAir);
-    Coord3f Slide(const Coord3f& normal);
+    Coord3f Slide(CharSupport support, const Coord3f& normal);
+    Coord3f SlideInAir();
     void Integrate(const Coord3f& velocity);
     bool InWater() const;
     void SyncBody();
@@ -230,6 +295,10 @@ private:
         uint32_t state = 6, support = 0;
         Coord3f position = {0, 0, 0}, direction = {0, 0, 0};
     } m_reported;
+    CollideHit m_groundHit = {};
+    bool m_grounded = false;            // the last support check found ground
+    Coord3f m_groundNormal = {0, 0, 0};  // physics axes
+    uint64_t m_surfaceToken = 0;
     uint8_t m_state = CHAR_STATE_ON_GROUND;
     uint8_t m_previous = CHAR_STATE_ON_GROUND;
     uint8_t m_unsupportedSteps = 0;

@@ -11,6 +11,8 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Collide/CoBullet.h"
+#include "Engine/Map/Collide/CoChar.h"
+#include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoQuery.h"
 
 namespace {
@@ -28,6 +30,32 @@ Coord3f SimpleSub(const Coord3f& a, const Coord3f& b) { return {a.x - b.x, a.y -
 Coord3f SimpleScale(const Coord3f& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float SimpleLength2(const Coord3f& a) { return a.x * a.x + a.y * a.y + a.z * a.z; }
 bool SimpleFinite(const Coord3f& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+
+constexpr uint32_t SIMPLE_PLATFORM_BITS = SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL;
+
+// The character's presence in the world: a box that keeps only the static
+// world's bodies among its overlaps.
+class SimpleStaticPhantom final : public btGhostObject {
+public:
+    void addOverlappingObjectInternal(btBroadphaseProxy* proxy, btBroadphaseProxy* thisProxy) override {
+        if (Passes(proxy))
+            btGhostObject::addOverlappingObjectInternal(proxy, thisProxy);
+    }
+    void removeOverlappingObjectInternal(btBroadphaseProxy* proxy, btDispatcher* dispatcher,
+                                         btBroadphaseProxy* thisProxy) override {
+        if (Passes(proxy))
+            btGhostObject::removeOverlappingObjectInternal(proxy, dispatcher, thisProxy);
+    }
+
+private:
+    static bool Passes(const btBroadphaseProxy* proxy) {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!object || object->getInternalType() == btCollisionObject::CO_GHOST_OBJECT)
+            return false;
+        const auto* entity = static_cast<const CCollideEntity*>(object->getUserPointer());
+        return entity && (CollideLayerBit(entity->GetCollisionLayer()) & COLLIDE_LAYER_MASK_WORLD);
+    }
+};
 
 }  // namespace
 
@@ -56,6 +84,7 @@ CColliderCharSimple* CColliderCharSimple::Create(CCollideScene* scene, uint32_t 
     c->m_section = position.section;
     c->m_world = c->GroundProbe(c->ToWorld(start, position.section));
     c->m_reference = c->m_world;
+    c->AttachToSection();
     c->RefreshPhantom();
     return c;
 }
@@ -63,6 +92,8 @@ CColliderCharSimple* CColliderCharSimple::Create(CCollideScene* scene, uint32_t 
 CColliderCharSimple::~CColliderCharSimple() {
     if (IsInScene())
         LeaveScene();
+    if (m_platform)
+        m_platform->RemoveRider(this);
     if (m_phantom)
         delete m_phantom->getCollisionShape();
     delete m_phantom;
@@ -148,8 +179,88 @@ void CColliderCharSimple::Teleport(const CollidePoint& position) {
     ClearPath();
     m_position = p;
     m_section = section;
+    AttachToSection();
     Sync();
     RefreshPhantom();
+}
+
+void CColliderCharSimple::AttachToSection() {
+    CColliderKeyframed* platform = nullptr;
+    if ((m_section & SIMPLE_PLATFORM_BITS) == SIMPLE_PLATFORM_BITS)
+        platform = dynamic_cast<CColliderKeyframed*>(GetScene()->FindPlatformBySection(m_section & SECTION_ID_MASK));
+    if (platform == m_platform)
+        return;
+    if (m_platform)
+        m_platform->RemoveRider(this);
+    m_platform = platform;
+    if (m_platform)
+        m_platform->AddRider(this);
+    Wake();
+}
+
+void CColliderCharSimple::PlatformMoved() {
+    if (!m_platform)
+        return;
+    Wake();
+    Sync();
+    RefreshPhantom();
+}
+
+void CColliderCharSimple::PlatformDetached() {
+    if (!m_platform)
+        return;
+    // The platform's points become world points where the platform leaves them.
+    m_position = ToWorld(m_position, m_section);
+    m_section = 0;
+    for (CollidePoint& point : m_path) {
+        if ((point.section & SIMPLE_PLATFORM_BITS) != SIMPLE_PLATFORM_BITS)
+            continue;
+        const Coord3f world = ToWorld({point.x, point.y, point.z}, point.section & ~COLLIDE_PATH_POINT_AT_ONCE);
+        point = {world.x, world.y, world.z, point.section & COLLIDE_PATH_POINT_AT_ONCE};
+    }
+    m_platform->RemoveRider(this);
+    m_platform = nullptr;
+    Wake();
+}
+
+unsigned CColliderCharSimple::GetStaticOverlapCount() const {
+    return m_phantom ? static_cast<unsigned>(m_phantom->getNumOverlappingObjects()) : 0;
+}
+
+CharSnapshot CColliderCharSimple::GetSnapshot() const {
+    return {m_position, m_section, m_estimatedVelocity, 0, 0};
+}
+
+void CColliderCharSimple::RestoreSnapshot(const CharSnapshot& snapshot, uint32_t step) {
+    (void)step;
+    if (!IsInScene())
+        return;
+    const Coord3f world = ToWorld(snapshot.position, snapshot.section);
+    if (!DATA_CHECK_OK(SimpleFinite(world) && GetScene()->IsInsideMapBounds({world, 0}),
+                       "simple character: snapshot %f %f %f outside the map", snapshot.position.x,
+                       snapshot.position.y, snapshot.position.z))
+        return;
+    Wake();
+    m_position = snapshot.position;
+    m_section = snapshot.section;
+    AttachToSection();
+    Sync();
+}
+
+Coord3f CColliderCharSimple::GetWorldFacing() const {
+    const Coord3f f = m_platform ? m_platform->GetPlatformTransform(COLLIDE_FRAME_CURRENT).Rotate(m_facing) : m_facing;
+    return CollideDirectionFromPhysics(f);
+}
+
+float CColliderCharSimple::GetSmoothedSpeed() const {
+    return IsInScene() ? std::sqrt(SimpleLength2(m_velocity)) * COLLIDE_UNITS : 0.0f;
+}
+
+CharCompactState CColliderCharSimple::GetCompactState() const { return {m_position, m_section, GetMovementState(), 0}; }
+
+Coord3f CColliderCharSimple::GetPosition() const {
+    const Coord3f at = GetScene()->ExtrapolatePosition(m_estimatedVelocity, m_reference);
+    return CollideFromPhysics(SimpleSub(at, {0, 0, m_height / 2}));
 }
 
 void CColliderCharSimple::SetWalkSpeed(float speed) {
@@ -205,6 +316,7 @@ void CColliderCharSimple::FollowPath() {
         c = target;
     }
     m_position = c;
+    AttachToSection();
 }
 
 void CColliderCharSimple::Sync() {
@@ -235,9 +347,12 @@ void CColliderCharSimple::Sync() {
             RefreshPhantom();
         }
     }
-    const bool onSection = (m_section & (SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL)) == (SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL) &&
-                           GetScene()->FindPlatformBySection(m_section & SECTION_ID_MASK);
-    if (m_path.Count() == 0 && !onSection) {
+    // A rider stays up while its platform is; one in a platform's section
+    // without riding it waits for the platform.
+    const bool stayUp = m_platform ? m_platform->IsAwake()
+                                   : (m_section & SIMPLE_PLATFORM_BITS) == SIMPLE_PLATFORM_BITS &&
+                                         GetScene()->FindPlatformBySection(m_section & SECTION_ID_MASK);
+    if (m_path.Count() == 0 && !stayUp) {
         m_world = d;
         RefreshPhantom();
         ClearPath();
@@ -248,6 +363,8 @@ void CColliderCharSimple::Sync() {
 void CColliderCharSimple::Step(float, uint32_t) {
     if (!IsInScene())
         return;
+    if (!m_platform)
+        AttachToSection();
     m_world = SimpleAdd(m_world, SimpleScale(m_velocity, COLLIDE_STEP_SECONDS));
     m_reference = SimpleAdd(m_reference, SimpleScale(m_estimatedVelocity, COLLIDE_STEP_SECONDS));
     if (++m_refreshCounter >= 4) {
@@ -266,7 +383,7 @@ void CColliderCharSimple::RefreshPhantom() {
     const btVector3 half(m_radius + m + 0.5f, m_radius + m + 0.5f,
                          std::fmax(m, m_slopeTangent * m) + 1 + m_height + SIMPLE_PROBE_REACH);
     if (!m_phantom) {
-        m_phantom = new btGhostObject();
+        m_phantom = new SimpleStaticPhantom();
         m_phantom->setCollisionShape(new btBoxShape(half));
         m_phantom->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
         m_phantom->setUserIndex(static_cast<int>(m_flags & FLAG_LAYER_TWO ? COLLIDE_LAYER_CHARACTER_2

@@ -13,6 +13,9 @@
 
 class btConvexShape;
 class btGhostObject;
+class CColliderKeyframed;
+struct CharCompactState;
+struct CharSnapshot;
 
 // A path point's section word bit: reached at once, without travelling.
 constexpr uint32_t COLLIDE_PATH_POINT_AT_ONCE = 0x20000000;
@@ -35,6 +38,15 @@ public:
     void AddPathPoints(const CollidePoint* points, unsigned count, uint32_t options);
     void Stop();
     void Teleport(const CollidePoint& position);
+    // Nobody refuses this character's teleports: the same as Teleport.
+    void TeleportForced(const CollidePoint& position) { Teleport(position); }
+    // Only path requests move this character: no effect, -1.
+    float Move(const Coord3f& direction, uint32_t options = 0) {
+        (void)direction;
+        (void)options;
+        return -1.0f;
+    }
+    bool IsSimple() const { return true; }
     void SetWalkSpeed(float speed);
     void SetFacing(const Coord3f& facing);
 
@@ -48,6 +60,32 @@ public:
     float GetHeight() const { return m_height * COLLIDE_UNITS; }
     // 3 (under water) when the feet lie at or below the swim line, else 0.
     uint32_t GetMovementState() const;
+    CharCompactState GetCompactState() const;
+    // The base position with its section and the estimated velocity; the
+    // support counters are always 0 here.
+    CharSnapshot GetSnapshot() const;
+    // Back to a snapshot's base position (ignored, logged, when it is not a
+    // point of the map); the path stays.
+    void RestoreSnapshot(const CharSnapshot& snapshot, uint32_t step);
+    // Relative to the platform ridden; a unit vector in game axes.
+    void SetLocalFacing(const Coord3f& facing) { SetFacing(facing); }
+    Coord3f GetWorldFacing() const;
+    float GetRadius() const { return m_radius * COLLIDE_UNITS; }
+    float GetMoveSpeed() const { return GetWalkSpeed(); }
+    // Nothing smooths this character's speed: its current one.
+    float GetSmoothedSpeed() const;
+    // The feet between the last two steps at the render time, game units.
+    Coord3f GetPosition() const;
+    // This character reads no ground: straight up, and no surface.
+    Coord3f GetGroundNormal() const { return {0, 0, -1}; }
+    uint64_t GetSurfaceToken() const { return 0; }
+    // The moving platform whose section the character walks in, or null.
+    CColliderKeyframed* GetPlatform() const { return m_platform; }
+    void PlatformMoved() override;
+    void PlatformDetached() override;
+    // The static world's bodies the phantom around the character overlaps
+    // (the phantom passes on nothing else).
+    unsigned GetStaticOverlapCount() const;
 
     void Step(float time, uint32_t step) override;
 
@@ -60,6 +98,8 @@ private:
     void FollowPath();
     void ClearPath();
     void RefreshPhantom();
+    // Becomes the rider of the platform the section names, or of none.
+    void AttachToSection();
 
     TArray<CollidePoint> m_path;  // physics units with sections
     Coord3f m_facing = {1, 0, 0};
@@ -71,6 +111,7 @@ private:
     Coord3f m_velocity = {0, 0, 0};
     btConvexShape* m_shape = nullptr;
     btGhostObject* m_phantom = nullptr;
+    CColliderKeyframed* m_platform = nullptr;
     float m_height = 0;
     float m_radius = 0;
     float m_speed = 7.625f;

@@ -75,6 +75,8 @@ void CCollider::SetBodyGeometry(const CollideGeometry* geometry, uint64_t sequen
     m_entity->objectId = objectId;
 }
 
+void CCollider::SetBodyColour(uint32_t colour) { m_entity->colour = colour; }
+
 btCollisionObject* CCollider::GetBody() const { return m_entity->body; }
 uint32_t CCollider::GetCollisionLayer() const { return m_entity->layer; }
 
@@ -121,6 +123,7 @@ void CCollider::Wake() {
     m_scene->ScheduleAwake(this);
     m_flags |= FLAG_AWAKE;
     Post(COLLIDER_NOTIFY_WAKE);
+    OnWoken();
 }
 
 void CCollider::Sleep() {
@@ -129,6 +132,7 @@ void CCollider::Sleep() {
     m_scene->ScheduleSleep(this);
     m_flags &= ~FLAG_AWAKE;
     Post(COLLIDER_NOTIFY_SLEEP);
+    OnSlept();
 }
 
 void CCollider::Release() {

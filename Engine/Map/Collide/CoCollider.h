@@ -67,6 +67,30 @@ public:
         (void)collider;
         return {0, 0, 0};
     }
+    // A character stood on a surface of another token, or on one with a
+    // detail token (its sound); both from the map's surface data.
+    virtual void OnSurfaceTokenChanged(CCollider* collider, uint64_t token) {
+        (void)collider;
+        (void)token;
+    }
+    virtual void OnSurfaceDetail(CCollider* collider, uint64_t detail) {
+        (void)collider;
+        (void)detail;
+    }
+    // The owner's checks of a character's restore (the distance it moves,
+    // game units, and how many steps old the snapshot is) and teleport;
+    // refused, the character stays where it was.
+    virtual bool AcceptRestore(CCollider* collider, float distance, uint32_t stepsAgo) {
+        (void)collider;
+        (void)distance;
+        (void)stepsAgo;
+        return true;
+    }
+    virtual bool AcceptTeleport(CCollider* collider, float distance) {
+        (void)collider;
+        (void)distance;
+        return true;
+    }
 
 protected:
     ~IColliderNotify() = default;
@@ -121,9 +145,18 @@ public:
     // rider keeps its place on it), or is going away.
     virtual void PlatformMoved() {}
     virtual void PlatformDetached() {}
+    // The platform this collider rides on woke (the rider wakes with it) or
+    // went to sleep (the rider may sleep too once nothing else keeps it up).
+    virtual void PlatformActivated(CCollider* platform) {
+        (void)platform;
+        Wake();
+    }
+    virtual void RefreshDeactivation() {}
     // What hits on the body report: the mesh geometry in its state, and the
     // object's id.
     void SetBodyGeometry(const CollideGeometry* geometry, uint64_t sequence, uint64_t objectId);
+    // The body's debug colour (0xAARRGGBB), as the static models carry theirs.
+    void SetBodyColour(uint32_t colour);
     // The scene's cleanup pass: leave, phantom removal, release.
     void ProcessPending();
 
@@ -162,6 +195,10 @@ public:
     static void Deliver(const ColliderNotifyRecord& record);
 
 protected:
+    // After Wake and Sleep changed the collider's state.
+    virtual void OnWoken() {}
+    virtual void OnSlept() {}
+
     uint32_t m_flags = 0;
 
 private:

@@ -189,6 +189,23 @@ bool CCollideGeoStore::HasBlockers(const CollideGeometry* geometry, uint64_t seq
     return entry && entry->blockers.Count() != 0;
 }
 
+CollideBlockerRecord* CCollideGeoStore::GetBlockers(const CollideGeometry* geometry, uint64_t sequence,
+                                                   float scale) const {
+    const CollideGeoEntry* entry = ResolveState(geometry, sequence);
+    if (!entry || !entry->blockers.Count())
+        return nullptr;
+    auto* record = MemNew<CollideBlockerRecord>(MemCategoryGetCollide());
+    for (const uint32_t index : entry->blockers) {
+        const TArray<float>& from = m_blockers[index];
+        record->counts.Add(from.Count() / 3);
+        for (const float v : from)
+            record->vertices.Add(v * scale);
+    }
+    return record;
+}
+
+void CCollideGeoStore::FreeBlockers(CollideBlockerRecord* record) { MemDelete(record); }
+
 btCollisionShape* CCollideGeoStore::GetShape(const CollideGeometry* geometry, uint64_t sequence, float scale) {
     const CollideGeoEntry* resolved = ResolveState(geometry, sequence);
     if (!resolved || !(scale > 0) || !std::isfinite(scale))

@@ -35,6 +35,14 @@ struct CollideGeoEntry {
     CollideGeoMesh* mesh = nullptr;  // built on first use
 };
 
+// A state's blockers at a scale (physics units): the vertex lists one after
+// another, counts[i] vertices each. They add no collision; the game reads
+// them to keep agents out.
+struct CollideBlockerRecord {
+    TArray<uint32_t> counts;
+    TArray<float> vertices;  // x, y, z per vertex
+};
+
 struct CollideGeometry {
     char16_t name[COLLIDE_GEO_NAME_CHARS] = {};
     float extents = 0;  // physics units; 0 overlaps everything
@@ -70,6 +78,10 @@ public:
     btCollisionShape* GetShape(const CollideGeometry* geometry, uint64_t sequence, float scale);
     // Whether the state has blockers (they add no collision).
     bool HasBlockers(const CollideGeometry* geometry, uint64_t sequence) const;
+    // A new record of the state's blockers scaled uniformly (the caller
+    // frees it with FreeBlockers); null when the state has none.
+    CollideBlockerRecord* GetBlockers(const CollideGeometry* geometry, uint64_t sequence, float scale) const;
+    static void FreeBlockers(CollideBlockerRecord* record);
     uint16_t GetSurface(const CollideGeometry* geometry, uint64_t sequence, uint32_t partIndex,
                         uint32_t triangleIndex) const;
     // Placed at (x, y), game units, whether the geometry's square of its

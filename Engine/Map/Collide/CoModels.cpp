@@ -9,7 +9,9 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Collections/SpareList.h"
 #include "Engine/Map/Collide/CoBullet.h"
+#include "Engine/Map/Collide/CoModels.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -60,7 +62,300 @@ btQuaternion ModelMapRotation(const Matrix43& m) {
     return q;
 }
 
+// Blocks of a pool hold a load's models of the kind at once (within bounds).
+unsigned ModelBlock(unsigned count) { return count < 4 ? 4 : count > 512 ? 512 : count; }
+
+void ModelLogName(const CollideGeometry* geometry, char (&name)[COLLIDE_GEO_NAME_CHARS + 1]) {
+    for (unsigned i = 0; i < COLLIDE_GEO_NAME_CHARS && geometry->name[i]; ++i)
+        name[i] = geometry->name[i] < 0x80 ? static_cast<char>(geometry->name[i]) : '?';
+}
+
+// The box of a model whose state has no shape: a small one on layer 15,
+// or, for keyframed primitives' layers, a larger one on the layer itself.
+btCollisionShape* ModelFallbackShape(CCollideScene* scene, uint32_t* bodyLayer) {
+    if (*bodyLayer == COLLIDE_LAYER_KEYFRAMED_PRIMITIVE || *bodyLayer == COLLIDE_LAYER_KEYFRAMED_PRIMITIVE_2)
+        return scene->GetBoxShape(0.78125f, 0.78125f * 1.4142135f);
+    *bodyLayer = COLLIDE_LAYER_NO_SHAPE;
+    return scene->GetBoxShape(0.05f, 0.05f * 1.4142135f);
+}
+
 }  // namespace
+
+struct CollideModelPools {
+    TSpareList<CModelTerrain> terrains;
+    TSpareList<CModelObstacle> obstacles;
+    TSpareList<CModelProp> props;
+    TSpareList<CModelZone> zones;
+    TSpareList<btCollisionObject> bodies;
+    TSpareList<CCollideHeightField> fields;
+
+    CollideModelPools(unsigned terrainCount, unsigned obstacleCount, unsigned propCount, unsigned zoneCount)
+        : terrains("CModelTerrain", ModelBlock(terrainCount), 7, MemCategoryGetCollide()),
+          obstacles("CModelObstacle", ModelBlock(obstacleCount), 7, MemCategoryGetCollide()),
+          props("CModelProp", ModelBlock(propCount), 7, MemCategoryGetCollide()),
+          zones("CModelZone", ModelBlock(zoneCount), 7, MemCategoryGetCollide()),
+          bodies("CollideStaticBody", ModelBlock(terrainCount + obstacleCount + propCount + zoneCount), 7,
+                 MemCategoryGetCollide()),
+          fields("CCollideHeightField", ModelBlock(terrainCount), 7, MemCategoryGetCollide()) {}
+};
+
+// ---- The model classes ----
+
+void CCollideHeightField::SphereContact(const btVector3& centre, float radius, btVector3* normal,
+                                        float* distance) const {
+    *normal = btVector3(0, 0, 1);
+    uint32_t far = 0x7F7FFFEE;
+    static_assert(sizeof(far) == sizeof(*distance));
+    __builtin_memcpy(distance, &far, sizeof(far));
+    const btVector3& scale = getLocalScaling();
+    const int width = m_heightStickWidth, length = m_heightStickLength;
+    // Sample coordinates: the field is centred on its body.
+    const float sx = centre.x() / scale.x() + static_cast<float>(width - 1) / 2;
+    const float sy = centre.y() / scale.y() + static_cast<float>(length - 1) / 2;
+    const int column = static_cast<int>(std::floor(sx)), row = static_cast<int>(std::floor(sy));
+    if (!(sx >= 0 && sy >= 0) || column < 0 || row < 0 || column >= width - 1 || row >= length - 1)
+        return;
+    const float fx = sx - static_cast<float>(column), fy = sy - static_cast<float>(row);
+    const float mid = (m_minHeight + m_maxHeight) / 2;
+    const auto h = [&](int c, int r) { return (getRawHeightFieldValue(c, r) - mid) * scale.z(); };
+    const float h00 = h(column, row), h10 = h(column + 1, row), h01 = h(column, row + 1),
+                h11 = h(column + 1, row + 1);
+    // The cells split along the diagonal from (c, r) to (c + 1, r + 1), as
+    // the field's triangles do.
+    float slopeX, slopeY, z;
+    if (fy >= fx) {
+        slopeX = h11 - h01, slopeY = h01 - h00;
+        z = h00 + fy * slopeY + fx * slopeX;
+    } else {
+        slopeX = h10 - h00, slopeY = h11 - h10;
+        z = h00 + fx * slopeX + fy * slopeY;
+    }
+    const btVector3 n = btVector3(-slopeX / scale.x(), -slopeY / scale.y(), 1).normalized();
+    *normal = n;
+    *distance = (centre.z() - z) * n.z() - radius;
+}
+
+void CModelTerrain::GetSphereContact(const Coord3f& centre, float radius, Coord3f* normal, float* distance) const {
+    const btTransform& at = body->getWorldTransform();
+    btVector3 n;
+    m_field->SphereContact(at.invXform(CollideBt(centre)), radius, &n, distance);
+    *normal = CollideCoord(at.getBasis() * n);
+}
+
+void CModelTerrain::OnBroadphaseBorder() { LogPrintfA(2, "Terrain crossed broadphase border"); }
+void CModelObstacle::OnBroadphaseBorder() { LogPrintfA(2, "Obstacle crossed broadphase border"); }
+void CModelProp::OnBroadphaseBorder() { LogPrintfA(2, "Prop crossed broadphase border"); }
+void CModelZone::OnBroadphaseBorder() { LogPrintfA(2, "Zone crossed broadphase border"); }
+
+void CModelObstacle::SetColor(uint32_t value) {
+    ASSERTMSG(body, "m_modelRigidBody");
+    colour = value;
+}
+
+uint16_t CModelObstacle::GetSurface(const CCollideGeoStore& store, uint32_t part, uint32_t shapeKey) const {
+    return store.GetSurface(geometry, sequence, part, shapeKey);
+}
+
+CModelProp::CModelProp(uint64_t propId, const Quaternion& turn, const Coord3f& at, uint32_t section, float size,
+                       uint64_t state, const CollideGeometry* model, const CCollideGeoStore& store)
+    : m_section(section) {
+    layer = COLLIDE_LAYER_PROP;
+    objectId = propId;
+    geometry = model;
+    rotation = turn;
+    position = at;
+    scale = size;
+    sequence = initialSequence = askedSequence = state;
+    // The two built-in states need no collision of their own; 0 is the first.
+    if (!state || state == COLLIDE_STATE_DEFAULT || state == COLLIDE_STATE_SECOND || store.HasState(model, state))
+        return;
+    char text[32] = {};
+    Token64::ToString(text, sizeof(text), Token64(state));
+    char name[COLLIDE_GEO_NAME_CHARS + 1] = {};
+    ModelLogName(model, name);
+    LogPrintfA(0, "Collision missing animation '%s' on propId='%I64u', file='%s'", text, propId, name);
+}
+
+CModelProp::~CModelProp() {
+    CCollideGeoStore::FreeBlockers(m_blockers);
+    ASSERT(!m_rigid);  // released by its owner first
+}
+
+void CModelProp::SetAnimationState(const CCollideGeoStore& store, uint64_t state, bool* changed) {
+    *changed = store.StatesDiffer(geometry, askedSequence, state);
+    askedSequence = state;
+}
+
+bool CModelProp::AnimationStateDiffers(const CCollideGeoStore& store, uint64_t state) const {
+    return store.StatesDiffer(geometry, askedSequence, state);
+}
+
+void CModelProp::TakeBlockers(const CCollideGeoStore& store, uint32_t bodyLayer) {
+    CCollideGeoStore::FreeBlockers(m_blockers);
+    m_blockers = nullptr;
+    const bool keyframedModel =
+        bodyLayer == COLLIDE_LAYER_KEYFRAMED_MODEL || bodyLayer == COLLIDE_LAYER_KEYFRAMED_OBSTACLE;
+    if (keyframedModel ||
+        ((CollideLayerBit(bodyLayer) & COLLIDE_LAYER_MASK_WORLD) && sequence != initialSequence))
+        m_blockers = store.GetBlockers(geometry, sequence, scale);
+    hasBlockers = m_blockers != nullptr;
+}
+
+btRigidBody* CModelProp::RebuildBody(CCollideScene* scene, uint32_t bodyLayer, bool keyframed, void* userData) {
+    ASSERT(!scene->IsAdvancing());
+    ASSERTMSG(!(reinterpret_cast<uintptr_t>(userData) & 3), "!(userData & USER_DATA_BIT_MASK)");
+    CoTransform pose;
+    bool inWorld = false;
+    if (m_rigid) {
+        const btTransform& at = m_rigid->getWorldTransform();
+        const btQuaternion q = at.getRotation();
+        pose.rotation = {q.x(), q.y(), q.z(), q.w()};
+        pose.translation = CollideCoord(at.getOrigin());
+        pose.section = 0;
+        sequence = askedSequence;
+        inWorld = m_rigid->getBroadphaseHandle() != nullptr;
+        ReleaseBody(scene);
+    } else {
+        pose.rotation = rotation;
+        pose.translation = position;
+        pose.section = m_section;
+        sequence = askedSequence = initialSequence;
+        pose = scene->LocalToWorldTransform(pose, false);
+    }
+    btCollisionShape* shape = scene->GetGeoStore().GetShape(geometry, sequence, scale);
+    if (!shape)
+        shape = ModelFallbackShape(scene, &bodyLayer);
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
+    info.m_friction = 0.5f;
+    info.m_restitution = 0;
+    m_rigid = new btRigidBody(info);
+    m_rigid->setCollisionFlags(m_rigid->getCollisionFlags() | (keyframed ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                                         : btCollisionObject::CF_STATIC_OBJECT));
+    m_rigid->setActivationState(DISABLE_DEACTIVATION);
+    const btTransform at(btQuaternion(pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.rotation.w),
+                         CollideBt(pose.translation));
+    m_rigid->setWorldTransform(at);
+    m_rigid->setInterpolationWorldTransform(at);
+    m_rigid->setUserIndex(static_cast<int>(bodyLayer));
+    m_rigid->setUserPointer(userData);
+    body = m_rigid;
+    TakeBlockers(scene->GetGeoStore(), bodyLayer);
+    if (inWorld)
+        scene->AddBodyNow(m_rigid);
+    return m_rigid;
+}
+
+void CModelProp::SetBodyTransform(const Coord3f& at, const Quaternion& turn) {
+    if (body)
+        body->setWorldTransform(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), CollideBt(at)));
+}
+
+void CModelProp::ReleaseBody(CCollideScene* scene) {
+    if (!m_rigid)
+        return;
+    scene->RemoveBody(m_rigid);
+    m_rigid->setUserPointer(nullptr);
+    delete m_rigid;
+    m_rigid = nullptr;
+    body = nullptr;
+}
+
+uint16_t CModelProp::GetSurface(const CCollideGeoStore& store, uint32_t part, uint32_t shapeKey) const {
+    return store.GetSurface(geometry, sequence, part, shapeKey);
+}
+
+bool CModelProp::SetCollisionSettings(uint32_t a, uint32_t b) {
+    m_settings[0] = a, m_settings[1] = b;
+    return false;
+}
+
+// ---- The scene's side ----
+
+void CCollideScene::CreatePools(unsigned terrains, unsigned obstacles, unsigned props, unsigned zones) {
+    if (!m_pools)
+        m_pools = MemNew<CollideModelPools>(MemCategoryGetCollide(), terrains, obstacles, props, zones);
+}
+
+void CCollideScene::DestroyModels() {
+    m_props.Clear();
+    if (!m_pools)
+        return;
+    m_obstacles.Clear();
+    for (CCollideEntity* entity : m_entities) {
+        if (m_world && entity->body && entity->body->getBroadphaseHandle())
+            m_world->world->removeCollisionObject(entity->body);
+        if (CModelProp* prop = entity->GetModelProp())
+            prop->ReleaseBody(this);  // one a keyframed collider left behind
+        if (entity->body)
+            m_pools->bodies.Delete(entity->body);
+        if (CModelTerrain* terrain = entity->GetModelTerrain())
+            m_pools->fields.Delete(terrain->m_field);
+        if (CModelTerrain* terrain = entity->GetModelTerrain())
+            m_pools->terrains.Delete(terrain);
+        else if (CModelObstacle* obstacle = entity->GetModelObstacle())
+            m_pools->obstacles.Delete(obstacle);
+        else if (CModelProp* prop = entity->GetModelProp())
+            m_pools->props.Delete(prop);
+        else if (CModelZone* zone = entity->GetModelZone())
+            m_pools->zones.Delete(zone);
+    }
+    m_entities.Clear();
+    MemDelete(m_pools);
+    m_pools = nullptr;
+}
+
+unsigned CCollideScene::GetPooledModelCount(uint32_t layer) const {
+    if (!m_pools)
+        return 0;
+    switch (layer) {
+    case COLLIDE_LAYER_TERRAIN:
+        return m_pools->terrains.LiveCount();
+    case COLLIDE_LAYER_OBSTACLE:
+        return m_pools->obstacles.LiveCount();
+    case COLLIDE_LAYER_PROP:
+        return m_pools->props.LiveCount();
+    case COLLIDE_LAYER_ZONE:
+        return m_pools->zones.LiveCount();
+    default:
+        return 0;
+    }
+}
+
+CModelObstacle* CCollideScene::FindObstacle(uint32_t id) const {
+    for (CModelObstacle* obstacle : m_obstacles)
+        if (obstacle->GetObstacleId() == id && !obstacle->taken)
+            return obstacle;
+    return nullptr;
+}
+
+CModelObstacle* CCollideScene::RemoveObstacle(uint32_t id) {
+    CModelObstacle* obstacle = FindObstacle(id);
+    if (!obstacle)
+        return nullptr;
+    obstacle->taken = true;
+    RemoveBody(obstacle->body);
+    return obstacle;
+}
+
+void CCollideScene::ReturnObstacle(CModelObstacle* obstacle) {
+    ASSERT(obstacle->taken);
+    obstacle->taken = false;
+    obstacle->collider = nullptr;
+    obstacle->body->setUserPointer(obstacle);
+    AddBody(obstacle->body);
+}
+
+void CCollideScene::SetModelGeometryFlag() {
+    m_flags |= FLAG_MODEL_GEOMETRY;
+    m_geoFiles.SetKeyMode(true);
+}
+
+const CollideGeometry* CCollideScene::FindModelGeometry(const char16_t* modelFile) {
+    const CollideManifestEntry* entry = modelFile ? m_geoFiles.Find(modelFile) : nullptr;
+    if (!entry)
+        return nullptr;
+    return GeoStoreLoadFile(&m_geoStore, entry->modelFile.c_str(), entry->collisionFile.c_str());
+}
 
 void CCollideScene::LoadTerrainModels(CMap* map) {
     auto* terrain = dynamic_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
@@ -82,8 +377,7 @@ void CCollideScene::LoadTerrainModels(CMap* map) {
             const TrnVertexRect pin = {cx * MAP_CHUNK_SIZE, cy * MAP_CHUNK_SIZE, (cx + 1) * MAP_CHUNK_SIZE,
                                        (cy + 1) * MAP_CHUNK_SIZE};
             terrain->PinRect(pin);
-            auto* entity = MemNew<CCollideEntity>(MemCategoryGetCollide());
-            entity->layer = COLLIDE_LAYER_TERRAIN;
+            CModelTerrain* entity = m_pools->terrains.New();
             entity->heights.SetCount(TILE_VERTS * TILE_VERTS);
             // Rows of the kit's field run toward larger y, the terrain's
             // toward smaller: field row j is terrain row 32 - j. Heights are
@@ -101,11 +395,11 @@ void CCollideScene::LoadTerrainModels(CMap* map) {
             terrain->UnpinRect(pin);
             // The terrain splits each cell along the diagonal from (c + 1, r)
             // to (c, r + 1); with the rows turned that is the field's flipped edge.
-            auto* shape = new btHeightfieldTerrainShape(TILE_VERTS, TILE_VERTS, entity->heights.Data(), low, high, 2,
-                                                        true);
+            CCollideHeightField* shape = m_pools->fields.New(static_cast<int>(TILE_VERTS), static_cast<int>(TILE_VERTS),
+                                                             entity->heights.Data(), low, high);
             shape->setLocalScaling(btVector3(TILE_CELL, TILE_CELL, 1));
-            entity->ownedShape = shape;
-            auto* body = new btCollisionObject();
+            entity->m_field = shape;
+            btCollisionObject* body = m_pools->bodies.New();
             body->setCollisionShape(shape);
             const float half = TILE_CELL * MAP_CHUNK_SIZE / 2;
             body->setWorldTransform(btTransform(btQuaternion::getIdentity(),
@@ -120,9 +414,9 @@ void CCollideScene::LoadTerrainModels(CMap* map) {
         }
 }
 
-CCollideEntity* CCollideScene::AddMeshModel(uint32_t layer, uint64_t id, const CollideGeometry* geometry,
-                                            uint64_t sequence, float scale, const Coord3f& position,
-                                            const Quaternion& rotation) {
+CCollideEntity* CCollideScene::AddMeshModel(CCollideEntity* entity, uint32_t layer, uint64_t id,
+                                            const CollideGeometry* geometry, uint64_t sequence, float scale,
+                                            const Coord3f& position, const Quaternion& rotation) {
     btCollisionShape* shape = m_geoStore.GetShape(geometry, sequence, scale);
     // A geometry without a shape still stands in the world as a small box,
     // on a layer of its own; hits report the model's layer.
@@ -131,12 +425,11 @@ CCollideEntity* CCollideScene::AddMeshModel(uint32_t layer, uint64_t id, const C
         shape = GetBoxShape(0.05f, 0.05f * 1.4142135f);
         bodyLayer = COLLIDE_LAYER_NO_SHAPE;
     }
-    auto* entity = MemNew<CCollideEntity>(MemCategoryGetCollide());
     entity->layer = layer;
     entity->objectId = id;
     entity->geometry = geometry;
     entity->sequence = sequence;
-    auto* body = new btCollisionObject();
+    btCollisionObject* body = m_pools->bodies.New();
     body->setCollisionShape(shape);
     body->setWorldTransform(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
                                         btVector3(position.x, position.y, position.z)));
@@ -164,26 +457,13 @@ void CCollideScene::BuildPropBody(CCollideEntity* prop) {
     }
     prop->sequence = prop->askedSequence;
     // Blockers matter once the prop left the state it was placed in.
-    prop->hasBlockers =
-        prop->sequence != prop->initialSequence && m_geoStore.HasBlockers(prop->geometry, prop->sequence);
+    if (CModelProp* model = prop->GetModelProp())
+        model->TakeBlockers(m_geoStore, COLLIDE_LAYER_PROP);
     prop->body->setCollisionShape(shape);
     prop->body->setWorldTransform(
         btTransform(btQuaternion(prop->rotation.x, prop->rotation.y, prop->rotation.z, prop->rotation.w),
                     CollideBt(prop->position)));
     prop->body->setUserIndex(static_cast<int>(bodyLayer));
-}
-
-void CCollideScene::ReportMissingState(const CollideGeometry* geometry, uint64_t sequence, uint64_t key) const {
-    // The two built-in states need no collision of their own; 0 is the first.
-    if (!sequence || sequence == COLLIDE_STATE_DEFAULT || sequence == COLLIDE_STATE_SECOND ||
-        m_geoStore.HasState(geometry, sequence))
-        return;
-    char state[32] = {};
-    Token64::ToString(state, sizeof(state), Token64(sequence));
-    char name[COLLIDE_GEO_NAME_CHARS + 1] = {};
-    for (unsigned i = 0; i < COLLIDE_GEO_NAME_CHARS && geometry->name[i]; ++i)
-        name[i] = geometry->name[i] < 0x80 ? static_cast<char>(geometry->name[i]) : '?';
-    LogPrintfA(0, "Collision missing animation '%s' on propId='%I64u', file='%s'", state, key, name);
 }
 
 CCollideEntity* CCollideScene::FindProp(uint64_t key) const {
@@ -267,7 +547,10 @@ void CCollideScene::LoadChunkModels(const PackMapCollideV14& chunk, uint32_t geo
         if (!CCollideGeoStore::OverlapsRect(geometry, m_loadRect, record.translate[0], record.translate[1]))
             continue;
         const Quaternion rotation = {mapRotation.x(), mapRotation.y(), mapRotation.z(), mapRotation.w()};
-        AddMeshModel(COLLIDE_LAYER_OBSTACLE, 0, geometry, 0, 1.0f, place(record.translate), rotation);
+        // State 0 stands for the default state in this chunk version.
+        CModelObstacle* obstacle = m_pools->obstacles.New(geometry, i);
+        AddMeshModel(obstacle, COLLIDE_LAYER_OBSTACLE, 0, geometry, 0, 1.0f, place(record.translate), rotation);
+        m_obstacles.Add(obstacle);
     }
     for (uint32_t i = 0; i < chunk.propModelCount; ++i) {
         const PackMapCollideModelPropV14& record = chunk.propModels[i];
@@ -284,14 +567,12 @@ void CCollideScene::LoadChunkModels(const PackMapCollideV14& chunk, uint32_t geo
         if (!DATA_CHECK_OK(!FindProp(record.token), "havk: prop %u repeats key %llu", i,
                            static_cast<unsigned long long>(record.token)))
             continue;
-        CCollideEntity* prop = AddMeshModel(COLLIDE_LAYER_PROP, record.token, geometry, record.sequence,
-                                            record.scale, place(record.translate), {q.x(), q.y(), q.z(), q.w()});
-        prop->position = place(record.translate);
-        prop->rotation = {q.x(), q.y(), q.z(), q.w()};
-        prop->scale = record.scale;
-        prop->initialSequence = prop->askedSequence = record.sequence;
+        const Quaternion rotation = {q.x(), q.y(), q.z(), q.w()};
+        CModelProp* prop = m_pools->props.New(record.token, rotation, place(record.translate), 0u, record.scale,
+                                              record.sequence, geometry, m_geoStore);
+        AddMeshModel(prop, COLLIDE_LAYER_PROP, record.token, geometry, record.sequence, record.scale,
+                     place(record.translate), rotation);
         m_props.Add(record.token, prop);
-        ReportMissingState(geometry, record.sequence, record.token);
     }
     for (uint32_t i = 0; i < chunk.zoneModelCount; ++i) {
         const PackMapCollideModelZoneV14& record = chunk.zoneModels[i];
@@ -303,7 +584,10 @@ void CCollideScene::LoadChunkModels(const PackMapCollideV14& chunk, uint32_t geo
         if (!CCollideGeoStore::OverlapsRect(geometry, m_loadRect, record.translate[0], record.translate[1]))
             continue;
         const btQuaternion q = mapRotation * ModelEuler(record.rotate[0], record.rotate[1], record.rotate[2]);
-        AddMeshModel(COLLIDE_LAYER_ZONE, 0, geometry, 0, record.scale, place(record.translate),
+        // State 0 stands for the zone state in this chunk version.
+        CModelZone* zone = m_pools->zones.New(geometry);
+        zone->scale = record.scale;
+        AddMeshModel(zone, COLLIDE_LAYER_ZONE, 0, geometry, 0, record.scale, place(record.translate),
                      {q.x(), q.y(), q.z(), q.w()});
     }
 }

@@ -158,15 +158,7 @@ CCollideScene::~CCollideScene() {
         MemDelete(m_sleeping.Top());
     ASSERT(m_batchRefCount == 0);
     CCriticalSectionScope scope(s_collideWorldLock);
-    m_props.Clear();
-    for (CCollideEntity* entity : m_entities) {
-        if (m_world && entity->body && entity->body->getBroadphaseHandle())
-            m_world->world->removeCollisionObject(entity->body);
-        delete entity->body;
-        delete entity->ownedShape;
-        MemDelete(entity);
-    }
-    m_entities.Clear();
+    DestroyModels();
     for (const ShapeEntry& entry : m_shapes)
         delete entry.shape;
     m_shapes.Clear();
@@ -271,6 +263,7 @@ bool CCollideScene::Load(CMap* map, const float requestedRect[4], IPackFile* pac
                      chunk->propModelCount / 2 + chunk->zoneModelCount / 2;
     m_bodyCapacity = m_bodyCapacity < SCENE_HANDLES_MAX ? m_bodyCapacity : SCENE_HANDLES_MAX;
     CreateWorld();
+    CreatePools(TerrainTileCount(map), chunk->obsModelCount, chunk->propModelCount, chunk->zoneModelCount);
     BeginBatch();
     LoadTerrainModels(map);
     const uint32_t base = m_geoStore.AddChunk(*chunk, nullptr);
@@ -289,6 +282,7 @@ void CCollideScene::LoadWithoutChunk(CMap* map) {
     SetBounds(low, high, low, high);
     m_bodyCapacity = SCENE_COLLIDER_HANDLES + TerrainTileCount(map);
     CreateWorld();
+    CreatePools(TerrainTileCount(map), 0, 0, 0);
     BeginBatch();
     LoadTerrainModels(map);
     EndBatch();
@@ -319,6 +313,14 @@ bool CCollideScene::AddBody(btCollisionObject* body) {
     }
     SceneAddToWorld(m_world->world, body);
     return true;
+}
+
+bool CCollideScene::AddBodyNow(btCollisionObject* body) {
+    const int batches = m_batchRefCount;
+    m_batchRefCount = 0;
+    const bool added = AddBody(body);
+    m_batchRefCount = batches;
+    return added;
 }
 
 void CCollideScene::RemoveBody(btCollisionObject* body) {

@@ -13,6 +13,7 @@
 #include "Core/Collections/Dictionary.h"
 #include "Engine/Map/Collide/CoCollider.h"
 #include "Engine/Map/Collide/CoGeoStore.h"
+#include "Engine/Map/Collide/CoManifest.h"
 #include "Engine/Map/Collide/CoTransform.h"
 #include "Engine/Map/Collide/CoTypes.h"
 #include "Engine/Map/MapModule.h"
@@ -27,17 +28,39 @@ class btCollisionObject;
 class btCollisionShape;
 class btConvexShape;
 struct CollideSceneWorld;
+struct CollideModelPools;
+
+class CModelProp;
+class CModelTerrain;
+class CModelZone;
+class CModelObstacle;
 
 // What every body of the scene points to: its layer, the object it stands
-// for and, for meshes, the geometry state that gives its surfaces.
+// for and, for meshes, the geometry state that gives its surfaces. The
+// static models (CoModels.h) and the colliders' records derive from it;
+// the accessors tell a hit's owner apart without a cast.
 struct CCollideEntity {
+    CCollideEntity() = default;
+    CCollideEntity(const CCollideEntity&) = delete;
+    CCollideEntity& operator=(const CCollideEntity&) = delete;
+    virtual ~CCollideEntity() = default;
+    // The owner's layer: a model's class layer even when its body stands on
+    // layer 15 for want of a shape.
+    virtual uint32_t GetCollisionLayer() const { return layer; }
+    // A static body left the broadphase's extent (logged by the models).
+    virtual void OnBroadphaseBorder() {}
+    virtual CCollider* GetCollider() const { return collider; }
+    virtual CModelProp* GetModelProp() { return nullptr; }
+    virtual CModelTerrain* GetModelTerrain() { return nullptr; }
+    virtual CModelZone* GetModelZone() { return nullptr; }
+    virtual CModelObstacle* GetModelObstacle() { return nullptr; }
+
     uint32_t layer = 0;
     uint64_t objectId = 0;
     const CollideGeometry* geometry = nullptr;
     uint64_t sequence = 0;
     CCollider* collider = nullptr;
     btCollisionObject* body = nullptr;
-    btCollisionShape* ownedShape = nullptr;  // terrain tiles own theirs
     TArray<float> heights;                    // a terrain tile's copy, physics units
     bool outsideBorder = false;               // a collider's body past the broadphase's extent
     // Debug colour (0xAARRGGBB) of props and obstacles, from the order they
@@ -108,10 +131,13 @@ public:
     void EndBatch();
     // False (logged) when the broadphase has no room left.
     bool AddBody(btCollisionObject* body);
+    // Into the world now, even inside a batch.
+    bool AddBodyNow(btCollisionObject* body);
     // Out of the world when it is in it; never batched.
     void RemoveBody(btCollisionObject* body);
 
     const float* GetLoadRect() const { return m_loadRect; }
+    CMap* GetMap() const { return m_map; }
     // {min x, min y, min z, max x, max y, max z}, game units.
     void GetMapBounds(float out[6]) const;
     void GetWorldBounds(float out[6]) const;
@@ -119,6 +145,15 @@ public:
     void GetMapBoundsPhysics(Coord3f* min, Coord3f* max) const;
 
     CCollideGeoStore& GetGeoStore() { return m_geoStore; }
+    // The collision model manifest: which geometry file holds each model
+    // file's collision.
+    CCollideGeoFileCache& GetGeoFileCache() { return m_geoFiles; }
+    // From now on the manifest is keyed by its records' own model strings.
+    void SetModelGeometryFlag();
+    bool GetModelGeometryFlag() const { return m_flags & FLAG_MODEL_GEOMETRY; }
+    // The collision of a model file: its geometry, loaded into the store
+    // from the file the manifest names; null when there is none.
+    const CollideGeometry* FindModelGeometry(const char16_t* modelFile);
     // The static models' entities, for tests and tools that walk them.
     unsigned GetEntityCount() const { return m_entities.Count(); }
     const CCollideEntity& GetEntity(unsigned index) const { return *m_entities[index]; }
@@ -142,6 +177,18 @@ public:
     // 12 (props, terrain, zones, obstacles), −1 for all four.
     bool RayCast(const Coord3f& from, const Coord3f& to, uint32_t flags, CollideHit* hit);
     bool SegmentQuery(const Coord3f& start, const Coord3f& end, uint32_t mask, MapCollideHit* hit) override;
+    // A sphere of the radius cast through the static world (game units);
+    // at: where the sphere's centre stops, in the world.
+    bool SphereCast(const Coord3f& from, const Coord3f& to, float radius, Coord3f* at);
+    // Points need no adjusting in this scene: the point unchanged, false.
+    bool AdjustPoint(const CollidePoint& point, uint32_t a, uint32_t b, CollidePoint* out) const {
+        (void)a;
+        (void)b;
+        *out = point;
+        return false;
+    }
+    // Appends the kit memory's statistics text (no terminator).
+    void GetKitMemoryStatistics(TArray<uint8_t>* out) const;
 
     // The surface code of a mesh hit, from the body's geometry state.
     void FillSurface(const btCollisionObject* body, CollideHit* hit) const;
@@ -173,6 +220,8 @@ public:
     // false (key 0, section -1) at the end.
     bool NextPlatformKey(unsigned* cursor, uint64_t* key, int* sectionId) const;
     ICollidePlatform* FindPlatformBySection(uint32_t sectionId) const;
+    // The platform of the prop id's section, or null.
+    ICollidePlatform* FindPlatformByKey(uint64_t key) const;
     // Game units: a point whose word has bits 31 and 30 set goes through
     // its platform's transform; anything else comes back unchanged.
     CollidePoint SectionPointToWorld(const CollidePoint& point) const;
@@ -191,6 +240,12 @@ public:
     void UntrackBody(const btCollisionObject* body);
     // Physics units; the body's transform if it is not tracked.
     CoTransform InterpolateBodyTransform(const btCollisionObject* body) const;
+    Coord3f InterpolateBodyPosition(const btCollisionObject* body) const {
+        return InterpolateBodyTransform(body).translation;
+    }
+    Quaternion InterpolateBodyRotation(const btCollisionObject* body) const {
+        return InterpolateBodyTransform(body).rotation;
+    }
     // Clamps a physics point into the map bounds; true when it was outside.
     bool ClampToMapBounds(Coord3f* point) const;
     bool IsInsideMapBounds(const CoPoint& point) const;
@@ -216,6 +271,13 @@ public:
     // stands where the prop is (the map's reset).
     void RefreshProps();
     unsigned GetPropCount() const { return m_props.Count(); }
+    // ---- Static obstacles, by id (their record's place in the chunk) ----
+    CModelObstacle* FindObstacle(uint32_t id) const;
+    // Out of the static world for a keyframed collider; null when none has the id.
+    CModelObstacle* RemoveObstacle(uint32_t id);
+    void ReturnObstacle(CModelObstacle* obstacle);
+    // Models alive in the scene's pools, by kind (terrain, obstacle, prop, zone).
+    unsigned GetPooledModelCount(uint32_t layer) const;
     // The colliders whose kind bit is in the mask and whose body overlaps
     // the box {min x, min y, min z, max x, max y, max z} (game units).
     void FindCollidersInBox(uint32_t kindMask, const float box[6], TArray<CCollider*>* out);
@@ -236,6 +298,7 @@ public:
 
 private:
     static constexpr uint8_t FLAG_ADVANCING = 0x1;
+    static constexpr uint8_t FLAG_MODEL_GEOMETRY = 0x4;
     static constexpr uint8_t FLAG_STEPPING = 0x8;
 
     struct CallbackEntry {
@@ -252,14 +315,18 @@ private:
     void SetBounds(const float worldMin[3], const float worldMax[3], const float mapMin[3], const float mapMax[3]);
     void CreateWorld();
     void LoadTerrainModels(CMap* map);
+    // Pools for the models, bodies and height fields of a load.
+    void CreatePools(unsigned terrains, unsigned obstacles, unsigned props, unsigned zones);
+    void DestroyModels();
     void LoadChunkModels(const PackMapCollideV14& chunk, uint32_t geometryBase, const Matrix43& placement);
-    CCollideEntity* AddMeshModel(uint32_t layer, uint64_t id, const CollideGeometry* geometry, uint64_t sequence,
-                                 float scale, const Coord3f& position, const Quaternion& rotation);
+    // Gives the model its body on its layer (a small box on layer 15
+    // without a shape) and puts it into the world.
+    CCollideEntity* AddMeshModel(CCollideEntity* entity, uint32_t layer, uint64_t id, const CollideGeometry* geometry,
+                                 uint64_t sequence, float scale, const Coord3f& position, const Quaternion& rotation);
     // A prop's body in its asked state at its pose (a small box on layer 15
     // without a shape).
     void BuildPropBody(CCollideEntity* prop);
     // Logs a prop placed in a state its geometry has no collision for.
-    void ReportMissingState(const CollideGeometry* geometry, uint64_t sequence, uint64_t key) const;
     void BeginNotify() { m_notifyQueueing = true; }
     void EndNotify();
     void ProcessCleanupList();
@@ -275,6 +342,9 @@ private:
     float m_loadRect[4] = {};
     CMap* m_map = nullptr;
     CCollideGeoStore m_geoStore;
+    CCollideGeoFileCache m_geoFiles;
+    CollideModelPools* m_pools = nullptr;
+    TArray<CModelObstacle*> m_obstacles;
     TArray<CallbackEntry> m_notifyArray;
     TArray<ColliderNotifyRecord> m_notifyQueue;
     bool m_notifyQueueing = false;

@@ -6,6 +6,8 @@
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Map/Collide/CoBullet.h"
+#include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Collide/CoScene.h"
 
 namespace {
@@ -272,4 +274,29 @@ void CCollideScene::FindCollidersInBox(uint32_t kindMask, const float box[6], TA
     collector.out = out;
     collector.kindMask = kindMask;
     m_world->broadphase->aabbTest(low, high, collector);
+}
+
+ICollidePlatform* CCollideScene::FindPlatformByKey(uint64_t key) const {
+    const int section = FindSectionByKey(key);
+    return section < 0 ? nullptr : FindPlatformBySection(static_cast<uint32_t>(section));
+}
+
+bool CCollideScene::SphereCast(const Coord3f& from, const Coord3f& to, float radius, Coord3f* at) {
+    const float r = radius / COLLIDE_UNITS;
+    if (!(r > 0) || !std::isfinite(r))
+        return false;
+    CollideHit hit;
+    if (!CollideCastShapeFirst(this, GetSphereShape(r), CollideToPhysics(from), CollideToPhysics(to),
+                               COLLIDE_LAYER_MASK_WORLD, &hit))
+        return false;
+    const CollidePoint world = SectionPointToWorld(hit.position);
+    *at = {world.x, world.y, world.z};
+    return true;
+}
+
+void CCollideScene::GetKitMemoryStatistics(TArray<uint8_t>* out) const {
+    char text[512] = {};
+    CollideKitGetMemoryStatistics(text, sizeof(text));
+    for (const char* c = text; *c; ++c)
+        out->Add(static_cast<uint8_t>(*c));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Engine/Map/Collide/CoKeyframed.h"
+#include "Engine/Map/Collide/CoModels.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "fuzz/FuzzSeeds.h"
@@ -71,6 +72,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             platform->Release();
         }
     }
+    // Every obstacle carried by a collider of its own, every geometry as a
+    // keyframed model in a state it may lack, and a sphere on every tile.
+    for (uint32_t id = 0; id < 4; ++id) {
+        CColliderKeyframed* moving = CColliderKeyframed::CreateFromObstacle(scene, id, nullptr, nullptr, 0, 0, 0x1, nullptr);
+        if (!moving)
+            continue;
+        moving->EnterScene();
+        moving->MoveTo({0, 0, 0}, {0, 0, 0, 1}, 80);
+        scene->AdvanceSteps(0.04f);
+        moving->Release();
+    }
+    for (uint32_t g = 0; g < store.GetGeometryCount() && g < 8; ++g) {
+        CModelProp model(0x77, {0, 0, 0, 1}, {1, 2, 3}, 0, 1.5f, 77, store.GetGeometry(g), store);
+        (void)model.RebuildBody(scene, COLLIDE_LAYER_KEYFRAMED_MODEL, true, &model);
+        bool changed = false;
+        model.SetAnimationState(store, 0, &changed);
+        (void)model.RebuildBody(scene, COLLIDE_LAYER_KEYFRAMED_PRIMITIVE, false, &model);
+        model.ReleaseBody(scene);
+    }
+    for (unsigned i = 0; i < scene->GetEntityCount(); ++i)
+        if (CModelTerrain* terrain = const_cast<CCollideEntity&>(scene->GetEntity(i)).GetModelTerrain()) {
+            Coord3f normal;
+            float distance = 0;
+            terrain->GetSphereContact({-10, 10, 5}, 0.5f, &normal, &distance);
+        }
     scene->RefreshProps();
     scene->AdvanceSteps(0.1f);
     return 0;

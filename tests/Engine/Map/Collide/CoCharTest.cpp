@@ -190,6 +190,13 @@ TEST_F(CollideCharTest, AMovingPlatformCarriesTheCharacterStandingOnIt) {
     EXPECT_NEAR(at.y, Y, 0.5f);
     EXPECT_NEAR(at.z, -428, 2.0f);
     EXPECT_EQ(p.walk.character->GetMovementState(), 0u);
+    // Its base position is in the platform's section and frame.
+    const CollidePoint base = p.walk.character->GetBasePosition();
+    EXPECT_EQ(base.section, 5 | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL);
+    const CollidePoint world = p.walk.map.scene->SectionPointToWorld(base);
+    EXPECT_NEAR(world.x, at.x, 0.01f);
+    EXPECT_NEAR(world.z, at.z, 0.01f);
+    EXPECT_EQ(p.walk.character->GetCompactState().section, base.section);
     p.walk.character->Move({1, 0, 0});
     p.walk.Run(2.0f);
     EXPECT_EQ(p.walk.character->GetPlatform(), nullptr);
@@ -484,6 +491,164 @@ TEST_F(CollideCharTest, MoveJumpAndFacingRequestsOutOfRangeAreLoggedAndRepaired)
     EXPECT_NEAR(w.character->GetFeetPosition().x, X, 0.01f);
     EXPECT_EQ(w.character->GetMovementState(), 0u);
     EXPECT_GE(DataCheckGetFailures(), before + 8);
+}
+
+}  // namespace
+
+namespace {
+
+// An owner that hears surfaces and answers the distance checks.
+struct SurfaceOwner final : IColliderNotify {
+    std::vector<uint64_t> tokens;
+    uint64_t detail = 0;
+    bool accept = true;
+    float distance = -1;
+    uint32_t stepsAgo = 0;
+    void OnColliderNotify(const ColliderNotifyRecord&) override {}
+    void OnSurfaceTokenChanged(CCollider*, uint64_t token) override { tokens.push_back(token); }
+    void OnSurfaceDetail(CCollider*, uint64_t sound) override { detail = sound; }
+    bool AcceptRestore(CCollider*, float moved, uint32_t steps) override {
+        distance = moved;
+        stepsAgo = steps;
+        return accept;
+    }
+    bool AcceptTeleport(CCollider*, float moved) override {
+        distance = moved;
+        return accept;
+    }
+};
+
+// A map whose every terrain surface carries the token.
+struct SurfaceWalk {
+    MapSurfaceAttribute attributes[3];
+    MapSurfaces surfaces;
+    cotest::CollideMap map;
+    SurfaceOwner owner;
+    CColliderChar* character;
+    SurfaceWalk(uint64_t token, float (*height)(int, int), float z)
+        : attributes{{token, 0x77, 0}, {token, 0x77, 0}, {token, 0x77, 0}},
+          surfaces{3, attributes, 0, nullptr, 0, nullptr, 0, nullptr},
+          map(cotest::WriteCollideMap(nullptr, true, height, &surfaces)),
+          character(CColliderChar::Create(map.scene, 0, {X, Y, z, 0}, 64, 16, 50, &owner)) {
+        character->EnterScene();
+    }
+    ~SurfaceWalk() { character->Release(); }
+};
+
+TEST_F(CollideCharTest, TheSlideTokenOfTheGroundMakesTheCharacterSlideDownhill) {
+    struct Case {
+        uint64_t token;
+        uint8_t state;
+    };
+    for (const Case c : {Case{0x5101, CHAR_STATE_ON_GROUND}, Case{CHAR_SLIDE_TOKEN, CHAR_STATE_SLIDE}}) {
+        SurfaceWalk w(c.token, Gentle, -101 - 30 * 32);
+        w.map.scene->AdvanceSteps(0.4f);
+        const Coord3f start = w.character->GetFeetPosition();
+        w.map.scene->AdvanceSteps(1.0f);
+        EXPECT_EQ(w.character->GetState(), c.state) << c.token;
+        EXPECT_EQ(w.character->GetSurfaceToken(), c.token);
+        ASSERT_FALSE(w.owner.tokens.empty());
+        EXPECT_EQ(w.owner.tokens.back(), c.token);
+        EXPECT_EQ(w.owner.detail, 0x77u);
+        // Heights fall toward smaller x: a slide runs that way, standing does not.
+        const float moved = w.character->GetFeetPosition().x - start.x;
+        if (c.state == CHAR_STATE_SLIDE)
+            EXPECT_LT(moved, -20) << c.token;
+        else
+            EXPECT_NEAR(moved, 0, 2) << c.token;
+        // The ground normal leans the same way, up being -z in game axes.
+        const Coord3f n = w.character->GetGroundNormal();
+        EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1, 1e-3f);
+        EXPECT_LT(n.z, -0.9f);
+        EXPECT_LT(n.x, -0.2f);
+        // The character reads its own surfaces: a token from outside is ignored.
+        w.character->SetSurfaceToken(0);
+        EXPECT_EQ(w.character->GetSurfaceToken(), c.token);
+    }
+    // In the air there is no ground: the normal is zero.
+    SurfaceWalk w(0x5101, Flat, -1500);
+    w.map.scene->AdvanceSteps(0.2f);
+    EXPECT_EQ(w.character->GetMovementState(), 1u);
+    EXPECT_EQ(w.character->GetGroundNormal().z, 0);
+    w.map.scene->AdvanceSteps(3.0f);
+    EXPECT_NEAR(w.character->GetGroundNormal().z, -1, 1e-4f);
+}
+
+TEST_F(CollideCharTest, TheOwnerMayRefuseTeleportsAndRestoresButNotForcedTeleports) {
+    SurfaceWalk w(0x5101, Flat, -101);
+    w.map.scene->AdvanceSteps(0.4f);
+    const CharSnapshot snapshot = w.character->GetSnapshot();
+    const uint32_t taken = w.map.scene->GetStepCount();
+    const Coord3f home = w.character->GetFeetPosition();
+    w.owner.accept = false;
+    w.character->Teleport({home.x + 300, home.y, home.z, 0});
+    EXPECT_NEAR(w.owner.distance, 300, 0.01f);
+    EXPECT_EQ(w.character->GetFeetPosition().x, home.x);
+    w.character->TeleportForced({home.x + 300, home.y + 400, home.z, 0});
+    EXPECT_NEAR(w.character->GetFeetPosition().x, home.x + 300, 0.01f);
+    w.map.scene->AdvanceSteps(0.2f);
+    w.owner.distance = -1;
+    w.character->RestoreSnapshot(snapshot, taken);
+    EXPECT_NEAR(w.owner.distance, 500, 0.5f);
+    EXPECT_EQ(w.owner.stepsAgo, 5u);
+    EXPECT_NEAR(w.character->GetFeetPosition().x, home.x + 300, 0.5f);  // refused: stays
+    EXPECT_EQ(w.character->GetVelocity().x, 0);
+    w.owner.accept = true;
+    w.character->RestoreSnapshot(snapshot, taken);
+    EXPECT_NEAR(w.character->GetFeetPosition().x, home.x, 0.01f);
+    // The compact state is the feet in physics units with the state words.
+    const CharCompactState compact = w.character->GetCompactState();
+    const Coord3f feet = CollideToPhysics(w.character->GetFeetPosition());
+    EXPECT_EQ(compact.position.x, feet.x);
+    EXPECT_EQ(compact.position.z, feet.z);
+    EXPECT_EQ(compact.state, w.character->GetMovementState());
+    EXPECT_EQ(compact.support, w.character->GetSupportBits());
+}
+
+TEST_F(CollideCharTest, ThePositionBetweenStepsRunsOnFromTheLastStep) {
+    SurfaceWalk w(0x5101, Flat, -101);
+    w.map.scene->AdvanceSteps(0.4f);
+    w.character->Move({1, 0, 0});
+    w.map.scene->AdvanceSteps(1.0f);
+    const Coord3f feet = w.character->GetFeetPosition();
+    const float speed = w.character->GetVelocity().x;
+    ASSERT_GT(speed, 200);
+    EXPECT_NEAR(w.character->GetPosition().x, feet.x, 0.5f);
+    w.map.scene->AdvanceSteps(0.02f);  // half a step: no step runs
+    EXPECT_EQ(w.character->GetFeetPosition().x, feet.x);
+    EXPECT_NEAR(w.character->GetPosition().x, feet.x + speed * 0.02f, 0.5f);
+}
+
+TEST_F(CollideCharTest, TheCharactersAndTheScenesOwnQueriesMeetTheGround) {
+    SurfaceWalk w(0x5101, Flat, -101);
+    w.map.scene->AdvanceSteps(0.4f);
+    const Coord3f feet = w.character->GetFeetPosition();
+    EXPECT_NEAR(feet.z, -100, 1);
+    CollideHit hit;
+    ASSERT_TRUE(w.character->QueryLine({feet.x, feet.y, -1000}, {feet.x, feet.y, 1000}, &hit));
+    EXPECT_NEAR(hit.position.z, -100, 0.01f);
+    EXPECT_EQ(hit.layer, COLLIDE_LAYER_TERRAIN);
+    // The capsule dropped from 300 above lands on its feet.
+    ASSERT_TRUE(w.character->CastShape({feet.x, feet.y, feet.z - 300}, {feet.x, feet.y, feet.z + 300}, &hit));
+    EXPECT_NEAR(hit.position.z, -100, 1);
+    EXPECT_FALSE(w.character->CastShapeBy({0, 0, -300}, &hit));  // upward: nothing
+    TArray<const void*> bodies;
+    w.character->QueryShapeAt({feet.x, feet.y, feet.z + 8}, &bodies);  // sunk 8 into the ground
+    EXPECT_EQ(bodies.Count(), 1u);
+    bodies.Clear();
+    w.character->QueryShapeAt({feet.x, feet.y, feet.z - 100}, &bodies);
+    EXPECT_EQ(bodies.Count(), 0u);
+    EXPECT_EQ(w.character->GetGravity(), 1300);
+    EXPECT_FALSE(w.character->IsSimple());
+    EXPECT_FALSE(w.character->IsBelowSwimLine());
+    // The scene's sphere cast stops the centre a radius above the ground.
+    Coord3f at;
+    ASSERT_TRUE(w.map.scene->SphereCast({feet.x + 200, feet.y, -1000}, {feet.x + 200, feet.y, 1000}, 32, &at));
+    EXPECT_NEAR(at.z, -132, 0.5f);
+    EXPECT_FALSE(w.map.scene->SphereCast({feet.x + 200, feet.y, -1000}, {feet.x + 200, feet.y, -500}, 32, &at));
+    TArray<uint8_t> text;
+    w.map.scene->GetKitMemoryStatistics(&text);
+    EXPECT_GT(text.Count(), 0u);
 }
 
 }  // namespace

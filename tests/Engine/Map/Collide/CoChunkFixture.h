@@ -31,6 +31,16 @@ struct CollideChunkFixture {
     PackMapCollideModelPropV14 props[1] = {{PROP_TOKEN, 0, 1.5f, {-1500, 1500, -100}, {0.3f, 0.2f, 0.9f}, 0}};
     PackMapCollideModelZoneV14 zones[1] = {{0.5f, {-4500, 4500, -120}, {0, 0, 0.5f}, 0}};
     PackMapCollideV14 chunk = {};
+    PackMapCollideBlockerV14 blocker = {8, vertices};
+    uint32_t blockerIndex[1] = {0};
+
+    // Gives state 77 a blocker of the box's eight corners.
+    void AddBlocker() {
+        chunk.blockerCount = 1;
+        chunk.blockers = &blocker;
+        animations[1].blockerIndexCount = 1;
+        animations[1].blockerIndices = blockerIndex;
+    }
 
     CollideChunkFixture() {
         collisions[0] = {24, sides, 8, vertices, 8, sideSurfaces, {4, code}};

@@ -14,23 +14,8 @@ namespace {
 
 class CollideManifestTest : public cotest::CollideTest {};
 
-std::u16string IdName(uint32_t id) {
-    char16_t name[FILE_ID_PATH_CHARS];
-    FileConvertIdToPath(id, 0, name);
-    return name;
-}
-
-// A pack file of one chunk, written and read back as a file would be.
-IPackFile* PackWith(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data) {
-    IPackFile* writer = PackFileCreateEmpty(PackFourCC("TEST"));
-    writer->WriteChunk(code, version, schema, data);
-    TArray<uint8_t> bytes;
-    writer->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT);
-    writer->Release();
-    static std::vector<uint8_t> keep;
-    keep.assign(bytes.begin(), bytes.end());
-    return PackFileCreate(0, static_cast<uint32_t>(keep.size()), keep.data());
-}
+using cotest::IdName;
+using cotest::PackWith;
 
 TEST_F(CollideManifestTest, BothVersionsMapModelsToTheirCollisionFiles) {
     const std::u16string rock = IdName(0x1001), rockGeo = IdName(0x2001), tree = IdName(0x1002), treeGeo = IdName(0x2002);

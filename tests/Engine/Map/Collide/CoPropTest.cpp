@@ -80,12 +80,7 @@ TEST_F(CollidePropTest, AKeyframedColliderCarriesThePropOnItsLayerAndGivesItBack
 TEST_F(CollidePropTest, RefreshRebuildsOnlyPropsThatMovedOrChangedState) {
     cotest::CollideChunkFixture fixture;
     // State 77 also has a blocker.
-    PackMapCollideBlockerV14 blocker = {8, fixture.vertices};
-    uint32_t blockerIndex[1] = {0};
-    fixture.chunk.blockerCount = 1;
-    fixture.chunk.blockers = &blocker;
-    fixture.animations[1].blockerIndexCount = 1;
-    fixture.animations[1].blockerIndices = blockerIndex;
+    fixture.AddBlocker();
     cotest::CollideMap map(cotest::WriteCollideMap(&fixture.chunk));
     CCollideEntity* prop = map.scene->FindProp(cotest::PROP_TOKEN);
     ASSERT_NE(prop, nullptr);
