@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
@@ -74,86 +75,176 @@ namespace {
 // Bind chains are acyclic once linked; the walk is bounded all the same.
 constexpr unsigned ENV_RESOLVE_DEPTH = 64;
 
-// Two records of a category blended by weights summing to 1; fields the
-// accumulator does not blend keep the first record's. Effect and lighting
-// sum a scale beside the record, haze two values and the ranges; water and
-// wind the record alone.
-template <class Accum, class Record>
-Record EnvBlendPair(const Record& a, float wa, const Record& b, float wb) {
-    Accum accum;
-    Record out = a;
-    if constexpr (requires { accum.Add(a, wa); }) {
-        accum.Add(a, wa);
-        accum.Add(b, wb);
-        accum.Resolve(&out);
-    } else {
-        accum.Add(a, 1.0f, wa);
-        accum.Add(b, 1.0f, wb);
-        float scale = 0;
-        accum.Resolve(&out, &scale);
-    }
-    return out;
-}
-template <>
-EnvHaze EnvBlendPair<EnvAccumHaze, EnvHaze>(const EnvHaze& a, float wa, const EnvHaze& b, float wb) {
-    EnvAccumHaze accum;
-    accum.Add(a, 1.0f, 3.9f, nullptr, wa);
-    accum.Add(b, 1.0f, 3.9f, nullptr, wb);
-    EnvHaze out = a;
-    float x = 0, y = 0, v[4];
-    accum.Resolve(&out, &x, &y, v);
-    return out;
+constexpr uint32_t ENV_CATEGORY_BITS[ENV_CATEGORIES] = {ENV_DATA_EFFECT, ENV_DATA_HAZE, ENV_DATA_LIGHTING,
+                                                         ENV_DATA_WATER, ENV_DATA_WIND};
+constexpr unsigned ENV_PACK_OFFSET[ENV_CATEGORIES] = {
+    0, EnvPackPadded(ENV_PACK_EFFECT), EnvPackPadded(ENV_PACK_EFFECT) + EnvPackPadded(ENV_PACK_HAZE),
+    EnvPackPadded(ENV_PACK_EFFECT) + EnvPackPadded(ENV_PACK_HAZE) + EnvPackPadded(ENV_PACK_LIGHTING),
+    EnvPackPadded(ENV_PACK_EFFECT) + EnvPackPadded(ENV_PACK_HAZE) + EnvPackPadded(ENV_PACK_LIGHTING) +
+        EnvPackPadded(ENV_PACK_WATER)};
+// Whole groups of four: the padding adds 0 to the sums after the record's,
+// which the accumulators' padding or their extra values absorb.
+constexpr unsigned ENV_PACK_COUNT[ENV_CATEGORIES] = {
+    EnvPackPadded(ENV_PACK_EFFECT), EnvPackPadded(ENV_PACK_HAZE), EnvPackPadded(ENV_PACK_LIGHTING),
+    EnvPackPadded(ENV_PACK_WATER), EnvPackPadded(ENV_PACK_WIND)};
+
+bool EnvDefines(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit) {
+    // The global environment answers with its own records whatever its flags.
+    return (env.Flags() & bit) || &env == &parent;
 }
 
-template <class Accum, class Record, class Get>
-Record EnvResolveCategory(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit, bool useWater,
-                          float t, Get get, unsigned depth) {
-    Record r;
-    // The global environment answers with its own records whatever its flags.
-    if ((env.Flags() & bit) || &env == &parent) {
-        if (useWater)
-            r = get(env, MAP_ENV_GROUP_WATER);
-        else if (t == 1.0f)
-            r = get(env, MAP_ENV_GROUP_DAY);
-        else if (t == 0.0f)
-            r = get(env, MAP_ENV_GROUP_NIGHT);
-        else
-            r = EnvBlendPair<Accum>(get(env, MAP_ENV_GROUP_DAY), t, get(env, MAP_ENV_GROUP_NIGHT), 1 - t);
-    } else {
-        r = EnvResolveCategory<Accum, Record>(parent, parent, bit, useWater, t, get, depth + 1);
-    }
+// The share of a bound target that defines the category (0 without one).
+float EnvBoundShare(const EnvEnvironment& env, uint32_t bit, unsigned depth) {
     const EnvEnvironment* target = env.Bound();
     if (!target || !(target->Flags() & bit) || depth >= ENV_RESOLVE_DEPTH)
-        return r;
-    const float b = env.GetBindWeight();
-    if (b <= 0)
-        return r;
-    Record other = EnvResolveCategory<Accum, Record>(*target, parent, bit, useWater, t, get, depth + 1);
-    return b >= 1 ? other : EnvBlendPair<Accum>(r, 1 - b, other, b);
+        return 0;
+    return std::clamp(env.GetBindWeight(), 0.0f, 1.0f);
+}
+
+// The stored record a resolve takes a field from: the first piece with
+// weight (base) or the heaviest piece, the first of equals (dominant). The
+// pieces come in the blend's order: own day, own night, then the target.
+const EnvEnvironment* EnvPickRecord(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit,
+                                    bool useWater, float t, bool dominant, unsigned* group, unsigned depth) {
+    const float b = EnvBoundShare(env, bit, depth);
+    if (b >= 1 || (dominant && b > 1 - b))
+        return EnvPickRecord(*env.Bound(), parent, bit, useWater, t, dominant, group, depth + 1);
+    if (!EnvDefines(env, parent, bit))
+        return EnvPickRecord(parent, parent, bit, useWater, t, dominant, group, depth + 1);
+    *group = useWater ? MAP_ENV_GROUP_WATER
+             : t == 0 ? MAP_ENV_GROUP_NIGHT
+             : t == 1 ? MAP_ENV_GROUP_DAY
+             : dominant && 1 - t > t ? MAP_ENV_GROUP_NIGHT
+                                     : MAP_ENV_GROUP_DAY;
+    return &env;
 }
 
 }  // namespace
 
+void EnvEnvironment::SetEffect(unsigned group, const EnvEffect& effect) {
+    m_effect[group] = effect;
+    EnvAccumPack(effect, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_EFFECT]);
+}
+void EnvEnvironment::SetHaze(unsigned group, const EnvHaze& haze) {
+    m_haze[group] = haze;
+    EnvAccumPack(haze, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_HAZE]);
+}
+void EnvEnvironment::SetLighting(unsigned group, const EnvLighting& lighting) {
+    m_lighting[group] = lighting;
+    EnvAccumPack(lighting, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_LIGHTING]);
+}
+void EnvEnvironment::SetWater(unsigned group, const EnvWater& water) {
+    m_water[group] = water;
+    EnvAccumPack(water, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_WATER]);
+}
+void EnvEnvironment::SetWind(unsigned group, const EnvWind& wind) {
+    m_wind[group] = wind;
+    EnvAccumPack(wind, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_WIND]);
+}
+
+const float* EnvEnvironment::Packed(EnvCategory category, unsigned group) const {
+    return m_packed[group] + ENV_PACK_OFFSET[category];
+}
+
+void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float t, float w,
+                                 float* sums) const {
+    // A category's value is linear in its pieces: the own day and night
+    // records by the time of day (or the water record), the parent's value
+    // without the category, and the bound target's value by the bind
+    // weight. Adding the pieces with their shares is the resolve without
+    // the record between.
+    struct Walk {
+        EnvCategory category;
+        const EnvEnvironment& parent;
+        bool useWater;
+        float t;
+        float* sums;
+        void Add(const EnvEnvironment& env, float w, unsigned depth) const {
+            const uint32_t bit = ENV_CATEGORY_BITS[category];
+            const unsigned n = ENV_PACK_COUNT[category];
+            const float b = EnvBoundShare(env, bit, depth);
+            const float own = w * (1 - b);
+            if (own > 0) {
+                if (!EnvDefines(env, parent, bit)) {
+                    Add(parent, own, depth + 1);
+                } else if (useWater) {
+                    AddPiece(env.Packed(category, MAP_ENV_GROUP_WATER), n, own);
+                } else if (t >= 1) {
+                    AddPiece(env.Packed(category, MAP_ENV_GROUP_DAY), n, own);
+                } else if (t <= 0) {
+                    AddPiece(env.Packed(category, MAP_ENV_GROUP_NIGHT), n, own);
+                } else {
+                    AddPieces(env.Packed(category, MAP_ENV_GROUP_DAY), own * t,
+                              env.Packed(category, MAP_ENV_GROUP_NIGHT), own * (1 - t), n);
+                }
+            }
+            if (b > 0)
+                Add(*env.Bound(), w * b, depth + 1);
+        }
+        // Four sums at a time: records and sums are padded to groups of four.
+        void AddPiece(const float* v, unsigned n, float w) const {
+            const __m128 wv = _mm_set1_ps(w);
+            for (unsigned i = 0; i < n; i += 4)
+                _mm_storeu_ps(sums + i, _mm_add_ps(_mm_loadu_ps(sums + i), _mm_mul_ps(_mm_loadu_ps(v + i), wv)));
+        }
+        void AddPieces(const float* day, float wd, const float* night, float wn, unsigned n) const {
+            const __m128 dv = _mm_set1_ps(wd), nv = _mm_set1_ps(wn);
+            for (unsigned i = 0; i < n; i += 4) {
+                const __m128 piece =
+                    _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(day + i), dv), _mm_mul_ps(_mm_loadu_ps(night + i), nv));
+                _mm_storeu_ps(sums + i, _mm_add_ps(_mm_loadu_ps(sums + i), piece));
+            }
+        }
+    };
+    Walk{category, parent, useWater, t, sums}.Add(*this, w, 0);
+}
+
+const EnvLighting& EnvEnvironment::BaseLighting(const EnvEnvironment& parent, bool useWater, float t) const {
+    unsigned group = 0;
+    return EnvPickRecord(*this, parent, ENV_DATA_LIGHTING, useWater, t, false, &group, 0)->Lighting(group);
+}
+
+const EnvWater& EnvEnvironment::DominantWater(const EnvEnvironment& parent, bool useWater, float t) const {
+    unsigned group = 0;
+    return EnvPickRecord(*this, parent, ENV_DATA_WATER, useWater, t, true, &group, 0)->Water(group);
+}
+
 void EnvEnvironment::ResolveEffect(const EnvEnvironment& parent, bool useWater, float t, EnvEffect* out) const {
-    *out = EnvResolveCategory<EnvAccumEffect, EnvEffect>(
-        *this, parent, ENV_DATA_EFFECT, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Effect(g); }, 0);
+    unsigned group = 0;
+    *out = EnvPickRecord(*this, parent, ENV_DATA_EFFECT, useWater, t, false, &group, 0)->Effect(group);
+    EnvAccumEffect accum;
+    AddResolved(ENV_CATEGORY_EFFECT, parent, useWater, t, 1.0f, accum.sums.sum);
+    accum.sums.m_totalWeight = 1;
+    float scale = 0;
+    accum.Resolve(out, &scale);
 }
 void EnvEnvironment::ResolveHaze(const EnvEnvironment& parent, bool useWater, float t, EnvHaze* out) const {
-    *out = EnvResolveCategory<EnvAccumHaze, EnvHaze>(
-        *this, parent, ENV_DATA_HAZE, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Haze(g); }, 0);
+    EnvAccumHaze accum;
+    AddResolved(ENV_CATEGORY_HAZE, parent, useWater, t, 1.0f, accum.sums.sum);
+    accum.sums.m_totalWeight = 1;
+    float a = 0, b = 0, v[4];
+    accum.Resolve(out, &a, &b, v);
 }
 void EnvEnvironment::ResolveLighting(const EnvEnvironment& parent, bool useWater, float t, EnvLighting* out) const {
-    *out = EnvResolveCategory<EnvAccumLighting, EnvLighting>(
-        *this, parent, ENV_DATA_LIGHTING, useWater, t,
-        [](const EnvEnvironment& e, unsigned g) { return e.Lighting(g); }, 0);
+    *out = BaseLighting(parent, useWater, t);
+    EnvAccumLighting accum;
+    AddResolved(ENV_CATEGORY_LIGHTING, parent, useWater, t, 1.0f, accum.sums.sum);
+    accum.sums.m_totalWeight = 1;
+    float scale = 0;
+    accum.Resolve(out, &scale);
 }
 void EnvEnvironment::ResolveWater(const EnvEnvironment& parent, bool useWater, float t, EnvWater* out) const {
-    *out = EnvResolveCategory<EnvAccumWater, EnvWater>(
-        *this, parent, ENV_DATA_WATER, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Water(g); }, 0);
+    EnvAccumWater accum;
+    AddResolved(ENV_CATEGORY_WATER, parent, useWater, t, 1.0f, accum.sums.sum);
+    accum.sums.m_totalWeight = 1;
+    accum.AddWinners(DominantWater(parent, useWater, t), 1.0f);
+    accum.Resolve(out);
 }
 void EnvEnvironment::ResolveWind(const EnvEnvironment& parent, bool useWater, float t, EnvWind* out) const {
-    *out = EnvResolveCategory<EnvAccumWind, EnvWind>(
-        *this, parent, ENV_DATA_WIND, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Wind(g); }, 0);
+    EnvAccumWind accum;
+    AddResolved(ENV_CATEGORY_WIND, parent, useWater, t, 1.0f, accum.sums.sum);
+    accum.sums.m_totalWeight = 1;
+    accum.Resolve(out);
 }
 
 void EnvEnvironment::ResolveHazeRanges(float day[2], float night[2]) const {

@@ -38,6 +38,26 @@ inline constexpr unsigned MAP_ENV_SPAWN_MODES = 3;
 inline constexpr unsigned MAP_ENV_SKY_MODES = 4;
 inline constexpr unsigned ENV_NAME_CHARS = 260;
 
+// The blended values of a record as the accumulators sum them (water
+// colours as four floats each); an environment keeps its records in this
+// form too, so a frame's blend adds them without unpacking the records.
+inline constexpr unsigned ENV_PACK_EFFECT = 25;
+inline constexpr unsigned ENV_PACK_HAZE = 19;
+inline constexpr unsigned ENV_PACK_LIGHTING = 62;
+inline constexpr unsigned ENV_PACK_WATER = 34;
+inline constexpr unsigned ENV_PACK_WIND = 7;
+// Packed records and accumulator sums are padded to whole groups of four
+// floats (the padding stays 0), so the blend adds them four at a time.
+constexpr unsigned EnvPackPadded(unsigned n) { return (n + 3) / 4 * 4; }
+enum EnvCategory : unsigned {
+    ENV_CATEGORY_EFFECT,
+    ENV_CATEGORY_HAZE,
+    ENV_CATEGORY_LIGHTING,
+    ENV_CATEGORY_WATER,
+    ENV_CATEGORY_WIND,
+    ENV_CATEGORIES,
+};
+
 // What a local environment is bound to.
 enum EnvZoneKind : unsigned {
     ENV_ZONE_SHAPE = 0,
@@ -251,11 +271,11 @@ public:
 
     void SetClouds(const TArray<EnvCloudLayer>& layers) { m_clouds = layers; }
     const TArray<EnvCloudLayer>& Clouds() const { return m_clouds; }
-    void SetEffect(unsigned group, const EnvEffect& effect) { m_effect[group] = effect; }
+    void SetEffect(unsigned group, const EnvEffect& effect);
     const EnvEffect& Effect(unsigned group) const { return m_effect[group]; }
-    void SetHaze(unsigned group, const EnvHaze& haze) { m_haze[group] = haze; }
+    void SetHaze(unsigned group, const EnvHaze& haze);
     const EnvHaze& Haze(unsigned group) const { return m_haze[group]; }
-    void SetLighting(unsigned group, const EnvLighting& lighting) { m_lighting[group] = lighting; }
+    void SetLighting(unsigned group, const EnvLighting& lighting);
     const EnvLighting& Lighting(unsigned group) const { return m_lighting[group]; }
     void SetCharLighting(unsigned group, const EnvCharLighting& c) { m_charLighting[group] = c; }
     const EnvCharLighting& CharLighting(unsigned group) const { return m_charLighting[group]; }
@@ -265,9 +285,9 @@ public:
     const float* WaterReflection() const { return m_waterReflection; }
     void SetSky(const EnvSky& sky) { m_sky = sky; }
     const EnvSky& Sky() const { return m_sky; }
-    void SetWind(unsigned group, const EnvWind& wind) { m_wind[group] = wind; }
+    void SetWind(unsigned group, const EnvWind& wind);
     const EnvWind& Wind(unsigned group) const { return m_wind[group]; }
-    void SetWater(unsigned group, const EnvWater& water) { m_water[group] = water; }
+    void SetWater(unsigned group, const EnvWater& water);
     const EnvWater& Water(unsigned group) const { return m_water[group]; }
     void SetAudio(unsigned index, uint64_t token) { m_audio[index] = token; }
     uint64_t Audio(unsigned index) const { return m_audio[index]; }
@@ -293,6 +313,16 @@ public:
     void ResolveLighting(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvLighting* out) const;
     void ResolveWater(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvWater* out) const;
     void ResolveWind(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvWind* out) const;
+    // The same value added straight into an accumulator's first sums with
+    // weight w: the records' pieces by their shares, without building the
+    // record. The caller counts w into the total.
+    void AddResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
+                     float* sums) const;
+    // The stored record whose unblended fields a resolve keeps (the first
+    // piece of the blend that has weight), and the record whose wave and
+    // pattern values, material and on word win a water resolve.
+    const EnvLighting& BaseLighting(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
+    const EnvWater& DominantWater(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
     // The stored day and night distance ranges, blended with a bound
     // target's that defines haze.
     void ResolveHazeRanges(float day[2], float night[2]) const;
@@ -344,6 +374,12 @@ private:
     EnvSky m_sky = {};
     EnvWind m_wind[ENV_GROUPS] = {};
     EnvWater m_water[ENV_GROUPS] = {};
+    // The records above as the accumulators sum them, per group.
+    static constexpr unsigned PACKED = EnvPackPadded(ENV_PACK_EFFECT) + EnvPackPadded(ENV_PACK_HAZE) +
+                                       EnvPackPadded(ENV_PACK_LIGHTING) + EnvPackPadded(ENV_PACK_WATER) +
+                                       EnvPackPadded(ENV_PACK_WIND);
+    float m_packed[ENV_GROUPS][PACKED] = {};
+    const float* Packed(EnvCategory category, unsigned group) const;
     uint64_t m_audio[ENV_AUDIO_TOKENS] = {};
     TArray<EnvParticleFieldDesc> m_fields;
     TArray<EnvCutout> m_cutouts, m_ownCutouts;

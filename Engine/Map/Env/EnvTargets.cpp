@@ -14,6 +14,15 @@ float NightScale(const EnvEnvironment& env, unsigned i, float water) {
     return water > 0 ? env.NightMod(i) / 255.0f : 1.0f;
 }
 
+// env's value of a category added straight into a target's sums with its
+// whole weight counted.
+template <unsigned N>
+void AddResolvedTo(TEnvAccumSums<N>* sums, EnvCategory category, const EnvEnvironment& global,
+                   const EnvEnvironment& env, bool useWater, float timeOfDay, float weight) {
+    env.AddResolved(category, global, useWater, timeOfDay, weight, sums->sum);
+    sums->m_totalWeight += weight;
+}
+
 uint32_t TintBytes(const float rgb[3]) {
     // Data from the map may exceed 1: the conversion clamps.
     const float rgba[4] = {rgb[0], rgb[1], rgb[2], 1.0f};
@@ -180,18 +189,16 @@ void EnvEffectTarget::Prime(const EnvEffect& globalDay, bool reflection) {
 
 void EnvEffectTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
                                  float timeOfDay, const EnvEnvironment* const pair[2]) {
-    EnvEffect record;
-    env.ResolveEffect(global, water > 0, timeOfDay, &record);
-    m_accum.Add(record, NightScale(env, 1, water), weight);
+    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_EFFECT, global, env, water > 0, timeOfDay, weight);
+    m_accum.sums.sum[ENV_PACK_EFFECT] += NightScale(env, 1, water) * weight;
     AddEffectLookups(global, env, pair, weight, water > 0, timeOfDay);
 }
 
 void EnvEffectTarget::Finish(const EnvEnvironment& global, const Coord3f& viewDirection, float dt, float raysStrength,
                              bool underWater, bool reflection, float timeOfDay) {
     if (const float missing = m_accum.sums.Missing()) {
-        EnvEffect record;
-        global.ResolveEffect(global, underWater, timeOfDay, &record);
-        m_accum.Add(record, underWater ? global.NightMod(1) / 255.0f : 1.0f, missing);
+        AddResolvedTo(&m_accum.sums, ENV_CATEGORY_EFFECT, global, global, underWater, timeOfDay, missing);
+        m_accum.sums.sum[ENV_PACK_EFFECT] += (underWater ? global.NightMod(1) / 255.0f : 1.0f) * missing;
         const EnvEnvironment* pair[2] = {global.Bound(), nullptr};
         AddEffectLookups(global, global, pair, missing, underWater, timeOfDay);
     }
@@ -278,16 +285,15 @@ void EnvHazeTarget::Prime(const EnvHaze& globalDay) {
 
 void EnvHazeTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                float timeOfDay) {
-    EnvHaze record;
-    env.ResolveHaze(global, water > 0, timeOfDay, &record);
     float scale = 1.0f, second = 3.9f;
     if (water > 0) {
         scale = env.NightMod(2) / 255.0f;
         second = env.NightMod(3) / 255.0f * (7.0f - 0.5f) + 0.5f;
     }
     env.ResolveHazeRanges(m_dayRange, m_nightRange);
-    const float ranges[4] = {m_dayRange[0], m_dayRange[1], m_nightRange[0], m_nightRange[1]};
-    m_accum.Add(record, scale, second, ranges, weight);
+    const float extras[6] = {scale, second, m_dayRange[0], m_dayRange[1], m_nightRange[0], m_nightRange[1]};
+    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_HAZE, global, env, water > 0, timeOfDay, weight);
+    m_accum.sums.AddScaled(extras, 6, weight, ENV_PACK_HAZE);
 }
 
 void EnvHazeTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
@@ -345,9 +351,8 @@ void EnvLightingTarget::BeginFrame(float timeOfDay) {
 
 void EnvLightingTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                    float timeOfDay, uint64_t guid) {
-    EnvLighting record;
-    env.ResolveLighting(global, water > 0, timeOfDay, &record);
-    m_accum.Add(record, NightScale(env, 0, water), weight);
+    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_LIGHTING, global, env, water > 0, timeOfDay, weight);
+    m_accum.sums.sum[ENV_PACK_LIGHTING] += NightScale(env, 0, water) * weight;
     m_zones[m_current].Add(guid);
     m_zoneTime[m_current] = timeOfDay;
     if (env.Flags() & ENV_DATA_LIGHTING_CHAR)
@@ -357,11 +362,11 @@ void EnvLightingTarget::Accumulate(const EnvEnvironment& global, const EnvEnviro
 void EnvLightingTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
     // The accumulator keeps the enabled words of the record it resolves into:
     // the global's lights say which of the eight are present.
-    EnvLighting globalRecord;
-    global.ResolveLighting(global, underWater, timeOfDay, &globalRecord);
-    if (const float missing = m_accum.sums.Missing())
-        m_accum.Add(globalRecord, underWater ? global.NightMod(0) / 255.0f : 1.0f, missing);
-    m_lighting = globalRecord;
+    if (const float missing = m_accum.sums.Missing()) {
+        AddResolvedTo(&m_accum.sums, ENV_CATEGORY_LIGHTING, global, global, underWater, timeOfDay, missing);
+        m_accum.sums.sum[ENV_PACK_LIGHTING] += (underWater ? global.NightMod(0) / 255.0f : 1.0f) * missing;
+    }
+    m_lighting = global.BaseLighting(global, underWater, timeOfDay);
     m_accum.Resolve(&m_lighting, &m_scale);
     const EnvCharLighting& fill = timeOfDay > 0.5f ? m_charDay : m_charNight;
     m_charAccum.Add(fill, m_charAccum.sums.Missing());
@@ -450,33 +455,21 @@ void EnvWaterTarget::BeginFrame() {
     m_reflectionAccum = {};
 }
 
-void EnvWaterTarget::AddKeepingMaterial(const EnvWater& record, float weight) {
-    const EnvMaterial* before = m_accum.material;
-    m_accum.Add(record, weight);
-    if (m_accum.material != before) {
-        m_material = record.material;
-        m_accum.material = &m_material;
-    }
-}
-
 void EnvWaterTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                 float timeOfDay) {
-    // The accumulator keeps the heaviest record's material by address: the
-    // target holds a copy that outlives the temporary record.
-    EnvWater record;
-    env.ResolveWater(global, water > 0, timeOfDay, &record);
-    AddKeepingMaterial(record, weight);
+    // The winners are the stored records' own: the accumulator keeps the
+    // heaviest one's material by address.
+    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WATER, global, env, water > 0, timeOfDay, weight);
+    m_accum.AddWinners(env.DominantWater(global, water > 0, timeOfDay), weight);
     m_reflectionAccum.Add(env.WaterReflection(), weight);
     m_maxWeight = std::max(m_maxWeight, weight);
 }
 
 void EnvWaterTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
-    EnvWater globalRecord;
-    global.ResolveWater(global, underWater, timeOfDay, &globalRecord);
-    if (const float missing = m_accum.sums.Missing())
-        AddKeepingMaterial(globalRecord, missing);
-    if (m_maxWeight < 0)
-        m_water = globalRecord;
+    if (const float missing = m_accum.sums.Missing()) {
+        AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WATER, global, global, underWater, timeOfDay, missing);
+        m_accum.AddWinners(global.DominantWater(global, underWater, timeOfDay), missing);
+    }
     m_accum.Resolve(&m_water);
     m_reflectionAccum.ResolveWithFill(global.WaterReflection(), m_reflection);
 
@@ -511,9 +504,7 @@ void EnvWaterTarget::Finish(const EnvEnvironment& global, bool underWater, float
 
 void EnvWindTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                float timeOfDay) {
-    EnvWind record;
-    env.ResolveWind(global, water > 0, timeOfDay, &record);
-    m_accum.Add(record, weight);
+    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WIND, global, env, water > 0, timeOfDay, weight);
 }
 
 namespace {
@@ -529,11 +520,8 @@ float EnvNoiseHash(int32_t n) {
 }  // namespace
 
 void EnvWindTarget::Finish(const EnvEnvironment& global, float dt, float seconds, bool underWater, float timeOfDay) {
-    if (const float missing = m_accum.sums.Missing()) {
-        EnvWind record;
-        global.ResolveWind(global, underWater, timeOfDay, &record);
-        m_accum.Add(record, missing);
-    }
+    if (const float missing = m_accum.sums.Missing())
+        AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WIND, global, global, underWater, timeOfDay, missing);
     m_accum.Resolve(&m_wind);
     const float t = seconds;
     const Coord3f gust = EnvUnitOrZero({std::sin(3 * t), std::sin(1.5f * t + 1.6f), std::cos(t)});

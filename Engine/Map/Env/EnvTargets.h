@@ -161,9 +161,7 @@ public:
     const float* Reflection() const { return m_reflection; }
 
 private:
-    void AddKeepingMaterial(const EnvWater& record, float weight);
     EnvAccumWater m_accum;
-    EnvMaterial m_material;
     EnvAccumVec4 m_reflectionAccum;
     EnvWater m_water = {};
     EnvMaterial m_applied[2];
