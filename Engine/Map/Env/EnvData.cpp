@@ -59,7 +59,10 @@ void EnvEnvironment::Advance(float dt) {
         return;
     const float diff = m_bindTargetWeight - m_bindWeight;
     const float step = std::min(std::fabs(diff), dt / m_bindFadeTime);
-    m_bindWeight += diff > 0 ? step : diff < 0 ? -step : 0.0f;
+    if (diff == 0)
+        return;
+    m_bindWeight += diff > 0 ? step : -step;
+    Touch();
 }
 
 EnvSpawner* EnvEnvironment::Spawner(unsigned mode, bool create) {
@@ -124,26 +127,36 @@ const EnvEnvironment* EnvPickRecord(const EnvEnvironment& env, const EnvEnvironm
 void EnvEnvironment::SetEffect(unsigned group, const EnvEffect& effect) {
     m_effect[group] = effect;
     EnvAccumPack(effect, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_EFFECT]);
+    Touch();
 }
 void EnvEnvironment::SetHaze(unsigned group, const EnvHaze& haze) {
     m_haze[group] = haze;
     EnvAccumPack(haze, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_HAZE]);
+    Touch();
 }
 void EnvEnvironment::SetLighting(unsigned group, const EnvLighting& lighting) {
     m_lighting[group] = lighting;
     EnvAccumPack(lighting, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_LIGHTING]);
+    Touch();
 }
 void EnvEnvironment::SetWater(unsigned group, const EnvWater& water) {
     m_water[group] = water;
     EnvAccumPack(water, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_WATER]);
+    Touch();
 }
 void EnvEnvironment::SetWind(unsigned group, const EnvWind& wind) {
     m_wind[group] = wind;
     EnvAccumPack(wind, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_WIND]);
+    Touch();
 }
 
 const float* EnvEnvironment::Packed(EnvCategory category, unsigned group) const {
     return m_packed[group] + ENV_PACK_OFFSET[category];
+}
+
+void EnvEnvironment::Touch() {
+    if (m_context)
+        ++m_context->m_generation;
 }
 
 void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float t, float w,
@@ -196,7 +209,23 @@ void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& par
             }
         }
     };
-    Walk{category, parent, useWater, t, sums}.Add(*this, w, 0);
+    if (!m_context) {
+        Walk{category, parent, useWater, t, sums}.Add(*this, w, 0);
+        return;
+    }
+    const uint32_t generation = m_context->m_generation;
+    if (m_resolvedGeneration != generation || m_resolvedParent != &parent || m_resolvedTime != t ||
+        m_resolvedWater != useWater) {
+        std::fill(m_resolved, m_resolved + PACKED, 0.0f);
+        for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+            Walk{static_cast<EnvCategory>(c), parent, useWater, t, m_resolved + ENV_PACK_OFFSET[c]}.Add(*this, 1, 0);
+        m_resolvedGeneration = generation;
+        m_resolvedParent = &parent;
+        m_resolvedTime = t;
+        m_resolvedWater = useWater;
+    }
+    Walk{category, parent, useWater, t, sums}.AddPiece(m_resolved + ENV_PACK_OFFSET[category],
+                                                       ENV_PACK_COUNT[category], w);
 }
 
 const EnvLighting& EnvEnvironment::BaseLighting(const EnvEnvironment& parent, bool useWater, float t) const {
@@ -343,6 +372,7 @@ void EnvEnvironment::ApplyRequests() {
 
 EnvContext::EnvContext() {
     m_environments.Add(MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), 0, ENV_ZONE_GLOBAL));
+    m_environments[0]->m_context = this;
     m_targets = MemNew<EnvFrameTargets>(MemCategoryGetMapAssets());
     PrimeTargets();
 }
@@ -379,6 +409,7 @@ EnvEnvironment* EnvContext::CreateEnvironment(uint64_t guid, EnvZoneKind kind) {
 }
 
 bool EnvContext::LinkBindTargets() {
+    ++m_generation;
     for (EnvEnvironment* env : m_environments) {
         const uint64_t target = env->BindTarget();
         env->m_bound = nullptr;

@@ -248,10 +248,16 @@ public:
     uint64_t Guid() const { return m_guid; }
     EnvZoneKind Kind() const { return m_kind; }
     uint32_t Flags() const { return m_flags; }
-    void SetFlags(uint32_t flags) { m_flags = flags; }
-    void AddFlags(uint32_t flags) { m_flags |= flags; }
+    void SetFlags(uint32_t flags) {
+        m_flags = flags;
+        Touch();
+    }
+    void AddFlags(uint32_t flags) { SetFlags(m_flags | flags); }
     uint64_t BindTarget() const { return m_bindTarget; }
-    void SetBindTarget(uint64_t guid) { m_bindTarget = guid; }
+    void SetBindTarget(uint64_t guid) {
+        m_bindTarget = guid;
+        Touch();
+    }
     // The environment the bind target names once the context linked them.
     EnvEnvironment* Bound() const { return m_bound; }
     // The bind weight moves toward the weight (clamped to 0..1) over
@@ -380,6 +386,16 @@ private:
                                        EnvPackPadded(ENV_PACK_WIND);
     float m_packed[ENV_GROUPS][PACKED] = {};
     const float* Packed(EnvCategory category, unsigned group) const;
+    // Every category resolved into packed form with weight 1, kept while
+    // the parent, water switch, time of day and the context's generation
+    // (which any record, flag or bind change advances) stay the same: a
+    // frame adds it with one multiply per value.
+    mutable float m_resolved[PACKED] = {};
+    mutable const EnvEnvironment* m_resolvedParent = nullptr;
+    mutable float m_resolvedTime = -1;
+    mutable bool m_resolvedWater = false;
+    mutable uint32_t m_resolvedGeneration = 0;
+    void Touch();
     uint64_t m_audio[ENV_AUDIO_TOKENS] = {};
     TArray<EnvParticleFieldDesc> m_fields;
     TArray<EnvCutout> m_cutouts, m_ownCutouts;
@@ -480,8 +496,10 @@ public:
     const EnvSkyModeTextures& SkyModeTextures() const { return m_skyModes; }
 
 private:
+    friend class EnvEnvironment;
     TArray<EnvEnvironment*> m_environments;
     TArray<EnvEnvironment*> m_scriptZones;
+    uint32_t m_generation = 1;  // advanced by every change a resolve reads
     EnvSkyModeTextures m_skyModes = {};
     float m_timeOfDay = 1.0f;
     TArray<ZoneWeight> m_frameZones;

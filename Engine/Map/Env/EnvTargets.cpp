@@ -448,10 +448,9 @@ void EnvLightingTarget::Apply() {
 // ---- water ----
 
 void EnvWaterTarget::BeginFrame() {
+    // The resolve writes every field of the record: it keeps its material's
+    // arrays from frame to frame.
     m_accum = {};
-    m_water = {};
-    m_water.distortAmount = 0.15f;
-    m_maxWeight = -1.0f;
     m_reflectionAccum = {};
 }
 
@@ -462,7 +461,6 @@ void EnvWaterTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironme
     AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WATER, global, env, water > 0, timeOfDay, weight);
     m_accum.AddWinners(env.DominantWater(global, water > 0, timeOfDay), weight);
     m_reflectionAccum.Add(env.WaterReflection(), weight);
-    m_maxWeight = std::max(m_maxWeight, weight);
 }
 
 void EnvWaterTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {

@@ -166,7 +166,6 @@ private:
     EnvWater m_water = {};
     EnvMaterial m_applied[2];
     bool m_appliedSet[2] = {};
-    float m_maxWeight = -1.0f;
     float m_reflection[4] = {};
 };
 
