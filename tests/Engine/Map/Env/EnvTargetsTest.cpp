@@ -264,6 +264,40 @@ TEST_F(EnvTargetsTest, HazeFillsWithTheGlobalAndDimsUnderWaterAtNight) {
     EXPECT_EQ(g_rec.hazeSets, sets);
 }
 
+// A zone's resolved values are kept between frames: every change they
+// depend on (its records, the parent's, its flags, the bind weight, the time
+// of day) shows in the next frame.
+TEST_F(EnvTargetsTest, KeptResolvesFollowRecordFlagBindAndTimeChanges) {
+    EnvContext context;
+    EnvEnvironment& global = *context.Global();
+    for (unsigned g = 0; g < ENV_GROUPS; ++g)
+        global.SetHaze(g, HazeRange(0, 1000));
+    EnvEnvironment* zone = context.CreateEnvironment(3, ENV_ZONE_SHAPE);
+    EnvEnvironment* script = context.CreateEnvironment(4, ENV_ZONE_SCRIPT);
+    script->AddFlags(ENV_DATA_HAZE);
+    script->SetHaze(MAP_ENV_GROUP_DAY, HazeRange(0, 9000));
+    script->SetHaze(MAP_ENV_GROUP_NIGHT, HazeRange(0, 9000));
+    zone->SetBindTarget(4);
+    ASSERT_TRUE(context.LinkBindTargets());
+    EnvHazeTarget haze;
+    auto far = [&](float time) {
+        haze.BeginFrame();
+        haze.Accumulate(global, *zone, 1.0f, -100, time);
+        haze.Finish(global, false, time);
+        return haze.Haze().distRange[1];
+    };
+    EXPECT_FLOAT_EQ(far(1.0f), 1000);
+    global.SetHaze(MAP_ENV_GROUP_DAY, HazeRange(0, 3000));
+    EXPECT_FLOAT_EQ(far(1.0f), 3000);
+    zone->AddFlags(ENV_DATA_HAZE);
+    zone->SetHaze(MAP_ENV_GROUP_NIGHT, HazeRange(0, 5000));
+    EXPECT_FLOAT_EQ(far(1.0f), 0);  // the zone's own day record, all zero
+    EXPECT_FLOAT_EQ(far(0.0f), 5000);
+    zone->SetBindWeight(1, 0.5f);
+    zone->Advance(0.25f);
+    EXPECT_FLOAT_EQ(far(0.0f), 0.75f * 5000 + 0.25f * 9000);
+}
+
 TEST_F(EnvTargetsTest, FogDistanceBlendsTowardTheTimeOfDayRangeNearTheSurface) {
     EnvContext context;
     context.SetViewDistance(50000);
