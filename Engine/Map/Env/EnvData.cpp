@@ -10,13 +10,18 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Env/EnvAccum.h"
+#include "Engine/Map/Env/EnvModel.h"
+#include "Engine/Map/Obstacle/Obstacle.h"
 #include "Engine/Map/Env/EnvTargets.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Time.h"
 
 EnvEnvironment::~EnvEnvironment() {
+    for (IEnvRenderInstance* instance : m_instances)
+        if (instance)
+            MemDelete(instance);
     MapShapeDelete(m_shape);
-    for (EnvSpawner* spawner : m_spawners)
+    for (EnvModel* spawner : m_spawners)
         if (spawner)
             MemDelete(spawner);
 }
@@ -26,6 +31,8 @@ void EnvEnvironment::SetShape(CMapShape* shape) {
         m_context->UnregisterZone(this);
     MapShapeDelete(m_shape);
     m_shape = shape;
+    m_triangles.Clear();
+    m_trianglesMade = false;
     if (m_context)
         m_context->RegisterZone(this);
 }
@@ -55,6 +62,9 @@ void EnvEnvironment::SetBindWeight(float fadeTime, float weight) {
 }
 
 void EnvEnvironment::Advance(float dt) {
+    for (EnvModel* spawner : m_spawners)
+        if (spawner)
+            spawner->Advance(dt);
     if (!m_bound)
         return;
     const float diff = m_bindTargetWeight - m_bindWeight;
@@ -65,12 +75,58 @@ void EnvEnvironment::Advance(float dt) {
     Touch();
 }
 
-EnvSpawner* EnvEnvironment::Spawner(unsigned mode, bool create) {
+EnvModel* EnvEnvironment::Spawner(unsigned mode, bool create) {
     if (mode >= MAP_ENV_SPAWN_MODES)
         return nullptr;
-    if (!m_spawners[mode] && create)
-        m_spawners[mode] = MemNew<EnvSpawner>(MemCategoryGetMapAssets());
+    if (!m_spawners[mode] && create) {
+        m_spawners[mode] = MemNew<EnvModel>(MemCategoryGetMapAssets(), m_context, mode);
+        m_spawners[mode]->SetEnabled(m_intensity[3] > 0.5f);
+    }
     return m_spawners[mode];
+}
+
+void EnvEnvironment::UpdateSpawns(const Coord3f& reference, float timeOfDay) {
+    float x = m_intensity[3];
+    if (m_bound) {
+        m_bound->SetSpawnIntensity(x * m_bindWeight);
+        x *= 1 - m_bindWeight;
+    }
+    if (x < 0.5f)
+        return;
+    for (EnvModel* spawner : m_spawners)
+        if (spawner)
+            spawner->Update(reference, timeOfDay);
+}
+
+const TArray<EnvZoneTriangle>& EnvEnvironment::PolygonTriangles() const {
+    if (m_trianglesMade || !m_shape || m_shape->QueryType() != MAP_SHAPE_EXTRUDED_POLYGON)
+        return m_triangles;
+    m_trianglesMade = true;
+    const TArray<Coord2f>& outline = static_cast<const CMapShapeExtrudedPolygon*>(m_shape)->Outline();
+    TArray<Coord3f> ring;
+    for (const Coord2f& p : outline)
+        ring.Add({p.x, p.y, 0});
+    TArray<uint16_t> indices;
+    if (!ObTriangulate(ring, &indices) || indices.Count() % 3) {
+        LogPrintfA(LOG_ERROR, "environment %llx: its polygon has no triangles for spawning",
+                   static_cast<unsigned long long>(m_guid));
+        return m_triangles;
+    }
+    float total = 0;
+    for (unsigned i = 0; i + 2 < indices.Count(); i += 3) {
+        EnvZoneTriangle t;
+        for (int k = 0; k < 3; ++k)
+            t.v[k] = outline[indices[i + k]];
+        // Heron's formula over the squared sides.
+        auto sq = [](const Coord2f& a, const Coord2f& b) {
+            return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+        };
+        const float a = sq(t.v[0], t.v[1]), b = sq(t.v[1], t.v[2]), c = sq(t.v[2], t.v[0]);
+        total += 0.25f * std::sqrt(std::max(0.0f, (a + b + c) * (a + b + c) - 2 * (a * a + b * b + c * c)));
+        t.cumulativeArea = total;
+        m_triangles.Add(t);
+    }
+    return m_triangles;
 }
 
 namespace {
@@ -300,16 +356,86 @@ bool EnvEnvironment::ApplyIntensity(unsigned channel, float value) {
     const float v = std::isnan(value) ? 0.0f : value;
     m_intensity[channel] = channel == 1 ? std::clamp(v, 0.0f, 1.0f) : any ? v : 0.0f;
     if (!(m_flags & bits[channel])) {
-        m_live[channel] = false;
+        SetLive(channel, false);
         return false;
     }
     if (channel == 1)
-        m_live[channel] = m_intensity[1] > 0 && any;
+        SetLive(channel, m_intensity[1] > 0 && any);
     else if (v > 0 && any)
-        m_live[channel] = true;
+        SetLive(channel, true);
     else if (v <= 0)
-        m_live[channel] = false;
+        SetLive(channel, false);
     return true;
+}
+
+void EnvEnvironment::SetLive(unsigned channel, bool live) {
+    m_live[channel] = live;
+    IEnvRenderInstance*& instance = m_instances[channel];
+    if (!live && instance) {
+        MemDelete(instance);
+        instance = nullptr;
+    } else if (live && !instance && m_context) {
+        if (const EnvInstanceFactory make = m_context->InstanceFactory(static_cast<EnvChannel>(channel)))
+            instance = make(this, static_cast<EnvChannel>(channel));
+    }
+}
+
+float EnvEnvironment::RenderChannel(EnvChannel channel, const EnvRenderFrame& frame, float x) {
+    if (m_bound) {
+        const float share = x * m_bindWeight;
+        if (channel == ENV_CHANNEL_CLOUDS)
+            m_bound->SetCloudIntensity(share);
+        else if (channel == ENV_CHANNEL_PARTICLE_FIELDS)
+            m_bound->SetParticleFieldIntensity(share);
+        else
+            m_bound->SetSkyCardIntensity(share);
+        x *= 1 - m_bindWeight;
+    }
+    if (m_instances[channel])
+        m_instances[channel]->Render(frame, x);
+    return x;
+}
+
+float EnvEnvironment::RenderClouds(const EnvRenderFrame& frame) {
+    return RenderChannel(ENV_CHANNEL_CLOUDS, frame, frame.useIntensity ? m_intensity[0] : 0.0f);
+}
+float EnvEnvironment::RenderParticleFields(const EnvRenderFrame& frame) {
+    return RenderChannel(ENV_CHANNEL_PARTICLE_FIELDS, frame, m_intensity[1]);
+}
+float EnvEnvironment::RenderSkyCards(const EnvRenderFrame& frame) {
+    return RenderChannel(ENV_CHANNEL_SKY_CARDS, frame, m_intensity[2]);
+}
+
+void EnvEnvironment::ResolveSky(const EnvEnvironment& parent, float t, EnvSky* out, float* scale) const {
+    struct Walk {
+        const EnvEnvironment& parent;
+        float t;
+        void Resolve(const EnvEnvironment& env, EnvSky* out, float* scale, unsigned depth) const {
+            if (!EnvDefines(env, parent, ENV_DATA_SKY)) {
+                Resolve(parent, out, scale, depth + 1);
+            } else {
+                *out = env.Sky();
+                *scale = out->flags ? 1.0f : 0.0f;
+            }
+            const float b = EnvBoundShare(env, ENV_DATA_SKY, depth);
+            if (b <= 0)
+                return;
+            EnvSky other;
+            float otherScale = 0;
+            Resolve(*env.Bound(), &other, &otherScale, depth + 1);
+            if (b >= 1) {
+                *out = other;
+                *scale = otherScale;
+                return;
+            }
+            EnvAccumSky accum;
+            accum.Add(*out, *scale, 1 - b);
+            accum.Add(other, otherScale, b);
+            *out = ENV_SKY_DEFAULT;
+            accum.Resolve(out, scale);
+        }
+    };
+    Walk{parent, t}.Resolve(*this, out, scale, 0);
 }
 
 bool EnvEnvironment::SetCloudIntensity(float value) {
@@ -339,9 +465,9 @@ void EnvEnvironment::SetSpawnIntensity(float value) {
         return;
     }
     m_intensity[3] = value;
-    for (EnvSpawner* spawner : m_spawners)
+    for (EnvModel* spawner : m_spawners)
         if (spawner)
-            spawner->enabled = value > 0.5f;
+            spawner->SetEnabled(value > 0.5f);
 }
 
 void EnvEnvironment::ClearRequests() {
@@ -365,14 +491,15 @@ void EnvEnvironment::ApplyRequests() {
     for (unsigned c = 0; c < 3; ++c)
         ApplyIntensity(c, m_requests[c]);
     m_intensity[3] = m_requests[3];
-    for (EnvSpawner* spawner : m_spawners)
+    for (EnvModel* spawner : m_spawners)
         if (spawner)
-            spawner->enabled = m_requests[3] > 0.5f;
+            spawner->SetEnabled(m_requests[3] > 0.5f);
 }
 
 EnvContext::EnvContext() {
     m_environments.Add(MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), 0, ENV_ZONE_GLOBAL));
     m_environments[0]->m_context = this;
+    EnvModelCacheInit();
     m_targets = MemNew<EnvFrameTargets>(MemCategoryGetMapAssets());
     PrimeTargets();
 }
@@ -388,6 +515,20 @@ EnvContext::~EnvContext() {
     MemDelete(m_targets);
     for (EnvEnvironment* env : m_environments)
         MemDelete(env);
+    // The spawners parked their models; the last context frees the cache.
+    EnvModelCacheShutdown();
+    for (Phase* phase : m_phases)
+        MemDelete(phase);
+}
+
+float* EnvContext::GetPhase(float nightRate, float dayRate) {
+    for (Phase* phase : m_phases)
+        if (phase->nightRate == nightRate && phase->dayRate == dayRate)
+            return &phase->phase;
+    Phase* phase = MemNew<Phase>(MemCategoryGetMapAssets());
+    *phase = {nightRate, dayRate, 0};
+    m_phases.Add(phase);
+    return &phase->phase;
 }
 
 EnvEnvironment* EnvContext::FindEnvironment(uint64_t guid) const {
@@ -572,6 +713,7 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     uint64_t audio = Global()->Audio(0);
     float eye[10] = {};
     float eyeTotal = 0;
+    EnvAccumSky skyAccum;
     const unsigned count = m_environments.Count();
     QueryZones(focus.x, focus.y, focus.x + 16, focus.y + 16, &m_candidates);
     for (EnvEnvironment* env : m_candidates) {
@@ -634,6 +776,10 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
             for (int i = 0; i < 10; ++i)
                 eye[i] += values[i] * weight;
             eyeTotal += weight;
+            EnvSky sky;
+            float skyScale = 0;
+            env->ResolveSky(globalEnv, t, &sky, &skyScale);
+            skyAccum.Add(sky, skyScale, weight);
         }
     }
     const EnvEyeAdaptation& g = Global()->EyeAdaptation();
@@ -669,6 +815,11 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
         zone->TransferRequests();
         zone->ApplyRequests();
     }
+    EnvSky globalSky;
+    float globalSkyScale = 0;
+    globalEnv.ResolveSky(globalEnv, t, &globalSky, &globalSkyScale);
+    m_frameSky = globalSky;
+    skyAccum.ResolveWithFill(globalSky, globalSkyScale, &m_frameSky, &m_skyScale);
 
     targets.water.Finish(globalEnv, underWater, t);
     // The water's third reflection parameter is the strength of the light
@@ -683,6 +834,38 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     const Coord3f u = EnvUnitOrZero(MathCross(r, direction));
     const float a30 = static_cast<float>(0.5235987901687622), a40 = static_cast<float>(0.6981316804885864);
     m_keyLight = direction * (std::cos(a30) * std::sin(a40)) - r * (std::cos(a30) * std::cos(a40)) + u * std::sin(a30);
+
+    // The environments render with the frame's sky and the lighting's sun:
+    // the zones met this frame, then the script zones, which now hold what
+    // the zones bound to them asked for.
+    EnvRenderFrame frame = {};
+    frame.dt = dt;
+    frame.sky = m_frameSky;
+    frame.sunDirection = targets.lighting.SunDirection();
+    const Coord3f& sun = targets.lighting.SunColor();
+    frame.sunColour[0] = sun.x, frame.sunColour[1] = sun.y, frame.sunColour[2] = sun.z, frame.sunColour[3] = 0;
+    frame.camera = camera;
+    frame.direction = direction;
+    frame.focus = focus;
+    frame.useIntensity = (m_flags & 1) != 0;
+    auto render = [&](EnvEnvironment* env) {
+        env->RenderClouds(frame);
+        env->RenderParticleFields(frame);
+        env->RenderSkyCards(frame);
+        env->UpdateSpawns(camera, t);
+    };
+    for (EnvEnvironment* env : m_candidates)
+        render(env);
+    for (EnvEnvironment* zone : m_scriptZones)
+        render(zone);
+    if (m_sky) {
+        m_sky->UpdateSkybox(frame);
+        m_sky->UpdateStars(frame);
+    }
+    for (Phase* phase : m_phases)
+        phase->phase += (phase->nightRate + (phase->dayRate - phase->nightRate) * t) * dt;
+    EnvModelCacheAdvance(dt);
+    m_lastTimeOfDay = t;
 }
 
 float EnvContext::GetFogDistance(float z) const {

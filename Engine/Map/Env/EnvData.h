@@ -162,11 +162,11 @@ struct EnvSpawn {
     const char16_t* modelFile;
     uint64_t animSequence;
 };
-// The spawner of one spawn mode: its models and the guids they target.
-struct EnvSpawner {
-    TArray<EnvSpawn> spawns;
-    TArray<uint64_t> targets;
-    bool enabled = false;  // the environment's spawn intensity is above 0.5
+// A triangle of a zone's polygon and the area of the triangles up to and
+// including it.
+struct EnvZoneTriangle {
+    Coord2f v[3];
+    float cumulativeArea;
 };
 
 // A particle field as the chunk describes it, words widened.
@@ -235,8 +235,52 @@ struct EnvCutout {
     Matrix43 box;
 };
 
+class CMap;
 class EnvContext;
+class EnvEnvironment;
+class EnvModel;
 struct EnvFrameTargets;
+
+// The sky record's defaults before a record is filled from data.
+inline constexpr EnvSky ENV_SKY_DEFAULT = {0, 1.0f, 0, 0, 16.0f, 1.0f, 0, 1.0f, 0, 0, 16.0f, 1.0f, 1.0f, 0};
+
+// What the frame hands the environments' render instances and the sky: the
+// blended sky record, the lighting target's sun, the points of view.
+struct EnvRenderFrame {
+    float dt;
+    EnvSky sky;
+    Coord3f sunDirection;
+    float sunColour[4];  // red, green, blue, alpha
+    Coord3f camera, direction, focus;
+    bool useIntensity;  // the context's flags bit 0, for clouds
+};
+
+// The channels that have render instances.
+enum EnvChannel : unsigned {
+    ENV_CHANNEL_CLOUDS,
+    ENV_CHANNEL_PARTICLE_FIELDS,
+    ENV_CHANNEL_SKY_CARDS,
+    ENV_RENDER_CHANNELS,
+};
+
+// A render instance of one environment's clouds, particle fields or sky
+// cards, made by the code that draws them while the channel is live.
+class IEnvRenderInstance {
+public:
+    virtual ~IEnvRenderInstance() = default;
+    virtual void Render(const EnvRenderFrame& frame, float intensity) = 0;
+};
+// Makes the instance of a channel for an environment (null: none).
+using EnvInstanceFactory = IEnvRenderInstance* (*)(EnvEnvironment* env, EnvChannel channel);
+
+// The sky box and the star field: advanced once a frame after the
+// environments rendered.
+class IEnvSky {
+public:
+    virtual ~IEnvSky() = default;
+    virtual void UpdateSkybox(const EnvRenderFrame& frame) = 0;
+    virtual void UpdateStars(const EnvRenderFrame& frame) = 0;
+};
 
 class EnvEnvironment {
 public:
@@ -308,7 +352,13 @@ public:
     TArray<EnvSkyCard>& SkyCards() { return m_skyCards; }
     const TArray<EnvSkyCard>& SkyCards() const { return m_skyCards; }
     // The spawner of a mode, made on first use; null for a mode past the modes.
-    EnvSpawner* Spawner(unsigned mode, bool create);
+    EnvModel* Spawner(unsigned mode, bool create);
+    // The spawners' frame: the share of the spawn intensity the bound target
+    // does not take updates them when it is at least 0.5.
+    void UpdateSpawns(const Coord3f& reference, float timeOfDay);
+    // A shape zone's extruded polygon as triangles (made on first use; empty
+    // for other shapes or an outline that is no simple polygon).
+    const TArray<EnvZoneTriangle>& PolygonTriangles() const;
 
     // A category's value in force: the own water record under water, else
     // the day and night records blended by the day weight; the parent's
@@ -329,6 +379,10 @@ public:
     // pattern values, material and on word win a water resolve.
     const EnvLighting& BaseLighting(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
     const EnvWater& DominantWater(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
+    // The sky in force and its scale (1 when the record's flags are set):
+    // the parent's without the category, blended with a bound target's
+    // that defines it, starting from the default record.
+    void ResolveSky(const EnvEnvironment& parent, float timeOfDay, EnvSky* out, float* scale) const;
     // The stored day and night distance ranges, blended with a bound
     // target's that defines haze.
     void ResolveHazeRanges(float day[2], float night[2]) const;
@@ -353,6 +407,14 @@ public:
     // Script zones: the requests start each frame at 0; a bound zone hands
     // its target the bind weight's share and keeps the rest; then the
     // requests take effect.
+    // The frame's render calls: the stored intensity (for clouds only when
+    // the frame asks for it) is split with the bound target, whose matching
+    // intensity gets the bind weight's share; the own instance renders with
+    // the rest, which is returned.
+    float RenderClouds(const EnvRenderFrame& frame);
+    float RenderParticleFields(const EnvRenderFrame& frame);
+    float RenderSkyCards(const EnvRenderFrame& frame);
+    const IEnvRenderInstance* Instance(EnvChannel channel) const { return m_instances[channel]; }
     void ClearRequests();
     void TransferRequests();
     void ApplyRequests();
@@ -377,7 +439,7 @@ private:
     EnvCharLighting m_charLighting[ENV_CHAR_GROUPS] = {};
     EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
     float m_waterReflection[4] = {};
-    EnvSky m_sky = {};
+    EnvSky m_sky = ENV_SKY_DEFAULT;
     EnvWind m_wind[ENV_GROUPS] = {};
     EnvWater m_water[ENV_GROUPS] = {};
     // The records above as the accumulators sum them, per group.
@@ -400,8 +462,13 @@ private:
     TArray<EnvParticleFieldDesc> m_fields;
     TArray<EnvCutout> m_cutouts, m_ownCutouts;
     TArray<EnvSkyCard> m_skyCards;
-    EnvSpawner* m_spawners[MAP_ENV_SPAWN_MODES] = {};
+    EnvModel* m_spawners[MAP_ENV_SPAWN_MODES] = {};
+    mutable TArray<EnvZoneTriangle> m_triangles;
+    mutable bool m_trianglesMade = false;
     bool ApplyIntensity(unsigned channel, float value);
+    void SetLive(unsigned channel, bool live);
+    float RenderChannel(EnvChannel channel, const EnvRenderFrame& frame, float x);
+    IEnvRenderInstance* m_instances[ENV_RENDER_CHANNELS] = {};
     float m_intensity[4] = {};
     bool m_live[3] = {};
     float m_requests[4] = {};
@@ -418,6 +485,26 @@ struct EnvSkyModeTextures {
 class EnvContext {
 public:
     EnvContext();  // holds the global environment
+    // The map whose ground the ambient models stand on (none: height 0).
+    void SetMap(const CMap* map) { m_map = map; }
+    const CMap* Map() const { return m_map; }
+    // The makers of the render instances, per channel, and the sky box and
+    // star field (not owned); each may be null.
+    void SetInstanceFactory(EnvChannel channel, EnvInstanceFactory factory) { m_factories[channel] = factory; }
+    EnvInstanceFactory InstanceFactory(EnvChannel channel) const { return m_factories[channel]; }
+    void SetSky(IEnvSky* sky) { m_sky = sky; }
+    // The phase of a pair of rates (per second at night and by day), made
+    // at 0 on first use; the address stays valid for the context's life.
+    // Each frame a phase advances by the rate of the time of day.
+    float* GetPhase(float nightRate, float dayRate);
+    // The frame's blended sky record and scale.
+    const EnvSky& FrameSky() const { return m_frameSky; }
+    // Flag bits 0 to 3 (all set at first); bit 0 lets clouds render with
+    // their intensity.
+    void SetFlag(unsigned bit, bool on) { m_flags = on ? m_flags | 1u << bit : m_flags & ~(1u << bit); }
+    uint32_t Flags() const { return m_flags; }
+    float LastTimeOfDay() const { return m_lastTimeOfDay; }
+    float SkyScale() const { return m_skyScale; }
     ~EnvContext();
     EnvContext(const EnvContext&) = delete;
     EnvContext& operator=(const EnvContext&) = delete;
@@ -518,6 +605,17 @@ private:
     TArray<EnvEnvironment*> m_candidates;
     EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
     EnvFrameTargets* m_targets = nullptr;
+    const CMap* m_map = nullptr;
+    EnvInstanceFactory m_factories[ENV_RENDER_CHANNELS] = {};
+    IEnvSky* m_sky = nullptr;
+    struct Phase {
+        float nightRate, dayRate, phase;
+    };
+    TArray<Phase*> m_phases;
+    EnvSky m_frameSky = ENV_SKY_DEFAULT;
+    float m_skyScale = 0;
+    float m_lastTimeOfDay = 1.0f;
+    uint32_t m_flags = ~0u;
     float m_viewDistance = 12000.0f;
     Coord3f m_keyLight = {1, 0, 0};
 };

@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Env/EnvData.h"
+#include "Engine/Map/Env/EnvModel.h"
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Services/Packfile/Packfile.h"
@@ -459,8 +460,8 @@ void ImportSpawns(const Record& record, EnvEnvironment* env) {
         const PackMapEnvDataSpawnListV46& list = groups.spawnGroups[m];
         for (uint32_t i = 0; i < list.spawnCount; ++i) {
             const PackMapEnvDataSpawnModelDataV46& s = list.spawns[i];
-            EnvSpawner* spawner = env->Spawner(m, true);
-            EnvSpawn& spawn = spawner->spawns.New();
+            EnvModel* spawner = env->Spawner(m, true);
+            EnvSpawn spawn = {};
             spawn.probability = s.probability;
             spawn.delay = s.delay;
             spawn.maxConcurrent = s.maxConcurrent;
@@ -486,10 +487,18 @@ void ImportSpawns(const Record& record, EnvEnvironment* env) {
             spawn.flags = s.flags & 0x7F;
             spawn.modelFile = s.modelFile;
             spawn.animSequence = s.animSequence;
+            // A definition without a model file has nothing to place.
+            const int index = spawner->AddDef(spawn);
+            if (index < 0)
+                LogPrintfA(LOG_ERROR, "env: a spawn definition of mode %u has no model file", m);
+            else
+                spawner->SetDef(static_cast<unsigned>(index), spawn);
             if (groups.targetCount) {
-                spawner->targets.Clear();
+                spawner->ClearTargets();
+                TArray<uint64_t> targets;
                 for (uint32_t t = 0; t < groups.targetCount; ++t)
-                    spawner->targets.Add(EnvLoad(&groups.targets[t]));
+                    targets.Add(EnvLoad(&groups.targets[t]));
+                spawner->SetTargets(&targets[0], targets.Count());
             }
         }
     }
