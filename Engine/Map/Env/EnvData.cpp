@@ -811,10 +811,6 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     globalZone->SetParticleFieldIntensity(remaining[1]);
     globalZone->SetSkyCardIntensity(remaining[2]);
     globalZone->SetSpawnIntensity(1.0f);
-    for (EnvEnvironment* zone : m_scriptZones) {
-        zone->TransferRequests();
-        zone->ApplyRequests();
-    }
     EnvSky globalSky;
     float globalSkyScale = 0;
     globalEnv.ResolveSky(globalEnv, t, &globalSky, &globalSkyScale);
@@ -856,6 +852,10 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     };
     for (EnvEnvironment* env : m_candidates)
         render(env);
+    for (EnvEnvironment* zone : m_scriptZones) {
+        zone->TransferRequests();
+        zone->ApplyRequests();
+    }
     for (EnvEnvironment* zone : m_scriptZones)
         render(zone);
     if (m_sky) {
@@ -900,9 +900,7 @@ uint32_t EnvContext::GetHazeColor(unsigned index) const {
     return index < 3 ? EnvColorToBgra8(&colours[index]->r) : 0;
 }
 
-float EnvContext::GetGlowExcess() const {
-    const EnvEffect& e = m_targets->effect.Effect();
-    return ((e.glow.g - e.glowLevel.g) * 0.34f + (e.glow.r - e.glowLevel.r) * 0.33f +
-            (e.glow.b - e.glowLevel.b) * 0.33f + (e.glow.a - e.glowLevel.a) * 0.0f) *
-           (e.glowAmplify + 1);
-}
+void EnvContext::OpenLightingPanel() { m_targets->lighting.OpenPanel(); }
+void EnvContext::SetLightingWord(uint32_t word) { m_targets->lighting.SetWord(word); }
+
+float EnvContext::GetGlowExcess() const { return EnvGlowExcess(m_targets->effect.Effect()); }

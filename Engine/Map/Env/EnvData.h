@@ -553,6 +553,9 @@ public:
     // (after the import filled them).
     void PrimeTargets();
     const EnvFrameTargets& Targets() const { return *m_targets; }
+    // The lighting target's "Character lighting" panel and its word.
+    void OpenLightingPanel();
+    void SetLightingWord(uint32_t word);
     EnvFrameTargets& Targets() { return *m_targets; }
     // The fog distance at a depth z (z > 0 below sea level): the blended
     // haze range, toward the time of day's range near the surface, capped
