@@ -16,6 +16,85 @@
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Time.h"
 
+EnvEffect EnvDefaultEffect() {
+    EnvEffect e = {};
+    e.tint = {1, 1, 1, 1};
+    e.tintTarget[0] = e.tintTarget[1] = e.tintTarget[2] = 1;
+    e.saturation = 1;
+    e.focalDepth = 6000;
+    e.focalRange = 4000;
+    e.ssaoAmount = 3;
+    e.ssaoBrighten = 0.2f;
+    e.ssaoContrast = 1;
+    e.ssaoSunScale = 0.5f;
+    return e;
+}
+
+EnvLighting EnvDefaultLighting() {
+    // A sun, a warm back light, four low fills around the horizon, a sky
+    // light from above and a green bounce from below. Light 4's azimuth of
+    // 516 points where 156 would.
+    static constexpr float rig[ENV_LIGHTS][7] = {
+        {0.7529412f, 0.9137255f, 1, 1, 1.3f, 0, 45},       {0.9725490f, 0.6745098f, 0.4862745f, 1, 0.3f, 180, -45},
+        {1, 0.8666667f, 0.7490196f, 1, 0.1f, 72, 15},     {0.9921569f, 0.8f, 0.7372549f, 1, 0.1f, 144, 15},
+        {1, 0.7450981f, 0.7803922f, 1, 0.1f, 516, 15},    {1, 0.8705882f, 0.7411765f, 1, 0.1f, 288, 15},
+        {1, 0.9294118f, 0.8f, 1, 0.3f, 0, 90},            {0.7411765f, 0.9960784f, 0.6588235f, 1, 0.15f, 0, -90},
+    };
+    EnvLighting l = {};
+    for (unsigned i = 0; i < ENV_LIGHTS; ++i) {
+        l.colors[i] = {rig[i][0], rig[i][1], rig[i][2], rig[i][3]};
+        l.intensities[i] = rig[i][4];
+        l.azimuths[i] = rig[i][5];
+        l.elevations[i] = rig[i][6];
+        l.present[i] = 1;
+    }
+    return l;
+}
+
+EnvWater EnvDefaultWater() {
+    EnvWater w = {};
+    w.on = 1;
+    const uint32_t colours[5] = {0x00091032, 0x0067A8BE, 0x00FFFFFF, 0x26AE7E33, 0xBFFFFFFF};
+    std::memcpy(w.colors, colours, sizeof(colours));
+    w.depthAttenuation = 200;
+    w.wind[0] = -90, w.wind[1] = -30;
+    w.bumpAmount = 300;
+    w.bumpAngle1 = 40;
+    w.bumpScale0 = w.bumpScale1 = 0.1f;
+    w.bumpSpeed0 = w.bumpSpeed1 = 1;
+    w.bumpTile0 = 1.8f;
+    w.bumpTile1 = 2.6f;
+    w.patternTile = 1.8f;
+    w.patternSpeed = 1;
+    w.patternEdge = 1;
+    w.surfaceFresnel = 2.5f;
+    w.foamSpawn = 0.5f;
+    w.foamDissolve = 0.95f;
+    w.foamDepthAttenuation = 0.9f;
+    w.distortAmount = 0.15f;
+    return w;
+}
+
+void EnvComputeCharLightDirection(Coord3f* out, const Coord3f& forward, const Coord3f& right, const Coord3f& up) {
+    const float a30 = static_cast<float>(0.5235987901687622), a40 = static_cast<float>(0.6981316804885864);
+    *out = right * (-std::cos(a40) * std::cos(a30)) + up * std::sin(a30) + forward * (std::sin(a40) * std::cos(a30));
+}
+
+void EnvLightScaleInit(float scales[4]) { std::fill(scales, scales + 4, 1.5f); }
+
+EnvEnvironment::EnvEnvironment(uint64_t guid, EnvZoneKind kind) : m_guid(guid), m_kind(kind) {
+    const EnvHaze haze = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {}, {}, {}, 0};
+    for (unsigned g = 0; g < ENV_GROUPS; ++g) {
+        SetEffect(g, EnvDefaultEffect());
+        SetHaze(g, haze);
+        SetLighting(g, EnvDefaultLighting());
+        SetWater(g, EnvDefaultWater());
+    }
+    for (EnvCharLighting& c : m_charLighting)
+        c = ENV_CHAR_LIGHTING_DEFAULT;
+    std::memcpy(m_nightMods, ENV_NIGHT_MODS_DEFAULT, sizeof(m_nightMods));
+}
+
 EnvEnvironment::~EnvEnvironment() {
     for (IEnvRenderInstance* instance : m_instances)
         if (instance)
@@ -46,14 +125,89 @@ void EnvEnvironment::SetCutouts(const TArray<EnvCutout>& boxes) {
 }
 
 void EnvEnvironment::InheritFrom(const EnvEnvironment& other, uint32_t mask) {
-    if (mask & ENV_DATA_CUTOUTS)
-        m_cutouts = other.m_cutouts;
-    if (mask & ENV_DATA_CLOUDS)
+    const uint32_t take = other.m_flags & ~mask;
+    auto copies = [take](uint32_t bit) { return (take & bit) != 0; };
+    if (copies(ENV_DATA_CLOUDS))
         m_clouds = other.m_clouds;
-    if (mask & ENV_DATA_PARTICLE_FIELDS)
+    if (copies(ENV_DATA_PARTICLE_FIELDS))
         m_fields = other.m_fields;
-    if (mask & ENV_DATA_SKY)
+    if (copies(ENV_DATA_CUTOUTS))
+        SetCutouts(other.m_cutouts);
+    if (copies(ENV_DATA_SKY))
         m_sky = other.m_sky;
+    if (copies(ENV_DATA_SKY_CARDS))
+        m_skyCards = other.m_skyCards;
+    if (copies(ENV_DATA_AUDIO))
+        std::copy(other.m_audio, other.m_audio + ENV_AUDIO_TOKENS, m_audio);
+    if (copies(ENV_DATA_LIGHTING_CHAR))
+        std::copy(other.m_charLighting, other.m_charLighting + ENV_CHAR_GROUPS, m_charLighting);
+    for (unsigned g = 0; g < ENV_GROUPS; ++g) {
+        if (copies(ENV_DATA_EFFECT))
+            SetEffect(g, other.m_effect[g]);
+        if (copies(ENV_DATA_HAZE))
+            SetHaze(g, other.m_haze[g]);
+        if (copies(ENV_DATA_LIGHTING))
+            SetLighting(g, other.m_lighting[g]);
+        if (copies(ENV_DATA_WATER))
+            SetWater(g, other.m_water[g]);
+        if (copies(ENV_DATA_WIND))
+            SetWind(g, other.m_wind[g]);
+    }
+    if (copies(ENV_DATA_WATER))
+        SetWaterReflection(other.m_waterReflection);
+    if (copies(ENV_DATA_SPAWNS)) {
+        for (unsigned mode = 0; mode < MAP_ENV_SPAWN_MODES; ++mode) {
+            const EnvModel* source = other.m_spawners[mode];
+            if (!source)
+                continue;
+            EnvModel* spawner = Spawner(mode, true);
+            while (spawner->DefCount())
+                spawner->RemoveDef(spawner->DefCount() - 1);
+            for (unsigned i = 0; i < source->DefCount(); ++i) {
+                const int index = spawner->AddDef(source->Def(i));
+                if (index >= 0)
+                    spawner->SetDef(static_cast<unsigned>(index), source->Def(i));
+            }
+        }
+        SetSpawnIntensity(other.m_intensity[3]);
+    }
+    SetFlags(m_flags | (take & ~ENV_FLAG_DATA_BIT0));
+}
+
+EnvEnvironment::Info EnvEnvironment::GetInfo() const {
+    return {m_guid, m_kind, m_shape ? static_cast<unsigned>(m_shape->QueryType()) : 7u};
+}
+
+bool EnvEnvironment::IsWithinRect(const float rect[4]) const {
+    if (m_kind != ENV_ZONE_SHAPE || !m_shape)
+        return false;
+    float r[4];
+    m_shape->GetBounds2D(r);
+    return r[0] >= rect[0] && r[1] >= rect[1] && r[2] <= rect[2] && r[3] <= rect[3];
+}
+
+bool EnvEnvironment::SplitCompound() {
+    if (m_kind != ENV_ZONE_SHAPE || !m_shape || m_shape->QueryType() != MAP_SHAPE_COMPOUND || !m_context)
+        return false;
+    auto* compound = static_cast<CMapShapeCompound*>(m_shape);
+    while (compound->ChildCount()) {
+        CMapShape* child = compound->Child(0);
+        compound->RemoveChild(child);
+        EnvEnvironment* part = m_context->CreateEnvironment(0, ENV_ZONE_SHAPE);
+        part->SetShape(child);
+        part->InheritFrom(*this, 0);
+        part->m_eye = m_eye;
+        part->m_bindTarget = m_bindTarget;
+    }
+    ShapeChanged();
+    return true;
+}
+
+void EnvEnvironment::ShapeChanged() {
+    if (!m_context || m_kind != ENV_ZONE_SHAPE)
+        return;
+    m_context->UnregisterZone(this);
+    m_context->RegisterZone(this);
 }
 
 void EnvEnvironment::SetBindWeight(float fadeTime, float weight) {
@@ -499,6 +653,7 @@ void EnvEnvironment::ApplyRequests() {
 EnvContext::EnvContext() {
     m_environments.Add(MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), 0, ENV_ZONE_GLOBAL));
     m_environments[0]->m_context = this;
+    m_environments[0]->SetFlags(~0u);
     EnvModelCacheInit();
     m_targets = MemNew<EnvFrameTargets>(MemCategoryGetMapAssets());
     PrimeTargets();
@@ -539,10 +694,17 @@ EnvEnvironment* EnvContext::FindEnvironment(uint64_t guid) const {
 }
 
 EnvEnvironment* EnvContext::CreateEnvironment(uint64_t guid, EnvZoneKind kind) {
+    while (FindEnvironment(m_guidCounter))
+        if (++m_guidCounter == 0)
+            m_guidCounter = 1;
+    if (!guid)
+        guid = m_guidCounter;
     if (kind == ENV_ZONE_GLOBAL || FindEnvironment(guid))
         return nullptr;
     EnvEnvironment* env = MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), guid, kind);
     env->m_context = this;
+    env->InheritFrom(*Global(), ENV_DATA_CUTOUTS);
+    env->SetFlags(0);
     m_environments.Add(env);
     if (kind == ENV_ZONE_SCRIPT)
         m_scriptZones.Add(env);
@@ -602,6 +764,10 @@ int32_t EnvGridCell(float v) {
 
 void EnvContext::RegisterZone(EnvEnvironment* env) {
     if (!env || env->Kind() != ENV_ZONE_SHAPE || !env->Shape())
+        return;
+    // A compound whose children went to zones of their own covers nothing.
+    if (env->Shape()->QueryType() == MAP_SHAPE_COMPOUND &&
+        !static_cast<const CMapShapeCompound*>(env->Shape())->ChildCount())
         return;
     float box[6];
     env->Shape()->GetBounds(box);
@@ -683,6 +849,19 @@ void EnvContext::SortScriptZones() {
         }
         m_scriptZones[j] = env;
     }
+}
+
+void EnvContext::Reset() {
+    for (EnvEnvironment* env : m_environments) {
+        if (env == Global())
+            continue;
+        env->SetBindWeight(0, 0);
+        env->Advance(0.01f);
+    }
+    Global()->SetBindWeight(0, 0);
+    Global()->Advance(0.01f);
+    m_audioToken = Global()->Audio(0);
+    m_audioWeight = 1.0f;
 }
 
 void EnvContext::SetTimeOfDay(float time) {

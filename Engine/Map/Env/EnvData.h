@@ -284,7 +284,8 @@ public:
 
 class EnvEnvironment {
 public:
-    EnvEnvironment(uint64_t guid, EnvZoneKind kind) : m_guid(guid), m_kind(kind) {}
+    // The records start from the program's defaults (EnvDefault* below).
+    EnvEnvironment(uint64_t guid, EnvZoneKind kind);
     ~EnvEnvironment();
     EnvEnvironment(const EnvEnvironment&) = delete;
     EnvEnvironment& operator=(const EnvEnvironment&) = delete;
@@ -347,8 +348,25 @@ public:
     void SetCutouts(const TArray<EnvCutout>& boxes);
     const TArray<EnvCutout>& Cutouts() const { return m_cutouts; }
     const TArray<EnvCutout>& OwnCutouts() const { return m_ownCutouts; }
-    // Copies the sections named by mask from another environment.
+    // Copies every category the other environment defines and mask leaves
+    // out, with its bit: records, arrays (whose names stay shared with the
+    // pool's), the spawners' definitions (not their targets) and spawn
+    // intensity.
     void InheritFrom(const EnvEnvironment& other, uint32_t mask);
+    // guid, kind and the shape's kind (7 without a shape).
+    struct Info {
+        uint64_t guid;
+        EnvZoneKind kind;
+        unsigned shapeKind;
+    };
+    Info GetInfo() const;
+    // Whether the shape's 2D bounds lie inside the rectangle (x0, y0, x1, y1).
+    bool IsWithinRect(const float rect[4]) const;
+    // A compound zone gives each child to a new shape zone of its own that
+    // copies every category; false for other zones (nothing happens).
+    bool SplitCompound();
+    // The shape changed in place: the zone grid learns its new bounds.
+    void ShapeChanged();
     TArray<EnvSkyCard>& SkyCards() { return m_skyCards; }
     const TArray<EnvSkyCard>& SkyCards() const { return m_skyCards; }
     // The spawner of a mode, made on first use; null for a mode past the modes.
@@ -474,6 +492,21 @@ private:
     float m_requests[4] = {};
 };
 
+// The records a new environment starts with.
+EnvEffect EnvDefaultEffect();
+EnvLighting EnvDefaultLighting();
+EnvWater EnvDefaultWater();
+inline constexpr EnvCharLighting ENV_CHAR_LIGHTING_DEFAULT = {0, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+// Water records' night scales: lighting, effect, haze and the haze's second
+// value, whose 133 stands for 3.9 on the 0.5..7 scale.
+inline constexpr uint8_t ENV_NIGHT_MODS_DEFAULT[4] = {255, 255, 255, 133};
+
+// The key light of a view basis: ahead, to the left and up by 40 and 30
+// degrees.
+void EnvComputeCharLightDirection(Coord3f* out, const Coord3f& forward, const Coord3f& right, const Coord3f& up);
+// The light scales of a view: all four 1.5.
+void EnvLightScaleInit(float scales[4]);
+
 // The sky-box textures of the four sky modes and the star file.
 struct EnvSkyModeTextures {
     const char16_t* ne[MAP_ENV_SKY_MODES];
@@ -513,7 +546,12 @@ public:
     EnvEnvironment* Global() const { return m_environments[0]; }
     // A new local environment; null for a guid already present or a kind
     // that only the global environment has.
+    // Guid 0 takes the next unused guid {n, 0}. The new environment copies
+    // the global's categories but its cut-outs, and defines none itself.
     EnvEnvironment* CreateEnvironment(uint64_t guid, EnvZoneKind kind);
+    // The map's reset: bind weights drop to 0 at once; the ambience is the
+    // global's at full weight.
+    void Reset();
     unsigned EnvironmentCount() const { return m_environments.Count(); }
     EnvEnvironment* Environment(unsigned i) const { return m_environments[i]; }
 
@@ -618,6 +656,7 @@ private:
     EnvSky m_frameSky = ENV_SKY_DEFAULT;
     float m_skyScale = 0;
     float m_lastTimeOfDay = 1.0f;
+    uint32_t m_guidCounter = 1;
     uint32_t m_flags = ~0u;
     float m_viewDistance = 12000.0f;
     Coord3f m_keyLight = {1, 0, 0};

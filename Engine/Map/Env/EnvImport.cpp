@@ -702,7 +702,6 @@ bool ImportLocals(EnvContext* context, const Matrix43& orientation, const PackMa
         EnvEnvironment* env = context->CreateEnvironment(guid, kind);
         if (shape)
             env->SetShape(shape);
-        env->InheritFrom(*context->Global(), ENV_DATA_CUTOUTS);
         if (!ImportCommon(orientation, record, env))
             return false;
     }

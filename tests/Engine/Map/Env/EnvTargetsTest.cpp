@@ -291,7 +291,7 @@ TEST_F(EnvTargetsTest, KeptResolvesFollowRecordFlagBindAndTimeChanges) {
     EXPECT_FLOAT_EQ(far(1.0f), 3000);
     zone->AddFlags(ENV_DATA_HAZE);
     zone->SetHaze(MAP_ENV_GROUP_NIGHT, HazeRange(0, 5000));
-    EXPECT_FLOAT_EQ(far(1.0f), 0);  // the zone's own day record, all zero
+    EXPECT_FLOAT_EQ(far(1.0f), 1000);  // its own day record: the global's when it was made
     EXPECT_FLOAT_EQ(far(0.0f), 5000);
     zone->SetBindWeight(1, 0.5f);
     zone->Advance(0.25f);
