@@ -282,6 +282,17 @@ struct MapHooks {
     void (*panelClose)(void* panel);
     // The light rig's two reported values, shown by the lighting panel.
     void (*envLightReport)(float values[2]);
+
+    // The environment frame's other outputs: a four-float constant of the
+    // model renderer (the time of day); post-processing's eye adaptation
+    // (dimTime, brightTime, darkCoeff, darkExp, darkMin, darkMax, brightMin,
+    // brightMax) and its two scales (dark, bright); the graphics resources'
+    // shared textures (0 the invalid one, 1 the transparent one), released
+    // through terrainHandleRelease.
+    void (*modelRenderConstant)(uint32_t token, const float value[4]);
+    void (*envPostEyeAdaptation)(const float values[8]);
+    void (*envPostEyeScales)(float darkScale, float brightScale);
+    void* (*envSharedTextureCreate)(unsigned which);
 };
 
 // The current table (all slots empty until set).

@@ -13,6 +13,7 @@
 #include "Engine/Map/Env/EnvModel.h"
 #include "Engine/Map/Obstacle/Obstacle.h"
 #include "Engine/Map/Env/EnvTargets.h"
+#include "Engine/Map/MapHooks.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Time.h"
 
@@ -672,6 +673,8 @@ EnvContext::~EnvContext() {
         MemDelete(env);
     // The spawners parked their models; the last context frees the cache.
     EnvModelCacheShutdown();
+    // Every user of the shared textures released them with its own end.
+    ASSERTMSG(!m_texRefCount, "!m_texRefCount");
     for (Phase* phase : m_phases)
         MemDelete(phase);
 }
@@ -872,6 +875,11 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     EnvFrameTargets& targets = *m_targets;
     const EnvEnvironment& globalEnv = *Global();
     const float t = m_timeOfDay;
+    const MapHooks& hooks = MapHooksGet();
+    if (hooks.modelRenderConstant) {
+        const float time[4] = {t, t, t, t};
+        hooks.modelRenderConstant(ENV_TIME_OF_DAY_CONSTANT, time);
+    }
     targets.effect.BeginFrame();
     targets.haze.BeginFrame();
     targets.lighting.BeginFrame(t);
@@ -967,6 +975,13 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     for (int i = 0; i < 10; ++i)
         eye[i] = eyeTotal >= 1 ? eye[i] / eyeTotal : eye[i] + global[i] * (1 - eyeTotal);
     m_eye = {eye[0], eye[1], eye[2], eye[3], eye[4], eye[5], eye[6], eye[7], eye[8], eye[9]};
+    if (hooks.envPostEyeAdaptation) {
+        const float values[8] = {m_eye.dimTime, m_eye.brightTime, m_eye.darkCoeff, m_eye.darkExp,
+                                 m_eye.darkMin, m_eye.darkMax,    m_eye.brightMin, m_eye.brightMax};
+        hooks.envPostEyeAdaptation(values);
+    }
+    if (hooks.envPostEyeScales)
+        hooks.envPostEyeScales(m_eye.darkScale, m_eye.brightScale);
     // Sea level is z = 0 and z grows downward: no ambience under water.
     const bool underWater = camera.z > 0;
     m_audioToken = audio;
@@ -1077,6 +1092,31 @@ uint32_t EnvContext::GetHazeColor(unsigned index) const {
     const EnvHaze& h = m_targets->haze.Haze();
     const EnvColor* colours[3] = {&h.nearColor, &h.farColor, &h.heightColor};
     return index < 3 ? EnvColorToBgra8(&colours[index]->r) : 0;
+}
+
+void EnvContext::AcquireSharedTextures(void** invalid, void** transparent) {
+    if (!m_texRefCount++) {
+        if (const auto create = MapHooksGet().envSharedTextureCreate) {
+            m_invalidTexture = create(0);
+            m_transparentTexture = create(1);
+        }
+    }
+    if (invalid)
+        *invalid = m_invalidTexture;
+    if (transparent)
+        *transparent = m_transparentTexture;
+}
+
+void EnvContext::ReleaseSharedTextures() {
+    ASSERTMSG(m_texRefCount, "m_texRefCount");
+    if (--m_texRefCount)
+        return;
+    const auto release = MapHooksGet().terrainHandleRelease;
+    for (void** texture : {&m_invalidTexture, &m_transparentTexture}) {
+        if (*texture && release)
+            release(*texture);
+        *texture = nullptr;
+    }
 }
 
 void EnvContext::OpenLightingPanel() { m_targets->lighting.OpenPanel(); }

@@ -492,6 +492,9 @@ private:
     float m_requests[4] = {};
 };
 
+// The model renderer's constant that carries the time of day.
+inline constexpr uint32_t ENV_TIME_OF_DAY_CONSTANT = 0x31B979F8;
+
 // The records a new environment starts with.
 EnvEffect EnvDefaultEffect();
 EnvLighting EnvDefaultLighting();
@@ -591,6 +594,12 @@ public:
     // (after the import filled them).
     void PrimeTargets();
     const EnvFrameTargets& Targets() const { return *m_targets; }
+    // The invalid and the transparent texture that the sky box, particle
+    // fields and sky cards share: made on the first reference, released with
+    // the last. Either output may be null.
+    void AcquireSharedTextures(void** invalid, void** transparent);
+    void ReleaseSharedTextures();
+    unsigned SharedTextureRefs() const { return m_texRefCount; }
     // The lighting target's "Character lighting" panel and its word.
     void OpenLightingPanel();
     void SetLightingWord(uint32_t word);
@@ -657,6 +666,9 @@ private:
     float m_skyScale = 0;
     float m_lastTimeOfDay = 1.0f;
     uint32_t m_guidCounter = 1;
+    void* m_invalidTexture = nullptr;
+    void* m_transparentTexture = nullptr;
+    unsigned m_texRefCount = 0;
     uint32_t m_flags = ~0u;
     float m_viewDistance = 12000.0f;
     Coord3f m_keyLight = {1, 0, 0};

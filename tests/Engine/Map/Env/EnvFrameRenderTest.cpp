@@ -240,5 +240,57 @@ TEST(EnvRenderCallsTest, PhasesAdvanceByTheRateOfTheTimeOfDay) {
     EXPECT_FLOAT_EQ(context.LastTimeOfDay(), 0.25f);
 }
 
+// What the frame hands post-processing, the model renderer and the
+// graphics resources.
+struct Outputs {
+    float time[4] = {};
+    uint32_t timeToken = 0;
+    float eye[8] = {}, scales[2] = {};
+    int created = 0, released = 0;
+};
+Outputs g_out;
+
+TEST(EnvFrameOutputsTest, TimeOfDayEyeAdaptationAndSharedTexturesGoOut) {
+    g_out = Outputs();
+    MapHooks hooks = {};
+    hooks.modelRenderConstant = [](uint32_t token, const float v[4]) {
+        g_out.timeToken = token;
+        std::copy(v, v + 4, g_out.time);
+    };
+    hooks.envPostEyeAdaptation = [](const float v[8]) { std::copy(v, v + 8, g_out.eye); };
+    hooks.envPostEyeScales = [](float dark, float bright) { g_out.scales[0] = dark, g_out.scales[1] = bright; };
+    hooks.envSharedTextureCreate = [](unsigned which) -> void* {
+        ++g_out.created;
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(0x100 + which));
+    };
+    hooks.terrainHandleRelease = [](void*) { ++g_out.released; };
+    MapHooksSet(&hooks);
+    {
+        EnvContext context;
+        context.Global()->SetEyeAdaptation({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        context.SetTimeOfDay(0.3f);
+        context.Update(0.1f, {0, 0, -100}, {1, 0, 0}, {0, 0, 0});
+        EXPECT_EQ(g_out.timeToken, ENV_TIME_OF_DAY_CONSTANT);
+        EXPECT_FLOAT_EQ(g_out.time[3], 0.3f);
+        const float eye[8] = {4, 1, 2, 3, 5, 6, 7, 8};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_FLOAT_EQ(g_out.eye[i], eye[i]) << i;
+        EXPECT_FLOAT_EQ(g_out.scales[0], 10);
+        EXPECT_FLOAT_EQ(g_out.scales[1], 9);
+
+        void* invalid = nullptr;
+        void* transparent = nullptr;
+        context.AcquireSharedTextures(&invalid, &transparent);
+        context.AcquireSharedTextures(nullptr, &transparent);
+        EXPECT_EQ(g_out.created, 2);
+        EXPECT_NE(invalid, transparent);
+        context.ReleaseSharedTextures();
+        EXPECT_EQ(g_out.released, 0);
+        context.ReleaseSharedTextures();
+        EXPECT_EQ(g_out.released, 2);
+    }
+    MapHooksSet(nullptr);
+}
+
 }  // namespace
 }  // namespace envframerendertest
