@@ -748,6 +748,22 @@ bool EnvContext::LinkBindTargets() {
             acyclic = false;
         }
     }
+    // A script zone's cut-outs in force are those of the environments bound
+    // to it, then its own.
+    for (EnvEnvironment* zone : m_scriptZones) {
+        zone->m_boundGuids.Clear();
+        TArray<EnvCutout> merged;
+        for (EnvEnvironment* env : m_environments)
+            if (env->m_bound == zone) {
+                zone->m_boundGuids.Add(env->Guid());
+                const TArray<EnvCutout>& boxes = env->Kind() == ENV_ZONE_SCRIPT ? env->m_ownCutouts : env->m_cutouts;
+                for (const EnvCutout& box : boxes)
+                    merged.Add(box);
+            }
+        for (const EnvCutout& box : zone->m_ownCutouts)
+            merged.Add(box);
+        zone->m_cutouts = merged;
+    }
     return acyclic;
 }
 

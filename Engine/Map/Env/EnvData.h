@@ -348,6 +348,8 @@ public:
     void SetCutouts(const TArray<EnvCutout>& boxes);
     const TArray<EnvCutout>& Cutouts() const { return m_cutouts; }
     const TArray<EnvCutout>& OwnCutouts() const { return m_ownCutouts; }
+    // A script zone's environments bound to it, once the context linked them.
+    const TArray<uint64_t>& BoundEnvironments() const { return m_boundGuids; }
     // Copies every category the other environment defines and mask leaves
     // out, with its bit: records, arrays (whose names stay shared with the
     // pool's), the spawners' definitions (not their targets) and spawn
@@ -479,6 +481,7 @@ private:
     uint64_t m_audio[ENV_AUDIO_TOKENS] = {};
     TArray<EnvParticleFieldDesc> m_fields;
     TArray<EnvCutout> m_cutouts, m_ownCutouts;
+    TArray<uint64_t> m_boundGuids;
     TArray<EnvSkyCard> m_skyCards;
     EnvModel* m_spawners[MAP_ENV_SPAWN_MODES] = {};
     mutable TArray<EnvZoneTriangle> m_triangles;

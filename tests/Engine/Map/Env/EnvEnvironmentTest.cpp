@@ -84,6 +84,34 @@ TEST(EnvEnvironmentTest, ACompoundZoneSplitsIntoZonesOfItsChildren) {
     EXPECT_FALSE(context.Global()->SplitCompound());
 }
 
+TEST(EnvEnvironmentTest, AScriptZoneCutsOutWhatItsBoundZonesDoThenItsOwn) {
+    EnvContext context;
+    auto box = [](float x) {
+        EnvCutout c = {};
+        c.box.m[0][3] = x;
+        return c;
+    };
+    EnvEnvironment* a = context.CreateEnvironment(2, ENV_ZONE_SHAPE);
+    EnvEnvironment* b = context.CreateEnvironment(3, ENV_ZONE_SHAPE);
+    EnvEnvironment* script = context.CreateEnvironment(4, ENV_ZONE_SCRIPT);
+    TArray<EnvCutout> boxes;
+    boxes.Add(box(1));
+    a->SetCutouts(boxes);
+    boxes[0] = box(2);
+    b->SetCutouts(boxes);
+    boxes[0] = box(9);
+    script->SetCutouts(boxes);
+    a->SetBindTarget(4);
+    b->SetBindTarget(4);
+    ASSERT_TRUE(context.LinkBindTargets());
+    ASSERT_EQ(script->BoundEnvironments().Count(), 2u);
+    ASSERT_EQ(script->Cutouts().Count(), 3u);
+    EXPECT_FLOAT_EQ(script->Cutouts()[0].box.m[0][3], 1);
+    EXPECT_FLOAT_EQ(script->Cutouts()[1].box.m[0][3], 2);
+    EXPECT_FLOAT_EQ(script->Cutouts()[2].box.m[0][3], 9);
+    EXPECT_EQ(script->OwnCutouts().Count(), 1u);
+}
+
 TEST(EnvEnvironmentTest, ResetDropsBindWeightsAndGivesTheGlobalAmbience) {
     EnvContext context;
     context.Global()->SetAudio(0, 0xA1);
