@@ -150,7 +150,8 @@ void BlendFloor_Peer(benchmark::State& state) {
 // (effect and lighting scales, the haze's two values and four ranges, the
 // water reflection), the look-up weight, the water winners (nine values, the
 // material and the on word, the heaviest of day and night), the character
-// lighting and the list of the frame's zones; then the global's fill, the
+// lighting, the sky record's 13 values and scale, the list of the frame's
+// zones and each zone's render and spawn shares; then the global's fill, the
 // divisions, the water colours as bytes, the eight lights with character
 // lighting's saturation and fill lights, the wind's direction with its gust
 // and noise, and the key light.
@@ -159,7 +160,7 @@ void BlendRulesFloor_Peer(benchmark::State& state) {
     struct Zone {
         float day[FLAT], night[FLAT];
         float dayWinners[WINNERS], nightWinners[WINNERS];
-        float extras[EXTRAS], eye[10], charLight[5];
+        float extras[EXTRAS], eye[10], charLight[5], sky[14];
         float center[3], outer, bindWeight;
         const void* material[2];
         uint32_t on[2], flags;
@@ -180,6 +181,8 @@ void BlendRulesFloor_Peer(benchmark::State& state) {
             v = 0.5f;
         for (float& v : zone.charLight)
             v = 1;
+        for (float& v : zone.sky)
+            v = 0.5f;
         zone.center[0] = zone.center[1] = zone.center[2] = 0;
         zone.outer = 1000;
         zone.bindWeight = 0;
@@ -196,6 +199,7 @@ void BlendRulesFloor_Peer(benchmark::State& state) {
     float seconds = 0;
     for (auto _ : state) {
         float total = 0, eye[10] = {}, eyeTotal = 0, charSums[5] = {}, charTotal = 0, lookupIdentity = 0;
+        float skySums[14] = {}, skyTotal = 0, rendered[4] = {};
         float remaining[3] = {1, 1, 1}, bestAudio = 0, bestCurrent = 0;
         float winners[WINNERS], winnerWeight[WINNERS];
         const void* material = nullptr;
@@ -244,8 +248,16 @@ void BlendRulesFloor_Peer(benchmark::State& state) {
             for (unsigned i = 0; i < 5; ++i)
                 charSums[i] += zone.charLight[i] * w;
             charTotal += w;
+            for (unsigned i = 0; i < 14; ++i)
+                skySums[i] += zone.sky[i] * w;
+            skyTotal += w;
             frameZones[frameZoneCount++] = zone.guid;
         }
+        for (Zone& zone : zones)
+            for (unsigned c = 0; c < 4; ++c)
+                rendered[c] += zone.intensity[c] * (1 - zone.bindWeight);
+        for (unsigned i = 0; i < 14; ++i)
+            skySums[i] = skyTotal >= 1 ? skySums[i] / skyTotal : skySums[i] + global.sky[i] * (1 - skyTotal);
         if (total < 1) {
             const float f = 1 - total;
             for (unsigned i = 0; i < FLAT; ++i)
@@ -310,6 +322,8 @@ void BlendRulesFloor_Peer(benchmark::State& state) {
         benchmark::DoNotOptimize(remaining);
         benchmark::DoNotOptimize(lookupIdentity);
         benchmark::DoNotOptimize(frameZones);
+        benchmark::DoNotOptimize(skySums);
+        benchmark::DoNotOptimize(rendered);
         benchmark::ClobberMemory();
     }
 }
