@@ -922,7 +922,10 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     for (EnvEnvironment* env : m_candidates) {
         const CMapShape* shape = env->Shape();
         float weight = 0;
-        if (env->Kind() != ENV_ZONE_SHAPE || !shape || !shape->Contains(focus, &weight) || weight <= 0)
+        // Shapes come from the map's data: a weight that is not a finite
+        // positive number (an overflowing fade) has no share.
+        if (env->Kind() != ENV_ZONE_SHAPE || !shape || !shape->Contains(focus, &weight) || !(weight > 0) ||
+            !std::isfinite(weight))
             continue;
         // A flagged zone counts twice.
         const unsigned times = env->Flags() & ENV_FLAG_DATA_BIT0 ? 2 : 1;
