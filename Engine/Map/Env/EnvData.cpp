@@ -335,31 +335,21 @@ const EnvEnvironment* EnvPickRecord(const EnvEnvironment& env, const EnvEnvironm
 
 }  // namespace
 
-void EnvEnvironment::SetEffect(unsigned group, const EnvEffect& effect) {
-    m_effect[group] = effect;
-    EnvAccumPack(effect, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_EFFECT]);
+template <class Record>
+void EnvEnvironment::SetRecord(Record (&records)[ENV_GROUPS], unsigned group, const Record& record,
+                               EnvCategory category) {
+    records[group] = record;
+    EnvAccumPack(record, m_packed[group] + ENV_PACK_OFFSET[category]);
     Touch();
 }
-void EnvEnvironment::SetHaze(unsigned group, const EnvHaze& haze) {
-    m_haze[group] = haze;
-    EnvAccumPack(haze, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_HAZE]);
-    Touch();
+
+void EnvEnvironment::SetEffect(unsigned group, const EnvEffect& e) { SetRecord(m_effect, group, e, ENV_CATEGORY_EFFECT); }
+void EnvEnvironment::SetHaze(unsigned group, const EnvHaze& h) { SetRecord(m_haze, group, h, ENV_CATEGORY_HAZE); }
+void EnvEnvironment::SetLighting(unsigned group, const EnvLighting& l) {
+    SetRecord(m_lighting, group, l, ENV_CATEGORY_LIGHTING);
 }
-void EnvEnvironment::SetLighting(unsigned group, const EnvLighting& lighting) {
-    m_lighting[group] = lighting;
-    EnvAccumPack(lighting, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_LIGHTING]);
-    Touch();
-}
-void EnvEnvironment::SetWater(unsigned group, const EnvWater& water) {
-    m_water[group] = water;
-    EnvAccumPack(water, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_WATER]);
-    Touch();
-}
-void EnvEnvironment::SetWind(unsigned group, const EnvWind& wind) {
-    m_wind[group] = wind;
-    EnvAccumPack(wind, m_packed[group] + ENV_PACK_OFFSET[ENV_CATEGORY_WIND]);
-    Touch();
-}
+void EnvEnvironment::SetWater(unsigned group, const EnvWater& w) { SetRecord(m_water, group, w, ENV_CATEGORY_WATER); }
+void EnvEnvironment::SetWind(unsigned group, const EnvWind& w) { SetRecord(m_wind, group, w, ENV_CATEGORY_WIND); }
 
 const float* EnvEnvironment::Packed(EnvCategory category, unsigned group) const {
     return m_packed[group] + ENV_PACK_OFFSET[category];

@@ -478,6 +478,8 @@ private:
     mutable bool m_resolvedWater = false;
     mutable uint32_t m_resolvedGeneration = 0;
     void Touch();
+    template <class Record>
+    void SetRecord(Record (&records)[ENV_GROUPS], unsigned group, const Record& record, EnvCategory category);
     uint64_t m_audio[ENV_AUDIO_TOKENS] = {};
     TArray<EnvParticleFieldDesc> m_fields;
     TArray<EnvCutout> m_cutouts, m_ownCutouts;
