@@ -1061,6 +1061,9 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     }
     for (EnvEnvironment* zone : m_scriptZones)
         render(zone);
+    // The global environment shows what the zones left of each channel: it
+    // renders last, or its sky and spawns would never show.
+    render(Global());
     if (m_sky) {
         m_sky->UpdateSkybox(frame);
         m_sky->UpdateStars(frame);

@@ -188,7 +188,7 @@ TEST(EnvRenderCallsTest, ZonesRenderTheirShareAndHandTheBoundTargetTheRest) {
     EnvCloudLayer layer = {};
     TArray<EnvCloudLayer> layers;
     layers.Add(layer);
-    for (EnvEnvironment* env : {zone, script}) {
+    for (EnvEnvironment* env : {zone, script, context.Global()}) {
         env->AddFlags(ENV_DATA_CLOUDS | ENV_DATA_SKY);
         env->SetClouds(layers);
     }
@@ -196,7 +196,7 @@ TEST(EnvRenderCallsTest, ZonesRenderTheirShareAndHandTheBoundTargetTheRest) {
     zoneSky.flags = 1;
     zoneSky.dayBrightness = 3;
     zone->SetSky(zoneSky);
-    zone->SetShape(MemNew<CMapShapeSphere>(MemCategoryGetMapAssets(), Coord3f{0, 0, 0}, 1000.0f, 1000.0f));
+    zone->SetShape(MemNew<CMapShapeSphere>(MemCategoryGetMapAssets(), Coord3f{0, 0, 0}, 500.0f, 1000.0f));
     zone->SetBindTarget(3);
     ASSERT_TRUE(context.LinkBindTargets());
     zone->SetBindWeight(0.0001f, 0.25f);
@@ -204,6 +204,7 @@ TEST(EnvRenderCallsTest, ZonesRenderTheirShareAndHandTheBoundTargetTheRest) {
     context.Update(1, {0, 0, -100}, {1, 0, 0}, {0, 0, 0});
     // The zone renders what its target does not take; the script zone
     // gathers the share and renders it after the zones.
+    // The global has nothing left to render: the zone's weight is 1.
     ASSERT_EQ(g_rendered.size(), 2u);
     EXPECT_EQ(g_rendered[0].env, zone);
     EXPECT_FLOAT_EQ(g_rendered[0].intensity, 0.75f);
@@ -214,18 +215,24 @@ TEST(EnvRenderCallsTest, ZonesRenderTheirShareAndHandTheBoundTargetTheRest) {
     // record from the defaults).
     EXPECT_FLOAT_EQ(sky.sky.dayBrightness, 0.75f * 3 + 0.25f * 1);
     EXPECT_FLOAT_EQ(context.SkyScale(), 0.75f);
+    // In the zone's fade the global renders last with what the zone left.
+    context.Update(1, {0, 0, -100}, {1, 0, 0}, {900, 0, 0});
+    ASSERT_GE(g_rendered.size(), 5u);
+    EXPECT_EQ(g_rendered.back().env, context.Global());
+    EXPECT_NEAR(g_rendered.back().intensity, 1.0f - g_rendered[2].intensity / 0.75f, 1e-5f);
+    g_rendered.clear();
 
     // Without flags bit 0 clouds render at 0.
-    g_rendered.clear();
     context.SetFlag(0, false);
     context.Update(1, {0, 0, -100}, {1, 0, 0}, {0, 0, 0});
     ASSERT_FALSE(g_rendered.empty());
     EXPECT_FLOAT_EQ(g_rendered[0].intensity, 0.0f);
 
-    // Leaving the zone frees its instance.
-    const int live = g_instances;
+    // Leaving the zone frees its instance; the global's takes the whole.
+    ASSERT_NE(zone->Instance(ENV_CHANNEL_CLOUDS), nullptr);
     context.Update(1, {0, 0, -100}, {1, 0, 0}, {50000, 0, 0});
-    EXPECT_LT(g_instances, live);
+    EXPECT_EQ(zone->Instance(ENV_CHANNEL_CLOUDS), nullptr);
+    EXPECT_NE(context.Global()->Instance(ENV_CHANNEL_CLOUDS), nullptr);
 }
 
 TEST(EnvRenderCallsTest, PhasesAdvanceByTheRateOfTheTimeOfDay) {
