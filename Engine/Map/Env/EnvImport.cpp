@@ -472,18 +472,7 @@ void ImportSpawns(const Record& record, EnvEnvironment* env) {
             Pair(spawn.rotXRange, s.rotXRange);
             Pair(spawn.rotYRange, s.rotYRange);
             Pair(spawn.rotZRange, s.rotZRange);
-            // Ranges are min, max; a pair given the other way round is the same range.
-            auto order = [](auto& range) {
-                if (range[0] > range[1])
-                    std::swap(range[0], range[1]);
-            };
-            order(spawn.lifeSpan);
-            order(spawn.spawnRange);
-            order(spawn.scaleRange);
-            order(spawn.heightRange);
-            order(spawn.rotXRange);
-            order(spawn.rotYRange);
-            order(spawn.rotZRange);
+            EnvSpawnOrderRanges(&spawn);
             spawn.flags = s.flags & 0x7F;
             spawn.modelFile = s.modelFile;
             spawn.animSequence = s.animSequence;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/MathCommon.h"
@@ -116,6 +117,20 @@ void* EnvModelCacheTake(const char16_t* file) {
     return nullptr;
 }
 
+void EnvSpawnOrderRanges(EnvSpawn* def) {
+    auto order = [](auto& range) {
+        if (range[0] > range[1])
+            std::swap(range[0], range[1]);
+    };
+    order(def->lifeSpan);
+    order(def->spawnRange);
+    order(def->scaleRange);
+    order(def->heightRange);
+    order(def->rotXRange);
+    order(def->rotYRange);
+    order(def->rotZRange);
+}
+
 EnvModel::EnvModel(EnvContext* context, unsigned mode) : m_context(context), m_mode(mode) {}
 
 EnvModel::~EnvModel() { ClearSpawns(); }
@@ -126,6 +141,7 @@ int EnvModel::AddDef(const EnvSpawn& def) {
     ClearSpawns();
     DefState& added = m_defs.New();
     added.def = def;
+    EnvSpawnOrderRanges(&added.def);
     added.def.modelFile = InternName(def.modelFile);
     added.def.flags = def.flags & 0xFFFF;
     added.liveCount = 0;
@@ -139,6 +155,7 @@ void EnvModel::SetDef(unsigned index, const EnvSpawn& def) {
         return;
     DefState& d = m_defs[index];
     d.def = def;
+    EnvSpawnOrderRanges(&d.def);
     d.def.modelFile = InternName(def.modelFile);
     d.anchorCount = 0;
     d.def.maxConcurrent = std::min(d.def.maxConcurrent, ENV_MODEL_MAX_CONCURRENT);

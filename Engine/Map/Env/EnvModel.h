@@ -53,6 +53,10 @@ struct EnvModelSpawn {
     void* markers[1 + ENV_MODEL_ANCHORS] = {};
 };
 
+// A definition's ranges as (min, max): a pair given the other way round is
+// the same range.
+void EnvSpawnOrderRanges(EnvSpawn* def);
+
 class EnvModel {
 public:
     EnvModel(EnvContext* context, unsigned mode);

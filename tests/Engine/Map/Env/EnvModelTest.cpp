@@ -143,6 +143,8 @@ TEST_F(EnvModelTest, DefinitionsAreCappedAndMeasuredFromTheirModel) {
         EnvSpawn def = Bird();
         def.maxConcurrent = c.maxConcurrent;
         def.lifeSpan[1] = c.lifeMax;
+        if (!c.lifeMax)
+            def.lifeSpan[0] = 0;
         def.flags |= c.flags;
         const int index = spawner.AddDef(def);
         ASSERT_GE(index, 0);
@@ -155,6 +157,14 @@ TEST_F(EnvModelTest, DefinitionsAreCappedAndMeasuredFromTheirModel) {
         EXPECT_EQ(spawner.Def(index).lifeSpan[1], c.wantLife);
         EXPECT_EQ(spawner.AnchorCount(index), c.wantAnchors);
     }
+    // Ranges given the other way round are the same ranges.
+    EnvSpawn reversed = Bird();
+    reversed.spawnRange[0] = 300, reversed.spawnRange[1] = 20;
+    reversed.rotZRange[0] = 90, reversed.rotZRange[1] = -90;
+    const int r = spawner.AddDef(reversed);
+    EXPECT_EQ(spawner.Def(r).spawnRange[0], 20u);
+    EXPECT_EQ(spawner.Def(r).spawnRange[1], 300u);
+    EXPECT_FLOAT_EQ(spawner.Def(r).rotZRange[0], -90);
     // Every measuring model was released again.
     EXPECT_EQ(g_rt.creates, g_rt.releases);
 }
