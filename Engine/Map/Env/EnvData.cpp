@@ -429,6 +429,26 @@ void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& par
                                                        ENV_PACK_COUNT[category], w);
 }
 
+void EnvEnvironment::AddResolvedSky(const EnvEnvironment& parent, float t, float w, float* sums) const {
+    const uint32_t generation = m_context ? m_context->m_generation : 0;
+    if (!m_context || m_skyGeneration != generation || m_skyParent != &parent || m_skyTime != t) {
+        EnvSky sky;
+        float scale = 0;
+        ResolveSky(parent, t, &sky, &scale);
+        const float values[14] = {sky.dayBrightness,     sky.dayHazeBottom,     sky.dayHazeDensity,
+                                  sky.dayHazeFalloff,    sky.dayLightIntensity, sky.dayStarDensity,
+                                  sky.nightBrightness,   sky.nightHazeBottom,   sky.nightHazeDensity,
+                                  sky.nightHazeFalloff,  sky.nightLightIntensity, sky.nightStarDensity,
+                                  sky.verticalOffset,    scale};
+        std::copy(values, values + 14, m_resolvedSky);
+        m_skyGeneration = generation;
+        m_skyParent = &parent;
+        m_skyTime = t;
+    }
+    for (unsigned i = 0; i < 14; ++i)
+        sums[i] += m_resolvedSky[i] * w;
+}
+
 const EnvLighting& EnvEnvironment::BaseLighting(const EnvEnvironment& parent, bool useWater, float t) const {
     unsigned group = 0;
     return EnvPickRecord(*this, parent, ENV_DATA_LIGHTING, useWater, t, false, &group, 0)->Lighting(group);
@@ -972,10 +992,8 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
             for (int i = 0; i < 10; ++i)
                 eye[i] += values[i] * weight;
             eyeTotal += weight;
-            EnvSky sky;
-            float skyScale = 0;
-            env->ResolveSky(globalEnv, t, &sky, &skyScale);
-            skyAccum.Add(sky, skyScale, weight);
+            env->AddResolvedSky(globalEnv, t, weight, skyAccum.sums.sum);
+            skyAccum.sums.m_totalWeight += weight;
         }
     }
     const EnvEyeAdaptation& g = Global()->EyeAdaptation();

@@ -403,6 +403,9 @@ public:
     // the parent's without the category, blended with a bound target's
     // that defines it, starting from the default record.
     void ResolveSky(const EnvEnvironment& parent, float timeOfDay, EnvSky* out, float* scale) const;
+    // The same added into a sky accumulator's sums (13 values and the
+    // scale) with weight w; the caller counts w into the total.
+    void AddResolvedSky(const EnvEnvironment& parent, float timeOfDay, float w, float* sums) const;
     // The stored day and night distance ranges, blended with a bound
     // target's that defines haze.
     void ResolveHazeRanges(float day[2], float night[2]) const;
@@ -477,6 +480,10 @@ private:
     mutable float m_resolvedTime = -1;
     mutable bool m_resolvedWater = false;
     mutable uint32_t m_resolvedGeneration = 0;
+    mutable float m_resolvedSky[EnvPackPadded(14)] = {};
+    mutable const EnvEnvironment* m_skyParent = nullptr;
+    mutable float m_skyTime = -1;
+    mutable uint32_t m_skyGeneration = 0;
     void Touch();
     template <class Record>
     void SetRecord(Record (&records)[ENV_GROUPS], unsigned group, const Record& record, EnvCategory category);
