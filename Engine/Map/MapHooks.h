@@ -359,6 +359,50 @@ struct MapHooks {
     void (*waterCallbackSetScene)(void* callback, void* scene);
     void (*waterBindHeightTexture)(void* texture);
     void (*waterRelease)(void* handle);
+    // The environments' ambient models, the model runtime's: a model made
+    // from a file with load flags (null when it cannot be made) and
+    // released; placed in the map's scene with a transform (3 x 4 rows) on a
+    // render layer; an animation request on its first layer (token, request
+    // flags); shown or hidden; its attached effects told to stop or to emit
+    // again (the longest time their particles still live); whether an
+    // animation plays; its longest animation in seconds; a named point's
+    // offset from the model (false when it has none) and a point moved to a
+    // world position. Debug markers are spheres of a radius and 0xAARRGGBB
+    // colour in the scene, released as models.
+    void* (*envModelCreate)(const char16_t* file, uint32_t loadFlags);
+    void (*envModelRelease)(void* model);
+    void (*envModelPlace)(void* model, const float transform[12], unsigned renderLayer);
+    void (*envModelPlay)(void* model, uint64_t token, uint32_t requestFlags);
+    void (*envModelShow)(void* model, bool shown);
+    float (*envModelEffects)(void* model, bool emitting);
+    bool (*envModelAnimating)(void* model);
+    float (*envModelLongestAnimation)(void* model);
+    bool (*envModelPointOffset)(void* model, uint64_t token, float offset[3]);
+    void (*envModelPointMove)(void* model, uint64_t token, const float position[3]);
+    void* (*envMarkerCreate)(const float position[3], float radius, uint32_t colour);
+
+    // The tool panels' kit: a panel with a title on the device's window,
+    // its position restored from a preference key; a group of controls; a
+    // slider over a range bound to a float, whose changes call back with the
+    // user pointer; a text line; a redraw; the panel closed. Null: no panel.
+    void* (*panelOpen)(const char* title, const char* prefKey);
+    void (*panelGroup)(void* panel, const char* name);
+    void (*panelSlider)(void* panel, const char* name, float minimum, float maximum, float* value,
+                        void (*changed)(void* user), void* user);
+    void (*panelText)(void* panel, unsigned line, const char* text);
+    void (*panelRedraw)(void* panel);
+    void (*panelClose)(void* panel);
+    // The light rig's two reported values, shown by the lighting panel.
+    void (*envLightReport)(float values[2]);
+
+    // The environment frame's other outputs: a four-float constant of the
+    // model renderer (the time of day); post-processing's eye adaptation
+    // (dimTime, brightTime, darkCoeff, darkExp, darkMin, darkMax, brightMin,
+    // brightMax) and its two scales (dark, bright). (The shared invalid and
+    // transparent textures are made through skyTextureCreateSolid.)
+    void (*modelRenderConstant)(uint32_t token, const float value[4]);
+    void (*envPostEyeAdaptation)(const float values[8]);
+    void (*envPostEyeScales)(float darkScale, float brightScale);
 };
 
 // The current table (all slots empty until set).

@@ -23,7 +23,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,16 +35,12 @@
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Env/EnvData.h"
-#include "Engine/Map/Sky/SkyBox.h"
-#include "Engine/Map/Sky/SkyCards.h"
-#include "Engine/Map/Sky/SkyClouds.h"
-#include "Engine/Map/Sky/SkyParticles.h"
-#include "Engine/Map/Sky/SkyStars.h"
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapMission.h"
+#include "Engine/Map/Sky/SkyEnvironment.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "tests/Engine/Map/Collide/CoOracle.h"
@@ -226,73 +221,22 @@ void PrintEnvironment(const EnvContext& context, unsigned frame, const Coord3f& 
     std::printf("%s\n", camera.z > 0 ? ", under water" : "");
 }
 
-// The sky objects of the environment run: the sky box and the star field,
-// and each environment's clouds, particle fields and sky cards while their
-// intensity keeps them live (there is no renderer, so nothing is drawn).
-// One line a frame: the box's blend, the star density, and each live
-// environment's intensities.
-struct CSkyRun {
-    struct Instances {
-        EnvEnvironment* env;
-        EnvCloudLayers* clouds = nullptr;
-        EnvParticleField* fields = nullptr;
-        EnvSkyCards* cards = nullptr;
-    };
-    EnvContext& context;
-    EnvSkybox box;
-    EnvSkyStars stars;
-    std::vector<Instances> instances;
-
-    explicit CSkyRun(EnvContext& c) : context(c), box(&c), stars(&c) {
-        box.SetDistance(0.4f * c.ViewDistance());
-        stars.SetDistance(0.5f * c.ViewDistance());
-        for (unsigned i = 0; i < c.EnvironmentCount(); ++i)
-            instances.push_back({c.Environment(i)});
+// The sky objects the environment module drives (there is no renderer, so
+// nothing is drawn). One line a frame: the box's blend, the star density,
+// and each environment's intensities while one of its channels is live.
+void PrintSky(const EnvContext& context, unsigned frame) {
+    const auto* sky = static_cast<const CSkyEnvironment*>(context.Sky());
+    if (!sky)
+        return;
+    std::printf("sky %3u: box %.3f, stars %.3f", frame, sky->Box().Blend(), sky->Stars().Density());
+    for (unsigned i = 0; i < context.EnvironmentCount(); ++i) {
+        const EnvEnvironment* env = context.Environment(i);
+        if (env->CloudsLive() || env->ParticleFieldsLive() || env->SkyCardsLive())
+            std::printf(", %llx clouds %.2f fields %.2f cards %.2f", static_cast<unsigned long long>(env->Guid()),
+                        env->CloudIntensity(), env->ParticleFieldIntensity(), env->SkyCardIntensity());
     }
-    ~CSkyRun() {
-        for (Instances& in : instances) {
-            EnvCloudLayersDestroy(in.clouds);
-            EnvParticleFieldDestroy(in.fields);
-            EnvSkyCardsDestroy(in.cards);
-        }
-    }
-    void Frame(unsigned frame, float dt, const Coord3f& camera, const Coord3f& view) {
-        const EnvSky& sky = context.Global()->Sky();
-        const Coord3f sunDirection = context.GetSunDirection();
-        const float sun[3] = {sunDirection.x, sunDirection.y, sunDirection.z}, colour[3] = {1, 1, 1};
-        box.Update(dt, sky, 0, sun, colour, camera);
-        stars.Update(sky, camera);
-        std::printf("sky %3u: box %.3f, stars %.3f", frame, box.Blend(), stars.Density());
-        for (Instances& in : instances) {
-            EnvEnvironment* env = in.env;
-            Toggle(&in.clouds, env->CloudsLive(), [&] { return EnvCloudLayersCreate(&context, env); },
-                   EnvCloudLayersDestroy);
-            Toggle(&in.fields, env->ParticleFieldsLive(), [&] { return EnvParticleFieldCreate(&context, env); },
-                   EnvParticleFieldDestroy);
-            Toggle(&in.cards, env->SkyCardsLive(), [&] { return EnvSkyCardsCreate(&context, env); },
-                   EnvSkyCardsDestroy);
-            if (in.clouds)
-                in.clouds->Update(dt, sky, env->CloudIntensity(), sun, colour, camera);
-            if (in.fields)
-                in.fields->Update(dt, env->ParticleFieldIntensity(), camera, view);
-            if (in.cards)
-                in.cards->Render(dt, sky, env->SkyCardIntensity(), sun, colour, camera);
-            if (in.clouds || in.fields || in.cards)
-                std::printf(", %llx clouds %.2f fields %.2f cards %.2f", static_cast<unsigned long long>(env->Guid()),
-                            env->CloudIntensity(), env->ParticleFieldIntensity(), env->SkyCardIntensity());
-        }
-        std::printf("\n");
-    }
-    template <class T, class Make, class Destroy>
-    static void Toggle(T** instance, bool live, Make make, Destroy destroy) {
-        if (live && !*instance)
-            *instance = make();
-        else if (!live && *instance) {
-            destroy(*instance);
-            *instance = nullptr;
-        }
-    }
-};
+    std::printf("\n");
+}
 
 // Through the sphere, the cylinder, the prism and the compound of the test
 // map's environment, descending below sea level (z > 0) in the last third.
@@ -380,9 +324,6 @@ int main(int argc, char** argv) {
     std::printf("environment: %s, water: %s\n", environment ? "module" : "none",
                 map->HasModule(MAP_MODULE_WATER) ? "module" : "none");
     CMapRunWater water(map);
-    std::optional<CSkyRun> skyRun;
-    if (environment)
-        skyRun.emplace(*environment);
     CMapRunTerrain terrainClient(map);
     terrainClient.SetRender(&render);
     CMapRunZones groundCover(map);
@@ -409,7 +350,7 @@ int main(int argc, char** argv) {
             float waterHeight = 0;
             const bool hasWater = water.Height(position, &waterHeight);
             PrintEnvironment(*environment, frame, position, hasWater, waterHeight);
-            skyRun->Frame(frame, 0.033f, position, {1, 0, 0});
+            PrintSky(*environment, frame);
         }
         if (frame % 20)
             continue;

@@ -49,15 +49,24 @@ void RequireWhole(float total) {
     ASSERTMSG(total >= ENV_ACCUM_WHOLE, "m_totalWeight >= 1.0f");
 }
 
-void EffectFloats(const EnvEffect& e, float scalar, float (&v)[26]) {
+}  // namespace
+
+void EnvAccumPack(const EnvEffect& e, float* v) {
     Floats f{v};
     f.Put(e.glow);
     f.Put(e.tint);
     f.Put(e.tintTarget);
     f.Put(e.glowLevel);
     for (float x : {e.saturation, e.tintAmount, e.tintFocus, e.glowAmplify, e.focalDepth, e.focalRange,
-                    e.ssaoAmount, e.ssaoBrighten, e.ssaoContrast, e.ssaoSunScale, scalar})
+                    e.ssaoAmount, e.ssaoBrighten, e.ssaoContrast, e.ssaoSunScale})
         f.Put(x);
+}
+
+namespace {
+
+void EffectFloats(const EnvEffect& e, float scalar, float (&v)[26]) {
+    EnvAccumPack(e, v);
+    v[ENV_PACK_EFFECT] = scalar;
 }
 void EffectBack(float (&v)[26], EnvEffect* e, float* scalar) {
     Floats f{v};
@@ -70,7 +79,9 @@ void EffectBack(float (&v)[26], EnvEffect* e, float* scalar) {
         *x = f.Get();
 }
 
-void HazeFloats(const EnvHaze& h, float a, float b, const float vec[4], float (&v)[25]) {
+}  // namespace
+
+void EnvAccumPack(const EnvHaze& h, float* v) {
     Floats f{v};
     f.Put(h.nearColor);
     f.Put(h.farColor);
@@ -79,10 +90,16 @@ void HazeFloats(const EnvHaze& h, float a, float b, const float vec[4], float (&
     f.Put(h.heightRange);
     f.Put(h.sunDirRange);
     f.Put(h.depthCue);
-    f.Put(a);
-    f.Put(b);
+}
+
+namespace {
+
+void HazeFloats(const EnvHaze& h, float a, float b, const float vec[4], float (&v)[25]) {
+    EnvAccumPack(h, v);
+    v[ENV_PACK_HAZE] = a;
+    v[ENV_PACK_HAZE + 1] = b;
     for (int i = 0; i < 4; ++i)
-        f.Put(vec ? vec[i] : 0.0f);
+        v[ENV_PACK_HAZE + 2 + i] = vec ? vec[i] : 0.0f;
 }
 void HazeBack(float (&v)[25], EnvHaze* h, float* a, float* b, float vec[4]) {
     Floats f{v};
@@ -99,7 +116,9 @@ void HazeBack(float (&v)[25], EnvHaze* h, float* a, float* b, float vec[4]) {
         vec[i] = f.Get();
 }
 
-void LightingFloats(const EnvLighting& l, float scalar, float (&v)[63]) {
+}  // namespace
+
+void EnvAccumPack(const EnvLighting& l, float* v) {
     Floats f{v};
     f.Put(l.backlightColor);
     f.Put(l.backlightIntensity);
@@ -109,7 +128,13 @@ void LightingFloats(const EnvLighting& l, float scalar, float (&v)[63]) {
     f.Put(l.azimuths);
     f.Put(l.elevations);
     f.Put(l.shadowInfluence);
-    f.Put(scalar);
+}
+
+namespace {
+
+void LightingFloats(const EnvLighting& l, float scalar, float (&v)[63]) {
+    EnvAccumPack(l, v);
+    v[ENV_PACK_LIGHTING] = scalar;
 }
 void LightingBack(float (&v)[63], EnvLighting* l, float* scalar) {
     Floats f{v};
@@ -148,7 +173,9 @@ void ColorFloats(uint32_t argb, Floats* f) {
     f->Put(static_cast<float>(argb >> 24) / 255.0f);
 }
 
-void WaterFloats(const EnvWater& w, float (&v)[34]) {
+}  // namespace
+
+void EnvAccumPack(const EnvWater& w, float* v) {
     Floats f{v};
     for (float x : {w.bumpAmount, w.bumpAngle0, w.bumpAngle1, w.bumpScale0, w.bumpScale1, w.bumpSpeed0,
                     w.bumpSpeed1, w.bumpTile0, w.bumpTile1, w.surfaceFresnel, w.foamSpawn, w.foamDissolve,
@@ -157,6 +184,10 @@ void WaterFloats(const EnvWater& w, float (&v)[34]) {
     for (uint32_t c : w.colors)
         ColorFloats(c, &f);
 }
+
+namespace {
+
+void WaterFloats(const EnvWater& w, float (&v)[34]) { EnvAccumPack(w, v); }
 void WaterBack(float (&v)[34], EnvWater* w) {
     Floats f{v};
     for (float* x : {&w->bumpAmount, &w->bumpAngle0, &w->bumpAngle1, &w->bumpScale0, &w->bumpScale1,
@@ -183,10 +214,16 @@ void WaterWinnersBack(const float (&v)[EnvAccumWater::WINNERS], EnvWater* w) {
         *fields[i] = v[i];
 }
 
-void WindFloats(const EnvWind& w, float (&v)[7]) {
-    const float values[7] = {w.azimuth, w.elevation, w.gust, w.gustFreq, w.gustSpeed, w.noise, w.speed};
+}  // namespace
+
+void EnvAccumPack(const EnvWind& w, float* v) {
+    const float values[ENV_PACK_WIND] = {w.azimuth, w.elevation, w.gust, w.gustFreq, w.gustSpeed, w.noise, w.speed};
     std::memcpy(v, values, sizeof(values));
 }
+
+namespace {
+
+void WindFloats(const EnvWind& w, float (&v)[7]) { EnvAccumPack(w, v); }
 void WindBack(const float (&v)[7], EnvWind* w) { *w = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]}; }
 
 }  // namespace
@@ -290,6 +327,9 @@ void EnvAccumWater::Add(const EnvWater& water, float w) {
     float v[34];
     WaterFloats(water, v);
     sums.AddValues(v, w);
+    AddWinners(water, w);
+}
+void EnvAccumWater::AddWinners(const EnvWater& water, float w) {
     float values[WINNERS];
     WaterWinners(water, values);
     for (unsigned i = 0; i < WINNERS; ++i)

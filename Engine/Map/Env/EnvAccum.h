@@ -18,17 +18,32 @@ inline constexpr float ENV_ACCUM_WHOLE = 1.0f - 1e-5f;
 template <unsigned N>
 struct TEnvAccumSums {
     float m_totalWeight = 0;
-    float sum[N] = {};
+    float sum[EnvPackPadded(N)] = {};  // the padding stays 0
 
     void AddValues(const float (&v)[N], float w) {
         m_totalWeight += w;
         for (unsigned i = 0; i < N; ++i)
             sum[i] += v[i] * w;
     }
+    // Adds w x the first n values without counting w: the pieces of one
+    // contributor, whose whole weight its owner counts once.
+    void AddScaled(const float* v, unsigned n, float w, unsigned first = 0) {
+        for (unsigned i = 0; i < n; ++i)
+            sum[first + i] += v[i] * w;
+    }
     // The share a fill must add to make the total whole (0 when it is).
     float Missing() const { return m_totalWeight < 1 ? 1 - m_totalWeight : 0; }
     void Average(float (&out)[N]) const;
 };
+
+// A record's blended fields in the order its accumulator sums them (the
+// first ENV_PACK_* sums; the extra values follow them). Water colours are
+// unpacked into four floats each.
+void EnvAccumPack(const EnvEffect& effect, float* out);
+void EnvAccumPack(const EnvHaze& haze, float* out);
+void EnvAccumPack(const EnvLighting& lighting, float* out);
+void EnvAccumPack(const EnvWater& water, float* out);
+void EnvAccumPack(const EnvWind& wind, float* out);
 
 struct EnvAccumEffect {
     TEnvAccumSums<26> sums;  // the look-up texture is blended by the effect target
@@ -79,6 +94,10 @@ struct EnvAccumWater {
     uint32_t on = 0;
     float onWeight = -1;
     void Add(const EnvWater& water, float w);
+    // The wave and pattern values, the material and the on word of a
+    // contributor whose sums were added apart (the record must outlive the
+    // accumulator: the material is kept by address).
+    void AddWinners(const EnvWater& water, float w);
     void ResolveWithFill(const EnvWater& fill, EnvWater* out);
     void Resolve(EnvWater* out) const;
 };

@@ -3,19 +3,105 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Env/EnvAccum.h"
+#include "Engine/Map/Env/EnvModel.h"
+#include "Engine/Map/Obstacle/Obstacle.h"
 #include "Engine/Map/Env/EnvTargets.h"
+#include "Engine/Map/MapHooks.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Time.h"
 
+EnvEffect EnvDefaultEffect() {
+    EnvEffect e = {};
+    e.tint = {1, 1, 1, 1};
+    e.tintTarget[0] = e.tintTarget[1] = e.tintTarget[2] = 1;
+    e.saturation = 1;
+    e.focalDepth = 6000;
+    e.focalRange = 4000;
+    e.ssaoAmount = 3;
+    e.ssaoBrighten = 0.2f;
+    e.ssaoContrast = 1;
+    e.ssaoSunScale = 0.5f;
+    return e;
+}
+
+EnvLighting EnvDefaultLighting() {
+    // A sun, a warm back light, four low fills around the horizon, a sky
+    // light from above and a green bounce from below. Light 4's azimuth of
+    // 516 points where 156 would.
+    static constexpr float rig[ENV_LIGHTS][7] = {
+        {0.7529412f, 0.9137255f, 1, 1, 1.3f, 0, 45},       {0.9725490f, 0.6745098f, 0.4862745f, 1, 0.3f, 180, -45},
+        {1, 0.8666667f, 0.7490196f, 1, 0.1f, 72, 15},     {0.9921569f, 0.8f, 0.7372549f, 1, 0.1f, 144, 15},
+        {1, 0.7450981f, 0.7803922f, 1, 0.1f, 516, 15},    {1, 0.8705882f, 0.7411765f, 1, 0.1f, 288, 15},
+        {1, 0.9294118f, 0.8f, 1, 0.3f, 0, 90},            {0.7411765f, 0.9960784f, 0.6588235f, 1, 0.15f, 0, -90},
+    };
+    EnvLighting l = {};
+    for (unsigned i = 0; i < ENV_LIGHTS; ++i) {
+        l.colors[i] = {rig[i][0], rig[i][1], rig[i][2], rig[i][3]};
+        l.intensities[i] = rig[i][4];
+        l.azimuths[i] = rig[i][5];
+        l.elevations[i] = rig[i][6];
+        l.present[i] = 1;
+    }
+    return l;
+}
+
+EnvWater EnvDefaultWater() {
+    EnvWater w = {};
+    w.on = 1;
+    const uint32_t colours[5] = {0x00091032, 0x0067A8BE, 0x00FFFFFF, 0x26AE7E33, 0xBFFFFFFF};
+    std::memcpy(w.colors, colours, sizeof(colours));
+    w.depthAttenuation = 200;
+    w.wind[0] = -90, w.wind[1] = -30;
+    w.bumpAmount = 300;
+    w.bumpAngle1 = 40;
+    w.bumpScale0 = w.bumpScale1 = 0.1f;
+    w.bumpSpeed0 = w.bumpSpeed1 = 1;
+    w.bumpTile0 = 1.8f;
+    w.bumpTile1 = 2.6f;
+    w.patternTile = 1.8f;
+    w.patternSpeed = 1;
+    w.patternEdge = 1;
+    w.surfaceFresnel = 2.5f;
+    w.foamSpawn = 0.5f;
+    w.foamDissolve = 0.95f;
+    w.foamDepthAttenuation = 0.9f;
+    w.distortAmount = 0.15f;
+    return w;
+}
+
+void EnvComputeCharLightDirection(Coord3f* out, const Coord3f& forward, const Coord3f& right, const Coord3f& up) {
+    const float a30 = static_cast<float>(0.5235987901687622), a40 = static_cast<float>(0.6981316804885864);
+    *out = right * (-std::cos(a40) * std::cos(a30)) + up * std::sin(a30) + forward * (std::sin(a40) * std::cos(a30));
+}
+
+void EnvLightScaleInit(float scales[4]) { std::fill(scales, scales + 4, 1.5f); }
+
+EnvEnvironment::EnvEnvironment(uint64_t guid, EnvZoneKind kind) : m_guid(guid), m_kind(kind) {
+    const EnvHaze haze = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {}, {}, {}, 0};
+    for (unsigned g = 0; g < ENV_GROUPS; ++g) {
+        SetEffect(g, EnvDefaultEffect());
+        SetHaze(g, haze);
+        SetLighting(g, EnvDefaultLighting());
+        SetWater(g, EnvDefaultWater());
+    }
+    for (EnvCharLighting& c : m_charLighting)
+        c = ENV_CHAR_LIGHTING_DEFAULT;
+    std::memcpy(m_nightMods, ENV_NIGHT_MODS_DEFAULT, sizeof(m_nightMods));
+}
+
 EnvEnvironment::~EnvEnvironment() {
+    for (IEnvRenderInstance* instance : m_instances)
+        if (instance)
+            MemDelete(instance);
     MapShapeDelete(m_shape);
-    for (EnvSpawner* spawner : m_spawners)
+    for (EnvModel* spawner : m_spawners)
         if (spawner)
             MemDelete(spawner);
 }
@@ -25,6 +111,8 @@ void EnvEnvironment::SetShape(CMapShape* shape) {
         m_context->UnregisterZone(this);
     MapShapeDelete(m_shape);
     m_shape = shape;
+    m_triangles.Clear();
+    m_trianglesMade = false;
     if (m_context)
         m_context->RegisterZone(this);
 }
@@ -38,14 +126,89 @@ void EnvEnvironment::SetCutouts(const TArray<EnvCutout>& boxes) {
 }
 
 void EnvEnvironment::InheritFrom(const EnvEnvironment& other, uint32_t mask) {
-    if (mask & ENV_DATA_CUTOUTS)
-        m_cutouts = other.m_cutouts;
-    if (mask & ENV_DATA_CLOUDS)
+    const uint32_t take = other.m_flags & ~mask;
+    auto copies = [take](uint32_t bit) { return (take & bit) != 0; };
+    if (copies(ENV_DATA_CLOUDS))
         m_clouds = other.m_clouds;
-    if (mask & ENV_DATA_PARTICLE_FIELDS)
+    if (copies(ENV_DATA_PARTICLE_FIELDS))
         m_fields = other.m_fields;
-    if (mask & ENV_DATA_SKY)
+    if (copies(ENV_DATA_CUTOUTS))
+        SetCutouts(other.m_cutouts);
+    if (copies(ENV_DATA_SKY))
         m_sky = other.m_sky;
+    if (copies(ENV_DATA_SKY_CARDS))
+        m_skyCards = other.m_skyCards;
+    if (copies(ENV_DATA_AUDIO))
+        std::copy(other.m_audio, other.m_audio + ENV_AUDIO_TOKENS, m_audio);
+    if (copies(ENV_DATA_LIGHTING_CHAR))
+        std::copy(other.m_charLighting, other.m_charLighting + ENV_CHAR_GROUPS, m_charLighting);
+    for (unsigned g = 0; g < ENV_GROUPS; ++g) {
+        if (copies(ENV_DATA_EFFECT))
+            SetEffect(g, other.m_effect[g]);
+        if (copies(ENV_DATA_HAZE))
+            SetHaze(g, other.m_haze[g]);
+        if (copies(ENV_DATA_LIGHTING))
+            SetLighting(g, other.m_lighting[g]);
+        if (copies(ENV_DATA_WATER))
+            SetWater(g, other.m_water[g]);
+        if (copies(ENV_DATA_WIND))
+            SetWind(g, other.m_wind[g]);
+    }
+    if (copies(ENV_DATA_WATER))
+        SetWaterReflection(other.m_waterReflection);
+    if (copies(ENV_DATA_SPAWNS)) {
+        for (unsigned mode = 0; mode < MAP_ENV_SPAWN_MODES; ++mode) {
+            const EnvModel* source = other.m_spawners[mode];
+            if (!source)
+                continue;
+            EnvModel* spawner = Spawner(mode, true);
+            while (spawner->DefCount())
+                spawner->RemoveDef(spawner->DefCount() - 1);
+            for (unsigned i = 0; i < source->DefCount(); ++i) {
+                const int index = spawner->AddDef(source->Def(i));
+                if (index >= 0)
+                    spawner->SetDef(static_cast<unsigned>(index), source->Def(i));
+            }
+        }
+        SetSpawnIntensity(other.m_intensity[3]);
+    }
+    SetFlags(m_flags | (take & ~ENV_FLAG_DATA_BIT0));
+}
+
+EnvEnvironment::Info EnvEnvironment::GetInfo() const {
+    return {m_guid, m_kind, m_shape ? static_cast<unsigned>(m_shape->QueryType()) : 7u};
+}
+
+bool EnvEnvironment::IsWithinRect(const float rect[4]) const {
+    if (m_kind != ENV_ZONE_SHAPE || !m_shape)
+        return false;
+    float r[4];
+    m_shape->GetBounds2D(r);
+    return r[0] >= rect[0] && r[1] >= rect[1] && r[2] <= rect[2] && r[3] <= rect[3];
+}
+
+bool EnvEnvironment::SplitCompound() {
+    if (m_kind != ENV_ZONE_SHAPE || !m_shape || m_shape->QueryType() != MAP_SHAPE_COMPOUND || !m_context)
+        return false;
+    auto* compound = static_cast<CMapShapeCompound*>(m_shape);
+    while (compound->ChildCount()) {
+        CMapShape* child = compound->Child(0);
+        compound->RemoveChild(child);
+        EnvEnvironment* part = m_context->CreateEnvironment(0, ENV_ZONE_SHAPE);
+        part->SetShape(child);
+        part->InheritFrom(*this, 0);
+        part->m_eye = m_eye;
+        part->m_bindTarget = m_bindTarget;
+    }
+    ShapeChanged();
+    return true;
+}
+
+void EnvEnvironment::ShapeChanged() {
+    if (!m_context || m_kind != ENV_ZONE_SHAPE)
+        return;
+    m_context->UnregisterZone(this);
+    m_context->RegisterZone(this);
 }
 
 void EnvEnvironment::SetBindWeight(float fadeTime, float weight) {
@@ -54,19 +217,71 @@ void EnvEnvironment::SetBindWeight(float fadeTime, float weight) {
 }
 
 void EnvEnvironment::Advance(float dt) {
+    for (EnvModel* spawner : m_spawners)
+        if (spawner)
+            spawner->Advance(dt);
     if (!m_bound)
         return;
     const float diff = m_bindTargetWeight - m_bindWeight;
     const float step = std::min(std::fabs(diff), dt / m_bindFadeTime);
-    m_bindWeight += diff > 0 ? step : diff < 0 ? -step : 0.0f;
+    if (diff == 0)
+        return;
+    m_bindWeight += diff > 0 ? step : -step;
+    Touch();
 }
 
-EnvSpawner* EnvEnvironment::Spawner(unsigned mode, bool create) {
+EnvModel* EnvEnvironment::Spawner(unsigned mode, bool create) {
     if (mode >= MAP_ENV_SPAWN_MODES)
         return nullptr;
-    if (!m_spawners[mode] && create)
-        m_spawners[mode] = MemNew<EnvSpawner>(MemCategoryGetMapAssets());
+    if (!m_spawners[mode] && create) {
+        m_spawners[mode] = MemNew<EnvModel>(MemCategoryGetMapAssets(), m_context, mode);
+        m_spawners[mode]->SetEnabled(m_intensity[3] > 0.5f);
+    }
     return m_spawners[mode];
+}
+
+void EnvEnvironment::UpdateSpawns(const Coord3f& reference, float timeOfDay) {
+    float x = m_intensity[3];
+    if (m_bound) {
+        m_bound->SetSpawnIntensity(x * m_bindWeight);
+        x *= 1 - m_bindWeight;
+    }
+    if (x < 0.5f)
+        return;
+    for (EnvModel* spawner : m_spawners)
+        if (spawner)
+            spawner->Update(reference, timeOfDay);
+}
+
+const TArray<EnvZoneTriangle>& EnvEnvironment::PolygonTriangles() const {
+    if (m_trianglesMade || !m_shape || m_shape->QueryType() != MAP_SHAPE_EXTRUDED_POLYGON)
+        return m_triangles;
+    m_trianglesMade = true;
+    const TArray<Coord2f>& outline = static_cast<const CMapShapeExtrudedPolygon*>(m_shape)->Outline();
+    TArray<Coord3f> ring;
+    for (const Coord2f& p : outline)
+        ring.Add({p.x, p.y, 0});
+    TArray<uint16_t> indices;
+    if (!ObTriangulate(ring, &indices) || indices.Count() % 3) {
+        LogPrintfA(LOG_ERROR, "environment %llx: its polygon has no triangles for spawning",
+                   static_cast<unsigned long long>(m_guid));
+        return m_triangles;
+    }
+    float total = 0;
+    for (unsigned i = 0; i + 2 < indices.Count(); i += 3) {
+        EnvZoneTriangle t;
+        for (int k = 0; k < 3; ++k)
+            t.v[k] = outline[indices[i + k]];
+        // Heron's formula over the squared sides.
+        auto sq = [](const Coord2f& a, const Coord2f& b) {
+            return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+        };
+        const float a = sq(t.v[0], t.v[1]), b = sq(t.v[1], t.v[2]), c = sq(t.v[2], t.v[0]);
+        total += 0.25f * std::sqrt(std::max(0.0f, (a + b + c) * (a + b + c) - 2 * (a * a + b * b + c * c)));
+        t.cumulativeArea = total;
+        m_triangles.Add(t);
+    }
+    return m_triangles;
 }
 
 namespace {
@@ -74,86 +289,212 @@ namespace {
 // Bind chains are acyclic once linked; the walk is bounded all the same.
 constexpr unsigned ENV_RESOLVE_DEPTH = 64;
 
-// Two records of a category blended by weights summing to 1; fields the
-// accumulator does not blend keep the first record's. Effect and lighting
-// sum a scale beside the record, haze two values and the ranges; water and
-// wind the record alone.
-template <class Accum, class Record>
-Record EnvBlendPair(const Record& a, float wa, const Record& b, float wb) {
-    Accum accum;
-    Record out = a;
-    if constexpr (requires { accum.Add(a, wa); }) {
-        accum.Add(a, wa);
-        accum.Add(b, wb);
-        accum.Resolve(&out);
-    } else {
-        accum.Add(a, 1.0f, wa);
-        accum.Add(b, 1.0f, wb);
-        float scale = 0;
-        accum.Resolve(&out, &scale);
-    }
-    return out;
-}
-template <>
-EnvHaze EnvBlendPair<EnvAccumHaze, EnvHaze>(const EnvHaze& a, float wa, const EnvHaze& b, float wb) {
-    EnvAccumHaze accum;
-    accum.Add(a, 1.0f, 3.9f, nullptr, wa);
-    accum.Add(b, 1.0f, 3.9f, nullptr, wb);
-    EnvHaze out = a;
-    float x = 0, y = 0, v[4];
-    accum.Resolve(&out, &x, &y, v);
-    return out;
+constexpr uint32_t ENV_CATEGORY_BITS[ENV_CATEGORIES] = {ENV_DATA_EFFECT, ENV_DATA_HAZE, ENV_DATA_LIGHTING,
+                                                         ENV_DATA_WATER, ENV_DATA_WIND};
+constexpr unsigned ENV_PACK_OFFSET[ENV_CATEGORIES] = {
+    0, EnvPackPadded(ENV_PACK_EFFECT), EnvPackPadded(ENV_PACK_EFFECT) + EnvPackPadded(ENV_PACK_HAZE),
+    EnvPackPadded(ENV_PACK_EFFECT) + EnvPackPadded(ENV_PACK_HAZE) + EnvPackPadded(ENV_PACK_LIGHTING),
+    EnvPackPadded(ENV_PACK_EFFECT) + EnvPackPadded(ENV_PACK_HAZE) + EnvPackPadded(ENV_PACK_LIGHTING) +
+        EnvPackPadded(ENV_PACK_WATER)};
+// Whole groups of four: the padding adds 0 to the sums after the record's,
+// which the accumulators' padding or their extra values absorb.
+constexpr unsigned ENV_PACK_COUNT[ENV_CATEGORIES] = {
+    EnvPackPadded(ENV_PACK_EFFECT), EnvPackPadded(ENV_PACK_HAZE), EnvPackPadded(ENV_PACK_LIGHTING),
+    EnvPackPadded(ENV_PACK_WATER), EnvPackPadded(ENV_PACK_WIND)};
+
+bool EnvDefines(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit) {
+    // The global environment answers with its own records whatever its flags.
+    return (env.Flags() & bit) || &env == &parent;
 }
 
-template <class Accum, class Record, class Get>
-Record EnvResolveCategory(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit, bool useWater,
-                          float t, Get get, unsigned depth) {
-    Record r;
-    // The global environment answers with its own records whatever its flags.
-    if ((env.Flags() & bit) || &env == &parent) {
-        if (useWater)
-            r = get(env, MAP_ENV_GROUP_WATER);
-        else if (t == 1.0f)
-            r = get(env, MAP_ENV_GROUP_DAY);
-        else if (t == 0.0f)
-            r = get(env, MAP_ENV_GROUP_NIGHT);
-        else
-            r = EnvBlendPair<Accum>(get(env, MAP_ENV_GROUP_DAY), t, get(env, MAP_ENV_GROUP_NIGHT), 1 - t);
-    } else {
-        r = EnvResolveCategory<Accum, Record>(parent, parent, bit, useWater, t, get, depth + 1);
-    }
+// The share of a bound target that defines the category (0 without one).
+float EnvBoundShare(const EnvEnvironment& env, uint32_t bit, unsigned depth) {
     const EnvEnvironment* target = env.Bound();
     if (!target || !(target->Flags() & bit) || depth >= ENV_RESOLVE_DEPTH)
-        return r;
-    const float b = env.GetBindWeight();
-    if (b <= 0)
-        return r;
-    Record other = EnvResolveCategory<Accum, Record>(*target, parent, bit, useWater, t, get, depth + 1);
-    return b >= 1 ? other : EnvBlendPair<Accum>(r, 1 - b, other, b);
+        return 0;
+    return std::clamp(env.GetBindWeight(), 0.0f, 1.0f);
+}
+
+// The stored record a resolve takes a field from: the first piece with
+// weight (base) or the heaviest piece, the first of equals (dominant). The
+// pieces come in the blend's order: own day, own night, then the target.
+const EnvEnvironment* EnvPickRecord(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit,
+                                    bool useWater, float t, bool dominant, unsigned* group, unsigned depth) {
+    const float b = EnvBoundShare(env, bit, depth);
+    if (b >= 1 || (dominant && b > 1 - b))
+        return EnvPickRecord(*env.Bound(), parent, bit, useWater, t, dominant, group, depth + 1);
+    if (!EnvDefines(env, parent, bit))
+        return EnvPickRecord(parent, parent, bit, useWater, t, dominant, group, depth + 1);
+    *group = useWater ? MAP_ENV_GROUP_WATER
+             : t == 0 ? MAP_ENV_GROUP_NIGHT
+             : t == 1 ? MAP_ENV_GROUP_DAY
+             : dominant && 1 - t > t ? MAP_ENV_GROUP_NIGHT
+                                     : MAP_ENV_GROUP_DAY;
+    return &env;
 }
 
 }  // namespace
 
+template <class Record>
+void EnvEnvironment::SetRecord(Record (&records)[ENV_GROUPS], unsigned group, const Record& record,
+                               EnvCategory category) {
+    records[group] = record;
+    EnvAccumPack(record, m_packed[group] + ENV_PACK_OFFSET[category]);
+    Touch();
+}
+
+void EnvEnvironment::SetEffect(unsigned group, const EnvEffect& e) { SetRecord(m_effect, group, e, ENV_CATEGORY_EFFECT); }
+void EnvEnvironment::SetHaze(unsigned group, const EnvHaze& h) { SetRecord(m_haze, group, h, ENV_CATEGORY_HAZE); }
+void EnvEnvironment::SetLighting(unsigned group, const EnvLighting& l) {
+    SetRecord(m_lighting, group, l, ENV_CATEGORY_LIGHTING);
+}
+void EnvEnvironment::SetWater(unsigned group, const EnvWater& w) { SetRecord(m_water, group, w, ENV_CATEGORY_WATER); }
+void EnvEnvironment::SetWind(unsigned group, const EnvWind& w) { SetRecord(m_wind, group, w, ENV_CATEGORY_WIND); }
+
+const float* EnvEnvironment::Packed(EnvCategory category, unsigned group) const {
+    return m_packed[group] + ENV_PACK_OFFSET[category];
+}
+
+void EnvEnvironment::Touch() {
+    if (m_context)
+        ++m_context->m_generation;
+}
+
+void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float t, float w,
+                                 float* sums) const {
+    // A category's value is linear in its pieces: the own day and night
+    // records by the time of day (or the water record), the parent's value
+    // without the category, and the bound target's value by the bind
+    // weight. Adding the pieces with their shares is the resolve without
+    // the record between.
+    struct Walk {
+        EnvCategory category;
+        const EnvEnvironment& parent;
+        bool useWater;
+        float t;
+        float* sums;
+        void Add(const EnvEnvironment& env, float w, unsigned depth) const {
+            const uint32_t bit = ENV_CATEGORY_BITS[category];
+            const unsigned n = ENV_PACK_COUNT[category];
+            const float b = EnvBoundShare(env, bit, depth);
+            const float own = w * (1 - b);
+            if (own > 0) {
+                if (!EnvDefines(env, parent, bit)) {
+                    Add(parent, own, depth + 1);
+                } else if (useWater) {
+                    AddPiece(env.Packed(category, MAP_ENV_GROUP_WATER), n, own);
+                } else if (t >= 1) {
+                    AddPiece(env.Packed(category, MAP_ENV_GROUP_DAY), n, own);
+                } else if (t <= 0) {
+                    AddPiece(env.Packed(category, MAP_ENV_GROUP_NIGHT), n, own);
+                } else {
+                    AddPieces(env.Packed(category, MAP_ENV_GROUP_DAY), own * t,
+                              env.Packed(category, MAP_ENV_GROUP_NIGHT), own * (1 - t), n);
+                }
+            }
+            if (b > 0)
+                Add(*env.Bound(), w * b, depth + 1);
+        }
+        // Four sums at a time: records and sums are padded to groups of four.
+        void AddPiece(const float* v, unsigned n, float w) const {
+            const __m128 wv = _mm_set1_ps(w);
+            for (unsigned i = 0; i < n; i += 4)
+                _mm_storeu_ps(sums + i, _mm_add_ps(_mm_loadu_ps(sums + i), _mm_mul_ps(_mm_loadu_ps(v + i), wv)));
+        }
+        void AddPieces(const float* day, float wd, const float* night, float wn, unsigned n) const {
+            const __m128 dv = _mm_set1_ps(wd), nv = _mm_set1_ps(wn);
+            for (unsigned i = 0; i < n; i += 4) {
+                const __m128 piece =
+                    _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(day + i), dv), _mm_mul_ps(_mm_loadu_ps(night + i), nv));
+                _mm_storeu_ps(sums + i, _mm_add_ps(_mm_loadu_ps(sums + i), piece));
+            }
+        }
+    };
+    if (!m_context) {
+        Walk{category, parent, useWater, t, sums}.Add(*this, w, 0);
+        return;
+    }
+    const uint32_t generation = m_context->m_generation;
+    if (m_resolvedGeneration != generation || m_resolvedParent != &parent || m_resolvedTime != t ||
+        m_resolvedWater != useWater) {
+        std::fill(m_resolved, m_resolved + PACKED, 0.0f);
+        for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+            Walk{static_cast<EnvCategory>(c), parent, useWater, t, m_resolved + ENV_PACK_OFFSET[c]}.Add(*this, 1, 0);
+        m_resolvedGeneration = generation;
+        m_resolvedParent = &parent;
+        m_resolvedTime = t;
+        m_resolvedWater = useWater;
+    }
+    Walk{category, parent, useWater, t, sums}.AddPiece(m_resolved + ENV_PACK_OFFSET[category],
+                                                       ENV_PACK_COUNT[category], w);
+}
+
+void EnvEnvironment::AddResolvedSky(const EnvEnvironment& parent, float t, float w, float* sums) const {
+    const uint32_t generation = m_context ? m_context->m_generation : 0;
+    if (!m_context || m_skyGeneration != generation || m_skyParent != &parent || m_skyTime != t) {
+        EnvSky sky;
+        float scale = 0;
+        ResolveSky(parent, t, &sky, &scale);
+        const float values[14] = {sky.dayBrightness,     sky.dayHazeBottom,     sky.dayHazeDensity,
+                                  sky.dayHazeFalloff,    sky.dayLightIntensity, sky.dayStarDensity,
+                                  sky.nightBrightness,   sky.nightHazeBottom,   sky.nightHazeDensity,
+                                  sky.nightHazeFalloff,  sky.nightLightIntensity, sky.nightStarDensity,
+                                  sky.verticalOffset,    scale};
+        std::copy(values, values + 14, m_resolvedSky);
+        m_skyGeneration = generation;
+        m_skyParent = &parent;
+        m_skyTime = t;
+    }
+    for (unsigned i = 0; i < 14; ++i)
+        sums[i] += m_resolvedSky[i] * w;
+}
+
+const EnvLighting& EnvEnvironment::BaseLighting(const EnvEnvironment& parent, bool useWater, float t) const {
+    unsigned group = 0;
+    return EnvPickRecord(*this, parent, ENV_DATA_LIGHTING, useWater, t, false, &group, 0)->Lighting(group);
+}
+
+const EnvWater& EnvEnvironment::DominantWater(const EnvEnvironment& parent, bool useWater, float t) const {
+    unsigned group = 0;
+    return EnvPickRecord(*this, parent, ENV_DATA_WATER, useWater, t, true, &group, 0)->Water(group);
+}
+
 void EnvEnvironment::ResolveEffect(const EnvEnvironment& parent, bool useWater, float t, EnvEffect* out) const {
-    *out = EnvResolveCategory<EnvAccumEffect, EnvEffect>(
-        *this, parent, ENV_DATA_EFFECT, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Effect(g); }, 0);
+    unsigned group = 0;
+    *out = EnvPickRecord(*this, parent, ENV_DATA_EFFECT, useWater, t, false, &group, 0)->Effect(group);
+    EnvAccumEffect accum;
+    AddResolved(ENV_CATEGORY_EFFECT, parent, useWater, t, 1.0f, accum.sums.sum);
+    accum.sums.m_totalWeight = 1;
+    float scale = 0;
+    accum.Resolve(out, &scale);
 }
 void EnvEnvironment::ResolveHaze(const EnvEnvironment& parent, bool useWater, float t, EnvHaze* out) const {
-    *out = EnvResolveCategory<EnvAccumHaze, EnvHaze>(
-        *this, parent, ENV_DATA_HAZE, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Haze(g); }, 0);
+    EnvAccumHaze accum;
+    AddResolved(ENV_CATEGORY_HAZE, parent, useWater, t, 1.0f, accum.sums.sum);
+    accum.sums.m_totalWeight = 1;
+    float a = 0, b = 0, v[4];
+    accum.Resolve(out, &a, &b, v);
 }
 void EnvEnvironment::ResolveLighting(const EnvEnvironment& parent, bool useWater, float t, EnvLighting* out) const {
-    *out = EnvResolveCategory<EnvAccumLighting, EnvLighting>(
-        *this, parent, ENV_DATA_LIGHTING, useWater, t,
-        [](const EnvEnvironment& e, unsigned g) { return e.Lighting(g); }, 0);
+    *out = BaseLighting(parent, useWater, t);
+    EnvAccumLighting accum;
+    AddResolved(ENV_CATEGORY_LIGHTING, parent, useWater, t, 1.0f, accum.sums.sum);
+    accum.sums.m_totalWeight = 1;
+    float scale = 0;
+    accum.Resolve(out, &scale);
 }
 void EnvEnvironment::ResolveWater(const EnvEnvironment& parent, bool useWater, float t, EnvWater* out) const {
-    *out = EnvResolveCategory<EnvAccumWater, EnvWater>(
-        *this, parent, ENV_DATA_WATER, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Water(g); }, 0);
+    EnvAccumWater accum;
+    AddResolved(ENV_CATEGORY_WATER, parent, useWater, t, 1.0f, accum.sums.sum);
+    accum.sums.m_totalWeight = 1;
+    accum.AddWinners(DominantWater(parent, useWater, t), 1.0f);
+    accum.Resolve(out);
 }
 void EnvEnvironment::ResolveWind(const EnvEnvironment& parent, bool useWater, float t, EnvWind* out) const {
-    *out = EnvResolveCategory<EnvAccumWind, EnvWind>(
-        *this, parent, ENV_DATA_WIND, useWater, t, [](const EnvEnvironment& e, unsigned g) { return e.Wind(g); }, 0);
+    EnvAccumWind accum;
+    AddResolved(ENV_CATEGORY_WIND, parent, useWater, t, 1.0f, accum.sums.sum);
+    accum.sums.m_totalWeight = 1;
+    accum.Resolve(out);
 }
 
 void EnvEnvironment::ResolveHazeRanges(float day[2], float night[2]) const {
@@ -180,16 +521,86 @@ bool EnvEnvironment::ApplyIntensity(unsigned channel, float value) {
     const float v = std::isnan(value) ? 0.0f : value;
     m_intensity[channel] = channel == 1 ? std::clamp(v, 0.0f, 1.0f) : any ? v : 0.0f;
     if (!(m_flags & bits[channel])) {
-        m_live[channel] = false;
+        SetLive(channel, false);
         return false;
     }
     if (channel == 1)
-        m_live[channel] = m_intensity[1] > 0 && any;
+        SetLive(channel, m_intensity[1] > 0 && any);
     else if (v > 0 && any)
-        m_live[channel] = true;
+        SetLive(channel, true);
     else if (v <= 0)
-        m_live[channel] = false;
+        SetLive(channel, false);
     return true;
+}
+
+void EnvEnvironment::SetLive(unsigned channel, bool live) {
+    m_live[channel] = live;
+    IEnvRenderInstance*& instance = m_instances[channel];
+    if (!live && instance) {
+        MemDelete(instance);
+        instance = nullptr;
+    } else if (live && !instance && m_context) {
+        if (const EnvInstanceFactory make = m_context->InstanceFactory(static_cast<EnvChannel>(channel)))
+            instance = make(this, static_cast<EnvChannel>(channel));
+    }
+}
+
+float EnvEnvironment::RenderChannel(EnvChannel channel, const EnvRenderFrame& frame, float x) {
+    if (m_bound) {
+        const float share = x * m_bindWeight;
+        if (channel == ENV_CHANNEL_CLOUDS)
+            m_bound->SetCloudIntensity(share);
+        else if (channel == ENV_CHANNEL_PARTICLE_FIELDS)
+            m_bound->SetParticleFieldIntensity(share);
+        else
+            m_bound->SetSkyCardIntensity(share);
+        x *= 1 - m_bindWeight;
+    }
+    if (m_instances[channel])
+        m_instances[channel]->Render(frame, x);
+    return x;
+}
+
+float EnvEnvironment::RenderClouds(const EnvRenderFrame& frame) {
+    return RenderChannel(ENV_CHANNEL_CLOUDS, frame, frame.useIntensity ? m_intensity[0] : 0.0f);
+}
+float EnvEnvironment::RenderParticleFields(const EnvRenderFrame& frame) {
+    return RenderChannel(ENV_CHANNEL_PARTICLE_FIELDS, frame, m_intensity[1]);
+}
+float EnvEnvironment::RenderSkyCards(const EnvRenderFrame& frame) {
+    return RenderChannel(ENV_CHANNEL_SKY_CARDS, frame, m_intensity[2]);
+}
+
+void EnvEnvironment::ResolveSky(const EnvEnvironment& parent, float t, EnvSky* out, float* scale) const {
+    struct Walk {
+        const EnvEnvironment& parent;
+        float t;
+        void Resolve(const EnvEnvironment& env, EnvSky* out, float* scale, unsigned depth) const {
+            if (!EnvDefines(env, parent, ENV_DATA_SKY)) {
+                Resolve(parent, out, scale, depth + 1);
+            } else {
+                *out = env.Sky();
+                *scale = out->flags ? 1.0f : 0.0f;
+            }
+            const float b = EnvBoundShare(env, ENV_DATA_SKY, depth);
+            if (b <= 0)
+                return;
+            EnvSky other;
+            float otherScale = 0;
+            Resolve(*env.Bound(), &other, &otherScale, depth + 1);
+            if (b >= 1) {
+                *out = other;
+                *scale = otherScale;
+                return;
+            }
+            EnvAccumSky accum;
+            accum.Add(*out, *scale, 1 - b);
+            accum.Add(other, otherScale, b);
+            *out = ENV_SKY_DEFAULT;
+            accum.Resolve(out, scale);
+        }
+    };
+    Walk{parent, t}.Resolve(*this, out, scale, 0);
 }
 
 bool EnvEnvironment::SetCloudIntensity(float value) {
@@ -219,9 +630,9 @@ void EnvEnvironment::SetSpawnIntensity(float value) {
         return;
     }
     m_intensity[3] = value;
-    for (EnvSpawner* spawner : m_spawners)
+    for (EnvModel* spawner : m_spawners)
         if (spawner)
-            spawner->enabled = value > 0.5f;
+            spawner->SetEnabled(value > 0.5f);
 }
 
 void EnvEnvironment::ClearRequests() {
@@ -245,13 +656,16 @@ void EnvEnvironment::ApplyRequests() {
     for (unsigned c = 0; c < 3; ++c)
         ApplyIntensity(c, m_requests[c]);
     m_intensity[3] = m_requests[3];
-    for (EnvSpawner* spawner : m_spawners)
+    for (EnvModel* spawner : m_spawners)
         if (spawner)
-            spawner->enabled = m_requests[3] > 0.5f;
+            spawner->SetEnabled(m_requests[3] > 0.5f);
 }
 
 EnvContext::EnvContext() {
     m_environments.Add(MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), 0, ENV_ZONE_GLOBAL));
+    m_environments[0]->m_context = this;
+    m_environments[0]->SetFlags(~0u);
+    EnvModelCacheInit();
     m_targets = MemNew<EnvFrameTargets>(MemCategoryGetMapAssets());
     PrimeTargets();
 }
@@ -264,9 +678,28 @@ void EnvContext::PrimeTargets() {
 }
 
 EnvContext::~EnvContext() {
+    if (m_ownsSky)
+        MemDelete(m_sky);
+    m_sky = nullptr;
     MemDelete(m_targets);
     for (EnvEnvironment* env : m_environments)
         MemDelete(env);
+    // The spawners parked their models; the last context frees the cache.
+    EnvModelCacheShutdown();
+    // Every user of the shared textures released them with its own end.
+    ASSERTMSG(!m_texRefCount, "!m_texRefCount");
+    for (Phase* phase : m_phases)
+        MemDelete(phase);
+}
+
+float* EnvContext::GetPhase(float nightRate, float dayRate) {
+    for (Phase* phase : m_phases)
+        if (phase->nightRate == nightRate && phase->dayRate == dayRate)
+            return &phase->phase;
+    Phase* phase = MemNew<Phase>(MemCategoryGetMapAssets());
+    *phase = {nightRate, dayRate, 0};
+    m_phases.Add(phase);
+    return &phase->phase;
 }
 
 EnvEnvironment* EnvContext::FindEnvironment(uint64_t guid) const {
@@ -277,10 +710,17 @@ EnvEnvironment* EnvContext::FindEnvironment(uint64_t guid) const {
 }
 
 EnvEnvironment* EnvContext::CreateEnvironment(uint64_t guid, EnvZoneKind kind) {
+    while (FindEnvironment(m_guidCounter))
+        if (++m_guidCounter == 0)
+            m_guidCounter = 1;
+    if (!guid)
+        guid = m_guidCounter;
     if (kind == ENV_ZONE_GLOBAL || FindEnvironment(guid))
         return nullptr;
     EnvEnvironment* env = MemNew<EnvEnvironment>(MemCategoryGetMapAssets(), guid, kind);
     env->m_context = this;
+    env->InheritFrom(*Global(), ENV_DATA_CUTOUTS);
+    env->SetFlags(0);
     m_environments.Add(env);
     if (kind == ENV_ZONE_SCRIPT)
         m_scriptZones.Add(env);
@@ -288,6 +728,7 @@ EnvEnvironment* EnvContext::CreateEnvironment(uint64_t guid, EnvZoneKind kind) {
 }
 
 bool EnvContext::LinkBindTargets() {
+    ++m_generation;
     for (EnvEnvironment* env : m_environments) {
         const uint64_t target = env->BindTarget();
         env->m_bound = nullptr;
@@ -320,6 +761,22 @@ bool EnvContext::LinkBindTargets() {
             acyclic = false;
         }
     }
+    // A script zone's cut-outs in force are those of the environments bound
+    // to it, then its own.
+    for (EnvEnvironment* zone : m_scriptZones) {
+        zone->m_boundGuids.Clear();
+        TArray<EnvCutout> merged;
+        for (EnvEnvironment* env : m_environments)
+            if (env->m_bound == zone) {
+                zone->m_boundGuids.Add(env->Guid());
+                const TArray<EnvCutout>& boxes = env->Kind() == ENV_ZONE_SCRIPT ? env->m_ownCutouts : env->m_cutouts;
+                for (const EnvCutout& box : boxes)
+                    merged.Add(box);
+            }
+        for (const EnvCutout& box : zone->m_ownCutouts)
+            merged.Add(box);
+        zone->m_cutouts = merged;
+    }
     return acyclic;
 }
 
@@ -339,6 +796,10 @@ int32_t EnvGridCell(float v) {
 
 void EnvContext::RegisterZone(EnvEnvironment* env) {
     if (!env || env->Kind() != ENV_ZONE_SHAPE || !env->Shape())
+        return;
+    // A compound whose children went to zones of their own covers nothing.
+    if (env->Shape()->QueryType() == MAP_SHAPE_COMPOUND &&
+        !static_cast<const CMapShapeCompound*>(env->Shape())->ChildCount())
         return;
     float box[6];
     env->Shape()->GetBounds(box);
@@ -422,6 +883,19 @@ void EnvContext::SortScriptZones() {
     }
 }
 
+void EnvContext::Reset() {
+    for (EnvEnvironment* env : m_environments) {
+        if (env == Global())
+            continue;
+        env->SetBindWeight(0, 0);
+        env->Advance(0.01f);
+    }
+    Global()->SetBindWeight(0, 0);
+    Global()->Advance(0.01f);
+    m_audioToken = Global()->Audio(0);
+    m_audioWeight = 1.0f;
+}
+
 void EnvContext::SetTimeOfDay(float time) {
     m_timeOfDay = std::isnan(time) ? 1.0f : std::clamp(time, 0.0f, 1.0f);
 }
@@ -430,6 +904,11 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     EnvFrameTargets& targets = *m_targets;
     const EnvEnvironment& globalEnv = *Global();
     const float t = m_timeOfDay;
+    const MapHooks& hooks = MapHooksGet();
+    if (hooks.modelRenderConstant) {
+        const float time[4] = {t, t, t, t};
+        hooks.modelRenderConstant(ENV_TIME_OF_DAY_CONSTANT, time);
+    }
     targets.effect.BeginFrame();
     targets.haze.BeginFrame();
     targets.lighting.BeginFrame(t);
@@ -450,12 +929,16 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     uint64_t audio = Global()->Audio(0);
     float eye[10] = {};
     float eyeTotal = 0;
+    EnvAccumSky skyAccum;
     const unsigned count = m_environments.Count();
     QueryZones(focus.x, focus.y, focus.x + 16, focus.y + 16, &m_candidates);
     for (EnvEnvironment* env : m_candidates) {
         const CMapShape* shape = env->Shape();
         float weight = 0;
-        if (env->Kind() != ENV_ZONE_SHAPE || !shape || !shape->Contains(focus, &weight) || weight <= 0)
+        // Shapes come from the map's data: a weight that is not a finite
+        // positive number (an overflowing fade) has no share.
+        if (env->Kind() != ENV_ZONE_SHAPE || !shape || !shape->Contains(focus, &weight) || !(weight > 0) ||
+            !std::isfinite(weight))
             continue;
         // A flagged zone counts twice.
         const unsigned times = env->Flags() & ENV_FLAG_DATA_BIT0 ? 2 : 1;
@@ -512,6 +995,8 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
             for (int i = 0; i < 10; ++i)
                 eye[i] += values[i] * weight;
             eyeTotal += weight;
+            env->AddResolvedSky(globalEnv, t, weight, skyAccum.sums.sum);
+            skyAccum.sums.m_totalWeight += weight;
         }
     }
     const EnvEyeAdaptation& g = Global()->EyeAdaptation();
@@ -520,6 +1005,13 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     for (int i = 0; i < 10; ++i)
         eye[i] = eyeTotal >= 1 ? eye[i] / eyeTotal : eye[i] + global[i] * (1 - eyeTotal);
     m_eye = {eye[0], eye[1], eye[2], eye[3], eye[4], eye[5], eye[6], eye[7], eye[8], eye[9]};
+    if (hooks.envPostEyeAdaptation) {
+        const float values[8] = {m_eye.dimTime, m_eye.brightTime, m_eye.darkCoeff, m_eye.darkExp,
+                                 m_eye.darkMin, m_eye.darkMax,    m_eye.brightMin, m_eye.brightMax};
+        hooks.envPostEyeAdaptation(values);
+    }
+    if (hooks.envPostEyeScales)
+        hooks.envPostEyeScales(m_eye.darkScale, m_eye.brightScale);
     // Sea level is z = 0 and z grows downward: no ambience under water.
     const bool underWater = camera.z > 0;
     m_audioToken = audio;
@@ -543,10 +1035,11 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     globalZone->SetParticleFieldIntensity(remaining[1]);
     globalZone->SetSkyCardIntensity(remaining[2]);
     globalZone->SetSpawnIntensity(1.0f);
-    for (EnvEnvironment* zone : m_scriptZones) {
-        zone->TransferRequests();
-        zone->ApplyRequests();
-    }
+    EnvSky globalSky;
+    float globalSkyScale = 0;
+    globalEnv.ResolveSky(globalEnv, t, &globalSky, &globalSkyScale);
+    m_frameSky = globalSky;
+    skyAccum.ResolveWithFill(globalSky, globalSkyScale, &m_frameSky, &m_skyScale);
 
     targets.water.Finish(globalEnv, underWater, t);
     // The water's third reflection parameter is the strength of the light
@@ -561,6 +1054,45 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     const Coord3f u = EnvUnitOrZero(MathCross(r, direction));
     const float a30 = static_cast<float>(0.5235987901687622), a40 = static_cast<float>(0.6981316804885864);
     m_keyLight = direction * (std::cos(a30) * std::sin(a40)) - r * (std::cos(a30) * std::cos(a40)) + u * std::sin(a30);
+
+    // The environments render with the frame's sky and the lighting's sun:
+    // the zones met this frame, then the script zones, which now hold what
+    // the zones bound to them asked for.
+    EnvRenderFrame frame = {};
+    frame.dt = dt;
+    frame.sky = m_frameSky;
+    frame.sunDirection = targets.lighting.SunDirection();
+    const Coord3f& sun = targets.lighting.SunColor();
+    frame.sunColour[0] = sun.x, frame.sunColour[1] = sun.y, frame.sunColour[2] = sun.z, frame.sunColour[3] = 0;
+    frame.camera = camera;
+    frame.direction = direction;
+    frame.focus = focus;
+    frame.useIntensity = (m_flags & 1) != 0;
+    auto render = [&](EnvEnvironment* env) {
+        env->RenderClouds(frame);
+        env->RenderParticleFields(frame);
+        env->RenderSkyCards(frame);
+        env->UpdateSpawns(camera, t);
+    };
+    for (EnvEnvironment* env : m_candidates)
+        render(env);
+    for (EnvEnvironment* zone : m_scriptZones) {
+        zone->TransferRequests();
+        zone->ApplyRequests();
+    }
+    for (EnvEnvironment* zone : m_scriptZones)
+        render(zone);
+    // The global environment shows what the zones left of each channel: it
+    // renders last, or its sky and spawns would never show.
+    render(Global());
+    if (m_sky) {
+        m_sky->UpdateSkybox(frame);
+        m_sky->UpdateStars(frame);
+    }
+    for (Phase* phase : m_phases)
+        phase->phase += (phase->nightRate + (phase->dayRate - phase->nightRate) * t) * dt;
+    EnvModelCacheAdvance(dt);
+    m_lastTimeOfDay = t;
 }
 
 float EnvContext::GetFogDistance(float z) const {
@@ -595,9 +1127,7 @@ uint32_t EnvContext::GetHazeColor(unsigned index) const {
     return index < 3 ? EnvColorToBgra8(&colours[index]->r) : 0;
 }
 
-float EnvContext::GetGlowExcess() const {
-    const EnvEffect& e = m_targets->effect.Effect();
-    return ((e.glow.g - e.glowLevel.g) * 0.34f + (e.glow.r - e.glowLevel.r) * 0.33f +
-            (e.glow.b - e.glowLevel.b) * 0.33f + (e.glow.a - e.glowLevel.a) * 0.0f) *
-           (e.glowAmplify + 1);
-}
+void EnvContext::OpenLightingPanel() { m_targets->lighting.OpenPanel(); }
+void EnvContext::SetLightingWord(uint32_t word) { m_targets->lighting.SetWord(word); }
+
+float EnvContext::GetGlowExcess() const { return EnvGlowExcess(m_targets->effect.Effect()); }

@@ -39,6 +39,26 @@ inline constexpr unsigned MAP_ENV_SPAWN_MODES = 3;
 inline constexpr unsigned MAP_ENV_SKY_MODES = 4;
 inline constexpr unsigned ENV_NAME_CHARS = 260;
 
+// The blended values of a record as the accumulators sum them (water
+// colours as four floats each); an environment keeps its records in this
+// form too, so a frame's blend adds them without unpacking the records.
+inline constexpr unsigned ENV_PACK_EFFECT = 25;
+inline constexpr unsigned ENV_PACK_HAZE = 19;
+inline constexpr unsigned ENV_PACK_LIGHTING = 62;
+inline constexpr unsigned ENV_PACK_WATER = 34;
+inline constexpr unsigned ENV_PACK_WIND = 7;
+// Packed records and accumulator sums are padded to whole groups of four
+// floats (the padding stays 0), so the blend adds them four at a time.
+constexpr unsigned EnvPackPadded(unsigned n) { return (n + 3) / 4 * 4; }
+enum EnvCategory : unsigned {
+    ENV_CATEGORY_EFFECT,
+    ENV_CATEGORY_HAZE,
+    ENV_CATEGORY_LIGHTING,
+    ENV_CATEGORY_WATER,
+    ENV_CATEGORY_WIND,
+    ENV_CATEGORIES,
+};
+
 // What a local environment is bound to.
 enum EnvZoneKind : unsigned {
     ENV_ZONE_SHAPE = 0,
@@ -151,11 +171,11 @@ struct EnvSpawn {
     const char16_t* modelFile;
     uint64_t animSequence;
 };
-// The spawner of one spawn mode: its models and the guids they target.
-struct EnvSpawner {
-    TArray<EnvSpawn> spawns;
-    TArray<uint64_t> targets;
-    bool enabled = false;  // the environment's spawn intensity is above 0.5
+// A triangle of a zone's polygon and the area of the triangles up to and
+// including it.
+struct EnvZoneTriangle {
+    Coord2f v[3];
+    float cumulativeArea;
 };
 
 // A particle field as the chunk describes it, words widened.
@@ -224,12 +244,57 @@ struct EnvCutout {
     Matrix43 box;
 };
 
+class CMap;
 class EnvContext;
+class EnvEnvironment;
+class EnvModel;
 struct EnvFrameTargets;
+
+// The sky record's defaults before a record is filled from data.
+inline constexpr EnvSky ENV_SKY_DEFAULT = {0, 1.0f, 0, 0, 16.0f, 1.0f, 0, 1.0f, 0, 0, 16.0f, 1.0f, 1.0f, 0};
+
+// What the frame hands the environments' render instances and the sky: the
+// blended sky record, the lighting target's sun, the points of view.
+struct EnvRenderFrame {
+    float dt;
+    EnvSky sky;
+    Coord3f sunDirection;
+    float sunColour[4];  // red, green, blue, alpha
+    Coord3f camera, direction, focus;
+    bool useIntensity;  // the context's flags bit 0, for clouds
+};
+
+// The channels that have render instances.
+enum EnvChannel : unsigned {
+    ENV_CHANNEL_CLOUDS,
+    ENV_CHANNEL_PARTICLE_FIELDS,
+    ENV_CHANNEL_SKY_CARDS,
+    ENV_RENDER_CHANNELS,
+};
+
+// A render instance of one environment's clouds, particle fields or sky
+// cards, made by the code that draws them while the channel is live.
+class IEnvRenderInstance {
+public:
+    virtual ~IEnvRenderInstance() = default;
+    virtual void Render(const EnvRenderFrame& frame, float intensity) = 0;
+};
+// Makes the instance of a channel for an environment (null: none).
+using EnvInstanceFactory = IEnvRenderInstance* (*)(EnvEnvironment* env, EnvChannel channel);
+
+// The sky box and the star field: advanced once a frame after the
+// environments rendered.
+class IEnvSky {
+public:
+    virtual ~IEnvSky() = default;
+    virtual void UpdateSkybox(const EnvRenderFrame& frame) = 0;
+    virtual void UpdateStars(const EnvRenderFrame& frame) = 0;
+};
 
 class EnvEnvironment {
 public:
-    EnvEnvironment(uint64_t guid, EnvZoneKind kind) : m_guid(guid), m_kind(kind) {}
+    // The records start from the program's defaults (EnvDefault* below).
+    EnvEnvironment(uint64_t guid, EnvZoneKind kind);
     ~EnvEnvironment();
     EnvEnvironment(const EnvEnvironment&) = delete;
     EnvEnvironment& operator=(const EnvEnvironment&) = delete;
@@ -237,10 +302,16 @@ public:
     uint64_t Guid() const { return m_guid; }
     EnvZoneKind Kind() const { return m_kind; }
     uint32_t Flags() const { return m_flags; }
-    void SetFlags(uint32_t flags) { m_flags = flags; }
-    void AddFlags(uint32_t flags) { m_flags |= flags; }
+    void SetFlags(uint32_t flags) {
+        m_flags = flags;
+        Touch();
+    }
+    void AddFlags(uint32_t flags) { SetFlags(m_flags | flags); }
     uint64_t BindTarget() const { return m_bindTarget; }
-    void SetBindTarget(uint64_t guid) { m_bindTarget = guid; }
+    void SetBindTarget(uint64_t guid) {
+        m_bindTarget = guid;
+        Touch();
+    }
     // The environment the bind target names once the context linked them.
     EnvEnvironment* Bound() const { return m_bound; }
     // The bind weight moves toward the weight (clamped to 0..1) over
@@ -260,11 +331,11 @@ public:
 
     void SetClouds(const TArray<EnvCloudLayer>& layers) { m_clouds = layers; }
     const TArray<EnvCloudLayer>& Clouds() const { return m_clouds; }
-    void SetEffect(unsigned group, const EnvEffect& effect) { m_effect[group] = effect; }
+    void SetEffect(unsigned group, const EnvEffect& effect);
     const EnvEffect& Effect(unsigned group) const { return m_effect[group]; }
-    void SetHaze(unsigned group, const EnvHaze& haze) { m_haze[group] = haze; }
+    void SetHaze(unsigned group, const EnvHaze& haze);
     const EnvHaze& Haze(unsigned group) const { return m_haze[group]; }
-    void SetLighting(unsigned group, const EnvLighting& lighting) { m_lighting[group] = lighting; }
+    void SetLighting(unsigned group, const EnvLighting& lighting);
     const EnvLighting& Lighting(unsigned group) const { return m_lighting[group]; }
     void SetCharLighting(unsigned group, const EnvCharLighting& c) { m_charLighting[group] = c; }
     const EnvCharLighting& CharLighting(unsigned group) const { return m_charLighting[group]; }
@@ -274,9 +345,9 @@ public:
     const float* WaterReflection() const { return m_waterReflection; }
     void SetSky(const EnvSky& sky) { m_sky = sky; }
     const EnvSky& Sky() const { return m_sky; }
-    void SetWind(unsigned group, const EnvWind& wind) { m_wind[group] = wind; }
+    void SetWind(unsigned group, const EnvWind& wind);
     const EnvWind& Wind(unsigned group) const { return m_wind[group]; }
-    void SetWater(unsigned group, const EnvWater& water) { m_water[group] = water; }
+    void SetWater(unsigned group, const EnvWater& water);
     const EnvWater& Water(unsigned group) const { return m_water[group]; }
     void SetAudio(unsigned index, uint64_t token) { m_audio[index] = token; }
     uint64_t Audio(unsigned index) const { return m_audio[index]; }
@@ -286,12 +357,37 @@ public:
     void SetCutouts(const TArray<EnvCutout>& boxes);
     const TArray<EnvCutout>& Cutouts() const { return m_cutouts; }
     const TArray<EnvCutout>& OwnCutouts() const { return m_ownCutouts; }
-    // Copies the sections named by mask from another environment.
+    // A script zone's environments bound to it, once the context linked them.
+    const TArray<uint64_t>& BoundEnvironments() const { return m_boundGuids; }
+    // Copies every category the other environment defines and mask leaves
+    // out, with its bit: records, arrays (whose names stay shared with the
+    // pool's), the spawners' definitions (not their targets) and spawn
+    // intensity.
     void InheritFrom(const EnvEnvironment& other, uint32_t mask);
+    // guid, kind and the shape's kind (7 without a shape).
+    struct Info {
+        uint64_t guid;
+        EnvZoneKind kind;
+        unsigned shapeKind;
+    };
+    Info GetInfo() const;
+    // Whether the shape's 2D bounds lie inside the rectangle (x0, y0, x1, y1).
+    bool IsWithinRect(const float rect[4]) const;
+    // A compound zone gives each child to a new shape zone of its own that
+    // copies every category; false for other zones (nothing happens).
+    bool SplitCompound();
+    // The shape changed in place: the zone grid learns its new bounds.
+    void ShapeChanged();
     TArray<EnvSkyCard>& SkyCards() { return m_skyCards; }
     const TArray<EnvSkyCard>& SkyCards() const { return m_skyCards; }
     // The spawner of a mode, made on first use; null for a mode past the modes.
-    EnvSpawner* Spawner(unsigned mode, bool create);
+    EnvModel* Spawner(unsigned mode, bool create);
+    // The spawners' frame: the share of the spawn intensity the bound target
+    // does not take updates them when it is at least 0.5.
+    void UpdateSpawns(const Coord3f& reference, float timeOfDay);
+    // A shape zone's extruded polygon as triangles (made on first use; empty
+    // for other shapes or an outline that is no simple polygon).
+    const TArray<EnvZoneTriangle>& PolygonTriangles() const;
 
     // A category's value in force: the own water record under water, else
     // the day and night records blended by the day weight; the parent's
@@ -302,6 +398,23 @@ public:
     void ResolveLighting(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvLighting* out) const;
     void ResolveWater(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvWater* out) const;
     void ResolveWind(const EnvEnvironment& parent, bool useWater, float timeOfDay, EnvWind* out) const;
+    // The same value added straight into an accumulator's first sums with
+    // weight w: the records' pieces by their shares, without building the
+    // record. The caller counts w into the total.
+    void AddResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
+                     float* sums) const;
+    // The stored record whose unblended fields a resolve keeps (the first
+    // piece of the blend that has weight), and the record whose wave and
+    // pattern values, material and on word win a water resolve.
+    const EnvLighting& BaseLighting(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
+    const EnvWater& DominantWater(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
+    // The sky in force and its scale (1 when the record's flags are set):
+    // the parent's without the category, blended with a bound target's
+    // that defines it, starting from the default record.
+    void ResolveSky(const EnvEnvironment& parent, float timeOfDay, EnvSky* out, float* scale) const;
+    // The same added into a sky accumulator's sums (13 values and the
+    // scale) with weight w; the caller counts w into the total.
+    void AddResolvedSky(const EnvEnvironment& parent, float timeOfDay, float w, float* sums) const;
     // The stored day and night distance ranges, blended with a bound
     // target's that defines haze.
     void ResolveHazeRanges(float day[2], float night[2]) const;
@@ -326,10 +439,20 @@ public:
     // Script zones: the requests start each frame at 0; a bound zone hands
     // its target the bind weight's share and keeps the rest; then the
     // requests take effect.
+    // The frame's render calls: the stored intensity (for clouds only when
+    // the frame asks for it) is split with the bound target, whose matching
+    // intensity gets the bind weight's share; the own instance renders with
+    // the rest, which is returned.
+    float RenderClouds(const EnvRenderFrame& frame);
+    float RenderParticleFields(const EnvRenderFrame& frame);
+    float RenderSkyCards(const EnvRenderFrame& frame);
+    const IEnvRenderInstance* Instance(EnvChannel channel) const { return m_instances[channel]; }
     void ClearRequests();
     void TransferRequests();
     void ApplyRequests();
     const float* Requests() const { return m_requests; }
+
+    EnvContext* Context() const { return m_context; }
 
 private:
     friend class EnvContext;
@@ -350,19 +473,65 @@ private:
     EnvCharLighting m_charLighting[ENV_CHAR_GROUPS] = {};
     EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
     float m_waterReflection[4] = {};
-    EnvSky m_sky = {};
+    EnvSky m_sky = ENV_SKY_DEFAULT;
     EnvWind m_wind[ENV_GROUPS] = {};
     EnvWater m_water[ENV_GROUPS] = {};
+    // The records above as the accumulators sum them, per group.
+    static constexpr unsigned PACKED = EnvPackPadded(ENV_PACK_EFFECT) + EnvPackPadded(ENV_PACK_HAZE) +
+                                       EnvPackPadded(ENV_PACK_LIGHTING) + EnvPackPadded(ENV_PACK_WATER) +
+                                       EnvPackPadded(ENV_PACK_WIND);
+    float m_packed[ENV_GROUPS][PACKED] = {};
+    const float* Packed(EnvCategory category, unsigned group) const;
+    // Every category resolved into packed form with weight 1, kept while
+    // the parent, water switch, time of day and the context's generation
+    // (which any record, flag or bind change advances) stay the same: a
+    // frame adds it with one multiply per value.
+    mutable float m_resolved[PACKED] = {};
+    mutable const EnvEnvironment* m_resolvedParent = nullptr;
+    mutable float m_resolvedTime = -1;
+    mutable bool m_resolvedWater = false;
+    mutable uint32_t m_resolvedGeneration = 0;
+    mutable float m_resolvedSky[EnvPackPadded(14)] = {};
+    mutable const EnvEnvironment* m_skyParent = nullptr;
+    mutable float m_skyTime = -1;
+    mutable uint32_t m_skyGeneration = 0;
+    void Touch();
+    template <class Record>
+    void SetRecord(Record (&records)[ENV_GROUPS], unsigned group, const Record& record, EnvCategory category);
     uint64_t m_audio[ENV_AUDIO_TOKENS] = {};
     TArray<EnvParticleFieldDesc> m_fields;
     TArray<EnvCutout> m_cutouts, m_ownCutouts;
+    TArray<uint64_t> m_boundGuids;
     TArray<EnvSkyCard> m_skyCards;
-    EnvSpawner* m_spawners[MAP_ENV_SPAWN_MODES] = {};
+    EnvModel* m_spawners[MAP_ENV_SPAWN_MODES] = {};
+    mutable TArray<EnvZoneTriangle> m_triangles;
+    mutable bool m_trianglesMade = false;
     bool ApplyIntensity(unsigned channel, float value);
+    void SetLive(unsigned channel, bool live);
+    float RenderChannel(EnvChannel channel, const EnvRenderFrame& frame, float x);
+    IEnvRenderInstance* m_instances[ENV_RENDER_CHANNELS] = {};
     float m_intensity[4] = {};
     bool m_live[3] = {};
     float m_requests[4] = {};
 };
+
+// The model renderer's constant that carries the time of day.
+inline constexpr uint32_t ENV_TIME_OF_DAY_CONSTANT = 0x31B979F8;
+
+// The records a new environment starts with.
+EnvEffect EnvDefaultEffect();
+EnvLighting EnvDefaultLighting();
+EnvWater EnvDefaultWater();
+inline constexpr EnvCharLighting ENV_CHAR_LIGHTING_DEFAULT = {0, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+// Water records' night scales: lighting, effect, haze and the haze's second
+// value, whose 133 stands for 3.9 on the 0.5..7 scale.
+inline constexpr uint8_t ENV_NIGHT_MODS_DEFAULT[4] = {255, 255, 255, 133};
+
+// The key light of a view basis: ahead, to the left and up by 40 and 30
+// degrees.
+void EnvComputeCharLightDirection(Coord3f* out, const Coord3f& forward, const Coord3f& right, const Coord3f& up);
+// The light scales of a view: all four 1.5.
+void EnvLightScaleInit(float scales[4]);
 
 // The sky-box textures of the four sky modes and the star file.
 struct EnvSkyModeTextures {
@@ -384,6 +553,32 @@ public:
         Update(dt, camera, direction, focus);
     }
     const EnvWaterTarget* GetWaterState() const override;
+    // The map whose ground the ambient models stand on (none: height 0).
+    void SetMap(const CMap* map) { m_map = map; }
+    const CMap* Map() const { return m_map; }
+    // The makers of the render instances, per channel, and the sky box and
+    // star field (not owned); each may be null.
+    void SetInstanceFactory(EnvChannel channel, EnvInstanceFactory factory) { m_factories[channel] = factory; }
+    EnvInstanceFactory InstanceFactory(EnvChannel channel) const { return m_factories[channel]; }
+    void SetSky(IEnvSky* sky) { m_sky = sky; }
+    // The same, owned: the context deletes it first when it goes.
+    void AdoptSky(IEnvSky* sky) {
+        m_sky = sky;
+        m_ownsSky = sky != nullptr;
+    }
+    IEnvSky* Sky() const { return m_sky; }
+    // The phase of a pair of rates (per second at night and by day), made
+    // at 0 on first use; the address stays valid for the context's life.
+    // Each frame a phase advances by the rate of the time of day.
+    float* GetPhase(float nightRate, float dayRate);
+    // The frame's blended sky record and scale.
+    const EnvSky& FrameSky() const { return m_frameSky; }
+    // Flag bits 0 to 3 (all set at first); bit 0 lets clouds render with
+    // their intensity.
+    void SetFlag(unsigned bit, bool on) { m_flags = on ? m_flags | 1u << bit : m_flags & ~(1u << bit); }
+    uint32_t Flags() const { return m_flags; }
+    float LastTimeOfDay() const { return m_lastTimeOfDay; }
+    float SkyScale() const { return m_skyScale; }
     EnvContext(const EnvContext&) = delete;
     EnvContext& operator=(const EnvContext&) = delete;
 
@@ -391,7 +586,12 @@ public:
     EnvEnvironment* Global() const { return m_environments[0]; }
     // A new local environment; null for a guid already present or a kind
     // that only the global environment has.
+    // Guid 0 takes the next unused guid {n, 0}. The new environment copies
+    // the global's categories but its cut-outs, and defines none itself.
     EnvEnvironment* CreateEnvironment(uint64_t guid, EnvZoneKind kind);
+    // The map's reset: bind weights drop to 0 at once; the ambience is the
+    // global's at full weight.
+    void Reset();
     unsigned EnvironmentCount() const { return m_environments.Count(); }
     EnvEnvironment* Environment(unsigned i) const { return m_environments[i]; }
 
@@ -431,6 +631,9 @@ public:
     // (after the import filled them).
     void PrimeTargets();
     const EnvFrameTargets& Targets() const { return *m_targets; }
+    // The lighting target's "Character lighting" panel and its word.
+    void OpenLightingPanel();
+    void SetLightingWord(uint32_t word);
     EnvFrameTargets& Targets() { return *m_targets; }
     // The fog distance at a depth z (z > 0 below sea level): the blended
     // haze range, toward the time of day's range near the surface, capped
@@ -469,8 +672,10 @@ public:
     unsigned SharedTextureReferences() const { return m_texRefCount; }
 
 private:
+    friend class EnvEnvironment;
     TArray<EnvEnvironment*> m_environments;
     TArray<EnvEnvironment*> m_scriptZones;
+    uint32_t m_generation = 1;  // advanced by every change a resolve reads
     EnvSkyModeTextures m_skyModes = {};
     float m_timeOfDay = 1.0f;
     TArray<ZoneWeight> m_frameZones;
@@ -489,6 +694,19 @@ private:
     TArray<EnvEnvironment*> m_candidates;
     EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
     EnvFrameTargets* m_targets = nullptr;
+    const CMap* m_map = nullptr;
+    EnvInstanceFactory m_factories[ENV_RENDER_CHANNELS] = {};
+    IEnvSky* m_sky = nullptr;
+    bool m_ownsSky = false;
+    struct Phase {
+        float nightRate, dayRate, phase;
+    };
+    TArray<Phase*> m_phases;
+    EnvSky m_frameSky = ENV_SKY_DEFAULT;
+    float m_skyScale = 0;
+    float m_lastTimeOfDay = 1.0f;
+    uint32_t m_guidCounter = 1;
+    uint32_t m_flags = ~0u;
     float m_viewDistance = 12000.0f;
     Coord3f m_keyLight = {1, 0, 0};
     void* m_invalidTexture = nullptr;

@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Env/EnvData.h"
+#include "Engine/Map/Env/EnvModel.h"
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Services/Packfile/Packfile.h"
@@ -459,8 +460,8 @@ void ImportSpawns(const Record& record, EnvEnvironment* env) {
         const PackMapEnvDataSpawnListV46& list = groups.spawnGroups[m];
         for (uint32_t i = 0; i < list.spawnCount; ++i) {
             const PackMapEnvDataSpawnModelDataV46& s = list.spawns[i];
-            EnvSpawner* spawner = env->Spawner(m, true);
-            EnvSpawn& spawn = spawner->spawns.New();
+            EnvModel* spawner = env->Spawner(m, true);
+            EnvSpawn spawn = {};
             spawn.probability = s.probability;
             spawn.delay = s.delay;
             spawn.maxConcurrent = s.maxConcurrent;
@@ -471,25 +472,22 @@ void ImportSpawns(const Record& record, EnvEnvironment* env) {
             Pair(spawn.rotXRange, s.rotXRange);
             Pair(spawn.rotYRange, s.rotYRange);
             Pair(spawn.rotZRange, s.rotZRange);
-            // Ranges are min, max; a pair given the other way round is the same range.
-            auto order = [](auto& range) {
-                if (range[0] > range[1])
-                    std::swap(range[0], range[1]);
-            };
-            order(spawn.lifeSpan);
-            order(spawn.spawnRange);
-            order(spawn.scaleRange);
-            order(spawn.heightRange);
-            order(spawn.rotXRange);
-            order(spawn.rotYRange);
-            order(spawn.rotZRange);
+            EnvSpawnOrderRanges(&spawn);
             spawn.flags = s.flags & 0x7F;
             spawn.modelFile = s.modelFile;
             spawn.animSequence = s.animSequence;
+            // A definition without a model file has nothing to place.
+            const int index = spawner->AddDef(spawn);
+            if (index < 0)
+                LogPrintfA(LOG_ERROR, "env: a spawn definition of mode %u has no model file", m);
+            else
+                spawner->SetDef(static_cast<unsigned>(index), spawn);
             if (groups.targetCount) {
-                spawner->targets.Clear();
+                spawner->ClearTargets();
+                TArray<uint64_t> targets;
                 for (uint32_t t = 0; t < groups.targetCount; ++t)
-                    spawner->targets.Add(EnvLoad(&groups.targets[t]));
+                    targets.Add(EnvLoad(&groups.targets[t]));
+                spawner->SetTargets(&targets[0], targets.Count());
             }
         }
     }
@@ -693,7 +691,6 @@ bool ImportLocals(EnvContext* context, const Matrix43& orientation, const PackMa
         EnvEnvironment* env = context->CreateEnvironment(guid, kind);
         if (shape)
             env->SetShape(shape);
-        env->InheritFrom(*context->Global(), ENV_DATA_CUTOUTS);
         if (!ImportCommon(orientation, record, env))
             return false;
     }

@@ -8,6 +8,7 @@
 #include "Engine/Map/Env/EnvTargets.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Map.h"
+#include "Engine/Map/Sky/SkyEnvironment.h"
 
 IMapModule* EnvContextCreate(CMap* map, const MapModuleLoadArgs& args, IPackFile* pack) {
     (void)args;
@@ -20,6 +21,7 @@ IMapModule* EnvContextCreate(CMap* map, const MapModuleLoadArgs& args, IPackFile
         return nullptr;
     }
     context->PrimeTargets();
+    SkyAttachEnvironment(context);
     return context;
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Core/Basics/MathCommon.h"
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/MapHooks.h"
@@ -12,6 +14,15 @@ namespace {
 
 float NightScale(const EnvEnvironment& env, unsigned i, float water) {
     return water > 0 ? env.NightMod(i) / 255.0f : 1.0f;
+}
+
+// env's value of a category added straight into a target's sums with its
+// whole weight counted.
+template <unsigned N>
+void AddResolvedTo(TEnvAccumSums<N>* sums, EnvCategory category, const EnvEnvironment& global,
+                   const EnvEnvironment& env, bool useWater, float timeOfDay, float weight) {
+    env.AddResolved(category, global, useWater, timeOfDay, weight, sums->sum);
+    sums->m_totalWeight += weight;
 }
 
 uint32_t TintBytes(const float rgb[3]) {
@@ -180,18 +191,16 @@ void EnvEffectTarget::Prime(const EnvEffect& globalDay, bool reflection) {
 
 void EnvEffectTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
                                  float timeOfDay, const EnvEnvironment* const pair[2]) {
-    EnvEffect record;
-    env.ResolveEffect(global, water > 0, timeOfDay, &record);
-    m_accum.Add(record, NightScale(env, 1, water), weight);
+    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_EFFECT, global, env, water > 0, timeOfDay, weight);
+    m_accum.sums.sum[ENV_PACK_EFFECT] += NightScale(env, 1, water) * weight;
     AddEffectLookups(global, env, pair, weight, water > 0, timeOfDay);
 }
 
 void EnvEffectTarget::Finish(const EnvEnvironment& global, const Coord3f& viewDirection, float dt, float raysStrength,
                              bool underWater, bool reflection, float timeOfDay) {
     if (const float missing = m_accum.sums.Missing()) {
-        EnvEffect record;
-        global.ResolveEffect(global, underWater, timeOfDay, &record);
-        m_accum.Add(record, underWater ? global.NightMod(1) / 255.0f : 1.0f, missing);
+        AddResolvedTo(&m_accum.sums, ENV_CATEGORY_EFFECT, global, global, underWater, timeOfDay, missing);
+        m_accum.sums.sum[ENV_PACK_EFFECT] += (underWater ? global.NightMod(1) / 255.0f : 1.0f) * missing;
         const EnvEnvironment* pair[2] = {global.Bound(), nullptr};
         AddEffectLookups(global, global, pair, missing, underWater, timeOfDay);
     }
@@ -278,16 +287,15 @@ void EnvHazeTarget::Prime(const EnvHaze& globalDay) {
 
 void EnvHazeTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                float timeOfDay) {
-    EnvHaze record;
-    env.ResolveHaze(global, water > 0, timeOfDay, &record);
     float scale = 1.0f, second = 3.9f;
     if (water > 0) {
         scale = env.NightMod(2) / 255.0f;
         second = env.NightMod(3) / 255.0f * (7.0f - 0.5f) + 0.5f;
     }
     env.ResolveHazeRanges(m_dayRange, m_nightRange);
-    const float ranges[4] = {m_dayRange[0], m_dayRange[1], m_nightRange[0], m_nightRange[1]};
-    m_accum.Add(record, scale, second, ranges, weight);
+    const float extras[6] = {scale, second, m_dayRange[0], m_dayRange[1], m_nightRange[0], m_nightRange[1]};
+    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_HAZE, global, env, water > 0, timeOfDay, weight);
+    m_accum.sums.AddScaled(extras, 6, weight, ENV_PACK_HAZE);
 }
 
 void EnvHazeTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
@@ -327,12 +335,25 @@ void EnvHazeTarget::Ranges(float x, float out[2]) const {
 
 // ---- lighting ----
 
+float EnvGlowExcess(const EnvEffect& e) {
+    return ((e.glow.g - e.glowLevel.g) * 0.34f + (e.glow.r - e.glowLevel.r) * 0.33f +
+            (e.glow.b - e.glowLevel.b) * 0.33f + (e.glow.a - e.glowLevel.a) * 0.0f) *
+           (e.glowAmplify + 1);
+}
+
+EnvLightingTarget::~EnvLightingTarget() {
+    if (m_panel)
+        if (const auto close = MapHooksGet().panelClose)
+            close(m_panel);
+}
+
 void EnvLightingTarget::Prime(float timeOfDay, const EnvLighting& globalDay, const EnvCharLighting& charDay,
                               const EnvCharLighting& charNight) {
     m_lighting = globalDay;
     m_charDay = charDay;
     m_charNight = charNight;
-    m_char = timeOfDay > 0.5f ? charDay : charNight;
+    m_char = m_currentChar = timeOfDay > 0.5f ? charDay : charNight;
+    m_timeOfDay = timeOfDay;
 }
 
 void EnvLightingTarget::BeginFrame(float timeOfDay) {
@@ -341,27 +362,126 @@ void EnvLightingTarget::BeginFrame(float timeOfDay) {
     m_current ^= 1;
     m_zones[m_current].Clear();
     m_zoneTime[m_current] = timeOfDay;
+    m_timeOfDay = timeOfDay;
+}
+
+const EnvLightingTarget::Override* EnvLightingTarget::FindOverride(uint64_t guid) const {
+    for (const Override& o : m_overrides)
+        if (o.guid == guid)
+            return &o;
+    return nullptr;
+}
+
+EnvLightingTarget::Override& EnvLightingTarget::OverrideFor(uint64_t guid) {
+    for (Override& o : m_overrides)
+        if (o.guid == guid)
+            return o;
+    m_overrides.Add({guid, m_currentChar, m_currentChar});
+    return m_overrides.Top();
+}
+
+bool EnvLightingTarget::ZonesChanged() const {
+    const TArray<uint64_t>& now = m_zones[m_current];
+    const TArray<uint64_t>& before = m_zones[m_current ^ 1];
+    if (m_zoneTime[0] != m_zoneTime[1] || now.Count() != before.Count())
+        return true;
+    for (unsigned i = 0; i < now.Count(); ++i)
+        if (now[i] != before[i])
+            return true;
+    return false;
+}
+
+void EnvLightingTarget::OpenPanel() {
+    if (m_panel)
+        return;
+    const MapHooks& hooks = MapHooksGet();
+    if (!hooks.panelOpen)
+        return;
+    m_panel = hooks.panelOpen("Character lighting", "charLighting");
+    if (!m_panel)
+        return;
+    if (hooks.panelGroup)
+        hooks.panelGroup(m_panel, "Curves");
+    static const char* const names[3] = {"A", "B", "C"};
+    if (hooks.panelSlider)
+        for (unsigned i = 0; i < 3; ++i)
+            hooks.panelSlider(m_panel, names[i], 0.0f, 1.0f, &m_curve[i],
+                              [](void* user) { static_cast<EnvLightingTarget*>(user)->SliderChanged(); }, this);
+    RefreshPanel(true);
+}
+
+void EnvLightingTarget::SliderChanged() {
+    if (const auto set = MapHooksGet().setShaderConstant) {
+        const float curve[4] = {m_curve[0], m_curve[1], m_curve[2], 0};
+        set(ENV_LIGHT_CURVE_TOKEN, curve);
+    }
+    const TArray<uint64_t>& zones = m_zones[m_current];
+    const bool day = m_timeOfDay > 0.5f;
+    uint64_t guid = 0;
+    if (zones.Count() == 1)
+        guid = zones[0];
+    else
+        m_currentChar = day ? m_charDay : m_charNight;
+    Override& o = OverrideFor(guid);
+    (day ? o.day : o.night) = m_currentChar;
+    RefreshPanel(false);
+}
+
+void EnvLightingTarget::RefreshPanel(bool force) {
+    if (!m_panel)
+        return;
+    const TArray<uint64_t>& zones = m_zones[m_current];
+    char texts[4][ENV_PANEL_STATUS_CHARS];
+    if (!zones.Count())
+        StrPrintf(texts[0], ENV_PANEL_STATUS_CHARS, "Disabled (no active zone, can't enable)");
+    else if (zones.Count() > 1)
+        StrPrintf(texts[0], ENV_PANEL_STATUS_CHARS, "Disabled (multiple zones active, can't enable)");
+    else if (FindOverride(zones[0]))
+        StrPrintf(texts[0], ENV_PANEL_STATUS_CHARS, "Enabled");
+    else
+        StrPrintf(texts[0], ENV_PANEL_STATUS_CHARS, "Disabled (drag sliders to enable zone override)");
+    const MapHooks& hooks = MapHooksGet();
+    float reported[2] = {};
+    if (hooks.envLightReport)
+        hooks.envLightReport(reported);
+    const float values[3] = {m_glowSource ? EnvGlowExcess(m_glowSource->Effect()) : 0.0f, reported[0], reported[1]};
+    for (unsigned i = 0; i < 3; ++i)
+        StrPrintf(texts[1 + i], ENV_PANEL_VALUE_CHARS, "%f", values[i]);
+    bool same = !force;
+    for (unsigned i = 0; same && i < 4; ++i)
+        same = std::strcmp(texts[i], m_texts[i]) == 0;
+    if (same)
+        return;
+    std::memcpy(m_texts, texts, sizeof(texts));
+    if (hooks.panelText)
+        for (unsigned i = 0; i < 4; ++i)
+            hooks.panelText(m_panel, i, m_texts[i]);
+    if (hooks.panelRedraw)
+        hooks.panelRedraw(m_panel);
 }
 
 void EnvLightingTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                    float timeOfDay, uint64_t guid) {
-    EnvLighting record;
-    env.ResolveLighting(global, water > 0, timeOfDay, &record);
-    m_accum.Add(record, NightScale(env, 0, water), weight);
+    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_LIGHTING, global, env, water > 0, timeOfDay, weight);
+    m_accum.sums.sum[ENV_PACK_LIGHTING] += NightScale(env, 0, water) * weight;
     m_zones[m_current].Add(guid);
     m_zoneTime[m_current] = timeOfDay;
-    if (env.Flags() & ENV_DATA_LIGHTING_CHAR)
-        m_charAccum.Add(env.CharLighting(timeOfDay > 0.5f ? 0 : 1), weight);
+    const bool day = timeOfDay > 0.5f;
+    const EnvCharLighting* record = env.Flags() & ENV_DATA_LIGHTING_CHAR ? &env.CharLighting(day ? 0 : 1) : nullptr;
+    if (const Override* o = FindOverride(guid))
+        record = day ? &o->day : &o->night;
+    if (record)
+        m_charAccum.Add(*record, weight);
 }
 
 void EnvLightingTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
     // The accumulator keeps the enabled words of the record it resolves into:
     // the global's lights say which of the eight are present.
-    EnvLighting globalRecord;
-    global.ResolveLighting(global, underWater, timeOfDay, &globalRecord);
-    if (const float missing = m_accum.sums.Missing())
-        m_accum.Add(globalRecord, underWater ? global.NightMod(0) / 255.0f : 1.0f, missing);
-    m_lighting = globalRecord;
+    if (const float missing = m_accum.sums.Missing()) {
+        AddResolvedTo(&m_accum.sums, ENV_CATEGORY_LIGHTING, global, global, underWater, timeOfDay, missing);
+        m_accum.sums.sum[ENV_PACK_LIGHTING] += (underWater ? global.NightMod(0) / 255.0f : 1.0f) * missing;
+    }
+    m_lighting = global.BaseLighting(global, underWater, timeOfDay);
     m_accum.Resolve(&m_lighting, &m_scale);
     const EnvCharLighting& fill = timeOfDay > 0.5f ? m_charDay : m_charNight;
     m_charAccum.Add(fill, m_charAccum.sums.Missing());
@@ -386,6 +506,14 @@ void EnvLightingTarget::Apply() {
     if (!m_enabled)
         return;
     const MapHooks& hooks = MapHooksGet();
+    if (ZonesChanged()) {
+        const TArray<uint64_t>& zones = m_zones[m_current];
+        const Override* o = zones.Count() == 1 ? FindOverride(zones[0]) : nullptr;
+        if (o)
+            m_currentChar = m_zoneTime[m_current] > 0.5f ? o->day : o->night;
+        else
+            m_currentChar = m_timeOfDay > 0.5f ? m_charDay : m_charNight;
+    }
     // The two stock curve sets follow the sun's height; values set by hand stay.
     const bool low = m_curve[0] == 0.5f && m_curve[1] == 0.65f && m_curve[2] == 1.0f;
     const bool high = m_curve[0] == 0.62f && m_curve[1] == 0.76f && m_curve[2] == 1.0f;
@@ -438,45 +566,32 @@ void EnvLightingTarget::Apply() {
     const EnvColor& b = m_lighting.backlightColor;
     const float bi = m_lighting.backlightIntensity;
     m_backLight[0] = b.r * bi, m_backLight[1] = b.g * bi, m_backLight[2] = b.b * bi, m_backLight[3] = b.a * bi;
+    RefreshPanel(false);
 }
 
 // ---- water ----
 
 void EnvWaterTarget::BeginFrame() {
+    // The resolve writes every field of the record: it keeps its material's
+    // arrays from frame to frame.
     m_accum = {};
-    m_water = {};
-    m_water.distortAmount = 0.15f;
-    m_maxWeight = -1.0f;
     m_reflectionAccum = {};
-}
-
-void EnvWaterTarget::AddKeepingMaterial(const EnvWater& record, float weight) {
-    const EnvMaterial* before = m_accum.material;
-    m_accum.Add(record, weight);
-    if (m_accum.material != before) {
-        m_material = record.material;
-        m_accum.material = &m_material;
-    }
 }
 
 void EnvWaterTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                 float timeOfDay) {
-    // The accumulator keeps the heaviest record's material by address: the
-    // target holds a copy that outlives the temporary record.
-    EnvWater record;
-    env.ResolveWater(global, water > 0, timeOfDay, &record);
-    AddKeepingMaterial(record, weight);
+    // The winners are the stored records' own: the accumulator keeps the
+    // heaviest one's material by address.
+    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WATER, global, env, water > 0, timeOfDay, weight);
+    m_accum.AddWinners(env.DominantWater(global, water > 0, timeOfDay), weight);
     m_reflectionAccum.Add(env.WaterReflection(), weight);
-    m_maxWeight = std::max(m_maxWeight, weight);
 }
 
 void EnvWaterTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
-    EnvWater globalRecord;
-    global.ResolveWater(global, underWater, timeOfDay, &globalRecord);
-    if (const float missing = m_accum.sums.Missing())
-        AddKeepingMaterial(globalRecord, missing);
-    if (m_maxWeight < 0)
-        m_water = globalRecord;
+    if (const float missing = m_accum.sums.Missing()) {
+        AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WATER, global, global, underWater, timeOfDay, missing);
+        m_accum.AddWinners(global.DominantWater(global, underWater, timeOfDay), missing);
+    }
     m_accum.Resolve(&m_water);
     m_reflectionAccum.ResolveWithFill(global.WaterReflection(), m_reflection);
 
@@ -507,9 +622,7 @@ void EnvWaterTarget::Finish(const EnvEnvironment& global, bool underWater, float
 
 void EnvWindTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                float timeOfDay) {
-    EnvWind record;
-    env.ResolveWind(global, water > 0, timeOfDay, &record);
-    m_accum.Add(record, weight);
+    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WIND, global, env, water > 0, timeOfDay, weight);
 }
 
 namespace {
@@ -525,11 +638,8 @@ float EnvNoiseHash(int32_t n) {
 }  // namespace
 
 void EnvWindTarget::Finish(const EnvEnvironment& global, float dt, float seconds, bool underWater, float timeOfDay) {
-    if (const float missing = m_accum.sums.Missing()) {
-        EnvWind record;
-        global.ResolveWind(global, underWater, timeOfDay, &record);
-        m_accum.Add(record, missing);
-    }
+    if (const float missing = m_accum.sums.Missing())
+        AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WIND, global, global, underWater, timeOfDay, missing);
     m_accum.Resolve(&m_wind);
     const float t = seconds;
     const Coord3f gust = EnvUnitOrZero({std::sin(3 * t), std::sin(1.5f * t + 1.6f), std::cos(t)});

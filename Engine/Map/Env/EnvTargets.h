@@ -113,9 +113,19 @@ private:
 
 // The shaders' lighting curve constant.
 inline constexpr uint32_t ENV_LIGHT_CURVE_TOKEN = 0xBE40D849;
+inline constexpr unsigned ENV_PANEL_STATUS_CHARS = 256;
+inline constexpr unsigned ENV_PANEL_VALUE_CHARS = 64;
+
+// How much the glow passes its level, weighted toward green, times the glow's
+// amplification.
+float EnvGlowExcess(const EnvEffect& effect);
 
 class EnvLightingTarget {
 public:
+    EnvLightingTarget() = default;
+    ~EnvLightingTarget();
+    EnvLightingTarget(const EnvLightingTarget&) = delete;
+    EnvLightingTarget& operator=(const EnvLightingTarget&) = delete;
     void Prime(float timeOfDay, const EnvLighting& globalDay, const EnvCharLighting& charDay,
                const EnvCharLighting& charNight);
     void BeginFrame(float timeOfDay);
@@ -134,8 +144,38 @@ public:
     // The zones that contributed this frame.
     const TArray<uint64_t>& Zones() const { return m_zones[m_current]; }
 
+    // Per-zone character lighting set through the panel: a zone's day or
+    // night record replaces its own in the blend.
+    struct Override {
+        uint64_t guid;
+        EnvCharLighting day, night;
+    };
+    const Override* FindOverride(uint64_t guid) const;
+    // The record the panel edits: the single zone's override, else the
+    // default of the time of day.
+    const EnvCharLighting& CurrentChar() const { return m_currentChar; }
+    // The "Character lighting" tool panel: sliders A, B and C over the
+    // curve values (once; a second call does nothing).
+    void OpenPanel();
+    bool PanelOpen() const { return m_panel != nullptr; }
+    // A slider moved: the curves go to the shaders and the record in effect
+    // becomes the single zone's override (guid 0 without exactly one zone).
+    void SliderChanged();
+    // The panel's status and the three values; redrawn only when a text
+    // changed unless forced.
+    void RefreshPanel(bool force);
+    const char* PanelStatus() const { return m_texts[0]; }
+    const char* PanelValue(unsigned i) const { return m_texts[1 + i]; }
+    // The effect target whose glow the panel shows.
+    void SetGlowSource(const EnvEffectTarget* effect) { m_glowSource = effect; }
+    // A word the context stores for the target (no reader of its own).
+    void SetWord(uint32_t word) { m_word = word; }
+    uint32_t Word() const { return m_word; }
+
 private:
     void Apply();
+    bool ZonesChanged() const;
+    Override& OverrideFor(uint64_t guid);
     EnvAccumLighting m_accum;
     EnvAccumCharLighting m_charAccum;
     float m_curve[3] = {0.5f, 0.65f, 1.0f};
@@ -149,6 +189,13 @@ private:
     float m_zoneTime[2] = {};
     unsigned m_current = 0;
     EnvCharLighting m_char = {}, m_charDay = {}, m_charNight = {};
+    EnvCharLighting m_currentChar = {};
+    float m_timeOfDay = 1.0f;
+    TArray<Override> m_overrides;
+    void* m_panel = nullptr;
+    char m_texts[4][ENV_PANEL_STATUS_CHARS] = {};
+    const EnvEffectTarget* m_glowSource = nullptr;
+    uint32_t m_word = 0;
 };
 
 class EnvWaterTarget {
@@ -161,14 +208,11 @@ public:
     const float* Reflection() const { return m_reflection; }
 
 private:
-    void AddKeepingMaterial(const EnvWater& record, float weight);
     EnvAccumWater m_accum;
-    EnvMaterial m_material;
     EnvAccumVec4 m_reflectionAccum;
     EnvWater m_water = {};
     EnvMaterial m_applied[2];
     bool m_appliedSet[2] = {};
-    float m_maxWeight = -1.0f;
     float m_reflection[4] = {};
 };
 
@@ -194,6 +238,7 @@ private:
 
 // The context's five targets.
 struct EnvFrameTargets {
+    EnvFrameTargets() { lighting.SetGlowSource(&effect); }
     EnvEffectTarget effect;
     EnvHazeTarget haze;
     EnvLightingTarget lighting;

@@ -143,8 +143,195 @@ void BlendFloor_Peer(benchmark::State& state) {
     }
 }
 
+// The frame's rules written plainly over flat records: besides the blend
+// of the floor above, each zone's bind walk and ambient share, the current
+// environment, the three intensity shares and the spawn switch, the
+// eye-adaptation sums, the extra values the targets sum beside the records
+// (effect and lighting scales, the haze's two values and four ranges, the
+// water reflection), the look-up weight, the water winners (nine values, the
+// material and the on word, the heaviest of day and night), the character
+// lighting, the sky record's 13 values and scale, the list of the frame's
+// zones and each zone's render and spawn shares; then the global's fill, the
+// divisions, the water colours as bytes, the eight lights with character
+// lighting's saturation and fill lights, the wind's direction with its gust
+// and noise, and the key light.
+void BlendRulesFloor_Peer(benchmark::State& state) {
+    constexpr unsigned WINNERS = 9, EXTRAS = 12;
+    struct Zone {
+        float day[FLAT], night[FLAT];
+        float dayWinners[WINNERS], nightWinners[WINNERS];
+        float extras[EXTRAS], eye[10], charLight[5], sky[14];
+        float center[3], outer, bindWeight;
+        const void* material[2];
+        uint32_t on[2], flags;
+        uint64_t guid, audio;
+        float intensity[4];
+    } zones[ZONES + 1];
+    for (unsigned z = 0; z <= ZONES; ++z) {
+        Zone& zone = zones[z];
+        for (unsigned i = 0; i < FLAT; ++i) {
+            zone.day[i] = static_cast<float>(z + i) / FLAT;
+            zone.night[i] = static_cast<float>(z * i) / FLAT;
+        }
+        for (unsigned i = 0; i < WINNERS; ++i)
+            zone.dayWinners[i] = zone.nightWinners[i] = static_cast<float>(z + i);
+        for (float& v : zone.extras)
+            v = 1;
+        for (float& v : zone.eye)
+            v = 0.5f;
+        for (float& v : zone.charLight)
+            v = 1;
+        for (float& v : zone.sky)
+            v = 0.5f;
+        zone.center[0] = zone.center[1] = zone.center[2] = 0;
+        zone.outer = 1000;
+        zone.bindWeight = 0;
+        zone.material[0] = zone.material[1] = &zone;
+        zone.on[0] = zone.on[1] = 1;
+        zone.flags = ALL;
+        zone.guid = z + 1;
+        zone.audio = z;
+    }
+    const Zone& global = zones[ZONES];
+    const float focus[3] = {10, 10, 0}, direction[3] = {1, 0, 0};
+    const float t = 0.6f;
+    float sums[FLAT + EXTRAS], out[FLAT + EXTRAS];
+    float seconds = 0;
+    for (auto _ : state) {
+        float total = 0, eye[10] = {}, eyeTotal = 0, charSums[5] = {}, charTotal = 0, lookupIdentity = 0;
+        float skySums[14] = {}, skyTotal = 0, rendered[4] = {};
+        float remaining[3] = {1, 1, 1}, bestAudio = 0, bestCurrent = 0;
+        float winners[WINNERS], winnerWeight[WINNERS];
+        const void* material = nullptr;
+        float materialWeight = -1;
+        uint32_t on = 0;
+        uint64_t current = 0, audio = global.audio;
+        uint64_t frameZones[ZONES];
+        unsigned frameZoneCount = 0;
+        for (float& s : sums)
+            s = 0;
+        for (float& w : winnerWeight)
+            w = -1;
+        for (Zone& zone : zones) {
+            if (&zone == &global)
+                continue;
+            const float dx = focus[0] - zone.center[0], dy = focus[1] - zone.center[1], dz = focus[2] - zone.center[2];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 >= zone.outer * zone.outer)
+                continue;
+            const float w = std::min(1.0f, (zone.outer * zone.outer - d2) / (zone.outer * zone.outer - 0.01f));
+            const float share = (1 - zone.bindWeight) * w;
+            if (share > bestAudio)
+                bestAudio = share, audio = zone.audio;
+            if (w >= 0.5f && (!current || w > bestCurrent))
+                bestCurrent = w, current = zone.guid;
+            for (unsigned c = 0; c < 3; ++c) {
+                zone.intensity[c] = w;
+                remaining[c] -= w;
+            }
+            zone.intensity[3] = w;
+            for (unsigned i = 0; i < FLAT; ++i)
+                sums[i] += (zone.day[i] * t + zone.night[i] * (1 - t)) * w;
+            for (unsigned i = 0; i < EXTRAS; ++i)
+                sums[FLAT + i] += zone.extras[i] * w;
+            total += w;
+            lookupIdentity += w * t + w * (1 - t);
+            const float* picked = 1 - t > t ? zone.nightWinners : zone.dayWinners;
+            for (unsigned i = 0; i < WINNERS; ++i)
+                if (w > winnerWeight[i])
+                    winnerWeight[i] = w, winners[i] = picked[i];
+            if (w > materialWeight)
+                materialWeight = w, material = zone.material[0], on = zone.on[0];
+            for (unsigned i = 0; i < 10; ++i)
+                eye[i] += zone.eye[i] * w;
+            eyeTotal += w;
+            for (unsigned i = 0; i < 5; ++i)
+                charSums[i] += zone.charLight[i] * w;
+            charTotal += w;
+            for (unsigned i = 0; i < 14; ++i)
+                skySums[i] += zone.sky[i] * w;
+            skyTotal += w;
+            frameZones[frameZoneCount++] = zone.guid;
+        }
+        for (Zone& zone : zones)
+            for (unsigned c = 0; c < 4; ++c)
+                rendered[c] += zone.intensity[c] * (1 - zone.bindWeight);
+        for (unsigned i = 0; i < 14; ++i)
+            skySums[i] = skyTotal >= 1 ? skySums[i] / skyTotal : skySums[i] + global.sky[i] * (1 - skyTotal);
+        if (total < 1) {
+            const float f = 1 - total;
+            for (unsigned i = 0; i < FLAT; ++i)
+                sums[i] += (global.day[i] * t + global.night[i] * (1 - t)) * f;
+            for (unsigned i = 0; i < EXTRAS; ++i)
+                sums[FLAT + i] += global.extras[i] * f;
+            total = 1;
+        }
+        for (unsigned i = 0; i < FLAT + EXTRAS; ++i)
+            out[i] = sums[i] / total;
+        for (unsigned i = 0; i < 10; ++i)
+            eye[i] = eyeTotal >= 1 ? eye[i] / eyeTotal : eye[i] + global.eye[i] * (1 - eyeTotal);
+        for (float& v : charSums)
+            v /= std::max(charTotal, 1.0f);
+        uint32_t colours[5];
+        for (unsigned c = 0; c < 5; ++c) {
+            uint32_t word = 0;
+            for (unsigned k = 0; k < 4; ++k)
+                word |= static_cast<uint32_t>(std::clamp(out[140 + c * 4 + k], 0.0f, 1.0f) * 255 + 0.5f) << (8 * k);
+            colours[c] = word;
+        }
+        float rig[16][7];
+        for (unsigned l = 0; l < 8; ++l) {
+            const float az = out[72 + l] * 0.01745329f, el = out[80 + l] * 0.01745329f;
+            const float d[3] = {std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el)};
+            const float* c = out + 48 + l * 4;
+            const float lum = 0.2125f * c[0] + 0.7154f * c[1] + 0.0721f * c[2];
+            for (unsigned k = 0; k < 3; ++k) {
+                rig[l][k] = -d[k];
+                rig[8 + l][k] = d[k];
+                rig[l][3 + k] = rig[8 + l][3 + k] = (c[k] - lum) * charSums[0] + lum;
+            }
+            rig[l][6] = out[64 + l] * charSums[1];
+            rig[8 + l][6] = out[64 + l] * charSums[4];
+        }
+        seconds += 0.016f;
+        const float az = out[148] * 0.0174532f, el = out[149] * 0.0174532f;
+        float wind[3] = {std::cos(el) * std::cos(az) + std::sin(3 * seconds) * out[151],
+                         std::cos(el) * std::sin(az) + std::sin(1.5f * seconds + 1.6f) * out[151],
+                         std::sin(el) + std::cos(seconds) * out[151]};
+        uint32_t h = static_cast<uint32_t>(seconds * 10) * 0x9E3779B1u;
+        h ^= h >> 15;
+        const float len = std::sqrt(wind[0] * wind[0] + wind[1] * wind[1] + wind[2] * wind[2]);
+        for (float& v : wind)
+            v = v / len * (out[152] + out[153] * static_cast<float>(h & 0xFFFF) / 65535.0f);
+        const float r[3] = {-direction[1], direction[0], 0};
+        const float u[3] = {r[1] * direction[2] - r[2] * direction[1], r[2] * direction[0] - r[0] * direction[2],
+                            r[0] * direction[1] - r[1] * direction[0]};
+        float key[3];
+        for (unsigned k = 0; k < 3; ++k)
+            key[k] = direction[k] * 0.4924039f - r[k] * 0.6634139f + u[k] * 0.5f;
+        benchmark::DoNotOptimize(out);
+        benchmark::DoNotOptimize(eye);
+        benchmark::DoNotOptimize(rig);
+        benchmark::DoNotOptimize(colours);
+        benchmark::DoNotOptimize(winners);
+        benchmark::DoNotOptimize(wind);
+        benchmark::DoNotOptimize(key);
+        benchmark::DoNotOptimize(material);
+        benchmark::DoNotOptimize(on);
+        benchmark::DoNotOptimize(audio);
+        benchmark::DoNotOptimize(remaining);
+        benchmark::DoNotOptimize(lookupIdentity);
+        benchmark::DoNotOptimize(frameZones);
+        benchmark::DoNotOptimize(skySums);
+        benchmark::DoNotOptimize(rendered);
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(Blend_Vl)->Name("EnvBlend/TenZonesVsRulesFloor/Vl");
+BENCHMARK(BlendRulesFloor_Peer)->Name("EnvBlend/TenZonesVsRulesFloor/Peer");
 BENCHMARK(Blend_Vl)->Name("EnvBlend/TenZonesVsFloor/Vl");
 BENCHMARK(BlendFloor_Peer)->Name("EnvBlend/TenZonesVsFloor/Peer");
 BENCHMARK(Blend_Vl)->Name("EnvBlend/TenZones/Vl");

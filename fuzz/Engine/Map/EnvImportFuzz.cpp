@@ -1,3 +1,4 @@
+#include <algorithm>
 // Arbitrary map files whose environment chunk may be of any version: the
 // chunk is brought to the current version through the upgrade chain and
 // imported into an environment context, once as the map lies and once
@@ -10,6 +11,7 @@
 
 #include "Engine/Map/Env/EnvData.h"
 #include "Engine/Map/Env/EnvImport.h"
+#include "Engine/Map/Env/EnvTargets.h"
 #include "fuzz/Engine/Map/MapFuzzPack.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Engine/Map/Env/EnvTestChunk.h"
@@ -66,6 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EnvContext context;
         EnvImportData(&context, pack, rotate ? turned : orientation);
         sum += Walk(context);
+        // A few frames at the first zones' centres, by day and by night,
+        // above and under water: the blend, the sky, the render calls and
+        // the spawners meet the imported values.
+        const unsigned frames = std::min(context.EnvironmentCount(), 4u);
+        for (unsigned i = 0; i < frames; ++i) {
+            const CMapShape* shape = context.Environment(i)->Shape();
+            const Coord3f at = shape ? shape->GetCenter() : Coord3f{0, 0, 0};
+            context.SetTimeOfDay(i & 1 ? 0.3f : 1.0f);
+            context.Update(0.1f, {at.x, at.y, i & 2 ? 50.0f : -50.0f}, {1, 0, 0}, at);
+            sum += context.GetFogDistance(at.z) + context.Targets().lighting.SunDirection().x;
+        }
     }
     pack->Release();
     s_sink = sum;

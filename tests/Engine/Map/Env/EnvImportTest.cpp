@@ -7,6 +7,7 @@
 
 #include "Engine/Map/Env/EnvData.h"
 #include "Engine/Map/Env/EnvImport.h"
+#include "Engine/Map/Env/EnvModel.h"
 #include "Services/Packfile/Packfile.h"
 #include "tests/Engine/Map/Env/EnvTestChunk.h"
 #include "tests/Engine/Map/MapPackedValue.h"
@@ -131,14 +132,14 @@ TEST(EnvImportTest, TheGlobalEnvironmentTakesEverySectionOfItsRecord) {
     EXPECT_FLOAT_EQ(g.Cutouts()[0].box.m[2][3], 30.0f);
 
     // Spawns: flags keep bits 0 to 6; every model's spawner has the targets.
-    const EnvSpawner* spawner = const_cast<EnvEnvironment&>(g).Spawner(0, false);
+    const EnvModel* spawner = const_cast<EnvEnvironment&>(g).Spawner(0, false);
     ASSERT_NE(spawner, nullptr);
-    ASSERT_EQ(spawner->spawns.Count(), 2u);
-    EXPECT_EQ(spawner->spawns[0].flags, 0x7Fu);
-    EXPECT_EQ(spawner->spawns[0].animSequence, 0xBEEFu);
-    EXPECT_EQ(Text(spawner->spawns[0].modelFile), u"bird.mdl");
-    ASSERT_EQ(spawner->targets.Count(), 2u);
-    EXPECT_EQ(spawner->targets[0], envtest::GUID_SCRIPT_BOUND);
+    ASSERT_EQ(spawner->DefCount(), 2u);
+    EXPECT_EQ(spawner->Def(0).flags, 0x7Fu);
+    EXPECT_EQ(spawner->Def(0).animSequence, 0xBEEFu);
+    EXPECT_EQ(Text(spawner->Def(0).modelFile), u"bird.mdl");
+    ASSERT_EQ(spawner->Targets().Count(), 2u);
+    EXPECT_EQ(spawner->Targets()[0], envtest::GUID_SCRIPT_BOUND);
 
     // Water: colours deep, shallow, pattern, foam as stored; its material.
     const EnvWater& water = g.Water(MAP_ENV_GROUP_WATER);
@@ -302,7 +303,7 @@ TEST(EnvImportTest, CountsPastTheRuntimeArraysAreClippedAndLogged) {
     EXPECT_EQ(field.texColumns, 1u);
     EXPECT_EQ(field.texRows, 1u);
     EXPECT_EQ(field.particleCount, ENV_PARTICLES_MAX);
-    const EnvSpawn& spawn = const_cast<EnvEnvironment&>(g).Spawner(0, false)->spawns[0];
+    const EnvSpawn& spawn = const_cast<EnvEnvironment&>(g).Spawner(0, false)->Def(0);
     EXPECT_FLOAT_EQ(spawn.heightRange[0], 100.0f);
     EXPECT_FLOAT_EQ(spawn.heightRange[1], 300.0f);
     EXPECT_FLOAT_EQ(g.Water(1).animAmplitude, 1.5f);

@@ -264,6 +264,40 @@ TEST_F(EnvTargetsTest, HazeFillsWithTheGlobalAndDimsUnderWaterAtNight) {
     EXPECT_EQ(g_rec.hazeSets, sets);
 }
 
+// A zone's resolved values are kept between frames: every change they
+// depend on (its records, the parent's, its flags, the bind weight, the time
+// of day) shows in the next frame.
+TEST_F(EnvTargetsTest, KeptResolvesFollowRecordFlagBindAndTimeChanges) {
+    EnvContext context;
+    EnvEnvironment& global = *context.Global();
+    for (unsigned g = 0; g < ENV_GROUPS; ++g)
+        global.SetHaze(g, HazeRange(0, 1000));
+    EnvEnvironment* zone = context.CreateEnvironment(3, ENV_ZONE_SHAPE);
+    EnvEnvironment* script = context.CreateEnvironment(4, ENV_ZONE_SCRIPT);
+    script->AddFlags(ENV_DATA_HAZE);
+    script->SetHaze(MAP_ENV_GROUP_DAY, HazeRange(0, 9000));
+    script->SetHaze(MAP_ENV_GROUP_NIGHT, HazeRange(0, 9000));
+    zone->SetBindTarget(4);
+    ASSERT_TRUE(context.LinkBindTargets());
+    EnvHazeTarget haze;
+    auto far = [&](float time) {
+        haze.BeginFrame();
+        haze.Accumulate(global, *zone, 1.0f, -100, time);
+        haze.Finish(global, false, time);
+        return haze.Haze().distRange[1];
+    };
+    EXPECT_FLOAT_EQ(far(1.0f), 1000);
+    global.SetHaze(MAP_ENV_GROUP_DAY, HazeRange(0, 3000));
+    EXPECT_FLOAT_EQ(far(1.0f), 3000);
+    zone->AddFlags(ENV_DATA_HAZE);
+    zone->SetHaze(MAP_ENV_GROUP_NIGHT, HazeRange(0, 5000));
+    EXPECT_FLOAT_EQ(far(1.0f), 1000);  // its own day record: the global's when it was made
+    EXPECT_FLOAT_EQ(far(0.0f), 5000);
+    zone->SetBindWeight(1, 0.5f);
+    zone->Advance(0.25f);
+    EXPECT_FLOAT_EQ(far(0.0f), 0.75f * 5000 + 0.25f * 9000);
+}
+
 TEST_F(EnvTargetsTest, FogDistanceBlendsTowardTheTimeOfDayRangeNearTheSurface) {
     EnvContext context;
     context.SetViewDistance(50000);
@@ -371,6 +405,56 @@ TEST_F(EnvTargetsTest, TheWaterMaterialIsHandedOverOnChangeAndOncePerSide) {
     target.Finish(global, false, 1.0f);
     ASSERT_EQ(g_rec.materials.size(), 4u);
     EXPECT_EQ(g_rec.materials[3].file, water.material.file);
+}
+
+// The blend adds a zone's stored records straight into the target's sums;
+// the values that follow the heaviest contributor are picked the way a
+// resolved record would have them: the heavier of day and night (day on a
+// tie), the bound target's when its weight is the larger share.
+TEST_F(EnvTargetsTest, WaterWinnersAreTheHeaviestStoredRecordsAndSumsTheirShares) {
+    EnvContext context;
+    EnvEnvironment& global = *context.Global();
+    EnvEnvironment* zone = context.CreateEnvironment(2, ENV_ZONE_SHAPE);
+    EnvEnvironment* script = context.CreateEnvironment(3, ENV_ZONE_SCRIPT);
+    auto water = [](float tile, float bump, uint32_t deep) {
+        EnvWater w = {};
+        w.patternTile = tile;
+        w.bumpAmount = bump;
+        w.colors[0] = deep;
+        return w;
+    };
+    zone->AddFlags(ENV_DATA_WATER);
+    zone->SetWater(MAP_ENV_GROUP_DAY, water(2, 100, 0xFF000000));
+    zone->SetWater(MAP_ENV_GROUP_NIGHT, water(5, 300, 0xFF0000FF));
+    script->AddFlags(ENV_DATA_WATER);
+    script->SetWater(MAP_ENV_GROUP_DAY, water(9, 1000, 0xFF000000));
+    script->SetWater(MAP_ENV_GROUP_NIGHT, water(9, 1000, 0xFF000000));
+    struct Case {
+        float time, bind, tile, bump;
+        uint32_t deep;
+    } cases[] = {
+        {0.4f, 0, 5, 0.4f * 100 + 0.6f * 300, 0xFF000099},
+        {0.5f, 0, 2, 200, 0xFF000080},
+        {0.5f, 0.25f, 2, 0.75f * 200 + 0.25f * 1000, 0xFF000060},
+        {0.5f, 0.75f, 9, 0.25f * 200 + 0.75f * 1000, 0xFF000020},
+    };
+    zone->SetBindTarget(3);
+    ASSERT_TRUE(context.LinkBindTargets());
+    EnvWaterTarget target;
+    for (const Case& c : cases) {
+        zone->SetBindWeight(0.0001f, c.bind);
+        zone->Advance(1);
+        target.BeginFrame();
+        target.Accumulate(global, *zone, 1.0f, -100, c.time);
+        target.Finish(global, false, c.time);
+        EXPECT_FLOAT_EQ(target.Water().patternTile, c.tile) << c.time << " " << c.bind;
+        EXPECT_NEAR(target.Water().bumpAmount, c.bump, 1e-3) << c.time << " " << c.bind;
+        EXPECT_EQ(target.Water().colors[0], c.deep) << c.time << " " << c.bind;
+        EnvWater resolved;
+        zone->ResolveWater(global, false, c.time, &resolved);
+        EXPECT_FLOAT_EQ(resolved.patternTile, c.tile);
+        EXPECT_EQ(resolved.colors[0], c.deep);
+    }
 }
 
 TEST_F(EnvTargetsTest, WindWithoutGustFrequencyBlowsAlongItsAngles) {
