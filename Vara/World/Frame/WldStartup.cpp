@@ -3,6 +3,7 @@
 #include "Vara/World/Frame/WldStartup.h"
 
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -12,6 +13,7 @@
 
 void WldContextsStartup() {
     CfgTableStartup();
+    MlCliContextStartup();
     MsCliContextStartup();
     SctCliContextStartup();
     TimeOfDayCliStartup();
