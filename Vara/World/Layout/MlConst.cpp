@@ -88,7 +88,9 @@ bool MapLayoutMapGetRects(const void* layoutMap, MapLayoutRect* outMapRect, MapL
 
 bool MapLayoutGetMapRects(uint32_t mapId, MapLayoutRect* outMapRect, MapLayoutRectU* outContinentRect) {
     MapLayoutClient::CContext* layout = Layout();
-    return layout && MapLayoutMapGetRects(layout->FindMap(mapId), outMapRect, outContinentRect);
+    // FindMap has said what it could not find.
+    const void* layoutMap = layout ? layout->FindMap(mapId) : nullptr;
+    return layoutMap && MapLayoutMapGetRects(layoutMap, outMapRect, outContinentRect);
 }
 
 namespace {
