@@ -105,20 +105,21 @@ const void* CCache::FindMap(uint32_t mapId, const void** outContinent) {
     Entry entry = {};
     for (const void* continent : m_continents) {
         if (const void* layoutMap = FindOnContinent(continent, mapDef, defaultFloor)) {
-            entry = {continent, layoutMap};
+            entry = {continent, layoutMap, {}};
             break;
         }
     }
     if (!entry.layoutMap) {
         for (const void* continent : m_continents) {
             if (const void* layoutMap = FirstLayoutMap(continent)) {
-                entry = {continent, layoutMap};
+                entry = {continent, layoutMap, {}};
                 break;
             }
         }
     }
     if (!DATA_CHECK_OK(entry.layoutMap, "map layout: no layout map for map %u", mapId))
         return nullptr;
+    entry.rects = MapLayoutReadRects(entry.layoutMap);
     m_maps.Add(mapId, entry);
     if (outContinent)
         *outContinent = entry.continent;

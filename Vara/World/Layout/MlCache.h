@@ -7,6 +7,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Vara/World/Layout/MlConst.h"
 
 namespace MapLayoutClient {
 
@@ -22,6 +23,17 @@ public:
     // the first layout map of the layout. Null (with a log line) when the
     // map id has no definition or the layout no layout map.
     const void* FindMap(uint32_t mapId, const void** outContinent = nullptr);
+    // The rectangles of the map's layout map, read once; null when there is
+    // no layout map or its rectangles are unusable.
+    const MapLayoutRects* FindMapRects(uint32_t mapId) {
+        const Entry* entry = m_maps.Get(mapId);
+        if (!entry) [[unlikely]] {
+            if (!FindMap(mapId))
+                return nullptr;
+            entry = m_maps.Get(mapId);
+        }
+        return entry->rects.valid ? &entry->rects : nullptr;
+    }
     // The continent of the map, kept once found.
     const void* GetCurrentContinent(uint32_t mapId);
     unsigned GetContinentCount();
@@ -33,10 +45,11 @@ private:
     struct Entry {
         const void* continent;
         const void* layoutMap;
+        MapLayoutRects rects;
     };
     void LoadContinents();
 
-    TDictionary<uint32_t, Entry> m_maps;
+    TDictionary<uint32_t, Entry, THashKeyFast<uint32_t>> m_maps;
     const void* m_currentContinent = nullptr;
     TArray<const void*> m_continents;
     bool m_loaded = false;

@@ -86,6 +86,7 @@ public:
 
     // ---- Layout (cached per map id) ----
     const void* FindMap(uint32_t mapId, const void** outContinent = nullptr) { return m_cache.FindMap(mapId, outContinent); }
+    const MapLayoutRects* FindMapRects(uint32_t mapId) { return m_cache.FindMapRects(mapId); }
     // Of the session's current map; null without one.
     const void* GetCurrentContinent();
     const void* GetCurrentLayoutMap();

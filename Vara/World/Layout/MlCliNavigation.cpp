@@ -3,6 +3,7 @@
 
 #include "Vara/World/Layout/MlCliNavigation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -35,21 +36,7 @@ float PointDistance(const Coord3f& a, const Coord3f& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Non-negative floats order as their bit patterns.
-uint64_t CostKey(float cost) {
-    uint32_t bits;
-    std::memcpy(&bits, &cost, sizeof bits);
-    return bits;
-}
-
 }  // namespace
-
-const CNavigationLink* CNavigationNode::GetLink(unsigned index) const {
-    if (index < m_bothWays.Count())
-        return m_bothWays[index];
-    index -= m_bothWays.Count();
-    return index < m_oneWayFrom.Count() ? m_oneWayFrom[index] : nullptr;
-}
 
 const CNavigationLink* CNavigationNode::GetLink2(unsigned index) const {
     if (index < m_bothWays.Count())
@@ -67,11 +54,6 @@ const CNavigationNode* CNavigationLink::GetOtherNode(const CNavigationNode* node
     return nullptr;
 }
 
-Coord3f CNavigationLink::GetPoint(unsigned index) const {
-    ASSERT(index < m_pointCount);
-    return LoadPoint(m_pointData + 12 * index);
-}
-
 float MapLayoutNodeTypeFactor(uint32_t nodeType) { return nodeType == 0 ? 1.0f : 0.5f; }
 
 CNavigationGraph::~CNavigationGraph() { Free(); }
@@ -80,6 +62,52 @@ void CNavigationGraph::Free() {
     m_links.Free();
     m_nodes.Free();
     m_nodeLimit = 0;
+    m_edgeStart.Free();
+    m_edges.Free();
+    m_vertexStart.Free();
+    m_vertices.Free();
+}
+
+void CNavigationGraph::BuildSearchData() {
+    m_edgeStart.SetCount(m_nodes.Count() + 1);
+    unsigned edges = 0;
+    for (unsigned i = 0; i < m_nodes.Count(); ++i) {
+        m_edgeStart[i] = edges;
+        edges += m_nodes[i].GetLinkCount();
+    }
+    m_edgeStart[m_nodes.Count()] = edges;
+    m_edges.SetAlloc(edges);
+    for (CNavigationNode& node : m_nodes)
+        for (unsigned i = 0; i < node.GetLinkCount(); ++i) {
+            const CNavigationLink* link = node.GetLink(i);
+            m_edges.Add({IndexOf(link->GetOtherNode(&node)), link->GetCost(), link});
+        }
+    m_vertexStart.SetCount(m_links.Count() + 1);
+    unsigned vertices = 0;
+    for (unsigned i = 0; i < m_links.Count(); ++i) {
+        m_vertexStart[i] = vertices;
+        vertices += m_links[i].GetPointCount() + 2;
+    }
+    m_vertexStart[m_links.Count()] = vertices;
+    m_vertices.SetAlloc(vertices);
+    for (const CNavigationLink& link : m_links) {
+        m_vertices.Add(link.GetNode1()->GetPosition());
+        for (unsigned p = 0; p < link.GetPointCount(); ++p)
+            m_vertices.Add(link.GetPoint(p));
+        m_vertices.Add(link.GetNode2()->GetPosition());
+    }
+}
+
+float CNavigationGraph::LinkDistanceSquared(unsigned link, const Coord3f& position) const {
+    const Coord3f* vertex = m_vertices.Data() + m_vertexStart[link];
+    const Coord3f* last = m_vertices.Data() + m_vertexStart[link + 1] - 1;
+    float best = MapLayoutSegmentDistanceSquared(vertex[0], vertex[1], position);
+    for (++vertex; vertex < last; ++vertex) {
+        const float distance = MapLayoutSegmentDistanceSquared(vertex[0], vertex[1], position);
+        if (distance < best)
+            best = distance;
+    }
+    return best;
 }
 
 CNavigationNode* CNavigationGraph::FindOrAddNode(const void* nodeDef) {
@@ -162,6 +190,7 @@ void CNavigationGraph::Build(const void* const* linkDefs, unsigned linkCount, un
         }
     }
     ASSERT(m_links.Count() <= linkCount && m_nodes.Count() <= nodeDefCount);
+    BuildSearchData();
 }
 
 void CNavigationGraph::BuildFromContent() {
@@ -179,10 +208,10 @@ void CNavigationGraph::BuildFromContent() {
 const CNavigationLink* CNavigationGraph::FindNearestLink(const Coord3f& position) const {
     const CNavigationLink* nearest = nullptr;
     float best = 0.0f;
-    for (const CNavigationLink& link : m_links) {
-        const float distance = MapLayoutLinkDistance(&link, position);
+    for (unsigned i = 0; i < m_links.Count(); ++i) {
+        const float distance = LinkDistanceSquared(i, position);
         if (!nearest || distance < best) {
-            nearest = &link;
+            nearest = &m_links[i];
             best = distance;
         }
     }
@@ -194,10 +223,21 @@ const CNavigationNode* CNavigationGraph::FindNearestNode(const Coord3f& position
     return link ? MapLayoutNearerLinkNode(link, position) : nullptr;
 }
 
-CNavigationPathFinder::CNavigationPathFinder() : m_queue(static_cast<int>(offsetof(SearchNode, link))) {}
+namespace {
+
+// Non-negative floats order as their bit patterns (NaN after every number).
+uint32_t CostKey(float cost) {
+    uint32_t bits;
+    std::memcpy(&bits, &cost, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
+CNavigationPathFinder::CNavigationPathFinder() = default;
 
 void CNavigationPathFinder::Reset(unsigned nodeCount) {
-    m_queue.Clear();
+    m_queue.Free();
     m_nodes.Free();
     m_nodes.SetCount(nodeCount);
     m_generation = 0;
@@ -219,46 +259,46 @@ bool CNavigationPathFinder::FindPath(const CNavigationGraph& graph, const Coord3
     const CNavigationNode* startNode = graph.FindNearestNode(start);
     ASSERTMSG(startNode, "navNode");
 
-    SearchNode* seed = &m_nodes[graph.IndexOf(startNode)];
-    seed->generation = generation;
-    seed->node = startNode;
-    seed->via = nullptr;
-    seed->previous = nullptr;
-    seed->cost = PointDistance(start, startNode->GetPosition());
-    m_queue.Push(seed, CostKey(seed->cost));
+    const auto later = [](const QueueEntry& a, const QueueEntry& b) { return a.key > b.key; };
+    const auto push = [&](unsigned index, float cost) {
+        m_queue.Add({CostKey(cost), index});
+        std::push_heap(m_queue.Data(), m_queue.Data() + m_queue.Count(), later);
+    };
+    const unsigned seedIndex = graph.IndexOf(startNode);
+    SearchNode& seed = m_nodes[seedIndex];
+    seed = {nullptr, nullptr, startNode, generation, 0, PointDistance(start, startNode->GetPosition())};
+    push(seedIndex, seed.cost);
 
     bool found = false;
-    while (SearchNode* top = m_queue.Pop()) {
-        if (top->node == endNode) {
-            for (const SearchNode* step = top; step; step = step->previous)
+    while (m_queue.Count()) {
+        std::pop_heap(m_queue.Data(), m_queue.Data() + m_queue.Count(), later);
+        SearchNode& top = m_nodes[m_queue.Pop().node];
+        if (top.settled == generation)
+            continue;  // reached again more cheaply, and taken then
+        top.settled = generation;
+        if (top.node == endNode) {
+            for (const SearchNode* step = &top; step; step = step->previous)
                 if (step->via)
                     outPath->Add(step->via);
             *outStartNode = startNode;
             found = true;
             break;
         }
-        const unsigned links = top->node->GetLinkCount();
-        for (unsigned i = 0; i < links; ++i) {
-            const CNavigationLink* link = top->node->GetLink(i);
-            const CNavigationNode* other = link->GetOtherNode(top->node);
-            SearchNode* next = &m_nodes[graph.IndexOf(other)];
-            const float cost = top->cost + link->GetCost();
-            if (next->generation == generation) {
-                // A cheaper way to a node still waiting replaces the one it had.
-                if (!m_queue.GetLink(next)->IsLinked() || !(cost < next->cost))
-                    continue;
-                next->previous = top;
-                next->via = link;
-                next->cost = cost;
-                m_queue.SetKey(next, CostKey(cost));
+        const unsigned from = graph.IndexOf(top.node);
+        const CNavigationGraph::Edge* edge = graph.m_edges.Data() + graph.m_edgeStart[from];
+        const CNavigationGraph::Edge* edgeEnd = graph.m_edges.Data() + graph.m_edgeStart[from + 1];
+        for (; edge < edgeEnd; ++edge) {
+            const CNavigationLink* link = edge->link;
+            const unsigned index = edge->to;
+            const CNavigationNode* other = &graph.m_nodes[index];
+            SearchNode& next = m_nodes[index];
+            const float cost = top.cost + edge->cost;
+            // A node is taken on its first way, and on a cheaper one found
+            // while it still waits.
+            if (next.generation == generation && (next.settled == generation || !(CostKey(cost) < CostKey(next.cost))))
                 continue;
-            }
-            next->generation = generation;
-            next->node = other;
-            next->previous = top;
-            next->via = link;
-            next->cost = cost;
-            m_queue.Push(next, CostKey(cost));
+            next = {link, &top, other, generation, next.generation == generation ? next.settled : 0, cost};
+            push(index, cost);
         }
     }
     m_queue.Clear();

@@ -18,10 +18,10 @@
 // a node count past the reservation) is logged and the link dropped.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
-#include "Core/Collections/PriQ.h"
 
 namespace MapLayoutClient {
 
@@ -32,7 +32,12 @@ public:
     const void* GetNodeDef() const { return m_nodeDef; }
     uint32_t GetId() const { return m_id; }
     // The both-ways links, then the one-way links that start here.
-    const CNavigationLink* GetLink(unsigned index) const;
+    const CNavigationLink* GetLink(unsigned index) const {
+        if (index < m_bothWays.Count())
+            return m_bothWays[index];
+        index -= m_bothWays.Count();
+        return index < m_oneWayFrom.Count() ? m_oneWayFrom[index] : nullptr;
+    }
     unsigned GetLinkCount() const { return m_bothWays.Count() + m_oneWayFrom.Count(); }
     // The both-ways links, then the second one-way list, which the graph
     // builder leaves empty (so these are the both-ways links alone).
@@ -63,7 +68,11 @@ public:
     const CNavigationNode* GetOtherNode(const CNavigationNode* node) const;
     unsigned GetPointCount() const { return m_pointCount; }
     // Intermediate point index (below GetPointCount), node 1 to node 2.
-    Coord3f GetPoint(unsigned index) const;
+    Coord3f GetPoint(unsigned index) const {
+        Coord3f point;
+        std::memcpy(&point, m_pointData + 12 * index, sizeof point);
+        return point;
+    }
     float GetCost() const { return m_cost; }
     const CNavigationNode* GetNode1() const { return m_node1; }
     const CNavigationNode* GetNode2() const { return m_node2; }
@@ -113,11 +122,30 @@ public:
     const CNavigationNode* FindNearestNode(const Coord3f& position) const;
 
 private:
+    friend class CNavigationPathFinder;
+
+    // The links a search follows from a node, flat: node i's are
+    // m_edges[m_edgeStart[i]] up to m_edges[m_edgeStart[i + 1]], in GetLink order.
+    struct Edge {
+        unsigned to;
+        float cost;
+        const CNavigationLink* link;
+    };
+
     CNavigationNode* FindOrAddNode(const void* nodeDef);
+    // The flat copies the searches read, made once the links are in.
+    void BuildSearchData();
+    float LinkDistanceSquared(unsigned link, const Coord3f& position) const;
 
     TArray<CNavigationNode> m_nodes;
     TArray<CNavigationLink> m_links;
     unsigned m_nodeLimit = 0;
+    TArray<unsigned> m_edgeStart;
+    TArray<Edge> m_edges;
+    // Every link's polyline, flat: link i's vertices from m_vertexStart[i]
+    // up to m_vertexStart[i + 1].
+    TArray<unsigned> m_vertexStart;
+    TArray<Coord3f> m_vertices;
 };
 
 // The cost of a link: factor(node-1 type) × factor(node-2 type) × length,
@@ -140,17 +168,23 @@ public:
 
 private:
     struct SearchNode {
-        CPriority link;
         const CNavigationLink* via = nullptr;
+        const SearchNode* previous = nullptr;
         const CNavigationNode* node = nullptr;
-        uint32_t generation = 0;
-        SearchNode* previous = nullptr;
+        uint32_t generation = 0;  // reached in the search of that generation
+        uint32_t settled = 0;     // its cheapest way known in that generation
         float cost = 0.0f;
+    };
+    // The queue: a binary min-heap of {cost bits, search node}, where a node
+    // whose cost fell is pushed again and its older entry skipped.
+    struct QueueEntry {
+        uint32_t key;
+        unsigned node;
     };
 
     TArray<SearchNode> m_nodes;
     uint32_t m_generation = 0;
-    TPriQ<SearchNode> m_queue;
+    TArray<QueueEntry> m_queue;
 };
 
 }  // namespace MapLayoutClient

@@ -88,52 +88,36 @@ bool MapLayoutMapGetRects(const void* layoutMap, MapLayoutRect* outMapRect, MapL
 
 bool MapLayoutGetMapRects(uint32_t mapId, MapLayoutRect* outMapRect, MapLayoutRectU* outContinentRect) {
     MapLayoutClient::CContext* layout = Layout();
-    // FindMap has said what it could not find.
-    const void* layoutMap = layout ? layout->FindMap(mapId) : nullptr;
-    return layoutMap && MapLayoutMapGetRects(layoutMap, outMapRect, outContinentRect);
+    // FindMap has said what it could not find, the cache what it could not use.
+    const MapLayoutRects* rects = layout ? layout->FindMapRects(mapId) : nullptr;
+    if (!rects)
+        return false;
+    *outMapRect = rects->map;
+    *outContinentRect = rects->continent;
+    return true;
 }
 
-namespace {
-
-// Both rectangles valid and the map's of some width and height.
-bool RectsUsable(const MapLayoutRect& mapRect, const MapLayoutRectU& continentRect) {
+bool MapLayoutDetail::RefuseRects(const MapLayoutRect& mapRect, const MapLayoutRectU& continentRect) {
     DATA_CHECK(MapLayoutRectIsValid(mapRect) && continentRect.x1 >= continentRect.x0 &&
                    continentRect.y1 >= continentRect.y0,
                false, "map layout: an invalid rectangle");
     DATA_CHECK(mapRect.x1 - mapRect.x0 > 0.0f, false, "mapSize.x > 0");
     DATA_CHECK(mapRect.y1 - mapRect.y0 > 0.0f, false, "mapSize.y > 0");
-    return true;
+    return false;
 }
 
-}  // namespace
-
-bool MapLayoutRectsContinentToMap(Coord2f* out, const Coord2f& point, const MapLayoutRect& mapRect,
-                                  const MapLayoutRectU& continentRect) {
-    if (!RectsUsable(mapRect, continentRect))
-        return false;
-    const float cx0 = static_cast<float>(continentRect.x0), cx1 = static_cast<float>(continentRect.x1);
-    const float cy0 = static_cast<float>(continentRect.y0), cy1 = static_cast<float>(continentRect.y1);
-    out->x = (point.x - cx0) / (cx1 - cx0) * (mapRect.x1 - mapRect.x0) + mapRect.x0;
-    out->y = (cy1 - point.y) / (cy1 - cy0) * (mapRect.y1 - mapRect.y0) + mapRect.y0;
-    return true;
-}
-
-bool MapLayoutRectsMapToContinent(Coord2f* out, const Coord2f& point, const MapLayoutRect& mapRect,
-                                  const MapLayoutRectU& continentRect) {
-    if (!RectsUsable(mapRect, continentRect))
-        return false;
-    const float cx0 = static_cast<float>(continentRect.x0), cx1 = static_cast<float>(continentRect.x1);
-    const float cy0 = static_cast<float>(continentRect.y0), cy1 = static_cast<float>(continentRect.y1);
-    out->x = (point.x - mapRect.x0) / (mapRect.x1 - mapRect.x0) * (cx1 - cx0) + cx0;
-    out->y = cy1 - (cy1 - cy0) * (point.y - mapRect.y0) / (mapRect.y1 - mapRect.y0);
-    return true;
+MapLayoutRects MapLayoutReadRects(const void* layoutMap) {
+    MapLayoutRects rects = {};
+    rects.valid = MapLayoutMapGetRects(layoutMap, &rects.map, &rects.continent);
+    if (rects.valid && !MapLayoutDetail::RectsUsable(rects.map, rects.continent))
+        rects.valid = MapLayoutDetail::RefuseRects(rects.map, rects.continent);
+    return rects;
 }
 
 bool MapLayoutContinentToMap(Coord2f* out, const Coord2f& point, uint32_t mapId) {
-    MapLayoutRect mapRect;
-    MapLayoutRectU continentRect;
-    return MapLayoutGetMapRects(mapId, &mapRect, &continentRect) &&
-           MapLayoutRectsContinentToMap(out, point, mapRect, continentRect);
+    MapLayoutClient::CContext* layout = Layout();
+    const MapLayoutRects* rects = layout ? layout->FindMapRects(mapId) : nullptr;
+    return rects && MapLayoutRectsContinentToMap(out, point, rects->map, rects->continent);
 }
 
 bool MapLayoutContinentToMap3(Coord3f* out, const Coord3f& point, uint32_t mapId) {
@@ -145,10 +129,9 @@ bool MapLayoutContinentToMap3(Coord3f* out, const Coord3f& point, uint32_t mapId
 }
 
 bool MapLayoutMapToContinent(Coord2f* out, const Coord2f& point, uint32_t mapId) {
-    MapLayoutRect mapRect;
-    MapLayoutRectU continentRect;
-    return MapLayoutGetMapRects(mapId, &mapRect, &continentRect) &&
-           MapLayoutRectsMapToContinent(out, point, mapRect, continentRect);
+    MapLayoutClient::CContext* layout = Layout();
+    const MapLayoutRects* rects = layout ? layout->FindMapRects(mapId) : nullptr;
+    return rects && MapLayoutRectsMapToContinent(out, point, rects->map, rects->continent);
 }
 
 bool MapLayoutMapToContinent3(Coord3f* out, const Coord3f& point, uint32_t mapId) {
@@ -168,19 +151,22 @@ const CNavigationNode* MapLayoutNearerLinkNode(const CNavigationLink* link, cons
     return second > first ? link->GetNode1() : (first > second ? link->GetNode2() : link->GetNode1());
 }
 
-float MapLayoutLinkDistance(const CNavigationLink* link, const Coord3f& point) {
-    const unsigned segments = link->GetPointCount() + 1;
+float MapLayoutLinkDistanceSquared(const CNavigationLink* link, const Coord3f& point) {
+    const unsigned points = link->GetPointCount();
+    Coord3f from = link->GetNode1()->GetPosition();
     float best = 0.0f;
-    Coord3f from = LinkVertex(link, 0);
-    for (unsigned s = 0; s < segments; ++s) {
-        const Coord3f to = LinkVertex(link, s + 1);
-        float parameter;
-        const float distance = SegmentDistance(from, to, point, &parameter);
+    for (unsigned s = 0; s <= points; ++s) {
+        const Coord3f to = s < points ? link->GetPoint(s) : link->GetNode2()->GetPosition();
+        const float distance = MapLayoutSegmentDistanceSquared(from, to, point);
         if (s == 0 || distance < best)
             best = distance;
         from = to;
     }
     return best;
+}
+
+float MapLayoutLinkDistance(const CNavigationLink* link, const Coord3f& point) {
+    return std::sqrt(MapLayoutLinkDistanceSquared(link, point));
 }
 
 float MapLayoutLinkProject(const CNavigationLink* link, const Coord3f& point, float* t) {

@@ -38,23 +38,73 @@ bool MapLayoutMapGetRects(const void* layoutMap, MapLayoutRect* outMapRect, MapL
 // Of the map id's layout map.
 bool MapLayoutGetMapRects(uint32_t mapId, MapLayoutRect* outMapRect, MapLayoutRectU* outContinentRect);
 
-// Conversions with given rectangles (false, out untouched, for invalid or empty ones).
-bool MapLayoutRectsContinentToMap(Coord2f* out, const Coord2f& point, const MapLayoutRect& mapRect,
-                                  const MapLayoutRectU& continentRect);
-bool MapLayoutRectsMapToContinent(Coord2f* out, const Coord2f& point, const MapLayoutRect& mapRect,
-                                  const MapLayoutRectU& continentRect);
+// Both rectangles of a map as the layout cache keeps them; valid when the
+// content's values were usable (both rectangles valid, the map's of some
+// width and height).
+struct MapLayoutRects {
+    MapLayoutRect map;
+    MapLayoutRectU continent;
+    bool valid;
+};
+// Reads and checks a layout map's rectangles (a log line for unusable ones).
+MapLayoutRects MapLayoutReadRects(const void* layoutMap);
+
+namespace MapLayoutDetail {
+// Logs unusable rectangles; false.
+bool RefuseRects(const MapLayoutRect& mapRect, const MapLayoutRectU& continentRect);
+inline bool RectsUsable(const MapLayoutRect& m, const MapLayoutRectU& c) {
+    return m.x1 - m.x0 > 0.0f && m.y1 - m.y0 > 0.0f && c.x1 >= c.x0 && c.y1 >= c.y0;
+}
+}  // namespace MapLayoutDetail
+
+// Conversions with given rectangles (false, out untouched, for invalid or
+// empty ones). Inline: the world map converts every marker every frame.
+inline bool MapLayoutRectsContinentToMap(Coord2f* out, const Coord2f& point, const MapLayoutRect& mapRect,
+                                         const MapLayoutRectU& continentRect) {
+    if (!MapLayoutDetail::RectsUsable(mapRect, continentRect)) [[unlikely]]
+        return MapLayoutDetail::RefuseRects(mapRect, continentRect);
+    const float cx0 = static_cast<float>(continentRect.x0), cx1 = static_cast<float>(continentRect.x1);
+    const float cy0 = static_cast<float>(continentRect.y0), cy1 = static_cast<float>(continentRect.y1);
+    out->x = (point.x - cx0) / (cx1 - cx0) * (mapRect.x1 - mapRect.x0) + mapRect.x0;
+    out->y = (cy1 - point.y) / (cy1 - cy0) * (mapRect.y1 - mapRect.y0) + mapRect.y0;
+    return true;
+}
+inline bool MapLayoutRectsMapToContinent(Coord2f* out, const Coord2f& point, const MapLayoutRect& mapRect,
+                                         const MapLayoutRectU& continentRect) {
+    if (!MapLayoutDetail::RectsUsable(mapRect, continentRect)) [[unlikely]]
+        return MapLayoutDetail::RefuseRects(mapRect, continentRect);
+    const float cx0 = static_cast<float>(continentRect.x0), cx1 = static_cast<float>(continentRect.x1);
+    const float cy0 = static_cast<float>(continentRect.y0), cy1 = static_cast<float>(continentRect.y1);
+    out->x = (point.x - mapRect.x0) / (mapRect.x1 - mapRect.x0) * (cx1 - cx0) + cx0;
+    out->y = cy1 - (cy1 - cy0) * (point.y - mapRect.y0) / (mapRect.y1 - mapRect.y0);
+    return true;
+}
 // Of the map id's layout map; the three-component forms copy z.
 bool MapLayoutContinentToMap(Coord2f* out, const Coord2f& point, uint32_t mapId);
 bool MapLayoutContinentToMap3(Coord3f* out, const Coord3f& point, uint32_t mapId);
 bool MapLayoutMapToContinent(Coord2f* out, const Coord2f& point, uint32_t mapId);
 bool MapLayoutMapToContinent3(Coord3f* out, const Coord3f& point, uint32_t mapId);
 
+// The squared distance from p to the segment [a, b].
+inline float MapLayoutSegmentDistanceSquared(const Coord3f& a, const Coord3f& b, const Coord3f& p) {
+    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    const float lengthSq = dx * dx + dy * dy + dz * dz;
+    float t = 0.0f;
+    if (lengthSq > 0.0f) {
+        t = ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / lengthSq;
+        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    }
+    const float ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y, ez = a.z + t * dz - p.z;
+    return ex * ex + ey * ey + ez * ez;
+}
+
 // The end of the link nearer to the point (the first unless the second is strictly nearer).
 const MapLayoutClient::CNavigationNode* MapLayoutNearerLinkNode(const MapLayoutClient::CNavigationLink* link,
                                                                 const Coord3f& point);
 // The distance from the point to the link's polyline (node 1, its
-// intermediate points, node 2).
+// intermediate points, node 2), and its square (what nearest-link searches compare).
 float MapLayoutLinkDistance(const MapLayoutClient::CNavigationLink* link, const Coord3f& point);
+float MapLayoutLinkDistanceSquared(const MapLayoutClient::CNavigationLink* link, const Coord3f& point);
 // That distance; in *t the position of the nearest point along the link (0 to 1).
 float MapLayoutLinkProject(const MapLayoutClient::CNavigationLink* link, const Coord3f& point, float* t);
 
