@@ -97,7 +97,10 @@ bool MapLayoutGetMapRects(uint32_t mapId, MapLayoutRect* outMapRect, MapLayoutRe
     return true;
 }
 
-bool MapLayoutDetail::RefuseRects(const MapLayoutRect& mapRect, const MapLayoutRectU& continentRect) {
+namespace {
+
+// Logs unusable rectangles; false.
+bool RefuseRects(const MapLayoutRect& mapRect, const MapLayoutRectU& continentRect) {
     DATA_CHECK(MapLayoutRectIsValid(mapRect) && continentRect.x1 >= continentRect.x0 &&
                    continentRect.y1 >= continentRect.y0,
                false, "map layout: an invalid rectangle");
@@ -106,11 +109,13 @@ bool MapLayoutDetail::RefuseRects(const MapLayoutRect& mapRect, const MapLayoutR
     return false;
 }
 
+}  // namespace
+
 MapLayoutRects MapLayoutReadRects(const void* layoutMap) {
     MapLayoutRects rects = {};
     rects.valid = MapLayoutMapGetRects(layoutMap, &rects.map, &rects.continent);
     if (rects.valid && !MapLayoutDetail::RectsUsable(rects.map, rects.continent))
-        rects.valid = MapLayoutDetail::RefuseRects(rects.map, rects.continent);
+        rects.valid = RefuseRects(rects.map, rects.continent);
     return rects;
 }
 

@@ -50,19 +50,19 @@ struct MapLayoutRects {
 MapLayoutRects MapLayoutReadRects(const void* layoutMap);
 
 namespace MapLayoutDetail {
-// Logs unusable rectangles; false.
-bool RefuseRects(const MapLayoutRect& mapRect, const MapLayoutRectU& continentRect);
 inline bool RectsUsable(const MapLayoutRect& m, const MapLayoutRectU& c) {
     return m.x1 - m.x0 > 0.0f && m.y1 - m.y0 > 0.0f && c.x1 >= c.x0 && c.y1 >= c.y0;
 }
 }  // namespace MapLayoutDetail
 
 // Conversions with given rectangles (false, out untouched, for invalid or
-// empty ones). Inline: the world map converts every marker every frame.
+// empty ones; rectangles from content were checked, and logged, when the
+// layout cache read them). Inline: the world map converts every marker
+// every frame.
 inline bool MapLayoutRectsContinentToMap(Coord2f* out, const Coord2f& point, const MapLayoutRect& mapRect,
                                          const MapLayoutRectU& continentRect) {
     if (!MapLayoutDetail::RectsUsable(mapRect, continentRect)) [[unlikely]]
-        return MapLayoutDetail::RefuseRects(mapRect, continentRect);
+        return false;
     const float cx0 = static_cast<float>(continentRect.x0), cx1 = static_cast<float>(continentRect.x1);
     const float cy0 = static_cast<float>(continentRect.y0), cy1 = static_cast<float>(continentRect.y1);
     out->x = (point.x - cx0) / (cx1 - cx0) * (mapRect.x1 - mapRect.x0) + mapRect.x0;
@@ -72,7 +72,7 @@ inline bool MapLayoutRectsContinentToMap(Coord2f* out, const Coord2f& point, con
 inline bool MapLayoutRectsMapToContinent(Coord2f* out, const Coord2f& point, const MapLayoutRect& mapRect,
                                          const MapLayoutRectU& continentRect) {
     if (!MapLayoutDetail::RectsUsable(mapRect, continentRect)) [[unlikely]]
-        return MapLayoutDetail::RefuseRects(mapRect, continentRect);
+        return false;
     const float cx0 = static_cast<float>(continentRect.x0), cx1 = static_cast<float>(continentRect.x1);
     const float cy0 = static_cast<float>(continentRect.y0), cy1 = static_cast<float>(continentRect.y1);
     out->x = (point.x - mapRect.x0) / (mapRect.x1 - mapRect.x0) * (cx1 - cx0) + cx0;

@@ -5,8 +5,9 @@
 // side finding the nearest nodes by the same loop over the links.
 // Conversions: 4096 map points of 64 maps turned into continent points,
 // through the layout context by map id against std::unordered_map of the
-// rectangles with the affine formula; and, as the floor, the rectangle
-// form against the bare affine loop over the same rectangles.
+// rectangles with the affine formula; and, as floors, the same per call
+// with the standard containers, and the rectangle form against the checked
+// affine loop over the same rectangles.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -366,7 +367,43 @@ void ConvertByIdPeer(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
-// The floor: the same rectangles handed in, the checks against none.
+// The floor of the lookup by id: what the layout must do per call, done
+// with the standard containers. Each call is its own (the layout's callers
+// convert one point at a time), finds the calling thread's context, the
+// map's rectangles by id, checks them and converts.
+[[gnu::noinline]] bool PeerMapToContinent(const std::unordered_map<uint32_t, CBenchLayout::PeerRects>& maps,
+                                          Coord2f* out, const Coord2f& point, uint32_t mapId) {
+    if (!PropContextGet())
+        return false;
+    const auto found = maps.find(mapId);
+    if (found == maps.end())
+        return false;
+    const MapLayoutRect& m = found->second.map;
+    const MapLayoutRectU& c = found->second.continent;
+    if (!(m.x1 - m.x0 > 0.0f && m.y1 - m.y0 > 0.0f && c.x1 >= c.x0 && c.y1 >= c.y0))
+        return false;
+    const float cx0 = float(c.x0), cx1 = float(c.x1), cy0 = float(c.y0), cy1 = float(c.y1);
+    out->x = (point.x - m.x0) / (m.x1 - m.x0) * (cx1 - cx0) + cx0;
+    out->y = cy1 - (cy1 - cy0) * (point.y - m.y0) / (m.y1 - m.y0);
+    return true;
+}
+
+void ConvertByIdFloorPeer(benchmark::State& state) {
+    CBenchLayout& layout = Layout();
+    CUseContext use;
+    float sum = 0.0f;
+    for (auto _ : state) {
+        for (const CBenchLayout::MapPoint& p : layout.m_points) {
+            Coord2f out;
+            if (PeerMapToContinent(layout.m_rects, &out, p.point, p.map))
+                sum += out.x + out.y;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// The floor of the conversion itself: the same rectangles handed in, with
+// the checks the layout must make of content's rectangles.
 void ConvertRectsOwn(benchmark::State& state) {
     CBenchLayout& layout = Layout();
     std::vector<CBenchLayout::PeerRects> rects;
@@ -394,6 +431,8 @@ void ConvertRectsPeer(benchmark::State& state) {
             const Coord2f& p = layout.m_points[i].point;
             const MapLayoutRect& m = rects[i].map;
             const MapLayoutRectU& c = rects[i].continent;
+            if (!(m.x1 - m.x0 > 0.0f && m.y1 - m.y0 > 0.0f && c.x1 >= c.x0 && c.y1 >= c.y0))
+                continue;
             const float cx0 = float(c.x0), cx1 = float(c.x1), cy0 = float(c.y0), cy1 = float(c.y1);
             sum += (p.x - m.x0) / (m.x1 - m.x0) * (cx1 - cx0) + cx0;
             sum += cy1 - (cy1 - cy0) * (p.y - m.y0) / (m.y1 - m.y0);
@@ -408,5 +447,7 @@ BENCHMARK(PathOwn)->Name("MapLayout/NavigationPath2000/Vl");
 BENCHMARK(PathPeer)->Name("MapLayout/NavigationPath2000/Peer");
 BENCHMARK(ConvertByIdOwn)->Name("MapLayout/MapToContinentById/Vl");
 BENCHMARK(ConvertByIdPeer)->Name("MapLayout/MapToContinentById/Peer");
-BENCHMARK(ConvertRectsOwn)->Name("MapLayout/MapToContinentRects/Vl");
-BENCHMARK(ConvertRectsPeer)->Name("MapLayout/MapToContinentRects/Peer");
+BENCHMARK(ConvertByIdOwn)->Name("MapLayout/MapToContinentByIdFloor/Vl");
+BENCHMARK(ConvertByIdFloorPeer)->Name("MapLayout/MapToContinentByIdFloor/Peer");
+BENCHMARK(ConvertRectsOwn)->Name("MapLayout/MapToContinentRectsFloor/Vl");
+BENCHMARK(ConvertRectsPeer)->Name("MapLayout/MapToContinentRectsFloor/Peer");
