@@ -6,6 +6,7 @@
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
+#include "Vara/World/Quest/QstCliContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
@@ -15,6 +16,7 @@ void WldContextsStartup() {
     CfgTableStartup();
     MlCliContextStartup();
     MsCliContextStartup();
+    QstCliContextStartup();
     SctCliContextStartup();
     TimeOfDayCliStartup();
 }
