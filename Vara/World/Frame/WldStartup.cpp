@@ -9,6 +9,7 @@
 #include "Vara/World/Quest/QstCliContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
+#include "Vara/World/Tag/TagCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCliMsg.h"
 
@@ -18,6 +19,7 @@ void WldContextsStartup() {
     MsCliContextStartup();
     QstCliContextStartup();
     SctCliContextStartup();
+    TagCliContextStartup();
     TimeOfDayCliStartup();
 }
 
