@@ -839,7 +839,7 @@ endif()
 # game-server messages.
 vl_library(vara_world
   ROOTS Vara/World
-  DEPS vara_charcli vara_net vara_game eng_install svc_portal)
+  DEPS vara_charcli vara_net vara_game eng_install svc_portal eng_frame)
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
