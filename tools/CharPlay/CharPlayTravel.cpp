@@ -24,6 +24,7 @@
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 #include "Vara/World/Sector/SctCliContext.h"
+#include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
 
 namespace {
@@ -202,7 +203,15 @@ void Where() {
 
 }  // namespace
 
-void CharPlayTravelStartup() { WldContextsStartup(); }
+// The contexts the travel steps use, and the clock whose messages share the
+// module list; the configuration table stays out, so the character scripts'
+// rules keep their compiled values.
+void CharPlayTravelStartup() {
+    MsCliContextStartup();
+    SctCliContextStartup();
+    MlCliContextStartup();
+    TimeOfDayCliStartup();
+}
 
 void CharPlayTravelMessages() {
     WldMsgsStartup();
@@ -264,7 +273,9 @@ bool CharPlayTravelIsWorldMessage(uint32_t id) { return WldMsgGetHandler(id) != 
 uint32_t CharPlayTravelTaken() { return WldMsgGetHandled(); }
 
 void CharPlayTravelStop() {
+    if (s_folder.empty())
+        return;  // no travel content was made
     s_archive.Close();
-    if (!s_folder.empty())
-        std::filesystem::remove_all(s_folder);
+    std::filesystem::remove_all(s_folder);
+    s_folder.clear();
 }
