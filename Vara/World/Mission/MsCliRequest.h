@@ -56,6 +56,15 @@ bool MissionCliSendUserRequest294(const Guid& user);
 // 286 with the session's text language and the audio language.
 bool MissionCliSend286(const char16_t* text64, const char16_t* text16, uint8_t audioLanguage);
 
+// The session's languages. The text language (0 to 5; others are ignored)
+// is kept and, once the player is connected, sent (288); the audio language
+// is only sent (289). The language report runs once the connect finished
+// and the server named the map: 277 for a session that has none (message
+// 796), else 285 with the interface's text and audio languages.
+bool MissionCliSetLanguage(uint32_t language);
+bool MissionCliSendAudioLanguage(uint32_t language);
+bool MissionCliSendLanguages();
+
 // Leaving the game server: the connect under way (once per redirect) is
 // aborted, then the game connection is closed.
 void MissionCliDisconnect();

@@ -9,6 +9,7 @@
 #include "Core/Basics/Str.h"
 #include "Engine/Frame/Frame.h"
 #include "Services/Msg/MsgConn.h"
+#include "Vara/Language/LanguageApi.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
@@ -43,6 +44,15 @@ struct MsMsgCliTexts {
 };
 struct MsMsgCliId {
     uint16_t msgId;
+};
+struct MsMsgCliLanguage {
+    uint16_t msgId;
+    uint8_t language;
+};
+struct MsMsgCliLanguages {
+    uint16_t msgId;
+    uint8_t text;
+    uint8_t audio;
 };
 #pragma pack(pop)
 
@@ -111,6 +121,46 @@ bool MissionCliSend286(const char16_t* text64, const char16_t* text16, uint8_t a
     StrCopy(second, text16 ? text16 : u"", 16);
     const uint32_t language = context ? context->GetLanguage() : 0;
     return SessionSend(MsMsgCliTexts{286, first, second, static_cast<uint8_t>(language), audioLanguage});
+}
+
+bool MissionCliSetLanguage(uint32_t language) {
+    CContext* context = MissionClientContext();
+    if (!context || language >= CContext::LANGUAGE_UNSET)
+        return false;
+    context->SetLanguage(language);
+    return (context->GetPlayerFlags() & CContext::PLAYER_FLAG_CONNECTED) &&
+           SessionSend(MsMsgCliLanguage{288, static_cast<uint8_t>(language)});
+}
+
+bool MissionCliSendAudioLanguage(uint32_t language) {
+    CContext* context = MissionClientContext();
+    if (!context || language >= CContext::LANGUAGE_UNSET)
+        return false;
+    return (context->GetPlayerFlags() & CContext::PLAYER_FLAG_CONNECTED) &&
+           SessionSend(MsMsgCliLanguage{289, static_cast<uint8_t>(language)});
+}
+
+bool MissionCliSendLanguages() {
+    CContext* context = MissionClientContext();
+    constexpr uint32_t READY = CContext::FLAG_JOIN_DONE | CContext::FLAG_MAP_SENT;
+    if (!context || (context->GetContextFlags() & READY) != READY)
+        return false;
+    if (context->GetContextFlags() & CContext::FLAG_NO_LANGUAGE_REPORT)
+        return SessionSend(MsMsgCliId{277});
+    const int text = LanguageGet(LANGUAGE_USE_TEXT);
+    const int audio = LanguageGet(LANGUAGE_USE_VOICE);
+    int reason = 0;
+    const bool textOk = text >= 0 && text < static_cast<int>(CContext::LANGUAGE_UNSET) &&
+                        LanguageCheck(text, LANGUAGE_USE_TEXT, &reason);
+    // The interface keeps only permitted languages; one that is not (the
+    // language module not started) goes unreported, with a line.
+    if (!DATA_CHECK_OK(textOk, "language report: text language %d not permitted", text))
+        return false;
+    const bool audioOk = audio >= 0 && audio < static_cast<int>(CContext::LANGUAGE_UNSET) &&
+                         LanguageCheck(audio, LANGUAGE_USE_VOICE, &reason);
+    if (!DATA_CHECK_OK(audioOk, "language report: audio language %d not permitted", audio))
+        return false;
+    return SessionSend(MsMsgCliLanguages{285, static_cast<uint8_t>(text), static_cast<uint8_t>(audio)});
 }
 
 void MissionCliDisconnect() {

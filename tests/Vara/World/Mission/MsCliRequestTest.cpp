@@ -36,6 +36,9 @@ const MsgPeerSchema& MissionPeerSchema() {
         s[280] = create;
         s[286] = {MsgPeerField(PEER_STRING, 64), MsgPeerField(PEER_STRING, 16), byte, byte};
         s[292] = {};
+        s[277] = {};
+        s[288] = {byte};
+        s[289] = {byte};
         s[293] = {MsgPeerField(PEER_BYTES, 16)};
         s[294] = {MsgPeerField(PEER_BYTES, 16)};
         return s;
@@ -156,6 +159,26 @@ TEST_F(MsCliRequestTest, CharacterCreationAndUserRequestsCarryTheirFields) {
     EXPECT_EQ(sent[4].Text(1), u"second");
     EXPECT_EQ(sent[4].U(2), 2u);
     EXPECT_EQ(sent[4].U(3), 4u);
+}
+
+TEST_F(MsCliRequestTest, LanguagesGoOutOnceThePlayerIsConnectedAndTheReportAfterConnectAndMap) {
+    CContext* context = MissionClientContext();
+    const std::vector<std::string> sent = Sent([&] {
+        EXPECT_FALSE(MissionCliSetLanguage(3));  // kept, not sent
+        EXPECT_EQ(context->GetLanguage(), 3u);
+        context->SetPlayerFlags(context->GetPlayerFlags() | CContext::PLAYER_FLAG_CONNECTED);
+        EXPECT_TRUE(MissionCliSetLanguage(2));
+        EXPECT_FALSE(MissionCliSetLanguage(6));  // ignored
+        EXPECT_EQ(context->GetLanguage(), 2u);
+        EXPECT_TRUE(MissionCliSendAudioLanguage(4));
+        EXPECT_EQ(context->GetLanguage(), 2u);
+        // The report waits for the connect and the map.
+        context->AddContextFlags(CContext::FLAG_NO_LANGUAGE_REPORT | CContext::FLAG_JOIN_DONE);
+        EXPECT_FALSE(MissionCliSendLanguages());
+        context->AddContextFlags(CContext::FLAG_MAP_SENT);
+        EXPECT_TRUE(MissionCliSendLanguages());
+    });
+    EXPECT_EQ(sent, (std::vector<std::string>{"288 2", "289 4", "277"}));
 }
 
 TEST_F(MsCliRequestTest, WithoutAConnectionNothingIsSent) {
