@@ -5,23 +5,21 @@
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
+#include "Vara/World/Frame/WldContent.h"
 #include "Vara/World/Layout/MlSchema.h"
 
 namespace MapLayoutClient {
 
 namespace MS = MapLayoutSchema;
-using CharClient::ProgressContentElement;
 using CharClient::ProgressContentSlot;
 using CharClient::ProgressContentU32;
 
 unsigned MapLayoutListCount(const void* record, uint32_t countOffset) {
-    const uint32_t count = ProgressContentU32(record, countOffset);
-    DATA_CHECK(count <= MS::LIST_MAX, 0u, "map layout: a list of %u entries", count);
-    return count;
+    return WldContentListCount(record, countOffset);
 }
 
 const void* MapLayoutListRecord(const void* record, uint32_t slotOffset, uint32_t index, uint32_t recordBytes) {
-    return ProgressContentSlot(ProgressContentElement(record, slotOffset, index, 4), 0, recordBytes);
+    return WldContentListRecord(record, slotOffset, index, recordBytes);
 }
 
 const void* MapLayoutMapGetMapDef(const void* layoutMap) {

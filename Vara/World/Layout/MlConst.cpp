@@ -33,19 +33,8 @@ float SquaredDistance(const Coord3f& a, const Coord3f& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-// The distance from p to the segment [a, b] and the parameter of the
-// nearest point on it (0 for a segment of no length).
 float SegmentDistance(const Coord3f& a, const Coord3f& b, const Coord3f& p, float* parameter) {
-    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    const float lengthSq = dx * dx + dy * dy + dz * dz;
-    float t = 0.0f;
-    if (lengthSq > 0.0f) {
-        t = ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / lengthSq;
-        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    }
-    const Coord3f nearest = {a.x + t * dx, a.y + t * dy, a.z + t * dz};
-    *parameter = t;
-    return std::sqrt(SquaredDistance(nearest, p));
+    return std::sqrt(MapLayoutSegmentDistanceSquared(a, b, p, parameter));
 }
 
 // The polyline's vertex index: node 1, the intermediate points, node 2.

@@ -85,8 +85,11 @@ bool MapLayoutContinentToMap3(Coord3f* out, const Coord3f& point, uint32_t mapId
 bool MapLayoutMapToContinent(Coord2f* out, const Coord2f& point, uint32_t mapId);
 bool MapLayoutMapToContinent3(Coord3f* out, const Coord3f& point, uint32_t mapId);
 
-// The squared distance from p to the segment [a, b].
-inline float MapLayoutSegmentDistanceSquared(const Coord3f& a, const Coord3f& b, const Coord3f& p) {
+// The squared distance from p to the segment [a, b], and in *parameter
+// (when given) where the nearest point lies on it (0 for a segment of no
+// length).
+inline float MapLayoutSegmentDistanceSquared(const Coord3f& a, const Coord3f& b, const Coord3f& p,
+                                             float* parameter = nullptr) {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     const float lengthSq = dx * dx + dy * dy + dz * dz;
     float t = 0.0f;
@@ -94,6 +97,8 @@ inline float MapLayoutSegmentDistanceSquared(const Coord3f& a, const Coord3f& b,
         t = ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / lengthSq;
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     }
+    if (parameter)
+        *parameter = t;
     const float ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y, ez = a.z + t * dz - p.z;
     return ex * ex + ey * ey + ez * ez;
 }

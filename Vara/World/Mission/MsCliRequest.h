@@ -10,6 +10,8 @@
 
 // The module's client field lists, in the order the channel registers them.
 MsgFieldDef* const* MissionCliRequestDefs(unsigned* count);
+// Sends a request record on the game connection; false without one.
+bool MissionCliSendRecord(uint32_t bytes, const void* record);
 
 // Empty requests of the view and the PvP code.
 bool MissionCliSend279();

@@ -64,11 +64,7 @@ constexpr unsigned CREATE_ANSWERS_MAX = 32;
 
 template <class R>
 bool SessionSend(const R& record) {
-    MsgConn* conn = NetVaraClientGetVaraConn();
-    if (!conn)
-        return false;
-    MsgConnSend(conn, sizeof record, &record);
-    return true;
+    return MissionCliSendRecord(sizeof record, &record);
 }
 
 bool SendGuid(uint16_t id, const Guid& user) {

@@ -10,6 +10,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentValue.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Frame/WldContent.h"
 #include "Vara/World/Mission/MsCliContext.h"
 
 namespace QuestClient {
@@ -23,15 +24,10 @@ namespace {
 
 constexpr uint32_t CONFIG_DEFAULT_STORYLINE = 312;
 
-unsigned QuestListCount(const void* record, uint32_t countOffset) {
-    const uint32_t count = ProgressContentU32(record, countOffset);
-    DATA_CHECK(count <= QS::LIST_MAX, 0u, "quest: a list of %u entries", count);
-    return count;
-}
+unsigned QuestListCount(const void* record, uint32_t countOffset) { return WldContentListCount(record, countOffset); }
 
-// Element index of an array of slots: the record it names.
 const void* QuestListRecord(const void* record, uint32_t slotOffset, uint32_t index, uint32_t recordBytes) {
-    return ProgressContentSlot(ProgressContentElement(record, slotOffset, index, 4), 0, recordBytes);
+    return WldContentListRecord(record, slotOffset, index, recordBytes);
 }
 
 }  // namespace
