@@ -4,15 +4,20 @@
 #include "Vara/World/Item/ItemConst.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Math.h"
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharConstRules.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/World/Config/CfgApi.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Frame/WldContent.h"
 
 using namespace ConstItem;
 
@@ -78,6 +83,36 @@ uint32_t LevelBound(uint32_t config) {
 }  // namespace
 
 uint32_t ItemConstGetRarityLevelBonus(uint32_t rarity) { return rarity < 2 ? 0 : rarity <= 4 ? rarity - 1 : 4; }
+
+uint32_t ItemConstGetAttributeBudget(uint32_t level) {
+    const int32_t budget = ConstCharAttributeLayoutValue(level, CfgApiGetFlag1());
+    return budget > 0 ? static_cast<uint32_t>(budget) : 0;
+}
+
+float ItemConstGetAttributeBase(const ItemConstDef& def, uint32_t rarity, uint32_t level) {
+    DATA_CHECK(rarity < ITEM_RARITIES, 0.0f, "rarity < arrsize(s_attributeAdjustmentRarityMultiplierLut): %u", rarity);
+    return static_cast<float>(ItemConstGetAttributeBudget(BonusLevel(level, rarity))) * s_rarityMultiplierLut[rarity] *
+           ItemConstGetAttributeFactor(def);
+}
+
+void ItemConstAddStatAttributes(const void* statDef, float base, int32_t* attributes, unsigned attributeCount) {
+    const unsigned count = WldContentListCount(statDef, STAT_ATTRIBUTE_COUNT);
+    for (unsigned i = 0; i < count; ++i) {
+        const void* entry = CharClient::ProgressContentElement(statDef, STAT_ATTRIBUTES, i, STAT_ENTRY_BYTES);
+        if (!entry)
+            continue;
+        const uint32_t attribute = CharClient::ProgressContentU32(entry, STAT_ENTRY_ATTRIBUTE);
+        const uint32_t bits = CharClient::ProgressContentU32(entry, STAT_ENTRY_MULTIPLIER);
+        float multiplier;
+        std::memcpy(&multiplier, &bits, sizeof multiplier);
+        if (!DATA_CHECK_OK(attribute < attributeCount && std::isfinite(multiplier),
+                           "stat record: attribute %u of %u", attribute, attributeCount))
+            continue;
+        // At least 1; at most what an attribute can hold.
+        const float added = std::min(std::max(multiplier * base, 1.0f), 1.0e9f);
+        attributes[attribute] += static_cast<int32_t>(std::lround(added));
+    }
+}
 
 float ItemConstGetAttributeFactor(const ItemConstDef& def) {
     switch (def.itemType) {
