@@ -860,7 +860,7 @@ vl_library(vara_charcli
 # prints what the character model notifies.
 file(GLOB VL_CHARPLAY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/CharPlay/*.cpp)
 add_executable(vl2-charplay ${VL_CHARPLAY_SOURCES})
-target_link_libraries(vl2-charplay PRIVATE vara_charcli test_support)
+target_link_libraries(vl2-charplay PRIVATE vara_charcli vara_world test_support)
 if(TARGET vara_charcli_tests)
   add_dependencies(vara_charcli_tests vl2-charplay)
   target_compile_definitions(vara_charcli_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
@@ -875,7 +875,13 @@ endif()
 # game-server messages.
 vl_library(vara_world
   ROOTS Vara/World
-  DEPS vara_charcli vara_net vara_game eng_install)
+  DEPS vara_charcli vara_net vara_game eng_install svc_portal eng_frame)
+if(TARGET vara_world_tests)
+  add_dependencies(vara_world_tests vl2-charplay)
+  target_compile_definitions(vara_world_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
+                                                      VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
+                                                      VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/World/Golden")
+endif()
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg

@@ -172,14 +172,17 @@ int32_t ConstCharMonsterAttribute(uint32_t level, uint32_t rank) {
 int32_t ConstCharAttributeAtLevel(uint32_t level, uint32_t rank) {
     if (rank >= 5)
         return 0;
+    const ICharWorldQuery& world = CharWorld();
+    return ConstCharAttributeLayoutValue(level, !world.HasConfigContext() || world.ConfigContextFlag1());
+}
+
+int32_t ConstCharAttributeLayoutValue(uint32_t level, bool alternate) {
     const ContentValueCell* cell = ContentConfigGetValue(CONFIG_ATTRIBUTE_LAYOUT);
     DATA_CHECK(cell && cell->type == ATTRIBUTE_LAYOUT_TYPE, 0, "attribute layout: no record");
     uint32_t slot;
     std::memcpy(&slot, cell->payload, 4);
     const void* layout = ContentArenaRange(slot, ATTRIBUTE_LAYOUT_RECORD_BYTES);
     DATA_CHECK(layout, 0, "attribute layout: record outside the content");
-    const ICharWorldQuery& world = CharWorld();
-    const bool alternate = !world.HasConfigContext() || world.ConfigContextFlag1();
     const uint8_t* table =
         ContentArenaRange(Word(layout, alternate ? ATTRIBUTE_LAYOUT_TABLE_ALT : ATTRIBUTE_LAYOUT_TABLE), VALUE_CELL_BYTES);
     DATA_CHECK(table, 0, "attribute layout: no table");

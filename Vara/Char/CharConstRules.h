@@ -24,6 +24,9 @@ int32_t ConstCharProfessionHealth(uint32_t profession, uint32_t level);
 int32_t ConstCharProfessionHealthWithBonus(int32_t bonus, uint32_t level, uint32_t profession);
 int32_t ConstCharMonsterAttribute(uint32_t level, uint32_t rank);
 int32_t ConstCharAttributeAtLevel(uint32_t level, uint32_t rank);
+// The attribute layout's (configuration 310) value of a level from its
+// first table, or with alternate its second; 0 without one.
+int32_t ConstCharAttributeLayoutValue(uint32_t level, bool alternate);
 // Percent; 0 when the result is not positive.
 float ConstCharCriticalChance(int32_t attribute, uint32_t level, float bonus);
 

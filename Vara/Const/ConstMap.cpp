@@ -52,6 +52,8 @@ constexpr const char* MAP_TYPE_NAMES[] = {
 
 unsigned ConstMapRedirectorCount() { return CONST_MAP_REDIRECTORS; }
 
+const ConstMapRedirector* ConstMapRedirectors() { return s_redirectorData.rows; }
+
 unsigned ConstMapRedirectorIndex(const ConstMapRedirector* redirector) {
     ASSERTMSG(redirector >= s_redirectorData.rows && (redirector < s_redirectorData.rows + CONST_MAP_REDIRECTORS),
               "redirector >= s_redirectorData && (redirector < s_redirectorData + arrsize(s_redirectorData))");

@@ -23,6 +23,8 @@ static_assert(sizeof(ConstMapRedirector) == 48);
 constexpr unsigned CONST_MAP_REDIRECTORS = 1421;
 
 unsigned ConstMapRedirectorCount();
+// The whole table, sorted by map id.
+const ConstMapRedirector* ConstMapRedirectors();
 // The index of an entry of the table (asserts that it is one).
 unsigned ConstMapRedirectorIndex(const ConstMapRedirector* redirector);
 // The first entry of the map id and how many follow it with that id; null and 0 when none.

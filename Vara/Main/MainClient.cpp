@@ -40,6 +40,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/Pref.h"
+#include "Vara/World/Mission/MsCliRejoin.h"
 
 namespace {
 
@@ -183,6 +184,8 @@ bool ClientOpenLocalArchive() {
         return false;
     }
     PrefSetLocalArchive(local);
+    // The instance rejoin record lives in the local archive.
+    MissionCliSetRejoinStore(local, BuildId());
     const bool routed = LaunchContentAttachLocal(local);
     local->Release();
     if (!routed)

@@ -18,6 +18,7 @@
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/Pref.h"
+#include "Vara/World/Mission/MsCliRejoin.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ bool ClientIsArchiveOpen() { return s_archiveOpen; }
 
 void ClientCloseArchives() {
     PrefSetLocalArchive(nullptr);
+    MissionCliSetRejoinStore(nullptr, 0);
     if (s_archiveOpen) {
         if (IFileSystem* archive = FileGetDefaultArchive()) {
             archive->Flush();

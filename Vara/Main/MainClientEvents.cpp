@@ -24,9 +24,11 @@
 #include "Vara/Main/Launch/LaunchSplash.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainLayers.h"
+#include "Vara/Main/MainWorld.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 
 namespace {
 
@@ -93,6 +95,10 @@ void ClientOnCreate(EvtArgs& args, const void* data) {
     CharClientContext()->VaraInitialize();
     EvtRegisterHandler(EVENT_TICK, ClientOnTick, 0);
     EvtRegisterHandler(EVENT_NET, ClientOnNetEvent, 0);
+    // The mission context follows the network client's join and connect
+    // results on this thread.
+    MissionCliSetJoinHooks(MainWorldJoinHooks());
+    MissionCliRegisterNetHandler();
 }
 
 void ClientOnTick(EvtArgs& args, const void* data) {
@@ -160,6 +166,8 @@ void ClientOnShutdown(EvtArgs& args, const void* data) {
     LaunchDestroy();
     LaunchPageStopLogin();
     CharClientContext()->VaraShutdown();
+    MissionCliUnregisterNetHandler();
+    MissionCliSetJoinHooks(nullptr);
     NetVaraClientShutdown();
 }
 

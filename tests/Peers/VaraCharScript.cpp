@@ -296,6 +296,10 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[142] = {var, byte};                                    // reward track choice
         s[165] = {var, var};                                     // use an unlock
         s[166] = {var, byte};                                    // WvW ability rank bought
+        s[277] = {};                                             // a session without a language report
+        s[282] = {};                                             // the map loader finished
+        s[295] = {byte};                                         // a redirect answered
+        s[298] = {byte};                                         // the active queue entry answered
         return s;
     }();
     return schema;

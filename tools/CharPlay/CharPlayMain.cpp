@@ -46,6 +46,7 @@
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlaySkills.h"
+#include "tools/CharPlay/CharPlayTravel.h"
 
 using namespace CharClient;
 
@@ -356,12 +357,14 @@ public:
         MsgStartup();
         CharCliContextStartup();
         CharPlaySkillStartup();
+        CharPlayTravelStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
         Frame();
         NetVaraClientStartup();
         CharCliMsgStartup();
+        CharPlayTravelMessages();
         NetVaraClientSettings settings = {};
         settings.programId = 111;
         settings.buildId = 62094;
@@ -395,6 +398,7 @@ public:
         WithContext([this] {
             CharClientContext()->AddNotify(&m_printer);
             CharClientContext()->OnVaraConnect();
+            CharPlayTravelAttach();
         });
         LogRegisterCallback(&PrintLog);
         return true;
@@ -403,6 +407,7 @@ public:
     void Stop() {
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
+            CharPlayTravelDetach();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
             AgentWorld().RemoveAll();
@@ -414,6 +419,7 @@ public:
         PropContextDestroy(EvtContextGetPropContext(m_context));
         PropContextSet(nullptr);
         CharPlaySkillStop();
+        CharPlayTravelStop();
     }
 
     bool Play(const std::vector<VaraCharStep>& steps, CPeerDriver& driver) {
@@ -426,7 +432,8 @@ public:
                     driver.Push({PeerCommand::SEND, step.bytes});
                     if (step.id >= 17 && step.id <= 516)
                         ++sent;
-                    if (!Pump([&] { return CharCliMsgGetHandled() >= sent || m_lost; })) {
+                    const uint32_t world = CharPlayTravelTaken() + CharPlayTravelIsWorldMessage(step.id);
+                    if (!Pump([&] { return (CharCliMsgGetHandled() >= sent && CharPlayTravelTaken() >= world) || m_lost; })) {
                         std::printf("  line %d: message %u was not handled\n", step.line, step.id);
                         ok = false;
                     }
@@ -617,6 +624,8 @@ private:
         CContext* context = CharClientContext();
         CPlayer* player = context->GetControlledPlayer();
         if (bool held = true; CharPlaySkillCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayTravelCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

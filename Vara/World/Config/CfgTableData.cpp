@@ -14,6 +14,7 @@ constexpr uint32_t INTEGER = Content::CONTENT_TYPE_INTEGER;
 constexpr uint32_t NUMBER = Content::CONTENT_TYPE_NUMBER;
 constexpr uint32_t SKILL = 47;
 constexpr uint32_t TYPE96 = 96;
+constexpr uint32_t ATTRIBUTE_LAYOUT = 203;
 
 constexpr CfgRow Int(uint32_t config, int32_t value) {
     return {config, INTEGER, CFG_DEFAULT_INTEGER, static_cast<uint32_t>(value)};
@@ -38,6 +39,9 @@ constinit const CfgRow g_cfgRows[] = {
     Rec(10, TYPE96),
     Rec(11, TYPE96),
     Rec(12, TYPE96),
+    // The attribute layout: the attribute budget of each level (read by the
+    // character rules and the item rules' attributes).
+    Rec(310, ATTRIBUTE_LAYOUT),
     // The character levels from which rarer finds drop (read by the item
     // rules' rarity cap).
     Int(493, 0),

@@ -41,7 +41,12 @@ public:
 
 private:
     static void* Create() { return MemNew<T>(WldMemCategory()); }
-    static void Destroy(void* object) { MemDelete(static_cast<T*>(object)); }
+    // The slot is emptied first: what other contexts' destructors ask of
+    // this one afterwards finds none rather than a freed object.
+    static void Destroy(void* object) {
+        PropSet(SLOT, nullptr);
+        MemDelete(static_cast<T*>(object));
+    }
 };
 
 // A context's listeners. Adding a null listener or one already there, and

@@ -15,6 +15,14 @@
 
 namespace ConstItem {
 
+// A stat record: its counted {attribute u32, multiplier float} entries.
+constexpr uint32_t STAT_ATTRIBUTES = 36;      // slot
+constexpr uint32_t STAT_ATTRIBUTE_COUNT = 40; // u32
+constexpr uint32_t STAT_RECORD_BYTES = 44;
+constexpr uint32_t STAT_ENTRY_ATTRIBUTE = 0;
+constexpr uint32_t STAT_ENTRY_MULTIPLIER = 4;
+constexpr uint32_t STAT_ENTRY_BYTES = 8;
+
 constexpr uint32_t ITEM_TYPE_ARMOR = 0;
 constexpr uint32_t ITEM_TYPE_BACK = 1;
 constexpr uint32_t ITEM_TYPE_BAG = 2;
@@ -131,6 +139,18 @@ struct ItemConstRange {
 };
 // 0 for rarities 0 and 1, rarity - 1 for 2 to 4, 4 from 5 up.
 uint32_t ItemConstGetRarityLevelBonus(uint32_t rarity);
+// The attribute budget of a level: the attribute layout of configuration
+// 310, its second table while configuration flag 1 is set (or without a
+// configuration context); 0 without a layout or past its levels.
+uint32_t ItemConstGetAttributeBudget(uint32_t level);
+// The budget of the level raised by the rarity's bonus (capped at the top
+// level) × the rarity's multiplier × the item's attribute factor; 0 (with
+// a log line) for a rarity past the table.
+float ItemConstGetAttributeBase(const ItemConstDef& def, uint32_t rarity, uint32_t level);
+// Adds the stat record's attributes at the base to the attribute array:
+// each {attribute, multiplier} entry adds round(max(multiplier × base, 1)).
+// Attributes past the array are logged and skipped.
+void ItemConstAddStatAttributes(const void* statDef, float base, int32_t* attributes, unsigned attributeCount);
 float ItemConstGetAttributeFactor(const ItemConstDef& def);
 float ItemConstGetWeaponPower(uint32_t weaponType, uint32_t rarity, uint32_t level, bool monster);
 ItemConstRange ItemConstGetPowerRange(uint32_t weaponType, uint32_t rarity, uint32_t level, bool monster);

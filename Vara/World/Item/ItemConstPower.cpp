@@ -4,15 +4,20 @@
 #include "Vara/World/Item/ItemConst.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Math.h"
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharConstRules.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/World/Config/CfgApi.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Frame/WldContent.h"
 
 using namespace ConstItem;
 
@@ -79,6 +84,36 @@ uint32_t LevelBound(uint32_t config) {
 
 uint32_t ItemConstGetRarityLevelBonus(uint32_t rarity) { return rarity < 2 ? 0 : rarity <= 4 ? rarity - 1 : 4; }
 
+uint32_t ItemConstGetAttributeBudget(uint32_t level) {
+    const int32_t budget = ConstCharAttributeLayoutValue(level, CfgApiGetFlag1());
+    return budget > 0 ? static_cast<uint32_t>(budget) : 0;
+}
+
+float ItemConstGetAttributeBase(const ItemConstDef& def, uint32_t rarity, uint32_t level) {
+    DATA_CHECK(rarity < ITEM_RARITIES, 0.0f, "rarity < arrsize(s_attributeAdjustmentRarityMultiplierLut): %u", rarity);
+    return static_cast<float>(ItemConstGetAttributeBudget(BonusLevel(level, rarity))) * s_rarityMultiplierLut[rarity] *
+           ItemConstGetAttributeFactor(def);
+}
+
+void ItemConstAddStatAttributes(const void* statDef, float base, int32_t* attributes, unsigned attributeCount) {
+    const unsigned count = WldContentListCount(statDef, STAT_ATTRIBUTE_COUNT);
+    for (unsigned i = 0; i < count; ++i) {
+        const void* entry = CharClient::ProgressContentElement(statDef, STAT_ATTRIBUTES, i, STAT_ENTRY_BYTES);
+        if (!entry)
+            continue;
+        const uint32_t attribute = CharClient::ProgressContentU32(entry, STAT_ENTRY_ATTRIBUTE);
+        const uint32_t bits = CharClient::ProgressContentU32(entry, STAT_ENTRY_MULTIPLIER);
+        float multiplier;
+        std::memcpy(&multiplier, &bits, sizeof multiplier);
+        if (!DATA_CHECK_OK(attribute < attributeCount && std::isfinite(multiplier),
+                           "stat record: attribute %u of %u", attribute, attributeCount))
+            continue;
+        // At least 1; at most what an attribute can hold.
+        const float added = std::min(std::max(multiplier * base, 1.0f), 1.0e9f);
+        attributes[attribute] += static_cast<int32_t>(std::lround(added));
+    }
+}
+
 float ItemConstGetAttributeFactor(const ItemConstDef& def) {
     switch (def.itemType) {
     case ITEM_TYPE_ARMOR:
@@ -116,7 +151,7 @@ ItemConstRange ItemConstGetWeaponStrength(const ItemConstDef& def, uint32_t char
                                           uint32_t itemLevel, bool monster) {
     DATA_CHECK(characterLevel > 0 && characterLevel <= CHAR_MAX_LEVEL_MAX, (ItemConstRange{0, 0}),
                "item: characterLevel %u", characterLevel);
-    if (!IsWeapon(def))
+    if (def.itemType != ITEM_TYPE_WEAPON)
         return {0, 0};
     DATA_CHECK(rarity < ITEM_RARITIES, (ItemConstRange{0, 0}), "item: rarity %u", rarity);
     switch (def.powerScaleType) {
@@ -160,7 +195,7 @@ uint32_t ItemConstGetDefense(const ItemConstDef& def, uint32_t characterLevel, u
     DATA_CHECK(characterLevel > 0 && characterLevel <= CHAR_MAX_LEVEL_MAX, 0u, "item: characterLevel %u",
                characterLevel);
     DATA_CHECK(rarity < ITEM_RARITIES, 0u, "item: rarity %u", rarity);
-    if (def.itemType != ITEM_TYPE_ARMOR && !IsWeapon(def))
+    if (def.itemType != ITEM_TYPE_ARMOR && def.itemType != ITEM_TYPE_WEAPON)
         return 0;
     uint32_t level;
     switch (def.defenseScaleType) {
@@ -176,7 +211,7 @@ uint32_t ItemConstGetDefense(const ItemConstDef& def, uint32_t characterLevel, u
         level = BonusLevel(characterLevel, rarity);
         break;
     }
-    return IsWeapon(def) ? ItemConstGetWeaponDefense(def.weaponType, rarity, level)
+    return def.itemType == ITEM_TYPE_WEAPON ? ItemConstGetWeaponDefense(def.weaponType, rarity, level)
                          : ItemConstGetArmorDefense(def.armorType, def.weightClass, rarity, level);
 }
 

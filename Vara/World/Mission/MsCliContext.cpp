@@ -233,14 +233,19 @@ namespace {
 // answer is that thread's mission context's integer values.
 class CMissionCharClient final : public CharClient::IMissionClient {
 public:
+    // The character context may outlive this thread's mission context (its
+    // slot goes later): without one there is nothing to join or leave.
     void AddNotify(CharClient::IMissionClientNotify* notify) override {
-        MissionClientContext()->CharNotifiers().Add(notify);
+        if (MissionClient::CContext* context = MissionClientContext())
+            context->CharNotifiers().Add(notify);
     }
     void RemoveNotify(CharClient::IMissionClientNotify* notify) override {
-        MissionClientContext()->CharNotifiers().Remove(notify);
+        if (MissionClient::CContext* context = MissionClientContext())
+            context->CharNotifiers().Remove(notify);
     }
     bool GetNamedValue(const char* name, uint32_t* value) const override {
-        return MissionClientContext()->FindClientValue(name, value);
+        const MissionClient::CContext* context = MissionClientContext();
+        return context && context->FindClientValue(name, value);
     }
 };
 constinit CMissionCharClient s_charClient;

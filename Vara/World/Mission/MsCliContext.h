@@ -23,6 +23,7 @@
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRecord.h"
+#include "Vara/World/Mission/MsCliTravel.h"
 
 namespace MissionClient {
 
@@ -196,6 +197,8 @@ public:
     }
     // The character context's listeners of this thread.
     TWorldListeners<CharClient::IMissionClientNotify>& CharNotifiers() { return m_charNotifiers; }
+    // The travel route finder (MsCliTravel.h), kept for the context's life.
+    CTravelRouter& GetTravelRouter() { return m_travelRouter; }
 
 private:
     uint32_t m_values785[4] = {~0u, ~0u, ~0u, ~0u};
@@ -229,6 +232,7 @@ private:
     MsJoinState m_join = {};
     TTagList<IMissionClientNotify> m_notifier;
     TWorldListeners<CharClient::IMissionClientNotify> m_charNotifiers;
+    CTravelRouter m_travelRouter;
 };
 
 }  // namespace MissionClient

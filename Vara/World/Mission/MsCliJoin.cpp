@@ -94,6 +94,7 @@ void OnConnected(CContext* context, const NetGameJoinResult& result) {
     MsDeferredRedirect& deferred = context->Join().deferred;
     if (!(context->GetContextFlags() & MS_FLAG_DEFERRED)) {
         context->AddContextFlags(CContext::FLAG_JOIN_DONE);
+        (void)MissionCliSendLanguages();
         return;
     }
     context->ClearContextFlags(MS_FLAG_DEFERRED);

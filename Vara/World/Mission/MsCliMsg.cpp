@@ -251,7 +251,13 @@ void RecvServerRedirect(const void* record) {
 void RecvMapEntered(const void* record) {
     const auto* msg = static_cast<const MsMsgSrv810*>(record);
     Context()->EnterMap(msg->playerId, msg->mapWord, msg->worldId, msg->mapInstance, msg->flagA != 0, msg->flagB != 0);
+    (void)MissionCliSendLanguages();
     NetVaraClientSetCurrentWorld(msg->worldId);
+}
+
+void RecvNoLanguageReport(const void*) {
+    Context()->AddContextFlags(CContext::FLAG_NO_LANGUAGE_REPORT | CContext::FLAG_MAP_SENT);
+    (void)MissionCliSendLanguages();
 }
 
 void RecvValues811(const void* record) {
@@ -326,7 +332,7 @@ constexpr WldMsgEntry MISSION_MESSAGES[] = {
     {793, s_def793, sizeof(MsMsgSrv793), &RecvIntegerValues},
     {794, s_def794, 0, &RecvValuesDone},
     {795, s_def795, sizeof(MsMsgSrv795), &RecvCharacter},
-    {796, s_def796, 0, &RecvNotYet},
+    {796, s_def796, 0, &RecvNoLanguageReport},
     {797, s_def797, 0, &RecvNotYet},
     {798, s_def798, 0, &RecvNotYet},
     {799, s_def799, sizeof(MsMsgSrv799), &RecvDeadline},

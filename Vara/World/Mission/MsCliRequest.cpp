@@ -78,11 +78,7 @@ MsgFieldDef* const REQUESTS[] = {s_req276, s_req277, s_req278, s_req279, s_req28
 
 template <class R>
 bool Send(const R& record) {
-    MsgConn* conn = NetVaraClientGetVaraConn();
-    if (!conn)
-        return false;
-    MsgConnSend(conn, sizeof record, &record);
-    return true;
+    return MissionCliSendRecord(sizeof record, &record);
 }
 
 bool SendEmpty(uint16_t id) { return Send(MsMsgCliEmpty{id}); }
@@ -94,6 +90,14 @@ bool AnswerOk(uint16_t id, uint8_t answer) {
 }
 
 }  // namespace
+
+bool MissionCliSendRecord(uint32_t bytes, const void* record) {
+    MsgConn* conn = NetVaraClientGetVaraConn();
+    if (!conn)
+        return false;
+    MsgConnSend(conn, bytes, record);
+    return true;
+}
 
 MsgFieldDef* const* MissionCliRequestDefs(unsigned* count) {
     *count = sizeof REQUESTS / sizeof *REQUESTS;

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Services/Msg/MsgDef.h"
 
 // The module's client field lists, in the order the channel registers them.
 MsgFieldDef* const* MissionCliRequestDefs(unsigned* count);
+// Sends a request record on the game connection; false without one.
+bool MissionCliSendRecord(uint32_t bytes, const void* record);
 
 // Empty requests of the view and the PvP code.
 bool MissionCliSend279();
@@ -31,3 +34,42 @@ bool MissionCliQueueSend296();
 bool MissionCliQueueAnswer298(uint8_t answer);
 // The map loader finished: 284 with its flag set, else 282.
 bool MissionCliSendMapLoaded(bool flag);
+
+// Character creation's play button (292): needs the character-creation
+// join and the created character's Guid.
+bool MissionCliSendPlayCharacter();
+// The created character (280). Tells the interface first (frame message
+// 0x10000001). Refused with a log line: a profession past 10, a level of
+// 255, more than 32 answers.
+struct MsCharacterCreate {
+    const char16_t* name;  // at most 19 characters are sent
+    uint8_t appearance[48];
+    uint8_t profession;
+    uint8_t level;
+    uint32_t value;
+    uint32_t record[24];
+    const uint8_t* answers;
+    unsigned answerCount;
+};
+bool MissionCliSendCharacterCreate(const MsCharacterCreate& create);
+// The user context menu's requests about a user.
+bool MissionCliSendUserRequest293(const Guid& user);
+bool MissionCliSendUserRequest294(const Guid& user);
+// 286 with the session's text language and the audio language.
+bool MissionCliSend286(const char16_t* text64, const char16_t* text16, uint8_t audioLanguage);
+
+// The session's languages. The text language (0 to 5; others are ignored)
+// is kept and, once the player is connected, sent (288); the audio language
+// is only sent (289). The language report runs once the connect finished
+// and the server named the map: 277 for a session that has none (message
+// 796), else 285 with the interface's text and audio languages.
+bool MissionCliSetLanguage(uint32_t language);
+bool MissionCliSendAudioLanguage(uint32_t language);
+bool MissionCliSendLanguages();
+
+// Leaving the game server: the connect under way (once per redirect) is
+// aborted, then the game connection is closed.
+void MissionCliDisconnect();
+// Leaving the game: a pending join and a connect under way are aborted
+// (each once), then the login server hears the client left (command 30).
+void MissionCliLeaveVara();

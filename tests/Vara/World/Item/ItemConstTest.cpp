@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 #include "Vara/Const/ConstTable.h"
@@ -314,3 +315,88 @@ TEST_F(ItemConstRarityTest, AdjustedRaritiesStayBetweenOneAndTheCharactersCap) {
 }
 
 }  // namespace
+
+// The attribute layout of configuration 310: level n gives 10 n in the
+// first table and 20 n in the second; a stat record of three attributes.
+class ItemConstAttributeTest : public WorldContextTest {
+protected:
+    void SetUp() override {
+        WorldContextTest::SetUp();
+        using namespace ContentSchema;
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_CONFIGURATION);
+        pack.SetStandardTypeInfo(203);
+        pack.SetStandardTypeInfo(STAT_TYPE);
+        const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        pack.AddBytes(8);
+        const uint32_t layout = pack.RecordOffset(
+            pack.AddStandardRecord(203, global, nullptr, 0, 0, nullptr, nullptr, ATTRIBUTE_LAYOUT_RECORD_BYTES));
+        for (uint32_t t = 0; t < 2; ++t) {
+            const uint32_t cell = pack.AddBytes(VALUE_CELL_BYTES);
+            const uint32_t values = pack.AddBytes(101 * 4);
+            for (uint32_t level = 0; level <= 100; ++level)
+                pack.SetU32(values + level * 4, level * 10 * (t + 1));
+            pack.SetU32(cell, VALUE_KIND_INTEGER_ARRAY);
+            pack.SetLocalSlot(cell + VALUE_CELL_PAYLOAD, values);
+            pack.SetU32(cell + VALUE_CELL_PAYLOAD + 4, 101);
+            pack.SetLocalSlot(layout + (t ? ATTRIBUTE_LAYOUT_TABLE_ALT : ATTRIBUTE_LAYOUT_TABLE), cell);
+        }
+        const Guid guid = CfgTableRowGuid(310);
+        const uint32_t config = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_CONFIGURATION, global,
+                                                                         &guid, 0, 0, nullptr, nullptr,
+                                                                         CONFIG_RECORD_BYTES));
+        pack.SetU32(config + CONFIG_RECORD_VALUE, 203);
+        pack.SetLocalSlot(config + CONFIG_RECORD_VALUE + VALUE_CELL_PAYLOAD, layout);
+        const uint32_t stat = pack.RecordOffset(
+            pack.AddStandardRecord(STAT_TYPE, global, nullptr, 0, 1, nullptr, nullptr, STAT_RECORD_BYTES));
+        const uint32_t entries = pack.AddBytes(3 * STAT_ENTRY_BYTES);
+        const std::pair<uint32_t, float> rows[] = {{0, 1.5f}, {2, 0.001f}, {9, 1.0f}};  // 9: past the array
+        for (unsigned i = 0; i < 3; ++i) {
+            pack.SetU32(entries + i * STAT_ENTRY_BYTES + STAT_ENTRY_ATTRIBUTE, rows[i].first);
+            pack.SetU32(entries + i * STAT_ENTRY_BYTES + STAT_ENTRY_MULTIPLIER, std::bit_cast<uint32_t>(rows[i].second));
+        }
+        pack.SetLocalSlot(stat + STAT_ATTRIBUTES, entries);
+        pack.SetU32(stat + STAT_ATTRIBUTE_COUNT, 3);
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+    }
+    static constexpr uint32_t STAT_TYPE = 29;
+};
+
+TEST_F(ItemConstAttributeTest, TheBaseScalesTheLevelsBudgetByRarityAndItemKind) {
+    ItemConstDef weapon;
+    weapon.itemType = ITEM_TYPE_WEAPON;
+    weapon.weaponType = 0;
+    const float factor = ItemConstGetAttributeFactor(weapon);
+    CfgApiSetFlag1(false);
+    EXPECT_EQ(ItemConstGetAttributeBudget(30), 300u);
+    CfgApiSetFlag1(true);
+    EXPECT_EQ(ItemConstGetAttributeBudget(30), 600u);
+    EXPECT_EQ(ItemConstGetAttributeBudget(101), 0u);  // past the layout's levels
+    CfgApiSetFlag1(false);
+    const struct {
+        uint32_t rarity, level, budgetLevel;
+        float multiplier;
+    } cases[] = {{0, 30, 30, 0.5f}, {2, 30, 31, 0.8f}, {4, 50, 53, 0.9f}, {7, 98, 100, 1.05f}, {7, 80, 84, 1.05f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(ItemConstGetAttributeBase(weapon, c.rarity, c.level),
+                        10.0f * static_cast<float>(c.budgetLevel) * c.multiplier * factor)
+            << c.rarity << " " << c.level;
+    EXPECT_EQ(ItemConstGetAttributeBase(weapon, 8, 30), 0.0f);  // no such rarity
+    ItemConstDef gizmo;
+    gizmo.itemType = ITEM_TYPE_GIZMO;
+    EXPECT_EQ(ItemConstGetAttributeBase(gizmo, 5, 30), 0.0f);
+    CfgApiSetFlag1(true);
+}
+
+TEST_F(ItemConstAttributeTest, StatAttributesAddAtLeastOneEach) {
+    int32_t attributes[4] = {10, 0, 0, 0};
+    const unsigned failures = DataCheckGetFailures();
+    ItemConstAddStatAttributes(ContentContext()->FindByDataId(STAT_TYPE, 1), 100.0f, attributes, 4);
+    EXPECT_EQ(attributes[0], 160);  // 10 + 1.5 × 100
+    EXPECT_EQ(attributes[2], 1);    // 0.1 rounds up to the least of 1
+    EXPECT_EQ(attributes[1] + attributes[3], 0);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);  // attribute 9 skipped
+    ItemConstAddStatAttributes(nullptr, 100.0f, attributes, 4);
+    EXPECT_EQ(attributes[0], 160);
+}

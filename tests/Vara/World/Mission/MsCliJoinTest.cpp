@@ -18,12 +18,15 @@
 #include "Engine/Install/Install.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Param/ParamInt.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Net/NetInt.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Mission/MsCliMsg.h"
+#include "Vara/World/Mission/MsCliRequest.h"
 #include "tests/Engine/Install/InTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
@@ -189,6 +192,25 @@ TEST_F(MsCliJoinTest, TheFlowMovesFromJoinToConnectToGameplayAndLeavesFromEveryS
             EXPECT_EQ(got, expected);
         }
     }
+}
+
+TEST_F(MsCliJoinTest, LeavingAbortsAPendingJoinAndAConnectOnceEach) {
+    const uint32_t once = MS_FLAG_LEFT | MS_FLAG_DISCONNECTED;
+    Context()->Reset();
+    Context()->Join() = {};
+    ASSERT_TRUE(MissionCliRequestMapTravel(JOIN_OPEN_MAP, 3, 4));
+    MissionCliLeaveVara();  // the join is aborted
+    EXPECT_EQ(Flags() & once, MS_FLAG_LEFT);
+    Answer(0, JOIN_OPEN_MAP, 9001);  // a join answer clears the mark
+    EXPECT_EQ(Flags() & once, 0u);
+    MissionCliDisconnect();  // the connect is aborted
+    EXPECT_EQ(Flags() & once, MS_FLAG_DISCONNECTED);
+    MissionCliLeaveVara();  // once per connect: nothing more to abort
+    EXPECT_EQ(Flags() & once, MS_FLAG_DISCONNECTED);
+    Connected(0);  // the next connect may be aborted again
+    EXPECT_EQ(Flags() & once, 0u);
+    MissionCliDisconnect();  // nothing under way
+    EXPECT_EQ(Flags() & once, 0u);
 }
 
 TEST_F(MsCliJoinTest, ARedirectDuringAConnectRunsAfterItsResultWithExtraZero) {

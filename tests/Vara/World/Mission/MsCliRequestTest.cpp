@@ -10,6 +10,7 @@
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Frame/WldStartup.h"
 #include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 #include "tests/Vara/Net/NetTestSupport.h"
 
@@ -27,6 +28,19 @@ const MsgPeerSchema& MissionPeerSchema() {
         s[297] = {byte};
         s[298] = {byte};
         s[302] = {word};
+        const MsgPeerField packed(PEER_PACKED);
+        MsgPeerFields create = {MsgPeerField(PEER_STRING, 20), MsgPeerField(PEER_BYTES, 48), byte, byte, packed,
+                                MsgPeerField(PEER_ARRAY8, 32, {byte})};
+        for (int i = 0; i < 24; ++i)
+            create.push_back(packed);
+        s[280] = create;
+        s[286] = {MsgPeerField(PEER_STRING, 64), MsgPeerField(PEER_STRING, 16), byte, byte};
+        s[292] = {};
+        s[277] = {};
+        s[288] = {byte};
+        s[289] = {byte};
+        s[293] = {MsgPeerField(PEER_BYTES, 16)};
+        s[294] = {MsgPeerField(PEER_BYTES, 16)};
         return s;
     }();
     return schema;
@@ -95,6 +109,76 @@ TEST_F(MsCliRequestTest, EachSenderPutsItsRecordOnTheWireAndQueueAnswersClearThe
     // Without an active entry 298 has nothing to answer.
     context->QueueRemove(7);
     EXPECT_FALSE(MissionCliQueueAnswer298(0));
+}
+
+TEST_F(MsCliRequestTest, CharacterCreationAndUserRequestsCarryTheirFields) {
+    CContext* context = MissionClientContext();
+    Guid user = {};
+    reinterpret_cast<uint8_t*>(&user)[0] = 0x5A;
+    reinterpret_cast<uint8_t*>(&user)[15] = 0xA5;
+    const uint8_t answers[3] = {4, 5, 6};
+    MsCharacterCreate create = {u"Averylongcharactername", {}, 3, 80, 1234, {}, answers, 3};
+    create.appearance[0] = 9;
+    create.appearance[47] = 7;
+    create.record[23] = 300000;
+    const std::vector<MsgPeerMessage> sent = SentTo(m_missionGame, [&] {
+        context->Join().redirect.redirectType = MS_REDIRECT_TYPE_CHAR_CREATE;
+        context->SetCharacterGuid(user);
+        context->SetLanguage(2);
+        EXPECT_TRUE(MissionCliSendCharacterCreate(create));
+        EXPECT_TRUE(MissionCliSendPlayCharacter());
+        EXPECT_TRUE(MissionCliSendUserRequest293(user));
+        EXPECT_TRUE(MissionCliSendUserRequest294(user));
+        EXPECT_TRUE(MissionCliSend286(u"first", u"second", 4));
+        // Refused before anything is sent.
+        MsCharacterCreate bad = create;
+        bad.profession = 11;
+        EXPECT_FALSE(MissionCliSendCharacterCreate(bad));
+        bad = create;
+        bad.level = 255;
+        EXPECT_FALSE(MissionCliSendCharacterCreate(bad));
+        bad = create;
+        bad.answerCount = 33;
+        EXPECT_FALSE(MissionCliSendCharacterCreate(bad));
+    });
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[0].id, 280u);
+    EXPECT_EQ(sent[0].Text(0), u"Averylongcharactern");  // 19 characters and the terminator
+    EXPECT_EQ(sent[0].Bytes(1)[0], 9);
+    EXPECT_EQ(sent[0].Bytes(1)[47], 7);
+    EXPECT_EQ(sent[0].U(2), 3u);
+    EXPECT_EQ(sent[0].U(3), 80u);
+    EXPECT_EQ(sent[0].U(4), 1234u);
+    EXPECT_EQ(sent[0].fields[5].items.size(), 3u);
+    EXPECT_EQ(sent[0].U(6 + 23), 300000u);
+    EXPECT_EQ(sent[1].id, 292u);
+    EXPECT_EQ(sent[2].id, 293u);
+    EXPECT_EQ(sent[2].Bytes(0), std::string(reinterpret_cast<const char*>(&user), 16));
+    EXPECT_EQ(sent[3].id, 294u);
+    EXPECT_EQ(sent[4].id, 286u);
+    EXPECT_EQ(sent[4].Text(1), u"second");
+    EXPECT_EQ(sent[4].U(2), 2u);
+    EXPECT_EQ(sent[4].U(3), 4u);
+}
+
+TEST_F(MsCliRequestTest, LanguagesGoOutOnceThePlayerIsConnectedAndTheReportAfterConnectAndMap) {
+    CContext* context = MissionClientContext();
+    const std::vector<std::string> sent = Sent([&] {
+        EXPECT_FALSE(MissionCliSetLanguage(3));  // kept, not sent
+        EXPECT_EQ(context->GetLanguage(), 3u);
+        context->SetPlayerFlags(context->GetPlayerFlags() | CContext::PLAYER_FLAG_CONNECTED);
+        EXPECT_TRUE(MissionCliSetLanguage(2));
+        EXPECT_FALSE(MissionCliSetLanguage(6));  // ignored
+        EXPECT_EQ(context->GetLanguage(), 2u);
+        EXPECT_TRUE(MissionCliSendAudioLanguage(4));
+        EXPECT_EQ(context->GetLanguage(), 2u);
+        // The report waits for the connect and the map.
+        context->AddContextFlags(CContext::FLAG_NO_LANGUAGE_REPORT | CContext::FLAG_JOIN_DONE);
+        EXPECT_FALSE(MissionCliSendLanguages());
+        context->AddContextFlags(CContext::FLAG_MAP_SENT);
+        EXPECT_TRUE(MissionCliSendLanguages());
+    });
+    EXPECT_EQ(sent, (std::vector<std::string>{"288 2", "289 4", "277"}));
 }
 
 TEST_F(MsCliRequestTest, WithoutAConnectionNothingIsSent) {

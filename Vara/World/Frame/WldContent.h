@@ -1,0 +1,18 @@
+#pragma once
+// Counted lists of content records, as the world contexts walk them: a
+// count that is past the list limit is a content fault (a data-check line,
+// and the list read as empty), and an element whose slot names nothing
+// whole in the content reads as null.
+
+#include <cstdint>
+
+namespace WldContent {
+// Lists longer than this are content faults.
+constexpr uint32_t LIST_MAX = 0x10000;
+}  // namespace WldContent
+
+// The count at countOffset of the record (0 for none, or past the limit).
+unsigned WldContentListCount(const void* record, uint32_t countOffset);
+// Element index of the array of slots named at slotOffset: the record of
+// recordBytes it names, or null.
+const void* WldContentListRecord(const void* record, uint32_t slotOffset, uint32_t index, uint32_t recordBytes);

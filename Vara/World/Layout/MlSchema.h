@@ -1,0 +1,76 @@
+#pragma once
+// The content records the map layout reads: the continents (type 228) with
+// their floors, regions and layout maps, the map definition's layout
+// fields, and the navigation nodes (type 249) and links (type 248) of a
+// map. Every offset is a byte offset inside its record; a slot names
+// another record or an array in the content arena (ContentArena.h).
+//
+// The continent, floor, region and the first fields of a layout map are the
+// ones the character module reads for map completion (CharMapLayoutSchema);
+// the layout adds the name, the two rectangles and the points of interest
+// after them.
+
+#include <cstdint>
+
+#include "Vara/Char/Cli/CharCliLookups.h"
+#include "Vara/Content/ContentSchema.h"
+
+namespace MapLayoutSchema {
+namespace Shared = CharMapLayoutSchema;
+
+constexpr uint32_t CONTENT_TYPE_CONTINENT = Shared::CONTENT_TYPE_CONTINENT;
+constexpr uint32_t CONTENT_TYPE_NAV_LINK = 248;
+constexpr uint32_t CONTENT_TYPE_NAV_NODE = 249;
+
+// A continent: its floors (an array of floor slots).
+constexpr uint32_t CONTINENT_FLOORS = Shared::FLOORS;
+constexpr uint32_t CONTINENT_FLOOR_COUNT = Shared::FLOOR_COUNT;
+constexpr uint32_t CONTINENT_BYTES = Shared::CONTINENT_BYTES;
+// A floor: its id and its regions (an array of region slots).
+constexpr uint32_t FLOOR_ID = Shared::FLOOR_ID;
+constexpr uint32_t FLOOR_REGIONS = Shared::FLOOR_REGIONS;
+constexpr uint32_t FLOOR_REGION_COUNT = Shared::FLOOR_REGION_COUNT;
+constexpr uint32_t FLOOR_BYTES = Shared::FLOOR_BYTES;
+// A region: its layout maps (an array of layout-map slots).
+constexpr uint32_t REGION_MAPS = Shared::REGION_MAPS;
+constexpr uint32_t REGION_MAP_COUNT = Shared::REGION_MAP_COUNT;
+constexpr uint32_t REGION_BYTES = Shared::REGION_BYTES;
+// A layout map.
+constexpr uint32_t MAP_DEF = Shared::MAP_DEF;                       // slot: map definition
+constexpr uint32_t MAP_NAME_TEXT = Shared::LAYOUT_MAP_BYTES;        // u32 text id
+constexpr uint32_t MAP_RECT = MAP_NAME_TEXT + 4;                    // four floats x0, y0, x1, y1
+constexpr uint32_t MAP_CONTINENT_RECT = MAP_RECT + 16;              // four floats cx0, cy0, cx1, cy1 (>= 0)
+constexpr uint32_t MAP_POIS = MAP_CONTINENT_RECT + 16;              // slot: point entries
+constexpr uint32_t MAP_POI_COUNT = MAP_POIS + 4;                    // u32
+constexpr uint32_t LAYOUT_MAP_BYTES = MAP_POI_COUNT + 4;
+// A point of interest of a layout map.
+constexpr uint32_t POI_ID = 0;         // u32
+constexpr uint32_t POI_POSITION = 4;   // two floats, map coordinates
+constexpr uint32_t POI_MAP_DEF = 12;   // slot: map definition
+constexpr uint32_t POI_BYTES = 16;
+
+// The map definition's layout fields, after the character module's.
+constexpr uint32_t MAP_DEF_DEFAULT_FLOOR = Shared::MAP_DEF_BYTES;    // i32
+constexpr uint32_t MAP_DEF_NAME_TEXT = MAP_DEF_DEFAULT_FLOOR + 4;    // u32 text id
+constexpr uint32_t MAP_DEF_BYTES = MAP_DEF_NAME_TEXT + 4;
+
+// A navigation node.
+constexpr uint32_t NODE_ID = ContentSchema::RECORD_HEADER_BYTES;  // u32
+constexpr uint32_t NODE_POSITION = NODE_ID + 4;                   // three floats
+constexpr uint32_t NODE_TYPE = NODE_POSITION + 12;                // u32: 0, 1 or 2
+constexpr uint32_t NODE_BYTES = NODE_TYPE + 4;
+// A navigation link: its two node records, its intermediate points (a slot
+// to a {points slot, count} record, 0 for none) and its direction.
+constexpr uint32_t LINK_NODE_1 = ContentSchema::RECORD_HEADER_BYTES;  // slot: node record
+constexpr uint32_t LINK_NODE_2 = LINK_NODE_1 + 4;                     // slot: node record
+constexpr uint32_t LINK_POINTS = LINK_NODE_2 + 4;                     // slot: points record
+constexpr uint32_t LINK_DIRECTION = LINK_POINTS + 4;                  // u32: 0 both, 1 from node 1, 2 from node 2
+constexpr uint32_t LINK_BYTES = LINK_DIRECTION + 4;
+constexpr uint32_t POINTS_ENTRIES = 0;  // slot: three floats each
+constexpr uint32_t POINTS_COUNT = 4;    // u32
+constexpr uint32_t POINTS_BYTES = 8;
+constexpr uint32_t POINT_BYTES = 12;
+
+// Lists longer than this are content faults (logged, not walked).
+constexpr uint32_t LIST_MAX = Shared::LIST_MAX;
+}  // namespace MapLayoutSchema

@@ -1,0 +1,281 @@
+// The travel steps and the world contexts' printers.
+
+#include "tools/CharPlay/CharPlayTravel.h"
+
+#include <stdlib.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "Core/Basics/Bytes.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/World/Frame/WldMsg.h"
+#include "Vara/World/Frame/WldStartup.h"
+#include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Layout/MlConst.h"
+#include "Vara/World/Layout/MlSchema.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Mission/MsCliRequest.h"
+#include "Vara/World/Sector/SctCliContext.h"
+#include "Vara/World/TimeOfDay/TimeOfDayCli.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
+
+namespace {
+
+namespace MS = MapLayoutSchema;
+
+constexpr uint32_t TRAVEL_FILE_ID = 7300;
+constexpr uint32_t CONTENT_TYPE_SECTOR = 46;
+
+void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::printf("  ");
+    std::vprintf(format, args);
+    std::printf("\n");
+    va_end(args);
+}
+
+std::string SectorName(const void* sectorDef) {
+    std::string out;
+    for (const char16_t* text = sectorDef ? SectorClient::SctCliGetName(sectorDef) : nullptr; text && *text; ++text)
+        out.push_back(*text < 127 ? static_cast<char>(*text) : '?');
+    return out;
+}
+
+class CMissionPrinter final : public MissionClient::IMissionClientNotify {
+public:
+    void OnActiveRedirectSet(uint32_t mapId, uint8_t a, uint8_t b) override {
+        Line("mission: active redirect to map %u (%u, %u)", mapId, a, b);
+    }
+    void OnPendingRedirect(uint32_t mapId, uint32_t flags) override {
+        Line("mission: pending redirect to map %u flags %#x", mapId, flags);
+    }
+    void OnQueueEntryUpdated(uint32_t mapId, bool existed) override {
+        Line("mission: queue entry map %u %s", mapId, existed ? "updated" : "added");
+    }
+    void OnQueueEntryRemoved(uint32_t mapId) override { Line("mission: queue entry map %u removed", mapId); }
+    void OnQueueStatus(uint32_t mapId, uint32_t status) override {
+        Line("mission: queue map %u status %u", mapId, status);
+    }
+    void OnQueueEntryActive(uint32_t mapId) override {
+        MissionClient::CContext* mission = MissionClientContext();
+        Line("mission: queue map %u active, countdown %u ms", mapId, mission->QueueGetDuration());
+    }
+    void OnQueuedMapSet() override { Line("mission: queued map %u", MissionClientContext()->GetQueuedMapId()); }
+    void OnRedirectAccepted(uint32_t mapId, uint32_t value) override {
+        Line("mission: redirect to map %u accepted (%u)", mapId, value);
+    }
+};
+
+class CSectorPrinter final : public SectorClient::ISectorNotify {
+public:
+    void OnCurrentSectorChanged(const void* sectorDef) override {
+        Line("sector: now in %u \"%s\"", sectorDef ? SectorClient::SctCliGetDataId(sectorDef) : 0,
+             SectorName(sectorDef).c_str());
+    }
+    void OnRevealedChanged() override {
+        TArray<uint32_t> bits;
+        SectorClientContext()->GetRevealBits(&bits);
+        Line("sector: reveal set of %u words", bits.Count());
+    }
+    void OnSectorRevealed(const void* sectorDef, bool revealed) override {
+        Line("sector: %u \"%s\" %s", SectorClient::SctCliGetDataId(sectorDef), SectorName(sectorDef).c_str(),
+             revealed ? "revealed" : "hidden");
+    }
+};
+
+class CLayoutPrinter final : public MapLayoutClient::IContextNotify {
+public:
+    void OnFloorChanged(int32_t oldFloor, uint64_t, uint32_t) override {
+        const int32_t floor = MapLayoutClientContext()->GetFloor();
+        Line("layout: floor %d -> %d", oldFloor == MapLayoutClient::FLOOR_NONE ? -1 : oldFloor, floor);
+    }
+};
+
+CMissionPrinter s_mission;
+CSectorPrinter s_sectors;
+CLayoutPrinter s_layout;
+CTestContentArchive s_archive;
+std::string s_folder;
+bool s_attached = false;
+
+void OnJoinResult(uint32_t error) { Line("mission: connect result %u", error); }
+void OnConnectStart(uint32_t kind, uint32_t mapId) { Line("mission: connecting (kind %u) to map %u", kind, mapId); }
+void OnGameLeft(uint32_t reason) { Line("mission: game left (%u)", reason); }
+void LoadMap(const char16_t*, const void* mapDef, const float (&position)[3], float, uint32_t, uint32_t) {
+    Line("mission: loading map %u at %.0f %.0f %.0f", mapDef ? BytesLoadLe32(static_cast<const uint8_t*>(mapDef) +
+                                                                           ContentSchema::RECORD_DATA_ID)
+                                                          : 0,
+         static_cast<double>(position[0]), static_cast<double>(position[1]), static_cast<double>(position[2]));
+    MissionCliMapLoaded(false);
+}
+constexpr MsJoinHooks TRAVEL_HOOKS = {OnJoinResult, OnConnectStart, nullptr, OnGameLeft, nullptr, nullptr, LoadMap};
+
+void SetFloats(CContentPackBuilder* pack, uint32_t offset, const float* values, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &values[i], 4);
+        pack->SetU32(offset + 4 * i, bits);
+    }
+}
+
+// Maps 20 (default floor 1) and 21 (default floor 2) on one continent, and
+// sectors 3 and 5.
+bool WriteContent() {
+    char folder[] = "/tmp/vl-charplay-travel-XXXXXX";
+    if (!mkdtemp(folder))
+        return false;
+    s_folder = folder;
+    if (!s_archive.Open(s_folder + "/Travel.dat"))
+        return false;
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
+    pack.SetStandardTypeInfo(CONTENT_TYPE_SECTOR);
+    pack.SetStandardTypeInfo(MS::CONTENT_TYPE_CONTINENT);
+    const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    pack.AddBytes(8);
+    const uint32_t maps[2][2] = {{20, 1}, {21, 2}};
+    uint32_t layoutMaps[2];
+    for (unsigned m = 0; m < 2; ++m) {
+        Guid guid = {};
+        std::memcpy(&guid, &maps[m][0], 4);
+        const uint32_t def = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, ns, &guid, 0,
+                                                                      maps[m][0], u"Maps.Map", nullptr, MS::MAP_DEF_BYTES));
+        pack.SetU32(def + MissionMap::MAP_DEF_TYPE, 5);
+        pack.SetU32(def + MS::MAP_DEF_DEFAULT_FLOOR, maps[m][1]);
+        layoutMaps[m] = pack.AddBytes(MS::LAYOUT_MAP_BYTES);
+        pack.SetLocalSlot(layoutMaps[m] + MS::MAP_DEF, def);
+        const float rects[8] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f, 4000.0f + 500.0f * m, 3000.0f,
+                                4500.0f + 500.0f * m, 3500.0f};
+        SetFloats(&pack, layoutMaps[m] + MS::MAP_RECT, rects, 8);
+    }
+    const uint32_t mapSlots = pack.AddBytes(8);
+    pack.SetLocalSlot(mapSlots, layoutMaps[0]);
+    pack.SetLocalSlot(mapSlots + 4, layoutMaps[1]);
+    const uint32_t region = pack.AddBytes(MS::REGION_BYTES);
+    pack.SetLocalSlot(region + MS::REGION_MAPS, mapSlots);
+    pack.SetU32(region + MS::REGION_MAP_COUNT, 2);
+    const uint32_t regionSlots = pack.AddBytes(4);
+    pack.SetLocalSlot(regionSlots, region);
+    uint32_t floorSlots = pack.AddBytes(8);
+    for (uint32_t f = 0; f < 2; ++f) {
+        const uint32_t floor = pack.AddBytes(MS::FLOOR_BYTES);
+        pack.SetU32(floor + MS::FLOOR_ID, f + 1);
+        pack.SetLocalSlot(floor + MS::FLOOR_REGIONS, regionSlots);
+        pack.SetU32(floor + MS::FLOOR_REGION_COUNT, 1);
+        pack.SetLocalSlot(floorSlots + 4 * f, floor);
+    }
+    const uint32_t continent =
+        pack.RecordOffset(pack.AddRecord(MS::CONTENT_TYPE_CONTINENT, MS::CONTINENT_BYTES, ns));
+    pack.SetLocalSlot(continent + MS::CONTINENT_FLOORS, floorSlots);
+    pack.SetU32(continent + MS::CONTINENT_FLOOR_COUNT, 2);
+    const std::pair<uint32_t, const char16_t*> sectors[] = {{3, u"Harbour"}, {5, u"Old Town"}};
+    for (const auto& [id, name] : sectors) {
+        Guid guid = {};
+        std::memcpy(&guid, &id, 4);
+        reinterpret_cast<uint8_t*>(&guid)[15] = 0x46;
+        pack.AddStandardRecord(CONTENT_TYPE_SECTOR, ns, &guid, 0, id, name, nullptr);
+    }
+    return s_archive.Write(TRAVEL_FILE_ID, pack) && s_archive.Load(TRAVEL_FILE_ID);
+}
+
+void Where() {
+    MissionClient::CContext* mission = MissionClientContext();
+    MapLayoutClient::CContext* layout = MapLayoutClientContext();
+    const uint32_t mapId = mission->GetMapId();
+    const void* continent = nullptr;
+    const void* layoutMap = layout->FindMap(mapId, &continent);
+    Coord2f onContinent = {};
+    const bool converted = layoutMap && MapLayoutMapToContinent(&onContinent, {0.0f, 0.0f}, mapId);
+    Line("on map %u: continent %s, layout map %s, default floor %d, map centre at %.0f %.0f on the continent", mapId,
+         continent ? "found" : "none", layoutMap ? "found" : "none", MapLayoutGetDefaultFloor(mapId),
+         converted ? static_cast<double>(onContinent.x) : 0.0, converted ? static_cast<double>(onContinent.y) : 0.0);
+}
+
+}  // namespace
+
+// The contexts the travel steps use, and the clock whose messages share the
+// module list; the configuration table stays out, so the character scripts'
+// rules keep their compiled values.
+void CharPlayTravelStartup() {
+    MsCliContextStartup();
+    SctCliContextStartup();
+    MlCliContextStartup();
+    TimeOfDayCliStartup();
+}
+
+void CharPlayTravelMessages() {
+    WldMsgsStartup();
+    // The mission context follows the join from its first result.
+    MissionCliSetJoinHooks(&TRAVEL_HOOKS);
+    MissionCliRegisterNetHandler();
+}
+
+void CharPlayTravelAttach() {
+    if (s_attached)
+        return;
+    s_attached = true;
+    MissionClientContext()->AddNotify(&s_mission);
+    SectorClientContext()->AddListener(&s_sectors);
+    MapLayoutClientContext()->AddNotify(&s_layout);
+}
+
+void CharPlayTravelDetach() {
+    if (!s_attached)
+        return;
+    s_attached = false;
+    MapLayoutClientContext()->OnMapLeave();
+    MapLayoutClientContext()->RemoveNotify(&s_layout);
+    SectorClientContext()->RemoveListener(&s_sectors);
+    MissionClientContext()->RemoveNotify(&s_mission);
+    MissionCliUnregisterNetHandler();
+    MissionCliSetJoinHooks(nullptr);
+}
+
+bool CharPlayTravelCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    *ok = true;
+    if (name == "travel-content" && n.empty()) {
+        *ok = WriteContent();
+    } else if (name == "where" && n.empty()) {
+        Where();
+    } else if (name == "enter-world" && n.empty()) {
+        // The view when the game world starts: the layout follows the controlled character.
+        MapLayoutClientContext()->OnMapEnter();
+        static int s_character = 0;
+        MapLayoutClientContext()->OnControlledCharacterChanged(nullptr, &s_character);
+    } else if (name == "answer-redirect" && n.size() == 1) {
+        *ok = MissionCliAnswerRedirect(static_cast<uint8_t>(n[0]));
+    } else if (name == "queue-answer" && n.size() == 1) {
+        *ok = MissionCliQueueAnswer298(static_cast<uint8_t>(n[0]));
+    } else if (name == "countdown" && n.empty()) {
+        MissionClient::CContext* mission = MissionClientContext();
+        Line("queue: active map %u, %s", mission->QueueGetActiveMapId(),
+             mission->QueueGetCountdown() ? "counting down" : "no countdown");
+    } else if (name == "sector-revealed" && n.size() == 1) {
+        Line("sector %u %s", n[0], SectorClientContext()->IsRevealed(n[0]) ? "is revealed" : "is not revealed");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CharPlayTravelIsWorldMessage(uint32_t id) { return WldMsgGetHandler(id) != nullptr; }
+
+uint32_t CharPlayTravelTaken() { return WldMsgGetHandled(); }
+
+void CharPlayTravelStop() {
+    if (s_folder.empty())
+        return;  // no travel content was made
+    s_archive.Close();
+    std::filesystem::remove_all(s_folder);
+    s_folder.clear();
+}
