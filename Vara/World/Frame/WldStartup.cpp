@@ -3,6 +3,8 @@
 #include "Vara/World/Frame/WldStartup.h"
 
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Event/EvtCliContext.h"
+#include "Vara/World/Event/EvtCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -12,12 +14,14 @@
 
 void WldContextsStartup() {
     CfgTableStartup();
+    EvtCliContextStartup();
     MsCliContextStartup();
     SctCliContextStartup();
     TimeOfDayCliStartup();
 }
 
 void WldMsgsStartup() {
+    EvtCliMsgStartup();
     MsCliMsgStartup();
     SctCliMsgStartup();
     TimeOfDayCliMsgStartup();
