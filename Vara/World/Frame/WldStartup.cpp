@@ -3,6 +3,8 @@
 #include "Vara/World/Frame/WldStartup.h"
 
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Dialog/DlgCliContext.h"
+#include "Vara/World/Dialog/DlgCliMsg.h"
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Event/EvtCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -14,6 +16,7 @@
 
 void WldContextsStartup() {
     CfgTableStartup();
+    DlgCliContextStartup();
     EvtCliContextStartup();
     MsCliContextStartup();
     SctCliContextStartup();
@@ -21,6 +24,7 @@ void WldContextsStartup() {
 }
 
 void WldMsgsStartup() {
+    DlgCliMsgStartup();
     EvtCliMsgStartup();
     MsCliMsgStartup();
     SctCliMsgStartup();
