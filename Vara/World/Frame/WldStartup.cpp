@@ -9,6 +9,8 @@
 #include "Vara/World/Event/EvtCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
+#include "Vara/World/Scene/ScnCliContext.h"
+#include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
@@ -19,6 +21,7 @@ void WldContextsStartup() {
     DlgCliContextStartup();
     EvtCliContextStartup();
     MsCliContextStartup();
+    ScnCliContextStartup();
     SctCliContextStartup();
     TimeOfDayCliStartup();
 }
@@ -27,6 +30,7 @@ void WldMsgsStartup() {
     DlgCliMsgStartup();
     EvtCliMsgStartup();
     MsCliMsgStartup();
+    ScnCliMsgStartup();
     SctCliMsgStartup();
     TimeOfDayCliMsgStartup();
 }
