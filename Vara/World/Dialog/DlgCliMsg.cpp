@@ -37,12 +37,6 @@ constinit MsgFieldDef s_def559[] = {MsgId(559), MsgField(MP_DWORD_PACKED), MsgEn
 constinit MsgFieldDef s_def560[] = {MsgId(560), MsgField(MP_DWORD4), MsgField(MP_DWORD), MsgEnd()};
 constinit MsgFieldDef s_cli185[] = {MsgId(DLG_MSG_ENDED), MsgField(MP_DWORD_PACKED), MsgEnd()};
 
-float Float(uint32_t bits) {
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 void RecvFlags(const void* record) {
     if (CDialogContext* context = DialogClientContext())
         context->SetServerFlags(static_cast<const DlgMsgSrv557*>(record)->flags);
@@ -68,7 +62,7 @@ void RecvStart(const void* record) {
         if (const DlgMsgSpeakerExtra* extra = msg->speakers[i].extra) {
             for (unsigned c = 0; extra->name && extra->name[c] && c < DIALOG_NAME_CHARS - 1; ++c)
                 source.name[c] = extra->name[c];
-            source.fallback = {Float(extra->fallback[0]), Float(extra->fallback[1]), Float(extra->fallback[2])};
+            source.fallback = {WldMsgFloat(extra->fallback[0]), WldMsgFloat(extra->fallback[1]), WldMsgFloat(extra->fallback[2])};
         }
     }
     request.choiceCount = msg->choiceCount;
@@ -99,8 +93,8 @@ void RecvStop(const void* record) {
 void RecvInterrupt(const void* record) {
     const auto* msg = static_cast<const DlgMsgSrv560*>(record);
     if (CDialogContext* context = DialogClientContext())
-        context->InterruptNear({Float(msg->position[0]), Float(msg->position[1]), Float(msg->position[2])},
-                               Float(msg->radius));
+        context->InterruptNear({WldMsgFloat(msg->position[0]), WldMsgFloat(msg->position[1]), WldMsgFloat(msg->position[2])},
+                               WldMsgFloat(msg->radius));
 }
 
 constexpr WldMsgEntry DIALOG_MESSAGES[] = {

@@ -26,12 +26,6 @@ constinit MsgFieldDef s_def944[] = {MsgId(944),
                                     MsgField(MP_DWORD_PACKED),
                                     MsgEnd()};
 
-float Float(uint32_t bits) {
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 void RecvLine(const void* record) {
     const auto* msg = static_cast<const ScnMsgSrv944*>(record);
     SceneClient::CContext* context = SceneClientContext();
@@ -50,10 +44,10 @@ void RecvLine(const void* record) {
     line.speakerName = msg->speakerName;
     line.voiceFile = msg->voiceFile;
     line.secondVoiceFile = msg->secondVoiceFile;
-    line.duration = Float(msg->duration);
+    line.duration = WldMsgFloat(msg->duration);
     line.speaker = msg->speaker;
     for (unsigned i = 0; i < 3; ++i)
-        line.position[i] = Float(msg->position[i]);
+        line.position[i] = WldMsgFloat(msg->position[i]);
     line.kind = msg->kind;
     line.flags = msg->flags;
     line.params = &params;
