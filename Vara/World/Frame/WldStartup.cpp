@@ -7,6 +7,7 @@
 #include "Vara/World/Dialog/DlgCliMsg.h"
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Event/EvtCliMsg.h"
+#include "Vara/World/Hint/HintContext.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Scene/ScnCliContext.h"
@@ -20,6 +21,7 @@ void WldContextsStartup() {
     CfgTableStartup();
     DlgCliContextStartup();
     EvtCliContextStartup();
+    HintContextStartup();
     MsCliContextStartup();
     ScnCliContextStartup();
     SctCliContextStartup();
