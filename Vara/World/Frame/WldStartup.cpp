@@ -2,6 +2,8 @@
 
 #include "Vara/World/Frame/WldStartup.h"
 
+#include "Vara/World/Cinematic/MapCinematic.h"
+#include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Dialog/DlgCliMsg.h"
@@ -19,6 +21,7 @@
 
 void WldContextsStartup() {
     CfgTableStartup();
+    MapCinematicStartup();
     DlgCliContextStartup();
     EvtCliContextStartup();
     HintContextStartup();
@@ -29,6 +32,7 @@ void WldContextsStartup() {
 }
 
 void WldMsgsStartup() {
+    MapCinematicMsgStartup();
     DlgCliMsgStartup();
     EvtCliMsgStartup();
     MsCliMsgStartup();
