@@ -840,6 +840,13 @@ endif()
 vl_library(vara_world
   ROOTS Vara/World
   DEPS vara_charcli vara_net vara_game eng_install)
+target_link_libraries(vl2-charplay PRIVATE vara_world)
+if(TARGET vara_world_tests)
+  add_dependencies(vara_world_tests vl2-charplay)
+  target_compile_definitions(vara_world_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
+                                                      VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
+                                                      VL_WORLD_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/World/Goldens")
+endif()
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg

@@ -46,6 +46,7 @@
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlaySkills.h"
+#include "tools/CharPlay/CharPlayWorld.h"
 
 using namespace CharClient;
 
@@ -356,12 +357,14 @@ public:
         MsgStartup();
         CharCliContextStartup();
         CharPlaySkillStartup();
+        CharPlayWorldStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
         Frame();
         NetVaraClientStartup();
         CharCliMsgStartup();
+        CharPlayWorldMsgStartup();
         NetVaraClientSettings settings = {};
         settings.programId = 111;
         settings.buildId = 62094;
@@ -393,6 +396,7 @@ public:
             return false;
         }
         WithContext([this] {
+            CharPlayWorldWatch();
             CharClientContext()->AddNotify(&m_printer);
             CharClientContext()->OnVaraConnect();
         });
@@ -403,6 +407,7 @@ public:
     void Stop() {
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
+            CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
             AgentWorld().RemoveAll();
@@ -423,10 +428,11 @@ public:
             switch (step.kind) {
                 case VaraCharStep::SEND: {
                     std::printf("send %u\n", step.id);
+                    const uint32_t world = CharPlayWorldHandled() + (CharPlayWorldIsMessage(step.id) ? 1 : 0);
                     driver.Push({PeerCommand::SEND, step.bytes});
                     if (step.id >= 17 && step.id <= 516)
                         ++sent;
-                    if (!Pump([&] { return CharCliMsgGetHandled() >= sent || m_lost; })) {
+                    if (!Pump([&] { return (CharCliMsgGetHandled() >= sent && CharPlayWorldHandled() >= world) || m_lost; })) {
                         std::printf("  line %d: message %u was not handled\n", step.line, step.id);
                         ok = false;
                     }
@@ -472,6 +478,7 @@ public:
             WithContext([this] {
                 m_printer.WatchInventories();
                 CharPlaySkillWatch();
+                CharPlayWorldWatch();
             });
         }
         driver.Push({PeerCommand::END, {}});
@@ -617,6 +624,8 @@ private:
         CContext* context = CharClientContext();
         CPlayer* player = context->GetControlledPlayer();
         if (bool held = true; CharPlaySkillCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayWorldCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);
