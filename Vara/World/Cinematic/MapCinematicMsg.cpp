@@ -44,7 +44,7 @@ void RecvCinematic(const void* record) {
     // A sector that names no record is left out of the list (and the
     // cinematic does not count it as known).
     MapCinematic::CCinematic* cinematic =
-        MemNew<MapCinematic::CCinematic>(WldMemCategory(), msg->cinematicId, msg->value2);
+        MemNew<MapCinematic::CCinematic>(WldMemCategory(), uint32_t{msg->cinematicId}, uint32_t{msg->value2});
     for (unsigned g = 0; g < msg->groupCount; ++g) {
         const McMsgGroup& from = msg->groups[g];
         MapCinematic::CGroup* group = cinematic->AddGroup();

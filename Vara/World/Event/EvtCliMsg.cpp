@@ -95,7 +95,7 @@ void RecvActivate(const void* record) {
     const auto* msg = As<EvtMsgKeyValue>(record);
     if (CWorldEvent* event = RequireEvent(msg->msgId, msg->key)) {
         event->Activate(msg->value);
-        Events()->Notify(&IEventBroadcastNotify::OnEventActivated, msg->key);
+        Events()->Notify(&IEventBroadcastNotify::OnEventActivated, uint32_t{msg->key});
     }
 }
 
@@ -119,7 +119,7 @@ void RecvRewards(const void* record) {
     rewards.value = msg->value;
     rewards.byteA = msg->byteA;
     rewards.byteB = msg->byteB;
-    Events()->Notify(&IEventBroadcastNotify::OnEventRewards, msg->key, rewards);
+    Events()->Notify(&IEventBroadcastNotify::OnEventRewards, uint32_t{msg->key}, rewards);
 }
 
 void RecvEnd(const void* record) {
@@ -128,7 +128,7 @@ void RecvEnd(const void* record) {
     if (!event)
         return;
     event->End();
-    Events()->Notify(&IEventBroadcastNotify::OnEventEnded, msg->key, msg->result);
+    Events()->Notify(&IEventBroadcastNotify::OnEventEnded, uint32_t{msg->key}, uint8_t{msg->result});
     if (msg->remove)
         Events()->RemoveEvent(msg->key);
 }
@@ -137,7 +137,7 @@ void RecvSetFlag08(const void* record) {
     const auto* msg = As<EvtMsgKey>(record);
     if (CWorldEvent* event = RequireEvent(msg->msgId, msg->key)) {
         event->SetFlag08();
-        Events()->Notify(&IEventBroadcastNotify::OnEventFlag8Set, msg->key);
+        Events()->Notify(&IEventBroadcastNotify::OnEventFlag8Set, uint32_t{msg->key});
     }
 }
 
@@ -145,7 +145,7 @@ void RecvSetFlag10(const void* record) {
     const auto* msg = As<EvtMsgKey>(record);
     if (CWorldEvent* event = RequireEvent(msg->msgId, msg->key)) {
         event->SetFlags(EventClient::EVENT_FLAG_10);
-        Events()->Notify(&IEventBroadcastNotify::OnEventFlag10Set, msg->key);
+        Events()->Notify(&IEventBroadcastNotify::OnEventFlag10Set, uint32_t{msg->key});
     }
 }
 
@@ -170,7 +170,7 @@ void RecvClearFlag08(const void* record) {
     if (!event)
         return;
     event->ClearFlag08();
-    Events()->Notify(&IEventBroadcastNotify::OnEventFlag8Cleared, msg->key);
+    Events()->Notify(&IEventBroadcastNotify::OnEventFlag8Cleared, uint32_t{msg->key});
     if (msg->value)
         Events()->RemoveEvent(msg->key);
 }
@@ -185,7 +185,7 @@ void RecvServerByte(const void* record) {
     const auto* msg = As<EvtMsgKeyByte>(record);
     if (CWorldEvent* event = RequireEvent(msg->msgId, msg->key)) {
         event->SetServerByte(msg->value);
-        Events()->Notify(&IEventBroadcastNotify::OnEventServerByte, msg->key);
+        Events()->Notify(&IEventBroadcastNotify::OnEventServerByte, uint32_t{msg->key});
     }
 }
 
@@ -193,7 +193,7 @@ void RecvShortText(const void* record) {
     const auto* msg = As<EvtMsgSrv597>(record);
     if (CWorldEvent* event = RequireEvent(msg->msgId, msg->key)) {
         event->SetShortText(msg->text);
-        Events()->Notify(&IEventBroadcastNotify::OnEventShortText, msg->key);
+        Events()->Notify(&IEventBroadcastNotify::OnEventShortText, uint32_t{msg->key});
     }
 }
 
@@ -204,14 +204,14 @@ void RecvTextParam(const void* record) {
         !WLD_MSG_CHECK(CodedOrEmpty(msg->text), msg->msgId, "text"))
         return;
     event->SetTextParam(msg->index, msg->text);
-    Events()->Notify(&IEventBroadcastNotify::OnEventTextParam, msg->key);
+    Events()->Notify(&IEventBroadcastNotify::OnEventTextParam, uint32_t{msg->key});
 }
 
 void RecvAddObjective(const void* record) {
     const auto* msg = As<EvtMsgKeyValue>(record);
     if (CWorldEvent* event = RequireEvent(msg->msgId, msg->key)) {
         event->AddObjective(msg->value);
-        Events()->Notify(&IEventBroadcastNotify::OnEventObjectiveAdded, msg->key, msg->value);
+        Events()->Notify(&IEventBroadcastNotify::OnEventObjectiveAdded, uint32_t{msg->key}, uint32_t{msg->value});
     }
 }
 
@@ -219,7 +219,7 @@ void RecvRaiseFlagByte(const void* record) {
     const auto* msg = As<EvtMsgKey>(record);
     if (RequireEvent(msg->msgId, msg->key)) {
         Events()->SetEventFlagByte(msg->key, 1);
-        Events()->Notify(&IEventBroadcastNotify::OnEventFlagByteRaised, msg->key);
+        Events()->Notify(&IEventBroadcastNotify::OnEventFlagByteRaised, uint32_t{msg->key});
     }
 }
 
@@ -237,7 +237,7 @@ void RecvChatNotice(const void* record) {
                                      : TextEncodeStr(EVT_CHAT_NOTICE_TEXT);
         Events()->GetHost()->AddChatLine(line, EVT_CHAT_NOTICE_CATEGORY);
     }
-    Events()->Notify(&IEventBroadcastNotify::OnEventChatNotice, msg->key, msg->value);
+    Events()->Notify(&IEventBroadcastNotify::OnEventChatNotice, uint32_t{msg->key}, uint8_t{msg->value});
 }
 
 void RecvMapText(const void* record) { Events()->SetMapText(As<EvtMsgSrv602>(record)->text); }
