@@ -10,6 +10,8 @@
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Event/EvtCliMsg.h"
 #include "Vara/World/Hint/HintContext.h"
+#include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Marker/MkrCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Scene/ScnCliContext.h"
@@ -25,6 +27,7 @@ void WldContextsStartup() {
     DlgCliContextStartup();
     EvtCliContextStartup();
     HintContextStartup();
+    MkrCliContextStartup();
     MsCliContextStartup();
     ScnCliContextStartup();
     SctCliContextStartup();
@@ -35,6 +38,7 @@ void WldMsgsStartup() {
     MapCinematicMsgStartup();
     DlgCliMsgStartup();
     EvtCliMsgStartup();
+    MkrCliMsgStartup();
     MsCliMsgStartup();
     ScnCliMsgStartup();
     SctCliMsgStartup();
