@@ -15,6 +15,8 @@
 #include "Vara/World/Event/EvtCliMsg.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Hint/HintContext.h"
+#include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Marker/MkrCliMsg.h"
 #include "Vara/World/Scene/ScnCliContext.h"
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -72,7 +74,15 @@ struct CPlayDialogs {
     }
 };
 
+// The demo's marker definitions: 1 plain, 2 with a bang image.
+const MarkerClient::MarkerDef PLAY_MARKER_DEFS[2] = {{1, nullptr, u"flag.tex", 0, 0, false},
+                                                     {2, u"bang.tex", u"bang.tex", 0, 0, false}};
+const MarkerClient::MarkerDef* FindPlayMarkerDef(uint32_t id) {
+    return id == 1 || id == 2 ? &PLAY_MARKER_DEFS[id - 1] : nullptr;
+}
+
 class CWorldPrinter final : public EventClient::IEventBroadcastNotify,
+                            public MarkerClient::IMarkerNotify,
                             public EventClient::IEventHost,
                             public DialogClient::IDialogHost,
                             public HintClient::IHintContextNotify,
@@ -124,6 +134,20 @@ public:
         Print("hint %u recorded%s", hint->id, seen ? " as seen" : "");
     }
 
+    // Markers
+    void OnMarkerAdded(MarkerClient::CMarker* m) override { Print("marker of content %u added", m->GetContentId()); }
+    void OnMarkerRemoved(MarkerClient::CMarker* m) override {
+        Print("marker of content %u removed", m->GetContentId());
+    }
+    void OnBangAdded(MarkerClient::CMarker* m) override { Print("bang of agent %u added", m->GetAgentId()); }
+    void OnBangRemoved(MarkerClient::CMarker* m) override { Print("bang of agent %u removed", m->GetAgentId()); }
+    void OnMarkerColorChanged(MarkerClient::CMarker* m, uint32_t color) override {
+        Print("marker of content %u colour %08x", m->GetContentId(), color);
+    }
+    void OnMarkerFloorChanged(MarkerClient::CMarker* m, uint32_t old) override {
+        Print("marker of content %u floor %u -> %u", m->GetContentId(), old, m->GetFloor());
+    }
+
     // Cinematics
     void OnCinematicStarted(const MapCinematic::CCinematic* c, uint32_t value) override {
         Print("cinematic %u starts (value %u, %u groups, sectors %s)", c->GetId(), value, c->GetGroupCount(),
@@ -165,6 +189,7 @@ void PrintDialog(uint32_t id) {
 void CharPlayWorldStartup() {
     EvtCliContextStartup();
     DlgCliContextStartup();
+    MkrCliContextStartup();
     HintContextStartup();
     MapCinematicStartup();
     ScnCliContextStartup();
@@ -175,6 +200,7 @@ void CharPlayWorldMsgStartup() {
     EvtCliMsgStartup();
     DlgCliMsgStartup();
     MapCinematicMsgStartup();
+    MkrCliMsgStartup();
     ScnCliMsgStartup();
     SctCliMsgStartup();
 }
@@ -193,6 +219,8 @@ void CharPlayWorldWatch() {
     HintClientContext()->SetHost(&s_printer);
     HintClientContext()->AddNotify(&s_printer);
     MapCinematicContext()->AddListener(&s_printer);
+    MkrCliSetDefFinder(&FindPlayMarkerDef);
+    MarkerClientContext()->AddNotify(&s_printer);
 }
 
 bool CharPlayWorldCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
@@ -220,6 +248,15 @@ bool CharPlayWorldCall(const std::string& name, const std::vector<uint32_t>& n, 
         HintClientContext()->DismissCurrent(0);
     } else if (name == "hint-ready" && n.size() == 1) {
         HintClientContext()->StateReady(n[0]);
+    } else if (name == "marker-frames" && n.size() == 1) {
+        for (uint32_t i = 0; i < n[0]; ++i)
+            MarkerClientContext()->Advance(0.1f);
+    } else if (name == "markers") {
+        uint32_t cursor = 0;
+        while (const MarkerClient::CMarker* m = MarkerClientContext()->NextMarker(&cursor))
+            std::printf("  world: marker of content %u at %.1f %.1f floor %u\n", m->GetContentId(),
+                        static_cast<double>(m->GetPosition().x), static_cast<double>(m->GetPosition().y),
+                        m->GetFloor());
     } else if (name == "cinematic-end" && n.size() == 1) {
         MapCinematicContext()->OnCinematicFinished(n[0]);
     } else if (name == "events") {
@@ -238,6 +275,9 @@ void CharPlayWorldStop() {
         return;
     s_printer.m_watching = false;
     MapCinematicContext()->RemoveListener(&s_printer);
+    MarkerClientContext()->RemoveNotify(&s_printer);
+    MarkerClientContext()->Reset();
+    MkrCliSetDefFinder(nullptr);
     if (HintClientContext()->IsRegistered(&s_printer))
         HintClientContext()->RemoveNotify(&s_printer);
     HintClientContext()->SetHost(nullptr);
