@@ -4,6 +4,7 @@
 #include "Vara/World/Marker/MkrCliMsg.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Vara/World/Marker/MkrCliContext.h"
 
@@ -53,10 +54,15 @@ constinit MsgFieldDef s_def776[] = {MsgId(776),       MsgField(MP_DWORD_PACKED),
 
 MarkerClient::CContext* Markers() { return MarkerClientContext(); }
 
-// A finite point, or false.
-bool ReadPoint(const uint32_t words[4], MarkerPoint* point) {
+// A finite point, or false. The words sit unaligned in the packed record.
+bool ReadPoint(const void* position, MarkerPoint* point) {
+    uint32_t words[4];
+    std::memcpy(words, position, sizeof words);
     *point = {WldMsgFloat(words[0]), WldMsgFloat(words[1]), WldMsgFloat(words[2]), words[3]};
-    return std::isfinite(point->x) && std::isfinite(point->y) && std::isfinite(point->z);
+    // Far past any map, and far enough from the float limit that the glide
+    // never overflows.
+    constexpr float LIMIT = 1e9f;
+    return std::fabs(point->x) <= LIMIT && std::fabs(point->y) <= LIMIT && std::fabs(point->z) <= LIMIT;
 }
 
 template <class M>

@@ -3,8 +3,9 @@
 //   770 a marker on an agent, 771 a marker at a position, 772 remove,
 //   773 floor, 774 colour, 775 text, 776 move.
 // Markers name their definition by content id; one that names none, a
-// marker type of 30 or more, a coordinate type of 2 or more and a position
-// that is not finite are dropped.
+// marker type of 30 or more, a coordinate type of 2 or more, and a position
+// that is not finite or lies past 1e9 units (where the glide would overflow)
+// are dropped.
 
 #include <cstdint>
 

@@ -187,9 +187,10 @@ TEST_F(MkrCliContextTest, FloorColourTextAndFlagsChangeAndUnknownIdsChangeNothin
     // Bad definitions, types and coordinate types are dropped.
     EXPECT_EQ(DropsDuring([&] {
                   ASSERT_TRUE(Feed(PositionMarker(1, 4, 77, 8, 0) + PositionMarker(1, 5, 1, 30, 0) +
-                                   PositionMarker(1, 6, 1, 8, 0, 2) + AgentMarker(1, 7, 1, 8, 0)));
+                                   PositionMarker(1, 6, 1, 8, 0, 2) + AgentMarker(1, 7, 1, 8, 0) +
+                                   PositionMarker(1, 8, 1, 8, 3e38f) + Move(3, 0, -3e38f, 0)));
               }),
-              4u);
+              6u);
     EXPECT_EQ(Context()->GetServerPositionCount(), 1u);
 }
 
