@@ -49,6 +49,19 @@ CMarker* CContext::NextMarker(uint32_t* cursor) const {
     return nullptr;
 }
 
+// One pass over the arrays' storage: the compass asks every frame.
+void CContext::CollectOnFloor(uint32_t floor, TArray<CMarker*>* out) const {
+    const auto& agents = const_cast<TSortedArray<TArray<AgentItem>>&>(m_agents).Entries();
+    for (const auto *agent = agents.Data(), *end = agent + agents.Count(); agent != end; ++agent)
+        if (agent->value.Count() && agent->value.Data()->marker->GetFloor() == floor)
+            out->Add(agent->value.Data()->marker);
+    const auto& positions = const_cast<TSortedArray<CMarker*>&>(m_positions).Entries();
+    out->GrowFor(out->Count() + positions.Count());
+    for (const auto *entry = positions.Data(), *end = entry + positions.Count(); entry != end; ++entry)
+        if (entry->value->GetFloor() == floor)
+            out->Add(entry->value);
+}
+
 void CContext::CollectEventMarkers(uint32_t eventId, TArray<CMarker*>* out) const {
     for (unsigned i = 0; i < m_positions.Count(); ++i)
         if (m_positions[i].value->IsEventMarker() && m_positions[i].value->GetContentId() == eventId)

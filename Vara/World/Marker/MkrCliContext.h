@@ -44,6 +44,9 @@ public:
     CMarker* GetAgentBang(uint32_t agentId) const;
     // Walks each agent's top marker once, then the position markers.
     CMarker* NextMarker(uint32_t* cursor) const;
+    // What the compass shows of one floor: the markers NextMarker walks
+    // that stand on it, in the same order, appended.
+    void CollectOnFloor(uint32_t floor, TArray<CMarker*>* out) const;
     // Position markers of marker type 8 for the event, then agents' top markers.
     void CollectEventMarkers(uint32_t eventId, TArray<CMarker*>* out) const;
     void Advance(float seconds);

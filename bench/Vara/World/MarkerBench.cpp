@@ -1,5 +1,5 @@
 // The compass's marker collection: the markers of one floor out of 5,000
-// server position markers, walked through the marker context's cursor,
+// server position markers, collected by the marker context,
 // against a plain filtered loop over a std::vector of the same markers.
 
 #include <benchmark/benchmark.h>
@@ -46,10 +46,7 @@ void CollectOwn(benchmark::State& state) {
     TArray<MarkerClient::CMarker*> found;
     for (auto _ : state) {
         found.Clear();
-        uint32_t cursor = 0;
-        while (MarkerClient::CMarker* marker = MarkerClientContext()->NextMarker(&cursor))
-            if (marker->GetFloor() == FLOOR)
-                found.Add(marker);
+        MarkerClientContext()->CollectOnFloor(FLOOR, &found);
         benchmark::DoNotOptimize(found.Data());
     }
 }

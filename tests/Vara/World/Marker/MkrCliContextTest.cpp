@@ -176,6 +176,16 @@ TEST_F(MkrCliContextTest, FloorColourTextAndFlagsChangeAndUnknownIdsChangeNothin
     TArray<CMarker*> events;
     Context()->CollectEventMarkers(8, &events);
     EXPECT_EQ(events.Count(), 1u);
+    // The compass's floor: agents' top markers, then position markers.
+    ASSERT_TRUE(Feed(AgentMarker(20, 9, 1, 3, 40) + PositionMarker(21, 10, 1, 8, 2.0f)));
+    m_recorder.Take();
+    TArray<CMarker*> onFloor;
+    Context()->CollectOnFloor(0, &onFloor);
+    ASSERT_EQ(onFloor.Count(), 1u);
+    EXPECT_EQ(onFloor[0]->GetContentId(), 20u);
+    Context()->CollectOnFloor(2, &onFloor);
+    ASSERT_EQ(onFloor.Count(), 2u);
+    EXPECT_EQ(onFloor[1]->GetContentId(), 21u);
     // Ids the client does not hold: nothing changes; removals and moves are dropped.
     EXPECT_EQ(DropsDuring([&] {
                   ASSERT_TRUE(Feed(MsgPeerWriter(773).Packed(99).Packed(1).Bytes() +
@@ -191,7 +201,7 @@ TEST_F(MkrCliContextTest, FloorColourTextAndFlagsChangeAndUnknownIdsChangeNothin
                                    PositionMarker(1, 8, 1, 8, 3e38f) + Move(3, 0, -3e38f, 0)));
               }),
               6u);
-    EXPECT_EQ(Context()->GetServerPositionCount(), 1u);
+    EXPECT_EQ(Context()->GetServerPositionCount(), 2u);
 }
 
 }  // namespace
