@@ -284,6 +284,15 @@ void CDialog::ResetSpeakers() {
     m_status = DIALOG_STATUS_READY;
 }
 
+void CDialog::Refuse() {
+    StopTalking();
+    EndLine(false);
+    ReleaseFallback();
+    m_def = nullptr;
+    m_queuedId = 0;
+    m_status = DIALOG_STATUS_NONE;
+}
+
 void CDialog::StartQueued() {
     m_status = DIALOG_STATUS_QUEUED;
     PlayLine();
@@ -654,7 +663,7 @@ void CDialogContext::StartFromMessage(const DialogStartRequest& request) {
         Log("Failed to start dialog with unique id %u as it was not found", request.uniqueId);
         // A dialog of that id the table still holds is refused with it.
         if (CDialog* stale = FindDialog(request.uniqueId))
-            stale->SetStatus(DIALOG_STATUS_NONE);
+            stale->Refuse();
         return;
     }
     CDialog* dialog = FindDialog(request.uniqueId);

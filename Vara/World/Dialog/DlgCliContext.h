@@ -133,6 +133,9 @@ public:
     void Abort();
     // Speakers and choices released (a completed dialog kept for its delay).
     void ResetSpeakers();
+    // The definition went: the dialog stops at once, forgets it and is
+    // refused (collected at the next frame).
+    void Refuse();
 
     uint32_t GetUniqueId() const { return m_uniqueId; }
     const DialogDef* GetDef() const { return m_def; }

@@ -7,6 +7,7 @@
 
 #include <list>
 #include <map>
+#include <set>
 
 #include "Core/Common/Random.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
@@ -51,6 +52,8 @@ private:
 class CFakeDialogHost : public IDialogHost {
 public:
     const DialogDef* FindDialogDef(uint32_t id) override {
+        if (hidden.count(id))
+            return nullptr;
         auto it = defs.find(id);
         return it == defs.end() ? nullptr : &it->second;
     }
@@ -93,6 +96,7 @@ public:
 
     static constexpr uint32_t PLAYER = 1;
     std::map<uint32_t, DialogDef> defs;
+    std::set<uint32_t> hidden;  // content that went (the records stay readable)
     std::map<uint32_t, EDialogCharacter> characters = {{PLAYER, EDialogCharacter::PRESENT}};
     std::map<uint32_t, DialogVec3> positions = {{PLAYER, {0, 0, 0}}};
     std::map<uint32_t, int> talkStops;
@@ -334,7 +338,7 @@ TEST_F(DlgCliContextTest, StartsThatNameNoContentOrBreakTheDefinitionAreRefused)
     // A dialog still in the table whose definition went is refused too.
     ASSERT_TRUE(Feed(Start(8, 20)));
     EXPECT_EQ(Status(8), DIALOG_STATUS_PLAYING);
-    m_host.defs.erase(8);
+    m_host.hidden.insert(8);
     ASSERT_TRUE(Feed(Start(8, 20)));
     EXPECT_EQ(Status(8), DIALOG_STATUS_NONE);
     Run(100);

@@ -144,6 +144,8 @@ protected:
         Context()->RegisterNotify(&m_recorder);
     }
     void TearDown() override {
+        // The tests' objectives are gone by now: the events must not reach them.
+        m_host.objectives.clear();
         if (Context()->IsRegistered(&m_recorder))
             Context()->UnregisterNotify(&m_recorder);
         Context()->Reset();
@@ -413,14 +415,10 @@ using EvtCliContextDeathTest = EvtCliContextTest;
 TEST_F(EvtCliContextDeathTest, AListenerThatStaysThroughResetAndAReleaseTooManyAreMistakes) {
     m_recorder.leaveOnReset = false;
     EXPECT_ASSERTION(Context()->Reset(), "m_notifier.IsEmpty()");
-    EXPECT_ASSERTION(
-        {
-            ASSERT_TRUE(Feed(Add(1)));
-            CWorldEvent* event = Context()->FindEvent(1);
-            event->Release();
-            event->Release();
-        },
-        "m_refCount.count");
+    // An event nobody took a reference to.
+    CWorldEvent* loose = MemNew<CWorldEvent>(WldMemCategory(), Context(), 1u, nullptr, nullptr, 0u, uint16_t{0}, 0u);
+    EXPECT_ASSERTION(loose->Release(), "m_refCount.count");
+    MemDelete(loose);
 }
 
 }  // namespace
