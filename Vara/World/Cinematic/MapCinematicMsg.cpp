@@ -3,12 +3,14 @@
 
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Services/Msg/MsgConn.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/Cinematic/MapCinematic.h"
+#include "Vara/World/Floor/FloorChanger.h"
 #include "Vara/World/Sector/SctCliContext.h"
 
 namespace {
@@ -31,6 +33,12 @@ constinit MsgFieldDef s_def767[] = {MsgId(767),
                                     MsgField(MP_WORD),
                                     MsgEnd()};
 constinit MsgFieldDef s_def768[] = {MsgId(768), MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_defFloorChanger[] = {MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED),
+                                             MsgField(MP_DWORD3),       MsgField(MP_DWORD3),
+                                             MsgField(MP_BYTE),         MsgEnd()};
+constinit MsgFieldDef s_def769[] = {MsgId(769),
+                                    MsgField(MP_ARRAY_VAR_SMALL, FloorChanger::MAX_PER_MAP, s_defFloorChanger),
+                                    MsgEnd()};
 constinit MsgFieldDef s_cli272[] = {MsgId(272), MsgField(MP_DWORD_PACKED), MsgEnd()};
 
 void RecvCinematic(const void* record) {
@@ -80,9 +88,35 @@ void RecvReplay(const void* record) {
     (void)WLD_MSG_CHECK(known, msg->msgId, "cinematic");
 }
 
+// Ends must be finite: the path search measures distances between them.
+void RecvFloorChangers(const void* record) {
+    const auto* msg = static_cast<const McMsgSrv769*>(record);
+    if (!WLD_MSG_CHECK(msg->changers || !msg->count, msg->msgId, "floorChangers"))
+        return;
+    FloorChanger::Element elements[FloorChanger::MAX_PER_MAP];
+    unsigned count = 0;
+    for (unsigned i = 0; i < msg->count && count < FloorChanger::MAX_PER_MAP; ++i) {
+        const McMsgFloorChanger& from = msg->changers[i];
+        FloorChanger::Element& to = elements[count];
+        to = {from.lowerFloor,
+              from.upperFloor,
+              {WldMsgFloat(from.lowerEnd[0]), WldMsgFloat(from.lowerEnd[1]), WldMsgFloat(from.lowerEnd[2])},
+              {WldMsgFloat(from.upperEnd[0]), WldMsgFloat(from.upperEnd[1]), WldMsgFloat(from.upperEnd[2])},
+              from.kind};
+        const float coords[] = {to.lowerEnd.x, to.lowerEnd.y, to.lowerEnd.z, to.upperEnd.x, to.upperEnd.y, to.upperEnd.z};
+        bool finite = true;
+        for (float c : coords)
+            finite &= std::fabs(c) <= 1e9f;
+        if (WLD_MSG_CHECK(finite, msg->msgId, "floorChanger position"))
+            ++count;
+    }
+    FloorChangerSet()->Load(elements, count);
+}
+
 constexpr WldMsgEntry CINEMATIC_MESSAGES[] = {
     {767, s_def767, sizeof(McMsgSrv767), &RecvCinematic},
     {768, s_def768, sizeof(McMsgSrv768), &RecvReplay},
+    {769, s_def769, sizeof(McMsgSrv769), &RecvFloorChangers},
 };
 MsgFieldDef* const CINEMATIC_SENDS[] = {s_cli272};
 
@@ -98,5 +132,6 @@ bool MapCinematicSendFinished(uint32_t id) {
 }
 
 void MapCinematicMsgStartup() {
-    WldMsgRegister(MAP_CINEMATIC_MSG_MODULE, CINEMATIC_MESSAGES, 2, CINEMATIC_SENDS, 1);
+    WldMsgRegister(MAP_CINEMATIC_MSG_MODULE, CINEMATIC_MESSAGES, sizeof CINEMATIC_MESSAGES / sizeof *CINEMATIC_MESSAGES,
+                   CINEMATIC_SENDS, 1);
 }

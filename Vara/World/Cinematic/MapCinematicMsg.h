@@ -2,6 +2,7 @@
 // The map cinematic messages of the game connection (module 30):
 //   767 a cinematic the server starts (groups of objects, sectors),
 //   768 a known cinematic repeated,
+//   769 the map's floor changers (FloorChanger.h), once per map,
 // and the client's 272, sent when a server-started cinematic ends.
 
 #include <cstdint>
@@ -47,6 +48,18 @@ struct McMsgSrv768 {
     uint16_t msgId;
     uint32_t cinematicId;
     uint32_t value;
+};
+struct McMsgFloorChanger {
+    uint32_t lowerFloor;
+    uint32_t upperFloor;
+    uint32_t lowerEnd[3];  // float bits
+    uint32_t upperEnd[3];
+    uint8_t kind;
+};
+struct McMsgSrv769 {
+    uint16_t msgId;
+    uint8_t count;
+    const McMsgFloorChanger* changers;
 };
 struct McMsgCli272 {
     uint16_t msgId;

@@ -5,6 +5,7 @@
 #include "Vara/World/Cinematic/MapCinematic.h"
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Floor/FloorChanger.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Dialog/DlgCliMsg.h"
 #include "Vara/World/Event/EvtCliContext.h"
@@ -24,6 +25,7 @@
 void WldContextsStartup() {
     CfgTableStartup();
     MapCinematicStartup();
+    FloorChangerStartup();
     DlgCliContextStartup();
     EvtCliContextStartup();
     HintContextStartup();

@@ -19,6 +19,30 @@ void CContext::Reset() {
     for (unsigned i = 0; i < m_positions.Count(); ++i)
         MemDelete(m_positions[i].value);
     m_positions.Entries().Free();
+    for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
+        MemDelete(m_clientPositions[i]);
+    m_clientPositions.Free();
+}
+
+CMarker* CContext::AddPositionMarker(const MarkerSpec& spec, uint32_t clientType) {
+    ASSERTMSG(clientType < MARKER_CLIENT_TYPES, "clientType < MARKER_CLIENT_TYPES");
+    MarkerSpec own = spec;
+    own.agentId = 0;
+    CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, own);
+    marker->SetClientMarkerType(clientType);
+    m_clientPositions.Add(marker);
+    NotifyAdded(marker);
+    return marker;
+}
+
+void CContext::RemovePositionMarker(CMarker* marker) {
+    for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
+        if (m_clientPositions[i] == marker) {
+            m_clientPositions.RemoveAt(i);
+            NotifyRemoved(marker);
+            MemDelete(marker);
+            return;
+        }
 }
 
 CMarker* CContext::GetAgentMarker(uint32_t agentId) const {
@@ -46,6 +70,10 @@ CMarker* CContext::NextMarker(uint32_t* cursor) const {
         ++*cursor;
         return m_positions[at].value;
     }
+    if (at - m_positions.Count() < m_clientPositions.Count()) {
+        ++*cursor;
+        return m_clientPositions[at - m_positions.Count()];
+    }
     return nullptr;
 }
 
@@ -60,6 +88,10 @@ void CContext::CollectOnFloor(uint32_t floor, TArray<CMarker*>* out) const {
     for (const auto *entry = positions.Data(), *end = entry + positions.Count(); entry != end; ++entry)
         if (entry->value->GetFloor() == floor)
             out->Add(entry->value);
+    for (CMarker* const *entry = m_clientPositions.Data(), *const *end = entry + m_clientPositions.Count();
+         entry != end; ++entry)
+        if ((*entry)->GetFloor() == floor)
+            out->Add(*entry);
 }
 
 void CContext::CollectEventMarkers(uint32_t eventId, TArray<CMarker*>* out) const {
@@ -79,6 +111,8 @@ void CContext::Advance(float seconds) {
             m_agents[i].value[k].marker->Advance(seconds);
     for (unsigned i = 0; i < m_positions.Count(); ++i)
         m_positions[i].value->Advance(seconds);
+    for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
+        m_clientPositions[i]->Advance(seconds);
 }
 
 void CContext::NotifyAdded(CMarker* marker) {

@@ -64,6 +64,11 @@ public:
     // False when the agent holds no server markers (a missing id changes nothing).
     bool RemoveServerAgentMarker(uint32_t agentId, uint32_t markerId);
     bool RemoveServerPositionMarker(uint32_t markerId);
+    // ---- The client's position markers ----
+    // Client type 27 unless given; listeners hear of it.
+    CMarker* AddPositionMarker(const MarkerSpec& spec, uint32_t clientType = MARKER_CLIENT_TYPES - 1);
+    void RemovePositionMarker(CMarker* marker);
+
     // Position markers first, then every agent's.
     CMarker* FindServerMarker(uint32_t markerId) const;
     CMarker* FindServerAgentMarker(uint32_t agentId, uint32_t markerId) const;
@@ -90,6 +95,7 @@ private:
 
     TSortedArray<TArray<AgentItem>> m_agents;
     TSortedArray<CMarker*> m_positions;
+    TArray<CMarker*> m_clientPositions{64};
     TWorldListeners<IMarkerNotify> m_notifier;
 };
 
