@@ -13,6 +13,7 @@
 #include "Vara/World/Dialog/DlgCliMsg.h"
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Event/EvtCliMsg.h"
+#include "Vara/World/Floor/FloorChanger.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Hint/HintContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
@@ -190,6 +191,7 @@ void CharPlayWorldStartup() {
     EvtCliContextStartup();
     DlgCliContextStartup();
     MkrCliContextStartup();
+    FloorChangerStartup();
     HintContextStartup();
     MapCinematicStartup();
     ScnCliContextStartup();
@@ -257,6 +259,14 @@ bool CharPlayWorldCall(const std::string& name, const std::vector<uint32_t>& n, 
             std::printf("  world: marker of content %u at %.1f %.1f floor %u\n", m->GetContentId(),
                         static_cast<double>(m->GetPosition().x), static_cast<double>(m->GetPosition().y),
                         m->GetFloor());
+    } else if (name == "floor-path" && n.size() == 2) {
+        // From the origin of floor n[0] to the origin of floor n[1].
+        TArray<const FloorChanger::CFloorChanger*> path;
+        const bool found = FloorChangerSet()->FindPath({0, 0, 0}, n[0], {0, 0, 0}, n[1], &path);
+        std::string line;
+        for (unsigned i = 0; i < path.Count(); ++i)
+            line += " " + std::to_string(path[i]->GetIndex());
+        std::printf("  world: floor path %u -> %u: %s%s\n", n[0], n[1], found ? "through" : "none", line.c_str());
     } else if (name == "cinematic-end" && n.size() == 1) {
         MapCinematicContext()->OnCinematicFinished(n[0]);
     } else if (name == "events") {
@@ -276,6 +286,7 @@ void CharPlayWorldStop() {
     s_printer.m_watching = false;
     MapCinematicContext()->RemoveListener(&s_printer);
     MarkerClientContext()->RemoveNotify(&s_printer);
+    FloorChangerSet()->Clear();
     MarkerClientContext()->Reset();
     MkrCliSetDefFinder(nullptr);
     if (HintClientContext()->IsRegistered(&s_printer))
