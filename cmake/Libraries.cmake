@@ -876,6 +876,7 @@ endif()
 vl_library(vara_world
   ROOTS Vara/World
   DEPS vara_charcli vara_net vara_game eng_install svc_portal eng_frame)
+target_link_libraries(vl2-charplay PRIVATE vara_world)
 if(TARGET vara_world_tests)
   add_dependencies(vara_world_tests vl2-charplay)
   target_compile_definitions(vara_world_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"

@@ -47,6 +47,7 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayTravel.h"
+#include "tools/CharPlay/CharPlayWorld.h"
 
 using namespace CharClient;
 
@@ -358,6 +359,7 @@ public:
         CharCliContextStartup();
         CharPlaySkillStartup();
         CharPlayTravelStartup();
+        CharPlayWorldStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -396,6 +398,7 @@ public:
             return false;
         }
         WithContext([this] {
+            CharPlayWorldWatch();
             CharClientContext()->AddNotify(&m_printer);
             CharClientContext()->OnVaraConnect();
             CharPlayTravelAttach();
@@ -408,6 +411,7 @@ public:
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
             CharPlayTravelDetach();
+            CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
             AgentWorld().RemoveAll();
@@ -429,11 +433,11 @@ public:
             switch (step.kind) {
                 case VaraCharStep::SEND: {
                     std::printf("send %u\n", step.id);
+                    const uint32_t world = CharPlayWorldHandled() + (CharPlayWorldIsMessage(step.id) ? 1 : 0);
                     driver.Push({PeerCommand::SEND, step.bytes});
                     if (step.id >= 17 && step.id <= 516)
                         ++sent;
-                    const uint32_t world = CharPlayTravelTaken() + CharPlayTravelIsWorldMessage(step.id);
-                    if (!Pump([&] { return (CharCliMsgGetHandled() >= sent && CharPlayTravelTaken() >= world) || m_lost; })) {
+                    if (!Pump([&] { return (CharCliMsgGetHandled() >= sent && CharPlayWorldHandled() >= world) || m_lost; })) {
                         std::printf("  line %d: message %u was not handled\n", step.line, step.id);
                         ok = false;
                     }
@@ -479,6 +483,7 @@ public:
             WithContext([this] {
                 m_printer.WatchInventories();
                 CharPlaySkillWatch();
+                CharPlayWorldWatch();
             });
         }
         driver.Push({PeerCommand::END, {}});
@@ -626,6 +631,8 @@ private:
         if (bool held = true; CharPlaySkillCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayTravelCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayWorldCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

@@ -268,10 +268,6 @@ bool CharPlayTravelCall(const std::string& name, const std::vector<uint32_t>& n,
     return true;
 }
 
-bool CharPlayTravelIsWorldMessage(uint32_t id) { return WldMsgGetHandler(id) != nullptr; }
-
-uint32_t CharPlayTravelTaken() { return WldMsgGetHandled(); }
-
 void CharPlayTravelStop() {
     if (s_folder.empty())
         return;  // no travel content was made

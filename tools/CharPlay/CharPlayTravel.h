@@ -18,9 +18,5 @@ void CharPlayTravelAttach();
 void CharPlayTravelDetach();
 // A travel step; false when the name is not one (*ok: whether it held).
 bool CharPlayTravelCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok);
-// Whether the server message is a world context's, and how many of those the
-// client has taken so far.
-bool CharPlayTravelIsWorldMessage(uint32_t id);
-uint32_t CharPlayTravelTaken();
 // After the model is empty: releases the travel content.
 void CharPlayTravelStop();

@@ -13,6 +13,7 @@
 //       return;
 
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Basics/DataCheck.h"
 #include "Services/Msg/MsgChannel.h"
@@ -28,6 +29,13 @@ struct WldMsgEntry {
     uint32_t recordBytes;  // the packed record the handler reads (checked against def); 0: only the id
     WldMsgHandler handler;
 };
+
+// A float the message carries as its bits.
+inline float WldMsgFloat(uint32_t bits) {
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 // Registers the server messages (and the client's requests of the module,
 // which may be none) on channel 0 of the game protocol. After the message

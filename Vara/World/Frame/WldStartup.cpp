@@ -2,11 +2,23 @@
 
 #include "Vara/World/Frame/WldStartup.h"
 
+#include "Vara/World/Cinematic/MapCinematic.h"
+#include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Dialog/DlgCliContext.h"
+#include "Vara/World/Dialog/DlgCliMsg.h"
+#include "Vara/World/Event/EvtCliContext.h"
+#include "Vara/World/Event/EvtCliMsg.h"
+#include "Vara/World/Floor/FloorChanger.h"
+#include "Vara/World/Hint/HintContext.h"
 #include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Marker/MkrCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Quest/QstCliContext.h"
+#include "Vara/World/Scene/ScnCliContext.h"
+#include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
 #include "Vara/World/Tag/TagCliContext.h"
@@ -15,16 +27,28 @@
 
 void WldContextsStartup() {
     CfgTableStartup();
+    DlgCliContextStartup();
+    EvtCliContextStartup();
+    FloorChangerStartup();
+    HintContextStartup();
+    MapCinematicStartup();
+    MkrCliContextStartup();
     MlCliContextStartup();
     MsCliContextStartup();
     QstCliContextStartup();
+    ScnCliContextStartup();
     SctCliContextStartup();
     TagCliContextStartup();
     TimeOfDayCliStartup();
 }
 
 void WldMsgsStartup() {
+    MapCinematicMsgStartup();
+    DlgCliMsgStartup();
+    EvtCliMsgStartup();
+    MkrCliMsgStartup();
     MsCliMsgStartup();
+    ScnCliMsgStartup();
     SctCliMsgStartup();
     TimeOfDayCliMsgStartup();
 }

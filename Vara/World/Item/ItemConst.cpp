@@ -18,7 +18,6 @@ uint32_t Word(const void* record, uint32_t offset) {
     return field ? BytesLoadLe32(field) : 0;
 }
 
-bool IsWeapon(const ItemConstDef& def) { return def.itemType == ITEM_TYPE_WEAPON; }
 
 // The weapon bits of an upgrade's applies-to mask, by weapon type; -1 for
 // weapon types no upgrade names.
@@ -125,13 +124,13 @@ bool ItemConstIsStackable(const ItemConstDef& def) {
 
 bool ItemConstHasStats(const ItemConstDef& def) {
     return def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || def.itemType == ITEM_TYPE_TRINKET ||
-           IsWeapon(def);
+           ItemConstIsWeapon(def);
 }
 
 uint32_t ItemConstGetUpgradeSlotCount(const ItemConstDef& def) {
     if (def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || def.itemType == ITEM_TYPE_TRINKET)
         return 1;
-    if (IsWeapon(def))
+    if (ItemConstIsWeapon(def))
         return ItemConstIsTwoHandedWeapon(def.weaponType) ? 2 : 1;
     return 0;
 }

@@ -103,6 +103,8 @@ struct ItemConstDef {
     uint32_t infusionSlotMask = 0;
 };
 
+inline bool ItemConstIsWeapon(const ItemConstDef& def) { return def.itemType == ConstItem::ITEM_TYPE_WEAPON; }
+
 // The fields the content's item record holds (type, flags, rarity, required
 // level; the kind's weapon type, armour type and weight class); false for
 // a record that is not an item.

@@ -151,7 +151,7 @@ ItemConstRange ItemConstGetWeaponStrength(const ItemConstDef& def, uint32_t char
                                           uint32_t itemLevel, bool monster) {
     DATA_CHECK(characterLevel > 0 && characterLevel <= CHAR_MAX_LEVEL_MAX, (ItemConstRange{0, 0}),
                "item: characterLevel %u", characterLevel);
-    if (def.itemType != ITEM_TYPE_WEAPON)
+    if (!ItemConstIsWeapon(def))
         return {0, 0};
     DATA_CHECK(rarity < ITEM_RARITIES, (ItemConstRange{0, 0}), "item: rarity %u", rarity);
     switch (def.powerScaleType) {
@@ -195,7 +195,7 @@ uint32_t ItemConstGetDefense(const ItemConstDef& def, uint32_t characterLevel, u
     DATA_CHECK(characterLevel > 0 && characterLevel <= CHAR_MAX_LEVEL_MAX, 0u, "item: characterLevel %u",
                characterLevel);
     DATA_CHECK(rarity < ITEM_RARITIES, 0u, "item: rarity %u", rarity);
-    if (def.itemType != ITEM_TYPE_ARMOR && def.itemType != ITEM_TYPE_WEAPON)
+    if (def.itemType != ITEM_TYPE_ARMOR && !ItemConstIsWeapon(def))
         return 0;
     uint32_t level;
     switch (def.defenseScaleType) {
@@ -211,7 +211,7 @@ uint32_t ItemConstGetDefense(const ItemConstDef& def, uint32_t characterLevel, u
         level = BonusLevel(characterLevel, rarity);
         break;
     }
-    return def.itemType == ITEM_TYPE_WEAPON ? ItemConstGetWeaponDefense(def.weaponType, rarity, level)
+    return ItemConstIsWeapon(def) ? ItemConstGetWeaponDefense(def.weaponType, rarity, level)
                          : ItemConstGetArmorDefense(def.armorType, def.weightClass, rarity, level);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
 #include "Engine/Text/Text.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileArchive.h"
@@ -21,9 +22,11 @@
 
 namespace WldFuzz {
 
-// The platform, the text engine and the content database.
+// The platform, the random generators (chatter draws from them), the text
+// engine and the content database.
 inline void StartContent() {
     TestPlatformStartup();
+    RandomStartup();
     TextStartup();
     ContentStartup();
 }

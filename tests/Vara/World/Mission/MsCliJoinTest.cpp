@@ -19,6 +19,7 @@
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Param/ParamInt.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Net/NetInt.h"

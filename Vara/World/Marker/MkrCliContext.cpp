@@ -1,0 +1,248 @@
+// The marker context's server markers, top markers and bangs.
+
+#include "Vara/World/Marker/MkrCliContext.h"
+
+namespace MarkerClient {
+
+CContext::CContext() = default;
+
+CContext::~CContext() {
+    Reset();
+    m_notifier.Notify(&IMarkerNotify::OnContextDestroyed);
+}
+
+void CContext::Reset() {
+    for (unsigned i = 0; i < m_agents.Count(); ++i)
+        for (unsigned k = 0; k < m_agents[i].value.Count(); ++k)
+            MemDelete(m_agents[i].value[k].marker);
+    m_agents.Entries().Free();
+    for (unsigned i = 0; i < m_positions.Count(); ++i)
+        MemDelete(m_positions[i].value);
+    m_positions.Entries().Free();
+    for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
+        MemDelete(m_clientPositions[i]);
+    m_clientPositions.Free();
+}
+
+CMarker* CContext::AddPositionMarker(const MarkerSpec& spec, uint32_t clientType) {
+    ASSERTMSG(clientType < MARKER_CLIENT_TYPES, "clientType < MARKER_CLIENT_TYPES");
+    MarkerSpec own = spec;
+    own.agentId = 0;
+    CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, own);
+    marker->SetClientMarkerType(clientType);
+    m_clientPositions.Add(marker);
+    NotifyAdded(marker);
+    return marker;
+}
+
+void CContext::RemovePositionMarker(CMarker* marker) {
+    for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
+        if (m_clientPositions[i] == marker) {
+            m_clientPositions.RemoveAt(i);
+            NotifyRemoved(marker);
+            MemDelete(marker);
+            return;
+        }
+}
+
+CMarker* CContext::GetAgentMarker(uint32_t agentId) const {
+    auto* entry = const_cast<TSortedArray<TArray<AgentItem>>&>(m_agents).Find(agentId);
+    return entry && entry->value.Count() ? entry->value[0].marker : nullptr;
+}
+
+CMarker* CContext::GetAgentBang(uint32_t agentId) const {
+    auto* entry = const_cast<TSortedArray<TArray<AgentItem>>&>(m_agents).Find(agentId);
+    if (entry)
+        for (unsigned i = 0; i < entry->value.Count(); ++i)
+            if (entry->value[i].marker->IsNamed())
+                return entry->value[i].marker;
+    return nullptr;
+}
+
+CMarker* CContext::NextMarker(uint32_t* cursor) const {
+    while (*cursor < m_agents.Count()) {
+        const TArray<AgentItem>& items = m_agents[(*cursor)++].value;
+        if (items.Count())
+            return items[0].marker;
+    }
+    const uint32_t at = *cursor - m_agents.Count();
+    if (at < m_positions.Count()) {
+        ++*cursor;
+        return m_positions[at].value;
+    }
+    if (at - m_positions.Count() < m_clientPositions.Count()) {
+        ++*cursor;
+        return m_clientPositions[at - m_positions.Count()];
+    }
+    return nullptr;
+}
+
+// One pass over the arrays' storage: the compass asks every frame.
+void CContext::CollectOnFloor(uint32_t floor, TArray<CMarker*>* out) const {
+    const auto& agents = const_cast<TSortedArray<TArray<AgentItem>>&>(m_agents).Entries();
+    for (const auto *agent = agents.Data(), *end = agent + agents.Count(); agent != end; ++agent)
+        if (agent->value.Count() && agent->value.Data()->marker->GetFloor() == floor)
+            out->Add(agent->value.Data()->marker);
+    const auto& positions = const_cast<TSortedArray<CMarker*>&>(m_positions).Entries();
+    out->GrowFor(out->Count() + positions.Count());
+    for (const auto *entry = positions.Data(), *end = entry + positions.Count(); entry != end; ++entry)
+        if (entry->value->GetFloor() == floor)
+            out->Add(entry->value);
+    for (CMarker* const *entry = m_clientPositions.Data(), *const *end = entry + m_clientPositions.Count();
+         entry != end; ++entry)
+        if ((*entry)->GetFloor() == floor)
+            out->Add(*entry);
+}
+
+void CContext::CollectEventMarkers(uint32_t eventId, TArray<CMarker*>* out) const {
+    for (unsigned i = 0; i < m_positions.Count(); ++i)
+        if (m_positions[i].value->IsEventMarker() && m_positions[i].value->GetContentId() == eventId)
+            out->Add(m_positions[i].value);
+    for (unsigned i = 0; i < m_agents.Count(); ++i) {
+        CMarker* top = m_agents[i].value.Count() ? m_agents[i].value[0].marker : nullptr;
+        if (top && top->IsEventMarker() && top->GetContentId() == eventId)
+            out->Add(top);
+    }
+}
+
+void CContext::Advance(float seconds) {
+    for (unsigned i = 0; i < m_agents.Count(); ++i)
+        for (unsigned k = 0; k < m_agents[i].value.Count(); ++k)
+            m_agents[i].value[k].marker->Advance(seconds);
+    for (unsigned i = 0; i < m_positions.Count(); ++i)
+        m_positions[i].value->Advance(seconds);
+    for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
+        m_clientPositions[i]->Advance(seconds);
+}
+
+void CContext::NotifyAdded(CMarker* marker) {
+    m_notifier.Notify(&IMarkerNotify::OnMarkerAdded, marker);
+    if (marker->IsFlagged())
+        m_notifier.Notify(&IMarkerNotify::OnFlaggedMarkerAdded, marker);
+}
+
+void CContext::NotifyRemoved(CMarker* marker) {
+    m_notifier.Notify(&IMarkerNotify::OnMarkerRemoved, marker);
+    if (marker->IsFlagged())
+        m_notifier.Notify(&IMarkerNotify::OnFlaggedMarkerRemoved, marker);
+}
+
+// A top marker with a bang image counts as the bang when none other is.
+void CContext::NotifyAgentChange(CMarker* oldTop, CMarker* newTop, CMarker* oldBang, CMarker* newBang) {
+    if (!oldBang && oldTop && oldTop->IsNamed())
+        oldBang = oldTop;
+    if (!newBang && newTop && newTop->IsNamed())
+        newBang = newTop;
+    if (oldTop != newTop) {
+        if (oldTop)
+            NotifyRemoved(oldTop);
+        if (newTop)
+            NotifyAdded(newTop);
+    }
+    if (oldBang != newBang) {
+        if (oldBang)
+            m_notifier.Notify(&IMarkerNotify::OnBangRemoved, oldBang);
+        if (newBang)
+            m_notifier.Notify(&IMarkerNotify::OnBangAdded, newBang);
+    }
+}
+
+CMarker* CContext::AddServerAgentMarker(uint32_t markerId, const MarkerSpec& spec, uint32_t color) {
+    unsigned at = 0;
+    auto* entry = m_agents.Find(spec.agentId, &at);
+    if (!entry)
+        entry = &m_agents.InsertAt(at, spec.agentId);
+    CMarker* oldTop = GetAgentMarker(spec.agentId);
+    CMarker* oldBang = GetAgentBang(spec.agentId);
+    MarkerSpec agentSpec = spec;
+    agentSpec.flags &= ~MARKER_FLAG_CREATOR;
+    agentSpec.secondaryContentId = 0;
+    agentSpec.extraContentId = 0;
+    CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, agentSpec);
+    TArray<AgentItem>& items = entry->value;
+    unsigned index = 0;
+    while (index < items.Count() && items[index].markerType < spec.markerType)
+        ++index;
+    items.InsertAt(index) = {marker, markerId, spec.markerType};
+    marker->SetColor(color);
+    NotifyAgentChange(oldTop, GetAgentMarker(spec.agentId), oldBang, GetAgentBang(spec.agentId));
+    return marker;
+}
+
+CMarker* CContext::AddServerPositionMarker(uint32_t markerId, const MarkerSpec& spec, uint32_t color) {
+    unsigned at = 0;
+    m_positions.Find(markerId, &at);
+    CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, spec);
+    m_positions.InsertAt(at, markerId).value = marker;
+    marker->SetColor(color);
+    NotifyAdded(marker);
+    return marker;
+}
+
+bool CContext::RemoveServerAgentMarker(uint32_t agentId, uint32_t markerId) {
+    unsigned at = 0;
+    auto* entry = m_agents.Find(agentId, &at);
+    if (!entry)
+        return false;
+    CMarker* oldTop = GetAgentMarker(agentId);
+    CMarker* oldBang = GetAgentBang(agentId);
+    TArray<AgentItem>& items = entry->value;
+    CMarker* removed = nullptr;
+    for (unsigned i = 0; i < items.Count(); ++i)
+        if (items[i].markerId == markerId) {
+            removed = items[i].marker;
+            items.RemoveAt(i);
+            break;
+        }
+    NotifyAgentChange(oldTop, GetAgentMarker(agentId), oldBang, GetAgentBang(agentId));
+    MemDelete(removed);
+    if (!m_agents[at].value.Count())
+        m_agents.RemoveAt(at);
+    return true;
+}
+
+bool CContext::RemoveServerPositionMarker(uint32_t markerId) {
+    unsigned at = 0;
+    auto* entry = m_positions.Find(markerId, &at);
+    if (!entry)
+        return false;
+    CMarker* marker = entry->value;
+    m_positions.RemoveAt(at);
+    NotifyRemoved(marker);
+    MemDelete(marker);
+    return true;
+}
+
+CMarker* CContext::FindServerPositionMarker(uint32_t markerId) const {
+    auto* entry = const_cast<TSortedArray<CMarker*>&>(m_positions).Find(markerId);
+    return entry ? entry->value : nullptr;
+}
+
+CMarker* CContext::FindServerAgentMarker(uint32_t agentId, uint32_t markerId) const {
+    auto* entry = const_cast<TSortedArray<TArray<AgentItem>>&>(m_agents).Find(agentId);
+    if (entry)
+        for (unsigned i = 0; i < entry->value.Count(); ++i)
+            if (entry->value[i].markerId == markerId)
+                return entry->value[i].marker;
+    return nullptr;
+}
+
+CMarker* CContext::FindServerMarker(uint32_t markerId) const {
+    if (CMarker* marker = FindServerPositionMarker(markerId))
+        return marker;
+    for (unsigned i = 0; i < m_agents.Count(); ++i)
+        for (unsigned k = 0; k < m_agents[i].value.Count(); ++k)
+            if (m_agents[i].value[k].markerId == markerId)
+                return m_agents[i].value[k].marker;
+    return nullptr;
+}
+
+void CContext::SetServerMarkerFloor(CMarker* marker, uint32_t floor) {
+    const uint32_t old = marker->GetFloor();
+    marker->StoreFloor(floor);
+    m_notifier.Notify(&IMarkerNotify::OnMarkerFloorChanged, marker, old);
+}
+
+}  // namespace MarkerClient
+
+void MkrCliContextStartup() { CMarkerContextSlot::Register(); }
