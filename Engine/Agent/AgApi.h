@@ -16,12 +16,14 @@ constexpr uint32_t AGENT_BEHAVIOR_INLINE_BYTES = 8;
 enum : uint32_t { CONTEXT_TYPE_SERVER = 0, CONTEXT_TYPE_CLIENT = 1, CONTEXT_TYPE_UNSET = 2 };
 
 class IAgentFactory;
+class IAgentColliderMaker;
 
 struct AgentContext {
     AgentContext() : factoryTable(64) {}
     uint32_t type = CONTEXT_TYPE_UNSET;
     uint32_t sequence = 0;               // numbers AgentBehavior records; bit 31 marks a client context
     TArray<IAgentFactory*> factoryTable;  // by agent type
+    IAgentColliderMaker* colliderMaker = nullptr;  // the bodies of keyframed and dynamic agents
     CAgentWorld world;
 };
 

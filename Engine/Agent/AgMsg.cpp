@@ -7,68 +7,13 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgCommand.h"
+#include "Engine/Agent/AgMsgRead.h"
 #include "Engine/Agent/AgWorld.h"
 
 namespace {
 
-// Reads a server message front to back; every read checks the bytes left.
-class CAgentMsgReader {
-public:
-    CAgentMsgReader(const uint8_t* bytes, uint32_t size) : m_bytes(bytes), m_size(size) {}
-    bool U8(uint32_t* out) { return Get(out, 1); }
-    bool U16(uint32_t* out) { return Get(out, 2); }
-    bool U32(uint32_t* out) { return Get(out, 4); }
-    bool Bytes(uint8_t* out, uint32_t count) {
-        if (m_size - m_at < count)
-            return false;
-        if (count)
-            std::memcpy(out, m_bytes + m_at, count);
-        m_at += count;
-        return true;
-    }
-    bool AtEnd() const { return m_at == m_size; }
-
-private:
-    bool Get(uint32_t* out, uint32_t count) {
-        if (m_size - m_at < count)
-            return false;
-        uint32_t value = 0;
-        for (uint32_t i = 0; i < count; ++i)
-            value |= static_cast<uint32_t>(m_bytes[m_at + i]) << (8 * i);
-        m_at += count;
-        *out = value;
-        return true;
-    }
-    const uint8_t* m_bytes;
-    uint32_t m_size;
-    uint32_t m_at = 0;
-};
-
-struct MsgHead {
-    uint32_t msgId = 0;
-    uint32_t agentId = 0;
-    uint32_t tick = 0;
-    uint32_t wire = 0;
-};
-
-bool ReadHead(CAgentMsgReader* reader, MsgHead* head) {
-    return reader->U16(&head->msgId) && reader->U16(&head->agentId) && reader->U32(&head->tick) &&
-           reader->U8(&head->wire);
-}
-
-bool ReadBehavior(CAgentMsgReader* reader, AgentBehavior* behavior) {
-    uint32_t id = 0, count = 0;
-    if (!reader->U32(&id) || !reader->U8(&count))
-        return false;
-    DATA_CHECK(count <= AGENT_BEHAVIOR_MAX_BYTES, false, "agent message: behaviour of %u bytes", count);
-    // Straight into the record: a short message leaves it sized but unused,
-    // and its command is dropped.
-    behavior->sequence = id;
-    return reader->Bytes(behavior->SetSize(count), count);
-}
-
 // The agent a command message names, when it may get one of this kind.
-CAgent* CommandAgent(CAgentWorld* world, const MsgHead& head) {
+CAgent* CommandAgent(CAgentWorld* world, const AgentMsgHead& head) {
     CAgent* agent = world->GetAgent(head.agentId);
     if (!DATA_CHECK_OK(agent, "agent message %u: no agent %u", head.msgId, head.agentId))
         return nullptr;
@@ -76,8 +21,8 @@ CAgent* CommandAgent(CAgentWorld* world, const MsgHead& head) {
 }
 
 bool HandleStop(CAgentWorld* world, CAgentMsgReader* reader) {
-    MsgHead head;
-    DATA_CHECK(ReadHead(reader, &head) && reader->AtEnd(), false, "agent message 24: bad size");
+    AgentMsgHead head;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && reader->AtEnd(), false, "agent message 24: bad size");
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
@@ -87,10 +32,10 @@ bool HandleStop(CAgentWorld* world, CAgentMsgReader* reader) {
 }
 
 bool HandleAction(CAgentWorld* world, CAgentMsgReader* reader) {
-    MsgHead head;
+    AgentMsgHead head;
     AgentBehavior behavior;
     uint32_t duration = 0;
-    DATA_CHECK(ReadHead(reader, &head) && ReadBehavior(reader, &behavior) && reader->U16(&duration) &&
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) && reader->U16(&duration) &&
                    reader->AtEnd(),
                false, "agent message 26: bad size");
     DATA_CHECK(duration, false, "agent message 26: action of no duration for agent %u", head.agentId);
@@ -103,8 +48,8 @@ bool HandleAction(CAgentWorld* world, CAgentMsgReader* reader) {
 }
 
 bool HandleDestroy(CAgentWorld* world, CAgentMsgReader* reader) {
-    MsgHead head;
-    DATA_CHECK(ReadHead(reader, &head) && reader->AtEnd(), false, "agent message 32: bad size");
+    AgentMsgHead head;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && reader->AtEnd(), false, "agent message 32: bad size");
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
@@ -117,9 +62,9 @@ bool HandleDestroy(CAgentWorld* world, CAgentMsgReader* reader) {
 
 template <class TCommand, uint32_t ID>
 bool HandleBehaviorKind(CAgentWorld* world, CAgentMsgReader* reader) {
-    MsgHead head;
+    AgentMsgHead head;
     AgentBehavior behavior;
-    DATA_CHECK(ReadHead(reader, &head) && ReadBehavior(reader, &behavior) && reader->AtEnd(), false,
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) && reader->AtEnd(), false,
                "agent message %u: bad size", ID);
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
@@ -178,14 +123,37 @@ const AgentMsgDef* FindServerMessage(uint32_t msgId) {
 
 }  // namespace
 
-bool AgentMsgIsHandled(uint32_t msgId) { return FindServerMessage(msgId) != nullptr; }
+bool AgentMsgReadHead(CAgentMsgReader* reader, AgentMsgHead* head) {
+    return reader->U16(&head->msgId) && reader->U16(&head->agentId) && reader->U32(&head->tick) &&
+           reader->U8(&head->wire);
+}
+
+bool AgentMsgReadHeadNoFlags(CAgentMsgReader* reader, AgentMsgHead* head) {
+    return reader->U16(&head->msgId) && reader->U16(&head->agentId) && reader->U32(&head->tick);
+}
+
+bool AgentMsgReadBehavior(CAgentMsgReader* reader, AgentBehavior* behavior) {
+    uint32_t id = 0, count = 0;
+    if (!reader->U32(&id) || !reader->U8(&count))
+        return false;
+    DATA_CHECK(count <= AGENT_BEHAVIOR_MAX_BYTES, false, "agent message: behaviour of %u bytes", count);
+    // Straight into the record: a short message leaves it sized but unused,
+    // and its command is dropped.
+    behavior->sequence = id;
+    return reader->Bytes(behavior->SetSize(count), count);
+}
+
+bool AgentMsgIsHandled(uint32_t msgId) { return FindServerMessage(msgId) != nullptr || AgentMsgIsKindHandled(msgId); }
 
 bool AgentMsgDispatch(CAgentWorld* world, const uint8_t* bytes, uint32_t size) {
     DATA_CHECK(size >= 2, false, "agent message of %u bytes", size);
     const uint32_t msgId = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
+    CAgentMsgReader reader(bytes, size);
+    bool handled = false;
+    if (AgentMsgDispatchKinds(world, msgId, &reader, &handled))
+        return handled;
     const AgentMsgDef* def = FindServerMessage(msgId);
     DATA_CHECK(def, false, "agent message %u: not handled", msgId);
-    CAgentMsgReader reader(bytes, size);
     return def->handler(world, &reader);
 }
 
