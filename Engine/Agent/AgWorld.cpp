@@ -20,6 +20,11 @@ constexpr unsigned TIMER_RUN_BIT = 0x80000000u;
 // A run whose front has passed this many slots, and half of it, moves down.
 constexpr unsigned TIMER_RUN_COMPACT = 1024;
 
+// The heap is four-ary: half the levels of a binary heap, so a slot that
+// sifts moves (and writes its entry's place) half as often, and the four
+// children sit side by side.
+constexpr unsigned TIMER_HEAP_ARITY = 4;
+
 }  // namespace
 
 // ---- Timer entries ----
@@ -112,13 +117,29 @@ void CAgentWorld::HeapPlace(unsigned index, const TimerSlot& slot) {
     slot.entry->m_heapIndex = index;
 }
 
+// The earliest of the children of at (count slots in all); at itself when
+// it has none.
+unsigned CAgentWorld::HeapEarliestChild(unsigned at, unsigned count) const {
+    const TimerSlot* heap = m_timers.Data();
+    const unsigned first = TIMER_HEAP_ARITY * at + 1;
+    if (first >= count)
+        return at;
+    const unsigned end = first + TIMER_HEAP_ARITY < count ? first + TIMER_HEAP_ARITY : count;
+    unsigned best = first;
+    for (unsigned child = first + 1; child < end; ++child) {
+        if (AgentTimerBefore(heap[child].key, heap[best].key))
+            best = child;
+    }
+    return best;
+}
+
 void CAgentWorld::HeapSift(unsigned index) {
     TimerSlot* heap = m_timers.Data();
     const unsigned count = m_timers.Count();
     const TimerSlot slot = heap[index];
     unsigned at = index;
     while (at > 0) {
-        const unsigned parent = (at - 1) / 2;
+        const unsigned parent = (at - 1) / TIMER_HEAP_ARITY;
         if (!AgentTimerBefore(slot.key, heap[parent].key))
             break;
         HeapPlace(at, heap[parent]);
@@ -126,12 +147,8 @@ void CAgentWorld::HeapSift(unsigned index) {
     }
     if (at == index) {
         for (;;) {
-            unsigned child = 2 * at + 1;
-            if (child >= count)
-                break;
-            if (child + 1 < count && AgentTimerBefore(heap[child + 1].key, heap[child].key))
-                ++child;
-            if (!AgentTimerBefore(heap[child].key, slot.key))
+            const unsigned child = HeapEarliestChild(at, count);
+            if (child == at || !AgentTimerBefore(heap[child].key, slot.key))
                 break;
             HeapPlace(at, heap[child]);
             at = child;
@@ -140,7 +157,7 @@ void CAgentWorld::HeapSift(unsigned index) {
     HeapPlace(at, slot);
 }
 
-// The hole walks down along the earlier child to a leaf, and the last slot
+// The hole walks down along the earliest child to a leaf, and the last slot
 // rises from there: fewer comparisons than sifting the last slot down, as
 // it nearly always belongs near the bottom.
 void CAgentWorld::HeapRemoveAt(unsigned index) {
@@ -153,16 +170,14 @@ void CAgentWorld::HeapRemoveAt(unsigned index) {
     TimerSlot* heap = m_timers.Data();
     unsigned hole = index;
     for (;;) {
-        unsigned child = 2 * hole + 1;
-        if (child >= count)
+        const unsigned child = HeapEarliestChild(hole, count);
+        if (child == hole)
             break;
-        if (child + 1 < count && AgentTimerBefore(heap[child + 1].key, heap[child].key))
-            ++child;
         HeapPlace(hole, heap[child]);
         hole = child;
     }
     while (hole > index) {
-        const unsigned parent = (hole - 1) / 2;
+        const unsigned parent = (hole - 1) / TIMER_HEAP_ARITY;
         if (!AgentTimerBefore(last.key, heap[parent].key))
             break;
         HeapPlace(hole, heap[parent]);

@@ -195,6 +195,7 @@ private:
     };
     void HeapPlace(unsigned index, const TimerSlot& slot);
     void HeapSift(unsigned index);
+    unsigned HeapEarliestChild(unsigned at, unsigned count) const;
     void HeapRemoveAt(unsigned index);
     // The earliest queued entry (null when none).
     CAgentTimerEntry* TimerTop() const;
