@@ -41,10 +41,20 @@ CAgentCommand::~CAgentCommand() = default;
 void CAgentCommand::Delete(CAgentCommand* command) {
     command->Dequeue();
     command->m_pendingNode.link.Unlink();
-    MemDelete(command);
+    if (!command->m_blockClass) {
+        MemDelete(command);
+        return;
+    }
+    CAgentWorld* world = command->m_world;
+    const uint8_t blockClass = command->m_blockClass;
+    void* block = dynamic_cast<void*>(command);
+    command->~CAgentCommand();
+    world->GiveCommandBlock(block, blockClass);
 }
 
 void CAgentCommand::Bind(CAgentWorld* world, CAgent* agent) {
+    // A command in a world's block goes back to that world.
+    ASSERT(!m_blockClass || world == m_world);
     m_world = world;
     m_agent = agent;
 }

@@ -180,7 +180,7 @@ void CAgentKeyframed::IssueSegmentedMove(const SectionPoint& from, const Quatern
                                          const SectionPoint& to, const Quaternion& toRotation, uint32_t ticks,
                                          bool final, uint32_t flags, const AgentBehavior* behavior) {
     CAgentWorld* world = GetWorld();
-    auto* command = MemNew<CAgentCommandSegmentedMove>(AgentMemCategory(), world, this, flags, behavior);
+    auto* command = AgentCommandNew<CAgentCommandSegmentedMove>(world, this, flags, behavior);
     command->m_from = {from, fromRotation};
     command->m_to = {to, toRotation};
     command->m_ticks = ticks;
@@ -191,7 +191,7 @@ void CAgentKeyframed::IssueSegmentedMove(const SectionPoint& from, const Quatern
 void CAgentKeyframed::IssueMoveTo(const SectionPoint& position, const Coord3f& euler, uint32_t durationMs,
                                   uint32_t flags, const AgentBehavior* behavior) {
     CAgentWorld* world = GetWorld();
-    auto* command = MemNew<CAgentCommandKeyframedMoveTo>(AgentMemCategory(), world, this, flags, behavior);
+    auto* command = AgentCommandNew<CAgentCommandKeyframedMoveTo>(world, this, flags, behavior);
     command->m_to = {position, MathQuaternionFromEuler(euler)};
     command->m_ticks = AgentTicksFromMs(durationMs);
     command->m_hasStart = false;
@@ -203,13 +203,13 @@ void CAgentKeyframed::IssueSetRotation(const Coord3f& euler, uint32_t flags, con
     const float dx = euler.x - now.x, dy = euler.y - now.y, dz = euler.z - now.z;
     if (dx * dx + dy * dy + dz * dz <= 1e-12f)
         return;
-    GetWorld()->SubmitCommand(MemNew<CAgentCommandSetRotation>(AgentMemCategory(), GetWorld(), this, flags, behavior,
+    GetWorld()->SubmitCommand(AgentCommandNew<CAgentCommandSetRotation>(GetWorld(), this, flags, behavior,
                                                                MathQuaternionFromEuler(euler)));
 }
 
 void CAgentKeyframed::IssueSetShape(uint32_t first, uint32_t second, uint32_t flags, const AgentBehavior* behavior) {
     GetWorld()->SubmitCommand(
-        MemNew<CAgentCommandKeyframedShape>(AgentMemCategory(), GetWorld(), this, flags, behavior, first, second));
+        AgentCommandNew<CAgentCommandKeyframedShape>(GetWorld(), this, flags, behavior, first, second));
 }
 
 void CAgentKeyframed::AddVolume(const float boxMin[3], const float boxMax[3]) {
@@ -449,7 +449,7 @@ void CAgentDynamic::GetPositionOrZero(float out[3]) const {
 
 void CAgentDynamic::IssueEnterWorld(uint32_t mode, const SectionPoint& vector, float value) {
     ASSERT(!IsInWorld());
-    auto* command = MemNew<CAgentCommandEnterWorldMoving>(AgentMemCategory(), GetWorld(), this, 0u);
+    auto* command = AgentCommandNew<CAgentCommandEnterWorldMoving>(GetWorld(), this, 0u);
     m_body->GetSectionPoint(&command->m_state.position);
     command->m_state.point = vector;
     command->m_fullState = false;
@@ -460,7 +460,7 @@ void CAgentDynamic::IssueEnterWorld(uint32_t mode, const SectionPoint& vector, f
 
 void CAgentDynamic::IssueEnterWorldAttached(uint32_t mode, uint32_t supportId, float value) {
     ASSERT(!IsInWorld());
-    auto* command = MemNew<CAgentCommandEnterWorldMoving>(AgentMemCategory(), GetWorld(), this, 0u);
+    auto* command = AgentCommandNew<CAgentCommandEnterWorldMoving>(GetWorld(), this, 0u);
     m_body->GetSectionPoint(&command->m_state.position);
     command->m_supportId = supportId;
     command->m_fullState = false;

@@ -26,7 +26,7 @@ bool HandleStop(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<CAgentCommandStop>(AgentMemCategory(), world, agent, head.wire);
+    auto* command = AgentCommandNew<CAgentCommandStop>(world, agent, head.wire);
     world->ScheduleCommand(head.agentId, head.tick, command);
     return true;
 }
@@ -42,7 +42,7 @@ bool HandleAction(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<CAgentCommandAction>(AgentMemCategory(), world, agent, head.wire, duration, &behavior);
+    auto* command = AgentCommandNew<CAgentCommandAction>(world, agent, head.wire, duration, &behavior);
     world->ScheduleCommand(head.agentId, head.tick, command);
     return true;
 }
@@ -53,7 +53,7 @@ bool HandleDestroy(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<CAgentCommandDestroy>(AgentMemCategory(), world, agent, head.wire);
+    auto* command = AgentCommandNew<CAgentCommandDestroy>(world, agent, head.wire);
     if (agent->GetCategory() == AGENT_CATEGORY_DYNAMIC)
         command->ClearFlags(AGENT_COMMAND_FLAG_IMMEDIATE);
     world->ScheduleCommand(head.agentId, head.tick, command);
@@ -69,7 +69,7 @@ bool HandleBehaviorKind(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<TCommand>(AgentMemCategory(), world, agent, head.wire, &behavior);
+    auto* command = AgentCommandNew<TCommand>(world, agent, head.wire, &behavior);
     world->ScheduleCommand(head.agentId, head.tick, command);
     return true;
 }
@@ -113,24 +113,24 @@ constexpr AgentMsgDef SERVER_MESSAGES[] = {
     {AGENT_MSG_SRV_EVENT, &HandleBehaviorKind<CAgentCommandEvent, AGENT_MSG_SRV_EVENT>},
 };
 
-const AgentMsgDef* FindServerMessage(uint32_t msgId) {
-    for (const AgentMsgDef& def : SERVER_MESSAGES) {
-        if (def.msgId == msgId)
-            return &def;
-    }
-    return nullptr;
+// Server ids stay below this; the handlers are looked up by id.
+constexpr uint32_t SERVER_ID_LIMIT = 80;
+struct ServerTable {
+    AgentMsgHandler byId[SERVER_ID_LIMIT] = {};
+};
+constexpr ServerTable MakeServerTable() {
+    ServerTable table;
+    for (const AgentMsgDef& def : SERVER_MESSAGES)
+        table.byId[def.msgId] = def.handler;
+    return table;
+}
+constexpr ServerTable SERVER_TABLE = MakeServerTable();
+
+AgentMsgHandler FindServerMessage(uint32_t msgId) {
+    return msgId < SERVER_ID_LIMIT ? SERVER_TABLE.byId[msgId] : nullptr;
 }
 
 }  // namespace
-
-bool AgentMsgReadHead(CAgentMsgReader* reader, AgentMsgHead* head) {
-    return reader->U16(&head->msgId) && reader->U16(&head->agentId) && reader->U32(&head->tick) &&
-           reader->U8(&head->wire);
-}
-
-bool AgentMsgReadHeadNoFlags(CAgentMsgReader* reader, AgentMsgHead* head) {
-    return reader->U16(&head->msgId) && reader->U16(&head->agentId) && reader->U32(&head->tick);
-}
 
 bool AgentMsgReadBehavior(CAgentMsgReader* reader, AgentBehavior* behavior) {
     uint32_t id = 0, count = 0;
@@ -149,12 +149,11 @@ bool AgentMsgDispatch(CAgentWorld* world, const uint8_t* bytes, uint32_t size) {
     DATA_CHECK(size >= 2, false, "agent message of %u bytes", size);
     const uint32_t msgId = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
     CAgentMsgReader reader(bytes, size);
+    if (AgentMsgHandler handler = FindServerMessage(msgId))
+        return handler(world, &reader);
     bool handled = false;
-    if (AgentMsgDispatchKinds(world, msgId, &reader, &handled))
-        return handled;
-    const AgentMsgDef* def = FindServerMessage(msgId);
-    DATA_CHECK(def, false, "agent message %u: not handled", msgId);
-    return def->handler(world, &reader);
+    DATA_CHECK(AgentMsgDispatchKinds(world, msgId, &reader, &handled), false, "agent message %u: not handled", msgId);
+    return handled;
 }
 
 void AgentMsgSendDelayReport(IAgentMsgSender* sender, uint16_t delayMs) {

@@ -66,7 +66,7 @@ bool HandleCreateDynamic(CAgentWorld* world, CAgentMsgReader* reader) {
                false, "agent message 29: bad size or value");
     DATA_CHECK(radius > 0.0f, false, "agent message 29: agent %u of radius %g", head.agentId,
                static_cast<double>(radius));
-    auto* command = MemNew<CAgentCommandCreateDynamic>(AgentMemCategory(), world, head.agentId, head.wire, &behavior);
+    auto* command = AgentCommandNew<CAgentCommandCreateDynamic>(world, head.agentId, head.wire, &behavior);
     command->m_agentType = type;
     command->m_ownerValue = owner;
     command->m_agentFlags = static_cast<uint8_t>(flags);
@@ -97,7 +97,7 @@ bool HandleCreateKeyframed(CAgentWorld* world, CAgentMsgReader* reader) {
     DATA_CHECK(read, false, "agent message 31: bad size or value");
     DATA_CHECK(pair[1] > 0.0f, false, "agent message 31: agent %u of radius %g", head.agentId,
                static_cast<double>(pair[1]));
-    auto* command = MemNew<CAgentCommandCreateKeyframed>(AgentMemCategory(), world, head.agentId, head.wire, &behavior);
+    auto* command = AgentCommandNew<CAgentCommandCreateKeyframed>(world, head.agentId, head.wire, &behavior);
     desc.agentType = type;
     desc.ownerValue = owner;
     desc.agentFlags = static_cast<uint8_t>(flags);
@@ -127,7 +127,7 @@ bool HandleEnterWorldMoving(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = MessageAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<CAgentCommandEnterWorldMoving>(AgentMemCategory(), world, agent, head.wire);
+    auto* command = AgentCommandNew<CAgentCommandEnterWorldMoving>(world, agent, head.wire);
     state.mode = static_cast<uint8_t>(mode);
     command->m_state = state;
     command->m_supportId = support;
@@ -147,7 +147,7 @@ bool HandleSegmentedMove(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = MessageAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<CAgentCommandSegmentedMove>(AgentMemCategory(), world, agent, head.wire, &behavior);
+    auto* command = AgentCommandNew<CAgentCommandSegmentedMove>(world, agent, head.wire, &behavior);
     command->m_from = from;
     command->m_to = to;
     command->m_ticks = ticks;
@@ -166,7 +166,7 @@ bool HandleSegment(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = MessageAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<CAgentCommandSegment>(AgentMemCategory(), world, agent, head.wire);
+    auto* command = AgentCommandNew<CAgentCommandSegment>(world, agent, head.wire);
     command->m_to = to;
     command->m_final = final != 0;
     command->m_ticks = ticks;
@@ -186,7 +186,7 @@ bool HandleKeyframedMoveTo(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = MessageAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<CAgentCommandKeyframedMoveTo>(AgentMemCategory(), world, agent, head.wire, &behavior);
+    auto* command = AgentCommandNew<CAgentCommandKeyframedMoveTo>(world, agent, head.wire, &behavior);
     command->m_from = from;
     command->m_to = to;
     command->m_ticks = ticks;
@@ -205,7 +205,7 @@ bool HandleSetRotation(CAgentWorld* world, CAgentMsgReader* reader) {
     if (!agent)
         return false;
     world->ScheduleCommand(head.agentId, head.tick,
-                           MemNew<CAgentCommandSetRotation>(AgentMemCategory(), world, agent, head.wire, &behavior,
+                           AgentCommandNew<CAgentCommandSetRotation>(world, agent, head.wire, &behavior,
                                                             rotation));
     return true;
 }
@@ -221,7 +221,7 @@ bool HandleShape(CAgentWorld* world, CAgentMsgReader* reader) {
     if (!agent)
         return false;
     world->ScheduleCommand(head.agentId, head.tick,
-                           MemNew<CAgentCommandKeyframedShape>(AgentMemCategory(), world, agent, head.wire, &behavior,
+                           AgentCommandNew<CAgentCommandKeyframedShape>(world, agent, head.wire, &behavior,
                                                                values[0], values[1]));
     return true;
 }

@@ -65,8 +65,12 @@ private:
         if (m_size - m_at < count)
             return false;
         uint32_t value = 0;
-        for (uint32_t i = 0; i < count; ++i)
-            value |= static_cast<uint32_t>(m_bytes[m_at + i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, m_bytes + m_at, count);
+        } else {
+            for (uint32_t i = 0; i < count; ++i)
+                value |= static_cast<uint32_t>(m_bytes[m_at + i]) << (8 * i);
+        }
         m_at += count;
         *out = value;
         return true;
@@ -85,8 +89,12 @@ struct AgentMsgHead {
 };
 
 // With the flags byte, and for the kinds without one.
-bool AgentMsgReadHead(CAgentMsgReader* reader, AgentMsgHead* head);
-bool AgentMsgReadHeadNoFlags(CAgentMsgReader* reader, AgentMsgHead* head);
+inline bool AgentMsgReadHeadNoFlags(CAgentMsgReader* reader, AgentMsgHead* head) {
+    return reader->U16(&head->msgId) && reader->U16(&head->agentId) && reader->U32(&head->tick);
+}
+inline bool AgentMsgReadHead(CAgentMsgReader* reader, AgentMsgHead* head) {
+    return AgentMsgReadHeadNoFlags(reader, head) && reader->U8(&head->wire);
+}
 // A behaviour id and its bytes (at most AGENT_BEHAVIOR_MAX_BYTES: more is
 // logged and fails).
 bool AgentMsgReadBehavior(CAgentMsgReader* reader, AgentBehavior* behavior);

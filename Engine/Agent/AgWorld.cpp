@@ -20,6 +20,9 @@ constexpr unsigned TIMER_RUN_BIT = 0x80000000u;
 // A run whose front has passed this many slots, and half of it, moves down.
 constexpr unsigned TIMER_RUN_COMPACT = 1024;
 
+constexpr size_t COMMAND_BLOCK_BYTES[] = {0, 128, 256};
+constexpr unsigned COMMAND_BLOCKS_KEPT = 1u << 17;
+
 // The heap is four-ary: half the levels of a binary heap, so a slot that
 // sifts moves (and writes its entry's place) half as often, and the four
 // children sit side by side.
@@ -255,12 +258,42 @@ CAgentWorld::CAgentWorld()
 
 CAgentWorld::~CAgentWorld() {
     ASSERT(!(m_flags & AGENT_WORLD_FLAG_ACTIVE));
+    for (CommandBlock*& list : m_commandBlocks) {
+        while (CommandBlock* block = list) {
+            list = block->next;
+            MEM_FREE(block);
+        }
+    }
     // Entries still queued (timers of objects that outlive the world) let go.
     for (TimerSlot& slot : m_timers)
         slot.entry->m_queue = nullptr;
     for (TimerSlot& slot : m_run)
         if (slot.entry)
             slot.entry->m_queue = nullptr;
+}
+
+void* CAgentWorld::TakeCommandBlock(size_t bytes, uint8_t* blockClass) {
+    const uint8_t chosen = bytes <= COMMAND_BLOCK_BYTES[1] ? 1 : bytes <= COMMAND_BLOCK_BYTES[2] ? 2 : 0;
+    *blockClass = chosen;
+    if (CommandBlock* block = chosen ? m_commandBlocks[chosen] : nullptr) {
+        m_commandBlocks[chosen] = block->next;
+        --m_commandBlockCount[chosen];
+        return block;
+    }
+    return MEM_ALLOC(chosen ? COMMAND_BLOCK_BYTES[chosen] : bytes, AgentMemCategory());
+}
+
+void CAgentWorld::GiveCommandBlock(void* block, uint8_t blockClass) {
+    ASSERT(blockClass && blockClass < COMMAND_BLOCK_CLASSES);
+    // The list keeps what a busy moment needed, up to a bound.
+    if (m_commandBlockCount[blockClass] >= COMMAND_BLOCKS_KEPT) {
+        MEM_FREE(block);
+        return;
+    }
+    auto* node = static_cast<CommandBlock*>(block);
+    node->next = m_commandBlocks[blockClass];
+    m_commandBlocks[blockClass] = node;
+    ++m_commandBlockCount[blockClass];
 }
 
 bool CAgentWorld::IsClient() const { return m_context && m_context->type == CONTEXT_TYPE_CLIENT; }
