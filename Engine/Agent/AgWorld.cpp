@@ -528,9 +528,14 @@ void CAgentWorld::SendDelayReport() {
 
 void CAgentWorld::QuerySphere(const float center[3], float radius, uint32_t categoryMask, TArray<CAgent*>* out) const {
     const float radiusSq = radius * radius;
-    for (AgentListNode* node = m_live.Head(); node; node = m_live.Next(node)) {
-        CAgent* agent = node->agent;
-        if (!(categoryMask & (1u << agent->m_category) & 0x1F) || !agent->IsVisibleInWorld() || !agent->m_collider)
+    const uint32_t mask = categoryMask & 0x1F;
+    // The table rather than the live list: its slots are read one after
+    // another, so the agents' loads do not wait on each other.
+    CAgent* const* agents = m_agents.Data();
+    const unsigned count = m_agents.Count();
+    for (unsigned i = 0; i < count; ++i) {
+        CAgent* agent = agents[i];
+        if (!agent || !(mask & (1u << agent->m_category)) || !agent->IsVisibleInWorld() || !agent->m_collider)
             continue;
         float at[3];
         agent->m_collider->GetPosition(at);
