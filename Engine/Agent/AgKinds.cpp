@@ -32,6 +32,12 @@ bool CanCreate(const char* kind, uint32_t agentId, uint32_t agentType, float rad
     return true;
 }
 
+// The life-cycle bits are the agent's own; a creation message cannot set them.
+uint8_t CreationFlags(uint8_t given) {
+    return static_cast<uint8_t>(
+        given & ~(AGENT_FLAG_ENTERED_WORLD | AGENT_FLAG_REVEALED | AGENT_FLAG_DESTROYING | AGENT_FLAG_DELETING));
+}
+
 float YawOf(const Quaternion& q) { return -MathQuaternionToEuler(q).z; }
 
 void FacingOfYaw(float yaw, float out[3]) {
@@ -63,7 +69,7 @@ IAgent* AgentGetOuter(uint32_t agentId) {
 CAgentKeyframed::CAgentKeyframed(CAgentWorld* world, uint32_t agentId, const Desc& desc)
     : IAgent(static_cast<CAgent*>(this)),
       CAgent(world, agentId, desc.agentType, AGENT_CATEGORY_KEYFRAMED, desc.ownerValue,
-             static_cast<uint8_t>(desc.agentFlags & ~(AGENT_FLAG_ENTERED_WORLD | AGENT_FLAG_REVEALED)), desc.radius),
+             CreationFlags(desc.agentFlags), desc.radius),
       m_height(desc.height), m_scale(desc.scale), m_stored{desc.stored[0], desc.stored[1]},
       m_colliderFlags(desc.colliderFlags) {
     SetOuter(this);
@@ -336,7 +342,7 @@ CAgentDynamic::CAgentDynamic(CAgentWorld* world, uint32_t agentId, uint32_t agen
                              uint8_t agentFlags, float radius)
     : IAgent(static_cast<CAgent*>(this)),
       CAgent(world, agentId, agentType, AGENT_CATEGORY_DYNAMIC, ownerValue,
-             static_cast<uint8_t>(agentFlags & ~(AGENT_FLAG_ENTERED_WORLD | AGENT_FLAG_REVEALED)), radius) {
+             CreationFlags(agentFlags), radius) {
     SetOuter(this);
 }
 

@@ -282,9 +282,9 @@ protected:
         b.U32(0).U32(0).U32(0).U32(0).U32(0).U8(0).U8(0).U8(0).U8(0).Text(model).U8(0);
         return b;
     }
-    static Bytes Dynamic(uint32_t id, float radius = 3.0f, uint32_t type = 11) {
+    static Bytes Dynamic(uint32_t id, float radius = 3.0f, uint32_t type = 11, uint32_t agentFlags = 0) {
         Bytes b;
-        b.Head(AGENT_MSG_SRV_CREATE_DYNAMIC, id).Behavior().U8(type).U32(0).U8(0).F(radius).Point(5);
+        b.Head(AGENT_MSG_SRV_CREATE_DYNAMIC, id).Behavior().U8(type).U32(0).U8(agentFlags).F(radius).Point(5);
         return b;
     }
     CAgentKeyframed* KeyframedAgent(uint32_t id) {
@@ -375,6 +375,11 @@ TEST_F(AgentKindsTest, CreationsThatCannotHoldCreateNothing) {
     EXPECT_EQ(journal.Joined(), "3:detached dynamic 5 4 100 3:created");
     EXPECT_FALSE(DynamicAgent(3)->IsInWorld());
     EXPECT_EQ(world->GetCategoryCount(AGENT_CATEGORY_DYNAMIC), 1u);
+    // Life-cycle bits in the message's agent flags are not taken.
+    ASSERT_TRUE(Send(Dynamic(4, 1.0f, 11, 0xFF)));
+    EXPECT_EQ(DynamicAgent(4)->GetFlags(), AGENT_FLAG_LOCAL_ONLY | AGENT_FLAG_DEBUG | 0x50);
+    world->DestroyAgentById(4);
+    EXPECT_EQ(world->GetAgent(4), nullptr);
 }
 
 TEST_F(AgentKindsTest, MalformedKindMessagesAreDropped) {
