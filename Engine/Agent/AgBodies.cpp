@@ -8,6 +8,28 @@
 #include "Engine/Map/Collide/CoDynamic.h"
 #include "Engine/Map/Collide/CoKeyframed.h"
 
+// What both body kinds share: the maker that frees them once retired.
+class CAgentSceneBody {
+public:
+    explicit CAgentSceneBody(CAgentSceneBodies* maker) : m_maker(maker) {}
+    virtual ~CAgentSceneBody() = default;
+    CAgentSceneBody(const CAgentSceneBody&) = delete;
+    CAgentSceneBody& operator=(const CAgentSceneBody&) = delete;
+
+protected:
+    // The collider is gone: the agent's destruction completes, and the
+    // body waits to be freed.
+    void Gone(CAgent* owner) {
+        if (m_retired)
+            return;
+        m_retired = true;
+        m_maker->Retire(this);
+        owner->FinishDestroy();
+    }
+    CAgentSceneBodies* m_maker;
+    bool m_retired = false;
+};
+
 namespace {
 
 // The placement's first three values are the position's floats, the
@@ -22,17 +44,19 @@ Coord3f PlacementPosition(const uint32_t* placement) {
 
 // The collider is released through the scene; it tells this owner when
 // it is gone, and the agent's destruction completes then.
-class CKeyframedBody final : public IAgentKeyframedCollider, public IColliderNotify {
+class CKeyframedBody final : public CAgentSceneBody, public IAgentKeyframedCollider, public IColliderNotify {
 public:
-    CKeyframedBody(CAgent* agent, float radius, float height, const Coord3f& position)
-        : m_agent(agent), m_radius(radius), m_height(height), m_position(position) {}
+    CKeyframedBody(CAgentSceneBodies* maker, CAgent* agent, float radius, float height, const Coord3f& position)
+        : CAgentSceneBody(maker), m_agent(agent), m_radius(radius), m_height(height), m_position(position) {}
     void Attach(CColliderKeyframed* collider) { m_collider = collider; }
 
     void Release(CAgent* owner) override {
         m_owner = owner;
         CColliderKeyframed* collider = m_collider;
         m_collider = nullptr;
+        CAgentSceneBodies* maker = m_maker;
         collider->Release();
+        maker->FreeRetired();
     }
     void OnColliderNotify(const ColliderNotifyRecord& record) override {
         // The end of a move to a pose or of a rail ends the agent's move.
@@ -44,11 +68,8 @@ public:
             m_agent->OnSegmentEnded();
             return;
         }
-        if (record.kind != COLLIDER_NOTIFY_RELEASE || !m_owner)
-            return;
-        CAgent* owner = m_owner;
-        MemDelete(this);
-        owner->FinishDestroy();
+        if (record.kind == COLLIDER_NOTIFY_RELEASE && m_owner)
+            Gone(m_owner);
     }
     void SetQueryBox(const float[3], uint32_t) override {}
     void RemoveQueryBox() override {}
@@ -103,22 +124,22 @@ private:
     Quaternion m_target = {0, 0, 0, 1};
 };
 
-class CDynamicBody final : public IAgentDynamicCollider, public IColliderNotify {
+class CDynamicBody final : public CAgentSceneBody, public IAgentDynamicCollider, public IColliderNotify {
 public:
+    explicit CDynamicBody(CAgentSceneBodies* maker) : CAgentSceneBody(maker) {}
     void Attach(CColliderDynamic* collider) { m_collider = collider; }
 
     void Release(CAgent* owner) override {
         m_owner = owner;
         CColliderDynamic* collider = m_collider;
         m_collider = nullptr;
+        CAgentSceneBodies* maker = m_maker;
         collider->Release();
+        maker->FreeRetired();
     }
     void OnColliderNotify(const ColliderNotifyRecord& record) override {
-        if (record.kind == COLLIDER_NOTIFY_RELEASE && m_owner) {
-            CAgent* owner = m_owner;
-            MemDelete(this);
-            owner->FinishDestroy();
-        }
+        if (record.kind == COLLIDER_NOTIFY_RELEASE && m_owner)
+            Gone(m_owner);
     }
     void SetQueryBox(const float[3], uint32_t) override {
         if (m_collider && !m_collider->IsInScene())
@@ -186,12 +207,21 @@ private:
 
 }  // namespace
 
+CAgentSceneBodies::~CAgentSceneBodies() { FreeRetired(); }
+
+void CAgentSceneBodies::FreeRetired() {
+    for (CAgentSceneBody* body : m_retired)
+        MemDelete(body);
+    m_retired.Clear();
+}
+
 IAgentKeyframedCollider* CAgentSceneBodies::MakePrimitive(CAgent* owner, uint32_t colliderKind,
                                                           const uint32_t* placement, float radius, float height) {
+    FreeRetired();
     if (!(radius > 0.0f) || !(height > 0.0f) || !std::isfinite(radius) || !std::isfinite(height))
         return nullptr;
     const Coord3f at = PlacementPosition(placement);
-    auto* body = MemNew<CKeyframedBody>(AgentMemCategory(), owner, radius, height, at);
+    auto* body = MemNew<CKeyframedBody>(AgentMemCategory(), this, owner, radius, height, at);
     // Kind bits 0-1: movable and the second primitive layer; bit 2 (from
     // collider flag 0x40) a box.
     const uint32_t flags = (colliderKind & 0x3u) | ((colliderKind & 0x4u) ? 0x4u : 0u) | 0x1u;
@@ -228,7 +258,8 @@ IAgentKeyframedCollider* CAgentSceneBodies::CreateKeyframedSimple(CAgent* owner,
 IAgentDynamicCollider* CAgentSceneBodies::CreateDynamic(CAgent* owner, const SectionPoint& position, float radius,
                                                         float parameter) {
     (void)owner;
-    auto* body = MemNew<CDynamicBody>(AgentMemCategory());
+    FreeRetired();
+    auto* body = MemNew<CDynamicBody>(AgentMemCategory(), this);
     CColliderDynamic* collider = CColliderDynamic::Create(m_scene, position, body, radius, parameter);
     if (!collider) {
         MemDelete(body);

@@ -8,11 +8,24 @@
 
 #include "Engine/Agent/AgKinds.h"
 
+#include "Core/Collections/Array.h"
+
 class CCollideScene;
+class CAgentSceneBody;
 
 class CAgentSceneBodies final : public IAgentColliderMaker {
 public:
     explicit CAgentSceneBodies(CCollideScene* scene) : m_scene(scene) {}
+    // Bodies still waiting for their collider to go are freed with the maker
+    // (the scene must outlive it).
+    ~CAgentSceneBodies();
+    CAgentSceneBodies(const CAgentSceneBodies&) = delete;
+    CAgentSceneBodies& operator=(const CAgentSceneBodies&) = delete;
+
+    // A body whose collider told it that it is gone; freed at the next
+    // safe point, as the collider may still post to it on its way out.
+    void Retire(CAgentSceneBody* body) { m_retired.Add(body); }
+    void FreeRetired();
 
     IAgentKeyframedCollider* CreateKeyframedFromModel(CAgent* owner, uint32_t colliderKind, const char* modelFile,
                                                       const uint32_t placement[4], const uint32_t shape[2],
@@ -30,4 +43,5 @@ private:
     IAgentKeyframedCollider* MakePrimitive(CAgent* owner, uint32_t colliderKind, const uint32_t* placement,
                                            float radius, float height);
     CCollideScene* m_scene;
+    TArray<CAgentSceneBody*> m_retired;
 };
