@@ -17,16 +17,32 @@ public:
     CAgentSceneBody& operator=(const CAgentSceneBody&) = delete;
 
 protected:
+    // The agent lets the body go: the collider is released through the
+    // scene, which tells the body when it is gone (at once, or after the
+    // scene's step).
+    void ReleaseCollider(CCollider* collider, CAgent* owner) {
+        m_owner = owner;
+        CAgentSceneBodies* maker = m_maker;
+        collider->Release();
+        maker->FreeRetired();
+    }
     // The collider is gone: the agent's destruction completes, and the
     // body waits to be freed.
-    void Gone(CAgent* owner) {
-        if (m_retired)
-            return;
-        m_retired = true;
-        m_maker->Retire(this);
-        owner->FinishDestroy();
+    bool OnGone(const ColliderNotifyRecord& record) {
+        if (record.kind != COLLIDER_NOTIFY_RELEASE || !m_owner)
+            return false;
+        if (!m_retired) {
+            m_retired = true;
+            m_maker->Retire(this);
+            m_owner->FinishDestroy();
+        }
+        return true;
     }
+    bool IsReleased() const { return m_owner != nullptr; }
+
+private:
     CAgentSceneBodies* m_maker;
+    CAgent* m_owner = nullptr;  // set once released
     bool m_retired = false;
 };
 
@@ -51,25 +67,18 @@ public:
     void Attach(CColliderKeyframed* collider) { m_collider = collider; }
 
     void Release(CAgent* owner) override {
-        m_owner = owner;
         CColliderKeyframed* collider = m_collider;
         m_collider = nullptr;
-        CAgentSceneBodies* maker = m_maker;
-        collider->Release();
-        maker->FreeRetired();
+        ReleaseCollider(collider, owner);
     }
     void OnColliderNotify(const ColliderNotifyRecord& record) override {
+        if (OnGone(record) || IsReleased())
+            return;
         // The end of a move to a pose or of a rail ends the agent's move.
-        if (record.kind == COLLIDER_NOTIFY_RAIL_STOPPED && !m_owner) {
+        if (record.kind == COLLIDER_NOTIFY_RAIL_STOPPED)
             m_agent->OnMoveToEnded();
-            return;
-        }
-        if (record.kind == COLLIDER_NOTIFY_RAIL_FINISHED && !m_owner) {
+        else if (record.kind == COLLIDER_NOTIFY_RAIL_FINISHED)
             m_agent->OnSegmentEnded();
-            return;
-        }
-        if (record.kind == COLLIDER_NOTIFY_RELEASE && m_owner)
-            Gone(m_owner);
     }
     void SetQueryBox(const float[3], uint32_t) override {}
     void RemoveQueryBox() override {}
@@ -116,7 +125,6 @@ public:
 private:
     CColliderKeyframed* m_collider = nullptr;
     CAgent* m_agent;
-    CAgent* m_owner = nullptr;  // set once released
     float m_radius;
     float m_height;
     Coord3f m_position;
@@ -130,17 +138,11 @@ public:
     void Attach(CColliderDynamic* collider) { m_collider = collider; }
 
     void Release(CAgent* owner) override {
-        m_owner = owner;
         CColliderDynamic* collider = m_collider;
         m_collider = nullptr;
-        CAgentSceneBodies* maker = m_maker;
-        collider->Release();
-        maker->FreeRetired();
+        ReleaseCollider(collider, owner);
     }
-    void OnColliderNotify(const ColliderNotifyRecord& record) override {
-        if (record.kind == COLLIDER_NOTIFY_RELEASE && m_owner)
-            Gone(m_owner);
-    }
+    void OnColliderNotify(const ColliderNotifyRecord& record) override { (void)OnGone(record); }
     void SetQueryBox(const float[3], uint32_t) override {
         if (m_collider && !m_collider->IsInScene())
             m_collider->EnterScene();
@@ -202,7 +204,6 @@ public:
 
 private:
     CColliderDynamic* m_collider = nullptr;
-    CAgent* m_owner = nullptr;
 };
 
 }  // namespace

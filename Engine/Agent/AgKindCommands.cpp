@@ -71,7 +71,7 @@ void CAgentCommandCreateKeyframed::Apply() {
 
 CAgentCommandSegmentedMove::CAgentCommandSegmentedMove(CAgentWorld* world, CAgent* agent, uint32_t flags,
                                                        const AgentBehavior* behavior)
-    : CAgentCommand(AGENT_COMMAND_SEGMENTED_MOVE, flags | FLAGS, world, agent, behavior) {}
+    : CAgentCommandPoseMove(AGENT_COMMAND_SEGMENTED_MOVE, flags | FLAGS, world, agent, behavior) {}
 
 void CAgentCommandSegmentedMove::Apply() { GetAgent()->BeginSegmentedMove(this); }
 void CAgentCommandSegmentedMove::OnComplete() { GetAgent()->EndSegmentedMove(this); }
@@ -86,7 +86,7 @@ void CAgentCommandSegment::Apply() {
 
 CAgentCommandKeyframedMoveTo::CAgentCommandKeyframedMoveTo(CAgentWorld* world, CAgent* agent, uint32_t flags,
                                                            const AgentBehavior* behavior)
-    : CAgentCommand(AGENT_COMMAND_KEYFRAMED_MOVE_TO, flags | FLAGS, world, agent, behavior) {}
+    : CAgentCommandPoseMove(AGENT_COMMAND_KEYFRAMED_MOVE_TO, flags | FLAGS, world, agent, behavior) {}
 
 void CAgentCommandKeyframedMoveTo::Apply() { GetAgent()->BeginKeyframedMoveTo(this); }
 void CAgentCommandKeyframedMoveTo::OnComplete() { GetAgent()->EndKeyframedMoveTo(this); }

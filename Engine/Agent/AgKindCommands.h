@@ -46,18 +46,27 @@ struct AgentWaypoint {
     Quaternion rotation;
 };
 
+// A tracked move from a start pose to an end pose over whole ticks, which
+// later segments (kind 17) may move on.
+class CAgentCommandPoseMove : public CAgentCommand {
+public:
+    CAgentCommandPoseMove(uint8_t type, uint32_t flags, CAgentWorld* world, CAgent* agent,
+                          const AgentBehavior* behavior)
+        : CAgentCommand(type, flags, world, agent, behavior) {}
+    AgentWaypoint m_from = {};
+    AgentWaypoint m_to = {};
+    uint32_t m_ticks = 0;
+    uint32_t m_targetTick = 0;
+};
+
 // Kind 16: from the first waypoint to the second over the ticks; later
-// segments (kind 17) replace the second until one comes marked final.
-class CAgentCommandSegmentedMove final : public CAgentCommand {
+// segments replace the second until one comes marked final.
+class CAgentCommandSegmentedMove final : public CAgentCommandPoseMove {
 public:
     static constexpr uint32_t FLAGS = 0x301000;
     CAgentCommandSegmentedMove(CAgentWorld* world, CAgent* agent, uint32_t flags, const AgentBehavior* behavior);
     void Apply() override;
     void OnComplete() override;
-    AgentWaypoint m_from = {};
-    AgentWaypoint m_to = {};
-    uint32_t m_ticks = 0;
-    uint32_t m_targetTick = 0;
     bool m_final = false;
 };
 
@@ -73,16 +82,12 @@ public:
 };
 
 // Kind 25: from a start pose to an end pose over the ticks.
-class CAgentCommandKeyframedMoveTo final : public CAgentCommand {
+class CAgentCommandKeyframedMoveTo final : public CAgentCommandPoseMove {
 public:
     static constexpr uint32_t FLAGS = 0x301000;
     CAgentCommandKeyframedMoveTo(CAgentWorld* world, CAgent* agent, uint32_t flags, const AgentBehavior* behavior);
     void Apply() override;
     void OnComplete() override;
-    AgentWaypoint m_from = {};
-    AgentWaypoint m_to = {};
-    uint32_t m_ticks = 0;
-    uint32_t m_targetTick = 0;
     // Made here (IssueMoveTo): there is no start pose to take.
     bool m_hasStart = true;
 };

@@ -64,15 +64,20 @@ IAgent* AgentGetOuter(uint32_t agentId) {
     return agent ? agent->GetOuter() : nullptr;
 }
 
+CAgentKind::CAgentKind(CAgentWorld* world, uint32_t agentId, uint32_t agentType, uint32_t category,
+                       uint32_t ownerValue, uint8_t agentFlags, float radius)
+    : IAgent(static_cast<CAgent*>(this)),
+      CAgent(world, agentId, agentType, category, ownerValue, CreationFlags(agentFlags), radius) {
+    SetOuter(this);
+}
+
 // ---- Keyframed ----
 
 CAgentKeyframed::CAgentKeyframed(CAgentWorld* world, uint32_t agentId, const Desc& desc)
-    : IAgent(static_cast<CAgent*>(this)),
-      CAgent(world, agentId, desc.agentType, AGENT_CATEGORY_KEYFRAMED, desc.ownerValue,
-             CreationFlags(desc.agentFlags), desc.radius),
+    : CAgentKind(world, agentId, desc.agentType, AGENT_CATEGORY_KEYFRAMED, desc.ownerValue, desc.agentFlags,
+                 desc.radius),
       m_height(desc.height), m_scale(desc.scale), m_stored{desc.stored[0], desc.stored[1]},
       m_colliderFlags(desc.colliderFlags) {
-    SetOuter(this);
     if (desc.modelFile && *desc.modelFile)
         m_modelFile = StrDup(desc.modelFile);
     else if (m_scale == 0.0f)
@@ -298,19 +303,14 @@ void CAgentKeyframed::ApplySegment(CAgentCommand* command) {
     CAgentCommand* active = GetActiveCommand();
     if (!active || !active->TestFlags(AGENT_COMMAND_FLAG_SEGMENTED))
         return;
-    const uint32_t targetTick = world->GetTick() + segment->m_ticks;
-    if (active->GetType() == AGENT_COMMAND_SEGMENTED_MOVE) {
-        auto* move = static_cast<CAgentCommandSegmentedMove*>(active);
-        move->m_to = segment->m_to;
-        move->m_targetTick = targetTick;
-        move->m_final = segment->m_final;
-    } else if (active->GetType() == AGENT_COMMAND_KEYFRAMED_MOVE_TO) {
-        auto* move = static_cast<CAgentCommandKeyframedMoveTo*>(active);
-        move->m_to = segment->m_to;
-        move->m_targetTick = targetTick;
-    } else {
+    const uint8_t type = active->GetType();
+    if (type != AGENT_COMMAND_SEGMENTED_MOVE && type != AGENT_COMMAND_KEYFRAMED_MOVE_TO)
         return;
-    }
+    auto* move = static_cast<CAgentCommandPoseMove*>(active);
+    move->m_to = segment->m_to;
+    move->m_targetTick = world->GetTick() + segment->m_ticks;
+    if (type == AGENT_COMMAND_SEGMENTED_MOVE)
+        static_cast<CAgentCommandSegmentedMove*>(active)->m_final = segment->m_final;
     if (GetCollider())
         m_body->MoveTo(segment->m_to.position, segment->m_to.rotation, segment->m_ticks * AGENT_TICK_MS);
 }
@@ -340,11 +340,7 @@ void CAgentKeyframed::ApplyShape(CAgentCommand* command) {
 
 CAgentDynamic::CAgentDynamic(CAgentWorld* world, uint32_t agentId, uint32_t agentType, uint32_t ownerValue,
                              uint8_t agentFlags, float radius)
-    : IAgent(static_cast<CAgent*>(this)),
-      CAgent(world, agentId, agentType, AGENT_CATEGORY_DYNAMIC, ownerValue,
-             CreationFlags(agentFlags), radius) {
-    SetOuter(this);
-}
+    : CAgentKind(world, agentId, agentType, AGENT_CATEGORY_DYNAMIC, ownerValue, agentFlags, radius) {}
 
 CAgentDynamic::~CAgentDynamic() {
     m_historyCount = 0;

@@ -152,7 +152,36 @@ protected:
 // What the kinds' creation hands the factory as creation data: the
 // creating command's behaviour record.
 
-class CAgentKeyframed final : public IAgent, public CAgent {
+// The two faces of an agent kind: its public face first, then its engine
+// part, whose common answers both faces give.
+class CAgentKind : public IAgent, public CAgent {
+public:
+    // Both faces answer these alike; the engine part's answer is the one.
+    using CAgent::GetActiveBehavior;
+    using CAgent::GetAgentId;
+    using CAgent::GetNotify;
+    using CAgent::GetOwnerValue;
+    using CAgent::GetRadius;
+    using CAgent::GetType;
+    using CAgent::IsDebug;
+    using CAgent::IsDestroying;
+    using CAgent::IsInWorld;
+    using CAgent::IsLocalOnly;
+    using CAgent::IsVisibleInWorld;
+    using CAgent::SetDebug;
+    using IAgent::IssueAction;
+    using IAgent::IssueBehavior;
+    using IAgent::IssueEvent;
+    using IAgent::IssueStop;
+    using IAgent::IssueDestroy;
+
+protected:
+    CAgentKind(CAgentWorld* world, uint32_t agentId, uint32_t agentType, uint32_t category, uint32_t ownerValue,
+               uint8_t agentFlags, float radius);
+    ~CAgentKind() override = default;
+};
+
+class CAgentKeyframed final : public CAgentKind {
 public:
     struct Desc {
         uint32_t agentType = 0;
@@ -172,23 +201,6 @@ public:
     // made: nothing is left in the world then.
     static CAgentKeyframed* Create(CAgentWorld* world, uint32_t agentId, const Desc& desc, const void* createData);
 
-    // Both faces answer these alike; the engine part's answer is the one.
-    using CAgent::GetActiveBehavior;
-    using CAgent::GetAgentId;
-    using CAgent::GetNotify;
-    using CAgent::GetOwnerValue;
-    using CAgent::GetRadius;
-    using CAgent::GetType;
-    using CAgent::IsDebug;
-    using CAgent::IsDestroying;
-    using CAgent::IsInWorld;
-    using CAgent::IsLocalOnly;
-    using CAgent::IsVisibleInWorld;
-    using CAgent::SetDebug;
-    using IAgent::IssueAction;
-    using IAgent::IssueBehavior;
-    using IAgent::IssueEvent;
-    using IAgent::IssueStop;
 
     uint32_t GetCategory() const override { return AGENT_CATEGORY_KEYFRAMED; }
     CAgentKeyframed* AsKeyframed() override { return this; }
@@ -252,31 +264,12 @@ private:
     IAgentKeyframedCollider* m_body = nullptr;
 };
 
-class CAgentDynamic final : public IAgent, public CAgent {
+class CAgentDynamic final : public CAgentKind {
 public:
     // Null (logged) when the agent type has no factory or no body could be made.
     static CAgentDynamic* Create(CAgentWorld* world, uint32_t agentId, uint32_t agentType, uint32_t ownerValue,
                                  uint8_t agentFlags, const SectionPoint& position, float radius,
                                  const void* createData);
-
-    // Both faces answer these alike; the engine part's answer is the one.
-    using CAgent::GetActiveBehavior;
-    using CAgent::GetAgentId;
-    using CAgent::GetNotify;
-    using CAgent::GetOwnerValue;
-    using CAgent::GetRadius;
-    using CAgent::GetType;
-    using CAgent::IsDebug;
-    using CAgent::IsDestroying;
-    using CAgent::IsInWorld;
-    using CAgent::IsLocalOnly;
-    using CAgent::IsVisibleInWorld;
-    using CAgent::SetDebug;
-    using IAgent::IssueAction;
-    using IAgent::IssueBehavior;
-    using IAgent::IssueEvent;
-    using IAgent::IssueStop;
-    using IAgent::IssueDestroy;
 
     uint32_t GetCategory() const override { return AGENT_CATEGORY_DYNAMIC; }
     CAgentDynamic* AsDynamic() override { return this; }

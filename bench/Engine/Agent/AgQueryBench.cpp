@@ -57,16 +57,32 @@ std::vector<float> Centres() {
     return centres;
 }
 
-void QuerySphere_Vl(benchmark::State& state) {
-    static const bool started = (AgentStartup(), true);
-    (void)started;
-    PropContext* prop = PropContextCreate(PROP_CONTEXT_CLIENT);
-    PropContextSet(prop);
-    CAgentWorld* world = AgentWorldGet();
-    world->Start(AgentContextGet(), nullptr);
+// A client world holding the placed agents, entered and revealed.
+struct CPlacedWorld {
+    PropContext* prop;
+    CAgentWorld* world;
     std::vector<CPlacedCollider> places = Places();
-    for (unsigned i = 0; i < AGENTS; ++i)
-        MemNew<CPlacedAgent>(AgentMemCategory(), world, i + 1, &places[i]);
+    std::vector<CAgent*> agents;
+    CPlacedWorld() {
+        static const bool started = (AgentStartup(), true);
+        (void)started;
+        prop = PropContextCreate(PROP_CONTEXT_CLIENT);
+        PropContextSet(prop);
+        world = AgentWorldGet();
+        world->Start(AgentContextGet(), nullptr);
+        for (unsigned i = 0; i < AGENTS; ++i)
+            agents.push_back(MemNew<CPlacedAgent>(AgentMemCategory(), world, i + 1, &places[i]));
+    }
+    ~CPlacedWorld() {
+        world->Stop();
+        PropContextSet(nullptr);
+        PropContextDestroy(prop);
+    }
+};
+
+void QuerySphere_Vl(benchmark::State& state) {
+    CPlacedWorld placed;
+    CAgentWorld* world = placed.world;
     const std::vector<float> centres = Centres();
     TArray<CAgent*> hits(256);
     unsigned next = 0;
@@ -75,9 +91,6 @@ void QuerySphere_Vl(benchmark::State& state) {
         world->QuerySphere(&centres[3 * (next++ % 64)], RADIUS, 1u << AGENT_CATEGORY_DYNAMIC, &hits);
         benchmark::DoNotOptimize(hits.Data());
     }
-    world->Stop();
-    PropContextSet(nullptr);
-    PropContextDestroy(prop);
     state.SetItemsProcessed(int64_t(state.iterations()) * AGENTS);
 }
 
@@ -107,16 +120,8 @@ void QuerySphere_Floor(benchmark::State& state) {
 // must: its category and visibility, and its position asked of its
 // collider.
 void QuerySphere_Least(benchmark::State& state) {
-    static const bool started = (AgentStartup(), true);
-    (void)started;
-    PropContext* prop = PropContextCreate(PROP_CONTEXT_CLIENT);
-    PropContextSet(prop);
-    CAgentWorld* world = AgentWorldGet();
-    world->Start(AgentContextGet(), nullptr);
-    std::vector<CPlacedCollider> places = Places();
-    std::vector<CAgent*> agents;
-    for (unsigned i = 0; i < AGENTS; ++i)
-        agents.push_back(MemNew<CPlacedAgent>(AgentMemCategory(), world, i + 1, &places[i]));
+    CPlacedWorld placed;
+    const std::vector<CAgent*>& agents = placed.agents;
     const std::vector<float> centres = Centres();
     std::vector<CAgent*> hits;
     hits.reserve(256);
@@ -135,9 +140,6 @@ void QuerySphere_Least(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(hits.data());
     }
-    world->Stop();
-    PropContextSet(nullptr);
-    PropContextDestroy(prop);
     state.SetItemsProcessed(int64_t(state.iterations()) * AGENTS);
 }
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Core/Common/Prop.h"
 #include "Engine/Agent/AgKinds.h"
 #include "fuzz/Engine/Agent/AgFuzzBodies.h"
 #include "fuzz/FuzzSeeds.h"
@@ -46,15 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x4000)
         return 0;
-    PropContext* prop = PropContextCreate(PROP_CONTEXT_CLIENT);
-    PropContextSet(prop);
-    CAgentWorld* world = AgentWorldGet();
-    world->Start(AgentContextGet(), nullptr);
-    CFuzzMaker maker;
-    CFuzzKindFactory kinds;
-    AgentSetColliderMaker(&maker);
-    AgentRegisterFactory(10, &kinds);
-    AgentRegisterFactory(11, &kinds);
+    CFuzzKindsWorld up;
+    CAgentWorld* world = up.world;
     uint32_t tick = 0;
     size_t at = 0;
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
@@ -146,9 +138,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     }
-    world->Stop();
-    AgentSetColliderMaker(nullptr);
-    PropContextSet(nullptr);
-    PropContextDestroy(prop);
     return 0;
 }

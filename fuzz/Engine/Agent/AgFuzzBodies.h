@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Core/Common/Prop.h"
 #include "Engine/Agent/AgKinds.h"
 
 class CFuzzKeyframedBody final : public IAgentKeyframedCollider {
@@ -94,4 +95,32 @@ public:
 
 private:
     CFuzzKindNotify m_notify;
+};
+
+// A client world for one input, making keyframed (type 10) and dynamic
+// (type 11) agents on the fuzz bodies; stopped and freed at the end.
+class CFuzzKindsWorld {
+public:
+    CFuzzKindsWorld() {
+        PropContextSet(m_prop);
+        world = AgentWorldGet();
+        world->Start(AgentContextGet(), nullptr);
+        AgentSetColliderMaker(&m_maker);
+        AgentRegisterFactory(10, &m_kinds);
+        AgentRegisterFactory(11, &m_kinds);
+    }
+    ~CFuzzKindsWorld() {
+        world->Stop();
+        AgentSetColliderMaker(nullptr);
+        PropContextSet(nullptr);
+        PropContextDestroy(m_prop);
+    }
+    CFuzzKindsWorld(const CFuzzKindsWorld&) = delete;
+    CFuzzKindsWorld& operator=(const CFuzzKindsWorld&) = delete;
+    CAgentWorld* world = nullptr;
+
+private:
+    PropContext* m_prop = PropContextCreate(PROP_CONTEXT_CLIENT);
+    CFuzzMaker m_maker;
+    CFuzzKindFactory m_kinds;
 };

@@ -82,17 +82,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x10000)
         return 0;
-    PropContext* prop = PropContextCreate(PROP_CONTEXT_CLIENT);
-    PropContextSet(prop);
-    CAgentWorld* world = AgentWorldGet();
-    CNullSender sender;
+    CNullSender sender;  // outlives the world
+    CFuzzKindsWorld up;
+    CAgentWorld* world = up.world;
     world->SetSender(&sender);
-    world->Start(AgentContextGet(), nullptr);
-    CFuzzMaker maker;
-    CFuzzKindFactory kinds;
-    AgentSetColliderMaker(&maker);
-    AgentRegisterFactory(10, &kinds);
-    AgentRegisterFactory(11, &kinds);
     for (uint32_t id = 1; id <= 4; ++id)
         MemNew<CFuzzAgent>(AgentMemCategory(), world, id, id % 3);
     uint32_t tick = 0;
@@ -129,9 +122,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    world->Stop();
-    AgentSetColliderMaker(nullptr);
-    PropContextSet(nullptr);
-    PropContextDestroy(prop);
     return 0;
 }
