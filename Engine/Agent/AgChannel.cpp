@@ -97,16 +97,27 @@ bool RecvAgentMessage(void*, const void* record) {
     return true;
 }
 
+// Whether the game channel has the module already (the network layer
+// unregisters its channels when it shuts down).
+bool IsRegistered() {
+    uint32_t maxSize = 0;
+    MsgChannel* channel = MsgChannelOpen(MSG_PROTOCOL_GAME, 0, &maxSize);
+    if (!channel)
+        return false;
+    const MsgRecvEntry* entry = MsgChannelGetRecv(channel, AGENT_MSG_SRV_EVENT);
+    const bool registered = entry && entry->defArray && entry->moduleId == AGENT_MSG_MODULE;
+    MsgChannelRelease(channel);
+    return registered;
+}
+
 }  // namespace
 
 MsgFieldDef* AgentMsgServerDef(uint32_t msgId) { return FindDef(SERVER_DEFS, SERVER_COUNT, msgId); }
 MsgFieldDef* AgentMsgClientDef(uint32_t msgId) { return FindDef(CLIENT_DEFS, CLIENT_COUNT, msgId); }
 
 void AgentMsgChannelStartup() {
-    static bool s_registered = false;
-    if (s_registered)
+    if (IsRegistered())
         return;
-    s_registered = true;
     MsgRecvDef recvs[SERVER_COUNT];
     for (unsigned i = 0; i < SERVER_COUNT; ++i) {
         ASSERT(AgentMsgIsHandled(SERVER_DEFS[i][0].param));
