@@ -12,9 +12,17 @@ namespace {
 
 constexpr float PI = 3.14159265358979323846f;
 
-AgentBehavior MakeBehavior(const AgentBehavior* from) { return from ? AgentBehavior(*from) : AgentBehavior(); }
+const AgentBehavior s_fromMessage{AgentBehavior::FromMessage{}};
+
+AgentBehavior MakeBehavior(const AgentBehavior* from) {
+    if (from == &s_fromMessage)
+        return AgentBehavior(AgentBehavior::FromMessage{});
+    return from ? AgentBehavior(*from) : AgentBehavior();
+}
 
 }  // namespace
+
+const AgentBehavior* const AGENT_BEHAVIOR_FROM_MESSAGE = &s_fromMessage;
 
 void CAgentMsgWriter::Put(uint32_t value, uint32_t count) {
     ASSERT(m_size + count <= sizeof m_bytes);

@@ -63,13 +63,17 @@ bool HandleDestroy(CAgentWorld* world, CAgentMsgReader* reader) {
 template <class TCommand, uint32_t ID>
 bool HandleBehaviorKind(CAgentWorld* world, CAgentMsgReader* reader) {
     AgentMsgHead head;
-    AgentBehavior behavior;
-    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) && reader->AtEnd(), false,
-               "agent message %u: bad size", ID);
+    DATA_CHECK(AgentMsgReadHead(reader, &head), false, "agent message %u: bad size", ID);
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
-    auto* command = AgentCommandNew<TCommand>(world, agent, head.wire, &behavior);
+    // The behaviour goes straight into the command's record.
+    auto* command = AgentCommandNew<TCommand>(world, agent, head.wire, AGENT_BEHAVIOR_FROM_MESSAGE);
+    if (!DATA_CHECK_OK(AgentMsgReadBehavior(reader, &command->Behavior()) && reader->AtEnd(),
+                       "agent message %u: bad size", ID)) {
+        CAgentCommand::Delete(command);
+        return false;
+    }
     world->ScheduleCommand(head.agentId, head.tick, command);
     return true;
 }

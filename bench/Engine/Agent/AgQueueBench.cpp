@@ -166,8 +166,9 @@ void MessagesToCommands_Floor(benchmark::State& state) {
 
 // What turning a message into a command cannot do without: read the head and
 // the behaviour with their checks, allocate the command (it owns itself and
-// its behaviour record), queue it in arrival order and on its agent's pending
-// list, then at its step take it off both, start it and free it.
+// its behaviour record), estimate its delay, queue it in arrival order and on
+// its agent's pending list, then at its step take it off both, start it and
+// free it.
 void MessagesToCommands_Least(benchmark::State& state) {
     const std::vector<std::vector<uint8_t>> messages = EventMessages(1);
     struct Command {
@@ -180,6 +181,9 @@ void MessagesToCommands_Least(benchmark::State& state) {
     std::vector<Command*> queue;
     queue.reserve(ENTRIES);
     uint64_t started = 0;
+    // Every server command waits by the measured delay: one estimate each.
+    AgentDelayEstimator estimator;
+    uint32_t due = 0;
     for (auto _ : state) {
         Command pending{};
         pending.prev = pending.next = &pending;
@@ -195,6 +199,7 @@ void MessagesToCommands_Least(benchmark::State& state) {
             command->size = at[13];
             std::memcpy(command->bytes, at + 14, command->size);
             command->flags = 0x12000;
+            due += estimator.Estimate(1, command->tick);
             command->prev = pending.prev;
             command->next = &pending;
             pending.prev->next = command;
@@ -212,6 +217,7 @@ void MessagesToCommands_Least(benchmark::State& state) {
         queue.clear();
     }
     benchmark::DoNotOptimize(started);
+    benchmark::DoNotOptimize(due);
     state.SetItemsProcessed(int64_t(state.iterations()) * ENTRIES);
 }
 
