@@ -6,6 +6,7 @@
 #include "Engine/Agent/AgScene.h"
 #include "Engine/Map/Collide/CoDynamic.h"
 #include "tests/Engine/Agent/AgFixture.h"
+#include "tests/Engine/Agent/AgSceneFixture.h"
 #include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 
@@ -38,25 +39,16 @@ private:
     KindListener* m_listener;
 };
 
-class AgentBodies : public cotest::CollideTest {
+class AgentBodies : public AgentOnSceneTest {
 protected:
-    static void SetUpTestSuite() { AgentStartup(); }
     void SetUp() override {
-        cotest::CollideTest::SetUp();
-        m_prop = PropContextCreate(PROP_CONTEXT_CLIENT);
-        PropContextSet(m_prop);
+        AgentOnSceneTest::SetUp();
         AgentRegisterFactory(10, &factory);
         AgentRegisterFactory(11, &factory);
-    }
-    void TearDown() override {
-        PropContextSet(nullptr);
-        PropContextDestroy(m_prop);
-        cotest::CollideTest::TearDown();
     }
     Journal journal;
     KindListener listener{&journal};
     KindsFactory factory{&listener};
-    PropContext* m_prop = nullptr;
 };
 
 TEST_F(AgentBodies, AKeyframedAgentMovesItsBodyToAPoseAndHearsTheMoveEnd) {

@@ -3,6 +3,7 @@
 
 #include "Engine/Agent/AgTimer.h"
 #include "tests/Engine/Agent/AgFixture.h"
+#include "tests/Engine/Agent/AgSceneFixture.h"
 #include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 
@@ -12,21 +13,7 @@ using namespace agtest;
 
 float Flat(int, int) { return 0.0f; }
 
-class AgentOnScene : public cotest::CollideTest {
-protected:
-    static void SetUpTestSuite() { AgentStartup(); }
-    void SetUp() override {
-        cotest::CollideTest::SetUp();
-        m_prop = PropContextCreate(PROP_CONTEXT_CLIENT);
-        PropContextSet(m_prop);
-    }
-    void TearDown() override {
-        PropContextSet(nullptr);
-        PropContextDestroy(m_prop);
-        cotest::CollideTest::TearDown();
-    }
-    PropContext* m_prop = nullptr;
-};
+using AgentOnScene = AgentOnSceneTest;
 
 class Counter final : public CAgentTimer {
 public:
