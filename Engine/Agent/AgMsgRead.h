@@ -12,9 +12,9 @@
 class CAgentMsgReader {
 public:
     CAgentMsgReader(const uint8_t* bytes, uint32_t size) : m_bytes(bytes), m_size(size) {}
-    bool U8(uint32_t* out) { return Get(out, 1); }
-    bool U16(uint32_t* out) { return Get(out, 2); }
-    bool U32(uint32_t* out) { return Get(out, 4); }
+    bool U8(uint32_t* out) { return Get<1>(out); }
+    bool U16(uint32_t* out) { return Get<2>(out); }
+    bool U32(uint32_t* out) { return Get<4>(out); }
     // A float that is a number (a NaN or infinity fails the read).
     bool Float(float* out) {
         uint32_t bits = 0;
@@ -61,17 +61,19 @@ public:
     bool AtEnd() const { return m_at == m_size; }
 
 private:
-    bool Get(uint32_t* out, uint32_t count) {
-        if (m_size - m_at < count)
+    // A fixed width, so that the copy is a single load.
+    template <uint32_t COUNT>
+    bool Get(uint32_t* out) {
+        if (m_size - m_at < COUNT)
             return false;
         uint32_t value = 0;
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&value, m_bytes + m_at, count);
+            std::memcpy(&value, m_bytes + m_at, COUNT);
         } else {
-            for (uint32_t i = 0; i < count; ++i)
+            for (uint32_t i = 0; i < COUNT; ++i)
                 value |= static_cast<uint32_t>(m_bytes[m_at + i]) << (8 * i);
         }
-        m_at += count;
+        m_at += COUNT;
         *out = value;
         return true;
     }
