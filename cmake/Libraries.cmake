@@ -725,7 +725,9 @@ vl_library(eng_map_collide
 # scene, with its timers, commands and the agent messages of the game server.
 vl_library(eng_agent
   ROOTS Engine/Agent
-  DEPS eng_map_collide svc_net)
+  DEPS eng_map_collide svc_net
+  # The reports go to the loopback game peer through the client's connection.
+  TEST_DEPS vara_net)
 # vl2-mapgen writes the test map and its project-1 twin with a block file;
 # vl2-map loads a map as the client does and walks a camera over it,
 # printing load steps, frame times and queries, or casts rays through its

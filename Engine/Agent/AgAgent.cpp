@@ -212,24 +212,24 @@ void CAgent::ApplyEvent(CAgentCommand* command) {
 }
 
 void CAgent::IssueStop(uint32_t flags) {
-    m_world->SubmitCommand(MemNew<CAgentCommandStop>(AgentMemCategory(), m_world, this, flags));
+    m_world->SubmitCommand(AgentCommandNew<CAgentCommandStop>(m_world, this, flags));
 }
 
 void CAgent::IssueAction(uint32_t flags, uint32_t durationMs, const AgentBehavior* behavior) {
     m_world->SubmitCommand(
-        MemNew<CAgentCommandAction>(AgentMemCategory(), m_world, this, flags, durationMs, behavior));
+        AgentCommandNew<CAgentCommandAction>(m_world, this, flags, durationMs, behavior));
 }
 
 void CAgent::IssueDestroy(uint32_t flags) {
-    m_world->SubmitCommand(MemNew<CAgentCommandDestroy>(AgentMemCategory(), m_world, this, flags));
+    m_world->SubmitCommand(AgentCommandNew<CAgentCommandDestroy>(m_world, this, flags));
 }
 
 void CAgent::IssueBehavior(uint32_t flags, const AgentBehavior* behavior) {
-    m_world->SubmitCommand(MemNew<CAgentCommandBehavior>(AgentMemCategory(), m_world, this, flags, behavior));
+    m_world->SubmitCommand(AgentCommandNew<CAgentCommandBehavior>(m_world, this, flags, behavior));
 }
 
 void CAgent::IssueEvent(uint32_t flags, const AgentBehavior* behavior) {
-    m_world->SubmitCommand(MemNew<CAgentCommandEvent>(AgentMemCategory(), m_world, this, flags, behavior));
+    m_world->SubmitCommand(AgentCommandNew<CAgentCommandEvent>(m_world, this, flags, behavior));
 }
 
 // ---- Agent API ----

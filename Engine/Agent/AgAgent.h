@@ -15,6 +15,8 @@
 class CAgent;
 class CAgentCommand;
 class IAgentCharNotify;
+class IAgent;
+struct AgentDynamicEvent;
 
 // The agent's body in the collision scene. The scene's colliders stand
 // behind it; Release ends with the owner's FinishDestroy once the body is
@@ -142,6 +144,21 @@ public:
     virtual void ApplyAction(CAgentCommand* command);
     virtual void ApplyBehavior(CAgentCommand* command);
     virtual void ApplyEvent(CAgentCommand* command);
+    // The keyframed and dynamic kinds' operations (nothing in the base).
+    virtual void BeginSegmentedMove(CAgentCommand* command) { (void)command; }
+    virtual void EndSegmentedMove(CAgentCommand* command) { (void)command; }
+    virtual void BeginKeyframedMoveTo(CAgentCommand* command) { (void)command; }
+    virtual void EndKeyframedMoveTo(CAgentCommand* command) { (void)command; }
+    virtual void ApplyEnterWorld(CAgentCommand* command) { (void)command; }
+    // Called by a keyframed collider as its motion ends.
+    virtual void OnMoveToEnded() {}
+    virtual void OnSegmentEnded() {}
+    // Called by a dynamic collider with its body's events.
+    virtual void NotifyDynamicEvent(const AgentDynamicEvent& event) { (void)event; }
+
+    // The whole agent, as the rest of the program sees it (null for kinds
+    // that have no public face).
+    IAgent* GetOuter() const { return m_outer; }
 
     // Local command helpers of the kinds without their own.
     void IssueStop(uint32_t flags);
@@ -157,11 +174,14 @@ protected:
     TList<AgentCommandNode>& PendingList() { return m_pending; }
     void SetAgentFlags(uint8_t bits) { m_agentFlags |= bits; }
     void ClearAgentFlags(uint8_t bits) { m_agentFlags &= static_cast<uint8_t>(~bits); }
+    void SetOuter(IAgent* outer) { m_outer = outer; }
+    void SetRadius(float radius) { m_radius = radius; }
 
 private:
     friend class CAgentWorld;
     friend class CAgentCommand;
     friend struct MemAccess;
+    IAgent* m_outer = nullptr;
     uint32_t m_ownerValue;
     uint32_t m_agentId;
     uint32_t m_agentType;

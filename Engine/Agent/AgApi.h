@@ -16,12 +16,14 @@ constexpr uint32_t AGENT_BEHAVIOR_INLINE_BYTES = 8;
 enum : uint32_t { CONTEXT_TYPE_SERVER = 0, CONTEXT_TYPE_CLIENT = 1, CONTEXT_TYPE_UNSET = 2 };
 
 class IAgentFactory;
+class IAgentColliderMaker;
 
 struct AgentContext {
     AgentContext() : factoryTable(64) {}
     uint32_t type = CONTEXT_TYPE_UNSET;
     uint32_t sequence = 0;               // numbers AgentBehavior records; bit 31 marks a client context
     TArray<IAgentFactory*> factoryTable;  // by agent type
+    IAgentColliderMaker* colliderMaker = nullptr;  // the bodies of keyframed and dynamic agents
     CAgentWorld world;
 };
 
@@ -42,6 +44,9 @@ struct AgentBehavior {
 
     // Numbered by the thread's agent context (which must exist).
     AgentBehavior();
+    // Empty and unnumbered: a record a server message is about to fill.
+    struct FromMessage {};
+    explicit AgentBehavior(FromMessage) : sequence(0), size(0), data{}, extra{0, 0} {}
     // A copy with a block of its own.
     AgentBehavior(const AgentBehavior& source);
     AgentBehavior& operator=(const AgentBehavior&) = delete;
@@ -53,6 +58,10 @@ struct AgentBehavior {
     uint8_t* Data() { return size > AGENT_BEHAVIOR_INLINE_BYTES ? data.block : data.bytes; }
     const uint8_t* Data() const { return size > AGENT_BEHAVIOR_INLINE_BYTES ? data.block : data.bytes; }
 };
+
+// Given to a command in place of a behaviour record: the command's record
+// starts empty and unnumbered, for the message being read to fill.
+extern const AgentBehavior* const AGENT_BEHAVIOR_FROM_MESSAGE;
 
 // The "Agent" memory category, under "Vara".
 int AgentMemCategory();

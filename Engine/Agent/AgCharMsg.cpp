@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgCharCommand.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Engine/Agent/AgMsgReader.h"
+#include "Engine/Agent/AgMsgRead.h"
 
 class CAgentMsgWriter;
 struct AgentCharPoint;

@@ -12,9 +12,17 @@ namespace {
 
 constexpr float PI = 3.14159265358979323846f;
 
-AgentBehavior MakeBehavior(const AgentBehavior* from) { return from ? AgentBehavior(*from) : AgentBehavior(); }
+const AgentBehavior s_fromMessage{AgentBehavior::FromMessage{}};
+
+AgentBehavior MakeBehavior(const AgentBehavior* from) {
+    if (from == &s_fromMessage)
+        return AgentBehavior(AgentBehavior::FromMessage{});
+    return from ? AgentBehavior(*from) : AgentBehavior();
+}
 
 }  // namespace
+
+const AgentBehavior* const AGENT_BEHAVIOR_FROM_MESSAGE = &s_fromMessage;
 
 void CAgentMsgWriter::Put(uint32_t value, uint32_t count) {
     ASSERT(m_size + count <= sizeof m_bytes);
@@ -41,10 +49,20 @@ CAgentCommand::~CAgentCommand() = default;
 void CAgentCommand::Delete(CAgentCommand* command) {
     command->Dequeue();
     command->m_pendingNode.link.Unlink();
-    MemDelete(command);
+    if (!command->m_blockClass) {
+        MemDelete(command);
+        return;
+    }
+    CAgentWorld* world = command->m_world;
+    const uint8_t blockClass = command->m_blockClass;
+    void* block = dynamic_cast<void*>(command);
+    command->~CAgentCommand();
+    world->GiveCommandBlock(block, blockClass);
 }
 
 void CAgentCommand::Bind(CAgentWorld* world, CAgent* agent) {
+    // A command in a world's block goes back to that world.
+    ASSERT(!m_blockClass || world == m_world);
     m_world = world;
     m_agent = agent;
 }

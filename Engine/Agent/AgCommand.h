@@ -6,8 +6,11 @@
 // and completes it, and a command deletes itself when it is done.
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "Core/Collections/List.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgTypes.h"
 #include "Engine/Agent/AgWorld.h"
@@ -92,6 +95,8 @@ protected:
 private:
     friend class CAgent;
     friend struct MemAccess;
+    template <class T, class... A>
+    friend T* AgentCommandNew(CAgentWorld* world, A&&... args);
     void Complete();
 
     CAgent* m_agent = nullptr;
@@ -100,9 +105,22 @@ private:
     uint32_t m_serial = 0;
     uint32_t m_flags;
     uint8_t m_type;
+    uint8_t m_blockClass = 0;  // the world's block class it lives in (0: its own block)
     CAgentWorld* m_world;
     AgentCommandNode m_pendingNode;
 };
+
+// A command in a block of its world's free list (the world's first
+// argument is the world the command is made for).
+template <class T, class... A>
+T* AgentCommandNew(CAgentWorld* world, A&&... args) {
+    static_assert(std::is_base_of_v<CAgentCommand, T>);
+    uint8_t blockClass = 0;
+    void* block = world->TakeCommandBlock(sizeof(T), &blockClass);
+    T* command = MemAccess::Construct<T>(block, world, std::forward<A>(args)...);
+    command->m_blockClass = blockClass;
+    return command;
+}
 
 // Angles travel as signed 16-bit numbers, a × π / 32766 radians; 0x7FFF is
 // the unset angle (positive infinity here).

@@ -8,7 +8,7 @@
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgCommand.h"
 #include "Engine/Agent/AgCharMsg.h"
-#include "Engine/Agent/AgMsgReader.h"
+#include "Engine/Agent/AgMsgRead.h"
 #include "Engine/Agent/AgWorld.h"
 
 namespace {
@@ -27,7 +27,7 @@ bool HandleStop(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<CAgentCommandStop>(AgentMemCategory(), world, agent, head.wire);
+    auto* command = AgentCommandNew<CAgentCommandStop>(world, agent, head.wire);
     world->ScheduleCommand(head.agentId, head.tick, command);
     return true;
 }
@@ -43,7 +43,7 @@ bool HandleAction(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<CAgentCommandAction>(AgentMemCategory(), world, agent, head.wire, duration, &behavior);
+    auto* command = AgentCommandNew<CAgentCommandAction>(world, agent, head.wire, duration, &behavior);
     world->ScheduleCommand(head.agentId, head.tick, command);
     return true;
 }
@@ -54,7 +54,7 @@ bool HandleDestroy(CAgentWorld* world, CAgentMsgReader* reader) {
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<CAgentCommandDestroy>(AgentMemCategory(), world, agent, head.wire);
+    auto* command = AgentCommandNew<CAgentCommandDestroy>(world, agent, head.wire);
     if (agent->GetCategory() == AGENT_CATEGORY_DYNAMIC)
         command->ClearFlags(AGENT_COMMAND_FLAG_IMMEDIATE);
     world->ScheduleCommand(head.agentId, head.tick, command);
@@ -64,13 +64,17 @@ bool HandleDestroy(CAgentWorld* world, CAgentMsgReader* reader) {
 template <class TCommand, uint32_t ID>
 bool HandleBehaviorKind(CAgentWorld* world, CAgentMsgReader* reader) {
     AgentMsgHead head;
-    AgentBehavior behavior;
-    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) && reader->AtEnd(), false,
-               "agent message %u: bad size", ID);
+    DATA_CHECK(AgentMsgReadHead(reader, &head), false, "agent message %u: bad size", ID);
     CAgent* agent = CommandAgent(world, head);
     if (!agent)
         return false;
-    auto* command = MemNew<TCommand>(AgentMemCategory(), world, agent, head.wire, &behavior);
+    // The behaviour goes straight into the command's record.
+    auto* command = AgentCommandNew<TCommand>(world, agent, head.wire, AGENT_BEHAVIOR_FROM_MESSAGE);
+    if (!DATA_CHECK_OK(AgentMsgReadBehavior(reader, &command->Behavior()) && reader->AtEnd(),
+                       "agent message %u: bad size", ID)) {
+        CAgentCommand::Delete(command);
+        return false;
+    }
     world->ScheduleCommand(head.agentId, head.tick, command);
     return true;
 }
@@ -113,28 +117,51 @@ constexpr AgentMsgDef SERVER_MESSAGES[] = {
     {AGENT_MSG_SRV_EVENT, &HandleBehaviorKind<CAgentCommandEvent, AGENT_MSG_SRV_EVENT>},
 };
 
-const AgentMsgDef* FindServerMessage(uint32_t msgId) {
-    for (const AgentMsgDef& def : SERVER_MESSAGES) {
-        if (def.msgId == msgId)
-            return &def;
-    }
-    return nullptr;
+// Server ids stay below this; the handlers are looked up by id.
+constexpr uint32_t SERVER_ID_LIMIT = 80;
+struct ServerTable {
+    AgentMsgHandler byId[SERVER_ID_LIMIT] = {};
+};
+constexpr ServerTable MakeServerTable() {
+    ServerTable table;
+    for (const AgentMsgDef& def : SERVER_MESSAGES)
+        table.byId[def.msgId] = def.handler;
+    return table;
+}
+constexpr ServerTable SERVER_TABLE = MakeServerTable();
+
+AgentMsgHandler FindServerMessage(uint32_t msgId) {
+    return msgId < SERVER_ID_LIMIT ? SERVER_TABLE.byId[msgId] : nullptr;
 }
 
 }  // namespace
 
+bool AgentMsgReadBehavior(CAgentMsgReader* reader, AgentBehavior* behavior) {
+    uint32_t id = 0, count = 0;
+    if (!reader->U32(&id) || !reader->U8(&count))
+        return false;
+    DATA_CHECK(count <= AGENT_BEHAVIOR_MAX_BYTES, false, "agent message: behaviour of %u bytes", count);
+    // Straight into the record: a short message leaves it sized but unused,
+    // and its command is dropped.
+    behavior->sequence = id;
+    return reader->Bytes(behavior->SetSize(count), count);
+}
+
 bool AgentMsgIsHandled(uint32_t msgId) {
-    return FindServerMessage(msgId) != nullptr || AgentCharMsgHandler(msgId) != nullptr;
+    return FindServerMessage(msgId) != nullptr || AgentCharMsgHandler(msgId) != nullptr || AgentMsgIsKindHandled(msgId);
 }
 
 bool AgentMsgDispatch(CAgentWorld* world, const uint8_t* bytes, uint32_t size) {
     DATA_CHECK(size >= 2, false, "agent message of %u bytes", size);
     const uint32_t msgId = bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
-    const AgentMsgDef* def = FindServerMessage(msgId);
-    const AgentMsgHandler handler = def ? def->handler : AgentCharMsgHandler(msgId);
-    DATA_CHECK(handler, false, "agent message %u: not handled", msgId);
     CAgentMsgReader reader(bytes, size);
-    return handler(world, &reader);
+    if (AgentMsgHandler handler = FindServerMessage(msgId))
+        return handler(world, &reader);
+    if (AgentMsgHandler handler = AgentCharMsgHandler(msgId))
+        return handler(world, &reader);
+    bool handled = false;
+    DATA_CHECK(AgentMsgDispatchKinds(world, msgId, &reader, &handled), false, "agent message %u: not handled", msgId);
+    return handled;
 }
 
 void AgentMsgSendDelayReport(IAgentMsgSender* sender, uint16_t delayMs) {

@@ -20,6 +20,14 @@ constexpr unsigned TIMER_RUN_BIT = 0x80000000u;
 // A run whose front has passed this many slots, and half of it, moves down.
 constexpr unsigned TIMER_RUN_COMPACT = 1024;
 
+constexpr size_t COMMAND_BLOCK_BYTES[] = {0, 128, 256};
+constexpr unsigned COMMAND_BLOCKS_KEPT = 1u << 17;
+
+// The heap is four-ary: half the levels of a binary heap, so a slot that
+// sifts moves (and writes its entry's place) half as often, and the four
+// children sit side by side.
+constexpr unsigned TIMER_HEAP_ARITY = 4;
+
 }  // namespace
 
 // ---- Timer entries ----
@@ -112,13 +120,29 @@ void CAgentWorld::HeapPlace(unsigned index, const TimerSlot& slot) {
     slot.entry->m_heapIndex = index;
 }
 
+// The earliest of the children of at (count slots in all); at itself when
+// it has none.
+unsigned CAgentWorld::HeapEarliestChild(unsigned at, unsigned count) const {
+    const TimerSlot* heap = m_timers.Data();
+    const unsigned first = TIMER_HEAP_ARITY * at + 1;
+    if (first >= count)
+        return at;
+    const unsigned end = first + TIMER_HEAP_ARITY < count ? first + TIMER_HEAP_ARITY : count;
+    unsigned best = first;
+    for (unsigned child = first + 1; child < end; ++child) {
+        if (AgentTimerBefore(heap[child].key, heap[best].key))
+            best = child;
+    }
+    return best;
+}
+
 void CAgentWorld::HeapSift(unsigned index) {
     TimerSlot* heap = m_timers.Data();
     const unsigned count = m_timers.Count();
     const TimerSlot slot = heap[index];
     unsigned at = index;
     while (at > 0) {
-        const unsigned parent = (at - 1) / 2;
+        const unsigned parent = (at - 1) / TIMER_HEAP_ARITY;
         if (!AgentTimerBefore(slot.key, heap[parent].key))
             break;
         HeapPlace(at, heap[parent]);
@@ -126,12 +150,8 @@ void CAgentWorld::HeapSift(unsigned index) {
     }
     if (at == index) {
         for (;;) {
-            unsigned child = 2 * at + 1;
-            if (child >= count)
-                break;
-            if (child + 1 < count && AgentTimerBefore(heap[child + 1].key, heap[child].key))
-                ++child;
-            if (!AgentTimerBefore(heap[child].key, slot.key))
+            const unsigned child = HeapEarliestChild(at, count);
+            if (child == at || !AgentTimerBefore(heap[child].key, slot.key))
                 break;
             HeapPlace(at, heap[child]);
             at = child;
@@ -140,7 +160,7 @@ void CAgentWorld::HeapSift(unsigned index) {
     HeapPlace(at, slot);
 }
 
-// The hole walks down along the earlier child to a leaf, and the last slot
+// The hole walks down along the earliest child to a leaf, and the last slot
 // rises from there: fewer comparisons than sifting the last slot down, as
 // it nearly always belongs near the bottom.
 void CAgentWorld::HeapRemoveAt(unsigned index) {
@@ -153,16 +173,14 @@ void CAgentWorld::HeapRemoveAt(unsigned index) {
     TimerSlot* heap = m_timers.Data();
     unsigned hole = index;
     for (;;) {
-        unsigned child = 2 * hole + 1;
-        if (child >= count)
+        const unsigned child = HeapEarliestChild(hole, count);
+        if (child == hole)
             break;
-        if (child + 1 < count && AgentTimerBefore(heap[child + 1].key, heap[child].key))
-            ++child;
         HeapPlace(hole, heap[child]);
         hole = child;
     }
     while (hole > index) {
-        const unsigned parent = (hole - 1) / 2;
+        const unsigned parent = (hole - 1) / TIMER_HEAP_ARITY;
         if (!AgentTimerBefore(last.key, heap[parent].key))
             break;
         HeapPlace(hole, heap[parent]);
@@ -240,12 +258,42 @@ CAgentWorld::CAgentWorld()
 
 CAgentWorld::~CAgentWorld() {
     ASSERT(!(m_flags & AGENT_WORLD_FLAG_ACTIVE));
+    for (CommandBlock*& list : m_commandBlocks) {
+        while (CommandBlock* block = list) {
+            list = block->next;
+            MEM_FREE(block);
+        }
+    }
     // Entries still queued (timers of objects that outlive the world) let go.
     for (TimerSlot& slot : m_timers)
         slot.entry->m_queue = nullptr;
     for (TimerSlot& slot : m_run)
         if (slot.entry)
             slot.entry->m_queue = nullptr;
+}
+
+void* CAgentWorld::TakeCommandBlock(size_t bytes, uint8_t* blockClass) {
+    const uint8_t chosen = bytes <= COMMAND_BLOCK_BYTES[1] ? 1 : bytes <= COMMAND_BLOCK_BYTES[2] ? 2 : 0;
+    *blockClass = chosen;
+    if (CommandBlock* block = chosen ? m_commandBlocks[chosen] : nullptr) {
+        m_commandBlocks[chosen] = block->next;
+        --m_commandBlockCount[chosen];
+        return block;
+    }
+    return MEM_ALLOC(chosen ? COMMAND_BLOCK_BYTES[chosen] : bytes, AgentMemCategory());
+}
+
+void CAgentWorld::GiveCommandBlock(void* block, uint8_t blockClass) {
+    ASSERT(blockClass && blockClass < COMMAND_BLOCK_CLASSES);
+    // The list keeps what a busy moment needed, up to a bound.
+    if (m_commandBlockCount[blockClass] >= COMMAND_BLOCKS_KEPT) {
+        MEM_FREE(block);
+        return;
+    }
+    auto* node = static_cast<CommandBlock*>(block);
+    node->next = m_commandBlocks[blockClass];
+    m_commandBlocks[blockClass] = node;
+    ++m_commandBlockCount[blockClass];
 }
 
 bool CAgentWorld::IsClient() const { return m_context && m_context->type == CONTEXT_TYPE_CLIENT; }
@@ -482,9 +530,14 @@ void CAgentWorld::SendDelayReport() {
 
 void CAgentWorld::QuerySphere(const float center[3], float radius, uint32_t categoryMask, TArray<CAgent*>* out) const {
     const float radiusSq = radius * radius;
-    for (AgentListNode* node = m_live.Head(); node; node = m_live.Next(node)) {
-        CAgent* agent = node->agent;
-        if (!(categoryMask & (1u << agent->m_category) & 0x1F) || !agent->IsVisibleInWorld() || !agent->m_collider)
+    const uint32_t mask = categoryMask & 0x1F;
+    // The table rather than the live list: its slots are read one after
+    // another, so the agents' loads do not wait on each other.
+    CAgent* const* agents = m_agents.Data();
+    const unsigned count = m_agents.Count();
+    for (unsigned i = 0; i < count; ++i) {
+        CAgent* agent = agents[i];
+        if (!agent || !(mask & (1u << agent->m_category)) || !agent->IsVisibleInWorld() || !agent->m_collider)
             continue;
         float at[3];
         agent->m_collider->GetPosition(at);

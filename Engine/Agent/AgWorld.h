@@ -7,6 +7,7 @@
 // each kind adds itself when it is built and removes itself when its
 // destruction completes.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
@@ -180,6 +181,12 @@ public:
     void SetSender(IAgentMsgSender* sender) { m_sender = sender; }
     IAgentMsgSender* GetSender() const { return m_sender; }
 
+    // Command blocks: freed commands' blocks wait on a free list of their
+    // size class, so that a steady stream of server commands allocates
+    // nothing. Class 0 is a block of its own.
+    void* TakeCommandBlock(size_t bytes, uint8_t* blockClass);
+    void GiveCommandBlock(void* block, uint8_t blockClass);
+
     void InsertTimer(CAgentTimerEntry* entry);
     void RemoveTimer(CAgentTimerEntry* entry);
     unsigned GetTimerCount() const { return m_timers.Count() + m_runLive; }
@@ -195,6 +202,7 @@ private:
     };
     void HeapPlace(unsigned index, const TimerSlot& slot);
     void HeapSift(unsigned index);
+    unsigned HeapEarliestChild(unsigned at, unsigned count) const;
     void HeapRemoveAt(unsigned index);
     // The earliest queued entry (null when none).
     CAgentTimerEntry* TimerTop() const;
@@ -235,6 +243,12 @@ private:
     uint32_t m_tick = 0;
     uint32_t m_time = 0;
     uint32_t m_maxCommandDelayMs = 1000000;
+    struct CommandBlock {
+        CommandBlock* next;
+    };
+    static constexpr unsigned COMMAND_BLOCK_CLASSES = 3;  // 0: none, 1: 128 bytes, 2: 256 bytes
+    CommandBlock* m_commandBlocks[COMMAND_BLOCK_CLASSES] = {};
+    unsigned m_commandBlockCount[COMMAND_BLOCK_CLASSES] = {};
     IAgentMsgSender* m_sender = nullptr;
 };
 

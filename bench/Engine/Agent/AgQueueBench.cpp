@@ -1,6 +1,6 @@
 // The agent world's queue: 100,000 timers started at spread-out times and
 // fired by the world's steps, against a std::priority_queue of the same
-// (time, order) keys pushed and popped in order. And 100,000 server event
+// (time, order) keys pushed and popped in order, firing the same timers. And 100,000 server event
 // messages turned into scheduled commands and run, against copying their
 // bodies (the least a receiver does with them) and against a floor that does
 // only what every command needs: its allocation, its behaviour record, its
@@ -77,25 +77,34 @@ void TimerQueue_Vl(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * ENTRIES);
 }
 
+// A user's own timer queue: the same timers in a std::priority_queue of
+// (time, order) keys, each fired through its own object as it comes due.
+// What it leaves out is what the world adds: a timer that is stopped or
+// restarted leaves the queue at once, which needs every queued timer's
+// place to be known.
 void TimerQueue_Peer(benchmark::State& state) {
     const std::vector<uint32_t> delays = Delays();
+    std::vector<CCountTimer> timers(ENTRIES);
+    uint64_t fired = 0;
+    for (CCountTimer& timer : timers)
+        timer.count = &fired;
     struct Entry {
         uint64_t key;
-        uint64_t* count;
+        CAgentTimerEntry* timer;
         bool operator<(const Entry& other) const { return key > other.key; }
     };
-    uint64_t fired = 0;
     uint32_t now = 0;
     for (auto _ : state) {
         std::priority_queue<Entry> queue;
         for (unsigned i = 0; i < ENTRIES; ++i)
-            queue.push({(uint64_t(now + delays[i]) << 32) | 0x80000000u, &fired});
+            queue.push({(uint64_t(now + delays[i]) << 32) | 0x80000000u, &timers[i]});
         // Fired step by step, as the world does.
         while (!queue.empty()) {
             now += AGENT_TICK_MS;
             while (!queue.empty() && uint32_t(queue.top().key >> 32) <= now) {
-                ++*queue.top().count;
+                CAgentTimerEntry* timer = queue.top().timer;
                 queue.pop();
+                timer->Fire();
             }
         }
     }
@@ -157,8 +166,9 @@ void MessagesToCommands_Floor(benchmark::State& state) {
 
 // What turning a message into a command cannot do without: read the head and
 // the behaviour with their checks, allocate the command (it owns itself and
-// its behaviour record), queue it in arrival order and on its agent's pending
-// list, then at its step take it off both, start it and free it.
+// its behaviour record), estimate its delay, queue it in arrival order and on
+// its agent's pending list, then at its step take it off both, start it and
+// free it.
 void MessagesToCommands_Least(benchmark::State& state) {
     const std::vector<std::vector<uint8_t>> messages = EventMessages(1);
     struct Command {
@@ -171,6 +181,9 @@ void MessagesToCommands_Least(benchmark::State& state) {
     std::vector<Command*> queue;
     queue.reserve(ENTRIES);
     uint64_t started = 0;
+    // Every server command waits by the measured delay: one estimate each.
+    AgentDelayEstimator estimator;
+    uint32_t due = 0;
     for (auto _ : state) {
         Command pending{};
         pending.prev = pending.next = &pending;
@@ -186,6 +199,7 @@ void MessagesToCommands_Least(benchmark::State& state) {
             command->size = at[13];
             std::memcpy(command->bytes, at + 14, command->size);
             command->flags = 0x12000;
+            due += estimator.Estimate(1, command->tick);
             command->prev = pending.prev;
             command->next = &pending;
             pending.prev->next = command;
@@ -203,6 +217,7 @@ void MessagesToCommands_Least(benchmark::State& state) {
         queue.clear();
     }
     benchmark::DoNotOptimize(started);
+    benchmark::DoNotOptimize(due);
     state.SetItemsProcessed(int64_t(state.iterations()) * ENTRIES);
 }
 

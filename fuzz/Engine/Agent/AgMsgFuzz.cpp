@@ -1,6 +1,6 @@
 // Server agent messages with arbitrary bodies, mixed with local commands and
 // world steps, through the message handlers into a client world holding
-// agents of three categories. Bad messages are dropped with a log line,
+// agents of three categories and making keyframed and dynamic ones. Bad messages are dropped with a log line,
 // never asserted on; the world stops at the end of each input, so every
 // command and agent is freed.
 
@@ -14,6 +14,7 @@
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgCharMsg.h"
 #include "Engine/Agent/AgMsg.h"
+#include "fuzz/Engine/Agent/AgFuzzBodies.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace {
@@ -70,6 +71,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x6F, 1, 0, 0, 0x20, 3, 0,
                                             0, 0}));
         seeds.Add(FuzzBytes{2, 5, 2, 9, 2, 13, 1, 2, 17, 2, 21, 1});
+        // Keyframed agent 5 and dynamic agent 6 made, moved and entered.
+        const std::vector<uint8_t> behavior = {0, 0, 0, 0, 0};
+        const std::vector<uint8_t> point(16, 0);
+        const std::vector<uint8_t> rotation = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F};
+        auto head = [](uint8_t agent) { return std::vector<uint8_t>{agent, 0, 0, 0, 0, 0, 0x80}; };
+        auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+            std::vector<uint8_t> all;
+            for (const auto& part : parts)
+                all.insert(all.end(), part.begin(), part.end());
+            return all;
+        };
+        FuzzBytes kinds = Seed(AGENT_MSG_SRV_CREATE_KEYFRAMED,
+                               join({head(5), behavior, {10, 0, 0, 0, 0, 0, 0x04, 0, 0}, std::vector<uint8_t>(20, 0),
+                                     {0, 0, 0, 0, 0, 0}}));
+        const FuzzBytes dynamic = Seed(AGENT_MSG_SRV_CREATE_DYNAMIC,
+                                       join({head(6), behavior, {11, 0, 0, 0, 0, 0, 0, 0, 0, 0x40}, point}));
+        const FuzzBytes move = Seed(AGENT_MSG_SRV_SEGMENTED_MOVE,
+                                    join({head(5), behavior, point, rotation, point, rotation, {3, 0, 0, 0, 0}}));
+        const FuzzBytes segment =
+            Seed(AGENT_MSG_SRV_SEGMENT, join({head(5), point, rotation, {1, 2, 0, 0, 0}}));
+        const FuzzBytes enter = Seed(AGENT_MSG_SRV_ENTER_WORLD_MOVING,
+                                     join({head(6), point, point, {5, 0}, std::vector<uint8_t>(20, 0), {1}}));
+        for (const FuzzBytes* part : {&dynamic, &move, &segment, &enter})
+            kinds.insert(kinds.end(), part->begin(), part->end());
+        seeds.Add(kinds);
     });
     AgentStartup();
     return 0;
@@ -78,12 +104,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x10000)
         return 0;
-    PropContext* prop = PropContextCreate(PROP_CONTEXT_CLIENT);
-    PropContextSet(prop);
-    CAgentWorld* world = AgentWorldGet();
-    CNullSender sender;
+    CNullSender sender;  // outlives the world
+    CFuzzKindsWorld up;
+    CAgentWorld* world = up.world;
     world->SetSender(&sender);
-    world->Start(AgentContextGet(), nullptr);
     for (uint32_t id = 1; id <= 4; ++id)
         MemNew<CFuzzAgent>(AgentMemCategory(), world, id, id % 3);
     CNoListeners noListeners;
@@ -143,8 +167,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    world->Stop();
-    PropContextSet(nullptr);
-    PropContextDestroy(prop);
     return 0;
 }
