@@ -16,6 +16,7 @@
 #include "Engine/Map/MapHooks.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Time.h"
+#include "Services/Packfile/Packfile.h"
 
 EnvEffect EnvDefaultEffect() {
     EnvEffect e = {};
@@ -690,6 +691,16 @@ EnvContext::~EnvContext() {
     ASSERTMSG(!m_texRefCount, "!m_texRefCount");
     for (Phase* phase : m_phases)
         MemDelete(phase);
+    if (m_pack)
+        m_pack->Release();
+}
+
+void EnvContext::HoldPack(IPackFile* pack) {
+    if (pack)
+        pack->AddRef();
+    if (m_pack)
+        m_pack->Release();
+    m_pack = pack;
 }
 
 float* EnvContext::GetPhase(float nightRate, float dayRate) {

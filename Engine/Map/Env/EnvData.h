@@ -11,6 +11,8 @@
 #include "Engine/Map/MapQueries.h"
 #include "Engine/Map/Shape/MapShape.h"
 
+class IPackFile;
+
 // Section bits of an environment's flags word.
 inline constexpr uint32_t ENV_DATA_CLOUDS = 0x1;
 inline constexpr uint32_t ENV_DATA_EFFECT = 0x2;
@@ -567,6 +569,9 @@ public:
         m_ownsSky = sky != nullptr;
     }
     IEnvSky* Sky() const { return m_sky; }
+    // The map pack the records' names point into, held while they are in
+    // use (the map's loader lets go of it once the map is loaded).
+    void HoldPack(IPackFile* pack);
     // The phase of a pair of rates (per second at night and by day), made
     // at 0 on first use; the address stays valid for the context's life.
     // Each frame a phase advances by the rate of the time of day.
@@ -698,6 +703,7 @@ private:
     EnvInstanceFactory m_factories[ENV_RENDER_CHANNELS] = {};
     IEnvSky* m_sky = nullptr;
     bool m_ownsSky = false;
+    IPackFile* m_pack = nullptr;
     struct Phase {
         float nightRate, dayRate, phase;
     };

@@ -20,6 +20,7 @@ IMapModule* EnvContextCreate(CMap* map, const MapModuleLoadArgs& args, IPackFile
         MemDelete(context);
         return nullptr;
     }
+    context->HoldPack(pack);
     context->PrimeTargets();
     SkyAttachEnvironment(context);
     return context;

@@ -16,6 +16,7 @@
 #include "tests/Engine/Map/MapTestModules.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Engine/Map/MapPackedValue.h"
+#include "tests/Support/TestPlatformStartup.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ public:
 class MapDataTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Maps with an environment read its star file at their first update.
+        TestPlatformStartup();
         maptest::RegisterTestModules();
         g_expansionValue = 0xFFFF;
         g_expansionCalls = 0;

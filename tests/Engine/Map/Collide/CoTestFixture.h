@@ -3,6 +3,7 @@
 
 #include "Engine/Map/Collide/CoKit.h"
 #include "tests/Support/TestDataHome.h"
+#include "tests/Support/TestPlatformStartup.h"
 
 namespace cotest {
 
@@ -11,6 +12,7 @@ class CollideTest : public TestDataHome {
 protected:
     void SetUp() override {
         TestDataHome::SetUp();
+        TestPlatformStartup();  // the environment reads its star file
         CollideSystemInit();
     }
     void TearDown() override {

@@ -22,6 +22,7 @@
 #include "tests/Engine/Map/TerrainClient/TrnTestRender.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestDataHome.h"
+#include "tests/Support/TestPlatformStartup.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ class TrnClientModuleTest : public TestDataHome {
 protected:
     void SetUp() override {
         TestDataHome::SetUp();
+        TestPlatformStartup();  // the environment reads its star file
         MapPrefReset();
         MapRegistryReset();
         MapRegisterModules(nullptr, 0);
