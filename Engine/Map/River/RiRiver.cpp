@@ -285,8 +285,8 @@ void CRiver::Advance(float time) {
 CRiverModule::CRiverModule(CMap* map) : m_map(map) {}
 
 CRiverModule::~CRiverModule() {
-    for (auto& entry : m_rivers)
-        MemDelete(entry.value);
+    for (CRiver* river : m_order)
+        MemDelete(river);
 }
 
 void CRiverModule::Import(IPackFile* pack, const Matrix43& placement) {
@@ -310,14 +310,15 @@ void CRiverModule::Import(IPackFile* pack, const Matrix43& placement) {
             continue;
         }
         m_rivers.Add(data.guid, river);
+        m_order.Add(river);
     }
     pack->UnlockChunk(MAP_CHUNK_RIVE);
 }
 
 void CRiverModule::Update(float dt) {
     m_time += dt;
-    for (auto& entry : m_rivers)
-        entry.value->Advance(m_time);
+    for (CRiver* river : m_order)
+        river->Advance(m_time);
 }
 
 CRiver* CRiverModule::FindRiverById(const uint64_t* id) {

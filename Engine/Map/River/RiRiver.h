@@ -183,11 +183,14 @@ public:
 
     CMap* Map() const { return m_map; }
     float Time() const { return m_time; }
-    unsigned RiverCount() const { return m_rivers.Count(); }
+    unsigned RiverCount() const { return m_order.Count(); }
+    // The rivers in the chunk's order (the order they advance in).
+    const TArray<CRiver*>& Rivers() const { return m_order; }
 
 private:
     CMap* m_map;
     TDictionary<uint64_t, CRiver*> m_rivers{8};
+    TArray<CRiver*> m_order;
     float m_time = 0;
 };
 
