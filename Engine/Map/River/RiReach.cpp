@@ -205,8 +205,11 @@ void CRiverReach::BuildMesh(RiverFrame* frame, int32_t orderValue) {
                         alpha = 255;
                     } else if (map && map->GetTerrainHeight(point, &h) && point.z < h) {
                         // Off the terrain there is no ground to fade towards: alpha stays 0.
+                        // Written so that a ratio that is not a number (infinite
+                        // depth and fade) gives 0 rather than an undefined cast.
                         const float depth = h - point.z;
-                        alpha = depth <= d ? static_cast<uint8_t>(255.0f * depth / d) : 255;
+                        const float a = depth <= d ? 255.0f * depth / d : 255.0f;
+                        alpha = a >= 255.0f ? 255 : a > 0.0f ? static_cast<uint8_t>(a) : 0;
                     }
                 }
                 vertex.colour[3] = alpha;

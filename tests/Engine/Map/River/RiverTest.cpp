@@ -430,6 +430,7 @@ TEST_F(RiverTest, ColoursCarryTheDepthFade) {
         {false, 16, 20, {255, 255, 255, 255}, {255, 255, 255, 0}},  // deeper than the fade
         {false, 16, -3, {255, 255, 255, 0}, {255, 255, 255, 0}},    // above the ground
         {false, 0, -3, {255, 255, 255, 255}, {255, 255, 255, 0}},   // no fade
+        {false, INFINITY, INFINITY, {255, 255, 255, 255}, {255, 255, 255, 0}},  // a fade of no number: none
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.depthFade);
