@@ -16,6 +16,7 @@
 #include "Engine/Map/River/RiRiver.h"
 #include "Services/Packfile/Packfile.h"
 #include "tests/Engine/Map/MapTestFiles.h"
+#include "tests/Engine/Map/MapTestModules.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace rivertest {
@@ -605,6 +606,34 @@ TEST_F(RiverTest, TheStripCopiesTheChunkUnchanged) {
     EXPECT_LT(out->GetChunkVersion(MAP_CHUNK_RIVE), 0);
     empty->Release();
     out->Release();
+}
+
+// The registry makes and strips rivers in both client map types, and the
+// map advances them every frame on one clock.
+TEST_F(RiverTest, TheMapRegistersAndAdvancesTheRiverModule) {
+    maptest::RegisterTestModules();
+    for (unsigned type : {0u, 1u}) {
+        unsigned count = 0;
+        const MapModuleInfo* list = MapModulesGet(type, &count);
+        const MapModuleInfo* river = nullptr;
+        for (unsigned i = 0; i < count; ++i)
+            if (list[i].id == MAP_MODULE_RIVER)
+                river = &list[i];
+        ASSERT_NE(river, nullptr) << type;
+        EXPECT_EQ(river->loadProc, &RiverModuleCreate);
+        EXPECT_EQ(river->copyProc, &RiverStripChunk);
+        EXPECT_EQ(river->dependencies[type], MapModuleBit(MAP_MODULE_PARAMS));
+    }
+    IPackFile* pack = maptest::OpenTestPack(WriteRivers({Straight(1, {40, 40})}));
+    auto* module = static_cast<CRiverModule*>(RiverModuleCreate(m_map, {}, pack));
+    pack->Release();
+    m_map->SetModule(MAP_MODULE_RIVER, module);
+    m_map->Update(0.25f, {0, 0, -100}, {10, 0, -100}, {0, 0, -1});
+    m_map->Update(0.25f, {0, 0, -100}, {10, 0, -100}, {0, 0, -1});
+    EXPECT_GE(module->Time(), 0.5f);
+    EXPECT_EQ(g_rec.geometries.size(), 1u);
+    EXPECT_EQ(g_rec.transforms.size(), 3u);
+    maptest::RegisterTestModules();
 }
 
 }  // namespace
