@@ -19,6 +19,7 @@
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapQueries.h"
+#include "Engine/Map/River/RiRiver.h"
 #include "Engine/Map/Water/Water.h"
 
 namespace {
@@ -200,6 +201,11 @@ void CMap::Advance(float elapsed) {
         auto* client = static_cast<IMapTerrainClient*>(GetModule(MAP_MODULE_TERRAIN_CLIENT));
         client->UpdateView(m_position, m_target, true);
         client->Advance(elapsed);
+    }
+    if (auto* rivers = HasModule(MAP_MODULE_RIVER) ? dynamic_cast<CRiverModule*>(GetModule(MAP_MODULE_RIVER))
+                                                   : nullptr) {
+        CMapMarker marker("MapRiverAdvance");
+        rivers->Update(elapsed);
     }
     if (HasModule(MAP_MODULE_ZONE)) {
         CMapMarker marker("MapZoneAdvance");

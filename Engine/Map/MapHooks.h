@@ -403,6 +403,25 @@ struct MapHooks {
     void (*modelRenderConstant)(uint32_t token, const float value[4]);
     void (*envPostEyeAdaptation)(const float values[8]);
     void (*envPostEyeScales)(float darkScale, float brightScale);
+    // The river reaches' render objects, handles counted as the terrain's
+    // (riverRelease drops one reference): a texture from a file, a 4 x 4
+    // texture of one colour (0xAARRGGBB), a material from a file with its
+    // textures and creation flags; geometry of vertexCount vertices in the
+    // format word fvf with 16-bit indices; a model of that geometry and
+    // material joined to the map's scene on a render layer, with transform
+    // 0 the identity and the order value stored on every submodel (0: none);
+    // a texture set's transform (< 3; two rows of four) and a shader
+    // constant of the model.
+    void* (*riverTextureCreateFromFile)(const char16_t* fileName);
+    void* (*riverTextureCreateSolid)(uint32_t colour);
+    void* (*riverMaterialCreate)(const char16_t* fileName, unsigned textureCount, void* const* textures,
+                                 uint32_t flags);
+    void* (*riverGeometryCreate)(uint32_t fvf, const void* vertices, unsigned vertexCount, unsigned vertexBytes,
+                                 const uint16_t* indices, unsigned indexCount);
+    void* (*riverModelCreate)(void* geometry, void* material, unsigned layer, int32_t orderValue);
+    void (*riverModelSetTextureTransform)(void* model, unsigned set, const float rows[8]);
+    void (*riverModelSetConstant)(void* model, uint32_t token, const float value[4]);
+    void (*riverRelease)(void* handle);
 };
 
 // The current table (all slots empty until set).

@@ -9,7 +9,7 @@
 // ground cover: grass over the dry land (run-length rows), bushes with
 // berries here and there, and a painted page of flowers; and
 // an environment chunk with every section: zones of every shape, two script
-// zones (one bound to the other) and every sky object.
+// zones (one bound to the other) and every sky object; and a river.
 
 #include <cmath>
 #include <cstring>
@@ -238,6 +238,22 @@ bool WriteMap(const std::string& dir, unsigned project) {
     environment.lighting[MAP_ENV_GROUP_NIGHT].lights = nightRefs;
     environment.hazes[MAP_ENV_GROUP_NIGHT].distRange[1] = 1200;
     writer.WriteEnvironment(environment.root);
+
+    // A river winding across the map at sea level: five points, four reaches
+    // widening downstream (the last carries only the far end's width).
+    float riverPoints[5][3] = {{-0.8f * HALF, -200, 0}, {-0.4f * HALF, 0, 0}, {0, 150, 0}, {0.4f * HALF, 0, 0},
+                               {0.8f * HALF, -200, 0}};
+    const float widths[4] = {120, 160, 200, 240};
+    PackMapRiverProperty reachProperties[4];
+    MapRiverReach reaches[4];
+    for (unsigned i = 0; i < 4; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &widths[i], sizeof(bits));
+        reachProperties[i] = {MAP_RIVER_PROPERTY_WIDTH, bits, nullptr};
+        reaches[i] = {1, &reachProperties[i]};
+    }
+    MapRiver river = {0x5151, u"test river", 0, nullptr, 5, riverPoints, 4, reaches};
+    writer.WriteRivers({1, &river});
 
     TArray<uint8_t> bytes;
     const std::string path = dir + (project ? "/test_p1.map" : "/test.map");

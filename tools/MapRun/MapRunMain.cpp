@@ -40,6 +40,8 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapMission.h"
+#include "Engine/Map/River/RiReach.h"
+#include "Engine/Map/River/RiRiver.h"
 #include "Engine/Map/Sky/SkyEnvironment.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -198,6 +200,33 @@ void WalkScript(CMap* map, const char* path) {
         walker->Release();
     if (platform)
         platform->Release();
+}
+
+// The river module after the run: each river's reaches with the triangles
+// of their meshes and their bounds.
+void ReportRivers(CMap* map) {
+    auto* rivers = map->HasModule(MAP_MODULE_RIVER) ? static_cast<CRiverModule*>(map->GetModule(MAP_MODULE_RIVER))
+                                                    : nullptr;
+    if (!rivers) {
+        std::printf("rivers: none\n");
+        return;
+    }
+    std::printf("rivers: %u, clock %.2f s\n", rivers->RiverCount(), rivers->Time());
+    for (const CRiver* river : rivers->Rivers()) {
+        std::printf("river %llx: %u points, %u reaches, %s\n", static_cast<unsigned long long>(river->Id()),
+                    river->PointCount(),
+                    river->ReachCount(), river->Splines() ? "splines" : "no splines");
+        for (unsigned i = 0; i < river->ReachCount(); ++i) {
+            const CRiverReach* reach = river->Reach(i);
+            if (!reach->PrimitiveCount()) {
+                std::printf("  reach %u: not drawn\n", i);
+                continue;
+            }
+            std::printf("  reach %u: %u triangles, width %.0f, bounds (%.0f, %.0f, %.0f) - (%.0f, %.0f, %.0f)\n", i,
+                        reach->PrimitiveCount(), reach->Settings().width, reach->BoundsMin().x, reach->BoundsMin().y,
+                        reach->BoundsMin().z, reach->BoundsMax().x, reach->BoundsMax().y, reach->BoundsMax().z);
+        }
+    }
 }
 
 // The environment module's frame: the zones at the camera with their
@@ -383,6 +412,7 @@ int main(int argc, char** argv) {
     std::printf("%u frames, mean update %.4f ms\n", frames, frames ? total / frames : 0.0);
     terrainClient.Report("after the run");
     groundCover.Report("after the run");
+    ReportRivers(map);
     MapDestroy(map);
     CollideSystemQuit();
     return 0;

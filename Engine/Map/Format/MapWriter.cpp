@@ -42,6 +42,10 @@ void CMapWriter::WriteEnvironment(const PackMapEnvironmentV75& environment) {
     WriteChunk(MAP_CHUNK_ENV, MAP_ENV_VERSION, PACK_MAP_ENVIRONMENT_V75, &environment);
 }
 
+void CMapWriter::WriteRivers(const PackMapRivers& rivers) {
+    WriteChunk(MAP_CHUNK_RIVE, MAP_RIVE_VERSION, PACK_MAP_RIVERS, &rivers);
+}
+
 bool CMapWriter::WriteToBuffer(TArray<uint8_t>* buffer) { return m_pack->WriteToBuffer(buffer, PACK_BITNESS_32); }
 
 void CMapWriter::WriteTerrain(const PackMapTerrainV14& terrain) {
