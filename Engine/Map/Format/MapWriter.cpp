@@ -42,6 +42,8 @@ void CMapWriter::WriteEnvironment(const PackMapEnvironmentV75& environment) {
     WriteChunk(MAP_CHUNK_ENV, MAP_ENV_VERSION, PACK_MAP_ENVIRONMENT_V75, &environment);
 }
 
+void CMapWriter::WriteAudio(const MapAudio& audio) { WriteChunk(MAP_CHUNK_AUDI, MAP_AUDI_VERSION, MAP_AUDIO, &audio); }
+
 bool CMapWriter::WriteToBuffer(TArray<uint8_t>* buffer) { return m_pack->WriteToBuffer(buffer, PACK_BITNESS_32); }
 
 void CMapWriter::WriteTerrain(const PackMapTerrainV14& terrain) {

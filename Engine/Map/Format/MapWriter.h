@@ -6,6 +6,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapFormat.h"
+#include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapFormatZones.h"
@@ -26,6 +27,7 @@ public:
     void WriteTerrain(const PackMapTerrainV14& terrain);
     void WriteZones(const PackMapZonesV22& zones);
     void WriteEnvironment(const PackMapEnvironmentV75& environment);
+    void WriteAudio(const MapAudio& audio);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 
