@@ -339,18 +339,23 @@ void MapAudioManager::Advance(float dt, const Coord3f& cameraPos, const Coord3f&
     // box every region is found anyway, and the cell numbers stay integers.
     range = std::isfinite(range) ? std::fmin(std::fmax(range, 0.0f), 2 * WORLD_MAX[0]) : 2 * WORLD_MAX[0];
 
-    const CellRange cells = {MathRoundPositive((listener.x - range) / MAP_AUDIO_CELL),
-                             MathRoundPositive((listener.y - range) / MAP_AUDIO_CELL),
-                             MathRoundPositive((listener.x + range) / MAP_AUDIO_CELL),
-                             MathRoundPositive((listener.y + range) / MAP_AUDIO_CELL)};
-    if (m_cellsStale || !(cells == m_cellRange)) {
+    // A listener without a place keeps the regions it had; one far past the
+    // world box finds what a listener at its edge would.
+    const bool placed = std::isfinite(listener.x) && std::isfinite(listener.y);
+    const float x = placed ? std::fmin(std::fmax(listener.x, -2 * WORLD_MAX[0]), 2 * WORLD_MAX[0]) : 0;
+    const float y = placed ? std::fmin(std::fmax(listener.y, -2 * WORLD_MAX[1]), 2 * WORLD_MAX[1]) : 0;
+    const CellRange cells = {MathRoundPositive((x - range) / MAP_AUDIO_CELL),
+                             MathRoundPositive((y - range) / MAP_AUDIO_CELL),
+                             MathRoundPositive((x + range) / MAP_AUDIO_CELL),
+                             MathRoundPositive((y + range) / MAP_AUDIO_CELL)};
+    if (placed && (m_cellsStale || !(cells == m_cellRange))) {
         m_cellsStale = false;
         TArray<MapAudioRegion*>& previous = m_active[m_activeIndex];
         m_activeIndex ^= 1;
         m_cellRange = cells;
         TArray<MapAudioRegion*>& current = m_active[m_activeIndex];
         ASSERTMSG(current.Count() == 0, "audioRegionsActive->Count() == 0");
-        QueryBox(listener.x - range, listener.y - range, listener.x + range, listener.y + range);
+        QueryBox(x - range, y - range, x + range, y + range);
         for (void* item : m_tree.Results())
             current.Add(static_cast<MapAudioRegion*>(item));
         for (MapAudioRegion* region : current)

@@ -15,17 +15,6 @@
 namespace mapaudiotest {
 namespace {
 
-// Packed names, read byte by byte ("-" for none).
-std::string Packed(const char16_t* name) {
-    if (!name)
-        return "-";
-    std::string out;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(name);
-    for (size_t i = 0; bytes[2 * i] | bytes[2 * i + 1]; ++i)
-        out += static_cast<char>(bytes[2 * i]);
-    return out;
-}
-
 std::vector<uint8_t> Bytes(CMapWriter* writer) {
     TArray<uint8_t> bytes;
     writer->WriteToBuffer(&bytes);
@@ -70,17 +59,17 @@ TEST(MapAudioChunkTest, TheCopyKeepsEverythingButTheAnnotations) {
     const auto* read =
         static_cast<const MapAudio*>(MapLockChunk(pack, MAP_CHUNK_AUDI, MAP_AUDI_VERSION, sizeof(MapAudio)));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(Packed(read->filenameAmbientDaySurface), "ds");
-    EXPECT_EQ(Packed(read->filenameAmbientNightUnderwater), "nu");
+    EXPECT_EQ(PackedName(read->filenameAmbientDaySurface), "ds");
+    EXPECT_EQ(PackedName(read->filenameAmbientNightUnderwater), "nu");
     EXPECT_EQ(Val(read->audioRegionToolCount), 0u);
     ASSERT_EQ(Val(read->audioRegionCount), 1u);
     const PackMapAudioRegion& r = read->audioRegions[0];
     EXPECT_EQ(Val(r.regionType), uint32_t{MAP_AUDIO_CYLINDER_AMBIENT});
-    EXPECT_EQ(Packed(r.filenameInterior), "in.scr");
+    EXPECT_EQ(PackedName(r.filenameInterior), "in.scr");
     EXPECT_EQ(Val(r.guid), 77u);
     ASSERT_EQ(Val(r.pointCount), 2u);
     ASSERT_EQ(Val(read->audioDepCount), 1u);
-    EXPECT_EQ(Packed(read->audioDepArray[0].dependency), "dep.scr");
+    EXPECT_EQ(PackedName(read->audioDepArray[0].dependency), "dep.scr");
     pack->UnlockChunk(MAP_CHUNK_AUDI);
     pack->Release();
 }
@@ -100,12 +89,12 @@ TEST(MapAudioChunkTest, OldChunksArriveUpgradedAndOtherCasesCopyNothing) {
     const auto* read =
         static_cast<const MapAudio*>(MapLockChunk(pack, MAP_CHUNK_AUDI, MAP_AUDI_VERSION, sizeof(MapAudio)));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(Packed(read->filenameAmbientDaySurface), "amb");
-    EXPECT_EQ(Packed(read->filenameAmbientDayUnderwater), "uw");
-    EXPECT_EQ(Packed(read->filenameAmbientNightSurface), "-");
+    EXPECT_EQ(PackedName(read->filenameAmbientDaySurface), "amb");
+    EXPECT_EQ(PackedName(read->filenameAmbientDayUnderwater), "uw");
+    EXPECT_EQ(PackedName(read->filenameAmbientNightSurface), "-");
     ASSERT_EQ(Val(read->audioRegionCount), 2u);
     EXPECT_EQ(Val(read->audioRegions[1].guid), 2u);
-    EXPECT_EQ(Packed(read->audioRegions[0].filenameSourceDay), "a.scr");
+    EXPECT_EQ(PackedName(read->audioRegions[0].filenameSourceDay), "a.scr");
     EXPECT_EQ(Val(read->audioRegions[1].flags), 0u);
     EXPECT_EQ(Val(read->audioDepCount), 0u);
     pack->UnlockChunk(MAP_CHUNK_AUDI);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +140,23 @@ TEST_F(MapAudioManagerTest, ARegionInBothRangesKeepsItsCount) {
     EXPECT_EQ(manager->BoxQueries(), 2u);
     EXPECT_EQ(manager->FindRegion(1)->m_activity, 1u);
     EXPECT_EQ(manager->FadingRegions().Count(), 0u);
+}
+
+TEST_F(MapAudioManagerTest, UnplacedFarOrUnboundedListenersStayInTheWorld) {
+    AddSphere(1, 0, u"a.scr", 0, 0);
+    Frame({0, 0, -10});
+    ASSERT_EQ(manager->ActiveRegions().Count(), 1u);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Frame({nan, 0, -10});  // keeps what it had
+    EXPECT_EQ(manager->ActiveRegions().Count(), 1u);
+    EXPECT_EQ(manager->BoxQueries(), 1u);
+    Frame({1e30f, -1e30f, -10});
+    EXPECT_EQ(manager->ActiveRegions().Count(), 0u);
+    // A map without a view limit: every region is in range.
+    Frame({50000, 0, -10}, std::numeric_limits<float>::max());
+    EXPECT_EQ(manager->ActiveRegions().Count(), 1u);
+    Frame({50000, 0, -10}, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(manager->ActiveRegions().Count(), 1u);
 }
 
 TEST_F(MapAudioManagerTest, TheMixSharesTheAmbienceByPriority) {
