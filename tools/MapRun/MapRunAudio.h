@@ -60,6 +60,18 @@ public:
                     m_audio->ActiveRegions().Count(), m_audio->FadingRegions().Count(), m_scripts.size(), m_created);
         for (const auto& [handle, script] : m_scripts)
             std::printf(" %s %.3f", script.name.c_str(), script.volume);
+        // Each active region's share: its source, or its ambient and interior volumes.
+        std::printf("; regions");
+        for (const MapAudioRegion* region : m_audio->ActiveRegions()) {
+            const bool ambient = region->GetType() == MAP_AUDIO_POLYGON_AMBIENT ||
+                                 region->GetType() == MAP_AUDIO_CYLINDER_AMBIENT ||
+                                 region->GetType() == MAP_AUDIO_SPHERE_AMBIENT;
+            if (ambient)
+                std::printf(" %u ambient %.3f interior %.3f", region->Id(),
+                            region->GetVolume(MAP_AUDIO_VOLUME_AMBIENT), region->GetVolume(MAP_AUDIO_VOLUME_INTERIOR));
+            else
+                std::printf(" %u source %.3f", region->Id(), region->GetVolume(MAP_AUDIO_VOLUME_SOURCE));
+        }
         std::printf("\n");
     }
 
