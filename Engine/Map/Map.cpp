@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/Audio/MapAudioManager.h"
 #include "Engine/Map/Block/Block.h"
 #include "Engine/Map/Env/EnvTargets.h"
 #include "Engine/Map/MapDebug.h"
@@ -168,13 +169,19 @@ void CMap::Advance(float elapsed) {
         CMapMarker marker("MapAreas");
         static_cast<CAreaContext*>(GetModule(MAP_MODULE_AREA))->Advance(elapsed);
     }
+    Coord3f direction = {m_target.x - m_position.x, m_target.y - m_position.y, m_target.z - m_position.z};
+    if (!direction.Normalize(1e-6f))
+        direction = {0, 0, 0};
+    // Tools and tests may register stand-ins under the audio module's id.
+    if (auto* audio = HasModule(MAP_MODULE_AUDIO) ? dynamic_cast<MapAudioManager*>(GetModule(MAP_MODULE_AUDIO))
+                                                  : nullptr) {
+        CMapMarker marker("MapAudio");
+        audio->Advance(elapsed, m_position, direction, m_up, 0.333f * GetViewDistance(m_position), m_target);
+    }
     if (HasModule(MAP_MODULE_BLOCK)) {
         CMapMarker marker("MapBlock");
         static_cast<CBlockContext*>(GetModule(MAP_MODULE_BLOCK))->UpdateFocus(m_target);
     }
-    Coord3f direction = {m_target.x - m_position.x, m_target.y - m_position.y, m_target.z - m_position.z};
-    if (!direction.Normalize(1e-6f))
-        direction = {0, 0, 0};
     auto* environment = HasModule(MAP_MODULE_ENVIRONMENT)
                             ? static_cast<IMapEnvironment*>(GetModule(MAP_MODULE_ENVIRONMENT))
                             : nullptr;

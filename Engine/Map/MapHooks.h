@@ -422,6 +422,27 @@ struct MapHooks {
     void (*riverModelSetTextureTransform)(void* model, unsigned set, const float rows[8]);
     void (*riverModelSetConstant)(void* model, uint32_t token, const float value[4]);
     void (*riverRelease)(void* handle);
+
+    // The audio engine's game-thread context for the map's sounds (an
+    // empty audioScriptCreate: no audio engine, every player stays silent).
+    // The listener (where it hears from, a unit direction and up) and the
+    // point the regions are heard from; emitters that carry a script's
+    // position and orientation; scripts by file name (on an emitter or
+    // none, with creation flags; null when refused), started, given a
+    // volume, cued with a token's two halves, a delay and a value, stopped
+    // and released.
+    void (*audioSetListener)(const float position[3], const float direction[3], const float up[3]);
+    void (*audioSetListenerTarget)(const float position[3]);
+    void* (*audioEmitterCreate)();
+    void (*audioEmitterSetPosition)(void* emitter, const float position[3]);
+    void (*audioEmitterSetOrientation)(void* emitter, const float orientation[3]);
+    void (*audioEmitterRelease)(void* emitter);
+    void* (*audioScriptCreate)(const char16_t* fileName, void* emitter, uint32_t flags);
+    void (*audioScriptStart)(void* script);
+    void (*audioScriptSetVolume)(void* script, float volume);
+    void (*audioScriptCue)(void* script, uint32_t low, uint32_t high, float delay, uint32_t value);
+    void (*audioScriptStop)(void* script);
+    void (*audioScriptRelease)(void* script);
 };
 
 // The current table (all slots empty until set).

@@ -64,6 +64,11 @@ public:
     }
     // The frame's water settings, material and reflection; null without.
     virtual const class EnvWaterTarget* GetWaterState() const { return nullptr; }
+    // The frame's ambient audio environment (0: none) and its volume.
+    virtual void GetAmbientAudio(uint64_t* token, float* weight) const {
+        *token = 0;
+        *weight = 0;
+    }
 };
 
 class IMapAudio : public IMapModule {

@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/Audio/MapAudioManager.h"
 #include "Engine/Map/Block/Block.h"
 #include "Engine/Map/Env/EnvModule.h"
 #include "Engine/Map/Layers/Layers.h"
@@ -49,8 +50,13 @@ constexpr MapModuleInfo s_builtins[] = {
      AreaContextCopy},
     {MAP_MODULE_LAYERS, u"Layers", TYPES_012, {PARAMS, PARAMS, PARAMS}, LayersLoad, MapModuleUnloadCommon,
      LayersCopy},
-    {MAP_MODULE_AUDIO, u"Audio", TYPES_01, {Bit(MAP_MODULE_ENVIRONMENT), Bit(MAP_MODULE_ENVIRONMENT), 0}, nullptr,
-     nullptr, nullptr},
+    {MAP_MODULE_AUDIO,
+     u"Audio",
+     TYPES_01,
+     {Bit(MAP_MODULE_ENVIRONMENT), Bit(MAP_MODULE_ENVIRONMENT), 0},
+     MapAudioModuleLoad,
+     MapModuleUnloadCommon,
+     MapAudioModuleCopy},
     {MAP_MODULE_CUBEMAP, u"CubeMap", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
     {MAP_MODULE_DECAL,
      u"Decal",

@@ -47,6 +47,7 @@
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "tests/Engine/Map/Collide/CoOracle.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/MapRun/MapRunAudio.h"
 #include "tools/MapRun/MapRunTerrain.h"
 #include "tools/MapRun/MapRunWater.h"
 #include "tools/MapRun/MapRunZones.h"
@@ -356,6 +357,7 @@ int main(int argc, char** argv) {
     CMapRunTerrain terrainClient(map);
     terrainClient.SetRender(&render);
     CMapRunZones groundCover(map);
+    CMapRunAudio audio(map, path, cx, cy, radius);
     double total = 0;
     for (unsigned frame = 0; frame < frames; ++frame) {
         const float t = static_cast<float>(frame) / static_cast<float>(frames ? frames : 1);
@@ -383,6 +385,7 @@ int main(int argc, char** argv) {
         }
         if (frame % 20)
             continue;
+        audio.Report(frame);
         if (fly) {
             terrainClient.Report("now");
             groundCover.Report("now");

@@ -659,7 +659,7 @@ public:
     };
     const TArray<ZoneWeight>& FrameZones() const { return m_frameZones; }
     uint64_t CurrentEnvironment() const { return m_current; }
-    void GetAmbientAudio(uint64_t* token, float* weight) const {
+    void GetAmbientAudio(uint64_t* token, float* weight) const override {
         *token = m_audioToken;
         *weight = m_audioWeight;
     }

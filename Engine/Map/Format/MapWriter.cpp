@@ -45,6 +45,7 @@ void CMapWriter::WriteEnvironment(const PackMapEnvironmentV75& environment) {
 void CMapWriter::WriteRivers(const PackMapRivers& rivers) {
     WriteChunk(MAP_CHUNK_RIVE, MAP_RIVE_VERSION, PACK_MAP_RIVERS, &rivers);
 }
+void CMapWriter::WriteAudio(const MapAudio& audio) { WriteChunk(MAP_CHUNK_AUDI, MAP_AUDI_VERSION, MAP_AUDIO, &audio); }
 
 bool CMapWriter::WriteToBuffer(TArray<uint8_t>* buffer) { return m_pack->WriteToBuffer(buffer, PACK_BITNESS_32); }
 

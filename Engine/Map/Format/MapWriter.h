@@ -28,6 +28,7 @@ public:
     void WriteZones(const PackMapZonesV22& zones);
     void WriteEnvironment(const PackMapEnvironmentV75& environment);
     void WriteRivers(const PackMapRivers& rivers);
+    void WriteAudio(const MapAudio& audio);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 

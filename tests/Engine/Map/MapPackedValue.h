@@ -23,3 +23,13 @@ inline std::u16string PackedText(const char16_t* text) {
         out += c;
     }
 }
+
+// The same as narrow text (each character's low byte), "-" for none.
+inline std::string PackedName(const char16_t* name) {
+    if (!name)
+        return "-";
+    std::string out;
+    for (char16_t c : PackedText(name))
+        out += static_cast<char>(c);
+    return out;
+}

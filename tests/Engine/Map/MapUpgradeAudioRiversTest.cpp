@@ -24,16 +24,8 @@ IPackFile* Open(uint32_t code, unsigned version, const PackFieldDef* schema, con
     return maptest::OpenTestPack(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-// Names are packed and unaligned: read them byte by byte; "-" stands for none.
-std::string Name(const char16_t* name) {
-    if (!name)
-        return "-";
-    std::string out;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(name);
-    for (size_t i = 0; bytes[2 * i] | bytes[2 * i + 1]; ++i)
-        out += static_cast<char>(bytes[2 * i]);
-    return out;
-}
+// Names are packed and unaligned; "-" stands for none.
+std::string Name(const char16_t* name) { return PackedName(name); }
 
 template <class T>
 T Get(const void* p) {

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Map/Audio/MapAudioManager.h"
+#include "Engine/Map/Format/MapFormatAudioRivers.h"
+#include "Engine/Map/Format/MapWriter.h"
+#include "Engine/Map/Map.h"
+#include "Services/Packfile/Packfile.h"
+#include "tests/Engine/Map/MapPackedValue.h"
+#include "tests/Engine/Map/MapTestFiles.h"
+#include "tests/Engine/Map/MapTestModules.h"
+
+namespace mapaudiotest {
+namespace {
+
+std::vector<uint8_t> Bytes(CMapWriter* writer) {
+    TArray<uint8_t> bytes;
+    writer->WriteToBuffer(&bytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// What the copy writes into an empty pack of the map's kind, read back.
+std::vector<uint8_t> Copied(const std::vector<uint8_t>& file, uint32_t mapType, bool* result) {
+    IPackFile* source = maptest::OpenTestPack(file);
+    IPackFile* destination = PackFileCreateEmpty(MapFileType(1, 0));
+    const uint32_t record[1] = {mapType};
+    *result = MapAudioModuleCopy(record, source, destination);
+    TArray<uint8_t> bytes;
+    destination->WriteToBuffer(&bytes, PACK_BITNESS_32);
+    destination->Release();
+    source->Release();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+TEST(MapAudioChunkTest, TheCopyKeepsEverythingButTheAnnotations) {
+    float points[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    PackMapAudioRegion region = {};
+    region.regionType = MAP_AUDIO_CYLINDER_AMBIENT;
+    region.filenameAmbientDay = u"day.scr";
+    region.filenameInterior = u"in.scr";
+    region.pointCount = 2;
+    region.points = points;
+    region.guid = 77;
+    region.flags = 2;
+    PackMapAudioRegionTool tool = {u"editor note"};
+    PackMapAudioDep dep = {u"dep.scr", 5};
+    const MapAudio audio = {u"ds", u"du", u"ns", u"nu", 1, &region, 1, &tool, 1, &dep};
+    CMapWriter writer(1, 0);
+    writer.WriteAudio(audio);
+    bool result = false;
+    const std::vector<uint8_t> copy = Copied(Bytes(&writer), 1, &result);
+    EXPECT_TRUE(result);
+
+    IPackFile* pack = maptest::OpenTestPack(copy);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->GetChunkVersion(MAP_CHUNK_AUDI), static_cast<int>(MAP_AUDI_VERSION));
+    const auto* read =
+        static_cast<const MapAudio*>(MapLockChunk(pack, MAP_CHUNK_AUDI, MAP_AUDI_VERSION, sizeof(MapAudio)));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(PackedName(read->filenameAmbientDaySurface), "ds");
+    EXPECT_EQ(PackedName(read->filenameAmbientNightUnderwater), "nu");
+    EXPECT_EQ(Val(read->audioRegionToolCount), 0u);
+    ASSERT_EQ(Val(read->audioRegionCount), 1u);
+    const PackMapAudioRegion& r = read->audioRegions[0];
+    EXPECT_EQ(Val(r.regionType), uint32_t{MAP_AUDIO_CYLINDER_AMBIENT});
+    EXPECT_EQ(PackedName(r.filenameInterior), "in.scr");
+    EXPECT_EQ(Val(r.guid), 77u);
+    ASSERT_EQ(Val(r.pointCount), 2u);
+    ASSERT_EQ(Val(read->audioDepCount), 1u);
+    EXPECT_EQ(PackedName(read->audioDepArray[0].dependency), "dep.scr");
+    pack->UnlockChunk(MAP_CHUNK_AUDI);
+    pack->Release();
+}
+
+TEST(MapAudioChunkTest, OldChunksArriveUpgradedAndOtherCasesCopyNothing) {
+    // A version-2 chunk comes out at the current version, its regions numbered.
+    PackMapAudioRegionV1 regions[2] = {};
+    regions[0].filenameSource = u"a.scr";
+    regions[1].filenameAmbient = u"b.scr";
+    const MapAudioV2 old = {u"amb", u"mus", u"uw", u"muw", 2, regions};
+    CMapWriter writer(1, 0);
+    writer.WriteChunk(MAP_CHUNK_AUDI, 2, MAP_AUDIO_V2, &old);
+    const std::vector<uint8_t> file = Bytes(&writer);
+    bool result = false;
+    IPackFile* pack = maptest::OpenTestPack(Copied(file, 1, &result));
+    EXPECT_TRUE(result);
+    const auto* read =
+        static_cast<const MapAudio*>(MapLockChunk(pack, MAP_CHUNK_AUDI, MAP_AUDI_VERSION, sizeof(MapAudio)));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(PackedName(read->filenameAmbientDaySurface), "amb");
+    EXPECT_EQ(PackedName(read->filenameAmbientDayUnderwater), "uw");
+    EXPECT_EQ(PackedName(read->filenameAmbientNightSurface), "-");
+    ASSERT_EQ(Val(read->audioRegionCount), 2u);
+    EXPECT_EQ(Val(read->audioRegions[1].guid), 2u);
+    EXPECT_EQ(PackedName(read->audioRegions[0].filenameSourceDay), "a.scr");
+    EXPECT_EQ(Val(read->audioRegions[1].flags), 0u);
+    EXPECT_EQ(Val(read->audioDepCount), 0u);
+    pack->UnlockChunk(MAP_CHUNK_AUDI);
+    pack->Release();
+
+    // Map type 2 copies nothing and says so; a map without the chunk copies nothing.
+    pack = maptest::OpenTestPack(Copied(file, 2, &result));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(pack->GetChunkVersion(MAP_CHUNK_AUDI), -1);
+    pack->Release();
+    CMapWriter empty(1, 0);
+    pack = maptest::OpenTestPack(Copied(Bytes(&empty), 1, &result));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(pack->GetChunkVersion(MAP_CHUNK_AUDI), -1);
+    pack->Release();
+}
+
+TEST(MapAudioChunkTest, MapsLoadWithAnEmptyAudioModule) {
+    maptest::RegisterTestModules();
+    CMap* map = maptest::LoadTestMap(maptest::WriteTestMap());
+    ASSERT_NE(map, nullptr);
+    auto* audio = dynamic_cast<MapAudioManager*>(map->GetModule(MAP_MODULE_AUDIO));
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->RegionCount(), 0u);
+    map->Update(0.1f, {0, 0, -100}, {100, 0, 0}, {0, 0, -1});  // the map's frame advances it
+    EXPECT_EQ(audio->BoxQueries(), 1u);
+    MapDestroy(map);
+    MapRegistryReset();
+}
+
+}  // namespace
+}  // namespace mapaudiotest
