@@ -1058,8 +1058,8 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     // the zones left of each channel.
     for (EnvEnvironment* env : m_previousZones) {
         bool still = false;
-        for (const ZoneWeight& zone : m_frameZones)
-            still = still || zone.env == env;
+        for (unsigned i = 0; i < m_frameZones.Count() && !still; ++i)
+            still = m_frameZones[i].env == env;
         if (!still) {
             env->SetCloudIntensity(0);
             env->SetParticleFieldIntensity(0);
