@@ -361,8 +361,27 @@ void EnvEnvironment::Touch() {
         ++m_context->m_generation;
 }
 
-void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float t, float w,
-                                 float* sums) const {
+namespace {
+
+// Four sums at a time: records and sums are padded to groups of four.
+void EnvPackAdd(const float* v, unsigned n, float w, float* sums) {
+    const __m128 wv = _mm_set1_ps(w);
+    for (unsigned i = 0; i < n; i += 4)
+        _mm_storeu_ps(sums + i, _mm_add_ps(_mm_loadu_ps(sums + i), _mm_mul_ps(_mm_loadu_ps(v + i), wv)));
+}
+
+void EnvPackAdd2(const float* day, float wd, const float* night, float wn, unsigned n, float* sums) {
+    const __m128 dv = _mm_set1_ps(wd), nv = _mm_set1_ps(wn);
+    for (unsigned i = 0; i < n; i += 4) {
+        const __m128 piece = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(day + i), dv), _mm_mul_ps(_mm_loadu_ps(night + i), nv));
+        _mm_storeu_ps(sums + i, _mm_add_ps(_mm_loadu_ps(sums + i), piece));
+    }
+}
+
+}  // namespace
+
+void EnvEnvironment::WalkResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float t, float w,
+                                  float* sums) const {
     // A category's value is linear in its pieces: the own day and night
     // records by the time of day (or the water record), the parent's value
     // without the category, and the bound target's value by the bind
@@ -383,51 +402,57 @@ void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& par
                 if (!EnvDefines(env, parent, bit)) {
                     Add(parent, own, depth + 1);
                 } else if (useWater) {
-                    AddPiece(env.Packed(category, MAP_ENV_GROUP_WATER), n, own);
+                    EnvPackAdd(env.Packed(category, MAP_ENV_GROUP_WATER), n, own, sums);
                 } else if (t >= 1) {
-                    AddPiece(env.Packed(category, MAP_ENV_GROUP_DAY), n, own);
+                    EnvPackAdd(env.Packed(category, MAP_ENV_GROUP_DAY), n, own, sums);
                 } else if (t <= 0) {
-                    AddPiece(env.Packed(category, MAP_ENV_GROUP_NIGHT), n, own);
+                    EnvPackAdd(env.Packed(category, MAP_ENV_GROUP_NIGHT), n, own, sums);
                 } else {
-                    AddPieces(env.Packed(category, MAP_ENV_GROUP_DAY), own * t,
-                              env.Packed(category, MAP_ENV_GROUP_NIGHT), own * (1 - t), n);
+                    EnvPackAdd2(env.Packed(category, MAP_ENV_GROUP_DAY), own * t,
+                                env.Packed(category, MAP_ENV_GROUP_NIGHT), own * (1 - t), n, sums);
                 }
             }
             if (b > 0)
                 Add(*env.Bound(), w * b, depth + 1);
         }
-        // Four sums at a time: records and sums are padded to groups of four.
-        void AddPiece(const float* v, unsigned n, float w) const {
-            const __m128 wv = _mm_set1_ps(w);
-            for (unsigned i = 0; i < n; i += 4)
-                _mm_storeu_ps(sums + i, _mm_add_ps(_mm_loadu_ps(sums + i), _mm_mul_ps(_mm_loadu_ps(v + i), wv)));
-        }
-        void AddPieces(const float* day, float wd, const float* night, float wn, unsigned n) const {
-            const __m128 dv = _mm_set1_ps(wd), nv = _mm_set1_ps(wn);
-            for (unsigned i = 0; i < n; i += 4) {
-                const __m128 piece =
-                    _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(day + i), dv), _mm_mul_ps(_mm_loadu_ps(night + i), nv));
-                _mm_storeu_ps(sums + i, _mm_add_ps(_mm_loadu_ps(sums + i), piece));
-            }
-        }
     };
+    Walk{category, parent, useWater, t, sums}.Add(*this, w, 0);
+}
+
+void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float t, float w,
+                                 float* sums) const {
     if (!m_context) {
-        Walk{category, parent, useWater, t, sums}.Add(*this, w, 0);
+        WalkResolved(category, parent, useWater, t, w, sums);
         return;
     }
+    EnvPackAdd(Resolved(parent, useWater, t) + ENV_PACK_OFFSET[category], ENV_PACK_COUNT[category], w, sums);
+}
+
+const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWater, float t) const {
     const uint32_t generation = m_context->m_generation;
     if (m_resolvedGeneration != generation || m_resolvedParent != &parent || m_resolvedTime != t ||
         m_resolvedWater != useWater) {
         std::fill(m_resolved, m_resolved + PACKED, 0.0f);
         for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
-            Walk{static_cast<EnvCategory>(c), parent, useWater, t, m_resolved + ENV_PACK_OFFSET[c]}.Add(*this, 1, 0);
+            WalkResolved(static_cast<EnvCategory>(c), parent, useWater, t, 1, m_resolved + ENV_PACK_OFFSET[c]);
         m_resolvedGeneration = generation;
         m_resolvedParent = &parent;
         m_resolvedTime = t;
         m_resolvedWater = useWater;
     }
-    Walk{category, parent, useWater, t, sums}.AddPiece(m_resolved + ENV_PACK_OFFSET[category],
-                                                       ENV_PACK_COUNT[category], w);
+    return m_resolved;
+}
+
+void EnvEnvironment::AddResolvedAll(const EnvEnvironment& parent, bool useWater, float t, float w,
+                                    float* const sums[ENV_CATEGORIES]) const {
+    if (!m_context) {
+        for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+            AddResolved(static_cast<EnvCategory>(c), parent, useWater, t, w, sums[c]);
+        return;
+    }
+    const float* const resolved = Resolved(parent, useWater, t);
+    for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+        EnvPackAdd(resolved + ENV_PACK_OFFSET[c], ENV_PACK_COUNT[c], w, sums[c]);
 }
 
 void EnvEnvironment::AddResolvedSky(const EnvEnvironment& parent, float t, float w, float* sums) const {
@@ -570,6 +595,11 @@ float EnvEnvironment::RenderParticleFields(const EnvRenderFrame& frame) {
 }
 float EnvEnvironment::RenderSkyCards(const EnvRenderFrame& frame) {
     return RenderChannel(ENV_CHANNEL_SKY_CARDS, frame, m_intensity[2]);
+}
+
+void EnvEnvironment::SetSkyCardsEnabled(bool enabled) {
+    if (m_instances[ENV_CHANNEL_SKY_CARDS])
+        m_instances[ENV_CHANNEL_SKY_CARDS]->SetEnabled(enabled);
 }
 
 void EnvEnvironment::ResolveSky(const EnvEnvironment& parent, float t, EnvSky* out, float* scale) const {
@@ -969,7 +999,7 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
                     pair[1] = walk;
                 }
             }
-            targets.effect.Accumulate(globalEnv, *env, camera.z, weight, t, pair);
+            targets.Accumulate(globalEnv, *env, weight, camera.z, t, pair, env->Guid());
             if (env->SetCloudIntensity(weight))
                 remaining[0] -= weight;
             if (env->SetParticleFieldIntensity(weight))
@@ -977,10 +1007,6 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
             if (env->SetSkyCardIntensity(weight))
                 remaining[2] -= weight;
             env->SetSpawnIntensity(weight);
-            targets.haze.Accumulate(globalEnv, *env, weight, camera.z, t);
-            targets.lighting.Accumulate(globalEnv, *env, weight, camera.z, t, env->Guid());
-            targets.water.Accumulate(globalEnv, *env, weight, camera.z, t);
-            targets.wind.Accumulate(globalEnv, *env, weight, camera.z, t);
             // Along the bind chain each environment's share is what its own
             // bind weight leaves of the chain so far; the walk is bounded by
             // the number of environments (LinkBindTargets cut any cycle).
@@ -1032,8 +1058,8 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     // the zones left of each channel.
     for (EnvEnvironment* env : m_previousZones) {
         bool still = false;
-        for (const ZoneWeight& zone : m_frameZones)
-            still = still || zone.env == env;
+        for (unsigned i = 0; i < m_frameZones.Count() && !still; ++i)
+            still = m_frameZones[i].env == env;
         if (!still) {
             env->SetCloudIntensity(0);
             env->SetParticleFieldIntensity(0);
@@ -1140,5 +1166,11 @@ uint32_t EnvContext::GetHazeColor(unsigned index) const {
 
 void EnvContext::OpenLightingPanel() { m_targets->lighting.OpenPanel(); }
 void EnvContext::SetLightingWord(uint32_t word) { m_targets->lighting.SetWord(word); }
+
+void EnvContext::SetSkyCardsEnabled(bool enabled) {
+    for (EnvEnvironment* env : m_candidates)
+        env->SetSkyCardsEnabled(enabled);
+    Global()->SetSkyCardsEnabled(enabled);
+}
 
 float EnvContext::GetGlowExcess() const { return EnvGlowExcess(m_targets->effect.Effect()); }

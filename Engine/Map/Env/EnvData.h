@@ -280,6 +280,9 @@ class IEnvRenderInstance {
 public:
     virtual ~IEnvRenderInstance() = default;
     virtual void Render(const EnvRenderFrame& frame, float intensity) = 0;
+    // The sky-card setting (only the sky-card instance takes it): whether
+    // its cards show.
+    virtual void SetEnabled(bool enabled) { (void)enabled; }
 };
 // Makes the instance of a channel for an environment (null: none).
 using EnvInstanceFactory = IEnvRenderInstance* (*)(EnvEnvironment* env, EnvChannel channel);
@@ -405,6 +408,10 @@ public:
     // record. The caller counts w into the total.
     void AddResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
                      float* sums) const;
+    // Every category at once, each into its own sums (in category order):
+    // a zone's frame looks at the cached resolve once for the five targets.
+    void AddResolvedAll(const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
+                        float* const sums[ENV_CATEGORIES]) const;
     // The stored record whose unblended fields a resolve keeps (the first
     // piece of the blend that has weight), and the record whose wave and
     // pattern values, material and on word win a water resolve.
@@ -448,6 +455,9 @@ public:
     float RenderClouds(const EnvRenderFrame& frame);
     float RenderParticleFields(const EnvRenderFrame& frame);
     float RenderSkyCards(const EnvRenderFrame& frame);
+    // The sky-card setting reaches the live sky-card instance; without one
+    // it is dropped (a later instance starts shown).
+    void SetSkyCardsEnabled(bool enabled);
     const IEnvRenderInstance* Instance(EnvChannel channel) const { return m_instances[channel]; }
     void ClearRequests();
     void TransferRequests();
@@ -493,6 +503,11 @@ private:
     mutable float m_resolvedTime = -1;
     mutable bool m_resolvedWater = false;
     mutable uint32_t m_resolvedGeneration = 0;
+    // A category's value walked piece by piece into sums with weight w.
+    void WalkResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
+                      float* sums) const;
+    // m_resolved brought up to date for the arguments (with a context).
+    const float* Resolved(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
     mutable float m_resolvedSky[EnvPackPadded(14)] = {};
     mutable const EnvEnvironment* m_skyParent = nullptr;
     mutable float m_skyTime = -1;
@@ -639,6 +654,9 @@ public:
     // The lighting target's "Character lighting" panel and its word.
     void OpenLightingPanel();
     void SetLightingWord(uint32_t word);
+    // The render setting of the sky cards: handed to the environments of
+    // the last frame's zone query and to the global environment.
+    void SetSkyCardsEnabled(bool enabled);
     EnvFrameTargets& Targets() { return *m_targets; }
     // The fog distance at a depth z (z > 0 below sea level): the blended
     // haze range, toward the time of day's range near the surface, capped

@@ -191,7 +191,13 @@ void EnvEffectTarget::Prime(const EnvEffect& globalDay, bool reflection) {
 
 void EnvEffectTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
                                  float timeOfDay, const EnvEnvironment* const pair[2]) {
-    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_EFFECT, global, env, water > 0, timeOfDay, weight);
+    env.AddResolved(ENV_CATEGORY_EFFECT, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
+    AccumulateExtras(global, env, water, weight, timeOfDay, pair);
+}
+
+void EnvEffectTarget::AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float water,
+                                       float weight, float timeOfDay, const EnvEnvironment* const pair[2]) {
+    m_accum.sums.m_totalWeight += weight;
     m_accum.sums.sum[ENV_PACK_EFFECT] += NightScale(env, 1, water) * weight;
     AddEffectLookups(global, env, pair, weight, water > 0, timeOfDay);
 }
@@ -287,6 +293,11 @@ void EnvHazeTarget::Prime(const EnvHaze& globalDay) {
 
 void EnvHazeTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                float timeOfDay) {
+    env.AddResolved(ENV_CATEGORY_HAZE, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
+    AccumulateExtras(env, weight, water);
+}
+
+void EnvHazeTarget::AccumulateExtras(const EnvEnvironment& env, float weight, float water) {
     float scale = 1.0f, second = 3.9f;
     if (water > 0) {
         scale = env.NightMod(2) / 255.0f;
@@ -294,7 +305,7 @@ void EnvHazeTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironmen
     }
     env.ResolveHazeRanges(m_dayRange, m_nightRange);
     const float extras[6] = {scale, second, m_dayRange[0], m_dayRange[1], m_nightRange[0], m_nightRange[1]};
-    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_HAZE, global, env, water > 0, timeOfDay, weight);
+    m_accum.sums.m_totalWeight += weight;
     m_accum.sums.AddScaled(extras, 6, weight, ENV_PACK_HAZE);
 }
 
@@ -462,7 +473,13 @@ void EnvLightingTarget::RefreshPanel(bool force) {
 
 void EnvLightingTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                    float timeOfDay, uint64_t guid) {
-    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_LIGHTING, global, env, water > 0, timeOfDay, weight);
+    env.AddResolved(ENV_CATEGORY_LIGHTING, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
+    AccumulateExtras(env, weight, water, timeOfDay, guid);
+}
+
+void EnvLightingTarget::AccumulateExtras(const EnvEnvironment& env, float weight, float water, float timeOfDay,
+                                         uint64_t guid) {
+    m_accum.sums.m_totalWeight += weight;
     m_accum.sums.sum[ENV_PACK_LIGHTING] += NightScale(env, 0, water) * weight;
     m_zones[m_current].Add(guid);
     m_zoneTime[m_current] = timeOfDay;
@@ -582,7 +599,13 @@ void EnvWaterTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironme
                                 float timeOfDay) {
     // The winners are the stored records' own: the accumulator keeps the
     // heaviest one's material by address.
-    AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WATER, global, env, water > 0, timeOfDay, weight);
+    env.AddResolved(ENV_CATEGORY_WATER, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
+    AccumulateExtras(global, env, weight, water, timeOfDay);
+}
+
+void EnvWaterTarget::AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float weight,
+                                      float water, float timeOfDay) {
+    m_accum.sums.m_totalWeight += weight;
     m_accum.AddWinners(env.DominantWater(global, water > 0, timeOfDay), weight);
     m_reflectionAccum.Add(env.WaterReflection(), weight);
 }
@@ -623,6 +646,18 @@ void EnvWaterTarget::Finish(const EnvEnvironment& global, bool underWater, float
 void EnvWindTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                float timeOfDay) {
     AddResolvedTo(&m_accum.sums, ENV_CATEGORY_WIND, global, env, water > 0, timeOfDay, weight);
+}
+
+void EnvFrameTargets::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
+                                 float timeOfDay, const EnvEnvironment* const pair[2], uint64_t guid) {
+    float* const sums[ENV_CATEGORIES] = {effect.Sums(), haze.Sums(), lighting.Sums(), this->water.Sums(),
+                                         wind.Sums()};
+    env.AddResolvedAll(global, water > 0, timeOfDay, weight, sums);
+    effect.AccumulateExtras(global, env, water, weight, timeOfDay, pair);
+    haze.AccumulateExtras(env, weight, water);
+    lighting.AccumulateExtras(env, weight, water, timeOfDay, guid);
+    this->water.AccumulateExtras(global, env, weight, water, timeOfDay);
+    wind.AccumulateExtras(weight);
 }
 
 namespace {

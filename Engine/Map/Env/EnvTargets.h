@@ -47,6 +47,11 @@ public:
     // pair: the first two bind targets reached from env (either may be null).
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
                     float timeOfDay, const EnvEnvironment* const pair[2] = nullptr);
+    // Accumulate's rest once env's record is in Sums(): the weight, the
+    // extra values and the look-ups.
+    void AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
+                          float timeOfDay, const EnvEnvironment* const pair[2]);
+    float* Sums() { return m_accum.sums.sum; }
     // The look-up images of env's effect records with their weights.
     void AddEffectLookups(const EnvEnvironment& global, const EnvEnvironment& env, const EnvEnvironment* const pair[2],
                           float weight, bool underWater, float dayWeight);
@@ -95,6 +100,8 @@ public:
     void BeginFrame() { m_accum = {}; }
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay);
+    void AccumulateExtras(const EnvEnvironment& env, float weight, float water);
+    float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     void SetEnabled(bool on);
     const EnvHaze& Haze() const { return m_haze; }
@@ -131,6 +138,8 @@ public:
     void BeginFrame(float timeOfDay);
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay, uint64_t guid);
+    void AccumulateExtras(const EnvEnvironment& env, float weight, float water, float timeOfDay, uint64_t guid);
+    float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     void SetEnabled(bool on);
     void SetBrightness(float brightness) { m_brightness = brightness; }
@@ -203,6 +212,9 @@ public:
     void BeginFrame();
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay);
+    void AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
+                          float timeOfDay);
+    float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     const EnvWater& Water() const { return m_water; }
     const float* Reflection() const { return m_reflection; }
@@ -221,6 +233,8 @@ public:
     void BeginFrame() { m_accum = {}; }
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay);
+    void AccumulateExtras(float weight) { m_accum.sums.m_totalWeight += weight; }
+    float* Sums() { return m_accum.sums.sum; }
     // seconds is the program clock the gusts follow.
     void Finish(const EnvEnvironment& global, float dt, float seconds, bool underWater, float timeOfDay);
     const EnvWind& Wind() const { return m_wind; }
@@ -244,4 +258,8 @@ struct EnvFrameTargets {
     EnvLightingTarget lighting;
     EnvWaterTarget water;
     EnvWindTarget wind;
+    // A zone's share of the frame in all five targets: its resolved records
+    // added at once, then each target's extras.
+    void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
+                    float timeOfDay, const EnvEnvironment* const pair[2], uint64_t guid);
 };

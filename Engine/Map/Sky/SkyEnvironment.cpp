@@ -45,6 +45,7 @@ public:
         const float sun[3] = {frame.sunDirection.x, frame.sunDirection.y, frame.sunDirection.z};
         m_cards->Render(frame.dt, frame.sky, intensity, sun, frame.sunColour, frame.camera);
     }
+    void SetEnabled(bool enabled) override { m_cards->SetEnabled(enabled); }
 
 private:
     EnvSkyCards* m_cards;

@@ -154,6 +154,7 @@ struct Rendered {
     float intensity;
 };
 std::vector<Rendered> g_rendered;
+std::vector<Rendered> g_settings;  // intensity: the setting, 1 on
 int g_instances = 0;
 struct FakeInstance : IEnvRenderInstance {
     EnvEnvironment* env;
@@ -161,6 +162,7 @@ struct FakeInstance : IEnvRenderInstance {
     FakeInstance(EnvEnvironment* e, EnvChannel c) : env(e), channel(c) { ++g_instances; }
     ~FakeInstance() override { --g_instances; }
     void Render(const EnvRenderFrame&, float intensity) override { g_rendered.push_back({env, channel, intensity}); }
+    void SetEnabled(bool enabled) override { g_settings.push_back({env, channel, enabled ? 1.0f : 0.0f}); }
 };
 IEnvRenderInstance* MakeInstance(EnvEnvironment* env, EnvChannel channel) {
     return MemNew<FakeInstance>(MemCategoryGetMapAssets(), env, channel);
@@ -233,6 +235,48 @@ TEST(EnvRenderCallsTest, ZonesRenderTheirShareAndHandTheBoundTargetTheRest) {
     context.Update(1, {0, 0, -100}, {1, 0, 0}, {50000, 0, 0});
     EXPECT_EQ(zone->Instance(ENV_CHANNEL_CLOUDS), nullptr);
     EXPECT_NE(context.Global()->Instance(ENV_CHANNEL_CLOUDS), nullptr);
+}
+
+// The sky-card setting goes to the sky-card instances of the frame's zone
+// query and of the global environment; an environment without a live
+// instance drops it.
+TEST(EnvRenderCallsTest, TheSkyCardSettingReachesTheQueriedZonesAndTheGlobalsCardInstances) {
+    g_settings.clear();
+    EnvContext context;
+    for (unsigned c = 0; c < ENV_RENDER_CHANNELS; ++c)
+        context.SetInstanceFactory(static_cast<EnvChannel>(c), MakeInstance);
+    EnvEnvironment* zone = context.CreateEnvironment(2, ENV_ZONE_SHAPE);
+    EnvEnvironment* bare = context.CreateEnvironment(3, ENV_ZONE_SHAPE);
+    TArray<EnvSkyCard> cards;
+    cards.Add(EnvSkyCard{});
+    TArray<EnvCloudLayer> layers;
+    layers.Add(EnvCloudLayer{});
+    for (EnvEnvironment* env : {zone, context.Global()}) {
+        env->AddFlags(ENV_DATA_SKY_CARDS | ENV_DATA_CLOUDS);
+        env->SkyCards() = cards;
+        env->SetClouds(layers);
+    }
+    zone->SetShape(MemNew<CMapShapeSphere>(MemCategoryGetMapAssets(), Coord3f{0, 0, 0}, 500.0f, 1000.0f));
+    bare->SetShape(MemNew<CMapShapeSphere>(MemCategoryGetMapAssets(), Coord3f{0, 0, 0}, 500.0f, 1000.0f));
+    // Half in the zone's fade: the zone and the global both show cards.
+    context.Update(1, {0, 0, -100}, {1, 0, 0}, {800, 0, 0});
+    ASSERT_NE(zone->Instance(ENV_CHANNEL_SKY_CARDS), nullptr);
+    ASSERT_NE(context.Global()->Instance(ENV_CHANNEL_SKY_CARDS), nullptr);
+    context.SetSkyCardsEnabled(false);
+    ASSERT_EQ(g_settings.size(), 2u);
+    EXPECT_EQ(g_settings[0].env, zone);
+    EXPECT_EQ(g_settings[1].env, context.Global());
+    for (const Rendered& r : g_settings) {
+        EXPECT_EQ(r.channel, ENV_CHANNEL_SKY_CARDS);
+        EXPECT_EQ(r.intensity, 0.0f);
+    }
+    g_settings.clear();
+    // Out of the zones the global alone holds an instance.
+    context.Update(1, {0, 0, -100}, {1, 0, 0}, {50000, 0, 0});
+    context.SetSkyCardsEnabled(true);
+    ASSERT_EQ(g_settings.size(), 1u);
+    EXPECT_EQ(g_settings[0].env, context.Global());
+    EXPECT_EQ(g_settings[0].intensity, 1.0f);
 }
 
 TEST(EnvRenderCallsTest, PhasesAdvanceByTheRateOfTheTimeOfDay) {
