@@ -401,6 +401,9 @@ private:
     void StepStopOnLayer0(CAgentCommand* command);
     void StepSynchronize(CAgentCommand* command);
     bool Held() const;
+    // The end of a walk to a point or along a path: stop, walk at the
+    // walking speed again, and tell the server where a local walk ended.
+    void EndWalk(CAgentCommand* command);
     void StopAt(CAgentCommand* command, const AgentCharPoint* motion, uint32_t tick);
     void EnterWorldAt(CAgentCommand* command, uint32_t entry, uint32_t charFlags, const AgentCharPoint& position,
                       const float facing[3]);

@@ -454,12 +454,16 @@ void CAgentChar::BeginFollowPath(CAgentCommandFollowPath* command) {
     CAgentCommand::ReportIfLocal(command);
 }
 
-void CAgentChar::EndFollowPath(CAgentCommandFollowPath* command) {
+void CAgentChar::EndWalk(CAgentCommand* command) {
     if (m_controller)
         m_controller->Stop();
     ApplySpeed(m_walkSpeed);
     if (command->IsLocal())
         RequestPositionCorrection();
+}
+
+void CAgentChar::EndFollowPath(CAgentCommandFollowPath* command) {
+    EndWalk(command);
     if (IAgentCharNotify* notify = GetCharNotify())
         notify->OnFollowPathFinished(command->m_path, command->m_speed, command->m_durationMs, command->GetFlags(),
                                      command->Behavior());
@@ -509,11 +513,7 @@ void CAgentChar::BeginMoveToPoint(CAgentCommandMoveToPoint* command) {
 }
 
 void CAgentChar::EndMoveToPoint(CAgentCommandMoveToPoint* command) {
-    if (m_controller)
-        m_controller->Stop();
-    ApplySpeed(m_walkSpeed);
-    if (command->IsLocal())
-        RequestPositionCorrection();
+    EndWalk(command);
     if (IAgentCharNotify* notify = GetCharNotify())
         notify->OnMoveToPointFinished(command->m_target, command->m_speed, command->m_durationMs,
                                       command->GetFlags(), command->Behavior());
