@@ -58,8 +58,8 @@ CAgentChar* CAgentChar::Create(CAgentWorld* world, const AgentCharCreate& create
 }
 
 CAgentChar::CAgentChar(CAgentWorld* world, const AgentCharCreate& create)
-    : CAgent(world, create.agentId, create.agentType, AGENT_CATEGORY_CHAR, create.ownerValue, create.agentFlags,
-             create.radius),
+    : CAgentKind(world, create.agentId, create.agentType, AGENT_CATEGORY_CHAR, create.ownerValue, create.agentFlags,
+                 create.radius),
       m_charFlags(create.charFlags), m_size(create.size), m_landingLevel(INFINITY), m_walkSpeed(create.walkSpeed),
       m_turnSpeed(create.turnSpeed), m_height(create.height), m_currentSpeed(create.walkSpeed),
       m_previousSpeed(create.walkSpeed) {
@@ -131,6 +131,14 @@ float CAgentChar::GetLocalYaw() const {
     if (facing[0] * facing[0] + facing[1] * facing[1] <= 1e-12f)
         return INFINITY;
     return std::atan2(facing[1], facing[0]);
+}
+
+void CAgentChar::GetVelocity(float out[3]) const {
+    if (m_controller) {
+        m_controller->GetVelocity(out);
+        return;
+    }
+    out[0] = out[1] = out[2] = 0.0f;
 }
 
 void CAgentChar::GetPosition(float out[3]) const {
@@ -335,6 +343,97 @@ bool CAgentChar::IssueMoveToPointTimed(const AgentCharPoint& target, const float
     GetWorld()->SubmitCommand(MemNew<CAgentCommandMoveToPointTimed>(AgentMemCategory(), GetWorld(), this, target,
                                                                     facing, speed, durationMs, flags, behavior));
     return true;
+}
+
+void CAgentChar::IssueStop(uint32_t flags) {
+    if (!ClientControls(this))
+        return;
+    const CAgentCommand* active = m_commandActive[0];
+    const bool moving = !(flags & AGENT_COMMAND_FLAG_LAYER) && active && active->TestFlags(AGENT_COMMAND_FLAG_MOVE);
+    const uint32_t state = m_controller ? m_controller->GetState() : 0;
+    if (m_controller && (moving || state == 1 || state == 2)) {
+        GetWorld()->SubmitCommand(MemNew<CAgentCommandStopMotion>(AgentMemCategory(), GetWorld(), this, flags));
+        return;
+    }
+    CAgent::IssueStop(flags);
+}
+
+bool CAgentChar::IssueMoveLocal(const float localDirection[3], const float localFacing[3], uint32_t flags,
+                                const AgentBehavior* behavior) {
+    if (!ClientControls(this))
+        return false;
+    ASSERTMSG(IsZero(localDirection) || IsUnit(localDirection),
+              "MathIsZeroVector(localDirection) || MathIsUnitVector(localDirection, 0.01f)");
+    ASSERTMSG(IsUnit(localFacing), "MathIsUnitVector(localFacing, 0.01f)");
+    GetWorld()->SubmitCommand(MemNew<CAgentCommandMove>(AgentMemCategory(), GetWorld(), this, localDirection,
+                                                        localFacing, 0u, 0.0f, flags, behavior));
+    return true;
+}
+
+bool CAgentChar::IssueFollowPath(AgentPath* path, float speed, uint32_t durationMs, uint32_t flags,
+                                 const AgentBehavior* behavior) {
+    if (!ClientControls(this))
+        return false;
+    ASSERTMSG(speed >= 0.0f, "speedTemp >= 0");
+    GetWorld()->SubmitCommand(MemNew<CAgentCommandFollowPath>(AgentMemCategory(), GetWorld(), this, path, speed,
+                                                              durationMs < 0xFFFF ? durationMs : 0xFFFFu, flags,
+                                                              behavior));
+    return true;
+}
+
+bool CAgentChar::IssueMoveToPoint(const AgentCharPoint& target, float speed, uint32_t durationMs, float extraValue,
+                                  bool option, uint32_t flags, const AgentBehavior* behavior) {
+    if (!ClientControls(this))
+        return false;
+    ASSERTMSG(speed >= 0.0f, "speedTemp >= 0");
+    GetWorld()->SubmitCommand(MemNew<CAgentCommandMoveToPoint>(AgentMemCategory(), GetWorld(), this, target, speed,
+                                                               durationMs < 0xFFFF ? durationMs : 0xFFFFu,
+                                                               extraValue, option, flags, behavior));
+    return true;
+}
+
+bool CAgentChar::IssueTargetedJump(const float target[3], const AgentCharJumpOptions* options, uint32_t flags,
+                                   const AgentBehavior* behavior) {
+    if (!ClientControls(this))
+        return false;
+    GetWorld()->SubmitCommand(MemNew<CAgentCommandTargetedJump>(AgentMemCategory(), GetWorld(), this, target,
+                                                                options, flags, behavior));
+    return true;
+}
+
+void CAgentChar::ReportToServer() {
+    CAgentWorld* world = GetWorld();
+    if (!world->IsClient() || !IsClientControlled() || !m_controller || !world->GetSender())
+        return;
+    AgentCharReportState state;
+    m_controller->GetReportState(&state);
+    CAgentCommandStateReport report(world, this, state);
+    (void)report.Serialize(world->GetSender());
+}
+
+bool CAgentChar::NextPathSegment(TArray<SectionPoint>* out) {
+    out->Clear();
+    CAgentCommand* active = m_commandActive[0];
+    if (!active || active->GetType() != AGENT_COMMAND_FOLLOW_PATH)
+        return false;
+    AgentPath* path = static_cast<CAgentCommandFollowPath*>(active)->m_path;
+    // A server's follow path may carry no points of its own.
+    if (!path || path->IsWhole() || path->IsAtLastPoint())
+        return false;
+    SectionPoint next;
+    path->AdvancePoint(&next);
+    // The controller searches no paths of its own here: the next point is
+    // the segment.
+    out->Add(next);
+    return false;
+}
+
+void CAgentChar::NotifyPathSegmentEnded(uint32_t value) {
+    if (IAgentCharNotify* notify = GetCharNotify())
+        notify->OnPathSegmentEnded(value);
+    CAgentCommand* active = m_commandActive[0];
+    if (active && active->TestFlags(AGENT_COMMAND_FLAG_SEGMENTED))
+        CompleteCommand(active, nullptr);
 }
 
 bool CAgentChar::SetSpeedCommand(float value) {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgIAgent.h"
 
 class CAgentChar;
 
@@ -66,6 +66,23 @@ struct AgentCharOverride {
     uint32_t value = 0;
 };
 
+// The optional values of a targeted jump: the launch vector, the
+// horizontal speed, the apex and the arc's mode.
+struct AgentCharJumpOptions {
+    float vector[3] = {0, 0, 0};
+    float speed = 0;
+    float apex = 0;
+    uint32_t mode = 0;
+};
+
+// The controller's state as the client reports it to the server.
+struct AgentCharReportState {
+    float position[3] = {0, 0, 0};
+    uint32_t section = 0;
+    uint32_t motionFlags = 0;
+    uint32_t state = 0;
+};
+
 // What the character asks of its controller (the collision scene's
 // character collider stands behind it; tests record the calls).
 class IAgentCharController : public IAgentCollider {
@@ -82,6 +99,12 @@ public:
     // the distance left to go (below 0: unknown).
     virtual float MoveDirection(const float direction[3], float distance, uint32_t mode) = 0;
     virtual void MoveToPoint(const AgentCharPoint& point, uint32_t mode) = 0;
+    // Walks along the points, in order (a partial path gives only its
+    // current point; the controller asks NextPathSegment for more).
+    virtual void FollowPath(const SectionPoint* points, uint32_t count) = 0;
+    // A jump toward the target, with the arc's values when given.
+    virtual void JumpTo(const float target[3], const AgentCharJumpOptions* options) = 0;
+    virtual void GetReportState(AgentCharReportState* out) const = 0;
     virtual void Stop() = 0;
     virtual void SetTick(uint32_t tick) = 0;
     virtual bool IsMoving() const = 0;
@@ -158,6 +181,23 @@ public:
         (void)to, (void)facing, (void)from, (void)option, (void)flags, (void)behavior;
     }
     // An action with the facing it is done in.
+    virtual void OnFollowPathStarted(AgentPath* path, float speed, uint32_t durationMs, uint32_t flags,
+                                     const AgentBehavior& behavior) {
+        (void)path, (void)speed, (void)durationMs, (void)flags, (void)behavior;
+    }
+    virtual void OnFollowPathFinished(AgentPath* path, float speed, uint32_t durationMs, uint32_t flags,
+                                      const AgentBehavior& behavior) {
+        (void)path, (void)speed, (void)durationMs, (void)flags, (void)behavior;
+    }
+    virtual void OnMoveToPointStarted(const AgentCharPoint& target, float speed, uint32_t durationMs, uint32_t flags,
+                                      const AgentBehavior& behavior) {
+        (void)target, (void)speed, (void)durationMs, (void)flags, (void)behavior;
+    }
+    virtual void OnMoveToPointFinished(const AgentCharPoint& target, float speed, uint32_t durationMs,
+                                       uint32_t flags, const AgentBehavior& behavior) {
+        (void)target, (void)speed, (void)durationMs, (void)flags, (void)behavior;
+    }
+    virtual void OnPathSegmentEnded(uint32_t value) { (void)value; }
     virtual void OnActionFacing(const float facing[3], uint32_t durationMs, uint32_t flags,
                                 const AgentBehavior& behavior) {
         (void)facing, (void)durationMs, (void)flags, (void)behavior;
@@ -177,6 +217,9 @@ protected:
     ~IAgentCharNotify() = default;
 };
 
+// The medium of a movement state: 0 ground, 1 air, 2 water.
+uint32_t AgentCharMedium(uint32_t movementState);
+
 // A character's creation values (the creation message carries them).
 struct AgentCharCreate {
     uint32_t agentId = 0;
@@ -193,12 +236,24 @@ struct AgentCharCreate {
     const void* createData = nullptr;
 };
 
-class CAgentChar final : public CAgent {
+class CAgentChar final : public CAgentKind {
 public:
     // Values the server sends are checked first: a radius that is not above
     // 0, a facing that is not a unit vector or a type without a factory
     // create nothing (logged).
     static CAgentChar* Create(CAgentWorld* world, const AgentCharCreate& create);
+
+    // ---- IAgent ----
+    uint32_t GetCategory() const override { return AGENT_CATEGORY_CHAR; }
+    float GetHeight() const override { return m_height; }
+    void GetVelocity(float out[3]) const override;
+    void GetFacing(float out[3]) const override { GetLocalFacing(out); }
+    float GetYaw() const override { return GetLocalYaw(); }
+    uint32_t GetMedium() const override { return AgentCharMedium(m_movementState); }
+    float GetCurrentSpeed() const override { return m_currentSpeed; }
+    // The stop of the client-controlled character, with its motion state
+    // when it is moving or in the air.
+    void IssueStop(uint32_t flags) override;
 
     uint32_t GetCharFlags() const { return m_charFlags; }
     bool TestCharFlags(uint32_t bits) const { return (m_charFlags & bits) != 0; }
@@ -211,7 +266,6 @@ public:
     float GetTurnSpeed() const { return m_turnSpeed; }
     float GetTurnRate() const { return m_turnRate; }
     float GetWalkSpeed() const { return m_walkSpeed; }
-    float GetCurrentSpeed() const { return m_currentSpeed; }
     float GetPreviousSpeed() const { return m_previousSpeed; }
     uint32_t GetMovementState() const { return m_movementState; }
     float GetImpulseOffset() const { return m_impulseOffset; }
@@ -228,10 +282,10 @@ public:
     bool HasFlag13() const { return TestCharFlags(AGENT_CHAR_FLAG_STATE13); }
     bool HasLayerControl(uint32_t layer) const;
     // The facing the controller keeps (zero without a controller).
-    void GetLocalFacing(float out[3]) const;
+    void GetLocalFacing(float out[3]) const override;
     // Its yaw, or +infinity when the facing has no horizontal part.
-    float GetLocalYaw() const;
-    void GetPosition(float out[3]) const;
+    float GetLocalYaw() const override;
+    void GetPosition(float out[3]) const override;
 
     void SetLayerControl(uint32_t layer, bool on) override;
     void SetLayerHistory(uint32_t layer, bool on);
@@ -257,6 +311,22 @@ public:
     bool IssueTurnTo(float factor, uint32_t flags, const AgentBehavior* behavior);
     bool IssueMoveToPointTimed(const AgentCharPoint& target, const float facing[3], float speed, uint32_t durationMs,
                                uint32_t flags, const AgentBehavior* behavior);
+    bool IssueMoveLocal(const float localDirection[3], const float localFacing[3], uint32_t flags,
+                        const AgentBehavior* behavior);
+    bool IssueFollowPath(AgentPath* path, float speed, uint32_t durationMs, uint32_t flags,
+                         const AgentBehavior* behavior);
+    bool IssueMoveToPoint(const AgentCharPoint& target, float speed, uint32_t durationMs, float extraValue,
+                          bool option, uint32_t flags, const AgentBehavior* behavior);
+    bool IssueTargetedJump(const float target[3], const AgentCharJumpOptions* options, uint32_t flags,
+                           const AgentBehavior* behavior);
+    // The controller's call: on a client world the controlled character's
+    // state goes to the server at once, through a command never scheduled.
+    void ReportToServer();
+    // The controller's call while it follows a partial path: the next piece
+    // of the active path into out; true when the search found the segment.
+    bool NextPathSegment(TArray<SectionPoint>* out);
+    // The controller ended a path segment.
+    void NotifyPathSegmentEnded(uint32_t value);
     bool SetSpeedCommand(float value);
     bool SetTurnSpeedCommand(float value);
     bool SetFlag13(bool on);
@@ -295,7 +365,15 @@ public:
     void BeginBlind(CAgentCommand* command);
     void EndBlind(CAgentCommand* command);
     void ApplyHide(CAgentCommand* command);
-    void ApplyEnterWorld(class CAgentCommandEnterWorld* command);
+    void ApplyEnterWorld(CAgentCommand* command) override;
+    void ApplyStopMotion(class CAgentCommandStopMotion* command);
+    void ApplyOffset(class CAgentCommandOffset* command);
+    void ApplyTargetedJump(class CAgentCommandTargetedJump* command);
+    void BeginFollowPath(class CAgentCommandFollowPath* command);
+    void EndFollowPath(class CAgentCommandFollowPath* command);
+    void ApplySegmentPoint(class CAgentCommandSegmentPoint* command);
+    void BeginMoveToPoint(class CAgentCommandMoveToPoint* command);
+    void EndMoveToPoint(class CAgentCommandMoveToPoint* command);
     void ApplyLeaveWorld(CAgentCommand* command);
     void ApplyReveal(CAgentCommand* command);
 
@@ -323,6 +401,12 @@ private:
     void StepStopOnLayer0(CAgentCommand* command);
     void StepSynchronize(CAgentCommand* command);
     bool Held() const;
+    // The end of a walk to a point or along a path: stop, walk at the
+    // walking speed again, and tell the server where a local walk ended.
+    void EndWalk(CAgentCommand* command);
+    void StopAt(CAgentCommand* command, const AgentCharPoint* motion, uint32_t tick);
+    void EnterWorldAt(CAgentCommand* command, uint32_t entry, uint32_t charFlags, const AgentCharPoint& position,
+                      const float facing[3]);
     // The sequence handling of teleports and the server's sequence commands.
     void HandleSequence(CAgentCommand* command, uint32_t tick);
     // Whether the command contradicts the character's state (logged).
@@ -356,6 +440,4 @@ private:
 // The thread's maker of character controllers (none: characters have no
 // controller, as tools without a map run them).
 void AgentCharSetControllerMaker(IAgentCharControllerMaker* maker);
-// The medium of a movement state: 0 ground, 1 air, 2 water.
-uint32_t AgentCharMedium(uint32_t movementState);
 bool IsStandingState(uint32_t movementState);

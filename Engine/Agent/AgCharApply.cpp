@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgCharCommand.h"
+#include "Engine/Agent/AgKindCommands.h"
 
 namespace {
 
@@ -66,12 +67,22 @@ bool CAgentChar::Contradicts(const CAgentCommand* command, const char* what, boo
     return true;
 }
 
-void CAgentChar::ApplyStop(CAgentCommand* command) {
+void CAgentChar::ApplyStop(CAgentCommand* command) { StopAt(command, nullptr, 0); }
+
+void CAgentChar::ApplyStopMotion(CAgentCommandStopMotion* command) {
+    StopAt(command, &command->m_motion, command->m_stampTick);
+}
+
+void CAgentChar::StopAt(CAgentCommand* command, const AgentCharPoint* motion, uint32_t tick) {
+    if (motion)
+        StepPlace(command, *motion, tick);
     if (!OnLayer1(command)) {
         m_turnRate = 0.0f;
         if (m_controller && !m_controller->IsMoving())
             m_controller->Stop();
     }
+    if (motion && !motion->absent)
+        StepSynchronize(command);
     CAgentCommand::ReportIfLocal(command);
     if (IAgentNotify* notify = GetNotify())
         notify->OnStop(command->GetFlags());
@@ -327,19 +338,38 @@ void CAgentChar::ApplyHide(CAgentCommand* command) {
     CAgentCommand::ReportIfLocal(command);
 }
 
-void CAgentChar::ApplyEnterWorld(CAgentCommandEnterWorld* command) {
+void CAgentChar::ApplyEnterWorld(CAgentCommand* command) {
+    if (command->GetType() == AGENT_COMMAND_ENTER_WORLD) {
+        auto* enter = static_cast<CAgentCommandEnterWorld*>(command);
+        EnterWorldAt(command, enter->m_entryFlags, enter->m_charFlags, enter->m_position, enter->m_facing);
+        return;
+    }
+    // Kind 39 brings a physics state, of which a character takes its
+    // position; it enters revealed, seeing, with no layer given to the client.
+    const auto* moving = static_cast<const CAgentCommandEnterWorldMoving*>(command);
+    AgentCharPoint at;
+    at.position[0] = moving->m_state.position.x;
+    at.position[1] = moving->m_state.position.y;
+    at.position[2] = moving->m_state.position.z;
+    at.section = moving->m_state.position.section;
+    at.absent = false;
+    const float noFacing[3] = {0, 0, 0};
+    EnterWorldAt(command, 0u, 0u, at, noFacing);
+}
+
+void CAgentChar::EnterWorldAt(CAgentCommand* command, uint32_t entry, uint32_t charFlags,
+                              const AgentCharPoint& position, const float facing[3]) {
     if (Contradicts(command, "entry", IsInWorld()))
         return;
     SetAgentFlags(AGENT_FLAG_ENTERING);
-    const uint32_t entry = command->m_entryFlags;
     SetLayerControl(0, entry & 0x4);
     SetLayerControl(1, entry & 0x8);
     // Client control is the world's to give.
-    m_charFlags |= command->m_charFlags & 0xFF & ~AGENT_CHAR_FLAG_CLIENT_CONTROLLED;
-    StepFace(command->m_facing);
+    m_charFlags |= charFlags & 0xFF & ~AGENT_CHAR_FLAG_CLIENT_CONTROLLED;
+    StepFace(facing);
     if (m_controller) {
-        if (!command->m_position.absent)
-            m_controller->Place(command->m_position, GetWorld()->GetTick());
+        if (!position.absent)
+            m_controller->Place(position, GetWorld()->GetTick());
         m_controller->SetSpeed(m_walkSpeed);
         if (HasFlag13())
             m_controller->SetFlag13(true);
@@ -372,4 +402,119 @@ void CAgentChar::ApplyReveal(CAgentCommand* command) {
     Reveal();
     ClearAgentFlags(AGENT_FLAG_REVEALING);
     CAgentCommand::ReportIfLocal(command);
+}
+
+void CAgentChar::ApplyOffset(CAgentCommandOffset* command) {
+    for (int i = 0; i < 3; ++i)
+        m_impulseMotion[i] += command->m_offset[i];
+    if (m_impulseActive) {
+        if (m_controller)
+            m_controller->SetImpulse(0.0f, m_impulseMotion);
+        if (IAgentCharNotify* notify = GetCharNotify())
+            notify->OnOffset(m_impulseMotion);
+    }
+    CAgentCommand::ReportIfLocal(command);
+}
+
+void CAgentChar::ApplyTargetedJump(CAgentCommandTargetedJump* command) {
+    if (command->IsLocal() && (!m_controller || !m_controller->CanJump()))
+        return;
+    StepPlace(command, command->m_motion, command->m_stampTick);
+    if (m_controller)
+        m_controller->JumpTo(command->m_target, command->m_hasOptions ? &command->m_options : nullptr);
+    if (IAgentCharNotify* notify = GetCharNotify())
+        notify->OnJump(command->GetFlags(), command->Behavior(), command->m_hasOptions);
+    StepSynchronize(command);
+    CAgentCommand::ReportIfLocal(command);
+}
+
+void CAgentChar::BeginFollowPath(CAgentCommandFollowPath* command) {
+    StepPlace(command, command->m_motion, command->m_stampTick);
+    ApplySpeed(command->m_speed != 0.0f ? command->m_speed : m_walkSpeed);
+    AgentPath* path = command->m_path;
+    if (m_controller) {
+        if (!TestCharFlags(AGENT_CHAR_FLAG_LARGE)) {
+            if (path && path->GetCurrentIndex() < path->GetPointCount()) {
+                if (path->IsWhole())
+                    m_controller->FollowPath(&path->GetPoint(path->GetCurrentIndex()),
+                                             path->GetPointCount() - path->GetCurrentIndex());
+                else
+                    m_controller->FollowPath(&path->GetCurrentPoint(), 1);
+            }
+        } else if (!command->m_end.absent) {
+            m_controller->MoveToPoint(command->m_end, 16);
+        }
+    }
+    if (command->m_durationMs)
+        command->SetEndTime(static_cast<int32_t>(GetWorld()->GetTime() + command->m_durationMs));
+    StepSynchronize(command);
+    if (IAgentCharNotify* notify = GetCharNotify())
+        notify->OnFollowPathStarted(path, command->m_speed, command->m_durationMs, command->GetFlags(),
+                                    command->Behavior());
+    CAgentCommand::ReportIfLocal(command);
+}
+
+void CAgentChar::EndWalk(CAgentCommand* command) {
+    if (m_controller)
+        m_controller->Stop();
+    ApplySpeed(m_walkSpeed);
+    if (command->IsLocal())
+        RequestPositionCorrection();
+}
+
+void CAgentChar::EndFollowPath(CAgentCommandFollowPath* command) {
+    EndWalk(command);
+    if (IAgentCharNotify* notify = GetCharNotify())
+        notify->OnFollowPathFinished(command->m_path, command->m_speed, command->m_durationMs, command->GetFlags(),
+                                     command->Behavior());
+}
+
+void CAgentChar::ApplySegmentPoint(CAgentCommandSegmentPoint* command) {
+    CAgentCommand* active = m_commandActive[0];
+    if (!active || !active->TestFlags(AGENT_COMMAND_FLAG_SEGMENTED))
+        return;
+    AgentCharPoint point = command->m_point;
+    switch (active->GetType()) {
+    case AGENT_COMMAND_MOVE:
+        static_cast<CAgentCommandMove*>(active)->m_target = point;
+        break;
+    case AGENT_COMMAND_FOLLOW_PATH:
+        static_cast<CAgentCommandFollowPath*>(active)->m_end = point;
+        break;
+    case AGENT_COMMAND_MOVE_TO_POINT:
+        static_cast<CAgentCommandMoveToPoint*>(active)->m_second = point;
+        break;
+    default:
+        break;
+    }
+    if (m_controller)
+        m_controller->MoveToPoint(point, active->TestFlags(AGENT_COMMAND_FLAG_OPTION) ? 1u : 0u);
+    CAgentCommand::ReportIfLocal(command);
+}
+
+void CAgentChar::BeginMoveToPoint(CAgentCommandMoveToPoint* command) {
+    StepPlace(command, command->m_motion, command->m_stampTick);
+    ApplySpeed(command->m_speed != 0.0f ? command->m_speed : m_walkSpeed);
+    const uint32_t mode =
+        (command->TestFlags(AGENT_COMMAND_FLAG_OPTION) ? 1u : 0u) + (command->m_extra != 0.0f ? 8u : 16u);
+    if (m_controller) {
+        if (!TestCharFlags(AGENT_CHAR_FLAG_LARGE))
+            m_controller->MoveToPoint(command->m_target, mode);
+        else if (!command->m_second.absent)
+            m_controller->MoveToPoint(command->m_second, mode);
+    }
+    if (command->m_durationMs)
+        command->SetEndTime(static_cast<int32_t>(GetWorld()->GetTime() + command->m_durationMs));
+    StepSynchronize(command);
+    if (IAgentCharNotify* notify = GetCharNotify())
+        notify->OnMoveToPointStarted(command->m_target, command->m_speed, command->m_durationMs, command->GetFlags(),
+                                     command->Behavior());
+    CAgentCommand::ReportIfLocal(command);
+}
+
+void CAgentChar::EndMoveToPoint(CAgentCommandMoveToPoint* command) {
+    EndWalk(command);
+    if (IAgentCharNotify* notify = GetCharNotify())
+        notify->OnMoveToPointFinished(command->m_target, command->m_speed, command->m_durationMs,
+                                      command->GetFlags(), command->Behavior());
 }

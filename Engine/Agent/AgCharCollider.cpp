@@ -81,6 +81,31 @@ void CAgentCharCollider::MoveToPoint(const AgentCharPoint& point, uint32_t mode)
     m_collider->MoveToPoint(ToCollidePoint(point));
 }
 
+void CAgentCharCollider::FollowPath(const SectionPoint* points, uint32_t count) {
+    if (count)
+        m_collider->MoveToPoint(points[count - 1]);
+}
+
+void CAgentCharCollider::JumpTo(const float target[3], const AgentCharJumpOptions* options) {
+    // Without the arc's values the collider has nothing to aim with: a plain jump.
+    if (!options) {
+        m_collider->Jump();
+        return;
+    }
+    const CharJumpTarget aim = {{target[0], target[1], target[2]}, options->speed, options->apex, options->mode};
+    m_collider->JumpWithVector({options->vector[0], options->vector[1], options->vector[2]}, &aim);
+}
+
+void CAgentCharCollider::GetReportState(AgentCharReportState* out) const {
+    const CharCompactState compact = m_collider->GetCompactState();
+    out->position[0] = compact.position.x;
+    out->position[1] = compact.position.y;
+    out->position[2] = compact.position.z;
+    out->section = compact.section;
+    out->motionFlags = compact.support;
+    out->state = compact.state;
+}
+
 void CAgentCharCollider::GetVelocity(float out[3]) const {
     const Coord3f velocity = m_collider->GetVelocity();
     out[0] = velocity.x;

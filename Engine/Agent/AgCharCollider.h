@@ -35,6 +35,10 @@ public:
     void Synchronize() override {}
     float MoveDirection(const float direction[3], float distance, uint32_t mode) override;
     void MoveToPoint(const AgentCharPoint& point, uint32_t mode) override;
+    // The collider walks straight to a point: a path is walked to its last.
+    void FollowPath(const SectionPoint* points, uint32_t count) override;
+    void JumpTo(const float target[3], const AgentCharJumpOptions* options) override;
+    void GetReportState(AgentCharReportState* out) const override;
     void Stop() override { m_collider->Stop(); }
     void SetTick(uint32_t tick) override { (void)tick; }
     bool IsMoving() const override { return !m_collider->IsIdle(); }

@@ -412,3 +412,137 @@ void CAgentCommandCreateChar::Apply() {
     create.createData = &Behavior();
     (void)CAgentChar::Create(GetWorld(), create);
 }
+
+// ---- Stop with a motion state ----
+
+CAgentCommandStopMotion::CAgentCommandStopMotion(CAgentWorld* world, CAgentChar* agent, uint32_t flags)
+    : CAgentCommand(AGENT_COMMAND_STOP, flags | FLAGS, world, agent), m_stampTick(world->GetTick()) {}
+
+void CAgentCommandStopMotion::Apply() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->ApplyStopMotion(this);
+}
+
+bool CAgentCommandStopMotion::Serialize(IAgentMsgSender* sender) const {
+    CAgentMsgWriter writer;
+    WriteHead(&writer, AGENT_MSG_CLI_STOP_MOTION, false);
+    WriteMotionOf(&writer, this);
+    sender->Send(0, writer.Size(), writer.Data());
+    return true;
+}
+
+// ---- Offset ----
+
+CAgentCommandOffset::CAgentCommandOffset(CAgentWorld* world, CAgentChar* agent, const float offset[3],
+                                         uint32_t flags)
+    : CAgentCommand(AGENT_COMMAND_OFFSET, flags | FLAGS, world, agent), m_stampTick(world->GetTick()) {
+    CopyVector(m_offset, offset);
+}
+
+void CAgentCommandOffset::Apply() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->ApplyOffset(this);
+}
+
+// ---- Targeted jump ----
+
+CAgentCommandTargetedJump::CAgentCommandTargetedJump(CAgentWorld* world, CAgentChar* agent, const float target[3],
+                                                     const AgentCharJumpOptions* options, uint32_t flags,
+                                                     const AgentBehavior* behavior)
+    : CAgentCommand(AGENT_COMMAND_TARGETED_JUMP, flags | FLAGS, world, agent, behavior),
+      m_hasOptions(options != nullptr), m_stampTick(world->GetTick()) {
+    CopyVector(m_target, target);
+    if (options)
+        m_options = *options;
+}
+
+void CAgentCommandTargetedJump::Apply() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->ApplyTargetedJump(this);
+}
+
+// ---- Follow path ----
+
+CAgentCommandFollowPath::CAgentCommandFollowPath(CAgentWorld* world, CAgentChar* agent, AgentPath* path,
+                                                 float speed, uint32_t durationMs, uint32_t flags,
+                                                 const AgentBehavior* behavior)
+    : CAgentCommand(AGENT_COMMAND_FOLLOW_PATH, flags | FLAGS, world, agent, behavior), m_path(path), m_speed(speed),
+      m_durationMs(durationMs), m_stampTick(world->GetTick()) {
+    if (m_path)
+        m_path->AddRef();
+}
+
+CAgentCommandFollowPath::~CAgentCommandFollowPath() {
+    if (m_path)
+        m_path->Release();
+}
+
+void CAgentCommandFollowPath::Apply() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->BeginFollowPath(this);
+}
+
+void CAgentCommandFollowPath::OnComplete() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->EndFollowPath(this);
+}
+
+// ---- Segment point ----
+
+CAgentCommandSegmentPoint::CAgentCommandSegmentPoint(CAgentWorld* world, CAgentChar* agent,
+                                                     const AgentCharPoint& point, uint32_t flags)
+    : CAgentCommand(AGENT_COMMAND_SEGMENT_POINT, flags | FLAGS, world, agent), m_point(point) {}
+
+void CAgentCommandSegmentPoint::Apply() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->ApplySegmentPoint(this);
+}
+
+// ---- Move to a point ----
+
+CAgentCommandMoveToPoint::CAgentCommandMoveToPoint(CAgentWorld* world, CAgentChar* agent,
+                                                   const AgentCharPoint& target, float speed, uint32_t durationMs,
+                                                   float extraValue, bool option, uint32_t flags,
+                                                   const AgentBehavior* behavior)
+    : CAgentCommand(AGENT_COMMAND_MOVE_TO_POINT, flags | FLAGS | (option ? AGENT_COMMAND_FLAG_OPTION : 0u), world,
+                    agent, behavior),
+      m_target(target), m_speed(speed), m_durationMs(durationMs), m_extra(extraValue),
+      m_stampTick(world->GetTick()) {}
+
+void CAgentCommandMoveToPoint::Apply() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->BeginMoveToPoint(this);
+}
+
+void CAgentCommandMoveToPoint::OnComplete() {
+    if (CAgentChar* agent = AgentCharOf(this))
+        agent->EndMoveToPoint(this);
+}
+
+// ---- State report ----
+
+CAgentCommandStateReport::CAgentCommandStateReport(CAgentWorld* world, CAgentChar* agent,
+                                                   const AgentCharReportState& state)
+    : CAgentCommand(AGENT_COMMAND_STATE_REPORT, FLAGS | AGENT_COMMAND_FLAG_LOCAL, world, agent), m_state(state),
+      m_reportTick(world->GetTick()) {}
+
+bool CAgentCommandStateReport::Serialize(IAgentMsgSender* sender) const {
+    // The collider's values; a wider one is the collider's fault, not the
+    // server's, and is cut to the byte with a log line.
+    const uint32_t motionFlags = m_state.motionFlags;
+    const uint32_t state = m_state.state;
+    (void)DATA_CHECK_OK(motionFlags <= 0xFF && state <= 0xFF, "state report: motion flags %u, state %u", motionFlags,
+                        state);
+    CAgentMsgWriter writer;
+    writer.U16(AGENT_MSG_CLI_STATE_REPORT);
+    writer.U32(GetWorld()->GetTick());
+    writer.U32(m_reportTick);
+    for (float value : m_state.position)
+        WriteFloat(&writer, value);
+    writer.U32(m_state.section & (1u << 30) ? m_state.section : 0u);
+    writer.U8(static_cast<uint8_t>(motionFlags));
+    writer.U8(static_cast<uint8_t>(state));
+    writer.U8(0);
+    sender->Send(0, writer.Size(), writer.Data());
+    return true;
+}

@@ -12,15 +12,21 @@
 
 // Command kinds of characters (the type byte).
 enum : uint8_t {
+    AGENT_COMMAND_OFFSET = 9,
     AGENT_COMMAND_SET_FOLLOWS = 10,
     AGENT_COMMAND_CLEAR_FOLLOWS = 11,
     AGENT_COMMAND_JUMP = 12,
+    AGENT_COMMAND_TARGETED_JUMP = 13,
+    AGENT_COMMAND_FOLLOW_PATH = 15,
     AGENT_COMMAND_TURN_TO = 18,
     AGENT_COMMAND_TURN_OVER_TIME = 19,
+    AGENT_COMMAND_SEGMENT_POINT = 20,
     AGENT_COMMAND_MOVE_TO_POINT_TIMED = 21,
     AGENT_COMMAND_TELEPORT = 22,
+    AGENT_COMMAND_MOVE_TO_POINT = 23,
     AGENT_COMMAND_SET_SPEED = 26,
     AGENT_COMMAND_STATE_REQUEST = 27,
+    AGENT_COMMAND_STATE_REPORT = 27,
     AGENT_COMMAND_FACE = 29,
     AGENT_COMMAND_POSITION_SYNC = 33,
     AGENT_COMMAND_SET_CHAR_FLAGS = 34,
@@ -33,6 +39,7 @@ enum : uint8_t {
 
 // Client-to-server ids of the character kinds written here.
 enum : uint16_t {
+    AGENT_MSG_CLI_STOP_MOTION = 4,
     AGENT_MSG_CLI_SYNC_ACK = 5,
     AGENT_MSG_CLI_ACTION_FACING = 7,
     AGENT_MSG_CLI_JUMP = 8,
@@ -40,6 +47,7 @@ enum : uint16_t {
     AGENT_MSG_CLI_TELEPORT = 13,
     AGENT_MSG_CLI_SET_SPEED = 14,
     AGENT_MSG_CLI_FACE = 17,
+    AGENT_MSG_CLI_STATE_REPORT = 16,
     AGENT_MSG_CLI_POSITION = 19,
 };
 
@@ -222,4 +230,97 @@ public:
                             const AgentBehavior* behavior);
     void Apply() override;
     AgentCharCreate m_create;
+};
+
+// The stop with where the character was (client message 4, server 25).
+class CAgentCommandStopMotion final : public CAgentCommand {
+public:
+    static constexpr uint32_t FLAGS = 0x8810800;
+    CAgentCommandStopMotion(CAgentWorld* world, CAgentChar* agent, uint32_t flags);
+    void Apply() override;
+    bool Serialize(IAgentMsgSender* sender) const override;
+    AgentCharPoint m_motion;
+    uint32_t m_stampTick;
+};
+
+// Kind 9: adds to the vertical impulse's motion record.
+class CAgentCommandOffset final : public CAgentCommand {
+public:
+    static constexpr uint32_t FLAGS = 0x8010000;
+    CAgentCommandOffset(CAgentWorld* world, CAgentChar* agent, const float offset[3], uint32_t flags);
+    void Apply() override;
+    AgentCharPoint m_motion;
+    float m_offset[3];
+    uint32_t m_stampTick;
+};
+
+class CAgentCommandTargetedJump final : public CAgentCommand {
+public:
+    static constexpr uint32_t FLAGS = 0x8010000;
+    CAgentCommandTargetedJump(CAgentWorld* world, CAgentChar* agent, const float target[3],
+                              const AgentCharJumpOptions* options, uint32_t flags, const AgentBehavior* behavior);
+    void Apply() override;
+    AgentCharPoint m_motion;
+    float m_target[3];
+    bool m_hasOptions;
+    AgentCharJumpOptions m_options;
+    uint32_t m_stampTick;
+};
+
+// Kind 15: holds one reference to its path (none: the server named only an
+// end point, or nothing).
+class CAgentCommandFollowPath final : public CAgentCommand {
+public:
+    static constexpr uint32_t FLAGS = 0x8301200;
+    CAgentCommandFollowPath(CAgentWorld* world, CAgentChar* agent, AgentPath* path, float speed, uint32_t durationMs,
+                            uint32_t flags, const AgentBehavior* behavior);
+    void Apply() override;
+    void OnComplete() override;
+    AgentPath* m_path;
+    AgentCharPoint m_motion;
+    AgentCharPoint m_end;
+    float m_speed;
+    uint32_t m_durationMs;
+    uint32_t m_stampTick;
+
+protected:
+    ~CAgentCommandFollowPath() override;
+};
+
+// Kind 20: the next point of the active segmented move.
+class CAgentCommandSegmentPoint final : public CAgentCommand {
+public:
+    static constexpr uint32_t FLAGS = 0x110000;
+    CAgentCommandSegmentPoint(CAgentWorld* world, CAgentChar* agent, const AgentCharPoint& point, uint32_t flags);
+    void Apply() override;
+    AgentCharPoint m_point;
+};
+
+class CAgentCommandMoveToPoint final : public CAgentCommand {
+public:
+    static constexpr uint32_t FLAGS = 0x8301000;
+    CAgentCommandMoveToPoint(CAgentWorld* world, CAgentChar* agent, const AgentCharPoint& target, float speed,
+                             uint32_t durationMs, float extraValue, bool option, uint32_t flags,
+                             const AgentBehavior* behavior);
+    void Apply() override;
+    void OnComplete() override;
+    AgentCharPoint m_motion;
+    AgentCharPoint m_target;
+    AgentCharPoint m_second;
+    float m_speed;
+    uint32_t m_durationMs;
+    float m_extra;  // set only by the local constructor
+    uint32_t m_stampTick;
+};
+
+// The client's own state report (client message 16): written straight from
+// a command that is never scheduled.
+class CAgentCommandStateReport final : public CAgentCommand {
+public:
+    static constexpr uint32_t FLAGS = 0x32000;
+    CAgentCommandStateReport(CAgentWorld* world, CAgentChar* agent, const AgentCharReportState& state);
+    void Apply() override {}
+    bool Serialize(IAgentMsgSender* sender) const override;
+    AgentCharReportState m_state;
+    uint32_t m_reportTick;
 };

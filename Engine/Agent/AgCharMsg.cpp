@@ -347,12 +347,162 @@ bool HandleFace(CAgentWorld* world, CAgentMsgReader* reader) {
     return true;
 }
 
+bool HandleStopMotion(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    AgentMotionState motion;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMotionStateRead(reader, &motion) && reader->AtEnd(), false,
+               "agent message 25: bad size");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<CAgentCommandStopMotion>(AgentMemCategory(), world, agent, head.wire);
+    AgentMotionStateToPoint(motion, &command->m_motion);
+    command->m_stampTick = head.tick;
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
+bool HandleOffset(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    AgentMotionState motion;
+    float offset[3];
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMotionStateRead(reader, &motion) &&
+                   reader->Floats(offset, 3) && reader->AtEnd(),
+               false, "agent message 41: bad size or value");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<CAgentCommandOffset>(AgentMemCategory(), world, agent, offset, head.wire);
+    AgentMotionStateToPoint(motion, &command->m_motion);
+    command->m_stampTick = head.tick;
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
+bool HandleTargetedJump(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    AgentBehavior behavior;
+    AgentMotionState motion;
+    float target[3];
+    bool present = false;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) &&
+                   AgentMotionStateRead(reader, &motion) && reader->Floats(target, 3) && reader->Present(&present),
+               false, "agent message 45: bad size or value");
+    AgentCharJumpOptions options;
+    if (present)
+        DATA_CHECK(reader->Floats(options.vector, 3) && reader->Float(&options.speed) &&
+                       reader->Float(&options.apex) && reader->U8(&options.mode),
+                   false, "agent message 45: bad size or value");
+    DATA_CHECK(reader->AtEnd(), false, "agent message 45: bad size");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<CAgentCommandTargetedJump>(AgentMemCategory(), world, agent, target,
+                                                      present ? &options : nullptr, head.wire, &behavior);
+    AgentMotionStateToPoint(motion, &command->m_motion);
+    command->m_stampTick = head.tick;
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
+bool HandleFollowPath(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    AgentBehavior behavior;
+    AgentMotionState motion;
+    bool hasMotion = false, hasEnd = false;
+    uint32_t speed = 0, duration = 0, a = 0, b = 0;
+    AgentCharPoint end;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) &&
+                   reader->Present(&hasMotion),
+               false, "agent message 47: bad size");
+    // The motion state here has no second quad.
+    if (hasMotion) {
+        DATA_CHECK(reader->Floats(motion.position, 4) && reader->U32(&motion.section) && reader->U8(&a) &&
+                       reader->U8(&b),
+                   false, "agent message 47: bad size or value");
+        motion.bytes[0] = static_cast<uint8_t>(a);
+        motion.bytes[1] = static_cast<uint8_t>(b);
+        motion.absent = false;
+    }
+    DATA_CHECK(reader->U32(&speed) && reader->U16(&duration) && reader->Present(&hasEnd), false,
+               "agent message 47: bad size");
+    if (hasEnd)
+        DATA_CHECK(ReadPoint(reader, &end) && Finite(end.position, 3), false, "agent message 47: bad size or value");
+    else
+        end.absent = true;
+    DATA_CHECK(reader->AtEnd(), false, "agent message 47: bad size");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    // The server sends no points: its path is the end point, when it names one.
+    AgentPath* path = nullptr;
+    if (hasEnd) {
+        TArray<SectionPoint> points(16);
+        points.Add({end.position[0], end.position[1], end.position[2], end.section});
+        path = AgentPathCreate(&points, true);
+    }
+    auto* command = MemNew<CAgentCommandFollowPath>(AgentMemCategory(), world, agent, path,
+                                                    static_cast<float>(speed), duration, head.wire, &behavior);
+    if (path)
+        path->Release();
+    AgentMotionStateToPoint(motion, &command->m_motion);
+    command->m_end = end;
+    command->m_stampTick = head.tick;
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
+bool HandleSegmentPoint(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    AgentCharPoint point;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && ReadPoint(reader, &point) && reader->AtEnd(), false,
+               "agent message 52: bad size");
+    DATA_CHECK(Finite(point.position, 3), false, "agent message 52: point out of range");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    world->ScheduleCommand(head.agentId, head.tick,
+                           MemNew<CAgentCommandSegmentPoint>(AgentMemCategory(), world, agent, point, head.wire));
+    return true;
+}
+
+bool HandleMoveToPoint(CAgentWorld* world, CAgentMsgReader* reader) {
+    AgentMsgHead head;
+    AgentBehavior behavior;
+    AgentMotionState motion;
+    AgentCharPoint target, second;
+    float speed = 0;
+    uint32_t duration = 0, option = 0;
+    DATA_CHECK(AgentMsgReadHead(reader, &head) && AgentMsgReadBehavior(reader, &behavior) &&
+                   AgentMotionStateRead(reader, &motion) && ReadPoint(reader, &target) && ReadPoint(reader, &second) &&
+                   reader->Float(&speed) && reader->U16(&duration) && reader->U8(&option) && reader->AtEnd(),
+               false, "agent message 55: bad size or value");
+    DATA_CHECK(Finite(target.position, 3) && Finite(second.position, 3) && speed >= 0, false,
+               "agent message 55: move out of range");
+    CAgentChar* agent = MessageChar(world, head);
+    if (!agent)
+        return false;
+    auto* command = MemNew<CAgentCommandMoveToPoint>(AgentMemCategory(), world, agent, target, speed, duration, 0.0f,
+                                                     option != 0, head.wire, &behavior);
+    AgentMotionStateToPoint(motion, &command->m_motion);
+    command->m_second = second;
+    command->m_stampTick = head.tick;
+    world->ScheduleCommand(head.agentId, head.tick, command);
+    return true;
+}
+
 struct CharMsgDef {
     uint16_t msgId;
     AgentMsgHandler handler;
 };
 
 constexpr CharMsgDef CHAR_MESSAGES[] = {
+    {AGENT_MSG_SRV_STOP_MOTION, &HandleStopMotion},
+    {AGENT_MSG_SRV_OFFSET, &HandleOffset},
+    {AGENT_MSG_SRV_TARGETED_JUMP, &HandleTargetedJump},
+    {AGENT_MSG_SRV_FOLLOW_PATH, &HandleFollowPath},
+    {AGENT_MSG_SRV_SEGMENT_POINT, &HandleSegmentPoint},
+    {AGENT_MSG_SRV_MOVE_TO_POINT, &HandleMoveToPoint},
     {AGENT_MSG_SRV_ACTION_FACING, &HandleActionFacing},
     {AGENT_MSG_SRV_CREATE_CHAR, &HandleCreate},
     {AGENT_MSG_SRV_BLIND, &HandlePlain<AGENT_COMMAND_BLIND, AGENT_MSG_SRV_BLIND>},

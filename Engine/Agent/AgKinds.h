@@ -152,35 +152,6 @@ protected:
 // What the kinds' creation hands the factory as creation data: the
 // creating command's behaviour record.
 
-// The two faces of an agent kind: its public face first, then its engine
-// part, whose common answers both faces give.
-class CAgentKind : public IAgent, public CAgent {
-public:
-    // Both faces answer these alike; the engine part's answer is the one.
-    using CAgent::GetActiveBehavior;
-    using CAgent::GetAgentId;
-    using CAgent::GetNotify;
-    using CAgent::GetOwnerValue;
-    using CAgent::GetRadius;
-    using CAgent::GetType;
-    using CAgent::IsDebug;
-    using CAgent::IsDestroying;
-    using CAgent::IsInWorld;
-    using CAgent::IsLocalOnly;
-    using CAgent::IsVisibleInWorld;
-    using CAgent::SetDebug;
-    using IAgent::IssueAction;
-    using IAgent::IssueBehavior;
-    using IAgent::IssueEvent;
-    using IAgent::IssueStop;
-    using IAgent::IssueDestroy;
-
-protected:
-    CAgentKind(CAgentWorld* world, uint32_t agentId, uint32_t agentType, uint32_t category, uint32_t ownerValue,
-               uint8_t agentFlags, float radius);
-    ~CAgentKind() override = default;
-};
-
 class CAgentKeyframed final : public CAgentKind {
 public:
     struct Desc {

@@ -14,6 +14,7 @@
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgCharMsg.h"
 #include "Engine/Agent/AgMsg.h"
+#include "Engine/Agent/AgPath.h"
 #include "fuzz/Engine/Agent/AgFuzzBodies.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -71,6 +72,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x6F, 1, 0, 0, 0x20, 3, 0,
                                             0, 0}));
         seeds.Add(FuzzBytes{2, 5, 2, 9, 2, 13, 1, 2, 17, 2, 21, 1});
+        seeds.Add(FuzzBytes{2, 0x2B, 2, 0x2D, 1, 2, 0x2F, 2, 0x31, 1, 2, 0x33, 2, 0x35, 1});
+        // A path, a segment point and a move to a point for character 5.
+        seeds.Add(Seed(AGENT_MSG_SRV_FOLLOW_PATH, {5, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x20, 1, 0, 0, 0x90, 1,
+                                                   1, 0, 0, 0x42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        seeds.Add(Seed(AGENT_MSG_SRV_SEGMENT_POINT, {5, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x42, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                     0, 0, 0, 0}));
+        seeds.Add(Seed(AGENT_MSG_SRV_MOVE_TO_POINT, {5, 0, 0, 0, 0, 0, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0x42, 0, 0,
+                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                     0, 0, 0x48, 0x43, 0x90, 1, 1}));
+        seeds.Add(Seed(AGENT_MSG_SRV_TARGETED_JUMP, {5, 0, 0, 0, 0, 0, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0,
+                                                     0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0,
+                                                     0, 0, 0, 0, 0x96, 0x43, 0, 0, 0xA0, 0x40, 0}));
         // Keyframed agent 5 and dynamic agent 6 made, moved and entered.
         const std::vector<uint8_t> behavior = {0, 0, 0, 0, 0};
         const std::vector<uint8_t> point(16, 0);
@@ -148,12 +161,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             AgentBehavior behavior;
             if (CAgentChar* character = agent->AsChar(); character && (pick & 0x20)) {
                 const float facing[3] = {(pick & 1) ? 1.0f : 0.0f, (pick & 1) ? 0.0f : 1.0f, 0.0f};
-                switch ((pick >> 1) % 6) {
+                AgentCharPoint target;
+                target.position[0] = float(pick);
+                target.absent = false;
+                switch ((pick >> 1) % 11) {
                     case 0: (void)character->IssueFace(facing, pick & 0xC0, &behavior); break;
                     case 1: (void)character->SetSpeedCommand(float(pick)); break;
                     case 2: (void)character->IssueTurnOverTime(pick, facing, pick & 0xC0, &behavior); break;
                     case 3: (void)character->IssueMoveDirection(facing, facing, float(pick), pick * 3u, pick & 0xC0, &behavior); break;
                     case 4: (void)character->IssueJump(pick & 0xC0, &behavior); break;
+                    case 5: (void)character->IssueMoveLocal(facing, facing, pick & 0xC0, &behavior); break;
+                    case 6: (void)character->IssueMoveToPoint(target, float(pick), pick * 7u, float(pick & 1), pick & 2, pick & 0xC0, &behavior); break;
+                    case 7: (void)character->IssueTargetedJump(facing, nullptr, pick & 0xC0, &behavior); break;
+                    case 8: {
+                        TArray<SectionPoint> points(16);
+                        points.Add({1, 0, 0, 0});
+                        points.Add({float(pick), 0, 0, 0});
+                        AgentPath* path = AgentPathCreate(&points, pick & 1);
+                        (void)character->IssueFollowPath(path, float(pick), pick * 5u, pick & 0xC0, &behavior);
+                        path->Release();
+                        break;
+                    }
+                    case 9:
+                        character->IssueStop(pick & 0xC0);
+                        character->ReportToServer();
+                        break;
                     default: (void)character->SetTurnSpeedCommand(float(pick) / 16.0f); break;
                 }
                 continue;

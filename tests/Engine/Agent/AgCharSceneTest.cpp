@@ -38,6 +38,34 @@ protected:
         AgentCharSetControllerMaker(nullptr);
         AgentOnSceneTest::TearDown();
     }
+    // Character 7 on its collider at (-3000, 3000), in the world.
+    CAgentChar* EnterWalker(cotest::CollideMap* map, CAgentCollideScene* adapter, CAgentCharColliderMaker* maker) {
+        CAgentWorld* world = AgentWorldGet();
+        world->Start(AgentContextGet(), adapter);
+        AgentCharSetControllerMaker(maker);
+        AgentCharCreate create;
+        create.agentId = 7;
+        create.radius = 16.0f;
+        create.height = 64.0f;
+        create.size = 16.0f;
+        create.walkSpeed = 244.0f;
+        create.turnSpeed = 3.0f;
+        create.charFlags = AGENT_CHAR_FLAG_SIMULATED;
+        create.position.position[0] = -3000.0f;
+        create.position.position[1] = 3000.0f;
+        create.position.position[2] = -101.0f;
+        create.position.absent = false;
+        CAgentChar* agent = CAgentChar::Create(world, create);
+        if (!agent || !agent->GetController())
+            return nullptr;
+        const float east[3] = {1, 0, 0};
+        AgentCharPoint unchanged;
+        world->ScheduleCommand(7, world->GetTick(),
+                               MemNew<CAgentCommandEnterWorld>(AgentMemCategory(), world, agent, 0u, 0u, unchanged,
+                                                               east, 0u));
+        map->scene->AdvanceSteps(0.4f);
+        return agent->IsVisibleInWorld() ? agent : nullptr;
+    }
     WalkerFactory factory;
 };
 
@@ -46,33 +74,11 @@ TEST_F(CharOnScene, AServerMoveWalksTheColliderForItsDurationAndTheDestroyReleas
     ASSERT_NE(map.scene, nullptr);
     CAgentWorld* world = AgentWorldGet();
     CAgentCollideScene adapter(map.scene);
-    world->Start(AgentContextGet(), &adapter);
     CAgentCharColliderMaker maker(map.scene);
-    AgentCharSetControllerMaker(&maker);
-
-    AgentCharCreate create;
-    create.agentId = 7;
-    create.radius = 16.0f;
-    create.height = 64.0f;
-    create.size = 16.0f;
-    create.walkSpeed = 244.0f;
-    create.turnSpeed = 3.0f;
-    create.charFlags = AGENT_CHAR_FLAG_SIMULATED;
-    create.position.position[0] = -3000.0f;
-    create.position.position[1] = 3000.0f;
-    create.position.position[2] = -101.0f;
-    create.position.absent = false;
-    CAgentChar* agent = CAgentChar::Create(world, create);
+    CAgentChar* agent = EnterWalker(&map, &adapter, &maker);
     ASSERT_TRUE(agent);
     auto* collider = static_cast<CAgentCharCollider*>(agent->GetController());
-    ASSERT_TRUE(collider);
-
     const float east[3] = {1, 0, 0};
-    AgentCharPoint unchanged;
-    world->ScheduleCommand(7, world->GetTick(),
-                           MemNew<CAgentCommandEnterWorld>(AgentMemCategory(), world, agent, 0u, 0u, unchanged, east, 0u));
-    map.scene->AdvanceSteps(0.4f);
-    ASSERT_TRUE(agent->IsVisibleInWorld());
     EXPECT_TRUE(collider->HasQueryBox());
     float from[3];
     agent->GetPosition(from);
@@ -96,6 +102,59 @@ TEST_F(CharOnScene, AServerMoveWalksTheColliderForItsDurationAndTheDestroyReleas
     EXPECT_FALSE(agent->GetController());
     map.scene->AdvanceSteps(0.08f);
     EXPECT_FALSE(world->GetAgent(7));
+    world->Stop();
+}
+
+TEST_F(CharOnScene, PointMovesAndPathsWalkTheColliderAndTheReportGivesItsFeet) {
+    cotest::CollideMap map(cotest::WriteCollideMap(nullptr, true, &FlatGround));
+    ASSERT_NE(map.scene, nullptr);
+    CAgentWorld* world = AgentWorldGet();
+    CAgentCollideScene adapter(map.scene);
+    CAgentCharColliderMaker maker(map.scene);
+    CAgentChar* agent = EnterWalker(&map, &adapter, &maker);
+    ASSERT_TRUE(agent);
+    float from[3];
+    agent->GetPosition(from);
+
+    // A move to a point 100 units north, then a path whose last point lies
+    // 100 units east of that.
+    AgentCharPoint north;
+    north.position[0] = from[0];
+    north.position[1] = from[1] + 100.0f;
+    north.position[2] = from[2];
+    north.absent = false;
+    world->ScheduleCommand(7, world->GetTick(),
+                           MemNew<CAgentCommandMoveToPoint>(AgentMemCategory(), world, agent, north, 244.0f, 0u, 0.0f,
+                                                            false, 0u, nullptr));
+    map.scene->AdvanceSteps(1.2f);
+    float at[3];
+    agent->GetPosition(at);
+    EXPECT_NEAR(at[0], from[0], 2.0f);
+    EXPECT_NEAR(at[1], north.position[1], 8.0f);
+
+    TArray<SectionPoint> points(16);
+    points.Add({at[0] + 50.0f, at[1], at[2], 0});
+    points.Add({at[0] + 100.0f, at[1], at[2], 0});
+    AgentPath* path = AgentPathCreate(&points, true);
+    world->ScheduleCommand(7, world->GetTick(),
+                           MemNew<CAgentCommandFollowPath>(AgentMemCategory(), world, agent, path, 244.0f, 0u, 0u,
+                                                           nullptr));
+    path->Release();
+    map.scene->AdvanceSteps(1.2f);
+    float end[3];
+    agent->GetPosition(end);
+    EXPECT_NEAR(end[0], at[0] + 100.0f, 8.0f);
+    EXPECT_NEAR(end[1], at[1], 2.0f);
+
+    // The report: the feet in the collider's units, standing on the ground.
+    AgentCharReportState report;
+    agent->GetController()->GetReportState(&report);
+    EXPECT_NEAR(report.position[0] * 32.0f, end[0], 1.0f);
+    EXPECT_NEAR(report.position[1] * 32.0f, end[1], 1.0f);
+    EXPECT_EQ(report.state, 0u);
+
+    agent->RequestDestroy();
+    map.scene->AdvanceSteps(0.08f);
     world->Stop();
 }
 

@@ -1,5 +1,10 @@
 #include "Engine/Agent/AgChar.h"
 
+#include "Engine/Agent/AgChannel.h"
+#include "Services/Msg/MsgChannel.h"
+#include "Services/Msg/MsgDef.h"
+#include "Services/Msg/MsgPack.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -52,7 +57,19 @@ public:
         m_journal->Add("move " + Num(distance) + " mode " + std::to_string(mode));
         return distance;
     }
-    void MoveToPoint(const AgentCharPoint&, uint32_t mode) override { m_journal->Add("to-point " + std::to_string(mode)); }
+    void MoveToPoint(const AgentCharPoint& p, uint32_t mode) override {
+        m_journal->Add("to-point " + std::to_string(mode) + (journalPoints ? " at " + Num(p.position[0]) : ""));
+    }
+    void FollowPath(const SectionPoint* points, uint32_t count) override {
+        std::string line = "path";
+        for (uint32_t i = 0; i < count; ++i)
+            line += " " + Num(points[i].x);
+        m_journal->Add(line);
+    }
+    void JumpTo(const float target[3], const AgentCharJumpOptions* options) override {
+        m_journal->Add("jump-to " + Num(target[0]) + (options ? " apex " + Num(options->apex) : ""));
+    }
+    void GetReportState(AgentCharReportState* out) const override { *out = report; }
     void Stop() override { m_journal->Add("stop"); }
     void SetTick(uint32_t) override {}
     bool IsMoving() const override { return false; }
@@ -69,7 +86,9 @@ public:
     void Jump() override { m_journal->Add("jump"); }
     void SetInVolume(bool) override {}
     void SetFlag13(bool on) override { m_journal->Add(on ? "flag13" : "no-flag13"); }
-    void SetImpulse(float, const float*) override {}
+    void SetImpulse(float speed, const float* motion) override {
+        m_journal->Add("impulse " + Num(speed) + (motion ? " " + Num(motion[0]) : " end"));
+    }
 
     float position[3] = {0, 0, 0};
     float facing[3] = {1, 0, 0};
@@ -79,6 +98,8 @@ public:
     bool standing = true;
     bool canJump = true;
     bool journalFacing = false;
+    bool journalPoints = false;
+    AgentCharReportState report;
     bool deferRelease = false;
     CAgent* releasing = nullptr;
 
@@ -894,6 +915,389 @@ TEST_F(CharMoveMsgT, ALocalJumpTheControllerRefusesIsNeitherAppliedNorReported) 
     ASSERT_FALSE(sender.sent.empty());
     EXPECT_EQ(sender.Id(unsigned(sender.sent.size() - 1)), AGENT_MSG_CLI_JUMP);
     agent->RequestDestroy();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace agtest;
+
+class CharPathT : public CharMsgT {
+protected:
+    static Bytes NoMotion(Bytes b) { return b.U8(0); }
+    // Message 47: no motion state, speed, duration, an end point at x.
+    static Bytes FollowPath(uint16_t agent, uint32_t speed, uint16_t durationMs, bool end, float x) {
+        Bytes b;
+        b.Head(AGENT_MSG_SRV_FOLLOW_PATH, agent, 0).NoBehavior().U8(0).U32(speed).U16(durationMs).U8(end ? 1 : 0);
+        if (end)
+            b.Point(x);
+        return b;
+    }
+    static Bytes MoveToPoint(uint16_t agent, float x, float speed, uint16_t durationMs, uint8_t option) {
+        Bytes b;
+        b.Head(AGENT_MSG_SRV_MOVE_TO_POINT, agent, 0).NoBehavior().U8(0).Point(x).Point(x + 1);
+        return b.F(speed).U16(durationMs).U8(option);
+    }
+    static Bytes SegmentPoint(uint16_t agent, float x) {
+        Bytes b;
+        return b.Head(AGENT_MSG_SRV_SEGMENT_POINT, agent, 0).Point(x);
+    }
+};
+
+TEST_F(CharPathT, ServerPathsAndPointsMoveTheControllerAndSegmentPointsExtendThem) {
+    CAgentChar* agent = Entered(80, false);
+    Controller()->journalPoints = true;
+    // A path to x 96 at 200 for 400 ms; the segment point moves it on in the
+    // path's option mode; the duration ends it.
+    ASSERT_TRUE(Dispatch(FollowPath(80, 200, 400, true, 96)));
+    StepTo(m_tick + 6);
+    EXPECT_TRUE(Has("speed 200"));
+    EXPECT_TRUE(Has("path 96"));
+    EXPECT_TRUE(Has("sync"));
+    ASSERT_TRUE(agent->GetLayerCommand(0));
+    EXPECT_EQ(agent->GetLayerCommand(0)->GetType(), AGENT_COMMAND_FOLLOW_PATH);
+    ASSERT_TRUE(Dispatch(SegmentPoint(80, 128)));
+    StepTo(m_tick + 1);
+    EXPECT_TRUE(Has("to-point 1 at 128")) << journal.Joined();
+    EXPECT_EQ(static_cast<CAgentCommandFollowPath*>(agent->GetLayerCommand(0))->m_end.position[0], 128.0f);
+    StepTo(m_tick + 10);
+    EXPECT_FALSE(agent->GetLayerCommand(0));
+    EXPECT_TRUE(Has("stop"));
+    EXPECT_TRUE(Has("speed 300"));  // the walking speed again
+
+    struct Case {
+        const char* name;
+        Bytes message;
+        const char* controller;
+    };
+    const Case cases[] = {
+        {"to a point", MoveToPoint(80, 64, 0, 0, 0), "to-point 16 at 64"},
+        {"to a point, option", MoveToPoint(80, 64, 150, 0, 1), "to-point 17 at 64"},
+        {"a path with no end stays", FollowPath(80, 0, 0, false, 0), "speed 300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.lines.clear();
+        ASSERT_TRUE(Dispatch(c.message));
+        StepTo(m_tick + 6);
+        EXPECT_TRUE(Has(c.controller)) << journal.Joined();
+    }
+    EXPECT_FALSE(Has("path"));
+    // A segment point while no segmented move is active does nothing.
+    const float east[3] = {1, 0, 0};
+    Server(80, MemNew<CAgentCommandTurnTo>(AgentMemCategory(), world, agent, 1.0f, east, 0u, nullptr));
+    StepTo(m_tick + 6);
+    journal.lines.clear();
+    ASSERT_TRUE(Dispatch(SegmentPoint(80, 128)));
+    StepTo(m_tick + 6);
+    EXPECT_FALSE(Has("to-point 0 at 128"));
+    EXPECT_FALSE(Has("to-point 1 at 128"));
+    agent->RequestDestroy();
+}
+
+TEST_F(CharPathT, ALargeCharacterGoesToTheSecondPointOrTheEndInstead) {
+    CAgentChar* agent = Entered(81, false, AGENT_CHAR_FLAG_SIMULATED | AGENT_CHAR_FLAG_LARGE);
+    Controller()->journalPoints = true;
+    ASSERT_TRUE(Dispatch(MoveToPoint(81, 64, 0, 0, 0)));
+    StepTo(m_tick + 6);
+    EXPECT_TRUE(Has("to-point 16 at 65")) << journal.Joined();
+    ASSERT_TRUE(Dispatch(FollowPath(81, 0, 0, true, 96)));
+    StepTo(m_tick + 6);
+    EXPECT_TRUE(Has("to-point 16 at 96")) << journal.Joined();
+    EXPECT_FALSE(Has("path 96"));
+    agent->RequestDestroy();
+}
+
+TEST_F(CharPathT, OffsetsJumpsAndEntriesFromTheServer) {
+    CAgentChar* agent = Entered(82, false);
+    // An offset without an impulse changes only the record.
+    Bytes offset;
+    offset.Head(AGENT_MSG_SRV_OFFSET, 82, 0).U8(0).F(2).F(0).F(0);
+    ASSERT_TRUE(Dispatch(offset));
+    StepTo(m_tick + 6);
+    EXPECT_FALSE(Has("offset 2"));
+    agent->StartVerticalImpulse(50.0f);
+    journal.lines.clear();
+    ASSERT_TRUE(Dispatch(offset));
+    StepTo(m_tick + 6);
+    EXPECT_TRUE(Has("impulse 0 4")) << journal.Joined();
+    EXPECT_TRUE(Has("offset 4"));
+    agent->EndVerticalImpulse(false);
+
+    // Targeted jumps, with and without the arc's values.
+    journal.lines.clear();
+    Bytes plain;
+    plain.Head(AGENT_MSG_SRV_TARGETED_JUMP, 82, 0).NoBehavior().U8(0).F(32).F(0).F(0).U8(0);
+    Bytes arc;
+    arc.Head(AGENT_MSG_SRV_TARGETED_JUMP, 82, 0).NoBehavior().U8(0).F(32).F(0).F(0);
+    arc.U8(1).F(1).F(0).F(-1).F(300).F(5).U8(0);
+    ASSERT_TRUE(Dispatch(plain));
+    ASSERT_TRUE(Dispatch(arc));
+    StepTo(m_tick + 6);
+    EXPECT_EQ(journal.Joined(), "jump-to 32 jumped sync jump-to 32 apex 5 jumped sync");
+
+    // Kind 39 enters a character that is out of the world; while it is in,
+    // the entry contradicts its state and is dropped.
+    Bytes moving;
+    moving.Head(AGENT_MSG_SRV_ENTER_WORLD_MOVING, 82, 0).Point(48).Point(0).U16(0).F(0).F(0).F(0).F(0).F(0).U8(0);
+    const unsigned failed = DataCheckGetFailures();
+    ASSERT_TRUE(Dispatch(moving));
+    StepTo(m_tick + 6);
+    EXPECT_EQ(DataCheckGetFailures(), failed + 1);
+    Server(82, MemNew<CAgentCommandCharPlain>(AgentMemCategory(), AGENT_COMMAND_LEAVE_WORLD, world, agent, 0u));
+    StepTo(m_tick + 6);
+    ASSERT_FALSE(agent->IsInWorld());
+    journal.lines.clear();
+    ASSERT_TRUE(Dispatch(moving));
+    StepTo(m_tick + 6);
+    EXPECT_TRUE(agent->IsVisibleInWorld());
+    EXPECT_TRUE(Has("place 48")) << journal.Joined();
+    EXPECT_TRUE(Has("entered"));
+    EXPECT_FALSE(agent->HasLayerControl(0));
+    agent->RequestDestroy();
+}
+
+TEST_F(CharPathT, NewCharacterMessagesThatAreShortOrOutOfRangeAreDropped) {
+    Entered(83, false);
+    Make(84, AGENT_CATEGORY_DYNAMIC);
+    Bytes shortPath = FollowPath(83, 0, 0, true, 96);
+    shortPath.m.pop_back();
+    struct Case {
+        const char* name;
+        Bytes message;
+    };
+    const Case cases[] = {
+        {"stop without its motion byte", Bytes().Head(AGENT_MSG_SRV_STOP_MOTION, 83, 0)},
+        {"offset of NaN", Bytes().Head(AGENT_MSG_SRV_OFFSET, 83, 0).U8(0).F(NAN).F(0).F(0)},
+        {"jump with half an arc", Bytes().Head(AGENT_MSG_SRV_TARGETED_JUMP, 83, 0).NoBehavior().U8(0).F(1).F(0).F(0).U8(1).F(1)},
+        {"path cut short", shortPath},
+        {"path to infinity", FollowPath(83, 0, 0, true, INFINITY)},
+        {"segment point for a dynamic agent", SegmentPoint(84, 1)},
+        {"point move at a negative speed", MoveToPoint(83, 1, -5, 0, 0)},
+        {"point move to NaN", MoveToPoint(83, NAN, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned failed = DataCheckGetFailures();
+        EXPECT_FALSE(Dispatch(c.message));
+        EXPECT_EQ(DataCheckGetFailures(), failed + 1);
+    }
+    EXPECT_TRUE(Dispatch(Bytes().Head(AGENT_MSG_SRV_STOP_MOTION, 83, 0).U8(0)));
+}
+
+TEST_F(CharPathT, LocalHelpersBuildTheirKindsForTheControlledCharacterOnly) {
+    CAgentChar* other = Entered(85, false);
+    const float east[3] = {1, 0, 0}, none[3] = {0, 0, 0};
+    AgentCharPoint target;
+    target.position[0] = 64;
+    target.absent = false;
+    EXPECT_FALSE(other->IssueMoveLocal(east, east, 0, nullptr));
+    EXPECT_FALSE(other->IssueMoveToPoint(target, 0, 0, 0, false, 0, nullptr));
+    EXPECT_FALSE(other->IssueTargetedJump(east, nullptr, 0, nullptr));
+    EXPECT_FALSE(other->IssueFollowPath(nullptr, 0, 0, 0, nullptr));
+    other->RequestDestroy();
+
+    CAgentChar* agent = Entered(86, true);
+    Controller()->journalPoints = true;
+    EXPECT_TRUE(agent->IssueMoveLocal(none, east, 0, nullptr));
+    Step();
+    EXPECT_TRUE(Has("move 1000 mode 4"));
+    // Mode 8 with the extra value, plus the option; the duration is capped.
+    EXPECT_TRUE(agent->IssueMoveToPoint(target, 0, 70000, 1.0f, true, 0, nullptr));
+    Step();
+    EXPECT_TRUE(Has("to-point 9 at 64")) << journal.Joined();
+    ASSERT_TRUE(agent->GetLayerCommand(0));
+    EXPECT_EQ(static_cast<CAgentCommandMoveToPoint*>(agent->GetLayerCommand(0))->m_durationMs, 0xFFFFu);
+    EXPECT_TRUE(agent->IssueTargetedJump(east, nullptr, 0, nullptr));
+    Step();
+    EXPECT_TRUE(Has("jump-to 1"));
+
+    // A whole path goes to the controller at once; a partial one a point at
+    // a time, the next one when the controller asks.
+    TArray<SectionPoint> points(16);
+    points.Add({10, 0, 0, 0});
+    points.Add({20, 0, 0, 0});
+    points.Add({30, 0, 0, 0});
+    AgentPath* whole = AgentPathCreate(&points, true);
+    EXPECT_TRUE(agent->IssueFollowPath(whole, 0, 0, 0, nullptr));
+    Step();
+    EXPECT_TRUE(Has("path 10 20 30"));
+    EXPECT_EQ(whole->GetRefCount(), 2u);  // the caller's and the command's
+    points.Add({40, 0, 0, 0});
+    points.Add({50, 0, 0, 0});
+    AgentPath* partial = AgentPathCreate(&points, false);
+    EXPECT_TRUE(agent->IssueFollowPath(partial, 0, 0, 0, nullptr));
+    Step();
+    EXPECT_TRUE(Has("path 40"));
+    EXPECT_EQ(whole->GetRefCount(), 1u);  // displaced and deleted
+    TArray<SectionPoint> segment(16);
+    EXPECT_FALSE(agent->NextPathSegment(&segment));
+    ASSERT_EQ(segment.Count(), 1u);
+    EXPECT_EQ(segment[0].x, 50.0f);
+    EXPECT_FALSE(agent->NextPathSegment(&segment));
+    EXPECT_EQ(segment.Count(), 0u);  // at the last point
+    // The controller ends the segmented move.
+    agent->NotifyPathSegmentEnded(7);
+    EXPECT_FALSE(agent->GetLayerCommand(0));
+    whole->Release();
+    partial->Release();
+    agent->RequestDestroy();
+}
+
+TEST_F(CharPathT, TheControlledStopCarriesItsMotionWhileMovingOrInTheAir) {
+    CAgentChar* agent = Entered(87, true);
+    struct Case {
+        uint32_t state;
+        bool moving;
+        uint16_t id;
+    };
+    const Case cases[] = {{0, false, AGENT_MSG_CLI_STOP}, {1, false, AGENT_MSG_CLI_STOP_MOTION},
+                          {2, false, AGENT_MSG_CLI_STOP_MOTION}, {0, true, AGENT_MSG_CLI_STOP_MOTION}};
+    const float east[3] = {1, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state * 10 + c.moving);
+        Controller()->state = c.state;
+        if (c.moving) {
+            ASSERT_TRUE(agent->IssueMoveLocal(east, east, 0, nullptr));
+            Step();
+        }
+        sender.sent.clear();
+        agent->IssueStop(0);
+        Step();
+        unsigned stop = 0;
+        while (stop < sender.sent.size() && sender.Id(stop) != AGENT_MSG_CLI_STOP &&
+               sender.Id(stop) != AGENT_MSG_CLI_STOP_MOTION)
+            ++stop;
+        ASSERT_LT(stop, sender.sent.size());
+        EXPECT_EQ(sender.Id(stop), c.id);
+        EXPECT_EQ(sender.sent[stop].size(), c.id == AGENT_MSG_CLI_STOP ? 9u : 9u + 1 + 16 + 4 + 1 + 2);
+    }
+    EXPECT_FALSE(agent->GetLayerCommand(0));
+    agent->RequestDestroy();
+}
+
+TEST_F(CharPathT, TheStateReportGoesOutAtOnceForTheControlledCharacter) {
+    CAgentChar* other = Entered(88, false);
+    sender.sent.clear();
+    other->ReportToServer();
+    EXPECT_TRUE(sender.sent.empty());
+    other->RequestDestroy();
+    CAgentChar* agent = Entered(89, true);
+    AgentCharReportState& report = Controller()->report;
+    report.position[0] = 1.5f;
+    report.section = 3;  // without bit 30: written as 0
+    report.motionFlags = 0x12;
+    report.state = 4;
+    sender.sent.clear();
+    const unsigned pending = agent->GetPendingCount();
+    agent->ReportToServer();
+    EXPECT_EQ(agent->GetPendingCount(), pending);
+    ASSERT_EQ(sender.sent.size(), 1u);
+    const std::vector<uint8_t>& m = sender.sent[0];
+    ASSERT_EQ(sender.Id(0), AGENT_MSG_CLI_STATE_REPORT);
+    ASSERT_EQ(m.size(), 29u);  // id, two ticks, position, section, three bytes
+    const auto at = [&m](size_t i) { return uint32_t(m[i] | m[i + 1] << 8 | m[i + 2] << 16 | m[i + 3] << 24); };
+    EXPECT_EQ(at(2), m_tick);
+    EXPECT_EQ(at(6), m_tick);
+    float x;
+    std::memcpy(&x, &m[10], 4);
+    EXPECT_EQ(x, 1.5f);
+    EXPECT_EQ(at(22), 0u);
+    EXPECT_EQ(m[26], 0x12);
+    EXPECT_EQ(m[27], 4);
+    EXPECT_EQ(m[28], 0);
+    // A value past a byte is the collider's fault: logged and cut.
+    report.state = 300;
+    const unsigned failed = DataCheckGetFailures();
+    agent->ReportToServer();
+    EXPECT_EQ(DataCheckGetFailures(), failed + 1);
+    agent->RequestDestroy();
+}
+
+TEST_F(CharPathT, TheCharacterIsAnAgentsPublicFace) {
+    CAgentChar* agent = Entered(90, false);
+    IAgent* outer = AgentGetOuter(90);
+    ASSERT_EQ(outer, static_cast<IAgent*>(agent));
+    EXPECT_EQ(outer->GetCategory(), AGENT_CATEGORY_CHAR);
+    EXPECT_EQ(outer->GetAgentId(), 90u);
+    EXPECT_EQ(outer->GetCurrentSpeed(), 300.0f);
+    Controller()->position[0] = 12.0f;
+    SectionPoint point;
+    outer->GetSectionPoint(&point);
+    EXPECT_EQ(point.x, 12.0f);
+    EXPECT_EQ(outer->GetMedium(), 0u);
+    EXPECT_TRUE(outer->IsVisibleInWorld());
+    agent->RequestDestroy();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace agtest;
+
+// Through the game channel's module 1, as a game connection passes them.
+TEST_F(CharPathT, TheChannelCarriesTheNewFormsByteForByte) {
+    AgentMsgChannelStartup();
+    uint32_t maxSize = 0;
+    MsgChannel* channel = MsgChannelOpen(MSG_PROTOCOL_GAME, 0, &maxSize);
+    ASSERT_NE(channel, nullptr);
+    CAgentChar* npc = Entered(91, false);
+    Controller()->journalPoints = true;
+    // Server forms: unpacked by the module's definitions, then handled.
+    const std::vector<Bytes> server = {
+        Bytes().Head(AGENT_MSG_SRV_STOP_MOTION, 91, 0).U8(1).F(1).F(2).F(3).F(0).U32(0).U8(1).F(0).F(0).F(0).F(1).U8(2).U8(3),
+        Bytes().Head(AGENT_MSG_SRV_OFFSET, 91, 0).U8(0).F(1).F(0).F(0),
+        Bytes().Head(AGENT_MSG_SRV_TARGETED_JUMP, 91, 0).NoBehavior().U8(0).F(1).F(0).F(0).U8(1).F(1).F(0).F(0).F(2).F(3).U8(1),
+        FollowPath(91, 0, 0, true, 96),
+        SegmentPoint(91, 1),
+        MoveToPoint(91, 64, 0, 0, 0),
+    };
+    for (const Bytes& b : server) {
+        const uint32_t id = b.m[0] | (b.m[1] << 8);
+        SCOPED_TRACE(id);
+        const MsgRecvEntry* entry = MsgChannelGetRecv(channel, id);
+        ASSERT_TRUE(entry && entry->defArray);
+        EXPECT_EQ(entry->moduleId, AGENT_MSG_MODULE);
+        TArray<uint8_t> buffer;
+        const void* record = MsgUnpackFromBuffer(&buffer, entry->defArray, uint32_t(b.m.size()), b.m.data());
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(entry->dispatch(nullptr, record));
+    }
+    StepTo(m_tick + 6);
+    EXPECT_EQ(journal.Joined(),
+              "place 32 stop sync jump-to 1 apex 3 jumped sync speed 300 path 96 sync to-point 1 "
+              "at 1 stop speed 300 speed 300 to-point 16 at 64 sync");
+    npc->RequestDestroy();
+    // Client forms: the stop with its motion and the state report.
+    CAgentChar* agent = Entered(92, true);
+    Controller()->state = 1;
+    sender.sent.clear();
+    agent->IssueStop(0);
+    agent->ReportToServer();
+    Step();
+    bool seen[2] = {false, false};
+    for (const std::vector<uint8_t>& bytes : sender.sent) {
+        const uint32_t id = bytes[0] | (bytes[1] << 8);
+        SCOPED_TRACE(id);
+        const MsgSendEntry* entry = MsgChannelGetSend(channel, id);
+        ASSERT_NE(entry, nullptr);
+        if (id == AGENT_MSG_CLI_STOP_MOTION)
+            seen[0] = true;
+        if (id == AGENT_MSG_CLI_STATE_REPORT)
+            seen[1] = true;
+        TArray<uint8_t> unpacked, packed;
+        const void* record = MsgUnpackFromBuffer(&unpacked, entry->defArray, uint32_t(bytes.size()), bytes.data());
+        ASSERT_NE(record, nullptr);
+        uint32_t size = 0;
+        const uint8_t* again = MsgPackToBuffer(&packed, entry->defArray, MsgDefGetSize(entry->defArray), record, &size);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(again, again + size), bytes);
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+    agent->RequestDestroy();
+    MsgChannelRelease(channel);
 }
 
 }  // namespace
