@@ -1,5 +1,6 @@
 // Upgrades of the light chunk.
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -324,6 +325,15 @@ void MapLightUpgradeV17(void* context, const void* oldData, void* newData, CTemp
             return MapUpgradeRefuse(context, MAP_CHUNK_LGHT);
     entries(from->pointLights, to->pointLights, to->pointLightCount);
     entries(from->spotLights, to->spotLights, to->spotLightCount);
+    // Point and spot entries were numbered apart: a spot entry whose guid a
+    // point entry has takes a new one, so that both stay.
+    TArray<uint64_t> taken;
+    for (uint32_t i = 0; i < to->pointLightCount; ++i)
+        taken.Add(to->pointLights[i].guid);
+    std::sort(taken.begin(), taken.end());
+    for (uint32_t i = 0; i < to->spotLightCount; ++i)
+        if (std::binary_search(taken.begin(), taken.end(), to->spotLights[i].guid))
+            to->spotLights[i].guid = nextGuid++;
     for (uint32_t i = 0; i < to->volumeLightCount; ++i) {
         PackMapVolumeLight& volume = to->volumeLights[i];
         volume.guid = nextGuid++;

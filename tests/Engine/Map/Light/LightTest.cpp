@@ -10,6 +10,7 @@
 #include "Engine/Map/Light/LightModule.h"
 #include "Engine/Map/MapHooks.h"
 #include "Services/Packfile/Packfile.h"
+#include "tests/Engine/Map/Light/LightTestChunk.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Support/LogCapture.h"
 
@@ -215,19 +216,7 @@ TEST(LightRulesTest, FlagsAndCurveTypesTranslate) {
     EXPECT_EQ(LightFormatFromPack(PackFourCC("XXXX")), 0u);
 }
 
-PackMapSpotLight Spot(float intensity, uint32_t flags, const char16_t* texture) {
-    PackMapSpotLight s = {};
-    s.color[2] = 255;  // red
-    s.intensity = intensity;
-    s.nearDistance = 1;
-    s.farDistance = 50;
-    s.flags = flags;
-    s.direction[2] = 1;
-    s.innerAngle = 0.2f;
-    s.outerAngle = 0.4f;
-    s.textureName = texture;
-    return s;
-}
+using lighttestchunk::Spot;
 
 TEST_F(LightTest, SpotLightsPickTheNightTextureBeforeNoonAndIgnoreTheirCurveWithoutFlicker) {
     PackMapSpotLight groups[2] = {Spot(1.5f, 0x2, u"day.dds"), Spot(3.5f, 0x2, u"night.dds")};
@@ -336,36 +325,8 @@ TEST_F(LightTest, PortalsTriangulateOrFallBackToAQuadOnlyWhenTheyHaveFourPoints)
     }
 }
 
-// A chunk the project's writer makes: one good light of each kind and
-// damaged ones that are left out.
 TEST_F(LightTest, TheChunkIsImportedAndDamagedLightsAreLeftOutWithALogLine) {
-    PackMapLight pointGroups[2] = {{{100, 0, 0}, {1, 2, 3}, 1, 1, 20, 0}, {{0, 0, 0}, {4, 5, 6}, 2, 1, 20, 0}};
-    PackMapCurve curve = {0, 0, 0, 1, 0, 1, 1};
-    PackMapPointLightgroups points[4] = {{11, 2, pointGroups, 1, &curve, 1},
-                                         {12, 1, pointGroups, 1, &curve, 2},   // one group
-                                         {13, 2, pointGroups, 1, &curve, 1},   // id taken
-                                         {14, 2, pointGroups, 1, &curve, 40}}; // past the highest id
-    PackMapSpotLight spotGroups[2] = {Spot(1, 0, u"a.dds"), Spot(1, 0, nullptr)};
-    PackMapSpotLightgroups spots[1] = {{21, 2, spotGroups, 1, &curve, 3}};
-    float portalPoints[4][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
-    PackMapPortalData portalData[2] = {};
-    PackMapPortalLight portals[2] = {{31, 4, portalPoints, 2, portalData, 4},
-                                     {32, 4, portalPoints, 1, portalData, 0}};  // one fade record
-    PackMapVolumeImage images[4] = {};
-    for (PackMapVolumeImage& image : images)
-        image = {nullptr, {8, 8}, PackFourCC("RGBA"), 0, nullptr};
-    PackMapVolumeLight volumes[1] = {};
-    volumes[0].guid = 41;
-    volumes[0].extents[0] = volumes[0].extents[1] = volumes[0].extents[2] = 5;
-    volumes[0].imageCount = 4;
-    volumes[0].images = images;
-    volumes[0].broadId = 5;
-    PackMapLights chunk = {4, points, 2, portals, 1, spots, 1, volumes, {0, nullptr}, 6};
-    CMapWriter writer(1, 0);
-    writer.WriteChunk(MAP_CHUNK_LGHT, MAP_LGHT_VERSION, PACK_MAP_LIGHTS, &chunk);
-    TArray<uint8_t> bytes;
-    writer.WriteToBuffer(&bytes);
-    IPackFile* pack = maptest::OpenTestPack(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    IPackFile* pack = maptest::OpenTestPack(lighttestchunk::WriteLightMap());
     ASSERT_NE(pack, nullptr);
     CLogCapture log;
     CLightModule module(nullptr);
@@ -390,6 +351,21 @@ TEST_F(LightTest, TheChunkIsImportedAndDamagedLightsAreLeftOutWithALogLine) {
     point->ApplyParams(params);
     module.ReapplyParams();
     EXPECT_EQ(point->GetGroup(1).intensity, 2.0f);
+}
+
+TEST_F(LightTest, AnOldChunkIsUpgradedAndKeepsItsPointAndSpotLightsApart) {
+    IPackFile* pack = maptest::OpenTestPack(lighttestchunk::WriteOldLightMap());
+    ASSERT_NE(pack, nullptr);
+    CLightModule module(nullptr);
+    ASSERT_TRUE(module.Import(pack));
+    pack->Release();
+    EXPECT_EQ(module.GetLightCount(), 3u);
+    ASSERT_NE(dynamic_cast<CMapPointLight*>(module.FindLight(3)), nullptr);
+    auto* spot = dynamic_cast<CMapSpotLight*>(module.FindLight(4));  // the point light had guid 3
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->GetDirection(0).x, 1.0f);
+    EXPECT_NE(spot->GetBroadId(), module.FindLight(3)->GetBroadId());
+    EXPECT_NE(dynamic_cast<CMapPortalLight*>(module.FindLight(5)), nullptr);
 }
 
 }  // namespace
