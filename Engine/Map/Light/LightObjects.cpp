@@ -239,6 +239,59 @@ void CMapGroupLight::GetParams(LightParams* params) const {
     }
 }
 
+void CMapGroupLight::SetGroupColor(unsigned index, const uint8_t color[3]) {
+    if (Locked() || index >= MAP_LIGHT_GROUPS)
+        return;
+    for (unsigned g = 0; g < MAP_LIGHT_GROUPS; ++g)
+        if (g == index || (m_flags & LIGHT_FLAG_SHARED_GROUP))
+            std::memcpy(m_groups[g].color, color, 3);
+}
+
+void CMapGroupLight::SetGroupIntensity(unsigned index, float value) {
+    if (Locked() || index >= MAP_LIGHT_GROUPS)
+        return;
+    for (unsigned g = 0; g < MAP_LIGHT_GROUPS; ++g)
+        if (g == index || (m_flags & LIGHT_FLAG_SHARED_GROUP))
+            m_groups[g].intensity = value - 1.0f;
+}
+
+void CMapGroupLight::SetGroup(unsigned index, const PackMapLight& source) {
+    if (Locked() || index >= MAP_LIGHT_GROUPS)
+        return;
+    PackMapLight record;
+    std::memcpy(&record, &source, sizeof(record));
+    for (unsigned g = 0; g < MAP_LIGHT_GROUPS; ++g) {
+        if (g != index && !(m_flags & LIGHT_FLAG_SHARED_GROUP))
+            continue;
+        Group& group = m_groups[g];
+        group.position = LightLoad3(record.position);
+        std::memcpy(group.color, record.color, 3);
+        group.intensity = record.intensity;
+        group.nearDistance = record.nearDistance;
+        group.farDistance = record.farDistance;
+    }
+    SetRecordFlags(record.flags);
+    m_groups[1 - index].position = m_groups[index].position;
+    OnGroupEdited(index);
+}
+
+PackMapLight CMapGroupLight::ExportGroup(unsigned index) const {
+    const Group& group = m_groups[index < MAP_LIGHT_GROUPS ? index : 0];
+    PackMapLight record = {};
+    std::memcpy(record.position, &group.position, sizeof(record.position));
+    std::memcpy(record.color, group.color, 3);
+    record.intensity = group.intensity;
+    record.nearDistance = group.nearDistance;
+    record.farDistance = group.farDistance > group.nearDistance + 12 ? group.farDistance : group.nearDistance + 12;
+    uint32_t flags = (m_flags & 0x1) | (m_flags & 0x2);
+    flags |= (m_flags >> 3 & 1) << 4;
+    flags |= (m_flags >> 2 & 1) << 5;
+    flags |= (m_flags >> 4 & 1) << 6;
+    flags |= m_kind == 0 ? 0x4 : 0x8;
+    record.flags = flags;
+    return record;
+}
+
 float CMapGroupLight::CurveValue(float dt) {
     const float phase = m_curve.phase;
     float c = phase > 0 ? std::fmod(m_curve.offset + LightGetTime(), phase) / phase : 0.0f;
@@ -306,7 +359,10 @@ void CMapGroupLight::Update(float dt, float timeOfDay) {
     m_lastOffset = e + 1;
 }
 
-bool CMapPointLight::InitPoint(const PackMapPointLightgroups& record, const Coord3f& position) {
+bool CMapPointLight::InitPoint(const PackMapPointLightgroups& packed, const Coord3f& position) {
+    // Records are packed: fields are read from an aligned copy.
+    PackMapPointLightgroups record;
+    std::memcpy(&record, &packed, sizeof(record));
     if (!DATA_CHECK_OK(record.lightCount == MAP_LIGHT_GROUPS && record.curveCount == 1,
                        "lght: point light %llu has %u groups and %u curves", static_cast<unsigned long long>(record.guid),
                        record.lightCount, record.curveCount))
@@ -327,7 +383,9 @@ void CMapPointLight::Activate() {
 
 CMapSpotLight::~CMapSpotLight() { LightRelease(m_texture); }
 
-bool CMapSpotLight::InitSpot(const PackMapSpotLightgroups& record, const Matrix43& orientation) {
+bool CMapSpotLight::InitSpot(const PackMapSpotLightgroups& packed, const Matrix43& orientation) {
+    PackMapSpotLightgroups record;
+    std::memcpy(&record, &packed, sizeof(record));
     if (!DATA_CHECK_OK(record.lightCount == MAP_LIGHT_GROUPS && record.curveCount == 1,
                        "lght: spot light %llu has %u groups and %u curves", static_cast<unsigned long long>(record.guid),
                        record.lightCount, record.curveCount))
@@ -337,6 +395,7 @@ bool CMapSpotLight::InitSpot(const PackMapSpotLightgroups& record, const Matrix4
         std::memcpy(&groups[g], &record.lights[g], sizeof(PackMapLight));
     const Coord3f position = MathTransformPoint(orientation, LightLoad3(groups[0].position));
     ReadGroups(record.guid, groups, record.curves[0], position);
+    m_kind = 1;
     for (unsigned g = 0; g < MAP_LIGHT_GROUPS; ++g) {
         PackMapSpotLight spot;
         std::memcpy(&spot, &record.lights[g], sizeof(spot));
@@ -353,6 +412,34 @@ bool CMapSpotLight::InitSpot(const PackMapSpotLightgroups& record, const Matrix4
     }
     CreateRenderLight(1);
     return true;
+}
+
+void CMapSpotLight::SetSpotGroup(unsigned index, const PackMapSpotLight& source) {
+    if (Locked() || index >= MAP_LIGHT_GROUPS)
+        return;
+    PackMapSpotLight record;
+    std::memcpy(&record, &source, sizeof(record));
+    PackMapLight common;
+    std::memcpy(&common, &record, sizeof(common));
+    SetGroup(index, common);
+    for (unsigned g = 0; g < MAP_LIGHT_GROUPS; ++g) {
+        if (g != index && !(m_flags & LIGHT_FLAG_SHARED_GROUP))
+            continue;
+        Coord3f d = LightLoad3(record.direction);
+        const float length = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!(length >= 0.999998f && length <= 1.0000019f))
+            d = {1, 0, 0};
+        m_direction[g] = d;
+        m_inner[g] = record.innerAngle;
+        m_outer[g] = record.outerAngle;
+        LightCopyName(&m_textureName[g], record.textureName);
+    }
+    // The render light takes the new settings with its next frame; the
+    // texture is looked up again.
+    m_currentName = nullptr;
+    LightRelease(m_texture);
+    if (m_light && MapHooksGet().lightSetTexture)
+        MapHooksGet().lightSetTexture(m_light, nullptr);
 }
 
 void CMapSpotLight::SetTexture(const char16_t* name) {
@@ -403,7 +490,9 @@ void CMapSpotLight::OnRenderEnabled() {
 
 CMapPortalLight::~CMapPortalLight() { LightRelease(m_portalModel); }
 
-bool CMapPortalLight::InitPortal(const PackMapPortalLight& record, const Matrix43& orientation) {
+bool CMapPortalLight::InitPortal(const PackMapPortalLight& packed, const Matrix43& orientation) {
+    PackMapPortalLight record;
+    std::memcpy(&record, &packed, sizeof(record));
     if (!DATA_CHECK_OK(record.portalDataCount == MAP_LIGHT_GROUPS && record.pointCount <= 0xFFFF,
                        "lght: portal light %llu has %u fade records and %u points",
                        static_cast<unsigned long long>(record.guid), record.portalDataCount, record.pointCount))
@@ -418,6 +507,25 @@ bool CMapPortalLight::InitPortal(const PackMapPortalLight& record, const Matrix4
         m_points.Add(turn ? MathTransformPoint(orientation, p) : p);
     }
     return true;
+}
+
+Coord3f CMapPortalLight::GetPosition() const {
+    Coord3f sum = {0, 0, 0};
+    for (const Coord3f& p : m_points)
+        sum = sum + p;
+    return m_points.Count() ? sum * (1.0f / static_cast<float>(m_points.Count())) : sum;
+}
+
+void CMapPortalLight::Move(const Coord3f& position) {
+    if ((m_flags & LIGHT_FLAG_LOCKED) || !m_points.Count())
+        return;
+    const Coord3f shift = position - GetPosition();
+    for (Coord3f& p : m_points)
+        p = p + shift;
+    if (m_portalModel) {
+        LightRelease(m_portalModel);
+        BuildPortalModel();
+    }
 }
 
 void CMapPortalLight::BuildPortalModel() {
@@ -505,8 +613,10 @@ CMapVolumeLight::~CMapVolumeLight() {
     LightRelease(m_volume);
 }
 
-bool CMapVolumeLight::InitVolume(const PackMapVolumeLight& record, const Coord3f& position,
+bool CMapVolumeLight::InitVolume(const PackMapVolumeLight& packed, const Coord3f& position,
                                  const Coord3f& extents) {
+    PackMapVolumeLight record;
+    std::memcpy(&record, &packed, sizeof(record));
     const unsigned long long guid = record.guid;
     if (!DATA_CHECK_OK(record.imageCount == MAP_LIGHT_VOLUME_IMAGES, "lght: volume %llu has %u images", guid,
                        record.imageCount))
@@ -613,6 +723,16 @@ void CMapVolumeLight::GetParams(LightParams* params) const {
     *params = {};
     params->intensity[0] = m_intensities[0];
     params->intensity[1] = m_intensities[1];
+}
+
+void CMapVolumeLight::Move(const Coord3f& position, unsigned group, float intensity) {
+    if ((m_flags & LIGHT_FLAG_LOCKED) || group >= MAP_LIGHT_GROUPS)
+        return;
+    const Coord3f shift = position - (m_min + m_max) * 0.5f;
+    m_min = m_min + shift;
+    m_max = m_max + shift;
+    m_intensities[group] = intensity;
+    PushRender();
 }
 
 bool CMapVolumeLight::SetBounds(const Coord3f& minimum, const Coord3f& maximum) {

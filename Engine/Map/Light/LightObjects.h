@@ -131,6 +131,16 @@ public:
     void SetCurve(const PackMapCurve& curve);
     uint32_t ExportCurveType() const { return LightCurveType(m_curve.shape, m_curve.randomWalk); }
     const Group& GetGroup(unsigned i) const { return m_groups[i]; }
+    // Tools' edits (nothing on a locked light): a group's colour, its
+    // intensity (a brightness, stored less one), and a whole group record
+    // (both groups when they are shared), whose position the other group
+    // then takes too.
+    void SetGroupColor(unsigned index, const uint8_t color[3]);
+    void SetGroupIntensity(unsigned index, float value);
+    void SetGroup(unsigned index, const PackMapLight& record);
+    // The group as a record: far at least near + 12, the record's flag bits
+    // and the kind bit (4 point, 8 spot).
+    PackMapLight ExportGroup(unsigned index) const;
     float GetBrightness() const { return m_brightness; }
     // The curve's flicker value at the light time for this light's state
     // (advances the gust phase by dt).
@@ -144,6 +154,10 @@ protected:
     virtual void FillRender(MapLightRender* state, float t, float timeOfDay) { (void)state, (void)t, (void)timeOfDay; }
     virtual void OnRenderEnabled() {}
 
+    bool Locked() const { return (m_flags & LIGHT_FLAG_LOCKED) != 0; }
+    virtual void OnGroupEdited(unsigned index) { (void)index; }
+
+    unsigned m_kind = 0;
     Group m_groups[MAP_LIGHT_GROUPS] = {};
     Curve m_curve = {};
     CRandomFlicker m_walk;
@@ -167,6 +181,8 @@ public:
     void Activate() override;
     void Deactivate() override;
     const Coord3f& GetDirection(unsigned group) const { return m_direction[group]; }
+    // A spot group record: the common fields, then its cone and direction.
+    void SetSpotGroup(unsigned index, const PackMapSpotLight& record);
     // The texture name the frame's time of day picks.
     const char16_t* GetTextureName() const { return m_currentName; }
 
@@ -188,6 +204,10 @@ class CMapPortalLight final : public CMapLight {
 public:
     ~CMapPortalLight() override;
     bool InitPortal(const PackMapPortalLight& record, const Matrix43& orientation);
+    // Shifts the points so that their centroid lands on the position and
+    // rebuilds the model (nothing when locked).
+    void Move(const Coord3f& position);
+    Coord3f GetPosition() const;
     void Activate() override;
     void Deactivate() override;
     void Update(float dt, float timeOfDay) override;
@@ -224,6 +244,9 @@ public:
     // above 4608 are clamped about the centre with a warning. True when the
     // box was taken (the owner re-registers the light).
     bool SetBounds(const Coord3f& minimum, const Coord3f& maximum);
+    // Shifts the box so that its centre lands on the position and sets the
+    // group's intensity (nothing when locked).
+    void Move(const Coord3f& position, unsigned group, float intensity);
     const Coord3f& GetMin() const { return m_min; }
     const Coord3f& GetMax() const { return m_max; }
     float GetStrength() const { return m_strength; }

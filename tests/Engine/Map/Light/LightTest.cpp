@@ -353,6 +353,40 @@ TEST_F(LightTest, TheChunkIsImportedAndDamagedLightsAreLeftOutWithALogLine) {
     EXPECT_EQ(point->GetGroup(1).intensity, 2.0f);
 }
 
+TEST_F(LightTest, EditsChangeGroupsAndPlacesButALockedLightIgnoresThem) {
+    PackMapLight groups[2] = {{{0, 0, 0}, {1, 1, 1}, 0.5f, 10, 15, 0x1}, {{0, 0, 0}, {2, 2, 2}, 0.5f, 10, 15, 0x1}};
+    PackMapCurve curve = {0, 0, 0, 1, 0, 1, 1};
+    PackMapPointLightgroups record = {1, 2, groups, 1, &curve, 1};
+    CMapPointLight point;
+    ASSERT_TRUE(point.InitPoint(record, {0, 0, 0}));
+    // Shared groups (record bit 0): an edit of the night group writes both.
+    point.SetGroup(1, {{5, 6, 7}, {9, 8, 7}, 2.0f, 1, 4, 0x1 | 0x10});
+    EXPECT_EQ(point.GetGroup(0).position.y, 6);
+    EXPECT_EQ(point.GetGroup(0).color[0], 9);
+    point.SetGroupIntensity(0, 3.0f);
+    EXPECT_EQ(point.GetGroup(1).intensity, 2.0f);
+    const PackMapLight exported = point.ExportGroup(0);
+    EXPECT_EQ(exported.farDistance, 13.0f);              // at least near + 12
+    EXPECT_EQ(exported.flags, 0x1u | 0x10u | 0x4u);      // the kind bit of a point light
+    point.SetLocked(true);
+    point.SetGroup(0, {{0, 0, 0}, {0, 0, 0}, 0, 0, 0, 0});
+    point.SetGroupIntensity(0, 9.0f);
+    EXPECT_EQ(point.GetGroup(0).position.y, 6);
+    EXPECT_EQ(point.GetGroup(0).intensity, 2.0f);
+
+    float square[4][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    PackMapPortalData data[2] = {};
+    Matrix43 identity;
+    identity.SetIdentity();
+    CMapPortalLight portal;
+    ASSERT_TRUE(portal.InitPortal({2, 4, square, 2, data, 1}, identity));
+    portal.Move({100, 100, 0});
+    EXPECT_EQ(portal.GetPosition().x, 100);
+    portal.SetLocked(true);
+    portal.Move({0, 0, 0});
+    EXPECT_EQ(portal.GetPosition().x, 100);
+}
+
 TEST_F(LightTest, AnOldChunkIsUpgradedAndKeepsItsPointAndSpotLightsApart) {
     IPackFile* pack = maptest::OpenTestPack(lighttestchunk::WriteOldLightMap());
     ASSERT_NE(pack, nullptr);
