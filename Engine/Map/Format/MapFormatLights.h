@@ -419,12 +419,7 @@ struct PackMapLightgroups {
 };
 using PackMapPointLightgroups = PackMapLightgroups<PackMapLight>;
 using PackMapSpotLightgroups = PackMapLightgroups<PackMapSpotLight>;
-struct PackMapPortalData {
-    float fadeCamera;
-    float fadeLight;
-    float lighten;
-    float darken;
-};
+using PackMapPortalData = PackMapLightPortalDataV15;
 struct PackMapPortalLight {
     uint64_t guid;
     uint32_t pointCount;
@@ -482,29 +477,21 @@ inline constexpr PackFieldDef PACK_MAP_SPOT_LIGHT[] = {
     PackField(PACK_FIELD_FILEREF, "textureName"), PackFieldRef(PACK_FIELD_PTR, "shadowData", PACK_MAP_SPOT_SHADOW),
     PackFieldEnd("PackMapSpotLight", 71),
 };
-inline constexpr PackFieldDef PACK_MAP_POINT_LIGHTGROUPS[] = {
-    PackField(PACK_FIELD_QWORD, "guid"),
-    PackFieldRef(PACK_FIELD_ARRAY, "lights", PACK_MAP_LIGHT_V4),
-    PackFieldRef(PACK_FIELD_ARRAY, "curves", PACK_MAP_LIGHT_CURVE_V4),
-    PackField(PACK_FIELD_WORD, "broadId"),
-    PackFieldEnd("PackMapPointLightgroups", 26),
-};
-inline constexpr PackFieldDef PACK_MAP_SPOT_LIGHTGROUPS[] = {
-    PackField(PACK_FIELD_QWORD, "guid"),
-    PackFieldRef(PACK_FIELD_ARRAY, "lights", PACK_MAP_SPOT_LIGHT),
-    PackFieldRef(PACK_FIELD_ARRAY, "curves", PACK_MAP_LIGHT_CURVE_V4),
-    PackField(PACK_FIELD_WORD, "broadId"),
-    PackFieldEnd("PackMapSpotLightgroups", 26),
-};
-inline constexpr PackFieldDef PACK_MAP_PORTAL_DATA[] = {
-    PackField(PACK_FIELD_FLOAT, "fadeCamera"), PackField(PACK_FIELD_FLOAT, "fadeLight"),
-    PackField(PACK_FIELD_FLOAT, "lighten"),    PackField(PACK_FIELD_FLOAT, "darken"),
-    PackFieldEnd("PackMapPortalData", 16),
-};
+#define VL_LIGHTGROUPS_SCHEMA(name, light, text)                        \
+    inline constexpr PackFieldDef name[] = {                             \
+        PackField(PACK_FIELD_QWORD, "guid"),                             \
+        PackFieldRef(PACK_FIELD_ARRAY, "lights", light),                 \
+        PackFieldRef(PACK_FIELD_ARRAY, "curves", PACK_MAP_LIGHT_CURVE_V4), \
+        PackField(PACK_FIELD_WORD, "broadId"),                           \
+        PackFieldEnd(text, 26),                                          \
+    }
+VL_LIGHTGROUPS_SCHEMA(PACK_MAP_POINT_LIGHTGROUPS, PACK_MAP_LIGHT_V4, "PackMapPointLightgroups");
+VL_LIGHTGROUPS_SCHEMA(PACK_MAP_SPOT_LIGHTGROUPS, PACK_MAP_SPOT_LIGHT, "PackMapSpotLightgroups");
+#undef VL_LIGHTGROUPS_SCHEMA
 inline constexpr PackFieldDef PACK_MAP_PORTAL_LIGHT[] = {
     PackField(PACK_FIELD_QWORD, "guid"),
     PackFieldRef(PACK_FIELD_ARRAY, "points", PACK_SCHEMA_FLOAT3),
-    PackFieldRef(PACK_FIELD_ARRAY, "portalData", PACK_MAP_PORTAL_DATA),
+    PackFieldRef(PACK_FIELD_ARRAY, "portalData", PACK_MAP_LIGHT_PORTAL_DATA_V15),
     PackField(PACK_FIELD_WORD, "broadId"),
     PackFieldEnd("PackMapPortalLight", 26),
 };

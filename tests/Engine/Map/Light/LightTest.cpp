@@ -387,6 +387,23 @@ TEST_F(LightTest, EditsChangeGroupsAndPlacesButALockedLightIgnoresThem) {
     EXPECT_EQ(portal.GetPosition().x, 100);
 }
 
+TEST_F(LightTest, TheChunkIsCopiedForEveryMapTypeButTheServers) {
+    IPackFile* source = maptest::OpenTestPack(lighttestchunk::WriteLightMap());
+    ASSERT_NE(source, nullptr);
+    for (const uint32_t type : {0u, 1u, 2u}) {
+        IPackFile* target = PackFileCreateEmpty(MapFileType(1, 0));
+        EXPECT_EQ(LightModuleCopy(&type, source, target), type != 2) << type;
+        EXPECT_EQ(target->GetChunkVersion(MAP_CHUNK_LGHT), type == 2 ? -1 : 17) << type;
+        if (type == 1) {
+            CLightModule module(nullptr);
+            EXPECT_TRUE(module.Import(target));
+            EXPECT_EQ(module.GetLightCount(), 4u);
+        }
+        target->Release();
+    }
+    source->Release();
+}
+
 TEST_F(LightTest, AnOldChunkIsUpgradedAndKeepsItsPointAndSpotLightsApart) {
     IPackFile* pack = maptest::OpenTestPack(lighttestchunk::WriteOldLightMap());
     ASSERT_NE(pack, nullptr);
