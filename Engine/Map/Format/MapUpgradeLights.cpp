@@ -328,12 +328,16 @@ void MapLightUpgradeV17(void* context, const void* oldData, void* newData, CTemp
     // Point and spot entries were numbered apart: a spot entry whose guid a
     // point entry has takes a new one, so that both stay.
     TArray<uint64_t> taken;
-    for (uint32_t i = 0; i < to->pointLightCount; ++i)
-        taken.Add(to->pointLights[i].guid);
+    for (uint32_t i = 0; i < to->pointLightCount; ++i) {
+        const uint64_t guid = to->pointLights[i].guid;  // records are packed: read by value
+        taken.Add(guid);
+    }
     std::sort(taken.begin(), taken.end());
-    for (uint32_t i = 0; i < to->spotLightCount; ++i)
-        if (std::binary_search(taken.begin(), taken.end(), to->spotLights[i].guid))
+    for (uint32_t i = 0; i < to->spotLightCount; ++i) {
+        const uint64_t guid = to->spotLights[i].guid;
+        if (std::binary_search(taken.begin(), taken.end(), guid))
             to->spotLights[i].guid = nextGuid++;
+    }
     for (uint32_t i = 0; i < to->volumeLightCount; ++i) {
         PackMapVolumeLight& volume = to->volumeLights[i];
         volume.guid = nextGuid++;

@@ -11,6 +11,7 @@
 #include "Engine/Map/MapHooks.h"
 #include "Services/Packfile/Packfile.h"
 #include "tests/Engine/Map/Light/LightTestChunk.h"
+#include "tests/Engine/Map/MapPackedValue.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Support/LogCapture.h"
 
@@ -366,8 +367,8 @@ TEST_F(LightTest, EditsChangeGroupsAndPlacesButALockedLightIgnoresThem) {
     point.SetGroupIntensity(0, 3.0f);
     EXPECT_EQ(point.GetGroup(1).intensity, 2.0f);
     const PackMapLight exported = point.ExportGroup(0);
-    EXPECT_EQ(exported.farDistance, 13.0f);              // at least near + 12
-    EXPECT_EQ(exported.flags, 0x1u | 0x10u | 0x4u);      // the kind bit of a point light
+    EXPECT_EQ(Val(exported.farDistance), 13.0f);          // at least near + 12
+    EXPECT_EQ(Val(exported.flags), 0x1u | 0x10u | 0x4u);  // the kind bit of a point light
     point.SetLocked(true);
     point.SetGroup(0, {{0, 0, 0}, {0, 0, 0}, 0, 0, 0, 0});
     point.SetGroupIntensity(0, 9.0f);
