@@ -413,6 +413,8 @@ struct MapHooks {
                                    unsigned byteCount);
     void (*lightRelease)(void* handle);
     unsigned (*lightCapabilityLevel)();
+    // A spot light's shadow texture (null: none).
+    void (*lightSetShadowTexture)(void* light, void* texture);
 };
 
 // The current table (all slots empty until set).

@@ -381,7 +381,10 @@ void CMapPointLight::Activate() {
     CMapLight::Activate();
 }
 
-CMapSpotLight::~CMapSpotLight() { LightRelease(m_texture); }
+CMapSpotLight::~CMapSpotLight() {
+    LightRelease(m_texture);
+    LightRelease(m_shadowTexture);
+}
 
 bool CMapSpotLight::InitSpot(const PackMapSpotLightgroups& packed, const Matrix43& orientation) {
     PackMapSpotLightgroups record;
@@ -455,9 +458,15 @@ void CMapSpotLight::SetTexture(const char16_t* name) {
 }
 
 void CMapSpotLight::Activate() {
+    const MapHooks& hooks = MapHooksGet();
     if (GetState() == LIGHT_STATE_OFF) {
-        if (m_light && MapHooksGet().lightSetEnabled)
-            MapHooksGet().lightSetEnabled(m_light, true);
+        if (m_light && hooks.lightSetEnabled)
+            hooks.lightSetEnabled(m_light, true);
+        if (m_light && m_shadowName.Count() && !m_shadowTexture && hooks.lightTextureLoad) {
+            m_shadowTexture = hooks.lightTextureLoad(m_shadowName.begin(), 0);
+            if (hooks.lightSetShadowTexture)
+                hooks.lightSetShadowTexture(m_light, m_shadowTexture);
+        }
         m_fadeStart = 0;
     }
     CMapLight::Activate();
@@ -466,6 +475,11 @@ void CMapSpotLight::Activate() {
 void CMapSpotLight::Deactivate() {
     m_currentName = nullptr;
     LightRelease(m_texture);
+    if (m_shadowTexture) {
+        LightRelease(m_shadowTexture);
+        if (m_light && MapHooksGet().lightSetShadowTexture)
+            MapHooksGet().lightSetShadowTexture(m_light, nullptr);
+    }
     if (m_light && MapHooksGet().lightSetTexture)
         MapHooksGet().lightSetTexture(m_light, nullptr);
     CMapGroupLight::Deactivate();

@@ -198,6 +198,7 @@ private:
     TArray<char16_t> m_shadowName;
     const char16_t* m_currentName = nullptr;
     void* m_texture = nullptr;
+    void* m_shadowTexture = nullptr;
 };
 
 class CMapPortalLight final : public CMapLight {

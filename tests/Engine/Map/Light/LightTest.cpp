@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Light/LightModule.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
 #include "Services/Packfile/Packfile.h"
 #include "tests/Engine/Map/Light/LightTestChunk.h"
@@ -346,6 +350,8 @@ TEST_F(LightTest, TheChunkIsImportedAndDamagedLightsAreLeftOutWithALogLine) {
     module.Update({0, 0, 0}, 0.5f, 1);
     EXPECT_EQ(module.GetActiveCount(), 4u);
     ASSERT_EQ(m_rec.portalIndices.size(), 1u);
+    // The spot light's shadow texture is loaded when it comes on.
+    EXPECT_NE(std::find(m_rec.loads.begin(), m_rec.loads.end(), u"shadow.dds"), m_rec.loads.end());
     // Stored parameters come back after an edit.
     auto* point = static_cast<CMapPointLight*>(module.FindLight(11));
     LightParams params = {};
@@ -403,6 +409,24 @@ TEST_F(LightTest, TheChunkIsCopiedForEveryMapTypeButTheServers) {
         target->Release();
     }
     source->Release();
+}
+
+TEST_F(LightTest, TheMapUpdatesItsLightsAtTheViewTarget) {
+    Matrix43 identity;
+    identity.SetIdentity();
+    CMap map(u"lights", identity, 1, 0);
+    map.SetModuleCount(MapModulesGetMaxId());
+    auto* module = MemNew<CLightModule>(MemCategoryGetMap(), &map);
+    module->Import(nullptr);
+    auto* light = new FakeLight(1, {0, 0, 10, 10});
+    ASSERT_TRUE(module->AddLight(light, false));
+    map.SetModule(MAP_MODULE_LIGHT, module);
+    map.Update(0.1f, {0, 0, 100}, {5, 5, 0}, {0, 0, -1});
+    EXPECT_EQ(module->GetQueryCount(), 1u);
+    EXPECT_EQ(light->enters, 1);
+    EXPECT_EQ(light->advances, 1);
+    map.SetModule(MAP_MODULE_LIGHT, nullptr);
+    MemDelete(module);
 }
 
 TEST_F(LightTest, AnOldChunkIsUpgradedAndKeepsItsPointAndSpotLightsApart) {
