@@ -7,6 +7,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
+#include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapFormatZones.h"
 
@@ -26,6 +27,7 @@ public:
     void WriteTerrain(const PackMapTerrainV14& terrain);
     void WriteZones(const PackMapZonesV22& zones);
     void WriteEnvironment(const PackMapEnvironmentV75& environment);
+    void WriteLights(const PackMapLights& lights);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 

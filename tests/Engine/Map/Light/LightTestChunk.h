@@ -62,7 +62,7 @@ inline std::vector<uint8_t> WriteLightMap() {
     volumes[0].broadId = 5;
     PackMapLights chunk = {4, points, 2, portals, 1, spots, 1, volumes, {0, nullptr}, 6};
     CMapWriter writer(1, 0);
-    writer.WriteChunk(MAP_CHUNK_LGHT, MAP_LGHT_VERSION, PACK_MAP_LIGHTS, &chunk);
+    writer.WriteLights(chunk);
     TArray<uint8_t> bytes;
     writer.WriteToBuffer(&bytes);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
