@@ -265,6 +265,33 @@ TEST_F(LightTest, FlickeringLightsFollowTheirCurveShape) {
     EXPECT_NEAR(light.GetBrightness(), MathCurveEvaluate(0, 0.75f), 1e-5f);
 }
 
+TEST_F(LightTest, ARenderLightGoesOffWhileItsBrightnessOffsetIsZeroAndComesBack) {
+    // Shared groups, no flicker: brightness = intensity + 1.
+    PackMapLight groups[2] = {{{0, 0, 0}, {0, 0, 0}, 0.0f, 1, 10, 0x3}, {{0, 0, 0}, {0, 0, 0}, 0.0f, 1, 10, 0x3}};
+    PackMapCurve curve = {0, 0, 0, 1, 0, 1, 1};
+    PackMapPointLightgroups record = {1, 2, groups, 1, &curve, 1};
+    CMapPointLight light;
+    ASSERT_TRUE(light.InitPoint(record, {0, 0, 0}));
+    ASSERT_EQ(m_rec.lights.size(), 1u);
+    EXPECT_FALSE(m_rec.lights[0].enabled);  // made while off
+    light.Activate();
+    EXPECT_TRUE(m_rec.lights[0].enabled);
+    light.SetGroupIntensity(0, 0.0f);  // stored as -1: nothing to show
+    light.Update(0.1f, 1);
+    EXPECT_FALSE(m_rec.lights[0].enabled);
+    light.Update(0.1f, 1);
+    EXPECT_FALSE(m_rec.lights[0].enabled);
+    light.SetGroupIntensity(1, 2.0f);
+    light.Update(0.1f, 1);
+    EXPECT_TRUE(m_rec.lights[0].enabled);
+    EXPECT_NEAR(m_rec.lights[0].state.strength, 2.0f * 0.3f, 1e-5f);  // 0.3 s into the fade
+    light.FadeOut();
+    light.Update(1.0f, 1);
+    EXPECT_EQ(light.GetState(), LIGHT_STATE_FADED_OUT);
+    light.Deactivate();
+    EXPECT_FALSE(m_rec.lights[0].enabled);
+}
+
 TEST_F(LightTest, AVolumeTooLargeIsClampedAboutItsCentreOnceAndALockedOneIgnoresNewBounds) {
     PackMapVolumeImage images[4] = {};
     for (PackMapVolumeImage& image : images)
