@@ -14,7 +14,9 @@
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Audio/MapAudioManager.h"
 #include "Engine/Map/Block/Block.h"
+#include "Engine/Map/Env/EnvData.h"
 #include "Engine/Map/Env/EnvTargets.h"
+#include "Engine/Map/Light/LightModule.h"
 #include "Engine/Map/MapDebug.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
@@ -202,6 +204,12 @@ void CMap::Advance(float elapsed) {
             settings = WaterSettingsFromEnv(target.Water());
         }
         water->Advance(elapsed, m_position, direction, settings);
+    }
+    // The lights blend their day and night groups by the environment's time
+    // of day (day without an environment); the module sets its own marker.
+    if (auto* lights = HasModule(MAP_MODULE_LIGHT) ? dynamic_cast<CLightModule*>(GetModule(MAP_MODULE_LIGHT)) : nullptr) {
+        const auto* context = dynamic_cast<const EnvContext*>(environment);
+        lights->Update(m_target, elapsed, context ? context->TimeOfDay() : 1.0f);
     }
     if (HasModule(MAP_MODULE_TERRAIN_CLIENT)) {
         CMapMarker marker("MapTrnUpdate");

@@ -56,6 +56,36 @@ struct MapSkyModelDesc {
     bool occlusionQuery;
 };
 
+// A local light's frame: colour of three floats times its strength, where
+// it is, the range it reaches, the render kind flags, and for spot lights
+// the unit direction and the cone's angles.
+struct MapLightRender {
+    float color[3];
+    float strength;
+    float position[3];
+    float nearDistance;
+    float farDistance;
+    uint32_t kindFlags;
+    float direction[3];
+    float innerAngle;
+    float outerAngle;
+};
+// A light volume: its box in world space, its strength, its shader values
+// and the textures of its four images.
+struct MapLightVolumeRender {
+    float minimum[3];
+    float maximum[3];
+    float strength;
+    float pack[4];
+    uint32_t kindFlags;
+    void* textures[4];
+};
+// A vertex of a portal light's model (24 bytes).
+struct MapLightPortalVertex {
+    float position[3];
+    float normal[3];
+};
+
 // One sprite of a lens flare as the lens-flare service reads it (44 bytes).
 struct MapSkyFlareSprite {
     uint32_t rows, columns, startFrame;
@@ -443,6 +473,32 @@ struct MapHooks {
     void (*audioScriptCue)(void* script, uint32_t low, uint32_t high, float delay, uint32_t value);
     void (*audioScriptStop)(void* script);
     void (*audioScriptRelease)(void* script);
+    // The light module's render objects: point (kind 0) and spot (kind 1)
+    // lights, enabled or not, with their frame's settings and projected
+    // texture; light volumes with their box, strength and four textures;
+    // the model of a portal light (vertices of position and normal, 16-bit
+    // triangle indices) and its shader constants by token; textures by file
+    // name and load flags, of one colour (0xAARRGGBB) or from an image's
+    // bytes in a graphics format; the release of any of these handles; and
+    // the graphics device's capability level (0 to 4).
+    void* (*lightCreate)(unsigned kind);
+    void (*lightSetEnabled)(void* light, bool enabled);
+    void (*lightSet)(void* light, const struct MapLightRender& state);
+    void (*lightSetTexture)(void* light, void* texture);
+    void* (*lightVolumeCreate)();
+    void (*lightVolumeSetEnabled)(void* volume, bool enabled);
+    void (*lightVolumeSet)(void* volume, const struct MapLightVolumeRender& state);
+    void* (*lightPortalModelCreate)(const struct MapLightPortalVertex* vertices, unsigned vertexCount,
+                                    const uint16_t* indices, unsigned indexCount);
+    void (*lightPortalModelSetConstant)(void* model, uint32_t token, const float value[4]);
+    void* (*lightTextureLoad)(const char16_t* fileName, uint32_t flags);
+    void* (*lightTextureSolid)(uint32_t colour);
+    void* (*lightTextureFromImage)(uint32_t format, unsigned width, unsigned height, const void* bytes,
+                                   unsigned byteCount);
+    void (*lightRelease)(void* handle);
+    unsigned (*lightCapabilityLevel)();
+    // A spot light's shadow texture (null: none).
+    void (*lightSetShadowTexture)(void* light, void* texture);
 };
 
 // The current table (all slots empty until set).

@@ -11,6 +11,7 @@
 #include "Engine/Map/Block/Block.h"
 #include "Engine/Map/Env/EnvModule.h"
 #include "Engine/Map/Layers/Layers.h"
+#include "Engine/Map/Light/LightModule.h"
 #include "Engine/Map/MapMission.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Obstacle/Obstacle.h"
@@ -76,9 +77,9 @@ constexpr MapModuleInfo s_builtins[] = {
      u"Light",
      TYPES_01,
      {Bit(MAP_MODULE_ENVIRONMENT) | PARAMS, Bit(MAP_MODULE_ENVIRONMENT) | PARAMS, 0},
-     nullptr,
-     nullptr,
-     nullptr},
+     LightModuleLoad,
+     MapModuleUnloadCommon,
+     LightModuleCopy},
     {MAP_MODULE_OBSTACLE, u"Obstacle", 0x1, {PARAMS, PARAMS, 0}, ObstacleModuleLoad, MapModuleUnloadCommon,
      ObstacleModuleCopy},
     {MAP_MODULE_OCCLUSION, u"Occlusion", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},

@@ -227,6 +227,43 @@ bool WriteMap(const std::string& dir, unsigned project) {
     GenZones zones;
     writer.WriteZones(zones.Build());
 
+    // Lights: a flickering lamp on the hill, a spot light over the lake by
+    // day and night, and a light volume around the shore's hut.
+    PackMapLight lamp[2] = {{{-1500, 1500, -200}, {40, 160, 255}, 1.0f, 10, 400, 0},
+                            {{-1500, 1500, -200}, {60, 60, 255}, 2.0f, 10, 400, 0}};
+    PackMapCurve flicker = {0.5f, 1.0f, 0.2f, 2.0f, 0.0f, 1.0f, 0x8};
+    PackMapPointLightgroups lamps[1] = {{0x6C01, 2, lamp, 1, &flicker, 0}};
+    PackMapSpotLight beam[2] = {};
+    for (PackMapSpotLight& light : beam) {
+        const float at[3] = {1200, -1200, -400}, down[3] = {0, 0, 1};
+        std::memcpy(light.position, at, sizeof(at));
+        std::memcpy(light.direction, down, sizeof(down));
+        light.color[0] = light.color[1] = light.color[2] = 255;
+        light.nearDistance = 10;
+        light.farDistance = 600;
+        light.innerAngle = 0.3f;
+        light.outerAngle = 0.6f;
+        light.flags = 0x2;
+    }
+    beam[0].textureName = u"lake_day.dds";
+    beam[1].textureName = u"lake_night.dds";
+    PackMapSpotLightgroups spots[1] = {{0x6C02, 2, beam, 1, &flicker, 0}};
+    PackMapVolumeImage volumeImages[4] = {};
+    for (PackMapVolumeImage& image : volumeImages)
+        image = {u"hut_volume.dds", {16, 16}, PackFourCC("DXT1"), 0, nullptr};
+    PackMapVolumeLight volumes[1] = {};
+    volumes[0].guid = 0x6C03;
+    const float hut[3] = {500, 500, -100}, hutExtents[3] = {200, 200, 100};
+    std::memcpy(volumes[0].position, hut, sizeof(hut));
+    std::memcpy(volumes[0].extents, hutExtents, sizeof(hutExtents));
+    volumes[0].intensities[0] = 0.5f;
+    volumes[0].intensities[1] = 1.0f;
+    volumes[0].name = u"hut";
+    volumes[0].imageCount = 4;
+    volumes[0].images = volumeImages;
+    // Broadphase ids 0: the light module gives every light a box of its own.
+    writer.WriteLights({1, lamps, 0, nullptr, 1, spots, 1, volumes, {0, nullptr}, 0});
+
     MapExpansionProperty property = {MAP_EXPANSION_RENDER_FEATURE, 1, nullptr};
     writer.WriteExpansion({1, &property});
 

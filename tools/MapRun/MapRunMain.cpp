@@ -35,6 +35,7 @@
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Env/EnvData.h"
+#include "Engine/Map/Light/LightModule.h"
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Map.h"
@@ -411,6 +412,11 @@ int main(int argc, char** argv) {
                     hasSurface ? static_cast<unsigned long long>(attribute.id) : 0ull,
                     area == AREA_ID_INVALID ? "none " : "", static_cast<unsigned long long>(area),
                     rayHit ? "" : "none ", rayHit ? rayDistance : 0.0f);
+        if (const auto* lights = map->HasModule(MAP_MODULE_LIGHT)
+                                     ? dynamic_cast<const CLightModule*>(map->GetModule(MAP_MODULE_LIGHT))
+                                     : nullptr)
+            std::printf("frame %3u lights: %u placed, %u on, %u leaving\n", frame, lights->GetLightCount(),
+                        lights->GetActiveCount(), lights->GetLeavingLights().Count());
     }
     std::printf("%u frames, mean update %.4f ms\n", frames, frames ? total / frames : 0.0);
     terrainClient.Report("after the run");

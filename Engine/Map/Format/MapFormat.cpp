@@ -197,7 +197,7 @@ constexpr PackVersion LGHT_VERSIONS[] = {
     {PACK_MAP_LIGHTS_V13, nullptr, 0},
     {PACK_MAP_LIGHTS_V15, MapLightUpgradeV15, 0},
     {PACK_MAP_LIGHTS_V15, nullptr, 0},
-    {PACK_MAP_LIGHTS_V15, nullptr, 0},
+    {PACK_MAP_LIGHTS, MapLightUpgradeV17, 0},
 };
 
 constexpr PackVersion TRNI_VERSIONS[] = {

@@ -379,3 +379,156 @@ PACK_SCHEMA_CHECK(PackMapLightsV1, PACK_MAP_LIGHTS_V1);
 PACK_SCHEMA_CHECK(PackMapLightsV5, PACK_MAP_LIGHTS_V5);
 PACK_SCHEMA_CHECK(PackMapLightsV11, PACK_MAP_LIGHTS_V11);
 PACK_SCHEMA_CHECK(PackMapLightsV15, PACK_MAP_LIGHTS_V15);
+
+// The current layout (version 17), as the light module reads it: every
+// light names a 64-bit guid and its 16-bit broadphase id; point and spot
+// entries hold a day and a night light and one flicker curve; spot lights
+// add a cone, a projected texture and an optional shadow texture; volumes
+// take their day and night intensities, shader values, flags and images
+// (a file or the bytes inline) with their sizes and formats.
+inline constexpr unsigned MAP_LIGHT_GROUPS = 2;
+
+#pragma pack(push, 1)
+using PackMapLight = PackMapLightV4;
+using PackMapCurve = PackMapLightCurveV4;
+struct PackMapSpotShadow {
+    const char16_t* shadowFilename;
+};
+struct PackMapSpotLight {
+    float position[3];
+    uint8_t color[3];
+    float intensity;
+    float nearDistance;
+    float farDistance;
+    uint32_t flags;
+    float direction[3];
+    float upDirection[3];
+    float innerAngle;
+    float outerAngle;
+    const char16_t* textureName;
+    PackMapSpotShadow* shadowData;
+};
+template <class Light>
+struct PackMapLightgroups {
+    uint64_t guid;
+    uint32_t lightCount;
+    Light* lights;
+    uint32_t curveCount;
+    PackMapCurve* curves;
+    uint16_t broadId;
+};
+using PackMapPointLightgroups = PackMapLightgroups<PackMapLight>;
+using PackMapSpotLightgroups = PackMapLightgroups<PackMapSpotLight>;
+using PackMapPortalData = PackMapLightPortalDataV15;
+struct PackMapPortalLight {
+    uint64_t guid;
+    uint32_t pointCount;
+    float (*points)[3];
+    uint32_t portalDataCount;
+    PackMapPortalData* portalData;
+    uint16_t broadId;
+};
+struct PackMapVolumeImage {
+    const char16_t* filename;
+    uint32_t dims[2];
+    uint32_t format;
+    uint32_t imageCount;
+    uint8_t* image;
+};
+struct PackMapVolumeLight {
+    uint64_t guid;
+    float position[3];
+    float extents[3];
+    float rotation[3];
+    float intensities[2];
+    float pack[4];
+    const char16_t* name;
+    uint32_t floodPointCount;
+    float (*floodPoints)[3];
+    uint32_t flags;
+    uint32_t imageCount;
+    PackMapVolumeImage* images;
+    uint16_t broadId;
+};
+struct PackMapLights {
+    uint32_t pointLightCount;
+    PackMapPointLightgroups* pointLights;
+    uint32_t portalLightCount;
+    PackMapPortalLight* portalLights;
+    uint32_t spotLightCount;
+    PackMapSpotLightgroups* spotLights;
+    uint32_t volumeLightCount;
+    PackMapVolumeLight* volumeLights;
+    PackMapLightBroadphase broadPhase;
+    uint16_t maxBroadId;
+};
+#pragma pack(pop)
+
+inline constexpr PackFieldDef PACK_MAP_SPOT_SHADOW[] = {
+    PackField(PACK_FIELD_FILEREF, "shadowFilename"),
+    PackFieldEnd("PackMapSpotShadow", 4),
+};
+inline constexpr PackFieldDef PACK_MAP_SPOT_LIGHT[] = {
+    PackField(PACK_FIELD_FLOAT3, "position"),     PackField(PACK_FIELD_BYTE3, "color"),
+    PackField(PACK_FIELD_FLOAT, "intensity"),     PackField(PACK_FIELD_FLOAT, "nearDistance"),
+    PackField(PACK_FIELD_FLOAT, "farDistance"),   PackField(PACK_FIELD_DWORD, "flags"),
+    PackField(PACK_FIELD_FLOAT3, "direction"),    PackField(PACK_FIELD_FLOAT3, "upDirection"),
+    PackField(PACK_FIELD_FLOAT, "innerAngle"),    PackField(PACK_FIELD_FLOAT, "outerAngle"),
+    PackField(PACK_FIELD_FILEREF, "textureName"), PackFieldRef(PACK_FIELD_PTR, "shadowData", PACK_MAP_SPOT_SHADOW),
+    PackFieldEnd("PackMapSpotLight", 71),
+};
+#define VL_LIGHTGROUPS_SCHEMA(name, light, text)                        \
+    inline constexpr PackFieldDef name[] = {                             \
+        PackField(PACK_FIELD_QWORD, "guid"),                             \
+        PackFieldRef(PACK_FIELD_ARRAY, "lights", light),                 \
+        PackFieldRef(PACK_FIELD_ARRAY, "curves", PACK_MAP_LIGHT_CURVE_V4), \
+        PackField(PACK_FIELD_WORD, "broadId"),                           \
+        PackFieldEnd(text, 26),                                          \
+    }
+VL_LIGHTGROUPS_SCHEMA(PACK_MAP_POINT_LIGHTGROUPS, PACK_MAP_LIGHT_V4, "PackMapPointLightgroups");
+VL_LIGHTGROUPS_SCHEMA(PACK_MAP_SPOT_LIGHTGROUPS, PACK_MAP_SPOT_LIGHT, "PackMapSpotLightgroups");
+#undef VL_LIGHTGROUPS_SCHEMA
+inline constexpr PackFieldDef PACK_MAP_PORTAL_LIGHT[] = {
+    PackField(PACK_FIELD_QWORD, "guid"),
+    PackFieldRef(PACK_FIELD_ARRAY, "points", PACK_SCHEMA_FLOAT3),
+    PackFieldRef(PACK_FIELD_ARRAY, "portalData", PACK_MAP_LIGHT_PORTAL_DATA_V15),
+    PackField(PACK_FIELD_WORD, "broadId"),
+    PackFieldEnd("PackMapPortalLight", 26),
+};
+inline constexpr PackFieldDef PACK_MAP_VOLUME_IMAGE[] = {
+    PackField(PACK_FIELD_FILEREF, "filename"),
+    PackField(PACK_FIELD_DWORD2, "dims"),
+    PackField(PACK_FIELD_DWORD, "format"),
+    PackFieldRef(PACK_FIELD_ARRAY, "image", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapVolumeImage", 24),
+};
+inline constexpr PackFieldDef PACK_MAP_VOLUME_LIGHT[] = {
+    PackField(PACK_FIELD_QWORD, "guid"),
+    PackField(PACK_FIELD_FLOAT3, "position"),
+    PackField(PACK_FIELD_FLOAT3, "extents"),
+    PackField(PACK_FIELD_FLOAT3, "rotation"),
+    PackField(PACK_FIELD_FLOAT2, "intensities"),
+    PackField(PACK_FIELD_FLOAT4, "pack"),
+    PackField(PACK_FIELD_WSTRING, "name"),
+    PackFieldRef(PACK_FIELD_ARRAY, "floodPoints", PACK_SCHEMA_FLOAT3),
+    PackField(PACK_FIELD_DWORD, "flags"),
+    PackFieldRef(PACK_FIELD_ARRAY, "images", PACK_MAP_VOLUME_IMAGE),
+    PackField(PACK_FIELD_WORD, "broadId"),
+    PackFieldEnd("PackMapVolumeLight", 94),
+};
+inline constexpr PackFieldDef PACK_MAP_LIGHTS[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "pointLights", PACK_MAP_POINT_LIGHTGROUPS),
+    PackFieldRef(PACK_FIELD_ARRAY, "portalLights", PACK_MAP_PORTAL_LIGHT),
+    PackFieldRef(PACK_FIELD_ARRAY, "spotLights", PACK_MAP_SPOT_LIGHTGROUPS),
+    PackFieldRef(PACK_FIELD_ARRAY, "volumeLights", PACK_MAP_VOLUME_LIGHT),
+    PackFieldRef(PACK_FIELD_INLINE, "broadPhase", PACK_MAP_LIGHT_BROADPHASE),
+    PackField(PACK_FIELD_WORD, "maxBroadId"),
+    PackFieldEnd("PackMapLights", 42),
+};
+PACK_SCHEMA_CHECK(PackMapSpotLight, PACK_MAP_SPOT_LIGHT);
+PACK_SCHEMA_CHECK(PackMapPointLightgroups, PACK_MAP_POINT_LIGHTGROUPS);
+PACK_SCHEMA_CHECK(PackMapSpotLightgroups, PACK_MAP_SPOT_LIGHTGROUPS);
+PACK_SCHEMA_CHECK(PackMapPortalLight, PACK_MAP_PORTAL_LIGHT);
+PACK_SCHEMA_CHECK(PackMapVolumeImage, PACK_MAP_VOLUME_IMAGE);
+PACK_SCHEMA_CHECK(PackMapVolumeLight, PACK_MAP_VOLUME_LIGHT);
+PACK_SCHEMA_CHECK(PackMapLights, PACK_MAP_LIGHTS);

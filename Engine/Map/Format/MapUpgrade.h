@@ -71,6 +71,7 @@ void MapLightUpgradeV10(void* context, const void* oldData, void* newData, CTemp
 void MapLightUpgradeBroadphase(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapLightUpgradeV13(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapLightUpgradeV15(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapLightUpgradeV17(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // 'trni'
 void MapTerrainImageUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
 // 'prp2' (one broadphase rebuild at 11)

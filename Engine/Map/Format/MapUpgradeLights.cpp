@@ -1,6 +1,8 @@
 // Upgrades of the light chunk.
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Map/Format/MapFormatLights.h"
@@ -281,4 +283,70 @@ void MapLightUpgradeV15(void* context, const void* oldData, void* newData, CTemp
         portal.portalData = NewRecords<PackMapLightPortalDataV15>(heap, 2);
         portal.portalData[0] = portal.portalData[1] = {old.fadeCamera, old.fadeLight, old.lighten, old.darken};
     }
+}
+
+// Guids widen to 64 bits and broadphase ids narrow to 16; entries keep
+// their lights (spot lights point along x with no textures), volumes are
+// lit fully by day and by night with images of format "888 ", and portals
+// and volumes, which had no guid, are numbered after the highest one.
+void MapLightUpgradeV17(void* context, const void* oldData, void* newData, CTempHeap* heap) {
+    const auto* from = static_cast<const PackMapLightsV15*>(oldData);
+    auto* to = static_cast<PackMapLights*>(newData);
+    if (from->pointLightCount != to->pointLightCount || from->spotLightCount != to->spotLightCount ||
+        from->volumeLightCount != to->volumeLightCount || from->portalLightCount != to->portalLightCount ||
+        from->maxBroadId > 0xFFFF)
+        return MapUpgradeRefuse(context, MAP_CHUNK_LGHT);
+    uint64_t nextGuid = 1;
+    auto entries = [&](const PackMapLightEntryV11* old, auto* entry, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            using Light = std::remove_pointer_t<decltype(entry[i].lights)>;
+            entry[i].guid = old[i].guid;
+            nextGuid = old[i].guid >= nextGuid ? uint64_t{old[i].guid} + 1 : nextGuid;
+            entry[i].broadId = static_cast<uint16_t>(old[i].broadId);
+            entry[i].lightCount = old[i].lightCount;
+            entry[i].lights = NewRecords<Light>(heap, old[i].lightCount);
+            for (uint32_t l = 0; l < old[i].lightCount; ++l) {
+                std::memcpy(&entry[i].lights[l], &old[i].lightList[l], sizeof(PackMapLightV4));
+                if constexpr (sizeof(Light) != sizeof(PackMapLightV4)) {
+                    const float x[3] = {1.0f, 0.0f, 0.0f};
+                    Copy3(entry[i].lights[l].direction, x);
+                }
+            }
+        }
+    };
+    for (uint32_t i = 0; i < from->pointLightCount; ++i)
+        if (from->pointLights[i].broadId > 0xFFFF)
+            return MapUpgradeRefuse(context, MAP_CHUNK_LGHT);
+    for (uint32_t i = 0; i < from->spotLightCount; ++i)
+        if (from->spotLights[i].broadId > 0xFFFF)
+            return MapUpgradeRefuse(context, MAP_CHUNK_LGHT);
+    for (uint32_t i = 0; i < from->volumeLightCount; ++i)
+        if (from->volumeLights[i].broadId > 0xFFFF)
+            return MapUpgradeRefuse(context, MAP_CHUNK_LGHT);
+    entries(from->pointLights, to->pointLights, to->pointLightCount);
+    entries(from->spotLights, to->spotLights, to->spotLightCount);
+    // Point and spot entries were numbered apart: a spot entry whose guid a
+    // point entry has takes a new one, so that both stay.
+    TArray<uint64_t> taken;
+    for (uint32_t i = 0; i < to->pointLightCount; ++i) {
+        const uint64_t guid = to->pointLights[i].guid;  // records are packed: read by value
+        taken.Add(guid);
+    }
+    std::sort(taken.begin(), taken.end());
+    for (uint32_t i = 0; i < to->spotLightCount; ++i) {
+        const uint64_t guid = to->spotLights[i].guid;
+        if (std::binary_search(taken.begin(), taken.end(), guid))
+            to->spotLights[i].guid = nextGuid++;
+    }
+    for (uint32_t i = 0; i < to->volumeLightCount; ++i) {
+        PackMapVolumeLight& volume = to->volumeLights[i];
+        volume.guid = nextGuid++;
+        volume.broadId = static_cast<uint16_t>(from->volumeLights[i].broadId);
+        volume.intensities[0] = volume.intensities[1] = 1.0f;
+        for (uint32_t m = 0; m < volume.imageCount; ++m)
+            volume.images[m].format = PackFourCC("888 ");
+    }
+    for (uint32_t i = 0; i < to->portalLightCount; ++i)
+        to->portalLights[i].guid = nextGuid++;
+    to->maxBroadId = static_cast<uint16_t>(from->maxBroadId);
 }

@@ -30,6 +30,10 @@ void CMapWriter::WriteLayers(const PackMapLayers& layers) {
     WriteChunk(MAP_CHUNK_LAYE, MAP_LAYE_VERSION, PACK_MAP_LAYERS_V0, &layers);
 }
 
+void CMapWriter::WriteLights(const PackMapLights& lights) {
+    WriteChunk(MAP_CHUNK_LGHT, MAP_LGHT_VERSION, PACK_MAP_LIGHTS, &lights);
+}
+
 void CMapWriter::WriteSurfaces(const MapSurfaces& surfaces) {
     WriteChunk(MAP_CHUNK_SURF, MAP_SURF_VERSION, MAP_SURFACES_V2, &surfaces);
 }

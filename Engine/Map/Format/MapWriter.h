@@ -8,6 +8,7 @@
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
+#include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapFormatZones.h"
 
@@ -29,6 +30,7 @@ public:
     void WriteEnvironment(const PackMapEnvironmentV75& environment);
     void WriteRivers(const PackMapRivers& rivers);
     void WriteAudio(const MapAudio& audio);
+    void WriteLights(const PackMapLights& lights);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 

@@ -12,6 +12,7 @@
 // World z grows downward: a crest has a negative z and a camera at z >= 0
 // is at or below the water.
 
+#include <cmath>
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"

@@ -268,12 +268,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     sum += static_cast<float>(rivers->rivers[r].reaches[i].properties[p].val);
         pack->UnlockChunk(MAP_CHUNK_RIVE);
     }
-    if (const auto* lights = Lock<PackMapLightsV15>(pack, MAP_CHUNK_LGHT, MAP_LGHT_VERSION)) {
+    if (const auto* lights = Lock<PackMapLights>(pack, MAP_CHUNK_LGHT, MAP_LGHT_VERSION)) {
         for (uint32_t i = 0; i < lights->pointLightCount; ++i)
             for (uint32_t l = 0; l < lights->pointLights[i].lightCount; ++l)
-                sum += lights->pointLights[i].lightList[l].farDistance;
+                sum += lights->pointLights[i].lights[l].farDistance;
         for (uint32_t i = 0; i < lights->volumeLightCount; ++i) {
-            const PackMapLightVolumeV13& volume = lights->volumeLights[i];
+            const PackMapVolumeLight& volume = lights->volumeLights[i];
             for (uint32_t f = 0; f < volume.floodPointCount; ++f)
                 sum += volume.floodPoints[f][2];
             for (uint32_t m = 0; m < volume.imageCount; ++m)

@@ -24,10 +24,10 @@ IPackFile* Open(unsigned version, const PackFieldDef* schema, const T& root) {
     return maptest::OpenTestPack(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-const PackMapLightsV15* LockLights(IPackFile* pack) {
+const PackMapLights* LockLights(IPackFile* pack) {
     EXPECT_EQ(pack->GetChunkVersion(MAP_CHUNK_LGHT), static_cast<int>(MAP_LGHT_VERSION));
-    return static_cast<const PackMapLightsV15*>(
-        MapLockChunk(pack, MAP_CHUNK_LGHT, MAP_LGHT_VERSION, sizeof(PackMapLightsV15)));
+    return static_cast<const PackMapLights*>(
+        MapLockChunk(pack, MAP_CHUNK_LGHT, MAP_LGHT_VERSION, sizeof(PackMapLights)));
 }
 
 // Records are packed: their fields are read through memcpy.
@@ -43,17 +43,17 @@ TEST(MapUpgradeLightsTest, SingleLightsOfVersionOneBecomePointEntriesWithCurvesA
                                 {{-50, 0, 0}, 0.0f, {9, 9, 9}, 1.0f, 1, 5, 0x10}};
     IPackFile* pack = Open(1, PACK_MAP_LIGHTS_V1, PackMapLightsV1{2, lights});
     ASSERT_NE(pack, nullptr);
-    const PackMapLightsV15* got = LockLights(pack);
+    const PackMapLights* got = LockLights(pack);
     ASSERT_NE(got, nullptr);
     ASSERT_EQ(Val(got->pointLightCount), 2u);
     EXPECT_EQ(Val(got->spotLightCount), 0u);
     for (uint32_t i = 0; i < 2; ++i) {
-        const PackMapLightEntryV11& entry = got->pointLights[i];
+        const PackMapPointLightgroups& entry = got->pointLights[i];
         EXPECT_EQ(Val(entry.guid), i + 1);
         EXPECT_EQ(Val(entry.broadId), i + 1);
         ASSERT_EQ(Val(entry.lightCount), 2u);  // each old light twice
         for (uint32_t l = 0; l < 2; ++l) {
-            const PackMapLightV4& light = entry.lightList[l];
+            const PackMapLightV4& light = entry.lights[l];
             EXPECT_EQ(V(light.position), V(lights[i].position));
             EXPECT_EQ(V<uint8_t>(light.color), V<uint8_t>(lights[i].color));
             EXPECT_EQ(Val(light.intensity), Val(lights[i].intensity));
@@ -88,7 +88,7 @@ TEST(MapUpgradeLightsTest, CurveTypesBecomeOneBitEach) {
         PackMapLightEntryV3 entry = {1, &light, 1, &curve};
         IPackFile* pack = Open(3, PACK_MAP_LIGHTS_V3, PackMapLightsV3{1, &entry});
         ASSERT_NE(pack, nullptr);
-        const PackMapLightsV15* got = LockLights(pack);
+        const PackMapLights* got = LockLights(pack);
         ASSERT_NE(got, nullptr);
         ASSERT_EQ(Val(got->pointLightCount), 1u);
         const PackMapLightCurveV4& to = got->pointLights[0].curves[0];
@@ -153,10 +153,10 @@ TEST(MapUpgradeLightsTest, VolumeAndPortalLightsReachTheCurrentLayout) {
             pack = Open(c.version, PACK_MAP_LIGHTS_V11, root);
         }
         ASSERT_NE(pack, nullptr);
-        const PackMapLightsV15* got = LockLights(pack);
+        const PackMapLights* got = LockLights(pack);
         ASSERT_NE(got, nullptr) << c.version;
         ASSERT_EQ(Val(got->volumeLightCount), 1u);
-        const PackMapLightVolumeV13& volume = got->volumeLights[0];
+        const PackMapVolumeLight& volume = got->volumeLights[0];
         EXPECT_EQ(PackedText(volume.name), u"vol");
         EXPECT_EQ(V(volume.position), centre) << c.version;
         EXPECT_EQ(V(volume.extents), centre);
@@ -171,7 +171,7 @@ TEST(MapUpgradeLightsTest, VolumeAndPortalLightsReachTheCurrentLayout) {
         ASSERT_EQ(Val(got->portalLightCount), 1u);
         ASSERT_EQ(Val(got->portalLights[0].portalDataCount), 2u);
         for (int p = 0; p < 2; ++p) {
-            const PackMapLightPortalDataV15& data = got->portalLights[0].portalData[p];
+            const PackMapPortalData& data = got->portalLights[0].portalData[p];
             EXPECT_EQ(std::vector<float>({data.fadeCamera, data.fadeLight, data.lighten, data.darken}),
                       std::vector<float>({1, 2, 3, 4}));
         }

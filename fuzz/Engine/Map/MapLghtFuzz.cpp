@@ -1,0 +1,63 @@
+// Arbitrary map files through the light module: the 'lght' chunk at any
+// version, upgraded as the loader does, imported once as the map lies and
+// once turned a quarter round, then frames that move the view target across
+// the lights and back so that they enter, fade, leave and finish. Damaged
+// records are left out, never asserted on.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Engine/Map/Light/LightModule.h"
+#include "Engine/Map/Map.h"
+#include "fuzz/Engine/Map/MapFuzzPack.h"
+#include "fuzz/FuzzSeeds.h"
+#include "tests/Engine/Map/Light/LightTestChunk.h"
+
+namespace {
+
+volatile float s_sink;
+
+void Run(const Matrix43& placement, IPackFile* pack) {
+    CMap map(u"fuzz", placement, 1, 0);
+    CLightModule module(&map);
+    module.Import(pack);
+    float sum = 0;
+    const Coord3f targets[] = {{0, 0, 0}, {40000, 0, 0}, {0, 0, 0}, {40000, 0, 0}};
+    for (const Coord3f& target : targets)
+        for (int frame = 0; frame < 3; ++frame) {
+            module.Update(target, 0.5f, frame / 2.0f);
+            sum += static_cast<float>(module.GetActiveCount() + module.GetLeavingLights().Count());
+        }
+    module.ReapplyParams();
+    for (LiInt* light = module.GetNextLight(nullptr); light; light = module.GetNextLight(light)) {
+        BpRect bounds;
+        light->GetBounds(&bounds);
+        sum += bounds.x1 - bounds.x0;
+    }
+    s_sink = sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        seeds.Add(lighttestchunk::WriteLightMap());
+        seeds.Add(lighttestchunk::WriteOldLightMap());
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    IPackFile* pack = MapFuzzOpenPack(data, size, 0x100000, 1);
+    if (!pack)
+        return 0;
+    Matrix43 placement;
+    placement.SetIdentity();
+    Run(placement, pack);
+    placement.m[0][0] = placement.m[1][1] = 0;
+    placement.m[0][1] = -1;
+    placement.m[1][0] = 1;
+    Run(placement, pack);
+    pack->Release();
+    return 0;
+}
