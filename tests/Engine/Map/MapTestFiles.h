@@ -12,6 +12,7 @@
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapModule.h"
 #include "tests/Engine/Map/Env/EnvTestChunk.h"
+#include "tests/Support/TestPlatformStartup.h"
 
 namespace maptest {
 
@@ -194,6 +195,9 @@ inline Matrix43 Identity() {
 
 // A map file loaded as the client does, to the end; null when the load fails.
 inline CMap* LoadTestMap(const std::vector<uint8_t>& bytes, unsigned mapType = 1) {
+    // As in the client, the platform runs before a map loads: the
+    // environment reads its star file on the map's first update.
+    TestPlatformStartup();
     CMapData* loader = MapDataCreate(u"test.map", MapFileReadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())),
                                      mapType, Identity(), nullptr, 0, 0);
     while (!loader->Update(100)) {
