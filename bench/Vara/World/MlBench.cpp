@@ -10,12 +10,11 @@
 // affine loop over the same rectangles.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <queue>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -32,6 +31,7 @@
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Layout/MlConst.h"
 #include "Vara/World/Layout/MlSchema.h"
+#include "bench/Support/BenchContentPack.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -57,23 +57,7 @@ public:
         JmStartup(nullptr);
         ContentStartup();
         WldContextsStartup();
-        char folder[] = "/tmp/vl-layoutbench-XXXXXX";
-        m_folder = mkdtemp(folder);
-        char16_t path[512];
-        StrConvertUtf8ToWide(path, (m_folder + "/Content.dat").c_str(), 512);
-        unsigned error = 0;
-        m_archive = FileArchiveOpen(path, 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error, nullptr,
-                                    nullptr, 1);
-        FileSetDefaultArchive(m_archive);
-        WritePack();
-        m_previous = PropContextGet();
-        m_context = PropContextCreate(0);
-        PropContextSet(m_context);
-        char16_t name[FILE_ID_PATH_CHARS];
-        FileConvertIdToPath(PACK_FILE_ID, 0, name);
-        const char16_t* names[] = {name};
-        if (!ContentContext()->LoadCommonFrom(1, names, 0, nullptr))
-            std::abort();
+        m_pack.emplace("layoutbench", PACK_FILE_ID, PackBytes());
         MapLayoutClientContext()->OnMapEnter();
         const CNavigationGraph& graph = MapLayoutClientContext()->GetNavigation();
         if (graph.GetLinkCount() < LINKS * 9 / 10)
@@ -90,19 +74,12 @@ public:
             m_points.push_back({map, {x(random), y(random)}});
             MapLayoutClientContext()->FindMap(map);  // every map cached, as after the first frames
         }
-        PropContextSet(m_previous);
+        PropContextSet(m_pack->Previous());
     }
     ~CBenchLayout() {
-        PropContextSet(m_context);
-        MapLayoutClientContext()->OnMapLeave();
-        PropContextSet(m_previous);
-        PropContextDestroy(m_context);
-        ContentReleaseCommon();
-        FileSetDefaultArchive(nullptr);
-        m_archive->Release();
-        std::filesystem::remove_all(m_folder);
+        m_pack->Close([] { MapLayoutClientContext()->OnMapLeave(); });
     }
-    PropContext* Context() const { return m_context; }
+    PropContext* Context() const { return m_pack->Context(); }
 
     struct Query {
         Coord3f from, to;
@@ -147,7 +124,7 @@ private:
                 m_peerEdges[b].push_back({a, link.GetCost()});
         }
     }
-    void WritePack() {
+    TArray<uint8_t> PackBytes() {
         CContentPackBuilder pack(0);
         pack.SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
         pack.SetStandardTypeInfo(MS::CONTENT_TYPE_CONTINENT);
@@ -223,14 +200,10 @@ private:
         pack.SetU32(continent + MS::CONTINENT_FLOOR_COUNT, 1);
         TArray<uint8_t> bytes;
         pack.Write(&bytes, 0, nullptr);
-        m_archive->Write(PACK_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
-        m_archive->Flush();
+        return bytes;
     }
 
-    std::string m_folder;
-    IFileSystem* m_archive = nullptr;
-    PropContext* m_context = nullptr;
-    PropContext* m_previous = nullptr;
+    std::optional<CBenchContentPack> m_pack;
 };
 
 CBenchLayout& Layout() {

@@ -6,10 +6,9 @@
 // std::map keyed by the same ids over the same records.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
+#include "bench/Support/BenchContentPack.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -45,25 +45,9 @@ public:
         JmStartup(nullptr);
         ContentStartup();
         CharCliContextStartup();
-        char folder[] = "/tmp/vl-progressbench-XXXXXX";
-        m_folder = mkdtemp(folder);
-        char16_t path[512];
-        StrConvertUtf8ToWide(path, (m_folder + "/Content.dat").c_str(), 512);
-        unsigned error = 0;
-        m_archive = FileArchiveOpen(path, 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error, nullptr,
-                                    nullptr, 1);
-        FileSetDefaultArchive(m_archive);
-        WritePack();
         // Another benchmark's model may own this thread's context: it gets
         // its context back afterwards, so its agents leave it at exit.
-        m_previous = PropContextGet();
-        m_context = PropContextCreate(0);
-        PropContextSet(m_context);
-        char16_t name[FILE_ID_PATH_CHARS];
-        FileConvertIdToPath(PROGRESS_FILE_ID, 0, name);
-        const char16_t* names[] = {name};
-        if (!ContentContext()->LoadCommonFrom(1, names, 0, nullptr))
-            std::abort();
+        m_pack.emplace("progressbench", PROGRESS_FILE_ID, PackBytes());
         m_player = std::make_unique<CPlayer>(1, u"Hero", Guid{}, 0);
         std::mt19937 random(11);
         std::vector<uint32_t> ids;
@@ -83,22 +67,15 @@ public:
         m_lookups.Build();
         for (uint32_t i = 0; i < PROGRESS_RECORDS; ++i)
             m_achievements[Id(i)] = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, Id(i));
-        PropContextSet(m_previous);
+        PropContextSet(m_pack->Previous());
     }
     ~CBenchProgress() {
-        PropContextSet(m_context);
-        m_player.reset();
-        PropContextSet(m_previous);
-        PropContextDestroy(m_context);
-        ContentReleaseCommon();
-        FileSetDefaultArchive(nullptr);
-        m_archive->Release();
-        std::filesystem::remove_all(m_folder);
+        m_pack->Close([this] { m_player.reset(); });
     }
 
     // Ids spread over the 22-bit range as content ids are.
     static uint32_t Id(uint32_t i) { return 17 + i * 613; }
-    PropContext* Context() const { return m_context; }
+    PropContext* Context() const { return m_pack->Context(); }
 
     std::unique_ptr<CPlayer> m_player;
     std::map<uint32_t, CProgress*> m_byId;
@@ -108,7 +85,7 @@ public:
     std::map<uint32_t, const void*> m_achievements;
 
 private:
-    void WritePack() {
+    TArray<uint8_t> PackBytes() {
         using namespace CharProgressSchema;
         CContentPackBuilder pack(0);
         pack.SetStandardTypeInfo(CONTENT_TYPE_PROGRESS);
@@ -124,14 +101,10 @@ private:
         }
         TArray<uint8_t> bytes;
         pack.Write(&bytes, 0, nullptr);
-        m_archive->Write(PROGRESS_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
-        m_archive->Flush();
+        return bytes;
     }
 
-    std::string m_folder;
-    IFileSystem* m_archive = nullptr;
-    PropContext* m_context = nullptr;
-    PropContext* m_previous = nullptr;
+    std::optional<CBenchContentPack> m_pack;
 };
 
 CBenchProgress& Progress() {

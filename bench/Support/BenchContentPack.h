@@ -1,0 +1,79 @@
+#pragma once
+// A content pack in a temporary archive (the default archive while it
+// lives), loaded as the common content of a property context of the
+// benchmark's own. The thread's previous context is kept, so another
+// benchmark's model gets its own back; Close runs the caller's teardown in
+// the pack's context first.
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Common/Prop.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileId.h"
+#include "Vara/Content/Content.h"
+
+class CBenchContentPack {
+public:
+    // tag names the temporary folder; the pack's bytes are stored under
+    // fileId and loaded (a failure ends the benchmark). The pack's context
+    // is current when the constructor returns.
+    CBenchContentPack(const char* tag, uint32_t fileId, const TArray<uint8_t>& pack) {
+        std::string pattern = std::string("/tmp/vl-") + tag + "-XXXXXX";
+        m_folder = mkdtemp(pattern.data());
+        char16_t path[512];
+        StrConvertUtf8ToWide(path, (m_folder + "/Content.dat").c_str(), 512);
+        unsigned error = 0;
+        m_archive = FileArchiveOpen(path, 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error, nullptr,
+                                    nullptr, 1);
+        if (!m_archive)
+            std::abort();
+        FileSetDefaultArchive(m_archive);
+        m_archive->Write(fileId, 0, pack.Count(), pack.Data(), 0, nullptr, nullptr);
+        m_archive->Flush();
+        m_previous = PropContextGet();
+        m_context = PropContextCreate(0);
+        PropContextSet(m_context);
+        char16_t name[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(fileId, 0, name);
+        const char16_t* names[] = {name};
+        if (!ContentContext()->LoadCommonFrom(1, names, 0, nullptr))
+            std::abort();
+    }
+    ~CBenchContentPack() {
+        Close([] {});
+    }
+    CBenchContentPack(const CBenchContentPack&) = delete;
+    CBenchContentPack& operator=(const CBenchContentPack&) = delete;
+
+    template <class F>
+    void Close(F teardownInContext) {
+        if (!m_context)
+            return;
+        PropContextSet(m_context);
+        teardownInContext();
+        PropContextSet(m_previous);
+        PropContextDestroy(m_context);
+        m_context = nullptr;
+        ContentReleaseCommon();
+        FileSetDefaultArchive(nullptr);
+        m_archive->Release();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    PropContext* Context() const { return m_context; }
+    // The context that was current before the pack's.
+    PropContext* Previous() const { return m_previous; }
+
+private:
+    std::string m_folder;
+    IFileSystem* m_archive = nullptr;
+    PropContext* m_context = nullptr;
+    PropContext* m_previous = nullptr;
+};
