@@ -286,7 +286,7 @@ void CContext::OnInputDown(uint32_t kind, uint32_t value) {
     const BindInput input = {kind, value};
     switch (m_state) {
     case STATE_ACTIVE:
-        Evaluate(&m_oldActive);
+        CurrentActive(&m_oldActive);
         Insert(&m_held, input);
         Insert(&m_changed, input);
         Evaluate(&m_newActive);
@@ -307,7 +307,7 @@ void CContext::OnInputUp(uint32_t kind, uint32_t value) {
     const BindInput input = {kind, value};
     switch (m_state) {
     case STATE_ACTIVE:
-        Evaluate(&m_oldActive);
+        CurrentActive(&m_oldActive);
         Remove(&m_held, input);
         Insert(&m_changed, input);
         Evaluate(&m_newActive);
@@ -388,6 +388,17 @@ bool CContext::InputChanged(const CBind& bind) const {
                (bind.Value2() != 0 && Contains(m_changed, {INPUT_BIND_GAMEPAD, bind.Value2()}));
     default:
         return false;
+    }
+}
+
+void CContext::CurrentActive(TArray<uint32_t>* out) const {
+    // The actions whose flag is set are what an evaluation of the present
+    // state gives: every flag is the last evaluation's result, and
+    // evaluating again without a change of input, group or action keeps it.
+    out->Clear();
+    for (const CAction& action : m_actions) {
+        if (action.InUse() && action.IsActive())
+            out->Add(action.Id());
     }
 }
 
@@ -540,6 +551,12 @@ void CContext::LoadBinds(const PrefPackInputBinding& record) {
 void CContext::OnPrefImport(EPrefLocation location, IPackFile* pack) {
     if (location != PREF_LOCATION_ACCOUNT || !pack)
         return;
+    // The preference context hands on only packs it could bring to the
+    // current versions; another version here is a chunk it could not.
+    const int version = pack->GetChunkVersion(PREF_CHUNK_INPUT_BINDING);
+    if (version < 0)
+        return;
+    DATA_CHECK_VOID(version == static_cast<int>(PREF_INPUT_BINDING_VERSION), "inpt: version %i", version);
     uint32_t bytes = 0;
     const void* data = pack->LockChunk(PREF_CHUNK_INPUT_BINDING, PREF_INPUT_BINDING_VERSION, &bytes);
     if (!data)

@@ -234,6 +234,7 @@ public:
 private:
     friend class CRecording;
     void Evaluate(TArray<uint32_t>* out) const;
+    void CurrentActive(TArray<uint32_t>* out) const;
     bool IsOutranked(BindInput input, const CBind& bind) const;
     bool InputChanged(const CBind& bind) const;
     void NotifyChanges();
