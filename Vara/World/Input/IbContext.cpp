@@ -280,14 +280,17 @@ void CContext::RecordAccept() {
     m_state = STATE_ACTIVE;
 }
 
-void CContext::OnInputDown(uint32_t kind, uint32_t value) {
+void CContext::OnInput(uint32_t kind, uint32_t value, bool down) {
     if (IsReserved(kind, value))
         return;
     const BindInput input = {kind, value};
     switch (m_state) {
     case STATE_ACTIVE:
         CurrentActive(&m_oldActive);
-        Insert(&m_held, input);
+        if (down)
+            Insert(&m_held, input);
+        else
+            Remove(&m_held, input);
         Insert(&m_changed, input);
         Evaluate(&m_newActive);
         NotifyChanges();
@@ -295,29 +298,14 @@ void CContext::OnInputDown(uint32_t kind, uint32_t value) {
     case STATE_DISABLED:
         break;
     case STATE_RECORD:
-        Insert(&m_held, input);
-        m_recording.OnDown(input);
-        break;
-    }
-}
-
-void CContext::OnInputUp(uint32_t kind, uint32_t value) {
-    if (IsReserved(kind, value))
-        return;
-    const BindInput input = {kind, value};
-    switch (m_state) {
-    case STATE_ACTIVE:
-        CurrentActive(&m_oldActive);
-        Remove(&m_held, input);
-        Insert(&m_changed, input);
-        Evaluate(&m_newActive);
-        NotifyChanges();
-        break;
-    case STATE_DISABLED:
-        break;
-    case STATE_RECORD:
-        m_recording.OnUp(input);
-        Remove(&m_held, input);
+        // The recorder sees a release while the input is still held.
+        if (down) {
+            Insert(&m_held, input);
+            m_recording.OnDown(input);
+        } else {
+            m_recording.OnUp(input);
+            Remove(&m_held, input);
+        }
         break;
     }
 }

@@ -204,8 +204,8 @@ public:
     void RemoveNotify(IContextNotify* notify) { m_notify.Remove(notify); }
 
     // The inputs. A key press with the repeat flag set is ignored.
-    void OnInputDown(uint32_t kind, uint32_t value);
-    void OnInputUp(uint32_t kind, uint32_t value);
+    void OnInputDown(uint32_t kind, uint32_t value) { OnInput(kind, value, true); }
+    void OnInputUp(uint32_t kind, uint32_t value) { OnInput(kind, value, false); }
     void OnKeyDown(uint32_t key, bool repeat) {
         if (!repeat)
             OnInputDown(INPUT_BIND_KEY, key);
@@ -233,6 +233,7 @@ public:
 
 private:
     friend class CRecording;
+    void OnInput(uint32_t kind, uint32_t value, bool down);
     void Evaluate(TArray<uint32_t>* out) const;
     void CurrentActive(TArray<uint32_t>* out) const;
     bool IsOutranked(BindInput input, const CBind& bind) const;

@@ -47,12 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         }
     });
     PrefReset();
-    unsigned count = 0;
-    const PrefRegistration* registrations = PrefGetRegistrations(PREF_LOCATION_ACCOUNT, &count);
-    for (unsigned i = 0; i < count; ++i) {
-        if (registrations[i].code == PREF_CHUNK_INPUT_BINDING)
-            s_inpt = &registrations[i];
-    }
+    s_inpt = PrefFindRegistration(PREF_LOCATION_ACCOUNT, PREF_CHUNK_INPUT_BINDING);
     return 0;
 }
 

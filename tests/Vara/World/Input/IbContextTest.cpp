@@ -342,12 +342,7 @@ class IbStorageTest : public IbContextTest {
 protected:
     void SetUp() override {
         IbContextTest::SetUp();
-        unsigned count = 0;
-        const PrefRegistration* list = PrefGetRegistrations(PREF_LOCATION_ACCOUNT, &count);
-        for (unsigned i = 0; i < count; ++i) {
-            if (list[i].code == PREF_CHUNK_INPUT_BINDING)
-                m_inpt = &list[i];
-        }
+        m_inpt = PrefFindRegistration(PREF_LOCATION_ACCOUNT, PREF_CHUNK_INPUT_BINDING);
         ASSERT_NE(m_inpt, nullptr);
     }
     void TearDown() override {
