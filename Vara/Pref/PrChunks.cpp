@@ -16,6 +16,7 @@
 
 #include "Vara/Pref/PrGraphics.h"
 #include "Vara/Pref/PrGuesting.h"
+#include "Vara/Pref/PrInputBinding.h"
 #include "Vara/Pref/PrInt.h"
 
 namespace {
@@ -62,9 +63,10 @@ PREF_OPAQUE(s_chatV4, "PrefPackChat", 21)
 constexpr PrefVersion s_chatVersions[] = {{s_chatV0, nullptr, 0}, {s_chatV1, nullptr, 0},
                                           {s_chatV2, nullptr, 0}, {s_chatV3, nullptr, 0},
                                           {s_chatV4, nullptr, 0}, {PREF_PACK_CHAT_V5, nullptr, 0}};
-// 'inpt': the input-binding context.
-PREF_OPAQUE(s_inptV0, "PrefPackInputBinding", 8)
-constexpr PrefVersion s_inptVersions[] = {{s_inptV0, nullptr, 0}, {PREF_PACK_INPUT_BINDING_V1, nullptr, 0}};
+// 'inpt': the input-binding context (version 0 and its upgrade in
+// PrInputBinding.h).
+constexpr PrefVersion s_inptVersions[] = {{PREF_PACK_INPUT_BINDING_V0, nullptr, 0},
+                                          {PREF_PACK_INPUT_BINDING_V1, PrefInputBindingUpgrade1, 0}};
 // 'core': the preference context.
 constexpr PrefVersion s_coreVersions[] = {{PACK_PREF_CORE_V0, nullptr, 0}};
 // 'sqwd': the squad context.

@@ -11,6 +11,8 @@ using PrefRegistration = PackFilter;
 
 // The registrations of a location, in registration order.
 const PrefRegistration* PrefGetRegistrations(EPrefLocation location, unsigned* count);
+// The registration of a chunk at a location, or null.
+const PrefRegistration* PrefFindRegistration(EPrefLocation location, uint32_t code);
 // After this, a registration is an assertion failure.
 void PrefCloseRegistration();
 bool PrefIsRegistrationClosed();

@@ -12,14 +12,6 @@ struct PrefRegistry {
 
 constinit PrefRegistry s_registry = {};
 
-const PrefRegistration* PrefFindRegistration(EPrefLocation location, uint32_t chunkId) {
-    for (unsigned i = 0; i < s_registry.counts[location]; ++i) {
-        if (s_registry.entries[location][i].code == chunkId)
-            return &s_registry.entries[location][i];
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void PrefRegisterChunks(EPrefLocation location, uint32_t chunkId, const PrefVersion* versions,
@@ -37,6 +29,16 @@ void PrefRegisterChunks(EPrefLocation location, uint32_t chunkId, const PrefVers
 const PrefRegistration* PrefGetRegistrations(EPrefLocation location, unsigned* count) {
     *count = s_registry.counts[location];
     return s_registry.entries[location];
+}
+
+const PrefRegistration* PrefFindRegistration(EPrefLocation location, uint32_t code) {
+    if (location >= PREF_LOCATIONS)
+        return nullptr;
+    for (unsigned i = 0; i < s_registry.counts[location]; ++i) {
+        if (s_registry.entries[location][i].code == code)
+            return &s_registry.entries[location][i];
+    }
+    return nullptr;
 }
 
 void PrefCloseRegistration() { s_registry.closed = true; }

@@ -37,12 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             seeds.Add(Seed(version));
     });
     PrefRegisterClientChunks();
-    unsigned count = 0;
-    const PrefRegistration* registrations = PrefGetRegistrations(PREF_LOCATION_LOCAL, &count);
-    for (unsigned i = 0; i < count; ++i) {
-        if (registrations[i].code == PREF_CHUNK_GRAPHICS)
-            s_graphics = &registrations[i];
-    }
+    s_graphics = PrefFindRegistration(PREF_LOCATION_LOCAL, PREF_CHUNK_GRAPHICS);
     return 0;
 }
 
