@@ -32,6 +32,16 @@ constexpr uint32_t CONSUMABLE_TYPE_UNLOCK = 10;
 constexpr uint32_t UNLOCK_TYPE_DYE = 4;
 constexpr uint32_t UNLOCK_TYPE_OUTFIT = 6;
 
+// The kinds that carry stats, upgrades and infusion slots.
+bool HasEquipmentKind(const ItemConstDef& def) {
+    return def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || def.itemType == ITEM_TYPE_TRINKET ||
+           def.itemType == ITEM_TYPE_WEAPON;
+}
+
+// A collection lists a record flagged as such and neither hidden (bit 2)
+// nor withdrawn (bit 6).
+bool IsListed(uint32_t flags) { return (flags & 0x1) && !(flags & 0x44); }
+
 // Weapon kinds 22 and 23 have no model to show.
 bool WeaponHasNoModel(uint32_t weaponType) { return weaponType == 22 || weaponType == 23; }
 
@@ -148,10 +158,7 @@ bool ItemConstIsStackable(const ItemConstDef& def) {
     }
 }
 
-bool ItemConstHasStats(const ItemConstDef& def) {
-    return def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || def.itemType == ITEM_TYPE_TRINKET ||
-           ItemConstIsWeapon(def);
-}
+bool ItemConstHasStats(const ItemConstDef& def) { return HasEquipmentKind(def); }
 
 uint32_t ItemConstGetUpgradeSlotCount(const ItemConstDef& def) {
     if (def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || def.itemType == ITEM_TYPE_TRINKET)
@@ -278,6 +285,77 @@ bool ItemConstCanSexUse(uint32_t mask, uint32_t sex) {
         return true;
     DATA_CHECK(sex <= 2, false, "item: sex %u", sex);
     return sex == 0 ? (mask & 0x2) != 0 : sex == 1 ? (mask & 0x1) != 0 : false;
+}
+
+bool ItemConstIsWeaponType17Or18(const ItemConstDef& def) {
+    return ItemConstIsWeapon(def) && (def.weaponType == 17 || def.weaponType == 18);
+}
+
+bool ItemConstIsTraitGuide(const ItemConstDef& def) { return def.itemType == ITEM_TYPE_TRAIT_GUIDE; }
+
+uint32_t ItemConstGetInfusionSlotCount(const ItemConstDef& def) {
+    return HasEquipmentKind(def) ? std::min(def.infusionSlotCount, INFUSION_SLOTS_MAX) : 0;
+}
+
+uint32_t ItemConstGetInfusionSlotFlags(const ItemConstDef& def, uint32_t index) {
+    return index < ItemConstGetInfusionSlotCount(def) ? def.infusionSlotFlags[index] : 0;
+}
+
+const void* ItemConstGetDefaultStats(const ItemConstDef& def) {
+    return HasEquipmentKind(def) || def.itemType == ITEM_TYPE_GATHERING ? def.defaultStats : nullptr;
+}
+
+const void* ItemConstGetSelectableStats(const ItemConstDef& def) {
+    return HasEquipmentKind(def) || def.itemType == ITEM_TYPE_GATHERING ? def.selectableStats : nullptr;
+}
+
+const void* ItemConstGetDefaultUpgrade(const ItemConstDef& def, uint32_t which) {
+    DATA_CHECK(which < 2, nullptr, "item: default upgrade %u", which);
+    return HasEquipmentKind(def) ? def.defaultUpgrades[which] : nullptr;
+}
+
+const void* ItemConstGetDefaultUpgradeOrOther(const ItemConstDef& def) {
+    const void* first = ItemConstGetDefaultUpgrade(def, 0);
+    return first ? first : ItemConstGetDefaultUpgrade(def, 1);
+}
+
+// ---- Skins and icons ----
+
+const ItemConstDef* ItemConstGetDefaultSkin(const ItemConstDef* def) {
+    if (!def)
+        return nullptr;
+    switch (def->itemType) {
+    case ITEM_TYPE_ARMOR:
+    case ITEM_TYPE_BACK:
+    case ITEM_TYPE_GATHERING:
+    case ITEM_TYPE_WEAPON:
+        return def->defaultSkin;
+    default:
+        return nullptr;
+    }
+}
+
+const char16_t* ItemConstGetIconFile(const ItemConstDef& def) {
+    const bool skinned = def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || ItemConstIsWeapon(def);
+    if (skinned && def.defaultSkin && def.defaultSkin->iconFile)
+        return def.defaultSkin->iconFile;
+    return def.iconFile;
+}
+
+bool ItemConstIsSkinListed(const ItemConstDef* skin) {
+    DATA_CHECK(skin, false, "skinDef");
+    return IsListed(skin->flags);
+}
+
+bool ItemConstIsMiniPetListed(const ItemConstDef* miniPet) {
+    DATA_CHECK(miniPet, false, "minipetDef");
+    return IsListed(miniPet->flags);
+}
+
+bool ItemConstIsFinisherListed(const ItemConstDef* finisher) { return finisher && IsListed(finisher->flags); }
+bool ItemConstIsGliderSkinListed(const ItemConstDef* glider) { return glider && IsListed(glider->flags); }
+bool ItemConstIsMailCarrierListed(const ItemConstDef* mailCarrier) {
+    return mailCarrier && IsListed(mailCarrier->flags);
 }
 
 // ---- Previews ----

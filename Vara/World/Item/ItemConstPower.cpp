@@ -218,6 +218,22 @@ uint32_t ItemConstGetDefense(const ItemConstDef& def, uint32_t characterLevel, u
                          : ItemConstGetArmorDefense(def.armorType, def.weightClass, rarity, level);
 }
 
+ItemConstRange ItemConstGetDefWeaponStrength(const ItemConstDef& def, uint32_t characterLevel, bool monster) {
+    return ItemConstGetWeaponStrength(def, characterLevel, def.rarity, def.itemLevel, monster);
+}
+
+uint32_t ItemConstGetDefDefense(const ItemConstDef& def, uint32_t characterLevel) {
+    return ItemConstGetDefense(def, characterLevel, def.rarity, def.itemLevel);
+}
+
+uint32_t ItemConstGetArmorDefenseAt(uint32_t armorType, uint32_t weightClass, uint32_t rarity, uint32_t level) {
+    return ItemConstGetArmorDefense(armorType, weightClass, rarity, BonusLevel(level, rarity));
+}
+
+uint32_t ItemConstGetWeaponDefenseAt(uint32_t weaponType, uint32_t rarity, uint32_t level) {
+    return ItemConstGetWeaponDefense(weaponType, rarity, BonusLevel(level, rarity));
+}
+
 uint32_t ItemConstGetRarityCap(uint32_t level) {
     if (level < LevelBound(496))
         return 2;

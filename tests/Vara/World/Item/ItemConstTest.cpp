@@ -372,6 +372,106 @@ TEST(ItemConst, InfusionSlotsNameTheirKindAndPickTheirIconByTheFlag) {
     }
 }
 
+TEST(ItemConst, KindDataReachesOnlyTheKindsThatCarryIt) {
+    const int stats = 0, selectable = 0, upgrade = 0;
+    ItemConstDef skin = Def(ITEM_TYPE_WEAPON);
+    skin.iconFile = u"skin";
+    ItemConstDef bare = Def(ITEM_TYPE_WEAPON);
+    const auto filled = [&](uint32_t type, const ItemConstDef* defaultSkin) {
+        ItemConstDef def = Def(type);
+        def.defaultStats = &stats;
+        def.selectableStats = &selectable;
+        def.defaultUpgrades[1] = &upgrade;
+        def.defaultSkin = defaultSkin;
+        def.iconFile = u"own";
+        def.infusionSlotCount = 2;
+        def.infusionSlotFlags[0] = 4;
+        def.infusionSlotFlags[1] = 8;
+        return def;
+    };
+    const struct {
+        uint32_t type;
+        const ItemConstDef* skin;
+        bool equipment, statsToo, skinned;
+        const char16_t* icon;
+    } cases[] = {
+        {ITEM_TYPE_ARMOR, &skin, true, true, true, u"skin"},   {ITEM_TYPE_BACK, &bare, true, true, true, u"own"},
+        {ITEM_TYPE_TRINKET, &skin, true, true, false, u"own"}, {ITEM_TYPE_WEAPON, &skin, true, true, true, u"skin"},
+        {ITEM_TYPE_GATHERING, &skin, false, true, true, u"own"}, {ITEM_TYPE_GIZMO, &skin, false, false, false, u"own"},
+    };
+    for (const auto& c : cases) {
+        const ItemConstDef def = filled(c.type, c.skin);
+        EXPECT_EQ(ItemConstGetDefaultStats(def), c.statsToo ? &stats : nullptr) << c.type;
+        EXPECT_EQ(ItemConstGetSelectableStats(def), c.statsToo ? &selectable : nullptr) << c.type;
+        EXPECT_EQ(ItemConstGetDefaultUpgrade(def, 0), nullptr) << c.type;
+        EXPECT_EQ(ItemConstGetDefaultUpgradeOrOther(def), c.equipment ? &upgrade : nullptr) << c.type;
+        EXPECT_EQ(ItemConstGetInfusionSlotCount(def), c.equipment ? 2u : 0u) << c.type;
+        EXPECT_EQ(ItemConstGetInfusionSlotFlags(def, 1), c.equipment ? 8u : 0u) << c.type;
+        EXPECT_EQ(ItemConstGetInfusionSlotFlags(def, 2), 0u) << c.type;
+        EXPECT_EQ(ItemConstGetDefaultSkin(&def), c.skinned ? c.skin : nullptr) << c.type;
+        EXPECT_EQ(std::u16string(ItemConstGetIconFile(def)), c.icon) << c.type;
+    }
+    EXPECT_EQ(ItemConstGetDefaultSkin(nullptr), nullptr);
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_EQ(ItemConstGetDefaultUpgrade(filled(ITEM_TYPE_ARMOR, nullptr), 2), nullptr);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+
+    // Collections list records flagged so and neither hidden nor withdrawn.
+    const struct {
+        uint32_t flags;
+        bool listed;
+    } listings[] = {{0x1, true}, {0x0, false}, {0x5, false}, {0x41, false}, {0x3, true}, {0x81, true}};
+    for (const auto& c : listings) {
+        const ItemConstDef record = Def(0, c.flags);
+        EXPECT_EQ(ItemConstIsSkinListed(&record), c.listed) << c.flags;
+        EXPECT_EQ(ItemConstIsMiniPetListed(&record), c.listed) << c.flags;
+        EXPECT_EQ(ItemConstIsFinisherListed(&record), c.listed) << c.flags;
+        EXPECT_EQ(ItemConstIsGliderSkinListed(&record), c.listed) << c.flags;
+        EXPECT_EQ(ItemConstIsMailCarrierListed(&record), c.listed) << c.flags;
+    }
+    EXPECT_FALSE(ItemConstIsSkinListed(nullptr));
+    EXPECT_FALSE(ItemConstIsMailCarrierListed(nullptr));
+
+    ItemConstDef weapon = Def(ITEM_TYPE_WEAPON);
+    for (uint32_t type = 0; type < ITEM_WEAPON_TYPES; ++type) {
+        weapon.weaponType = type;
+        EXPECT_EQ(ItemConstIsWeaponType17Or18(weapon), type == 17 || type == 18) << type;
+    }
+    ItemConstDef armor = Def(ITEM_TYPE_ARMOR);
+    armor.weaponType = 17;
+    EXPECT_FALSE(ItemConstIsWeaponType17Or18(armor));
+    EXPECT_TRUE(ItemConstIsTraitGuide(Def(ITEM_TYPE_TRAIT_GUIDE)));
+    EXPECT_FALSE(ItemConstIsTraitGuide(Def(ITEM_TYPE_TOOL)));
+    for (uint32_t v = 0; v < 20; ++v) {
+        EXPECT_EQ(ItemConstIsKind3Or10(v), v == 3 || v == 10) << v;
+        EXPECT_EQ(ItemConstIsKindGroupA(v), v == 0 || v == 4 || v == 5 || v == 7 || v == 8 || v == 11) << v;
+        EXPECT_EQ(ItemConstIsKind13To16(v), v >= 13 && v <= 16) << v;
+    }
+}
+
+TEST(ItemConst, DefenceAtALevelAddsTheRarityBonusAndDefinitionsUseTheirOwnRarityAndLevel) {
+    // Rarity 5 adds 4 levels, capped at 100.
+    ASSERT_LT(ItemConstGetArmorDefense(0, 3, 5, 40), ItemConstGetArmorDefense(0, 3, 5, 44));
+    EXPECT_EQ(ItemConstGetArmorDefenseAt(0, 3, 5, 40), ItemConstGetArmorDefense(0, 3, 5, 44));
+    EXPECT_EQ(ItemConstGetArmorDefenseAt(0, 3, 7, 99), ItemConstGetArmorDefense(0, 3, 7, 100));
+    EXPECT_EQ(ItemConstGetWeaponDefenseAt(16, 3, 40), ItemConstGetWeaponDefense(16, 3, 42));
+    ItemConstDef armor = Def(ITEM_TYPE_ARMOR, 0, 4);
+    armor.armorType = 1;
+    armor.weightClass = 2;
+    armor.itemLevel = 30;
+    armor.defenseScaleType = 1;
+    EXPECT_EQ(ItemConstGetDefDefense(armor, 80), ItemConstGetDefense(armor, 80, 4, 30));
+    EXPECT_EQ(ItemConstGetDefDefense(armor, 80), ItemConstGetArmorDefense(1, 2, 4, 33));
+    ItemConstDef weapon = Def(ITEM_TYPE_WEAPON, 0, 2);
+    weapon.weaponType = 4;
+    weapon.itemLevel = 60;
+    weapon.powerScaleType = 1;
+    const ItemConstRange own = ItemConstGetDefWeaponStrength(weapon, 10, false);
+    const ItemConstRange expected = ItemConstGetPowerRange(4, 2, 61, false);
+    EXPECT_EQ(own.min, expected.min);
+    EXPECT_EQ(own.max, expected.max);
+}
+
 // The rarity caps read configuration values 496, 498, 494 and 493 as
 // level bounds, here 10, 30, 50 and 70.
 class ItemConstRarityTest : public WorldContextTest {
