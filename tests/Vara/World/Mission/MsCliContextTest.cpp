@@ -54,6 +54,8 @@ constexpr MapRow MAPS[] = {
     {6, 4, 1u << 24, 0},      // an instance that is an activity
     {7, 15, 0, 8},            // a WvW hub of PvP kind 8
     {8, 9, 0, 6},             // a WvW map of another mode
+    {9, 7, (1u << 26) | (1u << 0) | (1u << 21), 14},              // type 7 with flag 26
+    {10, 16, (1u << 10) | (1u << 11) | (1u << 23) | (1u << 25), 14},  // a placeholder of type 16
 };
 
 class MsCliContextTest : public WorldContextTest {
@@ -172,6 +174,41 @@ TEST_F(MsCliContextTest, TheMapWordCarriesTwoFlagsAndTheMapKindTestsReadItsDefin
     const uint32_t gameTypes[] = {4, 1, 11, 6, 4, 3, 21, 9, 5, 7, 14, 13, 12, 21, 16, 17, 18, 19, 20, 21};
     for (uint32_t type = 0; type < 20; ++type)
         EXPECT_EQ(MissionMapTypeToVaraType(type), gameTypes[type]) << type;
+}
+
+TEST_F(MsCliContextTest, TheFlagTestsOfTheCurrentMapNeedAMapAndPlaceholdersHaveNoneOrBit10) {
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_FALSE(MissionIsCurrentMapType7());
+    for (bool answer : {MissionCurrentMapTypeIs5Or16(), MissionCurrentMapFlag0(), MissionCurrentMapFlag11(),
+                        MissionCurrentMapFlag21(), MissionCurrentMapFlag23(), MissionCurrentMapFlag25()})
+        EXPECT_FALSE(answer);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 6);
+    const struct {
+        uint32_t mapWord;
+        bool type7, type7Flag26, type5Or16, flag0, flag11, flag21, flag23, flag25;
+    } cases[] = {
+        {5, false, false, false, false, false, false, false, false},
+        {9, true, true, false, true, false, true, false, false},
+        {10, false, false, true, false, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Feed(Enter(c.mapWord)));
+        EXPECT_EQ(MissionIsCurrentMapType7(), c.type7) << c.mapWord;
+        EXPECT_EQ(MissionIsCurrentMapType7WithFlag26(), c.type7Flag26) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapTypeIs5Or16(), c.type5Or16) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapFlag0(), c.flag0) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapFlag11(), c.flag11) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapFlag21(), c.flag21) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapFlag23(), c.flag23) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapFlag25(), c.flag25) << c.mapWord;
+    }
+    for (uint32_t mapId : {5u, 6u, 9u})
+        EXPECT_FALSE(MapIdIsPlaceholder(mapId)) << mapId;
+    EXPECT_TRUE(MapIdIsPlaceholder(10));
+    EXPECT_TRUE(MapIdIsPlaceholder(99));
+    // Flag 24 alone does not open the feature.
+    EXPECT_TRUE(MapDefHasFlag24(ContentContext()->GetMapDef(6)));
+    EXPECT_FALSE(MapDefIsFlag24Feature(ContentContext()->GetMapDef(6)));
 }
 
 TEST_F(MsCliContextTest, TheValuesTheClientOnlyKeepsAreStoredAsTheServerSendsThem) {
