@@ -100,6 +100,16 @@ protected:
         rootPack->Release();
     }
 
+    // Waits until the map manifest's preparer has read its manifest.
+    static void WaitMapManifestInitialized() {
+        TArray<CManifestPreparer*> preparers;
+        TArray<uint32_t> ids;
+        ids.Add(kMapManifest);
+        ManifestGetPreparers(ids, &preparers);
+        ManifestWaitInitialized(preparers);
+        preparers[0]->Release();
+    }
+
     CContentServerPeer m_peer{ASSET_TEST_PROGRAM, kHelperCookie};
     EvtContext* m_context = nullptr;
 };
@@ -116,12 +126,7 @@ TEST_F(LaunchManifestHelperTest, APreparationAskedForEarlyStartsOnceInitialisedA
     EXPECT_FALSE(helper->IsInitialized());
     helper->Prepare(5);
     helper->Prepare(2);  // the last priority given counts
-    TArray<CManifestPreparer*> preparers;
-    TArray<uint32_t> ids;
-    ids.Add(kMapManifest);
-    ManifestGetPreparers(ids, &preparers);
-    ManifestWaitInitialized(preparers);
-    preparers[0]->Release();
+    WaitMapManifestInitialized();
     EXPECT_EQ(m_peer.Requests(), 0u);  // nothing starts before a frame
     ASSERT_TRUE(TestWaitUntil([&] {
         MhProcessFrame();
@@ -211,12 +216,7 @@ TEST_F(LaunchManifestHelperTest, TheProgramsRedirectPreparationFetchesTheMapAndR
     ASSERT_NE(helper, nullptr);
     CRedirectListener listener;
     helper->AddListener(&listener);
-    TArray<CManifestPreparer*> preparers;
-    TArray<uint32_t> ids;
-    ids.Add(kMapManifest);
-    ManifestGetPreparers(ids, &preparers);
-    ManifestWaitInitialized(preparers);
-    preparers[0]->Release();
+    WaitMapManifestInitialized();
     ASSERT_TRUE(TestWaitUntil([&] {
         MhProcessFrame();
         return !listener.heard.empty() && listener.heard.back().rfind("ready", 0) == 0;
