@@ -6,6 +6,8 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 
@@ -24,6 +26,40 @@ uint32_t Word(const void* record, uint32_t offset) {
 constexpr int8_t WEAPON_UPGRADE_BITS[ITEM_WEAPON_TYPES] = {19, 10, 5,  6,  4,  7,  9,  12, 13, -1, 14, 15,
                                                            18, 8,  20, 22, 16, -1, -1, 11, 17, 21, -1, -1};
 
+
+constexpr uint32_t CONSUMABLE_TYPE_LIST = 9;
+constexpr uint32_t CONSUMABLE_TYPE_UNLOCK = 10;
+constexpr uint32_t UNLOCK_TYPE_DYE = 4;
+constexpr uint32_t UNLOCK_TYPE_OUTFIT = 6;
+
+// The kinds that carry stats, upgrades and infusion slots.
+bool HasEquipmentKind(const ItemConstDef& def) {
+    return def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || def.itemType == ITEM_TYPE_TRINKET ||
+           def.itemType == ITEM_TYPE_WEAPON;
+}
+
+// A collection lists a record flagged as such and neither hidden (bit 2)
+// nor withdrawn (bit 6).
+bool IsListed(uint32_t flags) { return (flags & 0x1) && !(flags & 0x44); }
+
+// Weapon kinds 22 and 23 have no model to show.
+bool WeaponHasNoModel(uint32_t weaponType) { return weaponType == 22 || weaponType == 23; }
+
+// The infusion slot kinds with a name: the name's text and the icons' file
+// ids with the caller's flag set and clear.
+struct InfusionSlotKind {
+    uint32_t kind;
+    uint32_t nameText;
+    uint32_t iconSet, iconClear;
+};
+constexpr InfusionSlotKind INFUSION_SLOT_KINDS[] = {{1, 278876, 0x01055999, 0x0105599A},
+                                                    {2, 216685, 0x01030BC2, 0x01030BC5},
+                                                    {4, 216671, 0x01030BC3, 0x01030BC6},
+                                                    {8, 216668, 0x01030BC4, 0x01030BC7},
+                                                    {15, 216686, 0x01030BC1, 0x01030BC1}};
+constexpr uint32_t INFUSION_SLOT_TEXT = 216663;  // names its kind
+constexpr uint32_t INFUSION_SLOT_UNKNOWN_TEXT = 47252;
+constexpr uint32_t INFUSION_SLOT_UNKNOWN_ICON = 0x01030BC0;
 
 // Professions 1 to 9 and the restriction bit each needs.
 constexpr uint32_t PROFESSION_BITS[9] = {9, 14, 7, 12, 13, 8, 10, 11, 15};
@@ -122,10 +158,7 @@ bool ItemConstIsStackable(const ItemConstDef& def) {
     }
 }
 
-bool ItemConstHasStats(const ItemConstDef& def) {
-    return def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || def.itemType == ITEM_TYPE_TRINKET ||
-           ItemConstIsWeapon(def);
-}
+bool ItemConstHasStats(const ItemConstDef& def) { return HasEquipmentKind(def); }
 
 uint32_t ItemConstGetUpgradeSlotCount(const ItemConstDef& def) {
     if (def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || def.itemType == ITEM_TYPE_TRINKET)
@@ -252,4 +285,141 @@ bool ItemConstCanSexUse(uint32_t mask, uint32_t sex) {
         return true;
     DATA_CHECK(sex <= 2, false, "item: sex %u", sex);
     return sex == 0 ? (mask & 0x2) != 0 : sex == 1 ? (mask & 0x1) != 0 : false;
+}
+
+bool ItemConstIsWeaponType17Or18(const ItemConstDef& def) {
+    return ItemConstIsWeapon(def) && (def.weaponType == 17 || def.weaponType == 18);
+}
+
+bool ItemConstIsTraitGuide(const ItemConstDef& def) { return def.itemType == ITEM_TYPE_TRAIT_GUIDE; }
+
+uint32_t ItemConstGetInfusionSlotCount(const ItemConstDef& def) {
+    return HasEquipmentKind(def) ? std::min(def.infusionSlotCount, INFUSION_SLOTS_MAX) : 0;
+}
+
+uint32_t ItemConstGetInfusionSlotFlags(const ItemConstDef& def, uint32_t index) {
+    return index < ItemConstGetInfusionSlotCount(def) ? def.infusionSlotFlags[index] : 0;
+}
+
+const void* ItemConstGetDefaultStats(const ItemConstDef& def) {
+    return HasEquipmentKind(def) || def.itemType == ITEM_TYPE_GATHERING ? def.defaultStats : nullptr;
+}
+
+const void* ItemConstGetSelectableStats(const ItemConstDef& def) {
+    return HasEquipmentKind(def) || def.itemType == ITEM_TYPE_GATHERING ? def.selectableStats : nullptr;
+}
+
+const void* ItemConstGetDefaultUpgrade(const ItemConstDef& def, uint32_t which) {
+    DATA_CHECK(which < 2, nullptr, "item: default upgrade %u", which);
+    return HasEquipmentKind(def) ? def.defaultUpgrades[which] : nullptr;
+}
+
+const void* ItemConstGetDefaultUpgradeOrOther(const ItemConstDef& def) {
+    const void* first = ItemConstGetDefaultUpgrade(def, 0);
+    return first ? first : ItemConstGetDefaultUpgrade(def, 1);
+}
+
+// ---- Skins and icons ----
+
+const ItemConstDef* ItemConstGetDefaultSkin(const ItemConstDef* def) {
+    if (!def)
+        return nullptr;
+    switch (def->itemType) {
+    case ITEM_TYPE_ARMOR:
+    case ITEM_TYPE_BACK:
+    case ITEM_TYPE_GATHERING:
+    case ITEM_TYPE_WEAPON:
+        return def->defaultSkin;
+    default:
+        return nullptr;
+    }
+}
+
+const char16_t* ItemConstGetIconFile(const ItemConstDef& def) {
+    const bool skinned = def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || ItemConstIsWeapon(def);
+    if (skinned && def.defaultSkin && def.defaultSkin->iconFile)
+        return def.defaultSkin->iconFile;
+    return def.iconFile;
+}
+
+bool ItemConstIsSkinListed(const ItemConstDef* skin) {
+    DATA_CHECK(skin, false, "skinDef");
+    return IsListed(skin->flags);
+}
+
+bool ItemConstIsMiniPetListed(const ItemConstDef* miniPet) {
+    DATA_CHECK(miniPet, false, "minipetDef");
+    return IsListed(miniPet->flags);
+}
+
+bool ItemConstIsFinisherListed(const ItemConstDef* finisher) { return finisher && IsListed(finisher->flags); }
+bool ItemConstIsGliderSkinListed(const ItemConstDef* glider) { return glider && IsListed(glider->flags); }
+bool ItemConstIsMailCarrierListed(const ItemConstDef* mailCarrier) {
+    return mailCarrier && IsListed(mailCarrier->flags);
+}
+
+// ---- Previews ----
+
+bool ItemConstIsListConsumable(const ItemConstDef& def) {
+    return def.itemType == ITEM_TYPE_CONSUMABLE && def.consumableType == CONSUMABLE_TYPE_LIST && def.listFirst;
+}
+
+bool ItemConstCanPreview(const ItemConstDef& def) {
+    switch (def.itemType) {
+    case ITEM_TYPE_ARMOR:
+        return def.previewWord != 0;
+    case ITEM_TYPE_CONSUMABLE:
+        if (ItemConstIsListConsumable(def))
+            return true;
+        return def.consumableType == CONSUMABLE_TYPE_UNLOCK &&
+               (def.unlockType == UNLOCK_TYPE_DYE || def.unlockType == UNLOCK_TYPE_OUTFIT);
+    case ITEM_TYPE_CONTAINER:
+        // Containers inside containers are not opened.
+        for (uint32_t i = 0; def.contents && i < def.contentCount; ++i)
+            if (def.contents[i].itemType != ITEM_TYPE_CONTAINER && ItemConstCanPreview(def.contents[i]))
+                return true;
+        return false;
+    case ITEM_TYPE_WEAPON:
+        return !WeaponHasNoModel(def.weaponType);
+    case ITEM_TYPE_BACK:
+    case ITEM_TYPE_MINI_PET:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ItemConstCanPreviewSkin(const ItemConstDef* skin) {
+    DATA_CHECK(skin, false, "skinDef");
+    switch (skin->itemType) {
+    case ITEM_TYPE_ARMOR:
+        return skin->previewWord != 0;
+    case ITEM_TYPE_BACK:
+        return true;
+    case ITEM_TYPE_WEAPON:
+        return !WeaponHasNoModel(skin->weaponType);
+    default:
+        return false;
+    }
+}
+
+// ---- Infusion slots ----
+
+TextCoded ItemConstGetInfusionSlotText(uint32_t slotKind) {
+    for (const InfusionSlotKind& kind : INFUSION_SLOT_KINDS)
+        if (kind.kind == slotKind)
+            return TextEncodeStrWithParams(INFUSION_SLOT_TEXT,
+                                           {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextEncodeStr(kind.nameText))});
+    return TextEncodeStr(INFUSION_SLOT_UNKNOWN_TEXT);
+}
+
+uint32_t ItemConstGetInfusionSlotIconFileId(uint32_t slotKind, bool flag) {
+    for (const InfusionSlotKind& kind : INFUSION_SLOT_KINDS)
+        if (kind.kind == slotKind)
+            return flag ? kind.iconSet : kind.iconClear;
+    return INFUSION_SLOT_UNKNOWN_ICON;
+}
+
+void ItemConstGetInfusionSlotIcon(uint32_t slotKind, bool flag, char16_t* fileName) {
+    FileConvertIdToPath(ItemConstGetInfusionSlotIconFileId(slotKind, flag), 0, fileName);
 }

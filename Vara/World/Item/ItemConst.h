@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Engine/Text/TextFormat.h"
 
 namespace ConstItem {
 
@@ -101,6 +102,28 @@ struct ItemConstDef {
     // Upgrade components.
     uint32_t appliesToMask = 0;
     uint32_t infusionSlotMask = 0;
+    // Armour and armour skins: the preview word (0: nothing to preview).
+    uint32_t previewWord = 0;
+    // Consumables: the type, an unlock's type, and the first entry of a list
+    // consumable's record list (0: empty).
+    uint32_t consumableType = 0;
+    uint32_t unlockType = 0;
+    uint32_t listFirst = 0;
+    // Containers: the contained definitions.
+    const ItemConstDef* contents = nullptr;
+    uint32_t contentCount = 0;
+    // Upgrade components (and infusions): their stat record in the content,
+    // null for none.
+    const void* statDef = nullptr;
+    // Armour, back items, trinkets, weapons (and gathering tools for the
+    // stats): the default and selectable stat records, the two default
+    // upgrades and the default skin; records in the content, null for none.
+    const void* defaultStats = nullptr;
+    const void* selectableStats = nullptr;
+    const void* defaultUpgrades[2] = {};
+    const ItemConstDef* defaultSkin = nullptr;
+    // The definition's own icon file name, null for none.
+    const char16_t* iconFile = nullptr;
 };
 
 inline bool ItemConstIsWeapon(const ItemConstDef& def) { return def.itemType == ConstItem::ITEM_TYPE_WEAPON; }
@@ -121,13 +144,53 @@ bool ItemConstHasStats(const ItemConstDef& def);
 uint32_t ItemConstGetUpgradeSlotCount(const ItemConstDef& def);
 bool ItemConstIsTwoHandedWeapon(uint32_t weaponType);
 bool ItemConstIsSalvageItem(const ItemConstDef& def);
+// A weapon of kind 17 or 18.
+bool ItemConstIsWeaponType17Or18(const ItemConstDef& def);
+bool ItemConstIsTraitGuide(const ItemConstDef& def);
+// A consumable of type 9 whose record list is not empty.
+bool ItemConstIsListConsumable(const ItemConstDef& def);
 
 // ---- Upgrades ----
 // slotIndex -1: any slot.
 bool ItemConstCanApplyUpgrade(const ItemConstDef& def, const ItemConstDef& upgrade, int slotIndex);
 bool ItemConstUpgradeFitsItemType(uint32_t itemType, const ItemConstDef& upgrade);
 uint32_t ItemConstCountInfusionSlots(const ItemConstDef& def, uint32_t mask);
+// The infusion slots of armour, back items, trinkets and weapons; a slot's
+// flags, 0 past the count.
+uint32_t ItemConstGetInfusionSlotCount(const ItemConstDef& def);
+uint32_t ItemConstGetInfusionSlotFlags(const ItemConstDef& def, uint32_t index);
+// The kind's default and selectable stat records; null for kinds without.
+const void* ItemConstGetDefaultStats(const ItemConstDef& def);
+const void* ItemConstGetSelectableStats(const ItemConstDef& def);
+// One of the two default upgrades (which 0 or 1), and the first one or, for
+// none, the second.
+const void* ItemConstGetDefaultUpgrade(const ItemConstDef& def, uint32_t which);
+const void* ItemConstGetDefaultUpgradeOrOther(const ItemConstDef& def);
 uint32_t ItemConstGetTransmutability(const ItemConstDef* skin, const ItemConstDef* item);
+
+// ---- Skins and icons ----
+// The default skin of armour, back items, gathering tools and weapons; null
+// for none and for no definition.
+const ItemConstDef* ItemConstGetDefaultSkin(const ItemConstDef* def);
+// Armour, back items and weapons show their default skin's icon when it has
+// one; everything else its own.
+const char16_t* ItemConstGetIconFile(const ItemConstDef& def);
+// Whether a collection lists the record: its flags have bit 0 and neither
+// bit 2 nor bit 6; false (logged for skins and mini pets) for none.
+bool ItemConstIsSkinListed(const ItemConstDef* skin);
+bool ItemConstIsMiniPetListed(const ItemConstDef* miniPet);
+bool ItemConstIsFinisherListed(const ItemConstDef* finisher);
+bool ItemConstIsGliderSkinListed(const ItemConstDef* glider);
+bool ItemConstIsMailCarrierListed(const ItemConstDef* mailCarrier);
+
+// ---- Previews ----
+// Whether the wardrobe can show the item on the character: armour with a
+// preview word, list consumables and dye and outfit unlocks, containers
+// holding something that can be shown, back items, mini pets and weapons
+// but the two kinds without a model (22, 23).
+bool ItemConstCanPreview(const ItemConstDef& def);
+// The same for a skin; false (logged) for none.
+bool ItemConstCanPreviewSkin(const ItemConstDef* skin);
 
 // ---- Restrictions ----
 bool ItemConstCanProfessionUse(const ItemConstDef& def, uint32_t profession);
@@ -154,6 +217,15 @@ float ItemConstGetAttributeBase(const ItemConstDef& def, uint32_t rarity, uint32
 // Attributes past the array are logged and skipped.
 void ItemConstAddStatAttributes(const void* statDef, float base, int32_t* attributes, unsigned attributeCount);
 float ItemConstGetAttributeFactor(const ItemConstDef& def);
+// The attributes an item adds: the base at its rarity and item level (at
+// the given level for armour and weapons that scale by the selected
+// rarity), applied to its stat record, its two upgrades' stat records and
+// those of its infusions that are upgrade components. Any of them may be
+// null.
+void ItemConstGetItemAttributes(const ItemConstDef& def, uint32_t level, const void* statDef,
+                                const ItemConstDef* upgrade1, const ItemConstDef* upgrade2,
+                                const ItemConstDef* const* infusions, unsigned infusionCount, int32_t* attributes,
+                                unsigned attributeCount);
 float ItemConstGetWeaponPower(uint32_t weaponType, uint32_t rarity, uint32_t level, bool monster);
 ItemConstRange ItemConstGetPowerRange(uint32_t weaponType, uint32_t rarity, uint32_t level, bool monster);
 ItemConstRange ItemConstGetRangeFromPower(uint32_t weaponType, float power);
@@ -162,6 +234,13 @@ ItemConstRange ItemConstGetWeaponStrength(const ItemConstDef& def, uint32_t char
 uint32_t ItemConstGetArmorDefense(uint32_t armorType, uint32_t weightClass, uint32_t rarity, uint32_t level);
 uint32_t ItemConstGetWeaponDefense(uint32_t weaponType, uint32_t rarity, uint32_t level);
 uint32_t ItemConstGetDefense(const ItemConstDef& def, uint32_t characterLevel, uint32_t rarity, uint32_t itemLevel);
+// The same at the definition's own rarity and item level.
+ItemConstRange ItemConstGetDefWeaponStrength(const ItemConstDef& def, uint32_t characterLevel, bool monster);
+uint32_t ItemConstGetDefDefense(const ItemConstDef& def, uint32_t characterLevel);
+// Armour and weapon defence with the rarity's bonus added to the level
+// (capped at the top level) first.
+uint32_t ItemConstGetArmorDefenseAt(uint32_t armorType, uint32_t weightClass, uint32_t rarity, uint32_t level);
+uint32_t ItemConstGetWeaponDefenseAt(uint32_t weaponType, uint32_t rarity, uint32_t level);
 // The highest rarity a character of the level finds (configuration values
 // 493, 494, 496 and 498).
 uint32_t ItemConstGetRarityCap(uint32_t level);
@@ -179,3 +258,29 @@ ItemConstCoins ItemConstEncodeCoins(uint32_t value);
 // 0xAARRGGBB and "#RRGGBB" of a rarity, from the first or the second table.
 uint32_t ItemConstGetRarityColorByIndex(uint32_t rarity, bool secondTable);
 const char16_t* ItemConstGetRarityTextByIndex(uint32_t rarity, bool secondTable);
+// The colour of a definition's rarity; its text, where a skin whose flags
+// have bit 7 set gives its own rarity instead (skin may be null).
+uint32_t ItemConstGetRarityColor(const ItemConstDef& def, bool secondTable);
+const char16_t* ItemConstGetRarityColorText(const ItemConstDef& def, const ItemConstDef* skin, bool secondTable);
+// The same for an outfit's and a skin's own rarity; rarity 0's (logged)
+// for none.
+uint32_t ItemConstGetOutfitRarityColor(const ItemConstDef* outfit, bool secondTable);
+const char16_t* ItemConstGetOutfitRarityText(const ItemConstDef* outfit, bool secondTable);
+uint32_t ItemConstGetSkinRarityColor(const ItemConstDef* skin, bool secondTable);
+const char16_t* ItemConstGetSkinRarityText(const ItemConstDef* skin, bool secondTable);
+
+// ---- Small predicates of the interface ----
+inline bool ItemConstIsKind3Or10(uint32_t value) { return value == 3 || value == 10; }
+inline bool ItemConstIsKindGroupA(uint32_t value) {
+    return value == 0 || value == 4 || value == 5 || value == 7 || value == 8 || value == 11;
+}
+inline bool ItemConstIsKind13To16(uint32_t value) { return value >= 13 && value <= 16; }
+
+// ---- Infusion slots ----
+// Slot kinds 1, 2, 4, 8 and 15 have a name; the text of any other kind is
+// the plain unknown-slot text.
+TextCoded ItemConstGetInfusionSlotText(uint32_t slotKind);
+// The icon of a slot kind, with the caller's flag set or clear: its file id
+// and its coded file name (FILE_ID_PATH_CHARS characters).
+uint32_t ItemConstGetInfusionSlotIconFileId(uint32_t slotKind, bool flag);
+void ItemConstGetInfusionSlotIcon(uint32_t slotKind, bool flag, char16_t* fileName);

@@ -62,6 +62,9 @@ constexpr RarityColor RARITY_COLORS[2][ITEM_RARITIES] = {
     {{0xFFA9A9A9, u"#A9A9A9"}, {0xFFA9A9A9, u"#A9A9A9"}, {0xFF87B2E7, u"#87B2E7"}, {0xFF7DB373, u"#7DB373"},
      {0xFFDDD27F, u"#DDD27F"}, {0xFFE6BA68, u"#E6BA68"}, {0xFFFB3E8D, u"#FB3E8D"}, {0xFFA973C2, u"#A973C2"}}};
 
+// A skin whose flags have this bit names the rarity its items show.
+constexpr uint32_t SKIN_FLAG_OWN_RARITY = 0x80;
+
 // Power and defence scale types.
 constexpr uint32_t SCALE_FIXED = 0;
 constexpr uint32_t SCALE_ITEM_LEVEL = 1;
@@ -215,6 +218,22 @@ uint32_t ItemConstGetDefense(const ItemConstDef& def, uint32_t characterLevel, u
                          : ItemConstGetArmorDefense(def.armorType, def.weightClass, rarity, level);
 }
 
+ItemConstRange ItemConstGetDefWeaponStrength(const ItemConstDef& def, uint32_t characterLevel, bool monster) {
+    return ItemConstGetWeaponStrength(def, characterLevel, def.rarity, def.itemLevel, monster);
+}
+
+uint32_t ItemConstGetDefDefense(const ItemConstDef& def, uint32_t characterLevel) {
+    return ItemConstGetDefense(def, characterLevel, def.rarity, def.itemLevel);
+}
+
+uint32_t ItemConstGetArmorDefenseAt(uint32_t armorType, uint32_t weightClass, uint32_t rarity, uint32_t level) {
+    return ItemConstGetArmorDefense(armorType, weightClass, rarity, BonusLevel(level, rarity));
+}
+
+uint32_t ItemConstGetWeaponDefenseAt(uint32_t weaponType, uint32_t rarity, uint32_t level) {
+    return ItemConstGetWeaponDefense(weaponType, rarity, BonusLevel(level, rarity));
+}
+
 uint32_t ItemConstGetRarityCap(uint32_t level) {
     if (level < LevelBound(496))
         return 2;
@@ -279,4 +298,51 @@ uint32_t ItemConstGetRarityColorByIndex(uint32_t rarity, bool secondTable) {
 const char16_t* ItemConstGetRarityTextByIndex(uint32_t rarity, bool secondTable) {
     DATA_CHECK(rarity < ITEM_RARITIES, RARITY_COLORS[0][0].text, "item: rarity %u", rarity);
     return RARITY_COLORS[secondTable][rarity].text;
+}
+
+uint32_t ItemConstGetRarityColor(const ItemConstDef& def, bool secondTable) {
+    return ItemConstGetRarityColorByIndex(def.rarity, secondTable);
+}
+
+const char16_t* ItemConstGetRarityColorText(const ItemConstDef& def, const ItemConstDef* skin, bool secondTable) {
+    const uint32_t rarity = skin && (skin->flags & SKIN_FLAG_OWN_RARITY) ? skin->rarity : def.rarity;
+    return ItemConstGetRarityTextByIndex(rarity, secondTable);
+}
+
+uint32_t ItemConstGetOutfitRarityColor(const ItemConstDef* outfit, bool secondTable) {
+    DATA_CHECK(outfit, RARITY_COLORS[0][0].color, "outfitDef");
+    return ItemConstGetRarityColorByIndex(outfit->rarity, secondTable);
+}
+
+const char16_t* ItemConstGetOutfitRarityText(const ItemConstDef* outfit, bool secondTable) {
+    DATA_CHECK(outfit, RARITY_COLORS[0][0].text, "outfitDef");
+    return ItemConstGetRarityTextByIndex(outfit->rarity, secondTable);
+}
+
+uint32_t ItemConstGetSkinRarityColor(const ItemConstDef* skin, bool secondTable) {
+    DATA_CHECK(skin, RARITY_COLORS[0][0].color, "skinDef");
+    return ItemConstGetRarityColorByIndex(skin->rarity, secondTable);
+}
+
+const char16_t* ItemConstGetSkinRarityText(const ItemConstDef* skin, bool secondTable) {
+    DATA_CHECK(skin, RARITY_COLORS[0][0].text, "skinDef");
+    return ItemConstGetRarityTextByIndex(skin->rarity, secondTable);
+}
+
+void ItemConstGetItemAttributes(const ItemConstDef& def, uint32_t level, const void* statDef,
+                                const ItemConstDef* upgrade1, const ItemConstDef* upgrade2,
+                                const ItemConstDef* const* infusions, unsigned infusionCount, int32_t* attributes,
+                                unsigned attributeCount) {
+    const uint32_t scaleType = ItemConstIsWeapon(def) ? def.powerScaleType : def.defenseScaleType;
+    const bool selected = (ItemConstIsWeapon(def) || def.itemType == ITEM_TYPE_ARMOR) &&
+                          scaleType == SCALE_PLAYER_LEVEL_RARITY_SELECTED;
+    const float base = ItemConstGetAttributeBase(def, def.rarity, selected ? level : def.itemLevel);
+    if (statDef)
+        ItemConstAddStatAttributes(statDef, base, attributes, attributeCount);
+    for (const ItemConstDef* upgrade : {upgrade1, upgrade2})
+        if (upgrade && upgrade->statDef)
+            ItemConstAddStatAttributes(upgrade->statDef, base, attributes, attributeCount);
+    for (unsigned i = 0; infusions && i < infusionCount; ++i)
+        if (infusions[i] && infusions[i]->itemType == ITEM_TYPE_UPGRADE_COMPONENT && infusions[i]->statDef)
+            ItemConstAddStatAttributes(infusions[i]->statDef, base, attributes, attributeCount);
 }

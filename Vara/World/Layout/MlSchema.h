@@ -52,7 +52,10 @@ constexpr uint32_t POI_BYTES = 16;
 // The map definition's layout fields, after the character module's.
 constexpr uint32_t MAP_DEF_DEFAULT_FLOOR = Shared::MAP_DEF_BYTES;    // i32
 constexpr uint32_t MAP_DEF_NAME_TEXT = MAP_DEF_DEFAULT_FLOOR + 4;    // u32 text id
-constexpr uint32_t MAP_DEF_BYTES = MAP_DEF_NAME_TEXT + 4;
+// The name of the manifest that holds the map's content (prepared as
+// "Map<name>" before a redirect there); 0 when the map has none.
+constexpr uint32_t MAP_DEF_MANIFEST_NAME = MAP_DEF_NAME_TEXT + 4;  // slot: text
+constexpr uint32_t MAP_DEF_BYTES = MAP_DEF_MANIFEST_NAME + 4;
 
 // A navigation node.
 constexpr uint32_t NODE_ID = ContentSchema::RECORD_HEADER_BYTES;  // u32

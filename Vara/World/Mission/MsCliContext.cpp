@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Content/Content.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 
 namespace MissionClient {
 
@@ -16,6 +17,7 @@ CContext::CContext() { Reset(); }
 
 CContext::~CContext() {
     m_notifier.Notify(&IMissionClientNotify::OnContextDestroyed);
+    MissionCliReleaseRedirects(&m_join);
     ClearValues();
 }
 

@@ -148,6 +148,14 @@ public:
             m_language = language;
     }
     uint32_t GetLanguage() const { return m_language; }
+    // The two texts the interface's dialogs set for message 286 (at most 64
+    // and 16 characters kept).
+    static constexpr unsigned TEXT64_CHARS = 64;
+    static constexpr unsigned TEXT16_CHARS = 16;
+    void SetText64(const char16_t* text) { StrCopy(m_text64, text ? text : u"", TEXT64_CHARS + 1); }
+    void SetText16(const char16_t* text) { StrCopy(m_text16, text ? text : u"", TEXT16_CHARS + 1); }
+    const char16_t* GetText64() const { return m_text64; }
+    const char16_t* GetText16() const { return m_text16; }
 
     // ---- The map queue ----
     struct QueueEntry {
@@ -218,6 +226,8 @@ private:
     uint16_t m_value805 = 0;
     uint32_t m_values811[2] = {};
     TArray<char16_t> m_text814;
+    char16_t m_text64[TEXT64_CHARS + 1] = {};
+    char16_t m_text16[TEXT16_CHARS + 1] = {};
     uint32_t m_playerFlags = 0;
     uint32_t m_playerId = 0;
     int64_t m_serverTimeOffset = 0;

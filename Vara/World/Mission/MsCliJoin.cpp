@@ -9,13 +9,18 @@
 #include <numbers>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Install/Install.h"
 #include "Engine/Patch/Patch.h"
 #include "Services/LaunchExe/LaunchExe.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Mission/MsCliRequest.h"
@@ -69,6 +74,118 @@ void ReleaseCollideCallback(MsJoinState& join) {
     if (join.collideCallback && s_joinHooks.releaseCollideCallback)
         s_joinHooks.releaseCollideCallback(join.collideCallback);
     join.collideCallback = nullptr;
+}
+
+// The priority a redirect's preparation gets once the player takes it.
+constexpr unsigned ACCEPTED_PRIORITY = 4;
+constexpr unsigned MANIFEST_NAME_CHARS = 256;
+
+void ReleaseHelper(MsRedirectRecord& record);
+
+// The mission context's listener of its redirects' preparations: a report
+// is the pending record's or the active record's, told apart by helper; one
+// from a helper neither holds any more is stale and dropped.
+class CRedirectManifestListener final : public IMsManifestListener {
+public:
+    void OnManifestReady(IMsManifestHelper* helper) override {
+        CContext* context = JoinContext();
+        if (!context)
+            return;
+        MsJoinState& join = context->Join();
+        if (helper && helper == join.pendingRedirect.helper)
+            PendingReady(context, join);
+        else if (helper && helper == join.activeRedirect.helper)
+            ActiveReady(context, join);
+        else
+            LogPrintf(LOG_DEBUG, u"A redirect's manifest reported after it was released.");
+    }
+    void OnManifestProgress(IMsManifestHelper* helper, uint32_t done, uint32_t total) override {
+        CContext* context = JoinContext();
+        if (!context || !helper || helper != context->Join().activeRedirect.helper)
+            return;
+        const float part = total ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
+        context->Notify(&MissionClient::IMissionClientNotify::OnActiveRedirectProgress,
+                        context->Join().activeRedirect.mapId, part);
+    }
+    void OnManifestDetach(IMsManifestHelper* helper) override {
+        CContext* context = JoinContext();
+        if (!context || !helper)
+            return;
+        for (MsRedirectRecord* record : {&context->Join().pendingRedirect, &context->Join().activeRedirect})
+            if (record->helper == helper)
+                record->helper = nullptr;
+    }
+
+private:
+    static void PendingReady(CContext* context, MsJoinState& join);
+    static void ActiveReady(CContext* context, MsJoinState& join) {
+        ReleaseHelper(join.activeRedirect);
+        context->Notify(&MissionClient::IMissionClientNotify::OnActiveRedirectReady, join.activeRedirect.mapId,
+                        join.activeRedirect.extra);
+    }
+};
+constinit CRedirectManifestListener s_manifestListener;
+
+void ReleaseHelper(MsRedirectRecord& record) {
+    IMsManifestHelper* helper = record.helper;
+    if (!helper)
+        return;
+    record.helper = nullptr;
+    helper->RemoveListener(&s_manifestListener);
+    helper->Release();
+}
+
+void ClearRedirectsOf(MsJoinState& join, bool withActive) {
+    ReleaseHelper(join.pendingRedirect);
+    join.pendingRedirect = {};
+    if (withActive) {
+        ReleaseHelper(join.activeRedirect);
+        join.activeRedirect = {};
+    }
+}
+
+// The manifest name of a map's definition, or null for none.
+const char16_t* MapManifestName(uint32_t mapId) {
+    const void* mapDef = ContentContext()->GetMapDef(mapId);
+    const uint32_t slot = CharClient::ProgressContentU32(mapDef, MapLayoutSchema::MAP_DEF_MANIFEST_NAME);
+    const char16_t* name = slot ? ContentArenaText(slot) : nullptr;
+    return name && name[0] ? name : nullptr;
+}
+
+IMsManifestHelper* CreateMapManifestHelper(uint32_t mapId) {
+    const char16_t* name = MapManifestName(mapId);
+    if (!name || !s_joinHooks.createManifestHelper)
+        return nullptr;
+    char16_t manifest[MANIFEST_NAME_CHARS];
+    if (!DATA_CHECK_OK(StrLen(name) + 4 <= MANIFEST_NAME_CHARS, "map %u: manifest name too long", mapId))
+        return nullptr;
+    StrPrintf(manifest, MANIFEST_NAME_CHARS, u"Map%s", name);
+    return s_joinHooks.createManifestHelper(manifest);
+}
+
+// Bit 3 leaves the offer to the listeners; an offer of a map without flags
+// is taken at once; any other waits for its preparation.
+void AskOrAnswer(CContext* context, const MsRedirectRecord& pending) {
+    if (pending.flags & MS_REDIRECT_FLAG_ACTIVE)
+        context->Notify(&MissionClient::IMissionClientNotify::OnPendingRedirect, pending.mapId, pending.flags);
+    else if (!pending.flags && pending.mapId)
+        (void)MissionCliAnswerRedirect(1);
+}
+
+void CRedirectManifestListener::PendingReady(CContext* context, MsJoinState& join) {
+    MsRedirectRecord& pending = join.pendingRedirect;
+    pending.flags &= ~MS_REDIRECT_FLAG_PREPARING;
+    if (pending.helper->IsPrepared()) {
+        ReleaseHelper(pending);
+        ReleaseHelper(join.activeRedirect);
+        join.activeRedirect = {};
+    } else {
+        pending.flags |= MS_REDIRECT_FLAG_READY;
+    }
+    if (pending.flags)
+        context->Notify(&MissionClient::IMissionClientNotify::OnPendingRedirect, pending.mapId, pending.flags);
+    else
+        (void)MissionCliAnswerRedirect(1);
 }
 
 void OnJoinAnswered(CContext* context, const NetServerRequestResult& result) {
@@ -238,31 +355,51 @@ void MissionCliMapLoaded(bool flag) { (void)MissionCliSendMapLoaded(flag); }
 void MissionCliPendingRedirect(uint32_t mapId, uint32_t flags, uint32_t value, uint8_t extra) {
     CContext* context = JoinContext();
     MsJoinState& join = context->Join();
+    ReleaseHelper(join.pendingRedirect);
+    join.pendingRedirect = {1, nullptr, mapId, flags, value, extra};
     // An empty active record has map 0, so a map 0 offer matches it.
-    if (mapId == join.activeRedirect.mapId)
-        flags |= MS_REDIRECT_FLAG_READY | MS_REDIRECT_FLAG_ACTIVE;
-    join.pendingRedirect = {1, mapId, flags, value, extra};
-    if (flags & MS_REDIRECT_FLAG_ACTIVE)
-        context->Notify(&MissionClient::IMissionClientNotify::OnPendingRedirect, mapId, flags);
-    else if (!flags && mapId)
-        (void)MissionCliAnswerRedirect(1);
+    if (mapId == join.activeRedirect.mapId) {
+        join.pendingRedirect.flags |= MS_REDIRECT_FLAG_READY | MS_REDIRECT_FLAG_ACTIVE;
+    } else if (IMsManifestHelper* helper = CreateMapManifestHelper(mapId)) {
+        join.pendingRedirect.helper = helper;
+        join.pendingRedirect.flags |= MS_REDIRECT_FLAG_PREPARING;
+        helper->AddListener(&s_manifestListener);
+        // A helper that was ready already has reported (and the offer may
+        // be answered): nothing more to do for this offer.
+        if (!(join.pendingRedirect.flags & MS_REDIRECT_FLAG_PREPARING) || join.pendingRedirect.mapId != mapId)
+            return;
+    }
+    AskOrAnswer(context, join.pendingRedirect);
+}
+
+bool MissionCliAcceptRedirect() {
+    CContext* context = JoinContext();
+    MsJoinState& join = context->Join();
+    if (!join.pendingRedirect.helper)
+        return false;
+    (void)MissionCliSendAcceptRedirect();
+    ReleaseHelper(join.activeRedirect);
+    join.activeRedirect = join.pendingRedirect;
+    join.pendingRedirect = {};
+    join.activeRedirect.helper->RaisePriority(ACCEPTED_PRIORITY);
+    context->Notify(&MissionClient::IMissionClientNotify::OnRedirectAccepted, join.activeRedirect.mapId,
+                    join.activeRedirect.value);
+    return true;
 }
 
 void MissionCliActiveRedirect(uint32_t mapId, uint8_t value, uint8_t second) {
     CContext* context = JoinContext();
-    context->Join().activeRedirect = {1, mapId, 0, value, 5};
+    ReleaseHelper(context->Join().activeRedirect);
+    context->Join().activeRedirect = {1, nullptr, mapId, 0, value, 5};
     context->Notify(&MissionClient::IMissionClientNotify::OnActiveRedirectSet, mapId, value, second);
 }
 
 uint32_t MissionCliGetPendingMapId() { return JoinContext()->Join().pendingRedirect.mapId; }
 uint32_t MissionCliGetActiveMapId() { return JoinContext()->Join().activeRedirect.mapId; }
 
-void MissionCliClearRedirects(bool withActive) {
-    MsJoinState& join = JoinContext()->Join();
-    join.pendingRedirect = {};
-    if (withActive)
-        join.activeRedirect = {};
-}
+void MissionCliClearRedirects(bool withActive) { ClearRedirectsOf(JoinContext()->Join(), withActive); }
+
+void MissionCliReleaseRedirects(MsJoinState* join) { ClearRedirectsOf(*join, true); }
 
 void MissionCliRestartClient() {
     // Only a client context can be shut down and restarted; a tool that

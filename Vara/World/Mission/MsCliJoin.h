@@ -37,9 +37,41 @@ struct MsDeferredRedirect {
     uint32_t extra;
 };
 
+// The preparation of a map's content before a redirect (its manifest
+// brought into the archive). The program supplies helpers through the join
+// hooks; their reports reach the listener on the client context thread.
+class IMsManifestHelper;
+class IMsManifestListener {
+public:
+    virtual void OnManifestReady(IMsManifestHelper* helper) = 0;
+    // Files done and files in all.
+    virtual void OnManifestProgress(IMsManifestHelper* helper, uint32_t done, uint32_t total) = 0;
+    // The helper goes away: forget it.
+    virtual void OnManifestDetach(IMsManifestHelper* helper) = 0;
+
+protected:
+    ~IMsManifestListener() = default;
+};
+class IMsManifestHelper {
+public:
+    // Once; the helper is gone after the call.
+    virtual void Release() = 0;
+    // The manifest's files are all in the archive.
+    virtual bool IsPrepared() = 0;
+    // Added once; a helper that is ready already tells the listener at once.
+    virtual void AddListener(IMsManifestListener* listener) = 0;
+    virtual void RemoveListener(IMsManifestListener* listener) = 0;
+    // The download priority (0 first).
+    virtual void RaisePriority(unsigned priority) = 0;
+
+protected:
+    ~IMsManifestHelper() = default;
+};
+
 // A redirect the server offers (818, pending) or has set (819, active).
 struct MsRedirectRecord {
     uint32_t present;
+    IMsManifestHelper* helper;  // owned; null for none
     uint32_t mapId;
     uint32_t flags;  // MS_REDIRECT_FLAG_* and the server's bits
     uint32_t value;
@@ -81,6 +113,9 @@ struct MsJoinHooks {
     // load message. It answers through MissionCliMapLoaded.
     void (*loadMap)(const char16_t* fileName, const void* mapDef, const float (&position)[3], float heading,
                     uint32_t word0, uint32_t word1);
+    // A helper preparing the manifest of that name ("Map" and the map
+    // definition's manifest name), or null when the build lists none.
+    IMsManifestHelper* (*createManifestHelper)(const char16_t* manifestName);
 };
 void MissionCliSetJoinHooks(const MsJoinHooks* hooks);
 
@@ -115,16 +150,24 @@ void MissionCliMapLoaded(bool flag);
 constexpr char16_t MS_DEFAULT_MAP_FILE_NAME[] = {0xD60C, 0x0103, 0};
 
 // Message 818: the pending redirect. A map that is the active redirect's
-// has nothing to prepare and the listeners decide; flags 0 for a map are
-// answered with 1 at once. Map definitions name no manifest in this
-// content, so no manifest is prepared.
+// has nothing to prepare and the listeners decide; a map whose definition
+// names a manifest has it prepared first; flags 0 for a map are answered
+// with 1 at once, or once the preparation reports.
 void MissionCliPendingRedirect(uint32_t mapId, uint32_t flags, uint32_t value, uint8_t extra);
+// The player takes the pending redirect while its map is prepared: 299 is
+// sent, the pending record becomes the active one and its preparation is
+// raised to the front; true when it was taken. Nothing happens without a
+// pending preparation.
+bool MissionCliAcceptRedirect();
 // Message 819: the active redirect; the listeners are told.
 void MissionCliActiveRedirect(uint32_t mapId, uint8_t value, uint8_t second);
 uint32_t MissionCliGetPendingMapId();
 uint32_t MissionCliGetActiveMapId();
-// Clears the pending redirect, and the active one when asked.
+// Clears the pending redirect, and the active one when asked, releasing
+// their preparations.
 void MissionCliClearRedirects(bool withActive);
+// Releases both records' preparations (the context's end).
+void MissionCliReleaseRedirects(MsJoinState* join);
 
 // Message 802, once per process: the client restarts itself (unless
 // command-line flag 102 forbids it) and its context shuts down.

@@ -3,6 +3,8 @@
 #include "Vara/World/Mission/MsCliMap.h"
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/World/Mission/MsCliContext.h"
 
@@ -21,6 +23,15 @@ uint32_t CurrentPvpType() { return MissionMapDefGetPvpType(MissionCliGetMapDef()
 uint32_t CurrentType() {
     const void* mapDef = MissionCliGetMapDef();
     return mapDef ? MissionMapDefGetType(mapDef) : MAP_TYPES;
+}
+
+constexpr uint32_t MAP_FLAG_PLACEHOLDER = 1u << 10;
+
+// A flag of the current map, which the caller needs to exist.
+bool CurrentMapFlag(unsigned bit, const char* what) {
+    const void* mapDef = MissionCliGetMapDef();
+    DATA_CHECK(mapDef, false, "%s: mapDef", what);
+    return (MissionMapDefGetFlags(mapDef) >> bit & 1) != 0;
 }
 
 constexpr uint8_t VARA_TYPE_BY_MAP_TYPE[MAP_TYPES] = {4,  1,  11, 6,  4,  3,  VARA_TYPES, 9,  5, 7,
@@ -62,3 +73,30 @@ bool MissionIsCurrentMapOtherMode() {
 bool MissionIsCurrentMapWvw() { return MapTypeIsWvw(CurrentType()); }
 bool MissionIsCurrentMapWvwHub() { return CurrentType() == 15; }
 bool MissionIsCurrentMapFlag24() { return MapDefHasFlag24(MissionCliGetMapDef()); }
+
+bool MapDefIsFlag24Feature(const void* mapDef) {
+    // The account feature the flag asks for is granted to no account.
+    constexpr bool ACCOUNT_HAS_FEATURE = false;
+    return ACCOUNT_HAS_FEATURE && MapDefHasFlag24(mapDef);
+}
+
+bool MapIdIsPlaceholder(uint32_t mapId) {
+    const void* mapDef = ContentContext()->GetMapDef(mapId);
+    return !mapDef || (MissionMapDefGetFlags(mapDef) & MAP_FLAG_PLACEHOLDER);
+}
+
+bool MissionIsCurrentMapType7() { return CurrentType() == 7; }
+bool MissionIsCurrentMapType7WithFlag26() {
+    return MissionIsCurrentMapType7() && (MissionMapDefGetFlags(MissionCliGetMapDef()) >> 26 & 1);
+}
+
+bool MissionCurrentMapTypeIs5Or16() {
+    const void* mapDef = MissionCliGetMapDef();
+    DATA_CHECK(mapDef, false, "MissionCurrentMapTypeIs5Or16: mapDef");
+    return MapTypeIs5Or16(MissionMapDefGetType(mapDef));
+}
+bool MissionCurrentMapFlag0() { return CurrentMapFlag(0, "MissionCurrentMapFlag0"); }
+bool MissionCurrentMapFlag11() { return CurrentMapFlag(11, "MissionCurrentMapFlag11"); }
+bool MissionCurrentMapFlag21() { return CurrentMapFlag(21, "MissionCurrentMapFlag21"); }
+bool MissionCurrentMapFlag23() { return CurrentMapFlag(23, "MissionCurrentMapFlag23"); }
+bool MissionCurrentMapFlag25() { return CurrentMapFlag(25, "MissionCurrentMapFlag25"); }

@@ -36,6 +36,11 @@ bool MapTypeIs7(uint32_t mapType);
 bool MapTypeIsWvw(uint32_t mapType);
 bool MapDefHasFlag24(const void* mapDef);
 bool MapDefHasFlag28(const void* mapDef);
+// Flag 24 behind the account's feature test, which no account passes yet.
+bool MapDefIsFlag24Feature(const void* mapDef);
+// A map id that stands for no playable map: the content has no definition
+// for it, or its definition has flag bit 10.
+bool MapIdIsPlaceholder(uint32_t mapId);
 
 // The current map of the calling thread's session, or null.
 const void* MissionCliGetMapDef();
@@ -47,3 +52,14 @@ bool MissionIsCurrentMapOtherMode();
 bool MissionIsCurrentMapWvw();
 bool MissionIsCurrentMapWvwHub();
 bool MissionIsCurrentMapFlag24();
+// Map type 7, and that with flag bit 26; false without a map.
+bool MissionIsCurrentMapType7();
+bool MissionIsCurrentMapType7WithFlag26();
+// These need a current map: without one they log a data-check line and
+// answer false.
+bool MissionCurrentMapTypeIs5Or16();
+bool MissionCurrentMapFlag0();
+bool MissionCurrentMapFlag11();
+bool MissionCurrentMapFlag21();
+bool MissionCurrentMapFlag23();
+bool MissionCurrentMapFlag25();

@@ -113,6 +113,8 @@ bool MissionCliSend304() { return SendEmpty(304); }
 bool MissionCliSend305() { return SendEmpty(305); }
 bool MissionCliSend302(uint16_t value) { return Send(MsMsgCliWord{302, value}); }
 
+bool MissionCliSendAcceptRedirect() { return SendEmpty(299); }
+
 bool MissionCliAnswerRedirect(uint8_t value) {
     MissionCliClearRedirects(true);
     return Send(MsMsgCliByte{295, value});

@@ -26,6 +26,9 @@ bool MissionCliSend302(uint16_t value);
 // The answer to a pending redirect (295): 0 or 1 to 255; both redirect
 // records are cleared.
 bool MissionCliAnswerRedirect(uint8_t value);
+// 299: the player takes the pending redirect (MissionCliAcceptRedirect
+// sends it with the records' move).
+bool MissionCliSendAcceptRedirect();
 // The map queue's answers: 297 (0, 1 or 2) and 296 clear bit 0 of the
 // queued map's bits; 298 (0, 1 or 2) needs an active entry and clears its
 // countdown bit. Answers past 2 are refused with a log line.

@@ -15,6 +15,8 @@
 #include "Services/Asset/MultiArchive/MultiManifest.h"
 #include "Services/HttpRequest/HttpRequest.h"
 #include "Services/TimeEvent/TimeEvent.h"
+#include "Vara/Main/MainWorld.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 #include "tests/Peers/ContentServerPeer.h"
 #include "tests/Services/Asset/AssetTestArchives.h"
 
@@ -98,6 +100,16 @@ protected:
         rootPack->Release();
     }
 
+    // Waits until the map manifest's preparer has read its manifest.
+    static void WaitMapManifestInitialized() {
+        TArray<CManifestPreparer*> preparers;
+        TArray<uint32_t> ids;
+        ids.Add(kMapManifest);
+        ManifestGetPreparers(ids, &preparers);
+        ManifestWaitInitialized(preparers);
+        preparers[0]->Release();
+    }
+
     CContentServerPeer m_peer{ASSET_TEST_PROGRAM, kHelperCookie};
     EvtContext* m_context = nullptr;
 };
@@ -114,12 +126,7 @@ TEST_F(LaunchManifestHelperTest, APreparationAskedForEarlyStartsOnceInitialisedA
     EXPECT_FALSE(helper->IsInitialized());
     helper->Prepare(5);
     helper->Prepare(2);  // the last priority given counts
-    TArray<CManifestPreparer*> preparers;
-    TArray<uint32_t> ids;
-    ids.Add(kMapManifest);
-    ManifestGetPreparers(ids, &preparers);
-    ManifestWaitInitialized(preparers);
-    preparers[0]->Release();
+    WaitMapManifestInitialized();
     EXPECT_EQ(m_peer.Requests(), 0u);  // nothing starts before a frame
     ASSERT_TRUE(TestWaitUntil([&] {
         MhProcessFrame();
@@ -177,5 +184,50 @@ TEST_F(LaunchManifestHelperTest, AListenerLeftOnAGoneHelperIsReportedAsALeak) {
                   listener == &forgotten)
             << std::string(s_helperLog.begin(), s_helperLog.end());
     }
+    EXPECT_EQ(MhGetHelperCount(), 0u);
+}
+
+namespace {
+
+// What the mission context's listener of a redirect's preparation heard.
+class CRedirectListener final : public IMsManifestListener {
+public:
+    void OnManifestReady(IMsManifestHelper* helper) override {
+        heard.push_back(helper->IsPrepared() ? "ready" : "ready, not prepared");
+    }
+    void OnManifestProgress(IMsManifestHelper*, uint32_t done, uint32_t total) override {
+        heard.push_back("progress " + std::to_string(done) + "/" + std::to_string(total));
+    }
+    void OnManifestDetach(IMsManifestHelper*) override { heard.push_back("detach"); }
+    std::vector<std::string> heard;
+};
+
+}  // namespace
+
+// The program's redirect preparations run on the launcher's helpers: the
+// map's files are fetched at once and the helper's reports reach the
+// mission context's listener on the frame.
+TEST_F(LaunchManifestHelperTest, TheProgramsRedirectPreparationFetchesTheMapAndReportsToItsListener) {
+    Publish(2);
+    const MsJoinHooks* hooks = MainWorldJoinHooks();
+    ASSERT_NE(hooks->createManifestHelper, nullptr);
+    EXPECT_EQ(hooks->createManifestHelper(u"MapDesert"), nullptr);
+    IMsManifestHelper* helper = hooks->createManifestHelper(u"MapForest");
+    ASSERT_NE(helper, nullptr);
+    CRedirectListener listener;
+    helper->AddListener(&listener);
+    WaitMapManifestInitialized();
+    ASSERT_TRUE(TestWaitUntil([&] {
+        MhProcessFrame();
+        return !listener.heard.empty() && listener.heard.back().rfind("ready", 0) == 0;
+    }, 30000));
+    EXPECT_EQ(listener.heard.back(), "ready");
+    EXPECT_EQ(m_peer.Requests(), 2u);
+    helper->RaisePriority(4);  // prepared already: nothing more to fetch
+    EXPECT_EQ(m_peer.Requests(), 2u);
+    // Released by its owner, the listener hears no detach of its own.
+    helper->Release();
+    EXPECT_NE(listener.heard.back(), "detach");
+    MhProcessFrame();
     EXPECT_EQ(MhGetHelperCount(), 0u);
 }

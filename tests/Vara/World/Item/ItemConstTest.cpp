@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 
+#include "Engine/Text/TextApi.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/World/Config/CfgApi.h"
 #include "Vara/World/Item/ItemConst.h"
@@ -260,6 +262,216 @@ TEST(ItemConst, CoinsPickTheirTextByTheUnitsPresent) {
     EXPECT_EQ(std::u16string(ItemConstGetRarityTextByIndex(1, true)), u"#A9A9A9");
 }
 
+TEST(ItemConst, PreviewsNeedSomethingToShow) {
+    ItemConstDef shown = Def(ITEM_TYPE_BACK), hidden = Def(ITEM_TYPE_TOOL);
+    ItemConstDef both[2] = {hidden, shown};
+    const auto with = [](ItemConstDef def, auto change) {
+        change(def);
+        return def;
+    };
+    const struct {
+        const char* what;
+        ItemConstDef def;
+        bool expected;
+    } cases[] = {
+        {"armour with a preview word", with(Def(ITEM_TYPE_ARMOR), [](auto& d) { d.previewWord = 1; }), true},
+        {"armour without", Def(ITEM_TYPE_ARMOR), false},
+        {"list consumable", with(Def(ITEM_TYPE_CONSUMABLE), [](auto& d) { d.consumableType = 9, d.listFirst = 7; }),
+         true},
+        {"empty list", with(Def(ITEM_TYPE_CONSUMABLE), [](auto& d) { d.consumableType = 9; }), false},
+        {"dye unlock", with(Def(ITEM_TYPE_CONSUMABLE), [](auto& d) { d.consumableType = 10, d.unlockType = 4; }), true},
+        {"outfit unlock", with(Def(ITEM_TYPE_CONSUMABLE), [](auto& d) { d.consumableType = 10, d.unlockType = 6; }),
+         true},
+        {"skin unlock", with(Def(ITEM_TYPE_CONSUMABLE), [](auto& d) { d.consumableType = 10, d.unlockType = 7; }),
+         false},
+        {"unlock type on a list",
+         with(Def(ITEM_TYPE_CONSUMABLE), [](auto& d) { d.consumableType = 9, d.unlockType = 4; }), false},
+        {"container with a back item",
+         with(Def(ITEM_TYPE_CONTAINER), [&](auto& d) { d.contents = both, d.contentCount = 2; }), true},
+        {"container with a tool",
+         with(Def(ITEM_TYPE_CONTAINER), [&](auto& d) { d.contents = both, d.contentCount = 1; }), false},
+        {"empty container", Def(ITEM_TYPE_CONTAINER), false},
+        {"sword", with(Def(ITEM_TYPE_WEAPON), [](auto& d) { d.weaponType = 21; }), true},
+        {"weapon kind 22", with(Def(ITEM_TYPE_WEAPON), [](auto& d) { d.weaponType = 22; }), false},
+        {"weapon kind 23", with(Def(ITEM_TYPE_WEAPON), [](auto& d) { d.weaponType = 23; }), false},
+        {"back item", shown, true},
+        {"mini pet", Def(ITEM_TYPE_MINI_PET), true},
+        {"trinket", Def(ITEM_TYPE_TRINKET), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ItemConstCanPreview(c.def), c.expected) << c.what;
+    // A container inside a container is not opened.
+    ItemConstDef inner = with(Def(ITEM_TYPE_CONTAINER), [&](auto& d) { d.contents = &shown, d.contentCount = 1; });
+    EXPECT_TRUE(ItemConstCanPreview(inner));
+    const ItemConstDef outer =
+        with(Def(ITEM_TYPE_CONTAINER), [&](auto& d) { d.contents = &inner, d.contentCount = 1; });
+    EXPECT_FALSE(ItemConstCanPreview(outer));
+
+    // Skins: armour by its preview word, back skins, weapons with a model.
+    const struct {
+        ItemConstDef skin;
+        bool expected;
+    } skins[] = {
+        {with(Def(ITEM_TYPE_ARMOR), [](auto& d) { d.previewWord = 2; }), true},
+        {Def(ITEM_TYPE_ARMOR), false},
+        {Def(ITEM_TYPE_BACK), true},
+        {with(Def(ITEM_TYPE_WEAPON), [](auto& d) { d.weaponType = 3; }), true},
+        {with(Def(ITEM_TYPE_WEAPON), [](auto& d) { d.weaponType = 22; }), false},
+        {Def(ITEM_TYPE_MINI_PET), false},
+    };
+    for (const auto& c : skins)
+        EXPECT_EQ(ItemConstCanPreviewSkin(&c.skin), c.expected) << c.skin.itemType << " " << c.skin.weaponType;
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_FALSE(ItemConstCanPreviewSkin(nullptr));
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+}
+
+TEST(ItemConst, RarityColoursFollowTheDefinitionOrASkinThatNamesItsOwn) {
+    const ItemConstDef item = Def(ITEM_TYPE_ARMOR, 0, 3);
+    const ItemConstDef ownRarity = Def(ITEM_TYPE_ARMOR, 0x80, 7), plain = Def(ITEM_TYPE_ARMOR, 0x40, 7);
+    EXPECT_EQ(ItemConstGetRarityColor(item, false), 0xFF2DC50Eu);
+    EXPECT_EQ(ItemConstGetRarityColor(item, true), 0xFF7DB373u);
+    const struct {
+        const ItemConstDef* skin;
+        bool second;
+        const char16_t* text;
+    } cases[] = {{nullptr, false, u"#2DC50E"}, {&plain, false, u"#2DC50E"}, {&ownRarity, false, u"#A02EF7"},
+                 {&ownRarity, true, u"#A973C2"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(std::u16string(ItemConstGetRarityColorText(item, c.skin, c.second)), c.text);
+    EXPECT_EQ(ItemConstGetOutfitRarityColor(&ownRarity, false), 0xFFA02EF7u);
+    EXPECT_EQ(std::u16string(ItemConstGetOutfitRarityText(&item, true)), u"#7DB373");
+    EXPECT_EQ(ItemConstGetSkinRarityColor(&plain, true), 0xFFA973C2u);
+    EXPECT_EQ(std::u16string(ItemConstGetSkinRarityText(&item, false)), u"#2DC50E");
+    // No outfit or skin, or a rarity past the table: rarity 0's, logged.
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_EQ(ItemConstGetOutfitRarityColor(nullptr, false), 0xFFA9A9A9u);
+    EXPECT_EQ(std::u16string(ItemConstGetSkinRarityText(nullptr, true)), u"#A9A9A9");
+    EXPECT_EQ(ItemConstGetRarityColor(Def(ITEM_TYPE_ARMOR, 0, 8), false), 0xFFA9A9A9u);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 3);
+}
+
+TEST(ItemConst, InfusionSlotsNameTheirKindAndPickTheirIconByTheFlag) {
+    const struct {
+        uint32_t kind, nameText, iconSet, iconClear;
+    } cases[] = {{1, 278876, 0x01055999, 0x0105599A}, {2, 216685, 0x01030BC2, 0x01030BC5},
+                 {4, 216671, 0x01030BC3, 0x01030BC6}, {8, 216668, 0x01030BC4, 0x01030BC7},
+                 {15, 216686, 0x01030BC1, 0x01030BC1}, {3, 0, 0x01030BC0, 0x01030BC0},
+                 {0, 0, 0x01030BC0, 0x01030BC0},       {16, 0, 0x01030BC0, 0x01030BC0}};
+    const auto words = [](TextCoded coded) { return std::u16string(coded.words ? coded.words : u""); };
+    for (const auto& c : cases) {
+        const std::u16string expected =
+            c.nameText ? words(TextEncodeStrWithParams(216663, {TextParam::Coded(13, TextEncodeStr(c.nameText))}))
+                       : words(TextEncodeStr(47252));
+        EXPECT_EQ(words(ItemConstGetInfusionSlotText(c.kind)), expected) << c.kind;
+        EXPECT_EQ(ItemConstGetInfusionSlotIconFileId(c.kind, true), c.iconSet) << c.kind;
+        EXPECT_EQ(ItemConstGetInfusionSlotIconFileId(c.kind, false), c.iconClear) << c.kind;
+        char16_t name[FILE_ID_PATH_CHARS];
+        ItemConstGetInfusionSlotIcon(c.kind, false, name);
+        EXPECT_EQ(FileConvertPathToId(name, nullptr), c.iconClear) << c.kind;
+    }
+}
+
+TEST(ItemConst, KindDataReachesOnlyTheKindsThatCarryIt) {
+    const int stats = 0, selectable = 0, upgrade = 0;
+    ItemConstDef skin = Def(ITEM_TYPE_WEAPON);
+    skin.iconFile = u"skin";
+    ItemConstDef bare = Def(ITEM_TYPE_WEAPON);
+    const auto filled = [&](uint32_t type, const ItemConstDef* defaultSkin) {
+        ItemConstDef def = Def(type);
+        def.defaultStats = &stats;
+        def.selectableStats = &selectable;
+        def.defaultUpgrades[1] = &upgrade;
+        def.defaultSkin = defaultSkin;
+        def.iconFile = u"own";
+        def.infusionSlotCount = 2;
+        def.infusionSlotFlags[0] = 4;
+        def.infusionSlotFlags[1] = 8;
+        return def;
+    };
+    const struct {
+        uint32_t type;
+        const ItemConstDef* skin;
+        bool equipment, statsToo, skinned;
+        const char16_t* icon;
+    } cases[] = {
+        {ITEM_TYPE_ARMOR, &skin, true, true, true, u"skin"},   {ITEM_TYPE_BACK, &bare, true, true, true, u"own"},
+        {ITEM_TYPE_TRINKET, &skin, true, true, false, u"own"}, {ITEM_TYPE_WEAPON, &skin, true, true, true, u"skin"},
+        {ITEM_TYPE_GATHERING, &skin, false, true, true, u"own"}, {ITEM_TYPE_GIZMO, &skin, false, false, false, u"own"},
+    };
+    for (const auto& c : cases) {
+        const ItemConstDef def = filled(c.type, c.skin);
+        EXPECT_EQ(ItemConstGetDefaultStats(def), c.statsToo ? &stats : nullptr) << c.type;
+        EXPECT_EQ(ItemConstGetSelectableStats(def), c.statsToo ? &selectable : nullptr) << c.type;
+        EXPECT_EQ(ItemConstGetDefaultUpgrade(def, 0), nullptr) << c.type;
+        EXPECT_EQ(ItemConstGetDefaultUpgradeOrOther(def), c.equipment ? &upgrade : nullptr) << c.type;
+        EXPECT_EQ(ItemConstGetInfusionSlotCount(def), c.equipment ? 2u : 0u) << c.type;
+        EXPECT_EQ(ItemConstGetInfusionSlotFlags(def, 1), c.equipment ? 8u : 0u) << c.type;
+        EXPECT_EQ(ItemConstGetInfusionSlotFlags(def, 2), 0u) << c.type;
+        EXPECT_EQ(ItemConstGetDefaultSkin(&def), c.skinned ? c.skin : nullptr) << c.type;
+        EXPECT_EQ(std::u16string(ItemConstGetIconFile(def)), c.icon) << c.type;
+    }
+    EXPECT_EQ(ItemConstGetDefaultSkin(nullptr), nullptr);
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_EQ(ItemConstGetDefaultUpgrade(filled(ITEM_TYPE_ARMOR, nullptr), 2), nullptr);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+
+    // Collections list records flagged so and neither hidden nor withdrawn.
+    const struct {
+        uint32_t flags;
+        bool listed;
+    } listings[] = {{0x1, true}, {0x0, false}, {0x5, false}, {0x41, false}, {0x3, true}, {0x81, true}};
+    for (const auto& c : listings) {
+        const ItemConstDef record = Def(0, c.flags);
+        EXPECT_EQ(ItemConstIsSkinListed(&record), c.listed) << c.flags;
+        EXPECT_EQ(ItemConstIsMiniPetListed(&record), c.listed) << c.flags;
+        EXPECT_EQ(ItemConstIsFinisherListed(&record), c.listed) << c.flags;
+        EXPECT_EQ(ItemConstIsGliderSkinListed(&record), c.listed) << c.flags;
+        EXPECT_EQ(ItemConstIsMailCarrierListed(&record), c.listed) << c.flags;
+    }
+    EXPECT_FALSE(ItemConstIsSkinListed(nullptr));
+    EXPECT_FALSE(ItemConstIsMailCarrierListed(nullptr));
+
+    ItemConstDef weapon = Def(ITEM_TYPE_WEAPON);
+    for (uint32_t type = 0; type < ITEM_WEAPON_TYPES; ++type) {
+        weapon.weaponType = type;
+        EXPECT_EQ(ItemConstIsWeaponType17Or18(weapon), type == 17 || type == 18) << type;
+    }
+    ItemConstDef armor = Def(ITEM_TYPE_ARMOR);
+    armor.weaponType = 17;
+    EXPECT_FALSE(ItemConstIsWeaponType17Or18(armor));
+    EXPECT_TRUE(ItemConstIsTraitGuide(Def(ITEM_TYPE_TRAIT_GUIDE)));
+    EXPECT_FALSE(ItemConstIsTraitGuide(Def(ITEM_TYPE_TOOL)));
+    for (uint32_t v = 0; v < 20; ++v) {
+        EXPECT_EQ(ItemConstIsKind3Or10(v), v == 3 || v == 10) << v;
+        EXPECT_EQ(ItemConstIsKindGroupA(v), v == 0 || v == 4 || v == 5 || v == 7 || v == 8 || v == 11) << v;
+        EXPECT_EQ(ItemConstIsKind13To16(v), v >= 13 && v <= 16) << v;
+    }
+}
+
+TEST(ItemConst, DefenceAtALevelAddsTheRarityBonusAndDefinitionsUseTheirOwnRarityAndLevel) {
+    // Rarity 5 adds 4 levels, capped at 100.
+    ASSERT_LT(ItemConstGetArmorDefense(0, 3, 5, 40), ItemConstGetArmorDefense(0, 3, 5, 44));
+    EXPECT_EQ(ItemConstGetArmorDefenseAt(0, 3, 5, 40), ItemConstGetArmorDefense(0, 3, 5, 44));
+    EXPECT_EQ(ItemConstGetArmorDefenseAt(0, 3, 7, 99), ItemConstGetArmorDefense(0, 3, 7, 100));
+    EXPECT_EQ(ItemConstGetWeaponDefenseAt(16, 3, 40), ItemConstGetWeaponDefense(16, 3, 42));
+    ItemConstDef armor = Def(ITEM_TYPE_ARMOR, 0, 4);
+    armor.armorType = 1;
+    armor.weightClass = 2;
+    armor.itemLevel = 30;
+    armor.defenseScaleType = 1;
+    EXPECT_EQ(ItemConstGetDefDefense(armor, 80), ItemConstGetDefense(armor, 80, 4, 30));
+    EXPECT_EQ(ItemConstGetDefDefense(armor, 80), ItemConstGetArmorDefense(1, 2, 4, 33));
+    ItemConstDef weapon = Def(ITEM_TYPE_WEAPON, 0, 2);
+    weapon.weaponType = 4;
+    weapon.itemLevel = 60;
+    weapon.powerScaleType = 1;
+    const ItemConstRange own = ItemConstGetDefWeaponStrength(weapon, 10, false);
+    const ItemConstRange expected = ItemConstGetPowerRange(4, 2, 61, false);
+    EXPECT_EQ(own.min, expected.min);
+    EXPECT_EQ(own.max, expected.max);
+}
+
 // The rarity caps read configuration values 496, 498, 494 and 493 as
 // level bounds, here 10, 30, 50 and 70.
 class ItemConstRarityTest : public WorldContextTest {
@@ -399,4 +611,52 @@ TEST_F(ItemConstAttributeTest, StatAttributesAddAtLeastOneEach) {
     EXPECT_EQ(DataCheckGetFailures(), failures + 1);  // attribute 9 skipped
     ItemConstAddStatAttributes(nullptr, 100.0f, attributes, 4);
     EXPECT_EQ(attributes[0], 160);
+}
+
+TEST_F(ItemConstAttributeTest, AnItemAddsItsStatsUpgradesAndUpgradeInfusionsAtOneBase) {
+    CfgApiSetFlag1(false);
+    const void* stat = ContentContext()->FindByDataId(STAT_TYPE, 1);
+    // A one-handed weapon of rarity 0 at item level 50: base 500 × 0.5 × 0.08 = 20.
+    ItemConstDef weapon;
+    weapon.itemType = ITEM_TYPE_WEAPON;
+    weapon.weaponType = 0;
+    weapon.itemLevel = 50;
+    ItemConstDef upgrade;
+    upgrade.itemType = ITEM_TYPE_UPGRADE_COMPONENT;
+    upgrade.statDef = stat;
+    ItemConstDef notAnUpgrade = upgrade;
+    notAnUpgrade.itemType = ITEM_TYPE_TROPHY;
+    const ItemConstDef* infusions[3] = {&upgrade, &notAnUpgrade, nullptr};
+    const struct {
+        const char* what;
+        uint32_t scaleType;
+        const void* statDef;
+        const ItemConstDef *upgrade1, *upgrade2;
+        unsigned infusionCount;
+        int32_t first;  // attribute 0 adds round(1.5 × base) per record
+    } cases[] = {
+        {"stat record alone", 1, stat, nullptr, nullptr, 0, 30},
+        {"and two upgrades", 1, stat, &upgrade, &upgrade, 0, 90},
+        {"and infusions, one an upgrade", 1, stat, nullptr, &upgrade, 3, 90},
+        {"nothing", 1, nullptr, nullptr, nullptr, 0, 0},
+        // Scaled by the selected rarity: the given level 20 (base 8).
+        {"selected rarity", 4, stat, nullptr, nullptr, 0, 12},
+    };
+    for (const auto& c : cases) {
+        weapon.powerScaleType = c.scaleType;
+        int32_t attributes[4] = {};
+        ItemConstGetItemAttributes(weapon, 20, c.statDef, c.upgrade1, c.upgrade2, infusions, c.infusionCount,
+                                   attributes, 4);
+        EXPECT_EQ(attributes[0], c.first) << c.what;
+    }
+    // Armour goes by its defence scale type.
+    ItemConstDef armor;
+    armor.itemType = ITEM_TYPE_ARMOR;
+    armor.armorType = 0;
+    armor.itemLevel = 50;
+    armor.defenseScaleType = 4;
+    int32_t attributes[4] = {};
+    ItemConstGetItemAttributes(armor, 100, stat, nullptr, nullptr, nullptr, 0, attributes, 4);
+    EXPECT_EQ(attributes[0], static_cast<int32_t>(std::lround(1.5f * 1000.0f * 0.5f * 0.09f)));
+    CfgApiSetFlag1(true);
 }

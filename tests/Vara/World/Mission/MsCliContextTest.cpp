@@ -11,7 +11,9 @@
 #include "tests/Support/FakeClock.h"
 #include "Vara/Char/Cli/CharCliMission.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -54,6 +56,8 @@ constexpr MapRow MAPS[] = {
     {6, 4, 1u << 24, 0},      // an instance that is an activity
     {7, 15, 0, 8},            // a WvW hub of PvP kind 8
     {8, 9, 0, 6},             // a WvW map of another mode
+    {9, 7, (1u << 26) | (1u << 0) | (1u << 21), 14},              // type 7 with flag 26
+    {10, 16, (1u << 10) | (1u << 11) | (1u << 23) | (1u << 25), 14},  // a placeholder of type 16
 };
 
 class MsCliContextTest : public WorldContextTest {
@@ -172,6 +176,105 @@ TEST_F(MsCliContextTest, TheMapWordCarriesTwoFlagsAndTheMapKindTestsReadItsDefin
     const uint32_t gameTypes[] = {4, 1, 11, 6, 4, 3, 21, 9, 5, 7, 14, 13, 12, 21, 16, 17, 18, 19, 20, 21};
     for (uint32_t type = 0; type < 20; ++type)
         EXPECT_EQ(MissionMapTypeToVaraType(type), gameTypes[type]) << type;
+}
+
+TEST_F(MsCliContextTest, TheFlagTestsOfTheCurrentMapNeedAMapAndPlaceholdersHaveNoneOrBit10) {
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_FALSE(MissionIsCurrentMapType7());
+    for (bool answer : {MissionCurrentMapTypeIs5Or16(), MissionCurrentMapFlag0(), MissionCurrentMapFlag11(),
+                        MissionCurrentMapFlag21(), MissionCurrentMapFlag23(), MissionCurrentMapFlag25()})
+        EXPECT_FALSE(answer);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 6);
+    const struct {
+        uint32_t mapWord;
+        bool type7, type7Flag26, type5Or16, flag0, flag11, flag21, flag23, flag25;
+    } cases[] = {
+        {5, false, false, false, false, false, false, false, false},
+        {9, true, true, false, true, false, true, false, false},
+        {10, false, false, true, false, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Feed(Enter(c.mapWord)));
+        EXPECT_EQ(MissionIsCurrentMapType7(), c.type7) << c.mapWord;
+        EXPECT_EQ(MissionIsCurrentMapType7WithFlag26(), c.type7Flag26) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapTypeIs5Or16(), c.type5Or16) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapFlag0(), c.flag0) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapFlag11(), c.flag11) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapFlag21(), c.flag21) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapFlag23(), c.flag23) << c.mapWord;
+        EXPECT_EQ(MissionCurrentMapFlag25(), c.flag25) << c.mapWord;
+    }
+    for (uint32_t mapId : {5u, 6u, 9u})
+        EXPECT_FALSE(MapIdIsPlaceholder(mapId)) << mapId;
+    EXPECT_TRUE(MapIdIsPlaceholder(10));
+    EXPECT_TRUE(MapIdIsPlaceholder(99));
+    // Flag 24 alone does not open the feature.
+    EXPECT_TRUE(MapDefHasFlag24(ContentContext()->GetMapDef(6)));
+    EXPECT_FALSE(MapDefIsFlag24Feature(ContentContext()->GetMapDef(6)));
+}
+
+TEST_F(MsCliContextTest, TheSessionReadersFollowTheContextAndTheServerDecidesFlagsOnceConnected) {
+    // Before any map the travel map is the connection's target.
+    Context()->Join().connect.mapId = 7;
+    Context()->Join().connect.address.port = 4321;
+    EXPECT_EQ(MissionCliGetTravelMapDef(), ContentContext()->GetMapDef(7));
+    EXPECT_EQ(MissionCliGetServerAddress().port, 4321);
+    ASSERT_TRUE(Feed(Enter(0x80000006)));
+    EXPECT_EQ(MissionCliGetTravelMapDef(), ContentContext()->GetMapDef(6));
+    EXPECT_EQ(MissionCliGetPlayerId(), 77u);
+    EXPECT_EQ(MissionCliGetShardId(), 2004u);
+    EXPECT_EQ(MissionCliGetMapInstance(), 3u);
+    EXPECT_TRUE(MissionCliMapIdBit31());
+    EXPECT_FALSE(MissionCliMapIdBit30());
+    // Master and flag 2: the account's user type (none here) until the
+    // player is connected, then only the server's flags.
+    const uint32_t flags = Context()->GetPlayerFlags();
+    Context()->SetPlayerFlags(flags | CMissionContext::PLAYER_FLAG_GAME_MASTER);
+    EXPECT_FALSE(MissionCliIsVaraMaster());
+    EXPECT_FALSE(MissionCliHasPlayerFlags());
+    Context()->SetPlayerFlags(flags | CMissionContext::PLAYER_FLAG_GAME_MASTER |
+                              CMissionContext::PLAYER_FLAG_CONNECTED);
+    EXPECT_TRUE(MissionCliIsVaraMaster());
+    EXPECT_FALSE(MissionCliPlayerFlag2());
+    EXPECT_TRUE(MissionCliHasPlayerFlags());
+    EXPECT_FALSE(MissionCliIsJoinPending());
+    Context()->AddContextFlags(MS_FLAG_CONNECTING);
+    EXPECT_TRUE(MissionCliIsJoinPending());
+    Context()->ClearContextFlags(MS_FLAG_CONNECTING);
+    // The dialogs' texts keep 64 and 16 characters.
+    const std::u16string longText(80, u'x');
+    MissionCliSetText64(longText.c_str());
+    MissionCliSetText16(longText.c_str());
+    EXPECT_EQ(std::u16string(MissionCliGetText64()), longText.substr(0, 64));
+    EXPECT_EQ(std::u16string(MissionCliGetText16()), longText.substr(0, 16));
+    MissionCliSetText16(nullptr);
+    EXPECT_EQ(std::u16string(MissionCliGetText16()), u"");
+    EXPECT_EQ(MissionCliGetClientValue("Missing", 12), 12u);
+    EXPECT_FALSE(MissionCliAddNotify(&m_recorder));  // added by the fixture
+
+    // The queue through its readers.
+    Context()->QueueUpdate(21, 0);
+    Context()->QueueUpdate(22, 0x08);
+    Context()->QueueActivate(22, 5000, 0x0C);
+    Context()->SetQueuedMap(23, 2);
+    std::vector<uint32_t> maps;
+    unsigned iterator = 0;
+    while (const CMissionContext::QueueEntry* entry = MissionCliQueueNext(&iterator))
+        maps.push_back(entry->mapId);
+    EXPECT_EQ(maps, (std::vector<uint32_t>{21, 22}));
+    EXPECT_EQ(MissionCliQueueGetActiveMapId(), 22u);
+    EXPECT_TRUE(MissionCliQueueActiveFlag2());
+    EXPECT_TRUE(MissionCliQueueActiveFlag3());
+    EXPECT_EQ(MissionCliQueueGetDuration(), 5000u);
+    EXPECT_GT(MissionCliQueueGetCountdown(), 0u);
+    EXPECT_EQ(MissionCliQueueGetStatus(22), 0u);
+    EXPECT_EQ(MissionCliQueueGetStatus(99), CMissionContext::QUEUE_STATUS_UNKNOWN);
+    EXPECT_EQ(MissionCliQueuedMapId(), 23u);
+    EXPECT_FALSE(MissionCliQueuedMapBit0());
+    EXPECT_TRUE(MissionCliQueuedMapBit1());
+    Context()->QueueRemove(22);
+    EXPECT_FALSE(MissionCliQueueActiveFlag2());
+    Context()->QueueRemove(21);
 }
 
 TEST_F(MsCliContextTest, TheValuesTheClientOnlyKeepsAreStoredAsTheServerSendsThem) {

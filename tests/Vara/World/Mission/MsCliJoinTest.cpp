@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Platform/Common/Time.h"
@@ -29,7 +31,9 @@
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 #include "tests/Engine/Install/InTestSupport.h"
+#include "Vara/World/Layout/MlSchema.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
+#include "tests/Vara/World/Mission/MsManifestFake.h"
 
 namespace {
 
@@ -42,6 +46,9 @@ constexpr uint32_t JOIN_NO_GAME_MAP = 60;  // map type 6: no game type serves it
 constexpr uint32_t JOIN_UNKNOWN_MAP = 999;
 
 std::vector<std::string> s_seen;
+std::vector<std::unique_ptr<CMsManifestFake>> s_manifests;
+bool s_manifestsReady = false;     // report at once when listened to
+bool s_manifestsPrepared = false;  // and say they are prepared
 int s_callbacks = 0;
 int s_callbackObject = 0;
 
@@ -66,6 +73,12 @@ constexpr MsJoinHooks JOIN_HOOKS = {
         std::snprintf(line, sizeof line, "load %04x%04x %.1f %.1f %.1f %.4f %u %u", unsigned{fileName[0]},
                       unsigned{fileName[1]}, position[0], position[1], position[2], heading, word0, word1);
         JoinSeen(line);
+    },
+    [](const char16_t* name) -> IMsManifestHelper* {
+        s_manifests.push_back(std::make_unique<CMsManifestFake>(name));
+        s_manifests.back()->readyAtOnce = s_manifestsReady;
+        s_manifests.back()->prepared = s_manifestsPrepared;
+        return s_manifests.back().get();
     },
 };
 
@@ -328,8 +341,143 @@ public:
     void OnActiveRedirectSet(uint32_t mapId, uint8_t a, uint8_t b) override {
         lines.push_back("active " + std::to_string(mapId) + " " + std::to_string(a) + " " + std::to_string(b));
     }
+    void OnRedirectAccepted(uint32_t mapId, uint32_t value) override {
+        lines.push_back("accepted " + std::to_string(mapId) + " " + std::to_string(value));
+    }
+    void OnActiveRedirectReady(uint32_t mapId, uint32_t value) override {
+        lines.push_back("ready " + std::to_string(mapId) + " " + std::to_string(value));
+    }
+    void OnActiveRedirectProgress(uint32_t mapId, float done) override {
+        char line[64];
+        std::snprintf(line, sizeof line, "progress %u %.2f", mapId, done);
+        lines.push_back(line);
+    }
+    std::vector<std::string> Take() { return std::exchange(lines, {}); }
     std::vector<std::string> lines;
 };
+
+std::string RedirectOffer(uint32_t mapId, uint32_t flags) {
+    return MsgPeerWriter(818).Word(static_cast<uint16_t>(mapId)).Packed(flags).Packed(6).Byte(1).Bytes();
+}
+
+constexpr uint32_t JOIN_VAULT_MAP = 77;
+
+// The join flow over content whose map definitions name the manifests of
+// their content: the open map and the vault have one, the instance none.
+class MsCliRedirectTest : public MsCliJoinTest {
+protected:
+    void SetUp() override {
+        MsCliJoinTest::SetUp();
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
+        const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        pack.AddBytes(8);  // no record at the null slot
+        const std::pair<uint32_t, const char16_t*> maps[] = {
+            {JOIN_OPEN_MAP, u"Harbour"}, {JOIN_INSTANCE_MAP, nullptr}, {JOIN_VAULT_MAP, u"Vault"}};
+        for (const auto& [mapId, manifest] : maps) {
+            const Guid guid = MakeGuid(4000 + mapId);
+            const uint32_t offset = pack.RecordOffset(pack.AddStandardRecord(
+                Content::CONTENT_TYPE_MAP, global, &guid, 0, mapId, u"Maps.Map", nullptr, MapLayoutSchema::MAP_DEF_BYTES));
+            if (manifest)
+                pack.SetTextSlot(offset + MapLayoutSchema::MAP_DEF_MANIFEST_NAME, manifest);
+        }
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+        s_manifests.clear();
+        s_manifestsReady = s_manifestsPrepared = false;
+        ASSERT_TRUE(Context()->AddNotify(&m_recorder));
+    }
+    void TearDown() override {
+        Context()->RemoveNotify(&m_recorder);
+        MissionCliClearRedirects(true);
+        MsCliJoinTest::TearDown();
+        s_manifests.clear();
+    }
+    static const MsRedirectRecord& Pending() { return Context()->Join().pendingRedirect; }
+    static const MsRedirectRecord& Active() { return Context()->Join().activeRedirect; }
+
+    CRedirectRecorder m_recorder;
+};
+
+TEST_F(MsCliRedirectTest, AnOfferPreparesTheMapsManifestAndTheAcceptedRedirectReportsItsProgress) {
+    ASSERT_TRUE(Feed(RedirectOffer(JOIN_OPEN_MAP, 0)));
+    ASSERT_EQ(s_manifests.size(), 1u);
+    CMsManifestFake& harbour = *s_manifests[0];
+    EXPECT_EQ(harbour.name, u"MapHarbour");
+    EXPECT_NE(harbour.listener, nullptr);
+    // Preparing: neither answered nor asked.
+    EXPECT_EQ(Pending().present, 1u);
+    EXPECT_EQ(Pending().helper, &harbour);
+    EXPECT_EQ(Pending().flags, MS_REDIRECT_FLAG_PREPARING);
+    EXPECT_TRUE(m_recorder.Take().empty());
+    // Reported but not all there: ready, for the listeners; the helper stays.
+    harbour.Report();
+    EXPECT_EQ(Pending().flags, MS_REDIRECT_FLAG_READY);
+    EXPECT_EQ(Pending().helper, &harbour);
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"pending 15 4"}));
+    // Taken: the pending record becomes the active one, raised to the front.
+    EXPECT_TRUE(MissionCliAcceptRedirect());
+    EXPECT_EQ(Pending().present, 0u);
+    EXPECT_EQ(Active().helper, &harbour);
+    EXPECT_EQ(MissionCliGetActiveMapId(), JOIN_OPEN_MAP);
+    EXPECT_EQ(harbour.priority, 4);
+    harbour.Progress(3, 4);
+    harbour.Progress(1, 0);
+    harbour.Report();
+    EXPECT_EQ(harbour.releases, 1);
+    EXPECT_EQ(Active().helper, nullptr);
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"accepted 15 6", "progress 15 0.75", "progress 15 0.00",
+                                                           "ready 15 1"}));
+    // Nothing pending to take now.
+    EXPECT_FALSE(MissionCliAcceptRedirect());
+    EXPECT_EQ(harbour.releases, 1);
+}
+
+TEST_F(MsCliRedirectTest, APreparedManifestClearsTheActiveRedirectAndAnOfferWithoutFlagsIsAnswered) {
+    s_manifestsReady = s_manifestsPrepared = true;
+    ASSERT_TRUE(Feed(MsgPeerWriter(819).Word(JOIN_INSTANCE_MAP).Packed(0).Byte(3).Byte(4).Bytes()));
+    // Ready at once and prepared: released, the active redirect cleared, and
+    // flags 0 answered with 1, which clears the offer too.
+    ASSERT_TRUE(Feed(RedirectOffer(JOIN_OPEN_MAP, 0)));
+    ASSERT_EQ(s_manifests.size(), 1u);
+    EXPECT_EQ(s_manifests[0]->releases, 1);
+    EXPECT_EQ(Pending().present, 0u);
+    EXPECT_EQ(Active().present, 0u);
+    // Server flags are the listeners' to decide, once, after the report.
+    ASSERT_TRUE(Feed(RedirectOffer(JOIN_VAULT_MAP, 2)));
+    ASSERT_EQ(s_manifests.size(), 2u);
+    EXPECT_EQ(s_manifests[1]->name, u"MapVault");
+    EXPECT_EQ(Pending().present, 1u);
+    EXPECT_EQ(Pending().helper, nullptr);
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"active 44 3 4", "pending 77 2"}));
+}
+
+TEST_F(MsCliRedirectTest, ANewOfferReleasesTheHelperStillPreparingAndItsLateReportIsDropped) {
+    ASSERT_TRUE(Feed(RedirectOffer(JOIN_OPEN_MAP, 0)));
+    ASSERT_TRUE(Feed(RedirectOffer(JOIN_VAULT_MAP, 0)));
+    ASSERT_EQ(s_manifests.size(), 2u);
+    CMsManifestFake& harbour = *s_manifests[0];
+    EXPECT_EQ(harbour.releases, 1);
+    EXPECT_EQ(harbour.listener, nullptr);
+    EXPECT_EQ(Pending().helper, s_manifests[1].get());
+    // A late report of the released helper reaches nobody.
+    s_manifests[1]->listener->OnManifestReady(&harbour);
+    EXPECT_EQ(Pending().flags, MS_REDIRECT_FLAG_PREPARING);
+    // A map without a manifest has nothing to prepare: answered at once,
+    // which releases the vault's helper.
+    ASSERT_TRUE(Feed(RedirectOffer(JOIN_INSTANCE_MAP, 0)));
+    EXPECT_EQ(s_manifests.size(), 2u);
+    EXPECT_EQ(s_manifests[1]->releases, 1);
+    EXPECT_EQ(Pending().present, 0u);
+    // A helper that goes by itself is forgotten, not released again.
+    ASSERT_TRUE(Feed(RedirectOffer(JOIN_OPEN_MAP, 0)));
+    CMsManifestFake& again = *s_manifests[2];
+    again.listener->OnManifestDetach(&again);
+    EXPECT_EQ(Pending().helper, nullptr);
+    MissionCliClearRedirects(true);
+    EXPECT_EQ(again.releases, 0);
+    EXPECT_TRUE(m_recorder.Take().empty());
+}
 
 TEST_F(MsCliJoinTest, PendingRedirectsAskTheListenersOrAnswerAtOnce) {
     CRedirectRecorder recorder;

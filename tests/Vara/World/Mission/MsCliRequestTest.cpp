@@ -13,6 +13,7 @@
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 #include "tests/Vara/Net/NetTestSupport.h"
+#include "tests/Vara/World/Mission/MsManifestFake.h"
 
 namespace {
 
@@ -109,6 +110,28 @@ TEST_F(MsCliRequestTest, EachSenderPutsItsRecordOnTheWireAndQueueAnswersClearThe
     // Without an active entry 298 has nothing to answer.
     context->QueueRemove(7);
     EXPECT_FALSE(MissionCliQueueAnswer298(0));
+}
+
+TEST_F(MsCliRequestTest, TakingAPreparedRedirectSends299AndAnsweringOneSends295) {
+    CContext* context = MissionClientContext();
+    CMsManifestFake pending(u"MapHarbour"), active(u"MapVault");
+    const std::vector<std::string> sent = Sent([&] {
+        // Without a preparation there is nothing to take.
+        EXPECT_FALSE(MissionCliAcceptRedirect());
+        context->Join().activeRedirect = {1, &active, 9, 0, 2, 5};
+        context->Join().pendingRedirect = {1, &pending, 15, MS_REDIRECT_FLAG_READY, 6, 1};
+        EXPECT_TRUE(MissionCliAcceptRedirect());
+        EXPECT_EQ(active.releases, 1);
+        EXPECT_EQ(context->Join().activeRedirect.helper, &pending);
+        EXPECT_EQ(MissionCliGetActiveMapId(), 15u);
+        EXPECT_EQ(context->Join().pendingRedirect.present, 0u);
+        EXPECT_EQ(pending.priority, 4);
+        // The answer clears both records and releases the taken preparation.
+        EXPECT_TRUE(MissionCliAnswerRedirect(3));
+        EXPECT_EQ(pending.releases, 1);
+        EXPECT_EQ(context->Join().activeRedirect.present, 0u);
+    });
+    EXPECT_EQ(sent, (std::vector<std::string>{"299", "295 3"}));
 }
 
 TEST_F(MsCliRequestTest, CharacterCreationAndUserRequestsCarryTheirFields) {
