@@ -1,9 +1,11 @@
 #pragma once
 // The marker context: the map markers the client shows. This holds the
 // markers the game server places (messages 770-776, MkrCliMsg.h) on agents
-// and at positions; listeners (the world map, the compass, the HUD's bangs)
-// see, per agent, only its top marker and its bang. One context per client
-// context thread, in property slot 50 (MarkerClientContext).
+// and at positions, the client's own markers on agents (at most one of each
+// client type per agent) and at positions, and the eight squad marks on
+// agents and in the world; listeners (the world map, the compass, the HUD's
+// bangs) see, per agent, only its top marker and its bang. One context per
+// client context thread, in property slot 50 (MarkerClientContext).
 
 #include <cstdint>
 
@@ -31,6 +33,16 @@ protected:
     ~IMarkerNotify() = default;
 };
 
+// The squad marks: eight on agents and eight at world positions.
+constexpr unsigned SQUAD_MARKER_COUNT = 8;
+// The client type of squad and other explicit markers.
+constexpr uint32_t CLIENT_TYPE_EXPLICIT = 27;
+
+// The marker definition of a squad mark's slot (each slot has a fixed
+// configuration record of the content); null: the content lacks it.
+using SquadDefFinder = const MarkerDef* (*)(bool positionMark, unsigned slot);
+void SetSquadDefFinder(SquadDefFinder finder);
+
 class CContext {
 public:
     CContext();
@@ -50,9 +62,10 @@ public:
     // Position markers of marker type 8 for the event, then agents' top markers.
     void CollectEventMarkers(uint32_t eventId, TArray<CMarker*>* out) const;
     void Advance(float seconds);
-    // Destroys every marker; tells no one.
+    // Destroys every marker and clears the squad slots; tells no one.
     void Reset();
     unsigned GetServerAgentCount() const { return m_agents.Count(); }
+    unsigned GetClientAgentCount() const { return m_clientAgents.Count(); }
     unsigned GetServerPositionCount() const { return m_positions.Count(); }
 
     void AddNotify(IMarkerNotify* notify) { m_notifier.Add(notify); }
@@ -68,6 +81,37 @@ public:
     // Client type 27 unless given; listeners hear of it.
     CMarker* AddPositionMarker(const MarkerSpec& spec, uint32_t clientType = MARKER_CLIENT_TYPES - 1);
     void RemovePositionMarker(CMarker* marker);
+
+    // ---- The client's agent markers ----
+    // The definition is the client type's default for the current map; null
+    // (logged) when the content has none, or when the agent already holds a
+    // marker of the client type. The flag sets the marker's creator bit.
+    CMarker* AddClientAgentMarker(uint32_t agentId, uint32_t clientType, bool flag, uint32_t contentId = 0,
+                                  uint32_t secondaryContentId = 0);
+    // With a given definition and marker type.
+    CMarker* AddClientAgentMarker(uint32_t agentId, const MarkerDef* def, uint32_t markerType, uint32_t clientType,
+                                  bool flag, uint32_t contentId = 0, uint32_t secondaryContentId = 0);
+    bool HasClientAgentMarker(uint32_t agentId, uint32_t clientType) const;
+    // False when the agent holds none of that client type.
+    bool RemoveClientAgentMarker(uint32_t agentId, uint32_t clientType);
+    void RemoveAllClientAgentMarkers(uint32_t agentId);
+    // Walks the agents of the client markers, then those of the server
+    // markers, returning each agent's bang from the list it comes from.
+    CMarker* NextAgentBang(uint32_t* cursor) const;
+
+    // ---- Squad marks (from the squad context) ----
+    // A slot of 8 or more is ignored (logged). A position whose x, y and z
+    // are all +infinity only clears the slot.
+    void SquadSetPositionMark(unsigned slot, const MarkerPoint& position);
+    // Moves the mark to the agent (taking it from any slot the agent held);
+    // agent 0 only clears the slot.
+    void SquadSetAgentMark(unsigned slot, uint32_t agentId);
+    void SquadSetAllMarks(const uint32_t (&agentIds)[SQUAD_MARKER_COUNT],
+                          const MarkerPoint (&positions)[SQUAD_MARKER_COUNT]);
+    CMarker* GetSquadAgentMark(unsigned slot) const { return slot < SQUAD_MARKER_COUNT ? m_squadAgents[slot] : nullptr; }
+    CMarker* GetSquadPositionMark(unsigned slot) const {
+        return slot < SQUAD_MARKER_COUNT ? m_squadPositions[slot] : nullptr;
+    }
 
     // Position markers first, then every agent's.
     CMarker* FindServerMarker(uint32_t markerId) const;
@@ -90,12 +134,22 @@ private:
         uint32_t markerType;
     };
     void NotifyAgentChange(CMarker* oldTop, CMarker* newTop, CMarker* oldBang, CMarker* newBang);
+    // The agent's first server and first client marker (null for none).
+    CMarker* FirstServerMarker(uint32_t agentId) const;
+    CMarker* FirstClientMarker(uint32_t agentId) const;
+    static CMarker* TopOf(CMarker* server, CMarker* client) {
+        return client && (!server || client->GetMarkerType() < server->GetMarkerType()) ? client : server;
+    }
     void NotifyAdded(CMarker* marker);
     void NotifyRemoved(CMarker* marker);
 
     TSortedArray<TArray<AgentItem>> m_agents;
     TSortedArray<CMarker*> m_positions;
     TArray<CMarker*> m_clientPositions{64};
+    // By agent; each list in client-type order.
+    TSortedArray<TArray<CMarker*>> m_clientAgents;
+    CMarker* m_squadAgents[SQUAD_MARKER_COUNT] = {};
+    CMarker* m_squadPositions[SQUAD_MARKER_COUNT] = {};
     TWorldListeners<IMarkerNotify> m_notifier;
 };
 
