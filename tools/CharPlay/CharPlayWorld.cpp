@@ -220,9 +220,7 @@ void CharPlayWorldStartup() {
     EvtCliContextStartup();
     DlgCliContextStartup();
     MkrCliContextStartup();
-    FloorChangerStartup();
     HintContextStartup();
-    MapCinematicStartup();
     ScnCliContextStartup();
     PoiCliContextStartup();
 }

@@ -31,9 +31,7 @@ void WldContextsStartup() {
     CfgTableStartup();
     DlgCliContextStartup();
     EvtCliContextStartup();
-    FloorChangerStartup();
     HintContextStartup();
-    MapCinematicStartup();
     MkrCliContextStartup();
     MlCliContextStartup();
     MsCliContextStartup();
