@@ -8,6 +8,8 @@ namespace MarkerClient {
 CContext::CContext() = default;
 
 CContext::~CContext() {
+    if (m_pois)
+        m_pois->RemoveListener(&m_poiListener);
     Reset();
     m_notifier.Notify(&IMarkerNotify::OnContextDestroyed);
 }
@@ -23,6 +25,9 @@ void CContext::Reset() {
     for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
         MemDelete(m_clientPositions[i]);
     m_clientPositions.Free();
+    for (unsigned i = 0; i < m_layoutMarkers.Count(); ++i)
+        MemDelete(m_layoutMarkers[i]);
+    m_layoutMarkers.Free();
     for (unsigned i = 0; i < m_clientAgents.Count(); ++i)
         for (unsigned k = 0; k < m_clientAgents[i].value.Count(); ++k)
             MemDelete(m_clientAgents[i].value[k]);
@@ -113,6 +118,10 @@ CMarker* CContext::NextMarker(uint32_t* cursor) const {
         ++*cursor;
         return m_clientPositions[at - m_positions.Count()];
     }
+    if (at - m_positions.Count() - m_clientPositions.Count() < m_layoutMarkers.Count()) {
+        ++*cursor;
+        return m_layoutMarkers[at - m_positions.Count() - m_clientPositions.Count()];
+    }
     return nullptr;
 }
 
@@ -156,6 +165,10 @@ void CContext::CollectOnFloor(uint32_t floor, TArray<CMarker*>* out) const {
          entry != end; ++entry)
         if ((*entry)->GetFloor() == floor)
             out->Add(*entry);
+    for (CMarker* const *entry = m_layoutMarkers.Data(), *const *end = entry + m_layoutMarkers.Count(); entry != end;
+         ++entry)
+        if ((*entry)->GetFloor() == floor)
+            out->Add(*entry);
 }
 
 void CContext::CollectEventMarkers(uint32_t eventId, TArray<CMarker*>* out) const {
@@ -177,6 +190,8 @@ void CContext::Advance(float seconds) {
         m_positions[i].value->Advance(seconds);
     for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
         m_clientPositions[i]->Advance(seconds);
+    for (unsigned i = 0; i < m_layoutMarkers.Count(); ++i)
+        m_layoutMarkers[i]->Advance(seconds);
 }
 
 void CContext::NotifyAdded(CMarker* marker) {

@@ -12,6 +12,7 @@
 #include "Core/Collections/Array.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
+#include "Vara/World/Poi/PoiCliContext.h"
 
 namespace MarkerClient {
 
@@ -99,6 +100,17 @@ public:
     // markers, returning each agent's bang from the list it comes from.
     CMarker* NextAgentBang(uint32_t* cursor) const;
 
+    // ---- Markers of the map layout ----
+    // The controlled player is ready: the unlocked points of interest of
+    // type 3 on the current continent get their markers (client type 25),
+    // and the context follows the point-of-interest context's unlocks (once).
+    void OnPlayerReady();
+    unsigned GetLayoutMarkerCount() const { return m_layoutMarkers.Count(); }
+    // A marker of a point of interest, a shrine or a point kind stands on
+    // the current map when its point's map is the current one; other agent
+    // markers always do, other position markers never.
+    static bool IsOnCurrentMap(const CMarker* marker);
+
     // ---- Squad marks (from the squad context) ----
     // A slot of 8 or more is ignored (logged). A position whose x, y and z
     // are all +infinity only clears the slot.
@@ -128,6 +140,18 @@ public:
     }
 
 private:
+    // Follows the point-of-interest context's unlocks.
+    class CPoiListener final : public PointOfInterestClient::IPointOfInterestNotify {
+    public:
+        explicit CPoiListener(CContext* owner) : m_owner(owner) {}
+        void OnContextDestroyed() override;
+        void OnPointOfInterestUnlocked(const void* poiDef, uint8_t flag) override;
+
+    private:
+        CContext* m_owner;
+    };
+    void AddLayoutPoiMarkers(const void* layoutMap, const void* onlyDef);
+
     struct AgentItem {
         CMarker* marker;
         uint32_t markerId;
@@ -148,6 +172,12 @@ private:
     TArray<CMarker*> m_clientPositions{64};
     // By agent; each list in client-type order.
     TSortedArray<TArray<CMarker*>> m_clientAgents;
+    // Made from the layout; only added until the next reset.
+    TArray<CMarker*> m_layoutMarkers{64};
+    CPoiListener m_poiListener{this};
+    bool m_poiRegistered = false;
+    // The context it listens to while it does (its slot empties before it goes).
+    PointOfInterestClient::CContext* m_pois = nullptr;
     CMarker* m_squadAgents[SQUAD_MARKER_COUNT] = {};
     CMarker* m_squadPositions[SQUAD_MARKER_COUNT] = {};
     TWorldListeners<IMarkerNotify> m_notifier;

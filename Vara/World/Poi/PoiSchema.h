@@ -17,6 +17,8 @@ constexpr uint32_t CONTENT_TYPE_TEAM = 320;
 constexpr uint32_t TYPES = 4;
 constexpr uint32_t TYPE_RES_SHRINE = 1;
 constexpr uint32_t TYPE_UNLOCK = 2;
+// Points the world map marks once unlocked (vistas and the like).
+constexpr uint32_t TYPE_MARKED = 3;
 
 // Flag bit 1: the shrine is available whatever the server says.
 constexpr uint32_t FLAG_ALWAYS_AVAILABLE = 2;
@@ -28,7 +30,8 @@ constexpr uint32_t POI_MAP = POI_FLAGS + 4;                         // slot: map
 constexpr uint32_t POI_NAME_TEXT = POI_MAP + 4;                     // u32 text id
 constexpr uint32_t POI_TYPE = POI_NAME_TEXT + 4;                    // u32, below TYPES
 constexpr uint32_t POI_UNLOCK = POI_TYPE + 4;                       // slot: unlock record (type 2 only)
-constexpr uint32_t POI_BYTES = POI_UNLOCK + 4;
+constexpr uint32_t POI_FLOOR = POI_UNLOCK + 4;                      // u32: the floor its marker stands on
+constexpr uint32_t POI_BYTES = POI_FLOOR + 4;
 // The unlock record: a marker definition per observer state and the shrine
 // that governs the unlock point (0 for none).
 constexpr uint32_t UNLOCK_MARKER_0 = 0;  // slot: marker definition
