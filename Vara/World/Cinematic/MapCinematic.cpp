@@ -7,6 +7,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/World/Frame/WldContent.h"
 #include "Vara/World/Layout/MlConst.h"
@@ -41,21 +42,13 @@ void CCinematic::AddSector(const void* sectorDef, bool revealed) {
 
 namespace {
 
-uint32_t DefWord(const void* record, uint32_t offset) {
-    const uint8_t* field = record ? ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4) : nullptr;
-    uint32_t word = 0;
-    if (field)
-        std::memcpy(&word, field, 4);
-    return word;
-}
-
 const char16_t* DefText(const void* record, uint32_t offset) {
-    const uint32_t slot = DefWord(record, offset);
+    const uint32_t slot = CharClient::ProgressContentU32(record, offset);
     return slot ? ContentArenaText(slot) : nullptr;
 }
 
 const void* ObjectPoi(const void* object) {
-    const uint32_t slot = DefWord(object, Schema::OBJECT_POI);
+    const uint32_t slot = CharClient::ProgressContentU32(object, Schema::OBJECT_POI);
     return slot ? ContentArenaRange(slot, PoiSchema::POI_BYTES) : nullptr;
 }
 
@@ -114,10 +107,10 @@ void CContext::ShowMapCinematic(const void* mapCinematicDef) {
     if (!DATA_CHECK_OK(mapCinematicDef, "map cinematic: mapCinematicDef") || (m_flags & CINEMATIC_SHOWING))
         return;
     m_flags |= CINEMATIC_SHOWING;
-    const uint32_t id = DefWord(mapCinematicDef, Schema::DEF_ID);
+    const uint32_t id = CharClient::ProgressContentU32(mapCinematicDef, Schema::DEF_ID);
     unsigned at = 0;
     if (!m_cached.Find(id, &at)) {
-        CCinematic* cinematic = MemNew<CCinematic>(WldMemCategory(), id, DefWord(mapCinematicDef, Schema::DEF_RECORD_ID));
+        CCinematic* cinematic = MemNew<CCinematic>(WldMemCategory(), id, CharClient::ProgressContentU32(mapCinematicDef, Schema::DEF_RECORD_ID));
         const unsigned groups = WldContentListCount(mapCinematicDef, Schema::DEF_GROUP_COUNT);
         for (unsigned g = 0; g < groups; ++g) {
             const void* groupDef = WldContentListEntry(mapCinematicDef, Schema::DEF_GROUPS, g, Schema::GROUP_BYTES);

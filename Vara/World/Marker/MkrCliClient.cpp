@@ -65,6 +65,12 @@ CMarker* CContext::AddClientAgentMarker(uint32_t agentId, const MarkerDef* def, 
     return marker;
 }
 
+void CContext::ClearSquadAgentSlots(uint32_t agentId) {
+    for (unsigned slot = 0; slot < SQUAD_MARKER_COUNT; ++slot)
+        if (m_squadAgents[slot] && m_squadAgents[slot]->GetAgentId() == agentId)
+            m_squadAgents[slot] = nullptr;
+}
+
 bool CContext::HasClientAgentMarker(uint32_t agentId, uint32_t clientType) const {
     if (auto* entry = const_cast<TSortedArray<TArray<CMarker*>>&>(m_clientAgents).Find(agentId))
         for (unsigned i = 0; i < entry->value.Count(); ++i)
@@ -75,9 +81,7 @@ bool CContext::HasClientAgentMarker(uint32_t agentId, uint32_t clientType) const
 
 bool CContext::RemoveClientAgentMarker(uint32_t agentId, uint32_t clientType) {
     if (clientType == CLIENT_TYPE_EXPLICIT)
-        for (unsigned slot = 0; slot < SQUAD_MARKER_COUNT; ++slot)
-            if (m_squadAgents[slot] && m_squadAgents[slot]->GetAgentId() == agentId)
-                m_squadAgents[slot] = nullptr;
+        ClearSquadAgentSlots(agentId);
     unsigned at = 0;
     auto* entry = m_clientAgents.Find(agentId, &at);
     if (!entry)
@@ -100,9 +104,7 @@ bool CContext::RemoveClientAgentMarker(uint32_t agentId, uint32_t clientType) {
 }
 
 void CContext::RemoveAllClientAgentMarkers(uint32_t agentId) {
-    for (unsigned slot = 0; slot < SQUAD_MARKER_COUNT; ++slot)
-        if (m_squadAgents[slot] && m_squadAgents[slot]->GetAgentId() == agentId)
-            m_squadAgents[slot] = nullptr;
+    ClearSquadAgentSlots(agentId);
     unsigned at = 0;
     auto* entry = m_clientAgents.Find(agentId, &at);
     if (!entry)

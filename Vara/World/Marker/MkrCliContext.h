@@ -151,6 +151,8 @@ private:
         CContext* m_owner;
     };
     void AddLayoutPoiMarkers(const void* layoutMap, const void* onlyDef);
+    // The squad's agent slots that hold a mark of the agent forget it.
+    void ClearSquadAgentSlots(uint32_t agentId);
 
     struct AgentItem {
         CMarker* marker;

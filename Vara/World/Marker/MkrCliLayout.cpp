@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/World/Frame/WldContent.h"
@@ -23,15 +24,7 @@ namespace {
 namespace MS = MapLayoutSchema;
 constexpr uint32_t CLIENT_TYPE_POI = 25;
 
-uint32_t RecordWord(const void* record, uint32_t offset) {
-    const uint8_t* field = record ? ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4) : nullptr;
-    uint32_t word = 0;
-    if (field)
-        std::memcpy(&word, field, 4);
-    return word;
-}
-
-uint32_t MapDefId(const void* mapDef) { return RecordWord(mapDef, ContentSchema::RECORD_DATA_ID); }
+uint32_t MapDefId(const void* mapDef) { return CharClient::ProgressContentId(mapDef); }
 
 // Calls f(layoutMap) for every layout map of the continent, in order.
 template <class F>
@@ -95,7 +88,7 @@ void CContext::AddLayoutPoiMarkers(const void* layoutMap, const void* onlyDef) {
         spec.position.y = onContinent.y;
         spec.contentId = poiId;
         spec.secondaryContentId = poiId;
-        spec.floor = RecordWord(poiDef, PoiSchema::POI_FLOOR);
+        spec.floor = PointOfInterestClient::PoiDefGetFloor(poiDef);
         CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, spec);
         marker->SetClientMarkerType(CLIENT_TYPE_POI);
         m_layoutMarkers.Add(marker);

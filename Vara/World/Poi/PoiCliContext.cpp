@@ -10,6 +10,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/World/Layout/MlCliContext.h"
@@ -24,25 +25,16 @@ namespace PointOfInterestClient {
 
 namespace {
 
-uint32_t RecordWord(const void* record, uint32_t offset) {
-    const uint8_t* field = record ? ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4) : nullptr;
-    return field ? BytesLoadLe32(field) : 0;
-}
-
-const void* RecordSlot(const void* record, uint32_t offset, uint32_t bytes) {
-    const uint32_t target = RecordWord(record, offset);
-    return target ? ContentArenaRange(target, bytes) : nullptr;
-}
-
-uint32_t MapDefId(const void* mapDef) { return RecordWord(mapDef, ContentSchema::RECORD_DATA_ID); }
+uint32_t MapDefId(const void* mapDef) { return CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID); }
 
 }  // namespace
 
-uint32_t PoiDefGetDataId(const void* poiDef) { return RecordWord(poiDef, PoiSchema::POI_DATA_ID); }
-uint32_t PoiDefGetType(const void* poiDef) { return RecordWord(poiDef, PoiSchema::POI_TYPE); }
-uint32_t PoiDefGetFlags(const void* poiDef) { return RecordWord(poiDef, PoiSchema::POI_FLAGS); }
+uint32_t PoiDefGetDataId(const void* poiDef) { return CharClient::ProgressContentU32(poiDef, PoiSchema::POI_DATA_ID); }
+uint32_t PoiDefGetType(const void* poiDef) { return CharClient::ProgressContentU32(poiDef, PoiSchema::POI_TYPE); }
+uint32_t PoiDefGetFlags(const void* poiDef) { return CharClient::ProgressContentU32(poiDef, PoiSchema::POI_FLAGS); }
+uint32_t PoiDefGetFloor(const void* poiDef) { return CharClient::ProgressContentU32(poiDef, PoiSchema::POI_FLOOR); }
 const void* PoiDefGetMapDef(const void* poiDef) {
-    return RecordSlot(poiDef, PoiSchema::POI_MAP, MapLayoutSchema::MAP_DEF_BYTES);
+    return CharClient::ProgressContentSlot(poiDef, PoiSchema::POI_MAP, MapLayoutSchema::MAP_DEF_BYTES);
 }
 uint32_t PoiDefGetMapId(const void* poiDef) { return MapDefId(PoiDefGetMapDef(poiDef)); }
 

@@ -176,6 +176,7 @@ private:
 uint32_t PoiDefGetDataId(const void* poiDef);
 uint32_t PoiDefGetType(const void* poiDef);
 uint32_t PoiDefGetFlags(const void* poiDef);
+uint32_t PoiDefGetFloor(const void* poiDef);
 const void* PoiDefGetMapDef(const void* poiDef);
 uint32_t PoiDefGetMapId(const void* poiDef);
 
