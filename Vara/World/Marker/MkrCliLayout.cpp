@@ -26,23 +26,6 @@ constexpr uint32_t CLIENT_TYPE_POI = 25;
 
 uint32_t MapDefId(const void* mapDef) { return CharClient::ProgressContentId(mapDef); }
 
-// Calls f(layoutMap) for every layout map of the continent, in order.
-template <class F>
-void ForEachLayoutMap(const void* continent, F f) {
-    const unsigned floors = WldContentListCount(continent, MS::CONTINENT_FLOOR_COUNT);
-    for (unsigned fl = 0; fl < floors; ++fl) {
-        const void* floor = WldContentListRecord(continent, MS::CONTINENT_FLOORS, fl, MS::FLOOR_BYTES);
-        const unsigned regions = WldContentListCount(floor, MS::FLOOR_REGION_COUNT);
-        for (unsigned r = 0; r < regions; ++r) {
-            const void* region = WldContentListRecord(floor, MS::FLOOR_REGIONS, r, MS::REGION_BYTES);
-            const unsigned maps = WldContentListCount(region, MS::REGION_MAP_COUNT);
-            for (unsigned m = 0; m < maps; ++m)
-                if (const void* layoutMap = WldContentListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES))
-                    f(layoutMap);
-        }
-    }
-}
-
 }  // namespace
 
 // The layout map's unlocked points of type 3 (only those of onlyDef when
@@ -101,7 +84,7 @@ void CContext::OnPlayerReady() {
     const void* currentMap = MissionCliGetMapDef();
     if (currentMap && MissionMapDefGetType(currentMap) != 4)
         if (const void* continent = MapLayoutGetContinentOfMap(mission->GetMapId()))
-            ForEachLayoutMap(continent, [this](const void* layoutMap) { AddLayoutPoiMarkers(layoutMap, nullptr); });
+            MapLayoutClient::MapLayoutForEachMap(continent, [this](const void* layoutMap) { AddLayoutPoiMarkers(layoutMap, nullptr); });
     if (!m_poiRegistered)
         if (PointOfInterestClient::CContext* pois = PoiClientContext()) {
             pois->AddListener(&m_poiListener);

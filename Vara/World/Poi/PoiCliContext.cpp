@@ -13,6 +13,7 @@
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
+#include "Vara/World/Frame/WldContent.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Layout/MlConst.h"
 #include "Vara/World/Layout/MlSchema.h"
@@ -108,6 +109,45 @@ const CPointOfInterest* CContext::FindNearestResShrine() const {
     if (!character || !world || !mission || !world->GetCharacterPosition(character, &position, &mode))
         return nullptr;
     return FindNearestResShrine(position, mission->GetMapId());
+}
+
+bool CContext::CountRevealed(uint32_t type, const void* mapDef, uint32_t* revealed, uint32_t* total) const {
+    ASSERTMSG(revealed && total && type < PoiSchema::TYPES, "revealed && total && type < POINT_OF_INTEREST_TYPES");
+    if (!revealed || !total)
+        return false;
+    *revealed = *total = 0;
+    if (type >= PoiSchema::TYPES || (mapDef && !(MissionMapDefGetFlags(mapDef) & PoiSchema::MAP_FLAG_COMPLETION)))
+        return *revealed == *total;
+    MapLayoutClient::CContext* layout = MapLayoutClientContext();
+    if (!layout)
+        return true;
+    TBitArray seen;
+    const auto countMap = [&](const void* layoutMap) {
+        const void* own = MapLayoutClient::MapLayoutMapGetMapDef(layoutMap);
+        if (!own || !(MissionMapDefGetFlags(own) & PoiSchema::MAP_FLAG_COMPLETION))
+            return;
+        const unsigned entries = WldContentListCount(layoutMap, MapLayoutSchema::MAP_POI_COUNT);
+        for (unsigned e = 0; e < entries; ++e) {
+            const void* entry =
+                WldContentListEntry(layoutMap, MapLayoutSchema::MAP_POIS, e, MapLayoutSchema::POI_BYTES);
+            const uint32_t poiId = CharClient::ProgressContentU32(entry, MapLayoutSchema::POI_ID);
+            const void* poiDef = poiId ? ContentContext()->GetPointOfInterestDef(poiId) : nullptr;
+            if (!poiDef || PoiDefGetType(poiDef) != type || seen.Test(poiId))
+                continue;
+            seen.Set(poiId);
+            ++*total;
+            if (IsUnlocked(poiId))
+                ++*revealed;
+        }
+    };
+    if (mapDef) {
+        if (const void* layoutMap = layout->FindMap(MapDefId(mapDef)))
+            countMap(layoutMap);
+    } else {
+        for (unsigned c = 0; c < layout->GetContinentCount(); ++c)
+            MapLayoutClient::MapLayoutForEachMap(layout->GetContinent(c), countMap);
+    }
+    return *revealed == *total;
 }
 
 bool CContext::IsPointOfInterestUnlocked(const void* poiDef) const {

@@ -130,6 +130,13 @@ public:
     // Of the controlled character on the current map; null without one.
     const CPointOfInterest* FindNearestResShrine() const;
 
+    // ---- Map completion ----
+    // The points of interest of the type (below 4) on the map, or on every
+    // map of the layout without one, that count for completion (map flag
+    // 0x200), each data id once: how many there are and how many of them
+    // are unlocked. True when all are.
+    bool CountRevealed(uint32_t type, const void* mapDef, uint32_t* revealed, uint32_t* total) const;
+
     // ---- Unlocks ----
     // False past the stored words.
     bool IsUnlocked(uint32_t dataId) const { return m_unlocks.Test(dataId); }

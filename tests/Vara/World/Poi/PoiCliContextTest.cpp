@@ -49,13 +49,14 @@ protected:
                               Content::CONTENT_TYPE_NUMBER, Content::CONTENT_TYPE_INTEGER})
             pack.SetStandardTypeInfo(type);
         const uint32_t global = 0;
-        writer.AddMap(MAP_A, 1, 5);
+        // Map A's points count for its completion.
+        pack.SetU32(writer.AddMap(MAP_A, 1, 5) + MissionMap::MAP_DEF_FLAGS, PoiSchema::MAP_FLAG_COMPLETION);
         writer.AddMap(MAP_B, 1, 5);
         writer.AddMap(MAP_WVW_A, 1, 9);
         writer.AddMap(MAP_WVW_B, 1, 10);
         // Map A spans continent x 0-1000, map B 1000-2000; y runs the other way.
         const uint32_t a = writer.AddLayoutMap({MAP_A, {0, 0, 1000, 1000}, {0, 0, 1000, 1000}, 0,
-                                                {{1, 100, 100}, {2, 400, 100}, {3, 900, 900}}});
+                                                {{1, 100, 100}, {2, 400, 100}, {3, 900, 900}, {1, 150, 150}}});
         const uint32_t b = writer.AddLayoutMap({MAP_B, {0, 0, 1000, 1000}, {1000, 0, 2000, 1000}, 0, {{4, 500, 100}}});
         const uint32_t w1 = writer.AddLayoutMap({MAP_WVW_A, {0, 0, 1000, 1000}, {0, 1000, 1000, 2000}, 0, {{5, 0, 0}}});
         const uint32_t w2 =
@@ -316,6 +317,25 @@ TEST_F(PoiCliContextTest, TravelCostsTheWholeBalanceOnlyForTheNearestShrine) {
     m_log.Take();
     EXPECT_EQ(Pois()->GetTravelCost(99, false, traveller), 0u);
     EXPECT_FALSE(m_log.Take().empty());
+}
+
+TEST_F(PoiCliContextTest, CompletionCountsEachPointOfTheTypeOnceOnMapsThatCountForIt) {
+    ASSERT_TRUE(Feed(Unlocks({(1u << 2) | (1u << 3) | (1u << 4)})));
+    uint32_t revealed = 9, total = 9;
+    const void* mapA = ContentContext()->GetMapDef(MAP_A);
+    EXPECT_FALSE(Pois()->CountRevealed(PoiSchema::TYPE_RES_SHRINE, mapA, &revealed, &total));
+    EXPECT_EQ(total, 2u);  // point 1 listed twice counts once
+    EXPECT_EQ(revealed, 1u);
+    EXPECT_TRUE(Pois()->CountRevealed(PoiSchema::TYPE_UNLOCK, mapA, &revealed, &total));
+    EXPECT_EQ(total, 1u);
+    // Map B does not count for completion: nothing of nothing.
+    EXPECT_TRUE(Pois()->CountRevealed(PoiSchema::TYPE_RES_SHRINE, ContentContext()->GetMapDef(MAP_B), &revealed, &total));
+    EXPECT_EQ(total, 0u);
+    // Without a map, every map that counts.
+    ASSERT_TRUE(Feed(Unlock(0, 1)));
+    EXPECT_TRUE(Pois()->CountRevealed(PoiSchema::TYPE_RES_SHRINE, nullptr, &revealed, &total));
+    EXPECT_EQ(revealed, 2u);
+    EXPECT_EQ(total, 2u);
 }
 
 }  // namespace
