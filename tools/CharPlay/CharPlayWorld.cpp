@@ -26,6 +26,16 @@
 
 namespace {
 
+// One "world:" line of the transcript.
+__attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::printf("  world: %s\n", line);
+}
+
 // An objective of the tracker as the demo knows it: it prints what the
 // event asks of it.
 class CPlayObjective final : public EventClient::IObjective {
@@ -161,14 +171,6 @@ public:
     HintClient::HintDef m_hints[3];
 
 private:
-    __attribute__((format(printf, 1, 2))) static void Print(const char* format, ...) {
-        char line[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        std::printf("  world: %s\n", line);
-    }
     std::map<uint32_t, CPlayObjective> m_objectives;
 };
 
@@ -178,26 +180,17 @@ CWorldPrinter s_printer;
 class CWaypointPrinter final : public PointOfInterestClient::IPointOfInterestNotify {
 public:
     void OnPointOfInterestAdded(const PointOfInterestClient::CPointOfInterest* poi) override {
-        Line("waypoint %u registered (%s)", poi->GetDataId(), poi->GetResShrine()->IsUsable() ? "usable" : "not usable");
+        Print("waypoint %u registered (%s)", poi->GetDataId(), poi->GetResShrine()->IsUsable() ? "usable" : "not usable");
     }
-    void OnUnlocksChanged() override { Line("waypoint unlocks replaced"); }
+    void OnUnlocksChanged() override { Print("waypoint unlocks replaced"); }
     void OnPointOfInterestUnlocked(const void* def, uint8_t flag) override {
-        Line("waypoint %u unlocked (flag %u)", PointOfInterestClient::PoiDefGetDataId(def), flag);
+        Print("waypoint %u unlocked (flag %u)", PointOfInterestClient::PoiDefGetDataId(def), flag);
     }
     void OnResShrineActiveChanged(const PointOfInterestClient::CPointOfInterest* poi) override {
-        Line("waypoint %u %s", poi->GetDataId(), poi->GetResShrine()->IsActive() ? "active" : "inactive");
+        Print("waypoint %u %s", poi->GetDataId(), poi->GetResShrine()->IsActive() ? "active" : "inactive");
     }
 
 
-private:
-    __attribute__((format(printf, 1, 2))) static void Line(const char* format, ...) {
-        char line[256];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        std::printf("  world: %s\n", line);
-    }
 };
 
 CWaypointPrinter s_waypoints;
