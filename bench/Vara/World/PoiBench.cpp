@@ -30,7 +30,10 @@ struct CShrineSet {
     CShrineSet() {
         BenchPlatformStartup();
         PoiCliContextStartup();
-        PropContextSet(PropContextCreate(0));
+        // A property context made before the slot was registered has no
+        // point-of-interest context: the benchmarks of one run may share one.
+        if (!PoiClientContext())
+            PropContextSet(PropContextCreate(0));
         std::mt19937 random(7);
         std::vector<uint32_t> words(SHRINES / 32 + 1, 0);
         for (unsigned i = 0; i < SHRINES; ++i) {
