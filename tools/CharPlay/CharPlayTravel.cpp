@@ -14,6 +14,7 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Frame/WldStartup.h"
 #include "Vara/World/Layout/MlCliContext.h"
@@ -128,8 +129,8 @@ void SetFloats(CContentPackBuilder* pack, uint32_t offset, const float* values, 
     }
 }
 
-// Maps 20 (default floor 1) and 21 (default floor 2) on one continent, and
-// sectors 3 and 5.
+// Maps 20 (default floor 1) and 21 (default floor 2) on one continent,
+// sectors 3 and 5, and waypoints 7 and 8 on map 20.
 bool WriteContent() {
     char folder[] = "/tmp/vl-charplay-travel-XXXXXX";
     if (!mkdtemp(folder))
@@ -145,11 +146,13 @@ bool WriteContent() {
     pack.AddBytes(8);
     const uint32_t maps[2][2] = {{20, 1}, {21, 2}};
     uint32_t layoutMaps[2];
+    uint32_t mapEntries[2];
     for (unsigned m = 0; m < 2; ++m) {
         Guid guid = {};
         std::memcpy(&guid, &maps[m][0], 4);
-        const uint32_t def = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, ns, &guid, 0,
-                                                                      maps[m][0], u"Maps.Map", nullptr, MS::MAP_DEF_BYTES));
+        mapEntries[m] = pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, ns, &guid, 0, maps[m][0], u"Maps.Map", nullptr,
+                                               MS::MAP_DEF_BYTES);
+        const uint32_t def = pack.RecordOffset(mapEntries[m]);
         pack.SetU32(def + MissionMap::MAP_DEF_TYPE, 5);
         pack.SetU32(def + MS::MAP_DEF_DEFAULT_FLOOR, maps[m][1]);
         layoutMaps[m] = pack.AddBytes(MS::LAYOUT_MAP_BYTES);
@@ -184,6 +187,17 @@ bool WriteContent() {
         std::memcpy(&guid, &id, 4);
         reinterpret_cast<uint8_t*>(&guid)[15] = 0x46;
         pack.AddStandardRecord(CONTENT_TYPE_SECTOR, ns, &guid, 0, id, name, nullptr);
+    }
+    // Waypoints (resurrection shrines) 7 and 8 on map 20.
+    pack.SetStandardTypeInfo(PoiSchema::CONTENT_TYPE_POI);
+    for (uint32_t id : {7u, 8u}) {
+        Guid guid = {};
+        std::memcpy(&guid, &id, 4);
+        reinterpret_cast<uint8_t*>(&guid)[15] = 0x37;
+        const uint32_t poi = pack.RecordOffset(pack.AddStandardRecord(PoiSchema::CONTENT_TYPE_POI, ns, &guid, 0, id,
+                                                                      nullptr, nullptr, PoiSchema::POI_BYTES));
+        pack.SetU32(poi + PoiSchema::POI_TYPE, PoiSchema::TYPE_RES_SHRINE);
+        pack.SetLocalSlot(poi + PoiSchema::POI_MAP, pack.RecordOffset(mapEntries[0]));
     }
     return s_archive.Write(TRAVEL_FILE_ID, pack) && s_archive.Load(TRAVEL_FILE_ID);
 }

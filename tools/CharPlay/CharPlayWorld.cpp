@@ -18,12 +18,23 @@
 #include "Vara/World/Hint/HintContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrCliMsg.h"
+#include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Scene/ScnCliContext.h"
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
 
 namespace {
+
+// One "world:" line of the transcript.
+__attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::printf("  world: %s\n", line);
+}
 
 // An objective of the tracker as the demo knows it: it prints what the
 // event asks of it.
@@ -160,18 +171,29 @@ public:
     HintClient::HintDef m_hints[3];
 
 private:
-    __attribute__((format(printf, 1, 2))) static void Print(const char* format, ...) {
-        char line[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        std::printf("  world: %s\n", line);
-    }
     std::map<uint32_t, CPlayObjective> m_objectives;
 };
 
 CWorldPrinter s_printer;
+
+// What the point-of-interest context reports of the waypoints.
+class CWaypointPrinter final : public PointOfInterestClient::IPointOfInterestNotify {
+public:
+    void OnPointOfInterestAdded(const PointOfInterestClient::CPointOfInterest* poi) override {
+        Print("waypoint %u registered (%s)", poi->GetDataId(), poi->GetResShrine()->IsUsable() ? "usable" : "not usable");
+    }
+    void OnUnlocksChanged() override { Print("waypoint unlocks replaced"); }
+    void OnPointOfInterestUnlocked(const void* def, uint8_t flag) override {
+        Print("waypoint %u unlocked (flag %u)", PointOfInterestClient::PoiDefGetDataId(def), flag);
+    }
+    void OnResShrineActiveChanged(const PointOfInterestClient::CPointOfInterest* poi) override {
+        Print("waypoint %u %s", poi->GetDataId(), poi->GetResShrine()->IsActive() ? "active" : "inactive");
+    }
+
+
+};
+
+CWaypointPrinter s_waypoints;
 
 void PrintDialog(uint32_t id) {
     static const char* const STATUS[] = {"refused", "ready", "queued", "between lines", "playing", "complete"};
@@ -191,10 +213,9 @@ void CharPlayWorldStartup() {
     EvtCliContextStartup();
     DlgCliContextStartup();
     MkrCliContextStartup();
-    FloorChangerStartup();
     HintContextStartup();
-    MapCinematicStartup();
     ScnCliContextStartup();
+    PoiCliContextStartup();
 }
 
 bool CharPlayWorldIsMessage(uint32_t id) { return WldMsgGetHandler(id) != nullptr; }
@@ -213,6 +234,7 @@ void CharPlayWorldWatch() {
     MapCinematicContext()->AddListener(&s_printer);
     MkrCliSetDefFinder(&FindPlayMarkerDef);
     MarkerClientContext()->AddNotify(&s_printer);
+    PoiClientContext()->AddListener(&s_waypoints);
 }
 
 bool CharPlayWorldCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
@@ -257,6 +279,14 @@ bool CharPlayWorldCall(const std::string& name, const std::vector<uint32_t>& n, 
         for (unsigned i = 0; i < path.Count(); ++i)
             line += " " + std::to_string(path[i]->GetIndex());
         std::printf("  world: floor path %u -> %u: %s%s\n", n[0], n[1], found ? "through" : "none", line.c_str());
+    } else if (name == "waypoint-nearest" && n.size() == 3) {
+        // The nearest usable, unlocked waypoint on map n[0] from (n[1], n[2]).
+        const Coord3f from = {static_cast<float>(n[1]), static_cast<float>(n[2]), 0.0f};
+        const PointOfInterestClient::CPointOfInterest* poi = PoiClientContext()->FindNearestResShrine(from, n[0]);
+        if (poi)
+            std::printf("  world: nearest waypoint on map %u from %u %u: %u\n", n[0], n[1], n[2], poi->GetDataId());
+        else
+            std::printf("  world: nearest waypoint on map %u from %u %u: none\n", n[0], n[1], n[2]);
     } else if (name == "cinematic-end" && n.size() == 1) {
         MapCinematicContext()->OnCinematicFinished(n[0]);
     } else if (name == "events") {
@@ -276,6 +306,8 @@ void CharPlayWorldStop() {
     s_printer.m_watching = false;
     MapCinematicContext()->RemoveListener(&s_printer);
     MarkerClientContext()->RemoveNotify(&s_printer);
+    PoiClientContext()->RemoveListener(&s_waypoints);
+    PoiClientContext()->Reset();
     FloorChangerSet()->Clear();
     MarkerClientContext()->Reset();
     MkrCliSetDefFinder(nullptr);

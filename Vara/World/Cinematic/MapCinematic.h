@@ -6,8 +6,11 @@
 // map's cinematics by id, tells its listeners when one starts and, when a
 // server-started one ends, answers the server (message 272).
 //
-// The cache stands on its own until the map layout context holds it; it
-// lives in property slot 90 (MapCinematicContext). Nothing here takes locks.
+// The cache belongs to the map layout context (property slot 49), which
+// empties it when the map goes; MapCinematicContext reaches it. A cinematic
+// can also be shown from content (a map cinematic definition, below) once
+// IsMapCinematicAllowed says the current map allows it. Nothing here takes
+// locks.
 
 #include <cstdint>
 
@@ -16,6 +19,31 @@
 #include "Vara/World/Frame/WldContext.h"
 
 namespace MapCinematic {
+
+// A map cinematic definition of the content: its record id and cinematic
+// id, and its groups, each with two name texts (the second when set, else
+// the first) and objects that name a text and a point of interest. Texts
+// are slots of strings in the content arena.
+namespace Schema {
+constexpr uint32_t DEF_RECORD_ID = 36;   // u32
+constexpr uint32_t DEF_ID = 40;          // u32: the cinematic id
+constexpr uint32_t DEF_GROUPS = 44;      // slot: group entries
+constexpr uint32_t DEF_GROUP_COUNT = 48; // u32
+constexpr uint32_t DEF_BYTES = 52;
+constexpr uint32_t GROUP_TEXT_1 = 0;       // slot: string
+constexpr uint32_t GROUP_TEXT_2 = 4;       // slot: string (0 for none)
+constexpr uint32_t GROUP_OBJECTS = 8;      // slot: object entries
+constexpr uint32_t GROUP_OBJECT_COUNT = 12;
+constexpr uint32_t GROUP_BYTES = 20;
+constexpr uint32_t OBJECT_TEXT = 0;  // slot: string
+constexpr uint32_t OBJECT_POI = 4;   // slot: point-of-interest definition (0 for none)
+constexpr uint32_t OBJECT_BYTES = 12;
+}  // namespace Schema
+
+// Whether the current map allows the definition's cinematic: not on a map
+// with flag bit 0, only on maps of type 4, 5, 13 and 16, and only when every
+// point of interest it names lies on the current continent.
+bool IsMapCinematicAllowed(const void* mapCinematicDef);
 
 struct CObject {
     TString<char16_t> name;
@@ -82,6 +110,10 @@ public:
     void AddServerCinematic(CCinematic* cinematic, uint32_t value);
     // False for an id not cached.
     bool ReplayServerCinematic(uint32_t id, uint32_t value);
+    // Shows the definition's cinematic (built from content and cached on
+    // first use; its objects stand where the layout puts their points of
+    // interest): listeners hear it with value 0. Nothing while one shows.
+    void ShowMapCinematic(const void* mapCinematicDef);
     // The presentation ended: a server-started one is answered with 272.
     void OnCinematicFinished(uint32_t id);
     uint32_t GetFlags() const { return m_flags; }
@@ -99,11 +131,8 @@ private:
 
 }  // namespace MapCinematic
 
-constexpr unsigned PROP_SLOT_MAP_CINEMATIC = 90;
-using CMapCinematicSlot = TWorldContextSlot<MapCinematic::CContext, PROP_SLOT_MAP_CINEMATIC>;
-
-inline MapCinematic::CContext* MapCinematicContext() { return CMapCinematicSlot::Get(); }
-void MapCinematicStartup();
+// The calling thread's map layout context's cache; null without one.
+MapCinematic::CContext* MapCinematicContext();
 
 // Client message 272 (the cinematic ended), through the game connection.
 bool MapCinematicSendFinished(uint32_t id);

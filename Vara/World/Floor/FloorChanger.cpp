@@ -234,4 +234,3 @@ bool CSet::FindPath(const Vec3& pointA, uint32_t floorA, const Vec3& pointB, uin
 
 }  // namespace FloorChanger
 
-void FloorChangerStartup() { CFloorChangerSlot::Register(); }

@@ -6,9 +6,8 @@
 // shortest sequence of them that leads from a point of one floor to a point
 // of another.
 //
-// The set stands on its own until the map layout context holds it (the
-// layout reaches it through this interface); it lives in property slot 91
-// (FloorChangerSet).
+// The set belongs to the map layout context (property slot 49), which
+// empties it when the map goes; FloorChangerSet reaches it.
 
 #include <cstdint>
 
@@ -116,8 +115,5 @@ private:
 
 }  // namespace FloorChanger
 
-constexpr unsigned PROP_SLOT_FLOOR_CHANGERS = 91;
-using CFloorChangerSlot = TWorldContextSlot<FloorChanger::CSet, PROP_SLOT_FLOOR_CHANGERS>;
-
-inline FloorChanger::CSet* FloorChangerSet() { return CFloorChangerSlot::Get(); }
-void FloorChangerStartup();
+// The calling thread's map layout context's set; null without one.
+FloorChanger::CSet* FloorChangerSet();

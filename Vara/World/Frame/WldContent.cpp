@@ -15,3 +15,7 @@ const void* WldContentListRecord(const void* record, uint32_t slotOffset, uint32
     using namespace CharClient;
     return ProgressContentSlot(ProgressContentElement(record, slotOffset, index, 4), 0, recordBytes);
 }
+
+const void* WldContentListEntry(const void* record, uint32_t slotOffset, uint32_t index, uint32_t entryBytes) {
+    return CharClient::ProgressContentElement(record, slotOffset, index, entryBytes);
+}

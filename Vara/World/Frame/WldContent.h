@@ -16,3 +16,6 @@ unsigned WldContentListCount(const void* record, uint32_t countOffset);
 // Element index of the array of slots named at slotOffset: the record of
 // recordBytes it names, or null.
 const void* WldContentListRecord(const void* record, uint32_t slotOffset, uint32_t index, uint32_t recordBytes);
+// Element index of the array of entries of entryBytes each (kept in the
+// array itself) named at slotOffset, or null.
+const void* WldContentListEntry(const void* record, uint32_t slotOffset, uint32_t index, uint32_t entryBytes);

@@ -16,6 +16,8 @@
 #include "Vara/World/Marker/MkrCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
+#include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Poi/PoiCliMsg.h"
 #include "Vara/World/Quest/QstCliContext.h"
 #include "Vara/World/Scene/ScnCliContext.h"
 #include "Vara/World/Scene/ScnCliMsg.h"
@@ -29,12 +31,11 @@ void WldContextsStartup() {
     CfgTableStartup();
     DlgCliContextStartup();
     EvtCliContextStartup();
-    FloorChangerStartup();
     HintContextStartup();
-    MapCinematicStartup();
     MkrCliContextStartup();
     MlCliContextStartup();
     MsCliContextStartup();
+    PoiCliContextStartup();
     QstCliContextStartup();
     ScnCliContextStartup();
     SctCliContextStartup();
@@ -48,6 +49,7 @@ void WldMsgsStartup() {
     EvtCliMsgStartup();
     MkrCliMsgStartup();
     MsCliMsgStartup();
+    PoiCliMsgStartup();
     ScnCliMsgStartup();
     SctCliMsgStartup();
     TimeOfDayCliMsgStartup();

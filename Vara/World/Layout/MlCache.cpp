@@ -60,20 +60,14 @@ const void* FindOnContinent(const void* continent, const void* mapDef, int32_t d
     return nullptr;
 }
 
-// The first layout map of the first region that has one.
+// The first layout map of the continent.
 const void* FirstLayoutMap(const void* continent) {
-    const unsigned floors = MapLayoutListCount(continent, MS::CONTINENT_FLOOR_COUNT);
-    for (unsigned f = 0; f < floors; ++f) {
-        const void* floor = MapLayoutListRecord(continent, MS::CONTINENT_FLOORS, f, MS::FLOOR_BYTES);
-        const unsigned regions = MapLayoutListCount(floor, MS::FLOOR_REGION_COUNT);
-        for (unsigned r = 0; r < regions; ++r) {
-            const void* region = MapLayoutListRecord(floor, MS::FLOOR_REGIONS, r, MS::REGION_BYTES);
-            if (MapLayoutListCount(region, MS::REGION_MAP_COUNT))
-                if (const void* layoutMap = MapLayoutListRecord(region, MS::REGION_MAPS, 0, MS::LAYOUT_MAP_BYTES))
-                    return layoutMap;
-        }
-    }
-    return nullptr;
+    const void* first = nullptr;
+    MapLayoutForEachMap(continent, [&first](const void* layoutMap) {
+        if (!first)
+            first = layoutMap;
+    });
+    return first;
 }
 
 }  // namespace

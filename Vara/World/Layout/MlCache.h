@@ -8,6 +8,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Vara/World/Layout/MlConst.h"
+#include "Vara/World/Layout/MlSchema.h"
 
 namespace MapLayoutClient {
 
@@ -61,5 +62,24 @@ unsigned MapLayoutListCount(const void* record, uint32_t countOffset);
 const void* MapLayoutListRecord(const void* record, uint32_t slotOffset, uint32_t index, uint32_t recordBytes);
 const void* MapLayoutMapGetMapDef(const void* layoutMap);
 int32_t MapLayoutMapDefGetDefaultFloor(const void* mapDef);
+
+// Calls f(layoutMap) for every layout map of the continent: its floors,
+// their regions and their maps, in order.
+template <class F>
+void MapLayoutForEachMap(const void* continent, F f) {
+    namespace MS = MapLayoutSchema;
+    const unsigned floors = MapLayoutListCount(continent, MS::CONTINENT_FLOOR_COUNT);
+    for (unsigned fl = 0; fl < floors; ++fl) {
+        const void* floor = MapLayoutListRecord(continent, MS::CONTINENT_FLOORS, fl, MS::FLOOR_BYTES);
+        const unsigned regions = MapLayoutListCount(floor, MS::FLOOR_REGION_COUNT);
+        for (unsigned r = 0; r < regions; ++r) {
+            const void* region = MapLayoutListRecord(floor, MS::FLOOR_REGIONS, r, MS::REGION_BYTES);
+            const unsigned maps = MapLayoutListCount(region, MS::REGION_MAP_COUNT);
+            for (unsigned m = 0; m < maps; ++m)
+                if (const void* layoutMap = MapLayoutListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES))
+                    f(layoutMap);
+        }
+    }
+}
 
 }  // namespace MapLayoutClient

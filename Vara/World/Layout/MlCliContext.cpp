@@ -148,6 +148,8 @@ void CContext::OnMapLeave() {
     ResetTracking();
     m_controlledCharacter = nullptr;
     ClearNavigation();
+    m_floorChangers.Clear();
+    m_cinematics.OnMapLeave();
 }
 
 bool CContext::FindNavigationPath(const Coord3f& start, const Coord3f& end, TArray<const CNavigationLink*>* outPath,
@@ -174,3 +176,13 @@ TextCoded CContext::GetLayoutMapName(const void* layoutMap) const {
 }  // namespace MapLayoutClient
 
 void MlCliContextStartup() { CMapLayoutContextSlot::Register(); }
+
+FloorChanger::CSet* FloorChangerSet() {
+    MapLayoutClient::CContext* layout = MapLayoutClientContext();
+    return layout ? layout->GetFloorChangers() : nullptr;
+}
+
+MapCinematic::CContext* MapCinematicContext() {
+    MapLayoutClient::CContext* layout = MapLayoutClientContext();
+    return layout ? layout->GetCinematics() : nullptr;
+}

@@ -23,6 +23,8 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Text/TextFormat.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/World/Cinematic/MapCinematic.h"
+#include "Vara/World/Floor/FloorChanger.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Layout/MlCache.h"
 #include "Vara/World/Layout/MlCliNavigation.h"
@@ -129,6 +131,16 @@ public:
     bool FindNavigationPath(const Coord3f& start, const Coord3f& end, TArray<const CNavigationLink*>* outPath,
                             const CNavigationNode** outStartNode);
 
+    // ---- The map's floor changers and cinematics (emptied when the map goes) ----
+    FloorChanger::CSet* GetFloorChangers() { return &m_floorChangers; }
+    MapCinematic::CContext* GetCinematics() { return &m_cinematics; }
+    // Shows the cinematic of a map cinematic definition (MapCinematic.h);
+    // nothing while one is showing.
+    void ShowMapCinematic(const void* mapCinematicDef) { m_cinematics.ShowMapCinematic(mapCinematicDef); }
+    bool IsMapCinematicAllowed(const void* mapCinematicDef) const {
+        return MapCinematic::IsMapCinematicAllowed(mapCinematicDef);
+    }
+
     // ---- Names ----
     // The coded name of a map (a WvW map's from the WvW context) and of a
     // layout map (its own name text).
@@ -166,6 +178,8 @@ private:
     CNavigationGraph m_navigation;
     TWorldListeners<IContextNotify> m_notifier;
     CNavigationPathFinder m_pathFinder;
+    FloorChanger::CSet m_floorChangers;
+    MapCinematic::CContext m_cinematics;
 };
 
 }  // namespace MapLayoutClient

@@ -1,4 +1,5 @@
-// The marker context's server markers, top markers and bangs.
+// The marker context's server markers, top markers and bangs; the client's
+// agent markers and squad marks are in MkrCliClient.cpp.
 
 #include "Vara/World/Marker/MkrCliContext.h"
 
@@ -7,6 +8,8 @@ namespace MarkerClient {
 CContext::CContext() = default;
 
 CContext::~CContext() {
+    if (m_pois)
+        m_pois->RemoveListener(&m_poiListener);
     Reset();
     m_notifier.Notify(&IMarkerNotify::OnContextDestroyed);
 }
@@ -22,6 +25,15 @@ void CContext::Reset() {
     for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
         MemDelete(m_clientPositions[i]);
     m_clientPositions.Free();
+    for (unsigned i = 0; i < m_layoutMarkers.Count(); ++i)
+        MemDelete(m_layoutMarkers[i]);
+    m_layoutMarkers.Free();
+    for (unsigned i = 0; i < m_clientAgents.Count(); ++i)
+        for (unsigned k = 0; k < m_clientAgents[i].value.Count(); ++k)
+            MemDelete(m_clientAgents[i].value[k]);
+    m_clientAgents.Entries().Free();
+    for (unsigned slot = 0; slot < SQUAD_MARKER_COUNT; ++slot)
+        m_squadAgents[slot] = m_squadPositions[slot] = nullptr;
 }
 
 CMarker* CContext::AddPositionMarker(const MarkerSpec& spec, uint32_t clientType) {
@@ -36,6 +48,9 @@ CMarker* CContext::AddPositionMarker(const MarkerSpec& spec, uint32_t clientType
 }
 
 void CContext::RemovePositionMarker(CMarker* marker) {
+    for (unsigned slot = 0; slot < SQUAD_MARKER_COUNT; ++slot)
+        if (m_squadPositions[slot] == marker)
+            m_squadPositions[slot] = nullptr;
     for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
         if (m_clientPositions[i] == marker) {
             m_clientPositions.RemoveAt(i);
@@ -45,12 +60,27 @@ void CContext::RemovePositionMarker(CMarker* marker) {
         }
 }
 
-CMarker* CContext::GetAgentMarker(uint32_t agentId) const {
+CMarker* CContext::FirstServerMarker(uint32_t agentId) const {
     auto* entry = const_cast<TSortedArray<TArray<AgentItem>>&>(m_agents).Find(agentId);
     return entry && entry->value.Count() ? entry->value[0].marker : nullptr;
 }
 
+CMarker* CContext::FirstClientMarker(uint32_t agentId) const {
+    auto* entry = const_cast<TSortedArray<TArray<CMarker*>>&>(m_clientAgents).Find(agentId);
+    return entry && entry->value.Count() ? entry->value[0] : nullptr;
+}
+
+// The client marker wins only with a strictly lower marker type.
+CMarker* CContext::GetAgentMarker(uint32_t agentId) const {
+    return TopOf(FirstServerMarker(agentId), FirstClientMarker(agentId));
+}
+
+// The client's markers come first: a squad mark's bang hides the server's.
 CMarker* CContext::GetAgentBang(uint32_t agentId) const {
+    if (auto* entry = const_cast<TSortedArray<TArray<CMarker*>>&>(m_clientAgents).Find(agentId))
+        for (unsigned i = 0; i < entry->value.Count(); ++i)
+            if (entry->value[i]->IsNamed())
+                return entry->value[i];
     auto* entry = const_cast<TSortedArray<TArray<AgentItem>>&>(m_agents).Find(agentId);
     if (entry)
         for (unsigned i = 0; i < entry->value.Count(); ++i)
@@ -59,13 +89,27 @@ CMarker* CContext::GetAgentBang(uint32_t agentId) const {
     return nullptr;
 }
 
+// Agents of both lists, each once: an agent's top marker comes with the
+// list it belongs to.
 CMarker* CContext::NextMarker(uint32_t* cursor) const {
-    while (*cursor < m_agents.Count()) {
-        const TArray<AgentItem>& items = m_agents[(*cursor)++].value;
-        if (items.Count())
-            return items[0].marker;
+    const unsigned servers = m_agents.Count(), clients = m_clientAgents.Count();
+    while (*cursor < servers) {
+        const auto& entry = m_agents[(*cursor)++];
+        if (!entry.value.Count())
+            continue;
+        CMarker* first = entry.value[0].marker;
+        if (TopOf(first, clients ? FirstClientMarker(entry.key) : nullptr) == first)
+            return first;
     }
-    const uint32_t at = *cursor - m_agents.Count();
+    while (*cursor < servers + clients) {
+        const auto& entry = m_clientAgents[(*cursor)++ - servers];
+        if (!entry.value.Count())
+            continue;
+        CMarker* first = entry.value[0];
+        if (TopOf(FirstServerMarker(entry.key), first) == first)
+            return first;
+    }
+    const uint32_t at = *cursor - servers - clients;
     if (at < m_positions.Count()) {
         ++*cursor;
         return m_positions[at].value;
@@ -74,15 +118,44 @@ CMarker* CContext::NextMarker(uint32_t* cursor) const {
         ++*cursor;
         return m_clientPositions[at - m_positions.Count()];
     }
+    if (at - m_positions.Count() - m_clientPositions.Count() < m_layoutMarkers.Count()) {
+        ++*cursor;
+        return m_layoutMarkers[at - m_positions.Count() - m_clientPositions.Count()];
+    }
+    return nullptr;
+}
+
+CMarker* CContext::NextAgentBang(uint32_t* cursor) const {
+    const unsigned clients = m_clientAgents.Count(), servers = m_agents.Count();
+    while (*cursor < clients) {
+        const auto& entry = m_clientAgents[(*cursor)++];
+        CMarker* bang = GetAgentBang(entry.key);
+        if (bang && bang->GetClientMarkerType() < MARKER_CLIENT_TYPES)
+            return bang;
+    }
+    while (*cursor < clients + servers) {
+        const auto& entry = m_agents[(*cursor)++ - clients];
+        CMarker* bang = GetAgentBang(entry.key);
+        if (bang && bang->GetClientMarkerType() == MARKER_CLIENT_TYPES)
+            return bang;
+    }
     return nullptr;
 }
 
 // One pass over the arrays' storage: the compass asks every frame.
 void CContext::CollectOnFloor(uint32_t floor, TArray<CMarker*>* out) const {
     const auto& agents = const_cast<TSortedArray<TArray<AgentItem>>&>(m_agents).Entries();
-    for (const auto *agent = agents.Data(), *end = agent + agents.Count(); agent != end; ++agent)
-        if (agent->value.Count() && agent->value.Data()->marker->GetFloor() == floor)
-            out->Add(agent->value.Data()->marker);
+    if (!m_clientAgents.Count()) {
+        for (const auto *agent = agents.Data(), *end = agent + agents.Count(); agent != end; ++agent)
+            if (agent->value.Count() && agent->value.Data()->marker->GetFloor() == floor)
+                out->Add(agent->value.Data()->marker);
+    } else {
+        uint32_t cursor = 0;
+        const uint32_t agentsEnd = m_agents.Count() + m_clientAgents.Count();
+        while (cursor < agentsEnd)
+            if (CMarker* top = NextMarker(&cursor); top && top->IsAgentMarker() && top->GetFloor() == floor)
+                out->Add(top);
+    }
     const auto& positions = const_cast<TSortedArray<CMarker*>&>(m_positions).Entries();
     out->GrowFor(out->Count() + positions.Count());
     for (const auto *entry = positions.Data(), *end = entry + positions.Count(); entry != end; ++entry)
@@ -90,6 +163,10 @@ void CContext::CollectOnFloor(uint32_t floor, TArray<CMarker*>* out) const {
             out->Add(entry->value);
     for (CMarker* const *entry = m_clientPositions.Data(), *const *end = entry + m_clientPositions.Count();
          entry != end; ++entry)
+        if ((*entry)->GetFloor() == floor)
+            out->Add(*entry);
+    for (CMarker* const *entry = m_layoutMarkers.Data(), *const *end = entry + m_layoutMarkers.Count(); entry != end;
+         ++entry)
         if ((*entry)->GetFloor() == floor)
             out->Add(*entry);
 }
@@ -113,6 +190,8 @@ void CContext::Advance(float seconds) {
         m_positions[i].value->Advance(seconds);
     for (unsigned i = 0; i < m_clientPositions.Count(); ++i)
         m_clientPositions[i]->Advance(seconds);
+    for (unsigned i = 0; i < m_layoutMarkers.Count(); ++i)
+        m_layoutMarkers[i]->Advance(seconds);
 }
 
 void CContext::NotifyAdded(CMarker* marker) {

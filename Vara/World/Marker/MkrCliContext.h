@@ -1,15 +1,18 @@
 #pragma once
 // The marker context: the map markers the client shows. This holds the
 // markers the game server places (messages 770-776, MkrCliMsg.h) on agents
-// and at positions; listeners (the world map, the compass, the HUD's bangs)
-// see, per agent, only its top marker and its bang. One context per client
-// context thread, in property slot 50 (MarkerClientContext).
+// and at positions, the client's own markers on agents (at most one of each
+// client type per agent) and at positions, and the eight squad marks on
+// agents and in the world; listeners (the world map, the compass, the HUD's
+// bangs) see, per agent, only its top marker and its bang. One context per
+// client context thread, in property slot 50 (MarkerClientContext).
 
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
+#include "Vara/World/Poi/PoiCliContext.h"
 
 namespace MarkerClient {
 
@@ -31,6 +34,16 @@ protected:
     ~IMarkerNotify() = default;
 };
 
+// The squad marks: eight on agents and eight at world positions.
+constexpr unsigned SQUAD_MARKER_COUNT = 8;
+// The client type of squad and other explicit markers.
+constexpr uint32_t CLIENT_TYPE_EXPLICIT = 27;
+
+// The marker definition of a squad mark's slot (each slot has a fixed
+// configuration record of the content); null: the content lacks it.
+using SquadDefFinder = const MarkerDef* (*)(bool positionMark, unsigned slot);
+void SetSquadDefFinder(SquadDefFinder finder);
+
 class CContext {
 public:
     CContext();
@@ -50,9 +63,10 @@ public:
     // Position markers of marker type 8 for the event, then agents' top markers.
     void CollectEventMarkers(uint32_t eventId, TArray<CMarker*>* out) const;
     void Advance(float seconds);
-    // Destroys every marker; tells no one.
+    // Destroys every marker and clears the squad slots; tells no one.
     void Reset();
     unsigned GetServerAgentCount() const { return m_agents.Count(); }
+    unsigned GetClientAgentCount() const { return m_clientAgents.Count(); }
     unsigned GetServerPositionCount() const { return m_positions.Count(); }
 
     void AddNotify(IMarkerNotify* notify) { m_notifier.Add(notify); }
@@ -69,6 +83,48 @@ public:
     CMarker* AddPositionMarker(const MarkerSpec& spec, uint32_t clientType = MARKER_CLIENT_TYPES - 1);
     void RemovePositionMarker(CMarker* marker);
 
+    // ---- The client's agent markers ----
+    // The definition is the client type's default for the current map; null
+    // (logged) when the content has none, or when the agent already holds a
+    // marker of the client type. The flag sets the marker's creator bit.
+    CMarker* AddClientAgentMarker(uint32_t agentId, uint32_t clientType, bool flag, uint32_t contentId = 0,
+                                  uint32_t secondaryContentId = 0);
+    // With a given definition and marker type.
+    CMarker* AddClientAgentMarker(uint32_t agentId, const MarkerDef* def, uint32_t markerType, uint32_t clientType,
+                                  bool flag, uint32_t contentId = 0, uint32_t secondaryContentId = 0);
+    bool HasClientAgentMarker(uint32_t agentId, uint32_t clientType) const;
+    // False when the agent holds none of that client type.
+    bool RemoveClientAgentMarker(uint32_t agentId, uint32_t clientType);
+    void RemoveAllClientAgentMarkers(uint32_t agentId);
+    // Walks the agents of the client markers, then those of the server
+    // markers, returning each agent's bang from the list it comes from.
+    CMarker* NextAgentBang(uint32_t* cursor) const;
+
+    // ---- Markers of the map layout ----
+    // The controlled player is ready: the unlocked points of interest of
+    // type 3 on the current continent get their markers (client type 25),
+    // and the context follows the point-of-interest context's unlocks (once).
+    void OnPlayerReady();
+    unsigned GetLayoutMarkerCount() const { return m_layoutMarkers.Count(); }
+    // A marker of a point of interest, a shrine or a point kind stands on
+    // the current map when its point's map is the current one; other agent
+    // markers always do, other position markers never.
+    static bool IsOnCurrentMap(const CMarker* marker);
+
+    // ---- Squad marks (from the squad context) ----
+    // A slot of 8 or more is ignored (logged). A position whose x, y and z
+    // are all +infinity only clears the slot.
+    void SquadSetPositionMark(unsigned slot, const MarkerPoint& position);
+    // Moves the mark to the agent (taking it from any slot the agent held);
+    // agent 0 only clears the slot.
+    void SquadSetAgentMark(unsigned slot, uint32_t agentId);
+    void SquadSetAllMarks(const uint32_t (&agentIds)[SQUAD_MARKER_COUNT],
+                          const MarkerPoint (&positions)[SQUAD_MARKER_COUNT]);
+    CMarker* GetSquadAgentMark(unsigned slot) const { return slot < SQUAD_MARKER_COUNT ? m_squadAgents[slot] : nullptr; }
+    CMarker* GetSquadPositionMark(unsigned slot) const {
+        return slot < SQUAD_MARKER_COUNT ? m_squadPositions[slot] : nullptr;
+    }
+
     // Position markers first, then every agent's.
     CMarker* FindServerMarker(uint32_t markerId) const;
     CMarker* FindServerAgentMarker(uint32_t agentId, uint32_t markerId) const;
@@ -84,18 +140,48 @@ public:
     }
 
 private:
+    // Follows the point-of-interest context's unlocks.
+    class CPoiListener final : public PointOfInterestClient::IPointOfInterestNotify {
+    public:
+        explicit CPoiListener(CContext* owner) : m_owner(owner) {}
+        void OnContextDestroyed() override;
+        void OnPointOfInterestUnlocked(const void* poiDef, uint8_t flag) override;
+
+    private:
+        CContext* m_owner;
+    };
+    void AddLayoutPoiMarkers(const void* layoutMap, const void* onlyDef);
+    // The squad's agent slots that hold a mark of the agent forget it.
+    void ClearSquadAgentSlots(uint32_t agentId);
+
     struct AgentItem {
         CMarker* marker;
         uint32_t markerId;
         uint32_t markerType;
     };
     void NotifyAgentChange(CMarker* oldTop, CMarker* newTop, CMarker* oldBang, CMarker* newBang);
+    // The agent's first server and first client marker (null for none).
+    CMarker* FirstServerMarker(uint32_t agentId) const;
+    CMarker* FirstClientMarker(uint32_t agentId) const;
+    static CMarker* TopOf(CMarker* server, CMarker* client) {
+        return client && (!server || client->GetMarkerType() < server->GetMarkerType()) ? client : server;
+    }
     void NotifyAdded(CMarker* marker);
     void NotifyRemoved(CMarker* marker);
 
     TSortedArray<TArray<AgentItem>> m_agents;
     TSortedArray<CMarker*> m_positions;
     TArray<CMarker*> m_clientPositions{64};
+    // By agent; each list in client-type order.
+    TSortedArray<TArray<CMarker*>> m_clientAgents;
+    // Made from the layout; only added until the next reset.
+    TArray<CMarker*> m_layoutMarkers{64};
+    CPoiListener m_poiListener{this};
+    bool m_poiRegistered = false;
+    // The context it listens to while it does (its slot empties before it goes).
+    PointOfInterestClient::CContext* m_pois = nullptr;
+    CMarker* m_squadAgents[SQUAD_MARKER_COUNT] = {};
+    CMarker* m_squadPositions[SQUAD_MARKER_COUNT] = {};
     TWorldListeners<IMarkerNotify> m_notifier;
 };
 

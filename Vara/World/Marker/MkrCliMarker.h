@@ -47,6 +47,9 @@ struct MarkerDef {
     uint32_t flags = 0;
     uint32_t nameTextId = 0;
     bool notify = false;  // markers of it raise the "flagged" notifications too
+    // The word of the definition's filter record, when it has one.
+    bool hasFilterWord = false;
+    uint32_t filterWord = 0;
 };
 
 struct MarkerPoint {
