@@ -28,12 +28,12 @@ MarkerClient::CMarker* AddEndMarker(const Vec3& at, uint32_t configId, uint32_t 
     MarkerClient::CContext* markers = MarkerClientContext();
     if (!markers)
         return nullptr;
-    MarkerClient::MarkerSpec spec;
-    spec.def = s_findDef ? s_findDef(configId) : nullptr;
-    spec.coordType = 1;
-    spec.markerType = MarkerClient::MARKER_TYPE_GENERIC;
-    spec.position = {at.x, at.y, at.z, 0};
-    MarkerClient::CMarker* marker = markers->AddPositionMarker(spec);
+    MarkerClient::MarkerDesc desc;
+    desc.def = s_findDef ? s_findDef(configId) : nullptr;
+    desc.coordType = 1;
+    desc.markerType = MarkerClient::MARKER_TYPE_GENERIC;
+    desc.position = {at.x, at.y, at.z, 0};
+    MarkerClient::CMarker* marker = markers->AddPositionMarker(desc);
     marker->SetMarkerType(MarkerClient::MARKER_TYPE_FLOOR_CHANGER);
     marker->SetColor(DEFAULT_COLOR);
     marker->SetFloorChanger(index);

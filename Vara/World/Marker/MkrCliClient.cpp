@@ -47,14 +47,14 @@ CMarker* CContext::AddClientAgentMarker(uint32_t agentId, const MarkerDef* def, 
         DATA_CHECK(index == entry->value.Count() || entry->value[index]->GetClientMarkerType() != clientType, nullptr,
                    "markers: agent %u already holds a marker of client type %u", agentId, clientType);
     }
-    MarkerSpec spec;
-    spec.agentId = agentId;
-    spec.def = def;
-    spec.markerType = markerType;
-    spec.flags = flag ? uint32_t{MARKER_FLAG_CREATOR} : 0u;
-    spec.contentId = contentId;
-    spec.secondaryContentId = secondaryContentId;
-    CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, spec);
+    MarkerDesc desc;
+    desc.agentId = agentId;
+    desc.def = def;
+    desc.markerType = markerType;
+    desc.flags = flag ? uint32_t{MARKER_FLAG_CREATOR} : 0u;
+    desc.contentId = contentId;
+    desc.secondaryContentId = secondaryContentId;
+    CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, desc);
     marker->SetClientMarkerType(clientType);
     CMarker* oldTop = GetAgentMarker(agentId);
     CMarker* oldBang = GetAgentBang(agentId);
@@ -130,12 +130,12 @@ void CContext::SquadSetPositionMark(unsigned slot, const MarkerPoint& position) 
         return;
     const MarkerDef* def = s_findSquadDef ? s_findSquadDef(true, slot) : nullptr;
     DATA_CHECK_VOID(def, "squad position mark %u: markerDef", slot);
-    MarkerSpec spec;
-    spec.def = def;
-    spec.coordType = 1;
-    spec.markerType = MARKER_TYPE_GENERIC;
-    spec.position = position;
-    m_squadPositions[slot] = AddPositionMarker(spec, CLIENT_TYPE_EXPLICIT);
+    MarkerDesc desc;
+    desc.def = def;
+    desc.coordType = 1;
+    desc.markerType = MARKER_TYPE_GENERIC;
+    desc.position = position;
+    m_squadPositions[slot] = AddPositionMarker(desc, CLIENT_TYPE_EXPLICIT);
 }
 
 void CContext::SquadSetAgentMark(unsigned slot, uint32_t agentId) {

@@ -36,9 +36,9 @@ void CContext::Reset() {
         m_squadAgents[slot] = m_squadPositions[slot] = nullptr;
 }
 
-CMarker* CContext::AddPositionMarker(const MarkerSpec& spec, uint32_t clientType) {
+CMarker* CContext::AddPositionMarker(const MarkerDesc& desc, uint32_t clientType) {
     ASSERTMSG(clientType < MARKER_CLIENT_TYPES, "clientType < MARKER_CLIENT_TYPES");
-    MarkerSpec own = spec;
+    MarkerDesc own = desc;
     own.agentId = 0;
     CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, own);
     marker->SetClientMarkerType(clientType);
@@ -226,32 +226,32 @@ void CContext::NotifyAgentChange(CMarker* oldTop, CMarker* newTop, CMarker* oldB
     }
 }
 
-CMarker* CContext::AddServerAgentMarker(uint32_t markerId, const MarkerSpec& spec, uint32_t color) {
+CMarker* CContext::AddServerAgentMarker(uint32_t markerId, const MarkerDesc& desc, uint32_t color) {
     unsigned at = 0;
-    auto* entry = m_agents.Find(spec.agentId, &at);
+    auto* entry = m_agents.Find(desc.agentId, &at);
     if (!entry)
-        entry = &m_agents.InsertAt(at, spec.agentId);
-    CMarker* oldTop = GetAgentMarker(spec.agentId);
-    CMarker* oldBang = GetAgentBang(spec.agentId);
-    MarkerSpec agentSpec = spec;
-    agentSpec.flags &= ~MARKER_FLAG_CREATOR;
-    agentSpec.secondaryContentId = 0;
-    agentSpec.extraContentId = 0;
-    CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, agentSpec);
+        entry = &m_agents.InsertAt(at, desc.agentId);
+    CMarker* oldTop = GetAgentMarker(desc.agentId);
+    CMarker* oldBang = GetAgentBang(desc.agentId);
+    MarkerDesc agentDesc = desc;
+    agentDesc.flags &= ~MARKER_FLAG_CREATOR;
+    agentDesc.secondaryContentId = 0;
+    agentDesc.extraContentId = 0;
+    CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, agentDesc);
     TArray<AgentItem>& items = entry->value;
     unsigned index = 0;
-    while (index < items.Count() && items[index].markerType < spec.markerType)
+    while (index < items.Count() && items[index].markerType < desc.markerType)
         ++index;
-    items.InsertAt(index) = {marker, markerId, spec.markerType};
+    items.InsertAt(index) = {marker, markerId, desc.markerType};
     marker->SetColor(color);
-    NotifyAgentChange(oldTop, GetAgentMarker(spec.agentId), oldBang, GetAgentBang(spec.agentId));
+    NotifyAgentChange(oldTop, GetAgentMarker(desc.agentId), oldBang, GetAgentBang(desc.agentId));
     return marker;
 }
 
-CMarker* CContext::AddServerPositionMarker(uint32_t markerId, const MarkerSpec& spec, uint32_t color) {
+CMarker* CContext::AddServerPositionMarker(uint32_t markerId, const MarkerDesc& desc, uint32_t color) {
     unsigned at = 0;
     m_positions.Find(markerId, &at);
-    CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, spec);
+    CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, desc);
     m_positions.InsertAt(at, markerId).value = marker;
     marker->SetColor(color);
     NotifyAdded(marker);

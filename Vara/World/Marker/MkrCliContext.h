@@ -73,14 +73,14 @@ public:
     void RemoveNotify(IMarkerNotify* notify) { m_notifier.Remove(notify); }
 
     // ---- Server markers ----
-    CMarker* AddServerAgentMarker(uint32_t markerId, const MarkerSpec& spec, uint32_t color);
-    CMarker* AddServerPositionMarker(uint32_t markerId, const MarkerSpec& spec, uint32_t color);
+    CMarker* AddServerAgentMarker(uint32_t markerId, const MarkerDesc& desc, uint32_t color);
+    CMarker* AddServerPositionMarker(uint32_t markerId, const MarkerDesc& desc, uint32_t color);
     // False when the agent holds no server markers (a missing id changes nothing).
     bool RemoveServerAgentMarker(uint32_t agentId, uint32_t markerId);
     bool RemoveServerPositionMarker(uint32_t markerId);
     // ---- The client's position markers ----
     // Client type 27 unless given; listeners hear of it.
-    CMarker* AddPositionMarker(const MarkerSpec& spec, uint32_t clientType = MARKER_CLIENT_TYPES - 1);
+    CMarker* AddPositionMarker(const MarkerDesc& desc, uint32_t clientType = MARKER_CLIENT_TYPES - 1);
     void RemovePositionMarker(CMarker* marker);
 
     // ---- The client's agent markers ----

@@ -63,16 +63,16 @@ void CContext::AddLayoutPoiMarkers(const void* layoutMap, const void* onlyDef) {
         Coord2f onContinent;
         if (!MapLayoutMapToContinent(&onContinent, {xy[0], xy[1]}, mapId))
             continue;
-        MarkerSpec spec;
-        spec.def = def;
-        spec.markerType = MARKER_TYPE_POI;
-        spec.coordType = 0;
-        spec.position.x = onContinent.x;
-        spec.position.y = onContinent.y;
-        spec.contentId = poiId;
-        spec.secondaryContentId = poiId;
-        spec.floor = PointOfInterestClient::PoiDefGetFloor(poiDef);
-        CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, spec);
+        MarkerDesc desc;
+        desc.def = def;
+        desc.markerType = MARKER_TYPE_POI;
+        desc.coordType = 0;
+        desc.position.x = onContinent.x;
+        desc.position.y = onContinent.y;
+        desc.contentId = poiId;
+        desc.secondaryContentId = poiId;
+        desc.floor = PointOfInterestClient::PoiDefGetFloor(poiDef);
+        CMarker* marker = MemNew<CMarker>(WldMemCategory(), this, desc);
         marker->SetClientMarkerType(CLIENT_TYPE_POI);
         m_layoutMarkers.Add(marker);
         NotifyAdded(marker);

@@ -6,22 +6,22 @@
 
 namespace MarkerClient {
 
-CMarker::CMarker(CContext* context, const MarkerSpec& spec)
+CMarker::CMarker(CContext* context, const MarkerDesc& desc)
     : m_context(context),
-      m_agentId(spec.agentId),
-      m_contentId(spec.contentId),
-      m_coordType(spec.agentId ? 1 : spec.coordType),
-      m_floor(spec.floor),
-      m_flags(spec.flags),
-      m_def(spec.def),
-      m_value(spec.value),
-      m_secondaryContentId(spec.secondaryContentId),
-      m_extraContentId(spec.extraContentId),
-      m_markerType(spec.markerType),
-      m_current(spec.position),
-      m_target(spec.position) {
-    if (spec.text && *spec.text)
-        m_text = spec.text;
+      m_agentId(desc.agentId),
+      m_contentId(desc.contentId),
+      m_coordType(desc.agentId ? 1 : desc.coordType),
+      m_floor(desc.floor),
+      m_flags(desc.flags),
+      m_def(desc.def),
+      m_value(desc.value),
+      m_secondaryContentId(desc.secondaryContentId),
+      m_extraContentId(desc.extraContentId),
+      m_markerType(desc.markerType),
+      m_current(desc.position),
+      m_target(desc.position) {
+    if (desc.text && *desc.text)
+        m_text = desc.text;
 }
 
 void CMarker::SetFlags(uint32_t bits) {

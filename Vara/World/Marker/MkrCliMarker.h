@@ -57,7 +57,7 @@ struct MarkerPoint {
     uint32_t section = 0;
 };
 
-struct MarkerSpec {
+struct MarkerDesc {
     uint32_t agentId = 0;
     const MarkerDef* def = nullptr;
     uint32_t markerType = MARKER_TYPE_GENERIC;
@@ -76,7 +76,7 @@ class CMarker {
 public:
     static constexpr float SMOOTHING_SECONDS = 1.0f;
 
-    CMarker(CContext* context, const MarkerSpec& spec);
+    CMarker(CContext* context, const MarkerDesc& desc);
 
     uint32_t GetAgentId() const { return m_agentId; }
     uint32_t GetType29ContentId() const { return m_markerType == MARKER_TYPE_SERVER_CONTENT ? m_contentId : 0; }

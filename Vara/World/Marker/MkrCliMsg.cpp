@@ -12,7 +12,7 @@ namespace {
 
 using MarkerClient::CMarker;
 using MarkerClient::MarkerPoint;
-using MarkerClient::MarkerSpec;
+using MarkerClient::MarkerDesc;
 
 MkrCliDefFinder s_findDef = nullptr;
 
@@ -66,39 +66,39 @@ bool ReadPoint(const void* position, MarkerPoint* point) {
 }
 
 template <class M>
-bool ReadSpec(const M* msg, MarkerSpec* spec) {
-    spec->def = s_findDef ? s_findDef(msg->defId) : nullptr;
-    spec->markerType = msg->markerType;
-    spec->flags = msg->flags;
-    spec->contentId = msg->contentId;
-    spec->floor = msg->floor;
-    spec->text = msg->text;
-    return WLD_MSG_CHECK(spec->def, msg->msgId, "markerDef") &&
+bool ReadDesc(const M* msg, MarkerDesc* desc) {
+    desc->def = s_findDef ? s_findDef(msg->defId) : nullptr;
+    desc->markerType = msg->markerType;
+    desc->flags = msg->flags;
+    desc->contentId = msg->contentId;
+    desc->floor = msg->floor;
+    desc->text = msg->text;
+    return WLD_MSG_CHECK(desc->def, msg->msgId, "markerDef") &&
            WLD_MSG_CHECK(msg->markerType < MarkerClient::MARKER_TYPES, msg->msgId, "markerType") &&
-           WLD_MSG_CHECK(ReadPoint(msg->position, &spec->position), msg->msgId, "position");
+           WLD_MSG_CHECK(ReadPoint(msg->position, &desc->position), msg->msgId, "position");
 }
 
 void RecvAgentMarker(const void* record) {
     const auto* msg = static_cast<const MkrMsgSrv770*>(record);
-    MarkerSpec spec;
-    if (!ReadSpec(msg, &spec) || !WLD_MSG_CHECK(msg->agentId, msg->msgId, "agent"))
+    MarkerDesc desc;
+    if (!ReadDesc(msg, &desc) || !WLD_MSG_CHECK(msg->agentId, msg->msgId, "agent"))
         return;
-    spec.agentId = msg->agentId;
-    spec.value = WldMsgFloat(msg->value);
-    Markers()->AddServerAgentMarker(msg->markerId, spec, msg->color);
+    desc.agentId = msg->agentId;
+    desc.value = WldMsgFloat(msg->value);
+    Markers()->AddServerAgentMarker(msg->markerId, desc, msg->color);
 }
 
 void RecvPositionMarker(const void* record) {
     const auto* msg = static_cast<const MkrMsgSrv771*>(record);
-    MarkerSpec spec;
-    if (!ReadSpec(msg, &spec) ||
+    MarkerDesc desc;
+    if (!ReadDesc(msg, &desc) ||
         !WLD_MSG_CHECK(msg->coordType < MarkerClient::MARKER_COORD_TYPES, msg->msgId, "coordType"))
         return;
-    spec.coordType = msg->coordType;
-    spec.value = WldMsgFloat(msg->value);
-    spec.secondaryContentId = msg->secondaryContentId;
-    spec.extraContentId = msg->extraContentId;
-    Markers()->AddServerPositionMarker(msg->markerId, spec, msg->color);
+    desc.coordType = msg->coordType;
+    desc.value = WldMsgFloat(msg->value);
+    desc.secondaryContentId = msg->secondaryContentId;
+    desc.extraContentId = msg->extraContentId;
+    Markers()->AddServerPositionMarker(msg->markerId, desc, msg->color);
 }
 
 void RecvRemove(const void* record) {

@@ -40,7 +40,7 @@ void Populate(benchmark::State& state, unsigned threads) {
     StartWorkers(threads);
     zntest::ZoneChunk chunk = zntest::Meadow();
     // Grass over the whole map, in patches.
-    zntest::ZoneSpec& grass = chunk.zones[0];
+    zntest::ZoneDesc& grass = chunk.zones[0];
     grass.rect[0] = grass.rect[1] = 0;
     grass.rect[2] = grass.rect[3] = 128;
     grass.encode = true;

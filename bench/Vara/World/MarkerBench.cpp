@@ -26,12 +26,12 @@ struct CMarkerSet {
         PropContextSet(PropContextCreate(0));
         std::mt19937 random(5);
         for (unsigned i = 0; i < MARKERS; ++i) {
-            MarkerClient::MarkerSpec spec;
-            spec.def = &def;
-            spec.contentId = i;
-            spec.floor = random() % 4;
-            spec.position = {float(random() % 1000), float(random() % 1000), 0, 0};
-            plain.push_back(MarkerClientContext()->AddServerPositionMarker(i + 1, spec, 0xFFFFFFFF));
+            MarkerClient::MarkerDesc desc;
+            desc.def = &def;
+            desc.contentId = i;
+            desc.floor = random() % 4;
+            desc.position = {float(random() % 1000), float(random() % 1000), 0, 0};
+            plain.push_back(MarkerClientContext()->AddServerPositionMarker(i + 1, desc, 0xFFFFFFFF));
         }
     }
 };

@@ -19,18 +19,18 @@ namespace {
 
 FuzzBytes Seed(bool encode, bool collide, bool pages) {
     zntest::ZoneChunk chunk;
-    zntest::LayerSpec& grass = chunk.defs[0].layers[0];
+    zntest::LayerDesc& grass = chunk.defs[0].layers[0];
     grass.tiling = 4;
     grass.models = {u"a.tmdl2", u"b.tmdl2"};
     grass.probabilities = {0.5f, 0.5f};
     grass.modelFlags = {0x4 | 0x10, 0x2000 | 0x10};
-    zntest::LayerSpec single;
+    zntest::LayerDesc single;
     single.subModel = u"c.tmdl2";
     single.modelFlags = {0x20 | 0x800};
     chunk.defs[0].layers.push_back(single);
     if (pages)
         chunk.defs[0].pages.push_back({1, 0, 3, std::vector<uint8_t>(1024, zntest::Byte(0, 1, true)), {}});
-    zntest::ZoneSpec zone;
+    zntest::ZoneDesc zone;
     zone.rect[0] = 20, zone.rect[1] = 10, zone.rect[2] = 70, zone.rect[3] = 40;
     zone.encode = encode;
     zone.bytes.assign(50 * 30, 0);

@@ -49,7 +49,7 @@ TEST_F(ZnDataTest, ModelsPastTheLayersProbabilityAreLeftOut) {
     zntest::ZoneChunk chunk;
     chunk.defs[0].layers[0].models = {u"a.tmdl2", u"b.tmdl2", u"c.tmdl2"};
     chunk.defs[0].layers[0].probabilities = {0.6f, 0.5f, 0.1f};
-    chunk.defs[0].layers.push_back(zntest::LayerSpec());  // never reached
+    chunk.defs[0].layers.push_back(zntest::LayerDesc());  // never reached
     zntest::ZoneChunk even;
     even.defs[0].layers[0].models = {u"a.tmdl2", u"b.tmdl2"};
     even.defs[0].layers[0].probabilities = {0.5f, 0.5f};
@@ -68,14 +68,14 @@ TEST_F(ZnDataTest, ModelsPastTheLayersProbabilityAreLeftOut) {
 // What the file may not say is mended at load, with a log line.
 TEST_F(ZnDataTest, OutsideValuesAreClampedDroppedOrRefused) {
     zntest::ZoneChunk chunk;
-    zntest::LayerSpec& layer = chunk.defs[0].layers[0];
+    zntest::LayerDesc& layer = chunk.defs[0].layers[0];
     layer.tiling = 9;
     layer.flags = 0xffff;
     layer.models.assign(10, u"m.tmdl2");
     layer.probabilities.assign(10, 0.05f);
-    zntest::DefSpec tooMany;
+    zntest::DefDesc tooMany;
     tooMany.token = 6;
-    tooMany.layers.assign(16, zntest::LayerSpec());
+    tooMany.layers.assign(16, zntest::LayerDesc());
     chunk.defs.push_back(tooMany);
     CLogCapture log;
     const unsigned failures = DataCheckGetFailures();

@@ -76,7 +76,7 @@ TEST_F(ZnModuleTest, AMapWithoutGroundCoverHasAnEmptyModule) {
 
 TEST_F(ZnModuleTest, ZonesLoadInFileOrderAndAnswerQueries) {
     zntest::ZoneChunk chunk = Meadow();
-    zntest::ZoneSpec stray = chunk.zones[0];
+    zntest::ZoneDesc stray = chunk.zones[0];
     stray.broadId = 40;  // past the id table of 4
     chunk.zones.push_back(stray);
     chunk.maxBroadId = 4;

@@ -85,13 +85,13 @@ TEST_F(ZnPlacementTest, AChunkPlacedTwiceGivesTheSameBytes) {
 
 TEST_F(ZnPlacementTest, TilingAndDensityDecideTheInstancesOfATiledByte) {
     m_chunk.defs[0].layers[0].tiling = 4;
-    zntest::LayerSpec rare;
+    zntest::LayerDesc rare;
     rare.tiling = 4;
     rare.modelFlags = {0x800000};  // kept as 0x100000: not at level 0
     rare.subModel = u"Grass/Flower.tmdl2";
     rare.subProbability = 1.0f;
     rare.subFlags = 0x100000;
-    zntest::LayerSpec flat;
+    zntest::LayerDesc flat;
     flat.tiling = 0;
     m_chunk.defs[0].layers = {m_chunk.defs[0].layers[0], rare, flat};
     LoadDefs();

@@ -21,7 +21,7 @@
 
 namespace zntest {
 
-struct LayerSpec {
+struct LayerDesc {
     uint8_t type = 2;
     uint8_t tiling = 1;
     float scale[2] = {1.0f, 1.0f};
@@ -38,21 +38,21 @@ struct LayerSpec {
     uint32_t subFlags = 0;
 };
 
-struct PageSpec {
+struct PageDesc {
     uint32_t cx, cy;
     uint8_t seed;
     std::vector<uint8_t> bytes;  // 1024 normally
     std::vector<uint32_t> paint;  // the editor's
 };
 
-struct DefSpec {
+struct DefDesc {
     std::u16string fileName;  // the editor's; empty: none
     uint32_t token = 5;
-    std::vector<LayerSpec> layers = {LayerSpec()};
-    std::vector<PageSpec> pages;
+    std::vector<LayerDesc> layers = {LayerDesc()};
+    std::vector<PageDesc> pages;
 };
 
-struct ZoneSpec {
+struct ZoneDesc {
     uint32_t rect[4] = {0, 0, 32, 32};
     uint8_t seed = 7;
     uint32_t token = 5;
@@ -67,8 +67,8 @@ struct ZoneSpec {
 // Owns the records of one 'zon2' chunk.
 class ZoneChunk {
 public:
-    std::vector<DefSpec> defs = {DefSpec()};
-    std::vector<ZoneSpec> zones;
+    std::vector<DefDesc> defs = {DefDesc()};
+    std::vector<ZoneDesc> zones;
     uint16_t maxBroadId = 0;  // 0: zones + 1
     float origin[2] = {0, 0};
 
@@ -85,12 +85,12 @@ public:
         m_layers.reserve(64);
         m_tables.reserve(defs.size());
         size_t pageCount = 0;
-        for (const DefSpec& d : defs)
+        for (const DefDesc& d : defs)
             pageCount += d.pages.size();
         m_pages.reserve(pageCount);
-        for (DefSpec& d : defs) {
+        for (DefDesc& d : defs) {
             const size_t firstLayer = m_layers.size();
-            for (LayerSpec& l : d.layers) {
+            for (LayerDesc& l : d.layers) {
                 PackMapZoneLayerDefV22 layer = {};
                 layer.type = l.type;
                 layer.tiling = l.tiling;
@@ -128,7 +128,7 @@ public:
             def.layerDefArray = d.layers.empty() ? nullptr : &m_layers[firstLayer];
             if (!d.pages.empty()) {
                 const size_t firstPage = m_pages.size();
-                for (PageSpec& p : d.pages) {
+                for (PageDesc& p : d.pages) {
                     PackMapZonePageV10 page = {};
                     page.flagsCount = static_cast<uint32_t>(p.bytes.size());
                     page.flags = p.bytes.data();
@@ -147,7 +147,7 @@ public:
         m_runs.resize(zones.size());
         m_rows.resize(zones.size());
         for (size_t i = 0; i < zones.size(); ++i) {
-            ZoneSpec& z = zones[i];
+            ZoneDesc& z = zones[i];
             PackMapZoneV22 zone = {};
             std::memcpy(zone.vertRect, z.rect, sizeof(z.rect));
             zone.seed = z.seed;
@@ -204,23 +204,23 @@ constexpr uint8_t Byte(unsigned layer, unsigned model, bool tiled) {
 // and an encoded one of single bushes with a sub-model.
 inline ZoneChunk Meadow() {
     ZoneChunk chunk;
-    LayerSpec& grass = chunk.defs[0].layers[0];
+    LayerDesc& grass = chunk.defs[0].layers[0];
     grass.tiling = 3;
     grass.models = {u"Grass/Blade.tmdl2", u"Grass/Tuft.tmdl2"};
     grass.probabilities = {0.5f, 0.5f};
     grass.hsl[0][1] = 0.2f;
     grass.flags = 0x8f | 0x80;  // coloured instances
-    LayerSpec bushes;
+    LayerDesc bushes;
     bushes.models = {u"Bush/Round.tmdl2"};
     bushes.subModel = u"Bush/Berries.tmdl2";
     bushes.flags = 0x10;
     chunk.defs[0].layers.push_back(bushes);
-    ZoneSpec a;
+    ZoneDesc a;
     a.rect[0] = 8, a.rect[1] = 8, a.rect[2] = 88, a.rect[3] = 72;
     a.bytes.resize(80 * 64);
     for (size_t i = 0; i < a.bytes.size(); ++i)
         a.bytes[i] = i % 3 ? Byte(0, i % 2, true) : 0;
-    ZoneSpec b;
+    ZoneDesc b;
     b.rect[0] = 40, b.rect[1] = 60, b.rect[2] = 120, b.rect[3] = 110;
     b.seed = 99;
     b.encode = true;

@@ -15,12 +15,12 @@ using namespace MapLayoutClient;
 
 namespace {
 
-struct NodeSpec {
+struct NodeDesc {
     uint32_t id;
     Coord3f position;
     uint32_t type;
 };
-struct LinkSpec {
+struct LinkDesc {
     unsigned node1, node2;  // indices into the node specs
     uint32_t direction;
     std::vector<Coord3f> points;
@@ -31,7 +31,7 @@ double Distance(const Coord3f& a, const Coord3f& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-std::vector<Coord3f> Polyline(const std::vector<NodeSpec>& nodes, const LinkSpec& link) {
+std::vector<Coord3f> Polyline(const std::vector<NodeDesc>& nodes, const LinkDesc& link) {
     std::vector<Coord3f> line = {nodes[link.node1].position};
     line.insert(line.end(), link.points.begin(), link.points.end());
     line.push_back(nodes[link.node2].position);
@@ -53,7 +53,7 @@ double SampledDistance(const std::vector<Coord3f>& line, const Coord3f& p) {
 
 double Factor(uint32_t type) { return type == 0 ? 1.0 : 0.5; }
 
-double LinkCost(const std::vector<NodeSpec>& nodes, const LinkSpec& link) {
+double LinkCost(const std::vector<NodeDesc>& nodes, const LinkDesc& link) {
     const std::vector<Coord3f> line = Polyline(nodes, link);
     double length = 0.0;
     for (size_t s = 0; s + 1 < line.size(); ++s)
@@ -63,12 +63,12 @@ double LinkCost(const std::vector<NodeSpec>& nodes, const LinkSpec& link) {
 
 class MlCliNavigationTest : public MapLayoutTest {
 protected:
-    void Write(const std::vector<NodeSpec>& nodes, const std::vector<LinkSpec>& links) {
+    void Write(const std::vector<NodeDesc>& nodes, const std::vector<LinkDesc>& links) {
         CMlPackWriter w;
         std::vector<uint32_t> offsets;
-        for (const NodeSpec& node : nodes)
+        for (const NodeDesc& node : nodes)
             offsets.push_back(w.AddNode(node.id, node.position, node.type));
-        for (const LinkSpec& link : links)
+        for (const LinkDesc& link : links)
             w.AddLink(offsets[link.node1], offsets[link.node2], link.direction, link.points);
         Load(w);
         Layout()->OnMapEnter();
@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_F(MlCliNavigationTest, LinksFollowTheirDirectionsAndCostByTheirEndsTypes) {
-    const std::vector<NodeSpec> nodes = {
+    const std::vector<NodeDesc> nodes = {
         {1, {0, 0, 0}, 0}, {2, {100, 0, 0}, 1}, {3, {100, 100, 0}, 1}, {4, {0, 100, 0}, 2}, {5, {500, 500, 0}, 0}};
     Write(nodes, {
                      {0, 0, 0, {}},                   // both ends the same node: skipped
@@ -160,8 +160,8 @@ TEST_F(MlCliNavigationTest, NearestLinksAndPathsMatchBruteForceAndDijkstraOnRand
     std::uniform_real_distribution<float> coordinate(0.0f, 2000.0f), height(-50.0f, 50.0f);
     // Six graphs in one content: each round builds its own from its links.
     constexpr int ROUNDS = 6;
-    std::vector<NodeSpec> roundNodes[ROUNDS];
-    std::vector<LinkSpec> roundLinks[ROUNDS];
+    std::vector<NodeDesc> roundNodes[ROUNDS];
+    std::vector<LinkDesc> roundLinks[ROUNDS];
     CMlPackWriter w;
     for (int round = 0; round < ROUNDS; ++round) {
         const unsigned nodeCount = 20 + round * 15;
@@ -173,7 +173,7 @@ TEST_F(MlCliNavigationTest, NearestLinksAndPathsMatchBruteForceAndDijkstraOnRand
                                         roundNodes[round].back().type));
         }
         for (unsigned i = 0; i < nodeCount * 2; ++i) {
-            LinkSpec link = {unsigned(random() % nodeCount), unsigned(random() % nodeCount), uint32_t(random() % 4), {}};
+            LinkDesc link = {unsigned(random() % nodeCount), unsigned(random() % nodeCount), uint32_t(random() % 4), {}};
             link.direction = link.direction == 3 ? 0 : link.direction;
             for (unsigned p = random() % 3; p > 0; --p)
                 link.points.push_back({coordinate(random), coordinate(random), height(random)});
@@ -189,8 +189,8 @@ TEST_F(MlCliNavigationTest, NearestLinksAndPathsMatchBruteForceAndDijkstraOnRand
     size_t firstLink = 0;
     unsigned pathsFound = 0;
     for (int round = 0; round < ROUNDS; ++round) {
-        const std::vector<NodeSpec>& nodes = roundNodes[round];
-        const std::vector<LinkSpec>& links = roundLinks[round];
+        const std::vector<NodeDesc>& nodes = roundNodes[round];
+        const std::vector<LinkDesc>& links = roundLinks[round];
         CNavigationGraph graph;
         graph.Build(linkDefs.data() + firstLink, static_cast<unsigned>(links.size()),
                     static_cast<unsigned>(nodes.size()));
@@ -199,9 +199,9 @@ TEST_F(MlCliNavigationTest, NearestLinksAndPathsMatchBruteForceAndDijkstraOnRand
         finder.Reset(graph.GetNodeCount());
 
         // The kept links, in content order, with the oracle's adjacency.
-        std::vector<const LinkSpec*> kept;
+        std::vector<const LinkDesc*> kept;
         std::map<uint32_t, std::vector<std::pair<uint32_t, double>>> edges;
-        for (const LinkSpec& link : links) {
+        for (const LinkDesc& link : links) {
             if (link.node1 == link.node2)
                 continue;
             kept.push_back(&link);
@@ -220,7 +220,7 @@ TEST_F(MlCliNavigationTest, NearestLinksAndPathsMatchBruteForceAndDijkstraOnRand
             const Coord3f p = {coordinate(random), coordinate(random), height(random)};
             // Nearest link by brute force over sampled polylines.
             double best = 1e300;
-            for (const LinkSpec* link : kept)
+            for (const LinkDesc* link : kept)
                 best = std::min(best, SampledDistance(Polyline(nodes, *link), p));
             const CNavigationLink* nearest = graph.FindNearestLink(p);
             ASSERT_NE(nearest, nullptr);

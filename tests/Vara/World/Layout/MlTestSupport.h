@@ -24,7 +24,7 @@ struct MlPoiSpec {
     float x, y;
 };
 
-struct MlLayoutMapSpec {
+struct MlLayoutMapDesc {
     uint32_t mapId;
     MapLayoutRect rect;
     MapLayoutRect continentRect;  // written as floats, as content keeps it
@@ -69,25 +69,25 @@ public:
             m_pack.SetLocalSlot(array + 4 * i, targets[i]);
         return array;
     }
-    uint32_t AddLayoutMap(const MlLayoutMapSpec& spec) {
+    uint32_t AddLayoutMap(const MlLayoutMapDesc& desc) {
         namespace MS = MapLayoutSchema;
         const uint32_t map = m_pack.AddBytes(MS::LAYOUT_MAP_BYTES);
-        if (m_maps.count(spec.mapId))
-            m_pack.SetLocalSlot(map + MS::MAP_DEF, m_maps[spec.mapId]);
-        m_pack.SetU32(map + MS::MAP_NAME_TEXT, spec.nameText);
-        SetFloats(map + MS::MAP_RECT, &spec.rect.x0, 4);
-        SetFloats(map + MS::MAP_CONTINENT_RECT, &spec.continentRect.x0, 4);
-        if (!spec.pois.empty()) {
-            const uint32_t pois = m_pack.AddBytes(MS::POI_BYTES * static_cast<uint32_t>(spec.pois.size()));
-            for (unsigned i = 0; i < spec.pois.size(); ++i) {
+        if (m_maps.count(desc.mapId))
+            m_pack.SetLocalSlot(map + MS::MAP_DEF, m_maps[desc.mapId]);
+        m_pack.SetU32(map + MS::MAP_NAME_TEXT, desc.nameText);
+        SetFloats(map + MS::MAP_RECT, &desc.rect.x0, 4);
+        SetFloats(map + MS::MAP_CONTINENT_RECT, &desc.continentRect.x0, 4);
+        if (!desc.pois.empty()) {
+            const uint32_t pois = m_pack.AddBytes(MS::POI_BYTES * static_cast<uint32_t>(desc.pois.size()));
+            for (unsigned i = 0; i < desc.pois.size(); ++i) {
                 const uint32_t poi = pois + MS::POI_BYTES * i;
-                m_pack.SetU32(poi + MS::POI_ID, spec.pois[i].id);
-                SetFloats(poi + MS::POI_POSITION, &spec.pois[i].x, 2);
-                if (m_maps.count(spec.mapId))
-                    m_pack.SetLocalSlot(poi + MS::POI_MAP_DEF, m_maps[spec.mapId]);
+                m_pack.SetU32(poi + MS::POI_ID, desc.pois[i].id);
+                SetFloats(poi + MS::POI_POSITION, &desc.pois[i].x, 2);
+                if (m_maps.count(desc.mapId))
+                    m_pack.SetLocalSlot(poi + MS::POI_MAP_DEF, m_maps[desc.mapId]);
             }
             m_pack.SetLocalSlot(map + MS::MAP_POIS, pois);
-            m_pack.SetU32(map + MS::MAP_POI_COUNT, static_cast<uint32_t>(spec.pois.size()));
+            m_pack.SetU32(map + MS::MAP_POI_COUNT, static_cast<uint32_t>(desc.pois.size()));
         }
         return map;
     }

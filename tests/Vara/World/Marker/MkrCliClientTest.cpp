@@ -60,11 +60,11 @@ protected:
     }
     static MarkerClient::CContext* Markers() { return MarkerClientContext(); }
     static CMarker* ServerAgentMarker(uint32_t agent, uint32_t markerId, uint32_t markerType, const MarkerDef* def) {
-        MarkerClient::MarkerSpec spec;
-        spec.agentId = agent;
-        spec.def = def;
-        spec.markerType = markerType;
-        return Markers()->AddServerAgentMarker(markerId, spec, 0xFFFFFFFF);
+        MarkerClient::MarkerDesc desc;
+        desc.agentId = agent;
+        desc.def = def;
+        desc.markerType = markerType;
+        return Markers()->AddServerAgentMarker(markerId, desc, 0xFFFFFFFF);
     }
     CClientMarkerRecorder m_recorder;
 };

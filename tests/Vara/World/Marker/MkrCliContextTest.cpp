@@ -14,7 +14,7 @@ namespace {
 
 using MarkerClient::CMarker;
 using MarkerClient::MarkerDef;
-using MarkerClient::MarkerSpec;
+using MarkerClient::MarkerDesc;
 using Lines = std::vector<std::string>;
 
 const MarkerDef s_plain = {1, nullptr, u"plain.tex", 0, 0, false};
@@ -87,11 +87,11 @@ protected:
 TEST_F(MkrCliContextTest, KindPredicatesOverGeneratedMarkers) {
     for (uint32_t type = 0; type < MarkerClient::MARKER_TYPES; ++type) {
         for (uint32_t client = 0; client <= MarkerClient::MARKER_CLIENT_TYPES; ++client) {
-            MarkerSpec spec;
-            spec.markerType = type;
-            spec.contentId = 100;
-            spec.secondaryContentId = 7;
-            CMarker marker(Context(), spec);
+            MarkerDesc desc;
+            desc.markerType = type;
+            desc.contentId = 100;
+            desc.secondaryContentId = 7;
+            CMarker marker(Context(), desc);
             marker.SetClientMarkerType(client);
             SCOPED_TRACE("type " + std::to_string(type) + " client " + std::to_string(client));
             EXPECT_EQ(marker.IsQuestMarker(), type == 4);
