@@ -154,13 +154,16 @@ CFileHandle* FileOpenHandleEx(const char16_t* path, unsigned flags, FileDataCall
     *error = FILE_OPEN_ERROR_NONE;
     unsigned stream;
     if (const uint32_t fileId = FileConvertPathToId(path, &stream)) {
+        if (UsesCustomOpener(fileId))
+            return FileOpenArchiveFileEx(nullptr, fileId, stream, 0, 0, flags, callback, completion, user, error);
         // A file id named by data (a chunk's file reference) while no archive
         // is mounted, as in the map tools, is a file that cannot be found.
-        if (!UsesCustomOpener(fileId) && !ArchiveOrDefault(nullptr)) {
+        const TRef<IFileSystem> archive = ArchiveOrDefault(nullptr);
+        if (!archive) {
             *error = FILE_OPEN_ERROR_NOT_FOUND;
             return nullptr;
         }
-        return FileOpenArchiveFileEx(nullptr, fileId, stream, 0, 0, flags, callback, completion, user, error);
+        return FileOpenArchiveFileEx(archive.Get(), fileId, stream, 0, 0, flags, callback, completion, user, error);
     }
     if (UsesCustomOpener(FILE_ID_UNUSED))
         return WrapPlatform(s_customOpener->Open(path, flags, callback, completion, user, error), flags, nullptr,

@@ -37,7 +37,6 @@
 #include "Engine/Map/Env/EnvData.h"
 #include "Engine/Map/Light/LightModule.h"
 #include "Engine/Map/Format/MapFormat.h"
-#include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapMission.h"
