@@ -2,9 +2,12 @@
 // A fresh temporary folder made the user's XDG data home for one test, where
 // the error module's default handler keeps "Tolmerin.log". The data home the
 // test program had before (the test main's temporary one) comes back after.
+// A death test's child (the binary run again for one test) keeps the data
+// home its parent made, so the parent finds the child's report there.
 
 #include <gtest/gtest.h>
 
+#include "tests/Support/TestTempFolder.h"
 #include "tests/Support/TestText.h"
 
 #include <cstdlib>
@@ -19,13 +22,19 @@ protected:
         const char* previous = std::getenv("XDG_DATA_HOME");
         m_hadPrevious = previous != nullptr;
         m_previous = previous ? previous : "";
-        char pattern[] = "/tmp/vl-data-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty() && m_hadPrevious &&
+            m_previous.find("/vl-data-") != std::string::npos) {
+            m_root = m_previous;
+            m_owned = false;
+            return;
+        }
+        m_root = TestMakeTempFolder("vl-data");
+        ASSERT_FALSE(m_root.empty());
         setenv("XDG_DATA_HOME", m_root.c_str(), 1);
     }
     void TearDown() override {
-        std::filesystem::remove_all(m_root);
+        if (m_owned)
+            std::filesystem::remove_all(m_root);
         if (m_hadPrevious)
             setenv("XDG_DATA_HOME", m_previous.c_str(), 1);
         else
@@ -47,4 +56,5 @@ protected:
 private:
     std::string m_previous;
     bool m_hadPrevious = false;
+    bool m_owned = true;
 };

@@ -1,6 +1,6 @@
-// The main of every test program: the user's folders point into a temporary
-// folder before anything runs, so that no test writes into the real user's
-// data, settings or caches; child programs (TestChild.h) run instead of the
+// The main of every test program: the user's folders and $TMPDIR point into a
+// temporary folder before anything runs, so that no test writes into the real
+// user's data, settings or caches and nothing a test leaves outlives the run; child programs (TestChild.h) run instead of the
 // tests when asked for.
 
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@ struct UserFolder {
 constexpr UserFolder s_userFolders[] = {
     {"XDG_DATA_HOME", "data"},   {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"},
     {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"}, {"HOME", "home"},
+    {"TMPDIR", "tmp"},
 };
 
 // The root this process made, removed at the end; empty when inherited.
@@ -55,9 +56,15 @@ void PointUserFoldersAtTemporaryFolder() {
         _exit(2);
     }
     s_ownedRoot = pattern;
+    // The temporary folder is shared as /tmp is: tests that run a program as
+    // another user hand it folders made there.
+    chmod(s_ownedRoot.c_str(), 0711);
     for (const UserFolder& folder : s_userFolders) {
         const std::string path = s_ownedRoot + "/" + folder.folder;
+        const bool shared = std::strcmp(folder.variable, "TMPDIR") == 0;
         mkdir(path.c_str(), 0700);
+        if (shared)
+            chmod(path.c_str(), 01777);
         setenv(folder.variable, path.c_str(), 1);
     }
     setenv(TEST_USER_ROOT_VARIABLE, s_ownedRoot.c_str(), 1);

@@ -39,12 +39,7 @@ inline std::vector<uint8_t> TestRandomBytes(size_t count, unsigned seed) {
 class TestPlatformFixture : public TestDataHome {
 protected:
     void SetUp() override {
-        const char* inherited = std::getenv("XDG_DATA_HOME");
-        if (!GTEST_FLAG_GET(internal_run_death_test).empty() && inherited &&
-            std::string(inherited).rfind("/tmp/vl-data-", 0) == 0)
-            m_root = inherited;
-        else
-            TestDataHome::SetUp();
+        TestDataHome::SetUp();
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         TestPlatformStartup();
     }

@@ -1,6 +1,9 @@
 #pragma once
 // A fresh temporary folder for one test, removed with everything in it when
-// the object goes.
+// the object goes. Folders are made under the test program's own temporary
+// root ($TMPDIR, which the test main points there), so that what a child
+// process leaves behind (a death test's re-run of the fixture ends with
+// _exit) goes with the root when the program ends.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,14 +13,17 @@
 
 #include "tests/Support/TestText.h"
 
+// Makes "<tag>-XXXXXX" under $TMPDIR (else /tmp); empty on failure.
+inline std::string TestMakeTempFolder(const char* tag) {
+    const char* root = getenv("TMPDIR");
+    std::string pattern = std::string(root && *root ? root : "/tmp") + "/" + tag + "-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
+    return made ? std::string(made) : std::string();
+}
+
 class CTestTempFolder {
 public:
-    CTestTempFolder() {
-        char pattern[] = "/tmp/vl-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        m_path = made ? made : "";
-    }
+    CTestTempFolder() : m_path(TestMakeTempFolder("vl-test")) { EXPECT_FALSE(m_path.empty()); }
     ~CTestTempFolder() {
         if (!m_path.empty())
             std::filesystem::remove_all(m_path);

@@ -20,6 +20,7 @@
 #include "Engine/Gr/Fnt/FntRange.h"
 #include "Engine/Gr/Fnt/FntRle.h"
 #include "Services/File3/File.h"
+#include "tests/Support/TestTempFolder.h"
 
 inline constexpr uint64_t FRAME_TEST_FONT_BUILTIN = 0;
 inline constexpr uint64_t FRAME_TEST_FONT_MONO = 1;
@@ -30,10 +31,8 @@ inline void FrameTestLoadFonts() {
     if (!s_folder.empty())
         return;
     FileStartup();
-    char pattern[] = "/tmp/vl-frame-fonts-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    s_folder = made;
+    s_folder = TestMakeTempFolder("vl-frame-fonts");
+    ASSERT_FALSE(s_folder.empty());
 
     // One glyph file per character range: a block glyph for count characters.
     std::vector<std::u16string> paths;

@@ -33,6 +33,7 @@
 #include "tests/Services/Archive3/ArchiveTestFile.h"
 #include "tests/Services/Archive3/ArchiveTestModel.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -178,9 +179,8 @@ ArchiveIoHooks CrashHooks() {
 TEST(ArchiveCrash, KilledWriterReopensToItsLastCommit) {
     const char* env = getenv("VL_ARCHIVE_CRASH_ROUNDS");
     const int rounds = env ? atoi(env) : 20;
-    char pattern[] = "/tmp/vl-archive-crash-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const std::string dir = TestMakeTempFolder("vl-archive-crash");
+    ASSERT_FALSE(dir.empty());
     const std::string path = dir + "/Crash.dat";
     const uint32_t baseSeed = CrashSeed(4242);
     SCOPED_TRACE("VL_ARCHIVE_CRASH_SEED=" + std::to_string(baseSeed));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,9 +28,8 @@ class CmdFiles : public testing::Test {
 protected:
     void SetUp() override {
         TestPlatformStartup();
-        char pattern[] = "/tmp/vl-cmd-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = TestMakeTempFolder("vl-cmd");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,9 +31,8 @@ class XmlFiles : public testing::Test {
 protected:
     void SetUp() override {
         TestPlatformStartup();
-        char pattern[] = "/tmp/vl-xml-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = TestMakeTempFolder("vl-xml");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::u16string Path(const char* name) const {

@@ -13,6 +13,7 @@
 
 #include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
 #include "Core/src/debug/CoreInt.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -110,9 +111,8 @@ class CoreThreadTraceDeathTest : public testing::Test {
 protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        char pattern[] = "/tmp/vl-trace-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_root = TestMakeTempFolder("vl-trace");
+        ASSERT_FALSE(m_root.empty());
     }
     void TearDown() override { std::filesystem::remove_all(m_root); }
     std::string m_root;

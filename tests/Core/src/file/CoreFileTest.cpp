@@ -1,4 +1,5 @@
 #include "Core/include/CoreFile.h"
+#include "tests/Support/TestTempFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +16,8 @@ namespace {
 class CoreFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vl-corefile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_root = TestMakeTempFolder("vl-corefile");
+        ASSERT_FALSE(m_root.empty());
     }
     void TearDown() override { std::filesystem::remove_all(m_root); }
     std::string Path(const char* name) const { return m_root + "/" + name; }
