@@ -60,7 +60,7 @@ unsigned ConstMapRedirectorIndex(const ConstMapRedirector* redirector) {
     return static_cast<unsigned>(redirector - s_redirectorData.rows);
 }
 
-const ConstMapRedirector* ConstMapFindRedirectors(uint32_t mapId, unsigned* count) {
+const ConstMapRedirector* ConstMapGetRedirectors(uint32_t mapId, unsigned* count) {
     const ConstMapRedirector* end = s_redirectorData.rows + CONST_MAP_REDIRECTORS;
     const ConstMapRedirector* first =
         std::lower_bound(s_redirectorData.rows, end, mapId,

@@ -28,7 +28,7 @@ const ConstMapRedirector* ConstMapRedirectors();
 // The index of an entry of the table (asserts that it is one).
 unsigned ConstMapRedirectorIndex(const ConstMapRedirector* redirector);
 // The first entry of the map id and how many follow it with that id; null and 0 when none.
-const ConstMapRedirector* ConstMapFindRedirectors(uint32_t mapId, unsigned* count);
+const ConstMapRedirector* ConstMapGetRedirectors(uint32_t mapId, unsigned* count);
 
 // The name of a map type below 19, or null.
 const char* ConstMapTypeName(uint32_t mapType);

@@ -41,6 +41,11 @@ bool CContext::MarkReported(uint32_t config) {
 
 }  // namespace ConfigClient
 
+const void* CfgContextGetConfig(const ConfigMapping& mapping) {
+    ConfigClient::CContext* context = ConfigClientContext();
+    return context ? context->GetConfig(mapping) : nullptr;
+}
+
 bool CfgApiGetOverride() {
     const ConfigClient::CContext* context = ConfigClientContext();
     return context && (context->GetFlags() & ConfigClient::CContext::FLAG_OVERRIDE);

@@ -47,3 +47,7 @@ constexpr unsigned PROP_SLOT_CONFIG_CLIENT = 26;
 using CConfigContextSlot = TWorldContextSlot<ConfigClient::CContext, PROP_SLOT_CONFIG_CLIENT>;
 
 inline ConfigClient::CContext* ConfigClientContext() { return CConfigContextSlot::Get(); }
+
+// The record of the entry's Guid through the calling thread's context (null
+// without one, or while the content has no such record).
+const void* CfgContextGetConfig(const ConfigMapping& mapping);

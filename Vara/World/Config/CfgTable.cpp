@@ -140,8 +140,7 @@ const void* CfgTableGetDef(uint32_t config, uint32_t contentType, bool* isConfig
 
 bool CfgTableHasValue(uint32_t config) {
     const ConfigMapping& mapping = CfgTableGetMapping(config);
-    ConfigClient::CContext* context = ConfigClientContext();
-    return context && context->GetConfig(mapping);
+    return CfgContextGetConfig(mapping) != nullptr;
 }
 
 void CfgTableStartup() {

@@ -138,7 +138,7 @@ const void* CContext::FindConnectionPoint(const void* connections, float (*outPo
         if ((flags & CONNECTION_ASK_FLAG_8) && !(connectionFlags & 0x8))
             continue;
         unsigned exits = 0;
-        const ConstMapRedirector* redirectors = ConstMapFindRedirectors(source, &exits);
+        const ConstMapRedirector* redirectors = ConstMapGetRedirectors(source, &exits);
         for (unsigned r = 0; r < exits; ++r) {
             if (redirectors[r].value1 != target)
                 continue;

@@ -5,11 +5,30 @@
 #include <cstring>
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
 #include "Services/WorldState/WorldState.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/ContentArena.h"
-#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentValue.h"
 
 namespace SectorClient {
+
+namespace {
+
+SectorWvwObjectiveNameProc s_wvwObjectiveName = nullptr;
+
+TextCoded NameWithObjective(uint32_t dataId, uint32_t textId) {
+    const TextCoded name = ContentTextEncode(&textId);
+    const TextCoded objective = s_wvwObjectiveName ? s_wvwObjectiveName(dataId) : TextCoded();
+    if (objective.IsEmpty())
+        return name;
+    return TextEncodeCodedWithParams(name, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, objective)});
+}
+
+}  // namespace
+
+void SectorClientSetWvwObjectiveNameProc(SectorWvwObjectiveNameProc proc) { s_wvwObjectiveName = proc; }
 
 CContext::CContext() = default;
 
@@ -61,6 +80,19 @@ void CContext::ReplaceRevealBits(const uint32_t* words, unsigned count) {
     for (unsigned i = 0; i < count; ++i)
         m_revealBits[i] = words[i];
     m_notifier.Notify(&ISectorNotify::OnRevealedChanged);
+}
+
+TextCoded CContext::GetLayoutSectorName(const void* layoutSector) const {
+    ASSERTMSG(layoutSector, "layoutSector");
+    const uint32_t textId = CharClient::ProgressContentU32(layoutSector, LAYOUT_SECTOR_NAME_TEXT);
+    const void* sectorDef = CharClient::ProgressContentSlot(layoutSector, LAYOUT_SECTOR_DEF, SECTOR_DEF_BYTES);
+    DATA_CHECK(sectorDef, ContentTextEncode(&textId), "sectorDef");
+    return NameWithObjective(SctCliGetDataId(sectorDef), textId);
+}
+
+TextCoded CContext::GetSectorName(const void* sectorDef) const {
+    ASSERTMSG(sectorDef, "sectorDef");
+    return NameWithObjective(SctCliGetDataId(sectorDef), CharClient::ProgressContentU32(sectorDef, SECTOR_DEF_NAME_TEXT));
 }
 
 void CContext::Reset() {

@@ -13,9 +13,25 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Engine/Text/TextFormat.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Frame/WldContext.h"
 
 namespace SectorClient {
+
+// The sector definition's name text (a u32 text id after the record header)
+// and the map layout's sector entry: the sector definition and the text id
+// the layout names it by.
+constexpr uint32_t SECTOR_DEF_NAME_TEXT = ContentSchema::RECORD_HEADER_BYTES;
+constexpr uint32_t SECTOR_DEF_BYTES = SECTOR_DEF_NAME_TEXT + 4;
+constexpr uint32_t LAYOUT_SECTOR_DEF = 0;        // slot: sector definition
+constexpr uint32_t LAYOUT_SECTOR_NAME_TEXT = 4;  // u32 text id
+constexpr uint32_t LAYOUT_SECTOR_BYTES = 8;
+
+// The coded name of the WvW objective in the sector of that data id, which
+// the WvW context supplies; empty when it knows no objective there.
+using SectorWvwObjectiveNameProc = TextCoded (*)(uint32_t sectorDataId);
+void SectorClientSetWvwObjectiveNameProc(SectorWvwObjectiveNameProc proc);
 
 // In slot order; every operation does nothing unless a listener overrides it.
 class ISectorNotify {
@@ -48,6 +64,11 @@ public:
     void GetRevealBits(TArray<uint32_t>* revealBits) const;
     // False past the stored words.
     bool IsRevealed(uint32_t dataId) const;
+    // The name of a map layout's sector entry, and of a sector definition:
+    // its text, with the WvW objective's name as the first coded parameter
+    // where the sector holds one.
+    TextCoded GetLayoutSectorName(const void* layoutSector) const;
+    TextCoded GetSectorName(const void* sectorDef) const;
 
     // Publishes the sector's name to the world state ("MapSector"), stores
     // it (also when it is the current one) and tells every listener.

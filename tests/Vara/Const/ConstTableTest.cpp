@@ -90,12 +90,12 @@ TEST(ConstTable, LevelTablesKeepTheirAnchorsAndShapes) {
 TEST(ConstTable, RedirectorsAreFoundAsWholeRuns) {
     EXPECT_EQ(ConstMapRedirectorCount(), 1421u);
     unsigned count = 99;
-    EXPECT_EQ(ConstMapFindRedirectors(1, &count), nullptr);
+    EXPECT_EQ(ConstMapGetRedirectors(1, &count), nullptr);
     EXPECT_EQ(count, 0u);
     unsigned total = 0;
     uint32_t previous = 0;
     for (uint32_t mapId = 0; mapId < 0x10000; ++mapId) {
-        const ConstMapRedirector* first = ConstMapFindRedirectors(mapId, &count);
+        const ConstMapRedirector* first = ConstMapGetRedirectors(mapId, &count);
         if (!first)
             continue;
         EXPECT_GT(mapId, previous);

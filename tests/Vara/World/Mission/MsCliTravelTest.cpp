@@ -135,7 +135,7 @@ TEST(MsCliTravelTest, FlaggedExitsAndLevelRequirementsQualifyAsTheRuleSays) {
 TEST(MsCliTravelTest, TheProgramsTableAnswersRoutesBetweenItsMaps) {
     CTravelRouter router;
     unsigned count = 0;
-    const ConstMapRedirector* exits = ConstMapFindRedirectors(ConstMapRedirectors()[0].mapId, &count);
+    const ConstMapRedirector* exits = ConstMapGetRedirectors(ConstMapRedirectors()[0].mapId, &count);
     ASSERT_NE(exits, nullptr);
     MsTravelResult first, last;
     uint32_t cost = 0;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Text/TextApi.h"
 #include "Services/WorldState/WorldState.h"
+#include "Vara/Content/ContentValue.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
 #include "tests/Support/TestAssertion.h"
@@ -47,9 +49,26 @@ protected:
         CContentPackBuilder pack(0);
         pack.SetStandardTypeInfo(46);
         const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        uint32_t quarry = 0;
         for (const auto& [dataId, name] : {std::pair{12u, u"Harbor"}, {40u, u"Old Quarry"}, {3999u, u"Far Edge"}}) {
             const Guid guid = MakeGuid(dataId);
-            pack.AddStandardRecord(46, global, &guid, 0, dataId, name, nullptr);
+            const uint32_t record = pack.RecordOffset(
+                pack.AddStandardRecord(46, global, &guid, 0, dataId, name, nullptr, SectorClient::SECTOR_DEF_BYTES));
+            pack.SetU32(record + SectorClient::SECTOR_DEF_NAME_TEXT, 100 + dataId);
+            if (dataId == 40)
+                quarry = record;
+        }
+        // Two map layout sector entries, each carried in a record of type
+        // 45 after its header: the quarry's, and one that names no sector.
+        pack.SetStandardTypeInfo(LAYOUT_ENTRY_TYPE);
+        for (const uint32_t dataId : {1u, 2u}) {
+            const uint32_t entry = pack.RecordOffset(pack.AddStandardRecord(
+                LAYOUT_ENTRY_TYPE, global, nullptr, 0, dataId, nullptr, nullptr,
+                ContentSchema::RECORD_HEADER_BYTES + SectorClient::LAYOUT_SECTOR_BYTES)) +
+                                   ContentSchema::RECORD_HEADER_BYTES;
+            if (dataId == 1)
+                pack.SetLocalSlot(entry + SectorClient::LAYOUT_SECTOR_DEF, quarry);
+            pack.SetU32(entry + SectorClient::LAYOUT_SECTOR_NAME_TEXT, 76 + dataId);
         }
         WritePacks({&pack});
         ASSERT_TRUE(Load());
@@ -65,6 +84,12 @@ protected:
             writer.Packed(word);
         return writer;
     }
+    static constexpr uint32_t LAYOUT_ENTRY_TYPE = 45;
+    static const void* LayoutEntry(uint32_t dataId) {
+        const uint8_t* record = static_cast<const uint8_t*>(ContentContext()->FindByDataId(LAYOUT_ENTRY_TYPE, dataId));
+        return record ? record + ContentSchema::RECORD_HEADER_BYTES : nullptr;
+    }
+
     static std::u16string MapSector() {
         return (WorldStateGet()->setMask & WORLDSTATE_MAP_SECTOR) ? WorldStateGet()->mapSector : u"(absent)";
     }
@@ -124,6 +149,38 @@ TEST_F(SctCliContextTest, ARevealOfASectorWithoutARecordIsDroppedWithADataCheckL
         logged |= line.find("world message 954 dropped: sectorDef") != std::string::npos;
     EXPECT_TRUE(logged);
     Context()->RemoveListener(&recorder);
+}
+
+TEST_F(SctCliContextTest, SectorNamesAreTheirTextsWithTheWvwObjectiveWhereTheSectorHasOne) {
+    auto text = [](uint32_t textId) { return std::u16string(ContentTextEncode(&textId).words); };
+    const void* harbor = ContentContext()->FindByDataId(46, 12);
+    const void* quarry = ContentContext()->FindByDataId(46, 40);
+    ASSERT_NE(harbor, nullptr);
+    ASSERT_NE(quarry, nullptr);
+    const void* layoutSector = LayoutEntry(1);
+    ASSERT_NE(layoutSector, nullptr);
+    EXPECT_EQ(std::u16string(Context()->GetSectorName(harbor).words), text(112));
+    EXPECT_EQ(std::u16string(Context()->GetLayoutSectorName(layoutSector).words), text(77));
+
+    // The WvW context names an objective in the quarry only.
+    SectorClient::SectorClientSetWvwObjectiveNameProc(
+        [](uint32_t dataId) { return dataId == 40 ? TextEncodeStr(9) : TextCoded(); });
+    EXPECT_EQ(std::u16string(Context()->GetSectorName(harbor).words), text(112));
+    const std::u16string objective(TextEncodeStr(9).words);
+    const std::u16string quarryName(Context()->GetSectorName(quarry).words);
+    EXPECT_EQ(quarryName, std::u16string(TextEncodeStrWithParams(140, {TextParam::Coded(13, TextCoded(objective.c_str()))}).words));
+    EXPECT_EQ(std::u16string(Context()->GetLayoutSectorName(layoutSector).words),
+              std::u16string(TextEncodeStrWithParams(77, {TextParam::Coded(13, TextCoded(objective.c_str()))}).words));
+    SectorClient::SectorClientSetWvwObjectiveNameProc(nullptr);
+
+    // An entry that names no sector is named by its own text, with a line.
+    m_log.Take();
+    ASSERT_NE(LayoutEntry(2), nullptr);
+    EXPECT_EQ(std::u16string(Context()->GetLayoutSectorName(LayoutEntry(2)).words), text(78));
+    bool logged = false;
+    for (const std::string& line : m_log.Take())
+        logged |= line.find("sectorDef") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(SctCliContextTest, ResetForgetsEverythingButTheListenersAndTellsNoOne) {
