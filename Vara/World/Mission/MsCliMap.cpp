@@ -6,6 +6,8 @@
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
+#include "Vara/World/Item/ItemConst.h"
+#include "Vara/World/Layout/MlCache.h"
 #include "Vara/World/Mission/MsCliContext.h"
 
 using namespace MissionMap;
@@ -32,6 +34,34 @@ bool CurrentMapFlag(unsigned bit, const char* what) {
     const void* mapDef = MissionCliGetMapDef();
     DATA_CHECK(mapDef, false, "%s: mapDef", what);
     return (MissionMapDefGetFlags(mapDef) >> bit & 1) != 0;
+}
+
+// The region of the layout whose maps count as the special region.
+constexpr Guid SpecialRegionGuid() {
+    constexpr uint32_t WORDS[4] = {0xfc0c11d4, 0x451b61a2, 0x717e79b0, 0x85560ad4};
+    Guid guid = {};
+    guid.data1 = WORDS[0];
+    guid.data2 = static_cast<uint16_t>(WORDS[1]);
+    guid.data3 = static_cast<uint16_t>(WORDS[1] >> 16);
+    for (unsigned i = 0; i < 8; ++i)
+        guid.data4[i] = static_cast<uint8_t>(WORDS[2 + i / 4] >> (8 * (i % 4)));
+    return guid;
+}
+
+// The region's record carries a layout region after its common header.
+bool InSpecialRegion(const void* mapDef) {
+    namespace MS = MapLayoutSchema;
+    using namespace MapLayoutClient;
+    const uint8_t* record = static_cast<const uint8_t*>(ContentContext()->FindByGuid(SpecialRegionGuid()));
+    DATA_CHECK(record, false, "MissionIsCurrentMapInSpecialRegion: regionDef");
+    const void* region = record + ContentSchema::RECORD_HEADER_BYTES;
+    const unsigned maps = MapLayoutListCount(region, MS::REGION_MAP_COUNT);
+    for (unsigned m = 0; m < maps; ++m) {
+        const void* layoutMap = MapLayoutListRecord(region, MS::REGION_MAPS, m, MS::LAYOUT_MAP_BYTES);
+        if (layoutMap && MapLayoutMapGetMapDef(layoutMap) == mapDef)
+            return true;
+    }
+    return false;
 }
 
 constexpr uint8_t VARA_TYPE_BY_MAP_TYPE[MAP_TYPES] = {4,  1,  11, 6,  4,  3,  VARA_TYPES, 9,  5, 7,
@@ -100,3 +130,42 @@ bool MissionCurrentMapFlag11() { return CurrentMapFlag(11, "MissionCurrentMapFla
 bool MissionCurrentMapFlag21() { return CurrentMapFlag(21, "MissionCurrentMapFlag21"); }
 bool MissionCurrentMapFlag23() { return CurrentMapFlag(23, "MissionCurrentMapFlag23"); }
 bool MissionCurrentMapFlag25() { return CurrentMapFlag(25, "MissionCurrentMapFlag25"); }
+
+bool MissionIsCurrentMapInSpecialRegion() {
+    const void* mapDef = MissionCliGetMapDef();
+    DATA_CHECK(mapDef, false, "MissionIsCurrentMapInSpecialRegion: mapDef");
+    return InSpecialRegion(mapDef);
+}
+
+bool MissionIsItemUsableOnCurrentMap(const ItemConstDef* itemDef) {
+    ASSERTMSG(itemDef, "itemDef");
+    if (!itemDef)
+        return false;
+    constexpr uint32_t USABLE_IN_SPECIAL_REGION = 0x200000;
+    constexpr uint32_t NOT_ON_FLAG24_MAPS = 0x800000;
+    constexpr uint32_t ON_FLAG25_MAPS = 0x40;
+    constexpr uint32_t ON_PVP = 0x20, ON_ACTIVITY = 0x2, ON_FLAGGED_MAPS = 0x4, ON_OTHER_MODES = 0x10;
+    constexpr uint32_t ON_WVW = 0x80, ON_ORDINARY_MAPS = 0x8;
+    const uint32_t flags = itemDef->flags;
+    const uint32_t type = itemDef->itemType;
+    const void* mapDef = MissionCliGetMapDef();
+    if (mapDef && InSpecialRegion(mapDef))
+        return (flags & USABLE_IN_SPECIAL_REGION) != 0;
+    if (type == ConstItem::ITEM_TYPE_ARMOR || type == ConstItem::ITEM_TYPE_BACK ||
+        type == ConstItem::ITEM_TYPE_TRINKET || type == ConstItem::ITEM_TYPE_WEAPON)
+        return (flags & (ON_OTHER_MODES | ON_PVP)) == 0;
+    if ((flags & NOT_ON_FLAG24_MAPS) && MapDefIsFlag24Feature(mapDef))
+        return false;
+    const uint32_t mapFlags = MissionMapDefGetFlags(mapDef);
+    if ((mapFlags >> 25 & 1) && type != ConstItem::ITEM_TYPE_CONTAINER && !(flags & ON_FLAG25_MAPS))
+        return false;
+    const bool pvp = MissionIsCurrentMapPvp();
+    const bool activity = MissionIsCurrentMapActivity();
+    const bool flagged = (mapFlags & (1u << 0 | 1u << 11 | 1u << 21)) != 0;
+    const bool otherMode = MissionIsCurrentMapOtherMode();
+    const bool wvw = MissionIsCurrentMapWvw();
+    if (((flags & ON_PVP) && pvp) || ((flags & ON_ACTIVITY) && activity) || ((flags & ON_FLAGGED_MAPS) && flagged) ||
+        ((flags & ON_OTHER_MODES) && otherMode) || ((flags & ON_WVW) && wvw))
+        return true;
+    return (flags & ON_ORDINARY_MAPS) && !pvp && !activity && !flagged && !otherMode && !wvw;
+}

@@ -63,3 +63,12 @@ bool MissionCurrentMapFlag11();
 bool MissionCurrentMapFlag21();
 bool MissionCurrentMapFlag23();
 bool MissionCurrentMapFlag25();
+// Whether the current map lies in the special region (a layout region the
+// content names by a fixed Guid); without a map or that region, a
+// data-check line and false.
+bool MissionIsCurrentMapInSpecialRegion();
+
+// Whether an item may be used on the current map, from its type and flags
+// and the map's kind.
+struct ItemConstDef;
+bool MissionIsItemUsableOnCurrentMap(const ItemConstDef* itemDef);

@@ -14,6 +14,8 @@
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Item/ItemConst.h"
+#include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -58,7 +60,13 @@ constexpr MapRow MAPS[] = {
     {8, 9, 0, 6},             // a WvW map of another mode
     {9, 7, (1u << 26) | (1u << 0) | (1u << 21), 14},              // type 7 with flag 26
     {10, 16, (1u << 10) | (1u << 11) | (1u << 23) | (1u << 25), 14},  // a placeholder of type 16
+    {11, 0, 0, 14},           // an open world map in the special region
 };
+
+// The special region's Guid (its four words) and the type of the record
+// that carries it: its body after the common header is a layout region.
+constexpr uint32_t SPECIAL_REGION_WORDS[4] = {0xfc0c11d4, 0x451b61a2, 0x717e79b0, 0x85560ad4};
+constexpr uint32_t REGION_RECORD_TYPE = 229;
 
 class MsCliContextTest : public WorldContextTest {
 protected:
@@ -67,6 +75,7 @@ protected:
         CContentPackBuilder pack(0);
         pack.SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
         const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        uint32_t specialMap = 0;
         for (const MapRow& map : MAPS) {
             const Guid guid = MakeGuid(3000 + map.id);
             const uint32_t entry = pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, global, &guid, 0, map.id,
@@ -76,7 +85,22 @@ protected:
             pack.SetU32(offset + MissionMap::MAP_DEF_FLAGS, map.flags);
             pack.SetU32(offset + MissionMap::MAP_DEF_PVP_TYPE, map.pvpType);
             pack.SetTextSlot(offset + ContentSchema::MAP_NAMESPACE_NAME, u"Zone");
+            if (map.id == 11)
+                specialMap = offset;
         }
+        pack.SetStandardTypeInfo(REGION_RECORD_TYPE);
+        Guid regionGuid = {};
+        std::memcpy(&regionGuid, SPECIAL_REGION_WORDS, sizeof regionGuid);
+        const uint32_t region = pack.RecordOffset(pack.AddStandardRecord(
+                                    REGION_RECORD_TYPE, global, &regionGuid, 0, 1, nullptr, nullptr,
+                                    ContentSchema::RECORD_HEADER_BYTES + MapLayoutSchema::REGION_BYTES)) +
+                                ContentSchema::RECORD_HEADER_BYTES;
+        const uint32_t layoutMap = pack.AddBytes(MapLayoutSchema::LAYOUT_MAP_BYTES);
+        pack.SetLocalSlot(layoutMap + MapLayoutSchema::MAP_DEF, specialMap);
+        const uint32_t slots = pack.AddBytes(4);
+        pack.SetLocalSlot(slots, layoutMap);
+        pack.SetLocalSlot(region + MapLayoutSchema::REGION_MAPS, slots);
+        pack.SetU32(region + MapLayoutSchema::REGION_MAP_COUNT, 1);
         WritePacks({&pack});
         ASSERT_TRUE(Load());
         Context()->AddNotify(&m_recorder);
@@ -176,6 +200,36 @@ TEST_F(MsCliContextTest, TheMapWordCarriesTwoFlagsAndTheMapKindTestsReadItsDefin
     const uint32_t gameTypes[] = {4, 1, 11, 6, 4, 3, 21, 9, 5, 7, 14, 13, 12, 21, 16, 17, 18, 19, 20, 21};
     for (uint32_t type = 0; type < 20; ++type)
         EXPECT_EQ(MissionMapTypeToVaraType(type), gameTypes[type]) << type;
+}
+
+TEST_F(MsCliContextTest, ItemsAreUsableByTheirFlagsAndTheKindOfTheCurrentMap) {
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_FALSE(MissionIsCurrentMapInSpecialRegion());
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+    const struct {
+        uint32_t mapWord, itemType, flags;
+        bool usable;
+    } cases[] = {
+        // In the special region only the region's own flag counts.
+        {11, 3, 0x200000, true}, {11, 0, 0, false}, {11, 3, 8, false},
+        // Armour, back items, trinkets and weapons everywhere but where they are barred.
+        {5, 0, 0, true}, {5, 18, 0x10, false}, {7, 15, 0x20, false},
+        // Ordinary maps want flag 8; maps of the five kinds their own flag.
+        {5, 3, 8, true}, {5, 3, 0, false}, {6, 3, 2, true}, {6, 3, 8, false},
+        {6, 3, 0x800000 | 2, true},  // flag 24 bars it only behind the account feature
+        {7, 3, 0x20, true}, {7, 3, 0x80, true}, {7, 3, 8, false}, {8, 3, 0x10, true}, {9, 3, 4, true},
+        // Flag-25 maps take containers and items with flag 0x40 only.
+        {10, 3, 4, false}, {10, 4, 4, true}, {10, 3, 0x44, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Feed(Enter(c.mapWord)));
+        EXPECT_EQ(MissionIsCurrentMapInSpecialRegion(), c.mapWord == 11) << c.mapWord;
+        ItemConstDef item;
+        item.itemType = c.itemType;
+        item.flags = c.flags;
+        EXPECT_EQ(MissionIsItemUsableOnCurrentMap(&item), c.usable)
+            << "map " << c.mapWord << " type " << c.itemType << " flags " << c.flags;
+    }
 }
 
 TEST_F(MsCliContextTest, TheFlagTestsOfTheCurrentMapNeedAMapAndPlaceholdersHaveNoneOrBit10) {
