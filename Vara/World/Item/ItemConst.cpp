@@ -10,6 +10,7 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
 
 using namespace ConstItem;
 
@@ -422,4 +423,28 @@ uint32_t ItemConstGetInfusionSlotIconFileId(uint32_t slotKind, bool flag) {
 
 void ItemConstGetInfusionSlotIcon(uint32_t slotKind, bool flag, char16_t* fileName) {
     FileConvertIdToPath(ItemConstGetInfusionSlotIconFileId(slotKind, flag), 0, fileName);
+}
+
+uint32_t ItemConstGetPresetDyes(const void* preset, uint32_t index, CharColorShift out[PRESET_ENTRY_COLORS]) {
+    ASSERTMSG(preset, "preset");
+    if (!preset || index >= Word(preset, PRESET_ENTRY_COUNT))
+        return 0;
+    const uint32_t entries = Word(preset, PRESET_ENTRIES);
+    const uint32_t entry = entries + index * PRESET_ENTRY_BYTES;
+    if (!entries || !ContentArenaRange(entry, PRESET_ENTRY_BYTES))
+        return 0;
+    constexpr uint32_t DYE_MATERIAL = 1;
+    uint32_t set = 0;
+    for (uint32_t slot = 0; slot < PRESET_ENTRY_COLORS; ++slot) {
+        const uint32_t colorSlot = BytesLoadLe32(ContentArenaRange(entry + 4 * slot, 4));
+        if (!colorSlot)
+            continue;
+        const void* colorDef = ContentArenaRange(colorSlot, ContentSchema::RECORD_HEADER_BYTES);
+        if (!DATA_CHECK_OK(colorDef && Word(colorDef, ContentSchema::RECORD_TYPE) == Content::CONTENT_TYPE_DYE_COLOR,
+                           "ItemConstGetPresetDyes: colorDef"))
+            continue;
+        out[slot] = DyeColorGetMaterialShift(colorDef, DYE_MATERIAL);
+        set |= 1u << slot;
+    }
+    return set;
 }

@@ -13,6 +13,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Engine/Text/TextFormat.h"
+#include "Vara/Char/CharCreation.h"
 
 namespace ConstItem {
 
@@ -68,6 +69,14 @@ constexpr uint32_t TRANSMUTABILITY_WRONG_ITEM_TYPE = 4;
 constexpr uint32_t TRANSMUTABILITY_OTHER_TYPE = 16;
 constexpr uint32_t TRANSMUTABILITY_OTHER_WEIGHT = 32;
 constexpr uint32_t TRANSMUTABILITY_MISSING = 47420;
+
+// A dye preset (the project's layout): after the common header, its
+// counted entries, each the four colour slots' dye colour records (slots, 0
+// for a slot the preset leaves unset).
+constexpr uint32_t PRESET_ENTRIES = 36;      // slot
+constexpr uint32_t PRESET_ENTRY_COUNT = 40;  // u32
+constexpr uint32_t PRESET_ENTRY_COLORS = 4;
+constexpr uint32_t PRESET_ENTRY_BYTES = 16;
 
 }  // namespace ConstItem
 
@@ -280,6 +289,11 @@ inline bool ItemConstIsKind13To16(uint32_t value) { return value >= 13 && value 
 // Slot kinds 1, 2, 4, 8 and 15 have a name; the text of any other kind is
 // the plain unknown-slot text.
 TextCoded ItemConstGetInfusionSlotText(uint32_t slotKind);
+// The colour shifts (material 1) of the preset entry's set slots into out;
+// slots it leaves unset keep their value. Returns the mask of slots set; an
+// entry past the preset's, or a slot that names no dye colour, sets nothing
+// (the latter with a data-check line).
+uint32_t ItemConstGetPresetDyes(const void* preset, uint32_t index, CharColorShift out[ConstItem::PRESET_ENTRY_COLORS]);
 // The icon of a slot kind, with the caller's flag set or clear: its file id
 // and its coded file name (FILE_ID_PATH_CHARS characters).
 uint32_t ItemConstGetInfusionSlotIconFileId(uint32_t slotKind, bool flag);

@@ -660,3 +660,58 @@ TEST_F(ItemConstAttributeTest, AnItemAddsItsStatsUpgradesAndUpgradeInfusionsAtOn
     EXPECT_EQ(attributes[0], static_cast<int32_t>(std::lround(1.5f * 1000.0f * 0.5f * 0.09f)));
     CfgApiSetFlag1(true);
 }
+
+// A dye preset of two entries over two dye colours: the first entry sets
+// slots 0 and 2 and names a record that is no dye colour in slot 3; the
+// second sets nothing.
+class ItemConstPresetTest : public WorldContextTest {
+protected:
+    static constexpr uint32_t PRESET_TYPE = 45;
+    void SetUp() override {
+        WorldContextTest::SetUp();
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_DYE_COLOR);
+        pack.SetStandardTypeInfo(PRESET_TYPE);
+        const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        static constexpr uint8_t BASE[3] = {200, 100, 50};
+        static constexpr uint8_t DARK[5] = {64, 128, 0, 128, 100};
+        static constexpr uint8_t BRIGHT[5] = {192, 140, 10, 150, 128};
+        const uint32_t dark = pack.RecordOffset(pack.AddDyeColor(global, &m_dark, u"Colors.Dark", BASE, DARK, 1));
+        const uint32_t bright = pack.RecordOffset(pack.AddDyeColor(global, &m_bright, u"Colors.Bright", BASE, BRIGHT, 1));
+        const uint32_t preset = pack.RecordOffset(pack.AddStandardRecord(
+            PRESET_TYPE, global, nullptr, 0, 1, nullptr, nullptr, ConstItem::PRESET_ENTRY_COUNT + 4));
+        const uint32_t entries = pack.AddBytes(2 * ConstItem::PRESET_ENTRY_BYTES);
+        pack.SetLocalSlot(entries + 0, dark);
+        pack.SetLocalSlot(entries + 8, bright);
+        pack.SetLocalSlot(entries + 12, preset);
+        pack.SetLocalSlot(preset + ConstItem::PRESET_ENTRIES, entries);
+        pack.SetU32(preset + ConstItem::PRESET_ENTRY_COUNT, 2);
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+    }
+    Guid m_dark = MakeGuid(801);
+    Guid m_bright = MakeGuid(802);
+};
+
+TEST_F(ItemConstPresetTest, SetSlotsTakeTheirColoursShiftForTheSecondMaterialAndOthersKeepTheirs) {
+    const void* preset = ContentContext()->FindByDataId(PRESET_TYPE, 1);
+    ASSERT_NE(preset, nullptr);
+    const CharColorShift untouched = {9, 9, 9, 9, 9};
+    CharColorShift out[4] = {untouched, untouched, untouched, untouched};
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_EQ(ItemConstGetPresetDyes(preset, 0, out), 0b101u);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);  // slot 3 names no dye colour
+    auto same = [](const CharColorShift& a, const CharColorShift& b) {
+        return a.brightness == b.brightness && a.contrast == b.contrast && a.hue == b.hue &&
+               a.saturation == b.saturation && a.lightness == b.lightness;
+    };
+    EXPECT_TRUE(same(out[0], DyeColorGetMaterialShift(ContentContext()->FindByGuid(m_dark), 1)));
+    EXPECT_TRUE(same(out[2], DyeColorGetMaterialShift(ContentContext()->FindByGuid(m_bright), 1)));
+    EXPECT_FALSE(same(out[0], out[2]));
+    EXPECT_TRUE(same(out[1], untouched));
+    EXPECT_TRUE(same(out[3], untouched));
+    // The second entry sets nothing; a third is past the preset's.
+    EXPECT_EQ(ItemConstGetPresetDyes(preset, 1, out), 0u);
+    EXPECT_EQ(ItemConstGetPresetDyes(preset, 2, out), 0u);
+    EXPECT_TRUE(same(out[1], untouched));
+}
