@@ -156,19 +156,27 @@ void CContext::CollectOnFloor(uint32_t floor, TArray<CMarker*>* out) const {
             if (CMarker* top = NextMarker(&cursor); top && top->IsAgentMarker() && top->GetFloor() == floor)
                 out->Add(top);
     }
+    // The position lists are filtered into room made for all of them.
     const auto& positions = const_cast<TSortedArray<CMarker*>&>(m_positions).Entries();
-    out->GrowFor(out->Count() + positions.Count());
-    for (const auto *entry = positions.Data(), *end = entry + positions.Count(); entry != end; ++entry)
+    const unsigned base = out->Count();
+    out->SetCount(base + positions.Count() + m_clientPositions.Count() + m_layoutMarkers.Count());
+    CMarker** const first = out->Data() + base;
+    CMarker** kept = first;
+    for (const auto *entry = positions.Data(), *end = entry + positions.Count(); entry != end; ++entry) {
         if (entry->value->GetFloor() == floor)
-            out->Add(entry->value);
+            *kept++ = entry->value;
+    }
     for (CMarker* const *entry = m_clientPositions.Data(), *const *end = entry + m_clientPositions.Count();
-         entry != end; ++entry)
+         entry != end; ++entry) {
         if ((*entry)->GetFloor() == floor)
-            out->Add(*entry);
+            *kept++ = *entry;
+    }
     for (CMarker* const *entry = m_layoutMarkers.Data(), *const *end = entry + m_layoutMarkers.Count(); entry != end;
-         ++entry)
+         ++entry) {
         if ((*entry)->GetFloor() == floor)
-            out->Add(*entry);
+            *kept++ = *entry;
+    }
+    out->SetCount(base + static_cast<unsigned>(kept - first));
 }
 
 void CContext::CollectEventMarkers(uint32_t eventId, TArray<CMarker*>* out) const {

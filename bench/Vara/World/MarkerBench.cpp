@@ -10,7 +10,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Common/Prop.h"
 #include "Vara/World/Marker/MkrCliContext.h"
-#include "bench/Support/BenchPlatform.h"
+#include "bench/Vara/World/WldBenchContext.h"
 
 namespace {
 
@@ -21,9 +21,7 @@ struct CMarkerSet {
     MarkerClient::MarkerDef def = {1, nullptr, u"a.tex", 0, 0, false};
     std::vector<MarkerClient::CMarker*> plain;
     CMarkerSet() {
-        BenchPlatformStartup();
-        MkrCliContextStartup();
-        PropContextSet(PropContextCreate(0));
+        WldBenchContextStartup();
         std::mt19937 random(5);
         for (unsigned i = 0; i < MARKERS; ++i) {
             MarkerClient::MarkerDesc desc;

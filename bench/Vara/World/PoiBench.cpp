@@ -9,6 +9,7 @@
 
 #include "Core/Common/Prop.h"
 #include "Vara/World/Poi/PoiCliContext.h"
+#include "bench/Vara/World/WldBenchContext.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -28,12 +29,7 @@ struct CShrineSet {
     std::vector<PlainShrine> plain;
     std::vector<Coord3f> queries;
     CShrineSet() {
-        BenchPlatformStartup();
-        PoiCliContextStartup();
-        // A property context made before the slot was registered has no
-        // point-of-interest context: the benchmarks of one run may share one.
-        if (!PoiClientContext())
-            PropContextSet(PropContextCreate(0));
+        WldBenchContextStartup();
         std::mt19937 random(7);
         std::vector<uint32_t> words(SHRINES / 32 + 1, 0);
         for (unsigned i = 0; i < SHRINES; ++i) {
