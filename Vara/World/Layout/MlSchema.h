@@ -42,7 +42,42 @@ constexpr uint32_t MAP_RECT = MAP_NAME_TEXT + 4;                    // four floa
 constexpr uint32_t MAP_CONTINENT_RECT = MAP_RECT + 16;              // four floats cx0, cy0, cx1, cy1 (>= 0)
 constexpr uint32_t MAP_POIS = MAP_CONTINENT_RECT + 16;              // slot: point entries
 constexpr uint32_t MAP_POI_COUNT = MAP_POIS + 4;                    // u32
-constexpr uint32_t LAYOUT_MAP_BYTES = MAP_POI_COUNT + 4;
+constexpr uint32_t MAP_TASKS = MAP_POI_COUNT + 4;                    // slot: task entries
+constexpr uint32_t MAP_TASK_COUNT = MAP_TASKS + 4;                   // u32
+constexpr uint32_t MAP_TRAININGS = MAP_TASK_COUNT + 4;               // slot: training-point entries
+constexpr uint32_t MAP_TRAINING_COUNT = MAP_TRAININGS + 4;           // u32
+constexpr uint32_t MAP_CHALLENGES = MAP_TRAINING_COUNT + 4;          // slot: skill-challenge entries
+constexpr uint32_t MAP_CHALLENGE_COUNT = MAP_CHALLENGES + 4;         // u32
+constexpr uint32_t MAP_TYPE26S = MAP_CHALLENGE_COUNT + 4;            // slot: type-26 entries
+constexpr uint32_t MAP_TYPE26_COUNT = MAP_TYPE26S + 4;               // u32
+constexpr uint32_t LAYOUT_MAP_BYTES = MAP_TYPE26_COUNT + 4;
+
+// A task entry: its task definition (data id: the task id; its name text
+// after the common header) and its position in map coordinates.
+constexpr uint32_t TASK_DEF = 0;       // slot: task definition
+constexpr uint32_t TASK_POSITION = 4;  // two floats
+constexpr uint32_t TASK_BYTES = 12;
+constexpr uint32_t TASK_DEF_NAME_TEXT = ContentSchema::RECORD_HEADER_BYTES;  // u32 text id
+constexpr uint32_t TASK_DEF_BYTES = TASK_DEF_NAME_TEXT + 4;
+// A training-point entry: its sector (none: a null slot), its definition
+// (content type 59; data id: the point's id) and its position.
+constexpr uint32_t CONTENT_TYPE_TRAINING_POINT = 59;
+constexpr uint32_t TRAINING_SECTOR = 0;    // slot: sector definition
+constexpr uint32_t TRAINING_DEF = 4;       // slot: training-point definition
+constexpr uint32_t TRAINING_POSITION = 8;  // two floats
+constexpr uint32_t TRAINING_BYTES = 16;
+// A skill-challenge entry: the id its Guid is expected to have, its
+// sector, the challenge's Guid and its position. Challenges are content
+// records of type 238 (data id: the challenge's id).
+constexpr uint32_t CONTENT_TYPE_SKILL_CHALLENGE = 238;
+constexpr uint32_t CHALLENGE_ID = 0;         // u32
+constexpr uint32_t CHALLENGE_SECTOR = 4;     // slot: sector definition
+constexpr uint32_t CHALLENGE_GUID = 8;       // Guid, 16 bytes
+constexpr uint32_t CHALLENGE_POSITION = 24;  // two floats
+constexpr uint32_t CHALLENGE_BYTES = 32;
+// A type-26 entry: a position.
+constexpr uint32_t TYPE26_POSITION = 0;  // two floats
+constexpr uint32_t TYPE26_BYTES = 8;
 // A point of interest of a layout map.
 constexpr uint32_t POI_ID = 0;         // u32
 constexpr uint32_t POI_POSITION = 4;   // two floats, map coordinates

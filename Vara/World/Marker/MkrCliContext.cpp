@@ -10,6 +10,8 @@ CContext::CContext() = default;
 CContext::~CContext() {
     if (m_pois)
         m_pois->RemoveListener(&m_poiListener);
+    if (m_sectors)
+        m_sectors->RemoveListener(&m_sectorListener);
     Reset();
     m_notifier.Notify(&IMarkerNotify::OnContextDestroyed);
 }

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
 #include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Sector/SctCliContext.h"
 
 namespace MarkerClient {
 
@@ -43,6 +45,40 @@ constexpr uint32_t CLIENT_TYPE_EXPLICIT = 27;
 // configuration record of the content); null: the content lacks it.
 using SquadDefFinder = const MarkerDef* (*)(bool positionMark, unsigned slot);
 void SetSquadDefFinder(SquadDefFinder finder);
+
+// What the controlled player knows of its tasks, skill challenges and
+// training points (its task, skill-challenge and training managers). The
+// world installs it; without one there is no player and nothing is known.
+class IMarkerProgress {
+public:
+    virtual bool HasPlayer() = 0;
+    virtual bool IsTaskKnown(uint32_t taskId) = 0;
+    virtual bool IsTaskComplete(uint32_t taskId) = 0;
+    // The id the player's manager gives a challenge's Guid; false when it
+    // does not know the Guid.
+    virtual bool GetSkillChallengeId(const Guid& guid, uint32_t* id) = 0;
+    virtual bool IsSkillChallengeComplete(const Guid& guid) = 0;
+    virtual bool IsTrainingComplete(uint32_t trainingId) = 0;
+    virtual bool IsTrainingStarted(uint32_t trainingId) = 0;
+
+protected:
+    ~IMarkerProgress() = default;
+};
+void SetProgress(IMarkerProgress* progress);
+
+// The client types of the markers made from the layout and the player's progress.
+enum : uint32_t {
+    CLIENT_TYPE_TASK = 12,
+    CLIENT_TYPE_TASK_COMPLETE = 14,
+    CLIENT_TYPE_TRAINING = 17,
+    CLIENT_TYPE_TRAINING_STARTED = 18,
+    CLIENT_TYPE_TRAINING_COMPLETE = 19,
+    CLIENT_TYPE_CHALLENGE = 20,
+    CLIENT_TYPE_CHALLENGE_COMPLETE = 22,
+    CLIENT_TYPE_LAYOUT_POI = 25,
+    CLIENT_TYPE_TYPE26 = 26,
+    CLIENT_TYPE_NO_PLAYER = 28,
+};
 
 class CContext {
 public:
@@ -101,10 +137,21 @@ public:
     CMarker* NextAgentBang(uint32_t* cursor) const;
 
     // ---- Markers of the map layout ----
-    // The controlled player is ready: the unlocked points of interest of
-    // type 3 on the current continent get their markers (client type 25),
-    // and the context follows the point-of-interest context's unlocks (once).
+    // The controlled player is ready: the current continent's tasks,
+    // training points, skill challenges, unlocked points of interest of
+    // type 3 and type-26 entries get their markers, and the context follows
+    // the sector context's reveals and the point-of-interest context's
+    // unlocks (each registration once).
     void OnPlayerReady();
+    // The player's skill-challenge or training manager changed: the first
+    // marker whose state no longer matches is made again (one per call).
+    void OnSkillChallengeChanged();
+    void OnTrainingChanged();
+    // The client type a training point's marker has now.
+    static uint32_t TrainingPointClientType(uint32_t trainingId);
+    // The challenge or training point a position marker shows (0: none).
+    static uint32_t GetSkillChallengeId(const CMarker* marker);
+    static uint32_t GetTrainingPointId(const CMarker* marker);
     unsigned GetLayoutMarkerCount() const { return m_layoutMarkers.Count(); }
     // A marker of a point of interest, a shrine or a point kind stands on
     // the current map when its point's map is the current one; other agent
@@ -150,7 +197,27 @@ private:
     private:
         CContext* m_owner;
     };
+    // Follows the sector context's reveals.
+    class CSectorListener final : public SectorClient::ISectorNotify {
+    public:
+        explicit CSectorListener(CContext* owner) : m_owner(owner) {}
+        void OnSectorRevealed(const void* sectorDef, bool revealed) override;
+        void OnContextDestroyed() override;
+
+    private:
+        CContext* m_owner;
+    };
     void AddLayoutPoiMarkers(const void* layoutMap, const void* onlyDef);
+    void AddLayoutTaskMarkers();
+    void AddLayoutTrainingMarkers(const void* onlySector);
+    void AddLayoutSkillChallengeMarkers(const void* onlySector);
+    void AddLayoutType26Markers();
+    // A position marker of a skill challenge or training point (coordinate
+    // type 1: the position is in the map's coordinates).
+    CMarker* AddMapMarker(uint32_t clientType, uint32_t coordType, uint32_t id, const MarkerPoint& position,
+                          const void* mapDef, const void* sectorDef);
+    void AddLayoutMarker(const MarkerDesc& desc, uint32_t clientType);
+    bool ShowsPositionMarker(uint32_t (*idOf)(const CMarker*), uint32_t id) const;
     // The squad's agent slots that hold a mark of the agent forget it.
     void ClearSquadAgentSlots(uint32_t agentId);
 
@@ -177,7 +244,10 @@ private:
     // Made from the layout; only added until the next reset.
     TArray<CMarker*> m_layoutMarkers{64};
     CPoiListener m_poiListener{this};
+    CSectorListener m_sectorListener{this};
     bool m_poiRegistered = false;
+    bool m_sectorRegistered = false;
+    SectorClient::CContext* m_sectors = nullptr;
     // The context it listens to while it does (its slot empties before it goes).
     PointOfInterestClient::CContext* m_pois = nullptr;
     CMarker* m_squadAgents[SQUAD_MARKER_COUNT] = {};

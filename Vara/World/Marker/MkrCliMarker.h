@@ -99,6 +99,7 @@ public:
     uint32_t GetQuestId() const { return m_markerType == MARKER_TYPE_QUEST ? m_contentId : 0; }
     float GetValue() const { return m_value; }
     uint32_t GetContentId() const { return m_contentId; }
+    uint32_t GetSecondaryContentId() const { return m_secondaryContentId; }
     uint32_t GetExtraContentId() const { return m_extraContentId; }
     uint32_t GetSkillChallengeId() const { return m_clientType == 20 ? m_contentId : 0xFFFFFFFF; }
     uint32_t GetTaskId() const { return m_markerType == MARKER_TYPE_TASK ? m_contentId : 0; }

@@ -106,6 +106,8 @@ uint32_t SctCliGetDataId(const void* sectorDef) {
     return dataId;
 }
 
+uint32_t SctCliGetMapId(const void* sectorDef) { return CharClient::ProgressContentU32(sectorDef, SECTOR_DEF_MAP_ID); }
+
 // The name slot leads to the name record, whose first word is the string.
 const char16_t* SctCliGetName(const void* sectorDef) {
     uint32_t nameSlot = 0;

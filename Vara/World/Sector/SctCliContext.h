@@ -20,10 +20,11 @@
 namespace SectorClient {
 
 // The sector definition's name text (a u32 text id after the record header)
-// and the map layout's sector entry: the sector definition and the text id
+// and its map id, and the map layout's sector entry: the sector definition and the text id
 // the layout names it by.
 constexpr uint32_t SECTOR_DEF_NAME_TEXT = ContentSchema::RECORD_HEADER_BYTES;
-constexpr uint32_t SECTOR_DEF_BYTES = SECTOR_DEF_NAME_TEXT + 4;
+constexpr uint32_t SECTOR_DEF_MAP_ID = SECTOR_DEF_NAME_TEXT + 4;  // u32: the map the sector lies on
+constexpr uint32_t SECTOR_DEF_BYTES = SECTOR_DEF_MAP_ID + 4;
 constexpr uint32_t LAYOUT_SECTOR_DEF = 0;        // slot: sector definition
 constexpr uint32_t LAYOUT_SECTOR_NAME_TEXT = 4;  // u32 text id
 constexpr uint32_t LAYOUT_SECTOR_BYTES = 8;
@@ -92,6 +93,7 @@ private:
 
 // The sector record's data id, and its name string (null without one).
 uint32_t SctCliGetDataId(const void* sectorDef);
+uint32_t SctCliGetMapId(const void* sectorDef);
 const char16_t* SctCliGetName(const void* sectorDef);
 
 }  // namespace SectorClient

@@ -91,6 +91,15 @@ public:
         }
         return map;
     }
+    // A list of count zeroed entries of the given size under the layout
+    // map's slot and count fields; the offset of the first entry.
+    uint32_t AddLayoutList(uint32_t layoutMap, uint32_t slotOffset, uint32_t countOffset, uint32_t entryBytes,
+                           uint32_t count) {
+        const uint32_t entries = m_pack.AddBytes(entryBytes * count);
+        m_pack.SetLocalSlot(layoutMap + slotOffset, entries);
+        m_pack.SetU32(layoutMap + countOffset, count);
+        return entries;
+    }
     uint32_t AddRegion(const std::vector<uint32_t>& layoutMaps) {
         return AddList(MapLayoutSchema::REGION_BYTES, MapLayoutSchema::REGION_MAPS, layoutMaps);
     }
