@@ -195,8 +195,8 @@ void CubeMapSampleFree(CubeMapSample* sample) {
     sample->ready = false;
 }
 
-CCubeMapInst::CCubeMapInst(const CubeMapProbeDesc& desc)
-    : m_position{desc.position[0], desc.position[1], desc.position[2]}, m_envID(desc.envID) {
+CCubeMapInst::CCubeMapInst(const CubeMapProbeDesc& desc, uint32_t id)
+    : m_id(id), m_position{desc.position[0], desc.position[1], desc.position[2]}, m_envID(desc.envID) {
     for (unsigned i = 0; i < CUBE_MAP_SAMPLE_COUNT; ++i)
         m_filenames[i] = desc.filenames[i] && desc.filenames[i][0] ? MapFileNameIntern(desc.filenames[i]) : nullptr;
 }
@@ -482,7 +482,7 @@ uint32_t CCubeMapManager::Add(const CubeMapProbeDesc& desc, uint32_t id) {
     if (!DATA_CHECK_OK(!m_cubeMapDict.Get(id) && id != CUBE_MAP_NO_ID, "cube map: probe id %u is taken; probe left out",
                        id))
         return CUBE_MAP_NO_ID;
-    auto* probe = MemNew<CCubeMapInst>(MemCategoryGetMap(), desc);
+    auto* probe = MemNew<CCubeMapInst>(MemCategoryGetMap(), desc, id);
     m_cubeMapDict.Add(id, probe);
     m_probes.Add(probe);
     const uint64_t key = CellKey(CellOf(probe->Position().x), CellOf(probe->Position().y));

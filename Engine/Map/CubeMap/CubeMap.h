@@ -69,7 +69,7 @@ struct CubeMapProbeDesc {
 
 class CCubeMapInst {
 public:
-    explicit CCubeMapInst(const CubeMapProbeDesc& desc);
+    CCubeMapInst(const CubeMapProbeDesc& desc, uint32_t id);
     ~CCubeMapInst();
     CCubeMapInst(const CCubeMapInst&) = delete;
     CCubeMapInst& operator=(const CCubeMapInst&) = delete;
@@ -89,6 +89,7 @@ public:
     // A default image failed: the probe is never chosen again.
     bool IsBroken() const { return m_samples[CUBE_MAP_DAY_DEFAULT].failed || m_samples[CUBE_MAP_NIGHT_DEFAULT].failed; }
 
+    uint32_t Id() const { return m_id; }
     const Coord3f& Position() const { return m_position; }
     uint64_t EnvId() const { return m_envID; }
     uint32_t ScriptFlag() const { return m_script; }
@@ -101,6 +102,7 @@ private:
     bool Decode(CubeMapSample* sample, unsigned type);
 
     const char16_t* m_filenames[CUBE_MAP_SAMPLE_COUNT];
+    uint32_t m_id;
     Coord3f m_position;
     uint64_t m_envID;
     CubeMapSample m_samples[CUBE_MAP_SAMPLE_COUNT];
@@ -161,6 +163,8 @@ public:
 
     CCubeMapInst* FindProbe(uint32_t id) const;
     unsigned ProbeCount() const { return m_probes.Count(); }
+    // Every probe, in the order they were added.
+    const TArray<CCubeMapInst*>& Probes() const { return m_probes; }
     CCubeMapInst* Current() const { return m_current; }
     CCubeMapInst* Preload() const { return m_preload; }
     const TArray<Transition>& Transitions() const { return m_transitions; }
