@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
@@ -119,9 +120,27 @@ void TwoWayWeights(float t, uint32_t* wp, uint32_t* wq) {
         *wq = 256 - *wp;
 }
 
-void BlendTwo(uint8_t* out, const uint8_t* p, const uint8_t* q, uint32_t bytes, uint32_t wp, uint32_t wq) {
-    for (uint32_t i = 0; i < bytes; ++i)
-        out[i] = static_cast<uint8_t>((p[i] * wp + q[i] * wq) >> 8);
+// The weights sum to at most 256, so every sum fits 16 bits: the loop runs
+// in 16-bit lanes, sixteen bytes a step (every level but a 1 x 1 one is a
+// whole number of steps).
+void BlendTwo(uint8_t* __restrict out, const uint8_t* __restrict p, const uint8_t* __restrict q, uint32_t bytes,
+              uint32_t wp, uint32_t wq) {
+    const __m128i a = _mm_set1_epi16(static_cast<short>(wp)), b = _mm_set1_epi16(static_cast<short>(wq));
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), a),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), b)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), a),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), b)),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(static_cast<uint16_t>(p[i] * wp + q[i] * wq) >> 8);
 }
 
 void BlendFour(uint8_t* out, const uint8_t* sd, const uint8_t* sn, const uint8_t* td, const uint8_t* tn,
@@ -153,6 +172,22 @@ int WindingNumber(float x, float y, const Coord2f* points, unsigned count) {
         }
     }
     return winding;
+}
+
+// The pool's copy of a name from a chunk, where it may start at an odd
+// address (read unit by unit); null for none or an empty name.
+const char16_t* InternPackedName(const char16_t* packed) {
+    if (!packed)
+        return nullptr;
+    TArray<char16_t> copy;
+    for (const char* at = reinterpret_cast<const char*>(packed);; at += sizeof(char16_t)) {
+        char16_t c;
+        std::memcpy(&c, at, sizeof(c));
+        copy.Add(c);
+        if (!c)
+            break;
+    }
+    return copy[0] ? MapFileNameIntern(copy.Data()) : nullptr;
 }
 
 // The update's performance marker.
@@ -198,7 +233,7 @@ void CubeMapSampleFree(CubeMapSample* sample) {
 CCubeMapInst::CCubeMapInst(const CubeMapProbeDesc& desc, uint32_t id)
     : m_id(id), m_position{desc.position[0], desc.position[1], desc.position[2]}, m_envID(desc.envID) {
     for (unsigned i = 0; i < CUBE_MAP_SAMPLE_COUNT; ++i)
-        m_filenames[i] = desc.filenames[i] && desc.filenames[i][0] ? MapFileNameIntern(desc.filenames[i]) : nullptr;
+        m_filenames[i] = InternPackedName(desc.filenames[i]);
 }
 
 CCubeMapInst::~CCubeMapInst() {
@@ -446,6 +481,11 @@ int32_t CCubeMapManager::CellOf(float v) {
     return cell < 2147483520.0f ? static_cast<int32_t>(cell) : INT_MAX - 1;
 }
 
+bool CCubeMapManager::ManyCells(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+    const int64_t covered = (x1 - x0 + 1) * (y1 - y0 + 1);
+    return covered > 1024 && covered > int64_t{m_cells.Count()};
+}
+
 void CCubeMapManager::ReleaseTransitions(unsigned from) {
     for (unsigned i = from; i < m_transitions.Count(); ++i)
         m_transitions[i].probe->Release();
@@ -539,7 +579,7 @@ void CCubeMapManager::GatherCandidates(const Coord3f& position, float radius) {
     const int64_t x0 = CellOf(position.x - radius), x1 = CellOf(position.x + radius);
     const int64_t y0 = CellOf(position.y - radius), y1 = CellOf(position.y + radius);
     // A huge radius walks the probes' cells instead of every cell it covers.
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > int64_t{m_cells.Count()}) {
+    if (ManyCells(x0, y0, x1, y1)) {
         for (CCubeMapInst* probe : m_probes) {
             const int32_t px = CellOf(probe->Position().x), py = CellOf(probe->Position().y);
             if (px >= x0 && px <= x1 && py >= y0 && py <= y1)
@@ -723,7 +763,7 @@ void CCubeMapManager::SetScript(const float rect[4], uint32_t value, Test inside
         if (inside(probe->Position()))
             probe->SetScriptFlag(value);
     };
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > int64_t{m_cells.Count()}) {
+    if (ManyCells(x0, y0, x1, y1)) {
         for (CCubeMapInst* probe : m_probes) {
             const int32_t px = CellOf(probe->Position().x), py = CellOf(probe->Position().y);
             if (px >= x0 && px <= x1 && py >= y0 && py <= y1)

@@ -177,6 +177,8 @@ public:
 private:
     static uint64_t CellKey(int32_t x, int32_t y);
     static int32_t CellOf(float v);
+    // Whether a cell range is better walked through the probes than cell by cell.
+    bool ManyCells(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const;
     void GatherCandidates(const Coord3f& position, float radius);
     void InvalidateSelection();
     void ReleaseTransitions(unsigned from);
