@@ -46,52 +46,27 @@ void MakeImages() {
     s_images.push_back(std::vector<uint8_t>(200, 0xA5));
 }
 
-// The image a name stands for: its characters' sum picks one.
-class CNamedImages {
-public:
-    CNamedImages() {
-        AssetClearBackend();
-        AssetSetBackend(&Info, &Load, nullptr, nullptr, nullptr);
-    }
-    ~CNamedImages() { AssetClearBackend(); }
-    CNamedImages(const CNamedImages&) = delete;
-    CNamedImages& operator=(const CNamedImages&) = delete;
-
-private:
-    static const std::vector<uint8_t>& For(const char16_t* path) {
-        uint32_t sum = 0;
-        for (const char16_t* c = path; *c; ++c)
-            sum += *c;
-        return s_images[sum % (s_images.size() + 1) % s_images.size()];
-    }
-    static bool Info(const char16_t* path, uint64_t* size, bool* present) {
-        if (path[0] == u'x')
-            return false;  // names starting with x are missing files
-        *size = For(path).size();
-        *present = true;
-        return true;
-    }
-    static void Load(const char16_t* path, uint32_t offset, uint32_t length, void* destination, ILoadNotify* notify,
-                     CLoadHandle** handle, unsigned, FileDataCallback, void*) {
-        auto* load = MemNew<CLoadHandle>(MemCategoryGetMapTex(), destination, offset, length, notify);
-        load->AddRef();
-        if (handle) {
-            load->AddRef();
-            *handle = load;
+// The image a name stands for: its characters' sum picks one; names
+// starting with x are missing files.
+void ServeImages(const CCubeMapManager& cubes, cubetest::CMemoryAssets* assets) {
+    for (const CCubeMapInst* probe : cubes.Probes())
+        for (unsigned type = 0; type < CUBE_MAP_SAMPLE_COUNT; ++type) {
+            const char16_t* name = probe->FileName(type);
+            if (!name || name[0] == u'x')
+                continue;
+            uint32_t sum = 0;
+            for (const char16_t* c = name; *c; ++c)
+                sum += *c;
+            assets->Add(name, s_images[sum % s_images.size()]);
         }
-        if (load->Begin()) {
-            const std::vector<uint8_t>& bytes = For(path);
-            std::memcpy(destination, bytes.data(), bytes.size() < length ? bytes.size() : length);
-            load->Complete();
-        }
-        load->Release();
-    }
-};
+}
 
 void Run(const Matrix43& placement, IPackFile* pack) {
     CMap map(u"fuzz", placement, 1, 0);
     CCubeMapManager cubes(&map);
     cubes.Load(pack);
+    cubetest::CMemoryAssets assets;
+    ServeImages(cubes, &assets);
     uint32_t sum = cubes.ProbeCount();
     const Coord3f points[] = {{0, 0, 0}, {3000, 0, -300}, {-20000, 5000, 0}, {0, 0, 0}, {90000, -90000, 100}};
     const Coord2f square[4] = {{-4000, -4000}, {4000, -4000}, {4000, 4000}, {-4000, 4000}};
@@ -178,7 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IPackFile* pack = MapFuzzOpenPack(data, size, 0x100000, 1);
     if (!pack)
         return 0;
-    CNamedImages images;
     Matrix43 placement;
     placement.SetIdentity();
     Run(placement, pack);
