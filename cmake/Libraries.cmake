@@ -693,15 +693,17 @@ vl_library(eng_model_fx
 # its upgrades, the data modules (parameters, blocks, areas,
 # layers, surfaces, interest points, obstacles), the terrain with its queries,
 # the portal loader, the environments (Engine/Map/Env), the sky
-# objects they draw (Engine/Map/Sky), the sea (Engine/Map/Water) and the
-# map's audio regions and ambience (Engine/Map/Audio).
+# objects they draw (Engine/Map/Sky), the sea (Engine/Map/Water), the
+# map's audio regions and ambience (Engine/Map/Audio), the reflection cube
+# maps blended from the map's probes (Engine/Map/CubeMap, on the image
+# library's cube images) and the carried occlusion data (Engine/Map/Occlusion).
 vl_library(eng_map
   ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
         Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient Engine/Map/Zones
         Engine/Map/Env Engine/Map/Light Engine/Map/Shape Engine/Map/Sky Engine/Map/Water Engine/Map/River
-        Engine/Map/Audio
+        Engine/Map/Audio Engine/Map/CubeMap Engine/Map/Occlusion
   FLAT Engine/Map
-  DEPS svc_asset
+  DEPS svc_asset eng_img
   TEST_DEPS eng_img eng_d3d9_gl)
 # (The morph region's test decodes its brush with the image library; the
 # sky's pixel test draws on the OpenGL back end and compares a PNG golden.)

@@ -14,6 +14,7 @@
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Audio/MapAudioManager.h"
 #include "Engine/Map/Block/Block.h"
+#include "Engine/Map/CubeMap/CubeMap.h"
 #include "Engine/Map/Env/EnvData.h"
 #include "Engine/Map/Env/EnvTargets.h"
 #include "Engine/Map/Light/LightModule.h"
@@ -216,6 +217,13 @@ void CMap::Advance(float elapsed) {
         auto* client = static_cast<IMapTerrainClient*>(GetModule(MAP_MODULE_TERRAIN_CLIENT));
         client->UpdateView(m_position, m_target, true);
         client->Advance(elapsed);
+    }
+    // The reflection cube follows the camera and the time of day (day
+    // without an environment); the module sets its own marker.
+    if (auto* cubeMaps = HasModule(MAP_MODULE_CUBEMAP) ? dynamic_cast<CCubeMapManager*>(GetModule(MAP_MODULE_CUBEMAP))
+                                                       : nullptr) {
+        const auto* context = dynamic_cast<const EnvContext*>(environment);
+        cubeMaps->Update(m_position, CUBE_MAP_SEARCH_RADIUS, elapsed, context ? context->TimeOfDay() : 1.0f);
     }
     if (auto* rivers = HasModule(MAP_MODULE_RIVER) ? dynamic_cast<CRiverModule*>(GetModule(MAP_MODULE_RIVER))
                                                    : nullptr) {

@@ -499,6 +499,29 @@ struct MapHooks {
     unsigned (*lightCapabilityLevel)();
     // A spot light's shadow texture (null: none).
     void (*lightSetShadowTexture)(void* light, void* texture);
+    // The cube-map module's textures: a cube texture of one colour
+    // (0xAARRGGBB); a cube texture made from six faces of 32-bit texels
+    // (each face an image of `levels` levels, `size` texels square at level
+    // 0) and the faces of a mask (bit i: face i) written again; a texture
+    // bound to a texture stage (null: none); references added and dropped.
+    void* (*cubeTextureSolid)(uint32_t colour);
+    void* (*cubeTextureCreate)(uint8_t** const* faces, uint32_t format, unsigned size, unsigned levels);
+    void (*cubeTextureUpdate)(void* texture, uint8_t** const* faces, uint32_t format, unsigned size, unsigned levels,
+                              uint32_t faceMask);
+    void (*cubeTextureBind)(unsigned stage, void* texture);
+    void (*cubeTextureAddRef)(void* texture);
+    void (*cubeTextureRelease)(void* texture);
+    // The graphics layer's occlusion manager, which the occlusion module
+    // hands the map's carried blocks: the map's bounds (x0, y0, x1, y1), the
+    // prop-id map with its format value, the visibility database (copied by
+    // the manager), the re-evaluation of static occlusion; references of an
+    // occlusion handle added and dropped.
+    void (*occlusionSetMapBounds)(const float bounds[4]);
+    void (*occlusionLoadPropIdMap)(const void* bytes, uint32_t count, uint32_t format);
+    void (*occlusionLoadTome)(const void* bytes, uint32_t count);
+    void (*occlusionRefreshStatic)();
+    void (*occlusionHandleAddRef)(void* handle);
+    void (*occlusionHandleRelease)(void* handle);
 };
 
 // The current table (all slots empty until set).

@@ -9,12 +9,14 @@
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Audio/MapAudioManager.h"
 #include "Engine/Map/Block/Block.h"
+#include "Engine/Map/CubeMap/CubeMap.h"
 #include "Engine/Map/Env/EnvModule.h"
 #include "Engine/Map/Layers/Layers.h"
 #include "Engine/Map/Light/LightModule.h"
 #include "Engine/Map/MapMission.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Obstacle/Obstacle.h"
+#include "Engine/Map/Occlusion/Occlusion.h"
 #include "Engine/Map/River/RiRiver.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -58,7 +60,8 @@ constexpr MapModuleInfo s_builtins[] = {
      MapAudioModuleLoad,
      MapModuleUnloadCommon,
      MapAudioModuleCopy},
-    {MAP_MODULE_CUBEMAP, u"CubeMap", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_CUBEMAP, u"CubeMap", TYPES_01, {PARAMS, PARAMS, 0}, CubeMapCreate, MapModuleUnloadCommon,
+     CubeMapStrip},
     {MAP_MODULE_DECAL,
      u"Decal",
      TYPES_01,
@@ -82,7 +85,8 @@ constexpr MapModuleInfo s_builtins[] = {
      LightModuleCopy},
     {MAP_MODULE_OBSTACLE, u"Obstacle", 0x1, {PARAMS, PARAMS, 0}, ObstacleModuleLoad, MapModuleUnloadCommon,
      ObstacleModuleCopy},
-    {MAP_MODULE_OCCLUSION, u"Occlusion", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_OCCLUSION, u"Occlusion", TYPES_01, {PARAMS, PARAMS, 0}, OcclusionCreate, OcclusionDestroy,
+     OcclusionStrip},
     {MAP_MODULE_PROP, u"Prop", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
     {MAP_MODULE_RIVER, u"River", TYPES_01, {PARAMS, PARAMS, 0}, RiverModuleCreate, MapModuleUnloadCommon,
      RiverStripChunk},

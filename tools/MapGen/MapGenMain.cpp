@@ -9,7 +9,9 @@
 // ground cover: grass over the dry land (run-length rows), bushes with
 // berries here and there, and a painted page of flowers; and
 // an environment chunk with every section: zones of every shape, two script
-// zones (one bound to the other) and every sky object; and a river.
+// zones (one bound to the other) and every sky object; a river; and four
+// cube-map probes around the map's centre, whose day, night and (for the
+// first) script cube images it writes to DIR/CubeMaps.
 
 #include <cmath>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include "tests/Engine/Map/Env/EnvTestChunk.h"
 #include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
+#include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
@@ -116,6 +119,38 @@ bool WriteFile(const std::string& path, const TArray<uint8_t>& bytes) {
     if (file)
         ok = std::fclose(file) == 0 && ok;
     return ok;
+}
+
+// The probes' cube images: a sky-blue gradient by day and a dark one by
+// night, each probe tinted its own way; names relative to DIR.
+bool WriteCubeImages(const std::string& dir, std::vector<std::u16string>* names) {
+    std::error_code error;
+    std::filesystem::create_directories(dir + "/CubeMaps", error);
+    static const char* const KINDS[4] = {"day", "sday", "night", "snight"};
+    for (unsigned probe = 0; probe < 4; ++probe) {
+        for (unsigned kind = 0; kind < 4; ++kind) {
+            if (probe && (kind == 1 || kind == 3)) {
+                names->push_back(u"");
+                continue;
+            }
+            const bool night = kind >= 2;
+            const auto tint = static_cast<uint32_t>(40 * probe + (kind & 1) * 80);
+            const std::vector<uint8_t> file = cubetest::CubeDds(64, 4, [&](unsigned face, unsigned, uint32_t i) {
+                const uint32_t row = i / 64;
+                const uint32_t blue = night ? 40 + row / 2 : 160 + row;
+                return 0xFF000000u | (tint & 0xFF) << 16 | (night ? 20 : 120 + face * 10) << 8 | (blue & 0xFF);
+            });
+            const std::string name = "probe_" + std::to_string(probe) + "_" + KINDS[kind] + ".dds";
+            TArray<uint8_t> bytes;
+            bytes.Assign(file.data(), static_cast<unsigned>(file.size()));
+            if (file.empty() || !WriteFile(dir + "/CubeMaps/" + name, bytes)) {
+                std::fprintf(stderr, "vl2-mapgen: cannot write %s/CubeMaps/%s\n", dir.c_str(), name.c_str());
+                return false;
+            }
+            names->push_back(u"CubeMaps\\" + std::u16string(name.begin(), name.end()));
+        }
+    }
+    return true;
 }
 
 bool WriteMap(const std::string& dir, unsigned project) {
@@ -291,6 +326,29 @@ bool WriteMap(const std::string& dir, unsigned project) {
     }
     MapRiver river = {0x5151, u"test river", 0, nullptr, 5, riverPoints, 4, reaches};
     writer.WriteRivers({1, &river});
+
+    // Cube-map probes on the circle vl2-map's camera follows, a quarter
+    // turn apart; the first also has script images.
+    std::vector<std::u16string> cubeNames;
+    if (!WriteCubeImages(dir, &cubeNames))
+        return false;
+    PackMapCubeMapSample probes[4] = {};
+    const float ring = 0.8f * HALF;
+    for (unsigned i = 0; i < 4; ++i) {
+        const float angle = 1.5707963f * static_cast<float>(i);
+        probes[i].position[0] = ring * std::cos(angle);
+        probes[i].position[1] = ring * std::sin(angle);
+        probes[i].position[2] = -300;
+        const auto name = [&](unsigned kind) {
+            return cubeNames[4 * i + kind].empty() ? nullptr : cubeNames[4 * i + kind].c_str();
+        };
+        probes[i].filenameDayDefault = name(0);
+        probes[i].filenameDayScript = name(1);
+        probes[i].filenameNightDefault = name(2);
+        probes[i].filenameNightScript = name(3);
+    }
+    PackMapCubeMapParams grading = {0xFFFFFFFF, 1.0f, 1.0f, 0, nullptr};
+    writer.WriteCubeMaps({4, probes, 1, &grading});
 
     TArray<uint8_t> bytes;
     const std::string path = dir + (project ? "/test_p1.map" : "/test.map");

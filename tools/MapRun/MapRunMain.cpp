@@ -48,6 +48,7 @@
 #include "tests/Engine/Map/Collide/CoOracle.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapRun/MapRunAudio.h"
+#include "tools/MapRun/MapRunCubeMap.h"
 #include "tools/MapRun/MapRunTerrain.h"
 #include "tools/MapRun/MapRunWater.h"
 #include "tools/MapRun/MapRunZones.h"
@@ -358,6 +359,7 @@ int main(int argc, char** argv) {
     terrainClient.SetRender(&render);
     CMapRunZones groundCover(map);
     CMapRunAudio audio(map, path, cx, cy, radius);
+    CMapRunCubeMap cubeMaps(map, path);
     double total = 0;
     for (unsigned frame = 0; frame < frames; ++frame) {
         const float t = static_cast<float>(frame) / static_cast<float>(frames ? frames : 1);
@@ -386,6 +388,7 @@ int main(int argc, char** argv) {
         if (frame % 20)
             continue;
         audio.Report(frame);
+        cubeMaps.Report(frame);
         if (fly) {
             terrainClient.Report("now");
             groundCover.Report("now");

@@ -9,10 +9,12 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/CubeMap/CubeMap.h"
 #include "Engine/Map/Env/EnvAccum.h"
 #include "Engine/Map/Env/EnvModel.h"
 #include "Engine/Map/Obstacle/Obstacle.h"
 #include "Engine/Map/Env/EnvTargets.h"
+#include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Time.h"
@@ -213,7 +215,42 @@ void EnvEnvironment::ShapeChanged() {
 }
 
 void EnvEnvironment::SetBindWeight(float fadeTime, float weight) {
-    m_bindTargetWeight = std::isnan(weight) ? 0.0f : std::clamp(weight, 0.0f, 1.0f);
+    weight = std::isnan(weight) ? 0.0f : std::clamp(weight, 0.0f, 1.0f);
+    const bool rising = weight > m_bindTargetWeight;
+    // The cube maps inside the zone follow it: they fade to their script
+    // images while the zone fades toward its bound target, and back.
+    const CMap* map = m_context ? m_context->Map() : nullptr;
+    auto* cubeMaps = m_shape && map && map->HasModule(MAP_MODULE_CUBEMAP)
+                         ? dynamic_cast<CCubeMapManager*>(map->GetModule(MAP_MODULE_CUBEMAP))
+                         : nullptr;
+    if (cubeMaps) {
+        const uint32_t value = rising ? 1 : 0;
+        switch (m_shape->QueryType()) {
+        case MAP_SHAPE_SPHERE: {
+            const auto* sphere = static_cast<const CMapShapeSphere*>(m_shape);
+            cubeMaps->SetScriptSphere(sphere->GetCenter(), sphere->Outer(), value);
+            break;
+        }
+        case MAP_SHAPE_CYLINDER: {
+            // The shape reaches its height above and below its centre.
+            const auto* cylinder = static_cast<const CMapShapeCylinder*>(m_shape);
+            float box[6];
+            cylinder->GetBounds(box);
+            cubeMaps->SetScriptCylinder(cylinder->GetCenter(), (box[3] - box[0]) * 0.5f, 2.0f * cylinder->Height(),
+                                        value);
+            break;
+        }
+        case MAP_SHAPE_EXTRUDED_POLYGON: {
+            const auto* prism = static_cast<const CMapShapeExtrudedPolygon*>(m_shape);
+            const float zRange[2] = {prism->Bottom(), prism->Top()};
+            cubeMaps->SetScriptPrism(prism->Outline().Data(), prism->Outline().Count(), zRange, value);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    m_bindTargetWeight = weight;
     m_bindFadeTime = std::isnan(fadeTime) ? 1.0f : std::clamp(fadeTime, 0.0001f, 100.0f);
 }
 

@@ -5,6 +5,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Format/MapFormatCollide.h"
+#include "Engine/Map/Format/MapFormatCube.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatLights.h"
@@ -84,8 +85,12 @@ constexpr PackVersion DCAL_VERSIONS[] = {
 constexpr PackVersion CUBE_VERSIONS[] = {
     {PACK_MAP_CUBE_MAPS_V0, nullptr, 0},
     {PACK_MAP_CUBE_MAPS_V1, MapCubeUpgradeV1, 0},
-    {PACK_MAP_CUBE_MAPS_V1, MapUpgradeNothing, 0},
+    // The inline images give way to file names, which old probes lack.
+    {PACK_MAP_CUBE_MAP_V2, MapCubeUpgradeV2, 0},
+    {PACK_MAP_CUBE_MAP, nullptr, 0},
 };
+static_assert(sizeof(CUBE_VERSIONS) / sizeof(CUBE_VERSIONS[0]) == MAP_CUBE_VERSION + 1);
+constexpr PackVersion OCTM_VERSIONS[] = {{PACK_MAP_OCCLUSION_TOME, nullptr, 0}};
 constexpr PackVersion SHOR_VERSIONS[] = {
     NO_LAYOUT, NO_LAYOUT, {PACK_MAP_SHORES_V2, nullptr, 0}, {PACK_MAP_SHORES_V3, MapShoreUpgradeV3, 0}};
 constexpr PackVersion NVMS_VERSIONS[] = {{PACK_MAP_NAV_MESH_V0, nullptr, 0},
@@ -248,7 +253,7 @@ constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_AUDI, AUDI_VERSIONS), Filter(MAP_CHUNK_PRP2, PRP2_VERSIONS), Filter(MAP_CHUNK_RIVE, RIVE_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),   Filter(MAP_CHUNK_OBS, MAP_OBS_VERSIONS),
-    Filter(MAP_CHUNK_ENV, ENV_VERSIONS),
+    Filter(MAP_CHUNK_ENV, ENV_VERSIONS), Filter(MAP_CHUNK_OCTM, OCTM_VERSIONS),
 };
 constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS),
@@ -259,7 +264,7 @@ constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_AUDI, AUDI_VERSIONS), Filter(MAP_CHUNK_PRP2, PRP2_VERSIONS), Filter(MAP_CHUNK_RIVE, RIVE_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
-    Filter(MAP_CHUNK_ENV, ENV_VERSIONS),
+    Filter(MAP_CHUNK_ENV, ENV_VERSIONS), Filter(MAP_CHUNK_OCTM, OCTM_VERSIONS),
 };
 constexpr PackFilter TYPE2_FILTERS[] = {
     Filter(MAP_CHUNK_AREA, AREA_VERSIONS), Filter(MAP_CHUNK_BLOC, BLOC_VERSIONS), Filter(MAP_CHUNK_HAVK, HAVK_VERSIONS),

@@ -1,6 +1,7 @@
 #pragma once
 // Chunks of map files whose modules are not part of this build yet (decals,
-// cube maps, shores, navigation meshes): only the fields that their old
+// shores, navigation meshes) and the old cube-map versions (the current one
+// is in MapFormatCube.h): only the fields that their old
 // versions' upgrades carry or rewrite, at every version those upgrades
 // name, so that old files reach the current layouts.
 
@@ -13,7 +14,6 @@ inline constexpr uint32_t MAP_CHUNK_CUBE = PackFourCC("cube");
 inline constexpr uint32_t MAP_CHUNK_SHOR = PackFourCC("shor");
 inline constexpr uint32_t MAP_CHUNK_NVMS = PackFourCC("nvms");
 inline constexpr unsigned MAP_DCAL_VERSION = 9;
-inline constexpr unsigned MAP_CUBE_VERSION = 2;
 inline constexpr unsigned MAP_SHOR_VERSION = 3;
 inline constexpr unsigned MAP_NVMS_VERSION = 1;
 

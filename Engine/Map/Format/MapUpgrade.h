@@ -43,6 +43,7 @@ void MapDecalUpgradeV3(void* context, const void* oldData, void* newData, CTempH
 void MapDecalUpgradeV7(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapDecalUpgradeV9(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapCubeUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
+void MapCubeUpgradeV2(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapShoreUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapNavMeshChunkUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);
 void MapNavMeshUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap* heap);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Core/Basics/MathCommon.h"
+#include "Engine/Map/Format/MapFormatCube.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatTerrainImage.h"
 #include "Engine/Map/Format/MapUpgrade.h"
@@ -84,6 +85,22 @@ void MapCubeUpgradeV1(void*, const void*, void* newData, CTempHeap*) {
         sample.dayCount = sample.nightCount = 0;
         sample.dayPtr = sample.nightPtr = nullptr;
     }
+}
+
+// The probes keep their places; their inline images have no file names to
+// become, so the probes name none (and are never chosen).
+void MapCubeUpgradeV2(void*, const void* oldData, void* newData, CTempHeap* heap) {
+    const auto* from = static_cast<const PackMapCubeMaps<PackMapCubeMapSampleV1>*>(oldData);
+    auto* to = static_cast<PackMapCubeMapV2*>(newData);
+    to->sampleCount = 0;
+    to->sampleArray = nullptr;
+    if (!from->sampleCount || !from->samples)
+        return;
+    to->sampleArray =
+        static_cast<PackMapCubeMapSampleV2*>(heap->AllocZero(sizeof(PackMapCubeMapSampleV2) * from->sampleCount));
+    to->sampleCount = from->sampleCount;
+    for (uint32_t i = 0; i < from->sampleCount; ++i)
+        std::memcpy(to->sampleArray[i].position, from->samples[i].position, sizeof(to->sampleArray[i].position));
 }
 
 void MapUpgradeNothing(void*, const void*, void*, CTempHeap*) {}

@@ -142,3 +142,11 @@ void MapZoneBuildBroadphase(const PackMapZoneV22* zones, unsigned count, float x
     broadphase->Serialize(bytes);
     broadphase->Destroy();
 }
+
+void CMapWriter::WriteCubeMaps(const PackMapCubeMap& cubeMaps) {
+    WriteChunk(MAP_CHUNK_CUBE, MAP_CUBE_VERSION, PACK_MAP_CUBE_MAP, &cubeMaps);
+}
+
+void CMapWriter::WriteOcclusion(const MapOcclusionTome& occlusion) {
+    WriteChunk(MAP_CHUNK_OCTM, MAP_OCTM_VERSION, PACK_MAP_OCCLUSION_TOME, &occlusion);
+}

@@ -7,6 +7,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatAudioRivers.h"
+#include "Engine/Map/Format/MapFormatCube.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
@@ -31,6 +32,8 @@ public:
     void WriteRivers(const PackMapRivers& rivers);
     void WriteAudio(const MapAudio& audio);
     void WriteLights(const PackMapLights& lights);
+    void WriteCubeMaps(const PackMapCubeMap& cubeMaps);
+    void WriteOcclusion(const MapOcclusionTome& occlusion);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Engine/Map/Format/MapFormatCube.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatOld.h"
 #include "Engine/Map/Map.h"
@@ -383,13 +384,12 @@ TEST(MapUpgradeTest, CubeShoreAndNavigationChunksReachTheirCurrentVersions) {
     IPackFile* pack = maptest::OpenTestPack(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     ASSERT_NE(pack, nullptr);
 
-    const auto* cubes = LockCurrent<PackMapCubeMaps<PackMapCubeMapSampleV1>>(pack, MAP_CHUNK_CUBE, MAP_CUBE_VERSION);
+    const auto* cubes = LockCurrent<PackMapCubeMap>(pack, MAP_CHUNK_CUBE, MAP_CUBE_VERSION);
     ASSERT_NE(cubes, nullptr);
     ASSERT_EQ(Val(cubes->sampleCount), 1u);
-    EXPECT_EQ(Val(cubes->samples[0].position[2]), 3.0f);
-    EXPECT_EQ(Val(cubes->samples[0].radius), 40.0f);
-    EXPECT_EQ(Val(cubes->samples[0].dayCount), 0u);  // the old images are dropped
-    EXPECT_EQ(Val(cubes->samples[0].nightCount), 0u);
+    EXPECT_EQ(Val(cubes->sampleArray[0].position[2]), 3.0f);
+    EXPECT_EQ(Val(cubes->sampleArray[0].filenameDayDefault), nullptr);  // the old images are dropped
+    EXPECT_EQ(Val(cubes->sampleArray[0].envID), 0u);
     pack->UnlockChunk(MAP_CHUNK_CUBE);
 
     const auto* shore = LockCurrent<PackMapShores<PackMapShoreChainV3>>(pack, MAP_CHUNK_SHOR, MAP_SHOR_VERSION);
