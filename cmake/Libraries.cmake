@@ -694,12 +694,12 @@ vl_library(eng_model_fx
 # layers, surfaces, interest points, obstacles), the terrain with its queries,
 # the portal loader, the environments (Engine/Map/Env), the sky
 # objects they draw (Engine/Map/Sky), the sea (Engine/Map/Water) and the
-# map's audio regions and ambience (Engine/Map/Audio).
+# map's audio regions and ambience (Engine/Map/Audio) and its decals (Engine/Map/Decal).
 vl_library(eng_map
   ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
         Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient Engine/Map/Zones
         Engine/Map/Env Engine/Map/Light Engine/Map/Shape Engine/Map/Sky Engine/Map/Water Engine/Map/River
-        Engine/Map/Audio
+        Engine/Map/Audio Engine/Map/Decal
   FLAT Engine/Map
   DEPS svc_asset
   TEST_DEPS eng_img eng_d3d9_gl)

@@ -9,6 +9,7 @@
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Audio/MapAudioManager.h"
 #include "Engine/Map/Block/Block.h"
+#include "Engine/Map/Decal/MapDecalModule.h"
 #include "Engine/Map/Env/EnvModule.h"
 #include "Engine/Map/Layers/Layers.h"
 #include "Engine/Map/Light/LightModule.h"
@@ -63,8 +64,8 @@ constexpr MapModuleInfo s_builtins[] = {
      u"Decal",
      TYPES_01,
      {Bit(MAP_MODULE_PROP) | Bit(MAP_MODULE_TERRAIN_CLIENT), Bit(MAP_MODULE_PROP) | Bit(MAP_MODULE_TERRAIN_CLIENT), 0},
-     nullptr,
-     nullptr,
+     DecalModuleCreate,
+     MapModuleUnloadCommon,
      nullptr},
     {MAP_MODULE_ENVIRONMENT,
      u"Environment",
