@@ -9,7 +9,8 @@
 // ground cover: grass over the dry land (run-length rows), bushes with
 // berries here and there, and a painted page of flowers; and
 // an environment chunk with every section: zones of every shape, two script
-// zones (one bound to the other) and every sky object; and a river.
+// zones (one bound to the other) and every sky object; a river; map audio
+// regions along vl2-map's circle and three decals.
 
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/MapGen/MapGenAudioDecals.h"
 
 namespace {
 
@@ -291,6 +293,7 @@ bool WriteMap(const std::string& dir, unsigned project) {
     }
     MapRiver river = {0x5151, u"test river", 0, nullptr, 5, riverPoints, 4, reaches};
     writer.WriteRivers({1, &river});
+    MapGenWriteAudioAndDecals(&writer, HALF);
 
     TArray<uint8_t> bytes;
     const std::string path = dir + (project ? "/test_p1.map" : "/test.map");

@@ -48,6 +48,7 @@
 #include "tests/Engine/Map/Collide/CoOracle.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapRun/MapRunAudio.h"
+#include "tools/MapRun/MapRunDecals.h"
 #include "tools/MapRun/MapRunTerrain.h"
 #include "tools/MapRun/MapRunWater.h"
 #include "tools/MapRun/MapRunZones.h"
@@ -319,6 +320,7 @@ int main(int argc, char** argv) {
     WaterRegisterModules();
     // The terrain client draws into a recording stand-in of the render code.
     trntest::CRender render;
+    CMapRunDecals decals;
     CMap* map = Load(path);
     if (!map)
         return 1;
@@ -386,6 +388,7 @@ int main(int argc, char** argv) {
         if (frame % 20)
             continue;
         audio.Report(frame);
+        decals.Report(frame);
         if (fly) {
             terrainClient.Report("now");
             groundCover.Report("now");

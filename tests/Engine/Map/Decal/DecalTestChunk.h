@@ -96,4 +96,18 @@ inline std::vector<uint8_t> WriteOldDecalMap() {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+// Version 7: one texture-free decal with plain vertex positions, whose
+// frame the upgrade to version 9 adds.
+inline std::vector<uint8_t> WriteV7DecalMap() {
+    CMapWriter writer(1, 0);
+    writer.WriteParams({{-1024, -1024, 1024, 1024}, 0, {}});
+    float points[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    PackMapDecalV7 decals[1] = {{{1, 1}, {2, 2}, {0, 0}, {0.5f, 0}, 0.75f, {0, 0, 0.5f}, 3, points, 5}};
+    const PackMapDecals<PackMapDecalV7> chunk = {1, decals};
+    writer.WriteChunk(MAP_CHUNK_DCAL, 7, PACK_MAP_DECALS_V7, &chunk);
+    TArray<uint8_t> bytes;
+    writer.WriteToBuffer(&bytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 }  // namespace decaltestchunk
