@@ -278,6 +278,19 @@ TEST_F(MapDecalModuleTest, AnOldChunkArrivesUpgradedWithBothTextureTransforms) {
     EXPECT_FLOAT_EQ(d.uvOffset1[1], 0.5f);
     EXPECT_FLOAT_EQ(d.surfaceBias, 1);
     EXPECT_EQ(module.GetDecalCount(), 2u);
+
+    // Version 7 reaches version 9 with its fields and an empty material.
+    m_fake.added.clear();
+    m_fake.materials.clear();
+    IPackFile* v7 = DecalOpenPack(decaltestchunk::WriteV7DecalMap());
+    ASSERT_TRUE(module.Import(v7));
+    v7->Release();
+    ASSERT_EQ(m_fake.added.size(), 1u);
+    EXPECT_FLOAT_EQ(m_fake.added[0].uvScale1[0], 2);
+    EXPECT_FLOAT_EQ(m_fake.added[0].uvOffset1[0], 0.5f);
+    EXPECT_FLOAT_EQ(m_fake.added[0].surfaceBias, 0.75f);
+    EXPECT_EQ(m_fake.materials[0], u"");
+    EXPECT_EQ(module.GetDecalCount(), 1u);
 }
 
 TEST_F(MapDecalModuleTest, ADecalOnPropsWaitsUntilEveryModelHasLoadedAndTakesEachModelOnce) {
