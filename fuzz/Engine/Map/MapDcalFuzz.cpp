@@ -87,13 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IPackFile* pack = MapFuzzOpenPack(data, size, 0x100000, 1);
     if (!pack)
         return 0;
-    Matrix43 placement;
-    placement.SetIdentity();
-    Run(placement, pack);
-    placement.m[0][0] = placement.m[1][1] = 0;
-    placement.m[0][1] = -1;
-    placement.m[1][0] = 1;
-    Run(placement, pack);
-    pack->Release();
+    MapFuzzRunPlacements(pack, Run);
     return 0;
 }

@@ -70,7 +70,8 @@ TEST(EnvStripTest, TheEditorNamesOfEveryRecordAreClearedAndTheRestIsKept) {
         EXPECT_EQ(StripName(out->dataGlobal->starFile), u"stars.dat");
         EXPECT_EQ(StripName(out->dataGlobal->clouds->layers[0].texture), u"clouds.dds");
         if (locals) {
-            EXPECT_EQ(out->dataLocalArray[1].guid, envtest::GUID_CYLINDER);
+            const uint64_t guid = out->dataLocalArray[1].guid;  // packed: read a copy
+            EXPECT_EQ(guid, envtest::GUID_CYLINDER);
         }
         stripped->UnlockChunk(MAP_CHUNK_ENV);
 
