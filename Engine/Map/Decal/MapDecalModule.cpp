@@ -108,13 +108,14 @@ uint32_t DecalMaterialKey(const MapDecalDesc& decal) {
 }
 
 CDecalModule::CDecalModule(CMap* map) : m_map(map) {
-    const MapRect rect = map->GetMapRect();
+    const MapRect rect = map->GetMapRectLocal();
     m_bounds[0] = rect.x0;
     m_bounds[1] = rect.y0;
     m_bounds[2] = rect.x1;
     m_bounds[3] = rect.y1;
     if (MapHooksGet().decalManagerCreate)
-        m_manager = MapHooksGet().decalManagerCreate({this, &DecalProjectThunk, &DecalPropsReadyThunk}, MANAGER_CAPACITY);
+        m_manager =
+            MapHooksGet().decalManagerCreate({this, &DecalProjectThunk, &DecalPropsReadyThunk}, MANAGER_CAPACITY);
 }
 
 CDecalModule::~CDecalModule() {
@@ -231,15 +232,23 @@ bool CDecalModule::ProjectDecal(const MapDecalProjection& projection) {
         if (!ready)
             return false;
     }
-    if (!(projection.flags & MANAGER_FLAG_NO_TERRAIN) && projection.addTriangles && m_map->HasModule(MAP_MODULE_TERRAIN_CLIENT)) {
+    auto* terrain = m_map->HasModule(MAP_MODULE_TERRAIN_CLIENT)
+                        ? static_cast<IMapTerrainClient*>(m_map->GetModule(MAP_MODULE_TERRAIN_CLIENT))
+                        : nullptr;
+    if (!(projection.flags & MANAGER_FLAG_NO_TERRAIN) && projection.addTriangles && terrain) {
+        // The decals lie in the world and the terrain in the map's frame: the
+        // circle goes in through the inverse placement and the triangles come
+        // back out (nothing changes for a map placed at the origin).
+        const Coord3f centre =
+            MathTransformPoint(m_map->GetInverseTransform(), {projection.centre[0], projection.centre[1], 0});
         const float reach = projection.radius + TERRAIN_MARGIN;
-        const float rect[4] = {std::max(projection.centre[0] - reach, m_bounds[0]),
-                               std::max(projection.centre[1] - reach, m_bounds[1]),
-                               std::min(projection.centre[0] + reach, m_bounds[2]),
-                               std::min(projection.centre[1] + reach, m_bounds[3])};
+        const float rect[4] = {std::max(centre.x - reach, m_bounds[0]), std::max(centre.y - reach, m_bounds[1]),
+                               std::min(centre.x + reach, m_bounds[2]), std::min(centre.y + reach, m_bounds[3])};
         if (rect[0] < rect[2] && rect[1] < rect[3]) {
             TArray<Coord3f> points(256);
-            static_cast<IMapTerrainClient*>(m_map->GetModule(MAP_MODULE_TERRAIN_CLIENT))->CollectTrianglesInRect(rect, &points);
+            terrain->CollectTrianglesInRect(rect, &points);
+            for (Coord3f& point : points)
+                point = MathTransformPoint(m_map->GetTransform(), point);
             if (points.Count())
                 projection.addTriangles(projection.sink, &points[0].x, points.Count());
         }

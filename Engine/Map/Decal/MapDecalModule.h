@@ -70,7 +70,7 @@ private:
     TDictionary<uint64_t, uint32_t> m_table;
     void* m_manager = nullptr;
     uint64_t m_nextLocalId = 1;
-    float m_bounds[4] = {};
+    float m_bounds[4] = {};  // the map's rectangle in its own frame
 };
 
 // The material key of a decal: the byte-table hash over its material name,

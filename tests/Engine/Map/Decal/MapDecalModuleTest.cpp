@@ -311,7 +311,8 @@ TEST_F(MapDecalModuleTest, ADecalOnPropsWaitsUntilEveryModelHasLoadedAndTakesEac
     m_fake.modelLoaded[ModelOf(PROP_B)] = true;
     EXPECT_TRUE(cb.propsReady(cb.context, ids, 3));
     EXPECT_TRUE(cb.project(cb.context, projection));
-    EXPECT_EQ(m_fake.modelDecals, (std::vector<std::pair<void*, void*>>{{ModelOf(PROP_A), &decal}, {ModelOf(PROP_B), &decal}}));
+    const std::vector<std::pair<void*, void*>> taken = {{ModelOf(PROP_A), &decal}, {ModelOf(PROP_B), &decal}};
+    EXPECT_EQ(m_fake.modelDecals, taken);
     // The flag that ignores props, and a prop without a model.
     projection.flags |= 0x80000;
     m_fake.modelDecals.clear();
@@ -333,18 +334,27 @@ void DecalCollectPoints(void* sink, const float* points, unsigned count) {
 TEST_F(MapDecalModuleTest, TheTerrainUnderADecalIsCollectedWithinTheMapBounds) {
     Load();
     std::vector<float> points;
-    MapDecalProjection projection = {nullptr, {DECAL_PLACE_X - 3072 + 500, 0}, 8, nullptr, 0, 0, &DecalCollectPoints, &points};
+    MapDecalProjection projection = {nullptr, {DECAL_PLACE_X - 3072 + 500, 0}, 8, nullptr, 0, 0,
+                                     &DecalCollectPoints, &points};
     const MapDecalCallbacks& cb = m_fake.callbacks;
     EXPECT_TRUE(cb.project(cb.context, projection));
-    // The circle and its 192-unit margin, as the terrain client answers it.
+    // The circle and its 192-unit margin in the map's frame, as the terrain
+    // client answers it, and the triangles back in the world.
     const float r = 8 + 192;
-    const float rect[4] = {DECAL_PLACE_X - 3072 + 500 - r, -r, DECAL_PLACE_X - 3072 + 500 + r, r};
+    const float rect[4] = {-3072 + 500 - r, -r, -3072 + 500 + r, r};
     TArray<Coord3f> expected;
     static_cast<IMapTerrainClient*>(m_map->GetModule(MAP_MODULE_TERRAIN_CLIENT))->CollectTrianglesInRect(rect, &expected);
     ASSERT_GT(expected.Count(), 0u);
     EXPECT_EQ(expected.Count() % 6, 0u);
     ASSERT_EQ(points.size(), 3u * expected.Count());
+    EXPECT_FLOAT_EQ(points[0], expected[0].x + DECAL_PLACE_X);
+    EXPECT_FLOAT_EQ(points[1], expected[0].y);
     EXPECT_FLOAT_EQ(points[2], expected[0].z);
+    float minX = points[0], maxX = points[0];
+    for (size_t i = 0; i < points.size(); i += 3)
+        minX = std::min(minX, points[i]), maxX = std::max(maxX, points[i]);
+    EXPECT_GE(minX, DECAL_PLACE_X - 3072 + 500 - r - 96);
+    EXPECT_LE(maxX, DECAL_PLACE_X - 3072 + 500 + r + 96);
     // No terrain for a decal that asks for none, or one outside the map.
     points.clear();
     projection.flags = 0x40000;
