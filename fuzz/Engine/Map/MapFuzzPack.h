@@ -32,3 +32,11 @@ void MapFuzzRunPlacements(IPackFile* pack, Run&& run) {
     run(placement, pack);
     pack->Release();
 }
+
+// The same over a fuzz input opened as a client map's pack (nothing for
+// inputs that are not one).
+template <class Run>
+void MapFuzzRunPlacements(const uint8_t* data, size_t size, Run&& run) {
+    if (IPackFile* pack = MapFuzzOpenPack(data, size, 0x100000, 1))
+        MapFuzzRunPlacements(pack, run);
+}

@@ -75,9 +75,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    IPackFile* pack = MapFuzzOpenPack(data, size, 0x100000, 1);
-    if (!pack)
-        return 0;
-    MapFuzzRunPlacements(pack, Run);
+    MapFuzzRunPlacements(data, size, Run);
     return 0;
 }
