@@ -696,12 +696,13 @@ vl_library(eng_model_fx
 # objects they draw (Engine/Map/Sky), the sea (Engine/Map/Water), the
 # map's audio regions and ambience (Engine/Map/Audio), the reflection cube
 # maps blended from the map's probes (Engine/Map/CubeMap, on the image
-# library's cube images) and the carried occlusion data (Engine/Map/Occlusion).
+# library's cube images), the carried occlusion data (Engine/Map/Occlusion)
+# and its decals (Engine/Map/Decal).
 vl_library(eng_map
   ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
         Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient Engine/Map/Zones
         Engine/Map/Env Engine/Map/Light Engine/Map/Shape Engine/Map/Sky Engine/Map/Water Engine/Map/River
-        Engine/Map/Audio Engine/Map/CubeMap Engine/Map/Occlusion
+        Engine/Map/Audio Engine/Map/CubeMap Engine/Map/Occlusion Engine/Map/Decal
   FLAT Engine/Map
   DEPS svc_asset eng_img
   TEST_DEPS eng_img eng_d3d9_gl)

@@ -15,6 +15,7 @@
 #include "Engine/Map/Audio/MapAudioManager.h"
 #include "Engine/Map/Block/Block.h"
 #include "Engine/Map/CubeMap/CubeMap.h"
+#include "Engine/Map/Decal/MapDecalModule.h"
 #include "Engine/Map/Env/EnvData.h"
 #include "Engine/Map/Env/EnvTargets.h"
 #include "Engine/Map/Light/LightModule.h"
@@ -185,6 +186,11 @@ void CMap::Advance(float elapsed) {
         CMapMarker marker("MapBlock");
         static_cast<CBlockContext*>(GetModule(MAP_MODULE_BLOCK))->UpdateFocus(m_target);
     }
+    if (auto* decals = HasModule(MAP_MODULE_DECAL) ? dynamic_cast<CDecalModule*>(GetModule(MAP_MODULE_DECAL))
+                                                   : nullptr) {
+        CMapMarker marker("MapDecal");
+        decals->Update(elapsed, m_position, std::fmax(GetViewDistance(m_position) * 0.5f, 6144.0f));
+    }
     auto* environment = HasModule(MAP_MODULE_ENVIRONMENT)
                             ? static_cast<IMapEnvironment*>(GetModule(MAP_MODULE_ENVIRONMENT))
                             : nullptr;
@@ -277,7 +283,17 @@ void CMap::UpdateRestart(float elapsed, const Coord3f& position, const Coord3f& 
     Update(elapsed, position, target, up);
 }
 
-void CMap::ReapplyStates() { m_flags &= ~FLAG_ADVANCED; }
+void CMap::ReapplyStates() {
+    // Lights take their stored parameters, audio regions their stored
+    // states, then decals are shown and hidden as the map file had them.
+    if (auto* lights = HasModule(MAP_MODULE_LIGHT) ? dynamic_cast<CLightModule*>(GetModule(MAP_MODULE_LIGHT)) : nullptr)
+        lights->ReapplyParams();
+    if (auto* audio = HasModule(MAP_MODULE_AUDIO) ? dynamic_cast<MapAudioManager*>(GetModule(MAP_MODULE_AUDIO)) : nullptr)
+        audio->ReapplyRegionStates();
+    if (auto* decals = HasModule(MAP_MODULE_DECAL) ? dynamic_cast<CDecalModule*>(GetModule(MAP_MODULE_DECAL)) : nullptr)
+        decals->Reset();
+    m_flags &= ~FLAG_ADVANCED;
+}
 
 float CMap::GetLoadProgress() {
     if (MapHooksGet().modelSystemAdvance)
@@ -380,6 +396,11 @@ float CMap::GetEnvironmentValue() const {
 
 float CMap::GetDecalValue() const {
     return HasModule(MAP_MODULE_DECAL) ? static_cast<IMapDecal*>(GetModule(MAP_MODULE_DECAL))->GetDecalValue() : 0.0f;
+}
+
+void* CMap::GetDecalManager() const {
+    auto* decals = HasModule(MAP_MODULE_DECAL) ? dynamic_cast<CDecalModule*>(GetModule(MAP_MODULE_DECAL)) : nullptr;
+    return decals ? decals->GetManager() : nullptr;
 }
 
 float CMap::GetShadowValue() const {

@@ -100,6 +100,8 @@ public:
     float GetEnvironmentValue() const;
     // The decal and shadow modules' values; 0 without the module.
     float GetDecalValue() const;
+    // The decal module's decal manager (null without one).
+    void* GetDecalManager() const;
     float GetShadowValue() const;
     // After the graphics options changed: the terrain client, decal, prop,
     // zone and shadow modules that are present re-read them, in that order.

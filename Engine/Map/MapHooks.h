@@ -95,6 +95,67 @@ struct MapSkyFlareSprite {
 };
 static_assert(sizeof(MapSkyFlareSprite) == 44);
 
+// A map decal as the decal module hands it to the decal manager: its box
+// (centre, half extents along axis1, axis2 and their cross product, world
+// space), the key shared by decals of one material description, the
+// material, textures and shader constants, the two texture transforms, the
+// animation (scroll per second, the u and v scale ranges and their speeds,
+// turns per second), the surface bias, the manager's flags, the hidden word
+// (the record's flag bit 1), the projection, the surface id and the props
+// it lies on.
+struct MapDecalDesc {
+    float position[3];
+    float extents[3];
+    float axis1[3];
+    float axis2[3];
+    uint32_t materialKey;
+    const char16_t* materialName;
+    const char16_t* const* textureNames;
+    unsigned textureCount;
+    const uint32_t* constantTokens;
+    const float (*constantValues)[4];
+    unsigned constantCount;
+    float uvScale0[2], uvOffset0[2];
+    float uvScale1[2], uvOffset1[2];
+    float animTranslation[2];
+    float animScaleRangeX[2];
+    float animScaleRangeY[2];
+    float animScaleSpeed[2];
+    float animRotation;
+    float surfaceBias;
+    uint32_t flags;
+    uint32_t hidden;
+    uint8_t projection;
+    uint64_t surfaceId;
+    const uint64_t* propIds;
+    unsigned propCount;
+};
+
+// What the decal manager asks when it builds a decal's geometry: the
+// decal's handle (for the prop models), the circle it covers (x, y in the
+// map's frame and a radius), the props it lies on and its flags; the
+// terrain's triangles under it go to addTriangles (three points of x, y and
+// height each).
+struct MapDecalProjection {
+    void* decal;
+    float centre[2];
+    float radius;
+    const uint64_t* propIds;
+    unsigned propCount;
+    uint32_t flags;
+    void (*addTriangles)(void* sink, const float* points, unsigned pointCount);
+    void* sink;
+};
+
+// The decal module's side of the manager: where a decal must be drawn
+// (false: its props are not ready yet, try again) and whether the models
+// of a list of props have all loaded.
+struct MapDecalCallbacks {
+    void* context;
+    bool (*project)(void* context, const MapDecalProjection& projection);
+    bool (*propsReady)(void* context, const uint64_t* propIds, unsigned count);
+};
+
 struct MapHooks {
     // Performance markers around each step of the per-frame update.
     void (*perfBegin)(const char* name);
@@ -522,6 +583,25 @@ struct MapHooks {
     void (*occlusionRefreshStatic)();
     void (*occlusionHandleAddRef)(void* handle);
     void (*occlusionHandleRelease)(void* handle);
+    // The render extras' decal manager that draws a map's decals (one per
+    // decal module, made with its callbacks and a ring of capacity dynamic
+    // decals): add returns the decal's id; the rectangle query {x0, y0, x1,
+    // y1} reports every decal inside it through found; the box refresh
+    // projects again the decals near the box that name the prop; the
+    // update runs per frame around the view. The prop models a decal lies
+    // on: whether one has loaded, and taking the decal.
+    void* (*decalManagerCreate)(const MapDecalCallbacks& callbacks, uint32_t capacity);
+    void (*decalManagerDestroy)(void* manager);
+    uint64_t (*decalAdd)(void* manager, const MapDecalDesc& decal);
+    void (*decalRemove)(void* manager, uint64_t id);
+    void (*decalEnable)(void* manager, uint64_t id, bool enabled);
+    void (*decalQueryInRect)(void* manager, const float rect[4], void (*found)(void* context, uint64_t id),
+                             void* context);
+    void (*decalClear)(void* manager);
+    void (*decalRefreshInBox)(void* manager, const float centre[3], const float halfExtents[3], uint64_t propGuid);
+    void (*decalUpdate)(void* manager, float dt, const float position[3], float radius);
+    bool (*decalModelIsLoaded)(void* model);
+    void (*decalModelAddDecal)(void* model, void* decal);
 };
 
 // The current table (all slots empty until set).

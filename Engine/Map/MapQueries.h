@@ -103,6 +103,27 @@ public:
         (void)normal;
         return false;
     }
+    // Appends the terrain's triangles (six points of x, y and height per
+    // 96-unit cell) inside a rectangle {x0, y0, x1, y1} of the map's frame,
+    // clipped to the terrain; nothing where its heights are not loaded.
+    virtual void CollectTrianglesInRect(const float rect[4], TArray<Coord3f>* points) {
+        (void)rect;
+        (void)points;
+    }
+    // The unit normal averaged over a circle (world x, y; samples weighted
+    // by 1 - d^2 / radius^2, the normal at the centre below one cell) and
+    // the normal of the triangle under a world point; (0, 0, 0) where there
+    // is none.
+    virtual Coord3f GetNormalInCircle(float x, float y, float radius) {
+        (void)x, (void)y, (void)radius;
+        return {0, 0, 0};
+    }
+    virtual Coord3f GetNormalAt(float x, float y) {
+        (void)x, (void)y;
+        return {0, 0, 0};
+    }
+    // How far the terrain's chunks are drawn (world units).
+    virtual float GetDrawDistance() { return GetViewDistance(); }
 };
 
 // A model the prop or zone module placed: its file and world transform.
@@ -126,6 +147,16 @@ public:
 class IMapDecal : public IMapModule {
 public:
     virtual float GetDecalValue() = 0;
+};
+
+// What the prop module (17) offers the decals that lie on its props: the
+// render model of a prop by guid (or the guid it was merged under), with a
+// reference the caller gives back; null when the prop has no model.
+class IMapPropModels {
+public:
+    virtual ~IMapPropModels() = default;
+    virtual void* AcquirePropModel(uint64_t guid) = 0;
+    virtual void ReleasePropModel(void* model) = 0;
 };
 
 // The shadow module (20): the value it answers for the map's shadows.

@@ -10,6 +10,7 @@
 #include "Engine/Map/Audio/MapAudioManager.h"
 #include "Engine/Map/Block/Block.h"
 #include "Engine/Map/CubeMap/CubeMap.h"
+#include "Engine/Map/Decal/MapDecalModule.h"
 #include "Engine/Map/Env/EnvModule.h"
 #include "Engine/Map/Layers/Layers.h"
 #include "Engine/Map/Light/LightModule.h"
@@ -66,8 +67,8 @@ constexpr MapModuleInfo s_builtins[] = {
      u"Decal",
      TYPES_01,
      {Bit(MAP_MODULE_PROP) | Bit(MAP_MODULE_TERRAIN_CLIENT), Bit(MAP_MODULE_PROP) | Bit(MAP_MODULE_TERRAIN_CLIENT), 0},
-     nullptr,
-     nullptr,
+     DecalModuleCreate,
+     MapModuleUnloadCommon,
      nullptr},
     {MAP_MODULE_ENVIRONMENT,
      u"Environment",

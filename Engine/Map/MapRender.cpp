@@ -8,6 +8,7 @@
 // modules are built: until then the scene renders without a reflection.
 
 #include "Engine/Map/Map.h"
+#include "Engine/Map/Light/LightModule.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapPrefs.h"
 
@@ -41,22 +42,24 @@ void CMap::ReleaseGraphics() {
 void CMap::SetGraphicsContext(void* context) {
     const MapHooks& hooks = MapHooksGet();
     ReleaseGraphics();
-    if (!context)
-        return;
-    m_graphicsContext = context;
-    if (hooks.graphicsContextAddRef)
-        hooks.graphicsContextAddRef(context);
-    if (!hooks.cameraCreate)
-        return;
-    for (unsigned i = 0; i < CAMERAS; ++i) {
-        m_cameras[i] = hooks.cameraCreate(context);
-        if (!m_cameras[i])
-            continue;
-        if (hooks.cameraBind)
-            hooks.cameraBind(m_cameras[i], context);
-        if (CAMERA_ROLES[i] && hooks.cameraSetRole)
-            hooks.cameraSetRole(m_cameras[i], CAMERA_ROLES[i]);
+    if (context) {
+        m_graphicsContext = context;
+        if (hooks.graphicsContextAddRef)
+            hooks.graphicsContextAddRef(context);
+        for (unsigned i = 0; i < CAMERAS && hooks.cameraCreate; ++i) {
+            m_cameras[i] = hooks.cameraCreate(context);
+            if (!m_cameras[i])
+                continue;
+            if (hooks.cameraBind)
+                hooks.cameraBind(m_cameras[i], context);
+            if (CAMERA_ROLES[i] && hooks.cameraSetRole)
+                hooks.cameraSetRole(m_cameras[i], CAMERA_ROLES[i]);
+        }
     }
+    // The lights' render objects follow the context (the light module
+    // broadcasts it itself when it loads).
+    if (auto* lights = HasModule(MAP_MODULE_LIGHT) ? dynamic_cast<CLightModule*>(GetModule(MAP_MODULE_LIGHT)) : nullptr)
+        lights->Broadcast(reinterpret_cast<uintptr_t>(m_graphicsContext));
 }
 
 void CMap::Render(float fieldOfView, float farDistance, int step, unsigned projectionMode) {

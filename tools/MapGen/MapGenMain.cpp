@@ -9,9 +9,10 @@
 // ground cover: grass over the dry land (run-length rows), bushes with
 // berries here and there, and a painted page of flowers; and
 // an environment chunk with every section: zones of every shape, two script
-// zones (one bound to the other) and every sky object; a river; and four
+// zones (one bound to the other) and every sky object; a river; four
 // cube-map probes around the map's centre, whose day, night and (for the
-// first) script cube images it writes to DIR/CubeMaps.
+// first) script cube images it writes to DIR/CubeMaps; map audio regions
+// along vl2-map's circle and three decals.
 
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/MapGen/MapGenAudioDecals.h"
 
 namespace {
 
@@ -326,6 +328,7 @@ bool WriteMap(const std::string& dir, unsigned project) {
     }
     MapRiver river = {0x5151, u"test river", 0, nullptr, 5, riverPoints, 4, reaches};
     writer.WriteRivers({1, &river});
+    MapGenWriteAudioAndDecals(&writer, HALF);
 
     // Cube-map probes on the circle vl2-map's camera follows, a quarter
     // turn apart; the first also has script images.

@@ -49,6 +49,7 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapRun/MapRunAudio.h"
 #include "tools/MapRun/MapRunCubeMap.h"
+#include "tools/MapRun/MapRunDecals.h"
 #include "tools/MapRun/MapRunTerrain.h"
 #include "tools/MapRun/MapRunWater.h"
 #include "tools/MapRun/MapRunZones.h"
@@ -320,6 +321,7 @@ int main(int argc, char** argv) {
     WaterRegisterModules();
     // The terrain client draws into a recording stand-in of the render code.
     trntest::CRender render;
+    CMapRunDecals decals;
     CMap* map = Load(path);
     if (!map)
         return 1;
@@ -389,6 +391,7 @@ int main(int argc, char** argv) {
             continue;
         audio.Report(frame);
         cubeMaps.Report(frame);
+        decals.Report(frame);
         if (fly) {
             terrainClient.Report("now");
             groundCover.Report("now");

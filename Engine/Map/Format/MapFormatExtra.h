@@ -1,9 +1,9 @@
 #pragma once
-// Chunks of map files whose modules are not part of this build yet (decals,
-// shores, navigation meshes) and the old cube-map versions (the current one
-// is in MapFormatCube.h): only the fields that their old
-// versions' upgrades carry or rewrite, at every version those upgrades
-// name, so that old files reach the current layouts.
+// Chunks of map files whose modules are not part of this build yet (shores,
+// navigation meshes), the old cube-map versions (the current one is in
+// MapFormatCube.h) and the decals: only the fields that their old versions'
+// upgrades carry or rewrite, at every version those upgrades name, so that
+// old files reach the current layouts; the decals' current layout in full.
 
 #include <cstdint>
 
@@ -56,15 +56,39 @@ struct PackMapDecalVertexV9 {
     float tangent[3];
     float bitangent[3];
 };
+// The current record (181 bytes in the file): the box, its frame and
+// texture transforms, the material, animation, the geometry the tools
+// baked (not read by the client), the props it lies on and its ids.
 struct PackMapDecalV9 {
-    float textureScaleUV0[2];
-    float textureScaleUV1[2];
-    float textureOffsetUV0[2];
-    float textureOffsetUV1[2];
-    float surfaceBias;
+    float position[3];
+    float extents[3];
     float rotation[3];
+    float textureScaleUV0[2];
+    float textureOffsetUV0[2];
+    float textureScaleUV1[2];
+    float textureOffsetUV1[2];
+    const char16_t* materialFilename;
+    uint32_t textureFilenameCount;
+    const char16_t** textureFilenames;
+    uint32_t flags;
+    float animTranslation[2];
+    float animScaleRangeX[2];
+    float animScaleRangeY[2];
+    float animScaleSpeed[2];
+    float animRotation;
+    float surfaceBias;
+    uint32_t constantTokenCount;
+    uint32_t* constantTokens;
+    uint32_t constantValueCount;
+    float (*constantValues)[4];
     uint32_t vertexCount;
     PackMapDecalVertexV9* vertices;
+    uint32_t indexCount;
+    uint16_t* indices;
+    uint32_t propIdCount;
+    uint64_t* propIds;
+    uint8_t projection;
+    uint64_t surfaceId;
     uint64_t id;
 };
 template <class Decal>
@@ -156,15 +180,31 @@ inline constexpr PackFieldDef PACK_MAP_DECAL_VERTEX_V9[] = {
     PackFieldEnd("PackMapDecalVertexV9", 48),
 };
 inline constexpr PackFieldDef PACK_MAP_DECAL_V9[] = {
-    PackField(PACK_FIELD_FLOAT2, "textureScaleUV0"),
-    PackField(PACK_FIELD_FLOAT2, "textureScaleUV1"),
-    PackField(PACK_FIELD_FLOAT2, "textureOffsetUV0"),
-    PackField(PACK_FIELD_FLOAT2, "textureOffsetUV1"),
-    PackField(PACK_FIELD_FLOAT, "surfaceBias"),
+    PackField(PACK_FIELD_FLOAT3, "position"),
+    PackField(PACK_FIELD_FLOAT3, "extents"),
     PackField(PACK_FIELD_FLOAT3, "rotation"),
+    PackField(PACK_FIELD_FLOAT2, "textureScaleUV0"),
+    PackField(PACK_FIELD_FLOAT2, "textureOffsetUV0"),
+    PackField(PACK_FIELD_FLOAT2, "textureScaleUV1"),
+    PackField(PACK_FIELD_FLOAT2, "textureOffsetUV1"),
+    PackField(PACK_FIELD_FILENAME, "materialFilename"),
+    PackFieldRef(PACK_FIELD_ARRAY, "textureFilenames", PACK_SCHEMA_FILENAME),
+    PackField(PACK_FIELD_DWORD, "flags"),
+    PackField(PACK_FIELD_FLOAT2, "animTranslation"),
+    PackField(PACK_FIELD_FLOAT2, "animScaleRangeX"),
+    PackField(PACK_FIELD_FLOAT2, "animScaleRangeY"),
+    PackField(PACK_FIELD_FLOAT2, "animScaleSpeed"),
+    PackField(PACK_FIELD_FLOAT, "animRotation"),
+    PackField(PACK_FIELD_FLOAT, "surfaceBias"),
+    PackFieldRef(PACK_FIELD_ARRAY, "constantTokens", PACK_SCHEMA_DWORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "constantValues", PACK_SCHEMA_FLOAT4),
     PackFieldRef(PACK_FIELD_ARRAY, "vertices", PACK_MAP_DECAL_VERTEX_V9),
+    PackFieldRef(PACK_FIELD_ARRAY, "indices", PACK_SCHEMA_WORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "propIds", PACK_SCHEMA_QWORD),
+    PackField(PACK_FIELD_BYTE, "projection"),
+    PackField(PACK_FIELD_QWORD, "surfaceId"),
     PackField(PACK_FIELD_QWORD, "id"),
-    PackFieldEnd("PackMapDecalV9", 64),
+    PackFieldEnd("PackMapDecalV9", 181),
 };
 inline constexpr PackFieldDef PACK_MAP_DECALS_V2[] = {
     PackFieldRef(PACK_FIELD_ARRAY, "decals", PACK_MAP_DECAL_V2),

@@ -34,6 +34,10 @@ void CMapWriter::WriteLights(const PackMapLights& lights) {
     WriteChunk(MAP_CHUNK_LGHT, MAP_LGHT_VERSION, PACK_MAP_LIGHTS, &lights);
 }
 
+void CMapWriter::WriteDecals(const PackMapDecals<PackMapDecalV9>& decals) {
+    WriteChunk(MAP_CHUNK_DCAL, MAP_DCAL_VERSION, PACK_MAP_DECALS_V9, &decals);
+}
+
 void CMapWriter::WriteSurfaces(const MapSurfaces& surfaces) {
     WriteChunk(MAP_CHUNK_SURF, MAP_SURF_VERSION, MAP_SURFACES_V2, &surfaces);
 }

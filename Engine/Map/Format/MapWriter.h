@@ -9,6 +9,7 @@
 #include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Format/MapFormatCube.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
+#include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatLights.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapFormatZones.h"
@@ -34,6 +35,7 @@ public:
     void WriteLights(const PackMapLights& lights);
     void WriteCubeMaps(const PackMapCubeMap& cubeMaps);
     void WriteOcclusion(const MapOcclusionTome& occlusion);
+    void WriteDecals(const PackMapDecals<PackMapDecalV9>& decals);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 

@@ -166,6 +166,14 @@ void CMapLight::FadeOut() {
 
 void CMapLight::Deactivate() { SetState(LIGHT_STATE_OFF); }
 
+void CMapLight::Notify(uintptr_t value) {
+    const bool changed = m_notified && value != m_context;
+    m_context = value;
+    m_notified = true;
+    if (changed)
+        RemakeRender();
+}
+
 float CMapLight::StepFade(float dt) {
     m_fadeProgress = m_fadeProgress + dt < 1.0f ? m_fadeProgress + dt : 1.0f;
     if (GetState() == LIGHT_STATE_FADING_OUT && m_fadeProgress >= 1.0f)
@@ -211,6 +219,11 @@ void CMapGroupLight::CreateRenderLight(unsigned kind) {
     m_light = hooks.lightCreate(kind);
     if (m_light && hooks.lightSetEnabled)
         hooks.lightSetEnabled(m_light, GetState() != LIGHT_STATE_OFF);
+}
+
+void CMapGroupLight::RemakeRender() {
+    LightRelease(m_light);
+    CreateRenderLight(m_kind);
 }
 
 void CMapGroupLight::Deactivate() {
@@ -462,14 +475,30 @@ void CMapSpotLight::Activate() {
     if (GetState() == LIGHT_STATE_OFF) {
         if (m_light && hooks.lightSetEnabled)
             hooks.lightSetEnabled(m_light, true);
-        if (m_light && m_shadowName.Count() && !m_shadowTexture && hooks.lightTextureLoad) {
-            m_shadowTexture = hooks.lightTextureLoad(m_shadowName.begin(), 0);
-            if (hooks.lightSetShadowTexture)
-                hooks.lightSetShadowTexture(m_light, m_shadowTexture);
-        }
+        LoadShadowTexture();
         m_fadeStart = 0;
     }
     CMapLight::Activate();
+}
+
+void CMapSpotLight::LoadShadowTexture() {
+    const MapHooks& hooks = MapHooksGet();
+    if (m_light && m_shadowName.Count() && !m_shadowTexture && hooks.lightTextureLoad) {
+        m_shadowTexture = hooks.lightTextureLoad(m_shadowName.begin(), 0);
+        if (hooks.lightSetShadowTexture)
+            hooks.lightSetShadowTexture(m_light, m_shadowTexture);
+    }
+}
+
+// The textures go with the old light; the next frame sets the one its time
+// of day picks.
+void CMapSpotLight::RemakeRender() {
+    m_currentName = nullptr;
+    LightRelease(m_texture);
+    LightRelease(m_shadowTexture);
+    CMapGroupLight::RemakeRender();
+    if (GetState() != LIGHT_STATE_OFF)
+        LoadShadowTexture();
 }
 
 void CMapSpotLight::Deactivate() {
@@ -572,6 +601,13 @@ void CMapPortalLight::BuildPortalModel() {
     m_portalModel = hooks.lightPortalModelCreate(vertices.begin(), n, indices.begin(), indices.Count());
 }
 
+void CMapPortalLight::RemakeRender() {
+    if (!m_portalModel)
+        return;
+    LightRelease(m_portalModel);
+    BuildPortalModel();
+}
+
 void CMapPortalLight::Activate() {
     if (!m_portalModel)
         BuildPortalModel();
@@ -646,6 +682,7 @@ bool CMapVolumeLight::InitVolume(const PackMapVolumeLight& packed, const Coord3f
     SetRecordFlags(record.flags);
     m_flags &= ~LIGHT_FLAG_NO_FLICKER;
     m_kindFlags = LightKindFlags(m_flags);
+    m_startsDisabled = (record.flags & 0x40) != 0;
     const MapHooks& hooks = MapHooksGet();
     for (unsigned i = 0; i < MAP_LIGHT_VOLUME_IMAGES; ++i) {
         PackMapVolumeImage source;
@@ -666,7 +703,7 @@ bool CMapVolumeLight::InitVolume(const PackMapVolumeLight& packed, const Coord3f
     if (hooks.lightVolumeCreate) {
         m_volume = hooks.lightVolumeCreate();
         if (m_volume && hooks.lightVolumeSetEnabled)
-            hooks.lightVolumeSetEnabled(m_volume, GetState() != LIGHT_STATE_OFF && !(record.flags & 0x40));
+            hooks.lightVolumeSetEnabled(m_volume, GetState() != LIGHT_STATE_OFF && !m_startsDisabled);
     }
     return true;
 }
@@ -694,14 +731,7 @@ void CMapVolumeLight::PushRender() {
 void CMapVolumeLight::Activate() {
     const MapHooks& hooks = MapHooksGet();
     if (GetState() == LIGHT_STATE_OFF) {
-        for (Image& image : m_images) {
-            if (image.texture)
-                continue;
-            if (image.name.Count() && hooks.lightTextureLoad)
-                image.texture = hooks.lightTextureLoad(image.name.begin(), 48);
-            else if (!image.name.Count() && hooks.lightTextureSolid)
-                image.texture = hooks.lightTextureSolid(0xFFFFFFFF);
-        }
+        LoadTextures();
         if (!m_volume && hooks.lightVolumeCreate)
             m_volume = hooks.lightVolumeCreate();
         if (m_volume && hooks.lightVolumeSetEnabled)
@@ -709,6 +739,35 @@ void CMapVolumeLight::Activate() {
         PushRender();
     }
     CMapLight::Activate();
+}
+
+void CMapVolumeLight::LoadTextures() {
+    const MapHooks& hooks = MapHooksGet();
+    for (Image& image : m_images) {
+        if (image.texture)
+            continue;
+        if (image.name.Count() && hooks.lightTextureLoad)
+            image.texture = hooks.lightTextureLoad(image.name.begin(), 48);
+        else if (!image.name.Count() && hooks.lightTextureSolid)
+            image.texture = hooks.lightTextureSolid(0xFFFFFFFF);
+    }
+}
+
+// Images that came inline with the chunk are not kept: as after any
+// switch-off, their places take the named file or a white texture.
+void CMapVolumeLight::RemakeRender() {
+    const MapHooks& hooks = MapHooksGet();
+    const bool on = GetState() != LIGHT_STATE_OFF;
+    ReleaseTextures();
+    LightRelease(m_volume);
+    if (on)
+        LoadTextures();
+    if (hooks.lightVolumeCreate)
+        m_volume = hooks.lightVolumeCreate();
+    if (m_volume && hooks.lightVolumeSetEnabled)
+        hooks.lightVolumeSetEnabled(m_volume, on);
+    if (on)
+        PushRender();
 }
 
 void CMapVolumeLight::Deactivate() {

@@ -87,6 +87,12 @@ public:
     virtual void Activate();
     virtual void Deactivate();
     void FadeOut();
+    // The graphics context the map draws with, broadcast by the module at
+    // load and whenever the map's context changes: a light whose context
+    // changes makes its render objects again for the new one, keeping its
+    // state, fade and settings.
+    void Notify(uintptr_t value) override;
+    uintptr_t GetContext() const { return m_context; }
     virtual void Update(float dt, float timeOfDay) = 0;
     float GetFade() const { return m_fadeStart + (m_fadeEnd - m_fadeStart) * m_fadeProgress; }
     uint32_t GetState() const { return m_flags & LIGHT_STATE_MASK; }
@@ -99,10 +105,14 @@ protected:
     }
     // Advances the fade; the fade value.
     float StepFade(float dt);
+    // Releases the render objects and makes those that the state needs again.
+    virtual void RemakeRender() {}
 
     float m_fadeProgress = 1.0f;
     float m_fadeStart = 0.0f;
     float m_fadeEnd = 0.0f;
+    uintptr_t m_context = 0;
+    bool m_notified = false;
 };
 
 // Point and spot lights: two groups and a flicker curve.
@@ -151,6 +161,7 @@ protected:
     // Reads the groups, flags and curve of a record; the world position of both groups.
     bool ReadGroups(uint64_t guid, const PackMapLight* lights, const PackMapCurve& curve, const Coord3f& position);
     void CreateRenderLight(unsigned kind);
+    void RemakeRender() override;
     virtual void FillRender(MapLightRender* state, float t, float timeOfDay) { (void)state, (void)t, (void)timeOfDay; }
     virtual void OnRenderEnabled() {}
 
@@ -189,6 +200,8 @@ public:
 private:
     void FillRender(MapLightRender* state, float t, float timeOfDay) override;
     void OnRenderEnabled() override;
+    void RemakeRender() override;
+    void LoadShadowTexture();
     void SetTexture(const char16_t* name);
 
     Coord3f m_direction[MAP_LIGHT_GROUPS] = {};
@@ -220,6 +233,7 @@ public:
 
 private:
     void BuildPortalModel();
+    void RemakeRender() override;
 
     TArray<Coord3f> m_points;
     PackMapPortalData m_data[MAP_LIGHT_GROUPS] = {};
@@ -260,12 +274,15 @@ private:
         void* texture;
     };
     void ReleaseTextures();
+    void LoadTextures();
     void PushRender();
+    void RemakeRender() override;
 
     Coord3f m_min = {}, m_max = {};
     float m_intensities[2] = {};
     float m_pack[4] = {};
     uint32_t m_kindFlags = 0;
+    bool m_startsDisabled = false;  // record flag bit 6
     Image m_images[MAP_LIGHT_VOLUME_IMAGES] = {};
     float m_strength = 0.0f;
     void* m_volume = nullptr;

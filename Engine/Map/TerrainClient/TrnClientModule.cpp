@@ -1,5 +1,6 @@
 #include "Engine/Map/TerrainClient/TrnClientModule.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Basics/DataCheck.h"
@@ -114,32 +115,63 @@ void CTrnClientModule::SetFullDetailRadius(float radius) {
     if (m_client) m_client->SetFullDetailRadius(radius);
 }
 
-bool CTrnClientModule::GetAverageNormal(const Coord3f& point, float radius, Coord3f* normal) const {
-    if (!m_terrain || !(radius >= 0.0f))
+bool CTrnClientModule::HasHeights(float x0, float y0, float x1, float y1) const {
+    if (!m_terrain)
         return false;
     const TrnPinView view = m_terrain->GetPinView();
     if (!view.chunkDims.x || !view.chunkDims.y)
         return false;
-    const Coord3f p = MathTransformPoint(m_inverse, point);
-    // The query reads the samples of the disc and their neighbours: every
-    // chunk they lie in must have its heights.
-    const float reach = radius + TRN_TILE_SIZE;
+    if (!(std::fabs(x0) < 1e9f && std::fabs(y0) < 1e9f && std::fabs(x1) < 1e9f && std::fabs(y1) < 1e9f))
+        return false;
+    // A sample's neighbours are read too: one cell more on every side.
     auto chunkOf = [](float v, unsigned count) {
         const float c = std::floor(v / TRN_CHUNK_WORLD);
         return c <= 0.0f ? 0u : c >= float(count - 1) ? count - 1 : unsigned(c);
     };
-    if (!(std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f))
-        return false;
-    const unsigned cx0 = chunkOf(p.x - reach - view.rect.x0, view.chunkDims.x);
-    const unsigned cx1 = chunkOf(p.x + reach - view.rect.x0, view.chunkDims.x);
-    const unsigned cy0 = chunkOf(view.rect.y1 - p.y - reach, view.chunkDims.y);
-    const unsigned cy1 = chunkOf(view.rect.y1 - p.y + reach, view.chunkDims.y);
+    const unsigned cx0 = chunkOf(x0 - TRN_TILE_SIZE - view.rect.x0, view.chunkDims.x);
+    const unsigned cx1 = chunkOf(x1 + TRN_TILE_SIZE - view.rect.x0, view.chunkDims.x);
+    const unsigned cy0 = chunkOf(view.rect.y1 - y1 - TRN_TILE_SIZE, view.chunkDims.y);
+    const unsigned cy1 = chunkOf(view.rect.y1 - y0 + TRN_TILE_SIZE, view.chunkDims.y);
     for (unsigned cy = cy0; cy <= cy1; ++cy)
         for (unsigned cx = cx0; cx <= cx1; ++cx)
             if (!view.heights[cy * view.chunkDims.x + cx])
                 return false;
-    *normal = TrnQueryAverageNormal(view, p.x, p.y, radius);
     return true;
+}
+
+bool CTrnClientModule::GetAverageNormal(const Coord3f& point, float radius, Coord3f* normal) const {
+    if (!(radius >= 0.0f))
+        return false;
+    const Coord3f p = MathTransformPoint(m_inverse, point);
+    if (!HasHeights(p.x - radius, p.y - radius, p.x + radius, p.y + radius))
+        return false;
+    *normal = TrnQueryAverageNormal(m_terrain->GetPinView(), p.x, p.y, radius);
+    return true;
+}
+
+void CTrnClientModule::CollectTrianglesInRect(const float rect[4], TArray<Coord3f>* points) {
+    if (!m_terrain)
+        return;
+    const TrnPinView view = m_terrain->GetPinView();
+    // Clipped first: only the part over the terrain must have its heights.
+    const float x0 = std::max(rect[0], view.rect.x0), x1 = std::min(rect[2], view.rect.x1);
+    const float y0 = std::max(rect[1], view.rect.y0), y1 = std::min(rect[3], view.rect.y1);
+    if (!(x0 < x1 && y0 < y1) || !HasHeights(x0, y0, x1, y1))
+        return;
+    TrnQueryTrianglesInRect(view, {x0, y0, x1, y1}, points);
+}
+
+Coord3f CTrnClientModule::GetNormalInCircle(float x, float y, float radius) {
+    Coord3f normal = {0, 0, 0};
+    GetAverageNormal({x, y, 0}, radius, &normal);
+    return normal;
+}
+
+Coord3f CTrnClientModule::GetNormalAt(float x, float y) {
+    const Coord3f p = MathTransformPoint(m_inverse, {x, y, 0});
+    if (!HasHeights(p.x, p.y, p.x, p.y))
+        return {0, 0, 0};
+    return TrnQueryNormalAtPoint(m_terrain->GetPinView(), p.x, p.y);
 }
 
 void CTrnClientModule::UpdateView(const Coord3f& position, const Coord3f& target, bool step) {

@@ -47,6 +47,13 @@ public:
     void SetFullDetailRadius(float radius) override;
     // From the terrain's heights, whether the client has content or not.
     bool GetAverageNormal(const Coord3f& point, float radius, Coord3f* normal) const override;
+    // The rectangle is in the map's frame (not transformed); the circle's
+    // centre and the point are world x, y at height 0.
+    void CollectTrianglesInRect(const float rect[4], TArray<Coord3f>* points) override;
+    Coord3f GetNormalInCircle(float x, float y, float radius) override;
+    Coord3f GetNormalAt(float x, float y) override;
+    // The draw-chunk count (8 before the 'trn' import) times 3072.
+    float GetDrawDistance() override { return GetViewDistance(); }
     // The module's full-detail switch: on keeps the radius of preset 1, off
     // draws nearly everything at full detail (20 times that); the query
     // answers whether the radius is within the presets' range.
@@ -56,6 +63,9 @@ public:
     }
 
 private:
+    // Whether every chunk that the samples within reach of the map-frame
+    // rectangle {x0, y0, x1, y1} read has its heights.
+    bool HasHeights(float x0, float y0, float x1, float y1) const;
     Coord2u GetBlockDims() override;
     bool IsBlockLoaded(Coord2u block) override;
     void PinBlock(Coord2u block) override;

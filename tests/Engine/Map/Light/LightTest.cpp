@@ -387,6 +387,52 @@ TEST_F(LightTest, TheChunkIsImportedAndDamagedLightsAreLeftOutWithALogLine) {
     EXPECT_EQ(point->GetGroup(1).intensity, 2.0f);
 }
 
+TEST_F(LightTest, ANewGraphicsContextRemakesTheRenderObjectsOfLightsThatHaveThem) {
+    IPackFile* pack = maptest::OpenTestPack(lighttestchunk::WriteLightMap());
+    ASSERT_NE(pack, nullptr);
+    Matrix43 identity;
+    identity.SetIdentity();
+    CMap map(u"lights", identity, 1, 0);
+    map.SetModuleCount(MapModulesGetMaxId());
+    CLightModule module(&map);
+    map.SetModule(MAP_MODULE_LIGHT, &module);
+    ASSERT_TRUE(module.Import(pack));
+    pack->Release();
+    // The load's broadcast only tells the lights their context.
+    const int released = m_rec.released;
+    const size_t made = m_rec.lights.size();
+    module.Broadcast(0xC1);
+    m_rec.level = 1;
+    module.Update({0, 0, 0}, 0.5f, 1);
+    ASSERT_EQ(module.GetActiveCount(), 4u);
+    const size_t loads = m_rec.loads.size();
+    module.Broadcast(0xC1);
+    EXPECT_EQ(m_rec.released, released);
+    EXPECT_EQ(m_rec.lights.size(), made);
+
+    // The map's context changes: point and spot lights get new render
+    // lights (on, as the lights are), the spot its shadow texture again, the
+    // portal a new model and the volume a new volume with its textures.
+    map.SetGraphicsContext(reinterpret_cast<void*>(0xC2));
+    EXPECT_GE(m_rec.released, released + 6);
+    ASSERT_EQ(m_rec.lights.size(), made + 2);
+    EXPECT_TRUE(m_rec.lights[made].enabled);
+    EXPECT_TRUE(m_rec.lights[made + 1].enabled);
+    EXPECT_EQ(m_rec.portalIndices.size(), 2u);
+    EXPECT_EQ(std::count(m_rec.loads.begin() + loads, m_rec.loads.end(), u"shadow.dds"), 1);
+    EXPECT_EQ(std::count(m_rec.loads.begin() + loads, m_rec.loads.end(), u"volume.dds"), 1);
+    for (LiInt* light = module.GetNextLight(nullptr); light; light = module.GetNextLight(light)) {
+        EXPECT_EQ(static_cast<CMapLight*>(light)->GetContext(), 0xC2u);
+        EXPECT_EQ(static_cast<CMapLight*>(light)->GetState(), LIGHT_STATE_FADING_IN);
+    }
+    // The next frame carries on the fade and gives the spot its texture.
+    const size_t volumeStates = m_rec.volumeStates.size();
+    module.Update({0, 0, 0}, 0.25f, 1);
+    EXPECT_GT(m_rec.volumeStates.size(), volumeStates);
+    EXPECT_NE(m_rec.lights[made + 1].texture, nullptr);
+    map.SetModule(MAP_MODULE_LIGHT, nullptr);
+}
+
 TEST_F(LightTest, EditsChangeGroupsAndPlacesButALockedLightIgnoresThem) {
     PackMapLight groups[2] = {{{0, 0, 0}, {1, 1, 1}, 0.5f, 10, 15, 0x1}, {{0, 0, 0}, {2, 2, 2}, 0.5f, 10, 15, 0x1}};
     PackMapCurve curve = {0, 0, 0, 1, 0, 1, 1};

@@ -263,4 +263,42 @@ TEST_F(TrnClientModuleTest, AMapWithoutATerrainImageLoadsWithoutTerrainContent) 
     EXPECT_FLOAT_EQ(m_module->GetLoadProgress(), 1.0f);
 }
 
+TEST_F(TrnClientModuleTest, TheDecalAndGroundCoverQueriesReadTheTerrainInTheMapsFrame) {
+    Load();
+    const TrnPinView view = static_cast<CTrnTerrain*>(m_map->GetModule(MAP_MODULE_TERRAIN))->GetPinView();
+    for (const auto& [cx, cy] : {std::pair{0.3f, 0.7f}, {1.5f, 2.25f}}) {
+        SCOPED_TRACE(testing::Message() << cx << ", " << cy);
+        const Coord3f world = World(cx, cy);
+        // A radius below one cell is the normal at the centre; points are world x, y.
+        const Coord3f at = m_module->GetNormalAt(world.x, world.y);
+        const Coord3f circle = m_module->GetNormalInCircle(world.x, world.y, 15);
+        const Coord3f expected = TrnQueryNormalAtPoint(view, world.x - PLACE_X, world.y);
+        EXPECT_FLOAT_EQ(at.x, expected.x);
+        EXPECT_FLOAT_EQ(at.z, expected.z);
+        EXPECT_FLOAT_EQ(circle.x, at.x);
+        EXPECT_FLOAT_EQ(circle.y, at.y);
+        EXPECT_FLOAT_EQ(circle.z, at.z);
+        const Coord3f wide = m_module->GetNormalInCircle(world.x, world.y, 300);
+        const Coord3f wideExpected = TrnQueryAverageNormal(view, world.x - PLACE_X, world.y, 300);
+        EXPECT_FLOAT_EQ(wide.y, wideExpected.y);
+    }
+    // The rectangle is the map's own, not transformed.
+    const float inside[4] = {-1000, -1000, -500, -600};
+    TArray<Coord3f> points, expected;
+    m_module->CollectTrianglesInRect(inside, &points);
+    TrnQueryTrianglesInRect(view, {-1000, -1000, -500, -600}, &expected);
+    ASSERT_GT(points.Count(), 0u);
+    ASSERT_EQ(points.Count(), expected.Count());
+    EXPECT_FLOAT_EQ(points[7].z, expected[7].z);
+    points.Clear();
+    const float outside[4] = {PLACE_X - 500, 0, PLACE_X + 500, 500};
+    m_module->CollectTrianglesInRect(outside, &points);
+    EXPECT_EQ(points.Count(), 0u);
+    // Draw distances: 8 chunks before the import, the swap distance's chunks (at least 3) after.
+    EXPECT_FLOAT_EQ(m_module->GetDrawDistance(), 9216.0f);
+    CTrnClientModule bare(m_map);
+    EXPECT_FLOAT_EQ(bare.GetDrawDistance(), 24576.0f);
+    EXPECT_EQ(bare.GetNormalAt(NAN, 0).z, 0.0f);
+}
+
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(TrnClientTest, ViewRadiusComesFromTheSwapDistanceClamped) {
     const struct {
         float distance;
         unsigned radius;
-    } cases[] = {{10000.0f, 3}, {30000.0f, 10}, {0.0f, 3}, {-5e9f, 3}, {std::numeric_limits<float>::quiet_NaN(), 3},
+    } cases[] = {{10000.0f, 3}, {5000.0f, 3}, {20000.0f, 7}, {30000.0f, 10}, {0.0f, 3}, {-5e9f, 3}, {std::numeric_limits<float>::quiet_NaN(), 3},
                  {std::numeric_limits<float>::infinity(), 3}, {1e30f, 128}};
     for (const auto& c : cases) {
         m_client->SetViewRadius(c.distance);
