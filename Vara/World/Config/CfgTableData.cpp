@@ -15,6 +15,7 @@ constexpr uint32_t NUMBER = Content::CONTENT_TYPE_NUMBER;
 constexpr uint32_t SKILL = 47;
 constexpr uint32_t TYPE96 = 96;
 constexpr uint32_t ATTRIBUTE_LAYOUT = 203;
+constexpr uint32_t MARKER = 241;
 
 constexpr CfgRow Int(uint32_t config, int32_t value) {
     return {config, INTEGER, CFG_DEFAULT_INTEGER, static_cast<uint32_t>(value)};
@@ -42,6 +43,9 @@ constinit const CfgRow g_cfgRows[] = {
     // The attribute layout: the attribute budget of each level (read by the
     // character rules and the item rules' attributes).
     Rec(310, ATTRIBUTE_LAYOUT),
+    // The god shrines' markers while usable (342) and while not (343).
+    Rec(342, MARKER),
+    Rec(343, MARKER),
     // The character levels from which rarer finds drop (read by the item
     // rules' rarity cap).
     Int(493, 0),

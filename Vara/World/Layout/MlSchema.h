@@ -50,7 +50,9 @@ constexpr uint32_t MAP_CHALLENGES = MAP_TRAINING_COUNT + 4;          // slot: sk
 constexpr uint32_t MAP_CHALLENGE_COUNT = MAP_CHALLENGES + 4;         // u32
 constexpr uint32_t MAP_TYPE26S = MAP_CHALLENGE_COUNT + 4;            // slot: type-26 entries
 constexpr uint32_t MAP_TYPE26_COUNT = MAP_TYPE26S + 4;               // u32
-constexpr uint32_t LAYOUT_MAP_BYTES = MAP_TYPE26_COUNT + 4;
+constexpr uint32_t MAP_GOD_SHRINES = MAP_TYPE26_COUNT + 4;           // slot: god-shrine entries
+constexpr uint32_t MAP_GOD_SHRINE_COUNT = MAP_GOD_SHRINES + 4;       // u32
+constexpr uint32_t LAYOUT_MAP_BYTES = MAP_GOD_SHRINE_COUNT + 4;
 
 // A task entry: its task definition (data id: the task id; its name text
 // after the common header) and its position in map coordinates.
@@ -75,6 +77,13 @@ constexpr uint32_t CHALLENGE_SECTOR = 4;     // slot: sector definition
 constexpr uint32_t CHALLENGE_GUID = 8;       // Guid, 16 bytes
 constexpr uint32_t CHALLENGE_POSITION = 24;  // two floats
 constexpr uint32_t CHALLENGE_BYTES = 32;
+// A god-shrine entry: its position (x, y in map coordinates, then z), its
+// shrine's point of interest and the marker texts while usable and while not.
+constexpr uint32_t GOD_SHRINE_POSITION = 0;  // three floats
+constexpr uint32_t GOD_SHRINE_POI = 12;      // slot: point-of-interest definition
+constexpr uint32_t GOD_SHRINE_TEXT_1 = 16;   // u32 text id: the marker's text in state 1
+constexpr uint32_t GOD_SHRINE_TEXT_0 = 20;   // u32 text id: in state 0
+constexpr uint32_t GOD_SHRINE_BYTES = 24;
 // A type-26 entry: a position.
 constexpr uint32_t TYPE26_POSITION = 0;  // two floats
 constexpr uint32_t TYPE26_BYTES = 8;

@@ -17,6 +17,7 @@ CContext::~CContext() {
 }
 
 void CContext::Reset() {
+    ++m_resets;
     for (unsigned i = 0; i < m_agents.Count(); ++i)
         for (unsigned k = 0; k < m_agents[i].value.Count(); ++k)
             MemDelete(m_agents[i].value[k].marker);
@@ -60,6 +61,13 @@ void CContext::RemovePositionMarker(CMarker* marker) {
             MemDelete(marker);
             return;
         }
+}
+
+bool CContext::HoldsPositionMarker(const CMarker* marker) const {
+    for (const CMarker* held : m_clientPositions)
+        if (held == marker)
+            return true;
+    return false;
 }
 
 CMarker* CContext::FirstServerMarker(uint32_t agentId) const {

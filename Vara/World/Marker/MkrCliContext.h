@@ -118,6 +118,11 @@ public:
     // Client type 27 unless given; listeners hear of it.
     CMarker* AddPositionMarker(const MarkerDesc& desc, uint32_t clientType = MARKER_CLIENT_TYPES - 1);
     void RemovePositionMarker(CMarker* marker);
+    // Whether the marker is one of the client's position markers still.
+    bool HoldsPositionMarker(const CMarker* marker) const;
+    // Counts the resets: a marker held across one is gone, whatever its
+    // address holds now.
+    uint32_t GetResetCount() const { return m_resets; }
 
     // ---- The client's agent markers ----
     // The definition is the client type's default for the current map; null
@@ -250,6 +255,7 @@ private:
     SectorClient::CContext* m_sectors = nullptr;
     // The context it listens to while it does (its slot empties before it goes).
     PointOfInterestClient::CContext* m_pois = nullptr;
+    uint32_t m_resets = 0;
     CMarker* m_squadAgents[SQUAD_MARKER_COUNT] = {};
     CMarker* m_squadPositions[SQUAD_MARKER_COUNT] = {};
     TWorldListeners<IMarkerNotify> m_notifier;

@@ -151,5 +151,6 @@ constexpr WldMsgEntry MARKER_MESSAGES[] = {
 }  // namespace
 
 void MkrCliSetDefFinder(MkrCliDefFinder finder) { s_findDef = finder; }
+const MarkerClient::MarkerDef* MkrCliFindDef(uint32_t defId) { return s_findDef ? s_findDef(defId) : nullptr; }
 
 void MkrCliMsgStartup() { WldMsgRegister(MKR_MSG_MODULE, MARKER_MESSAGES, sizeof MARKER_MESSAGES / sizeof *MARKER_MESSAGES); }

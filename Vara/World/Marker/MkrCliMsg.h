@@ -75,5 +75,6 @@ static_assert(sizeof(MkrMsgSrv770) == 56 && sizeof(MkrMsgSrv771) == 61 && sizeof
 // The marker definitions by content id (content type 241); null: none.
 using MkrCliDefFinder = const MarkerClient::MarkerDef* (*)(uint32_t defId);
 void MkrCliSetDefFinder(MkrCliDefFinder finder);
+const MarkerClient::MarkerDef* MkrCliFindDef(uint32_t defId);
 
 void MkrCliMsgStartup();

@@ -19,6 +19,10 @@
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Content/ContentValue.h"
+#include "Vara/World/Layout/MlCache.h"
+#include "Vara/World/Poi/PoiObserver.h"
 #include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Poi/PoiTravel.h"
 
@@ -28,7 +32,101 @@ namespace {
 
 uint32_t MapDefId(const void* mapDef) { return CharClient::ProgressContentU32(mapDef, ContentSchema::RECORD_DATA_ID); }
 
+PoiWvwObjectiveNameProc s_wvwObjectiveName = nullptr;
+
+// A layout position (x, y on the map) on the continent, z kept; false when
+// the layout cannot convert it.
+bool LayoutPosition(uint32_t mapId, float x, float y, float z, SectionPoint* out) {
+    Coord3f onContinent;
+    if (!MapLayoutMapToContinent3(&onContinent, {x, y, z}, mapId))
+        return false;
+    out->x = onContinent.x;
+    out->y = onContinent.y;
+    out->z = onContinent.z;
+    out->section = 0;
+    return true;
+}
+
+float FloatAt(const uint8_t* field) {
+    float value;
+    std::memcpy(&value, field, sizeof value);
+    return value;
+}
+
 }  // namespace
+
+void PoiClientSetWvwObjectiveNameProc(PoiWvwObjectiveNameProc proc) { s_wvwObjectiveName = proc; }
+
+TextCoded CContext::GetPointOfInterestName(const void* poiDef) const {
+    ASSERTMSG(poiDef, "poiDef");
+    uint32_t textId = CharClient::ProgressContentU32(poiDef, PoiSchema::POI_NAME_TEXT);
+    const TextCoded name = ContentTextEncode(&textId);
+    const TextCoded objective = s_wvwObjectiveName ? s_wvwObjectiveName(PoiDefGetDataId(poiDef)) : TextCoded();
+    if (objective.IsEmpty())
+        return name;
+    return TextEncodeCodedWithParams(name, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, objective)});
+}
+
+void CContext::DestroyObservers() {
+    for (CResShrineObserver* observer : m_observers)
+        MemDelete(observer);
+    m_observers.Free();
+}
+
+void CContext::SetMap(uint32_t mapId) {
+    namespace MS = MapLayoutSchema;
+    const void* continent = MapLayoutGetContinentOfMap(mapId);
+    if (!continent || continent != m_continent) {
+        DestroyObservers();
+        m_continent = continent;
+        if (continent) {
+            TBitArray godShrinesSeen{64}, unlocksSeen{64};
+            MapLayoutClient::MapLayoutForEachMap(continent, [&](const void* layoutMap) {
+                const uint32_t layoutMapId = MapDefId(MapLayoutClient::MapLayoutMapGetMapDef(layoutMap));
+                const unsigned shrines = WldContentListCount(layoutMap, MS::MAP_GOD_SHRINE_COUNT);
+                for (unsigned e = 0; e < shrines; ++e) {
+                    const uint8_t* entry = static_cast<const uint8_t*>(
+                        WldContentListEntry(layoutMap, MS::MAP_GOD_SHRINES, e, MS::GOD_SHRINE_BYTES));
+                    const void* poiDef =
+                        entry ? CharClient::ProgressContentSlot(entry, MS::GOD_SHRINE_POI, PoiSchema::POI_BYTES)
+                              : nullptr;
+                    if (!DATA_CHECK_OK(poiDef, "points of interest: a god shrine without its point (poiDef)"))
+                        continue;
+                    const uint32_t dataId = PoiDefGetDataId(poiDef);
+                    SectionPoint at;
+                    if (godShrinesSeen.Test(dataId) ||
+                        !LayoutPosition(layoutMapId, FloatAt(entry + MS::GOD_SHRINE_POSITION),
+                                        FloatAt(entry + MS::GOD_SHRINE_POSITION + 4),
+                                        FloatAt(entry + MS::GOD_SHRINE_POSITION + 8), &at))
+                        continue;
+                    godShrinesSeen.Set(dataId);
+                    uint32_t text1 = 0, text0 = 0;
+                    std::memcpy(&text1, entry + MS::GOD_SHRINE_TEXT_1, 4);
+                    std::memcpy(&text0, entry + MS::GOD_SHRINE_TEXT_0, 4);
+                    m_observers.Add(MemNew<CGodShrine>(WldMemCategory(), this, at, poiDef, text1, text0));
+                }
+                const unsigned points = WldContentListCount(layoutMap, MS::MAP_POI_COUNT);
+                for (unsigned e = 0; e < points; ++e) {
+                    const uint8_t* entry =
+                        static_cast<const uint8_t*>(WldContentListEntry(layoutMap, MS::MAP_POIS, e, MS::POI_BYTES));
+                    uint32_t poiId = 0;
+                    if (entry)
+                        std::memcpy(&poiId, entry + MS::POI_ID, 4);
+                    const void* poiDef = poiId ? ContentContext()->GetPointOfInterestDef(poiId) : nullptr;
+                    SectionPoint at;
+                    if (!poiDef || PoiDefGetType(poiDef) != PoiSchema::TYPE_UNLOCK || unlocksSeen.Test(poiId) ||
+                        !LayoutPosition(layoutMapId, FloatAt(entry + MS::POI_POSITION),
+                                        FloatAt(entry + MS::POI_POSITION + 4), 0.0f, &at))
+                        continue;
+                    unlocksSeen.Set(poiId);
+                    m_observers.Add(MemNew<CUnlock>(WldMemCategory(), this, at, poiDef));
+                }
+            });
+        }
+    }
+    for (CResShrineObserver* observer : m_observers)
+        observer->Refresh();
+}
 
 uint32_t PoiDefGetDataId(const void* poiDef) { return CharClient::ProgressContentU32(poiDef, PoiSchema::POI_DATA_ID); }
 uint32_t PoiDefGetType(const void* poiDef) { return CharClient::ProgressContentU32(poiDef, PoiSchema::POI_TYPE); }
@@ -45,6 +143,7 @@ CContext::CContext() = default;
 // leave then are reported by the list's own destruction.
 CContext::~CContext() {
     Reset();
+    DestroyObservers();
     m_notifier.Notify(&IPointOfInterestNotify::OnContextDestroyed);
 }
 
@@ -55,6 +154,8 @@ void CContext::Reset() {
     m_spots.Free();
     m_pointsOfInterest.Free();
     m_unlocks.ClearAll();
+    for (CResShrineObserver* observer : m_observers)
+        observer->Reset();
 }
 
 CPointOfInterest* CContext::FindMutable(uint32_t poiId) const {

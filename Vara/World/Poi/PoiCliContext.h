@@ -21,6 +21,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/BitArray.h"
 #include "Core/Collections/Dictionary.h"
+#include "Engine/Text/TextFormat.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
 
@@ -97,6 +98,13 @@ struct Traveller {
     Coord3f position = {};
 };
 
+class CResShrineObserver;
+
+// The coded name of the WvW objective at a point of interest (by its data
+// id), which the WvW context supplies; empty when it knows none.
+using PoiWvwObjectiveNameProc = TextCoded (*)(uint32_t poiDataId);
+void PoiClientSetWvwObjectiveNameProc(PoiWvwObjectiveNameProc proc);
+
 class CContext {
 public:
     // The server's unlock set holds at most 125 words (data ids 0 to 3999).
@@ -107,8 +115,20 @@ public:
     CContext(const CContext&) = delete;
     CContext& operator=(const CContext&) = delete;
 
-    // Destroys every shrine and frees the unlock set; tells no one.
+    // Destroys every shrine and frees the unlock set, and resets every
+    // observer; tells no one.
     void Reset();
+    // A map's content loaded: on another continent the observers of the
+    // shrine markers are made again from its layout; on the same one they
+    // are only refreshed.
+    void SetMap(uint32_t mapId);
+    unsigned GetObserverCount() const { return m_observers.Count(); }
+    const CResShrineObserver* GetObserver(unsigned index) const {
+        return index < m_observers.Count() ? m_observers[index] : nullptr;
+    }
+    // The point's name text, with the WvW objective's name as its first
+    // coded parameter where the WvW context knows one for the point.
+    TextCoded GetPointOfInterestName(const void* poiDef) const;
 
     // ---- Travel ----
     // The coins that travel to the point costs the traveller; when it
@@ -172,6 +192,10 @@ private:
     };
     void UpdateSpot(const CPointOfInterest* poi);
 
+    void DestroyObservers();
+
+    TArray<CResShrineObserver*> m_observers{64};
+    const void* m_continent = nullptr;
     TDictionary<uint32_t, CPointOfInterest*> m_pointsOfInterest;
     TArray<CPointOfInterest*> m_order{8};
     TArray<Spot> m_spots{8};
