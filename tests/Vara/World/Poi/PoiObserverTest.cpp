@@ -20,12 +20,12 @@ namespace {
 namespace MS = MapLayoutSchema;
 using MarkerClient::CMarker;
 
-MarkerClient::MarkerDef s_defs[4] = {{500, nullptr, u"unlock0.tex", 0, 0, false},
+MarkerClient::MarkerDef s_shrineDefs[4] = {{500, nullptr, u"unlock0.tex", 0, 0, false},
                                      {501, nullptr, u"unlock1.tex", 0, 0, false},
                                      {600, nullptr, u"god0.tex", 0, 0, false},
                                      {601, nullptr, u"god1.tex", 0, 0, false}};
-const MarkerClient::MarkerDef* FindDef(uint32_t id) {
-    for (const MarkerClient::MarkerDef& def : s_defs)
+const MarkerClient::MarkerDef* FindShrineDef(uint32_t id) {
+    for (const MarkerClient::MarkerDef& def : s_shrineDefs)
         if (def.id == id)
             return &def;
     return nullptr;
@@ -97,7 +97,7 @@ protected:
             pack.SetU32(entry + MS::GOD_SHRINE_TEXT_0, 70);
         }
         Load(writer);
-        MkrCliSetDefFinder(&FindDef);
+        MkrCliSetDefFinder(&FindShrineDef);
         MarkerClientContext()->AddNotify(&m_recorder);
     }
     void TearDown() override {
