@@ -48,6 +48,7 @@
 #include "tests/Engine/Map/Collide/CoOracle.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapRun/MapRunAudio.h"
+#include "tools/MapRun/MapRunShadow.h"
 #include "tools/MapRun/MapRunTerrain.h"
 #include "tools/MapRun/MapRunWater.h"
 #include "tools/MapRun/MapRunZones.h"
@@ -319,6 +320,7 @@ int main(int argc, char** argv) {
     WaterRegisterModules();
     // The terrain client draws into a recording stand-in of the render code.
     trntest::CRender render;
+    CMapRunShadow shadows;
     CMap* map = Load(path);
     if (!map)
         return 1;
@@ -416,6 +418,7 @@ int main(int argc, char** argv) {
                                      : nullptr)
             std::printf("frame %3u lights: %u placed, %u on, %u leaving\n", frame, lights->GetLightCount(),
                         lights->GetActiveCount(), lights->GetLeavingLights().Count());
+        shadows.Report(map, frame);
     }
     std::printf("%u frames, mean update %.4f ms\n", frames, frames ? total / frames : 0.0);
     terrainClient.Report("after the run");
