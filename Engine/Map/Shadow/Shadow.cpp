@@ -101,16 +101,6 @@ int64_t ToTexel(float ndc, bool flip, uint32_t dims) {
     return std::llround(std::clamp(texel, -1e12, 1e12));
 }
 
-void Multiply44(const float a[16], const float b[16], float out[16]) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[r * 4 + k] * b[k * 4 + c];
-            out[r * 4 + c] = sum;
-        }
-}
-
 Coord3f Perpendicular(const Coord3f& dir) {
     const Coord3f axis = std::fabs(dir.z) < 0.9f ? Coord3f{0, 0, 1} : Coord3f{0, 1, 0};
     return Unit(MathCross(axis, dir), {1, 0, 0});
@@ -197,48 +187,6 @@ void ShadowOrthoViewProjection(const Coord3f& eye, const Coord3f& direction, con
     }
     out[12] = out[13] = out[14] = 0;
     out[15] = 1;
-}
-
-bool ShadowInvert44(const float m[16], float out[16]) {
-    float inv[16];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
-             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
-             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
-             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
-              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
-             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
-             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
-             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
-              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
-             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
-             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
-              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
-              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
-             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
-             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
-              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-    const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    if (!(std::fabs(det) > 1e-30f))
-        return false;
-    for (int i = 0; i < 16; ++i)
-        out[i] = inv[i] / det;
-    return true;
 }
 
 // ---- the module ------------------------------------------------------------------
@@ -642,10 +590,13 @@ void CShadow::UpdateNearShadowTexture(const ShadowView& view, const Coord3f& tar
                                 target.z + away.z * 1.5f * size};
         cascade(centre, 3 * m_nearTexel, second);
         // Rows that map the first cascade's shadow coordinates into the second's.
-        float inverse[16], rows[16];
-        if (!ShadowInvert44(first, inverse))
-            std::fill(inverse, inverse + 16, 0.0f);
-        Multiply44(second, inverse, rows);
+        Matrix44 a, b, inverse = {}, product;
+        std::memcpy(a.m, first, sizeof(a.m));
+        std::memcpy(b.m, second, sizeof(b.m));
+        if (!MathMatrixInvert(&inverse, a))
+            inverse = {};
+        MathMatrixMultiply(&product, b, inverse);
+        const float* rows = &product.m[0][0];
         SetConstant(SHADOW_CONST_SECOND_ROW0, rows[0] * fx / 2, rows[1] * fx / 2, rows[2] * fx / 2,
                     rows[3] * fx / 2 + 3 * fx / 2);
         SetConstant(SHADOW_CONST_SECOND_ROW1, rows[4] * -fy / 2, rows[5] * -fy / 2, rows[6] * -fy / 2,

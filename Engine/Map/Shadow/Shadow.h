@@ -71,8 +71,6 @@ ShadowView ShadowViewMake(const Coord3f& position, const Coord3f& direction, con
 // over [left, right] x [bottom, top] of the view plane and depths near to far.
 void ShadowOrthoViewProjection(const Coord3f& eye, const Coord3f& direction, const Coord3f& up, float left,
                                float right, float bottom, float top, float nearDepth, float farDepth, float out[16]);
-// The inverse of a 4 x 4 matrix; false (out unchanged) when singular.
-bool ShadowInvert44(const float in[16], float out[16]);
 
 class CShadow final : public IMapShadow {
 public:

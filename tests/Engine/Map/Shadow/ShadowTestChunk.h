@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -136,7 +137,16 @@ struct FakeDevice {
         };
         hooks.shadowRelease = [](void* handle) {
             ++s_device->released;
-            s_device->textures.erase(handle);
+            auto it = s_device->textures.find(handle);
+            if (it == s_device->textures.end())
+                return;
+            for (size_t i = 0; i < s_device->owned.size(); ++i)
+                if (s_device->owned[i] == it->second) {
+                    delete it->second;
+                    s_device->owned.erase(s_device->owned.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            s_device->textures.erase(it);
         };
         hooks.shadowMapMode = []() { return s_device->mapMode; };
         hooks.shadowDeviceMode = []() { return s_device->deviceMode; };
