@@ -28,24 +28,6 @@
 
 namespace {
 
-// Wraps one step of the update in its performance marker.
-class CMapMarker {
-public:
-    explicit CMapMarker(const char* name) : m_name(name) {
-        if (MapHooksGet().perfBegin)
-            MapHooksGet().perfBegin(name);
-    }
-    ~CMapMarker() {
-        if (MapHooksGet().perfEnd)
-            MapHooksGet().perfEnd(m_name);
-    }
-    CMapMarker(const CMapMarker&) = delete;
-    CMapMarker& operator=(const CMapMarker&) = delete;
-
-private:
-    const char* m_name;
-};
-
 std::atomic<float> s_globalScale{1.0f};
 
 constexpr int DENSITY_MIN = 4;

@@ -545,3 +545,22 @@ struct MapHooks {
 const MapHooks& MapHooksGet();
 // Replaces the table; null empties it.
 void MapHooksSet(const MapHooks* hooks);
+
+// Wraps one step of the map's work in its performance marker (perfBegin
+// now, perfEnd when the marker goes).
+class CMapMarker {
+public:
+    explicit CMapMarker(const char* name) : m_name(name) {
+        if (MapHooksGet().perfBegin)
+            MapHooksGet().perfBegin(name);
+    }
+    ~CMapMarker() {
+        if (MapHooksGet().perfEnd)
+            MapHooksGet().perfEnd(m_name);
+    }
+    CMapMarker(const CMapMarker&) = delete;
+    CMapMarker& operator=(const CMapMarker&) = delete;
+
+private:
+    const char* m_name;
+};

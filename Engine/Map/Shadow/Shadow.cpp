@@ -33,23 +33,6 @@ constexpr uint32_t MAX_SHADOW_DIMS = 1u << 20;
 constexpr float NEAR_DEPTH = 20000.0f;
 constexpr unsigned NO_TARGET = ~0u;
 
-class CShadowMarker {
-public:
-    explicit CShadowMarker(const char* name) : m_name(name) {
-        if (MapHooksGet().perfBegin)
-            MapHooksGet().perfBegin(name);
-    }
-    ~CShadowMarker() {
-        if (MapHooksGet().perfEnd)
-            MapHooksGet().perfEnd(m_name);
-    }
-    CShadowMarker(const CShadowMarker&) = delete;
-    CShadowMarker& operator=(const CShadowMarker&) = delete;
-
-private:
-    const char* m_name;
-};
-
 void Bind(unsigned stage, void* texture) {
     if (MapHooksGet().shadowBindTexture)
         MapHooksGet().shadowBindTexture(stage, texture);
@@ -497,7 +480,7 @@ void CShadow::UpdateFarWindow(const ShadowView& view) {
 }
 
 void CShadow::Update(const ShadowView& view, const Coord3f& target) {
-    CShadowMarker marker("MapShadows");
+    CMapMarker marker("MapShadows");
     void* farTexture = m_window ? m_window->GetTexture() : nullptr;
     if (!m_dims[0] || !farTexture) {
         Bind(SHADOW_STAGE_FAR, m_white);
@@ -539,7 +522,7 @@ void CShadow::Update(const ShadowView& view, const Coord3f& target) {
 }
 
 void CShadow::UpdateNearShadowTexture(const ShadowView& view, const Coord3f& target) {
-    CShadowMarker marker("UpdateNearShadowTexture");
+    CMapMarker marker("UpdateNearShadowTexture");
     const MapHooks& hooks = MapHooksGet();
     Bind(SHADOW_STAGE_NEAR, nullptr);
     Bind(SHADOW_STAGE_FAR, nullptr);
@@ -619,7 +602,7 @@ void CShadow::UpdateNearShadowTexture(const ShadowView& view, const Coord3f& tar
 
 void CShadow::PreCombine(const Coord3f& target) {
     (void)target;
-    CShadowMarker marker("ShadowPreCombine");
+    CMapMarker marker("ShadowPreCombine");
     const MapHooks& hooks = MapHooksGet();
     if (hooks.shadowPostBegin)
         hooks.shadowPostBegin();

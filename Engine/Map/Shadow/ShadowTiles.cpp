@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Mem.h"
@@ -59,19 +61,95 @@ bool ShadowTileDepths(const ShadowTile& tile, float* depths) {
     std::memcpy(&low, raw, 4);
     std::memcpy(&high, raw + 4, 4);
     const float scale = (high - low) / 65534.0f;
-    uint16_t sum = 0;
-    for (unsigned i = 0; i < TILE_TEXELS; ++i) {
-        uint16_t value;
-        std::memcpy(&value, raw + 8 + 2 * i, 2);
-        if (tile.mode == 1) {
+    const uint8_t* values = raw + 8;
+    if (tile.mode == 1) {
+        for (unsigned i = 0; i < TILE_TEXELS; ++i) {
+            uint16_t value;
+            std::memcpy(&value, values + 2 * i, 2);
             depths[i] = static_cast<float>(value) * scale + low;
-            continue;
         }
-        sum = static_cast<uint16_t>(sum + value);
-        depths[i] = sum == 0xFFFF ? 1.0f : static_cast<float>(sum) * scale + low;
+        return true;
+    }
+    // The running sum, eight values at a time: a prefix sum within the
+    // vector in three shifted adds, plus the carry of the vectors before;
+    // 16-bit lanes wrap at 65536 as the sum does. The sum 0xFFFF (the far
+    // value) is depth 1.0 whatever the range.
+    const __m128i far = _mm_set1_epi16(-1);
+    const __m128 scaleV = _mm_set1_ps(scale), lowV = _mm_set1_ps(low), oneV = _mm_set1_ps(1.0f);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i carry = zero;
+    for (unsigned i = 0; i < TILE_TEXELS; i += 8) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 2 * i));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi16(x, carry);
+        carry = _mm_shufflehi_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
+        carry = _mm_unpackhi_epi64(carry, carry);
+        const __m128i isFar = _mm_cmpeq_epi16(x, far);
+        const __m128 lo = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(x, zero)), scaleV), lowV);
+        const __m128 hi = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(x, zero)), scaleV), lowV);
+        const __m128 farLo = _mm_castsi128_ps(_mm_unpacklo_epi16(isFar, isFar));
+        const __m128 farHi = _mm_castsi128_ps(_mm_unpackhi_epi16(isFar, isFar));
+        _mm_storeu_ps(depths + i, _mm_or_ps(_mm_and_ps(farLo, oneV), _mm_andnot_ps(farLo, lo)));
+        _mm_storeu_ps(depths + i + 4, _mm_or_ps(_mm_and_ps(farHi, oneV), _mm_andnot_ps(farHi, hi)));
     }
     return true;
 }
+
+namespace {
+
+// One row of the tent's horizontal pass, (1 2 1) / 4 with the edge texels
+// repeated, for d and for d².
+void TentAcross(const float* row, float* d, float* d2) {
+    constexpr unsigned N = SHADOW_PAGE_TEXELS;
+    float padded[N + 4];
+    padded[0] = row[0];
+    std::memcpy(padded + 1, row, N * sizeof(float));
+    padded[N + 1] = row[N - 1];
+    const __m128 two = _mm_set1_ps(2.0f), quarter = _mm_set1_ps(0.25f);
+    for (unsigned x = 0; x < N; x += 4) {
+        const __m128 l = _mm_loadu_ps(padded + x), c = _mm_loadu_ps(padded + x + 1), r = _mm_loadu_ps(padded + x + 2);
+        _mm_storeu_ps(d + x, _mm_mul_ps(_mm_add_ps(_mm_add_ps(l, r), _mm_mul_ps(two, c)), quarter));
+        const __m128 sum2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(l, l), _mm_mul_ps(r, r)), _mm_mul_ps(two, _mm_mul_ps(c, c)));
+        _mm_storeu_ps(d2 + x, _mm_mul_ps(sum2, quarter));
+    }
+}
+
+// The 3 x 3 tent filter of a tile's depths into the page (d, d²): the
+// horizontal pass of three rows at a time, then down each column, written
+// interleaved.
+void TentPage(const float* depths, float* page, unsigned pitch) {
+    constexpr unsigned N = SHADOW_PAGE_TEXELS;
+    alignas(16) float across[3][2][N];
+    TentAcross(depths, across[0][0], across[0][1]);
+    TentAcross(depths + N, across[1][0], across[1][1]);
+    const __m128 two = _mm_set1_ps(2.0f), quarter = _mm_set1_ps(0.25f);
+    for (unsigned y = 0; y < N; ++y) {
+        // Ring slots of rows y - 1, y and y + 1 (edges repeat their row).
+        const unsigned mid = y % 3;
+        const unsigned up = y ? (y + 2) % 3 : mid;
+        unsigned down = mid;
+        if (y + 1 < N) {
+            down = (y + 1) % 3;
+            if (y)  // row y + 1 is new (rows 0 and 1 were made before the loop)
+                TentAcross(depths + (y + 1) * N, across[down][0], across[down][1]);
+        }
+        float* row = PageRow(page, pitch, y);
+        for (unsigned x = 0; x < N; x += 4) {
+            const __m128 d = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_load_ps(across[up][0] + x), _mm_load_ps(across[down][0] + x)),
+                                                   _mm_mul_ps(two, _mm_load_ps(across[mid][0] + x))),
+                                        quarter);
+            const __m128 d2 = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_load_ps(across[up][1] + x), _mm_load_ps(across[down][1] + x)),
+                                                    _mm_mul_ps(two, _mm_load_ps(across[mid][1] + x))),
+                                         quarter);
+            _mm_storeu_ps(row + 2 * x, _mm_unpacklo_ps(d, d2));
+            _mm_storeu_ps(row + 2 * x + 4, _mm_unpackhi_ps(d, d2));
+        }
+    }
+}
+
+}  // namespace
 
 bool ShadowDecodeTile(const ShadowTile& tile, bool filter, float* page, unsigned pitch) {
     float depths[TILE_TEXELS];
@@ -79,36 +157,18 @@ bool ShadowDecodeTile(const ShadowTile& tile, bool filter, float* page, unsigned
         FillPage(page, pitch, 0.0f);
         return false;
     }
-    if (tile.mode == 0 || !filter) {
-        // A constant tile filters to itself.
-        for (unsigned y = 0; y < SHADOW_PAGE_TEXELS; ++y) {
-            float* row = PageRow(page, pitch, y);
-            const float* in = depths + y * SHADOW_PAGE_TEXELS;
-            for (unsigned x = 0; x < SHADOW_PAGE_TEXELS; ++x) {
-                row[2 * x] = in[x];
-                row[2 * x + 1] = in[x] * in[x];
-            }
-        }
+    if (tile.mode != 0 && filter) {
+        TentPage(depths, page, pitch);
         return true;
     }
-    // Separable: (1 2 1) / 4 across each row, then down each column, for d
-    // and for d² (edge texels repeat).
-    constexpr unsigned N = SHADOW_PAGE_TEXELS;
-    float across[TILE_TEXELS], acrossSq[TILE_TEXELS];
-    for (unsigned y = 0; y < N; ++y) {
-        const float* in = depths + y * N;
-        for (unsigned x = 0; x < N; ++x) {
-            const float l = in[x ? x - 1 : 0], c = in[x], r = in[x + 1 < N ? x + 1 : N - 1];
-            across[y * N + x] = (l + 2.0f * c + r) * 0.25f;
-            acrossSq[y * N + x] = (l * l + 2.0f * c * c + r * r) * 0.25f;
-        }
-    }
-    for (unsigned y = 0; y < N; ++y) {
-        const unsigned up = (y ? y - 1 : 0) * N, mid = y * N, down = (y + 1 < N ? y + 1 : N - 1) * N;
+    // Unfiltered (a constant tile filters to itself): (d, d²).
+    for (unsigned y = 0; y < SHADOW_PAGE_TEXELS; ++y) {
         float* row = PageRow(page, pitch, y);
-        for (unsigned x = 0; x < N; ++x) {
-            row[2 * x] = (across[up + x] + 2.0f * across[mid + x] + across[down + x]) * 0.25f;
-            row[2 * x + 1] = (acrossSq[up + x] + 2.0f * acrossSq[mid + x] + acrossSq[down + x]) * 0.25f;
+        const float* in = depths + y * SHADOW_PAGE_TEXELS;
+        for (unsigned x = 0; x < SHADOW_PAGE_TEXELS; x += 4) {
+            const __m128 d = _mm_loadu_ps(in + x), d2 = _mm_mul_ps(d, d);
+            _mm_storeu_ps(row + 2 * x, _mm_unpacklo_ps(d, d2));
+            _mm_storeu_ps(row + 2 * x + 4, _mm_unpackhi_ps(d, d2));
         }
     }
     return true;
