@@ -366,25 +366,23 @@ void CShadow::ApplyPrefs() {
     }
     m_nearRange = s_shadowPref == 4 ? 3.0f * static_cast<float>(m_nearSize)
                                     : m_nearTexel * static_cast<float>(m_nearSize) * 0.5f;
-    unsigned window = 0, postShadow = 0;
+    // The post-processing shadow map follows the size switch below (512
+    // for settings 0 and 1, 2048 for 2).
+    unsigned window = 0;
     switch (dimsPref) {
     case 0:
         window = 512;
-        postShadow = 512;
         break;
     case 1:
         window = 1024;
-        postShadow = 512;
         break;
     case 2:
         window = 2048;
-        postShadow = 2048;
         break;
     default:
         ASSERTMSG(false, "No valid case for switch variable 'shadowDimsPref'");
         return;
     }
-    (void)postShadow;
     SetWindowSize(window);
     if (MapHooksGet().shadowPostSizeSwitch)
         MapHooksGet().shadowPostSizeSwitch(dimsPref == 2 ? 1 : 0);

@@ -452,6 +452,18 @@ TEST_F(ShadowModuleTest, TheStripMovesTheShadowIntoItsSideFileAndTheMapLoadsIt) 
     EXPECT_EQ(ext->shadowDims[1], 256u);
     stripped->UnlockChunk(MAP_CHUNK_SHEX);
     stripped->Release();
+
+    // A side file that cannot be written leaves neither 'shad' nor 'shex'.
+    {
+        CLogCapture log;
+        const std::u16string nowhere = folder.Wide("no such folder/field.map");
+        MapStripState unwritable = {1, nowhere.c_str(), nullptr, 0};
+        IPackFile* lost = PackFileCreateEmpty(MapFileType(1, 0));
+        EXPECT_TRUE(ShadowStripChunk(&unwritable.mapType, pack, lost));
+        EXPECT_LT(lost->GetChunkVersion(MAP_CHUNK_SHAD), 0);
+        EXPECT_LT(lost->GetChunkVersion(MAP_CHUNK_SHEX), 0);
+        lost->Release();
+    }
     pack->Release();
 
     // Without a 'shad' the strip writes nothing and succeeds.
