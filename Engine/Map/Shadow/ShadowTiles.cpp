@@ -318,6 +318,7 @@ void CShadowPageWindow::MoveTo(int x, int y, bool filter) {
 void CShadowPageWindow::Upload() {
     if (!m_pending)
         return;
+    CMapMarker marker("ShadowTextureUpdate");
     if (m_group)
         JmGroupWait(m_group);
     const MapHooks& hooks = MapHooksGet();
