@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/Engine/Map/MapFuzzPack.h"
 #include "fuzz/Engine/Map/MapShadowFuzz.h"
 #include "fuzz/FuzzSeeds.h"
 

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/Engine/Map/MapFuzzPack.h"
 #include "fuzz/Engine/Map/MapShadowFuzz.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -28,10 +27,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    IPackFile* pack = MapFuzzOpenPack(data, size, 0x100000, 1);
-    if (!pack)
-        return 0;
-    mapshadowfuzz::Run(pack);
-    pack->Release();
-    return 0;
+    return mapshadowfuzz::RunMapInput(data, size);
 }

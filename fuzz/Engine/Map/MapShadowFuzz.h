@@ -22,6 +22,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/Shadow/Shadow.h"
+#include "fuzz/Engine/Map/MapFuzzPack.h"
 #include "Services/Packfile/Packfile.h"
 #include "tests/Engine/Map/Shadow/ShadowTestChunk.h"
 #include "tests/Support/TestPlatformStartup.h"
@@ -106,6 +107,16 @@ inline void Run(IPackFile* pack) {
         }
     }
     stripped->Release();
+}
+
+// A fuzz input that is a map file: prepared as the loader does, then run.
+inline int RunMapInput(const uint8_t* data, size_t size) {
+    IPackFile* pack = MapFuzzOpenPack(data, size, 0x100000, 1);
+    if (!pack)
+        return 0;
+    Run(pack);
+    pack->Release();
+    return 0;
 }
 
 // A map of the writer with a shadow chunk of the given version and schema,

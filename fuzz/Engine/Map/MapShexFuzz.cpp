@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/Engine/Map/MapFuzzPack.h"
 #include "fuzz/Engine/Map/MapShadowFuzz.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -37,10 +36,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    IPackFile* pack = MapFuzzOpenPack(data, size, 0x100000, 1);
-    if (!pack)
-        return 0;
-    mapshadowfuzz::Run(pack);
-    pack->Release();
-    return 0;
+    return mapshadowfuzz::RunMapInput(data, size);
 }
