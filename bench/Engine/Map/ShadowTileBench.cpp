@@ -4,8 +4,8 @@
 // (when the device draws the map's shadow itself). The peer is the raw
 // decompression of the same bytes into the 8200-byte block, which every
 // decode must do first; the floor adds what the tile format forces on top
-// of it (the sum, the scale, the 9-tap tent on both channels) as a plain
-// loop.
+// of it (the sum, the scale, the tent's two passes on both channels) as
+// plain loops.
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +59,7 @@ void Floor_Peer(benchmark::State& state) {
     Tile t;
     constexpr int N = 64;
     std::vector<uint8_t> raw(MAP_SHADOW_TILE_RAW_BYTES);
-    std::vector<float> depth(N * N);
+    std::vector<float> depth(N * N), across(N * N), acrossSq(N * N);
     for (auto _ : state) {
         CmpDecompress(raw.data(), MAP_SHADOW_TILE_RAW_BYTES, t.tile.bytes, t.tile.byteCount, nullptr, 0);
         float low, high;
@@ -72,21 +72,19 @@ void Floor_Peer(benchmark::State& state) {
             sum = static_cast<uint16_t>(sum + v);
             depth[i] = sum == 0xFFFF ? 1.0f : sum / 65534.0f * (high - low) + low;
         }
-        auto at = [&](int x, int y) {
-            return depth[(y < 0 ? 0 : y >= N ? N - 1 : y) * N + (x < 0 ? 0 : x >= N ? N - 1 : x)];
-        };
+        // The tent as two plain (1 2 1) / 4 passes over d and d², edges clamped.
+        auto clampAt = [](int v) { return v < 0 ? 0 : v >= N ? N - 1 : v; };
         for (int y = 0; y < N; ++y)
             for (int x = 0; x < N; ++x) {
-                float d = 0, d2 = 0;
-                for (int j = -1; j <= 1; ++j)
-                    for (int i = -1; i <= 1; ++i) {
-                        const float w = static_cast<float>((2 - (i < 0 ? -i : i)) * (2 - (j < 0 ? -j : j))) / 16;
-                        const float v = at(x + i, y + j);
-                        d += w * v;
-                        d2 += w * v * v;
-                    }
-                t.page[(y * N + x) * 2] = d;
-                t.page[(y * N + x) * 2 + 1] = d2;
+                const float l = depth[y * N + clampAt(x - 1)], c = depth[y * N + x], r = depth[y * N + clampAt(x + 1)];
+                across[y * N + x] = (l + 2 * c + r) / 4;
+                acrossSq[y * N + x] = (l * l + 2 * c * c + r * r) / 4;
+            }
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                const int up = clampAt(y - 1) * N + x, mid = y * N + x, down = clampAt(y + 1) * N + x;
+                t.page[(y * N + x) * 2] = (across[up] + 2 * across[mid] + across[down]) / 4;
+                t.page[(y * N + x) * 2 + 1] = (acrossSq[up] + 2 * acrossSq[mid] + acrossSq[down]) / 4;
             }
         benchmark::ClobberMemory();
     }
