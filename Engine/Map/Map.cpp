@@ -23,29 +23,12 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/MapPrefs.h"
+#include "Engine/Map/Shadow/Shadow.h"
 #include "Engine/Map/MapQueries.h"
 #include "Engine/Map/River/RiRiver.h"
 #include "Engine/Map/Water/Water.h"
 
 namespace {
-
-// Wraps one step of the update in its performance marker.
-class CMapMarker {
-public:
-    explicit CMapMarker(const char* name) : m_name(name) {
-        if (MapHooksGet().perfBegin)
-            MapHooksGet().perfBegin(name);
-    }
-    ~CMapMarker() {
-        if (MapHooksGet().perfEnd)
-            MapHooksGet().perfEnd(m_name);
-    }
-    CMapMarker(const CMapMarker&) = delete;
-    CMapMarker& operator=(const CMapMarker&) = delete;
-
-private:
-    const char* m_name;
-};
 
 std::atomic<float> s_globalScale{1.0f};
 
@@ -218,6 +201,12 @@ void CMap::Advance(float elapsed) {
         const auto* context = dynamic_cast<const EnvContext*>(environment);
         lights->Update(m_target, elapsed, context ? context->TimeOfDay() : 1.0f);
     }
+    // The far shadow's window follows the view out to the terrain's draw
+    // distance; the module sets its own marker.
+    if (auto* shadow = HasModule(MAP_MODULE_SHADOW) ? dynamic_cast<CShadow*>(GetModule(MAP_MODULE_SHADOW)) : nullptr)
+        shadow->Update(ShadowViewMake(m_position, direction, m_up, GetTerrainClientDistance(), SHADOW_VIEW_FIELD,
+                                      SHADOW_VIEW_ASPECT),
+                       m_target);
     if (HasModule(MAP_MODULE_TERRAIN_CLIENT)) {
         CMapMarker marker("MapTrnUpdate");
         auto* client = static_cast<IMapTerrainClient*>(GetModule(MAP_MODULE_TERRAIN_CLIENT));

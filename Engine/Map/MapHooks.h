@@ -602,9 +602,68 @@ struct MapHooks {
     void (*decalUpdate)(void* manager, float dt, const float position[3], float radius);
     bool (*decalModelIsLoaded)(void* model);
     void (*decalModelAddDecal)(void* model, void* decal);
+
+    // The shadow module's device side. Textures: the far window (size x
+    // size texels of two 32-bit floats, depth and depth squared, one level),
+    // one of a colour (0xAARRGGBB), a lock of the window (its bytes and row
+    // pitch; null when it cannot be locked) and the unlock with the dirty
+    // rectangles {x0, y0, x1, y1}; binding a texture (null: nothing) or a
+    // post-processing target to a texture stage; releases.
+    void* (*shadowTextureCreate)(unsigned size);
+    void* (*shadowTextureSolid)(uint32_t colour);
+    void* (*shadowTextureLock)(void* texture, unsigned* pitch);
+    void (*shadowTextureUnlock)(void* texture, const uint32_t (*rects)[4], unsigned rectCount);
+    void (*shadowBindTexture)(unsigned stage, void* texture);
+    void (*shadowBindPostTarget)(unsigned stage, unsigned target);
+    void (*shadowRelease)(void* handle);
+    // The device: its map shadow mode (bit 0: the map's shadows are drawn
+    // into the scene's shadow map), its pass flag, its mode (0 to 2) and
+    // metric 14 (which mirrors the shadow preference); the shadow bias.
+    uint32_t (*shadowMapMode)();
+    bool (*shadowPassFlag)();
+    uint32_t (*shadowDeviceMode)();
+    void (*shadowSetDeviceMetric)(unsigned index, uint32_t value);
+    void (*shadowSetBias)(float bias);
+    // The scene's shadow-caster region: origin, unit direction, length.
+    void (*shadowSetCasterRegion)(const float origin[3], const float direction[3], float length);
+    // Post-processing: the size of a target, the sizes of the shadow
+    // targets (window, window, near width, near height), the shadow-size
+    // switch, begin and end, the colour and depth render targets (~0u:
+    // none), clears and the viewport {x0, y0, x1, y1} in target fractions.
+    void (*shadowPostTargetSize)(unsigned target, unsigned* width, unsigned* height);
+    void (*shadowPostSizeTargets)(unsigned width, unsigned height, unsigned nearWidth, unsigned nearHeight);
+    void (*shadowPostSizeSwitch)(unsigned value);
+    void (*shadowPostBegin)();
+    void (*shadowPostEnd)();
+    void (*shadowSetRenderTargets)(unsigned colourTarget, unsigned depthTarget);
+    void (*shadowClear)(bool colour, uint32_t colourValue, bool depth);
+    void (*shadowSetViewport)(const float rect[4]);
+    // Draws the shadow casters seen by a camera of the module (cameraCreate)
+    // through an orthographic view-projection (4 x 4, row i maps a point to
+    // clip coordinate i), with render flags.
+    void (*shadowRenderCamera)(void* camera, const float viewProjection[16], uint32_t flags);
 };
 
 // The current table (all slots empty until set).
 const MapHooks& MapHooksGet();
 // Replaces the table; null empties it.
 void MapHooksSet(const MapHooks* hooks);
+
+// Wraps one step of the map's work in its performance marker (perfBegin
+// now, perfEnd when the marker goes).
+class CMapMarker {
+public:
+    explicit CMapMarker(const char* name) : m_name(name) {
+        if (MapHooksGet().perfBegin)
+            MapHooksGet().perfBegin(name);
+    }
+    ~CMapMarker() {
+        if (MapHooksGet().perfEnd)
+            MapHooksGet().perfEnd(m_name);
+    }
+    CMapMarker(const CMapMarker&) = delete;
+    CMapMarker& operator=(const CMapMarker&) = delete;
+
+private:
+    const char* m_name;
+};

@@ -116,3 +116,14 @@ bool MapModulesIsRegistered();
 void MapModulesDestroy(unsigned mapType, unsigned moduleCount, IMapModule** table);
 // Forgets every registration, for tests and tools that register their own sets.
 void MapRegistryReset();
+
+// What a data-strip callback (a descriptor's copy callback when a map file is
+// prepared for the client) receives: its first word is the map type, as in
+// every copy record; then the map file's path, the guid remap table the prop
+// strip puts there, and flags (bit 0: merge bucketed props).
+struct MapStripState {
+    uint32_t mapType;
+    const char16_t* mapPath;
+    void* guidRemap;
+    uint32_t flags;
+};

@@ -7,17 +7,19 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Engine/Map/Shadow/Shadow.h"
+#include "Engine/Map/TerrainClient/TrnPrefs.h"
+#include "Engine/Map/Zones/ZnPrefs.h"
 
 namespace {
 
 struct MapPrefValues {
+    // The map's own copies of 3 and 6; the terrain client keeps its own
+    // (TrnPrefs.h), the shadow module 4 and 5, the zones 10.
     uint32_t reflection = 0;
-    uint32_t shadow = 2;
-    uint32_t shadowDetail = 1;
     uint32_t terrainQuality = 1;
     uint32_t decals = 0;
     uint32_t props = 0;
-    uint32_t terrainDetail = 2;
     float modelDistanceScale = 1.0f;
 };
 constinit MapPrefValues s_prefs = {};
@@ -33,9 +35,8 @@ uint32_t MapPrefGet(unsigned pref) {
     case MAP_PREF_REFLECTION:
         return s_prefs.reflection;
     case MAP_PREF_SHADOW:
-        return s_prefs.shadow;
     case MAP_PREF_SHADOW_DETAIL:
-        return s_prefs.shadowDetail;
+        return ShadowPrefGet(pref);
     case MAP_PREF_TERRAIN_QUALITY:
         return s_prefs.terrainQuality;
     case MAP_PREF_DECALS:
@@ -58,22 +59,22 @@ void MapPrefSet(unsigned pref, uint32_t value) {
     case MAP_PREF_MODEL_DETAIL: {
         const bool known = value >= 1 && value <= 3;
         s_prefs.modelDistanceScale = known ? 1.0f + 0.5f * static_cast<float>(value - 1) : 1.0f;
-        s_prefs.terrainDetail = known ? value : 0;
+        ZonePrefSet(known ? value : 0);
         break;
     }
     case MAP_PREF_REFLECTION:
         ASSERT(value < 3);
         s_prefs.reflection = value;
+        TrnPrefSet(pref, value);
         break;
     case MAP_PREF_SHADOW:
-        s_prefs.shadow = value;
-        break;
     case MAP_PREF_SHADOW_DETAIL:
-        s_prefs.shadowDetail = value;
+        ShadowPrefSet(pref, value);
         break;
     case MAP_PREF_TERRAIN_QUALITY:
         ASSERT(value < 3);
         s_prefs.terrainQuality = value;
+        TrnPrefSet(pref, value);
         break;
     case MAP_PREF_DECALS:
         s_prefs.decals = value;
@@ -82,7 +83,7 @@ void MapPrefSet(unsigned pref, uint32_t value) {
         s_prefs.props = value;
         break;
     case MAP_PREF_TERRAIN_DETAIL:
-        s_prefs.terrainDetail = value;
+        ZonePrefSet(value);
         break;
     default:
         break;
@@ -96,7 +97,12 @@ float MapPrefFarPlaneFactor() {
 
 float MapPrefModelDistanceScale() { return s_prefs.modelDistanceScale; }
 
-void MapPrefReset() { s_prefs = MapPrefValues{}; }
+void MapPrefReset() {
+    s_prefs = MapPrefValues{};
+    ShadowPrefReset();
+    TrnPrefReset();
+    ZonePrefReset();
+}
 
 const char16_t* MapFileNameIntern(const char16_t* name) {
     if (!name)

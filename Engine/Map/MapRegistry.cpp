@@ -19,6 +19,7 @@
 #include "Engine/Map/Obstacle/Obstacle.h"
 #include "Engine/Map/Occlusion/Occlusion.h"
 #include "Engine/Map/River/RiRiver.h"
+#include "Engine/Map/Shadow/Shadow.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/TerrainClient/TrnClientModule.h"
@@ -91,7 +92,8 @@ constexpr MapModuleInfo s_builtins[] = {
     {MAP_MODULE_PROP, u"Prop", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
     {MAP_MODULE_RIVER, u"River", TYPES_01, {PARAMS, PARAMS, 0}, RiverModuleCreate, MapModuleUnloadCommon,
      RiverStripChunk},
-    {MAP_MODULE_SHADOW, u"Shadow", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_SHADOW, u"Shadow", TYPES_01, {PARAMS, PARAMS, 0}, ShadowModuleCreate, ShadowModuleRelease,
+     ShadowStripChunk},
     {MAP_MODULE_TERRAIN_CLIENT,
      u"TerrainClient",
      TYPES_01,

@@ -29,6 +29,7 @@
 #include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
+#include "tests/Engine/Map/Shadow/ShadowTestChunk.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapGen/MapGenAudioDecals.h"
 
@@ -352,6 +353,16 @@ bool WriteMap(const std::string& dir, unsigned project) {
     }
     PackMapCubeMapParams grading = {0xFFFFFFFF, 1.0f, 1.0f, 0, nullptr};
     writer.WriteCubeMaps({4, probes, 1, &grading});
+
+    // A baked sun shadow of 32 x 32 difference-coded tiles over the map,
+    // twice the default far window on a side: open ground at one depth and
+    // the rings of taller ground nearer the sun, in 1/256 steps.
+    shadowtest::ShadowFixture shadow(32, 32, 2, HALF, [](unsigned tx, unsigned ty, unsigned x, unsigned y) {
+        const float u = static_cast<float>(tx * 64 + x) / 2048.0f - 0.5f, v = static_cast<float>(ty * 64 + y) / 2048.0f - 0.5f;
+        const float ring = std::fabs(std::sin(20.0f * std::sqrt(u * u + v * v)));
+        return ring > 0.8f ? std::round((0.3f + 0.2f * ring) * 256.0f) / 256.0f : 0.75f;
+    });
+    writer.WriteShadow(shadow.shadow);
 
     TArray<uint8_t> bytes;
     const std::string path = dir + (project ? "/test_p1.map" : "/test.map");

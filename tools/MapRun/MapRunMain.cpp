@@ -50,6 +50,7 @@
 #include "tools/MapRun/MapRunAudio.h"
 #include "tools/MapRun/MapRunCubeMap.h"
 #include "tools/MapRun/MapRunDecals.h"
+#include "tools/MapRun/MapRunShadow.h"
 #include "tools/MapRun/MapRunTerrain.h"
 #include "tools/MapRun/MapRunWater.h"
 #include "tools/MapRun/MapRunZones.h"
@@ -322,6 +323,7 @@ int main(int argc, char** argv) {
     // The terrain client draws into a recording stand-in of the render code.
     trntest::CRender render;
     CMapRunDecals decals;
+    CMapRunShadow shadows;
     CMap* map = Load(path);
     if (!map)
         return 1;
@@ -422,6 +424,7 @@ int main(int argc, char** argv) {
                                      : nullptr)
             std::printf("frame %3u lights: %u placed, %u on, %u leaving\n", frame, lights->GetLightCount(),
                         lights->GetActiveCount(), lights->GetLeavingLights().Count());
+        shadows.Report(map, frame);
     }
     std::printf("%u frames, mean update %.4f ms\n", frames, frames ? total / frames : 0.0);
     terrainClient.Report("after the run");

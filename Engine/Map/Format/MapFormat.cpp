@@ -128,8 +128,12 @@ constexpr PackVersion PNVM_VERSIONS[] = {
 // The last shadow version is marked as one with no data of its own; being
 // the last, it is reached like any other.
 constexpr PackVersion SHAD_VERSIONS[] = {
-    {PACK_MAP_SHADOW, nullptr, 0},
+    {PACK_MAP_SHADOW_V0, nullptr, 0},
     {PACK_MAP_SHADOW, MapShadowUpgradeV1, 1},
+};
+constexpr PackVersion SHEX_VERSIONS[] = {
+    {PACK_MAP_SHADOW_EXT, nullptr, 0},
+    {PACK_MAP_SHADOW_EXT, nullptr, 1},
 };
 
 constexpr PackVersion ZON2_VERSIONS[] = {
@@ -250,6 +254,7 @@ constexpr PackFilter TYPE0_FILTERS[] = {
     Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_LGHT, LGHT_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
+    Filter(MAP_CHUNK_SHEX, SHEX_VERSIONS),
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_AUDI, AUDI_VERSIONS), Filter(MAP_CHUNK_PRP2, PRP2_VERSIONS), Filter(MAP_CHUNK_RIVE, RIVE_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),   Filter(MAP_CHUNK_OBS, MAP_OBS_VERSIONS),
@@ -261,6 +266,7 @@ constexpr PackFilter TYPE1_FILTERS[] = {
     Filter(MAP_CHUNK_DCAL, DCAL_VERSIONS), Filter(MAP_CHUNK_NVMS, NVMS_VERSIONS), Filter(MAP_CHUNK_SHOR, SHOR_VERSIONS),
     Filter(MAP_CHUNK_LAYE, LAYE_VERSIONS), Filter(MAP_CHUNK_LGHT, LGHT_VERSIONS), Filter(MAP_CHUNK_PARM, PARM_VERSIONS),
     Filter(MAP_CHUNK_PHYS, PHYS_VERSIONS), Filter(MAP_CHUNK_PNVM, PNVM_VERSIONS), Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS),
+    Filter(MAP_CHUNK_SHEX, SHEX_VERSIONS),
     Filter(MAP_CHUNK_ZON2, ZON2_VERSIONS), Filter(MAP_CHUNK_TRNI, TRNI_VERSIONS),
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
     Filter(MAP_CHUNK_AUDI, AUDI_VERSIONS), Filter(MAP_CHUNK_PRP2, PRP2_VERSIONS), Filter(MAP_CHUNK_RIVE, RIVE_VERSIONS), Filter(MAP_CHUNK_EXP, EXP_VERSIONS),
@@ -273,6 +279,7 @@ constexpr PackFilter TYPE2_FILTERS[] = {
     Filter(MAP_CHUNK_SURF, SURF_VERSIONS), Filter(MAP_CHUNK_TRN, TRN_VERSIONS), Filter(MAP_CHUNK_MSN, MSN_VERSIONS),
 };
 constexpr PackVersion PACK_VERSIONS[] = {{nullptr, nullptr, 0}};
+constexpr PackFilter SHADOW_FILE_FILTERS[] = {Filter(MAP_CHUNK_SHAD, SHAD_VERSIONS)};
 constexpr PackFilter TYPE3_FILTERS[] = {Filter(MAP_CHUNK_PACK, PACK_VERSIONS)};
 
 }  // namespace
@@ -322,6 +329,11 @@ const PackFilter* MapChunkFilters(unsigned mapType, unsigned* outCount) {
         *outCount = 0;
         return nullptr;
     }
+}
+
+const PackFilter* MapShadowFileFilters(unsigned* outCount) {
+    *outCount = 1;
+    return SHADOW_FILE_FILTERS;
 }
 
 void MapPrepareChunks(IPackFile* pack, unsigned mapType, const char16_t* mapName) {

@@ -313,6 +313,8 @@ unsigned BlockFileBlockType(uint32_t fileType);
 
 // The chunk list of a map type (the version tables of the chunks it holds).
 const PackFilter* MapChunkFilters(unsigned mapType, unsigned* outCount);
+// The chunk list of a map's shadow file ('shad' alone).
+const PackFilter* MapShadowFileFilters(unsigned* outCount);
 // Brings the map type's chunks to their current versions.
 void MapPrepareChunks(IPackFile* pack, unsigned mapType, const char16_t* mapName);
 

@@ -1,8 +1,9 @@
 #pragma once
 // Chunks of the collision, physics and shadow data ('havk', 'phys', 'pnvm',
-// 'shad'): the current collision chunk in full, and of the others and of old
-// versions the fields that their upgrades carry or rewrite, at every version
-// those upgrades name, so that old files reach the current layouts.
+// 'shad', 'shex'): the current collision and shadow chunks in full, and of
+// the others and of old versions the fields that their upgrades carry or
+// rewrite, at every version those upgrades name, so that old files reach the
+// current layouts.
 
 #include <cstdint>
 
@@ -12,10 +13,17 @@ inline constexpr uint32_t MAP_CHUNK_HAVK = PackFourCC("havk");
 inline constexpr uint32_t MAP_CHUNK_PHYS = PackFourCC("phys");
 inline constexpr uint32_t MAP_CHUNK_PNVM = PackFourCC("pnvm");
 inline constexpr uint32_t MAP_CHUNK_SHAD = PackFourCC("shad");
+inline constexpr uint32_t MAP_CHUNK_SHEX = PackFourCC("shex");
+// The file a map's shadow moves into when the map is prepared for the
+// client: a pack of this type whose only chunk is 'shad', named after the
+// map with this extension.
+inline constexpr uint32_t MAP_SHADOW_FILE_TYPE = PackFourCC("mpsd");
+inline constexpr char16_t MAP_SHADOW_FILE_EXTENSION[] = u".tmap2Shadow";
 inline constexpr unsigned MAP_HAVK_VERSION = 14;
 inline constexpr unsigned MAP_PHYS_VERSION = 10;
 inline constexpr unsigned MAP_PNVM_VERSION = 2;
 inline constexpr unsigned MAP_SHAD_VERSION = 1;
+inline constexpr unsigned MAP_SHEX_VERSION = 1;
 
 // A mesh reference of a geometry that names no mesh.
 inline constexpr uint32_t MAP_COLLIDE_NO_MESH = 0xFFFFFFFF;
@@ -29,6 +37,11 @@ inline constexpr unsigned MAP_SCENE_GAME_VERSION = 6;
 inline constexpr unsigned MAP_SCENE_PHYS_VERSION = 7;
 
 inline constexpr unsigned MAP_SHADOW_BYTES = 148;
+inline constexpr unsigned MAP_SHADOW_V0_BYTES = 112;
+// Tiles hold 64 x 64 texels; compressed tiles unpack to the two floats
+// min and max and one 16-bit value a texel.
+inline constexpr unsigned MAP_SHADOW_TILE_TEXELS = 64;
+inline constexpr unsigned MAP_SHADOW_TILE_RAW_BYTES = 8 + 2 * 64 * 64;
 inline constexpr unsigned MAP_PHYS_NAV_MESH_BYTES = 40;
 
 #pragma pack(push, 1)
@@ -214,8 +227,43 @@ struct PackMapSceneBytes {
 struct PackMapPhysicsNavMesh {
     uint8_t mesh[MAP_PHYS_NAV_MESH_BYTES];
 };
+// One tile of the baked shadow: mode 0 one float for the whole tile, modes
+// 1 and 2 the compressed values (absolute, or differences in row order).
+struct PackMapShadowTile {
+    uint32_t compressionMode;
+    uint32_t byteCount;
+    uint8_t* bytes;
+};
+// The baked sun shadow of the whole map: its size and tile size in texels,
+// the tiles row by row, the world-to-shadow projection (four columns of
+// four), the world ranges of its axes and depth, and the sun camera.
 struct PackMapShadow {
-    uint8_t shadow[MAP_SHADOW_BYTES];
+    uint32_t shadowDims[2];
+    uint32_t tileDims[2];
+    uint32_t tileCount;
+    PackMapShadowTile* tiles;
+    float worldToShadow[16];
+    float s[2];
+    float t[2];
+    float u[2];
+    float shadowEye[3];
+    float shadowDir[3];
+    float shadowUp[3];
+};
+struct PackMapShadowV0 {
+    uint32_t shadowDims[2];
+    uint32_t tileDims[2];
+    uint32_t tileCount;
+    PackMapShadowTile* tiles;
+    float worldToShadow[16];
+    float s[2];
+    float t[2];
+    float u[2];
+};
+// A map whose shadow lives in its side file: the file and the shadow's size.
+struct PackMapShadowExt {
+    const char16_t* filename;
+    uint32_t shadowDims[2];
 };
 #pragma pack(pop)
 
@@ -408,9 +456,41 @@ inline constexpr PackFieldDef PACK_MAP_PHYSICS_NAV_MESH[] = {
     PackFieldRef(PACK_FIELD_FIXED_ARRAY, "mesh", PACK_SCHEMA_BYTE, MAP_PHYS_NAV_MESH_BYTES),
     PackFieldEnd("PackMapPhysicsNavMesh", MAP_PHYS_NAV_MESH_BYTES),
 };
+inline constexpr PackFieldDef PACK_MAP_SHADOW_TILE[] = {
+    PackField(PACK_FIELD_DWORD, "compressionMode"),
+    PackFieldRef(PACK_FIELD_ARRAY, "bytes", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackMapShadowTile", 12),
+};
+inline constexpr PackFieldDef PACK_MAP_SHADOW_V0[] = {
+    PackField(PACK_FIELD_DWORD2, "shadowDims"),
+    PackField(PACK_FIELD_DWORD2, "tileDims"),
+    PackFieldRef(PACK_FIELD_ARRAY, "tiles", PACK_MAP_SHADOW_TILE),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "worldToShadow", PACK_SCHEMA_FLOAT, 16),
+    PackField(PACK_FIELD_FLOAT2, "s"),
+    PackField(PACK_FIELD_FLOAT2, "t"),
+    PackField(PACK_FIELD_FLOAT2, "u"),
+    PackFieldEnd("PackMapShadow", MAP_SHADOW_V0_BYTES),
+};
 inline constexpr PackFieldDef PACK_MAP_SHADOW[] = {
-    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "shadow", PACK_SCHEMA_BYTE, MAP_SHADOW_BYTES),
+    PackField(PACK_FIELD_DWORD2, "shadowDims"),
+    PackField(PACK_FIELD_DWORD2, "tileDims"),
+    PackFieldRef(PACK_FIELD_ARRAY, "tiles", PACK_MAP_SHADOW_TILE),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "worldToShadow", PACK_SCHEMA_FLOAT, 16),
+    PackField(PACK_FIELD_FLOAT2, "s"),
+    PackField(PACK_FIELD_FLOAT2, "t"),
+    PackField(PACK_FIELD_FLOAT2, "u"),
+    PackField(PACK_FIELD_FLOAT3, "shadowEye"),
+    PackField(PACK_FIELD_FLOAT3, "shadowDir"),
+    PackField(PACK_FIELD_FLOAT3, "shadowUp"),
     PackFieldEnd("PackMapShadow", MAP_SHADOW_BYTES),
 };
+inline constexpr PackFieldDef PACK_MAP_SHADOW_EXT[] = {
+    PackField(PACK_FIELD_FILEREF, "filename"),
+    PackField(PACK_FIELD_DWORD2, "shadowDims"),
+    PackFieldEnd("PackMapShadowExt", 12),
+};
 PACK_SCHEMA_CHECK(PackMapPhysicsNavMesh, PACK_MAP_PHYSICS_NAV_MESH);
+PACK_SCHEMA_CHECK(PackMapShadowTile, PACK_MAP_SHADOW_TILE);
+PACK_SCHEMA_CHECK(PackMapShadowV0, PACK_MAP_SHADOW_V0);
 PACK_SCHEMA_CHECK(PackMapShadow, PACK_MAP_SHADOW);
+PACK_SCHEMA_CHECK(PackMapShadowExt, PACK_MAP_SHADOW_EXT);

@@ -1,9 +1,12 @@
 #include "Engine/Map/Format/MapWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Services/Broadphase/Broadphase.h"
+#include "Services/Compress/CmpApi.h"
 
 CMapWriter::CMapWriter(unsigned mapType, unsigned project)
     : m_pack(PackFileCreateEmpty(MapFileType(mapType, project))) {}
@@ -36,6 +39,14 @@ void CMapWriter::WriteLights(const PackMapLights& lights) {
 
 void CMapWriter::WriteDecals(const PackMapDecals<PackMapDecalV9>& decals) {
     WriteChunk(MAP_CHUNK_DCAL, MAP_DCAL_VERSION, PACK_MAP_DECALS_V9, &decals);
+}
+
+void CMapWriter::WriteShadow(const PackMapShadow& shadow) {
+    WriteChunk(MAP_CHUNK_SHAD, MAP_SHAD_VERSION, PACK_MAP_SHADOW, &shadow);
+}
+
+void CMapWriter::WriteShadowExt(const PackMapShadowExt& shadowExt) {
+    WriteChunk(MAP_CHUNK_SHEX, MAP_SHEX_VERSION, PACK_MAP_SHADOW_EXT, &shadowExt);
 }
 
 void CMapWriter::WriteSurfaces(const MapSurfaces& surfaces) {
@@ -153,4 +164,48 @@ void CMapWriter::WriteCubeMaps(const PackMapCubeMap& cubeMaps) {
 
 void CMapWriter::WriteOcclusion(const MapOcclusionTome& occlusion) {
     WriteChunk(MAP_CHUNK_OCTM, MAP_OCTM_VERSION, PACK_MAP_OCCLUSION_TOME, &occlusion);
+}
+
+bool MapShadowEncodeTile(unsigned mode, const float* depths, TArray<uint8_t>* payload) {
+    constexpr unsigned TEXELS = MAP_SHADOW_TILE_TEXELS * MAP_SHADOW_TILE_TEXELS;
+    payload->Clear();
+    if (mode == 0) {
+        payload->SetCount(4);
+        std::memcpy(payload->begin(), &depths[0], 4);
+        return true;
+    }
+    if (mode > 2)
+        return false;
+    float low = depths[0], high = depths[0];
+    for (unsigned i = 0; i < TEXELS; ++i)
+        if (mode == 1 || depths[i] < 1.0f) {
+            low = std::min(low, depths[i]);
+            high = std::max(high, depths[i]);
+        }
+    uint8_t raw[MAP_SHADOW_TILE_RAW_BYTES];
+    std::memcpy(raw, &low, 4);
+    std::memcpy(raw + 4, &high, 4);
+    const float range = high > low ? high - low : 1.0f;
+    uint16_t previous = 0;
+    for (unsigned i = 0; i < TEXELS; ++i) {
+        uint16_t step = 0xFFFF;
+        if (mode == 1 || depths[i] < 1.0f)
+            step = static_cast<uint16_t>(std::lround(std::clamp((depths[i] - low) / range, 0.0f, 1.0f) * 65534.0f));
+        const uint16_t stored = mode == 1 ? step : static_cast<uint16_t>(step - previous);
+        previous = step;
+        std::memcpy(raw + 8 + 2 * i, &stored, 2);
+    }
+    payload->SetCount(MAP_SHADOW_TILE_RAW_BYTES);
+    uint32_t bytes = 0;
+    CmpCompress(payload->begin(), &bytes, raw, MAP_SHADOW_TILE_RAW_BYTES, nullptr, 0, 0);
+    payload->SetCount(bytes);
+    return true;
+}
+
+bool MapShadowWriteFile(const PackMapShadow& shadow, TArray<uint8_t>* buffer) {
+    IPackFile* pack = PackFileCreateEmpty(MAP_SHADOW_FILE_TYPE);
+    pack->WriteChunk(MAP_CHUNK_SHAD, MAP_SHAD_VERSION, PACK_MAP_SHADOW, &shadow);
+    const bool written = pack->WriteToBuffer(buffer, PACK_BITNESS_32);
+    pack->Release();
+    return written;
 }

@@ -8,6 +8,7 @@
 #include "Engine/Map/Format/MapFormat.h"
 #include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Format/MapFormatCube.h"
+#include "Engine/Map/Format/MapFormatCollide.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatLights.h"
@@ -36,6 +37,9 @@ public:
     void WriteCubeMaps(const PackMapCubeMap& cubeMaps);
     void WriteOcclusion(const MapOcclusionTome& occlusion);
     void WriteDecals(const PackMapDecals<PackMapDecalV9>& decals);
+    // The baked shadow ('shad'), or the reference to its side file ('shex').
+    void WriteShadow(const PackMapShadow& shadow);
+    void WriteShadowExt(const PackMapShadowExt& shadowExt);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 
@@ -65,3 +69,12 @@ bool MapZoneEncodeRows(const uint8_t* bytes, uint32_t width, uint32_t height, TA
 // rectangle in world units from the map rectangle's minimum (x0, y0), under
 // its broadId.
 void MapZoneBuildBroadphase(const PackMapZoneV22* zones, unsigned count, float x0, float y0, TArray<uint8_t>* bytes);
+
+// One shadow tile's payload from its 64 x 64 depths (row by row) in a
+// compression mode: 0 keeps depths[0] for the whole tile; 1 and 2 store the
+// depths between their minimum and maximum as 16-bit steps (2 as
+// differences in row order, where depth 1.0 and above is the far value
+// 0xFFFF), coded by the archive compressor. False for another mode.
+bool MapShadowEncodeTile(unsigned mode, const float* depths, TArray<uint8_t>* payload);
+// A shadow side file: a pack of type 'mpsd' holding the chunk alone.
+bool MapShadowWriteFile(const PackMapShadow& shadow, TArray<uint8_t>* buffer);

@@ -21,21 +21,6 @@ namespace {
 
 constexpr float QUERY_RADII[] = {15360.0f, 3072.0f, 9216.0f, 15360.0f, 15360.0f};
 
-// The update's performance marker.
-class CLightMarker {
-public:
-    CLightMarker() {
-        if (MapHooksGet().perfBegin)
-            MapHooksGet().perfBegin("MapLights");
-    }
-    ~CLightMarker() {
-        if (MapHooksGet().perfEnd)
-            MapHooksGet().perfEnd("MapLights");
-    }
-    CLightMarker(const CLightMarker&) = delete;
-    CLightMarker& operator=(const CLightMarker&) = delete;
-};
-
 Coord3f ModuleLoad3(const float* p) {
     Coord3f v;
     std::memcpy(&v, p, sizeof(v));
@@ -194,7 +179,7 @@ void CLightModule::BpLeave(uint32_t id) {
 }
 
 void CLightModule::Update(const Coord3f& target, float dt, float timeOfDay) {
-    CLightMarker marker;
+    CMapMarker marker("MapLights");
     LightAddTime(dt);
     const MapHooks& hooks = MapHooksGet();
     const float radius = QueryRadius(hooks.lightCapabilityLevel ? hooks.lightCapabilityLevel() : 0);

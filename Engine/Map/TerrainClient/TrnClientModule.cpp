@@ -14,6 +14,7 @@
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/TerrainClient/TrnQueryGeo.h"
+#include "Engine/Map/TerrainClient/TrnPrefs.h"
 #include "Services/Packfile/Packfile.h"
 
 namespace {
@@ -84,8 +85,8 @@ float CTrnClientModule::GetLoadProgress() {
 
 void CTrnClientModule::RefreshSettings() {
     if (!m_client) return;
-    m_client->SetModelLayer(MapPrefGet(MAP_PREF_REFLECTION) > 0);
-    const uint32_t quality = MapPrefGet(MAP_PREF_TERRAIN_QUALITY);
+    m_client->SetModelLayer(TrnPrefGet(MAP_PREF_REFLECTION) > 0);
+    const uint32_t quality = TrnPrefGet(MAP_PREF_TERRAIN_QUALITY);
     const unsigned detail = quality < 3 ? quality : 2;
     if (detail == m_detail) return;
     m_detail = detail;

@@ -95,8 +95,8 @@ void AddSeeds(CFuzzSeeds& seeds) {
     PackMapPhysicsBlock<PackMapPhysicsObjectV7> block = {1, &object};
     const PackMapPhysics<PackMapPhysicsObjectV7> phys7 = {1, &block};
     seeds.Add(File(MAP_CHUNK_PHYS, 8, PACK_MAP_PHYSICS_V7, &phys7));
-    const PackMapShadow shadow = {};
-    seeds.Add(File(MAP_CHUNK_SHAD, 0, PACK_MAP_SHADOW, &shadow));
+    const PackMapShadowV0 shadow = {};
+    seeds.Add(File(MAP_CHUNK_SHAD, 0, PACK_MAP_SHADOW_V0, &shadow));
     const PackMapPhysicsNavMesh physNav = {};
     seeds.Add(File(MAP_CHUNK_PNVM, 0, PACK_MAP_PHYSICS_NAV_MESH, &physNav));
 

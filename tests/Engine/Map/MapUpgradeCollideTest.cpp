@@ -227,22 +227,32 @@ TEST(MapUpgradeCollideTest, PhysicsObjectsOfVersionsSevenAndEightMoveIntoSceneFi
 // ---- whole records dropped -----------------------------------------------------
 
 TEST(MapUpgradeCollideTest, OldShadowAndPhysicsNavigationRecordsAreZeroedAndCurrentOnesKept) {
-    PackMapShadow shadow;
-    std::memset(shadow.shadow, 0x5C, sizeof(shadow.shadow));
+    // Shadow records without tiles: every other byte carries the pattern.
+    PackMapShadowV0 shadow0;
+    std::memset(&shadow0, 0x5C, sizeof(shadow0));
+    shadow0.tileCount = 0;
+    shadow0.tiles = nullptr;
+    PackMapShadow shadow1;
+    std::memset(&shadow1, 0x5C, sizeof(shadow1));
+    shadow1.tileCount = 0;
+    shadow1.tiles = nullptr;
+    PackMapShadow shadowZero = {};
     PackMapPhysicsNavMesh mesh;
     std::memset(mesh.mesh, 0x3E, sizeof(mesh.mesh));
+    PackMapPhysicsNavMesh meshZero = {};
     const struct {
         uint32_t code;
         unsigned version, current;
         const PackFieldDef* schema;
         const void* data;
+        const void* want;
         size_t bytes;
     } cases[] = {
-        {MAP_CHUNK_SHAD, 0, MAP_SHAD_VERSION, PACK_MAP_SHADOW, &shadow, sizeof(shadow)},
-        {MAP_CHUNK_SHAD, 1, MAP_SHAD_VERSION, PACK_MAP_SHADOW, &shadow, sizeof(shadow)},
-        {MAP_CHUNK_PNVM, 0, MAP_PNVM_VERSION, PACK_MAP_PHYSICS_NAV_MESH, &mesh, sizeof(mesh)},
-        {MAP_CHUNK_PNVM, 1, MAP_PNVM_VERSION, PACK_MAP_PHYSICS_NAV_MESH, &mesh, sizeof(mesh)},
-        {MAP_CHUNK_PNVM, 2, MAP_PNVM_VERSION, PACK_MAP_PHYSICS_NAV_MESH, &mesh, sizeof(mesh)},
+        {MAP_CHUNK_SHAD, 0, MAP_SHAD_VERSION, PACK_MAP_SHADOW_V0, &shadow0, &shadowZero, sizeof(PackMapShadow)},
+        {MAP_CHUNK_SHAD, 1, MAP_SHAD_VERSION, PACK_MAP_SHADOW, &shadow1, &shadow1, sizeof(PackMapShadow)},
+        {MAP_CHUNK_PNVM, 0, MAP_PNVM_VERSION, PACK_MAP_PHYSICS_NAV_MESH, &mesh, &meshZero, sizeof(mesh)},
+        {MAP_CHUNK_PNVM, 1, MAP_PNVM_VERSION, PACK_MAP_PHYSICS_NAV_MESH, &mesh, &mesh, sizeof(mesh)},
+        {MAP_CHUNK_PNVM, 2, MAP_PNVM_VERSION, PACK_MAP_PHYSICS_NAV_MESH, &mesh, &mesh, sizeof(mesh)},
     };
     for (const auto& c : cases) {
         CMapWriter writer(1, 0);
@@ -257,8 +267,8 @@ TEST(MapUpgradeCollideTest, OldShadowAndPhysicsNavigationRecordsAreZeroedAndCurr
         ASSERT_NE(got, nullptr);
         ASSERT_GE(size, Val(c.bytes));
         // Only a record stored before version 1 is dropped.
-        const std::vector<uint8_t> want(c.bytes, c.version == 0 ? 0 : *static_cast<const uint8_t*>(c.data));
-        EXPECT_EQ(std::vector<uint8_t>(got, got + c.bytes), want) << c.version;
+        const auto* want = static_cast<const uint8_t*>(c.want);
+        EXPECT_EQ(std::vector<uint8_t>(got, got + c.bytes), std::vector<uint8_t>(want, want + c.bytes)) << c.version;
         pack->UnlockChunk(c.code);
         pack->Release();
     }

@@ -113,7 +113,7 @@ TEST_F(TrnClientModuleTest, TheMapStepInstallsAModelPerChunkWithItsMaterials) {
             EXPECT_EQ(model->desc.key[0], cx);
             EXPECT_EQ(model->desc.key[1], cy);
             EXPECT_EQ(model->desc.key[2], 4u);
-            EXPECT_EQ(model->renderLevel, 2u);
+            EXPECT_EQ(model->renderLevel, 3u);  // the terrain client's reflections start at 1
             EXPECT_TRUE(model->desc.visible);
             // The chunk origin, then the placement.
             EXPECT_FLOAT_EQ(model->desc.matrix[3], PLACE_X - 6144.0f + 3072.0f * float(cx));
@@ -161,11 +161,11 @@ TEST_F(TrnClientModuleTest, PreferencesAndReadinessReachTheModels) {
     EXPECT_EQ(n, 8u);
     EXPECT_FLOAT_EQ(m_module->GetLoadProgress(), 0.5f);
 
-    // The reflection setting raises the render level; the terrain quality sets the full-detail radius.
-    MapPrefSet(MAP_PREF_REFLECTION, 1);
+    // Without reflections the render level drops; the terrain quality sets the full-detail radius.
+    MapPrefSet(MAP_PREF_REFLECTION, 0);
     MapPrefSet(MAP_PREF_TERRAIN_QUALITY, 0);
     m_map->RefreshGraphics();
-    EXPECT_EQ(ModelOf(3, 3)->renderLevel, 3u);
+    EXPECT_EQ(ModelOf(3, 3)->renderLevel, 2u);
     EXPECT_FLOAT_EQ(m_module->GetFullDetailRadius(), 3072.0f);
     EXPECT_TRUE(m_module->IsFullDetailLimited());
     m_module->SetFullDetailLimited(false);
