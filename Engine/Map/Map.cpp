@@ -17,6 +17,7 @@
 #include "Engine/Map/Env/EnvData.h"
 #include "Engine/Map/Env/EnvTargets.h"
 #include "Engine/Map/Light/LightModule.h"
+#include "Engine/Map/Prop/PropContext.h"
 #include "Engine/Map/MapDebug.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
@@ -210,6 +211,11 @@ void CMap::Advance(float elapsed) {
     if (auto* lights = HasModule(MAP_MODULE_LIGHT) ? dynamic_cast<CLightModule*>(GetModule(MAP_MODULE_LIGHT)) : nullptr) {
         const auto* context = dynamic_cast<const EnvContext*>(environment);
         lights->Update(m_target, elapsed, context ? context->TimeOfDay() : 1.0f);
+    }
+    // The props come within the view distance of the camera.
+    if (auto* props = HasModule(MAP_MODULE_PROP) ? dynamic_cast<MapPropContext*>(GetModule(MAP_MODULE_PROP)) : nullptr) {
+        CMapMarker marker("MapPropAdvance");
+        props->Update(elapsed, m_position, GetMapRect(), GetViewDistance(m_position), 0);
     }
     if (HasModule(MAP_MODULE_TERRAIN_CLIENT)) {
         CMapMarker marker("MapTrnUpdate");

@@ -499,6 +499,22 @@ struct MapHooks {
     unsigned (*lightCapabilityLevel)();
     // A spot light's shadow texture (null: none).
     void (*lightSetShadowTexture)(void* light, void* texture);
+    // The props' models, the model system's: a model made from a file with
+    // everything fixed at creation (null when none was made); its settings
+    // (tint, constants, transforms, hidden and light flags); shown or not;
+    // its display value (0, or 8 for the alternative display); its fade
+    // (0 to 1); its level of detail chosen for a focus at a scale; its own
+    // far level-of-detail distance (negative until it has loaded); a looping
+    // animation request; and its release.
+    void* (*propModelCreate)(const struct MapPropModelDesc& desc);
+    void (*propModelApply)(void* model, const struct MapPropModelSettings& settings);
+    void (*propModelSetVisible)(void* model, bool visible);
+    void (*propModelSetDisplay)(void* model, unsigned value);
+    void (*propModelSetFade)(void* model, float alpha);
+    void (*propModelUpdateLod)(void* model, const float focus[3], float scale);
+    float (*propModelFarDistance)(void* model);
+    void (*propModelPlay)(void* model, const struct MapPropAnimRequest& request);
+    void (*propModelRelease)(void* model);
 };
 
 // The current table (all slots empty until set).

@@ -15,6 +15,7 @@
 #include "Engine/Map/MapMission.h"
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Obstacle/Obstacle.h"
+#include "Engine/Map/Prop/PropContext.h"
 #include "Engine/Map/River/RiRiver.h"
 #include "Engine/Map/Surface/Surface.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -83,7 +84,8 @@ constexpr MapModuleInfo s_builtins[] = {
     {MAP_MODULE_OBSTACLE, u"Obstacle", 0x1, {PARAMS, PARAMS, 0}, ObstacleModuleLoad, MapModuleUnloadCommon,
      ObstacleModuleCopy},
     {MAP_MODULE_OCCLUSION, u"Occlusion", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
-    {MAP_MODULE_PROP, u"Prop", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_PROP, u"Prop", TYPES_01, {PARAMS, PARAMS, 0}, PropModuleCreate, MapModuleUnloadCommon,
+     PropStripChunk},
     {MAP_MODULE_RIVER, u"River", TYPES_01, {PARAMS, PARAMS, 0}, RiverModuleCreate, MapModuleUnloadCommon,
      RiverStripChunk},
     {MAP_MODULE_SHADOW, u"Shadow", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},

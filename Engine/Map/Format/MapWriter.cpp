@@ -34,6 +34,10 @@ void CMapWriter::WriteLights(const PackMapLights& lights) {
     WriteChunk(MAP_CHUNK_LGHT, MAP_LGHT_VERSION, PACK_MAP_LIGHTS, &lights);
 }
 
+void CMapWriter::WriteProps(const PackMapPropV21& props) {
+    WriteChunk(MAP_CHUNK_PRP2, MAP_PRP2_VERSION, PACK_MAP_PROP_V21, &props);
+}
+
 void CMapWriter::WriteSurfaces(const MapSurfaces& surfaces) {
     WriteChunk(MAP_CHUNK_SURF, MAP_SURF_VERSION, MAP_SURFACES_V2, &surfaces);
 }

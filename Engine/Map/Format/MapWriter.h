@@ -9,6 +9,7 @@
 #include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Format/MapFormatLights.h"
+#include "Engine/Map/Format/MapFormatProps.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapFormatZones.h"
 
@@ -31,6 +32,7 @@ public:
     void WriteRivers(const PackMapRivers& rivers);
     void WriteAudio(const MapAudio& audio);
     void WriteLights(const PackMapLights& lights);
+    void WriteProps(const PackMapPropV21& props);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 
