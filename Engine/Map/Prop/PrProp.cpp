@@ -48,14 +48,6 @@ void* PropGraphicsContext(const MapPropContext* context) {
     return context && context->GetMap() ? context->GetMap()->GetGraphicsContext() : nullptr;
 }
 
-bool IsIdentity(const Matrix43& m) {
-    for (unsigned r = 0; r < 3; ++r)
-        for (unsigned c = 0; c < 4; ++c)
-            if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
-                return false;
-    return true;
-}
-
 void PropMatrix(Matrix43* out, const Coord3f& rotation, float scale, const Coord3f& position, const Matrix43& placement) {
     Matrix43 local;
     MathMatrixFromEulerScale(&local, rotation, scale, position);
@@ -201,7 +193,7 @@ void PrProp::InitFromRecord(const PackMapPropObjV21& record, const Matrix43& pla
             std::memcpy(&name, reinterpret_cast<const uint8_t*>(record.blitTextures) + i * sizeof(name), sizeof(name));
         m_blit[i] = PropInternName(name);
     }
-    if (!IsIdentity(placement)) {
+    if (!MathMatrixIsIdentity(placement)) {
         Matrix43 m;
         PropMatrix(&m, m_rotation, m_scale, m_position, placement);
         MathMatrixDecomposeEuler(m, &m_position, &m_rotation, &m_scale);

@@ -323,7 +323,8 @@ void MapPropContext::QueryRect(const BpRect& rect, TArray<PrProp*>* out) {
     const IBroadphase* broadphase = m_broadphase.GetBroadphase();
     if (!broadphase)
         return;
-    const MapRect map = m_map ? m_map->GetMapRect() : MapRect{rect.x0, rect.y0, rect.x1, rect.y1};
+    const MapRect map = m_map && m_map->HasModule(MAP_MODULE_PARAMS) ? m_map->GetMapRect()
+                                                                       : MapRect{rect.x0, rect.y0, rect.x1, rect.y1};
     const BpRect clamped = {std::max(rect.x0, map.x0), std::max(rect.y0, map.y0), std::min(rect.x1, map.x1),
                             std::min(rect.y1, map.y1)};
     if (MathRectIsEmpty(clamped))

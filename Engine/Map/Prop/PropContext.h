@@ -117,6 +117,7 @@ public:
     unsigned GetModelsFreed() const { return m_modelsFreed; }
     const uint64_t* FindAnimation(uint64_t guid) const { return m_animByGuid.Get(guid); }
     CMapBroadphase& GetBroadphase() { return m_broadphase; }
+    uint32_t GetNextBroadId() const { return m_nextBroadId; }
 
 private:
     struct PooledModel {

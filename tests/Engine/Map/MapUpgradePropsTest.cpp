@@ -234,11 +234,14 @@ TEST(MapUpgradePropsTest, ColoursWithoutAlphaAreMadeNeutralEverywhere) {
         props.back().color = color;
     }
     PackMapPropObjMeta<PackMapPropObjV14> meta = {};
-    meta.color = 0;
+    meta.prop.color = 0;
     const uint32_t n = static_cast<uint32_t>(props.size());
+    // Separate copies: the current layout gives the three arrays different
+    // records, which one shared block cannot become.
+    std::vector<PackMapPropObjV14> anims = props, instances = props;
     IPackFile* pack = Open(16, PACK_MAP_PROP_V15,
-                           PackMapPropV15{n, props.data(), n, props.data(), n, props.data(), 0, nullptr, 1, &meta, 0,
-                                          nullptr, {0, nullptr}, 1});
+                           PackMapPropV15{n, props.data(), n, anims.data(), n, instances.data(), 0, nullptr, 1, &meta,
+                                          0, nullptr, {0, nullptr}, 1});
     const PackMapPropV21* root = Lock(pack);
     ASSERT_NE(root, nullptr);
     for (uint32_t i = 0; i < n; ++i) {
