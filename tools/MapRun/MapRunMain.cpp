@@ -48,6 +48,7 @@
 #include "tests/Engine/Map/Collide/CoOracle.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapRun/MapRunAudio.h"
+#include "tools/MapRun/MapRunProps.h"
 #include "tools/MapRun/MapRunTerrain.h"
 #include "tools/MapRun/MapRunWater.h"
 #include "tools/MapRun/MapRunZones.h"
@@ -358,6 +359,7 @@ int main(int argc, char** argv) {
     terrainClient.SetRender(&render);
     CMapRunZones groundCover(map);
     CMapRunAudio audio(map, path, cx, cy, radius);
+    CMapRunProps props(map);
     double total = 0;
     for (unsigned frame = 0; frame < frames; ++frame) {
         const float t = static_cast<float>(frame) / static_cast<float>(frames ? frames : 1);
@@ -416,6 +418,7 @@ int main(int argc, char** argv) {
                                      : nullptr)
             std::printf("frame %3u lights: %u placed, %u on, %u leaving\n", frame, lights->GetLightCount(),
                         lights->GetActiveCount(), lights->GetLeavingLights().Count());
+        props.Report(frame);
     }
     std::printf("%u frames, mean update %.4f ms\n", frames, frames ? total / frames : 0.0);
     terrainClient.Report("after the run");
