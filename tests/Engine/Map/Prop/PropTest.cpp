@@ -473,6 +473,15 @@ TEST_F(PropTest, AnOldChunkIsUpgradedWithItsColourIdsAndFlags) {
     EXPECT_EQ(prop->GetLod2(), 500.0f);
     EXPECT_EQ(prop->GetBroadId(), 2u);
     EXPECT_TRUE(m_context->FindAnimation(12));
+    for (const unsigned version : {5u, 11u}) {
+        SCOPED_TRACE(version);
+        MapPropContext context(m_map);
+        IPackFile* pack = maptest::OpenTestPack(WriteOldestPropMap(version));
+        ASSERT_TRUE(context.Import(pack));
+        pack->Release();
+        EXPECT_EQ(context.GetPropCount(), 3u);
+        EXPECT_EQ(context.FindProp(21)->GetPosition().x, 300.0f);
+    }
 }
 
 TEST_F(PropTest, SwitchesReachTheVisiblePropsModes) {

@@ -137,4 +137,30 @@ inline std::vector<uint8_t> WriteOldPropMap() {
     return Bytes(&writer);
 }
 
+// Chunks of the oldest layouts (versions 5 and 11) with three props each,
+// for the fuzz target's seeds.
+inline std::vector<uint8_t> WriteOldestPropMap(unsigned version) {
+    CMapWriter writer(1, 0);
+    WriteParams(&writer);
+    PackMapPropObjV3 v3[3] = {};
+    PackMapPropObjV11 v11[3] = {};
+    for (unsigned i = 0; i < 3; ++i) {
+        v3[i].filename = v11[i].filename = u"props/old.mdl";
+        v3[i].guid = v11[i].guid = 20 + i;
+        v3[i].position[0] = v11[i].position[0] = 300.0f * static_cast<float>(i);
+        v3[i].scale = v11[i].scale = 1;
+        v3[i].lod2 = 30000;
+        v11[i].lod2 = 0.5f;
+        v11[i].broadId = static_cast<uint16_t>(i + 1);
+    }
+    if (version < 11) {
+        const PackMapPropV3<PackMapPropObjV3> chunk = {2, v3, 1, v3 + 2, 0, nullptr};
+        writer.WriteChunk(MAP_CHUNK_PRP2, version, PACK_MAP_PROP_V3, &chunk);
+    } else {
+        const PackMapPropV11 chunk = {2, v11, 1, v11 + 2, 0, nullptr, {0, nullptr}, 4};
+        writer.WriteChunk(MAP_CHUNK_PRP2, version, PACK_MAP_PROP_V11, &chunk);
+    }
+    return Bytes(&writer);
+}
+
 }  // namespace proptestchunk
