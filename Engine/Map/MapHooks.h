@@ -515,6 +515,14 @@ struct MapHooks {
     float (*propModelFarDistance)(void* model);
     void (*propModelPlay)(void* model, const struct MapPropAnimRequest& request);
     void (*propModelRelease)(void* model);
+    // A prop model's segment test from start to end (distance narrowed to
+    // the hit along it), its current level of detail (0 to 2), its debug
+    // tint constant, and a model file's bounding sphere (false when the file
+    // cannot be read).
+    bool (*propModelRayTest)(void* model, const float start[3], const float end[3], float* distance);
+    unsigned (*propModelLodLevel)(void* model);
+    void (*propModelSetDebugTint)(void* model, const float colour[4]);
+    bool (*propModelFileSphere)(const char16_t* fileName, float centre[3], float* radius);
 };
 
 // The current table (all slots empty until set).

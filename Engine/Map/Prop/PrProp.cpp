@@ -44,6 +44,13 @@ Coord3f PropLoad3(const float* p) {
     return v;
 }
 
+// The map's sea, while the map holds it (modules unload one by one).
+CWater* PropWater(const MapPropContext* context) {
+    CMap* map = context ? context->GetMap() : nullptr;
+    return map && map->HasModule(MAP_MODULE_WATER) ? dynamic_cast<CWater*>(map->GetModule(MAP_MODULE_WATER))
+                                                   : nullptr;
+}
+
 void* PropGraphicsContext(const MapPropContext* context) {
     return context && context->GetMap() ? context->GetMap()->GetGraphicsContext() : nullptr;
 }
@@ -86,6 +93,9 @@ uint32_t PropTranslateFlags(uint32_t data) {
 PrProp::~PrProp() {
     ASSERTMSG(!m_model, "!m_model");
     UpdateAudio(false);
+    if (m_state & PROP_STATE_ON_WATER)
+        if (CWater* water = PropWater(m_context))
+            water->RemoveListener(this);
 }
 
 void PrProp::SetAnimationEx(uint64_t token, uint32_t startMs) {
@@ -281,6 +291,156 @@ uint32_t PrProp::LoadFlags(uint32_t base, bool loadOption) const {
     return flags;
 }
 
+bool PrProp::HitTest(const Coord3f& start, const Coord3f& end, float* distance) const {
+    const MapHooks& hooks = MapHooksGet();
+    if (!m_model || !distance || !hooks.propModelRayTest)
+        return false;
+    const float a[3] = {start.x, start.y, start.z}, b[3] = {end.x, end.y, end.z};
+    return hooks.propModelRayTest(m_model, a, b, distance);
+}
+
+void PrProp::DebugColourByLod() {
+    const MapHooks& hooks = MapHooksGet();
+    if (!m_model || !hooks.propModelSetDebugTint)
+        return;
+    const unsigned level = hooks.propModelLodLevel ? hooks.propModelLodLevel(m_model) : 0;
+    float colour[4] = {0, 0, 0, 1};
+    colour[level < 3 ? level : 2] = 1.0f;
+    hooks.propModelSetDebugTint(m_model, colour);
+}
+
+BpRect PrProp::ComputeBounds(const BpRect& mapRect) {
+    const MapHooks& hooks = MapHooksGet();
+    float centre[3] = {0, 0, 0}, radius = 0;
+    if (!hooks.propModelFileSphere || !hooks.propModelFileSphere(m_file, centre, &radius) || !(radius >= 0))
+        radius = 0;
+    float r = std::fmax(m_scale * radius, 50.0f);
+    if (!(r >= 50.0f))
+        r = 50.0f;
+    if (m_flags & PROP_FLAG_VIEW_BOUNDS)
+        r += static_cast<float>(m_viewFactor) / 255.0f * 27648.0f + 3072.0f;
+    else if (m_flags & PROP_FLAG_NO_FADE)
+        r = (m_flags & PROP_FLAG_UNLIMITED) ? INFINITY : r + 9216.0f;
+    Matrix43 placement;
+    GetTransform(&placement);
+    Coord3f c = MathTransformPoint(placement, {centre[0], centre[1], centre[2]});
+    c.x = std::fmin(std::fmax(c.x, mapRect.x0 - 50.0f), mapRect.x1 + 50.0f);
+    c.y = std::fmin(std::fmax(c.y, mapRect.y0 - 50.0f), mapRect.y1 + 50.0f);
+    m_bounds = {std::fmax(c.x - r, mapRect.x0), std::fmax(c.y - r, mapRect.y0), std::fmin(c.x + r, mapRect.x1),
+                std::fmin(c.y + r, mapRect.y1)};
+    return m_bounds;
+}
+
+void PrProp::WaterTransform(const Coord3f& surface, const Coord3f& n, const Coord3f& rotation, float scale,
+                            Matrix43* out) {
+    const Coord3f tilt = {-std::atan2(n.y, std::sqrt(n.x * n.x + n.z * n.z)),
+                          std::atan2(n.x, std::sqrt(n.y * n.y + n.z * n.z)), 0.0f};
+    Matrix43 own, turn;
+    MathMatrixFromEulerScale(&own, rotation, scale, {0, 0, 0});
+    MathMatrixFromEuler(&turn, tilt);
+    MathMatrixMultiply(out, own, turn);
+    out->m[0][3] = surface.x;
+    out->m[1][3] = surface.y;
+    out->m[2][3] = surface.z;
+}
+
+void PrProp::FollowWater(CWater* water) {
+    const MapHooks& hooks = MapHooksGet();
+    if (!m_model || !hooks.propModelApply)
+        return;
+    Coord3f at, normal;
+    water->GetSurface({m_position.x, m_position.y, m_position.z}, &at, &normal);
+    Matrix43 m;
+    WaterTransform({m_position.x, m_position.y, at.z}, normal, m_rotation, m_scale, &m);
+    MapPropModelSettings settings = ModelSettings(1, &m.m[0][0]);
+    settings.hidden = (m_state & PROP_STATE_INVISIBLE) != 0;
+    settings.light = (m_flags & PROP_FLAG_LIGHT) && !(m_flags & PROP_FLAG_NO_LIGHT);
+    hooks.propModelApply(m_model, settings);
+}
+
+void PrProp::UpdateWaterRegistration() {
+    const bool want = (m_flags & PROP_FLAG_WATER) != 0;
+    if (want == ((m_state & PROP_STATE_ON_WATER) != 0))
+        return;
+    CWater* water = PropWater(m_context);
+    if (!water)
+        return;
+    if (want) {
+        water->AddListener(this);
+        m_state |= PROP_STATE_ON_WATER;
+    } else {
+        water->RemoveListener(this);
+        m_state &= ~PROP_STATE_ON_WATER;
+    }
+}
+
+MapPropModelDesc PrProp::ModelDesc(void* graphicsContext, uint32_t loadFlags, unsigned idCount,
+                                   const uint64_t* ids) const {
+    MapPropModelDesc desc = {};
+    desc.loadFlags = loadFlags;
+    uint32_t options = m_animToken ? 4u : 0u;
+    if (!(m_flags & PROP_FLAG_LOAD_80))
+        options |= 2;
+    if (MapPrefGet(MAP_PREF_REFLECTION) > 1 && !(m_flags & PROP_FLAG_NO_OPTION_1))
+        options |= 1;
+    desc.renderFlags = options;
+    desc.drawClass = (m_flags & PROP_FLAG_SECOND_CATEGORIES) ? 4 : 8;
+    desc.graphicsContext = graphicsContext;
+    desc.idCount = idCount;
+    desc.ids = ids;
+    desc.lodDistancesSet = (m_flags & PROP_FLAG_OWN_LODS) && (m_lod1 != 0 || m_lod2 != 0);
+    desc.lodDistances[0] = m_lod1;
+    desc.lodDistances[1] = m_lod2;
+    desc.clearSubmodelFlags = (m_flags & PROP_FLAG_CLEAR_SUBMODEL) != 0;
+    return desc;
+}
+
+MapPropModelSettings PrProp::ModelSettings(unsigned transformCount, const float* transforms) const {
+    MapPropModelSettings settings = {};
+    std::memcpy(settings.tint, m_tint, sizeof(m_tint));
+    settings.perSubmodel = (m_flags & PROP_FLAG_PER_SUBMODEL) != 0;
+    settings.constantCount = m_constants.Count();
+    settings.constants = m_constants.begin();
+    settings.transformCount = transformCount;
+    settings.transforms = transforms;
+    return settings;
+}
+
+void PrProp::AnimateModel(float timeStep, const Coord3f& focus, int* budget, bool audioFirst) {
+    if (!m_model)
+        return;
+    const MapHooks& hooks = MapHooksGet();
+    if (m_state & PROP_STATE_DIRTY) {
+        const bool visible = IsVisible() && !(m_state & PROP_STATE_FADED_OUT) && !(m_mode & PROP_MODE_HIDDEN);
+        if (hooks.propModelSetVisible)
+            hooks.propModelSetVisible(m_model, visible);
+        if (hooks.propModelSetDisplay)
+            hooks.propModelSetDisplay(m_model, (m_mode & PROP_MODE_ALTERNATIVE) ? 8 : 0);
+        if (audioFirst)
+            UpdateAudio(visible);
+        if (m_state & PROP_STATE_CHECK_PENDING)
+            UpdateFade(focus);
+        m_state &= ~PROP_STATE_DIRTY;
+        if (!audioFirst)
+            UpdateAudio(visible);
+    } else if ((m_state & PROP_STATE_CHECK_PENDING) && *budget > 0) {
+        UpdateFade(focus);
+        --*budget;
+    }
+    // Instance props keep their water registration only with the water flag.
+    const uint32_t keep = audioFirst ? PROP_FLAG_WATER : PROP_FLAG_WATER | PROP_FLAG_ANIMATE_ALWAYS;
+    if (StepFade(timeStep) || (m_flags & keep) || (m_state & PROP_STATE_ON_WATER))
+        UpdateWaterRegistration();
+}
+
+void PrProp::UpdateLod(const Coord3f& focus) {
+    m_state &= ~PROP_STATE_CHECK_PENDING;
+    if (m_model && MapHooksGet().propModelUpdateLod) {
+        const float at[3] = {focus.x, focus.y, focus.z};
+        MapHooksGet().propModelUpdateLod(m_model, at, 1.0f);
+    }
+}
+
 // ---- PrPropModel -------------------------------------------------------------------
 
 PrPropModel::~PrPropModel() = default;
@@ -310,22 +470,7 @@ void PrPropModel::Activate(void* graphicsContext, const Coord3f& focus, unsigned
 }
 
 void* PrPropModel::CreateModel(void* graphicsContext, bool loadOption) {
-    MapPropModelDesc desc = {};
-    desc.loadFlags = LoadFlags(0x100000, loadOption);
-    uint32_t options = m_animToken ? 4u : 0u;
-    if (!(m_flags & PROP_FLAG_LOAD_80))
-        options |= 2;
-    if (MapPrefGet(MAP_PREF_REFLECTION) > 1 && !(m_flags & PROP_FLAG_NO_OPTION_1))
-        options |= 1;
-    desc.renderFlags = options;
-    desc.drawClass = (m_flags & PROP_FLAG_SECOND_CATEGORIES) ? 4 : 8;
-    desc.graphicsContext = graphicsContext;
-    desc.idCount = 1;
-    desc.ids = &m_guid;
-    desc.lodDistancesSet = (m_flags & PROP_FLAG_OWN_LODS) && (m_lod1 != 0 || m_lod2 != 0);
-    desc.lodDistances[0] = m_lod1;
-    desc.lodDistances[1] = m_lod2;
-    desc.clearSubmodelFlags = (m_flags & PROP_FLAG_CLEAR_SUBMODEL) != 0;
+    MapPropModelDesc desc = ModelDesc(graphicsContext, LoadFlags(0x100000, loadOption), 1, &m_guid);
     return m_context ? m_context->LoadModel(this, desc) : nullptr;
 }
 
@@ -393,15 +538,9 @@ void PrPropModel::ApplySettings(uint32_t mask) {
     if (m_model && hooks.propModelApply) {
         Matrix43 transform;
         GetTransform(&transform);
-        MapPropModelSettings settings = {};
-        std::memcpy(settings.tint, m_tint, sizeof(m_tint));
+        MapPropModelSettings settings = ModelSettings(1, &transform.m[0][0]);
         settings.hidden = (m_state & PROP_STATE_INVISIBLE) != 0;
         settings.light = (m_flags & PROP_FLAG_LIGHT) && !(m_flags & PROP_FLAG_NO_LIGHT);
-        settings.perSubmodel = (m_flags & PROP_FLAG_PER_SUBMODEL) != 0;
-        settings.constantCount = m_constants.Count();
-        settings.constants = m_constants.begin();
-        settings.transformCount = 1;
-        settings.transforms = &transform.m[0][0];
         hooks.propModelApply(m_model, settings);
     }
     if ((mask & 0x4) && !(m_state & PROP_STATE_INVISIBLE) && m_context)
@@ -409,34 +548,13 @@ void PrPropModel::ApplySettings(uint32_t mask) {
 }
 
 void PrPropModel::Animate(float timeStep, const Coord3f& focus, int* budget) {
-    if (!m_model)
-        return;
-    const MapHooks& hooks = MapHooksGet();
-    if (m_state & PROP_STATE_DIRTY) {
-        const bool visible = IsVisible() && !(m_state & PROP_STATE_FADED_OUT) && !(m_mode & PROP_MODE_HIDDEN);
-        if (hooks.propModelSetVisible)
-            hooks.propModelSetVisible(m_model, visible);
-        if (hooks.propModelSetDisplay)
-            hooks.propModelSetDisplay(m_model, (m_mode & PROP_MODE_ALTERNATIVE) ? 8 : 0);
-        if (m_state & PROP_STATE_CHECK_PENDING)
-            UpdateFade(focus);
-        m_state &= ~PROP_STATE_DIRTY;
-        UpdateAudio(visible);
-    } else if ((m_state & PROP_STATE_CHECK_PENDING) && *budget > 0) {
-        UpdateFade(focus);
-        --*budget;
-    }
-    StepFade(timeStep);
+    AnimateModel(timeStep, focus, budget, false);
 }
 
 void PrPropModel::UpdateFade(const Coord3f& focus) {
     const MapHooks& hooks = MapHooksGet();
-    m_state &= ~PROP_STATE_CHECK_PENDING;
+    UpdateLod(focus);
     const float scale = MapPrefModelDistanceScale();
-    if (m_model && hooks.propModelUpdateLod) {
-        const float at[3] = {focus.x, focus.y, focus.z};
-        hooks.propModelUpdateLod(m_model, at, 1.0f);
-    }
     if (m_flags & PROP_FLAG_NO_FADE)
         return;
     const float dx = m_position.x - focus.x, dy = m_position.y - focus.y, dz = m_position.z - focus.z;
@@ -495,22 +613,7 @@ void PrPropInstance::BucketColour(uint16_t bucket, float out[4]) {
 
 void PrPropInstance::Activate(void* graphicsContext, const Coord3f& focus, unsigned mode, bool loadOption) {
     ASSERTMSG(!m_model, "!m_model");
-    MapPropModelDesc desc = {};
-    desc.loadFlags = LoadFlags(0, loadOption);
-    uint32_t options = m_animToken ? 4u : 0u;
-    if (!(m_flags & PROP_FLAG_LOAD_80))
-        options |= 2;
-    if (MapPrefGet(MAP_PREF_REFLECTION) > 1 && !(m_flags & PROP_FLAG_NO_OPTION_1))
-        options |= 1;
-    desc.renderFlags = options;
-    desc.drawClass = (m_flags & PROP_FLAG_SECOND_CATEGORIES) ? 4 : 8;
-    desc.graphicsContext = graphicsContext;
-    desc.idCount = m_origGuids.Count();
-    desc.ids = m_origGuids.begin();
-    desc.lodDistancesSet = (m_flags & PROP_FLAG_OWN_LODS) && (m_lod1 != 0 || m_lod2 != 0);
-    desc.lodDistances[0] = m_lod1;
-    desc.lodDistances[1] = m_lod2;
-    desc.clearSubmodelFlags = (m_flags & PROP_FLAG_CLEAR_SUBMODEL) != 0;
+    MapPropModelDesc desc = ModelDesc(graphicsContext, LoadFlags(0, loadOption), m_origGuids.Count(), m_origGuids.begin());
     m_model = m_context ? m_context->LoadModel(this, desc) : nullptr;
     ApplySettings(0);
     UpdateFade(focus);
@@ -529,13 +632,8 @@ void PrPropInstance::Deactivate(bool immediate) {
 void PrPropInstance::ApplySettings(uint32_t mask) {
     const MapHooks& hooks = MapHooksGet();
     if (m_model && hooks.propModelApply) {
-        MapPropModelSettings settings = {};
-        std::memcpy(settings.tint, m_tint, sizeof(m_tint));
-        settings.perSubmodel = (m_flags & PROP_FLAG_PER_SUBMODEL) != 0;
-        settings.constantCount = m_constants.Count();
-        settings.constants = m_constants.begin();
-        settings.transformCount = m_transforms.Count();
-        settings.transforms = m_transforms.Count() ? &m_transforms[0].m[0][0] : nullptr;
+        MapPropModelSettings settings =
+            ModelSettings(m_transforms.Count(), m_transforms.Count() ? &m_transforms[0].m[0][0] : nullptr);
         settings.bucketTint = (m_mode & PROP_MODE_BUCKETS) != 0;
         if (settings.bucketTint)
             BucketColour(m_bucketId, settings.bucketColour);
@@ -546,38 +644,29 @@ void PrPropInstance::ApplySettings(uint32_t mask) {
 }
 
 void PrPropInstance::Animate(float timeStep, const Coord3f& focus, int* budget) {
-    if (!m_model)
-        return;
-    const MapHooks& hooks = MapHooksGet();
-    if (m_state & PROP_STATE_DIRTY) {
-        const bool visible = IsVisible() && !(m_state & PROP_STATE_FADED_OUT) && !(m_mode & PROP_MODE_HIDDEN);
-        if (hooks.propModelSetVisible)
-            hooks.propModelSetVisible(m_model, visible);
-        if (hooks.propModelSetDisplay)
-            hooks.propModelSetDisplay(m_model, (m_mode & PROP_MODE_ALTERNATIVE) ? 8 : 0);
-        UpdateAudio(visible);
-        if (m_state & PROP_STATE_CHECK_PENDING)
-            UpdateFade(focus);
-        m_state &= ~PROP_STATE_DIRTY;
-    } else if ((m_state & PROP_STATE_CHECK_PENDING) && *budget > 0) {
-        UpdateFade(focus);
-        --*budget;
-    }
-    StepFade(timeStep);
+    // The audio follows the visibility before the distance check.
+    AnimateModel(timeStep, focus, budget, true);
 }
 
 void PrPropInstance::UpdateFade(const Coord3f& focus) {
-    const MapHooks& hooks = MapHooksGet();
-    m_state &= ~PROP_STATE_CHECK_PENDING;
-    if (m_model && hooks.propModelUpdateLod) {
-        const float at[3] = {focus.x, focus.y, focus.z};
-        hooks.propModelUpdateLod(m_model, at, 1.0f);
-    }
+    UpdateLod(focus);
     const float dx = m_centre.x - focus.x, dy = m_centre.y - focus.y, dz = m_centre.z - focus.z;
     const float d2 = dx * dx + dy * dy;
     const float f = m_lod2 * MapPrefModelDistanceScale();
     const bool use3d = (m_flags & PROP_FLAG_FADE_3D) && (m_flags & PROP_FLAG_OWN_LODS);
     FadeByDistance(d2, d2 + dz * dz, use3d, f * f);
+}
+
+void PrPropInstance::FollowWater(CWater* water) {
+    const MapHooks& hooks = MapHooksGet();
+    for (Matrix43& m : m_transforms) {
+        Coord3f at, normal;
+        water->GetSurface({m.m[0][3], m.m[1][3], m.m[2][3]}, &at, &normal);
+        WaterTransform({m.m[0][3], m.m[1][3], at.z}, normal, m_rotation, m_scale, &m);
+    }
+    if (!m_model || !hooks.propModelApply)
+        return;
+    hooks.propModelApply(m_model, ModelSettings(m_transforms.Count(), m_transforms.Count() ? &m_transforms[0].m[0][0] : nullptr));
 }
 
 PrPropModel* PrPropInstance::Unpack(uint64_t guid, MapPropContext* context) {

@@ -14,6 +14,7 @@
 #include "Engine/Map/Format/MapFormatProps.h"
 #include "Engine/Map/Light/MapBroadphase.h"
 #include "Engine/Map/Prop/PrModelDesc.h"
+#include "Engine/Map/Water/Water.h"
 #include "Services/Broadphase/Broadphase.h"
 #include "Services/Token/Token.h"
 
@@ -57,6 +58,7 @@ enum : uint32_t {
     PROP_STATE_DIRTY = 0x200,
     PROP_STATE_ANIM_SUPPRESSED = 0x400,
     PROP_STATE_CHECK_PENDING = 0x800,
+    PROP_STATE_ON_WATER = 0x2000,
 };
 
 // Mode bits handed down by the context.
@@ -86,7 +88,7 @@ inline constexpr uint32_t PROP_BUCKET_CONSTANT = 0x4255434B;
 // 0x200000 swap, three move up, and the rest are dropped.
 uint32_t PropTranslateFlags(uint32_t dataFlags);
 
-class PrProp : public IMapBroadItem {
+class PrProp : public IMapBroadItem, private CWater::IListener {
 public:
     virtual ~PrProp();
     PrProp(const PrProp&) = delete;
@@ -97,6 +99,7 @@ public:
     const char16_t* GetModelFile() const { return m_file; }
     uint32_t GetFlags() const { return m_flags; }
     uint32_t GetState() const { return m_state; }
+    const BpRect& GetStoredBounds() const { return m_bounds; }
     unsigned GetMode() const { return m_mode; }
     float GetAlpha() const { return m_alpha; }
     uint16_t GetBucketId() const { return m_bucketId; }
@@ -154,6 +157,14 @@ public:
     // and textures; the placement matrix moves the prop when it is not the
     // identity.
     void InitFromRecord(const PackMapPropObjV21& record, const Matrix43& placement);
+    // The model's segment test (false without a model); distance narrows.
+    bool HitTest(const Coord3f& start, const Coord3f& end, float* distance) const;
+    // The model tinted red, green or blue by its level of detail.
+    void DebugColourByLod();
+    // Broadphase bounds from the model file's sphere: at least 50 units,
+    // grown by the view factor or the no-fade margin, unlimited with 0x8000,
+    // around the placed centre, all within the map rect.
+    virtual BpRect ComputeBounds(const BpRect& mapRect);
     // The pool key: models of props with equal keys are interchangeable.
     uint32_t ComputeModelKey() const;
     // The prop's model transform (rotation, scale, position).
@@ -183,8 +194,25 @@ protected:
     }
     // Compares with the two thresholds and starts a fade when one is crossed.
     void FadeByDistance(float d2, float d3, bool use3d, float f2);
+    // The water module's surface under the prop (registered while it animates
+    // with PROP_FLAG_WATER).
+    void OnWaterUpdated(CWater* water) override { FollowWater(water); }
+    virtual void FollowWater(CWater* water);
+    void UpdateWaterRegistration();
+    // The tilt of a surface normal combined with a rotation and scale,
+    // placed on the surface point.
+    static void WaterTransform(const Coord3f& surface, const Coord3f& normal, const Coord3f& rotation, float scale,
+                               Matrix43* out);
     // The load flags shared by both kinds of prop.
     uint32_t LoadFlags(uint32_t base, bool loadOption) const;
+    // What a model is made with and the settings it is handed.
+    MapPropModelDesc ModelDesc(void* graphicsContext, uint32_t loadFlags, unsigned idCount, const uint64_t* ids) const;
+    MapPropModelSettings ModelSettings(unsigned transformCount, const float* transforms) const;
+    // The frame's step: settings shown when dirty, else a distance check on
+    // the shared budget, then the fade (the audio before or after the check).
+    void AnimateModel(float timeStep, const Coord3f& focus, int* budget, bool audioFirst);
+    // The model's level of detail for the focus; the pending check is done.
+    void UpdateLod(const Coord3f& focus);
 
     uint64_t m_guid;
     MapPropContext* m_context;
@@ -249,6 +277,12 @@ public:
     void Animate(float timeStep, const Coord3f& focus, int* budget) override;
     void UpdateFade(const Coord3f& focus) override;
     PrPropModel* Unpack(uint64_t guid, MapPropContext* context) override;
+    // Instance props keep the bounds the chunk's broadphase gave them.
+    BpRect ComputeBounds(const BpRect& mapRect) override {
+        (void)mapRect;
+        return m_bounds;
+    }
+    void FollowWater(CWater* water) override;
 
     // The copies' transforms and source ids (entry n is the prop's own);
     // false when the record's two arrays differ in length.

@@ -354,6 +354,35 @@ bool MapPropContext::SetPropAudioScript(uint64_t propId, const char16_t* script)
     return true;
 }
 
+PrProp* MapPropContext::Pick(const Coord3f& start, const Coord3f& end, float* distance, uint32_t options) {
+    PrProp* hit = nullptr;
+    for (PrProp* prop : m_visibleProps) {
+        if (!prop->IsVisible() || !prop->HitTest(start, end, distance))
+            continue;
+        hit = prop;
+        if (options & 1) {
+            prop->ApplySettings(0);
+            prop->MarkDirty();
+        }
+    }
+    return hit;
+}
+
+void MapPropContext::SetDebugColours(bool on) {
+    const MapHooks& hooks = MapHooksGet();
+    if (on)
+        m_flags |= FLAG_DEBUG_COLOURS;
+    else
+        m_flags &= ~FLAG_DEBUG_COLOURS;
+    static const float NONE[4] = {0, 0, 0, 1};
+    for (PrProp* prop : m_visibleProps) {
+        if (on)
+            prop->DebugColourByLod();
+        else if (prop->GetModel() && hooks.propModelSetDebugTint)
+            hooks.propModelSetDebugTint(prop->GetModel(), NONE);
+    }
+}
+
 void MapPropContext::SetFlag0(bool on) {
     if (on)
         m_flags &= ~FLAG_0;

@@ -74,6 +74,13 @@ public:
     void ForEachProp(bool (*predicate)(PrProp*, void*), void (*ifTrue)(PrProp*, void*),
                      void (*ifFalse)(PrProp*, void*), void* user);
 
+    // The last visible prop in query order whose model the segment hits
+    // (the hit tests narrow distance); with bit 0 of options it also takes
+    // its settings again.
+    PrProp* Pick(const Coord3f& start, const Coord3f& end, float* distance, uint32_t options);
+    // On: every visible prop's model tinted by its level of detail; off: the
+    // tint back to (0, 0, 0, 1).
+    void SetDebugColours(bool on);
     void SetFlag0(bool on);
     // On: the visible props' models choose their level of detail again; off:
     // level of detail 0 (through a scale of 0).

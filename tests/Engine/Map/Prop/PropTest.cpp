@@ -614,3 +614,81 @@ TEST_F(PropTest, TheStripMergesBucketsAndDropsGroupedProps) {
 
 }  // namespace
 }  // namespace propmoduletest
+
+namespace propmoduletest {
+namespace {
+
+TEST_F(PropTest, BoundsKeepAtLeastFiftyUnitsAndUnlimitedPropsCoverTheMap) {
+    m_hooks.propModelFileSphere = [](const char16_t*, float centre[3], float* radius) {
+        centre[0] = centre[1] = centre[2] = 0;
+        *radius = 2;
+        return true;
+    };
+    MapHooksSet(&m_hooks);
+    ImportProps({Prop(1, 100, 200, 1), Prop(2, 100, 200, 2, 0x2000 | 0x8000), Prop(3, 100, 200, 3, 0x2000)});
+    const BpRect world = {-8192, -8192, 8192, 8192};
+    const BpRect tiny = m_context->FindProp(1)->ComputeBounds(world);
+    EXPECT_EQ(tiny.x0, 50.0f);
+    EXPECT_EQ(tiny.y1, 250.0f);
+    const BpRect all = m_context->FindProp(2)->ComputeBounds(world);
+    EXPECT_EQ(all.x0, world.x0);
+    EXPECT_EQ(all.y1, world.y1);
+    EXPECT_EQ(m_context->FindProp(3)->ComputeBounds({-20000, -20000, 20000, 20000}).x1, 100 + 50 + 9216.0f);
+}
+
+TEST_F(PropTest, PickGivesTheLastHitInQueryOrderAndDebugColoursFollowTheLevelOfDetail) {
+    m_hooks.propModelRayTest = [](void* model, const float*, const float*, float* distance) {
+        // Every model is hit; the distance is narrowed only by the first.
+        if (model == reinterpret_cast<void*>(1))
+            *distance = 10;
+        return true;
+    };
+    static std::vector<std::vector<float>> tints;
+    tints.clear();
+    m_hooks.propModelLodLevel = [](void* model) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(model)); };
+    m_hooks.propModelSetDebugTint = [](void*, const float colour[4]) { tints.emplace_back(colour, colour + 4); };
+    MapHooksSet(&m_hooks);
+    ImportProps({Prop(1, 0, 0, 1), Prop(2, 100, 0, 2)});
+    Step({0, 0, 0});
+    float distance = 1000;
+    PrProp* hit = m_context->Pick({0, 0, -100}, {0, 0, 100}, &distance, 1);
+    EXPECT_EQ(hit, m_context->GetVisibleProps()[1]);
+    EXPECT_EQ(distance, 10.0f);
+    EXPECT_TRUE(hit->GetState() & PROP_STATE_DIRTY);
+    m_context->SetDebugColours(true);
+    ASSERT_EQ(tints.size(), 2u);
+    std::vector<std::vector<float>> sorted = tints;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted[0], (std::vector<float>{0, 0, 1, 1}));  // level 2: blue
+    EXPECT_EQ(sorted[1], (std::vector<float>{0, 1, 0, 1}));  // level 1: green
+    EXPECT_EQ(m_context->ComputePropMode() & 0x80u, 0x80u);
+    m_context->SetDebugColours(false);
+    EXPECT_EQ(tints.back(), (std::vector<float>{0, 0, 0, 1}));
+}
+
+TEST_F(PropTest, WaterPropsFollowTheSurfaceWhileTheyAnimate) {
+    m_map->SetModuleCount(MapModulesGetMaxId());
+    auto* water = static_cast<CWater*>(WaterCreate(m_map, {}, nullptr));
+    ASSERT_NE(water, nullptr);
+    m_map->SetModule(MAP_MODULE_WATER, water);
+    ImportProps({Prop(1, 0, 0, 1, 0x4), Prop(2, 100, 0, 2)});
+    Step({0, 0, 0});
+    PrProp* floating = m_context->FindProp(1);
+    EXPECT_TRUE(floating->GetState() & PROP_STATE_ON_WATER);
+    EXPECT_FALSE(m_context->FindProp(2)->GetState() & PROP_STATE_ON_WATER);
+    Coord3f at, normal;
+    water->GetSurface({0, 0, 0}, &at, &normal);
+    water->FinishFrame();
+    const FakeModel& model = ModelOf(floating->GetModel());
+    EXPECT_EQ(model.firstTransform[11], at.z);
+    EXPECT_NE(at.z, -20.0f);
+    // The context goes first and leaves the sea.
+    MemDelete(m_context);
+    m_context = nullptr;
+    water->FinishFrame();
+    m_map->SetModule(MAP_MODULE_WATER, nullptr);
+    water->Release();
+}
+
+}  // namespace
+}  // namespace propmoduletest
