@@ -523,6 +523,9 @@ struct MapHooks {
     unsigned (*propModelLodLevel)(void* model);
     void (*propModelSetDebugTint)(void* model, const float colour[4]);
     bool (*propModelFileSphere)(const char16_t* fileName, float centre[3], float* radius);
+    // The animation sequences a prop model holds: up to capacity tokens
+    // written, the count returned.
+    unsigned (*propModelSequences)(void* model, uint64_t* tokens, unsigned capacity);
 };
 
 // The current table (all slots empty until set).

@@ -4,10 +4,13 @@
 #include "Engine/Map/Prop/PropContext.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/BitArray.h"
+#include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -381,6 +384,35 @@ void MapPropContext::SetDebugColours(bool on) {
         else if (prop->GetModel() && hooks.propModelSetDebugTint)
             hooks.propModelSetDebugTint(prop->GetModel(), NONE);
     }
+}
+
+void MapPropContext::DumpModelSequences(const char16_t* path) {
+    CFd file = FileCreatePrivate(path);
+    if (!file)
+        return;
+    const MapHooks& hooks = MapHooksGet();
+    bool written = true;
+    auto line = [&](const char* text) { written = written && FdWriteAll(file.Get(), text, std::strlen(text)); };
+    for (PrProp* prop : m_visibleProps) {
+        prop->ApplySettings(0);
+        prop->MarkDirty();
+        char token[64], text[256];
+        Token64::ToString(token, sizeof(token), Token64(prop->GetAnimation()));
+        std::snprintf(text, sizeof(text), "Prop State %llu - Prop Seq. (%s)\n",
+                      static_cast<unsigned long long>(prop->GetGuid()), token);
+        line(text);
+        if (!prop->GetModel() || !hooks.propModelSequences)
+            continue;
+        uint64_t sequences[64];
+        const unsigned count = std::min(hooks.propModelSequences(prop->GetModel(), sequences, 64), 64u);
+        for (unsigned i = 0; i < count; ++i) {
+            Token64::ToString(token, sizeof(token), Token64(sequences[i]));
+            std::snprintf(text, sizeof(text), "  Model Seq. (%s)\n", token);
+            line(text);
+        }
+    }
+    if (!file.Close() || !written)
+        LogPrintfA(LOG_ERROR, "Props: the model sequences could not be written");
 }
 
 void MapPropContext::SetFlag0(bool on) {

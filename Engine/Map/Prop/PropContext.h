@@ -81,6 +81,9 @@ public:
     // On: every visible prop's model tinted by its level of detail; off: the
     // tint back to (0, 0, 0, 1).
     void SetDebugColours(bool on);
+    // Writes every visible prop's animation and its model's sequences to a
+    // text file (nothing when it cannot be made).
+    void DumpModelSequences(const char16_t* path = u"PropModelSeq.txt");
     void SetFlag0(bool on);
     // On: the visible props' models choose their level of detail again; off:
     // level of detail 0 (through a scale of 0).

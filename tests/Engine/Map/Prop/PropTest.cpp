@@ -692,3 +692,37 @@ TEST_F(PropTest, WaterPropsFollowTheSurfaceWhileTheyAnimate) {
 
 }  // namespace
 }  // namespace propmoduletest
+
+namespace propmoduletest {
+namespace {
+
+TEST_F(PropTest, TheSequenceDumpNamesEachVisiblePropsAnimationAndItsModelsSequences) {
+    m_hooks.propModelSequences = [](void*, uint64_t* tokens, unsigned capacity) {
+        EXPECT_GE(capacity, 2u);
+        tokens[0] = Token64("WALK").Bits();
+        tokens[1] = Token64("IDLE").Bits();
+        return 2u;
+    };
+    MapHooksSet(&m_hooks);
+    PackMapPropObjV21 prop = Prop(7, 0, 0, 1);
+    ImportProps({prop});
+    m_context->FindProp(7)->SetAnimation(Token64("TURN").Bits());
+    Step({0, 0, 0});
+    const std::string path = ::testing::TempDir() + "PropModelSeq.txt";
+    std::u16string wide(path.begin(), path.end());
+    m_context->DumpModelSequences(wide.c_str());
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char text[512] = {};
+    const size_t bytes = std::fread(text, 1, sizeof(text) - 1, file);
+    std::fclose(file);
+    std::remove(path.c_str());
+    char want[128];
+    std::snprintf(want, sizeof(want), "Prop State 7 - Prop Seq. (");
+    EXPECT_EQ(std::string(text, bytes).rfind(want, 0), 0u) << text;
+    EXPECT_NE(std::string(text).find("  Model Seq. ("), std::string::npos);
+    EXPECT_EQ(std::count(text, text + bytes, '\n'), 3);
+}
+
+}  // namespace
+}  // namespace propmoduletest
