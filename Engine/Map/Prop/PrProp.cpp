@@ -526,6 +526,9 @@ void PrPropModel::Replay(bool play, bool permutationChanged) {
 }
 
 void PrPropModel::Deactivate(bool immediate) {
+    // A prop that got no model (the preference or the model system refused
+    // one) still leaves the active set.
+    m_state &= ~PROP_STATE_ACTIVE;
     if (!m_model)
         return;
     DropModel(immediate, true);
@@ -622,6 +625,7 @@ void PrPropInstance::Activate(void* graphicsContext, const Coord3f& focus, unsig
 }
 
 void PrPropInstance::Deactivate(bool immediate) {
+    m_state &= ~PROP_STATE_ACTIVE;
     if (!m_model)
         return;
     DropModel(immediate, false);

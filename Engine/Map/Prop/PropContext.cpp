@@ -123,7 +123,7 @@ unsigned MapPropContext::ComputePropMode() const {
 
 void MapPropContext::BpEnter(uint32_t id) {
     if (PrProp* prop = PropAt(id))
-        if (!prop->IsActive())
+        if (!prop->GetModel())
             prop->Activate(m_map ? m_map->GetGraphicsContext() : nullptr, m_lastFocus, ComputePropMode(),
                            (m_lastValue & 1) != 0);
 }
@@ -337,6 +337,21 @@ void MapPropContext::QueryRect(const BpRect& rect, TArray<PrProp*>* out) {
     for (int id = bits.FindNextSet(1); id > 0; id = bits.FindNextSet(static_cast<unsigned>(id) + 1))
         if (PrProp* prop = PropAt(static_cast<uint32_t>(id)))
             out->Add(prop);
+}
+
+void MapPropContext::ListPlacedModels(const float rect[4], TArray<MapPlacedModel>* out) {
+    TArray<PrProp*> props;
+    QueryRect({rect[0], rect[1], rect[2], rect[3]}, &props);
+    for (PrProp* prop : props) {
+        if (const auto* instance = dynamic_cast<const PrPropInstance*>(prop)) {
+            for (unsigned i = 0; i < instance->GetCopyCount(); ++i)
+                out->Add({prop->GetModelFile(), instance->GetCopyTransform(i)});
+            continue;
+        }
+        MapPlacedModel& placed = out->New();
+        placed.fileName = prop->GetModelFile();
+        prop->GetTransform(&placed.transform);
+    }
 }
 
 void MapPropContext::ForEachProp(bool (*predicate)(PrProp*, void*), void (*ifTrue)(PrProp*, void*),

@@ -55,6 +55,9 @@ public:
     void RefreshSettings() override { ReloadAll(); }
     void SetDensity(unsigned density) override { SetViewDistanceSteps(density); }
     bool SetPropAudioScript(uint64_t propId, const char16_t* script) override;
+    // The debug overlay's view: the file and transform of every prop (each
+    // copy of an instance prop) whose box overlaps the rect.
+    void ListPlacedModels(const float rect[4], TArray<MapPlacedModel>* out) override;
 
     // The frame step: re-query, animate, count the pool down.
     void Update(float timeStep, const Coord3f& focus, const MapRect& mapRect, float radius, uint32_t value);

@@ -388,6 +388,12 @@ TEST_F(PropTest, AnInstancePropHoldsItsCopiesAndUnpacksOneAsAModelProp) {
     ASSERT_NE(fence->GetModel(), nullptr);
     EXPECT_EQ(ModelOf(fence->GetModel()).transforms, 4u);
     EXPECT_EQ(ModelOf(fence->GetModel()).ids, 4u);
+    // The debug overlay sees each copy.
+    TArray<MapPlacedModel> placed;
+    const float around[4] = {900, 900, 1400, 1100};
+    m_context->ListPlacedModels(around, &placed);
+    ASSERT_EQ(placed.Count(), 4u);
+    EXPECT_EQ(placed[1].transform.m[0][3], 1100.0f);
 
     PrProp* post = m_context->FindProp(GUID_POST1);
     ASSERT_NE(post, nullptr);
