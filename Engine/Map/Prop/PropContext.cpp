@@ -603,6 +603,7 @@ bool MapPropContext::Import(IPackFile* pack) {
         }
         m_animByGuid[record.guid] = record.animSequence;
     }
+    TDictionary<uint64_t, bool> seen;
     for (uint32_t i = 0; i < chunk->propInstanceCount; ++i) {
         const PackMapPropObjInstanceV21& record = PropRecord(chunk->propInstanceArray, i);
         if (takenGuid(record.guid)) {
@@ -614,17 +615,14 @@ bool MapPropContext::Import(IPackFile* pack) {
             continue;
         }
         bool fresh = true;
+        seen.Clear();
         for (uint32_t k = 0; k < record.origGuidCount && fresh; ++k) {
             uint64_t source;
             std::memcpy(&source, reinterpret_cast<const uint8_t*>(record.origGuidArray) + k * sizeof(source),
                         sizeof(source));
-            fresh = source != record.guid && !takenGuid(source);
-            for (uint32_t j = 0; j < k && fresh; ++j) {
-                uint64_t other;
-                std::memcpy(&other, reinterpret_cast<const uint8_t*>(record.origGuidArray) + j * sizeof(other),
-                            sizeof(other));
-                fresh = other != source;
-            }
+            bool repeated = false;
+            seen.FindOrAdd(source, &repeated);
+            fresh = !repeated && source != record.guid && !takenGuid(source);
         }
         if (!fresh) {
             refuse("instance", record.guid, "a source id repeats or is taken");
