@@ -577,41 +577,44 @@ bool MapPropContext::Import(IPackFile* pack) {
     };
     for (uint32_t i = 0; i < chunk->propCount; ++i) {
         const PackMapPropObjV21& record = PropRecord(chunk->propArray, i);
-        if (takenGuid(record.guid)) {
-            refuse("static", record.guid, "its id is taken");
+        const uint64_t guid = record.guid;  // the record is packed: a copy
+        if (takenGuid(guid)) {
+            refuse("static", guid, "its id is taken");
             continue;
         }
-        auto* prop = MemNew<PrPropModel>(MemCategoryGetProps(), this, record.guid);
+        auto* prop = MemNew<PrPropModel>(MemCategoryGetProps(), this, guid);
         prop->InitFromRecord(record, placement);
         if (!Register(prop, record.broadId, "static"))
             MemDelete(prop);
     }
     for (uint32_t i = 0; i < chunk->propAnimCount; ++i) {
         const PackMapPropObjAnimSeqV21& record = PropRecord(chunk->propAnimArray, i);
-        if (takenGuid(record.guid)) {
-            refuse("animated", record.guid, "its id is taken");
+        const uint64_t guid = record.guid;  // the record is packed: a copy
+        if (takenGuid(guid)) {
+            refuse("animated", guid, "its id is taken");
             continue;
         }
         PackMapPropObjV21 head;
         std::memcpy(&head, &record, sizeof(head));
-        auto* prop = MemNew<PrPropModel>(MemCategoryGetProps(), this, record.guid);
+        auto* prop = MemNew<PrPropModel>(MemCategoryGetProps(), this, guid);
         prop->InitFromRecord(head, placement);
         prop->SetAnimation(record.animSequence);
         if (!Register(prop, record.broadId, "animated")) {
             MemDelete(prop);
             continue;
         }
-        m_animByGuid[record.guid] = record.animSequence;
+        m_animByGuid[guid] = record.animSequence;
     }
     TDictionary<uint64_t, bool> seen;
     for (uint32_t i = 0; i < chunk->propInstanceCount; ++i) {
         const PackMapPropObjInstanceV21& record = PropRecord(chunk->propInstanceArray, i);
-        if (takenGuid(record.guid)) {
-            refuse("instance", record.guid, "its id is taken");
+        const uint64_t guid = record.guid;  // the record is packed: a copy
+        if (takenGuid(guid)) {
+            refuse("instance", guid, "its id is taken");
             continue;
         }
         if (record.transformCount != record.origGuidCount) {
-            refuse("instance", record.guid, "transforms and source ids differ in count");
+            refuse("instance", guid, "transforms and source ids differ in count");
             continue;
         }
         bool fresh = true;
@@ -622,15 +625,15 @@ bool MapPropContext::Import(IPackFile* pack) {
                         sizeof(source));
             bool repeated = false;
             seen.FindOrAdd(source, &repeated);
-            fresh = !repeated && source != record.guid && !takenGuid(source);
+            fresh = !repeated && source != guid && !takenGuid(source);
         }
         if (!fresh) {
-            refuse("instance", record.guid, "a source id repeats or is taken");
+            refuse("instance", guid, "a source id repeats or is taken");
             continue;
         }
         PackMapPropObjV21 head;
         std::memcpy(&head, &record, sizeof(head));
-        auto* prop = MemNew<PrPropInstance>(MemCategoryGetProps(), this, record.guid);
+        auto* prop = MemNew<PrPropInstance>(MemCategoryGetProps(), this, guid);
         prop->InitFromRecord(head, placement);
         prop->InitInstance(record, placement);
         if (!Register(prop, record.broadId, "instance")) {
@@ -638,7 +641,7 @@ bool MapPropContext::Import(IPackFile* pack) {
             continue;
         }
         for (uint32_t k = 0; k < record.origGuidCount; ++k)
-            m_instanceByOrigGuid[prop->GetCopyGuid(k)] = record.guid;
+            m_instanceByOrigGuid[prop->GetCopyGuid(k)] = guid;
     }
     pack->UnlockChunk(MAP_CHUNK_PRP2);
     m_flags |= FLAG_REQUERY;

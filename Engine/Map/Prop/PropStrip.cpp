@@ -71,8 +71,9 @@ bool PropStripChunkState(MapStripState& state, IPackFile* source, IPackFile* des
     TDictionary<uint64_t, bool> grouped;
     for (uint32_t i = 0; i < chunk->propToolCount; ++i) {
         const PackMapPropObjToolV21& tool = chunk->propToolArray[i];
+        const uint64_t guid = tool.guid;  // records are packed: copies
         if (tool.glomType != 0 && tool.glomType != 1)
-            grouped[tool.guid] = true;
+            grouped[guid] = true;
     }
     IBroadphase* broadphase =
         BpCreateDynamic(chunk->broadPhase.broadphaseDataCount, chunk->broadPhase.broadphaseData);
@@ -82,27 +83,29 @@ bool PropStripChunkState(MapStripState& state, IPackFile* source, IPackFile* des
     TDictionary<uint16_t, unsigned> bucketIndex;
     for (uint32_t i = 0; i < chunk->propCount; ++i) {
         const PackMapPropObjV21& prop = chunk->propArray[i];
-        if (!merge || prop.bucketId == MAP_PROP_NO_BUCKET) {
-            if (grouped.Get(prop.guid))
+        const uint64_t guid = prop.guid;
+        const uint16_t bucketId = prop.bucketId;
+        if (!merge || bucketId == MAP_PROP_NO_BUCKET) {
+            if (grouped.Get(guid))
                 StripRemoveBox(broadphase, prop.broadId);
             else
                 kept.push_back(prop);
             continue;
         }
         StripRemoveBox(broadphase, prop.broadId);
-        if (const unsigned* at = bucketIndex.Get(prop.bucketId)) {
+        if (const unsigned* at = bucketIndex.Get(bucketId)) {
             StripBucket& bucket = buckets[*at];
             PackMapPropTransformV21 transform;
             std::memcpy(transform.position, prop.position, sizeof(transform.position));
             std::memcpy(transform.rotation, prop.rotation, sizeof(transform.rotation));
             transform.scale = prop.scale;
             bucket.transforms.push_back(transform);
-            bucket.sources.push_back(prop.guid);
+            bucket.sources.push_back(guid);
             if (state.guidRemap)
-                (*state.guidRemap)[prop.guid] = bucket.instance.guid;
+                (*state.guidRemap)[guid] = bucket.instance.guid;
             continue;
         }
-        bucketIndex[prop.bucketId] = static_cast<unsigned>(buckets.size());
+        bucketIndex[bucketId] = static_cast<unsigned>(buckets.size());
         StripBucket& bucket = buckets.emplace_back();
         std::memset(&bucket.instance, 0, sizeof(bucket.instance));
         std::memcpy(&bucket.instance, &prop, sizeof(prop));
