@@ -618,11 +618,6 @@ TEST_F(PropTest, TheStripMergesBucketsAndDropsGroupedProps) {
     source->Release();
 }
 
-}  // namespace
-}  // namespace propmoduletest
-
-namespace propmoduletest {
-namespace {
 
 TEST_F(PropTest, BoundsKeepAtLeastFiftyUnitsAndUnlimitedPropsCoverTheMap) {
     m_hooks.propModelFileSphere = [](const char16_t*, float centre[3], float* radius) {
@@ -696,11 +691,6 @@ TEST_F(PropTest, WaterPropsFollowTheSurfaceWhileTheyAnimate) {
     water->Release();
 }
 
-}  // namespace
-}  // namespace propmoduletest
-
-namespace propmoduletest {
-namespace {
 
 TEST_F(PropTest, TheSequenceDumpNamesEachVisiblePropsAnimationAndItsModelsSequences) {
     m_hooks.propModelSequences = [](void*, uint64_t* tokens, unsigned capacity) {
