@@ -702,7 +702,7 @@ vl_library(eng_map
   ROOTS Engine/Map/Area Engine/Map/Block Engine/Map/Format Engine/Map/Layers Engine/Map/Obstacle
         Engine/Map/PortalLoader Engine/Map/Surface Engine/Map/Terrain Engine/Map/TerrainClient Engine/Map/Zones
         Engine/Map/Env Engine/Map/Light Engine/Map/Shape Engine/Map/Sky Engine/Map/Water Engine/Map/River
-        Engine/Map/Audio Engine/Map/CubeMap Engine/Map/Occlusion Engine/Map/Decal Engine/Map/Shadow
+        Engine/Map/Audio Engine/Map/CubeMap Engine/Map/Occlusion Engine/Map/Decal Engine/Map/Shadow Engine/Map/Prop
   FLAT Engine/Map
   DEPS svc_asset eng_img
   TEST_DEPS eng_img eng_d3d9_gl)

@@ -132,6 +132,8 @@ void MathMatrixScaleRows(Matrix43* m, const Coord3f& scale);
 void MathMatrixTransposeRotation(Matrix43* m);
 // The lengths of the three rotation rows.
 Coord3f MathMatrixGetRowScale(const Matrix43& m);
+// Exactly the identity, element by element.
+bool MathMatrixIsIdentity(const Matrix43& m);
 // Divides each rotation column by its length and gives the lengths.
 Coord3f MathMatrixRemoveColumnScale(Matrix43* m);
 // Makes the rotation rows orthonormal; gives their average length.

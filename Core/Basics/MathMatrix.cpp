@@ -243,6 +243,14 @@ void MathMatrixTransposeRotation(Matrix43* m) {
         }
 }
 
+bool MathMatrixIsIdentity(const Matrix43& m) {
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
+                return false;
+    return true;
+}
+
 Coord3f MathMatrixGetRowScale(const Matrix43& m) { return {RowLength(m, 0), RowLength(m, 1), RowLength(m, 2)}; }
 
 Coord3f MathMatrixRemoveColumnScale(Matrix43* m) {

@@ -19,6 +19,7 @@
 #include "Engine/Map/Env/EnvData.h"
 #include "Engine/Map/Env/EnvTargets.h"
 #include "Engine/Map/Light/LightModule.h"
+#include "Engine/Map/Prop/PropContext.h"
 #include "Engine/Map/MapDebug.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapParams.h"
@@ -207,6 +208,11 @@ void CMap::Advance(float elapsed) {
         shadow->Update(ShadowViewMake(m_position, direction, m_up, GetTerrainClientDistance(), SHADOW_VIEW_FIELD,
                                       SHADOW_VIEW_ASPECT),
                        m_target);
+    // The props come within the view distance of the camera.
+    if (auto* props = HasModule(MAP_MODULE_PROP) ? dynamic_cast<MapPropContext*>(GetModule(MAP_MODULE_PROP)) : nullptr) {
+        CMapMarker marker("MapPropAdvance");
+        props->Update(elapsed, m_position, GetMapRect(), GetViewDistance(m_position), 0);
+    }
     if (HasModule(MAP_MODULE_TERRAIN_CLIENT)) {
         CMapMarker marker("MapTrnUpdate");
         auto* client = static_cast<IMapTerrainClient*>(GetModule(MAP_MODULE_TERRAIN_CLIENT));

@@ -642,6 +642,33 @@ struct MapHooks {
     // through an orthographic view-projection (4 x 4, row i maps a point to
     // clip coordinate i), with render flags.
     void (*shadowRenderCamera)(void* camera, const float viewProjection[16], uint32_t flags);
+    // The props' models, the model system's: a model made from a file with
+    // everything fixed at creation (null when none was made); its settings
+    // (tint, constants, transforms, hidden and light flags); shown or not;
+    // its display value (0, or 8 for the alternative display); its fade
+    // (0 to 1); its level of detail chosen for a focus at a scale; its own
+    // far level-of-detail distance (negative until it has loaded); a looping
+    // animation request; and its release.
+    void* (*propModelCreate)(const struct MapPropModelDesc& desc);
+    void (*propModelApply)(void* model, const struct MapPropModelSettings& settings);
+    void (*propModelSetVisible)(void* model, bool visible);
+    void (*propModelSetDisplay)(void* model, unsigned value);
+    void (*propModelSetFade)(void* model, float alpha);
+    void (*propModelUpdateLod)(void* model, const float focus[3], float scale);
+    float (*propModelFarDistance)(void* model);
+    void (*propModelPlay)(void* model, const struct MapPropAnimRequest& request);
+    void (*propModelRelease)(void* model);
+    // A prop model's segment test from start to end (distance narrowed to
+    // the hit along it), its current level of detail (0 to 2), its debug
+    // tint constant, and a model file's bounding sphere (false when the file
+    // cannot be read).
+    bool (*propModelRayTest)(void* model, const float start[3], const float end[3], float* distance);
+    unsigned (*propModelLodLevel)(void* model);
+    void (*propModelSetDebugTint)(void* model, const float colour[4]);
+    bool (*propModelFileSphere)(const char16_t* fileName, float centre[3], float* radius);
+    // The animation sequences a prop model holds: up to capacity tokens
+    // written, the count returned.
+    unsigned (*propModelSequences)(void* model, uint64_t* tokens, unsigned capacity);
 };
 
 // The current table (all slots empty until set).

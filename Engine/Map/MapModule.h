@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Dictionary.h"
+
 class CMap;
 class IPackFile;
 
@@ -124,6 +126,8 @@ void MapRegistryReset();
 struct MapStripState {
     uint32_t mapType;
     const char16_t* mapPath;
-    void* guidRemap;
+    // Source prop id -> the instance prop that took it (ids not in it map
+    // to themselves); null when the strip keeps no table.
+    TDictionary<uint64_t, uint64_t>* guidRemap;
     uint32_t flags;
 };

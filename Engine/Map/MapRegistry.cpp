@@ -18,6 +18,7 @@
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Obstacle/Obstacle.h"
 #include "Engine/Map/Occlusion/Occlusion.h"
+#include "Engine/Map/Prop/PropContext.h"
 #include "Engine/Map/River/RiRiver.h"
 #include "Engine/Map/Shadow/Shadow.h"
 #include "Engine/Map/Surface/Surface.h"
@@ -89,7 +90,8 @@ constexpr MapModuleInfo s_builtins[] = {
      ObstacleModuleCopy},
     {MAP_MODULE_OCCLUSION, u"Occlusion", TYPES_01, {PARAMS, PARAMS, 0}, OcclusionCreate, OcclusionDestroy,
      OcclusionStrip},
-    {MAP_MODULE_PROP, u"Prop", TYPES_01, {PARAMS, PARAMS, 0}, nullptr, nullptr, nullptr},
+    {MAP_MODULE_PROP, u"Prop", TYPES_01, {PARAMS, PARAMS, 0}, PropModuleCreate, MapModuleUnloadCommon,
+     PropStripChunk},
     {MAP_MODULE_RIVER, u"River", TYPES_01, {PARAMS, PARAMS, 0}, RiverModuleCreate, MapModuleUnloadCommon,
      RiverStripChunk},
     {MAP_MODULE_SHADOW, u"Shadow", TYPES_01, {PARAMS, PARAMS, 0}, ShadowModuleCreate, ShadowModuleRelease,

@@ -12,7 +12,9 @@
 // zones (one bound to the other) and every sky object; a river; four
 // cube-map probes around the map's centre, whose day, night and (for the
 // first) script cube images it writes to DIR/CubeMaps; map audio regions
-// along vl2-map's circle and three decals.
+// along vl2-map's circle and three decals; and props: rocks over the map
+// and along a road running far east, a turning mill and a fence of posts
+// merged into one instance prop.
 
 #include <cmath>
 #include <cstring>
@@ -23,6 +25,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Map/Format/MapWriter.h"
+#include "Engine/Map/Format/MapFormatProps.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/Env/EnvData.h"
 #include "tests/Engine/Map/Env/EnvTestChunk.h"
@@ -40,6 +43,62 @@ constexpr unsigned VERTS = 64;
 constexpr uint64_t MAPGEN_FERRY_KEY = 0xF0001;
 constexpr unsigned VERTS_PER_SIDE = VERTS;
 constexpr float HALF = VERTS * TRN_TILE_SIZE / 2;  // the map is centred on the origin
+
+// A prop record: the model, where it stands, its bounds' half size and its
+// broadphase id (boxes are made from the bounds on load).
+PackMapPropObjV21 MakeProp(uint64_t guid, const char16_t* model, float x, float y, float half, uint16_t broadId) {
+    PackMapPropObjV21 prop = {};
+    prop.filename = model;
+    prop.guid = guid;
+    const float bounds[4] = {x - half, y - half, x + half, y + half};
+    std::memcpy(prop.bounds, bounds, sizeof(bounds));
+    const float position[3] = {x, y, -50};
+    std::memcpy(prop.position, position, sizeof(position));
+    std::memset(prop.color, 0x80, sizeof(prop.color));
+    prop.scale = 1;
+    prop.lod2 = 4000;
+    prop.broadId = broadId;
+    prop.bucketId = MAP_PROP_NO_BUCKET;
+    return prop;
+}
+
+void WritePropChunk(CMapWriter* writer) {
+    std::vector<PackMapPropObjV21> rocks;
+    uint16_t id = 1;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c, ++id)
+            rocks.push_back(MakeProp(0x7000 + id, u"props/rock.mdl", -HALF + 384 + 768 * static_cast<float>(c),
+                                     -HALF + 384 + 768 * static_cast<float>(r), 60, id));
+    // The road east: the camera's query takes these in and lets them go.
+    for (int i = 0; i < 24; ++i, ++id)
+        rocks.push_back(MakeProp(0x7000 + id, u"props/milestone.mdl", HALF + 1000 * static_cast<float>(i + 1), 0, 40, id));
+    PackMapPropObjAnimSeqV21 mill = {};
+    const PackMapPropObjV21 millHead = MakeProp(0x7100, u"props/mill.mdl", -1200, 1200, 300, id++);
+    std::memcpy(&mill, &millHead, sizeof(millHead));
+    mill.animSequence = 0x7475726E;
+    PackMapPropTransformV21 posts[5];
+    uint64_t postIds[5];
+    for (unsigned i = 0; i < 5; ++i) {
+        posts[i] = {{800 + 100 * static_cast<float>(i), -900, -50}, {0, 0, 0}, 1};
+        postIds[i] = 0x7201 + i;
+    }
+    PackMapPropObjInstanceV21 fence = {};
+    const PackMapPropObjV21 fenceHead = MakeProp(0x7200, u"props/post.mdl", 1300, -900, 20, id++);
+    std::memcpy(&fence, &fenceHead, sizeof(fenceHead));
+    fence.transformCount = 5;
+    fence.transforms = posts;
+    fence.origGuidCount = 5;
+    fence.origGuidArray = postIds;
+    PackMapPropV21 chunk = {};
+    chunk.propCount = static_cast<uint32_t>(rocks.size());
+    chunk.propArray = rocks.data();
+    chunk.propAnimCount = 1;
+    chunk.propAnimArray = &mill;
+    chunk.propInstanceCount = 1;
+    chunk.propInstanceArray = &fence;
+    chunk.nextBroadId = id;
+    writer->WriteProps(chunk);
+}
 
 // Hills, and a round lake whose bed lies up to 60 units below sea level.
 float GenHeight(int c, int r) {
@@ -364,8 +423,12 @@ bool WriteMap(const std::string& dir, unsigned project) {
     });
     writer.WriteShadow(shadow.shadow);
 
+    WritePropChunk(&writer);
+
     TArray<uint8_t> bytes;
     const std::string path = dir + (project ? "/test_p1.map" : "/test.map");
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
     if (!writer.WriteToBuffer(&bytes) || !WriteFile(path, bytes)) {
         std::fprintf(stderr, "vl2-mapgen: cannot write %s\n", path.c_str());
         return false;

@@ -51,6 +51,7 @@
 #include "tools/MapRun/MapRunCubeMap.h"
 #include "tools/MapRun/MapRunDecals.h"
 #include "tools/MapRun/MapRunShadow.h"
+#include "tools/MapRun/MapRunProps.h"
 #include "tools/MapRun/MapRunTerrain.h"
 #include "tools/MapRun/MapRunWater.h"
 #include "tools/MapRun/MapRunZones.h"
@@ -364,6 +365,7 @@ int main(int argc, char** argv) {
     CMapRunZones groundCover(map);
     CMapRunAudio audio(map, path, cx, cy, radius);
     CMapRunCubeMap cubeMaps(map, path);
+    CMapRunProps props(map);
     double total = 0;
     for (unsigned frame = 0; frame < frames; ++frame) {
         const float t = static_cast<float>(frame) / static_cast<float>(frames ? frames : 1);
@@ -425,6 +427,7 @@ int main(int argc, char** argv) {
             std::printf("frame %3u lights: %u placed, %u on, %u leaving\n", frame, lights->GetLightCount(),
                         lights->GetActiveCount(), lights->GetLeavingLights().Count());
         shadows.Report(map, frame);
+        props.Report(frame);
     }
     std::printf("%u frames, mean update %.4f ms\n", frames, frames ? total / frames : 0.0);
     terrainClient.Report("after the run");

@@ -172,8 +172,9 @@ constexpr PackVersion PRP2_VERSIONS[] = {
     {PACK_MAP_PROP_V15, nullptr, 0},
     {PACK_MAP_PROP_V15, nullptr, 0},
     {PACK_MAP_PROP_V15, nullptr, 0},
-    {PACK_MAP_PROP_V15, nullptr, 0},
+    {PACK_MAP_PROP_V21, nullptr, 0},
 };
+static_assert(sizeof(PRP2_VERSIONS) / sizeof(PRP2_VERSIONS[0]) == MAP_PRP2_VERSION + 1);
 
 constexpr PackVersion AUDI_VERSIONS[] = {
     {MAP_AUDIO_V0, nullptr, 0}, {MAP_AUDIO_V1, nullptr, 0},           {MAP_AUDIO_V2, nullptr, 0},

@@ -298,3 +298,185 @@ PACK_SCHEMA_CHECK(PackMapPropV3<PackMapPropObjV3>, PACK_MAP_PROP_V3);
 PACK_SCHEMA_CHECK(PackMapPropV11, PACK_MAP_PROP_V11);
 PACK_SCHEMA_CHECK(PackMapPropV12<PackMapPropObjV14>, PACK_MAP_PROP_V14);
 PACK_SCHEMA_CHECK(PackMapPropV15, PACK_MAP_PROP_V15);
+
+// The current layout (version 21): the props' common head with material
+// constants, permutation and bounds, the animated and instance props, and
+// the editor's tool props, meta props and volumes kept in the file.
+#pragma pack(push, 1)
+struct PackMapPropConstantV18 {
+    uint32_t token;
+    float constant[4];
+    uint32_t submodel;  // 0: every submodel
+};
+#define VL_PROP_V21_HEAD_FIELDS            \
+    const char16_t* filename;              \
+    uint32_t blitTextureCount;             \
+    const char16_t** blitTextures;         \
+    uint32_t constantCount;                \
+    PackMapPropConstantV18* constants;     \
+    uint64_t guid;                         \
+    uint64_t permutation;                  \
+    float bounds[4];                       \
+    float position[3];                     \
+    float rotation[3];                     \
+    uint8_t color[4];                      \
+    float scale;                           \
+    float lod1;                            \
+    float lod2;                            \
+    uint32_t flags;                        \
+    uint32_t reserved;                     \
+    uint16_t broadId;                      \
+    uint16_t bucketId;                     \
+    uint8_t byte;                          \
+    uint8_t sortLayer
+struct PackMapPropObjV21 {
+    VL_PROP_V21_HEAD_FIELDS;
+};
+struct PackMapPropObjAnimSeqV21 {
+    VL_PROP_V21_HEAD_FIELDS;
+    uint64_t animSequence;
+};
+struct PackMapPropTransformV21 {
+    float position[3];
+    float rotation[3];
+    float scale;
+};
+struct PackMapPropObjInstanceV21 {
+    VL_PROP_V21_HEAD_FIELDS;
+    uint32_t transformCount;
+    PackMapPropTransformV21* transforms;
+    uint32_t origGuidCount;
+    uint64_t* origGuidArray;
+};
+struct PackMapPropObjMetaV21 {
+    VL_PROP_V21_HEAD_FIELDS;
+    uint32_t layerMask;
+    uint8_t glomType;
+    uint64_t parent;
+    float glomOrigin[3];
+};
+#undef VL_PROP_V21_HEAD_FIELDS
+struct PackMapPropObjToolV21 {
+    uint64_t guid;
+    uint32_t layerMask;
+    uint8_t glomType;
+    uint32_t childCount;
+    uint64_t* children;
+};
+struct PackMapPropObjVolumeV21 {
+    uint64_t guid;
+    uint32_t layerMask;
+    uint8_t glomType;
+    uint32_t childCount;
+    uint64_t* children;
+    float glomClipScale[3];
+    float position[3];
+    float rotation[3];
+    float scale;
+};
+struct PackMapPropV21 {
+    uint32_t propCount;
+    PackMapPropObjV21* propArray;
+    uint32_t propAnimCount;
+    PackMapPropObjAnimSeqV21* propAnimArray;
+    uint32_t propInstanceCount;
+    PackMapPropObjInstanceV21* propInstanceArray;
+    uint32_t propToolCount;
+    PackMapPropObjToolV21* propToolArray;
+    uint32_t propMetaCount;
+    PackMapPropObjMetaV21* propMetaArray;
+    uint32_t propVolumeCount;
+    PackMapPropObjVolumeV21* propVolumeArray;
+    const char16_t* reserved;
+    PackMapPropBroadphase broadPhase;
+    uint32_t nextBroadId;
+};
+#pragma pack(pop)
+
+inline constexpr PackFieldDef PACK_MAP_PROP_CONSTANT_V18[] = {
+    PackField(PACK_FIELD_DWORD, "token"),
+    PackField(PACK_FIELD_FLOAT4, "constant"),
+    PackField(PACK_FIELD_DWORD, "submodel"),
+    PackFieldEnd("PackMapPropConstantV18", 24),
+};
+inline constexpr PackFieldDef PACK_MAP_PROP_TRANSFORM_V21[] = {
+    PackField(PACK_FIELD_FLOAT3, "position"),
+    PackField(PACK_FIELD_FLOAT3, "rotation"),
+    PackField(PACK_FIELD_FLOAT, "scale"),
+    PackFieldEnd("PackMapPropTransformV21", 28),
+};
+#define VL_PROP_V21_HEAD_SCHEMA                                                                        \
+    PackField(PACK_FIELD_FILEREF, "filename"),                                                         \
+        PackFieldRef(PACK_FIELD_ARRAY, "blitTextures", PACK_SCHEMA_FILEREF),                           \
+        PackFieldRef(PACK_FIELD_ARRAY, "constants", PACK_MAP_PROP_CONSTANT_V18),                       \
+        PackField(PACK_FIELD_QWORD, "guid"), PackField(PACK_FIELD_QWORD, "permutation"),               \
+        PackField(PACK_FIELD_FLOAT4, "bounds"), PackField(PACK_FIELD_FLOAT3, "position"),              \
+        PackField(PACK_FIELD_FLOAT3, "rotation"), PackField(PACK_FIELD_BYTE4, "color"),                \
+        PackField(PACK_FIELD_FLOAT, "scale"), PackField(PACK_FIELD_FLOAT, "lod1"),                     \
+        PackField(PACK_FIELD_FLOAT, "lod2"), PackField(PACK_FIELD_DWORD, "flags"),                     \
+        PackField(PACK_FIELD_DWORD, "reserved"), PackField(PACK_FIELD_WORD, "broadId"),                \
+        PackField(PACK_FIELD_WORD, "bucketId"), PackField(PACK_FIELD_BYTE, "byte"),                    \
+        PackField(PACK_FIELD_BYTE, "sortLayer")
+inline constexpr PackFieldDef PACK_MAP_PROP_OBJ_V21[] = {
+    VL_PROP_V21_HEAD_SCHEMA,
+    PackFieldEnd("PackMapPropObjV21", 106),
+};
+inline constexpr PackFieldDef PACK_MAP_PROP_OBJ_ANIM_SEQ_V21[] = {
+    VL_PROP_V21_HEAD_SCHEMA,
+    PackField(PACK_FIELD_QWORD, "animSequence"),
+    PackFieldEnd("PackMapPropObjAnimSeqV21", 114),
+};
+inline constexpr PackFieldDef PACK_MAP_PROP_OBJ_INSTANCE_V21[] = {
+    VL_PROP_V21_HEAD_SCHEMA,
+    PackFieldRef(PACK_FIELD_ARRAY, "transforms", PACK_MAP_PROP_TRANSFORM_V21),
+    PackFieldRef(PACK_FIELD_ARRAY, "origGuidArray", PACK_SCHEMA_QWORD),
+    PackFieldEnd("PackMapPropObjInstanceV21", 122),
+};
+inline constexpr PackFieldDef PACK_MAP_PROP_OBJ_META_V21[] = {
+    VL_PROP_V21_HEAD_SCHEMA,
+    PackField(PACK_FIELD_DWORD, "layerMask"),
+    PackField(PACK_FIELD_BYTE, "glomType"),
+    PackField(PACK_FIELD_QWORD, "parent"),
+    PackField(PACK_FIELD_FLOAT3, "glomOrigin"),
+    PackFieldEnd("PackMapPropObjMetaV21", 131),
+};
+#undef VL_PROP_V21_HEAD_SCHEMA
+inline constexpr PackFieldDef PACK_MAP_PROP_OBJ_TOOL_V21[] = {
+    PackField(PACK_FIELD_QWORD, "guid"),
+    PackField(PACK_FIELD_DWORD, "layerMask"),
+    PackField(PACK_FIELD_BYTE, "glomType"),
+    PackFieldRef(PACK_FIELD_ARRAY, "children", PACK_SCHEMA_QWORD),
+    PackFieldEnd("PackMapPropObjToolV21", 21),
+};
+inline constexpr PackFieldDef PACK_MAP_PROP_OBJ_VOLUME_V21[] = {
+    PackField(PACK_FIELD_QWORD, "guid"),
+    PackField(PACK_FIELD_DWORD, "layerMask"),
+    PackField(PACK_FIELD_BYTE, "glomType"),
+    PackFieldRef(PACK_FIELD_ARRAY, "children", PACK_SCHEMA_QWORD),
+    PackField(PACK_FIELD_FLOAT3, "glomClipScale"),
+    PackField(PACK_FIELD_FLOAT3, "position"),
+    PackField(PACK_FIELD_FLOAT3, "rotation"),
+    PackField(PACK_FIELD_FLOAT, "scale"),
+    PackFieldEnd("PackMapPropObjVolumeV21", 61),
+};
+inline constexpr PackFieldDef PACK_MAP_PROP_V21[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "propArray", PACK_MAP_PROP_OBJ_V21),
+    PackFieldRef(PACK_FIELD_ARRAY, "propAnimArray", PACK_MAP_PROP_OBJ_ANIM_SEQ_V21),
+    PackFieldRef(PACK_FIELD_ARRAY, "propInstanceArray", PACK_MAP_PROP_OBJ_INSTANCE_V21),
+    PackFieldRef(PACK_FIELD_ARRAY, "propToolArray", PACK_MAP_PROP_OBJ_TOOL_V21),
+    PackFieldRef(PACK_FIELD_ARRAY, "propMetaArray", PACK_MAP_PROP_OBJ_META_V21),
+    PackFieldRef(PACK_FIELD_ARRAY, "propVolumeArray", PACK_MAP_PROP_OBJ_VOLUME_V21),
+    PackField(PACK_FIELD_WSTRING, "reserved"),
+    PackFieldRef(PACK_FIELD_INLINE, "broadPhase", PACK_MAP_PROP_BROADPHASE),
+    PackField(PACK_FIELD_DWORD, "nextBroadId"),
+    PackFieldEnd("PackMapPropV21", 64),
+};
+PACK_SCHEMA_CHECK(PackMapPropConstantV18, PACK_MAP_PROP_CONSTANT_V18);
+PACK_SCHEMA_CHECK(PackMapPropTransformV21, PACK_MAP_PROP_TRANSFORM_V21);
+PACK_SCHEMA_CHECK(PackMapPropObjV21, PACK_MAP_PROP_OBJ_V21);
+PACK_SCHEMA_CHECK(PackMapPropObjAnimSeqV21, PACK_MAP_PROP_OBJ_ANIM_SEQ_V21);
+PACK_SCHEMA_CHECK(PackMapPropObjInstanceV21, PACK_MAP_PROP_OBJ_INSTANCE_V21);
+PACK_SCHEMA_CHECK(PackMapPropObjMetaV21, PACK_MAP_PROP_OBJ_META_V21);
+PACK_SCHEMA_CHECK(PackMapPropObjToolV21, PACK_MAP_PROP_OBJ_TOOL_V21);
+PACK_SCHEMA_CHECK(PackMapPropObjVolumeV21, PACK_MAP_PROP_OBJ_VOLUME_V21);
+PACK_SCHEMA_CHECK(PackMapPropV21, PACK_MAP_PROP_V21);

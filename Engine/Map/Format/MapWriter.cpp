@@ -49,6 +49,10 @@ void CMapWriter::WriteShadowExt(const PackMapShadowExt& shadowExt) {
     WriteChunk(MAP_CHUNK_SHEX, MAP_SHEX_VERSION, PACK_MAP_SHADOW_EXT, &shadowExt);
 }
 
+void CMapWriter::WriteProps(const PackMapPropV21& props) {
+    WriteChunk(MAP_CHUNK_PRP2, MAP_PRP2_VERSION, PACK_MAP_PROP_V21, &props);
+}
+
 void CMapWriter::WriteSurfaces(const MapSurfaces& surfaces) {
     WriteChunk(MAP_CHUNK_SURF, MAP_SURF_VERSION, MAP_SURFACES_V2, &surfaces);
 }

@@ -12,6 +12,7 @@
 #include "Engine/Map/Format/MapFormatEnv.h"
 #include "Engine/Map/Format/MapFormatExtra.h"
 #include "Engine/Map/Format/MapFormatLights.h"
+#include "Engine/Map/Format/MapFormatProps.h"
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Engine/Map/Format/MapFormatZones.h"
 
@@ -40,6 +41,7 @@ public:
     // The baked shadow ('shad'), or the reference to its side file ('shex').
     void WriteShadow(const PackMapShadow& shadow);
     void WriteShadowExt(const PackMapShadowExt& shadowExt);
+    void WriteProps(const PackMapPropV21& props);
     // Any chunk (later versions, chunks of other modules).
     void WriteChunk(uint32_t code, unsigned version, const PackFieldDef* schema, const void* data);
 

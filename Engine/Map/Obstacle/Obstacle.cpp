@@ -4,6 +4,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Format/MapFormat.h"
@@ -27,14 +28,6 @@ float RingArea2(const TArray<Coord3f>& ring) {
 
 float Cross2(const Coord3f& o, const Coord3f& a, const Coord3f& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-bool IsIdentity(const Matrix43& m) {
-    for (unsigned r = 0; r < 3; ++r)
-        for (unsigned c = 0; c < 4; ++c)
-            if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
-                return false;
-    return true;
 }
 
 Coord3f Transform(const Matrix43& m, const Coord3f& p) {
@@ -241,7 +234,7 @@ void CObData::RemoveObstacle(uint32_t token) {
 
 void CObData::Import(const PackMapEditCollision* records, uint32_t count) {
     const Matrix43& placement = m_map->GetTransform();
-    const bool identity = IsIdentity(placement);
+    const bool identity = MathMatrixIsIdentity(placement);
     for (uint32_t i = 0; i < count; ++i) {
         PackMapEditCollision record;
         std::memcpy(&record, &records[i], sizeof(record));

@@ -97,7 +97,7 @@ TEST_F(MapDataTest, LoadsWriterMadeMapModuleByModule) {
     for (uint32_t id : {MAP_MODULE_PARAMS, MAP_MODULE_BLOCK, MAP_MODULE_TERRAIN, MAP_MODULE_SURFACE,
                         MAP_MODULE_AREA, MAP_MODULE_LAYERS, MAP_MODULE_COLLIDE, MAP_MODULE_WATER})
         EXPECT_TRUE(map->HasModule(id)) << id;
-    EXPECT_FALSE(map->HasModule(MAP_MODULE_PROP));  // no code for it in this build: skipped
+    EXPECT_TRUE(map->HasModule(MAP_MODULE_PROP));  // without a 'prp2' chunk: no props
     float height = 0;
     EXPECT_TRUE(map->GetTerrainHeight({-6144 + 96 * 3, 6144 - 96 * 5, 0}, &height));
     EXPECT_FLOAT_EQ(height, maptest::HillHeight(3, 5));

@@ -24,10 +24,10 @@ IPackFile* Open(unsigned version, const PackFieldDef* schema, const T& root) {
     return maptest::OpenTestPack(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-const PackMapPropV15* Lock(IPackFile* pack) {
+const PackMapPropV21* Lock(IPackFile* pack) {
     EXPECT_EQ(pack->GetChunkVersion(MAP_CHUNK_PRP2), static_cast<int>(MAP_PRP2_VERSION));
-    return static_cast<const PackMapPropV15*>(
-        MapLockChunk(pack, MAP_CHUNK_PRP2, MAP_PRP2_VERSION, sizeof(PackMapPropV15)));
+    return static_cast<const PackMapPropV21*>(
+        MapLockChunk(pack, MAP_CHUNK_PRP2, MAP_PRP2_VERSION, sizeof(PackMapPropV21)));
 }
 
 template <class T>
@@ -78,12 +78,12 @@ TEST(MapUpgradePropsTest, LevelsOfDetailColoursLayersAndIdsFromTheOldestLayout) 
         Open(5, PACK_MAP_PROP_V3,
              PackMapPropV3<PackMapPropObjV3>{static_cast<uint32_t>(props.size()), props.data(), 1, &anim, 2, tools});
     ASSERT_NE(pack, nullptr);
-    const PackMapPropV15* root = Lock(pack);
+    const PackMapPropV21* root = Lock(pack);
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(Val(root->propCount), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
-        const PackMapPropObjV14& prop = root->propArray[i];
+        const PackMapPropObjV21& prop = root->propArray[i];
         EXPECT_FLOAT_EQ(Get<float>(&prop.lod1), Val(cases[i].wantLod1));
         EXPECT_FLOAT_EQ(Get<float>(&prop.lod2), Val(cases[i].wantLod2));
         EXPECT_EQ(Get<uint32_t>(&prop.flags), cases[i].scaledFlag ? 0x10001u : 0x1u);
@@ -120,7 +120,7 @@ TEST(MapUpgradePropsTest, FloatLevelsOfDetailAreDividedByScale) {
     prop.lod1 = 100.0f;
     prop.color = 0x11223344;
     IPackFile* pack = Open(8, PACK_MAP_PROP_V7, PackMapPropV3<PackMapPropObjV7>{1, &prop, 0, nullptr, 0, nullptr});
-    const PackMapPropV15* root = Lock(pack);
+    const PackMapPropV21* root = Lock(pack);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(Get<float>(&root->propArray[0].lod1), 50.0f);
     EXPECT_EQ(Get<uint32_t>(&root->propArray[0].flags), MAP_PROP_FLAG_SCALED_LOD);
@@ -168,22 +168,22 @@ struct SplitFixture {
 TEST(MapUpgradePropsTest, ToolPropsSplitIntoMetaPropsAndVolumesThatLeaveTheProps) {
     SplitFixture fixture;
     IPackFile* pack = fixture.Open();
-    const PackMapPropV15* root = Lock(pack);
+    const PackMapPropV21* root = Lock(pack);
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(Val(root->propCount), 1u);
     EXPECT_EQ(Get<uint64_t>(&root->propArray[0].guid), 1u);
     EXPECT_EQ(Get<uint32_t>(&root->propArray[0].color), MAP_PROP_COLOR_NEUTRAL);  // 0 fixed at 17
     ASSERT_EQ(Val(root->propMetaCount), 1u);
     const auto& meta = root->propMetaArray[0];
-    EXPECT_EQ(Get<uint64_t>(&meta.prop.guid), 2u);
+    EXPECT_EQ(Get<uint64_t>(&meta.guid), 2u);
     EXPECT_EQ(Get<uint64_t>(&meta.parent), 99u);
     EXPECT_EQ(Get<uint32_t>(&meta.layerMask), 0x4u);
     EXPECT_EQ(Get<float>(&meta.glomOrigin[2]), 3.0f);
-    EXPECT_EQ(Get<float>(&meta.prop.position[0]), 100.0f);
-    EXPECT_EQ(Get<uint16_t>(&meta.prop.broadId), 2u);
-    EXPECT_EQ(Get<uint16_t>(&meta.prop.bucketId), MAP_PROP_NO_BUCKET);
-    EXPECT_EQ(Get<uint32_t>(&meta.prop.color), MAP_PROP_COLOR_NEUTRAL);
-    ASSERT_EQ(Val(meta.prop.blitTextureCount), 0u);
+    EXPECT_EQ(Get<float>(&meta.position[0]), 100.0f);
+    EXPECT_EQ(Get<uint16_t>(&meta.broadId), 2u);
+    EXPECT_EQ(Get<uint16_t>(&meta.bucketId), MAP_PROP_NO_BUCKET);
+    EXPECT_EQ(Get<uint32_t>(&meta.color), MAP_PROP_COLOR_NEUTRAL);
+    ASSERT_EQ(Val(meta.blitTextureCount), 0u);
     ASSERT_EQ(Val(root->propVolumeCount), 1u);
     const auto& volume = root->propVolumeArray[0];
     EXPECT_EQ(Get<uint64_t>(&volume.guid), 3u);
@@ -236,17 +236,20 @@ TEST(MapUpgradePropsTest, ColoursWithoutAlphaAreMadeNeutralEverywhere) {
     PackMapPropObjMeta<PackMapPropObjV14> meta = {};
     meta.prop.color = 0;
     const uint32_t n = static_cast<uint32_t>(props.size());
+    // Separate copies: the current layout gives the three arrays different
+    // records, which one shared block cannot become.
+    std::vector<PackMapPropObjV14> anims = props, instances = props;
     IPackFile* pack = Open(16, PACK_MAP_PROP_V15,
-                           PackMapPropV15{n, props.data(), n, props.data(), n, props.data(), 0, nullptr, 1, &meta, 0,
-                                          nullptr, {0, nullptr}, 1});
-    const PackMapPropV15* root = Lock(pack);
+                           PackMapPropV15{n, props.data(), n, anims.data(), n, instances.data(), 0, nullptr, 1, &meta,
+                                          0, nullptr, {0, nullptr}, 1});
+    const PackMapPropV21* root = Lock(pack);
     ASSERT_NE(root, nullptr);
     for (uint32_t i = 0; i < n; ++i) {
         EXPECT_EQ(Get<uint32_t>(&root->propArray[i].color), want[i]) << i;
         EXPECT_EQ(Get<uint32_t>(&root->propAnimArray[i].color), want[i]) << i;
         EXPECT_EQ(Get<uint32_t>(&root->propInstanceArray[i].color), want[i]) << i;
     }
-    EXPECT_EQ(Get<uint32_t>(&root->propMetaArray[0].prop.color), MAP_PROP_COLOR_NEUTRAL);
+    EXPECT_EQ(Get<uint32_t>(&root->propMetaArray[0].color), MAP_PROP_COLOR_NEUTRAL);
     pack->UnlockChunk(MAP_CHUNK_PRP2);
     pack->Release();
 }
