@@ -317,6 +317,11 @@ PrProp* MapPropContext::FindProp(uint64_t guid) {
     return prop;
 }
 
+void* MapPropContext::AcquirePropModel(uint64_t guid) {
+    const PrProp* prop = FindProp(guid);
+    return prop ? prop->GetModel() : nullptr;
+}
+
 uint64_t MapPropContext::GetInstanceGuid(uint64_t sourceGuid) const {
     const uint64_t* guid = m_instanceByOrigGuid.Get(sourceGuid);
     return guid ? *guid : 0;

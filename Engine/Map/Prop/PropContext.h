@@ -21,7 +21,10 @@
 
 class IPackFile;
 
-class MapPropContext final : public IMapDensityModule, public IMapPropAudio, private IBpQueryNotify {
+class MapPropContext final : public IMapDensityModule,
+                              public IMapPropAudio,
+                              public IMapPropModels,
+                              private IBpQueryNotify {
 public:
     static constexpr float REQUERY_DISTANCE = 121.0f;
     static constexpr float MAX_RADIUS = 15360.0f;
@@ -67,6 +70,10 @@ public:
     PrProp* GetNextProp(const PrProp* previous) const;
     // A prop by id; an id merged into an instance prop is unpacked first.
     PrProp* FindProp(uint64_t guid);
+    // The model a prop shows now (null while it has none): the decals put
+    // themselves on it at once, so it is lent, not held.
+    void* AcquirePropModel(uint64_t guid) override;
+    void ReleasePropModel(void*) override {}
     // The instance prop holding a merged id (0: none).
     uint64_t GetInstanceGuid(uint64_t sourceGuid) const;
     // Appends the props whose broadphase boxes overlap the rect, clamped

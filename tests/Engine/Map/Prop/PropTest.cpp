@@ -209,6 +209,19 @@ TEST_F(PropTest, PropsInsideTheQueryGetModelsAndLeavingOnesPoolThem) {
     EXPECT_EQ(Alive(), 2u);
 }
 
+TEST_F(PropTest, DecalsBorrowTheModelAPropShowsNow) {
+    ImportProps({Prop(1, 0, 0, 1), Prop(3, 7000, 0, 3)});
+    IMapPropModels* models = m_context;
+    EXPECT_EQ(models->AcquirePropModel(1), nullptr);  // no model before the first step
+    Step({0, 0, 0}, 0.1f, 4000);
+    void* model = models->AcquirePropModel(1);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model, m_context->FindProp(1)->GetModel());
+    models->ReleasePropModel(model);
+    EXPECT_EQ(models->AcquirePropModel(3), nullptr);  // outside the query
+    EXPECT_EQ(models->AcquirePropModel(99), nullptr);
+}
+
 TEST_F(PropTest, PooledModelsWait300UpdatesAndAtMostTenSlotsGoPerUpdate) {
     struct Case {
         bool sameKey;
