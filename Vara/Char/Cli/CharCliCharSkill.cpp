@@ -56,8 +56,10 @@ bool CharMeterSetRate(CCharMeter& meter, float rate) {
 void CharMeterAdvance(CCharMeter& meter, uint32_t timeMs) {
     if (timeMs == meter.lastUpdate)
         return;
-    if (meter.lastUpdate) {
-        const float next = meter.current + static_cast<float>(timeMs - meter.lastUpdate) * 0.001f * meter.rate;
+    // A clock that went back (a restarted world) moves nothing.
+    const int32_t elapsed = static_cast<int32_t>(timeMs - meter.lastUpdate);
+    if (meter.lastUpdate && elapsed > 0) {
+        const float next = meter.current + static_cast<float>(elapsed) * 0.001f * meter.rate;
         meter.current = ClampMeter(next, meter.m_valueMax);
     }
     meter.lastUpdate = timeMs;
