@@ -2,6 +2,7 @@
 
 #include "Vara/Char/Cli/CharCliOrderTrace.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace CharClient {
@@ -14,12 +15,14 @@ void OrderFormatBytes(const OrderBehavior& behavior, char* out, unsigned capacit
                                                     behavior.data[i]));
 }
 
-template <class... A>
-void COrderTraceHost::Line(const char* format, A... args) {
+void COrderTraceHost::Line(const char* format, ...) {
     if (!m_sink)
         return;
     char line[512];
-    std::snprintf(line, sizeof line, format, args...);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
     m_sink(m_user, line);
 }
 

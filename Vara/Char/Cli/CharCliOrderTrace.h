@@ -111,8 +111,7 @@ public:
 
 protected:
     // Formats and hands a line to the sink.
-    template <class... A>
-    void Line(const char* format, A... args);
+    void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Behavior(const char* what, uint32_t commandFlags, const OrderBehavior& behavior, const char* tail);
 
 private:

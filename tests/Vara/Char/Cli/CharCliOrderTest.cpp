@@ -110,14 +110,14 @@ const CAbility& CastAbility() {
                                   {{0, 50}, {1, 150}, {3, 700}, {12, 900}});
     return ability;
 }
-const AbilityAnimationData* FindAnimation(uint64_t token, uint64_t) {
+const AbilityAnimationData* FindCastAnimation(uint64_t token, uint64_t) {
     return token == 7 ? &CastAbility().data : nullptr;
 }
 
 class OrderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CharCliSetAbilityAnimationFinder(FindAnimation);
+        CharCliSetAbilityAnimationFinder(FindCastAnimation);
         host.agents.Add(FOE);
         cast.id = 7;
         cast.animationToken = 7;
