@@ -26,6 +26,7 @@ void CCharacterOrders::UseSkill(const CAgent* target, uint32_t slot) {
     ++m_uses;
     if (s_orderObserver)
         s_orderObserver->OnUseSkill(m_owner, target ? target->GetAgentId() : 0, slot);
+    m_orders.SetControlled(m_owner->IsControlled());
     if (m_orders.IsControlled())
         m_orders.RequestUseSkill(false, slot, target ? target->GetAgentId() : 0);
 }
@@ -34,6 +35,7 @@ void CCharacterOrders::UseSkillAt(float x, float y, uint32_t slot) {
     ++m_uses;
     if (s_orderObserver)
         s_orderObserver->OnUseSkillAt(m_owner, x, y, slot);
+    m_orders.SetControlled(m_owner->IsControlled());
     if (m_orders.IsControlled())
         m_orders.RequestUseSkillAtPointOnly(OrderPoint{x, y, 0.0f, 0}, slot);
 }

@@ -489,6 +489,25 @@ TEST_F(OrderTest, RequestsSendTheirCommandBytes) {
     ASSERT_TRUE(orders.GetActive(0));
     EXPECT_EQ(orders.GetActive(0)->GetKind(), ORDER_KIND_LOCAL_SKILL);
     EXPECT_TRUE(orders.IsCasting(false));
+
+    // A running cast takes a new target: command 30 without a point.
+    host.agents.Add(42);
+    orders.OnBehaviorBegin(REPLACES, Cast(60));
+    out.Take();
+    orders.RequestRetargetCast(42, nullptr);
+    EXPECT_EQ(orders.GetCastingTarget(), 42u);
+    EXPECT_EQ(out.Take(), (Lines{"command flags 0x3 [1e 00 00 80 7f 00 00 80 7f 00 00 80 7f 00 00 00 00 2a 00 00 00]",
+                                 "notify 118 (42 41 0)"}));
+    // The manager's timer sends {77, 0} and leaves the state of instant 49.
+    orders.CancelAll();
+    out.Take();
+    orders.StartTimer(100);
+    AgentWorldAdvance(99);
+    EXPECT_EQ(out.Take(), Lines{});
+    orders.StopTimer();
+    orders.StartTimer(10);
+    AgentWorldAdvance(10);
+    EXPECT_EQ(out.Take(), (Lines{"client command flags 0x3 [4d 00]", "leave state 49"}));
 }
 
 // ---- Skill orders ----
