@@ -149,6 +149,16 @@ void COrderMgr::OnBehaviorBegin(uint32_t commandFlags, const OrderBehavior& beha
     if (header & ORDER_BASE_FLAG_INSTANT)
         return;
     const uint32_t track = TrackOf(commandFlags);
+    // While the server's behaviour claims track 1, an aborted cast starts no
+    // recovery there: it would replace the order this begin works on.
+    const bool claimsTrack1 = m_beginClaimsTrack1;
+    m_beginClaimsTrack1 = track == 1;
+    Begin(track, commandFlags, behavior);
+    m_beginClaimsTrack1 = claimsTrack1;
+}
+
+void COrderMgr::Begin(uint32_t track, uint32_t commandFlags, const OrderBehavior& behavior) {
+    const uint32_t header = behavior.HeaderFlags();
     COrder* running = m_active[track];
     const bool matches = running && running->Matches(behavior);
     // Server bytes are checked before anything changes: a behaviour that
@@ -334,6 +344,8 @@ void COrderMgr::QueueLocal(COrder* order) {
 }
 
 void COrderMgr::StartRecovery(uint32_t durationMs) {
+    if (m_beginClaimsTrack1)
+        return;
     COrder* aside = std::exchange(m_queued, nullptr);
     m_queued = OrderCreateRecovery(this, durationMs);
     if (!AdmitQueued() && m_queued)

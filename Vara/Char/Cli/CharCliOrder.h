@@ -387,12 +387,14 @@ private:
     void SendAgentCommand(uint8_t command, uint32_t agentId);
     void SendEvadeCommand(uint8_t command, uint8_t directionCode, bool cameraRelative);
     bool ProtectsTrack1(const OrderBehavior& behavior) const;
+    void Begin(uint32_t track, uint32_t commandFlags, const OrderBehavior& behavior);
 
     IOrderHost* m_host;
     CTimer m_timer{this};
     COrder* m_active[ORDER_TRACKS] = {};
     COrder* m_queued = nullptr;
     bool m_isControlled = false;
+    bool m_beginClaimsTrack1 = false;
     OrderPoint m_lastGroundTarget;
 };
 

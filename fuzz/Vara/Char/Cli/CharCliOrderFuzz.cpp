@@ -13,6 +13,7 @@
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/Cli/CharCliOrderTrace.h"
 #include "fuzz/FuzzSeeds.h"
+#include "tests/Support/TestPlatformStartup.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ void Request(COrderMgr& orders, uint8_t which, const uint8_t* body, uint8_t leng
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked(MakeSeeds);
+    TestPlatformStartup();
     s_ability = {s_steps, 2, s_events, 3, s_durations, 2, nullptr, 0};
     CharCliSetAbilityAnimationFinder(FindAnimation);
     s_cast.id = 7;
@@ -142,7 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 4: orders.OnTrackInterrupt(commandFlags); break;
             case 5: orders.OnInstantBehavior(commandFlags, behavior); break;
             case 6: AgentWorldAdvance(length ? body[0] * 4u : 16u); break;
-            case 7: Request(orders, length ? body[0] : 0, length > 1 ? body + 1 : body, length ? length - 1 : 0); break;
+            case 7:
+                // Requests are the controlled character's alone (a caller's mistake otherwise).
+                if (orders.IsControlled())
+                    Request(orders, length ? body[0] : 0, length > 1 ? body + 1 : body, length ? length - 1 : 0);
+                break;
             case 8: orders.SetControlled(!orders.IsControlled()); break;
             case 9: orders.CancelAll(); break;
             case 10: s_host->takesCommands = !s_host->takesCommands; break;

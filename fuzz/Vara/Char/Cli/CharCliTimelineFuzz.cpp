@@ -13,6 +13,7 @@
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/Cli/CharCliOrderTrace.h"
 #include "fuzz/FuzzSeeds.h"
+#include "tests/Support/TestPlatformStartup.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ std::vector<uint8_t> Take(const uint8_t*& data, size_t& size, size_t bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked(MakeSeeds);
+    TestPlatformStartup();
     CharCliSetAbilityAnimationFinder(FindAnimation);
     return 0;
 }

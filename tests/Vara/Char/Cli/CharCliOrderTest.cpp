@@ -573,8 +573,16 @@ TEST_F(OrderTest, AnInterruptedCastRecoversForTheRestOfItsTimeline) {
         EXPECT_EQ(recovery ? static_cast<const CRecoveryOrder*>(recovery)->GetDuration() : 0u, c.recovery);
         orders.CancelAll();
     }
-    // After the first event no recovery starts.
+    // A server behaviour on track 1 that replaces the cast keeps track 1:
+    // the cast leaves no recovery there.
     host.animationSpeed = 1.0f;
+    orders.OnBehaviorBegin(REPLACES, Cast(++id));
+    orders.OnBehaviorBegin(REPLACES | TRACK1, Header(69, ORDER_BASE_FLAG_TRACK, 300));
+    EXPECT_FALSE(orders.GetActive(0));
+    ASSERT_TRUE(orders.GetActive(1));
+    EXPECT_EQ(orders.GetActive(1)->GetKind(), 69);
+    orders.CancelAll();
+    // After the first event no recovery starts.
     orders.OnBehaviorBegin(REPLACES, Cast(++id));
     AgentWorldAdvance(60);
     orders.OnBehaviorAbort(REPLACES, Header(99, 0, id));
