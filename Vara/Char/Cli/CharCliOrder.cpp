@@ -215,24 +215,28 @@ void COrderMgr::Begin(uint32_t track, uint32_t commandFlags, const OrderBehavior
     order->OnBegin();
 }
 
-void COrderMgr::OnBehaviorAbort(uint32_t commandFlags, const OrderBehavior& behavior) {
-    const uint32_t track = TrackOf(commandFlags);
+COrder* COrderMgr::MatchingOrder(uint32_t track, const OrderBehavior& behavior, const char* what) const {
     COrder* running = m_active[track];
     if (behavior.size < 2 || !running || !running->Matches(behavior))
+        return nullptr;
+    DATA_CHECK(behavior.Kind() == running->GetKind(), nullptr, "order: %s %s (%u != %u)", what,
+               "m_order == behaviorData.id", running->GetKind(), behavior.Kind());
+    return running;
+}
+
+void COrderMgr::OnBehaviorAbort(uint32_t commandFlags, const OrderBehavior& behavior) {
+    const uint32_t track = TrackOf(commandFlags);
+    if (!MatchingOrder(track, behavior, "abort"))
         return;
-    DATA_CHECK_VOID(behavior.Kind() == running->GetKind(), "order: abort %s (%u != %u)",
-                    "m_order == behaviorData.id", running->GetKind(), behavior.Kind());
     AbortSlot(track);
     NotifyTrackAborted(track);
 }
 
 void COrderMgr::OnBehaviorComplete(uint32_t commandFlags, const OrderBehavior& behavior) {
     const uint32_t track = TrackOf(commandFlags);
-    COrder* running = m_active[track];
-    if (behavior.size < 2 || !running || !running->Matches(behavior))
+    COrder* running = MatchingOrder(track, behavior, "completion");
+    if (!running)
         return;
-    DATA_CHECK_VOID(behavior.Kind() == running->GetKind(), "order: completion %s (%u != %u)",
-                    "m_order == behaviorData.id", running->GetKind(), behavior.Kind());
     const bool done = running->OnComplete();
     running->m_flags &= ~ORDER_BASE_FLAG_ACTIVE;
     if (done)
@@ -241,12 +245,8 @@ void COrderMgr::OnBehaviorComplete(uint32_t commandFlags, const OrderBehavior& b
 
 void COrderMgr::OnBehaviorDiscard(uint32_t commandFlags, const OrderBehavior& behavior) {
     const uint32_t track = TrackOf(commandFlags);
-    COrder* running = m_active[track];
-    if (behavior.size < 2 || !running || !running->Matches(behavior))
-        return;
-    DATA_CHECK_VOID(behavior.Kind() == running->GetKind(), "order: discard %s (%u != %u)",
-                    "m_order == behaviorData.id", running->GetKind(), behavior.Kind());
-    AbortSlot(track);
+    if (MatchingOrder(track, behavior, "discard"))
+        AbortSlot(track);
 }
 
 void COrderMgr::OnTrackInterrupt(uint32_t commandFlags) {

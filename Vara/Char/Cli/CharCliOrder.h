@@ -339,6 +339,8 @@ public:
     void RequestStopMotion();
     bool RequestAlwaysTrue() { return true; }
     void RequestPickUp(uint32_t itemAgentId);
+    // The timed action of 2000 ms (local order 64).
+    void RequestTimedAction();
     void RequestCommand22() { SendCommand(22); }
     void RequestCommand23(uint32_t agentId) { SendAgentCommand(23, agentId); }
     void RequestCommand24(uint32_t agentId) { SendAgentCommand(24, agentId); }
@@ -388,6 +390,9 @@ private:
     void SendEvadeCommand(uint8_t command, uint8_t directionCode, bool cameraRelative);
     bool ProtectsTrack1(const OrderBehavior& behavior) const;
     void Begin(uint32_t track, uint32_t commandFlags, const OrderBehavior& behavior);
+    // The track's running order when the behaviour names it (a header of
+    // another kind is logged); else null.
+    COrder* MatchingOrder(uint32_t track, const OrderBehavior& behavior, const char* what) const;
 
     IOrderHost* m_host;
     CTimer m_timer{this};

@@ -213,6 +213,11 @@ void COrderMgr::RequestPickUp(uint32_t itemAgentId) {
     SendAgentCommand(21, itemAgentId);
 }
 
+void COrderMgr::RequestTimedAction() {
+    if (CheckControlled())
+        QueueLocal(OrderCreateLocal(this, ORDER_KIND_TIMED_ACTION, ORDER_BASE_FLAG_HOLD_QUEUE));
+}
+
 void COrderMgr::RequestUseSkill(bool forcePoint, uint32_t slot, uint32_t targetAgentId) {
     if (!CheckControlled())
         return;

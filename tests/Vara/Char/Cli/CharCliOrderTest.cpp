@@ -490,6 +490,23 @@ TEST_F(OrderTest, RequestsSendTheirCommandBytes) {
     EXPECT_EQ(orders.GetActive(0)->GetKind(), ORDER_KIND_LOCAL_SKILL);
     EXPECT_TRUE(orders.IsCasting(false));
 
+    // The timed action and the pick-up predict timed commands; their
+    // completions reset the motion (the action also notifies 63).
+    orders.CancelAll();
+    out.Take();
+    orders.RequestTimedAction();
+    const uint32_t action = orders.GetActive(0)->GetBehavior().id;
+    orders.OnBehaviorComplete(REPLACES, Header(ORDER_KIND_TIMED_ACTION, 2, action));
+    orders.RequestPickUp(FOE);
+    EXPECT_EQ(out.Take(), (Lines{"timed command flags 0x6 [40 02 00] for 2000 ms", "reset motion 0 0",
+                                 "reset motion 0 1", "notify 63 ()", "notify 81 (0)",
+                                 "timed command flags 0x7 [41 02 01] for 1000 ms", "reset motion 0 0",
+                                 "command flags 0x3 [15 29 00 00 00]"}));
+    orders.CancelAll();
+    host.canPickUp = false;
+    orders.RequestPickUp(FOE);
+    EXPECT_EQ(out.Take(), Lines{"command flags 0x3 [15 29 00 00 00]"});
+
     // A running cast takes a new target: command 30 without a point.
     host.agents.Add(42);
     orders.OnBehaviorBegin(REPLACES, Cast(60));
