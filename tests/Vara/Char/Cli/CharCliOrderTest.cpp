@@ -16,6 +16,7 @@
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/Cli/CharCliOrderKinds.h"
 #include "Vara/Char/Cli/CharCliOrderTrace.h"
+#include "tests/Support/LogCapture.h"
 
 using namespace CharClient;
 
@@ -623,7 +624,13 @@ TEST_F(OrderTest, ACastOfASkillWithoutTimelineStillEndsByTheServersMessages) {
     broken.id = 8;
     broken.animationToken = 99;  // no animation data
     host.skills.Add(&broken);
+    CLogCapture log;
     orders.OnBehaviorBegin(REPLACES, CBytes(99, 0).U32(8).U8(19).U8(0).U32(0).U8(0).Make(40));
+    const std::vector<std::string> logged = log.Take();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("could not find animation with token '63' variant '0' for skill '8'"),
+              std::string::npos)
+        << logged[0];
     orders.OnBehaviorBegin(REPLACES, CBytes(99, ORDER_BASE_FLAG_UPDATE).U8(3).U8(2).Make(40));
     orders.OnInstantBehavior(REPLACES, Header(54, 0, 40));
     orders.OnBehaviorComplete(REPLACES, Header(99, 0, 40));
