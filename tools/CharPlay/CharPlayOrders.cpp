@@ -52,22 +52,22 @@ private:
     uint32_t m_agentId;
 };
 
-struct CCharacterOrders {
-    explicit CCharacterOrders(uint32_t agentId) : host(agentId), orders(&host) {}
+struct CPlayedOrders {
+    explicit CPlayedOrders(uint32_t agentId) : host(agentId), orders(&host) {}
     CPrintHost host;
     COrderMgr orders;
 };
 
-std::map<uint32_t, std::unique_ptr<CCharacterOrders>>& Managers() {
-    static std::map<uint32_t, std::unique_ptr<CCharacterOrders>> managers;
+std::map<uint32_t, std::unique_ptr<CPlayedOrders>>& Managers() {
+    static std::map<uint32_t, std::unique_ptr<CPlayedOrders>> managers;
     return managers;
 }
 
 COrderMgr& Orders(uint32_t agentId) {
     CharCliSetAbilityAnimationFinder(FindSceneAnimation);
-    std::unique_ptr<CCharacterOrders>& entry = Managers()[agentId];
+    std::unique_ptr<CPlayedOrders>& entry = Managers()[agentId];
     if (!entry)
-        entry = std::make_unique<CCharacterOrders>(agentId);
+        entry = std::make_unique<CPlayedOrders>(agentId);
     return entry->orders;
 }
 
