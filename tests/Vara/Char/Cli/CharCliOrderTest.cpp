@@ -14,6 +14,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/CharAgentTimer.h"
+#include "Vara/Char/Cli/CharCliAgentWorld.h"
 #include "Vara/Char/Cli/CharCliOrderKinds.h"
 #include "Vara/Char/Cli/CharCliOrderTrace.h"
 #include "tests/Support/LogCapture.h"
@@ -738,6 +739,34 @@ TEST(CharMeter, ValueMaximumAndRateTables) {
     EXPECT_FLOAT_EQ(meter.current, 100.0f);
     CharMeterAdd(meter, -250.0f);
     EXPECT_EQ(meter.current, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CharPlayerHelpers, InteractionsByKindAndTheModeValue) {
+    CAgent* station = AgentWorld().Create(7001, AGENT_CATEGORY_KEYFRAMED, 0, 200);
+    ASSERT_TRUE(station);
+    CInteractionAgents interactions;
+    // Kind 4 opened without an agent: open, but no agent to hand out.
+    interactions.SetInteractionAgent(4, nullptr);
+    EXPECT_TRUE(interactions.HasInteractionAgent(4));
+    EXPECT_EQ(interactions.GetInteractionAgent(4), nullptr);
+    interactions.SetInteractionAgent(4, station);
+    EXPECT_EQ(interactions.GetInteractionAgent(4), station);
+    // An agent that left the world is no longer handed out.
+    AgentWorld().Remove(7001);
+    EXPECT_EQ(interactions.GetInteractionAgent(4), nullptr);
+    interactions.ClearInteractionAgent(4);
+    EXPECT_FALSE(interactions.HasInteractionAgent(4));
+    EXPECT_FALSE(interactions.HasInteractionAgent(5));
+
+    CPlayerModeValue mode;
+    EXPECT_EQ(mode.Get(), 2u);
+    EXPECT_FALSE(mode.IsSet());
+    mode.Set(0);
+    EXPECT_TRUE(mode.IsSet());
 }
 
 }  // namespace
