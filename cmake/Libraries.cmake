@@ -873,6 +873,9 @@ if(TARGET vara_charcli_tests)
   target_compile_definitions(vara_charcli_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
                                                         VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
                                                         VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The order steps need nothing of the tool but the order manager: their
+  # test calls them directly.
+  target_sources(vara_charcli_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/CharPlay/CharPlayOrders.cpp)
 endif()
 
 # The world contexts: one folder per context (the game session and its

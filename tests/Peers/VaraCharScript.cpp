@@ -262,7 +262,10 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[77] = {var, var, var};                                 // apply an upgrade
         s[91] = {{PEER_ARRAY8, 10, {vec2}}, var};                // map pings
         s[92] = {byte, {PEER_ARRAY8, 255, {vec2}}, var};         // map stroke
+        s[101] = {{PEER_BYTES, 12}};                             // the reported point
+        s[102] = {};
         s[103] = {var, {PEER_STRING, 32}};
+        s[107] = {word};                                         // movement-state word
         s[112] = {var};                                          // target
         s[114] = {var, var, var, var, var};                      // fix(4): four values, no count
         s[115] = {};

@@ -16,7 +16,6 @@ constexpr float MAX_ELAPSED_SECONDS = 4.0e6f;
 
 bool IsMeterValue(float value) { return std::isfinite(value) && value >= 0.0f; }
 
-float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
 
 }  // namespace
 
@@ -90,15 +89,6 @@ void CEndurance::SetMaximums(uint32_t maximum, uint32_t effectiveMaximum) {
     }
 }
 
-// ---- Meters ----
-
-void CharMeter::Advance(uint32_t now) {
-    const float seconds = static_cast<float>(static_cast<int32_t>(now - time)) / 1000.0f;
-    time = now;
-    if (seconds > 0.0f)
-        current = Clamp(current + rate * seconds, 0.0f, maximum);
-}
-
 // ---- Health ----
 
 float CHealth::DecayRate(const CComponentConfig& config, float amount, float elapsedSeconds) {
@@ -113,10 +103,9 @@ float CHealth::DecayRate(const CComponentConfig& config, float amount, float ela
 }
 
 bool CHealth::Check(const HealthValues& v) {
-    DATA_CHECK(IsMeterValue(v.health) && IsMeterValue(v.maxHealth) && IsMeterValue(v.decaying) &&
+    DATA_CHECK(std::isfinite(v.health) && IsMeterValue(v.maxHealth) && std::isfinite(v.decaying) &&
                    IsMeterValue(v.decayingMax) && std::isfinite(v.regen) && IsMeterValue(v.amount),
                false, "health: a value is not a finite meter value");
-    DATA_CHECK(v.health <= v.maxHealth && v.decaying <= v.decayingMax, false, "health: %s", "valueCurr <= m_valueMax");
     DATA_CHECK(IsMeterValue(v.elapsed) && v.elapsed <= MAX_ELAPSED_SECONDS, false, "health: decay elapsed %f",
                static_cast<double>(v.elapsed));
     return true;
@@ -124,13 +113,13 @@ bool CHealth::Check(const HealthValues& v) {
 
 CHealth::CHealth(IComponentOwner* owner, const HealthValues& v) : m_owner(owner) {
     ASSERT(owner && Check(v));
-    m_health.time = m_decaying.time = owner->GetAgentWorldTimeMs();
+    m_health.lastUpdate = m_decaying.lastUpdate = owner->GetAgentWorldTimeMs();
     m_decayAmount = v.amount;
-    m_health.maximum = v.maxHealth;
-    m_health.current = v.health;
+    CharMeterSetMax(m_health, v.maxHealth);
+    CharMeterSetValue(m_health, v.health);
     m_health.rate = v.regen;
-    m_decaying.maximum = v.decayingMax;
-    m_decaying.current = v.decaying;
+    CharMeterSetMax(m_decaying, v.decayingMax);
+    CharMeterSetValue(m_decaying, v.decaying);
     m_decayStart = owner->GetTimeMs() - static_cast<uint32_t>(v.elapsed * 1000.0f);
     m_decaying.rate = -DecayRate(owner->GetConfig(), v.amount, v.elapsed);
 }
@@ -155,8 +144,8 @@ void CHealth::UnregisterNotify(IHealthNotify* notify) {
 bool CHealth::ApplyHealthChange(float healthDelta, float decayingDelta, uint32_t kind, uint32_t skillId,
                                 uint32_t sourceAgentId, uint32_t value) {
     DATA_CHECK(std::isfinite(healthDelta) && std::isfinite(decayingDelta), false, "health: change is not finite");
-    m_health.current = Clamp(m_health.current + healthDelta, 0.0f, m_health.maximum);
-    m_decaying.current = Clamp(m_decaying.current + decayingDelta, 0.0f, m_decaying.maximum);
+    CharMeterAdd(m_health, healthDelta);
+    CharMeterAdd(m_decaying, decayingDelta);
     const uint32_t mapped = kind == 0 ? 0 : kind == 1 ? 2 : kind == 2 ? 1 : 3;
     Notify(&IHealthNotify::OnHealthChange, healthDelta, decayingDelta, mapped, skillId, sourceAgentId, value);
     return true;
@@ -168,8 +157,8 @@ float CHealth::ElapsedDecaySeconds() const {
 
 void CHealth::Advance() {
     const uint32_t now = m_owner->GetAgentWorldTimeMs();
-    m_health.Advance(now);
-    m_decaying.Advance(now);
+    CharMeterAdvance(m_health, now);
+    CharMeterAdvance(m_decaying, now);
     m_decaying.rate = m_decaying.current > 0.0f
                           ? -DecayRate(m_owner->GetConfig(), m_decayAmount, ElapsedDecaySeconds())
                           : -0.0f;
@@ -189,49 +178,45 @@ bool CHealth::Update(const HealthValues& v) {
 }
 
 bool CHealth::SetHealth(float value) {
-    DATA_CHECK(IsMeterValue(value) && value <= m_health.maximum, false, "health: health %f of %f",
-               static_cast<double>(value), static_cast<double>(m_health.maximum));
-    m_health.current = value;
-    Notify(&IHealthNotify::OnHealthChanged, value);
+    if (!CharMeterSetValue(m_health, value))
+        return false;
+    Notify(&IHealthNotify::OnHealthChanged, m_health.current);
     return true;
 }
 
 bool CHealth::SetMaxHealth(float value) {
-    DATA_CHECK(IsMeterValue(value), false, "health: %s", "valueMax >= 0.0f");
-    m_health.maximum = value;
-    if (m_health.current > value)
-        m_health.current = value;
+    if (!CharMeterSetMax(m_health, value))
+        return false;
     Notify(&IHealthNotify::OnMaxHealthChanged, value);
     return true;
 }
 
 bool CHealth::SetHealthRegen(float rate) {
-    DATA_CHECK(std::isfinite(rate), false, "health: regeneration is not finite");
-    m_health.rate = rate;
+    if (!CharMeterSetRate(m_health, rate))
+        return false;
     Notify(&IHealthNotify::OnHealthRegenChanged, rate);
     return true;
 }
 
 bool CHealth::SetDecayingValue(float value) {
-    DATA_CHECK(IsMeterValue(value) && value <= m_decaying.maximum, false, "health: decaying %f of %f",
-               static_cast<double>(value), static_cast<double>(m_decaying.maximum));
-    m_decaying.current = value;
-    Notify(&IHealthNotify::OnDecayingValueChanged, value);
+    if (!CharMeterSetValue(m_decaying, value))
+        return false;
+    Notify(&IHealthNotify::OnDecayingValueChanged, m_decaying.current);
     return true;
 }
 
 bool CHealth::SetDecayingMax(float value) {
-    DATA_CHECK(IsMeterValue(value), false, "health: %s", "valueMax >= 0.0f");
-    const float old = m_decaying.maximum;
-    // The decay scales with the maximum while there is something to decay.
-    if (m_decaying.current != 0.0f && old > 0.0f) {
-        const float scale = value / old;
-        m_decayAmount *= scale;
-        m_decaying.rate *= scale;
+    const float old = m_decaying.m_valueMax;
+    const bool decaying = m_decaying.current != 0.0f;
+    if (!CharMeterSetMax(m_decaying, value))
+        return false;
+    // The decay scales with the maximum while there is something to decay
+    // (a value other than 0 means the old maximum was not 0 either).
+    if (decaying && old > 0.0f) {
+        const float ratio = value / old;
+        m_decayAmount *= ratio;
+        m_decaying.rate *= ratio;
     }
-    m_decaying.maximum = value;
-    if (m_decaying.current > value)
-        m_decaying.current = value;
     Notify(&IHealthNotify::OnDecayingMaxChanged, value);
     return true;
 }

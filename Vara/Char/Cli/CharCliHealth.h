@@ -7,12 +7,14 @@
 // a delay and grows to a constant.
 // CDeathPenalty: one value the server sends.
 //
-// Server values are checked: floats must be finite and within their meter,
-// and a value that fails is logged and changes nothing.
+// Server values are checked: a float that is not finite is logged and
+// changes nothing; a meter value outside [0, maximum] is logged and clamped
+// into it, and a new maximum keeps the meter's fill.
 
 #include <cstdint>
 
 #include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliCharSkill.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
 
 namespace CharClient {
@@ -64,16 +66,6 @@ private:
     TTagList<IEnduranceNotify> m_notifier;
 };
 
-// A value that moves at a rate per second between 0 and its maximum.
-struct CharMeter {
-    uint32_t time = 0;  // agent-world milliseconds of the last advance
-    float current = 0.0f;
-    float maximum = 0.0f;
-    float rate = 0.0f;
-
-    void Advance(uint32_t now);
-};
-
 class IHealthNotify {
 public:
     // skillId and sourceAgentId are 0 for none.
@@ -107,15 +99,15 @@ public:
     CHealth(const CHealth&) = delete;
     CHealth& operator=(const CHealth&) = delete;
 
-    // Finite, not negative, each current within its maximum, the elapsed
-    // time within the millisecond clock's range.
+    // Finite, maxima and the decay not negative, the elapsed time within the
+    // millisecond clock's range (values past their maximum are clamped).
     static bool Check(const HealthValues& values);
 
     float GetHealth() const { return m_health.current; }
-    float GetMaxHealth() const { return m_health.maximum; }
+    float GetMaxHealth() const { return m_health.m_valueMax; }
     float GetHealthRegen() const { return m_health.rate; }
     float GetDecayingValue() const { return m_decaying.current; }
-    float GetDecayingMax() const { return m_decaying.maximum; }
+    float GetDecayingMax() const { return m_decaying.m_valueMax; }
     float GetDecayingRate() const { return m_decaying.rate; }
     float GetDecayAmount() const { return m_decayAmount; }
     uint32_t GetDecayStart() const { return m_decayStart; }
@@ -151,8 +143,8 @@ private:
     float ElapsedDecaySeconds() const;
 
     IComponentOwner* m_owner;
-    CharMeter m_health;
-    CharMeter m_decaying;
+    CCharMeter m_health;
+    CCharMeter m_decaying;
     TTagList<IHealthNotify> m_notifier;
     uint32_t m_decayStart = 0;
     float m_decayAmount = 0.0f;

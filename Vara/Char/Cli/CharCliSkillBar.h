@@ -200,7 +200,7 @@ public:
     uint32_t GetServerTimerRemaining() const;
     uint32_t GetDownedTime() const { return m_downedTime; }
     const ISkillbarOwner& GetOwnerQuery() const { return m_query; }
-    COrderMgr& GetOrderMgr() { return m_orderMgr; }
+    CCharacterOrders& GetOrderMgr() { return m_orderMgr; }
 
     // ---- Activation and deferral ----
     bool IsActivationInputPressed(uint32_t slot) const { return slot == m_pressedSlot; }
@@ -342,7 +342,7 @@ private:
     CCharacter* m_owner;
     CQuery m_query{this};
     CDeferTimer m_deferTimer{this};
-    COrderMgr m_orderMgr;
+    CCharacterOrders m_orderMgr;
     uint32_t m_pressedSlot = SKILLBAR_SLOT_HELD_NONE;
     int32_t m_serverValue = -1;
     uint32_t m_serverTargetId = 0;

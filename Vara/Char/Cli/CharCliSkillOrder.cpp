@@ -1,4 +1,5 @@
-// The order manager's skill uses and the skill order check.
+// The character's order manager with the skill bar's uses, its host over
+// the character, and the skill order check.
 
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 
@@ -7,33 +8,104 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Vara/Content/Content.h"
 
 namespace CharClient {
 
 namespace {
 
 IOrderObserver* s_orderObserver = nullptr;
+// Records that the content names by data id for the order notes 68 and 132.
+constexpr uint32_t ORDER_CONTENT_TYPE_EVENT = 209;
 
 }  // namespace
 
 void CharCliSetOrderObserver(IOrderObserver* observer) { s_orderObserver = observer; }
 
-void COrderMgr::UseSkill(const CAgent* target, uint32_t slot) {
+void CCharacterOrders::UseSkill(const CAgent* target, uint32_t slot) {
     ++m_uses;
     if (s_orderObserver)
         s_orderObserver->OnUseSkill(m_owner, target ? target->GetAgentId() : 0, slot);
+    m_orders.SetControlled(m_owner->IsControlled());
+    if (m_orders.IsControlled())
+        m_orders.RequestUseSkill(false, slot, target ? target->GetAgentId() : 0);
 }
 
-void COrderMgr::UseSkillAt(float x, float y, uint32_t slot) {
+void CCharacterOrders::UseSkillAt(float x, float y, uint32_t slot) {
     ++m_uses;
     if (s_orderObserver)
         s_orderObserver->OnUseSkillAt(m_owner, x, y, slot);
+    m_orders.SetControlled(m_owner->IsControlled());
+    if (m_orders.IsControlled())
+        m_orders.RequestUseSkillAtPointOnly(OrderPoint{x, y, 0.0f, 0}, slot);
 }
 
-void COrderMgr::EndSkillInput() {
+void CCharacterOrders::EndSkillInput() {
     if (s_orderObserver)
         s_orderObserver->OnEndSkillInput(m_owner);
 }
+
+uint32_t CCharacterOrders::GetRunningSkillSlot() const {
+    const uint32_t casting = m_orders.GetCastingSkillSlot();
+    return casting != ORDER_NO_SLOT ? casting : m_runningSlot;
+}
+
+// ---- The character's host ----
+
+void CCharacterOrderHost::Notify(const OrderNote& note) {
+    CCharacter& c = *m_character;
+    const uint32_t* v = note.values;
+    // Each slot takes as many values as its forwarder declares; a note of
+    // another count is the order code's mistake.
+    switch (note.operation) {
+#define CHAR_ORDER_CASE_0(n) \
+    case n: c.NotifyEvent##n(); return;
+#define CHAR_ORDER_CASE_1(n) \
+    case n: c.NotifyEvent##n(v[0]); return;
+#define CHAR_ORDER_CASE_2(n) \
+    case n: c.NotifyEvent##n(v[0], v[1]); return;
+#define CHAR_ORDER_CASE_3(n) \
+    case n: c.NotifyEvent##n(v[0], v[1], v[2]); return;
+#define CHAR_ORDER_CASE_4(n) \
+    case n: c.NotifyEvent##n(v[0], v[1], v[2], v[3]); return;
+#define CHAR_ORDER_CASE_5(n) \
+    case n: c.NotifyEvent##n(v[0], v[1], v[2], v[3], v[4]); return;
+        CHAR_ORDER_EVENTS_0(CHAR_ORDER_CASE_0)
+        CHAR_ORDER_EVENTS_1(CHAR_ORDER_CASE_1)
+        CHAR_ORDER_EVENTS_2(CHAR_ORDER_CASE_2)
+        CHAR_ORDER_EVENTS_3(CHAR_ORDER_CASE_3)
+        CHAR_ORDER_EVENTS_4(CHAR_ORDER_CASE_4)
+        CHAR_ORDER_EVENTS_5(CHAR_ORDER_CASE_5)
+#undef CHAR_ORDER_CASE_0
+#undef CHAR_ORDER_CASE_1
+#undef CHAR_ORDER_CASE_2
+#undef CHAR_ORDER_CASE_3
+#undef CHAR_ORDER_CASE_4
+#undef CHAR_ORDER_CASE_5
+        case 25: c.Notify(&ICharacterNotify::OnEmote, v[0], v[1], v[2]); return;
+        case 68:
+        case 132: {
+            const void* record = ContentContext() ? ContentContext()->FindByDataId(ORDER_CONTENT_TYPE_EVENT, v[0])
+                                                  : nullptr;
+            if (note.operation == 68)
+                c.NotifyEvent68(record, v[1]);
+            else
+                c.NotifyEvent132(record, v[1]);
+            return;
+        }
+        case 118: c.NotifyEvent118(AgentWorld().Find(v[0]), v[1], v[2]); return;
+        default: ASSERT_NO_VALID_CASE(note.operation); return;
+    }
+}
+
+bool CCharacterOrderHost::AgentExists(uint32_t agentId) const {
+    return agentId && AgentWorld().Find(agentId) != nullptr;
+}
+
+uint32_t CCharacterOrderHost::GetOwnAgentId() const { return m_character->GetAgentId(); }
+uint32_t CCharacterOrderHost::GetStateWord() const { return m_character->GetFlags(); }
+bool CCharacterOrderHost::IsPlayer() const { return m_character->IsPlayer(); }
+bool CCharacterOrderHost::HasSkillbar() const { return m_character->GetSkillbar() != nullptr; }
 
 bool CharOrder(uint32_t slot, const CCharacter& character, const void* skill, const CProfession* profession,
                const ISkillbarOwner& query, bool checkBar) {

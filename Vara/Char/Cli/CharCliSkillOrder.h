@@ -1,11 +1,12 @@
 #pragma once
 // What the skill bar hands its uses to: the order manager of a character
-// (the orders themselves belong to the progression subsystem; this keeps the
-// slot of the running skill order and tells an observer of every use), the
-// profession object of a character, and the skill order check that decides
-// whether a character may order a skill in a slot now.
+// (CharCliOrder.h), which tells an observer of every use, the profession
+// object of a character, and the skill order check that decides whether a
+// character may order a skill in a slot now.
 
 #include <cstdint>
+
+#include "Vara/Char/Cli/CharCliOrder.h"
 
 namespace CharClient {
 
@@ -34,21 +35,47 @@ protected:
 };
 void CharCliSetOrderObserver(IOrderObserver* observer);
 
-class COrderMgr {
+// The order host of a character: notifications go to the character's
+// listeners (agents by id, records of type 209 from the content), agents
+// are found in the agent world; the agent's client-control operations wait
+// for the engine's agent and do nothing yet.
+class CCharacterOrderHost final : public IOrderHost {
 public:
-    explicit COrderMgr(CCharacter* owner) : m_owner(owner) {}
+    explicit CCharacterOrderHost(CCharacter* character) : m_character(character) {}
+    void Notify(const OrderNote& note) override;
+    bool AgentExists(uint32_t agentId) const override;
+    uint32_t GetOwnAgentId() const override;
+    uint32_t GetStateWord() const override;
+    bool IsPlayer() const override;
+    bool HasSkillbar() const override;
 
+private:
+    CCharacter* m_character;
+};
+
+// A character's order manager with the skill bar's uses of the shell it
+// replaces: each use is counted and told to the observer; the controlled
+// character's uses become skill requests.
+class CCharacterOrders {
+public:
+    explicit CCharacterOrders(CCharacter* owner) : m_owner(owner), m_host(owner), m_orders(&m_host) {}
+
+    COrderMgr& GetOrders() { return m_orders; }
+    const COrderMgr& GetOrders() const { return m_orders; }
     void UseSkill(const CAgent* target, uint32_t slot);
     void UseSkillAt(float x, float y, uint32_t slot);
     void EndSkillInput();
-    // The slot of the running skill order; 19 when none runs.
-    uint32_t GetRunningSkillSlot() const { return m_runningSlot; }
+    // The slot of the running skill order (the casting order's, else the one
+    // set last); 19 when none runs.
+    uint32_t GetRunningSkillSlot() const;
     void SetRunningSkillSlot(uint32_t slot) { m_runningSlot = slot; }
     uint32_t GetUseCount() const { return m_uses; }
 
 private:
     CCharacter* m_owner;
-    uint32_t m_runningSlot = 19;
+    CCharacterOrderHost m_host;
+    COrderMgr m_orders;
+    uint32_t m_runningSlot = ORDER_NO_SLOT;
     uint32_t m_uses = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 #include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Net/NetTestSupport.h"
 
 namespace {

@@ -137,6 +137,14 @@ protected:
     void OnSkillFailure(CCharacter*, const void*, uint32_t reason) override {
         m_lines.push_back("failure " + std::to_string(reason));
     }
+    // The order notifications of a knock-back.
+    void OnCharacterEvent56(CCharacter*, uint32_t target, uint32_t value) override {
+        m_lines.push_back("knock-back " + std::to_string(target) + " " + std::to_string(value));
+    }
+    void OnCharacterEvent57(CCharacter*) override { m_lines.push_back("knock-back over"); }
+    void OnCharacterEvent81(CCharacter*, uint32_t track1) override {
+        m_lines.push_back("order completed on track " + std::to_string(track1));
+    }
     void OnCharacterDestroyed(CCharacter* c) override {
         c->RemoveNotify(static_cast<ICharacterNotify*>(this));
         if (c == m_hero)
@@ -448,6 +456,25 @@ TEST_F(CharCliSkills, AnEquipRequestForARechargingSlotIsRefusedWithALine) {
     bar->GetOrderMgr().SetRunningSkillSlot(2);
     EXPECT_FALSE(mgr.RequestEquipSkill(heal, 2, 0));
     EXPECT_EQ(Take(), Lines({"chat 8/25 301782"}));
+}
+
+TEST_F(CharCliSkills, TheCharactersOrdersTellItsListeners) {
+    CSkillbar* bar = Hero();
+    Take();
+    COrderMgr& orders = bar->GetOrderMgr().GetOrders();
+    // A knock-back by the hero's own agent (the agent world has it), its
+    // recover update and its completion.
+    OrderBehavior knock;
+    knock.id = 5;
+    const uint8_t bytes[12] = {79, 0, HERO, 0, 0, 0, 250, 0, 0, 0, 0xBC, 2};
+    knock.Set(bytes, sizeof bytes);
+    orders.OnBehaviorBegin(ORDER_COMMAND_REPLACES, knock);
+    knock.data[1] = ORDER_BASE_FLAG_UPDATE;
+    orders.OnBehaviorBegin(ORDER_COMMAND_REPLACES, knock);
+    orders.OnBehaviorComplete(ORDER_COMMAND_REPLACES, knock);
+    EXPECT_EQ(Take(), Lines({"knock-back " + std::to_string(HERO) + " 250", "knock-back over",
+                             "order completed on track 0"}));
+    EXPECT_EQ(bar->GetOrderMgr().GetRunningSkillSlot(), ORDER_NO_SLOT);
 }
 
 TEST_F(CharCliSkills, ProfessionMechanicsAreCreatedUpdatedAndDestroyedByMessage) {

@@ -379,7 +379,11 @@ TEST(CharCliHealth, FloatsThatAreNotFiniteAreRefused) {
     EXPECT_FALSE(CHealth::Check({nan, 100, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(CHealth::Check({10, 100, 0, 0, 0, inf, 0}));
     EXPECT_FALSE(CHealth::Check({10, 100, 0, 0, 0, -1.0f, 0}));
-    EXPECT_FALSE(CHealth::Check({101, 100, 0, 0, 0, 0, 0}));
+    // A value past its maximum (or below 0) is clamped, not refused.
+    EXPECT_TRUE(CHealth::Check({101, 100, 0, -1, 0, 0, 0}));
+    CHealth clamped(&owner, {101, 100, 0, -1, 0, 0, 0});
+    EXPECT_EQ(clamped.GetHealth(), 100.0f);
+    EXPECT_EQ(clamped.GetDecayingValue(), 0.0f);
     CHealth health(&owner, {10, 100, 0, 5, 10, 2.0f, 4.0f});
     const uint32_t start = health.GetDecayStart();
     EXPECT_EQ(start, owner.timeMs - 2000);
@@ -413,6 +417,68 @@ TEST(CharCliHealth, RecordOrderAndDecayingMaximumScaling) {
     ASSERT_TRUE(health.SetDecayingValue(0.0f));
     ASSERT_TRUE(health.SetDecayingMax(40.0f));
     EXPECT_EQ(health.GetDecayAmount(), 16.0f);
+}
+
+// What each update operation tells the listeners, as "operation value".
+class CHealthUpdates : public IHealthNotify {
+public:
+    void OnHealthChanged(CCharacter*, float v) override { Add(1, v); }
+    void OnMaxHealthChanged(CCharacter*, float v) override { Add(2, v); }
+    void OnHealthRegenChanged(CCharacter*, float v) override { Add(3, v); }
+    void OnDecayingValueChanged(CCharacter*, float v) override { Add(4, v); }
+    void OnDecayingMaxChanged(CCharacter*, float v) override { Add(5, v); }
+    void Add(int op, float v) { lines.push_back(std::to_string(op) + " " + std::to_string(static_cast<int>(v))); }
+    std::vector<std::string> lines;
+};
+
+TEST(CharCliHealth, UpdatesClampKeepTheFillAndDropWhatIsNotFinite) {
+    CFakeOwner owner;
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        bool (CHealth::*set)(float);
+        float value;
+        bool accepted;
+        float health, maxHealth, decaying, decayingMax, amount;
+        const char* line;  // null: none
+    };
+    // Each starts from health 30 of 100, decaying 5 of 10 with amount 8.
+    const Case cases[] = {
+        {"health within", &CHealth::SetHealth, 40, true, 40, 100, 5, 10, 8, "1 40"},
+        {"health above its maximum", &CHealth::SetHealth, 140, true, 100, 100, 5, 10, 8, "1 100"},
+        {"negative health", &CHealth::SetHealth, -3, true, 0, 100, 5, 10, 8, "1 0"},
+        {"health not finite", &CHealth::SetHealth, inf, false, 30, 100, 5, 10, 8, nullptr},
+        {"a lower maximum keeps the fill", &CHealth::SetMaxHealth, 50, true, 15, 50, 5, 10, 8, "2 50"},
+        {"maximum 0", &CHealth::SetMaxHealth, 0, true, 0, 0, 5, 10, 8, "2 0"},
+        {"a negative maximum", &CHealth::SetMaxHealth, -1, false, 30, 100, 5, 10, 8, nullptr},
+        {"second value above its maximum", &CHealth::SetDecayingValue, 12, true, 30, 100, 10, 10, 8, "4 10"},
+        {"second maximum doubles the decay", &CHealth::SetDecayingMax, 20, true, 30, 100, 10, 20, 16, "5 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHealth health(&owner, {30, 100, 1, 5, 10, 0, 8});
+        CHealthUpdates updates;
+        health.RegisterNotify(&updates);
+        EXPECT_EQ((health.*c.set)(c.value), c.accepted);
+        EXPECT_FLOAT_EQ(health.GetHealth(), c.health);
+        EXPECT_FLOAT_EQ(health.GetMaxHealth(), c.maxHealth);
+        EXPECT_FLOAT_EQ(health.GetDecayingValue(), c.decaying);
+        EXPECT_FLOAT_EQ(health.GetDecayingMax(), c.decayingMax);
+        EXPECT_FLOAT_EQ(health.GetDecayAmount(), c.amount);
+        EXPECT_EQ(updates.lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+        health.UnregisterNotify(&updates);
+    }
+    // From maximum 0 a new maximum leaves the value 0; a second maximum with
+    // nothing decaying keeps the decay and still notifies.
+    CHealth health(&owner, {0, 0, 0, 0, 10, 0, 8});
+    CHealthUpdates updates;
+    health.RegisterNotify(&updates);
+    ASSERT_TRUE(health.SetMaxHealth(80));
+    EXPECT_EQ(health.GetHealth(), 0.0f);
+    ASSERT_TRUE(health.SetDecayingMax(40));
+    EXPECT_EQ(health.GetDecayAmount(), 8.0f);
+    EXPECT_EQ(updates.lines, (std::vector<std::string>{"2 80", "5 40"}));
+    health.UnregisterNotify(&updates);
 }
 
 class CPenaltyRecorder : public IDeathPenaltyNotify {

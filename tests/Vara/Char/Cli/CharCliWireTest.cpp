@@ -3,6 +3,7 @@
 // the checks that drop a message when its component is absent.
 
 #include <cstring>
+#include <limits>
 
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Pref/Pref.h"
@@ -148,14 +149,20 @@ TEST_F(CharCliWire, AbsentOrRepeatedComponentsDropTheMessage) {
              {One(148, 40), "dropped: m_coreStats"},
              {One(174, 40), "dropped: m_endurance"},
              {One(189, 40), "dropped: m_health"},
-             // A new health needs a known life state and sound values.
+             // A new health needs a known life state and finite values.
              {Health(40, 5, 10, 10), "life state 5"},
-             {Health(40, 0, 20, 10), "health values"}}) {
+             {Health(40, 0, std::numeric_limits<float>::quiet_NaN(), 10), "health values"}}) {
         m_log.Take();
         ASSERT_TRUE(Feed(bytes));
         EXPECT_TRUE(Logged(line)) << line;
     }
     EXPECT_EQ(Context()->CharacterGet(40)->GetHealth(), nullptr);
+    // Health past its maximum is clamped into it, with a line.
+    m_log.Take();
+    ASSERT_TRUE(Feed(Health(40, 0, 20, 10)));
+    EXPECT_TRUE(Logged("clamped"));
+    ASSERT_NE(Context()->CharacterGet(40)->GetHealth(), nullptr);
+    EXPECT_EQ(Context()->CharacterGet(40)->GetHealth()->GetHealth(), 10.0f);
 }
 
 TEST_F(CharCliWire, InventoryRowsReachTheInventoryAndItemsGoBackAtTheEnd) {
