@@ -154,9 +154,7 @@ public:
     void OnTrainingChanged();
     // The client type a training point's marker has now.
     static uint32_t TrainingPointClientType(uint32_t trainingId);
-    // The challenge or training point a position marker shows (0: none).
-    static uint32_t GetSkillChallengeId(const CMarker* marker);
-    static uint32_t GetTrainingPointId(const CMarker* marker);
+
     unsigned GetLayoutMarkerCount() const { return m_layoutMarkers.Count(); }
     // A marker of a point of interest, a shrine or a point kind stands on
     // the current map when its point's map is the current one; other agent

@@ -32,6 +32,15 @@ IMarkerProgress* s_progress = nullptr;
 
 uint32_t MapDefId(const void* mapDef) { return CharClient::ProgressContentId(mapDef); }
 
+// The challenge a marker shows, complete or not (a marker's own
+// GetSkillChallengeId answers only for open challenges, and a reveal would
+// mark a completed one twice); 0 for none.
+uint32_t ShownChallengeId(const CMarker* marker) {
+    const uint32_t type = marker->GetClientMarkerType();
+    return type == CLIENT_TYPE_CHALLENGE || type == CLIENT_TYPE_CHALLENGE_COMPLETE ? marker->GetContentId() : 0;
+}
+uint32_t ShownTrainingPointId(const CMarker* marker) { return marker->GetTrainingPointId(); }
+
 bool Has(const TArray<uint32_t>& ids, uint32_t id) {
     for (uint32_t known : ids)
         if (known == id)
@@ -145,16 +154,6 @@ uint32_t CContext::TrainingPointClientType(uint32_t trainingId) {
     return s_progress->IsTrainingStarted(trainingId) ? CLIENT_TYPE_TRAINING_STARTED : CLIENT_TYPE_TRAINING;
 }
 
-uint32_t CContext::GetSkillChallengeId(const CMarker* marker) {
-    const uint32_t type = marker->GetClientMarkerType();
-    return type == CLIENT_TYPE_CHALLENGE || type == CLIENT_TYPE_CHALLENGE_COMPLETE ? marker->GetContentId() : 0;
-}
-
-uint32_t CContext::GetTrainingPointId(const CMarker* marker) {
-    const uint32_t type = marker->GetClientMarkerType();
-    return type >= CLIENT_TYPE_TRAINING && type <= CLIENT_TYPE_TRAINING_COMPLETE ? marker->GetContentId() : 0;
-}
-
 bool CContext::ShowsPositionMarker(uint32_t (*idOf)(const CMarker*), uint32_t id) const {
     for (const CMarker* marker : m_clientPositions)
         if (idOf(marker) == id)
@@ -242,7 +241,7 @@ void CContext::AddLayoutTrainingMarkers(const void* onlySector) {
                              return;
                          const uint32_t id = CharClient::ProgressContentId(trainingDef);
                          if (Has(seen, id) || !SectorShown(sectorDef) ||
-                             ShowsPositionMarker(&GetTrainingPointId, id))
+                             ShowsPositionMarker(&ShownTrainingPointId, id))
                              return;
                          if (AddMapMarker(TrainingPointClientType(id), 1, id, ReadPosition(entry + MS::TRAINING_POSITION),
                                           mapDef, sectorDef))
@@ -266,7 +265,7 @@ void CContext::AddLayoutSkillChallengeMarkers(const void* onlySector) {
                          Guid guid;
                          if ((onlySector && sectorDef != onlySector) || !KnownChallenge(entry, &id, &guid) ||
                              Has(seen, id) || !SectorShown(sectorDef) ||
-                             ShowsPositionMarker(&GetSkillChallengeId, id))
+                             ShowsPositionMarker(&ShownChallengeId, id))
                              return;
                          const uint32_t clientType = s_progress->IsSkillChallengeComplete(guid)
                                                          ? CLIENT_TYPE_CHALLENGE_COMPLETE
@@ -328,7 +327,7 @@ void CContext::OnSkillChallengeChanged() {
 
 void CContext::OnTrainingChanged() {
     for (CMarker* marker : m_clientPositions) {
-        const uint32_t id = GetTrainingPointId(marker);
+        const uint32_t id = marker->GetTrainingPointId();
         if (!id)
             continue;
         const uint32_t clientType = TrainingPointClientType(id);

@@ -149,7 +149,8 @@ public:
 
 // Map 10 (open world, where the player is) holds training points 5 and 6
 // (6 in sector 40, not yet revealed) and skill challenges 7 (its Guid
-// known as 7), 8 (its Guid known as 9) and one without a Guid; map 12 (map
+// known as 7), 8 (its Guid known as 9), one without a Guid and 10 (complete,
+// in sector 40); map 12 (map
 // type 16) holds tasks 1 (twice), 2 (unknown) and 3 (complete) and a
 // type-26 entry; instance map 11 holds training point 15.
 class MkrCliProgressTest : public MapLayoutTest {
@@ -194,9 +195,12 @@ protected:
                                                         ContentSchema::RECORD_HEADER_BYTES));
         position(at + MS::TRAINING_POSITION, 500, 500);
 
-        at = writer.AddLayoutList(m10, MS::MAP_CHALLENGES, MS::MAP_CHALLENGE_COUNT, MS::CHALLENGE_BYTES, 3);
-        for (const auto& [expected, guidWord, x] : {std::tuple{7u, 0xC7u, 300.0f}, {8u, 0xC8u, 400.0f}, {9u, 0u, 450.0f}}) {
+        at = writer.AddLayoutList(m10, MS::MAP_CHALLENGES, MS::MAP_CHALLENGE_COUNT, MS::CHALLENGE_BYTES, 4);
+        for (const auto& [expected, guidWord, x] :
+             {std::tuple{7u, 0xC7u, 300.0f}, {8u, 0xC8u, 400.0f}, {9u, 0u, 450.0f}, {10u, 0xCAu, 500.0f}}) {
             pack.SetU32(at + MS::CHALLENGE_ID, expected);
+            if (expected == 10)
+                pack.SetLocalSlot(at + MS::CHALLENGE_SECTOR, sector40);
             if (guidWord) {
                 const uint32_t challenge = record(MS::CONTENT_TYPE_SKILL_CHALLENGE, expected, guidWord,
                                                   ContentSchema::RECORD_HEADER_BYTES);
@@ -224,7 +228,8 @@ protected:
 
         m_progress.knownTasks = {1, 3};
         m_progress.completeTasks = {3};
-        m_progress.challengeIds = {{0xC7, 7}, {0xC8, 9}};
+        m_progress.challengeIds = {{0xC7, 7}, {0xC8, 9}, {0xCA, 10}};
+        m_progress.completeChallenges = {0xCA};
         MarkerClient::SetProgress(&m_progress);
         MarkerClient::SetDefaultDefFinder(&FindProgressDef);
         MarkerClientContext()->AddNotify(&m_recorder);
@@ -257,12 +262,14 @@ TEST_F(MkrCliProgressTest, ThePlayersProgressGetsItsMarkersAndFollowsRevealsAndC
                                      "added client 20 type 28 id 7 at 300 900",
                                      "added client 26 type 27 id 0 at 1700 300",
                                  }));
-    // The sector's reveal brings training point 6, once.
+    // The sector's reveal brings its completed challenge and training
+    // point 6, once each (a completed challenge's marker counts as shown).
     ASSERT_TRUE(Feed(Reveal(40)));
     ASSERT_TRUE(Feed(Reveal(40)));
-    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"added client 17 type 28 id 6 at 200 900"}));
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"added client 22 type 28 id 10 at 500 900",
+                                                           "added client 17 type 28 id 6 at 200 900"}));
     // The challenge completes: its marker is made again; so is a training point that starts.
-    m_progress.completeChallenges = {0xC7};
+    m_progress.completeChallenges = {0xC7, 0xCA};
     MarkerClientContext()->OnSkillChallengeChanged();
     m_progress.startedTrainings = {5};
     MarkerClientContext()->OnTrainingChanged();
