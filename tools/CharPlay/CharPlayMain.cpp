@@ -48,6 +48,7 @@
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayTravel.h"
 #include "tools/CharPlay/CharPlayWorld.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 using namespace CharClient;
 
@@ -357,6 +358,7 @@ public:
         EvtStartup();
         MsgStartup();
         CharCliContextStartup();
+        chartest::UsePlacedControllers();
         CharPlaySkillStartup();
         CharPlayTravelStartup();
         CharPlayWorldStartup();
@@ -414,7 +416,7 @@ public:
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
-            AgentWorld().RemoveAll();
+            chartest::RemoveAll();
         });
         CharCliSetItemContext(nullptr);
         CharCliSetKennelContent(nullptr);
@@ -468,7 +470,7 @@ public:
                     }
                     WithContext([] {
                         CharClientContext()->OnVaraDisconnect();
-                        AgentWorld().RemoveAll();
+                        chartest::RemoveAll();
                     });
                     WithContext([this] {
                         std::printf("  model: %u characters, %u players, %d listeners left, %u items held\n",
@@ -522,7 +524,7 @@ private:
                 const uint32_t low = n.size() > 1 ? n[1] & 0x0FFFFFFF : 0;
                 const uint32_t key = kindWord == "player" ? 3u << 28 | low : kindWord == "monster" ? 2u << 28 | low : low;
                 std::printf("agent %u %s %u\n", n[0], kindWord.c_str(), low);
-                if (!AgentWorld().Create(n[0], AGENT_CATEGORY_CHAR, key))
+                if (!chartest::CreateChar(n[0], key))
                     std::printf("  agent %u exists\n", n[0]);
                 return true;
             }
@@ -530,7 +532,7 @@ private:
                 if (n.empty())
                     return bad();
                 std::printf("remove agent %u\n", n[0]);
-                AgentWorld().Remove(n[0]);
+                chartest::Remove(n[0]);
                 return true;
             case VaraCharStep::EVENT: {
                 if (step.words.size() != 3)
@@ -540,7 +542,7 @@ private:
                 for (size_t i = 0; i + 1 < hex.size(); i += 2)
                     bytes.push_back(static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
                 std::printf("event %s on agent %s\n", hex.c_str(), step.words[0].c_str());
-                AgentWorld().PostEvent(static_cast<uint32_t>(std::strtoul(step.words[0].c_str(), nullptr, 0)),
+                chartest::PostEvent(static_cast<uint32_t>(std::strtoul(step.words[0].c_str(), nullptr, 0)),
                                        static_cast<uint32_t>(std::strtoul(step.words[1].c_str(), nullptr, 0)),
                                        bytes.data(), static_cast<uint32_t>(bytes.size()));
                 return true;
@@ -572,7 +574,7 @@ private:
         if (name == "pet-action")
             return kennel->RequestPetAction();
         if (name == "pet-command" && n.size() == 3)
-            return kennel->SendPetCommand(n[1], AgentWorld().Find(n[2]));
+            return kennel->SendPetCommand(n[1], AgentGet(n[2]));
         if (name == "pet-companion" && n.size() == 3)
             return kennel->RequestSetCompanion(n[1], KennelRecord{n[2], 0});
         if (name == "pet-mode" && n.size() == 2)

@@ -19,9 +19,10 @@
 #include <queue>
 #include <vector>
 
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/CharRecharge.h"
 #include "bench/Support/BenchPlatform.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void RechargeObjects(benchmark::State& state) {
             }
         }
         for (uint32_t t = 0; t < LONGEST_MS; t += FRAME_MS)
-            AgentWorldAdvance(FRAME_MS);
+            chartest::Advance(FRAME_MS);
         benchmark::DoNotOptimize(done.done);
     }
     if (done.done != uint64_t(state.iterations()) * USERS * SKILLS_PER_USER)

@@ -11,6 +11,7 @@
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliSummary.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 using namespace CharClient;
 
@@ -159,7 +160,7 @@ TEST_F(CharCliWire, AbsentOrRepeatedComponentsDropTheMessage) {
 }
 
 TEST_F(CharCliWire, InventoryRowsReachTheInventoryAndItemsGoBackAtTheEnd) {
-    AgentWorld().Create(40, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | 1);
+    chartest::CreateChar(40, CHAR_KEY_PLAYER | 1);
     ASSERT_TRUE(Feed(Player(1, u"Hero")));
     m_items.CreateItem(900, 500);
     m_items.CreateItem(10, 600);
