@@ -7,8 +7,8 @@
 //
 // The client logs in to the loopback login peer, joins the game peer, and
 // then walks the script: a server message is sent and the client runs
-// frames until its character handlers have taken it; agent steps play in the
-// client's agent-world stand-in; calls run request senders; an expected
+// frames until its character or agent handlers have taken it; agent steps
+// play in the client's agent world; calls run request senders; an expected
 // request is read by the peer after the client's next flush. Exit code 0
 // when every step held, 1 otherwise, 2 on a bad command line or script.
 
@@ -44,11 +44,12 @@
 #include "Vara/Net/NetCli.h"
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Peers/VaraNetPeer.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayTravel.h"
 #include "tools/CharPlay/CharPlayWorld.h"
-#include "tests/Vara/Char/CharTestAgents.h"
 
 using namespace CharClient;
 
@@ -368,6 +369,7 @@ public:
         Frame();
         NetVaraClientStartup();
         CharCliMsgStartup();
+        CharPlayAgentStartup();
         CharPlayTravelMessages();
         NetVaraClientSettings settings = {};
         settings.programId = 111;
@@ -412,6 +414,7 @@ public:
     void Stop() {
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
+            CharPlayAgentStop();
             CharPlayTravelDetach();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
@@ -436,10 +439,16 @@ public:
                 case VaraCharStep::SEND: {
                     std::printf("send %u\n", step.id);
                     const uint32_t world = CharPlayWorldHandled() + (CharPlayWorldIsMessage(step.id) ? 1 : 0);
+                    const bool agentMessage = CharPlayAgentIsMessage(step.id);
+                    const uint32_t agents = CharPlayAgentHandled() + (agentMessage ? 1 : 0);
                     driver.Push({PeerCommand::SEND, step.bytes});
-                    if (step.id >= 17 && step.id <= 516)
+                    if (step.id >= 17 && step.id <= 516 && !agentMessage)
                         ++sent;
-                    if (!Pump([&] { return (CharCliMsgGetHandled() >= sent && CharPlayWorldHandled() >= world) || m_lost; })) {
+                    if (!Pump([&] {
+                            return (CharCliMsgGetHandled() >= sent && CharPlayWorldHandled() >= world &&
+                                    CharPlayAgentHandled() >= agents) ||
+                                   m_lost;
+                        })) {
                         std::printf("  line %d: message %u was not handled\n", step.line, step.id);
                         ok = false;
                     }
@@ -635,6 +644,8 @@ private:
         if (bool held = true; CharPlayTravelCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayWorldCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayAgentCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);
