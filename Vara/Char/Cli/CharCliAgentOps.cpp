@@ -32,6 +32,12 @@ constexpr uint32_t CONTENT_TYPE_COMBO = 85;
 // The combat handle state that keeps a long move from ending the order.
 constexpr uint32_t COMBAT_STATE_KEEPS_ORDER = 53;
 
+// The agent's command calls go to the order manager unchanged.
+void TellOrderManager(CCharacter& owner, uint32_t callback, uint32_t flags, const AgentBehavior* behavior) {
+    if (s_orderManager)
+        s_orderManager->OnOrderCallback(owner, callback, flags, behavior);
+}
+
 bool ConfigValue(uint32_t table, uint32_t entry, float* value) {
     return s_configQuery && s_configQuery(table, entry, value) && std::isfinite(*value);
 }
@@ -114,29 +120,18 @@ void CCharacter::OnHidden() { Notify(&ICharacterNotify::OnCharacterEvent135); }
 void CCharacter::OnRevealed() { Notify(&ICharacterNotify::OnCharacterEvent136); }
 
 void CCharacter::OnCommandInterrupted(uint32_t flags, const AgentBehavior& behavior) {
-    if (s_orderManager)
-        s_orderManager->OnOrderCallback(*this, CHAR_ORDER_CALLBACK_INTERRUPTED, flags, &behavior);
+    TellOrderManager(*this, CHAR_ORDER_CALLBACK_INTERRUPTED, flags, &behavior);
 }
-
 void CCharacter::OnCommandStarted(uint32_t flags, const AgentBehavior& behavior) {
-    if (s_orderManager)
-        s_orderManager->OnOrderCallback(*this, CHAR_ORDER_CALLBACK_STARTED, flags, &behavior);
+    TellOrderManager(*this, CHAR_ORDER_CALLBACK_STARTED, flags, &behavior);
 }
-
 void CCharacter::OnCommandFinished(uint32_t flags, const AgentBehavior& behavior) {
-    if (s_orderManager)
-        s_orderManager->OnOrderCallback(*this, CHAR_ORDER_CALLBACK_FINISHED, flags, &behavior);
+    TellOrderManager(*this, CHAR_ORDER_CALLBACK_FINISHED, flags, &behavior);
 }
-
 void CCharacter::OnCommandSuperseded(uint32_t flags, const AgentBehavior& behavior) {
-    if (s_orderManager)
-        s_orderManager->OnOrderCallback(*this, CHAR_ORDER_CALLBACK_SUPERSEDED, flags, &behavior);
+    TellOrderManager(*this, CHAR_ORDER_CALLBACK_SUPERSEDED, flags, &behavior);
 }
-
-void CCharacter::OnStop(uint32_t flags) {
-    if (s_orderManager)
-        s_orderManager->OnOrderCallback(*this, CHAR_ORDER_CALLBACK_STOP, flags, nullptr);
-}
+void CCharacter::OnStop(uint32_t flags) { TellOrderManager(*this, CHAR_ORDER_CALLBACK_STOP, flags, nullptr); }
 
 void CCharacter::OnOffset(const float motion[4]) {
     Notify(&ICharacterNotify::OnCharacterEvent38, static_cast<const void*>(motion));

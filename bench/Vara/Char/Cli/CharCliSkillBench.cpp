@@ -53,6 +53,8 @@ struct CDone final : ISkillbarRechargeNotify {
 
 void RechargeObjects(benchmark::State& state) {
     BenchPlatformStartup();
+    // The recharges' timers run on an agent world of their own, stepped here.
+    chartest::CAgentWorldScope agents;
     CDone done;
     for (auto _ : state) {
         std::vector<std::unique_ptr<CSkillbarRecharge>> users;
