@@ -849,19 +849,20 @@ vl_library(vara_gfx
   BENCH_DEPS pugixml::pugixml)
 
 # The shared character rules: constants, VIP levels and tables, equipment,
-# profession and rotation helpers over the content database.
+# profession and rotation helpers over the content database, and the
+# recharges, which run on the agent world's timers.
 vl_library(vara_char
   FLAT Vara/Char
-  DEPS vara_content vara_game vara_composite)
+  DEPS vara_content vara_game vara_composite eng_agent)
 # vl2-datagen writes the appearance records and the composite data too.
 target_link_libraries(vl2-datagen PRIVATE vara_char)
 
 # The client character model: the character context, players, characters and
 # their components, and the character message table with its handlers and
-# requests.
+# requests. Its characters are the listeners of the engine's character agents.
 vl_library(vara_charcli
   ROOTS Vara/Char/Cli
-  DEPS vara_char vara_net)
+  DEPS vara_char vara_net eng_agent)
 
 # vl2-charplay plays a character script against the loopback game peer and
 # prints what the character model notifies.

@@ -97,6 +97,12 @@ public:
     bool IsDebug() const { return TestFlags(AGENT_FLAG_DEBUG); }
     CAgentWorld* GetWorld() const { return m_world; }
     IAgentNotify* GetNotify() const { return m_notify; }
+    // The listener goes before its agent does (the game layer lets go of
+    // it): the agent stops telling it anything.
+    void ForgetNotify(const IAgentNotify* notify) {
+        if (m_notify == notify)
+            m_notify = nullptr;
+    }
     IAgentCollider* GetCollider() const { return m_collider; }
     CAgentCommand* GetActiveCommand() const { return m_commandActive; }
     unsigned GetPendingCount() const;

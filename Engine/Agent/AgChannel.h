@@ -14,6 +14,10 @@ constexpr uint32_t AGENT_MSG_MODULE = 1;
 // the channel).
 void AgentMsgChannelStartup();
 
+// How many server messages the module has taken from game connections (the
+// process's count, for tools that wait for one).
+uint32_t AgentMsgChannelGetReceived();
+
 // The definition of a server message or of a client report of the module;
 // null for other ids.
 MsgFieldDef* AgentMsgServerDef(uint32_t msgId);

@@ -2,6 +2,7 @@
 
 #include "Vara/Char/CharRecharge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
@@ -12,6 +13,10 @@ namespace {
 // elapsed time or a tiny rate must not wrap or turn a record into one that
 // never ends.
 constexpr uint32_t LONGEST = CHAR_RECHARGE_FOREVER - 1;
+// The agent world's clock orders its timers by the signed difference of
+// 32-bit times, so a timer must fall due well within 2^31 ms; a longer
+// recharge is looked at again when its timer fires.
+constexpr uint32_t LONGEST_TIMER_MS = 0x3FFFFFFF;
 
 uint32_t SaturatingCeil(double value) {
     if (!(value > 0.0))
@@ -60,7 +65,7 @@ void CSkillbarRecharge::Rearm() {
     if (!m_records.Count() || m_records[0].remaining == CHAR_RECHARGE_FOREVER)
         Stop();
     else
-        Start(Scaled(m_records[0].remaining));
+        Start(std::min(Scaled(m_records[0].remaining), LONGEST_TIMER_MS));
 }
 
 void CSkillbarRecharge::Reschedule(uint32_t now) {
@@ -121,11 +126,10 @@ void CSkillbarRecharge::SetRechargeRateScale(float scale) {
     Rearm();
 }
 
-void CSkillbarRecharge::OnTimer() {
+void CSkillbarRecharge::Fire() {
     const uint32_t now = AgentWorldGetTime();
     Update(now);
     ASSERTMSG(m_records.Count(), "m_rechargeList.Head()");
-    ASSERTMSG(m_records[0].remaining == 0, "m_rechargeList.Head()->remainingUnscaledMsAtUpdate == 0");
     while (m_records.Count() && m_records[0].remaining == 0) {
         Record record = m_records[0];
         m_records.RemoveAt(0);

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgTimer.h"
 
 constexpr uint32_t CHAR_RECHARGE_FOREVER = 0xFFFFFFFF;  // a record that never runs out
 
@@ -56,7 +56,7 @@ private:
         uint32_t value;
     };
 
-    void OnTimer() override;
+    void Fire() override;
     int Find(const void* skill, uint32_t kind) const;
     void Insert(const Record& record);
     void Rearm();

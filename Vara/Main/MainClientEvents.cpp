@@ -16,6 +16,7 @@
 #include "Services/Crc/Crc.h"
 #include "Services/File3/File.h"
 #include "Services/Url/Url.h"
+#include "Vara/Char/Cli/CharCliAgents.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Main/Launch/LaunchPage.h"
@@ -91,8 +92,10 @@ void ClientOnCreate(EvtArgs& args, const void* data) {
     LaunchPageStartLogin();
     LaunchCreate();
     // The character context keeps the character's preferences with the
-    // game server.
+    // game server; its characters listen to the agents of this thread's
+    // agent world.
     CharClientContext()->VaraInitialize();
+    CharCliAgentsStart();
     EvtRegisterHandler(EVENT_TICK, ClientOnTick, 0);
     EvtRegisterHandler(EVENT_NET, ClientOnNetEvent, 0);
     // The mission context follows the network client's join and connect
@@ -166,6 +169,8 @@ void ClientOnShutdown(EvtArgs& args, const void* data) {
     LaunchDestroy();
     LaunchPageStopLogin();
     CharClientContext()->VaraShutdown();
+    // The agents go before the contexts their listeners live in.
+    CharCliAgentsStop();
     MissionCliUnregisterNetHandler();
     MissionCliSetJoinHooks(nullptr);
     NetVaraClientShutdown();

@@ -244,6 +244,29 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         MsgPeerSchema s = GamePeerSchema();
         const MsgPeerField var(PEER_PACKED), byte(PEER_BYTE), word(PEER_WORD), f32(PEER_DWORD);
         const MsgPeerField vec2(PEER_BYTES, 8);
+        // The agent reports of module 1: head (agent, tick, flags), behaviour
+        // (id, bytes), where the sender saw the character (optional), facings
+        // as two angles, a move's optional tail.
+        const MsgPeerField dword(PEER_DWORD), behaviorBytes(PEER_BUFFER8, 120);
+        const MsgPeerField motion(PEER_OPTIONAL, 0,
+                                  {dword, dword, dword, dword, dword, {PEER_OPTIONAL, 0, {dword, dword, dword, dword}},
+                                   byte, byte});
+        const MsgPeerField tail(PEER_OPTIONAL, 0, {dword, dword, {PEER_OPTIONAL, 0, {dword, dword, dword, dword}}});
+        s[3] = {word, dword, byte};
+        s[4] = {word, dword, byte, motion};
+        s[5] = {word, dword, dword};
+        s[6] = {word, dword, byte, dword, behaviorBytes, word};
+        s[7] = {word, dword, byte, dword, behaviorBytes, motion, word, word, dword};
+        s[8] = {word, dword, byte, dword, behaviorBytes, motion};
+        s[9] = {word, dword, byte, dword, behaviorBytes, motion, dword, dword, dword, word, word, tail};
+        s[12] = {word, dword, byte, dword, behaviorBytes, word, word, word};
+        s[13] = {word, dword, byte, dword, behaviorBytes, dword, dword, dword, dword, word, word, byte};
+        s[14] = {word, dword, byte, byte, dword};
+        s[15] = {word};
+        s[16] = {dword, dword, dword, dword, dword, dword, byte, byte, byte};
+        s[17] = {word, dword, byte, dword, behaviorBytes, word, word};
+        s[18] = {word, dword, byte, dword, behaviorBytes};
+        s[19] = {word, dword, byte, dword, dword, dword, dword};
         s[22] = {byte};                                          // VIP skill
         s[24] = {word};
         s[25] = {{PEER_BYTES, 16}};

@@ -1,7 +1,7 @@
 #pragma once
 // Scripts for the game-server peer's character messages: a text form of the
 // server's messages with their fields, of the steps a harness plays in the
-// client's agent-world stand-in, and of the requests the peer expects from
+// client's agent world, and of the requests the peer expects from
 // the client, byte for byte.
 //
 // One step per line; '#' starts a comment. Fields are written type:value:

@@ -7,8 +7,8 @@
 //
 // The client logs in to the loopback login peer, joins the game peer, and
 // then walks the script: a server message is sent and the client runs
-// frames until its character handlers have taken it; agent steps play in the
-// client's agent-world stand-in; calls run request senders; an expected
+// frames until its character or agent handlers have taken it; agent steps
+// play in the client's agent world; calls run request senders; an expected
 // request is read by the peer after the client's next flush. Exit code 0
 // when every step held, 1 otherwise, 2 on a bad command line or script.
 
@@ -44,7 +44,9 @@
 #include "Vara/Net/NetCli.h"
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Peers/VaraNetPeer.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayTravel.h"
 #include "tools/CharPlay/CharPlayWorld.h"
@@ -357,6 +359,7 @@ public:
         EvtStartup();
         MsgStartup();
         CharCliContextStartup();
+        chartest::UsePlacedControllers();
         CharPlaySkillStartup();
         CharPlayTravelStartup();
         CharPlayWorldStartup();
@@ -366,6 +369,7 @@ public:
         Frame();
         NetVaraClientStartup();
         CharCliMsgStartup();
+        CharPlayAgentStartup();
         CharPlayTravelMessages();
         NetVaraClientSettings settings = {};
         settings.programId = 111;
@@ -410,11 +414,12 @@ public:
     void Stop() {
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
+            CharPlayAgentStop();
             CharPlayTravelDetach();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
-            AgentWorld().RemoveAll();
+            chartest::RemoveAll();
         });
         CharCliSetItemContext(nullptr);
         CharCliSetKennelContent(nullptr);
@@ -434,10 +439,16 @@ public:
                 case VaraCharStep::SEND: {
                     std::printf("send %u\n", step.id);
                     const uint32_t world = CharPlayWorldHandled() + (CharPlayWorldIsMessage(step.id) ? 1 : 0);
+                    const bool agentMessage = CharPlayAgentIsMessage(step.id);
+                    const uint32_t agents = CharPlayAgentHandled() + (agentMessage ? 1 : 0);
                     driver.Push({PeerCommand::SEND, step.bytes});
-                    if (step.id >= 17 && step.id <= 516)
+                    if (step.id >= 17 && step.id <= 516 && !agentMessage)
                         ++sent;
-                    if (!Pump([&] { return (CharCliMsgGetHandled() >= sent && CharPlayWorldHandled() >= world) || m_lost; })) {
+                    if (!Pump([&] {
+                            return (CharCliMsgGetHandled() >= sent && CharPlayWorldHandled() >= world &&
+                                    CharPlayAgentHandled() >= agents) ||
+                                   m_lost;
+                        })) {
                         std::printf("  line %d: message %u was not handled\n", step.line, step.id);
                         ok = false;
                     }
@@ -468,7 +479,7 @@ public:
                     }
                     WithContext([] {
                         CharClientContext()->OnVaraDisconnect();
-                        AgentWorld().RemoveAll();
+                        chartest::RemoveAll();
                     });
                     WithContext([this] {
                         std::printf("  model: %u characters, %u players, %d listeners left, %u items held\n",
@@ -522,7 +533,7 @@ private:
                 const uint32_t low = n.size() > 1 ? n[1] & 0x0FFFFFFF : 0;
                 const uint32_t key = kindWord == "player" ? 3u << 28 | low : kindWord == "monster" ? 2u << 28 | low : low;
                 std::printf("agent %u %s %u\n", n[0], kindWord.c_str(), low);
-                if (!AgentWorld().Create(n[0], AGENT_CATEGORY_CHAR, key))
+                if (!chartest::CreateChar(n[0], key))
                     std::printf("  agent %u exists\n", n[0]);
                 return true;
             }
@@ -530,7 +541,7 @@ private:
                 if (n.empty())
                     return bad();
                 std::printf("remove agent %u\n", n[0]);
-                AgentWorld().Remove(n[0]);
+                chartest::Remove(n[0]);
                 return true;
             case VaraCharStep::EVENT: {
                 if (step.words.size() != 3)
@@ -540,7 +551,7 @@ private:
                 for (size_t i = 0; i + 1 < hex.size(); i += 2)
                     bytes.push_back(static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
                 std::printf("event %s on agent %s\n", hex.c_str(), step.words[0].c_str());
-                AgentWorld().PostEvent(static_cast<uint32_t>(std::strtoul(step.words[0].c_str(), nullptr, 0)),
+                chartest::PostEvent(static_cast<uint32_t>(std::strtoul(step.words[0].c_str(), nullptr, 0)),
                                        static_cast<uint32_t>(std::strtoul(step.words[1].c_str(), nullptr, 0)),
                                        bytes.data(), static_cast<uint32_t>(bytes.size()));
                 return true;
@@ -572,7 +583,7 @@ private:
         if (name == "pet-action")
             return kennel->RequestPetAction();
         if (name == "pet-command" && n.size() == 3)
-            return kennel->SendPetCommand(n[1], AgentWorld().Find(n[2]));
+            return kennel->SendPetCommand(n[1], AgentGet(n[2]));
         if (name == "pet-companion" && n.size() == 3)
             return kennel->RequestSetCompanion(n[1], KennelRecord{n[2], 0});
         if (name == "pet-mode" && n.size() == 2)
@@ -633,6 +644,8 @@ private:
         if (bool held = true; CharPlayTravelCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayWorldCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayAgentCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

@@ -14,6 +14,7 @@
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Content/Content.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 using namespace CharClient;
 
@@ -97,16 +98,17 @@ bool CharPlaySkillCall(const std::string& name, const std::vector<uint32_t>& n, 
     if (name == "skill-content" && n.empty()) {
         *ok = LoadContent();
     } else if (name == "advance" && n.size() == 1) {
-        // The agent world's clock; its timers fire at their due times.
-        AgentWorldAdvance(n[0]);
+        // The agent world's steps; its timers fire at the end of the step in
+        // which they fall due.
+        chartest::Advance(n[0]);
         std::printf("  agent world time %u ms\n", AgentWorldGetTime());
     } else if (name == "position" && n.size() == 3) {
-        CAgent* agent = AgentWorld().Find(n[0]);
+        CAgent* agent = AgentGet(n[0]);
         if (agent)
-            agent->SetPosition(static_cast<float>(n[1]), static_cast<float>(n[2]));
+            chartest::SetPosition(agent, static_cast<float>(n[1]), static_cast<float>(n[2]));
         *ok = agent != nullptr;
     } else if (name == "press" && n.size() >= 3 && bar && n[1] < CHAR_SKILLBAR_SLOTS) {
-        bar->PressActivationInput(n[1], AgentWorld().Find(n[2]), n.size() > 3 && n[3]);
+        bar->PressActivationInput(n[1], AgentGet(n[2]), n.size() > 3 && n[3]);
     } else if (name == "release" && n.size() == 2 && bar) {
         bar->ReleaseActivationInput(n[1]);
     } else if (name == "recharge" && n.size() == 2 && bar) {
@@ -119,7 +121,7 @@ bool CharPlaySkillCall(const std::string& name, const std::vector<uint32_t>& n, 
     } else if (name == "server-value" && n.size() == 2 && bar) {
         bar->SetServerValue(static_cast<int32_t>(n[1]));
     } else if (name == "engage" && n.size() == 2 && bar) {
-        bar->EngageTarget(AgentWorld().Find(n[1]));
+        bar->EngageTarget(AgentGet(n[1]));
     } else if (name == "equip-skill" && n.size() == 3 && mgr && n[1] < CHAR_SKILLBAR_SLOTS) {
         const void* skill = SkillFind(n[0]);
         *ok = skill && mgr->RequestEquipSkill(skill, n[1], n[2]);

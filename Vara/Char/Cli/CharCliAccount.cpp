@@ -334,7 +334,7 @@ bool CAccountMgr::UseVipSkill(uint32_t skill) {
 uint32_t CAccountMgr::GetChatCooldownMs() const {
     if (!m_chatTimer.IsQueued())
         return 0;
-    const uint32_t left = static_cast<uint32_t>(m_chatTimer.DueTime()) - AgentWorldGetTime();
+    const uint32_t left = m_chatTimer.GetFireTime() - AgentWorldGetTime();
     return left;
 }
 

@@ -14,7 +14,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/BitArray.h"
 #include "Services/TagList/TagList.h"
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgTimer.h"
 
 namespace CharClient {
 
@@ -178,7 +178,7 @@ private:
         ~CTimer() override = default;
 
     private:
-        void OnTimer() override { m_owner->OnTimer(m_key); }
+        void Fire() override { m_owner->OnTimer(m_key); }
         CAccountMgr* m_owner;
         unsigned m_key;
     };

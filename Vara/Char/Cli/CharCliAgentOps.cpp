@@ -24,11 +24,19 @@ IEffectContext* s_effectContext = nullptr;
 CharConfigValueQuery s_configQuery = nullptr;
 ITeleportCamera* s_camera = nullptr;
 CharMapRuleQuery s_mapRules = nullptr;
+ICharAgentOps* s_agentOps = nullptr;
+CharContentResolver s_contentResolver = nullptr;
 
 // Combo records, found by id.
 constexpr uint32_t CONTENT_TYPE_COMBO = 85;
 // The combat handle state that keeps a long move from ending the order.
 constexpr uint32_t COMBAT_STATE_KEEPS_ORDER = 53;
+
+// The agent's command calls go to the order manager unchanged.
+void TellOrderManager(CCharacter& owner, uint32_t callback, uint32_t flags, const AgentBehavior* behavior) {
+    if (s_orderManager)
+        s_orderManager->OnOrderCallback(owner, callback, flags, behavior);
+}
 
 bool ConfigValue(uint32_t table, uint32_t entry, float* value) {
     return s_configQuery && s_configQuery(table, entry, value) && std::isfinite(*value);
@@ -42,6 +50,23 @@ void CharCliSetEffectContext(IEffectContext* context) { s_effectContext = contex
 void CharCliSetConfigValueQuery(CharConfigValueQuery query) { s_configQuery = query; }
 void CharCliSetTeleportCamera(ITeleportCamera* camera) { s_camera = camera; }
 void CharCliSetMapRuleQuery(CharMapRuleQuery query) { s_mapRules = query; }
+void CharCliSetAgentOps(ICharAgentOps* ops) { s_agentOps = ops; }
+void CharCliSetContentResolver(CharContentResolver resolver) { s_contentResolver = resolver; }
+
+const void* CharCliResolveContent(uint32_t reference) {
+    return reference && s_contentResolver ? s_contentResolver(reference) : nullptr;
+}
+
+CharAgentPlacement CharResolvePlacement(const uint8_t* event, uint32_t bytes) {
+    CharAgentPlacement placement;
+    const uint32_t from = 5;
+    placement.count = bytes > from ? bytes - from : 0;
+    if (placement.count > sizeof placement.bytes)
+        placement.count = sizeof placement.bytes;
+    for (uint32_t i = 0; i < placement.count; ++i)
+        placement.bytes[i] = event[from + i];
+    return placement;
+}
 
 // ---- Agent events for the neighbours ----
 
@@ -68,7 +93,7 @@ void CCharacter::OnEffectEvent(uint8_t code, const uint8_t* event, uint32_t byte
         s_effectContext->OnAgentEffect(m_agent, id);
         return;
     }
-    s_effectContext->OnPlacedEffect(m_agent, id, m_agent->ResolvePlacement(event, bytes));
+    s_effectContext->OnPlacedEffect(m_agent, id, CharResolvePlacement(event, bytes));
 }
 
 bool CCharacter::OfferCombatEventToTraits(CAgent* source, const uint8_t* event) {
@@ -89,34 +114,51 @@ bool CCharacter::OfferCombatEventToTraits(CAgent* source, const uint8_t* event) 
     return true;
 }
 
-// ---- Agent calls ----
+// ---- The agent's calls ----
 
-void CCharacter::OnAgentSignal3(CAgent*) { Notify(&ICharacterNotify::OnCharacterEvent135); }
-void CCharacter::OnAgentSignal6(CAgent*) { Notify(&ICharacterNotify::OnCharacterEvent136); }
+void CCharacter::OnHidden() { Notify(&ICharacterNotify::OnCharacterEvent135); }
+void CCharacter::OnRevealed() { Notify(&ICharacterNotify::OnCharacterEvent136); }
 
-void CCharacter::OnAgentOrderCallback(CAgent*, uint32_t operation, const void* data) {
-    if (s_orderManager)
-        s_orderManager->OnOrderCallback(*this, operation, data);
+void CCharacter::OnCommandInterrupted(uint32_t flags, const AgentBehavior& behavior) {
+    TellOrderManager(*this, CHAR_ORDER_CALLBACK_INTERRUPTED, flags, &behavior);
+}
+void CCharacter::OnCommandStarted(uint32_t flags, const AgentBehavior& behavior) {
+    TellOrderManager(*this, CHAR_ORDER_CALLBACK_STARTED, flags, &behavior);
+}
+void CCharacter::OnCommandFinished(uint32_t flags, const AgentBehavior& behavior) {
+    TellOrderManager(*this, CHAR_ORDER_CALLBACK_FINISHED, flags, &behavior);
+}
+void CCharacter::OnCommandSuperseded(uint32_t flags, const AgentBehavior& behavior) {
+    TellOrderManager(*this, CHAR_ORDER_CALLBACK_SUPERSEDED, flags, &behavior);
+}
+void CCharacter::OnStop(uint32_t flags) { TellOrderManager(*this, CHAR_ORDER_CALLBACK_STOP, flags, nullptr); }
+
+void CCharacter::OnOffset(const float motion[4]) {
+    Notify(&ICharacterNotify::OnCharacterEvent38, static_cast<const void*>(motion));
 }
 
-void CCharacter::OnAgentRecord(CAgent*, const void* record) { Notify(&ICharacterNotify::OnCharacterEvent38, record); }
-void CCharacter::OnAgentRecord32(CAgent*, const void* record) { Notify(&ICharacterNotify::OnCharacterEvent94, record); }
+void CCharacter::OnFace(const float facing[3], uint32_t, const AgentBehavior&) {
+    Notify(&ICharacterNotify::OnCharacterEvent94, static_cast<const void*>(facing));
+}
 
-void CCharacter::OnAgentValuePair(CAgent*, uint32_t a, uint32_t b) {
-    Notify(&ICharacterNotify::OnCharacterEvent10, a, b);
-    if (!IsControlled() || a != 0 || b != 0 || !(m_flags & FLAG_STATE_800))
+void CCharacter::OnLayerControlChanged(uint32_t layer, bool on) {
+    Notify(&ICharacterNotify::OnCharacterEvent10, layer, static_cast<uint32_t>(on));
+    if (!IsControlled() || layer != 0 || on || !(m_flags & FLAG_STATE_800))
         return;
     if (s_orderManager)
         s_orderManager->OnControlledStopped(*this);
     NotifyEvent52(true);
 }
 
-void CCharacter::OnAgentMovement(CAgent*, const Movement& movement) {
-    Notify(&ICharacterNotify::OnCharacterEvent76, static_cast<const void*>(&movement));
-    if (IsControlled() && !HandleState(COMBAT_STATE_KEEPS_ORDER) && m_agent->GetMovementTest() == 0) {
+void CCharacter::OnLanded(const AgentCharLanding& landing) {
+    Notify(&ICharacterNotify::OnCharacterEvent76, static_cast<const void*>(&landing));
+    if (IsControlled() && !HandleState(COMBAT_STATE_KEEPS_ORDER) &&
+        (!s_agentOps || s_agentOps->MovementTest(m_agent) == 0)) {
+        // A fall at least the configured distance long, not merged from an
+        // earlier one at least as long, and whose last part was not short.
         float limit;
-        if (ConfigValue(CHAR_CONFIG_MOVE_TABLE, CHAR_CONFIG_DISTANCE_ENTRY, &limit) && movement.first >= limit &&
-            limit > movement.second && !movement.flag && !(m_flags & FLAG_AGENT_2000000)) {
+        if (ConfigValue(CHAR_CONFIG_MOVE_TABLE, CHAR_CONFIG_DISTANCE_ENTRY, &limit) && landing.levelChange >= limit &&
+            limit > landing.mergedLevelChange && !landing.shortLastSegment && !(m_flags & FLAG_AGENT_2000000)) {
             if (s_orderManager)
                 s_orderManager->OnControlledMovedFar(*this);
             NotifyEvent62();
@@ -126,57 +168,74 @@ void CCharacter::OnAgentMovement(CAgent*, const Movement& movement) {
         EndAgentState61();
 }
 
-void CCharacter::OnAgentSignal29(CAgent*) {
+void CCharacter::OnFallContinues() {
     if (IsPlayer())
         Notify(&ICharacterNotify::OnCharacterEvent77);
 }
 
-void CCharacter::OnAgentSignal30(CAgent*) { Notify(&ICharacterNotify::OnCharacterEvent78); }
+void CCharacter::OnFallStarted() { Notify(&ICharacterNotify::OnCharacterEvent78); }
 
-void CCharacter::OnAgentTeleport(CAgent*, const SectionPoint& from, const SectionPoint& to) {
+void CCharacter::OnTeleport(const AgentCharPoint& to, const float*, const float from[3], uint32_t, uint32_t,
+                            const AgentBehavior&) {
+    const SectionPoint origin = {from[0], from[1], from[2], m_section};
+    const SectionPoint destination = {to.position[0], to.position[1], to.position[2], to.section};
+    m_section = to.section;
     float limit;
     if (IsControlled() && s_camera && ConfigValue(CHAR_CONFIG_TELEPORT_TABLE, CHAR_CONFIG_DISTANCE_ENTRY, &limit)) {
-        const SectionPoint local = s_camera->ToSectionFrame(to, from.section);
-        const float dx = local.x - from.x, dy = local.y - from.y, dz = local.z - from.z;
+        const SectionPoint local = s_camera->ToSectionFrame(destination, origin.section);
+        const float dx = local.x - origin.x, dy = local.y - origin.y, dz = local.z - origin.z;
         if (dx * dx + dy * dy + dz * dz >= limit * limit && s_camera->AcceptsHeading())
             s_camera->SetHeading(std::atan2(local.y, local.x), s_camera->GetPitch());
     }
-    const SectionPoint record[2] = {from, to};
+    const SectionPoint record[2] = {origin, destination};
     Notify(&ICharacterNotify::OnCharacterEvent130, static_cast<const void*>(record));
 }
 
-void CCharacter::OnAgentFlag(CAgent*, bool flag) {
-    if (flag)
+void CCharacter::OnPathSegmentEnded(uint32_t value) {
+    if (value)
         m_flags &= ~FLAG_AGENT_40000000;
 }
 
-void CCharacter::OnAgentRecord43(CAgent*, const Record43& record) {
-    if (record.third)
+void CCharacter::OnJump(uint32_t, const AgentBehavior&, bool targeted) {
+    if (targeted)
         m_flags |= FLAG_AGENT_40000000;
     Notify(&ICharacterNotify::OnCharacterEvent54);
 }
 
-bool CCharacter::OnAgentRuleQuery(CAgent* agent, uint32_t operation) {
-    return s_mapRules && s_mapRules(agent, operation);
+const AgentCharOverride* CCharacter::QueryOverride() {
+    return s_mapRules && s_mapRules(m_agent, CHAR_MAP_RULE_OVERRIDE) ? &m_override : nullptr;
 }
 
-void CCharacter::OnAgentAboutToCrash(CAgent*) {
-    float position[3], fast[3];
-    m_agent->GetPositions(position, fast);
+void CCharacter::OnAgentAboutToCrash() {
+    float position[3] = {}, centre[3] = {};
+    if (const IAgent* outer = m_agent->GetOuter()) {
+        outer->GetPosition(position);
+        outer->GetCentre(centre);
+    }
     // The species records carry no model name here: "(null)" stands in.
     char line[256];
     std::snprintf(line, sizeof line,
                   "OnAgentAboutToCrash: m_speciesDef=\"%s\" Position=\"%g %g "
                   "%g\" PositionFast=\"%g %g %g\"",
-                  "(null)", position[0], position[1], position[2], fast[0], fast[1], fast[2]);
+                  "(null)", position[0], position[1], position[2], centre[0], centre[1], centre[2]);
     CrashLogErrorLine(line);
 }
 
-void CCharacter::OnAgentValue(CAgent*, uint32_t value) { NotifyBare(&ICharacterNotify::OnCharacterEvent127, value); }
+void CCharacter::OnControllerValue(uint32_t value) { NotifyBare(&ICharacterNotify::OnCharacterEvent127, value); }
 
-void CCharacter::GetAgentDefaults(CAgent*, float* distance, uint32_t* count) {
-    *distance = CHAR_AGENT_DEFAULT_DISTANCE;
-    *count = CHAR_AGENT_DEFAULT_COUNT;
+void CCharacter::GetMoveDefaults(float* speed, uint32_t* durationMs) {
+    *speed = CHAR_AGENT_DEFAULT_DISTANCE;
+    *durationMs = CHAR_AGENT_DEFAULT_COUNT;
+}
+
+void CCharacter::ForwardToAgent71(uint32_t x) {
+    if (s_agentOps)
+        s_agentOps->Forward(m_agent, 71, x);
+}
+
+void CCharacter::ForwardToAgent72(uint32_t x) {
+    if (s_agentOps)
+        s_agentOps->Forward(m_agent, 72, x);
 }
 
 // ---- Order manager forwarders ----
@@ -238,7 +297,7 @@ void CCharacter::NotifyEvent121(const uint32_t (&values)[8]) {
 bool CCharacter::NotifyCombo(uint32_t comboId, uint32_t agentId) {
     const void* combo = ContentContext() ? ContentContext()->FindByDataId(CONTENT_TYPE_COMBO, comboId) : nullptr;
     DATA_CHECK(combo, false, "character %u: no combo %u", m_agentId, comboId);
-    Notify(&ICharacterNotify::OnCombo, combo, AgentWorld().Find(agentId));
+    Notify(&ICharacterNotify::OnCombo, combo, AgentGet(agentId));
     return true;
 }
 
@@ -249,15 +308,15 @@ void CCharacter::SetState200(uint8_t value) {
 
 void CCharacter::NotifyEvent52(bool command) {
     m_flags &= ~FLAG_STATE_800;
-    if (command)
-        m_agent->Command(CHAR_AGENT_COMMAND_52);
+    if (command && s_agentOps)
+        s_agentOps->Command(m_agent, CHAR_AGENT_COMMAND_52);
     Notify(&ICharacterNotify::OnCharacterEvent52);
 }
 
 void CCharacter::NotifyEvent54(bool command) {
     m_flags &= ~FLAG_STATE_800;
-    if (command)
-        m_agent->Command(CHAR_AGENT_COMMAND_54);
+    if (command && s_agentOps)
+        s_agentOps->Command(m_agent, CHAR_AGENT_COMMAND_54);
     Notify(&ICharacterNotify::OnCharacterEvent54);
 }
 

@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/Char/CharCommon.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
@@ -182,8 +183,8 @@ void CCharacter::OnBreakBarEvent(uint8_t code, const uint8_t* event) {
 // ---- Agent events ----
 
 void CCharacter::OnCombatEvent(const uint8_t* event) {
-    CAgent* source = AgentWorld().Find(Read<uint32_t>(event + 1));
-    const void* skill = AgentWorldResolveContent(Read<uint32_t>(event + 5));
+    CAgent* source = AgentGet(Read<uint32_t>(event + 1));
+    const void* skill = CharCliResolveContent(Read<uint32_t>(event + 5));
     const uint32_t a = Read<uint32_t>(event + 11);
     const uint32_t b = Read<uint32_t>(event + 15);
     // A skill the content does not have, or a source gone already, writes
@@ -216,16 +217,17 @@ void CCharacter::OnAgentState61(const uint8_t* event) {
     if (a & AGENT_STATE_61_START) {
         if (m_flags & FLAG_AGENT_2000000)
             return;
-        const uint32_t state = m_agent->GetState();
+        const uint32_t state = m_movementState;
         if (IsControlled() && state != AGENT_STATE_61_READY_A && state != AGENT_STATE_61_READY_B)
             return;
         const uint32_t value = Read<uint32_t>(event + 2);
-        m_agent->SetSequenceValue(value);
+        m_sequenceValue = value;
         m_flags |= FLAG_AGENT_2000000;
         if (a & AGENT_STATE_61_FLAG_4000000)
             m_flags |= FLAG_AGENT_4000000;
         m_flags &= ~FLAG_AGENT_40000000;
-        m_agent->BeginSequence();
+        m_sequenceRunning = true;
+        ++m_sequenceBegins;
         Notify(&ICharacterNotify::OnAgentState61, true, value, event + 6);
         return;
     }
@@ -234,7 +236,7 @@ void CCharacter::OnAgentState61(const uint8_t* event) {
 }
 
 void CCharacter::EndAgentState61() {
-    m_agent->EndSequence(true);
+    m_sequenceRunning = false;
     m_flags &= ~(FLAG_AGENT_2000000 | FLAG_AGENT_4000000 | FLAG_AGENT_8000000);
     uint8_t record[WARDROBE_CURRENT_RECORD_BYTES] = {};
     if (m_wardrobe)
@@ -246,8 +248,8 @@ void CCharacter::OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t byte
     using N = ICharacterNotify;
     // Record events: the agent of byte 1 and the record of the reference at
     // byte 5.
-    const auto agentAt1 = [&] { return bytes >= 5 ? AgentWorld().Find(Read<uint32_t>(event + 1)) : nullptr; };
-    const auto recordAt5 = [&] { return bytes >= 9 ? AgentWorldResolveContent(Read<uint32_t>(event + 5)) : nullptr; };
+    const auto agentAt1 = [&] { return bytes >= 5 ? AgentGet(Read<uint32_t>(event + 1)) : nullptr; };
+    const auto recordAt5 = [&] { return bytes >= 9 ? CharCliResolveContent(Read<uint32_t>(event + 5)) : nullptr; };
     const auto type209At1 = [&] {
         return ContentContext() ? ContentContext()->FindByDataId(CONTENT_TYPE_EVENT_RECORD, Read<uint32_t>(event + 1))
                                 : nullptr;
@@ -294,7 +296,8 @@ void CCharacter::OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t byte
     }
 }
 
-void CCharacter::OnAgentStateChanged(CAgent*, uint32_t state) {
+void CCharacter::OnMovementStateChanged(uint32_t, uint32_t, uint32_t state, uint32_t) {
+    m_movementState = state;
     const uint32_t previous = m_locale;
     m_locale = CharCommon::LocaleFromAgentState(state, previous);
     if (m_locale != previous) {

@@ -10,7 +10,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/CharCommon.h"
 #include "Vara/Char/CharVip.h"
 #include "Vara/Char/CharWorld.h"

@@ -11,6 +11,7 @@
 #include "Vara/Char/CharCommon.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
+#include "Vara/Char/Cli/CharCliAgents.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliStats.h"
@@ -108,8 +109,9 @@ IAgentMarkers* CharCliGetAgentMarkers() { return s_agentMarkers; }
 CCharacter::CCharacter(CAgent* agent)
     : m_agent(agent),
       m_agentId(agent->GetAgentId()),
-      m_characterKey(agent->GetCharacterKey()),
-      m_locale(CharCommon::LocaleFromAgentState(agent->GetState(), CHAR_LOCALE_LAND)) {
+      m_characterKey(agent->GetOwnerValue()),
+      m_movementState(CharAgentGetMovementState(agent)),
+      m_locale(CharCommon::LocaleFromAgentState(m_movementState, CHAR_LOCALE_LAND)) {
     if (CombatClient::ICombatContext* combat = CombatClient::CombatGetContext())
         m_combatHandle = combat->RegisterCombatant(&m_combatant);
 }
@@ -437,12 +439,13 @@ bool CCharacter::RemoveNotify(ICharacterNotify* notify) {
     return m_notifier.Remove(notify);
 }
 
-void CCharacter::OnAgentRemoved(CAgent*) { CharClientContext()->CharacterRemove(this); }
+void CCharacter::OnDetached() { CharClientContext()->CharacterRemove(this); }
 
-void CCharacter::OnAgentEvent(CAgent*, uint32_t flags, const void* data, uint32_t bytes) {
-    if (!(flags & AGENT_EVENT_FLAG_CHARACTER) || !data || !bytes)
+void CCharacter::OnEvent(uint32_t flags, const AgentBehavior& behavior) {
+    const uint32_t bytes = behavior.size;
+    if (!(flags & AGENT_EVENT_FLAG_CHARACTER) || !bytes)
         return;
-    const auto* event = static_cast<const uint8_t*>(data);
+    const uint8_t* event = behavior.Data();
     const uint8_t code = event[0];
     const uint32_t size = AgentEventSize(code);
     if (!size)

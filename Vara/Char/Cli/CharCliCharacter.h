@@ -2,8 +2,9 @@
 // The client's record of one character agent: a player's character, a
 // monster (a creature described by a species) or another character agent.
 // The character context creates one for every character agent of the agent
-// world and keys it by agent id; the character message handlers fill it; the
-// agent world tells it of agent events and of the agent's going away.
+// world and keys it by agent id; the character message handlers fill it; it
+// listens to its agent, which tells it of agent events, of what its commands
+// do and of the agent's going away.
 // Interface panels read it through its getters and listen through
 // ICharacterNotify.
 //
@@ -17,9 +18,9 @@
 #include "Core/Basics/Str.h"
 #include "Core/Basics/StrGuid.h"
 #include "Services/TagList/TagList.h"
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
-#include "Vara/Char/Cli/CharCliAgentWorld.h"
 #include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
@@ -210,7 +211,7 @@ protected:
     ~ICharacterNotify() = default;
 };
 
-class CCharacter final : public IAgentClient {
+class CCharacter final : public IAgentCharNotify {
 public:
     explicit CCharacter(CAgent* agent);
     ~CCharacter();
@@ -411,26 +412,37 @@ public:
     }
     bool HasListeners() const { return !m_notifier.IsEmpty(); }
 
-    // ---- Agent client ----
-    void OnAgentRemoved(CAgent* agent) override;
-    // flags: events without 0x10 are ignored; data[0] is the event code.
-    void OnAgentEvent(CAgent* agent, uint32_t flags, const void* data, uint32_t bytes) override;
-    void OnAgentSignal3(CAgent* agent) override;
-    void OnAgentSignal6(CAgent* agent) override;
-    void OnAgentOrderCallback(CAgent* agent, uint32_t operation, const void* data) override;
-    void OnAgentRecord(CAgent* agent, const void* record) override;
-    void OnAgentRecord32(CAgent* agent, const void* record) override;
-    void OnAgentValuePair(CAgent* agent, uint32_t a, uint32_t b) override;
-    void OnAgentMovement(CAgent* agent, const Movement& movement) override;
-    void OnAgentSignal29(CAgent* agent) override;
-    void OnAgentSignal30(CAgent* agent) override;
-    void OnAgentTeleport(CAgent* agent, const SectionPoint& from, const SectionPoint& to) override;
-    void OnAgentFlag(CAgent* agent, bool flag) override;
-    void OnAgentRecord43(CAgent* agent, const Record43& record) override;
-    bool OnAgentRuleQuery(CAgent* agent, uint32_t operation) override;
-    void OnAgentAboutToCrash(CAgent* agent) override;
-    void OnAgentValue(CAgent* agent, uint32_t value) override;
-    void GetAgentDefaults(CAgent* agent, float* distance, uint32_t* count) override;
+    // ---- Agent listener ----
+    // The agent is going away: the context removes and deletes this character.
+    void OnDetached() override;
+    // flags: events without 0x10 are ignored; the first byte is the event code.
+    void OnEvent(uint32_t flags, const AgentBehavior& behavior) override;
+    void OnHidden() override;
+    void OnRevealed() override;
+    // Command starts and ends and the stop go to the order manager unchanged.
+    void OnCommandInterrupted(uint32_t flags, const AgentBehavior& behavior) override;
+    void OnCommandStarted(uint32_t flags, const AgentBehavior& behavior) override;
+    void OnCommandFinished(uint32_t flags, const AgentBehavior& behavior) override;
+    void OnCommandSuperseded(uint32_t flags, const AgentBehavior& behavior) override;
+    void OnStop(uint32_t flags) override;
+    void OnOffset(const float motion[4]) override;
+    void OnFace(const float facing[3], uint32_t flags, const AgentBehavior& behavior) override;
+    // The controlled character losing layer-0 control ends its order.
+    void OnLayerControlChanged(uint32_t layer, bool on) override;
+    // A long landing of the controlled character ends its order.
+    void OnLanded(const AgentCharLanding& landing) override;
+    void OnFallContinues() override;
+    void OnFallStarted() override;
+    void OnTeleport(const AgentCharPoint& to, const float facing[3], const float from[3], uint32_t option,
+                    uint32_t flags, const AgentBehavior& behavior) override;
+    void OnPathSegmentEnded(uint32_t value) override;
+    void OnJump(uint32_t flags, const AgentBehavior& behavior, bool targeted) override;
+    // The map's rules decide whether the character is kept from falling.
+    const AgentCharOverride* QueryOverride() override;
+    void OnAgentAboutToCrash() override;
+    void GetMoveDefaults(float* speed, uint32_t* durationMs) override;
+    // A value the controller passes to the character's listeners.
+    void OnControllerValue(uint32_t value);
 
     // ---- Order manager forwarders ----
     // Each broadcasts its slot with the values; 52 and 54 clear
@@ -461,8 +473,8 @@ public:
     // 0 sets the flag and clears FLAG_STATE_100; the listeners get the value.
     void SetState200(uint8_t value);
     // Values passed to the agent's own operations 71 and 72.
-    void ForwardToAgent71(uint32_t x) { m_agent->Forward(71, x); }
-    void ForwardToAgent72(uint32_t x) { m_agent->Forward(72, x); }
+    void ForwardToAgent71(uint32_t x);
+    void ForwardToAgent72(uint32_t x);
     bool HasMaster() const { return m_masterAgentId != 0; }
 #undef CHAR_ORDER_DECLARE_0
 #undef CHAR_ORDER_DECLARE_1
@@ -477,9 +489,17 @@ public:
     void NotifyEvent68(const void* record, uint32_t value);
     void NotifyEvent118(CAgent* target, uint32_t value, uint32_t c);
     void NotifyEvent132(const void* record, uint32_t value);
-    // The locale follows the state; a change rebuilds the skill bar's slot
-    // skills and is told to the listeners.
-    void OnAgentStateChanged(CAgent* agent, uint32_t state) override;
+    // The locale follows the movement state; a change rebuilds the skill
+    // bar's slot skills and is told to the listeners.
+    void OnMovementStateChanged(uint32_t oldState, uint32_t oldMedium, uint32_t newState,
+                                uint32_t newMedium) override;
+    // The movement state the agent last told.
+    uint32_t GetMovementState() const { return m_movementState; }
+    // Agent state 61 as the character drives it: its value, whether it runs
+    // and how often it began.
+    uint32_t GetSequenceValue() const { return m_sequenceValue; }
+    bool IsSequenceRunning() const { return m_sequenceRunning; }
+    unsigned GetSequenceBegins() const { return m_sequenceBegins; }
 
     static constexpr uint32_t FLAG_STATE_1 = 0x1;
     static constexpr uint32_t FLAG_STATE_2 = 0x2;
@@ -603,7 +623,7 @@ private:
         ~CTimer() override = default;
 
     private:
-        void OnTimer() override { m_owner->OnTimer(m_key); }
+        void Fire() override { m_owner->OnTimer(m_key); }
         CCharacter* m_owner;
         unsigned m_key;
     };
@@ -650,6 +670,16 @@ private:
     CAgent* m_agent;
     uint32_t m_agentId;
     uint32_t m_characterKey;
+    uint32_t m_movementState;
+    // The section of the last teleport's destination: where the next one
+    // starts from.
+    uint32_t m_section = 0;
+    uint32_t m_sequenceValue = 0;
+    unsigned m_sequenceBegins = 0;
+    bool m_sequenceRunning = false;
+    // What the listener hands its agent while the map's rules keep it from
+    // falling.
+    AgentCharOverride m_override;
     uint64_t m_valueA = 0;
     uint64_t m_valueB = 0;
     uint64_t m_valueC = 0;

@@ -48,7 +48,7 @@ public:
 
 private:
     friend struct MemAccess;
-    void OnTimer() override { m_log->Fire(this); }
+    void Fire() override { m_log->Fire(this); }
 
     CCombatLog* m_log;
     uint32_t m_key;

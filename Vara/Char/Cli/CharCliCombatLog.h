@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgTimer.h"
 
 class CAgent;
 

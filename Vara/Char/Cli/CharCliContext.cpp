@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliAgents.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliMission.h"
@@ -32,13 +33,15 @@ void DestroyContext(void* context) { MemDelete(static_cast<CharClient::CContext*
 
 namespace CharClient {
 
-// Character agents are made for the context of the thread that creates them,
-// so the thread's world keeps one factory whatever contexts come and go.
+// The context is made after the agent context of its property context, so
+// its character agents find the factory from the start, and its world runs
+// while the model does.
 CContext::CContext()
     : m_accountPrefs(MemNew<CAccountPrefs>(MemCategoryGetCharClient())),
       m_summarySource(MemNew<CPlayerSummarySource>(MemCategoryGetCharClient(), this, m_accountPrefs)) {
     m_accountPrefs->SetSource(m_summarySource);
-    AgentWorld().RegisterFactory(AGENT_TYPE_CHAR, &MakeCharacter, nullptr);
+    CharCliRegisterCharacterFactory();
+    CharCliAgentsStart();
 }
 
 CContext::~CContext() {
@@ -46,14 +49,10 @@ CContext::~CContext() {
         MemDelete(std::exchange(m_missionLink, nullptr));
     VaraShutdown();
     RemoveAll();
+    CharCliUnregisterCharacterFactory();
     MemDelete(m_summarySource);
     MemDelete(m_accountPrefs);
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
-}
-
-IAgentClient* CContext::MakeCharacter(void*, CAgent* agent) {
-    CContext* context = CharClientContext();
-    return context ? context->CharacterCreate(agent) : nullptr;
 }
 
 CCharacter* CContext::CharacterFindFinalized(uint32_t agentId) const {
@@ -243,7 +242,7 @@ void CContext::OnNamedValuesChanged() {
     // Without a mission client an absent "AgentBlindEnable" cannot be told
     // from 0: blindness then keeps its setting.
     if (s_missionClient)
-        AgentWorld().SetBlindnessEnabled(NamedValue("AgentBlindEnable", 1) != 0);
+        AgentWorldEnableBlindness(NamedValue("AgentBlindEnable", 1) != 0);
     if (m_controlledCharacter) {
         if (CInventory* inventory = m_controlledCharacter->GetInventory())
             inventory->SetSpendFromStorageEnabled(NamedValue(SPEND_FROM_STORAGE_VALUE, 0) != 0);
@@ -324,7 +323,8 @@ void CContext::CharacterRemove(CCharacter* character) {
         character->SetControlled(false, 0);
     }
     m_characterArray[agentId] = nullptr;
-    AgentWorld().DetachClient(agentId, character);
+    if (CAgent* agent = character->GetAgent())
+        agent->ForgetNotify(character);
     MemDelete(character);
 }
 
@@ -456,6 +456,8 @@ void* CContext::ClearViewObject(void* object) {
 }  // namespace CharClient
 
 void CharCliContextStartup() {
+    // The model's characters are the listeners of the thread's agents.
+    AgentStartup();
     PropRegisterCreator(PROP_SLOT_CHAR_CLIENT, CreateContext);
     PropRegisterDestroyer(PROP_SLOT_CHAR_CLIENT, DestroyContext);
 }

@@ -16,7 +16,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Common/Prop.h"
 #include "Services/TagList/TagList.h"
-#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Engine/Agent/AgAgent.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
 
@@ -241,7 +241,6 @@ private:
         unsigned count;
         char16_t texts[TEXT_LIST_MAX][TEXT_CHARS_MAX];
     };
-    static IAgentClient* MakeCharacter(void* owner, CAgent* agent);
     static uint32_t RelationOfAttitude(uint32_t attitude, bool value60Set);
     void ForgetAttitudes();
     // The attitude of an agent not asked for yet this frame, cached.

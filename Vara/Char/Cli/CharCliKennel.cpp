@@ -321,7 +321,7 @@ bool CKennel::IsOwnedAgent(const CAgent* agent) const {
     return master == m_owner;
 }
 
-CAgent* CKennel::GetTurret() const { return m_turretAgentId ? AgentWorld().Find(m_turretAgentId) : nullptr; }
+CAgent* CKennel::GetTurret() const { return m_turretAgentId ? AgentGet(m_turretAgentId) : nullptr; }
 
 // ---- Requests ----
 

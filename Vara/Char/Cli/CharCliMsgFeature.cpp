@@ -620,7 +620,7 @@ bool Recv254(void*, const void* r) {
         return true;
     // The agent-selection context is told of the target once it exists;
     // that context is not part of this model.
-    (void)AgentWorld().Find(m.targetAgentId);
+    (void)AgentGet(m.targetAgentId);
     return true;
 }
 

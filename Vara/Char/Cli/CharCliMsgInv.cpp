@@ -302,7 +302,7 @@ bool RecvStats186(void*, const void* record) {
     CHealth* health = HealthOf(186, m.agentId);
     if (!health)
         return true;
-    if (m.sourceAgentId && !AgentWorld().Find(m.sourceAgentId))
+    if (m.sourceAgentId && !AgentGet(m.sourceAgentId))
         return CharMsgDrop(186, "sourceAgent");
     InvApplied(186, ApplyHealthChange(*health, m));
     return true;

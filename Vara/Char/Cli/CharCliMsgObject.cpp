@@ -310,7 +310,7 @@ bool Recv408(void*, const void* record) {
     CHAR_TARGET(CharMsgSrv408, 408);
     if (!m.itemId)
         return CharMsgDrop(408, "itemDef");
-    character->Notify(&ICharacterNotify::OnCharacterEvent86, m.itemId, m.value, AgentWorld().Find(m.agentId2));
+    character->Notify(&ICharacterNotify::OnCharacterEvent86, m.itemId, m.value, AgentGet(m.agentId2));
     return true;
 }
 
@@ -347,7 +347,7 @@ bool Recv432(void*, const void* record) {
 
 bool Recv433(void*, const void* record) {
     CHAR_TARGET(CharMsgSrv433, 433);
-    character->Notify(&ICharacterNotify::OnCharacterEvent98, AgentWorld().Find(m.agentId2), m.value);
+    character->Notify(&ICharacterNotify::OnCharacterEvent98, AgentGet(m.agentId2), m.value);
     return true;
 }
 
@@ -382,7 +382,7 @@ bool Recv446(void*, const void* record) {
     CCharacter* controlled = context->GetControlledCharacter();
     if (!controlled)
         return true;
-    CAgent* target = AgentWorld().Find(m.agentId);
+    CAgent* target = AgentGet(m.agentId);
     if (!target)
         return true;
     if (target->GetCategory() == AGENT_CATEGORY_CHAR) {

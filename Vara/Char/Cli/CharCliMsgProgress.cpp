@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Char/Cli/CharCliMsgInt.h"

@@ -234,7 +234,7 @@ bool Recv367(void*, const void* record) {
 bool Recv132(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv132>(record);
     if (CSkillbar* bar = SkillbarOf(132, CharMsgFinalizedCharacter(132, m.agentId)))
-        bar->SetServerTarget(AgentWorld().Find(m.agentId2) ? m.agentId2 : 0);
+        bar->SetServerTarget(AgentGet(m.agentId2) ? m.agentId2 : 0);
     return true;
 }
 
@@ -301,7 +301,7 @@ bool Recv457(void*, const void* record) {
     CSkillbar* bar = SkillbarOfAgent(457, m.agentId);
     const void* skill = nullptr;
     if (bar && OptionalSkillOf(457, m.skillId, &skill))
-        bar->SetSlot10Skill(skill, AgentWorld().Find(m.agentId2) ? m.agentId2 : 0);
+        bar->SetSlot10Skill(skill, AgentGet(m.agentId2) ? m.agentId2 : 0);
     return true;
 }
 

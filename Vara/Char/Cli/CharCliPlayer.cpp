@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliAgents.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
@@ -193,7 +194,7 @@ void CPlayer::ClearLocation() {
 
 bool CPlayer::IsValidTarget(uint32_t agentId) const {
     CContext* context = CharClientContext();
-    const CAgent* agent = AgentWorld().Find(agentId);
+    const CAgent* agent = AgentGet(agentId);
     if (!agent)
         return false;
     if (agent->GetCategory() != AGENT_CATEGORY_CHAR)
@@ -208,9 +209,12 @@ void CPlayer::SetTargetAgent(uint32_t playerId, uint32_t agentId) {
     if (before == m_targetAgentId)
         return;
     Notify(&IPlayerNotify::OnTargetChanged, playerId, agentId);
-    if (const CAgent* target = AgentWorld().Find(m_targetAgentId)) {
+    if (const CAgent* target = AgentGet(m_targetAgentId)) {
         MapPoint point;
-        target->GetPosition(&point.x, &point.y);
+        float at[3];
+        CharAgentGetPosition(target, at);
+        point.x = at[0];
+        point.y = at[1];
         CharClientContext()->Notify(&IContextNotify::OnMapPoints, static_cast<const MapPoint*>(&point), 1u,
                                     uint32_t{0}, true);
     }

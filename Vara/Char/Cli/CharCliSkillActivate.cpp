@@ -8,6 +8,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Vara/Char/CharProfession.h"
+#include "Vara/Char/Cli/CharCliAgents.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -27,9 +28,9 @@ constexpr uint32_t SKILL_STATE_20_MAP_TYPES = 0x5E0C;
 bool HostileAttitude(uint32_t attitude) { return attitude == 1 || attitude == 2; }
 
 float SkillSquaredDistance(const CAgent* from, float x, float y) {
-    float fx, fy;
-    from->GetPosition(&fx, &fy);
-    return (x - fx) * (x - fx) + (y - fy) * (y - fy);
+    float at[3];
+    CharAgentGetPosition(from, at);
+    return (x - at[0]) * (x - at[0]) + (y - at[1]) * (y - at[1]);
 }
 
 // The current map's type is the map context's; until it answers, the map
@@ -119,9 +120,9 @@ void CSkillbar::UseOnTarget(uint32_t slot, const void* skill, CAgent* target, bo
     const uint32_t abilityFlags = SkillGetAbilityFlags(skill);
     if (target && (abilityFlags & AbilityFlag::RANGE_TEST)) {
         const float range = SkillGetRange(skill);
-        float x, y;
-        target->GetPosition(&x, &y);
-        if (m_owner->GetAgent() && SkillSquaredDistance(m_owner->GetAgent(), x, y) > range * range) {
+        float at[3];
+        CharAgentGetPosition(target, at);
+        if (m_owner->GetAgent() && SkillSquaredDistance(m_owner->GetAgent(), at[0], at[1]) > range * range) {
             CharCliPostSkillChatLine(SKILL_CHAT_CHANNEL, SKILL_CHAT_KIND, SkillText::OUT_OF_RANGE);
             return;
         }
@@ -186,9 +187,9 @@ bool CSkillbar::OwnerWithin(const CAgent* target, float range) const {
     const CAgent* own = m_owner->GetAgent();
     if (!own || !target)
         return false;
-    float x, y;
-    target->GetPosition(&x, &y);
-    return SkillSquaredDistance(own, x, y) <= range * range;
+    float at[3];
+    CharAgentGetPosition(target, at);
+    return SkillSquaredDistance(own, at[0], at[1]) <= range * range;
 }
 
 bool CSkillbar::OrderCheck(uint32_t slot, const void* skill) const {
@@ -263,10 +264,13 @@ bool CSkillbar::GetOutOfRangeActivationTargetPosition(float* x, float* y) const 
     if (m_deferredSlot == CHAR_SKILLBAR_SLOTS)
         return false;
     if (m_deferredTargetId) {
-        const CAgent* agent = AgentWorld().Find(m_deferredTargetId);
+        const CAgent* agent = AgentGet(m_deferredTargetId);
         if (!agent)
             return false;
-        agent->GetPosition(x, y);
+        float at[3];
+        CharAgentGetPosition(agent, at);
+        *x = at[0];
+        *y = at[1];
         return true;
     }
     if (std::isinf(m_deferredPoint[0]))
@@ -294,7 +298,7 @@ void CSkillbar::OnDeferTimer() {
         reach = 1.0f;
     const uint32_t slot = m_deferredSlot;
     if (SkillSquaredDistance(own, x, y) <= reach * reach && OrderCheck(slot, skill)) {
-        m_orderMgr.UseSkill(AgentWorld().Find(m_deferredTargetId), slot);
+        m_orderMgr.UseSkill(AgentGet(m_deferredTargetId), slot);
         SetSlotPending(slot, true);
         return;
     }

@@ -15,7 +15,7 @@
 
 #include "Core/Platform/Common/RefCount.h"
 #include "Services/TagList/TagList.h"
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/CharRecharge.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -301,7 +301,7 @@ private:
         ~CDeferTimer() override = default;
 
     private:
-        void OnTimer() override { m_bar->OnDeferTimer(); }
+        void Fire() override { m_bar->OnDeferTimer(); }
         CSkillbar* m_bar;
     };
 

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Core/Common/Prop.h"
@@ -14,7 +16,10 @@
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgCharMsg.h"
 #include "Engine/Agent/AgMsg.h"
+#include "Engine/Agent/AgChannel.h"
 #include "Engine/Agent/AgPath.h"
+#include "Services/Msg/MsgChannel.h"
+#include "Services/Msg/MsgPack.h"
 #include "fuzz/Engine/Agent/AgFuzzBodies.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -34,13 +39,40 @@ public:
     IAgentNotify* Create(CAgent*, const void*) override { return nullptr; }
 };
 
-class CNullSender final : public IAgentMsgSender {
+// Every report the client writes must be one of the module's send forms:
+// unpacked by its definition and packed again, it gives the same bytes.
+class CCheckingSender final : public IAgentMsgSender {
 public:
-    void Send(uint32_t, uint32_t, const void*) override {}
+    void Send(uint32_t, uint32_t bytes, const void* message) override {
+        const auto* at = static_cast<const uint8_t*>(message);
+        MsgFieldDef* def = bytes >= 2 ? AgentMsgClientDef(at[0] | (at[1] << 8)) : nullptr;
+        if (!def)
+            __builtin_trap();
+        TArray<uint8_t> unpacked, packed;
+        const void* record = MsgUnpackFromBuffer(&unpacked, def, bytes, at);
+        uint32_t size = 0;
+        const uint8_t* again = record ? MsgPackToBuffer(&packed, def, MsgDefGetSize(def), record, &size) : nullptr;
+        if (!again || size != bytes || std::memcmp(again, at, bytes) != 0)
+            __builtin_trap();
+    }
 };
 
+// A server message as a game connection takes it: unpacked by the module's
+// definition (refused when it does not fit), packed again and handled.
+void DispatchThroughChannel(CAgentWorld* world, const std::vector<uint8_t>& message) {
+    MsgFieldDef* def = AgentMsgServerDef(message[0] | (message[1] << 8));
+    if (!def)
+        return;
+    TArray<uint8_t> unpacked, packed;
+    const void* record = MsgUnpackFromBuffer(&unpacked, def, uint32_t(message.size()), message.data());
+    uint32_t size = 0;
+    if (const uint8_t* again = record ? MsgPackToBuffer(&packed, def, MsgDefGetSize(def), record, &size) : nullptr)
+        (void)AgentMsgDispatch(world, again, size);
+}
+
 // Opcodes: 0 a server message (2-byte id index, 1-byte length, body),
-// 1 a step, 2 a local command on agent (next byte).
+// 1 a step, 2 a local command on agent (next byte), 3 a server message
+// through the channel's definitions.
 FuzzBytes Seed(uint16_t id, std::vector<uint8_t> body) {
     FuzzBytes bytes = {0, uint8_t(id), uint8_t(id >> 8), uint8_t(body.size())};
     bytes.insert(bytes.end(), body.begin(), body.end());
@@ -72,6 +104,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x6F, 1, 0, 0, 0x20, 3, 0,
                                             0, 0}));
         seeds.Add(FuzzBytes{2, 5, 2, 9, 2, 13, 1, 2, 17, 2, 21, 1});
+        // A character made, entered and moved through the channel's
+        // definitions, with its local commands reported.
+        FuzzBytes channel = Seed(AGENT_MSG_SRV_CREATE_CHAR, {6, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 1,
+                                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x41});
+        channel[0] = 3;
+        const FuzzBytes channelMoves = {2, 5, 2, 9, 2, 13, 1, 2, 17, 2, 21, 1, 2, 0x2B, 2, 0x2D, 1, 2, 0x33, 1};
+        channel.insert(channel.end(), channelMoves.begin(), channelMoves.end());
+        seeds.Add(channel);
         seeds.Add(FuzzBytes{2, 0x2B, 2, 0x2D, 1, 2, 0x2F, 2, 0x31, 1, 2, 0x33, 2, 0x35, 1});
         // A path, a segment point and a move to a point for character 5.
         seeds.Add(Seed(AGENT_MSG_SRV_FOLLOW_PATH, {5, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x20, 1, 0, 0, 0x90, 1,
@@ -111,13 +152,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(kinds);
     });
     AgentStartup();
+    // The module's definitions, with their sizes, as the channel keeps them.
+    AgentMsgChannelStartup();
+    std::atexit(MsgChannelDestroyAll);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x10000)
         return 0;
-    CNullSender sender;  // outlives the world
+    CCheckingSender sender;  // outlives the world
     CFuzzKindsWorld up;
     CAgentWorld* world = up.world;
     world->SetSender(&sender);
@@ -138,8 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 0;
     std::vector<uint8_t> message;
     while (at < size) {
-        const uint8_t op = data[at++] % 3;
-        if (op == 0 && size - at >= 3) {
+        const uint8_t op = data[at++] % 4;
+        if ((op == 0 || op == 3) && size - at >= 3) {
             const uint16_t id = uint16_t(data[at] | (data[at + 1] << 8));
             size_t length = data[at + 2];
             at += 3;
@@ -148,7 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             message.assign({uint8_t(id), uint8_t(id >> 8)});
             message.insert(message.end(), data + at, data + at + length);
             at += length;
-            (void)AgentMsgDispatch(world, message.data(), uint32_t(message.size()));
+            if (op == 3)
+                DispatchThroughChannel(world, message);
+            else
+                (void)AgentMsgDispatch(world, message.data(), uint32_t(message.size()));
         } else if (op == 1) {
             ++tick;
             world->Advance(AGENT_TICK_MS, tick);

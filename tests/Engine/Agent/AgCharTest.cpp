@@ -1238,6 +1238,83 @@ namespace {
 using namespace agtest;
 
 // Through the game channel's module 1, as a game connection passes them.
+// Every character form of module 1, server and client, unpacks by the
+// module's definition and packs again to the same bytes: the tables and
+// the checked readers and writers agree.
+TEST(AgentChannelForms, EveryCharacterFormRoundTripsThroughTheModulesDefinitions) {
+    AgentMsgChannelStartup();
+    uint32_t maxSize = 0;
+    MsgChannel* channel = MsgChannelOpen(MSG_PROTOCOL_GAME, 0, &maxSize);
+    ASSERT_NE(channel, nullptr);
+    const auto motion = [](Bytes b) { return b.U8(1).F(1).F(2).F(3).F(0).U32(4).U8(1).F(0).F(0).F(0).F(1).U8(2).U8(3); };
+    const auto behavior = [](Bytes b) { return b.U32(9).U8(3).U8(1).U8(2).U8(3); };
+    struct Form {
+        bool server;
+        Bytes bytes;
+    };
+    const std::vector<Form> forms = {
+        {true, motion(behavior(Bytes().Head(27, 5, 7))).U16(0).U16(100).U32(800)},
+        {true, behavior(Bytes().Head(28, 5, 7)).U8(0).U32(77).U8(0).U8(2).Point(32).U16(0).U16(9).F(250).F(3).F(64).F(8)},
+        {true, Bytes().Head(34, 5, 7)},
+        {true, Bytes().Head(35, 5, 7)},
+        {true, Bytes().Head(36, 5, 7)},
+        {true, Bytes().Head(37, 5, 7).U8(1).U8(0x10).Point(-5).U16(0).U16(16383)},
+        {true, Bytes().Head(39, 5, 7)},
+        {true, Bytes().Head(40, 5, 7)},
+        {true, Bytes().U16(42).U16(5).U32(7)},
+        {true, Bytes().U16(43).U16(5).U32(0x20).U8(1)},
+        {true, motion(behavior(Bytes().Head(44, 5, 7)))},
+        {true, motion(behavior(Bytes().Head(46, 5, 7))).F(1).F(0).F(0).U16(0).U16(0).U8(0)},
+        {true, motion(behavior(Bytes().Head(46, 5, 7))).F(1).F(0).F(0).U16(0).U16(0).U8(1).U32(300).U32(800).U8(0)},
+        {true, motion(behavior(Bytes().Head(46, 5, 7))).F(0).F(1).F(0).U16(0).U16(0).U8(1).U32(300).U32(800).U8(1).Point(9)},
+        {true, behavior(Bytes().Head(50, 5, 7)).F(1.5f).U16(0).U16(5)},
+        {true, behavior(Bytes().Head(51, 5, 7)).U16(1).U16(2).U16(400)},
+        {true, behavior(Bytes().Head(53, 5, 7)).Point(3).U16(0).U16(4).F(200).U32(500)},
+        {true, behavior(Bytes().Head(54, 5, 7)).Point(3).U16(0).U16(4).U8(1)},
+        {true, Bytes().Head(59, 5, 7).U8(1).F(2.5f)},
+        {true, Bytes().Head(64, 5, 7)},
+        {true, behavior(Bytes().Head(65, 5, 7)).U16(0).U16(8)},
+        {true, Bytes().Head(72, 5, 7).U8(0x20).U8(0x20)},
+        {false, Bytes().U16(5).U16(5).U32(7).U32(6)},
+        {false, motion(behavior(Bytes().Head(7, 5, 7))).U16(0).U16(1).U32(90)},
+        {false, motion(behavior(Bytes().Head(8, 5, 7)))},
+        {false, motion(behavior(Bytes().Head(9, 5, 7))).F(1).F(0).F(0).U16(0).U16(0).U8(1).U32(367).U32(40).U8(0)},
+        {false, behavior(Bytes().Head(12, 5, 7)).U16(1).U16(2).U16(3)},
+        {false, behavior(Bytes().Head(13, 5, 7)).Point(1).U16(0).U16(0).U8(0)},
+        {false, Bytes().Head(14, 5, 7).U8(0).F(300)},
+        {false, behavior(Bytes().Head(17, 5, 7)).U16(0).U16(2)},
+        {false, Bytes().Head(19, 5, 7).Point(4)},
+    };
+    for (const Form& form : forms) {
+        const std::vector<uint8_t>& bytes = form.bytes.m;
+        const uint32_t id = bytes[0] | (bytes[1] << 8);
+        SCOPED_TRACE(id);
+        MsgFieldDef* def = nullptr;
+        if (form.server) {
+            const MsgRecvEntry* entry = MsgChannelGetRecv(channel, id);
+            ASSERT_TRUE(entry && entry->defArray);
+            EXPECT_EQ(entry->moduleId, AGENT_MSG_MODULE);
+            def = entry->defArray;
+        } else {
+            const MsgSendEntry* entry = MsgChannelGetSend(channel, id);
+            ASSERT_TRUE(entry && entry->defArray);
+            EXPECT_EQ(entry->moduleId, AGENT_MSG_MODULE);
+            def = entry->defArray;
+        }
+        TArray<uint8_t> unpacked, packed;
+        const void* record = MsgUnpackFromBuffer(&unpacked, def, uint32_t(bytes.size()), bytes.data());
+        ASSERT_NE(record, nullptr);
+        uint32_t size = 0;
+        const uint8_t* again = MsgPackToBuffer(&packed, def, MsgDefGetSize(def), record, &size);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(again, again + size), bytes);
+        // One byte short does not unpack.
+        TArray<uint8_t> shortBuffer;
+        EXPECT_EQ(MsgUnpackFromBuffer(&shortBuffer, def, uint32_t(bytes.size() - 1), bytes.data()), nullptr);
+    }
+    MsgChannelRelease(channel);
+}
+
 TEST_F(CharPathT, TheChannelCarriesTheNewFormsByteForByte) {
     AgentMsgChannelStartup();
     uint32_t maxSize = 0;

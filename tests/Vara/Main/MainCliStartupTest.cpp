@@ -20,7 +20,7 @@
 #include "Engine/Event/Evt.h"
 #include "Services/Msg/MsgChannel.h"
 #include "Services/RapidXml/XParser.h"
-#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
@@ -313,7 +313,7 @@ int RunStartupAndBindPortalUsers() {
     // The player's character ends its creation: the bound user says so.
     constexpr uint32_t PLAYER_KEY = CharClient::CHAR_KIND_PLAYER << 28;
     CharClient::CCharacter* character =
-        AgentWorld().Create(40, AGENT_CATEGORY_CHAR, PLAYER_KEY | 5) ? characters->CharacterGet(40) : nullptr;
+        chartest::CreateChar(40, PLAYER_KEY | 5) ? characters->CharacterGet(40) : nullptr;
     if (!character || !character->FinalizeCreate() || heard.finalized != 1 || heard.removed)
         return 10;
 

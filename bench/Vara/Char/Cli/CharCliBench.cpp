@@ -33,6 +33,7 @@
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "bench/Support/BenchPlatform.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -87,11 +88,11 @@ public:
         PropContextSet(m_prop);
         CContext* context = CharClientContext();
         context->PlayerCreate(1, u"Hero", Guid{}, 0);
-        AgentWorld().Create(FIRST_AGENT - 1, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
+        chartest::CreateChar(FIRST_AGENT - 1, 3u << 28 | 1);
         context->CharacterGet(FIRST_AGENT - 1)->FinalizeCreate();
         context->PlayerFind(1)->SetCharControlled(FIRST_AGENT - 1);
         for (uint32_t i = 0; i < AGENTS; ++i) {
-            CAgent* agent = AgentWorld().Create(FIRST_AGENT + i, AGENT_CATEGORY_CHAR, 2u << 28 | (i % 50));
+            CAgent* agent = chartest::CreateChar(FIRST_AGENT + i, 2u << 28 | (i % 50));
             CCharacter* character = context->CharacterGet(agent->GetAgentId());
             character->SetAttitude(i % 4);
             character->FinalizeCreate();

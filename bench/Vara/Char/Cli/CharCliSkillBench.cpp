@@ -19,9 +19,10 @@
 #include <queue>
 #include <vector>
 
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/CharRecharge.h"
 #include "bench/Support/BenchPlatform.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ struct CDone final : ISkillbarRechargeNotify {
 
 void RechargeObjects(benchmark::State& state) {
     BenchPlatformStartup();
+    // The recharges' timers run on an agent world of their own, stepped here.
+    chartest::CAgentWorldScope agents;
     CDone done;
     for (auto _ : state) {
         std::vector<std::unique_ptr<CSkillbarRecharge>> users;
@@ -65,7 +68,7 @@ void RechargeObjects(benchmark::State& state) {
             }
         }
         for (uint32_t t = 0; t < LONGEST_MS; t += FRAME_MS)
-            AgentWorldAdvance(FRAME_MS);
+            chartest::Advance(FRAME_MS);
         benchmark::DoNotOptimize(done.done);
     }
     if (done.done != uint64_t(state.iterations()) * USERS * SKILLS_PER_USER)

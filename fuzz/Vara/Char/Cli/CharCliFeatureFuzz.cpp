@@ -15,6 +15,7 @@
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -82,12 +83,12 @@ void Populate(CContext* context) {
     // 41 serves the hero, 42 serves 41; 43 and 44 serve each other, 45 serves 43.
     const uint32_t masters[MONSTERS] = {HERO, FIRST_MONSTER, 44, 43, 43, 0};
     for (uint32_t i = 0; i < MONSTERS; ++i) {
-        AgentWorld().Create(FIRST_MONSTER + i, AGENT_CATEGORY_CHAR, 2u << 28 | i);
+        chartest::CreateChar(FIRST_MONSTER + i, 2u << 28 | i);
         context->CharacterGet(FIRST_MONSTER + i)->FinalizeCreate();
     }
     for (uint32_t i = 0; i < MONSTERS; ++i)
         context->CharacterGet(FIRST_MONSTER + i)->SetMaster(masters[i], Guid{}, 0, 0);
-    AgentWorld().Create(60, AGENT_CATEGORY_KEYFRAMED, 0, AGENT_TYPE_GADGET);
+    chartest::CreateKeyframed(60, AGENT_TYPE_GADGET);
     context->FlushQueuedNotifications();
 }
 
@@ -98,7 +99,7 @@ void Ask(CContext* context) {
     if (!kennel)
         return;
     for (uint32_t id = HERO; id <= 60; ++id)
-        if (const CAgent* agent = AgentWorld().Find(id))
+        if (const CAgent* agent = AgentGet(id))
             (void)kennel->IsOwnedAgent(agent);
     const float progress = kennel->GetSwapCountdownProgress();
     if (!(progress >= 0.0f && progress <= 1.0f))

@@ -26,6 +26,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace CharCliFuzz {
 
@@ -139,6 +140,7 @@ inline void PropContextForProcess(void (*release)() = nullptr) {
     static PropContext* s_context = PropContextCreate(0);
     static void (*s_release)() = release;
     PropContextSet(s_context);
+    chartest::AgentsStart();
     std::atexit([] {
         PropContextSet(nullptr);
         PropContextDestroy(s_context);
@@ -152,7 +154,7 @@ inline void PropContextForProcess(void (*release)() = nullptr) {
 inline CCharacter* CreateHero(CContext* context) {
     context->PlayerCreate(1, u"Hero", Guid{}, 1);
     context->PlayerCreate(2, u"Friend", Guid{}, 0);
-    AgentWorld().Create(HERO, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
+    chartest::CreateChar(HERO, 3u << 28 | 1);
     CCharacter* hero = context->CharacterGet(HERO);
     hero->FinalizeCreate();
     context->PlayerFind(1)->SetCharOwned(HERO);
@@ -163,7 +165,8 @@ inline CCharacter* CreateHero(CContext* context) {
 // The model emptied after an input, which leak checks then see.
 inline void Empty(CContext* context) {
     context->OnVaraDisconnect();
-    AgentWorld().RemoveAll();
+    chartest::RemoveAll();
+    chartest::Collect();
 }
 
 }  // namespace CharCliFuzz

@@ -24,6 +24,7 @@
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Content/Content.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ void Populate(CContext* context) {
     }
     CreateHero(context);
     for (uint32_t i = 0; i < MONSTERS; ++i) {
-        AgentWorld().Create(FIRST_MONSTER + i, AGENT_CATEGORY_CHAR, 2u << 28 | i);
+        chartest::CreateChar(FIRST_MONSTER + i, 2u << 28 | i);
         if (i % 2 == 0)
             context->CharacterGet(FIRST_MONSTER + i)->FinalizeCreate();
     }
@@ -159,7 +160,7 @@ void Populate(CContext* context) {
 class CNeighbourHooks final : public IOrderManagerHooks, public ITraitWatcher, public IEffectContext {
 public:
     bool AcceptCombatEvent(CCharacter&, CCharacter&, const uint8_t* event) override { return event[21] & 1; }
-    void OnPlacedEffect(CAgent*, uint32_t, const CAgent::Placement& placement) override {
+    void OnPlacedEffect(CAgent*, uint32_t, const CharAgentPlacement& placement) override {
         if (placement.count > sizeof placement.bytes)
             std::abort();
     }
@@ -171,13 +172,13 @@ void AgentStep(uint16_t word, const uint8_t* bytes, uint8_t length) {
     const uint32_t agentId = HERO + ((word >> 2) & 15);
     switch (word & 3) {
         case 0:
-            AgentWorld().Create(agentId, AGENT_CATEGORY_CHAR, length ? (2u + (bytes[0] & 1)) << 28 | 1 : 0);
+            chartest::CreateChar(agentId, length ? (2u + (bytes[0] & 1)) << 28 | 1 : 0);
             break;
         case 1:
-            AgentWorld().Remove(agentId);
+            chartest::Remove(agentId);
             break;
         default:
-            AgentWorld().PostEvent(agentId, length ? bytes[0] : 0, length > 1 ? bytes + 1 : nullptr,
+            chartest::PostEvent(agentId, length ? bytes[0] : 0, length > 1 ? bytes + 1 : nullptr,
                                    length > 1 ? length - 1u : 0);
             break;
     }
@@ -192,7 +193,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Startup({TextStartup, ContentStartup});
     PropContextForProcess();
     CombatClient::CombatSetContext(&s_combat);
-    AgentWorldSetContentResolver([](uint32_t reference) -> const void* {
+    CharCliSetContentResolver([](uint32_t reference) -> const void* {
         return reference == 1 && s_items ? s_items->FindItemDef(DEF_BAG) : nullptr;
     });
     CharCliSetOrderTargetSetter([](CCharacter&, CAgent*, uint32_t) { return true; });

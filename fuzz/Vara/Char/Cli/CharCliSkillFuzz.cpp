@@ -25,6 +25,7 @@
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -85,14 +86,14 @@ void Populate(CContext* context) {
             mgr.SetStandardSlotSkill(SkillContent::Skill(id), id - 1, 0);
     }
     for (uint32_t i = 0; i < MONSTERS; ++i) {
-        AgentWorld().Create(FIRST_MONSTER + i, AGENT_CATEGORY_CHAR, 2u << 28 | i);
+        chartest::CreateChar(FIRST_MONSTER + i, 2u << 28 | i);
         CCharacter* monster = context->CharacterGet(FIRST_MONSTER + i);
         if (i % 2 == 0) {
             monster->FinalizeCreate();
             monster->SetAttitude(2);
             monster->CreateSkillbar();
         }
-        AgentWorld().Find(FIRST_MONSTER + i)->SetPosition(200.0f + 400.0f * static_cast<float>(i), 0.0f);
+        chartest::SetPosition(AgentGet(FIRST_MONSTER + i), 200.0f + 400.0f * static_cast<float>(i), 0.0f);
     }
     context->FlushQueuedNotifications();
 }
@@ -103,24 +104,24 @@ void WorldStep(uint16_t word, const uint8_t* bytes, uint8_t length) {
     const uint8_t value = length ? bytes[0] : 0;
     switch (word & 3) {
         case 0:
-            AgentWorldAdvance(value * 10u);
+            chartest::Advance(value * 10u);
             break;
         case 1: {
             CCharacter* hero = CharClientContext()->CharacterGet(HERO);
             if (CSkillbar* bar = hero ? hero->GetSkillbar() : nullptr) {
-                bar->PressActivationInput(value % CHAR_SKILLBAR_SLOTS, AgentWorld().Find(monster), (word & 4) != 0);
+                bar->PressActivationInput(value % CHAR_SKILLBAR_SLOTS, AgentGet(monster), (word & 4) != 0);
                 if (word & 8)
                     bar->ReleaseActivationInput(value % CHAR_SKILLBAR_SLOTS);
             }
             break;
         }
         case 2:
-            if (CAgent* agent = AgentWorld().Find(monster))
-                agent->SetPosition(static_cast<float>(value) * 10.0f, 0.0f);
+            if (CAgent* agent = AgentGet(monster))
+                chartest::SetPosition(agent, static_cast<float>(value) * 10.0f, 0.0f);
             break;
         default:
-            if (!AgentWorld().Remove(monster))
-                AgentWorld().Create(monster, AGENT_CATEGORY_CHAR, 2u << 28 | 7);
+            if (!chartest::Remove(monster))
+                chartest::CreateChar(monster, 2u << 28 | 7);
             break;
     }
 }

@@ -14,6 +14,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 using namespace CharClient;
 
@@ -76,11 +77,11 @@ public:
     void OnOwnerDead(CCharacter& c) override { lines.push_back(OpsLine("dead", c.GetAgentId())); }
     void OnOwnerDowned(CCharacter& c) override { lines.push_back(OpsLine("downed", c.GetAgentId())); }
     void OnAgentEvent(CCharacter&, uint32_t flags, const uint8_t* event, uint32_t bytes) override {
-        lines.push_back("order event " + std::to_string(event[0]) + " " + std::to_string(flags) + " " +
-                        std::to_string(bytes));
+        lines.push_back("order event " + std::to_string(event[0]) + " " +
+                        std::to_string(flags & AGENT_COMMAND_FLAGS_WIRE) + " " + std::to_string(bytes));
     }
-    void OnOrderCallback(CCharacter&, uint32_t operation, const void*) override {
-        lines.push_back(OpsLine("callback", operation));
+    void OnOrderCallback(CCharacter&, uint32_t callback, uint32_t, const AgentBehavior* behavior) override {
+        lines.push_back(OpsLine("callback", callback) + (behavior ? " with record" : ""));
     }
     void OnControlledStopped(CCharacter&) override { lines.push_back("stopped"); }
     void OnControlledMovedFar(CCharacter&) override { lines.push_back("moved far"); }
@@ -92,7 +93,7 @@ public:
         lines.push_back(OpsLine("sync", source.GetAgentId()));
     }
     void OnAgentEffect(CAgent*, uint32_t id) override { lines.push_back(OpsLine("effect", id)); }
-    void OnPlacedEffect(CAgent*, uint32_t id, const CAgent::Placement& p) override {
+    void OnPlacedEffect(CAgent*, uint32_t id, const CharAgentPlacement& p) override {
         lines.push_back("placed " + std::to_string(id) + " " + std::to_string(p.count) + " " +
                         std::to_string(p.count ? p.bytes[0] : 0));
     }
@@ -108,12 +109,27 @@ public:
         lines.push_back("heading " + std::to_string(static_cast<int>(std::lround(heading * 100))) + " " +
                         std::to_string(static_cast<int>(std::lround(pitch * 100))));
     }
-    IAgentClient::SectionPoint ToSectionFrame(const IAgentClient::SectionPoint& p, uint32_t section) const override {
-        IAgentClient::SectionPoint out = p;
+    SectionPoint ToSectionFrame(const SectionPoint& p, uint32_t section) const override {
+        SectionPoint out = p;
         out.x += 1000.0f * (static_cast<float>(p.section) - static_cast<float>(section));
         out.section = section;
         return out;
     }
+};
+
+// The agent's own operations as records: the commands, the forwarded
+// values and the movement test's answer.
+class COpsAgent final : public ICharAgentOps, public CTestLines {
+public:
+    void Command(CAgent* agent, uint32_t command) override {
+        lines.push_back("command " + std::to_string(agent->GetAgentId()) + " " + std::to_string(command));
+    }
+    void Forward(CAgent* agent, uint32_t operation, uint32_t value) override {
+        lines.push_back("forward " + std::to_string(agent->GetAgentId()) + " " + std::to_string(operation) + " " +
+                        std::to_string(value));
+    }
+    uint32_t MovementTest(const CAgent*) const override { return test; }
+    uint32_t test = 0;
 };
 
 class CharCliAgentOps : public CharCliLocalTest {
@@ -123,6 +139,7 @@ protected:
         CharCliSetOrderManagerHooks(&m_near);
         CharCliSetTraitWatcher(&m_near);
         CharCliSetEffectContext(&m_near);
+        CharCliSetAgentOps(&m_ops);
     }
     void TearDown() override {
         CharCliLocalTest::TearDown();
@@ -132,9 +149,10 @@ protected:
         CharCliSetConfigValueQuery(nullptr);
         CharCliSetTeleportCamera(nullptr);
         CharCliSetMapRuleQuery(nullptr);
+        CharCliSetAgentOps(nullptr);
     }
     static void Post(uint32_t agentId, std::vector<uint8_t> event) {
-        AgentWorld().PostEvent(agentId, 0x10, event.data(), static_cast<uint32_t>(event.size()));
+        chartest::PostEvent(agentId, 0x10, event.data(), static_cast<uint32_t>(event.size()));
     }
     static bool Distance(uint32_t table, uint32_t entry, float* value) {
         if (entry != CHAR_CONFIG_DISTANCE_ENTRY)
@@ -144,6 +162,7 @@ protected:
     }
     COpsListener m_rec;
     COpsNeighbours m_near;
+    COpsAgent m_ops;
 };
 
 TEST_F(CharCliAgentOps, TheAgentsCallsReachTheListenersAndSetTheAgentFlag) {
@@ -151,32 +170,32 @@ TEST_F(CharCliAgentOps, TheAgentsCallsReachTheListenersAndSetTheAgentFlag) {
     CCharacter* ogre = Monster(41);
     ASSERT_TRUE(Feed(One(136, 41)));
     ogre->AddNotify(&m_rec);
-    IAgentClient* client = ogre->GetAgent()->GetClient();
-    ASSERT_EQ(client, ogre);
-    const int record = 5;
-    client->OnAgentSignal3(nullptr);
-    client->OnAgentSignal6(nullptr);
-    client->OnAgentRecord(nullptr, &record);
-    client->OnAgentRecord32(nullptr, &record);
-    client->OnAgentSignal29(nullptr);  // players only
-    client->OnAgentSignal30(nullptr);
-    client->OnAgentValue(nullptr, 9);
-    client->OnAgentValuePair(nullptr, 0,
-                             0);  // not controlled: only the notification
+    ASSERT_EQ(ogre->GetAgent()->GetNotify(), ogre);
+    IAgentCharNotify* agent = ogre;
+    AgentBehavior record;
+    const float motion[4] = {1, 2, 3, 4}, facing[3] = {1, 0, 0};
+    agent->OnHidden();
+    agent->OnRevealed();
+    agent->OnOffset(motion);
+    agent->OnFace(facing, 0, record);
+    agent->OnFallContinues();  // players only
+    agent->OnFallStarted();
+    ogre->OnControllerValue(9);
+    agent->OnLayerControlChanged(0, false);  // not controlled: only the notification
     EXPECT_EQ(m_rec.Take(),
               (std::vector<std::string>{"135", "136", "38 record", "94 record", "78", "127 9", "10 0 0"}));
 
-    // Operation 43 with its third field sets FLAG_AGENT_40000000, 42 with
-    // true clears it, and agent state 61's start clears it too.
-    client->OnAgentRecord43(nullptr, {1, 2, false});
+    // A targeted jump sets FLAG_AGENT_40000000, the end of a path segment
+    // with a value clears it, and agent state 61's start clears it too.
+    agent->OnJump(0, record, false);
     EXPECT_FALSE(ogre->GetFlags() & CCharacter::FLAG_AGENT_40000000);
-    client->OnAgentRecord43(nullptr, {1, 2, true});
+    agent->OnJump(0, record, true);
     EXPECT_TRUE(ogre->GetFlags() & CCharacter::FLAG_AGENT_40000000);
-    client->OnAgentFlag(nullptr, false);
+    agent->OnPathSegmentEnded(0);
     EXPECT_TRUE(ogre->GetFlags() & CCharacter::FLAG_AGENT_40000000);
-    client->OnAgentFlag(nullptr, true);
+    agent->OnPathSegmentEnded(3);
     EXPECT_FALSE(ogre->GetFlags() & CCharacter::FLAG_AGENT_40000000);
-    client->OnAgentRecord43(nullptr, {0, 0, true});
+    agent->OnJump(0, record, true);
     std::vector<uint8_t> start(22);
     start[0] = 61;
     start[1] = 1;
@@ -184,38 +203,56 @@ TEST_F(CharCliAgentOps, TheAgentsCallsReachTheListenersAndSetTheAgentFlag) {
     EXPECT_FALSE(ogre->GetFlags() & CCharacter::FLAG_AGENT_40000000);
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"54", "54", "54", "61 start"}));
 
-    // The map's rules answer for the agent; the base's default query.
-    EXPECT_FALSE(client->OnAgentRuleQuery(ogre->GetAgent(), 44));
-    CharCliSetMapRuleQuery(
-        [](CAgent* agent, uint32_t operation) { return agent->GetAgentId() == 41 && operation == 45; });
-    EXPECT_FALSE(client->OnAgentRuleQuery(ogre->GetAgent(), 44));
-    EXPECT_TRUE(client->OnAgentRuleQuery(ogre->GetAgent(), 45));
-    float distance = 0;
-    uint32_t count = 0;
-    client->GetAgentDefaults(nullptr, &distance, &count);
-    EXPECT_EQ(distance, 367.0f);
-    EXPECT_EQ(count, 800u);
+    // The map's rules decide whether the agent is kept from falling; the
+    // move defaults.
+    EXPECT_EQ(agent->QueryOverride(), nullptr);
+    CharCliSetMapRuleQuery([](CAgent* a, uint32_t operation) {
+        return a->GetAgentId() == 41 && operation == CHAR_MAP_RULE_OVERRIDE;
+    });
+    EXPECT_NE(agent->QueryOverride(), nullptr);
+    float speed = 0;
+    uint32_t duration = 0;
+    agent->GetMoveDefaults(&speed, &duration);
+    EXPECT_EQ(speed, 367.0f);
+    EXPECT_EQ(duration, 800u);
 
-    // The crash context line with both positions.
-    const float position[3] = {1.5f, -2, 3}, fast[3] = {4, 5, 6.25f};
-    ogre->GetAgent()->SetPositions(position, fast);
-    client->OnAgentAboutToCrash(nullptr);
+    // The crash context line with the position and the centre.
+    chartest::SetPosition(ogre->GetAgent(), 1.5f, -2, 3);
+    agent->OnAgentAboutToCrash();
     char log[4096];
     CrashGetErrorLog(log, sizeof log);
     EXPECT_NE(std::string(log).find("OnAgentAboutToCrash: m_speciesDef=\"(null)\" Position=\"1.5 -2 3\" "
-                                    "PositionFast=\"4 5 6.25\""),
+                                    "PositionFast=\"1.5 -2 3\""),
               std::string::npos);
 
-    // The order callbacks go to the order manager unchanged.
-    for (uint32_t operation : {16u, 19u, 21u})
-        client->OnAgentOrderCallback(nullptr, operation, nullptr);
-    EXPECT_EQ(m_near.Take(), (std::vector<std::string>{"callback 16", "callback 19", "callback 21"}));
+    // The command callbacks go to the order manager unchanged.
+    agent->OnCommandInterrupted(0, record);
+    agent->OnCommandSuperseded(0, record);
+    agent->OnStop(0);
+    EXPECT_EQ(m_near.Take(), (std::vector<std::string>{"callback 16 with record", "callback 19 with record",
+                                                       "callback 21"}));
 }
 
-TEST_F(CharCliAgentOps, TheControlledCharacterEndsItsOrderOnAStopALongMoveAndTurnsTheCameraOnALongTeleport) {
+TEST_F(CharCliAgentOps, ACommandStartedOnTheAgentReachesTheOrderManager) {
+    CCharacter* hero = JoinLocalPlayer(1, 40);
+    // The world's controlled character takes local commands; a tracked
+    // action starts on the next step and runs to its end on the steps after.
+    AgentWorldGet()->SetControlledAgent(40);
+    AgentBehavior record;
+    hero->GetAgent()->GetOuter()->IssueAction(0, 80, &record);
+    EXPECT_TRUE(m_near.Take().empty());
+    chartest::Advance(40);
+    EXPECT_EQ(m_near.Take(), (std::vector<std::string>{"callback 17 with record"}));
+    chartest::Advance(40);
+    EXPECT_TRUE(m_near.Take().empty());
+    chartest::Advance(40);
+    EXPECT_EQ(m_near.Take(), (std::vector<std::string>{"callback 18 with record"}));
+}
+
+TEST_F(CharCliAgentOps, TheControlledCharacterEndsItsOrderOnAStopALongFallAndTurnsTheCameraOnALongTeleport) {
     CCharacter* hero = JoinLocalPlayer(1, 40);
     hero->AddNotify(&m_rec);
-    IAgentClient* client = hero;
+    IAgentCharNotify* agent = hero;
     // FLAG_STATE_800 comes from event 49 while the character is not yet
     // controlled.
     hero->SetControlled(false, 0);
@@ -223,49 +260,68 @@ TEST_F(CharCliAgentOps, TheControlledCharacterEndsItsOrderOnAStopALongMoveAndTur
     hero->SetControlled(true, 1);
     ASSERT_TRUE(hero->GetFlags() & CCharacter::FLAG_STATE_800);
     m_rec.Take();
-    client->OnAgentValuePair(nullptr, 1, 0);
+    agent->OnLayerControlChanged(1, false);
     EXPECT_TRUE(hero->GetFlags() & CCharacter::FLAG_STATE_800);
-    client->OnAgentValuePair(nullptr, 0, 0);
+    agent->OnLayerControlChanged(0, false);
     EXPECT_FALSE(hero->GetFlags() & CCharacter::FLAG_STATE_800);
-    EXPECT_EQ(hero->GetAgent()->GetLastCommand(), CHAR_AGENT_COMMAND_52);
-    client->OnAgentValuePair(nullptr, 0, 0);  // already clear
-    EXPECT_EQ(hero->GetAgent()->GetCommandCount(), 1u);
+    agent->OnLayerControlChanged(0, false);  // already clear
+    EXPECT_EQ(m_ops.Take(), (std::vector<std::string>{"command 40 13"}));
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"10 1 0", "10 0 0", "52", "10 0 0"}));
     EXPECT_EQ(m_near.Take(), (std::vector<std::string>{"stopped"}));
 
-    // A long move: without the configured distance nothing ends; with it
-    // (50) the first value must reach it and the second stay below it.
-    client->OnAgentMovement(nullptr, {80, 10, false});
+    // A long fall: without the configured distance nothing ends; with it
+    // (50) the fall must reach it, its merged earlier part stay below it and
+    // its last part not be short.
+    const auto landing = [](float level, float merged, bool shortLast) {
+        AgentCharLanding out;
+        out.levelChange = level;
+        out.mergedLevelChange = merged;
+        out.shortLastSegment = shortLast;
+        return out;
+    };
+    agent->OnLanded(landing(80, 10, false));
     CharCliSetConfigValueQuery(&Distance);
-    client->OnAgentMovement(nullptr, {80, 10, true});   // flagged
-    client->OnAgentMovement(nullptr, {40, 10, false});  // too short
-    client->OnAgentMovement(nullptr, {80, 60, false});  // second beyond
-    hero->GetAgent()->SetMovementTest(1);
-    client->OnAgentMovement(nullptr, {80, 10, false});  // the agent objects
-    hero->GetAgent()->SetMovementTest(0);
-    client->OnAgentMovement(nullptr, {50, 10, false});
+    agent->OnLanded(landing(80, 10, true));   // short last part
+    agent->OnLanded(landing(40, 10, false));  // too short
+    agent->OnLanded(landing(80, 60, false));  // merged part beyond
+    m_ops.test = 1;
+    agent->OnLanded(landing(80, 10, false));  // the agent objects
+    m_ops.test = 0;
+    agent->OnLanded(landing(50, 10, false));
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"76", "76", "76", "76", "76", "76", "62"}));
     EXPECT_EQ(m_near.Take(), (std::vector<std::string>{"moved far"}));
-    // While agent state 61 runs, a move ends it instead.
-    hero->GetAgent()->SetState(4);
+    // While agent state 61 runs, a landing ends it instead.
+    chartest::SetMovementState(hero->GetAgent(), 4);
+    m_rec.Take();
     std::vector<uint8_t> start(22);
     start[0] = 61;
     start[1] = 1;
     Post(40, start);
-    client->OnAgentMovement(nullptr, {80, 10, false});
+    agent->OnLanded(landing(80, 10, false));
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"61 start", "76", "61 end"}));
     EXPECT_FALSE(hero->GetFlags() & CCharacter::FLAG_AGENT_2000000);
 
     // Teleports: the camera turns toward a destination at least 100 away,
-    // read in the origin's section frame.
+    // read in the frame of the section the last teleport ended in.
     COpsCamera camera;
+    AgentBehavior record;
+    const auto point = [](uint32_t section, float x, float y) {
+        AgentCharPoint out;
+        out.position[0] = x;
+        out.position[1] = y;
+        out.section = section;
+        out.absent = false;
+        return out;
+    };
+    const float facing[3] = {1, 0, 0}, origin[3] = {0, 0, 0};
+    agent->OnTeleport(point(2, 0, 0), facing, origin, 0, 0, record);  // into section 2, at the origin
     CharCliSetTeleportCamera(&camera);
-    client->OnAgentTeleport(nullptr, {2, 0, 0, 0}, {2, 30, 40, 0});      // 50 away
-    client->OnAgentTeleport(nullptr, {2, 0, 0, 0}, {3, -1000, 100, 0});  // (0, 100) in section 2
-    client->OnAgentTeleport(nullptr, {2, 0, 0, 0}, {2, -100, 0, 0});
+    agent->OnTeleport(point(2, 30, 40), facing, origin, 0, 0, record);     // 50 away
+    agent->OnTeleport(point(3, -1000, 100), facing, origin, 0, 0, record);  // (0, 100) in section 2
+    agent->OnTeleport(point(3, -100, 0), facing, origin, 0, 0, record);    // section 3 now
     EXPECT_EQ(camera.Take(), (std::vector<std::string>{"heading 157 25", "heading 314 25"}));
-    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"130", "130", "130"}));
-    client->OnAgentSignal29(nullptr);
+    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"130", "130", "130", "130"}));
+    agent->OnFallContinues();
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"77"}));
 }
 
@@ -296,14 +352,14 @@ TEST_F(CharCliAgentOps, NeighboursHearTheirEventsAndTheTraitWatcherMayTakeAComba
     PutOps<uint32_t>(event + 1, 42);
     PutOps<uint32_t>(event + 11, 7);
     event[10] = 255;
-    AgentWorld().PostEvent(41, 0x10, event, sizeof event);
+    chartest::PostEvent(41, 0x10, event, sizeof event);
     event[10] = 2;
-    AgentWorld().PostEvent(41, 0x10, event, sizeof event);
+    chartest::PostEvent(41, 0x10, event, sizeof event);
     m_near.accept = true;
-    AgentWorld().PostEvent(41, 0x10, event, sizeof event);
+    chartest::PostEvent(41, 0x10, event, sizeof event);
     // A source that wants its model preloaded is not offered.
     ASSERT_TRUE(wolf->SetPreloadWanted(true));
-    AgentWorld().PostEvent(41, 0x10, event, sizeof event);
+    chartest::PostEvent(41, 0x10, event, sizeof event);
     EXPECT_EQ(m_near.Take(), (std::vector<std::string>{"offer 42", "offer 42", "sync 42"}));
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"14 7 -1 none", "14 7 2 none", "14 7 2 none"}));
 }
@@ -319,9 +375,9 @@ TEST_F(CharCliAgentOps, OrderManagerForwardersBroadcastAndChangeTheirFlags) {
     ogre->NotifyEvent116(3, 0, 0, 0, 9);
     ogre->NotifyEvent54(false);
     EXPECT_FALSE(ogre->GetFlags() & CCharacter::FLAG_STATE_800);
-    EXPECT_EQ(ogre->GetAgent()->GetCommandCount(), 0u);
+    EXPECT_TRUE(m_ops.Take().empty());
     ogre->NotifyEvent54(true);
-    EXPECT_EQ(ogre->GetAgent()->GetLastCommand(), CHAR_AGENT_COMMAND_54);
+    EXPECT_EQ(m_ops.Take(), (std::vector<std::string>{"command 41 15"}));
     ogre->NotifyEvent132(nullptr, 1);
     EXPECT_FALSE(ogre->GetFlags() & CCharacter::FLAG_STATE_400);
     ogre->NotifyEvent14(12, 0, Guid{}, 0, 4, nullptr, 0, 0);
@@ -342,7 +398,7 @@ TEST_F(CharCliAgentOps, OrderManagerForwardersBroadcastAndChangeTheirFlags) {
     ogre->SetState200(true);
     EXPECT_EQ(ogre->GetFlags() & (CCharacter::FLAG_STATE_100 | CCharacter::FLAG_STATE_200), CCharacter::FLAG_STATE_200);
     ogre->ForwardToAgent72(9);
-    EXPECT_EQ(ogre->GetAgent()->GetForwarded(72), 9u);
+    EXPECT_EQ(m_ops.Take(), (std::vector<std::string>{"forward 41 72 9"}));
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"18 5", "17", "121 1 8", "83 6 7", "200 1"}));
 }
 

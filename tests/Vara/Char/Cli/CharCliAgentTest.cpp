@@ -19,6 +19,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 using namespace CharClient;
 using namespace CombatClient;
@@ -138,7 +139,7 @@ TEST_F(CharCliCombatant, TheCombatContextHoldsEachCharacterWhileItLives) {
     EXPECT_EQ(m_combat.Take(), (std::vector<std::string>{"attitude 2", "event7 5"}));
 
     // The going-away notification comes before the handle is released.
-    AgentWorld().Remove(41);
+    chartest::Remove(41);
     EXPECT_EQ(m_combat.Take(), (std::vector<std::string>{"destroyed 41", "release"}));
     EXPECT_TRUE(m_combat.registered.count(Context()->GetControlledCharacter()->GetCombatant()));
 }
@@ -157,18 +158,18 @@ TEST_F(CharCliCombatant, TheBreakBarComesFromEventsAndMessage133) {
     update[5] = 3;
     const uint8_t end[1] = {33};
 
-    AgentWorld().PostEvent(41, 0x10, update, sizeof update);  // no bar yet: nothing
-    AgentWorld().PostEvent(41, 0x10, start, 9);               // short: dropped
-    AgentWorld().PostEvent(41, 0x10, start, sizeof start);
-    AgentWorld().PostEvent(41, 0x10, update, sizeof update);
+    chartest::PostEvent(41, 0x10, update, sizeof update);  // no bar yet: nothing
+    chartest::PostEvent(41, 0x10, start, 9);               // short: dropped
+    chartest::PostEvent(41, 0x10, start, sizeof start);
+    chartest::PostEvent(41, 0x10, update, sizeof update);
     EXPECT_EQ(ogre->GetBreakBar()->state, 450u);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float value : {nan, 12.0f}) {
         std::string message = MsgPeerWriter(133).Packed(41).Raw(Bytes(&value, 4)).Byte(1).Packed(8);
         EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(message)); }), std::isnan(value) ? 1u : 0u);
     }
-    AgentWorld().PostEvent(41, 0x10, end, sizeof end);
-    AgentWorld().PostEvent(41, 0x10, end, sizeof end);
+    chartest::PostEvent(41, 0x10, end, sizeof end);
+    chartest::PostEvent(41, 0x10, end, sizeof end);
     EXPECT_EQ(m_combat.Take(), (std::vector<std::string>{"bar 7 2 900 0", "bar 7 1 8 12", "bar-removed 0"}));
     EXPECT_EQ(ogre->GetBreakBar(), nullptr);
     ogre->GetCombatant()->RemoveCombatantNotify(&m_combat);
@@ -187,7 +188,7 @@ protected:
         return event;
     }
     void Post(uint32_t agentId, const std::vector<uint8_t>& event) {
-        AgentWorld().PostEvent(agentId, 0x10, event.data(), static_cast<uint32_t>(event.size()));
+        chartest::PostEvent(agentId, 0x10, event.data(), static_cast<uint32_t>(event.size()));
     }
     CAgentRecord m_rec;
 };
@@ -201,9 +202,8 @@ TEST_F(CharCliAgentState, StartAndEndRunOnceAndGateTheFlagEvents) {
     Post(41, flag42);  // ignored before a start
     Post(41, State61(0x3, 77, 9, 8));
     Post(41, State61(0x1, 78));  // already running
-    CAgent* agent = ogre->GetAgent();
-    EXPECT_EQ(agent->GetSequenceValue(), 77u);
-    EXPECT_EQ(agent->GetSequenceBegins(), 1u);
+    EXPECT_EQ(ogre->GetSequenceValue(), 77u);
+    EXPECT_EQ(ogre->GetSequenceBegins(), 1u);
     EXPECT_TRUE(ogre->GetFlags() & CCharacter::FLAG_AGENT_4000000);
     Post(41, flag43);
     EXPECT_TRUE(ogre->GetFlags() & CCharacter::FLAG_AGENT_8000000);
@@ -212,31 +212,29 @@ TEST_F(CharCliAgentState, StartAndEndRunOnceAndGateTheFlagEvents) {
     Post(41, flag43);
     EXPECT_FALSE(ogre->GetFlags() &
                  (CCharacter::FLAG_AGENT_2000000 | CCharacter::FLAG_AGENT_4000000 | CCharacter::FLAG_AGENT_8000000));
-    EXPECT_FALSE(agent->IsSequenceRunning());
-    EXPECT_TRUE(agent->SequenceEndedRunning());
+    EXPECT_FALSE(ogre->IsSequenceRunning());
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"61 start 77 9 8", "event97 1", "61 end 0 0 0"}));
     // A short event is logged and dropped.
     const unsigned failures = DataCheckGetFailures();
-    AgentWorld().PostEvent(41, 0x10, State61(0x1, 5).data(), 21);
+    chartest::PostEvent(41, 0x10, State61(0x1, 5).data(), 21);
     EXPECT_EQ(DataCheckGetFailures(), failures + 1);
-    EXPECT_EQ(agent->GetSequenceBegins(), 1u);
+    EXPECT_EQ(ogre->GetSequenceBegins(), 1u);
 }
 
 TEST_F(CharCliAgentState, TheControlledCharacterStartsOnlyInStatesFourAndFive) {
     CCharacter* hero = JoinLocalPlayer(1, 40);
     hero->AddNotify(&m_rec);
-    CAgent* agent = hero->GetAgent();
-    Post(40, State61(0x1, 5));  // state 0
-    agent->SetState(4);
+    Post(40, State61(0x1, 5));  // state 1, standing
+    chartest::SetMovementState(hero->GetAgent(), 4);
     Post(40, State61(0x5, 6));  // bit 2: not for the controlled character
     Post(40, State61(0x1, 7));
-    EXPECT_EQ(agent->GetSequenceValue(), 7u);
+    EXPECT_EQ(hero->GetSequenceValue(), 7u);
     // The end form hands over the wardrobe's current record.
     Wardrobe& wardrobe = hero->GetWardrobe();
     wardrobe.current[0] = 0xAA;
     wardrobe.current[15] = 0x55;
     Post(40, State61(0x0, 0));
-    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"61 start 7 0 0", "61 end 0 170 85"}));
+    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"state 4", "61 start 7 0 0", "61 end 0 170 85"}));
     EXPECT_EQ(hero->FindWardrobe(), &wardrobe);
 }
 
@@ -247,7 +245,7 @@ TEST_F(CharCliAgentState, TheLocaleFollowsTheAgentsMotionState) {
     ogre->AddNotify(&m_rec);
     EXPECT_EQ(ogre->GetLocale(), 0u);
     for (uint32_t state : {6u, 4u, 5u, 0u})  // swimming, two states that keep it, on land
-        AgentWorld().SetAgentState(41, state);
+        chartest::SetMovementState(ogre->GetAgent(), state);
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"locale 0->1", "state 6", "state 4", "state 5", "locale 1->0",
                                                        "state 0"}));
 }
@@ -290,7 +288,7 @@ private:
 
 TEST_F(CharCliAgentState, NotifyingEventsReachTheListenersWithTheirRecordAndAgent) {
     static int s_record = 0;
-    AgentWorldSetContentResolver([](uint32_t reference) -> const void* { return reference == 9 ? &s_record : nullptr; });
+    CharCliSetContentResolver([](uint32_t reference) -> const void* { return reference == 9 ? &s_record : nullptr; });
     CCharacter* hero = JoinLocalPlayer(1, 40);
     CCharacter* ogre = Monster(41);
     ASSERT_TRUE(Feed(One(136, 41)));
@@ -327,14 +325,14 @@ TEST_F(CharCliAgentState, NotifyingEventsReachTheListenersWithTheirRecordAndAgen
         {41, {104, 3, 0, 0, 0}, {"132 none 1"}},
     };
     for (const auto& c : cases) {
-        AgentWorld().PostEvent(c.agentId, 0x10, c.event.data(), static_cast<uint32_t>(c.event.size()));
+        chartest::PostEvent(c.agentId, 0x10, c.event.data(), static_cast<uint32_t>(c.event.size()));
         EXPECT_EQ(rec.Take(), c.heard) << unsigned(c.event[0]);
     }
     EXPECT_FALSE(ogre->GetFlags() & CCharacter::FLAG_STATE_800);
     EXPECT_FALSE(hero->GetFlags() & CCharacter::FLAG_STATE_800);
     ogre->RemoveNotify(&rec);
     hero->RemoveNotify(&rec);
-    AgentWorldSetContentResolver(nullptr);
+    CharCliSetContentResolver(nullptr);
 }
 
 // Content with a skill and renown sub-regions, the marker context and the
@@ -357,7 +355,7 @@ protected:
         CharCliContentTest::TearDown();
         CombatLogSetChatSink(nullptr);
         CombatLogSetSkillNameQuery(nullptr);
-        AgentWorldSetContentResolver(nullptr);
+        CharCliSetContentResolver(nullptr);
         CharCliSetAgentMarkers(nullptr);
         CharCliSetChallengeQuery(nullptr);
     }
@@ -400,7 +398,7 @@ TEST_F(CharCliAgentContent, ACombatEventReachesTheListenersAndTheCombatLog) {
     CCharacter* hero = JoinLocalPlayer(1, 40);
     Monster(41);
     // The agent world names the skill by reference 0x5151.
-    AgentWorldSetContentResolver([](uint32_t reference) {
+    CharCliSetContentResolver([](uint32_t reference) {
         return reference == 0x5151 ? ContentContext()->FindByGuid(SKILL_GUID) : nullptr;
     });
     hero->AddNotify(&m_rec);
@@ -413,17 +411,17 @@ TEST_F(CharCliAgentContent, ACombatEventReachesTheListenersAndTheCombatLog) {
     Put<uint32_t>(event + 15, 20);
     Put<uint16_t>(event + 19, 513);
     event[21] = 6;
-    AgentWorld().PostEvent(40, 0x10, event, sizeof event);
+    chartest::PostEvent(40, 0x10, event, sizeof event);
     // A skill the content lacks and a source that is gone: no line.
     Put<uint32_t>(event + 1, 99);
-    AgentWorld().PostEvent(40, 0x10, event, sizeof event);
+    chartest::PostEvent(40, 0x10, event, sizeof event);
     Put<uint32_t>(event + 1, 41);
     Put<uint32_t>(event + 5, 0x5152);
-    AgentWorld().PostEvent(40, 0x10, event, sizeof event);
+    chartest::PostEvent(40, 0x10, event, sizeof event);
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"event14 100 20 skill -1 3 41 6 513",
                                                       "event14 100 20 skill -1 3 0 6 513",
                                                       "event14 100 20 none -1 3 41 6 513"}));
-    AgentWorldAdvance(CCombatLog::LINE_DELAY_MS);
+    chartest::Advance(CCombatLog::LINE_DELAY_MS);
     ASSERT_EQ(s_chat.size(), 1u);
     const std::u16string head = TextEncodeStr(114776).words;  // the controlled character was hit
     EXPECT_EQ(s_chat[0].compare(0, head.size(), head), 0);
@@ -451,7 +449,7 @@ TEST_F(CharCliAgentContent, RenownMarkersWaitForTheControlledPlayerAndFollowItsT
     // The player (and its task manager) going first lets the NPC go cleanly.
     ASSERT_TRUE(Feed(One(315, 1)));
     EXPECT_FALSE(npc->GetFlags() & CCharacter::FLAG_TASK_MGR_HAS_REGISTERED);
-    AgentWorld().Remove(41);
+    chartest::Remove(41);
 }
 
 TEST_F(CharCliAgentContent, SkillChallengeMarkersAskTheInstalledQuery) {
@@ -473,8 +471,8 @@ TEST_F(CharCliAgentContent, SkillChallengeMarkersAskTheInstalledQuery) {
     s_done = true;
     ASSERT_TRUE(Feed(MsgPeerWriter(281).Packed(41).Raw(Bytes(&CHALLENGE_GUID, 16))));
     EXPECT_EQ(m_markers.Take(), (std::vector<std::string>{"remove 41 21", "add 41 23 0"}));
-    AgentWorld().Remove(41);
-    AgentWorld().Remove(42);
+    chartest::Remove(41);
+    chartest::Remove(42);
 }
 
 // The inventory's timer on the character's agent clock.
@@ -498,7 +496,7 @@ TEST_F(CharCliInventoryTimer, RunsWithTheStoredPeriodUntilToggledOff) {
     CCharacter* hero = JoinLocalPlayer(1, 40);
     ASSERT_TRUE(Feed(One(208, 40) + Period(40, 2.5f) + Flag(219, 40, 0)));
     EXPECT_TRUE(hero->IsInventoryTimerPending());
-    AgentWorldAdvance(2500);
+    chartest::Advance(2500);
     EXPECT_TRUE(hero->IsInventoryTimerPending());  // started again with the period
     ASSERT_TRUE(Feed(Flag(219, 40, 0)));
     EXPECT_FALSE(hero->IsInventoryTimerPending());

@@ -7,6 +7,7 @@
 #include "Vara/Char/Cli/CharCliChatter.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
     // A player's character with a profession mechanic before it finalizes.
     CCharacter* Join(uint32_t playerId, uint32_t agentId) {
         EXPECT_TRUE(Feed(Player(playerId, u"Hero")));
-        AgentWorld().Create(agentId, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | playerId);
+        chartest::CreateChar(agentId, CHAR_KEY_PLAYER | playerId);
         CCharacter* character = Context()->CharacterGet(agentId);
         EXPECT_TRUE(character->SetProfession(MemNew<CProfession>(MemCategoryGetCharClient(), 0, nullptr, 0)));
         EXPECT_TRUE(Feed(One(136, agentId)));

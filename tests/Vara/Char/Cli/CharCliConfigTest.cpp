@@ -17,6 +17,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ TEST_F(CharCliLookups, TheInventorySeesTheAccountsVipState) {
     CharClient::CContext* context = CharClientContext();
     CharClient::CPlayer* player = context->PlayerCreate(1, u"Hero", Guid{}, 0);
     ASSERT_NE(player, nullptr);
-    AgentWorld().Create(40, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
+    chartest::CreateChar(40, 3u << 28 | 1);
     CharClient::CCharacter* character = context->CharacterGet(40);
     ASSERT_NE(character, nullptr);
     character->FinalizeCreate();
@@ -237,7 +238,7 @@ TEST_F(CharCliLookups, TheInventorySeesTheAccountsVipState) {
     EXPECT_NE(inventory->GetBagSlotType(4), CharClient::CHAR_INVENTORY_BAG_SLOT_OPEN);
 
     context->OnVaraDisconnect();
-    AgentWorld().RemoveAll();
+    chartest::RemoveAll();
     CharClient::CharCliSetItemContext(nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Content/ContentSchema.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 using namespace CharClient;
 
@@ -98,7 +99,7 @@ TEST_F(CharCliHooks, TheQuickSlotCountComesFromTheConfigurationUpToALimit) {
         for (const std::string& line : m_log.Take())
             logged += line.find("quick slots") != std::string::npos;
         EXPECT_EQ(logged, c.failures) << c.configured;
-        AgentWorld().Remove(agentId++);
+        chartest::Remove(agentId++);
     }
 }
 
@@ -176,12 +177,12 @@ TEST_F(CharCliHooks, TheContextFollowsTheMissionClientsNamedValuesWhileConnected
     CMissionClient mission;
     CharCliSetMissionClient(&mission);
     JoinLocalPlayer(1, 40);
-    AgentWorld().SetBlindnessEnabled(false);
+    AgentWorldEnableBlindness(false);
     Context()->OnVaraConnect();
     ASSERT_EQ(mission.listeners.size(), 1u);
-    EXPECT_TRUE(AgentWorld().IsBlindnessEnabled());  // absent: its default, 1
+    EXPECT_TRUE(AgentWorldGet()->IsBlindnessInForce());  // absent: its default, 1
     mission.Set("AgentBlindEnable", 0);
-    EXPECT_FALSE(AgentWorld().IsBlindnessEnabled());
+    EXPECT_FALSE(AgentWorldGet()->IsBlindnessInForce());
     mission.Set("CommerceMaxLimitedCoinsPerWeek", 2500);
     EXPECT_EQ(Context()->GetControlledPlayer()->GetAccountMgr().GetCommerceWeeklyLimit(), 2500u);
     Context()->OnVaraDisconnect();

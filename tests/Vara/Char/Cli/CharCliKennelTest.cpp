@@ -6,6 +6,7 @@
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Support/FakeClock.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(CharCliKennel, ActivationAndDeactivationFollowTheActiveSlot) {
     }
     EXPECT_EQ(kennel->GetActiveRangerPetCharacter(), pet);
     // The pet agent leaves the world: the kennel holds no stale character.
-    AgentWorld().Remove(50);
+    chartest::Remove(50);
     EXPECT_EQ(kennel->GetActiveRangerPetCharacter(), nullptr);
     EXPECT_EQ(DropsDuring([&] { Feed(Activate(4, 0)); }), 0u);
 }
@@ -261,17 +262,17 @@ TEST_F(CharCliKennel, OwnedAgentsFollowTheMastersAndStopAtACycle) {
     CCharacter* a = Pet(53, 54);
     Pet(54, 53);
     CCharacter* c = Pet(55, 53);
-    AgentWorld().Create(60, AGENT_CATEGORY_KEYFRAMED, 0, AGENT_TYPE_GADGET);
-    AgentWorld().Create(61, AGENT_CATEGORY_KEYFRAMED, 0, AGENT_TYPE_GADGET);
+    chartest::CreateKeyframed(60, AGENT_TYPE_GADGET);
+    chartest::CreateKeyframed(61, AGENT_TYPE_GADGET);
     ASSERT_TRUE(Feed(MsgPeerWriter(248).Packed(40).Packed(60)));
     EXPECT_TRUE(kennel->IsOwnedAgent(pet->GetAgent()));
     EXPECT_TRUE(kennel->IsOwnedAgent(minion->GetAgent()));
     EXPECT_FALSE(kennel->IsOwnedAgent(stranger->GetAgent()));
     EXPECT_FALSE(kennel->IsOwnedAgent(a->GetAgent()));
     EXPECT_FALSE(kennel->IsOwnedAgent(c->GetAgent()));
-    EXPECT_TRUE(kennel->IsOwnedAgent(AgentWorld().Find(60)));
-    EXPECT_FALSE(kennel->IsOwnedAgent(AgentWorld().Find(61)));
-    EXPECT_EQ(kennel->GetTurret(), AgentWorld().Find(60));
+    EXPECT_TRUE(kennel->IsOwnedAgent(AgentGet(60)));
+    EXPECT_FALSE(kennel->IsOwnedAgent(AgentGet(61)));
+    EXPECT_EQ(kennel->GetTurret(), AgentGet(60));
     ASSERT_TRUE(Feed(MsgPeerWriter(248).Packed(40).Packed(0)));
     EXPECT_EQ(kennel->GetTurret(), nullptr);
 }
@@ -355,16 +356,16 @@ TEST_F(CharCliKennelContexts, TheKennelListensToPvpAndTellsTurretsAndAsksGadgets
     EXPECT_EQ(heard.changes, 1u);
 
     for (uint32_t id : {60u, 61u, 62u, 63u})
-        AgentWorld().Create(id, AGENT_CATEGORY_KEYFRAMED, 0, AGENT_TYPE_GADGET);
+        chartest::CreateKeyframed(id, AGENT_TYPE_GADGET);
     m_log.Take();
-    EXPECT_TRUE(kennel->IsOwnedAgent(AgentWorld().Find(61)));  // its gadget says owned; the owner is controlled
+    EXPECT_TRUE(kennel->IsOwnedAgent(AgentGet(61)));  // its gadget says owned; the owner is controlled
     ASSERT_TRUE(Feed(MsgPeerWriter(248).Packed(40).Packed(60)));
     ASSERT_TRUE(Feed(MsgPeerWriter(248).Packed(40).Packed(60)));  // unchanged: nothing told
     ASSERT_TRUE(Feed(MsgPeerWriter(248).Packed(40).Packed(63)));  // no gadget: logged, kept
-    EXPECT_EQ(kennel->GetTurret(), AgentWorld().Find(63));
-    EXPECT_FALSE(kennel->IsOwnedAgent(AgentWorld().Find(60)));  // no longer the turret
-    EXPECT_TRUE(kennel->IsOwnedAgent(AgentWorld().Find(63)));  // the turret
-    EXPECT_FALSE(kennel->IsOwnedAgent(AgentWorld().Find(62)));
+    EXPECT_EQ(kennel->GetTurret(), AgentGet(63));
+    EXPECT_FALSE(kennel->IsOwnedAgent(AgentGet(60)));  // no longer the turret
+    EXPECT_TRUE(kennel->IsOwnedAgent(AgentGet(63)));  // the turret
+    EXPECT_FALSE(kennel->IsOwnedAgent(AgentGet(62)));
     ASSERT_TRUE(Feed(One(241, 40)));  // the kennel goes
     EXPECT_EQ(contexts.lines, (std::vector<std::string>{"pvp add", "turret 60 on", "turret 60 off", "turret 63 on",
                                                         "pvp remove"}));  // the link is only let go

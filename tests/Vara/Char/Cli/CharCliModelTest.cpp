@@ -6,6 +6,7 @@
 
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using CharCliModel = CharCliLocalTest;
 
 TEST_F(CharCliModel, TheLocalPlayerJoinsWithItsCharacter) {
     ASSERT_TRUE(Feed(Player(1, u"Hero")));
-    AgentWorld().Create(40, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | 1);
+    chartest::CreateChar(40, CHAR_KEY_PLAYER | 1);
     CCharacter* character = Context()->CharacterGet(40);
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(Context()->CharacterFindFinalized(40), nullptr);
@@ -165,11 +166,11 @@ TEST_F(CharCliModel, TheVipCountdownStartsItsTimerOnlyBelowADay) {
     m_recorder.Take();
     ASSERT_TRUE(Feed(One(90, 86400)));
     EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"countdown-started", "countdown-changed"}));
-    AgentWorldAdvance(86400 * 1000);
+    chartest::Advance(86400 * 1000);
     EXPECT_TRUE(m_recorder.Take().empty());
     EXPECT_EQ(player->GetAccountMgr().GetVipCountdownSeconds(), 86400u);
     ASSERT_TRUE(Feed(One(90, 2)));
-    AgentWorldAdvance(2000);
+    chartest::Advance(2000);
     EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"countdown-changed", "countdown-elapsed"}));
     EXPECT_FALSE(player->GetAccountMgr().IsVipCountdownRunning());
 }
@@ -207,17 +208,17 @@ TEST_F(CharCliModel, AgentEventsChangeTheLifeStateOnceAndCheckTheirSizes) {
     m_recorder.Take();
     const uint8_t dead[12] = {37};
     const uint8_t alive[2] = {58, 1};
-    AgentWorld().PostEvent(40, 0x10, dead, sizeof dead);
-    AgentWorld().PostEvent(40, 0x10, dead, sizeof dead);
+    chartest::PostEvent(40, 0x10, dead, sizeof dead);
+    chartest::PostEvent(40, 0x10, dead, sizeof dead);
     EXPECT_TRUE(hero->IsDead());
     // Wrong sizes and events without the character flag change nothing.
-    EXPECT_EQ(DropsDuring([&] { AgentWorld().PostEvent(40, 0x10, alive, 1); }), 0u);
+    EXPECT_EQ(DropsDuring([&] { chartest::PostEvent(40, 0x10, alive, 1); }), 0u);
     const unsigned failuresBefore = DataCheckGetFailures();
-    AgentWorld().PostEvent(40, 0x10, dead, 5);
+    chartest::PostEvent(40, 0x10, dead, 5);
     EXPECT_EQ(DataCheckGetFailures(), failuresBefore + 1);
-    AgentWorld().PostEvent(40, 0x00, alive, sizeof alive);
+    chartest::PostEvent(40, 0x00, alive, sizeof alive);
     EXPECT_TRUE(hero->IsDead());
-    AgentWorld().PostEvent(40, 0x10, alive, sizeof alive);
+    chartest::PostEvent(40, 0x10, alive, sizeof alive);
     EXPECT_TRUE(hero->IsAlive());
     EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"died 40", "on-died 0", "revived 1"}));
 }
@@ -226,7 +227,7 @@ TEST_F(CharCliModel, RemovingTheControlledCharacterNotifiesRemovalBeforeControl)
     CCharacter* hero = JoinLocalPlayer(1, 40);
     m_recorder.Watch(hero);
     m_recorder.Take();
-    AgentWorld().Remove(40);
+    chartest::Remove(40);
     EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"removed 40", "controlled-character-changed 40",
                                                            "controlled 40 off", "destroyed 40"}));
     EXPECT_EQ(Context()->GetControlledCharacter(), nullptr);
@@ -249,9 +250,9 @@ TEST_F(CharCliModel, ADisconnectEmptiesTheModel) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "player-deleted 2"), lines.end());
     // The agents stay in the world without characters; removing them later
     // reaches nothing that is gone.
-    EXPECT_EQ(AgentWorld().Count(), 2u);
-    AgentWorld().RemoveAll();
-    EXPECT_EQ(AgentWorld().Count(), 0u);
+    EXPECT_EQ(AgentWorldGetCategoryCount(AGENT_CATEGORY_CHAR), 2u);
+    chartest::RemoveAll();
+    EXPECT_EQ(AgentWorldGetCategoryCount(AGENT_CATEGORY_CHAR), 0u);
 }
 
 }  // namespace
@@ -265,8 +266,8 @@ TEST_F(CharCliModel, AttitudesAreCachedForAFrameAndGiveTheRelationClasses) {
     CCharacter* wolf = Monster(41);
     CCharacter* bear = Monster(42);
     ASSERT_TRUE(Feed(One(136, 41) + One(136, 42) + Pair(127, 41, 2) + Pair(127, 42, 1) + Pair(185, 42, 5)));
-    CAgent* other = AgentWorld().Create(43, AGENT_CATEGORY_KEYFRAMED, 0, AGENT_TYPE_GADGET);
-    CAgent* early = AgentWorld().Create(44, AGENT_CATEGORY_CHAR, CHAR_KEY_MONSTER | 3);
+    CAgent* other = chartest::CreateKeyframed(43, AGENT_TYPE_GADGET);
+    CAgent* early = chartest::CreateChar(44, CHAR_KEY_MONSTER | 3);
     CharClient::CContext* context = Context();
     EXPECT_EQ(context->GetAttitudeToward(wolf->GetAgent()), 2u);
     EXPECT_EQ(context->GetAttitudeToward(other), 3u);
@@ -285,7 +286,7 @@ TEST_F(CharCliModel, AttitudesAreCachedForAFrameAndGiveTheRelationClasses) {
     EXPECT_EQ(context->GetCharacterRelation(wolf), CharClient::CContext::RELATION_ATTITUDE_2);
     // Another player: a running VIP countdown makes it class 10.
     ASSERT_TRUE(Feed(Player(2, u"Friend")));
-    AgentWorld().Create(45, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | 2);
+    chartest::CreateChar(45, CHAR_KEY_PLAYER | 2);
     ASSERT_TRUE(Feed(One(136, 45)));
     CCharacter* friendChar = context->CharacterGet(45);
     EXPECT_EQ(context->GetCharacterRelation(friendChar), CharClient::CContext::RELATION_PLAYER);
@@ -378,23 +379,23 @@ TEST_F(CharCliMarkers, TheTemporaryMarkerLastsThreeSeconds) {
     Monster(41);
     ASSERT_TRUE(Feed(One(272, 41) + One(272, 41)));
     EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"add 41 0"});
-    AgentWorldAdvance(2999);
+    chartest::Advance(2999);
     EXPECT_TRUE(m_markers.Take().empty());
-    AgentWorldAdvance(1);
+    chartest::Advance(1);
     EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"remove 41 0"});
 }
 
 TEST_F(CharCliMarkers, ADownedOrDeadPlayerShowsItsLifeMarkerAndAnAliveOneNone) {
     JoinLocalPlayer(1, 40);
     ASSERT_TRUE(Feed(Player(2, u"Friend")));
-    AgentWorld().Create(45, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | 2);
+    chartest::CreateChar(45, CHAR_KEY_PLAYER | 2);
     ASSERT_TRUE(Feed(One(136, 45) + Flag(135, 45, 1)));
     const uint8_t downed[12] = {38}, dead[12] = {37}, alive[2] = {58, 0};
-    AgentWorld().PostEvent(45, 0x10, downed, sizeof downed);
+    chartest::PostEvent(45, 0x10, downed, sizeof downed);
     EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"add 45 4"});
-    AgentWorld().PostEvent(45, 0x10, dead, sizeof dead);
+    chartest::PostEvent(45, 0x10, dead, sizeof dead);
     EXPECT_EQ(m_markers.Take(), (std::vector<std::string>{"remove 45 4", "add 45 6"}));
-    AgentWorld().PostEvent(45, 0x10, alive, sizeof alive);
+    chartest::PostEvent(45, 0x10, alive, sizeof alive);
     EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"remove 45 6"});
     EXPECT_EQ(Context()->CharacterGet(45)->GetMarkerState(), CHAR_MARKER_NONE);
 }
@@ -407,11 +408,11 @@ TEST_F(CharCliMarkers, AMonsterPreloadsAfterFifteenSecondsOnceAndAPlayerNever) {
     Monster(42);
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Flag(431, 42, 1))); }), 1u);
     ASSERT_TRUE(Feed(Flag(431, 41, 1) + Flag(431, 40, 1)));
-    AgentWorldAdvance(10000);
+    chartest::Advance(10000);
     ASSERT_TRUE(Feed(Flag(431, 41, 1)));
-    AgentWorldAdvance(5000);
+    chartest::Advance(5000);
     EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"preload 41"});
-    AgentWorldAdvance(30000);
+    chartest::Advance(30000);
     ASSERT_TRUE(Feed(Flag(431, 41, 0)));
     EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"release 41"});
     EXPECT_FALSE(Context()->CharacterGet(41)->GetFlags() & CCharacter::FLAG_PRELOAD_WANTED);

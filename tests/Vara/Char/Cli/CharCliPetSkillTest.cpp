@@ -8,6 +8,7 @@
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ TEST_F(CharCliPetSkills, APetsSkillBarSharesTheKennelsRechargeAndOutlivesIt) {
     // The kennel goes first: the pet's bar keeps the object and its timer.
     ASSERT_TRUE(Feed(One(241, HERO)));
     EXPECT_TRUE(petBar->GetRecharge().GetRecharge(bolt, 0, &info));
-    AgentWorldAdvance(5000);
+    chartest::Advance(5000);
     EXPECT_FALSE(petBar->GetRecharge().GetRecharge(bolt, 0, &info));
-    AgentWorld().Remove(PET);  // the last holder lets go
+    chartest::Remove(PET);  // the last holder lets go
 }
 
 TEST_F(CharCliPetSkills, ActivationRebuildsTheBarsAndSlotElevenFollowsTheActiveCompanion) {

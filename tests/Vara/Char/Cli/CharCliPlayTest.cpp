@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/Support/TestDataHome.h"
@@ -108,6 +109,21 @@ TEST_F(CharPlayTool, ThePetsScriptRunsTheKennelAndItsRequestsArriveAsWritten) {
           "message 244 dropped", "kennel 40 countdown over, can swap yes", "kennel 40 companion 9 unlocked",
           "kennel 40 destroyed"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+}
+
+// The agents script: module 1's messages build, enter, move, teleport and
+// destroy characters in the client's agent world, the controlled
+// character's local move goes back to the server, and each step prints
+// positions, command starts and ends and the delay estimate, as the golden
+// transcript has them.
+TEST_F(CharPlayTool, TheAgentsScriptPlaysTheAgentWorldAsTheGoldenTranscriptHasIt) {
+    int status = -1;
+    const std::string out = Run(VL_CHARPLAY_SCRIPTS "/agents.txt", &status);
+    EXPECT_EQ(status, 0) << out;
+    std::ifstream file(VL_SOURCE_DIR "/tests/Vara/Char/Cli/Golden/agents.golden", std::ios::binary);
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(out, golden.str());
 }
 
 TEST_F(CharPlayTool, AMissingRequestFailsTheRun) {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgTimer.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 
 namespace {

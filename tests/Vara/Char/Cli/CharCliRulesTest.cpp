@@ -100,7 +100,7 @@ protected:
     // A second player's finalized character.
     CCharacter* Ally(uint32_t playerId, uint32_t agentId) {
         EXPECT_TRUE(Feed(Player(playerId, u"Ally")));
-        AgentWorld().Create(agentId, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | playerId);
+        chartest::CreateChar(agentId, CHAR_KEY_PLAYER | playerId);
         EXPECT_TRUE(Feed(One(136, agentId)));
         return Context()->CharacterGet(agentId);
     }
@@ -223,7 +223,7 @@ TEST_F(CharCliRules, TamingMinionsRevivalAndGuildAccess) {
     // Revival: downed, not in water.
     EXPECT_FALSE(CharIsDownedRevivable(*hero));
     uint8_t downed[12] = {38};
-    ASSERT_TRUE(AgentWorld().PostEvent(40, 0x10, downed, sizeof downed));
+    ASSERT_TRUE(chartest::PostEvent(40, 0x10, downed, sizeof downed));
     EXPECT_TRUE(CharIsDownedRevivable(*hero));
     m_rules.inWater = true;
     EXPECT_FALSE(CharIsDownedRevivable(*hero));
@@ -323,7 +323,7 @@ TEST_F(CharCliActions, ActionsFollowTransformationWeaponSetConditionAndLevel) {
     EXPECT_TRUE(CharIsActionAllowed(*hero, 7));
     EXPECT_FALSE(CharIsActionAllowed(*hero, 9));
     uint8_t downed[12] = {38};
-    ASSERT_TRUE(AgentWorld().PostEvent(40, 0x10, downed, sizeof downed));
+    ASSERT_TRUE(chartest::PostEvent(40, 0x10, downed, sizeof downed));
     EXPECT_FALSE(CharIsActionAllowed(*hero, 7));  // downed: the fourth class only
     CharCliSetRuleContexts(&m_rules);
 }
@@ -332,6 +332,7 @@ TEST_F(CharCliActions, ActionsFollowTransformationWeaponSetConditionAndLevel) {
 
 #include "Vara/Char/CharEquipRules.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 

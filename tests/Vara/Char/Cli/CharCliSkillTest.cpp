@@ -16,6 +16,7 @@
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 using namespace CharClient;
 
@@ -74,10 +75,10 @@ protected:
     }
     // A hostile wolf at (x, 0); the hero stands at the origin.
     CAgent* Wolf(float x) {
-        CAgent* agent = AgentWorld().Create(WOLF, AGENT_CATEGORY_CHAR, CHAR_KEY_MONSTER | 55);
+        CAgent* agent = chartest::CreateChar(WOLF, CHAR_KEY_MONSTER | 55);
         EXPECT_TRUE(Feed(MsgPeerWriter(273).Packed(WOLF).String(u"Wolf").Byte(1).Byte(0).Byte(0) + One(136, WOLF) +
                          Pair(127, WOLF, 2)));
-        agent->SetPosition(x, 0.0f);
+        chartest::SetPosition(agent, x, 0.0f);
         return agent;
     }
     // The player learns the skill and places it in a standard slot.
@@ -96,7 +97,7 @@ protected:
     }
     void Down() {
         uint8_t event[12] = {38};
-        ASSERT_TRUE(AgentWorld().PostEvent(HERO, 0x10, event, sizeof event));
+        ASSERT_TRUE(chartest::PostEvent(HERO, 0x10, event, sizeof event));
     }
     std::vector<std::string> Take() {
         std::vector<std::string> out;
@@ -198,15 +199,15 @@ TEST_F(CharCliSkills, ARechargeRunsAtTheServersScaleOnTheAgentWorldClock) {
     ASSERT_TRUE(bar->GetSlotRecharge(0, 0, &info));
     EXPECT_EQ(info.remainingScaledMs, 5000u);
     EXPECT_FALSE(bar->IsSkillReady(bar->GetSlotSkillDef(0)));
-    AgentWorldAdvance(4999);
+    chartest::Advance(4999);
     EXPECT_TRUE(bar->IsSlotRecharging(0));
-    AgentWorldAdvance(1);
+    chartest::Advance(1);
     EXPECT_FALSE(bar->IsSlotRecharging(0));
     // A charge skill is not ready while its charge record holds no charge.
     Equip(SkillContent::CHARGES, 1);
     ASSERT_TRUE(Feed(Recharge(SkillContent::CHARGES, 1, 1000, 1000, 0)));
     EXPECT_FALSE(bar->IsSkillReady(bar->GetSlotSkillDef(1)));
-    AgentWorldAdvance(500);
+    chartest::Advance(500);
     EXPECT_TRUE(bar->IsSkillReady(bar->GetSlotSkillDef(1)));
 }
 
@@ -282,23 +283,23 @@ TEST_F(CharCliSkills, AnOutOfRangeTargetDefersTheUseUntilTheAgentComesWithinRang
     bar->PressActivationInput(1, wolf, false);
     EXPECT_EQ(Take(), Lines({"deferral 19->1"}));
     EXPECT_EQ(bar->GetOutOfRangeActivationTargetId(), WOLF);
-    AgentWorldAdvance(40);
+    chartest::Advance(40);
     EXPECT_TRUE(Take().empty());
     // Within the range but not within the margin the timer keeps for itself.
-    wolf->SetPosition(SkillContent::ATTACK_RANGE - 10.0f, 0.0f);
-    AgentWorldAdvance(40);
+    chartest::SetPosition(wolf, SkillContent::ATTACK_RANGE - 10.0f, 0.0f);
+    chartest::Advance(40);
     EXPECT_TRUE(Take().empty());
-    wolf->SetPosition(SkillContent::ATTACK_RANGE - 40.0f, 0.0f);
-    AgentWorldAdvance(39);
+    chartest::SetPosition(wolf, SkillContent::ATTACK_RANGE - 40.0f, 0.0f);
+    chartest::Advance(39);
     EXPECT_TRUE(Take().empty());
-    AgentWorldAdvance(1);
+    chartest::Advance(1);
     EXPECT_EQ(Take(), Lines({"use 40 slot 1 on 41", "pending 1 on"}));
     // The server turning it down retries after 200 ms, not before.
     ASSERT_TRUE(Feed(MsgPeerWriter(455).Packed(HERO).Byte(1)));
     Take();
-    AgentWorldAdvance(199);
+    chartest::Advance(199);
     EXPECT_TRUE(Take().empty());
-    AgentWorldAdvance(1);
+    chartest::Advance(1);
     EXPECT_EQ(Take(), Lines({"use 40 slot 1 on 41", "pending 1 on"}));
     // Clearing another slot's pending bit leaves the deferral's timer alone.
     bar->SetSlotPending(2, true);
@@ -315,10 +316,10 @@ TEST_F(CharCliSkills, ADeferredTargetThatGoesAwayEndsTheDeferral) {
     bar->PressActivationInput(1, Wolf(1000.0f), false);
     ASSERT_EQ(bar->GetOutOfRangeActivationSlot(), 1u);
     Take();
-    ASSERT_TRUE(AgentWorld().Remove(WOLF));
+    ASSERT_TRUE(chartest::Remove(WOLF));
     EXPECT_EQ(Take(), Lines({"deferral 1->19"}));
     EXPECT_FALSE(bar->IsDeferralTimerQueued());
-    AgentWorldAdvance(100);
+    chartest::Advance(100);
     EXPECT_TRUE(Take().empty());
 }
 
@@ -331,10 +332,10 @@ TEST_F(CharCliSkills, APressSoonAfterGoingDownedDoesNothing) {
     // Downed, the bar holds the downed palette's skill in every slot.
     EXPECT_EQ(SkillGetId(bar->GetSlotSkillDef(1)), SkillContent::DOWNED);
     Take();
-    AgentWorldAdvance(SKILLBAR_DOWNED_GRACE_MS - 1);
+    chartest::Advance(SKILLBAR_DOWNED_GRACE_MS - 1);
     bar->PressActivationInput(1, wolf, false);
     EXPECT_TRUE(Take().empty());
-    AgentWorldAdvance(1);
+    chartest::Advance(1);
     bar->PressActivationInput(1, wolf, false);
     EXPECT_EQ(Take(), Lines({"use 40 slot 1 on 41", "pending 1 on", "pressed 1"}));
 }
@@ -552,11 +553,11 @@ TEST_F(CharCliSkills, TheChatterListensOnlyForPlayersAndLetsGoOfAPlayerThatGoesF
     ASSERT_TRUE(Feed(One(315, PLAYER)));
     EXPECT_FALSE(m_hero->GetChatter()->IsRegistered());
     // A character that goes away while registered lets go of everything.
-    AgentWorld().Create(42, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | 2);
+    chartest::CreateChar(42, CHAR_KEY_PLAYER | 2);
     ASSERT_TRUE(Feed(Player(2, u"Other") + One(136, 42)));
     CCharacter* other = Context()->CharacterGet(42);
     ASSERT_TRUE(other && other->GetChatter()->IsRegistered());
-    ASSERT_TRUE(AgentWorld().Remove(42));
+    ASSERT_TRUE(chartest::Remove(42));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 constexpr uint32_t CHAR_KEY_PLAYER = 3u << 28;
 constexpr uint32_t CHAR_KEY_MONSTER = 2u << 28;
@@ -141,6 +142,7 @@ protected:
         CharCliMsgStartup();
         m_prop = PropContextCreate(0);
         PropContextSet(m_prop);
+        chartest::AgentsStart();
         m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
         ASSERT_TRUE(m_conn->Setup().IsSuccess());
         Context()->AddNotify(&m_recorder);
@@ -149,7 +151,7 @@ protected:
         Context()->RemoveNotify(&m_recorder);
         m_conn.reset();
         Context()->RemoveAll();
-        AgentWorld().RemoveAll();
+        chartest::AgentsStop();
         PropContextSet(nullptr);
         PropContextDestroy(m_prop);
         MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
@@ -180,12 +182,12 @@ protected:
     // A player with its finalized, owned and controlled character.
     CharClient::CCharacter* JoinLocalPlayer(uint32_t playerId, uint32_t agentId, const std::u16string& name = u"Hero") {
         EXPECT_TRUE(Feed(Player(playerId, name)));
-        AgentWorld().Create(agentId, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | playerId);
+        chartest::CreateChar(agentId, CHAR_KEY_PLAYER | playerId);
         EXPECT_TRUE(Feed(One(136, agentId) + Pair(319, playerId, agentId) + Pair(320, playerId, agentId)));
         return Context()->GetControlledCharacter();
     }
     CharClient::CCharacter* Monster(uint32_t agentId, uint32_t species = 55) {
-        AgentWorld().Create(agentId, AGENT_CATEGORY_CHAR, CHAR_KEY_MONSTER | species);
+        chartest::CreateChar(agentId, CHAR_KEY_MONSTER | species);
         return Context()->CharacterGet(agentId);
     }
 

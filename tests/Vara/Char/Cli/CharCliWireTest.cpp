@@ -12,6 +12,7 @@
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliSummary.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 using namespace CharClient;
 
@@ -166,7 +167,7 @@ TEST_F(CharCliWire, AbsentOrRepeatedComponentsDropTheMessage) {
 }
 
 TEST_F(CharCliWire, InventoryRowsReachTheInventoryAndItemsGoBackAtTheEnd) {
-    AgentWorld().Create(40, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | 1);
+    chartest::CreateChar(40, CHAR_KEY_PLAYER | 1);
     ASSERT_TRUE(Feed(Player(1, u"Hero")));
     m_items.CreateItem(900, 500);
     m_items.CreateItem(10, 600);
