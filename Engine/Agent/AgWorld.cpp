@@ -629,6 +629,19 @@ uint32_t AgentWorldGetControlledAgentId() {
     return world ? world->GetControlledAgentId() : 0;
 }
 
+void AgentWorldStepBy(uint32_t ms, uint32_t stepMs) {
+    CAgentWorld* world = AgentWorldGet();
+    if (!world || !stepMs)
+        return;
+    while (ms) {
+        const uint32_t dt = ms < stepMs ? ms : stepMs;
+        const uint32_t tick = world->GetTick() + 1;
+        world->Advance(dt, tick);
+        world->PostAdvance(dt, tick);
+        ms -= dt;
+    }
+}
+
 void AgentWorldSetMaxCommandDelay(uint32_t ms) {
     if (CAgentWorld* world = AgentWorldGet())
         world->SetMaxCommandDelay(ms);

@@ -257,6 +257,10 @@ CAgentWorld* AgentWorldGet();
 
 void AgentWorldStart();
 void AgentWorldStop();
+// Steps the calling thread's world by hand (tools and tests that run it
+// without a collision scene): ms in steps of stepMs, each with the next
+// tick; timers fire at the end of the step they fall due in.
+void AgentWorldStepBy(uint32_t ms, uint32_t stepMs = AGENT_TICK_MS);
 uint32_t AgentWorldGetTime();
 bool AgentWorldIsServer();
 uint32_t AgentWorldGetControlledAgentId();

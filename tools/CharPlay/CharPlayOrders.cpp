@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/Cli/CharCliOrderTrace.h"
 
 using namespace CharClient;
@@ -97,25 +97,25 @@ void Scene(uint32_t agentId) {
     const std::initializer_list<uint8_t> knock = {79, 0, 41, 0, 0, 0, 250, 0, 0, 0, 0xBC, 2};
     Say("knock-back 79 begins");
     orders.OnBehaviorBegin(replace, Behavior(501, knock));
-    AgentWorldAdvance(400);
+    AgentWorldStepBy(400, 1);
     Say("knock-back recovers (update)");
     orders.OnBehaviorBegin(replace, Behavior(501, {79, ORDER_BASE_FLAG_UPDATE, 41, 0, 0, 0, 250, 0, 0, 0, 0xBC, 2}));
-    AgentWorldAdvance(300);
+    AgentWorldStepBy(300, 1);
     Say("knock-back completes");
     orders.OnBehaviorComplete(replace, Behavior(501, knock));
     Say("emote 68 begins");
     orders.OnBehaviorBegin(replace, Behavior(502, {68, 0, 12, 0, 0, 0, 41, 0, 0, 0, 1, 0, 0, 0}));
-    AgentWorldAdvance(1000);
+    AgentWorldStepBy(1000, 1);
     Say("emote completes");
     orders.OnBehaviorComplete(replace, Behavior(502, {68, 0}));
     Say("skill cast 99 begins (skill 99, slot 2, phase 0, target 41)");
     orders.OnBehaviorBegin(replace, Behavior(503, {99, 0, 99, 0, 0, 0, 2, 0, 41, 0, 0, 0, 0}));
-    AgentWorldAdvance(300);
+    AgentWorldStepBy(300, 1);
     Say("skill cast enters its channel (update to phase 1)");
     orders.OnBehaviorBegin(replace, Behavior(503, {99, ORDER_BASE_FLAG_UPDATE, 1, 2}));
     Say("instant 53 sets the value 3");
     orders.OnInstantBehavior(replace, Behavior(503, {53, 3}));
-    AgentWorldAdvance(400);
+    AgentWorldStepBy(400, 1);
     Say("instant 56 moves to phase 2");
     orders.OnInstantBehavior(replace, Behavior(503, {56, 2, 3}));
     Say("instant 54 finishes the skill");
@@ -132,7 +132,7 @@ bool CharPlayOrderCall(const std::string& name, const std::vector<uint32_t>& n, 
     if (name == "order-clock") {
         *ok = n.size() == 1;
         if (*ok)
-            AgentWorldAdvance(n[0]);
+            AgentWorldStepBy(n[0], 1);
         return true;
     }
     if (name == "order-scene") {

@@ -6,7 +6,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
-#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Engine/Agent/AgWorld.h"
 
 namespace CharClient {
 
@@ -238,7 +238,8 @@ bool CCharSkill::GetEvent(uint32_t index, AbilityEvent* event) const {
 
 CAgent* CInteractionAgents::GetInteractionAgent(uint8_t kind) const {
     const uint32_t* id = m_agents.Get(kind);
-    return id && *id ? AgentWorld().Find(*id) : nullptr;
+    CAgentWorld* world = AgentWorldGet();
+    return id && *id && world ? world->GetAgent(*id) : nullptr;
 }
 
 void CInteractionAgents::SetInteractionAgent(uint8_t kind, const CAgent* agent) {

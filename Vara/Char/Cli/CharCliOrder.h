@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "Vara/Char/CharAgentTimer.h"
+#include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/Cli/CharCliCharSkill.h"
 
 namespace CharClient {
@@ -368,7 +368,7 @@ private:
         ~CTimer() override = default;
 
     private:
-        void OnTimer() override { m_owner->OnTimer(); }
+        void Fire() override { m_owner->OnTimer(); }
         COrderMgr* m_owner;
     };
 

@@ -57,7 +57,7 @@ private:
         ~CTimer() override = default;
 
     private:
-        void OnTimer() override { m_owner->AdvanceEvents(false); }
+        void Fire() override { m_owner->AdvanceEvents(false); }
         CSkillOrder* m_owner;
     };
 

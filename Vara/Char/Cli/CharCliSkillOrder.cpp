@@ -4,6 +4,7 @@
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
@@ -13,6 +14,11 @@
 namespace CharClient {
 
 namespace {
+
+CAgent* FindAgent(uint32_t agentId) {
+    CAgentWorld* world = AgentWorldGet();
+    return world ? world->GetAgent(agentId) : nullptr;
+}
 
 IOrderObserver* s_orderObserver = nullptr;
 // Records that the content names by data id for the order notes 68 and 132.
@@ -93,13 +99,13 @@ void CCharacterOrderHost::Notify(const OrderNote& note) {
                 c.NotifyEvent132(record, v[1]);
             return;
         }
-        case 118: c.NotifyEvent118(AgentWorld().Find(v[0]), v[1], v[2]); return;
+        case 118: c.NotifyEvent118(FindAgent(v[0]), v[1], v[2]); return;
         default: ASSERT_NO_VALID_CASE(note.operation); return;
     }
 }
 
 bool CCharacterOrderHost::AgentExists(uint32_t agentId) const {
-    return agentId && AgentWorld().Find(agentId) != nullptr;
+    return agentId && FindAgent(agentId) != nullptr;
 }
 
 uint32_t CCharacterOrderHost::GetOwnAgentId() const { return m_character->GetAgentId(); }

@@ -142,10 +142,38 @@ inline void AgentsStart() {
         context->world.Start(context, nullptr);
 }
 
+// A property context of its own with a started world, for tests whose
+// code starts agent timers without the character fixtures; the context
+// current before comes back after.
+class CWorldScope {
+public:
+    CWorldScope();
+    ~CWorldScope();
+    CWorldScope(const CWorldScope&) = delete;
+    CWorldScope& operator=(const CWorldScope&) = delete;
+
+private:
+    PropContext* m_previous = nullptr;
+    PropContext* m_prop = nullptr;
+};
+
 inline void AgentsStop() {
     if (AgentContext* context = AgentContextGet())
         context->world.Stop();
     AgentCharSetControllerMaker(nullptr);
+}
+
+inline CWorldScope::CWorldScope() : m_previous(PropContextGet()) {
+    AgentsStartup();
+    m_prop = PropContextCreate(0);
+    PropContextSet(m_prop);
+    AgentsStart();
+}
+
+inline CWorldScope::~CWorldScope() {
+    AgentsStop();
+    PropContextSet(m_previous);
+    PropContextDestroy(m_prop);
 }
 
 // A character agent of the type with the owner value the server gives it
@@ -221,18 +249,7 @@ inline bool PostEvent(uint32_t agentId, uint32_t flags, const std::vector<uint8_
 
 // The world's steps over ms: timers fire at the end of the step in which
 // they fall due.
-inline void Advance(uint32_t ms, uint32_t stepMs = AGENT_TICK_MS) {
-    CAgentWorld* world = World();
-    if (!world)
-        return;
-    while (ms) {
-        const uint32_t dt = ms < stepMs ? ms : stepMs;
-        const uint32_t tick = world->GetTick() + 1;
-        world->Advance(dt, tick);
-        world->PostAdvance(dt, tick);
-        ms -= dt;
-    }
-}
+inline void Advance(uint32_t ms, uint32_t stepMs = AGENT_TICK_MS) { AgentWorldStepBy(ms, stepMs); }
 
 // The character's listener hears of a new movement state, as the agent's
 // step tells it when its controller's state changes.

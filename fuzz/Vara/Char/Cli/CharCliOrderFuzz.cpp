@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Vara/Char/CharAgentTimer.h"
+#include "Core/Common/Prop.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/Cli/CharCliOrderTrace.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -104,6 +106,10 @@ void Request(COrderMgr& orders, uint8_t which, const uint8_t* body, uint8_t leng
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked(MakeSeeds);
     TestPlatformStartup();
+    // The orders' timers run on the agent world of the process's property context.
+    chartest::AgentsStartup();
+    PropContextSet(PropContextCreate(0));
+    chartest::AgentsStart();
     s_ability = {s_steps, 2, s_events, 3, s_durations, 2, nullptr, 0};
     CharCliSetAbilityAnimationFinder(FindAnimation);
     s_cast.id = 7;
@@ -143,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 3: orders.OnBehaviorDiscard(commandFlags, behavior); break;
             case 4: orders.OnTrackInterrupt(commandFlags); break;
             case 5: orders.OnInstantBehavior(commandFlags, behavior); break;
-            case 6: AgentWorldAdvance(length ? body[0] * 4u : 16u); break;
+            case 6: AgentWorldStepBy(length ? body[0] * 4u : 16u, 1); break;
             case 7:
                 // Requests are the controlled character's alone (a caller's mistake otherwise).
                 if (orders.IsControlled())

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Vara/Char/CharAgentTimer.h"
+#include "Core/Common/Prop.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/Cli/CharCliOrderTrace.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 namespace {
 
@@ -64,6 +66,10 @@ std::vector<uint8_t> Take(const uint8_t*& data, size_t& size, size_t bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked(MakeSeeds);
     TestPlatformStartup();
+    // The orders' timers run on the agent world of the process's property context.
+    chartest::AgentsStartup();
+    PropContextSet(PropContextCreate(0));
+    chartest::AgentsStart();
     CharCliSetAbilityAnimationFinder(FindAnimation);
     return 0;
 }
@@ -118,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cast.Set(record, sizeof record);
     orders.OnBehaviorBegin(ORDER_COMMAND_REPLACES, cast);
     for (uint32_t phase = 1; phase <= steps && phase < 8; ++phase) {
-        AgentWorldAdvance(timeline.GetDuration() / (steps + 1) + 1);
+        AgentWorldStepBy(timeline.GetDuration() / (steps + 1) + 1, 1);
         const uint8_t update[4] = {99, ORDER_BASE_FLAG_UPDATE, static_cast<uint8_t>(phase), 3};
         OrderBehavior behavior;
         behavior.id = 1;

@@ -105,6 +105,7 @@ struct ChatCase {
 class CharCliChatCooldown : public ContentArchiveTest, public testing::WithParamInterface<ChatCase> {};
 
 TEST_P(CharCliChatCooldown, ComesFromItsConfigurationRecord) {
+    chartest::CWorldScope world;  // the cooldown runs on the agent clock
     const ChatCase& c = GetParam();
     CContentPackBuilder pack(0);
     pack.SetStandardTypeInfo(CONTENT_TYPE_CONFIGURATION);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Vara/Char/CharAgentTimer.h"
+#include "Core/Common/Prop.h"
+#include "Engine/Agent/AgWorld.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tools/CharPlay/CharPlayOrders.h"
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 std::vector<std::string> s_printed;
 
 TEST(CharPlayOrders, TheServersBehavioursPrintTheirOrderNotifications) {
+    chartest::CWorldScope world;
     CharPlayOrderSetPrint([](const char* line) { s_printed.push_back(line); });
     bool ok = false;
     const uint32_t t = AgentWorldGetTime();

@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
-#include "Vara/Char/CharAgentTimer.h"
-#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Core/Common/Prop.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/Cli/CharCliOrderKinds.h"
 #include "Vara/Char/Cli/CharCliOrderTrace.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 
 using namespace CharClient;
 
@@ -116,6 +117,10 @@ const AbilityAnimationData* FindCastAnimation(uint64_t token, uint64_t) {
     return token == 7 ? &CastAbility().data : nullptr;
 }
 
+// The orders run on the agent world of a property context of their own,
+// stepped a millisecond at a time so that timers fire when they fall due.
+void AdvanceMs(uint32_t ms) { chartest::Advance(ms, 1); }
+
 class OrderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,6 +140,7 @@ protected:
         return CBytes(ORDER_KIND_SKILL, ORDER_BASE_FLAG_UPDATE).U8(phase).U8(flags).Make(id);
     }
 
+    chartest::CWorldScope world;
     CLines out;
     COrderTraceHost host{CLines::Sink, &out};
     CharSkillDesc cast;
@@ -521,11 +527,11 @@ TEST_F(OrderTest, RequestsSendTheirCommandBytes) {
     orders.CancelAll();
     out.Take();
     orders.StartTimer(100);
-    AgentWorldAdvance(99);
+    AdvanceMs(99);
     EXPECT_EQ(out.Take(), Lines{});
     orders.StopTimer();
     orders.StartTimer(10);
-    AgentWorldAdvance(10);
+    AdvanceMs(10);
     EXPECT_EQ(out.Take(), (Lines{"client command flags 0x3 [4d 00]", "leave state 49"}));
 }
 
@@ -538,16 +544,16 @@ TEST_F(OrderTest, ASkillCastPlaysItsTimelineOnTheAgentClock) {
     EXPECT_EQ(out.Take(), (Lines{"slot 2 casting", "notify 104 (41 7 2 1000 0)", "notify 116 (41 7 2 0 1000)"}));
     EXPECT_EQ(orders.GetCastingSkillSlot(), 2u);
     EXPECT_EQ(orders.GetCastingTarget(), FOE);
-    AgentWorldAdvance(49);
+    AdvanceMs(49);
     EXPECT_EQ(out.Take(), Lines{});
-    AgentWorldAdvance(1);
+    AdvanceMs(1);
     EXPECT_EQ(out.Take(), Lines{"notify 103 (7)"});
     // Phase 1 (the loop) extends the end by the loop's 500 ms.
     orders.OnBehaviorBegin(REPLACES, CastUpdate(20, 1, 2));
     const CSkillOrder* order = orders.FindCastingOrder();
     EXPECT_EQ(order->GetTimelineEnd(), t0 + 1500);
     EXPECT_EQ(out.Take(), Lines{"notify 116 (41 7 2 1 1000)"});
-    AgentWorldAdvance(100);
+    AdvanceMs(100);
     EXPECT_EQ(out.Take(), Lines{"notify 106 (7 0)"});
     // A completion before the server's instant 54 leaves it running; the
     // one after ends it.
@@ -585,7 +591,7 @@ TEST_F(OrderTest, AnInterruptedCastRecoversForTheRestOfItsTimeline) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed);
         orders.OnBehaviorBegin(REPLACES, Cast(++id));
-        AgentWorldAdvance(c.elapsed);
+        AdvanceMs(c.elapsed);
         out.Take();
         orders.OnBehaviorAbort(REPLACES, Header(99, 0, id));
         const COrder* recovery = orders.GetActive(1);
@@ -603,14 +609,14 @@ TEST_F(OrderTest, AnInterruptedCastRecoversForTheRestOfItsTimeline) {
     orders.CancelAll();
     // After the first event no recovery starts.
     orders.OnBehaviorBegin(REPLACES, Cast(++id));
-    AgentWorldAdvance(60);
+    AdvanceMs(60);
     orders.OnBehaviorAbort(REPLACES, Header(99, 0, id));
     EXPECT_FALSE(orders.GetActive(1));
     // A recovery holds back the next local skill use.
     orders.SetControlled(true);
     host.slots[5] = &cast;
     orders.OnBehaviorBegin(REPLACES, Cast(++id));
-    AgentWorldAdvance(10);
+    AdvanceMs(10);
     out.Take();
     orders.OnBehaviorAbort(REPLACES, Header(99, 0, id));
     EXPECT_EQ(out.Take(), (Lines{"timed command flags 0x24 [64 20] for 990 ms", "notify 102 (41 7)", "slot 2 idle",
@@ -746,7 +752,8 @@ TEST(CharMeter, ValueMaximumAndRateTables) {
 namespace {
 
 TEST(CharPlayerHelpers, InteractionsByKindAndTheModeValue) {
-    CAgent* station = AgentWorld().Create(7001, AGENT_CATEGORY_KEYFRAMED, 0, 200);
+    chartest::CWorldScope world;
+    CAgent* station = chartest::CreateKeyframed(7001, 200);
     ASSERT_TRUE(station);
     CInteractionAgents interactions;
     // Kind 4 opened without an agent: open, but no agent to hand out.
@@ -756,7 +763,8 @@ TEST(CharPlayerHelpers, InteractionsByKindAndTheModeValue) {
     interactions.SetInteractionAgent(4, station);
     EXPECT_EQ(interactions.GetInteractionAgent(4), station);
     // An agent that left the world is no longer handed out.
-    AgentWorld().Remove(7001);
+    chartest::Remove(7001);
+    chartest::Collect();
     EXPECT_EQ(interactions.GetInteractionAgent(4), nullptr);
     interactions.ClearInteractionAgent(4);
     EXPECT_FALSE(interactions.HasInteractionAgent(4));
