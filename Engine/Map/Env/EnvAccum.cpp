@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "Core/Basics/Assert.h"
 
 template <unsigned N>
 void TEnvAccumSums<N>::Average(float (&out)[N]) const {
-    for (unsigned i = 0; i < N; ++i)
-        out[i] = sum[i] / m_totalWeight;
+    // Four quotients at a time over the padded sums, each the same as the
+    // division one by one.
+    float padded[EnvPackPadded(N)];
+    const __m128 total = _mm_set1_ps(m_totalWeight);
+    for (unsigned i = 0; i < EnvPackPadded(N); i += 4)
+        _mm_storeu_ps(padded + i, _mm_div_ps(_mm_loadu_ps(sum + i), total));
+    std::memcpy(out, padded, sizeof(out));
 }
 
 namespace {
@@ -330,20 +336,9 @@ void EnvAccumWater::Add(const EnvWater& water, float w) {
     AddWinners(water, w);
 }
 void EnvAccumWater::AddWinners(const EnvWater& water, float w) {
-    float values[WINNERS];
-    WaterWinners(water, values);
-    for (unsigned i = 0; i < WINNERS; ++i)
-        if (w > winnerWeight[i]) {
-            winnerWeight[i] = w;
-            winner[i] = values[i];
-        }
-    if (w > materialWeight) {
-        materialWeight = w;
-        material = &water.material;
-    }
-    if (w > onWeight) {
-        onWeight = w;
-        on = water.on;
+    if (w > winnerWeight) {
+        winnerWeight = w;
+        winner = &water;
     }
 }
 void EnvAccumWater::ResolveWithFill(const EnvWater& fill, EnvWater* out) {
@@ -353,12 +348,19 @@ void EnvAccumWater::ResolveWithFill(const EnvWater& fill, EnvWater* out) {
 }
 void EnvAccumWater::Resolve(EnvWater* out) const {
     RequireWhole(sums.m_totalWeight);
+    // Read before the averages land: the winner may be the out record.
+    float values[WINNERS] = {};
+    uint32_t on = 0;
+    if (winner) {
+        WaterWinners(*winner, values);
+        on = winner->on;
+    }
     float v[34];
     sums.Average(v);
     WaterBack(v, out);
-    WaterWinnersBack(winner, out);
-    if (material && material != &out->material)
-        out->material = *material;
+    WaterWinnersBack(values, out);
+    if (winner && winner != out)
+        out->material = winner->material;
     out->on = on;
 }
 

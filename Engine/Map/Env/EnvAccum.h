@@ -87,16 +87,14 @@ struct EnvAccumSky {
 struct EnvAccumWater {
     static constexpr unsigned WINNERS = 9;
     TEnvAccumSums<34> sums;
-    float winner[WINNERS] = {};
-    float winnerWeight[WINNERS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-    const EnvMaterial* material = nullptr;
-    float materialWeight = -1;
-    uint32_t on = 0;
-    float onWeight = -1;
+    // Every winning field follows the same weight, so the heaviest record
+    // carries them all; without one they resolve to 0.
+    const EnvWater* winner = nullptr;
+    float winnerWeight = -1;
     void Add(const EnvWater& water, float w);
     // The wave and pattern values, the material and the on word of a
     // contributor whose sums were added apart (the record must outlive the
-    // accumulator: the material is kept by address).
+    // accumulator: it is kept by address).
     void AddWinners(const EnvWater& water, float w);
     void ResolveWithFill(const EnvWater& fill, EnvWater* out);
     void Resolve(EnvWater* out) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <xmmintrin.h>
 
 #include "Core/Basics/Assert.h"
@@ -435,6 +436,7 @@ const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWate
         std::fill(m_resolved, m_resolved + PACKED, 0.0f);
         for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
             WalkResolved(static_cast<EnvCategory>(c), parent, useWater, t, 1, m_resolved + ENV_PACK_OFFSET[c]);
+        MakeFrameExtras(parent, useWater, t, &m_frameExtras);
         m_resolvedGeneration = generation;
         m_resolvedParent = &parent;
         m_resolvedTime = t;
@@ -443,16 +445,30 @@ const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWate
     return m_resolved;
 }
 
-void EnvEnvironment::AddResolvedAll(const EnvEnvironment& parent, bool useWater, float t, float w,
-                                    float* const sums[ENV_CATEGORIES]) const {
+const EnvEnvironment::FrameExtras& EnvEnvironment::AddResolvedAll(const EnvEnvironment& parent, bool useWater,
+                                                                  float t, float w,
+                                                                  float* const sums[ENV_CATEGORIES]) const {
     if (!m_context) {
         for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
             AddResolved(static_cast<EnvCategory>(c), parent, useWater, t, w, sums[c]);
-        return;
+        MakeFrameExtras(parent, useWater, t, &m_frameExtras);
+        return m_frameExtras;
     }
     const float* const resolved = Resolved(parent, useWater, t);
     for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
         EnvPackAdd(resolved + ENV_PACK_OFFSET[c], ENV_PACK_COUNT[c], w, sums[c]);
+    return m_frameExtras;
+}
+
+void EnvEnvironment::MakeFrameExtras(const EnvEnvironment& parent, bool useWater, float t, FrameExtras* out) const {
+    // Under water the records' night scales apply; the haze's second value
+    // maps its byte onto 0.5..7 (3.9 above water).
+    out->effectScale = useWater ? m_nightMods[1] / 255.0f : 1.0f;
+    out->lightingScale = useWater ? m_nightMods[0] / 255.0f : 1.0f;
+    out->haze[0] = useWater ? m_nightMods[2] / 255.0f : 1.0f;
+    out->haze[1] = useWater ? m_nightMods[3] / 255.0f * (7.0f - 0.5f) + 0.5f : 3.9f;
+    ResolveHazeRanges(out->haze + 2, out->haze + 4);
+    out->water = &DominantWater(parent, useWater, t);
 }
 
 void EnvEnvironment::AddResolvedSky(const EnvEnvironment& parent, float t, float w, float* sums) const {
@@ -471,8 +487,8 @@ void EnvEnvironment::AddResolvedSky(const EnvEnvironment& parent, float t, float
         m_skyParent = &parent;
         m_skyTime = t;
     }
-    for (unsigned i = 0; i < 14; ++i)
-        sums[i] += m_resolvedSky[i] * w;
+    // The padding after the 14 values stays 0.
+    EnvPackAdd(m_resolvedSky, EnvPackPadded(14), w, sums);
 }
 
 const EnvLighting& EnvEnvironment::BaseLighting(const EnvEnvironment& parent, bool useWater, float t) const {
@@ -957,9 +973,12 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     targets.wind.BeginFrame();
     for (EnvEnvironment* zone : m_scriptZones)
         zone->ClearRequests();
-    m_previousZones.Clear();
-    for (const ZoneWeight& zone : m_frameZones)
-        m_previousZones.Add(zone.env);
+    std::swap(m_previousZones, m_frameZones);
+    // The frame's zones carry its number, so the last frame's learn at once
+    // whether they are still among them (never 0: a new zone is in none).
+    if (++m_frameCounter == 0)
+        m_frameCounter = 1;
+    const uint32_t frameMark = m_frameCounter;
     float remaining[3] = {1, 1, 1};
     for (EnvEnvironment* env : m_environments)
         env->Advance(dt);
@@ -983,8 +1002,13 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
             continue;
         // A flagged zone counts twice.
         const unsigned times = env->Flags() & ENV_FLAG_DATA_BIT0 ? 2 : 1;
+        env->m_frameMark = frameMark;
         for (unsigned t = 0; t < times; ++t) {
-            m_frameZones.Add({env, weight});
+            // Filled in place: a whole record written and read back at once
+            // stalls on the two stores that made it.
+            ZoneWeight& entry = m_frameZones.New();
+            entry.env = env;
+            entry.weight = weight;
             // The last two bind targets reached while bind weights are not 0.
             const EnvEnvironment* pair[2] = {nullptr, nullptr};
             const EnvEnvironment* walk = env;
@@ -1056,11 +1080,9 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
 
     // Zones left this frame show nothing; the global environment shows what
     // the zones left of each channel.
-    for (EnvEnvironment* env : m_previousZones) {
-        bool still = false;
-        for (unsigned i = 0; i < m_frameZones.Count() && !still; ++i)
-            still = m_frameZones[i].env == env;
-        if (!still) {
+    for (const ZoneWeight& previous : m_previousZones) {
+        EnvEnvironment* const env = previous.env;
+        if (env->m_frameMark != frameMark) {
             env->SetCloudIntensity(0);
             env->SetParticleFieldIntensity(0);
             env->SetSkyCardIntensity(0);

@@ -327,7 +327,10 @@ public:
     // Moves the bind weight linearly toward its target, stopping on it.
     void Advance(float dt);
     uint8_t NightMod(unsigned i) const { return m_nightMods[i]; }
-    void SetNightMod(unsigned i, uint8_t value) { m_nightMods[i] = value; }
+    void SetNightMod(unsigned i, uint8_t value) {
+        m_nightMods[i] = value;
+        Touch();  // the night scales are kept with the resolved records
+    }
 
     // Takes ownership; the zone moves to the shape's cells of its context's
     // zone grid.
@@ -408,10 +411,24 @@ public:
     // record. The caller counts w into the total.
     void AddResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
                      float* sums) const;
+    // What a zone's frame adds to the targets beside its resolved records:
+    // the effect's and the lighting's night scales, the haze's scale, second
+    // value and day and night distance ranges, and the water record whose
+    // wave and pattern values, material and on word the zone offers.
+    struct FrameExtras {
+        float effectScale;
+        float haze[6];  // scale, second, day range, night range
+        float lightingScale;
+        const EnvWater* water;
+    };
     // Every category at once, each into its own sums (in category order):
     // a zone's frame looks at the cached resolve once for the five targets.
-    void AddResolvedAll(const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
-                        float* const sums[ENV_CATEGORIES]) const;
+    // The extras are kept with the resolve and returned (valid until the
+    // next call).
+    const FrameExtras& AddResolvedAll(const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
+                                      float* const sums[ENV_CATEGORIES]) const;
+    // The same extras made afresh, for targets fed one at a time.
+    void MakeFrameExtras(const EnvEnvironment& parent, bool useWater, float timeOfDay, FrameExtras* out) const;
     // The stored record whose unblended fields a resolve keeps (the first
     // piece of the blend that has weight), and the record whose wave and
     // pattern values, material and on word win a water resolve.
@@ -422,7 +439,7 @@ public:
     // that defines it, starting from the default record.
     void ResolveSky(const EnvEnvironment& parent, float timeOfDay, EnvSky* out, float* scale) const;
     // The same added into a sky accumulator's sums (13 values and the
-    // scale) with weight w; the caller counts w into the total.
+    // scale, padded to 16) with weight w; the caller counts w into the total.
     void AddResolvedSky(const EnvEnvironment& parent, float timeOfDay, float w, float* sums) const;
     // The stored day and night distance ranges, blended with a bound
     // target's that defines haze.
@@ -470,6 +487,7 @@ private:
     friend class EnvContext;
     EnvContext* m_context = nullptr;
     uint32_t m_visit = 0;
+    uint32_t m_frameMark = 0;  // the context's frame number while among its zones
     uint64_t m_guid;
     EnvZoneKind m_kind;
     uint32_t m_flags = 0;
@@ -503,6 +521,7 @@ private:
     mutable float m_resolvedTime = -1;
     mutable bool m_resolvedWater = false;
     mutable uint32_t m_resolvedGeneration = 0;
+    mutable FrameExtras m_frameExtras = {};
     // A category's value walked piece by piece into sums with weight w.
     void WalkResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
                       float* sums) const;
@@ -705,7 +724,7 @@ private:
     uint64_t m_current = 0;
     uint64_t m_audioToken = 0;
     float m_audioWeight = 0;
-    TArray<EnvEnvironment*> m_previousZones;
+    TArray<ZoneWeight> m_previousZones;  // the last frame's, swapped with it each frame
     struct GridEntry {
         int32_t cx, cy;
         uint32_t order;
@@ -714,6 +733,7 @@ private:
     TArray<GridEntry> m_grid;  // sorted by cell, then registration
     uint32_t m_gridOrder = 0;
     uint32_t m_visitCounter = 1;
+    uint32_t m_frameCounter = 0;
     TArray<EnvEnvironment*> m_candidates;
     EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
     EnvFrameTargets* m_targets = nullptr;

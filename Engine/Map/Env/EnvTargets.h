@@ -48,9 +48,9 @@ public:
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
                     float timeOfDay, const EnvEnvironment* const pair[2] = nullptr);
     // Accumulate's rest once env's record is in Sums(): the weight, the
-    // extra values and the look-ups.
-    void AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
-                          float timeOfDay, const EnvEnvironment* const pair[2]);
+    // night scale and the look-ups.
+    void AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float nightScale, float water,
+                          float weight, float timeOfDay, const EnvEnvironment* const pair[2]);
     float* Sums() { return m_accum.sums.sum; }
     // The look-up images of env's effect records with their weights.
     void AddEffectLookups(const EnvEnvironment& global, const EnvEnvironment& env, const EnvEnvironment* const pair[2],
@@ -100,7 +100,8 @@ public:
     void BeginFrame() { m_accum = {}; }
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay);
-    void AccumulateExtras(const EnvEnvironment& env, float weight, float water);
+    // The weight and env's extras (scale, second value, day and night ranges).
+    void AccumulateExtras(const float extras[6], float weight);
     float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     void SetEnabled(bool on);
@@ -138,7 +139,7 @@ public:
     void BeginFrame(float timeOfDay);
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay, uint64_t guid);
-    void AccumulateExtras(const EnvEnvironment& env, float weight, float water, float timeOfDay, uint64_t guid);
+    void AccumulateExtras(const EnvEnvironment& env, float nightScale, float weight, float timeOfDay, uint64_t guid);
     float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     void SetEnabled(bool on);
@@ -212,8 +213,8 @@ public:
     void BeginFrame();
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay);
-    void AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
-                          float timeOfDay);
+    // dominant: the stored record whose winners env offers.
+    void AccumulateExtras(const EnvEnvironment& env, const EnvWater& dominant, float weight);
     float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     const EnvWater& Water() const { return m_water; }
