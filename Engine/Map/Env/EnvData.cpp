@@ -1113,6 +1113,10 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     const Coord3f u = EnvUnitOrZero(MathCross(r, direction));
     const float a30 = static_cast<float>(0.5235987901687622), a40 = static_cast<float>(0.6981316804885864);
     m_keyLight = direction * (std::cos(a30) * std::sin(a40)) - r * (std::cos(a30) * std::cos(a40)) + u * std::sin(a30);
+    if (hooks.setShaderConstant) {
+        const float key[4] = {m_keyLight.x, m_keyLight.y, m_keyLight.z, 0};
+        hooks.setShaderConstant(ENV_KEY_LIGHT_CONSTANT, key);
+    }
 
     // The environments render with the frame's sky and the lighting's sun:
     // the zones met this frame, then the script zones, which now hold what

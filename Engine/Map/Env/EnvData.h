@@ -553,6 +553,9 @@ private:
 
 // The model renderer's constant that carries the time of day.
 inline constexpr uint32_t ENV_TIME_OF_DAY_CONSTANT = 0x31B979F8;
+// The global shader constant that carries the frame's camera-relative key
+// light, (x, y, z, 0); the token is this program's own.
+inline constexpr uint32_t ENV_KEY_LIGHT_CONSTANT = 0x7E1C2B01;
 
 // The records a new environment starts with.
 EnvEffect EnvDefaultEffect();
