@@ -304,6 +304,16 @@ constexpr unsigned ENV_PACK_COUNT[ENV_CATEGORIES] = {
     EnvPackPadded(ENV_PACK_EFFECT), EnvPackPadded(ENV_PACK_HAZE), EnvPackPadded(ENV_PACK_LIGHTING),
     EnvPackPadded(ENV_PACK_WATER), EnvPackPadded(ENV_PACK_WIND)};
 
+// The targets' sums: each category's values, then the extras a target
+// sums beside them (effect and lighting one, haze six), padded to four.
+constexpr unsigned ENV_FRAME_COUNT[ENV_CATEGORIES] = {
+    EnvPackPadded(ENV_PACK_EFFECT + 1), EnvPackPadded(ENV_PACK_HAZE + 6), EnvPackPadded(ENV_PACK_LIGHTING + 1),
+    EnvPackPadded(ENV_PACK_WATER), EnvPackPadded(ENV_PACK_WIND)};
+constexpr unsigned ENV_FRAME_OFFSET[ENV_CATEGORIES] = {
+    0, ENV_FRAME_COUNT[0], ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1],
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2],
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2] + ENV_FRAME_COUNT[3]};
+
 bool EnvDefines(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit) {
     // The global environment answers with its own records whatever its flags.
     return (env.Flags() & bit) || &env == &parent;
@@ -430,6 +440,7 @@ void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& par
 }
 
 const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWater, float t) const {
+    static_assert(ENV_FRAME_OFFSET[ENV_CATEGORIES - 1] + ENV_FRAME_COUNT[ENV_CATEGORIES - 1] == FRAME_ROW);
     const uint32_t generation = m_context->m_generation;
     if (m_resolvedGeneration != generation || m_resolvedParent != &parent || m_resolvedTime != t ||
         m_resolvedWater != useWater) {
@@ -437,6 +448,13 @@ const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWate
         for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
             WalkResolved(static_cast<EnvCategory>(c), parent, useWater, t, 1, m_resolved + ENV_PACK_OFFSET[c]);
         MakeFrameExtras(parent, useWater, t, &m_frameExtras);
+        std::fill(m_frameRow, m_frameRow + FRAME_ROW, 0.0f);
+        for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+            std::copy(m_resolved + ENV_PACK_OFFSET[c], m_resolved + ENV_PACK_OFFSET[c] + ENV_PACK_COUNT[c],
+                      m_frameRow + ENV_FRAME_OFFSET[c]);
+        m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_EFFECT] + ENV_PACK_EFFECT] = m_frameExtras.effectScale;
+        std::copy(m_frameExtras.haze, m_frameExtras.haze + 6, m_frameRow + ENV_FRAME_OFFSET[ENV_CATEGORY_HAZE] + ENV_PACK_HAZE);
+        m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_LIGHTING] + ENV_PACK_LIGHTING] = m_frameExtras.lightingScale;
         m_resolvedGeneration = generation;
         m_resolvedParent = &parent;
         m_resolvedTime = t;
@@ -452,11 +470,15 @@ const EnvEnvironment::FrameExtras& EnvEnvironment::AddResolvedAll(const EnvEnvir
         for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
             AddResolved(static_cast<EnvCategory>(c), parent, useWater, t, w, sums[c]);
         MakeFrameExtras(parent, useWater, t, &m_frameExtras);
+        sums[ENV_CATEGORY_EFFECT][ENV_PACK_EFFECT] += m_frameExtras.effectScale * w;
+        for (unsigned i = 0; i < 6; ++i)
+            sums[ENV_CATEGORY_HAZE][ENV_PACK_HAZE + i] += m_frameExtras.haze[i] * w;
+        sums[ENV_CATEGORY_LIGHTING][ENV_PACK_LIGHTING] += m_frameExtras.lightingScale * w;
         return m_frameExtras;
     }
-    const float* const resolved = Resolved(parent, useWater, t);
+    Resolved(parent, useWater, t);
     for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
-        EnvPackAdd(resolved + ENV_PACK_OFFSET[c], ENV_PACK_COUNT[c], w, sums[c]);
+        EnvPackAdd(m_frameRow + ENV_FRAME_OFFSET[c], ENV_FRAME_COUNT[c], w, sums[c]);
     return m_frameExtras;
 }
 

@@ -421,10 +421,12 @@ public:
         float lightingScale;
         const EnvWater* water;
     };
-    // Every category at once, each into its own sums (in category order):
-    // a zone's frame looks at the cached resolve once for the five targets.
-    // The extras are kept with the resolve and returned (valid until the
-    // next call).
+    // Every category at once, each into its own target's sums (in category
+    // order) with the extras at their places after the record's values
+    // (effect 25, haze 19 to 24, lighting 62): a zone's frame looks at the
+    // cached resolve once for the five targets and adds whole groups of
+    // four. The extras are kept with the resolve and returned (valid until
+    // the next call).
     const FrameExtras& AddResolvedAll(const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
                                       float* const sums[ENV_CATEGORIES]) const;
     // The same extras made afresh, for targets fed one at a time.
@@ -522,6 +524,10 @@ private:
     mutable bool m_resolvedWater = false;
     mutable uint32_t m_resolvedGeneration = 0;
     mutable FrameExtras m_frameExtras = {};
+    // m_resolved in the targets' layout, the extras in the padding (haze
+    // widened to 28): what AddResolvedAll adds.
+    static constexpr unsigned FRAME_ROW = 28 + 28 + 64 + 36 + 8;
+    mutable float m_frameRow[FRAME_ROW] = {};
     // A category's value walked piece by piece into sums with weight w.
     void WalkResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
                       float* sums) const;

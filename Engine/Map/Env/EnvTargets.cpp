@@ -192,14 +192,13 @@ void EnvEffectTarget::Prime(const EnvEffect& globalDay, bool reflection) {
 void EnvEffectTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
                                  float timeOfDay, const EnvEnvironment* const pair[2]) {
     env.AddResolved(ENV_CATEGORY_EFFECT, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
-    AccumulateExtras(global, env, NightScale(env, 1, water), water, weight, timeOfDay, pair);
+    m_accum.sums.sum[ENV_PACK_EFFECT] += NightScale(env, 1, water) * weight;
+    AccumulateExtras(global, env, water, weight, timeOfDay, pair);
 }
 
-void EnvEffectTarget::AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float nightScale,
-                                       float water, float weight, float timeOfDay,
-                                       const EnvEnvironment* const pair[2]) {
+void EnvEffectTarget::AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float water,
+                                       float weight, float timeOfDay, const EnvEnvironment* const pair[2]) {
     m_accum.sums.m_totalWeight += weight;
-    m_accum.sums.sum[ENV_PACK_EFFECT] += nightScale * weight;
     AddEffectLookups(global, env, pair, weight, water > 0, timeOfDay);
 }
 
@@ -297,12 +296,8 @@ void EnvHazeTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironmen
     env.AddResolved(ENV_CATEGORY_HAZE, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
     EnvEnvironment::FrameExtras extras;
     env.MakeFrameExtras(global, water > 0, timeOfDay, &extras);
-    AccumulateExtras(extras.haze, weight);
-}
-
-void EnvHazeTarget::AccumulateExtras(const float extras[6], float weight) {
-    m_accum.sums.m_totalWeight += weight;
-    m_accum.sums.AddScaled(extras, 6, weight, ENV_PACK_HAZE);
+    m_accum.sums.AddScaled(extras.haze, 6, weight, ENV_PACK_HAZE);
+    AccumulateExtras(weight);
 }
 
 void EnvHazeTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
@@ -470,13 +465,12 @@ void EnvLightingTarget::RefreshPanel(bool force) {
 void EnvLightingTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                    float timeOfDay, uint64_t guid) {
     env.AddResolved(ENV_CATEGORY_LIGHTING, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
-    AccumulateExtras(env, NightScale(env, 0, water), weight, timeOfDay, guid);
+    m_accum.sums.sum[ENV_PACK_LIGHTING] += NightScale(env, 0, water) * weight;
+    AccumulateExtras(env, weight, timeOfDay, guid);
 }
 
-void EnvLightingTarget::AccumulateExtras(const EnvEnvironment& env, float nightScale, float weight, float timeOfDay,
-                                         uint64_t guid) {
+void EnvLightingTarget::AccumulateExtras(const EnvEnvironment& env, float weight, float timeOfDay, uint64_t guid) {
     m_accum.sums.m_totalWeight += weight;
-    m_accum.sums.sum[ENV_PACK_LIGHTING] += nightScale * weight;
     m_zones[m_current].Add(guid);
     m_zoneTime[m_current] = timeOfDay;
     const bool day = timeOfDay > 0.5f;
@@ -648,9 +642,9 @@ void EnvFrameTargets::Accumulate(const EnvEnvironment& global, const EnvEnvironm
     float* const sums[ENV_CATEGORIES] = {effect.Sums(), haze.Sums(), lighting.Sums(), this->water.Sums(),
                                          wind.Sums()};
     const EnvEnvironment::FrameExtras& extras = env.AddResolvedAll(global, water > 0, timeOfDay, weight, sums);
-    effect.AccumulateExtras(global, env, extras.effectScale, water, weight, timeOfDay, pair);
-    haze.AccumulateExtras(extras.haze, weight);
-    lighting.AccumulateExtras(env, extras.lightingScale, weight, timeOfDay, guid);
+    effect.AccumulateExtras(global, env, water, weight, timeOfDay, pair);
+    haze.AccumulateExtras(weight);
+    lighting.AccumulateExtras(env, weight, timeOfDay, guid);
     this->water.AccumulateExtras(env, *extras.water, weight);
     wind.AccumulateExtras(weight);
 }

@@ -47,10 +47,10 @@ public:
     // pair: the first two bind targets reached from env (either may be null).
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
                     float timeOfDay, const EnvEnvironment* const pair[2] = nullptr);
-    // Accumulate's rest once env's record is in Sums(): the weight, the
-    // night scale and the look-ups.
-    void AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float nightScale, float water,
-                          float weight, float timeOfDay, const EnvEnvironment* const pair[2]);
+    // Accumulate's rest once env's record and night scale are in Sums():
+    // the weight and the look-ups.
+    void AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
+                          float timeOfDay, const EnvEnvironment* const pair[2]);
     float* Sums() { return m_accum.sums.sum; }
     // The look-up images of env's effect records with their weights.
     void AddEffectLookups(const EnvEnvironment& global, const EnvEnvironment& env, const EnvEnvironment* const pair[2],
@@ -100,8 +100,9 @@ public:
     void BeginFrame() { m_accum = {}; }
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay);
-    // The weight and env's extras (scale, second value, day and night ranges).
-    void AccumulateExtras(const float extras[6], float weight);
+    // Accumulate's rest once env's record and extras (scale, second value,
+    // day and night ranges) are in Sums(): the weight.
+    void AccumulateExtras(float weight) { m_accum.sums.m_totalWeight += weight; }
     float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     void SetEnabled(bool on);
@@ -139,7 +140,8 @@ public:
     void BeginFrame(float timeOfDay);
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay, uint64_t guid);
-    void AccumulateExtras(const EnvEnvironment& env, float nightScale, float weight, float timeOfDay, uint64_t guid);
+    // Accumulate's rest once env's record and night scale are in Sums().
+    void AccumulateExtras(const EnvEnvironment& env, float weight, float timeOfDay, uint64_t guid);
     float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     void SetEnabled(bool on);
