@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
@@ -389,6 +389,40 @@ void EnvPackAdd2(const float* day, float wd, const float* night, float wn, unsig
     }
 }
 
+// A zone's frame row into the five targets' sums: eight at a time where
+// the processor has the wider registers, else four. Products and sums are
+// the same in either width.
+void EnvFrameRowAddNarrow(const float* row, float w, float* const sums[ENV_CATEGORIES]) {
+    for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+        EnvPackAdd(row + ENV_FRAME_OFFSET[c], ENV_FRAME_COUNT[c], w, sums[c]);
+}
+
+__attribute__((target("avx"))) void EnvFrameRowAddWide(const float* row, float w,
+                                                        float* const sums[ENV_CATEGORIES]) {
+    const __m256 wide = _mm256_set1_ps(w);
+    const __m128 narrow = _mm_set1_ps(w);
+    for (unsigned c = 0; c < ENV_CATEGORIES; ++c) {
+        const float* v = row + ENV_FRAME_OFFSET[c];
+        float* out = sums[c];
+        const unsigned n = ENV_FRAME_COUNT[c];
+        unsigned i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256 piece = _mm256_mul_ps(_mm256_loadu_ps(v + i), wide);
+            _mm256_storeu_ps(out + i, _mm256_add_ps(_mm256_loadu_ps(out + i), piece));
+        }
+        for (; i < n; i += 4)
+            _mm_storeu_ps(out + i, _mm_add_ps(_mm_loadu_ps(out + i), _mm_mul_ps(_mm_loadu_ps(v + i), narrow)));
+    }
+}
+
+void EnvFrameRowAdd(const float* row, float w, float* const sums[ENV_CATEGORIES]) {
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide)
+        EnvFrameRowAddWide(row, w, sums);
+    else
+        EnvFrameRowAddNarrow(row, w, sums);
+}
+
 }  // namespace
 
 void EnvEnvironment::WalkResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float t, float w,
@@ -453,7 +487,8 @@ const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWate
             std::copy(m_resolved + ENV_PACK_OFFSET[c], m_resolved + ENV_PACK_OFFSET[c] + ENV_PACK_COUNT[c],
                       m_frameRow + ENV_FRAME_OFFSET[c]);
         m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_EFFECT] + ENV_PACK_EFFECT] = m_frameExtras.effectScale;
-        std::copy(m_frameExtras.haze, m_frameExtras.haze + 6, m_frameRow + ENV_FRAME_OFFSET[ENV_CATEGORY_HAZE] + ENV_PACK_HAZE);
+        std::copy(m_frameExtras.haze, m_frameExtras.haze + 6,
+                  m_frameRow + ENV_FRAME_OFFSET[ENV_CATEGORY_HAZE] + ENV_PACK_HAZE);
         m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_LIGHTING] + ENV_PACK_LIGHTING] = m_frameExtras.lightingScale;
         m_resolvedGeneration = generation;
         m_resolvedParent = &parent;
@@ -477,8 +512,7 @@ const EnvEnvironment::FrameExtras& EnvEnvironment::AddResolvedAll(const EnvEnvir
         return m_frameExtras;
     }
     Resolved(parent, useWater, t);
-    for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
-        EnvPackAdd(m_frameRow + ENV_FRAME_OFFSET[c], ENV_FRAME_COUNT[c], w, sums[c]);
+    EnvFrameRowAdd(m_frameRow, w, sums);
     return m_frameExtras;
 }
 
