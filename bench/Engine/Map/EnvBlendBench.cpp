@@ -196,7 +196,7 @@ void BlendRulesFloor_Peer(benchmark::State& state) {
         zone.bindWeight = zone.bindTargetWeight = 0;
         zone.bindFade = 1;
         zone.bound = -1;
-        zone.material[0] = zone.material[1] = &zone;
+        zone.material[0] = zone.material[1] = nullptr;
         zone.on[0] = zone.on[1] = 1;
         zone.flags = ALL;
         zone.guid = z + 1;
@@ -231,6 +231,14 @@ void BlendRulesFloor_Peer(benchmark::State& state) {
         float time, fade;
     } cache[20] = {};
     const float dt = 0.016f;
+    struct Material {
+        const void* file;
+        unsigned textures, constants;
+    } materials[ZONES + 1] = {}, applied = {};
+    bool appliedSet = false;
+    for (unsigned z = 0; z <= ZONES; ++z)
+        zones[z].material[0] = zones[z].material[1] = &materials[z];
+    float smoothed[3] = {}, noisePhase = 0;
     const float focus[3] = {10, 10, 0}, direction[3] = {1, 0, 0};
     const float t = 0.6f;
     float sums[FLAT + EXTRAS], out[FLAT + EXTRAS];
@@ -370,16 +378,63 @@ void BlendRulesFloor_Peer(benchmark::State& state) {
             rig[l][6] = out[64 + l] * charSums[1];
             rig[8 + l][6] = out[64 + l] * charSums[4];
         }
+        // The tint and its target go out as bytes; the water material is
+        // handed over only when it differs from the one of its side.
+        uint32_t tints[2] = {};
+        for (unsigned c = 0; c < 2; ++c)
+            for (unsigned k = 0; k < 3; ++k)
+                tints[c] |= static_cast<uint32_t>(std::clamp(out[4 + c * 4 + k], 0.0f, 1.0f) * 255 + 0.5f) << (8 * k);
+        const Material& next = *static_cast<const Material*>(material);
+        if (!appliedSet || next.file != applied.file || next.textures != applied.textures ||
+            next.constants != applied.constants) {
+            applied = next;
+            appliedSet = true;
+        }
+        // The wind: the gust target on the millisecond clock, smoothed, mixed
+        // into the blended direction by the gust frequency, then the noise.
+        const float* wind = out + FLAT - 7;  // azimuth, elevation, gust, frequency, speed, noise, speed
+        const auto unit = [](float* v) {
+            const float sq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            const float k = sq < 1e-12f ? 0.0f : 1 / std::sqrt(sq);
+            for (unsigned i = 0; i < 3; ++i)
+                v[i] *= k;
+        };
         const float seconds = static_cast<float>(TimeGetMs()) / 1000.0f;
-        const float az = out[148] * 0.0174532f, el = out[149] * 0.0174532f;
-        float wind[3] = {std::cos(el) * std::cos(az) + std::sin(3 * seconds) * out[151],
-                         std::cos(el) * std::sin(az) + std::sin(1.5f * seconds + 1.6f) * out[151],
-                         std::sin(el) + std::cos(seconds) * out[151]};
-        uint32_t h = static_cast<uint32_t>(seconds * 10) * 0x9E3779B1u;
-        h ^= h >> 15;
-        const float len = std::sqrt(wind[0] * wind[0] + wind[1] * wind[1] + wind[2] * wind[2]);
-        for (float& v : wind)
-            v = v / len * (out[152] + out[153] * static_cast<float>(h & 0xFFFF) / 65535.0f);
+        float gust[3] = {std::sin(3 * seconds), std::sin(1.5f * seconds + 1.6f), std::cos(seconds)};
+        unit(gust);
+        for (unsigned k = 0; k < 3; ++k)
+            smoothed[k] = smoothed[k] * (1 - dt) + gust[k] * dt;
+        unit(smoothed);
+        const float az = wind[0] * 0.0174532f, el = wind[1] * 0.0174532f;
+        const float base[3] = {std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el)};
+        const float baseSq = base[0] * base[0] + base[1] * base[1] + base[2] * base[2];
+        const float along =
+            baseSq < 1e-12f ? 0.0f : (smoothed[0] * base[0] + smoothed[1] * base[1] + smoothed[2] * base[2]) / baseSq;
+        float vector[3];
+        for (unsigned k = 0; k < 3; ++k)
+            vector[k] = base[k] + (smoothed[k] - base[k] * along - base[k]) * wind[3];
+        unit(vector);
+        noisePhase += wind[2] * dt * 0.2f * wind[6] * 0.1f;
+        const float cell = std::floor(noisePhase), f = noisePhase - cell, smooth = f * f * (3 - 2 * f);
+        const auto hash = [](int32_t n) {
+            uint32_t x = static_cast<uint32_t>(n) * 0x9E3779B1u;
+            x ^= x >> 15;
+            x *= 0x85EBCA77u;
+            x ^= x >> 13;
+            return static_cast<float>(x & 0xFFFFFF) / 16777215.0f;
+        };
+        const int32_t at = static_cast<int32_t>(cell);
+        const float noise = hash(at) * (1 - smooth) + hash(at + 1) * smooth;
+        const float m = wind[5] * (noise + 0.01f);
+        const float speed = std::max(wind[4], 0.0001f);
+        for (float& v : vector)
+            v *= speed;
+        const float sq = vector[0] * vector[0] + vector[1] * vector[1] + vector[2] * vector[2];
+        if (sq > 1e-6f) {
+            const float len = std::sqrt(sq);
+            for (float& v : vector)
+                v *= (len + m) / len;
+        }
         const float r[3] = {-direction[1], direction[0], 0};
         const float u[3] = {r[1] * direction[2] - r[2] * direction[1], r[2] * direction[0] - r[0] * direction[2],
                             r[0] * direction[1] - r[1] * direction[0]};
@@ -413,7 +468,9 @@ void BlendRulesFloor_Peer(benchmark::State& state) {
         benchmark::DoNotOptimize(rig);
         benchmark::DoNotOptimize(colours);
         benchmark::DoNotOptimize(winners);
-        benchmark::DoNotOptimize(wind);
+        benchmark::DoNotOptimize(vector);
+        benchmark::DoNotOptimize(tints);
+        benchmark::DoNotOptimize(applied);
         benchmark::DoNotOptimize(key);
         benchmark::DoNotOptimize(material);
         benchmark::DoNotOptimize(on);
