@@ -397,22 +397,29 @@ void EnvFrameRowAddNarrow(const float* row, float w, float* const sums[ENV_CATEG
         EnvPackAdd(row + ENV_FRAME_OFFSET[c], ENV_FRAME_COUNT[c], w, sums[c]);
 }
 
+// One category's row, its length known to the compiler so the loop unrolls.
+template <unsigned N>
+__attribute__((target("avx"))) inline void EnvRowAddWide(const float* v, __m256 wide, float* out) {
+    unsigned i = 0;
+    for (; i + 8 <= N; i += 8) {
+        const __m256 piece = _mm256_mul_ps(_mm256_loadu_ps(v + i), wide);
+        _mm256_storeu_ps(out + i, _mm256_add_ps(_mm256_loadu_ps(out + i), piece));
+    }
+    if constexpr (N % 8 != 0) {
+        const __m128 narrow = _mm256_castps256_ps128(wide);
+        _mm_storeu_ps(out + i, _mm_add_ps(_mm_loadu_ps(out + i), _mm_mul_ps(_mm_loadu_ps(v + i), narrow)));
+    }
+}
+
 __attribute__((target("avx"))) void EnvFrameRowAddWide(const float* row, float w,
                                                         float* const sums[ENV_CATEGORIES]) {
+    static_assert(ENV_CATEGORIES == 5 && ENV_FRAME_COUNT[4] % 4 == 0);
     const __m256 wide = _mm256_set1_ps(w);
-    const __m128 narrow = _mm_set1_ps(w);
-    for (unsigned c = 0; c < ENV_CATEGORIES; ++c) {
-        const float* v = row + ENV_FRAME_OFFSET[c];
-        float* out = sums[c];
-        const unsigned n = ENV_FRAME_COUNT[c];
-        unsigned i = 0;
-        for (; i + 8 <= n; i += 8) {
-            const __m256 piece = _mm256_mul_ps(_mm256_loadu_ps(v + i), wide);
-            _mm256_storeu_ps(out + i, _mm256_add_ps(_mm256_loadu_ps(out + i), piece));
-        }
-        for (; i < n; i += 4)
-            _mm_storeu_ps(out + i, _mm_add_ps(_mm_loadu_ps(out + i), _mm_mul_ps(_mm_loadu_ps(v + i), narrow)));
-    }
+    EnvRowAddWide<ENV_FRAME_COUNT[0]>(row + ENV_FRAME_OFFSET[0], wide, sums[0]);
+    EnvRowAddWide<ENV_FRAME_COUNT[1]>(row + ENV_FRAME_OFFSET[1], wide, sums[1]);
+    EnvRowAddWide<ENV_FRAME_COUNT[2]>(row + ENV_FRAME_OFFSET[2], wide, sums[2]);
+    EnvRowAddWide<ENV_FRAME_COUNT[3]>(row + ENV_FRAME_OFFSET[3], wide, sums[3]);
+    EnvRowAddWide<ENV_FRAME_COUNT[4]>(row + ENV_FRAME_OFFSET[4], wide, sums[4]);
 }
 
 void EnvFrameRowAdd(const float* row, float w, float* const sums[ENV_CATEGORIES]) {
@@ -629,6 +636,16 @@ bool EnvEnvironment::ApplyIntensity(unsigned channel, float value) {
     else if (v <= 0)
         SetLive(channel, false);
     return true;
+}
+
+unsigned EnvEnvironment::ApplyZoneShares(float weight) {
+    // A shape zone keeps its shares itself (only script zones gather
+    // requests).
+    unsigned took = 0;
+    for (unsigned c = 0; c < 3; ++c)
+        took |= ApplyIntensity(c, weight) ? 1u << c : 0u;
+    SetSpawnIntensity(weight);
+    return took;
 }
 
 void EnvEnvironment::SetLive(unsigned channel, bool live) {
@@ -1080,13 +1097,10 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
                 }
             }
             targets.Accumulate(globalEnv, *env, weight, camera.z, t, pair, env->Guid());
-            if (env->SetCloudIntensity(weight))
-                remaining[0] -= weight;
-            if (env->SetParticleFieldIntensity(weight))
-                remaining[1] -= weight;
-            if (env->SetSkyCardIntensity(weight))
-                remaining[2] -= weight;
-            env->SetSpawnIntensity(weight);
+            const unsigned took = env->ApplyZoneShares(weight);
+            for (unsigned c = 0; c < 3; ++c)
+                if (took >> c & 1)
+                    remaining[c] -= weight;
             // Along the bind chain each environment's share is what its own
             // bind weight leaves of the chain so far; the walk is bounded by
             // the number of environments (LinkBindTargets cut any cycle).

@@ -549,6 +549,9 @@ private:
     mutable TArray<EnvZoneTriangle> m_triangles;
     mutable bool m_trianglesMade = false;
     bool ApplyIntensity(unsigned channel, float value);
+    // A shape zone's frame share in the three channels and its spawns; bit
+    // c is set for each channel that took it.
+    unsigned ApplyZoneShares(float weight);
     void SetLive(unsigned channel, bool live);
     float RenderChannel(EnvChannel channel, const EnvRenderFrame& frame, float x);
     IEnvRenderInstance* m_instances[ENV_RENDER_CHANNELS] = {};

@@ -93,21 +93,17 @@ void EnvEffectTarget::BeginFrame() {
     m_identityWeight = 0;
 }
 
-void EnvEffectTarget::AddLookupTexture(const EnvEffect& record, float weight) {
-    if (!record.clutTexture) {
-        m_identityWeight += weight;
-        return;
-    }
+void EnvEffectTarget::AddLookupImage(const char16_t* name, float weight) {
     // Names are interned: one image per address, read once and kept.
     LookupImage* image = nullptr;
     for (LookupImage& known : m_images)
-        if (known.name == record.clutTexture)
+        if (known.name == name)
             image = &known;
     if (!image) {
-        LookupImage loaded = {record.clutTexture, nullptr};
+        LookupImage loaded = {name, nullptr};
         const auto load = MapHooksGet().envLookupImageLoad;
         EnvClutImage* texels = MemNew<EnvClutImage>(MemCategoryGetMapAssets());
-        if (load && load(record.clutTexture, texels->texels))
+        if (load && load(name, texels->texels))
             loaded.texels = texels;
         else
             MemDelete(texels);

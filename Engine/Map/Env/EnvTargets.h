@@ -55,7 +55,12 @@ public:
     // The look-up images of env's effect records with their weights.
     void AddEffectLookups(const EnvEnvironment& global, const EnvEnvironment& env, const EnvEnvironment* const pair[2],
                           float weight, bool underWater, float dayWeight);
-    void AddLookupTexture(const EnvEffect& record, float weight);
+    void AddLookupTexture(const EnvEffect& record, float weight) {
+        if (!record.clutTexture)
+            m_identityWeight += weight;
+        else
+            AddLookupImage(record.clutTexture, weight);
+    }
     // Whether a look-up table is in the post-processing's hands.
     bool HasLookupTable() const { return m_lookupUploaded; }
     unsigned LookupBlends() const { return m_lookupBlends; }
@@ -69,6 +74,7 @@ private:
     void Apply(const Coord3f& viewDirection, bool underWater, bool reflection, float raysStrength, float dt);
     void ApplyValues(bool reflection) const;
     void AddRecordLookups(const EnvEnvironment& source, float weight, bool underWater, float dayWeight);
+    void AddLookupImage(const char16_t* name, float weight);
     void ApplyLookups();
     struct EnvClutImage {
         uint32_t texels[ENV_CLUT_ENTRIES];
