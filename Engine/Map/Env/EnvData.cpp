@@ -199,7 +199,7 @@ bool EnvEnvironment::SplitCompound() {
         EnvEnvironment* part = m_context->CreateEnvironment(0, ENV_ZONE_SHAPE);
         part->SetShape(child);
         part->InheritFrom(*this, 0);
-        part->m_eye = m_eye;
+        part->SetEyeAdaptation(m_eye);
         part->m_bindTarget = m_bindTarget;
     }
     ShapeChanged();
@@ -306,13 +306,35 @@ constexpr unsigned ENV_PACK_COUNT[ENV_CATEGORIES] = {
 
 // The targets' sums: each category's values, then the extras a target
 // sums beside them (effect and lighting one, haze six), padded to four.
-constexpr unsigned ENV_FRAME_COUNT[ENV_CATEGORIES] = {
+// Then the eye adaptation's ten values and the sky's fourteen.
+constexpr unsigned ENV_FRAME_COUNT[ENV_FRAME_ROWS] = {
     EnvPackPadded(ENV_PACK_EFFECT + 1), EnvPackPadded(ENV_PACK_HAZE + 6), EnvPackPadded(ENV_PACK_LIGHTING + 1),
-    EnvPackPadded(ENV_PACK_WATER), EnvPackPadded(ENV_PACK_WIND)};
-constexpr unsigned ENV_FRAME_OFFSET[ENV_CATEGORIES] = {
-    0, ENV_FRAME_COUNT[0], ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1],
+    EnvPackPadded(ENV_PACK_WATER),      EnvPackPadded(ENV_PACK_WIND),     EnvPackPadded(10),
+    EnvPackPadded(14)};
+constexpr unsigned ENV_FRAME_OFFSET[ENV_FRAME_ROWS] = {
+    0,
+    ENV_FRAME_COUNT[0],
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1],
     ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2],
-    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2] + ENV_FRAME_COUNT[3]};
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2] + ENV_FRAME_COUNT[3],
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2] + ENV_FRAME_COUNT[3] + ENV_FRAME_COUNT[4],
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2] + ENV_FRAME_COUNT[3] + ENV_FRAME_COUNT[4] +
+        ENV_FRAME_COUNT[5]};
+
+// The eye adaptation and the sky with its scale as the frame sums them.
+void EnvEyeValues(const EnvEyeAdaptation& e, float* v) {
+    const float values[10] = {e.brightTime, e.darkCoeff, e.darkExp,   e.dimTime,     e.darkMin,
+                              e.darkMax,    e.brightMin, e.brightMax, e.brightScale, e.darkScale};
+    std::copy(values, values + 10, v);
+}
+void EnvSkyValues(const EnvSky& sky, float scale, float* v) {
+    const float values[14] = {sky.dayBrightness,   sky.dayHazeBottom,       sky.dayHazeDensity,
+                              sky.dayHazeFalloff,  sky.dayLightIntensity,   sky.dayStarDensity,
+                              sky.nightBrightness, sky.nightHazeBottom,     sky.nightHazeDensity,
+                              sky.nightHazeFalloff, sky.nightLightIntensity, sky.nightStarDensity,
+                              sky.verticalOffset,  scale};
+    std::copy(values, values + 14, v);
+}
 
 bool EnvDefines(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit) {
     // The global environment answers with its own records whatever its flags.
@@ -392,8 +414,8 @@ void EnvPackAdd2(const float* day, float wd, const float* night, float wn, unsig
 // A zone's frame row into the five targets' sums: eight at a time where
 // the processor has the wider registers, else four. Products and sums are
 // the same in either width.
-void EnvFrameRowAddNarrow(const float* row, float w, float* const sums[ENV_CATEGORIES]) {
-    for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+void EnvFrameRowAddNarrow(const float* row, float w, float* const sums[ENV_FRAME_ROWS]) {
+    for (unsigned c = 0; c < ENV_FRAME_ROWS; ++c)
         EnvPackAdd(row + ENV_FRAME_OFFSET[c], ENV_FRAME_COUNT[c], w, sums[c]);
 }
 
@@ -412,17 +434,19 @@ __attribute__((target("avx"))) inline void EnvRowAddWide(const float* v, __m256 
 }
 
 __attribute__((target("avx"))) void EnvFrameRowAddWide(const float* row, float w,
-                                                        float* const sums[ENV_CATEGORIES]) {
-    static_assert(ENV_CATEGORIES == 5 && ENV_FRAME_COUNT[4] % 4 == 0);
+                                                        float* const sums[ENV_FRAME_ROWS]) {
+    static_assert(ENV_FRAME_ROWS == 7);
     const __m256 wide = _mm256_set1_ps(w);
     EnvRowAddWide<ENV_FRAME_COUNT[0]>(row + ENV_FRAME_OFFSET[0], wide, sums[0]);
     EnvRowAddWide<ENV_FRAME_COUNT[1]>(row + ENV_FRAME_OFFSET[1], wide, sums[1]);
     EnvRowAddWide<ENV_FRAME_COUNT[2]>(row + ENV_FRAME_OFFSET[2], wide, sums[2]);
     EnvRowAddWide<ENV_FRAME_COUNT[3]>(row + ENV_FRAME_OFFSET[3], wide, sums[3]);
     EnvRowAddWide<ENV_FRAME_COUNT[4]>(row + ENV_FRAME_OFFSET[4], wide, sums[4]);
+    EnvRowAddWide<ENV_FRAME_COUNT[5]>(row + ENV_FRAME_OFFSET[5], wide, sums[5]);
+    EnvRowAddWide<ENV_FRAME_COUNT[6]>(row + ENV_FRAME_OFFSET[6], wide, sums[6]);
 }
 
-void EnvFrameRowAdd(const float* row, float w, float* const sums[ENV_CATEGORIES]) {
+void EnvFrameRowAdd(const float* row, float w, float* const sums[ENV_FRAME_ROWS]) {
     static const bool wide = __builtin_cpu_supports("avx");
     if (wide)
         EnvFrameRowAddWide(row, w, sums);
@@ -481,7 +505,7 @@ void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& par
 }
 
 const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWater, float t) const {
-    static_assert(ENV_FRAME_OFFSET[ENV_CATEGORIES - 1] + ENV_FRAME_COUNT[ENV_CATEGORIES - 1] == FRAME_ROW);
+    static_assert(ENV_FRAME_OFFSET[ENV_FRAME_ROWS - 1] + ENV_FRAME_COUNT[ENV_FRAME_ROWS - 1] == FRAME_ROW);
     const uint32_t generation = m_context->m_generation;
     if (m_resolvedGeneration != generation || m_resolvedParent != &parent || m_resolvedTime != t ||
         m_resolvedWater != useWater) {
@@ -497,6 +521,11 @@ const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWate
         std::copy(m_frameExtras.haze, m_frameExtras.haze + 6,
                   m_frameRow + ENV_FRAME_OFFSET[ENV_CATEGORY_HAZE] + ENV_PACK_HAZE);
         m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_LIGHTING] + ENV_PACK_LIGHTING] = m_frameExtras.lightingScale;
+        EnvEyeValues(m_eye, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_EYE]);
+        EnvSky sky;
+        float scale = 0;
+        ResolveSky(parent, t, &sky, &scale);
+        EnvSkyValues(sky, scale, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_SKY]);
         m_resolvedGeneration = generation;
         m_resolvedParent = &parent;
         m_resolvedTime = t;
@@ -507,7 +536,7 @@ const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWate
 
 const EnvEnvironment::FrameExtras& EnvEnvironment::AddResolvedAll(const EnvEnvironment& parent, bool useWater,
                                                                   float t, float w,
-                                                                  float* const sums[ENV_CATEGORIES]) const {
+                                                                  float* const sums[ENV_FRAME_ROWS]) const {
     if (!m_context) {
         for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
             AddResolved(static_cast<EnvCategory>(c), parent, useWater, t, w, sums[c]);
@@ -516,6 +545,16 @@ const EnvEnvironment::FrameExtras& EnvEnvironment::AddResolvedAll(const EnvEnvir
         for (unsigned i = 0; i < 6; ++i)
             sums[ENV_CATEGORY_HAZE][ENV_PACK_HAZE + i] += m_frameExtras.haze[i] * w;
         sums[ENV_CATEGORY_LIGHTING][ENV_PACK_LIGHTING] += m_frameExtras.lightingScale * w;
+        float values[14];
+        EnvEyeValues(m_eye, values);
+        for (unsigned i = 0; i < 10; ++i)
+            sums[ENV_FRAME_EYE][i] += values[i] * w;
+        EnvSky sky;
+        float scale = 0;
+        ResolveSky(parent, t, &sky, &scale);
+        EnvSkyValues(sky, scale, values);
+        for (unsigned i = 0; i < 14; ++i)
+            sums[ENV_FRAME_SKY][i] += values[i] * w;
         return m_frameExtras;
     }
     Resolved(parent, useWater, t);
@@ -532,26 +571,6 @@ void EnvEnvironment::MakeFrameExtras(const EnvEnvironment& parent, bool useWater
     out->haze[1] = useWater ? m_nightMods[3] / 255.0f * (7.0f - 0.5f) + 0.5f : 3.9f;
     ResolveHazeRanges(out->haze + 2, out->haze + 4);
     out->water = &DominantWater(parent, useWater, t);
-}
-
-void EnvEnvironment::AddResolvedSky(const EnvEnvironment& parent, float t, float w, float* sums) const {
-    const uint32_t generation = m_context ? m_context->m_generation : 0;
-    if (!m_context || m_skyGeneration != generation || m_skyParent != &parent || m_skyTime != t) {
-        EnvSky sky;
-        float scale = 0;
-        ResolveSky(parent, t, &sky, &scale);
-        const float values[14] = {sky.dayBrightness,     sky.dayHazeBottom,     sky.dayHazeDensity,
-                                  sky.dayHazeFalloff,    sky.dayLightIntensity, sky.dayStarDensity,
-                                  sky.nightBrightness,   sky.nightHazeBottom,   sky.nightHazeDensity,
-                                  sky.nightHazeFalloff,  sky.nightLightIntensity, sky.nightStarDensity,
-                                  sky.verticalOffset,    scale};
-        std::copy(values, values + 14, m_resolvedSky);
-        m_skyGeneration = generation;
-        m_skyParent = &parent;
-        m_skyTime = t;
-    }
-    // The padding after the 14 values stays 0.
-    EnvPackAdd(m_resolvedSky, EnvPackPadded(14), w, sums);
 }
 
 const EnvLighting& EnvEnvironment::BaseLighting(const EnvEnvironment& parent, bool useWater, float t) const {
@@ -1060,7 +1079,7 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     float bestCurrent = 0;
     float bestAudio = 0;
     uint64_t audio = Global()->Audio(0);
-    float eye[10] = {};
+    float eye[EnvPackPadded(10)] = {};
     float eyeTotal = 0;
     EnvAccumSky skyAccum;
     const unsigned count = m_environments.Count();
@@ -1096,7 +1115,7 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
                     pair[1] = walk;
                 }
             }
-            targets.Accumulate(globalEnv, *env, weight, camera.z, t, pair, env->Guid());
+            targets.Accumulate(globalEnv, *env, weight, camera.z, t, pair, env->Guid(), eye, skyAccum.sums.sum);
             const unsigned took = env->ApplyZoneShares(weight);
             for (unsigned c = 0; c < 3; ++c)
                 if (took >> c & 1)
@@ -1120,13 +1139,8 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
                 bestCurrent = weight;
                 m_current = env->Guid();
             }
-            const EnvEyeAdaptation& e = env->EyeAdaptation();
-            const float values[10] = {e.brightTime, e.darkCoeff, e.darkExp,   e.dimTime,     e.darkMin,
-                                      e.darkMax,    e.brightMin, e.brightMax, e.brightScale, e.darkScale};
-            for (int i = 0; i < 10; ++i)
-                eye[i] += values[i] * weight;
+            // The targets' Accumulate added the eye adaptation and the sky.
             eyeTotal += weight;
-            env->AddResolvedSky(globalEnv, t, weight, skyAccum.sums.sum);
             skyAccum.sums.m_totalWeight += weight;
         }
     }

@@ -60,6 +60,11 @@ enum EnvCategory : unsigned {
     ENV_CATEGORY_WIND,
     ENV_CATEGORIES,
 };
+// A zone's frame adds the categories, then its eye adaptation (10 values)
+// and its resolved sky (13 values and the scale), each padded.
+inline constexpr unsigned ENV_FRAME_EYE = ENV_CATEGORIES;
+inline constexpr unsigned ENV_FRAME_SKY = ENV_CATEGORIES + 1;
+inline constexpr unsigned ENV_FRAME_ROWS = ENV_CATEGORIES + 2;
 
 // What a local environment is bound to.
 enum EnvZoneKind : unsigned {
@@ -347,11 +352,17 @@ public:
     const EnvLighting& Lighting(unsigned group) const { return m_lighting[group]; }
     void SetCharLighting(unsigned group, const EnvCharLighting& c) { m_charLighting[group] = c; }
     const EnvCharLighting& CharLighting(unsigned group) const { return m_charLighting[group]; }
-    void SetEyeAdaptation(const EnvEyeAdaptation& e) { m_eye = e; }
+    void SetEyeAdaptation(const EnvEyeAdaptation& e) {
+        m_eye = e;
+        Touch();
+    }
     const EnvEyeAdaptation& EyeAdaptation() const { return m_eye; }
     void SetWaterReflection(const float p[4]);
     const float* WaterReflection() const { return m_waterReflection; }
-    void SetSky(const EnvSky& sky) { m_sky = sky; }
+    void SetSky(const EnvSky& sky) {
+        m_sky = sky;
+        Touch();
+    }
     const EnvSky& Sky() const { return m_sky; }
     void SetWind(unsigned group, const EnvWind& wind);
     const EnvWind& Wind(unsigned group) const { return m_wind[group]; }
@@ -423,12 +434,13 @@ public:
     };
     // Every category at once, each into its own target's sums (in category
     // order) with the extras at their places after the record's values
-    // (effect 25, haze 19 to 24, lighting 62): a zone's frame looks at the
-    // cached resolve once for the five targets and adds whole groups of
-    // four. The extras are kept with the resolve and returned (valid until
-    // the next call).
+    // (effect 25, haze 19 to 24, lighting 62), then the eye adaptation and
+    // the resolved sky with its scale into sums of 12 and 16: a zone's frame
+    // looks at the cached resolve once and adds whole groups of four. The
+    // extras are kept with the resolve and returned (valid until the next
+    // call).
     const FrameExtras& AddResolvedAll(const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
-                                      float* const sums[ENV_CATEGORIES]) const;
+                                      float* const sums[ENV_FRAME_ROWS]) const;
     // The same extras made afresh, for targets fed one at a time.
     void MakeFrameExtras(const EnvEnvironment& parent, bool useWater, float timeOfDay, FrameExtras* out) const;
     // The stored record whose unblended fields a resolve keeps (the first
@@ -440,9 +452,6 @@ public:
     // the parent's without the category, blended with a bound target's
     // that defines it, starting from the default record.
     void ResolveSky(const EnvEnvironment& parent, float timeOfDay, EnvSky* out, float* scale) const;
-    // The same added into a sky accumulator's sums (13 values and the
-    // scale, padded to 16) with weight w; the caller counts w into the total.
-    void AddResolvedSky(const EnvEnvironment& parent, float timeOfDay, float w, float* sums) const;
     // The stored day and night distance ranges, blended with a bound
     // target's that defines haze.
     void ResolveHazeRanges(float day[2], float night[2]) const;
@@ -526,17 +535,13 @@ private:
     mutable FrameExtras m_frameExtras = {};
     // m_resolved in the targets' layout, the extras in the padding (haze
     // widened to 28): what AddResolvedAll adds.
-    static constexpr unsigned FRAME_ROW = 28 + 28 + 64 + 36 + 8;
+    static constexpr unsigned FRAME_ROW = 28 + 28 + 64 + 36 + 8 + 12 + 16;
     mutable float m_frameRow[FRAME_ROW] = {};
     // A category's value walked piece by piece into sums with weight w.
     void WalkResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
                       float* sums) const;
     // m_resolved brought up to date for the arguments (with a context).
     const float* Resolved(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
-    mutable float m_resolvedSky[EnvPackPadded(14)] = {};
-    mutable const EnvEnvironment* m_skyParent = nullptr;
-    mutable float m_skyTime = -1;
-    mutable uint32_t m_skyGeneration = 0;
     void Touch();
     template <class Record>
     void SetRecord(Record (&records)[ENV_GROUPS], unsigned group, const Record& record, EnvCategory category);

@@ -634,9 +634,10 @@ void EnvWindTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironmen
 }
 
 void EnvFrameTargets::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
-                                 float timeOfDay, const EnvEnvironment* const pair[2], uint64_t guid) {
-    float* const sums[ENV_CATEGORIES] = {effect.Sums(), haze.Sums(), lighting.Sums(), this->water.Sums(),
-                                         wind.Sums()};
+                                 float timeOfDay, const EnvEnvironment* const pair[2], uint64_t guid,
+                                 float* eyeSums, float* skySums) {
+    float* const sums[ENV_FRAME_ROWS] = {effect.Sums(),     haze.Sums(), lighting.Sums(), this->water.Sums(),
+                                         wind.Sums(),       eyeSums,     skySums};
     const EnvEnvironment::FrameExtras& extras = env.AddResolvedAll(global, water > 0, timeOfDay, weight, sums);
     effect.AccumulateExtras(global, env, water, weight, timeOfDay, pair);
     haze.AccumulateExtras(weight);

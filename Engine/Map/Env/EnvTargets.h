@@ -268,7 +268,10 @@ struct EnvFrameTargets {
     EnvWaterTarget water;
     EnvWindTarget wind;
     // A zone's share of the frame in all five targets: its resolved records
-    // added at once, then each target's extras.
+    // added at once, with its eye adaptation and sky into the frame's sums
+    // of 12 and 16 (the caller counts the weight into their totals), then
+    // each target's extras.
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
-                    float timeOfDay, const EnvEnvironment* const pair[2], uint64_t guid);
+                    float timeOfDay, const EnvEnvironment* const pair[2], uint64_t guid, float* eyeSums,
+                    float* skySums);
 };

@@ -299,7 +299,8 @@ TEST_F(EnvTargetsTest, KeptResolvesFollowRecordFlagBindAndTimeChanges) {
 }
 
 // The frame keeps each zone's extras beside its resolved records (night
-// scales, haze ranges, the winning water record): every change they depend
+// scales, haze ranges, the winning water record, the eye adaptation and the
+// resolved sky): every change they depend
 // on shows in the next frame, as it does for targets fed one at a time.
 TEST_F(EnvTargetsTest, KeptFrameExtrasFollowNightScalesBoundRangesBindAndWaterSide) {
     EnvContext context;
@@ -310,7 +311,7 @@ TEST_F(EnvTargetsTest, KeptFrameExtrasFollowNightScalesBoundRangesBindAndWaterSi
         w.patternTile = tile;
         return w;
     };
-    zone->AddFlags(ENV_DATA_HAZE | ENV_DATA_LIGHTING | ENV_DATA_WATER);
+    zone->AddFlags(ENV_DATA_HAZE | ENV_DATA_LIGHTING | ENV_DATA_WATER | ENV_DATA_SKY);
     script->AddFlags(ENV_DATA_HAZE | ENV_DATA_WATER);
     for (unsigned g = 0; g < ENV_GROUPS; ++g) {
         zone->SetHaze(g, HazeRange(0, 2000));
@@ -336,6 +337,17 @@ TEST_F(EnvTargetsTest, KeptFrameExtrasFollowNightScalesBoundRangesBindAndWaterSi
     EXPECT_FLOAT_EQ(targets.water.Water().patternTile, 2);
     ASSERT_FALSE(g_rec.lights.empty());
     EXPECT_FLOAT_EQ(g_rec.lights[0].intensity, 2.0f);
+    // The eye adaptation and the sky are kept with them too.
+    EnvEyeAdaptation eye = ENV_EYE_ADAPTATION_DEFAULT;
+    eye.darkMax = 0.9f;
+    zone->SetEyeAdaptation(eye);
+    frame(0, -100);
+    EXPECT_FLOAT_EQ(context.EyeAdaptation().darkMax, 0.9f);
+    EnvSky sky = ENV_SKY_DEFAULT;
+    sky.nightStarDensity = 4;
+    zone->SetSky(sky);
+    frame(0, -100);
+    EXPECT_FLOAT_EQ(context.FrameSky().nightStarDensity, 4);
 
     // Under water the night scales apply, and follow their bytes.
     frame(0, 50);
