@@ -658,12 +658,26 @@ bool EnvEnvironment::ApplyIntensity(unsigned channel, float value) {
 }
 
 unsigned EnvEnvironment::ApplyZoneShares(float weight) {
-    // A shape zone keeps its shares itself (only script zones gather
-    // requests).
+    // ApplyIntensity and SetSpawnIntensity for a shape zone (which keeps its
+    // shares itself) and a frame's weight, finite and above 0.
+    static constexpr uint32_t bits[3] = {ENV_DATA_CLOUDS, ENV_DATA_PARTICLE_FIELDS, ENV_DATA_SKY_CARDS};
+    const bool any[3] = {m_clouds.Count() > 0, m_fields.Count() > 0, m_skyCards.Count() > 0};
     unsigned took = 0;
-    for (unsigned c = 0; c < 3; ++c)
-        took |= ApplyIntensity(c, weight) ? 1u << c : 0u;
-    SetSpawnIntensity(weight);
+    for (unsigned c = 0; c < 3; ++c) {
+        m_intensity[c] = c == 1 ? std::min(weight, 1.0f) : any[c] ? weight : 0.0f;
+        const bool defines = (m_flags & bits[c]) != 0;
+        took |= defines ? 1u << c : 0u;
+        // Clouds and sky cards with nothing to show keep their state.
+        if (defines && c != 1 && !any[c])
+            continue;
+        const bool live = defines && any[c];
+        if (live != m_live[c] || live != (m_instances[c] != nullptr))
+            SetLive(c, live);
+    }
+    m_intensity[3] = weight;
+    for (EnvModel* spawner : m_spawners)
+        if (spawner)
+            spawner->SetEnabled(weight > 0.5f);
     return took;
 }
 
