@@ -1109,7 +1109,7 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
         // A flagged zone counts twice.
         const unsigned times = env->Flags() & ENV_FLAG_DATA_BIT0 ? 2 : 1;
         env->m_frameMark = frameMark;
-        for (unsigned t = 0; t < times; ++t) {
+        for (unsigned pass = 0; pass < times; ++pass) {
             // Filled in place: a whole record written and read back at once
             // stalls on the two stores that made it.
             ZoneWeight& entry = m_frameZones.New();

@@ -379,6 +379,37 @@ TEST_F(EnvTargetsTest, KeptFrameExtrasFollowNightScalesBoundRangesBindAndWaterSi
     EXPECT_FLOAT_EQ(targets.water.Water().patternTile, 7);  // the target's water record
 }
 
+// The zones met in a frame blend their day and night records by the
+// frame's time of day, a zone counted twice both times alike.
+TEST_F(EnvTargetsTest, TheFramesZonesBlendByItsTimeOfDay) {
+    EnvContext context;
+    for (unsigned g = 0; g < ENV_GROUPS; ++g)
+        context.Global()->SetHaze(g, HazeRange(0, 1000));
+    EnvEnvironment* zone = context.CreateEnvironment(3, ENV_ZONE_SHAPE);
+    zone->AddFlags(ENV_DATA_HAZE);
+    zone->SetHaze(MAP_ENV_GROUP_DAY, HazeRange(0, 2000));
+    zone->SetHaze(MAP_ENV_GROUP_NIGHT, HazeRange(0, 6000));
+    zone->SetShape(MemNew<CMapShapeSphere>(MemCategoryGetMapAssets(), Coord3f{0, 0, 0}, 500.0f, 1000.0f));
+    struct Case {
+        float time;
+        bool twice;
+        float far;
+    } cases[] = {
+        {1.0f, false, 2000},
+        {0.0f, false, 6000},
+        {0.25f, false, 0.25f * 2000 + 0.75f * 6000},
+        {1.0f, true, 2000},
+        {0.75f, true, 0.75f * 2000 + 0.25f * 6000},
+    };
+    for (const Case& c : cases) {
+        zone->SetFlags(c.twice ? zone->Flags() | ENV_FLAG_DATA_BIT0 : zone->Flags() & ~ENV_FLAG_DATA_BIT0);
+        context.SetTimeOfDay(c.time);
+        context.Update(0, {10, 10, -100}, {1, 0, 0}, {10, 10, 0});
+        EXPECT_NEAR(context.Targets().haze.Haze().distRange[1], c.far, 0.01f) << c.time << " " << c.twice;
+        EXPECT_EQ(context.FrameZones().Count(), c.twice ? 2u : 1u);
+    }
+}
+
 TEST_F(EnvTargetsTest, FogDistanceBlendsTowardTheTimeOfDayRangeNearTheSurface) {
     EnvContext context;
     context.SetViewDistance(50000);
