@@ -136,6 +136,20 @@ void EnvAccumPack(const EnvLighting& l, float* v) {
     f.Put(l.shadowInfluence);
 }
 
+void EnvAccumPack(const EnvSky& s, float scale, float* v) {
+    const float values[14] = {s.dayBrightness,     s.dayHazeBottom,       s.dayHazeDensity,   s.dayHazeFalloff,
+                              s.dayLightIntensity, s.dayStarDensity,      s.nightBrightness,  s.nightHazeBottom,
+                              s.nightHazeDensity,  s.nightHazeFalloff,    s.nightLightIntensity,
+                              s.nightStarDensity,  s.verticalOffset,      scale};
+    std::memcpy(v, values, sizeof(values));
+}
+
+void EnvAccumPack(const EnvEyeAdaptation& e, float* v) {
+    const float values[10] = {e.brightTime, e.darkCoeff, e.darkExp,   e.dimTime,     e.darkMin,
+                              e.darkMax,    e.brightMin, e.brightMax, e.brightScale, e.darkScale};
+    std::memcpy(v, values, sizeof(values));
+}
+
 namespace {
 
 void LightingFloats(const EnvLighting& l, float scalar, float (&v)[63]) {
@@ -155,13 +169,7 @@ void LightingBack(float (&v)[63], EnvLighting* l, float* scalar) {
     *scalar = f.Get();
 }
 
-void SkyFloats(const EnvSky& s, float scale, float (&v)[14]) {
-    Floats f{v};
-    for (float x : {s.dayBrightness, s.dayHazeBottom, s.dayHazeDensity, s.dayHazeFalloff, s.dayLightIntensity,
-                    s.dayStarDensity, s.nightBrightness, s.nightHazeBottom, s.nightHazeDensity, s.nightHazeFalloff,
-                    s.nightLightIntensity, s.nightStarDensity, s.verticalOffset, scale})
-        f.Put(x);
-}
+void SkyFloats(const EnvSky& s, float scale, float (&v)[14]) { EnvAccumPack(s, scale, v); }
 void SkyBack(float (&v)[14], EnvSky* s, float* scale) {
     Floats f{v};
     for (float* x : {&s->dayBrightness, &s->dayHazeBottom, &s->dayHazeDensity, &s->dayHazeFalloff,

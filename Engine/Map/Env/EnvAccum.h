@@ -44,6 +44,9 @@ void EnvAccumPack(const EnvHaze& haze, float* out);
 void EnvAccumPack(const EnvLighting& lighting, float* out);
 void EnvAccumPack(const EnvWater& water, float* out);
 void EnvAccumPack(const EnvWind& wind, float* out);
+// The sky's 13 floats and its scale; the eye adaptation's ten values.
+void EnvAccumPack(const EnvSky& sky, float scale, float* out);
+void EnvAccumPack(const EnvEyeAdaptation& eye, float* out);
 
 struct EnvAccumEffect {
     TEnvAccumSums<26> sums;  // the look-up texture is blended by the effect target

@@ -321,20 +321,6 @@ constexpr unsigned ENV_FRAME_OFFSET[ENV_FRAME_ROWS] = {
     ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2] + ENV_FRAME_COUNT[3] + ENV_FRAME_COUNT[4] +
         ENV_FRAME_COUNT[5]};
 
-// The eye adaptation and the sky with its scale as the frame sums them.
-void EnvEyeValues(const EnvEyeAdaptation& e, float* v) {
-    const float values[10] = {e.brightTime, e.darkCoeff, e.darkExp,   e.dimTime,     e.darkMin,
-                              e.darkMax,    e.brightMin, e.brightMax, e.brightScale, e.darkScale};
-    std::copy(values, values + 10, v);
-}
-void EnvSkyValues(const EnvSky& sky, float scale, float* v) {
-    const float values[14] = {sky.dayBrightness,   sky.dayHazeBottom,       sky.dayHazeDensity,
-                              sky.dayHazeFalloff,  sky.dayLightIntensity,   sky.dayStarDensity,
-                              sky.nightBrightness, sky.nightHazeBottom,     sky.nightHazeDensity,
-                              sky.nightHazeFalloff, sky.nightLightIntensity, sky.nightStarDensity,
-                              sky.verticalOffset,  scale};
-    std::copy(values, values + 14, v);
-}
 
 bool EnvDefines(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit) {
     // The global environment answers with its own records whatever its flags.
@@ -521,11 +507,11 @@ const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWate
         std::copy(m_frameExtras.haze, m_frameExtras.haze + 6,
                   m_frameRow + ENV_FRAME_OFFSET[ENV_CATEGORY_HAZE] + ENV_PACK_HAZE);
         m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_LIGHTING] + ENV_PACK_LIGHTING] = m_frameExtras.lightingScale;
-        EnvEyeValues(m_eye, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_EYE]);
+        EnvAccumPack(m_eye, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_EYE]);
         EnvSky sky;
         float scale = 0;
         ResolveSky(parent, t, &sky, &scale);
-        EnvSkyValues(sky, scale, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_SKY]);
+        EnvAccumPack(sky, scale, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_SKY]);
         m_resolvedGeneration = generation;
         m_resolvedParent = &parent;
         m_resolvedTime = t;
@@ -546,13 +532,13 @@ const EnvEnvironment::FrameExtras& EnvEnvironment::AddResolvedAll(const EnvEnvir
             sums[ENV_CATEGORY_HAZE][ENV_PACK_HAZE + i] += m_frameExtras.haze[i] * w;
         sums[ENV_CATEGORY_LIGHTING][ENV_PACK_LIGHTING] += m_frameExtras.lightingScale * w;
         float values[14];
-        EnvEyeValues(m_eye, values);
+        EnvAccumPack(m_eye, values);
         for (unsigned i = 0; i < 10; ++i)
             sums[ENV_FRAME_EYE][i] += values[i] * w;
         EnvSky sky;
         float scale = 0;
         ResolveSky(parent, t, &sky, &scale);
-        EnvSkyValues(sky, scale, values);
+        EnvAccumPack(sky, scale, values);
         for (unsigned i = 0; i < 14; ++i)
             sums[ENV_FRAME_SKY][i] += values[i] * w;
         return m_frameExtras;
@@ -1158,9 +1144,8 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
             skyAccum.sums.m_totalWeight += weight;
         }
     }
-    const EnvEyeAdaptation& g = Global()->EyeAdaptation();
-    const float global[10] = {g.brightTime, g.darkCoeff, g.darkExp,   g.dimTime,     g.darkMin,
-                              g.darkMax,    g.brightMin, g.brightMax, g.brightScale, g.darkScale};
+    float global[10];
+    EnvAccumPack(Global()->EyeAdaptation(), global);
     for (int i = 0; i < 10; ++i)
         eye[i] = eyeTotal >= 1 ? eye[i] / eyeTotal : eye[i] + global[i] * (1 - eyeTotal);
     m_eye = {eye[0], eye[1], eye[2], eye[3], eye[4], eye[5], eye[6], eye[7], eye[8], eye[9]};
