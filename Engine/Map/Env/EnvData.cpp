@@ -491,33 +491,35 @@ void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& par
 }
 
 const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWater, float t) const {
-    static_assert(ENV_FRAME_OFFSET[ENV_FRAME_ROWS - 1] + ENV_FRAME_COUNT[ENV_FRAME_ROWS - 1] == FRAME_ROW);
-    const uint32_t generation = m_context->m_generation;
-    if (m_resolvedGeneration != generation || m_resolvedParent != &parent || m_resolvedTime != t ||
-        m_resolvedWater != useWater) {
-        std::fill(m_resolved, m_resolved + PACKED, 0.0f);
-        for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
-            WalkResolved(static_cast<EnvCategory>(c), parent, useWater, t, 1, m_resolved + ENV_PACK_OFFSET[c]);
-        MakeFrameExtras(parent, useWater, t, &m_frameExtras);
-        std::fill(m_frameRow, m_frameRow + FRAME_ROW, 0.0f);
-        for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
-            std::copy(m_resolved + ENV_PACK_OFFSET[c], m_resolved + ENV_PACK_OFFSET[c] + ENV_PACK_COUNT[c],
-                      m_frameRow + ENV_FRAME_OFFSET[c]);
-        m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_EFFECT] + ENV_PACK_EFFECT] = m_frameExtras.effectScale;
-        std::copy(m_frameExtras.haze, m_frameExtras.haze + 6,
-                  m_frameRow + ENV_FRAME_OFFSET[ENV_CATEGORY_HAZE] + ENV_PACK_HAZE);
-        m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_LIGHTING] + ENV_PACK_LIGHTING] = m_frameExtras.lightingScale;
-        EnvAccumPack(m_eye, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_EYE]);
-        EnvSky sky;
-        float scale = 0;
-        ResolveSky(parent, t, &sky, &scale);
-        EnvAccumPack(sky, scale, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_SKY]);
-        m_resolvedGeneration = generation;
-        m_resolvedParent = &parent;
-        m_resolvedTime = t;
-        m_resolvedWater = useWater;
-    }
+    if (m_resolvedGeneration != m_context->m_generation || m_resolvedParent != &parent || m_resolvedTime != t ||
+        m_resolvedWater != useWater)
+        RefreshResolved(parent, useWater, t);
     return m_resolved;
+}
+
+void EnvEnvironment::RefreshResolved(const EnvEnvironment& parent, bool useWater, float t) const {
+    static_assert(ENV_FRAME_OFFSET[ENV_FRAME_ROWS - 1] + ENV_FRAME_COUNT[ENV_FRAME_ROWS - 1] == FRAME_ROW);
+    std::fill(m_resolved, m_resolved + PACKED, 0.0f);
+    for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+        WalkResolved(static_cast<EnvCategory>(c), parent, useWater, t, 1, m_resolved + ENV_PACK_OFFSET[c]);
+    MakeFrameExtras(parent, useWater, t, &m_frameExtras);
+    std::fill(m_frameRow, m_frameRow + FRAME_ROW, 0.0f);
+    for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+        std::copy(m_resolved + ENV_PACK_OFFSET[c], m_resolved + ENV_PACK_OFFSET[c] + ENV_PACK_COUNT[c],
+                  m_frameRow + ENV_FRAME_OFFSET[c]);
+    m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_EFFECT] + ENV_PACK_EFFECT] = m_frameExtras.effectScale;
+    std::copy(m_frameExtras.haze, m_frameExtras.haze + 6,
+              m_frameRow + ENV_FRAME_OFFSET[ENV_CATEGORY_HAZE] + ENV_PACK_HAZE);
+    m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_LIGHTING] + ENV_PACK_LIGHTING] = m_frameExtras.lightingScale;
+    EnvAccumPack(m_eye, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_EYE]);
+    EnvSky sky;
+    float scale = 0;
+    ResolveSky(parent, t, &sky, &scale);
+    EnvAccumPack(sky, scale, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_SKY]);
+    m_resolvedGeneration = m_context->m_generation;
+    m_resolvedParent = &parent;
+    m_resolvedTime = t;
+    m_resolvedWater = useWater;
 }
 
 const EnvEnvironment::FrameExtras& EnvEnvironment::AddResolvedAll(const EnvEnvironment& parent, bool useWater,

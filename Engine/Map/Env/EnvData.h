@@ -542,6 +542,7 @@ private:
                       float* sums) const;
     // m_resolved brought up to date for the arguments (with a context).
     const float* Resolved(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
+    void RefreshResolved(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
     void Touch();
     template <class Record>
     void SetRecord(Record (&records)[ENV_GROUPS], unsigned group, const Record& record, EnvCategory category);
