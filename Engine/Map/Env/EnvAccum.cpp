@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "Core/Basics/Assert.h"
 
@@ -244,12 +244,15 @@ void WindBack(const float (&v)[7], EnvWind* w) { *w = {v[0], v[1], v[2], v[3], v
 
 uint32_t EnvColorToBgra8(const float rgba[4]) {
     // Blends of colours read from maps may pass 1 by a rounding or by a
-    // colour the map gave too bright: clamp rather than wrap.
-    auto byte = [](float x) {
-        const float c = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
-        return static_cast<uint32_t>(c * 255.0f + 0.5f);
-    };
-    return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
+    // colour the map gave too bright: clamp rather than wrap; not a number
+    // is 0 (the maximum answers its second operand for it). The four
+    // channels at once, in the word's byte order blue, green, red, alpha.
+    const __m128 v = _mm_loadu_ps(rgba);
+    const __m128 bgra = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128 c = _mm_min_ps(_mm_max_ps(bgra, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i words = _mm_packs_epi32(bytes, bytes);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
 void EnvAccumEffect::Add(const EnvEffect& effect, float scalar, float w) {
