@@ -534,7 +534,8 @@ private:
     mutable uint32_t m_resolvedGeneration = 0;
     mutable FrameExtras m_frameExtras = {};
     // m_resolved in the targets' layout, the extras in the padding (haze
-    // widened to 28): what AddResolvedAll adds.
+    // widened to 28), then the eye adaptation and the resolved sky: what
+    // AddResolvedAll adds.
     static constexpr unsigned FRAME_ROW = 28 + 28 + 64 + 36 + 8 + 12 + 16;
     mutable float m_frameRow[FRAME_ROW] = {};
     // A category's value walked piece by piece into sums with weight w.
