@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Core/Basics/Assert.h"
 
 template <unsigned N>
 void TEnvAccumSums<N>::Average(float (&out)[N]) const {
-    for (unsigned i = 0; i < N; ++i)
-        out[i] = sum[i] / m_totalWeight;
+    // Four quotients at a time over the padded sums, each the same as the
+    // division one by one.
+    float padded[EnvPackPadded(N)];
+    const __m128 total = _mm_set1_ps(m_totalWeight);
+    for (unsigned i = 0; i < EnvPackPadded(N); i += 4)
+        _mm_storeu_ps(padded + i, _mm_div_ps(_mm_loadu_ps(sum + i), total));
+    std::memcpy(out, padded, sizeof(out));
 }
 
 namespace {
@@ -130,6 +136,20 @@ void EnvAccumPack(const EnvLighting& l, float* v) {
     f.Put(l.shadowInfluence);
 }
 
+void EnvAccumPack(const EnvSky& s, float scale, float* v) {
+    const float values[14] = {s.dayBrightness,     s.dayHazeBottom,       s.dayHazeDensity,   s.dayHazeFalloff,
+                              s.dayLightIntensity, s.dayStarDensity,      s.nightBrightness,  s.nightHazeBottom,
+                              s.nightHazeDensity,  s.nightHazeFalloff,    s.nightLightIntensity,
+                              s.nightStarDensity,  s.verticalOffset,      scale};
+    std::memcpy(v, values, sizeof(values));
+}
+
+void EnvAccumPack(const EnvEyeAdaptation& e, float* v) {
+    const float values[10] = {e.brightTime, e.darkCoeff, e.darkExp,   e.dimTime,     e.darkMin,
+                              e.darkMax,    e.brightMin, e.brightMax, e.brightScale, e.darkScale};
+    std::memcpy(v, values, sizeof(values));
+}
+
 namespace {
 
 void LightingFloats(const EnvLighting& l, float scalar, float (&v)[63]) {
@@ -149,13 +169,7 @@ void LightingBack(float (&v)[63], EnvLighting* l, float* scalar) {
     *scalar = f.Get();
 }
 
-void SkyFloats(const EnvSky& s, float scale, float (&v)[14]) {
-    Floats f{v};
-    for (float x : {s.dayBrightness, s.dayHazeBottom, s.dayHazeDensity, s.dayHazeFalloff, s.dayLightIntensity,
-                    s.dayStarDensity, s.nightBrightness, s.nightHazeBottom, s.nightHazeDensity, s.nightHazeFalloff,
-                    s.nightLightIntensity, s.nightStarDensity, s.verticalOffset, scale})
-        f.Put(x);
-}
+void SkyFloats(const EnvSky& s, float scale, float (&v)[14]) { EnvAccumPack(s, scale, v); }
 void SkyBack(float (&v)[14], EnvSky* s, float* scale) {
     Floats f{v};
     for (float* x : {&s->dayBrightness, &s->dayHazeBottom, &s->dayHazeDensity, &s->dayHazeFalloff,
@@ -230,12 +244,15 @@ void WindBack(const float (&v)[7], EnvWind* w) { *w = {v[0], v[1], v[2], v[3], v
 
 uint32_t EnvColorToBgra8(const float rgba[4]) {
     // Blends of colours read from maps may pass 1 by a rounding or by a
-    // colour the map gave too bright: clamp rather than wrap.
-    auto byte = [](float x) {
-        const float c = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
-        return static_cast<uint32_t>(c * 255.0f + 0.5f);
-    };
-    return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
+    // colour the map gave too bright: clamp rather than wrap; not a number
+    // is 0 (the maximum answers its second operand for it). The four
+    // channels at once, in the word's byte order blue, green, red, alpha.
+    const __m128 v = _mm_loadu_ps(rgba);
+    const __m128 bgra = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128 c = _mm_min_ps(_mm_max_ps(bgra, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i words = _mm_packs_epi32(bytes, bytes);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
 void EnvAccumEffect::Add(const EnvEffect& effect, float scalar, float w) {
@@ -330,20 +347,9 @@ void EnvAccumWater::Add(const EnvWater& water, float w) {
     AddWinners(water, w);
 }
 void EnvAccumWater::AddWinners(const EnvWater& water, float w) {
-    float values[WINNERS];
-    WaterWinners(water, values);
-    for (unsigned i = 0; i < WINNERS; ++i)
-        if (w > winnerWeight[i]) {
-            winnerWeight[i] = w;
-            winner[i] = values[i];
-        }
-    if (w > materialWeight) {
-        materialWeight = w;
-        material = &water.material;
-    }
-    if (w > onWeight) {
-        onWeight = w;
-        on = water.on;
+    if (w > winnerWeight) {
+        winnerWeight = w;
+        winner = &water;
     }
 }
 void EnvAccumWater::ResolveWithFill(const EnvWater& fill, EnvWater* out) {
@@ -353,12 +359,19 @@ void EnvAccumWater::ResolveWithFill(const EnvWater& fill, EnvWater* out) {
 }
 void EnvAccumWater::Resolve(EnvWater* out) const {
     RequireWhole(sums.m_totalWeight);
+    // Read before the averages land: the winner may be the out record.
+    float values[WINNERS] = {};
+    uint32_t on = 0;
+    if (winner) {
+        WaterWinners(*winner, values);
+        on = winner->on;
+    }
     float v[34];
     sums.Average(v);
     WaterBack(v, out);
-    WaterWinnersBack(winner, out);
-    if (material && material != &out->material)
-        out->material = *material;
+    WaterWinnersBack(values, out);
+    if (winner && winner != out)
+        out->material = winner->material;
     out->on = on;
 }
 

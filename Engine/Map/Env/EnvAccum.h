@@ -44,6 +44,9 @@ void EnvAccumPack(const EnvHaze& haze, float* out);
 void EnvAccumPack(const EnvLighting& lighting, float* out);
 void EnvAccumPack(const EnvWater& water, float* out);
 void EnvAccumPack(const EnvWind& wind, float* out);
+// The sky's 13 floats and its scale; the eye adaptation's ten values.
+void EnvAccumPack(const EnvSky& sky, float scale, float* out);
+void EnvAccumPack(const EnvEyeAdaptation& eye, float* out);
 
 struct EnvAccumEffect {
     TEnvAccumSums<26> sums;  // the look-up texture is blended by the effect target
@@ -87,16 +90,14 @@ struct EnvAccumSky {
 struct EnvAccumWater {
     static constexpr unsigned WINNERS = 9;
     TEnvAccumSums<34> sums;
-    float winner[WINNERS] = {};
-    float winnerWeight[WINNERS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-    const EnvMaterial* material = nullptr;
-    float materialWeight = -1;
-    uint32_t on = 0;
-    float onWeight = -1;
+    // Every winning field follows the same weight, so the heaviest record
+    // carries them all; without one they resolve to 0.
+    const EnvWater* winner = nullptr;
+    float winnerWeight = -1;
     void Add(const EnvWater& water, float w);
     // The wave and pattern values, the material and the on word of a
     // contributor whose sums were added apart (the record must outlive the
-    // accumulator: the material is kept by address).
+    // accumulator: it is kept by address).
     void AddWinners(const EnvWater& water, float w);
     void ResolveWithFill(const EnvWater& fill, EnvWater* out);
     void Resolve(EnvWater* out) const;

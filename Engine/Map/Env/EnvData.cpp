@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <xmmintrin.h>
+#include <utility>
+#include <immintrin.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
@@ -200,7 +201,7 @@ bool EnvEnvironment::SplitCompound() {
         EnvEnvironment* part = m_context->CreateEnvironment(0, ENV_ZONE_SHAPE);
         part->SetShape(child);
         part->InheritFrom(*this, 0);
-        part->m_eye = m_eye;
+        part->SetEyeAdaptation(m_eye);
         part->m_bindTarget = m_bindTarget;
     }
     ShapeChanged();
@@ -340,6 +341,24 @@ constexpr unsigned ENV_PACK_COUNT[ENV_CATEGORIES] = {
     EnvPackPadded(ENV_PACK_EFFECT), EnvPackPadded(ENV_PACK_HAZE), EnvPackPadded(ENV_PACK_LIGHTING),
     EnvPackPadded(ENV_PACK_WATER), EnvPackPadded(ENV_PACK_WIND)};
 
+// The targets' sums: each category's values, then the extras a target
+// sums beside them (effect and lighting one, haze six), padded to four.
+// Then the eye adaptation's ten values and the sky's fourteen.
+constexpr unsigned ENV_FRAME_COUNT[ENV_FRAME_ROWS] = {
+    EnvPackPadded(ENV_PACK_EFFECT + 1), EnvPackPadded(ENV_PACK_HAZE + 6), EnvPackPadded(ENV_PACK_LIGHTING + 1),
+    EnvPackPadded(ENV_PACK_WATER),      EnvPackPadded(ENV_PACK_WIND),     EnvPackPadded(10),
+    EnvPackPadded(14)};
+constexpr unsigned ENV_FRAME_OFFSET[ENV_FRAME_ROWS] = {
+    0,
+    ENV_FRAME_COUNT[0],
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1],
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2],
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2] + ENV_FRAME_COUNT[3],
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2] + ENV_FRAME_COUNT[3] + ENV_FRAME_COUNT[4],
+    ENV_FRAME_COUNT[0] + ENV_FRAME_COUNT[1] + ENV_FRAME_COUNT[2] + ENV_FRAME_COUNT[3] + ENV_FRAME_COUNT[4] +
+        ENV_FRAME_COUNT[5]};
+
+
 bool EnvDefines(const EnvEnvironment& env, const EnvEnvironment& parent, uint32_t bit) {
     // The global environment answers with its own records whatever its flags.
     return (env.Flags() & bit) || &env == &parent;
@@ -415,6 +434,49 @@ void EnvPackAdd2(const float* day, float wd, const float* night, float wn, unsig
     }
 }
 
+// A zone's frame row into the five targets' sums: eight at a time where
+// the processor has the wider registers, else four. Products and sums are
+// the same in either width.
+void EnvFrameRowAddNarrow(const float* row, float w, float* const sums[ENV_FRAME_ROWS]) {
+    for (unsigned c = 0; c < ENV_FRAME_ROWS; ++c)
+        EnvPackAdd(row + ENV_FRAME_OFFSET[c], ENV_FRAME_COUNT[c], w, sums[c]);
+}
+
+// One category's row, its length known to the compiler so the loop unrolls.
+template <unsigned N>
+__attribute__((target("avx"))) inline void EnvRowAddWide(const float* v, __m256 wide, float* out) {
+    unsigned i = 0;
+    for (; i + 8 <= N; i += 8) {
+        const __m256 piece = _mm256_mul_ps(_mm256_loadu_ps(v + i), wide);
+        _mm256_storeu_ps(out + i, _mm256_add_ps(_mm256_loadu_ps(out + i), piece));
+    }
+    if constexpr (N % 8 != 0) {
+        const __m128 narrow = _mm256_castps256_ps128(wide);
+        _mm_storeu_ps(out + i, _mm_add_ps(_mm_loadu_ps(out + i), _mm_mul_ps(_mm_loadu_ps(v + i), narrow)));
+    }
+}
+
+__attribute__((target("avx"))) void EnvFrameRowAddWide(const float* row, float w,
+                                                        float* const sums[ENV_FRAME_ROWS]) {
+    static_assert(ENV_FRAME_ROWS == 7);
+    const __m256 wide = _mm256_set1_ps(w);
+    EnvRowAddWide<ENV_FRAME_COUNT[0]>(row + ENV_FRAME_OFFSET[0], wide, sums[0]);
+    EnvRowAddWide<ENV_FRAME_COUNT[1]>(row + ENV_FRAME_OFFSET[1], wide, sums[1]);
+    EnvRowAddWide<ENV_FRAME_COUNT[2]>(row + ENV_FRAME_OFFSET[2], wide, sums[2]);
+    EnvRowAddWide<ENV_FRAME_COUNT[3]>(row + ENV_FRAME_OFFSET[3], wide, sums[3]);
+    EnvRowAddWide<ENV_FRAME_COUNT[4]>(row + ENV_FRAME_OFFSET[4], wide, sums[4]);
+    EnvRowAddWide<ENV_FRAME_COUNT[5]>(row + ENV_FRAME_OFFSET[5], wide, sums[5]);
+    EnvRowAddWide<ENV_FRAME_COUNT[6]>(row + ENV_FRAME_OFFSET[6], wide, sums[6]);
+}
+
+void EnvFrameRowAdd(const float* row, float w, float* const sums[ENV_FRAME_ROWS]) {
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide)
+        EnvFrameRowAddWide(row, w, sums);
+    else
+        EnvFrameRowAddNarrow(row, w, sums);
+}
+
 }  // namespace
 
 void EnvEnvironment::WalkResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float t, float w,
@@ -466,50 +528,74 @@ void EnvEnvironment::AddResolved(EnvCategory category, const EnvEnvironment& par
 }
 
 const float* EnvEnvironment::Resolved(const EnvEnvironment& parent, bool useWater, float t) const {
-    const uint32_t generation = m_context->m_generation;
-    if (m_resolvedGeneration != generation || m_resolvedParent != &parent || m_resolvedTime != t ||
-        m_resolvedWater != useWater) {
-        std::fill(m_resolved, m_resolved + PACKED, 0.0f);
-        for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
-            WalkResolved(static_cast<EnvCategory>(c), parent, useWater, t, 1, m_resolved + ENV_PACK_OFFSET[c]);
-        m_resolvedGeneration = generation;
-        m_resolvedParent = &parent;
-        m_resolvedTime = t;
-        m_resolvedWater = useWater;
-    }
+    if (m_resolvedGeneration != m_context->m_generation || m_resolvedParent != &parent || m_resolvedTime != t ||
+        m_resolvedWater != useWater)
+        RefreshResolved(parent, useWater, t);
     return m_resolved;
 }
 
-void EnvEnvironment::AddResolvedAll(const EnvEnvironment& parent, bool useWater, float t, float w,
-                                    float* const sums[ENV_CATEGORIES]) const {
+void EnvEnvironment::RefreshResolved(const EnvEnvironment& parent, bool useWater, float t) const {
+    static_assert(ENV_FRAME_OFFSET[ENV_FRAME_ROWS - 1] + ENV_FRAME_COUNT[ENV_FRAME_ROWS - 1] == FRAME_ROW);
+    std::fill(m_resolved, m_resolved + PACKED, 0.0f);
+    for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+        WalkResolved(static_cast<EnvCategory>(c), parent, useWater, t, 1, m_resolved + ENV_PACK_OFFSET[c]);
+    MakeFrameExtras(parent, useWater, t, &m_frameExtras);
+    std::fill(m_frameRow, m_frameRow + FRAME_ROW, 0.0f);
+    for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
+        std::copy(m_resolved + ENV_PACK_OFFSET[c], m_resolved + ENV_PACK_OFFSET[c] + ENV_PACK_COUNT[c],
+                  m_frameRow + ENV_FRAME_OFFSET[c]);
+    m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_EFFECT] + ENV_PACK_EFFECT] = m_frameExtras.effectScale;
+    std::copy(m_frameExtras.haze, m_frameExtras.haze + 6,
+              m_frameRow + ENV_FRAME_OFFSET[ENV_CATEGORY_HAZE] + ENV_PACK_HAZE);
+    m_frameRow[ENV_FRAME_OFFSET[ENV_CATEGORY_LIGHTING] + ENV_PACK_LIGHTING] = m_frameExtras.lightingScale;
+    EnvAccumPack(m_eye, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_EYE]);
+    EnvSky sky;
+    float scale = 0;
+    ResolveSky(parent, t, &sky, &scale);
+    EnvAccumPack(sky, scale, m_frameRow + ENV_FRAME_OFFSET[ENV_FRAME_SKY]);
+    m_resolvedGeneration = m_context->m_generation;
+    m_resolvedParent = &parent;
+    m_resolvedTime = t;
+    m_resolvedWater = useWater;
+}
+
+const EnvEnvironment::FrameExtras& EnvEnvironment::AddResolvedAll(const EnvEnvironment& parent, bool useWater,
+                                                                  float t, float w,
+                                                                  float* const sums[ENV_FRAME_ROWS]) const {
     if (!m_context) {
         for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
             AddResolved(static_cast<EnvCategory>(c), parent, useWater, t, w, sums[c]);
-        return;
-    }
-    const float* const resolved = Resolved(parent, useWater, t);
-    for (unsigned c = 0; c < ENV_CATEGORIES; ++c)
-        EnvPackAdd(resolved + ENV_PACK_OFFSET[c], ENV_PACK_COUNT[c], w, sums[c]);
-}
-
-void EnvEnvironment::AddResolvedSky(const EnvEnvironment& parent, float t, float w, float* sums) const {
-    const uint32_t generation = m_context ? m_context->m_generation : 0;
-    if (!m_context || m_skyGeneration != generation || m_skyParent != &parent || m_skyTime != t) {
+        MakeFrameExtras(parent, useWater, t, &m_frameExtras);
+        sums[ENV_CATEGORY_EFFECT][ENV_PACK_EFFECT] += m_frameExtras.effectScale * w;
+        for (unsigned i = 0; i < 6; ++i)
+            sums[ENV_CATEGORY_HAZE][ENV_PACK_HAZE + i] += m_frameExtras.haze[i] * w;
+        sums[ENV_CATEGORY_LIGHTING][ENV_PACK_LIGHTING] += m_frameExtras.lightingScale * w;
+        float values[14];
+        EnvAccumPack(m_eye, values);
+        for (unsigned i = 0; i < 10; ++i)
+            sums[ENV_FRAME_EYE][i] += values[i] * w;
         EnvSky sky;
         float scale = 0;
         ResolveSky(parent, t, &sky, &scale);
-        const float values[14] = {sky.dayBrightness,     sky.dayHazeBottom,     sky.dayHazeDensity,
-                                  sky.dayHazeFalloff,    sky.dayLightIntensity, sky.dayStarDensity,
-                                  sky.nightBrightness,   sky.nightHazeBottom,   sky.nightHazeDensity,
-                                  sky.nightHazeFalloff,  sky.nightLightIntensity, sky.nightStarDensity,
-                                  sky.verticalOffset,    scale};
-        std::copy(values, values + 14, m_resolvedSky);
-        m_skyGeneration = generation;
-        m_skyParent = &parent;
-        m_skyTime = t;
+        EnvAccumPack(sky, scale, values);
+        for (unsigned i = 0; i < 14; ++i)
+            sums[ENV_FRAME_SKY][i] += values[i] * w;
+        return m_frameExtras;
     }
-    for (unsigned i = 0; i < 14; ++i)
-        sums[i] += m_resolvedSky[i] * w;
+    Resolved(parent, useWater, t);
+    EnvFrameRowAdd(m_frameRow, w, sums);
+    return m_frameExtras;
+}
+
+void EnvEnvironment::MakeFrameExtras(const EnvEnvironment& parent, bool useWater, float t, FrameExtras* out) const {
+    // Under water the records' night scales apply; the haze's second value
+    // maps its byte onto 0.5..7 (3.9 above water).
+    out->effectScale = useWater ? m_nightMods[1] / 255.0f : 1.0f;
+    out->lightingScale = useWater ? m_nightMods[0] / 255.0f : 1.0f;
+    out->haze[0] = useWater ? m_nightMods[2] / 255.0f : 1.0f;
+    out->haze[1] = useWater ? m_nightMods[3] / 255.0f * (7.0f - 0.5f) + 0.5f : 3.9f;
+    ResolveHazeRanges(out->haze + 2, out->haze + 4);
+    out->water = &DominantWater(parent, useWater, t);
 }
 
 const EnvLighting& EnvEnvironment::BaseLighting(const EnvEnvironment& parent, bool useWater, float t) const {
@@ -594,6 +680,30 @@ bool EnvEnvironment::ApplyIntensity(unsigned channel, float value) {
     else if (v <= 0)
         SetLive(channel, false);
     return true;
+}
+
+unsigned EnvEnvironment::ApplyZoneShares(float weight) {
+    // ApplyIntensity and SetSpawnIntensity for a shape zone (which keeps its
+    // shares itself) and a frame's weight, finite and above 0.
+    static constexpr uint32_t bits[3] = {ENV_DATA_CLOUDS, ENV_DATA_PARTICLE_FIELDS, ENV_DATA_SKY_CARDS};
+    const bool any[3] = {m_clouds.Count() > 0, m_fields.Count() > 0, m_skyCards.Count() > 0};
+    unsigned took = 0;
+    for (unsigned c = 0; c < 3; ++c) {
+        m_intensity[c] = c == 1 ? std::min(weight, 1.0f) : any[c] ? weight : 0.0f;
+        const bool defines = (m_flags & bits[c]) != 0;
+        took |= defines ? 1u << c : 0u;
+        // Clouds and sky cards with nothing to show keep their state.
+        if (defines && c != 1 && !any[c])
+            continue;
+        const bool live = defines && any[c];
+        if (live != m_live[c] || live != (m_instances[c] != nullptr))
+            SetLive(c, live);
+    }
+    m_intensity[3] = weight;
+    for (EnvModel* spawner : m_spawners)
+        if (spawner)
+            spawner->SetEnabled(weight > 0.5f);
+    return took;
 }
 
 void EnvEnvironment::SetLive(unsigned channel, bool live) {
@@ -994,9 +1104,12 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     targets.wind.BeginFrame();
     for (EnvEnvironment* zone : m_scriptZones)
         zone->ClearRequests();
-    m_previousZones.Clear();
-    for (const ZoneWeight& zone : m_frameZones)
-        m_previousZones.Add(zone.env);
+    std::swap(m_previousZones, m_frameZones);
+    // The frame's zones carry its number, so the last frame's learn at once
+    // whether they are still among them (never 0: a new zone is in none).
+    if (++m_frameCounter == 0)
+        m_frameCounter = 1;
+    const uint32_t frameMark = m_frameCounter;
     float remaining[3] = {1, 1, 1};
     for (EnvEnvironment* env : m_environments)
         env->Advance(dt);
@@ -1005,7 +1118,7 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     float bestCurrent = 0;
     float bestAudio = 0;
     uint64_t audio = Global()->Audio(0);
-    float eye[10] = {};
+    float eye[EnvPackPadded(10)] = {};
     float eyeTotal = 0;
     EnvAccumSky skyAccum;
     const unsigned count = m_environments.Count();
@@ -1020,8 +1133,13 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
             continue;
         // A flagged zone counts twice.
         const unsigned times = env->Flags() & ENV_FLAG_DATA_BIT0 ? 2 : 1;
-        for (unsigned t = 0; t < times; ++t) {
-            m_frameZones.Add({env, weight});
+        env->m_frameMark = frameMark;
+        for (unsigned pass = 0; pass < times; ++pass) {
+            // Filled in place: a whole record written and read back at once
+            // stalls on the two stores that made it.
+            ZoneWeight& entry = m_frameZones.New();
+            entry.env = env;
+            entry.weight = weight;
             // The last two bind targets reached while bind weights are not 0.
             const EnvEnvironment* pair[2] = {nullptr, nullptr};
             const EnvEnvironment* walk = env;
@@ -1036,14 +1154,11 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
                     pair[1] = walk;
                 }
             }
-            targets.Accumulate(globalEnv, *env, weight, camera.z, t, pair, env->Guid());
-            if (env->SetCloudIntensity(weight))
-                remaining[0] -= weight;
-            if (env->SetParticleFieldIntensity(weight))
-                remaining[1] -= weight;
-            if (env->SetSkyCardIntensity(weight))
-                remaining[2] -= weight;
-            env->SetSpawnIntensity(weight);
+            targets.Accumulate(globalEnv, *env, weight, camera.z, t, pair, env->Guid(), eye, skyAccum.sums.sum);
+            const unsigned took = env->ApplyZoneShares(weight);
+            for (unsigned c = 0; c < 3; ++c)
+                if (took >> c & 1)
+                    remaining[c] -= weight;
             // Along the bind chain each environment's share is what its own
             // bind weight leaves of the chain so far; the walk is bounded by
             // the number of environments (LinkBindTargets cut any cycle).
@@ -1063,19 +1178,13 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
                 bestCurrent = weight;
                 m_current = env->Guid();
             }
-            const EnvEyeAdaptation& e = env->EyeAdaptation();
-            const float values[10] = {e.brightTime, e.darkCoeff, e.darkExp,   e.dimTime,     e.darkMin,
-                                      e.darkMax,    e.brightMin, e.brightMax, e.brightScale, e.darkScale};
-            for (int i = 0; i < 10; ++i)
-                eye[i] += values[i] * weight;
+            // The targets' Accumulate added the eye adaptation and the sky.
             eyeTotal += weight;
-            env->AddResolvedSky(globalEnv, t, weight, skyAccum.sums.sum);
             skyAccum.sums.m_totalWeight += weight;
         }
     }
-    const EnvEyeAdaptation& g = Global()->EyeAdaptation();
-    const float global[10] = {g.brightTime, g.darkCoeff, g.darkExp,   g.dimTime,     g.darkMin,
-                              g.darkMax,    g.brightMin, g.brightMax, g.brightScale, g.darkScale};
+    float global[10];
+    EnvAccumPack(Global()->EyeAdaptation(), global);
     for (int i = 0; i < 10; ++i)
         eye[i] = eyeTotal >= 1 ? eye[i] / eyeTotal : eye[i] + global[i] * (1 - eyeTotal);
     m_eye = {eye[0], eye[1], eye[2], eye[3], eye[4], eye[5], eye[6], eye[7], eye[8], eye[9]};
@@ -1093,11 +1202,9 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
 
     // Zones left this frame show nothing; the global environment shows what
     // the zones left of each channel.
-    for (EnvEnvironment* env : m_previousZones) {
-        bool still = false;
-        for (unsigned i = 0; i < m_frameZones.Count() && !still; ++i)
-            still = m_frameZones[i].env == env;
-        if (!still) {
+    for (const ZoneWeight& previous : m_previousZones) {
+        EnvEnvironment* const env = previous.env;
+        if (env->m_frameMark != frameMark) {
             env->SetCloudIntensity(0);
             env->SetParticleFieldIntensity(0);
             env->SetSkyCardIntensity(0);
@@ -1128,6 +1235,10 @@ void EnvContext::Update(float dt, const Coord3f& camera, const Coord3f& directio
     const Coord3f u = EnvUnitOrZero(MathCross(r, direction));
     const float a30 = static_cast<float>(0.5235987901687622), a40 = static_cast<float>(0.6981316804885864);
     m_keyLight = direction * (std::cos(a30) * std::sin(a40)) - r * (std::cos(a30) * std::cos(a40)) + u * std::sin(a30);
+    if (hooks.setShaderConstant) {
+        const float key[4] = {m_keyLight.x, m_keyLight.y, m_keyLight.z, 0};
+        hooks.setShaderConstant(ENV_KEY_LIGHT_CONSTANT, key);
+    }
 
     // The environments render with the frame's sky and the lighting's sun:
     // the zones met this frame, then the script zones, which now hold what

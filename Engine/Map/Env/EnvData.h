@@ -60,6 +60,11 @@ enum EnvCategory : unsigned {
     ENV_CATEGORY_WIND,
     ENV_CATEGORIES,
 };
+// A zone's frame adds the categories, then its eye adaptation (10 values)
+// and its resolved sky (13 values and the scale), each padded.
+inline constexpr unsigned ENV_FRAME_EYE = ENV_CATEGORIES;
+inline constexpr unsigned ENV_FRAME_SKY = ENV_CATEGORIES + 1;
+inline constexpr unsigned ENV_FRAME_ROWS = ENV_CATEGORIES + 2;
 
 // What a local environment is bound to.
 enum EnvZoneKind : unsigned {
@@ -327,7 +332,10 @@ public:
     // Moves the bind weight linearly toward its target, stopping on it.
     void Advance(float dt);
     uint8_t NightMod(unsigned i) const { return m_nightMods[i]; }
-    void SetNightMod(unsigned i, uint8_t value) { m_nightMods[i] = value; }
+    void SetNightMod(unsigned i, uint8_t value) {
+        m_nightMods[i] = value;
+        Touch();  // the night scales are kept with the resolved records
+    }
 
     // Takes ownership; the zone moves to the shape's cells of its context's
     // zone grid.
@@ -344,11 +352,17 @@ public:
     const EnvLighting& Lighting(unsigned group) const { return m_lighting[group]; }
     void SetCharLighting(unsigned group, const EnvCharLighting& c) { m_charLighting[group] = c; }
     const EnvCharLighting& CharLighting(unsigned group) const { return m_charLighting[group]; }
-    void SetEyeAdaptation(const EnvEyeAdaptation& e) { m_eye = e; }
+    void SetEyeAdaptation(const EnvEyeAdaptation& e) {
+        m_eye = e;
+        Touch();
+    }
     const EnvEyeAdaptation& EyeAdaptation() const { return m_eye; }
     void SetWaterReflection(const float p[4]);
     const float* WaterReflection() const { return m_waterReflection; }
-    void SetSky(const EnvSky& sky) { m_sky = sky; }
+    void SetSky(const EnvSky& sky) {
+        m_sky = sky;
+        Touch();
+    }
     const EnvSky& Sky() const { return m_sky; }
     void SetWind(unsigned group, const EnvWind& wind);
     const EnvWind& Wind(unsigned group) const { return m_wind[group]; }
@@ -408,10 +422,27 @@ public:
     // record. The caller counts w into the total.
     void AddResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
                      float* sums) const;
-    // Every category at once, each into its own sums (in category order):
-    // a zone's frame looks at the cached resolve once for the five targets.
-    void AddResolvedAll(const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
-                        float* const sums[ENV_CATEGORIES]) const;
+    // What a zone's frame adds to the targets beside its resolved records:
+    // the effect's and the lighting's night scales, the haze's scale, second
+    // value and day and night distance ranges, and the water record whose
+    // wave and pattern values, material and on word the zone offers.
+    struct FrameExtras {
+        float effectScale;
+        float haze[6];  // scale, second, day range, night range
+        float lightingScale;
+        const EnvWater* water;
+    };
+    // Every category at once, each into its own target's sums (in category
+    // order) with the extras at their places after the record's values
+    // (effect 25, haze 19 to 24, lighting 62), then the eye adaptation and
+    // the resolved sky with its scale into sums of 12 and 16: a zone's frame
+    // looks at the cached resolve once and adds whole groups of four. The
+    // extras are kept with the resolve and returned (valid until the next
+    // call).
+    const FrameExtras& AddResolvedAll(const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
+                                      float* const sums[ENV_FRAME_ROWS]) const;
+    // The same extras made afresh, for targets fed one at a time.
+    void MakeFrameExtras(const EnvEnvironment& parent, bool useWater, float timeOfDay, FrameExtras* out) const;
     // The stored record whose unblended fields a resolve keeps (the first
     // piece of the blend that has weight), and the record whose wave and
     // pattern values, material and on word win a water resolve.
@@ -421,9 +452,6 @@ public:
     // the parent's without the category, blended with a bound target's
     // that defines it, starting from the default record.
     void ResolveSky(const EnvEnvironment& parent, float timeOfDay, EnvSky* out, float* scale) const;
-    // The same added into a sky accumulator's sums (13 values and the
-    // scale) with weight w; the caller counts w into the total.
-    void AddResolvedSky(const EnvEnvironment& parent, float timeOfDay, float w, float* sums) const;
     // The stored day and night distance ranges, blended with a bound
     // target's that defines haze.
     void ResolveHazeRanges(float day[2], float night[2]) const;
@@ -470,6 +498,7 @@ private:
     friend class EnvContext;
     EnvContext* m_context = nullptr;
     uint32_t m_visit = 0;
+    uint32_t m_frameMark = 0;  // the context's frame number while among its zones
     uint64_t m_guid;
     EnvZoneKind m_kind;
     uint32_t m_flags = 0;
@@ -503,15 +532,18 @@ private:
     mutable float m_resolvedTime = -1;
     mutable bool m_resolvedWater = false;
     mutable uint32_t m_resolvedGeneration = 0;
+    mutable FrameExtras m_frameExtras = {};
+    // m_resolved in the targets' layout, the extras in the padding (haze
+    // widened to 28), then the eye adaptation and the resolved sky: what
+    // AddResolvedAll adds.
+    static constexpr unsigned FRAME_ROW = 28 + 28 + 64 + 36 + 8 + 12 + 16;
+    mutable float m_frameRow[FRAME_ROW] = {};
     // A category's value walked piece by piece into sums with weight w.
     void WalkResolved(EnvCategory category, const EnvEnvironment& parent, bool useWater, float timeOfDay, float w,
                       float* sums) const;
     // m_resolved brought up to date for the arguments (with a context).
     const float* Resolved(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
-    mutable float m_resolvedSky[EnvPackPadded(14)] = {};
-    mutable const EnvEnvironment* m_skyParent = nullptr;
-    mutable float m_skyTime = -1;
-    mutable uint32_t m_skyGeneration = 0;
+    void RefreshResolved(const EnvEnvironment& parent, bool useWater, float timeOfDay) const;
     void Touch();
     template <class Record>
     void SetRecord(Record (&records)[ENV_GROUPS], unsigned group, const Record& record, EnvCategory category);
@@ -524,6 +556,9 @@ private:
     mutable TArray<EnvZoneTriangle> m_triangles;
     mutable bool m_trianglesMade = false;
     bool ApplyIntensity(unsigned channel, float value);
+    // A shape zone's frame share in the three channels and its spawns; bit
+    // c is set for each channel that took it.
+    unsigned ApplyZoneShares(float weight);
     void SetLive(unsigned channel, bool live);
     float RenderChannel(EnvChannel channel, const EnvRenderFrame& frame, float x);
     IEnvRenderInstance* m_instances[ENV_RENDER_CHANNELS] = {};
@@ -534,6 +569,9 @@ private:
 
 // The model renderer's constant that carries the time of day.
 inline constexpr uint32_t ENV_TIME_OF_DAY_CONSTANT = 0x31B979F8;
+// The global shader constant that carries the frame's camera-relative key
+// light, (x, y, z, 0); the token is this program's own.
+inline constexpr uint32_t ENV_KEY_LIGHT_CONSTANT = 0x7E1C2B01;
 
 // The records a new environment starts with.
 EnvEffect EnvDefaultEffect();
@@ -705,7 +743,7 @@ private:
     uint64_t m_current = 0;
     uint64_t m_audioToken = 0;
     float m_audioWeight = 0;
-    TArray<EnvEnvironment*> m_previousZones;
+    TArray<ZoneWeight> m_previousZones;  // the last frame's, swapped with it each frame
     struct GridEntry {
         int32_t cx, cy;
         uint32_t order;
@@ -714,6 +752,7 @@ private:
     TArray<GridEntry> m_grid;  // sorted by cell, then registration
     uint32_t m_gridOrder = 0;
     uint32_t m_visitCounter = 1;
+    uint32_t m_frameCounter = 0;
     TArray<EnvEnvironment*> m_candidates;
     EnvEyeAdaptation m_eye = ENV_EYE_ADAPTATION_DEFAULT;
     EnvFrameTargets* m_targets = nullptr;

@@ -93,21 +93,17 @@ void EnvEffectTarget::BeginFrame() {
     m_identityWeight = 0;
 }
 
-void EnvEffectTarget::AddLookupTexture(const EnvEffect& record, float weight) {
-    if (!record.clutTexture) {
-        m_identityWeight += weight;
-        return;
-    }
+void EnvEffectTarget::AddLookupImage(const char16_t* name, float weight) {
     // Names are interned: one image per address, read once and kept.
     LookupImage* image = nullptr;
     for (LookupImage& known : m_images)
-        if (known.name == record.clutTexture)
+        if (known.name == name)
             image = &known;
     if (!image) {
-        LookupImage loaded = {record.clutTexture, nullptr};
+        LookupImage loaded = {name, nullptr};
         const auto load = MapHooksGet().envLookupImageLoad;
         EnvClutImage* texels = MemNew<EnvClutImage>(MemCategoryGetMapAssets());
-        if (load && load(record.clutTexture, texels->texels))
+        if (load && load(name, texels->texels))
             loaded.texels = texels;
         else
             MemDelete(texels);
@@ -192,13 +188,13 @@ void EnvEffectTarget::Prime(const EnvEffect& globalDay, bool reflection) {
 void EnvEffectTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
                                  float timeOfDay, const EnvEnvironment* const pair[2]) {
     env.AddResolved(ENV_CATEGORY_EFFECT, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
+    m_accum.sums.sum[ENV_PACK_EFFECT] += NightScale(env, 1, water) * weight;
     AccumulateExtras(global, env, water, weight, timeOfDay, pair);
 }
 
 void EnvEffectTarget::AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float water,
                                        float weight, float timeOfDay, const EnvEnvironment* const pair[2]) {
     m_accum.sums.m_totalWeight += weight;
-    m_accum.sums.sum[ENV_PACK_EFFECT] += NightScale(env, 1, water) * weight;
     AddEffectLookups(global, env, pair, weight, water > 0, timeOfDay);
 }
 
@@ -294,19 +290,10 @@ void EnvHazeTarget::Prime(const EnvHaze& globalDay) {
 void EnvHazeTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                float timeOfDay) {
     env.AddResolved(ENV_CATEGORY_HAZE, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
-    AccumulateExtras(env, weight, water);
-}
-
-void EnvHazeTarget::AccumulateExtras(const EnvEnvironment& env, float weight, float water) {
-    float scale = 1.0f, second = 3.9f;
-    if (water > 0) {
-        scale = env.NightMod(2) / 255.0f;
-        second = env.NightMod(3) / 255.0f * (7.0f - 0.5f) + 0.5f;
-    }
-    env.ResolveHazeRanges(m_dayRange, m_nightRange);
-    const float extras[6] = {scale, second, m_dayRange[0], m_dayRange[1], m_nightRange[0], m_nightRange[1]};
-    m_accum.sums.m_totalWeight += weight;
-    m_accum.sums.AddScaled(extras, 6, weight, ENV_PACK_HAZE);
+    EnvEnvironment::FrameExtras extras;
+    env.MakeFrameExtras(global, water > 0, timeOfDay, &extras);
+    m_accum.sums.AddScaled(extras.haze, 6, weight, ENV_PACK_HAZE);
+    AccumulateExtras(weight);
 }
 
 void EnvHazeTarget::Finish(const EnvEnvironment& global, bool underWater, float timeOfDay) {
@@ -474,13 +461,12 @@ void EnvLightingTarget::RefreshPanel(bool force) {
 void EnvLightingTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                                    float timeOfDay, uint64_t guid) {
     env.AddResolved(ENV_CATEGORY_LIGHTING, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
-    AccumulateExtras(env, weight, water, timeOfDay, guid);
+    m_accum.sums.sum[ENV_PACK_LIGHTING] += NightScale(env, 0, water) * weight;
+    AccumulateExtras(env, weight, timeOfDay, guid);
 }
 
-void EnvLightingTarget::AccumulateExtras(const EnvEnvironment& env, float weight, float water, float timeOfDay,
-                                         uint64_t guid) {
+void EnvLightingTarget::AccumulateExtras(const EnvEnvironment& env, float weight, float timeOfDay, uint64_t guid) {
     m_accum.sums.m_totalWeight += weight;
-    m_accum.sums.sum[ENV_PACK_LIGHTING] += NightScale(env, 0, water) * weight;
     m_zones[m_current].Add(guid);
     m_zoneTime[m_current] = timeOfDay;
     const bool day = timeOfDay > 0.5f;
@@ -600,13 +586,12 @@ void EnvWaterTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironme
     // The winners are the stored records' own: the accumulator keeps the
     // heaviest one's material by address.
     env.AddResolved(ENV_CATEGORY_WATER, global, water > 0, timeOfDay, weight, m_accum.sums.sum);
-    AccumulateExtras(global, env, weight, water, timeOfDay);
+    AccumulateExtras(env, env.DominantWater(global, water > 0, timeOfDay), weight);
 }
 
-void EnvWaterTarget::AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float weight,
-                                      float water, float timeOfDay) {
+void EnvWaterTarget::AccumulateExtras(const EnvEnvironment& env, const EnvWater& dominant, float weight) {
     m_accum.sums.m_totalWeight += weight;
-    m_accum.AddWinners(env.DominantWater(global, water > 0, timeOfDay), weight);
+    m_accum.AddWinners(dominant, weight);
     m_reflectionAccum.Add(env.WaterReflection(), weight);
 }
 
@@ -649,14 +634,15 @@ void EnvWindTarget::Accumulate(const EnvEnvironment& global, const EnvEnvironmen
 }
 
 void EnvFrameTargets::Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
-                                 float timeOfDay, const EnvEnvironment* const pair[2], uint64_t guid) {
-    float* const sums[ENV_CATEGORIES] = {effect.Sums(), haze.Sums(), lighting.Sums(), this->water.Sums(),
-                                         wind.Sums()};
-    env.AddResolvedAll(global, water > 0, timeOfDay, weight, sums);
+                                 float timeOfDay, const EnvEnvironment* const pair[2], uint64_t guid,
+                                 float* eyeSums, float* skySums) {
+    float* const sums[ENV_FRAME_ROWS] = {effect.Sums(),     haze.Sums(), lighting.Sums(), this->water.Sums(),
+                                         wind.Sums(),       eyeSums,     skySums};
+    const EnvEnvironment::FrameExtras& extras = env.AddResolvedAll(global, water > 0, timeOfDay, weight, sums);
     effect.AccumulateExtras(global, env, water, weight, timeOfDay, pair);
-    haze.AccumulateExtras(env, weight, water);
-    lighting.AccumulateExtras(env, weight, water, timeOfDay, guid);
-    this->water.AccumulateExtras(global, env, weight, water, timeOfDay);
+    haze.AccumulateExtras(weight);
+    lighting.AccumulateExtras(env, weight, timeOfDay, guid);
+    this->water.AccumulateExtras(env, *extras.water, weight);
     wind.AccumulateExtras(weight);
 }
 

@@ -47,15 +47,20 @@ public:
     // pair: the first two bind targets reached from env (either may be null).
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
                     float timeOfDay, const EnvEnvironment* const pair[2] = nullptr);
-    // Accumulate's rest once env's record is in Sums(): the weight, the
-    // extra values and the look-ups.
+    // Accumulate's rest once env's record and night scale are in Sums():
+    // the weight and the look-ups.
     void AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float water, float weight,
                           float timeOfDay, const EnvEnvironment* const pair[2]);
     float* Sums() { return m_accum.sums.sum; }
     // The look-up images of env's effect records with their weights.
     void AddEffectLookups(const EnvEnvironment& global, const EnvEnvironment& env, const EnvEnvironment* const pair[2],
                           float weight, bool underWater, float dayWeight);
-    void AddLookupTexture(const EnvEffect& record, float weight);
+    void AddLookupTexture(const EnvEffect& record, float weight) {
+        if (!record.clutTexture)
+            m_identityWeight += weight;
+        else
+            AddLookupImage(record.clutTexture, weight);
+    }
     // Whether a look-up table is in the post-processing's hands.
     bool HasLookupTable() const { return m_lookupUploaded; }
     unsigned LookupBlends() const { return m_lookupBlends; }
@@ -69,6 +74,7 @@ private:
     void Apply(const Coord3f& viewDirection, bool underWater, bool reflection, float raysStrength, float dt);
     void ApplyValues(bool reflection) const;
     void AddRecordLookups(const EnvEnvironment& source, float weight, bool underWater, float dayWeight);
+    void AddLookupImage(const char16_t* name, float weight);
     void ApplyLookups();
     struct EnvClutImage {
         uint32_t texels[ENV_CLUT_ENTRIES];
@@ -100,7 +106,9 @@ public:
     void BeginFrame() { m_accum = {}; }
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay);
-    void AccumulateExtras(const EnvEnvironment& env, float weight, float water);
+    // Accumulate's rest once env's record and extras (scale, second value,
+    // day and night ranges) are in Sums(): the weight.
+    void AccumulateExtras(float weight) { m_accum.sums.m_totalWeight += weight; }
     float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     void SetEnabled(bool on);
@@ -138,7 +146,8 @@ public:
     void BeginFrame(float timeOfDay);
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay, uint64_t guid);
-    void AccumulateExtras(const EnvEnvironment& env, float weight, float water, float timeOfDay, uint64_t guid);
+    // Accumulate's rest once env's record and night scale are in Sums().
+    void AccumulateExtras(const EnvEnvironment& env, float weight, float timeOfDay, uint64_t guid);
     float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     void SetEnabled(bool on);
@@ -212,8 +221,8 @@ public:
     void BeginFrame();
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
                     float timeOfDay);
-    void AccumulateExtras(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
-                          float timeOfDay);
+    // dominant: the stored record whose winners env offers.
+    void AccumulateExtras(const EnvEnvironment& env, const EnvWater& dominant, float weight);
     float* Sums() { return m_accum.sums.sum; }
     void Finish(const EnvEnvironment& global, bool underWater, float timeOfDay);
     const EnvWater& Water() const { return m_water; }
@@ -259,7 +268,10 @@ struct EnvFrameTargets {
     EnvWaterTarget water;
     EnvWindTarget wind;
     // A zone's share of the frame in all five targets: its resolved records
-    // added at once, then each target's extras.
+    // added at once, with its eye adaptation and sky into the frame's sums
+    // of 12 and 16 (the caller counts the weight into their totals), then
+    // each target's extras.
     void Accumulate(const EnvEnvironment& global, const EnvEnvironment& env, float weight, float water,
-                    float timeOfDay, const EnvEnvironment* const pair[2], uint64_t guid);
+                    float timeOfDay, const EnvEnvironment* const pair[2], uint64_t guid, float* eyeSums,
+                    float* skySums);
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <array>
+#include <cmath>
 
 #include "Engine/Map/Env/EnvAccum.h"
 #include "tests/Support/TestAssertion.h"
@@ -114,6 +115,20 @@ TEST(EnvAccumTest, WaterValuesFollowTheHeaviestContributorAndColoursClamp) {
     // A blend past 1 clamps instead of wrapping.
     const float bright[4] = {1.5f, -0.2f, 0.5f, 2.0f};
     EXPECT_EQ(EnvColorToBgra8(bright), 0xFFFF0080u);
+    // Each channel rounds to the nearest byte, not a number and below 0 give
+    // 0, infinity 255; the channels land in the bytes blue, green, red, alpha.
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    struct Colour {
+        float rgba[4];
+        uint32_t word;
+    } colours[] = {
+        {{0.4f / 255, 1.6f / 255, 254.4f / 255, 254.6f / 255}, 0xFF0002FEu},
+        {{nan, -inf, inf, 1.0f}, 0xFF0000FFu},
+        {{0.2f, 0.4f, 0.6f, 0.8f}, 0xCC336699u},
+        {{-0.0f, 1e-30f, 0.999f, nan}, 0x000000FFu},
+    };
+    for (const Colour& c : colours)
+        EXPECT_EQ(EnvColorToBgra8(c.rgba), c.word) << c.rgba[0] << " " << c.rgba[1];
 }
 
 TEST(EnvAccumTest, CharacterLightingThatIsOffPullsTowardZero) {

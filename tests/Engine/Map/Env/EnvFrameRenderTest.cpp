@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,8 @@ struct Outputs {
     float time[4] = {};
     uint32_t timeToken = 0;
     float eye[8] = {}, scales[2] = {};
+    float key[4] = {};
+    int keySets = 0;
 };
 Outputs g_out;
 
@@ -323,6 +326,47 @@ TEST(EnvFrameOutputsTest, TimeOfDayAndEyeAdaptationGoOut) {
         EXPECT_FLOAT_EQ(g_out.scales[0], 10);
         EXPECT_FLOAT_EQ(g_out.scales[1], 9);
 
+    }
+    MapHooksSet(nullptr);
+}
+
+// Ahead, to the left and up of the view: the same light a caller's basis
+// gives; a view straight up or down has no left or up and keeps only ahead.
+TEST(EnvFrameOutputsTest, TheKeyLightGoesToTheDeviceEveryFrame) {
+    g_out = Outputs();
+    MapHooks hooks = {};
+    hooks.setShaderConstant = [](uint32_t token, const float v[4]) {
+        if (token == ENV_KEY_LIGHT_CONSTANT) {
+            ++g_out.keySets;
+            std::copy(v, v + 4, g_out.key);
+        }
+    };
+    MapHooksSet(&hooks);
+    {
+        EnvContext context;
+        const float c30 = std::cos(0.5235987901687622f), s40 = std::sin(0.6981316804885864f),
+                    c40 = std::cos(0.6981316804885864f);
+        struct Case {
+            Coord3f direction, key;
+        } cases[] = {
+            {{1, 0, 0}, {c30 * s40, -c30 * c40, -0.5f}},
+            {{0, 1, 0}, {c30 * c40, c30 * s40, -0.5f}},
+            {{0, 0, -1}, {0, 0, -c30 * s40}},
+        };
+        for (const Case& c : cases) {
+            context.Update(0.016f, {0, 0, -100}, c.direction, {0, 0, 0});
+            const float want[4] = {c.key.x, c.key.y, c.key.z, 0};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(g_out.key[i], want[i], 1e-6f) << c.direction.x << c.direction.y << " " << i;
+            EXPECT_FLOAT_EQ(context.KeyLightDirection().x, g_out.key[0]);
+        }
+        EXPECT_EQ(g_out.keySets, 3);
+        // The caller's basis of the first view: right (0, 1, 0), up (0, 0, -1).
+        Coord3f basis;
+        EnvComputeCharLightDirection(&basis, {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
+        EXPECT_NEAR(basis.x, c30 * s40, 1e-6f);
+        EXPECT_NEAR(basis.y, -c30 * c40, 1e-6f);
+        EXPECT_NEAR(basis.z, -0.5f, 1e-6f);
     }
     MapHooksSet(nullptr);
 }

@@ -298,6 +298,118 @@ TEST_F(EnvTargetsTest, KeptResolvesFollowRecordFlagBindAndTimeChanges) {
     EXPECT_FLOAT_EQ(far(0.0f), 0.75f * 5000 + 0.25f * 9000);
 }
 
+// The frame keeps each zone's extras beside its resolved records (night
+// scales, haze ranges, the winning water record, the eye adaptation and the
+// resolved sky): every change they depend
+// on shows in the next frame, as it does for targets fed one at a time.
+TEST_F(EnvTargetsTest, KeptFrameExtrasFollowNightScalesBoundRangesBindAndWaterSide) {
+    EnvContext context;
+    EnvEnvironment* zone = context.CreateEnvironment(3, ENV_ZONE_SHAPE);
+    EnvEnvironment* script = context.CreateEnvironment(4, ENV_ZONE_SCRIPT);
+    auto water = [](float tile) {
+        EnvWater w = EnvDefaultWater();
+        w.patternTile = tile;
+        return w;
+    };
+    zone->AddFlags(ENV_DATA_HAZE | ENV_DATA_LIGHTING | ENV_DATA_WATER | ENV_DATA_SKY);
+    script->AddFlags(ENV_DATA_HAZE | ENV_DATA_WATER);
+    for (unsigned g = 0; g < ENV_GROUPS; ++g) {
+        zone->SetHaze(g, HazeRange(0, 2000));
+        zone->SetLighting(g, Lights({0}));
+        zone->SetWater(g, water(2));
+        script->SetHaze(g, HazeRange(0, 9000));
+        script->SetWater(g, water(7));
+    }
+    zone->SetBindTarget(4);
+    ASSERT_TRUE(context.LinkBindTargets());
+    // Weight 1 at the focus: the global fills nothing.
+    zone->SetShape(MemNew<CMapShapeSphere>(MemCategoryGetMapAssets(), Coord3f{0, 0, 0}, 500.0f, 1000.0f));
+    const EnvFrameTargets& targets = context.Targets();
+    auto frame = [&](float dt, float cameraZ) {
+        context.Update(dt, {10, 10, cameraZ}, {1, 0, 0}, {10, 10, 0});
+        float day[2];
+        targets.haze.Ranges(1.0f, day);
+        return day[1];
+    };
+    context.SetTimeOfDay(0.0f);
+    EXPECT_FLOAT_EQ(frame(0, -100), 2000);
+    EXPECT_FLOAT_EQ(targets.haze.Second(), 3.9f);
+    EXPECT_FLOAT_EQ(targets.water.Water().patternTile, 2);
+    ASSERT_FALSE(g_rec.lights.empty());
+    EXPECT_FLOAT_EQ(g_rec.lights[0].intensity, 2.0f);
+    // The eye adaptation and the sky are kept with them too.
+    EnvEyeAdaptation eye = ENV_EYE_ADAPTATION_DEFAULT;
+    eye.darkMax = 0.9f;
+    zone->SetEyeAdaptation(eye);
+    frame(0, -100);
+    EXPECT_FLOAT_EQ(context.EyeAdaptation().darkMax, 0.9f);
+    EnvSky sky = ENV_SKY_DEFAULT;
+    sky.nightStarDensity = 4;
+    zone->SetSky(sky);
+    frame(0, -100);
+    EXPECT_FLOAT_EQ(context.FrameSky().nightStarDensity, 4);
+
+    // Under water the night scales apply, and follow their bytes.
+    frame(0, 50);
+    EXPECT_FLOAT_EQ(targets.haze.Second(), 133 / 255.0f * 6.5f + 0.5f);
+    EXPECT_FLOAT_EQ(g_rec.lights[0].intensity, 2.0f);
+    zone->SetNightMod(3, 0);
+    zone->SetNightMod(0, 51);
+    frame(0, 50);
+    EXPECT_FLOAT_EQ(targets.haze.Second(), 0.5f);
+    EXPECT_FLOAT_EQ(g_rec.lights[0].intensity, 2.0f * 51 / 255);
+    frame(0, -100);
+    EXPECT_FLOAT_EQ(targets.haze.Second(), 3.9f);
+    EXPECT_FLOAT_EQ(g_rec.lights[0].intensity, 2.0f);
+
+    // The bind fade moves the ranges toward the target's and, past half,
+    // the winning water record to the target's; edits of the target's
+    // records show too.
+    zone->SetBindWeight(1, 1);
+    EXPECT_FLOAT_EQ(frame(0.25f, -100), 0.75f * 2000 + 0.25f * 9000);
+    EXPECT_FLOAT_EQ(targets.water.Water().patternTile, 2);
+    script->SetHaze(MAP_ENV_GROUP_DAY, HazeRange(0, 5000));
+    EXPECT_FLOAT_EQ(frame(0, -100), 0.75f * 2000 + 0.25f * 5000);
+    EXPECT_FLOAT_EQ(frame(0.5f, -100), 0.25f * 2000 + 0.75f * 5000);
+    EXPECT_FLOAT_EQ(targets.water.Water().patternTile, 7);
+    script->SetWater(MAP_ENV_GROUP_NIGHT, water(11));
+    frame(0, -100);
+    EXPECT_FLOAT_EQ(targets.water.Water().patternTile, 11);
+    frame(0, 50);
+    EXPECT_FLOAT_EQ(targets.water.Water().patternTile, 7);  // the target's water record
+}
+
+// The zones met in a frame blend their day and night records by the
+// frame's time of day, a zone counted twice both times alike.
+TEST_F(EnvTargetsTest, TheFramesZonesBlendByItsTimeOfDay) {
+    EnvContext context;
+    for (unsigned g = 0; g < ENV_GROUPS; ++g)
+        context.Global()->SetHaze(g, HazeRange(0, 1000));
+    EnvEnvironment* zone = context.CreateEnvironment(3, ENV_ZONE_SHAPE);
+    zone->AddFlags(ENV_DATA_HAZE);
+    zone->SetHaze(MAP_ENV_GROUP_DAY, HazeRange(0, 2000));
+    zone->SetHaze(MAP_ENV_GROUP_NIGHT, HazeRange(0, 6000));
+    zone->SetShape(MemNew<CMapShapeSphere>(MemCategoryGetMapAssets(), Coord3f{0, 0, 0}, 500.0f, 1000.0f));
+    struct Case {
+        float time;
+        bool twice;
+        float far;
+    } cases[] = {
+        {1.0f, false, 2000},
+        {0.0f, false, 6000},
+        {0.25f, false, 0.25f * 2000 + 0.75f * 6000},
+        {1.0f, true, 2000},
+        {0.75f, true, 0.75f * 2000 + 0.25f * 6000},
+    };
+    for (const Case& c : cases) {
+        zone->SetFlags(c.twice ? zone->Flags() | ENV_FLAG_DATA_BIT0 : zone->Flags() & ~ENV_FLAG_DATA_BIT0);
+        context.SetTimeOfDay(c.time);
+        context.Update(0, {10, 10, -100}, {1, 0, 0}, {10, 10, 0});
+        EXPECT_NEAR(context.Targets().haze.Haze().distRange[1], c.far, 0.01f) << c.time << " " << c.twice;
+        EXPECT_EQ(context.FrameZones().Count(), c.twice ? 2u : 1u);
+    }
+}
+
 TEST_F(EnvTargetsTest, FogDistanceBlendsTowardTheTimeOfDayRangeNearTheSurface) {
     EnvContext context;
     context.SetViewDistance(50000);
