@@ -290,8 +290,11 @@ void CAdvancedMovementProxy::RemoveInstance(Record* record, uint32_t key) {
         ASSERTMSG(record->affected[type] >= count, "record->affectedParameters[parameter] >= parameterCount");
         record->affected[type] -= std::min(record->affected[type], count);
         float value = 0;
-        if (count && record->affected[type] == 0 && record->settings && DefaultValue(*record->settings, type, &value))
-            record->params[type].SetValue(value, true);
+        if (count && record->affected[type] == 0 && record->settings && DefaultValue(*record->settings, type, &value)) {
+            // The curve's last samples go with it.
+            CParameter& parameter = record->params[type];
+            parameter.Set(parameter.Min(), parameter.Max(), value);
+        }
     }
     m_evaluator.RemoveListeners(&instance->handle);
     record->moveMods.Remove(key);

@@ -62,7 +62,7 @@ protected:
 
     mvtest::CFakeCharacter m_char;
     mvtest::CFakeWorld m_world;
-    CContext m_context;
+    MovementClient::CContext m_context;
 };
 
 // A held key and a steering mouse: a new move goes out only once more than
@@ -70,7 +70,7 @@ protected:
 TEST_F(MvCliContextTest, AMoveWithItsFacingGoesOutAtMostEvery120Ms) {
     for (uint32_t delta : {119u, 120u, 121u}) {
         SCOPED_TRACE(delta);
-        CContext context;
+        MovementClient::CContext context;
         context.SetWorld(&m_world);
         m_world.SetYaw(0);
         context.Connect(&m_char);
@@ -98,7 +98,7 @@ TEST_F(MvCliContextTest, AMoveWithItsFacingGoesOutAtMostEvery120Ms) {
 TEST_F(MvCliContextTest, AFacingAloneGoesOutAtMostEvery90Ms) {
     for (uint32_t delta : {89u, 90u, 91u}) {
         SCOPED_TRACE(delta);
-        CContext context;
+        MovementClient::CContext context;
         context.SetWorld(&m_world);
         m_world.cameraFollowing = true;
         m_world.SetYaw(0);
@@ -124,7 +124,7 @@ TEST_F(MvCliContextTest, AFacingAloneGoesOutAtMostEvery90Ms) {
 TEST_F(MvCliContextTest, ATurnRateGoesOutWhenItChangesAndMoreThan89MsPassed) {
     for (uint32_t delta : {89u, 90u, 91u}) {
         SCOPED_TRACE(delta);
-        CContext context;
+        MovementClient::CContext context;
         context.SetWorld(&m_world);
         context.Connect(&m_char);
         context.OnActionActivate(ACTION_MOVE_TURN_LEFT);
@@ -156,7 +156,7 @@ TEST_F(MvCliContextTest, ATurnRateGoesOutWhenItChangesAndMoreThan89MsPassed) {
 TEST_F(MvCliContextTest, AnApproachPointGoesOutWithAMoveOrEvery200Ms) {
     for (uint32_t delta : {199u, 200u, 201u}) {
         SCOPED_TRACE(delta);
-        CContext context;
+        MovementClient::CContext context;
         context.SetWorld(&m_world);
         m_world.autoTargeting = true;
         m_world.approach[0] = 100, m_world.approach[1] = 100;
@@ -211,7 +211,7 @@ TEST_F(MvCliContextTest, JumpGates) {
         mvtest::CFakeCharacter character;
         mvtest::CFakeWorld world;
         c.setup(character, world);
-        CContext context;
+        MovementClient::CContext context;
         context.SetWorld(&world);
         context.Connect(&character);
         if (c.landFirst)
@@ -323,7 +323,7 @@ TEST_F(MvCliContextTest, EvadeDirectionCodes) {
         mvtest::CFakeCharacter character;
         mvtest::CFakeWorld world;
         c.setup(character, world);
-        CContext context;
+        MovementClient::CContext context;
         context.SetWorld(&world);
         context.Connect(&character);
         for (uint32_t action : c.actions)
@@ -414,7 +414,7 @@ TEST_F(MvCliContextTest, SurfaceAndWaterFacingRules) {
         mvtest::CFakeWorld world;
         character.mode = c.mode;
         std::copy_n(c.camera, 3, world.camera);
-        CContext context;
+        MovementClient::CContext context;
         context.SetWorld(&world);
         context.Connect(&character);
         context.SetSteerForced(true);
