@@ -244,6 +244,7 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         MsgPeerSchema s = GamePeerSchema();
         const MsgPeerField var(PEER_PACKED), byte(PEER_BYTE), word(PEER_WORD), f32(PEER_DWORD);
         const MsgPeerField vec2(PEER_BYTES, 8);
+        s[18] = {word, f32, byte, f32, {PEER_BUFFER8, 120}};   // the agent's client behaviour
         s[22] = {byte};                                          // VIP skill
         s[24] = {word};
         s[25] = {{PEER_BYTES, 16}};

@@ -45,6 +45,7 @@
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayTravel.h"
 #include "tools/CharPlay/CharPlayWorld.h"
@@ -360,6 +361,7 @@ public:
         CharPlaySkillStartup();
         CharPlayTravelStartup();
         CharPlayWorldStartup();
+        CharPlayMoveStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -367,6 +369,7 @@ public:
         NetVaraClientStartup();
         CharCliMsgStartup();
         CharPlayTravelMessages();
+        CharPlayMoveMessages(&login);
         NetVaraClientSettings settings = {};
         settings.programId = 111;
         settings.buildId = 62094;
@@ -411,6 +414,7 @@ public:
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
             CharPlayTravelDetach();
+            CharPlayMoveStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -633,6 +637,8 @@ private:
         if (bool held = true; CharPlayTravelCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayWorldCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayMoveCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

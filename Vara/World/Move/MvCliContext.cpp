@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Time.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr uint32_t TAP_WINDOW_MS = 200;
 constexpr uint32_t GROUP_MOVEMENT = 2;
-// A stamp that is never 0 (0 means "never").
-uint32_t TapStamp() { return std::max<uint32_t>(TimeGetMs(), 1); }
 
 // The input of a direction action and of its opposite.
 bool DirectionInput(uint32_t action, uint32_t* input, uint32_t* opposite) {
@@ -55,6 +54,12 @@ uint32_t ActionOfInput(uint32_t input) {
 }  // namespace
 
 CContext::CContext() = default;
+
+uint32_t CContext::Stamp() const { return std::max<uint32_t>(Now(), 1); }
+
+uint32_t CContext::Since(uint32_t stamp) const {
+    return stamp ? Now() - stamp : std::numeric_limits<uint32_t>::max();
+}
 
 CContext::~CContext() {
     DisconnectIfConnected();
@@ -253,7 +258,7 @@ void CContext::OnActionActivate(uint32_t action) {
             m_inputs[INPUT_AUTO_RUN] = 0;
             m_flags |= MOVE_FLAG_FORWARD_HELD;
         }
-        const uint32_t now = TimeGetMs();
+        const uint32_t now = Now();
         if (m_tapUntil[input] && now < m_tapUntil[input]) {
             m_tapUntil[input] = 0;
             if (m_world && m_world->GetUiFlag(33))
@@ -289,7 +294,7 @@ void CContext::OnActionActivate(uint32_t action) {
                 TryJump();
             } else {
                 m_flags |= MOVE_FLAG_JUMP_BUFFERED;
-                m_jumpPressMs = TapStamp();
+                m_jumpPressMs = Stamp();
             }
             break;
         }
@@ -303,7 +308,7 @@ void CContext::OnActionActivate(uint32_t action) {
             break;
         case ACTION_MOVE_ABOUT_FACE:
             m_flags |= MOVE_FLAG_ABOUT_FACE;
-            m_aboutFaceMs = TapStamp();
+            m_aboutFaceMs = Stamp();
             break;
         default:
             break;
@@ -395,7 +400,7 @@ void CContext::OnMovementModeChanged(uint32_t oldMode) {
 
 void CContext::OnLeftGround(bool reported) {
     if ((m_flags & MOVE_FLAG_GROUNDED) && reported)
-        m_backwardBlockMs = TapStamp();
+        m_backwardBlockMs = Stamp();
     m_flags &= ~MOVE_FLAG_GROUNDED;
     if (m_flags & MOVE_FLAG_JUMP_HELD)
         m_flags |= MOVE_FLAG_JUMP_BUFFERED;
@@ -418,7 +423,7 @@ void CContext::OnStateReset(bool flag) {
     if (flag)
         m_flags &= ~MOVE_FLAG_JUMP_BUFFERED;
     else if (AgentClass() == 1)
-        m_backwardBlockMs = TapStamp();
+        m_backwardBlockMs = Stamp();
 }
 
 }  // namespace MovementClient

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "Core/Platform/Common/Time.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Move/MvProxy.h"
@@ -219,6 +220,8 @@ public:
     // Where the world and the movement content come from (before Connect).
     void SetWorld(IMoveWorld* world) { m_world = world; }
     void SetContent(Movement::IMovementContent* content) { m_content = content; }
+    // The client clock in milliseconds (TimeGetMs unless replaced).
+    void SetClock(uint32_t (*clock)()) { m_clock = clock ? clock : &TimeGetMs; }
 
     void Advance(float seconds);
     void RequestEvade(bool flag);
@@ -270,10 +273,14 @@ public:
     void OnControlChanged(bool flag);                          // 80, 81
     void OnStateReset(bool flag);                              // 131
 
-    // The largest number of each order the last Advance sent (tests).
+    // Radians per second at full turn input.
     static constexpr float TURN_RATE = 2.0943952f;
 
 private:
+    uint32_t Now() const { return m_clock(); }
+    // A stamp is never 0, which means "never"; since "never" is forever.
+    uint32_t Stamp() const;
+    uint32_t Since(uint32_t stamp) const;
     bool CanMove(bool allowStanding) const;
     void ResetState();
     void Update(float seconds, bool forced);
@@ -292,6 +299,7 @@ private:
     void SetIdle(bool idle);
     uint32_t AgentClass() const;
 
+    uint32_t (*m_clock)() = &TimeGetMs;
     IMoveWorld* m_world = nullptr;
     IMoveCharacter* m_char = nullptr;
     Movement::IMovementContent* m_content = nullptr;

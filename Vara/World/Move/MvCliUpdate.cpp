@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "Core/Basics/Assert.h"
-#include "Core/Platform/Common/Time.h"
 #include "Vara/World/Move/MvCliContext.h"
 
 namespace MovementClient {
@@ -31,11 +30,6 @@ constexpr uint32_t AIR_ACTION_MS = 500, AFTER_UP_MS = 200, BETWEEN_JUMPS_MS = 10
 constexpr float JUMP_Z_VELOCITY = 800;
 constexpr float LOOK_AHEAD = 50;
 
-uint32_t Stamp() { return std::max<uint32_t>(TimeGetMs(), 1); }
-// Milliseconds since a stamp; "forever" for a stamp of 0 (never).
-uint32_t Since(uint32_t stamp) {
-    return stamp ? TimeGetMs() - stamp : std::numeric_limits<uint32_t>::max();
-}
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 float LengthSq(const float v[3]) { return Dot(v, v); }
@@ -111,7 +105,7 @@ void CContext::Update(float seconds, bool forced) {
     }
     m_char->RunMovementHook();
     if ((m_flags & MOVE_FLAG_GROUNDED) && (m_flags & MOVE_FLAG_JUMP_BUFFERED) && !(state & CHAR_STATE_TIMED) &&
-        m_jumpPressMs && TimeGetMs() >= m_jumpPressMs)
+        m_jumpPressMs && Now() >= m_jumpPressMs)
         TryJump();
 
     const bool inputNow = !IsZero(m_move) || m_turn != 0;
