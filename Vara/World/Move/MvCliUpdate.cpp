@@ -250,7 +250,8 @@ void CContext::BuildInput(float seconds) {
 
 bool CContext::ComputeCameraForward(float out[3], bool flatten) {
     float forward[3];
-    if (m_world->GetCameraForward(forward) && (!flatten || FlattenInPlace(forward)) && Normalize(forward))
+    // Flattening normalises; a degenerate camera keeps the last good one.
+    if (m_world->GetCameraForward(forward) && (flatten ? FlattenInPlace(forward) : Normalize(forward)))
         Copy(forward, m_cameraForward);
     ASSERTMSG(IsUnit(m_cameraForward), "MathIsUnitVector(forward, 0.01f)");
     Copy(m_cameraForward, out);
@@ -317,10 +318,14 @@ bool CContext::ComputeMovement(float seconds, bool forced) {
     if (moveInput) {
         float along[3];
         Copy(facing, along);
-        if (mode == 0)
+        // A level unit facing is its own flat form and its perpendicular is
+        // a unit vector already.
+        const bool level = facing[2] == 0;
+        if (mode == 0 && !level)
             (void)FlattenInPlace(along);
         float right[3] = {-facing[1], facing[0], 0};
-        (void)Normalize(right);
+        if (!level)
+            (void)Normalize(right);
         const float z = mode == 2 && m_move[2] < 0 ? 0.0f : m_move[2];
         for (unsigned k = 0; k < 3; ++k)
             move[k] = along[k] * m_move[1] + right[k] * m_move[0];
