@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Vara/World/Move/MvCliContext.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Vara/World/Move/MvFakes.h"
@@ -483,6 +485,27 @@ TEST_F(MvCliContextTest, KeysThroughTheBindingContextResumeTheOppositeDirectionA
     EXPECT_EQ(idle.Take(), (std::vector<std::string>{"busy", "idle"}));
     EXPECT_TRUE(m_context.IsIdle());
     m_context.RemoveNotify(&idle);
+}
+
+// The keys that no frame of the interface takes reach the binding context
+// and so the movement actions, until the context stops listening.
+TEST_F(MvCliContextTest, TheFrameLayersUntakenKeysMoveTheCharacter) {
+    InputBinding::CContext* binding = InputBinding::InputBindingContext();
+    binding->ListenToFrameKeys();
+    Connect();
+    FrameKeyRecord key = {KEY_W, 0, 0, 0};
+    FrameDispatchInput(EVENT_KEY_DOWN, &key, sizeof key);
+    EXPECT_EQ(m_context.GetInput(INPUT_FORWARD), 1u);
+    // An automatic repeat is not a second press.
+    key.repeat = 1;
+    FrameDispatchInput(EVENT_KEY_DOWN, &key, sizeof key);
+    key.repeat = 0;
+    FrameDispatchInput(EVENT_KEY_UP, &key, sizeof key);
+    EXPECT_EQ(m_context.GetInput(INPUT_FORWARD), 0u);
+    binding->StopFrameKeys();
+    FrameDispatchInput(EVENT_KEY_DOWN, &key, sizeof key);
+    EXPECT_EQ(m_context.GetInput(INPUT_FORWARD), 0u);
+    FrameDispatchInput(EVENT_KEY_UP, &key, sizeof key);
 }
 
 TEST_F(MvCliContextTest, ConnectAndDisconnectPairTheMovementGroupAndDisconnectAloneDoesNothing) {
