@@ -176,6 +176,21 @@ void CContext::MoveToScreenPoint(const float rayFrom[3], const float rayTo[3], c
         m_char->OrderMoveToPoint(hit);
 }
 
+void CContext::MoveToStoredPoint(uint32_t flags, const float first[3], const float second[3]) {
+    if (!m_char)
+        return;
+    if (flags & 0x8000000u)
+        m_char->OrderMoveToPoint(second);
+    else if (flags & 0x2u)
+        m_char->OrderMoveToPoint(first);
+}
+
+const uint32_t* CContext::GetMovementButtons(uint32_t* count) {
+    static const uint32_t BUTTONS[] = {MOVE_BUTTON_SWIM_UP};
+    *count = 1;
+    return BUTTONS;
+}
+
 void CContext::RequestEvade(bool flag) {
     if (!m_char)
         return;
@@ -359,6 +374,40 @@ void CContext::OnTargetChanged(uint32_t target) {
         m_world->SetCameraFlag(4, true);
         m_flags |= MOVE_FLAG_CAMERA_LOCKED;
     }
+}
+
+void CContext::OnDevFlagChanged(uint32_t flag) {
+    if (flag == 3 && m_world)
+        OnTargetChanged(m_world->GetTarget());
+}
+
+void CContext::OnMovingToward(const float target[3]) {
+    if (!m_char)
+        return;
+    float position[3];
+    m_char->GetPosition(position);
+    float toward[3] = {target[0] - position[0], target[1] - position[1], target[2] - position[2]};
+    const float length = std::sqrt(toward[0] * toward[0] + toward[1] * toward[1] + toward[2] * toward[2]);
+    if (length > 1e-6f)
+        for (unsigned k = 0; k < 3; ++k)
+            m_moving[k] = toward[k] / length;
+}
+
+void CContext::OnMovingDirection(const float direction[3]) { std::copy_n(direction, 3, m_moving); }
+
+void CContext::OnTimedStateMark(bool flag) {
+    if (!flag || !m_char || (m_flags & MOVE_FLAG_FORWARD_HELD) || !CanMove(true))
+        return;
+    const uint32_t state = m_char->GetStateFlags();
+    if ((state & CHAR_STATE_TIMED) && (state & CHAR_STATE_TIMED_FIRST))
+        m_char->OrderSendCode(18);
+}
+
+void CContext::OnMovingReset(const float direction[3]) {
+    std::copy_n(direction, 3, m_moving);
+    if (CanMove(true))
+        m_flags |= MOVE_FLAG_FORCE_UPDATE;
+    m_flags &= ~(MOVE_FLAG_GROUNDED | MOVE_FLAG_JUMP_BUFFERED);
 }
 
 void CContext::Immediate() {

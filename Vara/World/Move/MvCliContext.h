@@ -235,6 +235,11 @@ public:
     void RemoveNotify(IMovementNotify* notify) { m_notifier.Remove(notify); }
     void StopAutoRun();
     void MoveToScreenPoint(const float rayFrom[3], const float rayTo[3], const float hit[3]);
+    // A ground-target record: flag 0x8000000 selects its second point,
+    // else flag 0x2 its first; without either nothing happens.
+    void MoveToStoredPoint(uint32_t flags, const float first[3], const float second[3]);
+    // The button codes the gameplay scene reports to OnButtonDown/Up.
+    static const uint32_t* GetMovementButtons(uint32_t* count);
     void GetPointAhead(float out[3], float distance);
     Movement::CAdvancedMovementProxy* Proxy();
 
@@ -260,8 +265,10 @@ public:
     // The input-binding context's movement actions.
     void OnActionActivate(uint32_t action) override;
     void OnActionRelease(uint32_t action) override;
-    // Agent selection: the target changed.
+    // Agent selection: the target changed; the development context: a
+    // flag changed (flag 3 does what a target change does).
     void OnTargetChanged(uint32_t target);
+    void OnDevFlagChanged(uint32_t flag);
 
     // The controlled character's notifications, by what happened.
     void OnCharacterStopped(bool flag, uint32_t secondValue);  // 10
@@ -272,6 +279,10 @@ public:
     void OnLanded();                                           // 77
     void OnControlChanged(bool flag);                          // 80, 81
     void OnStateReset(bool flag);                              // 131
+    void OnMovingToward(const float target[3]);                // 25
+    void OnMovingDirection(const float direction[3]);          // 94 (in world space)
+    void OnTimedStateMark(bool flag);                          // 96
+    void OnMovingReset(const float direction[3]);              // 130
 
     // Radians per second at full turn input.
     static constexpr float TURN_RATE = 2.0943952f;

@@ -533,6 +533,42 @@ TEST_F(MvCliContextTest, ConnectAndDisconnectPairTheMovementGroupAndDisconnectAl
     EXPECT_TRUE(m_char.Take().empty());
 }
 
+TEST_F(MvCliContextTest, CharacterNotificationsThatOrder) {
+    Connect();
+    m_context.SetSteerForced(true);
+    Press(ACTION_MOVE_FORWARD);
+    EXPECT_EQ(Only(Frame(), "move").size(), 1u);
+    // The character stopped by itself (slot 10 with its flag): an immediate
+    // forced update sends the held move at once, within the 120 ms.
+    g_nowMs += 20;
+    m_context.OnCharacterStopped(true, 0);
+    EXPECT_EQ(Only(m_char.Take(), "move").size(), 1u);
+    // Without the flag while keys are held: the character is held until
+    // the input goes; then the frame runs as usual and sends the stop.
+    m_context.OnCharacterStopped(false, 0);
+    EXPECT_TRUE(Frame(200).empty());
+    Release(ACTION_MOVE_FORWARD);
+    EXPECT_EQ(Frame(), std::vector<std::string>{"stop"});
+    EXPECT_FALSE(m_context.GetFlags() & MOVE_FLAG_STOP_MARK);
+
+    const float first[3] = {1, 2, 3}, second[3] = {4, 5, 6};
+    m_context.MoveToStoredPoint(0x8000002u, first, second);
+    m_context.MoveToStoredPoint(0x2u, first, second);
+    m_context.MoveToStoredPoint(0, first, second);
+    EXPECT_EQ(m_char.Take(), (std::vector<std::string>{"to (4.000 5.000 6.000)", "to (1.000 2.000 3.000)"}));
+
+    m_char.stateFlags = CHAR_STATE_TIMED | CHAR_STATE_TIMED_FIRST;
+    m_context.OnTimedStateMark(true);
+    EXPECT_EQ(m_char.Take(), std::vector<std::string>{"code 18"});
+    Press(ACTION_MOVE_FORWARD);
+    m_context.OnTimedStateMark(true);
+    Release(ACTION_MOVE_FORWARD);
+    EXPECT_EQ(m_char.Take(), std::vector<std::string>{"code 18"});  // the release's own
+    uint32_t count = 0;
+    EXPECT_EQ(MovementClient::CContext::GetMovementButtons(&count)[0], MOVE_BUTTON_SWIM_UP);
+    EXPECT_EQ(count, 1u);
+}
+
 TEST_F(MvCliContextTest, AboutFaceTurnsFromTheCameraAndHoldsIt) {
     Connect();
     m_context.SetSteerForced(true);
