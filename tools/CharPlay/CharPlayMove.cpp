@@ -248,24 +248,7 @@ public:
         std::copy_n(camera, 3, out);
         return true;
     }
-    bool IsCameraFree() override { return false; }
-    bool IsCameraFollowing() override { return false; }
-    void TurnCameraYaw(float) override {}
     void SetCameraYaw(float degrees) override { Print("camera yaw %.1f", static_cast<double>(degrees)); }
-    void SetCameraFlag(uint32_t, bool) override {}
-    void SetAboutFaceHold(bool, float) override {}
-    void SetCameraTarget(uint32_t) override {}
-    bool RayHits(const float*, const float*, uint32_t) override { return false; }
-    bool IsAutoTargeting() override { return false; }
-    uint32_t GetTarget() override { return 0; }
-    uint32_t GetFollowAgent() override { return 0; }
-    bool GetAgentPosition(uint32_t, float*) override { return false; }
-    uint32_t GetDuelOpponent(float*, float*) override { return 0; }
-    bool GetApproachPoint(float, float*) override { return false; }
-    bool GetApproachFacing(float, float*) override { return false; }
-    bool GetUiFlag(uint32_t) override { return false; }
-    bool GetDevFlag(uint32_t) override { return false; }
-    void GetStick(uint32_t, float out[2]) override { out[0] = out[1] = 0; }
 };
 
 CPlayMoveCharacter s_character;

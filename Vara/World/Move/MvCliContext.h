@@ -170,33 +170,60 @@ protected:
     ~IMoveCharacter() = default;
 };
 
-// The world camera, the collision scene's ray and agent selection.
+// The world camera, the collision scene's ray and agent selection. Each
+// answer but the camera's defaults to a world with nothing in it: a camera
+// that neither follows nor is free and ignores what it is told, no ray
+// hits, no selection, no duel, every flag off and the sticks at rest.
 class IMoveWorld {
 public:
     // The camera's eye-to-target direction; false without a camera.
     virtual bool GetCameraForward(float out[3]) = 0;
-    virtual bool IsCameraFree() = 0;
-    virtual bool IsCameraFollowing() = 0;
-    virtual void TurnCameraYaw(float radians) = 0;
-    virtual void SetCameraYaw(float degrees) = 0;
-    virtual void SetCameraFlag(uint32_t flag, bool on) = 0;
-    virtual void SetAboutFaceHold(bool on, float value) = 0;
-    virtual void SetCameraTarget(uint32_t agentId) = 0;
+    virtual bool IsCameraFree() { return false; }
+    virtual bool IsCameraFollowing() { return false; }
+    virtual void TurnCameraYaw(float radians) { (void)radians; }
+    virtual void SetCameraYaw(float degrees) { (void)degrees; }
+    virtual void SetCameraFlag(uint32_t flag, bool on) { (void)flag, (void)on; }
+    virtual void SetAboutFaceHold(bool on, float value) { (void)on, (void)value; }
+    virtual void SetCameraTarget(uint32_t agentId) { (void)agentId; }
     // Whether the segment hits anything of the mask.
-    virtual bool RayHits(const float from[3], const float to[3], uint32_t mask) = 0;
+    virtual bool RayHits(const float from[3], const float to[3], uint32_t mask) {
+        (void)from, (void)to, (void)mask;
+        return false;
+    }
     // Agent selection.
-    virtual bool IsAutoTargeting() = 0;
-    virtual uint32_t GetTarget() = 0;
-    virtual uint32_t GetFollowAgent() = 0;
-    virtual bool GetAgentPosition(uint32_t agentId, float out[3]) = 0;
+    virtual bool IsAutoTargeting() { return false; }
+    virtual uint32_t GetTarget() { return 0; }
+    virtual uint32_t GetFollowAgent() { return 0; }
+    virtual bool GetAgentPosition(uint32_t agentId, float out[3]) {
+        (void)agentId, (void)out;
+        return false;
+    }
     // The duel opponent, 0 without one; its position and radius.
-    virtual uint32_t GetDuelOpponent(float position[3], float* radius) = 0;
-    virtual bool GetApproachPoint(float distance, float out[3]) = 0;
-    virtual bool GetApproachFacing(float distance, float out[3]) = 0;
+    virtual uint32_t GetDuelOpponent(float position[3], float* radius) {
+        (void)position, (void)radius;
+        return 0;
+    }
+    virtual bool GetApproachPoint(float distance, float out[3]) {
+        (void)distance, (void)out;
+        return false;
+    }
+    virtual bool GetApproachFacing(float distance, float out[3]) {
+        (void)distance, (void)out;
+        return false;
+    }
     // Interface and development flags; the pad's sticks (0 movement, 1 camera).
-    virtual bool GetUiFlag(uint32_t flag) = 0;
-    virtual bool GetDevFlag(uint32_t flag) = 0;
-    virtual void GetStick(uint32_t stick, float out[2]) = 0;
+    virtual bool GetUiFlag(uint32_t flag) {
+        (void)flag;
+        return false;
+    }
+    virtual bool GetDevFlag(uint32_t flag) {
+        (void)flag;
+        return false;
+    }
+    virtual void GetStick(uint32_t stick, float out[2]) {
+        (void)stick;
+        out[0] = out[1] = 0;
+    }
 
 protected:
     ~IMoveWorld() = default;

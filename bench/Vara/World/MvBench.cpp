@@ -62,25 +62,15 @@ public:
         out[0] = camera[0], out[1] = camera[1], out[2] = camera[2];
         return true;
     }
-    bool IsCameraFree() override { return false; }
-    bool IsCameraFollowing() override { return false; }
-    void TurnCameraYaw(float) override {}
-    void SetCameraYaw(float) override {}
-    void SetCameraFlag(uint32_t, bool) override {}
-    void SetAboutFaceHold(bool, float) override {}
-    void SetCameraTarget(uint32_t) override {}
-    bool RayHits(const float*, const float*, uint32_t) override { return false; }
-    bool IsAutoTargeting() override { return false; }
-    uint32_t GetTarget() override { return 0; }
-    uint32_t GetFollowAgent() override { return 0; }
-    bool GetAgentPosition(uint32_t, float*) override { return false; }
-    uint32_t GetDuelOpponent(float*, float*) override { return 0; }
-    bool GetApproachPoint(float, float*) override { return false; }
-    bool GetApproachFacing(float, float*) override { return false; }
-    bool GetUiFlag(uint32_t) override { return false; }
-    bool GetDevFlag(uint32_t) override { return false; }
-    void GetStick(uint32_t, float out[2]) override { out[0] = out[1] = 0; }
 };
+
+bool Normalize(float v[3]) {
+    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(l > 1e-6f))
+        return false;
+    v[0] /= l, v[1] /= l, v[2] /= l;
+    return true;
+}
 
 // The camera's yaw for a frame: a slow sweep, two tenths of a degree a frame.
 void Sweep(float camera[3], unsigned frame) {
@@ -120,30 +110,23 @@ void FramePlain(benchmark::State& state) {
     uint32_t now = 1000, sentMs = 0;
     float sum = 0;
     unsigned orders = 0, frame = 0;
-    auto normalize = [](float v[3]) {
-        const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (!(l > 1e-6f))
-            return false;
-        v[0] /= l, v[1] /= l, v[2] /= l;
-        return true;
-    };
     for (auto _ : state) {
         Sweep(camera, ++frame);
         now += 16;
         benchmark::DoNotOptimize(camera);
         float forward[3] = {camera[0], camera[1], 0};
-        if (!normalize(forward))
+        if (!Normalize(forward))
             forward[0] = 1, forward[1] = forward[2] = 0;
         const float length = forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2];
         float facing[3] = {forward[0], forward[1], forward[2]};
         if (!(length >= 0.9801f && length <= 1.0201f))
             facing[0] = 1, facing[1] = facing[2] = 0;
         float along[3] = {facing[0], facing[1], 0};
-        normalize(along);
+        Normalize(along);
         float right[3] = {-facing[1], facing[0], 0};
-        normalize(right);
+        Normalize(right);
         float move[3] = {along[0] + right[0] * 0.0f, along[1] + right[1] * 0.0f, 0};
-        normalize(move);
+        Normalize(move);
         const float d1 = move[0] * sentDirection[0] + move[1] * sentDirection[1] + move[2] * sentDirection[2];
         const float d2 = facing[0] * sentFacing[0] + facing[1] * sentFacing[1] + facing[2] * sentFacing[2];
         if (now - sentMs > 119 && (d1 < 0.9998477f || d2 < 0.9998477f)) {
@@ -175,13 +158,6 @@ void FrameQueries(benchmark::State& state) {
     uint32_t now = 1000, sentMs = 0;
     const uint32_t inputs[MOVEMENT_INPUT_TYPES] = {0, 1};
     unsigned frame = 0;
-    auto normalize = [](float v[3]) {
-        const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (!(l > 1e-6f))
-            return false;
-        v[0] /= l, v[1] /= l, v[2] /= l;
-        return true;
-    };
     for (auto _ : state) {
         Sweep(world.camera, ++frame);
         now += 16;
@@ -201,14 +177,14 @@ void FrameQueries(benchmark::State& state) {
         float forward[3];
         w->GetCameraForward(forward);
         forward[2] = 0;
-        if (!normalize(forward))
+        if (!Normalize(forward))
             forward[0] = 1, forward[1] = forward[2] = 0;
         const float length = forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2];
         float facing[3] = {forward[0], forward[1], forward[2]};
         if (!(length >= 0.9801f && length <= 1.0201f))
             facing[0] = 1, facing[1] = facing[2] = 0;
         float move[3] = {facing[0], facing[1], 0};
-        normalize(move);
+        Normalize(move);
         const float d1 = move[0] * sentDirection[0] + move[1] * sentDirection[1] + move[2] * sentDirection[2];
         const float d2 = facing[0] * sentFacing[0] + facing[1] * sentFacing[1] + facing[2] * sentFacing[2];
         if (gate != 12345 && now - sentMs > 119 && (d1 < 0.9998477f || d2 < 0.9998477f)) {
