@@ -59,6 +59,11 @@ protected:
                 out.push_back(line);
         return out;
     }
+    // A frame of another context of the test's own.
+    static void Step(MovementClient::CContext& context, uint32_t ms) {
+        g_nowMs += ms;
+        context.Advance(static_cast<float>(ms) / 1000.0f);
+    }
     void Press(uint32_t action) { m_context.OnActionActivate(action); }
     void Release(uint32_t action) { m_context.OnActionRelease(action); }
 
@@ -78,17 +83,14 @@ TEST_F(MvCliContextTest, AMoveWithItsFacingGoesOutAtMostEvery120Ms) {
         context.Connect(&m_char);
         context.SetSteerForced(true);
         context.OnActionActivate(ACTION_MOVE_FORWARD);
-        g_nowMs += 16;
-        context.Advance(0.016f);
+        Step(context, 16);
         EXPECT_EQ(Only(m_char.Take(), "move"),
                   std::vector<std::string>{"move (1.000 0.000 0.000) (1.000 0.000 0.000)"});
         m_world.SetYaw(5);
-        g_nowMs += delta;
-        context.Advance(static_cast<float>(delta) / 1000.0f);
+        Step(context, delta);
         EXPECT_EQ(Only(m_char.Take(), "move").size(), delta > 119 ? 1u : 0u);
         // Unchanged, nothing goes out however long it is held.
-        g_nowMs += 500;
-        context.Advance(0.5f);
+        Step(context, 500);
         EXPECT_EQ(Only(m_char.Take(), "move").size(), delta > 119 ? 0u : 1u);
         context.Disconnect();
         (void)m_char.Take();
@@ -106,17 +108,14 @@ TEST_F(MvCliContextTest, AFacingAloneGoesOutAtMostEvery90Ms) {
         m_world.SetYaw(0);
         context.Connect(&m_char);
         m_world.SetYaw(10);
-        g_nowMs += 16;
-        context.Advance(0.016f);
+        Step(context, 16);
         EXPECT_EQ(m_char.Take(), std::vector<std::string>{"face (0.985 0.174 0.000)"});
         m_world.SetYaw(20);
-        g_nowMs += delta;
-        context.Advance(static_cast<float>(delta) / 1000.0f);
+        Step(context, delta);
         EXPECT_EQ(Only(m_char.Take(), "face").size(), delta >= 90 ? 1u : 0u);
         // 5 degrees more is below the camera's threshold.
         m_world.SetYaw(delta >= 90 ? 25.0f : 20.0f);
-        g_nowMs += 200;
-        context.Advance(0.2f);
+        Step(context, 200);
         EXPECT_EQ(Only(m_char.Take(), "face").size(), delta >= 90 ? 0u : 1u);
         context.Disconnect();
         (void)m_char.Take();
@@ -130,22 +129,18 @@ TEST_F(MvCliContextTest, ATurnRateGoesOutWhenItChangesAndMoreThan89MsPassed) {
         context.SetWorld(&m_world);
         context.Connect(&m_char);
         context.OnActionActivate(ACTION_MOVE_TURN_LEFT);
-        g_nowMs += 16;
-        context.Advance(0.016f);
+        Step(context, 16);
         EXPECT_EQ(m_char.Take(), std::vector<std::string>{"turn 1.000"});
         // The same turn is never sent twice.
-        g_nowMs += 200;
-        context.Advance(0.2f);
+        Step(context, 200);
         EXPECT_TRUE(m_char.Take().empty());
         context.OnActionRelease(ACTION_MOVE_TURN_LEFT);
         context.OnActionActivate(ACTION_MOVE_TURN_RIGHT);
-        g_nowMs += 16;
-        context.Advance(0.016f);
+        Step(context, 16);
         EXPECT_EQ(m_char.Take(), std::vector<std::string>{"turn -1.000"});
         context.OnActionRelease(ACTION_MOVE_TURN_RIGHT);
         context.OnActionActivate(ACTION_MOVE_TURN_LEFT);
-        g_nowMs += delta;
-        context.Advance(static_cast<float>(delta) / 1000.0f);
+        Step(context, delta);
         EXPECT_EQ(Only(m_char.Take(), "turn").size(), delta > 89 ? 1u : 0u);
         context.Disconnect();
         (void)m_char.Take();
@@ -166,13 +161,11 @@ TEST_F(MvCliContextTest, AnApproachPointGoesOutWithAMoveOrEvery200Ms) {
         m_char.orderDistance = 100;
         context.Connect(&m_char);
         context.OnActionActivate(ACTION_MOVE_FORWARD);
-        g_nowMs += 16;
-        context.Advance(0.016f);
+        Step(context, 16);
         // The keys move relative to the camera; the facing aims at the point.
         EXPECT_EQ(m_char.Take(), (std::vector<std::string>{"move (1.000 0.000 0.000) (0.707 0.707 0.000)",
                                                            "approach 0 (100.000 100.000 -200.000)"}));
-        g_nowMs += delta;
-        context.Advance(static_cast<float>(delta) / 1000.0f);
+        Step(context, delta);
         EXPECT_EQ(m_char.Take().size(), delta >= 200 ? 1u : 0u);
         context.Disconnect();
         (void)m_char.Take();
@@ -219,8 +212,7 @@ TEST_F(MvCliContextTest, JumpGates) {
         if (c.landFirst)
             context.OnLanded();
         context.OnActionActivate(ACTION_MOVE_JUMP);
-        g_nowMs += 16;
-        context.Advance(0.016f);
+        Step(context, 16);
         EXPECT_EQ(character.Take(), c.expected);
         if (c.landFirst && !c.expected.empty() && c.expected.back() == "jump") {
             EXPECT_EQ(world.rays.empty(), character.velocity[2] >= 800);
@@ -331,8 +323,7 @@ TEST_F(MvCliContextTest, EvadeDirectionCodes) {
         for (uint32_t action : c.actions)
             context.OnActionActivate(action);
         context.OnActionActivate(ACTION_MOVE_DODGE);
-        g_nowMs += 16;
-        context.Advance(0.016f);
+        Step(context, 16);
         EXPECT_EQ(Only(character.Take(), "evade"), c.expected);
         context.Disconnect();
     }
@@ -422,8 +413,7 @@ TEST_F(MvCliContextTest, SurfaceAndWaterFacingRules) {
         context.SetSteerForced(true);
         for (uint32_t action : c.actions)
             context.OnActionActivate(action);
-        g_nowMs += 16;
-        context.Advance(0.016f);
+        Step(context, 16);
         EXPECT_EQ(Only(character.Take(), "move"), std::vector<std::string>{c.move});
         context.Disconnect();
     }
