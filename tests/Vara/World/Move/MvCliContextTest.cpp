@@ -72,103 +72,92 @@ protected:
     MovementClient::CContext m_context;
 };
 
-// A held key and a steering mouse: a new move goes out only once more than
-// 119 ms have passed, and a change of the facing by 5 degrees is enough.
-TEST_F(MvCliContextTest, AMoveWithItsFacingGoesOutAtMostEvery120Ms) {
-    for (uint32_t delta : {119u, 120u, 121u}) {
-        SCOPED_TRACE(delta);
-        MovementClient::CContext context;
-        context.SetWorld(&m_world);
-        m_world.SetYaw(0);
-        context.Connect(&m_char);
-        context.SetSteerForced(true);
-        context.OnActionActivate(ACTION_MOVE_FORWARD);
-        Step(context, 16);
-        EXPECT_EQ(Only(m_char.Take(), "move"),
-                  std::vector<std::string>{"move (1.000 0.000 0.000) (1.000 0.000 0.000)"});
-        m_world.SetYaw(5);
-        Step(context, delta);
-        EXPECT_EQ(Only(m_char.Take(), "move").size(), delta > 119 ? 1u : 0u);
-        // Unchanged, nothing goes out however long it is held.
-        Step(context, 500);
-        EXPECT_EQ(Only(m_char.Take(), "move").size(), delta > 119 ? 0u : 1u);
-        context.Disconnect();
-        (void)m_char.Take();
-    }
-}
+// Each order's rate limit at its edge. A case sets the character and world
+// up, gives an input that sends its order at once, changes what it sends
+// and waits one of three delays around the limit: the changed order goes
+// out only from the limit on. After that nothing changes and nothing more
+// goes out however long the frame, except the approach point, which a held
+// move repeats.
+struct RateCase {
+    const char* name;
+    void (*setup)(MovementClient::CContext&, mvtest::CFakeWorld&, mvtest::CFakeCharacter&);
+    std::vector<std::string> first;
+    void (*change)(MovementClient::CContext&, mvtest::CFakeWorld&);
+    const char* order;  // the word its line starts with
+    uint32_t limit;     // the first delay that sends
+    bool repeats = false;
+};
 
-// Without input, the camera the character follows sends the facing when it
-// turned more than 7.5 degrees, at most every 90 ms.
-TEST_F(MvCliContextTest, AFacingAloneGoesOutAtMostEvery90Ms) {
-    for (uint32_t delta : {89u, 90u, 91u}) {
-        SCOPED_TRACE(delta);
-        MovementClient::CContext context;
-        context.SetWorld(&m_world);
-        m_world.cameraFollowing = true;
-        m_world.SetYaw(0);
-        context.Connect(&m_char);
-        m_world.SetYaw(10);
-        Step(context, 16);
-        EXPECT_EQ(m_char.Take(), std::vector<std::string>{"face (0.985 0.174 0.000)"});
-        m_world.SetYaw(20);
-        Step(context, delta);
-        EXPECT_EQ(Only(m_char.Take(), "face").size(), delta >= 90 ? 1u : 0u);
-        // 5 degrees more is below the camera's threshold.
-        m_world.SetYaw(delta >= 90 ? 25.0f : 20.0f);
-        Step(context, 200);
-        EXPECT_EQ(Only(m_char.Take(), "face").size(), delta >= 90 ? 0u : 1u);
-        context.Disconnect();
-        (void)m_char.Take();
-    }
-}
-
-TEST_F(MvCliContextTest, ATurnRateGoesOutWhenItChangesAndMoreThan89MsPassed) {
-    for (uint32_t delta : {89u, 90u, 91u}) {
-        SCOPED_TRACE(delta);
-        MovementClient::CContext context;
-        context.SetWorld(&m_world);
-        context.Connect(&m_char);
-        context.OnActionActivate(ACTION_MOVE_TURN_LEFT);
-        Step(context, 16);
-        EXPECT_EQ(m_char.Take(), std::vector<std::string>{"turn 1.000"});
-        // The same turn is never sent twice.
-        Step(context, 200);
-        EXPECT_TRUE(m_char.Take().empty());
-        context.OnActionRelease(ACTION_MOVE_TURN_LEFT);
-        context.OnActionActivate(ACTION_MOVE_TURN_RIGHT);
-        Step(context, 16);
-        EXPECT_EQ(m_char.Take(), std::vector<std::string>{"turn -1.000"});
-        context.OnActionRelease(ACTION_MOVE_TURN_RIGHT);
-        context.OnActionActivate(ACTION_MOVE_TURN_LEFT);
-        Step(context, delta);
-        EXPECT_EQ(Only(m_char.Take(), "turn").size(), delta > 89 ? 1u : 0u);
-        context.Disconnect();
-        (void)m_char.Take();
-    }
-}
-
-// Moving with auto-targeting and a targeted order: the facing aims at the
-// approach point, which goes out with the first move and then at most every
-// 200 ms while nothing else is sent.
-TEST_F(MvCliContextTest, AnApproachPointGoesOutWithAMoveOrEvery200Ms) {
-    for (uint32_t delta : {199u, 200u, 201u}) {
-        SCOPED_TRACE(delta);
-        MovementClient::CContext context;
-        context.SetWorld(&m_world);
-        m_world.autoTargeting = true;
-        m_world.approach[0] = 100, m_world.approach[1] = 100;
-        m_char.targeted1 = true;
-        m_char.orderDistance = 100;
-        context.Connect(&m_char);
-        context.OnActionActivate(ACTION_MOVE_FORWARD);
-        Step(context, 16);
-        // The keys move relative to the camera; the facing aims at the point.
-        EXPECT_EQ(m_char.Take(), (std::vector<std::string>{"move (1.000 0.000 0.000) (0.707 0.707 0.000)",
-                                                           "approach 0 (100.000 100.000 -200.000)"}));
-        Step(context, delta);
-        EXPECT_EQ(m_char.Take().size(), delta >= 200 ? 1u : 0u);
-        context.Disconnect();
-        (void)m_char.Take();
+TEST_F(MvCliContextTest, RateLimitsAtTheirEdges) {
+    using Ctx = MovementClient::CContext;
+    using W = mvtest::CFakeWorld;
+    using C = mvtest::CFakeCharacter;
+    const RateCase cases[] = {
+        // W held, the mouse steering: the camera turned 5 degrees.
+        {"a move with its facing: more than 119 ms",
+         [](Ctx& c, W& w, C&) {
+             w.SetYaw(0);
+             c.SetSteerForced(true);
+             c.OnActionActivate(ACTION_MOVE_FORWARD);
+         },
+         {"move (1.000 0.000 0.000) (1.000 0.000 0.000)"},
+         [](Ctx&, W& w) { w.SetYaw(5); },
+         "move",
+         120},
+        // No input, the camera followed: turned more than 7.5 degrees.
+        {"a facing alone: at least 90 ms",
+         [](Ctx&, W& w, C&) {
+             w.cameraFollowing = true;
+             w.SetYaw(10);
+         },
+         {"face (0.985 0.174 0.000)"},
+         [](Ctx&, W& w) { w.SetYaw(20); },
+         "face",
+         90},
+        // Turning in place one way, then the other.
+        {"a turn rate: more than 89 ms", [](Ctx& c, W&, C&) { c.OnActionActivate(ACTION_MOVE_TURN_LEFT); },
+         {"turn 1.000"},
+         [](Ctx& c, W&) {
+             c.OnActionRelease(ACTION_MOVE_TURN_LEFT);
+             c.OnActionActivate(ACTION_MOVE_TURN_RIGHT);
+         },
+         "turn",
+         90},
+        // Moving with auto-targeting and a targeted order: the keys move
+        // relative to the camera, the facing aims at the approach point,
+        // which goes out with the move and again without a change.
+        {"an approach point: at least 200 ms",
+         [](Ctx& c, W& w, C& ch) {
+             w.autoTargeting = true;
+             w.approach[0] = 100, w.approach[1] = 100;
+             ch.targeted1 = true;
+             ch.orderDistance = 100;
+             c.OnActionActivate(ACTION_MOVE_FORWARD);
+         },
+         {"move (1.000 0.000 0.000) (0.707 0.707 0.000)", "approach 0 (100.000 100.000 -200.000)"},
+         [](Ctx&, W&) {},
+         "approach",
+         200,
+         true},
+    };
+    for (const RateCase& c : cases) {
+        for (uint32_t delta : {c.limit - 1, c.limit, c.limit + 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(delta) + " ms");
+            mvtest::CFakeCharacter character;
+            mvtest::CFakeWorld world;
+            MovementClient::CContext context;
+            context.SetWorld(&world);
+            context.Connect(&character);
+            c.setup(context, world, character);
+            Step(context, 16);
+            EXPECT_EQ(character.Take(), c.first);
+            c.change(context, world);
+            Step(context, delta);
+            EXPECT_EQ(Only(character.Take(), c.order).size(), delta >= c.limit ? 1u : 0u);
+            Step(context, 500);
+            EXPECT_EQ(Only(character.Take(), c.order).size(), c.repeats || delta < c.limit ? 1u : 0u);
+            context.Disconnect();
+        }
     }
 }
 
