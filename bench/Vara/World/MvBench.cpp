@@ -104,35 +104,50 @@ void FrameOwn(benchmark::State& state) {
 // and normalised, the facing checked as a unit vector, the right-hand
 // perpendicular normalised, the move composed and normalised, its two dot
 // products against the last move sent, and the send every 120 ms.
-void FramePlain(benchmark::State& state) {
-    float camera[3] = {1, 0, -0.2f};
-    float sentDirection[3] = {1, 0, 0}, sentFacing[3] = {1, 0, 0};
-    uint32_t now = 1000, sentMs = 0;
-    float sum = 0;
-    unsigned orders = 0, frame = 0;
-    for (auto _ : state) {
-        Sweep(camera, ++frame);
+class CFloorFrame {
+public:
+    // True when the move goes out (then in move and facing).
+    bool Frame(const float camera[3], float move[3], float facing[3]) {
         now += 16;
-        benchmark::DoNotOptimize(camera);
         float forward[3] = {camera[0], camera[1], 0};
         if (!Normalize(forward))
             forward[0] = 1, forward[1] = forward[2] = 0;
         const float length = forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2];
-        float facing[3] = {forward[0], forward[1], forward[2]};
+        facing[0] = forward[0], facing[1] = forward[1], facing[2] = forward[2];
         if (!(length >= 0.9801f && length <= 1.0201f))
             facing[0] = 1, facing[1] = facing[2] = 0;
         float along[3] = {facing[0], facing[1], 0};
         Normalize(along);
         float right[3] = {-facing[1], facing[0], 0};
         Normalize(right);
-        float move[3] = {along[0] + right[0] * 0.0f, along[1] + right[1] * 0.0f, 0};
+        move[0] = along[0] + right[0] * 0.0f, move[1] = along[1] + right[1] * 0.0f, move[2] = 0;
         Normalize(move);
-        const float d1 = move[0] * sentDirection[0] + move[1] * sentDirection[1] + move[2] * sentDirection[2];
-        const float d2 = facing[0] * sentFacing[0] + facing[1] * sentFacing[1] + facing[2] * sentFacing[2];
-        if (now - sentMs > 119 && (d1 < 0.9998477f || d2 < 0.9998477f)) {
-            sentMs = now;
-            for (unsigned k = 0; k < 3; ++k)
-                sentDirection[k] = move[k], sentFacing[k] = facing[k];
+        const float d1 = move[0] * m_direction[0] + move[1] * m_direction[1] + move[2] * m_direction[2];
+        const float d2 = facing[0] * m_facing[0] + facing[1] * m_facing[1] + facing[2] * m_facing[2];
+        if (!(now - m_sentMs > 119 && (d1 < 0.9998477f || d2 < 0.9998477f)))
+            return false;
+        m_sentMs = now;
+        for (unsigned k = 0; k < 3; ++k)
+            m_direction[k] = move[k], m_facing[k] = facing[k];
+        return true;
+    }
+    uint32_t now = 1000;
+
+private:
+    float m_direction[3] = {1, 0, 0}, m_facing[3] = {1, 0, 0};
+    uint32_t m_sentMs = 0;
+};
+
+void FramePlain(benchmark::State& state) {
+    float camera[3] = {1, 0, -0.2f};
+    CFloorFrame floor;
+    float sum = 0;
+    unsigned orders = 0, frame = 0;
+    for (auto _ : state) {
+        Sweep(camera, ++frame);
+        benchmark::DoNotOptimize(camera);
+        float move[3], facing[3];
+        if (floor.Frame(camera, move, facing)) {
             sum += move[0] + facing[1];
             ++orders;
         }
@@ -154,13 +169,11 @@ void FrameQueries(benchmark::State& state) {
     // Through the interfaces, as the context calls them: not devirtualised.
     benchmark::DoNotOptimize(c);
     benchmark::DoNotOptimize(w);
-    float sentDirection[3] = {1, 0, 0}, sentFacing[3] = {1, 0, 0};
-    uint32_t now = 1000, sentMs = 0;
+    CFloorFrame floor;
     const uint32_t inputs[MOVEMENT_INPUT_TYPES] = {0, 1};
     unsigned frame = 0;
     for (auto _ : state) {
         Sweep(world.camera, ++frame);
-        now += 16;
         uint32_t gate = w->GetFollowAgent();
         gate += c->GetStateFlags() + c->GetMovementMode();
         float stick[2];
@@ -174,25 +187,10 @@ void FrameQueries(benchmark::State& state) {
         c->GetPosition(position);
         gate += w->GetDuelOpponent(opponent, &radius);
         gate += c->IsTargetedOrderActive(1) + c->GetAgentMovementState();
-        float forward[3];
-        w->GetCameraForward(forward);
-        forward[2] = 0;
-        if (!Normalize(forward))
-            forward[0] = 1, forward[1] = forward[2] = 0;
-        const float length = forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2];
-        float facing[3] = {forward[0], forward[1], forward[2]};
-        if (!(length >= 0.9801f && length <= 1.0201f))
-            facing[0] = 1, facing[1] = facing[2] = 0;
-        float move[3] = {facing[0], facing[1], 0};
-        Normalize(move);
-        const float d1 = move[0] * sentDirection[0] + move[1] * sentDirection[1] + move[2] * sentDirection[2];
-        const float d2 = facing[0] * sentFacing[0] + facing[1] * sentFacing[1] + facing[2] * sentFacing[2];
-        if (gate != 12345 && now - sentMs > 119 && (d1 < 0.9998477f || d2 < 0.9998477f)) {
-            sentMs = now;
-            for (unsigned k = 0; k < 3; ++k)
-                sentDirection[k] = move[k], sentFacing[k] = facing[k];
+        float camera[3], move[3], facing[3];
+        w->GetCameraForward(camera);
+        if (floor.Frame(camera, move, facing) && gate != 12345)
             c->OrderMove(move, facing);
-        }
     }
     benchmark::DoNotOptimize(character.sum);
     state.counters["orders"] = static_cast<double>(character.orders);
