@@ -38,12 +38,15 @@ bool IsUnit(const float v[3]) {
     const float l = LengthSq(v);
     return l >= 0.9801f && l <= 1.0201f;
 }
-bool Normalize(float v[3]) {
-    const float l = std::sqrt(LengthSq(v));
-    if (!(l > 1e-6f) || !std::isfinite(l))
+// One square root and one division; false (v unchanged) for a vector too
+// short or not finite.
+[[gnu::always_inline]] inline bool Normalize(float v[3]) {
+    const float squared = LengthSq(v);
+    if (!(squared > 1e-12f && squared < 1e30f))
         return false;
+    const float inverse = 1.0f / std::sqrt(squared);
     for (unsigned k = 0; k < 3; ++k)
-        v[k] /= l;
+        v[k] *= inverse;
     return true;
 }
 bool FlattenInPlace(float v[3]) {
