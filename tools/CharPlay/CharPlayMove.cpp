@@ -116,12 +116,6 @@ public:
     void GetFacing(float out[3]) const override { out[0] = 1, out[1] = out[2] = 0; }
     void GetMoving(float out[3]) const override { std::fill_n(out, 3, 0.0f); }
     float GetSpeed() const override { return 0; }
-    bool HasActiveOrder(uint32_t) const override { return false; }
-    bool IsCancellableOrderActive(uint32_t) const override { return false; }
-    bool IsMoveOrderActive() const override { return false; }
-    bool IsTargetedOrderActive(uint32_t) const override { return false; }
-    uint32_t GetTargetedOrderValue() const override { return 0; }
-    float GetActiveOrderDistance() const override { return 0; }
     void CancelOrder(uint32_t track, uint32_t reason) override { Print("cancel track %u (%u)", track, reason); }
 
     void OrderMove(const float direction[3], const float facing[3]) override {

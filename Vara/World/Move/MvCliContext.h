@@ -143,16 +143,26 @@ public:
     virtual void ToAgentFrame(float inOut[3]) const { (void)inOut; }
     virtual void RunMovementHook() {}
 
-    // The order component: queries of its two tracks.
-    virtual bool HasActiveOrder(uint32_t track) const = 0;
-    virtual bool IsCancellableOrderActive(uint32_t track) const = 0;
-    virtual bool IsMoveOrderActive() const = 0;
+    // The order component: queries of its two tracks (by default nothing
+    // runs on either, and a cancel has nothing to cancel).
+    virtual bool HasActiveOrder(uint32_t track) const {
+        (void)track;
+        return false;
+    }
+    virtual bool IsCancellableOrderActive(uint32_t track) const {
+        (void)track;
+        return false;
+    }
+    virtual bool IsMoveOrderActive() const { return false; }
     // Track 1 only (1), or track 1 else track 0 (0).
-    virtual bool IsTargetedOrderActive(uint32_t track) const = 0;
-    virtual uint32_t GetTargetedOrderValue() const = 0;
+    virtual bool IsTargetedOrderActive(uint32_t track) const {
+        (void)track;
+        return false;
+    }
+    virtual uint32_t GetTargetedOrderValue() const { return 0; }
     // The active order's target distance, 0 without one.
-    virtual float GetActiveOrderDistance() const = 0;
-    virtual void CancelOrder(uint32_t track, uint32_t reason) = 0;
+    virtual float GetActiveOrderDistance() const { return 0; }
+    virtual void CancelOrder(uint32_t track, uint32_t reason) { (void)track, (void)reason; }
     // Its orders.
     virtual void OrderMove(const float direction[3], const float facing[3]) = 0;
     virtual void OrderFace(const float facing[3]) = 0;

@@ -34,13 +34,7 @@ public:
     void GetFacing(float out[3]) const override { out[0] = 1, out[1] = out[2] = 0; }
     void GetMoving(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
     float GetSpeed() const override { return 300; }
-    bool HasActiveOrder(uint32_t) const override { return false; }
-    bool IsCancellableOrderActive(uint32_t) const override { return false; }
     bool IsMoveOrderActive() const override { return true; }
-    bool IsTargetedOrderActive(uint32_t) const override { return false; }
-    uint32_t GetTargetedOrderValue() const override { return 0; }
-    float GetActiveOrderDistance() const override { return 0; }
-    void CancelOrder(uint32_t, uint32_t) override {}
     void OrderMove(const float d[3], const float f[3]) override { sum += d[0] + f[1], ++orders; }
     void OrderFace(const float f[3]) override { sum += f[0], ++orders; }
     void OrderTurnRate(float t) override { sum += t, ++orders; }
