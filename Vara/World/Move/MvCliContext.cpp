@@ -437,6 +437,23 @@ void CContext::OnCharacterLeaving() {
     m_char = nullptr;
 }
 
+void CContext::OnControlledCharacterChanged(IMoveCharacter* previous, IMoveCharacter* next) {
+    ASSERTMSG(m_char == previous, "m_controlledChar == oldControlledCharacter");
+    if (!(m_flags & MOVE_FLAG_CONNECTED) || m_char != previous)
+        return;
+    if (!next) {
+        OnCharacterLeaving();
+        return;
+    }
+    m_char = next;
+    RefreshFromAgent();
+    if (!m_groupPushed) {
+        InputBinding::InputBindingContext()->PushGroup(GROUP_MOVEMENT);
+        m_groupPushed = true;
+    }
+    RecomputeIdle();
+}
+
 void CContext::OnCharacterAutoRunStop(bool always) {
     if (always || (m_char && m_char->GetMovementMode() != 1))
         StopAutoRun();

@@ -308,6 +308,10 @@ public:
     void OnDevFlagChanged(uint32_t flag);
 
     // The controlled character's notifications, by what happened.
+    // The character context: another character is controlled now (the
+    // previous one must be the context's); none ends its input like a
+    // character leaving.
+    void OnControlledCharacterChanged(IMoveCharacter* previous, IMoveCharacter* next);
     void OnCharacterStopped(bool flag, uint32_t secondValue);  // 10
     void OnCharacterLeaving();                                 // 16
     void OnCharacterAutoRunStop(bool always);                  // 15, 23 (unless under water), 99 (with a stop)

@@ -548,6 +548,31 @@ TEST_F(MvCliContextTest, CharacterNotificationsThatOrder) {
     EXPECT_EQ(count, 1u);
 }
 
+TEST_F(MvCliContextTest, AnotherControlledCharacterTakesTheOrdersAndNoneEndsTheInput) {
+    InputBinding::CContext* binding = InputBinding::InputBindingContext();
+    Connect();
+    m_context.SetSteerForced(true);
+    mvtest::CFakeCharacter next;
+    next.facing[0] = 0, next.facing[1] = 1;
+    m_context.OnControlledCharacterChanged(&m_char, &next);
+    float facing[3];
+    m_context.GetFacing(facing);
+    EXPECT_EQ(facing[1], 1);
+    binding->OnKeyDown(KEY_W, false);
+    (void)Frame();
+    EXPECT_TRUE(m_char.Take().empty());
+    EXPECT_EQ(Only(next.Take(), "move").size(), 1u);
+    binding->OnKeyUp(KEY_W);
+    // The character goes: the keys reach no movement until one connects.
+    m_context.OnControlledCharacterChanged(&next, nullptr);
+    binding->OnKeyDown(KEY_W, false);
+    EXPECT_FALSE(binding->IsActionActive(ACTION_MOVE_FORWARD));
+    binding->OnKeyUp(KEY_W);
+    EXPECT_TRUE(Frame().empty());
+    m_context.Disconnect();
+    EXPECT_TRUE(next.Take().empty());
+}
+
 TEST_F(MvCliContextTest, AboutFaceTurnsFromTheCameraAndHoldsIt) {
     Connect();
     m_context.SetSteerForced(true);
