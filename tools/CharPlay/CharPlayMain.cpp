@@ -47,6 +47,8 @@
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlayAgent.h"
+#include "tools/CharPlay/CharPlayMove.h"
+#include "tools/CharPlay/CharPlayOrders.h"
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayTravel.h"
 #include "tools/CharPlay/CharPlayWorld.h"
@@ -363,6 +365,7 @@ public:
         CharPlaySkillStartup();
         CharPlayTravelStartup();
         CharPlayWorldStartup();
+        CharPlayMoveStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -371,6 +374,7 @@ public:
         CharCliMsgStartup();
         CharPlayAgentStartup();
         CharPlayTravelMessages();
+        CharPlayMoveMessages(&login);
         NetVaraClientSettings settings = {};
         settings.programId = 111;
         settings.buildId = 62094;
@@ -416,6 +420,7 @@ public:
         WithContext([this] {
             CharPlayAgentStop();
             CharPlayTravelDetach();
+            CharPlayMoveStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -646,6 +651,10 @@ private:
         if (bool held = true; CharPlayWorldCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayAgentCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayMoveCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayOrderCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

@@ -15,10 +15,13 @@
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Move/MvCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Poi/PoiCliMsg.h"
 #include "Vara/World/Quest/QstCliContext.h"
+#include "Vara/World/Ride/RdCliContext.h"
+#include "Vara/World/Ride/RdCliMsg.h"
 #include "Vara/World/Scene/ScnCliContext.h"
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -35,8 +38,10 @@ void WldContextsStartup() {
     MkrCliContextStartup();
     MlCliContextStartup();
     MsCliContextStartup();
+    MvCliContextStartup();
     PoiCliContextStartup();
     QstCliContextStartup();
+    RdCliContextStartup();
     ScnCliContextStartup();
     SctCliContextStartup();
     TagCliContextStartup();
@@ -50,6 +55,7 @@ void WldMsgsStartup() {
     MkrCliMsgStartup();
     MsCliMsgStartup();
     PoiCliMsgStartup();
+    RdCliMsgStartup();
     ScnCliMsgStartup();
     SctCliMsgStartup();
     TimeOfDayCliMsgStartup();

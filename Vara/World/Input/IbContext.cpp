@@ -169,11 +169,12 @@ std::string CAction::GetText(uint32_t style) const {
 // ---- CContext ----
 
 CContext::CContext() {
+    m_frameKeys.owner = this;
     m_recording.m_context = this;
     m_recording.Reset();
 }
 
-CContext::~CContext() = default;
+CContext::~CContext() { StopFrameKeys(); }
 
 void CContext::StartUp() {
     if (m_startedUp)
@@ -181,12 +182,14 @@ void CContext::StartUp() {
     m_startedUp = true;
     if (CPrefContext* pref = PrefContextGet())
         pref->AddNotify(this);
+    ListenToFrameKeys();
 }
 
 void CContext::ShutDown() {
     if (!m_startedUp)
         return;
     m_startedUp = false;
+    StopFrameKeys();
     if (CPrefContext* pref = PrefContextGet())
         pref->RemoveNotify(this);
 }

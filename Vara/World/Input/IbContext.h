@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Engine/Frame/Frame.h"
 #include "Vara/Pref/Pref.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Input/IbConst.h"
@@ -167,7 +168,8 @@ public:
     CContext(const CContext&) = delete;
     CContext& operator=(const CContext&) = delete;
 
-    // Registers with the preference context (when there is one).
+    // Registers with the preference context (when there is one) and hears
+    // the keys of the frame layer.
     void StartUp();
     void ShutDown();
     // Rebuilds the actions from the definitions (the defaults, or the
@@ -212,6 +214,18 @@ public:
     }
     void OnKeyUp(uint32_t key) { OnInputUp(INPUT_BIND_KEY, key); }
 
+    // The frame layer's keys that no frame takes (the game's keys) reach
+    // OnKeyDown and OnKeyUp; StartUp and ShutDown call these.
+    void ListenToFrameKeys() {
+        FrameAddNotifyListener(&m_frameKeys);
+        m_frameKeysOn = true;
+    }
+    void StopFrameKeys() {
+        if (m_frameKeysOn)
+            FrameRemoveNotifyListener(&m_frameKeys);
+        m_frameKeysOn = false;
+    }
+
     // The modifier set the held keys make.
     uint32_t HeldModifiers() const;
     bool IsHeld(BindInput input) const;
@@ -233,6 +247,11 @@ public:
 
 private:
     friend class CRecording;
+    struct CFrameKeys final : IFrameNotify {
+        CContext* owner = nullptr;
+        void OnKeyDown(const FrameKeyRecord& key) override { owner->OnKeyDown(key.code, key.repeat != 0); }
+        void OnKeyUp(const FrameKeyRecord& key) override { owner->OnKeyUp(key.code); }
+    };
     void OnInput(uint32_t kind, uint32_t value, bool down);
     void Evaluate(TArray<uint32_t>* out) const;
     void CurrentActive(TArray<uint32_t>* out) const;
@@ -252,6 +271,8 @@ private:
     uint32_t m_categoryMask = 0;
     bool m_startedUp = false;
     TWorldListeners<IContextNotify> m_notify;
+    CFrameKeys m_frameKeys;
+    bool m_frameKeysOn = false;
 };
 
 // The process's context.

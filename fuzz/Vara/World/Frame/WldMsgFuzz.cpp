@@ -16,12 +16,33 @@
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Frame/WldStartup.h"
 #include "Vara/World/Mission/MsCliRejoin.h"
+#include "Vara/World/Ride/RdCliContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/World/WldFuzzSupport.h"
 
 namespace {
+
+// Agents 1-15 exist; odd carriers have a seat record of three seats, one
+// with an effect.
+class CFuzzRideHost final : public RdClient::IRideHost {
+public:
+    bool AgentExists(uint32_t id) override { return id >= 1 && id <= 15; }
+    uint32_t GetSeatRecordKey(uint32_t carrier) override { return carrier & 1 ? 7 : 0; }
+    uint32_t StartSeatEffect(uint32_t, uint32_t, uint32_t) override { return ++effects; }
+    void StopSeatEffect(uint32_t) override { --effects; }
+    void AttachAgent(uint32_t, uint32_t) override {}
+    void DetachAgent(uint32_t) override {}
+    bool GetBoneTransform(uint32_t, uint64_t, Matrix43* out) override {
+        out->SetIdentity();
+        return true;
+    }
+    int effects = 0;
+};
+CFuzzRideHost s_rideHost;
+const RdClient::SeatDef RIDE_SEATS[] = {{1, 2, {0, 0, 1}, 5, 0, 0}, {1, 2, {}, 0, 0, 0}, {1, 2, {}, 0, 0, 0}};
+const RdClient::SeatRecordDef RIDE_RECORD = {7, RIDE_SEATS, 3};
 
 // The registered ids, in order; selectors of the seeds index them.
 uint16_t s_ids[WLD_SRV_MSG_END];
@@ -58,6 +79,11 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     const FuzzBytes enter = Step(Selector(800), {});
     instance.insert(instance.end(), enter.begin(), enter.end());
     seeds.Add(instance);
+    FuzzBytes ride = Step(Selector(941), {1, 3, 0, 0});
+    for (const FuzzBytes& more : {Step(Selector(941), {2, 3, 0, 0}), Step(Selector(942), {4, 20, 1, 0}),
+                                  Step(Selector(942), {1, 0, 0, 4}), Step(Selector(941), {5, 2, 9, 0})})
+        ride.insert(ride.end(), more.begin(), more.end());
+    seeds.Add(ride);
 }
 
 }  // namespace
@@ -77,6 +103,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(GcTransDestroyAll);
     // The contexts go before the channels (the exit list runs backwards).
     WldFuzz::PropContextForProcess();
+    RdClientContext()->SetHost(&s_rideHost);
+    RdClientContext()->LoadSeatRecords(&RIDE_RECORD, 1);
     return 0;
 }
 
@@ -94,6 +122,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (unpacked && !WldMsgDispatch(unpacked))
             std::abort();
     }
+    // Every rider seated this run gets off again: no seat, count or effect
+    // is left behind.
+    RdClient::CContext* ride = RdClientContext();
+    ride->Advance();
+    for (uint32_t agent = 0; agent <= 16; ++agent) {
+        if (ride->GetRiderCount(agent) > RIDE_RECORD.seatCount)
+            std::abort();
+        if (ride->IsRider(agent) && ride->GetCarrier(agent) == 0)
+            std::abort();
+    }
+    for (uint32_t agent = 0; agent <= 16; ++agent)
+        ride->OnAgentRemoved(agent);
+    for (uint32_t agent = 0; agent <= 16; ++agent)
+        if (ride->IsRider(agent) || ride->IsCarrier(agent) || ride->IsPending(agent))
+            std::abort();
+    if (s_rideHost.effects != 0)
+        std::abort();
     TArray<uint32_t> words;
     SectorClientContext()->GetRevealBits(&words);
     if (words.Count() > SectorClient::CContext::REVEAL_WORDS_MAX)
