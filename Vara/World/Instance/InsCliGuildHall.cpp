@@ -73,8 +73,9 @@ CGuildHall::CGuildHall(const Guid& guild) : m_guild(guild) {
         area.category = world->GetDecorationCategory(i);
         if (!DATA_CHECK_OK(area.category, "guild hall: settings category %u missing", i))
             continue;
-        DATA_CHECK_VOID(area.category->densityCheckRadius > 0.0f, "guild hall: category %u: density radius %g",
-                        area.category->id, static_cast<double>(area.category->densityCheckRadius));
+        // A category without a radius counts nothing near a position.
+        DATA_CHECK_OK(area.category->densityCheckRadius > 0.0f, "guild hall: category %u: density radius %g",
+                      area.category->id, static_cast<double>(area.category->densityCheckRadius));
         BuildList(area.category->exclusionTags, area.category->exclusionTagCount, &area.exclusionLocations,
                   &area.exclusionBroadphase);
         BuildList(area.category->inclusionTags, area.category->inclusionTagCount, &area.inclusionLocations,

@@ -76,6 +76,13 @@ struct DecorationDef {
     uint32_t animation;
 };
 
+// A scale entry of the infinite dungeon's definition: its value and the
+// highest level it serves.
+struct InsScaleEntry {
+    uint32_t value;
+    uint32_t level;
+};
+
 // A record of content type 132 that message 691 hands to the dialogs.
 struct GuildHallRecord {
     uint32_t key;
@@ -135,6 +142,11 @@ public:
     virtual uint32_t GetInstanceEntryValue(const void* entryDef) { (void)entryDef; return 0; }
     // The hub map of the infinite dungeon's definition (0: none).
     virtual uint32_t GetInfiniteDungeonHubMap() { return 0; }
+    // The infinite dungeon's scale entries, in order (none without the definition).
+    virtual const InsScaleEntry* GetInfiniteDungeonScales(unsigned* count) {
+        *count = 0;
+        return nullptr;
+    }
     // The client's reference value B of the infinite dungeon, and whether
     // that reference is marked.
     virtual uint32_t GetInfiniteDungeonReference(bool* marked) { *marked = false; return 0; }

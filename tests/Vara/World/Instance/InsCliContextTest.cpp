@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Vara/World/Instance/InsConst.h"
 #include "tests/Vara/World/Instance/InsTestSupport.h"
 
 namespace InsTest {
@@ -250,6 +251,48 @@ TEST_F(InsCliContextTest, TheOwnersGuildIsTrackedOnceOrAskedForAndUntrackedWhenT
     Context()->OnPortalGuild(G(8));
     Context()->OnPortalGuild(G(7));
     EXPECT_EQ(m_world.Take(), (std::vector<std::string>{"track 7"}));
+}
+
+}  // namespace
+}  // namespace InsTest
+
+namespace InsTest {
+namespace {
+
+class CScaleWorld final : public IInstanceWorld {
+public:
+    const InstanceClient::InsScaleEntry* GetInfiniteDungeonScales(unsigned* count) override {
+        *count = 3;
+        return scales;
+    }
+    InstanceClient::InsScaleEntry scales[3] = {{1, 10}, {2, 20}, {3, 40}};
+};
+
+TEST(InsConstTest, ScaleEntriesByLevelAndTheMapsOfAnAlias) {
+    CScaleWorld world;
+    InstanceClient::InstanceClientSetWorld(&world);
+    const struct {
+        uint32_t level;
+        uint32_t value;  // 0: none
+    } cases[] = {{0, 1}, {10, 1}, {11, 2}, {40, 3}, {41, 0}};
+    for (const auto& c : cases) {
+        const InstanceClient::InsScaleEntry* entry = InstanceClient::InsFindScaleDef(c.level);
+        EXPECT_EQ(entry ? entry->value : 0, c.value) << c.level;
+    }
+    InstanceClient::InstanceClientSetWorld(nullptr);
+    EXPECT_EQ(InstanceClient::InsFindScaleDef(1), nullptr);
+
+    const uint32_t maps[] = {30, 31};
+    const InstanceClient::InsMapAlias list{InstanceClient::MAP_ALIAS_TYPE_LIST, maps, 2};
+    EXPECT_EQ(InstanceClient::InsMapAliasCount(list), 2u);
+    EXPECT_EQ(InstanceClient::InsMapAliasGetMap(list, 1), 31u);
+    EXPECT_EQ(InstanceClient::InsMapAliasGetMap(list, 2), 0u);
+    // Another alias type lists no maps: a data-check line, not an assertion.
+    const unsigned before = DataCheckGetFailures();
+    const InstanceClient::InsMapAlias other{3, maps, 2};
+    EXPECT_EQ(InstanceClient::InsMapAliasCount(other), 0u);
+    EXPECT_EQ(InstanceClient::InsMapAliasGetMap(other, 0), 0u);
+    EXPECT_GE(DataCheckGetFailures(), before + 2);
 }
 
 }  // namespace
