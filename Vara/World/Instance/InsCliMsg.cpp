@@ -3,6 +3,8 @@
 
 #include "Vara/World/Instance/InsCliMsg.h"
 
+#include <cstring>
+
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
 #include "Vara/World/Instance/InsCliContext.h"
@@ -236,8 +238,17 @@ bool Send(const R& record) {
 
 CContext* Context() { return InstanceClientContext(); }
 
-InstanceClient::InsPosition PositionOf(const uint32_t (&words)[4]) {
+// The records are packed: their fields are copied out, never bound.
+InstanceClient::InsPosition PositionOf(const void* position) {
+    uint32_t words[4];
+    std::memcpy(words, position, sizeof words);
     return {WldMsgFloat(words[0]), WldMsgFloat(words[1]), WldMsgFloat(words[2]), words[3]};
+}
+
+Guid GuidOf(const void* guid) {
+    Guid out;
+    std::memcpy(&out, guid, sizeof out);
+    return out;
 }
 
 bool Finite(const InstanceClient::InsPosition& at) {
@@ -269,9 +280,10 @@ void Recv677(const void* record) {
     entry.entryIndex = msg->entryIndex;
     entry.value = msg->entryValue;
     entry.byteA = msg->value;
-    entry.guid = msg->guid;
+    entry.guid = GuidOf(&msg->guid);
     entry.byteB = msg->byteValue;
-    const bool taken = Context()->AddJoinableEntry(msg->groupIndex, entry);
+    const int group = msg->groupIndex;
+    const bool taken = Context()->AddJoinableEntry(group, entry);
     WLD_MSG_CHECK(taken, msg->msgId, "m_instanceJoinable.instanceEntryGroupIndex == instanceEntryGroupIndex");
 }
 
@@ -280,7 +292,9 @@ void Recv678(const void* record) {
     const InstanceClient::InsPosition at = PositionOf(msg->position);
     if (!WLD_MSG_CHECK(Finite(at), msg->msgId, "position"))
         return;
-    Context()->StartJoinable(msg->groupIndex, at, msg->owner, msg->value, msg->byteValue, msg->name, msg->description);
+    const uint16_t value = msg->value;
+    Context()->StartJoinable(msg->groupIndex, at, GuidOf(&msg->owner), value, msg->byteValue, msg->name,
+                             msg->description);
 }
 
 void Recv679(const void* record) {
@@ -370,24 +384,27 @@ void Recv693(const void* record) {
     const auto* msg = static_cast<const InsMsgPacked*>(record);
     if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
         dungeon->flags |= InstanceClient::CInfiniteDungeon::FLAG_VALUE_B_KNOWN;
-        dungeon->valueB = msg->value;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueB, msg->value);
+        const uint32_t value = msg->value;
+        dungeon->valueB = value;
+        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueB, value);
     }
 }
 
 void Recv694(const void* record) {
     const auto* msg = static_cast<const InsMsgPacked*>(record);
     if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
-        dungeon->valueC = msg->value;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueC, msg->value);
+        const uint32_t value = msg->value;
+        dungeon->valueC = value;
+        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueC, value);
     }
 }
 
 void Recv695(const void* record) {
     const auto* msg = static_cast<const InsMsgByte*>(record);
     if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
-        dungeon->valueD = msg->value;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueD, msg->value);
+        const uint8_t value = msg->value;
+        dungeon->valueD = value;
+        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueD, value);
     }
 }
 
@@ -395,7 +412,7 @@ void Recv696(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv696*>(record);
     if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
         const InstanceClient::OwnerRecord previous = dungeon->owner;
-        dungeon->owner = {msg->guid, msg->value};
+        dungeon->owner = {GuidOf(&msg->guid), msg->value};
         Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnOwnerRecordChanged, previous);
     }
 }
@@ -403,8 +420,9 @@ void Recv696(const void* record) {
 void Recv697(const void* record) {
     const auto* msg = static_cast<const InsMsgPacked*>(record);
     if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
-        dungeon->valueE = msg->value;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueE, msg->value);
+        const uint32_t value = msg->value;
+        dungeon->valueE = value;
+        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueE, value);
     }
 }
 
@@ -423,8 +441,7 @@ void Recv698(const void* record) {
         for (unsigned k = 0; k < e.valueCount; ++k)
             score.values.Add(e.values[k].value);
     }
-    for (unsigned i = 0; i < 5; ++i)
-        breakdown.totals[i] = msg->totals[i];
+    std::memcpy(breakdown.totals, msg->totals, sizeof breakdown.totals);
     if (!WLD_MSG_CHECK(breakdown.eventScores.Count() == msg->eventCount, msg->msgId,
                        "breakDown.eventScores.Count() == message.eventDataCount"))
         return;
@@ -435,16 +452,19 @@ void Recv698(const void* record) {
 void Recv699(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv699*>(record);
     if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
-        dungeon->valueE = msg->c;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnMessage699, msg->a, msg->c, msg->b);
+        const uint8_t a = msg->a;
+        const uint32_t b = msg->b, c = msg->c;
+        dungeon->valueE = c;
+        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnMessage699, a, c, b);
     }
 }
 
 void Recv700(const void* record) {
     const auto* msg = static_cast<const InsMsgByte*>(record);
     if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
-        dungeon->valueA = msg->value;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueA, msg->value);
+        const uint8_t value = msg->value;
+        dungeon->valueA = value;
+        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueA, value);
     }
 }
 
@@ -456,7 +476,7 @@ void Recv701(const void* record) {
     InstanceClient::MapPoint points[InstanceClient::MAP_POINTS_MAX];
     for (unsigned i = 0; i < msg->pointCount; ++i)
         points[i] = {msg->points[i].a, msg->points[i].b};
-    Context()->OnInstanceInfo(msg->flags, points, msg->pointCount, msg->owner);
+    Context()->OnInstanceInfo(msg->flags, points, msg->pointCount, GuidOf(&msg->owner));
 }
 
 void Recv702(const void*) { Context()->TumblewickListeners().Notify(&ITumblewickNotify::OnMessage702); }
