@@ -12,14 +12,10 @@
 
 namespace {
 
-using InstanceClient::CContext;
-using InstanceClient::IInfiniteDungeonNotify;
-using InstanceClient::ITumblewickNotify;
-
-constexpr unsigned MARKERS_MAX = 250;
-constexpr unsigned DECORATIONS_MAX = 20;
-constexpr unsigned BREAKDOWN_EVENTS_MAX = 6;
-constexpr unsigned BREAKDOWN_VALUES_MAX = 6;
+constexpr unsigned INS_MARKERS_MAX = 250;
+constexpr unsigned INS_DECORATIONS_MAX = 20;
+constexpr unsigned INS_BREAKDOWN_EVENTS_MAX = 6;
+constexpr unsigned INS_BREAKDOWN_VALUES_MAX = 6;
 
 #pragma pack(push, 1)
 struct InsMsgEmpty {
@@ -142,7 +138,7 @@ struct InsMsgCli225 {
 static_assert(sizeof(InsMsgSrv677) == 35 && sizeof(InsMsgSrv678) == 54 && sizeof(InsMsgSrv701) == 28);
 static_assert(sizeof(InsMsgCli225) == 51 && sizeof(InsMsgSrv690_decoration) == 18);
 
-constinit MsgFieldDef s_packed[] = {MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_insPacked[] = {MsgField(MP_DWORD_PACKED), MsgEnd()};
 
 constinit MsgFieldDef s_req220[] = {MsgId(220), MsgField(MP_WORD), MsgEnd()};
 constinit MsgFieldDef s_req222[] = {MsgId(222), MsgField(MP_DWORD_PACKED), MsgEnd()};
@@ -161,7 +157,7 @@ constinit MsgFieldDef s_req225[] = {MsgId(225),
                                     MsgEnd()};
 constinit MsgFieldDef s_req226[] = {MsgId(226), MsgEnd()};
 constinit MsgFieldDef s_req227[] = {MsgId(227), MsgEnd()};
-MsgFieldDef* const REQUESTS[] = {s_req220, s_req222, s_req224, s_req225, s_req226, s_req227};
+MsgFieldDef* const INS_REQUESTS[] = {s_req220, s_req222, s_req224, s_req225, s_req226, s_req227};
 
 constinit MsgFieldDef s_def674[] = {MsgId(674), MsgEnd()};
 constinit MsgFieldDef s_def675[] = {MsgId(675), MsgEnd()};
@@ -190,7 +186,7 @@ constinit MsgFieldDef s_def681[] = {MsgId(681), MsgField(MP_BYTE), MsgEnd()};
 constinit MsgFieldDef s_def682[] = {MsgId(682), MsgEnd()};
 constinit MsgFieldDef s_def683[] = {MsgId(683), MsgField(MP_DWORD4), MsgEnd()};
 constinit MsgFieldDef s_def684[] = {MsgId(684), MsgField(MP_BYTE), MsgEnd()};
-constinit MsgFieldDef s_def685[] = {MsgId(685), MsgField(MP_BYTE), MsgField(MP_ARRAY_VAR_SMALL, MARKERS_MAX, s_packed),
+constinit MsgFieldDef s_def685[] = {MsgId(685), MsgField(MP_BYTE), MsgField(MP_ARRAY_VAR_SMALL, INS_MARKERS_MAX, s_insPacked),
                                     MsgEnd()};
 constinit MsgFieldDef s_def686[] = {MsgId(686), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_def687[] = {MsgId(687), MsgField(MP_DWORD_PACKED), MsgEnd()};
@@ -198,8 +194,8 @@ constinit MsgFieldDef s_def688[] = {MsgId(688), MsgField(MP_DWORD_PACKED), MsgEn
 constinit MsgFieldDef s_def689[] = {MsgId(689), MsgEnd()};
 constinit MsgFieldDef s_def690_decoration[] = {
     MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE),
-    MsgField(MP_ARRAY_VAR_SMALL, InstanceClient::DECORATION_CATEGORIES_MAX, s_packed), MsgEnd()};
-constinit MsgFieldDef s_def690[] = {MsgId(690), MsgField(MP_ARRAY_VAR_SMALL, DECORATIONS_MAX, s_def690_decoration),
+    MsgField(MP_ARRAY_VAR_SMALL, InstanceClient::DECORATION_CATEGORIES_MAX, s_insPacked), MsgEnd()};
+constinit MsgFieldDef s_def690[] = {MsgId(690), MsgField(MP_ARRAY_VAR_SMALL, INS_DECORATIONS_MAX, s_def690_decoration),
                                     MsgEnd()};
 constinit MsgFieldDef s_def691[] = {MsgId(691), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_def692[] = {MsgId(692), MsgField(MP_DWORD_PACKED), MsgEnd()};
@@ -209,9 +205,9 @@ constinit MsgFieldDef s_def695[] = {MsgId(695), MsgField(MP_BYTE), MsgEnd()};
 constinit MsgFieldDef s_def696[] = {MsgId(696), MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_def697[] = {MsgId(697), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_def698_event[] = {MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED),
-                                          MsgField(MP_ARRAY_VAR_SMALL, BREAKDOWN_VALUES_MAX, s_packed), MsgEnd()};
+                                          MsgField(MP_ARRAY_VAR_SMALL, INS_BREAKDOWN_VALUES_MAX, s_insPacked), MsgEnd()};
 constinit MsgFieldDef s_def698[] = {MsgId(698),
-                                    MsgField(MP_ARRAY_VAR_SMALL, BREAKDOWN_EVENTS_MAX, s_def698_event),
+                                    MsgField(MP_ARRAY_VAR_SMALL, INS_BREAKDOWN_EVENTS_MAX, s_def698_event),
                                     MsgField(MP_DWORD_PACKED),
                                     MsgField(MP_DWORD_PACKED),
                                     MsgField(MP_DWORD_PACKED),
@@ -232,46 +228,46 @@ constinit MsgFieldDef s_def704[] = {MsgId(704), MsgEnd()};
 constinit MsgFieldDef s_def705[] = {MsgId(705), MsgEnd()};
 
 template <class R>
-bool Send(const R& record) {
+bool InsSendRecord(const R& record) {
     return MissionCliSendRecord(sizeof record, &record);
 }
 
-CContext* Context() { return InstanceClientContext(); }
+InstanceClient::CContext* InsContext() { return InstanceClientContext(); }
 
 // The records are packed: their fields are copied out, never bound.
-InstanceClient::InsPosition PositionOf(const void* position) {
+InstanceClient::InsPosition InsPositionOf(const void* position) {
     uint32_t words[4];
     std::memcpy(words, position, sizeof words);
     return {WldMsgFloat(words[0]), WldMsgFloat(words[1]), WldMsgFloat(words[2]), words[3]};
 }
 
-Guid GuidOf(const void* guid) {
+Guid InsGuidOf(const void* guid) {
     Guid out;
     std::memcpy(&out, guid, sizeof out);
     return out;
 }
 
-bool Finite(const InstanceClient::InsPosition& at) {
+bool InsFinite(const InstanceClient::InsPosition& at) {
     auto ok = [](float v) { return v == v && v <= 3.4e38f && v >= -3.4e38f; };
     return ok(at.x) && ok(at.y) && ok(at.z);
 }
 
-InstanceClient::CGuildHall* GuildHall(uint16_t msgId) {
-    InstanceClient::CGuildHall* hall = Context()->GetGuildHall();
+InstanceClient::CGuildHall* InsGuildHall(uint16_t msgId) {
+    InstanceClient::CGuildHall* hall = InsContext()->GetGuildHall();
     return WLD_MSG_CHECK(hall, msgId, "guildHallManager") ? hall : nullptr;
 }
 
-InstanceClient::CInfiniteDungeon* Dungeon(uint16_t msgId) {
-    InstanceClient::CInfiniteDungeon* dungeon = Context()->GetInfiniteDungeon();
+InstanceClient::CInfiniteDungeon* InsDungeon(uint16_t msgId) {
+    InstanceClient::CInfiniteDungeon* dungeon = InsContext()->GetInfiniteDungeon();
     return WLD_MSG_CHECK(dungeon, msgId, "infiniteDungeonManager") ? dungeon : nullptr;
 }
 
-void Recv674(const void*) { Context()->SetFlag7(false); }
-void Recv675(const void*) { Context()->SetFlag7(true); }
-void Recv676(const void*) { Context()->SetFlag4(true); }
-void Recv680(const void*) { Context()->SetFlag4(false); }
-void Recv682(const void*) { Context()->OnMessage682(); }
-void Recv684(const void* record) { Context()->OnMessage684(static_cast<const InsMsgByte*>(record)->value); }
+void Recv674(const void*) { InsContext()->SetFlag7(false); }
+void Recv675(const void*) { InsContext()->SetFlag7(true); }
+void Recv676(const void*) { InsContext()->SetFlag4(true); }
+void Recv680(const void*) { InsContext()->SetFlag4(false); }
+void Recv682(const void*) { InsContext()->OnMessage682(); }
+void Recv684(const void* record) { InsContext()->OnMessage684(static_cast<const InsMsgByte*>(record)->value); }
 
 void Recv677(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv677*>(record);
@@ -280,42 +276,42 @@ void Recv677(const void* record) {
     entry.entryIndex = msg->entryIndex;
     entry.value = msg->entryValue;
     entry.byteA = msg->value;
-    entry.guid = GuidOf(&msg->guid);
+    entry.guid = InsGuidOf(&msg->guid);
     entry.byteB = msg->byteValue;
     const int group = msg->groupIndex;
-    const bool taken = Context()->AddJoinableEntry(group, entry);
+    const bool taken = InsContext()->AddJoinableEntry(group, entry);
     WLD_MSG_CHECK(taken, msg->msgId, "m_instanceJoinable.instanceEntryGroupIndex == instanceEntryGroupIndex");
 }
 
 void Recv678(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv678*>(record);
-    const InstanceClient::InsPosition at = PositionOf(msg->position);
-    if (!WLD_MSG_CHECK(Finite(at), msg->msgId, "position"))
+    const InstanceClient::InsPosition at = InsPositionOf(msg->position);
+    if (!WLD_MSG_CHECK(InsFinite(at), msg->msgId, "position"))
         return;
     const uint16_t value = msg->value;
-    Context()->StartJoinable(msg->groupIndex, at, GuidOf(&msg->owner), value, msg->byteValue, msg->name,
+    InsContext()->StartJoinable(msg->groupIndex, at, InsGuidOf(&msg->owner), value, msg->byteValue, msg->name,
                              msg->description);
 }
 
 void Recv679(const void* record) {
     const auto* msg = static_cast<const InsMsgByte*>(record);
-    const bool taken = Context()->CompleteJoinable(msg->value);
+    const bool taken = InsContext()->CompleteJoinable(msg->value);
     WLD_MSG_CHECK(taken, msg->msgId, "m_instanceJoinable.instanceEntryGroupIndex == instanceEntryGroupIndex");
 }
 
-void Recv681(const void* record) { Context()->EndJoinable(static_cast<const InsMsgByte*>(record)->value); }
+void Recv681(const void* record) { InsContext()->EndJoinable(static_cast<const InsMsgByte*>(record)->value); }
 
 void Recv683(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv683*>(record);
-    const InstanceClient::InsPosition at = PositionOf(msg->position);
-    if (!WLD_MSG_CHECK(Finite(at), msg->msgId, "position"))
+    const InstanceClient::InsPosition at = InsPositionOf(msg->position);
+    if (!WLD_MSG_CHECK(InsFinite(at), msg->msgId, "position"))
         return;
-    Context()->GetEntrance().PlacePrimary(at);
+    InsContext()->GetEntrance().PlacePrimary(at);
 }
 
 void Recv685(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv685*>(record);
-    InstanceClient::CGuildHall* hall = GuildHall(msg->msgId);
+    InstanceClient::CGuildHall* hall = InsGuildHall(msg->msgId);
     if (!hall || !WLD_MSG_CHECK(msg->markers || !msg->markerCount, msg->msgId, "markers"))
         return;
     if (msg->clear)
@@ -326,13 +322,13 @@ void Recv685(const void* record) {
 
 void Recv686(const void* record) {
     const auto* msg = static_cast<const InsMsgPacked*>(record);
-    if (InstanceClient::CGuildHall* hall = GuildHall(msg->msgId))
+    if (InstanceClient::CGuildHall* hall = InsGuildHall(msg->msgId))
         hall->AddMarker(msg->value);
 }
 
 void Recv687(const void* record) {
     const auto* msg = static_cast<const InsMsgPacked*>(record);
-    if (InstanceClient::CGuildHall* hall = GuildHall(msg->msgId))
+    if (InstanceClient::CGuildHall* hall = InsGuildHall(msg->msgId))
         hall->RemoveMarker(msg->value);
 }
 
@@ -343,7 +339,7 @@ void Recv689(const void*) { InstanceClient::InstanceClientGetWorld()->OnDialog74
 
 void Recv690(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv690*>(record);
-    InstanceClient::CGuildHall* hall = GuildHall(msg->msgId);
+    InstanceClient::CGuildHall* hall = InsGuildHall(msg->msgId);
     if (!hall || !WLD_MSG_CHECK(msg->decorations || !msg->decorationCount, msg->msgId, "decorations"))
         return;
     for (unsigned i = 0; i < msg->decorationCount; ++i) {
@@ -363,7 +359,7 @@ void Recv690(const void* record) {
 
 void Recv691(const void* record) {
     const auto* msg = static_cast<const InsMsgPacked*>(record);
-    if (!GuildHall(msg->msgId))
+    if (!InsGuildHall(msg->msgId))
         return;
     InstanceClient::IInstanceWorld* world = InstanceClient::InstanceClientGetWorld();
     world->OnDialogGuildHall(msg->value ? world->FindGuildHallRecord(msg->value) : nullptr);
@@ -371,7 +367,7 @@ void Recv691(const void* record) {
 
 void Recv692(const void* record) {
     const auto* msg = static_cast<const InsMsgPacked*>(record);
-    InstanceClient::CGuildHall* hall = GuildHall(msg->msgId);
+    InstanceClient::CGuildHall* hall = InsGuildHall(msg->msgId);
     if (!hall)
         return;
     const InstanceClient::DecorationDef* decoration =
@@ -382,53 +378,53 @@ void Recv692(const void* record) {
 
 void Recv693(const void* record) {
     const auto* msg = static_cast<const InsMsgPacked*>(record);
-    if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
+    if (InstanceClient::CInfiniteDungeon* dungeon = InsDungeon(msg->msgId)) {
         dungeon->flags |= InstanceClient::CInfiniteDungeon::FLAG_VALUE_B_KNOWN;
         const uint32_t value = msg->value;
         dungeon->valueB = value;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueB, value);
+        InsContext()->DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnValueB, value);
     }
 }
 
 void Recv694(const void* record) {
     const auto* msg = static_cast<const InsMsgPacked*>(record);
-    if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
+    if (InstanceClient::CInfiniteDungeon* dungeon = InsDungeon(msg->msgId)) {
         const uint32_t value = msg->value;
         dungeon->valueC = value;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueC, value);
+        InsContext()->DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnValueC, value);
     }
 }
 
 void Recv695(const void* record) {
     const auto* msg = static_cast<const InsMsgByte*>(record);
-    if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
+    if (InstanceClient::CInfiniteDungeon* dungeon = InsDungeon(msg->msgId)) {
         const uint8_t value = msg->value;
         dungeon->valueD = value;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueD, value);
+        InsContext()->DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnValueD, value);
     }
 }
 
 void Recv696(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv696*>(record);
-    if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
+    if (InstanceClient::CInfiniteDungeon* dungeon = InsDungeon(msg->msgId)) {
         const InstanceClient::OwnerRecord previous = dungeon->owner;
-        dungeon->owner = {GuidOf(&msg->guid), msg->value};
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnOwnerRecordChanged, previous);
+        dungeon->owner = {InsGuidOf(&msg->guid), msg->value};
+        InsContext()->DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnOwnerRecordChanged, previous);
     }
 }
 
 void Recv697(const void* record) {
     const auto* msg = static_cast<const InsMsgPacked*>(record);
-    if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
+    if (InstanceClient::CInfiniteDungeon* dungeon = InsDungeon(msg->msgId)) {
         const uint32_t value = msg->value;
         dungeon->valueE = value;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueE, value);
+        InsContext()->DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnValueE, value);
     }
 }
 
 void Recv698(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv698*>(record);
-    if (!Dungeon(msg->msgId) || !WLD_MSG_CHECK(msg->events || !msg->eventCount, msg->msgId, "eventData"))
+    if (!InsDungeon(msg->msgId) || !WLD_MSG_CHECK(msg->events || !msg->eventCount, msg->msgId, "eventData"))
         return;
     InstanceClient::InstanceBreakdown breakdown;
     for (unsigned i = 0; i < msg->eventCount; ++i) {
@@ -445,26 +441,26 @@ void Recv698(const void* record) {
     if (!WLD_MSG_CHECK(breakdown.eventScores.Count() == msg->eventCount, msg->msgId,
                        "breakDown.eventScores.Count() == message.eventDataCount"))
         return;
-    Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnBreakdown,
+    InsContext()->DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnBreakdown,
                                          static_cast<const InstanceClient::InstanceBreakdown&>(breakdown));
 }
 
 void Recv699(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv699*>(record);
-    if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
+    if (InstanceClient::CInfiniteDungeon* dungeon = InsDungeon(msg->msgId)) {
         const uint8_t a = msg->a;
         const uint32_t b = msg->b, c = msg->c;
         dungeon->valueE = c;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnMessage699, a, c, b);
+        InsContext()->DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnMessage699, a, c, b);
     }
 }
 
 void Recv700(const void* record) {
     const auto* msg = static_cast<const InsMsgByte*>(record);
-    if (InstanceClient::CInfiniteDungeon* dungeon = Dungeon(msg->msgId)) {
+    if (InstanceClient::CInfiniteDungeon* dungeon = InsDungeon(msg->msgId)) {
         const uint8_t value = msg->value;
         dungeon->valueA = value;
-        Context()->DungeonListeners().Notify(&IInfiniteDungeonNotify::OnValueA, value);
+        InsContext()->DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnValueA, value);
     }
 }
 
@@ -476,18 +472,18 @@ void Recv701(const void* record) {
     InstanceClient::MapPoint points[InstanceClient::MAP_POINTS_MAX];
     for (unsigned i = 0; i < msg->pointCount; ++i)
         points[i] = {msg->points[i].a, msg->points[i].b};
-    Context()->OnInstanceInfo(msg->flags, points, msg->pointCount, GuidOf(&msg->owner));
+    InsContext()->OnInstanceInfo(msg->flags, points, msg->pointCount, InsGuidOf(&msg->owner));
 }
 
-void Recv702(const void*) { Context()->TumblewickListeners().Notify(&ITumblewickNotify::OnMessage702); }
-void Recv704(const void*) { Context()->TumblewickListeners().Notify(&ITumblewickNotify::OnMessage704); }
+void Recv702(const void*) { InsContext()->TumblewickListeners().Notify(&InstanceClient::ITumblewickNotify::OnMessage702); }
+void Recv704(const void*) { InsContext()->TumblewickListeners().Notify(&InstanceClient::ITumblewickNotify::OnMessage704); }
 
 void Recv703(const void* record) {
     const auto* msg = static_cast<const InsMsgSrv703*>(record);
-    Context()->OnVoteRequested(msg->voteId, msg->entryKey, msg->value);
+    InsContext()->OnVoteRequested(msg->voteId, msg->entryKey, msg->value);
 }
 
-void Recv705(const void*) { Context()->OnFlag3FromServer(); }
+void Recv705(const void*) { InsContext()->OnFlag3FromServer(); }
 
 constexpr WldMsgEntry INSTANCE_MESSAGES[] = {
     {674, s_def674, 0, &Recv674},
@@ -529,29 +525,29 @@ constexpr WldMsgEntry INSTANCE_MESSAGES[] = {
 bool InsSendEnterPartyInstance(uint32_t entry) {
     if (!DATA_CHECK_OK(entry <= 0xFFFF, "request 220 refused: entry %u past 16 bits", entry))
         return false;
-    return Send(InsMsgWord{220, static_cast<uint16_t>(entry)});
+    return InsSendRecord(InsMsgWord{220, static_cast<uint16_t>(entry)});
 }
 
-bool InsSendValue222(uint32_t value) { return Send(InsMsgPacked{222, value}); }
+bool InsSendValue222(uint32_t value) { return InsSendRecord(InsMsgPacked{222, value}); }
 
 bool InsSendHubAdjust(uint32_t value, uint32_t byteValue, const Guid& guid, uint32_t recordValue) {
     if (!DATA_CHECK_OK(byteValue <= 0xFF, "request 224 refused: value %u past a byte", byteValue))
         return false;
-    return Send(InsMsgCli224{224, value, static_cast<uint8_t>(byteValue), guid, recordValue});
+    return InsSendRecord(InsMsgCli224{224, value, static_cast<uint8_t>(byteValue), guid, recordValue});
 }
 
 bool InsSendJoin(const InsJoinRequest& join) {
     if (!DATA_CHECK_OK(join.group >= 0 && join.group <= 0xFF, "request 225 refused: group %d", join.group) ||
         !DATA_CHECK_OK(join.entry <= 0xFFFF, "request 225 refused: entry %u past 16 bits", join.entry))
         return false;
-    return Send(InsMsgCli225{225, static_cast<uint8_t>(join.group), static_cast<uint16_t>(join.entry), join.c, join.d,
+    return InsSendRecord(InsMsgCli225{225, static_cast<uint8_t>(join.group), static_cast<uint16_t>(join.entry), join.c, join.d,
                              join.e, join.f, join.g, join.h, join.i});
 }
 
-bool InsSendLeave() { return Send(InsMsgEmpty{226}); }
-bool InsSendExit() { return Send(InsMsgEmpty{227}); }
+bool InsSendLeave() { return InsSendRecord(InsMsgEmpty{226}); }
+bool InsSendExit() { return InsSendRecord(InsMsgEmpty{227}); }
 
 void InsCliMsgStartup() {
-    WldMsgRegister(INS_MSG_MODULE, INSTANCE_MESSAGES, sizeof INSTANCE_MESSAGES / sizeof *INSTANCE_MESSAGES, REQUESTS,
-                   sizeof REQUESTS / sizeof *REQUESTS);
+    WldMsgRegister(INS_MSG_MODULE, INSTANCE_MESSAGES, sizeof INSTANCE_MESSAGES / sizeof *INSTANCE_MESSAGES, INS_REQUESTS,
+                   sizeof INS_REQUESTS / sizeof *INS_REQUESTS);
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-using InstanceClient::CContext;
-
 const MsgPeerSchema& InstancePeerSchema() {
     static const MsgPeerSchema schema = [] {
         MsgPeerSchema s = GamePeerSchema();
@@ -33,14 +31,14 @@ const MsgPeerSchema& InstancePeerSchema() {
     return schema;
 }
 
-Guid GuidOf(uint32_t n) {
+Guid InsGuid(uint32_t n) {
     Guid guid = {};
     guid.data1 = n;
     guid.data4[7] = 0xEE;
     return guid;
 }
 
-std::string Hex(const std::string& bytes) {
+std::string InsHex(const std::string& bytes) {
     static const char DIGITS[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -71,7 +69,7 @@ protected:
         for (const MsgPeerMessage& message : SentTo(m_instanceGame, senders)) {
             std::string line = std::to_string(message.id);
             for (size_t i = 0; i < message.fields.size(); ++i)
-                line += " " + (message.Bytes(i).empty() ? std::to_string(message.U(i)) : Hex(message.Bytes(i)));
+                line += " " + (message.Bytes(i).empty() ? std::to_string(message.U(i)) : InsHex(message.Bytes(i)));
             out.push_back(line);
         }
         return out;
@@ -81,26 +79,26 @@ protected:
 };
 
 TEST_F(InsCliRequestTest, EveryJoinFormLeaveAndExitReachThePeer) {
-    CContext* context = InstanceClientContext();
+    InstanceClient::CContext* context = InstanceClientContext();
     ASSERT_NE(context, nullptr);
     context->StartJoinable(7, {}, {}, 0, 0, u"Crypt", u"");
-    const Guid five = GuidOf(5), six = GuidOf(6);
-    const std::string g5 = Hex(std::string(reinterpret_cast<const char*>(&five), 16));
-    const std::string g6 = Hex(std::string(reinterpret_cast<const char*>(&six), 16));
+    const Guid five = InsGuid(5), six = InsGuid(6);
+    const std::string g5 = InsHex(std::string(reinterpret_cast<const char*>(&five), 16));
+    const std::string g6 = InsHex(std::string(reinterpret_cast<const char*>(&six), 16));
     const std::string zero(32, '0');
     const std::vector<std::string> sent = Sent([&] {
         EXPECT_TRUE(context->Join(InstanceClient::JOINABLE_PARTY, 513));
         EXPECT_TRUE(context->Join(7, 2));
         EXPECT_TRUE(context->JoinWithValues(7, 3, 300, 4));
-        EXPECT_TRUE(context->JoinWithGuid(7, 4, 1000000, 255, GuidOf(5)));
-        EXPECT_TRUE(context->JoinWithOwnerRecord(7, 5, 70000, 9, {GuidOf(6), 128}));
+        EXPECT_TRUE(context->JoinWithGuid(7, 4, 1000000, 255, InsGuid(5)));
+        EXPECT_TRUE(context->JoinWithOwnerRecord(7, 5, 70000, 9, {InsGuid(6), 128}));
         // Another group than the server's sends nothing.
         EXPECT_FALSE(context->Join(8, 1));
         EXPECT_FALSE(context->Join(InstanceClient::JOINABLE_NONE, 1));
         // A value past a byte is refused rather than cut.
         EXPECT_FALSE(context->JoinWithOwnerRecord(7, 5, 0, 256, {}));
         EXPECT_FALSE(InsSendEnterPartyInstance(0x10000));
-        EXPECT_TRUE(context->HubAdjust(42, 3, {GuidOf(5), 0xFFFFFFFF}));
+        EXPECT_TRUE(context->HubAdjust(42, 3, {InsGuid(5), 0xFFFFFFFF}));
         EXPECT_TRUE(context->Send222(0x12345678));
         EXPECT_TRUE(InsSendLeave());
         EXPECT_TRUE(InsSendExit());
