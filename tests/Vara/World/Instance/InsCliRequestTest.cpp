@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Vara/World/Frame/WldMsg.h"
-#include "Vara/World/Frame/WldStartup.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsCliMsg.h"
-#include "tests/Vara/Net/NetTestSupport.h"
+#include "tests/Vara/World/Frame/WldRequestTestSupport.h"
 
 namespace {
 
@@ -38,44 +36,9 @@ Guid InsGuid(uint32_t n) {
     return guid;
 }
 
-std::string InsHex(const std::string& bytes) {
-    static const char DIGITS[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += DIGITS[c >> 4];
-        out += DIGITS[c & 15];
-    }
-    return out;
-}
-
-class InsCliRequestTest : public NetClientTest {
+class InsCliRequestTest : public WorldRequestTest {
 protected:
-    void SetUp() override {
-        static const bool started = (WldContextsStartup(), true);
-        (void)started;
-        NetClientTest::SetUp();
-        NetVaraClientShutdown();
-        NetVaraClientStartup();
-        WldMsgsStartup();
-        NetVaraClientInit(m_instanceGame.Port(), "");
-        const std::u16string address = u"127.0.0.1:" + Utf16(std::to_string(m_login.Port()));
-        NetVaraClientSetAuthServer(address.c_str());
-    }
-
-    // The requests the peer read, as "id field field..." (identifiers in hex).
-    template <class F>
-    std::vector<std::string> Sent(F senders) {
-        std::vector<std::string> out;
-        for (const MsgPeerMessage& message : SentTo(m_instanceGame, senders)) {
-            std::string line = std::to_string(message.id);
-            for (size_t i = 0; i < message.fields.size(); ++i)
-                line += " " + (message.Bytes(i).empty() ? std::to_string(message.U(i)) : InsHex(message.Bytes(i)));
-            out.push_back(line);
-        }
-        return out;
-    }
-
-    CMsgPeer m_instanceGame{InstancePeerSchema(), GAME_PEER_JOIN_BYTES};
+    InsCliRequestTest() : WorldRequestTest(InstancePeerSchema()) {}
 };
 
 TEST_F(InsCliRequestTest, EveryJoinFormLeaveAndExitReachThePeer) {
@@ -83,8 +46,8 @@ TEST_F(InsCliRequestTest, EveryJoinFormLeaveAndExitReachThePeer) {
     ASSERT_NE(context, nullptr);
     context->StartJoinable(7, {}, {}, 0, 0, u"Crypt", u"");
     const Guid five = InsGuid(5), six = InsGuid(6);
-    const std::string g5 = InsHex(std::string(reinterpret_cast<const char*>(&five), 16));
-    const std::string g6 = InsHex(std::string(reinterpret_cast<const char*>(&six), 16));
+    const std::string g5 = Hex(std::string(reinterpret_cast<const char*>(&five), 16));
+    const std::string g6 = Hex(std::string(reinterpret_cast<const char*>(&six), 16));
     const std::string zero(32, '0');
     const std::vector<std::string> sent = Sent([&] {
         EXPECT_TRUE(context->Join(InstanceClient::JOINABLE_PARTY, 513));
