@@ -441,6 +441,7 @@ void Recv698(const void* record) {
     if (!WLD_MSG_CHECK(breakdown.eventScores.Count() == msg->eventCount, msg->msgId,
                        "breakDown.eventScores.Count() == message.eventDataCount"))
         return;
+    InstanceClient::InstanceClientGetWorld()->OnDialog49();
     InsContext()->DungeonListeners().Notify(&InstanceClient::IInfiniteDungeonNotify::OnBreakdown,
                                          static_cast<const InstanceClient::InstanceBreakdown&>(breakdown));
 }

@@ -154,6 +154,8 @@ public:
     // ---- The dialog manager ----
     virtual void OnDialog73(uint32_t value) { (void)value; }
     virtual void OnDialog74() {}
+    // The infinite dungeon's score breakdown (message 698).
+    virtual void OnDialog49() {}
     virtual void OnDialogGuildHall(const GuildHallRecord* record) { (void)record; }
 
     // ---- Guild halls ----

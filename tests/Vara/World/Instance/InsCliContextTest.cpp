@@ -196,6 +196,7 @@ TEST_F(InsCliContextTest, TheInfiniteDungeonStoresAndReportsTheServersValues) {
         breakdown.Packed(total);
     ASSERT_TRUE(Feed(breakdown));
     EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"breakdown [1,2,7,8] [3,4] 10 11 12 13 14"}));
+    EXPECT_EQ(m_world.Take(), (std::vector<std::string>{"dialog 49"}));
 }
 
 TEST_F(InsCliContextTest, TheLeavePredicateNotifiesOnlyWhenItChanges) {

@@ -108,6 +108,7 @@ public:
     }
     void OnDialog73(uint32_t value) override { lines.push_back("dialog 73 " + std::to_string(value)); }
     void OnDialog74() override { lines.push_back("dialog 74"); }
+    void OnDialog49() override { lines.push_back("dialog 49"); }
     void OnDialogGuildHall(const GuildHallRecord* record) override {
         lines.push_back("dialog hall " + (record ? std::to_string(record->key) : std::string("none")));
     }
