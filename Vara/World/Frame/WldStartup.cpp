@@ -11,6 +11,8 @@
 #include "Vara/World/Event/EvtCliMsg.h"
 #include "Vara/World/Floor/FloorChanger.h"
 #include "Vara/World/Hint/HintContext.h"
+#include "Vara/World/Instance/InsCliContext.h"
+#include "Vara/World/Instance/InsCliMsg.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrCliMsg.h"
@@ -35,6 +37,7 @@ void WldContextsStartup() {
     DlgCliContextStartup();
     EvtCliContextStartup();
     HintContextStartup();
+    InsCliContextStartup();
     MkrCliContextStartup();
     MlCliContextStartup();
     MsCliContextStartup();
@@ -52,6 +55,7 @@ void WldMsgsStartup() {
     MapCinematicMsgStartup();
     DlgCliMsgStartup();
     EvtCliMsgStartup();
+    InsCliMsgStartup();
     MkrCliMsgStartup();
     MsCliMsgStartup();
     PoiCliMsgStartup();

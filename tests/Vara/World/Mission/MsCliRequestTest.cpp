@@ -12,7 +12,7 @@
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
-#include "tests/Vara/Net/NetTestSupport.h"
+#include "tests/Vara/World/Frame/WldRequestTestSupport.h"
 #include "tests/Vara/World/Mission/MsManifestFake.h"
 
 namespace {
@@ -47,37 +47,9 @@ const MsgPeerSchema& MissionPeerSchema() {
     return schema;
 }
 
-class MsCliRequestTest : public NetClientTest {
+class MsCliRequestTest : public WorldRequestTest {
 protected:
-    void SetUp() override {
-        static const bool started = (WldContextsStartup(), true);
-        (void)started;
-        NetClientTest::SetUp();
-        // Again, with the session messages on the game channel and the game
-        // server that reads the requests.
-        NetVaraClientShutdown();
-        NetVaraClientStartup();
-        WldMsgsStartup();
-        NetVaraClientInit(m_missionGame.Port(), "");
-        const std::u16string address = u"127.0.0.1:" + Utf16(std::to_string(m_login.Port()));
-        NetVaraClientSetAuthServer(address.c_str());
-    }
-
-    // Logs in, joins, runs the senders, leaves; the requests the peer read,
-    // as "id field field...".
-    template <class F>
-    std::vector<std::string> Sent(F senders) {
-        std::vector<std::string> out;
-        for (const MsgPeerMessage& message : SentTo(m_missionGame, senders)) {
-            std::string line = std::to_string(message.id);
-            for (size_t i = 0; i < message.fields.size(); ++i)
-                line += " " + std::to_string(message.U(i));
-            out.push_back(line);
-        }
-        return out;
-    }
-
-    CMsgPeer m_missionGame{MissionPeerSchema(), GAME_PEER_JOIN_BYTES};
+    MsCliRequestTest() : WorldRequestTest(MissionPeerSchema()) {}
 };
 
 TEST_F(MsCliRequestTest, EachSenderPutsItsRecordOnTheWireAndQueueAnswersClearTheirBits) {
@@ -144,7 +116,7 @@ TEST_F(MsCliRequestTest, CharacterCreationAndUserRequestsCarryTheirFields) {
     create.appearance[0] = 9;
     create.appearance[47] = 7;
     create.record[23] = 300000;
-    const std::vector<MsgPeerMessage> sent = SentTo(m_missionGame, [&] {
+    const std::vector<MsgPeerMessage> sent = SentTo(m_worldGame, [&] {
         context->Join().redirect.redirectType = MS_REDIRECT_TYPE_CHAR_CREATE;
         context->SetCharacterGuid(user);
         context->SetLanguage(2);
