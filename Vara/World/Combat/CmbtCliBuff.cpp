@@ -40,18 +40,24 @@ float FloatAt(const void* record, uint32_t offset) {
     return value;
 }
 
+// A combatant's answer; 0 without a combatant.
+uint32_t Ask(const ICombatant* combatant, uint32_t (ICombatant::*get)() const) {
+    return combatant ? (combatant->*get)() : 0;
+}
+float TargetVectorLength(const ICombatant* target) { return CombatAgentVectorLength(target ? target->GetAgent() : nullptr); }
+
 // A temporary buff made of a source, a target and an input byte.
 class CTemporarySource final : public IBuffSource {
 public:
     CTemporarySource(ICombatant* source, ICombatant* target, uint32_t inputByte)
         : m_source(source), m_target(target), m_inputByte(inputByte) {}
     uint32_t GetInputByte() const override { return m_inputByte; }
-    uint32_t GetSourceLevel() const override { return m_source ? m_source->GetLevel() : 0; }
-    uint32_t GetTargetLevel() const override { return m_target ? m_target->GetLevel() : 0; }
-    float GetTargetVectorLength() const override { return CombatAgentVectorLength(m_target ? m_target->GetAgent() : nullptr); }
-    uint32_t GetSourceStat7() const override { return m_source ? m_source->GetStat7() : 0; }
-    uint32_t GetSourceStat6() const override { return m_source ? m_source->GetStat6() : 0; }
-    uint32_t GetSourceStat1() const override { return m_source ? m_source->GetStat1() : 0; }
+    uint32_t GetSourceLevel() const override { return Ask(m_source, &ICombatant::GetLevel); }
+    uint32_t GetTargetLevel() const override { return Ask(m_target, &ICombatant::GetLevel); }
+    float GetTargetVectorLength() const override { return TargetVectorLength(m_target); }
+    uint32_t GetSourceStat7() const override { return Ask(m_source, &ICombatant::GetStat7); }
+    uint32_t GetSourceStat6() const override { return Ask(m_source, &ICombatant::GetStat6); }
+    uint32_t GetSourceStat1() const override { return Ask(m_source, &ICombatant::GetStat1); }
     uint32_t GetActive() const override { return 1; }
 
 private:
@@ -133,30 +139,12 @@ ICombatant* CBuffInstance::Source() const {
 
 ICombatant* CBuffInstance::Target() const { return m_data.manager ? m_data.manager->GetCombatant() : nullptr; }
 
-uint32_t CBuffInstance::GetSourceLevel() const {
-    const ICombatant* source = Source();
-    return source ? source->GetLevel() : 0;
-}
-uint32_t CBuffInstance::GetTargetLevel() const {
-    const ICombatant* target = Target();
-    return target ? target->GetLevel() : 0;
-}
-float CBuffInstance::GetTargetVectorLength() const {
-    const ICombatant* target = Target();
-    return CombatAgentVectorLength(target ? target->GetAgent() : nullptr);
-}
-uint32_t CBuffInstance::GetSourceStat7() const {
-    const ICombatant* source = Source();
-    return source ? source->GetStat7() : 0;
-}
-uint32_t CBuffInstance::GetSourceStat6() const {
-    const ICombatant* source = Source();
-    return source ? source->GetStat6() : 0;
-}
-uint32_t CBuffInstance::GetSourceStat1() const {
-    const ICombatant* source = Source();
-    return source ? source->GetStat1() : 0;
-}
+uint32_t CBuffInstance::GetSourceLevel() const { return Ask(Source(), &ICombatant::GetLevel); }
+uint32_t CBuffInstance::GetTargetLevel() const { return Ask(Target(), &ICombatant::GetLevel); }
+float CBuffInstance::GetTargetVectorLength() const { return TargetVectorLength(Target()); }
+uint32_t CBuffInstance::GetSourceStat7() const { return Ask(Source(), &ICombatant::GetStat7); }
+uint32_t CBuffInstance::GetSourceStat6() const { return Ask(Source(), &ICombatant::GetStat6); }
+uint32_t CBuffInstance::GetSourceStat1() const { return Ask(Source(), &ICombatant::GetStat1); }
 
 // ---- CBuffManager ----
 
@@ -195,7 +183,7 @@ float CBuffManager::EvaluateBuffModifier(const BuffModifier& modifier, uint32_t 
     return CombatBuffModifierEvaluate(&modifier, &none, this);
 }
 
-float CBuffManager::SumValues(int32_t key) const {
+unsigned CBuffManager::FirstValueNotBelow(int32_t key) const {
     unsigned at = 0;
     unsigned hi = m_values.Count();
     while (at < hi) {
@@ -205,6 +193,11 @@ float CBuffManager::SumValues(int32_t key) const {
         else
             hi = mid;
     }
+    return at;
+}
+
+float CBuffManager::SumValues(int32_t key) const {
+    unsigned at = FirstValueNotBelow(key);
     float sum = 0.0f;
     for (; at < m_values.Count() && m_values[at].key == key; ++at)
         sum += m_values[at].value;
@@ -439,16 +432,7 @@ void CBuffManager::AddValues(uint32_t group, const CombatValueEntry* entries, un
     ASSERTMSG(entries || !count, "entries");
     for (unsigned i = 0; entries && i < count; ++i) {
         const int32_t key = entries[i].key;
-        unsigned at = 0;
-        unsigned hi = m_values.Count();
-        while (at < hi) {
-            const unsigned mid = at + (hi - at) / 2;
-            if (m_values[mid].key < key)
-                at = mid + 1;
-            else
-                hi = mid;
-        }
-        m_values.InsertAt(at) = {key, entries[i].value, group};
+        m_values.InsertAt(FirstValueNotBelow(key)) = {key, entries[i].value, group};
     }
 }
 

@@ -180,6 +180,8 @@ private:
     void LinkSkill(CBuffInstance* instance);
     void UnlinkSkill(CBuffInstance* instance);
     void RemoveInstance(CBuffInstance* instance);
+    // The first value-list position whose key is not below the key.
+    unsigned FirstValueNotBelow(int32_t key) const;
 
     TDictionary<uint32_t, CBuffInstance*> m_buffs;
     // The first (oldest) buff of each skill id.

@@ -26,6 +26,10 @@ float Cap(float value, const BuffModifier& m) {
     return value > m.coefficient2 ? value : m.coefficient2;
 }
 
+// x * c1 + b, and that + y * c2, each term in single precision in this order.
+float Linear(const BuffModifier& m, float x) { return x * m.coefficient1 + m.base; }
+float Linear2(const BuffModifier& m, float x, float y) { return x * m.coefficient1 + m.base + y * m.coefficient2; }
+
 }  // namespace
 
 float CombatBuffLevelStep(const BuffModifier* modifier, int32_t value) {
@@ -50,42 +54,63 @@ float CombatBuffModifierEvaluate(const BuffModifier* modifier, const IBuffSource
     ASSERTMSG(manager, "buffManager");
     if (!modifier || !source || !manager)
         return 0.0f;
+    // The buff's inputs are read first, as integers, and the coefficients
+    // after: no float has to outlive a call into the buff.
     const BuffModifier& m = *modifier;
-    const float b = m.base;
-    const float c1 = m.coefficient1;
-    const float c2 = m.coefficient2;
+    const IBuffSource& in = *source;
     switch (m.formulaType) {
         case 0:
-            return U(source->GetInputByte()) * c1 + b;
-        case 1:
-            return U(source->GetInputByte()) * c1 + b + U(source->GetSourceStat7()) * c2;
-        case 2:
-            return Square(source->GetInputByte()) * c1 + b + U(source->GetSourceStat7()) * c2;
-        case 3:
-            return U(source->GetInputByte()) * c1 + b + source->GetTargetVectorLength() * c2;
+            return Linear(m, U(in.GetInputByte()));
+        case 1: {
+            const uint32_t s0 = in.GetInputByte();
+            const uint32_t s4 = in.GetSourceStat7();
+            return Linear2(m, U(s0), U(s4));
+        }
+        case 2: {
+            const uint32_t s0 = in.GetInputByte();
+            const uint32_t s4 = in.GetSourceStat7();
+            return Linear2(m, Square(s0), U(s4));
+        }
+        case 3: {
+            const uint32_t s0 = in.GetInputByte();
+            const float s3 = in.GetTargetVectorLength();
+            return Linear2(m, U(s0), s3);
+        }
         case 4:
-            return b;
-        case 5:
-            return U(source->GetSourceLevel()) * c1 + b + U(source->GetSourceStat6()) * c2;
-        case 6:
-            return Square(source->GetSourceLevel()) * c1 + b + U(source->GetSourceStat6()) * c2;
+            return m.base;
+        case 5: {
+            const uint32_t s1 = in.GetSourceLevel();
+            const uint32_t s5 = in.GetSourceStat6();
+            return Linear2(m, U(s1), U(s5));
+        }
+        case 6: {
+            const uint32_t s1 = in.GetSourceLevel();
+            const uint32_t s5 = in.GetSourceStat6();
+            return Linear2(m, Square(s1), U(s5));
+        }
         case 7:
-            return U(manager->CombatSpawnScalingQuery()) * c1 + b;
+            return Linear(m, U(manager->CombatSpawnScalingQuery()));
         case 8:
-            return U(source->GetTargetLevel()) * c1 + b;
+            return Linear(m, U(in.GetTargetLevel()));
         case 9:
-            return Cap(U(manager->CombatSpawnScalingQuery()) * c1 + b, m);
+            return Cap(Linear(m, U(manager->CombatSpawnScalingQuery())), m);
         case 10: {
             const uint32_t v = RuleGetInstanceScale();
             return CombatBuffLevelStep(modifier, static_cast<int32_t>(v ? v : 1));
         }
-        case 11:
-            return U(source->GetInputByte()) * c1 + b + U(source->GetSourceStat1()) * c2;
-        case 12:
-            return Square(source->GetInputByte()) * c1 + b + U(source->GetSourceStat1()) * c2;
+        case 11: {
+            const uint32_t s0 = in.GetInputByte();
+            const uint32_t s6 = in.GetSourceStat1();
+            return Linear2(m, U(s0), U(s6));
+        }
+        case 12: {
+            const uint32_t s0 = in.GetInputByte();
+            const uint32_t s6 = in.GetSourceStat1();
+            return Linear2(m, Square(s0), U(s6));
+        }
         case 13: {
             const int32_t v = static_cast<int32_t>(RuleGetInstanceScale());
-            return Cap(static_cast<float>(v > 1 ? v : 1) * c1 + b, m);
+            return Cap(Linear(m, static_cast<float>(v > 1 ? v : 1)), m);
         }
         default:
             break;
