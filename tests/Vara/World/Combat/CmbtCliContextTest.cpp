@@ -34,6 +34,7 @@ constexpr uint32_t BOON_20 = 105;     // a boon on key 20
 constexpr uint32_t NO_BUFF = 106;
 constexpr uint32_t CONDITION_21 = 107;
 constexpr uint32_t SCALED = 108;
+constexpr uint32_t HIDDEN_SELF_ONLY = 109;  // hide-on-hostile and self-only
 // A character key of the monster kind (the top four bits).
 constexpr uint32_t CHAR_KEY_MONSTER = 2u << 28;
 
@@ -52,6 +53,7 @@ protected:
                              {NO_BUFF, false},
                              {CONDITION_21, true, 0, 21, CMBT_BUFF_CATEGORY_CONDITION},
                              {SCALED, true, 0, CMBT_STATUS_KEY_NONE, 0, {{0, 1.0f, 2.0f, 0.0f}, {8, 0.5f, 3.0f, 0.0f}}},
+                             {HIDDEN_SELF_ONLY, true, CMBT_BUFF_FLAG_HIDE_ON_HOSTILE | CMBT_BUFF_FLAG_SELF_ONLY},
                          });
         WritePacks({&pack});
         ASSERT_TRUE(Load());
@@ -197,7 +199,9 @@ TEST_F(CmbtCliContextTest, SelfOnlyBuffsOfOtherAgentsAreCountedButNeverShown) {
 }
 
 TEST_F(CmbtCliContextTest, HideOnHostileBuffsVanishAndReturnWithTheAttitude) {
-    ASSERT_TRUE(Feed(Add(GADGET, HOSTILE_HIDDEN, 1) + Add(GADGET, PLAIN, 2)));
+    // A self-only one of another agent was never shown: the attitude neither
+    // takes it away nor brings it back.
+    ASSERT_TRUE(Feed(Add(GADGET, HOSTILE_HIDDEN, 1) + Add(GADGET, PLAIN, 2) + Add(GADGET, HIDDEN_SELF_ONLY, 4)));
     m_heard.Take();
     EXPECT_EQ(Buffs()->GetAttitude(), CMBT_ATTITUDE_UNKNOWN);
     m_gadget->Attitude(CMBT_ATTITUDE_HOSTILE);
