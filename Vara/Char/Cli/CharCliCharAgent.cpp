@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
@@ -133,14 +134,24 @@ bool CCharacter::CCombatant::RemoveCombatantNotify(CombatClient::ICombatantNotif
 
 void CCharacter::CCombatant::ForwardEvent(uint32_t event, uint32_t value) {
     using N = CombatClient::ICombatantNotify;
-    static constexpr void (N::*const EVENTS[])(CombatClient::ICombatant*, uint32_t) = {
-        &N::OnCombatantEvent3, &N::OnCombatantEvent4, &N::OnCombatantEvent5,
-        &N::OnCombatantEvent6, &N::OnCombatantEvent7, &N::OnCombatantEvent8,
-    };
-    ASSERTMSG(event >= 3 && event <= 8, "event");
-    if (event < 3 || event > 8)
+    ASSERTMSG(event == 7 || event == 8, "event");
+    if (event != 7 && event != 8)
         return;
-    m_character->NotifyCombatant(EVENTS[event - 3], static_cast<CombatClient::ICombatant*>(this), value);
+    m_character->NotifyCombatant(event == 7 ? &N::OnStatusKeyOn : &N::OnStatusKeyOff,
+                                 static_cast<CombatClient::ICombatant*>(this), value);
+}
+
+void CCharacter::CCombatant::ForwardBuffEvent(uint32_t event, const CombatClient::BuffData& buff) {
+    using N = CombatClient::ICombatantNotify;
+    static constexpr void (N::*const EVENTS[])(CombatClient::ICombatant*, const CombatClient::BuffData&) = {
+        &N::OnBuffActivated, &N::OnBuffAdded, &N::OnBuffUpdated, &N::OnBuffRemoved,
+    };
+    ASSERTMSG(event >= 3 && event <= 6, "event");
+    if (event < 3 || event > 6)
+        return;
+    // The data goes by reference: listeners may keep its address until its
+    // removal.
+    m_character->NotifyCombatant(EVENTS[event - 3], static_cast<CombatClient::ICombatant*>(this), std::cref(buff));
 }
 
 bool CCharacter::UpdateBreakBar(float value, uint8_t kind, uint32_t state) {

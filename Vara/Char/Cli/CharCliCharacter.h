@@ -608,6 +608,7 @@ private:
         bool AddCombatantNotify(CombatClient::ICombatantNotify* notify) override;
         bool RemoveCombatantNotify(CombatClient::ICombatantNotify* notify) override;
         void ForwardEvent(uint32_t event, uint32_t value) override;
+        void ForwardBuffEvent(uint32_t event, const CombatClient::BuffData& buff) override;
 
     private:
         uint32_t Stat(uint32_t attribute) const;

@@ -17,6 +17,8 @@ class CCharacter;
 namespace CombatClient {
 
 class ICombatant;
+// What listeners hear of one buff on a combatant (the combat module's).
+struct BuffData;
 
 // The break bar of a combatant as the server gives it: the bar's id (agent
 // event 32), its kind byte, its state word and its value (message 133).
@@ -34,13 +36,17 @@ public:
     virtual void OnCombatantAttitudeChanged(uint32_t attitude) { (void)attitude; }
     virtual void OnBreakBarChanged(ICombatant*) {}
     virtual void OnBreakBarRemoved(ICombatant*) {}
-    virtual void OnCombatantEvent3(ICombatant*, uint32_t) {}
-    virtual void OnCombatantEvent4(ICombatant*, uint32_t) {}
-    virtual void OnCombatantEvent5(ICombatant*, uint32_t) {}
-    virtual void OnCombatantEvent6(ICombatant*, uint32_t) {}
-    // The player of the combatant has been given the value first.
-    virtual void OnCombatantEvent7(ICombatant*, uint32_t) {}
-    virtual void OnCombatantEvent8(ICombatant*, uint32_t) {}
+    // Buff events 3 to 6: a buff became active, was applied, had its
+    // duration changed, or is about to go (the data stays valid until the
+    // call returns).
+    virtual void OnBuffActivated(ICombatant*, const BuffData&) {}
+    virtual void OnBuffAdded(ICombatant*, const BuffData&) {}
+    virtual void OnBuffUpdated(ICombatant*, const BuffData&) {}
+    virtual void OnBuffRemoved(ICombatant*, const BuffData&) {}
+    // Events 7 and 8: a status key came on or went off; the player of the
+    // combatant has been given the key first.
+    virtual void OnStatusKeyOn(ICombatant*, uint32_t key) { (void)key; }
+    virtual void OnStatusKeyOff(ICombatant*, uint32_t key) { (void)key; }
     // The combatant goes away: listeners unregister here.
     virtual void OnCombatantDestroyed(ICombatant*) {}
 
@@ -76,9 +82,11 @@ public:
     // False (nothing changes) for a listener already present, or absent.
     virtual bool AddCombatantNotify(ICombatantNotify* notify) = 0;
     virtual bool RemoveCombatantNotify(ICombatantNotify* notify) = 0;
-    // Broadcast events 3 to 8; 7 and 8 give the value to the character's
-    // player first.
+    // Broadcast the status-key events 7 and 8; they give the key to the
+    // character's player first.
     virtual void ForwardEvent(uint32_t event, uint32_t value) = 0;
+    // Broadcast the buff events 3 to 6.
+    virtual void ForwardBuffEvent(uint32_t event, const BuffData& buff) = 0;
 
 protected:
     ~ICombatant() = default;
@@ -89,7 +97,8 @@ class ICombatContext {
 public:
     virtual CombatHandle* RegisterCombatant(ICombatant* combatant) = 0;
     virtual void ReleaseCombatant(CombatHandle* handle) = 0;
-    // A state of the handle (19, 22 and 53 are asked).
+    // Whether a status key of the handle's buffs is on (19, 22 and 53 are
+    // asked).
     virtual bool GetHandleState(const CombatHandle* handle, uint32_t state) const = 0;
 
 protected:

@@ -40,6 +40,9 @@ constinit const CfgRow g_cfgRows[] = {
     Rec(10, TYPE96),
     Rec(11, TYPE96),
     Rec(12, TYPE96),
+    // The seconds before a regeneration starts to ramp up (read by the
+    // combat helpers' regeneration ramp).
+    Num(274, 4.0f),
     // The attribute layout: the attribute budget of each level (read by the
     // character rules and the item rules' attributes).
     Rec(310, ATTRIBUTE_LAYOUT),

@@ -4,6 +4,8 @@
 
 #include "Vara/World/Cinematic/MapCinematic.h"
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/World/Combat/CmbtCliMsg.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Dialog/DlgCliMsg.h"
@@ -34,6 +36,7 @@
 
 void WldContextsStartup() {
     CfgTableStartup();
+    CmbtCliContextStartup();
     DlgCliContextStartup();
     EvtCliContextStartup();
     HintContextStartup();
@@ -53,6 +56,7 @@ void WldContextsStartup() {
 
 void WldMsgsStartup() {
     MapCinematicMsgStartup();
+    CmbtCliMsgStartup();
     DlgCliMsgStartup();
     EvtCliMsgStartup();
     InsCliMsgStartup();

@@ -55,7 +55,7 @@ public:
                         std::to_string(bar->state) + " " + std::to_string(static_cast<int>(bar->value)));
     }
     void OnBreakBarRemoved(ICombatant* c) override { Add("bar-removed", c->GetBreakBar() != nullptr); }
-    void OnCombatantEvent7(ICombatant*, uint32_t value) override { Add("event7", value); }
+    void OnStatusKeyOn(ICombatant*, uint32_t key) override { Add("event7", key); }
     void OnCombatantDestroyed(ICombatant* c) override {
         Add("destroyed", c->GetCharacter()->GetAgentId());
         c->RemoveCombatantNotify(this);

@@ -1,0 +1,28 @@
+#pragma once
+// The buff side of a skill record (content type 47): the record names a
+// buff block, which carries the buff's flags, status key, category,
+// stacking kind and its counted list of modifiers. Offsets are bytes.
+
+#include <cstdint>
+
+namespace CombatSchema {
+
+// Slot of the skill record: its buff block (0: the skill is no buff).
+constexpr uint32_t SKILL_BUFF = 56;
+
+constexpr uint32_t BUFF_FLAGS = 0;           // u32
+constexpr uint32_t BUFF_STATUS_KEY = 4;      // u32
+constexpr uint32_t BUFF_CATEGORY = 8;        // u32
+constexpr uint32_t BUFF_STACKING = 12;       // u32
+constexpr uint32_t BUFF_MODIFIERS = 16;      // slot: modifier entries
+constexpr uint32_t BUFF_MODIFIER_COUNT = 20; // u32
+constexpr uint32_t BUFF_BYTES = 24;
+
+// A modifier entry, kept in the buff block's array.
+constexpr uint32_t MODIFIER_FORMULA = 0;  // u32 formula type (0 to 13)
+constexpr uint32_t MODIFIER_BASE = 4;     // float
+constexpr uint32_t MODIFIER_COEFF1 = 8;   // float
+constexpr uint32_t MODIFIER_COEFF2 = 12;  // float
+constexpr uint32_t MODIFIER_BYTES = 16;
+
+}  // namespace CombatSchema
