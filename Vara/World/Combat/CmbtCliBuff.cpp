@@ -7,7 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Time.h"
-#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Engine/Agent/AgAgent.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/ContentSchema.h"
@@ -119,7 +119,7 @@ bool CmbtSkillGetModifier(const void* skillDef, unsigned index, BuffModifier* mo
 
 // ---- BuffData ----
 
-CAgent* BuffData::GetSourceAgent() const { return sourceAgentId ? AgentWorld().Find(sourceAgentId) : nullptr; }
+CAgent* BuffData::GetSourceAgent() const { return sourceAgentId ? AgentGet(sourceAgentId) : nullptr; }
 
 uint32_t BuffData::GetTimeLeft(uint32_t now) const {
     const uint32_t end = applyTime + duration;

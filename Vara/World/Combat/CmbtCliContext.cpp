@@ -5,7 +5,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/CharCommon.h"
-#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Engine/Agent/AgAgent.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
@@ -58,7 +58,7 @@ void CombatClientSetGadgetLookup(GadgetCombatantLookup lookup) { s_gadgetLookup 
 ICombatant* CContext::GetCombatant(const CAgent* agent) const { return CombatantOf(agent, true); }
 
 ICombatant* CContext::GetCombatantByAgentId(uint32_t agentId) const {
-    return CombatantOf(AgentWorld().Find(agentId), false);
+    return CombatantOf(AgentGet(agentId), false);
 }
 
 CBuffManager* CContext::CreateBuffManager(ICombatant* combatant) {

@@ -77,7 +77,7 @@ void WriteSkills() {
 
 void MakeGadgets() {
     for (uint32_t i = 0; i < AGENTS; ++i) {
-        CAgent* agent = AgentWorld().Find(FIRST_AGENT + i);
+        CAgent* agent = AgentGet(FIRST_AGENT + i);
         s_gadgets[i].balance.Clear();
         s_gadgets[i].combatant = std::make_unique<CFakeCombatant>(agent, 10 + i);
         s_gadgets[i].combatant->AddCombatantNotify(&s_gadgets[i].balance);
@@ -123,11 +123,13 @@ void MakeSeeds(CFuzzSeeds& seeds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    chartest::AgentsStartup();  // before the family makes the process's property context
     WldFuzz::StartFamily(&s_family, 535, 541);
+    chartest::AgentsStart();
     WriteSkills();
     for (uint32_t i = 0; i < AGENTS; ++i)
-        AgentWorld().Create(FIRST_AGENT + i, AGENT_CATEGORY_DYNAMIC, 0, AGENT_TYPE_GADGET);
-    AgentWorld().Create(FIRST_AGENT + AGENTS, AGENT_CATEGORY_DYNAMIC, 0, AGENT_TYPE_GADGET);  // without combatant
+        chartest::CreateKeyframed(FIRST_AGENT + i, AGENT_TYPE_GADGET);
+    chartest::CreateKeyframed(FIRST_AGENT + AGENTS, AGENT_TYPE_GADGET);  // without combatant
     CombatClientSetGadgetLookup(&FindGadget);
     FuzzSeedsIfAsked(MakeSeeds);
     return 0;

@@ -41,7 +41,9 @@ constexpr uint32_t CHAR_KEY_MONSTER = 2u << 28;
 class CmbtCliContextTest : public WorldContextTest {
 protected:
     void SetUp() override {
+        chartest::AgentsStartup();  // before the fixture makes its property context
         WorldContextTest::SetUp();
+        chartest::AgentsStart();
         CContentPackBuilder pack(0);
         AddSkills(&pack, {
                              {PLAIN},
@@ -64,12 +66,14 @@ protected:
     void TearDown() override {
         Gadgets().clear();
         m_gadget.reset();
-        AgentWorld().RemoveAll();
+        chartest::RemoveAll();
+        chartest::Collect();
+        chartest::AgentsStop();
         CombatClientSetGadgetLookup(nullptr);
         WorldContextTest::TearDown();
     }
     std::unique_ptr<CFakeCombatant> MakeGadget(uint32_t agentId, uint32_t level = 1) {
-        CAgent* agent = AgentWorld().Create(agentId, AGENT_CATEGORY_DYNAMIC, 0, AGENT_TYPE_GADGET);
+        CAgent* agent = chartest::CreateKeyframed(agentId, AGENT_TYPE_GADGET);
         auto combatant = std::make_unique<CFakeCombatant>(agent, level);
         Gadgets()[agentId] = combatant.get();
         return combatant;
@@ -249,8 +253,8 @@ TEST_F(CmbtCliContextTest, ValueGroupsJoinTheSortedListAndLeaveIt) {
 }
 
 TEST_F(CmbtCliContextTest, MessagesWithoutACombatantOrABuffSkillAreDropped) {
-    AgentWorld().Create(60, AGENT_CATEGORY_DYNAMIC, 0, AGENT_TYPE_GADGET);  // a gadget without combatant
-    AgentWorld().Create(61, AGENT_CATEGORY_KEYFRAMED, 0, 3);                // an agent type without combatants
+    chartest::CreateKeyframed(60, AGENT_TYPE_GADGET);  // a gadget without combatant
+    chartest::CreateKeyframed(61, 3);                  // an agent type without combatants
     struct Case {
         const char* what;
         std::string message;
@@ -322,7 +326,8 @@ protected:
         PropSet(PROP_SLOT_CHAR_CLIENT, m_characters);
     }
     void TearDown() override {
-        AgentWorld().RemoveAll();
+        chartest::RemoveAll();
+        chartest::Collect();
         MemDelete(m_characters);
         PropSet(PROP_SLOT_CHAR_CLIENT, nullptr);
         CmbtCliContextTest::TearDown();
@@ -331,7 +336,7 @@ protected:
 };
 
 TEST_F(CmbtCliCharacterTest, ACharactersCombatantHasItsBuffManagerAndHearsTheBuffs) {
-    AgentWorld().Create(41, AGENT_CATEGORY_CHAR, CHAR_KEY_MONSTER | 55);
+    chartest::CreateChar(41, CHAR_KEY_MONSTER | 55);
     CharClient::CCharacter* ogre = m_characters->CharacterGet(41);
     ASSERT_NE(ogre, nullptr);
     ASSERT_NE(ogre->GetCombatHandle(), nullptr);
@@ -348,7 +353,8 @@ TEST_F(CmbtCliCharacterTest, ACharactersCombatantHasItsBuffManagerAndHearsTheBuf
     EXPECT_EQ(heard.Take(), (Lines{"removed 1", "key-off 20"}));
     ogre->GetCombatant()->RemoveCombatantNotify(&heard);
     // The character's end frees the manager with the buff still on it.
-    AgentWorld().Remove(41);
+    chartest::Remove(41);
+    chartest::Collect();
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Remove(41, 2))); }), 1u);
 }
 

@@ -12,7 +12,8 @@
 
 #include "Core/Platform/Common/MemNew.h"
 #include "Services/TagList/TagList.h"
-#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Engine/Agent/AgAgent.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"

@@ -14,11 +14,13 @@
 #include "Vara/World/Combat/CombatBuff.h"
 #include "Vara/World/Combat/CombatGeometry.h"
 #include "Vara/World/Rules/RuleConst.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
 namespace CombatBuffTests {
 
 using namespace CombatClient;
+using CombatClient::SectionPoint;  // not the collision scene's
 
 // Inputs 0 to 7 as plain fields.
 struct CFixedSource final : public IBuffSource {
@@ -188,16 +190,23 @@ public:
 class CombatGeometryTest : public WorldContextTest {
 protected:
     void SetUp() override {
+        chartest::AgentsStartup();  // before the fixture makes its property context
         WorldContextTest::SetUp();
+        chartest::AgentsStart();
+        m_agent = chartest::CreateKeyframed(1, 3);
+        ASSERT_NE(m_agent, nullptr);
         CombatSetWorld(&m_rays);
     }
     void TearDown() override {
         CombatSetWorld(nullptr);
+        chartest::RemoveAll();
+        chartest::Collect();
+        chartest::AgentsStop();
         WorldContextTest::TearDown();
     }
     static SectionPoint P(float x, float y, float z, uint32_t section = 0) { return {x, y, z, section}; }
     CRayTable m_rays;
-    CAgent m_agent{1, 0, 0, 0};
+    CAgent* m_agent = nullptr;
 };
 
 TEST_F(CombatGeometryTest, LineOfSightLooksFromTheEyeAndForgivesObstaclesNearTheTarget) {
@@ -207,25 +216,25 @@ TEST_F(CombatGeometryTest, LineOfSightLooksFromTheEyeAndForgivesObstaclesNearThe
     const SectionPoint to = P(100, 0, 0);
     SectionPoint blocked;
     // Nothing in the way.
-    EXPECT_TRUE(CombatHasLineOfSight(&m_agent, from, to, &blocked));
+    EXPECT_TRUE(CombatHasLineOfSight(m_agent, from, to, &blocked));
     EXPECT_TRUE(std::isinf(blocked.x) && std::isinf(blocked.y) && std::isinf(blocked.z));
     EXPECT_EQ(m_rays.masks, (std::vector<uint32_t>{COMBAT_SIGHT_MASK}));
     // A hit whose squared distance is within 10 of the target's.
     const float d2 = 100.0f * 100.0f + 50.0f * 50.0f;
     const float near = std::sqrt(d2 - 9.0f) / std::sqrt(d2);
     m_rays.rows = {{eye, to, true, P(100 * near, 0, -50 + 50 * near)}};
-    EXPECT_TRUE(CombatHasLineOfSight(&m_agent, from, to, &blocked));
+    EXPECT_TRUE(CombatHasLineOfSight(m_agent, from, to, &blocked));
     EXPECT_TRUE(std::isinf(blocked.x));
     // A wall halfway: the target's own eye height is tried, and is blocked too.
     const SectionPoint wall = P(50, 0, -25);
     const SectionPoint toEye = P(100, 0, -50);
     m_rays.rows = {{eye, to, true, wall}, {eye, toEye, true, P(50, 0, -50)}};
-    EXPECT_FALSE(CombatHasLineOfSight(&m_agent, from, to, &blocked));
+    EXPECT_FALSE(CombatHasLineOfSight(m_agent, from, to, &blocked));
     EXPECT_TRUE(CRayTable::Same(blocked, wall));
-    EXPECT_FALSE(CombatHasLineOfSightSimple(&m_agent, from, to));
+    EXPECT_FALSE(CombatHasLineOfSightSimple(m_agent, from, to));
     // A low wall: the eye-height ray passes.
     m_rays.rows.pop_back();
-    EXPECT_TRUE(CombatHasLineOfSight(&m_agent, from, to, &blocked));
+    EXPECT_TRUE(CombatHasLineOfSight(m_agent, from, to, &blocked));
     EXPECT_TRUE(CRayTable::Same(blocked, wall));
 }
 
@@ -256,12 +265,12 @@ TEST_F(CombatGeometryTest, TheArcGoesUpAndOverOrAcrossAndDown) {
     for (const Case& c : cases) {
         m_rays.rows = blockedDirect();
         m_rays.rows.insert(m_rays.rows.end(), c.extra.begin(), c.extra.end());
-        EXPECT_EQ(CombatHasLineOfSightArc(&m_agent, from, to), c.expected) << c.what;
+        EXPECT_EQ(CombatHasLineOfSightArc(m_agent, from, to), c.expected) << c.what;
     }
     // An unblocked direct line needs no arc.
     m_rays.rows = {{from, top, true, P(0, 0, -100)}};
     m_rays.casts.clear();
-    EXPECT_TRUE(CombatHasLineOfSightArc(&m_agent, from, to));
+    EXPECT_TRUE(CombatHasLineOfSightArc(m_agent, from, to));
     EXPECT_EQ(m_rays.casts.size(), 1u);
 }
 
@@ -309,7 +318,7 @@ TEST_F(CombatGeometryTest, WorldDeltasConvertPlatformPointsWhenTheWorldCan) {
     // One top bit alone is a plain section.
     SectionPointWorldDelta(ground, d, P(5, 0, 0, 0x80000000));
     EXPECT_EQ(d[0], 3.0f);
-    EXPECT_FLOAT_EQ(CombatAgentVectorLength(&m_agent), 5.0f);
+    EXPECT_FLOAT_EQ(CombatAgentVectorLength(m_agent), 5.0f);
     EXPECT_EQ(CombatAgentVectorLength(nullptr), 0.0f);
 }
 
