@@ -89,10 +89,12 @@ void CContext::CCharContextListener::OnControlledPlayerChanged(CharClient::CPlay
     m_owner->OnControlledPlayerChanged(previous, characters ? characters->GetControlledPlayer() : nullptr);
 }
 
-// A character that goes while it is followed takes its listener list with it.
+// A character going while it is followed wants its listeners gone first.
 void CContext::CCharacterListener::OnCharacterDestroyed(CharClient::CCharacter* character) {
-    if (character == m_owner->m_character)
-        m_owner->m_character = nullptr;
+    if (character != m_owner->m_character)
+        return;
+    m_owner->m_character = nullptr;
+    character->RemoveNotify(this);
 }
 
 void CContext::ReannounceMarkers() {
