@@ -886,7 +886,7 @@ endif()
 # game-server messages.
 vl_library(vara_world
   ROOTS Vara/World
-  DEPS vara_charcli vara_net vara_game eng_install svc_portal eng_frame)
+  DEPS vara_charcli vara_net vara_game eng_install svc_portal vara_portal eng_frame)
 target_link_libraries(vl2-charplay PRIVATE vara_world)
 if(TARGET vara_world_tests)
   add_dependencies(vara_world_tests vl2-charplay)

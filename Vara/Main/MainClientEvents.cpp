@@ -29,6 +29,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 
 namespace {
@@ -127,7 +128,11 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
     // the players of the game from the join: when the game goes, it hears
     // them leave (their users are unbound) before it stops following.
     PortalClient::CContext* portal = PortalClientContextGet();
+    MarkerClient::CContext* markers = MarkerClientContext();
     if (header.subType == NET_EVENT_GAME_LOST) {
+        // The markers leave the characters and the portal before they go.
+        if (markers)
+            markers->Unregister();
         CharClientContext()->OnVaraDisconnect();
         if (portal)
             portal->Stop();
@@ -141,6 +146,8 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
             CharClientContext()->GetLookups();
             if (portal)
                 portal->Start();
+            if (markers)
+                markers->Register();
         }
     }
 }

@@ -8,6 +8,7 @@ namespace MarkerClient {
 CContext::CContext() = default;
 
 CContext::~CContext() {
+    Unregister();
     if (m_pois)
         m_pois->RemoveListener(&m_poiListener);
     if (m_sectors)

@@ -11,6 +11,9 @@
 
 #include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
 #include "Vara/World/Poi/PoiCliContext.h"
@@ -46,11 +49,29 @@ constexpr uint32_t CLIENT_TYPE_EXPLICIT = 27;
 using SquadDefFinder = const MarkerDef* (*)(bool positionMark, unsigned slot);
 void SetSquadDefFinder(SquadDefFinder finder);
 
+// What the player's skill-challenge and training managers report.
+class IMarkerProgressNotify {
+public:
+    virtual void OnSkillChallengeChanged() {}
+    virtual void OnTrainingChanged() {}
+
+protected:
+    ~IMarkerProgressNotify() = default;
+};
+
 // What the controlled player knows of its tasks, skill challenges and
 // training points (its task, skill-challenge and training managers). The
 // world installs it; without one there is no player and nothing is known.
 class IMarkerProgress {
 public:
+    // Puts the listener on the player's skill-challenge and training
+    // managers, or takes it off; a null player has none.
+    virtual void AddProgressNotify(CharClient::CPlayer* player, IMarkerProgressNotify* notify) {
+        (void)player, (void)notify;
+    }
+    virtual void RemoveProgressNotify(CharClient::CPlayer* player, IMarkerProgressNotify* notify) {
+        (void)player, (void)notify;
+    }
     virtual bool HasPlayer() = 0;
     virtual bool IsTaskKnown(uint32_t taskId) = 0;
     virtual bool IsTaskComplete(uint32_t taskId) = 0;
@@ -65,6 +86,36 @@ protected:
     ~IMarkerProgress() = default;
 };
 void SetProgress(IMarkerProgress* progress);
+IMarkerProgress* GetProgress();
+
+// The squad's marks as the squad context hands them over: a mark at a
+// position (all of x, y and z +infinity: none) or on an agent (0: none) in
+// a slot, or all sixteen at once.
+struct SquadMarks {
+    uint32_t agentIds[SQUAD_MARKER_COUNT];
+    MarkerPoint positions[SQUAD_MARKER_COUNT];
+};
+class ISquadMarkNotify {
+public:
+    virtual void OnSquadPositionMark(unsigned slot, const MarkerPoint& position) = 0;
+    virtual void OnSquadAgentMark(unsigned slot, uint32_t agentId) = 0;
+    virtual void OnSquadAllMarks(const void* squad, const SquadMarks& marks) = 0;
+
+protected:
+    ~ISquadMarkNotify() = default;
+};
+// The squad context's side: its listeners of the marks. The client has no
+// squad context yet; what keeps the squad's marks installs itself here, and
+// the marker context follows it from its next registration on.
+class ISquadMarkSource {
+public:
+    virtual void AddMarkNotify(ISquadMarkNotify* notify) = 0;
+    virtual void RemoveMarkNotify(ISquadMarkNotify* notify) = 0;
+
+protected:
+    ~ISquadMarkSource() = default;
+};
+void SetSquadMarkSource(ISquadMarkSource* source);
 
 // The client types of the markers made from the layout and the player's progress.
 enum : uint32_t {
@@ -141,6 +192,28 @@ public:
     // markers, returning each agent's bang from the list it comes from.
     CMarker* NextAgentBang(uint32_t* cursor) const;
 
+    // ---- What the context follows ----
+    // On connecting to the game server: the character client context (the
+    // controlled character and player, and the player's readiness), the
+    // portal client's contacts and the squad's marks, each once.
+    void Register();
+    // On leaving it: the reverse of Register and of what followed from it,
+    // then Reset.
+    void Unregister();
+    bool IsRegistered() const { return m_registered; }
+    // The controlled character changed: the context listens to the new one
+    // (its change of world value re-announces every marker).
+    void OnControlledCharacterChanged(CharClient::CCharacter* previous, CharClient::CCharacter* current);
+    // The controlled player changed: the context follows the new player's
+    // skill-challenge and training managers.
+    void OnControlledPlayerChanged(CharClient::CPlayer* previous, CharClient::CPlayer* current);
+    // Every marker NextMarker walks is removed and added again for the
+    // listeners (with its bang, when it is named).
+    void ReannounceMarkers();
+    // A contact the portal added: one in state 6 or 7 makes the controlled
+    // player take back its waypoint markers.
+    void OnPortalContactAdded(uint32_t state);
+
     // ---- Markers of the map layout ----
     // The controlled player is ready: the current continent's tasks,
     // training points, skill challenges, unlocked points of interest of
@@ -190,6 +263,60 @@ public:
     }
 
 private:
+    // The character client context's controlled character, player and readiness.
+    class CCharContextListener final : public CharClient::IContextNotify {
+    public:
+        explicit CCharContextListener(CContext* owner) : m_owner(owner) {}
+        void OnControlledCharacterChanged(CharClient::CCharacter* previous) override;
+        void OnControlledPlayerChanged(CharClient::CPlayer* previous) override;
+        void OnPlayerDataReady() override { m_owner->OnPlayerReady(); }
+
+    private:
+        CContext* m_owner;
+    };
+    // The controlled character's change of world value.
+    class CCharacterListener final : public CharClient::ICharacterNotify {
+    public:
+        explicit CCharacterListener(CContext* owner) : m_owner(owner) {}
+        void OnCharacterEvent129(CharClient::CCharacter*) override { m_owner->ReannounceMarkers(); }
+        void OnCharacterDestroyed(CharClient::CCharacter* character) override;
+
+    private:
+        CContext* m_owner;
+    };
+    class CProgressListener final : public IMarkerProgressNotify {
+    public:
+        explicit CProgressListener(CContext* owner) : m_owner(owner) {}
+        void OnSkillChallengeChanged() override { m_owner->OnSkillChallengeChanged(); }
+        void OnTrainingChanged() override { m_owner->OnTrainingChanged(); }
+
+    private:
+        CContext* m_owner;
+    };
+    // The portal client's contacts; the context forgets a portal that goes.
+    class CPortalListener final : public PortalClient::IContextNotify {
+    public:
+        explicit CPortalListener(CContext* owner) : m_owner(owner) {}
+        void OnContactAdded(PortalClient::CContact* contact) override;
+        void OnContextDestroying() override;
+
+    private:
+        CContext* m_owner;
+    };
+    class CSquadListener final : public ISquadMarkNotify {
+    public:
+        explicit CSquadListener(CContext* owner) : m_owner(owner) {}
+        void OnSquadPositionMark(unsigned slot, const MarkerPoint& position) override {
+            m_owner->SquadSetPositionMark(slot, position);
+        }
+        void OnSquadAgentMark(unsigned slot, uint32_t agentId) override { m_owner->SquadSetAgentMark(slot, agentId); }
+        void OnSquadAllMarks(const void*, const SquadMarks& marks) override {
+            m_owner->SquadSetAllMarks(marks.agentIds, marks.positions);
+        }
+
+    private:
+        CContext* m_owner;
+    };
     // Follows the point-of-interest context's unlocks.
     class CPoiListener final : public PointOfInterestClient::IPointOfInterestNotify {
     public:
@@ -246,6 +373,19 @@ private:
     TSortedArray<TArray<CMarker*>> m_clientAgents;
     // Made from the layout; only added until the next reset.
     TArray<CMarker*> m_layoutMarkers{64};
+    CCharContextListener m_charContextListener{this};
+    CCharacterListener m_characterListener{this};
+    CProgressListener m_progressListener{this};
+    CPortalListener m_portalListener{this};
+    CSquadListener m_squadListener{this};
+    bool m_registered = false;
+    // What it is registered with, while it is.
+    CharClient::CContext* m_characters = nullptr;
+    CharClient::CCharacter* m_character = nullptr;
+    CharClient::CPlayer* m_player = nullptr;
+    IMarkerProgress* m_progress = nullptr;
+    PortalClient::CContext* m_portal = nullptr;
+    ISquadMarkSource* m_squad = nullptr;
     CPoiListener m_poiListener{this};
     CSectorListener m_sectorListener{this};
     bool m_poiRegistered = false;

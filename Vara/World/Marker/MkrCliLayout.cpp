@@ -145,6 +145,7 @@ bool KnownChallenge(const uint8_t* entry, uint32_t* id, Guid* guid) {
 }  // namespace
 
 void SetProgress(IMarkerProgress* progress) { s_progress = progress; }
+IMarkerProgress* GetProgress() { return s_progress; }
 
 uint32_t CContext::TrainingPointClientType(uint32_t trainingId) {
     if (!s_progress || !s_progress->HasPlayer())

@@ -2,9 +2,30 @@
 
 #include "Vara/World/Marker/MkrCliMarker.h"
 
+#include "Engine/Agent/AgAgent.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 
 namespace MarkerClient {
+
+namespace {
+
+IMarkerEffects* s_effects = nullptr;
+
+// A section word of a point relative to a platform: on a section, and local to it.
+constexpr uint32_t SECTION_PLATFORM_RELATIVE = 0xC0000000u;
+constexpr uint32_t SECTION_PLATFORM_ID = 0x00FFFFFFu;
+
+bool IsControlledAgent(uint32_t agentId) {
+    const CharClient::CContext* characters = agentId ? CharClientContext() : nullptr;
+    const CAgent* controlled = characters ? characters->GetControlledAgent() : nullptr;
+    return controlled && controlled->GetAgentId() == agentId;
+}
+
+}  // namespace
+
+void SetEffects(IMarkerEffects* effects) { s_effects = effects; }
+IMarkerEffects* GetEffects() { return s_effects; }
 
 CMarker::CMarker(CContext* context, const MarkerDesc& desc)
     : m_context(context),
@@ -22,6 +43,50 @@ CMarker::CMarker(CContext* context, const MarkerDesc& desc)
       m_target(desc.position) {
     if (desc.text && *desc.text)
         m_text = desc.text;
+    CreateEffect();
+}
+
+CMarker::~CMarker() { ReleaseEffect(); }
+
+void CMarker::CreateEffect() {
+    const void* effectDef = GetEffectDef();
+    if (!effectDef || !s_effects)
+        return;
+    if (!m_effects) {
+        m_effects = s_effects;
+        m_effects->AddNotify(this);
+    }
+    if (m_effect) {
+        MarkerEffect* old = m_effect;
+        m_effect = nullptr;
+        m_effects->ReleaseEffect(old);
+    }
+    const uint32_t visibility = IsControlledAgent(m_agentId) ? MARKER_EFFECT_VISIBLE_OWN : MARKER_EFFECT_VISIBLE;
+    m_effect = m_effects->CreateEffect(effectDef, visibility, m_agentId, 1.0f);
+    Advance(0.0f);
+    if (m_effect && m_agentId)
+        m_effects->AttachToAgentView(m_effect, m_agentId);
+}
+
+// The reference goes first: a context that tells its listeners while it
+// releases finds no marker holding the effect.
+void CMarker::ReleaseEffect() {
+    if (!m_effects)
+        return;
+    if (MarkerEffect* effect = m_effect) {
+        m_effect = nullptr;
+        m_effects->ReleaseEffect(effect);
+    }
+    m_effects->RemoveNotify(this);
+    m_effects = nullptr;
+}
+
+void CMarker::OnEffectDestroyed(MarkerEffect* effect) {
+    if (!effect || effect != m_effect)
+        return;
+    m_effect = nullptr;
+    m_effects->RemoveNotify(this);
+    m_effects = nullptr;
 }
 
 void CMarker::SetFlags(uint32_t bits) {
@@ -88,6 +153,10 @@ void CMarker::Advance(float seconds) {
         m_velocity[i] = (m_velocity[i] - omega * temp) * e;
     }
     m_current.section = m_target.section;
+    if (m_effect) {
+        const bool onPlatform = (m_target.section & SECTION_PLATFORM_RELATIVE) == SECTION_PLATFORM_RELATIVE;
+        m_effects->PlaceEffect(m_effect, m_target, onPlatform ? m_target.section & SECTION_PLATFORM_ID : 0);
+    }
 }
 
 uint32_t MarkerTypeOfClientType(uint32_t clientType, uint32_t callerType) {

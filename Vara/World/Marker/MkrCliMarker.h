@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Core/Basics/String.h"
+#include "Vara/World/Marker/MkrEffect.h"
 
 namespace MarkerClient {
 
@@ -50,6 +51,8 @@ struct MarkerDef {
     // The word of the definition's filter record, when it has one.
     bool hasFilterWord = false;
     uint32_t filterWord = 0;
+    // The world effect its markers carry (null: none).
+    const void* effectDef = nullptr;
 };
 
 struct MarkerPoint {
@@ -72,11 +75,16 @@ struct MarkerDesc {
     const char16_t* text = nullptr;
 };
 
-class CMarker {
+class CMarker final : public IMarkerEffectNotify {
 public:
     static constexpr float SMOOTHING_SECONDS = 1.0f;
 
+    // Makes the definition's effect, when it names one and the world has
+    // effects.
     CMarker(CContext* context, const MarkerDesc& desc);
+    ~CMarker();
+    CMarker(const CMarker&) = delete;
+    CMarker& operator=(const CMarker&) = delete;
 
     uint32_t GetAgentId() const { return m_agentId; }
     uint32_t GetType29ContentId() const { return m_markerType == MARKER_TYPE_SERVER_CONTENT ? m_contentId : 0; }
@@ -90,6 +98,9 @@ public:
     uint32_t GetFloorChangerId() const { return IsFloorChangerMarker() ? m_secondaryContentId : 0; }
     uint32_t GetType27ContentId() const { return m_markerType == MARKER_TYPE_CONNECTION ? m_contentId : 0; }
     const MarkerDef* GetMarkerDef() const { return m_def; }
+    const void* GetEffectDef() const { return m_def ? m_def->effectDef : nullptr; }
+    // The effect it carries (null: none, or the effect context destroyed it).
+    MarkerEffect* GetEffect() const { return m_effect; }
     uint32_t GetFlags() const { return m_flags; }
     uint32_t GetMarkerType() const { return m_markerType; }
     uint32_t GetColor() const { return m_color; }
@@ -141,9 +152,15 @@ public:
     void SetPositionNow(const MarkerPoint& position);
     // Jumps (or follows its agent) or glides to the position.
     void MoveTo(const MarkerPoint& position, uint32_t extraContentId, bool jump);
+    // Glides towards the target; the effect stands at the target.
     void Advance(float seconds);
 
+    void OnEffectDestroyed(MarkerEffect* effect) override;
+
 private:
+    void CreateEffect();
+    void ReleaseEffect();
+
     CContext* m_context;
     uint32_t m_agentId;
     uint32_t m_contentId;
@@ -161,6 +178,9 @@ private:
     float m_smoothing = SMOOTHING_SECONDS;
     MarkerPoint m_current, m_target;
     float m_velocity[3] = {};
+    // The effect, and the context it came from while the marker listens to it.
+    MarkerEffect* m_effect = nullptr;
+    IMarkerEffects* m_effects = nullptr;
 };
 
 // The marker type of a client marker type (27: the caller's).

@@ -14,6 +14,7 @@
 
 #include "Services/Msg/MsgChannel.h"
 #include "Services/Msg/MsgConn.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Config/CfgTableInt.h"
 #include "Vara/World/Frame/WldMsg.h"
@@ -31,6 +32,8 @@ protected:
             TestPlatformStartup();
             MsgStartup();
             WldContextsStartup();
+            // The character client context the world contexts listen to.
+            CharCliContextStartup();
             return true;
         }();
         (void)started;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "Vara/Char/Cli/CharCliAgentMarkers.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrCliMsg.h"
 #include "Vara/World/Marker/MkrConst.h"
@@ -166,6 +168,99 @@ TEST_F(MkrCliClientTest, SquadMarksMoveBetweenSlotsClearAtInfinityAndIgnoreSlots
     EXPECT_EQ(Markers()->GetSquadPositionMark(4), nullptr);
     Markers()->RemoveAllClientAgentMarkers(61);
     EXPECT_EQ(Markers()->GetSquadAgentMark(7), nullptr);
+}
+
+// The squad context's side of the marks.
+class CSquadMarks final : public MarkerClient::ISquadMarkSource {
+public:
+    void AddMarkNotify(MarkerClient::ISquadMarkNotify* n) override { notify = n, ++adds; }
+    void RemoveMarkNotify(MarkerClient::ISquadMarkNotify* n) override {
+        EXPECT_EQ(n, notify);
+        notify = nullptr;
+    }
+    MarkerClient::ISquadMarkNotify* notify = nullptr;
+    int adds = 0;
+};
+
+TEST_F(MkrCliClientTest, TheSquadsMarksArriveWhileTheContextIsRegisteredAndGoWithIt) {
+    CSquadMarks squad;
+    MarkerClient::SetSquadMarkSource(&squad);
+    Markers()->Register();
+    Markers()->Register();
+    MarkerClient::SetSquadMarkSource(nullptr);
+    ASSERT_NE(squad.notify, nullptr);
+    EXPECT_EQ(squad.adds, 1);
+    squad.notify->OnSquadAgentMark(1, 50);
+    MarkerPoint at;
+    at.x = 10;
+    squad.notify->OnSquadPositionMark(2, at);
+    EXPECT_EQ(m_recorder.Take(), (ClientLines{"added agent 50 type 27", "added position type 27"}));
+    MarkerClient::SquadMarks all = {};
+    for (MarkerPoint& p : all.positions)
+        p.x = p.y = p.z = INFINITY;
+    all.agentIds[3] = 50;
+    squad.notify->OnSquadAllMarks(nullptr, all);
+    EXPECT_EQ(Markers()->GetSquadAgentMark(1), nullptr);
+    EXPECT_NE(Markers()->GetSquadAgentMark(3), nullptr);
+    EXPECT_EQ(Markers()->GetSquadPositionMark(2), nullptr);
+    EXPECT_EQ(m_recorder.Take(), (ClientLines{"removed agent 50 type 27", "added agent 50 type 27",
+                                              "removed position type 27"}));
+    // Leaving the server leaves the squad and every marker, silently.
+    Markers()->Unregister();
+    EXPECT_FALSE(Markers()->IsRegistered());
+    EXPECT_EQ(squad.notify, nullptr);
+    EXPECT_EQ(Markers()->GetSquadAgentMark(3), nullptr);
+    EXPECT_TRUE(m_recorder.Take().empty());
+}
+
+TEST_F(MkrCliClientTest, TheControlledCharactersChangeOfWorldValueReannouncesEveryMarkerOnce) {
+    Markers()->AddClientAgentMarker(40, &s_squadBang, MarkerClient::MARKER_TYPE_QUEST, 27, false);
+    Markers()->AddClientAgentMarker(41, 3, false);
+    MarkerPoint at;
+    MarkerClient::MarkerDesc desc;
+    desc.def = &s_clientDefs[9];
+    desc.position = at;
+    Markers()->AddPositionMarker(desc, 9);
+    m_recorder.Take();
+    Markers()->ReannounceMarkers();
+    EXPECT_EQ(m_recorder.Take(),
+              (ClientLines{"removed agent 40 type 27", "bang-removed agent 40 type 27", "added agent 40 type 27",
+                           "bang-added agent 40 type 27", "removed agent 41 type 3", "added agent 41 type 3",
+                           "removed position type 9", "added position type 9"}));
+}
+
+// The character's waypoints as the marker side shows them.
+class CWaypointMarkers final : public CharClient::IAgentMarkers {
+public:
+    bool HasMarker(uint32_t, uint32_t) const override { return false; }
+    void AddMarker(uint32_t, uint32_t, bool) override {}
+    void RemoveMarker(uint32_t, uint32_t) override {}
+    void PreloadModel(uint32_t, bool) override {}
+    void ReleaseModel(uint32_t) override {}
+    uint32_t AddMapMarker(uint32_t, float, float, float, uint32_t) override { return ++shown, shown; }
+    void RemoveMapMarker(uint32_t) override { --shown; }
+    uint32_t shown = 0;
+};
+
+TEST_F(MkrCliClientTest, AContactAddedInStateSixOrSevenTakesBackTheControlledPlayersWaypoints) {
+    CWaypointMarkers waypoints;
+    CharClient::CharCliSetAgentMarkers(&waypoints);
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters->PlayerCreate(21, u"Ann", Guid{}, 0);
+    ASSERT_NE(player, nullptr);
+    for (uint32_t type = 0; type < 4; ++type)
+        player->SetWaypoint(10.0f * type, 1, type);
+    // Without a controlled player nothing is asked.
+    Markers()->OnPortalContactAdded(6);
+    EXPECT_EQ(waypoints.shown, 4u);
+    characters->SetControlledPlayer(player);
+    for (const auto& [state, shown] : {std::pair{5u, 4u}, {8u, 4u}, {7u, 1u}, {6u, 1u}}) {
+        Markers()->OnPortalContactAdded(state);
+        EXPECT_EQ(waypoints.shown, shown) << state;
+    }
+    characters->SetControlledPlayer(nullptr);
+    characters->PlayerRemove(player);
+    CharClient::CharCliSetAgentMarkers(nullptr);
 }
 
 TEST_F(MkrCliClientTest, DefaultDefinitionsPerClientTypeAndTheOverridesOfMapsWithFlag24) {

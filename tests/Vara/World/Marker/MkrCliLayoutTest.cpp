@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrConst.h"
 #include "Vara/World/Poi/PoiSchema.h"
@@ -118,8 +119,19 @@ public:
     bool IsSkillChallengeComplete(const Guid& guid) override { return completeChallenges.count(guid.data1) != 0; }
     bool IsTrainingComplete(uint32_t id) override { return completeTrainings.count(id) != 0; }
     bool IsTrainingStarted(uint32_t id) override { return startedTrainings.count(id) != 0; }
+    void AddProgressNotify(CharClient::CPlayer* p, MarkerClient::IMarkerProgressNotify* n) override {
+        follows.push_back("follow " + std::to_string(p->GetPlayerId()));
+        notify = n;
+    }
+    void RemoveProgressNotify(CharClient::CPlayer* p, MarkerClient::IMarkerProgressNotify* n) override {
+        follows.push_back("leave " + std::to_string(p->GetPlayerId()));
+        EXPECT_EQ(n, notify);
+        notify = nullptr;
+    }
 
     bool player = true;
+    std::vector<std::string> follows;
+    MarkerClient::IMarkerProgressNotify* notify = nullptr;
     std::set<uint32_t> knownTasks, completeTasks, completeTrainings, startedTrainings, completeChallenges;
     std::map<uint32_t, uint32_t> challengeIds;  // by the Guid's first word
 };
@@ -280,6 +292,47 @@ TEST_F(MkrCliProgressTest, ThePlayersProgressGetsItsMarkersAndFollowsRevealsAndC
                                      "added client 18 type 28 id 5 at 100 900",
                                      "removed client 17 type 28 id 5 at 100 900",
                                  }));
+}
+
+TEST_F(MkrCliProgressTest, TheRegisteredContextFollowsTheControlledPlayerItsReadinessAndItsManagers) {
+    EnterMap(10);
+    CharClient::CContext* characters = CharClientContext();
+    MarkerClient::CContext* markers = MarkerClientContext();
+    CharClient::CPlayer* ann = characters->PlayerCreate(21, u"Ann", Guid{}, 0);
+    CharClient::CPlayer* bob = characters->PlayerCreate(22, u"Bob", Guid{}, 0);
+    ASSERT_TRUE(ann && bob);
+    characters->SetControlledPlayer(ann);
+    // Registering takes up the player that is controlled already.
+    markers->Register();
+    characters->Notify(&CharClient::IContextNotify::OnPlayerDataReady);
+    EXPECT_EQ(m_recorder.Take().size(), 6u);
+    ASSERT_NE(m_progress.notify, nullptr);
+    m_progress.completeChallenges = {0xC7, 0xCA};
+    m_progress.notify->OnSkillChallengeChanged();
+    m_progress.startedTrainings = {5};
+    m_progress.notify->OnTrainingChanged();
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{
+                                     "added client 22 type 28 id 7 at 300 900",
+                                     "removed client 20 type 28 id 7 at 300 900",
+                                     "added client 18 type 28 id 5 at 100 900",
+                                     "removed client 17 type 28 id 5 at 100 900",
+                                 }));
+    // Another player: the listener moves to its managers; none leaves them.
+    characters->SetControlledPlayer(bob);
+    characters->SetControlledPlayer(nullptr);
+    EXPECT_EQ(m_progress.follows, (std::vector<std::string>{"follow 21", "leave 21", "follow 22", "leave 22"}));
+    // Off the server the context hears the character context no more.
+    characters->SetControlledPlayer(ann);
+    markers->Unregister();
+    EXPECT_EQ(markers->GetLayoutMarkerCount(), 0u);
+    characters->Notify(&CharClient::IContextNotify::OnPlayerDataReady);
+    characters->SetControlledPlayer(bob);
+    EXPECT_TRUE(m_recorder.Take().empty());
+    EXPECT_EQ(m_progress.follows.size(), 6u);
+    EXPECT_EQ(m_progress.notify, nullptr);
+    characters->SetControlledPlayer(nullptr);
+    characters->PlayerRemove(ann);
+    characters->PlayerRemove(bob);
 }
 
 TEST_F(MkrCliProgressTest, OnAnInstanceOnlyItsOwnProgressIsMarkedAndWithoutAPlayerTrainingIsType28) {
