@@ -210,9 +210,11 @@ public:
     // Every marker NextMarker walks is removed and added again for the
     // listeners (with its bang, when it is named).
     void ReannounceMarkers();
-    // A contact the portal added: one in state 6 or 7 makes the controlled
-    // player take back its waypoint markers.
-    void OnPortalContactAdded(uint32_t state);
+    // A portal object of kind 6 or 7 makes the controlled player take back
+    // the waypoint markers it placed. Which of the portal client's listener
+    // operations hands such an object over is not settled, so nothing calls
+    // this yet.
+    void OnPortalObjectOfKind(uint32_t kind);
 
     // ---- Markers of the map layout ----
     // The controlled player is ready: the current continent's tasks,
@@ -293,11 +295,10 @@ private:
     private:
         CContext* m_owner;
     };
-    // The portal client's contacts; the context forgets a portal that goes.
+    // The portal client; the context forgets a portal that goes.
     class CPortalListener final : public PortalClient::IContextNotify {
     public:
         explicit CPortalListener(CContext* owner) : m_owner(owner) {}
-        void OnContactAdded(PortalClient::CContact* contact) override;
         void OnContextDestroying() override;
 
     private:

@@ -14,9 +14,9 @@ namespace {
 
 ISquadMarkSource* s_squadMarks = nullptr;
 
-// Contact states that take back the controlled player's waypoints.
-constexpr uint32_t CONTACT_STATE_WAYPOINTS_FIRST = 6;
-constexpr uint32_t CONTACT_STATE_WAYPOINTS_LAST = 7;
+// Portal object kinds that take back the controlled player's waypoints.
+constexpr uint32_t PORTAL_KIND_WAYPOINTS_FIRST = 6;
+constexpr uint32_t PORTAL_KIND_WAYPOINTS_LAST = 7;
 
 }  // namespace
 
@@ -109,17 +109,12 @@ void CContext::ReannounceMarkers() {
     }
 }
 
-void CContext::OnPortalContactAdded(uint32_t state) {
-    if (state < CONTACT_STATE_WAYPOINTS_FIRST || state > CONTACT_STATE_WAYPOINTS_LAST)
+void CContext::OnPortalObjectOfKind(uint32_t kind) {
+    if (kind < PORTAL_KIND_WAYPOINTS_FIRST || kind > PORTAL_KIND_WAYPOINTS_LAST)
         return;
     const CharClient::CContext* characters = CharClientContext();
     if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr)
         player->ClearWaypointMarkers();
-}
-
-void CContext::CPortalListener::OnContactAdded(PortalClient::CContact* contact) {
-    if (contact)
-        m_owner->OnPortalContactAdded(contact->GetState());
 }
 
 // The portal goes before the markers: the context leaves it on the way.

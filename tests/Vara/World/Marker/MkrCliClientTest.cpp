@@ -242,7 +242,7 @@ public:
     uint32_t shown = 0;
 };
 
-TEST_F(MkrCliClientTest, AContactAddedInStateSixOrSevenTakesBackTheControlledPlayersWaypoints) {
+TEST_F(MkrCliClientTest, APortalObjectOfKindSixOrSevenTakesBackTheControlledPlayersWaypoints) {
     CWaypointMarkers waypoints;
     CharClient::CharCliSetAgentMarkers(&waypoints);
     CharClient::CContext* characters = CharClientContext();
@@ -251,12 +251,12 @@ TEST_F(MkrCliClientTest, AContactAddedInStateSixOrSevenTakesBackTheControlledPla
     for (uint32_t type = 0; type < 4; ++type)
         player->SetWaypoint(10.0f * type, 1, type);
     // Without a controlled player nothing is asked.
-    Markers()->OnPortalContactAdded(6);
+    Markers()->OnPortalObjectOfKind(6);
     EXPECT_EQ(waypoints.shown, 4u);
     characters->SetControlledPlayer(player);
-    for (const auto& [state, shown] : {std::pair{5u, 4u}, {8u, 4u}, {7u, 1u}, {6u, 1u}}) {
-        Markers()->OnPortalContactAdded(state);
-        EXPECT_EQ(waypoints.shown, shown) << state;
+    for (const auto& [kind, shown] : {std::pair{5u, 4u}, {8u, 4u}, {7u, 1u}, {6u, 1u}}) {
+        Markers()->OnPortalObjectOfKind(kind);
+        EXPECT_EQ(waypoints.shown, shown) << kind;
     }
     characters->SetControlledPlayer(nullptr);
     characters->PlayerRemove(player);
