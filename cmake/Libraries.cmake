@@ -894,6 +894,14 @@ if(TARGET vara_world_tests)
                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/World/Golden")
 endif()
 
+# The agent views: the agent-view context and its view registry, the
+# character view with its model, level of detail, shadows and selection
+# marks, over the agent world and the model runtime.
+vl_library(vara_agentview
+  ROOTS Vara/AgentView
+  PLANNED Vara/Animation
+  DEPS eng_agent eng_model eng_scene vara_charcli vara_content)
+
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg
