@@ -896,11 +896,13 @@ endif()
 
 # The agent views: the agent-view context and its view registry, the
 # character view with its model, level of detail, shadows and selection
-# marks, over the agent world and the model runtime.
+# marks, over the agent world and the model runtime. The character model
+# (vara_charcli) joins the dependencies once its agent stand-ins are gone:
+# today both define the agent world's clock and timers.
 vl_library(vara_agentview
   ROOTS Vara/AgentView
   PLANNED Vara/Animation
-  DEPS eng_agent eng_model eng_scene vara_charcli vara_content)
+  DEPS eng_agent eng_model eng_scene vara_content)
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
