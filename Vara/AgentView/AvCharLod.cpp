@@ -66,7 +66,7 @@ void CAvCharLodManager::SetQualityIndex(uint32_t index) {
 }
 
 uint32_t CAvCharLodManager::Register(CAvCharModel* model) {
-    const unsigned n = m_entries.Add({FLT_MAX, 0, AVLOD_EXCLUDED, model});
+    const unsigned n = m_entries.Add({FLT_MAX, 0, AVLOD_EXCLUDED, model, AV_ATTITUDE_NEUTRAL});
     uint32_t state = AVLOD_NONE;
     if (n < m_limits[0])
         state = AVLOD_FULL;
@@ -114,20 +114,29 @@ float CAvCharLodManager::Score(const AvLodEntry& entry, const float reference[3]
     return d * sizeFactor * stateFactor * heightFactor * flagFactor;
 }
 
-void CAvCharLodManager::Rank() {
-    std::sort(m_entries.begin(), m_entries.end(), AvLodRanksBefore);
-    uint32_t friendly = 0, hostile = 0;
-    for (AvLodEntry& entry : m_entries) {
-        const uint32_t attitude = entry.model->GetOwner()->GetCharacter()->GetAttitude();
-        if (attitude == AV_ATTITUDE_FRIENDLY && friendly < m_classLimit) {
-            ++friendly;
-            entry.priority |= AVLOD_PRIORITY_NEAR_CLASS;
-        } else if (attitude == AV_ATTITUDE_HOSTILE && hostile < m_classLimit) {
-            ++hostile;
-            entry.priority |= AVLOD_PRIORITY_NEAR_CLASS;
+void CAvCharLodManager::Rank(AvLodEntry* entries, unsigned count, uint32_t classLimit, unsigned keep) {
+    // Marking the first classLimit entries of an attitude in ranking order
+    // needs only those entries found, not the whole order: group the
+    // attitudes and select within each group.
+    AvLodEntry* const end = entries + count;
+    AvLodEntry* const friendlyEnd =
+        std::partition(entries, end, [](const AvLodEntry& e) { return e.attitude == AV_ATTITUDE_FRIENDLY; });
+    AvLodEntry* const hostileEnd =
+        std::partition(friendlyEnd, end, [](const AvLodEntry& e) { return e.attitude == AV_ATTITUDE_HOSTILE; });
+    auto mark = [classLimit](AvLodEntry* first, AvLodEntry* last) {
+        if (static_cast<unsigned>(last - first) > classLimit) {
+            std::nth_element(first, first + classLimit, last, AvLodRanksBefore);
+            last = first + classLimit;
         }
-    }
-    std::sort(m_entries.begin(), m_entries.end(), AvLodRanksBefore);
+        for (AvLodEntry* e = first; e != last; ++e)
+            e->priority |= AVLOD_PRIORITY_NEAR_CLASS;
+    };
+    mark(entries, friendlyEnd);
+    mark(friendlyEnd, hostileEnd);
+    if (keep >= count)
+        std::sort(entries, end, AvLodRanksBefore);
+    else
+        std::partial_sort(entries, entries + keep, end, AvLodRanksBefore);
 }
 
 void CAvCharLodManager::Update() {
@@ -159,9 +168,10 @@ void CAvCharLodManager::Update() {
             if (character->GetRelation() == 3)
                 priority |= AVLOD_PRIORITY_RELATION_3;
             entry.priority = priority;
+            entry.attitude = character->GetAttitude();
             entry.score = Score(entry, reference);
         }
-        Rank();
+        Rank(m_entries.Data(), m_entries.Count(), m_classLimit, m_limits[0] + m_limits[1]);
     }
     uint32_t raisedFull = 0, raisedProxy = 0;
     for (unsigned i = 0; i < m_entries.Count(); ++i) {

@@ -19,6 +19,8 @@ struct AvLodEntry {
     uint32_t priority;
     uint32_t state;
     CAvCharModel* model;
+    // The character's attitude toward the player, read as it is scored.
+    uint32_t attitude;
 };
 
 // Priority bits: a larger word ranks first.
@@ -61,9 +63,12 @@ public:
     const AvLodEntry& GetEntry(unsigned index) const { return m_entries[index]; }
     // Counts of the entries in each state (full, proxy, none, excluded).
     void CountStates(uint32_t out[4]) const;
-    // The ranking step alone (scores and priorities given): sorts, marks the
-    // near classes and sorts again. The benchmark times it.
-    void Rank();
+    // The ranking step alone (scores, priorities and attitudes given): marks
+    // the first classLimit Friendly and the first classLimit Hostile entries
+    // in ranking order with the near-class bit, then ranks the entries so
+    // that the first keep of them are in order; the order of the rest is
+    // left open, since they all get the same state.
+    static void Rank(AvLodEntry* entries, unsigned count, uint32_t classLimit, unsigned keep);
 
 private:
     void RecomputeLimits();
