@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgWorld.h"
 
 class CAgentsController final : public IAgentCharController {
 public:
@@ -50,6 +51,17 @@ public:
     float facing[3] = {1, 0, 0};
     float velocity[3] = {0, 0, 0};
     uint32_t state = 0;
+};
+
+// An agent scene without a collision scene behind it: the world is stepped
+// by hand.
+class CAgentsNullScene final : public IAgentScene {
+public:
+    void AddAdvanceListener(CAgentWorld*) override {}
+    void RemoveAdvanceListener(CAgentWorld*) override {}
+    void BeginBatch() override {}
+    void EndBatch() override {}
+    void OnSectionChanged(uint32_t, uint32_t, uint32_t) override {}
 };
 
 // Makes one controller per character, placed at the character's start.

@@ -116,15 +116,6 @@ public:
     uint32_t selected = 0;
 };
 
-class CNullScene final : public IAgentScene {
-public:
-    void AddAdvanceListener(CAgentWorld*) override {}
-    void RemoveAdvanceListener(CAgentWorld*) override {}
-    void BeginBatch() override {}
-    void EndBatch() override {}
-    void OnSectionChanged(uint32_t, uint32_t, uint32_t) override {}
-};
-
 bool WriteModel(const std::string& path) {
     TArray<uint8_t> bytes;
     ModelSampleWriteVersion6(PACK_BITNESS_32, &bytes);
@@ -258,7 +249,7 @@ int main(int argc, char** argv) {
     PropContext* prop = PropContextCreate(PROP_CONTEXT_CLIENT);
     PropContextSet(prop);
     CAgentWorld* world = AgentWorldGet();
-    CNullScene scene;
+    CAgentsNullScene scene;
     world->Start(AgentContextGet(), &scene);
     CAgentsControllerMaker controllers;
     AgentCharSetControllerMaker(&controllers);

@@ -98,15 +98,6 @@ public:
     IAvModel* CreateQuad(uint32_t, uint32_t) override { return new CBenchModel; }
 };
 
-class CBenchScene final : public IAgentScene {
-public:
-    void AddAdvanceListener(CAgentWorld*) override {}
-    void RemoveAdvanceListener(CAgentWorld*) override {}
-    void BeginBatch() override {}
-    void EndBatch() override {}
-    void OnSectionChanged(uint32_t, uint32_t, uint32_t) override {}
-};
-
 // 300 creatures on a grid, each with its view and loaded model.
 class CViewWorld {
 public:
@@ -149,7 +140,7 @@ public:
     }
 
 private:
-    CBenchScene m_scene;
+    CAgentsNullScene m_scene;
     CAgentsControllerMaker m_controllers;
     CAvCharFactory m_factory;
     CBenchMaker m_maker;

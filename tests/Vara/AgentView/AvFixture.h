@@ -123,15 +123,6 @@ public:
     std::vector<AgentView::AvBaseModelDef> baseModels;
 };
 
-class NullScene final : public IAgentScene {
-public:
-    void AddAdvanceListener(CAgentWorld*) override {}
-    void RemoveAdvanceListener(CAgentWorld*) override {}
-    void BeginBatch() override {}
-    void EndBatch() override {}
-    void OnSectionChanged(uint32_t, uint32_t, uint32_t) override {}
-};
-
 class AgentViewTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { AgentStartup(); }
@@ -191,7 +182,7 @@ protected:
         context->AdvanceRender(dt);
     }
 
-    NullScene scene;
+    CAgentsNullScene scene;
     CAgentsControllerMaker controllers;
     AgentView::CAvCharFactory factory;
     FakeHooks hooks;
