@@ -5,11 +5,14 @@
 // ranking must do (floor). View advance: 300 character views with loaded
 // models advanced by the view registry against the same frame walk over
 // 300 objects whose component steps are empty (floor): what the frame's
-// order of component calls costs by itself.
+// order of component calls costs by itself; and against a plain loop doing
+// only the work the view must do each frame (transform, fade, detail level,
+// distances; floor).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -197,9 +200,59 @@ void AdvanceViewsPeer(benchmark::State& state) {
         delete view;
 }
 
+// What the Part forces on each view every frame, written plainly: the
+// agent's position and facing read, the distance to the controlled
+// character, the model's transform built from the facing and handed over,
+// the fade step and the detail level by camera distance.
+struct CForcedView {
+    float position[3];
+    float facing[3];
+    IAvModel* model;
+    AvFade fade;
+};
+
+void AdvanceViewsForcedPeer(benchmark::State& state) {
+    std::vector<CForcedView> views(VIEWS);
+    for (unsigned i = 0; i < VIEWS; ++i) {
+        views[i] = {{static_cast<float>(i % 20) * 150.0f, static_cast<float>(i / 20) * 150.0f, 0},
+                    {1, 0, 0},
+                    new CBenchModel,
+                    {0.1f, 0.5f, 1.0f, 0.0f}};
+    }
+    const float camera[3] = {0, 0, 0};
+    const float controlled[3] = {10, 10, 0};
+    for (auto _ : state) {
+        for (CForcedView& view : views) {
+            const float dx = view.position[0] - controlled[0], dy = view.position[1] - controlled[1];
+            benchmark::DoNotOptimize(dx * dx + dy * dy);
+            const float* f = view.facing;
+            const float sx = -f[1], sy = f[0];
+            const float ux = f[1] * 0 - f[2] * sy, uy = f[2] * sx - f[0] * 0, uz = f[0] * sy - f[1] * sx;
+            const float inv = 1.0f / std::sqrt(ux * ux + uy * uy + uz * uz);
+            const Matrix43 m = {{{sx, -f[0], ux * inv, view.position[0]},
+                                 {sy, -f[1], uy * inv, view.position[1]},
+                                 {0, -f[2], uz * inv, view.position[2]}}};
+            view.model->SetTransform(m, 0);
+            if (view.fade.value != 1.0f) {
+                AvFadeStep(&view.fade, 0.04f);
+                if (view.fade.value >= 0.995f)
+                    view.fade = {0.1f, 0.5f, 1.0f, 0.0f};
+                view.model->SetFade(view.fade.value);
+            }
+            const float cx = view.position[0] - camera[0], cy = view.position[1] - camera[1];
+            view.model->SetDetailLevel(AvCharModelDetailLevel(cx * cx + cy * cy, 2));
+            view.model->UpdateForCamera(camera, 1.0f);
+        }
+    }
+    for (CForcedView& view : views)
+        view.model->Release();
+}
+
 }  // namespace
 
 BENCHMARK(LodRankOwn)->Name("AgentView/LodRank500Floor/Vl");
 BENCHMARK(LodRankPeer)->Name("AgentView/LodRank500Floor/Peer");
 BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Floor/Vl");
 BENCHMARK(AdvanceViewsPeer)->Name("AgentView/AdvanceViews300Floor/Peer");
+BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Forced/Vl");
+BENCHMARK(AdvanceViewsForcedPeer)->Name("AgentView/AdvanceViews300Forced/Peer");
