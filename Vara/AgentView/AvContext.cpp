@@ -118,12 +118,14 @@ void CContext::Disconnect() {
     if (!(m_flags & AVCONTEXT_FLAG_CONNECTED))
         return;
     m_baseModels.Clear();
-    m_loadsStarted = m_loadsFinished = 0;
     // The views go without a word to the listeners: the whole world goes.
     m_controlledView = nullptr;
     m_focusView = nullptr;
     m_manager.DestroyAll();
     m_shadow.Clear();
+    // After the views: a view deleted while loading counts a finished load,
+    // which would outlive the disconnect.
+    m_loadsStarted = m_loadsFinished = 0;
     m_flags &= ~AVCONTEXT_FLAG_CONNECTED;
 }
 

@@ -91,6 +91,7 @@ TEST_F(AvContextTest, PlayersGetViewsOnlyInTheWorldMode) {
 }
 
 TEST_F(AvContextTest, DisconnectDeletesEveryViewWithoutAWord) {
+    maker.loadAtOnce = false;  // deleted while loading
     MakeChar(2);
     MakeChar(5);
     log.lines.clear();
@@ -100,6 +101,7 @@ TEST_F(AvContextTest, DisconnectDeletesEveryViewWithoutAWord) {
     EXPECT_EQ(views.Count(), 0u);
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(context->GetCharLoadsStarted(), 0u);
+    EXPECT_EQ(context->GetCharLoadsFinished(), 0u);
     context->Connect();
 }
 
