@@ -46,7 +46,12 @@ void CAvStandInAnimator::UpdateMotion(float dt, const float cameraPoint[3]) {
     const IAgent* agent = m_view->GetAgent();
     if (!agent)
         return;
-    agent->GetSectionPoint(&m_position);
+    // Only finite positions reach the transform: a broken one keeps the
+    // last good place.
+    SectionPoint at;
+    agent->GetSectionPoint(&at);
+    if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+        m_position = at;
     float facing[3], velocity[3];
     agent->GetFacing(facing);
     agent->GetVelocity(velocity);
@@ -54,7 +59,8 @@ void CAvStandInAnimator::UpdateMotion(float dt, const float cameraPoint[3]) {
     // Only finite unit facings reach the transform.
     if (std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.z) && AvUtilIsUnitVector(f, 0.01f))
         m_facing = f;
-    m_velocity = {velocity[0], velocity[1], velocity[2]};
+    if (std::isfinite(velocity[0]) && std::isfinite(velocity[1]) && std::isfinite(velocity[2]))
+        m_velocity = {velocity[0], velocity[1], velocity[2]};
 }
 
 void CAvStandInAnimator::AdvanceMachine(float dt) {

@@ -30,12 +30,18 @@ TEST_F(AvCharacterTest, YawAndPositionFollowTheAgent) {
     Controller(2)->facing[1] = 0.0f;
     Frame();
     EXPECT_FLOAT_EQ(view->GetYaw(), 0.0f);
-    // A facing that is no unit vector never reaches the transform.
+    // A facing that is no unit vector and a position that is not finite
+    // never reach the transform.
     Controller(2)->facing[0] = NAN;
+    Controller(2)->position[1] = INFINITY;
+    Controller(2)->velocity[2] = NAN;
     Frame();
     Matrix43 transform;
     view->GetTransform(&transform, 1.0f);
-    EXPECT_TRUE(std::isfinite(transform.m[0][0]));
+    for (const auto& row : transform.m)
+        for (float value : row)
+            EXPECT_TRUE(std::isfinite(value));
+    EXPECT_EQ(transform.m[1][3], 20.0f);
     EXPECT_FLOAT_EQ(view->GetYaw(), 0.0f);
 }
 
