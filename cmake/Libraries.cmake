@@ -895,6 +895,27 @@ if(TARGET vara_world_tests)
                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/World/Golden")
 endif()
 
+# The agent views: the agent-view context and its view registry, the
+# character view with its model, level of detail, shadows and selection
+# marks, over the agent world and the model runtime. The character model
+# (vara_charcli) joins the dependencies once its agent stand-ins are gone:
+# today both define the agent world's clock and timers.
+vl_library(vara_agentview
+  ROOTS Vara/AgentView
+  PLANNED Vara/Animation
+  DEPS eng_agent eng_model eng_scene vara_content)
+
+# vl2-agents walks characters over a generated map and prints what their
+# views show; the library's test runs it on vl2-mapgen's map.
+add_executable(vl2-agents tools/AgentsRun/AgentsRunMain.cpp)
+target_link_libraries(vl2-agents PRIVATE vara_agentview test_support)
+set_target_properties(vl2-agents PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+if(TARGET vara_agentview_tests)
+  add_dependencies(vara_agentview_tests vl2-agents vl2-mapgen)
+  target_compile_definitions(vara_agentview_tests PRIVATE VL_AGENTS_TOOL="$<TARGET_FILE:vl2-agents>"
+                                                          VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+endif()
+
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg

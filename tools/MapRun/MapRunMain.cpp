@@ -50,6 +50,7 @@
 #include "tools/MapRun/MapRunAudio.h"
 #include "tools/MapRun/MapRunCubeMap.h"
 #include "tools/MapRun/MapRunDecals.h"
+#include "tools/MapRun/MapRunLoad.h"
 #include "tools/MapRun/MapRunShadow.h"
 #include "tools/MapRun/MapRunProps.h"
 #include "tools/MapRun/MapRunTerrain.h"
@@ -62,39 +63,6 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-const char* StateName(unsigned state) {
-    static const char* const NAMES[] = {"?", "reading", "opening", "loading modules", "complete", "failed"};
-    return state < 6 ? NAMES[state] : "?";
-}
-
-CMap* Load(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        std::fprintf(stderr, "vl2-map: cannot read %s\n", path);
-        return nullptr;
-    }
-    Matrix43 identity;
-    identity.SetIdentity();
-    IMapFileRead* read = MapFileReadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    CMapData* loader = MapDataCreate(u"test.map", read, 1, identity, nullptr, 0, 0);
-    const Clock::time_point start = Clock::now();
-    unsigned state = 0;
-    for (unsigned frame = 0;; ++frame) {
-        if (loader->GetState() != state) {
-            state = loader->GetState();
-            std::printf("load frame %u, %.3f ms: %s (progress %.2f)\n", frame, MsSince(start), StateName(state),
-                        loader->GetLoadProgress());
-        }
-        if (loader->Update(100))
-            break;
-    }
-    std::printf("load %s after %.3f ms\n", StateName(loader->GetState()), MsSince(start));
-    CMap* map = loader->GetState() == MAP_DATA_STATE_COMPLETE ? loader->TakeMap() : nullptr;
-    loader->Release();
-    return map;
 }
 
 // Random segments from above the ground down and across, within the map
@@ -325,7 +293,7 @@ int main(int argc, char** argv) {
     trntest::CRender render;
     CMapRunDecals decals;
     CMapRunShadow shadows;
-    CMap* map = Load(path);
+    CMap* map = MapRunLoad("vl2-map", path, true);
     if (!map)
         return 1;
     if (rays || walk) {

@@ -1,0 +1,86 @@
+#pragma once
+// The interface of every agent view and the registry that files each view
+// under the agent id of its agent.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Agent/AgPath.h"
+
+class IAgent;
+
+namespace AgentView {
+
+class CAvCharacter;
+class IAvModel;
+
+// Agent types as the views' agents give them; AV_AGENT_TYPES_ANY matches
+// every view in a search.
+enum : uint32_t {
+    AV_AGENT_TYPE_CHAR = 0,
+    AV_AGENT_TYPE_GADGET = 10,
+    AV_AGENT_TYPE_GADGET_ATTACK_TARGET = 11,
+    AV_AGENT_TYPE_ITEM = 15,
+    AV_AGENT_TYPES_ANY = 19,
+};
+
+class IAvAgent {
+public:
+    virtual ~IAvAgent() = default;
+    virtual CAvCharacter* AsCharacter() { return nullptr; }
+    virtual IAgent* GetAgent() const = 0;
+    uint32_t GetAgentId() const;
+    virtual const char16_t* GetName() const = 0;
+    virtual void GetMotionPosition(SectionPoint* out) const { GetPosition(out); }
+    virtual void GetFacing(float out[3]) const = 0;
+    virtual float GetYaw() const = 0;
+    virtual void GetVelocity(float out[3]) const = 0;
+    virtual void GetAttachPosition(SectionPoint* out) const { GetPosition(out); }
+    virtual void GetPosition(SectionPoint* out) const = 0;
+    virtual void Advance(float dt, const float cameraPoint[3]) = 0;
+    virtual void GetTransform(Matrix43* out, float scale) const = 0;
+    // GetType of the view's agent.
+    virtual uint32_t GetKind() const = 0;
+    // The view's model with one reference added, or null.
+    virtual IAvModel* GetModel() const = 0;
+    // Appends the view's model with one reference when it has one.
+    virtual void CollectModels(TArray<IAvModel*>* out) const;
+
+    uint32_t ClearViewFlags(uint32_t mask) {
+        m_viewFlags &= ~mask;
+        return ~mask;
+    }
+    uint32_t GetViewFlags() const { return m_viewFlags; }
+    uint32_t SetViewFlags(uint32_t mask) {
+        m_viewFlags |= mask;
+        return mask;
+    }
+
+private:
+    uint32_t m_viewFlags = 0;
+};
+
+class CAvManager {
+public:
+    CAvManager() = default;
+    ~CAvManager() { DestroyAll(); }
+    CAvManager(const CAvManager&) = delete;
+    CAvManager& operator=(const CAvManager&) = delete;
+
+    void Add(IAvAgent* view);
+    void Remove(IAvAgent* view);
+    IAvAgent* Get(const IAgent* agent) const;
+    IAvAgent* GetById(uint32_t agentId) const { return agentId < m_agents.Count() ? m_agents[agentId] : nullptr; }
+    // The next view after previous (the first when null) of the type.
+    IAvAgent* FindNext(uint32_t type, const IAvAgent* previous) const;
+    // Every view's step with the camera position ((0, 0, 0) without one).
+    void Advance(float dt);
+    void DestroyAll();
+    unsigned GetCount() const { return m_agents.Count(); }
+
+private:
+    TArray<IAvAgent*> m_agents;
+};
+
+}  // namespace AgentView

@@ -1,0 +1,84 @@
+#pragma once
+// The seam between a character view and its animation: the animation slots,
+// the character animation state machine and the character motion. A maker
+// installed at start-up gives each view its animator; without one the view
+// uses CAvStandInAnimator, which follows the agent directly (position and
+// facing as the agent has them) and names the state from the agent's
+// movement, so that views move and report before the machines are wired.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Engine/Agent/AgPath.h"
+
+namespace AgentView {
+
+class CAvCharacter;
+
+class IAvCharAnimator {
+public:
+    virtual ~IAvCharAnimator() = default;
+    // The view's start: the motion, the slots and the machine begin.
+    virtual void Start() = 0;
+    // The view's reset after its model was replaced: the slots restart and
+    // the machine resets and reloads.
+    virtual void Restart() = 0;
+    // The per-frame steps, in the view's order: motion, slots, machine, and
+    // the slots' second step after the model's.
+    virtual void UpdateMotion(float dt, const float cameraPoint[3]) = 0;
+    virtual void UpdateSlots(float dt) = 0;
+    virtual void AdvanceMachine(float dt) = 0;
+    virtual void AdvanceSlotsLate(float dt) = 0;
+    // The motion's answers.
+    virtual void GetModelPosition(SectionPoint* out) const = 0;
+    virtual void GetFacing(float out[3]) const = 0;
+    virtual void GetVelocity(float out[3]) const = 0;
+    virtual void GetTransform(Matrix43* out, float scale) const = 0;
+    // The machine's answers: the current state's name and the animation
+    // tokens playing now (their count, at most capacity written).
+    virtual const char16_t* GetStateName() const = 0;
+    virtual unsigned GetAnimationTokens(uint64_t* out, unsigned capacity) const = 0;
+    virtual bool CanJump() const = 0;
+};
+
+class IAvCharAnimatorMaker {
+public:
+    virtual IAvCharAnimator* Create(CAvCharacter* view) = 0;
+
+protected:
+    ~IAvCharAnimatorMaker() = default;
+};
+
+// Installs the maker (null: every view gets the stand-in).
+void AvSetCharAnimatorMaker(IAvCharAnimatorMaker* maker);
+IAvCharAnimator* AvCreateCharAnimator(CAvCharacter* view);
+
+class CAvStandInAnimator final : public IAvCharAnimator {
+public:
+    explicit CAvStandInAnimator(CAvCharacter* view) : m_view(view) {}
+    void Start() override;
+    void Restart() override {}
+    void UpdateMotion(float dt, const float cameraPoint[3]) override;
+    void UpdateSlots(float dt) override { (void)dt; }
+    void AdvanceMachine(float dt) override;
+    void AdvanceSlotsLate(float dt) override { (void)dt; }
+    void GetModelPosition(SectionPoint* out) const override { *out = m_position; }
+    void GetFacing(float out[3]) const override;
+    void GetVelocity(float out[3]) const override;
+    void GetTransform(Matrix43* out, float scale) const override;
+    const char16_t* GetStateName() const override;
+    unsigned GetAnimationTokens(uint64_t* out, unsigned capacity) const override {
+        (void)out, (void)capacity;
+        return 0;
+    }
+    bool CanJump() const override { return false; }
+
+private:
+    CAvCharacter* m_view;
+    SectionPoint m_position{0, 0, 0, 0};
+    Coord3f m_facing{1, 0, 0};
+    Coord3f m_velocity{0, 0, 0};
+    uint32_t m_state = 62;  // "Ground Idle"
+};
+
+}  // namespace AgentView

@@ -1,0 +1,353 @@
+#include "Vara/AgentView/AvCharModel.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Model/Model.h"
+#include "Vara/AgentView/AvCharSource.h"
+#include "Vara/AgentView/AvCharacter.h"
+#include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvHooks.h"
+#include "Vara/AgentView/AvUtil.h"
+
+namespace AgentView {
+
+namespace {
+
+// Load flags of the proxy model file.
+constexpr uint32_t PROXY_LOAD_FLAGS = 0x41000;
+// Shader constant of the proxy tint, and the tint while no colour
+// definition exists: white.
+constexpr uint32_t PROXY_TINT_TOKEN = 0xC13BADCBu;
+// The race whose proxy is drawn larger.
+constexpr uint32_t RACE_LARGE_PROXY = 3;
+constexpr float LARGE_PROXY_SCALE = 1.4f;
+// Race, sex and profession keys of characters whose appearance the map or
+// their kind decides.
+constexpr uint32_t DEFAULT_RACE = 5, DEFAULT_SEX = 2, DEFAULT_PROFESSION = 11;
+// Detail levels by camera distance.
+constexpr float DETAIL_FAR_SQ = 2500.0f * 2500.0f;
+constexpr float DETAIL_NEAR_SQ = 1250.0f * 1250.0f;
+constexpr uint32_t MAP_PREF_QUALITY = 3;
+
+// Every model this component creates is traced to the build.
+class CLoadTrace {
+public:
+    CLoadTrace(const char* file, unsigned line) { ModelLoadTraceBegin(file, line); }
+    ~CLoadTrace() { ModelLoadTraceEnd(); }
+    CLoadTrace(const CLoadTrace&) = delete;
+    CLoadTrace& operator=(const CLoadTrace&) = delete;
+};
+
+}  // namespace
+
+void AvFadeStep(AvFade* fade, float dt) {
+    const float omega = 2.0f / fade->smoothTime;
+    const float x = omega * dt;
+    const float k = 1.0f / (1.0f + x + x * x / 2.0f + x * x * x / 6.0f);
+    const float delta = fade->value - fade->target;
+    const float temp = (fade->velocity + omega * delta) * dt;
+    fade->velocity = (fade->velocity - omega * temp) * k;
+    fade->value = fade->target + (delta + temp) * k;
+}
+
+uint32_t AvCharModelDetailLevel(float distanceSq, uint32_t mapQualityPref) {
+    if (!(distanceSq < DETAIL_FAR_SQ))
+        return 0;
+    return (distanceSq < DETAIL_NEAR_SQ && mapQualityPref > 1) ? 7 : 6;
+}
+
+CAvCharModel::CAvCharModel(CAvCharacter* owner) : m_owner(owner), m_distanceSq(FLT_MAX) {}
+
+CAvCharModel::~CAvCharModel() {
+    ReleaseModels();
+    if (m_registered)
+        AgentViewContextGet()->GetLodManager().Unregister(this);
+}
+
+bool CAvCharModel::IsProxyShown() const { return m_loading || m_effectiveState == AVLOD_PROXY; }
+
+void CAvCharModel::RecomputeEffectiveState() {
+    uint32_t state = m_lodState;
+    if (state != AVLOD_EXCLUDED) {
+        if (!AgentViewContextGet()->IsCharLodEnabled())
+            state = AVLOD_FULL;
+        else if (state == AVLOD_PROXY && !m_proxyRecord)
+            state = AVLOD_FULL;
+    }
+    m_effectiveState = state;
+}
+
+void CAvCharModel::SelectLodProxy() {
+    IAvCharSource* character = m_owner->GetCharacter();
+    uint32_t race = DEFAULT_RACE, sex = DEFAULT_SEX, profession = DEFAULT_PROFESSION;
+    if (!m_owner->GetSpeciesModelFile() && (character->IsPlayer() || character->IsMonsterPlayerClone())) {
+        race = character->GetRace();
+        sex = character->GetSex();
+        profession = character->GetProfession();
+        if (character->IsMonsterPlayerClone() && (profession < 1 || profession > 9))
+            profession = 7;
+    }
+    auto bit = [](uint32_t key) { return key < 32 ? 1u << key : 0u; };
+    m_proxyRecord = AgentViewContextGet()->FindBaseModelDef(bit(race), bit(sex), bit(profession));
+    m_proxyScale = race == RACE_LARGE_PROXY ? LARGE_PROXY_SCALE : 1.0f;
+}
+
+void CAvCharModel::ReleaseModels() {
+    m_fade = {0.1f, 1.0f, 1.0f, 0.0f};
+    m_shown.Reset();
+    m_loading.Reset();
+    m_scaleOverride = 0.0f;
+}
+
+void CAvCharModel::Configure(IAvModel* model, bool shown) {
+    (void)model;
+    if (shown)
+        ApplyScale();
+}
+
+IAvModel* CAvCharModel::BuildFull() {
+    IAvModelMaker* maker = AvModelMaker();
+    if (!maker)
+        return nullptr;
+    // The species' own model for creatures; players wear their base model
+    // until appearance composites exist.
+    const char16_t* file = m_owner->GetSpeciesModelFile();
+    if (!file && m_proxyRecord)
+        file = m_proxyRecord->fileName;
+    if (!file)
+        return nullptr;
+    return maker->CreateFromFile(file, 0);
+}
+
+void CAvCharModel::Rebuild(uint32_t keepShown) {
+    IAvCharSource* character = m_owner->GetCharacter();
+    if (character->IsModelHidden())
+        m_flags |= 0x200;
+    CAvModelRef before;
+    before.Set(m_shown.Get());
+    SelectLodProxy();
+    if (m_effectiveState == AVLOD_EXCLUDED) {
+        const CAgentChar* agent = character->GetAgentChar();
+        if (!(agent && agent->IsClientControlled())) {
+            m_lodState = AgentViewContextGet()->GetLodManager().Register(this);
+            m_registered = true;
+        }
+    }
+    RecomputeEffectiveState();
+    CAvModelRef held;
+    AvFade savedFade{1.0f, 0.0f, 0.0f, 0.0f};
+    if ((keepShown & 1) && m_shown) {
+        held.Set(m_shown.Get());
+        savedFade = m_fade;
+    }
+    ReleaseModels();
+    if (held)
+        m_fade = savedFade;
+    CLoadTrace trace(__FILE__, __LINE__);
+    if (m_effectiveState == AVLOD_NONE) {
+        m_owner->SetModelChanged();
+    } else if (m_effectiveState == AVLOD_PROXY) {
+        if (held) {
+            m_shown.Swap(held);
+            m_shown->SetHidden(false);
+        }
+        ShowLodProxy();
+    } else {
+        m_shown.Adopt(BuildFull());
+        if (!m_shown || !m_shown->IsLoaded()) {
+            if (held) {
+                m_loading.Swap(m_shown);
+                if (m_loading)
+                    m_loading->SetHidden(true);
+                m_shown.Swap(held);
+            } else if (m_effectiveState != AVLOD_EXCLUDED) {
+                ShowLodProxy();
+            }
+        }
+        if (m_shown)
+            Configure(m_shown.Get(), true);
+        if (m_loading)
+            Configure(m_loading.Get(), false);
+        m_owner->SetModelChanged();
+    }
+    if (!character->IsFadeExempt() && m_shown && m_shown.Get() != before.Get()) {
+        m_fade.value = 0.0f;
+        m_fade.velocity = 0.0f;
+        m_fadeFactor = 0.0f;
+        m_shown->SetFade(0.0f);
+    }
+}
+
+void CAvCharModel::ShowLodProxy() {
+    if (!AgentViewContextGet()->IsCharLodEnabled())
+        return;
+    if (m_shown && m_shown->IsLoaded())
+        return;
+    IAvModelMaker* maker = AvModelMaker();
+    if (m_proxyRecord && maker) {
+        if (IAvModel* proxy = maker->CreateFromFile(m_proxyRecord->fileName, PROXY_LOAD_FLAGS)) {
+            if (m_shown) {
+                m_loading.Adopt(m_shown.Detach());
+                m_loading->SetHidden(true);
+            }
+            m_shown.Adopt(proxy);
+            m_swapDelay = 0.0f;
+            m_owner->SetModelChanged();
+        }
+    }
+    ApplyProxyTint();
+}
+
+void CAvCharModel::RebuildWithLod() {
+    RecomputeEffectiveState();
+    Rebuild(0);
+}
+
+void CAvCharModel::SelectLodProxyAndRebuild() {
+    SelectLodProxy();
+    RecomputeEffectiveState();
+    Rebuild(0);
+}
+
+void CAvCharModel::SetLodState(uint32_t state) {
+    ASSERT(m_lodState != AVLOD_EXCLUDED);
+    const uint32_t old = m_effectiveState;
+    m_lodState = state;
+    RecomputeEffectiveState();
+    if (m_effectiveState != old)
+        Rebuild(m_effectiveState < old ? 1 : 0);
+}
+
+void CAvCharModel::SetScale(float scale) {
+    ASSERT(0.0f <= scale);
+    m_scaleOverride = scale;
+}
+
+void CAvCharModel::SetModel(IAvModel* model) {
+    ReleaseModels();
+    m_shown.Set(model);
+    if (model)
+        Configure(model, true);
+    m_owner->SetModelChanged();
+}
+
+void CAvCharModel::SetOpacity(float opacity) {
+    m_baseOpacity = opacity;
+    if (m_shown)
+        m_shown->SetFade(m_fadeFactor * opacity);
+}
+
+void CAvCharModel::Reveal(bool flag) {
+    if (!flag)
+        return;
+    m_fade.value = 1.0f;
+    m_fade.velocity = 0.0f;
+    m_fadeFactor = 1.0f;
+    if (m_shown)
+        m_shown->SetFade(m_baseOpacity);
+    m_flags &= ~0x200u;
+}
+
+void CAvCharModel::FadeOutUnlessControlled() {
+    if (m_owner->GetCharacter()->IsControlled())
+        return;
+    m_fade.value = m_fade.target = m_fade.velocity = 0.0f;
+}
+
+void CAvCharModel::FadeInAndApplyHead() { m_fade.target = 1.0f; }
+
+void CAvCharModel::AdvanceSwap(float dt) {
+    if (!m_loading)
+        return;
+    if (m_swapDelay > 0.0f)
+        m_swapDelay -= dt;
+    if (m_swapDelay <= 0.0f && m_loading->IsLoaded())
+        OnModelLoaded(m_loading.Get());
+}
+
+void CAvCharModel::OnModelLoaded(IAvModel* model) {
+    if (m_effectiveState != AVLOD_EXCLUDED && m_loading && model == m_loading.Get()) {
+        if (!model->IsLoaded() || m_swapDelay > 0.0f)
+            return;
+        m_shown.Swap(m_loading);
+        m_loading.Reset();
+        m_owner->SetModelChanged();
+        ApplyScale();
+        if (m_fade.value >= 0.95f)
+            m_fade.value = 0.0f;
+        m_shown->SetFade(m_baseOpacity * m_fade.value);
+        m_shown->SetHidden(false);
+        return;
+    }
+    m_owner->SetModelChanged();
+}
+
+bool CAvCharModel::IsReady() const { return m_shown && m_shown->IsLoaded(); }
+
+void CAvCharModel::ApplyScale() {
+    if (!m_shown)
+        return;
+    float scale = m_owner->GetCharacterScale();
+    if (scale <= 0.0f)
+        scale = 1.0f;
+    if (IsProxyShown())
+        scale *= m_proxyScale;
+    Matrix43 transform;
+    m_owner->GetTransform(&transform, scale);
+    SectionPoint at;
+    m_owner->GetMotionPosition(&at);
+    m_shown->SetTransform(transform, at.section);
+    if (m_loading)
+        m_loading->SetTransform(transform, at.section);
+}
+
+void CAvCharModel::ApplyProxyTint() {
+    if (!m_shown || !IsProxyShown())
+        return;
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_shown->SetShaderConstant(PROXY_TINT_TOKEN, white);
+}
+
+float CAvCharModel::GetScale() const {
+    const float character = m_owner->GetCharacter()->GetScale();
+    return m_scaleOverride > 0.0f ? m_scaleOverride : character;
+}
+
+const char16_t* CAvCharModel::GetModelFileName() const {
+    if (m_proxyRecord && IsProxyShown())
+        return m_proxyRecord->fileName;
+    return m_owner->GetSpeciesModelFile();
+}
+
+void CAvCharModel::Advance(float dt, const float cameraPoint[3], float distanceSq) {
+    m_distanceSq = distanceSq;
+    if (m_shown)
+        ApplyScale();
+    if (m_flags & 0x200) {
+        m_fadeFactor = 0.0f;
+        if (m_shown)
+            m_shown->SetFade(0.0f);
+    } else if (m_fade.value != 1.0f) {
+        AvFadeStep(&m_fade, dt);
+        if (m_fade.value >= 0.995f) {
+            m_fade.value = 1.0f;
+            m_fade.velocity = 0.0f;
+        }
+        m_fadeFactor = m_fade.value;
+        if (m_shown)
+            m_shown->SetFade(m_baseOpacity * m_fade.value);
+    }
+    if (!m_shown)
+        return;
+    SectionPoint at;
+    m_owner->GetMotionPosition(&at);
+    const float dx = at.x - cameraPoint[0], dy = at.y - cameraPoint[1], dz = at.z - cameraPoint[2];
+    m_detailLevel = AvCharModelDetailLevel(dx * dx + dy * dy + dz * dz, AvHooks()->GetMapPref(MAP_PREF_QUALITY));
+    m_shown->SetDetailLevel(m_detailLevel);
+    m_shown->UpdateForCamera(cameraPoint, 1.0f);
+}
+
+}  // namespace AgentView

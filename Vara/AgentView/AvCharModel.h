@@ -1,0 +1,112 @@
+#pragma once
+// The model component of a character view: which model stands for the
+// character, building it, keeping the previous model on screen until the
+// new one has loaded, showing the level-of-detail proxy the LOD manager asks
+// for, and the per-frame upkeep of the shown model (transform and scale,
+// fade, detail level by camera distance).
+//
+// Appearance composites are not part of this program yet: every build loads
+// a plain model file, the species' model file for creatures and the
+// character's base model file for players.
+
+#include <cstdint>
+
+#include "Engine/Agent/AgPath.h"
+#include "Vara/AgentView/AvModelPort.h"
+
+namespace AgentView {
+
+class CAvCharacter;
+struct AvBaseModelDef;
+
+enum : uint32_t {
+    AVLOD_FULL = 0,
+    AVLOD_PROXY = 1,
+    AVLOD_NONE = 2,
+    AVLOD_EXCLUDED = 3,
+};
+
+// The fade block: smooth time, value, target and velocity.
+struct AvFade {
+    float smoothTime = 1.0f;
+    float value = 0.0f;
+    float target = 0.0f;
+    float velocity = 0.0f;
+};
+
+// One critically damped step of the value toward its target.
+void AvFadeStep(AvFade* fade, float dt);
+// Detail level of a model at the squared distance from the camera.
+uint32_t AvCharModelDetailLevel(float distanceSq, uint32_t mapQualityPref);
+
+class CAvCharModel {
+public:
+    explicit CAvCharModel(CAvCharacter* owner);
+    ~CAvCharModel();
+    CAvCharModel(const CAvCharModel&) = delete;
+    CAvCharModel& operator=(const CAvCharModel&) = delete;
+
+    void Rebuild(uint32_t keepShown);
+    void RebuildWithLod();
+    void SelectLodProxyAndRebuild();
+    void SetLodState(uint32_t state);
+    void SetScale(float scale);
+    void SetModel(IAvModel* model);
+    void SetOpacity(float opacity);
+    void Reveal(bool flag);
+    void FadeOutUnlessControlled();
+    void FadeInAndApplyHead();
+    void AdvanceSwap(float dt);
+    void Advance(float dt, const float cameraPoint[3], float distanceSq);
+    bool IsReady() const;
+    // Whether there is a model to wait for (shown or loading).
+    bool HasModelToWaitFor() const { return m_shown || m_loading; }
+    void ApplyScale();
+    void ApplyProxyTint();
+    float GetScale() const;
+    const char16_t* GetModelFileName() const;
+    // Called by the model when it has loaded (the swap's second half).
+    void OnModelLoaded(IAvModel* model);
+
+    IAvModel* GetShownModel() const { return m_shown.Get(); }
+    IAvModel* GetLoadingModel() const { return m_loading.Get(); }
+    uint32_t GetLodState() const { return m_lodState; }
+    uint32_t GetEffectiveState() const { return m_effectiveState; }
+    float GetDistanceSq() const { return m_distanceSq; }
+    float GetProxyScale() const { return m_proxyScale; }
+    const AvBaseModelDef* GetProxyRecord() const { return m_proxyRecord; }
+    const AvFade& GetFade() const { return m_fade; }
+    float GetFadeFactor() const { return m_fadeFactor; }
+    uint32_t GetFlags() const { return m_flags; }
+    uint32_t GetDetailLevel() const { return m_detailLevel; }
+    CAvCharacter* GetOwner() const { return m_owner; }
+    bool IsProxyShown() const;
+
+private:
+    void SelectLodProxy();
+    void RecomputeEffectiveState();
+    void ReleaseModels();
+    void ShowLodProxy();
+    // Loads the full model (the species' or the base model's file).
+    IAvModel* BuildFull();
+    void Configure(IAvModel* model, bool shown);
+
+    CAvCharacter* m_owner;
+    float m_scaleOverride = 0.0f;
+    uint32_t m_flags = 0x1;
+    CAvModelRef m_shown;
+    CAvModelRef m_loading;
+    AvFade m_fade;
+    const AvBaseModelDef* m_proxyRecord = nullptr;
+    float m_proxyScale = 1.0f;
+    float m_swapDelay = 0.0f;
+    uint32_t m_lodState = AVLOD_EXCLUDED;
+    uint32_t m_effectiveState = AVLOD_EXCLUDED;
+    float m_distanceSq;
+    float m_fadeFactor = 1.0f;
+    float m_baseOpacity = 1.0f;
+    uint32_t m_detailLevel = 0;
+    bool m_registered = false;
+};
+
+}  // namespace AgentView

@@ -1,0 +1,100 @@
+#pragma once
+// The view of one client character: it owns the character's animator
+// (slots, state machine and motion), its model, its shadow caster and its
+// selection marks, runs them once per frame in a fixed order and keeps the
+// character state that they share.
+
+#include <cstdint>
+
+#include "Vara/AgentView/AvAgent.h"
+#include "Vara/AgentView/AvCharLod.h"
+#include "Vara/AgentView/AvCharModel.h"
+#include "Vara/AgentView/AvSelection.h"
+
+namespace AgentView {
+
+class IAvCharAnimator;
+class IAvCharSource;
+
+// Character flags of the view.
+enum : uint32_t {
+    AVCHAR_FLAG_STUNNED = 0x1,
+    AVCHAR_FLAG_KNOCKED_DOWN = 0x2,
+    AVCHAR_FLAG_LOADING = 0x4,
+    AVCHAR_FLAG_SPLAT = 0x8,
+    AVCHAR_FLAG_SKILL = 0x10,
+    AVCHAR_FLAG_NEEDED = 0x40,
+    AVCHAR_FLAG_RESET = 0x80,
+    AVCHAR_FLAG_MODEL_CHANGED = 0x100,
+    AVCHAR_FLAG_PRESENTATION_OFF = 0x400,
+};
+
+class CAvCharacter final : public IAvAgent {
+public:
+    explicit CAvCharacter(IAvCharSource* character);
+    ~CAvCharacter() override;
+
+    // ---- IAvAgent ----
+    CAvCharacter* AsCharacter() override { return this; }
+    IAgent* GetAgent() const override;
+    const char16_t* GetName() const override;
+    void GetMotionPosition(SectionPoint* out) const override;
+    void GetFacing(float out[3]) const override;
+    float GetYaw() const override;
+    void GetVelocity(float out[3]) const override;
+    void GetAttachPosition(SectionPoint* out) const override;
+    void GetPosition(SectionPoint* out) const override;
+    void Advance(float dt, const float cameraPoint[3]) override;
+    void GetTransform(Matrix43* out, float scale) const override;
+    uint32_t GetKind() const override { return AV_AGENT_TYPE_CHAR; }
+    IAvModel* GetModel() const override;
+
+    // ---- The character view ----
+    IAvCharSource* GetCharacter() const { return m_character; }
+    bool HasModel() const { return m_model.GetShownModel() != nullptr; }
+    float GetCharacterScale() const;
+    const char16_t* GetLodName() const;
+    const char16_t* GetSpeciesModelFile() const;
+    // The agent's position (the origin without an agent).
+    void GetAgentPosition(float out[3]) const;
+    float GetHeightFactor() const { return m_heightFactor; }
+
+    void SetControlled(bool on);
+    void OnStun(uint32_t type);
+    void OnStunEnd(uint32_t type);
+    void OnPresentationFlag(bool flag);
+    void OnSpeciesChanged() { m_model.SelectLodProxyAndRebuild(); }
+    void OnCoreStatsChanged() { m_model.RebuildWithLod(); }
+    void MarkNeeded() { m_charFlags |= AVCHAR_FLAG_NEEDED; }
+    void RequestReset() { m_charFlags |= AVCHAR_FLAG_RESET; }
+    void SetModelChanged() { m_charFlags |= AVCHAR_FLAG_MODEL_CHANGED; }
+    uint32_t GetCharFlags() const { return m_charFlags; }
+    bool IsLoading() const { return m_charFlags & AVCHAR_FLAG_LOADING; }
+    bool IsNeeded() const { return m_charFlags & AVCHAR_FLAG_NEEDED; }
+
+    CAvCharModel& GetModelComponent() { return m_model; }
+    const CAvCharModel& GetModelComponent() const { return m_model; }
+    CAvShadowCaster& GetShadowCaster() { return m_shadow; }
+    CAvSelectionEffect& GetSelection() { return m_selection; }
+    IAvCharAnimator* GetAnimator() const { return m_animator; }
+
+private:
+    void CheckLoading();
+    void Reset();
+    void UpdateSelection();
+
+    IAvCharSource* m_character;
+    IAvCharAnimator* m_animator;
+    CAvCharModel m_model;
+    CAvShadowCaster m_shadow;
+    CAvSelectionEffect m_selection;
+    uint32_t m_charFlags = 0;
+    float m_heightFactor = 0;
+    uint32_t m_profession = 0;
+    bool m_skillbar = false;
+};
+
+// The character view of an agent (null when it has none).
+CAvCharacter* AvCharacterFromAgent(const IAgent* agent);
+
+}  // namespace AgentView

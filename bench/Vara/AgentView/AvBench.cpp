@@ -1,0 +1,258 @@
+// The agent views' hot paths. LOD ranking: 500 entries with their scores,
+// priorities and attitudes ranked as the LOD manager does every frame
+// (near-class marks, then the kept models in order) against std::partial_sort of the same
+// entries to the 100 models the default settings keep, the least any
+// ranking must do (floor). View advance: 300 character views with loaded
+// models advanced by the view registry against the same frame walk over
+// 300 objects whose component steps are empty (floor): what the frame's
+// order of component calls costs by itself; and against a plain loop doing
+// only the work the view must do each frame (transform, fade, detail level,
+// distances; floor).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "Core/Common/Prop.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Vara/AgentView/AvCharFactory.h"
+#include "Vara/AgentView/AvCharLod.h"
+#include "Vara/AgentView/AvCharModel.h"
+#include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvModelPort.h"
+#include "bench/Support/BenchPlatform.h"
+#include "tools/AgentsRun/AgentsController.h"
+
+using namespace AgentView;
+
+namespace {
+
+constexpr unsigned RANKED = 500;
+constexpr unsigned KEPT = 100;  // full and proxy models at the default settings
+constexpr unsigned VIEWS = 300;
+
+std::vector<AvLodEntry> RankInput() {
+    std::mt19937 random(500);
+    std::uniform_real_distribution<float> score(200.0f, 6000.0f);
+    std::vector<AvLodEntry> entries(RANKED);
+    for (unsigned i = 0; i < RANKED; ++i) {
+        entries[i].score = score(random);
+        entries[i].priority = random() % 3 == 0 ? uint32_t{AVLOD_PRIORITY_CREATURE} : uint32_t{0};
+        entries[i].state = AVLOD_NONE;
+        entries[i].model = nullptr;
+        entries[i].attitude = random() % 4;
+    }
+    return entries;
+}
+
+void LodRankOwn(benchmark::State& state) {
+    const std::vector<AvLodEntry> input = RankInput();
+    std::vector<AvLodEntry> entries;
+    for (auto _ : state) {
+        entries = input;
+        CAvCharLodManager::Rank(entries.data(), RANKED, 30, KEPT);
+        benchmark::DoNotOptimize(entries.data());
+    }
+}
+
+void LodRankPeer(benchmark::State& state) {
+    const std::vector<AvLodEntry> input = RankInput();
+    std::vector<AvLodEntry> entries;
+    for (auto _ : state) {
+        entries = input;
+        std::partial_sort(entries.begin(), entries.begin() + KEPT, entries.end(), AvLodRanksBefore);
+        benchmark::DoNotOptimize(entries.data());
+    }
+}
+
+// A model that has loaded and takes every call.
+class CBenchModel final : public IAvModel {
+public:
+    void AddRef() override { ++m_refs; }
+    void Release() override {
+        if (--m_refs == 0)
+            delete this;
+    }
+    bool IsLoaded() override { return true; }
+    void SetHidden(bool) override {}
+    void SetFade(float opacity) override { m_fade = opacity; }
+    void SetTransform(const Matrix43& m, uint32_t) override { m_x = m.m[0][3]; }
+    void SetDetailLevel(uint32_t level) override { m_level = level; }
+    void SetShaderConstant(uint32_t, const float[4]) override {}
+    void UpdateForCamera(const float[3], float) override {}
+    void AddRenderFlags(uint32_t) override {}
+    void RemoveRenderFlags(uint32_t) override {}
+    void GetFadeDistances(float out[2]) override { out[0] = out[1] = 3000.0f; }
+
+private:
+    int m_refs = 1;
+    float m_fade = 1, m_x = 0;
+    uint32_t m_level = 0;
+};
+
+class CBenchMaker final : public IAvModelMaker {
+public:
+    IAvModel* CreateFromFile(const char16_t*, uint32_t) override { return new CBenchModel; }
+    IAvModel* CreateQuad(uint32_t, uint32_t) override { return new CBenchModel; }
+};
+
+// 300 creatures on a grid, each with its view and loaded model.
+class CViewWorld {
+public:
+    CViewWorld() {
+        BenchPlatformStartup();
+        AgentStartup();
+        m_prop = PropContextCreate(PROP_CONTEXT_CLIENT);
+        PropContextSet(m_prop);
+        AgentWorldGet()->Start(AgentContextGet(), &m_scene);
+        AgentCharSetControllerMaker(&m_controllers);
+        m_factory.Register();
+        AvSetModelMaker(&m_maker);
+        AgentViewContextGet()->Connect();
+        AvCharFacts facts;
+        facts.speciesModelFile = u"bench.mdl";
+        for (unsigned i = 0; i < VIEWS; ++i) {
+            AgentCharCreate create;
+            create.agentId = i + 1;
+            create.radius = 13.2f;
+            create.height = 132.0f;
+            create.size = 1.0f;
+            create.position.position[0] = static_cast<float>(i % 20) * 150.0f;
+            create.position.position[1] = static_cast<float>(i / 20) * 150.0f;
+            create.position.absent = false;
+            create.createData = &facts;
+            CAgentChar::Create(AgentWorldGet(), create);
+        }
+        // The models have loaded and faded in.
+        for (int frame = 0; frame < 100; ++frame)
+            AgentViewContextGet()->GetManager().Advance(0.04f);
+    }
+    ~CViewWorld() {
+        AgentViewContextGet()->Disconnect();
+        AgentWorldGet()->Stop();
+        m_factory.Unregister();
+        AgentCharSetControllerMaker(nullptr);
+        AvSetModelMaker(nullptr);
+        PropContextSet(nullptr);
+        PropContextDestroy(m_prop);
+    }
+
+private:
+    CAgentsNullScene m_scene;
+    CAgentsControllerMaker m_controllers;
+    CAvCharFactory m_factory;
+    CBenchMaker m_maker;
+    PropContext* m_prop = nullptr;
+};
+
+void AdvanceViewsOwn(benchmark::State& state) {
+    CViewWorld world;
+    CAvManager& manager = AgentViewContextGet()->GetManager();
+    for (auto _ : state)
+        manager.Advance(0.04f);
+}
+
+// The frame walk of a character view with empty component steps: the
+// loading and reset checks, the distance to the controlled character and
+// the ten component calls in their order.
+class CFloorView {
+public:
+    virtual ~CFloorView() = default;
+    virtual void Advance(float dt, const float camera[3]) {
+        if (m_flags & 0x4)
+            return;
+        if (m_flags & 0x80)
+            m_flags &= ~0x80u;
+        const float dx = m_position[0] - camera[0], dy = m_position[1] - camera[1];
+        const float distanceSq = dx * dx + dy * dy;
+        Step(dt, distanceSq);
+        Step(dt, distanceSq);
+        Step(dt, distanceSq);
+        Step(dt, distanceSq);
+        Step(dt, distanceSq);
+        Step(dt, distanceSq);
+        Step(dt, distanceSq);
+        Step(dt, distanceSq);
+        Step(dt, distanceSq);
+        Step(dt, distanceSq);
+    }
+    [[gnu::noinline]] void Step(float dt, float distanceSq) { benchmark::DoNotOptimize(dt + distanceSq); }
+    uint32_t m_flags = 0;
+    float m_position[3] = {0, 0, 0};
+};
+
+void AdvanceViewsPeer(benchmark::State& state) {
+    std::vector<CFloorView*> views;
+    for (unsigned i = 0; i < VIEWS; ++i) {
+        views.push_back(new CFloorView);
+        views.back()->m_position[0] = static_cast<float>(i);
+    }
+    const float camera[3] = {0, 0, 0};
+    for (auto _ : state)
+        for (CFloorView* view : views)
+            view->Advance(0.04f, camera);
+    for (CFloorView* view : views)
+        delete view;
+}
+
+// What the Part forces on each view every frame, written plainly: the
+// agent's position and facing read, the distance to the controlled
+// character, the model's transform built from the facing and handed over,
+// the fade step and the detail level by camera distance.
+struct CForcedView {
+    float position[3];
+    float facing[3];
+    IAvModel* model;
+    AvFade fade;
+};
+
+void AdvanceViewsForcedPeer(benchmark::State& state) {
+    std::vector<CForcedView> views(VIEWS);
+    for (unsigned i = 0; i < VIEWS; ++i) {
+        views[i] = {{static_cast<float>(i % 20) * 150.0f, static_cast<float>(i / 20) * 150.0f, 0},
+                    {1, 0, 0},
+                    new CBenchModel,
+                    {0.1f, 0.5f, 1.0f, 0.0f}};
+    }
+    const float camera[3] = {0, 0, 0};
+    const float controlled[3] = {10, 10, 0};
+    for (auto _ : state) {
+        for (CForcedView& view : views) {
+            const float dx = view.position[0] - controlled[0], dy = view.position[1] - controlled[1];
+            benchmark::DoNotOptimize(dx * dx + dy * dy);
+            const float* f = view.facing;
+            const float sx = -f[1], sy = f[0];
+            const float ux = f[1] * 0 - f[2] * sy, uy = f[2] * sx - f[0] * 0, uz = f[0] * sy - f[1] * sx;
+            const float inv = 1.0f / std::sqrt(ux * ux + uy * uy + uz * uz);
+            const Matrix43 m = {{{sx, -f[0], ux * inv, view.position[0]},
+                                 {sy, -f[1], uy * inv, view.position[1]},
+                                 {0, -f[2], uz * inv, view.position[2]}}};
+            view.model->SetTransform(m, 0);
+            if (view.fade.value != 1.0f) {
+                AvFadeStep(&view.fade, 0.04f);
+                if (view.fade.value >= 0.995f)
+                    view.fade = {0.1f, 0.5f, 1.0f, 0.0f};
+                view.model->SetFade(view.fade.value);
+            }
+            const float cx = view.position[0] - camera[0], cy = view.position[1] - camera[1];
+            view.model->SetDetailLevel(AvCharModelDetailLevel(cx * cx + cy * cy, 2));
+            view.model->UpdateForCamera(camera, 1.0f);
+        }
+    }
+    for (CForcedView& view : views)
+        view.model->Release();
+}
+
+}  // namespace
+
+BENCHMARK(LodRankOwn)->Name("AgentView/LodRank500Floor/Vl");
+BENCHMARK(LodRankPeer)->Name("AgentView/LodRank500Floor/Peer");
+BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Floor/Vl");
+BENCHMARK(AdvanceViewsPeer)->Name("AgentView/AdvanceViews300Floor/Peer");
+BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Forced/Vl");
+BENCHMARK(AdvanceViewsForcedPeer)->Name("AgentView/AdvanceViews300Forced/Peer");

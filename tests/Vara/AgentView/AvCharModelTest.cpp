@@ -1,0 +1,155 @@
+// The character model: builds, the level-of-detail proxy, the swap of a
+// loaded model and the per-frame fade and detail level.
+#include "tests/Vara/AgentView/AvFixture.h"
+
+using namespace AgentView;
+
+namespace {
+
+class AvCharModelTest : public avtest::AgentViewTest {
+protected:
+    avtest::FakeModel* Shown(uint32_t id) {
+        return static_cast<avtest::FakeModel*>(View(id)->GetModelComponent().GetShownModel());
+    }
+    avtest::FakeModel* Loading(uint32_t id) {
+        return static_cast<avtest::FakeModel*>(View(id)->GetModelComponent().GetLoadingModel());
+    }
+    static AvCharFacts Player(uint32_t race) {
+        AvCharFacts facts;
+        facts.isPlayer = facts.isPlayerLike = true;
+        facts.race = race;
+        return facts;
+    }
+};
+
+TEST_F(AvCharModelTest, AKeepShownRebuildKeepsTheOldModelUntilTheNewOneHasLoaded) {
+    context->OnCharacterLodSwitched(0);
+    context->SetCharModelQuality(0);  // no full models: players get proxies
+    MakeChar(1, Player(1));
+    CAvCharModel& model = View(1)->GetModelComponent();
+    ASSERT_EQ(model.GetEffectiveState(), AVLOD_PROXY);
+    avtest::FakeModel* proxy = Shown(1);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->loadFlags, 0x41000u);
+    Frame();  // the manager takes in the switch of level of detail
+    ASSERT_EQ(Shown(1), proxy);
+
+    maker.loadAtOnce = false;
+    model.SetLodState(AVLOD_FULL);
+    EXPECT_EQ(Shown(1), proxy);
+    ASSERT_NE(Loading(1), nullptr);
+    avtest::FakeModel* full = Loading(1);
+    EXPECT_TRUE(full->hidden);
+    Frame();
+    EXPECT_EQ(Shown(1), proxy);
+
+    full->loaded = true;
+    model.AdvanceSwap(0.04f);
+    EXPECT_EQ(Shown(1), full);
+    EXPECT_EQ(Loading(1), nullptr);
+    EXPECT_FALSE(full->hidden);
+    EXPECT_EQ(proxy->refs, 0);
+}
+
+TEST_F(AvCharModelTest, LodOffOrNoProxyRecordMeansTheFullModel) {
+    context->SetCharModelQuality(0);
+    MakeChar(1, Player(1));
+    // Level of detail is off: the proxy state the manager gave acts as full.
+    CAvCharModel& model = View(1)->GetModelComponent();
+    EXPECT_EQ(model.GetLodState(), AVLOD_PROXY);
+    EXPECT_EQ(model.GetEffectiveState(), AVLOD_FULL);
+    EXPECT_EQ(Shown(1)->loadFlags, 0u);
+
+    context->OnCharacterLodSwitched(0);
+    hooks.baseModels.clear();
+    context->Disconnect();
+    context->Connect();
+    MakeChar(2, Player(1));
+    EXPECT_EQ(View(2)->GetModelComponent().GetProxyRecord(), nullptr);
+    EXPECT_EQ(View(2)->GetModelComponent().GetEffectiveState(), AVLOD_FULL);
+    // Without a species or base model there is nothing to build or wait for.
+    EXPECT_EQ(Shown(2), nullptr);
+    EXPECT_FALSE(View(2)->IsLoading());
+}
+
+TEST_F(AvCharModelTest, CreaturesBuildTheirSpeciesModelAndRankFull) {
+    context->OnCharacterLodSwitched(0);
+    context->SetCharModelQuality(0);
+    AvCharFacts creature;
+    creature.speciesModelFile = u"wolf.mdl";
+    MakeChar(1, creature);
+    EXPECT_EQ(View(1)->GetModelComponent().GetEffectiveState(), AVLOD_FULL);
+    EXPECT_EQ(std::u16string(Shown(1)->file), u"wolf.mdl");
+    EXPECT_EQ(std::u16string(View(1)->GetLodName()), u"High");
+}
+
+TEST_F(AvCharModelTest, ARaceThreeProxyIsDrawnLargerWhileTheFullModelLoads) {
+    context->OnCharacterLodSwitched(0);
+    maker.loadAtOnce = false;
+    MakeChar(1, Player(3));
+    MakeChar(2, Player(1));
+    EXPECT_FLOAT_EQ(View(1)->GetModelComponent().GetProxyScale(), 1.4f);
+    EXPECT_FLOAT_EQ(View(2)->GetModelComponent().GetProxyScale(), 1.0f);
+    // Full state: the unloaded full model moved behind the proxy.
+    ASSERT_NE(Loading(1), nullptr);
+    EXPECT_EQ(Shown(1)->loadFlags, 0x41000u);
+    View(1)->GetModelComponent().ApplyScale();
+    View(2)->GetModelComponent().ApplyScale();
+    EXPECT_NEAR(Shown(1)->Scale(), 1.4f, 1e-5);
+    EXPECT_NEAR(Shown(2)->Scale(), 1.0f, 1e-5);
+}
+
+TEST_F(AvCharModelTest, DetailLevelsFollowTheCameraDistance) {
+    EXPECT_EQ(AvCharModelDetailLevel(1000.0f * 1000.0f, 2), 7u);
+    EXPECT_EQ(AvCharModelDetailLevel(1000.0f * 1000.0f, 1), 6u);
+    EXPECT_EQ(AvCharModelDetailLevel(2400.0f * 2400.0f, 2), 6u);
+    EXPECT_EQ(AvCharModelDetailLevel(3000.0f * 3000.0f, 2), 0u);
+    EXPECT_EQ(AvCharModelDetailLevel(2500.0f * 2500.0f, 2), 0u);
+
+    hooks.hasCamera = true;
+    hooks.qualityPref = 2;
+    MakeChar(1, {}, 1000, 0, 0);
+    MakeChar(2, {}, 0, 2400, 0);
+    MakeChar(3, {}, 0, 0, 3000);
+    Frame();
+    EXPECT_EQ(Shown(1)->detail, 7u);
+    EXPECT_EQ(Shown(2)->detail, 6u);
+    EXPECT_EQ(Shown(3)->detail, 0u);
+}
+
+TEST_F(AvCharModelTest, TheFadeInSnapsToOneAtPointNineNineFive) {
+    MakeChar(1);
+    CAvCharModel& model = View(1)->GetModelComponent();
+    // A new model fades in from 0.
+    EXPECT_EQ(model.GetFade().value, 0.0f);
+    EXPECT_EQ(Shown(1)->fade, 0.0f);
+    float last = 0.0f;
+    int frames = 0;
+    while (model.GetFade().value < 1.0f && frames < 200) {
+        Frame(0.02f);
+        EXPECT_GE(model.GetFade().value, last);
+        EXPECT_TRUE(model.GetFade().value == 1.0f || model.GetFade().value < 0.995f);
+        last = model.GetFade().value;
+        ++frames;
+    }
+    EXPECT_EQ(model.GetFade().value, 1.0f);
+    EXPECT_EQ(model.GetFade().velocity, 0.0f);
+    EXPECT_EQ(Shown(1)->fade, 1.0f);
+
+    AvFade fade{0.1f, 0.99f, 1.0f, 0.0f};
+    AvFadeStep(&fade, 0.001f);
+    EXPECT_LT(fade.value, 0.995f);
+}
+
+TEST_F(AvCharModelTest, AHiddenModelStaysAtOpacityZero) {
+    AvCharFacts hidden;
+    hidden.modelHidden = true;
+    MakeChar(1, hidden);
+    for (int i = 0; i < 20; ++i)
+        Frame(0.05f);
+    EXPECT_EQ(Shown(1)->fade, 0.0f);
+    View(1)->GetModelComponent().Reveal(true);
+    EXPECT_EQ(Shown(1)->fade, 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The character view: what it answers of its character and the flags its
+// notifications keep.
+#include <cmath>
+
+#include "Vara/AgentView/AvAnimSeam.h"
+#include "tests/Vara/AgentView/AvFixture.h"
+
+using namespace AgentView;
+
+namespace {
+
+class AvCharacterTest : public avtest::AgentViewTest {};
+
+TEST_F(AvCharacterTest, YawAndPositionFollowTheAgent) {
+    MakeChar(2, {}, 10, 20, 30);
+    CAvCharacter* view = View(2);
+    ASSERT_NE(view, nullptr);
+    Controller(2)->facing[0] = 0.0f;
+    Controller(2)->facing[1] = 1.0f;
+    Controller(2)->position[0] = 40.0f;
+    Frame();
+    EXPECT_FLOAT_EQ(view->GetYaw(), 3.14159265f / 2);
+    SectionPoint at;
+    view->GetPosition(&at);
+    EXPECT_EQ(at.x, 40.0f);
+    EXPECT_EQ(at.z, 30.0f);
+    view->GetAttachPosition(&at);
+    EXPECT_FLOAT_EQ(at.z, 30.0f - 132.0f);
+    Controller(2)->facing[0] = 1.0f;
+    Controller(2)->facing[1] = 0.0f;
+    Frame();
+    EXPECT_FLOAT_EQ(view->GetYaw(), 0.0f);
+    // A facing that is no unit vector and a position that is not finite
+    // never reach the transform.
+    Controller(2)->facing[0] = NAN;
+    Controller(2)->position[1] = INFINITY;
+    Controller(2)->velocity[2] = NAN;
+    Frame();
+    Matrix43 transform;
+    view->GetTransform(&transform, 1.0f);
+    for (const auto& row : transform.m)
+        for (float value : row)
+            EXPECT_TRUE(std::isfinite(value));
+    EXPECT_EQ(transform.m[1][3], 20.0f);
+    EXPECT_FLOAT_EQ(view->GetYaw(), 0.0f);
+}
+
+TEST_F(AvCharacterTest, OnlyTypeTwoAndThreeStunsMarkTheView) {
+    MakeChar(2);
+    CAvCharacter* view = View(2);
+    for (uint32_t type : {1u, 2u, 3u, 4u}) {
+        view->OnStun(type);
+        EXPECT_EQ((view->GetCharFlags() & AVCHAR_FLAG_STUNNED) != 0, type == 2 || type == 3) << type;
+        view->OnStunEnd(type);
+        EXPECT_EQ(view->GetCharFlags() & AVCHAR_FLAG_STUNNED, 0u) << type;
+    }
+    view->OnPresentationFlag(false);
+    EXPECT_TRUE(view->GetCharFlags() & AVCHAR_FLAG_PRESENTATION_OFF);
+    view->OnPresentationFlag(true);
+    EXPECT_FALSE(view->GetCharFlags() & AVCHAR_FLAG_PRESENTATION_OFF);
+}
+
+TEST_F(AvCharacterTest, TheStandInNamesTheStateFromTheAgentsMovement) {
+    MakeChar(2);
+    CAvCharacter* view = View(2);
+    Frame();
+    EXPECT_EQ(std::u16string(view->GetAnimator()->GetStateName()), u"Ground Idle");
+    EXPECT_EQ(view->GetAnimator()->GetAnimationTokens(nullptr, 0), 0u);
+}
+
+TEST_F(AvCharacterTest, AChangedControlledCharacterTakesTheFocus) {
+    MakeChar(2);
+    MakeChar(3);
+    context->OnControlledCharacterChanged(AvCharSourceOf(AgentGet(3)));
+    EXPECT_EQ(context->GetFocusView(), View(3));
+    EXPECT_EQ(context->GetControlledCharacterView(), View(3));
+    context->OnControlledCharacterChanged(nullptr);
+    EXPECT_EQ(context->GetControlledCharacterView(), nullptr);
+    EXPECT_EQ(context->GetFocusView(), View(3));
+}
+
+}  // namespace

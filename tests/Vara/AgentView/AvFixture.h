@@ -1,0 +1,197 @@
+#pragma once
+// A connected agent-view context over a client agent world whose characters
+// stand on plain controllers, with models that load when the test says and
+// hooks whose answers the test sets.
+
+#include <map>
+#include <vector>
+
+#include "Core/Common/Prop.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Vara/AgentView/AvCharFactory.h"
+#include "Vara/AgentView/AvCharacter.h"
+#include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvHooks.h"
+#include "Vara/AgentView/AvModelPort.h"
+#include "tools/AgentsRun/AgentsController.h"
+
+#include <gtest/gtest.h>
+
+namespace avtest {
+
+class FakeModel final : public AgentView::IAvModel {
+public:
+    explicit FakeModel(const char16_t* file, uint32_t flags, bool loaded) : file(file), loadFlags(flags), loaded(loaded) {}
+    void AddRef() override { ++refs; }
+    void Release() override { --refs; }
+    bool IsLoaded() override { return loaded; }
+    void SetHidden(bool on) override { hidden = on; }
+    void SetFade(float opacity) override { fade = opacity; }
+    void SetTransform(const Matrix43& m, uint32_t) override { transform = m; }
+    void SetDetailLevel(uint32_t level) override { detail = level; }
+    void SetShaderConstant(uint32_t token, const float value[4]) override {
+        constants[token] = {value[0], value[1], value[2], value[3]};
+    }
+    void UpdateForCamera(const float[3], float) override {}
+    void AddRenderFlags(uint32_t bits) override { renderFlags |= bits; }
+    void RemoveRenderFlags(uint32_t bits) override { renderFlags &= ~bits; }
+    void GetFadeDistances(float out[2]) override {
+        out[0] = fadeDistance;
+        out[1] = fadeDistance * 2;
+    }
+    // The scale of the transform's first column.
+    float Scale() const {
+        const float* c = &transform.m[0][0];
+        return std::sqrt(c[0] * c[0] + transform.m[1][0] * transform.m[1][0] + transform.m[2][0] * transform.m[2][0]);
+    }
+
+    const char16_t* file;
+    uint32_t loadFlags;
+    bool loaded;
+    int refs = 1;
+    bool hidden = false;
+    float fade = 1.0f;
+    Matrix43 transform{};
+    uint32_t detail = 0;
+    uint32_t renderFlags = 0;
+    float fadeDistance = 4000.0f;
+    std::map<uint32_t, std::vector<float>> constants;
+};
+
+class FakeMaker final : public AgentView::IAvModelMaker {
+public:
+    ~FakeMaker() {
+        for (FakeModel* model : made)
+            delete model;
+    }
+    AgentView::IAvModel* CreateFromFile(const char16_t* file, uint32_t flags) override {
+        made.push_back(new FakeModel(file, flags, loadAtOnce));
+        return made.back();
+    }
+    AgentView::IAvModel* CreateQuad(uint32_t, uint32_t) override {
+        made.push_back(new FakeModel(u"quad", 0, true));
+        ++quads;
+        return made.back();
+    }
+    // Models still referenced.
+    int Live() const {
+        int live = 0;
+        for (const FakeModel* model : made)
+            live += model->refs > 0;
+        return live;
+    }
+    bool loadAtOnce = true;
+    int quads = 0;
+    std::vector<FakeModel*> made;
+};
+
+class FakeHooks final : public AgentView::IAvHooks {
+public:
+    bool GetCameraPosition(float out[3]) override {
+        if (!hasCamera)
+            return false;
+        std::memcpy(out, camera, sizeof camera);
+        return true;
+    }
+    uint32_t GetViewId() override { return viewId; }
+    uint32_t GetSelectedAgentId() override { return selected; }
+    uint32_t GetHoveredAgentId() override { return hovered; }
+    uint32_t GetInteractionAgentId() override { return interaction; }
+    bool IsOutlineEnabled() override { return outlines; }
+    uint32_t GetMapPref(uint32_t index) override { return index == 4 ? shadowPref : qualityPref; }
+    float GetMapShadowRange() override { return shadowRange; }
+    uint32_t GetShadowLevel() override { return shadowLevel; }
+    unsigned GetBaseModelCount() override { return static_cast<unsigned>(baseModels.size()); }
+    const AgentView::AvBaseModelDef* GetBaseModel(unsigned index) override { return &baseModels[index]; }
+    void SetBobbleHead(bool on) override {
+        bobble = on;
+        ++bobbleCalls;
+    }
+    uint32_t GetSpringySetting() override { return springy; }
+
+    bool hasCamera = false;
+    float camera[3] = {0, 0, 0};
+    uint32_t viewId = 16, selected = 0, hovered = 0, interaction = 0;
+    bool outlines = false;
+    uint32_t shadowPref = 0, qualityPref = 0, shadowLevel = 0;
+    float shadowRange = 0;
+    uint32_t springy = 0;
+    bool bobble = false;
+    int bobbleCalls = 0;
+    std::vector<AgentView::AvBaseModelDef> baseModels;
+};
+
+class AgentViewTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { AgentStartup(); }
+    void SetUp() override {
+        m_prop = PropContextCreate(PROP_CONTEXT_CLIENT);
+        PropContextSet(m_prop);
+        world = AgentWorldGet();
+        world->Start(AgentContextGet(), &scene);
+        factory.Register();
+        AgentCharSetControllerMaker(&controllers);
+        AgentView::AvSetHooks(&hooks);
+        AgentView::AvSetModelMaker(&maker);
+        // Any race, sex and profession finds the proxy.
+        hooks.baseModels.push_back({u"proxy.mdl", {~0u, ~0u, ~0u}});
+        context = AgentView::AgentViewContextGet();
+        context->Connect();
+    }
+    void TearDown() override {
+        context->Disconnect();
+        context->OnCharacterLodSwitched(1);
+        context->SetCharModelLimit(2);
+        context->SetCharModelQuality(2);
+        world->Stop();
+        AgentCharSetControllerMaker(nullptr);
+        factory.Unregister();
+        PropContextSet(nullptr);
+        PropContextDestroy(m_prop);
+        AgentView::AvSetModelMaker(nullptr);
+        AgentView::AvSetHooks(nullptr);
+    }
+    // A character agent at the position; its view exists when the context
+    // made one.
+    CAgentChar* MakeChar(uint32_t id, const AgentView::AvCharFacts& facts = {}, float x = 0, float y = 0,
+                         float z = 0) {
+        AgentCharCreate create;
+        create.agentId = id;
+        create.radius = 13.2f;
+        create.height = 132.0f;
+        create.size = 1.0f;
+        create.position.position[0] = x;
+        create.position.position[1] = y;
+        create.position.position[2] = z;
+        create.position.absent = false;
+        create.createData = &facts;
+        return CAgentChar::Create(world, create);
+    }
+    AgentView::CAvCharacter* View(uint32_t id) {
+        return AgentView::AvCharacterFromAgent(AgentGetOuter(id));
+    }
+    CAgentsController* Controller(uint32_t id) {
+        CAgent* agent = AgentGet(id);
+        CAgentChar* character = agent ? agent->AsChar() : nullptr;
+        return character ? static_cast<CAgentsController*>(character->GetController()) : nullptr;
+    }
+    void Frame(float dt = 0.04f) {
+        context->Advance(dt);
+        context->AdvanceRender(dt);
+    }
+
+    CAgentsNullScene scene;
+    CAgentsControllerMaker controllers;
+    AgentView::CAvCharFactory factory;
+    FakeHooks hooks;
+    FakeMaker maker;
+    CAgentWorld* world = nullptr;
+    AgentView::CContext* context = nullptr;
+
+private:
+    PropContext* m_prop = nullptr;
+};
+
+}  // namespace avtest

@@ -1,0 +1,59 @@
+// vl2-agents run as a user runs it, on the map that vl2-mapgen writes.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(AvToolTest, TwoHundredCharactersReportTheirDetailShadowsAndStatesEverySecond) {
+    CTestTempFolder folder;
+    ASSERT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+              "0");
+    const std::vector<std::string> lines =
+        Lines(TestCommandOutput(std::string(VL_AGENTS_TOOL) + " " + folder.Path() + "/test.map --seconds 3 2>&1"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("vl2-agents: 200 characters on", 0), 0u) << lines.front();
+    EXPECT_EQ(lines.back(), "vl2-agents: done");
+    unsigned seconds = 0, chars = 0, moving = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("second ", 0) == 0 && line.find(": lod ") != std::string::npos) {
+            ++seconds;
+            // The default settings: 60 full models and 40 proxies; the
+            // controlled character stays out of the ranking.
+            EXPECT_NE(line.find("lod full 60 proxy 40 none 99 excluded 1; loads 200 of 200"), std::string::npos)
+                << line;
+        } else if (line.rfind("second ", 0) == 0 && line.find(": blobs ") != std::string::npos) {
+            EXPECT_NE(line.find("blobs 16:"), std::string::npos) << line;
+        } else if (line.rfind("char ", 0) == 0) {
+            ++chars;
+            moving += line.find("Walk Forward") != std::string::npos || line.find("Run Forward") != std::string::npos;
+            // Animation tokens come with the animation state machine.
+            EXPECT_NE(line.find("tokens -"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(seconds, 3u);
+    EXPECT_EQ(chars, 600u);
+    EXPECT_GT(moving, 100u);
+}
+
+TEST(AvToolTest, AMapThatDoesNotLoadEndsTheRunWithAnError) {
+    CTestTempFolder folder;
+    EXPECT_EQ(TestCommandOutput(std::string(VL_AGENTS_TOOL) + " " + folder.Path() + "/missing.map >/dev/null 2>&1; echo $?"),
+              "1");
+    EXPECT_EQ(TestCommandOutput(std::string(VL_AGENTS_TOOL) + " >/dev/null 2>&1; echo $?"), "2");
+}
+
+}  // namespace
