@@ -897,13 +897,11 @@ endif()
 
 # The agent views: the agent-view context and its view registry, the
 # character view with its model, level of detail, shadows and selection
-# marks, over the agent world and the model runtime. The character model
-# (vara_charcli) joins the dependencies once its agent stand-ins are gone:
-# today both define the agent world's clock and timers.
+# marks, over the agent world, the model runtime and the character model.
 vl_library(vara_agentview
   ROOTS Vara/AgentView
   PLANNED Vara/Animation
-  DEPS eng_agent eng_model eng_scene vara_content)
+  DEPS eng_agent eng_model eng_scene vara_content vara_charcli)
 
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.

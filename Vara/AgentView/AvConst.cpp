@@ -1,6 +1,7 @@
 #include "Vara/AgentView/AvConst.h"
 
 #include "Core/Basics/Assert.h"
+#include "Vara/Char/CharConstRules.h"
 
 namespace AgentView {
 
@@ -80,11 +81,8 @@ constexpr uint64_t ITEM_ANIM_BASE[AV_ITEM_ANIMATION_TYPES] = {
 };
 constexpr uint32_t ITEM_ANIM_LETTER_POSITION[AV_ITEM_ANIMATION_TYPES] = {5, 7, 6, 7, 6, 4};
 
-// The profession whose characters wield with the type-1 stance.
-constexpr uint32_t PROFESSION_5 = 5;
-
 uint32_t WieldTypeOf(const AvWieldItem& item, uint32_t kind, uint32_t value) {
-    if ((item.weaponType == 12 && (kind == 5 || kind == 9)) || (kind == 8 && value == PROFESSION_5))
+    if ((item.weaponType == 12 && (kind == 5 || kind == 9)) || (kind == 8 && CharIsProfession5(value)))
         return 1;
     return item.weaponType;
 }
