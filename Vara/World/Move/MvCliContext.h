@@ -390,7 +390,6 @@ private:
     uint32_t m_targetedOrderMs = 0;
     uint32_t m_facingChangeMs = 0;
     uint32_t m_followTarget = 0;
-    uint32_t m_lastTarget = 0;
     float m_rememberedStrafe = 0;
     float m_turnRamp = 0;
     uint32_t m_mouseButtons = 0;

@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cast.Set(record, sizeof record);
     orders.OnBehaviorBegin(ORDER_COMMAND_REPLACES, cast);
     for (uint32_t phase = 1; phase <= steps && phase < 8; ++phase) {
-        AgentWorldStepBy(timeline.GetDuration() / (steps + 1) + 1, 1);
+        AgentWorldStepBy(timeline.GetDuration() / (steps + 1) + 1);
         const uint8_t update[4] = {99, ORDER_BASE_FLAG_UPDATE, static_cast<uint8_t>(phase), 3};
         OrderBehavior behavior;
         behavior.id = 1;
