@@ -94,6 +94,9 @@ void AnimContentDictionaryFill() {
     CCriticalSectionScope scope(s_contentLock);
     if (AtomicLoadRelaxed(&s_contentFilled))
         return;
+    // A thread without a content context has nothing to fill from yet.
+    if (s_contentSource == &CONTEXT_SOURCE && !ContentContext())
+        return;
     uint32_t count = 0;
     uint32_t cursor = 0;
     while (s_contentSource->next(&cursor))
