@@ -8,8 +8,9 @@
 
 namespace {
 
+// Lower-case ASCII letters to upper case, without a branch.
 char16_t FoldUnit(char16_t unit) {
-    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
+    return static_cast<char16_t>(unit - (static_cast<unsigned>(unit - u'a') < 26u ? 32u : 0u));
 }
 
 }  // namespace
@@ -22,16 +23,18 @@ uint32_t AnimNameHash(const char16_t* name) {
         const char16_t unit = PackTextUnit(name, i);
         if (!unit)
             break;
-        hash = (hash ^ FoldUnit(unit)) * 16777619u + (hash >> 15);
+        hash = (hash ^ FoldUnit(unit)) * 16777619u;
     }
     return hash;
 }
 
 bool AnimNameEqual(const char16_t* a, const char16_t* b) {
+    if (!a || !b)
+        return (a ? PackTextUnit(a, 0) : 0) == (b ? PackTextUnit(b, 0) : 0);
     for (size_t i = 0;; ++i) {
-        const char16_t ua = a ? PackTextUnit(a, i) : 0;
-        const char16_t ub = b ? PackTextUnit(b, i) : 0;
-        if (FoldUnit(ua) != FoldUnit(ub))
+        const char16_t ua = PackTextUnit(a, i);
+        const char16_t ub = PackTextUnit(b, i);
+        if (ua != ub && FoldUnit(ua) != FoldUnit(ub))
             return false;
         if (!ua)
             return true;
