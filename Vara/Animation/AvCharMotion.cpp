@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Basics/MathCommon.h"
 #include "Core/Basics/StrFormat.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Log.h"
@@ -19,33 +20,14 @@ bool IsUnit(const AvVec3& v) {
 }
 bool IsIdentity(const AvQuat& q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
 
-AvQuat Multiply(const AvQuat& a, const AvQuat& b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
+Quaternion Core(const AvQuat& q) { return {q.x, q.y, q.z, q.w}; }
+AvQuat Own(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+AvQuat Multiply(const AvQuat& a, const AvQuat& b) { return Own(MathQuaternionMultiply(Core(a), Core(b))); }
 AvQuat FromAxisAngle(const AvVec3& axis, float angle) {
-    const float s = std::sin(angle * 0.5f);
-    return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
+    return Own(MathQuaternionFromAxisAngle(Coord3f{axis.x, axis.y, axis.z}, angle));
 }
 float QuatDot(const AvQuat& a, const AvQuat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-
-AvQuat Slerp(const AvQuat& from, AvQuat to, float t) {
-    float c = QuatDot(from, to);
-    if (c < 0.0f) {
-        c = -c;
-        to = {-to.x, -to.y, -to.z, -to.w};
-    }
-    float a = 1.0f - t, b = t;
-    if (c < 0.9995f) {
-        const float angle = std::acos(std::min(c, 1.0f));
-        const float s = std::sin(angle);
-        a = std::sin((1.0f - t) * angle) / s;
-        b = std::sin(t * angle) / s;
-    }
-    AvQuat q{a * from.x + b * to.x, a * from.y + b * to.y, a * from.z + b * to.z, a * from.w + b * to.w};
-    const float l = std::sqrt(QuatDot(q, q));
-    return l > 0.0f ? AvQuat{q.x / l, q.y / l, q.z / l, q.w / l} : to;
-}
+AvQuat Slerp(const AvQuat& from, const AvQuat& to, float t) { return Own(MathQuaternionSlerp(Core(from), Core(to), t)); }
 
 // Snaps within 0.03 degrees, else turns by min(15 dt, 1) of the way.
 AvQuat TurnToward(const AvQuat& current, const AvQuat& target, float dt) {
@@ -60,14 +42,6 @@ AvQuat TurnToward(const AvQuat& current, const AvQuat& target, float dt) {
 bool Positive(float value) { return value > 0.0f; }
 
 }  // namespace
-
-bool AvMatrix43::IsValid() const {
-    const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                      m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                      m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    const float t = m[3][0] * m[3][0] + m[3][1] * m[3][1] + m[3][2] * m[3][2];
-    return std::fabs(det) > 1e-16f && t < 1e20f;
-}
 
 AvQuat AvQuatFromDirection(const AvVec3& d) {
     const float yaw = std::atan2(d.y, d.x);
@@ -92,7 +66,7 @@ int AvQuantizeDirection2d(const AvVec3& d, const AvVec3& reference) {
 }
 
 void CAvCharMotion::Init() {
-    m_lastValid = AvMatrix43{};
+    m_lastValid.SetIdentity();
     m_facingRotation = AvQuat{};
     m_moveRotation = AvQuat{};
     m_facing = {1.0f, 0.0f, 0.0f};
@@ -322,23 +296,19 @@ void CAvCharMotion::StartFloating() {
 
 void CAvCharMotion::StopFloating() { m_floatRate = m_floatOffset > 0.0f ? -10.0f * m_floatOffset : 0.0f; }
 
-void CAvCharMotion::GetTransform(AvMatrix43* out, const AvVec3& scale) {
+void CAvCharMotion::GetTransform(Matrix43* out, const AvVec3& scale) {
     const AvVec3 facing = m_facing;
     AvQuat rotation = AvQuatFromDirection(facing);
     if (m_leanEnabled)
         rotation = Multiply(rotation, FromAxisAngle({0.0f, -1.0f, 0.0f}, m_leanAngle));
-    const AvQuat& q = rotation;
-    const float axes[3][3] = {
-        {1 - 2 * (q.y * q.y + q.z * q.z), 2 * (q.x * q.y + q.w * q.z), 2 * (q.x * q.z - q.w * q.y)},
-        {2 * (q.x * q.y - q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z), 2 * (q.y * q.z + q.w * q.x)},
-        {2 * (q.x * q.z + q.w * q.y), 2 * (q.y * q.z - q.w * q.x), 1 - 2 * (q.x * q.x + q.y * q.y)}};
+    MathQuaternionToMatrix(out, Core(rotation));
     const float s[3] = {scale.x, scale.y, scale.z};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            out->m[r][c] = axes[r][c] * s[r];
-    out->m[3][0] = m_modelPosition.position.x;
-    out->m[3][1] = m_modelPosition.position.y;
-    out->m[3][2] = m_modelPosition.position.z;
+            out->m[r][c] *= s[c];
+    out->m[0][3] = m_modelPosition.position.x;
+    out->m[1][3] = m_modelPosition.position.y;
+    out->m[2][3] = m_modelPosition.position.z;
     if (out->IsValid()) {
         m_lastValid = *out;
         return;

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "Core/Basics/MathTypes.h"
+
 struct AvVec3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
@@ -23,11 +25,6 @@ struct AvQuat {
 struct AvSectionPoint {
     uint32_t section = 0;
     AvVec3 position;
-};
-// Rows of a 3 x 4 transform: the rotation's axes scaled, then the translation.
-struct AvMatrix43 {
-    float m[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
-    bool IsValid() const;
 };
 
 // Movement modes of the agent (0-9); 1, 6 and 8 are the standing modes.
@@ -99,7 +96,7 @@ public:
     void Reset();
     void Advance(float dt);
     // The model transform; the last valid one when this frame's is not valid.
-    void GetTransform(AvMatrix43* out, const AvVec3& scale);
+    void GetTransform(Matrix43* out, const AvVec3& scale);
 
     void SetGliding(bool on);
     void StartFloating();
@@ -133,7 +130,7 @@ private:
     void UpdatePosition(float dt);
 
     IAvCharMotionHost* m_host;
-    AvMatrix43 m_lastValid;
+    Matrix43 m_lastValid = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
     AvQuat m_facingRotation;
     AvQuat m_moveRotation;
     AvVec3 m_facing{1.0f, 0.0f, 0.0f};

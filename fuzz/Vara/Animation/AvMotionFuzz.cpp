@@ -76,7 +76,7 @@ public:
     AvSectionPoint position;
 };
 
-void Check(const AvMatrix43& m) {
+void Check(const Matrix43& m) {
     if (!m.IsValid())
         std::abort();
 }
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CAvCharMotion motion(&agent);
     motion.Init();
     motion.Reset();
-    AvMatrix43 out;
+    Matrix43 out;
     for (int steps = 0; in.More() && steps < 2000; ++steps) {
         const uint8_t op = in.Byte();
         agent.state = in.Byte() % 11;

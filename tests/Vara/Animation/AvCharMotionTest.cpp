@@ -208,20 +208,20 @@ TEST_F(AvMotion, FloatingWithAndWithoutItsRate) {
 }
 
 TEST_F(AvMotion, TransformsThatAreNotValidAreReplaced) {
-    AvMatrix43 out;
+    Matrix43 out;
     agent.position.position = {10, 20, 30};
     motion.Reset();
     motion.GetTransform(&out, {1, 1, 1});
     EXPECT_TRUE(out.IsValid());
-    EXPECT_EQ(out.m[3][0], 10.0f);
+    EXPECT_EQ(out.m[0][3], 10.0f);
     CLogCapture log;
     agent.position.position = {NAN, 0, 0};
     motion.Reset();
     motion.GetTransform(&out, {1, 1, 1});
     EXPECT_TRUE(out.IsValid());
-    EXPECT_EQ(out.m[3][0], 10.0f);
+    EXPECT_EQ(out.m[0][3], 10.0f);
     motion.GetTransform(&out, {0, 0, 0});
-    EXPECT_EQ(out.m[3][0], 10.0f);
+    EXPECT_EQ(out.m[0][3], 10.0f);
     EXPECT_TRUE(motion.TransformErrorReported());
     EXPECT_EQ(CLogCapture::Take().size(), 1u);
 }
