@@ -1,5 +1,5 @@
 // The animation pack written by the project's writer, read back through the
-// pack-file reader, and the machines built from it.
+// pack-file reader (and from an archive), and the machines built from it.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Common/Prop.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileArchive.h"
+#include "Services/File3/FileId.h"
+#include "Services/JobManager/JobManager.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Animation/AnimManager.h"
 #include "Vara/Animation/AnimPackWriter.h"
@@ -307,6 +312,70 @@ TEST(AnimVariant, MasksCoverTheGroupsATokenUses) {
     EXPECT_TRUE(AnimVariantMatches(token, mask, Token64("wa").Bits() | (uint64_t{5} << 40)));
     EXPECT_FALSE(AnimVariantMatches(token, mask, Token64("ha").Bits()));
     EXPECT_FALSE(AnimVariantMatches(token, mask, Token64("wb").Bits()));
+}
+
+}  // namespace
+
+// ---- Loading from the archive ----------------------------------------------------------
+
+namespace {
+
+class AnimPackArchive : public TestPlatformFixture {
+protected:
+    void SetUp() override {
+        TestPlatformFixture::SetUp();
+        FileStartup();
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 1;
+        JmStartup(&setup);
+        const std::string path = m_root + "/Anim.dat";
+        const std::u16string wide(path.begin(), path.end());
+        unsigned error = 0;
+        m_archive = FileArchiveOpen(wide.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
+                                    nullptr, nullptr, 1);
+        ASSERT_NE(m_archive, nullptr) << error;
+        FileSetDefaultArchive(m_archive);
+        m_context = PropContextCreate(PROP_CONTEXT_CLIENT | PROP_CONTEXT_NO_CREATORS);
+        PropContextSet(m_context);
+        AnimContentSetSource(&s_none);
+        AnimContentDictionaryReset();
+    }
+    void TearDown() override {
+        AnimContentDictionaryReset();
+        AnimContentSetSource(nullptr);
+        PropContextSet(nullptr);
+        PropContextDestroy(m_context);
+        FileSetDefaultArchive(nullptr);
+        m_archive->Release();
+        JmShutdown();
+        TestPlatformFixture::TearDown();
+    }
+    static const void* None(uint32_t*) { return nullptr; }
+    static const char16_t* NoName(const void*) { return nullptr; }
+    static constexpr AnimContentSource s_none = {None, NoName};
+
+    IFileSystem* m_archive = nullptr;
+    PropContext* m_context = nullptr;
+};
+
+TEST_F(AnimPackArchive, LoadsTheClientPackAndRefusesOneThatDoesNotOpen) {
+    {
+        CLogCapture log;
+        CAnimManager missing;
+        EXPECT_FALSE(missing.Load());  // not in the archive: logged, characters stand still
+        EXPECT_FALSE(CLogCapture::Take().empty());
+        EXPECT_EQ(missing.FindMachine(u"Art\\Char\\Human\\Body.model"), nullptr);
+    }
+    TArray<uint8_t> bytes;
+    ASSERT_TRUE(AnimPackWrite(TwoMachines(), &bytes));
+    m_archive->Write(ANIM_PACK_FILE_CLIENT, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+    m_archive->Flush();
+    CAnimManager manager;
+    EXPECT_TRUE(manager.Load());
+    EXPECT_TRUE(manager.Load());
+    EXPECT_EQ(manager.FindMachine(u"art/char/human/body.model"), manager.Machine(1));
+    EXPECT_NE(manager.FindSequenceData(Token64("skill"), Token64("swing")), nullptr);
 }
 
 }  // namespace
