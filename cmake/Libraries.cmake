@@ -864,6 +864,14 @@ vl_library(vara_charcli
   ROOTS Vara/Char/Cli
   DEPS vara_char vara_net eng_agent)
 
+# The animation pack and its machines, and the character's animation
+# components over them: the state machine, the motion that keeps the drawn
+# model in step with its agent, and the animation slots. The agent views
+# (Vara/AgentView) join this library.
+vl_library(vara_agentview
+  ROOTS Vara/Animation
+  DEPS eng_model vara_content)
+
 # vl2-charplay plays a character script against the loopback game peer and
 # prints what the character model notifies.
 file(GLOB VL_CHARPLAY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/CharPlay/*.cpp)
