@@ -864,14 +864,6 @@ vl_library(vara_charcli
   ROOTS Vara/Char/Cli
   DEPS vara_char vara_net eng_agent)
 
-# The animation pack and its machines, and the character's animation
-# components over them: the state machine, the motion that keeps the drawn
-# model in step with its agent, and the animation slots. The agent views
-# (Vara/AgentView) join this library.
-vl_library(vara_agentview
-  ROOTS Vara/Animation
-  DEPS eng_model vara_content)
-
 # vl2-charplay plays a character script against the loopback game peer and
 # prints what the character model notifies.
 file(GLOB VL_CHARPLAY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/CharPlay/*.cpp)
@@ -905,10 +897,11 @@ endif()
 
 # The agent views: the agent-view context and its view registry, the
 # character view with its model, level of detail, shadows and selection
-# marks, over the agent world, the model runtime and the character model.
+# marks, over the agent world, the model runtime and the character model;
+# and the animation pack with its machines, the character's animation
+# state machine, its motion and its animation slots (Vara/Animation).
 vl_library(vara_agentview
-  ROOTS Vara/AgentView
-  PLANNED Vara/Animation
+  ROOTS Vara/AgentView Vara/Animation
   DEPS eng_agent eng_model eng_scene vara_content vara_charcli)
 
 # vl2-agents walks characters over a generated map and prints what their

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "Vara/AgentView/AvConst.h"
 #include "Vara/Animation/AnimMachine.h"
 #include "Vara/Animation/AvCharAnimation.h"
 #include "Vara/Animation/AvCharMotion.h"
@@ -24,9 +25,11 @@ constexpr uint32_t CHAR_EVADE_DIRECTIONS = 8;
 constexpr uint32_t DIRECTIONS_2D = 8;
 constexpr uint32_t DIRECTIONS_3D = 26;
 
-// State names by number (null from 186 on) and transition names (null for 6).
-const char16_t* CharStateGetName(uint32_t state);
-const char16_t* CharTransitionGetName(uint32_t transition);
+// State names by number (null from 186 on) and transition names (null for
+// 6): the agent views' constants.
+using AgentView::CharStateGetName;
+using AgentView::CharTransitionGetName;
+static_assert(CHAR_STATES == AgentView::CHAR_STATE_COUNT && CHAR_TRANSITION_NONE == AgentView::CHAR_TRANSITION_COUNT);
 bool CharStateIsHitReaction(uint32_t state);
 bool CharStateIsIdle(uint32_t state);
 bool CharStateIsJump(uint32_t state);
