@@ -11,6 +11,8 @@
 #include "Vara/World/Event/EvtCliMsg.h"
 #include "Vara/World/Floor/FloorChanger.h"
 #include "Vara/World/Hint/HintContext.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliMsg.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrCliMsg.h"
@@ -32,6 +34,7 @@ void WldContextsStartup() {
     DlgCliContextStartup();
     EvtCliContextStartup();
     HintContextStartup();
+    ItemCliContextStartup();
     MkrCliContextStartup();
     MlCliContextStartup();
     MsCliContextStartup();
@@ -47,6 +50,7 @@ void WldMsgsStartup() {
     MapCinematicMsgStartup();
     DlgCliMsgStartup();
     EvtCliMsgStartup();
+    ItemCliMsgStartup();
     MkrCliMsgStartup();
     MsCliMsgStartup();
     PoiCliMsgStartup();

@@ -67,6 +67,42 @@ constexpr uint32_t PROFESSION_BITS[9] = {9, 14, 7, 12, 13, 8, 10, 11, 15};
 
 }  // namespace
 
+namespace {
+
+// The kind data's words and slots; 0 (null) past what the record holds.
+struct KindData {
+    uint32_t offset;
+    uint32_t Word(uint32_t at) const {
+        const uint8_t* field = offset ? ContentArenaRange(offset + at, 4) : nullptr;
+        return field ? BytesLoadLe32(field) : 0;
+    }
+    const void* Slot(uint32_t at) const {
+        const uint32_t target = Word(at);
+        return target ? ContentArenaRange(target, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
+    }
+};
+
+void ReadEquipment(const KindData& kind, uint32_t at, ItemConstDef* def) {
+    using namespace ContentSchema;
+    def->defaultStats = kind.Slot(at + EQUIPMENT_DEFAULT_STATS);
+    def->selectableStats = kind.Slot(at + EQUIPMENT_SELECTABLE_STATS);
+    def->defaultUpgrades[0] = kind.Slot(at + EQUIPMENT_UPGRADES);
+    def->defaultUpgrades[1] = kind.Slot(at + EQUIPMENT_UPGRADES + 4);
+    def->infusionSlotCount = std::min(kind.Word(at + EQUIPMENT_INFUSION_COUNT), INFUSION_SLOTS_MAX);
+    for (uint32_t i = 0; i < def->infusionSlotCount; ++i)
+        def->infusionSlotFlags[i] = kind.Word(at + EQUIPMENT_INFUSION_FLAGS + 4 * i);
+}
+
+// The first record of a list of record slots; 0 for an empty list.
+uint32_t FirstListEntry(const KindData& kind, uint32_t listAt, uint32_t countAt) {
+    if (!kind.Word(countAt))
+        return 0;
+    const KindData list{kind.Word(listAt)};
+    return list.offset ? list.Word(0) : 0;
+}
+
+}  // namespace
+
 bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     using namespace ContentSchema;
     *def = {};
@@ -76,16 +112,71 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     def->flags = Word(itemRecord, ITEM_FLAGS);
     def->rarity = Word(itemRecord, ITEM_RARITY);
     def->requiredLevel = Word(itemRecord, ITEM_REQUIRED_LEVEL);
-    const uint32_t data = Word(itemRecord, ITEM_TYPE_DATA);
-    const uint8_t* kind = data ? ContentArenaRange(data, ITEM_DATA_BYTES) : nullptr;
-    if (kind && def->itemType == ITEM_TYPE_WEAPON)
-        def->weaponType = BytesLoadLe32(kind + ITEM_DATA_WEAPON_TYPE);
-    if (kind && def->itemType == ITEM_TYPE_ARMOR) {
-        def->armorType = BytesLoadLe32(kind + ARMOR_DATA_TYPE);
-        def->weightClass = BytesLoadLe32(kind + ARMOR_DATA_WEIGHT);
+    def->itemLevel = Word(itemRecord, ITEM_LEVEL);
+    def->valueScaling = Word(itemRecord, ITEM_VALUE_SCALING);
+    def->fixedValue = Word(itemRecord, ITEM_FIXED_VALUE);
+    def->restriction = Word(itemRecord, ITEM_RESTRICTION);
+    def->restrictionMask = Word(itemRecord, ITEM_RESTRICTION_MASK);
+    const KindData kind{Word(itemRecord, ITEM_TYPE_DATA)};
+    if (!kind.offset)
+        return true;
+    switch (def->itemType) {
+    case ITEM_TYPE_ARMOR:
+        def->armorType = kind.Word(ARMOR_DATA_TYPE);
+        def->weightClass = kind.Word(ARMOR_DATA_WEIGHT);
+        def->defenseScaleType = kind.Word(ARMOR_DATA_SCALING);
+        def->fixedDefense = kind.Word(ARMOR_DATA_FIXED_DEFENSE);
+        def->previewWord = kind.Word(ARMOR_DATA_PREVIEW);
+        ReadEquipment(kind, ARMOR_DATA_EQUIPMENT, def);
+        break;
+    case ITEM_TYPE_BACK:
+        ReadEquipment(kind, BACK_DATA_EQUIPMENT, def);
+        break;
+    case ITEM_TYPE_TRINKET:
+        def->trinketType = kind.Word(TRINKET_DATA_KIND);
+        ReadEquipment(kind, TRINKET_DATA_EQUIPMENT, def);
+        break;
+    case ITEM_TYPE_WEAPON:
+        def->weaponType = kind.Word(ITEM_DATA_WEAPON_TYPE);
+        def->powerScaleType = kind.Word(WEAPON_DATA_STRENGTH);
+        def->fixedMinPower = kind.Word(WEAPON_DATA_MIN_POWER);
+        def->fixedMaxPower = kind.Word(WEAPON_DATA_MAX_POWER);
+        def->defenseScaleType = kind.Word(WEAPON_DATA_DEFENSE_SCALE);
+        def->fixedDefense = kind.Word(WEAPON_DATA_FIXED_DEFENSE);
+        ReadEquipment(kind, WEAPON_DATA_EQUIPMENT, def);
+        break;
+    case ITEM_TYPE_GATHERING:
+        def->kindSubType = kind.Word(GATHERING_DATA_TYPE);
+        def->maxUses = kind.Word(GATHERING_DATA_MAX_USES);
+        def->kindFlags = kind.Word(GATHERING_DATA_FLAGS);
+        def->defaultStats = kind.Slot(GATHERING_DATA_STATS);
+        break;
+    case ITEM_TYPE_TOOL:
+        def->maxUses = kind.Word(TOOL_DATA_MAX_USES);
+        def->kindSubType = kind.Word(TOOL_DATA_KIND);
+        break;
+    case ITEM_TYPE_CONSUMABLE:
+        def->consumableType = kind.Word(CONSUMABLE_DATA_KIND);
+        def->kindFlags = kind.Word(CONSUMABLE_DATA_FLAGS);
+        def->unlockType = kind.Word(CONSUMABLE_DATA_UNLOCK_TYPE);
+        def->listFirst = FirstListEntry(kind, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT);
+        break;
+    case ITEM_TYPE_CONTAINER:
+        def->kindFlags = kind.Word(CONTAINER_DATA_FLAGS);
+        break;
+    case ITEM_TYPE_GIZMO:
+        def->kindFlags = kind.Word(GIZMO_DATA_FLAGS);
+        def->kindSubType = kind.Word(GIZMO_DATA_KIND);
+        break;
+    case ITEM_TYPE_UPGRADE_COMPONENT:
+        def->kindFlags = kind.Word(UPGRADE_DATA_FLAGS);
+        def->appliesToMask = kind.Word(UPGRADE_DATA_APPLIES_TO);
+        def->infusionSlotMask = kind.Word(UPGRADE_DATA_INFUSION_MASK);
+        def->statDef = kind.Slot(UPGRADE_DATA_STATS);
+        break;
+    default:
+        break;
     }
-    if (kind && def->itemType == ITEM_TYPE_TRINKET)
-        def->trinketType = BytesLoadLe32(kind + TRINKET_DATA_KIND);
     return true;
 }
 

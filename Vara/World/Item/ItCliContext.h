@@ -1,0 +1,168 @@
+#pragma once
+// The item context: every item the client knows of (in the inventories and
+// equipment, lying in the world, offered by a vendor, in a loot window), by
+// the 32-bit id the game server gives it. The item messages (ItCliMsg.h)
+// create items of the definition's kind, change them and destroy them
+// through here; other code finds items with GetItem.
+//
+//   ItemClient::CContext* items = ItemClientContext();
+//   if (ItemClient::CItem* item = items->GetItem(itemId))
+//       quantity = item->GetStackQuantity();
+//
+// Items are kept in a hash table by id: the server's ids are not dense, and
+// one id near 2^32 must not cost a table of that size. The context is also
+// the inventory's item context (CharClient::IItemContext): the inventory
+// finds the world's items by id and hands back those it removes.
+//
+// Items that lie in the world are agents of type 15: the context registers
+// their factory with the agent world when it is made, and each such agent
+// gets a CItemAgent as its client object.
+//
+// One context per client context thread (property slot 43); everything
+// runs on that thread.
+
+#include <cstdint>
+
+#include "Core/Collections/Dictionary.h"
+#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Vara/World/Item/ItCliKinds.h"
+
+namespace ItemClient {
+
+constexpr uint32_t AGENT_TYPE_ITEM = 15;
+// The agent events an item agent takes (the agent world's numbering for
+// item agents): its agent was bound to the item, and its data (a flag byte
+// and the owner's 16-byte Guid).
+constexpr uint32_t ITEM_AGENT_EVENT_BOUND = 1;
+constexpr uint32_t ITEM_AGENT_EVENT_DATA = 2;
+constexpr uint32_t ITEM_AGENT_DATA_BYTES = 17;
+
+class IContextNotify {
+public:
+    // The item now lies in the world as an item agent.
+    virtual void OnItemAgentAdded(CItem* item) { (void)item; }
+    // The item is about to be destroyed; it is still valid during the call.
+    virtual void OnItemDestroyed(CItem* item) { (void)item; }
+
+protected:
+    ~IContextNotify() = default;
+};
+
+class IItemAgentNotify {
+public:
+    virtual void OnItemAgentRemoved() {}
+    virtual void OnItemAgentOwner(const ItMsgGuid* owner) { (void)owner; }
+
+protected:
+    ~IItemAgentNotify() = default;
+};
+
+// The client object of one item agent; the agent world owns it (it deletes
+// itself when its agent leaves).
+class CItemAgent final : public IAgentClient {
+public:
+    CItemAgent(CAgent* agent, CItem* item, uint32_t lifetimeMs);
+    ~CItemAgent();
+    CItemAgent(const CItemAgent&) = delete;
+    CItemAgent& operator=(const CItemAgent&) = delete;
+
+    float GetLifetime() const { return m_lifetime; }
+    // Weapons (not flagged 0x400) may be picked up; kinds 17 and 18 only
+    // when the controlled character's inventory takes them as a bundle
+    // (ItemCliSetBundleCheck; none installed: no).
+    bool IsWeaponPickupAllowed() const;
+    CAgent* GetAgent() const { return m_agent; }
+    CItem* GetItem() const { return m_item; }
+    // Registering twice is harmless.
+    void RegisterNotify(IItemAgentNotify* notify);
+    void UnregisterNotify(IItemAgentNotify* notify);
+    // Message 709: the owner's Guid.
+    void OnOwner(const ItMsgGuid& owner);
+
+    void OnAgentRemoved(CAgent* agent) override;
+    void OnAgentEvent(CAgent* agent, uint32_t event, const void* data, uint32_t bytes) override;
+
+private:
+    CAgent* m_agent;
+    CItem* m_item;
+    float m_lifetime;
+    TWorldListeners<IItemAgentNotify> m_notifier;
+};
+
+using ItemCliBundleCheck = bool (*)(const CItem* item);
+void ItemCliSetBundleCheck(ItemCliBundleCheck check);
+
+class CContext final : public CharClient::IItemContext {
+public:
+    CContext();
+    ~CContext();
+    CContext(const CContext&) = delete;
+    CContext& operator=(const CContext&) = delete;
+
+    // False without a stack on the source; else whether both share the
+    // definition. Null items are the caller's mistake (false).
+    bool CanStack(const CItem* source, const CItem* dest) const;
+    // The item agent of the agent, when its item lies in the world.
+    CItemAgent* GetItemAgent(uint32_t agentId) const;
+    // Null for id 0 and ids without an item.
+    CItem* GetItem(uint32_t itemId) const;
+    unsigned GetItemCount() const { return m_items.Count(); }
+    // The item of the id, made of the definition's kind when there is none.
+    // A live id is logged as a double report and gets a new item (the first
+    // such id is remembered with its time). Null (logged) for id 0, a
+    // definition id naming no item definition, or an item type without a
+    // kind.
+    CItem* GetOrCreateItem(uint32_t itemId, uint32_t itemDefId);
+    // Removes and frees the item; its listeners are told first. An item
+    // whose id was reported twice reports the collision (logged) and goes
+    // all the same.
+    void DestroyItem(CItem* item);
+    // The consumable that unlocks the dye colour record of the id; null for
+    // none. The lookup is built on first use.
+    const void* GetDyeItemDef(uint32_t dyeId);
+    // The double report: the first id reported twice while alive (0 none)
+    // and when (TimeGetMs).
+    uint32_t GetDoubleReportId() const { return m_doubleReportId; }
+    uint32_t GetDoubleReportTime() const { return m_doubleReportTime; }
+
+    // Message 728: stores the status; an item without a location goes.
+    void OnStatusMsg(uint32_t itemId, uint32_t status);
+
+    void RegisterNotify(IContextNotify* notify) { m_notifier.Add(notify); }
+    void UnregisterNotify(IContextNotify* notify) { m_notifier.Remove(notify); }
+    void NotifyItemAgentAdded(CItem* item) { m_notifier.Notify(&IContextNotify::OnItemAgentAdded, item); }
+
+    // The agent world's factory for agents of type 15 (the agent's
+    // character key names its item, the one per-agent value the agent world
+    // carries for it). Null (logged) for another category or an unknown item.
+    IAgentClient* MakeItemAgent(CAgent* agent);
+
+    // The inventory's side.
+    CharClient::CInvItem* FindItem(uint32_t itemId) override { return GetItem(itemId); }
+    const CharClient::CInvItemDef* FindItemDef(uint32_t itemDefId) override;
+    void ReleaseItem(CharClient::CInvItem* item) override;
+
+private:
+    using IdKey = CharClient::InvIdKey;
+    TDictionary<uint32_t, CItem*, IdKey> m_items;
+    // The inventory's view of each definition an item used.
+    TDictionary<uint32_t, TMemOwner<CharClient::CInvItemDef>, IdKey> m_invDefs;
+    TDictionary<uint32_t, uint32_t, IdKey> m_dyeLookup;
+    bool m_dyeLookupBuilt = false;
+    uint32_t m_doubleReportId = 0;
+    uint32_t m_doubleReportTime = 0;
+    TWorldListeners<IContextNotify> m_notifier;
+};
+
+// The calling thread's context, or null.
+CContext* ItemClientContext();
+
+}  // namespace ItemClient
+
+constexpr unsigned PROP_SLOT_ITEM_CLIENT = 43;
+
+// Registers the context's slot (WldContextsStartup calls it).
+void ItemCliContextStartup();
+// Makes the calling thread's item context the inventory's item context
+// (CharCliSetItemContext); the context undoes it when it goes.
+void ItemCliInstallForInventory();
