@@ -221,6 +221,17 @@ void CContext::DestroyItem(CItem* item) {
     MemDelete(item);
 }
 
+void CContext::DestroyAll() {
+    while (m_items.Count()) {
+        CItem* item = nullptr;
+        for (auto& entry : m_items) {
+            item = entry.value;
+            break;
+        }
+        DestroyItem(item);
+    }
+}
+
 void CContext::ReleaseItem(CharClient::CInvItem* item) {
     // Every item the inventory holds came from this context.
     DestroyItem(static_cast<CItem*>(item));

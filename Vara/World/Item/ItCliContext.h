@@ -107,6 +107,16 @@ public:
     // Null for id 0 and ids without an item.
     CItem* GetItem(uint32_t itemId) const;
     unsigned GetItemCount() const { return m_items.Count(); }
+    // Calls fn(CItem*) for every item, in no particular order; fn must not
+    // add or remove items.
+    template <class F>
+    void ForEachItem(F fn) {
+        for (auto& entry : m_items)
+            fn(entry.value);
+    }
+    // Destroys every item (as DestroyItem does, listeners told), as when the
+    // client leaves the game server.
+    void DestroyAll();
     // The item of the id, made of the definition's kind when there is none.
     // A live id is logged as a double report and gets a new item (the first
     // such id is remembered with its time). Null (logged) for id 0, a

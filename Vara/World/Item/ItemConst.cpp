@@ -122,6 +122,16 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
         return true;
     switch (def->itemType) {
     case ITEM_TYPE_ARMOR:
+    case ITEM_TYPE_BACK:
+    case ITEM_TYPE_GATHERING:
+    case ITEM_TYPE_WEAPON:
+        def->defaultSkin = kind.Slot(ITEM_DATA_SKIN);
+        break;
+    default:
+        break;
+    }
+    switch (def->itemType) {
+    case ITEM_TYPE_ARMOR:
         def->armorType = kind.Word(ARMOR_DATA_TYPE);
         def->weightClass = kind.Word(ARMOR_DATA_WEIGHT);
         def->defenseScaleType = kind.Word(ARMOR_DATA_SCALING);
@@ -161,9 +171,15 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
         def->unlockType = kind.Word(CONSUMABLE_DATA_UNLOCK_TYPE);
         def->listFirst = FirstListEntry(kind, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT);
         break;
-    case ITEM_TYPE_CONTAINER:
+    case ITEM_TYPE_CONTAINER: {
         def->kindFlags = kind.Word(CONTAINER_DATA_FLAGS);
+        const uint32_t count = kind.Word(CONTAINER_DATA_COUNT);
+        const uint32_t list = kind.Word(CONTAINER_DATA_CONTENTS);
+        // The list must lie whole in the arena; a count past it reads none.
+        def->contents = list && count ? ContentArenaRange(list, count * 4) : nullptr;
+        def->contentCount = def->contents ? count : 0;
         break;
+    }
     case ITEM_TYPE_GIZMO:
         def->kindFlags = kind.Word(GIZMO_DATA_FLAGS);
         def->kindSubType = kind.Word(GIZMO_DATA_KIND);
@@ -178,6 +194,65 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
         break;
     }
     return true;
+}
+
+const void* ItemConstGetContent(const ItemConstDef& def, uint32_t index) {
+    if (!def.contents || index >= def.contentCount)
+        return nullptr;
+    const uint32_t target = BytesLoadLe32(static_cast<const uint8_t*>(def.contents) + 4 * index);
+    return target ? ContentArenaRange(target, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
+}
+
+namespace {
+
+bool Collected(const TArray<ItemConstRecordRef>& out, const void* record) {
+    for (const ItemConstRecordRef& ref : out)
+        if (ref.record == record)
+            return true;
+    return false;
+}
+
+// The records of a list of record slots at the kind data's offsets.
+template <class F>
+void ForEachListed(const KindData& kind, uint32_t listAt, uint32_t countAt, F fn) {
+    const uint32_t count = kind.Word(countAt);
+    const KindData list{kind.Word(listAt)};
+    for (uint32_t i = 0; list.offset && i < count; ++i)
+        fn(list.Slot(4 * i));
+}
+
+}  // namespace
+
+void ItemConstCollectReferencedRecords(const void* record, TArray<ItemConstRecordRef>* out) {
+    using namespace ContentSchema;
+    if (!record || !out || Collected(*out, record))
+        return;
+    out->Add({Word(record, RECORD_TYPE), Word(record, RECORD_DATA_ID), record});
+    ItemConstDef def;
+    if (!ItemConstReadDef(record, &def))
+        return;
+    const KindData kind{Word(record, ITEM_TYPE_DATA)};
+    switch (def.itemType) {
+    case ITEM_TYPE_ARMOR:
+    case ITEM_TYPE_BACK:
+    case ITEM_TYPE_MINI_PET:
+    case ITEM_TYPE_WEAPON:
+        ItemConstCollectReferencedRecords(kind.Slot(ITEM_DATA_SKIN), out);
+        break;
+    case ITEM_TYPE_CONSUMABLE:
+        if (def.consumableType == CONSUMABLE_TYPE_LIST)
+            ForEachListed(kind, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT,
+                          [&](const void* listed) { ItemConstCollectReferencedRecords(listed, out); });
+        else if (def.consumableType == CONSUMABLE_TYPE_UNLOCK)
+            ItemConstCollectReferencedRecords(kind.Slot(CONSUMABLE_DATA_UNLOCKED), out);
+        break;
+    case ITEM_TYPE_CONTAINER:
+        for (uint32_t i = 0; i < def.contentCount; ++i)
+            ItemConstCollectReferencedRecords(ItemConstGetContent(def, i), out);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- Binding and trade ----
@@ -413,7 +488,7 @@ const void* ItemConstGetDefaultUpgradeOrOther(const ItemConstDef& def) {
 
 // ---- Skins and icons ----
 
-const ItemConstDef* ItemConstGetDefaultSkin(const ItemConstDef* def) {
+const void* ItemConstGetDefaultSkin(const ItemConstDef* def) {
     if (!def)
         return nullptr;
     switch (def->itemType) {
@@ -429,8 +504,8 @@ const ItemConstDef* ItemConstGetDefaultSkin(const ItemConstDef* def) {
 
 const char16_t* ItemConstGetIconFile(const ItemConstDef& def) {
     const bool skinned = def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || ItemConstIsWeapon(def);
-    if (skinned && def.defaultSkin && def.defaultSkin->iconFile)
-        return def.defaultSkin->iconFile;
+    if (skinned && def.defaultSkin && def.defaultSkinIcon)
+        return def.defaultSkinIcon;
     return def.iconFile;
 }
 
@@ -467,9 +542,12 @@ bool ItemConstCanPreview(const ItemConstDef& def) {
                (def.unlockType == UNLOCK_TYPE_DYE || def.unlockType == UNLOCK_TYPE_OUTFIT);
     case ITEM_TYPE_CONTAINER:
         // Containers inside containers are not opened.
-        for (uint32_t i = 0; def.contents && i < def.contentCount; ++i)
-            if (def.contents[i].itemType != ITEM_TYPE_CONTAINER && ItemConstCanPreview(def.contents[i]))
+        for (uint32_t i = 0; i < def.contentCount; ++i) {
+            ItemConstDef content;
+            if (ItemConstReadDef(ItemConstGetContent(def, i), &content) && content.itemType != ITEM_TYPE_CONTAINER &&
+                ItemConstCanPreview(content))
                 return true;
+        }
         return false;
     case ITEM_TYPE_WEAPON:
         return !WeaponHasNoModel(def.weaponType);

@@ -32,6 +32,7 @@
 #include "Vara/World/Layout/MlConst.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "bench/Support/BenchContentPack.h"
+#include "bench/Vara/World/WldBenchContext.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -51,12 +52,7 @@ void SetFloat(CContentPackBuilder* pack, uint32_t offset, float value) {
 class CBenchLayout {
 public:
     CBenchLayout() {
-        BenchPlatformStartup();
-        TextStartup();
-        FileStartup();
-        JmStartup(nullptr);
-        ContentStartup();
-        WldContextsStartup();
+        WldBenchContentStartup();
         m_pack.emplace("layoutbench", PACK_FILE_ID, PackBytes());
         MapLayoutClientContext()->OnMapEnter();
         const CNavigationGraph& graph = MapLayoutClientContext()->GetNavigation();

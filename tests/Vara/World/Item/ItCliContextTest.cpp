@@ -492,3 +492,68 @@ TEST_F(ItCliContextTest, TheInventoryFindsTheWorldsItemsAndHandsThemBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a definition's record holds reaches the item rules; records it names
+// stay records and are walked once each.
+TEST_F(ItCliContextTest, DefinitionsReadTheirKindDataAndTheRecordsTheyReach) {
+    const auto read = [](uint32_t id) {
+        ItemConstDef def;
+        EXPECT_TRUE(ItemConstReadDef(ItemCliFindItemDef(id), &def)) << id;
+        return def;
+    };
+    const ItemConstDef armour = read(TI::Def(0));
+    EXPECT_EQ(armour.armorType, 2u);
+    EXPECT_EQ(armour.weightClass, 3u);
+    EXPECT_EQ(armour.previewWord, 1u);
+    EXPECT_EQ(armour.itemLevel, 20u);
+    EXPECT_EQ(armour.requiredLevel, 10u);
+    EXPECT_EQ(armour.defaultStats, ItemCliFindStats(TI::STATS_A));
+    EXPECT_EQ(armour.defaultSkin, ItemCliFindSkin(TI::SKIN_ARMOR));
+    EXPECT_EQ(ItemConstGetInfusionSlotCount(armour), 2u);
+    EXPECT_EQ(ItemConstGetInfusionSlotFlags(armour, 1), 8u);
+    const ItemConstDef weapon = read(TI::Def(18));
+    EXPECT_EQ(weapon.weaponType, TI::WEAPON_TYPE);
+    EXPECT_EQ(weapon.powerScaleType, 1u);
+    EXPECT_EQ(weapon.fixedMaxPower, 110u);
+    EXPECT_EQ(ItemConstGetDefaultSkin(&weapon), ItemCliFindSkin(TI::SKIN_WEAPON));
+    EXPECT_EQ(read(TI::Def(6)).defaultStats, ItemCliFindStats(TI::STATS_B));
+    uint32_t uses = 0;
+    EXPECT_TRUE(ItemConstGetUses(read(TI::Def(6)), &uses));
+    EXPECT_EQ(uses, TI::GATHERING_USES);
+    EXPECT_FALSE(ItemConstGetUses(read(TI::GATHERING_UNLIMITED), &uses));
+    EXPECT_TRUE(ItemConstIsSalvageItem(read(TI::Def(13))));
+    const ItemConstDef upgrade = read(TI::Def(17));
+    EXPECT_EQ(upgrade.appliesToMask, 0x7FFFFFu);
+    EXPECT_EQ(upgrade.statDef, ItemCliFindStats(TI::STATS_B));
+    EXPECT_TRUE(ItemConstIsStackable(read(TI::Def(4))));
+    EXPECT_FALSE(ItemConstIsStackable(read(TI::CONTAINER_UNSTACKED)));
+    EXPECT_TRUE(ItemConstIsListConsumable(read(TI::LIST_CONSUMABLE)));
+    EXPECT_EQ(read(TI::DYE_UNLOCK).unlockType, 4u);
+    // Containers preview what they hold, but not a container inside.
+    EXPECT_TRUE(ItemConstCanPreview(read(TI::Def(4))));
+    EXPECT_FALSE(ItemConstCanPreview(read(TI::CONTAINER_UNSTACKED)));
+    EXPECT_FALSE(ItemConstCanPreview(read(TI::CONTAINER_NESTED)));
+    EXPECT_EQ(ItemConstGetContent(read(TI::Def(4)), 1), ItemCliFindItemDef(TI::Def(1)));
+    EXPECT_EQ(ItemConstGetContent(read(TI::Def(4)), 2), nullptr);
+
+    const auto collect = [](std::initializer_list<const void*> records) {
+        TArray<ItemConstRecordRef> out;
+        for (const void* record : records)
+            ItemConstCollectReferencedRecords(record, &out);
+        std::vector<std::string> lines;
+        for (const ItemConstRecordRef& ref : out)
+            lines.push_back(std::to_string(ref.contentType) + ":" + std::to_string(ref.dataId));
+        return lines;
+    };
+    EXPECT_EQ(collect({ItemCliFindItemDef(TI::CONTAINER_NESTED), ItemCliFindItemDef(TI::Def(1))}),
+              (std::vector<std::string>{"25:205", "25:104", "25:113", "25:101", "49:2"}));
+    EXPECT_EQ(collect({ItemCliFindItemDef(TI::LIST_CONSUMABLE)}),
+              (std::vector<std::string>{"25:303", "25:118", "49:3", "26:1"}));
+    EXPECT_EQ(collect({ItemCliFindItemDef(TI::Def(11)), ItemCliFindItemDef(TI::DYE_UNLOCK)}),
+              (std::vector<std::string>{"25:111", "49:2", "25:300", "125:77"}));
+    EXPECT_TRUE(collect({nullptr}).empty());
+}
+
+}  // namespace

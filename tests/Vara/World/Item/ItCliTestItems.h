@@ -5,6 +5,7 @@
 // dye colour they name.
 
 #include <cstdint>
+#include <map>
 
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
@@ -14,7 +15,9 @@ namespace ItCliTestItems {
 constexpr uint32_t DEF_BASE = 100;
 constexpr uint32_t Def(uint32_t type) { return DEF_BASE + type; }
 constexpr uint32_t GATHERING_UNLIMITED = 206;
-constexpr uint32_t CONTAINER_UNSTACKED = 204;
+constexpr uint32_t CONTAINER_UNSTACKED = 204;  // holds a tool
+constexpr uint32_t CONTAINER_NESTED = 205;     // holds the container of type 4
+constexpr uint32_t LIST_CONSUMABLE = 303;      // lists the weapon and stat record A
 constexpr uint32_t GIZMO_UNSTACKED = 207;
 constexpr uint32_t UPGRADE_B = 217;
 constexpr uint32_t DYE_UNLOCK = 300;
@@ -45,8 +48,10 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
     }
     const uint32_t dyes[2] = {record(DYE_COLOR_TYPE, DYE_A, RECORD_HEADER_BYTES),
                               record(DYE_COLOR_TYPE, DYE_HIDDEN, RECORD_HEADER_BYTES)};
+    std::map<uint32_t, uint32_t> items;  // data id -> record offset
     const auto item = [&](uint32_t id, uint32_t type, uint32_t dataBytes, uint32_t flags = 0) {
         const uint32_t at = record(25, id, ITEM_RECORD_BYTES);
+        items[id] = at;
         pack.SetU32(at + ITEM_TYPE, type);
         pack.SetU32(at + ITEM_FLAGS, flags);
         pack.SetU32(at + ITEM_RARITY, 3);
@@ -62,6 +67,7 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         pack.SetU32(data + at + EQUIPMENT_INFUSION_FLAGS, 4);
         pack.SetU32(data + at + EQUIPMENT_INFUSION_FLAGS + 4, 8);
     };
+    uint32_t containers[3] = {};
     for (uint32_t type = 0; type < 19; ++type) {
         switch (type) {
         case 0: {
@@ -110,8 +116,13 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
             break;
         }
         case 4:
-            pack.SetU32(item(Def(type), type, CONTAINER_DATA_BYTES) + CONTAINER_DATA_FLAGS, 1);
-            (void)item(CONTAINER_UNSTACKED, type, CONTAINER_DATA_BYTES);
+            containers[0] = item(Def(type), type, CONTAINER_DATA_BYTES);
+            pack.SetU32(containers[0] + CONTAINER_DATA_FLAGS, 1);
+            containers[1] = item(CONTAINER_UNSTACKED, type, CONTAINER_DATA_BYTES);
+            containers[2] = item(CONTAINER_NESTED, type, CONTAINER_DATA_BYTES);
+            break;
+        case 11:
+            pack.SetLocalSlot(item(Def(type), type, 4) + ITEM_DATA_SKIN, skins[1]);
             break;
         case 7:
             pack.SetU32(item(Def(type), type, GIZMO_DATA_BYTES) + GIZMO_DATA_FLAGS, 1);
@@ -130,6 +141,21 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
             break;
         }
     }
+    // Record lists: the containers' contents and a list consumable's records.
+    const auto list = [&](uint32_t data, uint32_t listAt, uint32_t countAt, std::initializer_list<uint32_t> offsets) {
+        const uint32_t slots = pack.AddBytes(4 * static_cast<uint32_t>(offsets.size()));
+        uint32_t i = 0;
+        for (uint32_t offset : offsets)
+            pack.SetLocalSlot(slots + 4 * i++, offset);
+        pack.SetLocalSlot(data + listAt, slots);
+        pack.SetU32(data + countAt, i);
+    };
+    list(containers[0], CONTAINER_DATA_CONTENTS, CONTAINER_DATA_COUNT, {items[Def(13)], items[Def(1)]});
+    list(containers[1], CONTAINER_DATA_CONTENTS, CONTAINER_DATA_COUNT, {items[Def(13)]});
+    list(containers[2], CONTAINER_DATA_CONTENTS, CONTAINER_DATA_COUNT, {items[Def(4)]});
+    const uint32_t listed = item(LIST_CONSUMABLE, 3, CONSUMABLE_DATA_BYTES);
+    pack.SetU32(listed + CONSUMABLE_DATA_KIND, 9);
+    list(listed, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT, {items[Def(18)], stats[0]});
     // Dye unlocks: a later one of the same dye replaces the first; a hidden
     // one (flags bit 0) is not looked at.
     const struct {
