@@ -3,6 +3,8 @@
 
 #include "Vara/World/Item/ItCliContext.h"
 
+#include <bit>
+
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
@@ -103,6 +105,77 @@ void CItemAgent::OnAgentEvent(CAgent* agent, uint32_t event, const void* data, u
     OnOwner(owner);
 }
 
+// ---- The table ----
+
+CItemTable::~CItemTable() {
+    if (m_slots)
+        MemFree(m_slots, __FILE__, __LINE__);
+}
+
+CItem* CItemTable::Put(CItem* item) {
+    if (2 * (m_count + 1) > m_mask + 1 || !m_slots)
+        Grow();
+    for (uint32_t i = Home(item->GetId());; i = (i + 1) & m_mask) {
+        CItem* held = m_slots[i];
+        if (!held) {
+            m_slots[i] = item;
+            ++m_count;
+            return nullptr;
+        }
+        if (held->GetId() == item->GetId()) {
+            m_slots[i] = item;
+            return held;
+        }
+    }
+}
+
+bool CItemTable::Remove(uint32_t id) {
+    if (!m_count)
+        return false;
+    uint32_t i = Home(id);
+    for (;; i = (i + 1) & m_mask) {
+        if (!m_slots[i])
+            return false;
+        if (m_slots[i]->GetId() == id)
+            break;
+    }
+    // Shifts the rest of the probe run back over the hole, so that no
+    // lookup stops short at it.
+    for (uint32_t j = (i + 1) & m_mask; m_slots[j]; j = (j + 1) & m_mask) {
+        const uint32_t home = Home(m_slots[j]->GetId());
+        // The entry at j may fill the hole at i when its home is not in (i, j].
+        if (((j - home) & m_mask) >= ((j - i) & m_mask)) {
+            m_slots[i] = m_slots[j];
+            i = j;
+        }
+    }
+    m_slots[i] = nullptr;
+    --m_count;
+    return true;
+}
+
+CItem* CItemTable::Any() const {
+    for (uint32_t i = 0; m_count && i <= m_mask; ++i)
+        if (m_slots[i])
+            return m_slots[i];
+    return nullptr;
+}
+
+void CItemTable::Grow() {
+    CItem** const old = m_slots;
+    const uint32_t oldCapacity = old ? m_mask + 1 : 0;
+    const uint32_t capacity = oldCapacity ? 2 * oldCapacity : 16;
+    m_slots = static_cast<CItem**>(MEM_ALLOC_ZERO(size_t{capacity} * sizeof(CItem*), WldMemCategory()));
+    m_mask = capacity - 1;
+    m_shift = 64 - static_cast<uint32_t>(std::countr_zero(capacity));
+    m_count = 0;
+    for (uint32_t i = 0; i < oldCapacity; ++i)
+        if (old[i])
+            (void)Put(old[i]);
+    if (old)
+        MemFree(old, __FILE__, __LINE__);
+}
+
 // ---- The context ----
 
 CContext::CContext() { AgentWorld().RegisterFactory(AGENT_TYPE_ITEM, &MakeItemAgentThunk, this); }
@@ -112,9 +185,10 @@ CContext::~CContext() {
     if (CharClient::CharCliGetItemContext() == this)
         CharClient::CharCliSetItemContext(nullptr);
     // Items still here go without listener calls.
-    for (auto& entry : m_items)
-        MemDelete(entry.value);
-    m_items.Clear();
+    while (CItem* item = m_items.Any()) {
+        m_items.Remove(item->GetId());
+        MemDelete(item);
+    }
 }
 
 bool CContext::CanStack(const CItem* source, const CItem* dest) const {
@@ -135,12 +209,6 @@ CItemAgent* CContext::GetItemAgent(uint32_t agentId) const {
     return item ? item->GetItemAgent() : nullptr;
 }
 
-CItem* CContext::GetItem(uint32_t itemId) const {
-    if (!itemId)
-        return nullptr;
-    CItem* const* item = m_items.Get(itemId);
-    return item ? *item : nullptr;
-}
 
 const CharClient::CInvItemDef* CContext::FindItemDef(uint32_t itemDefId) {
     if (TMemOwner<CharClient::CInvItemDef>* known = m_invDefs.Get(itemDefId))
@@ -196,7 +264,7 @@ CItem* CContext::GetOrCreateItem(uint32_t itemId, uint32_t itemDefId) {
         if (oldLocation == Const::LOCATION_NONE && !old->HasListeners())
             MemDelete(old);
     }
-    m_items[itemId] = item;
+    (void)m_items.Put(item);
     return item;
 }
 
@@ -209,10 +277,9 @@ void CContext::DestroyItem(CItem* item) {
                    item->HasDef() ? RecordWord(item->GetDefRecord(), ContentSchema::RECORD_DATA_ID) : 0u);
         m_doubleReportId = 0;
     }
-    CItem* const* slot = m_items.Get(id);
     // An object a double report pushed out of the table is not ours to find,
     // but it is freed all the same when its holder lets go of it.
-    const bool inTable = slot && *slot == item;
+    const bool inTable = m_items.Find(id) == item;
     m_notifier.Notify(&IContextNotify::OnItemDestroyed, item);
     if (inTable)
         m_items.Remove(id);
@@ -222,14 +289,8 @@ void CContext::DestroyItem(CItem* item) {
 }
 
 void CContext::DestroyAll() {
-    while (m_items.Count()) {
-        CItem* item = nullptr;
-        for (auto& entry : m_items) {
-            item = entry.value;
-            break;
-        }
+    while (CItem* item = m_items.Any())
         DestroyItem(item);
-    }
 }
 
 void CContext::ReleaseItem(CharClient::CInvItem* item) {

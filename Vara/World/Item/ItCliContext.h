@@ -92,6 +92,50 @@ private:
 using ItemCliBundleCheck = bool (*)(const CItem* item);
 void ItemCliSetBundleCheck(ItemCliBundleCheck check);
 
+// The items by id: open addressing over slots of one item pointer each
+// (the id is the item's own), probed linearly from the id's Fibonacci hash,
+// at most half full. Eight bytes a slot keep a table of thousands of items
+// within a few cache lines of what an array indexed by the id would touch;
+// the core's dictionary stores a key and a hash beside each value.
+class CItemTable {
+public:
+    CItemTable() = default;
+    ~CItemTable();
+    CItemTable(const CItemTable&) = delete;
+    CItemTable& operator=(const CItemTable&) = delete;
+
+    CItem* Find(uint32_t id) const {
+        if (!m_count)
+            return nullptr;
+        for (uint32_t i = Home(id);; i = (i + 1) & m_mask) {
+            CItem* item = m_slots[i];
+            if (!item || item->GetId() == id)
+                return item;
+        }
+    }
+    // Stores the item under its id; answers the item it replaced, or null.
+    CItem* Put(CItem* item);
+    // Removes the item stored under id; false when none was.
+    bool Remove(uint32_t id);
+    unsigned Count() const { return m_count; }
+    template <class F>
+    void ForEach(F fn) const {
+        for (uint32_t i = 0; m_count && i <= m_mask; ++i)
+            if (m_slots[i])
+                fn(m_slots[i]);
+    }
+    // Any item, or null when empty.
+    CItem* Any() const;
+
+private:
+    uint32_t Home(uint32_t id) const { return static_cast<uint32_t>((uint64_t{id} * 0x9E3779B97F4A7C15ull) >> m_shift); }
+    void Grow();
+    CItem** m_slots = nullptr;
+    uint32_t m_mask = 0;
+    uint32_t m_shift = 63;
+    unsigned m_count = 0;
+};
+
 class CContext final : public CharClient::IItemContext {
 public:
     CContext();
@@ -105,14 +149,13 @@ public:
     // The item agent of the agent, when its item lies in the world.
     CItemAgent* GetItemAgent(uint32_t agentId) const;
     // Null for id 0 and ids without an item.
-    CItem* GetItem(uint32_t itemId) const;
+    CItem* GetItem(uint32_t itemId) const { return itemId ? m_items.Find(itemId) : nullptr; }
     unsigned GetItemCount() const { return m_items.Count(); }
     // Calls fn(CItem*) for every item, in no particular order; fn must not
     // add or remove items.
     template <class F>
-    void ForEachItem(F fn) {
-        for (auto& entry : m_items)
-            fn(entry.value);
+    void ForEachItem(F fn) const {
+        m_items.ForEach(fn);
     }
     // Destroys every item (as DestroyItem does, listeners told), as when the
     // client leaves the game server.
@@ -154,7 +197,7 @@ public:
 
 private:
     using IdKey = CharClient::InvIdKey;
-    TDictionary<uint32_t, CItem*, IdKey> m_items;
+    CItemTable m_items;
     // The inventory's view of each definition an item used.
     TDictionary<uint32_t, TMemOwner<CharClient::CInvItemDef>, IdKey> m_invDefs;
     TDictionary<uint32_t, uint32_t, IdKey> m_dyeLookup;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Vara/Char/CharAgentTimer.h"
@@ -554,6 +557,41 @@ TEST_F(ItCliContextTest, DefinitionsReadTheirKindDataAndTheRecordsTheyReach) {
     EXPECT_EQ(collect({ItemCliFindItemDef(TI::Def(11)), ItemCliFindItemDef(TI::DYE_UNLOCK)}),
               (std::vector<std::string>{"25:111", "49:2", "25:300", "125:77"}));
     EXPECT_TRUE(collect({nullptr}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The id table against a standard map over random puts and removes, with
+// ids crowded into a few slots' runs and ids near 2^32.
+TEST(ItCliItemTable, PutsAndRemovesAgreeWithAStandardMap) {
+    CharClient::CInvItemDef def;
+    std::vector<std::unique_ptr<CItem>> items;
+    ItemClient::CItemTable table;
+    std::unordered_map<uint32_t, CItem*> expected;
+    std::mt19937 random(5);
+    for (unsigned step = 0; step < 20000; ++step) {
+        const uint32_t id = random() % 4 ? 1 + random() % 300 : 0xFFFFFF00u + random() % 256;
+        if (random() % 3) {
+            items.push_back(std::make_unique<CItem>(id, &def));
+            CItem* replaced = table.Put(items.back().get());
+            auto found = expected.find(id);
+            ASSERT_EQ(replaced, found == expected.end() ? nullptr : found->second) << step;
+            expected[id] = items.back().get();
+        } else {
+            ASSERT_EQ(table.Remove(id), expected.erase(id) == 1) << step;
+        }
+        ASSERT_EQ(table.Count(), expected.size()) << step;
+        if (step % 97 == 0)
+            for (uint32_t probe = 0; probe <= 300; ++probe) {
+                auto found = expected.find(probe);
+                ASSERT_EQ(table.Find(probe), found == expected.end() ? nullptr : found->second) << step;
+            }
+    }
+    unsigned seen = 0;
+    table.ForEach([&](CItem* item) { seen += expected.at(item->GetId()) == item; });
+    EXPECT_EQ(seen, expected.size());
 }
 
 }  // namespace
