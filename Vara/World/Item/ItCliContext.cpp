@@ -244,27 +244,23 @@ CItem* CContext::GetOrCreateItem(uint32_t itemId, uint32_t itemDefId) {
     CItem* item = ItemCliMakeKind(itemId, invDef, def);
     if (!item)
         return nullptr;
-    if (CItem* old = GetItem(itemId)) {
-        uint32_t agentId = 0;
-        const uint32_t oldLocation = old->GetLocationType();
-        if (oldLocation == Const::LOCATION_EQUIPMENT || oldLocation == Const::LOCATION_INVENTORY) {
-            // The owner's agent is the inventory's business; the log names
-            // the location.
-            agentId = 0;
-        }
-        LogPrintfA(LOG_ERROR, "Item Double Report: Id = %u; OldLocation = %u; OldItemDef = %u; NewItemDef = %u; AgentId = %u;",
-                   itemId, oldLocation, old->HasDef() ? RecordWord(old->GetDefRecord(), ContentSchema::RECORD_DATA_ID) : 0u,
-                   itemDefId, agentId);
-        if (!m_doubleReportId) {
-            m_doubleReportId = itemId;
-            m_doubleReportTime = TimeGetMs();
-        }
-        // The old object stays with whatever holds it (its location owner
-        // may still refer to it); without a location nothing does, so it goes.
-        if (oldLocation == Const::LOCATION_NONE && !old->HasListeners())
-            MemDelete(old);
+    CItem* const old = m_items.Put(item);
+    if (!old)
+        return item;
+    // The character owning the old item's inventory is the inventory's to
+    // know; the line names the location instead (agent id 0).
+    const uint32_t oldLocation = old->GetLocationType();
+    LogPrintfA(LOG_ERROR, "Item Double Report: Id = %u; OldLocation = %u; OldItemDef = %u; NewItemDef = %u; AgentId = %u;",
+               itemId, oldLocation, old->HasDef() ? RecordWord(old->GetDefRecord(), ContentSchema::RECORD_DATA_ID) : 0u,
+               itemDefId, 0u);
+    if (!m_doubleReportId) {
+        m_doubleReportId = itemId;
+        m_doubleReportTime = TimeGetMs();
     }
-    (void)m_items.Put(item);
+    // The old object stays with whatever holds it (its location owner may
+    // still refer to it); with no location and no listener nothing does.
+    if (oldLocation == Const::LOCATION_NONE && !old->HasListeners())
+        MemDelete(old);
     return item;
 }
 

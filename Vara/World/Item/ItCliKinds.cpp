@@ -182,31 +182,30 @@ void CItemArmor::OnColorsMsg(const ItMsgSrv707& msg) {
         Notify(&IItemNotify::OnItemColorsChanged);
 }
 
+bool CItemSkinned::ApplySkinnedState(const ItMsgFullState& state, uint32_t skinId, const ItMsgUpgrades& upgrades) {
+    const void* skin = ItemCliFindSkin(skinId);
+    if (!CheckFullState(state) || !WLD_MSG_CHECK(skin || !skinId, state.msgId, "skinDef") ||
+        !TakesSkin(state.msgId, skin))
+        return false;
+    // The upgrades are checked whole before anything is stored.
+    if (!m_upgradeable.ApplyFullState(state.msgId, upgrades))
+        return false;
+    (void)ApplyFullState(state);
+    m_skinDef = skin;
+    return true;
+}
+
 void CItemArmor::OnArmorMsg(const ItMsgSrv713& msg) {
-    const ItMsgFullState state{msg.msgId, msg.itemId, msg.itemDefId, msg.flags, msg.guid};
-    const void* skin = ItemCliFindSkin(msg.skinId);
-    if (!CheckFullState(state) || !WLD_MSG_CHECK(skin || !msg.skinId, msg.msgId, "skinDef") ||
-        !TakesSkin(msg.msgId, skin))
-        return;
-    if (!m_upgradeable.ApplyFullState(msg.msgId,
-                                      Upgrades(msg.statId, msg.upgradePrimary, msg.upgradeSecondary, msg.infusions)))
+    if (!ApplySkinnedState({msg.msgId, msg.itemId, msg.itemDefId, msg.flags, msg.guid}, msg.skinId,
+                           Upgrades(msg.statId, msg.upgradePrimary, msg.upgradeSecondary, msg.infusions)))
         return;
     for (unsigned i = 0; i < ITEM_CLI_DYES; ++i)
         m_dyes[i] = msg.dyes[i];
-    (void)ApplyFullState(state);
-    m_skinDef = skin;
 }
 
 void CItemBack::OnBackMsg(const ItMsgSrv714& msg) {
-    const ItMsgFullState state{msg.msgId, msg.itemId, msg.itemDefId, msg.flags, msg.guid};
-    const void* skin = ItemCliFindSkin(msg.skinId);
-    if (!CheckFullState(state) || !WLD_MSG_CHECK(skin || !msg.skinId, msg.msgId, "skinDef"))
-        return;
-    if (!m_upgradeable.ApplyFullState(msg.msgId,
-                                      Upgrades(msg.statId, msg.upgradePrimary, msg.upgradeSecondary, msg.infusions)))
-        return;
-    (void)ApplyFullState(state);
-    m_skinDef = skin;
+    (void)ApplySkinnedState({msg.msgId, msg.itemId, msg.itemDefId, msg.flags, msg.guid}, msg.skinId,
+                            Upgrades(msg.statId, msg.upgradePrimary, msg.upgradeSecondary, msg.infusions));
 }
 
 void CItemWeapon::OnAnimationIndexMsg(const ItMsgSrv706& msg) {
@@ -217,16 +216,10 @@ void CItemWeapon::OnAnimationIndexMsg(const ItMsgSrv706& msg) {
 }
 
 void CItemWeapon::OnWeaponMsg(const ItMsgSrv724& msg) {
-    const ItMsgFullState state{msg.msgId, msg.itemId, msg.itemDefId, msg.flags, msg.guid};
-    const void* skin = ItemCliFindSkin(msg.skinId);
-    if (!CheckFullState(state) || !WLD_MSG_CHECK(skin || !msg.skinId, msg.msgId, "skinDef"))
+    if (!ApplySkinnedState({msg.msgId, msg.itemId, msg.itemDefId, msg.flags, msg.guid}, msg.skinId,
+                           Upgrades(msg.statId, msg.upgradePrimary, msg.upgradeSecondary, msg.infusions)))
         return;
-    if (!m_upgradeable.ApplyFullState(msg.msgId,
-                                      Upgrades(msg.statId, msg.upgradePrimary, msg.upgradeSecondary, msg.infusions)))
-        return;
-    (void)ApplyFullState(state);
     m_animationIndex = msg.animationIndex;
-    m_skinDef = skin;
     m_team = msg.team;
 }
 

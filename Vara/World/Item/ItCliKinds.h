@@ -112,6 +112,9 @@ protected:
     // Armour takes armour skins only; false (dropped) for another.
     virtual bool TakesSkin(uint32_t msgId, const void* skin) const { return (void)msgId, (void)skin, true; }
     bool SetTransmuted(uint32_t msgId, uint32_t skinId);
+    // The full state of a skinned kind: the shared step, the upgrades and the
+    // transmuted skin; false (dropped, nothing stored) when a check fails.
+    bool ApplySkinnedState(const ItMsgFullState& state, uint32_t skinId, const ItMsgUpgrades& upgrades);
     const void* m_skinDef = nullptr;
 };
 

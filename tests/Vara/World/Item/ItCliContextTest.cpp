@@ -407,6 +407,11 @@ TEST_F(ItCliContextTest, ADoubleReportIsLoggedAndTheCollisionStillRemovesTheItem
         collision |= line.find("Item Collision: Id = 7;") != std::string::npos;
     EXPECT_TRUE(collision);
     EXPECT_EQ(Items()->GetDoubleReportId(), 0u);
+    // A second report of an item nothing holds replaces it (the fuzzer
+    // found the replaced object read after it was freed).
+    ASSERT_TRUE(Feed(FullState(18, 8, TI::Def(18)) + FullState(18, 8, TI::Def(18))));
+    ASSERT_NE(Items()->GetItem(8), nullptr);
+    EXPECT_EQ(Items()->GetItem(8)->GetId(), 8u);
     // The old object goes when its holder hands it back.
     Forget(first);
     m_item.Take();
