@@ -77,8 +77,11 @@ void CItemAgent::OnAgentRemoved(CAgent* agent) {
     m_notifier.Notify(&IItemAgentNotify::OnItemAgentRemoved);
     // The item stays with the context: the server removes it (728) or
     // another location takes it.
-    if (m_item && m_item->GetItemAgent() == this)
+    if (m_item && m_item->GetItemAgent() == this) {
         m_item->ClearLocation();
+        if (CContext* context = ItemClientContext())
+            context->ReleaseOrphan(m_item);
+    }
     MemDelete(this);
 }
 
@@ -267,15 +270,15 @@ CItem* CContext::GetOrCreateItem(uint32_t itemId, uint32_t itemDefId) {
 void CContext::DestroyItem(CItem* item) {
     DATA_CHECK_VOID(item, "item: DestroyItem of none");
     const uint32_t id = item->GetId();
-    if (id == m_doubleReportId) {
+    // An object a double report pushed out of the table is not ours to find,
+    // but it is freed all the same when its holder lets go of it.
+    const bool inTable = m_items.Find(id) == item;
+    if (inTable && id == m_doubleReportId) {
         LogPrintfA(LOG_ERROR, "Item Collision: Id = %u; Time In Between Junk %u; Item Location: %u; Item Name: %u;", id,
                    TimeGetMs() - m_doubleReportTime, item->GetLocationType(),
                    item->HasDef() ? RecordWord(item->GetDefRecord(), ContentSchema::RECORD_DATA_ID) : 0u);
         m_doubleReportId = 0;
     }
-    // An object a double report pushed out of the table is not ours to find,
-    // but it is freed all the same when its holder lets go of it.
-    const bool inTable = m_items.Find(id) == item;
     m_notifier.Notify(&IContextNotify::OnItemDestroyed, item);
     if (inTable)
         m_items.Remove(id);
@@ -286,6 +289,11 @@ void CContext::DestroyItem(CItem* item) {
 
 void CContext::DestroyAll() {
     while (CItem* item = m_items.Any())
+        DestroyItem(item);
+}
+
+void CContext::ReleaseOrphan(CItem* item) {
+    if (item && GetItem(item->GetId()) != item)
         DestroyItem(item);
 }
 

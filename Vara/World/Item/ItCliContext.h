@@ -160,6 +160,9 @@ public:
     // Destroys every item (as DestroyItem does, listeners told), as when the
     // client leaves the game server.
     void DestroyAll();
+    // A holder lets go of an item: one a double report pushed out of the
+    // table (no longer found by its id) is destroyed, any other stays.
+    void ReleaseOrphan(CItem* item);
     // The item of the id, made of the definition's kind when there is none.
     // A live id is logged as a double report and gets a new item (the first
     // such id is remembered with its time). Null (logged) for id 0, a

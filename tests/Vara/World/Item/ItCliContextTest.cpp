@@ -473,6 +473,16 @@ TEST_F(ItCliContextTest, AnItemAgentBindsItsItemReportsItsOwnerAndLeaves) {
     EXPECT_EQ(item->GetLocationType(), IC::LOCATION_NONE);
     EXPECT_EQ(Items()->GetItemAgent(40), nullptr);
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(owner)); }), 1u);
+    // An item a double report pushed out of the table goes when its agent
+    // lets go of it (the fuzzer found it left behind).
+    ASSERT_NE(AgentWorld().Create(43, AGENT_CATEGORY_KEYFRAMED, 9, AGENT_TYPE_ITEM), nullptr);
+    ASSERT_TRUE(AgentWorld().PostEvent(43, ITEM_AGENT_EVENT_BOUND, nullptr, 0));
+    ASSERT_TRUE(Feed(FullState(18, 9, TI::Def(18))));
+    CItem* replacement = Items()->GetItem(9);
+    ASSERT_NE(replacement, item);
+    ASSERT_TRUE(AgentWorld().Remove(43));
+    EXPECT_EQ(m_context.Take(), (std::vector<std::string>{"agent added 9", "destroyed 9"}));
+    EXPECT_EQ(Items()->GetItem(9), replacement);
     AgentWorld().RemoveAll();
 }
 
