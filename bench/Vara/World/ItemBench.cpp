@@ -57,20 +57,11 @@ CBenchItems& Items() {
     return items;
 }
 
-class CUseContext {
-public:
-    CUseContext() : m_previous(PropContextGet()) { PropContextSet(Items().Context()); }
-    ~CUseContext() { PropContextSet(m_previous); }
-
-private:
-    PropContext* m_previous;
-};
-
 void LookupOwn(benchmark::State& state) {
     CBenchItems& items = Items();
     if (!items.m_ready)
         return state.SkipWithError("the common content was loaded by another benchmark: run ItemLookup alone");
-    CUseContext use;
+    const CBenchUseContext use(items.Context());
     const ItemClient::CContext* context = ItemClient::ItemClientContext();
     uint64_t sum = 0;
     for (auto _ : state)
