@@ -162,8 +162,28 @@ void CItem::OnLocationChanged(CharClient::CInventory* oldOwner, uint32_t oldType
         Notify(&IItemNotify::OnItemLocationChanged, oldOwner, oldType, oldSlot);
 }
 
+void CItem::SyncInventoryView() {
+    SetBinding(GetBinding(), IsBindingRequired(Const::BINDING_TRIGGER_ON_USE));
+    SetSkin(GetSkinDef());
+    const CUpgradeable* upgradeable = GetUpgradeable();
+    CContext* context = ItemClientContext();
+    if (!upgradeable || !context)
+        return;
+    const auto invDef = [&](const void* record) {
+        return record ? context->FindItemDef(RecordDataId(record)) : nullptr;
+    };
+    SetUpgrade(0, invDef(upgradeable->GetSuffixUpgrade(true)));
+    SetUpgrade(1, invDef(upgradeable->GetSuffixUpgrade(false)));
+    TArray<const CharClient::CInvItemDef*>& list = GetUpgradeList();
+    list.Clear();
+    for (const void* infusion : upgradeable->GetInfusions())
+        if (const CharClient::CInvItemDef* def = invDef(infusion))
+            list.Add(def);
+}
+
 void CItem::SetOverrideSkin(const void* skin) {
     m_overrideSkin = skin;
+    SyncInventoryView();
     Notify(&IItemNotify::OnItemSkinChanged);
     TellInventory(INV_SKIN, GetId());
 }

@@ -101,7 +101,8 @@ public:
     virtual bool CanUse() const { return false; }
     uint32_t GetBinding() const;
     // The definition: its record (null before the first full-state
-    // message) and the fields the item rules read.
+    // message) and the fields the item rules read. (The inventory's
+    // CInvItem::GetDef, its own view of the definition, is the base's.)
     const void* GetDefRecord() const { return m_itemDef; }
     const ItemConstDef& GetDef() const { return m_def; }
     bool HasDef() const { return m_itemDef != nullptr; }
@@ -209,6 +210,9 @@ public:
     bool ApplyFullState(const ItMsgFullState& msg);
     // A check the full-state handlers run before their parts read anything.
     bool CheckFullState(const ItMsgFullState& msg) const;
+    // Brings the inventory's view (CInvItem: binding, skin, upgrades) up to
+    // the item's state; the message handlers call it after each message.
+    void SyncInventoryView();
 
 protected:
     // A message the kind does not take: a data-check line naming it.

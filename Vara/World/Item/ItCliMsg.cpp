@@ -61,6 +61,7 @@ void RecvChange(const void* record) {
     if (!WLD_MSG_CHECK(item, msg.msgId, "item"))
         return;
     (item->*Op)(msg);
+    item->SyncInventoryView();
 }
 
 // A full-state message makes the item of the definition's kind. One its
@@ -77,6 +78,8 @@ void RecvFullState(const void* record) {
     (item->*Op)(msg);
     if (!item->HasDef())
         context->DestroyItem(item);
+    else
+        item->SyncInventoryView();
 }
 
 void RecvAgentOwner(const void* record) {

@@ -507,6 +507,20 @@ TEST_F(ItCliContextTest, TheInventoryFindsTheWorldsItemsAndHandsThemBack) {
     inventoryItems->ReleaseItem(item);
     EXPECT_EQ(Items()->GetItem(3), nullptr);
     EXPECT_EQ(m_context.Take(), (std::vector<std::string>{"destroyed 3"}));
+    // The inventory's view of binding, skin and upgrades follows the messages.
+    CItem* weapon = Make(18, 4);
+    const CharClient::CInvItem* view = weapon;
+    ASSERT_TRUE(Feed(MsgPeerWriter(708).Packed(4).Byte(0x26).Bytes() +
+                     MsgPeerWriter(727).Packed(4).Packed(0).Packed(TI::Def(17)).Packed(0).Raw(Infusions({TI::UPGRADE_B})).Bytes() +
+                     MsgPeerWriter(726).Packed(4).Packed(TI::SKIN_WEAPON).Bytes()));
+    EXPECT_EQ(view->GetBinding(), 2u);
+    EXPECT_TRUE(view->IsItemSoulbound());
+    EXPECT_EQ(view->GetSkin(), ItemCliFindSkin(TI::SKIN_WEAPON));
+    ASSERT_NE(view->GetUpgrade(0), nullptr);
+    EXPECT_EQ(view->GetUpgrade(0)->id, TI::Def(17));
+    EXPECT_EQ(view->GetUpgrade(1), nullptr);
+    ASSERT_EQ(view->GetUpgradeList().Count(), 1u);
+    EXPECT_EQ(view->GetUpgradeList()[0]->id, TI::UPGRADE_B);
 }
 
 }  // namespace
