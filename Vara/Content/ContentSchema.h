@@ -221,7 +221,6 @@ constexpr uint32_t NAME_RECORD_BYTES = 16;
 constexpr uint32_t ITEM_TYPE = 36;       // u32
 constexpr uint32_t ITEM_TYPE_DATA = 40;  // slot: the type's data
 constexpr uint32_t ITEM_FLAGS = 44;      // u32
-constexpr uint32_t ITEM_RECORD_BYTES = 92;
 constexpr uint32_t ITEM_DATA_SKIN = 0;         // slot: skin record
 constexpr uint32_t ITEM_DATA_PALETTE = 4;      // slot: skill palette record
 constexpr uint32_t ITEM_DATA_WEAPON_TYPE = 8;  // u32
@@ -231,6 +230,12 @@ constexpr uint32_t ITEM_DATA_BYTES = 20;
 constexpr uint32_t ITEM_REQUIRED_LEVEL = 80;   // u32
 constexpr uint32_t ITEM_RARITY = 84;           // u32
 constexpr uint32_t ITEM_NAME_TEXT = 88;        // u32 text id
+constexpr uint32_t ITEM_LEVEL = 92;            // u32 item level
+constexpr uint32_t ITEM_VALUE_SCALING = 96;    // u32, 0: the fixed value
+constexpr uint32_t ITEM_FIXED_VALUE = 100;     // u32 vendor value
+constexpr uint32_t ITEM_RESTRICTION = 104;     // u32, non-zero: not tradable
+constexpr uint32_t ITEM_RESTRICTION_MASK = 108;  // u32 profession, race and sex bits
+constexpr uint32_t ITEM_RECORD_BYTES = 112;
 // Type data of armour (type 0), trinkets (15), gathering tools (6), upgrade
 // components (17) and consumables (3: a kind, then the slot of a skin list
 // whose flag bit 0 picks skins by key).
@@ -238,12 +243,58 @@ constexpr uint32_t ARMOR_DATA_TYPE = 4;        // u32 armour type (piece kind)
 constexpr uint32_t ARMOR_DATA_WEIGHT = 8;      // u32 weight class
 constexpr uint32_t ARMOR_DATA_NORMAL = 12;     // u32, 0 for clothing
 constexpr uint32_t ARMOR_DATA_SCALING = 16;    // u32 stat scaling kind
-constexpr uint32_t ARMOR_DATA_BYTES = 20;
+constexpr uint32_t ARMOR_DATA_FIXED_DEFENSE = 20;  // u32
+constexpr uint32_t ARMOR_DATA_PREVIEW = 24;        // u32, 0: nothing to preview
+constexpr uint32_t ARMOR_DATA_EQUIPMENT = 28;      // the equipment block below
+constexpr uint32_t ARMOR_DATA_BYTES = 20;          // what every armour record holds
 constexpr uint32_t TRINKET_DATA_KIND = 0;      // u32
+constexpr uint32_t TRINKET_DATA_EQUIPMENT = 4;
+constexpr uint32_t BACK_DATA_EQUIPMENT = 4;    // after the skin slot
 constexpr uint32_t GATHERING_DATA_TYPE = 4;    // u32
+constexpr uint32_t GATHERING_DATA_MAX_USES = 8;  // u32
+constexpr uint32_t GATHERING_DATA_FLAGS = 12;    // u32, bit 0: unlimited uses
+constexpr uint32_t GATHERING_DATA_STATS = 16;    // slot: default stat record
+constexpr uint32_t GATHERING_DATA_BYTES = 20;
 constexpr uint32_t UPGRADE_DATA_FLAGS = 0;     // u32
+constexpr uint32_t UPGRADE_DATA_APPLIES_TO = 4;   // u32 mask
+constexpr uint32_t UPGRADE_DATA_INFUSION_MASK = 8;  // u32
+constexpr uint32_t UPGRADE_DATA_STATS = 12;       // slot: stat record
+constexpr uint32_t UPGRADE_DATA_BYTES = 16;
 constexpr uint32_t CONSUMABLE_DATA_KIND = 0;   // u32
 constexpr uint32_t CONSUMABLE_DATA_SKINS = 4;  // slot: skin list
+constexpr uint32_t CONSUMABLE_DATA_FLAGS = 8;        // u32
+constexpr uint32_t CONSUMABLE_DATA_UNLOCK_TYPE = 12;  // u32 (kind 10)
+constexpr uint32_t CONSUMABLE_DATA_UNLOCKED = 16;    // slot: the record it unlocks
+constexpr uint32_t CONSUMABLE_DATA_LIST = 20;        // slot: record slots (kind 9)
+constexpr uint32_t CONSUMABLE_DATA_LIST_COUNT = 24;  // u32
+constexpr uint32_t CONSUMABLE_DATA_BYTES = 28;
+// Weapons after their scaling kinds (the strength kind is the power scale).
+constexpr uint32_t WEAPON_DATA_MIN_POWER = 20;       // u32
+constexpr uint32_t WEAPON_DATA_MAX_POWER = 24;       // u32
+constexpr uint32_t WEAPON_DATA_DEFENSE_SCALE = 28;   // u32
+constexpr uint32_t WEAPON_DATA_FIXED_DEFENSE = 32;   // u32
+constexpr uint32_t WEAPON_DATA_EQUIPMENT = 36;
+// The equipment block of armour, back items, trinkets and weapons, at the
+// kind's offset above: stat records, default upgrades, infusion slots.
+constexpr uint32_t EQUIPMENT_DEFAULT_STATS = 0;      // slot: stat record
+constexpr uint32_t EQUIPMENT_SELECTABLE_STATS = 4;   // slot: stat choice list
+constexpr uint32_t EQUIPMENT_UPGRADES = 8;           // two slots: upgrade items
+constexpr uint32_t EQUIPMENT_INFUSION_COUNT = 16;    // u32, at most 4
+constexpr uint32_t EQUIPMENT_INFUSION_FLAGS = 20;    // four u32
+constexpr uint32_t EQUIPMENT_BYTES = 36;
+// Tools: their uses and their kind (2: salvage); containers and gizmos:
+// their flags (bit 0: stackable), then a container's contained item
+// definitions and a gizmo's kind.
+constexpr uint32_t TOOL_DATA_MAX_USES = 0;     // u32
+constexpr uint32_t TOOL_DATA_KIND = 4;         // u32
+constexpr uint32_t TOOL_DATA_BYTES = 8;
+constexpr uint32_t CONTAINER_DATA_FLAGS = 0;   // u32
+constexpr uint32_t CONTAINER_DATA_CONTENTS = 4;  // slot: item record slots
+constexpr uint32_t CONTAINER_DATA_COUNT = 8;     // u32
+constexpr uint32_t CONTAINER_DATA_BYTES = 12;
+constexpr uint32_t GIZMO_DATA_FLAGS = 0;       // u32
+constexpr uint32_t GIZMO_DATA_KIND = 4;        // u32
+constexpr uint32_t GIZMO_DATA_BYTES = 8;
 constexpr uint32_t SKIN_LIST_ENTRIES = 0;      // slot: skin record slots
 constexpr uint32_t SKIN_LIST_COUNT = 4;        // u32
 constexpr uint32_t SKIN_LIST_FLAGS = 8;        // u32

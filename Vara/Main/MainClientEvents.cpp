@@ -29,6 +29,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 
@@ -103,6 +104,8 @@ void ClientOnCreate(EvtArgs& args, const void* data) {
     // results on this thread.
     MissionCliSetJoinHooks(MainWorldJoinHooks());
     MissionCliRegisterNetHandler();
+    // The inventory holds the world's items, which the item messages make.
+    ItemCliInstallForInventory();
 }
 
 void ClientOnTick(EvtArgs& args, const void* data) {

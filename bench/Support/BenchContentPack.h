@@ -77,3 +77,16 @@ private:
     PropContext* m_context = nullptr;
     PropContext* m_previous = nullptr;
 };
+
+// Makes a context current for a scope (a benchmark's run); the thread's
+// earlier context comes back after it.
+class CBenchUseContext {
+public:
+    explicit CBenchUseContext(PropContext* context) : m_previous(PropContextGet()) { PropContextSet(context); }
+    ~CBenchUseContext() { PropContextSet(m_previous); }
+    CBenchUseContext(const CBenchUseContext&) = delete;
+    CBenchUseContext& operator=(const CBenchUseContext&) = delete;
+
+private:
+    PropContext* m_previous;
+};

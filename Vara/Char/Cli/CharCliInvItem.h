@@ -4,9 +4,10 @@
 // about) and the item context that finds items by id and takes them back
 // when they leave the client.
 //
-// These are the small stand-in of the item module until it exists: the
-// inventory reads only what is declared here, and an item tells one listener
-// (the inventory that holds it) about its changes.
+// The inventory reads only what is declared here, and an item tells one
+// listener (the inventory that holds it) about its changes. The world's item
+// module derives its items from CInvItem and serves IItemContext; the store
+// below is the inventory's own for tests and tools that run without it.
 
 #include <cstdint>
 
@@ -140,6 +141,10 @@ protected:
 class CInvItem {
 public:
     CInvItem(uint32_t id, const CInvItemDef* def, uint32_t quantity) : m_id(id), m_def(def), m_quantity(quantity) {}
+    // The item module's items derive from this one.
+    virtual ~CInvItem() = default;
+    CInvItem(const CInvItem&) = delete;
+    CInvItem& operator=(const CInvItem&) = delete;
 
     uint32_t GetId() const { return m_id; }
     const CInvItemDef* GetDef() const { return m_def; }
@@ -192,9 +197,13 @@ public:
         return m_inventory;
     }
     void SetLocation(uint32_t type, CInventory* inventory, uint32_t slot) {
+        CInventory* const oldInventory = m_inventory;
+        const uint32_t oldType = m_locationType, oldSlot = m_slot;
         m_locationType = type;
         m_inventory = inventory;
         m_slot = slot;
+        if (oldInventory != inventory || oldType != type || oldSlot != slot)
+            OnLocationChanged(oldInventory, oldType, oldSlot);
     }
     void ClearLocation() { SetLocation(ConstItem::LOCATION_NONE, nullptr, 0); }
 
@@ -225,6 +234,13 @@ public:
     // none).
     uint32_t GetOwnerValue() const { return m_ownerValue; }
     void SetOwnerValue(uint32_t value) { m_ownerValue = value; }
+
+protected:
+    // After every change of the location; the item module tells its
+    // listeners from here.
+    virtual void OnLocationChanged(CInventory* oldInventory, uint32_t oldType, uint32_t oldSlot) {
+        (void)oldInventory, (void)oldType, (void)oldSlot;
+    }
 
 private:
     uint32_t m_id;

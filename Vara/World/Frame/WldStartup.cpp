@@ -15,6 +15,8 @@
 #include "Vara/World/Hint/HintContext.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsCliMsg.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliMsg.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrCliMsg.h"
@@ -41,6 +43,7 @@ void WldContextsStartup() {
     EvtCliContextStartup();
     HintContextStartup();
     InsCliContextStartup();
+    ItemCliContextStartup();
     MkrCliContextStartup();
     MlCliContextStartup();
     MsCliContextStartup();
@@ -60,6 +63,7 @@ void WldMsgsStartup() {
     DlgCliMsgStartup();
     EvtCliMsgStartup();
     InsCliMsgStartup();
+    ItemCliMsgStartup();
     MkrCliMsgStartup();
     MsCliMsgStartup();
     PoiCliMsgStartup();

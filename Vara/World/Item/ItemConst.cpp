@@ -67,6 +67,42 @@ constexpr uint32_t PROFESSION_BITS[9] = {9, 14, 7, 12, 13, 8, 10, 11, 15};
 
 }  // namespace
 
+namespace {
+
+// The kind data's words and slots; 0 (null) past what the record holds.
+struct KindData {
+    uint32_t offset;
+    uint32_t Word(uint32_t at) const {
+        const uint8_t* field = offset ? ContentArenaRange(offset + at, 4) : nullptr;
+        return field ? BytesLoadLe32(field) : 0;
+    }
+    const void* Slot(uint32_t at) const {
+        const uint32_t target = Word(at);
+        return target ? ContentArenaRange(target, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
+    }
+};
+
+void ReadEquipment(const KindData& kind, uint32_t at, ItemConstDef* def) {
+    using namespace ContentSchema;
+    def->defaultStats = kind.Slot(at + EQUIPMENT_DEFAULT_STATS);
+    def->selectableStats = kind.Slot(at + EQUIPMENT_SELECTABLE_STATS);
+    def->defaultUpgrades[0] = kind.Slot(at + EQUIPMENT_UPGRADES);
+    def->defaultUpgrades[1] = kind.Slot(at + EQUIPMENT_UPGRADES + 4);
+    def->infusionSlotCount = std::min(kind.Word(at + EQUIPMENT_INFUSION_COUNT), INFUSION_SLOTS_MAX);
+    for (uint32_t i = 0; i < def->infusionSlotCount; ++i)
+        def->infusionSlotFlags[i] = kind.Word(at + EQUIPMENT_INFUSION_FLAGS + 4 * i);
+}
+
+// The first record of a list of record slots; 0 for an empty list.
+uint32_t FirstListEntry(const KindData& kind, uint32_t listAt, uint32_t countAt) {
+    if (!kind.Word(countAt))
+        return 0;
+    const KindData list{kind.Word(listAt)};
+    return list.offset ? list.Word(0) : 0;
+}
+
+}  // namespace
+
 bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     using namespace ContentSchema;
     *def = {};
@@ -76,17 +112,147 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     def->flags = Word(itemRecord, ITEM_FLAGS);
     def->rarity = Word(itemRecord, ITEM_RARITY);
     def->requiredLevel = Word(itemRecord, ITEM_REQUIRED_LEVEL);
-    const uint32_t data = Word(itemRecord, ITEM_TYPE_DATA);
-    const uint8_t* kind = data ? ContentArenaRange(data, ITEM_DATA_BYTES) : nullptr;
-    if (kind && def->itemType == ITEM_TYPE_WEAPON)
-        def->weaponType = BytesLoadLe32(kind + ITEM_DATA_WEAPON_TYPE);
-    if (kind && def->itemType == ITEM_TYPE_ARMOR) {
-        def->armorType = BytesLoadLe32(kind + ARMOR_DATA_TYPE);
-        def->weightClass = BytesLoadLe32(kind + ARMOR_DATA_WEIGHT);
+    def->itemLevel = Word(itemRecord, ITEM_LEVEL);
+    def->valueScaling = Word(itemRecord, ITEM_VALUE_SCALING);
+    def->fixedValue = Word(itemRecord, ITEM_FIXED_VALUE);
+    def->restriction = Word(itemRecord, ITEM_RESTRICTION);
+    def->restrictionMask = Word(itemRecord, ITEM_RESTRICTION_MASK);
+    const KindData kind{Word(itemRecord, ITEM_TYPE_DATA)};
+    if (!kind.offset)
+        return true;
+    switch (def->itemType) {
+    case ITEM_TYPE_ARMOR:
+    case ITEM_TYPE_BACK:
+    case ITEM_TYPE_GATHERING:
+    case ITEM_TYPE_WEAPON:
+        def->defaultSkin = kind.Slot(ITEM_DATA_SKIN);
+        break;
+    default:
+        break;
     }
-    if (kind && def->itemType == ITEM_TYPE_TRINKET)
-        def->trinketType = BytesLoadLe32(kind + TRINKET_DATA_KIND);
+    switch (def->itemType) {
+    case ITEM_TYPE_ARMOR:
+        def->armorType = kind.Word(ARMOR_DATA_TYPE);
+        def->weightClass = kind.Word(ARMOR_DATA_WEIGHT);
+        def->defenseScaleType = kind.Word(ARMOR_DATA_SCALING);
+        def->fixedDefense = kind.Word(ARMOR_DATA_FIXED_DEFENSE);
+        def->previewWord = kind.Word(ARMOR_DATA_PREVIEW);
+        ReadEquipment(kind, ARMOR_DATA_EQUIPMENT, def);
+        break;
+    case ITEM_TYPE_BACK:
+        ReadEquipment(kind, BACK_DATA_EQUIPMENT, def);
+        break;
+    case ITEM_TYPE_TRINKET:
+        def->trinketType = kind.Word(TRINKET_DATA_KIND);
+        ReadEquipment(kind, TRINKET_DATA_EQUIPMENT, def);
+        break;
+    case ITEM_TYPE_WEAPON:
+        def->weaponType = kind.Word(ITEM_DATA_WEAPON_TYPE);
+        def->powerScaleType = kind.Word(WEAPON_DATA_STRENGTH);
+        def->fixedMinPower = kind.Word(WEAPON_DATA_MIN_POWER);
+        def->fixedMaxPower = kind.Word(WEAPON_DATA_MAX_POWER);
+        def->defenseScaleType = kind.Word(WEAPON_DATA_DEFENSE_SCALE);
+        def->fixedDefense = kind.Word(WEAPON_DATA_FIXED_DEFENSE);
+        ReadEquipment(kind, WEAPON_DATA_EQUIPMENT, def);
+        break;
+    case ITEM_TYPE_GATHERING:
+        def->kindSubType = kind.Word(GATHERING_DATA_TYPE);
+        def->maxUses = kind.Word(GATHERING_DATA_MAX_USES);
+        def->kindFlags = kind.Word(GATHERING_DATA_FLAGS);
+        def->defaultStats = kind.Slot(GATHERING_DATA_STATS);
+        break;
+    case ITEM_TYPE_TOOL:
+        def->maxUses = kind.Word(TOOL_DATA_MAX_USES);
+        def->kindSubType = kind.Word(TOOL_DATA_KIND);
+        break;
+    case ITEM_TYPE_CONSUMABLE:
+        def->consumableType = kind.Word(CONSUMABLE_DATA_KIND);
+        def->kindFlags = kind.Word(CONSUMABLE_DATA_FLAGS);
+        def->unlockType = kind.Word(CONSUMABLE_DATA_UNLOCK_TYPE);
+        def->listFirst = FirstListEntry(kind, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT);
+        break;
+    case ITEM_TYPE_CONTAINER: {
+        def->kindFlags = kind.Word(CONTAINER_DATA_FLAGS);
+        const uint32_t count = kind.Word(CONTAINER_DATA_COUNT);
+        const uint32_t list = kind.Word(CONTAINER_DATA_CONTENTS);
+        // The list must lie whole in the arena; a count past it reads none.
+        def->contents = list && count ? ContentArenaRange(list, count * 4) : nullptr;
+        def->contentCount = def->contents ? count : 0;
+        break;
+    }
+    case ITEM_TYPE_GIZMO:
+        def->kindFlags = kind.Word(GIZMO_DATA_FLAGS);
+        def->kindSubType = kind.Word(GIZMO_DATA_KIND);
+        break;
+    case ITEM_TYPE_UPGRADE_COMPONENT:
+        def->kindFlags = kind.Word(UPGRADE_DATA_FLAGS);
+        def->appliesToMask = kind.Word(UPGRADE_DATA_APPLIES_TO);
+        def->infusionSlotMask = kind.Word(UPGRADE_DATA_INFUSION_MASK);
+        def->statDef = kind.Slot(UPGRADE_DATA_STATS);
+        break;
+    default:
+        break;
+    }
     return true;
+}
+
+const void* ItemConstGetContent(const ItemConstDef& def, uint32_t index) {
+    if (!def.contents || index >= def.contentCount)
+        return nullptr;
+    const uint32_t target = BytesLoadLe32(static_cast<const uint8_t*>(def.contents) + 4 * index);
+    return target ? ContentArenaRange(target, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
+}
+
+namespace {
+
+bool Collected(const TArray<ItemConstRecordRef>& out, const void* record) {
+    for (const ItemConstRecordRef& ref : out)
+        if (ref.record == record)
+            return true;
+    return false;
+}
+
+// The records of a list of record slots at the kind data's offsets.
+template <class F>
+void ForEachListed(const KindData& kind, uint32_t listAt, uint32_t countAt, F fn) {
+    const uint32_t count = kind.Word(countAt);
+    const KindData list{kind.Word(listAt)};
+    for (uint32_t i = 0; list.offset && i < count; ++i)
+        fn(list.Slot(4 * i));
+}
+
+}  // namespace
+
+void ItemConstCollectReferencedRecords(const void* record, TArray<ItemConstRecordRef>* out) {
+    using namespace ContentSchema;
+    if (!record || !out || Collected(*out, record))
+        return;
+    out->Add({Word(record, RECORD_TYPE), Word(record, RECORD_DATA_ID), record});
+    ItemConstDef def;
+    if (!ItemConstReadDef(record, &def))
+        return;
+    const KindData kind{Word(record, ITEM_TYPE_DATA)};
+    switch (def.itemType) {
+    case ITEM_TYPE_ARMOR:
+    case ITEM_TYPE_BACK:
+    case ITEM_TYPE_MINI_PET:
+    case ITEM_TYPE_WEAPON:
+        ItemConstCollectReferencedRecords(kind.Slot(ITEM_DATA_SKIN), out);
+        break;
+    case ITEM_TYPE_CONSUMABLE:
+        if (def.consumableType == CONSUMABLE_TYPE_LIST)
+            ForEachListed(kind, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT,
+                          [&](const void* listed) { ItemConstCollectReferencedRecords(listed, out); });
+        else if (def.consumableType == CONSUMABLE_TYPE_UNLOCK)
+            ItemConstCollectReferencedRecords(kind.Slot(CONSUMABLE_DATA_UNLOCKED), out);
+        break;
+    case ITEM_TYPE_CONTAINER:
+        for (uint32_t i = 0; i < def.contentCount; ++i)
+            ItemConstCollectReferencedRecords(ItemConstGetContent(def, i), out);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- Binding and trade ----
@@ -322,7 +488,7 @@ const void* ItemConstGetDefaultUpgradeOrOther(const ItemConstDef& def) {
 
 // ---- Skins and icons ----
 
-const ItemConstDef* ItemConstGetDefaultSkin(const ItemConstDef* def) {
+const void* ItemConstGetDefaultSkin(const ItemConstDef* def) {
     if (!def)
         return nullptr;
     switch (def->itemType) {
@@ -338,8 +504,8 @@ const ItemConstDef* ItemConstGetDefaultSkin(const ItemConstDef* def) {
 
 const char16_t* ItemConstGetIconFile(const ItemConstDef& def) {
     const bool skinned = def.itemType == ITEM_TYPE_ARMOR || def.itemType == ITEM_TYPE_BACK || ItemConstIsWeapon(def);
-    if (skinned && def.defaultSkin && def.defaultSkin->iconFile)
-        return def.defaultSkin->iconFile;
+    if (skinned && def.defaultSkin && def.defaultSkinIcon)
+        return def.defaultSkinIcon;
     return def.iconFile;
 }
 
@@ -376,9 +542,12 @@ bool ItemConstCanPreview(const ItemConstDef& def) {
                (def.unlockType == UNLOCK_TYPE_DYE || def.unlockType == UNLOCK_TYPE_OUTFIT);
     case ITEM_TYPE_CONTAINER:
         // Containers inside containers are not opened.
-        for (uint32_t i = 0; def.contents && i < def.contentCount; ++i)
-            if (def.contents[i].itemType != ITEM_TYPE_CONTAINER && ItemConstCanPreview(def.contents[i]))
+        for (uint32_t i = 0; i < def.contentCount; ++i) {
+            ItemConstDef content;
+            if (ItemConstReadDef(ItemConstGetContent(def, i), &content) && content.itemType != ITEM_TYPE_CONTAINER &&
+                ItemConstCanPreview(content))
                 return true;
+        }
         return false;
     case ITEM_TYPE_WEAPON:
         return !WeaponHasNoModel(def.weaponType);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
 #include "Engine/Text/TextFormat.h"
 #include "Vara/Char/CharCreation.h"
 
@@ -118,8 +119,9 @@ struct ItemConstDef {
     uint32_t consumableType = 0;
     uint32_t unlockType = 0;
     uint32_t listFirst = 0;
-    // Containers: the contained definitions.
-    const ItemConstDef* contents = nullptr;
+    // Containers: the contained item definitions, as the content holds them:
+    // the container's list of record slots (ItemConstGetContent reads one).
+    const void* contents = nullptr;
     uint32_t contentCount = 0;
     // Upgrade components (and infusions): their stat record in the content,
     // null for none.
@@ -130,17 +132,40 @@ struct ItemConstDef {
     const void* defaultStats = nullptr;
     const void* selectableStats = nullptr;
     const void* defaultUpgrades[2] = {};
-    const ItemConstDef* defaultSkin = nullptr;
+    // Armour, back items, gathering tools and weapons: the default skin's
+    // record (content type 49; a gathering tool's appearance record), null
+    // for none, and its icon file name where the caller knows one (item
+    // records carry no icon field).
+    const void* defaultSkin = nullptr;
+    const char16_t* defaultSkinIcon = nullptr;
     // The definition's own icon file name, null for none.
     const char16_t* iconFile = nullptr;
 };
 
 inline bool ItemConstIsWeapon(const ItemConstDef& def) { return def.itemType == ConstItem::ITEM_TYPE_WEAPON; }
 
-// The fields the content's item record holds (type, flags, rarity, required
-// level; the kind's weapon type, armour type and weight class); false for
-// a record that is not an item.
+// The fields the content's item record holds (ContentSchema ITEM_* and the
+// kind data of its type: armour, back items, trinkets and weapons with
+// their equipment block, gathering tools, tools, consumables, containers,
+// gizmos and upgrade components); false for a record that is not an item.
+// Records the definition names stay records: read them in turn.
 bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def);
+// One of a container's contained item definitions; null past the count.
+const void* ItemConstGetContent(const ItemConstDef& def, uint32_t index);
+
+// A record an item or reward reaches: its content type, data id and the
+// record itself (16 bytes, as the reward window's list keeps them).
+struct ItemConstRecordRef {
+    uint32_t contentType;
+    uint32_t dataId;
+    const void* record;
+};
+static_assert(sizeof(ItemConstRecordRef) == 16);
+// Appends the record and what it reaches to out, each once: an item
+// definition of type 0, 1, 11 or 18 its default skin, a consumable its
+// record list or what it unlocks, a container its contents (walked in
+// turn). Records already in out are not walked again.
+void ItemConstCollectReferencedRecords(const void* record, TArray<ItemConstRecordRef>* out);
 
 // ---- Binding and trade ----
 uint32_t ItemConstGetAcquireBinding(const ItemConstDef& def);
@@ -180,7 +205,7 @@ uint32_t ItemConstGetTransmutability(const ItemConstDef* skin, const ItemConstDe
 // ---- Skins and icons ----
 // The default skin of armour, back items, gathering tools and weapons; null
 // for none and for no definition.
-const ItemConstDef* ItemConstGetDefaultSkin(const ItemConstDef* def);
+const void* ItemConstGetDefaultSkin(const ItemConstDef* def);
 // Armour, back items and weapons show their default skin's icon when it has
 // one; everything else its own.
 const char16_t* ItemConstGetIconFile(const ItemConstDef& def);

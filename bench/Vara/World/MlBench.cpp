@@ -32,6 +32,7 @@
 #include "Vara/World/Layout/MlConst.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "bench/Support/BenchContentPack.h"
+#include "bench/Vara/World/WldBenchContext.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -51,12 +52,7 @@ void SetFloat(CContentPackBuilder* pack, uint32_t offset, float value) {
 class CBenchLayout {
 public:
     CBenchLayout() {
-        BenchPlatformStartup();
-        TextStartup();
-        FileStartup();
-        JmStartup(nullptr);
-        ContentStartup();
-        WldContextsStartup();
+        WldBenchContentStartup();
         m_pack.emplace("layoutbench", PACK_FILE_ID, PackBytes());
         MapLayoutClientContext()->OnMapEnter();
         const CNavigationGraph& graph = MapLayoutClientContext()->GetNavigation();
@@ -211,19 +207,9 @@ CBenchLayout& Layout() {
     return layout;
 }
 
-// Makes the benchmark's layout context current for the scope.
-class CUseContext {
-public:
-    CUseContext() : m_previous(PropContextGet()) { PropContextSet(Layout().Context()); }
-    ~CUseContext() { PropContextSet(m_previous); }
-
-private:
-    PropContext* m_previous;
-};
-
 void PathOwn(benchmark::State& state) {
     CBenchLayout& layout = Layout();
-    CUseContext use;
+    const CBenchUseContext use(Layout().Context());
     CContext* context = MapLayoutClientContext();
     TArray<const CNavigationLink*> path;
     size_t links = 0;
@@ -310,7 +296,7 @@ void PathPeer(benchmark::State& state) {
 
 void ConvertByIdOwn(benchmark::State& state) {
     CBenchLayout& layout = Layout();
-    CUseContext use;
+    const CBenchUseContext use(Layout().Context());
     float sum = 0.0f;
     for (auto _ : state) {
         for (const CBenchLayout::MapPoint& p : layout.m_points) {
@@ -363,7 +349,7 @@ void ConvertByIdPeer(benchmark::State& state) {
 
 void ConvertByIdFloorPeer(benchmark::State& state) {
     CBenchLayout& layout = Layout();
-    CUseContext use;
+    const CBenchUseContext use(Layout().Context());
     float sum = 0.0f;
     for (auto _ : state) {
         for (const CBenchLayout::MapPoint& p : layout.m_points) {

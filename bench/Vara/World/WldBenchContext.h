@@ -5,6 +5,11 @@
 // the contexts an earlier benchmark filled.
 
 #include "Core/Common/Prop.h"
+#include "Engine/Text/Text.h"
+#include "Services/File3/File.h"
+#include "Services/JobManager/JobManager.h"
+#include "Vara/Content/Content.h"
+#include "Vara/World/Frame/WldStartup.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "bench/Support/BenchPlatform.h"
@@ -15,6 +20,22 @@ inline void WldBenchContextStartup() {
         MkrCliContextStartup();
         PoiCliContextStartup();
         PropContextSet(PropContextCreate(0));
+        return true;
+    }();
+    (void)started;
+}
+
+// For the benchmarks whose contexts read a content pack of their own
+// (CBenchContentPack): the text engine, files, jobs, content and every world
+// context's slot, once per run.
+inline void WldBenchContentStartup() {
+    static const bool started = [] {
+        BenchPlatformStartup();
+        TextStartup();
+        FileStartup();
+        JmStartup(nullptr);
+        ContentStartup();
+        WldContextsStartup();
         return true;
     }();
     (void)started;

@@ -195,8 +195,9 @@ inline CAgent* CreateChar(uint32_t agentId, uint32_t ownerValue, uint32_t agentT
     return agent;
 }
 
-// A keyframed agent of the type (a gadget).
-inline CAgent* CreateKeyframed(uint32_t agentId, uint32_t agentType) {
+// A keyframed agent of the type (a gadget), with the owner value the
+// server gives it.
+inline CAgent* CreateKeyframed(uint32_t agentId, uint32_t agentType, uint32_t ownerValue = 0) {
     static CSilentFactory silent;
     if (!World() || World()->GetAgent(agentId))
         return nullptr;
@@ -207,6 +208,7 @@ inline CAgent* CreateKeyframed(uint32_t agentId, uint32_t agentType) {
         AgentSetColliderMaker(&bodies);
     CAgentKeyframed::Desc desc;
     desc.agentType = agentType;
+    desc.ownerValue = ownerValue;
     desc.radius = 1.0f;
     return CAgentKeyframed::Create(World(), agentId, desc, nullptr);
 }

@@ -112,22 +112,9 @@ CBenchProgress& Progress() {
     return progress;
 }
 
-// The progress context for the length of one run; the thread's earlier
-// context comes back after it.
-class CUseProgressContext {
-public:
-    explicit CUseProgressContext(const CBenchProgress& bench) : m_previous(PropContextGet()) {
-        PropContextSet(bench.Context());
-    }
-    ~CUseProgressContext() { PropContextSet(m_previous); }
-
-private:
-    PropContext* m_previous;
-};
-
 void ProgressFindOwn(benchmark::State& state) {
     CBenchProgress& bench = Progress();
-    const CUseProgressContext use(bench);
+    const CBenchUseContext use(bench.Context());
     const CProgressMgr& progress = bench.m_player->GetProgressMgr();
     for (auto _ : state) {
         uint32_t sum = 0;
@@ -140,7 +127,7 @@ void ProgressFindOwn(benchmark::State& state) {
 
 void ProgressFindMap(benchmark::State& state) {
     CBenchProgress& bench = Progress();
-    const CUseProgressContext use(bench);
+    const CBenchUseContext use(bench.Context());
     for (auto _ : state) {
         uint32_t sum = 0;
         for (uint32_t id : bench.m_probes)
@@ -152,7 +139,7 @@ void ProgressFindMap(benchmark::State& state) {
 
 void AchievementTierOwn(benchmark::State& state) {
     CBenchProgress& bench = Progress();
-    const CUseProgressContext use(bench);
+    const CBenchUseContext use(bench.Context());
     const CAchievementMgr& achievements = bench.m_player->GetAchievementMgr();
     for (auto _ : state) {
         uint32_t sum = 0;
@@ -168,7 +155,7 @@ void AchievementTierOwn(benchmark::State& state) {
 
 void AchievementTierMap(benchmark::State& state) {
     CBenchProgress& bench = Progress();
-    const CUseProgressContext use(bench);
+    const CBenchUseContext use(bench.Context());
     for (auto _ : state) {
         uint32_t sum = 0;
         for (uint32_t id : bench.m_probes) {
@@ -182,7 +169,7 @@ void AchievementTierMap(benchmark::State& state) {
 
 void AchievementLookupOwn(benchmark::State& state) {
     CBenchProgress& bench = Progress();
-    const CUseProgressContext use(bench);
+    const CBenchUseContext use(bench.Context());
     for (auto _ : state) {
         uintptr_t sum = 0;
         for (uint32_t id : bench.m_probes)
@@ -194,7 +181,7 @@ void AchievementLookupOwn(benchmark::State& state) {
 
 void AchievementLookupMap(benchmark::State& state) {
     CBenchProgress& bench = Progress();
-    const CUseProgressContext use(bench);
+    const CBenchUseContext use(bench.Context());
     for (auto _ : state) {
         uintptr_t sum = 0;
         for (uint32_t id : bench.m_probes) {

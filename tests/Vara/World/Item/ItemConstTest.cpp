@@ -263,8 +263,7 @@ TEST(ItemConst, CoinsPickTheirTextByTheUnitsPresent) {
 }
 
 TEST(ItemConst, PreviewsNeedSomethingToShow) {
-    ItemConstDef shown = Def(ITEM_TYPE_BACK), hidden = Def(ITEM_TYPE_TOOL);
-    ItemConstDef both[2] = {hidden, shown};
+    ItemConstDef shown = Def(ITEM_TYPE_BACK);
     const auto with = [](ItemConstDef def, auto change) {
         change(def);
         return def;
@@ -286,10 +285,6 @@ TEST(ItemConst, PreviewsNeedSomethingToShow) {
          false},
         {"unlock type on a list",
          with(Def(ITEM_TYPE_CONSUMABLE), [](auto& d) { d.consumableType = 9, d.unlockType = 4; }), false},
-        {"container with a back item",
-         with(Def(ITEM_TYPE_CONTAINER), [&](auto& d) { d.contents = both, d.contentCount = 2; }), true},
-        {"container with a tool",
-         with(Def(ITEM_TYPE_CONTAINER), [&](auto& d) { d.contents = both, d.contentCount = 1; }), false},
         {"empty container", Def(ITEM_TYPE_CONTAINER), false},
         {"sword", with(Def(ITEM_TYPE_WEAPON), [](auto& d) { d.weaponType = 21; }), true},
         {"weapon kind 22", with(Def(ITEM_TYPE_WEAPON), [](auto& d) { d.weaponType = 22; }), false},
@@ -300,12 +295,6 @@ TEST(ItemConst, PreviewsNeedSomethingToShow) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ItemConstCanPreview(c.def), c.expected) << c.what;
-    // A container inside a container is not opened.
-    ItemConstDef inner = with(Def(ITEM_TYPE_CONTAINER), [&](auto& d) { d.contents = &shown, d.contentCount = 1; });
-    EXPECT_TRUE(ItemConstCanPreview(inner));
-    const ItemConstDef outer =
-        with(Def(ITEM_TYPE_CONTAINER), [&](auto& d) { d.contents = &inner, d.contentCount = 1; });
-    EXPECT_FALSE(ItemConstCanPreview(outer));
 
     // Skins: armour by its preview word, back skins, weapons with a model.
     const struct {
@@ -374,15 +363,15 @@ TEST(ItemConst, InfusionSlotsNameTheirKindAndPickTheirIconByTheFlag) {
 
 TEST(ItemConst, KindDataReachesOnlyTheKindsThatCarryIt) {
     const int stats = 0, selectable = 0, upgrade = 0;
-    ItemConstDef skin = Def(ITEM_TYPE_WEAPON);
-    skin.iconFile = u"skin";
-    ItemConstDef bare = Def(ITEM_TYPE_WEAPON);
-    const auto filled = [&](uint32_t type, const ItemConstDef* defaultSkin) {
+    // Skin records: one whose icon the caller knows, one without.
+    const int skin = 0, bare = 0;
+    const auto filled = [&](uint32_t type, const void* defaultSkin) {
         ItemConstDef def = Def(type);
         def.defaultStats = &stats;
         def.selectableStats = &selectable;
         def.defaultUpgrades[1] = &upgrade;
         def.defaultSkin = defaultSkin;
+        def.defaultSkinIcon = defaultSkin == &skin ? u"skin" : nullptr;
         def.iconFile = u"own";
         def.infusionSlotCount = 2;
         def.infusionSlotFlags[0] = 4;
@@ -391,7 +380,7 @@ TEST(ItemConst, KindDataReachesOnlyTheKindsThatCarryIt) {
     };
     const struct {
         uint32_t type;
-        const ItemConstDef* skin;
+        const void* skin;
         bool equipment, statsToo, skinned;
         const char16_t* icon;
     } cases[] = {

@@ -1,0 +1,172 @@
+#pragma once
+// Generated item content the item tests, the fuzz target and the benchmark
+// share: one item definition of every item type 0 to 18 (data id 100 +
+// type) with its kind data, and a few variants; stat records, skins and a
+// dye colour they name.
+
+#include <cstdint>
+#include <map>
+
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentWrite.h"
+
+namespace ItCliTestItems {
+
+constexpr uint32_t DEF_BASE = 100;
+constexpr uint32_t Def(uint32_t type) { return DEF_BASE + type; }
+constexpr uint32_t GATHERING_UNLIMITED = 206;
+constexpr uint32_t CONTAINER_UNSTACKED = 204;  // holds a tool
+constexpr uint32_t CONTAINER_NESTED = 205;     // holds the container of type 4
+constexpr uint32_t LIST_CONSUMABLE = 303;      // lists the weapon and stat record A
+constexpr uint32_t GIZMO_UNSTACKED = 207;
+constexpr uint32_t UPGRADE_B = 217;
+constexpr uint32_t DYE_UNLOCK = 300;
+constexpr uint32_t DYE_UNLOCK_LATER = 301;
+constexpr uint32_t DYE_UNLOCK_HIDDEN = 302;
+constexpr uint32_t STATS_A = 1, STATS_B = 2;
+constexpr uint32_t SKIN_ARMOR = 1, SKIN_BACK = 2, SKIN_WEAPON = 3;
+constexpr uint32_t DYE_A = 77, DYE_HIDDEN = 78;
+constexpr uint32_t WEAPON_TYPE = 5;
+constexpr uint32_t TOOL_USES = 25, GATHERING_USES = 10;
+constexpr uint32_t DYE_COLOR_TYPE = 125;
+
+inline void Add(CContentPackBuilder& pack, uint32_t ns) {
+    using namespace ContentSchema;
+    for (uint32_t type : {25u, 26u, 49u, DYE_COLOR_TYPE})
+        pack.SetStandardTypeInfo(type);
+    // A slot at content offset 0 would read as none.
+    (void)pack.AddBytes(8);
+    const auto record = [&](uint32_t type, uint32_t id, uint32_t bytes) {
+        return pack.RecordOffset(pack.AddStandardRecord(type, ns, nullptr, 0, id, u"Items.Test", nullptr, bytes));
+    };
+    const uint32_t stats[2] = {record(26, STATS_A, RECORD_HEADER_BYTES + 8), record(26, STATS_B, RECORD_HEADER_BYTES + 8)};
+    uint32_t skins[3];
+    const uint32_t skinTypes[3] = {0, 1, 18};
+    for (uint32_t i = 0; i < 3; ++i) {
+        skins[i] = record(49, SKIN_ARMOR + i, SKIN_RECORD_BYTES);
+        pack.SetU32(skins[i] + SKIN_TYPE, skinTypes[i]);
+    }
+    const uint32_t dyes[2] = {record(DYE_COLOR_TYPE, DYE_A, RECORD_HEADER_BYTES),
+                              record(DYE_COLOR_TYPE, DYE_HIDDEN, RECORD_HEADER_BYTES)};
+    std::map<uint32_t, uint32_t> items;  // data id -> record offset
+    const auto item = [&](uint32_t id, uint32_t type, uint32_t dataBytes, uint32_t flags = 0) {
+        const uint32_t at = record(25, id, ITEM_RECORD_BYTES);
+        items[id] = at;
+        pack.SetU32(at + ITEM_TYPE, type);
+        pack.SetU32(at + ITEM_FLAGS, flags);
+        pack.SetU32(at + ITEM_RARITY, 3);
+        pack.SetU32(at + ITEM_REQUIRED_LEVEL, 10);
+        pack.SetU32(at + ITEM_LEVEL, 20);
+        const uint32_t data = pack.AddBytes(dataBytes);
+        pack.SetLocalSlot(at + ITEM_TYPE_DATA, data);
+        return data;
+    };
+    const auto equipment = [&](uint32_t data, uint32_t at) {
+        pack.SetLocalSlot(data + at + EQUIPMENT_DEFAULT_STATS, stats[0]);
+        pack.SetU32(data + at + EQUIPMENT_INFUSION_COUNT, 2);
+        pack.SetU32(data + at + EQUIPMENT_INFUSION_FLAGS, 4);
+        pack.SetU32(data + at + EQUIPMENT_INFUSION_FLAGS + 4, 8);
+    };
+    uint32_t containers[3] = {};
+    for (uint32_t type = 0; type < 19; ++type) {
+        switch (type) {
+        case 0: {
+            const uint32_t data = item(Def(type), type, ARMOR_DATA_EQUIPMENT + EQUIPMENT_BYTES);
+            pack.SetLocalSlot(data + ITEM_DATA_SKIN, skins[0]);
+            pack.SetU32(data + ARMOR_DATA_TYPE, 2);
+            pack.SetU32(data + ARMOR_DATA_WEIGHT, 3);
+            pack.SetU32(data + ARMOR_DATA_PREVIEW, 1);
+            equipment(data, ARMOR_DATA_EQUIPMENT);
+            break;
+        }
+        case 1: {
+            const uint32_t data = item(Def(type), type, BACK_DATA_EQUIPMENT + EQUIPMENT_BYTES);
+            pack.SetLocalSlot(data + ITEM_DATA_SKIN, skins[1]);
+            equipment(data, BACK_DATA_EQUIPMENT);
+            break;
+        }
+        case 15: {
+            const uint32_t data = item(Def(type), type, TRINKET_DATA_EQUIPMENT + EQUIPMENT_BYTES);
+            pack.SetU32(data + TRINKET_DATA_KIND, 1);
+            equipment(data, TRINKET_DATA_EQUIPMENT);
+            break;
+        }
+        case 18: {
+            const uint32_t data = item(Def(type), type, WEAPON_DATA_EQUIPMENT + EQUIPMENT_BYTES);
+            pack.SetLocalSlot(data + ITEM_DATA_SKIN, skins[2]);
+            pack.SetU32(data + ITEM_DATA_WEAPON_TYPE, WEAPON_TYPE);
+            pack.SetU32(data + WEAPON_DATA_STRENGTH, 1);
+            pack.SetU32(data + WEAPON_DATA_MIN_POWER, 90);
+            pack.SetU32(data + WEAPON_DATA_MAX_POWER, 110);
+            equipment(data, WEAPON_DATA_EQUIPMENT);
+            break;
+        }
+        case 6: {
+            const uint32_t data = item(Def(type), type, GATHERING_DATA_BYTES);
+            pack.SetU32(data + GATHERING_DATA_MAX_USES, GATHERING_USES);
+            pack.SetLocalSlot(data + GATHERING_DATA_STATS, stats[1]);
+            const uint32_t unlimited = item(GATHERING_UNLIMITED, type, GATHERING_DATA_BYTES);
+            pack.SetU32(unlimited + GATHERING_DATA_FLAGS, 1);
+            break;
+        }
+        case 13: {
+            const uint32_t data = item(Def(type), type, TOOL_DATA_BYTES);
+            pack.SetU32(data + TOOL_DATA_MAX_USES, TOOL_USES);
+            pack.SetU32(data + TOOL_DATA_KIND, 2);
+            break;
+        }
+        case 4:
+            containers[0] = item(Def(type), type, CONTAINER_DATA_BYTES);
+            pack.SetU32(containers[0] + CONTAINER_DATA_FLAGS, 1);
+            containers[1] = item(CONTAINER_UNSTACKED, type, CONTAINER_DATA_BYTES);
+            containers[2] = item(CONTAINER_NESTED, type, CONTAINER_DATA_BYTES);
+            break;
+        case 11:
+            pack.SetLocalSlot(item(Def(type), type, 4) + ITEM_DATA_SKIN, skins[1]);
+            break;
+        case 7:
+            pack.SetU32(item(Def(type), type, GIZMO_DATA_BYTES) + GIZMO_DATA_FLAGS, 1);
+            (void)item(GIZMO_UNSTACKED, type, GIZMO_DATA_BYTES);
+            break;
+        case 17: {
+            for (uint32_t id : {Def(type), UPGRADE_B}) {
+                const uint32_t data = item(id, type, UPGRADE_DATA_BYTES);
+                pack.SetU32(data + UPGRADE_DATA_APPLIES_TO, 0x7FFFFF);
+                pack.SetLocalSlot(data + UPGRADE_DATA_STATS, stats[1]);
+            }
+            break;
+        }
+        default:
+            (void)item(Def(type), type, CONSUMABLE_DATA_BYTES);
+            break;
+        }
+    }
+    // Record lists: the containers' contents and a list consumable's records.
+    const auto list = [&](uint32_t data, uint32_t listAt, uint32_t countAt, std::initializer_list<uint32_t> offsets) {
+        const uint32_t slots = pack.AddBytes(4 * static_cast<uint32_t>(offsets.size()));
+        uint32_t i = 0;
+        for (uint32_t offset : offsets)
+            pack.SetLocalSlot(slots + 4 * i++, offset);
+        pack.SetLocalSlot(data + listAt, slots);
+        pack.SetU32(data + countAt, i);
+    };
+    list(containers[0], CONTAINER_DATA_CONTENTS, CONTAINER_DATA_COUNT, {items[Def(13)], items[Def(1)]});
+    list(containers[1], CONTAINER_DATA_CONTENTS, CONTAINER_DATA_COUNT, {items[Def(13)]});
+    list(containers[2], CONTAINER_DATA_CONTENTS, CONTAINER_DATA_COUNT, {items[Def(4)]});
+    const uint32_t listed = item(LIST_CONSUMABLE, 3, CONSUMABLE_DATA_BYTES);
+    pack.SetU32(listed + CONSUMABLE_DATA_KIND, 9);
+    list(listed, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT, {items[Def(18)], stats[0]});
+    // Dye unlocks: a later one of the same dye replaces the first; a hidden
+    // one (flags bit 0) is not looked at.
+    const struct {
+        uint32_t id, dye, flags;
+    } unlocks[] = {{DYE_UNLOCK, 0, 0}, {DYE_UNLOCK_LATER, 0, 0}, {DYE_UNLOCK_HIDDEN, 1, 1}};
+    for (const auto& u : unlocks) {
+        const uint32_t data = item(u.id, 3, CONSUMABLE_DATA_BYTES, u.flags);
+        pack.SetU32(data + CONSUMABLE_DATA_KIND, 10);
+        pack.SetU32(data + CONSUMABLE_DATA_UNLOCK_TYPE, 4);
+        pack.SetLocalSlot(data + CONSUMABLE_DATA_UNLOCKED, dyes[u.dye]);
+    }
+}
+
+}  // namespace ItCliTestItems
