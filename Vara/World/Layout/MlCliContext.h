@@ -133,6 +133,19 @@ public:
 
     // ---- The map's floor changers and cinematics (emptied when the map goes) ----
     FloorChanger::CSet* GetFloorChangers() { return &m_floorChangers; }
+    const FloorChanger::CFloorChanger* FindFloorChanger(uint32_t index) const {
+        return m_floorChangers.FindFloorChanger(index);
+    }
+    const FloorChanger::CFloorChanger* FindNearestFloorChanger(const FloorChanger::Vec3& position) const {
+        return m_floorChangers.FindNearestFloorChanger(position);
+    }
+    // The floor changers to take from A to B, in order; false (the path
+    // unchanged) without a way.
+    bool FindFloorChangerPath(const FloorChanger::Vec3& pointA, uint32_t floorA, const FloorChanger::Vec3& pointB,
+                              uint32_t floorB, TArray<const FloorChanger::CFloorChanger*>* outPath) {
+        ASSERTMSG(outPath, "outPath");
+        return outPath && m_floorChangers.FindPath(pointA, floorA, pointB, floorB, outPath);
+    }
     MapCinematic::CContext* GetCinematics() { return &m_cinematics; }
     // Shows the cinematic of a map cinematic definition (MapCinematic.h);
     // nothing while one is showing.

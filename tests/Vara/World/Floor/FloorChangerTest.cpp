@@ -10,6 +10,7 @@
 
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Floor/FloorChanger.h"
+#include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
@@ -123,6 +124,11 @@ TEST_F(FloorChangerTest, EndsAreMarkersTheNearestIsWithin150UnitsAndASecondListR
     EXPECT_FALSE(Set()->FindPath({1000, 0, 0}, 1, {0, 0, 0}, 2, &path));
     EXPECT_TRUE(Set()->FindPath({0, 0, 0}, 1, {0, 0, 0}, 1, &path));
     EXPECT_EQ(path.Count(), 0u);
+    // The layout context answers through its set.
+    MapLayoutClient::CContext* layout = MapLayoutClientContext();
+    EXPECT_EQ(layout->FindNearestFloorChanger({590, 0, 0}), first);
+    EXPECT_EQ(layout->FindFloorChanger(0), first);
+    EXPECT_FALSE(layout->FindFloorChangerPath({1000, 0, 0}, 1, {0, 0, 0}, 2, &path));
     m_log.Take();
     ASSERT_TRUE(Feed(List({{3, 4, {0, 0, 0}, {0, 0, 0}, 2}})));
     EXPECT_EQ(Set()->GetCount(), 1u);
