@@ -11,9 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrEffect.h"
 #include "tests/Support/TestLines.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
 struct MarkerClient::MarkerEffect {
@@ -72,7 +75,9 @@ public:
 class MkrCliEffectTest : public WorldContextTest {
 protected:
     void SetUp() override {
+        chartest::AgentsStartup();  // before the fixture makes its property context
         WorldContextTest::SetUp();
+        chartest::AgentsStart();
         m_withEffect.effectDef = &s_effectDefA;
         m_otherEffect.effectDef = &s_effectDefB;
         MarkerClient::SetEffects(&m_effects);
@@ -80,6 +85,9 @@ protected:
     void TearDown() override {
         Markers()->Reset();
         MarkerClient::SetEffects(nullptr);
+        chartest::RemoveAll();
+        chartest::Collect();
+        chartest::AgentsStop();
         WorldContextTest::TearDown();
     }
     static MarkerClient::CContext* Markers() { return MarkerClientContext(); }
@@ -168,6 +176,42 @@ TEST_F(MkrCliEffectTest, AnEffectTheEffectContextDestroysIsForgottenAndNotReleas
     EXPECT_EQ(bare->GetEffect(), nullptr);
     Markers()->RemovePositionMarker(bare);
     EXPECT_TRUE(m_effects.Take().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class CReannounceCounter final : public MarkerClient::IMarkerNotify {
+public:
+    void OnMarkerAdded(CMarker*) override { ++added; }
+    unsigned added = 0;
+};
+
+TEST_F(MkrCliEffectTest, TheControlledCharactersMarkersSeeTheirEffectsAsItsOwnAndItsWorldValueReannouncesThem) {
+    CharClient::CContext* characters = CharClientContext();
+    ASSERT_NE(chartest::CreateChar(50, 2u << 28 | 55), nullptr);  // a monster of species 55
+    CharClient::CCharacter* hero = characters->CharacterGet(50);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(hero->FinalizeCreate());
+    Markers()->Register();
+    characters->SetControlledCharacter(hero);
+    // An effect on the controlled character's agent is its own (mode 3).
+    Markers()->AddClientAgentMarker(50, &m_withEffect, MarkerClient::MARKER_TYPE_QUEST, 27, false);
+    const Lines created = m_effects.Take();
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ(created[0], "create 1 def A visibility 3 agent 50 scale 1.0");
+    // The character's change of world value re-announces every marker.
+    CReannounceCounter counter;
+    Markers()->AddNotify(&counter);
+    hero->SetValueDAndWorld(0, 9);
+    EXPECT_EQ(counter.added, 1u);
+    // Once the marker context no longer follows it, nothing is re-announced.
+    characters->SetControlledCharacter(nullptr);
+    hero->SetValueDAndWorld(0, 10);
+    EXPECT_EQ(counter.added, 1u);
+    Markers()->RemoveNotify(&counter);
+    Markers()->Unregister();
 }
 
 }  // namespace
