@@ -19,6 +19,8 @@ uint64_t TimerKey(uint32_t fireTime, uint32_t orderKey) {
 constexpr unsigned TIMER_RUN_BIT = 0x80000000u;
 // A run whose front has passed this many slots, and half of it, moves down.
 constexpr unsigned TIMER_RUN_COMPACT = 1024;
+// How many run places ahead of the front a fire asks for its entry.
+constexpr unsigned TIMER_RUN_PREFETCH = 6;
 
 constexpr size_t COMMAND_BLOCK_BYTES[] = {0, 128, 256};
 constexpr unsigned COMMAND_BLOCKS_KEPT = 1u << 17;
@@ -40,7 +42,11 @@ void CAgentTimerEntry::QueueAt(CAgentWorld* world, uint32_t fireTime, uint32_t o
         Dequeue();
     m_fireTime = fireTime;
     m_orderKey = orderKey;
-    if (m_queue && !(m_heapIndex & TIMER_RUN_BIT)) {
+    if (!m_queue) {
+        world->InsertTimer(this);
+        return;
+    }
+    if (!(m_heapIndex & TIMER_RUN_BIT)) {
         m_queue->m_timers[m_heapIndex].key = TimerKey(fireTime, orderKey);
         m_queue->HeapSift(m_heapIndex);
         return;
@@ -58,8 +64,9 @@ void CAgentWorld::InsertTimer(CAgentTimerEntry* entry) {
     ASSERT(!entry->m_queue);
     entry->m_queue = this;
     const TimerSlot slot{TimerKey(entry->m_fireTime, entry->m_orderKey), entry};
-    if (!m_runLive || !AgentTimerBefore(slot.key, m_run[m_run.Count() - 1].key)) {
-        RunCompact();
+    if (!m_runLive || !AgentTimerBefore(slot.key, m_run.Data()[m_run.Count() - 1].key)) {
+        if (m_runHead >= TIMER_RUN_COMPACT)
+            RunCompact();
         entry->m_heapIndex = m_run.Add(slot) | TIMER_RUN_BIT;
         ++m_runLive;
         return;
@@ -77,27 +84,32 @@ void CAgentWorld::RemoveTimer(CAgentTimerEntry* entry) {
         HeapRemoveAt(entry->m_heapIndex);
 }
 
-CAgentTimerEntry* CAgentWorld::TimerTop() const {
-    if (!m_runLive)
-        return m_timers.Count() ? m_timers[0].entry : nullptr;
-    const TimerSlot& front = m_run[m_runHead];
-    if (m_timers.Count() && AgentTimerBefore(m_timers[0].key, front.key))
-        return m_timers[0].entry;
-    return front.entry;
-}
-
 void CAgentWorld::RunRemoveAt(unsigned index) {
-    TimerSlot& slot = m_run[index];
-    ASSERT(slot.entry);
-    slot.entry->m_queue = nullptr;
-    slot.entry = nullptr;
+    TimerSlot* run = m_run.Data();
+    ASSERT(index < m_run.Count() && run[index].entry);
+    run[index].entry->m_queue = nullptr;
+    run[index].entry = nullptr;
     if (!--m_runLive) {
         m_run.Clear();
         m_runHead = 0;
         return;
     }
-    while (!m_run[m_runHead].entry)
+    // A live slot lies behind the front, so the walk ends inside the run.
+    while (!run[m_runHead].entry)
         ++m_runHead;
+}
+
+void CAgentWorld::PrefetchRunAhead() const {
+    // The run's entries lie wherever their objects were made; firing one
+    // reads both its first lines. Asking for an entry a few places ahead
+    // lets those loads overlap the fires before it.
+    const unsigned ahead = m_runHead + TIMER_RUN_PREFETCH;
+    if (!m_runLive || ahead >= m_run.Count())
+        return;
+    if (const CAgentTimerEntry* entry = m_run[ahead].entry) {
+        __builtin_prefetch(entry, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64, 1);
+    }
 }
 
 void CAgentWorld::RunCompact() {
@@ -278,6 +290,12 @@ void* CAgentWorld::TakeCommandBlock(size_t bytes, uint8_t* blockClass) {
     if (CommandBlock* block = chosen ? m_commandBlocks[chosen] : nullptr) {
         m_commandBlocks[chosen] = block->next;
         --m_commandBlockCount[chosen];
+        // The next command will be built in the next block: a stream of
+        // messages then finds it in the cache instead of waiting for it.
+        if (CommandBlock* next = block->next) {
+            __builtin_prefetch(next, 1);
+            __builtin_prefetch(reinterpret_cast<char*>(next) + 64, 1);
+        }
         return block;
     }
     return MEM_ALLOC(chosen ? COMMAND_BLOCK_BYTES[chosen] : bytes, AgentMemCategory());
@@ -367,6 +385,7 @@ void CAgentWorld::Advance(uint32_t dtMs, uint32_t tick) {
         }
         batched = batch;
         RemoveTimer(entry);
+        PrefetchRunAhead();
         entry->Fire();
     }
     if (batched && m_scene)
@@ -592,12 +611,6 @@ bool CAgentWorld::PointInVolume(const float point[3]) const {
             return true;
     }
     return false;
-}
-
-uint32_t CAgentWorld::NextSerial() {
-    if (!++m_serial)
-        ++m_serial;
-    return m_serial;
 }
 
 void CAgentWorld::EnableBlindness(bool enable) {

@@ -163,7 +163,12 @@ public:
     void RemoveVolume(const void* owner);
     bool PointInVolume(const float point[3]) const;
 
-    uint32_t NextSerial();
+    // Never 0.
+    uint32_t NextSerial() {
+        if (!++m_serial)
+            ++m_serial;
+        return m_serial;
+    }
     uint32_t NextSequence() { return ++m_sequence; }
     bool IsAdvancing() const { return m_flags & AGENT_WORLD_FLAG_ADVANCING; }
     bool IsClient() const;
@@ -205,9 +210,18 @@ private:
     unsigned HeapEarliestChild(unsigned at, unsigned count) const;
     void HeapRemoveAt(unsigned index);
     // The earliest queued entry (null when none).
-    CAgentTimerEntry* TimerTop() const;
+    CAgentTimerEntry* TimerTop() const {
+        const TimerSlot* heap = m_timers.Data();
+        if (!m_runLive)
+            return m_timers.Count() ? heap[0].entry : nullptr;
+        const TimerSlot& front = m_run.Data()[m_runHead];
+        if (m_timers.Count() && AgentTimerBefore(heap[0].key, front.key))
+            return heap[0].entry;
+        return front.entry;
+    }
     void RunRemoveAt(unsigned index);
     void RunCompact();
+    void PrefetchRunAhead() const;
     void SendDelayReport();
 
     struct Volume {
