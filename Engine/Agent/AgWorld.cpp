@@ -509,7 +509,8 @@ void CAgentWorld::ScheduleCommand(uint32_t agentId, uint32_t stampTick, CAgentCo
         CAgentCommand::Delete(command);
         return;
     }
-    if (IsClient()) {
+    const bool client = IsClient();
+    if (client) {
         if (agent && agent->GetCategory() == AGENT_CATEGORY_CHAR &&
             command->TestFlags(AGENT_COMMAND_FLAG_SEQUENCE) && command->TestFlags(AGENT_COMMAND_FLAG_FOLLOWS)) {
             // The server runs the layer now; it gives control back when the
@@ -529,7 +530,7 @@ void CAgentWorld::ScheduleCommand(uint32_t agentId, uint32_t stampTick, CAgentCo
     const uint32_t delayMs = m_estimator.Estimate(m_tick, stampTick);
     if (m_tick - m_estimator.lastReportTick > 12) {
         m_estimator.lastReportTick = m_tick;
-        if (IsClient())
+        if (client)
             SendDelayReport();
     }
     const uint32_t wait = delayMs < m_maxCommandDelayMs ? delayMs : m_maxCommandDelayMs;
