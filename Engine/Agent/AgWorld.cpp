@@ -36,7 +36,7 @@ constexpr unsigned TIMER_HEAP_ARITY = 4;
 
 CAgentTimerEntry::~CAgentTimerEntry() { Dequeue(); }
 
-void CAgentTimerEntry::QueueAt(CAgentWorld* world, uint32_t fireTime, uint32_t orderKey) {
+[[gnu::flatten]] void CAgentTimerEntry::QueueAt(CAgentWorld* world, uint32_t fireTime, uint32_t orderKey) {
     ASSERT(world);
     if (m_queue && m_queue != world)
         Dequeue();
@@ -76,7 +76,7 @@ void CAgentWorld::InsertTimer(CAgentTimerEntry* entry) {
     HeapSift(index);
 }
 
-void CAgentWorld::RemoveTimer(CAgentTimerEntry* entry) {
+[[gnu::flatten]] void CAgentWorld::RemoveTimer(CAgentTimerEntry* entry) {
     ASSERT(entry->m_queue == this);
     if (entry->m_heapIndex & TIMER_RUN_BIT)
         RunRemoveAt(entry->m_heapIndex & ~TIMER_RUN_BIT);
