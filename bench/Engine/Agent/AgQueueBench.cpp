@@ -3,8 +3,9 @@
 // (time, order) keys pushed and popped in order, firing the same timers. And 100,000 server event
 // messages turned into scheduled commands and run, against copying their
 // bodies (the least a receiver does with them) and against a floor that does
-// only what every command needs: its allocation, its behaviour record, its
-// place in the queue and on its agent's list.
+// only what every command needs: its agent's lookup and checks, its
+// allocation, number and behaviour record, its place in the queue and on its
+// agent's list, and the entry's and the agent's own calls that run it.
 
 #include <benchmark/benchmark.h>
 
