@@ -23,7 +23,6 @@ constexpr unsigned TIMER_RUN_COMPACT = 1024;
 constexpr unsigned TIMER_RUN_PREFETCH = 6;
 
 constexpr size_t COMMAND_BLOCK_BYTES[] = {0, 128, 256};
-constexpr unsigned COMMAND_BLOCKS_KEPT = 1u << 17;
 
 // The heap is four-ary: half the levels of a binary heap, so a slot that
 // sifts moves (and writes its entry's place) half as often, and the four
@@ -53,11 +52,6 @@ CAgentTimerEntry::~CAgentTimerEntry() { Dequeue(); }
     }
     Dequeue();
     world->InsertTimer(this);
-}
-
-void CAgentTimerEntry::Dequeue() {
-    if (m_queue)
-        m_queue->RemoveTimer(this);
 }
 
 void CAgentWorld::InsertTimer(CAgentTimerEntry* entry) {
@@ -284,6 +278,8 @@ CAgentWorld::~CAgentWorld() {
             slot.entry->m_queue = nullptr;
 }
 
+void CAgentWorld::FreeCommandBlock(void* block) { MEM_FREE(block); }
+
 void* CAgentWorld::TakeCommandBlock(size_t bytes, uint8_t* blockClass) {
     const uint8_t chosen = bytes <= COMMAND_BLOCK_BYTES[1] ? 1 : bytes <= COMMAND_BLOCK_BYTES[2] ? 2 : 0;
     *blockClass = chosen;
@@ -299,19 +295,6 @@ void* CAgentWorld::TakeCommandBlock(size_t bytes, uint8_t* blockClass) {
         return block;
     }
     return MEM_ALLOC(chosen ? COMMAND_BLOCK_BYTES[chosen] : bytes, AgentMemCategory());
-}
-
-void CAgentWorld::GiveCommandBlock(void* block, uint8_t blockClass) {
-    ASSERT(blockClass && blockClass < COMMAND_BLOCK_CLASSES);
-    // The list keeps what a busy moment needed, up to a bound.
-    if (m_commandBlockCount[blockClass] >= COMMAND_BLOCKS_KEPT) {
-        MEM_FREE(block);
-        return;
-    }
-    auto* node = static_cast<CommandBlock*>(block);
-    node->next = m_commandBlocks[blockClass];
-    m_commandBlocks[blockClass] = node;
-    ++m_commandBlockCount[blockClass];
 }
 
 bool CAgentWorld::IsClient() const { return m_context && m_context->type == CONTEXT_TYPE_CLIENT; }

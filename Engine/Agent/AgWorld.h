@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 #include "Engine/Agent/AgTypes.h"
@@ -190,7 +191,18 @@ public:
     // size class, so that a steady stream of server commands allocates
     // nothing. Class 0 is a block of its own.
     void* TakeCommandBlock(size_t bytes, uint8_t* blockClass);
-    void GiveCommandBlock(void* block, uint8_t blockClass);
+    void GiveCommandBlock(void* block, uint8_t blockClass) {
+        ASSERT(blockClass && blockClass < COMMAND_BLOCK_CLASSES);
+        // The list keeps what a busy moment needed, up to a bound.
+        if (m_commandBlockCount[blockClass] >= COMMAND_BLOCKS_KEPT) {
+            FreeCommandBlock(block);
+            return;
+        }
+        auto* node = static_cast<CommandBlock*>(block);
+        node->next = m_commandBlocks[blockClass];
+        m_commandBlocks[blockClass] = node;
+        ++m_commandBlockCount[blockClass];
+    }
 
     void InsertTimer(CAgentTimerEntry* entry);
     void RemoveTimer(CAgentTimerEntry* entry);
@@ -261,10 +273,17 @@ private:
         CommandBlock* next;
     };
     static constexpr unsigned COMMAND_BLOCK_CLASSES = 3;  // 0: none, 1: 128 bytes, 2: 256 bytes
+    static constexpr unsigned COMMAND_BLOCKS_KEPT = 1u << 17;
+    static void FreeCommandBlock(void* block);
     CommandBlock* m_commandBlocks[COMMAND_BLOCK_CLASSES] = {};
     unsigned m_commandBlockCount[COMMAND_BLOCK_CLASSES] = {};
     IAgentMsgSender* m_sender = nullptr;
 };
+
+inline void CAgentTimerEntry::Dequeue() {
+    if (m_queue)
+        m_queue->RemoveTimer(this);
+}
 
 // The calling thread's world (null without an agent context).
 CAgentWorld* AgentWorldGet();
