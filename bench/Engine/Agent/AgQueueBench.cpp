@@ -19,6 +19,7 @@
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgCommand.h"
 #include "Engine/Agent/AgMsg.h"
 #include "Engine/Agent/AgTimer.h"
 
@@ -205,6 +206,7 @@ public:
 };
 
 class CFloorCommand final : public CFloorEntry {
+    static_assert(sizeof(CFloorEntry) + 8 <= sizeof(CAgentCommandEvent));
 public:
     [[gnu::noinline]] void Fire() override {
         prev->next = next;
@@ -219,6 +221,10 @@ public:
     [[gnu::noinline]] void Apply() override { agent->ApplyEvent(this); }
     [[gnu::noinline]] void OnComplete() override { benchmark::DoNotOptimize(flags); }
     uint64_t* started = nullptr;
+    // As large as the world's command of this kind: its fields are what the
+    // command must hold.
+    uint8_t rest[sizeof(CAgentCommandEvent) > sizeof(CFloorEntry) + 8 ? sizeof(CAgentCommandEvent) - sizeof(CFloorEntry) - 8
+                                                                       : 1];
 
     // The destructor through the entry's table, then the block.
     static void Free(CFloorEntry* entry) {
@@ -226,6 +232,8 @@ public:
         std::free(entry);
     }
 };
+
+static_assert(sizeof(CFloorCommand) == sizeof(CAgentCommandEvent));
 
 void CFloorAgent::QueueCommand(CFloorEntry* command) {
     CFloorEntry* list = pending;
