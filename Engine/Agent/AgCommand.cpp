@@ -60,17 +60,6 @@ void CAgentCommand::Delete(CAgentCommand* command) {
     world->GiveCommandBlock(block, blockClass);
 }
 
-void CAgentCommand::Bind(CAgentWorld* world, CAgent* agent) {
-    // A command in a world's block goes back to that world.
-    ASSERT(!m_blockClass || world == m_world);
-    m_world = world;
-    m_agent = agent;
-}
-
-void CAgentCommand::Schedule(uint32_t fireTime, uint32_t sequence, bool batched) {
-    QueueAt(m_world, fireTime, batched ? (sequence & 0x7FFFFFFFu) : (sequence | 0x80000000u));
-}
-
 void CAgentCommand::Fire() {
     ASSERT(m_world);
     if (!m_agent) {

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgApi.h"
@@ -60,8 +61,15 @@ public:
     const AgentBehavior& Behavior() const { return m_behavior; }
     bool IsPending() const { return m_pendingNode.link.IsLinked(); }
 
-    void Bind(CAgentWorld* world, CAgent* agent);
-    void Schedule(uint32_t fireTime, uint32_t sequence, bool batched);
+    void Bind(CAgentWorld* world, CAgent* agent) {
+        // A command in a world's block goes back to that world.
+        ASSERT(!m_blockClass || world == m_world);
+        m_world = world;
+        m_agent = agent;
+    }
+    void Schedule(uint32_t fireTime, uint32_t sequence, bool batched) {
+        QueueAt(m_world, fireTime, batched ? (sequence & 0x7FFFFFFFu) : (sequence | 0x80000000u));
+    }
 
     void Fire() override;
     // What the kind does to its agent (or to the world without one).

@@ -39,8 +39,19 @@ public:
     bool Bytes(uint8_t* out, uint32_t count) {
         if (m_size - m_at < count)
             return false;
-        if (count)
-            std::memcpy(out, m_bytes + m_at, count);
+        const uint8_t* from = m_bytes + m_at;
+        // Most byte strings here are a behaviour's few inline bytes: two
+        // overlapping fixed-width copies cost less than starting a copy of
+        // unknown length.
+        if (count >= 4 && count <= 8) {
+            uint32_t head = 0, tail = 0;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + count - 4, 4);
+            std::memcpy(out, &head, 4);
+            std::memcpy(out + count - 4, &tail, 4);
+        } else if (count) {
+            std::memcpy(out, from, count);
+        }
         m_at += count;
         return true;
     }

@@ -19,9 +19,10 @@ uint64_t TimerKey(uint32_t fireTime, uint32_t orderKey) {
 constexpr unsigned TIMER_RUN_BIT = 0x80000000u;
 // A run whose front has passed this many slots, and half of it, moves down.
 constexpr unsigned TIMER_RUN_COMPACT = 1024;
+// How many run places ahead of the front a fire asks for its entry.
+constexpr unsigned TIMER_RUN_PREFETCH = 6;
 
 constexpr size_t COMMAND_BLOCK_BYTES[] = {0, 128, 256};
-constexpr unsigned COMMAND_BLOCKS_KEPT = 1u << 17;
 
 // The heap is four-ary: half the levels of a binary heap, so a slot that
 // sifts moves (and writes its entry's place) half as often, and the four
@@ -34,13 +35,17 @@ constexpr unsigned TIMER_HEAP_ARITY = 4;
 
 CAgentTimerEntry::~CAgentTimerEntry() { Dequeue(); }
 
-void CAgentTimerEntry::QueueAt(CAgentWorld* world, uint32_t fireTime, uint32_t orderKey) {
+[[gnu::flatten]] void CAgentTimerEntry::QueueAt(CAgentWorld* world, uint32_t fireTime, uint32_t orderKey) {
     ASSERT(world);
     if (m_queue && m_queue != world)
         Dequeue();
     m_fireTime = fireTime;
     m_orderKey = orderKey;
-    if (m_queue && !(m_heapIndex & TIMER_RUN_BIT)) {
+    if (!m_queue) {
+        world->InsertTimer(this);
+        return;
+    }
+    if (!(m_heapIndex & TIMER_RUN_BIT)) {
         m_queue->m_timers[m_heapIndex].key = TimerKey(fireTime, orderKey);
         m_queue->HeapSift(m_heapIndex);
         return;
@@ -49,17 +54,13 @@ void CAgentTimerEntry::QueueAt(CAgentWorld* world, uint32_t fireTime, uint32_t o
     world->InsertTimer(this);
 }
 
-void CAgentTimerEntry::Dequeue() {
-    if (m_queue)
-        m_queue->RemoveTimer(this);
-}
-
 void CAgentWorld::InsertTimer(CAgentTimerEntry* entry) {
     ASSERT(!entry->m_queue);
     entry->m_queue = this;
     const TimerSlot slot{TimerKey(entry->m_fireTime, entry->m_orderKey), entry};
-    if (!m_runLive || !AgentTimerBefore(slot.key, m_run[m_run.Count() - 1].key)) {
-        RunCompact();
+    if (!m_runLive || !AgentTimerBefore(slot.key, m_run.Data()[m_run.Count() - 1].key)) {
+        if (m_runHead >= TIMER_RUN_COMPACT)
+            RunCompact();
         entry->m_heapIndex = m_run.Add(slot) | TIMER_RUN_BIT;
         ++m_runLive;
         return;
@@ -69,7 +70,7 @@ void CAgentWorld::InsertTimer(CAgentTimerEntry* entry) {
     HeapSift(index);
 }
 
-void CAgentWorld::RemoveTimer(CAgentTimerEntry* entry) {
+[[gnu::flatten]] void CAgentWorld::RemoveTimer(CAgentTimerEntry* entry) {
     ASSERT(entry->m_queue == this);
     if (entry->m_heapIndex & TIMER_RUN_BIT)
         RunRemoveAt(entry->m_heapIndex & ~TIMER_RUN_BIT);
@@ -77,27 +78,32 @@ void CAgentWorld::RemoveTimer(CAgentTimerEntry* entry) {
         HeapRemoveAt(entry->m_heapIndex);
 }
 
-CAgentTimerEntry* CAgentWorld::TimerTop() const {
-    if (!m_runLive)
-        return m_timers.Count() ? m_timers[0].entry : nullptr;
-    const TimerSlot& front = m_run[m_runHead];
-    if (m_timers.Count() && AgentTimerBefore(m_timers[0].key, front.key))
-        return m_timers[0].entry;
-    return front.entry;
-}
-
 void CAgentWorld::RunRemoveAt(unsigned index) {
-    TimerSlot& slot = m_run[index];
-    ASSERT(slot.entry);
-    slot.entry->m_queue = nullptr;
-    slot.entry = nullptr;
+    TimerSlot* run = m_run.Data();
+    ASSERT(index < m_run.Count() && run[index].entry);
+    run[index].entry->m_queue = nullptr;
+    run[index].entry = nullptr;
     if (!--m_runLive) {
         m_run.Clear();
         m_runHead = 0;
         return;
     }
-    while (!m_run[m_runHead].entry)
+    // A live slot lies behind the front, so the walk ends inside the run.
+    while (!run[m_runHead].entry)
         ++m_runHead;
+}
+
+void CAgentWorld::PrefetchRunAhead() const {
+    // The run's entries lie wherever their objects were made; firing one
+    // reads both its first lines. Asking for an entry a few places ahead
+    // lets those loads overlap the fires before it.
+    const unsigned ahead = m_runHead + TIMER_RUN_PREFETCH;
+    if (!m_runLive || ahead >= m_run.Count())
+        return;
+    if (const CAgentTimerEntry* entry = m_run[ahead].entry) {
+        __builtin_prefetch(entry, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(entry) + 64, 1);
+    }
 }
 
 void CAgentWorld::RunCompact() {
@@ -272,28 +278,23 @@ CAgentWorld::~CAgentWorld() {
             slot.entry->m_queue = nullptr;
 }
 
+void CAgentWorld::FreeCommandBlock(void* block) { MEM_FREE(block); }
+
 void* CAgentWorld::TakeCommandBlock(size_t bytes, uint8_t* blockClass) {
     const uint8_t chosen = bytes <= COMMAND_BLOCK_BYTES[1] ? 1 : bytes <= COMMAND_BLOCK_BYTES[2] ? 2 : 0;
     *blockClass = chosen;
     if (CommandBlock* block = chosen ? m_commandBlocks[chosen] : nullptr) {
         m_commandBlocks[chosen] = block->next;
         --m_commandBlockCount[chosen];
+        // The next command will be built in the next block: a stream of
+        // messages then finds it in the cache instead of waiting for it.
+        if (CommandBlock* next = block->next) {
+            __builtin_prefetch(next, 1);
+            __builtin_prefetch(reinterpret_cast<char*>(next) + 64, 1);
+        }
         return block;
     }
     return MEM_ALLOC(chosen ? COMMAND_BLOCK_BYTES[chosen] : bytes, AgentMemCategory());
-}
-
-void CAgentWorld::GiveCommandBlock(void* block, uint8_t blockClass) {
-    ASSERT(blockClass && blockClass < COMMAND_BLOCK_CLASSES);
-    // The list keeps what a busy moment needed, up to a bound.
-    if (m_commandBlockCount[blockClass] >= COMMAND_BLOCKS_KEPT) {
-        MEM_FREE(block);
-        return;
-    }
-    auto* node = static_cast<CommandBlock*>(block);
-    node->next = m_commandBlocks[blockClass];
-    m_commandBlocks[blockClass] = node;
-    ++m_commandBlockCount[blockClass];
 }
 
 bool CAgentWorld::IsClient() const { return m_context && m_context->type == CONTEXT_TYPE_CLIENT; }
@@ -367,6 +368,7 @@ void CAgentWorld::Advance(uint32_t dtMs, uint32_t tick) {
         }
         batched = batch;
         RemoveTimer(entry);
+        PrefetchRunAhead();
         entry->Fire();
     }
     if (batched && m_scene)
@@ -490,7 +492,8 @@ void CAgentWorld::ScheduleCommand(uint32_t agentId, uint32_t stampTick, CAgentCo
         CAgentCommand::Delete(command);
         return;
     }
-    if (IsClient()) {
+    const bool client = IsClient();
+    if (client) {
         if (agent && agent->GetCategory() == AGENT_CATEGORY_CHAR &&
             command->TestFlags(AGENT_COMMAND_FLAG_SEQUENCE) && command->TestFlags(AGENT_COMMAND_FLAG_FOLLOWS)) {
             // The server runs the layer now; it gives control back when the
@@ -510,7 +513,7 @@ void CAgentWorld::ScheduleCommand(uint32_t agentId, uint32_t stampTick, CAgentCo
     const uint32_t delayMs = m_estimator.Estimate(m_tick, stampTick);
     if (m_tick - m_estimator.lastReportTick > 12) {
         m_estimator.lastReportTick = m_tick;
-        if (IsClient())
+        if (client)
             SendDelayReport();
     }
     const uint32_t wait = delayMs < m_maxCommandDelayMs ? delayMs : m_maxCommandDelayMs;
@@ -592,12 +595,6 @@ bool CAgentWorld::PointInVolume(const float point[3]) const {
             return true;
     }
     return false;
-}
-
-uint32_t CAgentWorld::NextSerial() {
-    if (!++m_serial)
-        ++m_serial;
-    return m_serial;
 }
 
 void CAgentWorld::EnableBlindness(bool enable) {

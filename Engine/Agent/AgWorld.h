@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 #include "Engine/Agent/AgTypes.h"
@@ -163,7 +164,12 @@ public:
     void RemoveVolume(const void* owner);
     bool PointInVolume(const float point[3]) const;
 
-    uint32_t NextSerial();
+    // Never 0.
+    uint32_t NextSerial() {
+        if (!++m_serial)
+            ++m_serial;
+        return m_serial;
+    }
     uint32_t NextSequence() { return ++m_sequence; }
     bool IsAdvancing() const { return m_flags & AGENT_WORLD_FLAG_ADVANCING; }
     bool IsClient() const;
@@ -185,7 +191,18 @@ public:
     // size class, so that a steady stream of server commands allocates
     // nothing. Class 0 is a block of its own.
     void* TakeCommandBlock(size_t bytes, uint8_t* blockClass);
-    void GiveCommandBlock(void* block, uint8_t blockClass);
+    void GiveCommandBlock(void* block, uint8_t blockClass) {
+        ASSERT(blockClass && blockClass < COMMAND_BLOCK_CLASSES);
+        // The list keeps what a busy moment needed, up to a bound.
+        if (m_commandBlockCount[blockClass] >= COMMAND_BLOCKS_KEPT) {
+            FreeCommandBlock(block);
+            return;
+        }
+        auto* node = static_cast<CommandBlock*>(block);
+        node->next = m_commandBlocks[blockClass];
+        m_commandBlocks[blockClass] = node;
+        ++m_commandBlockCount[blockClass];
+    }
 
     void InsertTimer(CAgentTimerEntry* entry);
     void RemoveTimer(CAgentTimerEntry* entry);
@@ -205,9 +222,18 @@ private:
     unsigned HeapEarliestChild(unsigned at, unsigned count) const;
     void HeapRemoveAt(unsigned index);
     // The earliest queued entry (null when none).
-    CAgentTimerEntry* TimerTop() const;
+    CAgentTimerEntry* TimerTop() const {
+        const TimerSlot* heap = m_timers.Data();
+        if (!m_runLive)
+            return m_timers.Count() ? heap[0].entry : nullptr;
+        const TimerSlot& front = m_run.Data()[m_runHead];
+        if (m_timers.Count() && AgentTimerBefore(heap[0].key, front.key))
+            return heap[0].entry;
+        return front.entry;
+    }
     void RunRemoveAt(unsigned index);
     void RunCompact();
+    void PrefetchRunAhead() const;
     void SendDelayReport();
 
     struct Volume {
@@ -247,10 +273,17 @@ private:
         CommandBlock* next;
     };
     static constexpr unsigned COMMAND_BLOCK_CLASSES = 3;  // 0: none, 1: 128 bytes, 2: 256 bytes
+    static constexpr unsigned COMMAND_BLOCKS_KEPT = 1u << 17;
+    static void FreeCommandBlock(void* block);
     CommandBlock* m_commandBlocks[COMMAND_BLOCK_CLASSES] = {};
     unsigned m_commandBlockCount[COMMAND_BLOCK_CLASSES] = {};
     IAgentMsgSender* m_sender = nullptr;
 };
+
+inline void CAgentTimerEntry::Dequeue() {
+    if (m_queue)
+        m_queue->RemoveTimer(this);
+}
 
 // The calling thread's world (null without an agent context).
 CAgentWorld* AgentWorldGet();

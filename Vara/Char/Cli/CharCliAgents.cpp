@@ -6,6 +6,7 @@
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgIAgent.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/CharCommon.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -40,9 +41,11 @@ void CharCliUnregisterCharacterFactory() {
 }
 
 void CharCliAgentsStart() {
+    // On the current map's collision scene when there is one (which then
+    // steps it); before any map, by itself until map entry attaches it.
     AgentContext* context = AgentContextGet();
     if (context && !context->world.IsActive())
-        context->world.Start(context, nullptr);
+        AgentWorldStart();
 }
 
 void CharCliAgentsStop() {

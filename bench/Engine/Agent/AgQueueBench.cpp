@@ -3,13 +3,15 @@
 // (time, order) keys pushed and popped in order, firing the same timers. And 100,000 server event
 // messages turned into scheduled commands and run, against copying their
 // bodies (the least a receiver does with them) and against a floor that does
-// only what every command needs: its allocation, its behaviour record, its
-// place in the queue and on its agent's list.
+// only what every command needs: its agent's lookup and checks, its
+// allocation, number and behaviour record, its place in the queue and on its
+// agent's list, and the entry's and the agent's own calls that run it.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <queue>
 #include <random>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgCommand.h"
 #include "Engine/Agent/AgMsg.h"
 #include "Engine/Agent/AgTimer.h"
 
@@ -165,54 +168,150 @@ void MessagesToCommands_Floor(benchmark::State& state) {
 }
 
 // What turning a message into a command cannot do without: read the head and
-// the behaviour with their checks, allocate the command (it owns itself and
-// its behaviour record), estimate its delay, queue it in arrival order and on
-// its agent's pending list, then at its step take it off both, start it and
-// free it.
+// the behaviour with their checks, find the agent the message names and drop
+// the command when that agent is being destroyed, allocate the command (it
+// owns itself and its behaviour record) and number it, estimate its delay,
+// queue it in arrival order with its queue place kept in it (a command
+// deleted early leaves the queue through it) and on its agent's pending
+// list. At its step the queue compares its fire time with the world's time,
+// takes it off both, checks its agent again, and runs it through the calls
+// every queued thing and every command kind answers in its own way: fire,
+// apply, complete and the destructor. One queue serves timers and commands
+// of some forty kinds, so these are calls through the entry's virtual table,
+// as here; and the agent's own steps (queue, start, the kind's operation,
+// complete) are its category's, so they are calls through the agent's.
+class CFloorEntry;
+class CFloorAgent {
+public:
+    virtual ~CFloorAgent() = default;
+    virtual void QueueCommand(CFloorEntry* command);
+    virtual void StartCommand(CFloorEntry* command);
+    virtual void ApplyEvent(CFloorEntry* command);
+    virtual void CompleteCommand(CFloorEntry* command);
+    CAgent* agent = nullptr;
+    CFloorEntry* pending = nullptr;
+};
+
+class CFloorEntry {
+public:
+    virtual ~CFloorEntry() = default;
+    virtual void Fire() = 0;
+    virtual void Apply() = 0;
+    virtual void OnComplete() = 0;
+    CFloorEntry* prev;
+    CFloorEntry* next;
+    CFloorAgent* agent;
+    uint32_t fireTime, place, agentId, tick, wire, sequence, serial, size, flags;
+    uint8_t bytes[8];
+};
+
+class CFloorCommand final : public CFloorEntry {
+    static_assert(sizeof(CFloorEntry) + 8 <= sizeof(CAgentCommandEvent));
+public:
+    [[gnu::noinline]] void Fire() override {
+        prev->next = next;
+        next->prev = prev;
+        if (agent->agent->IsDestroying()) {
+            Free(this);
+            return;
+        }
+        agent->StartCommand(this);
+        agent->CompleteCommand(this);
+    }
+    [[gnu::noinline]] void Apply() override { agent->ApplyEvent(this); }
+    [[gnu::noinline]] void OnComplete() override { benchmark::DoNotOptimize(flags); }
+    uint64_t* started = nullptr;
+    // As large as the world's command of this kind: its fields are what the
+    // command must hold.
+    uint8_t rest[sizeof(CAgentCommandEvent) > sizeof(CFloorEntry) + 8 ? sizeof(CAgentCommandEvent) - sizeof(CFloorEntry) - 8
+                                                                       : 1];
+
+    // The destructor through the entry's table, then the block.
+    static void Free(CFloorEntry* entry) {
+        entry->~CFloorEntry();
+        std::free(entry);
+    }
+};
+
+static_assert(sizeof(CFloorCommand) == sizeof(CAgentCommandEvent));
+
+void CFloorAgent::QueueCommand(CFloorEntry* command) {
+    CFloorEntry* list = pending;
+    command->prev = list->prev;
+    command->next = list;
+    list->prev->next = command;
+    list->prev = command;
+}
+
+void CFloorAgent::StartCommand(CFloorEntry* command) {
+    command->flags |= 0x2000000;
+    command->Apply();
+    command->flags &= ~0x2000000u;
+}
+
+void CFloorAgent::ApplyEvent(CFloorEntry* command) {
+    auto* floor = static_cast<CFloorCommand*>(command);
+    *floor->started += floor->flags & 0x400;
+    floor->flags |= 0x400;
+    benchmark::DoNotOptimize(floor->bytes);
+}
+
+void CFloorAgent::CompleteCommand(CFloorEntry* command) {
+    command->OnComplete();
+    CFloorCommand::Free(command);
+}
+
 void MessagesToCommands_Least(benchmark::State& state) {
+    CWorldUp up;
+    MemNew<CBenchAgent>(AgentMemCategory(), up.world);
     const std::vector<std::vector<uint8_t>> messages = EventMessages(1);
-    struct Command {
-        Command* prev;
-        Command* next;
-        uint32_t agentId, tick, wire, sequence, size, flags;
-        uint8_t bytes[8];
-        uint8_t rest[sizeof(CAgentCommandEvent) > 64 ? sizeof(CAgentCommandEvent) - 64 : 1];
-    };
-    std::vector<Command*> queue;
+    std::vector<CFloorEntry*> queue;
     queue.reserve(ENTRIES);
     uint64_t started = 0;
+    uint32_t serial = 0;
+    uint32_t now = 0;
     // Every server command waits by the measured delay: one estimate each.
     AgentDelayEstimator estimator;
     uint32_t due = 0;
+    CFloorAgent floorAgent;
+    floorAgent.agent = up.world->GetAgent(1);
+    CFloorAgent* agents[] = {&floorAgent};
+    benchmark::DoNotOptimize(agents);
     for (auto _ : state) {
-        Command pending{};
+        CFloorCommand pending;
         pending.prev = pending.next = &pending;
+        floorAgent.pending = &pending;
         for (const std::vector<uint8_t>& m : messages) {
             const uint8_t* at = m.data();
             if (m.size() < 14 || at[13] > 8 || m.size() != 14u + at[13])
                 continue;
-            auto* command = static_cast<Command*>(std::malloc(sizeof(Command)));
-            command->agentId = uint32_t(at[2] | at[3] << 8);
+            const uint32_t agentId = uint32_t(at[2] | at[3] << 8);
+            CAgent* agent = up.world->GetAgent(agentId);
+            if (!agent || agent->IsDestroying())
+                continue;
+            auto* command = new (std::malloc(sizeof(CFloorCommand))) CFloorCommand;
+            command->agent = agents[0];
+            command->agentId = agentId;
             std::memcpy(&command->tick, at + 4, 4);
             command->wire = at[8];
             std::memcpy(&command->sequence, at + 9, 4);
             command->size = at[13];
             std::memcpy(command->bytes, at + 14, command->size);
             command->flags = 0x12000;
-            due += estimator.Estimate(1, command->tick);
-            command->prev = pending.prev;
-            command->next = &pending;
-            pending.prev->next = command;
-            pending.prev = command;
+            command->serial = ++serial;
+            command->started = &started;
+            const uint32_t wait = estimator.Estimate(1, command->tick);
+            due += wait;
+            command->fireTime = now + wait;
+            command->agent->QueueCommand(command);
+            command->place = uint32_t(queue.size());
             queue.push_back(command);
         }
-        for (Command* command : queue) {
-            command->prev->next = command->next;
-            command->next->prev = command->prev;
-            started += command->flags & 0x400;
-            command->flags |= 0x400;
-            benchmark::DoNotOptimize(command->bytes);
-            std::free(command);
+        now += 1000;
+        for (CFloorEntry* command : queue) {
+            if (int32_t(command->fireTime - now) > 0)
+                break;  // not reached: every wait is below a second
+            command->Fire();
         }
         queue.clear();
     }

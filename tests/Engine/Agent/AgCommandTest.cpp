@@ -5,6 +5,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Agent/AgMsg.h"
+#include "Engine/Agent/AgMsgRead.h"
 #include "tests/Engine/Agent/AgFixture.h"
 
 namespace {
@@ -226,6 +227,31 @@ TEST_F(CommandT, SectionAndDelayMessagesReachTheWorld) {
     EXPECT_EQ(journal.Joined(), "section 9 1 2");
     EXPECT_TRUE(Dispatch({60, 0, 0x34, 0x12}));
     EXPECT_EQ(AgentGetCommandDelaySecond(0), 0x1234u);
+}
+
+TEST(AgentMsgReader, BytesOfEveryLengthCopyJustThemAndFailWhenShort) {
+    // Lengths on both sides of the fixed-width copies, read after a byte so
+    // that the source is unaligned; the bytes around the target stay put.
+    uint8_t message[24];
+    for (uint8_t i = 0; i < sizeof message; ++i)
+        message[i] = uint8_t(0x40 + i);
+    for (uint32_t count = 0; count <= 12; ++count) {
+        SCOPED_TRACE(count);
+        CAgentMsgReader reader(message, 1 + count);
+        uint32_t first = 0;
+        ASSERT_TRUE(reader.U8(&first));
+        uint8_t out[16];
+        std::fill(std::begin(out), std::end(out), uint8_t(0xEE));
+        ASSERT_TRUE(reader.Bytes(out + 1, count));
+        EXPECT_TRUE(reader.AtEnd());
+        EXPECT_EQ(out[0], 0xEE);
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(out[1 + i], message[1 + i]) << i;
+        for (uint32_t i = count + 1; i < sizeof out; ++i)
+            EXPECT_EQ(out[i], 0xEE) << i;
+        CAgentMsgReader shortReader(message, count);
+        EXPECT_FALSE(shortReader.Bytes(out, count + 1));
+    }
 }
 
 TEST(AgentAngles, EncodeAndDirections) {

@@ -2,6 +2,8 @@
 #include "Engine/Agent/AgScene.h"
 
 #include "Engine/Agent/AgTimer.h"
+#include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/MapThunk.h"
 #include "tests/Engine/Agent/AgFixture.h"
 #include "tests/Engine/Agent/AgSceneFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
@@ -45,6 +47,37 @@ TEST_F(AgentOnScene, TheSceneStepsTheWorldFirstAndItsTimersOnItsClock) {
     map.scene->AdvanceSteps(0.08f);  // no longer a listener
     EXPECT_EQ(world->GetTime(), 0u);
     map.scene->RemoveCallback(&later);
+}
+
+TEST_F(AgentOnScene, AWorldStartedWithoutAMapJoinsTheSceneAtMapEntryAndLeavesItAtExit) {
+    // The character model starts the client's world before any map exists;
+    // entering a map puts it on that map's scene, which then steps it with
+    // every frame's advance, and its timers and agents carry over.
+    CAgentWorld* world = AgentWorldGet();
+    world->Start(AgentContextGet(), nullptr);
+    Counter timer;
+    timer.Start(60);
+    cotest::CollideMap map(cotest::WriteCollideMap(nullptr, true, &Flat));
+    // The test map as the current one.
+    MapThunkGet()->tiles.Add(map.map);
+    map.map->SetModule(MAP_MODULE_COLLIDE, map.scene);
+    ASSERT_EQ(CollideGetScene(), map.scene);
+    AgentWorldStart();
+    EXPECT_TRUE(world->IsActive());
+    map.scene->AdvanceSteps(0.12f);
+    EXPECT_EQ(world->GetTime(), 120u);
+    EXPECT_EQ(world->GetTick(), map.scene->GetStepCount());
+    EXPECT_EQ(timer.firedAt, (std::vector<uint32_t>{80}));
+    // Entering again (a map change without an exit) moves it, once.
+    AgentWorldStart();
+    map.scene->AdvanceSteps(0.04f);
+    EXPECT_EQ(world->GetTime(), 160u);
+    AgentWorldStop();
+    EXPECT_FALSE(world->IsActive());
+    map.scene->AdvanceSteps(0.08f);
+    EXPECT_EQ(world->GetTime(), 0u);
+    map.map->SetModule(MAP_MODULE_COLLIDE, nullptr);
+    MapThunkGet()->tiles.Clear();
 }
 
 }  // namespace
