@@ -14,6 +14,7 @@
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Char/CharTestAgents.h"
+#include "tools/CharPlay/CharPlayOrders.h"
 
 using namespace CharClient;
 
@@ -23,17 +24,7 @@ constexpr uint32_t OGRE = 41, FOE = 42;
 // Events reach the character with flag 0x10; bit 5 names track 1.
 constexpr uint32_t EVENT = 0x10, TRACK1 = 0x20;
 
-// Skill 99: a 300 ms wind-up, a 400 ms channel, a 300 ms finish.
-const uint8_t s_steps[3 * ABILITY_STEP_BYTES] = {
-    0, 0, 0, 0, 0, 0,    0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0x30, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,  //
-    0, 0, 0, 0, 0, 0,    0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};
-const uint8_t s_events[3 * ABILITY_EVENT_BYTES] = {0, 250, 0, 0, 0, 0, 0, 0, 0,  //
-                                                   3, 0x58, 2, 0, 0, 0, 0, 0, 0,  //
-                                                   2, 0x84, 3, 0, 0, 0, 0, 0, 0};
-const uint32_t s_durations[3] = {300, 400, 300};
-const AbilityAnimationData s_ability = {s_steps, 3, s_events, 3, s_durations, 3, nullptr, 0};
-const AbilityAnimationData* FindAbility(uint64_t token, uint64_t) { return token == 99 ? &s_ability : nullptr; }
+// Skill 99 plays vl2-charplay's scene ability.
 const CharSkillDesc* FindSkill(uint32_t id) {
     static const CharSkillDesc skill = [] {
         CharSkillDesc s;
@@ -122,7 +113,7 @@ protected:
     void SetUp() override {
         CharCliLocalTest::SetUp();
         CharCliSetOrderSkillFinder(FindSkill);
-        CharCliSetAbilityAnimationFinder(FindAbility);
+        CharCliSetAbilityAnimationFinder(CharPlayFindSceneAnimation);
         m_ogre = Monster(OGRE);
         Monster(FOE);
         ASSERT_TRUE(m_ogre);
