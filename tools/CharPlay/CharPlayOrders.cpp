@@ -30,7 +30,6 @@ const uint8_t s_sceneEvents[3 * ABILITY_EVENT_BYTES] = {0, 250, 0, 0, 0, 0, 0, 0
                                                    2, 0x84, 3, 0, 0, 0, 0, 0, 0};
 const uint32_t s_sceneDurations[3] = {300, 400, 300};
 const AbilityAnimationData s_sceneAbility = {s_sceneSteps, 3, s_sceneEvents, 3, s_sceneDurations, 3, nullptr, 0};
-const AbilityAnimationData* FindSceneAnimation(uint64_t token, uint64_t) { return token == 99 ? &s_sceneAbility : nullptr; }
 
 class CPrintHost final : public COrderTraceHost {
 public:
@@ -64,7 +63,7 @@ std::map<uint32_t, std::unique_ptr<CPlayedOrders>>& Managers() {
 }
 
 COrderMgr& Orders(uint32_t agentId) {
-    CharCliSetAbilityAnimationFinder(FindSceneAnimation);
+    CharCliSetAbilityAnimationFinder(CharPlayFindSceneAnimation);
     std::unique_ptr<CPlayedOrders>& entry = Managers()[agentId];
     if (!entry)
         entry = std::make_unique<CPlayedOrders>(agentId);
@@ -168,4 +167,8 @@ bool CharPlayOrderCall(const std::string& name, const std::vector<uint32_t>& n, 
 void CharPlayOrderStop() {
     Managers().clear();
     CharCliSetAbilityAnimationFinder(nullptr);
+}
+
+const AbilityAnimationData* CharPlayFindSceneAnimation(uint64_t token, uint64_t) {
+    return token == 99 ? &s_sceneAbility : nullptr;
 }

@@ -21,3 +21,10 @@ void CharPlayOrderSetPrint(CharPlayOrderPrint print);
 bool CharPlayOrderCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok);
 // After the model is empty: lets every order manager go.
 void CharPlayOrderStop();
+
+namespace CharClient {
+struct AbilityAnimationData;
+}
+// The ability of the scene's skill 99 (animation token 99): a 300 ms wind-up,
+// a 400 ms channel that loops, a 300 ms finish; null for other tokens.
+const CharClient::AbilityAnimationData* CharPlayFindSceneAnimation(uint64_t token, uint64_t variant);

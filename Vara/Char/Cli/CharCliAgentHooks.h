@@ -14,7 +14,8 @@ namespace CharClient {
 
 class CCharacter;
 
-// The character's order manager as far as the character calls it.
+// What the character tells of its order events besides its own orders
+// (CCharacter::GetOrders), which hear them first: tools and tests listen here.
 class IOrderManagerHooks {
 public:
     // Agent events 37 and 38 changed the life state.

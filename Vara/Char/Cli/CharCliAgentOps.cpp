@@ -32,10 +32,22 @@ constexpr uint32_t CONTENT_TYPE_COMBO = 85;
 // The combat handle state that keeps a long move from ending the order.
 constexpr uint32_t COMBAT_STATE_KEEPS_ORDER = 53;
 
-// The agent's command calls go to the order manager unchanged.
+// The agent's command calls go to the hooks unchanged.
 void TellOrderManager(CCharacter& owner, uint32_t callback, uint32_t flags, const AgentBehavior* behavior) {
     if (s_orderManager)
         s_orderManager->OnOrderCallback(owner, callback, flags, behavior);
+}
+
+static_assert(AGENT_BEHAVIOR_MAX_BYTES == ORDER_BEHAVIOR_MAX_BYTES);
+
+// The agent's behaviour record as the orders keep it.
+OrderBehavior OrderRecord(const AgentBehavior& behavior) {
+    OrderBehavior record;
+    record.id = behavior.sequence;
+    record.Set(behavior.Data(), behavior.size);
+    record.extra[0] = behavior.extra[0];
+    record.extra[1] = behavior.extra[1];
+    return record;
 }
 
 bool ConfigValue(uint32_t table, uint32_t entry, float* value) {
@@ -71,6 +83,7 @@ CharAgentPlacement CharResolvePlacement(const uint8_t* event, uint32_t bytes) {
 // ---- Agent events for the neighbours ----
 
 void CCharacter::TellOrderManagerOfLife(uint32_t lifeState) {
+    m_orders.GetOrders().CancelAll();
     if (!s_orderManager)
         return;
     if (lifeState == CHAR_LIFE_DEAD)
@@ -79,9 +92,10 @@ void CCharacter::TellOrderManagerOfLife(uint32_t lifeState) {
         s_orderManager->OnOwnerDowned(*this);
 }
 
-void CCharacter::OnOrderEvent(uint32_t flags, const uint8_t* event, uint32_t bytes) {
+void CCharacter::OnOrderEvent(uint32_t flags, const AgentBehavior& behavior) {
+    m_orders.GetOrders().OnInstantBehavior(flags, OrderRecord(behavior));
     if (s_orderManager)
-        s_orderManager->OnAgentEvent(*this, flags, event, bytes);
+        s_orderManager->OnAgentEvent(*this, flags, behavior.Data(), behavior.size);
 }
 
 void CCharacter::OnEffectEvent(uint8_t code, const uint8_t* event, uint32_t bytes) {
@@ -119,19 +133,30 @@ bool CCharacter::OfferCombatEventToTraits(CAgent* source, const uint8_t* event) 
 void CCharacter::OnHidden() { Notify(&ICharacterNotify::OnCharacterEvent135); }
 void CCharacter::OnRevealed() { Notify(&ICharacterNotify::OnCharacterEvent136); }
 
+// A tracked command that carries a behaviour begins the order; ending after
+// an interruption aborts it, ending normally completes it, a pending command
+// that a later one superseded discards it, and a stop on the track
+// interrupts a skill order there.
 void CCharacter::OnCommandInterrupted(uint32_t flags, const AgentBehavior& behavior) {
+    m_orders.GetOrders().OnBehaviorAbort(flags, OrderRecord(behavior));
     TellOrderManager(*this, CHAR_ORDER_CALLBACK_INTERRUPTED, flags, &behavior);
 }
 void CCharacter::OnCommandStarted(uint32_t flags, const AgentBehavior& behavior) {
+    m_orders.GetOrders().OnBehaviorBegin(flags, OrderRecord(behavior));
     TellOrderManager(*this, CHAR_ORDER_CALLBACK_STARTED, flags, &behavior);
 }
 void CCharacter::OnCommandFinished(uint32_t flags, const AgentBehavior& behavior) {
+    m_orders.GetOrders().OnBehaviorComplete(flags, OrderRecord(behavior));
     TellOrderManager(*this, CHAR_ORDER_CALLBACK_FINISHED, flags, &behavior);
 }
 void CCharacter::OnCommandSuperseded(uint32_t flags, const AgentBehavior& behavior) {
+    m_orders.GetOrders().OnBehaviorDiscard(flags, OrderRecord(behavior));
     TellOrderManager(*this, CHAR_ORDER_CALLBACK_SUPERSEDED, flags, &behavior);
 }
-void CCharacter::OnStop(uint32_t flags) { TellOrderManager(*this, CHAR_ORDER_CALLBACK_STOP, flags, nullptr); }
+void CCharacter::OnStop(uint32_t flags) {
+    m_orders.GetOrders().OnTrackInterrupt(flags);
+    TellOrderManager(*this, CHAR_ORDER_CALLBACK_STOP, flags, nullptr);
+}
 
 void CCharacter::OnOffset(const float motion[4]) {
     Notify(&ICharacterNotify::OnCharacterEvent38, static_cast<const void*>(motion));

@@ -178,6 +178,7 @@ bool CCharacter::FinalizeCreate() {
 void CCharacter::SetControlled(bool controlled, uint32_t playerId) {
     ASSERTMSG(controlled != IsControlled(), controlled ? "!IsControlled()" : "IsControlled()");
     SetFlag(FLAG_CONTROLLED, controlled);
+    m_orders.GetOrders().SetControlled(controlled);
     m_playerIdOverride = playerId;
     Notify(&ICharacterNotify::OnControlledChanged, controlled);
 }
@@ -525,7 +526,7 @@ void CCharacter::OnEvent(uint32_t flags, const AgentBehavior& behavior) {
         case 53:
         case 54:
         case 56:
-            OnOrderEvent(flags, event, bytes);
+            OnOrderEvent(flags, behavior);
             break;
         default:
             OnNotifyEvent(code, event, bytes);

@@ -24,7 +24,9 @@
 #include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
+#include "Vara/Char/Cli/CharCliMoveLink.h"
 #include "Vara/Char/Cli/CharCliOrderEvents.h"
+#include "Vara/Char/Cli/CharCliSkillOrder.h"
 
 namespace CharClient {
 
@@ -355,6 +357,14 @@ public:
     CChatter* GetChatter() const { return m_chatter; }
     // The skill bar and the profession mechanic (refused like the others).
     CSkillbar* GetSkillbar() const { return m_skillbar; }
+    // The character's orders, made and gone with it: the agent's command
+    // calls, the instants of its skill orders, death and downing and the
+    // controlled state reach them; the skill bar's uses go through them.
+    CCharacterOrders& GetOrderMgr() { return m_orders; }
+    COrderMgr& GetOrders() { return m_orders.GetOrders(); }
+    const COrderMgr& GetOrders() const { return m_orders.GetOrders(); }
+    // The character's side of the movement context, made and gone with it.
+    CCharMovementLink& GetMovementLink() { return m_moveLink; }
     CProfession* GetProfession() const { return m_profession; }
     bool CreateSkillbar();
     bool DestroySkillbar();
@@ -562,7 +572,8 @@ private:
     // The end of a running agent state 61.
     void EndAgentState61();
     void OnEffectEvent(uint8_t code, const uint8_t* event, uint32_t bytes);
-    void OnOrderEvent(uint32_t flags, const uint8_t* event, uint32_t bytes);
+    // Instants 53, 54 and 56 for the running skill order of their track.
+    void OnOrderEvent(uint32_t flags, const AgentBehavior& behavior);
     void TellOrderManagerOfLife(uint32_t lifeState);
     // Agent event 36's offer to the trait watcher; true when it took it.
     bool OfferCombatEventToTraits(CAgent* source, const uint8_t* event);
@@ -734,6 +745,9 @@ private:
     CKennel* m_kennel = nullptr;
     Wardrobe* m_wardrobe = nullptr;
     CDeathPenalty m_deathPenalty;
+    CCharacterOrders m_orders{this};
+    CCharacterMoveLinkHost m_moveLinkHost{this};
+    CCharMovementLink m_moveLink{this, &m_moveLinkHost};
     // Texts last: messages that name a character by agent id mostly touch
     // the fields above, which stay within the first cache lines.
     char16_t m_titleText[CHAR_TEXT_CHARS] = {};

@@ -3,6 +3,8 @@
 #include "Vara/Char/Cli/CharCliMoveLink.h"
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
@@ -18,6 +20,13 @@ constexpr float SAME_POINT_SQUARED = 1e-12f;
 }  // namespace
 
 void CharCliSetMovementLinkContext(IMovementLinkContext* context) { s_moveContext = context; }
+
+bool CCharacterMoveLinkHost::AccountFlag59() const { return CharWorld().AccountConfigFlag(59); }
+
+bool CCharacterMoveLinkHost::Track0TakesClientCommands() const {
+    const CAgent* agent = m_character->GetAgent();
+    return agent && agent->GetWorld() && agent->GetWorld()->IsClient() && agent->IsClientControlled();
+}
 
 CCharMovementLink::CCharMovementLink(CCharacter* character, IMoveLinkHost* host) : m_host(host) {
     ASSERT(host);

@@ -67,6 +67,21 @@ protected:
     ~IMoveLinkHost() = default;
 };
 
+// A character's answers to its own link: flag 59 from the account's
+// configuration (the world query), and track 0 takes client commands while
+// the agent world is a client's and the character's agent is the one the
+// client controls. The engine's agents keep no movement sync of their own,
+// so switching it changes nothing here.
+class CCharacterMoveLinkHost final : public IMoveLinkHost {
+public:
+    explicit CCharacterMoveLinkHost(CCharacter* character) : m_character(character) {}
+    bool AccountFlag59() const override;
+    bool Track0TakesClientCommands() const override;
+
+private:
+    CCharacter* m_character;
+};
+
 class CCharMovementLink final : private IMoveLinkListener {
 public:
     CCharMovementLink(CCharacter* character, IMoveLinkHost* host);

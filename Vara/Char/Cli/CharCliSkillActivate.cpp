@@ -129,7 +129,7 @@ void CSkillbar::UseOnTarget(uint32_t slot, const void* skill, CAgent* target, bo
     }
     // The combat line test belongs to the combat context; every line counts
     // as clear until it answers.
-    m_orderMgr.UseSkill(target, slot);
+    GetOrderMgr().UseSkill(target, slot);
     const CPlayer* player = CharClientContext()->GetControlledPlayer();
     const bool selected = target && player && player->GetTargetAgentId() == target->GetAgentId();
     const bool holdBack = !m_serverTargetId && ((abilityFlags & AbilityFlag::NO_ENGAGE_WITHOUT_SERVER_TARGET) || force);
@@ -159,7 +159,7 @@ void CSkillbar::ReleaseActivationInput(uint32_t slot) {
     // report its release is the interface's and is off here.
     if (SkillGetFlags(skill) & SkillFlag::TOGGLE)
         return;
-    m_orderMgr.EndSkillInput();
+    GetOrderMgr().EndSkillInput();
     m_pressedSlot = SKILLBAR_SLOT_HELD_NONE;
     Notify(&ISkillbarNotify::OnActivationInputReleased, slot);
 }
@@ -168,10 +168,10 @@ void CSkillbar::ReleaseActivationInputAt(float x, float y) {
     ASSERTMSG(m_pressedSlot != SKILLBAR_SLOT_HELD_NONE,
               "m_activationInputPressedSkillbarSlot != CHAR_SKILLBAR_SLOTS");
     const uint32_t slot = m_pressedSlot;
-    m_orderMgr.UseSkillAt(x, y, slot);
+    GetOrderMgr().UseSkillAt(x, y, slot);
     if (!(SkillGetFlags(m_slotSkillDefs[slot]) & SkillFlag::NO_PENDING))
         SetSlotPending(slot, true);
-    m_orderMgr.EndSkillInput();
+    GetOrderMgr().EndSkillInput();
     m_pressedSlot = SKILLBAR_SLOT_HELD_NONE;
     Notify(&ISkillbarNotify::OnActivationInputReleased, slot);
 }
@@ -298,7 +298,7 @@ void CSkillbar::OnDeferTimer() {
         reach = 1.0f;
     const uint32_t slot = m_deferredSlot;
     if (SkillSquaredDistance(own, x, y) <= reach * reach && OrderCheck(slot, skill)) {
-        m_orderMgr.UseSkill(AgentGet(m_deferredTargetId), slot);
+        GetOrderMgr().UseSkill(AgentGet(m_deferredTargetId), slot);
         SetSlotPending(slot, true);
         return;
     }

@@ -138,7 +138,9 @@ void CCharacter::DestroySkillComponents() {
 
 // ---- Life cycle ----
 
-CSkillbar::CSkillbar(CCharacter* owner) : m_owner(owner), m_orderMgr(owner) {
+CCharacterOrders& CSkillbar::GetOrderMgr() { return m_owner->GetOrderMgr(); }
+
+CSkillbar::CSkillbar(CCharacter* owner) : m_owner(owner) {
     ASSERT(owner);
     for (float& coordinate : m_deferredPoint)
         coordinate = HUGE_VALF;

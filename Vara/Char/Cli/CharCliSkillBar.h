@@ -200,7 +200,8 @@ public:
     uint32_t GetServerTimerRemaining() const;
     uint32_t GetDownedTime() const { return m_downedTime; }
     const ISkillbarOwner& GetOwnerQuery() const { return m_query; }
-    CCharacterOrders& GetOrderMgr() { return m_orderMgr; }
+    // The owner's orders, which the bar's uses go through.
+    CCharacterOrders& GetOrderMgr();
 
     // ---- Activation and deferral ----
     bool IsActivationInputPressed(uint32_t slot) const { return slot == m_pressedSlot; }
@@ -342,7 +343,6 @@ private:
     CCharacter* m_owner;
     CQuery m_query{this};
     CDeferTimer m_deferTimer{this};
-    CCharacterOrders m_orderMgr;
     uint32_t m_pressedSlot = SKILLBAR_SLOT_HELD_NONE;
     int32_t m_serverValue = -1;
     uint32_t m_serverTargetId = 0;

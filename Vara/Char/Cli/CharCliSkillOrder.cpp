@@ -21,18 +21,19 @@ CAgent* FindAgent(uint32_t agentId) {
 }
 
 IOrderObserver* s_orderObserver = nullptr;
+CharOrderSkillFinder s_skillFinder = nullptr;
 // Records that the content names by data id for the order notes 68 and 132.
 constexpr uint32_t ORDER_CONTENT_TYPE_EVENT = 209;
 
 }  // namespace
 
 void CharCliSetOrderObserver(IOrderObserver* observer) { s_orderObserver = observer; }
+void CharCliSetOrderSkillFinder(CharOrderSkillFinder finder) { s_skillFinder = finder; }
 
 void CCharacterOrders::UseSkill(const CAgent* target, uint32_t slot) {
     ++m_uses;
     if (s_orderObserver)
         s_orderObserver->OnUseSkill(m_owner, target ? target->GetAgentId() : 0, slot);
-    m_orders.SetControlled(m_owner->IsControlled());
     if (m_orders.IsControlled())
         m_orders.RequestUseSkill(false, slot, target ? target->GetAgentId() : 0);
 }
@@ -41,7 +42,6 @@ void CCharacterOrders::UseSkillAt(float x, float y, uint32_t slot) {
     ++m_uses;
     if (s_orderObserver)
         s_orderObserver->OnUseSkillAt(m_owner, x, y, slot);
-    m_orders.SetControlled(m_owner->IsControlled());
     if (m_orders.IsControlled())
         m_orders.RequestUseSkillAtPointOnly(OrderPoint{x, y, 0.0f, 0}, slot);
 }
@@ -112,6 +112,9 @@ uint32_t CCharacterOrderHost::GetOwnAgentId() const { return m_character->GetAge
 uint32_t CCharacterOrderHost::GetStateWord() const { return m_character->GetFlags(); }
 bool CCharacterOrderHost::IsPlayer() const { return m_character->IsPlayer(); }
 bool CCharacterOrderHost::HasSkillbar() const { return m_character->GetSkillbar() != nullptr; }
+const CharSkillDesc* CCharacterOrderHost::FindSkill(uint32_t skillId) const {
+    return s_skillFinder ? s_skillFinder(skillId) : nullptr;
+}
 
 bool CharOrder(uint32_t slot, const CCharacter& character, const void* skill, const CProfession* profession,
                const ISkillbarOwner& query, bool checkBar) {

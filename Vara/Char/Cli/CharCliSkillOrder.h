@@ -35,6 +35,12 @@ protected:
 };
 void CharCliSetOrderObserver(IOrderObserver* observer);
 
+// Where the characters' orders find skills by id (the skill definitions of
+// the content); not installed: no skill is known, and the server's skill
+// behaviours make no order.
+using CharOrderSkillFinder = const CharSkillDesc* (*)(uint32_t skillId);
+void CharCliSetOrderSkillFinder(CharOrderSkillFinder finder);
+
 // The order host of a character: notifications go to the character's
 // listeners (agents by id, records of type 209 from the content), agents
 // are found in the agent world; the agent's client-control operations wait
@@ -48,6 +54,7 @@ public:
     uint32_t GetStateWord() const override;
     bool IsPlayer() const override;
     bool HasSkillbar() const override;
+    const CharSkillDesc* FindSkill(uint32_t skillId) const override;
 
 private:
     CCharacter* m_character;

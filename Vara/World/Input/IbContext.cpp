@@ -9,6 +9,8 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Common/Prop.h"
+#include "Engine/Event/Evt.h"
 #include "Services/Packfile/Packfile.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Pref/PrChunks.h"
@@ -168,13 +170,65 @@ std::string CAction::GetText(uint32_t style) const {
 
 // ---- CContext ----
 
+namespace {
+
+// The context whose StartUp took the platform's mouse and pad buttons.
+CContext* s_buttonContext = nullptr;
+
+// Mouse button events carry the button number first.
+void OnMouseButton(EvtArgs& args, const void* data) {
+    uint32_t button;
+    if (!s_buttonContext || !data || args.bytes < sizeof button)
+        return;
+    std::memcpy(&button, data, sizeof button);
+    if (args.id == EVENT_MOUSE_DOWN)
+        s_buttonContext->OnInputDown(INPUT_BIND_MOUSE, button);
+    else
+        s_buttonContext->OnInputUp(INPUT_BIND_MOUSE, button);
+}
+
+// Pad buttons are heard and bind nothing yet: no action has a pad bind.
+void OnPadButton(EvtArgs&, const void*) {}
+
+constexpr unsigned BUTTON_EVENTS[] = {EVENT_MOUSE_DOWN, EVENT_MOUSE_UP, EVENT_PAD_BUTTON_DOWN, EVENT_PAD_BUTTON_UP};
+EvtHandler ButtonHandler(unsigned id) {
+    return id == EVENT_MOUSE_DOWN || id == EVENT_MOUSE_UP ? &OnMouseButton : &OnPadButton;
+}
+
+}  // namespace
+
 CContext::CContext() {
     m_frameKeys.owner = this;
     m_recording.m_context = this;
     m_recording.Reset();
 }
 
-CContext::~CContext() { StopFrameKeys(); }
+CContext::~CContext() {
+    StopFrameKeys();
+    StopButtonEvents();
+}
+
+void CContext::ListenToButtonEvents() {
+    // Without an event system (tools and tests that run the context alone)
+    // buttons arrive through OnInputDown and OnInputUp only.
+    if (m_buttonEventsOn || !PropContextGet() || !EvtContextGet())
+        return;
+    for (unsigned id : BUTTON_EVENTS)
+        EvtRegisterHandler(id, ButtonHandler(id), 0);
+    m_buttonEventsOn = true;
+    s_buttonContext = this;
+}
+
+void CContext::StopButtonEvents() {
+    if (!m_buttonEventsOn)
+        return;
+    if (PropContextGet() && EvtContextGet())
+        for (unsigned id : BUTTON_EVENTS)
+            EvtUnregisterHandler(id, ButtonHandler(id));
+    m_buttonEventsOn = false;
+    if (s_buttonContext == this)
+        s_buttonContext = nullptr;
+}
 
 void CContext::StartUp() {
     if (m_startedUp)
@@ -182,6 +236,7 @@ void CContext::StartUp() {
     m_startedUp = true;
     if (CPrefContext* pref = PrefContextGet())
         pref->AddNotify(this);
+    ListenToButtonEvents();
     ListenToFrameKeys();
 }
 
@@ -190,6 +245,7 @@ void CContext::ShutDown() {
         return;
     m_startedUp = false;
     StopFrameKeys();
+    StopButtonEvents();
     if (CPrefContext* pref = PrefContextGet())
         pref->RemoveNotify(this);
 }

@@ -220,6 +220,11 @@ public:
         FrameAddNotifyListener(&m_frameKeys);
         m_frameKeysOn = true;
     }
+    // The platform's mouse button events (29 down, 32 up) reach OnInputDown
+    // and OnInputUp as mouse inputs; pad button events (45, 46) are heard
+    // and bind nothing. StartUp and ShutDown call these.
+    void ListenToButtonEvents();
+    void StopButtonEvents();
     void StopFrameKeys() {
         if (m_frameKeysOn)
             FrameRemoveNotifyListener(&m_frameKeys);
@@ -273,6 +278,7 @@ private:
     TWorldListeners<IContextNotify> m_notify;
     CFrameKeys m_frameKeys;
     bool m_frameKeysOn = false;
+    bool m_buttonEventsOn = false;
 };
 
 // The process's context.

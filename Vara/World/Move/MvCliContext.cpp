@@ -90,7 +90,9 @@ bool CContext::CanMove(bool allowStanding) const {
 }
 
 bool CContext::IsSteering() const {
-    return (m_world && m_world->IsAutoTargeting()) || (m_flags & MOVE_FLAG_STEER_FORCED) || (m_mouseButtons & 4u);
+    // The context's own state first: the world's answer is only needed
+    // when neither says steering.
+    return (m_flags & MOVE_FLAG_STEER_FORCED) || (m_mouseButtons & 4u) || (m_world && m_world->IsAutoTargeting());
 }
 
 void CContext::GetInputMove(float out[3]) const { std::copy_n(m_move, 3, out); }

@@ -329,7 +329,9 @@ public:
     static constexpr float TURN_RATE = 2.0943952f;
 
 private:
-    uint32_t Now() const { return m_clock(); }
+    // One reading of the clock serves a whole frame: every rate limit and
+    // window of the frame measures from the same instant.
+    uint32_t Now() const { return (m_flags & MOVE_FLAG_UPDATING) ? m_frameMs : m_clock(); }
     // A stamp is never 0, which means "never"; since "never" is forever.
     uint32_t Stamp() const;
     uint32_t Since(uint32_t stamp) const;
@@ -352,6 +354,7 @@ private:
     uint32_t AgentClass() const;
 
     uint32_t (*m_clock)() = &TimeGetMs;
+    uint32_t m_frameMs = 0;
     IMoveWorld* m_world = nullptr;
     IMoveCharacter* m_char = nullptr;
     Movement::IMovementContent* m_content = nullptr;

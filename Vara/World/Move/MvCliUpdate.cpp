@@ -80,6 +80,7 @@ void CContext::Update(float seconds, bool forced) {
     m_flags &= ~MOVE_FLAG_FACE_APPROACH;
     if (!m_char || !m_world)
         return;
+    m_frameMs = m_clock();
     m_flags |= MOVE_FLAG_UPDATING;
     const uint32_t follow = m_world->GetFollowAgent();
     if (follow != m_followTarget)

@@ -103,7 +103,8 @@ public:
     // True when the move goes out (then in move and facing).
     bool Frame(const float camera[3], float move[3], float facing[3]) {
         now += 16;
-        float forward[3] = {camera[0], camera[1], 0};
+        float* forward = this->forward;
+        forward[0] = camera[0], forward[1] = camera[1], forward[2] = 0;
         if (!Normalize(forward))
             forward[0] = 1, forward[1] = forward[2] = 0;
         const float length = forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2];
@@ -126,6 +127,7 @@ public:
         return true;
     }
     uint32_t now = 1000;
+    float forward[3] = {1, 0, 0};
 
 private:
     float m_direction[3] = {1, 0, 0}, m_facing[3] = {1, 0, 0};
@@ -150,24 +152,36 @@ void FramePlain(benchmark::State& state) {
     state.counters["orders"] = static_cast<double>(orders);
 }
 
-// The same math with the queries the frame must make of the character, its
-// order component and the world (through the same interfaces): the follow
-// agent, the character's state, mode, view and control, the sticks and the
-// camera's state, the development flag, the position, the duel opponent,
-// auto-targeting and the targeted orders, the motion inputs and hook.
+// The same math with what the frame must ask and check besides, through
+// the same interfaces: the clock read once, the follow agent, the
+// character's state, mode and stick input, the camera's state, the motion
+// inputs and hook, the five tests of whether it may move and the alive
+// check before moving, whether its motion component drives the motion, the
+// development flag, the position, the duel opponent, auto-targeting and the
+// targeted order, the movement class for facing smoothing, the three unit
+// checks (camera forward, facing, move), and on a send the camera-tracked
+// facing and the two conversions into the agent's frame.
 void FrameQueries(benchmark::State& state) {
     CBenchCharacter character;
     CBenchWorld world;
     IMoveCharacter* c = &character;
     IMoveWorld* w = &world;
+    uint32_t (*clock)() = &BenchClock;
     // Through the interfaces, as the context calls them: not devirtualised.
     benchmark::DoNotOptimize(c);
     benchmark::DoNotOptimize(w);
+    benchmark::DoNotOptimize(clock);
     CFloorFrame floor;
     const uint32_t inputs[MOVEMENT_INPUT_TYPES] = {0, 1};
     unsigned frame = 0;
+    auto unit = [](const float v[3]) {
+        const float l = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        return l >= 0.9801f && l <= 1.0201f;
+    };
     for (auto _ : state) {
         Sweep(world.camera, ++frame);
+        s_nowMs += 16;
+        floor.now = clock() - 16;
         uint32_t gate = w->GetFollowAgent();
         gate += c->GetStateFlags() + c->GetMovementMode();
         float stick[2];
@@ -176,6 +190,9 @@ void FrameQueries(benchmark::State& state) {
         c->SetMotionInputs(inputs);
         c->RunMovementHook();
         gate += c->IsAlive() + c->IsDowned() + c->HasAgentView() + c->AcceptsControl() + c->IsHeldByControlEffect();
+        gate += c->IsAlive();
+        float driven[3], moving[3];
+        gate += c->DrivesMotion(driven, moving);
         gate += w->GetDevFlag(10);
         float position[3], opponent[3], radius;
         c->GetPosition(position);
@@ -183,8 +200,14 @@ void FrameQueries(benchmark::State& state) {
         gate += c->IsTargetedOrderActive(1) + c->GetAgentMovementState();
         float camera[3], move[3], facing[3];
         w->GetCameraForward(camera);
-        if (floor.Frame(camera, move, facing) && gate != 12345)
+        const bool sent = floor.Frame(camera, move, facing);
+        gate += unit(facing) + unit(move) + unit(floor.forward);
+        if (sent && gate != 12345) {
+            gate += w->IsCameraFollowing();
+            c->ToAgentFrame(move);
+            c->ToAgentFrame(facing);
             c->OrderMove(move, facing);
+        }
     }
     benchmark::DoNotOptimize(character.sum);
     state.counters["orders"] = static_cast<double>(character.orders);

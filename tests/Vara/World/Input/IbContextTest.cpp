@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Event/EvtInt.h"
+#include "Engine/Frame/Frame.h"
 #include "Vara/Pref/PrInputBinding.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/World/Input/IbContext.h"
@@ -128,6 +131,36 @@ TEST_F(IbContextTest, HeldModifiersInputAndGroupStackGiveTheActiveActions) {
         }
         EXPECT_EQ(active, c.active);
     }
+}
+
+TEST_F(IbContextTest, ThePlatformsMouseButtonsBindOncePadButtonsAreHeardAndShutDownStopsBoth) {
+    static const bool started = [] {
+        EvtStartup();
+        return true;
+    }();
+    (void)started;
+    EvtContext* events = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(events);
+    PropContextSet(EvtContextGetPropContext(events));
+    auto send = [events](unsigned id, uint32_t button, uint32_t bytes = sizeof(FrameMouseRecord)) {
+        FrameMouseRecord record = {};
+        record.button = button;
+        EvtDispatchEvent(events, id, bytes, &record, 0, true);
+    };
+    m_context.StartUp();
+    send(EVENT_MOUSE_DOWN, 1);
+    send(EVENT_MOUSE_UP, 1);
+    // A pad button binds nothing yet; a record too short for its button is
+    // not an input.
+    send(EVENT_PAD_BUTTON_DOWN, 3);
+    send(EVENT_MOUSE_DOWN, 1, 2);
+    EXPECT_EQ(Notes(), "on 10\noff 10\n");
+    m_context.ShutDown();
+    send(EVENT_MOUSE_DOWN, 1);
+    EXPECT_EQ(Notes(), "");
+    PropContext* prop = EvtContextGetPropContext(events);
+    PropContextSet(nullptr);
+    PropContextDestroy(prop);
 }
 
 TEST_F(IbContextTest, EqualRanksCancelAndAModifierAloneChangesNothingUntilTheInputChanges) {
