@@ -55,7 +55,7 @@ IAvCharAnimator* AvCreateCharAnimator(CAvCharacter* view);
 
 class CAvStandInAnimator final : public IAvCharAnimator {
 public:
-    explicit CAvStandInAnimator(CAvCharacter* view) : m_view(view) {}
+    explicit CAvStandInAnimator(CAvCharacter* view);
     void Start() override;
     void Restart() override {}
     void UpdateMotion(float dt, const float cameraPoint[3]) override;
@@ -78,7 +78,15 @@ private:
     SectionPoint m_position{0, 0, 0, 0};
     Coord3f m_facing{1, 0, 0};
     Coord3f m_velocity{0, 0, 0};
+    // The agent's medium and whether its movement state is a standing one,
+    // read with its place once per frame for the state step.
+    uint32_t m_medium = 0;
+    bool m_standing = false;
+    bool m_hasAgent = false;
     uint32_t m_state = 62;  // "Ground Idle"
+    // The unscaled transform of m_position and m_facing: most characters
+    // stand still most frames, so it is rebuilt only when either changes.
+    Matrix43 m_transform;
 };
 
 }  // namespace AgentView

@@ -290,6 +290,12 @@ bool CAvCharModel::IsReady() const { return m_shown && m_shown->IsLoaded(); }
 void CAvCharModel::ApplyScale() {
     if (!m_shown)
         return;
+    SectionPoint at;
+    m_owner->GetMotionPosition(&at);
+    ApplyScaleAt(at);
+}
+
+void CAvCharModel::ApplyScaleAt(const SectionPoint& at) {
     float scale = m_owner->GetCharacterScale();
     if (scale <= 0.0f)
         scale = 1.0f;
@@ -297,8 +303,6 @@ void CAvCharModel::ApplyScale() {
         scale *= m_proxyScale;
     Matrix43 transform;
     m_owner->GetTransform(&transform, scale);
-    SectionPoint at;
-    m_owner->GetMotionPosition(&at);
     m_shown->SetTransform(transform, at.section);
     if (m_loading)
         m_loading->SetTransform(transform, at.section);
@@ -324,8 +328,13 @@ const char16_t* CAvCharModel::GetModelFileName() const {
 
 void CAvCharModel::Advance(float dt, const float cameraPoint[3], float distanceSq) {
     m_distanceSq = distanceSq;
-    if (m_shown)
-        ApplyScale();
+    // The motion position is read once for the transform and the detail
+    // level.
+    SectionPoint at;
+    if (m_shown) {
+        m_owner->GetMotionPosition(&at);
+        ApplyScaleAt(at);
+    }
     if (m_flags & 0x200) {
         m_fadeFactor = 0.0f;
         if (m_shown)
@@ -342,8 +351,6 @@ void CAvCharModel::Advance(float dt, const float cameraPoint[3], float distanceS
     }
     if (!m_shown)
         return;
-    SectionPoint at;
-    m_owner->GetMotionPosition(&at);
     const float dx = at.x - cameraPoint[0], dy = at.y - cameraPoint[1], dz = at.z - cameraPoint[2];
     m_detailLevel = AvCharModelDetailLevel(dx * dx + dy * dy + dz * dz, AvHooks()->GetMapPref(MAP_PREF_QUALITY));
     m_shown->SetDetailLevel(m_detailLevel);

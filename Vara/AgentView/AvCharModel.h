@@ -90,6 +90,8 @@ private:
     // Loads the full model (the species' or the base model's file).
     IAvModel* BuildFull();
     void Configure(IAvModel* model, bool shown);
+    // ApplyScale with the motion position already read; m_shown is set.
+    void ApplyScaleAt(const SectionPoint& at);
 
     CAvCharacter* m_owner;
     float m_scaleOverride = 0.0f;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Vara/AgentView/AvAnimSeam.h"
+#include "Vara/AgentView/AvUtil.h"
 #include "tests/Vara/AgentView/AvFixture.h"
 
 using namespace AgentView;
@@ -43,6 +44,39 @@ TEST_F(AvCharacterTest, YawAndPositionFollowTheAgent) {
             EXPECT_TRUE(std::isfinite(value));
     EXPECT_EQ(transform.m[1][3], 20.0f);
     EXPECT_FLOAT_EQ(view->GetYaw(), 0.0f);
+}
+
+// The model's transform is kept while the character stands and rebuilt the
+// frame it moves or turns: each frame it is the one its place and facing give.
+TEST_F(AvCharacterTest, TheModelTransformFollowsMovesAndTurns) {
+    MakeChar(2, {}, 10, 20, 30);
+    CAvCharacter* view = View(2);
+    auto* model = static_cast<avtest::FakeModel*>(view->GetModelComponent().GetShownModel());
+    ASSERT_NE(model, nullptr);
+    auto expectPlace = [&](const char* step) {
+        const float* f = Controller(2)->facing;
+        const float* p = Controller(2)->position;
+        Matrix43 expected;
+        AvUtilMatrixFromForward(&expected, {p[0], p[1], p[2]}, {f[0], f[1], f[2]});
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(model->transform.m[r][c], expected.m[r][c]) << step << " " << r << "," << c;
+    };
+    Frame();
+    expectPlace("first frame");
+    Frame();
+    expectPlace("standing");
+    Controller(2)->position[0] = 55.0f;
+    Frame();
+    expectPlace("moved");
+    Controller(2)->facing[0] = 0.0f;
+    Controller(2)->facing[1] = -1.0f;
+    Frame();
+    expectPlace("turned");
+    // A turn to a facing that differs only in the sign of a zero.
+    Controller(2)->facing[0] = -0.0f;
+    Frame();
+    expectPlace("signed zero");
 }
 
 TEST_F(AvCharacterTest, OnlyTypeTwoAndThreeStunsMarkTheView) {
