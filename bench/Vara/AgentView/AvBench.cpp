@@ -6,8 +6,8 @@
 // models advanced by the view registry against the same frame walk over
 // 300 objects whose component steps are empty (floor): what the frame's
 // order of component calls costs by itself; and against a plain loop doing
-// only the work the view must do each frame (transform, fade, detail level,
-// distances; floor).
+// only the work the view must do each frame (the agent's state read through
+// the agent interface, transform, fade, detail level, distances; floor).
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +25,7 @@
 #include "Vara/AgentView/AvCharModel.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvModelPort.h"
+#include "Vara/AgentView/AvUtil.h"
 #include "bench/Support/BenchPlatform.h"
 #include "tools/AgentsRun/AgentsController.h"
 
@@ -200,46 +201,63 @@ void AdvanceViewsPeer(benchmark::State& state) {
         delete view;
 }
 
-// What the Part forces on each view every frame, written plainly: the
-// agent's position and facing read, the distance to the controlled
-// character, the model's transform built from the facing and handed over,
-// the fade step and the detail level by camera distance.
+// What each view must do every frame, written plainly: its agent's place,
+// facing, velocity, medium and movement state read through the agent
+// interface (the views follow the agent world only through it), the
+// distance to the controlled character, the model's transform rebuilt
+// from the facing when the place or facing changed and handed over, the
+// fade step and the detail level by camera distance.
 struct CForcedView {
-    float position[3];
-    float facing[3];
+    const IAgent* agent;
+    SectionPoint position;
+    Coord3f facing;
+    float velocity[3];
+    uint32_t medium;
+    bool standing;
+    Matrix43 transform;
     IAvModel* model;
     AvFade fade;
 };
 
 void AdvanceViewsForcedPeer(benchmark::State& state) {
+    CViewWorld world;
     std::vector<CForcedView> views(VIEWS);
     for (unsigned i = 0; i < VIEWS; ++i) {
-        views[i] = {{static_cast<float>(i % 20) * 150.0f, static_cast<float>(i / 20) * 150.0f, 0},
-                    {1, 0, 0},
-                    new CBenchModel,
-                    {0.1f, 0.5f, 1.0f, 0.0f}};
+        views[i] = {};
+        views[i].agent = AgentGetOuter(i + 1);
+        views[i].facing = {1, 0, 0};
+        views[i].model = new CBenchModel;
+        views[i].fade = {0.1f, 0.5f, 1.0f, 0.0f};
     }
     const float camera[3] = {0, 0, 0};
     const float controlled[3] = {10, 10, 0};
     for (auto _ : state) {
         for (CForcedView& view : views) {
-            const float dx = view.position[0] - controlled[0], dy = view.position[1] - controlled[1];
+            SectionPoint at;
+            view.agent->GetSectionPoint(&at);
+            float facing[3];
+            view.agent->GetFacing(facing);
+            view.agent->GetVelocity(view.velocity);
+            view.medium = view.agent->GetMedium();
+            const CAgentChar* character = view.agent->GetCore()->AsChar();
+            view.standing = character && IsStandingState(character->GetMovementState());
+            benchmark::DoNotOptimize(view.standing);
+            if (at.x != view.position.x || at.y != view.position.y || at.z != view.position.z ||
+                facing[0] != view.facing.x || facing[1] != view.facing.y || facing[2] != view.facing.z) {
+                view.position = at;
+                view.facing = {facing[0], facing[1], facing[2]};
+                AvUtilMatrixFromForward(&view.transform, {at.x, at.y, at.z}, view.facing);
+            }
+            const float dx = at.x - controlled[0], dy = at.y - controlled[1];
             benchmark::DoNotOptimize(dx * dx + dy * dy);
-            const float* f = view.facing;
-            const float sx = -f[1], sy = f[0];
-            const float ux = f[1] * 0 - f[2] * sy, uy = f[2] * sx - f[0] * 0, uz = f[0] * sy - f[1] * sx;
-            const float inv = 1.0f / std::sqrt(ux * ux + uy * uy + uz * uz);
-            const Matrix43 m = {{{sx, -f[0], ux * inv, view.position[0]},
-                                 {sy, -f[1], uy * inv, view.position[1]},
-                                 {0, -f[2], uz * inv, view.position[2]}}};
-            view.model->SetTransform(m, 0);
+            view.model->SetTransform(view.transform, at.section);
             if (view.fade.value != 1.0f) {
                 AvFadeStep(&view.fade, 0.04f);
                 if (view.fade.value >= 0.995f)
                     view.fade = {0.1f, 0.5f, 1.0f, 0.0f};
                 view.model->SetFade(view.fade.value);
             }
-            const float cx = view.position[0] - camera[0], cy = view.position[1] - camera[1];
+            const float cx = at.x - camera[0], cy = at.y - camera[1];
             view.model->SetDetailLevel(AvCharModelDetailLevel(cx * cx + cy * cy, 2));
             view.model->UpdateForCamera(camera, 1.0f);
         }
