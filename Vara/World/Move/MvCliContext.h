@@ -19,7 +19,9 @@
 //
 // One context per client context thread (property slot 53); no locks.
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "Core/Platform/Common/Time.h"
 #include "Vara/World/Frame/WldContext.h"
@@ -333,14 +335,17 @@ private:
     // window of the frame measures from the same instant.
     uint32_t Now() const { return (m_flags & MOVE_FLAG_UPDATING) ? m_frameMs : m_clock(); }
     // A stamp is never 0, which means "never"; since "never" is forever.
-    uint32_t Stamp() const;
-    uint32_t Since(uint32_t stamp) const;
+    uint32_t Stamp() const { return std::max<uint32_t>(Now(), 1); }
+    uint32_t Since(uint32_t stamp) const { return stamp ? Now() - stamp : std::numeric_limits<uint32_t>::max(); }
     bool CanMove(bool allowStanding) const;
     void ResetState();
     void Update(float seconds, bool forced);
-    void BuildInput(float seconds);
+    // The character's state flags and movement mode do not change while a
+    // frame runs (the server's answers arrive between frames): the frame
+    // asks once and passes them down.
+    void BuildInput(float seconds, uint32_t state, uint32_t mode);
     bool ComputeCameraForward(float out[3], bool flatten);
-    bool ComputeMovement(float seconds, bool forced);
+    bool ComputeMovement(float seconds, bool forced, uint32_t state, uint32_t mode, bool hadInput);
     bool TryEvade(bool withoutInput);
     void TryJump();
     void ApplyAboutFace();
