@@ -335,10 +335,20 @@ bool CContext::ComputeMovement(float seconds, bool forced, uint32_t state, uint3
         if (!level)
             (void)Normalize(right);
         const float z = mode == 2 && m_move[2] < 0 ? 0.0f : m_move[2];
-        for (unsigned k = 0; k < 3; ++k)
-            move[k] = along[k] * m_move[1] + right[k] * m_move[0];
-        move[2] += z;
-        hasMove = Normalize(move);
+        if (fromCamera && level && z == 0) {
+            // The camera's level unit forward and its perpendicular: the
+            // move is as long as the input, whose length is known before the
+            // camera's is, so the two square roots do not wait on each other.
+            const float inverse = 1.0f / std::sqrt(m_move[0] * m_move[0] + m_move[1] * m_move[1]);
+            for (unsigned k = 0; k < 3; ++k)
+                move[k] = (along[k] * m_move[1] + right[k] * m_move[0]) * inverse;
+            hasMove = true;
+        } else {
+            for (unsigned k = 0; k < 3; ++k)
+                move[k] = along[k] * m_move[1] + right[k] * m_move[0];
+            move[2] += z;
+            hasMove = Normalize(move);
+        }
         if (!hasMove) {
             ASSERTFMT(m_move[0] == 0 && m_move[1] == 0 && z == 0,
                       "worldFacing: %f %f %f moving: %f %f %f inputMove: %f %f %f", facing[0], facing[1], facing[2],
