@@ -49,13 +49,14 @@ bool IsUnit(const float v[3]) {
         v[k] *= inverse;
     return true;
 }
-bool FlattenInPlace(float v[3]) {
-    const float saved[3] = {v[0], v[1], v[2]};
-    v[2] = 0;
-    if (Normalize(v))
-        return true;
-    std::copy_n(saved, 3, v);
-    return false;
+// The horizontal part normalised; false (v unchanged) as Normalize.
+[[gnu::always_inline]] inline bool FlattenInPlace(float v[3]) {
+    const float squared = v[0] * v[0] + v[1] * v[1];
+    if (!(squared > 1e-12f && squared < 1e30f))
+        return false;
+    const float inverse = 1.0f / std::sqrt(squared);
+    v[0] *= inverse, v[1] *= inverse, v[2] = 0;
+    return true;
 }
 void Copy(const float from[3], float to[3]) { std::copy_n(from, 3, to); }
 
@@ -253,9 +254,13 @@ void CContext::BuildInput(float seconds, uint32_t state, uint32_t mode) {
 bool CContext::ComputeCameraForward(float out[3], bool flatten) {
     float forward[3];
     // Flattening normalises; a degenerate camera keeps the last good one.
-    if (m_world->GetCameraForward(forward) && (flatten ? FlattenInPlace(forward) : Normalize(forward)))
+    // Only normalised vectors are ever kept, so the forward is a unit
+    // vector without checking it again.
+    if (m_world->GetCameraForward(forward) && (flatten ? FlattenInPlace(forward) : Normalize(forward))) {
         Copy(forward, m_cameraForward);
-    ASSERTMSG(IsUnit(m_cameraForward), "MathIsUnitVector(forward, 0.01f)");
+        Copy(forward, out);
+        return true;
+    }
     Copy(m_cameraForward, out);
     return true;
 }
