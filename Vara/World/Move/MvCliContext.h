@@ -340,12 +340,17 @@ private:
     bool CanMove(bool allowStanding) const;
     void ResetState();
     void Update(float seconds, bool forced);
-    // The character's state flags and movement mode do not change while a
-    // frame runs (the server's answers arrive between frames): the frame
-    // asks once and passes them down.
-    void BuildInput(float seconds, uint32_t state, uint32_t mode);
+    // What does not change while a frame runs (the server's answers and
+    // the player's input arrive between frames): the frame asks once and
+    // passes it down.
+    struct SFrame {
+        uint32_t state;  // the character's state flags
+        uint32_t mode;   // its movement mode
+        bool steering;
+    };
+    void BuildInput(float seconds, const SFrame& frame);
     bool ComputeCameraForward(float out[3], bool flatten);
-    bool ComputeMovement(float seconds, bool forced, uint32_t state, uint32_t mode, bool hadInput);
+    bool ComputeMovement(float seconds, bool forced, const SFrame& frame, bool hadInput);
     bool TryEvade(bool withoutInput);
     void TryJump();
     void ApplyAboutFace();
@@ -360,6 +365,9 @@ private:
 
     uint32_t (*m_clock)() = &TimeGetMs;
     uint32_t m_frameMs = 0;
+    // Apart from m_flags: the frame writes the flags just before it reads
+    // the buttons, and a read of both at once would wait for that write.
+    uint32_t m_mouseButtons = 0;
     IMoveWorld* m_world = nullptr;
     IMoveCharacter* m_char = nullptr;
     Movement::IMovementContent* m_content = nullptr;
@@ -400,7 +408,6 @@ private:
     uint32_t m_followTarget = 0;
     float m_rememberedStrafe = 0;
     float m_turnRamp = 0;
-    uint32_t m_mouseButtons = 0;
     uint32_t m_flags = MOVE_FLAG_IDLE;
     bool m_held = false;
     bool m_devFlag10 = false;

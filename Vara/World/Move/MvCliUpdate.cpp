@@ -87,9 +87,9 @@ void CContext::Update(float seconds, bool forced) {
     if (follow != m_followTarget)
         m_followTarget = follow;
 
-    const uint32_t state = m_char->GetStateFlags();
-    const uint32_t mode = m_char->GetMovementMode();
-    BuildInput(seconds, state, mode);
+    const SFrame frame = {m_char->GetStateFlags(), m_char->GetMovementMode(), IsSteering()};
+    const uint32_t state = frame.state, mode = frame.mode;
+    BuildInput(seconds, frame);
     m_char->SetMotionInputs(m_inputs);
 
     if (m_flags & MOVE_FLAG_UP_PULSE) {
@@ -161,7 +161,7 @@ void CContext::Update(float seconds, bool forced) {
                 Copy(facing, m_facing);
                 Copy(moving, m_moving);
             } else {
-                computed = ComputeMovement(seconds, forced, state, mode, inputBefore);
+                computed = ComputeMovement(seconds, forced, frame, inputBefore);
             }
         }
     }
@@ -189,8 +189,9 @@ void CContext::Update(float seconds, bool forced) {
     m_flags &= ~MOVE_FLAG_UPDATING;
 }
 
-void CContext::BuildInput(float seconds, uint32_t state, uint32_t mode) {
+void CContext::BuildInput(float seconds, const SFrame& frame) {
     float x = 0, y = 0, z = 0, turn = 0;
+    const uint32_t state = frame.state, mode = frame.mode;
     float stick[2] = {0, 0};
     m_world->GetStick(0, stick);
     if (m_followTarget) {
@@ -216,7 +217,7 @@ void CContext::BuildInput(float seconds, uint32_t state, uint32_t mode) {
         y = 0;
     const float turnKeys =
         static_cast<float>(m_inputs[INPUT_TURN_LEFT] != 0) - static_cast<float>(m_inputs[INPUT_TURN_RIGHT] != 0);
-    if ((m_flags & MOVE_FLAG_CAMERA_LOCKED) || (IsSteering() && !m_world->IsCameraFree())) {
+    if ((m_flags & MOVE_FLAG_CAMERA_LOCKED) || (frame.steering && !m_world->IsCameraFree())) {
         x -= turnKeys;
     } else {
         turn = turnKeys;
@@ -265,7 +266,8 @@ bool CContext::ComputeCameraForward(float out[3], bool flatten) {
     return true;
 }
 
-bool CContext::ComputeMovement(float seconds, bool forced, uint32_t state, uint32_t mode, bool hadInput) {
+bool CContext::ComputeMovement(float seconds, bool forced, const SFrame& frame, bool hadInput) {
+    const uint32_t state = frame.state, mode = frame.mode;
     const uint32_t now = Stamp();
     float camera[3];
     (void)ComputeCameraForward(camera, mode == 0);
@@ -287,7 +289,7 @@ bool CContext::ComputeMovement(float seconds, bool forced, uint32_t state, uint3
     // The facing.
     float facing[3];
     bool fromCamera = false;
-    const bool steering = IsSteering();
+    const bool steering = frame.steering;
     if (!m_followTarget && m_turn != 0) {
         const float a = std::atan2(m_facing[1], m_facing[0]) + m_turn * TURN_RATE * seconds;
         facing[0] = std::cos(a), facing[1] = std::sin(a), facing[2] = 0;
