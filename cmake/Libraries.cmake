@@ -887,6 +887,11 @@ endif()
 vl_library(vara_world
   ROOTS Vara/World
   DEPS vara_charcli vara_net vara_game eng_install svc_portal vara_portal eng_frame)
+# The movement frame's vectors arrive from the camera and the agent one
+# component at a time; loading two of them at once, as the vectoriser pairs
+# them, waits until those writes have left the store buffer.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/World/Move/MvCliUpdate.cpp PROPERTIES COMPILE_OPTIONS
+                            -fno-tree-slp-vectorize)
 target_link_libraries(vl2-charplay PRIVATE vara_world)
 if(TARGET vara_world_tests)
   add_dependencies(vara_world_tests vl2-charplay)

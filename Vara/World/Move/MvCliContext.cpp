@@ -55,12 +55,6 @@ uint32_t ActionOfInput(uint32_t input) {
 
 CContext::CContext() = default;
 
-uint32_t CContext::Stamp() const { return std::max<uint32_t>(Now(), 1); }
-
-uint32_t CContext::Since(uint32_t stamp) const {
-    return stamp ? Now() - stamp : std::numeric_limits<uint32_t>::max();
-}
-
 CContext::~CContext() {
     DisconnectIfConnected();
     if (m_proxy)

@@ -19,7 +19,9 @@
 //
 // One context per client context thread (property slot 53); no locks.
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "Core/Platform/Common/Time.h"
 #include "Vara/World/Frame/WldContext.h"
@@ -333,14 +335,22 @@ private:
     // window of the frame measures from the same instant.
     uint32_t Now() const { return (m_flags & MOVE_FLAG_UPDATING) ? m_frameMs : m_clock(); }
     // A stamp is never 0, which means "never"; since "never" is forever.
-    uint32_t Stamp() const;
-    uint32_t Since(uint32_t stamp) const;
+    uint32_t Stamp() const { return std::max<uint32_t>(Now(), 1); }
+    uint32_t Since(uint32_t stamp) const { return stamp ? Now() - stamp : std::numeric_limits<uint32_t>::max(); }
     bool CanMove(bool allowStanding) const;
     void ResetState();
     void Update(float seconds, bool forced);
-    void BuildInput(float seconds);
+    // What does not change while a frame runs (the server's answers and
+    // the player's input arrive between frames): the frame asks once and
+    // passes it down.
+    struct SFrame {
+        uint32_t state;  // the character's state flags
+        uint32_t mode;   // its movement mode
+        bool steering;
+    };
+    void BuildInput(float seconds, const SFrame& frame);
     bool ComputeCameraForward(float out[3], bool flatten);
-    bool ComputeMovement(float seconds, bool forced);
+    bool ComputeMovement(float seconds, bool forced, const SFrame& frame, bool hadInput);
     bool TryEvade(bool withoutInput);
     void TryJump();
     void ApplyAboutFace();
@@ -355,6 +365,9 @@ private:
 
     uint32_t (*m_clock)() = &TimeGetMs;
     uint32_t m_frameMs = 0;
+    // Apart from m_flags: the frame writes the flags just before it reads
+    // the buttons, and a read of both at once would wait for that write.
+    uint32_t m_mouseButtons = 0;
     IMoveWorld* m_world = nullptr;
     IMoveCharacter* m_char = nullptr;
     Movement::IMovementContent* m_content = nullptr;
@@ -395,7 +408,6 @@ private:
     uint32_t m_followTarget = 0;
     float m_rememberedStrafe = 0;
     float m_turnRamp = 0;
-    uint32_t m_mouseButtons = 0;
     uint32_t m_flags = MOVE_FLAG_IDLE;
     bool m_held = false;
     bool m_devFlag10 = false;

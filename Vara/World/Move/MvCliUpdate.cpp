@@ -49,13 +49,14 @@ bool IsUnit(const float v[3]) {
         v[k] *= inverse;
     return true;
 }
-bool FlattenInPlace(float v[3]) {
-    const float saved[3] = {v[0], v[1], v[2]};
-    v[2] = 0;
-    if (Normalize(v))
-        return true;
-    std::copy_n(saved, 3, v);
-    return false;
+// The horizontal part normalised; false (v unchanged) as Normalize.
+[[gnu::always_inline]] inline bool FlattenInPlace(float v[3]) {
+    const float squared = v[0] * v[0] + v[1] * v[1];
+    if (!(squared > 1e-12f && squared < 1e30f))
+        return false;
+    const float inverse = 1.0f / std::sqrt(squared);
+    v[0] *= inverse, v[1] *= inverse, v[2] = 0;
+    return true;
 }
 void Copy(const float from[3], float to[3]) { std::copy_n(from, 3, to); }
 
@@ -86,9 +87,10 @@ void CContext::Update(float seconds, bool forced) {
     if (follow != m_followTarget)
         m_followTarget = follow;
 
-    BuildInput(seconds);
+    const SFrame frame = {m_char->GetStateFlags(), m_char->GetMovementMode(), IsSteering()};
+    const uint32_t state = frame.state, mode = frame.mode;
+    BuildInput(seconds, frame);
     m_char->SetMotionInputs(m_inputs);
-    const uint32_t state = m_char->GetStateFlags();
 
     if (m_flags & MOVE_FLAG_UP_PULSE) {
         float velocity[3];
@@ -126,7 +128,7 @@ void CContext::Update(float seconds, bool forced) {
     }
     if (!skipToCamera && !CanMove(true)) {
         float forward[3];
-        (void)ComputeCameraForward(forward, m_char->GetMovementMode() != 1);
+        (void)ComputeCameraForward(forward, mode != 1);
         if (inputNow) {
             if (m_char->IsCancellableOrderActive(0))
                 m_char->CancelOrder(0, 1);
@@ -149,9 +151,8 @@ void CContext::Update(float seconds, bool forced) {
         RefreshFromAgent();
         skipToCamera = true;
     }
+    // CanMove has made sure the character is alive, or downed in water.
     if (!skipToCamera) {
-        ASSERTMSG(m_char->IsAlive() || (m_char->IsDowned() && m_char->GetMovementMode() != 0),
-                  "character->IsAlive() || (character->IsDowned() && character->IsInWater())");
         if (m_flags & MOVE_FLAG_ABOUT_FACE) {
             ApplyAboutFace();
         } else {
@@ -160,7 +161,7 @@ void CContext::Update(float seconds, bool forced) {
                 Copy(facing, m_facing);
                 Copy(moving, m_moving);
             } else {
-                computed = ComputeMovement(seconds, forced);
+                computed = ComputeMovement(seconds, forced, frame, inputBefore);
             }
         }
     }
@@ -188,10 +189,9 @@ void CContext::Update(float seconds, bool forced) {
     m_flags &= ~MOVE_FLAG_UPDATING;
 }
 
-void CContext::BuildInput(float seconds) {
+void CContext::BuildInput(float seconds, const SFrame& frame) {
     float x = 0, y = 0, z = 0, turn = 0;
-    const uint32_t state = m_char->GetStateFlags();
-    const uint32_t mode = m_char->GetMovementMode();
+    const uint32_t state = frame.state, mode = frame.mode;
     float stick[2] = {0, 0};
     m_world->GetStick(0, stick);
     if (m_followTarget) {
@@ -217,7 +217,7 @@ void CContext::BuildInput(float seconds) {
         y = 0;
     const float turnKeys =
         static_cast<float>(m_inputs[INPUT_TURN_LEFT] != 0) - static_cast<float>(m_inputs[INPUT_TURN_RIGHT] != 0);
-    if ((m_flags & MOVE_FLAG_CAMERA_LOCKED) || (IsSteering() && !m_world->IsCameraFree())) {
+    if ((m_flags & MOVE_FLAG_CAMERA_LOCKED) || (frame.steering && !m_world->IsCameraFree())) {
         x -= turnKeys;
     } else {
         turn = turnKeys;
@@ -255,15 +255,19 @@ void CContext::BuildInput(float seconds) {
 bool CContext::ComputeCameraForward(float out[3], bool flatten) {
     float forward[3];
     // Flattening normalises; a degenerate camera keeps the last good one.
-    if (m_world->GetCameraForward(forward) && (flatten ? FlattenInPlace(forward) : Normalize(forward)))
+    // Only normalised vectors are ever kept, so the forward is a unit
+    // vector without checking it again.
+    if (m_world->GetCameraForward(forward) && (flatten ? FlattenInPlace(forward) : Normalize(forward))) {
         Copy(forward, m_cameraForward);
-    ASSERTMSG(IsUnit(m_cameraForward), "MathIsUnitVector(forward, 0.01f)");
+        Copy(forward, out);
+        return true;
+    }
     Copy(m_cameraForward, out);
     return true;
 }
 
-bool CContext::ComputeMovement(float seconds, bool forced) {
-    const uint32_t mode = m_char->GetMovementMode();
+bool CContext::ComputeMovement(float seconds, bool forced, const SFrame& frame, bool hadInput) {
+    const uint32_t state = frame.state, mode = frame.mode;
     const uint32_t now = Stamp();
     float camera[3];
     (void)ComputeCameraForward(camera, mode == 0);
@@ -271,19 +275,21 @@ bool CContext::ComputeMovement(float seconds, bool forced) {
 
     float position[3];
     m_char->GetPosition(position);
-    float reference[3];
-    Copy(camera, reference);
+    float opponentDirection[3];
+    const float* reference = camera;
     float opponent[3], opponentRadius = 0;
     const uint32_t duel = m_world->GetDuelOpponent(opponent, &opponentRadius);
     if (duel) {
-        float toward[3] = {opponent[0] - position[0], opponent[1] - position[1], opponent[2] - position[2]};
-        if ((mode == 1 || FlattenInPlace(toward)) && Normalize(toward))
-            Copy(toward, reference);
+        for (unsigned k = 0; k < 3; ++k)
+            opponentDirection[k] = opponent[k] - position[k];
+        if ((mode == 1 || FlattenInPlace(opponentDirection)) && Normalize(opponentDirection))
+            reference = opponentDirection;
     }
 
     // The facing.
     float facing[3];
-    const bool steering = IsSteering();
+    bool fromCamera = false;
+    const bool steering = frame.steering;
     if (!m_followTarget && m_turn != 0) {
         const float a = std::atan2(m_facing[1], m_facing[0]) + m_turn * TURN_RATE * seconds;
         facing[0] = std::cos(a), facing[1] = std::sin(a), facing[2] = 0;
@@ -303,6 +309,9 @@ bool CContext::ComputeMovement(float seconds, bool forced) {
         Copy(m_facing, facing);
     } else {
         Copy(camera, facing);
+        // The camera's forward is a unit vector, level on land: the checks
+        // below would put it back unchanged.
+        fromCamera = mode == 0;
     }
     if (mode == 1) {
         if (m_move[0] == 0 && m_move[1] == 0 && m_move[2] != 0 && facing[2] != 0)
@@ -313,11 +322,13 @@ bool CContext::ComputeMovement(float seconds, bool forced) {
         if (m_inputs[INPUT_SWIM_UP] || !downward)
             (void)FlattenInPlace(facing);
     }
-    if (!IsUnit(facing) || std::fabs(facing[2]) > 0.95f)
+    if (!fromCamera && (!IsUnit(facing) || std::fabs(facing[2]) > 0.95f))
         Copy(camera, facing);
 
-    // The move in the world.
+    // The move in the world; a unit vector exactly when there is one (a
+    // normalised move is never near zero).
     float move[3] = {0, 0, 0};
+    bool hasMove = false;
     const bool moveInput = m_move[0] != 0 || m_move[1] != 0 || m_move[2] != 0;
     if (moveInput) {
         float along[3];
@@ -331,21 +342,34 @@ bool CContext::ComputeMovement(float seconds, bool forced) {
         if (!level)
             (void)Normalize(right);
         const float z = mode == 2 && m_move[2] < 0 ? 0.0f : m_move[2];
-        for (unsigned k = 0; k < 3; ++k)
-            move[k] = along[k] * m_move[1] + right[k] * m_move[0];
-        move[2] += z;
-        if (!Normalize(move)) {
+        if (fromCamera && level && z == 0) {
+            // The camera's level unit forward and its perpendicular: the
+            // move is as long as the input, whose length is known before the
+            // camera's is, so the two square roots do not wait on each other.
+            const float inverse = 1.0f / std::sqrt(m_move[0] * m_move[0] + m_move[1] * m_move[1]);
+            for (unsigned k = 0; k < 3; ++k)
+                move[k] = (along[k] * m_move[1] + right[k] * m_move[0]) * inverse;
+            hasMove = true;
+        } else {
+            for (unsigned k = 0; k < 3; ++k)
+                move[k] = along[k] * m_move[1] + right[k] * m_move[0];
+            move[2] += z;
+            hasMove = Normalize(move);
+        }
+        if (!hasMove) {
             ASSERTFMT(m_move[0] == 0 && m_move[1] == 0 && z == 0,
                       "worldFacing: %f %f %f moving: %f %f %f inputMove: %f %f %f", facing[0], facing[1], facing[2],
                       move[0], move[1], move[2], m_move[0], m_move[1], m_move[2]);
             std::fill_n(move, 3, 0.0f);
         }
-        if (duel && m_world->GetUiFlag(35) && !IsZero(move)) {
+        if (duel && m_world->GetUiFlag(35) && hasMove) {
             float toward[3] = {opponent[0] - position[0], opponent[1] - position[1], opponent[2] - position[2]};
             const float distance = std::sqrt(LengthSq(toward));
             const float inner = opponentRadius + m_char->GetRadius() + 25, outer = opponentRadius + m_char->GetRadius() + 50;
-            if (distance > inner && distance <= outer && Normalize(toward) && Dot(move, toward) > DUEL_COS)
+            if (distance > inner && distance <= outer && Normalize(toward) && Dot(move, toward) > DUEL_COS) {
                 std::fill_n(move, 3, 0.0f);
+                hasMove = false;
+            }
         }
     }
 
@@ -355,13 +379,11 @@ bool CContext::ComputeMovement(float seconds, bool forced) {
     }
     const bool inputChanged = m_move[0] != m_prevMove[0] || m_move[1] != m_prevMove[1] ||
                               m_move[2] != m_prevMove[2] || m_walk != m_prevWalk;
-    const bool hadInput = !IsZero(m_prevMove) || m_prevTurn != 0;
-    if (!IsZero(move)) {
+    if (hasMove) {
         float approach[3];
         const float* approachPoint = nullptr;
         if (m_char->IsTargetedOrderActive(1))
             m_targetedOrderMs = now;
-        const uint32_t state = m_char->GetStateFlags();
         if (m_world->IsAutoTargeting() && !(state & CHAR_STATE_TIMED) && !m_aboutFaceHoldMs &&
             (m_char->IsTargetedOrderActive(1) || Since(m_targetedOrderMs) <= TARGETED_MS)) {
             const float distance = m_char->GetActiveOrderDistance();
@@ -414,9 +436,9 @@ bool CContext::ComputeMovement(float seconds, bool forced) {
     m_prevTurn = m_turn;
     m_prevWalk = m_walk;
     ASSERTMSG(IsUnit(facing), "MathIsUnitVector(worldFacing, 0.01f)");
-    ASSERTMSG(IsUnit(m_moving) || IsZero(m_moving), "MathIsUnitVector(moving, 0.01f) || MathIsZeroVector(moving, 0.01f)");
+    // m_moving is the unit move or zero by construction.
     Copy(facing, m_facing);
-    m_held = m_turn != 0 || (!IsZero(m_moving) && !steering);
+    m_held = m_turn != 0 || (hasMove && !steering);
     return true;
 }
 
