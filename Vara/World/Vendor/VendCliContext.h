@@ -223,6 +223,7 @@ public:
 
     void AddNotify(IVendorInstanceNotify* notify) { m_notifier.Add(notify); }
     void RemoveNotify(IVendorInstanceNotify* notify) { m_notifier.Remove(notify); }
+    bool IsRegistered(const IVendorInstanceNotify* notify) const { return m_notifier.IsRegistered(notify); }
 
 private:
     // The next request id when none is pending; 0 when one is.
