@@ -191,8 +191,10 @@ void Recv991(const void* record) {
     if (!VendResolve(msg->msgId, primary.type, msg->currencyId, &primary.currencyDef, &primary.itemDef) ||
         !VendResolve(msg->msgId, secondary.type, msg->secondaryId, &secondary.currencyDef, &secondary.itemDef))
         return;
-    vendor->AddTab(msg->serviceType,
-                   MemNew<VendorClient::CTabInfo>(WldMemCategory(), primary, secondary, msg->name, msg->value));
+    // The record is packed: its fields are copied out, never bound.
+    const char16_t* name = msg->name;
+    const uint8_t value = msg->value;
+    vendor->AddTab(msg->serviceType, MemNew<VendorClient::CTabInfo>(WldMemCategory(), primary, secondary, name, value));
 }
 
 void Recv992(const void* record) {
