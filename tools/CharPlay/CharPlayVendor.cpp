@@ -9,18 +9,17 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Vendor/VendCliContext.h"
+#include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
 
 using namespace VendorClient;
 
 __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
-    char line[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    CharPlayVPrint("vendor", format, args);
     va_end(args);
-    std::printf("  vendor: %s\n", line);
 }
 
 uint32_t DefId(const void* record) {
@@ -98,7 +97,9 @@ bool CharPlayVendorCall(const std::string& name, const std::vector<uint32_t>& n,
         *ok = offer && offer->GetItem() && vendor->BuyBack(offer->GetItem());
         Print("buy back offer %u: %s", n[0], *ok ? "sent" : "not sent");
     } else if (name == "vendor-select" && n.size() == 2) {
-        *ok = vendor && vendor->SelectTab(n[0], n[1]);
+        // A tab the vendor does not have is the script's mistake, not a request.
+        const CServiceInfo* service = vendor ? vendor->GetServiceInfo(n[0]) : nullptr;
+        *ok = service && n[1] < service->GetTabInfoCount() && vendor->SelectTab(n[0], n[1]);
         Print("select tab %u/%u: %s", n[0], n[1], *ok ? "sent" : "not sent");
     } else if (name == "vendor-close" && n.empty()) {
         *ok = vendor != nullptr;
