@@ -263,3 +263,31 @@ TEST_F(VendCliContextTest, ABuybackOfferNamesItsItemAndForgetsItWhenTheItemGoes)
 }
 
 }  // namespace
+
+namespace {
+
+// Refusals that keep a request from carrying a value cut to its field: an
+// offer past a byte, a sale total past 32 bits. Each is logged and takes no
+// request number.
+TEST_F(VendCliContextTest, ValuesPastTheirFieldsAreRefusedWithALogLine) {
+    OpenWithServices();
+    CVendorInstance* vendor = Open();
+    ASSERT_TRUE(Feed(TabMsg(999, 0, 0) + Offer(SELLABLE, 300, 1, 1) + Offer(SELLABLE, 1, 256, 1)));
+    ItemClient::CItem* priceless = MakeStack(31, PRICELESS, 3);
+    ASSERT_TRUE(priceless && vendor->GetItemCount() == 2);
+    m_log.Take();
+    for (unsigned i = 0; i < 2; ++i) {
+        const VendorClient::CVendorItem* offer = vendor->GetItem(i);
+        EXPECT_FALSE(vendor->Buy(offer->GetItemDef(), offer->GetListingValue(), offer->GetQuantity(), 1));
+    }
+    EXPECT_FALSE(vendor->Sell(priceless));
+    EXPECT_EQ(vendor->GetPendingRequestId(), 0u);
+    std::string log;
+    for (const std::string& line : m_log.Take())
+        log += line + "\n";
+    EXPECT_NE(log.find("listing value 300 or quantity 1 past a byte"), std::string::npos) << log;
+    EXPECT_NE(log.find("listing value 1 or quantity 256 past a byte"), std::string::npos) << log;
+    EXPECT_NE(log.find("total 6442450941 past 32 bits"), std::string::npos) << log;
+}
+
+}  // namespace

@@ -18,6 +18,7 @@ constexpr uint32_t CURRENCY = 5;
 constexpr uint32_t SELLABLE = 400;     // a consumable worth 12
 constexpr uint32_t TROPHY = 401;       // a trophy worth 3
 constexpr uint32_t NO_VALUE_FLAG = 402;  // worth 9, but flagged as having no vendor value
+constexpr uint32_t PRICELESS = 403;      // worth 0x7FFFFFFF: a stack of them is worth more than 32 bits
 constexpr uint32_t SELLABLE_VALUE = 12;
 
 inline void Add(CContentPackBuilder& pack, uint32_t ns) {
@@ -37,6 +38,7 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
     item(SELLABLE, 3, SELLABLE_VALUE, 0);
     item(TROPHY, 16, 3, 0);
     item(NO_VALUE_FLAG, 3, 9, 0x4000);
+    item(PRICELESS, 3, 0x7FFFFFFF, 0);
 }
 
 inline std::string Vendor(uint32_t id, uint32_t vendorId = VENDOR) { return MsgPeerWriter(id).Packed(vendorId).Bytes(); }
