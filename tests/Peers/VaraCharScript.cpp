@@ -326,6 +326,13 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[282] = {};                                             // the map loader finished
         s[295] = {byte};                                         // a redirect answered
         s[298] = {byte};                                         // the active queue entry answered
+        // The vendor panels: buy, buy back, sell, the sell tab, select a tab, closed.
+        s[357] = {var, var, var, byte, byte, var};
+        s[358] = {var, var, var};
+        s[359] = {var, var, var, var, var};
+        s[360] = {var, var};
+        s[361] = {var, var, var};
+        s[362] = {var};
         return s;
     }();
     return schema;

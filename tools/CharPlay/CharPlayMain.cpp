@@ -48,6 +48,7 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlayMove.h"
+#include "tools/CharPlay/CharPlayVendor.h"
 #include "tools/CharPlay/CharPlayOrders.h"
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayTravel.h"
@@ -366,6 +367,7 @@ public:
         CharPlayTravelStartup();
         CharPlayWorldStartup();
         CharPlayMoveStartup();
+        CharPlayVendorStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -421,6 +423,7 @@ public:
             CharPlayAgentStop();
             CharPlayTravelDetach();
             CharPlayMoveStop();
+            CharPlayVendorStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -651,6 +654,8 @@ private:
         if (bool held = true; CharPlayWorldCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayAgentCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayVendorCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayMoveCall(name, n, &held))
             return held;

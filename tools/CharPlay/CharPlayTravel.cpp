@@ -144,6 +144,16 @@ bool WriteContent() {
     pack.SetStandardTypeInfo(MS::CONTENT_TYPE_CONTINENT);
     const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
     pack.AddBytes(8);
+    // What the vendor script sells: coin currency 5 and a consumable, item
+    // definition 400, worth 12.
+    pack.SetStandardTypeInfo(12);
+    pack.SetStandardTypeInfo(25);
+    (void)pack.AddStandardRecord(12, ns, nullptr, 0, 5, u"Play.Coin", nullptr, ContentSchema::RECORD_HEADER_BYTES);
+    const uint32_t ware = pack.RecordOffset(
+        pack.AddStandardRecord(25, ns, nullptr, 0, 400, u"Play.Ware", nullptr, ContentSchema::ITEM_RECORD_BYTES));
+    pack.SetU32(ware + ContentSchema::ITEM_TYPE, 3);
+    pack.SetU32(ware + ContentSchema::ITEM_FIXED_VALUE, 12);
+    pack.SetLocalSlot(ware + ContentSchema::ITEM_TYPE_DATA, pack.AddBytes(ContentSchema::CONSUMABLE_DATA_BYTES));
     const uint32_t maps[2][2] = {{20, 1}, {21, 2}};
     uint32_t layoutMaps[2];
     uint32_t mapEntries[2];

@@ -35,6 +35,8 @@
 #include "Vara/World/Tag/TagCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCliMsg.h"
+#include "Vara/World/Vendor/VendCliContext.h"
+#include "Vara/World/Vendor/VendCliMsg.h"
 
 void WldContextsStartup() {
     CfgTableStartup();
@@ -55,6 +57,7 @@ void WldContextsStartup() {
     SctCliContextStartup();
     TagCliContextStartup();
     TimeOfDayCliStartup();
+    VendCliContextStartup();
 }
 
 void WldMsgsStartup() {
@@ -71,4 +74,5 @@ void WldMsgsStartup() {
     ScnCliMsgStartup();
     SctCliMsgStartup();
     TimeOfDayCliMsgStartup();
+    VendCliMsgStartup();
 }
