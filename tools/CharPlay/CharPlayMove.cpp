@@ -24,18 +24,17 @@
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Move/MvCliContext.h"
 #include "tests/Peers/VaraNetPeer.h"
+#include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
 
 using namespace MovementClient;
 
 __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
-    char line[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    CharPlayVPrint("move", format, args);
     va_end(args);
-    std::printf("  move: %s\n", line);
 }
 
 // The agent layer's client behaviour: agent id, tick stamp, wire flags,

@@ -23,17 +23,16 @@
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
+#include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
 
 // One "world:" line of the transcript.
 __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
-    char line[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    CharPlayVPrint("world", format, args);
     va_end(args);
-    std::printf("  world: %s\n", line);
 }
 
 // An objective of the tracker as the demo knows it: it prints what the
