@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Engine/Text/TextFormat.h"
+
 namespace WldContent {
 // Lists longer than this are content faults.
 constexpr uint32_t LIST_MAX = 0x10000;
@@ -19,3 +21,8 @@ const void* WldContentListRecord(const void* record, uint32_t slotOffset, uint32
 // Element index of the array of entries of entryBytes each (kept in the
 // array itself) named at slotOffset, or null.
 const void* WldContentListEntry(const void* record, uint32_t slotOffset, uint32_t index, uint32_t entryBytes);
+
+// A content name text, with the coded name of the WvW objective there (when
+// not empty) as its first coded parameter: how sectors and points of
+// interest on WvW maps are named.
+TextCoded WldContentNameWithObjective(uint32_t textId, TextCoded objective);

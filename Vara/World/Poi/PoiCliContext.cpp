@@ -19,8 +19,6 @@
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
-#include "Engine/Text/TextApi.h"
-#include "Vara/Content/ContentValue.h"
 #include "Vara/World/Layout/MlCache.h"
 #include "Vara/World/Poi/PoiObserver.h"
 #include "Vara/World/Poi/PoiSchema.h"
@@ -59,12 +57,8 @@ void PoiClientSetWvwObjectiveNameProc(PoiWvwObjectiveNameProc proc) { s_wvwObjec
 
 TextCoded CContext::GetPointOfInterestName(const void* poiDef) const {
     ASSERTMSG(poiDef, "poiDef");
-    uint32_t textId = CharClient::ProgressContentU32(poiDef, PoiSchema::POI_NAME_TEXT);
-    const TextCoded name = ContentTextEncode(&textId);
-    const TextCoded objective = s_wvwObjectiveName ? s_wvwObjectiveName(PoiDefGetDataId(poiDef)) : TextCoded();
-    if (objective.IsEmpty())
-        return name;
-    return TextEncodeCodedWithParams(name, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, objective)});
+    return WldContentNameWithObjective(CharClient::ProgressContentU32(poiDef, PoiSchema::POI_NAME_TEXT),
+                                       s_wvwObjectiveName ? s_wvwObjectiveName(PoiDefGetDataId(poiDef)) : TextCoded());
 }
 
 void CContext::DestroyObservers() {

@@ -6,11 +6,11 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
-#include "Engine/Text/TextApi.h"
 #include "Services/WorldState/WorldState.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentValue.h"
+#include "Vara/World/Frame/WldContent.h"
 
 namespace SectorClient {
 
@@ -19,11 +19,7 @@ namespace {
 SectorWvwObjectiveNameProc s_wvwObjectiveName = nullptr;
 
 TextCoded NameWithObjective(uint32_t dataId, uint32_t textId) {
-    const TextCoded name = ContentTextEncode(&textId);
-    const TextCoded objective = s_wvwObjectiveName ? s_wvwObjectiveName(dataId) : TextCoded();
-    if (objective.IsEmpty())
-        return name;
-    return TextEncodeCodedWithParams(name, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, objective)});
+    return WldContentNameWithObjective(textId, s_wvwObjectiveName ? s_wvwObjectiveName(dataId) : TextCoded());
 }
 
 }  // namespace
