@@ -422,10 +422,57 @@ bool CAgentChar::NextPathSegment(TArray<SectionPoint>* out) {
         return false;
     SectionPoint next;
     path->AdvancePoint(&next);
-    // The controller searches no paths of its own here: the next point is
-    // the segment.
+    if (m_controller) {
+        bool incomplete = false;
+        if (m_controller->FindPath(next, m_pathSettings, 16, out, &incomplete) == AGENT_PATH_RESULT_FOUND)
+            return true;
+        out->Clear();
+    }
+    // Without a segment the next point is walked to directly.
     out->Add(next);
     return false;
+}
+
+namespace {
+
+// The controller answers from a fixed set; anything else is its fault.
+uint32_t CheckedPathResult(uint32_t result) {
+    ASSERTMSG(result <= AGENT_PATH_RESULT_BLOCKED, "No valid case for switch variable 'result'");
+    return result;
+}
+
+}  // namespace
+
+uint32_t CAgentChar::FindPath(const SectionPoint& target, const AgentPathQuerySettings& settings, bool firstOption,
+                              bool secondOption, AgentPath** outPath) {
+    *outPath = nullptr;
+    if (!IsVisibleInWorld() || !m_controller)
+        return AGENT_PATH_RESULT_NONE;
+    const uint32_t mode = (firstOption ? 8u : 16u) + (secondOption ? 64u : 0u);
+    TArray<SectionPoint> points(16);
+    bool incomplete = false;
+    const uint32_t result = CheckedPathResult(m_controller->FindPath(target, settings, mode, &points, &incomplete));
+    *outPath = AgentPathCreate(&points, !incomplete);
+    return result;
+}
+
+uint32_t CAgentChar::FindPathAlt(const SectionPoint& target, const AgentPathQuerySettings& settings, bool option,
+                                 AgentPath** outPath) {
+    *outPath = nullptr;
+    if (!IsVisibleInWorld() || !m_controller)
+        return AGENT_PATH_RESULT_NONE;
+    TArray<SectionPoint> points(16);
+    bool incomplete = false;
+    const uint32_t result =
+        CheckedPathResult(m_controller->FindPathAlt(target, settings, option ? 64u : 0u, &points, &incomplete));
+    *outPath = AgentPathCreate(&points, !incomplete);
+    return result;
+}
+
+uint32_t CAgentChar::TestPath(const SectionPoint& target, const AgentPathQuerySettings& settings, bool option) {
+    if (!IsVisibleInWorld() || !m_controller)
+        return AGENT_PATH_RESULT_NONE;
+    return CheckedPathResult(m_controller->TestPath(target, settings, option ? 64u : 0u));
 }
 
 void CAgentChar::NotifyPathSegmentEnded(uint32_t value) {

@@ -83,6 +83,19 @@ struct AgentCharReportState {
     uint32_t state = 0;
 };
 
+// The answers of a controller's path search.
+enum : uint32_t {
+    AGENT_PATH_RESULT_NONE = 0,     // no search was possible
+    AGENT_PATH_RESULT_FOUND = 1,    // the points reach the target
+    AGENT_PATH_RESULT_PARTIAL = 2,  // the points stop at an obstacle
+    AGENT_PATH_RESULT_BLOCKED = 3,  // blocked at once: no points
+};
+
+// The tuning a character passes to its controller's path searches.
+struct AgentPathQuerySettings {
+    float values[13] = {1, 1, 10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+};
+
 // What the character asks of its controller (the collision scene's
 // character collider stands behind it; tests record the calls).
 class IAgentCharController : public IAgentCollider {
@@ -123,6 +136,26 @@ public:
     virtual void SetFlag13(bool on) = 0;
     // The vertical impulse: its speed, its motion record (null: ended).
     virtual void SetImpulse(float speed, const float* motion) = 0;
+    // Path searches from the controller's position to the target, in the
+    // mode (8 or 16 for the end's approach, plus 64 for the search's
+    // option). The answer is one of AGENT_PATH_RESULT_*; the points go into
+    // out and incomplete tells a path that stops short of the target. A
+    // controller without a search finds nothing.
+    virtual uint32_t FindPath(const SectionPoint& target, const AgentPathQuerySettings& settings, uint32_t mode,
+                              TArray<SectionPoint>* out, bool* incomplete) {
+        (void)target, (void)settings, (void)mode, (void)out, (void)incomplete;
+        return AGENT_PATH_RESULT_NONE;
+    }
+    // The second search (mode 64 or 0).
+    virtual uint32_t FindPathAlt(const SectionPoint& target, const AgentPathQuerySettings& settings, uint32_t mode,
+                                 TArray<SectionPoint>* out, bool* incomplete) {
+        return FindPath(target, settings, mode, out, incomplete);
+    }
+    // Whether a path exists, without its points.
+    virtual uint32_t TestPath(const SectionPoint& target, const AgentPathQuerySettings& settings, uint32_t mode) {
+        (void)target, (void)settings, (void)mode;
+        return AGENT_PATH_RESULT_NONE;
+    }
 
 protected:
     ~IAgentCharController() = default;
@@ -327,6 +360,27 @@ public:
     bool NextPathSegment(TArray<SectionPoint>* out);
     // The controller ended a path segment.
     void NotifyPathSegmentEnded(uint32_t value);
+    // Path searches from the character to the target through its
+    // controller: nothing (0) unless the character is visible in the world
+    // and has one. FindPath's mode is 8 with the first option, else 16, plus
+    // 64 with the second; the alternative search and the test take 64 with
+    // their option. A search that found points gives them as a new path,
+    // referenced once for the caller. The *Own forms pass the character's
+    // own settings.
+    uint32_t FindPath(const SectionPoint& target, const AgentPathQuerySettings& settings, bool firstOption,
+                      bool secondOption, AgentPath** outPath);
+    uint32_t FindPathOwn(const SectionPoint& target, bool firstOption, bool secondOption, AgentPath** outPath) {
+        return FindPath(target, m_pathSettings, firstOption, secondOption, outPath);
+    }
+    uint32_t FindPathAlt(const SectionPoint& target, const AgentPathQuerySettings& settings, bool option,
+                         AgentPath** outPath);
+    uint32_t FindPathAltOwn(const SectionPoint& target, bool option, AgentPath** outPath) {
+        return FindPathAlt(target, m_pathSettings, option, outPath);
+    }
+    uint32_t TestPath(const SectionPoint& target, const AgentPathQuerySettings& settings, bool option);
+    uint32_t TestPathOwn(const SectionPoint& target, bool option) { return TestPath(target, m_pathSettings, option); }
+    const AgentPathQuerySettings& GetPathSettings() const { return m_pathSettings; }
+    void SetPathSettings(const AgentPathQuerySettings& settings) { m_pathSettings = settings; }
     bool SetSpeedCommand(float value);
     bool SetTurnSpeedCommand(float value);
     bool SetFlag13(bool on);
@@ -434,6 +488,7 @@ private:
     float m_impulseOffset = 0;
     uint32_t m_impulseTimestamp = 0;
     uint32_t m_heldTick = 0;
+    AgentPathQuerySettings m_pathSettings;
     uint8_t m_movementState = 1;
 };
 

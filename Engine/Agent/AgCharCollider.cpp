@@ -1,5 +1,6 @@
 #include "Engine/Agent/AgCharCollider.h"
 
+#include <cmath>
 #include <utility>
 
 #include "Core/Platform/Common/MemNew.h"
@@ -39,6 +40,47 @@ void CAgentCharCollider::OnColliderNotify(const ColliderNotifyRecord& record) {
     CAgent* owner = std::exchange(m_releasing, nullptr);
     m_maker->Retire(this);
     owner->FinishDestroy();
+}
+
+uint32_t CAgentCharCollider::Sweep(const SectionPoint& target, SectionPoint* at) const {
+    const CollidePoint world = target.section ? m_collider->GetScene()->SectionPointToWorld(target) : target;
+    if (!std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(world.z))
+        return AGENT_PATH_RESULT_NONE;
+    // Up is toward smaller z.
+    const float lift = m_collider->GetRadius();
+    const Coord3f feet = m_collider->GetFeetPosition();
+    const Coord3f from = {feet.x, feet.y, feet.z - lift};
+    const Coord3f to = {world.x, world.y, world.z - lift};
+    CollideHit hit;
+    if (!m_collider->CastShape(from, to, &hit)) {
+        *at = {world.x, world.y, world.z, 0};
+        return AGENT_PATH_RESULT_FOUND;
+    }
+    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    // Less than a radius of way before the obstacle is no way at all.
+    if (!(hit.fraction * length > lift))
+        return AGENT_PATH_RESULT_BLOCKED;
+    *at = {from.x + dx * hit.fraction, from.y + dy * hit.fraction, from.z + dz * hit.fraction + lift, 0};
+    return AGENT_PATH_RESULT_PARTIAL;
+}
+
+uint32_t CAgentCharCollider::FindPath(const SectionPoint& target, const AgentPathQuerySettings& settings,
+                                      uint32_t mode, TArray<SectionPoint>* out, bool* incomplete) {
+    (void)settings, (void)mode;
+    SectionPoint at;
+    const uint32_t result = Sweep(target, &at);
+    *incomplete = result != AGENT_PATH_RESULT_FOUND;
+    if (result == AGENT_PATH_RESULT_FOUND || result == AGENT_PATH_RESULT_PARTIAL)
+        out->Add(at);
+    return result;
+}
+
+uint32_t CAgentCharCollider::TestPath(const SectionPoint& target, const AgentPathQuerySettings& settings,
+                                      uint32_t mode) {
+    (void)settings, (void)mode;
+    SectionPoint at;
+    return Sweep(target, &at);
 }
 
 void CAgentCharCollider::SetQueryBox(const float size[3], uint32_t collisionMask) {

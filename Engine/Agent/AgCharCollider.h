@@ -53,6 +53,15 @@ public:
     void SetInVolume(bool inside) override { (void)inside; }
     void SetFlag13(bool on) override { (void)on; }
     void SetImpulse(float speed, const float* motion) override { (void)speed, (void)motion; }
+    // The collider's search is a straight one: its capsule, raised by its
+    // radius to clear the ground it stands on, is swept toward the target
+    // through the static world. A clear sweep is the whole path; a sweep
+    // that stops is a partial path to where it stopped, or blocked when it
+    // cannot set out. The mode and the settings do not change a straight
+    // search.
+    uint32_t FindPath(const SectionPoint& target, const AgentPathQuerySettings& settings, uint32_t mode,
+                      TArray<SectionPoint>* out, bool* incomplete) override;
+    uint32_t TestPath(const SectionPoint& target, const AgentPathQuerySettings& settings, uint32_t mode) override;
 
     // IColliderNotify
     void OnColliderNotify(const ColliderNotifyRecord& record) override;
@@ -62,6 +71,8 @@ private:
     friend class CAgentCharColliderMaker;
     CAgentCharCollider() = default;
     ~CAgentCharCollider() = default;
+    // The straight sweep toward the target; at: where the feet stop.
+    uint32_t Sweep(const SectionPoint& target, SectionPoint* at) const;
 
     CAgentCharColliderMaker* m_maker = nullptr;
     CColliderChar* m_collider = nullptr;

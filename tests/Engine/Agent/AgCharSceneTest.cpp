@@ -11,6 +11,9 @@
 namespace {
 
 float FlatGround(int, int) { return -100.0f; }
+// Flat, with a ridge 1500 units high across the columns from x -2304 to
+// -1920 (up is toward smaller z).
+float RidgedGround(int column, int) { return column >= 40 && column <= 44 ? -1600.0f : -100.0f; }
 
 class WalkerNotify final : public IAgentCharNotify {
 public:
@@ -152,6 +155,59 @@ TEST_F(CharOnScene, PointMovesAndPathsWalkTheColliderAndTheReportGivesItsFeet) {
     EXPECT_NEAR(report.position[0] * 32.0f, end[0], 1.0f);
     EXPECT_NEAR(report.position[1] * 32.0f, end[1], 1.0f);
     EXPECT_EQ(report.state, 0u);
+
+    agent->RequestDestroy();
+    map.scene->AdvanceSteps(0.08f);
+    world->Stop();
+}
+
+TEST_F(CharOnScene, PathSearchesSweepTheCapsuleAndStopAtTheRidge) {
+    cotest::CollideMap map(cotest::WriteCollideMap(nullptr, true, &RidgedGround));
+    ASSERT_NE(map.scene, nullptr);
+    CAgentWorld* world = AgentWorldGet();
+    CAgentCollideScene adapter(map.scene);
+    CAgentCharColliderMaker maker(map.scene);
+    CAgentChar* agent = EnterWalker(&map, &adapter, &maker);
+    ASSERT_TRUE(agent);
+    float from[3];
+    agent->GetPosition(from);
+
+    // Open ground short of the ridge: the whole way in one point.
+    const SectionPoint near = {from[0] + 400.0f, from[1], from[2], 0};
+    AgentPath* path = nullptr;
+    EXPECT_EQ(agent->FindPathOwn(near, false, false, &path), AGENT_PATH_RESULT_FOUND);
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->IsWhole());
+    ASSERT_EQ(path->GetPointCount(), 1u);
+    EXPECT_EQ(path->GetPoint(0).x, near.x);
+    path->Release();
+    EXPECT_EQ(agent->TestPathOwn(near, false), AGENT_PATH_RESULT_FOUND);
+
+    // Past the ridge: a partial path to its foot.
+    const SectionPoint far = {-1000.0f, from[1], from[2], 0};
+    EXPECT_EQ(agent->FindPathOwn(far, false, false, &path), AGENT_PATH_RESULT_PARTIAL);
+    ASSERT_TRUE(path);
+    EXPECT_FALSE(path->IsWhole());
+    ASSERT_EQ(path->GetPointCount(), 1u);
+    const float stop = path->GetPoint(0).x;
+    // The capsule's edge meets the ridge's first slope, a cell before its top.
+    EXPECT_GT(stop, -2450.0f);
+    EXPECT_LT(stop, -2304.0f);
+    path->Release();
+    EXPECT_EQ(agent->TestPathOwn(far, false), AGENT_PATH_RESULT_PARTIAL);
+
+    // Starting against the ridge there is no way at all.
+    const float dx = stop - from[0] - 4.0f;
+    AgentCharPoint there;
+    there.position[0] = from[0] + dx;
+    there.position[1] = from[1];
+    there.position[2] = from[2];
+    there.absent = false;
+    agent->GetController()->Teleport(there);
+    map.scene->AdvanceSteps(0.08f);
+    EXPECT_EQ(agent->TestPathOwn(far, false), AGENT_PATH_RESULT_BLOCKED);
+    EXPECT_EQ(agent->FindPathOwn(far, false, false, &path), AGENT_PATH_RESULT_BLOCKED);
+    EXPECT_EQ(path, nullptr);
 
     agent->RequestDestroy();
     map.scene->AdvanceSteps(0.08f);

@@ -89,6 +89,28 @@ public:
     void SetImpulse(float speed, const float* motion) override {
         m_journal->Add("impulse " + Num(speed) + (motion ? " " + Num(motion[0]) : " end"));
     }
+    uint32_t FindPath(const SectionPoint& target, const AgentPathQuerySettings& settings, uint32_t mode,
+                      TArray<SectionPoint>* out, bool* incomplete) override {
+        return Search("find", target, settings, mode, out, incomplete);
+    }
+    uint32_t FindPathAlt(const SectionPoint& target, const AgentPathQuerySettings& settings, uint32_t mode,
+                         TArray<SectionPoint>* out, bool* incomplete) override {
+        return Search("find-alt", target, settings, mode, out, incomplete);
+    }
+    uint32_t TestPath(const SectionPoint& target, const AgentPathQuerySettings& settings, uint32_t mode) override {
+        return Search("test", target, settings, mode, nullptr, nullptr);
+    }
+    uint32_t Search(const char* what, const SectionPoint& target, const AgentPathQuerySettings& settings,
+                    uint32_t mode, TArray<SectionPoint>* out, bool* incomplete) {
+        m_journal->Add(std::string(what) + " " + std::to_string(mode) + " to " + Num(target.x) + " third " +
+                       Num(settings.values[2]));
+        if (out) {
+            for (const SectionPoint& p : pathPoints)
+                out->Add(p);
+            *incomplete = pathIncomplete;
+        }
+        return pathResult;
+    }
 
     float position[3] = {0, 0, 0};
     float facing[3] = {1, 0, 0};
@@ -100,6 +122,9 @@ public:
     bool journalFacing = false;
     bool journalPoints = false;
     AgentCharReportState report;
+    std::vector<SectionPoint> pathPoints;
+    bool pathIncomplete = false;
+    uint32_t pathResult = AGENT_PATH_RESULT_NONE;
     bool deferRelease = false;
     CAgent* releasing = nullptr;
 
@@ -993,6 +1018,86 @@ TEST_F(CharPathT, ServerPathsAndPointsMoveTheControllerAndSegmentPointsExtendThe
     StepTo(m_tick + 6);
     EXPECT_FALSE(Has("to-point 0 at 128"));
     EXPECT_FALSE(Has("to-point 1 at 128"));
+    agent->RequestDestroy();
+}
+
+TEST_F(CharPathT, PathSearchesPassTheirModesAndMakeAPathOfWhatTheControllerFound) {
+    CAgentChar* hidden = MakeChar(82);
+    ASSERT_TRUE(hidden);
+    journal.lines.clear();
+    const SectionPoint target = {100, 0, 0, 0};
+    AgentPath* path = reinterpret_cast<AgentPath*>(1);
+    // Nothing is asked for a character that is not in the world.
+    EXPECT_EQ(hidden->FindPathOwn(target, true, false, &path), AGENT_PATH_RESULT_NONE);
+    EXPECT_EQ(path, nullptr);
+    EXPECT_EQ(hidden->TestPathOwn(target, true), AGENT_PATH_RESULT_NONE);
+    EXPECT_TRUE(journal.lines.empty()) << journal.Joined();
+    hidden->RequestDestroy();
+
+    CAgentChar* agent = Entered(83, true);
+    RecordingController* controller = Controller();
+    controller->pathPoints = {{5, 0, 0, 0}, {9, 0, 0, 0}};
+    controller->pathResult = AGENT_PATH_RESULT_FOUND;
+    struct Case {
+        bool first, second;
+        const char* line;
+    };
+    const Case cases[] = {{true, false, "find 8 to 100 third 10"},
+                          {false, false, "find 16 to 100 third 10"},
+                          {true, true, "find 72 to 100 third 10"},
+                          {false, true, "find 80 to 100 third 10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        journal.lines.clear();
+        EXPECT_EQ(agent->FindPathOwn(target, c.first, c.second, &path), AGENT_PATH_RESULT_FOUND);
+        EXPECT_TRUE(Has(c.line)) << journal.Joined();
+        ASSERT_TRUE(path);
+        EXPECT_EQ(path->GetPointCount(), 2u);
+        EXPECT_EQ(path->GetPoint(1).x, 9.0f);
+        EXPECT_TRUE(path->IsWhole());
+        EXPECT_EQ(path->GetRefCount(), 1u);
+        path->Release();
+    }
+
+    // The caller's own settings, an incomplete search and one without points.
+    AgentPathQuerySettings settings;
+    settings.values[2] = 4;
+    controller->pathIncomplete = true;
+    EXPECT_EQ(agent->FindPathAlt(target, settings, true, &path), AGENT_PATH_RESULT_FOUND);
+    EXPECT_TRUE(Has("find-alt 64 to 100 third 4"));
+    ASSERT_TRUE(path);
+    EXPECT_FALSE(path->IsWhole());
+    path->Release();
+    controller->pathPoints.clear();
+    controller->pathResult = AGENT_PATH_RESULT_BLOCKED;
+    EXPECT_EQ(agent->FindPathAltOwn(target, false, &path), AGENT_PATH_RESULT_BLOCKED);
+    EXPECT_TRUE(Has("find-alt 0 to 100 third 10"));
+    EXPECT_EQ(path, nullptr);
+    EXPECT_EQ(agent->TestPath(target, settings, true), AGENT_PATH_RESULT_BLOCKED);
+    EXPECT_TRUE(Has("test 64 to 100 third 4"));
+
+    // Following a partial path, the next segment is the controller's search
+    // to the next point when it finds one, else that point alone.
+    TArray<SectionPoint> points(16);
+    points.Add({40, 0, 0, 0});
+    points.Add({50, 0, 0, 0});
+    points.Add({60, 0, 0, 0});
+    AgentPath* partial = AgentPathCreate(&points, false);
+    EXPECT_TRUE(agent->IssueFollowPath(partial, 0, 0, 0, nullptr));
+    Step();
+    controller->pathPoints = {{45, 0, 0, 0}, {50, 0, 0, 0}};
+    controller->pathResult = AGENT_PATH_RESULT_FOUND;
+    journal.lines.clear();
+    TArray<SectionPoint> segment(16);
+    EXPECT_TRUE(agent->NextPathSegment(&segment));
+    EXPECT_TRUE(Has("find 16 to 50 third 10")) << journal.Joined();
+    ASSERT_EQ(segment.Count(), 2u);
+    EXPECT_EQ(segment[0].x, 45.0f);
+    controller->pathResult = AGENT_PATH_RESULT_PARTIAL;
+    EXPECT_FALSE(agent->NextPathSegment(&segment));
+    ASSERT_EQ(segment.Count(), 1u);
+    EXPECT_EQ(segment[0].x, 60.0f);
+    partial->Release();
     agent->RequestDestroy();
 }
 
