@@ -920,6 +920,13 @@ if(TARGET vara_agentview_tests)
                                                           VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
 
+# Video over the data archive: the video stream and the decoder's file I/O
+# that reads videos out of the archive, with a background ring ahead of
+# playback.
+vl_library(eng_cinema
+  ROOTS Engine/Video
+  DEPS svc_asset eng_gr)
+
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg

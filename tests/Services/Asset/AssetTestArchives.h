@@ -184,8 +184,10 @@ protected:
         m_local->Release();
     }
 
+    // Content a test put in m_content before Build is kept.
     void Store(IFileSystem* fs, uint32_t id) {
-        m_content[id] = AssetTestContent(id);
+        if (!m_content.count(id))
+            m_content[id] = AssetTestContent(id);
         const std::vector<uint8_t>& content = m_content[id];
         fs->Write(id, 0, static_cast<uint32_t>(content.size()), content.data(), 0, nullptr, nullptr);
     }
