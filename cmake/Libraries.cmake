@@ -486,8 +486,8 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
                      PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
 
 # The render extras: render services, decals, the texture pool, the font
-# context, the event layer's device binding, the cinematic helpers, soft
-# bodies, cloth, the model effects' geometry (obstacles, lightning, streaks,
+# context, the event layer's device binding, soft bodies, cloth, the model
+# effects' geometry (obstacles, lightning, streaks,
 # lens flares), the GPU compute start-up and the post-processing chain. The
 # render services are material data, polygon utilities and the polygon
 # rasterizer, paged images and their textures, texture projection and the
@@ -498,7 +498,7 @@ set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscree
 pkg_check_modules(FX_CAIRO IMPORTED_TARGET cairo)
 find_library(FX_CLIPPER polyclipping)
 vl_library(eng_fx
-  ROOTS Engine/Services Engine/Cinema Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Decal Engine/Gr/Cloth
+  ROOTS Engine/Services Engine/Gr/Pool Engine/Gr/EvtGr Engine/Font Engine/Decal Engine/Gr/Cloth
         Engine/Gr/SoftBody Engine/Gr/Obstacle Engine/Gr/Lightning/Fx Engine/Gr/Streak/Fx Engine/Gr/LensFlare
         Engine/Compute Engine/PostProc
   DEPS eng_scene svc_asset
@@ -920,12 +920,15 @@ if(TARGET vara_agentview_tests)
                                                           VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
 
-# Video over the data archive: the video stream and the decoder's file I/O
-# that reads videos out of the archive, with a background ring ahead of
-# playback.
+# Cinematics: the cinema scene files and the cinematic helpers (text wrap,
+# volumes); and video over the data archive: the video stream and the
+# decoder's file I/O that reads videos out of the archive, with a background
+# ring ahead of playback. The text wrap's benchmark compares with ICU's line
+# breaks.
 vl_library(eng_cinema
-  ROOTS Engine/Video
-  DEPS svc_asset eng_gr)
+  ROOTS Engine/Cinema Engine/Video
+  DEPS eng_fx svc_asset eng_gr
+  BENCH_DEPS PkgConfig::ICU)
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg

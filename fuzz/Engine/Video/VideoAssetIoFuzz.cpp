@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 0;
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     // Up to about 1.6 MB, and a header that may claim more or less.
-    g_fileSize = (uint32_t{next()} << 13) + next() * 17u;
+    const uint32_t high = next();
+    g_fileSize = (high << 13) + next() * 17u;
     const uint32_t claimed = g_fileSize + (uint32_t{next()} << 12) - 0x40000;
     VideoIoStreamInfo stream;
     VideoIo io;
@@ -78,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t position = 0;  // where the next frame read starts
     while (at < size) {
         const uint8_t op = next() % 8;
-        const uint32_t amount = (uint32_t{next()} << 10) + next();
+        const uint32_t amountHigh = next();
+        const uint32_t amount = (amountHigh << 10) + next();
         switch (op) {
             case 0:
             case 1: {  // a frame read, here or after a seek
@@ -90,10 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (got > want)
                     std::abort();
                 for (uint32_t i = 0; i < got; ++i)
-                    if (piece[i] != ByteAt(static_cast<uint32_t>(from + i)))
+                    if (piece[i] != ByteAt(static_cast<uint32_t>(from + i))) {
+                        std::fprintf(stderr, "byte %u of a read of %u at %lld\n", i, want, (long long)from);
                         std::abort();
-                if (got)
-                    position = from + got;
+                    }
+                // A seek moves the position even when nothing is read.
+                position = from + got;
                 break;
             }
             case 2:
@@ -103,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 4: {
                 const uint32_t want = amount % 0x800;
                 piece.assign(want, 0);
-                if (io.callbacks.readHeader(&io, amount, piece.data(), want) == want && want) {
+                // A header read moves where frame reads go on, even when empty.
+                if (io.callbacks.readHeader(&io, amount, piece.data(), want) == want && !io.readError) {
                     for (uint32_t i = 0; i < want; ++i)
                         if (piece[i] != ByteAt(amount + i))
                             std::abort();
