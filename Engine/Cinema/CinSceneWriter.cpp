@@ -24,9 +24,8 @@ std::vector<T> Sorted(const T* records, uint32_t count, bool sort) {
 }
 
 template <class T>
-void Point(std::vector<T>* records, uint32_t* count, T** data) {
-    *count = static_cast<uint32_t>(records->size());
-    *data = records->empty() ? nullptr : records->data();
+T* Data(std::vector<T>& records) {
+    return records.empty() ? nullptr : records.data();
 }
 
 // The values the older layout holds in fields that the conversion by name
@@ -73,10 +72,15 @@ bool CinSceneWrite(const CinSceneData& scene, unsigned version, TArray<uint8_t>*
         Sorted(scene.resources.textResource, scene.resources.textResourceCount, sortNames);
     std::vector<CinSpeciesResourceData> species =
         Sorted(scene.resources.speciesResource, scene.resources.speciesResourceCount, sortNames);
-    Point(&scripts, &copy.resources.scriptCount, &copy.resources.script);
-    Point(&files, &copy.resources.fileNameRefCount, &copy.resources.fileNameRef);
-    Point(&texts, &copy.resources.textResourceCount, &copy.resources.textResource);
-    Point(&species, &copy.resources.speciesResourceCount, &copy.resources.speciesResource);
+    // The struct is packed: its fields are assigned, never pointed at.
+    copy.resources.scriptCount = static_cast<uint32_t>(scripts.size());
+    copy.resources.script = Data(scripts);
+    copy.resources.fileNameRefCount = static_cast<uint32_t>(files.size());
+    copy.resources.fileNameRef = Data(files);
+    copy.resources.textResourceCount = static_cast<uint32_t>(texts.size());
+    copy.resources.textResource = Data(texts);
+    copy.resources.speciesResourceCount = static_cast<uint32_t>(species.size());
+    copy.resources.speciesResource = Data(species);
 
     IPackFile* current = PackFileCreateEmpty(CIN_FILE_TYPE);
     current->WriteChunk(CIN_CHUNK_SCENE, CIN_SCENE_VERSION, cinschema::ROOTS[CIN_SCENE_VERSION], &copy);
