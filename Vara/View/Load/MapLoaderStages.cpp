@@ -157,8 +157,11 @@ void CMapLoader::StepMapStream() {
                 break;
             }
             case IMapLoaderStream::STATUS_FAILED:
+                // The thunk's tiles go with it; the slots stay for the
+                // streams still running.
                 m_host->MapThunkDestroy();
-                m_tiles.Clear();
+                for (IMapLoaderTile*& tile : m_tiles)
+                    tile = nullptr;
                 m_streamFailed = true;
                 break;
             default:

@@ -36,11 +36,13 @@ void Finish(FakeHost& host, CMapLoader& loader) {
     host.agentsLoading = 0;
     host.portalCompletion = 1;
     host.modelsLoaded = host.modelsTotal;
-    for (FakeStream& stream : host.streams)
-        if (stream.status != FakeStream::STATUS_FAILED)
-            stream.status = FakeStream::STATUS_DONE;
-    for (unsigned i = 0; i < 2000 && loader.GetState() != CMapLoader::STATE_READY && loader.GetError() == MAP_LOADER_ERROR_NONE; ++i)
+    for (unsigned i = 0; i < 2000 && loader.GetState() != CMapLoader::STATE_READY && loader.GetError() == MAP_LOADER_ERROR_NONE; ++i) {
+        // Streams made during these frames finish too.
+        for (FakeStream& stream : host.streams)
+            if (stream.status != FakeStream::STATUS_FAILED)
+                stream.status = FakeStream::STATUS_DONE;
         Frame(host, loader, 1000);
+    }
     const bool idle = loader.GetState() == CMapLoader::STATE_INIT;
     if (!idle && loader.GetState() != CMapLoader::STATE_READY && loader.GetError() == MAP_LOADER_ERROR_NONE)
         __builtin_trap();

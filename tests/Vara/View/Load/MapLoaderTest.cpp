@@ -132,11 +132,9 @@ TEST_F(MapLoaderTest, FailedOrUnreadableStreamsEndInTheStreamErrorAndTellTheServ
         Begin(2);
         host.tracker.finished = true;
         ASSERT_TRUE(RunTo(CMapLoader::STATE_MAP_STREAM));
-        if (!unreadable)
-            host.streams[1].status = FakeStream::STATUS_FAILED;
-        host.streams[0].status = FakeStream::STATUS_DONE;
-        if (unreadable)
-            host.streams[1].status = FakeStream::STATUS_DONE;
+        // A failure ahead of a stream that still completes in the same frame.
+        host.streams[0].status = unreadable ? FakeStream::STATUS_DONE : FakeStream::STATUS_FAILED;
+        host.streams[1].status = FakeStream::STATUS_DONE;
         loader.Advance(20);
         EXPECT_EQ(loader.GetState(), CMapLoader::STATE_MAP_STREAM_ERROR);
         EXPECT_EQ(loader.GetError(), MAP_LOADER_ERROR_STREAM);
