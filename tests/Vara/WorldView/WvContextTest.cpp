@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/Gr/GrTrans.h"
+#include "Vara/View/Load/MapLoaderWorldView.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Support/LogCapture.h"
@@ -18,6 +19,7 @@
 #include "tests/Support/TestExitMark.h"
 #include "tests/Support/TestNullDevice.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tests/Vara/View/Load/MapLoaderFake.h"
 
 namespace {
 
@@ -308,6 +310,32 @@ TEST_F(WvContextTest, ABrokenCameraIsLoggedAndTheViewFallsBackToIdentity) {
     GrTransGetRows(GR_TRANSFORM_VIEW, x, y, z);
     const std::vector<float> rows = {x[0], x[1], x[2], x[3], y[0], y[1], y[2], y[3], z[0], z[1], z[2], z[3]};
     EXPECT_EQ(rows, (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
+}
+
+struct WvLoaderHost final : maploadtest::TFakeHostCore<CMapLoaderWorldViewHost> {};
+
+TEST_F(WvContextTest, AMapLoadPreparesTheGameRendererAtTheArrivalAndWarmsUpThroughItsCamera) {
+    WvLoaderHost host;
+    MapLoadMetrics metrics;
+    CMapLoader loader(&host, &metrics);
+    host.files = 1;
+    host.tracker.finished = true;
+    host.modelsLoaded = host.modelsTotal = 4;
+    loader.Begin(5);
+    loader.OnServerInfo(u"m.map", &host.mapDef, {10, 20, 30}, 0.5f, 0, 0, nullptr, nullptr);
+    for (int i = 0; i < 20 && loader.GetState() != CMapLoader::STATE_MAP_STREAM; ++i)
+        loader.Advance(20);
+    host.streams[0].status = maploadtest::FakeStream::STATUS_DONE;
+    for (int i = 0; i < 200 && loader.GetState() != CMapLoader::STATE_READY; ++i)
+        loader.Advance(20);
+    ASSERT_EQ(loader.GetState(), CMapLoader::STATE_READY);
+    EXPECT_TRUE(WorldView()->HasPreparedRenderer());
+    EXPECT_FALSE(WorldView()->HasRenderer());
+    EXPECT_EQ(camera.placedAt.x, 10.0f);
+    EXPECT_EQ(camera.placedAt.z, 30.0f);
+    EXPECT_GE(host.tiles[0].renders, 50u);
+    WorldView()->InstallVaraRenderer();
+    EXPECT_EQ(WorldView()->GetRendererType(), CWvContext::RENDERER_VARA);
 }
 
 }  // namespace

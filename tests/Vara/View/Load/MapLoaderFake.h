@@ -61,7 +61,11 @@ struct FakeTracker final : IMapLoaderTracker {
     uint64_t BytesDone() override { return 1234; }
 };
 
-struct FakeHost final : IMapLoaderHost {
+// Everything but the world view, the device and the clock, over either the
+// bare interface or the world view's part of the client.
+template <class Base>
+struct TFakeHostCore : Base {
+    using Event = IMapLoaderHost::Event;
     uint32_t view = MAP_LOADER_VIEW_VARA_LOAD;
     int mapDef = 0;
     uint32_t defFlags = 0;
@@ -71,13 +75,10 @@ struct FakeHost final : IMapLoaderHost {
     int manifestIndex = -1;
     float portalCompletion = 0;
     std::u16string heldMap;
-    bool renderer = false;
     uint32_t modelsLoaded = 0, modelsTotal = 0;
     bool controlled = true;
     bool worldReady = true;
     uint32_t agentsLoading = 0;
-    bool camera = true;
-    uint32_t time = 1000;
 
     // Files of the next rebuild; each gets a stream and a tile.
     unsigned files = 0;
@@ -87,8 +88,7 @@ struct FakeHost final : IMapLoaderHost {
 
     std::vector<Event> events;
     std::vector<uint32_t> streamingModes;
-    unsigned rebuilds = 0, reuses = 0, thunkDestroys = 0, prepares = 0, finishes = 0, fileLoads = 0;
-    bool lastKeepStream = false;
+    unsigned rebuilds = 0, reuses = 0, thunkDestroys = 0, finishes = 0, fileLoads = 0;
     std::vector<bool> reuseAsks;
     unsigned streamArounds = 0;
 
@@ -131,16 +131,6 @@ struct FakeHost final : IMapLoaderHost {
     int DetailParam() override { return 0; }
     bool HighDetail() override { return false; }
     bool MissionMap(uint32_t*, uint32_t*) override { return false; }
-    bool WorldViewHasRenderer() override { return renderer; }
-    void PrepareVaraRenderer(const Coord3f&, float, bool, bool keepStream) override {
-        ++prepares;
-        lastKeepStream = keepStream;
-    }
-    bool WorldViewCamera(MapLoaderCamera* out) override {
-        *out = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0.87f, 640, 480};
-        return camera;
-    }
-    void FlushDevice() override {}
     uint32_t ModelsLoaded() override { return modelsLoaded; }
     uint32_t ModelsTotal() override { return modelsTotal; }
     void ModelsAdvance() override {}
@@ -152,6 +142,25 @@ struct FakeHost final : IMapLoaderHost {
     void WorldReadinessRebuild() override {}
     bool IsWorldReady() override { return worldReady; }
     void PagedImagesAdvance() override {}
+};
+
+struct FakeHost final : TFakeHostCore<IMapLoaderHost> {
+    bool renderer = false;
+    bool camera = true;
+    uint32_t time = 1000;
+    unsigned prepares = 0;
+    bool lastKeepStream = false;
+
+    bool WorldViewHasRenderer() override { return renderer; }
+    void PrepareVaraRenderer(const Coord3f&, float, bool, bool keepStream) override {
+        ++prepares;
+        lastKeepStream = keepStream;
+    }
+    bool WorldViewCamera(MapLoaderCamera* out) override {
+        *out = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0.87f, 640, 480};
+        return camera;
+    }
+    void FlushDevice() override {}
     uint32_t TimeMs() override { return time; }
 };
 
