@@ -312,6 +312,21 @@ TEST_F(WvContextTest, ABrokenCameraIsLoggedAndTheViewFallsBackToIdentity) {
     EXPECT_EQ(rows, (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
 }
 
+TEST_F(WvContextTest, TheCinemaRendererDrawsTheMapBehindTheCinematicOnlyWhenOneIsLoaded) {
+    WorldView()->SelectCinemaRenderer();
+    WorldView()->Render(0.5f, WV_EYE_CENTER);
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{"post-begin 1", "cinema-0", "post-begin 26", "cinema-1"}));
+    frame.calls.clear();
+    frame.map = true;
+    frame.cinematic = true;
+    WorldView()->Render(0.5f, WV_EYE_CENTER);
+    EXPECT_EQ(frame.calls,
+              (std::vector<std::string>{"map-view", "map-render", "cinema-0", "map-end", "post-begin 26", "cinema-1"}));
+    EXPECT_EQ(frame.renderKind, GR_PERSPECTIVE_DIAGONAL);
+    EXPECT_FLOAT_EQ(frame.renderFov, 0.5f);  // the cinematic's own
+    EXPECT_FALSE(WorldView()->IsCameraAvailable());
+}
+
 struct WvLoaderHost final : maploadtest::TFakeHostCore<CMapLoaderWorldViewHost> {};
 
 TEST_F(WvContextTest, AMapLoadPreparesTheGameRendererAtTheArrivalAndWarmsUpThroughItsCamera) {
