@@ -270,6 +270,18 @@ TEST_F(MapLoaderTest, ProgressIsAtLeastAHalfAfterFifteenMinutesOfNothingAndNever
     EXPECT_GE(loader.GetProgress(), 0.99f);
 }
 
+TEST_F(MapLoaderTest, TheDownloadCountsFilesFromTheLoadsStartAndWeighsFiftyAgainstTheRest) {
+    host.tracker.done = 2;  // done before this load began
+    host.tracker.total = 22;
+    Begin(0);
+    ASSERT_TRUE(RunTo(CMapLoader::STATE_MAP_DOWNLOAD, 5, 0));
+    host.tracker.done = 12;
+    // download 10 of 20, content done, no models or agents yet
+    EXPECT_NEAR(loader.GetProgress(), (0.5f * 50 + 1) / (50 + 1 + 15 + 5), 1e-5f);
+    host.tracker.total = 2;  // nothing to download: the download weighs a half
+    EXPECT_NEAR(loader.GetProgress(), 1.0f / (0.5f + 1 + 15 + 5), 1e-5f);
+}
+
 TEST_F(MapLoaderTest, ServerInformationThatNoStageWaitsForIsLoggedAndDropped) {
     Begin(0);
     host.tracker.finished = false;
