@@ -909,6 +909,11 @@ vl_library(vara_agentview
   ROOTS Vara/AgentView Vara/Animation
   DEPS eng_agent eng_model eng_scene vara_content vara_charcli)
 
+# The views: the map loader with its fourteen states (Vara/View/Load), the
+# world view context that owns the renderer in force, its cinema and game
+# renderers and the screen tint (Vara/WorldView).
+vl_library(vara_view ROOTS Vara/View Vara/WorldView DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
+
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
 add_executable(vl2-agents tools/AgentsRun/AgentsRunMain.cpp)

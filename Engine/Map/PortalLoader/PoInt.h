@@ -69,7 +69,7 @@ public:
     static constexpr float NEAR_MARGIN = 1536.0f;
 
 private:
-    void ReadArrival();
+    void TakeManifest();
     void Step(bool near);
 
     IPoModelCache* m_owner;
