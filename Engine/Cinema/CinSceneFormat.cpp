@@ -103,8 +103,12 @@ void UpgradeV6(void*, const void* oldData, void* newData, CTempHeap* heap) {
 
 // Into 12: the environment map becomes a file-id field, which the
 // conversion by field name does not fill from a path; the types move too.
-void UpgradeV12(void*, const void* oldData, void* newData, CTempHeap* heap) {
+void MoveV12(void*, const void* oldData, void* newData, CTempHeap* heap) {
     CopySequenceStrings(ROOTS[11], oldData, ROOTS[12], newData, heap, false);
+}
+
+void UpgradeV12(void* context, const void* oldData, void* newData, CTempHeap* heap) {
+    MoveV12(context, oldData, newData, heap);
     (void)CinSceneRenumber(ROOTS[12], newData, CinSceneRulesInto(12), false);
 }
 
@@ -175,6 +179,25 @@ constexpr auto MakeVersions(std::index_sequence<V...>) {
 constexpr auto VERSIONS = MakeVersions(std::make_index_sequence<CIN_SCENE_VERSIONS>());
 constexpr PackFilter FILTERS[] = {{CIN_CHUNK_SCENE, CIN_SCENE_VERSIONS, VERSIONS.data()}};
 
+// Opening takes the steps that move fields one by one, and leaves the
+// renumbering to one walk at the end: renumbering changes nothing but type
+// values, which the conversions carry unchanged, so the steps compose.
+constexpr PackFilterProc MoveOf(unsigned v) {
+    switch (v) {
+    case 6: return &UpgradeV6;
+    case 12: return &MoveV12;
+    case 13: return &UpgradeV13;
+    case 30: return &UpgradeV30;
+    default: return nullptr;
+    }
+}
+template <size_t... V>
+constexpr auto MakeOpenVersions(std::index_sequence<V...>) {
+    return std::array<PackVersion, sizeof...(V)>{PackVersion{ROOTS[V], MoveOf(V), 0, 0}...};
+}
+constexpr auto OPEN_VERSIONS = MakeOpenVersions(std::make_index_sequence<CIN_SCENE_VERSIONS>());
+constexpr PackFilter OPEN_FILTERS[] = {{CIN_CHUNK_SCENE, CIN_SCENE_VERSIONS, OPEN_VERSIONS.data()}};
+
 // Sorted by the name read as an unsigned 64-bit number.
 template <class T>
 const T* FindByName(const T* records, uint32_t count, uint64_t name) {
@@ -208,9 +231,12 @@ const CinSceneData* CinSceneOpen(uint32_t bytes, const void* data, IPackFile** o
         pack->Release();
         return nullptr;
     }
-    pack->Filter(1, FILTERS, nullptr);
+    const int stored = pack->GetChunkVersion(CIN_CHUNK_SCENE);
+    pack->Filter(1, OPEN_FILTERS, nullptr);
     uint32_t size = 0;
-    const auto* scene = static_cast<const CinSceneData*>(pack->LockChunk(CIN_CHUNK_SCENE, CIN_SCENE_VERSION, &size));
+    auto* scene = static_cast<CinSceneData*>(pack->LockChunk(CIN_CHUNK_SCENE, CIN_SCENE_VERSION, &size));
+    if (scene && stored >= 0 && stored < int(CIN_SCENE_VERSION))
+        CinSceneRenumberSince(scene, unsigned(stored));
     if (!DATA_CHECK_OK(scene && size >= sizeof(CinSceneData), "cinema: the file holds no scene") ||
         !DATA_CHECK_OK(scene->sequenceCount && scene->sequence, "cinema: the scene has no sequence")) {
         if (scene)

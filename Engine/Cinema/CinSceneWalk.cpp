@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Cinema/CinSceneFormat.h"
 #include "Services/TempHeap/TempHeap.h"
 
 namespace {
@@ -55,6 +56,9 @@ constexpr CinTypeRule RULES_32[] = {{CIN_TYPE_TRACK, 36, 255, 1}};
 constexpr CinTypeRule RULES_33[] = {{CIN_TYPE_PROPERTY, 6, 255, 1}};
 constexpr CinTypeRule RULES_34[] = {{CIN_TYPE_PROPERTY, 51, 255, 1}};
 constexpr CinTypeRule RULES_36[] = {{CIN_TYPE_GROUP, 14, 255, 1}, {CIN_TYPE_PROPERTY, 68, 255, 1}};
+
+// Versions 0 to 36.
+constexpr unsigned CIN_RULE_VERSIONS = 37;
 
 template <size_t N>
 constexpr CinTypeRules Rules(const CinTypeRule (&rules)[N]) {
@@ -161,19 +165,76 @@ uint8_t Forward(const CinTypeRules& rules, uint8_t kind, uint8_t value) {
     return value;
 }
 
-bool MapByte(const CinTypeRules& rules, uint8_t kind, uint8_t* value, bool inverse) {
-    uint8_t out;
-    if (!CinSceneMapType(rules, kind, *value, inverse, &out))
-        return false;
-    *value = out;
-    return true;
+// Where the types lie in one version's records, looked up once a walk.
+struct CTypeLayout {
+    uint32_t trackGroup, groupType, prop, track, propType, trackType;
+    uint32_t groupStride, propStride, trackStride;
+    explicit CTypeLayout(const PackFieldDef* sequence) {
+        const PackFieldDef* group = CinWalkChild(sequence, "trackGroup");
+        const PackFieldDef* prop = CinWalkChild(group, "prop");
+        const PackFieldDef* track = CinWalkChild(group, "track");
+        trackGroup = CinWalkOffset(sequence, "trackGroup");
+        groupType = CinWalkOffset(group, "type");
+        this->prop = CinWalkOffset(group, "prop");
+        this->track = CinWalkOffset(group, "track");
+        propType = CinWalkOffset(prop, "type");
+        trackType = CinWalkOffset(track, "type");
+        groupStride = PackStructSize(group, 8);
+        propStride = PackStructSize(prop, 8);
+        trackStride = PackStructSize(track, 8);
+    }
+};
+
+// The step's value for each old value (or, inverse, the old value for each
+// new one); false where there is none.
+struct CTypeTable {
+    uint8_t to[256];
+    bool defined[256];
+    bool identity = true;
+    // The composition of the steps after the version up to the current one.
+    CTypeTable(uint8_t kind, unsigned fromVersion) {
+        for (unsigned v = 0; v < 256; ++v) {
+            defined[v] = true;
+            to[v] = uint8_t(v);
+        }
+        for (unsigned step = fromVersion + 1; step < CIN_RULE_VERSIONS; ++step) {
+            const CinTypeRules rules = CinSceneRulesInto(step);
+            for (uint32_t i = 0; i < rules.count; ++i)
+                identity = identity && rules.rules[i].kind != kind;
+            for (unsigned v = 0; v < 256 && rules.count; ++v)
+                to[v] = Forward(rules, kind, to[v]);
+        }
+    }
+    CTypeTable(const CinTypeRules& rules, uint8_t kind, bool inverse) {
+        for (uint32_t i = 0; i < rules.count; ++i)
+            identity = identity && rules.rules[i].kind != kind;
+        if (identity)
+            return;
+        for (unsigned v = 0; v < 256; ++v) {
+            defined[v] = inverse ? CinSceneMapType(rules, kind, uint8_t(v), true, &to[v]) : true;
+            if (!inverse)
+                to[v] = Forward(rules, kind, uint8_t(v));
+        }
+    }
+};
+
+uint8_t* ArrayAt(uint8_t* record, uint32_t offset, uint32_t* count) {
+    uint8_t* data;
+    std::memcpy(count, record + offset, 4);
+    std::memcpy(&data, record + offset + 4, sizeof data);
+    if (!data)
+        *count = 0;
+    return data;
 }
 
-bool RenumberRecords(const CinWalkArray& records, uint8_t kind, const CinTypeRules& rules, bool inverse) {
-    const uint32_t at = CinWalkOffset(records.schema, "type");
+bool RenumberRecords(uint8_t* records, uint32_t count, uint32_t stride, uint32_t typeAt, const CTypeTable& table) {
     bool all = true;
-    for (uint32_t i = 0; records.schema && at != CIN_WALK_ABSENT && i < records.count; ++i)
-        all = MapByte(rules, kind, records.Element(i) + at, inverse) && all;
+    for (uint32_t i = 0; !table.identity && i < count; ++i) {
+        uint8_t& type = records[size_t{i} * stride + typeAt];
+        all = table.defined[type] && all;
+        if (table.defined[type])
+            type = table.to[type];
+    }
     return all;
 }
 
@@ -193,21 +254,40 @@ bool CinSceneMapType(const CinTypeRules& rules, uint8_t kind, uint8_t value, boo
     return false;
 }
 
-bool CinSceneRenumber(const PackFieldDef* root, void* data, const CinTypeRules& rules, bool inverse) {
-    if (!rules.count)
-        return true;
-    bool all = true;
+namespace {
+
+bool RenumberWith(const PackFieldDef* root, void* data, const CTypeTable& groups, const CTypeTable& props,
+                  const CTypeTable& tracks) {
     const CinWalkArray sequences = CinWalkArrayOf(root, data, "sequence");
+    if (!sequences.count || (groups.identity && props.identity && tracks.identity))
+        return true;
+    const CTypeLayout at(sequences.schema);
+    bool all = true;
     for (uint32_t s = 0; s < sequences.count; ++s) {
-        const CinWalkArray groups = CinWalkArrayOf(sequences.schema, sequences.Element(s), "trackGroup");
-        all = RenumberRecords(groups, CIN_TYPE_GROUP, rules, inverse) && all;
-        for (uint32_t g = 0; g < groups.count; ++g) {
-            const uint8_t* group = groups.Element(g);
-            all = RenumberRecords(CinWalkArrayOf(groups.schema, group, "prop"), CIN_TYPE_PROPERTY, rules, inverse) &&
-                  all;
-            all = RenumberRecords(CinWalkArrayOf(groups.schema, group, "track"), CIN_TYPE_TRACK, rules, inverse) &&
-                  all;
+        uint32_t groupCount;
+        uint8_t* group = ArrayAt(sequences.Element(s), at.trackGroup, &groupCount);
+        all = RenumberRecords(group, groupCount, at.groupStride, at.groupType, groups) && all;
+        for (uint32_t g = 0; g < groupCount && !(props.identity && tracks.identity); ++g, group += at.groupStride) {
+            uint32_t count;
+            uint8_t* records = ArrayAt(group, at.prop, &count);
+            all = RenumberRecords(records, count, at.propStride, at.propType, props) && all;
+            records = ArrayAt(group, at.track, &count);
+            all = RenumberRecords(records, count, at.trackStride, at.trackType, tracks) && all;
         }
     }
     return all;
+}
+
+}  // namespace
+
+bool CinSceneRenumber(const PackFieldDef* root, void* data, const CinTypeRules& rules, bool inverse) {
+    if (!rules.count)
+        return true;
+    return RenumberWith(root, data, CTypeTable(rules, CIN_TYPE_GROUP, inverse), CTypeTable(rules, CIN_TYPE_PROPERTY, inverse),
+                        CTypeTable(rules, CIN_TYPE_TRACK, inverse));
+}
+
+void CinSceneRenumberSince(void* data, unsigned fromVersion) {
+    (void)RenumberWith(CinSceneSchema(CIN_RULE_VERSIONS - 1), data, CTypeTable(CIN_TYPE_GROUP, fromVersion),
+                       CTypeTable(CIN_TYPE_PROPERTY, fromVersion), CTypeTable(CIN_TYPE_TRACK, fromVersion));
 }

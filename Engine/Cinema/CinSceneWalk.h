@@ -59,3 +59,7 @@ bool CinSceneMapType(const CinTypeRules& rules, uint8_t kind, uint8_t value, boo
 // takes the values back to the version before the step; false when a value
 // has none (it is then left as it was).
 bool CinSceneRenumber(const PackFieldDef* root, void* data, const CinTypeRules& rules, bool inverse);
+// The steps after the version up to the current one in one walk: they only
+// change type values, which the conversions between them carry unchanged,
+// so their composition is applied to the current layout at once.
+void CinSceneRenumberSince(void* data, unsigned fromVersion);

@@ -197,6 +197,20 @@ TEST_F(CinSceneFile, AVersionZeroFileHasItsTypesRenumberedThroughEveryStep) {
     EXPECT_EQ(g.type, f.groups[0].type);
     EXPECT_EQ(g.track[0].type, f.tracks[0].type);
     EXPECT_EQ(g.prop[0].type, f.props[0].type);
+    // Opening renumbers in one walk at the end; the version table's steps,
+    // one by one, come to the same.
+    IPackFile* stepped = PackFileCreate(0, bytes.Count(), bytes.Data());
+    ASSERT_TRUE(stepped);
+    stepped->Filter(1, CinSceneFilters(), nullptr);
+    const auto* byStep = static_cast<const CinSceneData*>(stepped->LockChunk(CIN_CHUNK_SCENE, CIN_SCENE_VERSION, &size));
+    ASSERT_TRUE(byStep);
+    const CinTrackGroupData& s = byStep->sequence[0].trackGroup[0];
+    EXPECT_EQ(s.type, g.type);
+    EXPECT_EQ(s.track[0].type, g.track[0].type);
+    EXPECT_EQ(s.prop[0].type, g.prop[0].type);
+    EXPECT_EQ(std::u16string(byStep->sequence[0].environmentMap), u"env/dawn.dds");
+    stepped->UnlockChunk(CIN_CHUNK_SCENE);
+    stepped->Release();
     // The scene's own group is never renumbered.
     EXPECT_EQ(scene->trackGroup, nullptr);  // version 0 has none
 }
