@@ -9,15 +9,12 @@
 namespace {
 
 const PackFieldDef* Find(const PackFieldDef* schema, const char* name, uint32_t* offset) {
-    uint32_t at = 0;
-    for (; PACK_DEF_TYPE(schema->type) != PACK_FIELD_END; ++schema) {
-        if (std::strcmp(schema->name, name) == 0) {
-            *offset = at;
-            return schema;
-        }
-        at += PackFieldSize(*schema, 8);
-    }
-    return nullptr;
+    *offset = PackFieldOffset(schema, name);
+    if (*offset == PACK_FIELD_ABSENT)
+        return nullptr;
+    while (std::strcmp(schema->name, name) != 0)
+        ++schema;
+    return schema;
 }
 
 bool IsString(uint32_t code) {
@@ -67,10 +64,7 @@ constexpr CinTypeRules Rules(const CinTypeRule (&rules)[N]) {
 
 }  // namespace
 
-uint32_t CinWalkOffset(const PackFieldDef* schema, const char* name) {
-    uint32_t offset = CIN_WALK_ABSENT;
-    return Find(schema, name, &offset) ? offset : CIN_WALK_ABSENT;
-}
+uint32_t CinWalkOffset(const PackFieldDef* schema, const char* name) { return PackFieldOffset(schema, name); }
 
 const PackFieldDef* CinWalkChild(const PackFieldDef* schema, const char* name) {
     uint32_t offset;

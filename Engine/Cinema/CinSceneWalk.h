@@ -9,7 +9,7 @@
 
 class CTempHeap;
 
-inline constexpr uint32_t CIN_WALK_ABSENT = 0xFFFFFFFFu;
+inline constexpr uint32_t CIN_WALK_ABSENT = PACK_FIELD_ABSENT;
 
 // The field's offset in the 64-bit layout, or CIN_WALK_ABSENT.
 uint32_t CinWalkOffset(const PackFieldDef* schema, const char* name);

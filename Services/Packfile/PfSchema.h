@@ -212,6 +212,24 @@ constexpr const PackFieldDef& PackSchemaEnd(const PackFieldDef* schema) {
     return *schema;
 }
 
+// Where a field named so lies in the layout whose pointers are pointerSize
+// bytes, for code that reads records of several versions by field name.
+inline constexpr uint32_t PACK_FIELD_ABSENT = 0xFFFFFFFFu;
+constexpr bool PackNamesEqual(const char* a, const char* b) {
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+constexpr uint32_t PackFieldOffset(const PackFieldDef* schema, const char* name, uint32_t pointerSize = 8) {
+    uint32_t offset = 0;
+    for (; PACK_DEF_TYPE(schema->type) != PACK_FIELD_END; ++schema) {
+        if (PackNamesEqual(schema->name, name))
+            return offset;
+        offset += PackFieldSize(*schema, pointerSize);
+    }
+    return PACK_FIELD_ABSENT;
+}
+
 // Proves that Type is the 64-bit layout of the schema and that the schema's
 // 32-bit size is the one its closing record declares.
 #define PACK_SCHEMA_CHECK(Type, schema)                                                             \
