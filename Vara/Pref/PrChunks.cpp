@@ -18,6 +18,7 @@
 #include "Vara/Pref/PrGuesting.h"
 #include "Vara/Pref/PrInputBinding.h"
 #include "Vara/Pref/PrInt.h"
+#include "Vara/Pref/PrUx.h"
 
 namespace {
 
@@ -71,38 +72,30 @@ constexpr PrefVersion s_inptVersions[] = {{PREF_PACK_INPUT_BINDING_V0, nullptr, 
 constexpr PrefVersion s_coreVersions[] = {{PACK_PREF_CORE_V0, nullptr, 0}};
 // 'sqwd': the squad context.
 constexpr PrefVersion s_sqwdVersions[] = {{PREF_PACK_SQUAD_V0, nullptr, 0}};
-// 'uxlc': the interface context.
-PREF_OPAQUE(s_uxlcV0, "PrefPackUxLocal", 17)
-PREF_OPAQUE(s_uxlcV1, "PrefPackUxLocal", 18)
-PREF_OPAQUE(s_uxlcV2, "PrefPackUxLocal", 22)
-PREF_OPAQUE(s_uxlcV3, "PrefPackUxLocal", 24)
-PREF_OPAQUE(s_uxlcV4, "PrefPackUxLocal", 29)
-PREF_OPAQUE(s_uxlcV5, "PrefPackUxLocal", 30)
-constexpr PrefVersion s_uxlcVersions[] = {{s_uxlcV0, nullptr, 0}, {s_uxlcV1, nullptr, 0},
-                                          {s_uxlcV2, nullptr, 0}, {s_uxlcV3, nullptr, 0},
-                                          {s_uxlcV4, nullptr, 0}, {s_uxlcV5, nullptr, 0},
+// 'uxlc', 'uxch', 'uxac': the interface context (older layouts and their
+// upgrades in PrUx.h).
+constexpr PrefVersion s_uxlcVersions[] = {{PREF_PACK_UX_LOCAL_V0, nullptr, 0},
+                                          {PREF_PACK_UX_LOCAL_V1, PrefUxLocalUpgrade1, 0},
+                                          {PREF_PACK_UX_LOCAL_V2, nullptr, 0},
+                                          {PREF_PACK_UX_LOCAL_V3, PrefUxLocalUpgrade3, 0},
+                                          {PREF_PACK_UX_LOCAL_V4, PrefUxLocalUpgrade4, 0},
+                                          {PREF_PACK_UX_LOCAL_V5, PrefUxLocalUpgrade5, 0},
                                           {PREF_PACK_UX_LOCAL_V6, nullptr, 0}};
-// 'uxch': the interface context.
-PREF_OPAQUE(s_uxchV0, "PrefPackUxChar", 18)
-constexpr PrefVersion s_uxchVersions[] = {{s_uxchV0, nullptr, 0}, {PREF_PACK_UX_CHAR_V1, nullptr, 0}};
-// 'uxac': the interface context.
-PREF_OPAQUE(s_uxacV0, "PrefPackUxAccount", 13)
-PREF_OPAQUE(s_uxacV1, "PrefPackUxAccount", 14)
-PREF_OPAQUE(s_uxacV2, "PrefPackUxAccount", 22)
-PREF_OPAQUE(s_uxacV3, "PrefPackUxAccount", 26)
-PREF_OPAQUE(s_uxacV4, "PrefPackUxAccount", 27)
-PREF_OPAQUE(s_uxacV5, "PrefPackUxAccount", 28)
-PREF_OPAQUE(s_uxacV6, "PrefPackUxAccount", 29)
-PREF_OPAQUE(s_uxacV7, "PrefPackUxAccount", 29)
-PREF_OPAQUE(s_uxacV8, "PrefPackUxAccount", 31)
-PREF_OPAQUE(s_uxacV9, "PrefPackUxAccount", 33)
-PREF_OPAQUE(s_uxacV10, "PrefPackUxAccount", 34)
-PREF_OPAQUE(s_uxacV11, "PrefPackUxAccount", 34)
-constexpr PrefVersion s_uxacVersions[] = {
-    {s_uxacV0, nullptr, 0}, {s_uxacV1, nullptr, 0},  {s_uxacV2, nullptr, 0},  {s_uxacV3, nullptr, 0},
-    {s_uxacV4, nullptr, 0}, {s_uxacV5, nullptr, 0},  {s_uxacV6, nullptr, 0},  {s_uxacV7, nullptr, 0},
-    {s_uxacV8, nullptr, 0}, {s_uxacV9, nullptr, 0},  {s_uxacV10, nullptr, 0}, {s_uxacV11, nullptr, 0},
-    {PREF_PACK_UX_ACCOUNT_V12, nullptr, 0}};
+constexpr PrefVersion s_uxchVersions[] = {{PREF_PACK_UX_CHAR_V0, nullptr, 0},
+                                          {PREF_PACK_UX_CHAR_V1, PrefUxCharUpgrade1, 0}};
+constexpr PrefVersion s_uxacVersions[] = {{PREF_PACK_UX_ACCOUNT_V0, nullptr, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V1, PrefUxAccountUpgrade1, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V2, nullptr, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V3, PrefUxAccountUpgrade3, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V4, nullptr, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V5, nullptr, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V6, nullptr, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V6, PrefUxAccountUpgrade7, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V8, nullptr, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V9, PrefUxAccountUpgrade9, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V10, PrefUxAccountUpgrade10, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V10, PrefUxAccountUpgrade11, 0},
+                                          {PREF_PACK_UX_ACCOUNT_V12, nullptr, 0}};
 // 'dlog': the dialog manager.
 constexpr PrefVersion s_dlogVersions[] = {{PREF_PACK_DIALOG_V0, nullptr, 0}};
 // 'umap': the compass manager.
