@@ -292,6 +292,9 @@ constexpr uint32_t CONTAINER_DATA_FLAGS = 0;   // u32
 constexpr uint32_t CONTAINER_DATA_CONTENTS = 4;  // slot: item record slots
 constexpr uint32_t CONTAINER_DATA_COUNT = 8;     // u32
 constexpr uint32_t CONTAINER_DATA_BYTES = 12;
+// Bags: the number of inventory slots they open.
+constexpr uint32_t BAG_DATA_SLOTS = 0;         // u32
+constexpr uint32_t BAG_DATA_BYTES = 4;
 constexpr uint32_t GIZMO_DATA_FLAGS = 0;       // u32
 constexpr uint32_t GIZMO_DATA_KIND = 4;        // u32
 constexpr uint32_t GIZMO_DATA_BYTES = 8;

@@ -180,6 +180,9 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
         def->contentCount = def->contents ? count : 0;
         break;
     }
+    case ITEM_TYPE_BAG:
+        def->bagSlots = kind.Word(BAG_DATA_SLOTS);
+        break;
     case ITEM_TYPE_GIZMO:
         def->kindFlags = kind.Word(GIZMO_DATA_FLAGS);
         def->kindSubType = kind.Word(GIZMO_DATA_KIND);

@@ -123,6 +123,8 @@ struct ItemConstDef {
     // the container's list of record slots (ItemConstGetContent reads one).
     const void* contents = nullptr;
     uint32_t contentCount = 0;
+    // Bags: the inventory slots they open.
+    uint32_t bagSlots = 0;
     // Upgrade components (and infusions): their stat record in the content,
     // null for none.
     const void* statDef = nullptr;

@@ -584,6 +584,10 @@ TEST_F(ItCliContextTest, DefinitionsReadTheirKindDataAndTheRecordsTheyReach) {
     EXPECT_FALSE(ItemConstCanPreview(read(TI::CONTAINER_NESTED)));
     EXPECT_EQ(ItemConstGetContent(read(TI::Def(4)), 1), ItemCliFindItemDef(TI::Def(1)));
     EXPECT_EQ(ItemConstGetContent(read(TI::Def(4)), 2), nullptr);
+    // A bag opens its slots in the inventory.
+    EXPECT_EQ(read(TI::Def(2)).bagSlots, TI::BAG_SLOTS);
+    ASSERT_NE(Items()->FindItemDef(TI::Def(2)), nullptr);
+    EXPECT_EQ(Items()->FindItemDef(TI::Def(2))->bagSize, TI::BAG_SLOTS);
 
     const auto collect = [](std::initializer_list<const void*> records) {
         TArray<ItemConstRecordRef> out;

@@ -28,6 +28,7 @@ constexpr uint32_t SKIN_ARMOR = 1, SKIN_BACK = 2, SKIN_WEAPON = 3;
 constexpr uint32_t DYE_A = 77, DYE_HIDDEN = 78;
 constexpr uint32_t WEAPON_TYPE = 5;
 constexpr uint32_t TOOL_USES = 25, GATHERING_USES = 10;
+constexpr uint32_t BAG_SLOTS = 12;
 constexpr uint32_t DYE_COLOR_TYPE = 125;
 
 inline void Add(CContentPackBuilder& pack, uint32_t ns) {
@@ -120,6 +121,9 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
             pack.SetU32(containers[0] + CONTAINER_DATA_FLAGS, 1);
             containers[1] = item(CONTAINER_UNSTACKED, type, CONTAINER_DATA_BYTES);
             containers[2] = item(CONTAINER_NESTED, type, CONTAINER_DATA_BYTES);
+            break;
+        case 2:
+            pack.SetU32(item(Def(type), type, BAG_DATA_BYTES) + BAG_DATA_SLOTS, BAG_SLOTS);
             break;
         case 11:
             pack.SetLocalSlot(item(Def(type), type, 4) + ITEM_DATA_SKIN, skins[1]);
