@@ -236,6 +236,11 @@ constexpr uint32_t ITEM_FIXED_VALUE = 100;     // u32 vendor value
 constexpr uint32_t ITEM_RESTRICTION = 104;     // u32, non-zero: not tradable
 constexpr uint32_t ITEM_RESTRICTION_MASK = 108;  // u32 profession, race and sex bits
 constexpr uint32_t ITEM_RECORD_BYTES = 112;
+// The project's display fields. Items and skins (laid out alike) keep their
+// icon as a text slot; a skin keeps the file ids of its two model files.
+constexpr uint32_t ITEM_ICON_FILE = 48;        // slot: text, 0 none
+constexpr uint32_t SKIN_FILE_A = 64;           // u32 file id, 0 none
+constexpr uint32_t SKIN_FILE_B = 68;           // u32 file id, 0 none
 // Type data of armour (type 0), trinkets (15), gathering tools (6), upgrade
 // components (17) and consumables (3: a kind, then the slot of a skin list
 // whose flag bit 0 picks skins by key).

@@ -139,6 +139,8 @@ private:
 class CItemBack final : public CItemSkinned {
 public:
     using CItemSkinned::CItemSkinned;
+    bool GetSkinFileA(char16_t* fileName) const override { return ItemCliSkinFile(GetSkinDef(), false, fileName); }
+    bool GetSkinFileB(char16_t* fileName) const override { return ItemCliSkinFile(GetSkinDef(), true, fileName); }
     void OnBackMsg(const ItMsgSrv714& msg) override;
 };
 
@@ -146,6 +148,8 @@ class CItemWeapon final : public CItemSkinned {
 public:
     using CItemSkinned::CItemSkinned;
     CItemWeapon* GetItemWeapon() override { return this; }
+    bool GetSkinFileA(char16_t* fileName) const override { return ItemCliSkinFile(GetSkinDef(), false, fileName); }
+    bool GetSkinFileB(char16_t* fileName) const override { return ItemCliSkinFile(GetSkinDef(), true, fileName); }
     uint32_t GetAnimationIndex() const { return m_animationIndex; }
     void SetAnimationIndex(uint32_t index) { m_animationIndex = index; }
     uint32_t GetTeam() const { return m_team; }
@@ -169,8 +173,14 @@ public:
     uint32_t GetStoredUses() const { return m_uses.GetUsesLeft(); }
     uint32_t GetAnimationIndex() const { return m_animationIndex; }
     void SetAnimationIndex(uint32_t index) { m_animationIndex = index; }
-    // The appearance record of the kind data.
+    // The appearance record of the kind data, and its model files.
     const void* GetDefaultSkinDef() const override;
+    bool GetSkinFileA(char16_t* fileName) const override {
+        return ItemCliSkinFile(GetDefaultSkinDef(), false, fileName);
+    }
+    bool GetSkinFileB(char16_t* fileName) const override {
+        return ItemCliSkinFile(GetDefaultSkinDef(), true, fileName);
+    }
     void OnAnimationIndexMsg(const ItMsgSrv706& msg) override;
     void OnGatheringMsg(const ItMsgSrv716& msg) override;
     void OnUsesMsg(const ItMsgSrv729& msg) override;

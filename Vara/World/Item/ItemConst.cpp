@@ -21,6 +21,12 @@ uint32_t Word(const void* record, uint32_t offset) {
     return field ? BytesLoadLe32(field) : 0;
 }
 
+// A text slot of a record; null for none.
+const char16_t* TextSlot(const void* record, uint32_t offset) {
+    const uint32_t text = Word(record, offset);
+    return text ? ContentArenaText(text) : nullptr;
+}
+
 
 // The weapon bits of an upgrade's applies-to mask, by weapon type; -1 for
 // weapon types no upgrade names.
@@ -117,6 +123,7 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     def->fixedValue = Word(itemRecord, ITEM_FIXED_VALUE);
     def->restriction = Word(itemRecord, ITEM_RESTRICTION);
     def->restrictionMask = Word(itemRecord, ITEM_RESTRICTION_MASK);
+    def->iconFile = TextSlot(itemRecord, ITEM_ICON_FILE);
     const KindData kind{Word(itemRecord, ITEM_TYPE_DATA)};
     if (!kind.offset)
         return true;
@@ -126,6 +133,8 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     case ITEM_TYPE_GATHERING:
     case ITEM_TYPE_WEAPON:
         def->defaultSkin = kind.Slot(ITEM_DATA_SKIN);
+        if (def->defaultSkin)
+            def->defaultSkinIcon = TextSlot(def->defaultSkin, ITEM_ICON_FILE);
         break;
     default:
         break;

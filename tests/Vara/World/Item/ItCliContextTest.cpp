@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Engine/Text/TextApi.h"
+#include "Services/File3/FileId.h"
 #include "Engine/Agent/AgWorld.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -353,6 +355,54 @@ TEST_F(ItCliContextTest, UpgradesReportWhatChangedAndInfusionListsShrinkSilently
     Items()->GetItem(2)->SetOverrideSkin(ItemCliFindSkin(TI::SKIN_BACK));
     EXPECT_EQ(Items()->GetItem(2)->GetSkinDef(), ItemCliFindSkin(TI::SKIN_ARMOR));
     EXPECT_EQ(m_item.Take(), (std::vector<std::string>{"skin", "skin", "skin"}));
+}
+
+TEST_F(ItCliContextTest, NamesIconsAndModelFilesComeFromTheDefinitionAndTheSkinShown) {
+    const auto coded = [](TextCoded text) { return std::u16string(text.words ? text.words : u""); };
+    const auto file = [](uint32_t id) {
+        char16_t name[FILE_ID_PATH_CHARS + 1] = {};
+        FileConvertIdToPath(id, 0, name);
+        return std::u16string(name);
+    };
+    const auto files = [](const CItem* item) {
+        char16_t a[FILE_ID_PATH_CHARS + 1] = {}, b[FILE_ID_PATH_CHARS + 1] = {};
+        const bool hasA = item->GetSkinFileA(a), hasB = item->GetSkinFileB(b);
+        return std::make_pair(hasA ? std::u16string(a) : u"-", hasB ? std::u16string(b) : u"-");
+    };
+    CItem* weapon = Make(18, 1);
+    CItem* armour = Make(0, 2);
+    CItem* trinket = Make(15, 3);
+    CItem* gathering = Make(6, 4);
+    CItem* consumable = Make(3, 5);
+    // Its own name text, else the unnamed text around the internal name.
+    EXPECT_EQ(coded(weapon->GetName()), coded(TextEncodeStr(TI::WEAPON_NAME_TEXT)));
+    const std::u16string unnamed = coded(armour->GetName());
+    EXPECT_NE(unnamed, coded(TextEncodeStr(49787)));
+    EXPECT_NE(unnamed.find(u"Items.Test"), std::u16string::npos);
+    // The skin's icon, else the definition's, else none.
+    EXPECT_EQ(std::u16string(armour->GetIconFileName()), u"armour-skin.tex");
+    EXPECT_EQ(std::u16string(trinket->GetIconFileName()), u"trinket.tex");
+    EXPECT_EQ(consumable->GetIconFileName(), nullptr);
+    // Weapons give their skin's files, gathering tools their look's; others
+    // the default look's first file only.
+    EXPECT_EQ(files(weapon), std::make_pair(file(TI::WEAPON_FILE_A), file(TI::WEAPON_FILE_B)));
+    EXPECT_EQ(files(gathering), std::make_pair(file(TI::BACK_FILE_A), std::u16string(u"-")));
+    EXPECT_EQ(files(armour), std::make_pair(file(0x01030C52), std::u16string(u"-")));
+    EXPECT_EQ(files(consumable), std::make_pair(file(0x01030C52), std::u16string(u"-")));
+}
+
+TEST_F(ItCliContextTest, AnItemIsMailableWhenTradableAndThePlayerMaySendMail) {
+    CItem* item = Make(18, 1);
+    EXPECT_TRUE(item->IsItemMailable(0));
+    static bool s_blocked = true;
+    ItemClient::ItemCliSetMailBlockQuery([] { return s_blocked; });
+    EXPECT_FALSE(item->IsItemMailable(0));
+    s_blocked = false;
+    EXPECT_TRUE(item->IsItemMailable(1));
+    // Bound to the soul: not tradable, so not mailable.
+    ASSERT_TRUE(Feed(MsgPeerWriter(708).Packed(1).Byte(0x06)));
+    EXPECT_FALSE(item->IsItemMailable(0));
+    ItemClient::ItemCliSetMailBlockQuery(nullptr);
 }
 
 TEST_F(ItCliContextTest, FlagsBindingAndTheReleaseTimer) {

@@ -29,6 +29,11 @@ constexpr uint32_t DYE_A = 77, DYE_HIDDEN = 78;
 constexpr uint32_t WEAPON_TYPE = 5;
 constexpr uint32_t TOOL_USES = 25, GATHERING_USES = 10;
 constexpr uint32_t BAG_SLOTS = 12;
+// Display fields: the weapon's name text, icons of the armour skin and the
+// trinket, the model files of the weapon skin and of the back skin (the
+// gathering tool's look).
+constexpr uint32_t WEAPON_NAME_TEXT = 5000;
+constexpr uint32_t WEAPON_FILE_A = 0x01000101, WEAPON_FILE_B = 0x01000102, BACK_FILE_A = 0x01000201;
 constexpr uint32_t DYE_COLOR_TYPE = 125;
 
 inline void Add(CContentPackBuilder& pack, uint32_t ns) {
@@ -47,6 +52,10 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         skins[i] = record(49, SKIN_ARMOR + i, SKIN_RECORD_BYTES);
         pack.SetU32(skins[i] + SKIN_TYPE, skinTypes[i]);
     }
+    pack.SetTextSlot(skins[0] + ITEM_ICON_FILE, u"armour-skin.tex");
+    pack.SetU32(skins[2] + SKIN_FILE_A, WEAPON_FILE_A);
+    pack.SetU32(skins[2] + SKIN_FILE_B, WEAPON_FILE_B);
+    pack.SetU32(skins[1] + SKIN_FILE_A, BACK_FILE_A);
     const uint32_t dyes[2] = {record(DYE_COLOR_TYPE, DYE_A, RECORD_HEADER_BYTES),
                               record(DYE_COLOR_TYPE, DYE_HIDDEN, RECORD_HEADER_BYTES)};
     std::map<uint32_t, uint32_t> items;  // data id -> record offset
@@ -88,6 +97,7 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         }
         case 15: {
             const uint32_t data = item(Def(type), type, TRINKET_DATA_EQUIPMENT + EQUIPMENT_BYTES);
+            pack.SetTextSlot(items[Def(type)] + ITEM_ICON_FILE, u"trinket.tex");
             pack.SetU32(data + TRINKET_DATA_KIND, 1);
             equipment(data, TRINKET_DATA_EQUIPMENT);
             break;
@@ -95,6 +105,7 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         case 18: {
             const uint32_t data = item(Def(type), type, WEAPON_DATA_EQUIPMENT + EQUIPMENT_BYTES);
             pack.SetLocalSlot(data + ITEM_DATA_SKIN, skins[2]);
+            pack.SetU32(items[Def(type)] + ITEM_NAME_TEXT, WEAPON_NAME_TEXT);
             pack.SetU32(data + ITEM_DATA_WEAPON_TYPE, WEAPON_TYPE);
             pack.SetU32(data + WEAPON_DATA_STRENGTH, 1);
             pack.SetU32(data + WEAPON_DATA_MIN_POWER, 90);
@@ -104,6 +115,7 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         }
         case 6: {
             const uint32_t data = item(Def(type), type, GATHERING_DATA_BYTES);
+            pack.SetLocalSlot(data + ITEM_DATA_SKIN, skins[1]);
             pack.SetU32(data + GATHERING_DATA_MAX_USES, GATHERING_USES);
             pack.SetLocalSlot(data + GATHERING_DATA_STATS, stats[1]);
             const uint32_t unlimited = item(GATHERING_UNLIMITED, type, GATHERING_DATA_BYTES);
