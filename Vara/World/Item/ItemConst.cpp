@@ -178,6 +178,7 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
         def->consumableType = kind.Word(CONSUMABLE_DATA_KIND);
         def->kindFlags = kind.Word(CONSUMABLE_DATA_FLAGS);
         def->unlockType = kind.Word(CONSUMABLE_DATA_UNLOCK_TYPE);
+        def->unlocked = kind.Slot(CONSUMABLE_DATA_UNLOCKED);
         def->listFirst = FirstListEntry(kind, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT);
         break;
     case ITEM_TYPE_CONTAINER: {

@@ -119,6 +119,8 @@ struct ItemConstDef {
     uint32_t consumableType = 0;
     uint32_t unlockType = 0;
     uint32_t listFirst = 0;
+    // Unlock consumables: the record they unlock, null for none.
+    const void* unlocked = nullptr;
     // Containers: the contained item definitions, as the content holds them:
     // the container's list of record slots (ItemConstGetContent reads one).
     const void* contents = nullptr;

@@ -405,6 +405,58 @@ TEST_F(ItCliContextTest, AnItemIsMailableWhenTradableAndThePlayerMaySendMail) {
     ItemClient::ItemCliSetMailBlockQuery(nullptr);
 }
 
+// The player's side of using an item, as the account, wardrobe and
+// collection contexts would answer it.
+class CUseHost final : public ItemClient::IItemUseHost {
+public:
+    bool IsPlayerCharacter() override { return player; }
+    bool IsRestricted() override { return restricted; }
+    void ShowChatLine(TextCoded) override { ++lines; }
+    bool IsUnlockOwned(uint32_t type, const void* unlocked) override {
+        EXPECT_EQ(unlocked, ItemCliFindStats(TI::STATS_B));
+        asked = type;
+        return owned;
+    }
+    bool player = true, restricted = false, owned = false;
+    unsigned lines = 0;
+    uint32_t asked = 99;
+};
+
+TEST_F(ItCliContextTest, AnUnlockIsUsableWhileNotOwnedAndSomeTypesNeedAPlayer) {
+    CUseHost host;
+    ItemClient::ItemCliSetUseHost(&host);
+    const struct {
+        uint32_t type;
+        bool player, owned, usable;
+    } cases[] = {
+        {0, false, false, true},  {0, true, true, false},   {1, true, false, true},  {1, false, false, false},
+        {2, false, false, false}, {3, false, false, true},  {4, false, false, true}, {4, true, true, false},
+        {5, false, false, false}, {6, true, false, true},   {7, true, true, false},  {8, false, false, false},
+        {9, true, false, true},   {9, true, true, false},
+    };
+    uint32_t itemId = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unlock type " << c.type << " player " << c.player << " owned " << c.owned);
+        CItem* item = Make(3, itemId++, TI::UNLOCK_BASE + c.type);
+        ASSERT_NE(item, nullptr);
+        host.player = c.player, host.owned = c.owned, host.asked = 99;
+        EXPECT_EQ(item->CanUse(), c.usable);
+    }
+    // An unknown unlock type or a missing record: not usable, logged.
+    m_log.Take();
+    EXPECT_FALSE(Make(3, itemId++, TI::UNLOCK_BASE + 10)->CanUse());
+    EXPECT_FALSE(Make(3, itemId++, TI::UNLOCK_MISSING)->CanUse());
+    EXPECT_EQ(m_log.Take().size(), 2u);
+    // A restricted player: told, and only the unrestricted consumable goes.
+    host.restricted = true, host.owned = false;
+    EXPECT_FALSE(Make(3, itemId++, TI::UNLOCK_BASE + 4)->CanUse());
+    EXPECT_EQ(host.lines, 1u);
+    EXPECT_TRUE(Make(3, itemId++, TI::UNRESTRICTED)->CanUse());
+    EXPECT_EQ(host.lines, 1u);
+    ItemClient::ItemCliSetUseHost(nullptr);
+    EXPECT_TRUE(Make(3, itemId++, TI::UNLOCK_BASE + 4)->CanUse());
+}
+
 TEST_F(ItCliContextTest, FlagsBindingAndTheReleaseTimer) {
     CItem* item = Make(18, 1);
     m_item.Take();

@@ -33,6 +33,10 @@ constexpr uint32_t BAG_SLOTS = 12;
 // trinket, the model files of the weapon skin and of the back skin (the
 // gathering tool's look).
 constexpr uint32_t WEAPON_NAME_TEXT = 5000;
+// Unlock consumables of unlock types 0 to 10 (UNLOCK_BASE + type, each
+// unlocking stat record B), one of type 5 without its record, and a plain
+// consumable a restricted player may use (kind flags bit 1).
+constexpr uint32_t UNLOCK_BASE = 310, UNLOCK_MISSING = 321, UNRESTRICTED = 322;
 constexpr uint32_t WEAPON_FILE_A = 0x01000101, WEAPON_FILE_B = 0x01000102, BACK_FILE_A = 0x01000201;
 constexpr uint32_t DYE_COLOR_TYPE = 125;
 
@@ -177,6 +181,16 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
     const struct {
         uint32_t id, dye, flags;
     } unlocks[] = {{DYE_UNLOCK, 0, 0}, {DYE_UNLOCK_LATER, 0, 0}, {DYE_UNLOCK_HIDDEN, 1, 1}};
+    for (uint32_t type = 0; type <= 10; ++type) {
+        const uint32_t data = item(UNLOCK_BASE + type, 3, CONSUMABLE_DATA_BYTES);
+        pack.SetU32(data + CONSUMABLE_DATA_KIND, 10);
+        pack.SetU32(data + CONSUMABLE_DATA_UNLOCK_TYPE, type);
+        pack.SetLocalSlot(data + CONSUMABLE_DATA_UNLOCKED, stats[1]);
+    }
+    const uint32_t missing = item(UNLOCK_MISSING, 3, CONSUMABLE_DATA_BYTES);
+    pack.SetU32(missing + CONSUMABLE_DATA_KIND, 10);
+    pack.SetU32(missing + CONSUMABLE_DATA_UNLOCK_TYPE, 5);
+    pack.SetU32(item(UNRESTRICTED, 3, CONSUMABLE_DATA_BYTES) + CONSUMABLE_DATA_FLAGS, 2);
     for (const auto& u : unlocks) {
         const uint32_t data = item(u.id, 3, CONSUMABLE_DATA_BYTES, u.flags);
         pack.SetU32(data + CONSUMABLE_DATA_KIND, 10);
