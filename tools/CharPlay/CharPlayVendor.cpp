@@ -1,4 +1,5 @@
-// vl2-charplay's vendor steps and the printer of the vendor context.
+// vl2-charplay's vendor and item steps and the printers of the vendor and
+// item contexts.
 
 #include "tools/CharPlay/CharPlayVendor.h"
 
@@ -88,8 +89,9 @@ CVendorPrinter s_printer;
 class CItemPrinter final : public ItemClient::IContextNotify {
 public:
     void OnItemAgentAdded(ItemClient::CItem* item) override {
-        ItemPrint("item %u (definition %u x%u) lies in the world as agent %u", item->GetId(), DefId(item->GetDefRecord()),
-              item->GetStackQuantity(), item->GetItemAgent() ? item->GetItemAgent()->GetAgent()->GetAgentId() : 0u);
+        ItemPrint("item %u (definition %u x%u) lies in the world as agent %u", item->GetId(),
+                  DefId(item->GetDefRecord()), item->GetStackQuantity(),
+                  item->GetItemAgent() ? item->GetItemAgent()->GetAgent()->GetAgentId() : 0u);
     }
     void OnItemDestroyed(ItemClient::CItem* item) override { ItemPrint("item %u destroyed", item->GetId()); }
     bool m_watching = false;
@@ -112,7 +114,7 @@ void PrintItems() {
         else if (item->GetLocationInventory(&slot))
             where = "in an inventory";
         ItemPrint("item %u: definition %u x%u, %s (location %u slot %u)", item->GetId(), DefId(item->GetDefRecord()),
-              item->GetStackQuantity(), where, item->GetLocationType(), slot);
+                  item->GetStackQuantity(), where, item->GetLocationType(), slot);
     }
 }
 
