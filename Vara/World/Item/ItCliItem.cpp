@@ -89,20 +89,16 @@ TextCoded CItem::GetName() const {
         return TextEncodeStr(text);
     // The internal name: the record's name record, then its text.
     const uint32_t nameRecord = RecordWordAt(m_itemDef, RECORD_NAME);
-    const uint8_t* textSlot = nameRecord ? ContentArenaRange(nameRecord + NAME_TEXT, 4) : nullptr;
-    const uint32_t text = textSlot ? BytesLoadLe32(textSlot) : 0;
-    const char16_t* name = text ? ContentArenaText(text) : nullptr;
+    const char16_t* name =
+        ItemConstRecordText(nameRecord ? ContentArenaRange(nameRecord, NAME_RECORD_BYTES) : nullptr, NAME_TEXT);
     if (!DATA_CHECK_OK(name && TextValidateLiteral(name), "item %u: definition without a name", GetId()))
         return TextEncodeStr(TEXT_UNNAMED_ITEM);
     return TextEncodeStrWithParams(TEXT_UNNAMED_ITEM, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))});
 }
 
 const char16_t* CItem::GetIconFileName() const {
-    if (const void* skin = GetSkinDef()) {
-        const uint32_t text = RecordWordAt(skin, ContentSchema::ITEM_ICON_FILE);
-        if (const char16_t* icon = text ? ContentArenaText(text) : nullptr)
-            return icon;
-    }
+    if (const char16_t* icon = ItemConstRecordText(GetSkinDef(), ContentSchema::ITEM_ICON_FILE))
+        return icon;
     return m_def.iconFile;
 }
 

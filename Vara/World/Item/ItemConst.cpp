@@ -21,11 +21,6 @@ uint32_t Word(const void* record, uint32_t offset) {
     return field ? BytesLoadLe32(field) : 0;
 }
 
-// A text slot of a record; null for none.
-const char16_t* TextSlot(const void* record, uint32_t offset) {
-    const uint32_t text = Word(record, offset);
-    return text ? ContentArenaText(text) : nullptr;
-}
 
 
 // The weapon bits of an upgrade's applies-to mask, by weapon type; -1 for
@@ -109,6 +104,20 @@ uint32_t FirstListEntry(const KindData& kind, uint32_t listAt, uint32_t countAt)
 
 }  // namespace
 
+const char16_t* ItemConstRecordText(const void* record, uint32_t offset) {
+    const uint32_t text = record ? Word(record, offset) : 0;
+    const char16_t* chars = text ? ContentArenaText(text) : nullptr;
+    // Closed within the arena and RECORD_TEXT_MAX_CHARS, or none.
+    for (uint32_t i = 0; chars && i <= ConstItem::RECORD_TEXT_MAX_CHARS; ++i) {
+        const uint8_t* c = ContentArenaRange(text + 2 * i, 2);
+        if (!c)
+            return nullptr;
+        if (!c[0] && !c[1])
+            return chars;
+    }
+    return nullptr;
+}
+
 bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     using namespace ContentSchema;
     *def = {};
@@ -123,7 +132,7 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     def->fixedValue = Word(itemRecord, ITEM_FIXED_VALUE);
     def->restriction = Word(itemRecord, ITEM_RESTRICTION);
     def->restrictionMask = Word(itemRecord, ITEM_RESTRICTION_MASK);
-    def->iconFile = TextSlot(itemRecord, ITEM_ICON_FILE);
+    def->iconFile = ItemConstRecordText(itemRecord, ITEM_ICON_FILE);
     const KindData kind{Word(itemRecord, ITEM_TYPE_DATA)};
     if (!kind.offset)
         return true;
@@ -134,7 +143,7 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     case ITEM_TYPE_WEAPON:
         def->defaultSkin = kind.Slot(ITEM_DATA_SKIN);
         if (def->defaultSkin)
-            def->defaultSkinIcon = TextSlot(def->defaultSkin, ITEM_ICON_FILE);
+            def->defaultSkinIcon = ItemConstRecordText(def->defaultSkin, ITEM_ICON_FILE);
         break;
     default:
         break;
