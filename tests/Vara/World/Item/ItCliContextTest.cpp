@@ -383,6 +383,7 @@ TEST_F(ItCliContextTest, NamesIconsAndModelFilesComeFromTheDefinitionAndTheSkinS
     EXPECT_EQ(std::u16string(armour->GetIconFileName()), u"armour-skin.tex");
     EXPECT_EQ(std::u16string(trinket->GetIconFileName()), u"trinket.tex");
     EXPECT_EQ(consumable->GetIconFileName(), nullptr);
+    EXPECT_EQ(Make(7, 6, TI::GIZMO_UNSTACKED)->GetIconFileName(), nullptr);
     // Weapons give their skin's files, gathering tools their look's; others
     // the default look's first file only.
     EXPECT_EQ(files(weapon), std::make_pair(file(TI::WEAPON_FILE_A), file(TI::WEAPON_FILE_B)));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
@@ -147,6 +148,8 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         case 7:
             pack.SetU32(item(Def(type), type, GIZMO_DATA_BYTES) + GIZMO_DATA_FLAGS, 1);
             (void)item(GIZMO_UNSTACKED, type, GIZMO_DATA_BYTES);
+            // An icon text longer than a path: read as none.
+            pack.SetTextSlot(items[GIZMO_UNSTACKED] + ITEM_ICON_FILE, std::u16string(300, u'a').c_str());
             break;
         case 17: {
             for (uint32_t id : {Def(type), UPGRADE_B}) {
