@@ -886,7 +886,10 @@ endif()
 # game-server messages.
 vl_library(vara_world
   ROOTS Vara/World
-  DEPS vara_charcli vara_net vara_game eng_install svc_portal vara_portal eng_frame)
+  DEPS vara_charcli vara_net vara_game eng_install svc_portal vara_portal eng_frame eng_map_collide
+  # The collision scene's header brings the map modules' names, which the
+  # mission's map types share.
+  SEPARATE Vara/World/Combat/CombatScene.cpp)
 # The movement frame's vectors arrive from the camera and the agent one
 # component at a time; loading two of them at once, as the vectoriser pairs
 # them, waits until those writes have left the store buffer.

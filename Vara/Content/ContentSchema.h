@@ -236,6 +236,11 @@ constexpr uint32_t ITEM_FIXED_VALUE = 100;     // u32 vendor value
 constexpr uint32_t ITEM_RESTRICTION = 104;     // u32, non-zero: not tradable
 constexpr uint32_t ITEM_RESTRICTION_MASK = 108;  // u32 profession, race and sex bits
 constexpr uint32_t ITEM_RECORD_BYTES = 112;
+// The project's display fields. Items and skins (laid out alike) keep their
+// icon as a text slot; a skin keeps the file ids of its two model files.
+constexpr uint32_t ITEM_ICON_FILE = 48;        // slot: text, 0 none
+constexpr uint32_t SKIN_FILE_A = 64;           // u32 file id, 0 none
+constexpr uint32_t SKIN_FILE_B = 68;           // u32 file id, 0 none
 // Type data of armour (type 0), trinkets (15), gathering tools (6), upgrade
 // components (17) and consumables (3: a kind, then the slot of a skin list
 // whose flag bit 0 picks skins by key).
@@ -292,6 +297,9 @@ constexpr uint32_t CONTAINER_DATA_FLAGS = 0;   // u32
 constexpr uint32_t CONTAINER_DATA_CONTENTS = 4;  // slot: item record slots
 constexpr uint32_t CONTAINER_DATA_COUNT = 8;     // u32
 constexpr uint32_t CONTAINER_DATA_BYTES = 12;
+// Bags: the number of inventory slots they open.
+constexpr uint32_t BAG_DATA_SLOTS = 0;         // u32
+constexpr uint32_t BAG_DATA_BYTES = 4;
 constexpr uint32_t GIZMO_DATA_FLAGS = 0;       // u32
 constexpr uint32_t GIZMO_DATA_KIND = 4;        // u32
 constexpr uint32_t GIZMO_DATA_BYTES = 8;

@@ -324,6 +324,7 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[166] = {var, byte};                                    // WvW ability rank bought
         s[277] = {};                                             // a session without a language report
         s[282] = {};                                             // the map loader finished
+        s[226] = {};                                             // leave the instance
         s[295] = {byte};                                         // a redirect answered
         s[298] = {byte};                                         // the active queue entry answered
         // The vendor panels: buy, buy back, sell, the sell tab, select a tab, closed.

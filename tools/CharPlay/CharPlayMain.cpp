@@ -48,6 +48,7 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlayMove.h"
+#include "tools/CharPlay/CharPlayInstance.h"
 #include "tools/CharPlay/CharPlayVendor.h"
 #include "tools/CharPlay/CharPlayOrders.h"
 #include "tools/CharPlay/CharPlaySkills.h"
@@ -368,6 +369,7 @@ public:
         CharPlayWorldStartup();
         CharPlayMoveStartup();
         CharPlayVendorStartup();
+        CharPlayInstanceStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -424,6 +426,7 @@ public:
             CharPlayTravelDetach();
             CharPlayMoveStop();
             CharPlayVendorStop();
+            CharPlayInstanceStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -656,6 +659,8 @@ private:
         if (bool held = true; CharPlayAgentCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayVendorCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayInstanceCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayMoveCall(name, n, &held))
             return held;

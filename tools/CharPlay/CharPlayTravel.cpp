@@ -14,6 +14,8 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Frame/WldStartup.h"
@@ -144,8 +146,9 @@ bool WriteContent() {
     pack.SetStandardTypeInfo(MS::CONTENT_TYPE_CONTINENT);
     const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
     pack.AddBytes(8);
-    // What the vendor script sells: coin currency 5 and a consumable, item
-    // definition 400, worth 12.
+    // What the vendor script holds, sells and meets: coin currency 5, a
+    // consumable (item definition 400, worth 12), a bag, a buff and an
+    // instance map.
     pack.SetStandardTypeInfo(12);
     pack.SetStandardTypeInfo(25);
     (void)pack.AddStandardRecord(12, ns, nullptr, 0, 5, u"Play.Coin", nullptr, ContentSchema::RECORD_HEADER_BYTES);
@@ -154,6 +157,29 @@ bool WriteContent() {
     pack.SetU32(ware + ContentSchema::ITEM_TYPE, 3);
     pack.SetU32(ware + ContentSchema::ITEM_FIXED_VALUE, 12);
     pack.SetLocalSlot(ware + ContentSchema::ITEM_TYPE_DATA, pack.AddBytes(ContentSchema::CONSUMABLE_DATA_BYTES));
+    // A bag of 20 slots, item definition 401.
+    const uint32_t bag = pack.RecordOffset(
+        pack.AddStandardRecord(25, ns, nullptr, 0, 401, u"Play.Bag", nullptr, ContentSchema::ITEM_RECORD_BYTES));
+    pack.SetU32(bag + ContentSchema::ITEM_TYPE, 2);
+    const uint32_t bagData = pack.AddBytes(ContentSchema::BAG_DATA_BYTES);
+    pack.SetU32(bagData + ContentSchema::BAG_DATA_SLOTS, 20);
+    pack.SetLocalSlot(bag + ContentSchema::ITEM_TYPE_DATA, bagData);
+    // Skill 90, a buff holding status key 20.
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_SKILL);
+    const uint32_t skill = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, ns, nullptr, 0, 90,
+                                                                    nullptr, nullptr, ContentSchema::SKILL_RECORD_BYTES));
+    const uint32_t buff = pack.AddBytes(CombatSchema::BUFF_BYTES);
+    pack.SetU32(buff + CombatSchema::BUFF_STATUS_KEY, 20);
+    pack.SetLocalSlot(skill + CombatSchema::SKILL_BUFF, buff);
+    // Map 22, an instance outside the layout.
+    {
+        Guid guid = {};
+        guid.data1 = 22;
+        const uint32_t def = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, ns, &guid, 0, 22,
+                                                                      u"Maps.Crypt", nullptr, MS::MAP_DEF_BYTES));
+        pack.SetU32(def + MissionMap::MAP_DEF_TYPE, MissionMap::MAP_TYPE_INSTANCE);
+        pack.SetU32(def + MissionMap::MAP_DEF_FLAGS, 1u << 25);
+    }
     const uint32_t maps[2][2] = {{20, 1}, {21, 2}};
     uint32_t layoutMaps[2];
     uint32_t mapEntries[2];

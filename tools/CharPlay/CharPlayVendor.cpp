@@ -1,4 +1,5 @@
-// vl2-charplay's vendor steps and the printer of the vendor context.
+// vl2-charplay's vendor and item steps and the printers of the vendor and
+// item contexts.
 
 #include "tools/CharPlay/CharPlayVendor.h"
 
@@ -6,9 +7,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+#include <vector>
+
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Vendor/VendCliContext.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -19,6 +27,13 @@ __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
     va_list args;
     va_start(args, format);
     CharPlayVPrint("vendor", format, args);
+    va_end(args);
+}
+
+__attribute__((format(printf, 1, 2))) void ItemPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CharPlayVPrint("item", format, args);
     va_end(args);
 }
 
@@ -70,6 +85,48 @@ public:
 
 CVendorPrinter s_printer;
 
+// What the item context tells of the world's items.
+class CItemPrinter final : public ItemClient::IContextNotify {
+public:
+    void OnItemAgentAdded(ItemClient::CItem* item) override {
+        ItemPrint("item %u (definition %u x%u) lies in the world as agent %u", item->GetId(),
+                  DefId(item->GetDefRecord()), item->GetStackQuantity(),
+                  item->GetItemAgent() ? item->GetItemAgent()->GetAgent()->GetAgentId() : 0u);
+    }
+    void OnItemDestroyed(ItemClient::CItem* item) override { ItemPrint("item %u destroyed", item->GetId()); }
+    bool m_watching = false;
+};
+
+CItemPrinter s_items;
+// The bodies of the agents lying in the world: still, of their radius.
+chartest::CStillBodyMaker s_bodies;
+
+// Every item the context holds, by id: its definition, quantity and place.
+void PrintItems() {
+    std::vector<ItemClient::CItem*> items;
+    ItemClient::ItemClientContext()->ForEachItem([&items](ItemClient::CItem* item) { items.push_back(item); });
+    std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->GetId() < b->GetId(); });
+    for (ItemClient::CItem* item : items) {
+        uint32_t slot = 0;
+        const char* where = "nowhere";
+        if (item->GetItemAgent())
+            where = "in the world";
+        else if (item->GetLocationInventory(&slot))
+            where = "in an inventory";
+        ItemPrint("item %u: definition %u x%u, %s (location %u slot %u)", item->GetId(), DefId(item->GetDefRecord()),
+                  item->GetStackQuantity(), where, item->GetLocationType(), slot);
+    }
+}
+
+// The controlled character's move of part of a stack: n = character, item,
+// quantity, destination type and slot.
+bool SplitStack(const std::vector<uint32_t>& n) {
+    CharClient::CCharacter* character = CharClientContext()->CharacterGet(n[0]);
+    CharClient::CInventory* inventory = character ? character->GetInventory() : nullptr;
+    ItemClient::CItem* item = ItemClient::ItemClientContext()->GetItem(n[1]);
+    return inventory && item && inventory->ContainsItem(item) && inventory->RequestMoveItem(item, n[2], n[3], n[4]);
+}
+
 void Watch() {
     if (s_printer.m_watching || !VendorClientContext())
         return;
@@ -107,6 +164,21 @@ bool CharPlayVendorCall(const std::string& name, const std::vector<uint32_t>& n,
         VendorClientContext()->RequestClose();
     } else if (name == "vendor-watch" && n.empty()) {
         *ok = s_printer.m_watching;
+    } else if (name == "item-context" && n.empty()) {
+        // The world's items become the inventory's, in place of the tool's
+        // own item store.
+        ItemCliInstallForInventory();
+        if (!AgentGetColliderMaker())
+            AgentSetColliderMaker(&s_bodies);
+        if (!s_items.m_watching) {
+            ItemClient::ItemClientContext()->RegisterNotify(&s_items);
+            s_items.m_watching = true;
+        }
+    } else if (name == "items" && n.empty()) {
+        PrintItems();
+    } else if (name == "item-split" && n.size() == 5) {
+        *ok = SplitStack(n);
+        ItemPrint("split %u of item %u to %u/%u: %s", n[2], n[1], n[3], n[4], *ok ? "sent" : "not sent");
     } else {
         return false;
     }
@@ -114,6 +186,12 @@ bool CharPlayVendorCall(const std::string& name, const std::vector<uint32_t>& n,
 }
 
 void CharPlayVendorStop() {
+    if (s_items.m_watching) {
+        ItemClient::ItemClientContext()->UnregisterNotify(&s_items);
+        s_items.m_watching = false;
+        if (AgentGetColliderMaker() == &s_bodies)
+            AgentSetColliderMaker(nullptr);
+    }
     if (!s_printer.m_watching)
         return;
     VendorClientContext()->CloseVendor();

@@ -1,7 +1,9 @@
 #pragma once
-// The vendor steps of vl2-charplay: the vendor and item contexts' property
-// slots, what the vendor context reports (printed as "vendor:" lines) and
-// the panels' requests: buy an offer, buy one back, select a tab, close.
+// The vendor and item steps of vl2-charplay: the vendor and item contexts'
+// property slots, what the vendor context reports (printed as "vendor:"
+// lines) and the panels' requests: buy an offer, buy one back, select a
+// tab, close; the world's items as the inventory's, listed and told of as
+// "item:" lines, and a stack split.
 
 #include <cstdint>
 #include <string>

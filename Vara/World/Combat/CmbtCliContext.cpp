@@ -9,6 +9,7 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CombatScene.h"
 
 namespace CombatClient {
 
@@ -76,4 +77,8 @@ CBuffManager* CombatGetBuffManager(const ICombatant* combatant) {
 void CmbtCliContextStartup() {
     CCombatContextSlot::Register();
     CombatClient::CombatSetContext(&CombatClient::s_registry);
+    // Line of sight and ground probes go through the current map's scene.
+    static CombatClient::CCombatSceneWorld s_sceneWorld;
+    if (!CombatClient::CombatGetWorld())
+        CombatClient::CombatSetWorld(&s_sceneWorld);
 }

@@ -53,6 +53,7 @@ constexpr unsigned PROP_SLOT_COMBAT_CLIENT = 22;
 using CCombatContextSlot = TWorldContextSlot<CombatClient::CContext, PROP_SLOT_COMBAT_CLIENT>;
 
 inline CombatClient::CContext* CombatClientContext() { return CCombatContextSlot::Get(); }
-// Registers the context's property slot and installs the combatant
-// registration for the characters.
+// Registers the context's property slot, installs the combatant
+// registration for the characters and, unless a combat world is installed,
+// the one over the current map's collision scene.
 void CmbtCliContextStartup();

@@ -168,6 +168,13 @@ std::string CAction::GetText(uint32_t style) const {
     return IbUnboundText();
 }
 
+std::string CContext::DecorateWithBind(const std::string& text, uint32_t action) {
+    const CAction* found = GetAction(action);
+    if (!found || !found->HasBind())
+        return text;
+    return text + " (" + found->GetText(0) + ")";
+}
+
 // ---- CContext ----
 
 namespace {
@@ -758,6 +765,10 @@ void CRecording::Accept() {
 CContext* InputBindingContext() {
     static CContext s_context;
     return &s_context;
+}
+
+std::string IbDecorateWithBind(const std::string& text, uint32_t action) {
+    return InputBindingContext()->DecorateWithBind(text, action);
 }
 
 }  // namespace InputBinding

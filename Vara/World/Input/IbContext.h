@@ -184,6 +184,10 @@ public:
 
     // Null when the id has no action or the action is not in use.
     CAction* GetAction(uint32_t action);
+    // A menu entry's text with the action's full-style bind after it,
+    // "Say (Enter)"; the text alone when the action is not in use or has no
+    // bind.
+    std::string DecorateWithBind(const std::string& text, uint32_t action);
     bool IsActionActive(uint32_t action) const;
     void PushGroup(uint32_t group);
     void PopGroup(uint32_t group);
@@ -283,5 +287,7 @@ private:
 
 // The process's context.
 CContext* InputBindingContext();
+// InputBindingContext()->DecorateWithBind, for the chat menus.
+std::string IbDecorateWithBind(const std::string& text, uint32_t action);
 
 }  // namespace InputBinding

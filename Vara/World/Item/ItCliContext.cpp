@@ -234,6 +234,8 @@ const CharClient::CInvItemDef* CContext::FindItemDef(uint32_t itemDefId) {
     inv->toolKind = def.itemType == ConstItem::ITEM_TYPE_TOOL ? def.kindSubType : 0;
     inv->consumableKind = def.itemType == ConstItem::ITEM_TYPE_CONSUMABLE ? def.consumableType : 0;
     inv->level = def.requiredLevel;
+    // The inventory keeps a bag to the slots a bag can have.
+    inv->bagSize = def.bagSlots;
     inv->upgradeSlotMask = (1u << ItemConstGetUpgradeSlotCount(def)) - 1;
     m_invDefs[itemDefId].Reset(inv);
     return inv;

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
@@ -23,6 +26,18 @@ constexpr uint32_t INV_SKIN = 8;
 constexpr uint32_t INV_STATS = 10;
 constexpr uint32_t INV_UPGRADE = 11;
 constexpr uint32_t INV_INFUSION = 12;
+
+// Text 49787 names an item whose definition has no name text by its
+// internal name; the default look's model file.
+constexpr uint32_t TEXT_UNNAMED_ITEM = 49787;
+constexpr uint32_t DEFAULT_SKIN_FILE_ID = 0x01030C52;
+
+ItemCliMailBlockQuery s_mailBlocked = nullptr;
+
+uint32_t RecordWordAt(const void* record, uint32_t offset) {
+    const uint8_t* field = record ? ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4) : nullptr;
+    return field ? BytesLoadLe32(field) : 0;
+}
 
 uint32_t RecordDataId(const void* record) {
     const uint8_t* field =
@@ -67,6 +82,42 @@ uint32_t CItem::GetBinding() const {
 uint32_t CItem::GetTimeRemaining() const { return IsQueued() ? GetRemaining() : 0; }
 
 const void* CItem::GetSkinDef() const { return nullptr; }
+
+TextCoded CItem::GetName() const {
+    using namespace ContentSchema;
+    if (const uint32_t text = RecordWordAt(m_itemDef, ITEM_NAME_TEXT))
+        return TextEncodeStr(text);
+    // The internal name: the record's name record, then its text.
+    const uint32_t nameRecord = RecordWordAt(m_itemDef, RECORD_NAME);
+    const char16_t* name =
+        ItemConstRecordText(nameRecord ? ContentArenaRange(nameRecord, NAME_RECORD_BYTES) : nullptr, NAME_TEXT);
+    if (!DATA_CHECK_OK(name && TextValidateLiteral(name), "item %u: definition without a name", GetId()))
+        return TextEncodeStr(TEXT_UNNAMED_ITEM);
+    return TextEncodeStrWithParams(TEXT_UNNAMED_ITEM, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))});
+}
+
+const char16_t* CItem::GetIconFileName() const {
+    if (const char16_t* icon = ItemConstRecordText(GetSkinDef(), ContentSchema::ITEM_ICON_FILE))
+        return icon;
+    return m_def.iconFile;
+}
+
+bool CItem::GetSkinFileA(char16_t* fileName) const {
+    FileConvertIdToPath(DEFAULT_SKIN_FILE_ID, 0, fileName);
+    return true;
+}
+
+bool ItemCliSkinFile(const void* skin, bool second, char16_t* fileName) {
+    const uint32_t fileId = RecordWordAt(skin, second ? ContentSchema::SKIN_FILE_B : ContentSchema::SKIN_FILE_A);
+    if (!fileId)
+        return false;
+    FileConvertIdToPath(fileId, 0, fileName);
+    return true;
+}
+
+void ItemCliSetMailBlockQuery(ItemCliMailBlockQuery query) { s_mailBlocked = query; }
+
+bool CItem::IsItemMailable(uint32_t mode) const { return IsItemTradable(mode) && !(s_mailBlocked && s_mailBlocked()); }
 
 uint32_t CItem::GetStackQuantity() const {
     const CStackable* stack = GetStackable();

@@ -119,6 +119,16 @@ public:
     virtual const void* GetDefaultSkinDef() const { return nullptr; }
     virtual const void* GetTransmutedSkinDef() const { return nullptr; }
     const void* GetOverrideSkin() const { return m_overrideSkin; }
+    // The definition's name text, else text 49787 around its internal name.
+    TextCoded GetName() const;
+    // The icon of the skin shown, else the definition's; null for none.
+    const char16_t* GetIconFileName() const;
+    // The two model files of the item's look, as coded file names
+    // (FILE_ID_PATH_CHARS characters); false, fileName untouched, for none.
+    // Any item has the first (the default look's file); back items, weapons
+    // and gathering tools give those of their skin.
+    virtual bool GetSkinFileA(char16_t* fileName) const;
+    virtual bool GetSkinFileB(char16_t* fileName) const { return (void)fileName, false; }
     uint32_t GetStackQuantity() const;
     const ItMsgGuid& GetGuid() const { return m_guid; }
 
@@ -132,6 +142,8 @@ public:
         return (m_serverFlags & (Const::SERVER_FLAG_SOULBOUND | Const::SERVER_FLAG_ACCOUNT_BOUND)) != 0;
     }
     bool IsItemTransferable(uint32_t mode) const { return IsItemTradable(mode); }
+    // Tradable, and the controlled player may send mail (ItemCliSetMailBlockQuery).
+    bool IsItemMailable(uint32_t mode) const;
     // characterLevel 0: no character (never too low).
     bool IsLevelTooLow(uint32_t characterLevel) const;
     bool IsDefRestricted() const { return m_def.restriction != 0; }
@@ -314,5 +326,12 @@ private:
 const void* ItemCliFindItemDef(uint32_t id);
 const void* ItemCliFindStats(uint32_t id);
 const void* ItemCliFindSkin(uint32_t id);
+// Whether the controlled player may not send items by mail (none
+// installed: it may).
+using ItemCliMailBlockQuery = bool (*)();
+void ItemCliSetMailBlockQuery(ItemCliMailBlockQuery query);
+// The skin's first or second model file as a coded file name; false for
+// no skin or no such file.
+bool ItemCliSkinFile(const void* skin, bool second, char16_t* fileName);
 
 }  // namespace ItemClient

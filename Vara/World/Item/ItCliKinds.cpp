@@ -4,8 +4,10 @@
 #include "Vara/World/Item/ItCliKinds.h"
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 
@@ -14,6 +16,25 @@ namespace ItemClient {
 namespace {
 
 ItemCliCharacterLevelProc s_characterLevel = nullptr;
+// Until a context answers: a player's character, unrestricted, owning nothing.
+class CNoUseHost final : public IItemUseHost {};
+CNoUseHost s_noUseHost;
+IItemUseHost* s_useHost = &s_noUseHost;
+
+// The chat line of an item a restricted player may not use.
+constexpr uint32_t TEXT_RESTRICTED_USE = 705412;
+constexpr uint32_t USE_FLAG_UNRESTRICTED = 0x2;
+constexpr uint32_t CONSUMABLE_TYPE_UNLOCK = 10;
+constexpr uint32_t UNLOCK_TYPES = 10;
+
+// Refused for a restricted player unless the kind flags allow it; the
+// player is told.
+bool RestrictionAllows(const ItemConstDef& def) {
+    if (!s_useHost->IsRestricted() || (def.kindFlags & USE_FLAG_UNRESTRICTED))
+        return true;
+    s_useHost->ShowChatLine(TextEncodeStr(TEXT_RESTRICTED_USE));
+    return false;
+}
 
 // The first slot of the definition's kind data: the default skin of
 // armour, back items and weapons, a gathering tool's appearance record.
@@ -38,6 +59,9 @@ ItMsgUpgrades Upgrades(uint32_t stat, uint32_t primary, uint32_t secondary, cons
 }
 
 }  // namespace
+
+void ItemCliSetUseHost(IItemUseHost* host) { s_useHost = host ? host : &s_noUseHost; }
+IItemUseHost* ItemCliGetUseHost() { return s_useHost == &s_noUseHost ? nullptr : s_useHost; }
 
 void ItemCliSetCharacterLevelProc(ItemCliCharacterLevelProc proc) { s_characterLevel = proc; }
 uint32_t ItemCliGetCharacterLevel() { return s_characterLevel ? s_characterLevel() : 0; }
@@ -103,9 +127,27 @@ void CItemStackable::OnStackableMsg(const ItMsgSrv721& msg) {
     (void)ApplyFullState(state);
 }
 
-bool CItemConsumable::CanUse() const { return !IsLevelTooLow(ItemCliGetCharacterLevel()); }
+bool CItemConsumable::CanUse() const {
+    const ItemConstDef& def = GetDef();
+    if (IsLevelTooLow(ItemCliGetCharacterLevel()) || !RestrictionAllows(def))
+        return false;
+    if (def.consumableType != CONSUMABLE_TYPE_UNLOCK)
+        return true;
+    // The unlock data comes from content: without it, or of a type no one
+    // answers for, the item is not usable.
+    if (!DATA_CHECK_OK(def.unlocked, "item %u: unlock", GetId()) ||
+        !DATA_CHECK_OK(def.unlockType < UNLOCK_TYPES, "item %u: No valid case for switch variable 'EItemUnlockType': %u",
+                       GetId(), def.unlockType))
+        return false;
+    const bool playerOnly = def.unlockType != 0 && def.unlockType != 3 && def.unlockType != 4;
+    if (playerOnly && !s_useHost->IsPlayerCharacter())
+        return false;
+    return !s_useHost->IsUnlockOwned(def.unlockType, def.unlocked);
+}
 
-bool CItemGizmo::CanUse() const { return IsTimerReleased() && !IsLevelTooLow(ItemCliGetCharacterLevel()); }
+bool CItemGizmo::CanUse() const {
+    return IsTimerReleased() && !IsLevelTooLow(ItemCliGetCharacterLevel()) && RestrictionAllows(GetDef());
+}
 
 // ---- Bags and tools ----
 

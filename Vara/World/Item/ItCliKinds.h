@@ -28,11 +28,42 @@ protected:
     CStackable m_stackable;
 };
 
+// What using an item asks of the controlled player: whether it is a
+// player's character, its restriction state and whether it already owns
+// what an unlock consumable unlocks. The account, crafting, wardrobe and
+// collection contexts answer through it; until one is installed
+// (ItemCliSetUseHost) the character is a player's, unrestricted, owning
+// nothing.
+class IItemUseHost {
+public:
+    virtual bool IsPlayerCharacter() { return true; }
+    virtual bool IsRestricted() { return false; }
+    // The restriction's chat line (kind 24, flags 8).
+    virtual void ShowChatLine(TextCoded text) { (void)text; }
+    // Whether the unlock is owned already, by unlock type: 0 the
+    // character's own query, 1 and 9 the account's ownership queries, 2 a
+    // recipe known as many times as it counts, 3 unlocked content, 4 a dye,
+    // 5 the collection, 6 an outfit (or one its flags make unavailable), 7 a
+    // skin in the wardrobe, 8 a PvP hero. The record is the one unlocked.
+    virtual bool IsUnlockOwned(uint32_t unlockType, const void* unlocked) {
+        (void)unlockType, (void)unlocked;
+        return false;
+    }
+
+protected:
+    ~IItemUseHost() = default;
+};
+void ItemCliSetUseHost(IItemUseHost* host);
+IItemUseHost* ItemCliGetUseHost();
+
 class CItemConsumable final : public CItemStackable {
 public:
     using CItemStackable::CItemStackable;
-    // Usable unless the definition asks a higher level than the
-    // controlled character's (ItemCliSetCharacterLevelProc).
+    // False when the definition asks a higher level than the controlled
+    // character's (ItemCliSetCharacterLevelProc), or the player is
+    // restricted and the consumable's flags lack bit 1 (the chat line says
+    // so). An unlock consumable is usable while what it unlocks is not
+    // owned; unlock types 1, 2 and 5 to 9 need a player's character.
     bool CanUse() const override;
 };
 
@@ -50,6 +81,8 @@ class CItemGizmo final : public CItemStackable {
 public:
     using CItemStackable::CItemStackable;
     bool IsStackable() const { return (GetDef().kindFlags & 1) != 0; }
+    // Released from its timer, the level reached, and for a restricted
+    // player kind flags bit 1 (else the chat line).
     bool CanUse() const override;
     CItemGizmo* GetItemGizmo() override { return this; }
     CStackable* GetStackable() override { return IsStackable() ? &m_stackable : nullptr; }
@@ -139,6 +172,8 @@ private:
 class CItemBack final : public CItemSkinned {
 public:
     using CItemSkinned::CItemSkinned;
+    bool GetSkinFileA(char16_t* fileName) const override { return ItemCliSkinFile(GetSkinDef(), false, fileName); }
+    bool GetSkinFileB(char16_t* fileName) const override { return ItemCliSkinFile(GetSkinDef(), true, fileName); }
     void OnBackMsg(const ItMsgSrv714& msg) override;
 };
 
@@ -146,6 +181,8 @@ class CItemWeapon final : public CItemSkinned {
 public:
     using CItemSkinned::CItemSkinned;
     CItemWeapon* GetItemWeapon() override { return this; }
+    bool GetSkinFileA(char16_t* fileName) const override { return ItemCliSkinFile(GetSkinDef(), false, fileName); }
+    bool GetSkinFileB(char16_t* fileName) const override { return ItemCliSkinFile(GetSkinDef(), true, fileName); }
     uint32_t GetAnimationIndex() const { return m_animationIndex; }
     void SetAnimationIndex(uint32_t index) { m_animationIndex = index; }
     uint32_t GetTeam() const { return m_team; }
@@ -169,8 +206,14 @@ public:
     uint32_t GetStoredUses() const { return m_uses.GetUsesLeft(); }
     uint32_t GetAnimationIndex() const { return m_animationIndex; }
     void SetAnimationIndex(uint32_t index) { m_animationIndex = index; }
-    // The appearance record of the kind data.
+    // The appearance record of the kind data, and its model files.
     const void* GetDefaultSkinDef() const override;
+    bool GetSkinFileA(char16_t* fileName) const override {
+        return ItemCliSkinFile(GetDefaultSkinDef(), false, fileName);
+    }
+    bool GetSkinFileB(char16_t* fileName) const override {
+        return ItemCliSkinFile(GetDefaultSkinDef(), true, fileName);
+    }
     void OnAnimationIndexMsg(const ItMsgSrv706& msg) override;
     void OnGatheringMsg(const ItMsgSrv716& msg) override;
     void OnUsesMsg(const ItMsgSrv729& msg) override;

@@ -22,6 +22,7 @@ uint32_t Word(const void* record, uint32_t offset) {
 }
 
 
+
 // The weapon bits of an upgrade's applies-to mask, by weapon type; -1 for
 // weapon types no upgrade names.
 constexpr int8_t WEAPON_UPGRADE_BITS[ITEM_WEAPON_TYPES] = {19, 10, 5,  6,  4,  7,  9,  12, 13, -1, 14, 15,
@@ -103,6 +104,20 @@ uint32_t FirstListEntry(const KindData& kind, uint32_t listAt, uint32_t countAt)
 
 }  // namespace
 
+const char16_t* ItemConstRecordText(const void* record, uint32_t offset) {
+    const uint32_t text = record ? Word(record, offset) : 0;
+    const char16_t* chars = text ? ContentArenaText(text) : nullptr;
+    // Closed within the arena and RECORD_TEXT_MAX_CHARS, or none.
+    for (uint32_t i = 0; chars && i <= ConstItem::RECORD_TEXT_MAX_CHARS; ++i) {
+        const uint8_t* c = ContentArenaRange(text + 2 * i, 2);
+        if (!c)
+            return nullptr;
+        if (!c[0] && !c[1])
+            return chars;
+    }
+    return nullptr;
+}
+
 bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     using namespace ContentSchema;
     *def = {};
@@ -117,6 +132,7 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     def->fixedValue = Word(itemRecord, ITEM_FIXED_VALUE);
     def->restriction = Word(itemRecord, ITEM_RESTRICTION);
     def->restrictionMask = Word(itemRecord, ITEM_RESTRICTION_MASK);
+    def->iconFile = ItemConstRecordText(itemRecord, ITEM_ICON_FILE);
     const KindData kind{Word(itemRecord, ITEM_TYPE_DATA)};
     if (!kind.offset)
         return true;
@@ -126,6 +142,8 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
     case ITEM_TYPE_GATHERING:
     case ITEM_TYPE_WEAPON:
         def->defaultSkin = kind.Slot(ITEM_DATA_SKIN);
+        if (def->defaultSkin)
+            def->defaultSkinIcon = ItemConstRecordText(def->defaultSkin, ITEM_ICON_FILE);
         break;
     default:
         break;
@@ -169,6 +187,7 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
         def->consumableType = kind.Word(CONSUMABLE_DATA_KIND);
         def->kindFlags = kind.Word(CONSUMABLE_DATA_FLAGS);
         def->unlockType = kind.Word(CONSUMABLE_DATA_UNLOCK_TYPE);
+        def->unlocked = kind.Slot(CONSUMABLE_DATA_UNLOCKED);
         def->listFirst = FirstListEntry(kind, CONSUMABLE_DATA_LIST, CONSUMABLE_DATA_LIST_COUNT);
         break;
     case ITEM_TYPE_CONTAINER: {
@@ -180,6 +199,9 @@ bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def) {
         def->contentCount = def->contents ? count : 0;
         break;
     }
+    case ITEM_TYPE_BAG:
+        def->bagSlots = kind.Word(BAG_DATA_SLOTS);
+        break;
     case ITEM_TYPE_GIZMO:
         def->kindFlags = kind.Word(GIZMO_DATA_FLAGS);
         def->kindSubType = kind.Word(GIZMO_DATA_KIND);

@@ -71,6 +71,10 @@ constexpr uint32_t TRANSMUTABILITY_OTHER_TYPE = 16;
 constexpr uint32_t TRANSMUTABILITY_OTHER_WEIGHT = 32;
 constexpr uint32_t TRANSMUTABILITY_MISSING = 47420;
 
+// The longest text a record's text field is read to (a path or an
+// internal name).
+constexpr uint32_t RECORD_TEXT_MAX_CHARS = 260;
+
 // A dye preset (the project's layout): after the common header, its
 // counted entries, each the four colour slots' dye colour records (slots, 0
 // for a slot the preset leaves unset).
@@ -119,10 +123,14 @@ struct ItemConstDef {
     uint32_t consumableType = 0;
     uint32_t unlockType = 0;
     uint32_t listFirst = 0;
+    // Unlock consumables: the record they unlock, null for none.
+    const void* unlocked = nullptr;
     // Containers: the contained item definitions, as the content holds them:
     // the container's list of record slots (ItemConstGetContent reads one).
     const void* contents = nullptr;
     uint32_t contentCount = 0;
+    // Bags: the inventory slots they open.
+    uint32_t bagSlots = 0;
     // Upgrade components (and infusions): their stat record in the content,
     // null for none.
     const void* statDef = nullptr;
@@ -150,6 +158,9 @@ inline bool ItemConstIsWeapon(const ItemConstDef& def) { return def.itemType == 
 // gizmos and upgrade components); false for a record that is not an item.
 // Records the definition names stay records: read them in turn.
 bool ItemConstReadDef(const void* itemRecord, ItemConstDef* def);
+// The text a record's text slot names, when it ends within the content and
+// RECORD_TEXT_MAX_CHARS; null otherwise or for an empty slot.
+const char16_t* ItemConstRecordText(const void* record, uint32_t offset);
 // One of a container's contained item definitions; null past the count.
 const void* ItemConstGetContent(const ItemConstDef& def, uint32_t index);
 

@@ -2,7 +2,8 @@
 // through the buff-source interface as the buff manager and the tooltips
 // do, against a plain loop that forms the same terms from a struct of
 // numbers. The "VsFloor" pair's loop reads its inputs through the same
-// interface (two implementations exist, so each input is a virtual call)
+// interface (two implementations exist, so each input is a virtual call),
+// the spawn scaling of types 7 and 9 through the buff manager's interface
 // and the instance scale through the installed query, which is what the
 // formulas must do.
 
@@ -116,9 +117,12 @@ struct Plain {
     uint32_t S5() const { return in.s[5]; }
     uint32_t S6() const { return in.s[6]; }
     static uint32_t V() { return s_scale; }
+    static uint32_t M0() { return 0; }
 };
 struct ThroughSource {
     const IBuffSource& in;
+    const IBuffScaling& manager;
+    uint32_t M0() const { return manager.CombatSpawnScalingQuery(); }
     uint32_t S0() const { return in.GetInputByte(); }
     uint32_t S1() const { return in.GetSourceLevel(); }
     uint32_t S2() const { return in.GetTargetLevel(); }
@@ -143,8 +147,9 @@ float Evaluate(const BuffModifier& m, const In& in) {
         case 3:
             return f(in.S0()) * c1 + b + in.S3() * c2;
         case 4:
-        case 7:
             return b;
+        case 7:
+            return f(in.M0()) * c1 + b;
         case 5:
             return f(in.S1()) * c1 + b + f(in.S5()) * c2;
         case 6:
@@ -152,7 +157,7 @@ float Evaluate(const BuffModifier& m, const In& in) {
         case 8:
             return f(in.S2()) * c1 + b;
         case 9:
-            return Cap(b, m);
+            return Cap(f(in.M0()) * c1 + b, m);
         case 10: {
             const uint32_t v = In::V();
             const int32_t w = static_cast<int32_t>(std::round(c2));
@@ -199,7 +204,10 @@ void EvaluateFloor(benchmark::State& state) {
     Inputs inputs;
     const CSource source(inputs);
     const CDoubledSource doubled(inputs);
-    RunFormulas(state, ThroughSource{*PickSource(source, doubled)}, &inputs);
+    const CScaling scaling;
+    const IBuffScaling* manager = &scaling;
+    benchmark::DoNotOptimize(manager);
+    RunFormulas(state, ThroughSource{*PickSource(source, doubled), *manager}, &inputs);
     RuleSetInstanceScaleQuery(nullptr);
 }
 

@@ -203,6 +203,18 @@ TEST_F(IbContextTest, ReservedInputsRepeatsAndAFrameWithPressAndRelease) {
     EXPECT_EQ(Notes(), "on 10\noff 10\non 10\n");
 }
 
+TEST_F(IbContextTest, MenuTextsShowTheActionsFullBind) {
+    EXPECT_EQ(m_context.DecorateWithBind("Say", 3), "Say (Ctrl + Shift + 1)");
+    // The primary bind, else the secondary.
+    m_context.GetAction(4)->Bind(0).Clear();
+    EXPECT_EQ(m_context.DecorateWithBind("Emote", 4), "Emote (B)");
+    // No bind, an action not in use, an unknown id: the text alone.
+    m_context.GetAction(5)->Bind(0).Clear();
+    EXPECT_EQ(m_context.DecorateWithBind("Wave", 5), "Wave");
+    EXPECT_EQ(m_context.DecorateWithBind("Dance", 8), "Dance");
+    EXPECT_EQ(m_context.DecorateWithBind("Sit", INPUT_ACTIONS), "Sit");
+}
+
 TEST_F(IbContextTest, GroupsDisableAndEnable) {
     m_context.PushGroup(2);
     Press(KB);

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Engine/Text/TextApi.h"
+#include "Services/File3/FileId.h"
 #include "Engine/Agent/AgWorld.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -355,6 +357,107 @@ TEST_F(ItCliContextTest, UpgradesReportWhatChangedAndInfusionListsShrinkSilently
     EXPECT_EQ(m_item.Take(), (std::vector<std::string>{"skin", "skin", "skin"}));
 }
 
+TEST_F(ItCliContextTest, NamesIconsAndModelFilesComeFromTheDefinitionAndTheSkinShown) {
+    const auto coded = [](TextCoded text) { return std::u16string(text.words ? text.words : u""); };
+    const auto file = [](uint32_t id) {
+        char16_t name[FILE_ID_PATH_CHARS + 1] = {};
+        FileConvertIdToPath(id, 0, name);
+        return std::u16string(name);
+    };
+    const auto files = [](const CItem* item) {
+        char16_t a[FILE_ID_PATH_CHARS + 1] = {}, b[FILE_ID_PATH_CHARS + 1] = {};
+        const bool hasA = item->GetSkinFileA(a), hasB = item->GetSkinFileB(b);
+        return std::make_pair(hasA ? std::u16string(a) : u"-", hasB ? std::u16string(b) : u"-");
+    };
+    CItem* weapon = Make(18, 1);
+    CItem* armour = Make(0, 2);
+    CItem* trinket = Make(15, 3);
+    CItem* gathering = Make(6, 4);
+    CItem* consumable = Make(3, 5);
+    // Its own name text, else the unnamed text around the internal name.
+    EXPECT_EQ(coded(weapon->GetName()), coded(TextEncodeStr(TI::WEAPON_NAME_TEXT)));
+    const std::u16string unnamed = coded(armour->GetName());
+    EXPECT_NE(unnamed, coded(TextEncodeStr(49787)));
+    EXPECT_NE(unnamed.find(u"Items.Test"), std::u16string::npos);
+    // The skin's icon, else the definition's, else none.
+    EXPECT_EQ(std::u16string(armour->GetIconFileName()), u"armour-skin.tex");
+    EXPECT_EQ(std::u16string(trinket->GetIconFileName()), u"trinket.tex");
+    EXPECT_EQ(consumable->GetIconFileName(), nullptr);
+    EXPECT_EQ(Make(7, 6, TI::GIZMO_UNSTACKED)->GetIconFileName(), nullptr);
+    // Weapons give their skin's files, gathering tools their look's; others
+    // the default look's first file only.
+    EXPECT_EQ(files(weapon), std::make_pair(file(TI::WEAPON_FILE_A), file(TI::WEAPON_FILE_B)));
+    EXPECT_EQ(files(gathering), std::make_pair(file(TI::BACK_FILE_A), std::u16string(u"-")));
+    EXPECT_EQ(files(armour), std::make_pair(file(0x01030C52), std::u16string(u"-")));
+    EXPECT_EQ(files(consumable), std::make_pair(file(0x01030C52), std::u16string(u"-")));
+}
+
+TEST_F(ItCliContextTest, AnItemIsMailableWhenTradableAndThePlayerMaySendMail) {
+    CItem* item = Make(18, 1);
+    EXPECT_TRUE(item->IsItemMailable(0));
+    static bool s_blocked = true;
+    ItemClient::ItemCliSetMailBlockQuery([] { return s_blocked; });
+    EXPECT_FALSE(item->IsItemMailable(0));
+    s_blocked = false;
+    EXPECT_TRUE(item->IsItemMailable(1));
+    // Bound to the soul: not tradable, so not mailable.
+    ASSERT_TRUE(Feed(MsgPeerWriter(708).Packed(1).Byte(0x06)));
+    EXPECT_FALSE(item->IsItemMailable(0));
+    ItemClient::ItemCliSetMailBlockQuery(nullptr);
+}
+
+// The player's side of using an item, as the account, wardrobe and
+// collection contexts would answer it.
+class CUseHost final : public ItemClient::IItemUseHost {
+public:
+    bool IsPlayerCharacter() override { return player; }
+    bool IsRestricted() override { return restricted; }
+    void ShowChatLine(TextCoded) override { ++lines; }
+    bool IsUnlockOwned(uint32_t type, const void* unlocked) override {
+        EXPECT_EQ(unlocked, ItemCliFindStats(TI::STATS_B));
+        asked = type;
+        return owned;
+    }
+    bool player = true, restricted = false, owned = false;
+    unsigned lines = 0;
+    uint32_t asked = 99;
+};
+
+TEST_F(ItCliContextTest, AnUnlockIsUsableWhileNotOwnedAndSomeTypesNeedAPlayer) {
+    CUseHost host;
+    ItemClient::ItemCliSetUseHost(&host);
+    const struct {
+        uint32_t type;
+        bool player, owned, usable;
+    } cases[] = {
+        {0, false, false, true},  {0, true, true, false},   {1, true, false, true},  {1, false, false, false},
+        {2, false, false, false}, {3, false, false, true},  {4, false, false, true}, {4, true, true, false},
+        {5, false, false, false}, {6, true, false, true},   {7, true, true, false},  {8, false, false, false},
+        {9, true, false, true},   {9, true, true, false},
+    };
+    uint32_t itemId = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unlock type " << c.type << " player " << c.player << " owned " << c.owned);
+        CItem* item = Make(3, itemId++, TI::UNLOCK_BASE + c.type);
+        ASSERT_NE(item, nullptr);
+        host.player = c.player, host.owned = c.owned, host.asked = 99;
+        EXPECT_EQ(item->CanUse(), c.usable);
+    }
+    // An unknown unlock type or a missing record: not usable, logged.
+    m_log.Take();
+    EXPECT_FALSE(Make(3, itemId++, TI::UNLOCK_BASE + 10)->CanUse());
+    EXPECT_FALSE(Make(3, itemId++, TI::UNLOCK_MISSING)->CanUse());
+    EXPECT_EQ(m_log.Take().size(), 2u);
+    // A restricted player: told, and only the unrestricted consumable goes.
+    host.restricted = true, host.owned = false;
+    EXPECT_FALSE(Make(3, itemId++, TI::UNLOCK_BASE + 4)->CanUse());
+    EXPECT_EQ(host.lines, 1u);
+    EXPECT_TRUE(Make(3, itemId++, TI::UNRESTRICTED)->CanUse());
+    EXPECT_EQ(host.lines, 1u);
+    ItemClient::ItemCliSetUseHost(nullptr);
+    EXPECT_TRUE(Make(3, itemId++, TI::UNLOCK_BASE + 4)->CanUse());
+}
+
 TEST_F(ItCliContextTest, FlagsBindingAndTheReleaseTimer) {
     CItem* item = Make(18, 1);
     m_item.Take();
@@ -584,6 +687,10 @@ TEST_F(ItCliContextTest, DefinitionsReadTheirKindDataAndTheRecordsTheyReach) {
     EXPECT_FALSE(ItemConstCanPreview(read(TI::CONTAINER_NESTED)));
     EXPECT_EQ(ItemConstGetContent(read(TI::Def(4)), 1), ItemCliFindItemDef(TI::Def(1)));
     EXPECT_EQ(ItemConstGetContent(read(TI::Def(4)), 2), nullptr);
+    // A bag opens its slots in the inventory.
+    EXPECT_EQ(read(TI::Def(2)).bagSlots, TI::BAG_SLOTS);
+    ASSERT_NE(Items()->FindItemDef(TI::Def(2)), nullptr);
+    EXPECT_EQ(Items()->FindItemDef(TI::Def(2))->bagSize, TI::BAG_SLOTS);
 
     const auto collect = [](std::initializer_list<const void*> records) {
         TArray<ItemConstRecordRef> out;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
@@ -28,6 +29,16 @@ constexpr uint32_t SKIN_ARMOR = 1, SKIN_BACK = 2, SKIN_WEAPON = 3;
 constexpr uint32_t DYE_A = 77, DYE_HIDDEN = 78;
 constexpr uint32_t WEAPON_TYPE = 5;
 constexpr uint32_t TOOL_USES = 25, GATHERING_USES = 10;
+constexpr uint32_t BAG_SLOTS = 12;
+// Display fields: the weapon's name text, icons of the armour skin and the
+// trinket, the model files of the weapon skin and of the back skin (the
+// gathering tool's look).
+constexpr uint32_t WEAPON_NAME_TEXT = 5000;
+// Unlock consumables of unlock types 0 to 10 (UNLOCK_BASE + type, each
+// unlocking stat record B), one of type 5 without its record, and a plain
+// consumable a restricted player may use (kind flags bit 1).
+constexpr uint32_t UNLOCK_BASE = 310, UNLOCK_MISSING = 321, UNRESTRICTED = 322;
+constexpr uint32_t WEAPON_FILE_A = 0x01000101, WEAPON_FILE_B = 0x01000102, BACK_FILE_A = 0x01000201;
 constexpr uint32_t DYE_COLOR_TYPE = 125;
 
 inline void Add(CContentPackBuilder& pack, uint32_t ns) {
@@ -46,6 +57,10 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         skins[i] = record(49, SKIN_ARMOR + i, SKIN_RECORD_BYTES);
         pack.SetU32(skins[i] + SKIN_TYPE, skinTypes[i]);
     }
+    pack.SetTextSlot(skins[0] + ITEM_ICON_FILE, u"armour-skin.tex");
+    pack.SetU32(skins[2] + SKIN_FILE_A, WEAPON_FILE_A);
+    pack.SetU32(skins[2] + SKIN_FILE_B, WEAPON_FILE_B);
+    pack.SetU32(skins[1] + SKIN_FILE_A, BACK_FILE_A);
     const uint32_t dyes[2] = {record(DYE_COLOR_TYPE, DYE_A, RECORD_HEADER_BYTES),
                               record(DYE_COLOR_TYPE, DYE_HIDDEN, RECORD_HEADER_BYTES)};
     std::map<uint32_t, uint32_t> items;  // data id -> record offset
@@ -87,6 +102,7 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         }
         case 15: {
             const uint32_t data = item(Def(type), type, TRINKET_DATA_EQUIPMENT + EQUIPMENT_BYTES);
+            pack.SetTextSlot(items[Def(type)] + ITEM_ICON_FILE, u"trinket.tex");
             pack.SetU32(data + TRINKET_DATA_KIND, 1);
             equipment(data, TRINKET_DATA_EQUIPMENT);
             break;
@@ -94,6 +110,7 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         case 18: {
             const uint32_t data = item(Def(type), type, WEAPON_DATA_EQUIPMENT + EQUIPMENT_BYTES);
             pack.SetLocalSlot(data + ITEM_DATA_SKIN, skins[2]);
+            pack.SetU32(items[Def(type)] + ITEM_NAME_TEXT, WEAPON_NAME_TEXT);
             pack.SetU32(data + ITEM_DATA_WEAPON_TYPE, WEAPON_TYPE);
             pack.SetU32(data + WEAPON_DATA_STRENGTH, 1);
             pack.SetU32(data + WEAPON_DATA_MIN_POWER, 90);
@@ -103,6 +120,7 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
         }
         case 6: {
             const uint32_t data = item(Def(type), type, GATHERING_DATA_BYTES);
+            pack.SetLocalSlot(data + ITEM_DATA_SKIN, skins[1]);
             pack.SetU32(data + GATHERING_DATA_MAX_USES, GATHERING_USES);
             pack.SetLocalSlot(data + GATHERING_DATA_STATS, stats[1]);
             const uint32_t unlimited = item(GATHERING_UNLIMITED, type, GATHERING_DATA_BYTES);
@@ -121,12 +139,17 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
             containers[1] = item(CONTAINER_UNSTACKED, type, CONTAINER_DATA_BYTES);
             containers[2] = item(CONTAINER_NESTED, type, CONTAINER_DATA_BYTES);
             break;
+        case 2:
+            pack.SetU32(item(Def(type), type, BAG_DATA_BYTES) + BAG_DATA_SLOTS, BAG_SLOTS);
+            break;
         case 11:
             pack.SetLocalSlot(item(Def(type), type, 4) + ITEM_DATA_SKIN, skins[1]);
             break;
         case 7:
             pack.SetU32(item(Def(type), type, GIZMO_DATA_BYTES) + GIZMO_DATA_FLAGS, 1);
             (void)item(GIZMO_UNSTACKED, type, GIZMO_DATA_BYTES);
+            // An icon text longer than a path: read as none.
+            pack.SetTextSlot(items[GIZMO_UNSTACKED] + ITEM_ICON_FILE, std::u16string(300, u'a').c_str());
             break;
         case 17: {
             for (uint32_t id : {Def(type), UPGRADE_B}) {
@@ -161,6 +184,16 @@ inline void Add(CContentPackBuilder& pack, uint32_t ns) {
     const struct {
         uint32_t id, dye, flags;
     } unlocks[] = {{DYE_UNLOCK, 0, 0}, {DYE_UNLOCK_LATER, 0, 0}, {DYE_UNLOCK_HIDDEN, 1, 1}};
+    for (uint32_t type = 0; type <= 10; ++type) {
+        const uint32_t data = item(UNLOCK_BASE + type, 3, CONSUMABLE_DATA_BYTES);
+        pack.SetU32(data + CONSUMABLE_DATA_KIND, 10);
+        pack.SetU32(data + CONSUMABLE_DATA_UNLOCK_TYPE, type);
+        pack.SetLocalSlot(data + CONSUMABLE_DATA_UNLOCKED, stats[1]);
+    }
+    const uint32_t missing = item(UNLOCK_MISSING, 3, CONSUMABLE_DATA_BYTES);
+    pack.SetU32(missing + CONSUMABLE_DATA_KIND, 10);
+    pack.SetU32(missing + CONSUMABLE_DATA_UNLOCK_TYPE, 5);
+    pack.SetU32(item(UNRESTRICTED, 3, CONSUMABLE_DATA_BYTES) + CONSUMABLE_DATA_FLAGS, 2);
     for (const auto& u : unlocks) {
         const uint32_t data = item(u.id, 3, CONSUMABLE_DATA_BYTES, u.flags);
         pack.SetU32(data + CONSUMABLE_DATA_KIND, 10);
