@@ -920,6 +920,13 @@ if(TARGET vara_agentview_tests)
                                                           VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
 
+# The views: the view state machine and the game layer's per-frame advance
+# (Vara/View), and the world view with its cameras (Vara/WorldView): the
+# camera tweaker and blended settings, the camera manager with its modes,
+# controllers and shakes, the camera states with their collision probes
+# through the map's collision scene, and the debug cameras.
+vl_library(vara_view ROOTS Vara/View Vara/WorldView DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
+
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg
