@@ -1,6 +1,7 @@
 // The camera tweaker and the blended camera settings.
 
 #include "Vara/WorldView/Camera/WvCameraTweaker.h"
+#include "Vara/WorldView/Camera/WvCameraMath.h"
 
 #include <cmath>
 
@@ -10,9 +11,10 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 
+using namespace WvCam;
+
 namespace {
 
-constexpr float DEG = 0.017453292f;
 
 CCameraTweaker* s_cameraTweaker = nullptr;
 CWvCameraSettings s_blendedSettings;

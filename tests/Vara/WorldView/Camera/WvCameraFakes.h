@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "Core/Basics/MathCommon.h"
+#include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/Camera/WvCameraTweaker.h"
 
 namespace wvtest {
@@ -99,6 +101,8 @@ inline bool SegmentBox(const Coord3f& from, const Coord3f& to, const FakeBox& bo
 class CFakeCollision final : public ICameraCollision {
 public:
     std::vector<FakeBox> boxes;
+    // When set, decides instead of the boxes: a blocked segment stops half way.
+    std::function<bool(const Coord3f& from, const Coord3f& to, bool ray)> blocks;
     unsigned sphereCasts = 0, rays = 0, spheresCreated = 0, spheresLive = 0;
 
     void* CreateSphere(float radius) override {
@@ -112,10 +116,21 @@ public:
     }
     void CastSphere(void* shape, const Coord3f& from, const Coord3f& to, TArray<CameraHit>* hits) override {
         ++sphereCasts;
+        if (blocks) {
+            if (blocks(from, to, false))
+                hits->Add({14u, 0.5f, from + (to - from) * 0.5f, {0, 0, -1}, false});
+            return;
+        }
         Cast(from, to, *static_cast<float*>(shape), hits);
     }
     bool CastRay(const Coord3f& from, const Coord3f& to, uint32_t, Coord3f* hit) override {
         ++rays;
+        if (blocks) {
+            if (!blocks(from, to, true))
+                return false;
+            *hit = from + (to - from) * 0.5f;
+            return true;
+        }
         TArray<CameraHit> found;
         Cast(from, to, 0, &found);
         if (!found.Count())
@@ -144,7 +159,7 @@ private:
 class CFakeHost final : public ICameraHost {
 public:
     float options[CAMERA_OPTIONS] = {0, 0, 3, 50, 100, 0, 0, 0, 0};
-    bool commandLineFov = false, shake = true, invertMouse = false, detached = false;
+    bool commandLineFov = false, shake = true, invertMouse = false, detached = false, noFirstPerson = false;
     Coord2f stick = {0, 0};
     ICameraAgent* controlled = nullptr;
     ICameraCollision* collision = nullptr;
@@ -154,6 +169,7 @@ public:
     bool freeCamera = false;
 
     bool GetCommandLineFlag(unsigned flag) override { return flag == CAMERA_COMMAND_LINE_FOV && commandLineFov; }
+    bool GetServerFlag(unsigned flag) override { return flag == CAMERA_SERVER_NO_FIRST_PERSON && noFirstPerson; }
     bool GetUiFlag(unsigned flag) override {
         return flag == CAMERA_UI_FLAG_SHAKE ? shake : flag == CAMERA_UI_FLAG_INVERT_MOUSE ? invertMouse : false;
     }
@@ -191,6 +207,36 @@ public:
         lines.push_back("destroyed");
         if (unregisterOnDestroy)
             CameraSettings()->Unregister(this);
+    }
+};
+
+// The tweaker, the blended settings and the manager over a fake host, as
+// the world view context sets them up.
+class CCameraWorld {
+public:
+    CFakeHost host;
+    CFakeCollision collision;
+
+    CCameraWorld() {
+        host.collision = &collision;
+        CameraSetHost(&host);
+        CameraTweakerCreate();
+        WvCameraSettingsGet()->Start();
+        CameraManagerCreate();
+        WvCameraSettingsGet()->SetZoomRangeSink(CameraManager());
+    }
+    ~CCameraWorld() {
+        CameraManagerDestroy();
+        WvCameraSettingsGet()->End();
+        CameraTweakerDestroy();
+        CameraSetHost(nullptr);
+    }
+    CWvCameraManager* Manager() { return CameraManager(); }
+    void Run(float seconds, float dt = 1 / 60.0f) {
+        for (float t = 0; t < seconds - 1e-6f; t += dt) {
+            WvCameraSettingsGet()->Advance(dt);
+            CameraManager()->Update(dt, dt);
+        }
     }
 };
 
