@@ -31,6 +31,12 @@ void CWvCameraController::MouseLook(uint32_t, float dx, float dy) {
 }
 
 void CWvCameraController::Wheel(float clicks) {
+    WheelZoom(clicks);
+    if (m_storesZoom)
+        StoreZoom();
+}
+
+void CWvCameraController::WheelZoom(float clicks) {
     if (clicks == 0 || WvCameraSettingsGet()->IsZoomFixed())
         return;
     CCameraTweaker* tweaker = CameraSettings();
@@ -50,9 +56,10 @@ void CWvCameraController::Wheel(float clicks) {
 }
 
 void CWvCameraController::ZoomAxis(float amount) {
-    if (amount == 0 || WvCameraSettingsGet()->IsZoomFixed())
-        return;
-    m_camera->Zoom(WHEEL_STEP * amount);
+    if (amount != 0 && !WvCameraSettingsGet()->IsZoomFixed())
+        m_camera->Zoom(WHEEL_STEP * amount);
+    if (m_storesZoom)
+        StoreZoom();
 }
 
 void CWvCameraController::Activate(unsigned) { BaseFlags(); }

@@ -80,8 +80,12 @@ protected:
     void KeepZoomFraction(float zoomMin, float zoomMax);
     // The zoom target (5 in first person) kept as the player's distance.
     void StoreZoom();
+    void WheelZoom(float clicks);
 
     CWvCameraState* m_camera = nullptr;
+    // The base wheel and axis zoom keep the zoom target as the player's
+    // distance afterwards.
+    bool m_storesZoom = false;
 };
 
 // The controller of each type (the manager creates the eighteen).

@@ -102,12 +102,19 @@ protected:
         if (Key(CAMERA_KEY_ROLL_A))
             *roll -= speed * dt;
     }
-    // The shared zoom of the accelerating and spectator cameras.
-    void FovZoomAxis(float amount) {
-        CCameraTweaker* tweaker = CameraSettings();
+    // Debug zoom changes a field of view by 5 degrees a step, within the
+    // limits, while FovZoom is on.
+    static void FovGoalZoom(float* goal, float amount) {
+        const CCameraTweaker* tweaker = CameraSettings();
         if (tweaker->GetFovZoom())
-            tweaker->SetFov(Clamp(tweaker->GetFov() - amount * 5 * DEG, tweaker->GetFovLimits()[0],
-                                  tweaker->GetFovLimits()[1]));
+            *goal = Clamp(*goal - amount * 5 * DEG, tweaker->GetFovLimits()[0], tweaker->GetFovLimits()[1]);
+    }
+    // The accelerating and spectator cameras zoom the tweaker's own.
+    static void FovZoomAxis(float amount) {
+        float fov = CameraSettings()->GetFov();
+        FovGoalZoom(&fov, amount);
+        if (CameraSettings()->GetFovZoom())
+            CameraSettings()->SetFov(fov);
     }
 
     void* m_sphere = nullptr;
@@ -145,11 +152,7 @@ public:
         m_pendingYaw -= dx * CAMERA_MOUSE_RADIANS;
         m_pitchGoal = CWvCameraState::ClampPitch(m_pitchGoal + dy * CAMERA_MOUSE_RADIANS);
     }
-    void ZoomAxis(float amount) override {
-        const CCameraTweaker* tweaker = CameraSettings();
-        if (tweaker->GetFovZoom())
-            m_fovGoal = Clamp(m_fovGoal - amount * 5 * DEG, tweaker->GetFovLimits()[0], tweaker->GetFovLimits()[1]);
-    }
+    void ZoomAxis(float amount) override { FovGoalZoom(&m_fovGoal, amount); }
     void Wheel(float clicks) override { ZoomAxis(clicks); }
     void Update(float dt) override {
         CCameraTweaker* tweaker = CameraSettings();
@@ -241,11 +244,7 @@ public:
         m_yawGoal -= dx * CAMERA_MOUSE_RADIANS;
         m_pitchGoal = CWvCameraState::ClampPitch(m_pitchGoal + dy * CAMERA_MOUSE_RADIANS);
     }
-    void ZoomAxis(float amount) override {
-        const CCameraTweaker* tweaker = CameraSettings();
-        if (tweaker->GetFovZoom())
-            m_fovGoal = Clamp(m_fovGoal - amount * 5 * DEG, tweaker->GetFovLimits()[0], tweaker->GetFovLimits()[1]);
-    }
+    void ZoomAxis(float amount) override { FovGoalZoom(&m_fovGoal, amount); }
     void Wheel(float clicks) override { ZoomAxis(clicks); }
     void OnCameraTweakerChanged(CameraNotice notice, const CameraOldValue&) override {
         if (!m_camera)

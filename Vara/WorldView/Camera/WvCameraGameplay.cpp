@@ -28,6 +28,7 @@ bool Settled(const CWvCameraState* camera) {
 // Follow (type 0): behind the viewpoint at the remembered distance.
 class CFollow : public CWvRegisteredController {
 public:
+    CFollow() { m_storesZoom = true; }
     void Activate(unsigned) override {
         Listen();
         BaseFlags();
@@ -39,14 +40,6 @@ public:
         if (m_viewpoint)
             CameraAimAtAgent(m_camera, m_viewpoint, false, nullptr);
         m_camera->Update(dt, CAMERA_BLEND_EASE, BlendedFov());
-    }
-    void Wheel(float clicks) override {
-        CWvCameraController::Wheel(clicks);
-        StoreZoom();
-    }
-    void ZoomAxis(float amount) override {
-        CWvCameraController::ZoomAxis(amount);
-        StoreZoom();
     }
     void SetZoomRange(float zoomMin, float zoomMax) override { KeepZoomFraction(zoomMin, zoomMax); }
     void SetViewpoint(ICameraAgent* agent) override { m_viewpoint = agent; }
@@ -151,6 +144,7 @@ private:
 // tolerances of yaw and pitch.
 class CDueling final : public CWvCameraController {
 public:
+    CDueling() { m_storesZoom = true; }
     bool CanActivate() override { return m_viewpoint && m_opponent; }
     void SetViewpoint(ICameraAgent* agent) override { m_viewpoint = agent; }
     void SetOpponent(ICameraAgent* agent) override { m_opponent = agent; }
@@ -167,14 +161,6 @@ public:
         m_camera->m_yaw = m_camera->m_yawTarget = yaw;
         m_camera->SetPitch(pitch);
         m_camera->m_pitch = m_camera->m_pitchTarget;
-    }
-    void Wheel(float clicks) override {
-        CWvCameraController::Wheel(clicks);
-        StoreZoom();
-    }
-    void ZoomAxis(float amount) override {
-        CWvCameraController::ZoomAxis(amount);
-        StoreZoom();
     }
     void SetZoomRange(float zoomMin, float zoomMax) override { KeepZoomFraction(zoomMin, zoomMax); }
     void Update(float dt) override {
@@ -310,7 +296,7 @@ private:
 // Face movement (8), blend follow (10) and follow facing (11).
 class CFacing final : public CWvRegisteredController {
 public:
-    explicit CFacing(unsigned type) : m_type(type) {}
+    explicit CFacing(unsigned type) : m_type(type) { m_storesZoom = true; }
     bool CanActivate() override { return m_viewpoint != nullptr; }
     void SetViewpoint(ICameraAgent* agent) override { m_viewpoint = agent; }
     void Activate(unsigned) override {
@@ -323,14 +309,6 @@ public:
     void MouseLook(uint32_t buttons, float dx, float dy) override {
         if (m_type != CAMERA_FOLLOW_FACING)
             CWvCameraController::MouseLook(buttons, dx, dy);
-    }
-    void Wheel(float clicks) override {
-        CWvCameraController::Wheel(clicks);
-        StoreZoom();
-    }
-    void ZoomAxis(float amount) override {
-        CWvCameraController::ZoomAxis(amount);
-        StoreZoom();
     }
     void SetZoomRange(float zoomMin, float zoomMax) override { KeepZoomFraction(zoomMin, zoomMax); }
     void Update(float dt) override {
@@ -476,6 +454,7 @@ private:
 // Move to agent (type 14): a one-second move to another agent.
 class CMoveToAgent final : public CWvRegisteredController {
 public:
+    CMoveToAgent() { m_storesZoom = true; }
     void SetViewpoint(ICameraAgent* agent) override {
         if (agent != m_target) {
             m_running = true;
@@ -497,14 +476,6 @@ public:
     void Deactivate(unsigned) override {
         CameraSettings()->SetTransitionActive(false);
         Unlisten();
-    }
-    void Wheel(float clicks) override {
-        CWvCameraController::Wheel(clicks);
-        StoreZoom();
-    }
-    void ZoomAxis(float amount) override {
-        CWvCameraController::ZoomAxis(amount);
-        StoreZoom();
     }
     void Update(float dt) override {
         const float zoomMax = WvCameraSettingsGet()->GetZoomMax();
@@ -636,6 +607,7 @@ private:
 // Order camera (type 16): follows an order target toward its anchor.
 class COrder final : public CWvRegisteredController {
 public:
+    COrder() { m_storesZoom = true; }
     static constexpr uint32_t TIMED = 1u << 0, TURN = 1u << 1;
     void SetViewpoint(ICameraAgent* agent) override {
         m_target = agent;
@@ -657,14 +629,6 @@ public:
     void MouseLook(uint32_t buttons, float dx, float dy) override {
         CWvCameraController::MouseLook(buttons, dx, dy);
         m_flags &= ~TURN;
-    }
-    void Wheel(float clicks) override {
-        CWvCameraController::Wheel(clicks);
-        StoreZoom();
-    }
-    void ZoomAxis(float amount) override {
-        CWvCameraController::ZoomAxis(amount);
-        StoreZoom();
     }
     void Update(float dt) override {
         if (m_flags & TIMED) {
