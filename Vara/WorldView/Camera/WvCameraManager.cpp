@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/WorldView/Camera/WvCameraGameplay.h"
 
 using namespace WvCam;
 
@@ -527,6 +528,15 @@ void CWvCameraManager::Bounce(const float direction[2], float velocity, float st
     m_bounce.direction[1] = direction[1];
     m_bounce.position = 0;
     m_bounce.stopped = false;
+}
+
+void CWvCameraManager::SetOrderTarget(const void* orderObject) {
+    CameraOrderSetTarget(m_controllers[CAMERA_ORDER], orderObject);
+}
+
+void CWvCameraManager::OrderUpdate() {
+    if (m_type == CAMERA_ORDER)
+        CameraOrderRefresh(m_controller);
 }
 
 void CWvCameraManager::MouseLook(uint32_t buttons, float dx, float dy) {

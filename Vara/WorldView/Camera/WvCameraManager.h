@@ -104,6 +104,9 @@ public:
     void Command(uint32_t code) { m_controller->Command(code); }
     void SetBlend(float fraction) { m_controller->SetBlend(fraction); }
     void SetFocus(uint64_t token) { m_controller->SetFocus(token); }
+    // The order camera's order object, and its re-aim while it is current.
+    void SetOrderTarget(const void* orderObject);
+    void OrderUpdate();
     void MouseLook(uint32_t buttons, float dx, float dy);
     void Wheel(float clicks);
     void ZoomAxis(float amount);

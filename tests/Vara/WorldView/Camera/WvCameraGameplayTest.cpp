@@ -152,6 +152,25 @@ TEST_F(WvCameraGameplayTest, TheMoveToAnotherAgentTakesASecondAndEndsAtTheFarthe
     EXPECT_FALSE(CameraSettings()->GetTransitionActive());
 }
 
+TEST_F(WvCameraGameplayTest, TheOrderCameraSwitchesItsModeOffWithoutAnOrderOrWhenItsTimeRunsOut) {
+    static const int order = 7;
+    Manager()->SetMode(CAMERA_MODE_ORDER, &MODE_ON);
+    ASSERT_EQ(Manager()->GetControllerType(), unsigned(CAMERA_ORDER));
+    Manager()->SetOrderTarget(nullptr);
+    Manager()->OrderUpdate();
+    EXPECT_FALSE(Manager()->IsModeActive(CAMERA_MODE_ORDER));
+    EXPECT_EQ(Manager()->GetControllerType(), unsigned(CAMERA_FOLLOW));
+
+    Manager()->SetMode(CAMERA_MODE_ORDER, &MODE_ON);
+    Manager()->SetOrderTarget(&order);
+    m_agent.position = {300, 0, 0};  // off its anchor: a timed 0.4 s
+    Manager()->OrderUpdate();
+    m_world.Run(0.3f);
+    EXPECT_TRUE(Manager()->IsModeActive(CAMERA_MODE_ORDER));
+    m_world.Run(0.15f);
+    EXPECT_FALSE(Manager()->IsModeActive(CAMERA_MODE_ORDER));
+}
+
 TEST_F(WvCameraGameplayTest, CharacterLookAtHeightFollowsRaceSexAndSizeOnlyWithTheOption) {
     CFakeAgent character;
     character.character = true;
