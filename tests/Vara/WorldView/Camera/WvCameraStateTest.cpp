@@ -110,6 +110,25 @@ TEST_F(WvCameraStateTest, UpVectorsAnglesAndPlacement) {
     EXPECT_EQ(m_camera.m_fov, 0.5f);
 }
 
+TEST_F(WvCameraStateTest, TheTrailKeepsANodeEvery250UnitsWhileRecording) {
+    Frame();
+    m_camera.m_flags &= ~CAMERA_STATE_COLLISION;
+    m_camera.m_zoomTarget = 100;
+    m_camera.m_snapDistance = 0;
+    m_camera.Update(0.1f, CAMERA_BLEND_EASE, CAMERA_FOV_DEFAULT);
+    m_camera.StartTrail();
+    ASSERT_EQ(m_camera.m_trail.Count(), 2u);
+    for (int step = 1; step <= 10; ++step) {
+        m_camera.m_lookAtTarget = {100.0f * step, 0, -100};
+        m_camera.Update(0.1f, CAMERA_BLEND_EASE, CAMERA_FOV_DEFAULT);
+    }
+    EXPECT_EQ(m_camera.m_trail.Count(), 2u + 3u);  // at 300, 600 and 900
+    m_camera.StopTrail();
+    m_camera.m_lookAtTarget = {5000, 0, -100};
+    m_camera.Update(0.1f, CAMERA_BLEND_EASE, CAMERA_FOV_DEFAULT);
+    EXPECT_EQ(m_camera.m_trail.Count(), 5u);
+}
+
 // The fan with the collision option 3 (nine votes of fifteen): the fake
 // blocks the sweeps of the listed probes; rays hit nothing.
 struct FanCase {
