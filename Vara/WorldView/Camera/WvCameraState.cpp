@@ -50,10 +50,16 @@ void CameraCircumsphere(const Coord3f& a, const Coord3f& b, const Coord3f& c, Co
     const Coord3f u = c - a, v = b - a;
     const float uu = MathDot(u, u), vv = MathDot(v, v), uv = MathDot(u, v);
     const float d = 2 * (uu * vv - uv * uv);
-    ASSERTMSG(std::fabs(d) > 1e-6f, "MathAbs(d) > MATH_EPSILON_DEFAULT");
     if (!(std::fabs(d) > 1e-6f)) {
-        *centre = a;
-        *radius = 0;
+        // A collapsed triangle (a field of view of nothing, which a content
+        // override's spring can pass through): the sphere over its longest
+        // side.
+        const Coord3f w = c - b;
+        const float ww = MathDot(w, w);
+        const Coord3f& p = uu >= vv && uu >= ww ? a : vv >= ww ? a : b;
+        const Coord3f& q = uu >= vv && uu >= ww ? c : vv >= ww ? b : c;
+        *centre = (p + q) * 0.5f;
+        *radius = Length(q - p) * 0.5f;
         return;
     }
     const float s = (uu * vv - vv * uv) / d;

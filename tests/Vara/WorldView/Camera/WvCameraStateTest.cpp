@@ -197,6 +197,14 @@ TEST_F(WvCameraStateTest, TheEyeProbeSphereFollowsTheNearPlaneAndLivesAcrossFram
     EXPECT_NEAR(centre.x, 1, 1e-6f);
     EXPECT_NEAR(centre.y, 1, 1e-6f);
     EXPECT_NEAR(r, std::sqrt(2.0f), 1e-6f);
+    // A collapsed triangle (a field of view of nothing) gives the sphere over
+    // its longest side, and the probe goes on.
+    CameraCircumsphere({0, 0, 1}, {0, 0, 1}, {0, 0, 0}, &centre, &r);
+    EXPECT_NEAR(centre.z, 0.5f, 1e-6f);
+    EXPECT_NEAR(r, 0.5f, 1e-6f);
+    m_camera.m_fov = 0;
+    m_camera.ProbeEye({-300, 0, -100}, 1000, false, false);
+    EXPECT_GT(m_camera.GetEyeProbeRadius(), 0.0f);
     m_camera.ReleaseShapes();
     EXPECT_EQ(m_world.collision.spheresLive, 0u);
 }
