@@ -386,19 +386,24 @@ private:
         m_rollSpeed = Key(CAMERA_KEY_ROLL_A | CAMERA_KEY_ROLL_B) ? std::fmin(m_rollSpeed + 0.87266463f * dt, 2.3561945f)
                                                                  : 0.5235988f;
     }
+    // Forward, back and the two sides of the held actions, not normalised.
+    Coord3f ActionMove(const Coord3f& d) const {
+        Coord3f m = {0, 0, 0};
+        if (m_actions & 0x1)
+            m = m + d;
+        if (m_actions & 0x2)
+            m = m - d;
+        if (m_actions & 0x4)
+            m = m + Coord3f{-d.y, d.x, 0};
+        if (m_actions & 0x8)
+            m = m + Coord3f{d.y, -d.x, 0};
+        return m;
+    }
     void UpdateSpectator(float dt) {
         const Coord3f d = ViewDirection();
         if (!m_anchored) {
             ZoomToBlendedMinimum();
-            Coord3f m = {0, 0, 0};
-            if (m_actions & 0x1)
-                m = m + d;
-            if (m_actions & 0x2)
-                m = m - d;
-            if (m_actions & 0x4)
-                m = m + Coord3f{-d.y, d.x, 0};
-            if (m_actions & 0x8)
-                m = m + Coord3f{d.y, -d.x, 0};
+            const Coord3f m = ActionMove(d);
             Coord3f p = m_camera->m_lookAtTarget;
             if (MathDot(m, m) >= 1e-12f)
                 p = p + Unit(m) * (m_speed * dt);
@@ -410,15 +415,7 @@ private:
             m_speed = (m_actions & 0x3f) ? std::fmin(m_speed + 750 * dt, 2000.0f) : std::fmax(m_speed - 2500 * dt, 50.0f);
             return;
         }
-        Coord3f v = {0, 0, 0};
-        if (m_actions & 0x1)
-            v = v + d;
-        if (m_actions & 0x2)
-            v = v - d;
-        if (m_actions & 0x4)
-            v = v + Coord3f{-d.y, d.x, 0};
-        if (m_actions & 0x8)
-            v = v + Coord3f{d.y, -d.x, 0};
+        Coord3f v = ActionMove(d);
         if (m_actions & 0x10)
             v.z -= 1;
         if (m_actions & 0x20)
