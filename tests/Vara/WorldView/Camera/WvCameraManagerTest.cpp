@@ -135,6 +135,45 @@ TEST_F(WvCameraManagerTest, AnInvalidCameraIsNeverReturnedTheLastValidOneIs) {
     EXPECT_EQ(fov2, good.fov);
 }
 
+TEST_F(WvCameraManagerTest, TheCameraStaysOnTheSideOfTheWaterPlaneThatItsLookAtPointIsOn) {
+    CWvCameraState* a = Manager()->GetCameraA();
+    const struct {
+        Coord3f lookAt, eye;
+        float eyeZ;  // in units of the eye probe's radius
+    } cases[] = {
+        {{0, 0, -100}, {-100, 0, 50}, -1},  // above: the eye under water comes up to -r
+        {{0, 0, 100}, {-100, 0, -50}, 1},   // under water: the eye above goes down to +r
+    };
+    for (const auto& c : cases) {
+        a->m_lookAtTarget = a->m_smoothLookAt = c.lookAt;
+        a->m_smoothLogicEye = a->m_smoothRenderEye = c.eye;
+        Manager()->Update(0, 0);
+        a->m_smoothLogicEye = c.eye;
+        a->m_smoothLookAt = c.lookAt;
+        Coord3f eye, lookAt, up;
+        float fov;
+        Manager()->Get(false, &eye, &lookAt, &up, &fov);
+        const float r = a->GetEyeProbeRadius() > 0 ? a->GetEyeProbeRadius() : 1.0f;
+        EXPECT_NEAR(eye.z, c.eyeZ * r, 1e-3f) << c.lookAt.z;
+        EXPECT_EQ(lookAt.z, c.lookAt.z);
+        // Clipped along the line to the look-at point.
+        const float t = (c.eyeZ * r - c.lookAt.z) / (c.eye.z - c.lookAt.z);
+        EXPECT_NEAR(eye.x, c.lookAt.x + (c.eye.x - c.lookAt.x) * t, 1e-3f);
+    }
+    // A look-at point just above the plane is lifted to twice the radius.
+    a->m_lookAtTarget = a->m_smoothLookAt = {0, 0, -0.5f};
+    a->m_smoothLogicEye = {-100, 0, -50};
+    Manager()->Update(0, 0);
+    a->m_smoothLookAt = {0, 0, -0.5f};
+    a->m_smoothLogicEye = {-100, 0, -50};
+    Coord3f eye, lookAt, up;
+    float fov;
+    Manager()->Get(false, &eye, &lookAt, &up, &fov);
+    const float r = a->GetEyeProbeRadius() > 0 ? a->GetEyeProbeRadius() : 1.0f;
+    EXPECT_NEAR(lookAt.z, -2 * r, 1e-3f);
+    EXPECT_NEAR(eye.z, -50 - 2 * r + 0.5f, 1e-3f);
+}
+
 TEST_F(WvCameraManagerTest, WhileTheDynamicCameraIsActiveItAnswersAndTheLastValidCameraStays) {
     CFakeDynamic dynamic;
     Manager()->SetDynamic(&dynamic);
