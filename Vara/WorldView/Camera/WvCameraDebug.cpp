@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/World/Input/IbContext.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 
 using namespace WvCam;
@@ -308,10 +309,14 @@ private:
     float m_distanceGoal = 0, m_fovGoal = 0, m_pitchGoal = 0, m_rollGoal = 0, m_yawGoal = 0;
 };
 
-// Accelerating fly (type 4) and spectator fly (type 17).
-class CAccelFly final : public CDebugBase {
+// Accelerating fly (type 4) and spectator fly (type 17); the spectator
+// hears its actions from the key-binding context while it is active.
+class CAccelFly final : public CDebugBase, public InputBinding::IContextNotify {
 public:
     explicit CAccelFly(bool spectator) : m_spectator(spectator) {}
+    ~CAccelFly() override { Unbind(); }
+    void OnActionActivate(uint32_t action) override { Action(action, true); }
+    void OnActionRelease(uint32_t action) override { Action(action, false); }
     void Activate(unsigned) override {
         MakeSphere();
         FlyFlags(false);
@@ -324,11 +329,16 @@ public:
         m_camera->m_snapDistance = 0;
         m_camera->StartTrail();
         m_anchorPoint = m_camera->m_lookAtTarget;
+        if (m_spectator && !m_bound) {
+            InputBinding::InputBindingContext()->AddNotify(this);
+            m_bound = true;
+        }
     }
     void Deactivate(unsigned) override {
         m_camera->m_snapDistance = 150;
         m_camera->StopTrail();
         m_actions = 0;
+        Unbind();
     }
     void ZoomAxis(float amount) override { FovZoomAxis(amount); }
     void Wheel(float clicks) override { FovZoomAxis(clicks); }
@@ -425,7 +435,13 @@ private:
                                                          Clamp01(CameraSettings()->GetDebugMoveBlendRate() * dt);
         m_camera->m_lookAtTarget = m_camera->m_pivot = m_camera->m_smoothLookAt = c;
     }
+    void Unbind() {
+        if (m_bound)
+            InputBinding::InputBindingContext()->RemoveNotify(this);
+        m_bound = false;
+    }
     bool m_spectator;
+    bool m_bound = false;
     bool m_anchored = false;
     uint32_t m_actions = 0;
     float m_rollSpeed = 0.5235988f;
