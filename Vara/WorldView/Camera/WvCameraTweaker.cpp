@@ -332,7 +332,16 @@ void CWvCameraSettings::End() {
         CameraSettings()->Unregister(this);
         m_flags &= ~BIT_CAMERA_TWEAKER_REGISTERED;
     }
+    // The object lives as long as the world view context: the next one
+    // starts from nothing.
     m_override = nullptr;
+    m_flags = 0;
+    m_fovBlendTime = m_zoomBlendTime = 0.1f;
+    m_fov = m_fovTarget = m_fovSpeed = 0;
+    for (unsigned i = 0; i < 2; ++i)
+        m_zoom[i] = m_zoomTarget[i] = m_zoomSpeed[i] = 0;
+    m_zoomDistance = 0;
+    m_shoulderOverride = m_heightOverride = m_liftOverride = 0;
     m_sink = nullptr;
 }
 

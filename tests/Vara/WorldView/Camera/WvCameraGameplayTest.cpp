@@ -45,6 +45,53 @@ TEST_F(WvCameraGameplayTest, AutoZoomDistanceFollowsThePitch) {
     EXPECT_EQ(A()->m_logicDistance, 300);
 }
 
+TEST_F(WvCameraGameplayTest, WheelZoomStepsByTheSpeedOptionAndEntersAndLeavesFirstPerson) {
+    ASSERT_EQ(Manager()->GetControllerType(), unsigned(CAMERA_FOLLOW));
+    m_world.host.options[CAMERA_OPTION_ZOOM_SPEED] = 2;
+    EXPECT_EQ(A()->m_zoomTarget, 350);  // the remembered distance: the middle of 100..600
+    Manager()->Wheel(1);
+    EXPECT_NEAR(A()->m_zoomTarget, 350 - 83.333336f / 5, 1e-3f);
+    EXPECT_EQ(A()->m_logicDistance, A()->m_zoomTarget);
+    // The follow camera keeps it as the player's distance, saved in the options.
+    EXPECT_NEAR(WvCameraSettingsGet()->GetZoomDistance(), A()->m_zoomTarget, 1e-4f);
+    EXPECT_NEAR(m_world.host.GetSavedZoomDistance(), A()->m_zoomTarget, 1e-4f);
+    // At the nearest zoom, with the option, one more click goes into first
+    // person; a click out leaves it.
+    m_world.host.options[CAMERA_OPTION_ZOOM_FIRST_PERSON] = 1;
+    Manager()->Wheel(100);
+    EXPECT_EQ(A()->m_zoomTarget, 100);
+    EXPECT_FALSE(CameraSettings()->GetFirstPerson());
+    Manager()->Wheel(1);
+    EXPECT_TRUE(CameraSettings()->GetFirstPerson());
+    EXPECT_EQ(Manager()->GetZoomDistance(), 5);
+    Manager()->Wheel(-1);
+    EXPECT_FALSE(CameraSettings()->GetFirstPerson());
+    EXPECT_EQ(A()->m_zoomTarget, 100);
+    // A distance fixed by content ignores the wheel and the axis.
+    WvCameraSettingsGet()->SetOverrides(0, 0, 0, 0, true);
+    Manager()->Wheel(-3);
+    Manager()->ZoomAxis(2);
+    EXPECT_EQ(A()->m_zoomTarget, 100);
+}
+
+TEST_F(WvCameraGameplayTest, TweakerRangesReclampTheZoomAndTheBlendedSpringKeepsItsFraction) {
+    ASSERT_EQ(A()->m_zoomTarget, 350);
+    // The tweaker's range jumps: the zoom is only clamped into it.
+    CameraSettings()->SetZoomRange(200, 400);
+    EXPECT_EQ(A()->m_zoomTarget, 350);
+    CameraSettings()->SetZoomRange(100, 300);
+    EXPECT_EQ(A()->m_zoomTarget, 300);
+    CameraSettings()->SetZoomRange(200, 400);
+    A()->m_zoomTarget = 350;  // three quarters of the way
+    // A content range moves over the spring, which keeps the fraction.
+    const ContentCameraSettings record = {500, 50, 100, 200};
+    WvCameraSettingsGet()->SetContentOverride(&record);
+    m_world.Run(3);
+    EXPECT_NEAR(A()->m_zoomMin, 100, 0.1f);
+    EXPECT_NEAR(A()->m_zoomMax, 200, 0.1f);
+    EXPECT_NEAR(A()->m_zoomTarget, 175, 0.1f);
+}
+
 TEST_F(WvCameraGameplayTest, TheIdleOrbitTurnsSlowlyUntilThePlayerTouchesTheCamera) {
     Manager()->SetMode(1, &MODE_ON);
     ASSERT_EQ(Manager()->GetControllerType(), unsigned(CAMERA_IDLE_ORBIT));
