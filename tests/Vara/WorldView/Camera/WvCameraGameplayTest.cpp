@@ -199,6 +199,32 @@ TEST_F(WvCameraGameplayTest, TheMoveToAnotherAgentTakesASecondAndEndsAtTheFarthe
     EXPECT_FALSE(CameraSettings()->GetTransitionActive());
 }
 
+TEST_F(WvCameraGameplayTest, TheMapTransitionPullsOutToAThousandAndTipsStraightDown) {
+    A()->m_pitch = A()->m_pitchTarget = -0.3f;
+    Manager()->SetMode(7, &MODE_ON);
+    ASSERT_EQ(Manager()->GetControllerType(), unsigned(CAMERA_MAP_TRANSITION));
+    const struct {
+        float blend, distance, pitch;
+    } cases[] = {{0, 350, -0.3f}, {0.5f, 675, -0.3f + (-1.5707964f + 0.3f) * 0.5f}, {1, 1000, -1.2566371f}};
+    for (const auto& c : cases) {
+        Manager()->SetBlend(c.blend);
+        EXPECT_NEAR(A()->m_zoomTarget, c.distance, 1e-3f) << c.blend;
+        EXPECT_EQ(A()->m_logicDistance, A()->m_zoomTarget);
+        EXPECT_NEAR(A()->m_pitch, c.pitch, 1e-5f) << c.blend;  // -90 degrees clamped to -72
+    }
+    Manager()->SetMode(7, nullptr);  // ends at blend 0
+    EXPECT_NEAR(A()->m_zoomTarget, 350, 1e-3f);
+}
+
+TEST_F(WvCameraGameplayTest, PlaceAroundLooksAtThePointRaisedFromTheSavedDistance) {
+    m_world.host.SaveZoomDistance(400);
+    Manager()->PlaceAround({100, 0, 0}, 0);
+    EXPECT_EQ(A()->m_smoothLookAt.z, -80);
+    EXPECT_NEAR(A()->m_zoomTarget, 400, 1e-2f);
+    EXPECT_NEAR(A()->m_pitch, -0.2268928f, 1e-4f);
+    EXPECT_LT(A()->m_smoothLogicEye.x, 100.0f);
+}
+
 TEST_F(WvCameraGameplayTest, TheOrderCameraSwitchesItsModeOffWithoutAnOrderOrWhenItsTimeRunsOut) {
     static const int order = 7;
     Manager()->SetMode(CAMERA_MODE_ORDER, &MODE_ON);
