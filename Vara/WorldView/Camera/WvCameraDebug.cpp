@@ -81,6 +81,19 @@ protected:
         result.z = std::fmin(result.z, CameraHost()->GetTerrainHeight(result.x, result.y) - FLY_RADIUS);
         return result;
     }
+    // Forward, back and the two sides of the held keys, a step each.
+    static Coord3f KeyMove(const Coord3f& d, float step) {
+        Coord3f m = {0, 0, 0};
+        if (Key(CAMERA_KEY_FORWARD))
+            m = m + d * step;
+        if (Key(CAMERA_KEY_BACK))
+            m = m - d * step;
+        if (Key(CAMERA_KEY_LEFT))
+            m = m + Coord3f{-d.y, d.x, 0} * step;
+        if (Key(CAMERA_KEY_RIGHT))
+            m = m + Coord3f{d.y, -d.x, 0} * step;
+        return m;
+    }
     Coord3f ViewDirection() const { return Unit(m_camera->m_smoothLookAt - m_camera->m_smoothLogicEye); }
     // The fly cameras' flags: collision from the caller, yaw held, no shake.
     void FlyFlags(bool collision) {
@@ -177,14 +190,7 @@ public:
 
         const Coord3f d = ViewDirection();
         const float move = tweaker->GetDebugMoveSpeed() * speed * dt;
-        if (Key(CAMERA_KEY_FORWARD))
-            m_position = m_position + d * move;
-        if (Key(CAMERA_KEY_BACK))
-            m_position = m_position - d * move;
-        if (Key(CAMERA_KEY_LEFT))
-            m_position = m_position + Coord3f{-d.y, d.x, 0} * move;
-        if (Key(CAMERA_KEY_RIGHT))
-            m_position = m_position + Coord3f{d.y, -d.x, 0} * move;
+        m_position = m_position + KeyMove(d, move);
         const float climb = tweaker->GetDebugClimbSpeed() * speed * dt;
         if (Key(CAMERA_KEY_UP))
             m_position.z -= climb;
@@ -371,14 +377,7 @@ private:
         const Coord3f d = ViewDirection();
         Coord3f p = m_camera->m_lookAtTarget;
         const float step = m_speed * dt;
-        if (Key(CAMERA_KEY_FORWARD))
-            p = p + d * step;
-        if (Key(CAMERA_KEY_BACK))
-            p = p - d * step;
-        if (Key(CAMERA_KEY_LEFT))
-            p = p + Coord3f{-d.y, d.x, 0} * step;
-        if (Key(CAMERA_KEY_RIGHT))
-            p = p + Coord3f{d.y, -d.x, 0} * step;
+        p = p + KeyMove(d, step);
         if (Key(CAMERA_KEY_UP))
             p.z -= 0.2f * step;
         if (Key(CAMERA_KEY_DOWN))
