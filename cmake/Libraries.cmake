@@ -914,7 +914,11 @@ vl_library(vara_agentview
 
 # The views: the map loader with its fourteen states (Vara/View/Load), the
 # world view context that owns the renderer in force, its cinema and game
-# renderers and the screen tint (Vara/WorldView).
+# renderers and the screen tint (Vara/WorldView); the world camera
+# (Vara/WorldView/Camera): the camera tweaker and blended settings, the
+# camera manager with its modes, controllers and shakes, the camera states
+# with their collision probes through the map's collision scene, and the
+# debug cameras.
 vl_library(vara_view ROOTS Vara/View Vara/WorldView DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
 
 # vl2-agents walks characters over a generated map and prints what their
