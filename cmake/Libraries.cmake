@@ -920,6 +920,13 @@ if(TARGET vara_agentview_tests)
                                                           VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
 
+# The view: the client's top-level state machine over the game contexts'
+# slots (the view ids and their screens, the per-frame advance in its fixed
+# order, the frame render and pacing), with the world view and the map
+# loader beside it.
+# (The world view joins Vara/WorldView, not in this tree yet.)
+vl_library(vara_view ROOTS Vara/View PLANNED Vara/WorldView DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
+
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg
