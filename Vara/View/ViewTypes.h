@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Services/Msg/MsgConn.h"
+
 namespace View {
 
 enum ViewId : uint32_t {
@@ -79,13 +81,7 @@ constexpr const char16_t* ViewTextName(uint32_t view) { return view < VIEWS ? VI
 ViewId ViewIdFromName(const char16_t* name);
 
 // The game client's network error: error 0 is success.
-struct ViewError {
-    uint16_t error;
-    uint16_t product;
-    uint16_t module;
-    uint16_t line;
-};
-static_assert(sizeof(ViewError) == 8);
+using ViewError = NetErrorInfo;
 
 // Game-wide frame broadcasts.
 constexpr uint32_t VARA_MSG_VIEW_CHANGED = 0x10000003;

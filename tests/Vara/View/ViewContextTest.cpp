@@ -275,4 +275,89 @@ TEST_F(ViewContextTest, AGameLeaveGoesWhereTheConnectionStateSays) {
     }
 }
 
+// Replies from the game server: too short a record counts as success and
+// is not handed on; sub-types the view does not know stay unhandled.
+TEST_F(ViewContextTest, NetworkRepliesBecomeBroadcastsAndViewChanges) {
+    CContext& view = Make();
+    const uint8_t failed[12] = {5, 0, 0, 0, 0, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD};
+    const uint8_t fine[8] = {};
+    EXPECT_TRUE(view.OnNetReply(86, failed, sizeof failed));
+    EXPECT_TRUE(view.OnNetReply(86, fine, sizeof fine));
+    EXPECT_TRUE(view.OnNetReply(86, failed, 3));
+    EXPECT_EQ(m_record.CountBroadcast(VARA_MSG_CHAR_DELETE_FAILED), 1u);
+    EXPECT_EQ(m_record.CountBroadcast(VARA_MSG_CHAR_DELETE_DONE), 2u);
+    EXPECT_TRUE(view.OnNetReply(32, failed, sizeof failed));
+    EXPECT_EQ(m_record.CountBroadcast(VARA_MSG_DISCONNECTED), 1u);
+    EXPECT_FALSE(view.OnNetReply(91, fine, sizeof fine));
+
+    // The character list opens character selection unless a game is joined.
+    EXPECT_TRUE(view.OnNetReply(96, fine, sizeof fine));
+    EXPECT_EQ(view.GetView(), VIEW_CHAR_SELECT);
+    EXPECT_TRUE(view.OnNetReply(96, failed, sizeof failed));
+    EXPECT_EQ(m_record.Count("report 5 OnGetCharacters"), 1u);
+    view.OnVaraJoin(ViewError{}, 0, 0);
+    view.SetView(VIEW_GAMEPLAY);
+    EXPECT_TRUE(view.OnNetReply(96, fine, sizeof fine));
+    EXPECT_EQ(view.GetView(), VIEW_GAMEPLAY);
+
+    // A played character travels; the world comes from the account.
+    m_record.lines.clear();
+    view.PlayCharacter(u"Ana", 0);
+    EXPECT_EQ(m_record.Count("queue 8000000c  1004"), 1u);
+    EXPECT_EQ(m_record.Count("queue 80000015 Ana 0"), 1u);
+    EXPECT_TRUE(view.OnNetReply(88, fine, sizeof fine));
+    EXPECT_EQ(m_record.CountBroadcast(VARA_MSG_MAP_TRAVEL), 1u);
+}
+
+std::vector<std::pair<ViewContextId, ViewLifecycle>> s_life;
+void RecordLife(void* self, ViewLifecycle op) {
+    s_life.push_back({static_cast<ViewContextId>(reinterpret_cast<uintptr_t>(self)), op});
+}
+
+size_t FindLife(ViewContextId id, ViewLifecycle op) {
+    for (size_t i = 0; i < s_life.size(); ++i)
+        if (s_life[i].first == id && s_life[i].second == op)
+            return i;
+    return SIZE_MAX;
+}
+
+// The contexts hear of the session in its order: started, content, game
+// joined, the game's cleanup before every game context leaves, stopped.
+TEST_F(ViewContextTest, TheContextsHearOfTheSessionInItsOrder) {
+    s_life.clear();
+    for (uint32_t id = 0; id < VIEW_CONTEXTS; ++id)
+        ViewSetContextSlot(static_cast<ViewContextId>(id), RecordLife, reinterpret_cast<void*>(uintptr_t{id}));
+    CContext& view = Make();
+    uint32_t value = 0;
+    view.Start(&value);
+    ASSERT_FALSE(s_life.empty());
+    EXPECT_EQ(s_life.front(), std::make_pair(CTX_PREFS, LIFE_START));
+    EXPECT_LT(FindLife(CTX_ALERT, LIFE_START), FindLife(CTX_QUALITY_ASSURANCE, LIFE_START));
+    EXPECT_LT(FindLife(CTX_QUALITY_ASSURANCE, LIFE_START), FindLife(CTX_LOGIN, LIFE_CONTENT_LOADED));
+    EXPECT_LT(FindLife(CTX_DIALOG, LIFE_CONTENT_LOADED), FindLife(CTX_SLOT_55, LIFE_START));
+    view.OnVaraJoin(ViewError{}, 0, 0);
+    EXPECT_LT(FindLife(CTX_CHAR, LIFE_GAME_JOINED), FindLife(CTX_TAG, LIFE_GAME_JOINED));
+    view.OnVaraLeave(ViewError{1, 0, 0, 0}, 0, u"");
+    const size_t cleanup = FindLife(CTX_CHAR, LIFE_GAME_CLEANUP);
+    EXPECT_LT(FindLife(CTX_AGENT_WORLD, LIFE_GAME_CLEANUP), cleanup);
+    EXPECT_LT(cleanup, FindLife(CTX_PVP_VARA, LIFE_GAME_LEFT));
+    EXPECT_LT(FindLife(CTX_DYNAMIC_PROP, LIFE_GAME_LEFT), FindLife(CTX_CLAIMABLE_GUILD, LIFE_GAME_LEFT));
+    // Left once: a second leave finds no game.
+    const size_t before = s_life.size();
+    view.OnVaraLeave(ViewError{1, 0, 0, 0}, 0, u"");
+    EXPECT_EQ(s_life.size(), before);
+    view.Shutdown();
+    EXPECT_LT(FindLife(CTX_SQUAD, LIFE_STOP), FindLife(CTX_EMBLEM, LIFE_STOP));
+    EXPECT_LT(FindLife(CTX_MAP_PORTAL_LOADER, LIFE_STOP), FindLife(CTX_DIALOG, LIFE_STOP));
+    EXPECT_EQ(s_life.back(), std::make_pair(CTX_SLOT_55, LIFE_STOP));
+    for (ViewLifecycle op : {LIFE_START, LIFE_GAME_JOINED, LIFE_GAME_LEFT})
+        for (ViewContextId id : {CTX_CHAR, CTX_MISSION})
+            if (FindLife(id, op) != SIZE_MAX) {
+                size_t n = 0;
+                for (const auto& entry : s_life)
+                    n += entry == std::make_pair(id, op);
+                EXPECT_EQ(n, 1u) << id << " " << op;
+            }
+}
+
 }  // namespace

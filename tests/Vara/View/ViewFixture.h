@@ -29,6 +29,7 @@ struct Record {
     float tileFactor = 4.0f;
     bool hardwareFault = false;
     unsigned fpsSet = 0;
+    uint32_t homeWorld = 1004;
 
     void Line(const std::string& line) { lines.push_back(line); }
     unsigned Count(const std::string& line) const {
@@ -69,6 +70,7 @@ inline View::ViewServices RecordingServices() {
     };
     s.loginLogOut = [] { s_record->Line("log out"); };
     s.accountIsLoggedIn = [] { return s_record->loggedIn; };
+    s.accountHomeWorld = [] { return s_record->homeWorld; };
     s.queueTransaction = [](uint32_t code, const char16_t* a, const char16_t*, uint32_t value) {
         char text[64];
         snprintf(text, sizeof text, "queue %08x %s %u", code, Narrow(a).c_str(), value);
