@@ -6,7 +6,6 @@
 #include "Vara/Main/MainView.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Log.h"
@@ -106,15 +105,6 @@ private:
 
 CViewLines s_viewLines;
 
-void ViewOnTick(EvtArgs& args, const void* data) {
-    EventFrame frame;
-    if (!data || args.bytes < sizeof frame)
-        return;
-    memcpy(&frame, data, sizeof frame);
-    if (View::CContext* view = ViewContextGet())
-        view->Advance(frame.elapsedMs);
-}
-
 // The view stops on the client thread, with the contexts it started.
 void ViewOnQuit(EvtArgs&, const void*) {
     View::CContext* view = ViewContextGet();
@@ -123,7 +113,6 @@ void ViewOnQuit(EvtArgs&, const void*) {
     view->Shutdown();
     view->UnregisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, nullptr, nullptr);
-    EvtUnregisterHandler(EVENT_TICK, ViewOnTick);
     EvtUnregisterHandler(EVENT_QUIT, ViewOnQuit);
     s_viewRunning = false;
 }
@@ -145,7 +134,6 @@ bool MainViewEnterGame() {
         return false;
     view->RegisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
-    EvtRegisterHandler(EVENT_TICK, ViewOnTick, 0);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;
     uint32_t value = 0;

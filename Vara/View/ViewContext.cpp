@@ -101,6 +101,7 @@ bool CContext::Initialize() {
               "IsEnabled<ON_VLTEST>() || NetVaraClientAccountIsLoggedIn()");
     ASSERTMSG(!(m_flags & FLAG_INITIALIZED), "!m_flags.TestBits(FLAG_INITIALIZED)");
     m_flags |= FLAG_INITIALIZED;
+    RegisterEvents(true);
     RunLifecycle(INITIALIZE_ORDER, LIFE_START);
     const char16_t* cinema = m_services.cinemaName ? m_services.cinemaName() : nullptr;
     if (cinema && *cinema) {
@@ -147,6 +148,8 @@ void CContext::Shutdown() {
         if (m_mapLoader)
             m_mapLoader->Reset();
         RunLifecycle(SHUTDOWN_ORDER_LAST, LIFE_STOP);
+        RegisterEvents(false);
+        RunLifecycle(SHUTDOWN_ORDER_FINAL, LIFE_STOP);
         m_flags &= ~FLAG_INITIALIZED;
     } else if ((m_flags & FLAG_FRAMES_STARTED) && m_services.frameShutdown) {
         m_services.frameShutdown();

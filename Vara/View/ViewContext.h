@@ -46,6 +46,11 @@ constexpr uint32_t VIEW_TRANS_RENAME_CHARACTER = 0x80000017;
 constexpr uint32_t VIEW_TRANS_CHARACTER_LIST = 0x80000018;
 constexpr unsigned VIEW_CHARACTER_NAME_CHARS = 20;
 
+// The reasons the view gives the audio game context to mute the sound.
+constexpr uint32_t VIEW_MUTE_LOCKED = 0;
+constexpr uint32_t VIEW_MUTE_MINIMISED = 1;
+constexpr uint32_t VIEW_MUTE_INACTIVE = 2;
+
 // A scene that plays in the world rather than on its own screen.
 constexpr uint32_t VIEW_SCENE_IN_WORLD = 0x40;
 
@@ -154,6 +159,10 @@ public:
     // sub-type is not the view's.
     bool OnNetReply(uint32_t subType, const void* reply, uint32_t bytes);
 
+    // The sound's mute reasons (VIEW_MUTE_*) and a failed graphics driver.
+    void OnMuteEvent(uint32_t reason, bool on);
+    void OnDriverError();
+
     // The window's size changed.
     void OnWindowSize(uint32_t width, uint32_t height) { m_render.UpdateActive(width, height); }
 
@@ -167,6 +176,8 @@ public:
 
 private:
     bool Initialize();
+    // The client events the view handles, in and out.
+    void RegisterEvents(bool on);
     void LoadCommonContent();
     void GameConnected();
     void GameDisconnectedCleanup();

@@ -53,7 +53,7 @@ inline constexpr ViewContextId LOGGED_OUT_ORDER[] = {CTX_GUILD, CTX_CHAT, CTX_IN
 // After the cleanup, when no game was joined.
 inline constexpr ViewContextId LOGGED_OUT_ORDER_LATE[] = {CTX_ALERT, CTX_LOOT, CTX_TOURNAMENT};
 
-// Shutdown, in four runs around the game cleanup, the frame system's end
+// Shutdown, in five runs around the game cleanup, the frame system's end
 // and the map's.
 inline constexpr ViewContextId SHUTDOWN_ORDER_FIRST[] = {
     CTX_AGENT_SELECTION, CTX_CHAR, CTX_INPUT_BINDING, CTX_MAP_LAYOUT, CTX_QUALITY_ASSURANCE, CTX_EFFECT, CTX_UI,
@@ -63,7 +63,8 @@ inline constexpr ViewContextId SHUTDOWN_ORDER_SECOND[] = {CTX_EMBLEM, CTX_GUILD,
 inline constexpr ViewContextId SHUTDOWN_ORDER_THIRD[] = {CTX_MISSION, CTX_CINEMA, CTX_FONT, CTX_MAP_PORTAL_LOADER};
 inline constexpr ViewContextId SHUTDOWN_ORDER_LAST[] = {
     CTX_DIALOG, CTX_COMPOSITE, CTX_DEVICE, CTX_MODEL, CTX_POST_PROCESS, CTX_AUDIO_GAME, CTX_AUDIO_ENGINE, CTX_ALERT,
-    CTX_FILE_NAMES, CTX_PREFS, CTX_SLOT_55,
 };
+// After the event handlers are gone.
+inline constexpr ViewContextId SHUTDOWN_ORDER_FINAL[] = {CTX_FILE_NAMES, CTX_PREFS, CTX_SLOT_55};
 
 }  // namespace View

@@ -181,6 +181,11 @@ struct ViewServices {
     uint32_t (*instanceKey)();
     // The frame system's model cache.
     void (*emptyModelCache)();
+    // The audio game context's mute reasons.
+    void (*audioMute)(uint32_t reason, bool on);
+    // Set where the view runs without the client's event loop (tests): it
+    // registers no event handlers.
+    bool eventsOff;
     // The depth buffer clear when character creation starts its cinematic.
     void (*depthClearForCinematic)();
 };

@@ -57,6 +57,7 @@ inline std::string Narrow(const char16_t* text) {
 
 inline View::ViewServices RecordingServices() {
     View::ViewServices s = {};
+    s.eventsOff = true;
     s.broadcast = [](uint32_t id, void* payload) {
         s_record->broadcasts.push_back(id);
         if (id == View::VARA_MSG_VIEW_CHANGED)
