@@ -20,6 +20,9 @@ ViewContextSlot s_contexts[VIEW_CONTEXTS];
 // Set once a hardware fault was found: the check never runs again.
 bool s_hardwareFailed = false;
 ViewTaskHooks s_tasks = {GrPerfBeginTask, GrPerfEndTask};
+// Grows with every change of a slot or of the task hooks: views compile
+// their steps again.
+uint32_t s_slotVersion = 0;
 
 // The time-out the login client reports for a load stuck in an error state.
 constexpr ViewError VIEW_LOAD_TIMED_OUT = {7, 0, 0, 996};
@@ -31,6 +34,7 @@ void ViewSetStepSlot(ViewStep step, ViewStepFn fn, void* self) {
     if (step >= VIEW_STEPS || VIEW_STEP_TABLE[step].viewOwn)
         return;
     s_steps[step] = ViewStepSlot{fn, fn ? self : nullptr};
+    ++s_slotVersion;
 }
 
 const ViewStepSlot& ViewGetStepSlot(ViewStep step) {
@@ -51,6 +55,7 @@ const ViewContextSlot& ViewGetContextSlot(ViewContextId id) {
 
 void ViewSetTaskHooks(const ViewTaskHooks* hooks) {
     s_tasks = hooks ? *hooks : ViewTaskHooks{GrPerfBeginTask, GrPerfEndTask};
+    ++s_slotVersion;
 }
 
 void ViewResetHardwareCheck() { s_hardwareFailed = false; }
@@ -60,6 +65,7 @@ void ViewClearSlots() {
         slot = {};
     for (ViewContextSlot& slot : s_contexts)
         slot = {};
+    ++s_slotVersion;
 }
 
 void MapLoadMetrics::Stamp(unsigned index, uint32_t value) {
@@ -123,37 +129,72 @@ void CContext::Advance(uint32_t elapsedMs) {
     byKind[ARG_SECONDS_UNSCALED] = ViewStepArgs{0, t.seconds, t.unscaledSeconds, 0.0f};
     byKind[ARG_FRAME_UPDATE] = ViewStepArgs{0, t.seconds, t.unscaledSeconds, t.realSeconds};
     byKind[ARG_MODEL] = ViewStepArgs{8, t.realSeconds, t.seconds, 0.0f};
-    const bool timed = t.seconds > 0.0f;
-    for (uint32_t i = 0; i < VIEW_STEPS; ++i) {
-        const ViewStepDef& def = VIEW_STEP_TABLE[i];
-        if (def.timed && !timed)
-            continue;
-        if (def.task == TASK_OPEN_ONLY) {
-            s_tasks.begin(def.marker);
-            continue;
-        }
-        if (def.task == TASK_CLOSE_ONLY) {
-            s_tasks.end();
-            continue;
-        }
-        if (def.task == TASK_OWN)
-            s_tasks.begin(def.marker);
-        ViewStepArgs args = byKind[def.arg];
-        if (def.arg == ARG_MASK)
-            args.ms = def.mask;
-        if (def.viewOwn) {
-            RunOwnStep(static_cast<ViewStep>(i), args);
-        } else {
-            const ViewStepSlot& slot = s_steps[i];
-            if (slot.fn)
-                slot.fn(slot.self, args);
-        }
-        // A task stays open over the steps that continue it.
-        if ((def.task == TASK_OWN || def.task == TASK_CONTINUE) &&
-            (i + 1 == VIEW_STEPS || VIEW_STEP_TABLE[i + 1].task != TASK_CONTINUE))
-            s_tasks.end();
+    if (m_compiledVersion != s_slotVersion)
+        CompileSteps();
+    // The steps that need time in the frame are skipped in frames without.
+    if (t.seconds > 0.0f) {
+        RunSteps(0, m_opCount, byKind);
+    } else {
+        RunSteps(0, m_timedBegin, byKind);
+        RunSteps(m_timedEnd, m_opCount, byKind);
     }
     ++m_frameCount;
+}
+
+void CContext::CompileSteps() {
+    unsigned n = 0;
+    m_timedBegin = m_timedEnd = 0;
+    bool inTimed = false;
+    for (uint32_t i = 0; i < VIEW_STEPS; ++i) {
+        const ViewStepDef& def = VIEW_STEP_TABLE[i];
+        if (def.timed != inTimed) {
+            (def.timed ? m_timedBegin : m_timedEnd) = n;
+            inTimed = def.timed;
+        }
+        StepOp op = {};
+        op.begin = def.task == TASK_OWN || def.task == TASK_OPEN_ONLY ? def.marker : nullptr;
+        // A task stays open over the steps that continue it.
+        op.end = def.task == TASK_CLOSE_ONLY ||
+                 ((def.task == TASK_OWN || def.task == TASK_CONTINUE) &&
+                  (i + 1 == VIEW_STEPS || VIEW_STEP_TABLE[i + 1].task != TASK_CONTINUE));
+        op.arg = def.arg;
+        if (def.task != TASK_OPEN_ONLY && def.task != TASK_CLOSE_ONLY) {
+            if (def.viewOwn) {
+                op.own = true;
+                op.value = i;
+            } else if (s_steps[i].fn) {
+                op.fn = s_steps[i].fn;
+                op.self = s_steps[i].self;
+                op.mask = def.arg == ARG_MASK;
+                op.value = def.mask;
+            }
+        }
+        if (op.begin || op.end || op.own || op.fn)
+            m_ops[n++] = op;
+    }
+    if (inTimed)
+        m_timedEnd = n;
+    m_opCount = n;
+    m_compiledVersion = s_slotVersion;
+}
+
+void CContext::RunSteps(unsigned from, unsigned to, const ViewStepArgs (&byKind)[ARG_MASK + 1]) {
+    const ViewTaskHooks tasks = s_tasks;
+    for (unsigned i = from; i < to; ++i) {
+        const StepOp& op = m_ops[i];
+        if (op.begin)
+            tasks.begin(op.begin);
+        if (op.fn) {
+            if (op.mask)
+                op.fn(op.self, ViewStepArgs{op.value, 0.0f, 0.0f, 0.0f});
+            else
+                op.fn(op.self, byKind[op.arg]);
+        } else if (op.own) {
+            RunOwnStep(static_cast<ViewStep>(op.value), byKind[op.arg]);
+        }
+        if (op.end)
+            tasks.end();
+    }
 }
 
 void CContext::RunOwnStep(ViewStep step, const ViewStepArgs& args) {

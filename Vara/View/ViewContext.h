@@ -187,6 +187,10 @@ private:
     bool Hidden(uint32_t flag) const { return m_services.hiddenFlag && m_services.hiddenFlag(flag); }
     void ComputeFrameTimes(uint32_t elapsedMs);
     void RunOwnStep(ViewStep step, const ViewStepArgs& args);
+    // The step table as this frame runs it: the tasks to open and close, the
+    // filled slots and the view's own steps, made again when a slot changes.
+    void CompileSteps();
+    void RunSteps(unsigned from, unsigned to, const ViewStepArgs (&byKind)[ARG_MASK + 1]);
     void MapLoaderStep(uint32_t elapsedMs);
     void HardwareCheck();
     void MovementMark();
@@ -207,6 +211,24 @@ private:
     uint32_t m_frameCount = 0;
     float m_timeScale = 1.0f;
     ViewFrameTimes m_times = {};
+    // One step as it runs: its task opened, its slot or the view's own step
+    // called, the task closed.
+    struct StepOp {
+        const char* begin;
+        ViewStepFn fn;
+        void* self;
+        uint32_t value;  // the view's own step, or the world-state mask
+        uint8_t arg;
+        bool own;
+        bool mask;
+        bool end;
+    };
+    static constexpr unsigned MAX_STEP_OPS = VIEW_STEPS;
+    StepOp m_ops[MAX_STEP_OPS];
+    unsigned m_opCount = 0;
+    unsigned m_timedBegin = 0;  // the ops of the steps that need time in the frame
+    unsigned m_timedEnd = 0;
+    uint32_t m_compiledVersion = ~0u;
     TTagList<IViewContextNotify> m_notifier;
     uint32_t m_movementMark;
     uint32_t m_pendingCharacter = 0;
