@@ -268,9 +268,11 @@ void CContext::UnregisterNotify(IViewContextNotify* handler) {
 }
 
 void CContext::SetView(uint32_t view) {
-    ASSERT(view < VIEWS);
-    if (view >= VIEWS)
+    // A view named by a page or a script may be none of them.
+    if (view >= VIEWS) {
+        LogPrintf(LOG_ERROR, u"View: no view %u", view);
         return;
+    }
     // Entering the map load again restarts it.
     if (view == m_view && view != VIEW_VARA_LOAD)
         return;
@@ -445,10 +447,15 @@ void CContext::OnMapCinematic(const void* cinematic) {
     SetView(VIEW_VARA_MAP_CINEMATIC);
 }
 
-void CContext::GameConnected() {
-    ASSERTMSG(!(m_flags & FLAG_CONNECTED), "!m_flags.TestBits(FLAG_CONNECTED)");
+bool CContext::GameConnected() {
+    // A second join result is the connection's, not this view's: dropped.
+    if (m_flags & FLAG_CONNECTED) {
+        LogPrintf(LOG_ERROR, u"View: the game was joined twice");
+        return false;
+    }
     RunLifecycle(GAME_JOINED_ORDER, LIFE_GAME_JOINED);
     m_flags |= FLAG_CONNECTED;
+    return true;
 }
 
 void CContext::GameDisconnectedCleanup() {
@@ -467,8 +474,8 @@ void CContext::GameDisconnectedCleanup() {
 
 void CContext::OnVaraJoin(const ViewError& error, uint32_t serverAddress, uint32_t value) {
     if (!error.error) {
-        GameConnected();
-        Broadcast(VARA_MSG_VARA_JOINED);
+        if (GameConnected())
+            Broadcast(VARA_MSG_VARA_JOINED);
         return;
     }
     if (m_services.loginReportError)
@@ -694,8 +701,13 @@ void CContext::BeginPortalLoad(const float (&position)[3], const float (&directi
 }
 
 void CContext::EnterGameplay() {
-    ASSERTMSG(m_mapLoader && m_mapLoader->State() == STATE_READY,
-              "m_mapLoader.State() == CMapLoader::STATE_READY");
+    // The server's confirmation starts this: one that comes before the map
+    // is ready is logged and dropped, the loading screen stays.
+    if (!m_mapLoader || m_mapLoader->State() != STATE_READY) {
+        LogPrintf(LOG_ERROR, u"View: the map is not ready to enter (state %u)",
+                  m_mapLoader ? static_cast<uint32_t>(m_mapLoader->State()) : 0u);
+        return;
+    }
     Tell(CTX_UI, LIFE_ENTER_GAME);
     SetView(VIEW_GAMEPLAY);
     RunLifecycle(ENTER_GAME_ORDER, LIFE_ENTER_GAME);

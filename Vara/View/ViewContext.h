@@ -179,7 +179,7 @@ private:
     // The client events the view handles, in and out.
     void RegisterEvents(bool on);
     void LoadCommonContent();
-    void GameConnected();
+    bool GameConnected();
     void GameDisconnectedCleanup();
     void TravelToMap();
     void Broadcast(uint32_t msgId, void* payload = nullptr);

@@ -224,6 +224,9 @@ TEST_F(ViewAdvanceTest, TheServerHearsOnceThatTheMapIsLoaded) {
     view.Advance(16);
     EXPECT_EQ(loader.advances, 0u);  // frozen outside the loading views
     view.BeginMapLoad(12);
+    // A confirmation before the map is ready is dropped.
+    view.EnterGameplay();
+    EXPECT_EQ(view.GetView(), VIEW_VARA_LOAD);
     for (int i = 0; i < 40; ++i)
         view.Advance(16);
     EXPECT_EQ(loader.state, STATE_READY);

@@ -336,6 +336,8 @@ TEST_F(ViewContextTest, TheContextsHearOfTheSessionInItsOrder) {
     EXPECT_LT(FindLife(CTX_QUALITY_ASSURANCE, LIFE_START), FindLife(CTX_LOGIN, LIFE_CONTENT_LOADED));
     EXPECT_LT(FindLife(CTX_DIALOG, LIFE_CONTENT_LOADED), FindLife(CTX_SLOT_55, LIFE_START));
     view.OnVaraJoin(ViewError{}, 0, 0);
+    view.OnVaraJoin(ViewError{}, 0, 0);  // a second result is dropped
+    EXPECT_EQ(m_record.CountBroadcast(VARA_MSG_VARA_JOINED), 1u);
     EXPECT_LT(FindLife(CTX_CHAR, LIFE_GAME_JOINED), FindLife(CTX_TAG, LIFE_GAME_JOINED));
     view.OnVaraLeave(ViewError{1, 0, 0, 0}, 0, u"");
     const size_t cleanup = FindLife(CTX_CHAR, LIFE_GAME_CLEANUP);
