@@ -5,8 +5,8 @@
 
 #include "Vara/Main/MainView.h"
 
-#include <cstdio>
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Event/Evt.h"
@@ -20,8 +20,8 @@
 
 namespace {
 
-bool s_viewRunning = false;
-LogQueueReader* s_viewLogQueue = nullptr;
+constinit bool s_viewRunning = false;
+constinit LogQueueReader* s_viewLogQueue = nullptr;
 
 void ViewBroadcast(uint32_t msgId, void* payload) { FrameBroadcastMsg(msgId, payload, nullptr); }
 
@@ -83,27 +83,17 @@ class CViewLines final : public View::CViewContextNotify {
 public:
     void OnViewChanged(uint32_t previousView, uint32_t newView) override {
         char line[128];
-        char from[48], to[48];
-        Narrow(View::ViewTextName(previousView), from);
-        Narrow(View::ViewTextName(newView), to);
-        snprintf(line, sizeof line, "Vl2: view %s -> %s", from, to);
+        StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
+                  View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
         if (newView == View::VIEW_CHAR_SELECT) {
             ConsoleLine(CONSOLE_OUT, "Vl2: character selection has no screen in this build: the client ends");
             EvtPostQuitEvent();
         }
     }
-
-private:
-    static void Narrow(const char16_t* text, char (&out)[48]) {
-        unsigned n = 0;
-        for (; text[n] && n + 1 < sizeof out; ++n)
-            out[n] = static_cast<char>(text[n]);
-        out[n] = 0;
-    }
 };
 
-CViewLines s_viewLines;
+constinit CViewLines s_viewLines;
 
 // The view stops on the client thread, with the contexts it started.
 void ViewOnQuit(EvtArgs&, const void*) {

@@ -15,14 +15,14 @@ namespace View {
 
 namespace {
 
-ViewStepSlot s_steps[VIEW_STEPS];
-ViewContextSlot s_contexts[VIEW_CONTEXTS];
+constinit ViewStepSlot s_steps[VIEW_STEPS] = {};
+constinit ViewContextSlot s_contexts[VIEW_CONTEXTS] = {};
 // Set once a hardware fault was found: the check never runs again.
-bool s_hardwareFailed = false;
-ViewTaskHooks s_tasks = {GrPerfBeginTask, GrPerfEndTask};
+constinit bool s_hardwareFailed = false;
+constinit ViewTaskHooks s_tasks = {GrPerfBeginTask, GrPerfEndTask};
 // Grows with every change of a slot or of the task hooks: views compile
 // their steps again.
-uint32_t s_slotVersion = 0;
+constinit uint32_t s_slotVersion = 0;
 
 // The time-out the login client reports for a load stuck in an error state.
 constexpr ViewError VIEW_LOAD_TIMED_OUT = {7, 0, 0, 996};

@@ -16,7 +16,7 @@ namespace View {
 
 namespace {
 
-CContext* s_viewContext = nullptr;
+constinit CContext* s_viewContext = nullptr;
 
 // The command line's account: the password buffer is wiped after the log-in.
 constexpr unsigned EMAIL_CHARS = 64;
