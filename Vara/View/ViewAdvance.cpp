@@ -199,6 +199,9 @@ void CContext::RunSteps(unsigned from, unsigned to, const ViewStepArgs (&byKind)
 
 void CContext::RunOwnStep(ViewStep step, const ViewStepArgs& args) {
     switch (step) {
+        case STEP_PRELOAD_KICK:
+            m_preload.Kick();
+            break;
         case STEP_MAP_LOADER:
             MapLoaderStep(args.ms);
             break;

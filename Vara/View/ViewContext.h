@@ -15,6 +15,7 @@
 
 #include "Services/TagList/TagList.h"
 #include "Vara/View/ViewPorts.h"
+#include "Vara/View/ViewPreload.h"
 #include "Vara/View/ViewRender.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/View/ViewTypes.h"
@@ -121,7 +122,8 @@ public:
     // The map load.
     void GetMapLoadDebugText(char16_t* text, unsigned chars) const;
     float GetMapLoadProgress() const;
-    bool IsPreloadActive() const { return false; }
+    bool IsPreloadActive() { return m_preload.IsActive(); }
+    CViewPreloadSet& GetPreloadSet() { return m_preload; }
     uint32_t GetMapLoadFlag() const;
     MapLoadMetrics& GetMapLoadMetrics() { return m_metrics; }
     void BeginMapLoad(uint32_t mapId);
@@ -233,6 +235,7 @@ private:
     uint32_t m_movementMark;
     uint32_t m_pendingCharacter = 0;
     MapLoadMetrics m_metrics;
+    CViewPreloadSet m_preload;
 };
 
 // The one view context (assertions guard a second creation and a missing one).

@@ -131,7 +131,7 @@ struct ViewStepDef {
 // profile the team has compared against; it stays).
 inline constexpr ViewStepDef VIEW_STEP_TABLE[VIEW_STEPS] = {
     {nullptr, TASK_NONE, ARG_ELAPSED_MS, false, false, 0},                       // STEP_RECORDER
-    {nullptr, TASK_NONE, ARG_NONE, false, false, 0},                             // STEP_PRELOAD_KICK
+    {nullptr, TASK_NONE, ARG_NONE, false, true, 0},                              // STEP_PRELOAD_KICK
     {"ViewAdvance", TASK_OPEN_ONLY, ARG_NONE, false, true, 0},                   // STEP_ADVANCE_OPEN
     {nullptr, TASK_NONE, ARG_ELAPSED_MS, false, true, 0},                        // STEP_MAP_LOADER
     {"ViewAdvanceStress", TASK_OWN, ARG_NONE, false, true, 0},                   // STEP_STRESS
