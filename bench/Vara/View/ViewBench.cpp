@@ -1,5 +1,6 @@
-// One advance of the game layer with 60 filled slots, against a plain loop
-// that smooths the frame time the same way and calls the same 60 functions,
+// One advance of the game layer with every slot filled (the 59 that the
+// game contexts fill; the view fills its own 9), against a plain loop that
+// smooths the frame time the same way and calls the same 59 functions,
 // each inside a named performance task as every step must be (floor): what
 // the step table, its argument kinds and the view's own steps cost beyond
 // the calls themselves.
@@ -16,7 +17,14 @@ namespace {
 
 using namespace View;
 
-constexpr unsigned SLOTS = 60;
+// Every step but the view's own.
+constexpr unsigned SLOTS = [] {
+    unsigned n = 0;
+    for (const ViewStepDef& def : VIEW_STEP_TABLE)
+        n += !def.viewOwn;
+    return n;
+}();
+static_assert(SLOTS == 59);
 
 struct Counter {
     uint64_t sum = 0;
@@ -48,7 +56,7 @@ void AdvanceOwn(benchmark::State& state) {
     ViewClearSlots();
 }
 
-// The plain loop: the same smoothing and the same 60 calls in their tasks.
+// The plain loop: the same smoothing and the same calls in their tasks.
 void AdvanceFloor(benchmark::State& state) {
     BenchPlatformStartup();
     Counter counter;
@@ -85,5 +93,5 @@ void AdvanceFloor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(AdvanceOwn)->Name("View/Advance60SlotsFloor/Vl");
-BENCHMARK(AdvanceFloor)->Name("View/Advance60SlotsFloor/Peer");
+BENCHMARK(AdvanceOwn)->Name("View/Advance59SlotsFloor/Vl");
+BENCHMARK(AdvanceFloor)->Name("View/Advance59SlotsFloor/Peer");
