@@ -912,10 +912,12 @@ vl_library(vara_agentview
   ROOTS Vara/AgentView Vara/Animation
   DEPS eng_agent eng_model eng_scene vara_content vara_charcli)
 
-# The views: the map loader with its fourteen states (Vara/View/Load), the
-# world view context that owns the renderer in force, its cinema and game
-# renderers and the screen tint (Vara/WorldView); the world camera
-# (Vara/WorldView/Camera): the camera tweaker and blended settings, the
+# The views: the client's top-level state machine over the game contexts'
+# slots (the view ids and their screens, the per-frame advance in its fixed
+# order, the frame render and pacing; Vara/View), the map loader with its
+# fourteen states (Vara/View/Load), the world view context that owns the
+# renderer in force, its cinema and game renderers and the screen tint
+# (Vara/WorldView); the world camera (Vara/WorldView/Camera): the camera tweaker and blended settings, the
 # camera manager with its modes, controllers and shakes, the camera states
 # with their collision probes through the map's collision scene, and the
 # debug cameras.

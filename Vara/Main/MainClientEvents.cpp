@@ -25,6 +25,7 @@
 #include "Vara/Main/Launch/LaunchSplash.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainLayers.h"
+#include "Vara/Main/MainView.h"
 #include "Vara/Main/MainWorld.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
@@ -117,7 +118,8 @@ void ClientOnTick(EvtArgs& args, const void* data) {
         portal->Update();
     // Until the game view takes over, the launch sends what the login
     // queued once per frame.
-    NetVaraClientFlushSends();
+    if (!MainViewIsRunning())
+        NetVaraClientFlushSends();
 }
 
 void ClientOnNetEvent(EvtArgs& args, const void* data) {

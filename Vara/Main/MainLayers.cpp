@@ -3,6 +3,7 @@
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/MainLayersInstall.h"
+#include "Vara/Main/MainView.h"
 #include "Vara/GraphicSettings/Gs.h"
 
 namespace {
@@ -38,6 +39,10 @@ constexpr MainLayerHooks MainLayersLinked() {
     hooks.patchWriteNewExe = MainLayersPatchWriteNewExe;
     hooks.graphicsSettingsStart = GraphicsSettingsStart;
     hooks.graphicsSettingsStop = GraphicsSettingsStop;
+    hooks.viewStart = MainViewStart;
+    hooks.viewShutdown = MainViewShutdown;
+    hooks.viewEnterGame = MainViewEnterGame;
+    hooks.viewTakeLogQueue = MainViewTakeLogQueue;
     return hooks;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Audio/AuContext.h"
@@ -107,6 +108,12 @@ void Draw(const CVisualizerScene& scene, const Shape& s) {
     h.segment(AuVec3{p.x, p.y, p.z - r}, AuVec3{p.x, p.y, p.z + r}, colour);
 }
 
+// A new marker's key, by which the table finds it; 0 keys nothing.
+void AuSvMarkerSetUniqueKey(Shape& marker, uint32_t key) {
+    ASSERTMSG(key, "key");
+    marker.key = key;
+}
+
 }  // namespace
 
 void CVisualizerScene::OnSubEmitterUpdate(uint32_t id, const SubEmitterKey&, const AuVec3& at, float occlusion,
@@ -134,10 +141,10 @@ void CVisualizerScene::OnSubEmitterUpdate(uint32_t id, const SubEmitterKey&, con
     if ((!used && (flags & AU_VISUALIZER_HIDE_UNUSED)) || mode > AU_VISUALIZER_SMALL)
         return;
     Shape s{};
-    s.key = id;
     s.position = at;
     s.colour = AuSvVisualizerColourForOcclusion(occlusion);
     s.size = markerSize;
+    AuSvMarkerSetUniqueKey(s, id);
     s.small = mode == AU_VISUALIZER_SMALL;
     s.lifetime = s.small ? 1.0f : 0.5f;
     s.alpha = 1.0f;
@@ -231,7 +238,7 @@ void AuSvVisualizerSetMode(uint32_t mode) {
     s.shapes.Clear();
 }
 
-void AuSvVisualizerSetSize(float size) {
+void AuSvVisualizerSetMarkerSize(float size) {
     CVisualizerScene& s = Scene();
     CCriticalSectionScope scope(s.lock);
     s.markerSize = size;

@@ -47,7 +47,9 @@ void AuSvVisualizerReset(uint32_t word);
 void AuSvVisualizerTick(float seconds);
 void AuSvVisualizerSetEnabled(bool enabled);
 void AuSvVisualizerSetMode(uint32_t mode);
-void AuSvVisualizerSetSize(float size);
+// The markers' size (world units): every marker goes, and the following
+// sound updates make them again with the new size.
+void AuSvVisualizerSetMarkerSize(float size);
 void AuSvVisualizerSetFlags(uint32_t flags);
 void AuSvVisualizerAddLine(const AuVec3& from, const AuVec3& to, uint32_t colour, float lifetime);
 // Red above 0.01, green otherwise (what is not a number counts as clear).

@@ -464,12 +464,16 @@ bool CVaraPatcher::EnterGame() {
     if (NetVaraClientAccountIsLoggedIn())
         LaunchWriteLine("logged in; character selection would begin here");
     const MainLayerHooks& layers = MainGetLayerHooks();
-    if (!layers.viewEnterGame) {
-        LogPrintf(LOG_PERF, u"The game view is not part of this build: the client ends after the launch.");
+    // The view begins with a logged-in account.
+    if (!layers.viewEnterGame || !NetVaraClientAccountIsLoggedIn()) {
+        const bool noView = !layers.viewEnterGame;
+        LogPrintf(LOG_PERF, noView ? u"The game view is not part of this build: the client ends after the launch."
+                                   : u"No account is logged in: the client ends after the launch.");
         // After a failed login the player has the login's error to read: no
         // game would have begun anyway.
         if (!LaunchPageLoginFailed())
-            LaunchWriteLine("the game view is not part of this build: the client ends after the launch");
+            LaunchWriteLine(noView ? "the game view is not part of this build: the client ends after the launch"
+                                   : "no account is logged in: the client ends after the launch");
         return false;
     }
     return layers.viewEnterGame() && layers.viewTakeLogQueue && layers.viewTakeLogQueue(ClientGetLogQueue());

@@ -115,7 +115,7 @@ TEST_F(AuSvVisualizerTest, HiddenUnusedSubEmittersAndClearedSettings) {
     e->AcquireSubEmitter(Token64("s"), TOKEN64_INVALID);
     Frame();
     EXPECT_EQ(AuSvVisualizerShapeCount(), 1u);
-    AuSvVisualizerSetSize(40.0f);
+    AuSvVisualizerSetMarkerSize(40.0f);
     EXPECT_EQ(AuSvVisualizerShapeCount(), 0u);
     AuSvVisualizerAddLine(AuVec3{0, 0, 0}, AuVec3{1, 1, 1}, 0xFFFFFFFF, 0.25f);
     EXPECT_EQ(AuSvVisualizerShapeCount(), 1u);
@@ -123,6 +123,27 @@ TEST_F(AuSvVisualizerTest, HiddenUnusedSubEmittersAndClearedSettings) {
     AuSvVisualizerTick(0.1f);  // disabled: every shape goes
     EXPECT_EQ(AuSvVisualizerShapeCount(), 0u);
     e->ReleaseSubEmitter(Token64("s"), TOKEN64_INVALID);
+    e->Release();
+}
+
+TEST_F(AuSvVisualizerTest, ANewMarkerSizeClearsEveryMarkerAndTheNextOnesTakeIt) {
+    // No marker yet: only the size changes.
+    AuSvVisualizerSetMarkerSize(12.0f);
+    EXPECT_EQ(AuSvVisualizerShapeCount(), 0u);
+    CEmitter* e = AudioCreateEmitter(nullptr, true);
+    Frame();
+    const uint32_t key = e->GetSubEmitter(0)->GetSerial();
+    AuVisualizerShapeInfo info;
+    ASSERT_TRUE(AuSvVisualizerFindShape(key, &info));
+    EXPECT_EQ(info.size, 12.0f);
+    // The same size again still clears.
+    AuSvVisualizerSetMarkerSize(12.0f);
+    EXPECT_EQ(AuSvVisualizerShapeCount(), 0u);
+    AuSvVisualizerSetMarkerSize(30.0f);
+    Frame();
+    ASSERT_TRUE(AuSvVisualizerFindShape(key, &info));
+    EXPECT_EQ(info.key, key);
+    EXPECT_EQ(info.size, 30.0f);
     e->Release();
 }
 

@@ -159,7 +159,7 @@ TEST_F(MainClientTest, WithoutADisplayTheLaunchReachesReadyAndTheNextStartReadsT
               "Vl2: reading the content lists\n"
               "Vl2: preparing the game data\n"
               "Vl2: ready to play\n"
-              "Vl2: the game view is not part of this build: the client ends after the launch\n");
+              "Vl2: no account is logged in: the client ends after the launch\n");
     EXPECT_NE(ProductLog().find("Perf: Launch: ready to play"), std::string::npos) << ProductLog();
     EXPECT_EQ(ProductLog().find("Preferences:"), std::string::npos);
     EXPECT_TRUE(fs::exists(GamePath()));
@@ -599,8 +599,10 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
         EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.out << run.err;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name << "\n" << run.out;
         EXPECT_EQ(run.out.find("character selection") != std::string::npos, c.code == 0) << c.name << run.out;
-        // A failed login is the last word: no game was about to begin.
-        EXPECT_EQ(run.out.find("the game view") == std::string::npos, c.code != 0) << c.name << run.out;
+        // A failed login is the last word: no view begins.
+        EXPECT_EQ(run.out.find("Vl2: view char_select_load -> char_select\n") == std::string::npos, c.code != 0)
+            << c.name << run.out;
+        EXPECT_EQ(run.out.find("the client ends after the launch"), std::string::npos) << c.name << run.out;
         // The password is in no output and no log.
         EXPECT_EQ(run.out.find(service.Password()), std::string::npos) << c.name;
         EXPECT_EQ(run.err.find(service.Password()), std::string::npos) << c.name;
@@ -703,7 +705,7 @@ TEST_F(MainClientContentTest, ClosingTheReadyLauncherWindowEndsTheLaunch) {
                                                    m_root + "/stdout", "Vl2: the launcher window shows");
     EXPECT_NE(out.find("Vl2: ready to play\n"), std::string::npos) << out;
     EXPECT_NE(out.rfind("Vl2: done\n"), std::string::npos) << out;
-    EXPECT_EQ(out.find("the game view"), std::string::npos) << out;
+    EXPECT_EQ(out.find("the client ends after the launch"), std::string::npos) << out;
 }
 
 // An error before the content stage still opens the window: the player sees
@@ -1369,7 +1371,7 @@ TEST_F(MainClientContentTest, ALoginServiceThatIsNotRunningFailsTheLoginAtOnce) 
         EXPECT_EQ(client.End(20000), 1) << c.name << client.Out();
         EXPECT_NE(client.Out().find("Vl2: the login failed: " + c.line + "\n"), std::string::npos)
             << c.name << client.Out();
-        EXPECT_EQ(client.Out().find("the game view"), std::string::npos) << c.name << client.Out();
+        EXPECT_EQ(client.Out().find("the client ends after the launch"), std::string::npos) << c.name << client.Out();
     }
 }
 

@@ -179,7 +179,7 @@ TEST_F(LaunchPatcherTest, TheStagesRunTheirTasksInOrderAndEndWhereTheFlagsSay) {
         }
         const std::vector<std::string> log = Launch(c.flags);
         EXPECT_EQ(s_plan.created, c.created) << c.what;
-        EXPECT_EQ(Logged(log, "The game view is not part of this build"), c.entersGame) << c.what;
+        EXPECT_EQ(Logged(log, "the client ends after the launch."), c.entersGame) << c.what;
         EXPECT_EQ(Logged(log, "Launch: done"), !c.entersGame) << c.what;
         EXPECT_EQ(Logged(log, "Download failed with error 17!"), !c.failing.empty()) << c.what;
         EXPECT_EQ(Logged(log, "Verify/repair was skipped by the user."), c.marker) << c.what;

@@ -1,0 +1,16 @@
+#pragma once
+// The view in the client program: its entries of the layer hooks
+// (MainLayers.h). The view is made before the client thread starts and
+// takes over from the launch on the client thread once the account is
+// logged in: it advances every tick, and the player reads in the terminal
+// which screen it shows.
+
+struct LogQueueReader;
+
+void MainViewStart();
+void MainViewShutdown();
+bool MainViewEnterGame();
+bool MainViewTakeLogQueue(LogQueueReader* reader);
+// Whether the view runs the frames (the launch flushes the game
+// connection's sends itself until then).
+bool MainViewIsRunning();
