@@ -68,25 +68,6 @@ void ViewClearSlots() {
     ++s_slotVersion;
 }
 
-void MapLoadMetrics::Stamp(unsigned index, uint32_t value) {
-    ASSERTMSG(index < MAP_LOAD_METRICS, "metric < arrsize(m_metrics)");
-    if (index >= MAP_LOAD_METRICS || (stamped & (1u << index)))
-        return;
-    stamps[index] = value;
-    stamped |= 1u << index;
-}
-
-bool MapLoadMetrics::BuildReport(uint32_t (&out)[MAP_LOAD_REPORT_VALUES]) const {
-    if (!IsComplete())
-        return false;
-    out[0] = stamps[11] - stamps[0];
-    for (unsigned i = 1; i <= 10; ++i)
-        out[i] = stamps[i + 1] - stamps[i];
-    out[11] = stamps[12];
-    out[12] = stamps[13];
-    return true;
-}
-
 void CContext::ComputeFrameTimes(uint32_t elapsedMs) {
     ViewFrameTimes& t = m_times;
     t.elapsedMs = elapsedMs;

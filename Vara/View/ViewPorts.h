@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Vara/View/Load/MapLoader.h"
 #include "Vara/View/ViewTypes.h"
 
 namespace View {
@@ -30,21 +31,10 @@ enum MapLoaderState : uint32_t {
     STATE_READY = 13,
 };
 
-// The map-load metrics: 14 time stamps, each written once until the next
-// reset, and the report the view sends when the loading screen closes.
-constexpr unsigned MAP_LOAD_METRICS = 14;
-constexpr unsigned MAP_LOAD_REPORT_VALUES = 13;
-struct MapLoadMetrics {
-    uint32_t stamps[MAP_LOAD_METRICS] = {};
-    uint32_t stamped = 0;  // one bit per stamp
-
-    void Reset() { *this = MapLoadMetrics{}; }
-    // Index 14 or more is an assertion.
-    void Stamp(unsigned index, uint32_t value);
-    bool IsComplete() const { return stamped == (1u << MAP_LOAD_METRICS) - 1; }
-    // The 13 report values; false (nothing written) unless every stamp is set.
-    bool BuildReport(uint32_t (&out)[MAP_LOAD_REPORT_VALUES]) const;
-};
+// The map-load metrics the view owns and the loader stamps (MapLoader.h).
+using ::MapLoadMetrics;
+constexpr unsigned MAP_LOAD_METRICS = MapLoadMetrics::METRICS;
+constexpr unsigned MAP_LOAD_REPORT_VALUES = MapLoadMetrics::REPORT_VALUES;
 
 // The map loader, as the view drives it.
 class IViewMapLoader {

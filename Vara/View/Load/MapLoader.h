@@ -50,6 +50,7 @@ struct MapLoadMetrics {
     // Writes the stamp once until the next reset.
     void Stamp(unsigned metric, uint32_t value);
     bool IsSet(unsigned metric) const;
+    bool IsComplete() const { return setBits == (1u << METRICS) - 1; }
     // The report's 13 values; false (nothing written) unless all 14 are set.
     bool BuildReport(uint32_t out[REPORT_VALUES]) const;
 };

@@ -23,7 +23,7 @@ void MapLoadMetrics::Stamp(unsigned metric, uint32_t value) {
 bool MapLoadMetrics::IsSet(unsigned metric) const { return metric < METRICS && (setBits >> metric) & 1; }
 
 bool MapLoadMetrics::BuildReport(uint32_t out[REPORT_VALUES]) const {
-    if (setBits != (1u << METRICS) - 1)
+    if (!IsComplete())
         return false;
     out[0] = stamps[11] - stamps[0];
     for (unsigned i = 1; i <= 10; ++i)
