@@ -23,6 +23,10 @@ bool AvUtilIsUnitVector(const Coord3f& v, float tolerance);
 void AvUtilMatrixFromUpSide(Matrix43* out, const Coord3f& position, const Coord3f& up, const Coord3f& side);
 // Columns: side of the forward, -forward, normalise(forward x side).
 void AvUtilMatrixFromForward(Matrix43* out, const Coord3f& position, const Coord3f& forward);
+// The rotation of three Euler angles (about x, then y, then z) at the
+// position; false when its rotation rows are not unit vectors (squared
+// length more than 0.02 from 1), which non-finite angles give.
+bool AvUtilMatrixFromAngles(Matrix43* out, const Coord3f& position, const Coord3f& angles);
 void AvUtilForwardFromQuaternion(Coord3f* out, const Quaternion& q);
 void AvUtilQuaternionFromForward(Quaternion* out, const Coord3f& forward);
 // The horizontal side vector of a forward vector ((1, 0, 0) when vertical).
