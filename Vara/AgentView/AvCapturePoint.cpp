@@ -12,7 +12,7 @@ namespace AgentView {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kCapturePi = 3.14159265f;
 constexpr float kRebuildDistanceSq = 25.0f;
 constexpr float kScrollRate = 0.25f;
 constexpr float kBandBelow = 25.0f;
@@ -99,7 +99,7 @@ bool AvCaptureOutline(const AvCaptureShape& shape, const Coord2f& center, TArray
         if (n < 12)
             n = 12;
         for (unsigned i = 0; i < n; ++i) {
-            const float a = static_cast<float>(i) * 2.0f * kPi / static_cast<float>(n);
+            const float a = static_cast<float>(i) * 2.0f * kCapturePi / static_cast<float>(n);
             out->Add({center.x + r * std::cos(a), center.y + r * std::sin(a)});
         }
         return true;
@@ -118,14 +118,14 @@ bool AvCaptureOutline(const AvCaptureShape& shape, const Coord2f& center, TArray
         float dot = a.x * c.x + a.y * c.y;
         dot = dot < -1.0f ? -1.0f : (dot > 1.0f ? 1.0f : dot);
         const float theta = std::acos(dot);
-        const float turn = kPi - theta;
+        const float turn = kCapturePi - theta;
         if (turn <= 0.7853982f) {
             out->Add(p[i]);
             continue;
         }
         // A sharp corner becomes an arc whose radius grows with the turn.
         const Coord2f m = Unit2((a.x + c.x) * 0.5f, (a.y + c.y) * 0.5f);
-        const float radius = turn * 25.0f / kPi;
+        const float radius = turn * 25.0f / kCapturePi;
         const Coord2f q{p[i].x - radius * m.x, p[i].y - radius * m.y};
         const unsigned k = MathRoundToUnsigned(turn / 0.31415927f);
         for (unsigned j = 0; j < k; ++j) {

@@ -12,8 +12,8 @@ namespace AgentView {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831853f;
+constexpr float kTurretPi = 3.14159265f;
+constexpr float kTurretTwoPi = 6.2831853f;
 
 // The sparkle of loot and resources at the view's position and facing.
 AvEffect StartSparkle(CAvGadget* view, float scale) {
@@ -42,7 +42,7 @@ AvEffect StartSparkle(CAvGadget* view, float scale) {
     return effect;
 }
 
-void StopEffect(AvEffect* effect) {
+void StopKindEffect(AvEffect* effect) {
     if (*effect && AvEffects()->IsAlive(*effect))
         AvEffects()->Stop(*effect, 0);
     *effect = 0;
@@ -210,7 +210,7 @@ void CAvGadgetMeter::AdvanceKind(float dt) {
 
 // ---- Resource node ----
 
-CAvGadgetResourceNode::~CAvGadgetResourceNode() { StopEffect(&m_sparkle); }
+CAvGadgetResourceNode::~CAvGadgetResourceNode() { StopKindEffect(&m_sparkle); }
 
 void CAvGadgetResourceNode::AdvanceKind(float dt) {
     (void)dt;
@@ -218,13 +218,13 @@ void CAvGadgetResourceNode::AdvanceKind(float dt) {
         if (!m_sparkle)
             m_sparkle = StartSparkle(this, 1.0f);
     } else if (m_sparkle) {
-        StopEffect(&m_sparkle);
+        StopKindEffect(&m_sparkle);
     }
 }
 
 // ---- Container ----
 
-CAvGadgetContainer::~CAvGadgetContainer() { StopEffect(&m_lootEffect); }
+CAvGadgetContainer::~CAvGadgetContainer() { StopKindEffect(&m_lootEffect); }
 
 void CAvGadgetContainer::Init() {
     CAvGadget::Init();
@@ -251,7 +251,7 @@ void CAvGadgetContainer::OnInteractionChanged() {
     SetLootShown(m_gadget && m_gadget->GetLoot(&available) && available && m_gadget->IsInteractable());
 }
 
-void CAvGadgetContainer::OnLootRemoved() { StopEffect(&m_lootEffect); }
+void CAvGadgetContainer::OnLootRemoved() { StopKindEffect(&m_lootEffect); }
 
 void CAvGadgetContainer::SetLootShown(bool on) {
     if (on) {
@@ -295,8 +295,8 @@ float AvTurretStep(float current, float target, float rate, float dt) {
     float d = std::fabs(target - current);
     if (d == 0.0f)
         return current;
-    if (d > kPi) {
-        current += target < current ? -kTwoPi : kTwoPi;
+    if (d > kTurretPi) {
+        current += target < current ? -kTurretTwoPi : kTurretTwoPi;
         d = std::fabs(target - current);
     }
     float f = dt / (d / rate);
@@ -305,10 +305,10 @@ float AvTurretStep(float current, float target, float rate, float dt) {
     else if (f > 1.0f)
         f = 1.0f;
     float yaw = current + (target - current) * f;
-    if (yaw > kPi)
-        yaw -= kTwoPi;
-    else if (yaw < -kPi)
-        yaw += kTwoPi;
+    if (yaw > kTurretPi)
+        yaw -= kTurretTwoPi;
+    else if (yaw < -kTurretPi)
+        yaw += kTurretTwoPi;
     return yaw;
 }
 
