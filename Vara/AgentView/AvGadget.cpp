@@ -173,6 +173,15 @@ CAvGadget* AvGadgetFromAgentId(uint32_t agentId) {
     return view ? view->AsGadget() : nullptr;
 }
 
+bool AvGadgetRouteEffectEvent(uint32_t sourceAgentId, AvEffectDef def, uint32_t targetAgentId, int32_t durationMs,
+                              uint32_t placement, uint64_t pointToken, uint32_t value2, bool flag) {
+    CAvGadget* view = AvGadgetFromAgentId(sourceAgentId ? sourceAgentId : targetAgentId);
+    if (!view)
+        return false;
+    view->OnEffectEvent(sourceAgentId, def, targetAgentId, durationMs, placement, pointToken, value2, flag);
+    return true;
+}
+
 CAvGadget* AvGadgetCreate(IAvGadgetSource* gadget) {
     const int category = MemCategoryGetAgentView();
     CAvGadget* view;

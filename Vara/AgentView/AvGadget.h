@@ -214,6 +214,11 @@ CAvAttackTarget* AvAttackTargetCreate(IAvAttackTargetSource* target);
 // The gadget view of an agent id (null: none or another kind of view).
 CAvGadget* AvGadgetFromAgentId(uint32_t agentId);
 
+// Hands an agent effect event to the gadget view it concerns: the source's,
+// or without a source the target's. False when no gadget view takes it.
+bool AvGadgetRouteEffectEvent(uint32_t sourceAgentId, AvEffectDef def, uint32_t targetAgentId, int32_t durationMs,
+                              uint32_t placement, uint64_t pointToken, uint32_t value2, bool flag);
+
 // The configured hit effects by the audio script's 64-bit key (filled by
 // the program from its configuration; 0 when the key is not in it).
 void AvGadgetSetHitEffect(uint64_t key, AvEffectDef def);
