@@ -297,7 +297,7 @@ void CAvGadgetCapturePoint::AdvanceKind(float dt) {
         for (auto& row : m.m)
             for (int i = 0; i < 3; ++i)
                 row[i] *= scale;
-        m_decal->SetTransform(m, (p.section & 0xC0000000u) == 0xC0000000u ? p.section & 0xFFFFFFu : 0);
+        m_decal->SetTransform(m, AvUtilSectionNumber(p.section));
     }
 }
 

@@ -79,8 +79,6 @@ bool IsInvalidPoint(const SectionPoint& p) {
 
 SectionPoint InvalidPoint() { return {kInf, kInf, kInf, 0}; }
 
-uint32_t SectionOf(uint32_t section) { return (section & 0xC0000000u) == 0xC0000000u ? section & 0xFFFFFFu : 0; }
-
 Coord3f ToCoord(const SectionPoint& p) { return {p.x, p.y, p.z}; }
 
 float DistanceSq(const SectionPoint& a, const SectionPoint& b) {
@@ -582,7 +580,7 @@ void CAvGadget::UpdateScaleAndTransform() {
     GetTransform(&m, s);
     SectionPoint p;
     GetPosition(&p);
-    m_model->SetTransform(m, SectionOf(p.section));
+    m_model->SetTransform(m, AvUtilSectionNumber(p.section));
 }
 
 // ---- Notifications ----
@@ -947,7 +945,7 @@ void CAvGadget::PlaceEffect(AvEffect effect, uint32_t kind, uint32_t targetAgent
     }
     const float point[3] = {position.x, position.y, position.z};
     const float scale = scaleFlagA && scaleFlagB ? AvUtilCameraDistanceScale(point) : 1.0f;
-    AvEffects()->SetTransform(effect, frame, SectionOf(position.section), scale);
+    AvEffects()->SetTransform(effect, frame, AvUtilSectionNumber(position.section), scale);
 }
 
 void CAvGadget::OnEffectRemoved(AvEffect effect) {

@@ -37,7 +37,7 @@ AvEffect StartSparkle(CAvGadget* view, float scale) {
         forward = {0.0f, 1.0f, 0.0f};
     Matrix43 m;
     AvUtilMatrixFromForward(&m, {p.x, p.y, p.z}, forward);
-    const uint32_t section = (p.section & 0xC0000000u) == 0xC0000000u ? p.section & 0xFFFFFFu : 0;
+    const uint32_t section = AvUtilSectionNumber(p.section);
     effects->SetTransform(effect, m, section, scale);
     return effect;
 }
@@ -355,7 +355,7 @@ void CAvGadgetTurret::UpdateTransform(float dt) {
     for (auto& row : m.m)
         for (int c = 0; c < 3; ++c)
             row[c] *= s;
-    model->SetTransform(m, (p.section & 0xC0000000u) == 0xC0000000u ? p.section & 0xFFFFFFu : 0);
+    model->SetTransform(m, AvUtilSectionNumber(p.section));
 }
 
 void CAvGadgetTurret::OnModelCreated() {

@@ -14,8 +14,6 @@ namespace AgentView {
 
 namespace {
 
-uint32_t ItemSection(uint32_t section) { return (section & 0xC0000000u) == 0xC0000000u ? section & 0xFFFFFFu : 0; }
-
 // The forward vector of the item's yaw.
 Coord3f ItemForward(IAvItemSource* item) {
     float angles[3];
@@ -127,7 +125,7 @@ void CAvItem::LayOnGround() {
     }
     if (!tilted)
         AvUtilMatrixFromForward(&m, position, forward);
-    m_model->SetTransform(m, ItemSection(p.section));
+    m_model->SetTransform(m, AvUtilSectionNumber(p.section));
 }
 
 void CAvItem::StartWorldEffect() {
@@ -142,7 +140,7 @@ void CAvItem::StartWorldEffect() {
     GetTransform(&m, 1.0f);
     SectionPoint p;
     m_item->GetPosition(&p);
-    effects->SetTransform(m_effect, m, ItemSection(p.section), 1.0f);
+    effects->SetTransform(m_effect, m, AvUtilSectionNumber(p.section), 1.0f);
 }
 
 void CAvItem::OnItemEmblem(const Guid& guild) {

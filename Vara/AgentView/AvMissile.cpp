@@ -32,10 +32,6 @@ bool IsMissileInvalid(const SectionPoint& p) {
     return p.x == kMissileInf && p.y == kMissileInf && p.z == kMissileInf && p.section == 0;
 }
 
-uint32_t MissileSection(uint32_t section) {
-    return (section & 0xC0000000u) == 0xC0000000u ? section & 0xFFFFFFu : 0;
-}
-
 }  // namespace
 
 // ---- Manager ----
@@ -206,7 +202,7 @@ void CAvMissile::AdvanceMissile(float dt) {
     IAvEffects* effects = AvEffects();
     for (const Entry& entry : m_effects)
         if (!(entry.flags & 0x1))
-            effects->SetTransform(entry.effect, m, MissileSection(p.section), 1.0f);
+            effects->SetTransform(entry.effect, m, AvUtilSectionNumber(p.section), 1.0f);
 }
 
 void CAvMissile::OnPlayEffect(AvEffectDef def, uint32_t param, uint32_t otherMissileId, uint32_t otherAgentId,
@@ -262,7 +258,7 @@ void CAvMissile::OnImpact() {
         return;
     Matrix43 m;
     AvUtilMatrixFromForward(&m, hit.point, d);
-    effects->SetTransform(effect, m, MissileSection(p.section), 1.0f);
+    effects->SetTransform(effect, m, AvUtilSectionNumber(p.section), 1.0f);
 }
 
 }  // namespace AgentView

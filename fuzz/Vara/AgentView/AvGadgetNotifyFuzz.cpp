@@ -9,7 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
 #include "Core/Platform/Common/MemNew.h"
+#include <cstdlib>
 #include "Vara/AgentView/AvCapturePoint.h"
 #include "Vara/AgentView/AvCollide.h"
 #include "Vara/AgentView/AvContext.h"
@@ -283,6 +286,10 @@ constexpr uint32_t kAgentIds = 4096;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TestPlatformStartup();
+    // Placements of kind 8 draw a random direction.
+    RandomStartup();
+    static PropContext* s_prop = PropContextCreate(0);
+    PropContextSet(s_prop);
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
         FuzzBytes walk;
         for (uint8_t type : {2, 3, 8, 12, 15, 19, 7}) {
