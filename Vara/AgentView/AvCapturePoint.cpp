@@ -39,44 +39,37 @@ Coord2f Unit2(float x, float y) {
 bool Finite2(const Coord2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 void AppendRibbonPass(const Coord3f* p, uint32_t n, float sign, uint32_t base, AvBandMesh* out) {
-    auto addVertex = [out](const Coord3f& q, float dz, const Coord2f& normal, float u, float v) {
-        AvBandVertex& vertex = out->vertices.New();
-        vertex.position[0] = q.x;
-        vertex.position[1] = q.y;
-        vertex.position[2] = q.z + dz;
-        vertex.normal[0] = normal.x;
-        vertex.normal[1] = normal.y;
-        vertex.normal[2] = 0.0f;
-        vertex.u = u;
-        vertex.v = v;
+    // Both arrays are sized once for the pass and written in place.
+    out->vertices.SetCount(base + 2 * n);
+    const unsigned firstIndex = out->indices.Count();
+    out->indices.SetCount(firstIndex + 6 * n);
+    AvBandVertex* vertex = out->vertices.Data() + base;
+    uint16_t* index = out->indices.Data() + firstIndex;
+    auto addPair = [&vertex](const Coord3f& q, const Coord2f& normal, float u) {
+        // z grows downward: +25 lies under the ground point, -75 above it.
+        *vertex++ = {{q.x, q.y, q.z + kBandBelow}, {normal.x, normal.y, 0.0f}, u, 0.0f};
+        *vertex++ = {{q.x, q.y, q.z - kBandAbove}, {normal.x, normal.y, 0.0f}, u, 1.0f};
     };
-    auto addTriangle = [out](uint32_t a, uint32_t b, uint32_t c) {
-        out->indices.Add(static_cast<uint16_t>(a));
-        out->indices.Add(static_cast<uint16_t>(b));
-        out->indices.Add(static_cast<uint16_t>(c));
+    auto addQuad = [&index](uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f) {
+        index[0] = static_cast<uint16_t>(a), index[1] = static_cast<uint16_t>(b), index[2] = static_cast<uint16_t>(c);
+        index[3] = static_cast<uint16_t>(d), index[4] = static_cast<uint16_t>(e), index[5] = static_cast<uint16_t>(f);
+        index += 6;
     };
-    // z grows downward: +25 lies under the ground point, -75 above it.
     Coord2f d = Unit2(p[n - 1].x - p[1].x, p[n - 1].y - p[1].y);
-    Coord2f normal = Unit2(d.y, -d.x);
-    addVertex(p[0], kBandBelow, normal, 0.0f, 0.0f);
-    addVertex(p[0], -kBandAbove, normal, 0.0f, 1.0f);
+    addPair(p[0], Unit2(d.y, -d.x), 0.0f);
     float u = 0.0f;
     for (uint32_t i = 1; i < n; ++i) {
         const Coord3f& next = i + 1 < n ? p[i + 1] : p[0];
         d = Unit2(p[i - 1].x - next.x, p[i - 1].y - next.y);
-        normal = Unit2(d.y, -d.x);
         const float dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y, dz = p[i].z - p[i - 1].z;
         const float step = std::sqrt(dx * dx + dy * dy + dz * dz) * sign / 100.0f;
         u += (i & 1) ? step : -step;
-        addVertex(p[i], kBandBelow, normal, u, 0.0f);
-        addVertex(p[i], -kBandAbove, normal, u, 1.0f);
+        addPair(p[i], Unit2(d.y, -d.x), u);
         const uint32_t v = base + 2 * i;
-        addTriangle(v - 2, v, v - 1);
-        addTriangle(v, v + 1, v - 1);
+        addQuad(v - 2, v, v - 1, v, v + 1, v - 1);
     }
     const uint32_t v = base + 2 * n;
-    addTriangle(v - 2, base, v - 1);
-    addTriangle(base, base + 1, v - 1);
+    addQuad(v - 2, base, v - 1, base, base + 1, v - 1);
 }
 
 }  // namespace
@@ -149,7 +142,8 @@ void AvBuildRibbonMesh(const Coord2f* points, uint32_t count, const Coord3f& cen
     const uint32_t mask = collisionFlag ? AV_COLLIDE_MASK_GROUND_FLAGGED : AV_COLLIDE_MASK_GROUND;
     const float top = heightRange[0], bottom = heightRange[1];
     IAvCollide* collide = AvCollide();
-    TArray<Coord3f> positions(21);
+    TArray<Coord3f>& positions = out->positions;
+    positions.SetCount(0);
     positions.GrowFor(count);
     for (uint32_t i = 0; i < count; ++i) {
         const float x = points[i].x, y = points[i].y;
@@ -161,8 +155,6 @@ void AvBuildRibbonMesh(const Coord2f* points, uint32_t count, const Coord3f& cen
         out->boxMin = {std::fmin(out->boxMin.x, p.x), std::fmin(out->boxMin.y, p.y), std::fmin(out->boxMin.z, p.z)};
         out->boxMax = {std::fmax(out->boxMax.x, p.x), std::fmax(out->boxMax.y, p.y), std::fmax(out->boxMax.z, p.z)};
     }
-    out->vertices.GrowFor(count * 4);
-    out->indices.GrowFor(count * 12);
     AppendRibbonPass(positions.Data(), count, 1.0f, 0, out);
     AppendRibbonPass(positions.Data(), count, -1.0f, out->vertices.Count(), out);
 }

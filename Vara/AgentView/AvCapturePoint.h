@@ -81,6 +81,8 @@ bool AvCaptureOutline(const AvCaptureShape& shape, const Coord2f& center, TArray
 struct AvBandMesh {
     TArray<AvBandVertex> vertices;
     TArray<uint16_t> indices;
+    // The ground points of the last build, kept for the next one's storage.
+    TArray<Coord3f> positions;
     Coord3f boxMin{0, 0, 0};
     Coord3f boxMax{0, 0, 0};
 };

@@ -94,11 +94,17 @@ void BandForcedPeer(benchmark::State& state) {
             }
         }
         positions.clear();
+        Coord3f boxMin{0, 0, 0}, boxMax{0, 0, 0};
         for (const Coord2f& p : outline) {
             AvRayHit hit;
-            const float z = collide->RayCast({p.x, p.y, -200}, {p.x, p.y, 200}, 0x7800, &hit) ? hit.point.z : 200.0f;
+            float z = collide->RayCast({p.x, p.y, -200}, {p.x, p.y, 200}, 0x7800, &hit) ? hit.point.z : 200.0f;
+            z = std::fmin(std::fmax(z, -200.0f), 200.0f);
             positions.push_back({p.x, p.y, z});
+            boxMin = {std::fmin(boxMin.x, p.x), std::fmin(boxMin.y, p.y), std::fmin(boxMin.z, z)};
+            boxMax = {std::fmax(boxMax.x, p.x), std::fmax(boxMax.y, p.y), std::fmax(boxMax.z, z)};
         }
+        benchmark::DoNotOptimize(boxMin);
+        benchmark::DoNotOptimize(boxMax);
         vertices.clear();
         indices.clear();
         const unsigned count = static_cast<unsigned>(positions.size());
