@@ -444,6 +444,9 @@ protected:
     }
 
     std::vector<std::unique_ptr<Gadget>> gadgets;
+    // Scripts and models that views hold until the views go.
+    Script script;
+    Model propA{u"prop1"}, propB{u"prop2"};
     RecordingEffects effects;
     Maker maker;
     Ground ground;

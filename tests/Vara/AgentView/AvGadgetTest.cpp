@@ -139,7 +139,8 @@ TEST_F(AvGadgetTest, AnchorsAreCollectedOncePerModelAndAgainAfterItsPartsChange)
 }
 
 TEST_F(AvGadgetTest, APropModelThatChangesIsDroppedThenLoadedAgainWithItsEmblem) {
-    Model first(u"prop1"), second(u"prop2");
+    Model& first = propA;
+    Model& second = propB;
     Gadget* gadget = NewGadget(42, 7);
     gadget->prop = true;
     gadget->propModel = &first;
@@ -196,7 +197,6 @@ TEST_F(AvGadgetTest, StacksOfOneBuffShareOneEffectThatTheLastStackStops) {
 }
 
 TEST_F(AvGadgetTest, AHitFeedsTheAudioScriptAndADamageTypePastTheTableOnlyLosesItsImpact) {
-    avfake::Script script;
     Gadget* gadget = NewGadget(45, 12);
     gadget->combatant = true;
     gadget->health = 30;
@@ -230,7 +230,6 @@ TEST_F(AvGadgetTest, DamageTypesFiveToEightUseTheImpactOfTypeOne) {
 }
 
 TEST_F(AvGadgetTest, TheConfiguredHitEffectPlaysOnTheModelByTheScriptsKey) {
-    avfake::Script script;
     script.hitKey = 0xBEEF;
     AvGadgetSetHitEffect(0xBEEF, 66);
     Gadget* gadget = NewGadget(46, 7);

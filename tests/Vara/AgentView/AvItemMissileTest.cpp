@@ -90,6 +90,7 @@ TEST_F(AvItemTest, AnItemWithoutAModelFileHasNoModelAndItsAttachPointIsItsHeight
     view->GetAttachPosition(&attach);
     EXPECT_FLOAT_EQ(attach.z, -30.0f);
     EXPECT_EQ(AgentViewContextGet()->GetManager().GetById(120), view);
+    MemDelete(view);
 }
 
 TEST_F(AvItemTest, TheWorldEffectStartsWhenAskedAndStopsWithTheView) {
@@ -156,13 +157,19 @@ protected:
         AvMissileManager().DestroyAll();
         avfake::ViewTest::TearDown();
     }
+    // Records outlive their views.
+    FakeMissile& Missile(uint32_t id, const AvSkillDef* skill, uint32_t source) {
+        missiles.push_back(std::make_unique<FakeMissile>(id, skill, source));
+        return *missiles.back();
+    }
+    std::vector<std::unique_ptr<FakeMissile>> missiles;
     const AvSkillEffectEntry entries[2] = {{41, 0, 0, 0, AVMISSILE_EFFECT_KIND_PROJECTILE},
                                            {42, 0, 0, 0, AVMISSILE_EFFECT_KIND_IMPACT}};
     const AvSkillDef skill{.id = 5, .name = u"Arrow", .entries = entries, .entryCount = 2, .launchToken = 0x99};
 };
 
 TEST_F(AvMissileTest, TheProjectileFollowsTheMissileAndStaysPutWhenItDoesNotMove) {
-    FakeMissile missile(3, &skill, 0);
+    FakeMissile& missile = Missile(3, &skill, 0);
     CAvMissile* view = AvMissileCreate(&missile);
     ASSERT_EQ(view->GetEffectCount(), 1u);
     avfake::EffectRecord& projectile = effects.At(view->GetEffect(0));
@@ -181,17 +188,17 @@ TEST_F(AvMissileTest, TheProjectileFollowsTheMissileAndStaysPutWhenItDoesNotMove
 
 TEST_F(AvMissileTest, ASkillWithoutAProjectileShowsNoneAndTheWeaponsEffectsComeFirst) {
     const AvSkillDef bare{.id = 6, .name = u"Bare"};
-    FakeMissile plain(4, &bare, 0);
+    FakeMissile& plain = Missile(4, &bare, 0);
     EXPECT_EQ(AvMissileCreate(&plain)->GetEffectCount(), 0u);
 
     const AvSkillEffectEntry weaponEntries[] = {{77, 0, 0, 0, AVMISSILE_EFFECT_KIND_PROJECTILE}};
     const AvWeaponSkin skin{18, weaponEntries, 1};
-    FakeMissile armed(5, &skill, 0);
+    FakeMissile& armed = Missile(5, &skill, 0);
     armed.weapon = &skin;
     CAvMissile* view = AvMissileCreate(&armed);
     EXPECT_EQ(effects.At(view->GetEffect(0)).def, 77u);
     const AvSkillDef own{.id = 7, .flags = AV_SKILL_FLAG_OWN_EFFECTS, .entries = entries, .entryCount = 2};
-    FakeMissile kept(6, &own, 0);
+    FakeMissile& kept = Missile(6, &own, 0);
     kept.weapon = &skin;
     EXPECT_EQ(effects.At(AvMissileCreate(&kept)->GetEffect(0)).def, 41u);
 }
@@ -203,13 +210,13 @@ TEST_F(AvMissileTest, AGadgetSourceLaunchesFromItsModelPointAndAnExplicitStartIs
     static_cast<Model*>(model)->points[AVMISSILE_GADGET_LAUNCH_TOKEN] = {1, 2, -3};
     model->Release();
 
-    FakeMissile launched(7, &skill, 70);
+    FakeMissile& launched = Missile(7, &skill, 70);
     AvMissileCreate(&launched);
     ASSERT_EQ(launched.starts, 1);
     EXPECT_EQ(launched.start.x, 1.0f);
     EXPECT_EQ(launched.start.z, -3.0f);
 
-    FakeMissile explicitStart(8, &skill, 70);
+    FakeMissile& explicitStart = Missile(8, &skill, 70);
     explicitStart.explicitStart = true;
     AvMissileCreate(&explicitStart);
     EXPECT_EQ(explicitStart.starts, 0);
@@ -218,7 +225,8 @@ TEST_F(AvMissileTest, AGadgetSourceLaunchesFromItsModelPointAndAnExplicitStartIs
 }
 
 TEST_F(AvMissileTest, AFiledMissileIdReplacesTheOldViewAndBadRecordsGetNone) {
-    FakeMissile first(9, &skill, 0), second(9, &skill, 0);
+    FakeMissile& first = Missile(9, &skill, 0);
+    FakeMissile& second = Missile(9, &skill, 0);
     CAvMissile* a = AvMissileCreate(&first);
     const AvEffect firstEffect = a->GetEffect(0);
     CAvMissile* b = AvMissileCreate(&second);
@@ -227,14 +235,15 @@ TEST_F(AvMissileTest, AFiledMissileIdReplacesTheOldViewAndBadRecordsGetNone) {
     EXPECT_FALSE(effects.At(firstEffect).alive) << "the old view's effects went with it";
     EXPECT_EQ(first.notify, nullptr);
 
-    FakeMissile noSkill(10, nullptr, 0), farId(0xFFFFFFF0u, &skill, 0);
+    FakeMissile& noSkill = Missile(10, nullptr, 0);
+    FakeMissile& farId = Missile(0xFFFFFFF0u, &skill, 0);
     EXPECT_EQ(AvMissileCreate(&noSkill), nullptr);
     EXPECT_EQ(AvMissileCreate(&farId), nullptr);
     EXPECT_EQ(AvMissileManager().GetCount(), 1u);
 }
 
 TEST_F(AvMissileTest, AnImpactPlaysWhereTheStepMeetsTheGroundAndBeamsNeedASecondModel) {
-    FakeMissile missile(11, &skill, 0);
+    FakeMissile& missile = Missile(11, &skill, 0);
     missile.position = {0, 0, -5, 0};
     CAvMissile* view = AvMissileCreate(&missile);
     missile.notify->OnImpact();
@@ -276,6 +285,7 @@ TEST_F(AvMissileCharTest, ACharacterWithoutTheLaunchPointLaunchesFromHalfItsHeig
     ASSERT_EQ(missile.starts, 1);
     EXPECT_FLOAT_EQ(missile.start.x, 10.0f);
     EXPECT_FLOAT_EQ(missile.start.z, -66.0f) << "z grows downward: half of 132 up";
+    AvMissileManager().DestroyAll();
 }
 
 }  // namespace
