@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/AgentView/AvCapturePoint.h"
 #include "Vara/AgentView/AvGadget.h"
 #include "Vara/AgentView/AvGadgetKinds.h"
@@ -321,6 +322,35 @@ TEST_F(AvGadgetTest, EffectMaterialsKeepTheHighestPriorityFirst) {
     view->OnEffectRemoved(low);
     EXPECT_FALSE(view->IsMaterialFileEffect(low));
     EXPECT_EQ(effects.reapplies, 2);
+}
+
+class FakeAttackTarget final : public IAvAttackTargetSource {
+public:
+    uint32_t GetAgentId() override { return 52; }
+    uint32_t GetGadgetAgentId() override { return 51; }
+    void GetPosition(SectionPoint* out) override { *out = {1, 2, 3, 0xC0000007u}; }
+    uint64_t GetPointToken() override { return token; }
+    uint64_t token = 0;
+};
+
+TEST_F(AvGadgetTest, AnAttackTargetStandsAtItsGadgetsModelPointWhenItNamesOne) {
+    FakeAttackTarget target;
+    CAvAttackTarget* view = AvAttackTargetCreate(&target);
+    CAvGadget* gadget = Create(NewGadget(51, 7));
+    ModelOf(gadget)->points[0x44] = {10, 20, 30};
+    SectionPoint p;
+    view->GetPosition(&p);
+    EXPECT_EQ(p.x, 1.0f) << "no point token: the agent's own position";
+    target.token = 0x45;
+    view->GetPosition(&p);
+    EXPECT_EQ(p.x, 1.0f) << "a point the model lacks";
+    target.token = 0x44;
+    view->GetPosition(&p);
+    EXPECT_EQ(p.x, 10.0f);
+    EXPECT_EQ(p.section, 0xC0000007u);
+    EXPECT_EQ(view->GetKind(), AV_AGENT_TYPE_GADGET_ATTACK_TARGET);
+    EXPECT_EQ(AgentViewContextGet()->GetManager().GetById(52), view);
+    MemDelete(view);
 }
 
 // ---- Kinds ----
