@@ -279,8 +279,9 @@ public:
 };
 
 // Agent ids index the view manager's array; the fuzz keeps them within a
-// few thousand so that a run does not spend its time growing it.
-constexpr uint32_t kAgentIds = 4096;
+// few hundred so that a run spends its time in the views, not in walking
+// the registry.
+constexpr uint32_t kAgentIds = 256;
 
 }  // namespace
 
