@@ -112,7 +112,9 @@ bool AvCaptureOutline(const AvCaptureShape& shape, const Coord2f& center, TArray
         dot = dot < -1.0f ? -1.0f : (dot > 1.0f ? 1.0f : dot);
         const float theta = std::acos(dot);
         const float turn = kCapturePi - theta;
-        if (turn <= 0.7853982f) {
+        // Points so far apart that their directions are not numbers count
+        // as straight.
+        if (!(turn > 0.7853982f)) {
             out->Add(p[i]);
             continue;
         }

@@ -624,6 +624,10 @@ TEST_F(AvCaptureTest, PolygonCornersUpTo45DegreesStayAndRightAnglesBecomeFiveArc
     const Coord2f bad[] = {{0, 0}, {NAN, 1}, {2, 2}};
     EXPECT_FALSE(AvCaptureOutline({true, 0, two, 2, {0, 0}}, {0, 0}, &out));
     EXPECT_FALSE(AvCaptureOutline({true, 0, bad, 3, {0, 0}}, {0, 0}, &out));
+    // Finite points too far apart for some of their directions: no assertion.
+    const Coord2f far[] = {{-3e38f, 0}, {3e38f, 0}, {0, 3e38f}};
+    ASSERT_TRUE(AvCaptureOutline({true, 0, far, 3, {0, 0}}, {0, 0}, &out));
+    EXPECT_GE(out.Count(), 3u);
 }
 
 TEST_F(AvCaptureTest, TheRibbonRunsUForthAndBackAndItsSecondPassTheOtherWay) {
