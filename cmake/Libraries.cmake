@@ -925,7 +925,7 @@ vl_library(vara_view ROOTS Vara/View Vara/WorldView DEPS vara_agentview vara_wor
 
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
-add_executable(vl2-agents tools/AgentsRun/AgentsRunMain.cpp)
+add_executable(vl2-agents tools/AgentsRun/AgentsRunMain.cpp tools/AgentsRun/AgentsFight.cpp)
 target_link_libraries(vl2-agents PRIVATE vara_agentview test_support)
 set_target_properties(vl2-agents PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 if(TARGET vara_agentview_tests)

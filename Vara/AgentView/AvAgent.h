@@ -13,6 +13,9 @@ class IAgent;
 namespace AgentView {
 
 class CAvCharacter;
+class CAvGadget;
+class CAvAttackTarget;
+class CAvItem;
 class IAvModel;
 
 // Agent types as the views' agents give them; AV_AGENT_TYPES_ANY matches
@@ -29,8 +32,13 @@ class IAvAgent {
 public:
     virtual ~IAvAgent() = default;
     virtual CAvCharacter* AsCharacter() { return nullptr; }
+    virtual CAvGadget* AsGadget() { return nullptr; }
+    virtual CAvAttackTarget* AsAttackTarget() { return nullptr; }
+    virtual CAvItem* AsItem() { return nullptr; }
     virtual IAgent* GetAgent() const = 0;
-    uint32_t GetAgentId() const;
+    // The id of GetAgent's agent; views whose objects name their agent by id
+    // answer it themselves.
+    virtual uint32_t GetAgentId() const;
     virtual const char16_t* GetName() const = 0;
     virtual void GetMotionPosition(SectionPoint* out) const { GetPosition(out); }
     virtual void GetFacing(float out[3]) const = 0;

@@ -8,6 +8,7 @@
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvConst.h"
 #include "Vara/AgentView/AvHooks.h"
+#include "Vara/AgentView/AvMissile.h"
 
 namespace AgentView {
 
@@ -97,6 +98,7 @@ uint64_t CContext::GetItemAnimationToken(uint32_t animType, uint32_t animIndex) 
 void CContext::Advance(float dt) {
     m_lod.Update();
     m_manager.Advance(dt);
+    AvMissileManager().Advance(dt);
     CAvSelectionEffect::AdvanceCircle(dt);
     m_flags &= ~AVCONTEXT_FLAG_SELECTION_CHANGED;
 }
@@ -121,6 +123,7 @@ void CContext::Disconnect() {
     // The views go without a word to the listeners: the whole world goes.
     m_controlledView = nullptr;
     m_focusView = nullptr;
+    AvMissileManager().DestroyAll();
     m_manager.DestroyAll();
     m_shadow.Clear();
     // After the views: a view deleted while loading counts a finished load,

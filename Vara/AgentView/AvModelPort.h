@@ -7,12 +7,41 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
 
 namespace AgentView {
 
 // Render flags of the outline pass.
 constexpr uint32_t AV_RENDER_FLAG_OUTLINE = 0x40;
 constexpr uint32_t AV_RENDER_FLAG_OUTLINE_SEE_THROUGH = 0x80;
+
+// A request to play an animation: its token, the play flags, the time
+// offset into it (seconds) and its rate (-1: the animation's own).
+struct AvAnimPlay {
+    uint64_t token = 0;
+    uint32_t flags = 0;
+    float offset = 0.0f;
+    float rate = -1.0f;
+};
+
+// An audio script that a model runs: named parameters, a hit-effect key and
+// events.
+class IAvAudioScript {
+public:
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+    virtual void SetFloat(uint64_t name, float value) { (void)name, (void)value; }
+    virtual void SetToken(uint64_t name, uint64_t value) { (void)name, (void)value; }
+    virtual uint64_t GetToken(uint64_t name) {
+        (void)name;
+        return 0;
+    }
+    virtual uint64_t GetHitEffectKey() { return 0; }
+    virtual void Trigger(uint64_t event) { (void)event; }
+
+protected:
+    ~IAvAudioScript() = default;
+};
 
 class IAvModel {
 public:
@@ -31,6 +60,73 @@ public:
     virtual void RemoveRenderFlags(uint32_t flags) = 0;
     // The model's first and second fade distance.
     virtual void GetFadeDistances(float out[2]) = 0;
+
+    // ---- Animation, points and parts (neutral answers: the model has none) ----
+    // Plays an animation on a layer; the id of the started animation, 0 when
+    // the model has no animation of that token.
+    virtual uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay& play) {
+        (void)layer, (void)play;
+        return 0;
+    }
+    // The current time and the time left of a started animation (seconds);
+    // false once it has gone.
+    virtual bool GetAnimationTimes(uint32_t animation, float* current, float* remaining) {
+        (void)animation, (void)current, (void)remaining;
+        return false;
+    }
+    // Bones: -1 when the model has no bone of the token.
+    virtual int32_t FindBone(uint64_t token) {
+        (void)token;
+        return -1;
+    }
+    virtual uint32_t GetBoneCount() { return 0; }
+    virtual int32_t GetBoneParent(uint32_t bone) {
+        (void)bone;
+        return -1;
+    }
+    virtual bool IsSegmentBone(uint32_t bone) {
+        (void)bone;
+        return false;
+    }
+    virtual bool GetBonePosition(uint32_t bone, Coord3f* out) {
+        (void)bone, (void)out;
+        return false;
+    }
+    // Turns a bone to three Euler angles about its own position.
+    virtual void SetBoneAngles(uint32_t bone, const Coord3f& angles) { (void)bone, (void)angles; }
+    // The world position of a named point; false when the model has none.
+    virtual bool GetPointWorldPosition(uint64_t token, Coord3f* out) {
+        (void)token, (void)out;
+        return false;
+    }
+    // The model's sub-objects (scrubbed animations of meters and restartable
+    // parts).
+    virtual uint32_t GetSubObjectCount() { return 0; }
+    virtual float GetSubObjectLength(uint32_t index) {
+        (void)index;
+        return 0.0f;
+    }
+    virtual void SetSubObjectTime(uint32_t index, float seconds) { (void)index, (void)seconds; }
+    virtual bool IsSubObjectRunning(uint32_t index) {
+        (void)index;
+        return true;
+    }
+    virtual void RestartSubObject(uint32_t index) { (void)index; }
+    virtual void ResetSubObjects() {}
+    // Swap ids of the first (0) or second (1) set, appended to out.
+    virtual void GetSwapIds(uint32_t set, TArray<uint64_t>* out) { (void)set, (void)out; }
+    virtual void ResetSwaps() {}
+    virtual void AddFlags(uint32_t flags) { (void)flags; }
+    // The model's audio script (one reference for the caller; null: none).
+    virtual IAvAudioScript* GetAudioScript() { return nullptr; }
+    virtual void SetAudioScript(const char16_t* name) { (void)name; }
+    virtual void ClearAudioScript() {}
+    virtual uint64_t GetTokenProperty(uint64_t name, uint64_t fallback) {
+        (void)name;
+        return fallback;
+    }
+    virtual uint32_t GetAudioMode() { return 0; }
+    virtual void SetAudioMode(uint32_t mode) { (void)mode; }
 
 protected:
     ~IAvModel() = default;

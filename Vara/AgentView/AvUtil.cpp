@@ -75,6 +75,29 @@ void AvUtilMatrixFromForward(Matrix43* out, const Coord3f& position, const Coord
     SetColumns(out, side, {-forward.x, -forward.y, -forward.z}, Normalised(Cross(forward, side)), position);
 }
 
+bool AvUtilMatrixFromAngles(Matrix43* out, const Coord3f& position, const Coord3f& angles) {
+    const float sx = std::sin(angles.x), cx = std::cos(angles.x);
+    const float sy = std::sin(angles.y), cy = std::cos(angles.y);
+    const float sz = std::sin(angles.z), cz = std::cos(angles.z);
+    // Rz * Ry * Rx.
+    const float r[3][3] = {
+        {cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx},
+        {sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx},
+        {-sy, cy * sx, cy * cx},
+    };
+    bool unit = true;
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < 3; ++c)
+            out->m[row][c] = r[row][c];
+        const float lengthSq = r[row][0] * r[row][0] + r[row][1] * r[row][1] + r[row][2] * r[row][2];
+        unit = unit && std::fabs(lengthSq - 1.0f) <= 0.02f;
+    }
+    out->m[0][3] = position.x;
+    out->m[1][3] = position.y;
+    out->m[2][3] = position.z;
+    return unit;
+}
+
 void AvUtilForwardFromQuaternion(Coord3f* out, const Quaternion& q) {
     out->x = -(2 * q.x * q.y - 2 * q.z * q.w);
     out->y = -(1 - 2 * q.x * q.x - 2 * q.z * q.z);

@@ -19,10 +19,19 @@ class IAvModel;
 constexpr uint32_t AV_DIRECTION_INVALID = 26;
 
 bool AvUtilIsUnitVector(const Coord3f& v, float tolerance);
+// The section number a transform is handed with: the low 24 bits of a
+// section word whose two top bits are set, else 0.
+inline uint32_t AvUtilSectionNumber(uint32_t sectionWord) {
+    return (sectionWord & 0xC0000000u) == 0xC0000000u ? sectionWord & 0xFFFFFFu : 0;
+}
 // Columns: side, -normalise(up x side), -up; translation the position.
 void AvUtilMatrixFromUpSide(Matrix43* out, const Coord3f& position, const Coord3f& up, const Coord3f& side);
 // Columns: side of the forward, -forward, normalise(forward x side).
 void AvUtilMatrixFromForward(Matrix43* out, const Coord3f& position, const Coord3f& forward);
+// The rotation of three Euler angles (about x, then y, then z) at the
+// position; false when its rotation rows are not unit vectors (squared
+// length more than 0.02 from 1), which non-finite angles give.
+bool AvUtilMatrixFromAngles(Matrix43* out, const Coord3f& position, const Coord3f& angles);
 void AvUtilForwardFromQuaternion(Coord3f* out, const Quaternion& q);
 void AvUtilQuaternionFromForward(Quaternion* out, const Coord3f& forward);
 // The horizontal side vector of a forward vector ((1, 0, 0) when vertical).

@@ -1,4 +1,4 @@
-// vl2-agents MAP [--seconds N] [--characters N]: 200 characters on the map
+// vl2-agents MAP [--seconds N] [--characters N] [--fight]: 200 characters on the map
 // (vl2-mapgen writes one), each a character agent of the agent world whose
 // view the agent-view context makes, moved by the run's script on the null
 // device: every character walks, runs or stands by turns on headings of its
@@ -7,7 +7,10 @@
 // it is asked for, as a streamed file would. Every second the run prints
 // the level-of-detail counts, the characters that own a blob shadow and
 // every character's state, detail and animation tokens (none until the
-// animation state machine drives the views).
+// animation state machine drives the views). With --fight, gadgets of
+// every kind, items and missiles join them (tools/AgentsRun/AgentsFight.h):
+// the run prints what their effects do and what their views show each
+// second, and runs the "/.av" lines it reads from standard input first.
 
 #include <cmath>
 #include <cstdio>
@@ -38,6 +41,7 @@
 #include "Vara/AgentView/AvModelPort.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/AgentsRun/AgentsController.h"
+#include "tools/AgentsRun/AgentsFight.h"
 #include "tools/MapRun/MapRunLoad.h"
 
 using namespace AgentView;
@@ -214,8 +218,11 @@ int main(int argc, char** argv) {
     const char* path = nullptr;
     unsigned seconds = 10;
     unsigned characters = 200;
+    bool fight = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+        if (!std::strcmp(argv[i], "--fight"))
+            fight = true;
+        else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             seconds = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--characters") && i + 1 < argc)
             characters = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
@@ -223,7 +230,7 @@ int main(int argc, char** argv) {
             path = argv[i];
     }
     if (!path || characters < 1 || characters > 4000) {
-        std::fprintf(stderr, "usage: vl2-agents MAP [--seconds N] [--characters 1-4000]\n");
+        std::fprintf(stderr, "usage: vl2-agents MAP [--seconds N] [--characters 1-4000] [--fight]\n");
         return 2;
     }
     TestPlatformStartup();
@@ -239,7 +246,8 @@ int main(int argc, char** argv) {
         scene->GetMapBounds(bounds);
     std::string folder = path;
     folder = folder.find('/') == std::string::npos ? "." : folder.substr(0, folder.rfind('/'));
-    if (!WriteModel(folder + "/agents_base.mdl") || !WriteModel(folder + "/agents_wolf.mdl")) {
+    if (!WriteModel(folder + "/agents_base.mdl") || !WriteModel(folder + "/agents_wolf.mdl") ||
+        (fight && (!WriteModel(folder + "/agents_gadget.mdl") || !WriteModel(folder + "/agents_item.mdl")))) {
         std::fprintf(stderr, "vl2-agents: cannot write the model files beside the map\n");
         MapDestroy(map);
         return 1;
@@ -301,6 +309,10 @@ int main(int argc, char** argv) {
     }
     std::printf("vl2-agents: %zu characters on %s, map bounds %.0f %.0f to %.0f %.0f, %u model files\n",
                 walkers.size(), path, bounds[0], bounds[1], bounds[3], bounds[4], models.files);
+    if (fight) {
+        AgentsFight::Start((bounds[0] + bounds[3]) / 2, (bounds[1] + bounds[4]) / 2, 0.0f);
+        AgentsFight::RunTestCommands();
+    }
 
     uint32_t tick = 0;
     for (unsigned second = 1; second <= seconds; ++second) {
@@ -323,12 +335,17 @@ int main(int argc, char** argv) {
             hooks.camera[0] -= 300.0f;
             hooks.camera[2] -= 200.0f;
             CRunModel::s_frame = frame + 1;
+            if (fight)
+                AgentsFight::Frame(FRAME_SECONDS, frame);
             context->Advance(FRAME_SECONDS);
             context->AdvanceRender(FRAME_SECONDS);
         }
         Report(second, context, walkers);
+        if (fight)
+            AgentsFight::Report(second);
     }
 
+    AgentsFight::Stop();
     context->Disconnect();
     world->Stop();
     factory.Unregister();

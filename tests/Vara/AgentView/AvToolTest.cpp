@@ -49,6 +49,38 @@ TEST(AvToolTest, TwoHundredCharactersReportTheirDetailShadowsAndStatesEverySecon
     EXPECT_GT(moving, 100u);
 }
 
+TEST(AvToolTest, AFightShowsGadgetsOfEveryKindItemsAndMissilesAndRunsTheTestCommands) {
+    CTestTempFolder folder;
+    ASSERT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+              "0");
+    const std::string output =
+        TestCommandOutput("printf '/.av effect 0x9\\n/.av HEAD\\nnot a command\\n' | " + std::string(VL_AGENTS_TOOL) +
+                          " " + folder.Path() + "/test.map --seconds 3 --characters 4 --fight 2>&1");
+    const std::vector<std::string> lines = Lines(output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "vl2-agents: done");
+    auto has = [&](const std::string& text) { return output.find(text) != std::string::npos; };
+    EXPECT_TRUE(has("fight: 7 gadgets, 2 items"));
+    for (const char* kind : {"capture point", "container", "meter", "prop boss", "resource node", "turret", "gadget"})
+        EXPECT_TRUE(has(std::string(" ") + kind + ", buff effects 0, fade 1.00")) << kind;
+    EXPECT_TRUE(has("second 3: gadget 5000 capture point, buff effects 0, fade 1.00, band builds 1"));
+    EXPECT_TRUE(has("second 2: gadget 5005 turret, buff effects 1"));
+    // Two stacks of the buff made one effect per gadget, and the last
+    // stack's removal stopped it.
+    EXPECT_TRUE(has("effect 6: start def 3 for -1 ms flags 1 source 1 target 5000"));
+    EXPECT_TRUE(has("effect 6: stop"));
+    EXPECT_TRUE(has("capture band: 100 vertices, 300 indices"));
+    EXPECT_TRUE(has("second 3: missiles 2"));
+    EXPECT_TRUE(has("effect 4: stop by its owner")) << "the first missile's projectile ends with its view";
+    // The container's sparkle flies to the player when the loot is taken.
+    EXPECT_TRUE(has("effect 1: launch to agent 1 over 1000 ms"));
+    // Commands: a number past the list shows the help and the list.
+    EXPECT_TRUE(has("command: /.av effect 0x9\nchat: AgentView::Effect"));
+    EXPECT_TRUE(has("chat: Effect list:\n  1 - spark.tmdl2\n  2 - smoke.tmdl2"));
+    EXPECT_TRUE(has("command: /.av HEAD\nbobble head on"));
+    EXPECT_FALSE(has("command: not a command"));
+}
+
 TEST(AvToolTest, AMapThatDoesNotLoadEndsTheRunWithAnError) {
     CTestTempFolder folder;
     EXPECT_EQ(TestCommandOutput(std::string(VL_AGENTS_TOOL) + " " + folder.Path() + "/missing.map >/dev/null 2>&1; echo $?"),

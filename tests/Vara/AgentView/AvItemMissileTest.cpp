@@ -1,0 +1,291 @@
+#include <cmath>
+
+#include "Core/Platform/Common/MemNew.h"
+#include "Vara/AgentView/AvGadget.h"
+#include "Vara/AgentView/AvItem.h"
+#include "Vara/AgentView/AvMissile.h"
+#include "tests/Vara/AgentView/AvFixture.h"
+#include "tests/Vara/AgentView/AvGadgetFakes.h"
+
+namespace {
+
+using namespace AgentView;
+using avfake::Model;
+
+class FakeItem final : public IAvItemSource {
+public:
+    explicit FakeItem(uint32_t id) : id(id) {}
+    uint32_t GetAgentId() override { return id; }
+    const char16_t* GetName() override { return u"Sword"; }
+    void GetPosition(SectionPoint* out) override { *out = position; }
+    void GetEulerAngles(float out[3]) override { out[0] = out[1] = 0, out[2] = yaw; }
+    float GetHeight() override { return 30.0f; }
+    const char16_t* GetModelFile() override { return file; }
+    bool WantsWorldEffect() override { return worldEffect; }
+    void ApplyEmblemWhenLoaded(const Guid&, IAvModel* model) override { emblemModel = model; }
+    void RegisterNotify(IAvItemNotify* n) override { notify = n; }
+    void UnregisterNotify(IAvItemNotify* n) override {
+        if (notify == n)
+            notify = nullptr;
+    }
+    uint32_t id;
+    SectionPoint position{10, 20, 0, 0};
+    float yaw = 0;
+    const char16_t* file = u"item.mdl";
+    bool worldEffect = false;
+    IAvModel* emblemModel = nullptr;
+    IAvItemNotify* notify = nullptr;
+};
+
+class AvItemTest : public avfake::ViewTest {
+protected:
+    Model* ModelOf(CAvItem* view) {
+        IAvModel* model = view->GetModel();
+        if (model)
+            model->Release();
+        return static_cast<Model*>(model);
+    }
+    // The model's up vector (negated third column; z grows downward).
+    static Coord3f Up(const Matrix43& m) { return {-m.m[0][2], -m.m[1][2], -m.m[2][2]}; }
+};
+
+TEST_F(AvItemTest, AnItemTiltsToTheSlopeOrStandsUprightWithoutGroundWithinReach) {
+    const float s = std::sqrt(0.5f);
+    ground.plane = true;
+    ground.normal = {s, 0, -s};
+    struct Case {
+        float groundZ;
+        bool tilted;
+    } cases[] = {{30.0f, true}, {-30.0f, true}, {37.0f, false}, {-37.0f, false}};
+    uint32_t id = 100;
+    for (const Case& c : cases) {
+        ground.z = c.groundZ;
+        FakeItem item(++id);
+        CAvItem* view = AvItemCreate(&item);
+        Model* model = ModelOf(view);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(maker.lastFlags, AVITEM_MODEL_LOAD_FLAGS);
+        const Coord3f up = Up(model->transform);
+        if (c.tilted) {
+            EXPECT_NEAR(up.x, s, 1e-5f) << c.groundZ;
+            EXPECT_FLOAT_EQ(model->transform.m[2][3], c.groundZ) << "placed at the hit point";
+        } else {
+            EXPECT_NEAR(up.z, -1.0f, 1e-5f) << c.groundZ;
+            EXPECT_FLOAT_EQ(model->transform.m[2][3], 0.0f);
+        }
+        EXPECT_EQ(model->Last(0)->play.token, AVITEM_ANIM_IDLE);
+        MemDelete(view);
+    }
+}
+
+TEST_F(AvItemTest, AnItemWithoutAModelFileHasNoModelAndItsAttachPointIsItsHeightUp) {
+    FakeItem item(120);
+    item.file = nullptr;
+    CAvItem* view = AvItemCreate(&item);
+    EXPECT_EQ(view->GetModel(), nullptr);
+    view->Advance(0.1f, nullptr);
+    item.notify->OnItemEmblem(Guid{});
+    EXPECT_EQ(item.emblemModel, nullptr);
+    SectionPoint attach;
+    view->GetAttachPosition(&attach);
+    EXPECT_FLOAT_EQ(attach.z, -30.0f);
+    EXPECT_EQ(AgentViewContextGet()->GetManager().GetById(120), view);
+    MemDelete(view);
+}
+
+TEST_F(AvItemTest, TheWorldEffectStartsWhenAskedAndStopsWithTheView) {
+    effects.guids.push_back({AVITEM_WORLD_EFFECT, 33});
+    FakeItem item(121);
+    item.worldEffect = true;
+    CAvItem* view = AvItemCreate(&item);
+    ASSERT_EQ(effects.OfDef(33).size(), 1u);
+    EXPECT_EQ(effects.OfDef(33)[0]->durationMs, -1);
+    EXPECT_EQ(effects.OfDef(33)[0]->transforms, 1);
+    item.notify->OnItemEmblem(Guid{});
+    EXPECT_EQ(item.emblemModel, view->GetModel());
+    view->GetModel()->Release();
+    MemDelete(view);
+    EXPECT_FALSE(effects.OfDef(33)[0]->alive);
+    EXPECT_EQ(item.notify, nullptr);
+}
+
+// ---- Missiles ----
+
+class FakeMissile final : public IAvMissileSource {
+public:
+    FakeMissile(uint32_t id, const AvSkillDef* skill, uint32_t source) : id(id), skill(skill), source(source) {}
+    uint32_t GetMissileId() override { return id; }
+    const AvSkillDef* GetSkill() override { return skill; }
+    uint32_t GetSourceAgentId() override { return source; }
+    const AvWeaponSkin* GetWeapon() override { return weapon; }
+    bool HasExplicitStart() override { return explicitStart; }
+    uint64_t GetLaunchToken() override { return launchToken; }
+    void GetPosition(SectionPoint* out) override { *out = position; }
+    void GetPositionAhead(float dt, SectionPoint* out) override {
+        *out = {position.x + velocity.x * dt, position.y + velocity.y * dt, position.z + velocity.z * dt, 0};
+    }
+    Coord3f GetVelocity() override { return velocity; }
+    Coord3f GetDirection() override { return direction; }
+    Coord3f GetStep() override { return step; }
+    void SetStartPosition(const SectionPoint& p) override {
+        start = p;
+        ++starts;
+    }
+    void RegisterNotify(IAvMissileNotify* n) override { notify = n; }
+    void UnregisterNotify(IAvMissileNotify* n) override {
+        if (notify == n)
+            notify = nullptr;
+    }
+    uint32_t id;
+    const AvSkillDef* skill;
+    uint32_t source;
+    const AvWeaponSkin* weapon = nullptr;
+    bool explicitStart = false;
+    uint64_t launchToken = 0;
+    SectionPoint position{0, 0, 0, 0};
+    Coord3f velocity{100, 0, 0};
+    Coord3f direction{1, 0, 0};
+    Coord3f step{0, 0, 20};
+    SectionPoint start{};
+    int starts = 0;
+    IAvMissileNotify* notify = nullptr;
+};
+
+class AvMissileTest : public avfake::ViewTest {
+protected:
+    void TearDown() override {
+        AvMissileManager().DestroyAll();
+        avfake::ViewTest::TearDown();
+    }
+    // Records outlive their views.
+    FakeMissile& Missile(uint32_t id, const AvSkillDef* skill, uint32_t source) {
+        missiles.push_back(std::make_unique<FakeMissile>(id, skill, source));
+        return *missiles.back();
+    }
+    std::vector<std::unique_ptr<FakeMissile>> missiles;
+    const AvSkillEffectEntry entries[2] = {{41, 0, 0, 0, AVMISSILE_EFFECT_KIND_PROJECTILE},
+                                           {42, 0, 0, 0, AVMISSILE_EFFECT_KIND_IMPACT}};
+    const AvSkillDef skill{.id = 5, .name = u"Arrow", .entries = entries, .entryCount = 2, .launchToken = 0x99};
+};
+
+TEST_F(AvMissileTest, TheProjectileFollowsTheMissileAndStaysPutWhenItDoesNotMove) {
+    FakeMissile& missile = Missile(3, &skill, 0);
+    CAvMissile* view = AvMissileCreate(&missile);
+    ASSERT_EQ(view->GetEffectCount(), 1u);
+    avfake::EffectRecord& projectile = effects.At(view->GetEffect(0));
+    EXPECT_EQ(projectile.def, 41u);
+    EXPECT_EQ(projectile.createFlags, 1u) << "mode 1 for a source that is not the player";
+    EXPECT_EQ(missile.starts, 0) << "no source: no launch point";
+
+    missile.position = {50, 0, 0, 0};
+    AgentViewContextGet()->Advance(0.1f);
+    EXPECT_EQ(projectile.transforms, 1);
+    EXPECT_FLOAT_EQ(projectile.frame.m[0][3], 50.0f);
+    missile.velocity = {0, 0, 0};
+    AgentViewContextGet()->Advance(0.1f);
+    EXPECT_EQ(projectile.transforms, 1) << "a zero step keeps the effects";
+}
+
+TEST_F(AvMissileTest, ASkillWithoutAProjectileShowsNoneAndTheWeaponsEffectsComeFirst) {
+    const AvSkillDef bare{.id = 6, .name = u"Bare"};
+    FakeMissile& plain = Missile(4, &bare, 0);
+    EXPECT_EQ(AvMissileCreate(&plain)->GetEffectCount(), 0u);
+
+    const AvSkillEffectEntry weaponEntries[] = {{77, 0, 0, 0, AVMISSILE_EFFECT_KIND_PROJECTILE}};
+    const AvWeaponSkin skin{18, weaponEntries, 1};
+    FakeMissile& armed = Missile(5, &skill, 0);
+    armed.weapon = &skin;
+    CAvMissile* view = AvMissileCreate(&armed);
+    EXPECT_EQ(effects.At(view->GetEffect(0)).def, 77u);
+    const AvSkillDef own{.id = 7, .flags = AV_SKILL_FLAG_OWN_EFFECTS, .entries = entries, .entryCount = 2};
+    FakeMissile& kept = Missile(6, &own, 0);
+    kept.weapon = &skin;
+    EXPECT_EQ(effects.At(AvMissileCreate(&kept)->GetEffect(0)).def, 41u);
+}
+
+TEST_F(AvMissileTest, AGadgetSourceLaunchesFromItsModelPointAndAnExplicitStartIsKept) {
+    avfake::Gadget gadget(70, 7);
+    CAvGadget* gadgetView = AvGadgetCreate(&gadget);
+    IAvModel* model = gadgetView->GetModel();
+    static_cast<Model*>(model)->points[AVMISSILE_GADGET_LAUNCH_TOKEN] = {1, 2, -3};
+    model->Release();
+
+    FakeMissile& launched = Missile(7, &skill, 70);
+    AvMissileCreate(&launched);
+    ASSERT_EQ(launched.starts, 1);
+    EXPECT_EQ(launched.start.x, 1.0f);
+    EXPECT_EQ(launched.start.z, -3.0f);
+
+    FakeMissile& explicitStart = Missile(8, &skill, 70);
+    explicitStart.explicitStart = true;
+    AvMissileCreate(&explicitStart);
+    EXPECT_EQ(explicitStart.starts, 0);
+    AvMissileManager().DestroyAll();
+    MemDelete(gadgetView);
+}
+
+TEST_F(AvMissileTest, AFiledMissileIdReplacesTheOldViewAndBadRecordsGetNone) {
+    FakeMissile& first = Missile(9, &skill, 0);
+    FakeMissile& second = Missile(9, &skill, 0);
+    CAvMissile* a = AvMissileCreate(&first);
+    const AvEffect firstEffect = a->GetEffect(0);
+    CAvMissile* b = AvMissileCreate(&second);
+    EXPECT_EQ(AvMissileManager().Get(9), b);
+    EXPECT_EQ(AvMissileManager().GetCount(), 1u);
+    EXPECT_FALSE(effects.At(firstEffect).alive) << "the old view's effects went with it";
+    EXPECT_EQ(first.notify, nullptr);
+
+    FakeMissile& noSkill = Missile(10, nullptr, 0);
+    FakeMissile& farId = Missile(0xFFFFFFF0u, &skill, 0);
+    EXPECT_EQ(AvMissileCreate(&noSkill), nullptr);
+    EXPECT_EQ(AvMissileCreate(&farId), nullptr);
+    EXPECT_EQ(AvMissileManager().GetCount(), 1u);
+}
+
+TEST_F(AvMissileTest, AnImpactPlaysWhereTheStepMeetsTheGroundAndBeamsNeedASecondModel) {
+    FakeMissile& missile = Missile(11, &skill, 0);
+    missile.position = {0, 0, -5, 0};
+    CAvMissile* view = AvMissileCreate(&missile);
+    missile.notify->OnImpact();
+    EXPECT_TRUE(effects.OfDef(42).empty()) << "no ground within the step";
+    ground.plane = true;
+    ground.z = 2.0f;
+    missile.notify->OnImpact();
+    ASSERT_EQ(effects.OfDef(42).size(), 1u);
+    EXPECT_FLOAT_EQ(effects.OfDef(42)[0]->frame.m[2][3], 2.0f);
+
+    missile.notify->OnPlayEffect(50, 0, 0, 0, 0);
+    missile.notify->OnPlayEffect(51, 0, 0, 999, 0);
+    EXPECT_EQ(effects.OfDef(50).size(), 1u);
+    EXPECT_TRUE(effects.OfDef(51).empty()) << "another agent without a model";
+    EXPECT_EQ(view->GetEffectCount(), 2u);
+    EXPECT_FALSE(view->IsEffectFixed(1));
+}
+
+class AvMissileCharTest : public avtest::AgentViewTest {
+protected:
+    void SetUp() override {
+        avtest::AgentViewTest::SetUp();
+        AvSetEffects(&effects);
+    }
+    void TearDown() override {
+        avtest::AgentViewTest::TearDown();
+        AvSetEffects(nullptr);
+    }
+    avfake::RecordingEffects effects;
+};
+
+TEST_F(AvMissileCharTest, ACharacterWithoutTheLaunchPointLaunchesFromHalfItsHeightUp) {
+    MakeChar(5, {}, 10, 20, 0);
+    Frame();
+    ASSERT_NE(View(5), nullptr);
+    const AvSkillDef skill{.id = 5, .name = u"Arrow", .launchToken = 0x99};
+    FakeMissile missile(12, &skill, 5);
+    AvMissileCreate(&missile);
+    ASSERT_EQ(missile.starts, 1);
+    EXPECT_FLOAT_EQ(missile.start.x, 10.0f);
+    EXPECT_FLOAT_EQ(missile.start.z, -66.0f) << "z grows downward: half of 132 up";
+    AvMissileManager().DestroyAll();
+}
+
+}  // namespace
