@@ -1,0 +1,170 @@
+#pragma once
+// Fakes for the character views' equipment, effects and sound: an equipment
+// host with an inventory the test fills, equipment models that record what
+// is done to them, and a recording effect layer.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Vara/AgentView/AvCharEquipment.h"
+#include "Vara/AgentView/AvEffectHost.h"
+#include "tests/Vara/AgentView/AvFixture.h"
+
+namespace avtest {
+
+class FakeEquipModel final : public AgentView::IAvEquipModel {
+public:
+    explicit FakeEquipModel(std::u16string file) : file(std::move(file)) {}
+    void Release() override { ++releases; }
+    bool IsLoaded(uint32_t) override { return loaded; }
+    void SetOpacity(float value) override { opacity = value; }
+    void SetVisible(bool on) override { visible = on; }
+    void SetHidden(bool on) override { hidden = on; }
+    void SetScale(float value) override { scale = value; }
+    void LinkTo(AgentView::IAvModel* to, Token64 at, Token64 b, uint32_t) override {
+        parent = to;
+        point = at;
+        bone = b;
+        parentEquip = nullptr;
+    }
+    void LinkToEquipment(AgentView::IAvEquipModel* to, Token64 at, Token64 b, uint32_t) override {
+        parentEquip = to;
+        parent = nullptr;
+        point = at;
+        bone = b;
+    }
+    void Unlink() override {
+        parent = nullptr;
+        parentEquip = nullptr;
+    }
+    void PlayAnimation(Token64 name, uint32_t, float, uint32_t) override {
+        played.push_back(name);
+        ended = false;
+    }
+    bool PlaybackEnded() override { return ended; }
+    void ForwardToPlayback(uint32_t) override {}
+    void RaiseAudioEvent(Token64 name) override { events.push_back(name); }
+    bool HasAudioScript() override { return true; }
+
+    std::u16string file;
+    bool loaded = true;
+    int releases = 0;
+    float opacity = 1.0f;
+    bool visible = false;
+    bool hidden = false;
+    float scale = 0.0f;
+    AgentView::IAvModel* parent = nullptr;
+    AgentView::IAvEquipModel* parentEquip = nullptr;
+    Token64 point;
+    Token64 bone;
+    bool ended = false;
+    std::vector<Token64> played;
+    std::vector<Token64> events;
+};
+
+class FakeEquipModels final : public AgentView::IAvEquipModels {
+public:
+    AgentView::IAvEquipModel* Create(const char16_t* file, uint32_t, Token64) override {
+        made.push_back(std::make_unique<FakeEquipModel>(file));
+        return made.back().get();
+    }
+    AgentView::IAvEquipModel* CreateBowString(uint32_t) override {
+        made.push_back(std::make_unique<FakeEquipModel>(u"string"));
+        return made.back().get();
+    }
+    bool IsModelLoaded(AgentView::IAvModel*) override { return true; }
+    bool HasBone(AgentView::IAvModel*, Token64) override { return bones; }
+    float GetFloatProperty(AgentView::IAvModel*, Token64, float fallback) override { return fallback; }
+    FakeEquipModel* Find(const char16_t* file) {
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            if ((*it)->file == file && (*it)->releases == 0)
+                return it->get();
+        }
+        return nullptr;
+    }
+
+    bool bones = true;
+    std::vector<std::unique_ptr<FakeEquipModel>> made;
+};
+
+// An inventory and character the test sets; every hand-on is written into
+// the log as one line.
+class FakeEquipHost final : public AgentView::IAvEquipHost {
+public:
+    AgentView::AvItem* GetSlotItem(uint32_t slot) override { return slot < 60 ? slots[slot] : nullptr; }
+    bool IsSlotHidden(uint32_t slot) override { return slot < 60 && hiddenSlots[slot]; }
+    uint32_t GetActiveArmorSet() override { return armorSet; }
+    uint32_t GetActiveToolSlot() override { return activeTool; }
+    bool IsInActiveWeaponSet(uint32_t slot) override { return activeWeaponSlots.count(slot) != 0; }
+    AgentView::AvItem* GetMainHandItem() override { return mainHand; }
+    AgentView::AvItem* GetOffHandItem() override { return offHand; }
+    uint32_t GetEnvironment() override { return environment; }
+    bool IsControlled() override { return controlled; }
+    bool WeaponsDrawn() override { return drawn; }
+    bool ToolInUse() override { return toolInUse; }
+    bool SuppressesWeapons() override { return noWeapons; }
+    bool SuppressesArmor() override { return noArmor; }
+    AgentView::IAvModel* GetViewModel() override { return model; }
+    float GetSpeciesWeaponScale(uint32_t) override { return 0.0f; }
+    float GetViewFadeOpacity() override { return 1.0f; }
+    float GetModelOpacity(AgentView::IAvModel*) override { return modelOpacity; }
+    Token64 GetItemAnimationToken(uint32_t type, uint32_t index) override { return Token64(0x100 + type * 8 + index); }
+    uint32_t Random(uint32_t min, uint32_t max) override {
+        randomRanges.push_back({min, max});
+        return randomValue;
+    }
+    bool IsTransformed() override { return transformed; }
+    bool TransformationHasOwnAppearance() override { return ownAppearance; }
+    uint32_t GetTransformationFlags() override { return transformFlags; }
+    bool AllTransformationItemsActive() override { return transformItemsActive; }
+    bool IsOutfitEquipped() override { return outfit; }
+    const AgentView::AvItemDef* GetOutfitSkin(uint32_t slot) override {
+        auto it = outfitSkins.find(slot);
+        return it == outfitSkins.end() ? nullptr : it->second;
+    }
+    void OnItemEquipped(AgentView::AvItem* item) override { Note("equip", item->def); }
+    void OnItemRemoved(AgentView::AvItem* item) override { Note("remove", item->def); }
+    void OnSkinApplied(const AgentView::AvItemDef* skin) override { Note("skin+", skin); }
+    void OnSkinRemoved(const AgentView::AvItemDef* skin) override { Note("skin-", skin); }
+    void AddArmorEffect(AgentView::AvItem*) override {}
+    void RemoveArmorEffect(AgentView::AvItem*) override {}
+    void AddItemDefEffect(const AgentView::AvItemDef*) override {}
+    void RemoveItemDefEffect(const AgentView::AvItemDef*) override {}
+    void AddWeaponEffects(AgentView::AvItem*, bool) override {}
+    void RemoveWeaponEffects(AgentView::AvItem*) override {}
+    void DropItemAndWeaponEffects() override {}
+    void ResetSelectionEffect() override {}
+
+    void Note(const char* what, const AgentView::AvItemDef* def) {
+        log.push_back(std::string(what) + " " + std::to_string(def->id));
+    }
+
+    AgentView::AvItem* slots[60] = {};
+    bool hiddenSlots[60] = {};
+    uint32_t armorSet = 0;
+    uint32_t activeTool = 60;
+    std::map<uint32_t, int> activeWeaponSlots;
+    AgentView::AvItem* mainHand = nullptr;
+    AgentView::AvItem* offHand = nullptr;
+    uint32_t environment = 0;
+    bool controlled = false;
+    bool drawn = false;
+    bool toolInUse = false;
+    bool noWeapons = false;
+    bool noArmor = false;
+    AgentView::IAvModel* model = nullptr;
+    float modelOpacity = 1.0f;
+    uint32_t randomValue = 20000;
+    std::vector<std::pair<uint32_t, uint32_t>> randomRanges;
+    bool transformed = false;
+    bool ownAppearance = false;
+    uint32_t transformFlags = 0;
+    bool transformItemsActive = false;
+    bool outfit = false;
+    std::map<uint32_t, const AgentView::AvItemDef*> outfitSkins;
+    std::vector<std::string> log;
+};
+
+}  // namespace avtest
