@@ -5,9 +5,11 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Core/Basics/StrGuid.h"
 #include "Vara/AgentView/AvCharEquipment.h"
 #include "Vara/AgentView/AvEffectHost.h"
 #include "tests/Vara/AgentView/AvFixture.h"
@@ -164,6 +166,112 @@ public:
     bool transformItemsActive = false;
     bool outfit = false;
     std::map<uint32_t, const AgentView::AvItemDef*> outfitSkins;
+    std::vector<std::string> log;
+};
+
+// An effect layer that makes every effect it is asked for (unless told to
+// refuse) and writes each call into its log as one line.
+class RecordingEffects final : public AgentView::IAvEffects {
+public:
+    RecordingEffects() { AgentView::AvSetEffects(this); }
+    ~RecordingEffects() { AgentView::AvSetEffects(nullptr); }
+
+    // Definitions: every GUID is known unless listed as missing; ids follow
+    // the order of first asking.
+    AgentView::AvEffectDef FindDef(const Guid& guid) override {
+        char text[40];
+        GuidToStr(guid, text, sizeof text);
+        if (missing.count(text))
+            return 0;
+        auto it = defs.find(text);
+        if (it != defs.end())
+            return it->second;
+        const AgentView::AvEffectDef def = 1000 + static_cast<uint32_t>(defs.size());
+        defs[text] = def;
+        return def;
+    }
+    AgentView::AvEffectDef Def(const char* text) {
+        Guid guid;
+        GuidFromStr(text, &guid);
+        return FindDef(guid);
+    }
+    AgentView::AvEffectDef FindConfiguredDef(uint32_t entry) override {
+        auto it = configured.find(entry);
+        return it == configured.end() ? 0 : it->second;
+    }
+    uint32_t GetDefKind(AgentView::AvEffectDef def) override { return kinds.count(def) ? kinds[def] : 0; }
+    int32_t GetDefMaterialPriority(AgentView::AvEffectDef def) override {
+        return priorities.count(def) ? priorities[def] : 0;
+    }
+    AgentView::AvEffect Create(AgentView::AvEffectDef def, int32_t ms, uint32_t flags, uint32_t source,
+                               uint32_t target, float, uint32_t) override {
+        if (refuse || !def)
+            return 0;
+        const AgentView::AvEffect effect = next++;
+        effectDefs[effect] = def;
+        alive.insert(effect);
+        Log("create " + std::to_string(effect) + " def " + std::to_string(def) + " ms " + std::to_string(ms) +
+            " flags " + std::to_string(flags) + " src " + std::to_string(source) + " tgt " + std::to_string(target));
+        return effect;
+    }
+    void Play(AgentView::AvEffect effect, AgentView::IAvEffectHost*, AgentView::IAvModel* model,
+              AgentView::IAvModel*, uint64_t point, uint32_t flags) override {
+        Log("play " + std::to_string(effect) + " flags " + std::to_string(flags) + " point " + std::to_string(point) +
+            (model ? "" : " nomodel"));
+    }
+    void Stop(AgentView::AvEffect effect, uint32_t flag) override {
+        alive.erase(effect);
+        Log("stop " + std::to_string(effect) + " flag " + std::to_string(flag));
+    }
+    void StopFade(AgentView::AvEffect effect, float) override {
+        alive.erase(effect);
+        Log("fade " + std::to_string(effect));
+    }
+    bool Launch(AgentView::AvEffect effect, uint32_t, uint64_t, uint64_t, uint32_t, uint32_t) override {
+        Log("launch " + std::to_string(effect));
+        return launches;
+    }
+    void SetTransform(AgentView::AvEffect effect, const Matrix43& frame, uint32_t, float scale) override {
+        transforms[effect] = frame;
+        scales[effect] = scale;
+    }
+    bool IsAlive(AgentView::AvEffect effect) override { return alive.count(effect) != 0; }
+    bool IsFinished(AgentView::AvEffect effect) override { return !alive.count(effect) || finished.count(effect); }
+    AgentView::AvEffectDef GetDef(AgentView::AvEffect effect) override {
+        return effectDefs.count(effect) ? effectDefs[effect] : 0;
+    }
+    void ReapplyMaterial(AgentView::AvEffect effect) override { Log("reapply " + std::to_string(effect)); }
+    void SkillEnded(AgentView::AvEffect effect) override { Log("ended " + std::to_string(effect)); }
+    void SetSourceAgent(AgentView::AvEffect, uint32_t) override {}
+    void Log(const std::string& line) { log.push_back(line); }
+    // The lines that begin with the word.
+    size_t Count(const char* word) const {
+        size_t n = 0;
+        for (const std::string& line : log)
+            n += line.rfind(word, 0) == 0;
+        return n;
+    }
+    // The definitions of the effects made, in order.
+    std::vector<AgentView::AvEffectDef> Created() const {
+        std::vector<AgentView::AvEffectDef> out;
+        for (const auto& [effect, def] : effectDefs)
+            out.push_back(def);
+        return out;
+    }
+
+    bool refuse = false;
+    bool launches = true;
+    AgentView::AvEffect next = 1;
+    std::map<std::string, AgentView::AvEffectDef> defs;
+    std::set<std::string> missing;
+    std::map<uint32_t, AgentView::AvEffectDef> configured;
+    std::map<AgentView::AvEffectDef, uint32_t> kinds;
+    std::map<AgentView::AvEffectDef, int32_t> priorities;
+    std::map<AgentView::AvEffect, AgentView::AvEffectDef> effectDefs;
+    std::set<AgentView::AvEffect> alive;
+    std::set<AgentView::AvEffect> finished;
+    std::map<AgentView::AvEffect, Matrix43> transforms;
+    std::map<AgentView::AvEffect, float> scales;
     std::vector<std::string> log;
 };
 
