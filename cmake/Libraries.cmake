@@ -907,7 +907,7 @@ endif()
 # state machine, its motion and its animation slots (Vara/Animation).
 vl_library(vara_agentview
   ROOTS Vara/AgentView Vara/Animation
-  DEPS eng_agent eng_model eng_scene vara_content vara_charcli)
+  DEPS eng_agent eng_model eng_scene eng_audio vara_content vara_charcli)
 
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
