@@ -40,11 +40,18 @@ void CAvCharGear::SetWeaponsDrawn(bool drawn) {
     m_equipment.OnDrawnStateChanged();
 }
 
-void CAvCharGear::GetVelocity(float out[3]) { m_view->GetVelocity(out); }
+void CAvCharGear::GetVelocity(float out[3]) {
+    if (m_view) {
+        m_view->GetVelocity(out);
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = m_facts.velocity[i];
+}
 
 uint32_t CAvCharGear::GetMovementMode() {
     float v[3];
-    m_view->GetVelocity(v);
+    GetVelocity(v);
     return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > 1.0f ? AV_MOVE_GROUND : AV_MOVE_GROUND_STANDING;
 }
 
@@ -58,7 +65,7 @@ const AvItemDef* CAvCharGear::GetOffHandWeapon() {
     return item ? item->def : nullptr;
 }
 
-IAvModel* CAvCharGear::GetViewModel() { return m_view->GetModelComponent().GetShownModel(); }
+IAvModel* CAvCharGear::GetViewModel() { return m_view ? m_view->GetModelComponent().GetShownModel() : m_facts.model; }
 
 Token64 CAvCharGear::GetItemAnimationToken(uint32_t type, uint32_t index) {
     return Token64{"itemanim"}.WithNumber(type * 6 + index);
@@ -75,27 +82,38 @@ float CAvCharGear::Random01() {
 }
 
 uint32_t CAvCharGear::GetAgentId() {
-    const IAgent* agent = m_view->GetAgent();
-    return agent ? agent->GetAgentId() : 0;
+    const IAgent* agent = m_view ? m_view->GetAgent() : nullptr;
+    return agent ? agent->GetAgentId() : m_facts.agentId;
 }
 
-float CAvCharGear::GetScale() { return m_view->GetCharacterScale(); }
-void CAvCharGear::GetPosition(SectionPoint* out) { m_view->GetPosition(out); }
-void CAvCharGear::GetFacing(float out[3]) { m_view->GetFacing(out); }
+float CAvCharGear::GetScale() { return m_view ? m_view->GetCharacterScale() : 1.0f; }
+void CAvCharGear::GetPosition(SectionPoint* out) {
+    if (m_view)
+        m_view->GetPosition(out);
+    else
+        *out = m_facts.position;
+}
+void CAvCharGear::GetFacing(float out[3]) {
+    if (m_view) {
+        m_view->GetFacing(out);
+        return;
+    }
+    out[0] = 1.0f, out[1] = 0.0f, out[2] = 0.0f;
+}
 
 float CAvCharGear::GetRadius() {
-    const IAgent* agent = m_view->GetAgent();
-    return agent ? agent->GetRadius() : 0.0f;
+    const IAgent* agent = m_view ? m_view->GetAgent() : nullptr;
+    return agent ? agent->GetRadius() : 13.0f;
 }
 
 float CAvCharGear::GetHeight() {
-    const IAgent* agent = m_view->GetAgent();
-    return agent ? agent->GetHeight() : 0.0f;
+    const IAgent* agent = m_view ? m_view->GetAgent() : nullptr;
+    return agent ? agent->GetHeight() : 130.0f;
 }
 
 uint32_t CAvCharGear::GetMedium() {
-    const IAgent* agent = m_view->GetAgent();
-    return agent ? agent->GetMedium() : AV_MEDIUM_GROUND;
+    const IAgent* agent = m_view ? m_view->GetAgent() : nullptr;
+    return agent ? agent->GetMedium() : m_facts.medium;
 }
 
 bool CAvCharGear::GetBonePosition(Token64, SectionPoint*) {

@@ -2,7 +2,8 @@
 // The gear of a character view: its effects, its equipment and its sound,
 // answered from the view (position, facing, velocity, model) and from the
 // character facts the owner sets here (inventory, combatant, state) until
-// the character client hands them over itself.
+// the character client hands them over itself. Without a view the facts
+// stand for the view too.
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,12 @@ struct AvGearFacts {
     const AvModelAudioEntry* audioEntries = nullptr;
     uint32_t audioEntryCount = 0;
     uint32_t hour = 12;
+    // Without a view: the character's own agent id, model and motion.
+    uint32_t agentId = 0;
+    IAvModel* model = nullptr;
+    SectionPoint position{};
+    float velocity[3] = {};
+    uint32_t medium = 0;
 };
 
 class CAvCharGear final : public IAvEquipHost, public IAvCharEffectHost, public IAvCharSoundHost {

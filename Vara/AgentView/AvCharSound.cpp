@@ -16,13 +16,12 @@ constexpr float MOVING_SPEED = 0.7f;
 
 const Token64 KIND_TOKENS[3] = {Token64{"local"}, Token64{"player"}, Token64{"npc"}};
 const Token64 OWNER_TOKENS[4] = {TOKEN64_INVALID, Token64{"ownlocal"}, Token64{"ownplayer"}, Token64{"ownother"}};
-const Token64 RACE_TOKENS[6] = {Token64{"race0"}, Token64{"race1"}, Token64{"race2"},
-                                Token64{"race3"}, Token64{"race4"}, Token64{"race5"}};
+// Race, sex and profession tokens: a name with the index as its number.
+constexpr Token64 RACE_TOKEN{"race"};
 const Token64 SEX_TOKENS[3] = {Token64{"male"}, Token64{"female"}, Token64{"none"}};
-const Token64 PROFESSION_TOKENS[11] = {
-    Token64{"prof0"}, Token64{"prof1"}, Token64{"prof2"}, Token64{"prof3"}, Token64{"prof4"}, Token64{"prof5"},
-    Token64{"prof6"}, Token64{"prof7"}, Token64{"prof8"}, Token64{"prof9"}, Token64{"prof10"},
-};
+constexpr Token64 PROFESSION_TOKEN{"prof"};
+constexpr uint32_t RACES = 6;
+constexpr uint32_t PROFESSIONS = 11;
 constexpr Token64 DEFAULT_ARMOR{"armordef"};
 constexpr Token64 DEFAULT_BLING{"blingdef"};
 constexpr Token64 DEFAULT_TERRAIN{"terraindef"};
@@ -37,6 +36,10 @@ const uint8_t STATE_VALUES[19] = {6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 16, 17, 11, 12,
 
 Token64 TableToken(const Token64* table, uint32_t count, uint32_t index) {
     return index < count ? table[index] : TOKEN64_INVALID;
+}
+
+Token64 NumberedToken(Token64 name, uint32_t count, uint32_t index) {
+    return index < count ? name.WithNumber(index) : TOKEN64_INVALID;
 }
 
 Token64 WeaponSoundToken(const AvItemDef* item) {
@@ -154,11 +157,11 @@ void CAvCharSound::LoadScript() {
 void CAvCharSound::SetIdentity() {
     m_script->SetToken(AvSoundVar::BODY, m_body);
     m_script->SetToken(AvSoundVar::KIND, GetKindToken());
-    const Token64 profession = TableToken(PROFESSION_TOKENS, 11, m_host->GetProfession());
+    const Token64 profession = NumberedToken(PROFESSION_TOKEN, PROFESSIONS, m_host->GetProfession());
     m_script->SetToken(AvSoundVar::PROFESSION, profession);
     if (m_host->IsControlled())
         m_host->SetGlobalToken(AvSoundVar::PROFESSION, profession);
-    m_script->SetToken(AvSoundVar::RACE, TableToken(RACE_TOKENS, 6, m_host->GetRace()));
+    m_script->SetToken(AvSoundVar::RACE, NumberedToken(RACE_TOKEN, RACES, m_host->GetRace()));
     m_script->SetToken(AvSoundVar::SEX, TableToken(SEX_TOKENS, 3, m_host->GetSex()));
     const uint32_t owner = m_host->GetOwnerKind();
     if (owner != AV_OWNER_NONE)
@@ -300,7 +303,7 @@ void CAvCharSound::OnHit(uint32_t attackerAgent, CAvCharSound* attacker, uint32_
     m_script->SetToken(AvSoundVar::ATTACKER_SIZE, theirs ? theirs->GetToken(AvSoundVar::SIZE) : TOKEN64_INVALID);
     m_script->SetToken(AvSoundVar::ATTACKER_KIND, theirs ? theirs->GetToken(AvSoundVar::KIND) : TOKEN64_INVALID);
     m_script->SetToken(AvSoundVar::ATTACKER_PROFESSION,
-                       attacker ? TableToken(PROFESSION_TOKENS, 11, attacker->m_host->GetProfession())
+                       attacker ? NumberedToken(PROFESSION_TOKEN, PROFESSIONS, attacker->m_host->GetProfession())
                                 : TOKEN64_INVALID);
     m_script->SetFloat(AvSoundVar::HIT_CRITICAL, flags & 0x1 ? 1.0f : 0.0f);
     m_script->SetFloat(AvSoundVar::HIT_FLAG_2, flags & 0x2 ? 1.0f : 0.0f);

@@ -1,4 +1,4 @@
-// vl2-agents MAP [--seconds N] [--characters N]: 200 characters on the map
+// vl2-agents MAP [--seconds N] [--characters N] [--fight]: 200 characters on the map
 // (vl2-mapgen writes one), each a character agent of the agent world whose
 // view the agent-view context makes, moved by the run's script on the null
 // device: every character walks, runs or stands by turns on headings of its
@@ -7,13 +7,15 @@
 // it is asked for, as a streamed file would. Every second the run prints
 // the level-of-detail counts, the characters that own a blob shadow and
 // every character's state, detail and animation tokens (none until the
-// animation state machine drives the views).
+// animation state machine drives the views). With --fight the first
+// characters are armed and fight (AgentsFightChars.h).
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@
 #include "Vara/AgentView/AvModelPort.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/AgentsRun/AgentsController.h"
+#include "tools/AgentsRun/AgentsFightChars.h"
 #include "tools/MapRun/MapRunLoad.h"
 
 using namespace AgentView;
@@ -214,16 +217,19 @@ int main(int argc, char** argv) {
     const char* path = nullptr;
     unsigned seconds = 10;
     unsigned characters = 200;
+    bool fight = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             seconds = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--characters") && i + 1 < argc)
             characters = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--fight"))
+            fight = true;
         else
             path = argv[i];
     }
     if (!path || characters < 1 || characters > 4000) {
-        std::fprintf(stderr, "usage: vl2-agents MAP [--seconds N] [--characters 1-4000]\n");
+        std::fprintf(stderr, "usage: vl2-agents MAP [--seconds N] [--characters 1-4000] [--fight]\n");
         return 2;
     }
     TestPlatformStartup();
@@ -302,6 +308,9 @@ int main(int argc, char** argv) {
     std::printf("vl2-agents: %zu characters on %s, map bounds %.0f %.0f to %.0f %.0f, %u model files\n",
                 walkers.size(), path, bounds[0], bounds[1], bounds[3], bounds[4], models.files);
 
+    std::unique_ptr<agentsfight::CFightChars> fighters;
+    if (fight)
+        fighters = std::make_unique<agentsfight::CFightChars>();
     uint32_t tick = 0;
     for (unsigned second = 1; second <= seconds; ++second) {
         for (unsigned f = 0; f < FRAMES_PER_SECOND; ++f) {
@@ -325,10 +334,18 @@ int main(int argc, char** argv) {
             CRunModel::s_frame = frame + 1;
             context->Advance(FRAME_SECONDS);
             context->AdvanceRender(FRAME_SECONDS);
+            if (fighters) {
+                if (frame == 0)
+                    fighters->Arm(1);
+                fighters->Frame(frame, FRAMES_PER_SECOND, FRAME_SECONDS, hooks.camera);
+            }
         }
         Report(second, context, walkers);
+        if (fighters)
+            fighters->Report(second);
     }
 
+    fighters.reset();
     context->Disconnect();
     world->Stop();
     factory.Unregister();
