@@ -104,6 +104,8 @@ CAvCharEffect::~CAvCharEffect() {
         m_host->StopMorphTrail();
 }
 
+void CAvCharEffect::ResetLookupTable() { s_fixedFrom = nullptr; }
+
 AvEffectDef CAvCharEffect::LookupEffect(uint32_t row) {
     FillFixedEffects();
     return row < AV_FX_ROWS ? s_fixedEffects[row] : 0;

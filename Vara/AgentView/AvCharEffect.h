@@ -227,6 +227,9 @@ public:
 
     // ---- Common plays ----
     static AvEffectDef LookupEffect(uint32_t row);
+    // Forgets the fixed effects, to be found again in the effect layer
+    // installed next (tools and tests that install layers of their own).
+    static void ResetLookupTable();
     AvEffect PlayContentEffect(AvEffectDef def, uint32_t slot, uint32_t sourceAgent, uint32_t targetAgent);
     AvEffect PlayEntryEffect(const AvAttachEntry* entry, uint32_t slot, uint32_t sourceAgent, uint32_t otherAgent);
     AvEffect PlayEffectAt(AvEffectDef def, const SectionPoint& point, uint32_t kind);

@@ -486,4 +486,42 @@ TEST_F(AvEffectTest, SurfacingAndDivingPlayAtTheWaterPlane) {
     EXPECT_FLOAT_EQ(effects.transforms[3].m[2][3], 0.0f);
 }
 
+TEST_F(AvEffectTest, ASkillWithFlag0x200IgnoresTheWeaponSkinsEntries) {
+    const AvAttachEntry skinEntries[1] = {{effects.Def("66666666-0000-0000-0000-000000000001"), 0, {}, 0, 3}};
+    const AvAttachEntry skillEntries[1] = {{effects.Def("66666666-0000-0000-0000-000000000002"), 0, {}, 0, 3}};
+    AvItemDef weapon;
+    weapon.itemType = AV_ITEM_TYPE_WEAPON;
+    weapon.skinEntries = skinEntries;
+    weapon.skinEntryCount = 1;
+    AvSkillDef cast;
+    cast.entries = skillEntries;
+    cast.entryCount = 1;
+    fx.PlaySkillCastEffects(&cast, &weapon);
+    EXPECT_EQ(effects.Created(), std::vector<AvEffectDef>{skinEntries[0].effect});
+    effects.effectDefs.clear();
+    cast.flags = AV_SKILL_FLAG_OWN_EFFECTS;
+    fx.PlaySkillCastEffects(&cast, &weapon);
+    EXPECT_EQ(effects.Created(), std::vector<AvEffectDef>{skillEntries[0].effect});
+}
+
+TEST_F(AvEffectTest, GroundAlignedPlacementOverEmptySpaceFacesAlongTheFacingAtThePoint) {
+    const AvEffect effect = fx.PlayEffectAt(effects.Def("77777777-0000-0000-0000-000000000001"), {5, 6, 7, 0}, 7);
+    ASSERT_NE(effect, 0u);
+    const Matrix43& frame = effects.transforms[effect];
+    EXPECT_FLOAT_EQ(frame.m[0][3], 5.0f);
+    EXPECT_FLOAT_EQ(frame.m[1][3], 6.0f);
+    EXPECT_FLOAT_EQ(frame.m[2][3], 7.0f);
+    EXPECT_FLOAT_EQ(effects.scales[effect], 1.0f);
+}
+
+TEST(AvEffectLookup, ARowWhoseRecordIsMissingGivesNone) {
+    RecordingEffects effects;
+    effects.missing.insert("5518C1B9-7B1F-47C9-BDD6-7A8A8DFF7E3F");
+    FakeEffectHost host;
+    CAvCharEffect fx(&host);
+    EXPECT_EQ(CAvCharEffect::LookupEffect(AV_FX_FOOTSTEP_FLAGGED), 0u);
+    EXPECT_NE(CAvCharEffect::LookupEffect(AV_FX_FOOTSTEP_1), 0u);
+    EXPECT_EQ(CAvCharEffect::LookupEffect(AV_FX_ROWS), 0u);
+}
+
 }  // namespace

@@ -350,4 +350,23 @@ TEST_F(AvEquipTest, AMonsterWhoseWeaponsAreSuppressedGetsNoWeaponModels) {
     EXPECT_EQ(equipment.CollectModels(out, 4), 0u);
 }
 
+TEST_F(AvEquipTest, WhileArmourIsSuppressedOnlyTheBackWeaponsAndToolsShowAndHiddenSlotsAreSkipped) {
+    AvItemDef helmDef, backDef = Back(1, false);
+    helmDef.id = 40;
+    AvItem helm{&helmDef}, back{&backDef};
+    host.noArmor = true;
+    Equip(5, &helm);
+    Equip(1, &back);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"equip 1"}));
+    host.noArmor = false;
+    host.hiddenSlots[5] = true;
+    host.log.clear();
+    equipment.OnEquipmentChanged(5);
+    EXPECT_TRUE(host.log.empty());
+    // Showing the hidden piece ignores the flag; hiding it again removes it.
+    equipment.OnHiddenChanged(5, false);
+    equipment.OnHiddenChanged(5, true);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"equip 40", "remove 40"}));
+}
+
 }  // namespace

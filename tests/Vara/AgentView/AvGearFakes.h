@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/Basics/StrGuid.h"
+#include "Vara/AgentView/AvCharEffect.h"
 #include "Vara/AgentView/AvCharEquipment.h"
 #include "Vara/AgentView/AvEffectHost.h"
 #include "tests/Vara/AgentView/AvFixture.h"
@@ -173,7 +174,10 @@ public:
 // refuse) and writes each call into its log as one line.
 class RecordingEffects final : public AgentView::IAvEffects {
 public:
-    RecordingEffects() { AgentView::AvSetEffects(this); }
+    RecordingEffects() {
+        AgentView::AvSetEffects(this);
+        AgentView::CAvCharEffect::ResetLookupTable();
+    }
     ~RecordingEffects() { AgentView::AvSetEffects(nullptr); }
 
     // Definitions: every GUID is known unless listed as missing; ids follow
