@@ -383,12 +383,15 @@ AvEffect CAvCharEffect::PlayEntryEffect(const AvAttachEntry* entry, uint32_t slo
     return effect;
 }
 
-AvEffect CAvCharEffect::PlayEffectAt(AvEffectDef def, const SectionPoint& point, uint32_t kind) {
+AvEffect CAvCharEffect::CreateOwnEffect(AvEffectDef def) {
     if (!def || Suppressed() || !m_host->GetModel())
         return 0;
     const uint32_t own = m_host->GetAgentId();
-    const AvEffect effect =
-        AvEffects()->Create(def, AV_EFFECT_DURATION_OWN, CreateFlags(false), own, own, m_host->GetScale(), 0);
+    return AvEffects()->Create(def, AV_EFFECT_DURATION_OWN, CreateFlags(false), own, own, m_host->GetScale(), 0);
+}
+
+AvEffect CAvCharEffect::PlayEffectAt(AvEffectDef def, const SectionPoint& point, uint32_t kind) {
+    const AvEffect effect = CreateOwnEffect(def);
     if (!effect)
         return 0;
     SectionPoint from;
@@ -398,11 +401,7 @@ AvEffect CAvCharEffect::PlayEffectAt(AvEffectDef def, const SectionPoint& point,
 }
 
 AvEffect CAvCharEffect::PlayEffectAtHand(AvEffectDef def, const SectionPoint& point, const float direction[3]) {
-    if (!def || Suppressed() || !m_host->GetModel())
-        return 0;
-    const uint32_t own = m_host->GetAgentId();
-    const AvEffect effect =
-        AvEffects()->Create(def, AV_EFFECT_DURATION_OWN, CreateFlags(false), own, own, m_host->GetScale(), 0);
+    const AvEffect effect = CreateOwnEffect(def);
     if (!effect)
         return 0;
     Coord3f forward = ToCoord(direction);
@@ -411,6 +410,18 @@ AvEffect CAvCharEffect::PlayEffectAtHand(AvEffectDef def, const SectionPoint& po
     Matrix43 frame;
     AvUtilMatrixFromForward(&frame, {point.x, point.y, point.z}, forward);
     AvEffects()->SetTransform(effect, frame, EffectSection(point.section), 1.0f);
+    return effect;
+}
+
+AvEffect CAvCharEffect::PlayKeptOnModel(AvEffectDef def, uint32_t playFlags) {
+    IAvModel* model = m_host->GetModel();
+    if (!def || !model)
+        return 0;
+    const uint32_t own = m_host->GetAgentId();
+    const AvEffect effect =
+        AvEffects()->Create(def, AV_EFFECT_DURATION_UNTIL_STOPPED, AV_EFFECT_CREATE_KEPT, own, own, 1.0f, 0);
+    if (effect)
+        AvEffects()->Play(effect, this, model, nullptr, 0, playFlags);
     return effect;
 }
 

@@ -341,6 +341,15 @@ private:
     };
 
     bool Alive(AvEffect effect) const;
+    // An effect of the definition's own length from and on the character;
+    // none while suppressed or without a model.
+    AvEffect CreateOwnEffect(AvEffectDef def);
+    // An effect kept until stopped, played on the whole model; none without
+    // a model or when it cannot be made.
+    AvEffect PlayKeptOnModel(AvEffectDef def, uint32_t playFlags);
+    // Stops and drops the weapon records whose flags lack the bit, then adds
+    // the entries of both hands whose flags under the mask are the bit.
+    void SwitchWeaponEffects(uint32_t keep, uint32_t mask);
     void StopAndClear(AvEffect* effect, uint32_t flag);
     uint32_t CreateFlags(bool kept) const;
     bool Suppressed() const { return m_flags & AVFX_FLAG_SUPPRESSED; }
@@ -354,6 +363,7 @@ private:
     void RemoveWeaponEffectsWhere(uint32_t mask, uint32_t value);
     void AddItemEffect(const void* key, uint32_t sourceKind, AvEffectDef def);
     void RemoveItemEffects(const void* key, uint32_t sourceKind);
+    void ChangeArmorEffect(const AvItemDef* def, const void* key, uint32_t sourceKind, bool add);
     void UpdateDayNight();
     void DrawFootprint(uint32_t foot);
     void UpdateMorphTrail(float dt, float distanceSq);

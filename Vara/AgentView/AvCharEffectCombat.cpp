@@ -401,24 +401,16 @@ void CAvCharEffect::UpdateDayNight() {
         return;
     m_lastDayCheck = now;
     m_isDay = day;
-    const uint32_t keep = day ? AV_WEAPON_FX_DAY : AV_WEAPON_FX_NIGHT;
-    // Records without the new time's flag go; entries of the new time alone come.
-    for (size_t i = m_weaponEffects.size(); i-- > 0;) {
-        if (m_weaponEffects[i].flags & keep)
-            continue;
-        if (Alive(m_weaponEffects[i].effect))
-            AvEffects()->Stop(m_weaponEffects[i].effect, 0);
-        m_weaponEffects.erase(m_weaponEffects.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    m_host->ApplyProxyTint();
-    const uint32_t mask = AV_WEAPON_FX_DAY | AV_WEAPON_FX_NIGHT;
-    AddWeaponEffectsFiltered(m_host->GetMainHandWeapon(), true, mask, keep);
-    AddWeaponEffectsFiltered(m_host->GetOffHandWeapon(), false, mask, keep);
+    SwitchWeaponEffects(day ? AV_WEAPON_FX_DAY : AV_WEAPON_FX_NIGHT, AV_WEAPON_FX_DAY | AV_WEAPON_FX_NIGHT);
 }
 
 void CAvCharEffect::OnWeaponVariantChanged(bool set) {
     m_variantSet = set;
-    const uint32_t keep = set ? AV_WEAPON_FX_VARIANT_SET : AV_WEAPON_FX_VARIANT_CLEAR;
+    SwitchWeaponEffects(set ? AV_WEAPON_FX_VARIANT_SET : AV_WEAPON_FX_VARIANT_CLEAR,
+                        AV_WEAPON_FX_VARIANT_SET | AV_WEAPON_FX_VARIANT_CLEAR);
+}
+
+void CAvCharEffect::SwitchWeaponEffects(uint32_t keep, uint32_t mask) {
     for (size_t i = m_weaponEffects.size(); i-- > 0;) {
         if (m_weaponEffects[i].flags & keep)
             continue;
@@ -427,7 +419,6 @@ void CAvCharEffect::OnWeaponVariantChanged(bool set) {
         m_weaponEffects.erase(m_weaponEffects.begin() + static_cast<std::ptrdiff_t>(i));
     }
     m_host->ApplyProxyTint();
-    const uint32_t mask = AV_WEAPON_FX_VARIANT_SET | AV_WEAPON_FX_VARIANT_CLEAR;
     AddWeaponEffectsFiltered(m_host->GetMainHandWeapon(), true, mask, keep);
     AddWeaponEffectsFiltered(m_host->GetOffHandWeapon(), false, mask, keep);
 }
@@ -435,16 +426,8 @@ void CAvCharEffect::OnWeaponVariantChanged(bool set) {
 // ---- Armour effects ----
 
 void CAvCharEffect::AddItemEffect(const void* key, uint32_t sourceKind, AvEffectDef def) {
-    IAvModel* model = m_host->GetModel();
-    if (!def || !model)
-        return;
-    const uint32_t own = m_host->GetAgentId();
-    const AvEffect effect =
-        AvEffects()->Create(def, AV_EFFECT_DURATION_UNTIL_STOPPED, AV_EFFECT_CREATE_KEPT, own, own, 1.0f, 0);
-    if (!effect)
-        return;
-    m_itemEffects.push_back({key, sourceKind, effect});
-    AvEffects()->Play(effect, this, model, nullptr, 0, 7);
+    if (const AvEffect effect = PlayKeptOnModel(def, 7))
+        m_itemEffects.push_back({key, sourceKind, effect});
 }
 
 void CAvCharEffect::RemoveItemEffects(const void* key, uint32_t sourceKind) {
@@ -458,37 +441,30 @@ void CAvCharEffect::RemoveItemEffects(const void* key, uint32_t sourceKind) {
     m_host->ApplyProxyTint();
 }
 
-void CAvCharEffect::AddArmorEffect(const AvItem* item) {
-    if (!item || !item->def || item->def->itemType != AV_ITEM_TYPE_ARMOR)
-        return;
-    if (IsAquaticArmor(item->def))
-        UpdateUnderwaterEffects();
-    AddItemEffect(item, 1, item->def->armorEffect);
-}
-
-void CAvCharEffect::AddItemDefEffect(const AvItemDef* def) {
+void CAvCharEffect::ChangeArmorEffect(const AvItemDef* def, const void* key, uint32_t sourceKind, bool add) {
     if (!def || def->itemType != AV_ITEM_TYPE_ARMOR)
         return;
     if (IsAquaticArmor(def))
         UpdateUnderwaterEffects();
-    AddItemEffect(def, 0, def->armorEffect);
+    if (add)
+        AddItemEffect(key, sourceKind, def->armorEffect);
+    else
+        RemoveItemEffects(key, sourceKind);
 }
+
+void CAvCharEffect::AddArmorEffect(const AvItem* item) {
+    if (item)
+        ChangeArmorEffect(item->def, item, 1, true);
+}
+
+void CAvCharEffect::AddItemDefEffect(const AvItemDef* def) { ChangeArmorEffect(def, def, 0, true); }
 
 void CAvCharEffect::RemoveArmorEffect(const AvItem* item) {
-    if (!item || !item->def || item->def->itemType != AV_ITEM_TYPE_ARMOR)
-        return;
-    if (IsAquaticArmor(item->def))
-        UpdateUnderwaterEffects();
-    RemoveItemEffects(item, 1);
+    if (item)
+        ChangeArmorEffect(item->def, item, 1, false);
 }
 
-void CAvCharEffect::RemoveItemDefEffect(const AvItemDef* def) {
-    if (!def || def->itemType != AV_ITEM_TYPE_ARMOR)
-        return;
-    if (IsAquaticArmor(def))
-        UpdateUnderwaterEffects();
-    RemoveItemEffects(def, 0);
-}
+void CAvCharEffect::RemoveItemDefEffect(const AvItemDef* def) { ChangeArmorEffect(def, def, 0, false); }
 
 void CAvCharEffect::DropItemAndWeaponEffects() {
     for (const ItemEffect& record : m_itemEffects) {

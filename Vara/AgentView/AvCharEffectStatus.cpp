@@ -32,18 +32,9 @@ enum : uint32_t { SCENE_SURFACING = 0, SCENE_AMBIENCE = 1 };
 // ---- Loot prize ----
 
 void CAvCharEffect::CreatePrizeEffect() {
-    IAvModel* model = m_host->GetModel();
-    const AvEffectDef def = AvFxFindDef(PRIZE_EFFECT);
-    if (!model || !def)
-        return;
-    const uint32_t own = m_host->GetAgentId();
-    const AvEffect effect =
-        AvEffects()->Create(def, AV_EFFECT_DURATION_UNTIL_STOPPED, AV_EFFECT_CREATE_KEPT, own, own, 1.0f, 0);
     // The layer may refuse to make it: then there is no sparkle to show.
-    if (!effect)
-        return;
-    m_prizeEffect = effect;
-    AvEffects()->Play(effect, this, model, nullptr, 0, 5);
+    if (const AvEffect effect = PlayKeptOnModel(AvFxFindDef(PRIZE_EFFECT), 5))
+        m_prizeEffect = effect;
 }
 
 void CAvCharEffect::UpdatePrizeEffect(uint32_t lootState, bool launch) {
@@ -228,16 +219,8 @@ void CAvCharEffect::SetConfiguredEffect(uint32_t which, bool enable) {
         StopAndClear(&m_configured[which], 0);
         return;
     }
-    IAvModel* model = m_host->GetModel();
-    if (!model)
-        return;
-    const uint32_t own = m_host->GetAgentId();
-    const AvEffect effect =
-        AvEffects()->Create(def, AV_EFFECT_DURATION_UNTIL_STOPPED, AV_EFFECT_CREATE_KEPT, own, own, 1.0f, 0);
-    if (!effect)
-        return;
-    m_configured[which] = effect;
-    AvEffects()->Play(effect, this, model, nullptr, 0, 5);
+    if (const AvEffect effect = PlayKeptOnModel(def, 5))
+        m_configured[which] = effect;
 }
 
 void CAvCharEffect::PlayCharacterEventEffect() {
@@ -270,29 +253,14 @@ void CAvCharEffect::UpdateUnderwaterEffects() {
     SectionPoint at;
     m_host->GetPosition(&at);
     const float depth = at.z - m_host->GetHeight();
-    IAvModel* model = m_host->GetModel();
-    const uint32_t own = m_host->GetAgentId();
-    IAvEffects* effects = AvEffects();
     if (depth < 0.0f) {
         StopAndClear(&m_underwaterEffect, 1);
     } else {
-        if (!Alive(m_underwaterEffect) && model) {
-            if (const AvEffectDef def = LookupEffect(AV_FX_UNDERWATER)) {
-                m_underwaterEffect = effects->Create(def, AV_EFFECT_DURATION_UNTIL_STOPPED, AV_EFFECT_CREATE_KEPT,
-                                                     own, own, 1.0f, 0);
-                if (m_underwaterEffect)
-                    effects->Play(m_underwaterEffect, this, model, nullptr, 0, 7);
-            }
-        }
+        if (!Alive(m_underwaterEffect))
+            m_underwaterEffect = PlayKeptOnModel(LookupEffect(AV_FX_UNDERWATER), 7);
         if (m_host->HasAquaticHelm()) {
-            if (!Alive(m_breathingEffect) && model) {
-                if (const AvEffectDef def = LookupEffect(AV_FX_BREATHING)) {
-                    m_breathingEffect = effects->Create(def, AV_EFFECT_DURATION_UNTIL_STOPPED, AV_EFFECT_CREATE_KEPT,
-                                                        own, own, 1.0f, 0);
-                    if (m_breathingEffect)
-                        effects->Play(m_breathingEffect, this, model, nullptr, 0, 7);
-                }
-            }
+            if (!Alive(m_breathingEffect))
+                m_breathingEffect = PlayKeptOnModel(LookupEffect(AV_FX_BREATHING), 7);
             return;
         }
     }

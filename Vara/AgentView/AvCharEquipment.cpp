@@ -4,6 +4,8 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/Char/CharEquipSlots.h"
 
 namespace AgentView {
@@ -50,7 +52,33 @@ bool IsKnownEntryItem(const AvItemDef* def) {
 
 bool IsWeaponSetSlot(uint32_t slot) { return ConstCharInventoryGetWeaponSetFromSlot(slot) != CHAR_WEAPON_SETS; }
 
+class CPlainEquipModel final : public IAvEquipModel {
+public:
+    void Release() override { MemDelete(this); }
+    bool IsLoaded(uint32_t) override { return true; }
+    void SetOpacity(float) override {}
+    void SetVisible(bool) override {}
+    void SetHidden(bool) override {}
+    void SetScale(float) override {}
+    void LinkTo(IAvModel*, Token64, Token64, uint32_t) override {}
+    void LinkToEquipment(IAvEquipModel*, Token64, Token64, uint32_t) override {}
+    void Unlink() override {}
+    void PlayAnimation(Token64, uint32_t, float, uint32_t) override {}
+    bool PlaybackEnded() override { return true; }
+    void ForwardToPlayback(uint32_t) override {}
+    void RaiseAudioEvent(Token64) override {}
+    bool HasAudioScript() override { return false; }
+};
+
 }  // namespace
+
+IAvEquipModel* CAvPlainEquipModels::Create(const char16_t*, uint32_t, Token64) {
+    return MemNew<CPlainEquipModel>(MemCategoryGetAgentView());
+}
+
+IAvEquipModel* CAvPlainEquipModels::CreateBowString(uint32_t) {
+    return MemNew<CPlainEquipModel>(MemCategoryGetAgentView());
+}
 
 uint32_t AvEquipSlotEntry(uint32_t slot) {
     switch (slot) {
@@ -305,19 +333,13 @@ void CAvCharEquipment::ReevaluateArmor(uint32_t oldSet, uint32_t oldEnvironment)
 }
 
 void CAvCharEquipment::ApplyOutfitSkin(const AvItemDef* skin, bool aquatic) {
-    if (!skin || !m_host->IsOutfitEquipped() || m_host->TransformationHasOwnAppearance())
-        return;
-    const uint32_t slot = skin->equipSlot;
-    if (!aquatic && !IsActive(slot))
-        return;
-    if (m_host->SuppressesArmor() && !AvEquipSlotSurvivesSuppression(slot))
-        return;
-    m_host->OnSkinApplied(skin);
-    m_host->ResetSelectionEffect();
-    m_host->AddItemDefEffect(skin);
+    if (m_host->IsOutfitEquipped())
+        ChangeOutfitSkin(skin, aquatic, true);
 }
 
-void CAvCharEquipment::RemoveOutfitSkin(const AvItemDef* skin, bool aquatic) {
+void CAvCharEquipment::RemoveOutfitSkin(const AvItemDef* skin, bool aquatic) { ChangeOutfitSkin(skin, aquatic, false); }
+
+void CAvCharEquipment::ChangeOutfitSkin(const AvItemDef* skin, bool aquatic, bool apply) {
     if (!skin || m_host->TransformationHasOwnAppearance())
         return;
     const uint32_t slot = skin->equipSlot;
@@ -325,9 +347,15 @@ void CAvCharEquipment::RemoveOutfitSkin(const AvItemDef* skin, bool aquatic) {
         return;
     if (m_host->SuppressesArmor() && !AvEquipSlotSurvivesSuppression(slot))
         return;
-    m_host->OnSkinRemoved(skin);
-    m_host->ResetSelectionEffect();
-    m_host->RemoveItemDefEffect(skin);
+    if (apply) {
+        m_host->OnSkinApplied(skin);
+        m_host->ResetSelectionEffect();
+        m_host->AddItemDefEffect(skin);
+    } else {
+        m_host->OnSkinRemoved(skin);
+        m_host->ResetSelectionEffect();
+        m_host->RemoveItemDefEffect(skin);
+    }
 }
 
 uint32_t CAvCharEquipment::OutfitRealSlot(uint32_t slot, bool* aquatic) {
@@ -359,11 +387,8 @@ void CAvCharEquipment::RemoveOutfit() {
         bool aquatic;
         const uint32_t b = OutfitRealSlot(i, &aquatic);
         if (!m_host->IsSlotHidden(i)) {
-            if (const AvItemDef* skin = m_host->GetOutfitSkin(i)) {
-                m_host->OnSkinRemoved(skin);
-                m_host->ResetSelectionEffect();
-                m_host->RemoveItemDefEffect(skin);
-            }
+            if (const AvItemDef* skin = m_host->GetOutfitSkin(i))
+                RemoveOutfitSkin(skin, aquatic);
         }
         if (!m_host->IsSlotHidden(b) && m_host->GetSlotItem(b))
             ShowSlot(b, 0);

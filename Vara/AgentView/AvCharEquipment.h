@@ -115,6 +115,17 @@ protected:
     ~IAvEquipModels() = default;
 };
 
+// Equipment models without a model runtime (tools, benchmarks, fuzzing):
+// loaded at once, drawing nothing, every played animation over at once.
+class CAvPlainEquipModels final : public IAvEquipModels {
+public:
+    IAvEquipModel* Create(const char16_t* fileName, uint32_t loadFlags, Token64 audioScript) override;
+    IAvEquipModel* CreateBowString(uint32_t fileId) override;
+    bool IsModelLoaded(IAvModel*) override { return true; }
+    bool HasBone(IAvModel*, Token64) override { return true; }
+    float GetFloatProperty(IAvModel*, Token64, float fallback) override { return fallback; }
+};
+
 // What the equipment needs of its character view and what it hands on.
 class IAvEquipHost {
 public:
@@ -256,6 +267,7 @@ private:
     bool IsActive(uint32_t slot);
     void ApplyOutfitSkin(const AvItemDef* skin, bool aquatic);
     void RemoveOutfitSkin(const AvItemDef* skin, bool aquatic);
+    void ChangeOutfitSkin(const AvItemDef* skin, bool aquatic, bool apply);
     void ApplyOutfit();
     void RemoveOutfit();
     uint32_t OutfitRealSlot(uint32_t slot, bool* aquatic);

@@ -61,34 +61,6 @@ private:
     std::vector<AvEffect> m_alive;
 };
 
-// Equipment models that only remember where they hang.
-class CFightEquipModel final : public IAvEquipModel {
-public:
-    void Release() override { delete this; }
-    bool IsLoaded(uint32_t) override { return true; }
-    void SetOpacity(float) override {}
-    void SetVisible(bool) override {}
-    void SetHidden(bool) override {}
-    void SetScale(float) override {}
-    void LinkTo(IAvModel*, Token64, Token64, uint32_t) override {}
-    void LinkToEquipment(IAvEquipModel*, Token64, Token64, uint32_t) override {}
-    void Unlink() override {}
-    void PlayAnimation(Token64, uint32_t, float, uint32_t) override {}
-    bool PlaybackEnded() override { return true; }
-    void ForwardToPlayback(uint32_t) override {}
-    void RaiseAudioEvent(Token64) override {}
-    bool HasAudioScript() override { return false; }
-};
-
-class CFightEquipModels final : public IAvEquipModels {
-public:
-    IAvEquipModel* Create(const char16_t*, uint32_t, Token64) override { return new CFightEquipModel; }
-    IAvEquipModel* CreateBowString(uint32_t) override { return new CFightEquipModel; }
-    bool IsModelLoaded(IAvModel*) override { return true; }
-    bool HasBone(IAvModel*, Token64) override { return true; }
-    float GetFloatProperty(IAvModel*, Token64, float fallback) override { return fallback; }
-};
-
 class CFightChars {
 public:
     static constexpr unsigned ARMED = 4;
@@ -228,7 +200,7 @@ private:
     }
 
     CPrintingEffects m_effects;
-    CFightEquipModels m_models;
+    CAvPlainEquipModels m_models;
     AvItemDef m_sword, m_back;
     AvAttachEntry m_buffEntries[2];
     AvSkillDef m_buff;

@@ -287,34 +287,6 @@ private:
     AvEffect m_next = 0;
 };
 
-class CBenchEquipModel final : public IAvEquipModel {
-public:
-    void Release() override { delete this; }
-    bool IsLoaded(uint32_t) override { return true; }
-    void SetOpacity(float value) override { opacity = value; }
-    void SetVisible(bool) override {}
-    void SetHidden(bool) override {}
-    void SetScale(float) override {}
-    void LinkTo(IAvModel*, Token64, Token64, uint32_t) override {}
-    void LinkToEquipment(IAvEquipModel*, Token64, Token64, uint32_t) override {}
-    void Unlink() override {}
-    void PlayAnimation(Token64, uint32_t, float, uint32_t) override {}
-    bool PlaybackEnded() override { return false; }
-    void ForwardToPlayback(uint32_t) override {}
-    void RaiseAudioEvent(Token64) override {}
-    bool HasAudioScript() override { return false; }
-    float opacity = 1.0f;
-};
-
-class CBenchEquipModels final : public IAvEquipModels {
-public:
-    IAvEquipModel* Create(const char16_t*, uint32_t, Token64) override { return new CBenchEquipModel; }
-    IAvEquipModel* CreateBowString(uint32_t) override { return new CBenchEquipModel; }
-    bool IsModelLoaded(IAvModel*) override { return true; }
-    bool HasBone(IAvModel*, Token64) override { return true; }
-    float GetFloatProperty(IAvModel*, Token64, float fallback) override { return fallback; }
-};
-
 // The 300 views of CViewWorld with a gear each, armed or empty; forced:
 // empty gear plus the script variables that the sound pushes every frame
 // whatever else happens (movement, state, outfit, weapons), written into
@@ -323,7 +295,7 @@ void AdvanceGear(benchmark::State& state, bool armed, bool forced = false) {
     CViewWorld world;
     CBenchEffects effects;
     AvSetEffects(&effects);
-    CBenchEquipModels models;
+    CAvPlainEquipModels models;
     AvItemDef swordDef;
     swordDef.itemType = AV_ITEM_TYPE_WEAPON;
     swordDef.weaponType = 5;

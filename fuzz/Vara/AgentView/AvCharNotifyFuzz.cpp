@@ -75,34 +75,6 @@ public:
     void GetFadeDistances(float out[2]) override { out[0] = out[1] = 1000.0f; }
 };
 
-class CFuzzEquipModel final : public IAvEquipModel {
-public:
-    void Release() override { delete this; }
-    bool IsLoaded(uint32_t) override { return true; }
-    void SetOpacity(float) override {}
-    void SetVisible(bool) override {}
-    void SetHidden(bool) override {}
-    void SetScale(float) override {}
-    void LinkTo(IAvModel*, Token64, Token64, uint32_t) override {}
-    void LinkToEquipment(IAvEquipModel*, Token64, Token64, uint32_t) override {}
-    void Unlink() override {}
-    void PlayAnimation(Token64, uint32_t, float, uint32_t) override { ended = false; }
-    bool PlaybackEnded() override { return ended = !ended; }
-    void ForwardToPlayback(uint32_t) override {}
-    void RaiseAudioEvent(Token64) override {}
-    bool HasAudioScript() override { return true; }
-    bool ended = false;
-};
-
-class CFuzzEquipModels final : public IAvEquipModels {
-public:
-    IAvEquipModel* Create(const char16_t*, uint32_t, Token64) override { return new CFuzzEquipModel; }
-    IAvEquipModel* CreateBowString(uint32_t) override { return new CFuzzEquipModel; }
-    bool IsModelLoaded(IAvModel*) override { return true; }
-    bool HasBone(IAvModel*, Token64) override { return true; }
-    float GetFloatProperty(IAvModel*, Token64, float fallback) override { return fallback; }
-};
-
 constexpr uint32_t ITEMS = 16;
 constexpr uint32_t SKILLS = 4;
 
@@ -125,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CFuzzEffects effects;
     AvSetEffects(&effects);
     CFuzzModel model;
-    CFuzzEquipModels models;
+    CAvPlainEquipModels models;
     AvItemDef defs[ITEMS];
     AvItem items[ITEMS];
     AvWeaponEffectEntry auras[2] = {{3, 5, 0x5}, {7, 0, 0xA}};

@@ -268,10 +268,10 @@ TEST_F(AvEquipTest, UnderWaterWithAnOutfitTheHelmSkinCoversTheAquaticHelm) {
     host.outfitSkins[5] = &outfitHelm;
     equipment.OnOutfitEquipped();
     EXPECT_EQ(host.log, (std::vector<std::string>{"remove 20", "skin+ 21"}));
-    // With every item of the transformation active, the land helm slot is
-    // the one covered.
+    // Out of the water the outfit's helm comes off the land helm slot and
+    // the aquatic helm stays put away.
     host.log.clear();
-    host.transformItemsActive = true;
+    host.environment = 0;
     equipment.OnOutfitRemoved();
     EXPECT_EQ(host.log, (std::vector<std::string>{"skin- 21"}));
 }
