@@ -21,7 +21,8 @@ namespace agentsfight {
 
 using namespace AgentView;
 
-// The effect layer of the run: makes every effect and says so.
+// The effect layer of the run when no other part of it installed one:
+// makes every effect and says so.
 class CPrintingEffects final : public IAvEffects {
 public:
     AvEffectDef FindDef(const Guid& guid) override { return 1 + (guid.data1 & 0xFFFF); }
@@ -67,11 +68,20 @@ public:
     static constexpr uint32_t BUFF_SKILL = 40;
 
     CFightChars() {
-        AvSetEffects(&m_effects);
+        // A layer the run installed already is kept; the inert default gives
+        // way to this one.
+        IAvEffects* installed = AvEffects();
+        AvSetEffects(nullptr);
+        m_ownLayer = installed == AvEffects();
+        AvSetEffects(m_ownLayer ? &m_effects : installed);
         m_sword.id = 1;
         m_sword.itemType = AV_ITEM_TYPE_WEAPON;
         m_sword.weaponType = 5;
         m_sword.modelFile = u"sword.mdl";
+        m_aura = {AvEffects()->FindDef(Guid{0x4343, 0, 0, {}}), 0,
+                  AV_WEAPON_FX_VARIANT_CLEAR | AV_WEAPON_FX_DAY | AV_WEAPON_FX_NIGHT};
+        m_sword.weaponEffects = &m_aura;
+        m_sword.weaponEffectCount = 1;
         m_back.id = 2;
         m_back.itemType = AV_ITEM_TYPE_BACK;
         m_back.modelFile = u"back.mdl";
@@ -85,12 +95,13 @@ public:
     }
     ~CFightChars() {
         m_gear.clear();
-        AvSetEffects(nullptr);
+        if (m_ownLayer)
+            AvSetEffects(nullptr);
     }
 
     // Arms the first characters once their views exist.
     void Arm(uint32_t firstAgentId) {
-        const AvEffectDef buffDef = m_effects.FindDef(Guid{0x4242, 0, 0, {}});
+        const AvEffectDef buffDef = AvEffects()->FindDef(Guid{0x4242, 0, 0, {}});
         m_buffEntries[0].effect = buffDef;
         m_buffEntries[1].effect = buffDef + 1;
         for (unsigned i = 0; i < ARMED; ++i) {
@@ -154,8 +165,10 @@ public:
                     variables += std::string(" ") + text + "=" + value;
                 }
             }
-            std::printf("second %u: fighter %u sockets%s; script%s\n", second, m_ids[i],
-                        links.empty() ? " -" : links.c_str(), variables.empty() ? " -" : variables.c_str());
+            const CAvCharEffect& effects = m_gear[i]->Effects();
+            std::printf("second %u: fighter %u sockets%s; effects buff %u weapon %u; script%s\n", second, m_ids[i],
+                        links.empty() ? " -" : links.c_str(), effects.GetBuffEffectCount(),
+                        effects.GetWeaponEffectCount(), variables.empty() ? " -" : variables.c_str());
         }
     }
 
@@ -202,6 +215,8 @@ private:
     CPrintingEffects m_effects;
     CAvPlainEquipModels m_models;
     AvItemDef m_sword, m_back;
+    AvWeaponEffectEntry m_aura;
+    bool m_ownLayer = false;
     AvAttachEntry m_buffEntries[2];
     AvSkillDef m_buff;
     AvModelAudioEntry m_audio[1];

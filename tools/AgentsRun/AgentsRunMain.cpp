@@ -7,8 +7,7 @@
 // it is asked for, as a streamed file would. Every second the run prints
 // the level-of-detail counts, the characters that own a blob shadow and
 // every character's state, detail and animation tokens (none until the
-// animation state machine drives the views). With --fight the first
-// characters are armed and fight (AgentsFightChars.h).
+// animation state machine drives the views).
 
 #include <cmath>
 #include <cstdio>
@@ -219,12 +218,12 @@ int main(int argc, char** argv) {
     unsigned characters = 200;
     bool fight = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+        if (!std::strcmp(argv[i], "--fight"))
+            fight = true;
+        else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             seconds = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--characters") && i + 1 < argc)
             characters = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        else if (!std::strcmp(argv[i], "--fight"))
-            fight = true;
         else
             path = argv[i];
     }
