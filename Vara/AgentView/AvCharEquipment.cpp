@@ -928,6 +928,44 @@ void CAvCharEquipment::RefreshActiveWeapons() {
         Place(m_entries[TOOL_ENTRY]);
 }
 
+void CAvCharEquipment::RefreshWeaponSet(bool swapped) {
+    const uint32_t main = AvEquipSlotEntry(m_host->GetMainHandSlot());
+    const uint32_t off = AvEquipSlotEntry(m_host->GetOffHandSlot());
+    const uint32_t order[3] = {swapped ? main : TOOL_ENTRY, swapped ? off : main, swapped ? TOOL_ENTRY : off};
+    for (uint32_t entry : order) {
+        if (entry != AV_EQUIP_NO_ENTRY && m_entries[entry].item)
+            Place(m_entries[entry]);
+    }
+}
+
+void CAvCharEquipment::HideEquipmentFor(uint32_t contentFlags) {
+    if ((contentFlags & 0x1) || ((contentFlags & 0x2) && !m_host->WeaponsDrawn()))
+        return;
+    HideAllEquipment();
+}
+
+void CAvCharEquipment::RefreshCharacterFade(bool healthStateZero) {
+    if (healthStateZero && !(m_flags & AVEQUIP_FLAG_HIDDEN))
+        ApplyCharacterFade();
+}
+
+void CAvCharEquipment::PlayWeaponLoops(uint32_t timing) {
+    for (AvItem* item : {m_host->GetMainHandItem(), m_host->GetOffHandItem()}) {
+        if (CEquipment* entry = EntryOfItem(item)) {
+            // The same loop again: the name is forgotten so that it plays.
+            entry->animName = Token64{};
+            PlayCurrentLoop(*entry, timing);
+        }
+    }
+}
+
+void CAvCharEquipment::ForwardToWeaponAnimations(uint32_t value) {
+    for (AvItem* item : {m_host->GetMainHandItem(), m_host->GetOffHandItem()}) {
+        if (CEquipment* entry = EntryOfItem(item); entry && entry->model)
+            entry->model->ForwardToPlayback(value);
+    }
+}
+
 void CAvCharEquipment::OnAttachPointBegin(Token64 name) {
     if (name != m_sockets[0].name)
         return;

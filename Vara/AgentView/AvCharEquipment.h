@@ -137,6 +137,8 @@ public:
     virtual bool IsInActiveWeaponSet(uint32_t slot) = 0;
     virtual AvItem* GetMainHandItem() = 0;
     virtual AvItem* GetOffHandItem() = 0;
+    virtual uint32_t GetMainHandSlot() = 0;  // AV_EQUIP_SLOTS for none
+    virtual uint32_t GetOffHandSlot() = 0;
     // ---- The character ----
     virtual uint32_t GetEnvironment() = 0;  // 1: under water
     virtual bool IsControlled() = 0;
@@ -247,6 +249,17 @@ public:
     void EndHandAction();
     void OnDrawnStateChanged();
     void RefreshActiveWeapons();
+    // Places again the main-hand, off-hand and tool slots' entries (tool
+    // first unless swapped).
+    void RefreshWeaponSet(bool swapped);
+    // A content record's flags: bit 0 never hides, bit 1 hides only with
+    // weapons drawn; otherwise all equipment is hidden.
+    void HideEquipmentFor(uint32_t contentFlags);
+    void RefreshCharacterFade(bool healthStateZero);
+    // The hands' standing loops again with a timing word, and a value for
+    // their current playbacks.
+    void PlayWeaponLoops(uint32_t timing);
+    void ForwardToWeaponAnimations(uint32_t value);
     void OnAttachPointBegin(Token64 name);
     void OnAttachPointEnd(Token64 name);
     void OnModelEvent(Token64 name);

@@ -80,6 +80,8 @@ public:
     }
     AvItem* GetMainHandItem() override { return GetSlotItem(m_facts.mainHandSlot); }
     AvItem* GetOffHandItem() override { return GetSlotItem(m_facts.offHandSlot); }
+    uint32_t GetMainHandSlot() override { return m_facts.mainHandSlot; }
+    uint32_t GetOffHandSlot() override { return m_facts.offHandSlot; }
     uint32_t GetEnvironment() override { return 0; }
     bool WeaponsDrawn() override { return m_facts.weaponsDrawn; }
     bool ToolInUse() override { return false; }
@@ -196,6 +198,7 @@ public:
     void OnCombatReset() override {}
     void EffectEvent(AvEffect, Token64) override {}
     void EffectToken(AvEffect, Token64, Token64) override {}
+    void EffectFloat(AvEffect, Token64, float) override {}
 
     // Scripts the sound component was given, by file (the gear's own
     // stand-in for the model's script: variables are kept by name).

@@ -392,6 +392,45 @@ void CAvCharSound::OnGlideDirection(uint32_t glideState) {
     SetGliderTarget();
 }
 
+void CAvCharSound::CopyIdentityTo(IAvSoundScript* script) {
+    if (!script || !m_script)
+        return;
+    if (m_host->IsModelLoaded())
+        SetState();
+    for (Token64 name : {AvSoundVar::KIND, AvSoundVar::LEVEL, AvSoundVar::PROFESSION, AvSoundVar::RACE,
+                         AvSoundVar::SEX, AvSoundVar::STATE, AvSoundVar::TERRAIN, AvSoundVar::OFF_HAND,
+                         AvSoundVar::MAIN_HAND})
+        m_script->CopyTo(name, script);
+}
+
+void CAvCharSound::OnForce(float force) {
+    if (!m_glider)
+        return;
+    m_host->EffectFloat(m_glider, AvSoundVar::FORCE_VALUE, force);
+    m_host->EffectEvent(m_glider, Token64{"OnForce"});
+}
+
+void CAvCharSound::OnStateChangeWithTime(uint32_t ms) {
+    const float underWater = m_host->IsUnderWater() ? 1.0f : 0.0f;
+    const float seconds = static_cast<float>(ms / 1000);
+    if (m_script) {
+        m_script->SetFloat(AvSoundVar::UNDER_WATER, underWater);
+        m_script->SetFloat(AvSoundVar::TIME, seconds);
+        m_script->Trigger(AvSoundVar::TIME_EVENT);
+    }
+    if (m_glider) {
+        m_host->EffectFloat(m_glider, AvSoundVar::UNDER_WATER, underWater);
+        m_host->EffectFloat(m_glider, AvSoundVar::TIME, seconds);
+        m_host->EffectEvent(m_glider, AvSoundVar::TIME_EVENT);
+        StopGlider();
+    }
+}
+
+void CAvCharSound::RaiseStateEvent() {
+    if (m_script)
+        m_script->Trigger(AvSoundVar::STATE_EVENT);
+}
+
 void CAvCharSound::SetFlagVariable(bool on) {
     if (m_script)
         m_script->SetFloat(Token64{"flagvar"}, on ? 1.0f : 0.0f);

@@ -130,6 +130,7 @@ public:
     // ---- The glider effect's script ----
     virtual void EffectEvent(AvEffect effect, Token64 event) = 0;
     virtual void EffectToken(AvEffect effect, Token64 name, Token64 value) = 0;
+    virtual void EffectFloat(AvEffect effect, Token64 name, float value) = 0;
 
 protected:
     ~IAvCharSoundHost() = default;
@@ -179,6 +180,10 @@ constexpr Token64 HIT_EVENT{"onhit"};
 constexpr Token64 GLOBAL_HEALTH{"plhealth"};
 constexpr Token64 GLOBAL_COMBAT{"plcombat"};
 constexpr Token64 DIRECTION{"Direction"};
+constexpr Token64 FORCE_VALUE{"Force"};
+constexpr Token64 TIME{"statetime"};
+constexpr Token64 TIME_EVENT{"ontime"};
+constexpr Token64 STATE_EVENT{"onstate"};
 }  // namespace AvSoundVar
 
 // The state variable of a character state (0 for states past the table).
@@ -209,6 +214,13 @@ public:
     void StopGlider();
     void OnGlideDirection(uint32_t glideState);
     void UpdateAudioPriority();
+    // Nine identity variables into another script (after a state refresh).
+    void CopyIdentityTo(IAvSoundScript* script);
+    void OnForce(float force);
+    // A timed state change: the under-water and time variables and the time
+    // event, on the script and on the glider, which then ends.
+    void OnStateChangeWithTime(uint32_t ms);
+    void RaiseStateEvent();
     void SetFlagVariable(bool on);
 
     IAvSoundScript* GetScript() const { return m_script; }

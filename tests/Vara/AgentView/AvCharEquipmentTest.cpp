@@ -369,4 +369,40 @@ TEST_F(AvEquipTest, WhileArmourIsSuppressedOnlyTheBackWeaponsAndToolsShowAndHidd
     EXPECT_EQ(host.log, (std::vector<std::string>{"equip 40", "remove 40"}));
 }
 
+TEST_F(AvEquipTest, HandActionsAndContentRecordsHideEquipmentAsTheirFlagsSay) {
+    AvItemDef swordDef = Weapon(3, 5, u"sword");
+    AvItem sword{&swordDef};
+    host.activeWeaponSlots[27] = 1;
+    host.mainHand = &sword;
+    host.mainHandSlot = 27;
+    host.drawn = true;
+    Equip(27, &sword);
+    FakeEquipModel* model = models.Find(u"sword");
+    ASSERT_EQ(SocketOf(&sword), 4u);
+    struct Case {
+        uint32_t flags;
+        bool drawn;
+        bool hidden;
+    };
+    const Case cases[] = {{0x0, false, true}, {0x1, true, false}, {0x2, false, false}, {0x2, true, true}};
+    for (const Case& c : cases) {
+        host.drawn = c.drawn;
+        equipment.ApplyCharacterFade();
+        ASSERT_FLOAT_EQ(model->opacity, 1.0f);
+        equipment.HideEquipmentFor(c.flags);
+        EXPECT_EQ(model->opacity == 0.0f, c.hidden) << c.flags << " " << c.drawn;
+    }
+    // A hand action on socket 4 hides the hand, its end shows it again.
+    equipment.ApplyCharacterFade();
+    equipment.BeginHandAction(0x4000, false);
+    EXPECT_FLOAT_EQ(model->opacity, 0.0f);
+    EXPECT_EQ(model->events.back(), Token64{"handaction"});
+    equipment.EndHandAction();
+    EXPECT_FLOAT_EQ(model->opacity, 1.0f);
+    // The weapon loops play again on request, with the caller's timing.
+    const size_t played = model->played.size();
+    equipment.PlayWeaponLoops(7);
+    EXPECT_EQ(model->played.size(), played + 1);
+}
+
 }  // namespace

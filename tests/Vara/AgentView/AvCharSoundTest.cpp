@@ -106,6 +106,7 @@ public:
         if (name == AvSoundVar::DIRECTION)
             directions.push_back(value);
     }
+    void EffectFloat(AvEffect, Token64 name, float value) override { effectFloats[name.Bits()] = value; }
 
     bool loaded = true;
     Token64 modelKey{"species"};
@@ -128,6 +129,7 @@ public:
     std::vector<Token64> started;
     std::vector<Token64> effectEvents;
     std::vector<Token64> directions;
+    std::map<uint64_t, float> effectFloats;
 };
 
 FakeScript* Loaded(const CAvCharSound& sound) { return static_cast<FakeScript*>(sound.GetScript()); }
@@ -286,6 +288,29 @@ TEST(AvSoundState, TheControlledProfession5CharacterHasFullHealthAndHitsStartCom
     host.profession = 3;
     sound.Advance(0.016f);
     EXPECT_FLOAT_EQ(host.globals[AvSoundVar::GLOBAL_HEALTH.Bits()], 0.25f);
+}
+
+TEST(AvSoundGlider, ATimedStateChangeTellsScriptAndGliderThenEndsTheGlider) {
+    avtest::RecordingEffects effects;
+    FakeSoundHost host;
+    host.entries = {{2, 1, u"racesex.scr", {}}};
+    CAvCharSound sound(&host);
+    sound.Advance(0.016f);
+    const AgentView::AvEffect glider = effects.Create(1, -1, 1, 7, 7, 1, 0);
+    sound.OnGliderDeploy(glider);
+    sound.OnGlideDirection(15);
+    sound.OnForce(0.5f);
+    EXPECT_FLOAT_EQ(host.effectFloats[AvSoundVar::FORCE_VALUE.Bits()], 0.5f);
+    EXPECT_EQ(host.directions.back(), Token64{"BankLeft"});
+    sound.OnStateChangeWithTime(2999);
+    EXPECT_FLOAT_EQ(Loaded(sound)->floats[AvSoundVar::TIME.Bits()], 2.0f);
+    EXPECT_EQ(Loaded(sound)->events.back(), AvSoundVar::TIME_EVENT);
+    EXPECT_FLOAT_EQ(host.effectFloats[AvSoundVar::TIME.Bits()], 2.0f);
+    EXPECT_FALSE(effects.IsAlive(glider));
+    // Without a glider, direction changes go nowhere.
+    const size_t events = host.effectEvents.size();
+    sound.OnGlideDirection(19);
+    EXPECT_EQ(host.effectEvents.size(), events);
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ public:
     bool IsInActiveWeaponSet(uint32_t slot) override { return activeWeaponSlots.count(slot) != 0; }
     AgentView::AvItem* GetMainHandItem() override { return mainHand; }
     AgentView::AvItem* GetOffHandItem() override { return offHand; }
+    uint32_t GetMainHandSlot() override { return mainHandSlot; }
+    uint32_t GetOffHandSlot() override { return 60; }
     uint32_t GetEnvironment() override { return environment; }
     bool IsControlled() override { return controlled; }
     bool WeaponsDrawn() override { return drawn; }
@@ -150,6 +152,7 @@ public:
     uint32_t activeTool = 60;
     std::map<uint32_t, int> activeWeaponSlots;
     AgentView::AvItem* mainHand = nullptr;
+    uint32_t mainHandSlot = 60;
     AgentView::AvItem* offHand = nullptr;
     uint32_t environment = 0;
     bool controlled = false;
