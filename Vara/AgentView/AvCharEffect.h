@@ -249,6 +249,15 @@ public:
     void PlaySkillEffectsOnce(const AvSkillDef* skill, uint32_t slot, uint32_t sourceAgent, uint32_t otherAgent,
                               AvEffectDef fallback, const AvItemDef* weapon);
     void EndSkillEffects();
+    // Weapon trails of both hands for streak index 0 or 1.
+    void StartStreaks(const AvSkillDef* skill, uint32_t streakIndex, uint32_t otherAgent, const AvItemDef* weapon);
+    void StopStreaks(uint32_t streakIndex);
+    void StopAllStreaks();
+    // The agent-view context's effect events on this character, and effects
+    // aimed from it at another agent's model.
+    void PlayEventEffect(AvEffectDef def, int32_t durationMs, uint32_t placement, bool fromSelf, bool loop);
+    void PlayTargetedEffect(AvEffectDef def, uint32_t targetAgent, int32_t durationMs, uint32_t placement,
+                            Token64 attachPoint, bool loop);
     void CancelSkillEffects();
     // The attacker's character weapon is the host's concern; attackerWeapon
     // may be null.
@@ -305,6 +314,7 @@ public:
     uint32_t GetWeaponEffectCount() const { return static_cast<uint32_t>(m_weaponEffects.size()); }
     uint32_t GetItemEffectCount() const { return static_cast<uint32_t>(m_itemEffects.size()); }
     AvEffect GetStunEffect() const { return m_stunEffect; }
+    AvEffect GetStreak(uint32_t hand, uint32_t index) const { return m_streaks[hand & 1][index & 1]; }
     AvEffect GetPrizeEffect() const { return m_prizeEffect; }
     AvEffect GetUnderwaterEffect() const { return m_underwaterEffect; }
     AvEffect GetBreathingEffect() const { return m_breathingEffect; }
@@ -389,6 +399,7 @@ private:
     ActiveEffect m_stillRipple;
     ActiveEffect m_movingRipple;
     AvEffect m_configured[2] = {};
+    AvEffect m_streaks[2][2] = {};
     AvEffect m_gliderEffect = 0;
     uint32_t m_gliderDyes[4] = {};
     AvEffect m_prizeEffect = 0;

@@ -279,6 +279,101 @@ void CAvCharEffect::CancelSkillEffects() {
     m_skillEffects.clear();
 }
 
+// ---- Streaks ----
+
+void CAvCharEffect::StartStreaks(const AvSkillDef* skill, uint32_t streakIndex, uint32_t otherAgent,
+                                 const AvItemDef* weapon) {
+    if (!skill || streakIndex > 1)
+        return;
+    StopAndClear(&m_streaks[0][streakIndex], 0);
+    StopAndClear(&m_streaks[1][streakIndex], 0);
+    const uint32_t state = m_host->GetWeaponUseState();
+    const uint32_t own = m_host->GetAgentId();
+    for (uint32_t hand = 0; hand < 2; ++hand) {
+        const AvItemDef* held = weapon;
+        if (hand == 1) {
+            held = (state >= 5 && state <= 7) || (state >= 12 && state <= 16) ? m_host->GetOffHandWeapon()
+                   : state == 8 || state == 9                                  ? m_host->GetMainHandWeapon()
+                                                                               : nullptr;
+        }
+        const uint32_t slot = (hand == 0 ? 14 : 16) + streakIndex;
+        const AvAttachEntry* entry = held && !(skill->flags & AV_SKILL_FLAG_OWN_EFFECTS)
+                                         ? AvFirstEntry(held->skinEntries, held->skinEntryCount, slot)
+                                         : AvFirstEntry(skill->entries, skill->entryCount, slot);
+        if (!entry || !entry->effect || Suppressed() || !m_host->GetModel())
+            continue;
+        const AvEffect effect = AvEffects()->Create(entry->effect, AV_EFFECT_DURATION_UNTIL_STOPPED,
+                                                    CreateFlags(true), own, own, m_host->GetScale(), 0);
+        if (!effect)
+            continue;
+        m_streaks[hand][streakIndex] = effect;
+        IAvModel* model = m_host->GetHandModel(hand == 1);
+        AvFxPlayWithEntry(this, m_host, model ? model : m_host->GetModel(), effect, entry, otherAgent, 0);
+    }
+}
+
+void CAvCharEffect::StopStreaks(uint32_t streakIndex) {
+    if (streakIndex > 1)
+        return;
+    for (uint32_t hand = 0; hand < 2; ++hand) {
+        if (Alive(m_streaks[hand][streakIndex]))
+            AvEffects()->Stop(m_streaks[hand][streakIndex], 0);
+    }
+}
+
+void CAvCharEffect::StopAllStreaks() {
+    EndSkillEffects();
+    StopStreaks(0);
+    StopStreaks(1);
+}
+
+// ---- Event and targeted effects ----
+
+void CAvCharEffect::PlayEventEffect(AvEffectDef def, int32_t durationMs, uint32_t placement, bool fromSelf,
+                                    bool loop) {
+    IAvModel* model = m_host->GetModel();
+    if (!def || Suppressed() || !model)
+        return;
+    const uint32_t own = m_host->GetAgentId();
+    const uint32_t source = fromSelf ? own : 0;
+    if (source != own && !m_host->ShowsEffectsFromOthers())
+        return;
+    const AvEffect effect = AvEffects()->Create(
+        def, durationMs, (loop ? AV_EFFECT_CREATE_KEPT : 0u) | CreateFlags(false), source, own, 1.0f, 0);
+    if (!effect)
+        return;
+    SectionPoint at;
+    m_host->GetPosition(&at);
+    PlaceEffect(effect, placement, 0, at, at, false, false);
+    if (placement != 3) {
+        const uint32_t flags = (placement <= 2 ? 0x1u : 0u) | (placement != 2 ? 0x2u : 0u) | (placement != 1 ? 0x4u : 0u);
+        AvEffects()->Play(effect, this, model, nullptr, 0, flags);
+    }
+}
+
+void CAvCharEffect::PlayTargetedEffect(AvEffectDef def, uint32_t targetAgent, int32_t durationMs,
+                                       uint32_t placement, Token64 attachPoint, bool loop) {
+    if (!def || !targetAgent || Suppressed())
+        return;
+    IAvModel* target = m_host->GetAgentModel(targetAgent);
+    SectionPoint to;
+    if (!target || !m_host->GetAgentPosition(targetAgent, &to))
+        return;
+    const uint32_t own = m_host->GetAgentId();
+    const AvEffect effect = AvEffects()->Create(
+        def, durationMs, (loop ? AV_EFFECT_CREATE_KEPT : 0u) | CreateFlags(false), own, own, m_host->GetScale(), 0);
+    if (!effect)
+        return;
+    SectionPoint from;
+    m_host->GetPosition(&from);
+    PlaceEffect(effect, placement, own, from, to, false, false);
+    const uint32_t flags = (placement != 8 ? 0x1u : 0u) | (placement != 2 ? 0x2u : 0u) | 0x4u;
+    if (!attachPoint.IsValid())
+        AvEffects()->Play(effect, this, target, nullptr, 0, flags);
+    else
+        AvEffects()->Play(effect, this, target, m_host->GetModel(), attachPoint.Bits(), flags);
+}
+
 // ---- Hits, deaths and downs ----
 
 void CAvCharEffect::PlayHitEffects(const AvSkillDef* skill, uint32_t attackerAgent, bool attackerHasView,

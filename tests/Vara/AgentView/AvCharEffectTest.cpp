@@ -524,4 +524,39 @@ TEST(AvEffectLookup, ARowWhoseRecordIsMissingGivesNone) {
     EXPECT_EQ(CAvCharEffect::LookupEffect(AV_FX_ROWS), 0u);
 }
 
+TEST_F(AvEffectTest, StreaksStartPerHandFromTheWeaponSkinAndStopTogether) {
+    const AvAttachEntry skinEntries[1] = {{effects.Def("88888888-0000-0000-0000-000000000001"), 0, {}, 0, 15}};
+    const AvAttachEntry skillEntries[2] = {{effects.Def("88888888-0000-0000-0000-000000000002"), 0, {}, 0, 15},
+                                           {effects.Def("88888888-0000-0000-0000-000000000003"), 0, {}, 0, 17}};
+    AvItemDef weapon;
+    weapon.itemType = AV_ITEM_TYPE_WEAPON;
+    weapon.skinEntries = skinEntries;
+    weapon.skinEntryCount = 1;
+    AvSkillDef swing;
+    swing.entries = skillEntries;
+    swing.entryCount = 2;
+    fx.StartStreaks(&swing, 1, OTHER, &weapon);
+    // The main hand from the skin; the off hand has no weapon in state 0,
+    // so the skill's own entry.
+    EXPECT_EQ(effects.Created(), (std::vector<AvEffectDef>{skinEntries[0].effect, skillEntries[1].effect}));
+    const AvEffect main = fx.GetStreak(0, 1);
+    fx.StartStreaks(&swing, 1, OTHER, &weapon);  // replaces both
+    EXPECT_FALSE(effects.IsAlive(main));
+    fx.StopAllStreaks();
+    EXPECT_FALSE(effects.IsAlive(fx.GetStreak(0, 1)));
+    EXPECT_FALSE(effects.IsAlive(fx.GetStreak(1, 1)));
+    fx.StartStreaks(&swing, 2, OTHER, &weapon);  // no such index
+    EXPECT_EQ(effects.Count("create"), 4u);
+}
+
+TEST_F(AvEffectTest, ATargetedEffectNeedsTheTargetsModel) {
+    fx.PlayTargetedEffect(effects.Def("99999999-0000-0000-0000-000000000001"), OTHER, 0, 4, Token64{}, false);
+    EXPECT_EQ(effects.Count("create"), 0u);
+    fx.PlayEventEffect(effects.Def("99999999-0000-0000-0000-000000000002"), 0, 3, true, true);
+    EXPECT_EQ(effects.Count("create"), 1u);
+    EXPECT_EQ(effects.Count("play"), 0u);  // placement 3 runs free
+    fx.PlayEventEffect(effects.Def("99999999-0000-0000-0000-000000000002"), 0, 1, true, false);
+    EXPECT_EQ(effects.log.back(), "play 2 flags 3 point 0");
+}
+
 }  // namespace
