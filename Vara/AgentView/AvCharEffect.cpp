@@ -102,7 +102,18 @@ CAvCharEffect::~CAvCharEffect() {
         effects->StopFade(m_gliderEffect, 0.15f);
     if (m_flags & AVFX_FLAG_MORPHING)
         m_host->StopMorphTrail();
+    // A listener may leave while it hears: the list is walked from a copy.
+    const std::vector<IAvEffectHostNotify*> listeners = m_hostListeners;
+    for (IAvEffectHostNotify* listener : listeners)
+        listener->OnHostDestroyed(this);
 }
+
+void CAvCharEffect::AddHostNotify(IAvEffectHostNotify* listener) {
+    if (listener && std::find(m_hostListeners.begin(), m_hostListeners.end(), listener) == m_hostListeners.end())
+        m_hostListeners.push_back(listener);
+}
+
+void CAvCharEffect::RemoveHostNotify(IAvEffectHostNotify* listener) { std::erase(m_hostListeners, listener); }
 
 void CAvCharEffect::ResetLookupTable() { s_fixedFrom = nullptr; }
 
@@ -146,7 +157,15 @@ void CAvCharEffect::CollectAnchors() {
 
 void CAvCharEffect::OnModelChanged() {
     m_flags &= ~AVFX_FLAG_ANCHORS;
-    if (m_host->GetModel()) {
+    const bool hasModel = m_host->GetModel() != nullptr;
+    const std::vector<IAvEffectHostNotify*> listeners = m_hostListeners;
+    for (IAvEffectHostNotify* listener : listeners) {
+        if (hasModel)
+            listener->OnHostModelChanged(this);
+        else
+            listener->OnHostModelLost(this);
+    }
+    if (hasModel) {
         const bool first = !(m_flags & AVFX_FLAG_HAS_MODEL);
         m_flags |= AVFX_FLAG_HAS_MODEL;
         if (first)

@@ -218,6 +218,11 @@ public:
     void OnEffectAttachPointBegin(AvEffect effect, Token64 name);
     void OnEffectAttachPointEnd(AvEffect effect, Token64 name);
 
+    // Effects that follow this host hear when its model changes or goes and
+    // when the host goes away.
+    void AddHostNotify(IAvEffectHostNotify* listener);
+    void RemoveHostNotify(IAvEffectHostNotify* listener);
+
     // ---- Life cycle ----
     void Advance(float dt, const float observer[3], float distanceSq);
     void OnModelChanged();
@@ -396,6 +401,7 @@ private:
     std::vector<AvEffect> m_skillEffects;
     std::vector<AvEffect> m_emoteEffects;
     std::vector<ActiveEffect*> m_activeEffects;
+    std::vector<IAvEffectHostNotify*> m_hostListeners;
     ActiveEffect m_stillRipple;
     ActiveEffect m_movingRipple;
     AvEffect m_configured[2] = {};

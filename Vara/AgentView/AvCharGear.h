@@ -195,6 +195,7 @@ public:
     void SetGlobalFloat(Token64, float) override {}
     IAvVoice* StartVoice(Token64, Token64) override { return nullptr; }
     void RegisterWithAudio(CAvCharSound*) override {}
+    void SetNamedAudioState(Token64) override {}
     void OnCombatReset() override {}
     void EffectEvent(AvEffect, Token64) override {}
     void EffectToken(AvEffect, Token64, Token64) override {}

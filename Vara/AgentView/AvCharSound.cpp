@@ -1,6 +1,7 @@
 #include "Vara/AgentView/AvCharSound.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuScript.h"
@@ -30,6 +31,10 @@ constexpr Token64 BUS_CINEMATIC{"buscine"};
 constexpr Token64 BUS_STORY{"busstory"};
 constexpr Token64 BUS_VOICE{"busvoice"};
 constexpr Token64 VOICE_FORCE{"force"};
+constexpr Token64 AIRPLANE_STATE{"AirplaneRag"};
+constexpr Token64 AIRPLANE_END_STATE{"groundrag"};
+// The airplane effect's record: its GUID as two 64-bit halves.
+constexpr uint64_t AIRPLANE_EFFECT_HALVES[2] = {0x4A02EC789D153CCD, 0xE2B90B2D88692990};
 
 // The state variable of each character state.
 const uint8_t STATE_VALUES[19] = {6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 16, 17, 11, 12, 13, 14, 15, 18, 19};
@@ -84,6 +89,7 @@ void AvSoundGlideEvent(uint32_t glideState, Token64* event, Token64* direction) 
 CAvCharSound::CAvCharSound(IAvCharSoundHost* host) : m_host(host) {}
 
 CAvCharSound::~CAvCharSound() {
+    EndAirplaneMode();
     StopGlider();
     StopVoice();
     SetScript(nullptr);
@@ -216,6 +222,7 @@ void CAvCharSound::SetMovement(float dt) {
     m_speedVelocity = (m_speedVelocity - omega * temp) * e;
     m_speedValue = m_speedTarget + (change + temp) * e;
 
+    const bool wasMoving = m_movingTime > 0.0f;
     const uint32_t mode = m_host->GetMovementMode();
     float raw = 0.0f;
     if (mode == 1 || mode == 6 || mode == 8 || m_host->IsGliding()) {
@@ -235,6 +242,13 @@ void CAvCharSound::SetMovement(float dt) {
         if (m_speedValue > MOVING_SPEED || raw > MOVING_SPEED)
             m_movingTime += dt;
         m_speedTarget = raw;
+    }
+    if (m_airplane && AvEffects()->IsAlive(m_airplane)) {
+        if (!wasMoving && m_movingTime > 0.0f)
+            m_host->EffectEvent(m_airplane, Token64{"EngineStart"});
+        else if (wasMoving && m_movingTime <= 0.0f)
+            m_host->EffectEvent(m_airplane, Token64{"EngineStop"});
+        m_host->EffectFloat(m_airplane, AvSoundVar::SPEED, m_speedValue);
     }
     m_script->SetFloat(AvSoundVar::RAW_SPEED, raw);
     m_script->SetFloat(AvSoundVar::SPEED, m_speedValue);
@@ -429,6 +443,39 @@ void CAvCharSound::OnStateChangeWithTime(uint32_t ms) {
 void CAvCharSound::RaiseStateEvent() {
     if (m_script)
         m_script->Trigger(AvSoundVar::STATE_EVENT);
+}
+
+void CAvCharSound::UpdateAirplaneMode(bool fixedHeadPiece) {
+    if (!m_host->IsControlled() || !m_host->IsPlayer())
+        return;
+    if (!fixedHeadPiece) {
+        EndAirplaneMode();
+        return;
+    }
+    m_host->SetNamedAudioState(AIRPLANE_STATE);
+    if (m_airplane && AvEffects()->IsAlive(m_airplane))
+        return;
+    Guid guid;
+    static_assert(sizeof guid == sizeof AIRPLANE_EFFECT_HALVES);
+    std::memcpy(&guid, AIRPLANE_EFFECT_HALVES, sizeof guid);
+    const AvEffectDef def = AvEffects()->FindDef(guid);
+    if (!def)
+        return;
+    const uint32_t own = m_host->GetAgentId();
+    m_airplane = AvEffects()->Create(def, AV_EFFECT_DURATION_UNTIL_STOPPED, 3, own, own, 1.0f, 0);
+    if (m_airplane)
+        m_host->EffectToken(m_airplane, AvSoundVar::SEX, TableToken(SEX_TOKENS, 3, m_host->GetSex()));
+}
+
+void CAvCharSound::EndAirplaneMode() {
+    if (!m_host->IsControlled())
+        return;
+    if (m_airplane) {
+        m_host->SetNamedAudioState(AIRPLANE_END_STATE);
+        if (AvEffects()->IsAlive(m_airplane))
+            AvEffects()->Stop(m_airplane, 0);
+    }
+    m_airplane = 0;
 }
 
 void CAvCharSound::SetFlagVariable(bool on) {

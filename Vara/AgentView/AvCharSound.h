@@ -126,6 +126,9 @@ public:
     // A voice at the voice emitter on a bus; null when it does not start.
     virtual IAvVoice* StartVoice(Token64 sound, Token64 bus) = 0;
     virtual void RegisterWithAudio(CAvCharSound* sound) = 0;
+    // The game-side audio context's named state ("AirplaneRag" and its end).
+    virtual void SetNamedAudioState(Token64 state) = 0;
+    virtual uint32_t GetAgentId() = 0;
     virtual void OnCombatReset() = 0;
     // ---- The glider effect's script ----
     virtual void EffectEvent(AvEffect effect, Token64 event) = 0;
@@ -221,6 +224,9 @@ public:
     // event, on the script and on the glider, which then ends.
     void OnStateChangeWithTime(uint32_t ms);
     void RaiseStateEvent();
+    // The controlled player's airplane mode follows its fixed head piece.
+    void UpdateAirplaneMode(bool fixedHeadPiece);
+    AvEffect GetAirplaneEffect() const { return m_airplane; }
     void SetFlagVariable(bool on);
 
     IAvSoundScript* GetScript() const { return m_script; }
@@ -239,6 +245,7 @@ private:
     void SetMovement(float dt);
     void SetPlayerAudio();
     void SetGliderTarget();
+    void EndAirplaneMode();
 
     IAvCharSoundHost* m_host;
     uint32_t m_flags = 0;
@@ -246,6 +253,7 @@ private:
     float m_holdTimer = 0.0f;
     float m_movingTime = 0.0f;
     AvEffect m_glider = 0;
+    AvEffect m_airplane = 0;
     IAvSoundScript* m_script = nullptr;
     IAvVoice* m_voice = nullptr;
     uint32_t m_voiceKind = 5;

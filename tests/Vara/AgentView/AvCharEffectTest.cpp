@@ -559,4 +559,27 @@ TEST_F(AvEffectTest, ATargetedEffectNeedsTheTargetsModel) {
     EXPECT_EQ(effects.log.back(), "play 2 flags 3 point 0");
 }
 
+TEST(AvEffectHostTest, FollowersHearModelChangesLossAndTheHostGoing) {
+    struct Follower final : IAvEffectHostNotify {
+        void OnHostModelChanged(IAvEffectHost*) override { heard += "changed "; }
+        void OnHostModelLost(IAvEffectHost*) override { heard += "lost "; }
+        void OnHostDestroyed(IAvEffectHost*) override { heard += "gone"; }
+        std::string heard;
+    } follower, leaver;
+    RecordingEffects effects;
+    FakeEffectHost host;
+    {
+        CAvCharEffect fx(&host);
+        fx.AddHostNotify(&follower);
+        fx.AddHostNotify(&follower);  // once only
+        fx.AddHostNotify(&leaver);
+        fx.OnModelChanged();
+        fx.RemoveHostNotify(&leaver);
+        host.model = nullptr;
+        fx.OnModelChanged();
+    }
+    EXPECT_EQ(follower.heard, "changed lost gone");
+    EXPECT_EQ(leaver.heard, "changed ");
+}
+
 }  // namespace

@@ -100,6 +100,8 @@ public:
         return voices.back().get();
     }
     void RegisterWithAudio(CAvCharSound*) override {}
+    void SetNamedAudioState(Token64 state) override { states.push_back(state); }
+    uint32_t GetAgentId() override { return 7; }
     void OnCombatReset() override {}
     void EffectEvent(AvEffect, Token64 event) override { effectEvents.push_back(event); }
     void EffectToken(AvEffect, Token64 name, Token64 value) override {
@@ -130,6 +132,7 @@ public:
     std::vector<Token64> effectEvents;
     std::vector<Token64> directions;
     std::map<uint64_t, float> effectFloats;
+    std::vector<Token64> states;
 };
 
 FakeScript* Loaded(const CAvCharSound& sound) { return static_cast<FakeScript*>(sound.GetScript()); }
@@ -311,6 +314,30 @@ TEST(AvSoundGlider, ATimedStateChangeTellsScriptAndGliderThenEndsTheGlider) {
     const size_t events = host.effectEvents.size();
     sound.OnGlideDirection(19);
     EXPECT_EQ(host.effectEvents.size(), events);
+}
+
+TEST(AvSoundAirplane, TheControlledPlayersFixedHeadPieceFliesWithEngineEvents) {
+    avtest::RecordingEffects effects;
+    FakeSoundHost host;
+    host.entries = {{2, 1, u"racesex.scr", {}}};
+    CAvCharSound sound(&host);
+    sound.UpdateAirplaneMode(true);  // not controlled: nothing
+    EXPECT_EQ(sound.GetAirplaneEffect(), 0u);
+    host.controlled = true;
+    sound.UpdateAirplaneMode(true);
+    const AgentView::AvEffect airplane = sound.GetAirplaneEffect();
+    ASSERT_NE(airplane, 0u);
+    EXPECT_EQ(effects.log.back(), "create 1 def 1000 ms -1 flags 3 src 7 tgt 7");
+    sound.UpdateAirplaneMode(true);  // still flying: the same effect
+    EXPECT_EQ(sound.GetAirplaneEffect(), airplane);
+    host.speed = 300;
+    sound.Advance(0.016f);
+    host.mode = 1;
+    sound.Advance(0.016f);
+    EXPECT_EQ(host.effectEvents, (std::vector<Token64>{Token64{"EngineStart"}, Token64{"EngineStop"}}));
+    sound.UpdateAirplaneMode(false);
+    EXPECT_FALSE(effects.IsAlive(airplane));
+    EXPECT_EQ(host.states, (std::vector<Token64>{Token64{"AirplaneRag"}, Token64{"AirplaneRag"}, Token64{"groundrag"}}));
 }
 
 }  // namespace
