@@ -196,6 +196,8 @@ public:
     IAvVoice* StartVoice(Token64, Token64) override { return nullptr; }
     void RegisterWithAudio(CAvCharSound*) override {}
     void SetNamedAudioState(Token64) override {}
+    bool AudioDebugOption(uint32_t) override { return false; }
+    void ChatLine(const char*) override {}
     void OnCombatReset() override {}
     void EffectEvent(AvEffect, Token64) override {}
     void EffectToken(AvEffect, Token64, Token64) override {}

@@ -1,7 +1,9 @@
 #include "Vara/AgentView/AvCharSound.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuScript.h"
@@ -41,6 +43,12 @@ const uint8_t STATE_VALUES[19] = {6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 16, 17, 11, 12,
 
 Token64 TableToken(const Token64* table, uint32_t count, uint32_t index) {
     return index < count ? table[index] : TOKEN64_INVALID;
+}
+
+std::string TokenText(Token64 token) {
+    char text[64];
+    Token64::ToString(text, sizeof text, token);
+    return text;
 }
 
 Token64 NumberedToken(Token64 name, uint32_t count, uint32_t index) {
@@ -203,6 +211,13 @@ void CAvCharSound::SetOutfit() {
     if (m_host->GetRace() == 1)
         foot = RACE_1_FOOT;
     m_script->SetToken(AvSoundVar::FOOT, foot);
+    if (m_host->IsControlled() && m_host->AudioDebugOption(AV_AUDIO_DEBUG_OUTFIT)) {
+        char line[256];
+        std::snprintf(line, sizeof line, "Armor: %s | Bling: %s | Foot: %s | Size: %s", TokenText(armor).c_str(),
+                      TokenText(m_script->GetToken(AvSoundVar::BLING)).c_str(), TokenText(foot).c_str(),
+                      TokenText(m_script->GetToken(AvSoundVar::SIZE)).c_str());
+        m_host->ChatLine(line);
+    }
 }
 
 void CAvCharSound::RefreshWeapons() {
@@ -228,8 +243,12 @@ void CAvCharSound::SetMovement(float dt) {
     if (mode == 1 || mode == 6 || mode == 8 || m_host->IsGliding()) {
         m_movingTime = 0.0f;
     } else {
-        const Token64 terrain = m_host->GetTerrain();
-        m_script->SetToken(AvSoundVar::TERRAIN, terrain.IsValid() ? terrain : DEFAULT_TERRAIN);
+        Token64 terrain = m_host->GetTerrain();
+        if (!terrain.IsValid())
+            terrain = DEFAULT_TERRAIN;
+        m_script->SetToken(AvSoundVar::TERRAIN, terrain);
+        if (m_host->IsControlled() && m_host->AudioDebugOption(AV_AUDIO_DEBUG_TERRAIN))
+            m_host->ChatLine(("Terrain type: " + TokenText(terrain)).c_str());
         float velocity[3];
         m_host->GetVelocity(velocity);
         const float maxSpeed = m_host->GetMaxSpeed();
@@ -311,8 +330,13 @@ void CAvCharSound::OnHit(uint32_t attackerAgent, CAvCharSound* attacker, uint32_
         m_combatTimer = COMBAT_SECONDS;
     if (attacker)
         attacker->m_combatTimer = COMBAT_SECONDS;
-    if (!m_script)
+    const bool debug = m_host->AudioDebugOption(AV_AUDIO_DEBUG_HITS) &&
+                       (m_host->IsControlled() || (attacker && attacker->m_host->IsControlled()));
+    if (!m_script) {
+        if (debug)
+            m_host->ChatLine("Missing audio script for this character!");
         return;
+    }
     IAvSoundScript* theirs = attacker ? attacker->m_script : nullptr;
     m_script->SetToken(AvSoundVar::ATTACKER_SIZE, theirs ? theirs->GetToken(AvSoundVar::SIZE) : TOKEN64_INVALID);
     m_script->SetToken(AvSoundVar::ATTACKER_KIND, theirs ? theirs->GetToken(AvSoundVar::KIND) : TOKEN64_INVALID);
@@ -324,6 +348,17 @@ void CAvCharSound::OnHit(uint32_t attackerAgent, CAvCharSound* attacker, uint32_
     m_script->SetFloat(AvSoundVar::HIT_FLAG_10, flags & 0x10 ? 1.0f : 0.0f);
     m_script->SetFloat(AvSoundVar::HIT_AMOUNT, amount);
     m_script->Trigger(AvSoundVar::HIT_EVENT);
+    if (debug) {
+        const char* who = m_host->IsControlled() ? "Local player is hit!"
+                          : m_host->IsPlayer()   ? "Other player is hit!"
+                                                 : "Monster is hit!";
+        char line[256];
+        std::snprintf(line, sizeof line, "%s | Weapon: %s | Armor: %s | Attack size: %s", who,
+                      TokenText(m_script->GetToken(AvSoundVar::HIT_WEAPON)).c_str(),
+                      TokenText(m_script->GetToken(AvSoundVar::ARMOR)).c_str(),
+                      TokenText(m_script->GetToken(AvSoundVar::ATTACKER_SIZE)).c_str());
+        m_host->ChatLine(line);
+    }
 }
 
 void CAvCharSound::OnCombatContact(CAvCharSound* other) {

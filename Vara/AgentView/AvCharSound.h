@@ -66,6 +66,13 @@ struct AvSpeciesAudio {
     Token64 body;
 };
 
+// Debug options of the game-side audio context.
+enum : uint32_t {
+    AV_AUDIO_DEBUG_HITS = 0,
+    AV_AUDIO_DEBUG_TERRAIN = 1,
+    AV_AUDIO_DEBUG_OUTFIT = 2,
+};
+
 // Owner kinds.
 enum : uint32_t {
     AV_OWNER_NONE = 0,
@@ -128,6 +135,10 @@ public:
     virtual void RegisterWithAudio(CAvCharSound* sound) = 0;
     // The game-side audio context's named state ("AirplaneRag" and its end).
     virtual void SetNamedAudioState(Token64 state) = 0;
+    // The game-side audio context's debug options, and the chat log's line
+    // (channel 12) they write to.
+    virtual bool AudioDebugOption(uint32_t option) = 0;
+    virtual void ChatLine(const char* text) = 0;
     virtual uint32_t GetAgentId() = 0;
     virtual void OnCombatReset() = 0;
     // ---- The glider effect's script ----
@@ -180,6 +191,7 @@ constexpr Token64 HIT_FLAG_2{"hitflagb"};
 constexpr Token64 HIT_FLAG_10{"hitflagc"};
 constexpr Token64 HIT_AMOUNT{"hitamount"};
 constexpr Token64 HIT_EVENT{"onhit"};
+constexpr Token64 HIT_WEAPON{"hitweapon"};
 constexpr Token64 GLOBAL_HEALTH{"plhealth"};
 constexpr Token64 GLOBAL_COMBAT{"plcombat"};
 constexpr Token64 DIRECTION{"Direction"};

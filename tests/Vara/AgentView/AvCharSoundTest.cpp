@@ -101,6 +101,8 @@ public:
     }
     void RegisterWithAudio(CAvCharSound*) override {}
     void SetNamedAudioState(Token64 state) override { states.push_back(state); }
+    bool AudioDebugOption(uint32_t option) override { return debugOptions & (1u << option); }
+    void ChatLine(const char* text) override { chat.push_back(text); }
     uint32_t GetAgentId() override { return 7; }
     void OnCombatReset() override {}
     void EffectEvent(AvEffect, Token64 event) override { effectEvents.push_back(event); }
@@ -133,6 +135,8 @@ public:
     std::vector<Token64> directions;
     std::map<uint64_t, float> effectFloats;
     std::vector<Token64> states;
+    uint32_t debugOptions = 0;
+    std::vector<std::string> chat;
 };
 
 FakeScript* Loaded(const CAvCharSound& sound) { return static_cast<FakeScript*>(sound.GetScript()); }
@@ -338,6 +342,29 @@ TEST(AvSoundAirplane, TheControlledPlayersFixedHeadPieceFliesWithEngineEvents) {
     sound.UpdateAirplaneMode(false);
     EXPECT_FALSE(effects.IsAlive(airplane));
     EXPECT_EQ(host.states, (std::vector<Token64>{Token64{"AirplaneRag"}, Token64{"AirplaneRag"}, Token64{"groundrag"}}));
+}
+
+TEST(AvSoundDebug, HitAndTerrainLinesGoToTheChatOnlyForTheControlledCharacter) {
+    FakeSoundHost host;
+    host.debugOptions = 1u << AV_AUDIO_DEBUG_HITS | 1u << AV_AUDIO_DEBUG_TERRAIN;
+    CAvCharSound silent(&host);  // no entries: no script
+    silent.OnHit(9, nullptr, 0, 1.0f);
+    EXPECT_TRUE(host.chat.empty());  // neither side controlled
+    host.controlled = true;
+    silent.OnHit(9, nullptr, 0, 1.0f);
+    EXPECT_EQ(host.chat, std::vector<std::string>{"Missing audio script for this character!"});
+    host.chat.clear();
+    host.entries = {{2, 1, u"racesex.scr", {}}};
+    CAvCharSound sound(&host);
+    host.mode = 1;  // standing: no terrain
+    sound.Advance(0.016f);
+    sound.OnHit(9, nullptr, 0, 1.0f);
+    ASSERT_EQ(host.chat.size(), 1u);
+    EXPECT_EQ(host.chat[0].rfind("Local player is hit! | Weapon: ", 0), 0u) << host.chat[0];
+    host.mode = 0;
+    host.speed = 100;
+    sound.Advance(0.016f);
+    EXPECT_EQ(host.chat.back(), "Terrain type: terraindef");
 }
 
 }  // namespace
