@@ -92,6 +92,10 @@ extern const Token64 g_avAnkleBones[2];
 extern const Token64 g_avToeBones[2];
 extern const Token64 g_avHandBones[2];
 constexpr Token64 AV_RIPPLE_BONE{uint64_t{0x02B82C848B40DF06}};
+// The audio state group of the water and its two values.
+constexpr Token64 AV_AUDIO_STATE_WATER{uint64_t{0x0060CE1CD8113D87}};
+constexpr Token64 AV_AUDIO_STATE_ABOVE{uint64_t{0x0319EE486476B126}};
+constexpr Token64 AV_AUDIO_STATE_DEEP{uint64_t{0x0039EE486476B126}};
 
 // A footprint decal for the map's decal part.
 struct AvDecal {
@@ -195,6 +199,14 @@ public:
     virtual void StopScene(uint32_t scene) = 0;
     virtual void RecreateScene(uint32_t scene) = 0;
     virtual void SetAmbienceDepth(float depth) = 0;
+    virtual bool IsScenePlaying(uint32_t scene) = 0;
+    // The cinema context's scene flag, the post-processing manager's
+    // underwater look (off, or on with its colours and strength) and level,
+    // and the audio engine's state of a group.
+    virtual void SetSceneFlag(uint32_t flag) = 0;
+    virtual void SetUnderwaterLook(bool on) = 0;
+    virtual uint32_t GetPostProcessLevel() = 0;
+    virtual void SetAudioState(Token64 group, Token64 value) = 0;
 
 protected:
     ~IAvCharEffectHost() = default;
@@ -312,6 +324,7 @@ public:
     void PlayRequestedEffect(uint32_t agent);
     void UpdateUnderwaterEffects();
     void UpdateUnderwaterCamera(const float observer[3]);
+    void UpdateUnderwaterState();
 
     // ---- State the tests and tools read ----
     uint32_t GetBuffEffectCount() const { return static_cast<uint32_t>(m_buffEffects.size()); }
@@ -421,6 +434,7 @@ private:
     float m_lastCameraHeight = -1.0f;
     uint32_t m_lastSurfacing = 0;
     bool m_surfacedOnce = false;
+    uint32_t m_postProcessLevel = 0;
 };
 
 }  // namespace AgentView

@@ -25,7 +25,7 @@ constexpr uint64_t PRIZE_LAUNCH_FROM = 0x0000000001309641;
 constexpr uint64_t PRIZE_LAUNCH_TO = 0x0000000000064128;
 constexpr uint32_t SURFACING_GAP_MS = 1000;
 
-enum : uint32_t { SCENE_SURFACING = 0, SCENE_AMBIENCE = 1 };
+enum : uint32_t { SCENE_SURFACING = 0, SCENE_AMBIENCE = 1, SCENE_DEEP = 2 };
 
 }  // namespace
 
@@ -267,11 +267,43 @@ void CAvCharEffect::UpdateUnderwaterEffects() {
     StopAndClear(&m_breathingEffect, 1);
 }
 
+void CAvCharEffect::UpdateUnderwaterState() {
+    if (!m_host->IsControlled() || !m_host->IsPlayer())
+        return;
+    if (!m_host->IsPlayerUnderWater()) {
+        m_host->SetUnderwaterLook(false);
+        if (m_host->IsScenePlaying(SCENE_DEEP))
+            m_host->StopScene(SCENE_DEEP);
+        m_host->SetSceneFlag(1);
+        m_host->SetAudioState(AV_AUDIO_STATE_WATER, AV_AUDIO_STATE_ABOVE);
+        return;
+    }
+    m_host->SetSceneFlag(0);
+    m_host->SetUnderwaterLook(true);
+    if (m_host->GetPostProcessLevel() < 1) {
+        if (m_host->IsScenePlaying(SCENE_DEEP))
+            m_host->StopScene(SCENE_DEEP);
+        m_host->SetAudioState(AV_AUDIO_STATE_WATER, AV_AUDIO_STATE_ABOVE);
+    } else {
+        if (!m_host->IsScenePlaying(SCENE_DEEP))
+            m_host->PlayScene(SCENE_DEEP);
+        m_host->SetAudioState(AV_AUDIO_STATE_WATER, AV_AUDIO_STATE_DEEP);
+    }
+}
+
 void CAvCharEffect::UpdateUnderwaterCamera(const float observer[3]) {
     if (!m_host->IsControlled() || !m_host->HasScene(SCENE_SURFACING) || !m_host->HasScene(SCENE_AMBIENCE))
         return;
-    if (m_host->IsPlayer() && m_host->IsPlayerUnderWater())
+    const bool playerUnder = m_host->IsPlayer() && m_host->IsPlayerUnderWater();
+    // A change of the post-processing level redoes the under-water look.
+    const uint32_t level = m_host->GetPostProcessLevel();
+    const bool levelChanged = level != m_postProcessLevel;
+    m_postProcessLevel = level;
+    if (playerUnder) {
+        if (levelChanged)
+            UpdateUnderwaterState();
         return;
+    }
     const float height = observer[2];
     const float last = m_lastCameraHeight;
     if (last > 0.0f && height <= 0.0f) {

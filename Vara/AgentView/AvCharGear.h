@@ -161,6 +161,11 @@ public:
     void StopScene(uint32_t) override {}
     void RecreateScene(uint32_t) override {}
     void SetAmbienceDepth(float) override {}
+    bool IsScenePlaying(uint32_t) override { return false; }
+    void SetSceneFlag(uint32_t) override {}
+    void SetUnderwaterLook(bool) override {}
+    uint32_t GetPostProcessLevel() override { return 0; }
+    void SetAudioState(Token64, Token64) override {}
 
     // ---- IAvCharSoundHost ----
     bool HasModel() override { return GetViewModel() != nullptr; }

@@ -88,7 +88,7 @@ public:
     void OnAttachPointEnd(Token64) override {}
     void ApplyProxyTint() override {}
     void ResetSelectionEffect() override {}
-    bool IsPlayerUnderWater() override { return false; }
+    bool IsPlayerUnderWater() override { return playerUnder; }
     uint32_t GetAnimationState() override { return 0; }
     void ClearModelAnimationControl() override {}
     bool HasScene(uint32_t) override { return true; }
@@ -96,6 +96,13 @@ public:
     void StopScene(uint32_t scene) override { scenes.push_back("stop " + std::to_string(scene)); }
     void RecreateScene(uint32_t scene) override { scenes.push_back("remake " + std::to_string(scene)); }
     void SetAmbienceDepth(float) override {}
+    bool IsScenePlaying(uint32_t scene) override { return playing.count(scene) != 0; }
+    void SetSceneFlag(uint32_t flag) override { scenes.push_back("flag " + std::to_string(flag)); }
+    void SetUnderwaterLook(bool on) override { scenes.push_back(on ? "look on" : "look off"); }
+    uint32_t GetPostProcessLevel() override { return postLevel; }
+    void SetAudioState(Token64, Token64 value) override {
+        scenes.push_back(value == AV_AUDIO_STATE_DEEP ? "audio deep" : "audio above");
+    }
 
     avtest::FakeModel shown{u"char", 0, true};
     IAvModel* model = &shown;
@@ -120,6 +127,9 @@ public:
     uint32_t hour = 12;
     std::vector<AvDecal> decals;
     std::vector<std::string> scenes;
+    std::set<uint32_t> playing;
+    uint32_t postLevel = 0;
+    bool playerUnder = false;
 };
 
 class AvEffectTest : public ::testing::Test {
@@ -580,6 +590,25 @@ TEST(AvEffectHostTest, FollowersHearModelChangesLossAndTheHostGoing) {
     }
     EXPECT_EQ(follower.heard, "changed lost gone");
     EXPECT_EQ(leaver.heard, "changed ");
+}
+
+TEST_F(AvEffectTest, UnderWaterTheLookAndDeepSceneFollowThePostProcessingLevel) {
+    fx.UpdateUnderwaterState();  // not the controlled character
+    EXPECT_TRUE(host.scenes.empty());
+    host.controlled = true;
+    host.playerUnder = true;
+    fx.UpdateUnderwaterState();
+    EXPECT_EQ(host.scenes, (std::vector<std::string>{"flag 0", "look on", "audio above"}));
+    host.scenes.clear();
+    host.postLevel = 1;
+    const float camera[3] = {0, 0, 50};
+    fx.UpdateUnderwaterCamera(camera);  // the level changed: the look again
+    EXPECT_EQ(host.scenes, (std::vector<std::string>{"flag 0", "look on", "play 2", "audio deep"}));
+    host.scenes.clear();
+    host.playing.insert(2);
+    host.playerUnder = false;
+    fx.UpdateUnderwaterState();
+    EXPECT_EQ(host.scenes, (std::vector<std::string>{"look off", "stop 2", "flag 1", "audio above"}));
 }
 
 }  // namespace
