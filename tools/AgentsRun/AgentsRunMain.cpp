@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/AgentsRun/AgentsController.h"
 #include "tools/AgentsRun/AgentsFight.h"
+#include "tools/AgentsRun/AgentsFightChars.h"
 #include "tools/MapRun/MapRunLoad.h"
 
 using namespace AgentView;
@@ -314,6 +316,9 @@ int main(int argc, char** argv) {
         AgentsFight::RunTestCommands();
     }
 
+    std::unique_ptr<agentsfight::CFightChars> fighters;
+    if (fight)
+        fighters = std::make_unique<agentsfight::CFightChars>();
     uint32_t tick = 0;
     for (unsigned second = 1; second <= seconds; ++second) {
         for (unsigned f = 0; f < FRAMES_PER_SECOND; ++f) {
@@ -339,12 +344,21 @@ int main(int argc, char** argv) {
                 AgentsFight::Frame(FRAME_SECONDS, frame);
             context->Advance(FRAME_SECONDS);
             context->AdvanceRender(FRAME_SECONDS);
+            if (fighters) {
+                if (frame == 0)
+                    fighters->Arm(1);
+                fighters->Frame(frame, FRAMES_PER_SECOND, FRAME_SECONDS, hooks.camera);
+            }
         }
         Report(second, context, walkers);
         if (fight)
             AgentsFight::Report(second);
+        if (fighters)
+            fighters->Report(second);
     }
 
+    // The fighters use the effect layer the world objects' run installed.
+    fighters.reset();
     AgentsFight::Stop();
     context->Disconnect();
     world->Stop();

@@ -8,6 +8,10 @@
 // order of component calls costs by itself; and against a plain loop doing
 // only the work the view must do each frame (the agent's state read through
 // the agent interface, transform, fade, detail level, distances; floor).
+// Armed views: the same 300 views, each with its gear (effects, equipment
+// and sound) holding a drawn sword, a back item, a lasting buff and an
+// audio script, against the same views whose gear holds nothing (floor):
+// what the three components add to a frame.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +25,8 @@
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/AgentView/AvCharFactory.h"
+#include "Vara/AgentView/AvCharGear.h"
+#include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvCharLod.h"
 #include "Vara/AgentView/AvCharModel.h"
 #include "Vara/AgentView/AvContext.h"
@@ -268,9 +274,111 @@ void AdvanceViewsForcedPeer(benchmark::State& state) {
 
 }  // namespace
 
+// An effect layer that makes effects and keeps them alive, the least a
+// real one does.
+class CBenchEffects final : public IAvEffects {
+public:
+    AvEffectDef FindDef(const Guid& guid) override { return 1 + (guid.data1 & 0xFF); }
+    AvEffect Create(AvEffectDef, int32_t, uint32_t, uint32_t, uint32_t, float, uint32_t) override { return ++m_next; }
+    bool IsAlive(AvEffect effect) override { return effect != 0; }
+    bool IsFinished(AvEffect) override { return false; }
+
+private:
+    AvEffect m_next = 0;
+};
+
+// The 300 views of CViewWorld with a gear each, armed or empty; forced:
+// empty gear plus the script variables that the sound pushes every frame
+// whatever else happens (movement, state, outfit, weapons), written into
+// the same stand-in script.
+void AdvanceGear(benchmark::State& state, bool armed, bool forced = false) {
+    CViewWorld world;
+    CBenchEffects effects;
+    AvSetEffects(&effects);
+    CAvPlainEquipModels models;
+    AvItemDef swordDef;
+    swordDef.itemType = AV_ITEM_TYPE_WEAPON;
+    swordDef.weaponType = 5;
+    swordDef.modelFile = u"sword.mdl";
+    AvItemDef backDef;
+    backDef.itemType = AV_ITEM_TYPE_BACK;
+    backDef.modelFile = u"back.mdl";
+    backDef.skinKind = AV_SKIN_KIND_IDLE_FIDGETS;
+    const AvAttachEntry buffEntries[1] = {{7, 1, Token64{"chest"}, 0, 0}};
+    AvSkillDef buff;
+    buff.id = 40;
+    buff.hasBuff = true;
+    buff.entries = buffEntries;
+    buff.entryCount = 1;
+    const AvModelAudioEntry audio[1] = {{0, 0, u"char.scr", {}}};
+    std::vector<AvItem> items(2 * VIEWS);
+    std::vector<CAvCharGear*> gear;
+    for (unsigned i = 0; i < VIEWS; ++i) {
+        CAvCharacter* view = AvCharacterFromAgent(AgentGetOuter(i + 1));
+        if (!view)
+            continue;
+        gear.push_back(new CAvCharGear(view, &models));
+        AvGearFacts& facts = gear.back()->Facts();
+        if (armed) {
+            items[2 * i].def = &swordDef;
+            items[2 * i + 1].def = &backDef;
+            facts.slots[27] = &items[2 * i];
+            facts.slots[1] = &items[2 * i + 1];
+            facts.mainHandSlot = 27;
+            facts.weaponsDrawn = true;
+            facts.buffs = {{40, i + 1}};
+            facts.skills = {&buff};
+            facts.audioEntries = audio;
+            facts.audioEntryCount = 1;
+        }
+        gear.back()->Attach();
+    }
+    const float observer[3] = {0, 0, -500};
+    CAvManager& manager = AgentViewContextGet()->GetManager();
+    std::vector<CAvCharGear::CScriptRecord> scripts;
+    if (forced)
+        scripts.assign(gear.size(), CAvCharGear::CScriptRecord(u"char.scr"));
+    uint32_t now = 0;
+    for (auto _ : state) {
+        manager.Advance(0.04f);
+        now += 40;
+        for (size_t i = 0; i < gear.size(); ++i) {
+            gear[i]->SetTimeMs(now);
+            gear[i]->Advance(0.04f, observer, 250000.0f);
+            if (!forced)
+                continue;
+            CAvCharGear::CScriptRecord& script = scripts[i];
+            script.SetFloat(AvSoundVar::RAW_SPEED, 0.0f);
+            script.SetFloat(AvSoundVar::SPEED, 0.0f);
+            script.SetFloat(AvSoundVar::MOVING_TIME, 0.0f);
+            script.SetFloat(AvSoundVar::HEALTH, 100.0f);
+            script.SetFloat(AvSoundVar::MAX_HEALTH, 100.0f);
+            script.SetFloat(AvSoundVar::UNDER_WATER, 0.0f);
+            script.SetFloat(AvSoundVar::LEVEL, 80.0f);
+            script.SetFloat(AvSoundVar::STATE, 6.0f);
+            script.SetToken(AvSoundVar::BLING, Token64{"blingdef"});
+            script.SetToken(AvSoundVar::FOOT, TOKEN64_INVALID);
+            script.SetToken(AvSoundVar::MAIN_HAND, Token64{"weapon"});
+            script.SetToken(AvSoundVar::OFF_HAND, TOKEN64_INVALID);
+            benchmark::DoNotOptimize(script);
+        }
+    }
+    for (CAvCharGear* one : gear)
+        delete one;
+    AvSetEffects(nullptr);
+}
+
+void AdvanceArmedOwn(benchmark::State& state) { AdvanceGear(state, true); }
+void AdvanceArmedFloor(benchmark::State& state) { AdvanceGear(state, false); }
+void AdvanceArmedForced(benchmark::State& state) { AdvanceGear(state, false, true); }
+
 BENCHMARK(LodRankOwn)->Name("AgentView/LodRank500Floor/Vl");
 BENCHMARK(LodRankPeer)->Name("AgentView/LodRank500Floor/Peer");
 BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Floor/Vl");
 BENCHMARK(AdvanceViewsPeer)->Name("AgentView/AdvanceViews300Floor/Peer");
 BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Forced/Vl");
 BENCHMARK(AdvanceViewsForcedPeer)->Name("AgentView/AdvanceViews300Forced/Peer");
+BENCHMARK(AdvanceArmedOwn)->Name("AgentView/AdvanceArmed300Floor/Vl");
+BENCHMARK(AdvanceArmedFloor)->Name("AgentView/AdvanceArmed300Floor/Peer");
+BENCHMARK(AdvanceArmedOwn)->Name("AgentView/AdvanceArmed300Forced/Vl");
+BENCHMARK(AdvanceArmedForced)->Name("AgentView/AdvanceArmed300Forced/Peer");

@@ -81,6 +81,42 @@ TEST(AvToolTest, AFightShowsGadgetsOfEveryKindItemsAndMissilesAndRunsTheTestComm
     EXPECT_FALSE(has("command: not a command"));
 }
 
+TEST(AvToolTest, ArmedCharactersFightWithTheirEffectsSocketsAndScripts) {
+    CTestTempFolder folder;
+    ASSERT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+              "0");
+    const std::vector<std::string> lines = Lines(TestCommandOutput(
+        std::string(VL_AGENTS_TOOL) + " " + folder.Path() + "/test.map --seconds 5 --characters 10 --fight 2>&1"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "vl2-agents: done");
+    std::vector<std::string> fighter1;
+    unsigned hits = 0;
+    bool armed = false;
+    for (const std::string& line : lines) {
+        armed |= line == "fight: 4 armed characters";
+        hits += line.rfind("fight: ", 0) == 0 && line.find(" is hit, damage type ") != std::string::npos;
+        if (line.rfind("second ", 0) == 0 && line.find(": fighter 1 ") != std::string::npos)
+            fighter1.push_back(line);
+    }
+    EXPECT_TRUE(armed);
+    EXPECT_EQ(hits, 4u);
+    ASSERT_EQ(fighter1.size(), 5u);
+    // Stowed: the back item on the back, the sword at the hip, no aura;
+    // drawn (second 1's step): the sword in the hand with its aura; the buff
+    // goes at second 3; sheathed again at second 4.
+    EXPECT_NE(fighter1[0].find("sockets 0:item2 6:item1; effects buff 1 weapon 0;"), std::string::npos)
+        << fighter1[0];
+    EXPECT_NE(fighter1[1].find("sockets 0:item2 4:item1; effects buff 1 weapon 1;"), std::string::npos)
+        << fighter1[1];
+    EXPECT_NE(fighter1[3].find("sockets 0:item2 4:item1; effects buff 0 weapon 1;"), std::string::npos)
+        << fighter1[3];
+    EXPECT_NE(fighter1[4].find("sockets 0:item2 6:item1; effects buff 0 weapon 0;"), std::string::npos)
+        << fighter1[4];
+    EXPECT_NE(fighter1[0].find("charkind=local"), std::string::npos) << fighter1[0];
+    EXPECT_NE(fighter1[0].find("mainhand=weapon05"), std::string::npos) << fighter1[0];
+    EXPECT_NE(fighter1[0].find("state=6"), std::string::npos) << fighter1[0];
+}
+
 TEST(AvToolTest, AMapThatDoesNotLoadEndsTheRunWithAnError) {
     CTestTempFolder folder;
     EXPECT_EQ(TestCommandOutput(std::string(VL_AGENTS_TOOL) + " " + folder.Path() + "/missing.map >/dev/null 2>&1; echo $?"),
