@@ -56,7 +56,6 @@ enum : uint32_t {
     AVFX_FLAG_ANCHORS = 0x40,
 };
 
-constexpr uint32_t AV_DAMAGE_TYPES = 9;
 // The slot that fixed effects play with.
 constexpr uint32_t AV_FX_SLOT_FIXED = 20;
 
@@ -166,7 +165,7 @@ public:
     // ---- The combatant and content ----
     virtual uint32_t GetBuffStacks(uint32_t skillId) = 0;
     virtual uint32_t GetBuffs(AvBuff* out, uint32_t capacity) = 0;
-    virtual const AvSkillDef* FindSkill(uint32_t skillId) = 0;
+    virtual const AvCharSkillDef* FindSkill(uint32_t skillId) = 0;
     virtual const AvEmoteDef* FindEmote(uint32_t emoteId) = 0;
     virtual uint32_t GetLootState() = 0;  // 0 without a loot record
     virtual bool IsPrizeVisible() = 0;
@@ -261,13 +260,13 @@ public:
     void RefreshBuffEffects();
     void SetWeaponsDrawn(bool drawn);
     void OnTransformationChanged(bool exists, uint32_t flags);
-    void PlaySkillCastEffects(const AvSkillDef* skill, const AvItemDef* weapon);
-    void PlaySkillSwingEffects(const AvSkillDef* skill, uint32_t otherAgent, const AvItemDef* weapon);
-    void PlaySkillEffectsOnce(const AvSkillDef* skill, uint32_t slot, uint32_t sourceAgent, uint32_t otherAgent,
+    void PlaySkillCastEffects(const AvCharSkillDef* skill, const AvItemDef* weapon);
+    void PlaySkillSwingEffects(const AvCharSkillDef* skill, uint32_t otherAgent, const AvItemDef* weapon);
+    void PlaySkillEffectsOnce(const AvCharSkillDef* skill, uint32_t slot, uint32_t sourceAgent, uint32_t otherAgent,
                               AvEffectDef fallback, const AvItemDef* weapon);
     void EndSkillEffects();
     // Weapon trails of both hands for streak index 0 or 1.
-    void StartStreaks(const AvSkillDef* skill, uint32_t streakIndex, uint32_t otherAgent, const AvItemDef* weapon);
+    void StartStreaks(const AvCharSkillDef* skill, uint32_t streakIndex, uint32_t otherAgent, const AvItemDef* weapon);
     void StopStreaks(uint32_t streakIndex);
     void StopAllStreaks();
     // The agent-view context's effect events on this character, and effects
@@ -278,7 +277,7 @@ public:
     void CancelSkillEffects();
     // The attacker's character weapon is the host's concern; attackerWeapon
     // may be null.
-    void PlayHitEffects(const AvSkillDef* skill, uint32_t attackerAgent, bool attackerHasView,
+    void PlayHitEffects(const AvCharSkillDef* skill, uint32_t attackerAgent, bool attackerHasView,
                         const AvItemDef* attackerWeapon, uint32_t damageType, uint32_t hitFlags);
     void PlayDeathEffects(uint32_t damageType);
     void PlayDownedEffect(uint32_t damageType);
@@ -383,7 +382,7 @@ private:
     bool Suppressed() const { return m_flags & AVFX_FLAG_SUPPRESSED; }
     bool Stowed() const { return !(m_flags & AVFX_FLAG_WEAPONS_DRAWN) || (m_flags & AVFX_FLAG_TRANSFORMED); }
     void ApplyStowedChange(bool wasStowed);
-    void PlaySkillSlotEffects(const AvSkillDef* skill, uint32_t slot, uint32_t otherAgent, const AvItemDef* weapon);
+    void PlaySkillSlotEffects(const AvCharSkillDef* skill, uint32_t slot, uint32_t otherAgent, const AvItemDef* weapon);
     uint32_t PlaySlotEntries(const AvAttachEntry* entries, uint32_t count, uint32_t slot, uint32_t sourceAgent,
                              uint32_t otherAgent, bool keep);
     bool WeaponEntryShown(uint32_t flags) const;

@@ -61,7 +61,7 @@ void CAvCharEffect::OnBuffAdded(const AvBuff& buff) {
     const uint32_t source = buff.sourceAgentId;
     if (source != own && !m_host->ShowsEffectsFromOthers())
         return;
-    const AvSkillDef* skill = m_host->FindSkill(buff.skillId);
+    const AvCharSkillDef* skill = m_host->FindSkill(buff.skillId);
     if (!skill)
         return;
     IAvEffects* effects = AvEffects();
@@ -96,7 +96,7 @@ void CAvCharEffect::OnBuffAdded(const AvBuff& buff) {
 void CAvCharEffect::OnBuffRemoved(const AvBuff& buff) {
     UpdateUnderwaterEffects();
     m_host->ApplyProxyTint();
-    const AvSkillDef* skill = m_host->FindSkill(buff.skillId);
+    const AvCharSkillDef* skill = m_host->FindSkill(buff.skillId);
     if (!skill || !AvFirstEntry(skill->entries, skill->entryCount, 0))
         return;
     if (m_host->GetBuffStacks(buff.skillId) > 0)
@@ -163,7 +163,7 @@ void CAvCharEffect::ApplyStowedChange(bool wasStowed) {
     if (stowed) {
         for (size_t i = m_buffEffects.size(); i-- > 0;) {
             const BuffEffect entry = m_buffEffects[i];
-            const AvSkillDef* skill = m_host->FindSkill(entry.buffId);
+            const AvCharSkillDef* skill = m_host->FindSkill(entry.buffId);
             if (!skill || !skill->hasBuff || !(skill->buffFlags & AV_BUFF_FLAG_COMBAT_ONLY))
                 continue;
             if (Alive(entry.effect))
@@ -214,7 +214,7 @@ uint32_t CAvCharEffect::PlaySlotEntries(const AvAttachEntry* entries, uint32_t c
     return played;
 }
 
-void CAvCharEffect::PlaySkillSlotEffects(const AvSkillDef* skill, uint32_t slot, uint32_t otherAgent,
+void CAvCharEffect::PlaySkillSlotEffects(const AvCharSkillDef* skill, uint32_t slot, uint32_t otherAgent,
                                          const AvItemDef* weapon) {
     const uint32_t own = m_host->GetAgentId();
     if (weapon && !(skill->flags & AV_SKILL_FLAG_OWN_EFFECTS) &&
@@ -223,7 +223,7 @@ void CAvCharEffect::PlaySkillSlotEffects(const AvSkillDef* skill, uint32_t slot,
     PlaySlotEntries(skill->entries, skill->entryCount, slot, own, otherAgent, true);
 }
 
-void CAvCharEffect::PlaySkillEffectsOnce(const AvSkillDef* skill, uint32_t slot, uint32_t sourceAgent,
+void CAvCharEffect::PlaySkillEffectsOnce(const AvCharSkillDef* skill, uint32_t slot, uint32_t sourceAgent,
                                          uint32_t otherAgent, AvEffectDef fallback, const AvItemDef* weapon) {
     uint32_t played = 0;
     if (skill) {
@@ -237,14 +237,14 @@ void CAvCharEffect::PlaySkillEffectsOnce(const AvSkillDef* skill, uint32_t slot,
         PlayContentEffect(fallback, slot, otherAgent, otherAgent);
 }
 
-void CAvCharEffect::PlaySkillSwingEffects(const AvSkillDef* skill, uint32_t otherAgent, const AvItemDef* weapon) {
+void CAvCharEffect::PlaySkillSwingEffects(const AvCharSkillDef* skill, uint32_t otherAgent, const AvItemDef* weapon) {
     if (!skill)
         return;
     PlaySkillSlotEffects(skill, 18, otherAgent, weapon);
     PlaySkillSlotEffects(skill, 19, otherAgent, weapon);
 }
 
-void CAvCharEffect::PlaySkillCastEffects(const AvSkillDef* skill, const AvItemDef* weapon) {
+void CAvCharEffect::PlaySkillCastEffects(const AvCharSkillDef* skill, const AvItemDef* weapon) {
     if (!skill)
         return;
     const uint32_t own = m_host->GetAgentId();
@@ -281,7 +281,7 @@ void CAvCharEffect::CancelSkillEffects() {
 
 // ---- Streaks ----
 
-void CAvCharEffect::StartStreaks(const AvSkillDef* skill, uint32_t streakIndex, uint32_t otherAgent,
+void CAvCharEffect::StartStreaks(const AvCharSkillDef* skill, uint32_t streakIndex, uint32_t otherAgent,
                                  const AvItemDef* weapon) {
     if (!skill || streakIndex > 1)
         return;
@@ -376,7 +376,7 @@ void CAvCharEffect::PlayTargetedEffect(AvEffectDef def, uint32_t targetAgent, in
 
 // ---- Hits, deaths and downs ----
 
-void CAvCharEffect::PlayHitEffects(const AvSkillDef* skill, uint32_t attackerAgent, bool attackerHasView,
+void CAvCharEffect::PlayHitEffects(const AvCharSkillDef* skill, uint32_t attackerAgent, bool attackerHasView,
                                    const AvItemDef* attackerWeapon, uint32_t damageType, uint32_t hitFlags) {
     DATA_CHECK_VOID(damageType < AV_DAMAGE_TYPES, "character effects: hit of damage type %u", damageType);
     const bool critical = hitFlags & 0x1;

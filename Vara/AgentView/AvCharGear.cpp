@@ -146,8 +146,8 @@ uint32_t CAvCharGear::GetBuffs(AvBuff* out, uint32_t capacity) {
     return count;
 }
 
-const AvSkillDef* CAvCharGear::FindSkill(uint32_t skillId) {
-    for (const AvSkillDef* skill : m_facts.skills) {
+const AvCharSkillDef* CAvCharGear::FindSkill(uint32_t skillId) {
+    for (const AvCharSkillDef* skill : m_facts.skills) {
         if (skill->id == skillId)
             return skill;
     }

@@ -30,7 +30,7 @@ struct AvGearFacts {
     float health = 100.0f, maxHealth = 100.0f;
     uint32_t state = 0;
     std::vector<AvBuff> buffs;
-    std::vector<const AvSkillDef*> skills;
+    std::vector<const AvCharSkillDef*> skills;
     const AvModelAudioEntry* audioEntries = nullptr;
     uint32_t audioEntryCount = 0;
     uint32_t hour = 12;
@@ -136,7 +136,7 @@ public:
     IAvModel* GetHandModel(bool) override { return nullptr; }
     uint32_t GetBuffStacks(uint32_t skillId) override;
     uint32_t GetBuffs(AvBuff* out, uint32_t capacity) override;
-    const AvSkillDef* FindSkill(uint32_t skillId) override;
+    const AvCharSkillDef* FindSkill(uint32_t skillId) override;
     const AvEmoteDef* FindEmote(uint32_t) override { return nullptr; }
     uint32_t GetLootState() override { return 0; }
     bool IsPrizeVisible() override { return false; }

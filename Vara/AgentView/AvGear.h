@@ -8,6 +8,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Vara/AgentView/AvConst.h"
 #include "Vara/AgentView/AvEffectHost.h"
+#include "Vara/AgentView/AvGadgetPort.h"
 #include "Services/Token/Token.h"
 
 namespace AgentView {
@@ -87,10 +88,10 @@ struct AvItem {
 
 // The skill-buff flag of a combat-only buff effect.
 constexpr uint32_t AV_BUFF_FLAG_COMBAT_ONLY = 0x20;
-// The skill flag that keeps the weapon skin's effects out.
-constexpr uint32_t AV_SKILL_FLAG_OWN_EFFECTS = 0x200;
-
-struct AvSkillDef {
+// A skill as the character's effects read it (AV_SKILL_FLAG_OWN_EFFECTS
+// keeps the weapon skin's effects out). World objects read skills as
+// AvSkillDef (AvGadgetPort.h).
+struct AvCharSkillDef {
     uint32_t id = 0;
     uint32_t flags = 0;
     bool hasBuff = false;

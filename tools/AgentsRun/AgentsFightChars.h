@@ -67,13 +67,22 @@ public:
     static constexpr unsigned ARMED = 4;
     static constexpr uint32_t BUFF_SKILL = 40;
 
+    // The fighters' effects go to their own recording layer, installed
+    // only while they are stepped: the world objects of the same run keep
+    // theirs, and neither layer sees the other's definitions.
+    class CLayerScope {
+    public:
+        explicit CLayerScope(CFightChars* fighters) : m_saved(AvEffects()) { AvSetEffects(&fighters->m_effects); }
+        ~CLayerScope() { AvSetEffects(m_saved); }
+        CLayerScope(const CLayerScope&) = delete;
+        CLayerScope& operator=(const CLayerScope&) = delete;
+
+    private:
+        IAvEffects* m_saved;
+    };
+
     CFightChars() {
-        // A layer the run installed already is kept; the inert default gives
-        // way to this one.
-        IAvEffects* installed = AvEffects();
-        AvSetEffects(nullptr);
-        m_ownLayer = installed == AvEffects();
-        AvSetEffects(m_ownLayer ? &m_effects : installed);
+        const CLayerScope layer(this);
         m_sword.id = 1;
         m_sword.itemType = AV_ITEM_TYPE_WEAPON;
         m_sword.weaponType = 5;
@@ -94,13 +103,13 @@ public:
         m_audio[0] = {0, 0, u"char.scr", {}};
     }
     ~CFightChars() {
+        const CLayerScope layer(this);
         m_gear.clear();
-        if (m_ownLayer)
-            AvSetEffects(nullptr);
     }
 
     // Arms the first characters once their views exist.
     void Arm(uint32_t firstAgentId) {
+        const CLayerScope layer(this);
         const AvEffectDef buffDef = AvEffects()->FindDef(Guid{0x4242, 0, 0, {}});
         m_buffEntries[0].effect = buffDef;
         m_buffEntries[1].effect = buffDef + 1;
@@ -130,6 +139,7 @@ public:
 
     // One frame; the fight script steps at whole seconds.
     void Frame(unsigned frame, unsigned framesPerSecond, float dt, const float camera[3]) {
+        const CLayerScope layer(this);
         m_now += static_cast<uint32_t>(dt * 1000.0f);
         if (frame % framesPerSecond == 0)
             Script(frame / framesPerSecond);
@@ -140,6 +150,7 @@ public:
     }
 
     void Report(unsigned second) {
+        const CLayerScope layer(this);
         for (size_t i = 0; i < m_gear.size(); ++i) {
             CAvCharEquipment& equipment = m_gear[i]->Equipment();
             std::string links;
@@ -216,9 +227,8 @@ private:
     CAvPlainEquipModels m_models;
     AvItemDef m_sword, m_back;
     AvWeaponEffectEntry m_aura;
-    bool m_ownLayer = false;
     AvAttachEntry m_buffEntries[2];
-    AvSkillDef m_buff;
+    AvCharSkillDef m_buff;
     AvModelAudioEntry m_audio[1];
     std::vector<std::unique_ptr<AvItem[]>> m_items;
     std::vector<std::unique_ptr<CAvCharGear>> m_gear;

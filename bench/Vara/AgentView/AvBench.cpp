@@ -305,7 +305,7 @@ void AdvanceGear(benchmark::State& state, bool armed, bool forced = false) {
     backDef.modelFile = u"back.mdl";
     backDef.skinKind = AV_SKIN_KIND_IDLE_FIDGETS;
     const AvAttachEntry buffEntries[1] = {{7, 1, Token64{"chest"}, 0, 0}};
-    AvSkillDef buff;
+    AvCharSkillDef buff;
     buff.id = 40;
     buff.hasBuff = true;
     buff.entries = buffEntries;

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         items[i].def = &defs[i];
     }
     AvAttachEntry entries[SKILLS][3];
-    AvSkillDef skills[SKILLS];
+    AvCharSkillDef skills[SKILLS];
     CAvCharGear gear(nullptr, &models);
     AvGearFacts& facts = gear.Facts();
     for (uint32_t s = 0; s < SKILLS; ++s) {

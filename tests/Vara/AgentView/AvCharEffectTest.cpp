@@ -70,7 +70,7 @@ public:
         }
         return n;
     }
-    const AvSkillDef* FindSkill(uint32_t id) override { return skills.count(id) ? skills[id] : nullptr; }
+    const AvCharSkillDef* FindSkill(uint32_t id) override { return skills.count(id) ? skills[id] : nullptr; }
     const AvEmoteDef* FindEmote(uint32_t) override { return emote; }
     uint32_t GetLootState() override { return 0; }
     bool IsPrizeVisible() override { return true; }
@@ -121,7 +121,7 @@ public:
     std::map<uint64_t, SectionPoint> bones;
     std::map<uint32_t, uint32_t> stacks;
     std::vector<AvBuff> buffs;
-    std::map<uint32_t, const AvSkillDef*> skills;
+    std::map<uint32_t, const AvCharSkillDef*> skills;
     const AvEmoteDef* emote = nullptr;
     uint32_t now = 100000;
     uint32_t hour = 12;
@@ -149,7 +149,7 @@ protected:
     RecordingEffects effects;
     FakeEffectHost host;
     AvAttachEntry entries[2];
-    AvSkillDef skill;
+    AvCharSkillDef skill;
     CAvCharEffect fx{&host};
 };
 
@@ -503,7 +503,7 @@ TEST_F(AvEffectTest, ASkillWithFlag0x200IgnoresTheWeaponSkinsEntries) {
     weapon.itemType = AV_ITEM_TYPE_WEAPON;
     weapon.skinEntries = skinEntries;
     weapon.skinEntryCount = 1;
-    AvSkillDef cast;
+    AvCharSkillDef cast;
     cast.entries = skillEntries;
     cast.entryCount = 1;
     fx.PlaySkillCastEffects(&cast, &weapon);
@@ -542,7 +542,7 @@ TEST_F(AvEffectTest, StreaksStartPerHandFromTheWeaponSkinAndStopTogether) {
     weapon.itemType = AV_ITEM_TYPE_WEAPON;
     weapon.skinEntries = skinEntries;
     weapon.skinEntryCount = 1;
-    AvSkillDef swing;
+    AvCharSkillDef swing;
     swing.entries = skillEntries;
     swing.entryCount = 2;
     fx.StartStreaks(&swing, 1, OTHER, &weapon);
