@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Vara/AgentView/AvUtil.h"
 #include "Vara/AgentView/AvCharEffect.h"
 #include "Vara/AgentView/AvCharEffectShared.h"
 
@@ -45,11 +46,6 @@ constexpr char PROFESSION_5_EFFECT[] = "9FA3892C-887B-4A61-BED1-6D4B5A5BD2EB";
 constexpr char PROFESSION_9_EFFECT[] = "FF88B749-CF6B-4000-8A98-99210EEBD336";
 constexpr char KNOCKDOWN_GROUND[] = "564679E1-F71A-4311-8433-CDD440091C04";
 constexpr char KNOCKDOWN_WATER[] = "217288C6-FB73-4F6B-9D36-2175644D446A";
-
-float DistanceSq(const SectionPoint& a, const SectionPoint& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 
 }  // namespace
 
@@ -138,7 +134,7 @@ void CAvCharEffect::LeaveFootprint(uint32_t foot) {
         return;
     if (!m_host->AllowsFootprint(point))
         return;
-    if (DistanceSq(m_lastFootprint[foot], point) < FOOTPRINT_SPACING_SQ)
+    if (AvUtilDistanceSq(m_lastFootprint[foot], point) < FOOTPRINT_SPACING_SQ)
         return;
     m_lastFootprint[foot] = point;
     if (!FootfallWeapon())

@@ -81,11 +81,6 @@ SectionPoint InvalidPoint() { return {kInf, kInf, kInf, 0}; }
 
 Coord3f ToCoord(const SectionPoint& p) { return {p.x, p.y, p.z}; }
 
-float DistanceSq(const SectionPoint& a, const SectionPoint& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 // Unit length of v, or false when it is too short or not finite.
 bool Normalise(Coord3f* v, float minLength) {
     const float length = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
@@ -882,7 +877,7 @@ void CAvGadget::PlaceEffect(AvEffect effect, uint32_t kind, uint32_t targetAgent
                 return;
             SectionPoint targetPosition;
             target->GetPosition(&targetPosition);
-            const SectionPoint& s = DistanceSq(atPoint, fromPoint) > 1.0f ? atPoint : camera;
+            const SectionPoint& s = AvUtilDistanceSq(atPoint, fromPoint) > 1.0f ? atPoint : camera;
             if (collide->RayCast(ToCoord(s), ToCoord(targetPosition), AV_COLLIDE_MASK_EFFECTS, &hit)) {
                 position = {hit.point.x, hit.point.y, hit.point.z, s.section};
                 direction = hit.normal;
@@ -895,7 +890,7 @@ void CAvGadget::PlaceEffect(AvEffect effect, uint32_t kind, uint32_t targetAgent
             break;
         }
         case 3: {
-            const SectionPoint& s = DistanceSq(fromPoint, atPoint) > 1.0f ? fromPoint : camera;
+            const SectionPoint& s = AvUtilDistanceSq(fromPoint, atPoint) > 1.0f ? fromPoint : camera;
             if (collide->RayCast(ToCoord(s), ToCoord(g), AV_COLLIDE_MASK_EFFECTS, &hit)) {
                 position = {hit.point.x, hit.point.y, hit.point.z, g.section};
                 direction = hit.normal;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Engine/Agent/AgPath.h"
 
 class IAgent;
 
@@ -21,6 +22,12 @@ constexpr uint32_t AV_DIRECTION_INVALID = 26;
 bool AvUtilIsUnitVector(const Coord3f& v, float tolerance);
 // The section number a transform is handed with: the low 24 bits of a
 // section word whose two top bits are set, else 0.
+// The squared distance of two points, sections aside.
+inline float AvUtilDistanceSq(const SectionPoint& a, const SectionPoint& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 inline uint32_t AvUtilSectionNumber(uint32_t sectionWord) {
     return (sectionWord & 0xC0000000u) == 0xC0000000u ? sectionWord & 0xFFFFFFu : 0;
 }

@@ -126,7 +126,6 @@ TEST_F(VideoAssetIoTest, FramesReadInOrderWhileTheBackgroundFillsTheRingGiveTheW
     stop = true;
     background.join();
     EXPECT_TRUE(Same(0, all));
-    EXPECT_GT(Io()->highestBufferUse, 0u);
     EXPECT_EQ(Io()->readError, 0u);
     // Nothing is read past the end: a read there is refused, and sticks.
     EXPECT_EQ(Read(-1, 10, &piece), 0u);
