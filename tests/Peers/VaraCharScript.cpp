@@ -321,6 +321,16 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[141] = {var, byte};                                    // reward track slot claimed
         s[142] = {var, byte};                                    // reward track choice
         s[165] = {var, var};                                     // use an unlock
+        s[128] = {var, byte};                                    // story choice: record, option
+        s[130] = {var};                                          // quest reward item
+        s[131] = {};                                             // story request
+        s[132] = {byte};                                         // guest-completion answer
+        s[150] = {var, byte};                                    // specialization, slot
+        s[151] = {var, byte, byte};                              // major trait, specialization slot, trait slot
+        s[152] = {var};                                          // unlock a specialization
+        s[161] = {byte, byte};                                   // trait line points
+        s[162] = {};
+        s[163] = {var};                                          // trait guide used
         s[166] = {var, byte};                                    // WvW ability rank bought
         s[277] = {};                                             // a session without a language report
         s[282] = {};                                             // the map loader finished

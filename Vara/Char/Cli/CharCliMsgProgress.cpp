@@ -337,15 +337,15 @@ bool Recv384(void*, const void* record) {
     CPlayer* player = CharMsgPlayer(id, m.playerId);      \
     if (!player)                                          \
         return true;                                      \
-    CQuestState& quests = player->GetProgressStates().Quests()
+    CQuestMgr& quests = player->GetQuestMgr()
 
-// The active quest of the player's quest state; null (dropped) without one.
-#define ACTIVE_QUEST_TARGET(Type, id)                    \
-    QUEST_TARGET(Type, id);                              \
-    if (!quests.GetActiveQuest())                        \
-        return CharMsgDrop(id, "m_activeQuest")
+// The manager answers the check that a message failed; it changed nothing.
+bool QuestApplied(uint32_t msgId, const char* failedCheck) {
+    return failedCheck ? CharMsgDrop(msgId, failedCheck) : true;
+}
 
 const void* QuestDef(uint32_t id) { return ContentContext()->FindByDataId(CONTENT_TYPE_QUEST, id); }
+const void* StorylineDef(uint32_t id) { return ContentContext()->FindByDataId(CharQuestSchema::CONTENT_TYPE_STORYLINE, id); }
 
 template <class E>
 unsigned QuestList(uint32_t msgId, const E* elements, unsigned count, const void* (&quests)[64]) {
@@ -366,13 +366,7 @@ bool Recv385(void*, const void* record) {
     const void* quest = QuestDef(m.questId);
     if (!quest)
         return CharMsgDrop(385, "questDef");
-    if (quests.IsCompleted(quest))
-        return CharMsgDrop(385, "the quest is complete already");
-    const CActiveQuest* active = quests.GetActiveQuest();
-    if (active && active->GetQuestDef() == quest && !active->IsComplete())
-        return CharMsgDrop(385, "IsComplete()");
-    quests.Complete(quest);
-    return true;
+    return QuestApplied(385, quests.RecordCompletedQuest(quest));
 }
 
 bool Recv386(void*, const void* record) {
@@ -380,31 +374,23 @@ bool Recv386(void*, const void* record) {
     const void* quest = QuestDef(m.questId);
     if (!quest)
         return CharMsgDrop(386, "questDef");
-    quests.UpdateQuest(quest, m.value);
-    return true;
+    return QuestApplied(386, quests.SetActiveQuest(quest, m.value));
 }
 
 bool Recv387(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv387, 387);
-    quests.GetActiveQuest()->CountOperation();
-    quests.Notify(&IQuestNotify::OnActiveQuestUpdated);
-    return true;
+    QUEST_TARGET(CharMsgSrv387, 387);
+    return QuestApplied(387, quests.AnnounceActiveQuest());
 }
 
 bool Recv388(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv388, 388);
-    quests.SetSections({m.a.x, m.a.y, m.a.z, m.a.section}, {m.b.x, m.b.y, m.b.z, m.b.section});
+    quests.SetPoints({m.a.x, m.a.y, m.a.z, m.a.section}, {m.b.x, m.b.y, m.b.z, m.b.section});
     return true;
 }
 
 bool Recv389(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv389, 389);
-    CActiveQuest* active = quests.GetActiveQuest();
-    if (ProgressContentId(active->GetQuestDef()) != m.questId)
-        return CharMsgDrop(389, "m_activeQuest->GetQuestDef()->GetDataId() == questDataId");
-    // The quest joins the completed list with the server's 385.
-    active->SetComplete();
-    return true;
+    QUEST_TARGET(CharMsgSrv389, 389);
+    return QuestApplied(389, quests.ClearActiveQuest(m.questId));
 }
 
 bool Recv390(void*, const void* record) {
@@ -412,37 +398,34 @@ bool Recv390(void*, const void* record) {
     const void* successor = QuestDef(m.successorQuestId);
     if (m.successorQuestId && !successor)
         return CharMsgDrop(390, "successorQuestDef");
-    if (quests.SetGuestCompletion(m.isAvailable != 0, successor))
-        player->Notify(&IPlayerNotify::OnQuestStateChanged);
-    return true;
+    return QuestApplied(390, quests.SetGuestCompletion(m.isAvailable != 0, successor));
 }
 
 bool Recv391(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv391, 391);
-    quests.GetActiveQuest()->Operate(m.value, 0, 0);
-    return true;
+    QUEST_TARGET(CharMsgSrv391, 391);
+    return QuestApplied(391, quests.SetActiveGoal(m.value));
 }
 
 bool Recv392(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv392, 392);
-    const void* quest = QuestDef(m.questId);
-    if (!quest)
-        return CharMsgDrop(392, "questDef");
-    quests.AddCompleted(quest);
+    const void* storyline = StorylineDef(m.questId);
+    if (m.questId && !storyline)
+        return CharMsgDrop(392, "storylineDef");
+    quests.StartCompletedList(storyline);
     return true;
 }
 
 bool Recv393(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv393, 393);
     const void* list[64];
-    quests.ReplaceCompleted(list, QuestList(393, m.quests, m.questsCount, list));
+    quests.AppendCompletedQuests(list, QuestList(393, m.quests, m.questsCount, list));
     return true;
 }
 
 bool Recv394(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv394, 394);
     const void* list[64];
-    quests.ReplaceSecond(list, QuestList(394, m.quests, m.questsCount, list));
+    quests.AppendStorylineQuests(list, QuestList(394, m.quests, m.questsCount, list));
     return true;
 }
 
@@ -455,82 +438,92 @@ bool Recv395(void*, const void* record) {
 
 bool Recv396(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv396, 396);
-    if (quests.Initialize(CharClientContext()))
-        player->Notify(&IPlayerNotify::OnQuestStateChanged);
+    quests.Initialize();
     return true;
 }
 
+// Opens the story page of the hero panel: the interface's business; the
+// controlled player's listeners hear of it.
 bool Recv397(void*, const void*) {
     if (CPlayer* player = CharMsgControlledPlayer(397, true))
-        player->GetProgressStates().Quests().Operate(0, 0);
+        player->Notify(&IPlayerNotify::OnStoryPageWanted);
     return true;
 }
 
 bool Recv398(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv398>(record);
-    if (CPlayer* player = CharMsgControlledPlayer(398, true))
-        player->GetProgressStates().Quests().SetStoryline(m.storylineId);
-    return true;
+    CPlayer* player = CharMsgControlledPlayer(398, true);
+    if (!player)
+        return true;
+    const void* quest = QuestDef(m.storylineId);  // the field names a quest
+    if (!quest)
+        return CharMsgDrop(398, "questDef != NULL");
+    return QuestApplied(398, player->GetQuestMgr().SetStorylineQuest(quest));
 }
 
 bool Recv399(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv399, 399);
-    if (!quests.Shutdown())
-        return CharMsgDrop(399, "m_flags.TestBit(BIT_INITIALIZED)");
-    return true;
+    return QuestApplied(399, quests.Reset());
 }
 
 bool Recv400(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv400, 400);
-    quests.GetActiveQuest()->SetStep(m.stepId);
-    return true;
+    QUEST_TARGET(CharMsgSrv400, 400);
+    return QuestApplied(400, quests.CompleteStep(m.stepId));
 }
 
 bool Recv401(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv401, 401);
-    quests.GetActiveQuest()->Operate(m.a, m.b, 0);
-    return true;
+    QUEST_TARGET(CharMsgSrv401, 401);
+    return QuestApplied(401, quests.SetStepMarked(m.a, m.b != 0));
 }
 
 bool Recv402(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv402, 402);
-    quests.GetActiveQuest()->Operate(m.a, m.b, m.c);
-    return true;
+    QUEST_TARGET(CharMsgSrv402, 402);
+    return QuestApplied(402, quests.SetStepState(m.a, m.b, m.c));
 }
 
 bool Recv403(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv403, 403);
-    quests.Operate(m.a, m.b);
-    return true;
+    return QuestApplied(403, quests.SetStepObjective(m.a, m.b));
 }
 
 bool Recv404(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv404, 404);
-    quests.GetActiveQuest()->SetSecondStep(m.stepId);
-    return true;
+    QUEST_TARGET(CharMsgSrv404, 404);
+    return QuestApplied(404, quests.RevealStep(m.stepId));
 }
 
 bool Recv405(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv405, 405);
-    quests.RemoveCompleted(QuestDef(m.questId));
+    const void* storyline = StorylineDef(m.questId);  // the field names a storyline
+    if (!storyline)
+        return CharMsgDrop(405, "storylineDef");
+    quests.SetActiveStoryline(storyline, CharQuestConfiguredStoryline());
     return true;
 }
 
 bool Recv406(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv406>(record);
-    if (CPlayer* player = CharMsgControlledPlayer(406, true))
-        player->GetProgressStates().Quests().AddStoryline(m.storylineId);
+    CPlayer* player = CharMsgControlledPlayer(406, true);
+    if (!player)
+        return true;
+    const void* storyline = StorylineDef(m.storylineId);
+    if (!storyline)
+        return CharMsgDrop(406, "storylineDef");
+    player->GetQuestMgr().FinishStoryline(storyline);
     return true;
 }
 
 bool Recv407(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv407>(record);
-    if (CPlayer* player = CharMsgControlledPlayer(407, true))
-        player->GetProgressStates().Quests().RemoveStoryline(m.storylineId);
+    CPlayer* player = CharMsgControlledPlayer(407, true);
+    if (!player)
+        return true;
+    const void* storyline = StorylineDef(m.storylineId);
+    if (!storyline)
+        return CharMsgDrop(407, "storylineDef");
+    player->GetQuestMgr().ResetStoryline(storyline);
     return true;
 }
 
-#undef ACTIVE_QUEST_TARGET
 #undef QUEST_TARGET
 
 CRewardState* RewardTarget(uint32_t msgId) {

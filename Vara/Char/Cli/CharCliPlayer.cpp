@@ -82,6 +82,7 @@ bool CPlayer::SetCharOwned(uint32_t agentId) {
     DATA_CHECK(character, false, "player %u: owned character %u unknown", m_playerId, agentId);
     m_charOwned = character;
     Notify(&IPlayerNotify::OnCharOwnedSet);
+    m_questMgr.OnCharacterDataComplete();  // markers that waited for the character
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliProgressStates.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Char/Cli/CharCliWvwAbility.h"
@@ -70,6 +71,8 @@ public:
     virtual void OnCharOwnedSet(CPlayer*) {}
     virtual void OnStatusChanged(CPlayer*, uint32_t value, bool bit) { (void)value, (void)bit; }
     virtual void OnQuestStateChanged(CPlayer*) {}
+    // The server asks for the story page of the hero panel.
+    virtual void OnStoryPageWanted(CPlayer*) {}
     virtual void OnSurveyAdded(uint32_t, uint32_t, uint32_t) {}
     virtual void OnSurveyRemoved(uint32_t) {}
     virtual void OnLocationSet(CPlayer*) {}
@@ -134,6 +137,9 @@ public:
     CWvwAbilityMgr& GetWvwAbilityMgr() { return m_wvwAbilityMgr; }
     CTaskMgr& GetTaskMgr() { return m_taskMgr; }
     CProgressStates& GetProgressStates() { return m_progressStates; }
+    // Answers the story messages from the server's first report (396) on.
+    CQuestMgr& GetQuestMgr() { return m_questMgr; }
+    bool IsQuestMgrReported() const { return m_questMgr.IsInitialized(); }
     // Null until the game server asks for one (message 419).
     CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
     CRewardTrackMgr* CreateRewardTrackMgr();
@@ -259,6 +265,7 @@ private:
     CWvwAbilityMgr m_wvwAbilityMgr{this};
     CTaskMgr m_taskMgr;
     CProgressStates m_progressStates;
+    CQuestMgr m_questMgr{this};
     CRewardTrackMgr* m_rewardTrackMgr = nullptr;
 };
 

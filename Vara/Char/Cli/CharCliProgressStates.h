@@ -10,7 +10,6 @@
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Services/TagList/TagList.h"
-#include "Vara/Char/Cli/CharCliQuest.h"
 
 namespace CharClient {
 
@@ -223,7 +222,6 @@ public:
     CRewardState& Rewards() { return m_rewards; }
     CSurveyMgr& Surveys() { return m_surveys; }
     CTrainingState& Training() { return m_training; }
-    CQuestState& Quests() { return m_quests; }
 
 private:
     CPvpMgr* m_pvpMgr = nullptr;
@@ -231,7 +229,6 @@ private:
     CRewardState m_rewards;
     CSurveyMgr m_surveys;
     CTrainingState m_training;
-    CQuestState m_quests;
 };
 
 }  // namespace CharClient
