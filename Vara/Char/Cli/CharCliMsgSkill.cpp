@@ -70,14 +70,6 @@ bool OptionalSkillOf(uint32_t msgId, uint32_t skillId, const void** skill) {
     return !skillId || *skill;
 }
 
-bool TraitExists(uint32_t msgId, uint32_t traitId, const char* check) {
-    const Content::CContext* content = ContentContext();
-    if (content && content->GetTraitDef(traitId))
-        return true;
-    CharMsgDrop(msgId, check);
-    return false;
-}
-
 CSkillMgr* SkillMgrOf(uint32_t msgId, uint32_t playerId) {
     CPlayer* player = CharMsgPlayer(msgId, playerId);
     return player ? &player->GetSkillMgr() : nullptr;
@@ -433,19 +425,27 @@ bool Recv448(void*, const void* record) {
 
 // ---- Specializations ----
 
+// Ids that name no record store none.
+const void* SpecializationDef(uint32_t id) {
+    return ContentContext()->FindByDataId(CharBuildSchema::CONTENT_TYPE_SPECIALIZATION, id);
+}
+const void* TraitDef(uint32_t id) { return id ? ContentContext()->GetTraitDef(id) : nullptr; }
+
 bool Recv467(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv467>(record);
-    CPlayer* player = CharMsgPlayer(467, m.playerId);
-    if (player && !player->GetSpecializationMgr().SetSpecialization(m.slot, m.specializationId))
-        CharMsgDrop(467, "specSlot < CHAR_SPECIALIZATION_SLOTS");
+    if (CPlayer* player = CharMsgPlayer(467, m.playerId)) {
+        if (const char* failed = player->GetSpecializationMgr().SetSpecialization(m.slot, SpecializationDef(m.specializationId)))
+            CharMsgDrop(467, failed);
+    }
     return true;
 }
 
 bool Recv468(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv468>(record);
-    CPlayer* player = CharMsgPlayer(468, m.playerId);
-    if (player && !player->GetSpecializationMgr().SetMajorTrait(m.slot, m.traitSlot, m.traitId))
-        CharMsgDrop(468, "specializationSlot and majorTraitSlot within their counts");
+    if (CPlayer* player = CharMsgPlayer(468, m.playerId)) {
+        if (const char* failed = player->GetSpecializationMgr().SetMajorTrait(m.slot, m.traitSlot, TraitDef(m.traitId)))
+            CharMsgDrop(468, failed);
+    }
     return true;
 }
 
@@ -454,21 +454,28 @@ bool Recv469(void*, const void* record) {
     CPlayer* player = CharMsgPlayer(469, m.playerId);
     if (!player)
         return true;
-    uint32_t specializations[CHAR_SPECIALIZATION_SLOTS];
-    uint32_t traits[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS];
-    for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS; ++i)
-        specializations[i] = m.specializations[i].specializationId;
-    for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS; ++i)
-        traits[i] = m.traits[i].traitId;
-    player->GetSpecializationMgr().Replace(specializations, traits);
+    const void* specializations[CHAR_SPECIALIZATION_SLOTS];
+    const void* traits[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS];
+    for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS; ++i) {
+        uint32_t id = 0;
+        std::memcpy(&id, &m.specializations[i].specializationId, sizeof id);
+        specializations[i] = SpecializationDef(id);
+    }
+    for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS; ++i) {
+        uint32_t id = 0;
+        std::memcpy(&id, &m.traits[i].traitId, sizeof id);
+        traits[i] = TraitDef(id);
+    }
+    player->GetSpecializationMgr().SetAll(specializations, traits);
     return true;
 }
 
 bool Recv470(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv470>(record);
-    CPlayer* player = CharMsgPlayer(470, m.playerId);
-    if (player && !player->GetSpecializationMgr().Swap(m.slotOne, m.slotTwo))
-        CharMsgDrop(470, "specSlotOne != specSlotTwo, both below CHAR_SPECIALIZATION_SLOTS");
+    if (CPlayer* player = CharMsgPlayer(470, m.playerId)) {
+        if (const char* failed = player->GetSpecializationMgr().SwapSlots(m.slotOne, m.slotTwo))
+            CharMsgDrop(470, failed);
+    }
     return true;
 }
 
@@ -487,11 +494,37 @@ CTraitMgr* TraitMgrOf(const R& m) {
     return player ? &player->GetTraitMgr() : nullptr;
 }
 
-bool Recv495(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv495>(record);
+// The trait of a message that names one; null (dropped) for an id that
+// names none.
+const void* NamedTrait(uint32_t msgId, uint32_t traitId) {
+    const void* trait = TraitDef(traitId);
+    if (!trait)
+        CharMsgDrop(msgId, "traitDef");
+    return trait;
+}
+
+// The traits of a list; false (dropped) when an id names none.
+template <class E>
+bool TraitList(uint32_t msgId, const E* entries, unsigned count, const void** out, bool zeroIsNone) {
+    for (unsigned i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        std::memcpy(&id, &entries[i].traitId, sizeof id);
+        out[i] = TraitDef(id);
+        if (!out[i] && !(zeroIsNone && !id)) {
+            CharMsgDrop(msgId, "traitDef");
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class R, const char* (CTraitMgr::*Apply)(const void*)>
+bool RecvTraitChange(void*, const void* record) {
+    const auto& m = CharMsgRecord<R>(record);
     CTraitMgr* traits = TraitMgrOf(m);
-    if (traits && TraitExists(495, m.traitId, "traitDef") && !traits->Activate(m.traitId))
-        CharMsgDrop(495, "!IsTraitActive(traitDef)");
+    const void* trait = traits ? NamedTrait(m.msgId, m.traitId) : nullptr;
+    if (const char* failed = trait ? (traits->*Apply)(trait) : nullptr)
+        CharMsgDrop(m.msgId, failed);
     return true;
 }
 
@@ -500,65 +533,40 @@ bool Recv496(void*, const void* record) {
     CTraitMgr* traits = TraitMgrOf(m);
     if (!traits)
         return true;
-    TArray<uint32_t> a, b;
-    TArray<uint8_t> c;
-    for (unsigned i = 0; i < m.activeTraitsCount; ++i)
-        a.Add(m.activeTraits[i].traitId);
-    for (unsigned i = 0; i < m.equippedTraitsCount; ++i)
-        b.Add(m.equippedTraits[i].traitId);
+    const void* active[256];
+    const void* equipped[256];
+    uint8_t points[256];
+    if (!TraitList(496, m.activeTraits, m.activeTraitsCount, active, false) ||
+        !TraitList(496, m.equippedTraits, m.equippedTraitsCount, equipped, false))
+        return true;
     for (unsigned i = 0; i < m.linePointsCount; ++i)
-        c.Add(m.linePoints[i].points);
-    traits->ReplaceLists(a.Data(), a.Count(), b.Data(), b.Count(), c.Data(), c.Count());
-    return true;
-}
-
-bool Recv497(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv497>(record);
-    CTraitMgr* traits = TraitMgrOf(m);
-    if (traits && TraitExists(497, m.traitId, "traitDef") && !traits->Deactivate(m.traitId))
-        CharMsgDrop(497, "IsTraitActive(traitDef)");
+        points[i] = m.linePoints[i].points;
+    if (const char* failed = traits->SetAll(active, m.activeTraitsCount, equipped, m.equippedTraitsCount, points,
+                                            m.linePointsCount))
+        CharMsgDrop(496, failed);
     return true;
 }
 
 bool Recv498(void*, const void* record) {
     if (CTraitMgr* traits = TraitMgrOf(CharMsgRecord<CharMsgSrv498>(record)))
-        traits->Reevaluate();
-    return true;
-}
-
-bool Recv499(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv499>(record);
-    CTraitMgr* traits = TraitMgrOf(m);
-    if (traits && TraitExists(499, m.traitId, "trait") && !traits->Equip(m.traitId))
-        CharMsgDrop(499, "!IsTraitEquipped(traitDef)");
+        traits->Clear();
     return true;
 }
 
 bool Recv500(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv500>(record);
     CTraitMgr* traits = TraitMgrOf(m);
-    if (!traits)
-        return true;
-    TArray<uint32_t> list;
-    for (unsigned i = 0; i < m.traitsCount; ++i)
-        list.Add(m.traits[i].traitId);
-    traits->SetHandedList(list.Data(), list.Count(), m.lineId);
-    return true;
-}
-
-bool Recv501(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv501>(record);
-    CTraitMgr* traits = TraitMgrOf(m);
-    if (traits && TraitExists(501, m.traitId, "trait") && !traits->Unequip(m.traitId))
-        CharMsgDrop(501, "IsTraitEquipped(traitDef)");
+    const void* list[256];
+    if (traits && TraitList(500, m.traits, m.traitsCount, list, true))
+        traits->SetLineTraits(m.lineId, list, m.traitsCount);
     return true;
 }
 
 bool Recv502(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv502>(record);
     CTraitMgr* traits = TraitMgrOf(m);
-    if (traits && TraitExists(502, m.traitId, "trait") && !traits->SetBit(m.traitId))
-        CharMsgDrop(502, "trait id within the bit set");
+    if (const void* trait = traits ? NamedTrait(502, m.traitId) : nullptr)
+        traits->Unlock(trait);
     return true;
 }
 
@@ -567,10 +575,10 @@ bool Recv503(void*, const void* record) {
     CTraitMgr* traits = TraitMgrOf(m);
     if (!traits)
         return true;
-    TArray<uint32_t> words;
+    uint32_t words[256];
     for (unsigned i = 0; i < m.listCount; ++i)
-        words.Add(m.list[i].word);
-    traits->ReplaceSecondBits(words.Data(), words.Count());
+        std::memcpy(&words[i], &m.list[i].word, sizeof words[i]);
+    traits->SetUnlocked(words, m.listCount);
     return true;
 }
 
@@ -641,13 +649,13 @@ const CharMsgHandlerEntry g_charMsgSkillHandlers[] = {
     {469, &Recv469},
     {470, &Recv470},
     {471, &Recv471},
-    {495, &Recv495},
+    {495, &RecvTraitChange<CharMsgSrv495, &CTraitMgr::AddActive>},
     {496, &Recv496},
-    {497, &Recv497},
+    {497, &RecvTraitChange<CharMsgSrv497, &CTraitMgr::RemoveActive>},
     {498, &Recv498},
-    {499, &Recv499},
+    {499, &RecvTraitChange<CharMsgSrv499, &CTraitMgr::AddEquipped>},
     {500, &Recv500},
-    {501, &Recv501},
+    {501, &RecvTraitChange<CharMsgSrv501, &CTraitMgr::RemoveEquipped>},
     {502, &Recv502},
     {503, &Recv503},
 };

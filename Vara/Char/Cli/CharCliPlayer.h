@@ -17,6 +17,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
@@ -255,8 +256,8 @@ private:
     CAccountMgr m_accountMgr{this};
     CPlayTime m_playTime;
     CSkillMgr m_skillMgr{this};
-    CSpecializationMgr m_specializationMgr;
-    CTraitMgr m_traitMgr;
+    CTraitMgr m_traitMgr{this};
+    CSpecializationMgr m_specializationMgr{this};
     PlayerFeatures* m_features = nullptr;
     // Progression managers; later ones read the earlier ones.
     CProgressMgr m_progressMgr;

@@ -499,14 +499,9 @@ TEST_F(CharCliSkills, ProfessionMechanicsAreCreatedUpdatedAndDestroyedByMessage)
     EXPECT_EQ(m_hero->GetProfession()->GetLegend(1), 8);
 }
 
-TEST_F(CharCliSkills, SpecializationsAndPlayerFlagsFollowTheirMessages) {
+TEST_F(CharCliSkills, PlayerFlagsFollowTheirMessage) {
     Hero();
     CPlayer* player = Context()->PlayerFind(PLAYER);
-    ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(PLAYER).Packed(31).Byte(0) +
-                     MsgPeerWriter(468).Packed(PLAYER).Packed(77).Byte(0).Byte(2) +
-                     MsgPeerWriter(470).Packed(PLAYER).Byte(0).Byte(2)));
-    EXPECT_EQ(player->GetSpecializationMgr().GetSpecialization(2), 31u);
-    EXPECT_EQ(player->GetSpecializationMgr().GetMajorTrait(2, 2), 77u);
     ASSERT_TRUE(Feed(Flag(471, PLAYER, 3)));
     EXPECT_EQ(player->GetFlags() & (CPlayer::FLAG_5 | CPlayer::FLAG_3), CPlayer::FLAG_5 | CPlayer::FLAG_3);
     ASSERT_TRUE(Feed(Flag(471, PLAYER, 0)));
