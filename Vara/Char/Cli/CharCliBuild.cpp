@@ -9,6 +9,7 @@
 #include "Vara/Char/CharRankRules.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
@@ -52,8 +53,10 @@ uint32_t TraitDefGetTier(const void* trait) { return ProgressContentU32(trait, B
 
 const void* CharBuildProfessionOf(const CPlayer* player) {
     const CCoreStats* stats = OwnedStats(player);
-    const Content::CContext* content = ContentContext();
-    return stats && content ? content->FindByDataId(BS::CONTENT_TYPE_PROFESSION, stats->GetProfession()) : nullptr;
+    CContext* context = CharClientContext();
+    return stats && context && stats->GetProfession() < CContext::PROFESSION_TYPES
+               ? context->GetProfessionDef(stats->GetProfession())
+               : nullptr;
 }
 
 // ---- Traits ----

@@ -19,16 +19,18 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/BitArray.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/ContentSchema.h"
 
-// Trait (type 60), specialization (type 307) and profession build (type
-// 306, by profession number) records. A trait's fields follow the ones the
-// trait rules read.
+// Trait (type 60) and specialization (type 307) records, and the build
+// fields of a profession definition (type 255). A trait's fields follow
+// the ones the trait rules read, a profession's those the skill manager
+// reads.
 namespace CharBuildSchema {
 constexpr uint32_t CONTENT_TYPE_TRAIT = 60;
 constexpr uint32_t CONTENT_TYPE_SPECIALIZATION = 307;
-constexpr uint32_t CONTENT_TYPE_PROFESSION = 306;
+constexpr uint32_t CONTENT_TYPE_PROFESSION = 255;
 constexpr uint32_t TRAIT_BIT_INDEX = ContentSchema::TRAIT_RECORD_BYTES;  // u32: its bit in the unlocked set
 constexpr uint32_t TRAIT_TIER = TRAIT_BIT_INDEX + 4;                      // u32: 1-3
 constexpr uint32_t TRAIT_BYTES = TRAIT_TIER + 4;
@@ -41,7 +43,7 @@ constexpr uint32_t SPEC_PREREQS = SPEC_TRAIT_COUNT + 4;              // slot: pr
 constexpr uint32_t SPEC_PREREQ_COUNT = SPEC_PREREQS + 4;             // u32
 constexpr uint32_t SPEC_BYTES = SPEC_PREREQ_COUNT + 4;
 constexpr uint32_t SPEC_FLAG_ELITE = 0x1;
-constexpr uint32_t PROF_SPECS = ContentSchema::RECORD_HEADER_BYTES;  // slot: specialization record slots
+constexpr uint32_t PROF_SPECS = CharSkillMgrSchema::PROFESSION_RECORD_BYTES;  // slot: specialization record slots
 constexpr uint32_t PROF_SPEC_COUNT = PROF_SPECS + 4;                 // u32
 constexpr uint32_t PROF_LINES = PROF_SPEC_COUNT + 4;                 // slot: u32 trait-line ids
 constexpr uint32_t PROF_LINE_COUNT = PROF_LINES + 4;                 // u32
@@ -65,7 +67,7 @@ constexpr uint32_t CHAR_TRAIT_LINES_MAX = 5;
 
 uint32_t TraitDefGetBitIndex(const void* trait);
 uint32_t TraitDefGetTier(const void* trait);
-// The profession build record of the player's owned character; null without one.
+// The profession definition of the player's owned character; null without one.
 const void* CharBuildProfessionOf(const CPlayer* player);
 
 class ITraitMgrNotify {

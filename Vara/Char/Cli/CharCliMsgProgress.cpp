@@ -531,35 +531,31 @@ CRewardState* RewardTarget(uint32_t msgId) {
     return player ? &player->GetProgressStates().Rewards() : nullptr;
 }
 
+CRewardMgr* RewardMgrTarget(uint32_t msgId) {
+    CPlayer* player = CharMsgControlledPlayer(msgId, true);
+    return player ? &player->GetRewardMgr() : nullptr;
+}
+
 bool Recv410(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv410>(record);
-    CRewardState* rewards = RewardTarget(410);
-    if (!rewards)
-        return true;
-    const void* const groups[] = {m.achievementPoints, m.achievement,    m.v8,          m.typeGenericDataId,
-                                  m.guildMission,      m.guildMissionOp, m.typeLadder,  m.typeLeaderboard,
-                                  m.typeLevelUp,       m.typeMap,        m.typeMonthly, m.typeTourn,
-                                  m.typeRankUp,        m.typeRewardCoordinator,         m.typePvpTrackTier,
-                                  m.typeTaskSubRegion, m.typeTrait,      m.typeDefault, m.typeWvwRankUp};
-    RewardRecordSummary summary = {m.rewardId, m.rewardType, m.amount,
-                                   {m.currenciesCount, m.itemsCount, m.selectableItemsCount}, 0};
-    for (unsigned i = 0; i < sizeof groups / sizeof groups[0]; ++i)
-        summary.presentGroups |= groups[i] ? 1u << i : 0;
-    rewards->SetRecord(summary);
+    if (CRewardMgr* rewards = RewardMgrTarget(410)) {
+        if (const char* failed = rewards->AddReward(m))
+            CharMsgDrop(410, failed);
+    }
     return true;
 }
 
 bool Recv411(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv411>(record);
-    CRewardState* rewards = RewardTarget(411);
+    CRewardMgr* rewards = RewardMgrTarget(411);
     if (!rewards)
         return true;
-    const void* def = Find(Content::CONTENT_TYPE_REWARD, m.rewardsId);
+    const void* def = Find(CharRewardSchema::CONTENT_TYPE_DUNGEON_REWARDS, m.rewardsId);
     if (!def)
         return CharMsgDrop(411, "rewards");
     float value = 0.0f;
     std::memcpy(&value, &m.value, sizeof value);
-    rewards->SetRewardsValue(def, value);
+    rewards->SetDungeonRewards(def, value);
     return true;
 }
 
@@ -584,41 +580,36 @@ bool Recv413(void*, const void* record) {
 
 bool Recv414(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv414>(record);
-    CRewardState* rewards = RewardTarget(414);
+    CRewardMgr* rewards = RewardMgrTarget(414);
     if (!rewards)
         return true;
     const void* itemDef = Find(Content::CONTENT_TYPE_ITEM, m.itemDefId);
     if (!itemDef)
         return CharMsgDrop(414, "itemDef");
-    rewards->SetItemValue(itemDef, m.value);
+    rewards->NoticeItem(itemDef, m.value);
     return true;
 }
 
 bool Recv416(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv416>(record);
-    CRewardState* rewards = RewardTarget(416);
-    if (!rewards)
-        return true;
-    const void* reward = Find(Content::CONTENT_TYPE_REWARD, m.rewardId);
-    if (!reward)
-        return CharMsgDrop(416, "reward");
-    rewards->SetReward(reward);
+    if (CRewardMgr* rewards = RewardMgrTarget(416)) {
+        if (const char* failed = rewards->RemoveReward(m.rewardId))
+            CharMsgDrop(416, failed);
+    }
     return true;
 }
 
-// The seconds become a time on the agent world's millisecond clock: a
-// value that is not a finite time within the clock's range has no such time.
+// The hold time is milliseconds on the agent world's clock.
 bool Recv417(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv417>(record);
-    CRewardState* rewards = RewardTarget(417);
+    CRewardMgr* rewards = RewardMgrTarget(417);
     if (!rewards)
         return true;
-    float seconds = 0.0f;
-    std::memcpy(&seconds, &m.seconds, sizeof seconds);
-    constexpr float SECONDS_MAX = 4294967.0f;  // the 32-bit millisecond clock's range
-    if (!std::isfinite(seconds) || seconds < 0.0f || seconds > SECONDS_MAX)
-        return CharMsgDrop(417, "seconds: a finite time within the clock's range");
-    rewards->SetTimedValue(m.value, AgentWorldGetTime() + static_cast<uint32_t>(seconds * 1000.0f));
+    float value = 0.0f;
+    std::memcpy(&value, &m.seconds, sizeof value);
+    if (!std::isfinite(value))
+        return CharMsgDrop(417, "a finite meter value");
+    rewards->SetRewardMeter(value, m.value);
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Char/Cli/CharCliReward.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Char/Cli/CharCliWvwAbility.h"
@@ -141,6 +142,7 @@ public:
     // Answers the story messages from the server's first report (396) on.
     CQuestMgr& GetQuestMgr() { return m_questMgr; }
     bool IsQuestMgrReported() const { return m_questMgr.IsInitialized(); }
+    CRewardMgr& GetRewardMgr() { return m_rewardMgr; }
     // Null until the game server asks for one (message 419).
     CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
     CRewardTrackMgr* CreateRewardTrackMgr();
@@ -267,6 +269,7 @@ private:
     CTaskMgr m_taskMgr;
     CProgressStates m_progressStates;
     CQuestMgr m_questMgr{this};
+    CRewardMgr m_rewardMgr{this};
     CRewardTrackMgr* m_rewardTrackMgr = nullptr;
 };
 

@@ -53,14 +53,15 @@ inline uint32_t WriteSpecializationRecord(CContentPackBuilder& pack, const Speci
     return spec;
 }
 
-// The build record of a profession: its specializations, its trait lines,
-// the levels its three slots open at and the elite level.
+// A profession definition with its build fields: its specializations, its
+// trait lines, the levels its three slots open at and the elite level.
 inline uint32_t WriteProfessionRecord(CContentPackBuilder& pack, uint32_t profession, const std::vector<uint32_t>& specs,
                                       const std::vector<uint32_t>& lines, const uint32_t (&slotLevels)[3],
                                       uint32_t eliteLevel) {
     namespace BS = CharBuildSchema;
     const uint32_t record = pack.RecordOffset(
         pack.AddStandardRecord(BS::CONTENT_TYPE_PROFESSION, 0, nullptr, 0, profession, nullptr, nullptr, BS::PROF_BYTES));
+    pack.SetU32(record + ContentSchema::PROFESSION_ID, profession);
     pack.SetLocalSlot(record + BS::PROF_SPECS, BuildSlotList(pack, specs));
     pack.SetU32(record + BS::PROF_SPEC_COUNT, static_cast<uint32_t>(specs.size()));
     const uint32_t ids = pack.AddBytes(static_cast<uint32_t>(lines.size()) * 4 + 4);

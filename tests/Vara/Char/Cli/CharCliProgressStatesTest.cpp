@@ -1,5 +1,5 @@
 // The progression states the other progression contexts read: the PvP
-// manager's life (375 makes it, 376 drops it), rewards, surveys by the
+// manager's life (375 makes it, 376 drops it), surveys by the
 // dispatch word, and what the handlers refuse.
 
 #include <bit>
@@ -69,40 +69,6 @@ TEST_F(CharCliProgressStates, ThePvpManagerLivesFromItsCreationToItsRemoval) {
         EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(late)); }), 1u) << VaraCharHex(late);
     EXPECT_EQ(m_states->GetPvpMgr(), nullptr);
     ASSERT_TRUE(Feed(Pvp(2)));  // another player's: freed with that player
-}
-
-TEST_F(CharCliProgressStates, RewardsTakeTheirRecordsAndRefuseATimeOffTheClock) {
-    // 410 with empty lists and every optional group absent is still handed on.
-    std::string bare = MsgPeerWriter(410).Packed(1).Byte(2).Packed(3).Byte(0).Byte(0).Byte(0);
-    bare += std::string(19, '\0');
-    ASSERT_TRUE(Feed(bare));
-    CRewardState& rewards = m_states->Rewards();
-    EXPECT_EQ(rewards.GetRecordCount(), 1u);
-    EXPECT_EQ(rewards.GetRecord().c, 3u);
-    EXPECT_EQ(rewards.GetRecord().presentGroups, 0u);
-    EXPECT_EQ(rewards.GetRecord().listCounts[0], 0u);
-
-    const float infinity = std::numeric_limits<float>::infinity();
-    const struct {
-        std::string message;
-        uint32_t drops;
-    } steps[] = {
-        {MsgPeerWriter(411).Byte(4).Dword(0x3F800000), 0},
-        {MsgPeerWriter(411).Byte(5).Dword(0), 1},     // no such rewards record
-        {MsgPeerWriter(414).Packed(99).Byte(1), 1},  // no such item
-        {MsgPeerWriter(416).Packed(4), 0},
-        {MsgPeerWriter(417).Dword(0x40000000).Packed(8), 0},  // 2 s
-        {MsgPeerWriter(417).Dword(std::bit_cast<uint32_t>(infinity)).Packed(8), 1},
-        {MsgPeerWriter(417).Dword(std::bit_cast<uint32_t>(-1.0f)).Packed(8), 1},
-        {MsgPeerWriter(417).Dword(std::bit_cast<uint32_t>(1e10f)).Packed(8), 1},
-        {MsgPeerWriter(417).Dword(std::bit_cast<uint32_t>(std::nanf(""))).Packed(8), 1},
-    };
-    const uint32_t start = AgentWorldGetTime();
-    for (const auto& step : steps)
-        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(step.message)); }), step.drops) << VaraCharHex(step.message);
-    EXPECT_FLOAT_EQ(rewards.GetRewardsValue(), 1.0f);
-    EXPECT_NE(rewards.GetReward(), nullptr);
-    EXPECT_EQ(rewards.GetTimeMs(), start + 2000u);
 }
 
 TEST_F(CharCliProgressStates, ASurveyGoesToThePlayerOfTheDispatchWord) {
