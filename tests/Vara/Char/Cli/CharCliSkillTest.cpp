@@ -247,7 +247,7 @@ TEST_F(CharCliSkills, SkillMessagesWithoutTargetOrWithBadValuesAreDropped) {
         {MsgPeerWriter(356).Packed(HERO).Byte(1).Byte(4), "one legend"},
         {MsgPeerWriter(467).Packed(PLAYER).Packed(5).Byte(3), "specialization slot 3"},
         {MsgPeerWriter(470).Packed(PLAYER).Byte(1).Byte(1), "a slot swapped with itself"},
-        {MsgPeerWriter(495).Packed(PLAYER).Packed(12), "a trait the content lacks"},
+        {MsgPeerWriter(495).Packed(PLAYER).Packed(99), "a trait the content lacks"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(c.message)); }), 1u) << c.why;
