@@ -324,6 +324,9 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[128] = {var, byte};                                    // story choice: record, option
         s[130] = {var};                                          // quest reward item
         s[131] = {};                                             // story request
+        s[113] = {var};                                          // dungeon reward chosen
+        s[137] = {var};                                          // reward claimed
+        s[138] = {var, var};                                     // reward claimed with a choice
         s[132] = {byte};                                         // guest-completion answer
         s[150] = {var, byte};                                    // specialization, slot
         s[151] = {var, byte, byte};                              // major trait, specialization slot, trait slot
