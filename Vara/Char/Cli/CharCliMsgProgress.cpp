@@ -526,11 +526,6 @@ bool Recv407(void*, const void* record) {
 
 #undef QUEST_TARGET
 
-CRewardState* RewardTarget(uint32_t msgId) {
-    CPlayer* player = CharMsgControlledPlayer(msgId, true);
-    return player ? &player->GetProgressStates().Rewards() : nullptr;
-}
-
 CRewardMgr* RewardMgrTarget(uint32_t msgId) {
     CPlayer* player = CharMsgControlledPlayer(msgId, true);
     return player ? &player->GetRewardMgr() : nullptr;
@@ -559,22 +554,36 @@ bool Recv411(void*, const void* record) {
     return true;
 }
 
+// The forge's ingredient list: each message replaces the last one.
 bool Recv412(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv412>(record);
-    CRewardState* rewards = RewardTarget(412);
+    CRewardMgr* rewards = RewardMgrTarget(412);
     if (!rewards)
         return true;
-    uint32_t ids[200];
-    for (unsigned i = 0; i < m.itemIdsCount; ++i)
+    uint32_t ids[ORROWIN_INGREDIENT_LIST_MAX];
+    const unsigned count = m.itemIdsCount < ORROWIN_INGREDIENT_LIST_MAX ? m.itemIdsCount : ORROWIN_INGREDIENT_LIST_MAX;
+    for (unsigned i = 0; i < count; ++i)
         std::memcpy(&ids[i], &m.itemIds[i].itemId, sizeof ids[i]);
-    rewards->ReplaceList(ids, m.itemIdsCount);
+    if (const char* failed = rewards->GetForge().SetIngredientList(ids, m.itemIdsCount))
+        CharMsgDrop(412, failed);
     return true;
 }
 
 bool Recv413(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv413>(record);
-    if (CRewardState* rewards = RewardTarget(413))
-        rewards->StoreRecord(m.entryId, m.value, m.ingredientsCount);
+    CRewardMgr* rewards = RewardMgrTarget(413);
+    if (!rewards)
+        return true;
+    COrrowinState::Ingredient ingredients[ORROWIN_INGREDIENTS_REQUIRED] = {};
+    for (unsigned i = 0; i < m.ingredientsCount && i < ORROWIN_INGREDIENTS_REQUIRED; ++i) {
+        ingredients[i].type = m.ingredients[i].type;
+        ingredients[i].count = m.ingredients[i].count;
+        std::memcpy(&ingredients[i].value, &m.ingredients[i].value, sizeof ingredients[i].value);
+    }
+    const COrrowinEntry* entry = nullptr;
+    if (const char* failed = rewards->GetForge().UpdateEntry(m.entryId, m.value, ingredients, m.ingredientsCount, &entry))
+        return CharMsgDrop(413, failed);
+    rewards->Notify(&IRewardMgrNotify::OnOrrowinEntryChanged, entry);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliOrrowin.h"
 
 struct CharMsgSrv410;
 
@@ -119,6 +120,7 @@ private:
 
 class IRewardMgrNotify {
 public:
+    virtual void OnOrrowinEntryChanged(const COrrowinEntry* entry) { (void)entry; }
     virtual void OnItemNotice(const void* itemDef, uint8_t count) { (void)itemDef, (void)count; }
     virtual void OnRewardAdded(CReward*) {}
     virtual void OnDungeonRewardsChanged(CRewardMgr*) {}
@@ -180,6 +182,9 @@ public:
         m_notifier.Notify(method, args...);
     }
 
+    // The forge's disclosed recipes and requests (messages 412, 413).
+    COrrowinState& GetForge() { return m_forge; }
+
     // ---- The server's messages: the failed check, null when applied ----
     const char* AddReward(const CharMsgSrv410& message);  // 410
     void SetDungeonRewards(const void* record, float value);  // 411
@@ -195,6 +200,7 @@ private:
     float m_dungeonValue = 0.0f;
     float m_meterValue = 0.0f;
     uint32_t m_meterHoldUntil = 0;
+    COrrowinState m_forge;
 };
 
 }  // namespace CharClient
