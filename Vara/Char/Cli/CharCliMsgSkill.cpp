@@ -56,6 +56,17 @@ CProfession* ProfessionOfAgent(uint32_t msgId, uint32_t agentId) {
     return ProfessionOf(msgId, CharMsgCharacter(msgId, agentId));
 }
 
+// The character's mechanic when it is of the kind the message updates; an
+// update meant for another kind would read the wrong fields, so it drops.
+CProfession* ProfessionOfKind(uint32_t msgId, uint32_t agentId, uint32_t kind) {
+    CProfession* profession = ProfessionOfAgent(msgId, agentId);
+    if (profession && profession->GetKind() != kind) {
+        CharMsgDrop(msgId, "the mechanic is of the kind the update is for");
+        return nullptr;
+    }
+    return profession;
+}
+
 // The skill record of a content id; a missing one drops the message.
 const void* SkillOf(uint32_t msgId, uint32_t skillId) {
     const void* skill = SkillFind(skillId);
@@ -99,18 +110,18 @@ void ProfessionDestroyOf(uint32_t msgId, uint32_t agentId) {
         CharMsgDrop(msgId, "m_profession");
 }
 
-template <class R>
+template <class R, uint32_t KIND>
 bool RecvProfessionInts(void*, const void* record) {
     const auto& m = CharMsgRecord<R>(record);
-    if (CProfession* profession = ProfessionOfAgent(m.msgId, m.agentId))
+    if (CProfession* profession = ProfessionOfKind(m.msgId, m.agentId, KIND))
         profession->SetInts(m.a, m.b);
     return true;
 }
 
-template <class R>
+template <class R, uint32_t KIND>
 bool RecvProfessionFloats3(void*, const void* record) {
     const auto& m = CharMsgRecord<R>(record);
-    if (CProfession* profession = ProfessionOfAgent(m.msgId, m.agentId))
+    if (CProfession* profession = ProfessionOfKind(m.msgId, m.agentId, KIND))
         profession->SetFloats(m.a, m.b, m.c);
     return true;
 }
@@ -147,7 +158,7 @@ bool Recv347(void*, const void* record) {
 
 bool Recv349(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv349>(record);
-    if (CProfession* profession = ProfessionOfAgent(349, m.agentId))
+    if (CProfession* profession = ProfessionOfKind(349, m.agentId, PROF_KIND_D))
         profession->SetBytes(m.a, m.b);
     return true;
 }
@@ -161,7 +172,7 @@ bool Recv350(void*, const void* record) {
 
 bool Recv352(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv352>(record);
-    if (CProfession* profession = ProfessionOfAgent(352, m.agentId))
+    if (CProfession* profession = ProfessionOfKind(352, m.agentId, PROF_KIND_E))
         profession->SetFloats(m.a, m.b, 0.0f);
     return true;
 }
@@ -189,7 +200,7 @@ bool Recv356(void*, const void* record) {
 bool Recv358(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv358>(record);
     uint8_t legends[CHAR_PROFESSION_LEGENDS];
-    CProfession* profession = ProfessionOfAgent(358, m.agentId);
+    CProfession* profession = ProfessionOfKind(358, m.agentId, PROF_KIND_G);
     if (profession && LegendsOf(358, m.legendsCount, m.legends, legends)) {
         profession->SetLegends(legends);
         profession->SetInts(m.a, profession->GetInt(1));
@@ -214,7 +225,7 @@ bool Recv364(void*, const void* record) {
 
 bool Recv367(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv367>(record);
-    if (CProfession* profession = ProfessionOfAgent(367, m.agentId)) {
+    if (CProfession* profession = ProfessionOfKind(367, m.agentId, PROF_KIND_I)) {
         const int32_t value = static_cast<int32_t>(m.value);
         profession->SetCounter(m.negate ? static_cast<int32_t>(0u - static_cast<uint32_t>(value)) : value);
     }
@@ -589,13 +600,13 @@ const CharMsgHandlerEntry g_charMsgSkillHandlers[] = {
     // Profession mechanics, kinds A to I.
     {338, &RecvProfessionCreateInts<CharMsgSrv338, PROF_KIND_A>},
     {339, &RecvProfessionDestroy<CharMsgSrv339>},
-    {340, &RecvProfessionInts<CharMsgSrv340>},
+    {340, &RecvProfessionInts<CharMsgSrv340, PROF_KIND_A>},
     {341, &RecvProfessionCreateInts<CharMsgSrv341, PROF_KIND_B>},
     {342, &RecvProfessionDestroy<CharMsgSrv342>},
-    {343, &RecvProfessionInts<CharMsgSrv343>},
+    {343, &RecvProfessionInts<CharMsgSrv343, PROF_KIND_B>},
     {344, &RecvProfessionCreateFloats3<CharMsgSrv344, PROF_KIND_C>},
     {345, &RecvProfessionDestroy<CharMsgSrv345>},
-    {346, &RecvProfessionFloats3<CharMsgSrv346>},
+    {346, &RecvProfessionFloats3<CharMsgSrv346, PROF_KIND_C>},
     {347, &Recv347},
     {348, &RecvProfessionDestroy<CharMsgSrv348>},
     {349, &Recv349},
@@ -604,20 +615,20 @@ const CharMsgHandlerEntry g_charMsgSkillHandlers[] = {
     {352, &Recv352},
     {353, &RecvProfessionCreateFloats3<CharMsgSrv353, PROF_KIND_F>},
     {354, &RecvProfessionDestroy<CharMsgSrv354>},
-    {355, &RecvProfessionFloats3<CharMsgSrv355>},
+    {355, &RecvProfessionFloats3<CharMsgSrv355, PROF_KIND_F>},
     {356, &Recv356},
     {357, &RecvProfessionDestroy<CharMsgSrv357>},
     {358, &Recv358},
-    {359, &RecvProfessionFloats3<CharMsgSrv359>},
+    {359, &RecvProfessionFloats3<CharMsgSrv359, PROF_KIND_G>},
     {360, &Recv360},
     {361, &RecvProfessionCreateFloats3<CharMsgSrv361, PROF_KIND_H>},
     {362, &RecvProfessionDestroy<CharMsgSrv362>},
-    {363, &RecvProfessionFloats3<CharMsgSrv363>},
+    {363, &RecvProfessionFloats3<CharMsgSrv363, PROF_KIND_H>},
     {364, &Recv364},
     {365, &RecvProfessionCreateInts<CharMsgSrv365, PROF_KIND_I>},
     {366, &RecvProfessionDestroy<CharMsgSrv366>},
     {367, &Recv367},
-    {368, &RecvProfessionInts<CharMsgSrv368>},
+    {368, &RecvProfessionInts<CharMsgSrv368, PROF_KIND_I>},
     // Skill manager.
     {440, &Recv440},
     {441, &Recv441},

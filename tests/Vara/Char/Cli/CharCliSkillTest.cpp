@@ -492,11 +492,39 @@ TEST_F(CharCliSkills, ProfessionMechanicsAreCreatedUpdatedAndDestroyedByMessage)
     ASSERT_TRUE(Feed(MsgPeerWriter(360).Packed(HERO).Packed(16)));
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(360).Packed(HERO).Packed(17))); }), 1u);
     EXPECT_EQ(m_hero->GetProfession()->GetState(), 16u);
-    ASSERT_TRUE(Feed(MsgPeerWriter(367).Packed(HERO).Packed(5).Byte(1)));
+    // Kind I's signed value.
+    ASSERT_TRUE(Feed(One(339, HERO) + MsgPeerWriter(365).Packed(HERO).Packed(3).Packed(4) +
+                     MsgPeerWriter(367).Packed(HERO).Packed(5).Byte(1)));
     EXPECT_EQ(m_hero->GetProfession()->GetCounter(), -5);
     // Kind G keeps its two legends.
     ASSERT_TRUE(Feed(One(339, HERO) + MsgPeerWriter(356).Packed(HERO).Byte(2).Byte(7).Byte(8)));
     EXPECT_EQ(m_hero->GetProfession()->GetLegend(1), 8);
+}
+
+// An update reads the fields of one kind of mechanic: one for a mechanic of
+// another kind is dropped and leaves its values as they were.
+TEST_F(CharCliSkills, AProfessionUpdateForAnotherKindOfMechanicIsDropped) {
+    Hero();
+    ASSERT_TRUE(Feed(MsgPeerWriter(338).Packed(HERO).Packed(10).Packed(4)));  // kind A: ints
+    const std::string updates[] = {
+        MsgPeerWriter(343).Packed(HERO).Packed(7).Packed(7),  // kind B's
+        MsgPeerWriter(346).Packed(HERO).Dword(0x3F800000).Dword(0x3F800000).Dword(0x3F800000),
+        MsgPeerWriter(349).Packed(HERO).Byte(1).Byte(1),
+        MsgPeerWriter(352).Packed(HERO).Dword(0x3F800000).Dword(0x3F800000),
+        MsgPeerWriter(358).Packed(HERO).Packed(5).Byte(2).Byte(11).Byte(12),
+        MsgPeerWriter(367).Packed(HERO).Packed(5).Byte(1),
+        MsgPeerWriter(368).Packed(HERO).Packed(7).Packed(7),
+    };
+    for (const std::string& update : updates)
+        EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(update)); }), 1u) << VaraCharHex(update);
+    const CProfession* profession = m_hero->GetProfession();
+    ASSERT_TRUE(profession);
+    EXPECT_EQ(profession->GetInt(0), 10u);
+    EXPECT_EQ(profession->GetInt(1), 4u);
+    EXPECT_EQ(profession->GetCounter(), 0);
+    EXPECT_EQ(profession->GetByte(0), 0u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(340).Packed(HERO).Packed(11).Packed(5)));  // its own kind
+    EXPECT_EQ(profession->GetInt(0), 11u);
 }
 
 TEST_F(CharCliSkills, PlayerFlagsFollowTheirMessage) {
