@@ -326,6 +326,7 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[131] = {};                                             // story request
         s[113] = {var};                                          // dungeon reward chosen
         s[137] = {var};                                          // reward claimed
+        s[136] = {var};                                          // the forge's recipes of an item
         s[138] = {var, var};                                     // reward claimed with a choice
         s[132] = {byte};                                         // guest-completion answer
         s[150] = {var, byte};                                    // specialization, slot

@@ -13,6 +13,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
+#include "tests/Vara/Char/Cli/CharCliOrrowinContent.h"
 #include "tests/Vara/Char/Cli/CharCliQuestContent.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
 #include "tools/CharPlay/CharPlayPrint.h"
@@ -85,6 +86,7 @@ public:
     void OnPriorityRewardAdded(CReward* reward) override { Print("reward %u comes first", reward->GetId()); }
     void OnRewardRemoved(CReward* reward) override { Print("reward %u removed", reward->GetId()); }
     void OnRewardMgrDestroyed(CRewardMgr* rewards) override { rewards->UnregisterNotify(this); }
+    void OnOrrowinEntryChanged(const COrrowinEntry* entry) override { Print("forge recipe %u disclosed", entry->id); }
 
     void Watch(CPlayer* player) {
         if (m_player)
@@ -118,7 +120,8 @@ std::string s_folder;
 // Quest 10 on storyline 1: goal 1 of step 101, goal 2 of steps 201 and 202
 // (201 ends its goal), item 1 its reward; trait 11 (tier 1) of
 // specialization 20, which profession 3 offers in its first slot from
-// level 1; trait lines 1 and 2.
+// level 1; trait lines 1 and 2; the forge's items (armor 1 and 2, weapon 3,
+// trinket 4).
 bool WriteContent() {
     char folder[] = "/tmp/vl-charplay-story-XXXXXX";
     if (!mkdtemp(folder))
@@ -132,7 +135,8 @@ bool WriteContent() {
         pack.SetStandardTypeInfo(type);
     pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
     pack.AddBytes(4);
-    const uint32_t item = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_ITEM, 0, nullptr, 0, 1, nullptr,
+    chartest::WriteForgeItems(pack);
+    const uint32_t item = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_ITEM, 0, nullptr, 0, 9, nullptr,
                                                                    nullptr, ContentSchema::RECORD_HEADER_BYTES));
     pack.RecordOffset(pack.AddStandardRecord(12, 0, nullptr, 0, 1, nullptr, nullptr, ContentSchema::RECORD_HEADER_BYTES));
     const uint32_t storyline = chartest::WriteStorylineRecord(pack, 1);
@@ -170,6 +174,18 @@ bool CharPlayStoryCall(const std::string& name, const std::vector<uint32_t>& n, 
     } else if (name == "quest-reward" && n.size() == 1 && player) {
         CQuest* quest = player->GetQuestMgr().GetActiveQuest();
         PrintSent("quest reward", quest && quest->ChooseReward(n[0]));
+    } else if (name == "forge-request" && n.size() == 1 && player) {
+        // Items here are named by their definition's id.
+        PrintSent("forge recipes", player->GetRewardMgr().GetForge().RequestRecipes(n[0], Find(Content::CONTENT_TYPE_ITEM, n[0])));
+    } else if (name == "forge-combine" && n.size() == 4 && player) {
+        COrrowinState& forge = player->GetRewardMgr().GetForge();
+        const uint32_t ids[4] = {n[0], n[1], n[2], n[3]};
+        const void* defs[4];
+        for (unsigned i = 0; i < 4; ++i)
+            defs[i] = Find(Content::CONTENT_TYPE_ITEM, ids[i]);
+        const COrrowinEntry* recipe = forge.FindRecipe(defs, 4);
+        Print("forge recipe %u", recipe ? recipe->id : 0);
+        PrintSent("forge combine", recipe && forge.Combine(recipe, ids, defs, 4));
     } else if (name == "story-state" && n.empty() && player) {
         CQuestMgr& quests = player->GetQuestMgr();
         const QuestPoint where = quests.GetQuestLocation();

@@ -127,10 +127,11 @@ TEST_F(CharPlayTool, TheAgentsScriptPlaysTheAgentWorldAsTheGoldenTranscriptHasIt
 }
 
 // The story script: a quest of two goals runs to its end, a specialization
-// and a major trait are chosen, a reward is claimed; the story managers'
+// and a major trait are chosen, a reward is claimed, the forge learns a
+// recipe and combines four items; the story managers'
 // lines and the requests as they reached the peer, against the golden
 // transcript.
-TEST_F(CharPlayTool, TheStoryScriptPlaysTheQuestBuildAndRewardAsTheGoldenTranscriptHasIt) {
+TEST_F(CharPlayTool, TheStoryScriptPlaysTheQuestBuildRewardAndForgeAsTheGoldenTranscriptHasIt) {
     int status = -1;
     const std::string out = Run(VL_CHARPLAY_SCRIPTS "/story.txt", &status);
     EXPECT_EQ(status, 0) << out;
