@@ -90,13 +90,19 @@ public:
             std::shuffle(items.begin(), items.end(), random);
             m_probes.push_back(items);
         }
-        // Both searches must find a recipe of the same score for every probe.
+        // Both searches must agree on every probe (a recipe of the same
+        // score, or none where the ingredients' order leaves an item over),
+        // and most probes must find one.
+        unsigned found = 0;
         for (const auto& probe : m_probes) {
             const COrrowinEntry* table = m_table.FindBestRecipe(probe.data(), 4);
             const COrrowinEntry* scan = Scan(probe.data());
-            if (!table || !scan || OrrowinScore(*table) != OrrowinScore(*scan))
+            if (!table != !scan || (table && OrrowinScore(*table) != OrrowinScore(*scan)))
                 std::abort();
+            found += table != nullptr;
         }
+        if (found < PROBES / 2)
+            std::abort();
     }
     ~CBenchForge() {
         m_pack->Close([this] { m_table.Clear(); });
