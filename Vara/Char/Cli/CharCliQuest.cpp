@@ -253,24 +253,24 @@ void CQuestMgr::RegisterNotify(IQuestMgrNotify* notify) {
         m_notifier.Add(notify);
 }
 
-void CQuestMgr::InsertSteps(const void* questDef) {
+// Each content step of each goal of the quest.
+template <class F>
+static void ForEachQuestStep(const void* questDef, F visit) {
     for (uint32_t g = 0, goals = QuestDefGetGoalCount(questDef); g < goals; ++g) {
         const void* goal = QuestDefGetGoal(questDef, g);
         for (uint32_t s = 0, steps = QuestGoalGetStepCount(goal); s < steps; ++s) {
             if (const void* step = QuestGoalGetStep(goal, s))
-                m_completedSteps.FindOrAdd(QuestStepGetGuid(step));
+                visit(step);
         }
     }
 }
 
+void CQuestMgr::InsertSteps(const void* questDef) {
+    ForEachQuestStep(questDef, [this](const void* step) { m_completedSteps.FindOrAdd(QuestStepGetGuid(step)); });
+}
+
 void CQuestMgr::RemoveSteps(const void* questDef) {
-    for (uint32_t g = 0, goals = QuestDefGetGoalCount(questDef); g < goals; ++g) {
-        const void* goal = QuestDefGetGoal(questDef, g);
-        for (uint32_t s = 0, steps = QuestGoalGetStepCount(goal); s < steps; ++s) {
-            if (const void* step = QuestGoalGetStep(goal, s))
-                m_completedSteps.Remove(QuestStepGetGuid(step));
-        }
-    }
+    ForEachQuestStep(questDef, [this](const void* step) { m_completedSteps.Remove(QuestStepGetGuid(step)); });
 }
 
 void CQuestMgr::ClearCompletedSteps() {

@@ -159,6 +159,7 @@ public:
     CRewardMgr(const CRewardMgr&) = delete;
     CRewardMgr& operator=(const CRewardMgr&) = delete;
 
+    CPlayer* GetPlayer() const { return m_player; }
     CReward* FindReward(uint32_t rewardId);
     unsigned GetRewardCount() const { return m_rewards.Count(); }
     CReward* FindPriorityReward();

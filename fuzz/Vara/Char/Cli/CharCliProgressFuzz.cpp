@@ -94,6 +94,30 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv390{390, 1, 1, 2}), Step(CharMsgSrv399{399, 1}), Step(CharMsgSrv417{417, 2.5f, 3}),
                     Step(CharMsgSrv411{411, 1, 0.5f}), Step(CharMsgSrv382{382, 1}), Step(CharMsgSrv489{489, 1, 2})}));
     // The active quest's messages, its completion in two steps and a shutdown.
+    // Rewards of several kinds, a claim's withdrawal, the forge's list and
+    // a recipe of attributes and an item.
+    const CharMsgSrv410_currencies coins[1] = {{1, 20}};
+    const CharMsgSrv410_items items[1] = {{1, 2}};
+    const CharMsgSrv410_typeLevelUp level = {20};
+    const CharMsgSrv410_typeMap map = {1};
+    const CharMsgSrv410_typeGenericDataId story = {1};
+    const CharMsgSrv410_typePvpTrackTier tier = {1, 4};
+    CharMsgSrv410 levelUp = {};
+    levelUp.msgId = 410, levelUp.rewardId = 7, levelUp.rewardType = 12, levelUp.amount = 1;
+    levelUp.currenciesCount = 1, levelUp.currencies = coins, levelUp.itemsCount = 1, levelUp.items = items;
+    levelUp.typeLevelUp = &level;
+    CharMsgSrv410 mapDone = levelUp;
+    mapDone.rewardId = 8, mapDone.rewardType = 1, mapDone.typeLevelUp = nullptr, mapDone.typeMap = &map;
+    CharMsgSrv410 storyUnlock = mapDone;
+    storyUnlock.rewardId = 9, storyUnlock.rewardType = 17, storyUnlock.typeMap = nullptr, storyUnlock.typeGenericDataId = &story;
+    CharMsgSrv410 track = mapDone;
+    track.rewardId = 10, track.rewardType = 19, track.typeMap = nullptr, track.typePvpTrackTier = &tier;
+    const CharMsgSrv412_itemIds forgeItems[2] = {{1}, {2}};
+    const CharMsgSrv413_ingredients recipe[4] = {{0, 1, 0x01020400}, {0, 1, 0x00050412}, {1, 1, 1}, {2, 0, 0}};
+    seeds.Add(Join({Step(levelUp), Step(mapDone), Step(storyUnlock), Step(track), Step(CharMsgSrv416{416, 8}),
+                    Step(CharMsgSrv412{412, 2, forgeItems}), Step(CharMsgSrv413{413, 3, 0, 4, recipe}),
+                    Step(CharMsgSrv413{413, 3, 1, 4, recipe}), Step(CharMsgSrv411{411, 1, 0.5f}),
+                    Step(CharMsgSrv414{414, 1, 3}), Step(CharMsgSrv417{417, 30.0f, 2000}), Step(CharMsgSrv416{416, 7})}));
     const CharMsgPos goal = {1, 2, 3, 1}, far = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 0};
     seeds.Add(Join({Step(CharMsgSrv396{396, 1}), Step(CharMsgSrv386{386, 1, 1, 0}), Step(CharMsgSrv387{387, 1}),
                     Step(CharMsgSrv391{391, 1, 1}), Step(CharMsgSrv388{388, 1, goal, far}),
@@ -357,6 +381,23 @@ void Ask(CPlayer* player) {
     }
     quests.GetQuestLocation();
     quests.ShowsStorylineQuestMarkers();
+    CRewardMgr& rewards = player->GetRewardMgr();
+    for (uint32_t id = 7; id <= 10; ++id) {
+        if (const CReward* reward = rewards.FindReward(id)) {
+            reward->GetTitle();
+            uint32_t art[2];
+            reward->GetChestArt(&art[0], &art[1]);
+            reward->IsPriority();
+        }
+    }
+    rewards.GetRewardMeterValue();
+    const void* forgeDefs[4] = {content->FindByDataId(Content::CONTENT_TYPE_ITEM, 1),
+                                content->FindByDataId(Content::CONTENT_TYPE_ITEM, 2),
+                                content->FindByDataId(Content::CONTENT_TYPE_ITEM, 1),
+                                content->FindByDataId(Content::CONTENT_TYPE_ITEM, 2)};
+    rewards.GetForge().FindRecipe(forgeDefs, 4);
+    rewards.GetForge().HasRecipeFor(forgeDefs, 2);
+    rewards.GetForge().IsIngredient(forgeDefs[0]);
     for (uint32_t id : {1u, 2u}) {
         quests.IsStorylineAvailable(content->FindByDataId(CharQuestSchema::CONTENT_TYPE_STORYLINE, id));
         quests.IsQuestLevelMet(content->FindByDataId(CharQuestSchema::CONTENT_TYPE_QUEST, id));

@@ -99,13 +99,7 @@ protected:
     }
     static const void* Spec(uint32_t id) { return id ? ContentContext()->FindByDataId(BS::CONTENT_TYPE_SPECIALIZATION, id) : nullptr; }
     static const void* Trait(uint32_t id) { return id ? ContentContext()->GetTraitDef(id) : nullptr; }
-    static std::string Msg(uint16_t id, std::initializer_list<uint32_t> words) {
-        MsgPeerWriter writer(id);
-        writer.Packed(1);
-        for (uint32_t word : words)
-            writer.Packed(word);
-        return writer;
-    }
+    static std::string Msg(uint16_t id, std::initializer_list<uint32_t> words) { return PlayerMessage(id, words); }
     CSpecializationMgr& Specs() { return m_player->GetSpecializationMgr(); }
     CTraitMgr& Traits() { return m_player->GetTraitMgr(); }
 

@@ -235,6 +235,15 @@ protected:
 
     bool LoadContent() { return m_content.Load(); }
 
+    // A message of player 1 followed by packed words.
+    static std::string PlayerMessage(uint16_t id, std::initializer_list<uint32_t> words) {
+        MsgPeerWriter writer(id);
+        writer.Packed(1);
+        for (uint32_t word : words)
+            writer.Packed(word);
+        return writer;
+    }
+
     static std::string Words8(const std::vector<uint32_t>& words) {
         MsgPeerWriter writer(0);
         writer.Byte(static_cast<uint8_t>(words.size()));

@@ -132,13 +132,7 @@ protected:
         m_character = JoinLocalPlayer(1, 40);
         m_quests = &Context()->GetControlledPlayer()->GetQuestMgr();
     }
-    static std::string Msg(uint16_t id, std::initializer_list<uint32_t> words) {
-        MsgPeerWriter writer(id);
-        writer.Packed(1);
-        for (uint32_t word : words)
-            writer.Packed(word);
-        return writer;
-    }
+    static std::string Msg(uint16_t id, std::initializer_list<uint32_t> words) { return PlayerMessage(id, words); }
     static std::string Points(float goalX, float secondX) {
         MsgPeerWriter writer(388);
         writer.Packed(1);
