@@ -633,70 +633,96 @@ bool Recv472(void* dispatchWord, const void* record) {
     return true;
 }
 
-CTrainingState* TrainingTarget(uint32_t msgId) {
+CTrainingMgr* TrainingTarget(uint32_t msgId) {
     CPlayer* player = CharMsgControlledPlayer(msgId, true);
-    return player ? &player->GetProgressStates().Training() : nullptr;
+    return player ? &player->GetTrainingMgr() : nullptr;
 }
 
 bool Recv489(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv489>(record);
-    CTrainingState* training = TrainingTarget(489);
+    CTrainingMgr* training = TrainingTarget(489);
     if (!training)
         return true;
     const void* context = Find(CONTENT_TYPE_TRAINING_CONTEXT, m.contextId);
     if (!context)
         return CharMsgDrop(489, "trainingContext");
-    training->SelectContext(context, Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId));
+    const void* package = m.packageId ? Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId) : nullptr;
+    if (m.packageId && !package)
+        return CharMsgDrop(489, "trainingPackage");
+    training->SetContextPackage(context, package);
     return true;
 }
 
 bool Recv490(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv490>(record);
-    CTrainingState* training = TrainingTarget(490);
+    CTrainingMgr* training = TrainingTarget(490);
     if (!training)
         return true;
     const void* package = Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId);
     if (!package)
         return CharMsgDrop(490, "trainingPackage");
-    training->UpdatePackage(package, m.value);
+    training->SetPackageUnlock(package, m.value);
     return true;
 }
 
 bool Recv491(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv491>(record);
-    CTrainingState* training = TrainingTarget(491);
+    CTrainingMgr* training = TrainingTarget(491);
     if (!training)
         return true;
     const void* package = Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId);
     if (!package)
         return CharMsgDrop(491, "trainingPackage");
-    training->UpdatePackageSecond(package, m.value);
+    if (const char* failed = training->AddPackagePoints(package, m.value))
+        CharMsgDrop(491, failed);
     return true;
 }
 
 bool Recv492(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv492>(record);
     if (CPlayer* player = CharMsgPlayer(492, m.playerId))
-        player->GetProgressStates().Training().SetValue(m.value);
+        player->GetTrainingMgr().SetPointsTotal(m.value);
     return true;
 }
 
 bool Recv493(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv493>(record);
-    CTrainingState* training = TrainingTarget(493);
+    CTrainingMgr* training = TrainingTarget(493);
     if (!training)
         return true;
     const void* point = Find(CONTENT_TYPE_TRAINING_POINT, m.pointId);
     if (!point)
         return CharMsgDrop(493, "trainingPoint");
-    training->AddPoint(point);
+    training->AcquirePoint(point);
     return true;
 }
 
+// Every record the full report names must exist, or nothing changes.
 bool Recv494(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv494>(record);
-    if (CTrainingState* training = TrainingTarget(494))
-        training->ReplaceLists(m.contextsCount, m.packagesCount, m.trainingPointsCount);
+    CTrainingMgr* training = TrainingTarget(494);
+    if (!training)
+        return true;
+    CTrainingMgr::ContextReport contexts[255];
+    CTrainingMgr::PackageReport packages[255];
+    uint32_t words[255];
+    for (unsigned i = 0; i < m.contextsCount; ++i) {
+        const CharMsgSrv494_contexts& c = m.contexts[i];
+        const uint32_t packageId = c.packageId;
+        contexts[i] = {Find(CONTENT_TYPE_TRAINING_CONTEXT, c.contextId), c.pointsEarned, c.pointsSpent,
+                       packageId ? Find(CONTENT_TYPE_TRAINING_PACKAGE, packageId) : nullptr};
+        if (!contexts[i].context || (packageId && !contexts[i].package))
+            return CharMsgDrop(494, "context");
+    }
+    for (unsigned i = 0; i < m.packagesCount; ++i) {
+        const CharMsgSrv494_packages& p = m.packages[i];
+        packages[i] = {Find(CONTENT_TYPE_TRAINING_PACKAGE, p.packageId), p.pointsSpent, p.unlockValue};
+        if (!packages[i].package)
+            return CharMsgDrop(494, "trainingPackage");
+    }
+    for (unsigned i = 0; i < m.trainingPointsCount; ++i)
+        std::memcpy(&words[i], &m.trainingPoints[i].word, sizeof words[i]);
+    training->SetAll(contexts, m.contextsCount, packages, m.packagesCount, words, m.trainingPointsCount);
     return true;
 }
 

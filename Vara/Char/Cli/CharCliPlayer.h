@@ -25,6 +25,7 @@
 #include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Char/Cli/CharCliReward.h"
+#include "Vara/Char/Cli/CharCliTraining.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Char/Cli/CharCliWvwAbility.h"
@@ -143,6 +144,8 @@ public:
     CQuestMgr& GetQuestMgr() { return m_questMgr; }
     bool IsQuestMgrReported() const { return m_questMgr.IsInitialized(); }
     CRewardMgr& GetRewardMgr() { return m_rewardMgr; }
+    CTrainingMgr& GetTrainingMgr() { return m_trainingMgr; }
+    const CTrainingMgr& GetTrainingMgr() const { return m_trainingMgr; }
     // Null until the game server asks for one (message 419).
     CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
     CRewardTrackMgr* CreateRewardTrackMgr();
@@ -270,6 +273,7 @@ private:
     CProgressStates m_progressStates;
     CQuestMgr m_questMgr{this};
     CRewardMgr m_rewardMgr{this};
+    CTrainingMgr m_trainingMgr{this};
     CRewardTrackMgr* m_rewardTrackMgr = nullptr;
 };
 
