@@ -106,9 +106,8 @@ protected:
         CharCliContentTest::TearDown();
     }
     static const void* Find(uint32_t type, uint32_t id) { return id ? ContentContext()->FindByDataId(type, id) : nullptr; }
-    static const void* Context(uint32_t id) { return Find(CONTENT_TYPE_TRAINING_CONTEXT, id); }
+    static const void* TrainingContext(uint32_t id) { return Find(CONTENT_TYPE_TRAINING_CONTEXT, id); }
     static const void* Package(uint32_t id) { return Find(CONTENT_TYPE_TRAINING_PACKAGE, id); }
-    CContext* Context() { return CharCliContentTest::Context(); }
 
     CTrainingMgr* m_training = nullptr;
     CTrainingPanel m_panel;
@@ -144,9 +143,9 @@ TEST_F(CharCliTraining, TheReportAndItsUpdatesKeepPointsLevelsAndSelections) {
                                                         "context spent was 7", "unlock was 1", "package was 0",
                                                         "point, earned was 10", "total was 4"}));
     EXPECT_EQ(m_training->GetPackagePointsSpent(Package(P1)), 6u);
-    EXPECT_EQ(m_training->GetContextPointsSpent(Context(C1)), 8u);
-    EXPECT_EQ(m_training->GetContextPointsEarned(Context(C1)), 11u);
-    EXPECT_EQ(m_training->GetContextPackage(Context(C1)), Package(P2));
+    EXPECT_EQ(m_training->GetContextPointsSpent(TrainingContext(C1)), 8u);
+    EXPECT_EQ(m_training->GetContextPointsEarned(TrainingContext(C1)), 11u);
+    EXPECT_EQ(m_training->GetContextPackage(TrainingContext(C1)), Package(P2));
     EXPECT_EQ(m_training->GetPointsTotal(), 7u);  // the refused report changed nothing
 }
 
@@ -160,26 +159,26 @@ TEST_F(CharCliTraining, OnlyTheNextLevelOfAnOpenPackageTrainsAndSelectionsFollow
         {"train P3 (takes no part)", !m_training->CanTrainLevel(Package(P3), 0)},
         {"train P2 level 0 (no data yet)", m_training->CanTrainLevel(Package(P2), 0)},
         {"train P5 (context without data)", !m_training->CanTrainLevel(Package(P5), 0)},
-        {"select P1 (next level not above the unlock)", !m_training->CanSelectPackage(Package(P1), Context(C1))},
-        {"select P2", m_training->CanSelectPackage(Package(P2), Context(C1))},
-        {"select P4 (prerequisite open)", !m_training->CanSelectPackage(Package(P4), Context(C1))},
-        {"select P2 in context 2", !m_training->CanSelectPackage(Package(P2), Context(C2))},
-        {"clear the selection", m_training->CanSelectPackage(nullptr, Context(C1))},
+        {"select P1 (next level not above the unlock)", !m_training->CanSelectPackage(Package(P1), TrainingContext(C1))},
+        {"select P2", m_training->CanSelectPackage(Package(P2), TrainingContext(C1))},
+        {"select P4 (prerequisite open)", !m_training->CanSelectPackage(Package(P4), TrainingContext(C1))},
+        {"select P2 in context 2", !m_training->CanSelectPackage(Package(P2), TrainingContext(C2))},
+        {"clear the selection", m_training->CanSelectPackage(nullptr, TrainingContext(C1))},
         {"select in no context", !m_training->CanSelectPackage(Package(P2), nullptr)},
-        {"train in context 1", m_training->CanTrainInContext(Context(C1))},
+        {"train in context 1", m_training->CanTrainInContext(TrainingContext(C1))},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.allowed) << c.what;
     const void* package = nullptr;
     uint32_t level = 9;
-    EXPECT_TRUE(m_training->GetNextStep(Context(C1), &package, &level));
+    EXPECT_TRUE(m_training->GetNextStep(TrainingContext(C1), &package, &level));
     EXPECT_EQ(package, Package(P2));
     EXPECT_EQ(level, 0u);
     EXPECT_EQ(m_training->GetPointsNeededForLevel(Package(P1), 2), 7u);
     // With its prerequisite met, P4 still waits for the untrained step of P2
     // that comes before it; 6 unspent points cover level 1 of P1.
     ASSERT_TRUE(FeedBits(PREREQ, 1u << 8));
-    EXPECT_FALSE(m_training->CanSelectPackage(Package(P4), Context(C1)));
+    EXPECT_FALSE(m_training->CanSelectPackage(Package(P4), TrainingContext(C1)));
     EXPECT_TRUE(m_training->TrainLevel(Package(P1), 1));
     EXPECT_FALSE(m_training->TrainLevel(Package(P1), 0));
     EXPECT_EQ(m_training->GetPackageLevelsByPoints(Package(P1)), 1u);  // only the server's answer trains it
