@@ -28,7 +28,6 @@ constexpr float SKILL_RECHARGE_SCALE_MIN = 1.0f / 64.0f;
 constexpr float SKILL_RECHARGE_SCALE_MAX = 64.0f;
 constexpr uint8_t SKILL_SERVER_VALUE_NONE = 255;
 
-enum EProfessionKind : uint32_t { PROF_KIND_A, PROF_KIND_B, PROF_KIND_C, PROF_KIND_D, PROF_KIND_E, PROF_KIND_F, PROF_KIND_G, PROF_KIND_H, PROF_KIND_I };
 
 CSkillbar* SkillbarOf(uint32_t msgId, CCharacter* character) {
     if (!character)
@@ -203,7 +202,7 @@ bool Recv358(void*, const void* record) {
     CProfession* profession = ProfessionOfKind(358, m.agentId, PROF_KIND_G);
     if (profession && LegendsOf(358, m.legendsCount, m.legends, legends)) {
         profession->SetLegends(legends);
-        profession->SetInts(m.a, profession->GetInt(1));
+        profession->StartSwapCooldown(m.a);
     }
     return true;
 }
