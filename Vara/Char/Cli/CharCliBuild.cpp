@@ -24,16 +24,9 @@ namespace CharClient {
 
 namespace {
 
-constexpr uint32_t BUILD_LIST_MAX = 0x10000;
-
-uint32_t BuildListCount(const void* record, uint32_t offset) {
-    const uint32_t count = ProgressContentU32(record, offset);
-    return count <= BUILD_LIST_MAX ? count : 0;
-}
-
 // Whether the record's slot list (slot, count) names the target.
 bool ListNames(const void* record, uint32_t slotOffset, uint32_t countOffset, const void* target) {
-    for (uint32_t i = 0, count = BuildListCount(record, countOffset); i < count; ++i) {
+    for (uint32_t i = 0, count = ProgressContentCount(record, countOffset); i < count; ++i) {
         const void* slot = ProgressContentElement(record, slotOffset, i, 4);
         if (slot && ProgressContentSlot(slot, 0) == target)
             return true;
@@ -235,7 +228,7 @@ const char* CTraitMgr::SetAll(const void* const* active, unsigned activeCount, c
     const void* profession = CharBuildProfessionOf(m_player);
     if (!profession)
         return "professionDef";
-    const uint32_t lines = BuildListCount(profession, BS::PROF_LINE_COUNT);
+    const uint32_t lines = ProgressContentCount(profession, BS::PROF_LINE_COUNT);
     if (lines != lineCount)
         return "professionDef->GetTraitLineCount() == lineCount";
     m_active.Assign(active, activeCount);
@@ -299,7 +292,7 @@ bool CSpecializationMgr::IsLocked() const {
 }
 
 bool CSpecializationMgr::PrereqsMet(const void* spec) const {
-    for (uint32_t i = 0, count = BuildListCount(spec, BS::SPEC_PREREQ_COUNT); i < count; ++i) {
+    for (uint32_t i = 0, count = ProgressContentCount(spec, BS::SPEC_PREREQ_COUNT); i < count; ++i) {
         const void* slot = ProgressContentElement(spec, BS::SPEC_PREREQS, i, 4);
         const CProgress* progress = slot ? m_player->GetProgressMgr().FindByDef(ProgressContentSlot(slot, 0)) : nullptr;
         if (!progress || !progress->IsComplete())
@@ -408,7 +401,7 @@ uint32_t CSpecializationMgr::CountTiers(uint32_t slot) const {
         return 0;
     const uint32_t points = tracks->GetTrackPoints(track);
     uint32_t tiers = 0;
-    for (uint32_t count = BuildListCount(track, RT::TIER_COUNT); tiers < count; ++tiers) {
+    for (uint32_t count = ProgressContentCount(track, RT::TIER_COUNT); tiers < count; ++tiers) {
         const void* tier = ProgressContentElement(track, RT::TIERS, tiers, RT::TIER_BYTES);
         if (!tier || ProgressContentU32(tier, RT::TIER_THRESHOLD) > points)
             break;

@@ -24,14 +24,6 @@ IQuestMarkers* s_questMarkers = nullptr;
 CharQuestContextOperation s_questContextOperation = nullptr;
 CharQuestStorylineQuery s_configuredStoryline = nullptr;
 
-// Counted lists longer than this are content faults: they read as empty.
-constexpr uint32_t QUEST_LIST_MAX = 0x10000;
-
-uint32_t ListCount(const void* record, uint32_t offset) {
-    const uint32_t count = ProgressContentU32(record, offset);
-    return count <= QUEST_LIST_MAX ? count : 0;
-}
-
 float Distance2(const QuestPoint& a, const QuestPoint& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
@@ -54,7 +46,7 @@ const void* CharQuestConfiguredStoryline() { return s_configuredStoryline ? s_co
 
 // ---- Content ----
 
-uint32_t QuestDefGetGoalCount(const void* questDef) { return ListCount(questDef, QS::QUEST_GOAL_COUNT); }
+uint32_t QuestDefGetGoalCount(const void* questDef) { return ProgressContentCount(questDef, QS::QUEST_GOAL_COUNT); }
 
 const void* QuestDefGetGoal(const void* questDef, uint32_t index) {
     return index < QuestDefGetGoalCount(questDef) ? ProgressContentElement(questDef, QS::QUEST_GOALS, index, QS::GOAL_BYTES)
@@ -76,7 +68,7 @@ const void* QuestDefGetStoryline(const void* questDef) {
 uint32_t QuestDefGetLevel(const void* questDef) { return ProgressContentU32(questDef, QS::QUEST_LEVEL); }
 uint32_t QuestGoalGetId(const void* goal) { return ProgressContentU32(goal, QS::GOAL_ID); }
 uint32_t QuestGoalGetMap(const void* goal) { return ProgressContentU32(goal, QS::GOAL_MAP); }
-uint32_t QuestGoalGetStepCount(const void* goal) { return ListCount(goal, QS::GOAL_STEP_COUNT); }
+uint32_t QuestGoalGetStepCount(const void* goal) { return ProgressContentCount(goal, QS::GOAL_STEP_COUNT); }
 
 const void* QuestGoalGetStep(const void* goal, uint32_t index) {
     return index < QuestGoalGetStepCount(goal) ? ProgressContentElement(goal, QS::GOAL_STEPS, index, QS::STEP_BYTES)
@@ -143,7 +135,7 @@ bool CQuest::ChooseReward(uint32_t itemDataId) {
     if (!CanChooseReward())
         return CharRequestRefuse(130, "IsComplete()");
     // A quest that offers no reward answers with none.
-    const uint32_t id = ListCount(m_questDef, QS::QUEST_REWARD_COUNT) ? itemDataId : 0;
+    const uint32_t id = ProgressContentCount(m_questDef, QS::QUEST_REWARD_COUNT) ? itemDataId : 0;
     return CharRequestSend(CharMsgCli130{130, id});
 }
 

@@ -16,22 +16,15 @@ namespace CharClient {
 
 namespace {
 
-constexpr uint32_t TRAINING_LIST_MAX = 0x10000;
-
-uint32_t TrainingCount(const void* record, uint32_t offset) {
-    const uint32_t count = ProgressContentU32(record, offset);
-    return count <= TRAINING_LIST_MAX ? count : 0;
-}
-
 const void* Level(const void* package, uint32_t index) {
-    return index < TrainingCount(package, TRS::PACKAGE_LEVEL_COUNT)
+    return index < ProgressContentCount(package, TRS::PACKAGE_LEVEL_COUNT)
                ? ProgressContentElement(package, TRS::PACKAGE_LEVELS, index, TRS::LEVEL_BYTES)
                : nullptr;
 }
 
 uint32_t LeadingLevels(const void* package, uint32_t field, uint32_t within) {
     uint32_t levels = 0;
-    for (uint32_t count = TrainingCount(package, TRS::PACKAGE_LEVEL_COUNT); levels < count; ++levels) {
+    for (uint32_t count = ProgressContentCount(package, TRS::PACKAGE_LEVEL_COUNT); levels < count; ++levels) {
         const void* level = Level(package, levels);
         if (!level || ProgressContentU32(level, field) > within)
             break;
@@ -138,7 +131,7 @@ uint32_t CTrainingMgr::GetPointsNeededForLevel(const void* package, uint32_t lev
 }
 
 bool CTrainingMgr::GetNextStep(const void* context, const void** package, uint32_t* level) const {
-    for (uint32_t i = 0, count = TrainingCount(context, TRS::CONTEXT_STEP_COUNT); i < count; ++i) {
+    for (uint32_t i = 0, count = ProgressContentCount(context, TRS::CONTEXT_STEP_COUNT); i < count; ++i) {
         const void* step = ProgressContentElement(context, TRS::CONTEXT_STEPS, i, TRS::STEP_BYTES);
         const void* stepPackage = ProgressContentSlot(step, TRS::STEP_PACKAGE, TRS::PACKAGE_BYTES);
         const uint32_t stepLevel = ProgressContentU32(step, TRS::STEP_LEVEL);
@@ -158,7 +151,7 @@ bool CTrainingMgr::HasTrainingPoint(const void* point) const {
 }
 
 bool CTrainingMgr::IsTrainingPointComplete(const void* point) const {
-    for (uint32_t i = 0, count = TrainingCount(point, TRS::POINT_STEP_COUNT); i < count; ++i) {
+    for (uint32_t i = 0, count = ProgressContentCount(point, TRS::POINT_STEP_COUNT); i < count; ++i) {
         const void* step = ProgressContentElement(point, TRS::POINT_STEPS, i, TRS::STEP_BYTES);
         if (!IsLevelTrained(ProgressContentSlot(step, TRS::STEP_PACKAGE, TRS::PACKAGE_BYTES),
                             ProgressContentU32(step, TRS::STEP_LEVEL)))
@@ -182,7 +175,7 @@ bool CTrainingMgr::StepAllows(const void* package, const void* context) const {
     uint32_t nextLevel = 0;
     if (!GetNextStep(context, &nextPackage, &nextLevel))
         return true;
-    for (uint32_t i = 0, count = TrainingCount(context, TRS::CONTEXT_STEP_COUNT); i < count; ++i) {
+    for (uint32_t i = 0, count = ProgressContentCount(context, TRS::CONTEXT_STEP_COUNT); i < count; ++i) {
         const void* step = ProgressContentElement(context, TRS::CONTEXT_STEPS, i, TRS::STEP_BYTES);
         const void* stepPackage = ProgressContentSlot(step, TRS::STEP_PACKAGE, TRS::PACKAGE_BYTES);
         if (stepPackage == package)
@@ -203,7 +196,7 @@ bool CTrainingMgr::CanSelectPackage(const void* package, const void* context) co
     if (!PrereqMet(package))
         return false;
     if (const PackageData* data = FindPackage(package)) {
-        if (data->byPoints >= TrainingCount(package, TRS::PACKAGE_LEVEL_COUNT))
+        if (data->byPoints >= ProgressContentCount(package, TRS::PACKAGE_LEVEL_COUNT))
             return false;
         if (ProgressContentU32(Level(package, data->byPoints), TRS::LEVEL_UNLOCK) <= data->unlock)
             return false;
@@ -223,7 +216,7 @@ bool CTrainingMgr::CanTrainLevel(const void* package, uint32_t level) const {
         return false;
     const void* context = PackageContext(package);
     const ContextData* contextData = FindContext(context);
-    const uint32_t levels = TrainingCount(package, TRS::PACKAGE_LEVEL_COUNT);
+    const uint32_t levels = ProgressContentCount(package, TRS::PACKAGE_LEVEL_COUNT);
     if (!contextData || level >= levels || level > UINT8_MAX)
         return false;
     const uint32_t needed = GetPointsNeededForLevel(package, level);
