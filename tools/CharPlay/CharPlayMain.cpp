@@ -52,6 +52,7 @@
 #include "tools/CharPlay/CharPlayVendor.h"
 #include "tools/CharPlay/CharPlayOrders.h"
 #include "tools/CharPlay/CharPlaySkills.h"
+#include "tools/CharPlay/CharPlayStory.h"
 #include "tools/CharPlay/CharPlayTravel.h"
 #include "tools/CharPlay/CharPlayWorld.h"
 
@@ -427,6 +428,7 @@ public:
             CharPlayMoveStop();
             CharPlayVendorStop();
             CharPlayInstanceStop();
+            CharPlayStoryStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -439,6 +441,7 @@ public:
         PropContextDestroy(EvtContextGetPropContext(m_context));
         PropContextSet(nullptr);
         CharPlaySkillStop();
+        CharPlayStoryRelease();
         CharPlayTravelStop();
     }
 
@@ -665,6 +668,8 @@ private:
         if (bool held = true; CharPlayMoveCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayOrderCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayStoryCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

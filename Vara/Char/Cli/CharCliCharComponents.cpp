@@ -166,6 +166,9 @@ CCoreStats* CCharacter::CreateCoreStats() {
     DATA_CHECK(!m_coreStats, nullptr, "character %u: %s", m_agentId, "!m_coreStats");
     m_componentConfig = CharCliReadComponentConfig();
     m_coreStats = MemNew<CCoreStats>(MemCategoryGetCharClient(), &m_owner, &s_requestSender);
+    // The owner's trait points follow the level of its own character.
+    if (CPlayer* player = GetPlayer(); player && player->GetCharOwned() == this)
+        player->GetTraitMgr().RegisterCoreStats(m_coreStats);
     return m_coreStats;
 }
 

@@ -337,15 +337,15 @@ bool Recv384(void*, const void* record) {
     CPlayer* player = CharMsgPlayer(id, m.playerId);      \
     if (!player)                                          \
         return true;                                      \
-    CQuestState& quests = player->GetProgressStates().Quests()
+    CQuestMgr& quests = player->GetQuestMgr()
 
-// The active quest of the player's quest state; null (dropped) without one.
-#define ACTIVE_QUEST_TARGET(Type, id)                    \
-    QUEST_TARGET(Type, id);                              \
-    if (!quests.GetActiveQuest())                        \
-        return CharMsgDrop(id, "m_activeQuest")
+// The manager answers the check that a message failed; it changed nothing.
+bool QuestApplied(uint32_t msgId, const char* failedCheck) {
+    return failedCheck ? CharMsgDrop(msgId, failedCheck) : true;
+}
 
 const void* QuestDef(uint32_t id) { return ContentContext()->FindByDataId(CONTENT_TYPE_QUEST, id); }
+const void* StorylineDef(uint32_t id) { return ContentContext()->FindByDataId(CharQuestSchema::CONTENT_TYPE_STORYLINE, id); }
 
 template <class E>
 unsigned QuestList(uint32_t msgId, const E* elements, unsigned count, const void* (&quests)[64]) {
@@ -366,13 +366,7 @@ bool Recv385(void*, const void* record) {
     const void* quest = QuestDef(m.questId);
     if (!quest)
         return CharMsgDrop(385, "questDef");
-    if (quests.IsCompleted(quest))
-        return CharMsgDrop(385, "the quest is complete already");
-    const CActiveQuest* active = quests.GetActiveQuest();
-    if (active && active->GetQuestDef() == quest && !active->IsComplete())
-        return CharMsgDrop(385, "IsComplete()");
-    quests.Complete(quest);
-    return true;
+    return QuestApplied(385, quests.RecordCompletedQuest(quest));
 }
 
 bool Recv386(void*, const void* record) {
@@ -380,31 +374,23 @@ bool Recv386(void*, const void* record) {
     const void* quest = QuestDef(m.questId);
     if (!quest)
         return CharMsgDrop(386, "questDef");
-    quests.UpdateQuest(quest, m.value);
-    return true;
+    return QuestApplied(386, quests.SetActiveQuest(quest, m.value));
 }
 
 bool Recv387(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv387, 387);
-    quests.GetActiveQuest()->CountOperation();
-    quests.Notify(&IQuestNotify::OnActiveQuestUpdated);
-    return true;
+    QUEST_TARGET(CharMsgSrv387, 387);
+    return QuestApplied(387, quests.AnnounceActiveQuest());
 }
 
 bool Recv388(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv388, 388);
-    quests.SetSections({m.a.x, m.a.y, m.a.z, m.a.section}, {m.b.x, m.b.y, m.b.z, m.b.section});
+    quests.SetPoints({m.a.x, m.a.y, m.a.z, m.a.section}, {m.b.x, m.b.y, m.b.z, m.b.section});
     return true;
 }
 
 bool Recv389(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv389, 389);
-    CActiveQuest* active = quests.GetActiveQuest();
-    if (ProgressContentId(active->GetQuestDef()) != m.questId)
-        return CharMsgDrop(389, "m_activeQuest->GetQuestDef()->GetDataId() == questDataId");
-    // The quest joins the completed list with the server's 385.
-    active->SetComplete();
-    return true;
+    QUEST_TARGET(CharMsgSrv389, 389);
+    return QuestApplied(389, quests.ClearActiveQuest(m.questId));
 }
 
 bool Recv390(void*, const void* record) {
@@ -412,37 +398,34 @@ bool Recv390(void*, const void* record) {
     const void* successor = QuestDef(m.successorQuestId);
     if (m.successorQuestId && !successor)
         return CharMsgDrop(390, "successorQuestDef");
-    if (quests.SetGuestCompletion(m.isAvailable != 0, successor))
-        player->Notify(&IPlayerNotify::OnQuestStateChanged);
-    return true;
+    return QuestApplied(390, quests.SetGuestCompletion(m.isAvailable != 0, successor));
 }
 
 bool Recv391(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv391, 391);
-    quests.GetActiveQuest()->Operate(m.value, 0, 0);
-    return true;
+    QUEST_TARGET(CharMsgSrv391, 391);
+    return QuestApplied(391, quests.SetActiveGoal(m.value));
 }
 
 bool Recv392(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv392, 392);
-    const void* quest = QuestDef(m.questId);
-    if (!quest)
-        return CharMsgDrop(392, "questDef");
-    quests.AddCompleted(quest);
+    const void* storyline = StorylineDef(m.questId);
+    if (m.questId && !storyline)
+        return CharMsgDrop(392, "storylineDef");
+    quests.StartCompletedList(storyline);
     return true;
 }
 
 bool Recv393(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv393, 393);
     const void* list[64];
-    quests.ReplaceCompleted(list, QuestList(393, m.quests, m.questsCount, list));
+    quests.AppendCompletedQuests(list, QuestList(393, m.quests, m.questsCount, list));
     return true;
 }
 
 bool Recv394(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv394, 394);
     const void* list[64];
-    quests.ReplaceSecond(list, QuestList(394, m.quests, m.questsCount, list));
+    quests.AppendStorylineQuests(list, QuestList(394, m.quests, m.questsCount, list));
     return true;
 }
 
@@ -455,177 +438,187 @@ bool Recv395(void*, const void* record) {
 
 bool Recv396(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv396, 396);
-    if (quests.Initialize(CharClientContext()))
-        player->Notify(&IPlayerNotify::OnQuestStateChanged);
+    quests.Initialize();
     return true;
 }
 
+// Opens the story page of the hero panel: the interface's business; the
+// controlled player's listeners hear of it.
 bool Recv397(void*, const void*) {
     if (CPlayer* player = CharMsgControlledPlayer(397, true))
-        player->GetProgressStates().Quests().Operate(0, 0);
+        player->Notify(&IPlayerNotify::OnStoryPageWanted);
     return true;
 }
 
 bool Recv398(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv398>(record);
-    if (CPlayer* player = CharMsgControlledPlayer(398, true))
-        player->GetProgressStates().Quests().SetStoryline(m.storylineId);
-    return true;
+    CPlayer* player = CharMsgControlledPlayer(398, true);
+    if (!player)
+        return true;
+    const void* quest = QuestDef(m.storylineId);  // the field names a quest
+    if (!quest)
+        return CharMsgDrop(398, "questDef != NULL");
+    return QuestApplied(398, player->GetQuestMgr().SetStorylineQuest(quest));
 }
 
 bool Recv399(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv399, 399);
-    if (!quests.Shutdown())
-        return CharMsgDrop(399, "m_flags.TestBit(BIT_INITIALIZED)");
-    return true;
+    return QuestApplied(399, quests.Reset());
 }
 
 bool Recv400(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv400, 400);
-    quests.GetActiveQuest()->SetStep(m.stepId);
-    return true;
+    QUEST_TARGET(CharMsgSrv400, 400);
+    return QuestApplied(400, quests.CompleteStep(m.stepId));
 }
 
 bool Recv401(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv401, 401);
-    quests.GetActiveQuest()->Operate(m.a, m.b, 0);
-    return true;
+    QUEST_TARGET(CharMsgSrv401, 401);
+    return QuestApplied(401, quests.SetStepMarked(m.a, m.b != 0));
 }
 
 bool Recv402(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv402, 402);
-    quests.GetActiveQuest()->Operate(m.a, m.b, m.c);
-    return true;
+    QUEST_TARGET(CharMsgSrv402, 402);
+    return QuestApplied(402, quests.SetStepState(m.a, m.b, m.c));
 }
 
 bool Recv403(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv403, 403);
-    quests.Operate(m.a, m.b);
-    return true;
+    return QuestApplied(403, quests.SetStepObjective(m.a, m.b));
 }
 
 bool Recv404(void*, const void* record) {
-    ACTIVE_QUEST_TARGET(CharMsgSrv404, 404);
-    quests.GetActiveQuest()->SetSecondStep(m.stepId);
-    return true;
+    QUEST_TARGET(CharMsgSrv404, 404);
+    return QuestApplied(404, quests.RevealStep(m.stepId));
 }
 
 bool Recv405(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv405, 405);
-    quests.RemoveCompleted(QuestDef(m.questId));
+    const void* storyline = StorylineDef(m.questId);  // the field names a storyline
+    if (!storyline)
+        return CharMsgDrop(405, "storylineDef");
+    quests.SetActiveStoryline(storyline, CharQuestConfiguredStoryline());
     return true;
 }
 
 bool Recv406(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv406>(record);
-    if (CPlayer* player = CharMsgControlledPlayer(406, true))
-        player->GetProgressStates().Quests().AddStoryline(m.storylineId);
+    CPlayer* player = CharMsgControlledPlayer(406, true);
+    if (!player)
+        return true;
+    const void* storyline = StorylineDef(m.storylineId);
+    if (!storyline)
+        return CharMsgDrop(406, "storylineDef");
+    player->GetQuestMgr().FinishStoryline(storyline);
     return true;
 }
 
 bool Recv407(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv407>(record);
-    if (CPlayer* player = CharMsgControlledPlayer(407, true))
-        player->GetProgressStates().Quests().RemoveStoryline(m.storylineId);
+    CPlayer* player = CharMsgControlledPlayer(407, true);
+    if (!player)
+        return true;
+    const void* storyline = StorylineDef(m.storylineId);
+    if (!storyline)
+        return CharMsgDrop(407, "storylineDef");
+    player->GetQuestMgr().ResetStoryline(storyline);
     return true;
 }
 
-#undef ACTIVE_QUEST_TARGET
 #undef QUEST_TARGET
 
-CRewardState* RewardTarget(uint32_t msgId) {
+CRewardMgr* RewardMgrTarget(uint32_t msgId) {
     CPlayer* player = CharMsgControlledPlayer(msgId, true);
-    return player ? &player->GetProgressStates().Rewards() : nullptr;
+    return player ? &player->GetRewardMgr() : nullptr;
 }
 
 bool Recv410(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv410>(record);
-    CRewardState* rewards = RewardTarget(410);
-    if (!rewards)
-        return true;
-    const void* const groups[] = {m.achievementPoints, m.achievement,    m.v8,          m.typeGenericDataId,
-                                  m.guildMission,      m.guildMissionOp, m.typeLadder,  m.typeLeaderboard,
-                                  m.typeLevelUp,       m.typeMap,        m.typeMonthly, m.typeTourn,
-                                  m.typeRankUp,        m.typeRewardCoordinator,         m.typePvpTrackTier,
-                                  m.typeTaskSubRegion, m.typeTrait,      m.typeDefault, m.typeWvwRankUp};
-    RewardRecordSummary summary = {m.rewardId, m.rewardType, m.amount,
-                                   {m.currenciesCount, m.itemsCount, m.selectableItemsCount}, 0};
-    for (unsigned i = 0; i < sizeof groups / sizeof groups[0]; ++i)
-        summary.presentGroups |= groups[i] ? 1u << i : 0;
-    rewards->SetRecord(summary);
+    if (CRewardMgr* rewards = RewardMgrTarget(410)) {
+        if (const char* failed = rewards->AddReward(m))
+            CharMsgDrop(410, failed);
+    }
     return true;
 }
 
 bool Recv411(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv411>(record);
-    CRewardState* rewards = RewardTarget(411);
+    CRewardMgr* rewards = RewardMgrTarget(411);
     if (!rewards)
         return true;
-    const void* def = Find(Content::CONTENT_TYPE_REWARD, m.rewardsId);
+    const void* def = Find(CharRewardSchema::CONTENT_TYPE_DUNGEON_REWARDS, m.rewardsId);
     if (!def)
         return CharMsgDrop(411, "rewards");
     float value = 0.0f;
     std::memcpy(&value, &m.value, sizeof value);
-    rewards->SetRewardsValue(def, value);
+    rewards->SetDungeonRewards(def, value);
     return true;
 }
 
+// The forge's ingredient list: each message replaces the last one.
 bool Recv412(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv412>(record);
-    CRewardState* rewards = RewardTarget(412);
+    CRewardMgr* rewards = RewardMgrTarget(412);
     if (!rewards)
         return true;
-    uint32_t ids[200];
-    for (unsigned i = 0; i < m.itemIdsCount; ++i)
+    uint32_t ids[ORROWIN_INGREDIENT_LIST_MAX];
+    const unsigned count = m.itemIdsCount < ORROWIN_INGREDIENT_LIST_MAX ? m.itemIdsCount : ORROWIN_INGREDIENT_LIST_MAX;
+    for (unsigned i = 0; i < count; ++i)
         std::memcpy(&ids[i], &m.itemIds[i].itemId, sizeof ids[i]);
-    rewards->ReplaceList(ids, m.itemIdsCount);
+    if (const char* failed = rewards->GetForge().SetIngredientList(ids, m.itemIdsCount))
+        CharMsgDrop(412, failed);
     return true;
 }
 
 bool Recv413(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv413>(record);
-    if (CRewardState* rewards = RewardTarget(413))
-        rewards->StoreRecord(m.entryId, m.value, m.ingredientsCount);
+    CRewardMgr* rewards = RewardMgrTarget(413);
+    if (!rewards)
+        return true;
+    COrrowinState::Ingredient ingredients[ORROWIN_INGREDIENTS_REQUIRED] = {};
+    for (unsigned i = 0; i < m.ingredientsCount && i < ORROWIN_INGREDIENTS_REQUIRED; ++i) {
+        ingredients[i].type = m.ingredients[i].type;
+        ingredients[i].count = m.ingredients[i].count;
+        std::memcpy(&ingredients[i].value, &m.ingredients[i].value, sizeof ingredients[i].value);
+    }
+    const COrrowinEntry* entry = nullptr;
+    if (const char* failed = rewards->GetForge().UpdateEntry(m.entryId, m.value, ingredients, m.ingredientsCount, &entry))
+        return CharMsgDrop(413, failed);
+    rewards->Notify(&IRewardMgrNotify::OnOrrowinEntryChanged, entry);
     return true;
 }
 
 bool Recv414(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv414>(record);
-    CRewardState* rewards = RewardTarget(414);
+    CRewardMgr* rewards = RewardMgrTarget(414);
     if (!rewards)
         return true;
     const void* itemDef = Find(Content::CONTENT_TYPE_ITEM, m.itemDefId);
     if (!itemDef)
         return CharMsgDrop(414, "itemDef");
-    rewards->SetItemValue(itemDef, m.value);
+    rewards->NoticeItem(itemDef, m.value);
     return true;
 }
 
 bool Recv416(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv416>(record);
-    CRewardState* rewards = RewardTarget(416);
-    if (!rewards)
-        return true;
-    const void* reward = Find(Content::CONTENT_TYPE_REWARD, m.rewardId);
-    if (!reward)
-        return CharMsgDrop(416, "reward");
-    rewards->SetReward(reward);
+    if (CRewardMgr* rewards = RewardMgrTarget(416)) {
+        if (const char* failed = rewards->RemoveReward(m.rewardId))
+            CharMsgDrop(416, failed);
+    }
     return true;
 }
 
-// The seconds become a time on the agent world's millisecond clock: a
-// value that is not a finite time within the clock's range has no such time.
+// The hold time is milliseconds on the agent world's clock.
 bool Recv417(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv417>(record);
-    CRewardState* rewards = RewardTarget(417);
+    CRewardMgr* rewards = RewardMgrTarget(417);
     if (!rewards)
         return true;
-    float seconds = 0.0f;
-    std::memcpy(&seconds, &m.seconds, sizeof seconds);
-    constexpr float SECONDS_MAX = 4294967.0f;  // the 32-bit millisecond clock's range
-    if (!std::isfinite(seconds) || seconds < 0.0f || seconds > SECONDS_MAX)
-        return CharMsgDrop(417, "seconds: a finite time within the clock's range");
-    rewards->SetTimedValue(m.value, AgentWorldGetTime() + static_cast<uint32_t>(seconds * 1000.0f));
+    float value = 0.0f;
+    std::memcpy(&value, &m.seconds, sizeof value);
+    if (!std::isfinite(value))
+        return CharMsgDrop(417, "a finite meter value");
+    rewards->SetRewardMeter(value, m.value);
     return true;
 }
 
@@ -640,70 +633,96 @@ bool Recv472(void* dispatchWord, const void* record) {
     return true;
 }
 
-CTrainingState* TrainingTarget(uint32_t msgId) {
+CTrainingMgr* TrainingTarget(uint32_t msgId) {
     CPlayer* player = CharMsgControlledPlayer(msgId, true);
-    return player ? &player->GetProgressStates().Training() : nullptr;
+    return player ? &player->GetTrainingMgr() : nullptr;
 }
 
 bool Recv489(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv489>(record);
-    CTrainingState* training = TrainingTarget(489);
+    CTrainingMgr* training = TrainingTarget(489);
     if (!training)
         return true;
     const void* context = Find(CONTENT_TYPE_TRAINING_CONTEXT, m.contextId);
     if (!context)
         return CharMsgDrop(489, "trainingContext");
-    training->SelectContext(context, Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId));
+    const void* package = m.packageId ? Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId) : nullptr;
+    if (m.packageId && !package)
+        return CharMsgDrop(489, "trainingPackage");
+    training->SetContextPackage(context, package);
     return true;
 }
 
 bool Recv490(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv490>(record);
-    CTrainingState* training = TrainingTarget(490);
+    CTrainingMgr* training = TrainingTarget(490);
     if (!training)
         return true;
     const void* package = Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId);
     if (!package)
         return CharMsgDrop(490, "trainingPackage");
-    training->UpdatePackage(package, m.value);
+    training->SetPackageUnlock(package, m.value);
     return true;
 }
 
 bool Recv491(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv491>(record);
-    CTrainingState* training = TrainingTarget(491);
+    CTrainingMgr* training = TrainingTarget(491);
     if (!training)
         return true;
     const void* package = Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId);
     if (!package)
         return CharMsgDrop(491, "trainingPackage");
-    training->UpdatePackageSecond(package, m.value);
+    if (const char* failed = training->AddPackagePoints(package, m.value))
+        CharMsgDrop(491, failed);
     return true;
 }
 
 bool Recv492(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv492>(record);
     if (CPlayer* player = CharMsgPlayer(492, m.playerId))
-        player->GetProgressStates().Training().SetValue(m.value);
+        player->GetTrainingMgr().SetPointsTotal(m.value);
     return true;
 }
 
 bool Recv493(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv493>(record);
-    CTrainingState* training = TrainingTarget(493);
+    CTrainingMgr* training = TrainingTarget(493);
     if (!training)
         return true;
     const void* point = Find(CONTENT_TYPE_TRAINING_POINT, m.pointId);
     if (!point)
         return CharMsgDrop(493, "trainingPoint");
-    training->AddPoint(point);
+    training->AcquirePoint(point);
     return true;
 }
 
+// Every record the full report names must exist, or nothing changes.
 bool Recv494(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv494>(record);
-    if (CTrainingState* training = TrainingTarget(494))
-        training->ReplaceLists(m.contextsCount, m.packagesCount, m.trainingPointsCount);
+    CTrainingMgr* training = TrainingTarget(494);
+    if (!training)
+        return true;
+    CTrainingMgr::ContextReport contexts[255];
+    CTrainingMgr::PackageReport packages[255];
+    uint32_t words[255];
+    for (unsigned i = 0; i < m.contextsCount; ++i) {
+        const CharMsgSrv494_contexts& c = m.contexts[i];
+        const uint32_t packageId = c.packageId;
+        contexts[i] = {Find(CONTENT_TYPE_TRAINING_CONTEXT, c.contextId), c.pointsEarned, c.pointsSpent,
+                       packageId ? Find(CONTENT_TYPE_TRAINING_PACKAGE, packageId) : nullptr};
+        if (!contexts[i].context || (packageId && !contexts[i].package))
+            return CharMsgDrop(494, "context");
+    }
+    for (unsigned i = 0; i < m.packagesCount; ++i) {
+        const CharMsgSrv494_packages& p = m.packages[i];
+        packages[i] = {Find(CONTENT_TYPE_TRAINING_PACKAGE, p.packageId), p.pointsSpent, p.unlockValue};
+        if (!packages[i].package)
+            return CharMsgDrop(494, "trainingPackage");
+    }
+    for (unsigned i = 0; i < m.trainingPointsCount; ++i)
+        std::memcpy(&words[i], &m.trainingPoints[i].word, sizeof words[i]);
+    training->SetAll(contexts, m.contextsCount, packages, m.packagesCount, words, m.trainingPointsCount);
     return true;
 }
 

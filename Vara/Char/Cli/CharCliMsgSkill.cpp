@@ -28,7 +28,6 @@ constexpr float SKILL_RECHARGE_SCALE_MIN = 1.0f / 64.0f;
 constexpr float SKILL_RECHARGE_SCALE_MAX = 64.0f;
 constexpr uint8_t SKILL_SERVER_VALUE_NONE = 255;
 
-enum EProfessionKind : uint32_t { PROF_KIND_A, PROF_KIND_B, PROF_KIND_C, PROF_KIND_D, PROF_KIND_E, PROF_KIND_F, PROF_KIND_G, PROF_KIND_H, PROF_KIND_I };
 
 CSkillbar* SkillbarOf(uint32_t msgId, CCharacter* character) {
     if (!character)
@@ -56,6 +55,17 @@ CProfession* ProfessionOfAgent(uint32_t msgId, uint32_t agentId) {
     return ProfessionOf(msgId, CharMsgCharacter(msgId, agentId));
 }
 
+// The character's mechanic when it is of the kind the message updates; an
+// update meant for another kind would read the wrong fields, so it drops.
+CProfession* ProfessionOfKind(uint32_t msgId, uint32_t agentId, uint32_t kind) {
+    CProfession* profession = ProfessionOfAgent(msgId, agentId);
+    if (profession && profession->GetKind() != kind) {
+        CharMsgDrop(msgId, "the mechanic is of the kind the update is for");
+        return nullptr;
+    }
+    return profession;
+}
+
 // The skill record of a content id; a missing one drops the message.
 const void* SkillOf(uint32_t msgId, uint32_t skillId) {
     const void* skill = SkillFind(skillId);
@@ -68,14 +78,6 @@ const void* SkillOf(uint32_t msgId, uint32_t skillId) {
 bool OptionalSkillOf(uint32_t msgId, uint32_t skillId, const void** skill) {
     *skill = skillId ? SkillOf(msgId, skillId) : nullptr;
     return !skillId || *skill;
-}
-
-bool TraitExists(uint32_t msgId, uint32_t traitId, const char* check) {
-    const Content::CContext* content = ContentContext();
-    if (content && content->GetTraitDef(traitId))
-        return true;
-    CharMsgDrop(msgId, check);
-    return false;
 }
 
 CSkillMgr* SkillMgrOf(uint32_t msgId, uint32_t playerId) {
@@ -107,18 +109,18 @@ void ProfessionDestroyOf(uint32_t msgId, uint32_t agentId) {
         CharMsgDrop(msgId, "m_profession");
 }
 
-template <class R>
+template <class R, uint32_t KIND>
 bool RecvProfessionInts(void*, const void* record) {
     const auto& m = CharMsgRecord<R>(record);
-    if (CProfession* profession = ProfessionOfAgent(m.msgId, m.agentId))
+    if (CProfession* profession = ProfessionOfKind(m.msgId, m.agentId, KIND))
         profession->SetInts(m.a, m.b);
     return true;
 }
 
-template <class R>
+template <class R, uint32_t KIND>
 bool RecvProfessionFloats3(void*, const void* record) {
     const auto& m = CharMsgRecord<R>(record);
-    if (CProfession* profession = ProfessionOfAgent(m.msgId, m.agentId))
+    if (CProfession* profession = ProfessionOfKind(m.msgId, m.agentId, KIND))
         profession->SetFloats(m.a, m.b, m.c);
     return true;
 }
@@ -155,7 +157,7 @@ bool Recv347(void*, const void* record) {
 
 bool Recv349(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv349>(record);
-    if (CProfession* profession = ProfessionOfAgent(349, m.agentId))
+    if (CProfession* profession = ProfessionOfKind(349, m.agentId, PROF_KIND_D))
         profession->SetBytes(m.a, m.b);
     return true;
 }
@@ -169,7 +171,7 @@ bool Recv350(void*, const void* record) {
 
 bool Recv352(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv352>(record);
-    if (CProfession* profession = ProfessionOfAgent(352, m.agentId))
+    if (CProfession* profession = ProfessionOfKind(352, m.agentId, PROF_KIND_E))
         profession->SetFloats(m.a, m.b, 0.0f);
     return true;
 }
@@ -197,10 +199,10 @@ bool Recv356(void*, const void* record) {
 bool Recv358(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv358>(record);
     uint8_t legends[CHAR_PROFESSION_LEGENDS];
-    CProfession* profession = ProfessionOfAgent(358, m.agentId);
+    CProfession* profession = ProfessionOfKind(358, m.agentId, PROF_KIND_G);
     if (profession && LegendsOf(358, m.legendsCount, m.legends, legends)) {
         profession->SetLegends(legends);
-        profession->SetInts(m.a, profession->GetInt(1));
+        profession->StartSwapCooldown(m.a);
     }
     return true;
 }
@@ -222,7 +224,7 @@ bool Recv364(void*, const void* record) {
 
 bool Recv367(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv367>(record);
-    if (CProfession* profession = ProfessionOfAgent(367, m.agentId)) {
+    if (CProfession* profession = ProfessionOfKind(367, m.agentId, PROF_KIND_I)) {
         const int32_t value = static_cast<int32_t>(m.value);
         profession->SetCounter(m.negate ? static_cast<int32_t>(0u - static_cast<uint32_t>(value)) : value);
     }
@@ -433,19 +435,27 @@ bool Recv448(void*, const void* record) {
 
 // ---- Specializations ----
 
+// Ids that name no record store none.
+const void* SpecializationDef(uint32_t id) {
+    return ContentContext()->FindByDataId(CharBuildSchema::CONTENT_TYPE_SPECIALIZATION, id);
+}
+const void* TraitDef(uint32_t id) { return id ? ContentContext()->GetTraitDef(id) : nullptr; }
+
 bool Recv467(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv467>(record);
-    CPlayer* player = CharMsgPlayer(467, m.playerId);
-    if (player && !player->GetSpecializationMgr().SetSpecialization(m.slot, m.specializationId))
-        CharMsgDrop(467, "specSlot < CHAR_SPECIALIZATION_SLOTS");
+    if (CPlayer* player = CharMsgPlayer(467, m.playerId)) {
+        if (const char* failed = player->GetSpecializationMgr().SetSpecialization(m.slot, SpecializationDef(m.specializationId)))
+            CharMsgDrop(467, failed);
+    }
     return true;
 }
 
 bool Recv468(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv468>(record);
-    CPlayer* player = CharMsgPlayer(468, m.playerId);
-    if (player && !player->GetSpecializationMgr().SetMajorTrait(m.slot, m.traitSlot, m.traitId))
-        CharMsgDrop(468, "specializationSlot and majorTraitSlot within their counts");
+    if (CPlayer* player = CharMsgPlayer(468, m.playerId)) {
+        if (const char* failed = player->GetSpecializationMgr().SetMajorTrait(m.slot, m.traitSlot, TraitDef(m.traitId)))
+            CharMsgDrop(468, failed);
+    }
     return true;
 }
 
@@ -454,21 +464,28 @@ bool Recv469(void*, const void* record) {
     CPlayer* player = CharMsgPlayer(469, m.playerId);
     if (!player)
         return true;
-    uint32_t specializations[CHAR_SPECIALIZATION_SLOTS];
-    uint32_t traits[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS];
-    for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS; ++i)
-        specializations[i] = m.specializations[i].specializationId;
-    for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS; ++i)
-        traits[i] = m.traits[i].traitId;
-    player->GetSpecializationMgr().Replace(specializations, traits);
+    const void* specializations[CHAR_SPECIALIZATION_SLOTS];
+    const void* traits[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS];
+    for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS; ++i) {
+        uint32_t id = 0;
+        std::memcpy(&id, &m.specializations[i].specializationId, sizeof id);
+        specializations[i] = SpecializationDef(id);
+    }
+    for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS; ++i) {
+        uint32_t id = 0;
+        std::memcpy(&id, &m.traits[i].traitId, sizeof id);
+        traits[i] = TraitDef(id);
+    }
+    player->GetSpecializationMgr().SetAll(specializations, traits);
     return true;
 }
 
 bool Recv470(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv470>(record);
-    CPlayer* player = CharMsgPlayer(470, m.playerId);
-    if (player && !player->GetSpecializationMgr().Swap(m.slotOne, m.slotTwo))
-        CharMsgDrop(470, "specSlotOne != specSlotTwo, both below CHAR_SPECIALIZATION_SLOTS");
+    if (CPlayer* player = CharMsgPlayer(470, m.playerId)) {
+        if (const char* failed = player->GetSpecializationMgr().SwapSlots(m.slotOne, m.slotTwo))
+            CharMsgDrop(470, failed);
+    }
     return true;
 }
 
@@ -487,11 +504,37 @@ CTraitMgr* TraitMgrOf(const R& m) {
     return player ? &player->GetTraitMgr() : nullptr;
 }
 
-bool Recv495(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv495>(record);
+// The trait of a message that names one; null (dropped) for an id that
+// names none.
+const void* NamedTrait(uint32_t msgId, uint32_t traitId) {
+    const void* trait = TraitDef(traitId);
+    if (!trait)
+        CharMsgDrop(msgId, "traitDef");
+    return trait;
+}
+
+// The traits of a list; false (dropped) when an id names none.
+template <class E>
+bool TraitList(uint32_t msgId, const E* entries, unsigned count, const void** out, bool zeroIsNone) {
+    for (unsigned i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        std::memcpy(&id, &entries[i].traitId, sizeof id);
+        out[i] = TraitDef(id);
+        if (!out[i] && !(zeroIsNone && !id)) {
+            CharMsgDrop(msgId, "traitDef");
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class R, const char* (CTraitMgr::*Apply)(const void*)>
+bool RecvTraitChange(void*, const void* record) {
+    const auto& m = CharMsgRecord<R>(record);
     CTraitMgr* traits = TraitMgrOf(m);
-    if (traits && TraitExists(495, m.traitId, "traitDef") && !traits->Activate(m.traitId))
-        CharMsgDrop(495, "!IsTraitActive(traitDef)");
+    const void* trait = traits ? NamedTrait(m.msgId, m.traitId) : nullptr;
+    if (const char* failed = trait ? (traits->*Apply)(trait) : nullptr)
+        CharMsgDrop(m.msgId, failed);
     return true;
 }
 
@@ -500,65 +543,40 @@ bool Recv496(void*, const void* record) {
     CTraitMgr* traits = TraitMgrOf(m);
     if (!traits)
         return true;
-    TArray<uint32_t> a, b;
-    TArray<uint8_t> c;
-    for (unsigned i = 0; i < m.activeTraitsCount; ++i)
-        a.Add(m.activeTraits[i].traitId);
-    for (unsigned i = 0; i < m.equippedTraitsCount; ++i)
-        b.Add(m.equippedTraits[i].traitId);
+    const void* active[256];
+    const void* equipped[256];
+    uint8_t points[256];
+    if (!TraitList(496, m.activeTraits, m.activeTraitsCount, active, false) ||
+        !TraitList(496, m.equippedTraits, m.equippedTraitsCount, equipped, false))
+        return true;
     for (unsigned i = 0; i < m.linePointsCount; ++i)
-        c.Add(m.linePoints[i].points);
-    traits->ReplaceLists(a.Data(), a.Count(), b.Data(), b.Count(), c.Data(), c.Count());
-    return true;
-}
-
-bool Recv497(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv497>(record);
-    CTraitMgr* traits = TraitMgrOf(m);
-    if (traits && TraitExists(497, m.traitId, "traitDef") && !traits->Deactivate(m.traitId))
-        CharMsgDrop(497, "IsTraitActive(traitDef)");
+        points[i] = m.linePoints[i].points;
+    if (const char* failed = traits->SetAll(active, m.activeTraitsCount, equipped, m.equippedTraitsCount, points,
+                                            m.linePointsCount))
+        CharMsgDrop(496, failed);
     return true;
 }
 
 bool Recv498(void*, const void* record) {
     if (CTraitMgr* traits = TraitMgrOf(CharMsgRecord<CharMsgSrv498>(record)))
-        traits->Reevaluate();
-    return true;
-}
-
-bool Recv499(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv499>(record);
-    CTraitMgr* traits = TraitMgrOf(m);
-    if (traits && TraitExists(499, m.traitId, "trait") && !traits->Equip(m.traitId))
-        CharMsgDrop(499, "!IsTraitEquipped(traitDef)");
+        traits->Clear();
     return true;
 }
 
 bool Recv500(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv500>(record);
     CTraitMgr* traits = TraitMgrOf(m);
-    if (!traits)
-        return true;
-    TArray<uint32_t> list;
-    for (unsigned i = 0; i < m.traitsCount; ++i)
-        list.Add(m.traits[i].traitId);
-    traits->SetHandedList(list.Data(), list.Count(), m.lineId);
-    return true;
-}
-
-bool Recv501(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv501>(record);
-    CTraitMgr* traits = TraitMgrOf(m);
-    if (traits && TraitExists(501, m.traitId, "trait") && !traits->Unequip(m.traitId))
-        CharMsgDrop(501, "IsTraitEquipped(traitDef)");
+    const void* list[256];
+    if (traits && TraitList(500, m.traits, m.traitsCount, list, true))
+        traits->SetLineTraits(m.lineId, list, m.traitsCount);
     return true;
 }
 
 bool Recv502(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv502>(record);
     CTraitMgr* traits = TraitMgrOf(m);
-    if (traits && TraitExists(502, m.traitId, "trait") && !traits->SetBit(m.traitId))
-        CharMsgDrop(502, "trait id within the bit set");
+    if (const void* trait = traits ? NamedTrait(502, m.traitId) : nullptr)
+        traits->Unlock(trait);
     return true;
 }
 
@@ -567,10 +585,10 @@ bool Recv503(void*, const void* record) {
     CTraitMgr* traits = TraitMgrOf(m);
     if (!traits)
         return true;
-    TArray<uint32_t> words;
+    uint32_t words[256];
     for (unsigned i = 0; i < m.listCount; ++i)
-        words.Add(m.list[i].word);
-    traits->ReplaceSecondBits(words.Data(), words.Count());
+        std::memcpy(&words[i], &m.list[i].word, sizeof words[i]);
+    traits->SetUnlocked(words, m.listCount);
     return true;
 }
 
@@ -581,13 +599,13 @@ const CharMsgHandlerEntry g_charMsgSkillHandlers[] = {
     // Profession mechanics, kinds A to I.
     {338, &RecvProfessionCreateInts<CharMsgSrv338, PROF_KIND_A>},
     {339, &RecvProfessionDestroy<CharMsgSrv339>},
-    {340, &RecvProfessionInts<CharMsgSrv340>},
+    {340, &RecvProfessionInts<CharMsgSrv340, PROF_KIND_A>},
     {341, &RecvProfessionCreateInts<CharMsgSrv341, PROF_KIND_B>},
     {342, &RecvProfessionDestroy<CharMsgSrv342>},
-    {343, &RecvProfessionInts<CharMsgSrv343>},
+    {343, &RecvProfessionInts<CharMsgSrv343, PROF_KIND_B>},
     {344, &RecvProfessionCreateFloats3<CharMsgSrv344, PROF_KIND_C>},
     {345, &RecvProfessionDestroy<CharMsgSrv345>},
-    {346, &RecvProfessionFloats3<CharMsgSrv346>},
+    {346, &RecvProfessionFloats3<CharMsgSrv346, PROF_KIND_C>},
     {347, &Recv347},
     {348, &RecvProfessionDestroy<CharMsgSrv348>},
     {349, &Recv349},
@@ -596,20 +614,20 @@ const CharMsgHandlerEntry g_charMsgSkillHandlers[] = {
     {352, &Recv352},
     {353, &RecvProfessionCreateFloats3<CharMsgSrv353, PROF_KIND_F>},
     {354, &RecvProfessionDestroy<CharMsgSrv354>},
-    {355, &RecvProfessionFloats3<CharMsgSrv355>},
+    {355, &RecvProfessionFloats3<CharMsgSrv355, PROF_KIND_F>},
     {356, &Recv356},
     {357, &RecvProfessionDestroy<CharMsgSrv357>},
     {358, &Recv358},
-    {359, &RecvProfessionFloats3<CharMsgSrv359>},
+    {359, &RecvProfessionFloats3<CharMsgSrv359, PROF_KIND_G>},
     {360, &Recv360},
     {361, &RecvProfessionCreateFloats3<CharMsgSrv361, PROF_KIND_H>},
     {362, &RecvProfessionDestroy<CharMsgSrv362>},
-    {363, &RecvProfessionFloats3<CharMsgSrv363>},
+    {363, &RecvProfessionFloats3<CharMsgSrv363, PROF_KIND_H>},
     {364, &Recv364},
     {365, &RecvProfessionCreateInts<CharMsgSrv365, PROF_KIND_I>},
     {366, &RecvProfessionDestroy<CharMsgSrv366>},
     {367, &Recv367},
-    {368, &RecvProfessionInts<CharMsgSrv368>},
+    {368, &RecvProfessionInts<CharMsgSrv368, PROF_KIND_I>},
     // Skill manager.
     {440, &Recv440},
     {441, &Recv441},
@@ -641,13 +659,13 @@ const CharMsgHandlerEntry g_charMsgSkillHandlers[] = {
     {469, &Recv469},
     {470, &Recv470},
     {471, &Recv471},
-    {495, &Recv495},
+    {495, &RecvTraitChange<CharMsgSrv495, &CTraitMgr::AddActive>},
     {496, &Recv496},
-    {497, &Recv497},
+    {497, &RecvTraitChange<CharMsgSrv497, &CTraitMgr::RemoveActive>},
     {498, &Recv498},
-    {499, &Recv499},
+    {499, &RecvTraitChange<CharMsgSrv499, &CTraitMgr::AddEquipped>},
     {500, &Recv500},
-    {501, &Recv501},
+    {501, &RecvTraitChange<CharMsgSrv501, &CTraitMgr::RemoveEquipped>},
     {502, &Recv502},
     {503, &Recv503},
 };

@@ -82,6 +82,9 @@ bool CPlayer::SetCharOwned(uint32_t agentId) {
     DATA_CHECK(character, false, "player %u: owned character %u unknown", m_playerId, agentId);
     m_charOwned = character;
     Notify(&IPlayerNotify::OnCharOwnedSet);
+    if (CCoreStats* stats = character->GetCoreStats())
+        m_traitMgr.RegisterCoreStats(stats);
+    m_questMgr.OnCharacterDataComplete();  // markers that waited for the character
     return true;
 }
 

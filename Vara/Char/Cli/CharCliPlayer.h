@@ -17,11 +17,15 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliProgressStates.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Char/Cli/CharCliReward.h"
+#include "Vara/Char/Cli/CharCliTraining.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Char/Cli/CharCliWvwAbility.h"
@@ -70,6 +74,8 @@ public:
     virtual void OnCharOwnedSet(CPlayer*) {}
     virtual void OnStatusChanged(CPlayer*, uint32_t value, bool bit) { (void)value, (void)bit; }
     virtual void OnQuestStateChanged(CPlayer*) {}
+    // The server asks for the story page of the hero panel.
+    virtual void OnStoryPageWanted(CPlayer*) {}
     virtual void OnSurveyAdded(uint32_t, uint32_t, uint32_t) {}
     virtual void OnSurveyRemoved(uint32_t) {}
     virtual void OnLocationSet(CPlayer*) {}
@@ -134,6 +140,12 @@ public:
     CWvwAbilityMgr& GetWvwAbilityMgr() { return m_wvwAbilityMgr; }
     CTaskMgr& GetTaskMgr() { return m_taskMgr; }
     CProgressStates& GetProgressStates() { return m_progressStates; }
+    // Answers the story messages from the server's first report (396) on.
+    CQuestMgr& GetQuestMgr() { return m_questMgr; }
+    bool IsQuestMgrReported() const { return m_questMgr.IsInitialized(); }
+    CRewardMgr& GetRewardMgr() { return m_rewardMgr; }
+    CTrainingMgr& GetTrainingMgr() { return m_trainingMgr; }
+    const CTrainingMgr& GetTrainingMgr() const { return m_trainingMgr; }
     // Null until the game server asks for one (message 419).
     CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
     CRewardTrackMgr* CreateRewardTrackMgr();
@@ -249,8 +261,8 @@ private:
     CAccountMgr m_accountMgr{this};
     CPlayTime m_playTime;
     CSkillMgr m_skillMgr{this};
-    CSpecializationMgr m_specializationMgr;
-    CTraitMgr m_traitMgr;
+    CTraitMgr m_traitMgr{this};
+    CSpecializationMgr m_specializationMgr{this};
     PlayerFeatures* m_features = nullptr;
     // Progression managers; later ones read the earlier ones.
     CProgressMgr m_progressMgr;
@@ -259,6 +271,9 @@ private:
     CWvwAbilityMgr m_wvwAbilityMgr{this};
     CTaskMgr m_taskMgr;
     CProgressStates m_progressStates;
+    CQuestMgr m_questMgr{this};
+    CRewardMgr m_rewardMgr{this};
+    CTrainingMgr m_trainingMgr{this};
     CRewardTrackMgr* m_rewardTrackMgr = nullptr;
 };
 

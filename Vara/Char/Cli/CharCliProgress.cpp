@@ -27,6 +27,12 @@ const void* ProgressContentSlot(const void* record, uint32_t offset, uint32_t by
     return slot ? ContentArenaRange(slot, bytes) : nullptr;
 }
 
+uint32_t ProgressContentCount(const void* record, uint32_t offset) {
+    constexpr uint32_t LIST_MAX = 0x10000;
+    const uint32_t count = ProgressContentU32(record, offset);
+    return count <= LIST_MAX ? count : 0;
+}
+
 const void* ProgressContentElement(const void* record, uint32_t slotOffset, uint32_t index, uint32_t elementBytes) {
     const uint32_t slot = ProgressContentU32(record, slotOffset);
     if (!slot)

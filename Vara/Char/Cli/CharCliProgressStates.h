@@ -1,6 +1,6 @@
 #pragma once
 // The progression states of a player that the progression contexts own
-// (PvP, heroes, rewards, surveys, training) as they arrive from the game
+// (PvP, heroes, rewards, surveys) as they arrive from the game
 // server: each keeps the values of its messages, in their order, until the
 // contexts that give them meaning read them. The PvP manager exists only
 // between the server's creation (message 375) and removal (376).
@@ -10,7 +10,6 @@
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Services/TagList/TagList.h"
-#include "Vara/Char/Cli/CharCliQuest.h"
 
 namespace CharClient {
 
@@ -168,45 +167,6 @@ private:
     TString<char16_t> m_text;
 };
 
-class CTrainingState {
-public:
-    void SelectContext(const void* context, const void* package) {
-        m_context = context;
-        m_package = package;
-    }
-    void UpdatePackage(const void* package, uint32_t value) {
-        m_package = package;
-        m_packageValue = value;
-    }
-    void UpdatePackageSecond(const void* package, uint32_t value) {
-        m_package = package;
-        m_packageSecond = value;
-    }
-    void SetValue(uint32_t value) { m_value = value; }
-    void AddPoint(const void* point) { m_point = point; }
-    void ReplaceLists(unsigned first, unsigned second, unsigned third) {
-        m_lists[0] = first;
-        m_lists[1] = second;
-        m_lists[2] = third;
-    }
-
-    const void* GetContext() const { return m_context; }
-    const void* GetPackage() const { return m_package; }
-    uint32_t GetPackageValue() const { return m_packageValue; }
-    uint32_t GetValue() const { return m_value; }
-    const void* GetPoint() const { return m_point; }
-    unsigned GetListCount(unsigned index) const { return index < 3 ? m_lists[index] : 0; }
-
-private:
-    const void* m_context = nullptr;
-    const void* m_package = nullptr;
-    uint32_t m_packageValue = 0;
-    uint32_t m_packageSecond = 0;
-    uint32_t m_value = 0;
-    const void* m_point = nullptr;
-    unsigned m_lists[3] = {};
-};
-
 // The states of one player; the PvP manager is made and dropped by the server.
 class CProgressStates {
 public:
@@ -222,16 +182,12 @@ public:
     CHeroCollection& Heroes() { return m_heroes; }
     CRewardState& Rewards() { return m_rewards; }
     CSurveyMgr& Surveys() { return m_surveys; }
-    CTrainingState& Training() { return m_training; }
-    CQuestState& Quests() { return m_quests; }
 
 private:
     CPvpMgr* m_pvpMgr = nullptr;
     CHeroCollection m_heroes;
     CRewardState m_rewards;
     CSurveyMgr m_surveys;
-    CTrainingState m_training;
-    CQuestState m_quests;
 };
 
 }  // namespace CharClient

@@ -1,10 +1,12 @@
-// The profession mechanic, specialization and trait objects: stored values.
+// The profession mechanic: stored values.
 
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Agent/AgWorld.h"
 
 namespace CharClient {
 
@@ -33,118 +35,105 @@ void CProfession::SetLegends(const uint8_t (&legends)[CHAR_PROFESSION_LEGENDS]) 
 bool CProfession::SetState(uint32_t state) {
     if (state >= CHAR_PROFESSION_STATES)
         return false;
+    const uint32_t previous = m_state;
     m_state = state;
+    m_notifier.Notify(&IProfessionNotify::OnProfessionStateChanged, this, previous);
     return true;
 }
 
-bool CSpecializationMgr::SetSpecialization(uint32_t slot, uint32_t specializationId) {
-    if (slot >= CHAR_SPECIALIZATION_SLOTS)
+// Kinds C and H count on the process clock, F and G on the agent world's.
+uint32_t CProfession::Now() const {
+    return m_kind == PROF_KIND_F || m_kind == PROF_KIND_G ? AgentWorldGetTime() : TimeGetMs();
+}
+
+void CProfession::SetInts(uint32_t a, uint32_t b) {
+    m_ints[0] = a, m_ints[1] = b;
+    // A counter: the maximum, then the value (negative reads 0).
+    const int32_t value = static_cast<int32_t>(b);
+    m_maximum = static_cast<float>(a);
+    m_current = value < 0 ? 0.0f : static_cast<float>(static_cast<uint32_t>(value) > a ? a : static_cast<uint32_t>(value));
+}
+
+void CProfession::SetFloats(float a, float b, float c) {
+    m_floats[0] = a, m_floats[1] = b, m_floats[2] = c;
+    const auto clamp = [](float v, float hi) { return v < 0.0f ? 0.0f : v > hi ? hi : v; };
+    if (m_kind == PROF_KIND_E) {  // value, maximum
+        const float previous = m_current;
+        m_maximum = b;
+        m_current = clamp(a, b);
+        m_notifier.Notify(&IProfessionNotify::OnProfessionValueChanged, this, previous, m_current);
+    } else if (m_kind == PROF_KIND_G) {  // value, maximum, rate
+        m_maximum = b;
+        m_current = clamp(a, b);
+        m_rate = c;
+        m_updated = Now();
+    } else {  // maximum, rate, value
+        m_maximum = a;
+        m_current = clamp(c, a);
+        m_rate = b;
+        m_updated = Now();
+    }
+}
+
+void CProfession::SetBytes(uint8_t a, uint8_t b) {
+    m_bytes[0] = a, m_bytes[1] = b;
+    m_maximum = a;
+    m_current = b < a ? b : a;
+}
+
+float CProfession::GetResourceValue() const {
+    const bool timed = m_kind == PROF_KIND_C || m_kind == PROF_KIND_F || m_kind == PROF_KIND_G || m_kind == PROF_KIND_H;
+    const uint32_t now = timed ? Now() : 0;
+    if (!now)
+        return m_current;  // a clock that reads 0, or no clock
+    const float value = m_current + static_cast<float>(static_cast<int32_t>(now - m_updated)) * 0.001f * m_rate;
+    return value < 0.0f ? 0.0f : value > m_maximum ? m_maximum : value;
+}
+
+float CProfession::GetResourceFraction() const {
+    if (!(m_maximum > 0.0f))
+        return 0.0f;
+    if (m_kind == PROF_KIND_D)  // the byte counter fills the other way
+        return (m_maximum - m_current) / m_maximum;
+    return GetResourceValue() / m_maximum;
+}
+
+bool CProfession::HasResource(uint32_t amount) const {
+    switch (m_kind) {
+    case PROF_KIND_D:
+        return amount <= 1 && m_maximum - m_current >= static_cast<float>(amount);
+    case PROF_KIND_E:
+        return m_maximum > 0.0f && m_current / m_maximum >= static_cast<float>(amount) / 100.0f;
+    default:
+        return GetResourceValue() >= static_cast<float>(amount);
+    }
+}
+
+bool CProfession::IsSkillSlotEnabled(uint32_t slot) const {
+    if (slot < 12 || slot > 16)
         return false;
-    m_specs[slot] = specializationId;
-    std::memset(m_traits[slot], 0, sizeof m_traits[slot]);
-    return true;
+    switch (m_kind) {
+    case PROF_KIND_B:  // the attunement's own slot is the one in use
+        return !(m_state >= 1 && m_state <= 4 && slot == 11 + m_state);
+    case PROF_KIND_C: return slot <= 14;
+    case PROF_KIND_F: return slot == 16;
+    case PROF_KIND_G: return slot == 13;  // slot 12 swaps legends through the skill bar
+    case PROF_KIND_H: return slot <= 13;
+    case PROF_KIND_I: return slot <= 13 && m_state >= 6 && m_state <= 8;
+    default: return true;
+    }
 }
 
-bool CSpecializationMgr::SetMajorTrait(uint32_t slot, uint32_t traitSlot, uint32_t traitId) {
-    if (slot >= CHAR_SPECIALIZATION_SLOTS || traitSlot >= CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS)
-        return false;
-    m_traits[slot][traitSlot] = traitId;
-    return true;
+void CProfession::StartSwapCooldown(uint32_t ms) {
+    const uint32_t now = AgentWorldGetTime();
+    if (!ms && !GetSwapCooldownRemaining())
+        return;
+    m_cooldownEnd = now + ms;
 }
 
-void CSpecializationMgr::Replace(
-    const uint32_t (&specializations)[CHAR_SPECIALIZATION_SLOTS],
-    const uint32_t (&traits)[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS]) {
-    std::memcpy(m_specs, specializations, sizeof m_specs);
-    std::memcpy(m_traits, traits, sizeof m_traits);
-}
-
-bool CSpecializationMgr::Swap(uint32_t slotOne, uint32_t slotTwo) {
-    if (slotOne == slotTwo || slotOne >= CHAR_SPECIALIZATION_SLOTS || slotTwo >= CHAR_SPECIALIZATION_SLOTS)
-        return false;
-    std::swap(m_specs[slotOne], m_specs[slotTwo]);
-    for (unsigned i = 0; i < CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS; ++i)
-        std::swap(m_traits[slotOne][i], m_traits[slotTwo][i]);
-    return true;
-}
-
-uint32_t CSpecializationMgr::GetMajorTrait(uint32_t slot, uint32_t traitSlot) const {
-    return slot < CHAR_SPECIALIZATION_SLOTS && traitSlot < CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS
-               ? m_traits[slot][traitSlot]
-               : 0;
-}
-
-int CTraitMgr::Find(const TArray<uint32_t>& list, uint32_t id) {
-    for (unsigned i = 0; i < list.Count(); ++i)
-        if (list[i] == id)
-            return static_cast<int>(i);
-    return -1;
-}
-
-bool CTraitMgr::Activate(uint32_t traitId) {
-    if (IsTraitActive(traitId))
-        return false;
-    m_active.Add(traitId);
-    return true;
-}
-
-bool CTraitMgr::Deactivate(uint32_t traitId) {
-    const int at = Find(m_active, traitId);
-    if (at < 0)
-        return false;
-    m_active.RemoveAt(static_cast<unsigned>(at));
-    return true;
-}
-
-bool CTraitMgr::Equip(uint32_t traitId) {
-    if (IsTraitEquipped(traitId))
-        return false;
-    m_equipped.Add(traitId);
-    return true;
-}
-
-bool CTraitMgr::Unequip(uint32_t traitId) {
-    const int at = Find(m_equipped, traitId);
-    if (at < 0)
-        return false;
-    m_equipped.RemoveAt(static_cast<unsigned>(at));
-    return true;
-}
-
-bool CTraitMgr::SetBit(uint32_t traitId) {
-    if (traitId >= CHAR_TRAIT_ID_LIMIT)
-        return false;
-    m_bits.Set(traitId);
-    return true;
-}
-
-void CTraitMgr::ReplaceSecondBits(const uint32_t* words, uint32_t count) {
-    m_secondBits.SetCount(count);
-    if (count)
-        std::memcpy(m_secondBits.Data(), words, count * sizeof *words);
-}
-
-namespace {
-
-template <class T>
-void TraitCopyList(TArray<T>* list, const T* values, uint32_t count) {
-    list->SetCount(count);
-    if (count)
-        std::memcpy(list->Data(), values, count * sizeof *values);
-}
-
-}  // namespace
-
-void CTraitMgr::ReplaceLists(const uint32_t* a, uint32_t aCount, const uint32_t* b, uint32_t bCount,
-                             const uint8_t* c, uint32_t cCount) {
-    TraitCopyList(&m_listA, a, aCount);
-    TraitCopyList(&m_listB, b, bCount);
-    TraitCopyList(&m_listC, c, cCount);
-}
-
-void CTraitMgr::SetHandedList(const uint32_t* list, uint32_t count, uint8_t value) {
-    TraitCopyList(&m_handed, list, count);
-    m_handedValue = value;
+uint32_t CProfession::GetSwapCooldownRemaining() const {
+    const int32_t left = static_cast<int32_t>(m_cooldownEnd - AgentWorldGetTime());
+    return left > 0 ? static_cast<uint32_t>(left) : 0;
 }
 
 }  // namespace CharClient

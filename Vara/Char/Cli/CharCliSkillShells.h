@@ -1,25 +1,26 @@
 #pragma once
-// The build objects that the skill messages fill and that the progression
-// subsystem gives meaning to: a player character's profession mechanic (one
-// of nine kinds), and a player's specialization and trait managers. Here
-// they hold the values the server sends and answer neutrally; the checks
-// that server values must pass are made before anything is stored.
+// The profession mechanic of a player character (one of nine kinds), as
+// the skill messages fill it: the resource as the server last stated it
+// (a counter, a byte counter, a float that regenerates or drains over time,
+// a plain float, or the legends' energy), extrapolated to now when asked,
+// and the profession state. The skill bar and the HUD ask which profession
+// slots (12 to 16) are usable, whether the resource covers a cost and how
+// full the bar is. The checks that server values must pass are made before
+// anything is stored.
 
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
-#include "Core/Collections/BitArray.h"
 #include "Services/TagList/TagList.h"
 
 namespace CharClient {
 
 constexpr uint32_t CHAR_PROFESSION_KINDS = 9;  // kinds A to I
+// The kinds by their create messages: A 338, B 341 (attunements), C 344,
+// D 347, E 350, F 353, G 356 (legends), H 361, I 365.
+enum EProfessionKind : uint32_t { PROF_KIND_A, PROF_KIND_B, PROF_KIND_C, PROF_KIND_D, PROF_KIND_E, PROF_KIND_F, PROF_KIND_G, PROF_KIND_H, PROF_KIND_I };
 constexpr uint32_t CHAR_PROFESSION_STATES = 17;
 constexpr uint32_t CHAR_PROFESSION_LEGENDS = 2;
-constexpr uint32_t CHAR_SPECIALIZATION_SLOTS = 3;
-constexpr uint32_t CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS = 3;
-// Trait ids are content ids (22 bits): bit sets never grow past them.
-constexpr uint32_t CHAR_TRAIT_ID_LIMIT = 1u << 22;
 
 class CProfession;
 
@@ -27,6 +28,9 @@ class CProfession;
 // and each unregisters then.
 class IProfessionNotify {
 public:
+    virtual void OnProfessionStateChanged(CProfession*, uint32_t previous) { (void)previous; }
+    // Kind E's value.
+    virtual void OnProfessionValueChanged(CProfession*, float previous, float value) { (void)previous, (void)value; }
     virtual void OnProfessionDestroyed(CProfession*) {}
 
 protected:
@@ -45,10 +49,14 @@ public:
     void RemoveNotify(IProfessionNotify* notify) { m_notifier.Remove(notify); }
 
     uint32_t GetKind() const { return m_kind; }
-    // The mechanic's values as the server sent them (integers, floats, bytes).
-    void SetInts(uint32_t a, uint32_t b) { m_ints[0] = a, m_ints[1] = b; }
-    void SetFloats(float a, float b, float c) { m_floats[0] = a, m_floats[1] = b, m_floats[2] = c; }
-    void SetBytes(uint8_t a, uint8_t b) { m_bytes[0] = a, m_bytes[1] = b; }
+    // The mechanic's values as the server sent them (integers, floats,
+    // bytes); each becomes the kind's resource: counters take (maximum,
+    // value), timed floats (maximum, rate per second, value), kind E (value,
+    // maximum), legends' energy (value, maximum, rate), the byte counter
+    // (maximum, current).
+    void SetInts(uint32_t a, uint32_t b);
+    void SetFloats(float a, float b, float c);
+    void SetBytes(uint8_t a, uint8_t b);
     void SetLegends(const uint8_t (&legends)[CHAR_PROFESSION_LEGENDS]);
     // False (nothing stored) for a state of 17 or more.
     bool SetState(uint32_t state);
@@ -62,6 +70,16 @@ public:
     // Whether a mechanic slot (12-16) may be ordered; the mechanics decide,
     // here every slot may.
     bool AcceptsSlot(uint32_t slot) const { return slot < 19; }
+    // The resource now (timed floats move with their clock).
+    float GetResourceValue() const;
+    float GetResourceMaximum() const { return m_maximum; }
+    float GetResourceFraction() const;
+    bool HasResource(uint32_t amount) const;
+    // Whether the profession slot is usable in the mechanic's state.
+    bool IsSkillSlotEnabled(uint32_t slot) const;
+    // Legends: a swap cooldown of the milliseconds from now (0 ends one that runs).
+    void StartSwapCooldown(uint32_t ms);
+    uint32_t GetSwapCooldownRemaining() const;
     // The mechanic's own availability (message 364's test): none here.
     bool IsAvailable() const { return false; }
 
@@ -73,60 +91,15 @@ private:
     uint8_t m_legends[CHAR_PROFESSION_LEGENDS] = {};
     uint32_t m_state = 0;
     int32_t m_counter = 0;
+    // The resource: current and maximum, and for timed floats the rate per
+    // second and the clock time of the last update.
+    float m_current = 0.0f;
+    float m_maximum = 0.0f;
+    float m_rate = 0.0f;
+    uint32_t m_updated = 0;
+    uint32_t m_cooldownEnd = 0;
+    uint32_t Now() const;
     TTagList<IProfessionNotify> m_notifier;
-};
-
-class CSpecializationMgr {
-public:
-    // False (nothing stored) for a slot out of range.
-    bool SetSpecialization(uint32_t slot, uint32_t specializationId);
-    bool SetMajorTrait(uint32_t slot, uint32_t traitSlot, uint32_t traitId);
-    void Replace(const uint32_t (&specializations)[CHAR_SPECIALIZATION_SLOTS],
-                 const uint32_t (&traits)[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS]);
-    bool Swap(uint32_t slotOne, uint32_t slotTwo);
-    uint32_t GetSpecialization(uint32_t slot) const { return slot < CHAR_SPECIALIZATION_SLOTS ? m_specs[slot] : 0; }
-    uint32_t GetMajorTrait(uint32_t slot, uint32_t traitSlot) const;
-
-private:
-    uint32_t m_specs[CHAR_SPECIALIZATION_SLOTS] = {};
-    uint32_t m_traits[CHAR_SPECIALIZATION_SLOTS][CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS] = {};
-};
-
-class CTraitMgr {
-public:
-    // False when the trait is already in (or not in) the state asked for.
-    bool Activate(uint32_t traitId);
-    bool Deactivate(uint32_t traitId);
-    bool Equip(uint32_t traitId);
-    bool Unequip(uint32_t traitId);
-    bool IsTraitActive(uint32_t traitId) const { return Find(m_active, traitId) >= 0; }
-    bool IsTraitEquipped(uint32_t traitId) const { return Find(m_equipped, traitId) >= 0; }
-    // False for an id at or over CHAR_TRAIT_ID_LIMIT.
-    bool SetBit(uint32_t traitId);
-    bool IsBitSet(uint32_t traitId) const { return m_bits.Test(traitId); }
-    void ReplaceSecondBits(const uint32_t* words, uint32_t count);
-    const TArray<uint32_t>& GetSecondBits() const { return m_secondBits; }
-    void ReplaceLists(const uint32_t* a, uint32_t aCount, const uint32_t* b, uint32_t bCount, const uint8_t* c,
-                      uint32_t cCount);
-    void SetHandedList(const uint32_t* list, uint32_t count, uint8_t value);
-    void Reevaluate() { ++m_evaluations; }
-    uint32_t GetEvaluationCount() const { return m_evaluations; }
-    const TArray<uint32_t>& GetListA() const { return m_listA; }
-    const TArray<uint32_t>& GetListB() const { return m_listB; }
-    const TArray<uint8_t>& GetListC() const { return m_listC; }
-    const TArray<uint32_t>& GetHandedList() const { return m_handed; }
-    uint8_t GetHandedValue() const { return m_handedValue; }
-
-private:
-    static int Find(const TArray<uint32_t>& list, uint32_t id);
-    TArray<uint32_t> m_active;
-    TArray<uint32_t> m_equipped;
-    TBitArray m_bits{8};
-    TArray<uint32_t> m_secondBits;
-    TArray<uint32_t> m_listA, m_listB, m_handed;
-    TArray<uint8_t> m_listC;
-    uint8_t m_handedValue = 0;
-    uint32_t m_evaluations = 0;
 };
 
 }  // namespace CharClient

@@ -170,7 +170,7 @@ void CPlayerSummarySource::GetAccountFigures(SummaryAccountFigures* figures) {
     const CAccountMgr& account = m_player->GetAccountMgr();
     figures->pvpGlory = static_cast<uint32_t>(account.GetTripletPair());
     figures->pvpStat = account.GetTripletFirst();
-    figures->masteryStat = m_player->GetProgressStates().Training().GetValue();
+    figures->masteryStat = m_player->GetTrainingMgr().GetPointsTotal();
     figures->wvwLevel = m_player->GetWvwAbilityMgr().GetWvwLevel();
     figures->vipLevel = account.GetVipLevel();
     figures->vipActive = account.IsVipCountdownRunning();

@@ -28,6 +28,7 @@
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
@@ -37,6 +38,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
+#include "tests/Vara/Char/Cli/CharCliQuestContent.h"
 
 namespace {
 
@@ -92,10 +94,39 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv390{390, 1, 1, 2}), Step(CharMsgSrv399{399, 1}), Step(CharMsgSrv417{417, 2.5f, 3}),
                     Step(CharMsgSrv411{411, 1, 0.5f}), Step(CharMsgSrv382{382, 1}), Step(CharMsgSrv489{489, 1, 2})}));
     // The active quest's messages, its completion in two steps and a shutdown.
-    seeds.Add(Join({Step(CharMsgSrv396{396, 1}), Step(CharMsgSrv387{387, 1}), Step(CharMsgSrv400{400, 1, 5}),
-                    Step(CharMsgSrv401{401, 1, 6, 7}), Step(CharMsgSrv402{402, 1, 8, 9, 10}),
-                    Step(CharMsgSrv404{404, 1, 11}), Step(CharMsgSrv391{391, 1, 12}), Step(CharMsgSrv385{385, 1, 2}),
-                    Step(CharMsgSrv389{389, 1, 2}), Step(CharMsgSrv385{385, 1, 2}), Step(CharMsgSrv395{395, 3, 4}),
+    // Rewards of several kinds, a claim's withdrawal, the forge's list and
+    // a recipe of attributes and an item.
+    const CharMsgSrv410_currencies coins[1] = {{1, 20}};
+    const CharMsgSrv410_items items[1] = {{1, 2}};
+    const CharMsgSrv410_typeLevelUp level = {20};
+    const CharMsgSrv410_typeMap map = {1};
+    const CharMsgSrv410_typeGenericDataId story = {1};
+    const CharMsgSrv410_typePvpTrackTier tier = {1, 4};
+    CharMsgSrv410 levelUp = {};
+    levelUp.msgId = 410, levelUp.rewardId = 7, levelUp.rewardType = 12, levelUp.amount = 1;
+    levelUp.currenciesCount = 1, levelUp.currencies = coins, levelUp.itemsCount = 1, levelUp.items = items;
+    levelUp.typeLevelUp = &level;
+    CharMsgSrv410 mapDone = levelUp;
+    mapDone.rewardId = 8, mapDone.rewardType = 1, mapDone.typeLevelUp = nullptr, mapDone.typeMap = &map;
+    CharMsgSrv410 storyUnlock = mapDone;
+    storyUnlock.rewardId = 9, storyUnlock.rewardType = 17, storyUnlock.typeMap = nullptr, storyUnlock.typeGenericDataId = &story;
+    CharMsgSrv410 track = mapDone;
+    track.rewardId = 10, track.rewardType = 19, track.typeMap = nullptr, track.typePvpTrackTier = &tier;
+    const CharMsgSrv412_itemIds forgeItems[2] = {{1}, {2}};
+    const CharMsgSrv413_ingredients recipe[4] = {{0, 1, 0x01020400}, {0, 1, 0x00050412}, {1, 1, 1}, {2, 0, 0}};
+    seeds.Add(Join({Step(levelUp), Step(mapDone), Step(storyUnlock), Step(track), Step(CharMsgSrv416{416, 8}),
+                    Step(CharMsgSrv412{412, 2, forgeItems}), Step(CharMsgSrv413{413, 3, 0, 4, recipe}),
+                    Step(CharMsgSrv413{413, 3, 1, 4, recipe}), Step(CharMsgSrv411{411, 1, 0.5f}),
+                    Step(CharMsgSrv414{414, 1, 3}), Step(CharMsgSrv417{417, 30.0f, 2000}), Step(CharMsgSrv416{416, 7})}));
+    const CharMsgPos goal = {1, 2, 3, 1}, far = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 0};
+    seeds.Add(Join({Step(CharMsgSrv396{396, 1}), Step(CharMsgSrv386{386, 1, 1, 0}), Step(CharMsgSrv387{387, 1}),
+                    Step(CharMsgSrv391{391, 1, 1}), Step(CharMsgSrv388{388, 1, goal, far}),
+                    Step(CharMsgSrv401{401, 1, 12, 1}), Step(CharMsgSrv402{402, 1, 12, 2, 10}),
+                    Step(CharMsgSrv403{403, 1, 11, 5}), Step(CharMsgSrv404{404, 1, 11}),
+                    Step(CharMsgSrv400{400, 1, 11}), Step(CharMsgSrv400{400, 1, 12}), Step(CharMsgSrv391{391, 1, 2}),
+                    Step(CharMsgSrv400{400, 1, 21}), Step(CharMsgSrv385{385, 1, 1}), Step(CharMsgSrv389{389, 1, 1}),
+                    Step(CharMsgSrv386{386, 1, 2, 0}), Step(CharMsgSrv405{405, 1, 2}), Step(CharMsgSrv398{398, 1}),
+                    Step(CharMsgSrv406{406, 2}), Step(CharMsgSrv407{407, 1}), Step(CharMsgSrv395{395, 3, 4}),
                     Step(CharMsgSrv399{399, 1}), Step(CharMsgSrv387{387, 1})}));
 }
 
@@ -113,7 +144,7 @@ public:
         if (!m_archive)
             std::abort();
         FileSetDefaultArchive(m_archive);
-        for (uint32_t type : {0u, 1u, 2u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 55u, 57u,
+        for (uint32_t type : {0u, 1u, 2u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 51u, 52u, 55u, 57u,
                               58u, 59u, 61u, 64u, 228u, 277u, 280u, 329u})
             m_pack.SetStandardTypeInfo(type);
         m_pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
@@ -232,9 +263,21 @@ private:
         Record(CharUnlockSchema::CONTENT_TYPE_UNLOCK, 2, CharUnlockSchema::RECORD_BYTES);  // names nothing
         BuildCategoriesAndLayout(progress, map);
         // Ids 1 and 2 of the records the other progression messages name.
-        for (uint32_t type : {25u, 39u, 41u, 42u, 57u, 58u, 59u, 277u}) {
+        for (uint32_t type : {25u, 39u, 41u, 57u, 58u, 59u, 277u}) {
             for (uint32_t id : {1u, 2u})
                 Record(type, id, ContentSchema::RECORD_HEADER_BYTES);
+        }
+        // Quests 1 and 2 on storylines 1 and 2 of one group: two goals of
+        // two steps (one shows its own place, one ends its goal).
+        namespace QS = CharQuestSchema;
+        const uint32_t group = Record(QS::CONTENT_TYPE_STORYLINE_GROUP, 1, ContentSchema::RECORD_HEADER_BYTES + 4);
+        for (uint32_t id : {1u, 2u}) {
+            const uint32_t storyline = chartest::WriteStorylineRecord(m_pack, id, group, id);
+            chartest::WriteQuestRecord(m_pack, {.id = id,
+                                                .goals = {{1, {{11, QS::STEP_FLAG_OWN_LOCATION}, {12}}},
+                                                          {2, {{21, QS::STEP_FLAG_COMPLETES_GOAL}, {22}}}},
+                                                .storyline = storyline,
+                                                .level = id == 2 ? 80u : 0u});
         }
     }
 
@@ -323,15 +366,42 @@ CFuzzContent s_content;
 void Populate(CContext* context) {
     CreateHero(context);
     context->FlushQueuedNotifications();
-    // The story context's active quest, so that the active-quest messages
-    // have a target.
-    if (CPlayer* player = context->PlayerFind(1))
-        player->GetProgressStates().Quests().SetActiveQuest(ContentContext()->FindByDataId(CONTENT_TYPE_QUEST, 2));
 }
 
 // What the panels ask after a message.
 void Ask(CPlayer* player) {
     Content::CContext* content = ContentContext();
+    CQuestMgr& quests = player->GetQuestMgr();
+    if (const CQuest* quest = quests.GetActiveQuest()) {
+        for (unsigned i = 0; i < quest->GetStepCount(); ++i)
+            quest->GetStep(i).IsHidden();
+        quest->IsFinalGoalActive();
+        for (uint32_t g = 0; g < QuestDefGetGoalCount(quest->GetQuestDef()); ++g)
+            quest->IsGoalComplete(QuestDefGetGoal(quest->GetQuestDef(), g));
+    }
+    quests.GetQuestLocation();
+    quests.ShowsStorylineQuestMarkers();
+    CRewardMgr& rewards = player->GetRewardMgr();
+    for (uint32_t id = 7; id <= 10; ++id) {
+        if (const CReward* reward = rewards.FindReward(id)) {
+            reward->GetTitle();
+            uint32_t art[2];
+            reward->GetChestArt(&art[0], &art[1]);
+            reward->IsPriority();
+        }
+    }
+    rewards.GetRewardMeterValue();
+    const void* forgeDefs[4] = {content->FindByDataId(Content::CONTENT_TYPE_ITEM, 1),
+                                content->FindByDataId(Content::CONTENT_TYPE_ITEM, 2),
+                                content->FindByDataId(Content::CONTENT_TYPE_ITEM, 1),
+                                content->FindByDataId(Content::CONTENT_TYPE_ITEM, 2)};
+    rewards.GetForge().FindRecipe(forgeDefs, 4);
+    rewards.GetForge().HasRecipeFor(forgeDefs, 2);
+    rewards.GetForge().IsIngredient(forgeDefs[0]);
+    for (uint32_t id : {1u, 2u}) {
+        quests.IsStorylineAvailable(content->FindByDataId(CharQuestSchema::CONTENT_TYPE_STORYLINE, id));
+        quests.IsQuestLevelMet(content->FindByDataId(CharQuestSchema::CONTENT_TYPE_QUEST, id));
+    }
     CAchievementMgr& achievements = player->GetAchievementMgr();
     for (uint32_t a = 1; a <= ACHIEVEMENTS; ++a) {
         const void* achievement = content->FindByDataId(0, a);

@@ -68,6 +68,15 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     seeds.Add(Join({Step(CharMsgSrv467{467, 1, 9, 2}), Step(CharMsgSrv470{470, 1, 0, 2}),
                     Step(CharMsgSrv502{502, 1, 12}), Step(CharMsgSrv503{503, 1, 2, words}),
                     Step(CharMsgSrv471{471, 2, 3})}));
+    const CharMsgSrv496_activeTraits active[1] = {{12}};
+    const CharMsgSrv496_equippedTraits equipped[1] = {{13}};
+    const CharMsgSrv496_linePoints points[2] = {{2}, {1}};
+    const CharMsgSrv500_traits line[2] = {{12}, {0}};
+    seeds.Add(Join({Step(CharMsgSrv467{467, 1, 9, 0}), Step(CharMsgSrv502{502, 1, 12}),
+                    Step(CharMsgSrv468{468, 1, 12, 0, 0}), Step(CharMsgSrv495{495, 1, 12}),
+                    Step(CharMsgSrv499{499, 1, 13}), Step(CharMsgSrv500{500, 1, 2, line, 1}),
+                    Step(CharMsgSrv496{496, 1, 1, active, 1, equipped, 2, points}), Step(CharMsgSrv501{501, 1, 13}),
+                    Step(CharMsgSrv497{497, 1, 12}), Step(CharMsgSrv498{498, 1})}));
 }
 
 SkillContent::CArchive s_content;
@@ -75,7 +84,9 @@ std::string s_folder;
 
 void Populate(CContext* context) {
     CCharacter* hero = CreateHero(context);
-    hero->CreateCoreStats();
+    CCoreStats* stats = hero->CreateCoreStats();
+    stats->SetProfession(SkillContent::PROFESSION);
+    stats->SetLevel(80);
     hero->CreateEndurance(50, 100, 100);
     hero->CreateOrUpdateHealth({100, 200, 1, 0, 0, 0, 0}, CHAR_LIFE_ALIVE);
     hero->CreateSkillbar();
@@ -103,9 +114,20 @@ void WorldStep(uint16_t word, const uint8_t* bytes, uint8_t length) {
     const uint32_t monster = FIRST_MONSTER + (length > 1 ? bytes[1] % MONSTERS : 0);
     const uint8_t value = length ? bytes[0] : 0;
     switch (word & 3) {
-        case 0:
+        case 0: {
             chartest::Advance(value * 10u);
+            // What the hero panel asks of the build.
+            if (CPlayer* player = CharClientContext()->PlayerFind(1)) {
+                const Content::CContext* content = ContentContext();
+                const void* spec = content->FindByDataId(CharBuildSchema::CONTENT_TYPE_SPECIALIZATION, 9u + (value & 1));
+                player->GetSpecializationMgr().CanChooseSpecialization(spec, value % 3);
+                player->GetSpecializationMgr().CanChooseMajorTrait(content->GetTraitDef(12u + (value & 1)), value % 3,
+                                                                   value / 3 % 3);
+                player->GetTraitMgr().GetUnspentPoints();
+                player->GetTraitMgr().CanUseTrait(content->GetTraitDef(12));
+            }
             break;
+        }
         case 1: {
             CCharacter* hero = CharClientContext()->CharacterGet(HERO);
             if (CSkillbar* bar = hero ? hero->GetSkillbar() : nullptr) {

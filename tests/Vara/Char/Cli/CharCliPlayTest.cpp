@@ -126,6 +126,30 @@ TEST_F(CharPlayTool, TheAgentsScriptPlaysTheAgentWorldAsTheGoldenTranscriptHasIt
     EXPECT_EQ(out, golden.str());
 }
 
+// The story script: a quest of two goals runs to its end, a specialization
+// and a major trait are chosen, a reward is claimed, the forge learns a
+// recipe and combines four items; the story managers'
+// lines and the requests as they reached the peer, against the golden
+// transcript.
+TEST_F(CharPlayTool, TheStoryScriptPlaysTheQuestBuildRewardAndForgeAsTheGoldenTranscriptHasIt) {
+    int status = -1;
+    const std::string out = Run(VL_CHARPLAY_SCRIPTS "/story.txt", &status);
+    EXPECT_EQ(status, 0) << out;
+    std::istringstream lines(out);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  story: ", 0) == 0)
+            kept += line.substr(9) + "\n";
+        else if (line.rfind("expect ", 0) == 0)
+            kept += line + "\n";
+    }
+    std::ifstream file(VL_SOURCE_DIR "/tests/Vara/Char/Cli/Golden/story.golden", std::ios::binary);
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(kept, golden.str()) << out;
+    EXPECT_FALSE(Has(out, "dropped")) << out;
+}
+
 TEST_F(CharPlayTool, AMissingRequestFailsTheRun) {
     const std::string script = m_root + "/missing.txt";
     std::ofstream(script) << "send 313 var:1 wstr:\"Hero\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"

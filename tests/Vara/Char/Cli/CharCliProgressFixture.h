@@ -40,8 +40,8 @@ public:
     void Open(const std::string& root) {
         unsigned error = 0;
         ASSERT_TRUE(m_archive.Open(root + "/Content.dat", &error)) << error;
-        for (uint32_t type : {0u, 1u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 55u, 57u, 58u, 59u, 64u,
-                              277u, 280u, 329u})
+        for (uint32_t type : {0u, 1u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 51u, 52u, 55u, 57u, 58u, 59u, 60u, 64u,
+                              255u, 277u, 280u, 307u, 329u})
             pack.SetStandardTypeInfo(type);
         pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
         pack.AddBytes(4);  // no record at offset 0: the builders take 0 for none
@@ -234,6 +234,15 @@ protected:
     }
 
     bool LoadContent() { return m_content.Load(); }
+
+    // A message of player 1 followed by packed words.
+    static std::string PlayerMessage(uint16_t id, std::initializer_list<uint32_t> words) {
+        MsgPeerWriter writer(id);
+        writer.Packed(1);
+        for (uint32_t word : words)
+            writer.Packed(word);
+        return writer;
+    }
 
     static std::string Words8(const std::vector<uint32_t>& words) {
         MsgPeerWriter writer(0);

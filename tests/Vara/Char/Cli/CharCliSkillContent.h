@@ -30,6 +30,7 @@
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
+#include "tests/Vara/Char/Cli/CharCliBuildContent.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
@@ -120,7 +121,7 @@ inline void BuildPack(CContentPackBuilder& pack) {
         namespace SS = CharSkillMgrSchema;
         pack.SetStandardTypeInfo(PROFESSION_CONTENT_TYPE);
         const uint32_t profession = pack.RecordOffset(pack.AddStandardRecord(
-            PROFESSION_CONTENT_TYPE, global, nullptr, 0, PROFESSION, nullptr, nullptr, SS::PROFESSION_RECORD_BYTES));
+            PROFESSION_CONTENT_TYPE, global, nullptr, 0, PROFESSION, nullptr, nullptr, CharBuildSchema::PROF_BYTES));
         pack.SetU32(profession + PROFESSION_ID, PROFESSION);
         for (uint32_t health : {PROFESSION_HEALTH_FACTOR, PROFESSION_HEALTH_NON_DEFAULT, PROFESSION_HEALTH_WVW})
             pack.SetU32(profession + health, FloatBits(1.0f));
@@ -130,6 +131,23 @@ inline void BuildPack(CContentPackBuilder& pack) {
         pack.SetU32(offered + SS::ENTRY_TIER, 1);
         pack.SetLocalSlot(profession + SS::PROFESSION_SKILLS, offered);
         pack.SetU32(profession + SS::PROFESSION_SKILL_COUNT, 1);
+        // Its build: specialization 9 of traits 12 (tier 1) and 13 (tier 2),
+        // the elite specialization 10, and trait lines 1 and 2.
+        namespace BS = CharBuildSchema;
+        for (uint32_t type : {BS::CONTENT_TYPE_TRAIT, BS::CONTENT_TYPE_SPECIALIZATION})
+            pack.SetStandardTypeInfo(type);
+        const uint32_t first = chartest::WriteTraitRecord(pack, 12, 0, 1);
+        const uint32_t second = chartest::WriteTraitRecord(pack, 13, 33, 2);
+        const uint32_t specs = chartest::BuildSlotList(
+            pack, {chartest::WriteSpecializationRecord(pack, {.id = 9, .traits = {first, second}}),
+                   chartest::WriteSpecializationRecord(pack, {.id = 10, .flags = BS::SPEC_FLAG_ELITE})});
+        pack.SetLocalSlot(profession + BS::PROF_SPECS, specs);
+        pack.SetU32(profession + BS::PROF_SPEC_COUNT, 2);
+        const uint32_t lines = pack.AddBytes(12);
+        pack.SetU32(lines, 1);
+        pack.SetU32(lines + 4, 2);
+        pack.SetLocalSlot(profession + BS::PROF_LINES, lines);
+        pack.SetU32(profession + BS::PROF_LINE_COUNT, 2);
     }
     const Candidate downed[1] = {{skill[DOWNED]}};
     const Entry downedEntry[1] = {{0, 25, downed, 1}};

@@ -4,6 +4,7 @@
 // The order manager's uses, the chat's error lines and the skill bar's
 // notifications are recorded as short lines.
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Content/ContentConfig.h"
+#include "Core/Platform/Common/Time.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
@@ -247,7 +249,7 @@ TEST_F(CharCliSkills, SkillMessagesWithoutTargetOrWithBadValuesAreDropped) {
         {MsgPeerWriter(356).Packed(HERO).Byte(1).Byte(4), "one legend"},
         {MsgPeerWriter(467).Packed(PLAYER).Packed(5).Byte(3), "specialization slot 3"},
         {MsgPeerWriter(470).Packed(PLAYER).Byte(1).Byte(1), "a slot swapped with itself"},
-        {MsgPeerWriter(495).Packed(PLAYER).Packed(12), "a trait the content lacks"},
+        {MsgPeerWriter(495).Packed(PLAYER).Packed(99), "a trait the content lacks"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(c.message)); }), 1u) << c.why;
@@ -492,21 +494,122 @@ TEST_F(CharCliSkills, ProfessionMechanicsAreCreatedUpdatedAndDestroyedByMessage)
     ASSERT_TRUE(Feed(MsgPeerWriter(360).Packed(HERO).Packed(16)));
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(360).Packed(HERO).Packed(17))); }), 1u);
     EXPECT_EQ(m_hero->GetProfession()->GetState(), 16u);
-    ASSERT_TRUE(Feed(MsgPeerWriter(367).Packed(HERO).Packed(5).Byte(1)));
+    // Kind I's signed value.
+    ASSERT_TRUE(Feed(One(339, HERO) + MsgPeerWriter(365).Packed(HERO).Packed(3).Packed(4) +
+                     MsgPeerWriter(367).Packed(HERO).Packed(5).Byte(1)));
     EXPECT_EQ(m_hero->GetProfession()->GetCounter(), -5);
     // Kind G keeps its two legends.
     ASSERT_TRUE(Feed(One(339, HERO) + MsgPeerWriter(356).Packed(HERO).Byte(2).Byte(7).Byte(8)));
     EXPECT_EQ(m_hero->GetProfession()->GetLegend(1), 8);
 }
 
-TEST_F(CharCliSkills, SpecializationsAndPlayerFlagsFollowTheirMessages) {
+// An update reads the fields of one kind of mechanic: one for a mechanic of
+// another kind is dropped and leaves its values as they were.
+TEST_F(CharCliSkills, AProfessionUpdateForAnotherKindOfMechanicIsDropped) {
+    Hero();
+    ASSERT_TRUE(Feed(MsgPeerWriter(338).Packed(HERO).Packed(10).Packed(4)));  // kind A: ints
+    const std::string updates[] = {
+        MsgPeerWriter(343).Packed(HERO).Packed(7).Packed(7),  // kind B's
+        MsgPeerWriter(346).Packed(HERO).Dword(0x3F800000).Dword(0x3F800000).Dword(0x3F800000),
+        MsgPeerWriter(349).Packed(HERO).Byte(1).Byte(1),
+        MsgPeerWriter(352).Packed(HERO).Dword(0x3F800000).Dword(0x3F800000),
+        MsgPeerWriter(358).Packed(HERO).Packed(5).Byte(2).Byte(11).Byte(12),
+        MsgPeerWriter(367).Packed(HERO).Packed(5).Byte(1),
+        MsgPeerWriter(368).Packed(HERO).Packed(7).Packed(7),
+    };
+    for (const std::string& update : updates)
+        EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(update)); }), 1u) << VaraCharHex(update);
+    const CProfession* profession = m_hero->GetProfession();
+    ASSERT_TRUE(profession);
+    EXPECT_EQ(profession->GetInt(0), 10u);
+    EXPECT_EQ(profession->GetInt(1), 4u);
+    EXPECT_EQ(profession->GetCounter(), 0);
+    EXPECT_EQ(profession->GetByte(0), 0u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(340).Packed(HERO).Packed(11).Packed(5)));  // its own kind
+    EXPECT_EQ(profession->GetInt(0), 11u);
+}
+
+// A process clock the test sets (0 reads as a clock without time).
+uint32_t s_mechanicClockMs = 0;
+uint32_t MechanicClockMs() { return s_mechanicClockMs; }
+
+class CMechanicStatePrinter final : public IProfessionNotify {
+public:
+    void OnProfessionStateChanged(CProfession*, uint32_t previous) override { states.push_back(previous); }
+    void OnProfessionDestroyed(CProfession* profession) override { profession->RemoveNotify(this); }
+    std::vector<uint32_t> states;
+};
+
+TEST_F(CharCliSkills, EachMechanicKeepsItsResourceAndItsSlotsOnItsClock) {
+    Hero();
+    TimeSetOverride(&MechanicClockMs, nullptr);
+    const auto f32 = [](float v) { return std::bit_cast<uint32_t>(v); };
+    const auto make = [&](const std::string& create) {
+        if (m_hero->GetProfession()) {
+            EXPECT_TRUE(Feed(One(339, HERO)));
+        }
+        EXPECT_TRUE(Feed(create));
+        return m_hero->GetProfession();
+    };
+    // A counter clips to its maximum and reads 0 below it.
+    const CProfession* counter = make(MsgPeerWriter(338).Packed(HERO).Packed(10).Packed(25));
+    EXPECT_FLOAT_EQ(counter->GetResourceValue(), 10.0f);
+    ASSERT_TRUE(Feed(MsgPeerWriter(340).Packed(HERO).Packed(10).Packed(0xFFFFFFFB)));  // -5
+    EXPECT_FLOAT_EQ(counter->GetResourceFraction(), 0.0f);
+    EXPECT_TRUE(counter->HasResource(0));
+    EXPECT_FALSE(counter->HasResource(1));
+    // The byte counter fills the other way and covers costs of 0 and 1 only.
+    const CProfession* bytes = make(MsgPeerWriter(347).Packed(HERO).Byte(4).Byte(0));
+    EXPECT_FLOAT_EQ(bytes->GetResourceFraction(), 1.0f);
+    EXPECT_TRUE(bytes->HasResource(1));
+    EXPECT_FALSE(bytes->HasResource(2));
+    ASSERT_TRUE(Feed(MsgPeerWriter(349).Packed(HERO).Byte(4).Byte(4)));
+    EXPECT_FLOAT_EQ(bytes->GetResourceFraction(), 0.0f);
+    // Kind E compares its fill with a percentage.
+    const CProfession* plain = make(MsgPeerWriter(350).Packed(HERO).Dword(f32(50)).Dword(f32(100)));
+    EXPECT_TRUE(plain->HasResource(50));
+    EXPECT_FALSE(plain->HasResource(51));
+    // A timed float drains on the process clock: 100 at -10 a second.
+    s_mechanicClockMs = 1000;
+    const CProfession* timed = make(MsgPeerWriter(344).Packed(HERO).Dword(f32(100)).Dword(f32(-10)).Dword(f32(100)));
+    s_mechanicClockMs = 6000;
+    EXPECT_FLOAT_EQ(timed->GetResourceValue(), 50.0f);
+    s_mechanicClockMs = 20000;
+    EXPECT_FLOAT_EQ(timed->GetResourceValue(), 0.0f);
+    s_mechanicClockMs = 0;
+    EXPECT_FLOAT_EQ(timed->GetResourceValue(), 100.0f);  // no time: the stored value
+    EXPECT_TRUE(timed->IsSkillSlotEnabled(14));
+    EXPECT_FALSE(timed->IsSkillSlotEnabled(15));
+    // Kind F fills on the agent world's clock.
+    const CProfession* agent = make(MsgPeerWriter(353).Packed(HERO).Dword(f32(10)).Dword(f32(2)).Dword(f32(0)));
+    chartest::Advance(2000);
+    EXPECT_FLOAT_EQ(agent->GetResourceValue(), 4.0f);
+    EXPECT_TRUE(agent->IsSkillSlotEnabled(16));
+    EXPECT_FALSE(agent->IsSkillSlotEnabled(12));
+    // Attunements: the one in use disables its own slot; listeners hear the state.
+    CProfession* elemental = make(MsgPeerWriter(341).Packed(HERO).Packed(1).Packed(1));
+    CMechanicStatePrinter printer;
+    elemental->AddNotify(&printer);
+    ASSERT_TRUE(Feed(MsgPeerWriter(360).Packed(HERO).Packed(2)));
+    EXPECT_EQ(printer.states, (std::vector<uint32_t>{0}));
+    for (uint32_t slot = 12; slot <= 16; ++slot)
+        EXPECT_EQ(elemental->IsSkillSlotEnabled(slot), slot != 13) << slot;
+    // Legends: a cooldown of 0 ends a running one and starts nothing.
+    const CProfession* legends = make(MsgPeerWriter(356).Packed(HERO).Byte(2).Byte(11).Byte(12));
+    EXPECT_TRUE(printer.states.size() == 1);  // the attunement mechanic went away with its listener
+    ASSERT_TRUE(Feed(MsgPeerWriter(358).Packed(HERO).Packed(0).Byte(2).Byte(11).Byte(12)));
+    EXPECT_EQ(legends->GetSwapCooldownRemaining(), 0u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(358).Packed(HERO).Packed(3000).Byte(2).Byte(12).Byte(11)));
+    chartest::Advance(1000);
+    EXPECT_EQ(legends->GetSwapCooldownRemaining(), 2000u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(358).Packed(HERO).Packed(0).Byte(2).Byte(11).Byte(12)));
+    EXPECT_EQ(legends->GetSwapCooldownRemaining(), 0u);
+    TimeSetOverride(nullptr, nullptr);
+}
+
+TEST_F(CharCliSkills, PlayerFlagsFollowTheirMessage) {
     Hero();
     CPlayer* player = Context()->PlayerFind(PLAYER);
-    ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(PLAYER).Packed(31).Byte(0) +
-                     MsgPeerWriter(468).Packed(PLAYER).Packed(77).Byte(0).Byte(2) +
-                     MsgPeerWriter(470).Packed(PLAYER).Byte(0).Byte(2)));
-    EXPECT_EQ(player->GetSpecializationMgr().GetSpecialization(2), 31u);
-    EXPECT_EQ(player->GetSpecializationMgr().GetMajorTrait(2, 2), 77u);
     ASSERT_TRUE(Feed(Flag(471, PLAYER, 3)));
     EXPECT_EQ(player->GetFlags() & (CPlayer::FLAG_5 | CPlayer::FLAG_3), CPlayer::FLAG_5 | CPlayer::FLAG_3);
     ASSERT_TRUE(Feed(Flag(471, PLAYER, 0)));

@@ -1,0 +1,475 @@
+// A player's traits and specializations: what the server reported, what
+// the hero panel may choose, and the requests of those choices.
+
+#include "Vara/Char/Cli/CharCliBuild.h"
+
+#include <utility>
+
+#include "Core/Basics/Assert.h"
+#include "Vara/Char/CharRankRules.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Content/Content.h"
+
+namespace BS = CharBuildSchema;
+namespace RT = CharRewardTrackSchema;
+
+namespace CharClient {
+
+namespace {
+
+// Whether the record's slot list (slot, count) names the target.
+bool ListNames(const void* record, uint32_t slotOffset, uint32_t countOffset, const void* target) {
+    for (uint32_t i = 0, count = ProgressContentCount(record, countOffset); i < count; ++i) {
+        const void* slot = ProgressContentElement(record, slotOffset, i, 4);
+        if (slot && ProgressContentSlot(slot, 0) == target)
+            return true;
+    }
+    return false;
+}
+
+CCoreStats* OwnedStats(const CPlayer* player) {
+    const CCharacter* character = player->GetCharOwned();
+    return character ? character->GetCoreStats() : nullptr;
+}
+
+}  // namespace
+
+uint32_t TraitDefGetBitIndex(const void* trait) { return ProgressContentU32(trait, BS::TRAIT_BIT_INDEX); }
+uint32_t TraitDefGetTier(const void* trait) { return ProgressContentU32(trait, BS::TRAIT_TIER); }
+
+const void* CharBuildProfessionOf(const CPlayer* player) {
+    const CCoreStats* stats = OwnedStats(player);
+    CContext* context = CharClientContext();
+    return stats && context && stats->GetProfession() < CContext::PROFESSION_TYPES
+               ? context->GetProfessionDef(stats->GetProfession())
+               : nullptr;
+}
+
+// ---- Traits ----
+
+CTraitMgr::~CTraitMgr() {
+    Clear();
+    RegisterCoreStats(nullptr);
+}
+
+int CTraitMgr::Find(const TArray<const void*>& list, const void* trait) {
+    for (unsigned i = 0; i < list.Count(); ++i) {
+        if (list[i] == trait)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+uint32_t CTraitMgr::GetLevel() const {
+    const CCoreStats* stats = OwnedStats(m_player);
+    return stats ? stats->GetLevel() : 0;
+}
+
+const void* CTraitMgr::GetLineTrait(uint32_t lineId, uint32_t position) const {
+    for (const Line& line : m_lines) {
+        if (line.id == lineId)
+            return position < line.traits.Count() ? line.traits[position] : nullptr;
+    }
+    return nullptr;
+}
+
+uint32_t CTraitMgr::GetLinePoints(uint32_t lineId) const {
+    for (const Line& line : m_lines) {
+        if (line.id == lineId)
+            return line.points;
+    }
+    return 0;
+}
+
+uint32_t CTraitMgr::GetUnspentPointsAt(uint32_t level) const {
+    uint64_t spent = 0;
+    for (const Line& line : m_lines)
+        spent += line.points;
+    const uint32_t total = level ? ConstCharTraitPointsAtLevel(level) : 0;
+    return spent < total ? total - static_cast<uint32_t>(spent) : 0;
+}
+
+bool CTraitMgr::CanUseTrait(const void* trait) const {
+    if (!trait || GetLevel() < ProgressContentU32(trait, ContentSchema::TRAIT_UNLOCK_LEVEL))
+        return false;
+    return IsTraitUnlocked(trait);
+}
+
+void CTraitMgr::RegisterNotify(ITraitMgrNotify* notify) {
+    if (notify && !m_notifier.IsRegistered(notify))
+        m_notifier.Add(notify);
+}
+
+void CTraitMgr::RegisterCoreStats(CCoreStats* stats) {
+    if (stats == m_coreStats)
+        return;
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(this);
+    m_coreStats = stats;
+    if (stats)
+        stats->RegisterNotify(this);
+}
+
+void CTraitMgr::OnLevelChanged(CCharacter*, uint32_t previous) {
+    const uint32_t level = GetLevel();
+    const uint32_t before = previous ? ConstCharTraitPointsAtLevel(previous) : 0;
+    const uint32_t now = level ? ConstCharTraitPointsAtLevel(level) : 0;
+    if (before != now)
+        Notify(&ITraitMgrNotify::OnUnspentPointsChanged, GetUnspentPointsAt(previous));
+}
+
+bool CTraitMgr::RequestLineTrait(uint32_t majorTraitIndex, const void* trait) {
+    if (!trait)
+        return CharRequestRefuse(160, "traitDef");
+    if (majorTraitIndex > UINT8_MAX)
+        return CharRequestRefuse(160, "message.majorTraitIndex == majorTraitIndex");
+    return CharRequestSend(CharMsgCli160{160, TraitDefGetBitIndex(trait), static_cast<uint8_t>(majorTraitIndex)});
+}
+
+bool CTraitMgr::RequestLinePoints(uint32_t lineId, uint32_t points) {
+    if (lineId > UINT8_MAX || points > UINT8_MAX)
+        return CharRequestRefuse(161, "line id and points within a byte");
+    return CharRequestSend(CharMsgCli161{161, static_cast<uint8_t>(lineId), static_cast<uint8_t>(points)});
+}
+
+bool CTraitMgr::RequestTraitCommand162() { return CharRequestSend(CharMsgCli162{162}); }
+
+CTraitMgr::Line& CTraitMgr::LineFor(uint32_t lineId) {
+    for (Line& line : m_lines) {
+        if (line.id == lineId)
+            return line;
+    }
+    Line& line = m_lines.New();
+    line.id = lineId;
+    line.points = 0;
+    return line;
+}
+
+const char* CTraitMgr::AddActive(const void* trait) {
+    if (IsTraitActive(trait))
+        return "!IsTraitActive(traitDef)";
+    m_active.Add(trait);
+    Notify(&ITraitMgrNotify::OnTraitActivated, trait);
+    return nullptr;
+}
+
+const char* CTraitMgr::RemoveActive(const void* trait) {
+    const int index = Find(m_active, trait);
+    if (index < 0)
+        return "IsTraitActive(traitDef)";
+    m_active[static_cast<unsigned>(index)] = m_active.Top();
+    m_active.Pop();
+    Notify(&ITraitMgrNotify::OnTraitDeactivated, trait);
+    return nullptr;
+}
+
+const char* CTraitMgr::AddEquipped(const void* trait) {
+    if (IsTraitEquipped(trait))
+        return "!IsTraitEquipped(traitDef)";
+    m_equipped.Add(trait);
+    Notify(&ITraitMgrNotify::OnTraitEquipped, trait);
+    return nullptr;
+}
+
+const char* CTraitMgr::RemoveEquipped(const void* trait) {
+    const int index = Find(m_equipped, trait);
+    if (index < 0)
+        return "IsTraitEquipped(traitDef)";
+    m_equipped.RemoveAt(static_cast<unsigned>(index));  // the order stays
+    Notify(&ITraitMgrNotify::OnTraitUnequipped, trait);
+    return nullptr;
+}
+
+void CTraitMgr::Unlock(const void* trait) {
+    m_unlocked.Set(TraitDefGetBitIndex(trait));
+    Notify(&ITraitMgrNotify::OnUnlockedTraitsChanged, trait);
+}
+
+void CTraitMgr::SetUnlocked(const uint32_t* words, unsigned count) {
+    m_unlocked.ClearAll();
+    for (unsigned w = 0; w < count; ++w) {
+        for (unsigned bit = 0; bit < 32; ++bit) {
+            if (words[w] >> bit & 1)
+                m_unlocked.Set(w * 32 + bit);
+        }
+    }
+    Notify(&ITraitMgrNotify::OnUnlockedTraitsChanged, static_cast<const void*>(nullptr));
+}
+
+void CTraitMgr::SetLineTraits(uint32_t lineId, const void* const* traits, unsigned count) {
+    Line& line = LineFor(lineId);
+    const uint32_t id = line.id;
+    if (count < line.traits.Count()) {
+        const unsigned before = line.traits.Count();
+        line.traits.SetCount(count);
+        for (unsigned position = count; position < before; ++position)
+            Notify(&ITraitMgrNotify::OnLineTraitChanged, id, position);
+    }
+    for (unsigned position = 0; position < count; ++position) {
+        Line& current = LineFor(id);  // a listener may have changed the lines
+        while (current.traits.Count() <= position)
+            current.traits.Add(nullptr);
+        if (current.traits[position] != traits[position]) {
+            current.traits[position] = traits[position];
+            Notify(&ITraitMgrNotify::OnLineTraitChanged, id, position);
+        }
+    }
+}
+
+const char* CTraitMgr::SetAll(const void* const* active, unsigned activeCount, const void* const* equipped,
+                              unsigned equippedCount, const uint8_t* linePoints, unsigned lineCount) {
+    const void* profession = CharBuildProfessionOf(m_player);
+    if (!profession)
+        return "professionDef";
+    const uint32_t lines = ProgressContentCount(profession, BS::PROF_LINE_COUNT);
+    if (lines != lineCount)
+        return "professionDef->GetTraitLineCount() == lineCount";
+    m_active.Assign(active, activeCount);
+    m_equipped.Assign(equipped, equippedCount);
+    for (uint32_t i = 0; i < lines; ++i) {
+        const uint32_t lineId = ProgressContentU32(ProgressContentElement(profession, BS::PROF_LINES, i, 4), 0);
+        Line& line = LineFor(lineId);
+        if (line.points == linePoints[i])
+            continue;
+        const uint32_t unspent = GetUnspentPoints();
+        line.points = linePoints[i];
+        Notify(&ITraitMgrNotify::OnLinePointsChanged, lineId);
+        Notify(&ITraitMgrNotify::OnUnspentPointsChanged, unspent);
+    }
+    return nullptr;
+}
+
+void CTraitMgr::Clear() {
+    Notify(&ITraitMgrNotify::OnTraitMgrCleared);
+    ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
+    m_active.Clear();
+    m_equipped.Clear();
+    m_lines.Free();
+}
+
+// ---- Specializations ----
+//
+// A request answers its test: the game connection may still drop what it
+// sends, which the sender logs.
+
+const void* CSpecializationMgr::GetMajorTrait(uint32_t slot, uint32_t traitSlot) const {
+    return slot < CHAR_SPECIALIZATION_SLOTS && traitSlot < CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS ? m_traits[slot][traitSlot]
+                                                                                                 : nullptr;
+}
+
+bool CSpecializationMgr::IsChosen(const void* spec) const {
+    for (const void* chosen : m_specs) {
+        if (spec && chosen == spec)
+            return true;
+    }
+    return false;
+}
+
+uint32_t CSpecializationMgr::GetTrackPoints(const void* spec) const {
+    const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
+    const void* track = ProgressContentSlot(spec, BS::SPEC_TRACK, RT::RECORD_BYTES);
+    if (!tracks || !track || !m_player->GetCharControlled())
+        return 0;
+    return tracks->GetTrackPoints(track);
+}
+
+void CSpecializationMgr::RegisterNotify(ISpecializationMgrNotify* notify) {
+    if (notify && !m_notifier.IsRegistered(notify))
+        m_notifier.Add(notify);
+}
+
+// The build is locked while the character is in its locked state.
+bool CSpecializationMgr::IsLocked() const {
+    const CCharacter* character = m_player->GetCharOwned();
+    return character && (character->GetFlags() & CCharacter::FLAG_STATE_20);
+}
+
+bool CSpecializationMgr::PrereqsMet(const void* spec) const {
+    for (uint32_t i = 0, count = ProgressContentCount(spec, BS::SPEC_PREREQ_COUNT); i < count; ++i) {
+        const void* slot = ProgressContentElement(spec, BS::SPEC_PREREQS, i, 4);
+        const CProgress* progress = slot ? m_player->GetProgressMgr().FindByDef(ProgressContentSlot(slot, 0)) : nullptr;
+        if (!progress || !progress->IsComplete())
+            return false;
+    }
+    return true;
+}
+
+bool CSpecializationMgr::InProfession(const void* spec) const {
+    const void* profession = CharBuildProfessionOf(m_player);
+    return profession && ListNames(profession, BS::PROF_SPECS, BS::PROF_SPEC_COUNT, spec);
+}
+
+bool CSpecializationMgr::CanChooseMajorTrait(const void* trait, uint32_t slot, uint32_t traitSlot) const {
+    if (slot >= CHAR_SPECIALIZATION_SLOTS || traitSlot >= CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS || IsLocked())
+        return false;
+    const void* spec = m_specs[slot];
+    if (!spec || m_traits[slot][traitSlot] == trait)
+        return false;
+    if (!trait)
+        return true;  // clearing the slot
+    return TraitDefGetTier(trait) == traitSlot + 1 && m_player->GetTraitMgr().IsTraitUnlocked(trait) &&
+           ListNames(spec, BS::SPEC_TRAITS, BS::SPEC_TRAIT_COUNT, trait);
+}
+
+bool CSpecializationMgr::CanChooseSpecialization(const void* spec, uint32_t slot) const {
+    if (slot >= CHAR_SPECIALIZATION_SLOTS || IsLocked() || !m_player->GetCharControlled())
+        return false;
+    if (m_specs[slot] == spec)
+        return false;
+    if (!spec)
+        return true;
+    const bool elite = ProgressContentU32(spec, BS::SPEC_FLAGS) & BS::SPEC_FLAG_ELITE;
+    // Outside the default game mode every specialization's track is open.
+    if (!CharWorld().IsCurrentMapNonDefaultMode()) {
+        if (const void* track = ProgressContentSlot(spec, BS::SPEC_TRACK, RT::RECORD_BYTES)) {
+            const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
+            if (!tracks || !tracks->GetTrackPoints(track))
+                return false;
+        }
+    }
+    const CCoreStats* stats = OwnedStats(m_player);
+    const void* profession = CharBuildProfessionOf(m_player);
+    if (!stats || !profession)
+        return false;
+    const uint32_t level = stats->GetLevel();
+    if (level < ProgressContentU32(spec, BS::SPEC_MIN_LEVEL))
+        return false;
+    if (elite && (slot != CHAR_SPECIALIZATION_ELITE_SLOT || level < ProgressContentU32(profession, BS::PROF_ELITE_LEVEL)))
+        return false;
+    if (level < ProgressContentU32(profession, BS::PROF_SLOT_LEVELS + 4 * slot))
+        return false;
+    return PrereqsMet(spec) && InProfession(spec);
+}
+
+bool CSpecializationMgr::CanUnlock(const void* spec) const {
+    if (!spec)
+        return true;
+    const CCoreStats* stats = OwnedStats(m_player);
+    if (!m_player->GetCharControlled() || !stats || stats->GetLevel() < ProgressContentU32(spec, BS::SPEC_MIN_LEVEL))
+        return false;
+    const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
+    const void* track = ProgressContentSlot(spec, BS::SPEC_TRACK, RT::RECORD_BYTES);
+    return PrereqsMet(spec) && tracks && track && tracks->IsAvailable(track) && InProfession(spec);
+}
+
+bool CSpecializationMgr::RequestMajorTrait(const void* trait, uint32_t slot, uint32_t traitSlot) {
+    if (!CanChooseMajorTrait(trait, slot, traitSlot))
+        return false;
+    CharRequestSend(CharMsgCli151{151, trait ? ProgressContentId(trait) : 0, static_cast<uint8_t>(slot),
+                                  static_cast<uint8_t>(traitSlot)});
+    return true;
+}
+
+bool CSpecializationMgr::RequestSpecialization(const void* spec, uint32_t slot) {
+    if (!CanChooseSpecialization(spec, slot))
+        return false;
+    CharRequestSend(CharMsgCli150{150, spec ? ProgressContentId(spec) : 0, static_cast<uint8_t>(slot)});
+    return true;
+}
+
+bool CSpecializationMgr::RequestAnySlot(const void* spec) {
+    for (uint32_t slot = 0; slot < CHAR_SPECIALIZATION_SLOTS; ++slot) {
+        if (!m_specs[slot] && RequestSpecialization(spec, slot))
+            return true;
+    }
+    for (uint32_t slot = 0; slot < CHAR_SPECIALIZATION_SLOTS; ++slot) {
+        if (RequestSpecialization(spec, slot))
+            return true;
+    }
+    return false;
+}
+
+bool CSpecializationMgr::RequestUnlockIfAllowed(const void* spec) {
+    if (!CanUnlock(spec))
+        return false;
+    CharRequestSend(CharMsgCli152{152, spec ? ProgressContentId(spec) : 0});
+    return true;
+}
+
+uint32_t CSpecializationMgr::CountTiers(uint32_t slot) const {
+    const void* spec = m_specs[slot];
+    const void* track = ProgressContentSlot(spec, BS::SPEC_TRACK, RT::RECORD_BYTES);
+    const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
+    if (!spec || !track || !tracks || !m_player->GetCharControlled())
+        return 0;
+    const uint32_t points = tracks->GetTrackPoints(track);
+    uint32_t tiers = 0;
+    for (uint32_t count = ProgressContentCount(track, RT::TIER_COUNT); tiers < count; ++tiers) {
+        const void* tier = ProgressContentElement(track, RT::TIERS, tiers, RT::TIER_BYTES);
+        if (!tier || ProgressContentU32(tier, RT::TIER_THRESHOLD) > points)
+            break;
+    }
+    return tiers;
+}
+
+void CSpecializationMgr::OnTrackProgress(const void* track) {
+    for (uint32_t slot = 0; slot < CHAR_SPECIALIZATION_SLOTS; ++slot) {
+        if (!m_specs[slot] || ProgressContentSlot(m_specs[slot], BS::SPEC_TRACK, RT::RECORD_BYTES) != track)
+            continue;
+        const uint32_t previous = m_tiers[slot];
+        m_tiers[slot] = CountTiers(slot);
+        if (m_tiers[slot] != previous)
+            Notify(&ISpecializationMgrNotify::OnUnlockedTiersChanged, slot, previous);
+    }
+}
+
+const char* CSpecializationMgr::SetSpecialization(uint32_t slot, const void* spec) {
+    if (slot >= CHAR_SPECIALIZATION_SLOTS)
+        return "slot < CHAR_SPECIALIZATION_SLOTS";
+    const void* previous = m_specs[slot];
+    m_specs[slot] = spec;
+    for (const void*& trait : m_traits[slot])
+        trait = nullptr;
+    m_tiers[slot] = CountTiers(slot);
+    Notify(&ISpecializationMgrNotify::OnSpecializationChanged, slot, previous);
+    return nullptr;
+}
+
+const char* CSpecializationMgr::SetMajorTrait(uint32_t slot, uint32_t traitSlot, const void* trait) {
+    if (slot >= CHAR_SPECIALIZATION_SLOTS || traitSlot >= CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS)
+        return "specSlot < CHAR_SPECIALIZATION_SLOTS && traitSlot < CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS";
+    const void* previous = std::exchange(m_traits[slot][traitSlot], trait);
+    Notify(&ISpecializationMgrNotify::OnMajorTraitChanged, slot, traitSlot, previous);
+    return nullptr;
+}
+
+void CSpecializationMgr::SetAll(
+    const void* const (&specs)[CHAR_SPECIALIZATION_SLOTS],
+    const void* const (&traits)[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS]) {
+    for (uint32_t slot = 0; slot < CHAR_SPECIALIZATION_SLOTS; ++slot) {
+        if (m_specs[slot] == specs[slot])
+            continue;
+        const void* previous = std::exchange(m_specs[slot], specs[slot]);
+        Notify(&ISpecializationMgrNotify::OnSpecializationChanged, slot, previous);
+        m_tiers[slot] = CountTiers(slot);
+    }
+    for (uint32_t slot = 0; slot < CHAR_SPECIALIZATION_SLOTS; ++slot) {
+        for (uint32_t t = 0; t < CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS; ++t) {
+            const void* trait = traits[slot * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS + t];
+            if (m_traits[slot][t] == trait)
+                continue;
+            const void* previous = std::exchange(m_traits[slot][t], trait);
+            Notify(&ISpecializationMgrNotify::OnMajorTraitChanged, slot, t, previous);
+        }
+    }
+}
+
+const char* CSpecializationMgr::SwapSlots(uint32_t a, uint32_t b) {
+    if (a == b || a >= CHAR_SPECIALIZATION_SLOTS || b >= CHAR_SPECIALIZATION_SLOTS)
+        return "specSlotOne != specSlotTwo, both below CHAR_SPECIALIZATION_SLOTS";
+    std::swap(m_specs[a], m_specs[b]);
+    std::swap(m_tiers[a], m_tiers[b]);
+    std::swap(m_traits[a], m_traits[b]);
+    Notify(&ISpecializationMgrNotify::OnSpecializationChanged, a, m_specs[b]);
+    Notify(&ISpecializationMgrNotify::OnSpecializationChanged, b, m_specs[a]);
+    return nullptr;
+}
+
+}  // namespace CharClient

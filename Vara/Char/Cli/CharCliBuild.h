@@ -1,0 +1,236 @@
+#pragma once
+// A player's build as the server reports it: the trait manager (active,
+// equipped and unlocked traits, the points and chosen traits of each trait
+// line, the unspent points of the character's level) and the
+// specialization manager (the specialization of each of three slots, the
+// major trait of each of its three trait slots, the tiers its reward track
+// unlocked). Both answer what the hero panel asks with the rules the
+// server applies, and send a request only when that answer allows it;
+// their state changes only with the server's messages.
+//
+//   CSpecializationMgr& specs = player->GetSpecializationMgr();
+//   if (specs.CanChooseSpecialization(spec, 1)) specs.RequestSpecialization(spec, 1);
+//
+// The update operations the messages call check what the message names
+// first and answer the check that failed (null when applied).
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Core/Collections/BitArray.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Content/ContentSchema.h"
+
+// Trait (type 60) and specialization (type 307) records, and the build
+// fields of a profession definition (type 255). A trait's fields follow
+// the ones the trait rules read, a profession's those the skill manager
+// reads.
+namespace CharBuildSchema {
+constexpr uint32_t CONTENT_TYPE_TRAIT = 60;
+constexpr uint32_t CONTENT_TYPE_SPECIALIZATION = 307;
+constexpr uint32_t CONTENT_TYPE_PROFESSION = 255;
+constexpr uint32_t TRAIT_BIT_INDEX = ContentSchema::TRAIT_RECORD_BYTES;  // u32: its bit in the unlocked set
+constexpr uint32_t TRAIT_TIER = TRAIT_BIT_INDEX + 4;                      // u32: 1-3
+constexpr uint32_t TRAIT_BYTES = TRAIT_TIER + 4;
+constexpr uint32_t SPEC_FLAGS = ContentSchema::RECORD_HEADER_BYTES;  // u32; bit 0: elite
+constexpr uint32_t SPEC_MIN_LEVEL = SPEC_FLAGS + 4;                  // u32
+constexpr uint32_t SPEC_TRACK = SPEC_MIN_LEVEL + 4;                  // slot: reward track
+constexpr uint32_t SPEC_TRAITS = SPEC_TRACK + 4;                     // slot: trait record slots
+constexpr uint32_t SPEC_TRAIT_COUNT = SPEC_TRAITS + 4;               // u32
+constexpr uint32_t SPEC_PREREQS = SPEC_TRAIT_COUNT + 4;              // slot: progress record slots, each complete
+constexpr uint32_t SPEC_PREREQ_COUNT = SPEC_PREREQS + 4;             // u32
+constexpr uint32_t SPEC_BYTES = SPEC_PREREQ_COUNT + 4;
+constexpr uint32_t SPEC_FLAG_ELITE = 0x1;
+constexpr uint32_t PROF_SPECS = CharSkillMgrSchema::PROFESSION_RECORD_BYTES;  // slot: specialization record slots
+constexpr uint32_t PROF_SPEC_COUNT = PROF_SPECS + 4;                 // u32
+constexpr uint32_t PROF_LINES = PROF_SPEC_COUNT + 4;                 // slot: u32 trait-line ids
+constexpr uint32_t PROF_LINE_COUNT = PROF_LINES + 4;                 // u32
+constexpr uint32_t PROF_SLOT_LEVELS = PROF_LINE_COUNT + 4;           // 3 u32: the level each slot opens at
+constexpr uint32_t PROF_ELITE_LEVEL = PROF_SLOT_LEVELS + 12;         // u32
+constexpr uint32_t PROF_BYTES = PROF_ELITE_LEVEL + 4;
+}  // namespace CharBuildSchema
+
+namespace CharClient {
+
+class CPlayer;
+class CTraitMgr;
+
+constexpr uint32_t CHAR_SPECIALIZATION_SLOTS = 3;
+constexpr uint32_t CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS = 3;
+constexpr uint32_t CHAR_SPECIALIZATION_ELITE_SLOT = 2;
+// Bounds of the server's trait lists (message 496) and unlocked words (503).
+constexpr uint32_t CHAR_TRAIT_ACTIVE_MAX = 256;
+constexpr uint32_t CHAR_TRAIT_EQUIPPED_MAX = 100;
+constexpr uint32_t CHAR_TRAIT_LINES_MAX = 5;
+
+uint32_t TraitDefGetBitIndex(const void* trait);
+uint32_t TraitDefGetTier(const void* trait);
+// The profession definition of the player's owned character; null without one.
+const void* CharBuildProfessionOf(const CPlayer* player);
+
+class ITraitMgrNotify {
+public:
+    virtual void OnLineTraitChanged(CTraitMgr*, uint32_t lineId, uint32_t position) { (void)lineId, (void)position; }
+    virtual void OnLinePointsChanged(CTraitMgr*, uint32_t lineId) { (void)lineId; }
+    virtual void OnTraitActivated(CTraitMgr*, const void* trait) { (void)trait; }
+    virtual void OnTraitDeactivated(CTraitMgr*, const void* trait) { (void)trait; }
+    virtual void OnTraitEquipped(CTraitMgr*, const void* trait) { (void)trait; }
+    virtual void OnTraitUnequipped(CTraitMgr*, const void* trait) { (void)trait; }
+    // Null: the whole set was replaced.
+    virtual void OnUnlockedTraitsChanged(CTraitMgr*, const void* trait) { (void)trait; }
+    // Every listener unregisters here.
+    virtual void OnTraitMgrCleared(CTraitMgr*) {}
+    virtual void OnUnspentPointsChanged(CTraitMgr*, uint32_t previous) { (void)previous; }
+
+protected:
+    ~ITraitMgrNotify() = default;
+};
+
+class CTraitMgr final : private ICoreStatsNotify {
+public:
+    explicit CTraitMgr(CPlayer* player) : m_player(player) {}
+    ~CTraitMgr();
+    CTraitMgr(const CTraitMgr&) = delete;
+    CTraitMgr& operator=(const CTraitMgr&) = delete;
+
+    CPlayer* GetPlayer() const { return m_player; }
+    unsigned GetActiveCount() const { return m_active.Count(); }
+    const void* GetActive(unsigned index) const { return index < m_active.Count() ? m_active[index] : nullptr; }
+    unsigned GetEquippedCount() const { return m_equipped.Count(); }
+    const void* GetEquipped(unsigned index) const { return index < m_equipped.Count() ? m_equipped[index] : nullptr; }
+    bool IsTraitActive(const void* trait) const { return Find(m_active, trait) >= 0; }
+    bool IsTraitEquipped(const void* trait) const { return Find(m_equipped, trait) >= 0; }
+    bool IsTraitUnlocked(const void* trait) const { return trait && m_unlocked.Test(TraitDefGetBitIndex(trait)); }
+    // Null when the line or the position is missing.
+    const void* GetLineTrait(uint32_t lineId, uint32_t position) const;
+    uint32_t GetLinePoints(uint32_t lineId) const;
+    uint32_t GetUnspentPoints() const { return GetUnspentPointsAt(GetLevel()); }
+    uint32_t GetUnspentPointsAt(uint32_t level) const;
+    // The character's level reaches the trait's unlock level and the
+    // trait is learned.
+    bool CanUseTrait(const void* trait) const;
+
+    // Appended unless present.
+    void RegisterNotify(ITraitMgrNotify* notify);
+    void UnregisterNotify(ITraitMgrNotify* notify) { m_notifier.Remove(notify); }
+    // The owned character's core stats: level changes tell the listeners of
+    // the unspent points. Null ends the registration.
+    void RegisterCoreStats(CCoreStats* stats);
+
+    // Requests: a line's trait position (major trait index to 255) and
+    // points; the panel's choice of a trait.
+    bool RequestLineTrait(uint32_t majorTraitIndex, const void* trait);
+    bool RequestLinePoints(uint32_t lineId, uint32_t points);
+    bool RequestTraitCommand162();
+
+    // ---- The server's messages ----
+    const char* AddActive(const void* trait);     // 495
+    const char* SetAll(const void* const* active, unsigned activeCount, const void* const* equipped,
+                       unsigned equippedCount, const uint8_t* linePoints, unsigned lineCount);  // 496
+    const char* RemoveActive(const void* trait);  // 497
+    void Clear();                                 // 498
+    const char* AddEquipped(const void* trait);   // 499
+    void SetLineTraits(uint32_t lineId, const void* const* traits, unsigned count);  // 500
+    const char* RemoveEquipped(const void* trait);  // 501
+    void Unlock(const void* trait);               // 502
+    void SetUnlocked(const uint32_t* words, unsigned count);  // 503
+
+private:
+    struct Line {
+        uint32_t id;
+        uint32_t points;
+        TArray<const void*> traits;
+    };
+
+    template <class M, class... A>
+    void Notify(M method, A... args) {
+        m_notifier.Notify(method, this, args...);
+    }
+    static int Find(const TArray<const void*>& list, const void* trait);
+    Line& LineFor(uint32_t lineId);
+    uint32_t GetLevel() const;
+    void OnLevelChanged(CCharacter*, uint32_t previous) override;
+    void OnCoreStatsUnreport(CCharacter*) override { RegisterCoreStats(nullptr); }
+
+    CPlayer* m_player;
+    TArray<const void*> m_active;
+    TArray<const void*> m_equipped;
+    TTagList<ITraitMgrNotify> m_notifier;
+    CCoreStats* m_coreStats = nullptr;
+    TBitArray m_unlocked;
+    TArray<Line> m_lines;
+};
+
+class CSpecializationMgr;
+
+class ISpecializationMgrNotify {
+public:
+    virtual void OnMajorTraitChanged(CSpecializationMgr*, uint32_t slot, uint32_t traitSlot, const void* previous) {
+        (void)slot, (void)traitSlot, (void)previous;
+    }
+    virtual void OnSpecializationChanged(CSpecializationMgr*, uint32_t slot, const void* previous) {
+        (void)slot, (void)previous;
+    }
+    virtual void OnUnlockedTiersChanged(CSpecializationMgr*, uint32_t slot, uint32_t previous) {
+        (void)slot, (void)previous;
+    }
+
+protected:
+    ~ISpecializationMgrNotify() = default;
+};
+
+class CSpecializationMgr {
+public:
+    explicit CSpecializationMgr(CPlayer* player) : m_player(player) {}
+    CSpecializationMgr(const CSpecializationMgr&) = delete;
+    CSpecializationMgr& operator=(const CSpecializationMgr&) = delete;
+
+    const void* GetSpecialization(uint32_t slot) const { return slot < CHAR_SPECIALIZATION_SLOTS ? m_specs[slot] : nullptr; }
+    const void* GetMajorTrait(uint32_t slot, uint32_t traitSlot) const;
+    uint32_t GetUnlockedTiers(uint32_t slot) const { return slot < CHAR_SPECIALIZATION_SLOTS ? m_tiers[slot] : 0; }
+    bool IsChosen(const void* spec) const;
+    uint32_t GetTrackPoints(const void* spec) const;
+
+    // Null asks to clear the slot.
+    bool CanChooseMajorTrait(const void* trait, uint32_t slot, uint32_t traitSlot) const;
+    bool CanChooseSpecialization(const void* spec, uint32_t slot) const;
+    bool CanUnlock(const void* spec) const;
+    // Each sends only when its test passes and answers the test.
+    bool RequestMajorTrait(const void* trait, uint32_t slot, uint32_t traitSlot);
+    bool RequestSpecialization(const void* spec, uint32_t slot);
+    // The empty slots first, then every slot in order.
+    bool RequestAnySlot(const void* spec);
+    bool RequestUnlockIfAllowed(const void* spec);
+
+    void RegisterNotify(ISpecializationMgrNotify* notify);
+    void UnregisterNotify(ISpecializationMgrNotify* notify) { m_notifier.Remove(notify); }
+    // The reward track advanced: the slots on it count their tiers again.
+    void OnTrackProgress(const void* track);
+
+    // ---- The server's messages ----
+    const char* SetSpecialization(uint32_t slot, const void* spec);                      // 467
+    const char* SetMajorTrait(uint32_t slot, uint32_t traitSlot, const void* trait);     // 468
+    void SetAll(const void* const (&specs)[CHAR_SPECIALIZATION_SLOTS],
+                const void* const (&traits)[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS]);  // 469
+    const char* SwapSlots(uint32_t a, uint32_t b);                                       // 470
+
+private:
+    template <class M, class... A>
+    void Notify(M method, A... args) {
+        m_notifier.Notify(method, this, args...);
+    }
+    bool IsLocked() const;
+    bool PrereqsMet(const void* spec) const;
+    bool InProfession(const void* spec) const;
+    uint32_t CountTiers(uint32_t slot) const;
+
+    CPlayer* m_player;
+    TTagList<ISpecializationMgrNotify> m_notifier;
+    const void* m_specs[CHAR_SPECIALIZATION_SLOTS] = {};
+    uint32_t m_tiers[CHAR_SPECIALIZATION_SLOTS] = {};
+    const void* m_traits[CHAR_SPECIALIZATION_SLOTS][CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS] = {};
+};
+
+}  // namespace CharClient

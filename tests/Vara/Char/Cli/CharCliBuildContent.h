@@ -1,0 +1,78 @@
+#pragma once
+// Trait, specialization and profession build records written with the
+// content pack builder as the trait and specialization managers read them.
+// The tests and the fuzz target share these writers.
+
+#include <cstdint>
+#include <vector>
+
+#include "Vara/Char/Cli/CharCliBuild.h"
+#include "Vara/Content/ContentWrite.h"
+
+namespace chartest {
+
+inline uint32_t BuildSlotList(CContentPackBuilder& pack, const std::vector<uint32_t>& targets) {
+    const uint32_t at = pack.AddBytes(static_cast<uint32_t>(targets.size()) * 4 + 4);
+    for (uint32_t i = 0; i < targets.size(); ++i)
+        pack.SetLocalSlot(at + 4 * i, targets[i]);
+    return at;
+}
+
+inline uint32_t WriteTraitRecord(CContentPackBuilder& pack, uint32_t id, uint32_t bitIndex, uint32_t tier,
+                                 uint32_t unlockLevel = 0) {
+    namespace BS = CharBuildSchema;
+    const uint32_t trait = pack.RecordOffset(
+        pack.AddStandardRecord(BS::CONTENT_TYPE_TRAIT, 0, nullptr, 0, id, nullptr, nullptr, BS::TRAIT_BYTES));
+    pack.SetU32(trait + BS::TRAIT_BIT_INDEX, bitIndex);
+    pack.SetU32(trait + BS::TRAIT_TIER, tier);
+    pack.SetU32(trait + ContentSchema::TRAIT_UNLOCK_LEVEL, unlockLevel);
+    return trait;
+}
+
+struct SpecializationSpec {
+    uint32_t id;
+    std::vector<uint32_t> traits = {};  // trait record offsets
+    uint32_t flags = 0;
+    uint32_t minLevel = 0;
+    uint32_t track = 0;                  // reward track offset
+    std::vector<uint32_t> prereqs = {};  // progress record offsets
+};
+
+inline uint32_t WriteSpecializationRecord(CContentPackBuilder& pack, const SpecializationSpec& s) {
+    namespace BS = CharBuildSchema;
+    const uint32_t spec = pack.RecordOffset(
+        pack.AddStandardRecord(BS::CONTENT_TYPE_SPECIALIZATION, 0, nullptr, 0, s.id, nullptr, nullptr, BS::SPEC_BYTES));
+    pack.SetU32(spec + BS::SPEC_FLAGS, s.flags);
+    pack.SetU32(spec + BS::SPEC_MIN_LEVEL, s.minLevel);
+    if (s.track)
+        pack.SetLocalSlot(spec + BS::SPEC_TRACK, s.track);
+    pack.SetLocalSlot(spec + BS::SPEC_TRAITS, BuildSlotList(pack, s.traits));
+    pack.SetU32(spec + BS::SPEC_TRAIT_COUNT, static_cast<uint32_t>(s.traits.size()));
+    pack.SetLocalSlot(spec + BS::SPEC_PREREQS, BuildSlotList(pack, s.prereqs));
+    pack.SetU32(spec + BS::SPEC_PREREQ_COUNT, static_cast<uint32_t>(s.prereqs.size()));
+    return spec;
+}
+
+// A profession definition with its build fields: its specializations, its
+// trait lines, the levels its three slots open at and the elite level.
+inline uint32_t WriteProfessionRecord(CContentPackBuilder& pack, uint32_t profession, const std::vector<uint32_t>& specs,
+                                      const std::vector<uint32_t>& lines, const uint32_t (&slotLevels)[3],
+                                      uint32_t eliteLevel) {
+    namespace BS = CharBuildSchema;
+    const uint32_t record = pack.RecordOffset(
+        pack.AddStandardRecord(BS::CONTENT_TYPE_PROFESSION, 0, nullptr, 0, profession, nullptr, nullptr, BS::PROF_BYTES));
+    pack.SetU32(record + ContentSchema::PROFESSION_ID, profession);
+    pack.SetLocalSlot(record + BS::PROF_SPECS, BuildSlotList(pack, specs));
+    pack.SetU32(record + BS::PROF_SPEC_COUNT, static_cast<uint32_t>(specs.size()));
+    const uint32_t ids = pack.AddBytes(static_cast<uint32_t>(lines.size()) * 4 + 4);
+    for (uint32_t i = 0; i < lines.size(); ++i)
+        pack.SetU32(ids + 4 * i, lines[i]);
+    pack.SetLocalSlot(record + BS::PROF_LINES, ids);
+    pack.SetU32(record + BS::PROF_LINE_COUNT, static_cast<uint32_t>(lines.size()));
+    for (uint32_t i = 0; i < 3; ++i)
+        pack.SetU32(record + BS::PROF_SLOT_LEVELS + 4 * i, slotLevels[i]);
+    pack.SetU32(record + BS::PROF_ELITE_LEVEL, eliteLevel);
+    return record;
+}
+
+}  // namespace chartest

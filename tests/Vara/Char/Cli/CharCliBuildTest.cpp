@@ -1,0 +1,271 @@
+// A player's traits and specializations over records the test writes: what
+// the hero panel may choose (tables of the specialization and major-trait
+// tests), the server's messages with what the listeners hear, slot swaps,
+// trait lines and the unspent points of the character's level.
+
+#include <string>
+#include <vector>
+
+#include "Vara/Char/Cli/CharCliBuild.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "tests/Vara/Char/Cli/CharCliBuildContent.h"
+#include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+
+namespace {
+
+using namespace CharClient;
+namespace BS = CharBuildSchema;
+
+constexpr uint32_t PROFESSION = 2;
+constexpr uint32_t POINTS = 70, DONE = 71;
+
+class CBuildPanel final : public ITraitMgrNotify, public ISpecializationMgrNotify {
+public:
+    void OnLineTraitChanged(CTraitMgr*, uint32_t line, uint32_t position) override {
+        events.push_back("line " + std::to_string(line) + " trait " + std::to_string(position));
+    }
+    void OnLinePointsChanged(CTraitMgr*, uint32_t line) override { events.push_back("line " + std::to_string(line) + " points"); }
+    void OnTraitActivated(CTraitMgr*, const void* trait) override { events.push_back("active " + Id(trait)); }
+    void OnTraitDeactivated(CTraitMgr*, const void* trait) override { events.push_back("inactive " + Id(trait)); }
+    void OnTraitEquipped(CTraitMgr*, const void* trait) override { events.push_back("equipped " + Id(trait)); }
+    void OnTraitUnequipped(CTraitMgr*, const void* trait) override { events.push_back("unequipped " + Id(trait)); }
+    void OnUnlockedTraitsChanged(CTraitMgr*, const void* trait) override { events.push_back("unlocked " + Id(trait)); }
+    void OnTraitMgrCleared(CTraitMgr* traits) override {
+        events.push_back("cleared");
+        traits->UnregisterNotify(this);
+    }
+    void OnUnspentPointsChanged(CTraitMgr*, uint32_t previous) override {
+        events.push_back("unspent was " + std::to_string(previous));
+    }
+    void OnMajorTraitChanged(CSpecializationMgr*, uint32_t slot, uint32_t traitSlot, const void* previous) override {
+        events.push_back("major " + std::to_string(slot) + "/" + std::to_string(traitSlot) + " was " + Id(previous));
+    }
+    void OnSpecializationChanged(CSpecializationMgr*, uint32_t slot, const void* previous) override {
+        events.push_back("slot " + std::to_string(slot) + " was " + Id(previous));
+    }
+    void OnUnlockedTiersChanged(CSpecializationMgr*, uint32_t slot, uint32_t previous) override {
+        events.push_back("tiers " + std::to_string(slot) + " were " + std::to_string(previous));
+    }
+    std::vector<std::string> Take() { return std::exchange(events, {}); }
+
+    std::vector<std::string> events;
+
+private:
+    static std::string Id(const void* record) { return record ? std::to_string(ProgressContentId(record)) : "none"; }
+};
+
+class CharCliBuild : public CharCliContentTest {
+protected:
+    void SetUp() override {
+        CharCliContentTest::SetUp();
+        CContentPackBuilder& pack = m_content.pack;
+        const uint32_t points = Progress(POINTS, Content::PROGRESS_DATA_TYPE_COUNTER, 1u << 8, 100);
+        const uint32_t done = Progress(DONE, Content::PROGRESS_DATA_TYPE_BIT, 1u << 8);
+        const uint32_t track = m_content.RewardTrack({.id = 1, .progress = points, .tiers = {{10, 0}, {20, 0}, {30, 0}}});
+        // Traits 1 and 3 are of tier 1, 2 of tier 2, 4 of tier 3 from level 50.
+        const uint32_t t1 = chartest::WriteTraitRecord(pack, 1, 3, 1);
+        const uint32_t t2 = chartest::WriteTraitRecord(pack, 2, 40, 2);
+        chartest::WriteTraitRecord(pack, 3, 5, 1);
+        const uint32_t t4 = chartest::WriteTraitRecord(pack, 4, 6, 3, 50);
+        std::vector<uint32_t> specs = {
+            chartest::WriteSpecializationRecord(pack, {.id = 10, .traits = {t1, t2, t4}}),
+            chartest::WriteSpecializationRecord(pack, {.id = 11, .track = track}),
+            chartest::WriteSpecializationRecord(pack, {.id = 12, .flags = BS::SPEC_FLAG_ELITE}),
+            chartest::WriteSpecializationRecord(pack, {.id = 13, .minLevel = 60}),
+            chartest::WriteSpecializationRecord(pack, {.id = 14, .prereqs = {done}}),
+            chartest::WriteSpecializationRecord(pack, {.id = 16}),
+        };
+        chartest::WriteSpecializationRecord(pack, {.id = 15});  // another profession's
+        chartest::WriteProfessionRecord(pack, PROFESSION, specs, {7, 8}, {0, 20, 40}, 40);
+        ASSERT_TRUE(LoadContent());
+        CCharacter* character = JoinLocalPlayer(1, 40);
+        m_stats = character->CreateCoreStats();
+        m_stats->SetProfession(PROFESSION);
+        ASSERT_TRUE(m_stats->SetLevel(45));
+        m_player = Context()->GetControlledPlayer();
+        m_player->CreateRewardTrackMgr();
+        m_player->GetTraitMgr().RegisterNotify(&m_panel);
+        m_player->GetSpecializationMgr().RegisterNotify(&m_panel);
+    }
+    void TearDown() override {
+        if (m_player) {
+            m_player->GetTraitMgr().UnregisterNotify(&m_panel);
+            m_player->GetSpecializationMgr().UnregisterNotify(&m_panel);
+        }
+        CharCliContentTest::TearDown();
+    }
+    static const void* Spec(uint32_t id) { return id ? ContentContext()->FindByDataId(BS::CONTENT_TYPE_SPECIALIZATION, id) : nullptr; }
+    static const void* Trait(uint32_t id) { return id ? ContentContext()->GetTraitDef(id) : nullptr; }
+    static std::string Msg(uint16_t id, std::initializer_list<uint32_t> words) { return PlayerMessage(id, words); }
+    CSpecializationMgr& Specs() { return m_player->GetSpecializationMgr(); }
+    CTraitMgr& Traits() { return m_player->GetTraitMgr(); }
+
+    CCoreStats* m_stats = nullptr;
+    CPlayer* m_player = nullptr;
+    CBuildPanel m_panel;
+};
+
+TEST_F(CharCliBuild, ASpecializationMayStandInASlotOnlyAsTheServerWouldAllow) {
+    const struct {
+        uint32_t spec, slot;
+        bool allowed;
+    } cases[] = {
+        {10, 0, true},  {0, 0, false},   // none where none stands
+        {12, 0, false}, {12, 1, false}, {12, 2, true},  // elite: the last slot only
+        {13, 0, false},                  // level 60
+        {14, 0, false},                  // its prerequisite is not met
+        {15, 0, false},                  // not of the profession
+        {11, 0, false},                  // its track has no points
+        {16, 3, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Specs().CanChooseSpecialization(Spec(c.spec), c.slot), c.allowed) << c.spec << " in " << c.slot;
+
+    ASSERT_TRUE(FeedCounts(POINTS, {15}));
+    ASSERT_TRUE(FeedBits(DONE, 1u << 8));
+    EXPECT_TRUE(Specs().CanChooseSpecialization(Spec(11), 0));
+    EXPECT_TRUE(Specs().CanChooseSpecialization(Spec(14), 0));
+    ASSERT_TRUE(m_stats->SetLevel(30));  // slot 2 opens at 40, the elite at 40
+    m_panel.Take();                      // the trait points changed with it
+    EXPECT_FALSE(Specs().CanChooseSpecialization(Spec(16), 2));
+    EXPECT_TRUE(Specs().CanChooseSpecialization(Spec(16), 1));
+    Context()->GetControlledCharacter()->SetState20(true);  // the build is locked
+    EXPECT_FALSE(Specs().CanChooseSpecialization(Spec(16), 1));
+    EXPECT_FALSE(Specs().RequestAnySlot(Spec(16)));
+    Context()->GetControlledCharacter()->SetState20(false);
+
+    // The slots fill from the server; the tiers count what the track's 15 points reach.
+    ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(1).Packed(11).Byte(0)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(1).Packed(10).Byte(1)));
+    EXPECT_EQ(Specs().GetUnlockedTiers(0), 1u);
+    EXPECT_TRUE(Specs().CanChooseSpecialization(nullptr, 0));  // clearing a filled slot
+    EXPECT_FALSE(Specs().CanChooseSpecialization(Spec(11), 0));  // stands there already
+    // All slots but 2 filled at level 30: the empty slot refuses, slot 0 takes it.
+    ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(1).Packed(14).Byte(2)));
+    EXPECT_TRUE(Specs().RequestAnySlot(Spec(16)));
+    EXPECT_TRUE(Specs().IsChosen(Spec(14)));
+    EXPECT_FALSE(Specs().IsChosen(Spec(16)));  // only the server's answer places it
+    ASSERT_TRUE(FeedCounts(POINTS, {25}));
+    Specs().OnTrackProgress(ProgressContentSlot(Spec(11), BS::SPEC_TRACK));
+    EXPECT_EQ(m_panel.Take(), (std::vector<std::string>{"slot 0 was none", "slot 1 was none", "slot 2 was none",
+                                                        "tiers 0 were 1"}));
+}
+
+TEST_F(CharCliBuild, AMajorTraitMustBeOfItsTierUnlockedAndOfTheSpecialization) {
+    ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(1).Packed(10).Byte(0)));
+    ASSERT_TRUE(Feed(Msg(502, {1}) + Msg(502, {2}) + Msg(502, {3})));
+    const struct {
+        uint32_t trait, slot, traitSlot;
+        bool allowed;
+    } cases[] = {
+        {1, 0, 0, true},  {0, 0, 0, false},  // nothing to clear
+        {2, 0, 0, false},                   // tier 2 in the first trait slot
+        {2, 0, 1, true},                    // its bit lies past the first word
+        {3, 0, 0, false},                   // not one of the specialization's
+        {4, 0, 2, false},                   // not unlocked
+        {1, 1, 0, false},                   // no specialization in slot 1
+        {1, 0, 3, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Specs().CanChooseMajorTrait(Trait(c.trait), c.slot, c.traitSlot), c.allowed)
+            << c.trait << " in " << c.slot << "/" << c.traitSlot;
+    ASSERT_TRUE(Feed(MsgPeerWriter(468).Packed(1).Packed(1).Byte(0).Byte(0)));
+    EXPECT_FALSE(Specs().CanChooseMajorTrait(Trait(1), 0, 0));  // chosen already
+    EXPECT_TRUE(Specs().CanChooseMajorTrait(nullptr, 0, 0));    // clearing it
+    EXPECT_FALSE(Traits().IsTraitUnlocked(Trait(4)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(503).Packed(1).Byte(1).Packed(1u << 6)));  // the words replace the set
+    EXPECT_TRUE(Traits().IsTraitUnlocked(Trait(4)));
+    EXPECT_FALSE(Traits().IsTraitUnlocked(Trait(2)));
+    EXPECT_FALSE(Traits().CanUseTrait(Trait(4)));  // level 45 of 50
+    ASSERT_TRUE(m_stats->SetLevel(50));
+    EXPECT_TRUE(Traits().CanUseTrait(Trait(4)));
+}
+
+TEST_F(CharCliBuild, SpecializationMessagesFillSwapAndRefuseSlotsOutOfRange) {
+    MsgPeerWriter all(469);
+    all.Packed(1);
+    for (uint32_t id : {10u, 0u, 16u})
+        all.Packed(id);
+    for (uint32_t id : {1u, 2u, 0u, 0u, 0u, 0u, 0u, 0u, 99u})  // 99 is no trait: none
+        all.Packed(id);
+    const struct {
+        std::string message;
+        uint32_t drops;
+    } steps[] = {
+        {all, 0},
+        {MsgPeerWriter(470).Packed(1).Byte(0).Byte(2), 0},
+        {MsgPeerWriter(470).Packed(1).Byte(1).Byte(1), 1},
+        {MsgPeerWriter(470).Packed(1).Byte(0).Byte(3), 1},
+        {MsgPeerWriter(467).Packed(1).Packed(10).Byte(3), 1},
+        {MsgPeerWriter(468).Packed(1).Packed(1).Byte(0).Byte(3), 1},
+        {MsgPeerWriter(467).Packed(7).Packed(10).Byte(0), 1},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(step.message)); }), step.drops) << VaraCharHex(step.message);
+    EXPECT_EQ(Specs().GetSpecialization(0), Spec(16));
+    EXPECT_EQ(Specs().GetSpecialization(2), Spec(10));
+    EXPECT_EQ(Specs().GetMajorTrait(2, 1), Trait(2));  // the traits moved with their slot
+    EXPECT_EQ(Specs().GetMajorTrait(0, 2), nullptr);
+    EXPECT_EQ(m_panel.Take(), (std::vector<std::string>{"slot 0 was none", "slot 2 was none", "major 0/0 was none",
+                                                        "major 0/1 was none", "slot 0 was 10", "slot 2 was 16"}));
+}
+
+TEST_F(CharCliBuild, TraitMessagesKeepTheListsLinesAndUnspentPoints) {
+    MsgPeerWriter all(496);
+    all.Packed(1).Byte(2).Packed(1).Packed(3).Byte(1).Packed(2).Byte(2).Byte(2).Byte(1);
+    const struct {
+        std::string message;
+        uint32_t drops;
+    } steps[] = {
+        {Msg(495, {2}), 0},
+        {Msg(495, {2}), 1},   // active already
+        {Msg(495, {99}), 1},  // no such trait
+        {Msg(497, {1}), 1},   // not active
+        {Msg(499, {1}), 0},
+        {Msg(499, {3}), 0},
+        {Msg(499, {2}), 0},
+        {Msg(501, {3}), 0},   // the others keep their order
+        {Msg(501, {3}), 1},
+        {MsgPeerWriter(500).Packed(1).Byte(3).Packed(1).Packed(0).Packed(2).Byte(7), 0},
+        {MsgPeerWriter(500).Packed(1).Byte(1).Packed(1).Byte(7), 0},  // shorter: positions 1 and 2 go
+        {MsgPeerWriter(500).Packed(1).Byte(1).Packed(98).Byte(7), 1},
+        {MsgPeerWriter(496).Packed(1).Byte(0).Byte(0).Byte(1).Byte(4), 1},  // two lines in the profession
+        {all, 0},
+    };
+    ASSERT_TRUE(m_stats->SetLevel(60));  // 6 points
+    m_panel.Take();
+    for (const auto& step : steps)
+        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(step.message)); }), step.drops) << VaraCharHex(step.message);
+    EXPECT_EQ(Traits().GetEquippedCount(), 1u);  // the full report replaced the lists
+    EXPECT_EQ(Traits().GetEquipped(0), Trait(2));
+    EXPECT_TRUE(Traits().IsTraitActive(Trait(1)));
+    EXPECT_FALSE(Traits().IsTraitActive(Trait(2)));
+    EXPECT_EQ(Traits().GetLineTrait(7, 0), Trait(1));
+    EXPECT_EQ(Traits().GetLineTrait(7, 1), nullptr);
+    EXPECT_EQ(Traits().GetLinePoints(7), 2u);
+    EXPECT_EQ(Traits().GetUnspentPoints(), 3u);
+    EXPECT_EQ(m_panel.Take(),
+              (std::vector<std::string>{"active 2", "equipped 1", "equipped 3", "equipped 2", "unequipped 3",
+                                        "line 7 trait 0", "line 7 trait 2", "line 7 trait 1", "line 7 trait 2",
+                                        "line 7 points", "unspent was 6", "line 8 points", "unspent was 4"}));
+
+    // A level whose total stays the same tells nobody; one that changes it
+    // tells the unspent points of the old level.
+    ASSERT_TRUE(m_stats->SetLevel(30));
+    m_panel.Take();
+    ASSERT_TRUE(m_stats->SetLevel(35));
+    EXPECT_TRUE(m_panel.Take().empty());
+    ASSERT_TRUE(m_stats->SetLevel(80));
+    EXPECT_EQ(m_panel.Take(), (std::vector<std::string>{"unspent was 0"}));
+    EXPECT_EQ(Traits().GetUnspentPoints(), 11u);
+
+    ASSERT_TRUE(Feed(MsgPeerWriter(498).Packed(1)));
+    EXPECT_EQ(m_panel.Take(), (std::vector<std::string>{"cleared"}));
+    EXPECT_EQ(Traits().GetActiveCount(), 0u);
+    EXPECT_EQ(Traits().GetLinePoints(7), 0u);
+}
+
+}  // namespace

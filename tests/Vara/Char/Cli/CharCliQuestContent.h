@@ -1,0 +1,91 @@
+#pragma once
+// Quest and storyline records written with the content pack builder as the
+// quest manager reads them: a quest's goals with their steps, its rewards
+// and its storyline. The tests and the fuzz target share these writers.
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Core/Basics/StrGuid.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Content/ContentWrite.h"
+
+namespace chartest {
+
+struct QuestStepSpec {
+    uint32_t id;
+    uint32_t flags = 0;
+};
+struct QuestGoalSpec {
+    uint32_t id;
+    std::vector<QuestStepSpec> steps;
+    uint32_t map = 0;
+};
+struct QuestSpec {
+    uint32_t id;
+    std::vector<QuestGoalSpec> goals;
+    uint32_t storyline = 0;  // offset of the storyline record; 0 for none
+    uint32_t level = 0;
+    std::vector<uint32_t> rewardItems = {};  // offsets of item records (kind 1)
+};
+
+// The step's GUID: its id in the first word, so that steps of different
+// quests never share one.
+inline Guid QuestStepGuid(uint32_t stepId) {
+    Guid guid = {};
+    std::memcpy(&guid, &stepId, sizeof stepId);
+    reinterpret_cast<uint8_t*>(&guid)[15] = 0x51;
+    return guid;
+}
+
+inline uint32_t WriteQuestRecord(CContentPackBuilder& pack, const QuestSpec& spec) {
+    namespace QS = CharQuestSchema;
+    const uint32_t quest = pack.RecordOffset(
+        pack.AddStandardRecord(QS::CONTENT_TYPE_QUEST, 0, nullptr, 0, spec.id, nullptr, nullptr, QS::QUEST_BYTES));
+    pack.SetU32(quest + QS::QUEST_LEVEL, spec.level);
+    if (spec.storyline)
+        pack.SetLocalSlot(quest + QS::QUEST_STORYLINE, spec.storyline);
+    const uint32_t goals = pack.AddBytes(static_cast<uint32_t>(spec.goals.size()) * QS::GOAL_BYTES + 4);
+    for (uint32_t g = 0; g < spec.goals.size(); ++g) {
+        const QuestGoalSpec& goal = spec.goals[g];
+        const uint32_t at = goals + g * QS::GOAL_BYTES;
+        pack.SetU32(at + QS::GOAL_ID, goal.id);
+        pack.SetU32(at + QS::GOAL_MAP, goal.map);
+        const uint32_t steps = pack.AddBytes(static_cast<uint32_t>(goal.steps.size()) * QS::STEP_BYTES + 4);
+        for (uint32_t s = 0; s < goal.steps.size(); ++s) {
+            const uint32_t step = steps + s * QS::STEP_BYTES;
+            pack.SetGuid(step + QS::STEP_GUID, QuestStepGuid(goal.steps[s].id));
+            pack.SetU32(step + QS::STEP_ID, goal.steps[s].id);
+            pack.SetU32(step + QS::STEP_FLAGS, goal.steps[s].flags);
+        }
+        pack.SetLocalSlot(at + QS::GOAL_STEPS, steps);
+        pack.SetU32(at + QS::GOAL_STEP_COUNT, static_cast<uint32_t>(goal.steps.size()));
+    }
+    pack.SetLocalSlot(quest + QS::QUEST_GOALS, goals);
+    pack.SetU32(quest + QS::QUEST_GOAL_COUNT, static_cast<uint32_t>(spec.goals.size()));
+    if (!spec.rewardItems.empty()) {
+        const uint32_t rewards = pack.AddBytes(static_cast<uint32_t>(spec.rewardItems.size()) * QS::REWARD_BYTES + 4);
+        for (uint32_t r = 0; r < spec.rewardItems.size(); ++r) {
+            pack.SetU32(rewards + r * QS::REWARD_BYTES + QS::REWARD_KIND, QS::REWARD_KIND_ITEM);
+            pack.SetLocalSlot(rewards + r * QS::REWARD_BYTES + QS::REWARD_ITEM, spec.rewardItems[r]);
+        }
+        pack.SetLocalSlot(quest + QS::QUEST_REWARDS, rewards);
+        pack.SetU32(quest + QS::QUEST_REWARD_COUNT, static_cast<uint32_t>(spec.rewardItems.size()));
+    }
+    return quest;
+}
+
+// A storyline; group is the offset of a storyline-group record (0: none).
+inline uint32_t WriteStorylineRecord(CContentPackBuilder& pack, uint32_t id, uint32_t group = 0, uint32_t flags = 0) {
+    namespace QS = CharQuestSchema;
+    const uint32_t storyline = pack.RecordOffset(pack.AddStandardRecord(QS::CONTENT_TYPE_STORYLINE, 0, nullptr, 0, id,
+                                                                        nullptr, nullptr, QS::STORYLINE_BYTES));
+    pack.SetU32(storyline + QS::STORYLINE_FLAGS, flags);
+    pack.SetU32(storyline + QS::STORYLINE_RACE, QS::STORYLINE_RACE_ANY);
+    if (group)
+        pack.SetLocalSlot(storyline + QS::STORYLINE_GROUP, group);
+    return storyline;
+}
+
+}  // namespace chartest
