@@ -1,5 +1,5 @@
 // Handlers of the player feature messages (adventures, instruments,
-// collections, content direction, crafting, ladders, mad-libs, minipets and
+// collections, content direction, crafting, ladder seasons, mad-libs and
 // the wardrobe) and the value-holding states they fill.
 
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
@@ -545,32 +545,7 @@ bool Recv166(void*, const void* r) {
     return true;
 }
 
-// ---- Ladders ----
-
-bool RecvLadderBit(uint32_t msgId, uint16_t bit, bool on) {
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = ControlledFeatures(msgId, false, &player)) {
-        f->ladder.Set(bit, on);
-        Changed(player, nullptr, CHAR_FEATURE_LADDER);
-    }
-    return true;
-}
-bool Recv170(void*, const void* r) { return RecvLadderBit(170, Rec<CharMsgSrv170>(r).bit, false); }
-bool Recv172(void*, const void* r) { return RecvLadderBit(172, Rec<CharMsgSrv172>(r).bit, true); }
-
-bool Recv171(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv171>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(171, false, &player);
-    if (!f)
-        return true;
-    TArray<uint32_t> words;
-    for (unsigned i = 0; i < m.bitsCount; ++i)
-        words.Add(uint32_t{m.bits[i].word});
-    f->ladder.Replace(words.Data(), words.Count());
-    Changed(player, nullptr, CHAR_FEATURE_LADDER);
-    return true;
-}
+// ---- Ladder seasons ----
 
 bool Recv250(void*, const void* r) {
     const auto& m = Rec<CharMsgSrv250>(r);
@@ -639,59 +614,10 @@ bool Recv255(void*, const void* r) {
 
 // ---- Minipets ----
 
-bool Recv264(void*, const void* r) {
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = ControlledFeatures(264, true, &player)) {
-        f->minipet.flags = Rec<CharMsgSrv264>(r).flag ? f->minipet.flags | 0x4u : f->minipet.flags & ~0x4u;
-        Changed(player, nullptr, CHAR_FEATURE_MINIPET);
-    }
-    return true;
-}
-
-bool Recv265(void*, const void* r) {
-    const uint16_t id = Rec<CharMsgSrv265>(r).minipetId;
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(265, true, &player);
-    if (!f)
-        return true;
-    if (id && !f->minipet.unlocks.Test(id))
-        return CharMsgDrop(265, "!minipetDataId || m_minipetUnlocks.BitTest(minipetDataId)");
-    f->minipet.shown = id;
-    Changed(player, nullptr, CHAR_FEATURE_MINIPET);
-    return true;
-}
-
 bool RecvMinipetNothing(void*, const void* record) {
     uint16_t id = 0;
     std::memcpy(&id, record, sizeof id);
     ControlledFeatures(id, true);
-    return true;
-}
-
-bool Recv270(void*, const void* r) {
-    const uint16_t id = Rec<CharMsgSrv270>(r).minipetId;
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(270, false, &player);
-    if (!f)
-        return true;
-    if (!id)
-        return CharMsgDrop(270, "minipetDataId != 0");
-    f->minipet.unlocks.Set(id, true);
-    Changed(player, nullptr, CHAR_FEATURE_MINIPET);
-    return true;
-}
-
-bool Recv271(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv271>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(271, false, &player);
-    if (!f)
-        return true;
-    TArray<uint32_t> words;
-    for (unsigned i = 0; i < m.unlockBitsCount; ++i)
-        words.Add(uint32_t{m.unlockBits[i].word});
-    f->minipet.unlocks.Replace(words.Data(), words.Count());
-    Changed(player, nullptr, CHAR_FEATURE_MINIPET);
     return true;
 }
 
@@ -886,9 +812,6 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {164, &Recv164},
     {165, &Recv165},
     {166, &Recv166},
-    {170, &Recv170},
-    {171, &Recv171},
-    {172, &Recv172},
     {179, &Recv179},
     {180, &Recv180},
     {181, &Recv181},
@@ -900,14 +823,10 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {254, &Recv254},
     {255, &Recv255},
     {256, &Recv256},
-    {264, &Recv264},
-    {265, &Recv265},
     {266, &RecvMinipetNothing},
     {267, &RecvMinipetNothing},
     {268, &RecvMinipetNothing},
     {269, &RecvMinipetNothing},
-    {270, &Recv270},
-    {271, &Recv271},
     {294, &Recv294},
     {295, &Recv295},
     {296, &Recv296},

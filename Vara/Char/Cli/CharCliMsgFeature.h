@@ -1,7 +1,7 @@
 #pragma once
 // The feature states a player owns (adventures, the band state of musical
 // instruments, collections, content direction, crafting, ladders and their
-// seasons, mad-libs, minipets) and a character's wardrobe, as the player
+// seasons, mad-libs) and a character's wardrobe, as the player
 // feature messages fill them. The progression modules that give these
 // values their meaning read them here; until they take over, the states
 // hold the values as they arrive, with the checks the messages carry, and
@@ -100,22 +100,14 @@ struct MadLibState {
     TArray<uint8_t> answers{32};
 };
 
-struct MinipetState {
-    uint32_t flags = 0;
-    uint32_t shown = 0;
-    CFeatureBits unlocks;
-};
-
 struct PlayerFeatures {
     AdventureState adventure;
     BandState band;
     TArray<CollectionEntry*> collections{8};
     ContentDirectionState contentDirection;
     CraftingState crafting;
-    CFeatureBits ladder;
     uint32_t ladderSeason[3] = {};  // season id, a, b
     MadLibState madLib;
-    MinipetState minipet;
     uint32_t slot50[2] = {};  // message 166
     ~PlayerFeatures();
     const CollectionEntry* FindCollection(uint32_t id) const;

@@ -287,49 +287,6 @@ bool Recv381(void*, const void* record) {
     return true;
 }
 
-CHeroCollection* HeroTarget(uint32_t msgId) {
-    CPlayer* player = CharMsgControlledPlayer(msgId, true);
-    return player ? &player->GetProgressStates().Heroes() : nullptr;
-}
-
-bool Recv382(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv382>(record);
-    CHeroCollection* heroes = HeroTarget(382);
-    if (!heroes)
-        return true;
-    const void* hero = Find(CONTENT_TYPE_HERO, m.heroId);
-    if (!hero)
-        return CharMsgDrop(382, "heroDef");
-    heroes->Add(hero);
-    return true;
-}
-
-bool Recv383(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv383>(record);
-    CHeroCollection* heroes = HeroTarget(383);
-    if (!heroes)
-        return true;
-    const void* list[8];
-    unsigned count = 0;
-    for (unsigned i = 0; i < m.heroesCount; ++i) {
-        uint32_t id = 0;
-        std::memcpy(&id, &m.heroes[i].heroId, sizeof id);
-        if (const void* hero = Find(CONTENT_TYPE_HERO, id))
-            list[count++] = hero;
-        else
-            CharMsgDrop(383, "heroDef");  // that hero is left out
-    }
-    heroes->Replace(list, count);
-    return true;
-}
-
-bool Recv384(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv384>(record);
-    if (CHeroCollection* heroes = HeroTarget(384))
-        heroes->Remove(Find(CONTENT_TYPE_HERO, m.heroId));
-    return true;
-}
-
 // ---- Quests and storylines ----
 
 #define QUEST_TARGET(Type, id)                            \
@@ -858,9 +815,6 @@ const CharMsgHandlerEntry g_charMsgProgressHandlers[] = {
     {379, &Recv379},
     {380, &Recv380},
     {381, &Recv381},
-    {382, &Recv382},
-    {383, &Recv383},
-    {384, &Recv384},
     {385, &Recv385},
     {386, &Recv386},
     {387, &Recv387},

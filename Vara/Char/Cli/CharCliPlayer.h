@@ -17,6 +17,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
@@ -134,6 +135,12 @@ public:
     CWvwAbilityMgr& GetWvwAbilityMgr() { return m_wvwAbilityMgr; }
     CTaskMgr& GetTaskMgr() { return m_taskMgr; }
     CProgressStates& GetProgressStates() { return m_progressStates; }
+    CDyeMgr& GetDyeMgr() { return m_dyeMgr; }
+    const CDyeMgr& GetDyeMgr() const { return m_dyeMgr; }
+    CMinipetCollection& GetMinipetCollection() { return m_minipets; }
+    const CMinipetCollection& GetMinipetCollection() const { return m_minipets; }
+    CPvpHeroCollection& GetPvpHeroCollection() { return m_pvpHeroes; }
+    const CPvpHeroCollection& GetPvpHeroCollection() const { return m_pvpHeroes; }
     // Null until the game server asks for one (message 419).
     CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
     CRewardTrackMgr* CreateRewardTrackMgr();
@@ -260,6 +267,10 @@ private:
     CTaskMgr m_taskMgr;
     CProgressStates m_progressStates;
     CRewardTrackMgr* m_rewardTrackMgr = nullptr;
+    // Account unlocks.
+    CDyeMgr m_dyeMgr{this};
+    CMinipetCollection m_minipets;
+    CPvpHeroCollection m_pvpHeroes{this};
 };
 
 }  // namespace CharClient

@@ -26,25 +26,6 @@ bool CPvpMgr::SetWeaponUpgrade(uint32_t index, const void* record) {
     return true;
 }
 
-void CHeroCollection::Add(const void* hero) {
-    for (const void* listed : m_heroes) {
-        if (listed == hero)
-            return;
-    }
-    m_heroes.Add(hero);
-}
-
-void CHeroCollection::Remove(const void* hero) {
-    for (unsigned i = 0; i < m_heroes.Count(); ++i) {
-        if (m_heroes[i] == hero) {
-            m_heroes.RemoveAt(i);
-            return;
-        }
-    }
-}
-
-void CHeroCollection::Replace(const void* const* heroes, unsigned count) { m_heroes.Assign(heroes, count); }
-
 void CSurveyMgr::Survey(uint32_t b, uint32_t a, const char16_t* text) {
     ++m_count;
     m_b = b;

@@ -1,6 +1,6 @@
 #pragma once
 // The progression states of a player that the progression contexts own
-// (PvP, heroes, rewards, surveys, training) as they arrive from the game
+// (PvP, rewards, surveys, training) as they arrive from the game
 // server: each keeps the values of its messages, in their order, until the
 // contexts that give them meaning read them. The PvP manager exists only
 // between the server's creation (message 375) and removal (376).
@@ -15,7 +15,6 @@
 namespace CharClient {
 
 constexpr uint32_t CONTENT_TYPE_PVP_RECORD = 39;
-constexpr uint32_t CONTENT_TYPE_HERO = 41;
 constexpr uint32_t CONTENT_TYPE_QUEST = 42;
 constexpr uint32_t CONTENT_TYPE_TRAINING_CONTEXT = 57;
 constexpr uint32_t CONTENT_TYPE_TRAINING_PACKAGE = 58;
@@ -50,19 +49,6 @@ private:
     uint32_t m_value = 0;
     uint32_t m_values[PVP_VALUES] = {};
     uint32_t m_operations = 0;
-};
-
-class CHeroCollection {
-public:
-    // A hero already listed is not added twice.
-    void Add(const void* hero);
-    void Remove(const void* hero);
-    void Replace(const void* const* heroes, unsigned count);
-    unsigned GetCount() const { return m_heroes.Count(); }
-    const void* GetHero(unsigned index) const { return index < m_heroes.Count() ? m_heroes[index] : nullptr; }
-
-private:
-    TArray<const void*> m_heroes;
 };
 
 // What message 410 carries, as counts: its three words, the lengths of its
@@ -219,7 +205,6 @@ public:
     CPvpMgr* CreatePvpMgr();
     // False when there was none.
     bool DestroyPvpMgr();
-    CHeroCollection& Heroes() { return m_heroes; }
     CRewardState& Rewards() { return m_rewards; }
     CSurveyMgr& Surveys() { return m_surveys; }
     CTrainingState& Training() { return m_training; }
@@ -227,7 +212,6 @@ public:
 
 private:
     CPvpMgr* m_pvpMgr = nullptr;
-    CHeroCollection m_heroes;
     CRewardState m_rewards;
     CSurveyMgr m_surveys;
     CTrainingState m_training;

@@ -103,7 +103,8 @@ TEST_F(CharCliFeatures, WardrobeDyesNotifyOnChangeAndMessage295ClearsThemLike294
 }
 
 TEST_F(CharCliFeatures, MinipetsShowOnlyWhenUnlockedAndZeroHides) {
-    MinipetState& minipet = Of(1).minipet;
+    CharUnlockSetLimitSource([](uint32_t) { return 100u; });
+    const CMinipetCollection& minipets = Context()->PlayerFind(1)->GetMinipetCollection();
     struct Case {
         std::string message;
         uint32_t drops;
@@ -120,8 +121,9 @@ TEST_F(CharCliFeatures, MinipetsShowOnlyWhenUnlockedAndZeroHides) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Drops(c.message), c.drops) << VaraCharHex(c.message);
-        EXPECT_EQ(minipet.shown, c.shown) << VaraCharHex(c.message);
+        EXPECT_EQ(minipets.GetSummonedMinipet(), c.shown) << VaraCharHex(c.message);
     }
+    CharUnlockSetLimitSource(nullptr);
 }
 
 TEST_F(CharCliFeatures, CraftingAndCollectionsRefuseWhatTheirChecksName) {

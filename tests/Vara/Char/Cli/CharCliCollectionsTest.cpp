@@ -1,0 +1,252 @@
+// Account unlock sets (one type for every kind of unlock) and the dye,
+// minipet and PvP hero unlocks through the message table and their requests
+// against the loopback game peer.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
+#include "tests/Peers/VaraCharScript.h"
+#include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+
+namespace {
+
+using namespace CharClient;
+
+// Content types of the seven kinds of unlock and the largest data id the
+// test content has of each.
+constexpr uint32_t CONTENT_SKIN = 5, CONTENT_OUTFIT = 36, CONTENT_GLIDER = 17, CONTENT_RECIPE = 14;
+uint32_t UnlockTestLimit(uint32_t contentType) {
+    switch (contentType) {
+    case CONTENT_TYPE_DYE_DEF: return 1000;
+    case CONTENT_TYPE_MINIPET_DEF: return 100;
+    case CONTENT_TYPE_PVP_HERO: return 255;
+    case CONTENT_SKIN: return 70000;
+    case CONTENT_OUTFIT: return 31;
+    case CONTENT_GLIDER: return 64;
+    case CONTENT_RECIPE: return 12000;
+    default: return 0;
+    }
+}
+
+class UnlockLimits {
+public:
+    UnlockLimits() {
+        CharUnlockSetLimitSource(&UnlockTestLimit);
+        // Every record but id 999 (and 0) exists.
+        CharCollectionSetContentCheck([](uint32_t, uint32_t id) { return id != 0 && id != 999; });
+    }
+    ~UnlockLimits() {
+        CharUnlockSetLimitSource(nullptr);
+        CharCollectionSetContentCheck(nullptr);
+    }
+};
+
+TEST(CharUnlockBits, EveryKindReplacesByWordsGrowsBySingleIdsAndRefusesIdsPastTheContent) {
+    UnlockLimits limits;
+    struct Case {
+        uint32_t contentType;
+        uint32_t limit;
+    } cases[] = {{CONTENT_SKIN, 70000},      {CONTENT_OUTFIT, 31},         {CONTENT_GLIDER, 64},
+                 {CONTENT_TYPE_DYE_DEF, 1000}, {CONTENT_TYPE_MINIPET_DEF, 100}, {CONTENT_TYPE_PVP_HERO, 255},
+                 {CONTENT_RECIPE, 12000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        CUnlockBits bits(c.contentType);
+        EXPECT_FALSE(bits.Any());
+        EXPECT_EQ(bits.First(), UNLOCK_NONE);
+        // Words as sent: bit n of word w is id 32w + n.
+        const uint32_t words[] = {0x80000001u, 0, 0x4};
+        bits.Replace(words, 3);
+        EXPECT_EQ(bits.GetWordCount(), 3u);
+        EXPECT_TRUE(bits.Test(0));
+        EXPECT_TRUE(bits.Test(31));
+        EXPECT_TRUE(bits.Test(66));
+        EXPECT_FALSE(bits.Test(65));
+        EXPECT_FALSE(bits.Test(96));            // beyond the words
+        EXPECT_FALSE(bits.Test(0xFFFFFFFF));
+        EXPECT_EQ(bits.Next(0), 31u);
+        EXPECT_EQ(bits.Next(31), 66u);
+        EXPECT_EQ(bits.Next(66), UNLOCK_NONE);
+        // A single id grows the set up to the largest id of the content.
+        EXPECT_TRUE(bits.Set(c.limit));
+        EXPECT_TRUE(bits.Test(c.limit));
+        EXPECT_EQ(bits.GetWordCount(), std::max(3u, c.limit / 32 + 1));
+        const unsigned words_before = bits.GetWordCount();
+        const unsigned failures = DataCheckGetFailures();
+        EXPECT_FALSE(bits.Set(c.limit + 1));
+        EXPECT_FALSE(bits.Set(0xFFFFFFFF));
+        EXPECT_EQ(DataCheckGetFailures(), failures + 2);
+        EXPECT_EQ(bits.GetWordCount(), words_before);
+        EXPECT_FALSE(bits.Test(c.limit + 1));
+        // Clearing beyond the words does nothing; a replace by no words empties.
+        bits.Clear(c.limit + 64);
+        bits.Clear(31);
+        EXPECT_FALSE(bits.Test(31));
+        bits.Replace(nullptr, 0);
+        EXPECT_FALSE(bits.Any());
+        EXPECT_FALSE(bits.Test(c.limit));
+    }
+}
+
+// Every notification as a line.
+class CUnlockHeard final : public IDyeMgrNotify, public IMinipetCollectionNotify, public IPvpHeroCollectionNotify {
+public:
+    void OnDyesReplaced(CCharacter* owned) override { Add("dyes replaced " + std::to_string(owned != nullptr)); }
+    void OnDyeRemoved(uint32_t id) override { Add("dye removed " + std::to_string(id)); }
+    void OnDyeUnlocked(uint32_t id) override { Add("dye unlocked " + std::to_string(id)); }
+    void OnMinipetsReplaced(CMinipetCollection*) override { Add("minipets replaced"); }
+    void OnMinipetUnlocked(CMinipetCollection*, uint32_t id) override { Add("minipet unlocked " + std::to_string(id)); }
+    void OnMinipetSummoned(CMinipetCollection*, uint32_t id) override { Add("minipet summoned " + std::to_string(id)); }
+    void OnMinipetOptionChanged(CMinipetCollection*, bool value) override { Add("option " + std::to_string(value)); }
+    void OnMinipetCollectionDestroyed(CMinipetCollection* m) override { m->UnregisterNotify(this); }
+    void OnHeroUnlocked(CPvpHeroCollection*, uint32_t id) override { Add("hero unlocked " + std::to_string(id)); }
+    void OnHeroSelected(CPvpHeroCollection*, uint32_t id) override { Add("hero selected " + std::to_string(id)); }
+    void OnHeroesReplaced(CPvpHeroCollection*) override { Add("heroes replaced"); }
+    void OnPvpHeroCollectionDestroyed(CPvpHeroCollection* m) override { m->UnregisterNotify(this); }
+    void OnDyeMgrDestroyed(CDyeMgr* m) override { m->UnregisterNotify(this); }
+    void Add(std::string line) { heard.push_back(std::move(line)); }
+    std::vector<std::string> Take() { return std::exchange(heard, {}); }
+    std::vector<std::string> heard;
+};
+
+class CharCliUnlockMessages : public CharCliLocalTest {
+protected:
+    void SetUp() override {
+        CharCliLocalTest::SetUp();
+        m_limits = std::make_unique<UnlockLimits>();
+        JoinLocalPlayer(1, 40);
+        m_player = Context()->PlayerFind(1);
+        m_player->GetDyeMgr().RegisterNotify(&m_heard);
+        m_player->GetMinipetCollection().RegisterNotify(&m_heard);
+        m_player->GetPvpHeroCollection().RegisterNotify(&m_heard);
+    }
+    void TearDown() override {
+        CharCliLocalTest::TearDown();  // the player goes: the listeners leave
+        m_limits.reset();
+    }
+    // Feeds the messages in turn; the lines heard and the drops of each.
+    std::vector<std::string> Play(const std::vector<std::string>& messages) {
+        std::vector<std::string> out;
+        for (const std::string& message : messages) {
+            const uint32_t drops = DropsDuring([&] { EXPECT_TRUE(Feed(message)); });
+            for (std::string& line : m_heard.Take())
+                out.push_back(std::move(line));
+            if (drops)
+                out.push_back("dropped " + std::to_string(drops));
+        }
+        return out;
+    }
+
+    std::unique_ptr<UnlockLimits> m_limits;
+    CUnlockHeard m_heard;
+    CPlayer* m_player = nullptr;
+};
+
+TEST_F(CharCliUnlockMessages, DyesFollowTheirThreeMessagesAndWalkOnlyRecordsTheContentHas) {
+    EXPECT_EQ(Play({MsgPeerWriter(171).Byte(2).Packed(0x6).Packed(0x80000000).Bytes(),
+                    MsgPeerWriter(172).Word(999).Bytes(),   // set, but no such record to walk to
+                    MsgPeerWriter(172).Word(1001).Bytes(),  // past the content
+                    MsgPeerWriter(170).Word(2).Bytes(), MsgPeerWriter(170).Word(5000).Bytes()}),
+              (std::vector<std::string>{"dyes replaced 1", "dye unlocked 999", "dropped 1", "dye removed 2",
+                                        "dye removed 5000"}));
+    const CDyeMgr& dyes = m_player->GetDyeMgr();
+    EXPECT_EQ(dyes.FirstUnlockedDye(), 1u);
+    EXPECT_EQ(dyes.NextUnlockedDye(1), 63u);
+    EXPECT_EQ(dyes.NextUnlockedDye(63), 0u);  // 999 has no record
+    EXPECT_TRUE(dyes.IsDyeUnlocked(999));
+    EXPECT_FALSE(dyes.IsDyeUnlocked(2));
+}
+
+TEST_F(CharCliUnlockMessages, MinipetsMustBeUnlockedToBeSummonedAndTheLatchOutlivesAnEmptySet) {
+    CMinipetCollection::ResetLatchForTests();
+    EXPECT_EQ(Play({MsgPeerWriter(265).Word(12).Bytes(),   // locked
+                    MsgPeerWriter(270).Word(0).Bytes(),    // no minipet 0
+                    MsgPeerWriter(270).Word(12).Bytes(), MsgPeerWriter(265).Word(12).Bytes(),
+                    MsgPeerWriter(265).Word(0).Bytes(),     // dismissed
+                    MsgPeerWriter(264).Byte(3).Bytes(),
+                    MsgPeerWriter(271).Word(0).Bytes()}),
+              (std::vector<std::string>{"dropped 1", "dropped 1", "minipet unlocked 12", "minipet summoned 12",
+                                        "minipet summoned 0", "option 1", "minipets replaced"}));
+    const CMinipetCollection& minipets = m_player->GetMinipetCollection();
+    EXPECT_TRUE(minipets.GetMinipetOption());
+    EXPECT_FALSE(minipets.IsMinipetUnlocked(12));
+    EXPECT_TRUE(CMinipetCollection::HasAnyMinipet());
+    uint32_t reasons = 0;
+    EXPECT_FALSE(minipets.CanSummonMinipet(12, &reasons));
+    EXPECT_EQ(reasons, MINIPET_REASON_LOCKED);
+    ASSERT_TRUE(Feed(MsgPeerWriter(271).Word(1).Packed(1u << 12)));
+    EXPECT_TRUE(minipets.CanSummonMinipet(12, &reasons));
+    EXPECT_EQ(reasons, 0u);
+}
+
+// Hero 20 leads group 20 with members 21 and 22; hero 30 has no group.
+class CUnlockTestHeroGroups final : public IPvpHeroRules {
+public:
+    bool IsHeroChangeBlocked() const override { return blocked; }
+    uint32_t GetHeroGroupBase(uint32_t heroId) const override { return heroId >= 20 && heroId <= 22 ? base : 0; }
+    bool blocked = false;
+    uint32_t base = 20;
+};
+
+TEST_F(CharCliUnlockMessages, HeroesAreSelectedUnlockedAndReplacedAndABaseHeroIsAlwaysUnlocked) {
+    CUnlockTestHeroGroups groups;
+    CharSetPvpHeroRules(&groups);
+    EXPECT_EQ(Play({MsgPeerWriter(384).Packed(21).Bytes(), MsgPeerWriter(384).Packed(999).Bytes(),
+                    MsgPeerWriter(384).Packed(256).Bytes(),  // past the content
+                    MsgPeerWriter(382).Packed(21).Bytes(), MsgPeerWriter(382).Packed(999).Bytes(),
+                    MsgPeerWriter(383).Word(1).Packed(1u << 22).Bytes()}),
+              (std::vector<std::string>{"hero unlocked 21", "dropped 1", "dropped 1", "hero selected 21",
+                                        "dropped 1", "heroes replaced"}));
+    const CPvpHeroCollection& heroes = m_player->GetPvpHeroCollection();
+    EXPECT_EQ(heroes.GetSelectedHero(), 21u);
+    struct Case {
+        uint32_t hero;
+        bool unlocked;
+        bool selectable;
+    } cases[] = {{20, true, true}, {21, false, false}, {22, true, true}, {30, true, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(heroes.IsHeroUnlocked(c.hero), c.unlocked) << c.hero;
+        EXPECT_EQ(heroes.CanSelectHero(c.hero), c.selectable) << c.hero;
+    }
+    groups.blocked = true;
+    EXPECT_FALSE(heroes.CanSelectHero(30));
+    groups.blocked = false;
+    m_player->GetCharOwned()->SetState20(true);
+    EXPECT_FALSE(heroes.CanSelectHero(30));
+    m_player->GetCharOwned()->SetState20(false);
+    CharSetPvpHeroRules(nullptr);
+}
+
+class CharCliUnlockRequests : public CharCliRequestTest {};
+
+TEST_F(CharCliUnlockRequests, SummonDismissOptionAndHeroLeaveOnlyWhenTheirTestsPass) {
+    UnlockLimits limits;
+    CUnlockTestHeroGroups groups;
+    CharSetPvpHeroRules(&groups);
+    const std::vector<std::string> sent = Sent([] {
+        CPlayer player(3, u"Ann", Guid{}, 0);
+        CMinipetCollection& minipets = player.GetMinipetCollection();
+        EXPECT_FALSE(minipets.SummonMinipet(12));  // locked
+        EXPECT_FALSE(minipets.DismissMinipet());   // none summoned
+        EXPECT_FALSE(minipets.SetMinipetOption(false));
+        EXPECT_TRUE(minipets.UnlockMinipet(12));
+        EXPECT_TRUE(minipets.SummonMinipet(12));
+        EXPECT_TRUE(minipets.SetSummoned(12));
+        EXPECT_TRUE(minipets.DismissMinipet());
+        EXPECT_TRUE(minipets.SetMinipetOption(true));
+        CPvpHeroCollection& heroes = player.GetPvpHeroCollection();
+        EXPECT_FALSE(heroes.SelectHero(21));  // a member without its bit
+        EXPECT_TRUE(heroes.SelectHero(20));
+        EXPECT_TRUE(heroes.SelectHero(300));
+    });
+    CharSetPvpHeroRules(nullptr);
+    EXPECT_EQ(sent, (std::vector<std::string>{"62000c", "6300", "640001", "7a0014", "7a00ac02"}));
+}
+
+}  // namespace
