@@ -53,11 +53,16 @@ uint32_t CharUnlockMaxDataId(uint32_t contentType) { return s_limitSource(conten
 void CharUnlockSetLimitSource(CharUnlockLimitSource source) { s_limitSource = source ? source : &ContentMaxDataId; }
 
 bool CUnlockBits::Set(uint32_t id) {
-    const uint32_t maxId = CharUnlockMaxDataId(m_contentType);
-    DATA_CHECK(id <= maxId, false, "unlock of content type %u: id %u above the largest %u", m_contentType, id, maxId);
+    // The content is asked again only for an id above the largest it gave.
+    if (id > m_maxId || !m_maxIdKnown) {
+        m_maxId = CharUnlockMaxDataId(m_contentType);
+        m_maxIdKnown = true;
+        DATA_CHECK(id <= m_maxId, false, "unlock of content type %u: id %u above the largest %u", m_contentType, id,
+                   m_maxId);
+    }
     if (id / 32 >= m_words.Count())
         m_words.SetCount(id / 32 + 1);
-    m_words[id / 32] |= 1u << (id % 32);
+    m_words.Data()[id / 32] |= 1u << (id % 32);
     return true;
 }
 

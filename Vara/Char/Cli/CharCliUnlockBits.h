@@ -20,7 +20,7 @@ public:
     explicit CUnlockBits(uint32_t contentType) : m_contentType(contentType) {}
 
     uint32_t GetContentType() const { return m_contentType; }
-    bool Test(uint32_t id) const { return id / 32 < m_words.Count() && (m_words[id / 32] >> (id % 32) & 1u); }
+    bool Test(uint32_t id) const { return id / 32 < m_words.Count() && (m_words.Data()[id / 32] >> (id % 32) & 1u); }
     // False (logged, set unchanged) for an id above the content's largest
     // data id of the type.
     bool Set(uint32_t id);
@@ -39,6 +39,8 @@ private:
     uint32_t Find(uint32_t from) const;
 
     uint32_t m_contentType;
+    uint32_t m_maxId = 0;
+    bool m_maxIdKnown = false;
     TArray<uint32_t> m_words{64};
 };
 
