@@ -20,13 +20,14 @@ bool CollectionContentHasRecord(uint32_t contentType, uint32_t id) {
 }
 CharCollectionContentCheck s_collectionContentCheck = &CollectionContentHasRecord;
 
-class CNoPvpHeroRules final : public IPvpHeroRules {
+class CNoPvpHeroRules final : public IPvpGameRules {
 public:
     bool IsHeroChangeBlocked() const override { return false; }
     uint32_t GetHeroGroupBase(uint32_t) const override { return 0; }
 };
 const CNoPvpHeroRules s_noHeroRules;
-const IPvpHeroRules* s_heroRules = &s_noHeroRules;
+const IPvpGameRules* s_heroRules = &s_noHeroRules;
+ICharChatLines* s_chatLines = nullptr;
 
 // The next set bit after id whose record the content has.
 uint32_t NextExisting(const CUnlockBits& bits, uint32_t id) {
@@ -51,7 +52,13 @@ bool CharCollectionContentHas(uint32_t contentType, uint32_t id) { return s_coll
 void CharCollectionSetContentCheck(CharCollectionContentCheck check) {
     s_collectionContentCheck = check ? check : &CollectionContentHasRecord;
 }
-void CharSetPvpHeroRules(const IPvpHeroRules* rules) { s_heroRules = rules ? rules : &s_noHeroRules; }
+void CharSetPvpGameRules(const IPvpGameRules* rules) { s_heroRules = rules ? rules : &s_noHeroRules; }
+const IPvpGameRules& CharPvpGameRules() { return *s_heroRules; }
+void CharSetChatLines(ICharChatLines* lines) { s_chatLines = lines; }
+void CharChatAddMessage(uint32_t textId, uint32_t channel, uint32_t displayType) {
+    if (s_chatLines)
+        s_chatLines->AddMessage(textId, channel, displayType);
+}
 
 // ---- Dyes ----
 

@@ -32,17 +32,33 @@ bool CharCollectionContentHas(uint32_t contentType, uint32_t id);
 void CharCollectionSetContentCheck(CharCollectionContentCheck check);
 
 // What the game knows of the PvP match and heroes beyond this model: whether
-// hero changes are blocked now and the group of a hero (its base hero; 0
-// for a hero of no group). The default blocks nothing and has no groups.
-class IPvpHeroRules {
+// a match runs, whether hero changes are blocked now and the group of a
+// hero (its base hero; 0 for a hero of no group). The default has no match,
+// blocks nothing and has no groups.
+class IPvpGameRules {
 public:
+    virtual bool IsMatchRunning() const { return false; }
     virtual bool IsHeroChangeBlocked() const = 0;
     virtual uint32_t GetHeroGroupBase(uint32_t heroId) const = 0;
 
 protected:
-    ~IPvpHeroRules() = default;
+    ~IPvpGameRules() = default;
 };
-void CharSetPvpHeroRules(const IPvpHeroRules* rules);
+void CharSetPvpGameRules(const IPvpGameRules* rules);
+const IPvpGameRules& CharPvpGameRules();
+
+// The chat lines the progression managers add (a coded text by its id on a
+// chat channel with a display type); the chat context installs itself,
+// without it the lines are left out.
+class ICharChatLines {
+public:
+    virtual void AddMessage(uint32_t textId, uint32_t channel, uint32_t displayType) = 0;
+
+protected:
+    ~ICharChatLines() = default;
+};
+void CharSetChatLines(ICharChatLines* lines);
+void CharChatAddMessage(uint32_t textId, uint32_t channel, uint32_t displayType);
 
 class IDyeMgrNotify {
 public:

@@ -1,12 +1,15 @@
-// Handlers of the account unlock messages of the controlled player: dyes,
-// minipets and PvP heroes. Word arrays replace a set as sent.
+// Handlers of the account unlock messages of the controlled player (dyes,
+// minipets and PvP heroes; word arrays replace a set as sent) and of the
+// players' PvP state.
 
 #include <cstring>
 
+#include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliMsgInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliPvp.h"
 
 using namespace CharClient;
 
@@ -104,9 +107,112 @@ bool Recv384(void*, const void* r) {
     return true;
 }
 
+// ---- PvP state ----
+
+// The PvP manager of the message's player; null (dropped) without one.
+CPvpMgr* PvpTarget(uint32_t msgId, uint32_t playerId) {
+    CPlayer* player = CharMsgPlayer(msgId, playerId);
+    if (!player)
+        return nullptr;
+    if (!player->GetPvpMgr())
+        CharMsgDrop(msgId, "m_pvpMgr");
+    return player->GetPvpMgr();
+}
+
+bool Recv373(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv373>(r);
+    if (CPvpMgr* pvp = PvpTarget(373, m.playerId))
+        pvp->SetChoiceA(m.recordId);
+    return true;
+}
+
+bool Recv374(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv374>(r);
+    if (CPvpMgr* pvp = PvpTarget(374, m.playerId))
+        pvp->SetChoiceB(m.recordId);
+    return true;
+}
+
+// The full state: a second one replaces the manager (its listeners hear it go).
+bool Recv375(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv375>(r);
+    CPlayer* player = CharMsgPlayer(375, m.playerId);
+    if (!player)
+        return true;
+    if (player->GetPvpMgr()) {
+        DataCheckFailed(__FILE__, __LINE__, "character message 375: player %u has a PvP state; replaced",
+                        uint32_t{m.playerId});
+        player->DestroyPvpMgr();
+    }
+    CPvpMgr* pvp = player->CreatePvpMgr();
+    pvp->SetPair(m.a, m.b, m.c != 0);
+    pvp->SetChoiceB(m.recordB);
+    pvp->SetChoiceA(m.recordA);
+    for (uint32_t i = 0; i < PVP_WEAPON_UPGRADE_SLOTS; ++i) {
+        uint32_t id = 0;
+        std::memcpy(&id, &m.upgrades[i].recordId, sizeof id);
+        pvp->SetWeaponUpgrade(i, id);
+    }
+    return true;
+}
+
+bool Recv376(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv376>(r);
+    CPlayer* player = CharMsgPlayer(376, m.playerId);
+    if (player && !player->DestroyPvpMgr())
+        return CharMsgDrop(376, "m_pvpMgr");
+    return true;
+}
+
+bool Recv377(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv377>(r);
+    if (CPvpMgr* pvp = PvpTarget(377, m.playerId))
+        pvp->SetRecordC(m.value);
+    return true;
+}
+
+bool Recv378(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv378>(r);
+    if (CPvpMgr* pvp = PvpTarget(378, m.playerId))
+        pvp->SetPair(m.a, m.b, m.c != 0);
+    return true;
+}
+
+bool Recv379(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv379>(r);
+    CPvpMgr* pvp = PvpTarget(379, m.playerId);
+    if (!pvp)
+        return true;
+    uint32_t ratings[PVP_RATING_TYPES];
+    std::memcpy(ratings, m.v1, sizeof ratings);
+    pvp->SetRatings(ratings);
+    return true;
+}
+
+// Carries no player: the controlled player's.
+bool Recv380(void*, const void*) {
+    CPlayer* player = Controlled(380);
+    if (!player)
+        return true;
+    if (!player->GetPvpMgr())
+        return CharMsgDrop(380, "m_pvpMgr");
+    player->GetPvpMgr()->RaiseEvent();
+    return true;
+}
+
+bool Recv381(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv381>(r);
+    CPvpMgr* pvp = PvpTarget(381, m.playerId);
+    if (pvp && !pvp->SetWeaponUpgrade(m.index, m.recordId))
+        return CharMsgDrop(381, "upgrade < arrsize(m_weaponUpgrades)");
+    return true;
+}
+
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgCollectionHandlers[] = {
+    {373, &Recv373}, {374, &Recv374}, {375, &Recv375}, {376, &Recv376}, {377, &Recv377},
+    {378, &Recv378}, {379, &Recv379}, {380, &Recv380}, {381, &Recv381},
     {170, &Recv170}, {171, &Recv171}, {172, &Recv172}, {264, &Recv264}, {265, &Recv265},
     {270, &Recv270}, {271, &Recv271}, {382, &Recv382}, {383, &Recv383}, {384, &Recv384},
 };

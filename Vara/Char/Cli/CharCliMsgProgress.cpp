@@ -188,104 +188,9 @@ bool Recv167(void*, const void* record) {
     return true;
 }
 
-// ---- PvP, heroes, rewards, surveys and training ----
+// ---- Rewards, surveys and training ----
 
 const void* Find(uint32_t type, uint32_t id) { return ContentContext()->FindByDataId(type, id); }
-
-// The PvP manager of the message's player; null (dropped) without one.
-CPvpMgr* PvpTarget(uint32_t msgId, uint32_t playerId) {
-    CPlayer* player = CharMsgPlayer(msgId, playerId);
-    if (!player)
-        return nullptr;
-    CPvpMgr* pvp = player->GetProgressStates().GetPvpMgr();
-    if (!pvp)
-        CharMsgDrop(msgId, "m_pvpMgr");
-    return pvp;
-}
-
-bool Recv373(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv373>(record);
-    if (CPvpMgr* pvp = PvpTarget(373, m.playerId))
-        pvp->SetFirstRecord(Find(Content::CONTENT_TYPE_ITEM, m.recordId));
-    return true;
-}
-
-bool Recv374(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv374>(record);
-    if (CPvpMgr* pvp = PvpTarget(374, m.playerId))
-        pvp->SetSecondRecord(Find(CONTENT_TYPE_PVP_RECORD, m.recordId));
-    return true;
-}
-
-bool Recv375(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv375>(record);
-    CPlayer* player = CharMsgPlayer(375, m.playerId);
-    if (!player)
-        return true;
-    CPvpMgr* pvp = player->GetProgressStates().CreatePvpMgr();
-    pvp->SetState(m.b, m.a, m.c);
-    pvp->SetSecondRecord(Find(CONTENT_TYPE_PVP_RECORD, m.recordB));
-    pvp->SetFirstRecord(Find(Content::CONTENT_TYPE_ITEM, m.recordA));
-    for (uint32_t i = 0; i < PVP_WEAPON_UPGRADES; ++i) {
-        uint32_t id = 0;
-        std::memcpy(&id, &m.upgrades[i].recordId, sizeof id);
-        pvp->SetWeaponUpgrade(i, Find(Content::CONTENT_TYPE_ITEM, id));
-    }
-    return true;
-}
-
-bool Recv376(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv376>(record);
-    CPlayer* player = CharMsgPlayer(376, m.playerId);
-    if (player && !player->GetProgressStates().DestroyPvpMgr())
-        return CharMsgDrop(376, "m_pvpMgr");
-    return true;
-}
-
-bool Recv377(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv377>(record);
-    if (CPvpMgr* pvp = PvpTarget(377, m.playerId))
-        pvp->SetValue(m.value);
-    return true;
-}
-
-bool Recv378(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv378>(record);
-    if (CPvpMgr* pvp = PvpTarget(378, m.playerId))
-        pvp->SetState(m.b, m.a, m.c);
-    return true;
-}
-
-bool Recv379(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv379>(record);
-    CPvpMgr* pvp = PvpTarget(379, m.playerId);
-    if (!pvp)
-        return true;
-    uint32_t values[PVP_VALUES];
-    for (unsigned i = 0; i < PVP_VALUES; ++i)
-        std::memcpy(&values[i], &m.v1[i].v0, sizeof values[i]);
-    pvp->SetValues(values);
-    return true;
-}
-
-bool Recv380(void*, const void*) {
-    CPlayer* player = CharMsgControlledPlayer(380, true);
-    if (!player)
-        return true;
-    CPvpMgr* pvp = player->GetProgressStates().GetPvpMgr();
-    if (!pvp)
-        return CharMsgDrop(380, "m_pvpMgr");
-    pvp->Operate();
-    return true;
-}
-
-bool Recv381(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv381>(record);
-    CPvpMgr* pvp = PvpTarget(381, m.playerId);
-    if (pvp && !pvp->SetWeaponUpgrade(m.index, Find(Content::CONTENT_TYPE_ITEM, m.recordId)))
-        return CharMsgDrop(381, "upgrade < arrsize(m_weaponUpgrades)");
-    return true;
-}
 
 // ---- Quests and storylines ----
 
@@ -806,15 +711,6 @@ const CharMsgHandlerEntry g_charMsgProgressHandlers[] = {
     {370, &Recv370},
     {371, &Recv371},
     {372, &Recv372},
-    {373, &Recv373},
-    {374, &Recv374},
-    {375, &Recv375},
-    {376, &Recv376},
-    {377, &Recv377},
-    {378, &Recv378},
-    {379, &Recv379},
-    {380, &Recv380},
-    {381, &Recv381},
     {385, &Recv385},
     {386, &Recv386},
     {387, &Recv387},

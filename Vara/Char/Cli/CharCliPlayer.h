@@ -34,6 +34,7 @@ struct PlayerFeatures;
 
 class CCharacter;
 class CPlayer;
+class CPvpMgr;
 class CRewardTrackMgr;
 
 // Player names and similar texts are at most 32 units with the terminator.
@@ -141,6 +142,12 @@ public:
     const CMinipetCollection& GetMinipetCollection() const { return m_minipets; }
     CPvpHeroCollection& GetPvpHeroCollection() { return m_pvpHeroes; }
     const CPvpHeroCollection& GetPvpHeroCollection() const { return m_pvpHeroes; }
+    // Only while the server keeps the player in its PvP mode (375 to 376).
+    CPvpMgr* GetPvpMgr() const { return m_pvpMgr; }
+    // Null when the player has one already.
+    CPvpMgr* CreatePvpMgr();
+    // False when there was none.
+    bool DestroyPvpMgr();
     // Null until the game server asks for one (message 419).
     CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
     CRewardTrackMgr* CreateRewardTrackMgr();
@@ -271,6 +278,7 @@ private:
     CDyeMgr m_dyeMgr{this};
     CMinipetCollection m_minipets;
     CPvpHeroCollection m_pvpHeroes{this};
+    CPvpMgr* m_pvpMgr = nullptr;
 };
 
 }  // namespace CharClient

@@ -10,6 +10,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
+#include "Vara/Char/Cli/CharCliPvp.h"
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -186,7 +187,7 @@ TEST_F(CharCliUnlockMessages, MinipetsMustBeUnlockedToBeSummonedAndTheLatchOutli
 }
 
 // Hero 20 leads group 20 with members 21 and 22; hero 30 has no group.
-class CUnlockTestHeroGroups final : public IPvpHeroRules {
+class CUnlockTestHeroGroups final : public IPvpGameRules {
 public:
     bool IsHeroChangeBlocked() const override { return blocked; }
     uint32_t GetHeroGroupBase(uint32_t heroId) const override { return heroId >= 20 && heroId <= 22 ? base : 0; }
@@ -196,7 +197,7 @@ public:
 
 TEST_F(CharCliUnlockMessages, HeroesAreSelectedUnlockedAndReplacedAndABaseHeroIsAlwaysUnlocked) {
     CUnlockTestHeroGroups groups;
-    CharSetPvpHeroRules(&groups);
+    CharSetPvpGameRules(&groups);
     EXPECT_EQ(Play({MsgPeerWriter(384).Packed(21).Bytes(), MsgPeerWriter(384).Packed(999).Bytes(),
                     MsgPeerWriter(384).Packed(256).Bytes(),  // past the content
                     MsgPeerWriter(382).Packed(21).Bytes(), MsgPeerWriter(382).Packed(999).Bytes(),
@@ -220,7 +221,7 @@ TEST_F(CharCliUnlockMessages, HeroesAreSelectedUnlockedAndReplacedAndABaseHeroIs
     m_player->GetCharOwned()->SetState20(true);
     EXPECT_FALSE(heroes.CanSelectHero(30));
     m_player->GetCharOwned()->SetState20(false);
-    CharSetPvpHeroRules(nullptr);
+    CharSetPvpGameRules(nullptr);
 }
 
 class CharCliUnlockRequests : public CharCliRequestTest {};
@@ -228,7 +229,7 @@ class CharCliUnlockRequests : public CharCliRequestTest {};
 TEST_F(CharCliUnlockRequests, SummonDismissOptionAndHeroLeaveOnlyWhenTheirTestsPass) {
     UnlockLimits limits;
     CUnlockTestHeroGroups groups;
-    CharSetPvpHeroRules(&groups);
+    CharSetPvpGameRules(&groups);
     const std::vector<std::string> sent = Sent([] {
         CPlayer player(3, u"Ann", Guid{}, 0);
         CMinipetCollection& minipets = player.GetMinipetCollection();
@@ -245,8 +246,65 @@ TEST_F(CharCliUnlockRequests, SummonDismissOptionAndHeroLeaveOnlyWhenTheirTestsP
         EXPECT_TRUE(heroes.SelectHero(20));
         EXPECT_TRUE(heroes.SelectHero(300));
     });
-    CharSetPvpHeroRules(nullptr);
+    CharSetPvpGameRules(nullptr);
     EXPECT_EQ(sent, (std::vector<std::string>{"62000c", "6300", "640001", "7a0014", "7a00ac02"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The chat lines as "text channel display".
+class CUnlockTestChat final : public ICharChatLines {
+public:
+    void AddMessage(uint32_t textId, uint32_t channel, uint32_t displayType) override {
+        lines.push_back(std::to_string(textId) + " " + std::to_string(channel) + " " + std::to_string(displayType));
+    }
+    std::vector<std::string> lines;
+};
+
+class CUnlockTestMatch final : public IPvpGameRules {
+public:
+    bool IsMatchRunning() const override { return running; }
+    bool IsHeroChangeBlocked() const override { return false; }
+    uint32_t GetHeroGroupBase(uint32_t) const override { return 0; }
+    bool running = false;
+};
+
+TEST_F(CharCliUnlockRequests, PvpChangesLeaveOnlyWhenTheyDifferAndNoMatchRuns) {
+    UnlockLimits limits;
+    CUnlockTestChat chat;
+    CUnlockTestMatch match;
+    CharSetChatLines(&chat);
+    CharSetPvpGameRules(&match);
+    const std::vector<std::string> sent = Sent([&] {
+        CPlayer player(3, u"Ann", Guid{}, 0);
+        ASSERT_NE(player.CreatePvpMgr(), nullptr);
+        EXPECT_EQ(player.CreatePvpMgr(), nullptr);  // one at a time
+        CPvpMgr& pvp = *player.GetPvpMgr();
+        pvp.SetChoiceA(5);
+        EXPECT_FALSE(pvp.RequestChoiceA(5));  // the current choice
+        EXPECT_TRUE(pvp.RequestChoiceA(6));
+        EXPECT_TRUE(pvp.RequestChoiceB(7));
+        match.running = true;
+        EXPECT_FALSE(pvp.RequestWeaponUpgrade(1, 8));
+        EXPECT_FALSE(pvp.RequestChoiceB(7));
+        match.running = false;
+        EXPECT_FALSE(pvp.RequestWeaponUpgrade(4, 8));  // no fifth slot
+        EXPECT_TRUE(pvp.RequestWeaponUpgrade(1, 8));
+        pvp.SetPair(0, 9, true);
+        EXPECT_FALSE(pvp.RequestPair(9, true));
+        EXPECT_TRUE(pvp.RequestPair(9, false));
+        const uint8_t guid[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        EXPECT_TRUE(pvp.RequestByGuid(guid));
+        EXPECT_TRUE(player.DestroyPvpMgr());
+        EXPECT_FALSE(player.DestroyPvpMgr());
+    });
+    CharSetChatLines(nullptr);
+    CharSetPvpGameRules(nullptr);
+    EXPECT_EQ(chat.lines, (std::vector<std::string>{"300351 14 8", "300351 14 8"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"7c0006", "7b0007", "7d000108", "7f000900",
+                                              "7e000102030405060708090a0b0c0d0e0f10"}));
 }
 
 }  // namespace
