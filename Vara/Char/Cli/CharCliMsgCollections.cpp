@@ -1,11 +1,12 @@
 // Handlers of the account unlock messages of the controlled player (dyes,
 // minipets and PvP heroes; word arrays replace a set as sent) and of the
-// players' PvP state.
+// players' wallets, ladder seasons and PvP state.
 
 #include <cstring>
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
+#include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliMsgInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -104,6 +105,28 @@ bool Recv384(void*, const void* r) {
     CPlayer* player = Controlled(384);
     if (player && !player->GetPvpHeroCollection().UnlockHero(CharMsgRecord<CharMsgSrv384>(r).heroId))
         return CharMsgDrop(384, "heroDef within the content");
+    return true;
+}
+
+// ---- Currencies and ladder seasons ----
+
+bool Recv166(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv166>(r);
+    CPlayer* player = Controlled(166);
+    // The portal reports the portal wallet's amount.
+    if (player && !CCurrencyMgr::IsConfiguredCurrency(CURRENCY_CONFIG_PORTAL_WALLET, m.a))
+        player->GetCurrencyMgr().SetCurrencyAmount(m.a, m.b);
+    return true;
+}
+
+bool Recv250(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv250>(r);
+    CPlayer* player = CharMsgPlayer(250, m.playerId);
+    if (!player)
+        return true;
+    if (!CharCollectionContentHas(CONTENT_TYPE_LADDER_SEASON, m.seasonId))
+        return CharMsgDrop(250, "progress.seasonDef");
+    player->GetLadderMgr().SetSeasonProgress(m.seasonId, m.a, m.b);
     return true;
 }
 
@@ -211,6 +234,7 @@ bool Recv381(void*, const void* r) {
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgCollectionHandlers[] = {
+    {166, &Recv166}, {250, &Recv250},
     {373, &Recv373}, {374, &Recv374}, {375, &Recv375}, {376, &Recv376}, {377, &Recv377},
     {378, &Recv378}, {379, &Recv379}, {380, &Recv380}, {381, &Recv381},
     {170, &Recv170}, {171, &Recv171}, {172, &Recv172}, {264, &Recv264}, {265, &Recv265},

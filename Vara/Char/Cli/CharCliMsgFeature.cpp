@@ -1,6 +1,5 @@
 // Handlers of the player feature messages (adventures, instruments,
-// collections, content direction, crafting, ladder seasons, mad-libs and
-// the wardrobe) and the value-holding states they fill.
+// collections, content direction, crafting, mad-libs and the wardrobe) and the value-holding states they fill.
 
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
 
@@ -536,29 +535,6 @@ bool Recv165(void*, const void* r) {
     return true;
 }
 
-bool Recv166(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv166>(r);
-    if (PlayerFeatures* f = ControlledFeatures(166, false)) {
-        f->slot50[0] = m.a;
-        f->slot50[1] = m.b;
-    }
-    return true;
-}
-
-// ---- Ladder seasons ----
-
-bool Recv250(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv250>(r);
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = PlayerFeaturesOf(250, m.playerId, &player)) {
-        f->ladderSeason[0] = m.seasonId;
-        f->ladderSeason[1] = m.a;
-        f->ladderSeason[2] = m.b;
-        Changed(player, nullptr, CHAR_FEATURE_LADDER_SEASON);
-    }
-    return true;
-}
-
 // ---- Mad-libs ----
 
 bool Recv251(void*, const void*) {
@@ -811,12 +787,10 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {163, &Recv163},
     {164, &Recv164},
     {165, &Recv165},
-    {166, &Recv166},
     {179, &Recv179},
     {180, &Recv180},
     {181, &Recv181},
     {182, &Recv182},
-    {250, &Recv250},
     {251, &Recv251},
     {252, &Recv252},
     {253, &Recv253},

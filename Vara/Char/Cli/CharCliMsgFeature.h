@@ -106,9 +106,7 @@ struct PlayerFeatures {
     TArray<CollectionEntry*> collections{8};
     ContentDirectionState contentDirection;
     CraftingState crafting;
-    uint32_t ladderSeason[3] = {};  // season id, a, b
     MadLibState madLib;
-    uint32_t slot50[2] = {};  // message 166
     ~PlayerFeatures();
     const CollectionEntry* FindCollection(uint32_t id) const;
 };

@@ -19,6 +19,7 @@
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
+#include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
@@ -142,6 +143,8 @@ public:
     const CMinipetCollection& GetMinipetCollection() const { return m_minipets; }
     CPvpHeroCollection& GetPvpHeroCollection() { return m_pvpHeroes; }
     const CPvpHeroCollection& GetPvpHeroCollection() const { return m_pvpHeroes; }
+    CCurrencyMgr& GetCurrencyMgr() { return m_currencyMgr; }
+    CLadderMgr& GetLadderMgr() { return m_ladderMgr; }
     // Only while the server keeps the player in its PvP mode (375 to 376).
     CPvpMgr* GetPvpMgr() const { return m_pvpMgr; }
     // Null when the player has one already.
@@ -279,6 +282,8 @@ private:
     CMinipetCollection m_minipets;
     CPvpHeroCollection m_pvpHeroes{this};
     CPvpMgr* m_pvpMgr = nullptr;
+    CCurrencyMgr m_currencyMgr;
+    CLadderMgr m_ladderMgr;
 };
 
 }  // namespace CharClient

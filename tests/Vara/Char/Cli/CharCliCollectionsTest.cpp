@@ -10,7 +10,9 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
+#include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliPvp.h"
+#include "Vara/Content/ContentConfig.h"
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -305,6 +307,61 @@ TEST_F(CharCliUnlockRequests, PvpChangesLeaveOnlyWhenTheyDifferAndNoMatchRuns) {
     EXPECT_EQ(chat.lines, (std::vector<std::string>{"300351 14 8", "300351 14 8"}));
     EXPECT_EQ(sent, (std::vector<std::string>{"7c0006", "7b0007", "7d000108", "7f000900",
                                               "7e000102030405060708090a0b0c0d0e0f10"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Configuration entry 109 names currency 4, the portal wallet's.
+class CUnlockTestConfig final : public IContentConfigTable {
+public:
+    const ContentValueCell* GetValue(uint32_t entry) override {
+        if (entry != CURRENCY_CONFIG_PORTAL_WALLET)
+            return nullptr;
+        cell = ContentValueInitInteger(4);
+        return &cell;
+    }
+    ContentValueCell cell = {};
+};
+
+class CWalletHeard final : public ICurrencyMgrNotify, public ILadderNotify {
+public:
+    void OnCurrencyChanged(CCurrencyMgr*, uint32_t id, uint32_t previous) override {
+        heard.push_back("currency " + std::to_string(id) + " was " + std::to_string(previous));
+    }
+    void OnCurrencyMgrDestroyed(CCurrencyMgr* m) override { m->UnregisterNotify(this); }
+    void OnSeasonProgressChanged(const LadderSeasonProgress& now, const LadderSeasonProgress& was) override {
+        heard.push_back("season " + std::to_string(now.seasonId) + " " + std::to_string(now.first) + "," +
+                        std::to_string(now.second) + " was " + std::to_string(was.first) + "," +
+                        std::to_string(was.second));
+    }
+    void OnLadderMgrDestroyed(CLadderMgr* m) override { m->UnregisterNotify(this); }
+    std::vector<std::string> heard;
+};
+
+TEST_F(CharCliUnlockMessages, WalletAmountsAndSeasonsFollowTheirMessagesButNotThePortalWallet) {
+    CUnlockTestConfig config;
+    ContentConfigSetTable(&config);
+    CWalletHeard heard;
+    m_player->GetCurrencyMgr().RegisterNotify(&heard);
+    m_player->GetLadderMgr().RegisterNotify(&heard);
+    const std::vector<std::string> messages = {
+        MsgPeerWriter(166).Packed(1).Packed(500), MsgPeerWriter(166).Packed(1).Packed(500),  // unchanged
+        MsgPeerWriter(166).Packed(2).Packed(0),                                              // new, but 0
+        MsgPeerWriter(166).Packed(4).Packed(900),                                            // the portal's
+        MsgPeerWriter(250).Packed(1).Packed(30).Packed(5).Packed(6),
+        MsgPeerWriter(250).Packed(1).Packed(30).Packed(5).Packed(6),  // heard again
+        MsgPeerWriter(250).Packed(1).Packed(999).Packed(1).Packed(1)};
+    EXPECT_EQ(Play(messages), (std::vector<std::string>{"dropped 1"}));
+    EXPECT_EQ(heard.heard, (std::vector<std::string>{"currency 1 was 0", "season 30 5,6 was 0,0",
+                                                     "season 30 5,6 was 5,6"}));
+    EXPECT_EQ(m_player->GetCurrencyMgr().GetCurrencyAmount(1), 500u);
+    EXPECT_EQ(m_player->GetCurrencyMgr().GetCurrencyAmount(4), 0u);
+    EXPECT_TRUE(CCurrencyMgr::IsConfiguredCurrency(CURRENCY_CONFIG_PORTAL_WALLET, 4));
+    ASSERT_NE(m_player->GetLadderMgr().GetSeasonProgress(30), nullptr);
+    EXPECT_EQ(m_player->GetLadderMgr().GetSeasonProgress(999), nullptr);
+    ContentConfigSetTable(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// Random account unlock and PvP state messages into a model of a local
+// player (agent 40) and a second player: dye, minipet and PvP hero unlocks
+// with random ids and word arrays, and the PvP state's creation, updates and
+// removal for either player. Input: a sequence of steps, each a byte that
+// picks a message, a length byte and that many body bytes, unpacked by the
+// message's field list and handed to its handler as the game connection
+// does. After each step the sets are walked and the requests asked; the
+// model is emptied after each input, which leak checks then see.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "Vara/Char/Cli/CharCliCollections.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliPvp.h"
+#include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
+
+namespace {
+
+using namespace CharClient;
+using namespace CharCliFuzz;
+
+constexpr uint16_t IDS[] = {170, 171, 172, 264, 265, 270, 271, 382, 383, 384,
+                            373, 374, 375, 376, 377, 378, 379, 380, 381, 313};
+constexpr unsigned ID_COUNT = sizeof IDS / sizeof IDS[0];
+// The largest data id of every unlock kind in this model.
+constexpr uint32_t FUZZ_MAX_ID = 5000;
+
+template <class R>
+FuzzBytes Step(const R& record) {
+    return CharCliFuzz::Step(record, static_cast<uint16_t>(FamilyIndex(IDS, ID_COUNT, record.msgId)), 1);
+}
+
+void MakeSeeds(CFuzzSeeds& seeds) {
+    const CharMsgSrv171_bits dyes[2] = {{0x6}, {0x80000000}};
+    const CharMsgSrv271_unlockBits minipets[1] = {{1u << 12}};
+    const CharMsgSrv383_heroes heroes[1] = {{0x10}};
+    seeds.Add(Join({Step(CharMsgSrv171{171, 2, dyes}), Step(CharMsgSrv172{172, 999}), Step(CharMsgSrv170{170, 2}),
+                    Step(CharMsgSrv271{271, 1, minipets}), Step(CharMsgSrv265{265, 12}), Step(CharMsgSrv270{270, 9}),
+                    Step(CharMsgSrv264{264, 1}), Step(CharMsgSrv383{383, 1, heroes}), Step(CharMsgSrv384{384, 7}),
+                    Step(CharMsgSrv382{382, 4})}));
+    const CharMsgSrv375_upgrades upgrades[4] = {{1}, {0}, {3}, {77}};
+    const CharMsgSrv379_v1 block[5] = {{1}, {2}, {3}, {4}, {5}};
+    seeds.Add(Join({Step(CharMsgSrv375{375, 1, 5, 6, 1, 1, 9, upgrades}), Step(CharMsgSrv375{375, 1, 5, 6, 1, 1, 9, upgrades}),
+                    Step(CharMsgSrv373{373, 1, 2}), Step(CharMsgSrv377{377, 1, 4}), Step(CharMsgSrv378{378, 1, 2, 3, 0}),
+                    Step(CharMsgSrv379{379, 1, block}), Step(CharMsgSrv380{380}), Step(CharMsgSrv381{381, 1, 4, 2}),
+                    Step(CharMsgSrv376{376, 1}), Step(CharMsgSrv376{376, 1}), Step(CharMsgSrv375{375, 2, 0, 0, 0, 0, 0, upgrades})}));
+}
+
+// The managers' questions after every step.
+void Ask(CContext* context) {
+    CPlayer* player = context->GetControlledPlayer();
+    if (!player)
+        return;
+    const CDyeMgr& dyes = player->GetDyeMgr();
+    unsigned walked = 0;
+    for (uint32_t dye = dyes.FirstUnlockedDye(); dye && walked < 0x10000; dye = dyes.NextUnlockedDye(dye), ++walked)
+        if (!dyes.IsDyeUnlocked(dye))
+            std::abort();
+    const CMinipetCollection& minipets = player->GetMinipetCollection();
+    if (minipets.GetSummonedMinipet() && !minipets.IsMinipetUnlocked(minipets.GetSummonedMinipet()))
+        std::abort();
+    const CPvpHeroCollection& heroes = player->GetPvpHeroCollection();
+    (void)heroes.CanSelectHero(heroes.GetSelectedHero());
+    for (const CUnlockBits* bits : {&dyes.GetUnlocks(), &minipets.GetUnlocks(), &heroes.GetUnlocks()})
+        if (bits->GetWordCount() > 0x10000)
+            std::abort();
+    if (CPvpMgr* pvp = player->GetPvpMgr()) {
+        (void)pvp->GetRating(pvp->GetChoiceA() % 8);
+        (void)pvp->GetWeaponUpgrade(pvp->GetChoiceB() % 8);
+        (void)pvp->CanChange();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked(MakeSeeds);
+    Startup({});
+    CharUnlockSetLimitSource([](uint32_t) { return FUZZ_MAX_ID; });
+    CharCollectionSetContentCheck([](uint32_t, uint32_t id) { return id % 7 != 0; });
+    PropContextForProcess();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CContext* context = CharClientContext();
+    CreateHero(context);
+    CDelivery delivery;
+    ForEachStep(data, size, 1, [&](uint16_t word, const uint8_t* body, uint8_t length) {
+        delivery.Deliver(IDS[word % ID_COUNT], body, length);
+        Ask(context);
+    });
+    Empty(context);
+    return 0;
+}
