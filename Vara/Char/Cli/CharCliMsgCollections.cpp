@@ -1,6 +1,6 @@
 // Handlers of the account unlock messages of the controlled player (dyes,
 // minipets and PvP heroes; word arrays replace a set as sent) and of the
-// players' wallets, ladder seasons and PvP state.
+// players' material storage, wallets, ladder seasons and PvP state.
 
 #include <cstring>
 
@@ -105,6 +105,33 @@ bool Recv384(void*, const void* r) {
     CPlayer* player = Controlled(384);
     if (player && !player->GetPvpHeroCollection().UnlockHero(CharMsgRecord<CharMsgSrv384>(r).heroId))
         return CharMsgDrop(384, "heroDef within the content");
+    return true;
+}
+
+// ---- Material storage ----
+
+bool Recv138(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv138>(r);
+    if (CPlayer* player = Controlled(138))
+        player->GetCollectionMgr().SetStoredCount(m.collectionId, m.a, m.b);
+    return true;
+}
+
+bool Recv139(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv139>(r);
+    CPlayer* player = Controlled(139);
+    if (!player)
+        return true;
+    TArray<uint16_t> counts;
+    counts.SetCount(m.collectiblesCount);
+    for (unsigned i = 0; i < m.collectiblesCount; ++i)
+        counts[i] = m.collectibles[i].collectibleId;
+    bool added = false;
+    WithWords(m.bits, m.bitsCount, [&](const uint32_t* w, unsigned n) {
+        added = player->GetCollectionMgr().AddCollection(m.collectionId, w, n, counts.Data(), counts.Count());
+    });
+    if (!added)
+        return CharMsgDrop(139, "a new collection whose counts match its slots");
     return true;
 }
 
@@ -234,7 +261,7 @@ bool Recv381(void*, const void* r) {
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgCollectionHandlers[] = {
-    {166, &Recv166}, {250, &Recv250},
+    {138, &Recv138}, {139, &Recv139}, {166, &Recv166}, {250, &Recv250},
     {373, &Recv373}, {374, &Recv374}, {375, &Recv375}, {376, &Recv376}, {377, &Recv377},
     {378, &Recv378}, {379, &Recv379}, {380, &Recv380}, {381, &Recv381},
     {170, &Recv170}, {171, &Recv171}, {172, &Recv172}, {264, &Recv264}, {265, &Recv265},

@@ -1,5 +1,5 @@
 // Handlers of the player feature messages (adventures, instruments,
-// collections, content direction, crafting, mad-libs and the wardrobe) and the value-holding states they fill.
+// content direction, crafting, mad-libs and the wardrobe) and the value-holding states they fill.
 
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
 
@@ -56,18 +56,6 @@ void CFeatureBits::Replace(const uint32_t* words, unsigned count) {
     m_words.Clear();
     for (unsigned i = 0; i < count; ++i)
         m_words.Add(words[i]);
-}
-
-PlayerFeatures::~PlayerFeatures() {
-    for (CollectionEntry* entry : collections)
-        MemDelete(entry);
-}
-
-const CollectionEntry* PlayerFeatures::FindCollection(uint32_t id) const {
-    for (const CollectionEntry* entry : collections)
-        if (entry->id == id)
-            return entry;
-    return nullptr;
 }
 
 void CharFeatureAddNotify(IPlayerFeatureNotify* notify) {
@@ -367,50 +355,6 @@ bool Recv120(void*, const void* r) {
 }
 
 // ---- Collections ----
-
-bool Recv138(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv138>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(138, false, &player);
-    if (!f)
-        return true;
-    for (CollectionEntry* entry : f->collections) {
-        if (entry->id != m.collectionId)
-            continue;
-        // Collectible a gets the count b; a collectible not listed is added.
-        for (unsigned i = 0; i + 1 < entry->collectibles.Count(); i += 2)
-            if (entry->collectibles[i] == m.a) {
-                entry->collectibles[i + 1] = m.b;
-                Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
-                return true;
-            }
-        if (entry->collectibles.Count() >= 2 * CHAR_FEATURE_TABLE_MAX)
-            return CharMsgDrop(138, "collectibles full");
-        entry->collectibles.Add(uint16_t{m.a});
-        entry->collectibles.Add(uint16_t{m.b});
-        Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
-        return true;
-    }
-    return CharMsgDrop(138, "collection");
-}
-
-bool Recv139(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv139>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(139, false, &player);
-    if (!f)
-        return true;
-    if (f->FindCollection(m.collectionId))
-        return CharMsgDrop(139, "!m_collections.Contains(collectionDataId)");
-    auto* entry = MemNew<CollectionEntry>(MemCategoryGetCharClient(), m.collectionId, TArray<uint32_t>{4}, TArray<uint16_t>{16});
-    for (unsigned i = 0; i < m.bitsCount; ++i)
-        entry->bits.Add(uint32_t{m.bits[i].word});
-    for (unsigned i = 0; i < m.collectiblesCount; ++i)
-        entry->collectibles.Add(uint16_t{m.collectibles[i].collectibleId});
-    f->collections.Add(entry);
-    Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
-    return true;
-}
 
 // ---- Content direction ----
 
@@ -775,8 +719,6 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {118, &RecvBandBare<CharMsgSrv118, 15>},
     {119, &Recv119},
     {120, &Recv120},
-    {138, &Recv138},
-    {139, &Recv139},
     {140, &Recv140},
     {141, &Recv141},
     {158, &Recv158},

@@ -68,12 +68,6 @@ struct BandState {
     uint32_t managerCalls = 0;  // values handed to the band manager
 };
 
-struct CollectionEntry {
-    uint16_t id;
-    TArray<uint32_t> bits;
-    TArray<uint16_t> collectibles;
-};
-
 struct ContentDirectionState {
     bool active = true;
     bool hasTarget = false;
@@ -103,12 +97,9 @@ struct MadLibState {
 struct PlayerFeatures {
     AdventureState adventure;
     BandState band;
-    TArray<CollectionEntry*> collections{8};
     ContentDirectionState contentDirection;
     CraftingState crafting;
     MadLibState madLib;
-    ~PlayerFeatures();
-    const CollectionEntry* FindCollection(uint32_t id) const;
 };
 
 // The 16 bytes of the wardrobe's current record, as the progression

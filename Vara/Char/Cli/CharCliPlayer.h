@@ -18,10 +18,12 @@
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
+#include "Vara/Char/Cli/CharCliCharSkill.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Vara/Char/Cli/CharCliStorage.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliTask.h"
@@ -143,6 +145,11 @@ public:
     const CMinipetCollection& GetMinipetCollection() const { return m_minipets; }
     CPvpHeroCollection& GetPvpHeroCollection() { return m_pvpHeroes; }
     const CPvpHeroCollection& GetPvpHeroCollection() const { return m_pvpHeroes; }
+    CCollectionMgr& GetCollectionMgr() { return m_collectionMgr; }
+    const CCollectionMgr& GetCollectionMgr() const { return m_collectionMgr; }
+    // The open interactions (crafting stations and the like) by kind.
+    CInteractionAgents& GetInteractionAgents() { return m_interactionAgents; }
+    const CInteractionAgents& GetInteractionAgents() const { return m_interactionAgents; }
     CCurrencyMgr& GetCurrencyMgr() { return m_currencyMgr; }
     CLadderMgr& GetLadderMgr() { return m_ladderMgr; }
     // Only while the server keeps the player in its PvP mode (375 to 376).
@@ -284,6 +291,8 @@ private:
     CPvpMgr* m_pvpMgr = nullptr;
     CCurrencyMgr m_currencyMgr;
     CLadderMgr m_ladderMgr;
+    CInteractionAgents m_interactionAgents;
+    CCollectionMgr m_collectionMgr{this};
 };
 
 }  // namespace CharClient

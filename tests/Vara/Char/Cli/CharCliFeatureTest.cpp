@@ -147,14 +147,17 @@ TEST_F(CharCliFeatures, CraftingAndCollectionsRefuseWhatTheirChecksName) {
     }
     EXPECT_LE(crafting.recipes.Count(), CHAR_FEATURE_TABLE_MAX);
 
+    // Collectibles 0 and 1 hold 11 and 1.
     const std::string collection = MsgPeerWriter(139).Word(7).Byte(1).Packed(3).Word(2).Word(11).Word(1);
     EXPECT_EQ(Drops(collection), 0u);
     EXPECT_EQ(Drops(collection), 1u);  // already present
-    ASSERT_TRUE(Feed(MsgPeerWriter(138).Word(7).Word(11).Word(5)));
-    const CollectionEntry* entry = Of(1).FindCollection(7);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->collectibles[1], 5u);
-    EXPECT_EQ(Drops(MsgPeerWriter(138).Word(8).Word(11).Word(5)), 1u);
+    const CCollectionMgr& storage = Context()->PlayerFind(1)->GetCollectionMgr();
+    EXPECT_EQ(storage.GetStoredCount(7, 0), 11u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(138).Word(7).Word(1).Word(5)));
+    EXPECT_EQ(storage.GetStoredCount(7, 1), 5u);
+    // A collection not held takes no count.
+    EXPECT_EQ(Drops(MsgPeerWriter(138).Word(8).Word(11).Word(5)), 0u);
+    EXPECT_EQ(storage.GetStoredCount(8, 11), 0u);
 }
 
 }  // namespace
