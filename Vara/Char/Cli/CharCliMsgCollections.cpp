@@ -1,6 +1,6 @@
 // Handlers of the account unlock messages of the controlled player (dyes,
 // minipets and PvP heroes; word arrays replace a set as sent) and of the
-// players' material storage, wallets, ladder seasons and PvP state.
+// players' crafting, material storage, wallets, ladder seasons and PvP state.
 
 #include <cstring>
 
@@ -105,6 +105,82 @@ bool Recv384(void*, const void* r) {
     CPlayer* player = Controlled(384);
     if (player && !player->GetPvpHeroCollection().UnlockHero(CharMsgRecord<CharMsgSrv384>(r).heroId))
         return CharMsgDrop(384, "heroDef within the content");
+    return true;
+}
+
+// ---- Crafting ----
+
+CCraftingMgr* Crafting(uint32_t msgId, uint32_t playerId) {
+    CPlayer* player = CharMsgPlayer(msgId, playerId);
+    return player ? &player->GetCraftingMgr() : nullptr;
+}
+
+bool Recv158(void*, const void* r) {
+    if (CCraftingMgr* crafting = Crafting(158, CharMsgRecord<CharMsgSrv158>(r).playerId))
+        crafting->StartKnownRecipes();
+    return true;
+}
+
+bool Recv159(void*, const void* r) {
+    Crafting(159, CharMsgRecord<CharMsgSrv159>(r).playerId);
+    return true;
+}
+
+bool Recv160(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv160>(r);
+    CCraftingMgr* crafting = Crafting(160, m.playerId);
+    if (!crafting)
+        return true;
+    bool appended = false;
+    WithWords(m.recipes, m.recipesCount,
+              [&](const uint32_t* w, unsigned n) { appended = crafting->AppendKnownRecipes(w, n); });
+    if (!appended)
+        return CharMsgDrop(160, "known recipes within the content");
+    return true;
+}
+
+bool Recv161(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv161>(r);
+    CCraftingMgr* crafting = Crafting(161, m.playerId);
+    if (crafting && !crafting->LearnRecipe(m.recipeId))
+        return CharMsgDrop(161, "craftingRecipeDef");
+    return true;
+}
+
+bool Recv162(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv162>(r);
+    CCraftingMgr* crafting = Crafting(162, m.playerId);
+    if (!crafting)
+        return true;
+    bool set = false;
+    WithWords(m.recipes, m.recipesCount, [&](const uint32_t* ids, unsigned idCount) {
+        WithWords(m.bits, m.bitsCount, [&](const uint32_t* words, unsigned wordCount) {
+            set = crafting->SetRecipeFlags(ids, idCount, words, wordCount);
+        });
+    });
+    if (!set)
+        return CharMsgDrop(162, "craftingRecipeDef");
+    return true;
+}
+
+bool Recv163(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv163>(r);
+    if (CCraftingMgr* crafting = Crafting(163, m.playerId))
+        crafting->SetActiveDisciplines(m.value);
+    return true;
+}
+
+bool Recv164(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv164>(r);
+    CCraftingMgr* crafting = Crafting(164, m.playerId);
+    if (crafting && !crafting->SetExperience(m.discipline, m.a, m.b))
+        return CharMsgDrop(164, "discipline < Content::CRAFTING_DISCIPLINES");
+    return true;
+}
+
+bool Recv165(void*, const void* r) {
+    if (CCraftingMgr* crafting = Crafting(165, CharMsgRecord<CharMsgSrv165>(r).playerId))
+        crafting->EndCraft();
     return true;
 }
 
@@ -261,7 +337,8 @@ bool Recv381(void*, const void* r) {
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgCollectionHandlers[] = {
-    {138, &Recv138}, {139, &Recv139}, {166, &Recv166}, {250, &Recv250},
+    {138, &Recv138}, {139, &Recv139}, {158, &Recv158}, {159, &Recv159}, {160, &Recv160}, {161, &Recv161},
+    {162, &Recv162}, {163, &Recv163}, {164, &Recv164}, {165, &Recv165}, {166, &Recv166}, {250, &Recv250},
     {373, &Recv373}, {374, &Recv374}, {375, &Recv375}, {376, &Recv376}, {377, &Recv377},
     {378, &Recv378}, {379, &Recv379}, {380, &Recv380}, {381, &Recv381},
     {170, &Recv170}, {171, &Recv171}, {172, &Recv172}, {264, &Recv264}, {265, &Recv265},

@@ -1,5 +1,5 @@
 // Handlers of the player feature messages (adventures, instruments,
-// content direction, crafting, mad-libs and the wardrobe) and the value-holding states they fill.
+// content direction, mad-libs and the wardrobe) and the value-holding states they fill.
 
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
 
@@ -393,92 +393,6 @@ bool Recv141(void*, const void*) {
     return true;
 }
 
-// ---- Crafting ----
-
-bool Recv158(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv158>(r);
-    if (PlayerFeatures* f = PlayerFeaturesOf(158, m.playerId))
-        while (f->crafting.recipes.Count() < m.count)
-            f->crafting.recipes.Add(0);
-    return true;
-}
-
-bool Recv159(void*, const void* r) {
-    PlayerFeaturesOf(159, Rec<CharMsgSrv159>(r).playerId);
-    return true;
-}
-
-bool Recv160(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv160>(r);
-    PlayerFeatures* f = PlayerFeaturesOf(160, m.playerId);
-    if (!f)
-        return true;
-    if (f->crafting.recipes.Count() + m.recipesCount > CHAR_FEATURE_TABLE_MAX)
-        return CharMsgDrop(160, "recipes full");
-    for (unsigned i = 0; i < m.recipesCount; ++i)
-        f->crafting.recipes.Add(uint32_t{m.recipes[i].recipeId});
-    return true;
-}
-
-bool Recv161(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv161>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = PlayerFeaturesOf(161, m.playerId, &player);
-    if (!f)
-        return true;
-    if (f->crafting.recipes.Count() >= CHAR_FEATURE_TABLE_MAX)
-        return CharMsgDrop(161, "recipes full");
-    f->crafting.recipes.Add(uint32_t{m.recipeId});
-    Changed(player, nullptr, CHAR_FEATURE_CRAFTING);
-    return true;
-}
-
-bool Recv162(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv162>(r);
-    PlayerFeatures* f = PlayerFeaturesOf(162, m.playerId);
-    if (!f)
-        return true;
-    f->crafting.recipes.Clear();
-    for (unsigned i = 0; i < m.recipesCount; ++i)
-        f->crafting.recipes.Add(uint32_t{m.recipes[i].recipeId});
-    uint32_t words[4] = {};
-    for (unsigned i = 0; i < m.bitsCount && i < 4; ++i)
-        words[i] = m.bits[i].word;
-    f->crafting.bits.Replace(words, m.bitsCount < 4 ? m.bitsCount : 4);
-    return true;
-}
-
-bool Recv163(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv163>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = PlayerFeaturesOf(163, m.playerId, &player);
-    if (f && f->crafting.value != m.value) {
-        f->crafting.value = m.value;
-        Changed(player, nullptr, CHAR_FEATURE_CRAFTING);
-    }
-    return true;
-}
-
-bool Recv164(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv164>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = PlayerFeaturesOf(164, m.playerId, &player);
-    if (!f)
-        return true;
-    if (m.discipline >= CHAR_CRAFTING_DISCIPLINES)
-        return CharMsgDrop(164, "discipline < Content::CRAFTING_DISCIPLINES");
-    f->crafting.disciplines[m.discipline][0] = m.a;
-    f->crafting.disciplines[m.discipline][1] = m.b;
-    Changed(player, nullptr, CHAR_FEATURE_CRAFTING);
-    return true;
-}
-
-bool Recv165(void*, const void* r) {
-    if (PlayerFeatures* f = PlayerFeaturesOf(165, Rec<CharMsgSrv165>(r).playerId))
-        ++f->crafting.summaryRefreshes;
-    return true;
-}
-
 // ---- Mad-libs ----
 
 bool Recv251(void*, const void*) {
@@ -721,14 +635,6 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {120, &Recv120},
     {140, &Recv140},
     {141, &Recv141},
-    {158, &Recv158},
-    {159, &Recv159},
-    {160, &Recv160},
-    {161, &Recv161},
-    {162, &Recv162},
-    {163, &Recv163},
-    {164, &Recv164},
-    {165, &Recv165},
     {179, &Recv179},
     {180, &Recv180},
     {181, &Recv181},

@@ -79,14 +79,6 @@ struct ContentDirectionState {
     uint32_t completedSteps = 0;
 };
 
-struct CraftingState {
-    TArray<uint32_t> recipes{16};
-    CFeatureBits bits;
-    uint32_t value = 0;
-    uint32_t disciplines[CHAR_CRAFTING_DISCIPLINES][2] = {};
-    uint32_t summaryRefreshes = 0;
-};
-
 struct MadLibState {
     bool active = false;
     uint32_t flags = 0;
@@ -98,7 +90,6 @@ struct PlayerFeatures {
     AdventureState adventure;
     BandState band;
     ContentDirectionState contentDirection;
-    CraftingState crafting;
     MadLibState madLib;
 };
 

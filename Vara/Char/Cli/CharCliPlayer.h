@@ -20,6 +20,7 @@
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCharSkill.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
+#include "Vara/Char/Cli/CharCliCraft.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
@@ -145,6 +146,8 @@ public:
     const CMinipetCollection& GetMinipetCollection() const { return m_minipets; }
     CPvpHeroCollection& GetPvpHeroCollection() { return m_pvpHeroes; }
     const CPvpHeroCollection& GetPvpHeroCollection() const { return m_pvpHeroes; }
+    CCraftingMgr& GetCraftingMgr() { return m_craftingMgr; }
+    const CCraftingMgr& GetCraftingMgr() const { return m_craftingMgr; }
     CCollectionMgr& GetCollectionMgr() { return m_collectionMgr; }
     const CCollectionMgr& GetCollectionMgr() const { return m_collectionMgr; }
     // The open interactions (crafting stations and the like) by kind.
@@ -293,6 +296,8 @@ private:
     CLadderMgr m_ladderMgr;
     CInteractionAgents m_interactionAgents;
     CCollectionMgr m_collectionMgr{this};
+    // Reads the collections: after them, so it goes first.
+    CCraftingMgr m_craftingMgr{this};
 };
 
 }  // namespace CharClient

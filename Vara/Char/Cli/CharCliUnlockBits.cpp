@@ -73,6 +73,16 @@ void CUnlockBits::Clear(uint32_t id) {
 
 void CUnlockBits::Replace(const uint32_t* words, unsigned count) { m_words.Assign(words, count); }
 
+bool CUnlockBits::Append(const uint32_t* words, unsigned count) {
+    const uint32_t maxId = CharUnlockMaxDataId(m_contentType);
+    const uint64_t total = uint64_t{m_words.Count()} + count;
+    DATA_CHECK(total <= maxId / 32 + 1, false, "unlocks of content type %u: %u words past the largest id %u",
+               m_contentType, static_cast<unsigned>(total), maxId);
+    for (unsigned i = 0; i < count; ++i)
+        m_words.Add(words[i]);
+    return true;
+}
+
 uint32_t CUnlockBits::Next(uint32_t id) const { return id == UNLOCK_NONE ? UNLOCK_NONE : Find(id + 1); }
 
 uint32_t CUnlockBits::Find(uint32_t from) const {

@@ -28,6 +28,9 @@ public:
     void Clear(uint32_t id);
     // The words exactly as sent; a set of no words is empty.
     void Replace(const uint32_t* words, unsigned count);
+    // Words after the held ones; false (logged, set unchanged) when they
+    // would reach past the content's largest data id of the type.
+    bool Append(const uint32_t* words, unsigned count);
     // The first set bit after id (UNLOCK_NONE: none); First starts at 0.
     uint32_t Next(uint32_t id) const;
     uint32_t First() const { return Find(0); }

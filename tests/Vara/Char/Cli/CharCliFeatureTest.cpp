@@ -127,25 +127,29 @@ TEST_F(CharCliFeatures, MinipetsShowOnlyWhenUnlockedAndZeroHides) {
 }
 
 TEST_F(CharCliFeatures, CraftingAndCollectionsRefuseWhatTheirChecksName) {
-    CraftingState& crafting = Of(2).crafting;
+    CharUnlockSetLimitSource([](uint32_t) { return 32u * 1000; });
+    const CCraftingMgr& crafting = Context()->PlayerFind(2)->GetCraftingMgr();
     EXPECT_EQ(Drops(MsgPeerWriter(164).Packed(2).Byte(9).Packed(1).Packed(2)), 1u);
     EXPECT_EQ(Drops(MsgPeerWriter(164).Packed(2).Byte(8).Packed(1).Packed(2)), 0u);
-    EXPECT_EQ(crafting.disciplines[8][1], 2u);
+    EXPECT_EQ(crafting.GetDisciplineExperience(8), 1u);
     ASSERT_TRUE(Feed(MsgPeerWriter(158).Packed(2).Word(3).Bytes() +
-                     MsgPeerWriter(160).Packed(2).Byte(2).Packed(70).Packed(71).Bytes()));
-    EXPECT_EQ(crafting.recipes.Count(), 5u);
-    ASSERT_TRUE(Feed(MsgPeerWriter(162).Packed(2).Byte(1).Packed(9).Byte(1).Packed(0xF0)));
-    EXPECT_EQ(crafting.recipes.Count(), 1u);
-    EXPECT_TRUE(crafting.bits.Test(4));
-    // Appends stop at the table's bound instead of growing without end.
-    for (int i = 0; i < 1100; ++i) {
+                     MsgPeerWriter(160).Packed(2).Byte(2).Packed(70).Packed(0x80000000).Bytes()));
+    EXPECT_TRUE(crafting.IsRecipeKnown(1));
+    EXPECT_TRUE(crafting.IsRecipeKnown(63));
+    // Without the recipe in the content, learning and flags are refused.
+    EXPECT_EQ(Drops(MsgPeerWriter(162).Packed(2).Byte(1).Packed(9).Byte(1).Packed(0xF0)), 1u);
+    EXPECT_EQ(Drops(MsgPeerWriter(161).Packed(2).Word(9)), 1u);
+    // Appends stop at the content's largest recipe id instead of growing without end.
+    uint32_t drops = 0;
+    for (int i = 0; i < 20; ++i) {
         MsgPeerWriter many(160);
         many.Packed(2).Byte(64);
         for (int j = 0; j < 64; ++j)
             many.Packed(j);
-        Feed(many);
+        drops += Drops(many);
     }
-    EXPECT_LE(crafting.recipes.Count(), CHAR_FEATURE_TABLE_MAX);
+    EXPECT_EQ(drops, 5u);  // 2 + 15 × 64 words fit 1001
+    CharUnlockSetLimitSource(nullptr);
 
     // Collectibles 0 and 1 hold 11 and 1.
     const std::string collection = MsgPeerWriter(139).Word(7).Byte(1).Packed(3).Word(2).Word(11).Word(1);
