@@ -58,8 +58,8 @@ void Ask(CContext* context) {
         if (!dyes.IsDyeUnlocked(dye))
             std::abort();
     const CMinipetCollection& minipets = player->GetMinipetCollection();
-    if (minipets.GetSummonedMinipet() && !minipets.IsMinipetUnlocked(minipets.GetSummonedMinipet()))
-        std::abort();
+    // A replaced set may leave the summoned minipet locked: the server decides.
+    (void)minipets.CanSummonMinipet(minipets.GetSummonedMinipet());
     const CPvpHeroCollection& heroes = player->GetPvpHeroCollection();
     (void)heroes.CanSelectHero(heroes.GetSelectedHero());
     for (const CUnlockBits* bits : {&dyes.GetUnlocks(), &minipets.GetUnlocks(), &heroes.GetUnlocks()})

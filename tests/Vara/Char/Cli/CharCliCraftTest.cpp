@@ -16,7 +16,7 @@ namespace {
 
 using namespace CharClient;
 
-constexpr uint32_t BAG = 1, ORE = 3, GEM = 5, PLANK = 6;
+constexpr uint32_t CRAFT_BAG = 1, CRAFT_ORE = 3, CRAFT_GEM = 5, CRAFT_PLANK = 6;
 
 // Recipes: 50 takes four ore and a gem; 51 takes nothing; 52 takes 13 ore;
 // 53 makes 5000 gems at once. Times: 1000 ms for the first item of a
@@ -33,13 +33,13 @@ public:
     uint32_t GetRatingFromExperience(uint32_t, uint32_t experience) override { return experience / 10; }
     const CollectionDef* FindCollection(uint32_t id) override { return id == 7 ? &collection : nullptr; }
 
-    const CraftIngredient plankParts[2] = {{ORE, 4}, {GEM, 1}};
-    const CraftIngredient manyOre[1] = {{ORE, 13}};
-    const CraftRecipeDef recipes[4] = {{50, 1, 0x2, 0, 20, PLANK, 1, plankParts, 2},
-                                       {51, 1, 0x2, 0, 0, PLANK, 1, nullptr, 0},
-                                       {52, 1, 0x2, 0, 0, PLANK, 1, manyOre, 1},
-                                       {53, 1, 0x2, 0, 0, GEM, 5000, nullptr, 0}};
-    const CollectionSlotDef slots[1] = {{ORE, 0}};
+    const CraftIngredient plankParts[2] = {{CRAFT_ORE, 4}, {CRAFT_GEM, 1}};
+    const CraftIngredient manyOre[1] = {{CRAFT_ORE, 13}};
+    const CraftRecipeDef recipes[4] = {{50, 1, 0x2, 0, 20, CRAFT_PLANK, 1, plankParts, 2},
+                                       {51, 1, 0x2, 0, 0, CRAFT_PLANK, 1, nullptr, 0},
+                                       {52, 1, 0x2, 0, 0, CRAFT_PLANK, 1, manyOre, 1},
+                                       {53, 1, 0x2, 0, 0, CRAFT_GEM, 5000, nullptr, 0}};
+    const CollectionSlotDef slots[1] = {{CRAFT_ORE, 0}};
     const CollectionDef collection = {7, 0, slots, 1};
 };
 
@@ -66,10 +66,10 @@ protected:
         CharSetCraftingContent(&m_content);
         CharSetCollectionContent(&m_content);
         CharCliSetItemContext(&m_items);
-        m_items.AddDef(BAG, ItemType::BAG)->bagSize = 20;
-        m_items.AddDef(ORE, ItemType::CONSUMABLE)->stackable = true;
-        m_items.AddDef(GEM, ItemType::CONSUMABLE)->stackable = true;
-        m_items.AddDef(PLANK, ItemType::CONSUMABLE)->stackable = true;
+        m_items.AddDef(CRAFT_BAG, ItemType::BAG)->bagSize = 20;
+        m_items.AddDef(CRAFT_ORE, ItemType::CONSUMABLE)->stackable = true;
+        m_items.AddDef(CRAFT_GEM, ItemType::CONSUMABLE)->stackable = true;
+        m_items.AddDef(CRAFT_PLANK, ItemType::CONSUMABLE)->stackable = true;
         chartest::AgentsStart();
         CharClientContext()->PlayerCreate(1, u"Hero", Guid{}, 1);
         m_player = CharClientContext()->PlayerFind(1);
@@ -78,9 +78,9 @@ protected:
         hero->FinalizeCreate();
         m_player->SetCharOwned(40);
         CInventory* inventory = hero->CreateInventory();
-        ASSERT_TRUE(inventory->SetBag(0, m_items.CreateItem(900, BAG)));
-        ASSERT_TRUE(inventory->AddToInventory(m_items.CreateItem(901, ORE, 7), 0, 1));
-        ASSERT_TRUE(inventory->AddToInventory(m_items.CreateItem(902, GEM, 2), 1, 1));
+        ASSERT_TRUE(inventory->SetBag(0, m_items.CreateItem(900, CRAFT_BAG)));
+        ASSERT_TRUE(inventory->AddToInventory(m_items.CreateItem(901, CRAFT_ORE, 7), 0, 1));
+        ASSERT_TRUE(inventory->AddToInventory(m_items.CreateItem(902, CRAFT_GEM, 2), 1, 1));
         const uint32_t present = 1;
         const uint16_t stored[1] = {5};
         ASSERT_TRUE(m_player->GetCollectionMgr().AddCollection(7, &present, 1, stored, 1));
