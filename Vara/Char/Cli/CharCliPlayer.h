@@ -28,6 +28,7 @@
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliTask.h"
+#include "Vara/Char/Cli/CharCliTransform.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Char/Cli/CharCliWvwAbility.h"
 
@@ -146,6 +147,7 @@ public:
     const CMinipetCollection& GetMinipetCollection() const { return m_minipets; }
     CPvpHeroCollection& GetPvpHeroCollection() { return m_pvpHeroes; }
     const CPvpHeroCollection& GetPvpHeroCollection() const { return m_pvpHeroes; }
+    CTransformationMgr& GetTransformationMgr() { return m_transformationMgr; }
     CCraftingMgr& GetCraftingMgr() { return m_craftingMgr; }
     const CCraftingMgr& GetCraftingMgr() const { return m_craftingMgr; }
     CCollectionMgr& GetCollectionMgr() { return m_collectionMgr; }
@@ -298,6 +300,7 @@ private:
     CCollectionMgr m_collectionMgr{this};
     // Reads the collections: after them, so it goes first.
     CCraftingMgr m_craftingMgr{this};
+    CTransformationMgr m_transformationMgr{this};
 };
 
 }  // namespace CharClient
