@@ -47,6 +47,7 @@
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlayAgent.h"
+#include "tools/CharPlay/CharPlayCollections.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayVendor.h"
 #include "tools/CharPlay/CharPlayOrders.h"
@@ -424,6 +425,7 @@ public:
             CharPlayTravelDetach();
             CharPlayMoveStop();
             CharPlayVendorStop();
+            CharPlayCollectionsStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -660,6 +662,8 @@ private:
         if (bool held = true; CharPlayMoveCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayOrderCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayCollectionsCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

@@ -126,6 +126,19 @@ TEST_F(CharPlayTool, TheAgentsScriptPlaysTheAgentWorldAsTheGoldenTranscriptHasIt
     EXPECT_EQ(out, golden.str());
 }
 
+// The collections script: unlocks, the wallet, material storage, a learned
+// recipe and a transformation print as the golden transcript has them, and
+// the summon and deposit requests reach the peer byte for byte.
+TEST_F(CharPlayTool, TheCollectionsScriptPlaysAsTheGoldenTranscriptHasIt) {
+    int status = -1;
+    const std::string out = Run(VL_CHARPLAY_SCRIPTS "/collections.txt", &status);
+    EXPECT_EQ(status, 0) << out;
+    std::ifstream file(VL_SOURCE_DIR "/tests/Vara/Char/Cli/Golden/collections.golden", std::ios::binary);
+    std::stringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(out, golden.str());
+}
+
 TEST_F(CharPlayTool, AMissingRequestFailsTheRun) {
     const std::string script = m_root + "/missing.txt";
     std::ofstream(script) << "send 313 var:1 wstr:\"Hero\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"
