@@ -338,6 +338,8 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[125] = {byte, var};                                    // weapon upgrade: index, record
         s[126] = {{PEER_BYTES, 16}};
         s[127] = {var, byte};                                    // pair: first record, flag
+        s[153] = {var, var, var, byte};                          // survey: instance, times, closing byte
+        s[154] = {var, byte, byte, {PEER_STRING, 255}};          // survey answer: instance, question, answer, text
         // The vendor panels: buy, buy back, sell, the sell tab, select a tab, closed.
         s[357] = {var, var, var, byte, byte, var};
         s[358] = {var, var, var};

@@ -493,12 +493,14 @@ bool Recv417(void*, const void* record) {
 
 // The one handler that reads the dispatch word: a player id, or 0 for the
 // controlled player.
+// The offer goes to the player the dispatch word names, else the controlled
+// one: a survey of definition b with instance id a.
 bool Recv472(void* dispatchWord, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv472>(record);
     const uint32_t playerId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dispatchWord));
     CPlayer* player = playerId ? CharMsgPlayer(472, playerId) : CharMsgControlledPlayer(472, true);
-    if (player)
-        player->GetProgressStates().Surveys().Survey(m.b, m.a, m.text);
+    if (player && !player->GetSurveyMgr().AddSurvey(m.b, m.a))
+        return CharMsgDrop(472, "surveyDef");
     return true;
 }
 

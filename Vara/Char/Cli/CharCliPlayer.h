@@ -25,6 +25,7 @@
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Char/Cli/CharCliStorage.h"
+#include "Vara/Char/Cli/CharCliSurvey.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliTask.h"
@@ -148,6 +149,7 @@ public:
     CPvpHeroCollection& GetPvpHeroCollection() { return m_pvpHeroes; }
     const CPvpHeroCollection& GetPvpHeroCollection() const { return m_pvpHeroes; }
     CTransformationMgr& GetTransformationMgr() { return m_transformationMgr; }
+    CSurveyMgr& GetSurveyMgr() { return m_surveyMgr; }
     CCraftingMgr& GetCraftingMgr() { return m_craftingMgr; }
     const CCraftingMgr& GetCraftingMgr() const { return m_craftingMgr; }
     CCollectionMgr& GetCollectionMgr() { return m_collectionMgr; }
@@ -301,6 +303,7 @@ private:
     // Reads the collections: after them, so it goes first.
     CCraftingMgr m_craftingMgr{this};
     CTransformationMgr m_transformationMgr{this};
+    CSurveyMgr m_surveyMgr;
 };
 
 }  // namespace CharClient

@@ -8,14 +8,6 @@
 
 namespace CharClient {
 
-void CSurveyMgr::Survey(uint32_t b, uint32_t a, const char16_t* text) {
-    ++m_count;
-    m_b = b;
-    m_a = a;
-    m_hasText = text && *text;
-    m_text = m_hasText ? text : u"";
-}
-
 CRewardState::~CRewardState() {
     m_notifier.Notify(&IRewardStateNotify::OnRewardStateDestroyed, this);
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");

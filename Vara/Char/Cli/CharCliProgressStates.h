@@ -1,6 +1,6 @@
 #pragma once
 // The progression states of a player that the progression contexts own
-// (rewards, surveys, training) as they arrive from the game server: each
+// (rewards, training) as they arrive from the game server: each
 // keeps the values of its messages, in their order, until the contexts
 // that give them meaning read them.
 
@@ -103,24 +103,6 @@ private:
     TTagList<IRewardStateNotify> m_notifier;
 };
 
-class CSurveyMgr {
-public:
-    // An empty text is none.
-    void Survey(uint32_t b, uint32_t a, const char16_t* text);
-    uint32_t GetSurveyCount() const { return m_count; }
-    uint32_t GetLastB() const { return m_b; }
-    uint32_t GetLastA() const { return m_a; }
-    bool HasText() const { return m_hasText; }
-    const char16_t* GetText() const { return m_text.Str(); }
-
-private:
-    uint32_t m_count = 0;
-    uint32_t m_b = 0;
-    uint32_t m_a = 0;
-    bool m_hasText = false;
-    TString<char16_t> m_text;
-};
-
 class CTrainingState {
 public:
     void SelectContext(const void* context, const void* package) {
@@ -169,13 +151,11 @@ public:
     CProgressStates& operator=(const CProgressStates&) = delete;
 
     CRewardState& Rewards() { return m_rewards; }
-    CSurveyMgr& Surveys() { return m_surveys; }
     CTrainingState& Training() { return m_training; }
     CQuestState& Quests() { return m_quests; }
 
 private:
     CRewardState m_rewards;
-    CSurveyMgr m_surveys;
     CTrainingState m_training;
     CQuestState m_quests;
 };

@@ -12,6 +12,7 @@
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliPvp.h"
+#include "Vara/Char/Cli/CharCliSurvey.h"
 #include "Vara/Content/ContentConfig.h"
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
@@ -362,6 +363,58 @@ TEST_F(CharCliUnlockMessages, WalletAmountsAndSeasonsFollowTheirMessagesButNotTh
     ASSERT_NE(m_player->GetLadderMgr().GetSeasonProgress(30), nullptr);
     EXPECT_EQ(m_player->GetLadderMgr().GetSeasonProgress(999), nullptr);
     ContentConfigSetTable(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Survey 4 of three questions (the second a text question); the answers'
+// clock is the test's.
+class CSurveyTestContent final : public ISurveyContent {
+public:
+    const SurveyDef* FindSurvey(uint32_t id) override { return id == 4 ? &def : nullptr; }
+    uint32_t GetTimeMs() override { return now; }
+    const uint32_t kinds[3] = {SURVEY_QUESTION_NUMBERED, 1, SURVEY_QUESTION_NUMBERED};
+    const SurveyDef def = {4, 3, kinds, 30000};
+    uint32_t now = 1000;
+};
+
+TEST_F(CharCliUnlockRequests, ASurveyCountsItsAnswersAndTimeAndIsSentQuestionByQuestion) {
+    CSurveyTestContent content;
+    CharSetSurveyContent(&content);
+    const std::vector<std::string> sent = Sent([&] {
+        CSurveyMgr surveys;
+        EXPECT_FALSE(surveys.AddSurvey(8, 70));  // no such definition
+        ASSERT_TRUE(surveys.AddSurvey(4, 70));
+        CSurvey& survey = *surveys.FindSurvey(70);
+        EXPECT_EQ(survey.GetNumberedQuestionCount(), 2u);
+        survey.ReduceTime(20000);
+        EXPECT_EQ(survey.GetTimeRemaining(), 10000u);
+        EXPECT_FALSE(survey.IsTimeUp());
+        content.now = 1500;
+        EXPECT_TRUE(survey.SetTextAnswer(1, u"Fine"));  // nothing numbered yet: stamps the first answer
+        content.now = 2000;
+        EXPECT_TRUE(survey.SetAnswer(0, 3));            // stamps it again
+        EXPECT_EQ(survey.GetAnsweredCount(), 1u);
+        EXPECT_FALSE(survey.IsComplete());
+        EXPECT_EQ(survey.GetCompletionTime(), 0u);
+        content.now = 5000;
+        EXPECT_TRUE(survey.SetAnswer(2, 1));            // the last numbered one: complete
+        EXPECT_FALSE(survey.SetAnswer(3, 1));           // no fourth question
+        EXPECT_EQ(survey.GetFirstAnswerTime(), 1000u);
+        EXPECT_EQ(survey.GetCompletionTime(), 3000u);
+        survey.ReduceTime(20000);
+        EXPECT_TRUE(survey.IsTimeUp());
+        survey.SetClosingByte(2);
+        EXPECT_TRUE(surveys.SubmitSurvey(&survey));
+        EXPECT_EQ(surveys.GetSurveyCount(), 0u);
+    });
+    CharSetSurveyContent(nullptr);
+    // 154 per question (instance, index, answer, text), then 153 (instance,
+    // first answer after 1000 ms, completion 3000 ms later, closing byte).
+    EXPECT_EQ(sent, (std::vector<std::string>{"9a004600030000", "9a00460100460069006e0065000000",
+                                              "9a004602010000", "990046e807b81702"}));
 }
 
 }  // namespace

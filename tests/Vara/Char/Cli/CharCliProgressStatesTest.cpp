@@ -9,6 +9,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/Cli/CharCliPvp.h"
+#include "Vara/Char/Cli/CharCliSurvey.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 
 namespace {
@@ -120,20 +121,31 @@ TEST_F(CharCliProgressStates, RewardsTakeTheirRecordsAndRefuseATimeOffTheClock) 
 }
 
 TEST_F(CharCliProgressStates, ASurveyGoesToThePlayerOfTheDispatchWord) {
+    const uint32_t kinds[1] = {SURVEY_QUESTION_NUMBERED};
+    const SurveyDef def = {4, 1, kinds, 60000};
+    struct CContent final : public ISurveyContent {
+        const SurveyDef* FindSurvey(uint32_t id) override { return id == 4 ? def : nullptr; }
+        uint32_t GetTimeMs() override { return 0; }
+        const SurveyDef* def = nullptr;
+    } content;
+    content.def = &def;
+    CharSetSurveyContent(&content);
+    CSurveyMgr& surveys = Context()->GetControlledPlayer()->GetSurveyMgr();
     const std::string survey = MsgPeerWriter(472).Packed(3).Packed(4).String(u"Why?");
     ASSERT_TRUE(Feed(survey));  // word 0: the controlled player
-    EXPECT_EQ(m_states->Surveys().GetSurveyCount(), 1u);
-    EXPECT_EQ(m_states->Surveys().GetLastB(), 4u);
-    EXPECT_TRUE(m_states->Surveys().HasText());
+    EXPECT_EQ(surveys.GetSurveyCount(), 1u);
+    ASSERT_NE(surveys.FindSurvey(3), nullptr);
+    EXPECT_EQ(surveys.FindSurvey(3)->GetDefinitionId(), 4u);
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(survey)); }), 1u);  // offered twice
     *m_conn->Value() = reinterpret_cast<MsgDispatchValue>(uintptr_t{2});
-    ASSERT_TRUE(Feed(MsgPeerWriter(472).Packed(5).Packed(6).String(u"")));
-    const CSurveyMgr& friendSurveys = Context()->PlayerFind(2)->GetProgressStates().Surveys();
-    EXPECT_EQ(friendSurveys.GetSurveyCount(), 1u);
-    EXPECT_FALSE(friendSurveys.HasText());  // an empty text is none
+    ASSERT_TRUE(Feed(MsgPeerWriter(472).Packed(5).Packed(4).String(u"")));
+    EXPECT_EQ(Context()->PlayerFind(2)->GetSurveyMgr().GetSurveyCount(), 1u);
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(472).Packed(6).Packed(8).String(u""))); }), 1u);
     *m_conn->Value() = reinterpret_cast<MsgDispatchValue>(uintptr_t{9});
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(survey)); }), 1u);  // no such player
     *m_conn->Value() = nullptr;
-    EXPECT_EQ(m_states->Surveys().GetSurveyCount(), 1u);
+    EXPECT_EQ(surveys.GetSurveyCount(), 1u);
+    CharSetSurveyContent(nullptr);
 }
 
 }  // namespace
