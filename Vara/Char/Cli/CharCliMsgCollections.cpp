@@ -1,6 +1,6 @@
 // Handlers of the account unlock messages of the controlled player (dyes,
 // minipets and PvP heroes; word arrays replace a set as sent) and of the
-// players' crafting, material storage, wallets, ladder seasons and PvP state.
+// players' crafting, material storage, biography answers, wallets, ladder seasons and PvP state.
 
 #include <cstring>
 
@@ -211,6 +211,21 @@ bool Recv139(void*, const void* r) {
     return true;
 }
 
+// ---- Biography answers ----
+
+bool Recv255(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv255>(r);
+    CPlayer* player = Controlled(255);
+    if (!player)
+        return true;
+    uint8_t ids[256];
+    for (unsigned i = 0; i < m.answersCount; ++i)
+        ids[i] = m.answers[i].answer;
+    if (!player->GetMadLibMgr().ReplaceAnswers(ids, m.answersCount))
+        return CharMsgDrop(255, "madLib");
+    return true;
+}
+
 // ---- Currencies and ladder seasons ----
 
 bool Recv166(void*, const void* r) {
@@ -338,10 +353,10 @@ bool Recv381(void*, const void* r) {
 
 const CharMsgHandlerEntry g_charMsgCollectionHandlers[] = {
     {138, &Recv138}, {139, &Recv139}, {158, &Recv158}, {159, &Recv159}, {160, &Recv160}, {161, &Recv161},
-    {162, &Recv162}, {163, &Recv163}, {164, &Recv164}, {165, &Recv165}, {166, &Recv166}, {250, &Recv250},
-    {373, &Recv373}, {374, &Recv374}, {375, &Recv375}, {376, &Recv376}, {377, &Recv377},
-    {378, &Recv378}, {379, &Recv379}, {380, &Recv380}, {381, &Recv381},
-    {170, &Recv170}, {171, &Recv171}, {172, &Recv172}, {264, &Recv264}, {265, &Recv265},
-    {270, &Recv270}, {271, &Recv271}, {382, &Recv382}, {383, &Recv383}, {384, &Recv384},
+    {162, &Recv162}, {163, &Recv163}, {164, &Recv164}, {165, &Recv165}, {166, &Recv166}, {170, &Recv170},
+    {171, &Recv171}, {172, &Recv172}, {250, &Recv250}, {255, &Recv255}, {264, &Recv264}, {265, &Recv265},
+    {270, &Recv270}, {271, &Recv271}, {373, &Recv373}, {374, &Recv374}, {375, &Recv375}, {376, &Recv376},
+    {377, &Recv377}, {378, &Recv378}, {379, &Recv379}, {380, &Recv380}, {381, &Recv381}, {382, &Recv382},
+    {383, &Recv383}, {384, &Recv384},
 };
 const unsigned g_charMsgCollectionHandlerCount = sizeof g_charMsgCollectionHandlers / sizeof g_charMsgCollectionHandlers[0];

@@ -433,19 +433,6 @@ bool Recv254(void*, const void* r) {
     return true;
 }
 
-bool Recv255(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv255>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(255, false, &player);
-    if (!f)
-        return true;
-    f->madLib.answers.Clear();
-    for (unsigned i = 0; i < m.answersCount; ++i)
-        f->madLib.answers.Add(uint8_t{m.answers[i].answer});
-    Changed(player, nullptr, CHAR_FEATURE_MAD_LIB);
-    return true;
-}
-
 // ---- Minipets ----
 
 bool RecvMinipetNothing(void*, const void* record) {
@@ -643,7 +630,6 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {252, &Recv252},
     {253, &Recv253},
     {254, &Recv254},
-    {255, &Recv255},
     {256, &Recv256},
     {266, &RecvMinipetNothing},
     {267, &RecvMinipetNothing},

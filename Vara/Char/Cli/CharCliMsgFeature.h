@@ -83,7 +83,6 @@ struct MadLibState {
     bool active = false;
     uint32_t flags = 0;
     uint32_t requests = 0;
-    TArray<uint8_t> answers{32};
 };
 
 struct PlayerFeatures {

@@ -17,6 +17,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliBiography.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCharSkill.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
@@ -150,6 +151,7 @@ public:
     const CPvpHeroCollection& GetPvpHeroCollection() const { return m_pvpHeroes; }
     CTransformationMgr& GetTransformationMgr() { return m_transformationMgr; }
     CSurveyMgr& GetSurveyMgr() { return m_surveyMgr; }
+    CMadLibMgr& GetMadLibMgr() { return m_madLibMgr; }
     CCraftingMgr& GetCraftingMgr() { return m_craftingMgr; }
     const CCraftingMgr& GetCraftingMgr() const { return m_craftingMgr; }
     CCollectionMgr& GetCollectionMgr() { return m_collectionMgr; }
@@ -304,6 +306,7 @@ private:
     CCraftingMgr m_craftingMgr{this};
     CTransformationMgr m_transformationMgr{this};
     CSurveyMgr m_surveyMgr;
+    CMadLibMgr m_madLibMgr;
 };
 
 }  // namespace CharClient

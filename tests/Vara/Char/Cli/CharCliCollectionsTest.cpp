@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliBiography.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliPvp.h"
@@ -415,6 +417,49 @@ TEST_F(CharCliUnlockRequests, ASurveyCountsItsAnswersAndTimeAndIsSentQuestionByQ
     // first answer after 1000 ms, completion 3000 ms later, closing byte).
     EXPECT_EQ(sent, (std::vector<std::string>{"9a004600030000", "9a00460100460069006e0065000000",
                                               "9a004602010000", "990046e807b81702"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Question "Origin" (races 0 and 1, any profession) with answers 1 and 2;
+// "Fear" (race 1, profession 3) with answers 2 and 3.
+class CBiographyTestContent final : public IBiographyContent {
+public:
+    const BiographyDef* GetBiography() override { return &def; }
+    const BiographyAnswer origin[2] = {{1, 101, 201}, {2, 102, 202}};
+    const BiographyAnswer fear[2] = {{2, 103, 203}, {3, 104, 204}};
+    const BiographyQuestion questions[2] = {{u"Origin", 0x3 | BIOGRAPHY_ANY_PROFESSION, origin, 2},
+                                            {u"Fear", 0x2 | 1u << 5, fear, 2}};
+    const BiographyDef def = {questions, 2};
+};
+
+TEST_F(CharCliUnlockMessages, BiographyAnswersGoToTheFirstQuestionWithTheIdAndComposeByRaceAndProfession) {
+    CBiographyTestContent content;
+    const CMadLibMgr& madLib = m_player->GetMadLibMgr();
+    EXPECT_EQ(Play({MsgPeerWriter(255).Byte(2).Byte(3).Byte(9).Bytes()}), std::vector<std::string>{"dropped 1"});
+    CharSetBiographyContent(&content);
+    ASSERT_TRUE(Feed(MsgPeerWriter(255).Byte(3).Byte(2).Byte(9).Byte(3)));
+    EXPECT_EQ(madLib.GetAnswer(&content.questions[0]), &content.origin[1]);  // id 2: the first question's
+    EXPECT_EQ(madLib.GetAnswer(&content.questions[1]), &content.fear[1]);
+    EXPECT_EQ(madLib.GetAnswerByName(u"Fear"), &content.fear[1]);
+    EXPECT_EQ(madLib.GetAnswerByName(u"Nothing"), nullptr);
+    struct Case {
+        uint32_t race, profession, sentences;
+    } cases[] = {{1, 3, 2}, {0, 3, 1}, {1, 4, 1}, {4, 3, 0}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        TArray<char16_t> buffer;
+        const std::u16string text = madLib.GetBiographyText(c.race, c.profession, &buffer).words;
+        TArray<char16_t> start;
+        const std::u16string alone = TextSetBufferStrWithParamArray(&start, BIOGRAPHY_TEXT_START, nullptr, 0).words;
+        EXPECT_EQ(text.substr(0, alone.size()), alone) << c.race << " " << c.profession;
+        EXPECT_EQ(text.size() > alone.size(), c.sentences > 0) << c.race << " " << c.profession;
+    }
+    ASSERT_TRUE(Feed(MsgPeerWriter(255).Byte(0)));
+    EXPECT_EQ(madLib.GetAnswerCount(), 0u);
+    EXPECT_EQ(madLib.GetAnswer(&content.questions[0]), nullptr);
+    CharSetBiographyContent(nullptr);
 }
 
 }  // namespace
