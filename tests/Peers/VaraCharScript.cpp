@@ -326,7 +326,10 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[282] = {};                                             // the map loader finished
         s[295] = {byte};                                         // a redirect answered
         s[298] = {byte};                                         // the active queue entry answered
-        // Crafting, minipets, the PvP hero and the PvP choices.
+        // Instrument play, crafting, minipets, the PvP hero and the PvP choices.
+        s[31] = {byte, byte, byte, {PEER_ARRAY8, 5, {var}}};    // notes: three bytes, values
+        s[32] = {f32, byte, byte};                               // timing
+        s[33] = {f32, byte};
         s[46] = {};                                              // stop crafting
         s[47] = {var, var};                                      // craft: recipe, quantity
         s[98] = {var};                                           // summon a minipet

@@ -1,6 +1,6 @@
 // Handlers of the account unlock messages of the controlled player (dyes,
 // minipets and PvP heroes; word arrays replace a set as sent) and of the
-// players' crafting, material storage, biography answers, wallets, ladder seasons and PvP state.
+// players' instruments, crafting, material storage, biography answers, wallets, ladder seasons and PvP state.
 
 #include <cstring>
 
@@ -211,6 +211,22 @@ bool Recv139(void*, const void* r) {
     return true;
 }
 
+// ---- Instruments ----
+
+bool Recv108(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv108>(r);
+    if (CPlayer* player = CharMsgPlayer(108, m.playerId))
+        player->GetInstrumentMgr().RelayNote(m.a, m.b, m.c, true);
+    return true;
+}
+
+bool Recv109(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv109>(r);
+    if (CPlayer* player = CharMsgPlayer(109, m.playerId))
+        player->GetInstrumentMgr().RelayNote(m.a, m.b, 0, false);
+    return true;
+}
+
 // ---- Biography answers ----
 
 bool Recv255(void*, const void* r) {
@@ -352,6 +368,7 @@ bool Recv381(void*, const void* r) {
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgCollectionHandlers[] = {
+    {108, &Recv108}, {109, &Recv109},
     {138, &Recv138}, {139, &Recv139}, {158, &Recv158}, {159, &Recv159}, {160, &Recv160}, {161, &Recv161},
     {162, &Recv162}, {163, &Recv163}, {164, &Recv164}, {165, &Recv165}, {166, &Recv166}, {170, &Recv170},
     {171, &Recv171}, {172, &Recv172}, {250, &Recv250}, {255, &Recv255}, {264, &Recv264}, {265, &Recv265},

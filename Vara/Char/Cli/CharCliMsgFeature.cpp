@@ -312,19 +312,6 @@ bool Recv107(void*, const void* r) {
     return true;
 }
 
-// 108 and 109 reach the band manager for other players only.
-template <class R>
-bool RecvBandManager(void*, const void* r) {
-    const auto& m = Rec<R>(r);
-    CPlayer* player = nullptr;
-    BandState* band = Band(m.msgId, m.playerId, false, &player);
-    if (band && !player->IsLocalPlayer()) {
-        ++band->managerCalls;
-        Changed(player, nullptr, CHAR_FEATURE_BAND);
-    }
-    return true;
-}
-
 bool Recv110(void*, const void* r) {
     const auto& m = Rec<CharMsgSrv110>(r);
     CPlayer* player = nullptr;
@@ -607,8 +594,6 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {105, &RecvBandValue<CharMsgSrv105, 3>},
     {106, &RecvBandBare<CharMsgSrv106, 4>},
     {107, &Recv107},
-    {108, &RecvBandManager<CharMsgSrv108>},
-    {109, &RecvBandManager<CharMsgSrv109>},
     {110, &Recv110},
     {111, &RecvBandBare<CharMsgSrv111, 8>},
     {112, &RecvBandBare<CharMsgSrv112, 9>},

@@ -65,7 +65,6 @@ struct BandState {
     uint32_t lastOperation = 0;
     uint32_t values[4] = {};
     uint32_t storedB = 0;
-    uint32_t managerCalls = 0;  // values handed to the band manager
 };
 
 struct ContentDirectionState {

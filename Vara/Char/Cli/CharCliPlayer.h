@@ -22,6 +22,7 @@
 #include "Vara/Char/Cli/CharCliCharSkill.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliCraft.h"
+#include "Vara/Char/Cli/CharCliInstrument.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
@@ -152,6 +153,7 @@ public:
     CTransformationMgr& GetTransformationMgr() { return m_transformationMgr; }
     CSurveyMgr& GetSurveyMgr() { return m_surveyMgr; }
     CMadLibMgr& GetMadLibMgr() { return m_madLibMgr; }
+    CInstrumentMgr& GetInstrumentMgr() { return m_instrumentMgr; }
     CCraftingMgr& GetCraftingMgr() { return m_craftingMgr; }
     const CCraftingMgr& GetCraftingMgr() const { return m_craftingMgr; }
     CCollectionMgr& GetCollectionMgr() { return m_collectionMgr; }
@@ -307,6 +309,7 @@ private:
     CTransformationMgr m_transformationMgr{this};
     CSurveyMgr m_surveyMgr;
     CMadLibMgr m_madLibMgr;
+    CInstrumentMgr m_instrumentMgr{this};
 };
 
 }  // namespace CharClient

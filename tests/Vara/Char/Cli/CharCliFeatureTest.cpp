@@ -47,7 +47,7 @@ protected:
     CCharacter* m_hero = nullptr;
 };
 
-TEST_F(CharCliFeatures, TheBandPlaysOnlyOnceStartedAndOtherPlayersReachTheManager) {
+TEST_F(CharCliFeatures, TheBandPlaysOnlyOnceStartedAndMessagesOfOtherPlayersReachTheirBand) {
     BandState& band = Of(1).band;
     struct Case {
         std::string message;
@@ -73,12 +73,6 @@ TEST_F(CharCliFeatures, TheBandPlaysOnlyOnceStartedAndOtherPlayersReachTheManage
     EXPECT_EQ(band.storedB, 7u);
     // (a, c, b, d) reach the band manager from message 102.
     EXPECT_EQ(std::vector<uint32_t>(band.values, band.values + 4), (std::vector<uint32_t>{1, 3, 2, 4}));
-    ASSERT_TRUE(Context()->PlayerFind(1)->IsLocalPlayer());
-    ASSERT_TRUE(Feed(MsgPeerWriter(108).Packed(1).Dword(0x3F800000).Byte(1).Byte(2).Bytes() +
-                     MsgPeerWriter(108).Packed(2).Dword(0x3F800000).Byte(1).Byte(2).Bytes() +
-                     MsgPeerWriter(109).Packed(2).Dword(0).Byte(1).Bytes()));
-    EXPECT_EQ(Of(1).band.managerCalls, 0u);
-    EXPECT_EQ(Of(2).band.managerCalls, 2u);
 }
 
 TEST_F(CharCliFeatures, WardrobeDyesNotifyOnChangeAndMessage295ClearsThemLike294WithZeros) {
