@@ -364,6 +364,8 @@ TEST_F(CharCliUnlockMessages, WalletAmountsAndSeasonsFollowTheirMessagesButNotTh
     EXPECT_TRUE(CCurrencyMgr::IsConfiguredCurrency(CURRENCY_CONFIG_PORTAL_WALLET, 4));
     ASSERT_NE(m_player->GetLadderMgr().GetSeasonProgress(30), nullptr);
     EXPECT_EQ(m_player->GetLadderMgr().GetSeasonProgress(999), nullptr);
+    m_player->GetCurrencyMgr().UnregisterNotify(&heard);
+    m_player->GetLadderMgr().UnregisterNotify(&heard);
     ContentConfigSetTable(nullptr);
 }
 
