@@ -1,6 +1,6 @@
 // Handlers of the account unlock messages of the controlled player (dyes,
 // minipets and PvP heroes; word arrays replace a set as sent) and of the
-// players' instruments, crafting, material storage, biography answers, wallets, ladder seasons and PvP state.
+// players' account bonuses, instruments, crafting, material storage, biography answers, wallets, ladder seasons and PvP state.
 
 #include <cstring>
 
@@ -211,6 +211,23 @@ bool Recv139(void*, const void* r) {
     return true;
 }
 
+// ---- Account bonuses ----
+
+bool Recv81(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv81>(r);
+    CPlayer* player = CharMsgPlayer(81, m.playerId);
+    if (!player)
+        return true;
+    uint32_t ids[256];
+    float values[256];
+    for (unsigned i = 0; i < m.scoresCount; ++i) {
+        std::memcpy(&ids[i], &m.scores[i].id, sizeof ids[i]);
+        std::memcpy(&values[i], &m.scores[i].value, sizeof values[i]);
+    }
+    player->GetAccountBonusMgr().SetBonuses(ids, values, m.scoresCount);
+    return true;
+}
+
 // ---- Instruments ----
 
 bool Recv108(void*, const void* r) {
@@ -368,7 +385,7 @@ bool Recv381(void*, const void* r) {
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgCollectionHandlers[] = {
-    {108, &Recv108}, {109, &Recv109},
+    {81, &Recv81}, {108, &Recv108}, {109, &Recv109},
     {138, &Recv138}, {139, &Recv139}, {158, &Recv158}, {159, &Recv159}, {160, &Recv160}, {161, &Recv161},
     {162, &Recv162}, {163, &Recv163}, {164, &Recv164}, {165, &Recv165}, {166, &Recv166}, {170, &Recv170},
     {171, &Recv171}, {172, &Recv172}, {250, &Recv250}, {255, &Recv255}, {264, &Recv264}, {265, &Recv265},

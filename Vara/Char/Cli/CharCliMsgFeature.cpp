@@ -213,19 +213,6 @@ bool Recv23(void*, const void* r) {
     return true;
 }
 
-bool Recv81(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv81>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = PlayerFeaturesOf(81, m.playerId, &player);
-    if (!f)
-        return true;
-    for (unsigned i = 0; i < m.scoresCount; ++i)
-        if (!StoreKeyed(81, &f->adventure.scores, m.scores[i].id, m.scores[i].value))
-            break;
-    Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
-    return true;
-}
-
 // ---- Band ----
 
 // The band state of the message's player; playing: only while playing.
@@ -586,7 +573,6 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {21, &Recv21},
     {22, &Recv22},
     {23, &Recv23},
-    {81, &Recv81},
     {101, &Recv101},
     {102, &Recv102},
     {103, &Recv103},

@@ -56,7 +56,6 @@ struct AdventureState {
     uint32_t leaderboardId = 0;
     TArray<uint32_t> objectives{8};
     TSortedArray<uint32_t> table;
-    TSortedArray<float> scores;
 };
 
 struct BandState {

@@ -16,6 +16,7 @@
 #include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
+#include "Vara/Char/Cli/CharCliAccountBonus.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliBiography.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
@@ -154,6 +155,8 @@ public:
     CSurveyMgr& GetSurveyMgr() { return m_surveyMgr; }
     CMadLibMgr& GetMadLibMgr() { return m_madLibMgr; }
     CInstrumentMgr& GetInstrumentMgr() { return m_instrumentMgr; }
+    CAccountBonusMgr& GetAccountBonusMgr() { return m_accountBonusMgr; }
+    CPlayerStats& GetPlayerStats() { return m_playerStats; }
     CCraftingMgr& GetCraftingMgr() { return m_craftingMgr; }
     const CCraftingMgr& GetCraftingMgr() const { return m_craftingMgr; }
     CCollectionMgr& GetCollectionMgr() { return m_collectionMgr; }
@@ -310,6 +313,8 @@ private:
     CSurveyMgr m_surveyMgr;
     CMadLibMgr m_madLibMgr;
     CInstrumentMgr m_instrumentMgr{this};
+    CAccountBonusMgr m_accountBonusMgr;
+    CPlayerStats m_playerStats;
 };
 
 }  // namespace CharClient

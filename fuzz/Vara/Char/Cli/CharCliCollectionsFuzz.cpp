@@ -1,8 +1,9 @@
 // Random account unlock, PvP state, crafting, material storage, wallet,
-// ladder season and transformation messages into a model of a local player
+// ladder season, transformation, survey, biography and instrument messages into a model of a local player
 // (agent 40) and a second player: dye, minipet and PvP hero unlocks with
 // random ids and word arrays, the PvP state's creation, updates and removal
-// for either player, known recipes, stored counts and transformation slots. Input: a sequence of steps, each a byte that
+// for either player, known recipes, stored counts, transformation slots,
+// survey offers, biography answers and relayed instrument play. Input: a sequence of steps, each a byte that
 // picks a message, a length byte and that many body bytes, unpacked by the
 // message's field list and handed to its handler as the game connection
 // does. After each step the sets are walked and the requests asked; the
@@ -24,7 +25,7 @@ using namespace CharCliFuzz;
 
 constexpr uint16_t IDS[] = {170, 171, 172, 264, 265, 270, 271, 382, 383, 384, 373, 374, 375, 376, 377, 378,
                             379, 380, 381, 313, 138, 139, 158, 159, 160, 161, 162, 163, 164, 165, 166, 250,
-                            504, 505};
+                            504, 505, 472, 255, 108, 109};
 constexpr unsigned ID_COUNT = sizeof IDS / sizeof IDS[0];
 // The largest data id of every unlock kind in this model.
 constexpr uint32_t FUZZ_MAX_ID = 5000;

@@ -10,6 +10,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliAccountBonus.h"
 #include "Vara/Char/Cli/CharCliBiography.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
@@ -462,6 +463,66 @@ TEST_F(CharCliUnlockMessages, BiographyAnswersGoToTheFirstQuestionWithTheIdAndCo
     EXPECT_EQ(madLib.GetAnswerCount(), 0u);
     EXPECT_EQ(madLib.GetAnswer(&content.questions[0]), nullptr);
     CharSetBiographyContent(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class CBonusHeard final : public IAccountBonusMgrNotify, public IPlayerStatsNotify {
+public:
+    void OnAccountBonusesChanged() override { heard.push_back("bonuses"); }
+    void OnMagicFindChanged(CPlayerStats*, uint32_t previous) override {
+        heard.push_back("value was " + std::to_string(previous));
+    }
+    void OnMagicFindTierChanged(CPlayerStats*, uint32_t previous) override {
+        heard.push_back("tier was " + std::to_string(previous));
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(CharCliUnlockMessages, AccountBonusesArriveAsAWholeEvenWhenEmpty) {
+    CBonusHeard heard;
+    CAccountBonusMgr& bonuses = m_player->GetAccountBonusMgr();
+    bonuses.RegisterNotify(&heard);
+    EXPECT_EQ(Play({MsgPeerWriter(81).Packed(1).Byte(2).Packed(5).Dword(0x3FC00000).Packed(6).Dword(0x40000000),
+                    MsgPeerWriter(81).Packed(1).Byte(0), MsgPeerWriter(81).Packed(9).Byte(0)}),
+              std::vector<std::string>{"dropped 1"});  // no player 9
+    EXPECT_EQ(heard.heard, (std::vector<std::string>{"bonuses", "bonuses"}));
+    EXPECT_EQ(bonuses.GetAccountBonus(5), 1.5f);
+    EXPECT_EQ(bonuses.GetAccountBonus(6), 2.0f);
+    EXPECT_EQ(bonuses.GetAccountBonus(7), 0.0f);
+    bonuses.UnregisterNotify(&heard);
+}
+
+TEST(CharMagicFind, TiersCountTheThresholdsReachedWithProgressAndSpan) {
+    const uint32_t table[3] = {100, 250, 600};
+    struct Case {
+        uint32_t value, tier, progress, span;
+    } cases[] = {{0, 0, 0, 100},  {99, 0, 99, 100},  {100, 1, 0, 150},
+                 {300, 2, 50, 350}, {600, 3, 0, 0}, {5000, 3, 4400, 0}};
+    for (const Case& c : cases) {
+        const MagicFindPlace place = CharMagicFindPlace(table, 3, c.value);
+        EXPECT_EQ(place.tier, c.tier) << c.value;
+        EXPECT_EQ(place.progress, c.progress) << c.value;
+        EXPECT_EQ(place.span, c.span) << c.value;
+    }
+    CPlayerStats stats;
+    CBonusHeard heard;
+    stats.RegisterNotify(&heard);
+    EXPECT_FALSE(stats.SetThresholds(table, 0));
+    const uint32_t descending[2] = {5, 4};
+    EXPECT_FALSE(stats.SetThresholds(descending, 2));
+    ASSERT_TRUE(stats.SetThresholds(table, 3));
+    stats.Update(120, false);
+    stats.Update(130, true);
+    stats.Update(700, true);
+    stats.Update(700, true);
+    EXPECT_EQ(heard.heard, (std::vector<std::string>{"value was 120", "value was 130", "tier was 1"}));
+    EXPECT_EQ(stats.GetTier(), 3u);
+    EXPECT_EQ(stats.GetTierSpan(), 0u);
+    EXPECT_EQ(stats.GetNextTierValue(), 600u);  // the last threshold at the last tier
+    stats.UnregisterNotify(&heard);
 }
 
 }  // namespace
