@@ -341,6 +341,23 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[226] = {};                                             // leave the instance
         s[295] = {byte};                                         // a redirect answered
         s[298] = {byte};                                         // the active queue entry answered
+        // Instrument play, crafting, minipets, the PvP hero and the PvP choices.
+        s[31] = {byte, byte, byte, {PEER_ARRAY8, 5, {var}}};    // notes: three bytes, values
+        s[32] = {f32, byte, byte};                               // timing
+        s[33] = {f32, byte};
+        s[46] = {};                                              // stop crafting
+        s[47] = {var, var};                                      // craft: recipe, quantity
+        s[98] = {var};                                           // summon a minipet
+        s[99] = {};                                              // dismiss it
+        s[100] = {byte};                                         // minipet option
+        s[122] = {var};                                          // select a PvP hero
+        s[123] = {var};
+        s[124] = {var};
+        s[125] = {byte, var};                                    // weapon upgrade: index, record
+        s[126] = {{PEER_BYTES, 16}};
+        s[127] = {var, byte};                                    // pair: first record, flag
+        s[153] = {var, var, var, byte};                          // survey: instance, times, closing byte
+        s[154] = {var, byte, byte, {PEER_STRING, 255}};          // survey answer: instance, question, answer, text
         // The vendor panels: buy, buy back, sell, the sell tab, select a tab, closed.
         s[357] = {var, var, var, byte, byte, var};
         s[358] = {var, var, var};

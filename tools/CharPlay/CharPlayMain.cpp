@@ -47,6 +47,7 @@
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlayAgent.h"
+#include "tools/CharPlay/CharPlayCollections.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayInstance.h"
 #include "tools/CharPlay/CharPlayVendor.h"
@@ -429,6 +430,7 @@ public:
             CharPlayVendorStop();
             CharPlayInstanceStop();
             CharPlayStoryStop();
+            CharPlayCollectionsStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -670,6 +672,8 @@ private:
         if (bool held = true; CharPlayOrderCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayStoryCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayCollectionsCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

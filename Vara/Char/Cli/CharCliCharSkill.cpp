@@ -6,6 +6,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgWorld.h"
 
 namespace CharClient {

@@ -22,6 +22,7 @@
 #include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliCombatant.h"
+#include "Vara/Char/Cli/CharCliDeferredEvents.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
 #include "Vara/Char/Cli/CharCliMoveLink.h"
@@ -74,6 +75,8 @@ struct InfoList {
 class ICharacterNotify {
 public:
     virtual void OnValueAChanged(CCharacter*, uint64_t) {}
+    // A skill event of another agent is shown on this character.
+    virtual void OnSkillEventShown(CCharacter*, const CharSkillEventShown& event) { (void)event; }
     virtual void OnValueBChanged(CCharacter*, uint64_t) {}
     virtual void OnAttitudeChanged(CCharacter*, uint32_t) {}
     virtual void OnState2Set(CCharacter*) {}
@@ -380,6 +383,8 @@ public:
 
     // The wardrobe when it has been made, else null (never makes it).
     Wardrobe* FindWardrobe() const { return m_wardrobe; }
+    // Skill events held until their stamps are reached.
+    CDeferredEvents& GetDeferredEvents() { return m_deferredEvents; }
 
     // ---- Combatant ----
     // The character's combatant role, given to the combat context at
@@ -744,6 +749,7 @@ private:
     CChatter* m_chatter = nullptr;
     CKennel* m_kennel = nullptr;
     Wardrobe* m_wardrobe = nullptr;
+    CDeferredEvents m_deferredEvents{this};
     CDeathPenalty m_deathPenalty;
     CCharacterOrders m_orders{this};
     CCharacterMoveLinkHost m_moveLinkHost{this};

@@ -57,6 +57,7 @@ void CharCliMsgStartup() {
         AddFamily(g_charMsgKennelHandlers, g_charMsgKennelHandlerCount);
         AddFamily(g_charMsgFeatureHandlers, g_charMsgFeatureHandlerCount);
         AddFamily(g_charMsgProgressHandlers, g_charMsgProgressHandlerCount);
+        AddFamily(g_charMsgCollectionHandlers, g_charMsgCollectionHandlerCount);
         s_familiesAdded = true;
     }
     MsgRecvDef recvs[CHAR_SRV_MSGS];

@@ -1,6 +1,5 @@
 // Handlers of the player feature messages (adventures, instruments,
-// collections, content direction, crafting, ladders, mad-libs, minipets and
-// the wardrobe) and the value-holding states they fill.
+// content direction, mad-libs and the wardrobe) and the value-holding states they fill.
 
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
 
@@ -57,18 +56,6 @@ void CFeatureBits::Replace(const uint32_t* words, unsigned count) {
     m_words.Clear();
     for (unsigned i = 0; i < count; ++i)
         m_words.Add(words[i]);
-}
-
-PlayerFeatures::~PlayerFeatures() {
-    for (CollectionEntry* entry : collections)
-        MemDelete(entry);
-}
-
-const CollectionEntry* PlayerFeatures::FindCollection(uint32_t id) const {
-    for (const CollectionEntry* entry : collections)
-        if (entry->id == id)
-            return entry;
-    return nullptr;
 }
 
 void CharFeatureAddNotify(IPlayerFeatureNotify* notify) {
@@ -226,19 +213,6 @@ bool Recv23(void*, const void* r) {
     return true;
 }
 
-bool Recv81(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv81>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = PlayerFeaturesOf(81, m.playerId, &player);
-    if (!f)
-        return true;
-    for (unsigned i = 0; i < m.scoresCount; ++i)
-        if (!StoreKeyed(81, &f->adventure.scores, m.scores[i].id, m.scores[i].value))
-            break;
-    Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
-    return true;
-}
-
 // ---- Band ----
 
 // The band state of the message's player; playing: only while playing.
@@ -325,19 +299,6 @@ bool Recv107(void*, const void* r) {
     return true;
 }
 
-// 108 and 109 reach the band manager for other players only.
-template <class R>
-bool RecvBandManager(void*, const void* r) {
-    const auto& m = Rec<R>(r);
-    CPlayer* player = nullptr;
-    BandState* band = Band(m.msgId, m.playerId, false, &player);
-    if (band && !player->IsLocalPlayer()) {
-        ++band->managerCalls;
-        Changed(player, nullptr, CHAR_FEATURE_BAND);
-    }
-    return true;
-}
-
 bool Recv110(void*, const void* r) {
     const auto& m = Rec<CharMsgSrv110>(r);
     CPlayer* player = nullptr;
@@ -368,50 +329,6 @@ bool Recv120(void*, const void* r) {
 }
 
 // ---- Collections ----
-
-bool Recv138(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv138>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(138, false, &player);
-    if (!f)
-        return true;
-    for (CollectionEntry* entry : f->collections) {
-        if (entry->id != m.collectionId)
-            continue;
-        // Collectible a gets the count b; a collectible not listed is added.
-        for (unsigned i = 0; i + 1 < entry->collectibles.Count(); i += 2)
-            if (entry->collectibles[i] == m.a) {
-                entry->collectibles[i + 1] = m.b;
-                Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
-                return true;
-            }
-        if (entry->collectibles.Count() >= 2 * CHAR_FEATURE_TABLE_MAX)
-            return CharMsgDrop(138, "collectibles full");
-        entry->collectibles.Add(uint16_t{m.a});
-        entry->collectibles.Add(uint16_t{m.b});
-        Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
-        return true;
-    }
-    return CharMsgDrop(138, "collection");
-}
-
-bool Recv139(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv139>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(139, false, &player);
-    if (!f)
-        return true;
-    if (f->FindCollection(m.collectionId))
-        return CharMsgDrop(139, "!m_collections.Contains(collectionDataId)");
-    auto* entry = MemNew<CollectionEntry>(MemCategoryGetCharClient(), m.collectionId, TArray<uint32_t>{4}, TArray<uint16_t>{16});
-    for (unsigned i = 0; i < m.bitsCount; ++i)
-        entry->bits.Add(uint32_t{m.bits[i].word});
-    for (unsigned i = 0; i < m.collectiblesCount; ++i)
-        entry->collectibles.Add(uint16_t{m.collectibles[i].collectibleId});
-    f->collections.Add(entry);
-    Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
-    return true;
-}
 
 // ---- Content direction ----
 
@@ -447,140 +364,6 @@ bool Recv141(void*, const void*) {
     // A pending step of kind 9 completes with the target gone.
     if (pending && s.b == CONTENT_DIRECTION_STEP_COMPLETES)
         ++s.completedSteps;
-    return true;
-}
-
-// ---- Crafting ----
-
-bool Recv158(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv158>(r);
-    if (PlayerFeatures* f = PlayerFeaturesOf(158, m.playerId))
-        while (f->crafting.recipes.Count() < m.count)
-            f->crafting.recipes.Add(0);
-    return true;
-}
-
-bool Recv159(void*, const void* r) {
-    PlayerFeaturesOf(159, Rec<CharMsgSrv159>(r).playerId);
-    return true;
-}
-
-bool Recv160(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv160>(r);
-    PlayerFeatures* f = PlayerFeaturesOf(160, m.playerId);
-    if (!f)
-        return true;
-    if (f->crafting.recipes.Count() + m.recipesCount > CHAR_FEATURE_TABLE_MAX)
-        return CharMsgDrop(160, "recipes full");
-    for (unsigned i = 0; i < m.recipesCount; ++i)
-        f->crafting.recipes.Add(uint32_t{m.recipes[i].recipeId});
-    return true;
-}
-
-bool Recv161(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv161>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = PlayerFeaturesOf(161, m.playerId, &player);
-    if (!f)
-        return true;
-    if (f->crafting.recipes.Count() >= CHAR_FEATURE_TABLE_MAX)
-        return CharMsgDrop(161, "recipes full");
-    f->crafting.recipes.Add(uint32_t{m.recipeId});
-    Changed(player, nullptr, CHAR_FEATURE_CRAFTING);
-    return true;
-}
-
-bool Recv162(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv162>(r);
-    PlayerFeatures* f = PlayerFeaturesOf(162, m.playerId);
-    if (!f)
-        return true;
-    f->crafting.recipes.Clear();
-    for (unsigned i = 0; i < m.recipesCount; ++i)
-        f->crafting.recipes.Add(uint32_t{m.recipes[i].recipeId});
-    uint32_t words[4] = {};
-    for (unsigned i = 0; i < m.bitsCount && i < 4; ++i)
-        words[i] = m.bits[i].word;
-    f->crafting.bits.Replace(words, m.bitsCount < 4 ? m.bitsCount : 4);
-    return true;
-}
-
-bool Recv163(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv163>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = PlayerFeaturesOf(163, m.playerId, &player);
-    if (f && f->crafting.value != m.value) {
-        f->crafting.value = m.value;
-        Changed(player, nullptr, CHAR_FEATURE_CRAFTING);
-    }
-    return true;
-}
-
-bool Recv164(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv164>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = PlayerFeaturesOf(164, m.playerId, &player);
-    if (!f)
-        return true;
-    if (m.discipline >= CHAR_CRAFTING_DISCIPLINES)
-        return CharMsgDrop(164, "discipline < Content::CRAFTING_DISCIPLINES");
-    f->crafting.disciplines[m.discipline][0] = m.a;
-    f->crafting.disciplines[m.discipline][1] = m.b;
-    Changed(player, nullptr, CHAR_FEATURE_CRAFTING);
-    return true;
-}
-
-bool Recv165(void*, const void* r) {
-    if (PlayerFeatures* f = PlayerFeaturesOf(165, Rec<CharMsgSrv165>(r).playerId))
-        ++f->crafting.summaryRefreshes;
-    return true;
-}
-
-bool Recv166(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv166>(r);
-    if (PlayerFeatures* f = ControlledFeatures(166, false)) {
-        f->slot50[0] = m.a;
-        f->slot50[1] = m.b;
-    }
-    return true;
-}
-
-// ---- Ladders ----
-
-bool RecvLadderBit(uint32_t msgId, uint16_t bit, bool on) {
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = ControlledFeatures(msgId, false, &player)) {
-        f->ladder.Set(bit, on);
-        Changed(player, nullptr, CHAR_FEATURE_LADDER);
-    }
-    return true;
-}
-bool Recv170(void*, const void* r) { return RecvLadderBit(170, Rec<CharMsgSrv170>(r).bit, false); }
-bool Recv172(void*, const void* r) { return RecvLadderBit(172, Rec<CharMsgSrv172>(r).bit, true); }
-
-bool Recv171(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv171>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(171, false, &player);
-    if (!f)
-        return true;
-    TArray<uint32_t> words;
-    for (unsigned i = 0; i < m.bitsCount; ++i)
-        words.Add(uint32_t{m.bits[i].word});
-    f->ladder.Replace(words.Data(), words.Count());
-    Changed(player, nullptr, CHAR_FEATURE_LADDER);
-    return true;
-}
-
-bool Recv250(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv250>(r);
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = PlayerFeaturesOf(250, m.playerId, &player)) {
-        f->ladderSeason[0] = m.seasonId;
-        f->ladderSeason[1] = m.a;
-        f->ladderSeason[2] = m.b;
-        Changed(player, nullptr, CHAR_FEATURE_LADDER_SEASON);
-    }
     return true;
 }
 
@@ -624,74 +407,12 @@ bool Recv254(void*, const void* r) {
     return true;
 }
 
-bool Recv255(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv255>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(255, false, &player);
-    if (!f)
-        return true;
-    f->madLib.answers.Clear();
-    for (unsigned i = 0; i < m.answersCount; ++i)
-        f->madLib.answers.Add(uint8_t{m.answers[i].answer});
-    Changed(player, nullptr, CHAR_FEATURE_MAD_LIB);
-    return true;
-}
-
 // ---- Minipets ----
-
-bool Recv264(void*, const void* r) {
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = ControlledFeatures(264, true, &player)) {
-        f->minipet.flags = Rec<CharMsgSrv264>(r).flag ? f->minipet.flags | 0x4u : f->minipet.flags & ~0x4u;
-        Changed(player, nullptr, CHAR_FEATURE_MINIPET);
-    }
-    return true;
-}
-
-bool Recv265(void*, const void* r) {
-    const uint16_t id = Rec<CharMsgSrv265>(r).minipetId;
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(265, true, &player);
-    if (!f)
-        return true;
-    if (id && !f->minipet.unlocks.Test(id))
-        return CharMsgDrop(265, "!minipetDataId || m_minipetUnlocks.BitTest(minipetDataId)");
-    f->minipet.shown = id;
-    Changed(player, nullptr, CHAR_FEATURE_MINIPET);
-    return true;
-}
 
 bool RecvMinipetNothing(void*, const void* record) {
     uint16_t id = 0;
     std::memcpy(&id, record, sizeof id);
     ControlledFeatures(id, true);
-    return true;
-}
-
-bool Recv270(void*, const void* r) {
-    const uint16_t id = Rec<CharMsgSrv270>(r).minipetId;
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(270, false, &player);
-    if (!f)
-        return true;
-    if (!id)
-        return CharMsgDrop(270, "minipetDataId != 0");
-    f->minipet.unlocks.Set(id, true);
-    Changed(player, nullptr, CHAR_FEATURE_MINIPET);
-    return true;
-}
-
-bool Recv271(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv271>(r);
-    CPlayer* player = nullptr;
-    PlayerFeatures* f = ControlledFeatures(271, false, &player);
-    if (!f)
-        return true;
-    TArray<uint32_t> words;
-    for (unsigned i = 0; i < m.unlockBitsCount; ++i)
-        words.Add(uint32_t{m.unlockBits[i].word});
-    f->minipet.unlocks.Replace(words.Data(), words.Count());
-    Changed(player, nullptr, CHAR_FEATURE_MINIPET);
     return true;
 }
 
@@ -852,7 +573,6 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {21, &Recv21},
     {22, &Recv22},
     {23, &Recv23},
-    {81, &Recv81},
     {101, &Recv101},
     {102, &Recv102},
     {103, &Recv103},
@@ -860,8 +580,6 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {105, &RecvBandValue<CharMsgSrv105, 3>},
     {106, &RecvBandBare<CharMsgSrv106, 4>},
     {107, &Recv107},
-    {108, &RecvBandManager<CharMsgSrv108>},
-    {109, &RecvBandManager<CharMsgSrv109>},
     {110, &Recv110},
     {111, &RecvBandBare<CharMsgSrv111, 8>},
     {112, &RecvBandBare<CharMsgSrv112, 9>},
@@ -873,41 +591,21 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {118, &RecvBandBare<CharMsgSrv118, 15>},
     {119, &Recv119},
     {120, &Recv120},
-    {138, &Recv138},
-    {139, &Recv139},
     {140, &Recv140},
     {141, &Recv141},
-    {158, &Recv158},
-    {159, &Recv159},
-    {160, &Recv160},
-    {161, &Recv161},
-    {162, &Recv162},
-    {163, &Recv163},
-    {164, &Recv164},
-    {165, &Recv165},
-    {166, &Recv166},
-    {170, &Recv170},
-    {171, &Recv171},
-    {172, &Recv172},
     {179, &Recv179},
     {180, &Recv180},
     {181, &Recv181},
     {182, &Recv182},
-    {250, &Recv250},
     {251, &Recv251},
     {252, &Recv252},
     {253, &Recv253},
     {254, &Recv254},
-    {255, &Recv255},
     {256, &Recv256},
-    {264, &Recv264},
-    {265, &Recv265},
     {266, &RecvMinipetNothing},
     {267, &RecvMinipetNothing},
     {268, &RecvMinipetNothing},
     {269, &RecvMinipetNothing},
-    {270, &Recv270},
-    {271, &Recv271},
     {294, &Recv294},
     {295, &Recv295},
     {296, &Recv296},

@@ -1,7 +1,7 @@
 #pragma once
 // The feature states a player owns (adventures, the band state of musical
 // instruments, collections, content direction, crafting, ladders and their
-// seasons, mad-libs, minipets) and a character's wardrobe, as the player
+// seasons, mad-libs) and a character's wardrobe, as the player
 // feature messages fill them. The progression modules that give these
 // values their meaning read them here; until they take over, the states
 // hold the values as they arrive, with the checks the messages carry, and
@@ -56,7 +56,6 @@ struct AdventureState {
     uint32_t leaderboardId = 0;
     TArray<uint32_t> objectives{8};
     TSortedArray<uint32_t> table;
-    TSortedArray<float> scores;
 };
 
 struct BandState {
@@ -65,13 +64,6 @@ struct BandState {
     uint32_t lastOperation = 0;
     uint32_t values[4] = {};
     uint32_t storedB = 0;
-    uint32_t managerCalls = 0;  // values handed to the band manager
-};
-
-struct CollectionEntry {
-    uint16_t id;
-    TArray<uint32_t> bits;
-    TArray<uint16_t> collectibles;
 };
 
 struct ContentDirectionState {
@@ -85,40 +77,17 @@ struct ContentDirectionState {
     uint32_t completedSteps = 0;
 };
 
-struct CraftingState {
-    TArray<uint32_t> recipes{16};
-    CFeatureBits bits;
-    uint32_t value = 0;
-    uint32_t disciplines[CHAR_CRAFTING_DISCIPLINES][2] = {};
-    uint32_t summaryRefreshes = 0;
-};
-
 struct MadLibState {
     bool active = false;
     uint32_t flags = 0;
     uint32_t requests = 0;
-    TArray<uint8_t> answers{32};
-};
-
-struct MinipetState {
-    uint32_t flags = 0;
-    uint32_t shown = 0;
-    CFeatureBits unlocks;
 };
 
 struct PlayerFeatures {
     AdventureState adventure;
     BandState band;
-    TArray<CollectionEntry*> collections{8};
     ContentDirectionState contentDirection;
-    CraftingState crafting;
-    CFeatureBits ladder;
-    uint32_t ladderSeason[3] = {};  // season id, a, b
     MadLibState madLib;
-    MinipetState minipet;
-    uint32_t slot50[2] = {};  // message 166
-    ~PlayerFeatures();
-    const CollectionEntry* FindCollection(uint32_t id) const;
 };
 
 // The 16 bytes of the wardrobe's current record, as the progression

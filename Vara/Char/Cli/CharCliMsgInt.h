@@ -29,6 +29,9 @@ extern const unsigned g_charMsgKennelHandlerCount;
 // Adventures, instruments, collections, crafting, wardrobe and the other player features.
 extern const CharMsgHandlerEntry g_charMsgFeatureHandlers[];
 extern const unsigned g_charMsgFeatureHandlerCount;
+// Dye, minipet and PvP hero unlocks, currencies, ladder seasons and the PvP state.
+extern const CharMsgHandlerEntry g_charMsgCollectionHandlers[];
+extern const unsigned g_charMsgCollectionHandlerCount;
 // Progress, reward tracks, task regions and WvW abilities.
 extern const CharMsgHandlerEntry g_charMsgProgressHandlers[];
 extern const unsigned g_charMsgProgressHandlerCount;

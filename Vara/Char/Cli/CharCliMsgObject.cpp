@@ -8,13 +8,14 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 
 using namespace CharClient;
 
 namespace {
 
-constexpr uint32_t TRANSFORMATION_TYPES = 3;
-constexpr uint32_t TRANSFORMATION_TYPE_DEBUG_SPECIES = 2;
+constexpr uint32_t TRANSFORMATION_TYPES = TRANSFORMATION_SLOTS;
+constexpr uint32_t TRANSFORMATION_TYPE_DEBUG_SPECIES = TRANSFORMATION_SLOT_DEBUG_SPECIES;
 constexpr uint8_t EVENT22_IGNORED_VALUE = 9;
 
 // The handler of a message whose only work is on the character it names.
@@ -399,21 +400,27 @@ bool Recv484(void*, const void* record) {
     return true;
 }
 
+// The transformations of the character's player.
 bool Recv504(void*, const void* record) {
     CHAR_TARGET(CharMsgSrv504, 504);
-    (void)character;
+    CPlayer* player = character->GetPlayer();
+    if (!player)
+        return CharMsgDrop(504, "player");
     if (m.type == TRANSFORMATION_TYPE_DEBUG_SPECIES)
         return CharMsgDrop(504, "type != CHAR_TRANSFORMATION_TYPE_DEBUG_SPECIES");
     if (m.type >= TRANSFORMATION_TYPES)
         return CharMsgDrop(504, "type < arrsize(m_transformations)");
-    // The transformation state belongs to the progression module.
-    return CharMsgDrop(504, "transformation state not built");
+    player->GetTransformationMgr().SetTransformation(m.transformationId, m.type);
+    return true;
 }
 
 bool Recv505(void*, const void* record) {
     CHAR_TARGET(CharMsgSrv505, 505);
-    (void)character;
-    return CharMsgDrop(505, "transformation state not built");
+    CPlayer* player = character->GetPlayer();
+    if (!player)
+        return CharMsgDrop(505, "player");
+    player->GetTransformationMgr().SetDebugSpecies(m.speciesId);
+    return true;
 }
 
 // Message 177 names two characters and changes nothing when either is

@@ -188,147 +188,9 @@ bool Recv167(void*, const void* record) {
     return true;
 }
 
-// ---- PvP, heroes, rewards, surveys and training ----
+// ---- Rewards, surveys and training ----
 
 const void* Find(uint32_t type, uint32_t id) { return ContentContext()->FindByDataId(type, id); }
-
-// The PvP manager of the message's player; null (dropped) without one.
-CPvpMgr* PvpTarget(uint32_t msgId, uint32_t playerId) {
-    CPlayer* player = CharMsgPlayer(msgId, playerId);
-    if (!player)
-        return nullptr;
-    CPvpMgr* pvp = player->GetProgressStates().GetPvpMgr();
-    if (!pvp)
-        CharMsgDrop(msgId, "m_pvpMgr");
-    return pvp;
-}
-
-bool Recv373(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv373>(record);
-    if (CPvpMgr* pvp = PvpTarget(373, m.playerId))
-        pvp->SetFirstRecord(Find(Content::CONTENT_TYPE_ITEM, m.recordId));
-    return true;
-}
-
-bool Recv374(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv374>(record);
-    if (CPvpMgr* pvp = PvpTarget(374, m.playerId))
-        pvp->SetSecondRecord(Find(CONTENT_TYPE_PVP_RECORD, m.recordId));
-    return true;
-}
-
-bool Recv375(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv375>(record);
-    CPlayer* player = CharMsgPlayer(375, m.playerId);
-    if (!player)
-        return true;
-    CPvpMgr* pvp = player->GetProgressStates().CreatePvpMgr();
-    pvp->SetState(m.b, m.a, m.c);
-    pvp->SetSecondRecord(Find(CONTENT_TYPE_PVP_RECORD, m.recordB));
-    pvp->SetFirstRecord(Find(Content::CONTENT_TYPE_ITEM, m.recordA));
-    for (uint32_t i = 0; i < PVP_WEAPON_UPGRADES; ++i) {
-        uint32_t id = 0;
-        std::memcpy(&id, &m.upgrades[i].recordId, sizeof id);
-        pvp->SetWeaponUpgrade(i, Find(Content::CONTENT_TYPE_ITEM, id));
-    }
-    return true;
-}
-
-bool Recv376(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv376>(record);
-    CPlayer* player = CharMsgPlayer(376, m.playerId);
-    if (player && !player->GetProgressStates().DestroyPvpMgr())
-        return CharMsgDrop(376, "m_pvpMgr");
-    return true;
-}
-
-bool Recv377(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv377>(record);
-    if (CPvpMgr* pvp = PvpTarget(377, m.playerId))
-        pvp->SetValue(m.value);
-    return true;
-}
-
-bool Recv378(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv378>(record);
-    if (CPvpMgr* pvp = PvpTarget(378, m.playerId))
-        pvp->SetState(m.b, m.a, m.c);
-    return true;
-}
-
-bool Recv379(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv379>(record);
-    CPvpMgr* pvp = PvpTarget(379, m.playerId);
-    if (!pvp)
-        return true;
-    uint32_t values[PVP_VALUES];
-    for (unsigned i = 0; i < PVP_VALUES; ++i)
-        std::memcpy(&values[i], &m.v1[i].v0, sizeof values[i]);
-    pvp->SetValues(values);
-    return true;
-}
-
-bool Recv380(void*, const void*) {
-    CPlayer* player = CharMsgControlledPlayer(380, true);
-    if (!player)
-        return true;
-    CPvpMgr* pvp = player->GetProgressStates().GetPvpMgr();
-    if (!pvp)
-        return CharMsgDrop(380, "m_pvpMgr");
-    pvp->Operate();
-    return true;
-}
-
-bool Recv381(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv381>(record);
-    CPvpMgr* pvp = PvpTarget(381, m.playerId);
-    if (pvp && !pvp->SetWeaponUpgrade(m.index, Find(Content::CONTENT_TYPE_ITEM, m.recordId)))
-        return CharMsgDrop(381, "upgrade < arrsize(m_weaponUpgrades)");
-    return true;
-}
-
-CHeroCollection* HeroTarget(uint32_t msgId) {
-    CPlayer* player = CharMsgControlledPlayer(msgId, true);
-    return player ? &player->GetProgressStates().Heroes() : nullptr;
-}
-
-bool Recv382(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv382>(record);
-    CHeroCollection* heroes = HeroTarget(382);
-    if (!heroes)
-        return true;
-    const void* hero = Find(CONTENT_TYPE_HERO, m.heroId);
-    if (!hero)
-        return CharMsgDrop(382, "heroDef");
-    heroes->Add(hero);
-    return true;
-}
-
-bool Recv383(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv383>(record);
-    CHeroCollection* heroes = HeroTarget(383);
-    if (!heroes)
-        return true;
-    const void* list[8];
-    unsigned count = 0;
-    for (unsigned i = 0; i < m.heroesCount; ++i) {
-        uint32_t id = 0;
-        std::memcpy(&id, &m.heroes[i].heroId, sizeof id);
-        if (const void* hero = Find(CONTENT_TYPE_HERO, id))
-            list[count++] = hero;
-        else
-            CharMsgDrop(383, "heroDef");  // that hero is left out
-    }
-    heroes->Replace(list, count);
-    return true;
-}
-
-bool Recv384(void*, const void* record) {
-    const auto& m = CharMsgRecord<CharMsgSrv384>(record);
-    if (CHeroCollection* heroes = HeroTarget(384))
-        heroes->Remove(Find(CONTENT_TYPE_HERO, m.heroId));
-    return true;
-}
 
 // ---- Quests and storylines ----
 
@@ -624,12 +486,14 @@ bool Recv417(void*, const void* record) {
 
 // The one handler that reads the dispatch word: a player id, or 0 for the
 // controlled player.
+// The offer goes to the player the dispatch word names, else the controlled
+// one: a survey of definition b with instance id a.
 bool Recv472(void* dispatchWord, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv472>(record);
     const uint32_t playerId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dispatchWord));
     CPlayer* player = playerId ? CharMsgPlayer(472, playerId) : CharMsgControlledPlayer(472, true);
-    if (player)
-        player->GetProgressStates().Surveys().Survey(m.b, m.a, m.text);
+    if (player && !player->GetSurveyMgr().AddSurvey(m.b, m.a))
+        return CharMsgDrop(472, "surveyDef");
     return true;
 }
 
@@ -868,18 +732,6 @@ const CharMsgHandlerEntry g_charMsgProgressHandlers[] = {
     {370, &Recv370},
     {371, &Recv371},
     {372, &Recv372},
-    {373, &Recv373},
-    {374, &Recv374},
-    {375, &Recv375},
-    {376, &Recv376},
-    {377, &Recv377},
-    {378, &Recv378},
-    {379, &Recv379},
-    {380, &Recv380},
-    {381, &Recv381},
-    {382, &Recv382},
-    {383, &Recv383},
-    {384, &Recv384},
     {385, &Recv385},
     {386, &Recv386},
     {387, &Recv387},

@@ -36,6 +36,7 @@ CPlayer::~CPlayer() {
     // The reward-track manager listens to the player: it goes first.
     if (m_rewardTrackMgr)
         MemDelete(m_rewardTrackMgr);
+    DestroyPvpMgr();
     CharPlayerFeaturesDestroy(m_features);
     ASSERTMSG(m_notifyList.IsEmpty(), "m_notifyList.IsEmpty()");
 }

@@ -16,17 +16,27 @@
 #include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
+#include "Vara/Char/Cli/CharCliAccountBonus.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliBuild.h"
+#include "Vara/Char/Cli/CharCliBiography.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
+#include "Vara/Char/Cli/CharCliCharSkill.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
+#include "Vara/Char/Cli/CharCliCraft.h"
+#include "Vara/Char/Cli/CharCliInstrument.h"
+#include "Vara/Char/Cli/CharCliCurrency.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Vara/Char/Cli/CharCliStorage.h"
+#include "Vara/Char/Cli/CharCliSurvey.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Char/Cli/CharCliReward.h"
 #include "Vara/Char/Cli/CharCliTraining.h"
 #include "Vara/Char/Cli/CharCliTask.h"
+#include "Vara/Char/Cli/CharCliTransform.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Char/Cli/CharCliWvwAbility.h"
 
@@ -37,6 +47,7 @@ struct PlayerFeatures;
 
 class CCharacter;
 class CPlayer;
+class CPvpMgr;
 class CRewardTrackMgr;
 
 // Player names and similar texts are at most 32 units with the terminator.
@@ -146,6 +157,33 @@ public:
     CRewardMgr& GetRewardMgr() { return m_rewardMgr; }
     CTrainingMgr& GetTrainingMgr() { return m_trainingMgr; }
     const CTrainingMgr& GetTrainingMgr() const { return m_trainingMgr; }
+    CDyeMgr& GetDyeMgr() { return m_dyeMgr; }
+    const CDyeMgr& GetDyeMgr() const { return m_dyeMgr; }
+    CMinipetCollection& GetMinipetCollection() { return m_minipets; }
+    const CMinipetCollection& GetMinipetCollection() const { return m_minipets; }
+    CPvpHeroCollection& GetPvpHeroCollection() { return m_pvpHeroes; }
+    const CPvpHeroCollection& GetPvpHeroCollection() const { return m_pvpHeroes; }
+    CTransformationMgr& GetTransformationMgr() { return m_transformationMgr; }
+    CSurveyMgr& GetSurveyMgr() { return m_surveyMgr; }
+    CMadLibMgr& GetMadLibMgr() { return m_madLibMgr; }
+    CInstrumentMgr& GetInstrumentMgr() { return m_instrumentMgr; }
+    CAccountBonusMgr& GetAccountBonusMgr() { return m_accountBonusMgr; }
+    CPlayerStats& GetPlayerStats() { return m_playerStats; }
+    CCraftingMgr& GetCraftingMgr() { return m_craftingMgr; }
+    const CCraftingMgr& GetCraftingMgr() const { return m_craftingMgr; }
+    CCollectionMgr& GetCollectionMgr() { return m_collectionMgr; }
+    const CCollectionMgr& GetCollectionMgr() const { return m_collectionMgr; }
+    // The open interactions (crafting stations and the like) by kind.
+    CInteractionAgents& GetInteractionAgents() { return m_interactionAgents; }
+    const CInteractionAgents& GetInteractionAgents() const { return m_interactionAgents; }
+    CCurrencyMgr& GetCurrencyMgr() { return m_currencyMgr; }
+    CLadderMgr& GetLadderMgr() { return m_ladderMgr; }
+    // Only while the server keeps the player in its PvP mode (375 to 376).
+    CPvpMgr* GetPvpMgr() const { return m_pvpMgr; }
+    // Null when the player has one already.
+    CPvpMgr* CreatePvpMgr();
+    // False when there was none.
+    bool DestroyPvpMgr();
     // Null until the game server asks for one (message 419).
     CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
     CRewardTrackMgr* CreateRewardTrackMgr();
@@ -275,6 +313,23 @@ private:
     CRewardMgr m_rewardMgr{this};
     CTrainingMgr m_trainingMgr{this};
     CRewardTrackMgr* m_rewardTrackMgr = nullptr;
+    // Account unlocks.
+    CDyeMgr m_dyeMgr{this};
+    CMinipetCollection m_minipets;
+    CPvpHeroCollection m_pvpHeroes{this};
+    CPvpMgr* m_pvpMgr = nullptr;
+    CCurrencyMgr m_currencyMgr;
+    CLadderMgr m_ladderMgr;
+    CInteractionAgents m_interactionAgents;
+    CCollectionMgr m_collectionMgr{this};
+    // Reads the collections: after them, so it goes first.
+    CCraftingMgr m_craftingMgr{this};
+    CTransformationMgr m_transformationMgr{this};
+    CSurveyMgr m_surveyMgr;
+    CMadLibMgr m_madLibMgr;
+    CInstrumentMgr m_instrumentMgr{this};
+    CAccountBonusMgr m_accountBonusMgr;
+    CPlayerStats m_playerStats;
 };
 
 }  // namespace CharClient

@@ -1,9 +1,8 @@
 #pragma once
 // The progression states of a player that the progression contexts own
-// (PvP, heroes, rewards, surveys) as they arrive from the game
-// server: each keeps the values of its messages, in their order, until the
-// contexts that give them meaning read them. The PvP manager exists only
-// between the server's creation (message 375) and removal (376).
+// (rewards) as they arrive from the game server: each keeps the values of
+// its messages, in their order, until the contexts that give them meaning
+// read them.
 
 #include <cstdint>
 
@@ -13,56 +12,10 @@
 
 namespace CharClient {
 
-constexpr uint32_t CONTENT_TYPE_PVP_RECORD = 39;
-constexpr uint32_t CONTENT_TYPE_HERO = 41;
 constexpr uint32_t CONTENT_TYPE_QUEST = 42;
 constexpr uint32_t CONTENT_TYPE_TRAINING_CONTEXT = 57;
 constexpr uint32_t CONTENT_TYPE_TRAINING_PACKAGE = 58;
 constexpr uint32_t CONTENT_TYPE_TRAINING_POINT = 59;
-constexpr unsigned PVP_WEAPON_UPGRADES = 4;
-constexpr unsigned PVP_VALUES = 5;
-
-class CPvpMgr {
-public:
-    void SetFirstRecord(const void* record) { m_first = record; }
-    void SetSecondRecord(const void* record) { m_second = record; }
-    void SetState(uint32_t b, uint32_t a, uint32_t c);
-    void SetValue(uint32_t value) { m_value = value; }
-    void SetValues(const uint32_t (&values)[PVP_VALUES]);
-    void Operate() { ++m_operations; }
-    // False for an index at or beyond PVP_WEAPON_UPGRADES.
-    bool SetWeaponUpgrade(uint32_t index, const void* record);
-
-    const void* GetFirstRecord() const { return m_first; }
-    const void* GetSecondRecord() const { return m_second; }
-    const void* GetWeaponUpgrade(uint32_t index) const { return index < PVP_WEAPON_UPGRADES ? m_upgrades[index] : nullptr; }
-    uint32_t GetValue() const { return m_value; }
-    uint32_t GetStateWord(unsigned index) const { return index < 3 ? m_state[index] : 0; }
-    uint32_t GetValueAt(unsigned index) const { return index < PVP_VALUES ? m_values[index] : 0; }
-    uint32_t GetOperationCount() const { return m_operations; }
-
-private:
-    const void* m_first = nullptr;
-    const void* m_second = nullptr;
-    const void* m_upgrades[PVP_WEAPON_UPGRADES] = {};
-    uint32_t m_state[3] = {};
-    uint32_t m_value = 0;
-    uint32_t m_values[PVP_VALUES] = {};
-    uint32_t m_operations = 0;
-};
-
-class CHeroCollection {
-public:
-    // A hero already listed is not added twice.
-    void Add(const void* hero);
-    void Remove(const void* hero);
-    void Replace(const void* const* heroes, unsigned count);
-    unsigned GetCount() const { return m_heroes.Count(); }
-    const void* GetHero(unsigned index) const { return index < m_heroes.Count() ? m_heroes[index] : nullptr; }
-
-private:
-    TArray<const void*> m_heroes;
-};
 
 // What message 410 carries, as counts: its three words, the lengths of its
 // three lists and which of its 19 optional groups were present (bit n:
@@ -149,45 +102,18 @@ private:
     TTagList<IRewardStateNotify> m_notifier;
 };
 
-class CSurveyMgr {
-public:
-    // An empty text is none.
-    void Survey(uint32_t b, uint32_t a, const char16_t* text);
-    uint32_t GetSurveyCount() const { return m_count; }
-    uint32_t GetLastB() const { return m_b; }
-    uint32_t GetLastA() const { return m_a; }
-    bool HasText() const { return m_hasText; }
-    const char16_t* GetText() const { return m_text.Str(); }
-
-private:
-    uint32_t m_count = 0;
-    uint32_t m_b = 0;
-    uint32_t m_a = 0;
-    bool m_hasText = false;
-    TString<char16_t> m_text;
-};
-
-// The states of one player; the PvP manager is made and dropped by the server.
+// The states of one player.
 class CProgressStates {
 public:
     CProgressStates() = default;
-    ~CProgressStates() { DestroyPvpMgr(); }
+    ~CProgressStates() = default;
     CProgressStates(const CProgressStates&) = delete;
     CProgressStates& operator=(const CProgressStates&) = delete;
 
-    CPvpMgr* GetPvpMgr() const { return m_pvpMgr; }
-    CPvpMgr* CreatePvpMgr();
-    // False when there was none.
-    bool DestroyPvpMgr();
-    CHeroCollection& Heroes() { return m_heroes; }
     CRewardState& Rewards() { return m_rewards; }
-    CSurveyMgr& Surveys() { return m_surveys; }
 
 private:
-    CPvpMgr* m_pvpMgr = nullptr;
-    CHeroCollection m_heroes;
     CRewardState m_rewards;
-    CSurveyMgr m_surveys;
 };
 
 }  // namespace CharClient

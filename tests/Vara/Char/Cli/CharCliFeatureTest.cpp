@@ -47,7 +47,7 @@ protected:
     CCharacter* m_hero = nullptr;
 };
 
-TEST_F(CharCliFeatures, TheBandPlaysOnlyOnceStartedAndOtherPlayersReachTheManager) {
+TEST_F(CharCliFeatures, TheBandPlaysOnlyOnceStartedAndMessagesOfOtherPlayersReachTheirBand) {
     BandState& band = Of(1).band;
     struct Case {
         std::string message;
@@ -73,12 +73,6 @@ TEST_F(CharCliFeatures, TheBandPlaysOnlyOnceStartedAndOtherPlayersReachTheManage
     EXPECT_EQ(band.storedB, 7u);
     // (a, c, b, d) reach the band manager from message 102.
     EXPECT_EQ(std::vector<uint32_t>(band.values, band.values + 4), (std::vector<uint32_t>{1, 3, 2, 4}));
-    ASSERT_TRUE(Context()->PlayerFind(1)->IsLocalPlayer());
-    ASSERT_TRUE(Feed(MsgPeerWriter(108).Packed(1).Dword(0x3F800000).Byte(1).Byte(2).Bytes() +
-                     MsgPeerWriter(108).Packed(2).Dword(0x3F800000).Byte(1).Byte(2).Bytes() +
-                     MsgPeerWriter(109).Packed(2).Dword(0).Byte(1).Bytes()));
-    EXPECT_EQ(Of(1).band.managerCalls, 0u);
-    EXPECT_EQ(Of(2).band.managerCalls, 2u);
 }
 
 TEST_F(CharCliFeatures, WardrobeDyesNotifyOnChangeAndMessage295ClearsThemLike294WithZeros) {
@@ -103,7 +97,8 @@ TEST_F(CharCliFeatures, WardrobeDyesNotifyOnChangeAndMessage295ClearsThemLike294
 }
 
 TEST_F(CharCliFeatures, MinipetsShowOnlyWhenUnlockedAndZeroHides) {
-    MinipetState& minipet = Of(1).minipet;
+    CharUnlockSetLimitSource([](uint32_t) { return 100u; });
+    const CMinipetCollection& minipets = Context()->PlayerFind(1)->GetMinipetCollection();
     struct Case {
         std::string message;
         uint32_t drops;
@@ -120,39 +115,47 @@ TEST_F(CharCliFeatures, MinipetsShowOnlyWhenUnlockedAndZeroHides) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Drops(c.message), c.drops) << VaraCharHex(c.message);
-        EXPECT_EQ(minipet.shown, c.shown) << VaraCharHex(c.message);
+        EXPECT_EQ(minipets.GetSummonedMinipet(), c.shown) << VaraCharHex(c.message);
     }
+    CharUnlockSetLimitSource(nullptr);
 }
 
 TEST_F(CharCliFeatures, CraftingAndCollectionsRefuseWhatTheirChecksName) {
-    CraftingState& crafting = Of(2).crafting;
+    CharUnlockSetLimitSource([](uint32_t) { return 32u * 1000; });
+    const CCraftingMgr& crafting = Context()->PlayerFind(2)->GetCraftingMgr();
     EXPECT_EQ(Drops(MsgPeerWriter(164).Packed(2).Byte(9).Packed(1).Packed(2)), 1u);
     EXPECT_EQ(Drops(MsgPeerWriter(164).Packed(2).Byte(8).Packed(1).Packed(2)), 0u);
-    EXPECT_EQ(crafting.disciplines[8][1], 2u);
+    EXPECT_EQ(crafting.GetDisciplineExperience(8), 1u);
     ASSERT_TRUE(Feed(MsgPeerWriter(158).Packed(2).Word(3).Bytes() +
-                     MsgPeerWriter(160).Packed(2).Byte(2).Packed(70).Packed(71).Bytes()));
-    EXPECT_EQ(crafting.recipes.Count(), 5u);
-    ASSERT_TRUE(Feed(MsgPeerWriter(162).Packed(2).Byte(1).Packed(9).Byte(1).Packed(0xF0)));
-    EXPECT_EQ(crafting.recipes.Count(), 1u);
-    EXPECT_TRUE(crafting.bits.Test(4));
-    // Appends stop at the table's bound instead of growing without end.
-    for (int i = 0; i < 1100; ++i) {
+                     MsgPeerWriter(160).Packed(2).Byte(2).Packed(70).Packed(0x80000000).Bytes()));
+    EXPECT_TRUE(crafting.IsRecipeKnown(1));
+    EXPECT_TRUE(crafting.IsRecipeKnown(63));
+    // Without the recipe in the content, learning and flags are refused.
+    EXPECT_EQ(Drops(MsgPeerWriter(162).Packed(2).Byte(1).Packed(9).Byte(1).Packed(0xF0)), 1u);
+    EXPECT_EQ(Drops(MsgPeerWriter(161).Packed(2).Word(9)), 1u);
+    // Appends stop at the content's largest recipe id instead of growing without end.
+    uint32_t drops = 0;
+    for (int i = 0; i < 20; ++i) {
         MsgPeerWriter many(160);
         many.Packed(2).Byte(64);
         for (int j = 0; j < 64; ++j)
             many.Packed(j);
-        Feed(many);
+        drops += Drops(many);
     }
-    EXPECT_LE(crafting.recipes.Count(), CHAR_FEATURE_TABLE_MAX);
+    EXPECT_EQ(drops, 5u);  // 2 + 15 × 64 words fit 1001
+    CharUnlockSetLimitSource(nullptr);
 
+    // Collectibles 0 and 1 hold 11 and 1.
     const std::string collection = MsgPeerWriter(139).Word(7).Byte(1).Packed(3).Word(2).Word(11).Word(1);
     EXPECT_EQ(Drops(collection), 0u);
     EXPECT_EQ(Drops(collection), 1u);  // already present
-    ASSERT_TRUE(Feed(MsgPeerWriter(138).Word(7).Word(11).Word(5)));
-    const CollectionEntry* entry = Of(1).FindCollection(7);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->collectibles[1], 5u);
-    EXPECT_EQ(Drops(MsgPeerWriter(138).Word(8).Word(11).Word(5)), 1u);
+    const CCollectionMgr& storage = Context()->PlayerFind(1)->GetCollectionMgr();
+    EXPECT_EQ(storage.GetStoredCount(7, 0), 11u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(138).Word(7).Word(1).Word(5)));
+    EXPECT_EQ(storage.GetStoredCount(7, 1), 5u);
+    // A collection not held takes no count.
+    EXPECT_EQ(Drops(MsgPeerWriter(138).Word(8).Word(11).Word(5)), 0u);
+    EXPECT_EQ(storage.GetStoredCount(8, 11), 0u);
 }
 
 }  // namespace

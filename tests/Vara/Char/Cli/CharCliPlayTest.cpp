@@ -30,6 +30,16 @@ protected:
         *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
         return output;
     }
+    // The script <name>.txt runs cleanly and prints Golden/<name>.golden.
+    static void ExpectGolden(const std::string& name) {
+        int status = -1;
+        const std::string out = Run(VL_CHARPLAY_SCRIPTS "/" + name + ".txt", &status);
+        EXPECT_EQ(status, 0) << out;
+        std::ifstream file(VL_SOURCE_DIR "/tests/Vara/Char/Cli/Golden/" + name + ".golden", std::ios::binary);
+        std::stringstream golden;
+        golden << file.rdbuf();
+        EXPECT_EQ(out, golden.str());
+    }
     static bool Has(const std::string& output, const std::string& line) {
         return output.find(line) != std::string::npos;
     }
@@ -116,15 +126,12 @@ TEST_F(CharPlayTool, ThePetsScriptRunsTheKennelAndItsRequestsArriveAsWritten) {
 // character's local move goes back to the server, and each step prints
 // positions, command starts and ends and the delay estimate, as the golden
 // transcript has them.
-TEST_F(CharPlayTool, TheAgentsScriptPlaysTheAgentWorldAsTheGoldenTranscriptHasIt) {
-    int status = -1;
-    const std::string out = Run(VL_CHARPLAY_SCRIPTS "/agents.txt", &status);
-    EXPECT_EQ(status, 0) << out;
-    std::ifstream file(VL_SOURCE_DIR "/tests/Vara/Char/Cli/Golden/agents.golden", std::ios::binary);
-    std::stringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(out, golden.str());
-}
+TEST_F(CharPlayTool, TheAgentsScriptPlaysTheAgentWorldAsTheGoldenTranscriptHasIt) { ExpectGolden("agents"); }
+
+// The collections script: unlocks, the wallet, material storage, a learned
+// recipe and a transformation print as the golden transcript has them, and
+// the summon and deposit requests reach the peer byte for byte.
+TEST_F(CharPlayTool, TheCollectionsScriptPlaysAsTheGoldenTranscriptHasIt) { ExpectGolden("collections"); }
 
 // The story script: a quest of two goals runs to its end, a specialization
 // and a major trait are chosen, a reward is claimed, the forge learns a

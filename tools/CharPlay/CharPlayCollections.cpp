@@ -1,0 +1,163 @@
+// vl2-charplay's account collection steps and the printer of the managers.
+
+#include "tools/CharPlay/CharPlayCollections.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "tools/CharPlay/CharPlayPrint.h"
+
+namespace {
+
+using namespace CharClient;
+
+__attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CharPlayVPrint("collections", format, args);
+    va_end(args);
+}
+
+// The script's content: every kind has ids up to 9999 and lacks 999;
+// collection 7 keeps item definition 3 in collectible 0; recipe 50 of
+// discipline 1 takes two of item definition 3; transformation 10 has the
+// camera pair (10, 10.5).
+class CCollectionsContent final : public ICollectionContent, public ICraftingContent, public ITransformationContent {
+public:
+    const CollectionDef* FindCollection(uint32_t id) override { return id == 7 ? &m_collection : nullptr; }
+    const CraftRecipeDef* FindRecipe(uint32_t id) override { return id == 50 ? &m_recipe : nullptr; }
+    uint32_t GetCraftTimeMs(const CraftRecipeDef&, uint32_t position) override { return position ? 800 : 1000; }
+    uint32_t GetRatingFromExperience(uint32_t, uint32_t experience) override { return experience / 10; }
+    bool FindTransformation(uint32_t id, TransformationDef* out) override {
+        *out = {id, true, {10.0f, 10.5f}};
+        return id == 10;
+    }
+    bool FindSpecies(uint32_t, TransformationDef*) override { return false; }
+    bool HasSkill(uint32_t, uint32_t) override { return false; }
+
+private:
+    const CollectionSlotDef m_slots[1] = {{3, 0}};
+    const CollectionDef m_collection = {7, 0, m_slots, 1};
+    const CraftIngredient m_ingredients[1] = {{3, 2}};
+    const CraftRecipeDef m_recipe = {50, 1, 0x2, 0, 0, 3, 1, m_ingredients, 1};
+};
+CCollectionsContent s_content;
+
+// The world camera's pair; starts at (1, 2).
+class CCollectionsCamera final : public IWorldCameraPair {
+public:
+    void GetCameraPair(float* a, float* b) const override {
+        *a = m_pair[0];
+        *b = m_pair[1];
+    }
+    void SetCameraPair(float a, float b) override {
+        m_pair[0] = a;
+        m_pair[1] = b;
+        Print("camera pair %.1f %.1f", a, b);
+    }
+
+private:
+    float m_pair[2] = {1, 2};
+};
+CCollectionsCamera s_camera;
+
+class CCollectionsPrinter final : public IDyeMgrNotify,
+                                  public IMinipetCollectionNotify,
+                                  public ICurrencyMgrNotify,
+                                  public ICollectionMgrNotify,
+                                  public ICraftingMgrNotify,
+                                  public ITransformationSlotsNotify {
+public:
+    void OnDyeUnlocked(uint32_t dye) override { Print("dye %u unlocked", dye); }
+    void OnMinipetUnlocked(CMinipetCollection*, uint32_t minipet) override { Print("minipet %u unlocked", minipet); }
+    void OnMinipetSummoned(CMinipetCollection*, uint32_t minipet) override { Print("minipet %u summoned", minipet); }
+    void OnCurrencyChanged(CCurrencyMgr* m, uint32_t id, uint32_t previous) override {
+        Print("currency %u: %u (was %u)", id, m->GetCurrencyAmount(id), previous);
+    }
+    void OnStoredCountChanged(CCollectionMgr*, const CollectionDef* collection, const CollectionSlotDef* slot,
+                              uint32_t previous, uint32_t count) override {
+        Print("collection %u item definition %u: %u stored (was %u)", collection ? collection->id : 0,
+              slot ? slot->itemDefId : 0, count, previous);
+    }
+    void OnRecipeLearned(CCraftingMgr*, uint32_t recipe) override { Print("recipe %u learned", recipe); }
+    void OnActiveDisciplinesChanged(CCraftingMgr* m, uint32_t) override {
+        Print("active disciplines 0x%x", m->GetActiveDisciplines());
+    }
+    void OnTransformationChanged(CTransformationMgr*, uint32_t now, uint32_t before) override {
+        Print("transformation %u -> %u", before, now);
+    }
+
+    void Watch(CPlayer* player) {
+        m_player = player;
+        player->GetDyeMgr().RegisterNotify(this);
+        player->GetMinipetCollection().RegisterNotify(this);
+        player->GetCurrencyMgr().RegisterNotify(this);
+        player->GetCollectionMgr().RegisterNotify(this);
+        player->GetCraftingMgr().RegisterNotify(this);
+        player->GetTransformationMgr().RegisterNotify(this);
+    }
+    void Leave() {
+        if (!m_player)
+            return;
+        m_player->GetDyeMgr().UnregisterNotify(this);
+        m_player->GetMinipetCollection().UnregisterNotify(this);
+        m_player->GetCurrencyMgr().UnregisterNotify(this);
+        m_player->GetCollectionMgr().UnregisterNotify(this);
+        m_player->GetCraftingMgr().UnregisterNotify(this);
+        m_player->GetTransformationMgr().UnregisterNotify(this);
+        m_player = nullptr;
+    }
+    CPlayer* m_player = nullptr;
+};
+CCollectionsPrinter s_printer;
+
+const char* Sent(bool sent) { return sent ? "sent" : "not sent"; }
+
+}  // namespace
+
+bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    *ok = true;
+    CPlayer* player = s_printer.m_player;
+    if (name == "collections-watch" && n.empty()) {
+        CharUnlockSetLimitSource([](uint32_t) { return 9999u; });
+        CharCollectionSetContentCheck([](uint32_t, uint32_t id) { return id != 999; });
+        CharSetCollectionContent(&s_content);
+        CharSetCraftingContent(&s_content);
+        CharSetTransformationContent(&s_content);
+        CharSetWorldCameraPair(&s_camera);
+        player = CharClientContext()->GetControlledPlayer();
+        *ok = player && !s_printer.m_player;
+        if (*ok)
+            s_printer.Watch(player);
+    } else if (!player) {
+        return name.rfind("collections-", 0) == 0 && (*ok = false, true);
+    } else if (name == "collections-summon" && n.size() == 1) {
+        *ok = player->GetMinipetCollection().SummonMinipet(n[0]);
+        Print("summon minipet %u: %s", n[0], Sent(*ok));
+    } else if (name == "collections-deposit" && n.size() == 5) {
+        // collection, collectible, item, item definition, quantity
+        *ok = player->GetCollectionMgr().Deposit(n[0], n[1], n[2], n[3], n[4]);
+        Print("deposit %u of item %u into %u/%u: %s", n[4], n[2], n[0], n[1], Sent(*ok));
+    } else if (name == "collections-craft" && n.size() == 2) {
+        uint32_t reasons = 0;
+        player->GetCraftingMgr().CanCraft(n[0], n[1], &reasons);
+        Print("recipe %u: %u craftable, reasons 0x%02x", n[0], player->GetCraftingMgr().GetCraftableCount(n[0]),
+              reasons);
+        *ok = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CharPlayCollectionsStop() {
+    s_printer.Leave();
+    CharSetWorldCameraPair(nullptr);
+    CharSetTransformationContent(nullptr);
+    CharSetCraftingContent(nullptr);
+    CharSetCollectionContent(nullptr);
+    CharCollectionSetContentCheck(nullptr);
+    CharUnlockSetLimitSource(nullptr);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The account collection steps of vl2-charplay: the content they need
+// (unlock bounds, a material collection, a recipe, transformations), what
+// the controlled player's unlock, wallet, storage, crafting and
+// transformation managers report (printed as "collections:" lines) and the
+// requests of their panels: summon a minipet, deposit materials, craft.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A collection step; false when the name is not one (*ok: whether it held).
+bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok);
+// On the client context, before the model empties: the printer leaves.
+void CharPlayCollectionsStop();
