@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliCraft.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliStorage.h"
