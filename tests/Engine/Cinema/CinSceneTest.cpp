@@ -1,0 +1,472 @@
+// Scenes written with the project's scene writer, loaded through the cinema
+// context and played on a fake clock, frame by frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Cinema/CinCamera.h"
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/CinSceneFormat.h"
+#include "Services/Script/ScriptContext.h"
+#include "tests/Support/FakeClock.h"
+#include "tests/Support/LogCapture.h"
+
+namespace {
+
+using namespace Cinema;
+
+// Contents of kind 0 made here record what reaches them.
+struct Recorder : CContent {
+    using CContent::CContent;
+    void Trigger(unsigned type, const CinTriggerKeyData& key) override { triggers.push_back({type, key.time}); }
+    void Start() override { ++starts; }
+    struct Hit {
+        unsigned type;
+        float time;
+    };
+    std::vector<Hit> triggers;
+    int starts = 0;
+};
+
+CContent* MakeRecorder(CSequence* sequence, const CinTrackGroupData* data) {
+    return MemNew<Recorder>(MemCategoryGetCinema(), sequence, data);
+}
+
+// A host listener that counts its notifications and answers the map request.
+struct Host : ISceneNotify {
+    int ready = 0, finished = 0, failed = 0, paused = 0, mapRequests = 0;
+    int acceptMap = 1;
+    void OnReady(CScene*) override { ++ready; }
+    void OnFinished(CScene*) override { ++finished; }
+    void OnLoadFailed(CScene*) override { ++failed; }
+    void OnPaused(CScene*) override { ++paused; }
+    int LoadClientMap(CScene*, const char16_t*) override {
+        ++mapRequests;
+        return acceptMap;
+    }
+};
+
+// A scene built in memory: sequences of groups of tracks.
+struct SceneBuilder {
+    std::vector<std::vector<CinCurveKeyData>> curves;
+    std::vector<std::vector<CinTriggerKeyData>> triggers;
+    std::vector<std::vector<CinTrackData>> tracks;
+    std::vector<std::vector<CinTrackGroupData>> groups;
+    std::vector<CinSequenceData> sequences;
+    std::vector<CinScriptData> scripts;
+    std::vector<std::vector<uint8_t>> code;
+
+    SceneBuilder() {
+        curves.reserve(64), triggers.reserve(64), tracks.reserve(64), groups.reserve(16), code.reserve(16);
+    }
+    unsigned Sequence(uint64_t name, float length, const char16_t* clientMap = nullptr) {
+        CinSequenceData sequence = {};
+        sequence.name = name;
+        sequence.length = length;
+        sequence.clientMap = clientMap;
+        sequences.push_back(sequence);
+        groups.emplace_back();
+        return static_cast<unsigned>(sequences.size() - 1);
+    }
+    // A group in a sequence; its tracks follow with Curve and Trigger.
+    void Group(unsigned sequence, uint64_t name, uint8_t kind, uint32_t flags = 0) {
+        CinTrackGroupData group = {};
+        group.name = name;
+        group.type = kind;
+        group.flags = flags;
+        groups[sequence].push_back(group);
+        tracks.emplace_back();
+        groupTracks.push_back({sequence, static_cast<unsigned>(groups[sequence].size() - 1)});
+    }
+    void Curve(uint8_t type, std::vector<CinCurveKeyData> keys) {
+        curves.push_back(std::move(keys));
+        CinTrackData track = {};
+        track.type = type;
+        track.curveKeyCount = static_cast<uint32_t>(curves.back().size());
+        track.curveKey = curves.back().data();
+        tracks.back().push_back(track);
+    }
+    void Trigger(uint8_t type, std::vector<CinTriggerKeyData> keys) {
+        triggers.push_back(std::move(keys));
+        CinTrackData track = {};
+        track.type = type;
+        track.triggerKeyCount = static_cast<uint32_t>(triggers.back().size());
+        track.triggerKey = triggers.back().data();
+        tracks.back().push_back(track);
+    }
+    void Script(uint64_t name, std::vector<uint8_t> bytes) {
+        code.push_back(std::move(bytes));
+        scripts.push_back({name, static_cast<uint32_t>(code.back().size()), code.back().data()});
+    }
+    std::vector<uint8_t> Write(uint64_t starting = 0, unsigned version = CIN_SCENE_VERSION) {
+        for (size_t g = 0; g < groupTracks.size(); ++g) {
+            CinTrackGroupData& group = groups[groupTracks[g].first][groupTracks[g].second];
+            group.trackCount = static_cast<uint32_t>(tracks[g].size());
+            group.track = tracks[g].empty() ? nullptr : tracks[g].data();
+        }
+        for (size_t s = 0; s < sequences.size(); ++s) {
+            sequences[s].trackGroupCount = static_cast<uint32_t>(groups[s].size());
+            sequences[s].trackGroup = groups[s].empty() ? nullptr : groups[s].data();
+        }
+        CinSceneData scene = {};
+        scene.startingSequence = starting;
+        scene.sequenceCount = static_cast<uint32_t>(sequences.size());
+        scene.sequence = sequences.data();
+        scene.resources.scriptCount = static_cast<uint32_t>(scripts.size());
+        scene.resources.script = scripts.empty() ? nullptr : scripts.data();
+        TArray<uint8_t> bytes;
+        EXPECT_TRUE(CinSceneWrite(scene, version, &bytes));
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    std::vector<std::pair<unsigned, unsigned>> groupTracks;
+};
+
+CinTriggerKeyData Key(float time, uint64_t token1 = 0, uint8_t flags1 = 0) {
+    CinTriggerKeyData key = {};
+    key.time = time;
+    key.token1 = token1;
+    key.flags1 = flags1;
+    return key;
+}
+
+class CinScenePlay : public testing::Test {
+protected:
+    void SetUp() override {
+        ContentSetFactory(CONTENT_COLOR, &MakeRecorder);
+        CinemaContextGet()->Init();
+    }
+    void TearDown() override {
+        CinemaContextGet()->Shutdown();
+        ContentSetFactory(CONTENT_COLOR, nullptr);
+        CinemaContextGet()->SetLanguage(0);
+    }
+    CScene* Load(const std::vector<uint8_t>& image, ISceneNotify* host = nullptr) {
+        return CinemaContextGet()->LoadSceneFromImage(image.data(), static_cast<uint32_t>(image.size()), host);
+    }
+    // One frame that took the milliseconds.
+    void Frame(uint32_t ms) {
+        m_now += FileTime{ms} * 10000;
+        CFakeClock::SetFileTime(m_now);
+        CinemaContextGet()->Update(static_cast<float>(ms) / 1000.0f);
+    }
+    // Frames until the scene plays (ready, then started).
+    void PlayFromLoad(CScene* scene, float start = 0) {
+        Frame(0);
+        ASSERT_EQ(scene->GetState(), SCENE_STATE_READY);
+        scene->Play(start);
+        Frame(0);
+        ASSERT_EQ(scene->GetState(), SCENE_STATE_PLAYING);
+    }
+    CFakeClock m_clock;
+    FileTime m_now = TIME_FILETIME_2001;
+};
+
+TEST_F(CinScenePlay, TriggersArriveInTheFrameWhoseIntervalStartsAtThemAndAStallAdvancesAQuarterSecond) {
+    SceneBuilder b;
+    const unsigned s = b.Sequence(0x10, 10);
+    b.Group(s, 0x20, CONTENT_COLOR);
+    b.Trigger(3, {Key(0), Key(0.25f), Key(0.5f)});
+    b.Curve(15, {{0, 0, 0, 0}, {1, 100, 0, 0}});
+    b.Group(s, 0x21, 17);  // an unknown kind is left out
+    CLogCapture log;
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    CSequence* sequence = scene->GetCurrentSequence();
+    ASSERT_EQ(sequence->GetContents().Count(), 1u);
+    bool unknown = false;
+    for (const std::string& line : CLogCapture::Take())
+        unknown |= line.find("Unknown cinema content group!") != std::string::npos;
+    EXPECT_TRUE(unknown);
+    auto* recorder = static_cast<Recorder*>(sequence->GetContents()[0]);
+    Frame(250);  // [0, 0.25): the key at the start only
+    ASSERT_EQ(recorder->triggers.size(), 1u);
+    EXPECT_EQ(recorder->triggers[0].time, 0.0f);
+    EXPECT_FLOAT_EQ(recorder->GetValue(15), 50.0f * (3 * 0.0625f - 2 * 0.015625f) * 2);
+    Frame(250);  // [0.25, 0.5)
+    ASSERT_EQ(recorder->triggers.size(), 2u);
+    EXPECT_EQ(recorder->triggers[1].time, 0.25f);
+    Frame(2000);  // a stall of two seconds moves a quarter second
+    EXPECT_DOUBLE_EQ(sequence->GetTime(), 0.75);
+    ASSERT_EQ(recorder->triggers.size(), 3u);
+    EXPECT_EQ(recorder->triggers[2].type, 3u);
+    scene->Release();
+}
+
+TEST_F(CinScenePlay, StartWithZeroContinuesAPausedSequenceAndAnotherTimeJumps) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    Host host;
+    CScene* scene = Load(b.Write(), &host);
+    PlayFromLoad(scene);
+    CSequence* sequence = scene->GetCurrentSequence();
+    Frame(200);
+    Frame(200);
+    sequence->Pause();
+    EXPECT_EQ(host.paused, 1);
+    Frame(500);  // paused: the clock stands
+    EXPECT_NEAR(sequence->GetTime(), 0.4, 1e-9);
+    sequence->Start(0);
+    Frame(100);
+    EXPECT_NEAR(sequence->GetTime(), 0.5, 1e-9);
+    sequence->Start(0.5f);
+    EXPECT_EQ(sequence->GetTime(), 0.5);
+    sequence->Start(2.0f);
+    EXPECT_EQ(sequence->GetTime(), 2.0);
+    scene->Release();
+}
+
+TEST_F(CinScenePlay, AClientMapNeedsAHostThatLoadsIt) {
+    SceneBuilder b;
+    b.Sequence(0x10, 1, u"Harbour");
+    const std::vector<uint8_t> image = b.Write();
+    CScene* alone = Load(image);
+    Frame(0);
+    EXPECT_EQ(alone->GetState(), SCENE_STATE_FAILED);
+    Host refusing;
+    refusing.acceptMap = 0;
+    CScene* refused = Load(image, &refusing);
+    Frame(0);
+    EXPECT_EQ(refused->GetState(), SCENE_STATE_FAILED);
+    EXPECT_EQ(refusing.failed, 1);
+    Host host;
+    CScene* accepted = Load(image, &host);
+    Frame(0);
+    EXPECT_EQ(accepted->GetState(), SCENE_STATE_READY);
+    EXPECT_EQ(host.mapRequests, 1);
+    EXPECT_EQ(host.ready, 1);
+    // Damaged images fail at once.
+    const uint8_t junk[16] = {1, 2, 3};
+    Host other;
+    CScene* broken = CinemaContextGet()->LoadSceneFromImage(junk, sizeof junk, &other);
+    EXPECT_EQ(broken->GetState(), SCENE_STATE_FAILED);
+    EXPECT_EQ(other.failed, 1);
+    for (CScene* scene : {alone, refused, accepted, broken})
+        scene->Release();
+}
+
+TEST_F(CinScenePlay, AFinishedSceneReplaysFromItsCurrentSequence) {
+    SceneBuilder b;
+    b.Sequence(0x10, 1);
+    b.Sequence(0x11, 0.5f);
+    Host host;
+    CScene* scene = Load(b.Write(0x11), &host);
+    PlayFromLoad(scene);
+    EXPECT_EQ(scene->GetCurrentSequence()->GetName(), 0x11u);
+    Frame(250);
+    Frame(250);
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_FINISHED);
+    EXPECT_EQ(host.finished, 1);
+    EXPECT_TRUE(scene->IsIdle());
+    scene->Play(0);
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_READY);
+    Frame(0);
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_PLAYING);
+    Frame(250);
+    EXPECT_EQ(scene->GetCurrentSequence()->GetName(), 0x11u);
+    EXPECT_NEAR(scene->GetTime(), 0.25, 1e-6);
+    Frame(250);
+    EXPECT_EQ(host.finished, 2);
+    scene->Release();
+}
+
+TEST_F(CinScenePlay, TwoSequencesPlayAtOnceAndTheCurrentOnesEndStopsTheOther) {
+    SceneBuilder b;
+    b.Sequence(0x10, 0.5f);
+    b.Sequence(0x11, 5);
+    Host host;
+    CScene* scene = Load(b.Write(), &host);
+    PlayFromLoad(scene);
+    EXPECT_TRUE(scene->PlaySequence(0x11, PLAY_BEFORE_CURRENT, false));
+    EXPECT_FALSE(scene->PlaySequence(0x11, PLAY_AT_TAIL, false));  // already running
+    EXPECT_FALSE(scene->PlaySequence(0x99, PLAY_AT_TAIL, false));
+    EXPECT_EQ(scene->GetActiveList().Head()->GetName(), 0x11u);
+    CSequence* other = scene->FindSequence(0x11);
+    Frame(250);
+    EXPECT_TRUE(other->IsRunning());
+    EXPECT_NEAR(other->GetTime(), 0.25, 1e-9);
+    EXPECT_FALSE(scene->AreAllStopped());
+    Frame(250);
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_FINISHED);
+    EXPECT_FALSE(other->IsRunning());
+    EXPECT_EQ(other->GetTime(), 0.0);
+    EXPECT_TRUE(scene->AreAllStopped());
+    EXPECT_EQ(scene->GetActiveList().Head(), scene->GetCurrentSequence());
+    EXPECT_EQ(host.finished, 1);
+    scene->Release();
+}
+
+TEST_F(CinScenePlay, AFadeWithStopEndsTheSequenceOnceItIsDone) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_COLOR);
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    CSequence* sequence = scene->GetCurrentSequence();
+    sequence->FadeTo(0, 0.5f, true);
+    Frame(250);
+    EXPECT_FLOAT_EQ(sequence->GetFade(), 0.5f);
+    EXPECT_FLOAT_EQ(sequence->GetContents()[0]->GetOpacity(), 0.5f);
+    Frame(250);
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_FINISHED);
+    scene->Release();
+}
+
+// ---- The context -------------------------------------------------------------
+
+int s_lines[4];
+int CountLines(int severity, const char16_t*) {
+    ++s_lines[severity & 3];
+    return 7;
+}
+
+TEST_F(CinScenePlay, TheContextRecordsFrameTimesOnlyWithScenesAndDropsReleasedScenesOnceTheyFinish) {
+    CContext* context = CinemaContextGet();
+    const float before = context->GetLastFrameTime();
+    context->Update(0.5f);
+    EXPECT_EQ(context->GetLastFrameTime(), before);
+    SceneBuilder b;
+    b.Sequence(0x10, 0.5f);
+    const std::vector<uint8_t> image = b.Write();
+    Host host;
+    CScene* played = Load(image, &host);
+    CScene* kept = Load(image, &host);
+    Frame(0);
+    EXPECT_EQ(context->GetLastFrameTime(), 0.0f);
+    Frame(16);
+    EXPECT_FLOAT_EQ(context->GetLastFrameTime(), 0.016f);
+    played->Play(0);
+    played->Release();  // the host lets go: the scene plays on with its own listener
+    kept->Release();    // never asked to play
+    Frame(0);
+    EXPECT_EQ(played->GetState(), SCENE_STATE_PLAYING);
+    Frame(250);
+    unsigned count = 0;
+    for (CScene* s = context->GetScenes().Head(); s; s = context->GetScenes().Next(s))
+        ++count;
+    EXPECT_EQ(count, 2u);
+    Frame(250);  // the played scene ends and goes
+    EXPECT_EQ(host.finished, 0);
+    EXPECT_EQ(context->GetScenes().Head(), kept);
+    EXPECT_EQ(context->GetScenes().Next(kept), nullptr);
+    Frame(250);
+    EXPECT_EQ(context->GetScenes().Head(), kept);
+}
+
+TEST_F(CinScenePlay, TheLogPassesLinesAtOrAboveItsThreshold) {
+    CContext* context = CinemaContextGet();
+    context->SetLogCallback(&CountLines);
+    context->SetLogLevel(2);
+    s_lines[1] = s_lines[2] = s_lines[3] = 0;
+    EXPECT_EQ(CinLogPrint(1, u"dropped %d", 1), 0);
+    EXPECT_EQ(CinLogPrint(2, u"warned %s", u"x"), 7);
+    EXPECT_EQ(CinLogPrint(3, u"failed"), 7);
+    EXPECT_EQ(s_lines[1], 0);
+    EXPECT_EQ(s_lines[2], 1);
+    EXPECT_EQ(s_lines[3], 1);
+    context->SetLogLevel(0);
+    EXPECT_EQ(CinLogPrint(3, u"off"), 0);
+    context->SetLogLevel(3);
+    context->SetLogCallback(nullptr);
+}
+
+// Scripts: SetVariable takes the language token GetLanguage pushed.
+std::vector<uint8_t> LanguageScript(uint64_t variable) {
+    std::vector<uint8_t> code = {SOP_CALL, SCRIPT_GET_LANGUAGE, 0, SOP_PUSH8, SCRIPT_TYPE_TOKEN};
+    for (int i = 0; i < 8; ++i)
+        code.push_back(static_cast<uint8_t>(variable >> (8 * i)));
+    code.insert(code.end(), {SOP_CALL, SCRIPT_SET_VARIABLE, 0, SOP_END});
+    return code;
+}
+
+TEST_F(CinScenePlay, ScriptsCallTheContextsFunctionsByIndex) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Script(0x501, LanguageScript(0x77));
+    CScene* scene = Load(b.Write());
+    Frame(0);
+    CContext* context = CinemaContextGet();
+    uint64_t token = 1;
+    context->SetLanguage(1);
+    EXPECT_TRUE(scene->RunScript(0x501, 0));
+    scene->GetVariableToken(0x77, &token);
+    EXPECT_EQ(token, LanguageToken(1));
+    EXPECT_NE(token, 0u);
+    context->SetLanguage(7);
+    EXPECT_TRUE(scene->RunScript(0x501, 0));
+    scene->GetVariableToken(0x77, &token);
+    EXPECT_EQ(token, 0u);
+    EXPECT_FALSE(scene->RunScript(0x502, 0));
+    // The string tables of every scene take the context's texts.
+    CScene* second = Load(b.Write());
+    context->SetSpeakerName(4, u"Old");
+    context->SetSpeakerName(4, u"Captain");
+    context->SetLocalizedText(4, u"Text");
+    for (CScene* s : {scene, second}) {
+        EXPECT_EQ(std::u16string(s->GetString(0, 4)), u"Captain");
+        EXPECT_EQ(std::u16string(s->GetString(1, 4)), u"Text");
+    }
+    scene->Release();
+    second->Release();
+}
+
+// A model stand-in whose light slots the script sets.
+struct LitModel : CContent, IScriptTarget {
+    using CContent::CContent;
+    void ScriptSetLight(uint64_t light, uint32_t index) override { lights.push_back({light, index}); }
+    std::vector<std::pair<uint64_t, uint32_t>> lights;
+};
+CContent* MakeLitModel(CSequence* sequence, const CinTrackGroupData* data) {
+    return MemNew<LitModel>(MemCategoryGetCinema(), sequence, data);
+}
+IScriptTarget* LitTarget(CContent* content) { return dynamic_cast<LitModel*>(content); }
+
+void PushFloat(std::vector<uint8_t>* code, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    code->insert(code->end(), {SOP_PUSH4, SCRIPT_TYPE_FLOAT});
+    for (int i = 0; i < 4; ++i)
+        code->push_back(static_cast<uint8_t>(bits >> (8 * i)));
+}
+void PushToken(std::vector<uint8_t>* code, uint64_t value) {
+    code->insert(code->end(), {SOP_PUSH8, SCRIPT_TYPE_TOKEN});
+    for (int i = 0; i < 8; ++i)
+        code->push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+TEST_F(CinScenePlay, ALightSlotPastTheModelsEightFromAScriptIsIgnored) {
+    ContentSetFactory(CONTENT_MODEL, &MakeLitModel);
+    ContentSetScriptTarget(&LitTarget);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x30, CONTENT_MODEL);
+    b.Group(0, 0x31, CONTENT_COLOR);
+    std::vector<uint8_t> code;
+    for (float index : {3.0f, 8.0f, -1.0f, NAN}) {
+        PushFloat(&code, index);
+        PushToken(&code, 0x600);
+        PushToken(&code, 0x30);
+        code.insert(code.end(), {SOP_CALL, SCRIPT_SET_MODEL_LIGHT, 0});
+    }
+    // A content of another kind does nothing.
+    PushFloat(&code, 1);
+    PushToken(&code, 0x600);
+    PushToken(&code, 0x31);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_SET_MODEL_LIGHT, 0, SOP_END});
+    b.Script(0x501, code);
+    CScene* scene = Load(b.Write());
+    Frame(0);
+    EXPECT_TRUE(scene->RunScript(0x501, 0x10));
+    auto* model = static_cast<LitModel*>(scene->GetCurrentSequence()->FindContent(0x30));
+    ASSERT_EQ(model->lights.size(), 1u);
+    EXPECT_EQ(model->lights[0], (std::pair<uint64_t, uint32_t>{0x600, 3}));
+    EXPECT_EQ(CinemaContextGet()->GetScriptMachine()->GetError(), 0u);
+    scene->Release();
+    ContentSetScriptTarget(nullptr);
+    ContentSetFactory(CONTENT_MODEL, nullptr);
+}
+
+}  // namespace
