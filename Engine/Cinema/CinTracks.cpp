@@ -85,7 +85,11 @@ const TrackTypeInfo* TrackTypeGet(unsigned type) {
     return type < TRACK_TYPES ? &TRACK_TYPE_TABLE[type] : nullptr;
 }
 
-float TrackApplyMode(const TrackTypeInfo& info, float value) {
+namespace {
+
+// Every curve value of every track goes through these once a frame: they
+// stay inline in EvaluateCurve.
+[[gnu::always_inline]] inline float ApplyMode(const TrackTypeInfo& info, float value) {
     switch (info.mode) {
         case TRACK_MODE_BOOLEAN:
             return value != 0.0f ? 1.0f : 0.0f;
@@ -114,7 +118,7 @@ float TrackApplyMode(const TrackTypeInfo& info, float value) {
     }
 }
 
-float EvaluateCurveRaw(const CinTrackData& track, float t) {
+[[gnu::always_inline]] inline float CurveRaw(const CinTrackData& track, float t) {
     const uint32_t count = track.curveKeyCount;
     const CinCurveKeyData* keys = track.curveKey;
     if (!count || !keys)
@@ -123,27 +127,39 @@ float EvaluateCurveRaw(const CinTrackData& track, float t) {
         return keys[0].value;
     if (t >= keys[count - 1].time)
         return keys[count - 1].value;
-    // The segment with keys[i].time <= t < keys[i + 1].time.
-    uint32_t low = 0, high = count - 1;
-    while (high - low > 1) {
-        const uint32_t mid = low + (high - low) / 2;
-        if (keys[mid].time <= t)
-            low = mid;
-        else
-            high = mid;
+    // The segment with keys[i].time <= t < keys[i + 1].time: a scan for the
+    // few keys most tracks have (its branches predict), halving for more.
+    uint32_t low = 0;
+    if (count <= 16) {
+        while (keys[low + 1].time <= t)
+            ++low;
+    } else {
+        uint32_t high = count - 1;
+        while (high - low > 1) {
+            const uint32_t mid = low + (high - low) / 2;
+            if (keys[mid].time <= t)
+                low = mid;
+            else
+                high = mid;
+        }
     }
     const CinCurveKeyData& a = keys[low];
     const CinCurveKeyData& b = keys[low + 1];
-    const float span = b.time - a.time;
-    const float u = span > 0 ? (t - a.time) / span : 0.0f;
+    // a.time <= t < b.time: the span is positive, also over unsorted keys.
+    const float u = (t - a.time) / (b.time - a.time);
     const float p = a.value, q = b.value, s = a.outTangent, e = a.inTangent;
     return (((2 * p - 2 * q + s + e) * u + (3 * q - 3 * p - 2 * s - e)) * u + s) * u + p;
 }
 
+}  // namespace
+
+float TrackApplyMode(const TrackTypeInfo& info, float value) { return ApplyMode(info, value); }
+
+float EvaluateCurveRaw(const CinTrackData& track, float t) { return CurveRaw(track, t); }
+
 float EvaluateCurve(const CinTrackData& track, float t) {
-    const float value = EvaluateCurveRaw(track, t);
-    const TrackTypeInfo* info = TrackTypeGet(track.type);
-    return info ? TrackApplyMode(*info, value) : value;
+    const float value = CurveRaw(track, t);
+    return track.type < TRACK_TYPES ? ApplyMode(TRACK_TYPE_TABLE[track.type], value) : value;
 }
 
 float EvaluateFlag(const CinTrackData& track, float t) {
