@@ -935,6 +935,17 @@ vl_library(eng_cinema
   DEPS eng_fx svc_asset eng_gr
   BENCH_DEPS PkgConfig::ICU)
 
+# vl2-cinema writes one scene at versions 0, 17 and 36, plays each on the
+# null device and prints the camera pose, the bars and the triggers of every
+# frame; the library's test runs it and compares the three.
+add_executable(vl2-cinema tools/CinemaPlay/CinemaPlayMain.cpp)
+target_link_libraries(vl2-cinema PRIVATE eng_cinema test_support)
+set_target_properties(vl2-cinema PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+if(TARGET eng_cinema_tests)
+  add_dependencies(eng_cinema_tests vl2-cinema)
+  target_compile_definitions(eng_cinema_tests PRIVATE VL_CINEMA_TOOL="$<TARGET_FILE:vl2-cinema>")
+endif()
+
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg
