@@ -199,18 +199,13 @@ void IsSequencePlaying(CScriptContext* vm, void* user) {
     vm->PushFloat(other && other->IsRunning() ? 1.0f : 0.0f);
 }
 
-void SetModelFile(CScriptContext* vm, void* user) {
+// The model setters that take one name: the model file, its skin, its species.
+template <void (IScriptTarget::*SET)(uint64_t)>
+void SetModelName(CScriptContext* vm, void* user) {
     const Token64 content = vm->PopToken();
-    const Token64 file = vm->PopToken();
+    const Token64 name = vm->PopToken();
     if (IScriptTarget* target = TargetOf(Owner(user), content, CONTENT_MODEL))
-        target->ScriptSetModelFile(file.Bits());
-}
-
-void SetModelSkin(CScriptContext* vm, void* user) {
-    const Token64 content = vm->PopToken();
-    const Token64 file = vm->PopToken();
-    if (IScriptTarget* target = TargetOf(Owner(user), content, CONTENT_MODEL))
-        target->ScriptSetModelSkin(file.Bits());
+        (target->*SET)(name.Bits());
 }
 
 void GetHostToken(CScriptContext* vm, void* user) {
@@ -396,13 +391,6 @@ void SetModelLight(CScriptContext* vm, void* user) {
         target->ScriptSetLight(light.Bits(), ToUnsigned(index));
 }
 
-void SetModelSpecies(CScriptContext* vm, void* user) {
-    const Token64 content = vm->PopToken();
-    const Token64 species = vm->PopToken();
-    if (IScriptTarget* target = TargetOf(Owner(user), content, CONTENT_MODEL))
-        target->ScriptSetSpecies(species.Bits());
-}
-
 void GetLanguage(CScriptContext* vm, void* user) {
     (void)Owner(user);
     vm->PushToken(Token64(LanguageToken(CinemaContextGet()->GetLanguage())));
@@ -415,14 +403,41 @@ void SetModelHold(CScriptContext* vm, void* user) {
         target->ScriptSetHold(hold);
 }
 
+// In the order of ScriptFunction: scene bytecode calls them by index.
 constexpr ScriptHostFunc SCRIPT_TABLE[SCRIPT_FUNCTIONS] = {
-    &SeekSequence,       &PlaySequence,       &IsTool,           &IsSequencePlaying,    &SetModelFile,
-    &SetModelSkin,       &GetHostToken,       &GetHostNumber,    &SetPositionOffset,    &SetRotationOffset,
-    &SetScaleFactors,    &GetVariable,        &SetVariable,      &GetScreenX,           &GetScreenY,
-    &ReloadModel,        &FadeSequence,       &FadeContent,      &FadeContentSecondary, &CallScript,
-    &ShowText,           &ClearText,          &StopVoice,        &SetModelAppearance,   &RefreshModel,
-    &SetPitchOffset,     &FadeContentsBefore, &FadeContentsAfter, &SetModelMirror,      &SetModelLight,
-    &SetModelSpecies,    &GetLanguage,        &SetModelHold,
+    &SeekSequence,
+    &PlaySequence,
+    &IsTool,
+    &IsSequencePlaying,
+    &SetModelName<&IScriptTarget::ScriptSetModelFile>,
+    &SetModelName<&IScriptTarget::ScriptSetModelSkin>,
+    &GetHostToken,
+    &GetHostNumber,
+    &SetPositionOffset,
+    &SetRotationOffset,
+    &SetScaleFactors,
+    &GetVariable,
+    &SetVariable,
+    &GetScreenX,
+    &GetScreenY,
+    &ReloadModel,
+    &FadeSequence,
+    &FadeContent,
+    &FadeContentSecondary,
+    &CallScript,
+    &ShowText,
+    &ClearText,
+    &StopVoice,
+    &SetModelAppearance,
+    &RefreshModel,
+    &SetPitchOffset,
+    &FadeContentsBefore,
+    &FadeContentsAfter,
+    &SetModelMirror,
+    &SetModelLight,
+    &SetModelName<&IScriptTarget::ScriptSetSpecies>,
+    &GetLanguage,
+    &SetModelHold,
 };
 
 CContext s_context;
@@ -474,26 +489,25 @@ bool CContext::IsCinematicModeActive() const {
     return m_sceneList.Head() && m_screen && m_screen->IsPostProcessActive();
 }
 
-bool CContext::GetCameraLookAt(Coord3f* position, Coord3f* target, Coord3f* up, float* fov) {
+CCameraMgr* CContext::PlayingCameras() const {
     if (!m_initialized)
-        return false;
+        return nullptr;
     for (CScene* scene = m_sceneList.Head(); scene; scene = m_sceneList.Next(scene)) {
         CSequence* sequence = scene->GetCurrentSequence();
-        if (scene->IsPlaying() && sequence && sequence->GetCameraMgr()->GetLookAt(position, target, up, fov))
-            return true;
+        if (scene->IsPlaying() && sequence && sequence->GetCameraMgr()->HasCamera())
+            return sequence->GetCameraMgr();
     }
-    return false;
+    return nullptr;
+}
+
+bool CContext::GetCameraLookAt(Coord3f* position, Coord3f* target, Coord3f* up, float* fov) {
+    CCameraMgr* cameras = PlayingCameras();
+    return cameras && cameras->GetLookAt(position, target, up, fov);
 }
 
 bool CContext::GetCameraAngles(Coord3f* position, float* yaw, float* pitch, float* roll, float* fov) {
-    if (!m_initialized)
-        return false;
-    for (CScene* scene = m_sceneList.Head(); scene; scene = m_sceneList.Next(scene)) {
-        CSequence* sequence = scene->GetCurrentSequence();
-        if (scene->IsPlaying() && sequence && sequence->GetCameraMgr()->GetAngles(position, yaw, pitch, roll, fov))
-            return true;
-    }
-    return false;
+    CCameraMgr* cameras = PlayingCameras();
+    return cameras && cameras->GetAngles(position, yaw, pitch, roll, fov);
 }
 
 CScene* CContext::AddScene(ISceneNotify* listener) {

@@ -144,6 +144,9 @@ public:
 
 private:
     CScene* AddScene(ISceneNotify* listener);
+    // The camera manager of the first playing scene whose current sequence
+    // has a camera.
+    CCameraMgr* PlayingCameras() const;
 
     bool m_initialized = false;
     uint32_t m_language = 0;
