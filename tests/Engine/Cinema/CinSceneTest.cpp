@@ -470,3 +470,175 @@ TEST_F(CinScenePlay, ALightSlotPastTheModelsEightFromAScriptIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Contents that log their render passes in a shared record.
+std::vector<std::pair<uint64_t, unsigned>> s_renders;
+struct RenderLog : CContent {
+    using CContent::CContent;
+    void Render(unsigned pass) override { s_renders.push_back({GetName(), pass}); }
+};
+CContent* MakeRenderLog(CSequence* sequence, const CinTrackGroupData* data) {
+    return MemNew<RenderLog>(MemCategoryGetCinema(), sequence, data);
+}
+
+TEST_F(CinScenePlay, PostProcessingAndLayerContentsSplitTheRenderPassesDrawnFromTheLast) {
+    for (unsigned kind : {CONTENT_COLOR, CONTENT_POST_PROCESS, CONTENT_LAYER})
+        ContentSetFactory(kind, &MakeRenderLog);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    // 0 color, 1 layer, 2 color, 3 post, 4 color
+    const uint8_t kinds[5] = {CONTENT_COLOR, CONTENT_LAYER, CONTENT_COLOR, CONTENT_POST_PROCESS, CONTENT_COLOR};
+    for (uint64_t i = 0; i < 5; ++i)
+        b.Group(0, i, kinds[i]);
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    auto passOf = [](unsigned pass) {
+        s_renders.clear();
+        CinemaContextGet()->Render(pass);
+        std::vector<uint64_t> names;
+        for (const auto& hit : s_renders)
+            names.push_back(hit.first);
+        return names;
+    };
+    EXPECT_EQ(passOf(0), (std::vector<uint64_t>{4, 3}));
+    EXPECT_EQ(passOf(1), (std::vector<uint64_t>{3, 2, 1}));
+    EXPECT_EQ(passOf(2), (std::vector<uint64_t>{1, 0}));
+    scene->Stop();
+    Frame(0);
+    EXPECT_TRUE(passOf(1).empty());  // nothing renders once no scene plays
+    scene->Release();
+    for (unsigned kind : {CONTENT_COLOR, CONTENT_POST_PROCESS, CONTENT_LAYER})
+        ContentSetFactory(kind, nullptr);
+    ContentSetFactory(CONTENT_COLOR, &MakeRecorder);
+}
+
+TEST_F(CinScenePlay, SkippingSeeksToTheNextMarkerOfTheControlContents) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x40, CONTENT_CONTROL);
+    b.Trigger(34, {Key(0.2f, 0, 3), Key(1.0f, 0, 1), Key(2.0f, 0, 3), Key(4.0f, 0, 3)});
+    b.Group(0, 0x41, CONTENT_CONTROL);
+    b.Trigger(34, {Key(1.5f, 0, 3)});
+    b.Group(0, 0x42, CONTENT_COLOR);
+    b.Trigger(34, {Key(0.5f, 0, 3)});  // not a control content
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    Frame(250);
+    scene->SkipToNextMarker();
+    EXPECT_FLOAT_EQ(scene->GetTime(), 1.5f);
+    scene->SkipToNextMarker();
+    EXPECT_FLOAT_EQ(scene->GetTime(), 2.0f);
+    scene->SkipToNextMarker();
+    EXPECT_FLOAT_EQ(scene->GetTime(), 4.0f);
+    scene->SkipToNextMarker();  // none left
+    EXPECT_FLOAT_EQ(scene->GetTime(), 4.0f);
+    scene->Release();
+}
+
+TEST_F(CinScenePlay, TheUpdateScriptRunsEveryPlayingFrameAndVariablesKeepNumbersAndTokens) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    // counter = GetVariable(counter) + 1; SetVariable(counter, that)
+    std::vector<uint8_t> code;
+    PushToken(&code, 0x88);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_GET_VARIABLE, 0});
+    PushFloat(&code, 1);
+    code.push_back(SOP_ADD);
+    PushToken(&code, 0x88);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_SET_VARIABLE, 0, SOP_END});
+    b.Script(0x700, code);
+    b.sequences[0].updateScript = 0x700;
+    CScene* scene = Load(b.Write());
+    float number = -1;
+    scene->GetVariableNumber(0x88, &number);  // a read creates it at 0
+    EXPECT_EQ(number, 0.0f);
+    PlayFromLoad(scene);
+    for (int i = 0; i < 3; ++i)
+        Frame(16);
+    scene->GetVariableNumber(0x88, &number);
+    EXPECT_EQ(number, 3.0f);
+    scene->GetCurrentSequence()->Pause();
+    Frame(16);
+    scene->GetVariableNumber(0x88, &number);
+    EXPECT_EQ(number, 3.0f);  // a paused sequence runs no update script
+    scene->SetVariableToken(0x89, 0x1234);
+    uint64_t token = 0;
+    scene->GetVariableToken(0x89, &token);
+    EXPECT_EQ(token, 0x1234u);
+    scene->Release();
+}
+
+}  // namespace
+
+// ---- Scenes from files ------------------------------------------------------------
+
+#include <fstream>
+
+#include "Services/File3/File.h"
+#include "tests/Support/TestPlatform.h"
+
+namespace {
+
+class CinSceneFromFile : public TestPlatformFixture {
+protected:
+    void SetUp() override {
+        TestPlatformFixture::SetUp();
+        FileStartup();
+        CinemaContextGet()->Init();
+    }
+    void TearDown() override {
+        CinemaContextGet()->Shutdown();
+        TestPlatformFixture::TearDown();
+    }
+    std::u16string Save(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = m_root + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return std::u16string(path.begin(), path.end());
+    }
+};
+
+TEST_F(CinSceneFromFile, AFileIsPolledUntilReadAndDamagedOrMissingFilesFail) {
+    SceneBuilder b;
+    b.Sequence(0x10, 1);
+    const std::u16string good = Save("good.cinp", b.Write());
+    const std::u16string bad = Save("bad.cinp", std::vector<uint8_t>(64, 0x5a));
+    CContext* context = CinemaContextGet();
+    Host host;
+    CScene* scene = context->LoadScene(good.c_str(), &host);
+    EXPECT_TRUE(scene->IsLoading());
+    EXPECT_TRUE(TestWaitUntil([&] {
+        context->Update(0);
+        return scene->GetState() != SCENE_STATE_LOADING;
+    }));
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_READY);
+    EXPECT_EQ(host.ready, 1);
+
+    CLogCapture log;
+    Host badHost;
+    CScene* damaged = context->LoadScene(bad.c_str(), &badHost);
+    EXPECT_TRUE(TestWaitUntil([&] {
+        context->Update(0);
+        return damaged->GetState() != SCENE_STATE_LOADING;
+    }));
+    EXPECT_EQ(damaged->GetState(), SCENE_STATE_FAILED);
+    EXPECT_EQ(badHost.failed, 1);
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged |= line.find("Error: Could not load cinema scene.") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    const std::u16string missing = std::u16string(good) + u".none";
+    Host missingHost;
+    CScene* absent = context->LoadScene(missing.c_str(), &missingHost);
+    EXPECT_EQ(absent->GetState(), SCENE_STATE_FAILED);
+    EXPECT_EQ(missingHost.failed, 1);
+    for (CScene* s : {scene, damaged, absent})
+        s->Release();
+    context->Update(0);  // failed scenes the hosts let go leave the list
+    EXPECT_EQ(context->GetScenes().Head(), scene);
+}
+
+}  // namespace
