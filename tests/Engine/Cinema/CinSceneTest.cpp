@@ -373,6 +373,24 @@ TEST_F(CinScenePlay, TheLogPassesLinesAtOrAboveItsThreshold) {
     context->SetLogCallback(nullptr);
 }
 
+TEST_F(CinScenePlay, TheMemorySinkKeepsTheLinesUntilAFrameFindsItTooLong) {
+    CinLogShutdown();
+    CinLogSetThreshold(1);
+    CinLogInit(CIN_LOG_MEMORY);
+    CinLogPrint(1, u"scene %d", 4);
+    CinLogPrint(3, u"broken");
+    EXPECT_EQ(std::u16string(CinLogMemoryText()),
+              u"Info: Initializing cinema log.\nInfo: scene 4\nError: broken\n");
+    std::u16string longLine(1000, u'x');
+    for (int i = 0; i < 40; ++i)
+        CinLogPrint(1, u"%s", longLine.c_str());
+    CinLogFrame();
+    EXPECT_EQ(std::u16string(CinLogMemoryText()), u"");
+    CinLogShutdown();
+    CinLogSetThreshold(3);
+    CinLogInit(0);
+}
+
 // Scripts: SetVariable takes the language token GetLanguage pushed.
 std::vector<uint8_t> LanguageScript(uint64_t variable) {
     std::vector<uint8_t> code = {SOP_CALL, SCRIPT_GET_LANGUAGE, 0, SOP_PUSH8, SCRIPT_TYPE_TOKEN};
