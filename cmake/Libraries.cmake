@@ -925,11 +925,14 @@ if(TARGET vara_agentview_tests)
                                                           VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
 
-# Cinematics: the cinema scene files and the cinematic helpers (text wrap,
-# volumes); and video over the data archive: the video stream and the
-# decoder's file I/O that reads videos out of the archive, with a background
-# ring ahead of playback. The text wrap's benchmark compares with ICU's line
-# breaks.
+# Cinematics: the cinema scene files, the scenes that play them (sequences,
+# tracks, contents by kind, the camera manager and the screen's framing),
+# the cinema context with its log and script functions, and the cinematic
+# helpers (text wrap, volumes); and video over the data archive: the video
+# stream and the decoder's file I/O that reads videos out of the archive,
+# with a background ring ahead of playback. The text wrap's benchmark
+# compares with ICU's line breaks, the curve tracks' with a plain Hermite
+# loop.
 vl_library(eng_cinema
   ROOTS Engine/Cinema Engine/Video
   DEPS eng_fx svc_asset eng_gr

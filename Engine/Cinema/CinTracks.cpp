@@ -14,7 +14,9 @@ constexpr TrackTypeInfo Curve(float min, float max, float value, uint32_t mode) 
 constexpr TrackTypeInfo Flag(float value) { return {0, 1, value, TRACK_MODE_BOOLEAN, TRACK_KEYS_FLAG}; }
 constexpr TrackTypeInfo TRIGGER = {0, 0, 0, TRACK_MODE_BOOLEAN, TRACK_KEYS_TRIGGER};
 
-constexpr TrackTypeInfo TRACK_TYPE_TABLE[TRACK_TYPES] = {
+}  // namespace
+
+constinit const TrackTypeInfo TRACK_TYPE_TABLE[TRACK_TYPES] = {
     Flag(1),                                   // 0
     Curve(-180, 180, 0, TRACK_MODE_RAW),       // 1
     Curve(0, 10, 1, TRACK_MODE_CLAMP),         // 2
@@ -74,99 +76,15 @@ constexpr TrackTypeInfo TRACK_TYPE_TABLE[TRACK_TYPES] = {
     Curve(0, 0, 0, TRACK_MODE_RAW),            // 56
 };
 
-float DefaultOf(const CinTrackData& track) {
-    const TrackTypeInfo* info = TrackTypeGet(track.type);
-    return info ? info->defaultValue : 0.0f;
-}
+float TrackApplyMode(const TrackTypeInfo& info, float value) { return TrackDetail::ApplyMode(info, value); }
 
-}  // namespace
-
-const TrackTypeInfo* TrackTypeGet(unsigned type) {
-    return type < TRACK_TYPES ? &TRACK_TYPE_TABLE[type] : nullptr;
-}
-
-namespace {
-
-// Every curve value of every track goes through these once a frame: they
-// stay inline in EvaluateCurve.
-[[gnu::always_inline]] inline float ApplyMode(const TrackTypeInfo& info, float value) {
-    switch (info.mode) {
-        case TRACK_MODE_BOOLEAN:
-            return value != 0.0f ? 1.0f : 0.0f;
-        case TRACK_MODE_CLAMP:
-            if (value <= info.min)
-                value = info.min;
-            if (value > info.max)
-                value = info.max;
-            return value;
-        case TRACK_MODE_WRAP: {
-            const float range = info.max - info.min;
-            // A value from a file far out of range wraps in one step (an
-            // infinity becomes NaN); the loops finish it.
-            if (range > 0 && (value < info.min - 4 * range || value > info.max + 4 * range))
-                value = info.min + std::fmod(value - info.min, range);
-            if (range > 0) {
-                while (value < info.min)
-                    value += range;
-                while (value > info.max)
-                    value -= range;
-            }
-            return value;
-        }
-        default:
-            return value;
-    }
-}
-
-[[gnu::always_inline]] inline float CurveRaw(const CinTrackData& track, float t) {
-    const uint32_t count = track.curveKeyCount;
-    const CinCurveKeyData* keys = track.curveKey;
-    if (!count || !keys)
-        return DefaultOf(track);
-    if (count == 1 || t <= keys[0].time)
-        return keys[0].value;
-    if (t >= keys[count - 1].time)
-        return keys[count - 1].value;
-    // The segment with keys[i].time <= t < keys[i + 1].time: a scan for the
-    // few keys most tracks have (its branches predict), halving for more.
-    uint32_t low = 0;
-    if (count <= 16) {
-        while (keys[low + 1].time <= t)
-            ++low;
-    } else {
-        uint32_t high = count - 1;
-        while (high - low > 1) {
-            const uint32_t mid = low + (high - low) / 2;
-            if (keys[mid].time <= t)
-                low = mid;
-            else
-                high = mid;
-        }
-    }
-    const CinCurveKeyData& a = keys[low];
-    const CinCurveKeyData& b = keys[low + 1];
-    // a.time <= t < b.time: the span is positive, also over unsorted keys.
-    const float u = (t - a.time) / (b.time - a.time);
-    const float p = a.value, q = b.value, s = a.outTangent, e = a.inTangent;
-    return (((2 * p - 2 * q + s + e) * u + (3 * q - 3 * p - 2 * s - e)) * u + s) * u + p;
-}
-
-}  // namespace
-
-float TrackApplyMode(const TrackTypeInfo& info, float value) { return ApplyMode(info, value); }
-
-float EvaluateCurveRaw(const CinTrackData& track, float t) { return CurveRaw(track, t); }
-
-float EvaluateCurve(const CinTrackData& track, float t) {
-    const float value = CurveRaw(track, t);
-    return track.type < TRACK_TYPES ? ApplyMode(TRACK_TYPE_TABLE[track.type], value) : value;
-}
+float EvaluateCurveRaw(const CinTrackData& track, float t) { return TrackDetail::CurveRaw(track, t); }
 
 float EvaluateFlag(const CinTrackData& track, float t) {
     const uint32_t count = track.flagKeyCount;
     const CinFlagKeyData* keys = track.flagKey;
     if (!count || !keys)
-        return DefaultOf(track);
+        return TrackDefault(track);
     float value = keys[0].value;
     for (uint32_t i = 1; i < count && keys[i].time <= t; ++i)
         value = keys[i].value;

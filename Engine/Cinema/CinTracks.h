@@ -4,6 +4,7 @@
 // uses), the evaluation of curve, flag and trigger keys, the sequence clock
 // and the linear fades.
 
+#include <cmath>
 #include <cstdint>
 
 #include "Core/Platform/Common/Time.h"
@@ -34,14 +35,90 @@ struct TrackTypeInfo {
     uint32_t keys;
 };
 
+extern const TrackTypeInfo TRACK_TYPE_TABLE[TRACK_TYPES];
+
 // Null for a type outside the table.
-const TrackTypeInfo* TrackTypeGet(unsigned type);
+inline const TrackTypeInfo* TrackTypeGet(unsigned type) { return type < TRACK_TYPES ? &TRACK_TYPE_TABLE[type] : nullptr; }
+// The type's default, 0 for a type outside the table.
+inline float TrackDefault(const CinTrackData& track) {
+    return track.type < TRACK_TYPES ? TRACK_TYPE_TABLE[track.type].defaultValue : 0.0f;
+}
+
+namespace TrackDetail {
+// Every curve value of every track goes through these once a frame: they
+// stay inline in EvaluateCurve.
+[[gnu::always_inline]] inline float ApplyMode(const TrackTypeInfo& info, float value) {
+    switch (info.mode) {
+        case TRACK_MODE_BOOLEAN:
+            return value != 0.0f ? 1.0f : 0.0f;
+        case TRACK_MODE_CLAMP:
+            if (value <= info.min)
+                value = info.min;
+            if (value > info.max)
+                value = info.max;
+            return value;
+        case TRACK_MODE_WRAP: {
+            const float range = info.max - info.min;
+            // A value from a file far out of range wraps in one step (an
+            // infinity becomes NaN); the loops finish it.
+            if (range > 0 && (value < info.min - 4 * range || value > info.max + 4 * range))
+                value = info.min + std::fmod(value - info.min, range);
+            if (range > 0) {
+                while (value < info.min)
+                    value += range;
+                while (value > info.max)
+                    value -= range;
+            }
+            return value;
+        }
+        default:
+            return value;
+    }
+}
+
+[[gnu::always_inline]] inline float CurveRaw(const CinTrackData& track, float t) {
+    const uint32_t count = track.curveKeyCount;
+    const CinCurveKeyData* keys = track.curveKey;
+    if (!count || !keys)
+        return TrackDefault(track);
+    if (count == 1 || t <= keys[0].time)
+        return keys[0].value;
+    if (t >= keys[count - 1].time)
+        return keys[count - 1].value;
+    // The segment with keys[i].time <= t < keys[i + 1].time: a scan for the
+    // few keys most tracks have (its branches predict), halving for more.
+    uint32_t low = 0;
+    if (count <= 16) {
+        while (keys[low + 1].time <= t)
+            ++low;
+    } else {
+        uint32_t high = count - 1;
+        while (high - low > 1) {
+            const uint32_t mid = low + (high - low) / 2;
+            if (keys[mid].time <= t)
+                low = mid;
+            else
+                high = mid;
+        }
+    }
+    const CinCurveKeyData& a = keys[low];
+    const CinCurveKeyData& b = keys[low + 1];
+    // a.time <= t < b.time: the span is positive, also over unsorted keys.
+    const float u = (t - a.time) / (b.time - a.time);
+    const float p = a.value, q = b.value, s = a.outTangent, e = a.inTangent;
+    return (((2 * p - 2 * q + s + e) * u + (3 * q - 3 * p - 2 * s - e)) * u + s) * u + p;
+}
+
+}  // namespace TrackDetail
 
 // The curve's Hermite value at t, before its type's mode; the type's default
 // without keys. Keys are in time order.
 float EvaluateCurveRaw(const CinTrackData& track, float t);
 // The curve's value at t brought into its type's range.
-float EvaluateCurve(const CinTrackData& track, float t);
+inline float EvaluateCurve(const CinTrackData& track, float t) {
+    const float value = TrackDetail::CurveRaw(track, t);
+    return track.type < TRACK_TYPES ? TrackDetail::ApplyMode(TRACK_TYPE_TABLE[track.type], value) : value;
+}
 // The value of the last key at or before t (the first before every key).
 float EvaluateFlag(const CinTrackData& track, float t);
 // The trigger keys with from <= time < to: the index of the first, with
