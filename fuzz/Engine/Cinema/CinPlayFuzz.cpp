@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "Core/Platform/Common/Time.h"
@@ -94,6 +95,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TimeSetOverride(nullptr, &Now);
     Cinema::ScreenSetMeasureProc(&Measure);
     Cinema::CinemaContextGet()->Init();
+    // The context must be shut down before it is destroyed at exit.
+    std::atexit([] { Cinema::CinemaContextGet()->Shutdown(); });
     return 0;
 }
 
