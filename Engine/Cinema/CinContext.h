@@ -80,7 +80,9 @@ public:
         (void)text, (void)font, (void)anchor, (void)horizontal, (void)vertical, (void)size;
     }
     virtual void ScriptStopVoice() {}
-    virtual void ScriptSetAppearance(uint64_t value, uint64_t key1, uint64_t key2) { (void)value, (void)key1, (void)key2; }
+    virtual void ScriptSetAppearance(uint64_t value, uint64_t key1, uint64_t key2) {
+        (void)value, (void)key1, (void)key2;
+    }
     virtual void ScriptRefresh() {}
     virtual void ScriptSetPitch(float degrees) { (void)degrees; }
     virtual void ScriptSetMirror(bool mirror) { (void)mirror; }

@@ -38,7 +38,9 @@ struct TrackTypeInfo {
 extern const TrackTypeInfo TRACK_TYPE_TABLE[TRACK_TYPES];
 
 // Null for a type outside the table.
-inline const TrackTypeInfo* TrackTypeGet(unsigned type) { return type < TRACK_TYPES ? &TRACK_TYPE_TABLE[type] : nullptr; }
+inline const TrackTypeInfo* TrackTypeGet(unsigned type) {
+    return type < TRACK_TYPES ? &TRACK_TYPE_TABLE[type] : nullptr;
+}
 // The type's default, 0 for a type outside the table.
 inline float TrackDefault(const CinTrackData& track) {
     return track.type < TRACK_TYPES ? TRACK_TYPE_TABLE[track.type].defaultValue : 0.0f;

@@ -593,7 +593,9 @@ TEST_F(CinScenePlay, TheUpdateScriptRunsEveryPlayingFrameAndVariablesKeepNumbers
 // ---- Scenes from files ------------------------------------------------------------
 
 #include <fstream>
+#include <iterator>
 
+#include "Core/Platform/Common/Env.h"
 #include "Services/File3/File.h"
 #include "tests/Support/TestPlatform.h"
 
@@ -657,6 +659,34 @@ TEST_F(CinSceneFromFile, AFileIsPolledUntilReadAndDamagedOrMissingFilesFail) {
         s->Release();
     context->Update(0);  // failed scenes the hosts let go leave the list
     EXPECT_EQ(context->GetScenes().Head(), scene);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CinSceneFromFile, TheFileSinkWritesCinemaLogInTheProgramsFolderWithAFrameLineAfterNewLines) {
+    char16_t saved[512];
+    EnvGetUserDataFolder(512, saved);
+    const std::u16string folder(m_root.begin(), m_root.end());
+    ASSERT_EQ(EnvSetUserDataFolder(folder.c_str()), 0);
+    CinLogShutdown();
+    CinLogSetThreshold(1);
+    CinLogInit(CIN_LOG_FILE);
+    CinLogPrint(2, u"camera %d missing", 3);
+    CinLogFrame();  // a line was written: the frame line follows
+    CinLogFrame();  // nothing new: no frame line
+    CinLogShutdown();
+    CinLogSetThreshold(3);
+    CinLogInit(0);
+    EnvSetUserDataFolder(saved);
+    std::ifstream in(m_root + "/Cinema.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string expectedStart =
+        "Info: Initializing cinema log.\nWarning: camera 3 missing\nInfo: === CContext::Update() - Frame 1, Time = ";
+    EXPECT_EQ(text.rfind(expectedStart, 0), 0u) << text;
+    EXPECT_EQ(text.find("Frame 2"), std::string::npos);
+    EXPECT_NE(text.find(" ===\n\nInfo: Shutting down cinema log.\n"), std::string::npos) << text;
 }
 
 }  // namespace
