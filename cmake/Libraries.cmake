@@ -925,10 +925,11 @@ if(TARGET vara_agentview_tests)
                                                           VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
 
-# Cinematics: the cinema scene files, the scenes that play them (sequences,
-# tracks, contents by kind, the camera manager and the screen's framing),
-# the cinema context with its log and script functions, and the cinematic
-# helpers (text wrap, volumes); and video over the data archive: the video
+# Cinematics: the scene files and the scenes that play them, the cinema
+# context and the cinematic helpers; and video over the data archive. A
+# scene's sequences evaluate their tracks and contents by kind, with a camera
+# manager and the screen's framing; the context holds the scenes, the log and
+# the script functions; the helpers wrap text and set volumes. Video: the
 # stream and the decoder's file I/O that reads videos out of the archive,
 # with a background ring ahead of playback. The text wrap's benchmark
 # compares with ICU's line breaks, the curve tracks' with a plain Hermite
