@@ -934,15 +934,30 @@ if(TARGET vara_agentview_tests)
                                                           VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
 
-# Cinematics: the cinema scene files and the cinematic helpers (text wrap,
-# volumes); and video over the data archive: the video stream and the
-# decoder's file I/O that reads videos out of the archive, with a background
-# ring ahead of playback. The text wrap's benchmark compares with ICU's line
-# breaks.
+# Cinematics: the scene files and the scenes that play them, the cinema
+# context and the cinematic helpers; and video over the data archive. A
+# scene's sequences evaluate their tracks and contents by kind, with a camera
+# manager and the screen's framing; the context holds the scenes, the log and
+# the script functions; the helpers wrap text and set volumes. Video: the
+# stream and the decoder's file I/O that reads videos out of the archive,
+# with a background ring ahead of playback. The text wrap's benchmark
+# compares with ICU's line breaks, the curve tracks' with a plain Hermite
+# loop.
 vl_library(eng_cinema
   ROOTS Engine/Cinema Engine/Video
   DEPS eng_fx svc_asset eng_gr
   BENCH_DEPS PkgConfig::ICU)
+
+# vl2-cinema writes one scene at versions 0, 17 and 36, plays each on the
+# null device and prints the camera pose, the bars and the triggers of every
+# frame; the library's test runs it and compares the three.
+add_executable(vl2-cinema tools/CinemaPlay/CinemaPlayMain.cpp)
+target_link_libraries(vl2-cinema PRIVATE eng_cinema test_support)
+set_target_properties(vl2-cinema PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+if(TARGET eng_cinema_tests)
+  add_dependencies(eng_cinema_tests vl2-cinema)
+  target_compile_definitions(eng_cinema_tests PRIVATE VL_CINEMA_TOOL="$<TARGET_FILE:vl2-cinema>")
+endif()
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg

@@ -4,6 +4,7 @@
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Map/MapThunk.h"
 
 #include <cstring>
 #include <new>
@@ -46,6 +47,8 @@ AgentContext* AgentContextGet() {
 void AgentStartup() {
     PropRegisterCreator(PROP_SLOT_AGENT, &AgentCreateContext);
     PropRegisterDestroyer(PROP_SLOT_AGENT, &AgentDestroyContext);
+    // Starting a world asks the thread's map thunk for its scene.
+    MapThunkStartup();
 }
 
 AgentBehavior::AgentBehavior() : size(0), data{}, extra{0, 0} {

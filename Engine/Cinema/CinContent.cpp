@@ -14,12 +14,12 @@ const CinContent::Property* CinContent::Find(uint32_t id) const {
 CinContent::Property& CinContent::FindOrAdd(uint32_t id) {
     if (Property* property = Find(id))
         return *property;
-    return m_properties[m_properties.Add(Property{id, TOKEN64_INVALID, 0.0f})];
+    return m_properties[m_properties.Add(Property{id, TOKEN64_INVALID.Bits(), 0.0f})];
 }
 
 uint64_t CinContent::GetPropertyToken(uint32_t id) const {
     const Property* property = Find(id);
-    return property ? property->token : TOKEN64_INVALID;
+    return property ? property->token : TOKEN64_INVALID.Bits();
 }
 
 float CinContent::GetPropertyFloat(uint32_t id) const {

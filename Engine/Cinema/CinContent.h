@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
-
-constexpr uint64_t TOKEN64_INVALID = 0;
+#include "Services/Token/Token.h"
 
 class CinContent {
 public:
@@ -20,7 +19,7 @@ public:
     }
     virtual bool IsFinished() const { return true; }
 
-    // TOKEN64_INVALID when the element has no such property.
+    // 0 when the element has no such property.
     uint64_t GetPropertyToken(uint32_t id) const;
     // 0 when the element has no such property.
     float GetPropertyFloat(uint32_t id) const;

@@ -133,6 +133,17 @@ void UpgradeV30(void*, const void* oldData, void* newData, CTempHeap*) {
         std::memcpy(to.Element(i) + indexAt, from.Element(i) + idAt, 4);
 }
 
+// The steps that only renumber stored types.
+constexpr bool CinSceneRulesOnly(unsigned v) {
+    switch (v) {
+    case 1: case 3: case 4: case 5: case 7: case 9: case 10: case 11: case 16: case 17: case 18: case 19:
+    case 20: case 22: case 24: case 25: case 26: case 27: case 28: case 31: case 32: case 33: case 34: case 36:
+        return true;
+    default:
+        return false;
+    }
+}
+
 constexpr PackFilterProc FilterOf(unsigned v) {
     switch (v) {
     case 1: return &RenumberInto<1>;
@@ -168,13 +179,14 @@ constexpr PackFilterProc FilterOf(unsigned v) {
 }
 
 // Renumbering steps read and write only the new data; the steps that move
-// fields read the old record.
-constexpr bool InPlace(unsigned v) { return v != 6 && v != 12 && v != 13 && v != 30; }
+// fields read the old record. (Asked by number: a constant expression may
+// not compare the filter addresses in every build.)
+constexpr bool InPlace(unsigned v) { return CinSceneRulesOnly(v); }
 
 template <size_t... V>
 constexpr auto MakeVersions(std::index_sequence<V...>) {
     return std::array<PackVersion, sizeof...(V)>{
-        PackVersion{ROOTS[V], FilterOf(V), 0, FilterOf(V) && InPlace(V) ? 1u : 0u}...};
+        PackVersion{ROOTS[V], FilterOf(V), 0, InPlace(V) ? 1u : 0u}...};
 }
 constexpr auto VERSIONS = MakeVersions(std::make_index_sequence<CIN_SCENE_VERSIONS>());
 constexpr PackFilter FILTERS[] = {{CIN_CHUNK_SCENE, CIN_SCENE_VERSIONS, VERSIONS.data()}};

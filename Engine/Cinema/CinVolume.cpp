@@ -20,7 +20,7 @@ bool CinVolume::Start() {
     // A second Start without a Stop would lose the first handle's reference.
     Stop();
     const uint64_t group = GetPropertyToken(CIN_PROPERTY_VOLUME_GROUP);
-    if (group != TOKEN64_INVALID && s_source)
+    if (group != TOKEN64_INVALID.Bits() && s_source)
         m_handle = s_source(group);
     return true;
 }

@@ -75,6 +75,16 @@ void MapThunkReset() {
     thunk->tiles[0] = nullptr;
 }
 
+void MapThunkStartup() {
+    PropRegisterDestroyer(PROP_SLOT_MAP_THUNK, [](void* object) {
+        auto* thunk = static_cast<MapThunk*>(object);
+        for (const CMap* map : thunk->tiles)
+            if (map)
+                return;
+        MemDelete(thunk);
+    });
+}
+
 void MapThunkDestroy() {
     MapThunk* thunk = Existing();
     if (!thunk)

@@ -42,6 +42,11 @@ void MapThunkSetTileCount(unsigned count);
 void MapThunkReset();
 // Destroys every tile's map and the thunk itself.
 void MapThunkDestroy();
+// Registers the thunk's end with its property context: a context that goes
+// with an empty thunk (one that only answered queries) frees it. A thunk
+// that still holds maps is its owner's to destroy, before the contexts whose
+// objects point into its maps go.
+void MapThunkStartup();
 // Iterates the maps: null gives tile 0's map, anything else null.
 CMap* MapThunkNextMap(const CMap* previous);
 

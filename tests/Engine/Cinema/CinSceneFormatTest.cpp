@@ -9,6 +9,7 @@
 
 #include "Engine/Cinema/CinSceneSchemas.h"
 #include "Engine/Cinema/CinSceneWalk.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
 
@@ -82,51 +83,51 @@ TEST_F(CinSceneFile, EveryVersionWrittenComesBackWithWhatItsLayoutHolds) {
         const CinSceneData* scene = Open(bytes);
         ASSERT_TRUE(scene);
         // Before version 2 there is no starting sequence: the first plays.
-        EXPECT_EQ(scene->startingSequence, version >= 2 ? 0x102u : 0u);
-        ASSERT_EQ(scene->sequenceCount, 2u);
+        EXPECT_EQ(TestValue(scene->startingSequence), version >= 2 ? 0x102u : 0u);
+        ASSERT_EQ(TestValue(scene->sequenceCount), 2u);
         const CinSequenceData& s = scene->sequence[0];
-        EXPECT_EQ(s.name, 0x101u);
+        EXPECT_EQ(TestValue(s.name), 0x101u);
         EXPECT_EQ(Text(s, &CinSequenceData::environmentMap), u"env/dawn.dds");
         EXPECT_EQ(Text(s, &CinSequenceData::map), u"Vale");
         EXPECT_EQ(Text(s, &CinSequenceData::clientMap), u"ValeClient");
-        EXPECT_EQ(s.length, 12.5f);
-        EXPECT_EQ(s.updateScript, version >= 15 ? 0x202u : 0u);
-        EXPECT_EQ(s.playScript, version >= 24 ? 0x201u : 0u);
-        EXPECT_EQ(s.flags, version >= 23 ? 3u : 0u);
-        ASSERT_EQ(s.trackGroupCount, 2u);
+        EXPECT_EQ(TestValue(s.length), 12.5f);
+        EXPECT_EQ(TestValue(s.updateScript), version >= 15 ? 0x202u : 0u);
+        EXPECT_EQ(TestValue(s.playScript), version >= 24 ? 0x201u : 0u);
+        EXPECT_EQ(TestValue(s.flags), version >= 23 ? 3u : 0u);
+        ASSERT_EQ(TestValue(s.trackGroupCount), 2u);
         const CinTrackGroupData& g = s.trackGroup[0];
-        EXPECT_EQ(g.type, 1);
-        EXPECT_EQ(g.flags, 2u);
-        ASSERT_EQ(g.propCount, 2u);
-        EXPECT_EQ(g.prop[0].value, 0x1234u);
+        EXPECT_EQ(TestValue(g.type), 1);
+        EXPECT_EQ(TestValue(g.flags), 2u);
+        ASSERT_EQ(TestValue(g.propCount), 2u);
+        EXPECT_EQ(TestValue(g.prop[0].value), 0x1234u);
         EXPECT_EQ(std::u16string(g.prop[0].pathVal), u"models/hero.mdl");
-        EXPECT_EQ(g.prop[0].type, 3);
-        EXPECT_EQ(g.prop[1].type, 4);
-        ASSERT_EQ(g.trackCount, 2u);
-        EXPECT_EQ(g.track[0].type, 2);
-        ASSERT_EQ(g.track[0].curveKeyCount, 2u);
-        EXPECT_EQ(g.track[0].curveKey[1].outTangent, 0.5f);
-        ASSERT_EQ(g.track[1].triggerKeyCount, 1u);
-        EXPECT_EQ(g.track[1].triggerKey[0].token2, 78u);
-        EXPECT_EQ(g.track[1].triggerKey[0].flags4, 4);
+        EXPECT_EQ(TestValue(g.prop[0].type), 3);
+        EXPECT_EQ(TestValue(g.prop[1].type), 4);
+        ASSERT_EQ(TestValue(g.trackCount), 2u);
+        EXPECT_EQ(TestValue(g.track[0].type), 2);
+        ASSERT_EQ(TestValue(g.track[0].curveKeyCount), 2u);
+        EXPECT_EQ(TestValue(g.track[0].curveKey[1].outTangent), 0.5f);
+        ASSERT_EQ(TestValue(g.track[1].triggerKeyCount), 1u);
+        EXPECT_EQ(TestValue(g.track[1].triggerKey[0].token2), 78u);
+        EXPECT_EQ(TestValue(g.track[1].triggerKey[0].flags4), 4);
         const CinResourceData& r = scene->resources;
-        ASSERT_EQ(r.ambientLightResourceCount, 1u);
-        EXPECT_EQ(r.ambientLightResource[0].fillColor.color[2], 9);
-        EXPECT_EQ(r.ambientLightResource[0].hemisphericalColor.intensity, 2.0f);
-        EXPECT_EQ(r.scriptCount, version >= 1 ? 2u : 0u);
-        EXPECT_EQ(r.fileNameRefCount, version >= 8 ? 1u : 0u);
-        ASSERT_EQ(r.textResourceCount, 2u);
+        ASSERT_EQ(TestValue(r.ambientLightResourceCount), 1u);
+        EXPECT_EQ(TestValue(r.ambientLightResource[0].fillColor.color[2]), 9);
+        EXPECT_EQ(TestValue(r.ambientLightResource[0].hemisphericalColor.intensity), 2.0f);
+        EXPECT_EQ(TestValue(r.scriptCount), version >= 1 ? 2u : 0u);
+        EXPECT_EQ(TestValue(r.fileNameRefCount), version >= 8 ? 1u : 0u);
+        ASSERT_EQ(TestValue(r.textResourceCount), 2u);
         // Sorted by name on writing.
-        EXPECT_EQ(r.textResource[0].name, 0x801u);
-        EXPECT_EQ(r.textResource[0].index, version >= 4 ? 40u : 0u);
-        EXPECT_EQ(r.textResource[1].voiceId, version >= 14 ? 9u : 0u);
-        ASSERT_EQ(r.textResource[1].textEntryCount, 1u);
+        EXPECT_EQ(TestValue(r.textResource[0].name), 0x801u);
+        EXPECT_EQ(TestValue(r.textResource[0].index), version >= 4 ? 40u : 0u);
+        EXPECT_EQ(TestValue(r.textResource[1].voiceId), version >= 14 ? 9u : 0u);
+        ASSERT_EQ(TestValue(r.textResource[1].textEntryCount), 1u);
         EXPECT_EQ(std::u16string(r.textResource[1].textEntry[0].text), u"Hello there");
-        EXPECT_EQ(r.speciesResourceCount, version >= 34 ? 1u : 0u);
+        EXPECT_EQ(TestValue(r.speciesResourceCount), version >= 34 ? 1u : 0u);
         if (version >= 34) {
-            EXPECT_EQ(r.speciesResource[0].name, version >= 35 ? 0xA01u : 0u);
+            EXPECT_EQ(TestValue(r.speciesResource[0].name), version >= 35 ? 0xA01u : 0u);
         }
-        EXPECT_EQ(scene->trackGroup != nullptr, version >= 21);
+        EXPECT_EQ(TestValue(scene->trackGroup != nullptr), version >= 21);
         if (version >= 1) {
             ASSERT_TRUE(CinSceneFindScript(r, 0x902));
             EXPECT_EQ(CinSceneFindScript(r, 0x902)->byteCodeCount, 3u);
@@ -179,7 +180,7 @@ TEST_F(CinSceneFile, AVersionZeroFileHasItsTypesRenumberedThroughEveryStep) {
     // As stored: the version-0 numbers.
     IPackFile* raw = PackFileCreate(0, bytes.Count(), bytes.Data());
     ASSERT_TRUE(raw);
-    EXPECT_EQ(raw->GetChunkVersion(CIN_CHUNK_SCENE), 0);
+    EXPECT_EQ(TestValue(raw->GetChunkVersion(CIN_CHUNK_SCENE)), 0);
     uint32_t size = 0;
     const void* v0 = raw->LockChunk(CIN_CHUNK_SCENE, 0, &size);
     ASSERT_TRUE(v0);
@@ -194,9 +195,9 @@ TEST_F(CinSceneFile, AVersionZeroFileHasItsTypesRenumberedThroughEveryStep) {
     const CinSceneData* scene = Open(bytes);
     ASSERT_TRUE(scene);
     const CinTrackGroupData& g = scene->sequence[0].trackGroup[0];
-    EXPECT_EQ(g.type, f.groups[0].type);
-    EXPECT_EQ(g.track[0].type, f.tracks[0].type);
-    EXPECT_EQ(g.prop[0].type, f.props[0].type);
+    EXPECT_EQ(TestValue(g.type), f.groups[0].type);
+    EXPECT_EQ(TestValue(g.track[0].type), f.tracks[0].type);
+    EXPECT_EQ(TestValue(g.prop[0].type), f.props[0].type);
     // Opening renumbers in one walk at the end; the version table's steps,
     // one by one, come to the same.
     IPackFile* stepped = PackFileCreate(0, bytes.Count(), bytes.Data());
@@ -205,14 +206,14 @@ TEST_F(CinSceneFile, AVersionZeroFileHasItsTypesRenumberedThroughEveryStep) {
     const auto* byStep = static_cast<const CinSceneData*>(stepped->LockChunk(CIN_CHUNK_SCENE, CIN_SCENE_VERSION, &size));
     ASSERT_TRUE(byStep);
     const CinTrackGroupData& s = byStep->sequence[0].trackGroup[0];
-    EXPECT_EQ(s.type, g.type);
-    EXPECT_EQ(s.track[0].type, g.track[0].type);
-    EXPECT_EQ(s.prop[0].type, g.prop[0].type);
+    EXPECT_EQ(TestValue(s.type), g.type);
+    EXPECT_EQ(TestValue(s.track[0].type), g.track[0].type);
+    EXPECT_EQ(TestValue(s.prop[0].type), g.prop[0].type);
     EXPECT_EQ(std::u16string(byStep->sequence[0].environmentMap), u"env/dawn.dds");
     stepped->UnlockChunk(CIN_CHUNK_SCENE);
     stepped->Release();
     // The scene's own group is never renumbered.
-    EXPECT_EQ(scene->trackGroup, nullptr);  // version 0 has none
+    EXPECT_EQ(TestValue(scene->trackGroup), nullptr);  // version 0 has none
 }
 
 TEST_F(CinSceneFile, UnsortedNamesAreNotFoundAndFilesTheProgramCannotReadAreRefused) {

@@ -1,0 +1,692 @@
+// Scenes written with the project's scene writer, loaded through the cinema
+// context and played on a fake clock, frame by frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Cinema/CinCamera.h"
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/CinSceneFormat.h"
+#include "Services/Script/ScriptContext.h"
+#include "tests/Support/FakeClock.h"
+#include "tests/Support/LogCapture.h"
+
+namespace {
+
+using namespace Cinema;
+
+// Contents of kind 0 made here record what reaches them.
+struct Recorder : CContent {
+    using CContent::CContent;
+    void Trigger(unsigned type, const CinTriggerKeyData& key) override { triggers.push_back({type, key.time}); }
+    void Start() override { ++starts; }
+    struct Hit {
+        unsigned type;
+        float time;
+    };
+    std::vector<Hit> triggers;
+    int starts = 0;
+};
+
+CContent* MakeRecorder(CSequence* sequence, const CinTrackGroupData* data) {
+    return MemNew<Recorder>(MemCategoryGetCinema(), sequence, data);
+}
+
+// A host listener that counts its notifications and answers the map request.
+struct Host : ISceneNotify {
+    int ready = 0, finished = 0, failed = 0, paused = 0, mapRequests = 0;
+    int acceptMap = 1;
+    void OnReady(CScene*) override { ++ready; }
+    void OnFinished(CScene*) override { ++finished; }
+    void OnLoadFailed(CScene*) override { ++failed; }
+    void OnPaused(CScene*) override { ++paused; }
+    int LoadClientMap(CScene*, const char16_t*) override {
+        ++mapRequests;
+        return acceptMap;
+    }
+};
+
+// A scene built in memory: sequences of groups of tracks.
+struct SceneBuilder {
+    std::vector<std::vector<CinCurveKeyData>> curves;
+    std::vector<std::vector<CinTriggerKeyData>> triggers;
+    std::vector<std::vector<CinTrackData>> tracks;
+    std::vector<std::vector<CinTrackGroupData>> groups;
+    std::vector<CinSequenceData> sequences;
+    std::vector<CinScriptData> scripts;
+    std::vector<std::vector<uint8_t>> code;
+
+    SceneBuilder() {
+        curves.reserve(64), triggers.reserve(64), tracks.reserve(64), groups.reserve(16), code.reserve(16);
+    }
+    unsigned Sequence(uint64_t name, float length, const char16_t* clientMap = nullptr) {
+        CinSequenceData sequence = {};
+        sequence.name = name;
+        sequence.length = length;
+        sequence.clientMap = clientMap;
+        sequences.push_back(sequence);
+        groups.emplace_back();
+        return static_cast<unsigned>(sequences.size() - 1);
+    }
+    // A group in a sequence; its tracks follow with Curve and Trigger.
+    void Group(unsigned sequence, uint64_t name, uint8_t kind, uint32_t flags = 0) {
+        CinTrackGroupData group = {};
+        group.name = name;
+        group.type = kind;
+        group.flags = flags;
+        groups[sequence].push_back(group);
+        tracks.emplace_back();
+        groupTracks.push_back({sequence, static_cast<unsigned>(groups[sequence].size() - 1)});
+    }
+    void Curve(uint8_t type, std::vector<CinCurveKeyData> keys) {
+        curves.push_back(std::move(keys));
+        CinTrackData track = {};
+        track.type = type;
+        track.curveKeyCount = static_cast<uint32_t>(curves.back().size());
+        track.curveKey = curves.back().data();
+        tracks.back().push_back(track);
+    }
+    void Trigger(uint8_t type, std::vector<CinTriggerKeyData> keys) {
+        triggers.push_back(std::move(keys));
+        CinTrackData track = {};
+        track.type = type;
+        track.triggerKeyCount = static_cast<uint32_t>(triggers.back().size());
+        track.triggerKey = triggers.back().data();
+        tracks.back().push_back(track);
+    }
+    void Script(uint64_t name, std::vector<uint8_t> bytes) {
+        code.push_back(std::move(bytes));
+        scripts.push_back({name, static_cast<uint32_t>(code.back().size()), code.back().data()});
+    }
+    std::vector<uint8_t> Write(uint64_t starting = 0, unsigned version = CIN_SCENE_VERSION) {
+        for (size_t g = 0; g < groupTracks.size(); ++g) {
+            CinTrackGroupData& group = groups[groupTracks[g].first][groupTracks[g].second];
+            group.trackCount = static_cast<uint32_t>(tracks[g].size());
+            group.track = tracks[g].empty() ? nullptr : tracks[g].data();
+        }
+        for (size_t s = 0; s < sequences.size(); ++s) {
+            sequences[s].trackGroupCount = static_cast<uint32_t>(groups[s].size());
+            sequences[s].trackGroup = groups[s].empty() ? nullptr : groups[s].data();
+        }
+        CinSceneData scene = {};
+        scene.startingSequence = starting;
+        scene.sequenceCount = static_cast<uint32_t>(sequences.size());
+        scene.sequence = sequences.data();
+        scene.resources.scriptCount = static_cast<uint32_t>(scripts.size());
+        scene.resources.script = scripts.empty() ? nullptr : scripts.data();
+        TArray<uint8_t> bytes;
+        EXPECT_TRUE(CinSceneWrite(scene, version, &bytes));
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+    std::vector<std::pair<unsigned, unsigned>> groupTracks;
+};
+
+CinTriggerKeyData Key(float time, uint64_t token1 = 0, uint8_t flags1 = 0) {
+    CinTriggerKeyData key = {};
+    key.time = time;
+    key.token1 = token1;
+    key.flags1 = flags1;
+    return key;
+}
+
+class CinScenePlay : public testing::Test {
+protected:
+    void SetUp() override {
+        ContentSetFactory(CONTENT_COLOR, &MakeRecorder);
+        CinemaContextGet()->Init();
+    }
+    void TearDown() override {
+        CinemaContextGet()->Shutdown();
+        ContentSetFactory(CONTENT_COLOR, nullptr);
+        CinemaContextGet()->SetLanguage(0);
+    }
+    CScene* Load(const std::vector<uint8_t>& image, ISceneNotify* host = nullptr) {
+        return CinemaContextGet()->LoadSceneFromImage(image.data(), static_cast<uint32_t>(image.size()), host);
+    }
+    // One frame that took the milliseconds.
+    void Frame(uint32_t ms) {
+        m_now += FileTime{ms} * 10000;
+        CFakeClock::SetFileTime(m_now);
+        CinemaContextGet()->Update(static_cast<float>(ms) / 1000.0f);
+    }
+    // Frames until the scene plays (ready, then started).
+    void PlayFromLoad(CScene* scene, float start = 0) {
+        Frame(0);
+        ASSERT_EQ(scene->GetState(), SCENE_STATE_READY);
+        scene->Play(start);
+        Frame(0);
+        ASSERT_EQ(scene->GetState(), SCENE_STATE_PLAYING);
+    }
+    CFakeClock m_clock;
+    FileTime m_now = TIME_FILETIME_2001;
+};
+
+TEST_F(CinScenePlay, TriggersArriveInTheFrameWhoseIntervalStartsAtThemAndAStallAdvancesAQuarterSecond) {
+    SceneBuilder b;
+    const unsigned s = b.Sequence(0x10, 10);
+    b.Group(s, 0x20, CONTENT_COLOR);
+    b.Trigger(3, {Key(0), Key(0.25f), Key(0.5f)});
+    b.Curve(15, {{0, 0, 0, 0}, {1, 100, 0, 0}});
+    b.Group(s, 0x21, 17);  // an unknown kind is left out
+    CLogCapture log;
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    CSequence* sequence = scene->GetCurrentSequence();
+    ASSERT_EQ(sequence->GetContents().Count(), 1u);
+    bool unknown = false;
+    for (const std::string& line : CLogCapture::Take())
+        unknown |= line.find("Unknown cinema content group!") != std::string::npos;
+    EXPECT_TRUE(unknown);
+    auto* recorder = static_cast<Recorder*>(sequence->GetContents()[0]);
+    Frame(250);  // [0, 0.25): the key at the start only
+    ASSERT_EQ(recorder->triggers.size(), 1u);
+    EXPECT_EQ(recorder->triggers[0].time, 0.0f);
+    EXPECT_FLOAT_EQ(recorder->GetValue(15), 50.0f * (3 * 0.0625f - 2 * 0.015625f) * 2);
+    Frame(250);  // [0.25, 0.5)
+    ASSERT_EQ(recorder->triggers.size(), 2u);
+    EXPECT_EQ(recorder->triggers[1].time, 0.25f);
+    Frame(2000);  // a stall of two seconds moves a quarter second
+    EXPECT_DOUBLE_EQ(sequence->GetTime(), 0.75);
+    ASSERT_EQ(recorder->triggers.size(), 3u);
+    EXPECT_EQ(recorder->triggers[2].type, 3u);
+    scene->Release();
+}
+
+TEST_F(CinScenePlay, StartWithZeroContinuesAPausedSequenceAndAnotherTimeJumps) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    Host host;
+    CScene* scene = Load(b.Write(), &host);
+    PlayFromLoad(scene);
+    CSequence* sequence = scene->GetCurrentSequence();
+    Frame(200);
+    Frame(200);
+    sequence->Pause();
+    EXPECT_EQ(host.paused, 1);
+    Frame(500);  // paused: the clock stands
+    EXPECT_NEAR(sequence->GetTime(), 0.4, 1e-9);
+    sequence->Start(0);
+    Frame(100);
+    EXPECT_NEAR(sequence->GetTime(), 0.5, 1e-9);
+    sequence->Start(0.5f);
+    EXPECT_EQ(sequence->GetTime(), 0.5);
+    sequence->Start(2.0f);
+    EXPECT_EQ(sequence->GetTime(), 2.0);
+    scene->Release();
+}
+
+TEST_F(CinScenePlay, AClientMapNeedsAHostThatLoadsIt) {
+    SceneBuilder b;
+    b.Sequence(0x10, 1, u"Harbour");
+    const std::vector<uint8_t> image = b.Write();
+    CScene* alone = Load(image);
+    Frame(0);
+    EXPECT_EQ(alone->GetState(), SCENE_STATE_FAILED);
+    Host refusing;
+    refusing.acceptMap = 0;
+    CScene* refused = Load(image, &refusing);
+    Frame(0);
+    EXPECT_EQ(refused->GetState(), SCENE_STATE_FAILED);
+    EXPECT_EQ(refusing.failed, 1);
+    Host host;
+    CScene* accepted = Load(image, &host);
+    Frame(0);
+    EXPECT_EQ(accepted->GetState(), SCENE_STATE_READY);
+    EXPECT_EQ(host.mapRequests, 1);
+    EXPECT_EQ(host.ready, 1);
+    // Damaged images fail at once.
+    const uint8_t junk[16] = {1, 2, 3};
+    Host other;
+    CScene* broken = CinemaContextGet()->LoadSceneFromImage(junk, sizeof junk, &other);
+    EXPECT_EQ(broken->GetState(), SCENE_STATE_FAILED);
+    EXPECT_EQ(other.failed, 1);
+    for (CScene* scene : {alone, refused, accepted, broken})
+        scene->Release();
+}
+
+TEST_F(CinScenePlay, AFinishedSceneReplaysFromItsCurrentSequence) {
+    SceneBuilder b;
+    b.Sequence(0x10, 1);
+    b.Sequence(0x11, 0.5f);
+    Host host;
+    CScene* scene = Load(b.Write(0x11), &host);
+    PlayFromLoad(scene);
+    EXPECT_EQ(scene->GetCurrentSequence()->GetName(), 0x11u);
+    Frame(250);
+    Frame(250);
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_FINISHED);
+    EXPECT_EQ(host.finished, 1);
+    EXPECT_TRUE(scene->IsIdle());
+    scene->Play(0);
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_READY);
+    Frame(0);
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_PLAYING);
+    Frame(250);
+    EXPECT_EQ(scene->GetCurrentSequence()->GetName(), 0x11u);
+    EXPECT_NEAR(scene->GetTime(), 0.25, 1e-6);
+    Frame(250);
+    EXPECT_EQ(host.finished, 2);
+    scene->Release();
+}
+
+TEST_F(CinScenePlay, TwoSequencesPlayAtOnceAndTheCurrentOnesEndStopsTheOther) {
+    SceneBuilder b;
+    b.Sequence(0x10, 0.5f);
+    b.Sequence(0x11, 5);
+    Host host;
+    CScene* scene = Load(b.Write(), &host);
+    PlayFromLoad(scene);
+    EXPECT_TRUE(scene->PlaySequence(0x11, PLAY_BEFORE_CURRENT, false));
+    EXPECT_FALSE(scene->PlaySequence(0x11, PLAY_AT_TAIL, false));  // already running
+    EXPECT_FALSE(scene->PlaySequence(0x99, PLAY_AT_TAIL, false));
+    EXPECT_EQ(scene->GetActiveList().Head()->GetName(), 0x11u);
+    CSequence* other = scene->FindSequence(0x11);
+    Frame(250);
+    EXPECT_TRUE(other->IsRunning());
+    EXPECT_NEAR(other->GetTime(), 0.25, 1e-9);
+    EXPECT_FALSE(scene->AreAllStopped());
+    Frame(250);
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_FINISHED);
+    EXPECT_FALSE(other->IsRunning());
+    EXPECT_EQ(other->GetTime(), 0.0);
+    EXPECT_TRUE(scene->AreAllStopped());
+    EXPECT_EQ(scene->GetActiveList().Head(), scene->GetCurrentSequence());
+    EXPECT_EQ(host.finished, 1);
+    scene->Release();
+}
+
+TEST_F(CinScenePlay, AFadeWithStopEndsTheSequenceOnceItIsDone) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_COLOR);
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    CSequence* sequence = scene->GetCurrentSequence();
+    sequence->FadeTo(0, 0.5f, true);
+    Frame(250);
+    EXPECT_FLOAT_EQ(sequence->GetFade(), 0.5f);
+    EXPECT_FLOAT_EQ(sequence->GetContents()[0]->GetOpacity(), 0.5f);
+    Frame(250);
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_FINISHED);
+    scene->Release();
+}
+
+// ---- The context -------------------------------------------------------------
+
+int s_lines[4];
+int CountLines(int severity, const char16_t*) {
+    ++s_lines[severity & 3];
+    return 7;
+}
+
+TEST_F(CinScenePlay, TheContextRecordsFrameTimesOnlyWithScenesAndDropsReleasedScenesOnceTheyFinish) {
+    CContext* context = CinemaContextGet();
+    const float before = context->GetLastFrameTime();
+    context->Update(0.5f);
+    EXPECT_EQ(context->GetLastFrameTime(), before);
+    SceneBuilder b;
+    b.Sequence(0x10, 0.5f);
+    const std::vector<uint8_t> image = b.Write();
+    Host host;
+    CScene* played = Load(image, &host);
+    CScene* kept = Load(image, &host);
+    Frame(0);
+    EXPECT_EQ(context->GetLastFrameTime(), 0.0f);
+    Frame(16);
+    EXPECT_FLOAT_EQ(context->GetLastFrameTime(), 0.016f);
+    played->Play(0);
+    played->Release();  // the host lets go: the scene plays on with its own listener
+    kept->Release();    // never asked to play
+    Frame(0);
+    EXPECT_EQ(played->GetState(), SCENE_STATE_PLAYING);
+    Frame(250);
+    unsigned count = 0;
+    for (CScene* s = context->GetScenes().Head(); s; s = context->GetScenes().Next(s))
+        ++count;
+    EXPECT_EQ(count, 2u);
+    Frame(250);  // the played scene ends and goes
+    EXPECT_EQ(host.finished, 0);
+    EXPECT_EQ(context->GetScenes().Head(), kept);
+    EXPECT_EQ(context->GetScenes().Next(kept), nullptr);
+    Frame(250);
+    EXPECT_EQ(context->GetScenes().Head(), kept);
+}
+
+TEST_F(CinScenePlay, TheLogPassesLinesAtOrAboveItsThreshold) {
+    CContext* context = CinemaContextGet();
+    context->SetLogCallback(&CountLines);
+    context->SetLogLevel(2);
+    s_lines[1] = s_lines[2] = s_lines[3] = 0;
+    EXPECT_EQ(CinLogPrint(1, u"dropped %d", 1), 0);
+    EXPECT_EQ(CinLogPrint(2, u"warned %s", u"x"), 7);
+    EXPECT_EQ(CinLogPrint(3, u"failed"), 7);
+    EXPECT_EQ(s_lines[1], 0);
+    EXPECT_EQ(s_lines[2], 1);
+    EXPECT_EQ(s_lines[3], 1);
+    context->SetLogLevel(0);
+    EXPECT_EQ(CinLogPrint(3, u"off"), 0);
+    context->SetLogLevel(3);
+    context->SetLogCallback(nullptr);
+}
+
+TEST_F(CinScenePlay, TheMemorySinkKeepsTheLinesUntilAFrameFindsItTooLong) {
+    CinLogShutdown();
+    CinLogSetThreshold(1);
+    CinLogInit(CIN_LOG_MEMORY);
+    CinLogPrint(1, u"scene %d", 4);
+    CinLogPrint(3, u"broken");
+    EXPECT_EQ(std::u16string(CinLogMemoryText()),
+              u"Info: Initializing cinema log.\nInfo: scene 4\nError: broken\n");
+    std::u16string longLine(1000, u'x');
+    for (int i = 0; i < 40; ++i)
+        CinLogPrint(1, u"%s", longLine.c_str());
+    CinLogFrame();
+    EXPECT_EQ(std::u16string(CinLogMemoryText()), u"");
+    CinLogShutdown();
+    CinLogSetThreshold(3);
+    CinLogInit(0);
+}
+
+// Scripts: SetVariable takes the language token GetLanguage pushed.
+std::vector<uint8_t> LanguageScript(uint64_t variable) {
+    std::vector<uint8_t> code = {SOP_CALL, SCRIPT_GET_LANGUAGE, 0, SOP_PUSH8, SCRIPT_TYPE_TOKEN};
+    for (int i = 0; i < 8; ++i)
+        code.push_back(static_cast<uint8_t>(variable >> (8 * i)));
+    code.insert(code.end(), {SOP_CALL, SCRIPT_SET_VARIABLE, 0, SOP_END});
+    return code;
+}
+
+TEST_F(CinScenePlay, ScriptsCallTheContextsFunctionsByIndex) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Script(0x501, LanguageScript(0x77));
+    CScene* scene = Load(b.Write());
+    Frame(0);
+    CContext* context = CinemaContextGet();
+    uint64_t token = 1;
+    context->SetLanguage(1);
+    EXPECT_TRUE(scene->RunScript(0x501, 0));
+    scene->GetVariableToken(0x77, &token);
+    EXPECT_EQ(token, LanguageToken(1));
+    EXPECT_NE(token, 0u);
+    context->SetLanguage(7);
+    EXPECT_TRUE(scene->RunScript(0x501, 0));
+    scene->GetVariableToken(0x77, &token);
+    EXPECT_EQ(token, 0u);
+    EXPECT_FALSE(scene->RunScript(0x502, 0));
+    // The string tables of every scene take the context's texts.
+    CScene* second = Load(b.Write());
+    context->SetSpeakerName(4, u"Old");
+    context->SetSpeakerName(4, u"Captain");
+    context->SetLocalizedText(4, u"Text");
+    for (CScene* s : {scene, second}) {
+        EXPECT_EQ(std::u16string(s->GetString(0, 4)), u"Captain");
+        EXPECT_EQ(std::u16string(s->GetString(1, 4)), u"Text");
+    }
+    scene->Release();
+    second->Release();
+}
+
+// A model stand-in whose light slots the script sets.
+struct LitModel : CContent, IScriptTarget {
+    using CContent::CContent;
+    void ScriptSetLight(uint64_t light, uint32_t index) override { lights.push_back({light, index}); }
+    std::vector<std::pair<uint64_t, uint32_t>> lights;
+};
+CContent* MakeLitModel(CSequence* sequence, const CinTrackGroupData* data) {
+    return MemNew<LitModel>(MemCategoryGetCinema(), sequence, data);
+}
+IScriptTarget* LitTarget(CContent* content) { return dynamic_cast<LitModel*>(content); }
+
+void PushFloat(std::vector<uint8_t>* code, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    code->insert(code->end(), {SOP_PUSH4, SCRIPT_TYPE_FLOAT});
+    for (int i = 0; i < 4; ++i)
+        code->push_back(static_cast<uint8_t>(bits >> (8 * i)));
+}
+void PushToken(std::vector<uint8_t>* code, uint64_t value) {
+    code->insert(code->end(), {SOP_PUSH8, SCRIPT_TYPE_TOKEN});
+    for (int i = 0; i < 8; ++i)
+        code->push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+TEST_F(CinScenePlay, ALightSlotPastTheModelsEightFromAScriptIsIgnored) {
+    ContentSetFactory(CONTENT_MODEL, &MakeLitModel);
+    ContentSetScriptTarget(&LitTarget);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x30, CONTENT_MODEL);
+    b.Group(0, 0x31, CONTENT_COLOR);
+    std::vector<uint8_t> code;
+    for (float index : {3.0f, 8.0f, -1.0f, NAN}) {
+        PushFloat(&code, index);
+        PushToken(&code, 0x600);
+        PushToken(&code, 0x30);
+        code.insert(code.end(), {SOP_CALL, SCRIPT_SET_MODEL_LIGHT, 0});
+    }
+    // A content of another kind does nothing.
+    PushFloat(&code, 1);
+    PushToken(&code, 0x600);
+    PushToken(&code, 0x31);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_SET_MODEL_LIGHT, 0, SOP_END});
+    b.Script(0x501, code);
+    CScene* scene = Load(b.Write());
+    Frame(0);
+    EXPECT_TRUE(scene->RunScript(0x501, 0x10));
+    auto* model = static_cast<LitModel*>(scene->GetCurrentSequence()->FindContent(0x30));
+    ASSERT_EQ(model->lights.size(), 1u);
+    EXPECT_EQ(model->lights[0], (std::pair<uint64_t, uint32_t>{0x600, 3}));
+    EXPECT_EQ(CinemaContextGet()->GetScriptMachine()->GetError(), 0u);
+    scene->Release();
+    ContentSetScriptTarget(nullptr);
+    ContentSetFactory(CONTENT_MODEL, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Contents that log their render passes in a shared record.
+std::vector<std::pair<uint64_t, unsigned>> s_renders;
+struct RenderLog : CContent {
+    using CContent::CContent;
+    void Render(unsigned pass) override { s_renders.push_back({GetName(), pass}); }
+};
+CContent* MakeRenderLog(CSequence* sequence, const CinTrackGroupData* data) {
+    return MemNew<RenderLog>(MemCategoryGetCinema(), sequence, data);
+}
+
+TEST_F(CinScenePlay, PostProcessingAndLayerContentsSplitTheRenderPassesDrawnFromTheLast) {
+    for (unsigned kind : {CONTENT_COLOR, CONTENT_POST_PROCESS, CONTENT_LAYER})
+        ContentSetFactory(kind, &MakeRenderLog);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    // 0 color, 1 layer, 2 color, 3 post, 4 color
+    const uint8_t kinds[5] = {CONTENT_COLOR, CONTENT_LAYER, CONTENT_COLOR, CONTENT_POST_PROCESS, CONTENT_COLOR};
+    for (uint64_t i = 0; i < 5; ++i)
+        b.Group(0, i, kinds[i]);
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    auto passOf = [](unsigned pass) {
+        s_renders.clear();
+        CinemaContextGet()->Render(pass);
+        std::vector<uint64_t> names;
+        for (const auto& hit : s_renders)
+            names.push_back(hit.first);
+        return names;
+    };
+    EXPECT_EQ(passOf(0), (std::vector<uint64_t>{4, 3}));
+    EXPECT_EQ(passOf(1), (std::vector<uint64_t>{3, 2, 1}));
+    EXPECT_EQ(passOf(2), (std::vector<uint64_t>{1, 0}));
+    scene->Stop();
+    Frame(0);
+    EXPECT_TRUE(passOf(1).empty());  // nothing renders once no scene plays
+    scene->Release();
+    for (unsigned kind : {CONTENT_COLOR, CONTENT_POST_PROCESS, CONTENT_LAYER})
+        ContentSetFactory(kind, nullptr);
+    ContentSetFactory(CONTENT_COLOR, &MakeRecorder);
+}
+
+TEST_F(CinScenePlay, SkippingSeeksToTheNextMarkerOfTheControlContents) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x40, CONTENT_CONTROL);
+    b.Trigger(34, {Key(0.2f, 0, 3), Key(1.0f, 0, 1), Key(2.0f, 0, 3), Key(4.0f, 0, 3)});
+    b.Group(0, 0x41, CONTENT_CONTROL);
+    b.Trigger(34, {Key(1.5f, 0, 3)});
+    b.Group(0, 0x42, CONTENT_COLOR);
+    b.Trigger(34, {Key(0.5f, 0, 3)});  // not a control content
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    Frame(250);
+    scene->SkipToNextMarker();
+    EXPECT_FLOAT_EQ(scene->GetTime(), 1.5f);
+    scene->SkipToNextMarker();
+    EXPECT_FLOAT_EQ(scene->GetTime(), 2.0f);
+    scene->SkipToNextMarker();
+    EXPECT_FLOAT_EQ(scene->GetTime(), 4.0f);
+    scene->SkipToNextMarker();  // none left
+    EXPECT_FLOAT_EQ(scene->GetTime(), 4.0f);
+    scene->Release();
+}
+
+TEST_F(CinScenePlay, TheUpdateScriptRunsEveryPlayingFrameAndVariablesKeepNumbersAndTokens) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    // counter = GetVariable(counter) + 1; SetVariable(counter, that)
+    std::vector<uint8_t> code;
+    PushToken(&code, 0x88);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_GET_VARIABLE, 0});
+    PushFloat(&code, 1);
+    code.push_back(SOP_ADD);
+    PushToken(&code, 0x88);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_SET_VARIABLE, 0, SOP_END});
+    b.Script(0x700, code);
+    b.sequences[0].updateScript = 0x700;
+    CScene* scene = Load(b.Write());
+    float number = -1;
+    scene->GetVariableNumber(0x88, &number);  // a read creates it at 0
+    EXPECT_EQ(number, 0.0f);
+    PlayFromLoad(scene);
+    for (int i = 0; i < 3; ++i)
+        Frame(16);
+    scene->GetVariableNumber(0x88, &number);
+    EXPECT_EQ(number, 3.0f);
+    scene->GetCurrentSequence()->Pause();
+    Frame(16);
+    scene->GetVariableNumber(0x88, &number);
+    EXPECT_EQ(number, 3.0f);  // a paused sequence runs no update script
+    scene->SetVariableToken(0x89, 0x1234);
+    uint64_t token = 0;
+    scene->GetVariableToken(0x89, &token);
+    EXPECT_EQ(token, 0x1234u);
+    scene->Release();
+}
+
+}  // namespace
+
+// ---- Scenes from files ------------------------------------------------------------
+
+#include <fstream>
+#include <iterator>
+
+#include "Core/Platform/Common/Env.h"
+#include "Services/File3/File.h"
+#include "tests/Support/TestPlatform.h"
+
+namespace {
+
+class CinSceneFromFile : public TestPlatformFixture {
+protected:
+    void SetUp() override {
+        TestPlatformFixture::SetUp();
+        FileStartup();
+        CinemaContextGet()->Init();
+    }
+    void TearDown() override {
+        CinemaContextGet()->Shutdown();
+        TestPlatformFixture::TearDown();
+    }
+    std::u16string Save(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = m_root + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return std::u16string(path.begin(), path.end());
+    }
+};
+
+TEST_F(CinSceneFromFile, AFileIsPolledUntilReadAndDamagedOrMissingFilesFail) {
+    SceneBuilder b;
+    b.Sequence(0x10, 1);
+    const std::u16string good = Save("good.cinp", b.Write());
+    const std::u16string bad = Save("bad.cinp", std::vector<uint8_t>(64, 0x5a));
+    CContext* context = CinemaContextGet();
+    Host host;
+    CScene* scene = context->LoadScene(good.c_str(), &host);
+    EXPECT_TRUE(scene->IsLoading());
+    EXPECT_TRUE(TestWaitUntil([&] {
+        context->Update(0);
+        return scene->GetState() != SCENE_STATE_LOADING;
+    }));
+    EXPECT_EQ(scene->GetState(), SCENE_STATE_READY);
+    EXPECT_EQ(host.ready, 1);
+
+    CLogCapture log;
+    Host badHost;
+    CScene* damaged = context->LoadScene(bad.c_str(), &badHost);
+    EXPECT_TRUE(TestWaitUntil([&] {
+        context->Update(0);
+        return damaged->GetState() != SCENE_STATE_LOADING;
+    }));
+    EXPECT_EQ(damaged->GetState(), SCENE_STATE_FAILED);
+    EXPECT_EQ(badHost.failed, 1);
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged |= line.find("Error: Could not load cinema scene.") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    const std::u16string missing = std::u16string(good) + u".none";
+    Host missingHost;
+    CScene* absent = context->LoadScene(missing.c_str(), &missingHost);
+    EXPECT_EQ(absent->GetState(), SCENE_STATE_FAILED);
+    EXPECT_EQ(missingHost.failed, 1);
+    for (CScene* s : {scene, damaged, absent})
+        s->Release();
+    context->Update(0);  // failed scenes the hosts let go leave the list
+    EXPECT_EQ(context->GetScenes().Head(), scene);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CinSceneFromFile, TheFileSinkWritesCinemaLogInTheProgramsFolderWithAFrameLineAfterNewLines) {
+    char16_t saved[512];
+    EnvGetUserDataFolder(512, saved);
+    const std::u16string folder(m_root.begin(), m_root.end());
+    ASSERT_EQ(EnvSetUserDataFolder(folder.c_str()), 0);
+    CinLogShutdown();
+    CinLogSetThreshold(1);
+    CinLogInit(CIN_LOG_FILE);
+    CinLogPrint(2, u"camera %d missing", 3);
+    CinLogFrame();  // a line was written: the frame line follows
+    CinLogFrame();  // nothing new: no frame line
+    CinLogShutdown();
+    CinLogSetThreshold(3);
+    CinLogInit(0);
+    EnvSetUserDataFolder(saved);
+    std::ifstream in(m_root + "/Cinema.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string expectedStart =
+        "Info: Initializing cinema log.\nWarning: camera 3 missing\nInfo: === CContext::Update() - Frame 1, Time = ";
+    EXPECT_EQ(text.rfind(expectedStart, 0), 0u) << text;
+    EXPECT_EQ(text.find("Frame 2"), std::string::npos);
+    EXPECT_NE(text.find(" ===\n\nInfo: Shutting down cinema log.\n"), std::string::npos) << text;
+}
+
+}  // namespace
