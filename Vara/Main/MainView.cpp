@@ -11,7 +11,10 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Window/Win.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
@@ -20,7 +23,12 @@
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Main/MainPlay.h"
+#include "Vara/View/Load/MapLoaderFileHost.h"
+#include "Vara/View/Load/MapLoaderPort.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/WorldView/WvContext.h"
+#include "Vara/WorldView/WvViewPort.h"
 
 namespace {
 
@@ -179,6 +187,61 @@ private:
 
 constinit CViewLines s_viewLines;
 
+uint32_t PlayCurrentView() {
+    const View::CContext* view = ViewContextGet();
+    return view ? view->GetView() : static_cast<uint32_t>(MAP_LOADER_VIEW_LOGIN);
+}
+
+void PlayLine(const char* line) { ConsoleLine(CONSOLE_OUT, "%s", line); }
+
+// The modules the view drives in this program: the map loader over the
+// asset layer's map files, the world view context with the world camera's
+// link, and the play's lines. Made on the client thread when the view takes
+// over, gone with the view.
+struct MainPlay {
+    explicit MainPlay(View::CContext* view)
+        : host({PlayCurrentView, ViewHasControlledCharacter, nullptr}),
+          loader(&host, &view->GetMapLoadMetrics()),
+          lines(PlayLine, &loader) {}
+    CMapLoaderFileHost host;
+    CMapLoaderViewPort loader;
+    CWvViewPort worldView;
+    CWvCameraManagerLink camera;
+    CMainPlayLines lines;
+    bool ownWorldView = false;
+};
+
+constinit MainPlay* s_play = nullptr;
+
+void PlayStart(View::CContext* view) {
+    s_play = MemNew<MainPlay>(MemCategoryGetVara(), view);
+    view->SetMapLoader(&s_play->loader);
+    view->RegisterNotify(&s_play->lines);
+    // The world view draws through the graphics device: a run without one
+    // (the launch made none) leaves the view without a world to draw.
+    if (!GrDeviceIsAvailable())
+        return;
+    if (!WorldViewExists()) {
+        WorldViewCreate();
+        s_play->ownWorldView = true;
+    }
+    WvCameraLinkSet(&s_play->camera);
+    view->SetWorldView(&s_play->worldView);
+}
+
+void PlayStop(View::CContext* view) {
+    if (!s_play)
+        return;
+    view->UnregisterNotify(&s_play->lines);
+    view->SetMapLoader(nullptr);
+    view->SetWorldView(nullptr);
+    WvCameraLinkSet(nullptr);
+    if (s_play->ownWorldView && WorldViewExists())
+        WorldViewDestroy();
+    MemDelete(s_play);
+    s_play = nullptr;
+}
+
 // The view stops on the client thread, with the contexts it started.
 void ViewOnQuit(EvtArgs&, const void*) {
     View::CContext* view = ViewContextGet();
@@ -186,6 +249,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
         return;
     view->Shutdown();
     view->UnregisterNotify(&s_viewLines);
+    PlayStop(view);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, nullptr, nullptr);
     EvtUnregisterHandler(EVENT_QUIT, ViewOnQuit);
     s_viewRunning = false;
@@ -217,6 +281,7 @@ bool MainViewEnterGame() {
     if (!view || !NetVaraClientAccountIsLoggedIn())
         return false;
     view->RegisterNotify(&s_viewLines);
+    PlayStart(view);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;
