@@ -36,46 +36,11 @@ public:
 
 constinit CFileTracker s_tracker;
 
-// The image the loader read, handed to the map data loader as it stands.
-class CHandedRead final : public IMapFileRead {
-public:
-    CHandedRead(void* image, uint32_t bytes) : m_image(image), m_bytes(bytes) {}
-    bool IsFinished() override { return true; }
-    bool Succeeded() override { return m_image != nullptr; }
-    void* TakeImage(uint32_t* outBytes) override {
-        void* image = m_image;
-        *outBytes = m_bytes;
-        m_image = nullptr;
-        return image;
-    }
-    void Stop() override {}
-    void Release() override { MemDelete(this); }
-
-private:
-    friend struct ::MemAccess;
-    ~CHandedRead() {
-        if (m_image)
-            MemFree(m_image, __FILE__, __LINE__);
-    }
-    void* m_image;
-    uint32_t m_bytes;
-};
-
 // Whether a whole-file load delivered its bytes.
 struct CLoadResult final : ILoadNotify {
     void OnLoaded(void* data, uint32_t size) override { ok = data && size; }
     bool ok = false;
 };
-
-// The asset layer's name of the file: the name itself, else its loose-file form.
-const char16_t* KnownName(const char16_t* name, uint64_t* size) {
-    if (AssetGetInfo(name, size, nullptr))
-        return name;
-    const char16_t* redirected = FileNameTableRedirectPath(name);
-    if (redirected && redirected != name && AssetGetInfo(redirected, size, nullptr))
-        return redirected;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -247,7 +212,7 @@ void CMapLoaderFileHost::MapThunkRegisterTile(IMapLoaderTile* tile, uint32_t ind
 
 uint32_t CMapLoaderFileHost::MapFileSize(uint32_t index) {
     uint64_t size = 0;
-    if (index != 0 || !m_loading || !KnownName(m_loading->fileName, &size))
+    if (index != 0 || !m_loading || !AssetKnownName(m_loading->fileName, &size))
         return 0;
     // Map files stay far below 4 GiB; a bigger answer is refused as unreadable.
     return size <= 0x7FFFFFFF ? static_cast<uint32_t>(size) : 0;
@@ -255,7 +220,7 @@ uint32_t CMapLoaderFileHost::MapFileSize(uint32_t index) {
 
 bool CMapLoaderFileHost::MapFileLoad(uint32_t index, void* buffer, uint32_t bytes) {
     uint64_t size = 0;
-    const char16_t* name = index == 0 && m_loading ? KnownName(m_loading->fileName, &size) : nullptr;
+    const char16_t* name = index == 0 && m_loading ? AssetKnownName(m_loading->fileName, &size) : nullptr;
     if (!name || !bytes || size != bytes) {
         LogPrintf(LOG_ERROR, u"MapLoader: map file %s is not in the archive",
                   m_loading ? m_loading->fileName : u"");
@@ -278,7 +243,8 @@ IMapLoaderStream* CMapLoaderFileHost::MapFileCreateStream(uint32_t index, void* 
     }
     Matrix43 identity;
     identity.SetIdentity();
-    IMapFileRead* read = MemNew<CHandedRead>(MemCategoryGetMap(), buffer, bytes);
+    // The loader's buffer goes to the map data loader as it stands.
+    IMapFileRead* read = MapFileReadTakeImage(buffer, bytes);
     // The map bears the name the loader keeps for the server's file name, so
     // that a later load of the same file finds it in the thunk.
     CMapData* data = MapDataCreate(FileNameTableRedirectPath(m_loading->fileName), read, FILE_MAP_TYPE, identity,
