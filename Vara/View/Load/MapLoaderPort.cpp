@@ -16,11 +16,13 @@ static_assert(uint32_t{View::STATE_READY} + 1 == CMapLoader::STATE_COUNT);
 void CMapLoaderViewPort::OnServerInfo(const char16_t* fileName, const void* mapDef, const float (&position)[3],
                                       float heading, uint32_t key0, uint32_t key1,
                                       void (*done)(const char16_t*, bool)) {
-    // The loader keeps the callback only when it takes the information; the
-    // view's callback is kept beside it for the trampoline.
+    // The loader keeps the callback only when it takes the information: a
+    // dropped message leaves the callback of the load in progress.
+    void (*previous)(const char16_t*, bool) = m_done;
     m_done = done;
-    m_loader.OnServerInfo(fileName, mapDef, {position[0], position[1], position[2]}, heading, key0, key1,
-                          done ? &CMapLoaderViewPort::OnDone : nullptr, this);
+    if (!m_loader.OnServerInfo(fileName, mapDef, {position[0], position[1], position[2]}, heading, key0, key1,
+                               done ? &CMapLoaderViewPort::OnDone : nullptr, this))
+        m_done = previous;
 }
 
 void CMapLoaderViewPort::OnDone(void* param, const char16_t* fileName, bool success) {

@@ -59,6 +59,25 @@ TEST_F(MapLoaderFileTest, ALoadOfTheSameMapReusesItAndAMissingFileEndsInTheStrea
     EXPECT_GE(m_record.Count("report 7 TimedOut"), 1u);
 }
 
+unsigned s_strayDone = 0;
+void RecordStrayDone(const char16_t*, bool) { ++s_strayDone; }
+
+TEST_F(MapLoaderFileTest, InformationTheLoaderDropsLeavesTheLoadsCallbackInPlace) {
+    s_strayDone = 0;
+    s_view->BeginMapLoad(MAP_ID);
+    const float position[3] = {0, 0, 0};
+    s_view->OnMapLoadInfo(MAP_FILE, m_host.GetMapDef(MAP_ID), position, 0, 0, 0, RecordFileDone);
+    CLogCapture log;
+    // Another map's information while this one loads: the server's, dropped.
+    s_view->OnMapLoadInfo(u"Maps/absent.map", m_host.GetMapDef(8), position, 0, 0, 0, RecordStrayDone);
+    for (unsigned i = 0; i < 200 && m_port->State() != View::STATE_READY; ++i)
+        s_view->Advance(16);
+    EXPECT_EQ(m_port->State(), View::STATE_READY);
+    EXPECT_EQ(s_done.calls, 1u);
+    EXPECT_TRUE(s_done.success);
+    EXPECT_EQ(s_strayDone, 0u);
+}
+
 TEST(WvViewPortTest, EveryEntryAnswersNeutrallyWithoutAWorldView) {
     ASSERT_FALSE(WorldViewExists());
     CWvViewPort port;
