@@ -922,6 +922,11 @@ vl_library(vara_agentview
 # with their collision probes through the map's collision scene, and the
 # debug cameras.
 vl_library(vara_view ROOTS Vara/View Vara/WorldView DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
+# The loader's tests stream vl2-mapgen's map through the real loader.
+if(TARGET vara_view_tests)
+  add_dependencies(vara_view_tests vl2-mapgen)
+  target_compile_definitions(vara_view_tests PRIVATE VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+endif()
 
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.

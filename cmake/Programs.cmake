@@ -20,9 +20,11 @@ if(VARA_MAIN_TESTS)
   target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>"
                              VL_LAUNCHER_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Launcher/Goldens"
                              VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>"
-                             VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh")
-  # The run command's test runs the three programs it starts from this tree.
-  add_dependencies(vara_main_tests Vl2 vl2-login-server vl2-content-server)
+                             VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh"
+                             VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+  # The run command's test runs the three programs it starts from this tree;
+  # the play's test loads vl2-mapgen's map.
+  add_dependencies(vara_main_tests Vl2 vl2-login-server vl2-content-server vl2-mapgen)
   # The launcher window's fifty launches on a busy X server, in five parts
   # that mostly wait: one entry runs the parts side by side, each in a
   # process and on a display of its own, with room for a loaded machine.

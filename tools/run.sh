@@ -9,6 +9,9 @@
 # the launcher window (the account name and the file holding the password are
 # printed; closing the window ends the run); without a display the client
 # logs in with the command line's account options and prints its progress.
+# With the null graphics back end the client then plays the account's
+# character (the login server's "Hero") as a click would, up to the game
+# join, which this build does not make yet.
 # The password never appears on a command line: it is in a file only this
 # user may read, named by VL_ACCOUNT_PASSWORD_FILE for the server and the
 # client. The run is bounded and the servers are stopped at the end.

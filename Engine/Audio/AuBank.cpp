@@ -15,7 +15,6 @@
 #include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/AuTrace.h"
 #include "Services/Asset/Asset.h"
-#include "Services/FileNameTable/FileNameTable.h"
 #include "Services/Packfile/Packfile.h"
 
 namespace {
@@ -34,20 +33,10 @@ BankIndexState& BankIndexGet() {
     return s_index;
 }
 
-// The name the asset layer knows: the name itself, else its loose-file form.
-const char16_t* BankKnownName(const char16_t* name, uint64_t* size) {
-    if (AssetGetInfo(name, size, nullptr))
-        return name;
-    const char16_t* redirected = FileNameTableRedirectPath(name);
-    if (redirected && redirected != name && AssetGetInfo(redirected, size, nullptr))
-        return redirected;
-    return nullptr;
-}
-
 // Reads a whole file through the asset layer, waiting for it.
 bool BankReadWhole(const char16_t* name, TArray<uint8_t>* out) {
     uint64_t size = 0;
-    const char16_t* known = BankKnownName(name, &size);
+    const char16_t* known = AssetKnownName(name, &size);
     if (!known || size == 0 || size > 0x7FFFFFFF)
         return false;
     out->SetCount(static_cast<unsigned>(size));
@@ -133,7 +122,7 @@ CAudioBank* AuBankCreate(const char16_t* fileName, Token64 pool, unsigned row, u
     StrCopy(bank->m_fileName, fileName, 260);
     bank->m_row = row;
     uint64_t size = 0;
-    const char16_t* known = BankKnownName(fileName, &size);
+    const char16_t* known = AssetKnownName(fileName, &size);
     if (!known) {
         AuTraceText("Could not load voice bank: %s", fileName);
         return nullptr;

@@ -24,6 +24,8 @@ public:
         m_image = MemAlloc(1, bytes ? bytes : 1, 0, false, __FILE__, __LINE__, MemCategoryGetMapAssets());
         std::memcpy(m_image, data, bytes);
     }
+    // Takes a MemAlloc block as the image.
+    CMapMemoryRead(void* image, uint32_t bytes, bool) : m_image(image), m_bytes(bytes) {}
     bool IsFinished() override { return true; }
     bool Succeeded() override { return m_image != nullptr; }
     void* TakeImage(uint32_t* outBytes) override {
@@ -68,6 +70,10 @@ void ApplyExpansionProperties(IPackFile* pack) {
 
 IMapFileRead* MapFileReadFromMemory(const void* data, uint32_t bytes) {
     return MemNew<CMapMemoryRead>(MemCategoryGetMapAssets(), data, bytes);
+}
+
+IMapFileRead* MapFileReadTakeImage(void* image, uint32_t bytes) {
+    return MemNew<CMapMemoryRead>(MemCategoryGetMapAssets(), image, bytes, true);
 }
 
 CMapData::CMapData(const char16_t* name, IMapFileRead* read, unsigned mapType, const Matrix43& transform,

@@ -29,6 +29,9 @@ protected:
 
 // A read that has finished at once with a copy of the bytes (null data: a failed read).
 IMapFileRead* MapFileReadFromMemory(const void* data, uint32_t bytes);
+// A read that has finished at once with this image, a MemAlloc block it
+// takes over (null: a failed read).
+IMapFileRead* MapFileReadTakeImage(void* image, uint32_t bytes);
 
 enum MapDataState : unsigned {
     MAP_DATA_STATE_READING = 1,

@@ -12,6 +12,7 @@
 #include "Services/Asset/AssetWork.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
+#include "Services/FileNameTable/FileNameTable.h"
 #include "Services/LoadHandle/LoadSignal.h"
 #include "Services/Packfile/Packfile.h"
 #include "Services/SerialLoader/SerialWorker.h"
@@ -108,6 +109,15 @@ bool AssetGetInfo(const char16_t* path, uint64_t* size, bool* present) {
     uint64_t ignoredSize;
     bool ignoredPresent;
     return s_getInfoFunc(path, size ? size : &ignoredSize, present ? present : &ignoredPresent);
+}
+
+const char16_t* AssetKnownName(const char16_t* name, uint64_t* size) {
+    if (AssetGetInfo(name, size, nullptr))
+        return name;
+    const char16_t* redirected = FileNameTableRedirectPath(name);
+    if (redirected && redirected != name && AssetGetInfo(redirected, size, nullptr))
+        return redirected;
+    return nullptr;
 }
 
 void AssetLoad(const char16_t* path, uint32_t length, void* destination, ILoadNotify* notify, CLoadHandle** handle,

@@ -65,6 +65,10 @@ void AssetShutdown();
 
 // size and present may be null.
 bool AssetGetInfo(const char16_t* path, uint64_t* size, bool* present);
+// The name the asset layer knows a file by: the name itself, else its
+// loose-file form (FileNameTableRedirectPath); null when it knows neither.
+// size (may be null) gets the known file's size.
+const char16_t* AssetKnownName(const char16_t* name, uint64_t* size);
 // A whole file (offset 0) into destination, or through decodeFunc.
 void AssetLoad(const char16_t* path, uint32_t length, void* destination, ILoadNotify* notify, CLoadHandle** handle,
                unsigned priority, FileDataCallback decodeFunc, void* decodeParam);

@@ -1,7 +1,9 @@
 // The view's services as this program answers them, and its road: the
 // launch hands over once logged in, and the views the player would see
-// are printed. Character selection has no screen in this build: the run
-// ends there, as it did before the view took over.
+// are printed. Character selection has no screen in this build: without a
+// display (or with the null graphics back end) the character is chosen as
+// a click would choose it, the one the parameter table's "defaultcharname"
+// names or else the first of the account; on a display the run ends there.
 
 #include "Vara/Main/MainView.h"
 
@@ -9,6 +11,11 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Window/Win.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Services/LaunchExe/LaunchExe.h"
@@ -16,14 +23,56 @@
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Main/MainPlay.h"
+#include "Vara/View/Load/MapLoaderFileHost.h"
+#include "Vara/View/Load/MapLoaderPort.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/WorldView/WvContext.h"
+#include "Vara/WorldView/WvViewPort.h"
 
 namespace {
 
 constinit bool s_viewRunning = false;
 constinit LogQueueReader* s_viewLogQueue = nullptr;
 
-void ViewBroadcast(uint32_t msgId, void* payload) { FrameBroadcastMsg(msgId, payload, nullptr); }
+// The characters a headless choice looks through (an account holds far fewer).
+constexpr unsigned MAIN_VIEW_CHARACTERS = 64;
+
+// The character being played (the headless choice).
+constinit char16_t s_playName[NET_CHARACTER_NAME_CHARS] = {};
+
+void ViewBroadcast(uint32_t msgId, void* payload) {
+    // A refused character is the end of a headless road: no screen would let
+    // the player choose another.
+    if (msgId == View::VARA_MSG_CHAR_PLAY_FAILED && s_playName[0]) {
+        const View::ViewError& error = static_cast<const View::ViewErrorMsg*>(payload)->error;
+        char name[NET_CHARACTER_NAME_CHARS * 3];
+        StrConvertWideToUtf8(name, s_playName, sizeof name);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the login server refused to play %s (error %u): the client ends", name,
+                    error.error);
+        s_playName[0] = 0;
+        EvtPostQuitEvent();
+    }
+    FrameBroadcastMsg(msgId, payload, nullptr);
+}
+
+// The view's transactions with the login server: playing a character
+// selects it there. The world of the play is the account's own until the
+// world list has a screen; other transactions come from screens this build
+// does not have.
+void ViewQueueTransaction(uint32_t code, const char16_t* a, const char16_t*, uint32_t) {
+    switch (code) {
+        case View::VIEW_TRANS_PLAY_CHARACTER:
+            StrCopy(s_playName, a ? a : u"", NET_CHARACTER_NAME_CHARS);
+            NetVaraClientSelectCharacter(s_playName);
+            break;
+        case View::VIEW_TRANS_SELECT_WORLD:
+            break;
+        default:
+            LogPrintfA(LOG_ERROR, "View: transaction %08x has no screen in this build", code);
+            break;
+    }
+}
 
 const char16_t* ViewCinemaName() { return ParamGetString(PARAM_STRING_CINEMA); }
 
@@ -72,6 +121,7 @@ View::ViewServices ProgramServices() {
     s.loginLogOut = ViewLogOut;
     s.loginIsLoggingOut = ViewIsLoggingOut;
     s.accountIsLoggedIn = NetVaraClientAccountIsLoggedIn;
+    s.queueTransaction = ViewQueueTransaction;
     s.hasControlledCharacter = ViewHasControlledCharacter;
     s.setFrameRate = ViewSetFrameRate;
     s.fpsValue = ViewFpsValue;
@@ -86,14 +136,111 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
-        if (newView == View::VIEW_CHAR_SELECT) {
+        if (newView != View::VIEW_CHAR_SELECT)
+            return;
+        if (D3d9GetBackEnd() != D3D9_BACKEND_NULL && WinHasDisplay()) {
             ConsoleLine(CONSOLE_OUT, "Vl2: character selection has no screen in this build: the client ends");
             EvtPostQuitEvent();
+            return;
         }
+        ChooseCharacter();
+    }
+    void OnCharacterEntered() override {
+        char name[NET_CHARACTER_NAME_CHARS * 3];
+        StrConvertWideToUtf8(name, s_playName, sizeof name);
+        ConsoleLine(CONSOLE_OUT, "Vl2: playing %s", name);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the game join has no road in this build: the client ends");
+        EvtPostQuitEvent();
+    }
+
+private:
+    // The headless click on a character of the list.
+    static void ChooseCharacter() {
+        const unsigned count = NetVaraClientGetCharacterCount();
+        NetCharacterSummary summary;
+        const char16_t* names[MAIN_VIEW_CHARACTERS];
+        char16_t stored[MAIN_VIEW_CHARACTERS][NET_CHARACTER_NAME_CHARS];
+        unsigned listed = 0;
+        for (unsigned i = 0; i < count && listed < MAIN_VIEW_CHARACTERS; ++i) {
+            if (!NetVaraClientGetCharacter(i, &summary))
+                continue;
+            StrCopy(stored[listed], summary.name, NET_CHARACTER_NAME_CHARS);
+            names[listed] = stored[listed];
+            ++listed;
+        }
+        const char16_t* wanted = ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
+        const unsigned pick = MainViewPickCharacter(wanted, names, listed);
+        if (pick == listed) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character to play: the client ends");
+            EvtPostQuitEvent();
+            return;
+        }
+        char name[NET_CHARACTER_NAME_CHARS * 3];
+        StrConvertWideToUtf8(name, names[pick], sizeof name);
+        const bool named = wanted && wanted[0] && !StrCmpI(wanted, names[pick]);
+        ConsoleLine(CONSOLE_OUT, "Vl2: character %s chosen (%s of %u)", name, named ? "defaultcharname" : "the first",
+                    listed);
+        if (View::CContext* view = ViewContextGet())
+            view->PlayCharacterHome(names[pick]);
     }
 };
 
 constinit CViewLines s_viewLines;
+
+uint32_t PlayCurrentView() {
+    const View::CContext* view = ViewContextGet();
+    return view ? view->GetView() : static_cast<uint32_t>(MAP_LOADER_VIEW_LOGIN);
+}
+
+void PlayLine(const char* line) { ConsoleLine(CONSOLE_OUT, "%s", line); }
+
+// The modules the view drives in this program: the map loader over the
+// asset layer's map files, the world view context with the world camera's
+// link, and the play's lines. Made on the client thread when the view takes
+// over, gone with the view.
+struct MainPlay {
+    explicit MainPlay(View::CContext* view)
+        : host({PlayCurrentView, ViewHasControlledCharacter, nullptr}),
+          loader(&host, &view->GetMapLoadMetrics()),
+          lines(PlayLine, &loader) {}
+    CMapLoaderFileHost host;
+    CMapLoaderViewPort loader;
+    CWvViewPort worldView;
+    CWvCameraManagerLink camera;
+    CMainPlayLines lines;
+    bool ownWorldView = false;
+};
+
+constinit MainPlay* s_play = nullptr;
+
+void PlayStart(View::CContext* view) {
+    s_play = MemNew<MainPlay>(MemCategoryGetVara(), view);
+    view->SetMapLoader(&s_play->loader);
+    view->RegisterNotify(&s_play->lines);
+    // The world view draws through the graphics device: a run without one
+    // (the launch made none) leaves the view without a world to draw.
+    if (!GrDeviceIsAvailable())
+        return;
+    if (!WorldViewExists()) {
+        WorldViewCreate();
+        s_play->ownWorldView = true;
+    }
+    WvCameraLinkSet(&s_play->camera);
+    view->SetWorldView(&s_play->worldView);
+}
+
+void PlayStop(View::CContext* view) {
+    if (!s_play)
+        return;
+    view->UnregisterNotify(&s_play->lines);
+    view->SetMapLoader(nullptr);
+    view->SetWorldView(nullptr);
+    WvCameraLinkSet(nullptr);
+    if (s_play->ownWorldView && WorldViewExists())
+        WorldViewDestroy();
+    MemDelete(s_play);
+    s_play = nullptr;
+}
 
 // The view stops on the client thread, with the contexts it started.
 void ViewOnQuit(EvtArgs&, const void*) {
@@ -102,12 +249,23 @@ void ViewOnQuit(EvtArgs&, const void*) {
         return;
     view->Shutdown();
     view->UnregisterNotify(&s_viewLines);
+    PlayStop(view);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, nullptr, nullptr);
     EvtUnregisterHandler(EVENT_QUIT, ViewOnQuit);
     s_viewRunning = false;
 }
 
 }  // namespace
+
+unsigned MainViewPickCharacter(const char16_t* wanted, const char16_t* const* names, unsigned count) {
+    if (!count)
+        return 0;
+    if (wanted && wanted[0])
+        for (unsigned i = 0; i < count; ++i)
+            if (names[i] && !StrCmpI(wanted, names[i]))
+                return i;
+    return 0;
+}
 
 void MainViewStart() {
     if (!ViewContextGet())
@@ -123,6 +281,7 @@ bool MainViewEnterGame() {
     if (!view || !NetVaraClientAccountIsLoggedIn())
         return false;
     view->RegisterNotify(&s_viewLines);
+    PlayStart(view);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;

@@ -14,3 +14,6 @@ bool MainViewTakeLogQueue(LogQueueReader* reader);
 // Whether the view runs the frames (the launch flushes the game
 // connection's sends itself until then).
 bool MainViewIsRunning();
+// The character a headless run plays: the one named `wanted` (letters of
+// either case), else the first; `count` (0) when the list is empty.
+unsigned MainViewPickCharacter(const char16_t* wanted, const char16_t* const* names, unsigned count);

@@ -53,6 +53,36 @@ std::string LoginPeerReply(uint32_t transId, uint32_t error) {
     return MsgPeerWriter(4).Packed(transId).Raw(LoginPeerErrorFields(error));
 }
 
+namespace {
+
+// Character `index` of the account's list: the first is the account's
+// character id, the others differ from it in the last byte.
+std::string LoginPeerCharacterId(const LoginPeerAccount& account, size_t index) {
+    std::string id = account.characterId;
+    if (index && !id.empty())
+        id.back() = static_cast<char>(static_cast<unsigned char>(id.back()) + index);
+    return id;
+}
+
+bool LoginPeerSameName(const std::u16string& a, const std::u16string& b) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string LoginPeerSelectReply(uint32_t transId, const LoginPeerAccount& account, const std::u16string& name) {
+    bool known = LoginPeerSameName(name, account.characterName);
+    for (const std::u16string& other : account.moreCharacters)
+        known = known || LoginPeerSameName(name, other);
+    return LoginPeerReply(transId, known ? 0 : LOGIN_PEER_ERROR_NO_CHARACTER);
+}
+
 std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& account, uint32_t error) {
     std::string out;
     if (!error) {
@@ -88,6 +118,16 @@ std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& acco
                    .String(account.characterName)
                    .Buffer16("summary")
                    .Bytes();
+        for (size_t i = 0; i < account.moreCharacters.size(); ++i)
+            out += MsgPeerWriter(17)
+                       .Packed(transId)
+                       .Raw(LoginPeerCharacterId(account, i + 1))
+                       .Packed(5)
+                       .Qword(6)
+                       .Qword(7)
+                       .String(account.moreCharacters[i])
+                       .Buffer16("summary")
+                       .Bytes();
         out += MsgPeerWriter(23).Bytes();
         out += MsgPeerWriter(25).Packed(2004).Packed(12).Packed(13).Packed(14).Bytes();
         out += MsgPeerWriter(24).Bytes();

@@ -36,6 +36,8 @@ struct LoginPeerAccount {
     uint32_t currentWorld = 2004;
     uint32_t worldValue3 = 9;
     std::u16string characterName = u"Hero";
+    // The account's other characters, listed after the first one.
+    std::vector<std::u16string> moreCharacters;
     std::string config = "config bytes";
     // The first 32-byte block of the account data: the content key.
     std::string contentKey = std::string(32, 'b');
@@ -46,6 +48,10 @@ std::string LoginPeerErrorFields(uint32_t error, uint32_t module = 1, uint32_t l
 std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& account, uint32_t error);
 // Message 4: a generic reply.
 std::string LoginPeerReply(uint32_t transId, uint32_t error);
+// The reply to a character selection (message 22): the account's character
+// of that name (case-insensitive) or the error of an unknown one.
+constexpr uint32_t LOGIN_PEER_ERROR_NO_CHARACTER = 24;
+std::string LoginPeerSelectReply(uint32_t transId, const LoginPeerAccount& account, const std::u16string& name);
 
 // A login server on loopback: every connection runs the queued script, or
 // the default: serve the handlers below until the link ends.

@@ -1,7 +1,7 @@
 // vl2-login-server: the account service of a run on 127.0.0.1, as the
 // portal and the login server would offer it, for one account.
 //
-//   vl2-login-server --account NAME --trust FILE [--seconds S]
+//   vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]
 //
 // The account's password is read from the file that VL_ACCOUNT_PASSWORD_FILE
 // names (never from the command line); the variable is dropped once read.
@@ -18,7 +18,9 @@
 // handed out to a login that asked to save the password) and hands a
 // logged-in client a single-use game token; the login server accepts an
 // account login only with a token the portal handed out, and answers it with
-// the account data.
+// the account data with the account's characters (those of --character in
+// order, or the one character "Hero"); a selection of one of them is accepted,
+// of any other name refused.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -57,7 +59,19 @@ struct ServerOptions {
     const char* account = nullptr;
     const char* trustFile = nullptr;
     unsigned seconds = SERVER_DEFAULT_SECONDS;
+    std::vector<std::u16string> characters;
 };
+
+// A character name of the command line (UTF-8), or false when it is empty or
+// longer than the protocol's 19 characters.
+bool ServerCharacterName(const char* text, std::u16string* out) {
+    char16_t wide[21];
+    const unsigned chars = StrConvertUtf8ToWide(wide, text, 21);
+    if (!chars || chars > 19 || StrLen(wide) != chars)
+        return false;
+    out->assign(wide, chars);
+    return true;
+}
 
 bool ServerParse(int argc, char** argv, ServerOptions* options) {
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -65,6 +79,11 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             options->account = argv[i + 1];
         } else if (!strcmp(argv[i], "--trust")) {
             options->trustFile = argv[i + 1];
+        } else if (!strcmp(argv[i], "--character")) {
+            std::u16string name;
+            if (!ServerCharacterName(argv[i + 1], &name))
+                return false;
+            options->characters.push_back(name);
         } else if (!strcmp(argv[i], "--seconds")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
@@ -258,7 +277,7 @@ private:
 int main(int argc, char** argv) {
     ServerOptions options;
     if (!ServerParse(argc, argv, &options)) {
-        fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--seconds S]\n"
+        fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -288,6 +307,18 @@ int main(int argc, char** argv) {
     portal.Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
 
     CLoginPeer login;
+    if (!options.characters.empty()) {
+        login.Account().characterName = options.characters.front();
+        login.Account().moreCharacters.assign(options.characters.begin() + 1, options.characters.end());
+    }
+    login.SetHandler(22, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        const std::string reply = LoginPeerSelectReply(m.U(0), login.Account(), m.Text(1));
+        char name[64];
+        StrConvertWideToUtf8(name, m.Text(1).c_str(), sizeof name);
+        fprintf(stderr, "vl2-login-server: character %s %s\n", name,
+                reply == LoginPeerReply(m.U(0), 0) ? "selected" : "refused: the account has none of that name");
+        session.Send(reply);
+    });
     std::atomic<unsigned> accepted{0};
     login.SetHandler(10, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
         const bool known = m.fields.size() >= 3 && service.TakeToken(m.Bytes(1), m.Bytes(2));

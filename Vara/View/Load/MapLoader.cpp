@@ -117,19 +117,19 @@ void CMapLoader::Begin(uint32_t mapId) {
     m_state = STATE_LOAD_CONTENT;
 }
 
-void CMapLoader::OnServerInfo(const char16_t* fileName, const void* mapDef, const Coord3f& position, float heading,
+bool CMapLoader::OnServerInfo(const char16_t* fileName, const void* mapDef, const Coord3f& position, float heading,
                               uint32_t key1, uint32_t key2, MapLoaderDoneProc done, void* doneParam) {
     // The information is the server's: a message in the wrong view, state or
     // for another map is dropped, never asserted on.
     const uint32_t view = m_host->CurrentView();
     if (!DATA_CHECK_OK(!ForbiddenViewText(view), "VdfLoad: map information in view %u", view))
-        return;
+        return false;
     if (m_state != STATE_LOAD_CONTENT && m_state != STATE_LOAD_MANIFEST && m_state != STATE_SERVER_WAIT) {
         LogPrintfA(LOG_ERROR, "VdfLoad: Invalid state %d", static_cast<int>(m_state));
-        return;
+        return false;
     }
     if (!DATA_CHECK_OK(mapDef == m_mapDef, "VdfLoad: map information for another map"))
-        return;
+        return false;
     m_done = done;
     m_doneParam = doneParam;
     m_position = position;
@@ -138,6 +138,7 @@ void CMapLoader::OnServerInfo(const char16_t* fileName, const void* mapDef, cons
     m_key[1] = key2;
     m_serverInfo = true;
     StrCopy(m_fileName, FileNameTableRedirectPath(fileName ? fileName : u""), FILE_NAME_CHARS + 1);
+    return true;
 }
 
 void CMapLoader::BeginPortalMove(const Coord3f& position, float heading) {

@@ -234,8 +234,8 @@ public:
 
     void Begin(uint32_t mapId);
     // Server data: information that arrives in a state that does not wait
-    // for it, or for another map, is logged and dropped.
-    void OnServerInfo(const char16_t* fileName, const void* mapDef, const Coord3f& position, float heading,
+    // for it, or for another map, is logged and dropped (false).
+    bool OnServerInfo(const char16_t* fileName, const void* mapDef, const Coord3f& position, float heading,
                       uint32_t key1, uint32_t key2, MapLoaderDoneProc done, void* doneParam);
     void BeginPortalMove(const Coord3f& position, float heading);
     void Advance(uint32_t ms);

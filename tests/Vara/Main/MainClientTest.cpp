@@ -610,6 +610,35 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
     }
 }
 
+// Without a display the character is chosen as a click would: the one
+// "defaultcharname" names (either case), else the first; the login server
+// takes the selection and the view hears the character entered.
+TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPlayed) {
+    CAccountService service(m_root, kAccount, {"Ayla", "Borin"});
+    service.UsePassword(service.Password());
+    struct Case {
+        const char* wanted;
+        const char* line;
+    } cases[] = {
+        {"borin", "Vl2: character Borin chosen (defaultcharname of 2)\nVl2: playing Borin\n"},
+        {nullptr, "Vl2: character Ayla chosen (the first of 2)\nVl2: playing Ayla\n"},
+        {"Nobody", "Vl2: character Ayla chosen (the first of 2)\nVl2: playing Ayla\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = Args({"-email", kAccount});
+        for (const std::string& arg : service.Args())
+            args.push_back(arg);
+        if (c.wanted) {
+            args.push_back("-defaultcharname");
+            args.push_back(c.wanted);
+        }
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.code, 0) << (c.wanted ? c.wanted : "none") << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("character selection has no screen"), std::string::npos) << run.out;
+    }
+}
+
 // On a display the player logs in through the launcher window against the
 // content server and the account service, presses Play, reads the user
 // agreement and accepts it, which hands the launch on. A picture of the

@@ -59,7 +59,10 @@ inline std::unique_ptr<CContentServerPeer> MainTestStartContent(uint32_t files, 
 // client needs to reach it (set while this object lives).
 class CAccountService {
 public:
-    CAccountService(const std::string& root, const std::string& account) : m_root(root) {
+    // characters: the account's characters (vl2-login-server's own without).
+    CAccountService(const std::string& root, const std::string& account,
+                    const std::vector<std::string>& characters = {})
+        : m_root(root) {
         m_password = "pw-" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}());
         const std::string passwordPath = root + "/account-password";
         {
@@ -67,12 +70,17 @@ public:
             EXPECT_EQ(write(fd.Get(), m_password.data(), m_password.size()), ssize_t(m_password.size()));
         }
         const std::string trust = root + "/portal-authority.pem", linesPath = root + "/account-service";
-        const char* argv[] = {VL2_LOGIN_SERVER, "--account", account.c_str(), "--trust", trust.c_str(),
-                              "--seconds", "240", nullptr};
+        std::vector<const char*> argv = {VL2_LOGIN_SERVER, "--account", account.c_str(), "--trust", trust.c_str(),
+                                         "--seconds", "240"};
+        for (const std::string& name : characters) {
+            argv.push_back("--character");
+            argv.push_back(name.c_str());
+        }
+        argv.push_back(nullptr);
         const CFd out(open(linesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         const int stdio[3] = {-1, out.Get(), -1};
         m_env.Set("VL_ACCOUNT_PASSWORD_FILE", passwordPath.c_str());
-        EXPECT_TRUE(ProcessSpawnStdio(VL2_LOGIN_SERVER, argv, stdio, &m_server));
+        EXPECT_TRUE(ProcessSpawnStdio(VL2_LOGIN_SERVER, argv.data(), stdio, &m_server));
         std::map<std::string, std::string> values;
         TestWaitUntil(
             [&] {
