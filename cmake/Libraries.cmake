@@ -923,6 +923,11 @@ vl_library(vara_agentview
 # debug cameras.
 vl_library(vara_view ROOTS Vara/View Vara/WorldView DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
 
+# The interface root: the UI context with its flags, options and preference
+# chunks, the interface's start-up and shutdown, and the root frame that
+# shows one scene per view.
+vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game)
+
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
 add_executable(vl2-agents tools/AgentsRun/AgentsRunMain.cpp tools/AgentsRun/AgentsFight.cpp)
