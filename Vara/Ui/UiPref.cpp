@@ -191,9 +191,15 @@ void CContext::ImportAccount(const PrefPackUxAccount& r) {
     Store(&m_teamScaleMode, Unpack(TEAM_SCALE, r.teamScaleMode, 1), AT, 0);
     Store(&m_wvwSimpleFloaterMode, Unpack(WVW_FLOATER, r.wvwSimpleFloaterMode, 0), AT, 0);
     Store(&m_contentDirectionMode, Unpack(CONTENT_DIRECTION, r.contentDirectionMode, 0), AT, 0);
-    const unsigned count = r.achievements ? std::min(r.achievementCount, UI_ACHIEVEMENTS) : 0;
-    for (unsigned i = 0; i < UI_ACHIEVEMENTS; ++i)
-        Store(&m_achievements[i], i < count ? r.achievements[i] : 0u, AT, 1);
+    // The chunk's arrays may sit at any address in the pack.
+    const uint32_t stored = r.achievementCount;
+    const unsigned count = r.achievements ? std::min(stored, UI_ACHIEVEMENTS) : 0;
+    for (unsigned i = 0; i < UI_ACHIEVEMENTS; ++i) {
+        uint32_t id = 0;
+        if (i < count)
+            std::memcpy(&id, reinterpret_cast<const uint8_t*>(r.achievements) + i * sizeof id, sizeof id);
+        Store(&m_achievements[i], id, AT, 1);
+    }
 }
 
 void CContext::ImportCharacter(const PrefPackUxChar& r) {
@@ -205,15 +211,22 @@ void CContext::ImportCharacter(const PrefPackUxChar& r) {
 }
 
 namespace {
+// Wide strings of a pack may sit at odd addresses: read unit by unit.
 template <class T>
 void ReplaceText(TArray<T>* into, const T* text) {
     into->Clear();
-    if (!text || !*text)
+    if (!text)
         return;
-    unsigned length = 0;
-    while (text[length])
-        ++length;
-    into->Assign(text, length + 1);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    for (;; bytes += sizeof(T)) {
+        T unit;
+        std::memcpy(&unit, bytes, sizeof unit);
+        into->Add(unit);
+        if (!unit)
+            break;
+    }
+    if (into->Count() == 1)
+        into->Clear();
 }
 }  // namespace
 

@@ -42,6 +42,12 @@ class UiContextFixture : public TestPlatformFixture {
 protected:
     void SetUp() override {
         TestPlatformFixture::SetUp();
+        Fresh();
+    }
+    // A new context with the recording hooks and the recorder listening.
+    void Fresh() {
+        if (ui)
+            ui->RemoveNotify(&recorder);
         UiReset();
         Ui::UiHooks hooks = {};
         hooks.setDirty = [](EPrefLocation location, unsigned delay) { g_uiDirty.push_back({location, delay}); };
@@ -53,6 +59,7 @@ protected:
         g_uiConfigFlag31 = false;
         ui = UiContextGet();
         ui->AddNotify(&recorder);
+        recorder.heard.clear();
     }
     void TearDown() override {
         ui->RemoveNotify(&recorder);
