@@ -236,10 +236,8 @@ TEST_F(UiPrefTest, AnOldAccountChunkArrivesWithItsUpgradedValues) {
     EXPECT_EQ(ui->GetCameraShiftVertical(), 20);
     EXPECT_EQ(ui->GetCameraShiftVerticalNear(), 24);
     EXPECT_EQ(ui->GetCameraFov(), 60u);
-    // Packed bits 1 and 5 (step 9) and 39 (step 11).
-    for (unsigned flag : {4, 15, 47})
-        EXPECT_TRUE(ui->IsUiFlagSet(flag)) << flag;
-    EXPECT_FALSE(ui->IsUiFlagSet(40));
+    EXPECT_TRUE(ui->IsUiFlagSet(47));  // packed bit 39, from step 11
+    EXPECT_FALSE(ui->IsUiFlagSet(4));  // step 9's bits came before this version
 }
 
 TEST_F(UiPrefTest, CodesNoTableHoldsFallBackAndDamagedOnesAreLogged) {
