@@ -33,7 +33,9 @@ const T* TextOf(const TArray<T>& text) {
 
 bool ConfigFlag31() { return s_hooks.accountConfigFlag31 && s_hooks.accountConfigFlag31(); }
 
-void TellServices(bool start) {
+}  // namespace
+
+void UiTellServices(bool start) {
     if (!s_hooks.servicePlay)
         return;
     static constexpr UiService ORDER[] = {
@@ -47,8 +49,6 @@ void TellServices(bool start) {
         if (start || service != UI_SERVICE_PVP_SERVER_FILTER)
             s_hooks.servicePlay(service, start);
 }
-
-}  // namespace
 
 void UiSetHooks(const UiHooks& hooks) { s_hooks = hooks; }
 const UiHooks& UiGetHooks() { return s_hooks; }
@@ -109,7 +109,7 @@ void CContext::Advance(float seconds, float value) {
 
 void CContext::EnterVara() {
     ASSERTMSG(!(m_state & FLAG_ENTER_VARA), "!m_state.TestBits(FLAG_ENTER_VARA)");
-    TellServices(true);
+    UiTellServices(true);
     m_state |= FLAG_ENTER_VARA;
 }
 

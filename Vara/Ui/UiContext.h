@@ -93,6 +93,9 @@ struct UiHooks {
     void (*anchorAdvance)();
     // The view context the interface registers its listener with.
     void (*viewRegister)(View::IViewContextNotify* notify, bool add);
+    // The message-box control's art: an image list of three 64 x 64 images
+    // from the 256 x 64 file of the name.
+    void (*createMessageBoxArt)(const char16_t* fileName);
     // The current view (VIEWS when none).
     uint32_t (*currentView)();
     // The taskbar flash and the game audio's event (the root frame's scene swap).
@@ -125,9 +128,15 @@ enum UiService : unsigned {
 };
 
 void UiSetHooks(const UiHooks& hooks);
+// The start-up steps of the interface.
+void UiRegisterTextStyles();
+void UiRegisterCursors();
+// The interface's visibility count ("noui" lowers it at each start-up).
+int UiGetInterfaceVisibility();
+void UiResetInterfaceVisibility();
 const UiHooks& UiGetHooks();
 
-class CContext : private IPrefNotify, private View::CViewContextNotify {
+class CContext final : private IPrefNotify, private View::CViewContextNotify {
 public:
     static constexpr uint32_t FLAG_ENTER_VARA = 1;
     static constexpr uint32_t FLAG_STARTED = 2;

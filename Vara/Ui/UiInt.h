@@ -25,6 +25,9 @@ inline constexpr UiFlagPack UI_LOCAL_FLAGS[] = {{3, 0}, {16, 1}, {17, 2}, {14, 3
 // The bit of a flag in a 64-bit mask; 0 for flags past 63.
 constexpr uint64_t UiFlagBit(unsigned flag) { return flag < 64 ? uint64_t{1} << flag : 0; }
 
+// Tells the shared services that play starts or ends.
+void UiTellServices(bool start);
+
 // The location that stores a flag: false when none does.
 bool UiFlagLocation(unsigned flag, EPrefLocation* location);
 
