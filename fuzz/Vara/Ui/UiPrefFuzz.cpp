@@ -67,6 +67,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (unsigned location = 0; location < PREF_LOCATIONS; ++location)
         s_registrations[location] = PrefFindRegistration(static_cast<EPrefLocation>(location), CODES[location]);
     UiReset();
+    // No preference context here: the dirty marks go nowhere.
+    Ui::UiHooks hooks = {};
+    hooks.setDirty = [](EPrefLocation, unsigned) {};
+    Ui::UiSetHooks(hooks);
     return 0;
 }
 
