@@ -94,8 +94,10 @@ void CContext::VaraInitialize() {
 void CContext::LeaveVara() {
     if (!(m_state & FLAG_ENTER_VARA))
         return;
-    if (const uint32_t root = UiRootFrame())
-        FrameSendMsg(root, FRAME_MSG_EX, nullptr, nullptr);
+    // The root frame lives only while the interface is initialised.
+    if (m_state & FLAG_VARA_INITIALIZE)
+        if (const uint32_t root = UiRootFrame())
+            FrameSendMsg(root, FRAME_MSG_EX, nullptr, nullptr);
     UiTellServices(false);
     m_state &= ~FLAG_ENTER_VARA;
 }

@@ -175,3 +175,46 @@ TEST_F(UiContextTest, MisuseIsAnAssertion) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class UiPlayTest : public UiContextFixture {
+protected:
+    void SetUp() override {
+        UiContextFixture::SetUp();
+        g_calls.clear();
+        Ui::UiHooks hooks = Ui::UiGetHooks();
+        hooks.servicePlay = [](unsigned service, bool start) {
+            g_calls.push_back((start ? "+" : "-") + std::to_string(service));
+        };
+        hooks.serviceAdvance = [](unsigned service, float seconds, float value) {
+            g_calls.push_back(std::to_string(service) + "@" + std::to_string(int(seconds * 10)) + "," +
+                              std::to_string(int(value)));
+        };
+        hooks.anchorAdvance = [] { g_calls.push_back("anchors"); };
+        hooks.serviceRun = [](unsigned service, bool start) {
+            g_calls.push_back((start ? "run " : "halt ") + std::to_string(service));
+        };
+        Ui::UiSetHooks(hooks);
+    }
+};
+
+TEST_F(UiPlayTest, PlayBracketsTheSharedServicesAndAdvanceRunsOnlyInPlay) {
+    ui->Advance(0.5f, 3.0f);
+    EXPECT_TRUE(g_calls.empty());
+    ui->EnterVara();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"+0", "+1", "+2", "+3", "+4", "+5", "+6", "+7", "+8", "+9"}));
+    g_calls.clear();
+    ui->Advance(0.5f, 3.0f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"0@0,0", "1@5,3", "3@5,0", "5@5,0", "10@5,0", "anchors"}));
+    g_calls.clear();
+    ui->LeaveVara();  // the server filter manager hears only the start
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"-0", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8"}));
+    g_calls.clear();
+    ui->LeaveVara();
+    EXPECT_TRUE(g_calls.empty());
+}
+
+}  // namespace

@@ -1,11 +1,13 @@
 // The interface's start-up and shutdown on the frame layer, and the root
 // frame's scene per view.
 
+#include <algorithm>
 #include <vector>
 
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
+#include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
@@ -159,6 +161,29 @@ TEST_F(UiRootTest, AViewWithoutASceneIsAnAssertion) {
     EXPECT_ASSERTION(UiRootSceneProc(View::VIEW_LOGIN), "Invalid view selected.");
     EXPECT_NE(UiRootSceneProc(View::VIEW_GAMEPLAY), UiRootSceneProc(View::VIEW_VARA_LOAD));
     EXPECT_EQ(UiRootSceneProc(View::VIEW_VARA_LOAD), UiRootSceneProc(View::VIEW_VARA_TELEPORT_LOAD));
+}
+
+// The preference listener stays until both the context's shutdown and the
+// interface's have run, in either order.
+TEST_F(UiRootTest, ThePreferenceListenerGoesWithTheLaterOfTheTwoShutdowns) {
+    PrefReset();
+    for (bool contextFirst : {true, false}) {
+        ui->StartUp();
+        ui->StartUp();  // once only
+        ui->VaraInitialize();
+        EXPECT_TRUE(ui->GetState() & Ui::CContext::FLAG_PREF_LISTENING);
+        if (contextFirst)
+            ui->ShutDown();
+        else
+            ui->VaraShutdown();
+        EXPECT_TRUE(ui->GetState() & Ui::CContext::FLAG_PREF_LISTENING) << contextFirst;
+        if (contextFirst)
+            ui->VaraShutdown();
+        else
+            ui->ShutDown();
+        EXPECT_FALSE(ui->GetState() & Ui::CContext::FLAG_PREF_LISTENING) << contextFirst;
+    }
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "start 9"), 2 + 2);  // StartUp and the interface's start
 }
 
 }  // namespace
