@@ -93,9 +93,9 @@ struct UiHooks {
     void (*anchorAdvance)();
     // The view context the interface registers its listener with.
     void (*viewRegister)(View::IViewContextNotify* notify, bool add);
-    // The message-box control's art: an image list of three 64 x 64 images
-    // from the 256 x 64 file of the name.
-    void (*createMessageBoxArt)(const char16_t* fileName);
+    // Makes the message-box control's art; UiCreateMessageBoxArt when empty
+    // (tests without a graphics device put a stand-in here).
+    void (*createMessageBoxArt)();
     // The current view (VIEWS when none).
     uint32_t (*currentView)();
     // The taskbar flash and the game audio's event (the root frame's scene swap).
@@ -131,6 +131,8 @@ void UiSetHooks(const UiHooks& hooks);
 // The start-up steps of the interface.
 void UiRegisterTextStyles();
 void UiRegisterCursors();
+// The message-box control's art: three 64 x 64 images from a 256 x 64 file.
+void UiCreateMessageBoxArt();
 // The interface's visibility count ("noui" lowers it at each start-up).
 int UiGetInterfaceVisibility();
 void UiResetInterfaceVisibility();

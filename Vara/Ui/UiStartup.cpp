@@ -3,6 +3,8 @@
 // styles, cursors and message-box art, the root frame and the view listener.
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Controls/CtlImgList.h"
+#include "Engine/Controls/CtlMessageBox.h"
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
 #include "Vara/Ui/UiConst.h"
@@ -63,6 +65,15 @@ void UiRegisterTextStyles() {
     }
 }
 
+void UiCreateMessageBoxArt() {
+    FrameImgList* list =
+        FrameImgListCreate(0, Coord2u{64, 64}, Coord2u{256, 64}, FileName(UI_ART_MESSAGE_BOX).units, 3);
+    CtlMessageBoxSetImageList(list);
+    // The control holds its own reference now.
+    ASSERTMSG(list->RefCount() > 1, "m_refCount");
+    list->Release();
+}
+
 void UiRegisterCursors() {
     for (uint32_t cursor = 0; cursor < UI_CURSORS; ++cursor) {
         const FileIdName name = FileName(UI_ART_CURSORS[cursor]);
@@ -81,7 +92,9 @@ void CContext::VaraInitialize() {
         --s_visibility;
     UiRegisterTextStyles();
     if (hooks.createMessageBoxArt)
-        hooks.createMessageBoxArt(FileName(UI_ART_MESSAGE_BOX).units);
+        hooks.createMessageBoxArt();
+    else
+        UiCreateMessageBoxArt();
     UiRegisterCursors();
     const uint32_t root = FrameCreate(0, 0, 0, UiRootFrameProc, nullptr);
     if (root && s_visibility <= 0)

@@ -41,6 +41,7 @@ protected:
         hooks.serviceRun = [](unsigned service, bool start) {
             g_events.push_back((start ? "start " : "stop ") + std::to_string(service));
         };
+        hooks.createMessageBoxArt = [] { g_events.push_back("art"); };
         hooks.viewRegister = [](View::IViewContextNotify*, bool add) {
             g_events.push_back(add ? "view+" : "view-");
         };
@@ -74,7 +75,7 @@ TEST_F(UiRootTest, StartUpBringsTheInterfaceUpInOrderAndShutdownTakesItDown) {
     ui->VaraInitialize();
     EXPECT_EQ(g_uiInterfaceSizes, std::vector<int32_t>{1});
     const std::vector<std::string> up = {"start 12", "start 6",  "start 10", "start 13", "start 7", "start 14",
-                                         "start 15", "start 9",  "start 16", "start 17", "view+"};
+                                         "start 15", "start 9",  "start 16", "start 17", "art",   "view+"};
     EXPECT_EQ(g_events, up);
     const uint32_t root = UiRootFrame();
     ASSERT_NE(root, 0u);
