@@ -2,6 +2,8 @@
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlMessageBox.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewTypes.h"
 
@@ -16,6 +18,8 @@ constexpr uint32_t MSG_CONNECTION_LOST = 0x1000000F;
 constexpr uint32_t MSG_LANGUAGE = 0x10000012;
 constexpr uint32_t MSG_ERROR = 0x10000013;
 constexpr uint32_t AUDIO_EVENT_LOADING = 42;
+constexpr uint32_t TEXT_CONNECTION_LOST = 49022;
+constexpr uint32_t TEXT_CONNECTION_LOST_BUTTON = 274810;
 constexpr uint32_t STYLE_SCENE = 8;
 constexpr uint32_t USER_TYPE_STAFF = 1;
 
@@ -110,6 +114,9 @@ public:
         case View::VARA_MSG_VIEW_CHANGED:
             SwapScene(static_cast<const View::ViewChangedMsg*>(in)->newView);
             break;
+        case MSG_CONNECTION_LOST:
+            ShowConnectionLost();
+            break;
         case MSG_CONNECTED:
         case MSG_CONNECTING:
         case MSG_DISCONNECT:
@@ -126,6 +133,20 @@ private:
         ASSERTMSG(view != View::VIEW_CHAR_SELECT_LOAD, "");
         if (view != View::VIEW_VARA_LOAD)
             DestroyChild(m_frameId, UI_ROOT_CHILD_SCENE);
+    }
+
+    // The box offers only its second button.
+    void ShowConnectionLost() {
+        DestroyChild(m_frameId, UI_ROOT_CHILD_MESSAGE_BOX);
+        const uint32_t box =
+            FrameCreate(m_frameId, CTL_MESSAGE_BOX_STYLE_BTN_CANCEL, UI_ROOT_CHILD_MESSAGE_BOX, CtlMessageBoxProc, nullptr);
+        if (!box)
+            return;
+        TArray<char16_t> text;
+        TextSetBufferStr(&text, TEXT_CONNECTION_LOST);
+        FrameSendMsg(box, CTL_MESSAGE_BOX_MSG_SET_TEXT, text.Data(), nullptr);
+        TextSetBufferStr(&text, TEXT_CONNECTION_LOST_BUTTON);
+        FrameSendMsg(box, CTL_MESSAGE_BOX_MSG_SET_CANCEL_TEXT, text.Data(), nullptr);
     }
 
     void SwapScene(uint32_t view) {

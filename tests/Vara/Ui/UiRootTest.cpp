@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "Engine/Controls/CtlMessageBox.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Core/Common/Prop.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextApi.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
+#include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
 
@@ -27,6 +32,13 @@ protected:
         UiContextFixture::SetUp();
         FrameTestLoadFonts();
         FrameStartForClient(1024, 768);
+        // The connection message box decodes its texts.
+        static const bool started = (TextStartup(), true);
+        (void)started;
+        m_props = PropContextCreate(0);
+        PropContextSet(m_props);
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
         g_events.clear();
         g_noUi = false;
         g_userType = 0;
@@ -51,8 +63,14 @@ protected:
         if (ui->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
             ui->VaraShutdown();
         FrameShutdown();
+        TextFrameEnd();
+        PropContextSet(nullptr);
+        PropContextDestroy(m_props);
         UiContextFixture::TearDown();
     }
+    PropContext* m_props = nullptr;
+    CTestStrings m_strings;
+
     static uint32_t SceneView() {
         const uint32_t scene = FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_SCENE);
         if (!scene)
@@ -124,7 +142,13 @@ TEST_F(UiRootTest, AViewChangeSwapsTheSceneAndALoadAfterALostConnectionFlashes) 
     ChangeView(View::VIEW_VARA_LOAD, View::VIEW_GAMEPLAY);
     EXPECT_FALSE(FrameIsValid(box));
     EXPECT_TRUE(g_events.empty());  // not a loading view
-    FrameCreate(root, 0, UI_ROOT_CHILD_MESSAGE_BOX, FrameDefaultProc, nullptr);
+    // A lost connection puts up the box; a load that follows calls the player back.
+    FrameBroadcastMsg(0x1000000F, nullptr, nullptr);
+    const uint32_t lost = FrameGetChild(root, UI_ROOT_CHILD_MESSAGE_BOX);
+    ASSERT_NE(lost, 0u);
+    EXPECT_TRUE(FrameHasClass(lost, CtlMessageBoxProc));
+    EXPECT_NE(FrameGetChild(lost, CTL_MESSAGE_BOX_CHILD_CANCEL), 0u);
+    EXPECT_EQ(FrameGetChild(lost, CTL_MESSAGE_BOX_CHILD_OK), 0u);
     ChangeView(View::VIEW_GAMEPLAY, View::VIEW_VARA_LOAD);
     EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_MESSAGE_BOX), 0u);
     EXPECT_EQ(g_events, (std::vector<std::string>{"flash", "audio 42"}));
