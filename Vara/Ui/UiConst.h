@@ -1,25 +1,17 @@
 #pragma once
-// The interface's constant tables: the fonts by index, the text styles, the
-// combat-log types' default colours and the art files of start-up.
+// The interface's constant tables: the fonts by index, the combat-log types'
+// default colours and the art files of start-up. The text styles are the
+// game's constant table (ConstMisc.h).
 
 #include <cstdint>
 
 struct UiColor;
 
 constexpr unsigned UI_FONTS = 14;
-constexpr unsigned UI_TEXT_STYLES = 26;
 constexpr unsigned UI_CURSORS = 7;
-
-struct UiTextStyle {
-    uint32_t style;
-    uint32_t font;
-    uint32_t flags;
-    uint8_t r, g, b;
-};
 
 // The font name of an index, or null.
 const char* UiConstFontName(uint32_t font);
-const UiTextStyle& UiConstTextStyle(unsigned index);
 // The default colour of a combat-log type (0 to 13).
 void UiConstCombatLogTypeColor(UiColor* out, unsigned type);
 

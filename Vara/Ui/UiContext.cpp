@@ -18,14 +18,6 @@ UiHooks s_hooks = {};
 CContext* s_context = nullptr;
 
 template <class T>
-void CopyText(TArray<T>* into, const T* text) {
-    unsigned length = 0;
-    while (text[length])
-        ++length;
-    into->Assign(text, length + 1);
-}
-
-template <class T>
 const T* TextOf(const TArray<T>& text) {
     static constexpr T EMPTY[1] = {};
     return text.Count() ? text.Data() : EMPTY;
@@ -222,7 +214,7 @@ void CContext::SetEmail(const char16_t* email) {
     ASSERTMSG(email, "email");
     if (std::u16string_view(GetEmail()) == email)
         return;
-    CopyText(&m_email, email);
+    UiCopyText(&m_email, email);
     MarkDirty(PREF_LOCATION_LOCAL, 1);
 }
 
@@ -230,7 +222,7 @@ void CContext::SetCligateName(const char* hostname) {
     ASSERTMSG(hostname, "hostname");
     if (std::strcmp(GetCligateName(), hostname) == 0)
         return;
-    CopyText(&m_cligateName, hostname);
+    UiCopyText(&m_cligateName, hostname);
     MarkDirty(PREF_LOCATION_LOCAL, 0);
 }
 
@@ -238,7 +230,7 @@ void CContext::SetProvider(const char16_t* provider) {
     ASSERTMSG(provider, "provider");
     if (std::u16string_view(GetProvider()) == provider)
         return;
-    CopyText(&m_provider, provider);
+    UiCopyText(&m_provider, provider);
     MarkDirty(PREF_LOCATION_LOCAL, 1);
 }
 

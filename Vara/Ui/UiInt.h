@@ -3,6 +3,9 @@
 // its import and export.
 
 #include <cstdint>
+#include <cstring>
+
+#include "Core/Collections/Array.h"
 
 #include "Vara/Pref/Pref.h"
 
@@ -24,6 +27,25 @@ inline constexpr UiFlagPack UI_LOCAL_FLAGS[] = {{3, 0}, {16, 1}, {17, 2}, {14, 3
 
 // The bit of a flag in a 64-bit mask; 0 for flags past 63.
 constexpr uint64_t UiFlagBit(unsigned flag) { return flag < 64 ? uint64_t{1} << flag : 0; }
+
+// Copies a terminated text into the array (empty for an empty or null
+// text). Texts of a pack may sit at odd addresses: read unit by unit.
+template <class T>
+void UiCopyText(TArray<T>* into, const T* text) {
+    into->Clear();
+    if (!text)
+        return;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    for (;; bytes += sizeof(T)) {
+        T unit;
+        std::memcpy(&unit, bytes, sizeof unit);
+        into->Add(unit);
+        if (!unit)
+            break;
+    }
+    if (into->Count() == 1)
+        into->Clear();
+}
 
 // Tells the shared services that play starts or ends.
 void UiTellServices(bool start);

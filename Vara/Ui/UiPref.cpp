@@ -210,32 +210,13 @@ void CContext::ImportCharacter(const PrefPackUxChar& r) {
         Store(&m_dyeFavorites[i], uint32_t{r.dyeFavorites[i]}, AT, 1);
 }
 
-namespace {
-// Wide strings of a pack may sit at odd addresses: read unit by unit.
-template <class T>
-void ReplaceText(TArray<T>* into, const T* text) {
-    into->Clear();
-    if (!text)
-        return;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
-    for (;; bytes += sizeof(T)) {
-        T unit;
-        std::memcpy(&unit, bytes, sizeof unit);
-        into->Add(unit);
-        if (!unit)
-            break;
-    }
-    if (into->Count() == 1)
-        into->Clear();
-}
-}  // namespace
 
 void CContext::ImportLocal(const PrefPackUxLocal& r) {
     constexpr EPrefLocation AT = PREF_LOCATION_LOCAL;
     m_flagsStored |= UnpackFlags(UI_LOCAL_FLAGS, r.flags);
-    ReplaceText(&m_email, r.email);
-    ReplaceText(&m_cligateName, r.cligateName);
-    ReplaceText(&m_provider, r.provider);
+    UiCopyText(&m_email, r.email);
+    UiCopyText(&m_cligateName, r.cligateName);
+    UiCopyText(&m_provider, r.provider);
     m_passwordHash.Assign(r.passwordHash, r.passwordHash ? r.passwordHashCount : 0);
     m_encryptedPass.Assign(r.encryptedPass, r.encryptedPass ? r.encryptedPassCount : 0);
     Store(&m_varaDatacenter, uint32_t{r.varaDatacenter}, AT, 0);

@@ -7,6 +7,7 @@
 #include "Engine/Controls/CtlMessageBox.h"
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
+#include "Vara/Const/ConstMisc.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiInt.h"
@@ -54,14 +55,14 @@ void UiRegisterTextStyles() {
     // The frame layer's styles take a size; the interface's fonts are drawn
     // at the layer's standard size.
     constexpr uint32_t FONT_SIZE = 16;
-    for (unsigned i = 0; i < UI_TEXT_STYLES; ++i) {
-        const UiTextStyle& style = UiConstTextStyle(i);
-        const char* name = UiConstFontName(style.font);
+    for (unsigned i = 0; i < CONST_TEXT_STYLES; ++i) {
+        const ConstTextStyle& style = ConstTxtStyleGet(i);
+        const char* name = UiConstFontName(style.second);
         ASSERTMSG(name, "false");
         const Token64 font(name ? name : "");
         // Blue, green, red, alpha from the low byte up.
-        const uint32_t color = 0xFF000000u | uint32_t{style.r} << 16 | uint32_t{style.g} << 8 | style.b;
-        FrameRegisterTextStyle(style.style, style.font, style.flags, font.Bits(), FONT_SIZE, color);
+        const uint32_t color = 0xFF000000u | (style.red & 0xFF) << 16 | (style.green & 0xFF) << 8 | (style.blue & 0xFF);
+        FrameRegisterTextStyle(style.index, style.second, style.flags, font.Bits(), FONT_SIZE, color);
     }
 }
 
