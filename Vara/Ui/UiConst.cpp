@@ -1,7 +1,5 @@
 #include "Vara/Ui/UiConst.h"
 
-#include <iterator>
-
 #include "Core/Basics/Assert.h"
 #include "Vara/Ui/UiContext.h"
 
