@@ -1,6 +1,7 @@
 #include "Vara/Ui/UiConst.h"
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/UiContext.h"
 
 namespace {
@@ -16,7 +17,23 @@ constexpr UiColor COMBAT_LOG_COLORS[7] = {
     {243, 132, 0, 255},  {45, 197, 14, 255}, {243, 132, 0, 255},
 };
 
+constexpr uint32_t TEXT_LITERAL_LINE = 49787;
+constexpr uint32_t PARAM_LITERAL = 7;
+constexpr const char16_t* COMBAT_LOG_NAMES[UI_COMBAT_LOG_TYPES] = {
+    u"IN_BUFF",  u"IN_CRITICAL",  u"IN_FUMBLE",  u"IN_HEAL",  u"IN_STRIKE",  nullptr, nullptr,
+    u"OUT_BUFF", u"OUT_CRITICAL", u"OUT_FUMBLE", u"OUT_HEAL", u"OUT_STRIKE", nullptr, nullptr,
+};
+
 }  // namespace
+
+TextCoded UiConstCombatLogTypeName(unsigned type) {
+    if (type >= UI_COMBAT_LOG_TYPES || !COMBAT_LOG_NAMES[type]) {
+        ASSERTMSG(false, "No valid case for switch variable 'EUiCombatLogType'");
+        return TextCoded{};
+    }
+    return TextEncodeStrWithParams(TEXT_LITERAL_LINE,
+                                   {TextParam::Literal(PARAM_LITERAL, TextLiteral{COMBAT_LOG_NAMES[type]})});
+}
 
 const char* UiConstFontName(uint32_t font) { return font < UI_FONTS ? FONT_NAMES[font] : nullptr; }
 

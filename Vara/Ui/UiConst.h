@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Engine/Text/TextFormat.h"
+
 struct UiColor;
 
 constexpr unsigned UI_FONTS = 14;
@@ -12,6 +14,9 @@ constexpr unsigned UI_CURSORS = 7;
 
 // The font name of an index, or null.
 const char* UiConstFontName(uint32_t font);
+// The name of a combat-log type as coded text (in the calling thread's
+// scratch buffer); types 5, 6, 12 and 13 have none.
+TextCoded UiConstCombatLogTypeName(unsigned type);
 // The default colour of a combat-log type (0 to 13).
 void UiConstCombatLogTypeColor(UiColor* out, unsigned type);
 

@@ -211,4 +211,20 @@ TEST_F(UiRootTest, ThePreferenceListenerGoesWithTheLaterOfTheTwoShutdowns) {
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "start 9"), 2 + 2);  // StartUp and the interface's start
 }
 
+TEST_F(UiRootTest, CombatLogTypesHaveTheirColoursAndNamedOnesTheirTexts) {
+    UiColor color;
+    UiConstCombatLogTypeColor(&color, 8);
+    EXPECT_EQ(color, (UiColor{241, 45, 45, 255}));
+    UiConstCombatLogTypeColor(&color, 12);
+    EXPECT_EQ(color, (UiColor{45, 197, 14, 255}));
+    Ui::CContext::GetCombatLogDefaultColor(&color, 0);
+    EXPECT_EQ(color, (UiColor{224, 85, 224, 255}));
+    const TextCoded name = UiConstCombatLogTypeName(11);
+    ASSERT_FALSE(name.IsEmpty());
+    EXPECT_TRUE(TextValidateCoded(name.words));
+    EXPECT_NE(std::u16string(name.words).find(u"OUT_STRIKE"), std::u16string::npos);
+    EXPECT_ASSERTION(UiConstCombatLogTypeName(5), "No valid case for switch variable 'EUiCombatLogType'");
+    EXPECT_ASSERTION(UiConstCombatLogTypeColor(&color, 14), "No valid case for switch variable 'EUiCombatLogType'");
+}
+
 }  // namespace
