@@ -91,7 +91,7 @@ struct UiHooks {
     void (*serviceRun)(unsigned service, bool start);
     // The anchor-point service's per-frame step.
     void (*anchorAdvance)();
-    // The view context the interface registers its listener with.
+    // Stands in for the view context's listener list (ViewContextGet's by default).
     void (*viewRegister)(View::IViewContextNotify* notify, bool add);
     // Makes the message-box control's art; UiCreateMessageBoxArt when empty
     // (tests without a graphics device put a stand-in here).

@@ -12,6 +12,7 @@
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiInt.h"
 #include "Vara/Ui/UiRoot.h"
+#include "Vara/View/ViewContext.h"
 
 namespace Ui {
 namespace {
@@ -44,6 +45,19 @@ void RunServices(bool start) {
     for (UiService service : START_ORDER)
         if (start || service != UI_SERVICE_MATERIAL_CACHE)
             hooks.serviceRun(service, start);
+}
+
+// The view context's listener list, unless a hook stands in for it.
+void RegisterWithView(View::IViewContextNotify* notify, bool add) {
+    const UiHooks& hooks = UiGetHooks();
+    if (hooks.viewRegister) {
+        hooks.viewRegister(notify, add);
+    } else if (View::CContext* view = ViewContextGet()) {
+        if (add)
+            view->RegisterNotify(notify);
+        else
+            view->UnregisterNotify(notify);
+    }
 }
 
 }  // namespace
@@ -100,8 +114,7 @@ void CContext::VaraInitialize() {
     const uint32_t root = FrameCreate(0, 0, 0, UiRootFrameProc, nullptr);
     if (root && s_visibility <= 0)
         FrameShow(root, false);
-    if (hooks.viewRegister)
-        hooks.viewRegister(ViewNotify(), true);
+    RegisterWithView(ViewNotify(), true);
     m_state |= FLAG_VARA_INITIALIZE;
 }
 
@@ -120,9 +133,7 @@ void CContext::VaraShutdown() {
     ASSERTMSG(m_state & FLAG_VARA_INITIALIZE, "m_state.TestBits(FLAG_VARA_INITIALIZE)");
     FrameDestroyIfValid(UiRootFrame());
     RunServices(false);
-    const UiHooks& hooks = UiGetHooks();
-    if (hooks.viewRegister)
-        hooks.viewRegister(ViewNotify(), false);
+    RegisterWithView(ViewNotify(), false);
     m_state &= ~FLAG_VARA_INITIALIZE;
     RemovePrefListenerIfDone();
 }
