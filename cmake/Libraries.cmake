@@ -928,6 +928,11 @@ if(TARGET vara_view_tests)
   target_compile_definitions(vara_view_tests PRIVATE VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
 
+# The interface root: the UI context with its flags, options and preference
+# chunks, the interface's start-up and shutdown, and the root frame that
+# shows one scene per view.
+vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game)
+
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
 add_executable(vl2-agents tools/AgentsRun/AgentsRunMain.cpp tools/AgentsRun/AgentsFight.cpp)

@@ -1,0 +1,47 @@
+#include "Vara/Ui/UiConst.h"
+
+#include "Core/Basics/Assert.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/UiContext.h"
+
+namespace {
+
+constexpr const char* FONT_NAMES[UI_FONTS] = {
+    "BANNER_SUB",   "HW",           "HW_LARGE",  "NORMAL",       "NORMAL_EM", "NORMAL_LARGE",  "NORMAL_SMALL",
+    "HEADING_A",    "HEADING_A_EM", "HEADING_B", "HEADING_B_EM", "HEADING_C", "HEADING_C_EM", "WORLD_MAP_LABEL",
+};
+
+// Types n and n + 7 share a colour.
+constexpr UiColor COMBAT_LOG_COLORS[7] = {
+    {224, 85, 224, 255}, {241, 45, 45, 255}, {255, 255, 255, 255}, {45, 197, 14, 255},
+    {243, 132, 0, 255},  {45, 197, 14, 255}, {243, 132, 0, 255},
+};
+
+constexpr uint32_t TEXT_LITERAL_LINE = 49787;
+constexpr uint32_t PARAM_LITERAL = 7;
+constexpr const char16_t* COMBAT_LOG_NAMES[UI_COMBAT_LOG_TYPES] = {
+    u"IN_BUFF",  u"IN_CRITICAL",  u"IN_FUMBLE",  u"IN_HEAL",  u"IN_STRIKE",  nullptr, nullptr,
+    u"OUT_BUFF", u"OUT_CRITICAL", u"OUT_FUMBLE", u"OUT_HEAL", u"OUT_STRIKE", nullptr, nullptr,
+};
+
+}  // namespace
+
+TextCoded UiConstCombatLogTypeName(unsigned type) {
+    if (type >= UI_COMBAT_LOG_TYPES || !COMBAT_LOG_NAMES[type]) {
+        ASSERTMSG(false, "No valid case for switch variable 'EUiCombatLogType'");
+        return TextCoded{};
+    }
+    return TextEncodeStrWithParams(TEXT_LITERAL_LINE,
+                                   {TextParam::Literal(PARAM_LITERAL, TextLiteral{COMBAT_LOG_NAMES[type]})});
+}
+
+const char* UiConstFontName(uint32_t font) { return font < UI_FONTS ? FONT_NAMES[font] : nullptr; }
+
+void UiConstCombatLogTypeColor(UiColor* out, unsigned type) {
+    if (type >= UI_COMBAT_LOG_TYPES) {
+        ASSERTMSG(false, "No valid case for switch variable 'EUiCombatLogType'");
+        *out = {};
+        return;
+    }
+    *out = COMBAT_LOG_COLORS[type % 7];
+}

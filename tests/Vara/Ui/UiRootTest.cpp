@@ -1,0 +1,230 @@
+// The interface's start-up and shutdown on the frame layer, and the root
+// frame's scene per view.
+
+#include <algorithm>
+#include <vector>
+
+#include "Engine/Controls/CtlMessageBox.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Frame/FrameText.h"
+#include "Services/Token/Token.h"
+#include "Vara/Pref/PrInt.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/UiRoot.h"
+#include "Core/Common/Prop.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextApi.h"
+#include "tests/Engine/Frame/FrameFontSupport.h"
+#include "tests/Engine/Text/TextTestSupport.h"
+#include "tests/Support/TestAssertion.h"
+#include "tests/Vara/Ui/UiTestSupport.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+bool g_noUi = false;
+uint32_t g_userType = 0;
+uint32_t g_view = View::VIEWS;
+
+class UiRootTest : public UiContextFixture {
+protected:
+    void SetUp() override {
+        UiContextFixture::SetUp();
+        FrameTestLoadFonts();
+        FrameStartForClient(1024, 768);
+        // The connection message box decodes its texts.
+        static const bool started = (TextStartup(), true);
+        (void)started;
+        m_props = PropContextCreate(0);
+        PropContextSet(m_props);
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        g_events.clear();
+        g_noUi = false;
+        g_userType = 0;
+        g_view = View::VIEWS;
+        Ui::UiResetInterfaceVisibility();
+        Ui::UiHooks hooks = Ui::UiGetHooks();
+        hooks.noUi = [] { return g_noUi; };
+        hooks.accountUserType = [] { return g_userType; };
+        hooks.currentView = [] { return g_view; };
+        hooks.flashWindow = [] { g_events.push_back("flash"); };
+        hooks.audioEvent = [](uint32_t event) { g_events.push_back("audio " + std::to_string(event)); };
+        hooks.serviceRun = [](unsigned service, bool start) {
+            g_events.push_back((start ? "start " : "stop ") + std::to_string(service));
+        };
+        hooks.createMessageBoxArt = [] { g_events.push_back("art"); };
+        hooks.viewRegister = [](View::IViewContextNotify*, bool add) {
+            g_events.push_back(add ? "view+" : "view-");
+        };
+        Ui::UiSetHooks(hooks);
+    }
+    void TearDown() override {
+        if (ui->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
+            ui->VaraShutdown();
+        FrameShutdown();
+        TextFrameEnd();
+        PropContextSet(nullptr);
+        PropContextDestroy(m_props);
+        UiContextFixture::TearDown();
+    }
+    PropContext* m_props = nullptr;
+    CTestStrings m_strings;
+
+    static uint32_t SceneView() {
+        const uint32_t scene = FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_SCENE);
+        if (!scene)
+            return ~0u;
+        uint32_t kind = ~0u;
+        FrameSendMsg(scene, UI_SCENE_MSG_GET_VIEW, nullptr, &kind);
+        return kind;
+    }
+    static void ChangeView(uint32_t from, uint32_t to) {
+        View::ViewChangedMsg msg{from, to};
+        g_view = to;
+        FrameBroadcastMsg(View::VARA_MSG_VIEW_CHANGED, &msg, nullptr);
+    }
+};
+
+TEST_F(UiRootTest, StartUpBringsTheInterfaceUpInOrderAndShutdownTakesItDown) {
+    g_uiInterfaceSizes.clear();
+    ui->SetUiScale(2);
+    g_uiInterfaceSizes.clear();
+    ui->VaraInitialize();
+    EXPECT_EQ(g_uiInterfaceSizes, std::vector<int32_t>{1});
+    const std::vector<std::string> up = {"start 12", "start 6",  "start 10", "start 13", "start 7", "start 14",
+                                         "start 15", "start 9",  "start 16", "start 17", "art",   "view+"};
+    EXPECT_EQ(g_events, up);
+    const uint32_t root = UiRootFrame();
+    ASSERT_NE(root, 0u);
+    EXPECT_NE(FrameGetChild(root, UI_ROOT_CHILD_PERSISTENT_SCENE), 0u);
+    EXPECT_EQ(FrameGetDepth(FrameGetChild(root, UI_ROOT_CHILD_PERSISTENT_SCENE)), 1);
+    const FrameTextStyle style = FrameGetTextStyle(21);
+    EXPECT_EQ(style.color, 0xFFF8C56Eu);  // 248, 197, 110
+    EXPECT_EQ(FrameGetTextStyle(19).fontId, Token64("HEADING_B").Bits());
+    g_events.clear();
+    ui->VaraShutdown();
+    EXPECT_EQ(UiRootFrame(), 0u);
+    const std::vector<std::string> down = {"stop 17", "stop 12", "stop 6",  "stop 10", "stop 13", "stop 7",
+                                           "stop 14", "stop 15", "stop 9",  "stop 16", "view-"};
+    EXPECT_EQ(g_events, down);
+    EXPECT_ASSERTION(ui->VaraShutdown(), "m_state.TestBits(FLAG_VARA_INITIALIZE)");
+}
+
+TEST_F(UiRootTest, NoUiStartsHiddenAndEveryStartUpLowersTheCountAgain) {
+    g_noUi = true;
+    ui->VaraInitialize();
+    EXPECT_EQ(Ui::UiGetInterfaceVisibility(), 0);
+    EXPECT_FALSE(FrameIsShown(UiRootFrame()));
+    ui->VaraShutdown();
+    ui->VaraInitialize();
+    EXPECT_EQ(Ui::UiGetInterfaceVisibility(), -1);
+    ui->VaraShutdown();
+    g_noUi = false;
+    Ui::UiResetInterfaceVisibility();
+    ui->VaraInitialize();
+    EXPECT_TRUE(FrameIsShown(UiRootFrame()));
+}
+
+TEST_F(UiRootTest, AViewChangeSwapsTheSceneAndALoadAfterALostConnectionFlashes) {
+    ui->VaraInitialize();
+    const uint32_t root = UiRootFrame();
+    ChangeView(4, View::VIEW_GAMEPLAY);
+    const uint32_t gameplay = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
+    const uint32_t gameplayKind = SceneView();
+    g_events.clear();
+    ChangeView(View::VIEW_GAMEPLAY, View::VIEW_VARA_LOAD);
+    EXPECT_FALSE(FrameIsValid(gameplay));
+    EXPECT_NE(SceneView(), gameplayKind);
+    EXPECT_TRUE(g_events.empty());  // no message box: no flash
+
+    const uint32_t box = FrameCreate(root, 0, UI_ROOT_CHILD_MESSAGE_BOX, FrameDefaultProc, nullptr);
+    ChangeView(View::VIEW_VARA_LOAD, View::VIEW_GAMEPLAY);
+    EXPECT_FALSE(FrameIsValid(box));
+    EXPECT_TRUE(g_events.empty());  // not a loading view
+    // A lost connection puts up the box; a load that follows calls the player back.
+    FrameBroadcastMsg(0x1000000F, nullptr, nullptr);
+    const uint32_t lost = FrameGetChild(root, UI_ROOT_CHILD_MESSAGE_BOX);
+    ASSERT_NE(lost, 0u);
+    EXPECT_TRUE(FrameHasClass(lost, CtlMessageBoxProc));
+    EXPECT_NE(FrameGetChild(lost, CTL_MESSAGE_BOX_CHILD_CANCEL), 0u);
+    EXPECT_EQ(FrameGetChild(lost, CTL_MESSAGE_BOX_CHILD_OK), 0u);
+    ChangeView(View::VIEW_GAMEPLAY, View::VIEW_VARA_LOAD);
+    EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_MESSAGE_BOX), 0u);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"flash", "audio 42"}));
+
+    // Leaving play keeps the game-load scene, and drops any other.
+    const uint32_t load = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
+    ui->EnterVara();
+    ui->LeaveVara();
+    EXPECT_TRUE(FrameIsValid(load));
+    ChangeView(View::VIEW_VARA_LOAD, View::VIEW_GAMEPLAY);
+    ui->EnterVara();
+    ui->LeaveVara();
+    EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_SCENE), 0u);
+}
+
+TEST_F(UiRootTest, OnlyStaffAccountsGetTheDebugKeys) {
+    for (uint32_t type : {0u, 1u}) {
+        g_userType = type;
+        ui->VaraInitialize();
+        EXPECT_EQ(FrameFromId(UiRootFrame())->keyRecords, type == 1 ? 3u : 0u) << type;
+        ui->VaraShutdown();
+    }
+}
+
+TEST_F(UiRootTest, WebViewCodesStartAtElevenAndSkipLiveChildren) {
+    ui->VaraInitialize();
+    const uint32_t first = UiRootNextWebViewCode();
+    EXPECT_EQ(first, 11u);
+    FrameCreate(UiRootFrame(), 0, 13, FrameDefaultProc, nullptr);
+    EXPECT_EQ(UiRootNextWebViewCode(), 12u);
+    EXPECT_EQ(UiRootNextWebViewCode(), 14u);
+}
+
+TEST_F(UiRootTest, AViewWithoutASceneIsAnAssertion) {
+    EXPECT_ASSERTION(UiRootSceneProc(View::VIEW_LOGIN), "Invalid view selected.");
+    EXPECT_NE(UiRootSceneProc(View::VIEW_GAMEPLAY), UiRootSceneProc(View::VIEW_VARA_LOAD));
+    EXPECT_EQ(UiRootSceneProc(View::VIEW_VARA_LOAD), UiRootSceneProc(View::VIEW_VARA_TELEPORT_LOAD));
+}
+
+// The preference listener stays until both the context's shutdown and the
+// interface's have run, in either order.
+TEST_F(UiRootTest, ThePreferenceListenerGoesWithTheLaterOfTheTwoShutdowns) {
+    PrefReset();
+    for (bool contextFirst : {true, false}) {
+        ui->StartUp();
+        ui->StartUp();  // once only
+        ui->VaraInitialize();
+        EXPECT_TRUE(ui->GetState() & Ui::CContext::FLAG_PREF_LISTENING);
+        if (contextFirst)
+            ui->ShutDown();
+        else
+            ui->VaraShutdown();
+        EXPECT_TRUE(ui->GetState() & Ui::CContext::FLAG_PREF_LISTENING) << contextFirst;
+        if (contextFirst)
+            ui->VaraShutdown();
+        else
+            ui->ShutDown();
+        EXPECT_FALSE(ui->GetState() & Ui::CContext::FLAG_PREF_LISTENING) << contextFirst;
+    }
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "start 9"), 2 + 2);  // StartUp and the interface's start
+}
+
+TEST_F(UiRootTest, CombatLogTypesHaveTheirColoursAndNamedOnesTheirTexts) {
+    UiColor color;
+    UiConstCombatLogTypeColor(&color, 8);
+    EXPECT_EQ(color, (UiColor{241, 45, 45, 255}));
+    UiConstCombatLogTypeColor(&color, 12);
+    EXPECT_EQ(color, (UiColor{45, 197, 14, 255}));
+    Ui::CContext::GetCombatLogDefaultColor(&color, 0);
+    EXPECT_EQ(color, (UiColor{224, 85, 224, 255}));
+    const TextCoded name = UiConstCombatLogTypeName(11);
+    ASSERT_FALSE(name.IsEmpty());
+    EXPECT_TRUE(TextValidateCoded(name.words));
+    EXPECT_NE(std::u16string(name.words).find(u"OUT_STRIKE"), std::u16string::npos);
+    EXPECT_ASSERTION(UiConstCombatLogTypeName(5), "No valid case for switch variable 'EUiCombatLogType'");
+    EXPECT_ASSERTION(UiConstCombatLogTypeColor(&color, 14), "No valid case for switch variable 'EUiCombatLogType'");
+}
+
+}  // namespace
