@@ -921,7 +921,7 @@ vl_library(vara_agentview
 # camera manager with its modes, controllers and shakes, the camera states
 # with their collision probes through the map's collision scene, and the
 # debug cameras.
-vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/DynamicCameraUtils DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
+vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/DynamicCameraUtils Vara/DynamicCameraAdapter DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
 
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
