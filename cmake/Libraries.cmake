@@ -923,6 +923,13 @@ vl_library(vara_agentview
 # debug cameras.
 vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/DynamicCameraUtils Vara/DynamicCameraAdapter DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
 
+# The view's tests and fuzz targets build the cameras vl2-datagen writes.
+foreach(target vara_view_tests fuzz_DynamicCameraRecordFuzz)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCameras.cpp)
+  endif()
+endforeach()
+
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
 add_executable(vl2-agents tools/AgentsRun/AgentsRunMain.cpp tools/AgentsRun/AgentsFight.cpp)

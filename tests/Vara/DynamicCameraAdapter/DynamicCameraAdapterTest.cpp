@@ -11,6 +11,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/WorldView/Camera/WvCameraFakes.h"
+#include "tools/DataGen/DataGen.h"
 
 namespace {
 
@@ -187,6 +188,32 @@ TEST_F(DCAdapterTest, DamagedRecordsAreRefusedWithALogLine) {
     EXPECT_EQ(m_adapter.ActivateCamera(999, 0, 0), DynamicCameraManagerAdapter::NO_HANDLE);
     EXPECT_EQ(m_adapter.CameraCount(), 0u);
     EXPECT_FALSE(m_adapter.HasActiveCamera());
+}
+
+TEST_F(DCAdapterTest, TheGeneratedCamerasBuildAndRun) {
+    DataGenFillCameras(&m_pack);
+    LoadPack();
+    const unsigned failures = DataCheckGetFailures();
+    for (uint32_t id = 1; id <= 3; ++id) {
+        ASSERT_NE(m_adapter.ActivateCamera(id, 200, static_cast<int>(10 - id)), DynamicCameraManagerAdapter::NO_HANDLE)
+            << id;
+        for (int frame = 0; frame < 30; ++frame) {
+            m_adapter.AddInputDelta(0.05f, 0.02f);
+            m_adapter.AddZoomSteps(1);
+            m_host.stat[0] = static_cast<float>(frame * 4);
+            m_agent.position.x += 5;
+            m_adapter.Update(16);
+        }
+        Coord3f eye, up, target;
+        float fov;
+        m_adapter.GetOutput(&eye, &up, &target, &fov);
+        EXPECT_TRUE(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z)) << id;
+        EXPECT_GT(fov, 0) << id;
+    }
+    EXPECT_EQ(DataCheckGetFailures(), failures);
+    m_adapter.RemoveCamera(3);
+    EXPECT_TRUE(m_adapter.HasActiveCamera());  // camera 2 takes over
+    m_adapter.Update(16);
 }
 
 TEST_F(DCAdapterTest, InitializingAgainMovesThePoseOnly) {
