@@ -35,18 +35,24 @@ protected:
         for (uint32_t h : m_handles)
             m_manager.RemoveCamera(h);
     }
+    // Cameras live in the fixture, so that TearDown can still remove them.
+    TestCamera& Make(Coord3f pivot = {0, 0, 0}, float distance = 300) {
+        m_cameras.push_back(std::make_unique<TestCamera>(&m_subject, pivot, distance));
+        return *m_cameras.back();
+    }
     uint32_t Add(TestCamera* c, uint32_t time, int priority) {
         const uint32_t h = m_manager.AddCamera(&c->camera, time, priority);
         m_handles.push_back(h);
         return h;
     }
     CSubject m_subject;
+    std::vector<std::unique_ptr<TestCamera>> m_cameras;
     DCCameraManager m_manager;
     std::vector<uint32_t> m_handles;
 };
 
 TEST_F(DCManagerTest, EqualPriorityStaysOffAndRemovalActivatesTheNewest) {
-    TestCamera a(&m_subject), b(&m_subject), c(&m_subject);
+    TestCamera &a = Make(), &b = Make(), &c = Make();
     const uint32_t ha = Add(&a, 0, 5);
     Add(&b, 0, 5);
     Add(&c, 0, 5);
@@ -62,7 +68,7 @@ TEST_F(DCManagerTest, EqualPriorityStaysOffAndRemovalActivatesTheNewest) {
 }
 
 TEST_F(DCManagerTest, RemovingAnInactiveCameraActivatesNoOther) {
-    TestCamera a(&m_subject), b(&m_subject), c(&m_subject);
+    TestCamera &a = Make(), &b = Make(), &c = Make();
     Add(&a, 0, 5);
     const uint32_t hb = Add(&b, 0, 5);
     const uint32_t hc = Add(&c, 1000, 1);  // a blends out
@@ -76,7 +82,7 @@ TEST_F(DCManagerTest, RemovingAnInactiveCameraActivatesNoOther) {
 }
 
 TEST_F(DCManagerTest, AHigherCameraBlendsInWhileTheOldOneBlendsOutWithWeightsSummingToOne) {
-    TestCamera a(&m_subject, {0, 0, 0}, 200), b(&m_subject, {100, 0, 0}, 400);
+    TestCamera &a = Make({0, 0, 0}, 200), &b = Make({100, 0, 0}, 400);
     Add(&a, 0, 5);
     m_manager.Update(16);
     EXPECT_FLOAT_EQ(m_manager.Data().GetPivot().x, 0);
@@ -100,7 +106,7 @@ TEST_F(DCManagerTest, AHigherCameraBlendsInWhileTheOldOneBlendsOutWithWeightsSum
 }
 
 TEST_F(DCManagerTest, ZeroTimesActAtOnce) {
-    TestCamera a(&m_subject), b(&m_subject, {50, 0, 0});
+    TestCamera &a = Make(), &b = Make({50, 0, 0});
     Add(&a, 0, 5);
     m_manager.Update(0);
     EXPECT_FLOAT_EQ(a.camera.GetActivationPercent(), 1.0f);
@@ -110,14 +116,14 @@ TEST_F(DCManagerTest, ZeroTimesActAtOnce) {
     m_manager.Update(0);
     EXPECT_FLOAT_EQ(m_manager.Data().GetPivot().x, 50);
     // An update of 0 ms right after a timed activation still has weight.
-    TestCamera c(&m_subject);
+    TestCamera& c = Make();
     Add(&c, 500, 0);
     m_manager.Update(0);
     EXPECT_GT(c.camera.GetActivationPercent(), 0);
 }
 
 TEST_F(DCManagerTest, OnlyOneCameraBlendsOutAtATime) {
-    TestCamera a(&m_subject), b(&m_subject), c(&m_subject);
+    TestCamera &a = Make(), &b = Make(), &c = Make();
     Add(&a, 0, 5);
     Add(&b, 1000, 3);
     m_manager.Update(100);
@@ -130,7 +136,7 @@ TEST_F(DCManagerTest, OnlyOneCameraBlendsOutAtATime) {
 }
 
 TEST_F(DCManagerTest, OutputComesFromPoseAndParameters) {
-    TestCamera a(&m_subject, {10, 0, 0}, 300);
+    TestCamera& a = Make({10, 0, 0}, 300);
     Add(&a, 0, 0);
     m_manager.Update(16);
     Coord3f eye, up, target;
@@ -184,7 +190,7 @@ TEST(DCParameterTest, RangesFromContributions) {
 }
 
 TEST_F(DCManagerTest, BlendingKeepsNeutralMultipliersNeutral) {
-    TestCamera a(&m_subject), b(&m_subject);
+    TestCamera &a = Make(), &b = Make();
     Add(&a, 0, 5);
     m_manager.Update(16);
     Add(&b, 1000, 1);
