@@ -156,6 +156,39 @@ TEST_F(DCBehaviorTest, StatCurvesNeedACharacterAndASpan) {
     }
 }
 
+TEST_F(DCBehaviorTest, CameraValueCurvesApplyByTheirKind) {
+    // The distance (300 of 100-600) drives a linear curve: o = 0.4.
+    TArray<DCCurve> curves;
+    curves.Add({0, 0, 0, 1, 1, 0, 0, 0, 2});    // a contribution of weight 2
+    curves.Add({2, 0, 0, 1, 1, 0, 0, 1, 1});    // a multiplier of 1.4
+    curves.Add({0, 0, 0.5f, 1, 1, 0, 0, 0, 1});  // outside its window
+    DCCurveBehavior curve(false, DC_MASK_DISTANCE, DCMaskParameter(CAMERA_PARAMETER_FOV), curves);
+    curve.Update(16, &m_subject, &m_data);
+    DCCameraParameter& fov = m_data.GetParameters()[CAMERA_PARAMETER_FOV];
+    ASSERT_EQ(fov.Contributions().Count(), 1u);
+    EXPECT_FLOAT_EQ(fov.Contributions()[0].value, (70 - 25) * 0.4f + 25);
+    EXPECT_FLOAT_EQ(fov.Contributions()[0].weight, 2);
+    fov.Finalize();
+    EXPECT_FLOAT_EQ(fov.GetEffectiveValue(), 43 * 1.4f);
+    EXPECT_EQ(m_data.GetParameters()[CAMERA_PARAMETER_DISTANCE].Contributions().Count(), 0u);
+}
+
+TEST_F(DCBehaviorTest, SpringEasesAParameterTowardItsBlend) {
+    TArray<int> states;
+    states.Add(1);
+    DCSpringModifier spring(100, 20, DCMaskParameter(CAMERA_PARAMETER_FOV), states);
+    EXPECT_FALSE(spring.AppliesToAllStates());
+    EXPECT_TRUE(spring.AppliesToState(1));
+    EXPECT_FALSE(spring.AppliesToState(0));
+    DCCameraParameter& fov = m_data.GetParameters()[CAMERA_PARAMETER_FOV];
+    fov.AddContribution(60, 25, 70, 1);
+    spring.Apply(16, &m_data);
+    EXPECT_GT(fov.GetValue(), 50);
+    EXPECT_LT(fov.GetValue(), 60);
+    EXPECT_TRUE(fov.Flags() & DCCameraParameter::FLAG_SET);
+    EXPECT_GT(fov.Velocity(), 0);
+}
+
 TEST_F(DCBehaviorTest, SpringEasesTowardTheBaseAndStopsWithinTheSlack) {
     TArray<int> states;
     DCSpringModifier spring(100, 2 * 1 * std::sqrt(100.0f), DC_MASK_ORIENTATION | DC_MASK_DISTANCE, states);
