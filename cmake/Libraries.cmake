@@ -921,12 +921,19 @@ vl_library(vara_agentview
 # camera manager with its modes, controllers and shakes, the camera states
 # with their collision probes through the map's collision scene, and the
 # debug cameras.
-vl_library(vara_view ROOTS Vara/View Vara/WorldView DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
+vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/DynamicCameraUtils Vara/DynamicCameraAdapter DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
 # The loader's tests stream vl2-mapgen's map through the real loader.
 if(TARGET vara_view_tests)
   add_dependencies(vara_view_tests vl2-mapgen)
   target_compile_definitions(vara_view_tests PRIVATE VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
+
+# The view's tests and fuzz targets build the cameras vl2-datagen writes.
+foreach(target vara_view_tests fuzz_DynamicCameraRecordFuzz)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenCameras.cpp)
+  endif()
+endforeach()
 
 # The interface root: the UI context with its flags, options and preference
 # chunks, the interface's start-up and shutdown, and the root frame that

@@ -547,4 +547,47 @@ constexpr uint32_t TYPE274_VALUE = 32;               // u32
 // A configuration record (type 127): one value cell.
 constexpr uint32_t CONFIG_RECORD_VALUE = RECORD_HEADER_BYTES;
 constexpr uint32_t CONFIG_RECORD_BYTES = CONFIG_RECORD_VALUE + VALUE_CELL_BYTES;
+// A dynamic camera definition (type 148, found by uid): its name, states,
+// state modifiers, camera behaviours, default finaliser and orientation.
+constexpr uint32_t DYNCAM_NAME = 36;              // slot: text
+constexpr uint32_t DYNCAM_STATES = 40;            // slot: state records
+constexpr uint32_t DYNCAM_STATE_COUNT = 44;       // u32
+constexpr uint32_t DYNCAM_MODIFIERS = 48;         // slot: modifier records
+constexpr uint32_t DYNCAM_MODIFIER_COUNT = 52;    // u32
+constexpr uint32_t DYNCAM_BEHAVIORS = 56;         // slot: blueprints
+constexpr uint32_t DYNCAM_BEHAVIOR_COUNT = 60;    // u32
+constexpr uint32_t DYNCAM_FINALIZER = 64;         // slot: blueprint, 0 none
+constexpr uint32_t DYNCAM_ORIENTATION = 68;       // u32, 0 or 1
+constexpr uint32_t DYNCAM_RECORD_BYTES = 72;
+// A camera state; its first 20 bytes (identity and name) are the tools'.
+constexpr uint32_t DYNCAM_STATE_DELAY = 20;            // u32 ms
+constexpr uint32_t DYNCAM_STATE_ACTIVATION = 24;       // u32 ms
+constexpr uint32_t DYNCAM_STATE_CONDITIONS = 28;       // slot: blueprints
+constexpr uint32_t DYNCAM_STATE_CONDITION_COUNT = 32;  // u32
+constexpr uint32_t DYNCAM_STATE_BEHAVIORS = 36;        // slot: blueprints
+constexpr uint32_t DYNCAM_STATE_BEHAVIOR_COUNT = 40;   // u32
+constexpr uint32_t DYNCAM_STATE_FINALIZER = 44;        // slot: blueprint, 0 none
+constexpr uint32_t DYNCAM_STATE_ORIENTATION = 48;      // u32
+constexpr uint32_t DYNCAM_STATE_BYTES = 56;
+// A state modifier: type (0, the spring), its three floats (damping ratio,
+// stiffness, mass), the states it applies to (slots of state records of the
+// same camera) and its mask.
+constexpr uint32_t DYNCAM_MODIFIER_TYPE = 0;         // u32
+constexpr uint32_t DYNCAM_MODIFIER_SPRING = 4;       // slot: three floats
+constexpr uint32_t DYNCAM_MODIFIER_STATES = 8;       // slot: state record slots
+constexpr uint32_t DYNCAM_MODIFIER_STATE_COUNT = 12; // u32
+constexpr uint32_t DYNCAM_MODIFIER_FLAGS = 16;       // u32
+constexpr uint32_t DYNCAM_MODIFIER_BYTES = 20;
+// A blueprint of a behaviour, condition or finaliser: type, then the slot
+// of its 32-bit data words (curve kinds end in a curve slot and count; the
+// and/or conditions hold two blueprint slots).
+constexpr uint32_t DYNCAM_BLUEPRINT_TYPE = 0;  // u32
+constexpr uint32_t DYNCAM_BLUEPRINT_DATA = 4;  // slot
+constexpr uint32_t DYNCAM_BLUEPRINT_BYTES = 8;
+// A curve: application type, curve type, 8 bytes not read, then amplitude,
+// shape, shift, base, range start, range end and weight (floats).
+constexpr uint32_t DYNCAM_CURVE_APPLICATION = 0;
+constexpr uint32_t DYNCAM_CURVE_TYPE = 4;
+constexpr uint32_t DYNCAM_CURVE_FLOATS = 16;
+constexpr uint32_t DYNCAM_CURVE_BYTES = 44;
 }  // namespace ContentSchema

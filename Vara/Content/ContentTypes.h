@@ -26,6 +26,7 @@ constexpr uint32_t CONTENT_TYPE_COMPANION = 117;
 constexpr uint32_t CONTENT_TYPE_DYE_SET = 124;
 constexpr uint32_t CONTENT_TYPE_DYE_COLOR = 125;
 constexpr uint32_t CONTENT_TYPE_CONFIGURATION = 127;
+constexpr uint32_t CONTENT_TYPE_DYNAMIC_CAMERA = 148;
 constexpr uint32_t CONTENT_TYPE_EFFECT = 150;
 constexpr uint32_t CONTENT_TYPE_MAD_LIB = 210;
 constexpr uint32_t CONTENT_TYPE_MARKER = 241;
@@ -33,6 +34,9 @@ constexpr uint32_t CONTENT_TYPE_REWARD = 277;
 constexpr uint32_t CONTENT_TYPE_REWARD_TRACK = 280;
 constexpr uint32_t CONTENT_TYPE_INTEGER = 338;
 constexpr uint32_t CONTENT_TYPE_NUMBER = 341;
+
+// Comparisons of the dynamic camera's stat conditions: =, >, >=, <, <=.
+constexpr uint32_t DYNAMIC_CAMERA_CONDITION_COMPARISON_TYPES = 5;
 
 // Map types of the map-metadata table; MAP_TYPES answers an unknown map.
 constexpr uint32_t MAP_TYPES = 19;

@@ -13,6 +13,7 @@
 // The image is public so that tests can damage any field before writing.
 
 #include <cstdint>
+#include <vector>
 
 #include "Core/Basics/Str.h"
 #include "Core/Basics/StrGuid.h"
@@ -163,6 +164,45 @@ public:
     // A character-creation configuration (type 115); returns its index entry.
     uint32_t AddCreateConfig(uint32_t namespaceIndex, const Guid* guid, uint32_t dataId, const char16_t* name,
                              const CreateConfig& config);
+
+    // A dynamic camera definition (type 148, by uid). Blueprint data are
+    // 32-bit words (floats by their bits); curve behaviours (kinds 7 and 8)
+    // get their curves after their words, and/or conditions (5 and 6) their
+    // two children. A modifier's state index past the camera's states names
+    // the camera record itself (for tests of damaged records).
+    struct CameraCurve {
+        uint32_t applicationType, curveType;
+        float amplitude, shape, shift, base, rangeStart, rangeEnd, weight;
+    };
+    struct CameraBlueprint {
+        uint32_t type = 0;
+        std::vector<uint32_t> words;
+        std::vector<CameraCurve> curves;
+        std::vector<CameraBlueprint> children;
+    };
+    struct CameraStateDef {
+        uint32_t deactivationDelay = 0, activationTime = 0, orientation = 0;
+        std::vector<CameraBlueprint> conditions, behaviors;
+        bool hasFinalizer = false;
+        uint32_t finalizerType = 0;
+    };
+    struct CameraModifierDef {
+        uint32_t type = 0;
+        float dampingRatio = 1, stiffness = 100, mass = 1;
+        std::vector<uint32_t> states;
+        uint32_t flags = 0;
+    };
+    struct CameraDef {
+        const char16_t* name = u"";
+        std::vector<CameraStateDef> states;
+        std::vector<CameraModifierDef> modifiers;
+        std::vector<CameraBlueprint> behaviors;
+        bool hasFinalizer = false;
+        uint32_t finalizerType = 0;
+        uint32_t orientation = 0;
+    };
+    uint32_t AddDynamicCamera(uint32_t namespaceIndex, uint32_t uid, const CameraDef& def);
+    static uint32_t FloatWord(float value);
 
     // Appends the pack file (32-bit layout). With a key, texts and content
     // are enciphered under it and the encryption flag is set. (A test may

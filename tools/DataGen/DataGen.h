@@ -32,6 +32,8 @@ constexpr unsigned DATAGEN_CONTENT_KEY_BYTES = sizeof DATAGEN_CONTENT_KEY;
 class CContentPackBuilder;
 void DataGenFillAppearance(CContentPackBuilder* pack);
 int DataGenComposite(const char* folder);
+// The dynamic camera definitions of the content's first pack.
+void DataGenFillCameras(CContentPackBuilder* pack);
 
 // Opens (creating) the archive "Vl2.dat" in the folder with the platform,
 // the file layer and the job manager started; null with a message printed

@@ -7,8 +7,9 @@
 //               Westreach -> Greyfen; Aurel -> Eastmarch -> Stonegate
 //   records     items 1-640 (20 per pack, "Items.Kind.Name N"), skills 1-64,
 //               effects by uid 1-32, maps 10, 11, 12, 20 (their namespaces
-//               named at byte 112), configuration values, and in each map
-//               namespace an item 5000 + n ("Maps.<map>.Token")
+//               named at byte 112), configuration values, dynamic cameras
+//               1-3 (DataGenCameras.cpp), and in each map namespace an
+//               item 5000 + n ("Maps.<map>.Token")
 //   GUIDs       {00000000-0000-0000-0000-TTTTIIIIIIII}: type and id in the last group
 //   map types   10 -> 2, 11 -> 2, 12 -> 4, 20 -> 5
 
@@ -85,6 +86,7 @@ void FillFirst(CContentPackBuilder* pack) {
         pack->SetTextSlot(pack->RecordOffset(entry) + MAP_NAMESPACE_NAME, MAPS[m].name);
     }
     DataGenFillAppearance(pack);
+    DataGenFillCameras(pack);
     for (uint32_t uid = 1; uid <= 32; ++uid) {
         const Guid guid = MakeGuid(CONTENT_TYPE_EFFECT, uid);
         char16_t name[48];

@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/DynamicCameraAdapter/DynamicCameraManagerAdapter.h"
 #include "Vara/WorldView/Camera/WvCameraGameplay.h"
 
 using namespace WvCam;
@@ -587,10 +588,14 @@ void CameraManagerCreate() {
     s_manager = MemNew<CWvCameraManager>(MemCategoryGetVara());
     CameraSettings()->SetRefresh(s_manager);
     s_manager->Reset();
+    // Content cameras take over while one of them is active.
+    s_manager->SetDynamic(DynamicCameraAdapter());
 }
 
 void CameraManagerDestroy() {
     ASSERTMSG(s_manager, "s_manager");
+    // The world's cameras and its agent go with the world view.
+    DynamicCameraAdapter()->End();
     CameraSettings()->SetRefresh(nullptr);
     MemDelete(s_manager);
     s_manager = nullptr;
