@@ -922,6 +922,11 @@ vl_library(vara_agentview
 # with their collision probes through the map's collision scene, and the
 # debug cameras.
 vl_library(vara_view ROOTS Vara/View Vara/WorldView DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
+# The game interface: the game dialog with its chrome, wipes and saved
+# layouts, the game's buttons, tooltips, status icons, message boxes and
+# prompts (Vara/Ui/Controls), and the scene dialog manager that hosts a
+# scene's dialogs (Vara/Ui/Scenes).
+vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game)
 
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
