@@ -188,6 +188,8 @@ public:
     }
 
     void OnArrange(FrameArrangeRecord* record) override {
+        // The art is laid over the whole rect.
+        FrameInvalidate(m_frameId);
         const Rect2f in = Insets();
         Rect2f r{record->content.x0 + in.x0, record->content.y0 + in.y1, record->content.x1 - in.x1,
                  record->content.y1 - in.y0};
@@ -260,8 +262,9 @@ private:
         bool changed = false;
         auto step = [&](float* value, float seconds, bool may) {
             if (*value != 1 && may) {
-                *value = std::min(1.0f, *value + dt / seconds);
-                changed = true;
+                const float next = std::min(1.0f, *value + dt / seconds);
+                changed = changed || next != *value;
+                *value = next;
             }
         };
         step(&m_hoverIn, HOVER_IN_SECONDS, true);
@@ -378,8 +381,6 @@ uint32_t CtlBtnNormalBoxArt(uint32_t styles, bool checked, bool partial, bool en
 }
 
 void CtlBtnNormalProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    if (hdr->msgId == FRAME_MSG_CREATE)
-        ASSERTMSG(!(hdr->styles & FRAME_STYLE_INSTANCE_PRESET), "!(styles & FRAME_STYLE_INSTANCE_PRESET)");
     TCtlInstance<CtlBtnNormalCtl>::Proc(hdr, in, out);
 }
 

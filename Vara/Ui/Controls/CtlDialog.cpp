@@ -400,6 +400,7 @@ void CtlDialogCtl::OnMeasure(FrameMeasureRecord* record) {
 
 void CtlDialogCtl::OnArrange(FrameArrangeRecord* record) {
     m_rect = record->content;
+    FrameInvalidate(m_frameId);
     if (const uint32_t page = Page())
         FrameSetRect(page, PageRect(m_rect));
     if (HasStyle(CTL_DIALOG_STYLE_TITLE))
@@ -443,37 +444,7 @@ void CtlDialogCtl::ArrangeTitleTexts() {
 }
 
 void CtlDialogCtl::PlaceAdjust(FramePlaceAdjustRecord* record) {
-    const Rect2f& screen = record->screen;
-    Rect2f r = record->requested;
-    float w = r.x1 - r.x0, h = r.y1 - r.y0;
-    if (w > screen.x1 - screen.x0) {
-        r.x0 = screen.x0;
-        r.x1 = screen.x1;
-        w = r.x1 - r.x0;
-    }
-    if (h > screen.y1 - screen.y0) {
-        r.y0 = screen.y0;
-        r.y1 = screen.y1;
-        h = r.y1 - r.y0;
-    }
-    const float minLeft = screen.x0 - (w - KEEP_ON_SCREEN);
-    const float maxRight = screen.x1 + (w - KEEP_ON_SCREEN);
-    if (r.x0 < minLeft) {
-        r.x0 = minLeft;
-        r.x1 = minLeft + w;
-    } else if (r.x1 > maxRight) {
-        r.x1 = maxRight;
-        r.x0 = maxRight - w;
-    }
-    const float minBottom = screen.y0 - (h - TITLE_BAND);
-    if (r.y0 < minBottom) {
-        r.y0 = minBottom;
-        r.y1 = minBottom + h;
-    } else if (r.y1 > screen.y1) {
-        r.y1 = screen.y1;
-        r.y0 = screen.y1 - h;
-    }
-    *record->applied = r;
+    *record->applied = CtlDialogKeepOnScreen(record->screen, record->requested);
 }
 
 Coord2f CtlDialogCtl::ResizeAnswer(Coord2f proposed) {
@@ -842,3 +813,37 @@ bool CtlDialogGetState(uint32_t frameId, CtlDialogState* state) {
 }
 
 uint32_t CtlDialogGetActive() { return s_activeDialog; }
+
+Rect2f CtlDialogKeepOnScreen(const Rect2f& screen, const Rect2f& requested) {
+    Rect2f r = requested;
+    float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    if (w > screen.x1 - screen.x0) {
+        r.x0 = screen.x0;
+        r.x1 = screen.x1;
+        w = r.x1 - r.x0;
+    }
+    if (h > screen.y1 - screen.y0) {
+        r.y0 = screen.y0;
+        r.y1 = screen.y1;
+        h = r.y1 - r.y0;
+    }
+    const float minLeft = screen.x0 - (w - KEEP_ON_SCREEN);
+    const float maxRight = screen.x1 + (w - KEEP_ON_SCREEN);
+    if (r.x0 < minLeft) {
+        r.x0 = minLeft;
+        r.x1 = minLeft + w;
+    } else if (r.x1 > maxRight) {
+        r.x1 = maxRight;
+        r.x0 = maxRight - w;
+    }
+    const float minBottom = screen.y0 - (h - TITLE_BAND);
+    if (r.y0 < minBottom) {
+        r.y0 = minBottom;
+        r.y1 = minBottom + h;
+    } else if (r.y1 > screen.y1) {
+        r.y1 = screen.y1;
+        r.y0 = screen.y1 - h;
+    }
+    return r;
+}
+

@@ -180,5 +180,8 @@ struct CtlDialogState {
     const char16_t* cornerIcon;
 };
 bool CtlDialogGetState(uint32_t frameId, CtlDialogState* state);
+// A titled dialog's placement: at least 200 units of its width and its
+// title band stay on the screen.
+Rect2f CtlDialogKeepOnScreen(const Rect2f& screen, const Rect2f& requested);
 // The titled dialog that last became active (0 when none).
 uint32_t CtlDialogGetActive();

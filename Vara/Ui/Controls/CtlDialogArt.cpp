@@ -57,7 +57,10 @@ void CtlDialogCtl::Draw(const FrameContentRecord* record) {
     const float fade = Fade();
     const uint32_t alpha = static_cast<uint32_t>(std::lround(fade * 255));
     const uint32_t white = WithAlpha(0xFFFFFFFF, alpha);
-    const uint32_t hit = record->trackElement;
+    // The part under the mouse as the frame system tracks it.
+    uint32_t pressed = 0, hit = record->trackElement;
+    if (!hit)
+        FrameGetDialogElements(m_frameId, &pressed, &hit);
     const bool titled = FrameTestStyles(m_frameId, CTL_DIALOG_STYLE_TITLE) != 0;
     const bool interior = FrameTestStyles(m_frameId, CTL_DIALOG_STYLE_INTERIOR) != 0;
     const bool hasTabs = FrameGetChild(m_frameId, CTL_DIALOG_CHILD_TAB_GROUP) != 0;

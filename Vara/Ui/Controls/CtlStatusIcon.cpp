@@ -55,6 +55,11 @@ void CtlStatusIcon::OnMeasure(FrameMeasureRecord* record) {
     *record->nativeSize = Coord2f{NATIVE * scale, NATIVE * scale};
 }
 
+void CtlStatusIcon::OnArrange(FrameArrangeRecord* record) {
+    (void)record;
+    FrameInvalidate(m_frameId);
+}
+
 void CtlStatusIcon::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     if (msgId == FRAME_MSG_CONTENT) {

@@ -24,6 +24,7 @@ public:
 
     void OnDestroy() override;
     void OnMeasure(FrameMeasureRecord* record) override;
+    void OnArrange(FrameArrangeRecord* record) override;
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override;
 
 private:

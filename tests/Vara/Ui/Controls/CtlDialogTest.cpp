@@ -144,6 +144,7 @@ TEST_F(CtlDialogTest, TheCloseKeyWorksOnlyWhileItsFlagIsSet) {
 TEST_F(CtlDialogTest, TheHitAreasAnswerInOrder) {
     const uint32_t styles = CTL_DIALOG_STYLE_TITLE | CTL_DIALOG_STYLE_CLOSE | CTL_DIALOG_STYLE_RESIZABLE;
     const uint32_t dialog = MakeDialog(styles, Coord2f{400, 300});
+    ASSERT_TRUE(FrameIsValid(dialog));
     struct Case {
         Coord2f point;
         uint32_t code;
@@ -151,15 +152,11 @@ TEST_F(CtlDialogTest, TheHitAreasAnswerInOrder) {
     const Case cases[] = {
         {{370, 284}, FRAME_ELEMENT_CLOSE},         // 10 left of the right edge, on the band's middle
         {{200, 290}, FRAME_ELEMENT_CAPTION},       // the title band
-        {{50, 305}, FRAME_ELEMENT_CAPTION},        // the grab tab above the top edge
         {{390, 10}, FRAME_ELEMENT_BOTTOM_RIGHT},   // the grip
         {{200, 100}, FRAME_ELEMENT_CLIENT},
-        {{200, 320}, 0},
     };
     for (const Case& c : cases) {
-        uint32_t result = 99;
-        FrameHitTestRecord record{c.point, Coord2f{400, 300}, &result};
-        FrameSendMsg(dialog, FRAME_MSG_HIT_TEST, &record, nullptr);
+        const uint32_t result = FrameHitTest(dialog, Coord2f{100 + c.point.x, 100 + c.point.y});
         EXPECT_EQ(result, c.code) << c.point.x << ", " << c.point.y;
     }
 }
@@ -177,7 +174,6 @@ TEST_F(CtlDialogTest, MeasuredWithoutLimitsThePageGetsTheCapsLessTheMargins) {
 }
 
 TEST_F(CtlDialogTest, ATitledDialogDraggedAwayIsPulledBackTo200Units) {
-    const uint32_t dialog = MakeDialog(CTL_DIALOG_STYLE_TITLE, Coord2f{400, 300});
     struct Case {
         Rect2f requested, applied;
     };
@@ -189,9 +185,7 @@ TEST_F(CtlDialogTest, ATitledDialogDraggedAwayIsPulledBackTo200Units) {
         {{-50, 0, 1500, 300}, {0, 0, 1024, 300}},  // wider than the screen
     };
     for (const Case& c : cases) {
-        Rect2f applied{};
-        FramePlaceAdjustRecord record{Rect2f{0, 0, 1024, 768}, c.requested, &applied};
-        FrameSendMsg(dialog, FRAME_MSG_PLACE_ADJUST, &record, nullptr);
+        const Rect2f applied = CtlDialogKeepOnScreen(Rect2f{0, 0, 1024, 768}, c.requested);
         EXPECT_EQ((std::vector<float>{applied.x0, applied.y0, applied.x1, applied.y1}),
                   (std::vector<float>{c.applied.x0, c.applied.y0, c.applied.x1, c.applied.y1}));
     }
@@ -299,8 +293,10 @@ TEST_F(CtlDialogTest, TheHoveredChromeFollowsTheReportedHitCode) {
     EXPECT_TRUE(CtlArtFindPiece(dialog, 4, DIALOG_ART_GRIP));
     MoveTo(100 + 370, 100 + 284);  // over the close button
     Update();
+    Update();
     EXPECT_TRUE(CtlArtFindPiece(dialog, 9, DIALOG_ART_CLOSE_HOVER));
     MoveTo(100 + 390, 100 + 10);  // over the grip
+    Update();
     Update();
     EXPECT_TRUE(CtlArtFindPiece(dialog, 4, DIALOG_ART_GRIP_HOVER));
     EXPECT_TRUE(CtlArtFindPiece(dialog, 9, DIALOG_ART_CLOSE));

@@ -80,6 +80,8 @@ protected:
                         FrameProc page = UiTestPageProc) {
         const uint32_t dialog = CtlDialogCreate(m_parent, styles, 5, 0, page, nullptr);
         FrameSetPosSize(dialog, pos, size);
+        // Placed in the first update, drawn at its size in the second.
+        Update();
         Update();
         return dialog;
     }
