@@ -531,7 +531,11 @@ void CtlDialogCtl::OnChildNotify(FrameNotifyRecord* record, void* out) {
             if (FrameIsValid(id) && !FrameIsDestroying(id))
                 EvaluateCloseKey();
         } else if (record->notifyId == FRAME_NOTIFY_DESTROYING) {
-            if (!FrameIsDestroying(m_frameId))
+            // A page that refuses to open goes while the dialog is still
+            // being made; the dialog follows once it is made.
+            if (!(FrameGetState(m_frameId) & FRAME_STATE_CREATED))
+                m_pageGone = true;
+            else if (!FrameIsDestroying(m_frameId))
                 FrameDestroy(m_frameId);
         } else if (record->notifyId >= FRAME_NOTIFY_EX) {
             FrameNotify(m_frameId, record->notifyId, record->value, record->data);
@@ -543,6 +547,10 @@ void CtlDialogCtl::OnChildNotify(FrameNotifyRecord* record, void* out) {
 
 void CtlDialogCtl::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     switch (msgId) {
+    case FRAME_MSG_CREATED:
+        if (m_pageGone && !FrameIsDestroying(m_frameId))
+            FrameDestroy(m_frameId);
+        break;
     case FRAME_MSG_POPUP:
         if (CtlMsgUnsigned(in))
             Activate();

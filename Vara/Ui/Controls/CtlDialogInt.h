@@ -48,6 +48,7 @@ public:
     CtlDialogWipe m_wipe;
     bool m_plainTitle = true;
     bool m_closeKey = false;
+    bool m_pageGone = false;
 
 private:
     bool HasStyle(uint32_t style) const;

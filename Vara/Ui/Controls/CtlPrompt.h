@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameContent.h"
 
 constexpr uint32_t CTL_PROMPT_MAX_BUTTONS = 4;
 constexpr uint32_t CTL_PROMPT_STYLES = 5;
