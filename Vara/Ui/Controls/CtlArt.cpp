@@ -10,19 +10,14 @@
 
 namespace {
 
-struct FrameArt {
-    uint32_t frameId;
-    TArray<CtlArtPiece> pieces;
-};
-TArray<FrameArt> s_frames;
+// By frame id: a busy interface has hundreds of drawing frames.
+TSortedArray<TArray<CtlArtPiece>> s_frames;
 GrMaterial* s_placeholder = nullptr;
 bool s_placeholderTried = false;
 
-FrameArt* Find(uint32_t frameId) {
-    for (FrameArt& art : s_frames)
-        if (art.frameId == frameId)
-            return &art;
-    return nullptr;
+TArray<CtlArtPiece>* Find(uint32_t frameId) {
+    auto* entry = s_frames.Find(frameId);
+    return entry ? &entry->value : nullptr;
 }
 
 GrMaterial* Placeholder() {
@@ -45,22 +40,20 @@ CtlArtName CtlArtFileName(uint32_t fileId) {
 uint32_t CtlArtFileId(const char16_t* name) { return name && name[0] ? FileConvertPathToId(name, nullptr) : 0; }
 
 void CtlArtBeginContent(uint32_t frameId) {
-    if (FrameArt* art = Find(frameId))
-        art->pieces.Clear();
+    if (TArray<CtlArtPiece>* pieces = Find(frameId))
+        pieces->Clear();
 }
 
 void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, const uint32_t* files,
                    uint32_t fileCount) {
     ASSERTMSG(fileCount <= CTL_ART_MAX_FILES, "fileCount <= CTL_ART_MAX_FILES");
-    FrameArt* art = Find(frameId);
-    if (!art) {
-        art = &s_frames.New();
-        art->frameId = frameId;
-    }
+    TArray<CtlArtPiece>* pieces = Find(frameId);
+    if (!pieces)
+        pieces = &s_frames.Insert(frameId).value;
     CtlArtPiece piece{params->layer, kind, {}, params->color, params->modelRect};
     for (uint32_t i = 0; i < fileCount; ++i)
         piece.files[i] = files[i];
-    art->pieces.Add(piece);
+    pieces->Add(piece);
     // Without a device there is no material, and nothing to draw.
     GrMaterial* material = Placeholder();
     if (!material)
@@ -73,19 +66,19 @@ void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, 
 }
 
 const CtlArtPiece* CtlArtGetPieces(uint32_t frameId, uint32_t* count) {
-    const FrameArt* art = Find(frameId);
-    *count = art ? art->pieces.Count() : 0;
-    return art ? art->pieces.begin() : nullptr;
+    TArray<CtlArtPiece>* pieces = Find(frameId);
+    *count = pieces ? pieces->Count() : 0;
+    return pieces ? pieces->begin() : nullptr;
 }
 
 void CtlArtForget(uint32_t frameId) {
-    for (unsigned i = 0; i < s_frames.Count(); ++i)
-        if (s_frames[i].frameId == frameId) {
-            s_frames.RemoveAt(i);
-            break;
-        }
+    unsigned index = 0;
+    if (auto* entry = s_frames.Find(frameId, &index)) {
+        entry->value.Free();
+        s_frames.RemoveAt(index);
+    }
     if (!s_frames.Count()) {
-        s_frames.Free();
+        s_frames.Entries().Free();
         // The placeholder belongs to the device that made it; with no frame
         // left to draw it, it goes and the next device makes its own.
         if (s_placeholder)
