@@ -65,6 +65,30 @@ void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, 
     params->material = nullptr;
 }
 
+void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,
+                    std::initializer_list<uint32_t> files, Coord2f materialDims) {
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetModelRect(rect);
+    params.SetColor(color);
+    params.materialDims = materialDims;
+    uint32_t ids[CTL_ART_MAX_FILES]{};
+    uint32_t count = 0;
+    for (uint32_t f : files)
+        if (count < CTL_ART_MAX_FILES)
+            ids[count++] = f;
+    CtlArtAddQuad(frameId, &params, kind, ids, count);
+}
+
+void CtlCopyText(TArray<char16_t>* to, const char16_t* text) {
+    to->Clear();
+    if (!text || !text[0])
+        return;
+    for (const char16_t* c = text; *c; ++c)
+        to->Add(*c);
+    to->Add(0);
+}
+
 const CtlArtPiece* CtlArtGetPieces(uint32_t frameId, uint32_t* count) {
     TArray<CtlArtPiece>* pieces = Find(frameId);
     *count = pieces ? pieces->Count() : 0;

@@ -8,7 +8,9 @@
 // Client context thread only.
 
 #include <cstdint>
+#include <initializer_list>
 
+#include "Core/Collections/Array.h"
 #include "Engine/Frame/FrameContent.h"
 
 // Encoded names: FILE_ID_PATH_CHARS characters with the terminator.
@@ -36,6 +38,12 @@ void CtlArtBeginContent(uint32_t frameId);
 // and the material of the files.
 void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, const uint32_t* files,
                    uint32_t fileCount);
+// One quad over the rect in one colour with the files' material.
+void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,
+                    std::initializer_list<uint32_t> files, Coord2f materialDims);
+// The controls keep their file names and texts as zero-terminated copies;
+// null and empty both leave the copy empty (no terminator).
+void CtlCopyText(TArray<char16_t>* to, const char16_t* text);
 // The pieces the frame drew at its last content build.
 const CtlArtPiece* CtlArtGetPieces(uint32_t frameId, uint32_t* count);
 // Drops the frame's record (on destroy).

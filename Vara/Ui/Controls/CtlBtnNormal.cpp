@@ -58,15 +58,6 @@ bool SameText(const TArray<char16_t>& stored, const char16_t* text) {
     return i < stored.Count() && stored[i] == 0;
 }
 
-void StoreText(TArray<char16_t>* stored, const char16_t* text) {
-    stored->Clear();
-    if (!text || !text[0])
-        return;
-    for (const char16_t* c = text; *c; ++c)
-        stored->Add(*c);
-    stored->Add(0);
-}
-
 class CtlBtnNormalCtl final : public CCtlController {
 public:
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
@@ -153,8 +144,8 @@ public:
             const char16_t* text = texts ? texts->text : nullptr;
             if (SameText(m_toolTip, text))
                 break;
-            StoreText(&m_toolTip, text);
-            StoreText(&m_toolTipBody, texts ? texts->body : nullptr);
+            CtlCopyText(&m_toolTip, text);
+            CtlCopyText(&m_toolTipBody, texts ? texts->body : nullptr);
             RefreshToolTip();
             break;
         }

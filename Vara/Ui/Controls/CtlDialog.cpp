@@ -48,15 +48,6 @@ void SetNameId(TArray<char16_t>* name, uint32_t fileId) {
     SetName(name, encoded.chars);
 }
 
-void SetCoded(TArray<char16_t>* text, const char16_t* coded) {
-    text->Clear();
-    if (!coded || !coded[0])
-        return;
-    for (const char16_t* c = coded; *c; ++c)
-        text->Add(*c);
-    text->Add(0);
-}
-
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace
@@ -659,14 +650,14 @@ void CtlDialogCtl::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     case CTL_DIALOG_MSG_SET_TITLE: {
         ASSERTMSG(HasStyle(CTL_DIALOG_STYLE_TITLE), "FrameTestStyles(ThisFrame(), CTL_DIALOG_STYLE_TITLE)");
         const auto* title = static_cast<const CtlDialogTitle*>(in);
-        SetCoded(&m_title, title->title);
+        CtlCopyText(&m_title, title->title);
         m_bindingId = title->bindingId;
         RefreshTitleTexts();
         break;
     }
     case CTL_DIALOG_MSG_SET_SUBTITLE:
         ASSERTMSG(HasStyle(CTL_DIALOG_STYLE_TITLE), "FrameTestStyles(ThisFrame(), CTL_DIALOG_STYLE_TITLE)");
-        SetCoded(&m_subtitle, static_cast<const char16_t*>(in));
+        CtlCopyText(&m_subtitle, static_cast<const char16_t*>(in));
         RefreshTitleTexts();
         break;
     case CTL_DIALOG_MSG_SET_TAB_STATE:

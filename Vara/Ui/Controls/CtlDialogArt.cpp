@@ -69,17 +69,7 @@ void CtlDialogCtl::Draw(const FrameContentRecord* record) {
     const Rect2f bg{d.x0, d.y0, d.x1, titled ? d.y1 - ART_TITLE_BAND : d.y1};
     auto add = [&](uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,
                    std::initializer_list<uint32_t> files, Coord2f dims) {
-        FrameContentParams params;
-        params.SetLayer(layer);
-        params.SetModelRect(rect);
-        params.SetColor(color);
-        params.materialDims = dims;
-        uint32_t ids[CTL_ART_MAX_FILES]{};
-        uint32_t count = 0;
-        for (uint32_t f : files)
-            if (count < CTL_ART_MAX_FILES)
-                ids[count++] = f;
-        CtlArtAddQuad(m_frameId, &params, kind, ids, count);
+        CtlArtAddFiles(m_frameId, layer, rect, color, kind, files, dims);
     };
 
     // 1. Background.

@@ -135,10 +135,7 @@ void CtlPrompt::SetContentProc(FrameProc proc) {
 }
 
 void CtlPrompt::SetIcon(const char16_t* file) {
-    m_icon.Clear();
-    for (const char16_t* c = file; c && *c; ++c)
-        m_icon.Add(*c);
-    m_icon.Add(0);
+    CtlCopyText(&m_icon, file);
     FrameInvalidate(m_frameId);
     Relayout();
 }
@@ -151,10 +148,7 @@ void CtlPrompt::SetTitle(const char16_t* coded) {
 }
 
 void CtlPrompt::SetCornerImage(const char16_t* file) {
-    m_cornerImage.Clear();
-    for (const char16_t* c = file; c && *c; ++c)
-        m_cornerImage.Add(*c);
-    m_cornerImage.Add(0);
+    CtlCopyText(&m_cornerImage, file);
     FrameInvalidate(m_frameId);
     Relayout();
 }
@@ -169,7 +163,7 @@ void CtlPrompt::SetStyle(uint32_t style) {
 // One column 576 wide: title, custom content, body, a space, the button row.
 void CtlPrompt::OnMeasure(FrameMeasureRecord* record) {
     const float inner = CTL_PROMPT_WIDTH - 2 * PROMPT_MARGIN;
-    const bool corner = m_cornerImage.Count() > 1;
+    const bool corner = m_cornerImage.Count() > 0;
     const Margins title = corner ? Margins{13, 40, 16, -16} : Margins{13, 16, 16, 8};
     const Margins content{13, 40, 16, -210};
     const Margins body = (m_flags & FLAG_NO_DIVIDER) ? Margins{16, 0, 16, 0} : Margins{16, 16, 16, 16};
@@ -194,7 +188,7 @@ void CtlPrompt::OnMeasure(FrameMeasureRecord* record) {
 
 void CtlPrompt::OnArrange(FrameArrangeRecord* record) {
     FrameInvalidate(m_frameId);
-    const bool corner = m_cornerImage.Count() > 1;
+    const bool corner = m_cornerImage.Count() > 0;
     const Margins title = corner ? Margins{13, 40, 16, -16} : Margins{13, 16, 16, 8};
     const Margins content{13, 40, 16, -210};
     const Margins body = (m_flags & FLAG_NO_DIVIDER) ? Margins{16, 0, 16, 0} : Margins{16, 16, 16, 16};
@@ -279,16 +273,7 @@ void CtlPrompt::Draw(const FrameContentRecord* record) {
     const uint32_t alpha = static_cast<uint32_t>(std::lround(Opacity() * 255));
     auto quad = [&](uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,
                     std::initializer_list<uint32_t> files, Coord2f dims) {
-        FrameContentParams params;
-        params.SetLayer(layer);
-        params.SetModelRect(rect);
-        params.SetColor((color & 0x00FFFFFF) | alpha << 24);
-        params.materialDims = dims;
-        uint32_t ids[CTL_ART_MAX_FILES]{};
-        uint32_t n = 0;
-        for (uint32_t f : files)
-            ids[n++] = f;
-        CtlArtAddQuad(m_frameId, &params, kind, ids, n);
+        CtlArtAddFiles(m_frameId, layer, rect, (color & 0x00FFFFFF) | alpha << 24, kind, files, dims);
     };
     const float pulse = (std::sin(m_pulse) + 1) * 0.5f * 0.34f + 0.66f;
     quad(0, r, ScaleValue(m_color, pulse), 18, {0x87BCC, 0x87BC9, 0x87BCA, 0x30287}, Coord2f{1024, 1024});

@@ -36,12 +36,7 @@ void CtlStatusIcon::SetStatus(uint32_t index) {
 }
 
 void CtlStatusIcon::SetToolTip(const char16_t* text) {
-    m_toolTip.Clear();
-    if (text && text[0]) {
-        for (const char16_t* c = text; *c; ++c)
-            m_toolTip.Add(*c);
-        m_toolTip.Add(0);
-    }
+    CtlCopyText(&m_toolTip, text);
     FrameSetMouseInput(m_frameId, m_toolTip.Count() ? uint32_t{FRAME_MOUSE_HOVER} : 0u);
 }
 
