@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
@@ -325,6 +329,61 @@ TEST_F(CtlDialogTest, ProgrammingErrorsAssert) {
     EXPECT_ASSERTION(CtlDialogSetBackgroundBase(dialog, DIALOG_BACKGROUND_BASE_TYPES), "type < DIALOG_BACKGROUND_BASE_TYPES");
     EXPECT_ASSERTION(CtlDialogCreate(m_parent, 0, 9, 0, nullptr, nullptr), "createParam.pageFrameProc");
     EXPECT_EQ(CtlDialogGetTabCount(dialog), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class CtlDialogTitleTest : public UiCtlTest {};
+
+TEST_F(CtlDialogTitleTest, ASubtitleWithoutATitleStandsAtTheLeftOfTheTitleArea) {
+    m_strings.Set(0, 49789, u"");
+    m_strings.Set(0, 70, u"Subtitle");
+    TArray<char16_t> subtitle;
+    TextSetBufferStr(&subtitle, 70);
+    const uint32_t dialog = MakeDialog(CTL_DIALOG_STYLE_TITLE, Coord2f{600, 400});
+    CtlDialogSetSubtitle(dialog, TextCoded(subtitle.begin()));
+    Decode();
+    Update();
+    const Rect2f sub = FrameGetRect(FrameGetChild(dialog, CTL_DIALOG_CHILD_SUBTITLE));
+    EXPECT_FLOAT_EQ(sub.x0, 15);
+    EXPECT_GT(sub.x1, sub.x0);
+    // Centred on the title band's middle line.
+    EXPECT_NEAR((sub.y0 + sub.y1) / 2, 400 - 16, 0.5f);
+    // With a corner icon the area starts at 50.
+    CtlDialogSetCornerIcon(dialog, 3);
+    FrameInvalidateArrange(dialog);
+    Update();
+    EXPECT_FLOAT_EQ(FrameGetRect(FrameGetChild(dialog, CTL_DIALOG_CHILD_SUBTITLE)).x0, 50);
+}
+
+TEST_F(CtlDialogTitleTest, TheKeyHintShowsTheBoundKey) {
+    m_strings.Set(0, 49017, u"[%str1%]");
+    static TArray<char16_t> s_key;
+    m_strings.Set(0, 71, u"K");
+    TextSetBufferStr(&s_key, 71);
+    CtlUiSetKeyNameHook([](int32_t binding, TArray<char16_t>* name) {
+        if (binding != 145)
+            return false;
+        for (char16_t c : s_key)
+            name->Add(c);
+        return true;
+    });
+    const uint32_t dialog = MakeDialog(CTL_DIALOG_STYLE_TITLE);
+    TArray<char16_t> coded;
+    CtlTextGetCodedText(FrameGetChild(dialog, CTL_DIALOG_CHILD_KEY_HINT), &coded);
+    ASSERT_GT(coded.Count(), 0u);
+    TArray<char16_t> expected;
+    TextSetBufferStrWithParams(&expected, 49017, {TextParam::Coded(13, TextCoded(s_key.begin()))});
+    EXPECT_EQ(std::u16string(coded.begin()), std::u16string(expected.begin()));
+    // Another binding without a key shows the empty text.
+    CtlDialogSetTitle(dialog, TextCoded(s_key.begin()), 61);
+    CtlTextGetCodedText(FrameGetChild(dialog, CTL_DIALOG_CHILD_KEY_HINT), &coded);
+    TArray<char16_t> empty;
+    TextSetBufferStr(&empty, 49789);
+    EXPECT_EQ(std::u16string(coded.begin()), std::u16string(empty.begin()));
+    CtlUiSetKeyNameHook(nullptr);
 }
 
 }  // namespace
