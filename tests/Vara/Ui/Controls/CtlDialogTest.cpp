@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Engine/Controls/CtlText.h"
@@ -384,6 +385,38 @@ TEST_F(CtlDialogTitleTest, TheKeyHintShowsTheBoundKey) {
     TextSetBufferStr(&empty, 49789);
     EXPECT_EQ(std::u16string(coded.begin()), std::u16string(empty.begin()));
     CtlUiSetKeyNameHook(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A page that keeps its width to whole 50 units when the dialog asks.
+void SnappingPage(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == CTL_DIALOG_PAGE_MEASURE) {
+        float* size = static_cast<float*>(out);
+        size[0] = std::floor(size[0] / 50) * 50;
+        return;
+    }
+    UiTestPageProc(hdr, in, out);
+}
+
+TEST_F(CtlDialogTest, ARestoredSizeOfAResizableDialogPassesThroughThePage) {
+    m_store.rects[6] = Rect2f{100, 100, 100 + 437, 100 + 300};
+    const uint32_t dialog = MakeDialog(CTL_DIALOG_STYLE_RESIZABLE, {200, 200}, {0, 0}, SnappingPage);
+    CtlDialogSetLayoutSlot(dialog, 6);
+    Update();
+    // The page's width is 437 - 45 = 392, snapped to 350: the dialog loses 42.
+    const Coord2f size = FrameGetSize(dialog);
+    EXPECT_FLOAT_EQ(size.x, 395);
+    EXPECT_FLOAT_EQ(size.y, 300);
+    // A size below the chrome's minimum is raised to it first.
+    m_store.rects[7] = Rect2f{0, 0, 10, 10};
+    const uint32_t small = MakeDialog(CTL_DIALOG_STYLE_RESIZABLE, {200, 200}, {0, 0}, UiTestPageProc);
+    CtlDialogSetLayoutSlot(small, 7);
+    Update();
+    EXPECT_FLOAT_EQ(FrameGetSize(small).x, 45);
+    EXPECT_FLOAT_EQ(FrameGetSize(small).y, 27);
 }
 
 }  // namespace
