@@ -935,9 +935,12 @@ foreach(target vara_view_tests fuzz_DynamicCameraRecordFuzz)
   endif()
 endforeach()
 
-# The interface root: the UI context with its flags, options and preference
+# The interface: the UI context with its flags, options and preference
 # chunks, the interface's start-up and shutdown, and the root frame that
-# shows one scene per view.
+# shows one scene per view (Vara/Ui); the game dialog with its chrome,
+# wipes and saved layouts, the game's buttons, tooltips, status icons,
+# message boxes and prompts (Vara/Ui/Controls), and the scene dialog
+# manager that hosts a scene's dialogs (Vara/Ui/Scenes).
 vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game)
 
 # vl2-agents walks characters over a generated map and prints what their

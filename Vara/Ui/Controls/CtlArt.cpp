@@ -1,0 +1,124 @@
+// Artwork names and the placeholder materials.
+
+#include "Vara/Ui/Controls/CtlArt.h"
+
+#include "Core/Basics/Assert.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Controls/CtlDraw.h"
+#include "Engine/Gr/GrMat.h"
+#include "Services/File3/FileId.h"
+
+namespace {
+
+// By frame id: a busy interface has hundreds of drawing frames.
+TSortedArray<TArray<CtlArtPiece>> s_frames;
+GrMaterial* s_placeholder = nullptr;
+bool s_placeholderTried = false;
+
+TArray<CtlArtPiece>* Find(uint32_t frameId) {
+    auto* entry = s_frames.Find(frameId);
+    return entry ? &entry->value : nullptr;
+}
+
+GrMaterial* Placeholder() {
+    if (!s_placeholder && !s_placeholderTried) {
+        s_placeholderTried = true;
+        s_placeholder = CtlMaterialCreateSolid(0xFFFFFFFF);
+    }
+    return s_placeholder;
+}
+
+}  // namespace
+
+CtlArtName CtlArtFileName(uint32_t fileId) {
+    CtlArtName name{};
+    if (fileId)
+        FileConvertIdToPath(fileId, 0, name.chars);
+    return name;
+}
+
+uint32_t CtlArtFileId(const char16_t* name) { return name && name[0] ? FileConvertPathToId(name, nullptr) : 0; }
+
+void CtlArtBeginContent(uint32_t frameId) {
+    if (TArray<CtlArtPiece>* pieces = Find(frameId))
+        pieces->Clear();
+}
+
+void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, const uint32_t* files,
+                   uint32_t fileCount) {
+    ASSERTMSG(fileCount <= CTL_ART_MAX_FILES, "fileCount <= CTL_ART_MAX_FILES");
+    TArray<CtlArtPiece>* pieces = Find(frameId);
+    if (!pieces)
+        pieces = &s_frames.Insert(frameId).value;
+    CtlArtPiece piece{params->layer, kind, {}, params->color, params->modelRect};
+    for (uint32_t i = 0; i < fileCount; ++i)
+        piece.files[i] = files[i];
+    pieces->Add(piece);
+    // Without a device there is no material, and nothing to draw.
+    GrMaterial* material = Placeholder();
+    if (!material)
+        return;
+    params->material = material;
+    if (!(params->materialDims.x < INFINITY))
+        params->materialDims = Coord2f{4, 4};
+    FrameAddContentModel(frameId, *params);
+    params->material = nullptr;
+}
+
+void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,
+                    std::initializer_list<uint32_t> files, Coord2f materialDims) {
+    FrameContentParams params;
+    params.SetLayer(layer);
+    params.SetModelRect(rect);
+    params.SetColor(color);
+    params.materialDims = materialDims;
+    uint32_t ids[CTL_ART_MAX_FILES]{};
+    uint32_t count = 0;
+    for (uint32_t f : files)
+        if (count < CTL_ART_MAX_FILES)
+            ids[count++] = f;
+    CtlArtAddQuad(frameId, &params, kind, ids, count);
+}
+
+void CtlCopyText(TArray<char16_t>* to, const char16_t* text) {
+    to->Clear();
+    if (!text || !text[0])
+        return;
+    for (const char16_t* c = text; *c; ++c)
+        to->Add(*c);
+    to->Add(0);
+}
+
+const CtlArtPiece* CtlArtGetPieces(uint32_t frameId, uint32_t* count) {
+    TArray<CtlArtPiece>* pieces = Find(frameId);
+    *count = pieces ? pieces->Count() : 0;
+    return pieces ? pieces->begin() : nullptr;
+}
+
+void CtlArtForget(uint32_t frameId) {
+    unsigned index = 0;
+    if (auto* entry = s_frames.Find(frameId, &index)) {
+        entry->value.Free();
+        s_frames.RemoveAt(index);
+    }
+    if (!s_frames.Count()) {
+        s_frames.Entries().Free();
+        // The placeholder belongs to the device that made it; with no frame
+        // left to draw it, it goes and the next device makes its own.
+        if (s_placeholder)
+            s_placeholder->Release();
+        s_placeholder = nullptr;
+        s_placeholderTried = false;
+    }
+}
+
+const CtlArtPiece* CtlArtFindPiece(uint32_t frameId, uint32_t layer, uint32_t fileId) {
+    uint32_t count = 0;
+    const CtlArtPiece* pieces = CtlArtGetPieces(frameId, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (pieces[i].layer == layer)
+            for (uint32_t f : pieces[i].files)
+                if (f == fileId)
+                    return &pieces[i];
+    return nullptr;
+}

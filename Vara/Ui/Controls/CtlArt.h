@@ -1,0 +1,52 @@
+#pragma once
+// The game controls' artwork: archive files named by their ids and the
+// composite materials made of them. Until the interface's material cache
+// joins, every material is a white placeholder, and each control records
+// the pieces it drew (layer, material kind, file ids, colour, rect) per
+// frame so that tools and tests can name what a frame shows.
+//
+// Client context thread only.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Frame/FrameContent.h"
+
+// Encoded names: FILE_ID_PATH_CHARS characters with the terminator.
+struct CtlArtName {
+    char16_t chars[4];
+};
+CtlArtName CtlArtFileName(uint32_t fileId);
+// 0 for an empty or plain name.
+uint32_t CtlArtFileId(const char16_t* name);
+
+constexpr uint32_t CTL_ART_MAX_FILES = 4;
+
+struct CtlArtPiece {
+    uint32_t layer;
+    uint32_t kind;  // the composite material's kind
+    uint32_t files[CTL_ART_MAX_FILES];  // 0 past the last
+    uint32_t color;
+    Rect2f rect;
+};
+
+// Forgets what the frame drew; every control calls it first in its content
+// message.
+void CtlArtBeginContent(uint32_t frameId);
+// Adds one quad with the params' layer, colour, rect and texture transforms
+// and the material of the files.
+void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, const uint32_t* files,
+                   uint32_t fileCount);
+// One quad over the rect in one colour with the files' material.
+void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,
+                    std::initializer_list<uint32_t> files, Coord2f materialDims);
+// The controls keep their file names and texts as zero-terminated copies;
+// null and empty both leave the copy empty (no terminator).
+void CtlCopyText(TArray<char16_t>* to, const char16_t* text);
+// The pieces the frame drew at its last content build.
+const CtlArtPiece* CtlArtGetPieces(uint32_t frameId, uint32_t* count);
+// Drops the frame's record (on destroy).
+void CtlArtForget(uint32_t frameId);
+// The first piece of the layer that names the file, or null.
+const CtlArtPiece* CtlArtFindPiece(uint32_t frameId, uint32_t layer, uint32_t fileId);

@@ -1,0 +1,126 @@
+#pragma once
+// The scene dialog manager: the frame side of the interface's dialog
+// manager. A scene that shows dialogs owns one, hands it the scene frame and
+// a range of child codes, and tells it the area in which dialogs stand. The
+// dialog manager calls its slots; it creates, closes, shows, hides and
+// destroys the dialogs as children of the scene frame, each at the child
+// code first + dialog id, and hands out codes for dynamic dialogs.
+//
+// The panels are not part of this module: each open slot opens the page
+// proc registered for it (ScnDialogKindSetPanel); a slot without one opens
+// nothing. Client context thread only.
+
+#include <cstdint>
+
+#include "Engine/Frame/Frame.h"
+#include "Vara/Ui/Controls/CtlPrompt.h"
+
+constexpr uint32_t SCN_DIALOGS = 94;
+constexpr uint32_t SCN_DIALOG_MESSAGE_BOX = 97;
+constexpr uint32_t CHILD_DIALOG_DYNAMIC_FIRST = 98;
+constexpr uint32_t CHILD_DIALOG_DYNAMIC_LAST = 10098;
+constexpr uint32_t CHILD_DIALOGS = 10099;
+constexpr uint32_t SCN_DIALOG_SLOTS = 117;
+
+// The record of a dynamic dialog (slot 6).
+struct ScnDynamicDialog {
+    uint32_t frameStyles;
+    FrameProc proc;
+    void* createParam;
+};
+
+// Arguments of an open slot; what they mean is the slot's.
+struct ScnDialogArgs {
+    uint64_t a = 0, b = 0, c = 0, d = 0;
+    const void* record = nullptr;
+};
+
+// The joinable-instance record of slot 52, as far as the choice of dialog
+// goes.
+struct ScnInstanceJoin {
+    uint32_t validEntries;
+    uint32_t entryType;  // of the first valid entry's definition
+    uint32_t options[5];
+};
+
+// What a panel brings: its page proc, and the operations of its page
+// controller (n counted from 1), called with the page frame.
+struct ScnDialogPanel {
+    FrameProc proc = nullptr;
+    uint64_t (*pageOp)(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t b) = nullptr;
+};
+
+// Registers the panel of an open slot (null proc: the slot opens nothing).
+// Slots name panels rather than dialog ids because some dialog ids have a
+// panel per slot.
+void ScnDialogKindSetPanel(uint32_t slot, const ScnDialogPanel& panel);
+void ScnDialogKindClearPanels();
+
+// What the slots ask of the rest of the game, with neutral answers until
+// their owners install them: no web view available, not on a PvP map, no
+// unlock notice.
+struct ScnDialogHooks {
+    bool (*webViewAvailable)() = nullptr;
+    bool (*isPvpMap)() = nullptr;
+    bool (*hasUnlockNotice)(uint64_t contentDef) = nullptr;
+    uint32_t (*contentType)(uint64_t contentDef) = nullptr;
+    // A dialog the manager asked for did not open (the panel refused).
+    void (*reportClosed)(uint32_t dialogId) = nullptr;
+};
+void ScnDialogSetHooks(const ScnDialogHooks& hooks);
+
+class ScnDialogManager final : public ICtlPromptNotify {
+public:
+    ScnDialogManager();
+    ~ScnDialogManager();
+    ScnDialogManager(const ScnDialogManager&) = delete;
+    ScnDialogManager& operator=(const ScnDialogManager&) = delete;
+
+    void Initialize(uint32_t sceneFrameId, uint32_t allocatedChildCodesFirst, uint32_t allocatedChildCodesTerm,
+                    uint32_t depth);
+    void SetDialogArea(const Rect2f& rect);
+    void OnAnchorPointChanged(uint32_t anchorPointId);
+
+    // Slots 6 to 13.
+    uint32_t CreateDynamicDialog(const ScnDynamicDialog& record);
+    uint32_t GetDynamicDialogPage(uint32_t childCode) const;
+    void DestroyDynamicDialog(uint32_t childCode);
+    void HideDynamicDialog(uint32_t childCode);
+    void ShowDynamicDialog(uint32_t childCode);
+    void ToggleDynamicDialog(uint32_t childCode);
+    int32_t GetDynamicDialogCount() const { return m_dynamicDialogCount; }
+    void OnDialogDestroyed(uint32_t childCode, uint32_t frameId);
+
+    // Slots 14 to 113: true when the slot opened (or kept) its dialog.
+    bool Open(uint32_t slot, const ScnDialogArgs& args = {});
+
+    // Slots 114 to 116.
+    void CloseDialog(uint32_t dialogId);
+    void ShowDialog(uint32_t dialogId, bool hidden);
+    void DestroyDialog(uint32_t dialogId);
+
+    uint32_t GetDialogFrame(uint32_t dialogId) const;
+    const Rect2f& GetDialogArea() const { return m_dialogArea; }
+
+    void OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) override;
+
+private:
+    uint32_t AllocDynamicId();
+    void CheckDynamic(uint32_t childCode) const;
+    uint32_t DynamicFrame(uint32_t childCode) const;
+    uint32_t CreateDialog(uint32_t slot, uint32_t dialogId, const ScnDialogPanel& panel, void* param);
+    void Centre(uint32_t frameId, uint32_t flags = FRAME_MARGINS_PLACE_CENTER);
+    bool Refused(uint32_t dialogId);
+
+    Rect2f m_dialogArea{0, 0, 1, 1};
+    uint32_t m_childCodeFirst = 0;
+    uint32_t m_childCodeTerm = 0;
+    uint32_t m_areaPlacedOnce = 0;
+    uint32_t m_depth = 0;
+    uint32_t m_sceneFrameId = 0;
+    uint32_t m_nextDynamicId = 0;
+    int32_t m_dynamicDialogCount = 0;
+};
+
+// The command object registered now (null when none).
+ScnDialogManager* ScnDialogManagerGetCommand();
