@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
 #include "Vara/Const/ConstMisc.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiInt.h"
@@ -97,6 +98,18 @@ void UiRegisterCursors() {
     }
 }
 
+namespace {
+
+// The game controls read the context's flags and hear their changes.
+struct CControlFlagRelay final : IUiManagerNotify {
+    void OnUiFlagChanged(unsigned flag, bool value) override { CtlUiNotifyFlagChanged(flag, value); }
+};
+CControlFlagRelay s_controlFlags;
+
+bool ControlFlagIsSet(uint32_t flag) { return UiContextGet()->IsUiFlagSet(flag); }
+
+}  // namespace
+
 void CContext::VaraInitialize() {
     ASSERTMSG(!(m_state & FLAG_VARA_INITIALIZE), "!m_state.TestBits(FLAG_VARA_INITIALIZE)");
     const UiHooks& hooks = UiGetHooks();
@@ -115,6 +128,8 @@ void CContext::VaraInitialize() {
     if (root && s_visibility <= 0)
         FrameShow(root, false);
     RegisterWithView(ViewNotify(), true);
+    CtlUiSetFlagSource(&ControlFlagIsSet);
+    AddNotify(&s_controlFlags);
     m_state |= FLAG_VARA_INITIALIZE;
 }
 
@@ -134,6 +149,8 @@ void CContext::VaraShutdown() {
     FrameDestroyIfValid(UiRootFrame());
     RunServices(false);
     RegisterWithView(ViewNotify(), false);
+    RemoveNotify(&s_controlFlags);
+    CtlUiSetFlagSource(nullptr);
     m_state &= ~FLAG_VARA_INITIALIZE;
     RemovePrefListenerIfDone();
 }

@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
 #include "Vara/Pref/PrInt.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Core/Common/Prop.h"
@@ -109,6 +110,27 @@ TEST_F(UiRootTest, StartUpBringsTheInterfaceUpInOrderAndShutdownTakesItDown) {
                                            "stop 14", "stop 15", "stop 9",  "stop 16", "view-"};
     EXPECT_EQ(g_events, down);
     EXPECT_ASSERTION(ui->VaraShutdown(), "m_state.TestBits(FLAG_VARA_INITIALIZE)");
+}
+
+TEST_F(UiRootTest, TheGameControlsReadTheContextsFlagsWhileTheInterfaceIsUp) {
+    struct CHeard final : ICtlUiFlagNotify {
+        void OnUiFlagChanged(uint32_t flag, bool set) override { heard.push_back({flag, set}); }
+        std::vector<std::pair<uint32_t, bool>> heard;
+    } listener;
+    CtlUiAddFlagNotify(&listener);
+    ui->SetUiFlag(UI_FLAG_CLOSE_KEY, true);
+    EXPECT_FALSE(CtlUiIsFlagSet(UI_FLAG_CLOSE_KEY));  // not before start-up
+    ui->VaraInitialize();
+    EXPECT_TRUE(CtlUiIsFlagSet(UI_FLAG_CLOSE_KEY));
+    ui->SetUiFlag(UI_FLAG_CLOSE_KEY, false);
+    EXPECT_FALSE(CtlUiIsFlagSet(UI_FLAG_CLOSE_KEY));
+    ASSERT_EQ(listener.heard.size(), 1u);
+    EXPECT_EQ(listener.heard[0], std::make_pair(UI_FLAG_CLOSE_KEY, false));
+    ui->VaraShutdown();
+    ui->SetUiFlag(UI_FLAG_CLOSE_KEY, true);
+    EXPECT_FALSE(CtlUiIsFlagSet(UI_FLAG_CLOSE_KEY));
+    EXPECT_EQ(listener.heard.size(), 1u);
+    CtlUiRemoveFlagNotify(&listener);
 }
 
 TEST_F(UiRootTest, NoUiStartsHiddenAndEveryStartUpLowersTheCountAgain) {
