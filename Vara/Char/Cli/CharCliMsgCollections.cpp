@@ -1,7 +1,7 @@
 // Handlers of the account unlock messages of the controlled player (dyes,
 // minipets and PvP heroes; word arrays replace a set as sent) and of the
-// players' account bonuses, instruments, crafting, material storage, biography answers, wallets, ladder seasons and PvP state, and
-// the wardrobes of player characters.
+// players' account bonuses, instruments, crafting, material storage, biography answers, wallets, ladder seasons and PvP state, the
+// adventure of the controlled player and the wardrobes of player characters.
 
 #include <cstring>
 
@@ -384,6 +384,53 @@ bool Recv381(void*, const void* r) {
     return true;
 }
 
+// ---- Adventures ----
+
+bool Recv17(void*, const void*) {
+    if (CPlayer* player = Controlled(17))
+        player->GetAdventureMgr().Start();
+    return true;
+}
+
+bool Recv18(void*, const void* r) {
+    if (CPlayer* player = Controlled(18))
+        player->GetAdventureMgr().End(CharMsgRecord<CharMsgSrv18>(r).value);
+    return true;
+}
+
+bool Recv19(void*, const void* r) {
+    CPlayer* player = Controlled(19);
+    if (player && !player->GetAdventureMgr().SetLeaderboard(CharMsgRecord<CharMsgSrv19>(r).leaderboardId))
+        return CharMsgDrop(19, "leaderboard");
+    return true;
+}
+
+bool Recv20(void*, const void*) {
+    Controlled(20);
+    return true;
+}
+
+bool Recv21(void*, const void* r) {
+    CPlayer* player = Controlled(21);
+    if (player && !player->GetAdventureMgr().AddObjective(CharMsgRecord<CharMsgSrv21>(r).objectiveId))
+        return CharMsgDrop(21, "objective");
+    return true;
+}
+
+bool Recv22(void*, const void* r) {
+    if (CPlayer* player = Controlled(22))
+        player->GetAdventureMgr().Value(CharMsgRecord<CharMsgSrv22>(r).value);
+    return true;
+}
+
+bool Recv23(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv23>(r);
+    CPlayer* player = Controlled(23);
+    if (player && !player->GetAdventureMgr().StoreResult(m.a, m.b))
+        return CharMsgDrop(23, "results full");
+    return true;
+}
+
 // ---- Wardrobe ----
 
 // The wardrobe of the message's character: none (handled) without the
@@ -528,5 +575,6 @@ const CharMsgHandlerEntry g_charMsgCollectionHandlers[] = {
     {179, &Recv179}, {180, &Recv180}, {181, &Recv181}, {182, &Recv182}, {256, &Recv256}, {294, &Recv294},
     {295, &Recv295}, {296, &Recv296}, {297, &Recv297}, {298, &Recv298}, {299, &Recv299}, {300, &Recv300},
     {463, &Recv463}, {464, &Recv464},
+    {17, &Recv17}, {18, &Recv18}, {19, &Recv19}, {20, &Recv20}, {21, &Recv21}, {22, &Recv22}, {23, &Recv23},
 };
 const unsigned g_charMsgCollectionHandlerCount = sizeof g_charMsgCollectionHandlers / sizeof g_charMsgCollectionHandlers[0];

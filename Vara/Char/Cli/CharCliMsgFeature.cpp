@@ -1,4 +1,4 @@
-// Handlers of the player feature messages (adventures, instruments,
+// Handlers of the player feature messages (instruments,
 // content direction and mad-libs) and the value-holding states they fill.
 
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
@@ -90,78 +90,6 @@ bool Content(uint32_t msgId, uint32_t type, uint32_t id, const char* check) {
         return true;
     CharMsgDrop(msgId, check);
     return false;
-}
-
-// ---- Adventures ----
-
-bool Recv17(void*, const void*) {
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = ControlledFeatures(17, true, &player)) {
-        f->adventure.active = true;
-        Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
-    }
-    return true;
-}
-
-bool Recv18(void*, const void* r) {
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = ControlledFeatures(18, true, &player)) {
-        f->adventure.active = false;
-        f->adventure.lastValue = Rec<CharMsgSrv18>(r).value;
-        Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
-    }
-    return true;
-}
-
-bool Recv19(void*, const void* r) {
-    // The leaderboard record's type is the progression module's; its id is kept.
-    if (PlayerFeatures* f = ControlledFeatures(19, true))
-        f->adventure.leaderboardId = Rec<CharMsgSrv19>(r).leaderboardId;
-    return true;
-}
-
-bool Recv20(void*, const void*) {
-    ControlledFeatures(20, true);
-    return true;
-}
-
-bool Recv21(void*, const void* r) {
-    PlayerFeatures* f = ControlledFeatures(21, true);
-    if (!f)
-        return true;
-    if (f->adventure.objectives.Count() >= CHAR_FEATURE_TABLE_MAX)
-        return CharMsgDrop(21, "objectives full");
-    f->adventure.objectives.Add(uint32_t{Rec<CharMsgSrv21>(r).objectiveId});
-    return true;
-}
-
-bool Recv22(void*, const void* r) {
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = ControlledFeatures(22, true, &player)) {
-        f->adventure.lastValue = Rec<CharMsgSrv22>(r).value;
-        Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
-    }
-    return true;
-}
-
-template <class V>
-bool StoreKeyed(uint32_t msgId, TSortedArray<V>* table, uint32_t key, V value) {
-    unsigned at = 0;
-    if (auto* entry = table->Find(key, &at)) {
-        entry->value = value;
-        return true;
-    }
-    if (table->Count() >= CHAR_FEATURE_TABLE_MAX)
-        return !CharMsgDrop(msgId, "table full");
-    table->InsertAt(at, key).value = value;
-    return true;
-}
-
-bool Recv23(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv23>(r);
-    if (PlayerFeatures* f = ControlledFeatures(23, true))
-        StoreKeyed(23, &f->adventure.table, m.a, m.b);
-    return true;
 }
 
 // ---- Band ----
@@ -370,13 +298,6 @@ bool RecvMinipetNothing(void*, const void* record) {
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
-    {17, &Recv17},
-    {18, &Recv18},
-    {19, &Recv19},
-    {20, &Recv20},
-    {21, &Recv21},
-    {22, &Recv22},
-    {23, &Recv23},
     {101, &Recv101},
     {102, &Recv102},
     {103, &Recv103},

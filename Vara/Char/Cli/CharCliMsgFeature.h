@@ -1,5 +1,5 @@
 #pragma once
-// The feature states a player owns (adventures, the band state of musical
+// The feature states a player owns (the band state of musical
 // instruments, collections, content direction, crafting, ladders and their
 // seasons, mad-libs), as the player
 // feature messages fill them. The progression modules that give these
@@ -18,14 +18,10 @@ namespace CharClient {
 class CCharacter;
 class CPlayer;
 
-// Keyed tables the server fills entry by entry (adventure pairs and scores,
-// appended recipes) keep at most this many entries.
-constexpr uint32_t CHAR_FEATURE_TABLE_MAX = 0x10000;
 constexpr unsigned CHAR_CONTENT_DIRECTION_TAG_CHARS = 8;
 
 // Which state changed.
 enum ECharFeature : uint32_t {
-    CHAR_FEATURE_ADVENTURE,
     CHAR_FEATURE_BAND,
     CHAR_FEATURE_COLLECTION,
     CHAR_FEATURE_CONTENT_DIRECTION,
@@ -35,14 +31,6 @@ enum ECharFeature : uint32_t {
     CHAR_FEATURE_MAD_LIB,
     CHAR_FEATURE_MINIPET,
     CHAR_FEATURES
-};
-
-struct AdventureState {
-    bool active = false;
-    uint32_t lastValue = 0;
-    uint32_t leaderboardId = 0;
-    TArray<uint32_t> objectives{8};
-    TSortedArray<uint32_t> table;
 };
 
 struct BandState {
@@ -71,7 +59,6 @@ struct MadLibState {
 };
 
 struct PlayerFeatures {
-    AdventureState adventure;
     BandState band;
     ContentDirectionState contentDirection;
     MadLibState madLib;
