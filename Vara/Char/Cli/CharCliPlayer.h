@@ -333,7 +333,7 @@ private:
     CInstrumentMgr m_instrumentMgr{this};
     CAdventureMgr m_adventureMgr;
     CAccountBonusMgr m_accountBonusMgr;
-    CPlayerStats m_playerStats;
+    CPlayerStats m_playerStats{this};
 };
 
 }  // namespace CharClient
