@@ -8,6 +8,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSurvey.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
@@ -91,6 +92,20 @@ private:
     const WardrobeDyeDef m_dyes[3] = {Dye(1), Dye(11), Dye(12)};
 };
 CCollectionsWardrobe s_wardrobe;
+
+// Survey 4 has two numbered questions and a minute; the clock is the
+// script's own and moves only when a step sets it.
+class CCollectionsSurveys final : public ISurveyContent {
+public:
+    const SurveyDef* FindSurvey(uint32_t id) override { return id == 4 ? &m_def : nullptr; }
+    uint32_t GetTimeMs() override { return now; }
+    uint32_t now = 0;
+
+private:
+    const uint32_t m_kinds[2] = {SURVEY_QUESTION_NUMBERED, SURVEY_QUESTION_NUMBERED};
+    const SurveyDef m_def = {4, 2, m_kinds, 60000};
+};
+CCollectionsSurveys s_surveys;
 
 // The world camera's pair; starts at (1, 2).
 class CCollectionsCamera final : public IWorldCameraPair {
@@ -198,6 +213,7 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
         CharSetTransformationContent(&s_content);
         CharSetWorldCameraPair(&s_camera);
         CharSetWardrobeContent(&s_wardrobe);
+        CharSetSurveyContent(&s_surveys);
         player = CharClientContext()->GetControlledPlayer();
         *ok = player && !s_printer.m_player;
         if (*ok)
@@ -224,6 +240,23 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
         const uint32_t dyes[WARDROBE_COLOR_SLOTS] = {n[0], n[1], n[2], n[3]};
         *ok = s_printer.m_wardrobe->SetOutfitDyes(dyes);
         Print("outfit dyes %u %u %u %u: %s", n[0], n[1], n[2], n[3], Sent(*ok));
+    } else if (name == "collections-survey" && n.size() == 4) {
+        // instance, definition, answer of question 0, answer of question 1:
+        // offered, answered a second and then two more after the offer, and
+        // submitted. The offer is the manager's own: message 472 over the
+        // game connection names no player (see the script).
+        CSurveyMgr& surveys = player->GetSurveyMgr();
+        s_surveys.now = 0;
+        CSurvey* survey = surveys.AddSurvey(n[1], n[0]) ? surveys.FindSurvey(n[0]) : nullptr;
+        s_surveys.now = 1000;
+        *ok = survey && survey->SetAnswer(0, static_cast<uint8_t>(n[2]));
+        s_surveys.now = 3000;
+        *ok = *ok && survey->SetAnswer(1, static_cast<uint8_t>(n[3]));
+        if (survey)
+            Print("survey %u: %u of %u answered, %s", n[0], survey->GetAnsweredCount(),
+                  survey->GetNumberedQuestionCount(), survey->IsComplete() ? "complete" : "open");
+        *ok = *ok && surveys.SubmitSurvey(survey);
+        Print("submit survey %u: %s", n[0], Sent(*ok));
     } else if (name == "collections-materials" && n.size() == 1 && s_printer.m_wardrobe) {
         // The first value of each colour channel's material.
         WardrobeMaterial materials[WARDROBE_COLOR_SLOTS];
@@ -241,6 +274,7 @@ void CharPlayCollectionsStop() {
     s_printer.Leave();
     CharSetWorldCameraPair(nullptr);
     CharSetWardrobeContent(nullptr);
+    CharSetSurveyContent(nullptr);
     CharSetTransformationContent(nullptr);
     CharSetCraftingContent(nullptr);
     CharSetCollectionContent(nullptr);
