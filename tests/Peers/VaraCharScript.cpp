@@ -358,6 +358,19 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[127] = {var, byte};                                    // pair: first record, flag
         s[153] = {var, var, var, byte};                          // survey: instance, times, closing byte
         s[154] = {var, byte, byte, {PEER_STRING, 255}};          // survey answer: instance, question, answer, text
+        // The four adventure requests.
+        s[27] = {};
+        s[28] = {};
+        s[29] = {};
+        s[30] = {};
+        // The wardrobe: glider skin and its dyes, mail carrier, outfit, its dyes, hidden, take off.
+        s[50] = {word};
+        s[51] = {word, word, word, word};
+        s[90] = {word};
+        s[106] = {word};
+        s[108] = {word, word, word, word};
+        s[109] = {byte};
+        s[111] = {};
         // The vendor panels: buy, buy back, sell, the sell tab, select a tab, closed.
         s[357] = {var, var, var, byte, byte, var};
         s[358] = {var, var, var};

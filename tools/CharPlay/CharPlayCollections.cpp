@@ -6,7 +6,10 @@
 #include <cstdio>
 
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSurvey.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -45,6 +48,65 @@ private:
 };
 CCollectionsContent s_content;
 
+// The script's wardrobe: armor skin 300 (equip slot 2, composite record 7,
+// its own dye 11 in slot 0) is the one skin of outfit 20; dyes 1 (the
+// default), 11 and 12, whose material for channel mode m starts with
+// 10 * dye + m; slots have the channel modes 0, 1, 2, 0; no team colours.
+class CCollectionsWardrobe final : public IWardrobeContent {
+public:
+    bool FindSkin(uint32_t id, WardrobeSkinDef* out) override {
+        *out = {300, true, 2, 0, 7, {11, 0, 0, 0}};
+        return id == 300;
+    }
+    const WardrobeOutfitDef* FindOutfit(uint32_t id) override { return id == 20 ? &m_outfit : nullptr; }
+    bool HasGliderSkin(uint32_t id) override { return id == 5; }
+    bool HasMailCarrier(uint32_t id) override { return id == 2; }
+    uint32_t NextMailCarrier(uint32_t id) override { return id < 2 ? 2 : 0; }
+    const WardrobeDyeDef* FindDye(uint32_t id) override {
+        for (const WardrobeDyeDef& dye : m_dyes)
+            if (dye.id == id)
+                return &dye;
+        return nullptr;
+    }
+    uint32_t GetDefaultDye() override { return 1; }
+    uint32_t GetDefaultGliderSkin() override { return 5; }
+    uint32_t GetDefaultMailCarrier() override { return 2; }
+    bool IsMailCarrierUnlocked(uint32_t) override { return false; }
+    uint32_t GetChannelMode(uint32_t slot, uint32_t, uint32_t, uint32_t) override { return slot % 3; }
+    uint32_t GetTeamColorDye(const CCharacter*, uint32_t) override { return 0; }
+    uint32_t GetTeamColorOption() override { return WARDROBE_TEAM_COLORS_OFF; }
+    EWardrobeMapKind GetMapKind() override { return WARDROBE_MAP_OTHER; }
+    bool HasControlledCharacter() override { return true; }
+    bool IsWvwTeamMatch(const CCharacter*) override { return false; }
+    uint32_t GetAttitudeToward(const CCharacter*) override { return 0; }
+
+private:
+    static WardrobeDyeDef Dye(uint32_t id) {
+        WardrobeDyeDef dye{id, {}};
+        for (unsigned mode = 0; mode < 3; ++mode)
+            dye.variants[mode] = {{float(10 * id + mode), 1.0f, 0.0f, 1.0f, 1.0f}};
+        return dye;
+    }
+    const uint32_t m_skins[1] = {300};
+    const WardrobeOutfitDef m_outfit = {20, 0, m_skins, 1};
+    const WardrobeDyeDef m_dyes[3] = {Dye(1), Dye(11), Dye(12)};
+};
+CCollectionsWardrobe s_wardrobe;
+
+// Survey 4 has two numbered questions and a minute; the clock is the
+// script's own and moves only when a step sets it.
+class CCollectionsSurveys final : public ISurveyContent {
+public:
+    const SurveyDef* FindSurvey(uint32_t id) override { return id == 4 ? &m_def : nullptr; }
+    uint32_t GetTimeMs() override { return now; }
+    uint32_t now = 0;
+
+private:
+    const uint32_t m_kinds[2] = {SURVEY_QUESTION_NUMBERED, SURVEY_QUESTION_NUMBERED};
+    const SurveyDef m_def = {4, 2, m_kinds, 60000};
+};
+CCollectionsSurveys s_surveys;
+
 // The world camera's pair; starts at (1, 2).
 class CCollectionsCamera final : public IWorldCameraPair {
 public:
@@ -68,8 +130,23 @@ class CCollectionsPrinter final : public IDyeMgrNotify,
                                   public ICurrencyMgrNotify,
                                   public ICollectionMgrNotify,
                                   public ICraftingMgrNotify,
-                                  public ITransformationSlotsNotify {
+                                  public ITransformationSlotsNotify,
+                                  public IWardrobeMgrNotify {
 public:
+    void OnSkinUnlocked(CWardrobeMgr*, uint32_t skin) override { Print("skin %u unlocked", skin); }
+    void OnOutfitUnlocked(CWardrobeMgr*, uint32_t outfit) override { Print("outfit %u unlocked", outfit); }
+    void OnOutfitEquipped(CWardrobeMgr* m, uint32_t outfit) override {
+        Print("outfit %u equipped, skin of slot 2: %u", outfit, m->GetOutfitSkin(2));
+    }
+    void OnOutfitDyesChanged(CWardrobeMgr* m) override {
+        uint32_t dyes[WARDROBE_COLOR_SLOTS];
+        m->GetOutfitDyes(dyes);
+        Print("outfit dyes %u %u %u %u", dyes[0], dyes[1], dyes[2], dyes[3]);
+    }
+    void OnWardrobeMgrDestroyed(CWardrobeMgr* m) override {
+        m->UnregisterNotify(this);
+        m_wardrobe = nullptr;
+    }
     void OnDyeUnlocked(uint32_t dye) override { Print("dye %u unlocked", dye); }
     void OnMinipetUnlocked(CMinipetCollection*, uint32_t minipet) override { Print("minipet %u unlocked", minipet); }
     void OnMinipetSummoned(CMinipetCollection*, uint32_t minipet) override { Print("minipet %u summoned", minipet); }
@@ -97,6 +174,10 @@ public:
         player->GetCollectionMgr().RegisterNotify(this);
         player->GetCraftingMgr().RegisterNotify(this);
         player->GetTransformationMgr().RegisterNotify(this);
+        if (CCharacter* character = player->GetCharOwned()) {
+            m_wardrobe = &character->GetWardrobeMgr();
+            m_wardrobe->RegisterNotify(this);
+        }
     }
     void Leave() {
         if (!m_player)
@@ -107,9 +188,13 @@ public:
         m_player->GetCollectionMgr().UnregisterNotify(this);
         m_player->GetCraftingMgr().UnregisterNotify(this);
         m_player->GetTransformationMgr().UnregisterNotify(this);
+        if (m_wardrobe)
+            m_wardrobe->UnregisterNotify(this);
+        m_wardrobe = nullptr;
         m_player = nullptr;
     }
     CPlayer* m_player = nullptr;
+    CWardrobeMgr* m_wardrobe = nullptr;
 };
 CCollectionsPrinter s_printer;
 
@@ -127,6 +212,8 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
         CharSetCraftingContent(&s_content);
         CharSetTransformationContent(&s_content);
         CharSetWorldCameraPair(&s_camera);
+        CharSetWardrobeContent(&s_wardrobe);
+        CharSetSurveyContent(&s_surveys);
         player = CharClientContext()->GetControlledPlayer();
         *ok = player && !s_printer.m_player;
         if (*ok)
@@ -146,6 +233,37 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
         Print("recipe %u: %u craftable, reasons 0x%02x", n[0], player->GetCraftingMgr().GetCraftableCount(n[0]),
               reasons);
         *ok = true;
+    } else if (name == "collections-equip-outfit" && n.size() == 1 && s_printer.m_wardrobe) {
+        *ok = s_printer.m_wardrobe->EquipOutfit(n[0]);
+        Print("equip outfit %u: %s", n[0], Sent(*ok));
+    } else if (name == "collections-outfit-dyes" && n.size() == 4 && s_printer.m_wardrobe) {
+        const uint32_t dyes[WARDROBE_COLOR_SLOTS] = {n[0], n[1], n[2], n[3]};
+        *ok = s_printer.m_wardrobe->SetOutfitDyes(dyes);
+        Print("outfit dyes %u %u %u %u: %s", n[0], n[1], n[2], n[3], Sent(*ok));
+    } else if (name == "collections-survey" && n.size() == 4) {
+        // instance, definition, answer of question 0, answer of question 1:
+        // offered, answered a second and then two more after the offer, and
+        // submitted. The offer is the manager's own: message 472 over the
+        // game connection names no player (see the script).
+        CSurveyMgr& surveys = player->GetSurveyMgr();
+        s_surveys.now = 0;
+        CSurvey* survey = surveys.AddSurvey(n[1], n[0]) ? surveys.FindSurvey(n[0]) : nullptr;
+        s_surveys.now = 1000;
+        *ok = survey && survey->SetAnswer(0, static_cast<uint8_t>(n[2]));
+        s_surveys.now = 3000;
+        *ok = *ok && survey->SetAnswer(1, static_cast<uint8_t>(n[3]));
+        if (survey)
+            Print("survey %u: %u of %u answered, %s", n[0], survey->GetAnsweredCount(),
+                  survey->GetNumberedQuestionCount(), survey->IsComplete() ? "complete" : "open");
+        *ok = *ok && surveys.SubmitSurvey(survey);
+        Print("submit survey %u: %s", n[0], Sent(*ok));
+    } else if (name == "collections-materials" && n.size() == 1 && s_printer.m_wardrobe) {
+        // The first value of each colour channel's material.
+        WardrobeMaterial materials[WARDROBE_COLOR_SLOTS];
+        *ok = s_printer.m_wardrobe->GetSkinMaterials(0, 0, n[0], materials, WARDROBE_COLOR_SLOTS, 0);
+        if (*ok)
+            Print("skin %u materials %.0f %.0f %.0f %.0f", n[0], materials[0].values[0], materials[1].values[0],
+                  materials[2].values[0], materials[3].values[0]);
     } else {
         return false;
     }
@@ -155,6 +273,8 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
 void CharPlayCollectionsStop() {
     s_printer.Leave();
     CharSetWorldCameraPair(nullptr);
+    CharSetWardrobeContent(nullptr);
+    CharSetSurveyContent(nullptr);
     CharSetTransformationContent(nullptr);
     CharSetCraftingContent(nullptr);
     CharSetCollectionContent(nullptr);

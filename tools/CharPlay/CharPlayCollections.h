@@ -1,9 +1,10 @@
 #pragma once
 // The account collection steps of vl2-charplay: the content they need
-// (unlock bounds, a material collection, a recipe, transformations), what
-// the controlled player's unlock, wallet, storage, crafting and
-// transformation managers report (printed as "collections:" lines) and the
-// requests of their panels: summon a minipet, deposit materials, craft.
+// (unlock bounds, a material collection, a recipe, transformations, a
+// wardrobe), what the controlled player's unlock, wallet, storage, crafting
+// and transformation managers and its character's wardrobe report (printed
+// as "collections:" lines) and the requests of their panels: summon a
+// minipet, deposit materials, craft, equip and dye an outfit.
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,15 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 
 namespace CharClient {
+
+namespace {
+IMagicFindContent* s_magicFindContent = nullptr;
+}  // namespace
+
+void CharSetMagicFindContent(IMagicFindContent* content) { s_magicFindContent = content; }
 
 float CAccountBonusMgr::GetAccountBonus(uint32_t bonusId) const {
     const float* value = m_bonuses.Get(bonusId);
@@ -40,6 +47,8 @@ MagicFindPlace CharMagicFindPlace(const uint32_t* thresholds, uint32_t count, ui
 }
 
 CPlayerStats::~CPlayerStats() {
+    if (m_following)
+        m_player->GetProgressMgr().RemoveNotify(this);
     m_notify.Notify(&IPlayerStatsNotify::OnPlayerStatsDestroyed, this);
     ASSERTMSG(m_notify.IsEmpty(), "m_notify.IsEmpty()");
 }
@@ -64,6 +73,42 @@ void CPlayerStats::Update(uint32_t value, bool notify) {
     m_notify.Notify(&IPlayerStatsNotify::OnMagicFindChanged, this, previousValue);
     if (previousTier != m_tier)
         m_notify.Notify(&IPlayerStatsNotify::OnMagicFindTierChanged, this, previousTier);
+}
+
+uint32_t CPlayerStats::ReadProgressValue() const {
+    if (!s_magicFindContent)
+        return 0;
+    const void* def = s_magicFindContent->GetProgressDef();
+    DATA_CHECK(def, 0u, "accountMagicFindProgress");
+    const CProgress* entry = m_player->GetProgressMgr().FindByDef(def);
+    return entry ? entry->GetMaxValue() : 0;
+}
+
+void CPlayerStats::SetControlled(bool controlled) {
+    if (!m_player || controlled == m_following)
+        return;
+    m_following = controlled;
+    if (!controlled) {
+        m_player->GetProgressMgr().RemoveNotify(this);
+        m_value = m_tier = m_progress = m_span = 0;
+        return;
+    }
+    if (!m_tableRead) {
+        // The table is read once; a content without it (or with an empty
+        // or descending one) leaves every value at tier 0.
+        m_tableRead = true;
+        TArray<uint32_t> table;
+        if (s_magicFindContent && DATA_CHECK_OK(s_magicFindContent->GetThresholdTable(&table), "accountMagicFindTable"))
+            SetThresholds(table.Data(), table.Count());
+    }
+    m_player->GetProgressMgr().AddNotify(this);
+    Update(ReadProgressValue(), false);
+}
+
+void CPlayerStats::OnProgressChanged(CProgress* record) {
+    const void* def = s_magicFindContent ? s_magicFindContent->GetProgressDef() : nullptr;
+    if (m_following && def && record && record->GetDefinition() == def)
+        Update(ReadProgressValue(), true);
 }
 
 void CPlayerStats::RegisterNotify(IPlayerStatsNotify* notify) {

@@ -8,11 +8,29 @@
 
 #include "Core/Collections/Dictionary.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 
 namespace CharClient {
 
 class CAccountBonusMgr;
+class CPlayer;
 class CPlayerStats;
+
+// The content's account magic find records, found by their fixed GUIDs:
+// the threshold table ("accountMagicFindTable") and the progress
+// definition ("accountMagicFindProgress"). The game's content installs the
+// source (tools and tests their own); without one the content has neither.
+class IMagicFindContent {
+public:
+    // The table's thresholds; false when the content lacks the table.
+    virtual bool GetThresholdTable(TArray<uint32_t>* thresholds) = 0;
+    // The progress definition; null when the content lacks it.
+    virtual const void* GetProgressDef() = 0;
+
+protected:
+    ~IMagicFindContent() = default;
+};
+void CharSetMagicFindContent(IMagicFindContent* content);
 
 class IAccountBonusMgrNotify {
 public:
@@ -58,9 +76,12 @@ protected:
     ~IPlayerStatsNotify() = default;
 };
 
-class CPlayerStats {
+// The magic find of the controlled player: while its player is the
+// controlled one it follows the player's progress entry of the magic find
+// progress definition; any other player's reads 0.
+class CPlayerStats final : private IProgressNotify {
 public:
-    CPlayerStats() = default;
+    explicit CPlayerStats(CPlayer* player = nullptr) : m_player(player) {}
     ~CPlayerStats();
     CPlayerStats(const CPlayerStats&) = delete;
     CPlayerStats& operator=(const CPlayerStats&) = delete;
@@ -79,8 +100,19 @@ public:
     void Update(uint32_t value, bool notify);
     void RegisterNotify(IPlayerStatsNotify* notify);
     void UnregisterNotify(IPlayerStatsNotify* notify);
+    // The context makes the player the controlled one or lets it go: the
+    // stats follow the player's progress (updated without notifications)
+    // or stop and read 0.
+    void SetControlled(bool controlled);
 
 private:
+    void OnProgressChanged(CProgress* record) override;
+    // The player's magic find progress value; 0 without the entry.
+    uint32_t ReadProgressValue() const;
+
+    CPlayer* m_player;
+    bool m_following = false;
+    bool m_tableRead = false;
     TArray<uint32_t> m_thresholds;
     uint32_t m_value = 0;
     uint32_t m_tier = 0;

@@ -18,7 +18,7 @@
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
-#include "Vara/Char/Cli/CharCliMsgFeature.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
@@ -250,8 +250,8 @@ void CCharacter::EndAgentState61() {
     m_sequenceRunning = false;
     m_flags &= ~(FLAG_AGENT_2000000 | FLAG_AGENT_4000000 | FLAG_AGENT_8000000);
     uint8_t record[WARDROBE_CURRENT_RECORD_BYTES] = {};
-    if (m_wardrobe)
-        std::memcpy(record, m_wardrobe->current, sizeof record);
+    if (m_wardrobeMgr)
+        std::memcpy(record, m_wardrobeMgr->GetCurrentRecord(), sizeof record);
     Notify(&ICharacterNotify::OnAgentState61, false, 0u, static_cast<const uint8_t*>(record));
 }
 

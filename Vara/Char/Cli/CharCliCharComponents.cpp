@@ -23,6 +23,7 @@
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
@@ -236,7 +237,7 @@ void CCharacter::DestroyComponents() {
     MemDelete(std::exchange(m_health, nullptr));
     MemDelete(std::exchange(m_inventory, nullptr));
     MemDelete(std::exchange(m_kennel, nullptr));
-    CharWardrobeDestroy(std::exchange(m_wardrobe, nullptr));
+    CharWardrobeMgrDestroy(std::exchange(m_wardrobeMgr, nullptr));
 }
 
 }  // namespace CharClient

@@ -38,7 +38,7 @@ class CEndurance;
 class CHealth;
 class CInventory;
 class CKennel;
-struct Wardrobe;
+class CWardrobeMgr;
 class IItemContext;
 class CSkillbar;
 class CProfession;
@@ -378,11 +378,11 @@ public:
     CKennel* GetKennel() const { return m_kennel; }
     CKennel* CreateKennel(uint32_t valueA, uint32_t petMode, const uint32_t* unlockWords, uint32_t wordCount);
     bool DestroyKennel();
-    // The wardrobe of a player character (CharCliMsgFeature.h), made on first use.
-    Wardrobe& GetWardrobe();
+    // The character's wardrobe (CharCliWardrobe.h), made on first use.
+    CWardrobeMgr& GetWardrobeMgr();
 
     // The wardrobe when it has been made, else null (never makes it).
-    Wardrobe* FindWardrobe() const { return m_wardrobe; }
+    CWardrobeMgr* FindWardrobeMgr() const { return m_wardrobeMgr; }
     // Skill events held until their stamps are reached.
     CDeferredEvents& GetDeferredEvents() { return m_deferredEvents; }
 
@@ -748,7 +748,7 @@ private:
     CProfession* m_profession = nullptr;
     CChatter* m_chatter = nullptr;
     CKennel* m_kennel = nullptr;
-    Wardrobe* m_wardrobe = nullptr;
+    CWardrobeMgr* m_wardrobeMgr = nullptr;
     CDeferredEvents m_deferredEvents{this};
     CDeathPenalty m_deathPenalty;
     CCharacterOrders m_orders{this};

@@ -346,6 +346,7 @@ void CContext::PlayerRemove(CPlayer* player) {
     Notify(&IContextNotify::OnPlayerRemoved, player);
     if (player == m_controlledPlayer) {
         m_summarySource->Follow(nullptr);
+        player->GetPlayerStats().SetControlled(false);
         m_controlledPlayer = nullptr;
         Notify(&IContextNotify::OnControlledPlayerChanged, player);
     }
@@ -395,6 +396,11 @@ void CContext::SetControlledPlayer(CPlayer* player) {
     // The summary listens to the managers of the controlled player only, so
     // a switch leaves the previous player's managers.
     m_summarySource->Follow(player);
+    // Only the controlled player's magic find follows its progress.
+    if (previous)
+        previous->GetPlayerStats().SetControlled(false);
+    if (player)
+        player->GetPlayerStats().SetControlled(true);
     Notify(&IContextNotify::OnControlledPlayerChanged, previous);
 }
 

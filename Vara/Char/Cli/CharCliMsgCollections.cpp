@@ -1,6 +1,7 @@
 // Handlers of the account unlock messages of the controlled player (dyes,
 // minipets and PvP heroes; word arrays replace a set as sent) and of the
-// players' account bonuses, instruments, crafting, material storage, biography answers, wallets, ladder seasons and PvP state.
+// players' account bonuses, instruments, crafting, material storage, biography answers, wallets, ladder seasons and PvP state, the
+// adventure of the controlled player and the wardrobes of player characters.
 
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliPvp.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 
 using namespace CharClient;
 
@@ -382,6 +384,184 @@ bool Recv381(void*, const void* r) {
     return true;
 }
 
+// ---- Adventures ----
+
+bool Recv17(void*, const void*) {
+    if (CPlayer* player = Controlled(17))
+        player->GetAdventureMgr().Start();
+    return true;
+}
+
+bool Recv18(void*, const void* r) {
+    if (CPlayer* player = Controlled(18))
+        player->GetAdventureMgr().End(CharMsgRecord<CharMsgSrv18>(r).value);
+    return true;
+}
+
+bool Recv19(void*, const void* r) {
+    CPlayer* player = Controlled(19);
+    if (player && !player->GetAdventureMgr().SetLeaderboard(CharMsgRecord<CharMsgSrv19>(r).leaderboardId))
+        return CharMsgDrop(19, "leaderboard");
+    return true;
+}
+
+bool Recv20(void*, const void*) {
+    Controlled(20);
+    return true;
+}
+
+bool Recv21(void*, const void* r) {
+    CPlayer* player = Controlled(21);
+    if (player && !player->GetAdventureMgr().AddObjective(CharMsgRecord<CharMsgSrv21>(r).objectiveId))
+        return CharMsgDrop(21, "objective");
+    return true;
+}
+
+bool Recv22(void*, const void* r) {
+    if (CPlayer* player = Controlled(22))
+        player->GetAdventureMgr().Value(CharMsgRecord<CharMsgSrv22>(r).value);
+    return true;
+}
+
+bool Recv23(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv23>(r);
+    CPlayer* player = Controlled(23);
+    if (player && !player->GetAdventureMgr().StoreResult(m.a, m.b))
+        return CharMsgDrop(23, "results full");
+    return true;
+}
+
+// ---- Wardrobe ----
+
+// The wardrobe of the message's character: none (handled) without the
+// character; only player characters have one.
+CWardrobeMgr* WardrobeOf(uint32_t msgId, uint32_t agentId) {
+    CCharacter* character = CharMsgCharacter(msgId, agentId);
+    if (!character)
+        return nullptr;
+    if (!character->IsPlayer()) {
+        CharMsgDrop(msgId, "wardrobeMgr");
+        return nullptr;
+    }
+    return &character->GetWardrobeMgr();
+}
+
+// Unlocks name no character: they go to the wardrobe the controlled
+// player's character already has, which they do not make.
+CWardrobeMgr* ControlledWardrobe(uint32_t msgId) {
+    CPlayer* player = Controlled(msgId);
+    if (!player)
+        return nullptr;
+    CCharacter* character = player->GetCharOwned();
+    CWardrobeMgr* wardrobe = character ? character->FindWardrobeMgr() : nullptr;
+    if (!wardrobe)
+        CharMsgDrop(msgId, "wardrobeMgr");
+    return wardrobe;
+}
+
+bool Recv179(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv179>(r);
+    if (CWardrobeMgr* wardrobe = WardrobeOf(179, m.agentId))
+        wardrobe->SetEquippedGliderSkin(m.id);
+    return true;
+}
+
+bool Recv180(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv180>(r);
+    if (CWardrobeMgr* wardrobe = WardrobeOf(180, m.agentId))
+        wardrobe->SetGliderDyesFromServer({m.a, m.b, m.c, m.d});
+    return true;
+}
+
+bool Recv181(void*, const void* r) {
+    CWardrobeMgr* wardrobe = ControlledWardrobe(181);
+    if (wardrobe && !wardrobe->UnlockGliderSkin(CharMsgRecord<CharMsgSrv181>(r).gliderId))
+        return CharMsgDrop(181, "gliderSkinDef");
+    return true;
+}
+
+template <class R>
+void ReplaceWith(const R& m, CWardrobeMgr* wardrobe, void (CWardrobeMgr::*replace)(const uint32_t*, unsigned)) {
+    WithWords(m.unlockBits, m.unlockBitsCount, [&](const uint32_t* w, unsigned n) { (wardrobe->*replace)(w, n); });
+}
+
+bool Recv182(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv182>(r);
+    if (CWardrobeMgr* wardrobe = WardrobeOf(182, m.agentId))
+        ReplaceWith(m, wardrobe, &CWardrobeMgr::ReplaceGliderSkins);
+    return true;
+}
+
+bool Recv256(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv256>(r);
+    CWardrobeMgr* wardrobe = WardrobeOf(256, m.agentId);
+    if (wardrobe && !wardrobe->SetEquippedMailCarrier(m.carrierId))
+        return CharMsgDrop(256, "m_equippedMailCarrier");
+    return true;
+}
+
+bool Recv294(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv294>(r);
+    if (CWardrobeMgr* wardrobe = WardrobeOf(294, m.agentId))
+        wardrobe->SetOutfitDyesFromServer({m.a, m.b, m.c, m.d});
+    return true;
+}
+
+bool Recv295(void*, const void* r) {
+    if (CWardrobeMgr* wardrobe = WardrobeOf(295, CharMsgRecord<CharMsgSrv295>(r).agentId))
+        wardrobe->SetOutfitDyesFromServer({0, 0, 0, 0});
+    return true;
+}
+
+bool Recv296(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv296>(r);
+    CWardrobeMgr* wardrobe = WardrobeOf(296, m.agentId);
+    if (wardrobe && !wardrobe->SetEquippedOutfit(m.outfitId))
+        return CharMsgDrop(296, "outfitDef with skins");
+    return true;
+}
+
+bool Recv297(void*, const void* r) {
+    if (CWardrobeMgr* wardrobe = WardrobeOf(297, CharMsgRecord<CharMsgSrv297>(r).agentId))
+        wardrobe->ClearEquippedOutfit();
+    return true;
+}
+
+bool Recv298(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv298>(r);
+    if (CWardrobeMgr* wardrobe = WardrobeOf(298, m.agentId))
+        ReplaceWith(m, wardrobe, &CWardrobeMgr::ReplaceOutfits);
+    return true;
+}
+
+bool Recv299(void*, const void* r) {
+    CWardrobeMgr* wardrobe = ControlledWardrobe(299);
+    if (wardrobe && !wardrobe->UnlockOutfit(CharMsgRecord<CharMsgSrv299>(r).outfitId))
+        return CharMsgDrop(299, "outfitDef");
+    return true;
+}
+
+bool Recv300(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv300>(r);
+    if (CWardrobeMgr* wardrobe = WardrobeOf(300, m.agentId))
+        wardrobe->SetOutfitHiddenFromServer(m.value);
+    return true;
+}
+
+bool Recv463(void*, const void* r) {
+    CWardrobeMgr* wardrobe = ControlledWardrobe(463);
+    if (wardrobe && !wardrobe->UnlockSkin(CharMsgRecord<CharMsgSrv463>(r).id))
+        return CharMsgDrop(463, "skin id within the content");
+    return true;
+}
+
+bool Recv464(void*, const void* r) {
+    const auto& m = CharMsgRecord<CharMsgSrv464>(r);
+    if (CWardrobeMgr* wardrobe = WardrobeOf(464, m.agentId))
+        ReplaceWith(m, wardrobe, &CWardrobeMgr::ReplaceSkins);
+    return true;
+}
+
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgCollectionHandlers[] = {
@@ -392,5 +572,9 @@ const CharMsgHandlerEntry g_charMsgCollectionHandlers[] = {
     {270, &Recv270}, {271, &Recv271}, {373, &Recv373}, {374, &Recv374}, {375, &Recv375}, {376, &Recv376},
     {377, &Recv377}, {378, &Recv378}, {379, &Recv379}, {380, &Recv380}, {381, &Recv381}, {382, &Recv382},
     {383, &Recv383}, {384, &Recv384},
+    {179, &Recv179}, {180, &Recv180}, {181, &Recv181}, {182, &Recv182}, {256, &Recv256}, {294, &Recv294},
+    {295, &Recv295}, {296, &Recv296}, {297, &Recv297}, {298, &Recv298}, {299, &Recv299}, {300, &Recv300},
+    {463, &Recv463}, {464, &Recv464},
+    {17, &Recv17}, {18, &Recv18}, {19, &Recv19}, {20, &Recv20}, {21, &Recv21}, {22, &Recv22}, {23, &Recv23},
 };
 const unsigned g_charMsgCollectionHandlerCount = sizeof g_charMsgCollectionHandlers / sizeof g_charMsgCollectionHandlers[0];

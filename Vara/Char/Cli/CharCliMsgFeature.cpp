@@ -1,5 +1,5 @@
-// Handlers of the player feature messages (adventures, instruments,
-// content direction, mad-libs and the wardrobe) and the value-holding states they fill.
+// Handlers of the player feature messages (instruments,
+// content direction and mad-libs) and the value-holding states they fill.
 
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
 
@@ -25,8 +25,6 @@ namespace {
 constexpr uint32_t CONTENT_BAND_INSTRUMENT = 90;
 constexpr uint32_t CONTENT_BAND_SONG = 91;
 constexpr uint32_t CONTENT_BAND_SOUND = 92;
-constexpr uint32_t CONTENT_WARDROBE_RECORD = 17;
-constexpr uint32_t CONTENT_MAIL_CARRIER = 29;
 constexpr uint32_t CONTENT_DIRECTION_STEP_COMPLETES = 9;
 
 TTagList<IPlayerFeatureNotify> s_notify;
@@ -43,21 +41,6 @@ void Changed(CPlayer* player, CCharacter* character, uint32_t feature) {
 
 }  // namespace
 
-void CFeatureBits::Set(uint32_t bit, bool on) {
-    while (m_words.Count() <= bit / 32)
-        m_words.Add(0);
-    if (on)
-        m_words[bit / 32] |= 1u << (bit % 32);
-    else
-        m_words[bit / 32] &= ~(1u << (bit % 32));
-}
-
-void CFeatureBits::Replace(const uint32_t* words, unsigned count) {
-    m_words.Clear();
-    for (unsigned i = 0; i < count; ++i)
-        m_words.Add(words[i]);
-}
-
 void CharFeatureAddNotify(IPlayerFeatureNotify* notify) {
     if (!s_notify.IsRegistered(notify))
         s_notify.Add(notify);
@@ -67,21 +50,12 @@ void CharFeatureSetContentCheck(CharFeatureContentCheck check) { s_contentCheck 
 
 PlayerFeatures& CharPlayerFeatures(CPlayer& player) { return player.GetFeatures(); }
 
-Wardrobe* CharWardrobe(CCharacter& character) { return character.IsPlayer() ? &character.GetWardrobe() : nullptr; }
-
 void CharPlayerFeaturesDestroy(PlayerFeatures* features) { MemDelete(features); }
-void CharWardrobeDestroy(Wardrobe* wardrobe) { MemDelete(wardrobe); }
 
 PlayerFeatures& CPlayer::GetFeatures() {
     if (!m_features)
         m_features = MemNew<PlayerFeatures>(MemCategoryGetCharClient());
     return *m_features;
-}
-
-Wardrobe& CCharacter::GetWardrobe() {
-    if (!m_wardrobe)
-        m_wardrobe = MemNew<Wardrobe>(MemCategoryGetCharClient());
-    return *m_wardrobe;
 }
 
 }  // namespace CharClient
@@ -111,106 +85,11 @@ PlayerFeatures* PlayerFeaturesOf(uint32_t msgId, uint32_t playerId, CPlayer** pl
     return p ? &CharPlayerFeatures(*p) : nullptr;
 }
 
-Wardrobe* WardrobeOf(uint32_t msgId, uint32_t agentId, CCharacter** owner) {
-    CCharacter* character = CharMsgCharacter(msgId, agentId);
-    *owner = character;
-    if (!character)
-        return nullptr;
-    Wardrobe* wardrobe = CharWardrobe(*character);
-    if (!wardrobe)
-        CharMsgDrop(msgId, "wardrobeMgr");
-    return wardrobe;
-}
-
-Wardrobe* ControlledWardrobe(uint32_t msgId, CCharacter** owner) {
-    CPlayer* player = CharMsgControlledPlayer(msgId, true);
-    *owner = player ? player->GetCharOwned() : nullptr;
-    if (!player)
-        return nullptr;
-    if (!*owner) {
-        CharMsgDrop(msgId, "character");
-        return nullptr;
-    }
-    return WardrobeOf(msgId, (*owner)->GetAgentId(), owner);
-}
-
 bool Content(uint32_t msgId, uint32_t type, uint32_t id, const char* check) {
     if (s_contentCheck(type, id))
         return true;
     CharMsgDrop(msgId, check);
     return false;
-}
-
-// ---- Adventures ----
-
-bool Recv17(void*, const void*) {
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = ControlledFeatures(17, true, &player)) {
-        f->adventure.active = true;
-        Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
-    }
-    return true;
-}
-
-bool Recv18(void*, const void* r) {
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = ControlledFeatures(18, true, &player)) {
-        f->adventure.active = false;
-        f->adventure.lastValue = Rec<CharMsgSrv18>(r).value;
-        Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
-    }
-    return true;
-}
-
-bool Recv19(void*, const void* r) {
-    // The leaderboard record's type is the progression module's; its id is kept.
-    if (PlayerFeatures* f = ControlledFeatures(19, true))
-        f->adventure.leaderboardId = Rec<CharMsgSrv19>(r).leaderboardId;
-    return true;
-}
-
-bool Recv20(void*, const void*) {
-    ControlledFeatures(20, true);
-    return true;
-}
-
-bool Recv21(void*, const void* r) {
-    PlayerFeatures* f = ControlledFeatures(21, true);
-    if (!f)
-        return true;
-    if (f->adventure.objectives.Count() >= CHAR_FEATURE_TABLE_MAX)
-        return CharMsgDrop(21, "objectives full");
-    f->adventure.objectives.Add(uint32_t{Rec<CharMsgSrv21>(r).objectiveId});
-    return true;
-}
-
-bool Recv22(void*, const void* r) {
-    CPlayer* player = nullptr;
-    if (PlayerFeatures* f = ControlledFeatures(22, true, &player)) {
-        f->adventure.lastValue = Rec<CharMsgSrv22>(r).value;
-        Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
-    }
-    return true;
-}
-
-template <class V>
-bool StoreKeyed(uint32_t msgId, TSortedArray<V>* table, uint32_t key, V value) {
-    unsigned at = 0;
-    if (auto* entry = table->Find(key, &at)) {
-        entry->value = value;
-        return true;
-    }
-    if (table->Count() >= CHAR_FEATURE_TABLE_MAX)
-        return !CharMsgDrop(msgId, "table full");
-    table->InsertAt(at, key).value = value;
-    return true;
-}
-
-bool Recv23(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv23>(r);
-    if (PlayerFeatures* f = ControlledFeatures(23, true))
-        StoreKeyed(23, &f->adventure.table, m.a, m.b);
-    return true;
 }
 
 // ---- Band ----
@@ -416,163 +295,9 @@ bool RecvMinipetNothing(void*, const void* record) {
     return true;
 }
 
-// ---- Wardrobe ----
-
-template <class R>
-void ReplaceBits(CFeatureBits* bits, const R& m) {
-    TArray<uint32_t> words;
-    for (unsigned i = 0; i < m.unlockBitsCount; ++i)
-        words.Add(uint32_t{m.unlockBits[i].word});
-    bits->Replace(words.Data(), words.Count());
-}
-
-bool Recv179(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv179>(r);
-    CCharacter* owner = nullptr;
-    Wardrobe* w = WardrobeOf(179, m.agentId, &owner);
-    if (w && Content(179, CONTENT_WARDROBE_RECORD, m.id, "wardrobeDef")) {
-        w->recordId = m.id;
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
-bool StoreFour(uint16_t (&into)[4], uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    const uint16_t values[4] = {a, b, c, d};
-    if (std::memcmp(into, values, sizeof values) == 0)
-        return false;
-    std::memcpy(into, values, sizeof values);
-    return true;
-}
-
-bool Recv180(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv180>(r);
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = WardrobeOf(180, m.agentId, &owner); w && StoreFour(w->values, m.a, m.b, m.c, m.d))
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    return true;
-}
-
-bool Recv181(void*, const void* r) {
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = ControlledWardrobe(181, &owner)) {
-        w->gliderId = Rec<CharMsgSrv181>(r).gliderId;
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
-bool Recv182(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv182>(r);
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = WardrobeOf(182, m.agentId, &owner)) {
-        ReplaceBits(&w->unlocks, m);
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
-bool Recv256(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv256>(r);
-    CCharacter* owner = nullptr;
-    Wardrobe* w = WardrobeOf(256, m.agentId, &owner);
-    if (w && Content(256, CONTENT_MAIL_CARRIER, m.carrierId, "m_equippedMailCarrier")) {
-        w->mailCarrierId = m.carrierId;
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
-bool SetDyes(uint32_t msgId, uint32_t agentId, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = WardrobeOf(msgId, agentId, &owner); w && StoreFour(w->dyes, a, b, c, d))
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    return true;
-}
-
-bool Recv294(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv294>(r);
-    return SetDyes(294, m.agentId, m.a, m.b, m.c, m.d);
-}
-bool Recv295(void*, const void* r) { return SetDyes(295, Rec<CharMsgSrv295>(r).agentId, 0, 0, 0, 0); }
-
-bool Recv296(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv296>(r);
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = WardrobeOf(296, m.agentId, &owner)) {
-        w->outfitId = m.outfitId;
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
-bool Recv297(void*, const void* r) {
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = WardrobeOf(297, Rec<CharMsgSrv297>(r).agentId, &owner)) {
-        w->outfitId = 0;
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
-bool Recv298(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv298>(r);
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = WardrobeOf(298, m.agentId, &owner)) {
-        ReplaceBits(&w->outfitUnlocks, m);
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
-bool Recv299(void*, const void* r) {
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = ControlledWardrobe(299, &owner)) {
-        w->outfitUnlocks.Set(Rec<CharMsgSrv299>(r).outfitId, true);
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
-bool Recv300(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv300>(r);
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = WardrobeOf(300, m.agentId, &owner); w && w->value != m.value) {
-        w->value = m.value;
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
-bool Recv463(void*, const void* r) {
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = ControlledWardrobe(463, &owner)) {
-        w->skins.Set(Rec<CharMsgSrv463>(r).id, true);
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
-bool Recv464(void*, const void* r) {
-    const auto& m = Rec<CharMsgSrv464>(r);
-    CCharacter* owner = nullptr;
-    if (Wardrobe* w = WardrobeOf(464, m.agentId, &owner)) {
-        ReplaceBits(&w->skins, m);
-        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
-    }
-    return true;
-}
-
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
-    {17, &Recv17},
-    {18, &Recv18},
-    {19, &Recv19},
-    {20, &Recv20},
-    {21, &Recv21},
-    {22, &Recv22},
-    {23, &Recv23},
     {101, &Recv101},
     {102, &Recv102},
     {103, &Recv103},
@@ -593,27 +318,13 @@ const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
     {120, &Recv120},
     {140, &Recv140},
     {141, &Recv141},
-    {179, &Recv179},
-    {180, &Recv180},
-    {181, &Recv181},
-    {182, &Recv182},
     {251, &Recv251},
     {252, &Recv252},
     {253, &Recv253},
     {254, &Recv254},
-    {256, &Recv256},
     {266, &RecvMinipetNothing},
     {267, &RecvMinipetNothing},
     {268, &RecvMinipetNothing},
     {269, &RecvMinipetNothing},
-    {294, &Recv294},
-    {295, &Recv295},
-    {296, &Recv296},
-    {297, &Recv297},
-    {298, &Recv298},
-    {299, &Recv299},
-    {300, &Recv300},
-    {463, &Recv463},
-    {464, &Recv464},
 };
 const unsigned g_charMsgFeatureHandlerCount = sizeof g_charMsgFeatureHandlers / sizeof g_charMsgFeatureHandlers[0];

@@ -1,7 +1,7 @@
 #pragma once
-// The feature states a player owns (adventures, the band state of musical
+// The feature states a player owns (the band state of musical
 // instruments, collections, content direction, crafting, ladders and their
-// seasons, mad-libs) and a character's wardrobe, as the player
+// seasons, mad-libs), as the player
 // feature messages fill them. The progression modules that give these
 // values their meaning read them here; until they take over, the states
 // hold the values as they arrive, with the checks the messages carry, and
@@ -18,14 +18,10 @@ namespace CharClient {
 class CCharacter;
 class CPlayer;
 
-// Keyed tables the server fills entry by entry (adventure pairs and scores,
-// appended recipes) keep at most this many entries.
-constexpr uint32_t CHAR_FEATURE_TABLE_MAX = 0x10000;
 constexpr unsigned CHAR_CONTENT_DIRECTION_TAG_CHARS = 8;
 
 // Which state changed.
 enum ECharFeature : uint32_t {
-    CHAR_FEATURE_ADVENTURE,
     CHAR_FEATURE_BAND,
     CHAR_FEATURE_COLLECTION,
     CHAR_FEATURE_CONTENT_DIRECTION,
@@ -34,28 +30,7 @@ enum ECharFeature : uint32_t {
     CHAR_FEATURE_LADDER_SEASON,
     CHAR_FEATURE_MAD_LIB,
     CHAR_FEATURE_MINIPET,
-    CHAR_FEATURE_WARDROBE,
     CHAR_FEATURES
-};
-
-// A bit set of 32-bit words that grows to the bits it is given.
-class CFeatureBits {
-public:
-    bool Test(uint32_t bit) const { return bit / 32 < m_words.Count() && (m_words[bit / 32] >> (bit % 32) & 1u); }
-    void Set(uint32_t bit, bool on);
-    void Replace(const uint32_t* words, unsigned count);
-    unsigned WordCount() const { return m_words.Count(); }
-
-private:
-    TArray<uint32_t> m_words{4};
-};
-
-struct AdventureState {
-    bool active = false;
-    uint32_t lastValue = 0;
-    uint32_t leaderboardId = 0;
-    TArray<uint32_t> objectives{8};
-    TSortedArray<uint32_t> table;
 };
 
 struct BandState {
@@ -84,32 +59,13 @@ struct MadLibState {
 };
 
 struct PlayerFeatures {
-    AdventureState adventure;
     BandState band;
     ContentDirectionState contentDirection;
     MadLibState madLib;
 };
 
-// The 16 bytes of the wardrobe's current record, as the progression
-// module that owns the wardrobe fills them (zeros until it does).
-constexpr unsigned WARDROBE_CURRENT_RECORD_BYTES = 16;
-
-struct Wardrobe {
-    uint8_t current[WARDROBE_CURRENT_RECORD_BYTES] = {};
-    uint32_t recordId = 0;  // content record of type 17
-    uint16_t values[4] = {};
-    uint32_t gliderId = 0;
-    CFeatureBits unlocks;
-    uint32_t mailCarrierId = 0;
-    uint16_t dyes[4] = {};
-    uint32_t outfitId = 0;
-    CFeatureBits outfitUnlocks;
-    uint32_t value = 0;
-    CFeatureBits skins;
-};
-
-// What the states tell: the player (null for a wardrobe), the character
-// (null for a player state) and the state that changed.
+// What the states tell: the player and the state that changed (the
+// character is null for these player states).
 class IPlayerFeatureNotify {
 public:
     virtual void OnFeatureChanged(CPlayer* player, CCharacter* character, uint32_t feature) = 0;
@@ -125,11 +81,8 @@ void CharFeatureRemoveNotify(IPlayerFeatureNotify* notify);
 using CharFeatureContentCheck = bool (*)(uint32_t contentType, uint32_t id);
 void CharFeatureSetContentCheck(CharFeatureContentCheck check);
 
-// The player's states (made on first use) and the character's wardrobe
-// (player characters only; null for others).
+// The player's states (made on first use).
 PlayerFeatures& CharPlayerFeatures(CPlayer& player);
-Wardrobe* CharWardrobe(CCharacter& character);
 void CharPlayerFeaturesDestroy(PlayerFeatures* features);
-void CharWardrobeDestroy(Wardrobe* wardrobe);
 
 }  // namespace CharClient

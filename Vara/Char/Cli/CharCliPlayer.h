@@ -20,6 +20,7 @@
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliBiography.h"
+#include "Vara/Char/Cli/CharCliAdventure.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCharSkill.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
@@ -161,6 +162,8 @@ public:
     const CDyeMgr& GetDyeMgr() const { return m_dyeMgr; }
     CMinipetCollection& GetMinipetCollection() { return m_minipets; }
     const CMinipetCollection& GetMinipetCollection() const { return m_minipets; }
+    CAdventureMgr& GetAdventureMgr() { return m_adventureMgr; }
+    const CAdventureMgr& GetAdventureMgr() const { return m_adventureMgr; }
     CPvpHeroCollection& GetPvpHeroCollection() { return m_pvpHeroes; }
     const CPvpHeroCollection& GetPvpHeroCollection() const { return m_pvpHeroes; }
     CTransformationMgr& GetTransformationMgr() { return m_transformationMgr; }
@@ -328,8 +331,9 @@ private:
     CSurveyMgr m_surveyMgr;
     CMadLibMgr m_madLibMgr;
     CInstrumentMgr m_instrumentMgr{this};
+    CAdventureMgr m_adventureMgr;
     CAccountBonusMgr m_accountBonusMgr;
-    CPlayerStats m_playerStats;
+    CPlayerStats m_playerStats{this};
 };
 
 }  // namespace CharClient

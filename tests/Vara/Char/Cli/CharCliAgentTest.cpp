@@ -15,6 +15,7 @@
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliTask.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
@@ -230,12 +231,12 @@ TEST_F(CharCliAgentState, TheControlledCharacterStartsOnlyInStatesFourAndFive) {
     Post(40, State61(0x1, 7));
     EXPECT_EQ(hero->GetSequenceValue(), 7u);
     // The end form hands over the wardrobe's current record.
-    Wardrobe& wardrobe = hero->GetWardrobe();
-    wardrobe.current[0] = 0xAA;
-    wardrobe.current[15] = 0x55;
+    CWardrobeMgr& wardrobe = hero->GetWardrobeMgr();
+    wardrobe.GetCurrentRecord()[0] = 0xAA;
+    wardrobe.GetCurrentRecord()[15] = 0x55;
     Post(40, State61(0x0, 0));
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"state 4", "61 start 7 0 0", "61 end 0 170 85"}));
-    EXPECT_EQ(hero->FindWardrobe(), &wardrobe);
+    EXPECT_EQ(hero->FindWardrobeMgr(), &wardrobe);
 }
 
 TEST_F(CharCliAgentState, TheLocaleFollowsTheAgentsMotionState) {

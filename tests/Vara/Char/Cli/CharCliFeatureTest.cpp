@@ -1,5 +1,5 @@
 // The player feature messages through the message table: the band state's
-// playing gate and the local player, the wardrobe's dyes, minipets that
+// playing gate and the local player, minipets that
 // must be unlocked, crafting disciplines and collections, and what a
 // missing target does.
 
@@ -73,27 +73,6 @@ TEST_F(CharCliFeatures, TheBandPlaysOnlyOnceStartedAndMessagesOfOtherPlayersReac
     EXPECT_EQ(band.storedB, 7u);
     // (a, c, b, d) reach the band manager from message 102.
     EXPECT_EQ(std::vector<uint32_t>(band.values, band.values + 4), (std::vector<uint32_t>{1, 3, 2, 4}));
-}
-
-TEST_F(CharCliFeatures, WardrobeDyesNotifyOnChangeAndMessage295ClearsThemLike294WithZeros) {
-    Monster(41);
-    Wardrobe* wardrobe = CharWardrobe(*m_hero);
-    ASSERT_NE(wardrobe, nullptr);
-    auto dyes = [](uint32_t agent, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-        return MsgPeerWriter(294).Packed(agent).Word(a).Word(b).Word(c).Word(d);
-    };
-    ASSERT_TRUE(Feed(dyes(40, 1, 2, 3, 4).Bytes() + dyes(40, 1, 2, 3, 4).Bytes()));
-    EXPECT_EQ(m_heard.Take(), std::vector<std::string>{"character 40 9"});
-    ASSERT_TRUE(Feed(MsgPeerWriter(295).Packed(40)));
-    EXPECT_EQ(std::vector<uint16_t>(wardrobe->dyes, wardrobe->dyes + 4), (std::vector<uint16_t>{0, 0, 0, 0}));
-    EXPECT_EQ(m_heard.Take().size(), 1u);
-    ASSERT_TRUE(Feed(dyes(40, 0, 0, 0, 0)));
-    EXPECT_TRUE(m_heard.Take().empty());
-    // A monster has no wardrobe; a skin unlocked for the controlled player's character.
-    EXPECT_EQ(Drops(dyes(41, 1, 1, 1, 1)), 1u);
-    ASSERT_TRUE(Feed(MsgPeerWriter(463).Word(300)));
-    EXPECT_TRUE(wardrobe->skins.Test(300));
-    EXPECT_FALSE(wardrobe->skins.Test(301));
 }
 
 TEST_F(CharCliFeatures, MinipetsShowOnlyWhenUnlockedAndZeroHides) {

@@ -2,6 +2,7 @@
 // per lifetime, the checks that refuse a message whole, and what listeners
 // hear.
 
+#include "Vara/Char/Cli/CharCliAccountBonus.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 
 namespace {
@@ -46,6 +47,30 @@ protected:
     }
 
     CProgressRecorder m_progress;
+};
+
+// The magic find table {3, 6, 10} over the counter definition.
+class CMagicFindTestContent final : public IMagicFindContent, public IPlayerStatsNotify, public CTestLines {
+public:
+    explicit CMagicFindTestContent(uint32_t progressId) : m_progressId(progressId) { CharSetMagicFindContent(this); }
+    ~CMagicFindTestContent() { CharSetMagicFindContent(nullptr); }
+    bool GetThresholdTable(TArray<uint32_t>* thresholds) override {
+        ++tableReads;
+        const uint32_t table[3] = {3, 6, 10};
+        thresholds->Assign(table, 3);
+        return true;
+    }
+    const void* GetProgressDef() override { return ProgressDefFind(m_progressId); }
+    void OnMagicFindChanged(CPlayerStats* stats, uint32_t previous) override {
+        lines.push_back("value " + std::to_string(previous) + "->" + std::to_string(stats->GetMagicFindValue()));
+    }
+    void OnMagicFindTierChanged(CPlayerStats* stats, uint32_t previous) override {
+        lines.push_back("tier " + std::to_string(previous) + "->" + std::to_string(stats->GetTier()));
+    }
+    unsigned tableReads = 0;
+
+private:
+    uint32_t m_progressId;
 };
 
 TEST_F(CharCliProgress, CountsFlagsAndMasksArriveByLifetime) {
@@ -116,6 +141,32 @@ TEST_F(CharCliProgress, LookupsAnswerForDefinitionsWithoutRecordsOrLifetimes) {
     EXPECT_TRUE(empty->IsComplete());
     EXPECT_EQ(empty->GetMaxValue(), 0u);
     EXPECT_EQ(progress.Find(COUNTER), nullptr);
+}
+
+TEST_F(CharCliProgress, TheControlledPlayersMagicFindFollowsItsProgressEntryAndOthersReadZero) {
+    CMagicFindTestContent magicFind(COUNTER);
+    Joined();
+    CPlayerStats& stats = Context()->GetControlledPlayer()->GetPlayerStats();
+    stats.RegisterNotify(&magicFind);
+    EXPECT_EQ(stats.GetTierCount(), 3u);
+    EXPECT_EQ(stats.GetTierSpan(), 3u);  // no entry yet: value 0 below the first threshold
+    // The counter's largest lifetime value is the magic find value.
+    ASSERT_TRUE(FeedCounts(COUNTER, {2, 7}));
+    EXPECT_EQ(magicFind.Take(), (std::vector<std::string>{"value 0->7", "tier 0->2"}));
+    EXPECT_EQ(stats.GetTierProgress(), 1u);
+    EXPECT_EQ(stats.GetNextTierValue(), 10u);
+    ASSERT_TRUE(FeedBits(BIT, 0x4));  // another definition: nothing
+    ASSERT_TRUE(FeedCounts(COUNTER, {2, 8}));
+    EXPECT_EQ(magicFind.Take(), std::vector<std::string>{"value 7->8"});
+    ASSERT_TRUE(FeedCounts(COUNTER, {12, 8}));
+    EXPECT_EQ(magicFind.Take(), (std::vector<std::string>{"value 8->12", "tier 2->3"}));
+    EXPECT_EQ(stats.GetTierSpan(), 0u);
+    EXPECT_EQ(stats.GetNextTierValue(), 10u);
+    // Another player's stats follow nothing.
+    ASSERT_TRUE(Feed(Player(2, u"Friend")));
+    EXPECT_EQ(Context()->PlayerFind(2)->GetPlayerStats().GetMagicFindValue(), 0u);
+    EXPECT_EQ(magicFind.tableReads, 1u);
+    stats.UnregisterNotify(&magicFind);
 }
 
 }  // namespace
