@@ -533,6 +533,9 @@ TEST_F(CinScenePlay, PostProcessingAndLayerContentsSplitTheRenderPassesDrawnFrom
 }
 
 TEST_F(CinScenePlay, SkippingSeeksToTheNextMarkerOfTheControlContents) {
+    // Recorders stand in for the control kind, whose marker keys would
+    // pause the sequence as it passes them.
+    ContentSetFactory(CONTENT_CONTROL, &MakeRecorder);
     SceneBuilder b;
     b.Sequence(0x10, 10);
     b.Group(0, 0x40, CONTENT_CONTROL);
@@ -552,7 +555,7 @@ TEST_F(CinScenePlay, SkippingSeeksToTheNextMarkerOfTheControlContents) {
     EXPECT_FLOAT_EQ(scene->GetTime(), 4.0f);
     scene->SkipToNextMarker();  // none left
     EXPECT_FLOAT_EQ(scene->GetTime(), 4.0f);
-    scene->Release();
+    scene->Release();    ContentSetFactory(CONTENT_CONTROL, nullptr);
 }
 
 TEST_F(CinScenePlay, TheUpdateScriptRunsEveryPlayingFrameAndVariablesKeepNumbersAndTokens) {
