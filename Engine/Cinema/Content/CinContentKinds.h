@@ -8,6 +8,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinSceneContent.h"
 #include "Engine/Cinema/Content/CinContentRender.h"
 
@@ -46,7 +47,7 @@ public:
     Coord3f Point(unsigned which, bool converted) const;
 };
 
-class CModel final : public CContent {
+class CModel final : public CContent, public IScriptTarget {
 public:
     CModel(CSequence* sequence, const CinTrackGroupData* data) : CContent(sequence, data) {}
     ~CModel() override;
@@ -65,9 +66,21 @@ public:
     // The placement the model takes at the current values.
     void Place(ModelPlacement* out) const;
     bool HasNamedLights() const { return m_namedLights; }
-    void SetLight(uint32_t index, uint64_t name) {
+    // The script's face: placement offsets and factors, lights, species.
+    void ScriptSetPosition(float x, float y, float z) override { m_scriptPosition = {x, y, z}; }
+    void ScriptSetRotation(float degrees) override { m_scriptYaw = degrees; }
+    void ScriptSetPitch(float degrees) override { m_scriptPitch = degrees; }
+    void ScriptSetScale(float sx, float sy) override {
+        (void)sy;
+        m_scriptScale = sx;
+    }
+    void ScriptSetLight(uint64_t light, uint32_t index) override {
         if (index < 8)
-            m_scriptLights[index] = name;
+            m_scriptLights[index] = light;
+    }
+    void ScriptSetSpecies(uint64_t species) override { m_scriptSpecies = species; }
+    void ScriptSetAppearance(uint64_t value, uint64_t key1, uint64_t key2) override {
+        m_scriptAppearance[0] = value, m_scriptAppearance[1] = key1, m_scriptAppearance[2] = key2;
     }
 
 private:
@@ -75,6 +88,8 @@ private:
     void SetUp();
     void Advance();
     bool Hidden() const;
+    // The colour or light content of the name; null for other kinds.
+    const CLightHolder* LightNamed(uint64_t name) const;
 
     void* m_model = nullptr;
     bool m_empty = false;
@@ -84,6 +99,10 @@ private:
     bool m_converted = false;  // property 44
     uint32_t m_shadowResolution = 512;
     uint64_t m_scriptLights[8] = {};
+    uint64_t m_scriptSpecies = 0;
+    uint64_t m_scriptAppearance[3] = {};
+    Coord3f m_scriptPosition = {0, 0, 0};
+    float m_scriptYaw = 0, m_scriptPitch = 0, m_scriptScale = 1.0f;
     Coord3f m_shadowDirection = {0, 0, 0};
 };
 

@@ -78,11 +78,13 @@ bool CModel::Prepare() {
     if (characterToken && scene) {
         // The species resource gives the model's keys in place of the
         // appearance properties.
-        const uint64_t speciesName = GetProperty(51).value;
+        const uint64_t speciesName = m_scriptSpecies ? m_scriptSpecies : GetProperty(51).value;
         const CinSceneData* data = scene->GetData();
         const uint8_t zero[16] = {};
         const uint8_t* species = zero;
-        uint64_t key1 = GetProperty(43).value, key2 = GetProperty(53).value;
+        uint64_t key1 = GetProperty(43).value ? GetProperty(43).value : m_scriptAppearance[1];
+        uint64_t key2 = GetProperty(53).value ? GetProperty(53).value : m_scriptAppearance[2];
+        const uint64_t appearance = GetProperty(39).value ? GetProperty(39).value : m_scriptAppearance[0];
         for (uint32_t i = 0; data && i < data->resources.speciesResourceCount; ++i) {
             const CinSpeciesResourceData& r = data->resources.speciesResource[i];
             if (r.name == speciesName) {
@@ -90,8 +92,8 @@ bool CModel::Prepare() {
                 break;
             }
         }
-        m_model = scene->Notify()->BuildCharacterModel(scene, characterToken, species, GetProperty(39).value, key1,
-                                                        key2, &m_hostFlags);
+        m_model = scene->Notify()->BuildCharacterModel(scene, characterToken, species, appearance, key1, key2,
+                                                        &m_hostFlags);
     } else if (path.pathVal || GetProperty(38).value) {
         m_model = s_render->ModelLoad(path.pathVal, path.value, MODEL_LOAD_FLAGS);
     }
@@ -107,6 +109,16 @@ void CModel::Unload() {
         s_render->ModelRelease(m_model);
     m_model = nullptr;
     m_state = 0;
+}
+
+const CLightHolder* CModel::LightNamed(uint64_t name) const {
+    CContent* found = name && GetSequence() ? GetSequence()->FindContent(name) : nullptr;
+    if (!found)
+        return nullptr;
+    const uint32_t kind = found->GetKind();
+    if (kind != CONTENT_COLOR && kind != CONTENT_DIRECTIONAL_LIGHT && kind != CONTENT_POINT_LIGHT)
+        return nullptr;
+    return dynamic_cast<const CLightHolder*>(found);
 }
 
 bool CModel::Hidden() const { return GetValue(0) == 0 || IsDisabled() || !IsShown(); }
@@ -190,16 +202,28 @@ void CModel::Apply(float previous, float current) {
 
 void CModel::Place(ModelPlacement* out) const {
     const uint64_t positionMode = GetProperty(56).value;
-    out->position = m_converted ? Coord3f{GetValue(24), GetValue(26), -10000.0f - GetValue(25)}
-                                : Coord3f{GetValue(24), GetValue(25), GetValue(26)};
-    if (positionMode == 2)
-        out->position = {0, 0, 0};
-    out->yaw = GetValue(29) * DEG;
-    out->pitch = GetValue(27) * DEG;
-    if (GetProperty(55).value == 2)
-        out->pitch = 0;
+    if (positionMode == 2) {
+        out->position = m_scriptPosition;
+    } else {
+        out->position = m_converted ? Coord3f{GetValue(24), GetValue(26), -10000.0f - GetValue(25)}
+                                    : Coord3f{GetValue(24), GetValue(25), GetValue(26)};
+        if (positionMode == 1)
+            out->position = out->position + m_scriptPosition;
+    }
+    const uint64_t yawMode = GetProperty(57).value, pitchMode = GetProperty(55).value;
+    float yaw = GetValue(29);
+    yaw = yawMode == 1 ? yaw + m_scriptYaw : yawMode == 2 ? m_scriptYaw : yaw;
+    float pitch = GetValue(27);
+    pitch = pitchMode == 1 ? pitch * m_scriptPitch : pitchMode == 2 ? m_scriptPitch : pitch;
+    out->yaw = yaw * DEG;
+    out->pitch = pitch * DEG;
     out->roll = GetValue(28) * DEG;
-    out->scale = GetValue(30);
+    float scale = GetValue(30);
+    if (m_scriptScale > 1e-5f) {
+        const uint64_t scaleMode = GetProperty(58).value;
+        scale = scaleMode == 1 ? scale * m_scriptScale : scaleMode == 2 ? m_scriptScale : scale;
+    }
+    out->scale = scale;
 }
 
 void CModel::Render(unsigned pass) {
@@ -223,11 +247,9 @@ void CModel::Render(unsigned pass) {
     m_shadowDirection = {0, 0, 0};
     for (unsigned i = 0; i < 8; ++i) {
         const uint64_t name = m_scriptLights[i] ? m_scriptLights[i] : GetProperty(static_cast<uint8_t>(8 + i)).value;
-        CContent* found = name && GetSequence() ? GetSequence()->FindContent(name) : nullptr;
-        if (!found || (found->GetKind() != CONTENT_COLOR && found->GetKind() != CONTENT_DIRECTIONAL_LIGHT &&
-                       found->GetKind() != CONTENT_POINT_LIGHT))
+        const CLightHolder* light = LightNamed(name);
+        if (!light)
             continue;
-        const auto* light = static_cast<const CLightHolder*>(found);
         const float intensity = light->IsDisabled() ? 0 : light->m_intensity / 50.0f;
         ModelLight& out = lights[count++];
         for (int c = 0; c < 3; ++c)
@@ -239,10 +261,9 @@ void CModel::Render(unsigned pass) {
     ModelSpotLight spots[3];
     unsigned spotCount = 0;
     for (uint8_t p = 71; p <= 73; ++p) {
-        CContent* found = GetSequence() ? GetSequence()->FindContent(GetProperty(p).value) : nullptr;
-        if (!GetProperty(p).value || !found || found->GetKind() != CONTENT_POINT_LIGHT)
+        const CLightHolder* light = LightNamed(GetProperty(p).value);
+        if (!light)
             continue;
-        const auto* light = static_cast<const CLightHolder*>(found);
         ModelSpotLight& spot = spots[spotCount];
         spot.position = light->Point(0, m_converted);
         spot.target = light->Point(1, m_converted);
@@ -274,8 +295,16 @@ void CModel::Render(unsigned pass) {
     batch.opacities = &opacity;
     batch.count = 1;
     if (m_namedLights) {
-        batch.keyColor[0] = batch.keyColor[1] = batch.keyColor[2] = batch.keyColor[3] = 2;
-        AnglesToAxes(30 * DEG, 50 * DEG, 0, &batch.keyDirection, nullptr, nullptr);
+        const CLightHolder* key = LightNamed(GetProperty(6).value);
+        if (key) {
+            for (int c = 0; c < 3; ++c)
+                batch.keyColor[c] = key->m_rgb[c] / 255.0f * key->m_intensity / 50.0f;
+            batch.keyColor[3] = 1;
+            AnglesToAxes(key->m_angles[1], key->m_angles[0], 0, &batch.keyDirection, nullptr, nullptr);
+        } else {
+            batch.keyColor[0] = batch.keyColor[1] = batch.keyColor[2] = batch.keyColor[3] = 2;
+            AnglesToAxes(30 * DEG, 50 * DEG, 0, &batch.keyDirection, nullptr, nullptr);
+        }
     }
     const bool shadowed = Flag(*this, 46) && (m_shadowDirection.x != 0 || m_shadowDirection.y != 0 ||
                                               m_shadowDirection.z != 0);

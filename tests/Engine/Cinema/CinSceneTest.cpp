@@ -935,4 +935,49 @@ TEST_F(CinContents, TextKeysLayOutAtTheirClampedSizeAndASoundWithoutAnEventStays
     scene->Release();
 }
 
+struct PlacingRender final : IContentRender {
+    int model = 0;
+    ModelPlacement placement = {};
+    void* ModelLoad(const char16_t*, uint64_t, uint32_t) override { return &model; }
+    void ModelPlace(void*, const ModelPlacement& p) override { placement = p; }
+};
+
+TEST_F(CinContents, ScriptOffsetsMoveAModelByItsPositionModeAndAScriptLightCastsItsShadow) {
+    PlacingRender render;
+    ContentSetRender(&render);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x40, CONTENT_DIRECTIONAL_LIGHT);
+    b.Curve(29, {{0, 90, 0, 0}});  // yaw 90: the light shines along x
+    b.Group(0, 0x20, CONTENT_MODEL);
+    b.Property(38, 0x3D0);
+    b.Property(46, 1);
+    b.Property(56, 1);  // the script's offset adds to the tracks
+    b.Curve(24, {{0, 100, 0, 0}});
+    b.Curve(25, {{0, 200, 0, 0}});
+    std::vector<uint8_t> code;
+    for (float v : {3.0f, 2.0f, 1.0f})  // z, y, x
+        PushFloat(&code, v);
+    PushToken(&code, 0x20);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_SET_POSITION_OFFSET, 0});
+    PushFloat(&code, 0);
+    PushToken(&code, 0x40);
+    PushToken(&code, 0x20);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_SET_MODEL_LIGHT, 0, SOP_END});
+    b.Script(0x501, code);
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    EXPECT_TRUE(scene->RunScript(0x501, 0x10));
+    Frame(100);
+    CinemaContextGet()->Render(1);
+    EXPECT_FLOAT_EQ(render.placement.position.x, 101);
+    EXPECT_FLOAT_EQ(render.placement.position.y, 202);
+    EXPECT_FLOAT_EQ(render.placement.position.z, 3);
+    ContentSetRender(&m_render);
+    CinemaContextGet()->Render(1);
+    ASSERT_EQ(m_render.batches.size(), 1u);
+    EXPECT_TRUE(m_render.batches[0].shadow.on);  // slot 0 named by the script
+    scene->Release();
+}
+
 }  // namespace
