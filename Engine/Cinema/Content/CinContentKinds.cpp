@@ -97,6 +97,58 @@ private:
     uint64_t m_sound = 0;
 };
 
+// Music (kind 1): a stream of the file property 5 names, made by whichever
+// of preparing, starting or refreshing comes first.
+class CMusic final : public CContent {
+public:
+    using CContent::CContent;
+    ~CMusic() override { Unload(); }
+    bool Prepare() override {
+        Create();
+        return true;
+    }
+    void Unload() override {
+        if (m_music)
+            ContentRender()->MusicRelease(m_music);
+        m_music = 0;
+    }
+    void Start() override {
+        Create();
+        if (!m_music)
+            return;
+        if (ContentRender()->MusicIsPaused(m_music))
+            ContentRender()->MusicPause(m_music, false);
+        else
+            ContentRender()->MusicPlay(m_music);
+    }
+    void Pause() override {
+        if (m_music)
+            ContentRender()->MusicPause(m_music, true);
+    }
+    void Resume() override {
+        if (m_music)
+            ContentRender()->MusicPause(m_music, false);
+    }
+    void Stop() override { Unload(); }
+    void Refresh() override { Create(); }
+    void Trigger(unsigned trackType, const CinTriggerKeyData& key) override {
+        if (trackType == 4 && m_music)
+            ContentRender()->MusicSetParameter(m_music, key.token1, key.value1, 1);
+    }
+    bool IsReady() override { return !m_music || ContentRender()->MusicIsReady(m_music); }
+
+private:
+    void Create() {
+        const CinPropertyData& file = GetProperty(5);
+        if (m_music || !file.pathVal)
+            return;
+        m_music = ContentRender()->MusicCreate(file.pathVal);
+        if (m_music && IsDisabled())
+            ContentRender()->MusicSetMuted(m_music, true);
+    }
+    uint64_t m_music = 0;
+};
+
 // Framing (kind 7): the screen draws the bars; the content decides their
 // mode and colour. An override content (property 54) wins over the
 // framing of the current sequence.
@@ -432,6 +484,8 @@ ContentFactory ContentKindFactory(unsigned kind) {
     switch (kind) {
         case CONTENT_COLOR:
             return &Make<CColor>;
+        case CONTENT_MUSIC:
+            return &Make<CMusic>;
         case CONTENT_COLOR_FILTER:
             return &Make<CColorFilter>;
         case CONTENT_DIRECTIONAL_LIGHT:

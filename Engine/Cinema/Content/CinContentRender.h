@@ -124,6 +124,26 @@ public:
     virtual void SoundSetVolume(uint64_t sound, float volume) { (void)sound, (void)volume; }
     virtual void SoundRelease(uint64_t sound) { (void)sound; }
     virtual float AudioVolume() { return 1.0f; }
+    // Music streams from a file; 0 is no stream.
+    virtual uint64_t MusicCreate(const char16_t* path) {
+        (void)path;
+        return 0;
+    }
+    virtual bool MusicIsReady(uint64_t music) {
+        (void)music;
+        return true;
+    }
+    virtual void MusicPlay(uint64_t music) { (void)music; }
+    virtual void MusicPause(uint64_t music, bool paused) { (void)music, (void)paused; }
+    virtual bool MusicIsPaused(uint64_t music) {
+        (void)music;
+        return false;
+    }
+    virtual void MusicSetMuted(uint64_t music, bool muted) { (void)music, (void)muted; }
+    virtual void MusicSetParameter(uint64_t music, uint64_t name, float value, uint32_t flags) {
+        (void)music, (void)name, (void)value, (void)flags;
+    }
+    virtual void MusicRelease(uint64_t music) { (void)music; }
     // Post-processing: the cinematic's parameter blocks.
     virtual void PostProcessSet(const float* values, unsigned count) { (void)values, (void)count; }
 

@@ -980,4 +980,46 @@ TEST_F(CinContents, ScriptOffsetsMoveAModelByItsPositionModeAndAScriptLightCasts
     scene->Release();
 }
 
+struct MusicRender final : IContentRender {
+    std::vector<std::string> calls;
+    bool paused = false;
+    uint64_t MusicCreate(const char16_t*) override {
+        calls.push_back("create");
+        return 7;
+    }
+    void MusicPlay(uint64_t) override { calls.push_back("play"); }
+    void MusicPause(uint64_t, bool p) override {
+        paused = p;
+        calls.push_back(p ? "pause" : "resume");
+    }
+    bool MusicIsPaused(uint64_t) override { return paused; }
+    void MusicSetParameter(uint64_t, uint64_t name, float value, uint32_t flags) override {
+        calls.push_back("param " + std::to_string(name) + " " + std::to_string(value) + " " + std::to_string(flags));
+    }
+    void MusicRelease(uint64_t) override { calls.push_back("release"); }
+};
+
+TEST_F(CinContents, MusicIsMadeOnceResumedWhenPausedAndTakesItsParameterKeys) {
+    MusicRender render;
+    ContentSetRender(&render);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_MUSIC);
+    b.Property(5, 0, u"music/theme.stream");
+    CinTriggerKeyData key = Key(0.1f, 12);
+    key.value1 = 0.5f;
+    b.Trigger(4, {key});
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    Frame(200);
+    CSequence* sequence = scene->GetCurrentSequence();
+    sequence->Pause();
+    sequence->Start(0);  // continues the paused stream
+    sequence->Stop();
+    EXPECT_EQ(render.calls, (std::vector<std::string>{"create", "play", "param 12 0.500000 1", "pause", "resume",
+                                                       "release"}));
+    scene->Release();
+    ContentSetRender(&m_render);
+}
+
 }  // namespace
