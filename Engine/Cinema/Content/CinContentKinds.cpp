@@ -210,13 +210,27 @@ private:
 
 // Post-processing (kind 10): track 10 turns the cinematic's post-processing
 // mode on; the values go to the renderer's parameter blocks.
+unsigned s_globalPostProcess;
+
 class CPostProcess final : public CContent {
 public:
     using CContent::CContent;
+    ~CPostProcess() override { Unload(); }
+    bool Prepare() override {
+        if (!m_global && GetProperty(54).value) {
+            m_global = true;
+            ++s_globalPostProcess;
+        }
+        return true;
+    }
     void Apply(float previous, float current) override {
         CScreen* screen = CinemaContextGet()->GetScreen();
         CSequence* sequence = GetSequence();
-        if (!screen || !sequence || sequence->GetScene()->GetCurrentSequence() != sequence)
+        if (!screen || !sequence)
+            return;
+        // A global content drives post-processing alone; else the current
+        // sequence's does.
+        if (!m_global && (s_globalPostProcess || sequence->GetScene()->GetCurrentSequence() != sequence))
             return;
         screen->SetPostProcessMode(GetValue(10) == 1);
         if (IsDisabled() || GetValue(0) != 1)
@@ -231,10 +245,14 @@ public:
     void Unload() override {
         if (CScreen* screen = CinemaContextGet()->GetScreen())
             screen->SetPostProcessMode(false);
+        if (m_global)
+            --s_globalPostProcess;
+        m_global = false;
     }
 
 private:
     float m_time = 0;
+    bool m_global = false;
 };
 
 template <class T>
@@ -367,10 +385,16 @@ void CTextContent::Layout(const CinTriggerKeyData& key) {
         const CinTextResourceData& resource = data->resources.textResource[i];
         if (resource.name != key.token1)
             continue;
-        if (resource.index)
+        ISceneNotify* host = scene->Notify();
+        if (host->ProvidesTexts(scene)) {
+            if (!m_textId)
+                m_textId = host->GetTextId(scene, key.token1);
+            text = scene->GetString(1, m_textId);
+        } else if (resource.index) {
             text = scene->GetString(1, resource.index);
-        if (!text)
-            text = scene->Notify()->GetTextByName(scene, key.token1);
+        } else {
+            text = host->GetTextByName(scene, key.token1);
+        }
         for (uint32_t e = 0; !text && e < resource.textEntryCount; ++e)
             if (resource.textEntry[e].language == 0)
                 text = resource.textEntry[e].text;

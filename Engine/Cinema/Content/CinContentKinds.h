@@ -161,6 +161,7 @@ private:
     CContent* m_speaker = nullptr;
     CGrFont* m_font = nullptr;
     uint64_t m_fontName = 0;
+    uint32_t m_textId = 0;  // the host's, fetched once
     float m_fontSize = 0;
     float m_size = 0.9f;
     uint32_t m_anchor = 0, m_alignH = 0, m_alignV = 0;

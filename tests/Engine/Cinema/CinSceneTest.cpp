@@ -1022,4 +1022,26 @@ TEST_F(CinContents, MusicIsMadeOnceResumedWhenPausedAndTakesItsParameterKeys) {
     ContentSetRender(&m_render);
 }
 
+TEST_F(CinContents, AGlobalPostProcessingContentOfAnotherSequenceWinsOverTheCurrentOnes) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_POST_PROCESS);
+    b.Flags(10, {{0, 0}});
+    b.Sequence(0x11, 10);
+    b.Group(1, 0x30, CONTENT_POST_PROCESS);
+    b.Property(54, 1);
+    b.Flags(10, {{0, 1}});
+    CScene* scene = Load(b.Write(0x10));
+    PlayFromLoad(scene);
+    CScreen* screen = CinemaContextGet()->GetScreen();
+    Frame(100);
+    // The global content is not playing yet, and the current one is passed
+    // over while it exists.
+    EXPECT_FALSE(screen->IsPostProcessActive());
+    ASSERT_TRUE(scene->PlaySequence(0x11, PLAY_BEFORE_CURRENT, false));
+    Frame(100);  // the current sequence's content runs last and is passed over
+    EXPECT_TRUE(screen->IsPostProcessActive());
+    scene->Release();
+}
+
 }  // namespace
