@@ -21,14 +21,9 @@ namespace {
 constexpr uint32_t VIDEO_MATERIAL = 2272;
 constexpr uint32_t FILTER_MATERIAL = 2544;
 
-uint8_t ToByte(float value) {
-    if (!(value > 0))
-        return 0;
-    return value >= 255 ? 255 : static_cast<uint8_t>(std::lround(value));
-}
-
 uint32_t Argb(float a, float r, float g, float b) {
-    return uint32_t{ToByte(a)} << 24 | uint32_t{ToByte(r)} << 16 | uint32_t{ToByte(g)} << 8 | ToByte(b);
+    return uint32_t{ContentByte(a)} << 24 | uint32_t{ContentByte(r)} << 16 | uint32_t{ContentByte(g)} << 8 |
+           ContentByte(b);
 }
 
 bool Drawn(const CContent& content) { return content.GetValue(0) != 0 && !content.IsDisabled() && content.IsShown(); }
@@ -39,8 +34,7 @@ class CColor final : public CLightHolder {
 public:
     using CLightHolder::CLightHolder;
     void Apply(float, float) override {
-        m_rgb[0] = ToByte(GetValue(7)), m_rgb[1] = ToByte(GetValue(8)), m_rgb[2] = ToByte(GetValue(9));
-        m_intensity = GetValue(15);
+        TakeColour();
         m_angles[0] = GetValue(16);
     }
 };
@@ -49,8 +43,7 @@ class CDirectionalLight final : public CLightHolder {
 public:
     using CLightHolder::CLightHolder;
     void Apply(float, float) override {
-        m_rgb[0] = ToByte(GetValue(7)), m_rgb[1] = ToByte(GetValue(8)), m_rgb[2] = ToByte(GetValue(9));
-        m_intensity = GetValue(15);
+        TakeColour();
         m_angles[0] = -GetValue(27) / 180.0f * MATH_PI;
         m_angles[1] = (90.0f - GetValue(29)) / 180.0f * MATH_PI;
     }
@@ -68,8 +61,7 @@ public:
         return true;
     }
     void Apply(float, float) override {
-        m_rgb[0] = ToByte(GetValue(7)), m_rgb[1] = ToByte(GetValue(8)), m_rgb[2] = ToByte(GetValue(9));
-        m_intensity = GetValue(15);
+        TakeColour();
     }
 };
 

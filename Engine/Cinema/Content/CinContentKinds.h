@@ -34,6 +34,9 @@ float ContentMeanValue(const CContent& content, unsigned trackType, float from, 
 // which the visibility flag track read 0.
 float VideoHeldTime(const CinTrackData* visibility, float t);
 
+// A track value rounded to a colour byte, 0 for anything not above 0.
+uint8_t ContentByte(float value);
+
 // What a model reads from the content named as one of its lights, whatever
 // its kind: colours, directional and local lights.
 class CLightHolder : public CContent {
@@ -45,6 +48,10 @@ public:
     float m_params[4] = {0, 45, 1.0f, 25};
     // The first or second point, as (x, z, -10000 - y) when converted.
     Coord3f Point(unsigned which, bool converted) const;
+
+protected:
+    // The colour bytes from tracks 7, 8, 9 and the intensity from track 15.
+    void TakeColour();
 };
 
 class CModel final : public CContent, public IScriptTarget {

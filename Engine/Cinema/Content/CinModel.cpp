@@ -23,12 +23,6 @@ IContentRender* s_render = &s_nullRender;
 
 bool Flag(const CContent& content, uint8_t property) { return content.GetProperty(property).value != 0; }
 
-uint8_t Byte(float value) {
-    if (!(value > 0))
-        return 0;
-    return value >= 255 ? 255 : static_cast<uint8_t>(std::lround(value));
-}
-
 }  // namespace
 
 void ContentSetRender(IContentRender* render) { s_render = render ? render : &s_nullRender; }
@@ -50,6 +44,17 @@ float ContentMeanValue(const CContent& content, unsigned trackType, float from, 
     for (float t = from; t <= to && count < 1000; t += step, ++count)
         sum += EvaluateCurve(*track, t);
     return sum / static_cast<float>(count);
+}
+
+uint8_t ContentByte(float value) {
+    if (!(value > 0))
+        return 0;
+    return value >= 255 ? 255 : static_cast<uint8_t>(std::lround(value));
+}
+
+void CLightHolder::TakeColour() {
+    m_rgb[0] = ContentByte(GetValue(7)), m_rgb[1] = ContentByte(GetValue(8)), m_rgb[2] = ContentByte(GetValue(9));
+    m_intensity = GetValue(15);
 }
 
 Coord3f CLightHolder::Point(unsigned which, bool converted) const {
@@ -352,8 +357,8 @@ void COverlay::Render(unsigned pass) {
                          std::fabs(quad.y) > 1e6f))
         return;
     quad.rotation *= DEG;
-    quad.argb = static_cast<uint32_t>(Byte(alpha * 255)) << 24 | uint32_t{Byte(GetValue(17))} << 16 |
-                uint32_t{Byte(GetValue(18))} << 8 | Byte(GetValue(19));
+    quad.argb = uint32_t{ContentByte(alpha * 255)} << 24 | uint32_t{ContentByte(GetValue(17))} << 16 |
+                uint32_t{ContentByte(GetValue(18))} << 8 | ContentByte(GetValue(19));
     quad.brightness = brightness;
     s_render->QuadDraw(quad);
 }
