@@ -102,6 +102,10 @@ public:
     virtual void ModelTint(void* model, uint32_t constantSet, const float rgba[4]) {
         (void)model, (void)constantSet, (void)rgba;
     }
+    // A material constant of every render item of the model.
+    virtual void ModelSetConstant(void* model, uint32_t number, const float value[4]) {
+        (void)model, (void)number, (void)value;
+    }
     virtual void ModelSetLights(void* model, const ModelLight* lights, unsigned count, const ModelSpotLight* spots,
                                 unsigned spotCount) {
         (void)model, (void)lights, (void)count, (void)spots, (void)spotCount;

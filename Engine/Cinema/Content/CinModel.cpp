@@ -284,6 +284,19 @@ void CModel::Render(unsigned pass) {
     }
     s_render->ModelSetLights(m_model, lights, count, spots, spotCount);
 
+    // Colour constants: properties 28 and 29 number them, 30 and 31 name the
+    // colour contents that fill them.
+    for (uint8_t i = 0; i < 2; ++i) {
+        const CLightHolder* colour = LightNamed(GetProperty(static_cast<uint8_t>(30 + i)).value);
+        if (!colour || colour->GetKind() != CONTENT_COLOR)
+            continue;
+        const float scale = colour->m_intensity / 100.0f;
+        const float value[4] = {colour->m_rgb[2] / 255.0f * scale, colour->m_rgb[1] / 255.0f * scale,
+                                colour->m_rgb[0] / 255.0f * scale, colour->m_angles[0]};
+        s_render->ModelSetConstant(m_model, static_cast<uint32_t>(GetProperty(static_cast<uint8_t>(28 + i)).value),
+                                   value);
+    }
+
     CScreen* screen = CinemaContextGet()->GetScreen();
     if (screen) {
         if (m_converted)

@@ -739,6 +739,10 @@ struct RecordingRender final : IContentRender {
     void* ModelLoad(const char16_t*, uint64_t, uint32_t) override { return &model; }
     void ModelPlay(void*, const ModelAnimation& animation) override { plays.push_back(animation); }
     void ModelDrawBatch(const ModelBatch& batch) override { batches.push_back(batch); }
+    std::vector<std::pair<uint32_t, std::vector<float>>> constants;
+    void ModelSetConstant(void*, uint32_t number, const float value[4]) override {
+        constants.push_back({number, std::vector<float>(value, value + 4)});
+    }
     void QuadDraw(const ContentQuad&) override { ++quads; }
     void TextDraw(const TextLine&) override { ++lines; }
     uint64_t SoundCreate(uint64_t name) override {
@@ -1041,6 +1045,36 @@ TEST_F(CinContents, AGlobalPostProcessingContentOfAnotherSequenceWinsOverTheCurr
     ASSERT_TRUE(scene->PlaySequence(0x11, PLAY_BEFORE_CURRENT, false));
     Frame(100);  // the current sequence's content runs last and is passed over
     EXPECT_TRUE(screen->IsPostProcessActive());
+    scene->Release();
+}
+
+TEST_F(CinContents, AModelsColourConstantsComeFromTheColourContentsItNamesAndNoOtherKind) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x50, CONTENT_COLOR);
+    b.Curve(7, {{0, 255, 0, 0}});
+    b.Curve(8, {{0, 0, 0, 0}});
+    b.Curve(9, {{0, 51, 0, 0}});
+    b.Curve(15, {{0, 50, 0, 0}});
+    b.Curve(16, {{0, 30, 0, 0}});
+    b.Group(0, 0x51, CONTENT_DIRECTIONAL_LIGHT);
+    b.Group(0, 0x20, CONTENT_MODEL);
+    b.Property(38, 0x3D0);
+    b.Property(28, 5);
+    b.Property(30, 0x50);
+    b.Property(29, 6);
+    b.Property(31, 0x51);  // a light is not a colour
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    Frame(100);
+    CinemaContextGet()->Render(1);
+    ASSERT_EQ(m_render.constants.size(), 1u);
+    EXPECT_EQ(m_render.constants[0].first, 5u);
+    const std::vector<float>& value = m_render.constants[0].second;
+    EXPECT_FLOAT_EQ(value[0], 0.1f);  // track 9 first
+    EXPECT_FLOAT_EQ(value[1], 0);
+    EXPECT_FLOAT_EQ(value[2], 0.5f);
+    EXPECT_FLOAT_EQ(value[3], 30);
     scene->Release();
 }
 
