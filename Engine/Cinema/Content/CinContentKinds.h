@@ -122,7 +122,6 @@ public:
 private:
     COverlay* m_parent = nullptr;
     bool m_fullFrame = false;
-    float m_parentScale = 1.0f;
 };
 
 class CVideoContent final : public CContent {
