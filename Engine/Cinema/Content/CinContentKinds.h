@@ -102,6 +102,7 @@ private:
     bool m_empty = false;
     uint32_t m_state = 0;  // 0 not loaded, 1 loaded, 2 set up
     uint32_t m_hostFlags = 0;
+    bool m_fromHost = false;
     bool m_namedLights = false;
     bool m_converted = false;  // property 44
     uint32_t m_shadowResolution = 512;

@@ -97,6 +97,7 @@ bool CModel::Prepare() {
                 break;
             }
         }
+        m_fromHost = true;
         m_model = scene->Notify()->BuildCharacterModel(scene, characterToken, species, appearance, key1, key2,
                                                         &m_hostFlags);
     } else if (path.pathVal || GetProperty(38).value) {
@@ -110,7 +111,8 @@ bool CModel::Prepare() {
 }
 
 void CModel::Unload() {
-    if (m_model && !m_hostFlags)
+    // A model the host built stays the host's.
+    if (m_model && !m_fromHost)
         s_render->ModelRelease(m_model);
     m_model = nullptr;
     m_state = 0;
