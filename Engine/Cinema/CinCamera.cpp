@@ -145,8 +145,16 @@ bool CCameraMgr::Update() {
     CContent* first = m_cameras.Head();
     if (!first)
         return false;
-    if (!m_current)
+    if (!m_current) {
+        // The first camera that is not muted or hidden by a solo; the first
+        // of all when every one is.
         m_current = first;
+        for (CContent* c = first; c; c = m_cameras.Next(c))
+            if (!c->IsDisabled()) {
+                m_current = c;
+                break;
+            }
+    }
     const CContent& camera = *m_current;
     m_position = PositionOf(camera);
     m_yaw = camera.GetValue(TRACK_YAW) * DEGREES;

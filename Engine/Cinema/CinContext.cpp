@@ -168,7 +168,10 @@ CContent* ContentOf(CSequence* sequence, Token64 name, uint32_t kindA, uint32_t 
 
 IScriptTarget* TargetOf(CSequence* sequence, Token64 name, uint32_t kindA, uint32_t kindB = CONTENT_KINDS) {
     CContent* content = ContentOf(sequence, name, kindA, kindB);
-    return content && s_scriptTarget ? s_scriptTarget(content) : nullptr;
+    if (!content)
+        return nullptr;
+    // Without a host's own face, the kinds that implement the setters take them.
+    return s_scriptTarget ? s_scriptTarget(content) : dynamic_cast<IScriptTarget*>(content);
 }
 
 // Script numbers used as counts or indices: anything not a finite

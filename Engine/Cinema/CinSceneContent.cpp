@@ -9,6 +9,7 @@
 #include "Engine/Cinema/CinCamera.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
+#include "Engine/Cinema/Content/CinContentKinds.h"
 
 namespace Cinema {
 
@@ -28,8 +29,10 @@ ContentFactory DefaultFactory(unsigned kind) {
             return &CameraCutCreate;
         case CONTENT_CAMERA_TARGET:
             return &CameraTargetCreate;
-        default:
-            return &MakeBase;
+        default: {
+            const ContentFactory made = ContentKindFactory(kind);
+            return made ? made : &MakeBase;
+        }
     }
 }
 

@@ -1,9 +1,10 @@
 // vl2-cinema: writes one cinema scene (two cameras and a cut, a model with
 // animation keys, two lights, a text, a sound and a letterbox framing) at
 // scene versions 0, 17 and 36, plays each through the cinema context on the
-// null device, and prints per frame the camera pose, the bars and the
-// triggers delivered. With --version N only that version plays; without,
-// all three play and the tool fails when their frames differ.
+// null device, and prints per frame the camera pose, the bars, the
+// animation keys the model plays and the sound's volume. With --version N
+// only that version plays; without, all three play and the tool fails when
+// their frames differ.
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,11 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Core/Platform/Common/MemCategory.h"
-#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinCamera.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinSceneFormat.h"
+#include "Engine/Cinema/Content/CinContentRender.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "tests/Support/FakeClock.h"
 #include "tests/Support/TestNullDevice.h"
@@ -40,31 +40,23 @@ void Print(const char* format, ...) {
     *s_out += line;
 }
 
-// The model and the sound print the keys that reach them.
-struct KeyPrinter : CContent {
-    using CContent::CContent;
-    void Trigger(unsigned type, const CinTriggerKeyData& key) override {
-        Print(" trigger(%s type %u at %.3f value %.2f)", GetKind() == CONTENT_MODEL ? "model" : "sound", type,
-              static_cast<double>(key.time), static_cast<double>(key.value1));
+// The renderer the contents hand their models and sounds to: it prints
+// the animation keys that reach the model and the sound's volume changes.
+struct Printer final : IContentRender {
+    int model = 0;
+    float volume = -1;
+    void* ModelLoad(const char16_t*, uint64_t, uint32_t) override { return &model; }
+    void ModelPlay(void*, const ModelAnimation& a) override {
+        Print(" play(model animation %llx blend %.2f offset %.3f)", static_cast<unsigned long long>(a.name),
+              static_cast<double>(a.blend), static_cast<double>(a.offset));
+    }
+    uint64_t SoundCreate(uint64_t name) override { return name; }
+    void SoundSetVolume(uint64_t sound, float value) override {
+        if (value != volume)
+            Print(" volume(sound %llx %.2f)", static_cast<unsigned long long>(sound), static_cast<double>(value));
+        volume = value;
     }
 };
-CContent* MakeKeyPrinter(CSequence* sequence, const CinTrackGroupData* data) {
-    return MemNew<KeyPrinter>(MemCategoryGetCinema(), sequence, data);
-}
-
-// Until the framing content lands, a stand-in: the letterbox mode from
-// property 20 and black bars while it renders.
-struct Framing : CContent {
-    using CContent::CContent;
-    void Render(unsigned) override {
-        CScreen* screen = CinemaContextGet()->GetScreen();
-        screen->SetLetterboxMode(static_cast<uint32_t>(GetProperty(20).value));
-        screen->DrawFraming(0xff000000);
-    }
-};
-CContent* MakeFraming(CSequence* sequence, const CinTrackGroupData* data) {
-    return MemNew<Framing>(MemCategoryGetCinema(), sequence, data);
-}
 
 bool MeasureDevice(uint32_t* width, uint32_t* height) {
     uint32_t size[2] = {};
@@ -87,13 +79,15 @@ struct Scene {
     CinCurveKeyData rollB[1] = {{0, 15, 0, 0}};
     CinTriggerKeyData cuts[3] = {};
     CinTriggerKeyData animations[3] = {};
-    CinTriggerKeyData sounds[2] = {};
+    CinCurveKeyData volume[2] = {{0, 0.4f, 0, 0}, {3, 0.8f, 0, 0}};
     CinTrackData cameraA[5] = {};
     CinTrackData cameraB[2] = {};
     CinTrackData cut[1] = {};
     CinTrackData model[1] = {};
     CinTrackData sound[1] = {};
     CinPropertyData framing[1] = {};
+    CinPropertyData modelFile[1] = {};
+    CinPropertyData soundEvent[1] = {};
     CinTrackGroupData groups[9] = {};
     CinSequenceData sequence = {};
     CinSceneData scene = {};
@@ -138,13 +132,13 @@ struct Scene {
             animations[i].value1 = 0.25f * static_cast<float>(i + 1);
             animations[i].flags1 = 1;
         }
-        sounds[0].time = 0.5f;
-        sounds[0].value1 = 0.8f;
-        sounds[1].time = 3.0f;
-        sounds[1].value1 = 0.4f;
         cut[0] = Triggers(6, cuts, 3);
         model[0] = Triggers(3, animations, 3);
-        sound[0] = Triggers(4, sounds, 2);
+        sound[0] = Curve(50, volume, 2);
+        modelFile[0].type = 38;
+        modelFile[0].value = 0x3D0;
+        soundEvent[0].type = 69;
+        soundEvent[0].value = 0x5D;
         framing[0].type = 20;
         framing[0].value = 1;
         groups[0] = Group(0xCA, CONTENT_CAMERA, cameraA, 5);
@@ -156,6 +150,10 @@ struct Scene {
         groups[6] = Group(0xD3, CONTENT_TEXT, nullptr, 0);
         groups[7] = Group(0xD4, CONTENT_SOUND, sound, 1);
         groups[8] = Group(0xD5, CONTENT_FRAMING, nullptr, 0);
+        groups[3].prop = modelFile;
+        groups[3].propCount = 1;
+        groups[7].prop = soundEvent;
+        groups[7].propCount = 1;
         groups[8].prop = framing;
         groups[8].propCount = 1;
         sequence.name = 0x51;
@@ -176,6 +174,8 @@ bool PlayVersion(unsigned version, std::string* out) {
         std::fprintf(stderr, "vl2-cinema: the scene does not fit version %u\n", version);
         return false;
     }
+    Printer printer;
+    ContentSetRender(&printer);
     CContext* context = CinemaContextGet();
     context->Init();
     FileTime now = TIME_FILETIME_2001;
@@ -213,6 +213,7 @@ bool PlayVersion(unsigned version, std::string* out) {
     Print("finished %s\n", scene->GetState() == SCENE_STATE_FINISHED ? "yes" : "no");
     scene->Release();
     context->Shutdown();
+    ContentSetRender(nullptr);
     return played;
 }
 
@@ -240,9 +241,6 @@ int main(int argc, char** argv) {
     CFakeClock clock;
     ScreenSetMeasureProc(&MeasureDevice);
     ScreenSetDrawBarsProc(&CountBars);
-    ContentSetFactory(CONTENT_MODEL, &MakeKeyPrinter);
-    ContentSetFactory(CONTENT_SOUND, &MakeKeyPrinter);
-    ContentSetFactory(CONTENT_FRAMING, &MakeFraming);
     const unsigned versions[3] = {0, 17, CIN_SCENE_VERSION};
     std::string outputs[3];
     int result = 0;

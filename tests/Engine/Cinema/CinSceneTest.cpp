@@ -60,8 +60,14 @@ struct SceneBuilder {
     std::vector<CinScriptData> scripts;
     std::vector<std::vector<uint8_t>> code;
 
+    std::vector<std::vector<CinFlagKeyData>> flagKeys;
+    std::vector<std::vector<CinPropertyData>> props;
+    std::vector<CinTextEntryData> textEntries;
+    std::vector<CinTextResourceData> texts;
+
     SceneBuilder() {
         curves.reserve(64), triggers.reserve(64), tracks.reserve(64), groups.reserve(16), code.reserve(16);
+        flagKeys.reserve(16), textEntries.reserve(16);
     }
     unsigned Sequence(uint64_t name, float length, const char16_t* clientMap = nullptr) {
         CinSequenceData sequence = {};
@@ -98,6 +104,23 @@ struct SceneBuilder {
         track.triggerKey = triggers.back().data();
         tracks.back().push_back(track);
     }
+    void Flags(uint8_t type, std::vector<CinFlagKeyData> keys) {
+        flagKeys.push_back(std::move(keys));
+        CinTrackData track = {};
+        track.type = type;
+        track.flagKeyCount = static_cast<uint32_t>(flagKeys.back().size());
+        track.flagKey = flagKeys.back().data();
+        tracks.back().push_back(track);
+    }
+    // A property of the last group.
+    void Property(uint8_t type, uint64_t value, const char16_t* path = nullptr) {
+        props.resize(groupTracks.size());
+        props.back().push_back({value, path, type});
+    }
+    void Text(uint64_t name, const char16_t* text) {
+        textEntries.push_back({text, 0});
+        texts.push_back({name, 0, 0, 1, &textEntries.back()});
+    }
     void Script(uint64_t name, std::vector<uint8_t> bytes) {
         code.push_back(std::move(bytes));
         scripts.push_back({name, static_cast<uint32_t>(code.back().size()), code.back().data()});
@@ -107,6 +130,10 @@ struct SceneBuilder {
             CinTrackGroupData& group = groups[groupTracks[g].first][groupTracks[g].second];
             group.trackCount = static_cast<uint32_t>(tracks[g].size());
             group.track = tracks[g].empty() ? nullptr : tracks[g].data();
+            if (g < props.size() && !props[g].empty()) {
+                group.propCount = static_cast<uint32_t>(props[g].size());
+                group.prop = props[g].data();
+            }
         }
         for (size_t s = 0; s < sequences.size(); ++s) {
             sequences[s].trackGroupCount = static_cast<uint32_t>(groups[s].size());
@@ -118,6 +145,8 @@ struct SceneBuilder {
         scene.sequence = sequences.data();
         scene.resources.scriptCount = static_cast<uint32_t>(scripts.size());
         scene.resources.script = scripts.empty() ? nullptr : scripts.data();
+        scene.resources.textResourceCount = static_cast<uint32_t>(texts.size());
+        scene.resources.textResource = texts.empty() ? nullptr : texts.data();
         TArray<uint8_t> bytes;
         EXPECT_TRUE(CinSceneWrite(scene, version, &bytes));
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
@@ -533,6 +562,9 @@ TEST_F(CinScenePlay, PostProcessingAndLayerContentsSplitTheRenderPassesDrawnFrom
 }
 
 TEST_F(CinScenePlay, SkippingSeeksToTheNextMarkerOfTheControlContents) {
+    // Recorders stand in for the control kind, whose marker keys would
+    // pause the sequence as it passes them.
+    ContentSetFactory(CONTENT_CONTROL, &MakeRecorder);
     SceneBuilder b;
     b.Sequence(0x10, 10);
     b.Group(0, 0x40, CONTENT_CONTROL);
@@ -552,7 +584,7 @@ TEST_F(CinScenePlay, SkippingSeeksToTheNextMarkerOfTheControlContents) {
     EXPECT_FLOAT_EQ(scene->GetTime(), 4.0f);
     scene->SkipToNextMarker();  // none left
     EXPECT_FLOAT_EQ(scene->GetTime(), 4.0f);
-    scene->Release();
+    scene->Release();    ContentSetFactory(CONTENT_CONTROL, nullptr);
 }
 
 TEST_F(CinScenePlay, TheUpdateScriptRunsEveryPlayingFrameAndVariablesKeepNumbersAndTokens) {
@@ -687,6 +719,363 @@ TEST_F(CinSceneFromFile, TheFileSinkWritesCinemaLogInTheProgramsFolderWithAFrame
     EXPECT_EQ(text.rfind(expectedStart, 0), 0u) << text;
     EXPECT_EQ(text.find("Frame 2"), std::string::npos);
     EXPECT_NE(text.find(" ===\n\nInfo: Shutting down cinema log.\n"), std::string::npos) << text;
+}
+
+}  // namespace
+
+#include "Engine/Cinema/CinScreen.h"
+#include "Engine/Cinema/Content/CinContentKinds.h"
+
+namespace {
+
+// A renderer that keeps what the contents hand it.
+struct RecordingRender final : IContentRender {
+    int model = 0;
+    std::vector<ModelAnimation> plays;
+    std::vector<ModelBatch> batches;
+    std::vector<uint64_t> sounds;
+    std::vector<float> volumes;
+    unsigned quads = 0, lines = 0;
+    void* ModelLoad(const char16_t*, uint64_t, uint32_t) override { return &model; }
+    void ModelPlay(void*, const ModelAnimation& animation) override { plays.push_back(animation); }
+    void ModelDrawBatch(const ModelBatch& batch) override { batches.push_back(batch); }
+    std::vector<std::pair<uint32_t, std::vector<float>>> constants;
+    void ModelSetConstant(void*, uint32_t number, const float value[4]) override {
+        constants.push_back({number, std::vector<float>(value, value + 4)});
+    }
+    void QuadDraw(const ContentQuad&) override { ++quads; }
+    void TextDraw(const TextLine&) override { ++lines; }
+    uint64_t SoundCreate(uint64_t name) override {
+        sounds.push_back(name);
+        return name;
+    }
+    void SoundSetVolume(uint64_t, float volume) override { volumes.push_back(volume); }
+};
+
+class CinContents : public CinScenePlay {
+protected:
+    void SetUp() override {
+        CinScenePlay::SetUp();
+        ContentSetFactory(CONTENT_COLOR, nullptr);
+        ContentSetRender(&m_render);
+    }
+    void TearDown() override {
+        ContentSetRender(nullptr);
+        CinScenePlay::TearDown();
+    }
+    RecordingRender m_render;
+};
+
+TEST_F(CinContents, TheFirstTrackOfATypeFillsItsSlotAndASoloHidesEveryOtherContentOfItsSequence) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_CAMERA);
+    b.Group(0, 0x21, CONTENT_CAMERA, CONTENT_FLAG_SOLO);
+    b.Group(0, 0x22, CONTENT_COLOR);
+    b.Curve(22, {{0, 50, 0, 0}});
+    b.Curve(22, {{0, 90, 0, 0}});  // a second track of the type is not read
+    b.Sequence(0x11, 10);
+    b.Group(1, 0x30, CONTENT_COLOR);  // another sequence's solo rule is its own
+    CScene* scene = Load(b.Write(0x10));
+    PlayFromLoad(scene);
+    CSequence* sequence = scene->GetCurrentSequence();
+    EXPECT_FLOAT_EQ(sequence->FindContent(0x22)->GetValue(22), 50.0f);
+    EXPECT_TRUE(sequence->FindContent(0x20)->IsDisabled());
+    EXPECT_FALSE(sequence->FindContent(0x21)->IsDisabled());
+    EXPECT_TRUE(sequence->FindContent(0x22)->IsDisabled());
+    EXPECT_EQ(sequence->GetCameraMgr()->GetCurrent(), sequence->FindContent(0x21));
+    EXPECT_FALSE(scene->FindSequence(0x11)->FindContent(0x30)->IsDisabled());
+    scene->Release();
+}
+
+TEST_F(CinContents, ASeekIntoAnAnimationKeyAtSpeedTwoStartsItTwiceAsFarIn) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_MODEL);
+    b.Property(38, 0x3D0);
+    CinTriggerKeyData key = Key(1.0f, 0x77);
+    key.flags1 = 1, key.value1 = 0.5f;  // its own blend time
+    b.Trigger(3, {Key(0, 0x76), key});
+    b.Curve(2, {{0, 2, 0, 0}});
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    m_render.plays.clear();
+    scene->GetCurrentSequence()->Seek(3.0f);
+    ASSERT_EQ(m_render.plays.size(), 1u);
+    EXPECT_EQ(m_render.plays[0].name, 0x77u);
+    EXPECT_FLOAT_EQ(m_render.plays[0].blend, 0.5f);
+    EXPECT_NEAR(m_render.plays[0].offset, 4.0f, 1e-4f);
+    Frame(0);
+    scene->GetCurrentSequence()->Seek(0.5f);  // the first key at the default blend
+    ASSERT_EQ(m_render.plays.size(), 2u);
+    EXPECT_EQ(m_render.plays[1].name, 0x76u);
+    EXPECT_FLOAT_EQ(m_render.plays[1].blend, 0.25f);
+    EXPECT_NEAR(m_render.plays[1].offset, 1.0f, 1e-4f);
+    scene->Release();
+}
+
+TEST_F(CinContents, ShadowResolutionIndicesReadTheTableAndIndicesPastItReadItsLastEntry) {
+    struct Case {
+        bool present;
+        uint64_t index;
+        uint32_t size;
+    };
+    const Case cases[] = {{false, 0, 512},  {true, 0, 512},  {true, 1, 1024},          {true, 2, 2048},
+                          {true, 3, 2048},  {true, 4, 2048}, {true, 0xFFFFFFFFFF, 2048}};
+    for (const Case& c : cases) {
+        SceneBuilder b;
+        b.Sequence(0x10, 10);
+        b.Group(0, 0x40, CONTENT_DIRECTIONAL_LIGHT);
+        b.Group(0, 0x20, CONTENT_MODEL);
+        b.Property(38, 0x3D0);
+        b.Property(8, 0x40);  // slot 0's light casts the shadow
+        b.Property(46, 1);
+        if (c.present)
+            b.Property(49, c.index);
+        CScene* scene = Load(b.Write());
+        PlayFromLoad(scene);
+        Frame(100);
+        m_render.batches.clear();
+        CinemaContextGet()->Render(1);
+        ASSERT_EQ(m_render.batches.size(), 1u) << c.index;
+        EXPECT_TRUE(m_render.batches[0].shadow.on);
+        EXPECT_EQ(m_render.batches[0].shadow.resolution, c.size) << c.index;
+        scene->Stop();
+        Frame(0);
+        scene->Release();
+    }
+}
+
+TEST_F(CinContents, AVideoSeeksPastItsHiddenSpansAndAVideoThatDoesNotOpenLetsTheSequencePlayOn) {
+    const CinFlagKeyData closed[] = {{0, 1}, {2, 0}, {5, 1}};
+    const CinFlagKeyData open[] = {{0, 1}, {2, 0}};
+    CinTrackData track = {};
+    track.type = 0;
+    track.flagKey = const_cast<CinFlagKeyData*>(closed);
+    track.flagKeyCount = 3;
+    EXPECT_FLOAT_EQ(7 + VideoHeldTime(&track, 7), 4.0f);
+    EXPECT_FLOAT_EQ(3 + VideoHeldTime(&track, 3), 2.0f);  // inside the span
+    track.flagKey = const_cast<CinFlagKeyData*>(open);
+    track.flagKeyCount = 2;
+    EXPECT_FLOAT_EQ(7 + VideoHeldTime(&track, 7), 2.0f);  // an open span runs to the time
+    EXPECT_FLOAT_EQ(VideoHeldTime(nullptr, 7), 0.0f);
+
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_VIDEO);
+    b.Property(68, 0, u"cinema/intro.video");
+    b.Flags(0, {{0, 1}, {2, 0}, {5, 1}});
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    auto* video = static_cast<CVideoContent*>(scene->GetCurrentSequence()->FindContent(0x20));
+    EXPECT_FALSE(video->HasVideo());
+    scene->GetCurrentSequence()->Seek(7);
+    Frame(250);
+    for (unsigned pass = 0; pass < 3; ++pass)
+        CinemaContextGet()->Render(pass);
+    EXPECT_EQ(m_render.quads, 0u);
+    EXPECT_EQ(scene->GetState(), static_cast<uint32_t>(SCENE_STATE_PLAYING));
+    EXPECT_NEAR(scene->GetTime(), 7.25, 1e-3);
+    scene->Release();
+}
+
+TEST_F(CinContents, ControlKeysPlayInsertPauseAndStopSequences) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_CONTROL);
+    CinTriggerKeyData insert = Key(0.1f, 0x11, 2);
+    insert.flags2 = PLAY_BEFORE_CURRENT;
+    CinTriggerKeyData stop = Key(0.3f, 0x11, 5);
+    b.Trigger(34, {insert, stop, Key(0.5f, 0, 3)});
+    b.Sequence(0x11, 10);
+    CScene* scene = Load(b.Write(0x10));
+    PlayFromLoad(scene, 0);
+    CSequence* current = scene->GetCurrentSequence();
+    CSequence* other = scene->FindSequence(0x11);
+    Frame(200);  // [0, 0.2): the insertion
+    EXPECT_TRUE(other->IsRunning());
+    EXPECT_EQ(scene->GetActiveList().Head(), other);
+    EXPECT_EQ(scene->GetActiveList().Next(other), current);
+    EXPECT_EQ(scene->GetCurrentSequence(), current);
+    Frame(200);  // [0.2, 0.4): the other one stops
+    EXPECT_FALSE(other->IsRunning());
+    Frame(200);  // [0.4, 0.6): a marker pauses its own sequence
+    EXPECT_FALSE(current->IsRunning());
+    const double paused = current->GetTime();
+    Frame(200);
+    EXPECT_DOUBLE_EQ(current->GetTime(), paused);
+    scene->Release();
+}
+
+TEST_F(CinContents, TextKeysLayOutAtTheirClampedSizeAndASoundWithoutAnEventStaysSilent) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Text(0x900, u"Hold the line.");
+    b.Group(0, 0x20, CONTENT_TEXT);
+    CinTriggerKeyData big = Key(0, 0x900), small = Key(0.3f, 0x900), missing = Key(0.55f, 0x901);
+    small.value1 = 0.05f;
+    b.Trigger(40, {big, small, missing});
+    b.Group(0, 0x30, CONTENT_SOUND);  // no event name
+    b.Curve(50, {{0, 0.5f, 0, 0}});
+    b.Group(0, 0x31, CONTENT_SOUND);
+    b.Property(69, 0x5D);
+    b.Curve(50, {{0, 0.25f, 0, 0}, {1, 0.75f, 0, 0}});
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    auto* text = static_cast<CTextContent*>(scene->GetCurrentSequence()->FindContent(0x20));
+    Frame(100);
+    EXPECT_FLOAT_EQ(text->GetSize(), 0.9f);
+    ASSERT_EQ(text->GetLines().Count(), 1u);
+    EXPECT_EQ(std::u16string(text->GetLines()[0]), u"Hold the line.");
+    CinemaContextGet()->Render(1);
+    EXPECT_EQ(m_render.lines, 1u);
+    Frame(250);
+    EXPECT_FLOAT_EQ(text->GetSize(), 0.1f);
+    Frame(250);  // a text the scene lacks leaves the content empty
+    EXPECT_EQ(text->GetLines().Count(), 0u);
+    EXPECT_EQ(m_render.sounds, std::vector<uint64_t>{0x5D});
+    ASSERT_FALSE(m_render.volumes.empty());
+    EXPECT_NEAR(m_render.volumes.back(), 0.25f + 0.5f * 0.7f, 0.05f);
+    scene->Release();
+}
+
+struct PlacingRender final : IContentRender {
+    int model = 0;
+    ModelPlacement placement = {};
+    void* ModelLoad(const char16_t*, uint64_t, uint32_t) override { return &model; }
+    void ModelPlace(void*, const ModelPlacement& p) override { placement = p; }
+};
+
+TEST_F(CinContents, ScriptOffsetsMoveAModelByItsPositionModeAndAScriptLightCastsItsShadow) {
+    PlacingRender render;
+    ContentSetRender(&render);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x40, CONTENT_DIRECTIONAL_LIGHT);
+    b.Curve(29, {{0, 90, 0, 0}});  // yaw 90: the light shines along x
+    b.Group(0, 0x20, CONTENT_MODEL);
+    b.Property(38, 0x3D0);
+    b.Property(46, 1);
+    b.Property(56, 1);  // the script's offset adds to the tracks
+    b.Curve(24, {{0, 100, 0, 0}});
+    b.Curve(25, {{0, 200, 0, 0}});
+    std::vector<uint8_t> code;
+    for (float v : {3.0f, 2.0f, 1.0f})  // z, y, x
+        PushFloat(&code, v);
+    PushToken(&code, 0x20);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_SET_POSITION_OFFSET, 0});
+    PushFloat(&code, 0);
+    PushToken(&code, 0x40);
+    PushToken(&code, 0x20);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_SET_MODEL_LIGHT, 0, SOP_END});
+    b.Script(0x501, code);
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    EXPECT_TRUE(scene->RunScript(0x501, 0x10));
+    Frame(100);
+    CinemaContextGet()->Render(1);
+    EXPECT_FLOAT_EQ(render.placement.position.x, 101);
+    EXPECT_FLOAT_EQ(render.placement.position.y, 202);
+    EXPECT_FLOAT_EQ(render.placement.position.z, 3);
+    ContentSetRender(&m_render);
+    CinemaContextGet()->Render(1);
+    ASSERT_EQ(m_render.batches.size(), 1u);
+    EXPECT_TRUE(m_render.batches[0].shadow.on);  // slot 0 named by the script
+    scene->Release();
+}
+
+struct MusicRender final : IContentRender {
+    std::vector<std::string> calls;
+    bool paused = false;
+    uint64_t MusicCreate(const char16_t*) override {
+        calls.push_back("create");
+        return 7;
+    }
+    void MusicPlay(uint64_t) override { calls.push_back("play"); }
+    void MusicPause(uint64_t, bool p) override {
+        paused = p;
+        calls.push_back(p ? "pause" : "resume");
+    }
+    bool MusicIsPaused(uint64_t) override { return paused; }
+    void MusicSetParameter(uint64_t, uint64_t name, float value, uint32_t flags) override {
+        calls.push_back("param " + std::to_string(name) + " " + std::to_string(value) + " " + std::to_string(flags));
+    }
+    void MusicRelease(uint64_t) override { calls.push_back("release"); }
+};
+
+TEST_F(CinContents, MusicIsMadeOnceResumedWhenPausedAndTakesItsParameterKeys) {
+    MusicRender render;
+    ContentSetRender(&render);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_MUSIC);
+    b.Property(5, 0, u"music/theme.stream");
+    CinTriggerKeyData key = Key(0.1f, 12);
+    key.value1 = 0.5f;
+    b.Trigger(4, {key});
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    Frame(200);
+    CSequence* sequence = scene->GetCurrentSequence();
+    sequence->Pause();
+    sequence->Start(0);  // continues the paused stream
+    sequence->Stop();
+    EXPECT_EQ(render.calls, (std::vector<std::string>{"create", "play", "param 12 0.500000 1", "pause", "resume",
+                                                       "release"}));
+    scene->Release();
+    ContentSetRender(&m_render);
+}
+
+TEST_F(CinContents, AGlobalPostProcessingContentOfAnotherSequenceWinsOverTheCurrentOnes) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_POST_PROCESS);
+    b.Flags(10, {{0, 0}});
+    b.Sequence(0x11, 10);
+    b.Group(1, 0x30, CONTENT_POST_PROCESS);
+    b.Property(54, 1);
+    b.Flags(10, {{0, 1}});
+    CScene* scene = Load(b.Write(0x10));
+    PlayFromLoad(scene);
+    CScreen* screen = CinemaContextGet()->GetScreen();
+    Frame(100);
+    // The global content is not playing yet, and the current one is passed
+    // over while it exists.
+    EXPECT_FALSE(screen->IsPostProcessActive());
+    ASSERT_TRUE(scene->PlaySequence(0x11, PLAY_BEFORE_CURRENT, false));
+    Frame(100);  // the current sequence's content runs last and is passed over
+    EXPECT_TRUE(screen->IsPostProcessActive());
+    scene->Release();
+}
+
+TEST_F(CinContents, AModelsColourConstantsComeFromTheColourContentsItNamesAndNoOtherKind) {
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x50, CONTENT_COLOR);
+    b.Curve(7, {{0, 255, 0, 0}});
+    b.Curve(8, {{0, 0, 0, 0}});
+    b.Curve(9, {{0, 51, 0, 0}});
+    b.Curve(15, {{0, 50, 0, 0}});
+    b.Curve(16, {{0, 30, 0, 0}});
+    b.Group(0, 0x51, CONTENT_DIRECTIONAL_LIGHT);
+    b.Group(0, 0x20, CONTENT_MODEL);
+    b.Property(38, 0x3D0);
+    b.Property(28, 5);
+    b.Property(30, 0x50);
+    b.Property(29, 6);
+    b.Property(31, 0x51);  // a light is not a colour
+    CScene* scene = Load(b.Write());
+    PlayFromLoad(scene);
+    Frame(100);
+    CinemaContextGet()->Render(1);
+    ASSERT_EQ(m_render.constants.size(), 1u);
+    EXPECT_EQ(m_render.constants[0].first, 5u);
+    const std::vector<float>& value = m_render.constants[0].second;
+    EXPECT_FLOAT_EQ(value[0], 0.1f);  // track 9 first
+    EXPECT_FLOAT_EQ(value[1], 0);
+    EXPECT_FLOAT_EQ(value[2], 0.5f);
+    EXPECT_FLOAT_EQ(value[3], 30);
+    scene->Release();
 }
 
 }  // namespace

@@ -26,14 +26,16 @@ TEST(CinToolTest, TheSceneAtVersionsZeroSeventeenAndThirtySixPlaysAlike) {
     ASSERT_GT(v36.size(), 40u);
     EXPECT_EQ(v36.front(), "version 36");
     EXPECT_EQ(v36.back(), "finished yes");
-    unsigned triggers = 0, cameras = 0, bars = 0;
+    unsigned plays = 0, volumes = 0, cameras = 0, bars = 0;
     for (const std::string& line : v36) {
-        for (size_t at = line.find("trigger("); at != std::string::npos; at = line.find("trigger(", at + 1))
-            ++triggers;
+        for (size_t at = line.find("play(model"); at != std::string::npos; at = line.find("play(model", at + 1))
+            ++plays;
+        volumes += line.find("volume(sound 5d ") != std::string::npos;
         cameras += line.find(" camera (") != std::string::npos;
         bars += line.find(" bars 2 ") != std::string::npos;
     }
-    EXPECT_EQ(triggers, 5u);  // three animation keys, two sound keys
+    EXPECT_EQ(plays, 3u);     // the model's three animation keys
+    EXPECT_GT(volumes, 10u);  // the sound follows its volume track
     EXPECT_GT(cameras, 40u);
     EXPECT_EQ(bars, cameras);
     ASSERT_EQ(v0.size(), v36.size());
