@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgChar.h"
+#include "Vara/AgentView/AvCharAnimator.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvConst.h"
 #include "Vara/AgentView/AvUtil.h"
@@ -39,7 +40,7 @@ IAvCharAnimator* AvCreateCharAnimator(CAvCharacter* view) {
     if (s_animatorMaker)
         if (IAvCharAnimator* animator = s_animatorMaker->Create(view))
             return animator;
-    return MemNew<CAvStandInAnimator>(MemCategoryGetAgentView(), view);
+    return MemNew<CAvCharAnimator>(MemCategoryGetAgentView(), view);
 }
 
 void CAvStandInAnimator::Start() {

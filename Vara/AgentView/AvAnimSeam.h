@@ -1,10 +1,12 @@
 #pragma once
 // The seam between a character view and its animation: the animation slots,
 // the character animation state machine and the character motion. A maker
-// installed at start-up gives each view its animator; without one the view
-// uses CAvStandInAnimator, which follows the agent directly (position and
-// facing as the agent has them) and names the state from the agent's
-// movement, so that views move and report before the machines are wired.
+// installed at start-up may give each view an animator of its own; without
+// one the view gets CAvCharAnimator (AvCharAnimator.h), the motion, slots
+// and machine over the view. CAvStandInAnimator follows the agent directly
+// (position and facing as the agent has them) and names the state from the
+// agent's movement: it stands in where no animation runs at all, as in the
+// benchmark's floor of the views' own frame.
 
 #include <cstdint>
 
@@ -34,8 +36,9 @@ public:
     virtual void GetFacing(float out[3]) const = 0;
     virtual void GetVelocity(float out[3]) const = 0;
     virtual void GetTransform(Matrix43* out, float scale) const = 0;
-    // The machine's answers: the current state's name and the animation
-    // tokens playing now (their count, at most capacity written).
+    // The machine's answers: the current state's name (null while no state
+    // plays) and the animation tokens playing now (their count, at most
+    // capacity written).
     virtual const char16_t* GetStateName() const = 0;
     virtual unsigned GetAnimationTokens(uint64_t* out, unsigned capacity) const = 0;
     virtual bool CanJump() const = 0;
@@ -49,7 +52,7 @@ protected:
     ~IAvCharAnimatorMaker() = default;
 };
 
-// Installs the maker (null: every view gets the stand-in).
+// Installs the maker (null: every view gets a CAvCharAnimator).
 void AvSetCharAnimatorMaker(IAvCharAnimatorMaker* maker);
 IAvCharAnimator* AvCreateCharAnimator(CAvCharacter* view);
 
