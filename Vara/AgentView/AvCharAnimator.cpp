@@ -15,14 +15,16 @@ namespace AgentView {
 namespace {
 
 // A started animation of a view's model, followed by the id the model gave
-// it: once the model no longer knows the id the animation reads as stopped.
-// The model port takes no rate, fade or stop of a started animation, so
-// those are kept here and the animation runs out on the model's own clock.
+// it: once the model no longer knows the id, or the view shows another
+// model, the animation reads as stopped. The handle holds no reference: the
+// view drops its model when it swaps, and the slots restart on the new one
+// the same frame. The model port takes no rate, fade or stop of a started
+// animation, so those are kept here and the animation runs out on the
+// model's own clock.
 class CPortHandle final : public IAvAnimHandle {
 public:
-    CPortHandle(IAvModel* model, uint32_t id, float rate) : m_model(model), m_id(id), m_rate(rate) {
-        m_model->AddRef();
-    }
+    CPortHandle(const CAvCharacter* view, IAvModel* model, uint32_t id, float rate)
+        : m_view(view), m_model(model), m_id(id), m_rate(rate) {}
     void AddRef() override { ++m_refs; }
     void Release() override {
         if (--m_refs == 0)
@@ -30,15 +32,15 @@ public:
     }
     bool IsPlaying() const override {
         float current, remaining;
-        return !m_stopped && m_model->GetAnimationTimes(m_id, &current, &remaining);
+        return !m_stopped && Times(&current, &remaining);
     }
     float GetRemainingTime() const override {
         float current = 0.0f, remaining = 0.0f;
-        return m_model->GetAnimationTimes(m_id, &current, &remaining) ? remaining : 0.0f;
+        return Times(&current, &remaining) ? remaining : 0.0f;
     }
     float GetPosition() const override {
         float current = 0.0f, remaining = 0.0f;
-        return m_model->GetAnimationTimes(m_id, &current, &remaining) ? current : 0.0f;
+        return Times(&current, &remaining) ? current : 0.0f;
     }
     float GetRate() const override { return m_rate; }
     void SetRate(float rate) override { m_rate = rate; }
@@ -49,10 +51,14 @@ public:
         m_stopped = true;
     }
     void Notify(uint32_t value) override { (void)value; }
-    ~CPortHandle() { m_model->Release(); }
 
 private:
+    bool Times(float* current, float* remaining) const {
+        return m_view->GetModelComponent().GetShownModel() == m_model &&
+               m_model->GetAnimationTimes(m_id, current, remaining);
+    }
 
+    const CAvCharacter* m_view;
     IAvModel* m_model;
     uint32_t m_id;
     float m_rate;
@@ -147,12 +153,13 @@ void CAvCharAnimator::UpdateSlots(float dt) {
     m_slots.Update(dt);
 }
 
-void CAvCharAnimator::AdvanceMachine(float dt) {
-    m_machine.Advance(dt);
+void CAvCharAnimator::AdvanceMachine(float dt) { m_machine.Advance(dt); }
+
+// The requests of this frame start on the model once it has advanced.
+void CAvCharAnimator::AdvanceSlotsLate(float dt) {
+    (void)dt;
     m_slots.Commit();
 }
-
-void CAvCharAnimator::AdvanceSlotsLate(float dt) { (void)dt; }
 
 void CAvCharAnimator::GetModelPosition(SectionPoint* out) const {
     const AvSectionPoint& at = m_motion.GetModelPosition();
@@ -313,7 +320,7 @@ IAvAnimHandle* CAvCharAnimator::Play(uint32_t layer, const ModelAnimPlayDesc& re
     const uint32_t id = m_boundModel->PlayAnimation(layer, play);
     if (!id)
         return nullptr;
-    return MemNew<CPortHandle>(MemCategoryGetAgentView(), m_boundModel, id, request.speed);
+    return MemNew<CPortHandle>(MemCategoryGetAgentView(), m_view, m_boundModel, id, request.speed);
 }
 
 void CAvCharAnimator::PlayAdditive(const ModelAnimPlayDesc& request) {

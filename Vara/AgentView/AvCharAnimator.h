@@ -48,6 +48,9 @@ public:
     const char16_t* GetStateName() const override;
     unsigned GetAnimationTokens(uint64_t* out, unsigned capacity) const override;
     bool CanJump() const override { return m_machine.CanJump(); }
+    void OnHit(bool attackerIsLocalOrTarget, uint32_t hitFlags) override {
+        m_machine.OnHit(attackerIsLocalOrTarget, hitFlags, nullptr, 0);
+    }
 
     CAvCharMachine& Machine() { return m_machine; }
     CAvCharAnimation& Slots() { return m_slots; }

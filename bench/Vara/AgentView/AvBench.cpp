@@ -8,10 +8,10 @@
 // order of component calls costs by itself; and against a plain loop doing
 // only the work the view must do each frame (the agent's state read through
 // the agent interface, transform, fade, detail level, distances; floor).
-// Armed views: the same 300 views, each with its gear (effects, equipment
-// and sound) holding a drawn sword, a back item, a lasting buff and an
-// audio script, against the same views whose gear holds nothing (floor):
-// what the three components add to a frame.
+// Armed views: the same 300 views, each view's own gear (effects,
+// equipment and sound) holding a drawn sword, a back item, a lasting buff
+// and an audio script, against the same views whose gear holds nothing
+// (floor): what the three components add to a frame.
 
 #include <benchmark/benchmark.h>
 
@@ -295,7 +295,6 @@ void AdvanceGear(benchmark::State& state, bool armed, bool forced = false) {
     CViewWorld world;
     CBenchEffects effects;
     AvSetEffects(&effects);
-    CAvPlainEquipModels models;
     AvItemDef swordDef;
     swordDef.itemType = AV_ITEM_TYPE_WEAPON;
     swordDef.weaponType = 5;
@@ -317,36 +316,32 @@ void AdvanceGear(benchmark::State& state, bool armed, bool forced = false) {
         CAvCharacter* view = AvCharacterFromAgent(AgentGetOuter(i + 1));
         if (!view)
             continue;
-        gear.push_back(new CAvCharGear(view, &models));
+        gear.push_back(&view->GetGear());
+        if (!armed)
+            continue;
+        // What the character's client reports of an armed character.
         AvGearFacts& facts = gear.back()->Facts();
-        if (armed) {
-            items[2 * i].def = &swordDef;
-            items[2 * i + 1].def = &backDef;
-            facts.slots[27] = &items[2 * i];
-            facts.slots[1] = &items[2 * i + 1];
-            facts.mainHandSlot = 27;
-            facts.weaponsDrawn = true;
-            facts.buffs = {{40, i + 1}};
-            facts.skills = {&buff};
-            facts.audioEntries = audio;
-            facts.audioEntryCount = 1;
-        }
-        gear.back()->Attach();
+        facts.skills = {&buff};
+        facts.audioEntries = audio;
+        facts.audioEntryCount = 1;
+        gear.back()->Sound().Reload();
+        items[2 * i].def = &swordDef;
+        items[2 * i + 1].def = &backDef;
+        view->OnEquipmentChanged(27, &items[2 * i]);
+        view->OnEquipmentChanged(1, &items[2 * i + 1]);
+        view->OnWeaponSlotsChanged(27, AV_EQUIP_SLOTS);
+        view->OnWeaponsDrawnChanged(true);
+        view->OnBuffAdded({40, i + 1});
     }
-    const float observer[3] = {0, 0, -500};
     CAvManager& manager = AgentViewContextGet()->GetManager();
     std::vector<CAvCharGear::CScriptRecord> scripts;
     if (forced)
         scripts.assign(gear.size(), CAvCharGear::CScriptRecord(u"char.scr"));
-    uint32_t now = 0;
     for (auto _ : state) {
         manager.Advance(0.04f);
-        now += 40;
+        if (!forced)
+            continue;
         for (size_t i = 0; i < gear.size(); ++i) {
-            gear[i]->SetTimeMs(now);
-            gear[i]->Advance(0.04f, observer, 250000.0f);
-            if (!forced)
-                continue;
             CAvCharGear::CScriptRecord& script = scripts[i];
             script.SetFloat(AvSoundVar::RAW_SPEED, 0.0f);
             script.SetFloat(AvSoundVar::SPEED, 0.0f);
@@ -363,8 +358,6 @@ void AdvanceGear(benchmark::State& state, bool armed, bool forced = false) {
             benchmark::DoNotOptimize(script);
         }
     }
-    for (CAvCharGear* one : gear)
-        delete one;
     AvSetEffects(nullptr);
 }
 

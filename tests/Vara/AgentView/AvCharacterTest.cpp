@@ -5,6 +5,7 @@
 #include "Vara/AgentView/AvAnimSeam.h"
 #include "Vara/AgentView/AvUtil.h"
 #include "tests/Vara/AgentView/AvFixture.h"
+#include "tests/Vara/AgentView/AvGearFakes.h"
 
 using namespace AgentView;
 
@@ -75,6 +76,59 @@ TEST_F(AvCharacterTest, TheModelTransformIsTheMotions) {
     SectionPoint at;
     view->GetMotionPosition(&at);
     EXPECT_EQ(at.x, m.m[0][3]);
+}
+
+// The view owns its effects, equipment and sound: what the character's
+// client reports (items, the weapon set, the drawn state, buffs, hits)
+// reaches them, and the view's frame runs them.
+TEST_F(AvCharacterTest, EquipmentBuffsAndHitsReachTheViewsOwnComponents) {
+    avtest::RecordingEffects fx;
+    MakeChar(2);
+    CAvCharacter* view = View(2);
+    ASSERT_NE(view, nullptr);
+    CAvCharGear& gear = view->GetGear();
+
+    AvItemDef swordDef;
+    swordDef.id = 9;
+    swordDef.itemType = AV_ITEM_TYPE_WEAPON;
+    swordDef.weaponType = 5;
+    swordDef.modelFile = u"sword.mdl";
+    AvItem sword;
+    sword.def = &swordDef;
+    view->OnEquipmentChanged(27, &sword);
+    view->OnWeaponSlotsChanged(27, AV_EQUIP_SLOTS);
+    view->OnWeaponsDrawnChanged(true);
+    view->OnEquipmentChanged(AV_EQUIP_SLOTS, &sword);  // past the slots: ignored
+    Frame();
+    EXPECT_EQ(gear.GetMainHandWeapon(), &swordDef);
+    bool linked = false;
+    for (uint32_t s = 0; s < AV_EQUIP_SOCKETS; ++s)
+        linked |= gear.Equipment().GetSocket(s).linkedEquipment != nullptr;
+    EXPECT_TRUE(linked) << "the drawn sword sits in a socket of the view's model";
+
+    const AvAttachEntry entries[1] = {{fx.Def("{00000000-0000-0000-0000-000000000040}"), 1, Token64{"chest"}, 0, 0}};
+    AvCharSkillDef buff;
+    buff.id = 40;
+    buff.hasBuff = true;
+    buff.entries = entries;
+    buff.entryCount = 1;
+    gear.Facts().skills = {&buff};
+    view->OnBuffAdded({40, 7});
+    view->OnBuffAdded({40, 8});
+    Frame();
+    EXPECT_EQ(gear.Effects().GetBuffEffectCount(), 1u) << "two stacks share one effect";
+    view->OnBuffRemoved({40, 8});
+    EXPECT_EQ(gear.Effects().GetBuffEffectCount(), 1u);
+    view->OnBuffRemoved({40, 7});
+    EXPECT_EQ(gear.Effects().GetBuffEffectCount(), 0u);
+    EXPECT_TRUE(gear.Facts().buffs.empty());
+
+    // A hit from nobody known, of a damage type past the table: no impact
+    // effect and nothing else amiss.
+    const size_t before = fx.alive.size();
+    view->OnHit(50.0f, 5.0f, nullptr, 0, 200, 0);
+    Frame();
+    EXPECT_EQ(fx.alive.size(), before);
 }
 
 TEST_F(AvCharacterTest, OnlyTypeTwoAndThreeStunsMarkTheView) {
