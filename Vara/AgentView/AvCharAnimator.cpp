@@ -134,11 +134,15 @@ void CAvCharAnimator::AdvanceClock(float dt) {
         m_stopDueMs = 0;
         m_motion.OnStopTimer();
     }
+    if (!m_timersSet)
+        return;
+    m_timersSet = false;
     for (Timer& timer : m_timers) {
         if (timer.dueMs && m_nowMs >= timer.dueMs) {
             timer.dueMs = 0;
             m_machine.OnTimer(timer.key);
         }
+        m_timersSet |= timer.dueMs != 0;
     }
 }
 
@@ -292,8 +296,10 @@ void CAvCharAnimator::SetTimer(uint32_t key, uint32_t ms) {
     }
     // Every key the machine sets is one of a few: a full table drops the
     // new timer instead of one that runs.
-    if (free)
+    if (free) {
         *free = {key, m_nowMs + ms + 1};
+        m_timersSet = true;
+    }
 }
 
 void CAvCharAnimator::KillTimer(uint32_t key) {

@@ -121,6 +121,7 @@ private:
     float m_clockRest = 0.0f;
     uint32_t m_stopDueMs = 0;
     Timer m_timers[TIMERS] = {};
+    bool m_timersSet = false;  // some timer runs
     uint32_t m_random;
 };
 
