@@ -42,6 +42,8 @@ public:
     virtual const char16_t* GetStateName() const = 0;
     virtual unsigned GetAnimationTokens(uint64_t* out, unsigned capacity) const = 0;
     virtual bool CanJump() const = 0;
+    // The view's frame is over (its components ran after the slots' step).
+    virtual void EndFrame() {}
     // A hit the character took: the machine's hit reaction.
     virtual void OnHit(bool attackerIsLocalOrTarget, uint32_t hitFlags) { (void)attackerIsLocalOrTarget, (void)hitFlags; }
 };

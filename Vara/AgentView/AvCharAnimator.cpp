@@ -148,6 +148,8 @@ void CAvCharAnimator::AdvanceClock(float dt) {
 
 void CAvCharAnimator::UpdateMotion(float dt, const float cameraPoint[3]) {
     (void)cameraPoint;
+    m_frame.valid = false;
+    ReadAgent(&m_frame);
     AdvanceClock(dt);
     m_motion.Advance(dt);
 }
@@ -223,47 +225,48 @@ bool CAvCharAnimator::GetFloatRate(float* rate) const {
     return false;
 }
 
-AvSectionPoint CAvCharAnimator::GetAgentPosition() const {
+void CAvCharAnimator::ReadAgent(FrameAgent* out) const {
+    *out = FrameAgent{};
+    out->valid = true;
     const IAgent* agent = m_view->GetAgent();
     if (!agent)
-        return {};
+        return;
+    out->hasAgent = true;
     SectionPoint at;
     agent->GetSectionPoint(&at);
-    return {at.section, {at.x, at.y, at.z}};
-}
-
-AvVec3 CAvCharAnimator::GetAgentVelocity() const {
-    const IAgent* agent = m_view->GetAgent();
+    out->position = {at.section, {at.x, at.y, at.z}};
     float v[3] = {0, 0, 0};
-    if (agent)
-        agent->GetVelocity(v);
-    return Finite(v) ? AvVec3{v[0], v[1], v[2]} : AvVec3{};
-}
-
-AvVec3 CAvCharAnimator::GetAgentFacing() const {
-    const IAgent* agent = m_view->GetAgent();
+    agent->GetVelocity(v);
+    if (Finite(v))
+        out->velocity = {v[0], v[1], v[2]};
     float f[3] = {1, 0, 0};
-    if (agent)
-        agent->GetFacing(f);
-    return AvVec3{f[0], f[1], f[2]};
+    agent->GetFacing(f);
+    out->facing = {f[0], f[1], f[2]};
+    out->medium = agent->GetMedium();
+    const CAgentChar* character = agent->GetCore() ? agent->GetCore()->AsChar() : nullptr;
+    out->movementState = character ? character->GetMovementState() : 1;
+    const float speed = agent->GetCurrentSpeed();
+    out->speed = std::isfinite(speed) ? speed : 0.0f;
 }
 
-uint32_t CAvCharAnimator::GetAgentMedium() const {
-    const IAgent* agent = m_view->GetAgent();
-    return agent ? agent->GetMedium() : 0;
+const CAvCharAnimator::FrameAgent& CAvCharAnimator::Agent() const {
+    if (m_frame.valid)
+        return m_frame;
+    ReadAgent(&m_live);
+    return m_live;
 }
 
-uint32_t CAvCharAnimator::GetAgentMovementState() const {
-    const IAgent* agent = m_view->GetAgent();
-    const CAgentChar* character = agent && agent->GetCore() ? agent->GetCore()->AsChar() : nullptr;
-    return character ? character->GetMovementState() : 1;
-}
+AvSectionPoint CAvCharAnimator::GetAgentPosition() const { return Agent().position; }
 
-float CAvCharAnimator::GetAgentCurrentSpeed() const {
-    const IAgent* agent = m_view->GetAgent();
-    const float speed = agent ? agent->GetCurrentSpeed() : 0.0f;
-    return std::isfinite(speed) ? speed : 0.0f;
-}
+AvVec3 CAvCharAnimator::GetAgentVelocity() const { return Agent().velocity; }
+
+AvVec3 CAvCharAnimator::GetAgentFacing() const { return Agent().facing; }
+
+uint32_t CAvCharAnimator::GetAgentMedium() const { return Agent().medium; }
+
+uint32_t CAvCharAnimator::GetAgentMovementState() const { return Agent().movementState; }
+
+float CAvCharAnimator::GetAgentCurrentSpeed() const { return Agent().speed; }
 
 IAvAnimModel* CAvCharAnimator::GetAnimModel() { return m_boundModel ? this : nullptr; }
 

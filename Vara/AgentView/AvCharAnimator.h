@@ -48,6 +48,7 @@ public:
     const char16_t* GetStateName() const override;
     unsigned GetAnimationTokens(uint64_t* out, unsigned capacity) const override;
     bool CanJump() const override { return m_machine.CanJump(); }
+    void EndFrame() override { m_frame.valid = false; }
     void OnHit(bool attackerIsLocalOrTarget, uint32_t hitFlags) override {
         m_machine.OnHit(attackerIsLocalOrTarget, hitFlags, nullptr, 0);
     }
@@ -107,6 +108,23 @@ private:
 
     void AdvanceClock(float dt);
     void BindModel();
+    // The agent's answers, read once at the start of the view's frame: the
+    // motion, the machine and the view's other components ask for them
+    // many times a frame, and the agent does not move within it.
+    struct FrameAgent {
+        bool valid = false;
+        bool hasAgent = false;
+        AvSectionPoint position;
+        AvVec3 velocity;
+        AvVec3 facing{1, 0, 0};
+        uint32_t medium = 0;
+        uint32_t movementState = 1;
+        float speed = 0.0f;
+    };
+    void ReadAgent(FrameAgent* out) const;
+    const FrameAgent& Agent() const;
+    FrameAgent m_frame;
+    mutable FrameAgent m_live;
 
     CAvCharacter* m_view;
     const CAnimManager* m_manager;

@@ -263,6 +263,7 @@ void CAvCharacter::Advance(float dt, const float cameraPoint[3]) {
     m_model.Advance(dt, cameraPoint, distanceSq);
     m_animator->AdvanceSlotsLate(dt);
     m_gear.AdvanceEquipmentAndEffects(dt, cameraPoint, distanceSq);
+    m_animator->EndFrame();
     UpdateSelection();
     m_shadow.Update(dt);
 }

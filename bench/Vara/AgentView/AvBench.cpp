@@ -8,6 +8,11 @@
 // order of component calls costs by itself; and against a plain loop doing
 // only the work the view must do each frame (the agent's state read through
 // the agent interface, transform, fade, detail level, distances; floor).
+// Components: the same views advanced by the registry against a plain loop
+// calling each view's components in the view's order (animator steps,
+// sound, model, the slots' second step, equipment and effects, shadow;
+// floor): the components' work is what every character must do each frame,
+// so the pair shows what the view's own frame adds to it.
 // Armed views: the same 300 views, each view's own gear (effects,
 // equipment and sound) holding a drawn sword, a back item, a lasting buff
 // and an audio script, against the same views whose gear holds nothing
@@ -26,6 +31,7 @@
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/AgentView/AvCharFactory.h"
 #include "Vara/AgentView/AvCharGear.h"
+#include "Vara/AgentView/AvAnimSeam.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvCharLod.h"
 #include "Vara/AgentView/AvCharModel.h"
@@ -162,6 +168,33 @@ void AdvanceViewsOwn(benchmark::State& state) {
     CAvManager& manager = AgentViewContextGet()->GetManager();
     for (auto _ : state)
         manager.Advance(0.04f);
+}
+
+void AdvanceViewsComponentsPeer(benchmark::State& state) {
+    CViewWorld world;
+    std::vector<CAvCharacter*> views;
+    for (unsigned i = 0; i < VIEWS; ++i)
+        if (CAvCharacter* view = AvCharacterFromAgent(AgentGetOuter(i + 1)))
+            views.push_back(view);
+    const float camera[3] = {0, 0, 0};
+    const float dt = 0.04f;
+    for (auto _ : state) {
+        for (CAvCharacter* view : views) {
+            IAvCharAnimator* animator = view->GetAnimator();
+            CAvCharModel& model = view->GetModelComponent();
+            CAvCharGear& gear = view->GetGear();
+            model.AdvanceSwap(dt);
+            animator->UpdateMotion(dt, camera);
+            animator->UpdateSlots(dt);
+            animator->AdvanceMachine(dt);
+            gear.AdvanceSound(dt);
+            model.Advance(dt, camera, 0.0f);
+            animator->AdvanceSlotsLate(dt);
+            gear.AdvanceEquipmentAndEffects(dt, camera, 0.0f);
+            animator->EndFrame();
+            view->GetShadowCaster().Update(dt);
+        }
+    }
 }
 
 // The frame walk of a character view with empty component steps: the
@@ -371,6 +404,8 @@ BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Floor/Vl");
 BENCHMARK(AdvanceViewsPeer)->Name("AgentView/AdvanceViews300Floor/Peer");
 BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Forced/Vl");
 BENCHMARK(AdvanceViewsForcedPeer)->Name("AgentView/AdvanceViews300Forced/Peer");
+BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Components/Vl");
+BENCHMARK(AdvanceViewsComponentsPeer)->Name("AgentView/AdvanceViews300Components/Peer");
 BENCHMARK(AdvanceArmedOwn)->Name("AgentView/AdvanceArmed300Floor/Vl");
 BENCHMARK(AdvanceArmedFloor)->Name("AgentView/AdvanceArmed300Floor/Peer");
 BENCHMARK(AdvanceArmedOwn)->Name("AgentView/AdvanceArmed300Forced/Vl");
