@@ -226,12 +226,14 @@ public:
 private:
     CAvCharacter* m_view;
     AvGearFacts m_facts;
-    CAvCharEffect m_effects;
-    CAvCharEquipment m_equipment;
-    CAvCharSound m_sound;
+    // Before the components: the effects read the clock and the facts as
+    // they are built.
     uint32_t m_timeMs = 0;
     uint32_t m_audioMode = 0;
     uint32_t m_random = 12345;
+    CAvCharEffect m_effects;
+    CAvCharEquipment m_equipment;
+    CAvCharSound m_sound;
     uint32_t m_decals = 0;
     CScriptRecord* m_scriptRecord = nullptr;
     // The model the effects and the equipment follow.
