@@ -37,6 +37,7 @@
 #include "Services/Packfile/Packfile.h"
 #include "Vara/AgentView/AvCharAnimator.h"
 #include "Vara/AgentView/AvCharFactory.h"
+#include "Vara/AgentView/AvConst.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvHooks.h"
@@ -110,20 +111,29 @@ private:
     unsigned m_startFrame[LAYERS] = {};
 };
 
-// The run's animation pack: one machine, every model's. Locomotion loops
-// (action flag 0x20), the transitions between them play once (0x10).
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+// The run's animation pack: one machine, every model's, with the ground
+// states the walkers reach: idle, and walking and running in each of the
+// eight directions (looping, action flag 0x20).
 bool LoadRunPack(CAnimManager* manager) {
-    static const char16_t* const STATES[] = {u"Ground Idle",         u"Ground Walk Forward", u"Ground Run Forward",
-                                             u"Ground Walk Backward", u"Ground Run Backward", u"Ground Fidget"};
-    static const char* const ANIMATIONS[] = {"idle", "walk", "run", "walkback", "runback", "fidget"};
     AnimPackDesc pack;
     AnimPackMachine& m = pack.AddMachine();
-    for (unsigned i = 0; i < 6; ++i) {
-        m.AddState(STATES[i]).actions.Play(ANIMATIONS[i], 0.2f, 0.2f, i == 5 ? 0x10 : 0x20);
-        // Every state goes to every other through a short blend.
-        for (unsigned k = 0; k < 6; ++k)
-            if (k != i)
-                m.states.back().AddTransition(STATES[k]).actions.Options(0.15f, 0.15f, 0);
+    for (uint32_t state = 0; state < CHAR_STATE_COUNT; ++state) {
+        const std::string name = Narrow(CharStateGetName(state));
+        const char* animation = name == "Ground Idle"                 ? "idle"
+                                : name.rfind("Ground Walk Back", 0) == 0 ? "walkback"
+                                : name.rfind("Ground Walk", 0) == 0      ? "walk"
+                                : name.rfind("Ground Run Back", 0) == 0  ? "runback"
+                                : name.rfind("Ground Run", 0) == 0       ? "run"
+                                                                         : nullptr;
+        if (animation)
+            m.AddState(CharStateGetName(state)).actions.Play(animation, 0.2f, 0.2f, 0x20);
     }
     TArray<uint8_t> bytes;
     if (!AnimPackWrite(pack, &bytes))
@@ -182,12 +192,6 @@ bool WriteModel(const std::string& path) {
     return out.good() && bytes.Count() > 0;
 }
 
-std::string Narrow(const char16_t* text) {
-    std::string out;
-    for (; text && *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}
 
 struct Walker {
     uint32_t id;

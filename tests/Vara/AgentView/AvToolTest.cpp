@@ -40,16 +40,19 @@ TEST(AvToolTest, TwoHundredCharactersReportTheirDetailShadowsAndStatesEverySecon
         } else if (line.rfind("char ", 0) == 0) {
             ++chars;
             moving += line.find("Walk Forward") != std::string::npos || line.find("Run Forward") != std::string::npos;
-            // Each state plays its animation: the run's pack names them.
+            // Every shown character's machine is in a state of the run's
+            // pack and plays its animation; hidden ones have no model.
+            if (line.find(", Hidden, ") == std::string::npos) {
+                EXPECT_EQ(line.find("no state"), std::string::npos) << line;
+            }
             named += line.find(" idle") != std::string::npos || line.find(" walk") != std::string::npos ||
                      line.find(" run") != std::string::npos;
         }
     }
     EXPECT_EQ(seconds, 3u);
     EXPECT_EQ(chars, 600u);
-    // Characters without a model (hidden by detail) name no state.
-    EXPECT_GT(moving, 80u);
-    EXPECT_GT(named, 150u);
+    EXPECT_GT(moving, 100u);
+    EXPECT_GT(named, 280u);
 }
 
 TEST(AvToolTest, AFightShowsGadgetsOfEveryKindItemsAndMissilesAndRunsTheTestCommands) {
