@@ -72,6 +72,17 @@ public:
 
 }  // namespace
 
+namespace {
+IAvEquipModels* s_equipModels = nullptr;
+}  // namespace
+
+void AvSetEquipModels(IAvEquipModels* models) { s_equipModels = models; }
+
+IAvEquipModels* AvEquipModels() {
+    static CAvPlainEquipModels plain;
+    return s_equipModels ? s_equipModels : &plain;
+}
+
 IAvEquipModel* CAvPlainEquipModels::Create(const char16_t*, uint32_t, Token64) {
     return MemNew<CPlainEquipModel>(MemCategoryGetAgentView());
 }

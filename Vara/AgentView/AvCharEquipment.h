@@ -115,6 +115,11 @@ protected:
     ~IAvEquipModels() = default;
 };
 
+// The equipment models every character view's equipment uses, installed at
+// start-up (null: plain ones, below).
+void AvSetEquipModels(IAvEquipModels* models);
+IAvEquipModels* AvEquipModels();
+
 // Equipment models without a model runtime (tools, benchmarks, fuzzing):
 // loaded at once, drawing nothing, every played animation over at once.
 class CAvPlainEquipModels final : public IAvEquipModels {

@@ -19,18 +19,42 @@ CAvCharGear::~CAvCharGear() = default;
 void CAvCharGear::Attach() {
     m_equipment.Attach();
     m_effects.SetWeaponsDrawn(m_facts.weaponsDrawn);
+    m_followedModel = GetViewModel();
     m_effects.OnModelChanged();
 }
 
 void CAvCharGear::Advance(float dt, const float observer[3], float distanceSq) {
-    const bool hadModel = (m_effects.GetFlags() & AVFX_FLAG_HAS_MODEL) != 0;
-    if (hadModel != (GetViewModel() != nullptr)) {
-        m_effects.OnModelChanged();
-        m_equipment.RefreshModel();
-    }
+    FollowModel();
     m_effects.Advance(dt, observer, distanceSq);
     m_equipment.Advance(dt);
     m_sound.Advance(dt);
+}
+
+void CAvCharGear::FollowModel() {
+    IAvModel* model = GetViewModel();
+    if (model == m_followedModel)
+        return;
+    m_followedModel = model;
+    m_effects.OnModelChanged();
+    m_equipment.RefreshModel();
+}
+
+void CAvCharGear::AdvanceEquipmentAndEffects(float dt, const float observer[3], float distanceSq) {
+    FollowModel();
+    m_equipment.Advance(dt);
+    m_effects.Advance(dt, observer, distanceSq);
+}
+
+void CAvCharGear::AdvanceEffects(float dt, const float observer[3], float distanceSq) {
+    FollowModel();
+    m_effects.Advance(dt, observer, distanceSq);
+}
+
+void CAvCharGear::OnModelReplaced() {
+    m_followedModel = GetViewModel();
+    m_effects.OnModelChanged();
+    m_equipment.RefreshModel();
+    m_sound.Reload();
 }
 
 void CAvCharGear::SetWeaponsDrawn(bool drawn) {

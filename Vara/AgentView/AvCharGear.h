@@ -52,6 +52,15 @@ public:
     // Binds the equipment once the facts are set.
     void Attach();
     void Advance(float dt, const float observer[3], float distanceSq);
+    // The view's frame runs the three apart, in its own order: the sound
+    // after the state machine, the equipment and the effects after the
+    // model; without a model only the effects.
+    void AdvanceSound(float dt) { m_sound.Advance(dt); }
+    void AdvanceEquipmentAndEffects(float dt, const float observer[3], float distanceSq);
+    void AdvanceEffects(float dt, const float observer[3], float distanceSq);
+    // The view replaced its model: the effects and the equipment follow it
+    // and the sound reloads its script.
+    void OnModelReplaced();
     void SetWeaponsDrawn(bool drawn);
     void SetTimeMs(uint32_t ms) { m_timeMs = ms; }
 
@@ -217,14 +226,19 @@ public:
 private:
     CAvCharacter* m_view;
     AvGearFacts m_facts;
-    CAvCharEffect m_effects;
-    CAvCharEquipment m_equipment;
-    CAvCharSound m_sound;
+    // Before the components: the effects read the clock and the facts as
+    // they are built.
     uint32_t m_timeMs = 0;
     uint32_t m_audioMode = 0;
     uint32_t m_random = 12345;
+    CAvCharEffect m_effects;
+    CAvCharEquipment m_equipment;
+    CAvCharSound m_sound;
     uint32_t m_decals = 0;
     CScriptRecord* m_scriptRecord = nullptr;
+    // The model the effects and the equipment follow.
+    IAvModel* m_followedModel = nullptr;
+    void FollowModel();
 };
 
 // The script variables a gear's stand-in script holds.

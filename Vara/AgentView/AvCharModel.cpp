@@ -323,7 +323,9 @@ float CAvCharModel::GetScale() const {
 const char16_t* CAvCharModel::GetModelFileName() const {
     if (m_proxyRecord && IsProxyShown())
         return m_proxyRecord->fileName;
-    return m_owner->GetSpeciesModelFile();
+    // The file BuildFull loads: players wear their base model.
+    const char16_t* file = m_owner->GetSpeciesModelFile();
+    return file || !m_proxyRecord ? file : m_proxyRecord->fileName;
 }
 
 void CAvCharModel::Advance(float dt, const float cameraPoint[3], float distanceSq) {

@@ -13,7 +13,11 @@
 namespace AgentView {
 
 CAvCharacter::CAvCharacter(IAvCharSource* character)
-    : m_character(character), m_animator(AvCreateCharAnimator(this)), m_model(this), m_shadow(this) {
+    : m_character(character),
+      m_animator(AvCreateCharAnimator(this)),
+      m_model(this),
+      m_shadow(this),
+      m_gear(this, AvEquipModels()) {
     m_profession = character->GetProfession();
     CContext* context = AgentViewContextGet();
     context->GetManager().Add(this);
@@ -24,6 +28,12 @@ CAvCharacter::CAvCharacter(IAvCharSource* character)
     m_animator->Start();
     m_model.SetScale(character->GetScale());
     m_model.Rebuild(0);
+    AvGearFacts& facts = m_gear.Facts();
+    facts.player = character->IsPlayer();
+    facts.race = character->GetRace();
+    facts.sex = character->GetSex();
+    facts.profession = m_profession;
+    m_gear.Attach();
     SetControlled(character->IsControlled());
     CheckLoading();
 }
@@ -112,7 +122,55 @@ const char16_t* CAvCharacter::GetLodName() const {
 
 const char16_t* CAvCharacter::GetSpeciesModelFile() const { return m_character->GetSpeciesModelFile(); }
 
+void CAvCharacter::OnEquipmentChanged(uint32_t slot, AvItem* item) {
+    if (slot >= AV_EQUIP_SLOTS)
+        return;
+    m_gear.Facts().slots[slot] = item;
+    m_gear.Equipment().OnEquipmentChanged(slot);
+}
+
+void CAvCharacter::OnWeaponSlotsChanged(uint32_t mainHandSlot, uint32_t offHandSlot) {
+    AvGearFacts& facts = m_gear.Facts();
+    facts.mainHandSlot = mainHandSlot < AV_EQUIP_SLOTS ? mainHandSlot : AV_EQUIP_SLOTS;
+    facts.offHandSlot = offHandSlot < AV_EQUIP_SLOTS ? offHandSlot : AV_EQUIP_SLOTS;
+    m_gear.Equipment().RefreshActiveWeapons();
+}
+
+void CAvCharacter::OnWeaponsDrawnChanged(bool drawn) { m_gear.SetWeaponsDrawn(drawn); }
+
+void CAvCharacter::OnBuffAdded(const AvBuff& buff) {
+    m_gear.Facts().buffs.push_back(buff);
+    m_gear.Effects().OnBuffAdded(buff);
+}
+
+void CAvCharacter::OnBuffRemoved(const AvBuff& buff) {
+    // The buff leaves the facts first: the effect counts the stacks left.
+    auto& buffs = m_gear.Facts().buffs;
+    for (size_t i = 0; i < buffs.size(); ++i) {
+        if (buffs[i].skillId == buff.skillId && buffs[i].sourceAgentId == buff.sourceAgentId) {
+            buffs.erase(buffs.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    m_gear.Effects().OnBuffRemoved(buff);
+}
+
+void CAvCharacter::OnHit(float amount, float extra, const AvCharSkillDef* skill, uint32_t sourceAgent,
+                         uint32_t damageType, uint32_t hitFlags) {
+    CAvCharacter* attacker = sourceAgent ? AvCharacterFromAgent(AgentGetOuter(sourceAgent)) : nullptr;
+    if (amount != 0.0f) {
+        const CAgentWorld* world = AgentWorldGet();
+        const bool localOrTarget = (world && sourceAgent && sourceAgent == world->GetControlledAgentId()) ||
+                                   GetAgentId() == AvHooks()->GetSelectedAgentId();
+        m_animator->OnHit(localOrTarget, hitFlags);
+    }
+    const AvItemDef* weapon = attacker ? attacker->m_gear.GetMainHandWeapon() : nullptr;
+    m_gear.Effects().PlayHitEffects(skill, sourceAgent, attacker != nullptr, weapon, damageType, hitFlags);
+    m_gear.Sound().OnHit(sourceAgent, attacker ? &attacker->m_gear.Sound() : nullptr, hitFlags, amount + extra);
+}
+
 void CAvCharacter::SetControlled(bool on) {
+    m_gear.Facts().controlled = on;
     if (on) {
         ASSERT(!m_skillbar);
         m_skillbar = true;
@@ -147,6 +205,7 @@ void CAvCharacter::CheckLoading() {
 
 void CAvCharacter::Reset() {
     m_animator->Restart();
+    m_gear.OnModelReplaced();
     m_model.ApplyProxyTint();
 }
 
@@ -188,16 +247,23 @@ void CAvCharacter::Advance(float dt, const float cameraPoint[3]) {
             distanceSq = dx * dx + dy * dy + dz * dz;
         }
     }
+    if (std::isfinite(dt) && dt > 0.0f)
+        m_timeMs += static_cast<uint32_t>(dt * 1000.0f + 0.5f);
+    m_gear.SetTimeMs(m_timeMs);
     if (!HasModel()) {
         m_model.Advance(dt, cameraPoint, distanceSq);
+        m_gear.AdvanceEffects(dt, cameraPoint, distanceSq);
         return;
     }
     m_model.AdvanceSwap(dt);
     m_animator->UpdateMotion(dt, cameraPoint);
     m_animator->UpdateSlots(dt);
     m_animator->AdvanceMachine(dt);
+    m_gear.AdvanceSound(dt);
     m_model.Advance(dt, cameraPoint, distanceSq);
     m_animator->AdvanceSlotsLate(dt);
+    m_gear.AdvanceEquipmentAndEffects(dt, cameraPoint, distanceSq);
+    m_animator->EndFrame();
     UpdateSelection();
     m_shadow.Update(dt);
 }

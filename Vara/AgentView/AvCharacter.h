@@ -1,12 +1,14 @@
 #pragma once
 // The view of one client character: it owns the character's animator
-// (slots, state machine and motion), its model, its shadow caster and its
-// selection marks, runs them once per frame in a fixed order and keeps the
-// character state that they share.
+// (slots, state machine and motion), its model, its effects, equipment and
+// sound (the gear), its shadow caster and its selection marks, runs them
+// once per frame in a fixed order, routes the character's notifications to
+// them and keeps the character state that they share.
 
 #include <cstdint>
 
 #include "Vara/AgentView/AvAgent.h"
+#include "Vara/AgentView/AvCharGear.h"
 #include "Vara/AgentView/AvCharLod.h"
 #include "Vara/AgentView/AvCharModel.h"
 #include "Vara/AgentView/AvSelection.h"
@@ -65,6 +67,17 @@ public:
     void OnPresentationFlag(bool flag);
     void OnSpeciesChanged() { m_model.SelectLodProxyAndRebuild(); }
     void OnCoreStatsChanged() { m_model.RebuildWithLod(); }
+    // The character's equipment, buffs and hits, as its client reports
+    // them: each reaches the components in the view's order.
+    void OnEquipmentChanged(uint32_t slot, AvItem* item);
+    void OnWeaponSlotsChanged(uint32_t mainHandSlot, uint32_t offHandSlot);
+    void OnWeaponsDrawnChanged(bool drawn);
+    void OnBuffAdded(const AvBuff& buff);
+    void OnBuffRemoved(const AvBuff& buff);
+    // A hit: amount and extra are the two amounts, skill the hitting skill
+    // (null: none), sourceAgent the attacker (0: none).
+    void OnHit(float amount, float extra, const AvCharSkillDef* skill, uint32_t sourceAgent, uint32_t damageType,
+               uint32_t hitFlags);
     void MarkNeeded() { m_charFlags |= AVCHAR_FLAG_NEEDED; }
     void RequestReset() { m_charFlags |= AVCHAR_FLAG_RESET; }
     void SetModelChanged() { m_charFlags |= AVCHAR_FLAG_MODEL_CHANGED; }
@@ -77,6 +90,7 @@ public:
     CAvShadowCaster& GetShadowCaster() { return m_shadow; }
     CAvSelectionEffect& GetSelection() { return m_selection; }
     IAvCharAnimator* GetAnimator() const { return m_animator; }
+    CAvCharGear& GetGear() { return m_gear; }
 
 private:
     void CheckLoading();
@@ -88,6 +102,9 @@ private:
     CAvCharModel m_model;
     CAvShadowCaster m_shadow;
     CAvSelectionEffect m_selection;
+    CAvCharGear m_gear;
+    // The gear's clock (milliseconds of the view's frames).
+    uint32_t m_timeMs = 0;
     uint32_t m_charFlags = 0;
     float m_heightFactor = 0;
     uint32_t m_profession = 0;

@@ -1,6 +1,7 @@
 #include "Vara/Animation/AvCharMotion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Core/Basics/MathCommon.h"
@@ -41,6 +42,11 @@ AvQuat TurnToward(const AvQuat& current, const AvQuat& target, float dt) {
 // Catches NaN as well as non-positive values.
 bool Positive(float value) { return value > 0.0f; }
 
+// Exact equality, signed zeros and NaNs apart, so that a remembered result
+// is the one the same inputs would give.
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(const AvVec3& a, const AvVec3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+
 }  // namespace
 
 AvQuat AvQuatFromDirection(const AvVec3& d) {
@@ -67,6 +73,8 @@ int AvQuantizeDirection2d(const AvVec3& d, const AvVec3& reference) {
 
 void CAvCharMotion::Init() {
     m_lastValid.SetIdentity();
+    m_transformKey = TransformKey{};
+    m_targetDirection = {2.0f, 0.0f, 0.0f};
     m_facingRotation = AvQuat{};
     m_moveRotation = AvQuat{};
     m_facing = {1.0f, 0.0f, 0.0f};
@@ -170,11 +178,19 @@ void CAvCharMotion::UpdateMovementMode() {
     }
 }
 
+AvQuat CAvCharMotion::FacingTarget(const AvVec3& d) {
+    if (!SameBits(d, m_targetDirection)) {
+        m_targetDirection = d;
+        m_targetRotation = AvQuatFromDirection(d);
+    }
+    return m_targetRotation;
+}
+
 void CAvCharMotion::SmoothFacing(float dt) {
     const AvVec3 f = GetFacingDirection();
     if (!IsUnit(f))
         return;
-    const AvQuat target = AvQuatFromDirection(f);
+    const AvQuat target = FacingTarget(f);
     m_facingRotation = m_host->HasFacingLock() ? target : TurnToward(m_facingRotation, target, dt);
     m_facing = AvDirectionFromQuat(m_facingRotation);
 }
@@ -297,6 +313,15 @@ void CAvCharMotion::StartFloating() {
 void CAvCharMotion::StopFloating() { m_floatRate = m_floatOffset > 0.0f ? -10.0f * m_floatOffset : 0.0f; }
 
 void CAvCharMotion::GetTransform(Matrix43* out, const AvVec3& scale) {
+    const TransformKey key{m_facing, scale, m_modelPosition.position, m_leanAngle, m_leanEnabled, true};
+    const TransformKey& last = m_transformKey;
+    if (last.valid && SameBits(key.facing, last.facing) && SameBits(key.scale, last.scale) &&
+        SameBits(key.position, last.position) && SameBits(key.lean, last.lean) &&
+        key.leanEnabled == last.leanEnabled) {
+        *out = m_lastValid;
+        return;
+    }
+    m_transformKey.valid = false;
     const AvVec3 facing = m_facing;
     AvQuat rotation = AvQuatFromDirection(facing);
     if (m_leanEnabled)
@@ -311,6 +336,7 @@ void CAvCharMotion::GetTransform(Matrix43* out, const AvVec3& scale) {
     out->m[2][3] = m_modelPosition.position.z;
     if (out->IsValid()) {
         m_lastValid = *out;
+        m_transformKey = key;
         return;
     }
     *out = m_lastValid;

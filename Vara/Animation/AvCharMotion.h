@@ -129,8 +129,24 @@ private:
     void UpdateMoveRotation(float dt, const AvVec3& d);
     void UpdatePosition(float dt);
 
+    // The facing rotation of a direction, remembered for the last direction
+    // asked: most characters keep their facing for many frames.
+    AvQuat FacingTarget(const AvVec3& direction);
+
     IAvCharMotionHost* m_host;
     Matrix43 m_lastValid = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+    // What the last valid transform was built from: the same inputs give it
+    // again without the rotation's rebuild.
+    struct TransformKey {
+        AvVec3 facing;
+        AvVec3 scale;
+        AvVec3 position;
+        float lean = 0.0f;
+        bool leanEnabled = false;
+        bool valid = false;
+    } m_transformKey;
+    AvVec3 m_targetDirection{2.0f, 0.0f, 0.0f};  // no unit direction: nothing remembered
+    AvQuat m_targetRotation;
     AvQuat m_facingRotation;
     AvQuat m_moveRotation;
     AvVec3 m_facing{1.0f, 0.0f, 0.0f};

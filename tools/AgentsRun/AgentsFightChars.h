@@ -117,22 +117,23 @@ public:
             CAvCharacter* view = AvCharacterFromAgent(AgentGetOuter(firstAgentId + i));
             if (!view)
                 continue;
-            auto gear = std::make_unique<CAvCharGear>(view, &m_models);
+            // The view's own gear, told what the character's client
+            // reports: its skills and audio entries, its items, its buff.
+            CAvCharGear* gear = &view->GetGear();
             AvGearFacts& facts = gear->Facts();
+            facts.skills = {&m_buff};
+            facts.audioEntries = m_audio;
+            facts.audioEntryCount = 1;
+            gear->Sound().Reload();
             m_items.push_back(std::make_unique<AvItem[]>(2));
             m_items.back()[0].def = &m_sword;
             m_items.back()[1].def = &m_back;
-            facts.slots[27] = &m_items.back()[0];
-            facts.slots[1] = &m_items.back()[1];
-            facts.mainHandSlot = 27;
-            facts.controlled = i == 0;
-            facts.skills = {&m_buff};
-            facts.buffs = {{BUFF_SKILL, firstAgentId + i}};
-            facts.audioEntries = m_audio;
-            facts.audioEntryCount = 1;
-            gear->Attach();
+            view->OnEquipmentChanged(27, &m_items.back()[0]);
+            view->OnEquipmentChanged(1, &m_items.back()[1]);
+            view->OnWeaponSlotsChanged(27, AV_EQUIP_SLOTS);
+            view->OnBuffAdded({BUFF_SKILL, firstAgentId + i});
             m_ids.push_back(firstAgentId + i);
-            m_gear.push_back(std::move(gear));
+            m_gear.push_back(gear);
         }
         std::printf("fight: %zu armed characters\n", m_gear.size());
     }
@@ -140,13 +141,9 @@ public:
     // One frame; the fight script steps at whole seconds.
     void Frame(unsigned frame, unsigned framesPerSecond, float dt, const float camera[3]) {
         const CLayerScope layer(this);
-        m_now += static_cast<uint32_t>(dt * 1000.0f);
         if (frame % framesPerSecond == 0)
             Script(frame / framesPerSecond);
-        for (auto& gear : m_gear) {
-            gear->SetTimeMs(m_now);
-            gear->Advance(dt, camera, 0.0f);
-        }
+        (void)dt, (void)camera;
     }
 
     void Report(unsigned second) {
@@ -185,38 +182,33 @@ public:
 
 private:
     void Script(unsigned second) {
-        for (size_t i = 0; i < m_gear.size(); ++i) {
-            CAvCharGear& gear = *m_gear[i];
+        for (size_t i = 0; i < m_ids.size(); ++i) {
+            CAvCharacter* view = AvCharacterFromAgent(AgentGetOuter(m_ids[i]));
+            if (!view)
+                continue;
+            const AvBuff buff{BUFF_SKILL, m_ids[i]};
             switch (second % 6) {
             case 1:
                 std::printf("fight: %u draws\n", m_ids[i]);
-                gear.SetWeaponsDrawn(true);
+                view->OnWeaponsDrawnChanged(true);
                 break;
             case 2: {
                 const uint32_t damage = (second / 6 * 3 + static_cast<uint32_t>(i)) % 9;
                 std::printf("fight: %u is hit, damage type %u\n", m_ids[i], damage);
-                gear.Effects().PlayHitEffects(&m_buff, m_ids[(i + 1) % m_ids.size()], true,
-                                              &m_sword, damage, i & 1);
-                gear.Sound().OnHit(m_ids[(i + 1) % m_ids.size()], nullptr, i & 1, 50.0f);
+                view->OnHit(50.0f, 0.0f, &m_buff, m_ids[(i + 1) % m_ids.size()], damage, i & 1);
                 break;
             }
-            case 3: {
+            case 3:
                 std::printf("fight: %u loses the buff\n", m_ids[i]);
-                const AvBuff buff = gear.Facts().buffs.front();
-                gear.Facts().buffs.clear();
-                gear.Effects().OnBuffRemoved(buff);
+                view->OnBuffRemoved(buff);
                 break;
-            }
             case 4:
                 std::printf("fight: %u sheathes\n", m_ids[i]);
-                gear.SetWeaponsDrawn(false);
+                view->OnWeaponsDrawnChanged(false);
                 break;
-            case 5: {
-                const AvBuff buff{BUFF_SKILL, m_ids[i]};
-                gear.Facts().buffs = {buff};
-                gear.Effects().OnBuffAdded(buff);
+            case 5:
+                view->OnBuffAdded(buff);
                 break;
-            }
             default:
                 break;
             }
@@ -224,16 +216,14 @@ private:
     }
 
     CPrintingEffects m_effects;
-    CAvPlainEquipModels m_models;
     AvItemDef m_sword, m_back;
     AvWeaponEffectEntry m_aura;
     AvAttachEntry m_buffEntries[2];
     AvCharSkillDef m_buff;
     AvModelAudioEntry m_audio[1];
     std::vector<std::unique_ptr<AvItem[]>> m_items;
-    std::vector<std::unique_ptr<CAvCharGear>> m_gear;
+    std::vector<CAvCharGear*> m_gear;
     std::vector<uint32_t> m_ids;
-    uint32_t m_now = 1000;
 };
 
 }  // namespace agentsfight

@@ -6,8 +6,9 @@
 // model writer beside the map; a model counts as loaded a few frames after
 // it is asked for, as a streamed file would. Every second the run prints
 // the level-of-detail counts, the characters that own a blob shadow and
-// every character's state, detail and animation tokens (none until the
-// animation state machine drives the views). With --fight, gadgets of
+// every character's state, detail and animation tokens: each view's
+// animation state machine runs on an animation pack the run writes with the
+// pack writer, whose one machine (every model's) idles, walks and runs. With --fight, gadgets of
 // every kind, items and missiles join them (tools/AgentsRun/AgentsFight.h):
 // the run prints what their effects do and what their views show each
 // second, and runs the "/.av" lines it reads from standard input first.
@@ -34,12 +35,15 @@
 #include "Engine/Map/Map.h"
 #include "Engine/ModelFileFormat/ModelFormatUpgrade.h"
 #include "Services/Packfile/Packfile.h"
-#include "Vara/AgentView/AvAnimSeam.h"
+#include "Vara/AgentView/AvCharAnimator.h"
 #include "Vara/AgentView/AvCharFactory.h"
+#include "Vara/AgentView/AvConst.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvHooks.h"
 #include "Vara/AgentView/AvModelPort.h"
+#include "Vara/Animation/AnimManager.h"
+#include "Vara/Animation/AnimPackWriter.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/AgentsRun/AgentsController.h"
 #include "tools/AgentsRun/AgentsFight.h"
@@ -77,12 +81,70 @@ public:
         out[0] = 3000.0f;
         out[1] = 6000.0f;
     }
+    // Every animation lasts a second from the frame it starts on and plays
+    // until the next one on its layer replaces it.
+    uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay&) override {
+        if (layer >= LAYERS)
+            return 0;
+        m_playing[layer] = ++m_lastId;
+        m_startFrame[layer] = s_frame;
+        return m_lastId;
+    }
+    bool GetAnimationTimes(uint32_t animation, float* current, float* remaining) override {
+        for (unsigned layer = 0; layer < LAYERS; ++layer) {
+            if (m_playing[layer] != animation)
+                continue;
+            *current = FRAME_SECONDS * static_cast<float>(s_frame - m_startFrame[layer]);
+            *remaining = std::fmax(1.0f - *current, 0.0f);
+            return true;
+        }
+        return false;
+    }
     static inline unsigned s_frame = 0;
 
 private:
+    static constexpr unsigned LAYERS = 3;
     unsigned m_readyFrame;
     int m_refs = 1;
+    uint32_t m_lastId = 0;
+    uint32_t m_playing[LAYERS] = {};
+    unsigned m_startFrame[LAYERS] = {};
 };
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+// The run's animation pack: one machine, every model's, with the ground
+// states the walkers reach: idle, and walking and running in each of the
+// eight directions (looping, action flag 0x20).
+bool LoadRunPack(CAnimManager* manager) {
+    AnimPackDesc pack;
+    AnimPackMachine& m = pack.AddMachine();
+    for (uint32_t state = 0; state < CHAR_STATE_COUNT; ++state) {
+        const std::string name = Narrow(CharStateGetName(state));
+        const char* animation = name == "Ground Idle"                 ? "idle"
+                                : name.rfind("Ground Walk Back", 0) == 0 ? "walkback"
+                                : name.rfind("Ground Walk", 0) == 0      ? "walk"
+                                : name.rfind("Ground Run Back", 0) == 0  ? "runback"
+                                : name.rfind("Ground Run", 0) == 0       ? "run"
+                                                                         : nullptr;
+        if (animation)
+            m.AddState(CharStateGetName(state)).actions.Play(animation, 0.2f, 0.2f, 0x20);
+    }
+    TArray<uint8_t> bytes;
+    if (!AnimPackWrite(pack, &bytes))
+        return false;
+    IPackFile* file = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes.Count(), bytes.Data());
+    if (!file)
+        return false;
+    const bool loaded = manager->LoadFrom(file, true);
+    file->Release();
+    return loaded;
+}
 
 class CRunModelMaker final : public IAvModelMaker {
 public:
@@ -130,12 +192,6 @@ bool WriteModel(const std::string& path) {
     return out.good() && bytes.Count() > 0;
 }
 
-std::string Narrow(const char16_t* text) {
-    std::string out;
-    for (; text && *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}
 
 struct Walker {
     uint32_t id;
@@ -205,11 +261,13 @@ void Report(unsigned second, CContext* context, const std::vector<Walker>& walke
         const unsigned count = view->GetAnimator()->GetAnimationTokens(tokens, 8);
         std::string text;
         for (unsigned t = 0; t < count && t < 8; ++t) {
-            char hex[24];
-            std::snprintf(hex, sizeof hex, " %016llx", static_cast<unsigned long long>(tokens[t]));
-            text += hex;
+            char name[24];
+            Token64::ToString(name, sizeof name, Token64(tokens[t]));
+            text += " ";
+            text += name;
         }
-        std::printf("char %u: %s, %s, tokens%s\n", walker.id, Narrow(view->GetAnimator()->GetStateName()).c_str(),
+        const char16_t* state = view->GetAnimator()->GetStateName();
+        std::printf("char %u: %s, %s, tokens%s\n", walker.id, state ? Narrow(state).c_str() : "no state",
                     Narrow(view->GetLodName()).c_str(), count ? text.c_str() : " -");
     }
 }
@@ -269,6 +327,12 @@ int main(int argc, char** argv) {
     AvSetHooks(&hooks);
     CRunModelMaker models(folder);
     AvSetModelMaker(&models);
+    CAnimManager animations;
+    if (!LoadRunPack(&animations)) {
+        std::fprintf(stderr, "vl2-agents: the animation pack does not load\n");
+        return 1;
+    }
+    AvUseCharAnimator(&animations);
     CContext* context = AgentViewContextGet();
     context->Connect();
     context->OnCharacterLodSwitched(0);
@@ -365,6 +429,7 @@ int main(int argc, char** argv) {
     factory.Unregister();
     AgentCharSetControllerMaker(nullptr);
     AvSetModelMaker(nullptr);
+    AvSetCharAnimatorMaker(nullptr);
     AvSetHooks(nullptr);
     PropContextSet(nullptr);
     PropContextDestroy(prop);

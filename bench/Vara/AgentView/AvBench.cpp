@@ -8,10 +8,15 @@
 // order of component calls costs by itself; and against a plain loop doing
 // only the work the view must do each frame (the agent's state read through
 // the agent interface, transform, fade, detail level, distances; floor).
-// Armed views: the same 300 views, each with its gear (effects, equipment
-// and sound) holding a drawn sword, a back item, a lasting buff and an
-// audio script, against the same views whose gear holds nothing (floor):
-// what the three components add to a frame.
+// Components: the same views advanced by the registry against a plain loop
+// calling each view's components in the view's order (animator steps,
+// sound, model, the slots' second step, equipment and effects, shadow;
+// floor): the components' work is what every character must do each frame,
+// so the pair shows what the view's own frame adds to it.
+// Armed views: the same 300 views, each view's own gear (effects,
+// equipment and sound) holding a drawn sword, a back item, a lasting buff
+// and an audio script, against the same views whose gear holds nothing
+// (floor): what the three components add to a frame.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +31,7 @@
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/AgentView/AvCharFactory.h"
 #include "Vara/AgentView/AvCharGear.h"
+#include "Vara/AgentView/AvAnimSeam.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvCharLod.h"
 #include "Vara/AgentView/AvCharModel.h"
@@ -164,6 +170,33 @@ void AdvanceViewsOwn(benchmark::State& state) {
         manager.Advance(0.04f);
 }
 
+void AdvanceViewsComponentsPeer(benchmark::State& state) {
+    CViewWorld world;
+    std::vector<CAvCharacter*> views;
+    for (unsigned i = 0; i < VIEWS; ++i)
+        if (CAvCharacter* view = AvCharacterFromAgent(AgentGetOuter(i + 1)))
+            views.push_back(view);
+    const float camera[3] = {0, 0, 0};
+    const float dt = 0.04f;
+    for (auto _ : state) {
+        for (CAvCharacter* view : views) {
+            IAvCharAnimator* animator = view->GetAnimator();
+            CAvCharModel& model = view->GetModelComponent();
+            CAvCharGear& gear = view->GetGear();
+            model.AdvanceSwap(dt);
+            animator->UpdateMotion(dt, camera);
+            animator->UpdateSlots(dt);
+            animator->AdvanceMachine(dt);
+            gear.AdvanceSound(dt);
+            model.Advance(dt, camera, 0.0f);
+            animator->AdvanceSlotsLate(dt);
+            gear.AdvanceEquipmentAndEffects(dt, camera, 0.0f);
+            animator->EndFrame();
+            view->GetShadowCaster().Update(dt);
+        }
+    }
+}
+
 // The frame walk of a character view with empty component steps: the
 // loading and reset checks, the distance to the controlled character and
 // the ten component calls in their order.
@@ -295,7 +328,6 @@ void AdvanceGear(benchmark::State& state, bool armed, bool forced = false) {
     CViewWorld world;
     CBenchEffects effects;
     AvSetEffects(&effects);
-    CAvPlainEquipModels models;
     AvItemDef swordDef;
     swordDef.itemType = AV_ITEM_TYPE_WEAPON;
     swordDef.weaponType = 5;
@@ -317,36 +349,32 @@ void AdvanceGear(benchmark::State& state, bool armed, bool forced = false) {
         CAvCharacter* view = AvCharacterFromAgent(AgentGetOuter(i + 1));
         if (!view)
             continue;
-        gear.push_back(new CAvCharGear(view, &models));
+        gear.push_back(&view->GetGear());
+        if (!armed)
+            continue;
+        // What the character's client reports of an armed character.
         AvGearFacts& facts = gear.back()->Facts();
-        if (armed) {
-            items[2 * i].def = &swordDef;
-            items[2 * i + 1].def = &backDef;
-            facts.slots[27] = &items[2 * i];
-            facts.slots[1] = &items[2 * i + 1];
-            facts.mainHandSlot = 27;
-            facts.weaponsDrawn = true;
-            facts.buffs = {{40, i + 1}};
-            facts.skills = {&buff};
-            facts.audioEntries = audio;
-            facts.audioEntryCount = 1;
-        }
-        gear.back()->Attach();
+        facts.skills = {&buff};
+        facts.audioEntries = audio;
+        facts.audioEntryCount = 1;
+        gear.back()->Sound().Reload();
+        items[2 * i].def = &swordDef;
+        items[2 * i + 1].def = &backDef;
+        view->OnEquipmentChanged(27, &items[2 * i]);
+        view->OnEquipmentChanged(1, &items[2 * i + 1]);
+        view->OnWeaponSlotsChanged(27, AV_EQUIP_SLOTS);
+        view->OnWeaponsDrawnChanged(true);
+        view->OnBuffAdded({40, i + 1});
     }
-    const float observer[3] = {0, 0, -500};
     CAvManager& manager = AgentViewContextGet()->GetManager();
     std::vector<CAvCharGear::CScriptRecord> scripts;
     if (forced)
         scripts.assign(gear.size(), CAvCharGear::CScriptRecord(u"char.scr"));
-    uint32_t now = 0;
     for (auto _ : state) {
         manager.Advance(0.04f);
-        now += 40;
+        if (!forced)
+            continue;
         for (size_t i = 0; i < gear.size(); ++i) {
-            gear[i]->SetTimeMs(now);
-            gear[i]->Advance(0.04f, observer, 250000.0f);
-            if (!forced)
-                continue;
             CAvCharGear::CScriptRecord& script = scripts[i];
             script.SetFloat(AvSoundVar::RAW_SPEED, 0.0f);
             script.SetFloat(AvSoundVar::SPEED, 0.0f);
@@ -363,8 +391,6 @@ void AdvanceGear(benchmark::State& state, bool armed, bool forced = false) {
             benchmark::DoNotOptimize(script);
         }
     }
-    for (CAvCharGear* one : gear)
-        delete one;
     AvSetEffects(nullptr);
 }
 
@@ -378,6 +404,8 @@ BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Floor/Vl");
 BENCHMARK(AdvanceViewsPeer)->Name("AgentView/AdvanceViews300Floor/Peer");
 BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Forced/Vl");
 BENCHMARK(AdvanceViewsForcedPeer)->Name("AgentView/AdvanceViews300Forced/Peer");
+BENCHMARK(AdvanceViewsOwn)->Name("AgentView/AdvanceViews300Components/Vl");
+BENCHMARK(AdvanceViewsComponentsPeer)->Name("AgentView/AdvanceViews300Components/Peer");
 BENCHMARK(AdvanceArmedOwn)->Name("AgentView/AdvanceArmed300Floor/Vl");
 BENCHMARK(AdvanceArmedFloor)->Name("AgentView/AdvanceArmed300Floor/Peer");
 BENCHMARK(AdvanceArmedOwn)->Name("AgentView/AdvanceArmed300Forced/Vl");

@@ -48,6 +48,9 @@ TEST_F(AvCharModelTest, AKeepShownRebuildKeepsTheOldModelUntilTheNewOneHasLoaded
     EXPECT_EQ(Shown(1), full);
     EXPECT_EQ(Loading(1), nullptr);
     EXPECT_FALSE(full->hidden);
+    // The effects and the equipment let the old model go when they follow
+    // the swap, in the view's next frame.
+    Frame();
     EXPECT_EQ(proxy->refs, 0);
 }
 

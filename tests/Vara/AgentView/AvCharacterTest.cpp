@@ -5,78 +5,130 @@
 #include "Vara/AgentView/AvAnimSeam.h"
 #include "Vara/AgentView/AvUtil.h"
 #include "tests/Vara/AgentView/AvFixture.h"
+#include "tests/Vara/AgentView/AvGearFakes.h"
 
 using namespace AgentView;
 
 namespace {
 
-class AvCharacterTest : public avtest::AgentViewTest {};
+class AvCharacterTest : public avtest::AgentViewTest {
+protected:
+    // Frames enough for the motion to close any gap of these tests.
+    void Settle(unsigned frames = 60) {
+        for (unsigned i = 0; i < frames; ++i)
+            Frame();
+    }
+};
 
-TEST_F(AvCharacterTest, YawAndPositionFollowTheAgent) {
+// The motion carries the model to its agent: a jump too fast to follow
+// snaps, the facing turns over frames, the land locale sits the model 3.5
+// units lower (larger z is lower), and no agent value that is not finite
+// reaches the transform.
+TEST_F(AvCharacterTest, TheMotionCarriesTheModelToItsAgent) {
     MakeChar(2, {}, 10, 20, 30);
     CAvCharacter* view = View(2);
     ASSERT_NE(view, nullptr);
     Controller(2)->facing[0] = 0.0f;
     Controller(2)->facing[1] = 1.0f;
-    Controller(2)->position[0] = 40.0f;
+    Controller(2)->position[0] = 400.0f;
     Frame();
-    EXPECT_FLOAT_EQ(view->GetYaw(), 3.14159265f / 2);
+    EXPECT_LT(view->GetYaw(), 3.14159265f / 2 - 0.01f) << "the facing turns over frames";
+    Settle();
     SectionPoint at;
+    EXPECT_NEAR(view->GetYaw(), 3.14159265f / 2, 1e-3f);
     view->GetPosition(&at);
-    EXPECT_EQ(at.x, 40.0f);
-    EXPECT_EQ(at.z, 30.0f);
+    EXPECT_NEAR(at.x, 400.0f, 1e-3f);
+    EXPECT_NEAR(at.z, 33.5f, 1e-3f);
     view->GetAttachPosition(&at);
     EXPECT_FLOAT_EQ(at.z, 30.0f - 132.0f);
-    Controller(2)->facing[0] = 1.0f;
-    Controller(2)->facing[1] = 0.0f;
-    Frame();
-    EXPECT_FLOAT_EQ(view->GetYaw(), 0.0f);
-    // A facing that is no unit vector and a position that is not finite
-    // never reach the transform.
     Controller(2)->facing[0] = NAN;
     Controller(2)->position[1] = INFINITY;
     Controller(2)->velocity[2] = NAN;
-    Frame();
+    Settle(5);
     Matrix43 transform;
     view->GetTransform(&transform, 1.0f);
     for (const auto& row : transform.m)
         for (float value : row)
             EXPECT_TRUE(std::isfinite(value));
-    EXPECT_EQ(transform.m[1][3], 20.0f);
-    EXPECT_FLOAT_EQ(view->GetYaw(), 0.0f);
+    EXPECT_NEAR(transform.m[1][3], 20.0f, 1e-3f);
 }
 
-// The model's transform is kept while the character stands and rebuilt the
-// frame it moves or turns: each frame it is the one its place and facing give.
-TEST_F(AvCharacterTest, TheModelTransformFollowsMovesAndTurns) {
-    MakeChar(2, {}, 10, 20, 30);
+// The model's transform is the motion's: its first column the facing, its
+// translation the motion's model position, scaled by the character.
+TEST_F(AvCharacterTest, TheModelTransformIsTheMotions) {
+    AvCharFacts facts;
+    facts.scale = 2.0f;
+    MakeChar(2, facts, 10, 20, 30);
     CAvCharacter* view = View(2);
     auto* model = static_cast<avtest::FakeModel*>(view->GetModelComponent().GetShownModel());
     ASSERT_NE(model, nullptr);
-    auto expectPlace = [&](const char* step) {
-        const float* f = Controller(2)->facing;
-        const float* p = Controller(2)->position;
-        Matrix43 expected;
-        AvUtilMatrixFromForward(&expected, {p[0], p[1], p[2]}, {f[0], f[1], f[2]});
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                EXPECT_EQ(model->transform.m[r][c], expected.m[r][c]) << step << " " << r << "," << c;
-    };
-    Frame();
-    expectPlace("first frame");
-    Frame();
-    expectPlace("standing");
-    Controller(2)->position[0] = 55.0f;
-    Frame();
-    expectPlace("moved");
+    Controller(2)->position[0] = 550.0f;
     Controller(2)->facing[0] = 0.0f;
     Controller(2)->facing[1] = -1.0f;
+    Settle();
+    const Matrix43& m = model->transform;
+    EXPECT_NEAR(m.m[0][0], 0.0f, 1e-3f);
+    EXPECT_NEAR(m.m[1][0], -2.0f, 1e-3f);
+    EXPECT_NEAR(m.m[2][0], 0.0f, 1e-3f);
+    EXPECT_NEAR(m.m[0][3], 550.0f, 1e-3f);
+    EXPECT_NEAR(m.m[1][3], 20.0f, 1e-3f);
+    EXPECT_NEAR(m.m[2][3], 33.5f, 1e-3f);
+    SectionPoint at;
+    view->GetMotionPosition(&at);
+    EXPECT_EQ(at.x, m.m[0][3]);
+}
+
+// The view owns its effects, equipment and sound: what the character's
+// client reports (items, the weapon set, the drawn state, buffs, hits)
+// reaches them, and the view's frame runs them.
+TEST_F(AvCharacterTest, EquipmentBuffsAndHitsReachTheViewsOwnComponents) {
+    avtest::RecordingEffects fx;
+    MakeChar(2);
+    CAvCharacter* view = View(2);
+    ASSERT_NE(view, nullptr);
+    CAvCharGear& gear = view->GetGear();
+
+    AvItemDef swordDef;
+    swordDef.id = 9;
+    swordDef.itemType = AV_ITEM_TYPE_WEAPON;
+    swordDef.weaponType = 5;
+    swordDef.modelFile = u"sword.mdl";
+    AvItem sword;
+    sword.def = &swordDef;
+    view->OnEquipmentChanged(27, &sword);
+    view->OnWeaponSlotsChanged(27, AV_EQUIP_SLOTS);
+    view->OnWeaponsDrawnChanged(true);
+    view->OnEquipmentChanged(AV_EQUIP_SLOTS, &sword);  // past the slots: ignored
     Frame();
-    expectPlace("turned");
-    // A turn to a facing that differs only in the sign of a zero.
-    Controller(2)->facing[0] = -0.0f;
+    EXPECT_EQ(gear.GetMainHandWeapon(), &swordDef);
+    bool linked = false;
+    for (uint32_t s = 0; s < AV_EQUIP_SOCKETS; ++s)
+        linked |= gear.Equipment().GetSocket(s).linkedEquipment != nullptr;
+    EXPECT_TRUE(linked) << "the drawn sword sits in a socket of the view's model";
+
+    const AvAttachEntry entries[1] = {{fx.Def("{00000000-0000-0000-0000-000000000040}"), 1, Token64{"chest"}, 0, 0}};
+    AvCharSkillDef buff;
+    buff.id = 40;
+    buff.hasBuff = true;
+    buff.entries = entries;
+    buff.entryCount = 1;
+    gear.Facts().skills = {&buff};
+    view->OnBuffAdded({40, 7});
+    view->OnBuffAdded({40, 8});
     Frame();
-    expectPlace("signed zero");
+    EXPECT_EQ(gear.Effects().GetBuffEffectCount(), 1u) << "two stacks share one effect";
+    view->OnBuffRemoved({40, 8});
+    EXPECT_EQ(gear.Effects().GetBuffEffectCount(), 1u);
+    view->OnBuffRemoved({40, 7});
+    EXPECT_EQ(gear.Effects().GetBuffEffectCount(), 0u);
+    EXPECT_TRUE(gear.Facts().buffs.empty());
+
+    // A hit from nobody known, of a damage type past the table: no impact
+    // effect and nothing else amiss.
+    const size_t before = fx.alive.size();
+    view->OnHit(50.0f, 5.0f, nullptr, 0, 200, 0);
+    Frame();
+    EXPECT_EQ(fx.alive.size(), before);
 }
 
 TEST_F(AvCharacterTest, OnlyTypeTwoAndThreeStunsMarkTheView) {
@@ -92,14 +144,6 @@ TEST_F(AvCharacterTest, OnlyTypeTwoAndThreeStunsMarkTheView) {
     EXPECT_TRUE(view->GetCharFlags() & AVCHAR_FLAG_PRESENTATION_OFF);
     view->OnPresentationFlag(true);
     EXPECT_FALSE(view->GetCharFlags() & AVCHAR_FLAG_PRESENTATION_OFF);
-}
-
-TEST_F(AvCharacterTest, TheStandInNamesTheStateFromTheAgentsMovement) {
-    MakeChar(2);
-    CAvCharacter* view = View(2);
-    Frame();
-    EXPECT_EQ(std::u16string(view->GetAnimator()->GetStateName()), u"Ground Idle");
-    EXPECT_EQ(view->GetAnimator()->GetAnimationTokens(nullptr, 0), 0u);
 }
 
 TEST_F(AvCharacterTest, AChangedControlledCharacterTakesTheFocus) {

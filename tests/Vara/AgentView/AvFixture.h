@@ -41,6 +41,18 @@ public:
         out[0] = fadeDistance;
         out[1] = fadeDistance * 2;
     }
+    // Animations play until the next one on their layer replaces them.
+    uint32_t PlayAnimation(uint32_t layer, const AgentView::AvAnimPlay& play) override {
+        played.push_back(play.token);
+        if (layer < 3)
+            playing[layer] = ++lastAnimation;
+        return layer < 3 ? lastAnimation : 0;
+    }
+    bool GetAnimationTimes(uint32_t animation, float* current, float* remaining) override {
+        *current = 0.0f;
+        *remaining = 1.0f;
+        return animation && (animation == playing[0] || animation == playing[1] || animation == playing[2]);
+    }
     // The scale of the transform's first column.
     float Scale() const {
         const float* c = &transform.m[0][0];
@@ -58,6 +70,9 @@ public:
     uint32_t renderFlags = 0;
     float fadeDistance = 4000.0f;
     std::map<uint32_t, std::vector<float>> constants;
+    std::vector<uint64_t> played;
+    uint32_t playing[3] = {};
+    uint32_t lastAnimation = 0;
 };
 
 class FakeMaker final : public AgentView::IAvModelMaker {

@@ -284,7 +284,9 @@ TEST_F(AvMissileCharTest, ACharacterWithoutTheLaunchPointLaunchesFromHalfItsHeig
     AvMissileCreate(&missile);
     ASSERT_EQ(missile.starts, 1);
     EXPECT_FLOAT_EQ(missile.start.x, 10.0f);
-    EXPECT_FLOAT_EQ(missile.start.z, -66.0f) << "z grows downward: half of 132 up";
+    // z grows downward: half of 132 up from the model, which stands 3.5
+    // below its agent on land.
+    EXPECT_FLOAT_EQ(missile.start.z, 3.5f - 66.0f);
     AvMissileManager().DestroyAll();
 }
 

@@ -27,7 +27,7 @@ TEST(AvToolTest, TwoHundredCharactersReportTheirDetailShadowsAndStatesEverySecon
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().rfind("vl2-agents: 200 characters on", 0), 0u) << lines.front();
     EXPECT_EQ(lines.back(), "vl2-agents: done");
-    unsigned seconds = 0, chars = 0, moving = 0;
+    unsigned seconds = 0, chars = 0, moving = 0, named = 0;
     for (const std::string& line : lines) {
         if (line.rfind("second ", 0) == 0 && line.find(": lod ") != std::string::npos) {
             ++seconds;
@@ -40,13 +40,19 @@ TEST(AvToolTest, TwoHundredCharactersReportTheirDetailShadowsAndStatesEverySecon
         } else if (line.rfind("char ", 0) == 0) {
             ++chars;
             moving += line.find("Walk Forward") != std::string::npos || line.find("Run Forward") != std::string::npos;
-            // Animation tokens come with the animation state machine.
-            EXPECT_NE(line.find("tokens -"), std::string::npos) << line;
+            // Every shown character's machine is in a state of the run's
+            // pack and plays its animation; hidden ones have no model.
+            if (line.find(", Hidden, ") == std::string::npos) {
+                EXPECT_EQ(line.find("no state"), std::string::npos) << line;
+            }
+            named += line.find(" idle") != std::string::npos || line.find(" walk") != std::string::npos ||
+                     line.find(" run") != std::string::npos;
         }
     }
     EXPECT_EQ(seconds, 3u);
     EXPECT_EQ(chars, 600u);
     EXPECT_GT(moving, 100u);
+    EXPECT_GT(named, 280u);
 }
 
 TEST(AvToolTest, AFightShowsGadgetsOfEveryKindItemsAndMissilesAndRunsTheTestCommands) {
