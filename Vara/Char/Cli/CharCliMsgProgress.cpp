@@ -490,8 +490,12 @@ bool Recv417(void*, const void* record) {
 // one: a survey of definition b with instance id a.
 bool Recv472(void* dispatchWord, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv472>(record);
-    const uint32_t playerId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dispatchWord));
-    CPlayer* player = playerId ? CharMsgPlayer(472, playerId) : CharMsgControlledPlayer(472, true);
+    // A local dispatch names the player by id; the game connection
+    // dispatches with itself as the word, which names no player: the offer
+    // is then the controlled player's.
+    const uintptr_t word = reinterpret_cast<uintptr_t>(dispatchWord);
+    CPlayer* player = word && word <= UINT32_MAX ? CharMsgPlayer(472, static_cast<uint32_t>(word))
+                                                 : CharMsgControlledPlayer(472, true);
     if (player && !player->GetSurveyMgr().AddSurvey(m.b, m.a))
         return CharMsgDrop(472, "surveyDef");
     return true;

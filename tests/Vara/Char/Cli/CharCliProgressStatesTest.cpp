@@ -109,8 +109,11 @@ TEST_F(CharCliProgressStates, ASurveyGoesToThePlayerOfTheDispatchWord) {
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(472).Packed(6).Packed(8).String(u""))); }), 1u);
     *m_conn->Value() = reinterpret_cast<MsgDispatchValue>(uintptr_t{9});
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(survey)); }), 1u);  // no such player
+    // The game connection's own word (a pointer) is no player id.
+    *m_conn->Value() = static_cast<MsgDispatchValue>(m_conn.get());
+    ASSERT_TRUE(Feed(MsgPeerWriter(472).Packed(7).Packed(4).String(u"")));
     *m_conn->Value() = nullptr;
-    EXPECT_EQ(surveys.GetSurveyCount(), 1u);
+    EXPECT_EQ(surveys.GetSurveyCount(), 2u);
     CharSetSurveyContent(nullptr);
 }
 
