@@ -4,6 +4,7 @@
 // passes on the agent clock, and the manager's life cycle.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <random>
 #include <string>
@@ -211,10 +212,16 @@ protected:
     CGuideHeard m_heard;
 };
 
-ContentDirectionEvent Event(uint32_t id, GuidePoint at) {
-    ContentDirectionEvent event;
-    event.eventId = id, event.position = at, event.level = 10;
-    return event;
+// Message 140: the event id, its place, its name and its level.
+std::string Event(uint32_t id, GuidePoint at) {
+    return MsgPeerWriter(140)
+        .Packed(id)
+        .Dword(std::bit_cast<uint32_t>(at.x))
+        .Dword(std::bit_cast<uint32_t>(at.y))
+        .Dword(std::bit_cast<uint32_t>(at.z))
+        .Packed(at.section)
+        .String(u"Siege")
+        .Byte(10);
 }
 
 using Cond = chartest::GuideCondSpec;
@@ -453,21 +460,21 @@ TEST_F(CharCliGuide, TheGuideInstallsItsTargetOnTheTimersAndMarksIt) {
     EXPECT_TRUE(m_world.markers.empty());  // a point of interest has its own map marker
 
     // The server names an event: it wins from the next pass and is marked.
-    m_guide->SetEventInfo(Event(30, {0, -700, 0, 0}));
+    ASSERT_TRUE(Feed(Event(30, {0, -700, 0, 0})));
     Tick(2);
     EXPECT_EQ(m_guide->GetTargetObjectType(), 9u);
     ASSERT_EQ(m_world.markers.size(), 1u);
     EXPECT_EQ(m_world.markers[0].type, 9u);
     EXPECT_NE(m_guide->GetTargetDebugText().find("[S]"), std::string::npos);
     // The same event again keeps it; another one drops it at once.
-    m_guide->SetEventInfo(Event(30, {0, -700, 0, 0}));
+    ASSERT_TRUE(Feed(Event(30, {0, -700, 0, 0})));
     EXPECT_EQ(m_guide->GetTargetObjectType(), 9u);
-    m_guide->SetEventInfo(Event(31, {0, 900, 0, 0}));
+    ASSERT_TRUE(Feed(Event(31, {0, 900, 0, 0})));
     EXPECT_EQ(m_guide->GetTargetObjectType(), ContentDirection::OBJECT_TYPES);
     Tick(2);
     EXPECT_EQ(m_guide->GetTargetObjectType(), 9u);
     EXPECT_NE(m_guide->GetTargetDebugText().find("content ID: 31"), std::string::npos);
-    m_guide->ClearEventInfo();
+    ASSERT_TRUE(Feed(MsgPeerWriter(141)));
     Tick(2);
     EXPECT_EQ(m_guide->GetTargetObjectType(), 5u);
     EXPECT_TRUE(m_world.markers.empty());
