@@ -115,7 +115,9 @@ std::string CContentDirectionMgr::GetTargetDebugText() {
     RefreshTarget();
     GuidePoint from = {};
     GetPosition(&from);
-    std::string label(m_current.label.begin(), m_current.label.end());
+    std::string label;
+    for (const char16_t* c = m_current.label; *c; ++c)
+        label.push_back(static_cast<char>(*c));
     return label + m_current.GetDebugText(from);
 }
 

@@ -239,8 +239,8 @@ public:
     virtual bool GetConnection(unsigned index, GuideConnection* out) const = 0;
     virtual bool QueryRoute(uint32_t toMap, uint32_t level, const GuidePoint& from, const IGuideTravelFilter& filter,
                             GuideRoute* out) const = 0;
-    virtual unsigned GetPoiCount() const = 0;
-    virtual bool GetPoi(unsigned index, GuidePoi* out) const = 0;
+    // The points of interest the context lists, as one array (null: none).
+    virtual const GuidePoi* GetPois(unsigned* count) const = 0;
     virtual bool GetControlledPosition(GuidePoint* out) const = 0;
     // The world marker on the target: placed (its handle, 0: none), moved
     // and removed.
@@ -284,6 +284,8 @@ public:
 
     // The level and distance score against the controlled character's level;
     // an object out of reach by level is left invalid.
+    static bool IsOutOfReach(float minLevel, float maxLevel, uint32_t level, bool ignoreMin, bool ignoreMax,
+                             int32_t range);
     void ComputeScore(uint32_t level, bool ignoreMin, bool ignoreMax, int32_t range, float offMapFactor,
                       uint32_t currentMap);
     // The unit direction from the character, flat for kinds whose height
@@ -313,7 +315,11 @@ public:
     uint32_t contentId = 0;
     uint32_t secondId = 0;
     const void* rotationalRuleSet = nullptr;
-    std::u16string label;
+    // The short label shown with the target; a plain array keeps the record
+    // a value that candidate lists copy freely.
+    static constexpr unsigned LABEL_CHARS = 24;
+    char16_t label[LABEL_CHARS] = {};
+    void SetLabel(const char16_t* text);
 };
 
 float Distance3(const GuidePoint& a, const GuidePoint& b);
@@ -441,7 +447,7 @@ private:
     bool GetPosition(GuidePoint* out) const;
     uint32_t CurrentMap() const;
     void SetActiveQuest(CQuest* quest);
-    void PickBest(TArray<CTargetObjectInfo>& options, CTargetObjectInfo* out, bool byTravel) const;
+    static bool Ranks(const CTargetObjectInfo& option, const CTargetObjectInfo& best, bool byTravel);
 
     // IQuestNotify, IQuestMgrNotify
     void OnActiveGoalChanged(CQuest*, const void*) override;

@@ -159,28 +159,27 @@ bool CTargetObjectInfo::UsesTargetHeight() const {
     }
 }
 
+bool CTargetObjectInfo::IsOutOfReach(float minLevel, float maxLevel, uint32_t level, bool ignoreMin, bool ignoreMax,
+                                     int32_t range) {
+    const float L = static_cast<float>(level), R = static_cast<float>(std::max(range, 0));
+    return (!ignoreMin && minLevel > L + R) || (!ignoreMax && L - R > maxLevel);
+}
+
 void CTargetObjectInfo::ComputeScore(uint32_t level, bool ignoreMin, bool ignoreMax, int32_t range, float offMapFactor,
                                      uint32_t currentMap) {
     if (!IsValid())
         return;
     flags &= ~FLAG_VALID;
+    if (IsOutOfReach(minLevel, maxLevel, level, ignoreMin, ignoreMax, range))
+        return;
     const float L = static_cast<float>(level), R = static_cast<float>(std::max(range, 0));
-    float below = 0;
-    bool hasBelow = false;
-    if (!ignoreMin && minLevel > L) {
-        if (minLevel > L + R)
-            return;
-        below = minLevel - L;
-        hasBelow = true;
-    }
     float levelTerm;
-    if (!ignoreMax && L > maxLevel) {
-        if (L - R > maxLevel)
-            return;
+    if (!ignoreMax && L > maxLevel)
         levelTerm = R - (L - maxLevel);
-    } else {
-        levelTerm = hasBelow ? R - below : R + 1;
-    }
+    else if (!ignoreMin && minLevel > L)
+        levelTerm = R - (minLevel - L);
+    else
+        levelTerm = R + 1;
     float distanceTerm = 100.0f / (distance + 1);
     if (mapId != currentMap)
         distanceTerm *= offMapFactor;
@@ -235,6 +234,13 @@ std::string CTargetObjectInfo::GetDebugText(const GuidePoint& from) const {
     return text;
 }
 
+void CTargetObjectInfo::SetLabel(const char16_t* text) {
+    unsigned i = 0;
+    for (; text && text[i] && i + 1 < LABEL_CHARS; ++i)
+        label[i] = text[i];
+    label[i] = 0;
+}
+
 void CTargetObjectInfo::BuildNone(uint32_t currentMap) {
     *this = {};
     type = 0;
@@ -266,7 +272,7 @@ void CTargetObjectInfo::BuildMap(const GuideMapDef& map, const CMapTravelInfo* t
     mapId = currentMap;
     distance = best;
     travelDistance = static_cast<uint32_t>(travel->cost);
-    label = u"map";
+    SetLabel(u"map");
     flags |= FLAG_VALID;
 }
 
@@ -285,7 +291,7 @@ void CTargetObjectInfo::BuildPersonalStory(const CQuest* quest, const GuidePoint
         distance = Distance3(position, from);
     }
     mapId = secondValue;
-    label = u"story";
+    SetLabel(u"story");
     minLevel = maxLevel = static_cast<float>(QuestDefGetLevel(quest->GetQuestDef()));
     flags |= FLAG_VALID;
 }
@@ -301,7 +307,7 @@ void CTargetObjectInfo::BuildPoi(const GuidePoi& poi, const GuidePoint& from) {
     distance = Distance3(position, from);
     minLevel = maxLevel = poi.level;
     contentId = poi.id;
-    label = poi.kind == 0 ? u"point of interest" : u"";
+    SetLabel(poi.kind == 0 ? u"point of interest" : u"");
     flags |= FLAG_VALID;
 }
 
@@ -316,7 +322,7 @@ void CTargetObjectInfo::BuildEvent(uint32_t eventId, const GuidePoint& at, uint3
     position = at;
     distance = Distance3(position, from);
     contentId = eventId;
-    label = eventLabel.empty() ? u"event" : eventLabel;
+    SetLabel(eventLabel.empty() ? u"event" : eventLabel.c_str());
     flags |= FLAG_VALID;
 }
 
@@ -403,18 +409,14 @@ void CContentDirectionMgr::BuildMapTravelTable() {
 
 // ---- Object filters ----
 
-void CContentDirectionMgr::PickBest(TArray<CTargetObjectInfo>& options, CTargetObjectInfo* out, bool byTravel) const {
-    if (!options.Count())
-        return;
-    const CTargetObjectInfo* best = &options[0];
-    for (const CTargetObjectInfo& option : options) {
-        const bool better = byTravel ? (option.travelDistance < best->travelDistance ||
-                                        (option.travelDistance == best->travelDistance && option.score > best->score))
-                                     : option.score > best->score;
-        if (better)
-            best = &option;
-    }
-    *out = *best;
+// The ranking keeps the best candidate as they come: by score, or for maps
+// by travel distance and then score; the first of equals stays.
+bool CContentDirectionMgr::Ranks(const CTargetObjectInfo& option, const CTargetObjectInfo& best, bool byTravel) {
+    if (!best.IsValid())
+        return true;
+    if (byTravel && option.travelDistance != best.travelDistance)
+        return option.travelDistance < best.travelDistance;
+    return option.score > best.score;
 }
 
 void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjectInfo* out) {
@@ -430,7 +432,7 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
     // and the rule's level requirement narrows further.
     constexpr int32_t RANGE = 0;
     const uint32_t level = GetLevel();
-    TArray<CTargetObjectInfo> options{16};
+    CTargetObjectInfo best, option;
     switch (type) {
     case Content::CONTENT_GUIDE_OBJECT_FILTER_NONE:
         out->BuildNone(current);
@@ -456,26 +458,26 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
             const bool special = map.flagsB & GUIDE_MAP_FLAG_B_SPECIAL;
             if (special ? !(flags & 0x30) : (flags & 0x20))
                 continue;
-            CTargetObjectInfo& option = options.New();
             option.BuildMap(map, m_travel[i], from, current);
-            if (option.travelDistance != 0 && !(flags & 0x8)) {
-                options.Pop();
+            if (option.travelDistance != 0 && !(flags & 0x8))
                 continue;
-            }
             option.ComputeScore(level, flags & 0x1, flags & 0x2, RANGE, m_offMapFactor, current);
-            if (!option.IsValid() || (!(flags & 0x4) && option.IsCompleted()))
-                options.Pop();
+            if (option.IsValid() && ((flags & 0x4) || !option.IsCompleted()) && Ranks(option, best, true))
+                best = option;
         }
-        PickBest(options, out, true);
+        if (best.IsValid())
+            *out = best;
         return;
     }
     case Content::CONTENT_GUIDE_OBJECT_FILTER_POI: {
         if (!world || !hasPosition)
             return;
         const uint32_t kind = ProgressContentU32(filter, GS::FILTER_KIND);
-        GuidePoi poi;
-        for (unsigned i = 0, count = world->GetPoiCount(); i < count; ++i) {
-            if (!world->GetPoi(i, &poi) || poi.kind != kind)
+        unsigned count = 0;
+        const GuidePoi* pois = world->GetPois(&count);
+        for (unsigned i = 0; pois && i < count; ++i) {
+            const GuidePoi& poi = pois[i];
+            if (poi.kind != kind)
                 continue;
             if (kind == 1 && id) {
                 if (poi.id == id)
@@ -486,13 +488,17 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
                 continue;
             if (poi.completed && !(flags & 0x1))
                 continue;
-            CTargetObjectInfo& option = options.New();
+            // Out of reach by level, the candidate would be dropped once
+            // built: it is not built.
+            if (CTargetObjectInfo::IsOutOfReach(poi.level, poi.level, level, flags & 0x2, true, RANGE))
+                continue;
             option.BuildPoi(poi, from);
             option.ComputeScore(level, flags & 0x2, true, RANGE, m_offMapFactor, current);
-            if (!option.IsValid())
-                options.Pop();
+            if (option.IsValid() && Ranks(option, best, false))
+                best = option;
         }
-        PickBest(options, out, false);
+        if (best.IsValid())
+            *out = best;
         return;
     }
     case Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT:

@@ -196,8 +196,10 @@ public:
                 return *out = route.route, true;
         return false;
     }
-    unsigned GetPoiCount() const override { return static_cast<unsigned>(pois.size()); }
-    bool GetPoi(unsigned index, CharClient::GuidePoi* out) const override { return *out = pois[index], true; }
+    const CharClient::GuidePoi* GetPois(unsigned* count) const override {
+        *count = static_cast<unsigned>(pois.size());
+        return pois.data();
+    }
     bool GetControlledPosition(CharClient::GuidePoint* out) const override {
         return hasPosition && (*out = position, true);
     }

@@ -121,7 +121,7 @@ TEST(CharCliGuideObject, DirectionAndDebugTextFollowThePosition) {
     const Coord3f flat = event.GetDirection({0, 0, 0, 0});  // an event does not
     EXPECT_NEAR(flat.x, 0.6f, 1e-5f);
     EXPECT_EQ(flat.z, 0);
-    EXPECT_EQ(event.label, u"event");
+    EXPECT_EQ(std::u16string(event.label), u"event");
 
     CTargetObjectInfo none;
     none.BuildNone(1);
