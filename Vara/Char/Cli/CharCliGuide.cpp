@@ -40,6 +40,23 @@ const void* RuleAt(const void* ruleSet, uint32_t index) {
 const void* GuideRoot(const void* guide) { return ProgressContentSlot(guide, GS::GUIDE_ROOT, GS::SET_BYTES); }
 
 unsigned s_depth = 0;  // the client context thread's evaluation depth
+// A tree whose rules point back up it is finite in depth but not in the
+// paths through it: one walk visits at most this many rules.
+constexpr unsigned RULE_VISITS_MAX = 4096;
+unsigned s_visits = 0;
+
+// Once per manager, the first time its tree is too large.
+bool VisitRule(bool* logged) {
+    if (s_visits < RULE_VISITS_MAX) {
+        ++s_visits;
+        return true;
+    }
+    if (!*logged) {
+        *logged = true;
+        (void)DataCheckFailed(__FILE__, __LINE__, "guide rule tree of more than %u rules", RULE_VISITS_MAX);
+    }
+    return false;
+}
 
 class CDepth {
 public:
@@ -426,8 +443,10 @@ bool CContentDirectionMgr::LevelRequirementPasses(const void* levelReq, const CT
 }
 
 float CContentDirectionMgr::EvaluateCondition(const void* condition, const CTargetObjectInfo* info) {
+    if (s_depth == 0)
+        s_visits = 0;
     CDepth depth;
-    if (depth.TooDeep() || !condition)
+    if (depth.TooDeep() || !condition || !VisitRule(&m_treeLimitLogged))
         return 0;
     const uint32_t type = ProgressContentU32(condition, GS::COND_TYPE);
     const bool valid = info && info->IsValid();
@@ -549,7 +568,9 @@ float CContentDirectionMgr::EvaluateRuleSingle(const void* single, CTargetObject
 }
 
 const void* CContentDirectionMgr::EvaluateRule(const void* rule, CTargetObjectInfo* out) {
-    if (!rule || RuleMasked(ProgressContentU32(rule, GS::RULE_MASK)))
+    if (s_depth == 0)
+        s_visits = 0;  // a walk of its own
+    if (!rule || !VisitRule(&m_treeLimitLogged) || RuleMasked(ProgressContentU32(rule, GS::RULE_MASK)))
         return nullptr;
     const uint32_t type = ProgressContentU32(rule, GS::RULE_TYPE);
     const float weight = ContentFloat(rule, GS::RULE_WEIGHT);
@@ -571,6 +592,8 @@ const void* CContentDirectionMgr::EvaluateRule(const void* rule, CTargetObjectIn
 }
 
 const void* CContentDirectionMgr::EvaluateRuleSet(const void* ruleSet, CTargetObjectInfo* out) {
+    if (s_depth == 0)
+        s_visits = 0;
     CDepth depth;
     if (depth.TooDeep() || !ruleSet)
         return nullptr;
@@ -671,9 +694,13 @@ int64_t CContentDirectionMgr::GetRotationCounter(const void* ruleSet) const {
 // ---- The search cache ----
 
 void CContentDirectionMgr::CollectRuleFilters(const void* ruleSet, TArray<CacheEntry>* out, unsigned depth) const {
+    if (depth == 0)
+        s_visits = 0;
     if (!ruleSet || depth > RULE_DEPTH_MAX)
         return;
     for (uint32_t i = 0, count = ProgressContentCount(ruleSet, GS::SET_COUNT); i < count; ++i) {
+        if (!VisitRule(&m_treeLimitLogged))
+            return;
         const void* rule = RuleAt(ruleSet, i);
         const uint32_t type = ProgressContentU32(rule, GS::RULE_TYPE);
         if (type == Content::CONTENT_GUIDE_RULE_TYPE_SINGLE) {
@@ -697,10 +724,13 @@ void CContentDirectionMgr::RebuildSearchCache() {
         for (CacheEntry& entry : collected)
             CachedInfo(entry.filter, &entry.info);
     }
+    // A filter that several rules name is evaluated once per pass.
     m_cacheIndex.Clear();
-    m_cache = std::move(collected);
-    for (unsigned i = 0; i < m_cache.Count(); ++i)
-        m_cacheIndex[m_cache[i].filter] = i;
+    m_cache.Clear();
+    for (CacheEntry& entry : collected) {
+        if (!m_cacheIndex.Get(entry.filter))
+            m_cacheIndex[entry.filter] = m_cache.Add(entry);
+    }
     m_refreshCursor = 0;
 }
 

@@ -485,6 +485,7 @@ private:
     uint32_t m_targetMarker = 0;
     uint32_t m_targetMarkerType = ContentDirection::OBJECT_TYPES;
     bool m_zeroRotationLogged = false;
+    mutable bool m_treeLimitLogged = false;
 };
 
 }  // namespace CharClient

@@ -44,7 +44,13 @@ struct GuideRuleSpec {
     uint32_t mask = 0;
     std::optional<GuideCondSpec> condition = {};
     std::optional<GuideLevelSpec> level = {};
-    std::vector<GuideSetSpec> nested = {};  // one set: a nested rule
+    // One set: a nested rule. Clang cannot give a member of the incomplete
+    // set type a default initializer; g++ wants one for designated lists.
+#if defined(__clang__)
+    std::vector<GuideSetSpec> nested;
+#else
+    std::vector<GuideSetSpec> nested = {};
+#endif
     uint32_t type = 0xFFFFFFFF;             // overrides the type the fields imply
 };
 

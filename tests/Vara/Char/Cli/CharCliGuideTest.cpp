@@ -346,6 +346,46 @@ TEST_F(CharCliGuide, ARotationOfNoTimeTakesTheFirstPassingRuleAndLogsOnce) {
     EXPECT_EQ(DataCheckGetFailures() - failures, 1u);
 }
 
+TEST_F(CharCliGuide, ARuleTreeThatPointsBackUpItselfEndsAndLogsOnce) {
+    // The root: rule 0 nests the root again, six times over; rule 6 is a
+    // point of interest. Every path through it is a walk of the root.
+    namespace CS = CharGuideSchema;
+    CContentPackBuilder& pack = m_content.pack;
+    const uint32_t p1 = Poi(1);
+    const uint32_t set = pack.AddBytes(CS::SET_BYTES);
+    const uint32_t rules = pack.AddBytes(7 * CS::RULE_BYTES);
+    pack.SetU32(set + CS::SET_EVAL, Content::CONTENT_GUIDE_EVAL_WEIGHTED);
+    pack.SetLocalSlot(set + CS::SET_RULES, rules);
+    pack.SetU32(set + CS::SET_COUNT, 7);
+    for (uint32_t i = 0; i < 6; ++i) {
+        pack.SetU32(rules + i * CS::RULE_BYTES + CS::RULE_WEIGHT, std::bit_cast<uint32_t>(1.0f));
+        pack.SetLocalSlot(rules + i * CS::RULE_BYTES + CS::RULE_TARGET, set);
+    }
+    const uint32_t single = pack.AddBytes(CS::SINGLE_BYTES);
+    pack.SetLocalSlot(single + CS::SINGLE_FILTER, p1);
+    pack.SetU32(rules + 6 * CS::RULE_BYTES + CS::RULE_TYPE, Content::CONTENT_GUIDE_RULE_TYPE_SINGLE);
+    pack.SetU32(rules + 6 * CS::RULE_BYTES + CS::RULE_WEIGHT, std::bit_cast<uint32_t>(1.0f));
+    pack.SetLocalSlot(rules + 6 * CS::RULE_BYTES + CS::RULE_TARGET, single);
+    const uint32_t guide = pack.RecordOffset(
+        pack.AddStandardRecord(CS::CONTENT_TYPE_GUIDE, 0, nullptr, 0, 7, nullptr, nullptr, CS::GUIDE_BYTES));
+    pack.SetLocalSlot(guide + CS::GUIDE_ROOT, set);
+    chartest::WriteGuideDefinition(pack, guide);
+    ASSERT_TRUE(LoadContent());
+    ASSERT_TRUE(JoinLocalPlayer(1, 40)->CreateCoreStats()->SetLevel(10));
+    m_guide = &Context()->GetControlledPlayer()->GetContentDirectionMgr();
+    m_guide->RegisterNotify(&m_heard);
+    m_guide->OnCharacterDataComplete();
+    const unsigned failures = DataCheckGetFailures();
+    chartest::Advance(1000, 10);
+    Tick(3);
+    EXPECT_GE(m_heard.changes, 1);
+    uint32_t id, second;
+    m_guide->GetTargetContentIds(&id, &second);
+    EXPECT_EQ(id, 1u);  // found within the walk's limit
+    EXPECT_LE(m_guide->GetSearchCacheCount(), 4096u);
+    EXPECT_EQ(DataCheckGetFailures() - failures, 1u);
+}
+
 TEST_F(CharCliGuide, TheChosenPointOfInterestMatchesABruteForceRanking) {
     std::mt19937 random(83);
     std::uniform_real_distribution<float> place(-4000, 4000);
