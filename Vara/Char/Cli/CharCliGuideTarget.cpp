@@ -224,12 +224,16 @@ std::string CTargetObjectInfo::GetDebugText(const GuidePoint& from) const {
         compass = " [SE]";
     else
         compass = " [o  ??]";
-    const double magnitude = std::fabs(static_cast<double>(score));
+    // Scores and distances come from content weights: a value too large for
+    // the text's integers (or not a number) prints as the largest or 0.
+    constexpr double TEXT_MAX = 1e18;
+    const auto clampForText = [](double value) { return value >= 0 && value <= TEXT_MAX ? value : value > 0 ? TEXT_MAX : 0; };
+    const double magnitude = clampForText(std::fabs(static_cast<double>(score)));
     const auto whole = static_cast<unsigned long long>(magnitude);
     const auto fraction = static_cast<unsigned long long>((magnitude - static_cast<double>(whole)) * 1000000.0);
     char text[256];
     std::snprintf(text, sizeof text, "\ndistance: %lld\ntravel distance: %u%s\ncontent ID: %u weight: %s%llu.%06llu",
-                  static_cast<long long>(distance), travelDistance, compass, contentId, score < 0 ? "-" : "", whole,
+                  static_cast<long long>(clampForText(distance)), travelDistance, compass, contentId, score < 0 ? "-" : "", whole,
                   fraction);
     return text;
 }
