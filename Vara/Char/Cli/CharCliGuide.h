@@ -17,6 +17,7 @@
 // the controlled position and the target marker) arrives through
 // IContentGuideWorld. Everything runs on the client context thread.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -285,7 +286,10 @@ public:
     // The level and distance score against the controlled character's level;
     // an object out of reach by level is left invalid.
     static bool IsOutOfReach(float minLevel, float maxLevel, uint32_t level, bool ignoreMin, bool ignoreMax,
-                             int32_t range);
+                             int32_t range) {
+        const float L = static_cast<float>(level), R = static_cast<float>(range > 0 ? range : 0);
+        return (!ignoreMin && minLevel > L + R) || (!ignoreMax && L - R > maxLevel);
+    }
     void ComputeScore(uint32_t level, bool ignoreMin, bool ignoreMax, int32_t range, float offMapFactor,
                       uint32_t currentMap);
     // The unit direction from the character, flat for kinds whose height
@@ -322,7 +326,10 @@ public:
     void SetLabel(const char16_t* text);
 };
 
-float Distance3(const GuidePoint& a, const GuidePoint& b);
+inline float Distance3(const GuidePoint& a, const GuidePoint& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 }  // namespace ContentDirection
 

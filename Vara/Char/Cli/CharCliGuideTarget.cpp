@@ -145,11 +145,6 @@ bool ContentDirectionDistanceToArea(Coord2f start, Coord2f target, const Coord2f
 
 namespace ContentDirection {
 
-float Distance3(const GuidePoint& a, const GuidePoint& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 bool CTargetObjectInfo::UsesTargetHeight() const {
     switch (GetType()) {
     case 1: case 2: case 6: case 7: case 9: case 11:
@@ -157,12 +152,6 @@ bool CTargetObjectInfo::UsesTargetHeight() const {
     default:
         return true;
     }
-}
-
-bool CTargetObjectInfo::IsOutOfReach(float minLevel, float maxLevel, uint32_t level, bool ignoreMin, bool ignoreMax,
-                                     int32_t range) {
-    const float L = static_cast<float>(level), R = static_cast<float>(std::max(range, 0));
-    return (!ignoreMin && minLevel > L + R) || (!ignoreMax && L - R > maxLevel);
 }
 
 void CTargetObjectInfo::ComputeScore(uint32_t level, bool ignoreMin, bool ignoreMax, int32_t range, float offMapFactor,
@@ -493,13 +482,19 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
             if (poi.completed && !(flags & 0x1))
                 continue;
             // Out of reach by level, the candidate would be dropped once
-            // built: it is not built.
+            // built: it is not built. Of the others only one that ranks
+            // first is: the score needs its distance, level and map alone.
             if (CTargetObjectInfo::IsOutOfReach(poi.level, poi.level, level, flags & 0x2, true, RANGE))
                 continue;
-            option.BuildPoi(poi, from);
+            option.flags = CTargetObjectInfo::FLAG_VALID;
+            option.minLevel = option.maxLevel = poi.level;
+            option.distance = ContentDirection::Distance3(poi.position, from);
+            option.mapId = poi.mapId;
             option.ComputeScore(level, flags & 0x2, true, RANGE, m_offMapFactor, current);
-            if (option.IsValid() && Ranks(option, best, false))
-                best = option;
+            if (!option.IsValid() || !Ranks(option, best, false))
+                continue;
+            best.BuildPoi(poi, from);
+            best.ComputeScore(level, flags & 0x2, true, RANGE, m_offMapFactor, current);
         }
         if (best.IsValid())
             *out = best;
