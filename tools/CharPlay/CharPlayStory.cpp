@@ -12,7 +12,9 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Engine/Agent/AgWorld.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
+#include "tests/Vara/Char/Cli/CharCliGuideContent.h"
 #include "tests/Vara/Char/Cli/CharCliOrrowinContent.h"
 #include "tests/Vara/Char/Cli/CharCliQuestContent.h"
 #include "tests/Vara/Content/ContentTestArchive.h"
@@ -114,6 +116,31 @@ private:
 };
 
 CStoryPrinter s_printer;
+// The guide's world: the current map 1 and one point of interest on it,
+// east of the hero.
+chartest::CGuideTestWorld s_guideWorld;
+
+class CGuidePrinter final : public IContentDirectionMgrNotify {
+public:
+    void Watch(CContentDirectionMgr* guide) {
+        if (!m_guide && guide)
+            (m_guide = guide)->RegisterNotify(this);
+    }
+    void Leave() {
+        if (m_guide)
+            m_guide->UnregisterNotify(this);
+        m_guide = nullptr;
+        CharCliSetContentGuideWorld(nullptr);
+    }
+    void OnContentDirectionMgrDestroyed(CContentDirectionMgr* guide) override {
+        guide->UnregisterNotify(this);
+        m_guide = nullptr;
+    }
+
+private:
+    CContentDirectionMgr* m_guide = nullptr;
+};
+CGuidePrinter s_guidePrinter;
 CTestContentArchive s_archive;
 std::string s_folder;
 
@@ -131,7 +158,8 @@ bool WriteContent() {
         return false;
     CContentPackBuilder pack(0);
     for (uint32_t type : {Content::CONTENT_TYPE_ITEM, QS::CONTENT_TYPE_QUEST, QS::CONTENT_TYPE_STORYLINE,
-                          BS::CONTENT_TYPE_TRAIT, BS::CONTENT_TYPE_SPECIALIZATION, BS::CONTENT_TYPE_PROFESSION, 12u})
+                          BS::CONTENT_TYPE_TRAIT, BS::CONTENT_TYPE_SPECIALIZATION, BS::CONTENT_TYPE_PROFESSION, 12u,
+                          CharGuideSchema::CONTENT_TYPE_DEFINITION, CharGuideSchema::CONTENT_TYPE_GUIDE})
         pack.SetStandardTypeInfo(type);
     pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
     pack.AddBytes(4);
@@ -147,6 +175,12 @@ bool WriteContent() {
     const uint32_t trait = chartest::WriteTraitRecord(pack, 11, 4, 1);
     const uint32_t spec = chartest::WriteSpecializationRecord(pack, {.id = 20, .traits = {trait}});
     chartest::WriteProfessionRecord(pack, STORY_PROFESSION, {spec}, {1, 2}, {1, 1, 1}, 80);
+    // The guide: the personal story first, else the best point of interest.
+    const uint32_t story = chartest::WriteGuideFilter(pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_PERSONAL_STORY});
+    const uint32_t poi = chartest::WriteGuideFilter(pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_POI});
+    const uint32_t guide = chartest::WriteGuideRecord(pack, 1, {.rules = {{.filter = story}, {.filter = poi}}}, 1);
+    chartest::WriteGuideDefinition(pack, guide);
+    s_guideWorld.pois = {{5, 0, 1, false, {400, 0, 0, 0}, 1}};
     return s_archive.Write(STORY_FILE_ID, pack) && s_archive.Load(STORY_FILE_ID);
 }
 
@@ -186,6 +220,20 @@ bool CharPlayStoryCall(const std::string& name, const std::vector<uint32_t>& n, 
         const COrrowinEntry* recipe = forge.FindRecipe(defs, 4);
         Print("forge recipe %u", recipe ? recipe->id : 0);
         PrintSent("forge combine", recipe && forge.Combine(recipe, ids, defs, 4));
+    } else if (name == "guide-start" && n.empty() && player) {
+        CharCliSetContentGuideWorld(&s_guideWorld);
+        s_guidePrinter.Watch(&player->GetContentDirectionMgr());
+        player->GetContentDirectionMgr().OnCharacterDataComplete();
+    } else if (name == "guide-run" && n.size() == 1 && player) {
+        AgentWorldStepBy(n[0], 10);  // the guide's timers: its start, then a tick every 30 ms
+    } else if (name == "guide-state" && n.empty() && player) {
+        CContentDirectionMgr& guide = player->GetContentDirectionMgr();
+        uint32_t id = 0, second = 0;
+        guide.GetTargetContentIds(&id, &second);
+        const Coord3f direction = guide.GetTargetDirection();
+        Print("guide target: type %u, content %u, distance %.0f, direction %.1f %.1f", guide.GetTargetObjectType(), id,
+              static_cast<double>(guide.GetTargetDistance()), static_cast<double>(direction.x),
+              static_cast<double>(direction.y));
     } else if (name == "story-state" && n.empty() && player) {
         CQuestMgr& quests = player->GetQuestMgr();
         const QuestPoint where = quests.GetQuestLocation();
@@ -197,7 +245,10 @@ bool CharPlayStoryCall(const std::string& name, const std::vector<uint32_t>& n, 
     return true;
 }
 
-void CharPlayStoryStop() { s_printer.Leave(); }
+void CharPlayStoryStop() {
+    s_printer.Leave();
+    s_guidePrinter.Leave();
+}
 
 void CharPlayStoryRelease() {
     if (s_folder.empty())

@@ -213,11 +213,20 @@ bool Recv120(void*, const void* r) {
 
 bool Recv140(void*, const void* r) {
     const auto& m = Rec<CharMsgSrv140>(r);
-    PlayerFeatures* f = ControlledFeatures(140, true);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = ControlledFeatures(140, true, &player);
     if (!f || !f->contentDirection.active)
         return true;
     if (m.tag && m.tag[0] && !CharMsgLiteralOk(140, m.tag, "tag"))
         return true;
+    // The guide's event record: its id, place, name (at most 7 characters) and level.
+    ContentDirectionEvent event;
+    event.eventId = m.a;
+    event.position = {m.position.x, m.position.y, m.position.z, m.position.section};
+    for (unsigned i = 0; m.tag && m.tag[i] && i < 7; ++i)
+        event.name.push_back(m.tag[i]);
+    event.level = m.b;
+    player->GetContentDirectionMgr().SetEventInfo(event);
     ContentDirectionState& s = f->contentDirection;
     s.hasTarget = true;
     s.a = m.a;
@@ -233,9 +242,11 @@ bool Recv140(void*, const void* r) {
 }
 
 bool Recv141(void*, const void*) {
-    PlayerFeatures* f = ControlledFeatures(141, true);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = ControlledFeatures(141, true, &player);
     if (!f)
         return true;
+    player->GetContentDirectionMgr().ClearEventInfo();
     ContentDirectionState& s = f->contentDirection;
     const bool pending = s.hasTarget;
     s.hasTarget = false;

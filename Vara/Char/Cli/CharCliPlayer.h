@@ -27,6 +27,7 @@
 #include "Vara/Char/Cli/CharCliCraft.h"
 #include "Vara/Char/Cli/CharCliInstrument.h"
 #include "Vara/Char/Cli/CharCliCurrency.h"
+#include "Vara/Char/Cli/CharCliGuide.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Char/Cli/CharCliStorage.h"
@@ -154,6 +155,7 @@ public:
     CProgressStates& GetProgressStates() { return m_progressStates; }
     // Answers the story messages from the server's first report (396) on.
     CQuestMgr& GetQuestMgr() { return m_questMgr; }
+    CContentDirectionMgr& GetContentDirectionMgr() { return m_contentDirectionMgr; }
     bool IsQuestMgrReported() const { return m_questMgr.IsInitialized(); }
     CRewardMgr& GetRewardMgr() { return m_rewardMgr; }
     CTrainingMgr& GetTrainingMgr() { return m_trainingMgr; }
@@ -313,6 +315,7 @@ private:
     CTaskMgr m_taskMgr;
     CProgressStates m_progressStates;
     CQuestMgr m_questMgr{this};
+    CContentDirectionMgr m_contentDirectionMgr{this};  // listens to the quest manager
     CRewardMgr m_rewardMgr{this};
     CTrainingMgr m_trainingMgr{this};
     CRewardTrackMgr* m_rewardTrackMgr = nullptr;

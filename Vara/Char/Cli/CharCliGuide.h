@@ -1,0 +1,498 @@
+#pragma once
+// The content guide: from a tree of rules in the content data it picks at
+// most one target for the local player (a map to travel to, the next step of
+// the personal story, a point of interest, the current world event), keeps
+// what the objective tracker shows of it (direction, distance, label) and
+// tells its listeners when it chose again.
+//
+// Object filters are never evaluated while the rules are walked: every
+// filter the rules name has an entry in a search cache, one entry is
+// refreshed per 30 ms tick, and after each full pass over the cache the rule
+// tree is walked over the cached records and the best target is installed.
+//
+//   CContentDirectionMgr& guide = player->GetContentDirectionMgr();
+//   if (guide.GetTargetObjectType() != ContentDirection::OBJECT_TYPES) guide.GetTargetDirection(&arrow);
+//
+// The world side (maps, their connections and routes, points of interest,
+// the controlled position and the target marker) arrives through
+// IContentGuideWorld. Everything runs on the client context thread.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "Core/Basics/MathTypes.h"
+#include "Core/Basics/StrGuid.h"
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Engine/Agent/AgTimer.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Content/ContentSchema.h"
+
+// The guide's records. The definition (type 130, data id 1) and the guides
+// (type 131) are content records; rule sets, rules, single rules,
+// conditions, level requirements and object filters are blocks they reach
+// through slots.
+namespace CharGuideSchema {
+constexpr uint32_t CONTENT_TYPE_DEFINITION = 130;
+constexpr uint32_t CONTENT_TYPE_GUIDE = 131;
+constexpr uint32_t DEFINITION_DATA_ID = 1;
+constexpr uint32_t DEF_GUIDE = ContentSchema::RECORD_HEADER_BYTES;  // slot: guide record
+constexpr uint32_t DEF_FLAGS = DEF_GUIDE + 4;                       // u32
+constexpr uint32_t DEF_EXCLUDED = DEF_FLAGS + 4;                    // u32 excluded-rule mask
+constexpr uint32_t DEF_OFF_MAP = DEF_EXCLUDED + 4;                  // float
+constexpr uint32_t DEF_BYTES = DEF_OFF_MAP + 4;
+constexpr uint32_t DEF_FLAG_OFF = 0x1;
+constexpr uint32_t DEF_FLAG_TASK_LEVEL = 0x2;
+constexpr uint32_t GUIDE_OFF_MAP = ContentSchema::RECORD_HEADER_BYTES;  // float
+constexpr uint32_t GUIDE_ROOT = GUIDE_OFF_MAP + 4;                      // slot: rule set
+constexpr uint32_t GUIDE_BYTES = GUIDE_ROOT + 4;
+// A rule set.
+constexpr uint32_t SET_EVAL = 0;      // u32
+constexpr uint32_t SET_SECONDS = 4;   // u32 rotation time
+constexpr uint32_t SET_RULES = 8;     // slot: rule entries
+constexpr uint32_t SET_COUNT = 12;    // u32
+constexpr uint32_t SET_BYTES = 16;
+// A rule entry.
+constexpr uint32_t RULE_TYPE = 0;     // u32
+constexpr uint32_t RULE_WEIGHT = 4;   // float
+constexpr uint32_t RULE_MASK = 8;     // u32
+constexpr uint32_t RULE_TARGET = 12;  // slot: rule set (nested) or single rule
+constexpr uint32_t RULE_BYTES = 16;
+// A single rule.
+constexpr uint32_t SINGLE_CONDITION = 0;  // slot: condition
+constexpr uint32_t SINGLE_FILTER = 4;     // slot: object filter
+constexpr uint32_t SINGLE_LEVEL = 8;      // slot: level requirement
+constexpr uint32_t SINGLE_DISPLAY = 12;   // u32 display kind
+constexpr uint32_t SINGLE_TEXT = 16;      // u32 text id
+constexpr uint32_t SINGLE_BYTES = 20;
+// A condition; AND and OR name their nested conditions (inline, 12 bytes
+// each) through a list block {slot, count}.
+constexpr uint32_t COND_FLAGS = 0;  // u32; bit 0 negates
+constexpr uint32_t COND_TYPE = 4;   // u32
+constexpr uint32_t COND_DATA = 8;   // slot: the type's data
+constexpr uint32_t COND_BYTES = 12;
+constexpr uint32_t COND_FLAG_NOT = 0x1;
+constexpr uint32_t LIST_ITEMS = 0;  // slot
+constexpr uint32_t LIST_COUNT = 4;  // u32
+constexpr uint32_t LIST_BYTES = 8;
+constexpr uint32_t DISTANCE_MIN = 0;  // float
+constexpr uint32_t DISTANCE_MAX = 4;  // float; 0 or less: none
+constexpr uint32_t DISTANCE_BYTES = 8;
+constexpr uint32_t PROGRESS_RECORD = 0;  // slot: progress record
+constexpr uint32_t PROGRESS_EVAL = 4;    // u32
+constexpr uint32_t PROGRESS_VALUE = 8;   // i32
+constexpr uint32_t PROGRESS_BYTES = 12;
+constexpr uint32_t MAP_LEVEL_FLAGS = 0;  // u32
+constexpr uint32_t SPECIFIC_MAP_ID = 0;  // u32 map id
+constexpr uint32_t WORD_BYTES = 4;
+// A level requirement.
+constexpr uint32_t LEVEL_OP = 0;     // u32
+constexpr uint32_t LEVEL_MIN = 4;    // i32
+constexpr uint32_t LEVEL_MAX = 8;    // i32
+constexpr uint32_t LEVEL_RANGE = 12; // i32
+constexpr uint32_t LEVEL_BYTES = 16;
+// An object filter.
+constexpr uint32_t FILTER_TYPE = 0;   // u32
+constexpr uint32_t FILTER_FLAGS = 4;  // u32
+constexpr uint32_t FILTER_KIND = 8;   // u32 POI kind
+constexpr uint32_t FILTER_ID = 12;    // u32 map id or POI id; 0: any
+constexpr uint32_t FILTER_BYTES = 16;
+}  // namespace CharGuideSchema
+
+namespace Content {
+enum : uint32_t { CONTENT_GUIDE_EVAL_FIRST = 0, CONTENT_GUIDE_EVAL_WEIGHTED = 1, CONTENT_GUIDE_EVAL_ROTATIONAL = 2 };
+enum : uint32_t { CONTENT_GUIDE_RULE_TYPE_NESTED = 0, CONTENT_GUIDE_RULE_TYPE_SINGLE = 1 };
+enum : uint32_t {
+    CONTENT_GUIDE_CONDITION_AND = 0,
+    CONTENT_GUIDE_CONDITION_OBJECT_COMPLETED = 1,
+    CONTENT_GUIDE_CONDITION_OBJECT_DISTANCE = 2,
+    CONTENT_GUIDE_CONDITION_OBJECT_IS_IN_CURRENT_MAP = 3,
+    CONTENT_GUIDE_CONDITION_OBJECT_VALID = 4,
+    CONTENT_GUIDE_CONDITION_OR = 5,
+    CONTENT_GUIDE_CONDITION_PROGRESS = 6,
+    CONTENT_GUIDE_CONDITION_ACHIEVEMENT_CATEGORY_COMPLETE = 7,
+    CONTENT_GUIDE_CONDITION_CURRENT_MAP_LEVEL = 8,
+    CONTENT_GUIDE_CONDITION_IS_SPECIFIC_MAP = 9,
+};
+enum : uint32_t {
+    PROGRESS_EVAL_MET = 0,
+    PROGRESS_EVAL_EQUAL = 1,
+    PROGRESS_EVAL_NOT_EQUAL = 2,
+    PROGRESS_EVAL_GREATER = 3,
+    PROGRESS_EVAL_GREATER_EQUAL = 4,
+    PROGRESS_EVAL_LESS = 5,
+    PROGRESS_EVAL_LESS_EQUAL = 6,
+};
+enum : uint32_t {
+    LEVEL_REQ_OBJECT_RANGE = 0,
+    LEVEL_REQ_OBJECT_MIN = 1,
+    LEVEL_REQ_OBJECT_MAX = 2,
+    LEVEL_REQ_FIXED_RANGE = 3,
+    LEVEL_REQ_FIXED_MIN = 4,
+    LEVEL_REQ_FIXED_MAX = 5,
+};
+enum : uint32_t {
+    CONTENT_GUIDE_OBJECT_FILTER_NONE = 0,
+    CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT = 1,
+    CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT_CATEGORY = 2,
+    CONTENT_GUIDE_OBJECT_FILTER_MAP = 3,
+    CONTENT_GUIDE_OBJECT_FILTER_PERSONAL_STORY = 4,
+    CONTENT_GUIDE_OBJECT_FILTER_POI = 5,
+    CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION = 6,
+    CONTENT_GUIDE_OBJECT_FILTER_MAP_SECTOR = 7,
+    CONTENT_GUIDE_OBJECT_FILTER_SKILL_CHALLENGE = 8,
+    CONTENT_GUIDE_OBJECT_FILTER_EVENT = 9,
+    CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER = 10,
+    CONTENT_GUIDE_OBJECT_FILTER_MAP_BEACON = 11,
+};
+}  // namespace Content
+
+namespace CharClient {
+
+class CCharacter;
+class CContentDirectionMgr;
+class CPlayer;
+
+// ---- Plane geometry on area outlines ----
+
+// The unit vector; (0, 0) below a squared length of 1e-12.
+Coord2f Coord2fNormalize(Coord2f v);
+// The point of the outline nearest to the point; a point inside moves one
+// unit along the inward normal of the nearest edge. Fewer than two points:
+// the point itself; two points (a circle's centre and radius): the centre.
+void ContentDirectionClosestPointInPolygon(Coord2f* out, Coord2f point, const Coord2f* points, unsigned count);
+// How far from start along start -> target the area begins; true when the
+// segment reaches it, else the full segment length and false. Two points
+// are a circle: the centre and the radius in the second point's x.
+bool ContentDirectionDistanceToArea(Coord2f start, Coord2f target, const Coord2f* points, unsigned count,
+                                    float* distance);
+
+// ---- What the world side answers ----
+
+struct GuidePoint {
+    float x, y, z;
+    uint32_t section;
+};
+
+struct GuideMapDef {
+    uint32_t id;
+    uint32_t type;    // 5: proposed as a map target
+    uint32_t flagsA;  // 0x4 required
+    uint32_t flagsB;  // 0x100 excludes; 0x8 the special-map flag
+    uint32_t minLevel;
+    uint32_t maxLevel;
+    bool completed;
+};
+constexpr uint32_t GUIDE_MAP_TYPE_TARGET = 5;
+constexpr uint32_t GUIDE_MAP_FLAG_A_CANDIDATE = 0x4;
+constexpr uint32_t GUIDE_MAP_FLAG_B_EXCLUDED = 0x100;
+constexpr uint32_t GUIDE_MAP_FLAG_B_SPECIAL = 0x8;
+
+struct GuideConnection {
+    uint16_t toMap;
+    uint32_t flags;  // 0x200: usable after the personal-story step
+    Guid step;
+    int32_t position[3];
+};
+constexpr uint32_t GUIDE_CONNECTION_FLAG_STEP = 0x200;
+
+struct GuideRoute {
+    uint32_t firstMap;  // the map the route leaves the current one for; 0: none
+    float cost;
+    GuidePoint exit;
+};
+
+struct GuidePoi {
+    uint32_t id;
+    uint32_t kind;
+    uint32_t mapId;
+    bool completed;
+    GuidePoint position;
+    float level;  // the level of its sector; 0 without one
+};
+
+// The route query asks it for each connection it would use.
+class IGuideTravelFilter {
+public:
+    virtual bool IsUsable(const GuideConnection& connection) const = 0;
+
+protected:
+    ~IGuideTravelFilter() = default;
+};
+
+// The map layout, map connections, mission travel, point-of-interest and
+// marker contexts as the guide reads them; the world module installs one.
+// Until then the guide has no current map, no position and no candidates.
+class IContentGuideWorld {
+public:
+    // The map value of the map layout's current map; 0: none.
+    virtual uint32_t GetCurrentMap() const = 0;
+    virtual bool GetMapDef(uint32_t mapId, GuideMapDef* out) const = 0;
+    // True on maps where the guide never runs (type 4, world versus world,
+    // a non-default game mode).
+    virtual bool IsGuideSuppressed() const { return false; }
+    // The maps of the current map's layout tree, third level, in tree order.
+    virtual unsigned GetLayoutMapCount() const = 0;
+    virtual uint32_t GetLayoutMap(unsigned index) const = 0;
+    virtual unsigned GetConnectionCount() const = 0;
+    virtual bool GetConnection(unsigned index, GuideConnection* out) const = 0;
+    virtual bool QueryRoute(uint32_t toMap, uint32_t level, const GuidePoint& from, const IGuideTravelFilter& filter,
+                            GuideRoute* out) const = 0;
+    // The points of interest the context lists, as one array (null: none).
+    virtual const GuidePoi* GetPois(unsigned* count) const = 0;
+    virtual bool GetControlledPosition(GuidePoint* out) const = 0;
+    // The world marker on the target: placed (its handle, 0: none), moved
+    // and removed.
+    virtual uint32_t AddTargetMarker(uint32_t objectType, const GuidePoint& at) = 0;
+    virtual void MoveTargetMarker(uint32_t handle, const GuidePoint& at) = 0;
+    virtual void RemoveTargetMarker(uint32_t handle) = 0;
+
+protected:
+    ~IContentGuideWorld() = default;
+};
+// Null removes the installed one.
+void CharCliSetContentGuideWorld(IContentGuideWorld* world);
+IContentGuideWorld* CharCliGetContentGuideWorld();
+
+// ---- The target object record ----
+
+namespace ContentDirection {
+
+constexpr uint32_t OBJECT_TYPES = 12;
+constexpr uint32_t POSITION_KIND_POINT = 0;
+constexpr uint32_t POSITION_KIND_NONE = 2;
+constexpr float LEVEL_MAX = 3.4028235e38f;
+
+// Per candidate map: the exits toward it and the route cost beyond them
+// (-1 not reachable, 0 directly reachable).
+struct CMapTravelInfo {
+    TArray<GuidePoint> points{16};
+    int32_t cost = -1;
+};
+
+class CTargetObjectInfo {
+public:
+    static constexpr uint32_t FLAG_VALID = 0x1;
+    static constexpr uint32_t FLAG_COMPLETED = 0x2;
+
+    bool IsValid() const { return flags & FLAG_VALID; }
+    bool IsCompleted() const { return flags & FLAG_COMPLETED; }
+    uint32_t GetType() const { return IsValid() ? type : OBJECT_TYPES; }
+    bool HasPosition() const { return positionKind != POSITION_KIND_NONE; }
+    bool UsesTargetHeight() const;
+
+    // The level and distance score against the controlled character's level;
+    // an object out of reach by level is left invalid.
+    static bool IsOutOfReach(float minLevel, float maxLevel, uint32_t level, bool ignoreMin, bool ignoreMax,
+                             int32_t range) {
+        const float L = static_cast<float>(level), R = static_cast<float>(range > 0 ? range : 0);
+        return (!ignoreMin && minLevel > L + R) || (!ignoreMax && L - R > maxLevel);
+    }
+    void ComputeScore(uint32_t level, bool ignoreMin, bool ignoreMax, int32_t range, float offMapFactor,
+                      uint32_t currentMap);
+    // The unit direction from the character, flat for kinds whose height
+    // does not matter; zero without a position.
+    Coord3f GetDirection(const GuidePoint& from) const;
+    // Distance, travel distance, compass tag, content id and weight.
+    std::string GetDebugText(const GuidePoint& from) const;
+
+    void BuildNone(uint32_t currentMap);
+    void BuildMap(const GuideMapDef& map, const CMapTravelInfo* travel, const GuidePoint& from, uint32_t currentMap);
+    void BuildPersonalStory(const CQuest* quest, const GuidePoint& from);
+    void BuildPoi(const GuidePoi& poi, const GuidePoint& from);
+    void BuildEvent(uint32_t eventId, const GuidePoint& at, uint32_t level, const std::u16string& label,
+                    const GuidePoint& from, uint32_t currentMap);
+
+    uint32_t flags = 0;
+    float score = 0;
+    uint32_t type = OBJECT_TYPES;
+    uint32_t mapDef = 0;  // the id of the map the object belongs to
+    float minLevel = 0;
+    float maxLevel = LEVEL_MAX;
+    GuidePoint position = {};
+    uint32_t positionKind = POSITION_KIND_POINT;
+    uint32_t mapId = 0;
+    float distance = 0;
+    uint32_t travelDistance = 0;
+    uint32_t contentId = 0;
+    uint32_t secondId = 0;
+    const void* rotationalRuleSet = nullptr;
+    // The short label shown with the target; a plain array keeps the record
+    // a value that candidate lists copy freely.
+    static constexpr unsigned LABEL_CHARS = 24;
+    char16_t label[LABEL_CHARS] = {};
+    void SetLabel(const char16_t* text);
+};
+
+inline float Distance3(const GuidePoint& a, const GuidePoint& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+}  // namespace ContentDirection
+
+// ---- The manager ----
+
+class IContentDirectionMgrNotify {
+public:
+    // After every evaluation, whether or not the target changed.
+    virtual void OnContentDirectionChanged() {}
+    virtual void OnContentDirectionMgrDestroyed(CContentDirectionMgr*) {}
+
+protected:
+    ~IContentDirectionMgrNotify() = default;
+};
+
+// The world event of message 140.
+struct ContentDirectionEvent {
+    uint32_t eventId = 0;
+    GuidePoint position = {};
+    std::u16string name;
+    std::u16string label;
+    uint32_t level = 0;
+};
+
+class CContentDirectionMgr final : private IQuestNotify, private IQuestMgrNotify {
+public:
+    using CTargetObjectInfo = ContentDirection::CTargetObjectInfo;
+    enum : uint32_t { TIMER_TICK = 0, TIMER_START = 1, TIMER_OVERRIDE = 2, TIMER_TARGET_REFRESHED = 3 };
+    static constexpr uint32_t TICK_MS = 30;
+    static constexpr float REBUILD_DISTANCE = 5000.0f;
+
+    explicit CContentDirectionMgr(CPlayer* player);
+    ~CContentDirectionMgr();
+    CContentDirectionMgr(const CContentDirectionMgr&) = delete;
+    CContentDirectionMgr& operator=(const CContentDirectionMgr&) = delete;
+
+    // ---- What the interface reads ----
+    std::string GetTargetDebugText();
+    Coord3f GetTargetDirection();
+    float GetTargetDistance();
+    std::u16string GetTargetLabel();
+    bool TestRuleMask(uint32_t bits) const { return (m_ruleMask & bits) != 0; }
+    bool IsActive() const;
+    uint32_t GetTargetObjectType() const;
+    void GetTargetContentIds(uint32_t* contentId, uint32_t* secondId) const;
+    const void* GetCurrentRule() const { return m_currentRule; }
+    const CTargetObjectInfo& GetCurrentTarget() const { return m_current; }
+    void SetRuleMask(uint32_t bits, bool on) { m_ruleMask = on ? (m_ruleMask | bits) : (m_ruleMask & ~bits); }
+    // The interface option (0-3; 4 and above count as 0).
+    void SetRuleOption(uint32_t option);
+    void SetOverrideGuide(const void* guide, float seconds);
+    void Refresh(bool disable);
+    void RegisterNotify(IContentDirectionMgrNotify* notify);
+    void UnregisterNotify(IContentDirectionMgrNotify* notify) { m_notifier.Remove(notify); }
+
+    // ---- Sources ----
+    // The character data are complete: settings, registrations, and the
+    // delayed start in a second.
+    void OnCharacterDataComplete();
+    void OnCharacterMoved();
+    void SetEventInfo(const ContentDirectionEvent& event);  // message 140
+    void ClearEventInfo();                                  // message 141
+
+    // ---- The rule machinery (tests and the fuzz target drive it) ----
+    const void* EvaluateRuleSet(const void* ruleSet, CTargetObjectInfo* out);
+    const void* EvaluateRule(const void* rule, CTargetObjectInfo* out);
+    float EvaluateRuleSingle(const void* single, CTargetObjectInfo* out);
+    float EvaluateCondition(const void* condition, const CTargetObjectInfo* info);
+    bool LevelRequirementPasses(const void* levelReq, const CTargetObjectInfo* info) const;
+    void RebuildSearchCache();
+    bool RefreshSearchCache(unsigned count);
+    void EvaluateFilterIntoCache(const void* filter, CTargetObjectInfo* entry);
+    void EvaluateObjectFilter(const void* filter, CTargetObjectInfo* out);
+    unsigned GetSearchCacheCount() const { return m_cache.Count(); }
+    // Rotation: the counter of a rule set (its ticks), -1 without one.
+    int64_t GetRotationCounter(const void* ruleSet) const;
+    void BuildMapTravelTable();
+    const ContentDirection::CMapTravelInfo* GetMapTravelInfo(uint32_t mapId) const;
+    unsigned GetCandidateMapCount() const { return m_candidateMaps.Count(); }
+    uint32_t GetCandidateMap(unsigned index) const { return m_candidateMaps[index]; }
+    // The candidates of the last filter search, best first, as the ranking
+    // chose them (kept for the debug view).
+    const void* GetGuide() const { return m_guide; }
+    uint32_t GetTargetMarker() const { return m_targetMarker; }
+
+private:
+    class CTimer final : public CAgentTimer {
+    public:
+        CTimer(CContentDirectionMgr* owner, uint32_t key) : m_owner(owner), m_key(key) {}
+        ~CTimer() override = default;
+
+    private:
+        void Fire() override { m_owner->OnTimer(m_key); }
+        CContentDirectionMgr* m_owner;
+        uint32_t m_key;
+    };
+    struct CounterInfo {
+        uint32_t index;
+        uint32_t total;
+        uint32_t period;
+    };
+    struct CacheEntry {
+        const void* filter;
+        CTargetObjectInfo info;
+    };
+
+    void OnTimer(uint32_t key);
+    void OnTick();
+    void LoadSettings();
+    void Rebuild();
+    void UpdateTarget();
+    void RefreshTarget();
+    void UpdateTargetMarker(const CTargetObjectInfo& previous, const CTargetObjectInfo& next);
+    void ReevaluateCurrentFilter(bool clear);
+    void RefreshEventLabel() {}
+    bool RuleMasked(uint32_t mask) const;
+    void CollectRuleFilters(const void* ruleSet, TArray<CacheEntry>* out, unsigned depth) const;
+    void CachedInfo(const void* filter, CTargetObjectInfo* out) const;
+    const void* EvaluateRulesWeighted(const void* ruleSet, CTargetObjectInfo* out);
+    const void* EvaluateRulesRotational(const void* ruleSet, CTargetObjectInfo* out);
+    uint32_t GetLevel() const;
+    bool GetPosition(GuidePoint* out) const;
+    uint32_t CurrentMap() const;
+    void SetActiveQuest(CQuest* quest);
+    static bool Ranks(const CTargetObjectInfo& option, const CTargetObjectInfo& best, bool byTravel);
+
+    // IQuestNotify, IQuestMgrNotify
+    void OnActiveGoalChanged(CQuest*, const void*) override;
+    void OnStepCompleted(CQuest*, const void*) override;
+    void OnQuestDestroyed(CQuest*) override;
+    void OnActiveQuestChanged(CQuestMgr*, CQuest*) override;
+    void OnQuestMgrReset(CQuestMgr*) override;
+
+    CPlayer* m_player;
+    TTagList<IContentDirectionMgrNotify> m_notifier;
+    CTimer m_tick{this, TIMER_TICK};
+    CTimer m_start{this, TIMER_START};
+    CTimer m_override{this, TIMER_OVERRIDE};
+    CTimer m_refreshed{this, TIMER_TARGET_REFRESHED};
+    uint32_t m_ruleMask = 0x7FF;
+    uint32_t m_flags = 0;
+    float m_offMapFactor = 0;
+    const void* m_definition = nullptr;
+    const void* m_guide = nullptr;
+    const void* m_overrideGuide = nullptr;
+    CTargetObjectInfo m_current;
+    const void* m_currentRule = nullptr;
+    ContentDirectionEvent m_event;
+    GuidePoint m_lastPosition = {};
+    CQuestMgr* m_questMgr = nullptr;
+    CQuest* m_activeQuest = nullptr;
+    TArray<uint32_t> m_candidateMaps{16};
+    TArray<ContentDirection::CMapTravelInfo*> m_travel{16};  // parallel to m_candidateMaps
+    TDictionary<const void*, CounterInfo> m_counterInfo;
+    TArray<uint32_t> m_counters{16};
+    TArray<CacheEntry> m_cache{32};
+    TDictionary<const void*, uint32_t> m_cacheIndex;
+    uint32_t m_refreshCursor = 0;
+    uint32_t m_ticksSincePass = 0;
+    uint32_t m_targetMarker = 0;
+    uint32_t m_targetMarkerType = ContentDirection::OBJECT_TYPES;
+    bool m_zeroRotationLogged = false;
+    mutable bool m_treeLimitLogged = false;
+};
+
+}  // namespace CharClient

@@ -1,0 +1,247 @@
+#pragma once
+// Content guide records written with the content pack builder as the guide
+// reads them: object filters, conditions, level requirements, rule sets,
+// guides and the definition. The tests, the benchmark and the fuzz target
+// share these writers.
+
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "Vara/Char/Cli/CharCliGuide.h"
+#include "Vara/Content/ContentWrite.h"
+
+namespace chartest {
+
+struct GuideFilterSpec {
+    uint32_t type;
+    uint32_t flags = 0;
+    uint32_t kind = 0;
+    uint32_t id = 0;
+};
+
+struct GuideCondSpec {
+    uint32_t type;
+    uint32_t flags = 0;
+    std::vector<GuideCondSpec> nested = {};  // AND, OR
+    float minimum = 0, maximum = 0;          // OBJECT_DISTANCE
+    uint32_t word = 0;                       // CURRENT_MAP_LEVEL flags, IS_SPECIFIC_MAP map id
+    uint32_t progress = 0;                   // PROGRESS: offset of the progress record (0: none)
+    uint32_t eval = 0;
+    int32_t value = 0;
+};
+
+struct GuideLevelSpec {
+    uint32_t op;
+    int32_t minimum = 0, maximum = 0, range = 0;
+};
+
+struct GuideSetSpec;
+struct GuideRuleSpec {
+    uint32_t filter = 0;  // offset of a filter block: a single rule
+    float weight = 1;
+    uint32_t mask = 0;
+    std::optional<GuideCondSpec> condition = {};
+    std::optional<GuideLevelSpec> level = {};
+    // One set: a nested rule. Clang cannot give a member of the incomplete
+    // set type a default initializer; g++ wants one for designated lists.
+#if defined(__clang__)
+    std::vector<GuideSetSpec> nested;
+#else
+    std::vector<GuideSetSpec> nested = {};
+#endif
+    uint32_t type = 0xFFFFFFFF;             // overrides the type the fields imply
+};
+
+struct GuideSetSpec {
+    uint32_t eval = Content::CONTENT_GUIDE_EVAL_FIRST;
+    uint32_t seconds = 0;
+    std::vector<GuideRuleSpec> rules = {};
+};
+
+inline uint32_t WriteGuideFilter(CContentPackBuilder& pack, const GuideFilterSpec& spec) {
+    namespace GS = CharGuideSchema;
+    const uint32_t at = pack.AddBytes(GS::FILTER_BYTES);
+    pack.SetU32(at + GS::FILTER_TYPE, spec.type);
+    pack.SetU32(at + GS::FILTER_FLAGS, spec.flags);
+    pack.SetU32(at + GS::FILTER_KIND, spec.kind);
+    pack.SetU32(at + GS::FILTER_ID, spec.id);
+    return at;
+}
+
+inline void WriteGuideCondition(CContentPackBuilder& pack, uint32_t at, const GuideCondSpec& spec) {
+    namespace GS = CharGuideSchema;
+    pack.SetU32(at + GS::COND_FLAGS, spec.flags);
+    pack.SetU32(at + GS::COND_TYPE, spec.type);
+    uint32_t data = 0;
+    switch (spec.type) {
+    case Content::CONTENT_GUIDE_CONDITION_AND:
+    case Content::CONTENT_GUIDE_CONDITION_OR: {
+        data = pack.AddBytes(GS::LIST_BYTES);
+        if (!spec.nested.empty()) {
+            const uint32_t items = pack.AddBytes(static_cast<uint32_t>(spec.nested.size()) * GS::COND_BYTES);
+            for (uint32_t i = 0; i < spec.nested.size(); ++i)
+                WriteGuideCondition(pack, items + i * GS::COND_BYTES, spec.nested[i]);
+            pack.SetLocalSlot(data + GS::LIST_ITEMS, items);
+        }
+        pack.SetU32(data + GS::LIST_COUNT, static_cast<uint32_t>(spec.nested.size()));
+        break;
+    }
+    case Content::CONTENT_GUIDE_CONDITION_OBJECT_DISTANCE:
+        data = pack.AddBytes(GS::DISTANCE_BYTES);
+        pack.SetU32(data + GS::DISTANCE_MIN, std::bit_cast<uint32_t>(spec.minimum));
+        pack.SetU32(data + GS::DISTANCE_MAX, std::bit_cast<uint32_t>(spec.maximum));
+        break;
+    case Content::CONTENT_GUIDE_CONDITION_PROGRESS:
+        data = pack.AddBytes(GS::PROGRESS_BYTES);
+        if (spec.progress)
+            pack.SetLocalSlot(data + GS::PROGRESS_RECORD, spec.progress);
+        pack.SetU32(data + GS::PROGRESS_EVAL, spec.eval);
+        pack.SetU32(data + GS::PROGRESS_VALUE, static_cast<uint32_t>(spec.value));
+        break;
+    case Content::CONTENT_GUIDE_CONDITION_CURRENT_MAP_LEVEL:
+    case Content::CONTENT_GUIDE_CONDITION_IS_SPECIFIC_MAP:
+        data = pack.AddBytes(GS::WORD_BYTES);
+        pack.SetU32(data, spec.word);
+        break;
+    default:
+        break;
+    }
+    if (data)
+        pack.SetLocalSlot(at + GS::COND_DATA, data);
+}
+
+inline uint32_t WriteGuideSet(CContentPackBuilder& pack, const GuideSetSpec& spec) {
+    namespace GS = CharGuideSchema;
+    const uint32_t set = pack.AddBytes(GS::SET_BYTES);
+    pack.SetU32(set + GS::SET_EVAL, spec.eval);
+    pack.SetU32(set + GS::SET_SECONDS, spec.seconds);
+    pack.SetU32(set + GS::SET_COUNT, static_cast<uint32_t>(spec.rules.size()));
+    if (spec.rules.empty())
+        return set;
+    const uint32_t rules = pack.AddBytes(static_cast<uint32_t>(spec.rules.size()) * GS::RULE_BYTES);
+    pack.SetLocalSlot(set + GS::SET_RULES, rules);
+    for (uint32_t i = 0; i < spec.rules.size(); ++i) {
+        const GuideRuleSpec& rule = spec.rules[i];
+        const uint32_t at = rules + i * GS::RULE_BYTES;
+        const bool nested = !rule.nested.empty();
+        pack.SetU32(at + GS::RULE_TYPE, rule.type != 0xFFFFFFFF ? rule.type
+                                        : nested            ? Content::CONTENT_GUIDE_RULE_TYPE_NESTED
+                                                            : Content::CONTENT_GUIDE_RULE_TYPE_SINGLE);
+        pack.SetU32(at + GS::RULE_WEIGHT, std::bit_cast<uint32_t>(rule.weight));
+        pack.SetU32(at + GS::RULE_MASK, rule.mask);
+        if (nested) {
+            pack.SetLocalSlot(at + GS::RULE_TARGET, WriteGuideSet(pack, rule.nested[0]));
+            continue;
+        }
+        const uint32_t single = pack.AddBytes(GS::SINGLE_BYTES);
+        if (rule.filter)
+            pack.SetLocalSlot(single + GS::SINGLE_FILTER, rule.filter);
+        if (rule.condition) {
+            const uint32_t condition = pack.AddBytes(GS::COND_BYTES);
+            WriteGuideCondition(pack, condition, *rule.condition);
+            pack.SetLocalSlot(single + GS::SINGLE_CONDITION, condition);
+        }
+        if (rule.level) {
+            const uint32_t level = pack.AddBytes(GS::LEVEL_BYTES);
+            pack.SetU32(level + GS::LEVEL_OP, rule.level->op);
+            pack.SetU32(level + GS::LEVEL_MIN, static_cast<uint32_t>(rule.level->minimum));
+            pack.SetU32(level + GS::LEVEL_MAX, static_cast<uint32_t>(rule.level->maximum));
+            pack.SetU32(level + GS::LEVEL_RANGE, static_cast<uint32_t>(rule.level->range));
+            pack.SetLocalSlot(single + GS::SINGLE_LEVEL, level);
+        }
+        pack.SetLocalSlot(at + GS::RULE_TARGET, single);
+    }
+    return set;
+}
+
+inline uint32_t WriteGuideRecord(CContentPackBuilder& pack, uint32_t id, const GuideSetSpec& root, float offMap = 0) {
+    namespace GS = CharGuideSchema;
+    const uint32_t guide = pack.RecordOffset(
+        pack.AddStandardRecord(GS::CONTENT_TYPE_GUIDE, 0, nullptr, 0, id, nullptr, nullptr, GS::GUIDE_BYTES));
+    pack.SetU32(guide + GS::GUIDE_OFF_MAP, std::bit_cast<uint32_t>(offMap));
+    pack.SetLocalSlot(guide + GS::GUIDE_ROOT, WriteGuideSet(pack, root));
+    return guide;
+}
+
+inline uint32_t WriteGuideDefinition(CContentPackBuilder& pack, uint32_t guide, uint32_t flags = 0,
+                                     uint32_t excluded = 0, float offMap = 0) {
+    namespace GS = CharGuideSchema;
+    const uint32_t def = pack.RecordOffset(pack.AddStandardRecord(GS::CONTENT_TYPE_DEFINITION, 0, nullptr, 0,
+                                                                  GS::DEFINITION_DATA_ID, nullptr, nullptr, GS::DEF_BYTES));
+    if (guide)
+        pack.SetLocalSlot(def + GS::DEF_GUIDE, guide);
+    pack.SetU32(def + GS::DEF_FLAGS, flags);
+    pack.SetU32(def + GS::DEF_EXCLUDED, excluded);
+    pack.SetU32(def + GS::DEF_OFF_MAP, std::bit_cast<uint32_t>(offMap));
+    return def;
+}
+
+// The world as the guide reads it, answered from plain fields.
+class CGuideTestWorld final : public CharClient::IContentGuideWorld {
+public:
+    uint32_t GetCurrentMap() const override { return currentMap; }
+    bool GetMapDef(uint32_t mapId, CharClient::GuideMapDef* out) const override {
+        for (const CharClient::GuideMapDef& map : maps)
+            if (map.id == mapId)
+                return *out = map, true;
+        return false;
+    }
+    bool IsGuideSuppressed() const override { return suppressed; }
+    unsigned GetLayoutMapCount() const override { return static_cast<unsigned>(layout.size()); }
+    uint32_t GetLayoutMap(unsigned index) const override { return layout[index]; }
+    unsigned GetConnectionCount() const override { return static_cast<unsigned>(connections.size()); }
+    bool GetConnection(unsigned index, CharClient::GuideConnection* out) const override {
+        return *out = connections[index], true;
+    }
+    bool QueryRoute(uint32_t toMap, uint32_t, const CharClient::GuidePoint&, const CharClient::IGuideTravelFilter& filter,
+                    CharClient::GuideRoute* out) const override {
+        for (const Route& route : routes)
+            if (route.to == toMap && (!route.via || filter.IsUsable(*route.via)))
+                return *out = route.route, true;
+        return false;
+    }
+    const CharClient::GuidePoi* GetPois(unsigned* count) const override {
+        *count = static_cast<unsigned>(pois.size());
+        return pois.data();
+    }
+    bool GetControlledPosition(CharClient::GuidePoint* out) const override {
+        return hasPosition && (*out = position, true);
+    }
+    uint32_t AddTargetMarker(uint32_t type, const CharClient::GuidePoint& at) override {
+        markers.push_back({++lastMarker, type, at.x});
+        return lastMarker;
+    }
+    void MoveTargetMarker(uint32_t handle, const CharClient::GuidePoint& at) override {
+        for (Marker& marker : markers)
+            if (marker.handle == handle)
+                marker.x = at.x;
+    }
+    void RemoveTargetMarker(uint32_t handle) override {
+        std::erase_if(markers, [&](const Marker& marker) { return marker.handle == handle; });
+    }
+
+    struct Route {
+        uint32_t to;
+        CharClient::GuideRoute route;
+        const CharClient::GuideConnection* via = nullptr;  // a connection the route needs
+    };
+    struct Marker {
+        uint32_t handle, type;
+        float x;
+    };
+    uint32_t currentMap = 1;
+    bool suppressed = false;
+    std::vector<CharClient::GuideMapDef> maps;
+    std::vector<uint32_t> layout;
+    std::vector<CharClient::GuideConnection> connections;
+    std::vector<Route> routes;
+    std::vector<CharClient::GuidePoi> pois;
+    bool hasPosition = true;
+    CharClient::GuidePoint position = {0, 0, 0, 0};
+    std::vector<Marker> markers;
+    uint32_t lastMarker = 0;
+};
+
+}  // namespace chartest
