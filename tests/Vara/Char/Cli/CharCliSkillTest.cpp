@@ -16,6 +16,7 @@
 #include "Vara/Content/ContentConfig.h"
 #include "Core/Platform/Common/Time.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "tests/Peers/VaraCharScript.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/Char/CharTestAgents.h"
