@@ -76,8 +76,8 @@ public:
         Print("major trait %u/%u: %u (was %u)", slot, traitSlot,
               Id(m_player ? m_player->GetSpecializationMgr().GetMajorTrait(slot, traitSlot) : nullptr), Id(previous));
     }
-    void OnSpecializationChanged(CSpecializationMgr* specs, uint32_t slot, const void* previous) override {
-        Print("specialization slot %u: %u (was %u)", slot, Id(specs->GetSpecialization(slot)), Id(previous));
+    void OnSpecializationChanged(CSpecializationMgr* specializations, uint32_t slot, const void* previous) override {
+        Print("specialization slot %u: %u (was %u)", slot, Id(specializations->GetSpecialization(slot)), Id(previous));
     }
 
     void OnRewardAdded(CReward* reward) override {
@@ -173,8 +173,8 @@ bool WriteContent() {
                                       .storyline = storyline,
                                       .rewardItems = {item}});
     const uint32_t trait = chartest::WriteTraitRecord(pack, 11, 4, 1);
-    const uint32_t spec = chartest::WriteSpecializationRecord(pack, {.id = 20, .traits = {trait}});
-    chartest::WriteProfessionRecord(pack, STORY_PROFESSION, {spec}, {1, 2}, {1, 1, 1}, 80);
+    const uint32_t specialization = chartest::WriteSpecializationRecord(pack, {.id = 20, .traits = {trait}});
+    chartest::WriteProfessionRecord(pack, STORY_PROFESSION, {specialization}, {1, 2}, {1, 1, 1}, 80);
     // The guide: the personal story first, else the best point of interest.
     const uint32_t story = chartest::WriteGuideFilter(pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_PERSONAL_STORY});
     const uint32_t poi = chartest::WriteGuideFilter(pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_POI});

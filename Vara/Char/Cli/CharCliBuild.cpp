@@ -264,17 +264,17 @@ const void* CSpecializationMgr::GetMajorTrait(uint32_t slot, uint32_t traitSlot)
                                                                                                  : nullptr;
 }
 
-bool CSpecializationMgr::IsChosen(const void* spec) const {
+bool CSpecializationMgr::IsChosen(const void* specialization) const {
     for (const void* chosen : m_specs) {
-        if (spec && chosen == spec)
+        if (specialization && chosen == specialization)
             return true;
     }
     return false;
 }
 
-uint32_t CSpecializationMgr::GetTrackPoints(const void* spec) const {
+uint32_t CSpecializationMgr::GetTrackPoints(const void* specialization) const {
     const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
-    const void* track = ProgressContentSlot(spec, BS::SPEC_TRACK, RT::RECORD_BYTES);
+    const void* track = ProgressContentSlot(specialization, BS::SPECIALIZATION_TRACK, RT::RECORD_BYTES);
     if (!tracks || !track || !m_player->GetCharControlled())
         return 0;
     return tracks->GetTrackPoints(track);
@@ -291,9 +291,9 @@ bool CSpecializationMgr::IsLocked() const {
     return character && (character->GetFlags() & CCharacter::FLAG_STATE_20);
 }
 
-bool CSpecializationMgr::PrereqsMet(const void* spec) const {
-    for (uint32_t i = 0, count = ProgressContentCount(spec, BS::SPEC_PREREQ_COUNT); i < count; ++i) {
-        const void* slot = ProgressContentElement(spec, BS::SPEC_PREREQS, i, 4);
+bool CSpecializationMgr::PrereqsMet(const void* specialization) const {
+    for (uint32_t i = 0, count = ProgressContentCount(specialization, BS::SPECIALIZATION_PREREQ_COUNT); i < count; ++i) {
+        const void* slot = ProgressContentElement(specialization, BS::SPECIALIZATION_PREREQS, i, 4);
         const CProgress* progress = slot ? m_player->GetProgressMgr().FindByDef(ProgressContentSlot(slot, 0)) : nullptr;
         if (!progress || !progress->IsComplete())
             return false;
@@ -301,34 +301,34 @@ bool CSpecializationMgr::PrereqsMet(const void* spec) const {
     return true;
 }
 
-bool CSpecializationMgr::InProfession(const void* spec) const {
+bool CSpecializationMgr::InProfession(const void* specialization) const {
     const void* profession = CharBuildProfessionOf(m_player);
-    return profession && ListNames(profession, BS::PROF_SPECS, BS::PROF_SPEC_COUNT, spec);
+    return profession && ListNames(profession, BS::PROF_SPECIALIZATIONS, BS::PROF_SPECIALIZATION_COUNT, specialization);
 }
 
 bool CSpecializationMgr::CanChooseMajorTrait(const void* trait, uint32_t slot, uint32_t traitSlot) const {
     if (slot >= CHAR_SPECIALIZATION_SLOTS || traitSlot >= CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS || IsLocked())
         return false;
-    const void* spec = m_specs[slot];
-    if (!spec || m_traits[slot][traitSlot] == trait)
+    const void* specialization = m_specs[slot];
+    if (!specialization || m_traits[slot][traitSlot] == trait)
         return false;
     if (!trait)
         return true;  // clearing the slot
     return TraitDefGetTier(trait) == traitSlot + 1 && m_player->GetTraitMgr().IsTraitUnlocked(trait) &&
-           ListNames(spec, BS::SPEC_TRAITS, BS::SPEC_TRAIT_COUNT, trait);
+           ListNames(specialization, BS::SPECIALIZATION_TRAITS, BS::SPECIALIZATION_TRAIT_COUNT, trait);
 }
 
-bool CSpecializationMgr::CanChooseSpecialization(const void* spec, uint32_t slot) const {
+bool CSpecializationMgr::CanChooseSpecialization(const void* specialization, uint32_t slot) const {
     if (slot >= CHAR_SPECIALIZATION_SLOTS || IsLocked() || !m_player->GetCharControlled())
         return false;
-    if (m_specs[slot] == spec)
+    if (m_specs[slot] == specialization)
         return false;
-    if (!spec)
+    if (!specialization)
         return true;
-    const bool elite = ProgressContentU32(spec, BS::SPEC_FLAGS) & BS::SPEC_FLAG_ELITE;
+    const bool elite = ProgressContentU32(specialization, BS::SPECIALIZATION_FLAGS) & BS::SPECIALIZATION_FLAG_ELITE;
     // Outside the default game mode every specialization's track is open.
     if (!CharWorld().IsCurrentMapNonDefaultMode()) {
-        if (const void* track = ProgressContentSlot(spec, BS::SPEC_TRACK, RT::RECORD_BYTES)) {
+        if (const void* track = ProgressContentSlot(specialization, BS::SPECIALIZATION_TRACK, RT::RECORD_BYTES)) {
             const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
             if (!tracks || !tracks->GetTrackPoints(track))
                 return false;
@@ -339,24 +339,24 @@ bool CSpecializationMgr::CanChooseSpecialization(const void* spec, uint32_t slot
     if (!stats || !profession)
         return false;
     const uint32_t level = stats->GetLevel();
-    if (level < ProgressContentU32(spec, BS::SPEC_MIN_LEVEL))
+    if (level < ProgressContentU32(specialization, BS::SPECIALIZATION_MIN_LEVEL))
         return false;
     if (elite && (slot != CHAR_SPECIALIZATION_ELITE_SLOT || level < ProgressContentU32(profession, BS::PROF_ELITE_LEVEL)))
         return false;
     if (level < ProgressContentU32(profession, BS::PROF_SLOT_LEVELS + 4 * slot))
         return false;
-    return PrereqsMet(spec) && InProfession(spec);
+    return PrereqsMet(specialization) && InProfession(specialization);
 }
 
-bool CSpecializationMgr::CanUnlock(const void* spec) const {
-    if (!spec)
+bool CSpecializationMgr::CanUnlock(const void* specialization) const {
+    if (!specialization)
         return true;
     const CCoreStats* stats = OwnedStats(m_player);
-    if (!m_player->GetCharControlled() || !stats || stats->GetLevel() < ProgressContentU32(spec, BS::SPEC_MIN_LEVEL))
+    if (!m_player->GetCharControlled() || !stats || stats->GetLevel() < ProgressContentU32(specialization, BS::SPECIALIZATION_MIN_LEVEL))
         return false;
     const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
-    const void* track = ProgressContentSlot(spec, BS::SPEC_TRACK, RT::RECORD_BYTES);
-    return PrereqsMet(spec) && tracks && track && tracks->IsAvailable(track) && InProfession(spec);
+    const void* track = ProgressContentSlot(specialization, BS::SPECIALIZATION_TRACK, RT::RECORD_BYTES);
+    return PrereqsMet(specialization) && tracks && track && tracks->IsAvailable(track) && InProfession(specialization);
 }
 
 bool CSpecializationMgr::RequestMajorTrait(const void* trait, uint32_t slot, uint32_t traitSlot) {
@@ -367,37 +367,37 @@ bool CSpecializationMgr::RequestMajorTrait(const void* trait, uint32_t slot, uin
     return true;
 }
 
-bool CSpecializationMgr::RequestSpecialization(const void* spec, uint32_t slot) {
-    if (!CanChooseSpecialization(spec, slot))
+bool CSpecializationMgr::RequestSpecialization(const void* specialization, uint32_t slot) {
+    if (!CanChooseSpecialization(specialization, slot))
         return false;
-    CharRequestSend(CharMsgCli150{150, spec ? ProgressContentId(spec) : 0, static_cast<uint8_t>(slot)});
+    CharRequestSend(CharMsgCli150{150, specialization ? ProgressContentId(specialization) : 0, static_cast<uint8_t>(slot)});
     return true;
 }
 
-bool CSpecializationMgr::RequestAnySlot(const void* spec) {
+bool CSpecializationMgr::RequestAnySlot(const void* specialization) {
     for (uint32_t slot = 0; slot < CHAR_SPECIALIZATION_SLOTS; ++slot) {
-        if (!m_specs[slot] && RequestSpecialization(spec, slot))
+        if (!m_specs[slot] && RequestSpecialization(specialization, slot))
             return true;
     }
     for (uint32_t slot = 0; slot < CHAR_SPECIALIZATION_SLOTS; ++slot) {
-        if (RequestSpecialization(spec, slot))
+        if (RequestSpecialization(specialization, slot))
             return true;
     }
     return false;
 }
 
-bool CSpecializationMgr::RequestUnlockIfAllowed(const void* spec) {
-    if (!CanUnlock(spec))
+bool CSpecializationMgr::RequestUnlockIfAllowed(const void* specialization) {
+    if (!CanUnlock(specialization))
         return false;
-    CharRequestSend(CharMsgCli152{152, spec ? ProgressContentId(spec) : 0});
+    CharRequestSend(CharMsgCli152{152, specialization ? ProgressContentId(specialization) : 0});
     return true;
 }
 
 uint32_t CSpecializationMgr::CountTiers(uint32_t slot) const {
-    const void* spec = m_specs[slot];
-    const void* track = ProgressContentSlot(spec, BS::SPEC_TRACK, RT::RECORD_BYTES);
+    const void* specialization = m_specs[slot];
+    const void* track = ProgressContentSlot(specialization, BS::SPECIALIZATION_TRACK, RT::RECORD_BYTES);
     const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
-    if (!spec || !track || !tracks || !m_player->GetCharControlled())
+    if (!specialization || !track || !tracks || !m_player->GetCharControlled())
         return 0;
     const uint32_t points = tracks->GetTrackPoints(track);
     uint32_t tiers = 0;
@@ -411,7 +411,7 @@ uint32_t CSpecializationMgr::CountTiers(uint32_t slot) const {
 
 void CSpecializationMgr::OnTrackProgress(const void* track) {
     for (uint32_t slot = 0; slot < CHAR_SPECIALIZATION_SLOTS; ++slot) {
-        if (!m_specs[slot] || ProgressContentSlot(m_specs[slot], BS::SPEC_TRACK, RT::RECORD_BYTES) != track)
+        if (!m_specs[slot] || ProgressContentSlot(m_specs[slot], BS::SPECIALIZATION_TRACK, RT::RECORD_BYTES) != track)
             continue;
         const uint32_t previous = m_tiers[slot];
         m_tiers[slot] = CountTiers(slot);
@@ -420,11 +420,11 @@ void CSpecializationMgr::OnTrackProgress(const void* track) {
     }
 }
 
-const char* CSpecializationMgr::SetSpecialization(uint32_t slot, const void* spec) {
+const char* CSpecializationMgr::SetSpecialization(uint32_t slot, const void* specialization) {
     if (slot >= CHAR_SPECIALIZATION_SLOTS)
         return "slot < CHAR_SPECIALIZATION_SLOTS";
     const void* previous = m_specs[slot];
-    m_specs[slot] = spec;
+    m_specs[slot] = specialization;
     for (const void*& trait : m_traits[slot])
         trait = nullptr;
     m_tiers[slot] = CountTiers(slot);
@@ -441,12 +441,12 @@ const char* CSpecializationMgr::SetMajorTrait(uint32_t slot, uint32_t traitSlot,
 }
 
 void CSpecializationMgr::SetAll(
-    const void* const (&specs)[CHAR_SPECIALIZATION_SLOTS],
+    const void* const (&specializations)[CHAR_SPECIALIZATION_SLOTS],
     const void* const (&traits)[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS]) {
     for (uint32_t slot = 0; slot < CHAR_SPECIALIZATION_SLOTS; ++slot) {
-        if (m_specs[slot] == specs[slot])
+        if (m_specs[slot] == specializations[slot])
             continue;
-        const void* previous = std::exchange(m_specs[slot], specs[slot]);
+        const void* previous = std::exchange(m_specs[slot], specializations[slot]);
         Notify(&ISpecializationMgrNotify::OnSpecializationChanged, slot, previous);
         m_tiers[slot] = CountTiers(slot);
     }

@@ -8,8 +8,8 @@
 // server applies, and send a request only when that answer allows it;
 // their state changes only with the server's messages.
 //
-//   CSpecializationMgr& specs = player->GetSpecializationMgr();
-//   if (specs.CanChooseSpecialization(spec, 1)) specs.RequestSpecialization(spec, 1);
+//   CSpecializationMgr& specializations = player->GetSpecializationMgr();
+//   if (specializations.CanChooseSpecialization(specialization, 1)) specializations.RequestSpecialization(specialization, 1);
 //
 // The update operations the messages call check what the message names
 // first and answer the check that failed (null when applied).
@@ -34,18 +34,18 @@ constexpr uint32_t CONTENT_TYPE_PROFESSION = 255;
 constexpr uint32_t TRAIT_BIT_INDEX = ContentSchema::TRAIT_RECORD_BYTES;  // u32: its bit in the unlocked set
 constexpr uint32_t TRAIT_TIER = TRAIT_BIT_INDEX + 4;                      // u32: 1-3
 constexpr uint32_t TRAIT_BYTES = TRAIT_TIER + 4;
-constexpr uint32_t SPEC_FLAGS = ContentSchema::RECORD_HEADER_BYTES;  // u32; bit 0: elite
-constexpr uint32_t SPEC_MIN_LEVEL = SPEC_FLAGS + 4;                  // u32
-constexpr uint32_t SPEC_TRACK = SPEC_MIN_LEVEL + 4;                  // slot: reward track
-constexpr uint32_t SPEC_TRAITS = SPEC_TRACK + 4;                     // slot: trait record slots
-constexpr uint32_t SPEC_TRAIT_COUNT = SPEC_TRAITS + 4;               // u32
-constexpr uint32_t SPEC_PREREQS = SPEC_TRAIT_COUNT + 4;              // slot: progress record slots, each complete
-constexpr uint32_t SPEC_PREREQ_COUNT = SPEC_PREREQS + 4;             // u32
-constexpr uint32_t SPEC_BYTES = SPEC_PREREQ_COUNT + 4;
-constexpr uint32_t SPEC_FLAG_ELITE = 0x1;
-constexpr uint32_t PROF_SPECS = CharSkillMgrSchema::PROFESSION_RECORD_BYTES;  // slot: specialization record slots
-constexpr uint32_t PROF_SPEC_COUNT = PROF_SPECS + 4;                 // u32
-constexpr uint32_t PROF_LINES = PROF_SPEC_COUNT + 4;                 // slot: u32 trait-line ids
+constexpr uint32_t SPECIALIZATION_FLAGS = ContentSchema::RECORD_HEADER_BYTES;  // u32; bit 0: elite
+constexpr uint32_t SPECIALIZATION_MIN_LEVEL = SPECIALIZATION_FLAGS + 4;                  // u32
+constexpr uint32_t SPECIALIZATION_TRACK = SPECIALIZATION_MIN_LEVEL + 4;                  // slot: reward track
+constexpr uint32_t SPECIALIZATION_TRAITS = SPECIALIZATION_TRACK + 4;                     // slot: trait record slots
+constexpr uint32_t SPECIALIZATION_TRAIT_COUNT = SPECIALIZATION_TRAITS + 4;               // u32
+constexpr uint32_t SPECIALIZATION_PREREQS = SPECIALIZATION_TRAIT_COUNT + 4;              // slot: progress record slots, each complete
+constexpr uint32_t SPECIALIZATION_PREREQ_COUNT = SPECIALIZATION_PREREQS + 4;             // u32
+constexpr uint32_t SPECIALIZATION_BYTES = SPECIALIZATION_PREREQ_COUNT + 4;
+constexpr uint32_t SPECIALIZATION_FLAG_ELITE = 0x1;
+constexpr uint32_t PROF_SPECIALIZATIONS = CharSkillMgrSchema::PROFESSION_RECORD_BYTES;  // slot: specialization record slots
+constexpr uint32_t PROF_SPECIALIZATION_COUNT = PROF_SPECIALIZATIONS + 4;                 // u32
+constexpr uint32_t PROF_LINES = PROF_SPECIALIZATION_COUNT + 4;                 // slot: u32 trait-line ids
 constexpr uint32_t PROF_LINE_COUNT = PROF_LINES + 4;                 // u32
 constexpr uint32_t PROF_SLOT_LEVELS = PROF_LINE_COUNT + 4;           // 3 u32: the level each slot opens at
 constexpr uint32_t PROF_ELITE_LEVEL = PROF_SLOT_LEVELS + 12;         // u32
@@ -190,19 +190,19 @@ public:
     const void* GetSpecialization(uint32_t slot) const { return slot < CHAR_SPECIALIZATION_SLOTS ? m_specs[slot] : nullptr; }
     const void* GetMajorTrait(uint32_t slot, uint32_t traitSlot) const;
     uint32_t GetUnlockedTiers(uint32_t slot) const { return slot < CHAR_SPECIALIZATION_SLOTS ? m_tiers[slot] : 0; }
-    bool IsChosen(const void* spec) const;
-    uint32_t GetTrackPoints(const void* spec) const;
+    bool IsChosen(const void* specialization) const;
+    uint32_t GetTrackPoints(const void* specialization) const;
 
     // Null asks to clear the slot.
     bool CanChooseMajorTrait(const void* trait, uint32_t slot, uint32_t traitSlot) const;
-    bool CanChooseSpecialization(const void* spec, uint32_t slot) const;
-    bool CanUnlock(const void* spec) const;
+    bool CanChooseSpecialization(const void* specialization, uint32_t slot) const;
+    bool CanUnlock(const void* specialization) const;
     // Each sends only when its test passes and answers the test.
     bool RequestMajorTrait(const void* trait, uint32_t slot, uint32_t traitSlot);
-    bool RequestSpecialization(const void* spec, uint32_t slot);
+    bool RequestSpecialization(const void* specialization, uint32_t slot);
     // The empty slots first, then every slot in order.
-    bool RequestAnySlot(const void* spec);
-    bool RequestUnlockIfAllowed(const void* spec);
+    bool RequestAnySlot(const void* specialization);
+    bool RequestUnlockIfAllowed(const void* specialization);
 
     void RegisterNotify(ISpecializationMgrNotify* notify);
     void UnregisterNotify(ISpecializationMgrNotify* notify) { m_notifier.Remove(notify); }
@@ -210,9 +210,9 @@ public:
     void OnTrackProgress(const void* track);
 
     // ---- The server's messages ----
-    const char* SetSpecialization(uint32_t slot, const void* spec);                      // 467
+    const char* SetSpecialization(uint32_t slot, const void* specialization);                      // 467
     const char* SetMajorTrait(uint32_t slot, uint32_t traitSlot, const void* trait);     // 468
-    void SetAll(const void* const (&specs)[CHAR_SPECIALIZATION_SLOTS],
+    void SetAll(const void* const (&specializations)[CHAR_SPECIALIZATION_SLOTS],
                 const void* const (&traits)[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS]);  // 469
     const char* SwapSlots(uint32_t a, uint32_t b);                                       // 470
 
@@ -222,8 +222,8 @@ private:
         m_notifier.Notify(method, this, args...);
     }
     bool IsLocked() const;
-    bool PrereqsMet(const void* spec) const;
-    bool InProfession(const void* spec) const;
+    bool PrereqsMet(const void* specialization) const;
+    bool InProfession(const void* specialization) const;
     uint32_t CountTiers(uint32_t slot) const;
 
     CPlayer* m_player;

@@ -34,7 +34,7 @@ constexpr uint32_t RECIPES = 2000;
 constexpr unsigned PROBES = 4096;
 constexpr uint32_t FORGE_FILE_ID = 9200;
 
-struct ItemSpec {
+struct ItemDesc {
     uint32_t type, rarity, subA, subB;
 };
 
@@ -123,7 +123,7 @@ public:
     }
     PropContext* Context() const { return m_pack->Context(); }
 
-    std::vector<ItemSpec> m_items;
+    std::vector<ItemDesc> m_items;
     std::vector<COrrowinEntry> m_entries;
     std::vector<std::vector<const void*>> m_probes;
     COrrowinTable m_table;
@@ -135,7 +135,7 @@ private:
         pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
         pack.AddBytes(4);
         for (uint32_t i = 0; i < ITEMS; ++i) {
-            const ItemSpec& item = m_items[i];
+            const ItemDesc& item = m_items[i];
             const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
                 Content::CONTENT_TYPE_ITEM, 0, nullptr, 0, i + 1, nullptr, nullptr, ContentSchema::ITEM_RECORD_BYTES));
             pack.SetU32(record + ContentSchema::ITEM_TYPE, item.type);

@@ -119,8 +119,8 @@ void WorldStep(uint16_t word, const uint8_t* bytes, uint8_t length) {
             // What the hero panel asks of the build.
             if (CPlayer* player = CharClientContext()->PlayerFind(1)) {
                 const Content::CContext* content = ContentContext();
-                const void* spec = content->FindByDataId(CharBuildSchema::CONTENT_TYPE_SPECIALIZATION, 9u + (value & 1));
-                player->GetSpecializationMgr().CanChooseSpecialization(spec, value % 3);
+                const void* specialization = content->FindByDataId(CharBuildSchema::CONTENT_TYPE_SPECIALIZATION, 9u + (value & 1));
+                player->GetSpecializationMgr().CanChooseSpecialization(specialization, value % 3);
                 player->GetSpecializationMgr().CanChooseMajorTrait(content->GetTraitDef(12u + (value & 1)), value % 3,
                                                                    value / 3 % 3);
                 player->GetTraitMgr().GetUnspentPoints();

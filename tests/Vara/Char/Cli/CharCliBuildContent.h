@@ -29,7 +29,7 @@ inline uint32_t WriteTraitRecord(CContentPackBuilder& pack, uint32_t id, uint32_
     return trait;
 }
 
-struct SpecializationSpec {
+struct SpecializationDesc {
     uint32_t id;
     std::vector<uint32_t> traits = {};  // trait record offsets
     uint32_t flags = 0;
@@ -38,32 +38,32 @@ struct SpecializationSpec {
     std::vector<uint32_t> prereqs = {};  // progress record offsets
 };
 
-inline uint32_t WriteSpecializationRecord(CContentPackBuilder& pack, const SpecializationSpec& s) {
+inline uint32_t WriteSpecializationRecord(CContentPackBuilder& pack, const SpecializationDesc& s) {
     namespace BS = CharBuildSchema;
-    const uint32_t spec = pack.RecordOffset(
-        pack.AddStandardRecord(BS::CONTENT_TYPE_SPECIALIZATION, 0, nullptr, 0, s.id, nullptr, nullptr, BS::SPEC_BYTES));
-    pack.SetU32(spec + BS::SPEC_FLAGS, s.flags);
-    pack.SetU32(spec + BS::SPEC_MIN_LEVEL, s.minLevel);
+    const uint32_t specialization = pack.RecordOffset(
+        pack.AddStandardRecord(BS::CONTENT_TYPE_SPECIALIZATION, 0, nullptr, 0, s.id, nullptr, nullptr, BS::SPECIALIZATION_BYTES));
+    pack.SetU32(specialization + BS::SPECIALIZATION_FLAGS, s.flags);
+    pack.SetU32(specialization + BS::SPECIALIZATION_MIN_LEVEL, s.minLevel);
     if (s.track)
-        pack.SetLocalSlot(spec + BS::SPEC_TRACK, s.track);
-    pack.SetLocalSlot(spec + BS::SPEC_TRAITS, BuildSlotList(pack, s.traits));
-    pack.SetU32(spec + BS::SPEC_TRAIT_COUNT, static_cast<uint32_t>(s.traits.size()));
-    pack.SetLocalSlot(spec + BS::SPEC_PREREQS, BuildSlotList(pack, s.prereqs));
-    pack.SetU32(spec + BS::SPEC_PREREQ_COUNT, static_cast<uint32_t>(s.prereqs.size()));
-    return spec;
+        pack.SetLocalSlot(specialization + BS::SPECIALIZATION_TRACK, s.track);
+    pack.SetLocalSlot(specialization + BS::SPECIALIZATION_TRAITS, BuildSlotList(pack, s.traits));
+    pack.SetU32(specialization + BS::SPECIALIZATION_TRAIT_COUNT, static_cast<uint32_t>(s.traits.size()));
+    pack.SetLocalSlot(specialization + BS::SPECIALIZATION_PREREQS, BuildSlotList(pack, s.prereqs));
+    pack.SetU32(specialization + BS::SPECIALIZATION_PREREQ_COUNT, static_cast<uint32_t>(s.prereqs.size()));
+    return specialization;
 }
 
 // A profession definition with its build fields: its specializations, its
 // trait lines, the levels its three slots open at and the elite level.
-inline uint32_t WriteProfessionRecord(CContentPackBuilder& pack, uint32_t profession, const std::vector<uint32_t>& specs,
+inline uint32_t WriteProfessionRecord(CContentPackBuilder& pack, uint32_t profession, const std::vector<uint32_t>& specializations,
                                       const std::vector<uint32_t>& lines, const uint32_t (&slotLevels)[3],
                                       uint32_t eliteLevel) {
     namespace BS = CharBuildSchema;
     const uint32_t record = pack.RecordOffset(
         pack.AddStandardRecord(BS::CONTENT_TYPE_PROFESSION, 0, nullptr, 0, profession, nullptr, nullptr, BS::PROF_BYTES));
     pack.SetU32(record + ContentSchema::PROFESSION_ID, profession);
-    pack.SetLocalSlot(record + BS::PROF_SPECS, BuildSlotList(pack, specs));
-    pack.SetU32(record + BS::PROF_SPEC_COUNT, static_cast<uint32_t>(specs.size()));
+    pack.SetLocalSlot(record + BS::PROF_SPECIALIZATIONS, BuildSlotList(pack, specializations));
+    pack.SetU32(record + BS::PROF_SPECIALIZATION_COUNT, static_cast<uint32_t>(specializations.size()));
     const uint32_t ids = pack.AddBytes(static_cast<uint32_t>(lines.size()) * 4 + 4);
     for (uint32_t i = 0; i < lines.size(); ++i)
         pack.SetU32(ids + 4 * i, lines[i]);

@@ -70,16 +70,16 @@ protected:
         const uint32_t t2 = chartest::WriteTraitRecord(pack, 2, 40, 2);
         chartest::WriteTraitRecord(pack, 3, 5, 1);
         const uint32_t t4 = chartest::WriteTraitRecord(pack, 4, 6, 3, 50);
-        std::vector<uint32_t> specs = {
+        std::vector<uint32_t> specializations = {
             chartest::WriteSpecializationRecord(pack, {.id = 10, .traits = {t1, t2, t4}}),
             chartest::WriteSpecializationRecord(pack, {.id = 11, .track = track}),
-            chartest::WriteSpecializationRecord(pack, {.id = 12, .flags = BS::SPEC_FLAG_ELITE}),
+            chartest::WriteSpecializationRecord(pack, {.id = 12, .flags = BS::SPECIALIZATION_FLAG_ELITE}),
             chartest::WriteSpecializationRecord(pack, {.id = 13, .minLevel = 60}),
             chartest::WriteSpecializationRecord(pack, {.id = 14, .prereqs = {done}}),
             chartest::WriteSpecializationRecord(pack, {.id = 16}),
         };
         chartest::WriteSpecializationRecord(pack, {.id = 15});  // another profession's
-        chartest::WriteProfessionRecord(pack, PROFESSION, specs, {7, 8}, {0, 20, 40}, 40);
+        chartest::WriteProfessionRecord(pack, PROFESSION, specializations, {7, 8}, {0, 20, 40}, 40);
         ASSERT_TRUE(LoadContent());
         CCharacter* character = JoinLocalPlayer(1, 40);
         m_stats = character->CreateCoreStats();
@@ -97,10 +97,10 @@ protected:
         }
         CharCliContentTest::TearDown();
     }
-    static const void* Spec(uint32_t id) { return id ? ContentContext()->FindByDataId(BS::CONTENT_TYPE_SPECIALIZATION, id) : nullptr; }
+    static const void* Specialization(uint32_t id) { return id ? ContentContext()->FindByDataId(BS::CONTENT_TYPE_SPECIALIZATION, id) : nullptr; }
     static const void* Trait(uint32_t id) { return id ? ContentContext()->GetTraitDef(id) : nullptr; }
     static std::string Msg(uint16_t id, std::initializer_list<uint32_t> words) { return PlayerMessage(id, words); }
-    CSpecializationMgr& Specs() { return m_player->GetSpecializationMgr(); }
+    CSpecializationMgr& Specializations() { return m_player->GetSpecializationMgr(); }
     CTraitMgr& Traits() { return m_player->GetTraitMgr(); }
 
     CCoreStats* m_stats = nullptr;
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(CharCliBuild, ASpecializationMayStandInASlotOnlyAsTheServerWouldAllow) {
     const struct {
-        uint32_t spec, slot;
+        uint32_t specialization, slot;
         bool allowed;
     } cases[] = {
         {10, 0, true},  {0, 0, false},   // none where none stands
@@ -122,34 +122,34 @@ TEST_F(CharCliBuild, ASpecializationMayStandInASlotOnlyAsTheServerWouldAllow) {
         {16, 3, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Specs().CanChooseSpecialization(Spec(c.spec), c.slot), c.allowed) << c.spec << " in " << c.slot;
+        EXPECT_EQ(Specializations().CanChooseSpecialization(Specialization(c.specialization), c.slot), c.allowed) << c.specialization << " in " << c.slot;
 
     ASSERT_TRUE(FeedCounts(POINTS, {15}));
     ASSERT_TRUE(FeedBits(DONE, 1u << 8));
-    EXPECT_TRUE(Specs().CanChooseSpecialization(Spec(11), 0));
-    EXPECT_TRUE(Specs().CanChooseSpecialization(Spec(14), 0));
+    EXPECT_TRUE(Specializations().CanChooseSpecialization(Specialization(11), 0));
+    EXPECT_TRUE(Specializations().CanChooseSpecialization(Specialization(14), 0));
     ASSERT_TRUE(m_stats->SetLevel(30));  // slot 2 opens at 40, the elite at 40
     m_panel.Take();                      // the trait points changed with it
-    EXPECT_FALSE(Specs().CanChooseSpecialization(Spec(16), 2));
-    EXPECT_TRUE(Specs().CanChooseSpecialization(Spec(16), 1));
+    EXPECT_FALSE(Specializations().CanChooseSpecialization(Specialization(16), 2));
+    EXPECT_TRUE(Specializations().CanChooseSpecialization(Specialization(16), 1));
     Context()->GetControlledCharacter()->SetState20(true);  // the build is locked
-    EXPECT_FALSE(Specs().CanChooseSpecialization(Spec(16), 1));
-    EXPECT_FALSE(Specs().RequestAnySlot(Spec(16)));
+    EXPECT_FALSE(Specializations().CanChooseSpecialization(Specialization(16), 1));
+    EXPECT_FALSE(Specializations().RequestAnySlot(Specialization(16)));
     Context()->GetControlledCharacter()->SetState20(false);
 
     // The slots fill from the server; the tiers count what the track's 15 points reach.
     ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(1).Packed(11).Byte(0)));
     ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(1).Packed(10).Byte(1)));
-    EXPECT_EQ(Specs().GetUnlockedTiers(0), 1u);
-    EXPECT_TRUE(Specs().CanChooseSpecialization(nullptr, 0));  // clearing a filled slot
-    EXPECT_FALSE(Specs().CanChooseSpecialization(Spec(11), 0));  // stands there already
+    EXPECT_EQ(Specializations().GetUnlockedTiers(0), 1u);
+    EXPECT_TRUE(Specializations().CanChooseSpecialization(nullptr, 0));  // clearing a filled slot
+    EXPECT_FALSE(Specializations().CanChooseSpecialization(Specialization(11), 0));  // stands there already
     // All slots but 2 filled at level 30: the empty slot refuses, slot 0 takes it.
     ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(1).Packed(14).Byte(2)));
-    EXPECT_TRUE(Specs().RequestAnySlot(Spec(16)));
-    EXPECT_TRUE(Specs().IsChosen(Spec(14)));
-    EXPECT_FALSE(Specs().IsChosen(Spec(16)));  // only the server's answer places it
+    EXPECT_TRUE(Specializations().RequestAnySlot(Specialization(16)));
+    EXPECT_TRUE(Specializations().IsChosen(Specialization(14)));
+    EXPECT_FALSE(Specializations().IsChosen(Specialization(16)));  // only the server's answer places it
     ASSERT_TRUE(FeedCounts(POINTS, {25}));
-    Specs().OnTrackProgress(ProgressContentSlot(Spec(11), BS::SPEC_TRACK));
+    Specializations().OnTrackProgress(ProgressContentSlot(Specialization(11), BS::SPECIALIZATION_TRACK));
     EXPECT_EQ(m_panel.Take(), (std::vector<std::string>{"slot 0 was none", "slot 1 was none", "slot 2 was none",
                                                         "tiers 0 were 1"}));
 }
@@ -170,11 +170,11 @@ TEST_F(CharCliBuild, AMajorTraitMustBeOfItsTierUnlockedAndOfTheSpecialization) {
         {1, 0, 3, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Specs().CanChooseMajorTrait(Trait(c.trait), c.slot, c.traitSlot), c.allowed)
+        EXPECT_EQ(Specializations().CanChooseMajorTrait(Trait(c.trait), c.slot, c.traitSlot), c.allowed)
             << c.trait << " in " << c.slot << "/" << c.traitSlot;
     ASSERT_TRUE(Feed(MsgPeerWriter(468).Packed(1).Packed(1).Byte(0).Byte(0)));
-    EXPECT_FALSE(Specs().CanChooseMajorTrait(Trait(1), 0, 0));  // chosen already
-    EXPECT_TRUE(Specs().CanChooseMajorTrait(nullptr, 0, 0));    // clearing it
+    EXPECT_FALSE(Specializations().CanChooseMajorTrait(Trait(1), 0, 0));  // chosen already
+    EXPECT_TRUE(Specializations().CanChooseMajorTrait(nullptr, 0, 0));    // clearing it
     EXPECT_FALSE(Traits().IsTraitUnlocked(Trait(4)));
     ASSERT_TRUE(Feed(MsgPeerWriter(503).Packed(1).Byte(1).Packed(1u << 6)));  // the words replace the set
     EXPECT_TRUE(Traits().IsTraitUnlocked(Trait(4)));
@@ -205,10 +205,10 @@ TEST_F(CharCliBuild, SpecializationMessagesFillSwapAndRefuseSlotsOutOfRange) {
     };
     for (const auto& step : steps)
         EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(step.message)); }), step.drops) << VaraCharHex(step.message);
-    EXPECT_EQ(Specs().GetSpecialization(0), Spec(16));
-    EXPECT_EQ(Specs().GetSpecialization(2), Spec(10));
-    EXPECT_EQ(Specs().GetMajorTrait(2, 1), Trait(2));  // the traits moved with their slot
-    EXPECT_EQ(Specs().GetMajorTrait(0, 2), nullptr);
+    EXPECT_EQ(Specializations().GetSpecialization(0), Specialization(16));
+    EXPECT_EQ(Specializations().GetSpecialization(2), Specialization(10));
+    EXPECT_EQ(Specializations().GetMajorTrait(2, 1), Trait(2));  // the traits moved with their slot
+    EXPECT_EQ(Specializations().GetMajorTrait(0, 2), nullptr);
     EXPECT_EQ(m_panel.Take(), (std::vector<std::string>{"slot 0 was none", "slot 2 was none", "major 0/0 was none",
                                                         "major 0/1 was none", "slot 0 was 10", "slot 2 was 16"}));
 }

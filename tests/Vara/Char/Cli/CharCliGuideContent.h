@@ -14,17 +14,17 @@
 
 namespace chartest {
 
-struct GuideFilterSpec {
+struct GuideFilterDesc {
     uint32_t type;
     uint32_t flags = 0;
     uint32_t kind = 0;
     uint32_t id = 0;
 };
 
-struct GuideCondSpec {
+struct GuideCondDesc {
     uint32_t type;
     uint32_t flags = 0;
-    std::vector<GuideCondSpec> nested = {};  // AND, OR
+    std::vector<GuideCondDesc> nested = {};  // AND, OR
     float minimum = 0, maximum = 0;          // OBJECT_DISTANCE
     uint32_t word = 0;                       // CURRENT_MAP_LEVEL flags, IS_SPECIFIC_MAP map id
     uint32_t progress = 0;                   // PROGRESS: offset of the progress record (0: none)
@@ -32,78 +32,78 @@ struct GuideCondSpec {
     int32_t value = 0;
 };
 
-struct GuideLevelSpec {
+struct GuideLevelDesc {
     uint32_t op;
     int32_t minimum = 0, maximum = 0, range = 0;
 };
 
-struct GuideSetSpec;
-struct GuideRuleSpec {
+struct GuideSetDesc;
+struct GuideRuleDesc {
     uint32_t filter = 0;  // offset of a filter block: a single rule
     float weight = 1;
     uint32_t mask = 0;
-    std::optional<GuideCondSpec> condition = {};
-    std::optional<GuideLevelSpec> level = {};
+    std::optional<GuideCondDesc> condition = {};
+    std::optional<GuideLevelDesc> level = {};
     // One set: a nested rule. Clang cannot give a member of the incomplete
     // set type a default initializer; g++ wants one for designated lists.
 #if defined(__clang__)
-    std::vector<GuideSetSpec> nested;
+    std::vector<GuideSetDesc> nested;
 #else
-    std::vector<GuideSetSpec> nested = {};
+    std::vector<GuideSetDesc> nested = {};
 #endif
     uint32_t type = 0xFFFFFFFF;             // overrides the type the fields imply
 };
 
-struct GuideSetSpec {
+struct GuideSetDesc {
     uint32_t eval = Content::CONTENT_GUIDE_EVAL_FIRST;
     uint32_t seconds = 0;
-    std::vector<GuideRuleSpec> rules = {};
+    std::vector<GuideRuleDesc> rules = {};
 };
 
-inline uint32_t WriteGuideFilter(CContentPackBuilder& pack, const GuideFilterSpec& spec) {
+inline uint32_t WriteGuideFilter(CContentPackBuilder& pack, const GuideFilterDesc& desc) {
     namespace GS = CharGuideSchema;
     const uint32_t at = pack.AddBytes(GS::FILTER_BYTES);
-    pack.SetU32(at + GS::FILTER_TYPE, spec.type);
-    pack.SetU32(at + GS::FILTER_FLAGS, spec.flags);
-    pack.SetU32(at + GS::FILTER_KIND, spec.kind);
-    pack.SetU32(at + GS::FILTER_ID, spec.id);
+    pack.SetU32(at + GS::FILTER_TYPE, desc.type);
+    pack.SetU32(at + GS::FILTER_FLAGS, desc.flags);
+    pack.SetU32(at + GS::FILTER_KIND, desc.kind);
+    pack.SetU32(at + GS::FILTER_ID, desc.id);
     return at;
 }
 
-inline void WriteGuideCondition(CContentPackBuilder& pack, uint32_t at, const GuideCondSpec& spec) {
+inline void WriteGuideCondition(CContentPackBuilder& pack, uint32_t at, const GuideCondDesc& desc) {
     namespace GS = CharGuideSchema;
-    pack.SetU32(at + GS::COND_FLAGS, spec.flags);
-    pack.SetU32(at + GS::COND_TYPE, spec.type);
+    pack.SetU32(at + GS::COND_FLAGS, desc.flags);
+    pack.SetU32(at + GS::COND_TYPE, desc.type);
     uint32_t data = 0;
-    switch (spec.type) {
+    switch (desc.type) {
     case Content::CONTENT_GUIDE_CONDITION_AND:
     case Content::CONTENT_GUIDE_CONDITION_OR: {
         data = pack.AddBytes(GS::LIST_BYTES);
-        if (!spec.nested.empty()) {
-            const uint32_t items = pack.AddBytes(static_cast<uint32_t>(spec.nested.size()) * GS::COND_BYTES);
-            for (uint32_t i = 0; i < spec.nested.size(); ++i)
-                WriteGuideCondition(pack, items + i * GS::COND_BYTES, spec.nested[i]);
+        if (!desc.nested.empty()) {
+            const uint32_t items = pack.AddBytes(static_cast<uint32_t>(desc.nested.size()) * GS::COND_BYTES);
+            for (uint32_t i = 0; i < desc.nested.size(); ++i)
+                WriteGuideCondition(pack, items + i * GS::COND_BYTES, desc.nested[i]);
             pack.SetLocalSlot(data + GS::LIST_ITEMS, items);
         }
-        pack.SetU32(data + GS::LIST_COUNT, static_cast<uint32_t>(spec.nested.size()));
+        pack.SetU32(data + GS::LIST_COUNT, static_cast<uint32_t>(desc.nested.size()));
         break;
     }
     case Content::CONTENT_GUIDE_CONDITION_OBJECT_DISTANCE:
         data = pack.AddBytes(GS::DISTANCE_BYTES);
-        pack.SetU32(data + GS::DISTANCE_MIN, std::bit_cast<uint32_t>(spec.minimum));
-        pack.SetU32(data + GS::DISTANCE_MAX, std::bit_cast<uint32_t>(spec.maximum));
+        pack.SetU32(data + GS::DISTANCE_MIN, std::bit_cast<uint32_t>(desc.minimum));
+        pack.SetU32(data + GS::DISTANCE_MAX, std::bit_cast<uint32_t>(desc.maximum));
         break;
     case Content::CONTENT_GUIDE_CONDITION_PROGRESS:
         data = pack.AddBytes(GS::PROGRESS_BYTES);
-        if (spec.progress)
-            pack.SetLocalSlot(data + GS::PROGRESS_RECORD, spec.progress);
-        pack.SetU32(data + GS::PROGRESS_EVAL, spec.eval);
-        pack.SetU32(data + GS::PROGRESS_VALUE, static_cast<uint32_t>(spec.value));
+        if (desc.progress)
+            pack.SetLocalSlot(data + GS::PROGRESS_RECORD, desc.progress);
+        pack.SetU32(data + GS::PROGRESS_EVAL, desc.eval);
+        pack.SetU32(data + GS::PROGRESS_VALUE, static_cast<uint32_t>(desc.value));
         break;
     case Content::CONTENT_GUIDE_CONDITION_CURRENT_MAP_LEVEL:
     case Content::CONTENT_GUIDE_CONDITION_IS_SPECIFIC_MAP:
         data = pack.AddBytes(GS::WORD_BYTES);
-        pack.SetU32(data, spec.word);
+        pack.SetU32(data, desc.word);
         break;
     default:
         break;
@@ -112,18 +112,18 @@ inline void WriteGuideCondition(CContentPackBuilder& pack, uint32_t at, const Gu
         pack.SetLocalSlot(at + GS::COND_DATA, data);
 }
 
-inline uint32_t WriteGuideSet(CContentPackBuilder& pack, const GuideSetSpec& spec) {
+inline uint32_t WriteGuideSet(CContentPackBuilder& pack, const GuideSetDesc& desc) {
     namespace GS = CharGuideSchema;
     const uint32_t set = pack.AddBytes(GS::SET_BYTES);
-    pack.SetU32(set + GS::SET_EVAL, spec.eval);
-    pack.SetU32(set + GS::SET_SECONDS, spec.seconds);
-    pack.SetU32(set + GS::SET_COUNT, static_cast<uint32_t>(spec.rules.size()));
-    if (spec.rules.empty())
+    pack.SetU32(set + GS::SET_EVAL, desc.eval);
+    pack.SetU32(set + GS::SET_SECONDS, desc.seconds);
+    pack.SetU32(set + GS::SET_COUNT, static_cast<uint32_t>(desc.rules.size()));
+    if (desc.rules.empty())
         return set;
-    const uint32_t rules = pack.AddBytes(static_cast<uint32_t>(spec.rules.size()) * GS::RULE_BYTES);
+    const uint32_t rules = pack.AddBytes(static_cast<uint32_t>(desc.rules.size()) * GS::RULE_BYTES);
     pack.SetLocalSlot(set + GS::SET_RULES, rules);
-    for (uint32_t i = 0; i < spec.rules.size(); ++i) {
-        const GuideRuleSpec& rule = spec.rules[i];
+    for (uint32_t i = 0; i < desc.rules.size(); ++i) {
+        const GuideRuleDesc& rule = desc.rules[i];
         const uint32_t at = rules + i * GS::RULE_BYTES;
         const bool nested = !rule.nested.empty();
         pack.SetU32(at + GS::RULE_TYPE, rule.type != 0xFFFFFFFF ? rule.type
@@ -156,7 +156,7 @@ inline uint32_t WriteGuideSet(CContentPackBuilder& pack, const GuideSetSpec& spe
     return set;
 }
 
-inline uint32_t WriteGuideRecord(CContentPackBuilder& pack, uint32_t id, const GuideSetSpec& root, float offMap = 0) {
+inline uint32_t WriteGuideRecord(CContentPackBuilder& pack, uint32_t id, const GuideSetDesc& root, float offMap = 0) {
     namespace GS = CharGuideSchema;
     const uint32_t guide = pack.RecordOffset(
         pack.AddStandardRecord(GS::CONTENT_TYPE_GUIDE, 0, nullptr, 0, id, nullptr, nullptr, GS::GUIDE_BYTES));

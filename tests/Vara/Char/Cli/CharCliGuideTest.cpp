@@ -172,7 +172,7 @@ protected:
     }
     // Writes the guide and the definition, joins a player of level 10 and
     // lets the delayed start run.
-    void Load(const chartest::GuideSetSpec& root, uint32_t excluded = 0, uint32_t defFlags = 0, bool start = true) {
+    void Load(const chartest::GuideSetDesc& root, uint32_t excluded = 0, uint32_t defFlags = 0, bool start = true) {
         const uint32_t guide = chartest::WriteGuideRecord(m_content.pack, 7, root, 0.5f);
         chartest::WriteGuideDefinition(m_content.pack, guide, defFlags, excluded);
         ASSERT_TRUE(LoadContent());
@@ -224,10 +224,10 @@ std::string Event(uint32_t id, GuidePoint at) {
         .Byte(10);
 }
 
-using Cond = chartest::GuideCondSpec;
-using Rule = chartest::GuideRuleSpec;
-using Set = chartest::GuideSetSpec;
-using Level = chartest::GuideLevelSpec;
+using Cond = chartest::GuideCondDesc;
+using Rule = chartest::GuideRuleDesc;
+using Set = chartest::GuideSetDesc;
+using Level = chartest::GuideLevelDesc;
 
 TEST_F(CharCliGuide, RuleTreesChooseTheirTargetAndScore) {
     const uint32_t p1 = Poi(1), p2 = Poi(2), p3 = Poi(3), missing = Poi(99);

@@ -65,17 +65,17 @@ OrderBehavior Header(uint8_t kind, uint8_t flags, uint32_t id) { return CBytes(k
 
 // Ability data of steps (type, flags, duration) and events (type, time).
 struct CAbility {
-    struct StepSpec {
+    struct StepDesc {
         uint8_t type, flags;
         uint32_t duration;
     };
-    struct EventSpec {
+    struct EventDesc {
         uint8_t type;
         uint32_t time;
     };
-    CAbility(std::initializer_list<StepSpec> stepSpecs, std::initializer_list<EventSpec> eventSpecs,
+    CAbility(std::initializer_list<StepDesc> stepDescs, std::initializer_list<EventDesc> eventDescs,
              std::initializer_list<uint32_t> stages = {}) {
-        for (const StepSpec& s : stepSpecs) {
+        for (const StepDesc& s : stepDescs) {
             uint8_t record[ABILITY_STEP_BYTES] = {};
             record[0] = s.type;
             record[5] = s.flags;
@@ -84,7 +84,7 @@ struct CAbility {
             std::memcpy(record + (s.type == 1 ? 13 : 9), &ref, 4);
             steps.insert(steps.end(), record, record + sizeof record);
         }
-        for (const EventSpec& e : eventSpecs) {
+        for (const EventDesc& e : eventDescs) {
             uint8_t record[ABILITY_EVENT_BYTES] = {};
             record[0] = e.type;
             std::memcpy(record + 1, &e.time, 4);
@@ -92,9 +92,9 @@ struct CAbility {
         }
         chargeStages = stages;
         data.steps = steps.data();
-        data.stepCount = static_cast<uint32_t>(stepSpecs.size());
+        data.stepCount = static_cast<uint32_t>(stepDescs.size());
         data.events = events.data();
-        data.eventCount = static_cast<uint32_t>(eventSpecs.size());
+        data.eventCount = static_cast<uint32_t>(eventDescs.size());
         data.durations = durations.data();
         data.durationCount = static_cast<uint32_t>(durations.size());
         data.chargeStages = chargeStages.data();

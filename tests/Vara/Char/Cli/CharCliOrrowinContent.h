@@ -46,21 +46,21 @@ constexpr uint32_t Attributes(uint32_t itemType, uint32_t rarity, uint32_t a, ui
     return itemType | rarity << 8 | a << 16 | b << 24;
 }
 
-struct ForgeIngredientSpec {
+struct ForgeIngredientDesc {
     uint8_t type, count;
     uint32_t value;
 };
 // Armor, weapon and trinket of any type, and the armor item itself.
-inline const std::vector<ForgeIngredientSpec> FORGE_ANY_RECIPE = {
+inline const std::vector<ForgeIngredientDesc> FORGE_ANY_RECIPE = {
     {0, 1, Attributes(0, 4, 8, 4)}, {0, 1, Attributes(18, 4, 24, 0)}, {0, 1, Attributes(15, 4, 3, 0)}, {1, 1, FORGE_ARMOR_2}};
 // The same with the exact types.
-inline const std::vector<ForgeIngredientSpec> FORGE_EXACT_RECIPE = {
+inline const std::vector<ForgeIngredientDesc> FORGE_EXACT_RECIPE = {
     {0, 1, Attributes(0, 4, 2, 1)}, {0, 1, Attributes(18, 4, 5, 0)}, {0, 1, Attributes(15, 4, 1, 0)}, {1, 1, FORGE_ARMOR_2}};
 
-inline std::string ForgeEntry(uint32_t id, uint8_t match, const std::vector<ForgeIngredientSpec>& ingredients) {
+inline std::string ForgeEntry(uint32_t id, uint8_t match, const std::vector<ForgeIngredientDesc>& ingredients) {
     MsgPeerWriter writer(413);
     writer.Packed(id).Byte(match).Byte(static_cast<uint8_t>(ingredients.size()));
-    for (const ForgeIngredientSpec& i : ingredients)
+    for (const ForgeIngredientDesc& i : ingredients)
         writer.Byte(i.type).Byte(i.count).Packed(i.value);
     return writer;
 }

@@ -13,18 +13,18 @@
 
 namespace chartest {
 
-struct QuestStepSpec {
+struct QuestStepDesc {
     uint32_t id;
     uint32_t flags = 0;
 };
-struct QuestGoalSpec {
+struct QuestGoalDesc {
     uint32_t id;
-    std::vector<QuestStepSpec> steps;
+    std::vector<QuestStepDesc> steps;
     uint32_t map = 0;
 };
-struct QuestSpec {
+struct QuestDesc {
     uint32_t id;
-    std::vector<QuestGoalSpec> goals;
+    std::vector<QuestGoalDesc> goals;
     uint32_t storyline = 0;  // offset of the storyline record; 0 for none
     uint32_t level = 0;
     std::vector<uint32_t> rewardItems = {};  // offsets of item records (kind 1)
@@ -39,16 +39,16 @@ inline Guid QuestStepGuid(uint32_t stepId) {
     return guid;
 }
 
-inline uint32_t WriteQuestRecord(CContentPackBuilder& pack, const QuestSpec& spec) {
+inline uint32_t WriteQuestRecord(CContentPackBuilder& pack, const QuestDesc& desc) {
     namespace QS = CharQuestSchema;
     const uint32_t quest = pack.RecordOffset(
-        pack.AddStandardRecord(QS::CONTENT_TYPE_QUEST, 0, nullptr, 0, spec.id, nullptr, nullptr, QS::QUEST_BYTES));
-    pack.SetU32(quest + QS::QUEST_LEVEL, spec.level);
-    if (spec.storyline)
-        pack.SetLocalSlot(quest + QS::QUEST_STORYLINE, spec.storyline);
-    const uint32_t goals = pack.AddBytes(static_cast<uint32_t>(spec.goals.size()) * QS::GOAL_BYTES + 4);
-    for (uint32_t g = 0; g < spec.goals.size(); ++g) {
-        const QuestGoalSpec& goal = spec.goals[g];
+        pack.AddStandardRecord(QS::CONTENT_TYPE_QUEST, 0, nullptr, 0, desc.id, nullptr, nullptr, QS::QUEST_BYTES));
+    pack.SetU32(quest + QS::QUEST_LEVEL, desc.level);
+    if (desc.storyline)
+        pack.SetLocalSlot(quest + QS::QUEST_STORYLINE, desc.storyline);
+    const uint32_t goals = pack.AddBytes(static_cast<uint32_t>(desc.goals.size()) * QS::GOAL_BYTES + 4);
+    for (uint32_t g = 0; g < desc.goals.size(); ++g) {
+        const QuestGoalDesc& goal = desc.goals[g];
         const uint32_t at = goals + g * QS::GOAL_BYTES;
         pack.SetU32(at + QS::GOAL_ID, goal.id);
         pack.SetU32(at + QS::GOAL_MAP, goal.map);
@@ -63,15 +63,15 @@ inline uint32_t WriteQuestRecord(CContentPackBuilder& pack, const QuestSpec& spe
         pack.SetU32(at + QS::GOAL_STEP_COUNT, static_cast<uint32_t>(goal.steps.size()));
     }
     pack.SetLocalSlot(quest + QS::QUEST_GOALS, goals);
-    pack.SetU32(quest + QS::QUEST_GOAL_COUNT, static_cast<uint32_t>(spec.goals.size()));
-    if (!spec.rewardItems.empty()) {
-        const uint32_t rewards = pack.AddBytes(static_cast<uint32_t>(spec.rewardItems.size()) * QS::REWARD_BYTES + 4);
-        for (uint32_t r = 0; r < spec.rewardItems.size(); ++r) {
+    pack.SetU32(quest + QS::QUEST_GOAL_COUNT, static_cast<uint32_t>(desc.goals.size()));
+    if (!desc.rewardItems.empty()) {
+        const uint32_t rewards = pack.AddBytes(static_cast<uint32_t>(desc.rewardItems.size()) * QS::REWARD_BYTES + 4);
+        for (uint32_t r = 0; r < desc.rewardItems.size(); ++r) {
             pack.SetU32(rewards + r * QS::REWARD_BYTES + QS::REWARD_KIND, QS::REWARD_KIND_ITEM);
-            pack.SetLocalSlot(rewards + r * QS::REWARD_BYTES + QS::REWARD_ITEM, spec.rewardItems[r]);
+            pack.SetLocalSlot(rewards + r * QS::REWARD_BYTES + QS::REWARD_ITEM, desc.rewardItems[r]);
         }
         pack.SetLocalSlot(quest + QS::QUEST_REWARDS, rewards);
-        pack.SetU32(quest + QS::QUEST_REWARD_COUNT, static_cast<uint32_t>(spec.rewardItems.size()));
+        pack.SetU32(quest + QS::QUEST_REWARD_COUNT, static_cast<uint32_t>(desc.rewardItems.size()));
     }
     return quest;
 }

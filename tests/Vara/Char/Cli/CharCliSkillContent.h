@@ -138,11 +138,11 @@ inline void BuildPack(CContentPackBuilder& pack) {
             pack.SetStandardTypeInfo(type);
         const uint32_t first = chartest::WriteTraitRecord(pack, 12, 0, 1);
         const uint32_t second = chartest::WriteTraitRecord(pack, 13, 33, 2);
-        const uint32_t specs = chartest::BuildSlotList(
+        const uint32_t specializations = chartest::BuildSlotList(
             pack, {chartest::WriteSpecializationRecord(pack, {.id = 9, .traits = {first, second}}),
-                   chartest::WriteSpecializationRecord(pack, {.id = 10, .flags = BS::SPEC_FLAG_ELITE})});
-        pack.SetLocalSlot(profession + BS::PROF_SPECS, specs);
-        pack.SetU32(profession + BS::PROF_SPEC_COUNT, 2);
+                   chartest::WriteSpecializationRecord(pack, {.id = 10, .flags = BS::SPECIALIZATION_FLAG_ELITE})});
+        pack.SetLocalSlot(profession + BS::PROF_SPECIALIZATIONS, specializations);
+        pack.SetU32(profession + BS::PROF_SPECIALIZATION_COUNT, 2);
         const uint32_t lines = pack.AddBytes(12);
         pack.SetU32(lines, 1);
         pack.SetU32(lines + 4, 2);
