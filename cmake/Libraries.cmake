@@ -941,7 +941,7 @@ endforeach()
 # wipes and saved layouts, the game's buttons, tooltips, status icons,
 # message boxes and prompts (Vara/Ui/Controls), and the scene dialog
 # manager that hosts a scene's dialogs (Vara/Ui/Scenes).
-vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game)
+vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema)
 
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
