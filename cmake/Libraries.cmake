@@ -941,7 +941,10 @@ endforeach()
 # wipes and saved layouts, the game's buttons, tooltips, status icons,
 # message boxes and prompts (Vara/Ui/Controls), and the scene dialog
 # manager that hosts a scene's dialogs (Vara/Ui/Scenes).
-vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema)
+vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
+  SEPARATE Vara/Ui/Controls/CtlGameHooks.cpp Vara/Ui/Controls/CtlTextDataLink.cpp
+  Vara/Ui/Controls/CtlVideoText.cpp Vara/Ui/Controls/CtlGameScroll.cpp
+  tests/Vara/Ui/Controls/CtlTextDataLinkTest.cpp tests/Vara/Ui/Controls/CtlGameScrollTest.cpp)
 
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
