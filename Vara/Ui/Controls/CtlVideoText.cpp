@@ -91,6 +91,8 @@ public:
     void Load(const char16_t* fileName, bool loop) override {
         ASSERTMSG(fileName, "file");
         m_material = 0;
+        FrameInvalidate(m_frameId);
+        FrameInvalidateMeasure(m_frameId);
         if (m_player)
             m_player->Stop();
         else
@@ -164,6 +166,9 @@ public:
     void OnCreate(void*) override { CtlUiAddChatFilterNotify(this); }
     void OnDestroy() override { CtlUiRemoveChatFilterNotify(this); }
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override {
+        // Decoding again on a filter change needs the notifying text.
+        if (msgId == FRAME_MSG_CREATED)
+            CtlTextSetNotify(m_frameId, true);
         if (msgId != FRAME_MSG_NOTIFY_SELF)
             return;
         auto* record = static_cast<FrameNotifyRecord*>(in);
@@ -227,7 +232,23 @@ uint32_t CtlVideoBuildSample(uint32_t parentId, uint32_t childCode, const char16
 
 // ---- filtered text ----
 
+namespace {
+
+// The text control below gets the create parameter (its coded text).
+void AnswerBaseWithParam(void* in, FrameProc base) {
+    auto* query = static_cast<FrameClassQuery*>(in);
+    *query->baseProc = base;
+    *query->baseFlags = 0;
+    *query->baseParam = query->createParam;
+}
+
+}  // namespace
+
 void CtlTextFilteredProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
+        AnswerBaseWithParam(in, CtlDialogTextProc);
+        return;
+    }
     TCtlInstance<CtlTextFilteredCtl>::Proc(hdr, in, out);
 }
 
@@ -246,7 +267,7 @@ uint32_t CtlTextSelectableGameArt(bool highlighted, bool selected) {
 
 void CtlTextSelectableGameProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY: CtlMsgAnswerBase(in, CtlTextSelectableProc); return;
+    case FRAME_MSG_CLASS_QUERY: AnswerBaseWithParam(in, CtlTextSelectableProc); return;
     case FRAME_MSG_CONTENT:
         CtlArtBeginContent(hdr->frameId);
         break;
