@@ -944,7 +944,9 @@ endforeach()
 vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   SEPARATE Vara/Ui/Controls/CtlGameHooks.cpp Vara/Ui/Controls/CtlTextDataLink.cpp
   Vara/Ui/Controls/CtlVideoText.cpp Vara/Ui/Controls/CtlGameScroll.cpp Vara/Ui/Controls/CtlProgress.cpp
+  Vara/Ui/Controls/CtlGameDropList.cpp
   tests/Vara/Ui/Controls/CtlProgressTest.cpp tests/Vara/Ui/Controls/CtlVideoTextTest.cpp
+  tests/Vara/Ui/Controls/CtlGameDropListTest.cpp
   tests/Vara/Ui/Controls/CtlTextDataLinkTest.cpp tests/Vara/Ui/Controls/CtlGameScrollTest.cpp)
 
 # vl2-agents walks characters over a generated map and prints what their

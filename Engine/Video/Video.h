@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-struct GrTexture;
+class GrTexture;
 
 enum : uint32_t {
     VIDEO_FLAG_LOOP = 0x1,

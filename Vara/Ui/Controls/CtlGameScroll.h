@@ -27,3 +27,6 @@ CtlGameScrollLook CtlGameScrollGetLook(uint32_t frameId);
 // The gallery's builder: a vertical bar over a range and page.
 uint32_t CtlGameScrollBuildSample(uint32_t parentId, uint32_t childCode, const Rect2f& rect, int32_t max,
                                   uint32_t page);
+
+// The game's scrolling view: the engine view with the game's scroll bars.
+void CtlGameScrollViewProc(const FrameMsgHeader* hdr, void* in, void* out);

@@ -12,7 +12,7 @@
 
 #include "Engine/Frame/Frame.h"
 
-struct GrTexture;
+class GrTexture;
 
 // ---- video ----
 // The video stream the control plays. The default player is the engine's
