@@ -942,11 +942,13 @@ endforeach()
 # message boxes and prompts (Vara/Ui/Controls), and the scene dialog
 # manager that hosts a scene's dialogs (Vara/Ui/Scenes).
 vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
+  BENCH_DEPS PkgConfig::ICU
   SEPARATE Vara/Ui/Controls/CtlGameHooks.cpp Vara/Ui/Controls/CtlTextDataLink.cpp
   Vara/Ui/Controls/CtlVideoText.cpp Vara/Ui/Controls/CtlGameScroll.cpp Vara/Ui/Controls/CtlProgress.cpp
   Vara/Ui/Controls/CtlGameDropList.cpp
   tests/Vara/Ui/Controls/CtlProgressTest.cpp tests/Vara/Ui/Controls/CtlVideoTextTest.cpp
   tests/Vara/Ui/Controls/CtlGameDropListTest.cpp
+  Vara/Ui/Controls/CtlCollapsible.cpp tests/Vara/Ui/Controls/CtlCollapsibleTest.cpp
   tests/Vara/Ui/Controls/CtlTextDataLinkTest.cpp tests/Vara/Ui/Controls/CtlGameScrollTest.cpp)
 
 # vl2-agents walks characters over a generated map and prints what their

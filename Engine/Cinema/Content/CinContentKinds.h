@@ -14,7 +14,7 @@
 
 class CVideo;
 class CGrFont;
-struct GrTexture;
+class GrTexture;
 
 namespace Cinema {
 

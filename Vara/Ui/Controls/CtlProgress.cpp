@@ -198,7 +198,9 @@ private:
     void Advance(float dt) {
         bool moved = false;
         if (Smoothing()) {
-            moved = m_main.Advance(dt, EPSILON) | m_extra.Advance(dt, EPSILON);
+            const bool mainMoved = m_main.Advance(dt, EPSILON);
+            const bool extraMoved = m_extra.Advance(dt, EPSILON);
+            moved = mainMoved || extraMoved;
         } else if (!m_main.Settled() || !m_extra.Settled()) {
             m_main.Snap();
             m_extra.Snap();
