@@ -950,6 +950,7 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   tests/Vara/Ui/Controls/CtlGameDropListTest.cpp
   Vara/Ui/Controls/CtlCollapsible.cpp tests/Vara/Ui/Controls/CtlCollapsibleTest.cpp
   Vara/Ui/Controls/CtlBtnIcon.cpp tests/Vara/Ui/Controls/CtlBtnIconTest.cpp
+  Vara/Ui/Controls/CtlDialogTabs.cpp tests/Vara/Ui/Controls/CtlDialogTabsTest.cpp
   tests/Vara/Ui/Controls/CtlTextDataLinkTest.cpp tests/Vara/Ui/Controls/CtlGameScrollTest.cpp)
 
 # vl2-agents walks characters over a generated map and prints what their

@@ -2,6 +2,7 @@
 // the chrome's drawing is in CtlDialogArt.cpp.
 
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlDialogTabs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -396,6 +397,7 @@ void CtlDialogCtl::OnArrange(FrameArrangeRecord* record) {
         FrameSetRect(page, PageRect(m_rect));
     if (HasStyle(CTL_DIALOG_STYLE_TITLE))
         ArrangeTitleTexts();
+    CtlDialogTabsArrange(m_frameId, m_rect, HasStyle(CTL_DIALOG_STYLE_TITLE) ? m_rect.y1 - TITLE_BAND : m_rect.y1);
     ApplyFade();
 }
 
@@ -532,6 +534,8 @@ void CtlDialogCtl::OnChildNotify(FrameNotifyRecord* record, void* out) {
             FrameNotify(m_frameId, record->notifyId, record->value, record->data);
         }
         break;
+    case CTL_DIALOG_CHILD_TAB_GROUP:
+    case CTL_DIALOG_CHILD_SIDEBAR: CtlDialogTabsNotify(m_frameId, *record); break;
     default: break;
     }
 }
@@ -598,11 +602,13 @@ void CtlDialogCtl::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         return;
     }
     auto redraw = [&] { FrameInvalidate(m_frameId); };
+    bool clearPlainTitle = false;
+    if (CtlDialogTabsMsg(m_frameId, msgId, in, out, &clearPlainTitle)) {
+        if (clearPlainTitle)
+            m_plainTitle = false;
+        return;
+    }
     switch (msgId) {
-    case CTL_DIALOG_MSG_GET_TAB:
-        ASSERTMSG(out, "tab");
-        ASSERTMSG(FrameGetChild(m_frameId, CTL_DIALOG_CHILD_TAB_GROUP), "tabGroupId");
-        break;
     case CTL_DIALOG_MSG_GET_PAGE_FRAME:
         ASSERTMSG(out, "pageFrameId");
         *static_cast<uint32_t*>(out) = Page();
@@ -660,16 +666,6 @@ void CtlDialogCtl::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         CtlCopyText(&m_subtitle, static_cast<const char16_t*>(in));
         RefreshTitleTexts();
         break;
-    case CTL_DIALOG_MSG_SET_TAB_STATE:
-    case CTL_DIALOG_MSG_SET_TAB_BADGE:
-    case CTL_DIALOG_MSG_SET_TAB_TEXT:
-    case CTL_DIALOG_MSG_REMOVE_TAB:
-        // Nothing to change without a tab group.
-        break;
-    case CTL_DIALOG_MSG_GET_TAB_COUNT:
-        if (out)
-            *static_cast<uint32_t*>(out) = 0;
-        break;
     case CTL_DIALOG_MSG_TOGGLE_CLOSE:
         if (m_wipe.state == CTL_DIALOG_WIPE_CLOSING) {
             SetWipeState(CTL_DIALOG_WIPE_OPENING);
@@ -682,11 +678,7 @@ void CtlDialogCtl::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         SetWipeState(CTL_DIALOG_WIPE_OPENING);
         EvaluateCloseKey();
         break;
-    default:
-        // Tabs and the sidebar list are not part of this dialog yet: their
-        // other messages have no group to go to.
-        ASSERTMSG(FrameGetChild(m_frameId, CTL_DIALOG_CHILD_TAB_GROUP), "tabGroupId");
-        break;
+    default: break;
     }
 }
 
