@@ -951,6 +951,7 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   Vara/Ui/Controls/CtlCollapsible.cpp tests/Vara/Ui/Controls/CtlCollapsibleTest.cpp
   Vara/Ui/Controls/CtlBtnIcon.cpp tests/Vara/Ui/Controls/CtlBtnIconTest.cpp
   Vara/Ui/Controls/CtlDialogTabs.cpp tests/Vara/Ui/Controls/CtlDialogTabsTest.cpp
+  Vara/Ui/Controls/CtlEditBox.cpp tests/Vara/Ui/Controls/CtlEditBoxTest.cpp
   tests/Vara/Ui/Controls/CtlTextDataLinkTest.cpp tests/Vara/Ui/Controls/CtlGameScrollTest.cpp)
 
 # vl2-agents walks characters over a generated map and prints what their
