@@ -89,6 +89,18 @@ void CtlCopyText(TArray<char16_t>* to, const char16_t* text) {
     to->Add(0);
 }
 
+bool CtlSameText(const TArray<char16_t>& stored, const char16_t* text) {
+    const bool storedEmpty = stored.Count() <= 1;
+    const bool textEmpty = !text || !text[0];
+    if (storedEmpty || textEmpty)
+        return storedEmpty == textEmpty;
+    unsigned i = 0;
+    for (; text[i] && i < stored.Count(); ++i)
+        if (stored[i] != text[i])
+            return false;
+    return i < stored.Count() && stored[i] == 0;
+}
+
 const CtlArtPiece* CtlArtGetPieces(uint32_t frameId, uint32_t* count) {
     TArray<CtlArtPiece>* pieces = Find(frameId);
     *count = pieces ? pieces->Count() : 0;

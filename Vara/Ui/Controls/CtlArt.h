@@ -44,6 +44,8 @@ void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32
 // The controls keep their file names and texts as zero-terminated copies;
 // null and empty both leave the copy empty (no terminator).
 void CtlCopyText(TArray<char16_t>* to, const char16_t* text);
+// Whether a kept copy holds the text (null and empty are the same).
+bool CtlSameText(const TArray<char16_t>& stored, const char16_t* text);
 // The pieces the frame drew at its last content build.
 const CtlArtPiece* CtlArtGetPieces(uint32_t frameId, uint32_t* count);
 // Drops the frame's record (on destroy).

@@ -45,18 +45,6 @@ void ScriptRelease() {
     s_script = nullptr;
 }
 
-bool SameText(const TArray<char16_t>& stored, const char16_t* text) {
-    const bool storedEmpty = stored.Count() <= 1;
-    const bool textEmpty = !text || !text[0];
-    if (storedEmpty || textEmpty)
-        return storedEmpty == textEmpty;
-    unsigned i = 0;
-    for (; text[i] && i < stored.Count(); ++i)
-        if (stored[i] != text[i])
-            return false;
-    return i < stored.Count() && stored[i] == 0;
-}
-
 class CtlBtnIconCtl final : public CCtlController, public ICtlKeyBindingNotify {
 public:
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
@@ -160,7 +148,7 @@ public:
         case CTL_BTN_ICON_MSG_SET_TOOLTIP_TEXT: {
             const auto* text = static_cast<const char16_t*>(in);
             m_toolTipProc = nullptr;
-            if (!SameText(m_toolTip, text)) {
+            if (!CtlSameText(m_toolTip, text)) {
                 CtlCopyText(&m_toolTip, text);
                 RefreshToolTip();
             }

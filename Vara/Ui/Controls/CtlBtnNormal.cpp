@@ -46,18 +46,6 @@ constexpr LabelLook BOX_LABEL{0xFFA0A0A0, 0xFFFFF5DF, 0xFFF0F0F0, 0x42};
 constexpr LabelLook PUSH_LABEL{0xFF303030, 0xFF1B1B1B, 0xFF101010, 2};
 constexpr uint32_t DIMMED_LABEL = 0xFFA0A0A0;
 
-bool SameText(const TArray<char16_t>& stored, const char16_t* text) {
-    const bool storedEmpty = stored.Count() <= 1;
-    const bool textEmpty = !text || !text[0];
-    if (storedEmpty || textEmpty)
-        return storedEmpty == textEmpty;
-    unsigned i = 0;
-    for (; text[i] && i < stored.Count(); ++i)
-        if (stored[i] != text[i])
-            return false;
-    return i < stored.Count() && stored[i] == 0;
-}
-
 class CtlBtnNormalCtl final : public CCtlController {
 public:
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
@@ -142,7 +130,7 @@ public:
             const auto* texts = static_cast<const CtlBtnNormalToolTipTexts*>(in);
             m_toolTipProc = nullptr;
             const char16_t* text = texts ? texts->text : nullptr;
-            if (SameText(m_toolTip, text))
+            if (CtlSameText(m_toolTip, text))
                 break;
             CtlCopyText(&m_toolTip, text);
             CtlCopyText(&m_toolTipBody, texts ? texts->body : nullptr);

@@ -469,3 +469,10 @@ float CtlCollapsibleGetFlash(uint32_t frameId) {
     const uint32_t header = FrameGetChild(frameId, CTL_COLLAPSIBLE_CHILD_HEADER);
     return static_cast<CtlCollapsibleHeaderCtl*>(FrameGetInstance(header))->m_flash.value;
 }
+
+uint32_t CtlCollapsibleBuildSample(uint32_t parentId, uint32_t childCode, const Rect2f& rect,
+                                   const char16_t* codedTitle, FrameProc contentProc, void* contentParam) {
+    const uint32_t c = CtlCollapsibleCreate(parentId, 0, childCode, 0, contentProc, contentParam, codedTitle);
+    FrameSetRect(c, rect);
+    return c;
+}

@@ -84,3 +84,6 @@ void CtlCollapsibleSetLocked(uint32_t frameId, bool locked);
 float CtlCollapsibleGetOpenAmount(uint32_t frameId);
 float CtlCollapsibleGetTurn(uint32_t frameId);
 float CtlCollapsibleGetFlash(uint32_t frameId);
+// The gallery's builder: a titled collapsible at the rect around the content.
+uint32_t CtlCollapsibleBuildSample(uint32_t parentId, uint32_t childCode, const Rect2f& rect,
+                                   const char16_t* codedTitle, FrameProc contentProc, void* contentParam);

@@ -512,3 +512,10 @@ int32_t CtlDialogTabGroupGetHighest(uint32_t dialogId) {
     const uint32_t group = Group(dialogId);
     return group ? static_cast<CtlDialogTabGroupCtl*>(FrameGetInstance(group))->m_highest : -1;
 }
+
+void CtlDialogTabsBuildSample(uint32_t dialogId, uint32_t count, uint32_t iconFileId,
+                              const char16_t* const* codedTexts) {
+    const CtlArtName icon = CtlArtFileName(iconFileId);
+    for (uint32_t i = 0; i < count; ++i)
+        CtlDialogAddTab(dialogId, CtlDialogTabRecord{i, icon.chars, codedTexts ? codedTexts[i] : nullptr, 0, 0});
+}

@@ -73,5 +73,8 @@ void CtlDialogClearTabOverlay(uint32_t dialogId, uint32_t tabId);
 void CtlDialogAddSidebarEntry(uint32_t dialogId, const CtlDialogSidebarEntry& entry);
 uint32_t CtlDialogGetSidebarEntry(uint32_t dialogId, uint32_t entryCode);
 void CtlDialogRemoveSidebarEntry(uint32_t dialogId, uint32_t entryCode);
+// The gallery's builder: tabs 0 to count - 1 with one icon and their texts.
+void CtlDialogTabsBuildSample(uint32_t dialogId, uint32_t count, uint32_t iconFileId,
+                              const char16_t* const* codedTexts);
 // The group's highest tab id (tests and tools).
 int32_t CtlDialogTabGroupGetHighest(uint32_t dialogId);

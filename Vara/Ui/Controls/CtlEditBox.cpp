@@ -18,6 +18,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
+#include "Vara/Ui/Controls/CtlGameBase.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/Ui/Controls/CtlGameScroll.h"
 #include "Vara/Ui/Controls/CtlVideoText.h"
@@ -30,13 +31,6 @@ constexpr uint32_t IME_CELLS_PER_ROW = 7;  // 17 x 17 cells in the 128 x 128 tex
 constexpr float IME_CELL = 17;
 
 bool s_resources = false;  // the shared caret, highlight and indicator art
-
-void AnswerBaseWithParam(void* in, FrameProc base) {
-    auto* query = static_cast<FrameClassQuery*>(in);
-    *query->baseProc = base;
-    *query->baseFlags = 0;
-    *query->baseParam = query->createParam;
-}
 
 class CtlEditBoxCtl final : public CCtlController, public ICtlEditBox {
 public:
@@ -238,7 +232,7 @@ void CtlEditBoxProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void CtlEditBoxDrawHookProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        AnswerBaseWithParam(in, CtlEditProc);
+        CtlAnswerBaseWithParam(in, CtlEditProc);
         return;
     }
     if (!DrawHook(hdr, in, out))
@@ -247,7 +241,7 @@ void CtlEditBoxDrawHookProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void CtlEditBoxAutoCompleteProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        AnswerBaseWithParam(in, CtlEditAutoCompleteProc);
+        CtlAnswerBaseWithParam(in, CtlEditAutoCompleteProc);
         return;
     }
     if (hdr->msgId == CTL_EDIT_AUTO_COMPLETE_MSG_QUERY_LIST) {
@@ -266,7 +260,7 @@ void CtlEditBoxAutoCompleteProc(const FrameMsgHeader* hdr, void* in, void* out) 
 
 void CtlEditBoxTextWindowProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY: AnswerBaseWithParam(in, CtlTextProc); return;
+    case FRAME_MSG_CLASS_QUERY: CtlAnswerBaseWithParam(in, CtlTextProc); return;
     case FRAME_MSG_CONTENT: DarkBackground(hdr->frameId, static_cast<const FrameContentRecord*>(in)); break;
     case FRAME_MSG_DESTROY: CtlArtForget(hdr->frameId); break;
     default: break;
@@ -284,7 +278,7 @@ void CtlEditBoxPopupProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void CtlGameImeCandProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY: AnswerBaseWithParam(in, CtlImeCandProc); return;
+    case FRAME_MSG_CLASS_QUERY: CtlAnswerBaseWithParam(in, CtlImeCandProc); return;
     case FRAME_MSG_CONTENT: DarkBackground(hdr->frameId, static_cast<const FrameContentRecord*>(in)); break;
     case FRAME_MSG_DESTROY: CtlArtForget(hdr->frameId); break;
     case CTL_IME_CAND_MSG_QUERY_STYLE: {
@@ -301,7 +295,7 @@ void CtlGameImeCandProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void CtlGameImeWindowProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY: AnswerBaseWithParam(in, CtlImeReadingProc); return;
+    case FRAME_MSG_CLASS_QUERY: CtlAnswerBaseWithParam(in, CtlImeReadingProc); return;
     case FRAME_MSG_CONTENT: DarkBackground(hdr->frameId, static_cast<const FrameContentRecord*>(in)); break;
     case FRAME_MSG_DESTROY: CtlArtForget(hdr->frameId); break;
     default: break;
@@ -312,7 +306,7 @@ void CtlGameImeWindowProc(const FrameMsgHeader* hdr, void* in, void* out) {
 namespace {
 void PageButtonProc(const FrameMsgHeader* hdr, void* in, void* out, const char16_t* label) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        AnswerBaseWithParam(in, CtlBtnNormalProc);
+        CtlAnswerBaseWithParam(in, CtlBtnNormalProc);
         return;
     }
     if (hdr->msgId == FRAME_MSG_CREATED)
@@ -326,7 +320,7 @@ void CtlImeCandPrevProc(const FrameMsgHeader* hdr, void* in, void* out) { PageBu
 
 void CtlImeCandItemProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        AnswerBaseWithParam(in, CtlTextSelectableGameProc);
+        CtlAnswerBaseWithParam(in, CtlTextSelectableGameProc);
         return;
     }
     if (hdr->msgId == CTL_TEXT_SELECTABLE_MSG_DRAW_NUMBER && in)
@@ -336,7 +330,7 @@ void CtlImeCandItemProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void CtlImeCandTextProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        AnswerBaseWithParam(in, CtlTextProc);
+        CtlAnswerBaseWithParam(in, CtlTextProc);
         return;
     }
     if (hdr->msgId == FRAME_MSG_CREATED)
@@ -346,7 +340,7 @@ void CtlImeCandTextProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void CtlImeCandPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY: AnswerBaseWithParam(in, CtlViewBaseProc); return;
+    case FRAME_MSG_CLASS_QUERY: CtlAnswerBaseWithParam(in, CtlViewBaseProc); return;
     case CTL_VIEW_MSG_QUERY_SCROLL_PROC: *static_cast<FrameProc*>(out) = CtlGameScrollProc; return;
     default: FrameDefaultProc(hdr, in, out); return;
     }

@@ -11,6 +11,7 @@
 #include "Engine/Controls/CtlView.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlGameBase.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 
 namespace {
@@ -244,13 +245,7 @@ uint32_t CtlGameScrollBuildSample(uint32_t parentId, uint32_t childCode, const R
 
 void CtlGameScrollViewProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY: {
-        auto* query = static_cast<FrameClassQuery*>(in);
-        *query->baseProc = CtlViewBaseProc;
-        *query->baseFlags = 0;
-        *query->baseParam = query->createParam;
-        return;
-    }
+    case FRAME_MSG_CLASS_QUERY: CtlAnswerBaseWithParam(in, CtlViewBaseProc); return;
     case CTL_VIEW_MSG_QUERY_SCROLL_PROC: *static_cast<FrameProc*>(out) = CtlGameScrollProc; return;
     default: FrameDefaultProc(hdr, in, out); return;
     }

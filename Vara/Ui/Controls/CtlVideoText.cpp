@@ -17,6 +17,7 @@
 #include "Vara/Const/ConstChat.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlGameBase.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 
 namespace {
@@ -232,21 +233,10 @@ uint32_t CtlVideoBuildSample(uint32_t parentId, uint32_t childCode, const char16
 
 // ---- filtered text ----
 
-namespace {
-
-// The text control below gets the create parameter (its coded text).
-void AnswerBaseWithParam(void* in, FrameProc base) {
-    auto* query = static_cast<FrameClassQuery*>(in);
-    *query->baseProc = base;
-    *query->baseFlags = 0;
-    *query->baseParam = query->createParam;
-}
-
-}  // namespace
 
 void CtlTextFilteredProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
-        AnswerBaseWithParam(in, CtlDialogTextProc);
+        CtlAnswerBaseWithParam(in, CtlDialogTextProc);
         return;
     }
     TCtlInstance<CtlTextFilteredCtl>::Proc(hdr, in, out);
@@ -267,7 +257,7 @@ uint32_t CtlTextSelectableGameArt(bool highlighted, bool selected) {
 
 void CtlTextSelectableGameProc(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
-    case FRAME_MSG_CLASS_QUERY: AnswerBaseWithParam(in, CtlTextSelectableProc); return;
+    case FRAME_MSG_CLASS_QUERY: CtlAnswerBaseWithParam(in, CtlTextSelectableProc); return;
     case FRAME_MSG_CONTENT:
         CtlArtBeginContent(hdr->frameId);
         break;

@@ -241,3 +241,38 @@ TEST_F(CtlTextDataLinkTest, ClicksNotifyAndOpenTheMapOnlyWhereThereIsAPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<const void*> g_tooltipParams;
+
+void RecipeTooltipProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CREATE)
+        g_tooltipParams.push_back(in ? *static_cast<void**>(in) : nullptr);
+    FrameDefaultProc(hdr, in, out);
+}
+
+TEST_F(CtlTextDataLinkTest, HoveredLinksOpenTheirKindsTooltipAndUnregisteredKindsNone) {
+    g_tooltipParams.clear();
+    m_strings.Set(0, CTL_TEXT_PVP_GAME_TOOLTIP, u"A match");
+    CtlUiSetTooltipProc(CTL_DATA_LINK_RECIPE, RecipeTooltipProc);
+    const uint32_t frame = Show(u"[&KJ] [&KF] [&KH]");
+    const uint32_t text = FrameGetChild(frame, CTL_TEXT_DATA_LINK_CHILD_TEXT);
+    auto hover = [&](uint32_t index, uint32_t on) {
+        CtlTextLinkHover record{index, on, text, 0};
+        FrameNotify(text, CTL_TEXT_NOTIFY_LINK_HOVER, index, &record);
+    };
+    hover(0, 1);  // a recipe: the registered procedure, handed the object
+    ASSERT_EQ(g_tooltipParams.size(), 1u);
+    EXPECT_EQ(g_tooltipParams[0], CtlTextDataLinkGet(frame)->Link(0));
+    EXPECT_TRUE(FrameGetChild(frame, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP));
+    FrameDestroy(FrameGetChild(frame, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP));
+    hover(2, 1);  // kind 7: nothing registered
+    EXPECT_FALSE(FrameGetChild(frame, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP));
+    hover(1, 1);  // a PvP game: the fixed text
+    EXPECT_TRUE(FrameGetChild(frame, CTL_TEXT_DATA_LINK_CHILD_TOOLTIP));
+    hover(7, 1);  // outside the table
+    CtlUiSetTooltipProc(CTL_DATA_LINK_RECIPE, nullptr);
+}
+
+}  // namespace
