@@ -229,9 +229,8 @@ private:
         CtlDataLinkObject* object = m_links[index];
         const uint32_t frameId = m_frameId;
         if (m_notifyOnClick) {
-            CtlTextDataLinkClick click{index, button};
-            FrameNotify(m_frameId, CTL_TEXT_DATA_LINK_NOTIFY_CLICK,
-                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)), &click);
+            CtlTextDataLinkClick click{index, button, object};
+            FrameNotify(m_frameId, CTL_TEXT_DATA_LINK_NOTIFY_CLICK, index, &click);
             if (!FrameIsValid(frameId))
                 return;
         }

@@ -103,11 +103,13 @@ enum CtlTextDataLinkChild : uint32_t {
     CTL_TEXT_DATA_LINK_CHILD_TOOLTIP = 1,
 };
 constexpr uint32_t CTL_TEXT_DATA_LINK_MSG_SET_TEXT = 95;
-constexpr uint32_t CTL_TEXT_DATA_LINK_NOTIFY_CLICK = 3;  // value: the CtlDataLinkObject*, data: the click
+constexpr uint32_t CTL_TEXT_DATA_LINK_NOTIFY_CLICK = 3;  // value: the link index, data: the click
 
+// A notification value has 32 bits: the object travels in the record.
 struct CtlTextDataLinkClick {
     uint32_t linkIndex;
     uint32_t button;
+    const CtlDataLinkObject* object;
 };
 // Create param (or null): a non-zero first word stops the control's own
 // click notification.

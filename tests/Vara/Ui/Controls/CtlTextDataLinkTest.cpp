@@ -90,6 +90,25 @@ void MapRecorderProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
+// The recording parent of the tests' frames reads a notification 3 as a
+// list item's; the control's click (also 3) carries its own record.
+std::vector<FrameNotifyRecord> g_linkNotices;
+
+void LinkParentProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_NOTIFY) {
+        g_linkNotices.push_back(*static_cast<const FrameNotifyRecord*>(in));
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+size_t Clicks() {
+    size_t n = 0;
+    for (const FrameNotifyRecord& r : g_linkNotices)
+        n += r.notifyId == CTL_TEXT_DATA_LINK_NOTIFY_CLICK;
+    return n;
+}
+
 struct ActionLog final : ICtlDataLinkActions {
     std::vector<uint32_t> kinds;
     void Act(uint32_t, const CtlDataLinkObject& object, uint32_t) override { kinds.push_back(object.Kind()); }
@@ -101,6 +120,9 @@ protected:
         UiCtlTest::SetUp();
         g_released = g_decodes = 0;
         g_broadcasts = {};
+        g_linkNotices.clear();
+        m_host = FrameCreate(m_parent, 0, 8, LinkParentProc, nullptr);
+        FrameSetPosSize(m_host, Coord2f{0, 0}, Coord2f{1024, 768});
         m_strings.Set(0, 12, u"Sword");
         m_strings.Set(0, 30, u"%str1%");
         m_strings.Set(0, CTL_TEXT_EMPTY, u"");
@@ -125,7 +147,7 @@ protected:
     // The control showing the literal text, decoded.
     uint32_t Show(const std::u16string& text, const CtlTextDataLinkParams* params = nullptr) {
         const uint32_t frame =
-            FrameCreate(m_parent, 0, 4, CtlTextDataLinkProc, const_cast<CtlTextDataLinkParams*>(params));
+            FrameCreate(m_host, 0, 4, CtlTextDataLinkProc, const_cast<CtlTextDataLinkParams*>(params));
         FrameSetPosSize(frame, Coord2f{0, 0}, Coord2f{400, 40});
         TArray<char16_t> coded;
         const std::u16string literal = text + u'\0';
@@ -147,6 +169,7 @@ protected:
     }
     FakeDecoder m_decoder;
     ActionLog m_actions;
+    uint32_t m_host = 0;
 };
 
 TEST_F(CtlTextDataLinkTest, TextWithoutCodesShowsUnchangedWithNoLinks) {
@@ -214,10 +237,13 @@ TEST_F(CtlTextDataLinkTest, ClicksNotifyAndOpenTheMapOnlyWhereThereIsAPlace) {
     FrameSubscribeMsg(recorder, CTL_MSG_WORLD_MAP_SHOW);
     FrameSubscribeMsg(recorder, CTL_MSG_WORLD_MAP_FOCUS);
     const uint32_t frame = Show(u"[&KM] [&KMp] [&KF] [&KC] [&KE]");
-    g_ctlNotices.clear();
+    g_linkNotices.clear();
     ClickLink(frame, 0);  // an objective without a position
     EXPECT_TRUE(g_broadcasts.ids.empty());
-    ASSERT_EQ(CtlTestNoticesOf(CTL_TEXT_DATA_LINK_NOTIFY_CLICK).size(), 1u);
+    ASSERT_EQ(Clicks(), 1u);
+    EXPECT_EQ(g_linkNotices[0].value, 0u);
+    EXPECT_EQ(static_cast<const CtlTextDataLinkClick*>(g_linkNotices[0].data)->object,
+              CtlTextDataLinkGet(frame)->Link(0));
     ClickLink(frame, 1);
     EXPECT_EQ(g_broadcasts.ids, (std::vector<uint32_t>{CTL_MSG_WORLD_MAP_SHOW, CTL_MSG_WORLD_MAP_FOCUS}));
     EXPECT_EQ(g_broadcasts.focus.byLocation, 0u);
@@ -228,15 +254,15 @@ TEST_F(CtlTextDataLinkTest, ClicksNotifyAndOpenTheMapOnlyWhereThereIsAPlace) {
     ClickLink(frame, 3, 2);
     ClickLink(frame, 9);  // no such link
     EXPECT_EQ(m_actions.kinds, (std::vector<uint32_t>{CTL_DATA_LINK_PVP_GAME, CTL_DATA_LINK_ITEM}));
-    EXPECT_EQ(CtlTestNoticesOf(CTL_TEXT_DATA_LINK_NOTIFY_CLICK).size(), 5u);
+    EXPECT_EQ(Clicks(), 5u);
 
     // Without the control's own notification clicks still act.
     const CtlTextDataLinkParams quiet{1};
     const uint32_t other = Show(u"[&KMp]", &quiet);
-    g_ctlNotices.clear();
+    g_linkNotices.clear();
     g_broadcasts = {};
     ClickLink(other, 0);
-    EXPECT_TRUE(CtlTestNoticesOf(CTL_TEXT_DATA_LINK_NOTIFY_CLICK).empty());
+    EXPECT_EQ(Clicks(), 0u);
     EXPECT_EQ(g_broadcasts.ids.size(), 2u);
 }
 
