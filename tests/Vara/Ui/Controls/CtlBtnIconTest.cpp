@@ -182,3 +182,31 @@ TEST_F(CtlBtnIconTest, AllButtonsShareOneClickScriptThatPlaysOnEveryPress) {
 }
 
 }  // namespace
+
+namespace {
+
+struct AnchorLog final : ICtlAnchorPoints {
+    std::vector<std::pair<uint32_t, uint32_t>> flags;
+    std::vector<Coord2f> centres;
+    void SetFlags(uint32_t id, uint32_t f) override { flags.emplace_back(id, f); }
+    void SetFromFrame(uint32_t, uint32_t, Coord2f centre) override { centres.push_back(centre); }
+};
+
+TEST_F(CtlBtnIconTest, AnAnchorPointIsMarkedFollowsTheButtonAndIsUnmarkedWithIt) {
+    AnchorLog anchors;
+    CtlUiSetAnchorPoints(&anchors);
+    const uint32_t btn = Make(false);
+    CtlBtnIconSetAnchorPoint(btn, 7);
+    FrameSetPosSize(btn, Coord2f{200, 300}, Coord2f{40, 40});
+    Update();
+    ASSERT_FALSE(anchors.centres.empty());
+    EXPECT_FLOAT_EQ(anchors.centres.back().x, 220);
+    EXPECT_FLOAT_EQ(anchors.centres.back().y, 320);
+    CtlBtnIconSetAnchorPoint(btn, 9);
+    FrameDestroy(btn);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{7, 1}, {7, 0}, {9, 1}, {9, 0}};
+    EXPECT_EQ(anchors.flags, expected);
+    CtlUiSetAnchorPoints(nullptr);
+}
+
+}  // namespace
