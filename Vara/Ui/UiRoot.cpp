@@ -2,7 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Controls/CtlInstance.h"
-#include "Engine/Controls/CtlMessageBox.h"
+#include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewTypes.h"
@@ -25,15 +25,6 @@ constexpr uint32_t USER_TYPE_STAFF = 1;
 
 // A view's scene until the scene modules land: an empty frame that knows
 // its view.
-template <uint32_t KIND>
-void PlaceholderSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    if (hdr->msgId == UI_SCENE_MSG_GET_VIEW) {
-        *static_cast<uint32_t*>(out) = KIND;
-        return;
-    }
-    FrameDefaultProc(hdr, in, out);
-}
-
 // Scene kinds, one placeholder procedure each.
 enum SceneKind : uint32_t {
     SCENE_CHAR_CREATE,
@@ -47,7 +38,27 @@ enum SceneKind : uint32_t {
     SCENE_MAP_CINEMATIC,
     SCENE_GAMEPLAY,
     SCENE_PERSISTENT,
+    SCENE_KINDS,
 };
+// Class names, so that dumps of the frame tree tell the placeholders apart.
+constexpr const char16_t* SCENE_NAMES[SCENE_KINDS] = {
+    u"SceneCharCreate", u"SceneCinemaPlay", u"SceneCinemaLoad", u"SceneCinemaCharCreateLoad",
+    u"SceneCharSelect", u"SceneGameLoadSecond", u"SceneEditor", u"SceneGameLoad",
+    u"SceneMapCinematic", u"SceneGameplay", u"ScenePersistent",
+};
+
+template <uint32_t KIND>
+void PlaceholderSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == UI_SCENE_MSG_GET_VIEW) {
+        *static_cast<uint32_t*>(out) = KIND;
+        return;
+    }
+    if (hdr->msgId == FRAME_MSG_GET_CLASS_NAME) {
+        *static_cast<const char16_t**>(out) = SCENE_NAMES[KIND];
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
 
 constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
     PlaceholderSceneProc<SCENE_CHAR_CREATE>,             // 0
@@ -135,18 +146,13 @@ private:
             DestroyChild(m_frameId, UI_ROOT_CHILD_SCENE);
     }
 
-    // The box offers only its second button.
+    // The game's message box, offering only its second button.
     void ShowConnectionLost() {
         DestroyChild(m_frameId, UI_ROOT_CHILD_MESSAGE_BOX);
-        const uint32_t box =
-            FrameCreate(m_frameId, CTL_MESSAGE_BOX_STYLE_BTN_CANCEL, UI_ROOT_CHILD_MESSAGE_BOX, CtlMessageBoxProc, nullptr);
-        if (!box)
-            return;
-        TArray<char16_t> text;
+        TArray<char16_t> text, button;
         TextSetBufferStr(&text, TEXT_CONNECTION_LOST);
-        FrameSendMsg(box, CTL_MESSAGE_BOX_MSG_SET_TEXT, text.Data(), nullptr);
-        TextSetBufferStr(&text, TEXT_CONNECTION_LOST_BUTTON);
-        FrameSendMsg(box, CTL_MESSAGE_BOX_MSG_SET_CANCEL_TEXT, text.Data(), nullptr);
+        TextSetBufferStr(&button, TEXT_CONNECTION_LOST_BUTTON);
+        CtlMessageBoxCreateSecondButton(m_frameId, 0, UI_ROOT_CHILD_MESSAGE_BOX, text.Data(), button.Data());
     }
 
     void SwapScene(uint32_t view) {

@@ -9,13 +9,15 @@
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
 #include "Vara/Pref/PrInt.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Core/Common/Prop.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
-#include "tests/Engine/Frame/FrameFontSupport.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
@@ -27,19 +29,14 @@ bool g_noUi = false;
 uint32_t g_userType = 0;
 uint32_t g_view = View::VIEWS;
 
-class UiRootTest : public UiContextFixture {
+// The frame system on the null device, with coded texts: the connection
+// message box is a game dialog that decodes its texts.
+class UiRootTest : public TUiContextFixture<CtlCodedTextTest> {
 protected:
     void SetUp() override {
-        UiContextFixture::SetUp();
-        FrameTestLoadFonts();
-        FrameStartForClient(1024, 768);
-        // The connection message box decodes its texts.
-        static const bool started = (TextStartup(), true);
-        (void)started;
-        m_props = PropContextCreate(0);
-        PropContextSet(m_props);
-        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        TextSetSource(&m_strings.Source());
+        TUiContextFixture<CtlCodedTextTest>::SetUp();
+        // The root frame is the frame layer root's child 0.
+        FrameDestroy(m_parent);
         g_events.clear();
         g_noUi = false;
         g_userType = 0;
@@ -63,14 +60,8 @@ protected:
     void TearDown() override {
         if (ui->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
             ui->VaraShutdown();
-        FrameShutdown();
-        TextFrameEnd();
-        PropContextSet(nullptr);
-        PropContextDestroy(m_props);
-        UiContextFixture::TearDown();
+        TUiContextFixture<CtlCodedTextTest>::TearDown();
     }
-    PropContext* m_props = nullptr;
-    CTestStrings m_strings;
 
     static uint32_t SceneView() {
         const uint32_t scene = FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_SCENE);
@@ -168,9 +159,12 @@ TEST_F(UiRootTest, AViewChangeSwapsTheSceneAndALoadAfterALostConnectionFlashes) 
     FrameBroadcastMsg(0x1000000F, nullptr, nullptr);
     const uint32_t lost = FrameGetChild(root, UI_ROOT_CHILD_MESSAGE_BOX);
     ASSERT_NE(lost, 0u);
-    EXPECT_TRUE(FrameHasClass(lost, CtlMessageBoxProc));
-    EXPECT_NE(FrameGetChild(lost, CTL_MESSAGE_BOX_CHILD_CANCEL), 0u);
-    EXPECT_EQ(FrameGetChild(lost, CTL_MESSAGE_BOX_CHILD_OK), 0u);
+    // The game's message box: a game dialog whose page is the box.
+    ASSERT_TRUE(FrameHasClass(lost, CtlDialogProc));
+    const uint32_t page = CtlDialogGetPageFrame(lost);
+    EXPECT_TRUE(FrameHasClass(page, CtlMessageBoxPageProc));
+    EXPECT_NE(FrameGetChild(page, CTL_MESSAGE_BOX_CHILD_CANCEL), 0u);
+    EXPECT_EQ(FrameGetChild(page, CTL_MESSAGE_BOX_CHILD_OK), 0u);
     ChangeView(View::VIEW_GAMEPLAY, View::VIEW_VARA_LOAD);
     EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_MESSAGE_BOX), 0u);
     EXPECT_EQ(g_events, (std::vector<std::string>{"flash", "audio 42"}));
