@@ -943,8 +943,10 @@ endforeach()
 # message boxes and prompts (Vara/Ui/Controls), and the scene dialog
 # manager that hosts a scene's dialogs (Vara/Ui/Scenes).
 vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game)
-# The root form of vl2-ui-dump against its golden text.
+# The root form of vl2-ui-dump against its golden text; the team colour
+# tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp)
   add_dependencies(vara_ui_tests vl2-ui-dump)
   target_compile_definitions(vara_ui_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
                              VL_UI_DUMP_ROOT_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-root.txt"

@@ -1,7 +1,12 @@
 #include "Vara/Ui/UiConst.h"
 
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/UiContext.h"
 
 namespace {
@@ -44,4 +49,45 @@ void UiConstCombatLogTypeColor(UiColor* out, unsigned type) {
         return;
     }
     *out = COMBAT_LOG_COLORS[type % 7];
+}
+
+namespace {
+
+// A colour record found by its Guid, kept only when it is of type 320.
+const void* TeamColorRecord(uint32_t team) {
+    Content::CContext* content = ContentContext();
+    if (!content)
+        return nullptr;
+    Guid guid;
+    static_assert(sizeof guid == sizeof UI_TEAM_COLOR_GUID_WORDS[0]);
+    std::memcpy(&guid, UI_TEAM_COLOR_GUID_WORDS[team], sizeof guid);
+    const void* record = content->FindByGuid(guid);
+    if (!record ||
+        BytesLoadLe32(static_cast<const uint8_t*>(record) + ContentSchema::RECORD_TYPE) !=
+            Content::CONTENT_TYPE_TEAM_COLOR)
+        return nullptr;
+    return record;
+}
+
+}  // namespace
+
+const void* UiConstPvpDefaultTeamColor() { return TeamColorRecord(3); }
+
+const void* UiConstTeamColorGet(uint32_t team) {
+    switch (team) {
+    case 0:
+    case 1:
+    case 2: return TeamColorRecord(team);
+    case 3: return UiConstPvpDefaultTeamColor();
+    default: ASSERT_NO_VALID_CASE(team); return nullptr;
+    }
+}
+
+uint32_t UiConstTeamFromColor(const void* record) {
+    if (!record)
+        return UI_TEAMS;
+    for (uint32_t team = 0; team < UI_TEAMS; ++team)
+        if (UiConstTeamColorGet(team) == record)
+            return team;
+    return UI_TEAMS;
 }
