@@ -22,8 +22,6 @@ constexpr UiColor COMBAT_LOG_COLORS[7] = {
     {243, 132, 0, 255},  {45, 197, 14, 255}, {243, 132, 0, 255},
 };
 
-constexpr uint32_t TEXT_LITERAL_LINE = 49787;
-constexpr uint32_t PARAM_LITERAL = 7;
 constexpr const char16_t* COMBAT_LOG_NAMES[UI_COMBAT_LOG_TYPES] = {
     u"IN_BUFF",  u"IN_CRITICAL",  u"IN_FUMBLE",  u"IN_HEAL",  u"IN_STRIKE",  nullptr, nullptr,
     u"OUT_BUFF", u"OUT_CRITICAL", u"OUT_FUMBLE", u"OUT_HEAL", u"OUT_STRIKE", nullptr, nullptr,
@@ -36,8 +34,8 @@ TextCoded UiConstCombatLogTypeName(unsigned type) {
         ASSERTMSG(false, "No valid case for switch variable 'EUiCombatLogType'");
         return TextCoded{};
     }
-    return TextEncodeStrWithParams(TEXT_LITERAL_LINE,
-                                   {TextParam::Literal(PARAM_LITERAL, TextLiteral{COMBAT_LOG_NAMES[type]})});
+    return TextEncodeStrWithParams(UI_TEXT_LITERAL_LINE,
+                                   {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{COMBAT_LOG_NAMES[type]})});
 }
 
 const char* UiConstFontName(uint32_t font) { return font < UI_FONTS ? FONT_NAMES[font] : nullptr; }

@@ -12,6 +12,9 @@ struct UiColor;
 constexpr unsigned UI_FONTS = 14;
 constexpr unsigned UI_CURSORS = 7;
 constexpr unsigned UI_TEAMS = 4;
+// The text that shows one literal parameter as it stands, and the literal's kind.
+constexpr uint32_t UI_TEXT_LITERAL_LINE = 49787;
+constexpr uint32_t UI_TEXT_PARAM_LITERAL = 7;
 
 // The font name of an index, or null.
 const char* UiConstFontName(uint32_t font);

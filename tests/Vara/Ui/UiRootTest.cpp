@@ -9,7 +9,9 @@
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
 #include "Vara/Pref/PrInt.h"
+#include "Engine/Controls/CtlText.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/World/Input/IbContext.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/UiConst.h"
@@ -56,6 +58,56 @@ protected:
             g_events.push_back(add ? "view+" : "view-");
         };
         Ui::UiSetHooks(hooks);
+    }
+    // Records the outside services the root frame's events reach.
+    static void HookServices() {
+        Ui::UiHooks hooks = Ui::UiGetHooks();
+        hooks.showError = [](uint32_t parent, uint32_t child, uint32_t kind, const void*, uint32_t) {
+            g_events.push_back("error " + std::to_string(child) + " kind " + std::to_string(kind) +
+                               (parent == UiRootFrame() ? "" : " elsewhere"));
+        };
+        hooks.recheckTextLanguage = [] { g_events.push_back("language"); };
+        hooks.screenshot = [](uint32_t mode) { g_events.push_back("screenshot " + std::to_string(mode)); };
+        hooks.languageSwitch = [](bool down) { g_events.push_back(down ? "switch down" : "switch up"); };
+        hooks.setWindowedSize = [](uint32_t w, uint32_t h) {
+            g_events.push_back("window " + std::to_string(w) + "x" + std::to_string(h));
+        };
+        hooks.chatLine = [](const char16_t* coded) {
+            TArray<char16_t> text;
+            for (const char16_t* c = coded; *c; ++c)
+                if (*c >= 0x20 && *c < 0x7F)
+                    text.Add(*c);
+            text.Add(0);
+            std::string line;
+            for (char16_t c : text)
+                if (c)
+                    line += static_cast<char>(c);
+            g_events.push_back("chat " + line);
+        };
+        hooks.missionNotice = [] { g_events.push_back("mission notice"); };
+        hooks.viewNextStep = [] { g_events.push_back("view next"); };
+        hooks.dialogMgrRegister = [](IUiDialogMgrNotify* notify, bool add) { s_dialogs = add ? notify : nullptr; };
+        Ui::UiSetHooks(hooks);
+    }
+    static inline IUiDialogMgrNotify* s_dialogs = nullptr;
+    static std::vector<std::string> Take() {
+        std::vector<std::string> taken;
+        taken.swap(g_events);
+        return taken;
+    }
+    // The coded text of the root's notice child (empty without one).
+    static std::u16string Notice() {
+        const uint32_t notice = FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_NOTICE);
+        if (!notice)
+            return u"";
+        TArray<char16_t> coded;
+        CtlTextGetCodedText(notice, &coded);
+        return coded.Count() ? std::u16string(coded.begin()) : u"";
+    }
+    static std::u16string Coded(uint32_t textId) {
+        TArray<char16_t> coded;
+        TextSetBufferStr(&coded, textId);
+        return std::u16string(coded.begin());
     }
     void TearDown() override {
         if (ui->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
@@ -178,6 +230,144 @@ TEST_F(UiRootTest, AViewChangeSwapsTheSceneAndALoadAfterALostConnectionFlashes) 
     ui->EnterVara();
     ui->LeaveVara();
     EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_SCENE), 0u);
+}
+
+TEST_F(UiRootTest, LoginAndConnectionEventsShowNoticesOrHandTheErrorService) {
+    HookServices();
+    ui->VaraInitialize();
+    const uint32_t root = UiRootFrame();
+    Take();
+    struct Case {
+        const char* what;
+        uint32_t msg;
+        uint16_t code;
+        uint32_t flag;  // the login notice flag, the language event's first word
+        std::vector<std::string> events;
+        uint32_t notice;  // the notice's text, 0 for none
+    };
+    const Case cases[] = {
+        {"login notice", 0x1000000A, 7, 1, {}, 47448},
+        {"login error", 0x1000000A, 7, 0, {"error 0 kind 38"}, 0},
+        {"login code 1", 0x1000000A, 1, 0, {}, 0},
+        {"login code 0", 0x1000000A, 0, 0, {}, 0},
+        {"join failed", 0x1000000D, 9, 0, {"error 2 kind 35"}, 0},
+        {"join failed code 1", 0x1000000D, 1, 0, {}, 0},
+        {"disconnected", 0x10000013, 0, 2, {"error 0 kind 0"}, 0},
+        {"disconnected code 1", 0x10000013, 0, 1, {}, 0},
+        {"language with a notice", 0x10000012, 0, 1, {"language"}, 48210},
+        {"language", 0x10000012, 0, 0, {"language"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameDestroyIfValid(FrameGetChild(root, UI_ROOT_CHILD_NOTICE));
+        const uint32_t box = FrameCreate(root, 0, UI_ROOT_CHILD_MESSAGE_BOX, FrameDefaultProc, nullptr);
+        if (c.msg == 0x1000000A) {
+            UiLoginErrorMsg msg{{c.code, 0, 0, 0}, c.flag};
+            FrameBroadcastMsg(c.msg, &msg, nullptr);
+        } else if (c.msg == 0x1000000D) {
+            View::ViewJoinFailedMsg msg{{c.code, 0, 0, 0}, 0x7F000001, 3};
+            FrameBroadcastMsg(c.msg, &msg, nullptr);
+            EXPECT_FALSE(FrameIsValid(box)) << "the join failure takes the connection box away";
+        } else if (c.msg == 0x10000013) {
+            View::ViewDisconnectedMsg msg{{5, 0, 0, 0}, c.flag, {}};
+            FrameBroadcastMsg(c.msg, &msg, nullptr);
+        } else {
+            View::ViewMapLoadStartedMsg msg{c.flag};
+            FrameBroadcastMsg(c.msg, &msg, nullptr);
+        }
+        EXPECT_EQ(Take(), c.events);
+        EXPECT_EQ(Notice(), c.notice ? Coded(c.notice) : u"");
+        FrameDestroyIfValid(box);
+    }
+}
+
+TEST_F(UiRootTest, TheRootAnswersItsKeyBindingActionsAndHandsTheKeyboardOver) {
+    HookServices();
+    using namespace InputBinding;
+    // Keys 1 to 6 stand for the actions the root answers.
+    static const ActionDef defs[] = {
+        {68, 0, 0, 0, {INPUT_BIND_KEY, 1, 0}, {}},  {70, 0, 0, 0, {INPUT_BIND_KEY, 2, 0}, {}},
+        {102, 0, 0, 0, {INPUT_BIND_KEY, 3, 0}, {}}, {106, 0, 0, 0, {INPUT_BIND_KEY, 4, 0}, {}},
+        {108, 0, 0, 0, {INPUT_BIND_KEY, 5, 0}, {}}, {50, 0, 0, 0, {INPUT_BIND_KEY, 6, 0}, {}},
+    };
+    CContext* bindings = InputBindingContext();
+    bindings->ReloadActions(defs, std::size(defs));
+    ui->VaraInitialize();
+    Take();
+    for (uint32_t key = 1; key <= 6; ++key) {
+        bindings->OnKeyDown(key, false);
+        bindings->OnKeyUp(key);
+    }
+    EXPECT_EQ(Take(), (std::vector<std::string>{"screenshot 0", "screenshot 5", "switch down", "switch up",
+                                                "window 1024x768", "window 700x440"}));
+    // A frame that takes the keyboard keeps the keys from acting until it lets go.
+    const uint32_t edit = FrameCreate(UiRootFrame(), 0, 30, FrameDefaultProc, nullptr);
+    FrameSetFocus(edit);
+    EXPECT_EQ(bindings->State(), CContext::STATE_DISABLED);
+    bindings->OnKeyDown(1, false);
+    bindings->OnKeyUp(1);
+    EXPECT_TRUE(Take().empty());
+    FrameKillFocus(edit);
+    EXPECT_EQ(bindings->State(), CContext::STATE_ACTIVE);
+    ui->VaraShutdown();
+    Take();
+    bindings->OnKeyDown(1, false);  // the root no longer listens
+    bindings->OnKeyUp(1);
+    EXPECT_TRUE(Take().empty());
+    bindings->ReloadActions();
+}
+
+TEST_F(UiRootTest, ChildNoticesReachTheMissionContextAndTheView) {
+    HookServices();
+    ui->VaraInitialize();
+    const uint32_t root = UiRootFrame();
+    Take();
+    const uint32_t box = FrameCreate(root, 0, UI_ROOT_CHILD_MESSAGE_BOX, FrameDefaultProc, nullptr);
+    const uint32_t error = FrameCreate(root, 0, UI_ROOT_CHILD_LOGIN_ERROR, FrameDefaultProc, nullptr);
+    const auto notify = [&](uint32_t child, uint32_t id) {
+        FrameNotify(child == UI_ROOT_CHILD_MESSAGE_BOX ? box : error, id, 0, nullptr);
+    };
+    notify(UI_ROOT_CHILD_MESSAGE_BOX, 5);
+    notify(UI_ROOT_CHILD_MESSAGE_BOX, 3);
+    notify(UI_ROOT_CHILD_LOGIN_ERROR, 3);  // not in view 8: nothing
+    g_view = View::VIEW_DISCONNECT_ERROR;
+    notify(UI_ROOT_CHILD_LOGIN_ERROR, 3);
+    notify(UI_ROOT_CHILD_LOGIN_ERROR, 5);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"mission notice", "view next"}));
+}
+
+void OptionsPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_MEASURE) {
+        *static_cast<FrameMeasureRecord*>(in)->nativeSize = Coord2f{300, 200};
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+TEST_F(UiRootTest, DialogKindSixtyTwoOpensTheOptionsDialogCentredAndTogglesIt) {
+    HookServices();
+    ui->VaraInitialize();
+    const uint32_t root = UiRootFrame();
+    ASSERT_NE(s_dialogs, nullptr);
+    s_dialogs->OnDialogRequested(62);
+    EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_OPTIONS), 0u) << "no options panel installed: nothing opens";
+    UiRootSetOptionsPage(OptionsPageProc);
+    s_dialogs->OnDialogRequested(61);
+    EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_OPTIONS), 0u);
+    s_dialogs->OnDialogRequested(62);
+    const uint32_t options = FrameGetChild(root, UI_ROOT_CHILD_OPTIONS);
+    ASSERT_NE(options, 0u);
+    EXPECT_TRUE(FrameHasClass(options, CtlDialogProc));
+    const Rect2f rect = FrameGetRect(options);
+    EXPECT_FLOAT_EQ((rect.x0 + rect.x1) / 2, 512);
+    EXPECT_FLOAT_EQ((rect.y0 + rect.y1) / 2, 384);
+    s_dialogs->OnDialogRequested(62);  // a second request closes it
+    CtlDialogState state{};
+    ASSERT_TRUE(CtlDialogGetState(options, &state));
+    EXPECT_EQ(state.wipeState, CTL_DIALOG_WIPE_CLOSING);
+    UiRootSetOptionsPage(nullptr);
+    ui->VaraShutdown();
+    EXPECT_EQ(s_dialogs, nullptr);
 }
 
 TEST_F(UiRootTest, OnlyStaffAccountsGetTheDebugKeys) {
