@@ -24,6 +24,7 @@ constexpr uint32_t PVP_CONTENT_TYPE = 280;
 
 ScnDialogManager* s_command = nullptr;
 ScnDialogPanel s_panels[SCN_DIALOG_SLOTS];
+ScnDialogPanel s_appearancePanels[SCN_APPEARANCE_PANELS];
 ScnDialogHooks s_hooks;
 
 enum Rule : uint8_t {
@@ -109,6 +110,7 @@ constexpr Kind KINDS[] = {
     {103, 47, 0x1214, 0, OR_TOGGLE, NONE, AFTER_LAYOUT_8, 0},
     {106, 85, 0x1204, 0, REPLACE, NONE, AFTER_NONE, 0},
     {108, 2, 0x1A04, 0, OR_TOGGLE, CENTRE, AFTER_NONE, 0},
+    {18, 4, 0x1204, 0, REPLACE, CENTRE, AFTER_NONE, 0},
     {23, 8, 0x1286, 0, IF_CLOSED, CENTRE, AFTER_NONE, 88034},
     {27, 9, 0x1A04, 0, REUSE, NONE, AFTER_NONE, 0},
     {37, 19, 0x1014, 0, NEW_OR_DYING, CENTRE, AFTER_OP1_A, 0},
@@ -184,6 +186,14 @@ void ScnDialogKindSetPanel(uint32_t slot, const ScnDialogPanel& panel) {
 void ScnDialogKindClearPanels() {
     for (ScnDialogPanel& panel : s_panels)
         panel = ScnDialogPanel{};
+    for (ScnDialogPanel& panel : s_appearancePanels)
+        panel = ScnDialogPanel{};
+}
+
+void ScnDialogKindSetAppearancePanel(uint32_t which, const ScnDialogPanel& panel) {
+    ASSERTMSG(which < SCN_APPEARANCE_PANELS, "which < SCN_APPEARANCE_PANELS");
+    if (which < SCN_APPEARANCE_PANELS)
+        s_appearancePanels[which] = panel;
 }
 
 void ScnDialogSetHooks(const ScnDialogHooks& hooks) { s_hooks = hooks; }
@@ -517,6 +527,18 @@ bool ScnDialogManager::OpenSpecial(uint32_t slot, const ScnDialogArgs& args, boo
             return false;
         if (!open)
             CtlDialogSetContentMargins(GetDialogFrame(8), Rect2f{5, 5, 5, 5});
+        return true;
+    }
+    if (slot == 18) {
+        // By mode, without an item (the item's own mode is slot 19's).
+        const uint64_t mode = args.a;
+        const uint32_t which = mode == 2 || mode == 3 ? SCN_APPEARANCE_RANDOM
+                               : mode == 4            ? SCN_APPEARANCE_NAME_CHANGE
+                                                      : SCN_APPEARANCE_CHANGE;
+        const ScnDialogPanel& chosen = s_appearancePanels[which];
+        if (!OpenKind(slot, chosen, args, nullptr))
+            return false;
+        PageOp(chosen, GetDialogFrame(4), 1, 0, mode);
         return true;
     }
     if (slot == 56) {

@@ -55,6 +55,15 @@ struct ScnDialogPanel {
 // panel per slot.
 void ScnDialogKindSetPanel(uint32_t slot, const ScnDialogPanel& panel);
 void ScnDialogKindClearPanels();
+// The appearance dialog of slot 18 has a panel per mode: modes 2 and 3 the
+// random appearance, 4 the name change, every other the appearance change.
+enum ScnAppearancePanel : uint32_t {
+    SCN_APPEARANCE_CHANGE = 0,
+    SCN_APPEARANCE_RANDOM = 1,
+    SCN_APPEARANCE_NAME_CHANGE = 2,
+    SCN_APPEARANCE_PANELS = 3,
+};
+void ScnDialogKindSetAppearancePanel(uint32_t which, const ScnDialogPanel& panel);
 
 // What the slots ask of the rest of the game, with neutral answers until
 // their owners install them: no web view available, not on a PvP map, no

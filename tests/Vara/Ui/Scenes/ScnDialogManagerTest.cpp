@@ -508,4 +508,29 @@ TEST_F(ScnDialogManagerTest, TheEconomyPromptHoldsItsPanel) {
     EXPECT_EQ(g_pageOps.size(), 1u);
 }
 
+void OtherPanel(const FrameMsgHeader* hdr, void* in, void* out) { RecordingPanel(hdr, in, out); }
+void ThirdPanel(const FrameMsgHeader* hdr, void* in, void* out) { RecordingPanel(hdr, in, out); }
+
+TEST_F(ScnDialogManagerTest, TheAppearanceModeChoosesThePanelAndReplacesTheOpenOne) {
+    ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_CHANGE, ScnDialogPanel{RecordingPanel, RecordingOp});
+    ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_RANDOM, ScnDialogPanel{OtherPanel, RecordingOp});
+    ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_NAME_CHANGE, ScnDialogPanel{ThirdPanel, RecordingOp});
+    const std::pair<uint64_t, FrameProc> cases[] = {
+        {0, RecordingPanel}, {2, OtherPanel}, {3, OtherPanel}, {4, ThirdPanel}, {7, RecordingPanel}};
+    for (const auto& [mode, proc] : cases) {
+        g_pageOps.clear();
+        const uint32_t before = Dialog(4);
+        ASSERT_TRUE(m_manager.Open(18, {mode})) << mode;
+        ASSERT_TRUE(Dialog(4));
+        EXPECT_TRUE(FrameHasClass(CtlDialogGetPageFrame(Dialog(4)), proc)) << mode;
+        if (before) {
+            EXPECT_FALSE(FrameIsValid(before)) << "replaced";
+        }
+        ASSERT_EQ(g_pageOps.size(), 1u);
+        EXPECT_EQ(g_pageOps[0].op, 1u);
+        EXPECT_EQ(g_pageOps[0].a, 0u) << "no item";
+        EXPECT_EQ(g_pageOps[0].b, mode);
+    }
+}
+
 }  // namespace
