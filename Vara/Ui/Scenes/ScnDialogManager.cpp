@@ -143,6 +143,7 @@ constexpr uint32_t RANGER_PET_EQUIP_SLOTS = 4;
 constexpr int32_t MATCH_RESULT_BINDING = 61;
 constexpr uint32_t MATCH_RESULT_TITLE = 46525;
 constexpr uint32_t HERO_VALUE = 5;
+constexpr uint32_t ADVENTURE_PROMPT_KIND = 2;
 
 struct MessageBoxKind {
     uint8_t slot, dialogId;
@@ -623,6 +624,23 @@ bool ScnDialogManager::OpenSpecial(uint32_t slot, const ScnDialogArgs& args, boo
             PageOp(panel, frame, 1, args.b, args.c);
         PageOp(panel, frame, 2, args.a, 0);
         return true;
+    }
+    case 65:
+    case 66:
+    case 67:
+    case 68: {
+        // The adventure prompt replaces an open one; the level-boost
+        // prompts share dialog 52 and keep an open one.
+        const uint32_t dialogId = slot == 65 ? 51 : 52;
+        const uint32_t open = GetDialogFrame(dialogId);
+        if (open && slot != 65)
+            return true;
+        FrameDestroyIfValid(open);
+        if (!panel.createPrompt)
+            return false;
+        const uint32_t frame = panel.createPrompt(m_sceneFrameId, m_childCodeFirst + dialogId,
+                                                  slot == 65 ? ADVENTURE_PROMPT_KIND : slot - 65, args.a);
+        return frame && FrameIsValid(frame) ? true : Refused(dialogId);
     }
     case 76:
         if (const uint32_t frame = GetDialogFrame(58))

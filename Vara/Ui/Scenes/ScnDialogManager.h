@@ -48,6 +48,11 @@ struct ScnInstanceJoin {
 struct ScnDialogPanel {
     FrameProc proc = nullptr;
     uint64_t (*pageOp)(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t b) = nullptr;
+    // The prompts of the adventure and level-boost modules (slots 65 to 68)
+    // are made by their module: (scene frame, child code, kind, argument) →
+    // the prompt's frame; the kind is 2 for the adventure prompt and names
+    // the level-boost module's first, second or third creator (1 to 3).
+    uint32_t (*createPrompt)(uint32_t sceneFrame, uint32_t childCode, uint32_t kind, uint64_t argument) = nullptr;
 };
 
 // Registers the panel of an open slot (null proc: the slot opens nothing).

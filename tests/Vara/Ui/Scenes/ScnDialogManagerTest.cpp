@@ -533,4 +533,25 @@ TEST_F(ScnDialogManagerTest, TheAppearanceModeChoosesThePanelAndReplacesTheOpenO
     }
 }
 
+inline std::vector<std::string> g_prompts;
+uint32_t MakePrompt(uint32_t scene, uint32_t childCode, uint32_t kind, uint64_t argument) {
+    g_prompts.push_back(std::to_string(childCode - FIRST) + " kind " + std::to_string(kind) + " arg " +
+                        std::to_string(argument));
+    return FrameCreate(scene, 0, childCode, FrameDefaultProc, nullptr);
+}
+
+TEST_F(ScnDialogManagerTest, ModulePromptsAreMadeByTheirModule) {
+    g_prompts.clear();
+    EXPECT_FALSE(m_manager.Open(66)) << "no module: nothing";
+    for (uint32_t slot : {65u, 66u, 67u, 68u})
+        ScnDialogKindSetPanel(slot, ScnDialogPanel{nullptr, nullptr, MakePrompt});
+    EXPECT_TRUE(m_manager.Open(65, {7}));
+    const uint32_t adventure = Dialog(51);
+    EXPECT_TRUE(m_manager.Open(65, {8}));  // replaced
+    EXPECT_FALSE(FrameIsValid(adventure));
+    EXPECT_TRUE(m_manager.Open(67));
+    EXPECT_TRUE(m_manager.Open(68));  // dialog 52 is open: kept
+    EXPECT_EQ(g_prompts, (std::vector<std::string>{"51 kind 2 arg 7", "51 kind 2 arg 8", "52 kind 2 arg 0"}));
+}
+
 }  // namespace
