@@ -461,13 +461,16 @@ private:
             StartProfileCapture();
     }
 
-    // A frame that takes the keyboard keeps the game's keys from acting.
+    // A frame that takes the keyboard keeps the game's keys from acting; a
+    // rebinding under way keeps the keys it records.
     void OnFocusMoved(const FrameFocusMovedRecord& moved) {
         InputBinding::CContext* bindings = InputBinding::InputBindingContext();
-        if (moved.newId && moved.newId != m_frameId)
-            bindings->Disable();
-        else if (moved.oldId)
+        if (moved.newId && moved.newId != m_frameId) {
+            if (bindings->State() == InputBinding::CContext::STATE_ACTIVE)
+                bindings->Disable();
+        } else if (moved.oldId) {
             bindings->Enable();
+        }
     }
 
     void OnChildNotify(const FrameNotifyRecord& record) {

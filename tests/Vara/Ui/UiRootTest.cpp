@@ -309,6 +309,12 @@ TEST_F(UiRootTest, TheRootAnswersItsKeyBindingActionsAndHandsTheKeyboardOver) {
     EXPECT_TRUE(Take().empty());
     FrameKillFocus(edit);
     EXPECT_EQ(bindings->State(), CContext::STATE_ACTIVE);
+    // A rebinding under way keeps recording when a frame takes the keyboard.
+    bindings->RecordBegin(68, 0);
+    FrameSetFocus(edit);
+    EXPECT_EQ(bindings->State(), CContext::STATE_RECORD);
+    bindings->RecordCancel();
+    FrameKillFocus(edit);
     ui->VaraShutdown();
     Take();
     bindings->OnKeyDown(1, false);  // the root no longer listens
