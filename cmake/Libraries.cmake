@@ -634,10 +634,11 @@ vl_library(eng_frame
 # vl2-ui-dump builds a sample interface on the null device, plays a script
 # of events and prints the frame tree, the messages and the draw list after
 # each step; with --controls it does the same for a form of every standard
-# control. Tests compare each output with a golden text.
+# control, and with --root the game's interface from start-up to shutdown
+# (vara_ui, declared below). Tests compare each output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
-               tools/UiDump/UiDumpControlsText.cpp)
-target_link_libraries(vl2-ui-dump PRIVATE eng_frame)
+               tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp)
+target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 if(TARGET eng_frame_tests)
   add_dependencies(eng_frame_tests vl2-ui-dump)
   target_compile_definitions(eng_frame_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
@@ -953,6 +954,15 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   Vara/Ui/Controls/CtlDialogTabs.cpp tests/Vara/Ui/Controls/CtlDialogTabsTest.cpp
   Vara/Ui/Controls/CtlEditBox.cpp tests/Vara/Ui/Controls/CtlEditBoxTest.cpp
   tests/Vara/Ui/Controls/CtlTextDataLinkTest.cpp tests/Vara/Ui/Controls/CtlGameScrollTest.cpp)
+# The root form of vl2-ui-dump against its golden text; the team colour
+# tests read the records vl2-datagen writes.
+if(TARGET vara_ui_tests)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp)
+  add_dependencies(vara_ui_tests vl2-ui-dump)
+  target_compile_definitions(vara_ui_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
+                             VL_UI_DUMP_ROOT_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-root.txt"
+                             VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.

@@ -207,6 +207,12 @@ constexpr uint32_t MAP_RECORD_BYTES = 116;
 constexpr uint32_t LIST_SLOT = RECORD_HEADER_BYTES;
 constexpr uint32_t LIST_COUNT = RECORD_HEADER_BYTES + 4;
 
+// A team colour (type 320): red, green and blue bytes, then the slot of an
+// optional dye colour record (type 125).
+constexpr uint32_t TEAM_COLOR_RGB = RECORD_HEADER_BYTES;       // 3 bytes
+constexpr uint32_t TEAM_COLOR_DYE = RECORD_HEADER_BYTES + 4;   // slot: dye colour record
+constexpr uint32_t TEAM_COLOR_BYTES = RECORD_HEADER_BYTES + 8;
+
 // A name record: four 32-bit words.
 constexpr uint32_t NAME_TEXT = 0;         // slot: text
 constexpr uint32_t NAME_HASH = 4;         // StrHashName of the text, '.' skipped

@@ -32,6 +32,7 @@ constexpr uint32_t CONTENT_TYPE_MAD_LIB = 210;
 constexpr uint32_t CONTENT_TYPE_MARKER = 241;
 constexpr uint32_t CONTENT_TYPE_REWARD = 277;
 constexpr uint32_t CONTENT_TYPE_REWARD_TRACK = 280;
+constexpr uint32_t CONTENT_TYPE_TEAM_COLOR = 320;
 constexpr uint32_t CONTENT_TYPE_INTEGER = 338;
 constexpr uint32_t CONTENT_TYPE_NUMBER = 341;
 

@@ -1,7 +1,12 @@
 #include "Vara/Ui/UiConst.h"
 
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Ui/UiContext.h"
 
 namespace {
@@ -17,8 +22,6 @@ constexpr UiColor COMBAT_LOG_COLORS[7] = {
     {243, 132, 0, 255},  {45, 197, 14, 255}, {243, 132, 0, 255},
 };
 
-constexpr uint32_t TEXT_LITERAL_LINE = 49787;
-constexpr uint32_t PARAM_LITERAL = 7;
 constexpr const char16_t* COMBAT_LOG_NAMES[UI_COMBAT_LOG_TYPES] = {
     u"IN_BUFF",  u"IN_CRITICAL",  u"IN_FUMBLE",  u"IN_HEAL",  u"IN_STRIKE",  nullptr, nullptr,
     u"OUT_BUFF", u"OUT_CRITICAL", u"OUT_FUMBLE", u"OUT_HEAL", u"OUT_STRIKE", nullptr, nullptr,
@@ -31,8 +34,8 @@ TextCoded UiConstCombatLogTypeName(unsigned type) {
         ASSERTMSG(false, "No valid case for switch variable 'EUiCombatLogType'");
         return TextCoded{};
     }
-    return TextEncodeStrWithParams(TEXT_LITERAL_LINE,
-                                   {TextParam::Literal(PARAM_LITERAL, TextLiteral{COMBAT_LOG_NAMES[type]})});
+    return TextEncodeStrWithParams(UI_TEXT_LITERAL_LINE,
+                                   {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{COMBAT_LOG_NAMES[type]})});
 }
 
 const char* UiConstFontName(uint32_t font) { return font < UI_FONTS ? FONT_NAMES[font] : nullptr; }
@@ -44,4 +47,45 @@ void UiConstCombatLogTypeColor(UiColor* out, unsigned type) {
         return;
     }
     *out = COMBAT_LOG_COLORS[type % 7];
+}
+
+namespace {
+
+// A colour record found by its Guid, kept only when it is of type 320.
+const void* TeamColorRecord(uint32_t team) {
+    Content::CContext* content = ContentContext();
+    if (!content)
+        return nullptr;
+    Guid guid;
+    static_assert(sizeof guid == sizeof UI_TEAM_COLOR_GUID_WORDS[0]);
+    std::memcpy(&guid, UI_TEAM_COLOR_GUID_WORDS[team], sizeof guid);
+    const void* record = content->FindByGuid(guid);
+    if (!record ||
+        BytesLoadLe32(static_cast<const uint8_t*>(record) + ContentSchema::RECORD_TYPE) !=
+            Content::CONTENT_TYPE_TEAM_COLOR)
+        return nullptr;
+    return record;
+}
+
+}  // namespace
+
+const void* UiConstPvpDefaultTeamColor() { return TeamColorRecord(3); }
+
+const void* UiConstTeamColorGet(uint32_t team) {
+    switch (team) {
+    case 0:
+    case 1:
+    case 2: return TeamColorRecord(team);
+    case 3: return UiConstPvpDefaultTeamColor();
+    default: ASSERT_NO_VALID_CASE(team); return nullptr;
+    }
+}
+
+uint32_t UiConstTeamFromColor(const void* record) {
+    if (!record)
+        return UI_TEAMS;
+    for (uint32_t team = 0; team < UI_TEAMS; ++team)
+        if (UiConstTeamColorGet(team) == record)
+            return team;
+    return UI_TEAMS;
 }

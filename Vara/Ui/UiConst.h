@@ -11,6 +11,10 @@ struct UiColor;
 
 constexpr unsigned UI_FONTS = 14;
 constexpr unsigned UI_CURSORS = 7;
+constexpr unsigned UI_TEAMS = 4;
+// The text that shows one literal parameter as it stands, and the literal's kind.
+constexpr uint32_t UI_TEXT_LITERAL_LINE = 49787;
+constexpr uint32_t UI_TEXT_PARAM_LITERAL = 7;
 
 // The font name of an index, or null.
 const char* UiConstFontName(uint32_t font);
@@ -24,3 +28,20 @@ void UiConstCombatLogTypeColor(UiColor* out, unsigned type);
 constexpr uint32_t UI_ART_MESSAGE_BOX = 0x010302AA;
 inline constexpr uint32_t UI_ART_CURSORS[UI_CURSORS] = {0x0103076F, 0x0103078A, 0x01030786, 0x0103078C,
                                                         0x0103078D, 0x0103078E, 0x0103078F};
+
+// Teams 0 to 2 name their colour records (content type 320) by these Guids,
+// as four 32-bit words; team 3 takes the PvP game's default colour record,
+// which the content tools write under the fourth Guid.
+inline constexpr uint32_t UI_TEAM_COLOR_GUID_WORDS[UI_TEAMS][4] = {
+    {0x3B51225D, 0x48EB9894, 0xEC944E94, 0x57D68D7A},
+    {0x257C6FCF, 0x4C18CB4F, 0x3847CEBC, 0x8883DDEA},
+    {0xEFEA8ABC, 0x438CDC73, 0xDFCE41B0, 0x20504DEA},
+    {0x56CD2A10, 0x4F0B7E31, 0x9A6E52C4, 0x1D0F7B83},
+};
+// A team's colour record, or null when the content has none of type 320
+// (a team past 3 is an assertion).
+const void* UiConstTeamColorGet(uint32_t team);
+// The PvP game's default colour record, or null.
+const void* UiConstPvpDefaultTeamColor();
+// The first team (0 to 3) whose colour record this is; 4 when none.
+uint32_t UiConstTeamFromColor(const void* record);

@@ -58,6 +58,14 @@ protected:
     ~IUiManagerNotify() = default;
 };
 
+// The dialog manager's listener: a dialog kind was asked for.
+struct IUiDialogMgrNotify {
+    virtual void OnDialogRequested(uint32_t dialogKind) = 0;
+
+protected:
+    ~IUiDialogMgrNotify() = default;
+};
+
 namespace Ui {
 
 // The services the interface reaches outside itself. Every entry may be
@@ -101,7 +109,35 @@ struct UiHooks {
     // The taskbar flash and the game audio's event (the root frame's scene swap).
     void (*flashWindow)();
     void (*audioEvent)(uint32_t event);
+    // The error service: shows an error record under the parent as that
+    // child, in the display of the kind (0: the record's own display).
+    void (*showError)(uint32_t parentFrame, uint32_t childCode, uint32_t kind, const void* record, uint32_t bytes);
+    // The text language is checked again (a language event).
+    void (*recheckTextLanguage)();
+    // The screenshot service (modes 0, 2 and 5).
+    void (*screenshot)(uint32_t mode);
+    // The developer language switch, pressed and released.
+    void (*languageSwitch)(bool pressed);
+    // The window's size in windowed mode, applied; the device's metrics by default.
+    void (*setWindowedSize)(uint32_t width, uint32_t height);
+    // A local line of the chat log (channel 14), coded text.
+    void (*chatLine)(const char16_t* coded);
+    // The mission context hears the connection box's notice.
+    void (*missionNotice)();
+    // The view goes on to its next step.
+    void (*viewNextStep)();
+    // The dialog manager's listener list.
+    void (*dialogMgrRegister)(IUiDialogMgrNotify* notify, bool add);
+    // The debug graphs' samples, UI_DEBUG_GRAPH_SAMPLES values in the
+    // graphs' series order (server CPU, network traffic, times).
+    void (*debugGraphSamples)(float* values);
+    // The program's name without extension and its build number, for
+    // profile file names ("client" and 0 without them).
+    const char16_t* (*programName)();
+    uint32_t (*buildNumber)();
 };
+
+constexpr unsigned UI_DEBUG_GRAPH_SAMPLES = 11;
 
 // The shared services as the play-state and advance hooks name them.
 enum UiService : unsigned {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Engine/Frame/Frame.h"
+#include "Vara/View/ViewTypes.h"
 
 // The root frame's children by child code.
 enum UiRootChild : uint32_t {
@@ -21,6 +22,13 @@ enum UiRootChild : uint32_t {
     UI_ROOT_CHILD_WEB_UI_VIEWS_TERM = 100011,
 };
 
+// The login context's error (message 0x1000000A): a notice, or an error
+// the error service shows.
+struct UiLoginErrorMsg {
+    View::ViewError error;
+    uint32_t notice;  // non-zero: the login notice instead of the error
+};
+
 // The scenes' own frame messages until the scene modules come: the
 // placeholder scene of a view answers its view to this message.
 constexpr uint32_t UI_SCENE_MSG_GET_VIEW = FRAME_MSG_EX + 1;
@@ -33,3 +41,8 @@ FrameProc UiRootSceneProc(uint32_t view);
 uint32_t UiRootFrame();
 // The child code of a new web UI view, past the codes of live children.
 uint32_t UiRootNextWebViewCode();
+// The options panel's page: the options dialog (dialog kind 62) opens only
+// once one is installed.
+void UiRootSetOptionsPage(FrameProc page);
+// Whether the debug graphs show (staff accounts, key 41).
+bool UiRootDebugGraphsShown();

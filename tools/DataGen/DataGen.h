@@ -34,6 +34,8 @@ void DataGenFillAppearance(CContentPackBuilder* pack);
 int DataGenComposite(const char* folder);
 // The dynamic camera definitions of the content's first pack.
 void DataGenFillCameras(CContentPackBuilder* pack);
+// The team colour records of the content's first pack.
+void DataGenFillTeamColors(CContentPackBuilder* pack);
 
 // Opens (creating) the archive "Vl2.dat" in the folder with the platform,
 // the file layer and the job manager started; null with a message printed

@@ -87,6 +87,7 @@ void FillFirst(CContentPackBuilder* pack) {
     }
     DataGenFillAppearance(pack);
     DataGenFillCameras(pack);
+    DataGenFillTeamColors(pack);
     for (uint32_t uid = 1; uid <= 32; ++uid) {
         const Guid guid = MakeGuid(CONTENT_TYPE_EFFECT, uid);
         char16_t name[48];

@@ -8,7 +8,8 @@
 // The null device opens a hidden window: run it with
 // SDL_VIDEODRIVER=offscreen when there is no display.
 //
-// With --controls it shows the standard controls instead (UiDumpControls.cpp).
+// With --controls it shows the standard controls instead (UiDumpControls.cpp),
+// with --root the game's interface from start-up to shutdown (UiDumpRoot.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
 #include "tools/UiDump/UiDumpControls.h"
+#include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpShared.h"
 
 using namespace uidump;
@@ -184,6 +186,8 @@ int main(int argc, char** argv) {
         return 1;
     if (argc > 1 && !std::strcmp(argv[1], "--controls"))
         UiDumpControlsRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--root"))
+        UiDumpRootRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -40,6 +40,16 @@ void CtlStatusIcon::SetToolTip(const char16_t* text) {
     FrameSetMouseInput(m_frameId, m_toolTip.Count() ? uint32_t{FRAME_MOUSE_HOVER} : 0u);
 }
 
+// The icon is never registered with the key-binding context.
+namespace {
+constexpr const char* NO_BINDINGS = "CtlStatusIcon does not listen to key bindings";
+}
+void CtlStatusIcon::OnActionActivate(uint32_t) { ASSERTMSG(false, NO_BINDINGS); }
+void CtlStatusIcon::OnActionRelease(uint32_t) { ASSERTMSG(false, NO_BINDINGS); }
+void CtlStatusIcon::OnRecordStart(uint32_t, uint32_t) { ASSERTMSG(false, NO_BINDINGS); }
+void CtlStatusIcon::OnRecordEnd(uint32_t, uint32_t) { ASSERTMSG(false, NO_BINDINGS); }
+void CtlStatusIcon::OnRecordUpdate(uint32_t, uint32_t) { ASSERTMSG(false, NO_BINDINGS); }
+
 void CtlStatusIcon::OnDestroy() {
     m_toolTip.Free();
     CtlArtForget(m_frameId);

@@ -3,7 +3,10 @@
 
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Common/Random.h"
 #include "Core/Platform/Common/Log.h"
@@ -21,6 +24,7 @@ constexpr uint32_t PVP_CONTENT_TYPE = 280;
 
 ScnDialogManager* s_command = nullptr;
 ScnDialogPanel s_panels[SCN_DIALOG_SLOTS];
+ScnDialogPanel s_appearancePanels[SCN_APPEARANCE_PANELS];
 ScnDialogHooks s_hooks;
 
 enum Rule : uint8_t {
@@ -31,8 +35,9 @@ enum Rule : uint8_t {
     IF_CLOSED,   // when open, nothing
     ALWAYS_NEW,  // another at the same id on every call
     OR_TOGGLE,   // an open one closes, or reopens while closing
+    NEW_OR_DYING,  // none open, or the open one is going
 };
-enum Place : uint8_t { NONE, CENTRE, CENTRE_NEW, LEFT_MIDDLE, TOP_RIGHT, RANDOM_OFFSET };
+enum Place : uint8_t { NONE, CENTRE, CENTRE_NEW, LEFT_MIDDLE, TOP_RIGHT, RANDOM_OFFSET, KENNEL, BY_AREA };
 enum After : uint8_t {
     AFTER_NONE,
     AFTER_OP1_AB,
@@ -43,6 +48,9 @@ enum After : uint8_t {
     AFTER_MASKS_0,
     AFTER_LAYOUT_13,
     AFTER_LAYOUT_8,
+    AFTER_OP8_PLAYER,
+    AFTER_MSG77_OWNED,
+    AFTER_MATCH_RESULT,
 };
 
 struct Kind {
@@ -102,7 +110,40 @@ constexpr Kind KINDS[] = {
     {103, 47, 0x1214, 0, OR_TOGGLE, NONE, AFTER_LAYOUT_8, 0},
     {106, 85, 0x1204, 0, REPLACE, NONE, AFTER_NONE, 0},
     {108, 2, 0x1A04, 0, OR_TOGGLE, CENTRE, AFTER_NONE, 0},
+    {18, 4, 0x1204, 0, REPLACE, CENTRE, AFTER_NONE, 0},
+    {23, 8, 0x1286, 0, IF_CLOSED, CENTRE, AFTER_NONE, 88034},
+    {27, 9, 0x1A04, 0, REUSE, NONE, AFTER_NONE, 0},
+    {37, 19, 0x1014, 0, NEW_OR_DYING, CENTRE, AFTER_OP1_A, 0},
+    {56, 44, 0x1004, 0, IF_CLOSED, CENTRE, AFTER_NONE, 0},
+    {61, 45, 0x1204, 0, IF_CLOSED, CENTRE, AFTER_OP8_PLAYER, 0},
+    {63, 49, 0x1204, 0, ASSERT_NEW, KENNEL, AFTER_MSG77_OWNED, 0},
+    {82, 64, 0x1214, 0, REPLACE, CENTRE, AFTER_NONE, 47612},
+    {89, 71, 0x7214, 0x30, RECLOSE, CENTRE, AFTER_MATCH_RESULT, 0},
+    {99, 78, 4, 0, REUSE, CENTRE_NEW, AFTER_MSG77_A, 0},
+    {107, 87, 0x14, 0, ASSERT_NEW, NONE, AFTER_OP1_A, 0},
+    {109, 92, 0x1204, 0, REUSE, BY_AREA, AFTER_OP1_AB, 0},
+    {111, 89, 0x1204, 0, IF_CLOSED, BY_AREA, AFTER_NONE, 0},
 };
+
+// Dialogs that are plain frames of their panel, without a game dialog.
+struct PlainKind {
+    uint8_t slot, dialogId;
+    uint32_t frameStyles;
+};
+constexpr PlainKind PLAIN[] = {{69, 53, 0xB4}, {77, 57, 0}, {93, 46, 0}};
+
+// The page-controller getters' dialogs, slots 0 to 5.
+constexpr uint32_t CONTROLLER_DIALOGS[6] = {6, 30, 56, 45, 25, 67};
+
+// The item preview requests: the page operation of slots 57 to 60.
+constexpr uint32_t PREVIEW_OPS[4] = {4, 3, 2, 1};
+
+constexpr uint32_t KENNEL_MARGIN = 200;
+constexpr uint32_t RANGER_PET_EQUIP_SLOTS = 4;
+constexpr int32_t MATCH_RESULT_BINDING = 61;
+constexpr uint32_t MATCH_RESULT_TITLE = 46525;
+constexpr uint32_t HERO_VALUE = 5;
+constexpr uint32_t ADVENTURE_PROMPT_KIND = 2;
 
 struct MessageBoxKind {
     uint8_t slot, dialogId;
@@ -146,6 +187,14 @@ void ScnDialogKindSetPanel(uint32_t slot, const ScnDialogPanel& panel) {
 void ScnDialogKindClearPanels() {
     for (ScnDialogPanel& panel : s_panels)
         panel = ScnDialogPanel{};
+    for (ScnDialogPanel& panel : s_appearancePanels)
+        panel = ScnDialogPanel{};
+}
+
+void ScnDialogKindSetAppearancePanel(uint32_t which, const ScnDialogPanel& panel) {
+    ASSERTMSG(which < SCN_APPEARANCE_PANELS, "which < SCN_APPEARANCE_PANELS");
+    if (which < SCN_APPEARANCE_PANELS)
+        s_appearancePanels[which] = panel;
 }
 
 void ScnDialogSetHooks(const ScnDialogHooks& hooks) { s_hooks = hooks; }
@@ -443,7 +492,211 @@ bool ScnDialogManager::Open(uint32_t slot, const ScnDialogArgs& args) {
     }
     default: break;
     }
+    bool handled = false;
+    const bool opened = OpenSpecial(slot, args, &handled);
+    if (handled)
+        return opened;
+    return OpenKind(slot, panel, args, param);
+}
 
+// The slots that build their own record, run another slot first or make a
+// plain frame.
+bool ScnDialogManager::OpenSpecial(uint32_t slot, const ScnDialogArgs& args, bool* handled) {
+    *handled = true;
+    const ScnDialogPanel& panel = s_panels[slot];
+    if (slot >= 23 && slot <= 26) {
+        // One report dialog; each slot names its target by kind.
+        ScnConductReport report{};
+        switch (slot) {
+        case 23:
+            report.kind = SCN_REPORT_PARCEL;
+            report.number = static_cast<uint32_t>(args.a);
+            break;
+        case 24:
+        case 26:
+            report.kind = slot == 24 ? SCN_REPORT_GUID : SCN_REPORT_USER;
+            if (args.record)
+                std::memcpy(report.guid, args.record, sizeof report.guid);
+            break;
+        default:
+            report.kind = SCN_REPORT_CHANNEL;
+            StrCopy(report.channel, args.record ? static_cast<const char*>(args.record) : "", sizeof report.channel);
+            break;
+        }
+        const uint32_t open = GetDialogFrame(8);
+        if (!OpenKind(23, s_panels[slot], args, &report))
+            return false;
+        if (!open)
+            CtlDialogSetContentMargins(GetDialogFrame(8), Rect2f{5, 5, 5, 5});
+        return true;
+    }
+    if (slot == 18) {
+        // By mode, without an item (the item's own mode is slot 19's).
+        const uint64_t mode = args.a;
+        const uint32_t which = mode == 2 || mode == 3 ? SCN_APPEARANCE_RANDOM
+                               : mode == 4            ? SCN_APPEARANCE_NAME_CHANGE
+                                                      : SCN_APPEARANCE_CHANGE;
+        const ScnDialogPanel& chosen = s_appearancePanels[which];
+        if (!OpenKind(slot, chosen, args, nullptr))
+            return false;
+        PageOp(chosen, GetDialogFrame(4), 1, 0, mode);
+        return true;
+    }
+    if (slot == 56) {
+        // The reward dialog reads the reward from the last of six words.
+        uint64_t record[6] = {0, 0, 0, 0, 0, args.a};
+        return OpenKind(slot, panel, args, record);
+    }
+    if (slot >= 57 && slot <= 60) {
+        if (!Open(61, {}))
+            return false;
+        PageOp(s_panels[61], GetDialogFrame(45), PREVIEW_OPS[slot - 57], args.a, 0);
+        return true;
+    }
+    for (const PlainKind& plain : PLAIN) {
+        if (plain.slot != slot)
+            continue;
+        if (slot == 93 && s_hooks.inventoryTakesItem && s_hooks.inventoryTakesItem(args.a))
+            return true;  // the inventory took it: nothing to ask
+        if (GetDialogFrame(plain.dialogId))
+            return true;
+        if (!panel.proc)
+            return false;
+        const uint64_t record[4] = {args.a, args.b, args.c, args.d};
+        const uint32_t frame = FrameCreate(m_sceneFrameId, plain.frameStyles, m_childCodeFirst + plain.dialogId,
+                                           panel.proc, slot == 93 ? const_cast<uint64_t*>(record) : nullptr);
+        return frame && FrameIsValid(frame) ? true : Refused(plain.dialogId);
+    }
+    switch (slot) {
+    case 27: {
+        // Contacts and group finding.
+        uint64_t page = args.a;
+        if (page && s_hooks.levelRestricted20 && s_hooks.levelRestricted20())
+            page = 0;
+        if (!OpenKind(27, panel, args, nullptr))
+            return false;
+        const uint32_t frame = GetDialogFrame(9);
+        if (page) {
+            PageOp(panel, frame, 1, 0, 0);
+            if (args.b && !(s_hooks.groupFindingAnswer && s_hooks.groupFindingAnswer()))
+                PageOp(panel, frame, 2, args.b, 0);
+        }
+        return true;
+    }
+    case 34: {
+        // The economy-restriction prompt with its panel as the body.
+        if (GetDialogFrame(16))
+            return true;
+        if (!panel.proc)
+            return false;
+        CtlPrompt* prompt = CtlPromptCreate(m_sceneFrameId, m_childCodeFirst + 16, this);
+        if (!prompt)
+            return Refused(16);
+        prompt->SetBodyProcCustom(panel.proc);
+        PageOp(panel, prompt->GetBackground(), 1, args.a, 0);
+        Centre(prompt->m_frameId);
+        return true;
+    }
+    case 38:
+        if (s_hooks.inventoryHandOver)
+            s_hooks.inventoryHandOver(args.a);
+        return true;
+    case 46:
+        if (!GetDialogFrame(30) && !Open(45, {}))
+            return false;
+        if (s_hooks.setDialogValue)
+            s_hooks.setDialogValue(HERO_VALUE, HERO_VALUE);
+        return true;
+    case 73:
+    case 75: {
+        const bool first = slot == 75;
+        uint32_t frame = GetDialogFrame(58);
+        if (!frame) {
+            if (!panel.proc)
+                return false;
+            frame = CtlDialogCreate(m_sceneFrameId, 0x14, m_childCodeFirst + 58, first ? 0 : 0x200, panel.proc,
+                                    nullptr);
+            if (!frame || !FrameIsValid(frame))
+                return Refused(58);
+        }
+        FrameShow(frame, true);
+        if (first)
+            PageOp(panel, frame, 1, args.b, args.c);
+        PageOp(panel, frame, 2, args.a, 0);
+        return true;
+    }
+    case 65:
+    case 66:
+    case 67:
+    case 68: {
+        // The adventure prompt replaces an open one; the level-boost
+        // prompts share dialog 52 and keep an open one.
+        const uint32_t dialogId = slot == 65 ? 51 : 52;
+        const uint32_t open = GetDialogFrame(dialogId);
+        if (open && slot != 65)
+            return true;
+        FrameDestroyIfValid(open);
+        if (!panel.createPrompt)
+            return false;
+        const uint32_t frame = panel.createPrompt(m_sceneFrameId, m_childCodeFirst + dialogId,
+                                                  slot == 65 ? ADVENTURE_PROMPT_KIND : slot - 65, args.a);
+        return frame && FrameIsValid(frame) ? true : Refused(dialogId);
+    }
+    case 76:
+        if (const uint32_t frame = GetDialogFrame(58))
+            FrameShow(frame, true);
+        return true;
+    case 82:
+        ASSERTMSG(args.a != RANGER_PET_EQUIP_SLOTS, "equipSlot != CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS");
+        if (args.a == RANGER_PET_EQUIP_SLOTS)
+            return false;
+        {
+            uint32_t equipSlot = static_cast<uint32_t>(args.a);
+            return OpenKind(slot, panel, args, &equipSlot);
+        }
+    case 107:
+        ASSERTMSG(args.a, "poiDef");
+        if (!args.a)
+            return false;
+        break;
+    case 110: {
+        if (const uint32_t frame = GetDialogFrame(93)) {
+            PageOp(panel, frame, 1, 0, 0);
+            return true;
+        }
+        if (!panel.proc)
+            return false;
+        const uint32_t frame = CtlDialogCreate(m_sceneFrameId, 0x1204, m_childCodeFirst + 93, 0, panel.proc, nullptr);
+        if (!frame || !FrameIsValid(frame))
+            return Refused(93);
+        PlaceByArea(frame);
+        CtlDialogSetBackgroundBase(frame, 41);
+        CtlDialogSetCornerIcon(frame, 29);
+        return true;
+    }
+    default: break;
+    }
+    *handled = false;
+    return false;
+}
+
+void ScnDialogManager::PlaceByArea(uint32_t frame) {
+    const Coord2f area{m_dialogArea.x1 - m_dialogArea.x0, m_dialogArea.y1 - m_dialogArea.y0};
+    const Coord2f size = FrameMeasure(frame, area);
+    FrameSetPosSize(frame,
+                    Coord2f{m_dialogArea.x0 + (area.x - size.x) / 2, m_dialogArea.y0 + (area.y - size.y) / 2}, size);
+}
+
+void* ScnDialogManager::GetPageController(uint32_t slot) const {
+    ASSERTMSG(slot < 6, "slot");
+    if (slot >= 6)
+        return nullptr;
+    const uint32_t frame = GetDialogFrame(CONTROLLER_DIALOGS[slot]);
+    const uint32_t page = frame ? CtlDialogGetPageFrame(frame) : 0;
+    return page ? FrameGetInstance(page) : nullptr;
+}
+
+bool ScnDialogManager::OpenKind(uint32_t slot, const ScnDialogPanel& panel, const ScnDialogArgs& args, void* param) {
     const Kind* kind = FindKind(slot);
     if (!kind || !panel.proc)
         return false;  // no panel for the slot yet
@@ -474,6 +727,12 @@ bool ScnDialogManager::Open(uint32_t slot, const ScnDialogArgs& args) {
     case ALWAYS_NEW:
         frame = 0;
         break;
+    case NEW_OR_DYING:
+        ASSERTMSG(!frame || FrameIsDestroying(frame),
+                  "!FrameGetChild(m_sceneFrameId, childCode) || FrameIsDestroying(FrameGetChild(m_sceneFrameId, "
+                  "childCode))");
+        frame = 0;
+        break;
     case OR_TOGGLE:
         if (frame) {
             if (slot == 103) {
@@ -502,6 +761,15 @@ bool ScnDialogManager::Open(uint32_t slot, const ScnDialogArgs& args) {
             FrameSetPosSize(frame, Coord2f{x, y}, size);
             break;
         }
+        case KENNEL: {
+            const Coord2f size = FrameGetNativeSize(frame);
+            FrameSetPosSize(frame,
+                            Coord2f{m_dialogArea.x1 - KENNEL_MARGIN - size.x,
+                                    (m_dialogArea.y0 + m_dialogArea.y1) / 2 - size.y / 2},
+                            size);
+            break;
+        }
+        case BY_AREA: PlaceByArea(frame); break;
         case NONE: break;
         }
         if (kind->titleText) {
@@ -535,7 +803,31 @@ bool ScnDialogManager::Open(uint32_t slot, const ScnDialogArgs& args) {
         if (created)
             CtlDialogSetLayoutSlot(frame, 8);
         break;
+    case AFTER_OP8_PLAYER:
+        if (created)
+            PageOp(panel, frame, 8, s_hooks.controlledPlayer ? s_hooks.controlledPlayer() : 0, 0);
+        break;
+    case AFTER_MSG77_OWNED: {
+        const uint64_t owned = s_hooks.ownedCharacter ? s_hooks.ownedCharacter() : 0;
+        FrameSendMsg(frame, FRAME_MSG_EX, reinterpret_cast<void*>(owned), nullptr);
+        break;
+    }
+    case AFTER_MATCH_RESULT:
+        // The match's name or mode is the PvP game context's; without it
+        // the result has no subtitle.
+        if (created) {
+            TArray<char16_t> title;
+            TextSetBufferStr(&title, MATCH_RESULT_TITLE);
+            CtlDialogSetTitle(frame, TextCoded(title.begin()), MATCH_RESULT_BINDING);
+            CtlDialogSetBackgroundBase(frame, 31);
+            CtlDialogSetBackgroundMask(frame, 1);
+            CtlDialogSetBackgroundMask2(frame, 1);
+        }
+        break;
     case AFTER_NONE: break;
     }
+    if (slot == 56 && created && s_hooks.rewardSubtitle)
+        if (const char16_t* subtitle = s_hooks.rewardSubtitle(args.a))
+            CtlDialogSetSubtitle(frame, TextCoded(subtitle));
     return true;
 }

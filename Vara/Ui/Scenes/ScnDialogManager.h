@@ -48,6 +48,11 @@ struct ScnInstanceJoin {
 struct ScnDialogPanel {
     FrameProc proc = nullptr;
     uint64_t (*pageOp)(uint32_t pageFrame, uint32_t op, uint64_t a, uint64_t b) = nullptr;
+    // The prompts of the adventure and level-boost modules (slots 65 to 68)
+    // are made by their module: (scene frame, child code, kind, argument) →
+    // the prompt's frame; the kind is 2 for the adventure prompt and names
+    // the level-boost module's first, second or third creator (1 to 3).
+    uint32_t (*createPrompt)(uint32_t sceneFrame, uint32_t childCode, uint32_t kind, uint64_t argument) = nullptr;
 };
 
 // Registers the panel of an open slot (null proc: the slot opens nothing).
@@ -55,6 +60,15 @@ struct ScnDialogPanel {
 // panel per slot.
 void ScnDialogKindSetPanel(uint32_t slot, const ScnDialogPanel& panel);
 void ScnDialogKindClearPanels();
+// The appearance dialog of slot 18 has a panel per mode: modes 2 and 3 the
+// random appearance, 4 the name change, every other the appearance change.
+enum ScnAppearancePanel : uint32_t {
+    SCN_APPEARANCE_CHANGE = 0,
+    SCN_APPEARANCE_RANDOM = 1,
+    SCN_APPEARANCE_NAME_CHANGE = 2,
+    SCN_APPEARANCE_PANELS = 3,
+};
+void ScnDialogKindSetAppearancePanel(uint32_t which, const ScnDialogPanel& panel);
 
 // What the slots ask of the rest of the game, with neutral answers until
 // their owners install them: no web view available, not on a PvP map, no
@@ -66,6 +80,39 @@ struct ScnDialogHooks {
     uint32_t (*contentType)(uint64_t contentDef) = nullptr;
     // A dialog the manager asked for did not open (the panel refused).
     void (*reportClosed)(uint32_t dialogId) = nullptr;
+    // The controlled player and the character it owns (0 when none).
+    uint64_t (*controlledPlayer)() = nullptr;
+    uint64_t (*ownedCharacter)() = nullptr;
+    // Hands an item to the controlled character's inventory (slot 38).
+    void (*inventoryHandOver)(uint64_t item) = nullptr;
+    // The controlled character is a player whose inventory takes the item
+    // by itself (slot 93 then opens nothing).
+    bool (*inventoryTakesItem)(uint64_t item) = nullptr;
+    // The dialog manager's value store (slot 46).
+    void (*setDialogValue)(uint32_t valueId, uint32_t value) = nullptr;
+    // The reward's own text for the reward dialog's subtitle (slot 56),
+    // coded; null for none.
+    const char16_t* (*rewardSubtitle)(uint64_t reward) = nullptr;
+    // The group-finding question of the contacts dialog (slot 27) and the
+    // character's level restriction 20.
+    uint32_t (*groupFindingAnswer)() = nullptr;
+    bool (*levelRestricted20)() = nullptr;
+};
+
+// The conduct report's record (slots 23 to 26).
+enum ScnReportKind : uint32_t {
+    SCN_REPORT_CHANNEL = 0,
+    SCN_REPORT_USER = 1,
+    SCN_REPORT_PARCEL = 2,
+    SCN_REPORT_GUID = 3,
+};
+struct ScnConductReport {
+    uint32_t kind;
+    union {
+        char channel[128];
+        uint8_t guid[16];
+        uint32_t number;
+    };
 };
 void ScnDialogSetHooks(const ScnDialogHooks& hooks);
 
@@ -100,6 +147,9 @@ public:
     void DestroyDialog(uint32_t dialogId);
 
     uint32_t GetDialogFrame(uint32_t dialogId) const;
+    // Slots 0 to 5: the page controller of one dialog (FrameGetInstance of
+    // its page), or null.
+    void* GetPageController(uint32_t slot) const;
     const Rect2f& GetDialogArea() const { return m_dialogArea; }
 
     void OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) override;
@@ -109,6 +159,11 @@ private:
     void CheckDynamic(uint32_t childCode) const;
     uint32_t DynamicFrame(uint32_t childCode) const;
     uint32_t CreateDialog(uint32_t slot, uint32_t dialogId, const ScnDialogPanel& panel, void* param);
+    // The table's slots: the kind's rule, placement and hand-over.
+    bool OpenKind(uint32_t slot, const ScnDialogPanel& panel, const ScnDialogArgs& args, void* param);
+    bool OpenSpecial(uint32_t slot, const ScnDialogArgs& args, bool* handled);
+    // Measured with the area's size and centred in it.
+    void PlaceByArea(uint32_t frame);
     void Centre(uint32_t frameId, uint32_t flags = FRAME_MARGINS_PLACE_CENTER);
     bool Refused(uint32_t dialogId);
 

@@ -9,13 +9,17 @@
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
 #include "Vara/Pref/PrInt.h"
+#include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/World/Input/IbContext.h"
+#include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Core/Common/Prop.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
-#include "tests/Engine/Frame/FrameFontSupport.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
@@ -27,19 +31,14 @@ bool g_noUi = false;
 uint32_t g_userType = 0;
 uint32_t g_view = View::VIEWS;
 
-class UiRootTest : public UiContextFixture {
+// The frame system on the null device, with coded texts: the connection
+// message box is a game dialog that decodes its texts.
+class UiRootTest : public TUiContextFixture<CtlCodedTextTest> {
 protected:
     void SetUp() override {
-        UiContextFixture::SetUp();
-        FrameTestLoadFonts();
-        FrameStartForClient(1024, 768);
-        // The connection message box decodes its texts.
-        static const bool started = (TextStartup(), true);
-        (void)started;
-        m_props = PropContextCreate(0);
-        PropContextSet(m_props);
-        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        TextSetSource(&m_strings.Source());
+        TUiContextFixture<CtlCodedTextTest>::SetUp();
+        // The root frame is the frame layer root's child 0.
+        FrameDestroy(m_parent);
         g_events.clear();
         g_noUi = false;
         g_userType = 0;
@@ -60,17 +59,61 @@ protected:
         };
         Ui::UiSetHooks(hooks);
     }
+    // Records the outside services the root frame's events reach.
+    static void HookServices() {
+        Ui::UiHooks hooks = Ui::UiGetHooks();
+        hooks.showError = [](uint32_t parent, uint32_t child, uint32_t kind, const void*, uint32_t) {
+            g_events.push_back("error " + std::to_string(child) + " kind " + std::to_string(kind) +
+                               (parent == UiRootFrame() ? "" : " elsewhere"));
+        };
+        hooks.recheckTextLanguage = [] { g_events.push_back("language"); };
+        hooks.screenshot = [](uint32_t mode) { g_events.push_back("screenshot " + std::to_string(mode)); };
+        hooks.languageSwitch = [](bool down) { g_events.push_back(down ? "switch down" : "switch up"); };
+        hooks.setWindowedSize = [](uint32_t w, uint32_t h) {
+            g_events.push_back("window " + std::to_string(w) + "x" + std::to_string(h));
+        };
+        hooks.chatLine = [](const char16_t* coded) {
+            TArray<char16_t> text;
+            for (const char16_t* c = coded; *c; ++c)
+                if (*c >= 0x20 && *c < 0x7F)
+                    text.Add(*c);
+            text.Add(0);
+            std::string line;
+            for (char16_t c : text)
+                if (c)
+                    line += static_cast<char>(c);
+            g_events.push_back("chat " + line);
+        };
+        hooks.missionNotice = [] { g_events.push_back("mission notice"); };
+        hooks.viewNextStep = [] { g_events.push_back("view next"); };
+        hooks.dialogMgrRegister = [](IUiDialogMgrNotify* notify, bool add) { s_dialogs = add ? notify : nullptr; };
+        Ui::UiSetHooks(hooks);
+    }
+    static inline IUiDialogMgrNotify* s_dialogs = nullptr;
+    static std::vector<std::string> Take() {
+        std::vector<std::string> taken;
+        taken.swap(g_events);
+        return taken;
+    }
+    // The coded text of the root's notice child (empty without one).
+    static std::u16string Notice() {
+        const uint32_t notice = FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_NOTICE);
+        if (!notice)
+            return u"";
+        TArray<char16_t> coded;
+        CtlTextGetCodedText(notice, &coded);
+        return coded.Count() ? std::u16string(coded.begin()) : u"";
+    }
+    static std::u16string Coded(uint32_t textId) {
+        TArray<char16_t> coded;
+        TextSetBufferStr(&coded, textId);
+        return std::u16string(coded.begin());
+    }
     void TearDown() override {
         if (ui->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
             ui->VaraShutdown();
-        FrameShutdown();
-        TextFrameEnd();
-        PropContextSet(nullptr);
-        PropContextDestroy(m_props);
-        UiContextFixture::TearDown();
+        TUiContextFixture<CtlCodedTextTest>::TearDown();
     }
-    PropContext* m_props = nullptr;
-    CTestStrings m_strings;
 
     static uint32_t SceneView() {
         const uint32_t scene = FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_SCENE);
@@ -168,9 +211,12 @@ TEST_F(UiRootTest, AViewChangeSwapsTheSceneAndALoadAfterALostConnectionFlashes) 
     FrameBroadcastMsg(0x1000000F, nullptr, nullptr);
     const uint32_t lost = FrameGetChild(root, UI_ROOT_CHILD_MESSAGE_BOX);
     ASSERT_NE(lost, 0u);
-    EXPECT_TRUE(FrameHasClass(lost, CtlMessageBoxProc));
-    EXPECT_NE(FrameGetChild(lost, CTL_MESSAGE_BOX_CHILD_CANCEL), 0u);
-    EXPECT_EQ(FrameGetChild(lost, CTL_MESSAGE_BOX_CHILD_OK), 0u);
+    // The game's message box: a game dialog whose page is the box.
+    ASSERT_TRUE(FrameHasClass(lost, CtlDialogProc));
+    const uint32_t page = CtlDialogGetPageFrame(lost);
+    EXPECT_TRUE(FrameHasClass(page, CtlMessageBoxPageProc));
+    EXPECT_NE(FrameGetChild(page, CTL_MESSAGE_BOX_CHILD_CANCEL), 0u);
+    EXPECT_EQ(FrameGetChild(page, CTL_MESSAGE_BOX_CHILD_OK), 0u);
     ChangeView(View::VIEW_GAMEPLAY, View::VIEW_VARA_LOAD);
     EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_MESSAGE_BOX), 0u);
     EXPECT_EQ(g_events, (std::vector<std::string>{"flash", "audio 42"}));
@@ -184,6 +230,150 @@ TEST_F(UiRootTest, AViewChangeSwapsTheSceneAndALoadAfterALostConnectionFlashes) 
     ui->EnterVara();
     ui->LeaveVara();
     EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_SCENE), 0u);
+}
+
+TEST_F(UiRootTest, LoginAndConnectionEventsShowNoticesOrHandTheErrorService) {
+    HookServices();
+    ui->VaraInitialize();
+    const uint32_t root = UiRootFrame();
+    Take();
+    struct Case {
+        const char* what;
+        uint32_t msg;
+        uint16_t code;
+        uint32_t flag;  // the login notice flag, the language event's first word
+        std::vector<std::string> events;
+        uint32_t notice;  // the notice's text, 0 for none
+    };
+    const Case cases[] = {
+        {"login notice", 0x1000000A, 7, 1, {}, 47448},
+        {"login error", 0x1000000A, 7, 0, {"error 0 kind 38"}, 0},
+        {"login code 1", 0x1000000A, 1, 0, {}, 0},
+        {"login code 0", 0x1000000A, 0, 0, {}, 0},
+        {"join failed", 0x1000000D, 9, 0, {"error 2 kind 35"}, 0},
+        {"join failed code 1", 0x1000000D, 1, 0, {}, 0},
+        {"disconnected", 0x10000013, 0, 2, {"error 0 kind 0"}, 0},
+        {"disconnected code 1", 0x10000013, 0, 1, {}, 0},
+        {"language with a notice", 0x10000012, 0, 1, {"language"}, 48210},
+        {"language", 0x10000012, 0, 0, {"language"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameDestroyIfValid(FrameGetChild(root, UI_ROOT_CHILD_NOTICE));
+        const uint32_t box = FrameCreate(root, 0, UI_ROOT_CHILD_MESSAGE_BOX, FrameDefaultProc, nullptr);
+        if (c.msg == 0x1000000A) {
+            UiLoginErrorMsg msg{{c.code, 0, 0, 0}, c.flag};
+            FrameBroadcastMsg(c.msg, &msg, nullptr);
+        } else if (c.msg == 0x1000000D) {
+            View::ViewJoinFailedMsg msg{{c.code, 0, 0, 0}, 0x7F000001, 3};
+            FrameBroadcastMsg(c.msg, &msg, nullptr);
+            EXPECT_FALSE(FrameIsValid(box)) << "the join failure takes the connection box away";
+        } else if (c.msg == 0x10000013) {
+            View::ViewDisconnectedMsg msg{{5, 0, 0, 0}, c.flag, {}};
+            FrameBroadcastMsg(c.msg, &msg, nullptr);
+        } else {
+            View::ViewMapLoadStartedMsg msg{c.flag};
+            FrameBroadcastMsg(c.msg, &msg, nullptr);
+        }
+        EXPECT_EQ(Take(), c.events);
+        EXPECT_EQ(Notice(), c.notice ? Coded(c.notice) : u"");
+        FrameDestroyIfValid(box);
+    }
+}
+
+TEST_F(UiRootTest, TheRootAnswersItsKeyBindingActionsAndHandsTheKeyboardOver) {
+    HookServices();
+    using namespace InputBinding;
+    // Keys 1 to 6 stand for the actions the root answers.
+    static const ActionDef defs[] = {
+        {68, 0, 0, 0, {INPUT_BIND_KEY, 1, 0}, {}},  {70, 0, 0, 0, {INPUT_BIND_KEY, 2, 0}, {}},
+        {102, 0, 0, 0, {INPUT_BIND_KEY, 3, 0}, {}}, {106, 0, 0, 0, {INPUT_BIND_KEY, 4, 0}, {}},
+        {108, 0, 0, 0, {INPUT_BIND_KEY, 5, 0}, {}}, {50, 0, 0, 0, {INPUT_BIND_KEY, 6, 0}, {}},
+    };
+    CContext* bindings = InputBindingContext();
+    bindings->ReloadActions(defs, std::size(defs));
+    ui->VaraInitialize();
+    Take();
+    for (uint32_t key = 1; key <= 6; ++key) {
+        bindings->OnKeyDown(key, false);
+        bindings->OnKeyUp(key);
+    }
+    EXPECT_EQ(Take(), (std::vector<std::string>{"screenshot 0", "screenshot 5", "switch down", "switch up",
+                                                "window 1024x768", "window 700x440"}));
+    // A frame that takes the keyboard keeps the keys from acting until it lets go.
+    const uint32_t edit = FrameCreate(UiRootFrame(), 0, 30, FrameDefaultProc, nullptr);
+    FrameSetFocus(edit);
+    EXPECT_EQ(bindings->State(), CContext::STATE_DISABLED);
+    bindings->OnKeyDown(1, false);
+    bindings->OnKeyUp(1);
+    EXPECT_TRUE(Take().empty());
+    FrameKillFocus(edit);
+    EXPECT_EQ(bindings->State(), CContext::STATE_ACTIVE);
+    // A rebinding under way keeps recording when a frame takes the keyboard.
+    bindings->RecordBegin(68, 0);
+    FrameSetFocus(edit);
+    EXPECT_EQ(bindings->State(), CContext::STATE_RECORD);
+    bindings->RecordCancel();
+    FrameKillFocus(edit);
+    ui->VaraShutdown();
+    Take();
+    bindings->OnKeyDown(1, false);  // the root no longer listens
+    bindings->OnKeyUp(1);
+    EXPECT_TRUE(Take().empty());
+    bindings->ReloadActions();
+}
+
+TEST_F(UiRootTest, ChildNoticesReachTheMissionContextAndTheView) {
+    HookServices();
+    ui->VaraInitialize();
+    const uint32_t root = UiRootFrame();
+    Take();
+    const uint32_t box = FrameCreate(root, 0, UI_ROOT_CHILD_MESSAGE_BOX, FrameDefaultProc, nullptr);
+    const uint32_t error = FrameCreate(root, 0, UI_ROOT_CHILD_LOGIN_ERROR, FrameDefaultProc, nullptr);
+    const auto notify = [&](uint32_t child, uint32_t id) {
+        FrameNotify(child == UI_ROOT_CHILD_MESSAGE_BOX ? box : error, id, 0, nullptr);
+    };
+    notify(UI_ROOT_CHILD_MESSAGE_BOX, 5);
+    notify(UI_ROOT_CHILD_MESSAGE_BOX, 3);
+    notify(UI_ROOT_CHILD_LOGIN_ERROR, 3);  // not in view 8: nothing
+    g_view = View::VIEW_DISCONNECT_ERROR;
+    notify(UI_ROOT_CHILD_LOGIN_ERROR, 3);
+    notify(UI_ROOT_CHILD_LOGIN_ERROR, 5);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"mission notice", "view next"}));
+}
+
+void OptionsPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_MEASURE) {
+        *static_cast<FrameMeasureRecord*>(in)->nativeSize = Coord2f{300, 200};
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+TEST_F(UiRootTest, DialogKindSixtyTwoOpensTheOptionsDialogCentredAndTogglesIt) {
+    HookServices();
+    ui->VaraInitialize();
+    const uint32_t root = UiRootFrame();
+    ASSERT_NE(s_dialogs, nullptr);
+    s_dialogs->OnDialogRequested(62);
+    EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_OPTIONS), 0u) << "no options panel installed: nothing opens";
+    UiRootSetOptionsPage(OptionsPageProc);
+    s_dialogs->OnDialogRequested(61);
+    EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_OPTIONS), 0u);
+    s_dialogs->OnDialogRequested(62);
+    const uint32_t options = FrameGetChild(root, UI_ROOT_CHILD_OPTIONS);
+    ASSERT_NE(options, 0u);
+    EXPECT_TRUE(FrameHasClass(options, CtlDialogProc));
+    const Rect2f rect = FrameGetRect(options);
+    EXPECT_FLOAT_EQ((rect.x0 + rect.x1) / 2, 512);
+    EXPECT_FLOAT_EQ((rect.y0 + rect.y1) / 2, 384);
+    s_dialogs->OnDialogRequested(62);  // a second request closes it
+    CtlDialogState state{};
+    ASSERT_TRUE(CtlDialogGetState(options, &state));
+    EXPECT_EQ(state.wipeState, CTL_DIALOG_WIPE_CLOSING);
+    UiRootSetOptionsPage(nullptr);
+    ui->VaraShutdown();
+    EXPECT_EQ(s_dialogs, nullptr);
 }
 
 TEST_F(UiRootTest, OnlyStaffAccountsGetTheDebugKeys) {

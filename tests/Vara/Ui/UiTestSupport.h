@@ -38,10 +38,13 @@ public:
     void OnInventoryBagStateChanged() override { heard.push_back("bags"); }
 };
 
-class UiContextFixture : public TestPlatformFixture {
+// Over the platform alone, or over a fixture that also starts the frame
+// system and a device (the root frame's tests).
+template <class Base>
+class TUiContextFixture : public Base {
 protected:
     void SetUp() override {
-        TestPlatformFixture::SetUp();
+        Base::SetUp();
         Fresh();
     }
     // A new context with the recording hooks and the recorder listening.
@@ -64,7 +67,7 @@ protected:
     void TearDown() override {
         ui->RemoveNotify(&recorder);
         UiReset();
-        TestPlatformFixture::TearDown();
+        Base::TearDown();
     }
     void Forget() {
         g_uiDirty.clear();
@@ -74,3 +77,4 @@ protected:
     Ui::CContext* ui = nullptr;
     CUiRecorder recorder;
 };
+using UiContextFixture = TUiContextFixture<TestPlatformFixture>;

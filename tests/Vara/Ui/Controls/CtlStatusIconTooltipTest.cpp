@@ -44,6 +44,16 @@ TEST_F(CtlStatusIconTest, TheDefaultIndexShowsTheFirstCellOfTheSecondRow) {
     EXPECT_ASSERTION(Icon(icon)->SetStatus(CTL_STATUS_ICONS), "statusIcon < CTL_STATUS_ICONS");
 }
 
+TEST_F(CtlStatusIconTest, ItsKeyBindingFaceIsUnsupported) {
+    InputBinding::IContextNotify* face = Icon(MakeIcon());
+    constexpr const char* TEXT = "CtlStatusIcon does not listen to key bindings";
+    EXPECT_ASSERTION(face->OnActionActivate(1), TEXT);
+    EXPECT_ASSERTION(face->OnActionRelease(1), TEXT);
+    EXPECT_ASSERTION(face->OnRecordStart(1, 0), TEXT);
+    EXPECT_ASSERTION(face->OnRecordEnd(1, 0), TEXT);
+    EXPECT_ASSERTION(face->OnRecordUpdate(1, 0), TEXT);
+}
+
 TEST_F(CtlStatusIconTest, ItShrinksToFitButNeverGrows) {
     const uint32_t icon = MakeIcon();
     const Coord2f small = FrameMeasure(icon, Coord2f{16, 100});

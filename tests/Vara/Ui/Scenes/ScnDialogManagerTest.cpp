@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
@@ -43,7 +45,30 @@ void RefusingPanel(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
+// The create param the last page got.
+inline const void* g_pageParam = nullptr;
+inline ScnConductReport g_report{};
+void ParamPanel(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CREATE) {
+        g_pageParam = in ? *static_cast<void* const*>(in) : nullptr;
+        if (g_pageParam)
+            std::memcpy(&g_report, g_pageParam, sizeof g_report);
+    }
+    RecordingPanel(hdr, in, out);
+}
+struct CTestPage final : CCtlController {};
+void ControllerPanel(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_MEASURE) {
+        *static_cast<FrameMeasureRecord*>(in)->nativeSize = g_pageSize;
+        return;
+    }
+    TCtlInstance<CTestPage>::Proc(hdr, in, out);
+}
+
 inline bool g_webView = false, g_pvpMap = false, g_notice = false;
+inline bool g_inventoryTakes = false, g_restricted = false;
+inline uint32_t g_groupAnswer = 0;
+inline std::vector<std::string> g_outside;
 inline uint32_t g_contentType = 0;
 inline std::vector<uint32_t> g_reportedClosed;
 
@@ -67,7 +92,20 @@ protected:
         hooks.hasUnlockNotice = [](uint64_t) { return g_notice; };
         hooks.contentType = [](uint64_t) { return g_contentType; };
         hooks.reportClosed = [](uint32_t id) { g_reportedClosed.push_back(id); };
+        hooks.controlledPlayer = [] { return uint64_t{0x70}; };
+        hooks.ownedCharacter = [] { return uint64_t{0x71}; };
+        hooks.inventoryHandOver = [](uint64_t item) { g_outside.push_back("hand over " + std::to_string(item)); };
+        hooks.inventoryTakesItem = [](uint64_t) { return g_inventoryTakes; };
+        hooks.setDialogValue = [](uint32_t id, uint32_t value) {
+            g_outside.push_back("value " + std::to_string(id) + "=" + std::to_string(value));
+        };
+        hooks.groupFindingAnswer = [] { return g_groupAnswer; };
+        hooks.levelRestricted20 = [] { return g_restricted; };
         ScnDialogSetHooks(hooks);
+        g_inventoryTakes = g_restricted = false;
+        g_groupAnswer = 0;
+        g_outside.clear();
+        g_pageParam = nullptr;
         m_manager.Initialize(m_parent, FIRST, TERM, 200011);
         m_manager.SetDialogArea(Rect2f{0, 0, 1024, 768});
     }
@@ -301,6 +339,219 @@ TEST_F(ScnDialogManagerTest, TitledKindsGetTheirTitleAndMessageBoxSlotsNeedNoPan
     ASSERT_TRUE(box);
     EXPECT_TRUE(m_manager.Open(97));  // when open, nothing
     EXPECT_EQ(Dialog(SCN_DIALOG_MESSAGE_BOX), box);
+}
+
+// The kinds that the table creates, places and hands over to.
+TEST_F(ScnDialogManagerTest, MoreKindsOpenAtTheirIdsPlacedAndToldAsTheTableSays) {
+    struct Case {
+        uint32_t slot, dialogId;
+        ScnDialogArgs args;
+        std::vector<uint32_t> ops;  // page operations after creation
+    };
+    const Case cases[] = {
+        {37, 19, {9}, {1}},  {61, 45, {}, {8}},    {82, 64, {2}, {}},  {89, 71, {}, {}},   {99, 78, {3}, {}},
+        {107, 87, {5}, {1}}, {109, 92, {1, 2}, {1}}, {111, 89, {}, {}}, {56, 44, {6}, {}},  {63, 49, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        Register(c.slot);
+        g_pageOps.clear();
+        ASSERT_TRUE(m_manager.Open(c.slot, c.args));
+        const uint32_t dialog = Dialog(c.dialogId);
+        ASSERT_TRUE(dialog);
+        std::vector<uint32_t> ops;
+        for (const PageOpCall& call : g_pageOps)
+            ops.push_back(call.op);
+        EXPECT_EQ(ops, c.ops);
+    }
+    // Slot 61 tells the preview its player; slot 82 titles the rename.
+    EXPECT_TRUE(FrameGetChild(Dialog(64), CTL_DIALOG_CHILD_TITLE));
+    CtlDialogState state{};
+    ASSERT_TRUE(CtlDialogGetState(Dialog(71), &state));
+    EXPECT_EQ(CtlArtFileId(state.base), CtlDialogBackgroundBaseFile(31)) << "the match result's background";
+    // The kennel stands 200 units in from the area's right edge, centred in height.
+    const Rect2f kennel = FrameGetRect(Dialog(49));
+    EXPECT_FLOAT_EQ(kennel.x1, 1024 - 200);
+    EXPECT_FLOAT_EQ((kennel.y0 + kennel.y1) / 2, 384);
+    // The objective and WvW dialogs are measured in the area and centred.
+    for (uint32_t id : {92u, 89u}) {
+        const Rect2f r = FrameGetRect(Dialog(id));
+        EXPECT_FLOAT_EQ((r.x0 + r.x1) / 2, 512) << id;
+        EXPECT_FLOAT_EQ((r.y0 + r.y1) / 2, 384) << id;
+    }
+    // Slot 37 may open again while the open vote is going.
+    FrameDestroy(Dialog(19));
+    EXPECT_TRUE(m_manager.Open(37, {9}));
+    EXPECT_ASSERTION(m_manager.Open(37, {9}),
+                     "!FrameGetChild(m_sceneFrameId, childCode) || FrameIsDestroying(FrameGetChild(m_sceneFrameId, "
+                     "childCode))");
+    EXPECT_ASSERTION(m_manager.Open(82, {4}), "equipSlot != CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS");
+    EXPECT_ASSERTION(m_manager.Open(107, {0}), "poiDef");
+}
+
+TEST_F(ScnDialogManagerTest, ConductReportsShareOneDialogAndNameTheirTarget) {
+    for (uint32_t slot : {23u, 24u, 25u, 26u})
+        ScnDialogKindSetPanel(slot, ScnDialogPanel{ParamPanel, RecordingOp});
+    const char channel[] = "Guild";
+    ASSERT_TRUE(m_manager.Open(25, {0, 0, 0, 0, channel}));
+    const uint32_t dialog = Dialog(8);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(g_report.kind, uint32_t{SCN_REPORT_CHANNEL});
+    EXPECT_STREQ(g_report.channel, "Guild");
+    EXPECT_TRUE(FrameGetChild(dialog, CTL_DIALOG_CHILD_TITLE));
+    EXPECT_TRUE(m_manager.Open(23, {77}));  // when open, nothing
+    EXPECT_EQ(Dialog(8), dialog);
+    EXPECT_EQ(g_report.kind, uint32_t{SCN_REPORT_CHANNEL});
+    FrameDestroy(dialog);
+    ASSERT_TRUE(m_manager.Open(23, {77}));
+    EXPECT_EQ(g_report.kind, uint32_t{SCN_REPORT_PARCEL});
+    EXPECT_EQ(g_report.number, 77u);
+    FrameDestroy(Dialog(8));
+    const uint8_t user[16] = {1, 2, 3};
+    ASSERT_TRUE(m_manager.Open(26, {0, 0, 0, 0, user}));
+    EXPECT_EQ(g_report.kind, uint32_t{SCN_REPORT_USER});
+    EXPECT_EQ(g_report.guid[2], 3);
+}
+
+TEST_F(ScnDialogManagerTest, PreviewRequestsOpenThePreviewFirstAndRedirectsShowTheirDialog) {
+    Register(61);
+    ASSERT_TRUE(m_manager.Open(58, {11}));
+    ASSERT_TRUE(Dialog(45));
+    ASSERT_EQ(g_pageOps.size(), 2u);
+    EXPECT_EQ(g_pageOps[0].op, 8u);
+    EXPECT_EQ(g_pageOps[0].a, 0x70u) << "the controlled player";
+    EXPECT_EQ(g_pageOps[1].op, 3u);
+    EXPECT_EQ(g_pageOps[1].a, 11u);
+    g_pageOps.clear();
+    ASSERT_TRUE(m_manager.Open(60, {12}));  // the preview is open: only the request
+    ASSERT_EQ(g_pageOps.size(), 1u);
+    EXPECT_EQ(g_pageOps[0].op, 1u);
+
+    Register(75);
+    g_pageOps.clear();
+    ASSERT_TRUE(m_manager.Open(75, {1, 2, 3}));
+    const uint32_t redirect = Dialog(58);
+    ASSERT_TRUE(redirect);
+    ASSERT_EQ(g_pageOps.size(), 2u);
+    EXPECT_EQ((std::vector<uint64_t>{g_pageOps[0].op, g_pageOps[0].a, g_pageOps[0].b}),
+              (std::vector<uint64_t>{1, 2, 3}));
+    EXPECT_EQ(g_pageOps[1].op, 2u);
+    EXPECT_EQ(g_pageOps[1].a, 1u);
+    FrameShow(redirect, false);
+    EXPECT_TRUE(m_manager.Open(76));
+    EXPECT_TRUE(FrameIsShown(redirect));
+}
+
+TEST_F(ScnDialogManagerTest, PlainFramesHandOversAndTheHeroValue) {
+    Register(69);
+    ASSERT_TRUE(m_manager.Open(69));
+    ASSERT_TRUE(Dialog(53));
+    EXPECT_FALSE(FrameHasClass(Dialog(53), CtlDialogProc)) << "a plain frame of its panel";
+    Register(93);
+    g_inventoryTakes = true;
+    EXPECT_TRUE(m_manager.Open(93, {5}));
+    EXPECT_FALSE(Dialog(46)) << "the inventory took the item";
+    g_inventoryTakes = false;
+    EXPECT_TRUE(m_manager.Open(93, {5}));
+    EXPECT_TRUE(Dialog(46));
+    EXPECT_TRUE(m_manager.Open(38, {44}));
+    Register(45);
+    EXPECT_TRUE(m_manager.Open(46));
+    EXPECT_TRUE(Dialog(30)) << "the hero panel opens first";
+    EXPECT_EQ(g_outside, (std::vector<std::string>{"hand over 44", "value 5=5"}));
+}
+
+TEST_F(ScnDialogManagerTest, PageControllerGettersAnswerTheOpenDialogsPage) {
+    EXPECT_EQ(m_manager.GetPageController(1), nullptr);
+    ScnDialogKindSetPanel(45, ScnDialogPanel{ControllerPanel, nullptr});
+    ASSERT_TRUE(m_manager.Open(45));
+    void* controller = m_manager.GetPageController(1);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller, FrameGetInstance(CtlDialogGetPageFrame(Dialog(30))));
+    EXPECT_EQ(m_manager.GetPageController(0), nullptr);
+}
+
+TEST_F(ScnDialogManagerTest, ContactsAskTheGroupFinderOnlyForAnOpenPage) {
+    Register(27);
+    struct Case {
+        bool restricted;
+        uint32_t answer;
+        ScnDialogArgs args;
+        std::vector<uint32_t> ops;
+    };
+    const Case cases[] = {
+        {false, 0, {1, 9}, {1, 2}}, {false, 4, {1, 9}, {1}}, {true, 0, {1, 9}, {}},
+        {false, 0, {1, 0}, {1}},    {false, 0, {0, 9}, {}},
+    };
+    for (const Case& c : cases) {
+        g_restricted = c.restricted;
+        g_groupAnswer = c.answer;
+        g_pageOps.clear();
+        ASSERT_TRUE(m_manager.Open(27, c.args));
+        std::vector<uint32_t> ops;
+        for (const PageOpCall& call : g_pageOps)
+            ops.push_back(call.op);
+        EXPECT_EQ(ops, c.ops) << c.restricted << " " << c.answer << " " << c.args.a << " " << c.args.b;
+    }
+    EXPECT_TRUE(Dialog(9));
+}
+
+TEST_F(ScnDialogManagerTest, TheEconomyPromptHoldsItsPanel) {
+    Register(34);
+    ASSERT_TRUE(m_manager.Open(34, {8}));
+    const uint32_t prompt = Dialog(16);
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(FrameHasClass(prompt, CtlPromptProc));
+    ASSERT_EQ(g_pageOps.size(), 1u);
+    EXPECT_EQ(g_pageOps[0].a, 8u);
+    EXPECT_TRUE(m_manager.Open(34, {8}));  // when open, nothing
+    EXPECT_EQ(g_pageOps.size(), 1u);
+}
+
+void OtherPanel(const FrameMsgHeader* hdr, void* in, void* out) { RecordingPanel(hdr, in, out); }
+void ThirdPanel(const FrameMsgHeader* hdr, void* in, void* out) { RecordingPanel(hdr, in, out); }
+
+TEST_F(ScnDialogManagerTest, TheAppearanceModeChoosesThePanelAndReplacesTheOpenOne) {
+    ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_CHANGE, ScnDialogPanel{RecordingPanel, RecordingOp});
+    ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_RANDOM, ScnDialogPanel{OtherPanel, RecordingOp});
+    ScnDialogKindSetAppearancePanel(SCN_APPEARANCE_NAME_CHANGE, ScnDialogPanel{ThirdPanel, RecordingOp});
+    const std::pair<uint64_t, FrameProc> cases[] = {
+        {0, RecordingPanel}, {2, OtherPanel}, {3, OtherPanel}, {4, ThirdPanel}, {7, RecordingPanel}};
+    for (const auto& [mode, proc] : cases) {
+        g_pageOps.clear();
+        const uint32_t before = Dialog(4);
+        ASSERT_TRUE(m_manager.Open(18, {mode})) << mode;
+        ASSERT_TRUE(Dialog(4));
+        EXPECT_TRUE(FrameHasClass(CtlDialogGetPageFrame(Dialog(4)), proc)) << mode;
+        if (before) {
+            EXPECT_FALSE(FrameIsValid(before)) << "replaced";
+        }
+        ASSERT_EQ(g_pageOps.size(), 1u);
+        EXPECT_EQ(g_pageOps[0].op, 1u);
+        EXPECT_EQ(g_pageOps[0].a, 0u) << "no item";
+        EXPECT_EQ(g_pageOps[0].b, mode);
+    }
+}
+
+inline std::vector<std::string> g_prompts;
+uint32_t MakePrompt(uint32_t scene, uint32_t childCode, uint32_t kind, uint64_t argument) {
+    g_prompts.push_back(std::to_string(childCode - FIRST) + " kind " + std::to_string(kind) + " arg " +
+                        std::to_string(argument));
+    return FrameCreate(scene, 0, childCode, FrameDefaultProc, nullptr);
+}
+
+TEST_F(ScnDialogManagerTest, ModulePromptsAreMadeByTheirModule) {
+    g_prompts.clear();
+    EXPECT_FALSE(m_manager.Open(66)) << "no module: nothing";
+    for (uint32_t slot : {65u, 66u, 67u, 68u})
+        ScnDialogKindSetPanel(slot, ScnDialogPanel{nullptr, nullptr, MakePrompt});
+    EXPECT_TRUE(m_manager.Open(65, {7}));
+    const uint32_t adventure = Dialog(51);
+    EXPECT_TRUE(m_manager.Open(65, {8}));  // replaced
+    EXPECT_FALSE(FrameIsValid(adventure));
+    EXPECT_TRUE(m_manager.Open(67));
+    EXPECT_TRUE(m_manager.Open(68));  // dialog 52 is open: kept
+    EXPECT_EQ(g_prompts, (std::vector<std::string>{"51 kind 2 arg 7", "51 kind 2 arg 8", "52 kind 2 arg 0"}));
 }
 
 }  // namespace
