@@ -7,6 +7,7 @@
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Combat/CmbtCliMsg.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Debug/EvalTrace.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Dialog/DlgCliMsg.h"
 #include "Vara/World/Event/EvtCliContext.h"
@@ -32,6 +33,7 @@
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
+#include "Vara/World/Squad/SquadSend.h"
 #include "Vara/World/Tag/TagCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCliMsg.h"
@@ -42,6 +44,7 @@ void WldContextsStartup() {
     CfgTableStartup();
     CmbtCliContextStartup();
     DlgCliContextStartup();
+    EvalTraceContextStartup();
     EvtCliContextStartup();
     HintContextStartup();
     InsCliContextStartup();
@@ -64,6 +67,7 @@ void WldMsgsStartup() {
     MapCinematicMsgStartup();
     CmbtCliMsgStartup();
     DlgCliMsgStartup();
+    EvalTraceMsgStartup();
     EvtCliMsgStartup();
     InsCliMsgStartup();
     ItemCliMsgStartup();
@@ -73,6 +77,7 @@ void WldMsgsStartup() {
     RdCliMsgStartup();
     ScnCliMsgStartup();
     SctCliMsgStartup();
+    SquadMsgStartup();
     TimeOfDayCliMsgStartup();
     VendCliMsgStartup();
 }
