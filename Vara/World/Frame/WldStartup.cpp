@@ -26,6 +26,8 @@
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Poi/PoiCliMsg.h"
+#include "Vara/World/Qa/QaCliContext.h"
+#include "Vara/World/Qa/QaCliMsg.h"
 #include "Vara/World/Quest/QstCliContext.h"
 #include "Vara/World/Ride/RdCliContext.h"
 #include "Vara/World/Ride/RdCliMsg.h"
@@ -54,6 +56,7 @@ void WldContextsStartup() {
     MsCliContextStartup();
     MvCliContextStartup();
     PoiCliContextStartup();
+    QaCliContextStartup();
     QstCliContextStartup();
     RdCliContextStartup();
     ScnCliContextStartup();
@@ -74,6 +77,7 @@ void WldMsgsStartup() {
     MkrCliMsgStartup();
     MsCliMsgStartup();
     PoiCliMsgStartup();
+    QaCliMsgStartup();
     RdCliMsgStartup();
     ScnCliMsgStartup();
     SctCliMsgStartup();
