@@ -267,7 +267,7 @@ void CContext::ToggleBrowser(uint32_t target) {
     } else {
         char16_t folder[PAGE_PATH_CHARS + 1];
         if (!EnvGetVariable(u"QABrowser", PAGE_PATH_CHARS + 1, folder) || !folder[0])
-            StrCopy(folder, u"QualityAssurance/", PAGE_PATH_CHARS + 1);
+            StrCopy(folder, u"QualityAssurance\\", PAGE_PATH_CHARS + 1);
         char16_t path[2 * PAGE_PATH_CHARS];
         PathJoin(path, folder, PAGE_NAMES[target], 2 * PAGE_PATH_CHARS);
         IQaPage* page = s_host->OpenPage(path, PAGE_NAMES[target]);
