@@ -18,7 +18,7 @@
 
 namespace {
 
-using QaClient::CContext;
+using QaContext = QaClient::CContext;
 
 std::string Narrow(const char16_t* text) {
     std::string out;
@@ -66,7 +66,7 @@ protected:
         QaClient::QaSetHost(nullptr);
     }
     CPanels m_panels;
-    CContext m_context;
+    QaContext m_context;
 };
 
 TEST_F(QaCliContextTest, TogglingOpensAndClosesAPageAndTheDevelopmentContextKeepsTheSet) {
@@ -200,7 +200,7 @@ protected:
 TEST_F(QaCliAnswerTest, ExamineAndDetailAnswersReachTheFunctionThatAsked) {
     Run(
         [] {
-            CContext* context = QaClientContext();
+            QaContext* context = QaClientContext();
             context->ToggleBrowser(0);
             EXPECT_FALSE(context->RequestExamine(0, 7, u"x;alert(1)"));
             EXPECT_FALSE(context->RequestExamine(1, 7, u"onExamine"));  // no browser there
@@ -227,7 +227,7 @@ TEST_F(QaCliAnswerTest, ExamineAndDetailAnswersReachTheFunctionThatAsked) {
 TEST_F(QaCliAnswerTest, AnAnswerForAClosedBrowserOrWithUnequalSkillListsIsIgnored) {
     Run(
         [] {
-            CContext* context = QaClientContext();
+            QaContext* context = QaClientContext();
             context->ToggleBrowser(0);
             context->ToggleBrowser(1);
             ASSERT_TRUE(context->RequestExamine(0, 7, u"onExamine"));
