@@ -84,7 +84,7 @@ void TraceLine(const char16_t* format, const A&... args) {
     StrPrintf(line, LINE_CHARS, format, args...);
     if (EvalTrace::CContext* context = EvalTraceClientContext())
         context->AppendLine(line);
-    WldChatAddLiteral(WLD_CHAT_KIND_SYSTEM, 0, line);
+    WldChatAddLiteral(WLD_CHAT_CHANNEL_SYSTEM, 0, line);
 }
 
 const char16_t* Text(const char16_t* text) { return text ? text : u""; }

@@ -12,9 +12,10 @@ IWldChat* s_chat = nullptr;
 
 void WldSetChat(IWldChat* chat) { s_chat = chat; }
 
-void WldChatAddLiteral(uint32_t chatKind, uint32_t flags, const char16_t* text) {
+void WldChatAddLiteral(uint32_t channel, uint32_t kind, const char16_t* text) {
     if (!s_chat)
         return;
-    s_chat->AddCoded(chatKind, flags,
-                     TextEncodeStrWithParams(WLD_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral(text ? text : u""))}));
+    const char16_t* literal = text ? text : u"";
+    s_chat->AddCoded(channel, kind, TextEncodeStrWithParams(WLD_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral(literal))}),
+                     literal);
 }

@@ -7,14 +7,15 @@
 
 #include "Engine/Text/TextFormat.h"
 
-// Chat kind 14 holds system lines (traces, tool reports).
-constexpr uint32_t WLD_CHAT_KIND_SYSTEM = 14;
+// Channel 14 holds system lines (traces, notices, tool reports).
+constexpr uint32_t WLD_CHAT_CHANNEL_SYSTEM = 14;
 // The coded text that shows its one literal parameter as it stands.
 constexpr uint32_t WLD_TEXT_LITERAL = 49787;
 
 class IWldChat {
 public:
-    virtual void AddCoded(uint32_t chatKind, uint32_t flags, TextCoded coded) = 0;
+    // literal: the line's plain text when it is one literal (else null).
+    virtual void AddCoded(uint32_t channel, uint32_t kind, TextCoded coded, const char16_t* literal) = 0;
 
 protected:
     ~IWldChat() = default;
@@ -22,4 +23,4 @@ protected:
 
 void WldSetChat(IWldChat* chat);
 // Adds a plain line as text 49787 with the line as its literal parameter.
-void WldChatAddLiteral(uint32_t chatKind, uint32_t flags, const char16_t* text);
+void WldChatAddLiteral(uint32_t channel, uint32_t kind, const char16_t* text);

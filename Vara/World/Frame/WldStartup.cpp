@@ -6,6 +6,7 @@
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Combat/CmbtCliMsg.h"
+#include "Vara/World/Comm/CommCli.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Debug/EvalTrace.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
@@ -69,6 +70,7 @@ void WldContextsStartup() {
 void WldMsgsStartup() {
     MapCinematicMsgStartup();
     CmbtCliMsgStartup();
+    CommCliMsgStartup();
     DlgCliMsgStartup();
     EvalTraceMsgStartup();
     EvtCliMsgStartup();

@@ -15,8 +15,8 @@ namespace {
 
 class CChatCount : public IWldChat {
 public:
-    void AddCoded(uint32_t chatKind, uint32_t flags, TextCoded coded) override {
-        lines += chatKind == WLD_CHAT_KIND_SYSTEM && flags == 0 && !coded.IsEmpty();
+    void AddCoded(uint32_t channel, uint32_t kind, TextCoded coded, const char16_t*) override {
+        lines += channel == WLD_CHAT_CHANNEL_SYSTEM && kind == 0 && !coded.IsEmpty();
     }
     int lines = 0;
 };
