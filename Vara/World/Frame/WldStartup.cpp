@@ -7,6 +7,7 @@
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Combat/CmbtCliMsg.h"
 #include "Vara/World/Comm/CommCli.h"
+#include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Debug/EvalTrace.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
@@ -46,6 +47,7 @@
 void WldContextsStartup() {
     CfgTableStartup();
     CmbtCliContextStartup();
+    CommerceContextStartup();
     DlgCliContextStartup();
     EvalTraceContextStartup();
     EvtCliContextStartup();

@@ -18,26 +18,26 @@
 
 namespace {
 
-std::string Narrow(const char16_t* text) {
+std::string CommNarrow(const char16_t* text) {
     std::string out;
     for (; text && *text; ++text)
         out += *text < 0x80 ? static_cast<char>(*text) : '?';
     return out;
 }
 
-class CRecorder : public ICommSinks, public IWldChat, public Development::IContextNotify, public CTestLines {
+class CCommRecorder : public ICommSinks, public IWldChat, public Development::IContextNotify, public CTestLines {
 public:
     void DispatchJson(const CommStringPair& message) override {
-        lines.push_back("json [" + Narrow(message.m_header.Str()) + "] " + Narrow(message.m_json.Str()));
+        lines.push_back("json [" + CommNarrow(message.m_header.Str()) + "] " + CommNarrow(message.m_json.Str()));
     }
     void AudioCue(uint32_t id, uint32_t a, uint32_t b) override {
         lines.push_back("cue " + std::to_string(id) + " " + std::to_string(a) + " " + std::to_string(b));
     }
     void AddCoded(uint32_t channel, uint32_t kind, TextCoded, const char16_t* literal) override {
-        lines.push_back("chat " + std::to_string(channel) + "/" + std::to_string(kind) + " " + Narrow(literal));
+        lines.push_back("chat " + std::to_string(channel) + "/" + std::to_string(kind) + " " + CommNarrow(literal));
     }
     void OnNotify1(uint32_t a, const void* b) override {
-        lines.push_back("dev " + std::to_string(a) + " " + Narrow(static_cast<const char16_t*>(b)));
+        lines.push_back("dev " + std::to_string(a) + " " + CommNarrow(static_cast<const char16_t*>(b)));
     }
 };
 
@@ -66,7 +66,7 @@ protected:
     static std::string Clip(uint8_t kind, const std::u16string& text) {
         return MsgPeerWriter(544).Byte(kind).String(text).Bytes();
     }
-    CRecorder m_recorder;
+    CCommRecorder m_recorder;
 };
 
 TEST_F(CommCliTest, JsonFragmentsAreAssembledAndHandedOverOnceAtTheLast) {
@@ -97,7 +97,7 @@ TEST_F(CommCliTest, ClipboardLinesAreJoinedAsTheyAreAndReported) {
     ASSERT_TRUE(Feed(Clip(0, u"a,") + Clip(1, u"b,") + Clip(3, u"ignored") + Clip(2, u"c")));
     TArray<char16_t> text;
     ClipboardGetText(64, &text);
-    EXPECT_EQ(Narrow(text.Data()), "a,b,c");
+    EXPECT_EQ(CommNarrow(text.Data()), "a,b,c");
     EXPECT_EQ(m_recorder.Take(), std::vector<std::string>{"chat 14/6 Copied (3) lines to clipboard!"});
     ASSERT_TRUE(Feed(Clip(2, u"alone")));
     EXPECT_EQ(m_recorder.Take(), std::vector<std::string>{"chat 14/6 Copied (1) lines to clipboard!"});
@@ -121,10 +121,10 @@ TEST(CommCliHelpers, NoticeCategoriesAndChatLinks) {
         EXPECT_EQ(CommGetNoticeCategory(c.flags), c.category) << c.flags;
     char16_t buffer[6];
     CommWrapChatLink(u"AbCd", buffer, 6);
-    EXPECT_EQ(Narrow(buffer), "[&AbC");
+    EXPECT_EQ(CommNarrow(buffer), "[&AbC");
     char16_t whole[16];
     CommWrapChatLink(u"AbCd", whole, 16);
-    EXPECT_EQ(Narrow(whole), "[&AbCd]");
+    EXPECT_EQ(CommNarrow(whole), "[&AbCd]");
 }
 
 }  // namespace

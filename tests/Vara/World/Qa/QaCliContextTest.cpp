@@ -20,7 +20,7 @@ namespace {
 
 using QaContext = QaClient::CContext;
 
-std::string Narrow(const char16_t* text) {
+std::string QaNarrow(const char16_t* text) {
     std::string out;
     for (; *text; ++text)
         out += *text < 0x80 ? static_cast<char>(*text) : '?';
@@ -30,7 +30,7 @@ std::string Narrow(const char16_t* text) {
 class CRecordingPage : public QaClient::IQaPage {
 public:
     explicit CRecordingPage(std::vector<std::string>* calls) : m_calls(calls) {}
-    void Execute(const char16_t* script) override { m_calls->push_back(Narrow(script)); }
+    void Execute(const char16_t* script) override { m_calls->push_back(QaNarrow(script)); }
 
 private:
     std::vector<std::string>* m_calls;
@@ -39,7 +39,7 @@ private:
 class CPanels : public QaClient::IQaHost {
 public:
     QaClient::IQaPage* OpenPage(const char16_t* path, const char16_t*) override {
-        opened.push_back(Narrow(path));
+        opened.push_back(QaNarrow(path));
         return MemNew<CRecordingPage>(0, &calls);
     }
     const char16_t* GetSkillName(uint32_t id) override { return id == 5 ? u"Fire\\ball" : nullptr; }
