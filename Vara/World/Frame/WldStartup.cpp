@@ -9,6 +9,7 @@
 #include "Vara/World/Comm/CommCli.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Debug/EvalTrace.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Dialog/DlgCliMsg.h"
@@ -48,6 +49,7 @@ void WldContextsStartup() {
     CfgTableStartup();
     CmbtCliContextStartup();
     CommerceContextStartup();
+    DiCliContextStartup();
     DlgCliContextStartup();
     EvalTraceContextStartup();
     EvtCliContextStartup();
@@ -73,6 +75,7 @@ void WldMsgsStartup() {
     MapCinematicMsgStartup();
     CmbtCliMsgStartup();
     CommCliMsgStartup();
+    DiCliMsgStartup();
     DlgCliMsgStartup();
     EvalTraceMsgStartup();
     EvtCliMsgStartup();
