@@ -209,10 +209,7 @@ bool ContainsNoCase(const char16_t* text, const char16_t* word) {
 
 void DiSetHost(IDebugInfoHost* host) { s_host = host ? host : &s_noHost; }
 
-CContext::CContext() : m_queued(8) {
-    m_errorLines = LogQueueCreate(false);
-    LogQueueSetMinSeverity(ERROR_SEVERITY);
-}
+CContext::CContext() : m_queued(8) {}
 
 CContext::~CContext() {
     MovementHistoryClearAll();
@@ -246,6 +243,12 @@ void CContext::Connect() {
     if (!DATA_CHECK_OK(!IsConnected(), "debug info: connected twice"))
         return;
     m_flags |= FLAG_CONNECTED;
+    // The log's error lines are read from the first connection on (the
+    // log's queue exists once the program's log is up).
+    if (!m_errorLines) {
+        m_errorLines = LogQueueCreate(false);
+        LogQueueSetMinSeverity(ERROR_SEVERITY);
+    }
     Start(METRICS_PERIOD_MS);
     if (!(m_flags & FLAG_REPORT_SENT) && s_host->DeviceAvailable()) {
         m_flags |= FLAG_REPORT_SENT;

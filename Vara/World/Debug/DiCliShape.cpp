@@ -8,6 +8,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
@@ -30,6 +31,9 @@ constexpr unsigned SPAN_LENGTH_SAMPLES = 16;
 // RGBA (red high) to the device's ARGB.
 uint32_t Argb(uint32_t rgba) { return (rgba & 0xFF) << 24 | rgba >> 8; }
 
+// Without a device (a client without graphics) shapes keep no model.
+bool CanBuild() { return GrDeviceIsAvailable(); }
+
 GrMaterial* ColorMaterial(uint32_t rgba) { return GrBuildColorMaterial(Argb(rgba), 0, 0, MemCategoryGetGr(), 0); }
 
 // The model in the material, attached to the scene.
@@ -40,6 +44,8 @@ GrModel* Attached(GrModel* model) {
 }
 
 GrModel* MeshModel(const DiMesh& mesh, uint32_t rgba) {
+    if (!CanBuild())
+        return nullptr;
     GrMaterial* material = ColorMaterial(rgba);
     GrModel* model = GrBuildMeshModel(mesh.positions.Data(), mesh.positions.Count(), mesh.indices.Data(),
                                       mesh.indices.Count(), material);
@@ -208,6 +214,8 @@ CShape* CShape::PolygonPrism(const Coord2f* points, unsigned count, float bottom
 }
 
 CShape* CShape::Cylinder(const float centre[2], float bottom, float top, float radius, uint32_t rgba) {
+    if (!CanBuild())
+        return MemNew<CShape>(MemCategoryGetVara(), nullptr);
     GrMaterial* material = ColorMaterial(rgba);
     const float z[2] = {bottom, top};
     GrModel* model = GrBuildCylinderModel(centre, z, radius, CYLINDER_SEGMENTS, material, 0);
@@ -217,6 +225,8 @@ CShape* CShape::Cylinder(const float centre[2], float bottom, float top, float r
 }
 
 CShape* CShape::Sphere(const Coord3f& centre, float radius, uint32_t rgba) {
+    if (!CanBuild())
+        return MemNew<CShape>(MemCategoryGetVara(), nullptr);
     GrMaterial* material = ColorMaterial(rgba);
     GrModel* model = GrBuildSphereModel(&centre, SPHERE_SLICES, radius, SPHERE_RINGS, material);
     if (material)
@@ -240,7 +250,7 @@ CShape* CShape::Path(const Coord3f* points, unsigned count, uint32_t rgba, float
 
 CHeatGrid::CHeatGrid(const Coord3f& origin, float cellSize, uint32_t columns, uint32_t rgb, const float* values,
                      unsigned count) {
-    if (!columns)
+    if (!columns || !CanBuild())
         return;
     const unsigned rows = count / columns;
     for (unsigned j = 0; j < rows; ++j)
@@ -292,6 +302,8 @@ void CMovingShape::Show(bool shown) {
     }
     // A cylinder about the origin reaching down by the height, moved to
     // the position each frame.
+    if (!CanBuild())
+        return;
     GrMaterial* material = ColorMaterial(m_rgba);
     const float centre[2] = {0, 0}, z[2] = {-m_height, 0};
     m_model = Attached(GrBuildCylinderModel(centre, z, m_radius, CYLINDER_SEGMENTS, material, 0));
