@@ -19,8 +19,7 @@
 
 namespace {
 
-using DebugInfoClient::CContext;
-using DebugInfoClient::CShape;
+using DiContext = DebugInfoClient::CContext;
 
 std::string DiNarrow(const char16_t* text) {
     std::string out;
@@ -76,7 +75,7 @@ protected:
         chartest::AgentsStop();
         WorldContextTest::TearDown();
     }
-    static CContext* Di() { return DebugInfoClientContext(); }
+    static DiContext* Di() { return DebugInfoClientContext(); }
     CTexts m_texts;
 };
 
@@ -176,7 +175,7 @@ TEST(DiCliForward, OnlyBrowserAndClientErrorLinesWithoutSecretsGo) {
         {nullptr, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CContext::MayForward(c.line), c.forwarded) << (c.line ? DiNarrow(c.line) : "null");
+        EXPECT_EQ(DiContext::MayForward(c.line), c.forwarded) << (c.line ? DiNarrow(c.line) : "null");
 }
 
 class CHost : public DebugInfoClient::IDebugInfoHost {
@@ -227,7 +226,7 @@ protected:
 TEST_F(DiCliReportTest, TheMachineReportThenTheQueuedMetricThenTheForwardableErrorLines) {
     unsigned firstStep = 0, secondStep = 0;
     const std::vector<std::string> sent = Sent([&] {
-        CContext* di = DebugInfoClientContext();
+        DiContext* di = DebugInfoClientContext();
         di->NewReportId();
         const uint32_t values[3] = {1, 2, 3};
         di->SendMetric(44, values, 3);

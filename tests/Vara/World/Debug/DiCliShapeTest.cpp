@@ -19,14 +19,14 @@
 
 namespace {
 
-using namespace DebugInfoClient;
+namespace Di = DebugInfoClient;
 
 TEST(DiCliShapeGeometry, SectorOutlinesLeadWithTheCentreUnlessTheAngleIsAWholeTurn) {
     TArray<Coord2f> outline;
     const float right[2] = {1, 0};
-    DiSectorOutline({5, 5, 0}, right, 10, 6.2831855f, &outline);
+    Di::DiSectorOutline({5, 5, 0}, right, 10, 6.2831855f, &outline);
     EXPECT_EQ(outline.Count(), 6u);
-    DiSectorOutline({5, 5, 0}, right, 10, 3.1415927f, &outline);
+    Di::DiSectorOutline({5, 5, 0}, right, 10, 3.1415927f, &outline);
     ASSERT_EQ(outline.Count(), 7u);
     EXPECT_FLOAT_EQ(outline[0].x, 5);
     EXPECT_FLOAT_EQ(outline[0].y, 5);
@@ -37,10 +37,10 @@ TEST(DiCliShapeGeometry, SectorOutlinesLeadWithTheCentreUnlessTheAngleIsAWholeTu
 }
 
 TEST(DiCliShapeGeometry, MeshesHaveTheirWallsSegmentsAndWidth) {
-    DiMesh mesh;
+    Di::DiMesh mesh;
     const Coord2f triangle[3] = {{0, 0}, {10, 0}, {0, 10}};
-    EXPECT_FALSE(DiPolygonPrism(triangle, 2, 0, 5, &mesh));
-    ASSERT_TRUE(DiPolygonPrism(triangle, 3, 0, 5, &mesh));
+    EXPECT_FALSE(Di::DiPolygonPrism(triangle, 2, 0, 5, &mesh));
+    ASSERT_TRUE(Di::DiPolygonPrism(triangle, 3, 0, 5, &mesh));
     EXPECT_EQ(mesh.positions.Count(), 6u);
     EXPECT_EQ(mesh.indices.Count(), 18u);  // three walls, the closing one too
 
@@ -49,28 +49,28 @@ TEST(DiCliShapeGeometry, MeshesHaveTheirWallsSegmentsAndWidth) {
         unsigned segments;
     } spans[] = {{200, 10}, {12, 4}, {0, 4}, {60, 5}, {61, 6}, {1e9f, 10}};
     for (const auto& span : spans)
-        EXPECT_EQ(DiSplineSpanSegments(span.length), span.segments) << span.length;
+        EXPECT_EQ(Di::DiSplineSpanSegments(span.length), span.segments) << span.length;
     const Coord3f line[4] = {{0, 0, 0}, {0, 0, 0}, {200, 0, 0}, {200, 0, 0}};
-    ASSERT_TRUE(DiSplineTube(line, 4, 2, &mesh));
+    ASSERT_TRUE(Di::DiSplineTube(line, 4, 2, &mesh));
     EXPECT_EQ(mesh.positions.Count(), 11u * 6u);  // 10 segments, 11 rings
-    EXPECT_FALSE(DiSplineTube(line, 3, 2, &mesh));
+    EXPECT_FALSE(Di::DiSplineTube(line, 3, 2, &mesh));
 
     const Coord3f path[3] = {{0, 0, 1}, {10, 0, 1}, {20, 0, 1}};
-    EXPECT_FALSE(DiPathRibbon(path, 1, 4, &mesh));
-    ASSERT_TRUE(DiPathRibbon(path, 3, 4, &mesh));
+    EXPECT_FALSE(Di::DiPathRibbon(path, 1, 4, &mesh));
+    ASSERT_TRUE(Di::DiPathRibbon(path, 3, 4, &mesh));
     EXPECT_EQ(mesh.positions.Count(), 6u);
     EXPECT_EQ(mesh.indices.Count(), 12u);
     EXPECT_FLOAT_EQ(mesh.positions[0].y - mesh.positions[1].y, 4);  // half the width each side
 }
 
 TEST(DiCliShapeGeometry, HeatCellsAtTheThresholdAreNotDrawn) {
-    EXPECT_LE(DiHeatCellAlpha(0.25f), DI_HEAT_CELL_MIN_ALPHA);
-    EXPECT_GT(DiHeatCellAlpha(0.26f), DI_HEAT_CELL_MIN_ALPHA);
-    EXPECT_FLOAT_EQ(DiHeatCellAlpha(5), 0.6f);
-    EXPECT_FLOAT_EQ(DiHeatCellAlpha(-1), 0);
+    EXPECT_LE(Di::DiHeatCellAlpha(0.25f), Di::DI_HEAT_CELL_MIN_ALPHA);
+    EXPECT_GT(Di::DiHeatCellAlpha(0.26f), Di::DI_HEAT_CELL_MIN_ALPHA);
+    EXPECT_FLOAT_EQ(Di::DiHeatCellAlpha(5), 0.6f);
+    EXPECT_FLOAT_EQ(Di::DiHeatCellAlpha(-1), 0);
 }
 
-class CScene : public IShapeScene {
+class CScene : public Di::IShapeScene {
 public:
     void Attach(GrModel*) override { ++attached; }
     void Detach(GrModel*) override { ++detached; }
@@ -88,10 +88,10 @@ protected:
         ASSERT_TRUE(Create());
         GrTex2dInit();
         GrDeviceSetAccess(GR_ACCESS_PREPARE);
-        DiSetShapeScene(&m_scene);
+        Di::DiSetShapeScene(&m_scene);
     }
     void TearDown() override {
-        DiSetShapeScene(nullptr);
+        Di::DiSetShapeScene(nullptr);
         GrBuildShutdown();
         GrMaterialPurgeShaders(true);
         GrTex2dShutdown();
@@ -108,28 +108,28 @@ bool At7(void*, Coord3f* position) {
 TEST_F(DiCliShapeModelTest, EveryKindIsAModelTheSceneGetsAndLetsGo) {
     const float right[2] = {1, 0}, centre[2] = {0, 0};
     const Coord3f points[4] = {{0, 0, 0}, {10, 0, 0}, {20, 5, 0}, {30, 5, 0}};
-    CShape* shapes[] = {
-        CShape::SectorPrism({0, 0, 0}, right, 20, 50, 1.0f, 0xFF0000FF),
-        CShape::Cylinder(centre, 0, 100, 30, 0x00FF0080),
-        CShape::Sphere({0, 0, 50}, 25, 0x0000FFFF),
-        CShape::SplineTube(points, 0xFFFFFF80),
-        CShape::Path(points, 4, 0x80808080, 10),
+    Di::CShape* shapes[] = {
+        Di::CShape::SectorPrism({0, 0, 0}, right, 20, 50, 1.0f, 0xFF0000FF),
+        Di::CShape::Cylinder(centre, 0, 100, 30, 0x00FF0080),
+        Di::CShape::Sphere({0, 0, 50}, 25, 0x0000FFFF),
+        Di::CShape::SplineTube(points, 0xFFFFFF80),
+        Di::CShape::Path(points, 4, 0x80808080, 10),
     };
-    for (CShape* shape : shapes)
+    for (Di::CShape* shape : shapes)
         EXPECT_NE(shape->GetModel(), nullptr);
     EXPECT_EQ(m_scene.attached, 5);
-    for (CShape* shape : shapes)
+    for (Di::CShape* shape : shapes)
         MemDelete(shape);
     EXPECT_EQ(m_scene.detached, 5);
 
     const float values[4] = {0.25f, 0.26f, 0, 2};
     {
-        CHeatGrid grid({0, 0, 0}, 8, 2, 0xFF8000, values, 4);
+        Di::CHeatGrid grid({0, 0, 0}, 8, 2, 0xFF8000, values, 4);
         EXPECT_EQ(grid.GetBoxCount(), 10u);  // two warm cells, five boxes each
     }
     EXPECT_EQ(m_scene.detached, 15);
 
-    CMovingShape moving(3, nullptr, 20, 15, 0xFF00FF80, &At7);
+    Di::CMovingShape moving(3, nullptr, 20, 15, 0xFF00FF80, &At7);
     EXPECT_FALSE(moving.IsShown());
     moving.Update();  // hidden: nothing moves
     moving.Show(true);
