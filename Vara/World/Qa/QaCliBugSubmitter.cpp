@@ -122,38 +122,13 @@ bool CBugSubmitter::TakeAnswer(IoSocket* socket, IoSocketNotifyData* data) {
         }
         for (uint32_t i = 0; i < data->bytes; ++i)
             m_answer.Add(static_cast<char>(data->data[i]));
-        const char* begin = m_answer.Data();
-        const char* end = begin + m_answer.Count();
-        const char* blank = nullptr;
-        for (const char* c = begin; c + 4 <= end; ++c)
-            if (!std::memcmp(c, "\r\n\r\n", 4)) {
-                blank = c;
-                break;
-            }
-        if (!blank)
+        char identifier[BUG_IDENTIFIER_MAX_CHARS + 1];
+        const BugAnswer answer = BugReadAnswer(m_answer.Data(), m_answer.Count(), identifier);
+        if (answer == BugAnswer::Incomplete)
             return true;  // the rest of the head is still on its way
-        const size_t headBytes = static_cast<size_t>(blank - begin) + 2;
-        if (headBytes < sizeof STATUS_OK - 1 || std::memcmp(begin, STATUS_OK, sizeof STATUS_OK - 1))
-            return DATA_CHECK_OK(false, "bug report: the screenshot server refused the upload");
-        const char* field = nullptr;
-        for (const char* c = begin; c + sizeof HEADER_IDENTIFIER - 1 <= begin + headBytes; ++c)
-            if (!std::memcmp(c, HEADER_IDENTIFIER, sizeof HEADER_IDENTIFIER - 1) && c > begin && c[-1] == '\n') {
-                field = c + sizeof HEADER_IDENTIFIER - 1;
-                break;
-            }
-        if (!DATA_CHECK_OK(field, "bug report: the screenshot server's answer names no identifier"))
+        if (answer == BugAnswer::Refused)
             return false;
-        const char* stop = field;
-        while (stop < begin + headBytes && *stop != '\r')
-            ++stop;
-        const size_t length = static_cast<size_t>(stop - field);
-        bool valid = length <= BUG_IDENTIFIER_MAX_CHARS;
-        for (const char* c = field; valid && c < stop; ++c)
-            valid = IdentifierChar(*c);
-        if (!DATA_CHECK_OK(valid, "bug report: the screenshot identifier is not %u of A-Z a-z 0-9 _ -",
-                           BUG_IDENTIFIER_MAX_CHARS))
-            return false;
-        m_identifier.Assign(field, static_cast<unsigned>(length));
+        m_identifier.Assign(identifier, StrLen(identifier));
         m_identifier.Add('\0');
         m_answer.Clear();
         m_chunks.RemoveAt(0);
@@ -161,6 +136,47 @@ bool CBugSubmitter::TakeAnswer(IoSocket* socket, IoSocketNotifyData* data) {
             return false;  // all sent: the close ends the upload
     }
     return SendFirstChunk(socket);
+}
+
+BugAnswer BugReadAnswer(const char* bytes, size_t count, char (&identifier)[BUG_IDENTIFIER_MAX_CHARS + 1]) {
+    identifier[0] = 0;
+    const char* begin = bytes;
+    const char* end = bytes + count;
+    const char* blank = nullptr;
+    for (const char* c = begin; c + 4 <= end; ++c)
+        if (!std::memcmp(c, "\r\n\r\n", 4)) {
+            blank = c;
+            break;
+        }
+    if (!blank)
+        return BugAnswer::Incomplete;
+    const char* headEnd = blank + 2;  // the last header line's CR LF included
+    if (static_cast<size_t>(headEnd - begin) < sizeof STATUS_OK - 1 || std::memcmp(begin, STATUS_OK, sizeof STATUS_OK - 1))
+    {
+        DATA_CHECK_OK(false, "bug report: the screenshot server refused the upload");
+        return BugAnswer::Refused;
+    }
+    const char* field = nullptr;
+    for (const char* c = begin + 1; c + sizeof HEADER_IDENTIFIER - 1 <= headEnd; ++c)
+        if (c[-1] == '\n' && !std::memcmp(c, HEADER_IDENTIFIER, sizeof HEADER_IDENTIFIER - 1)) {
+            field = c + sizeof HEADER_IDENTIFIER - 1;
+            break;
+        }
+    if (!DATA_CHECK_OK(field, "bug report: the screenshot server's answer names no identifier"))
+        return BugAnswer::Refused;
+    const char* stop = field;
+    while (stop < headEnd && *stop != '\r')
+        ++stop;
+    const size_t length = static_cast<size_t>(stop - field);
+    bool valid = length <= BUG_IDENTIFIER_MAX_CHARS;
+    for (const char* c = field; valid && c < stop; ++c)
+        valid = IdentifierChar(*c);
+    if (!DATA_CHECK_OK(valid, "bug report: the screenshot identifier is not %u of A-Z a-z 0-9 _ -",
+                       BUG_IDENTIFIER_MAX_CHARS))
+        return BugAnswer::Refused;
+    std::memcpy(identifier, field, length);
+    identifier[length] = 0;
+    return BugAnswer::Accepted;
 }
 
 void CBugSubmitter::EndUpload() {

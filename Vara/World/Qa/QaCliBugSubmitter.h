@@ -13,6 +13,7 @@
 // up to 16 KiB, and the identifier is accepted only as at most 128 of
 // [A-Za-z0-9_-], since it goes into the next request line as it stands.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
@@ -84,6 +85,12 @@ private:
     bool m_uploadEnded = false;  // under m_lock
     bool m_started = false;
 };
+
+// Reads an upload answer so far: incomplete until the head's blank line;
+// then refused, or accepted with the identifier (NUL-terminated, at most
+// BUG_IDENTIFIER_MAX_CHARS) copied out.
+enum class BugAnswer { Incomplete, Refused, Accepted };
+BugAnswer BugReadAnswer(const char* bytes, size_t count, char (&identifier)[BUG_IDENTIFIER_MAX_CHARS + 1]);
 
 // Sends one text as pieces of message 317 of the kind: ceil(length / 383)
 // pieces, none for an empty text; final marks the last piece when set.
