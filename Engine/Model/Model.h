@@ -15,7 +15,7 @@
 #include "Engine/Model/ModelFile.h"
 
 struct GrModel;    // the render scene's model
-struct GrScene;    // the render scene
+class GrScene;     // the render scene
 struct GrCompute;  // the render scene's compute object: asks its model for a pose
 struct ModelAnimPlayDesc;
 struct ModelAudioEmitter;  // the audio engine's emitter

@@ -18,7 +18,7 @@
 #include "Core/Basics/MathTypes.h"
 
 struct GrModel;
-struct GrScene;
+class GrScene;
 struct ModelMaterial;
 struct ModelGeoset;
 struct ModelSceneLight;  // the render scene's point light

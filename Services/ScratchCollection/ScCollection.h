@@ -4,6 +4,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Set.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Services/ScratchCollection/ScContext.h"
@@ -66,6 +67,67 @@ public:
 
     TArray<T>& operator*() { return Pool::Container(m_node); }
     TArray<T>* operator->() { return &Pool::Container(m_node); }
+
+    static uint32_t TypeId() {
+        static const uint32_t s_typeId = ScCollectionNextTypeId();
+        return s_typeId;
+    }
+
+private:
+    CPooledNode* m_node;
+};
+
+// The pool of scratch sets: a set given back is emptied (every used slot
+// marked free, count 0) with its storage kept, so the next user finds it
+// grown already.
+template <class K>
+class TScratchTypedSetPool final : public CCollectionPool {
+    using Node = TPooledContainer<TSetBasic<K>>;
+
+public:
+    ~TScratchTypedSetPool() override {
+        while (CPooledNode* node = m_free.Head())
+            DestroyNode(node);
+        if (m_lent.Head())
+            ReportPoolLeak(__PRETTY_FUNCTION__);
+    }
+
+    CPooledNode* Create() override {
+        Node* node = MemNew<Node>(MemCategoryGetServices());
+        node->maxUsed = 0;
+        node->lent = false;
+        return node;
+    }
+    void DestroyNode(CPooledNode* node) override { MemDelete(static_cast<Node*>(node)); }
+    unsigned ElementSize() const override { return sizeof(K); }
+    void Shrink(CPooledNode* node) override { Container(node).Free(); }
+    void Reset(CPooledNode* node) override { Container(node).Clear(); }
+    unsigned Capacity(const CPooledNode* node) const override { return Container(node).Capacity(); }
+    unsigned Count(const CPooledNode* node) const override { return Container(node).Count(); }
+
+    static TSetBasic<K>& Container(CPooledNode* node) { return static_cast<Node*>(node)->container; }
+    static const TSetBasic<K>& Container(const CPooledNode* node) { return static_cast<const Node*>(node)->container; }
+};
+
+template <class K>
+class TScratchSet {
+    using Pool = TScratchTypedSetPool<K>;
+
+public:
+    TScratchSet() {
+        m_node = ScContextAcquire(TypeId());
+        if (!m_node) {
+            Pool* pool = MemNew<Pool>(MemCategoryGetServices());
+            m_node = pool->Create();
+            ScCollectionAddAndRegister(pool, TypeId(), m_node);
+        }
+    }
+    ~TScratchSet() { ScContextRelease(TypeId(), m_node); }
+    TScratchSet(const TScratchSet&) = delete;
+    TScratchSet& operator=(const TScratchSet&) = delete;
+
+    TSetBasic<K>& operator*() { return Pool::Container(m_node); }
+    TSetBasic<K>* operator->() { return &Pool::Container(m_node); }
 
     static uint32_t TypeId() {
         static const uint32_t s_typeId = ScCollectionNextTypeId();

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -36,6 +38,14 @@ std::string TargetOf(const std::string& head) {
         return "";
     const size_t end = head.find(' ', start + 1);
     return head.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+// The Content-Length a request head declares; 0 without one.
+size_t DeclaredLength(const std::string& head) {
+    std::string lower(head);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const size_t at = lower.find("\r\ncontent-length:");
+    return at == std::string::npos ? 0 : std::strtoull(head.c_str() + at + 17, nullptr, 10);
 }
 
 std::string Encode(const HttpPeerRoute& route) {
@@ -133,6 +143,16 @@ std::vector<std::string> CHttpPeer::Heads() const {
     return m_heads;
 }
 
+std::vector<std::string> CHttpPeer::Bodies() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bodies;
+}
+
+void CHttpPeer::SetAnswerProc(HttpPeerAnswerProc proc) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_answerProc = std::move(proc);
+}
+
 void CHttpPeer::AcceptLoop() {
     for (;;) {
         const int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -168,26 +188,45 @@ void CHttpPeer::Serve(int fd) {
             continue;
         }
         const std::string head = pending.substr(0, end + 4);
-        pending.erase(0, end + 4);
+        const size_t length = DeclaredLength(head);
+        while (pending.size() < end + 4 + length) {
+            char chunk[4096];
+            const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                break;
+            pending.append(chunk, static_cast<size_t>(got));
+        }
+        if (pending.size() < end + 4 + length)
+            break;
+        const std::string body = pending.substr(end + 4, length);
+        pending.erase(0, end + 4 + length);
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_heads.push_back(head);
+            m_bodies.push_back(body);
         }
         ++m_requests;
-        open = Answer(fd, head);
+        open = Answer(fd, head, body);
     }
     std::lock_guard<std::mutex> lock(m_lock);
     m_open.erase(std::remove(m_open.begin(), m_open.end(), fd), m_open.end());
     close(fd);
 }
 
-bool CHttpPeer::Answer(int fd, const std::string& head) {
+bool CHttpPeer::Answer(int fd, const std::string& head, const std::string& body) {
     std::shared_ptr<const Entry> entry;
+    HttpPeerAnswerProc proc;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        proc = m_answerProc;
         const auto found = m_routes.find(TargetOf(head));
-        if (found != m_routes.end())
+        if (!proc && found != m_routes.end())
             entry = found->second;
+    }
+    if (proc) {
+        HttpPeerRoute made = proc(head, body);
+        std::string bytes = Encode(made);
+        entry = std::make_shared<const Entry>(Entry{std::move(made), std::move(bytes)});
     }
     if (!entry) {
         HttpPeerRoute missing;

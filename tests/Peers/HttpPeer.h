@@ -46,6 +46,9 @@ struct HttpPeerRoute {
     std::function<void(size_t)> beforePiece;
 };
 
+// Makes the answer to one request from its head and body.
+using HttpPeerAnswerProc = std::function<HttpPeerRoute(const std::string& head, const std::string& body)>;
+
 class CHttpPeer {
 public:
     // Listens on the address ("127.0.0.1" when null) at a port the system
@@ -62,6 +65,8 @@ public:
 
     void SetRoute(const std::string& path, const HttpPeerRoute& route);
     // A path without a route gets 404 with a short body.
+    // Every request is answered by the procedure instead of the routes.
+    void SetAnswerProc(HttpPeerAnswerProc proc);
 
     // Ends every silence.
     void Release();
@@ -69,6 +74,8 @@ public:
     unsigned Connections() const { return m_connections.load(); }
     // The request heads read, in order.
     std::vector<std::string> Heads() const;
+    // The bodies read (empty for a request without one), in order.
+    std::vector<std::string> Bodies() const;
 
 private:
     void AcceptLoop();
@@ -77,7 +84,7 @@ private:
         HttpPeerRoute route;
         std::string bytes;  // the whole answer, encoded once
     };
-    bool Answer(int fd, const std::string& head);
+    bool Answer(int fd, const std::string& head, const std::string& body);
     bool SendSlowly(int fd, const std::string& bytes, const HttpPeerRoute& route);
 
     int m_fd = -1;
@@ -92,6 +99,8 @@ private:
     bool m_isReleased = false;
     std::map<std::string, std::shared_ptr<const Entry>> m_routes;
     std::vector<std::string> m_heads;
+    std::vector<std::string> m_bodies;
+    HttpPeerAnswerProc m_answerProc;
     std::vector<std::thread> m_threads;
     std::vector<int> m_open;
 };

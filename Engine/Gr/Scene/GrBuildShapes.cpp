@@ -291,6 +291,38 @@ GrModel* GrBuildQuadModel(const float rect[4], int unitTexcoords, float z, GrMat
     return WrapInModel(GrBuildQuad(rect, unitTexcoords, z, MemCategoryGetGr()), material, 0);
 }
 
+GrModel* GrBuildMeshModel(const Coord3f* positions, unsigned vertexCount, const uint16_t* indices,
+                          unsigned indexCount, GrMaterial* material) {
+    if (!vertexCount || vertexCount > MAX_VERTICES || indexCount < 3)
+        return nullptr;
+    TArray<PlainVertex> vertices;
+    vertices.SetCount(vertexCount);
+    for (unsigned i = 0; i < vertexCount; ++i)
+        vertices[i] = {{positions[i].x, positions[i].y, positions[i].z}, {0, 0, 0}, {0, 0}};
+    for (unsigned i = 0; i + 2 < indexCount; i += 3) {
+        if (indices[i] >= vertexCount || indices[i + 1] >= vertexCount || indices[i + 2] >= vertexCount)
+            return nullptr;
+        const Coord3f& a = positions[indices[i]];
+        const Coord3f& b = positions[indices[i + 1]];
+        const Coord3f& c = positions[indices[i + 2]];
+        const float u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+        const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        for (unsigned k = 0; k < 3; ++k)
+            for (unsigned axis = 0; axis < 3; ++axis)
+                vertices[indices[i + k]].normal[axis] += n[axis];
+    }
+    for (PlainVertex& vertex : vertices) {
+        const float length =
+            std::sqrt(vertex.normal[0] * vertex.normal[0] + vertex.normal[1] * vertex.normal[1] +
+                      vertex.normal[2] * vertex.normal[2]);
+        for (float& axis : vertex.normal)
+            axis = length > 0 ? axis / length : 0;
+    }
+    TArray<uint16_t> list;
+    list.Assign(indices, indexCount - indexCount % 3);
+    return WrapInModel(MakeGeo(vertexCount, FVF_PLAIN, vertices.Data(), list, MemCategoryGetGr()), material, 0);
+}
+
 GrTexture* GrBuildColorImageTexture(uint32_t argb, uint32_t textureFlags) {
     uint8_t block[16];
     uint32_t format;

@@ -38,6 +38,11 @@ GrModel* GrBuildCylinderModel(const float centre[2], const float zRange[2], floa
 GrModel* GrBuildSphereModel(const Coord3f* centre, unsigned slices, float radius, unsigned rings,
                             GrMaterial* material);
 GrModel* GrBuildQuadModel(const float rect[4], int unitTexcoords, float z, GrMaterial* material);
+// A triangle list of the positions (position | normal | uv, each vertex's
+// normal the sum of its faces' normals, uv 0) as a one-submodel model;
+// null for no triangles or more vertices than 16-bit indices reach.
+GrModel* GrBuildMeshModel(const Coord3f* positions, unsigned vertexCount, const uint16_t* indices,
+                          unsigned indexCount, GrMaterial* material);
 
 // The colour texture of GrBuildColorTexture made for the device's own
 // defaults in the image category (never shared), and the same as a cube

@@ -6,28 +6,30 @@ bool TestBit(uint8_t state, uint8_t bit) { return (state >> bit) & 1; }
 
 }  // namespace
 
-void JsoWriter::AppendEscaped(const char16_t* text) {
-    m_buffer.AppendChar(u'"');
+void JsoAppendEscaped(TString<char16_t>* out, const char16_t* text) {
+    out->AppendChar(u'"');
     for (; *text; ++text) {
         const char16_t ch = *text;
         switch (ch) {
-            case '"': m_buffer.Append(u"\\\""); break;
-            case '\\': m_buffer.Append(u"\\\\"); break;
-            case '\b': m_buffer.Append(u"\\b"); break;
-            case '\t': m_buffer.Append(u"\\t"); break;
-            case '\n': m_buffer.Append(u"\\n"); break;
-            case '\f': m_buffer.Append(u"\\f"); break;
-            case '\r': m_buffer.Append(u"\\r"); break;
+            case '"': out->Append(u"\\\""); break;
+            case '\\': out->Append(u"\\\\"); break;
+            case '\b': out->Append(u"\\b"); break;
+            case '\t': out->Append(u"\\t"); break;
+            case '\n': out->Append(u"\\n"); break;
+            case '\f': out->Append(u"\\f"); break;
+            case '\r': out->Append(u"\\r"); break;
             default:
                 if (ch >= 32 && ch <= 126)
-                    m_buffer.AppendChar(ch);
+                    out->AppendChar(ch);
                 else
-                    m_buffer.AppendPrintf(u"\\u%0.4hx", static_cast<unsigned short>(ch));
+                    out->AppendPrintf(u"\\u%0.4hx", static_cast<unsigned short>(ch));
                 break;
         }
     }
-    m_buffer.AppendChar(u'"');
+    out->AppendChar(u'"');
 }
+
+void JsoWriter::AppendEscaped(const char16_t* text) { JsoAppendEscaped(&m_buffer, text); }
 
 void JsoWriter::BeginMember(const char16_t* name) {
     ASSERTMSG(name && name[0], "!name.IsNullOrEmpty()");

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// Appends the text as a quoted JSON string, escaped as the writer escapes.
+void JsoAppendEscaped(TString<char16_t>* out, const char16_t* text);
+
 class JsoWriter {
 public:
     static constexpr uint8_t STATE_DICT = 0;  // bit numbers in a state entry

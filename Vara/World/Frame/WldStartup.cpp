@@ -6,7 +6,11 @@
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Combat/CmbtCliMsg.h"
+#include "Vara/World/Comm/CommCli.h"
+#include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Debug/DiCliContext.h"
+#include "Vara/World/Debug/EvalTrace.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Dialog/DlgCliMsg.h"
 #include "Vara/World/Event/EvtCliContext.h"
@@ -25,6 +29,8 @@
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Poi/PoiCliMsg.h"
+#include "Vara/World/Qa/QaCliContext.h"
+#include "Vara/World/Qa/QaCliMsg.h"
 #include "Vara/World/Quest/QstCliContext.h"
 #include "Vara/World/Ride/RdCliContext.h"
 #include "Vara/World/Ride/RdCliMsg.h"
@@ -32,6 +38,7 @@
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
+#include "Vara/World/Squad/SquadSend.h"
 #include "Vara/World/Tag/TagCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCliMsg.h"
@@ -41,7 +48,10 @@
 void WldContextsStartup() {
     CfgTableStartup();
     CmbtCliContextStartup();
+    CommerceContextStartup();
+    DiCliContextStartup();
     DlgCliContextStartup();
+    EvalTraceContextStartup();
     EvtCliContextStartup();
     HintContextStartup();
     InsCliContextStartup();
@@ -51,6 +61,7 @@ void WldContextsStartup() {
     MsCliContextStartup();
     MvCliContextStartup();
     PoiCliContextStartup();
+    QaCliContextStartup();
     QstCliContextStartup();
     RdCliContextStartup();
     ScnCliContextStartup();
@@ -63,16 +74,21 @@ void WldContextsStartup() {
 void WldMsgsStartup() {
     MapCinematicMsgStartup();
     CmbtCliMsgStartup();
+    CommCliMsgStartup();
+    DiCliMsgStartup();
     DlgCliMsgStartup();
+    EvalTraceMsgStartup();
     EvtCliMsgStartup();
     InsCliMsgStartup();
     ItemCliMsgStartup();
     MkrCliMsgStartup();
     MsCliMsgStartup();
     PoiCliMsgStartup();
+    QaCliMsgStartup();
     RdCliMsgStartup();
     ScnCliMsgStartup();
     SctCliMsgStartup();
+    SquadMsgStartup();
     TimeOfDayCliMsgStartup();
     VendCliMsgStartup();
 }

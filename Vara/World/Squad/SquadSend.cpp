@@ -1,0 +1,108 @@
+// The squad requests and their gates.
+
+#include "Vara/World/Squad/SquadSend.h"
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/World/Frame/WldMsg.h"
+#include "Vara/World/Mission/MsCliRequest.h"
+
+namespace {
+
+constexpr uint32_t ACCOUNT_FLAG_SQUADS = 32;
+constexpr uint32_t ACCOUNT_FLAG_SQUAD_MARKS = 33;
+
+#pragma pack(push, 1)
+struct SquadMsgFlag {  // 322
+    uint16_t msgId;
+    uint16_t value;
+};
+struct SquadMsgMemberFlag {  // 324
+    uint16_t msgId;
+    uint8_t member[16];
+    uint8_t flag;
+};
+struct SquadMsgMemberValues {  // 325
+    uint16_t msgId;
+    uint8_t member[16];
+    uint16_t a;
+    uint16_t b;
+};
+struct SquadMsgId {  // 326
+    uint16_t msgId;
+    uint32_t id;
+};
+struct SquadMsgPositionMark {  // 327
+    uint16_t msgId;
+    SquadVec4 position;
+    uint16_t value;
+};
+struct SquadMsgAgentMark {  // 328
+    uint16_t msgId;
+    uint32_t agentId;
+    uint16_t value;
+};
+#pragma pack(pop)
+
+constexpr MsgFieldDef SP = MsgField(MP_DWORD_PACKED);
+constexpr MsgFieldDef SW = MsgField(MP_WORD);
+
+constinit MsgFieldDef s_req322[] = {MsgId(322), SW, MsgEnd()};
+constinit MsgFieldDef s_req324[] = {MsgId(324), MsgField(MP_BYTE16), MsgField(MP_BYTE), MsgEnd()};
+constinit MsgFieldDef s_req325[] = {MsgId(325), MsgField(MP_BYTE16), SW, SW, MsgEnd()};
+constinit MsgFieldDef s_req326[] = {MsgId(326), SP, MsgEnd()};
+constinit MsgFieldDef s_req327[] = {MsgId(327), MsgField(MP_DWORD4), SW, MsgEnd()};
+constinit MsgFieldDef s_req328[] = {MsgId(328), SP, SW, MsgEnd()};
+MsgFieldDef* const SQUAD_REQUESTS[] = {s_req322, s_req324, s_req325, s_req326, s_req327, s_req328};
+
+bool MayUseSquads() { return CharWorld().AccountConfigFlag(ACCOUNT_FLAG_SQUADS); }
+bool MayMark() { return MayUseSquads() && CharWorld().AccountConfigFlag(ACCOUNT_FLAG_SQUAD_MARKS); }
+
+template <class R>
+bool SquadSend(const R& record) {
+    return MissionCliSendRecord(sizeof record, &record);
+}
+
+void CopyGuid(uint8_t (&out)[16], const Guid& guid) {
+    static_assert(sizeof(Guid) == 16);
+    std::memcpy(out, &guid, sizeof out);
+}
+
+}  // namespace
+
+bool SquadSendFlag(uint32_t value) {
+    return MayUseSquads() && SquadSend(SquadMsgFlag{322, static_cast<uint16_t>(value != 0)});
+}
+
+bool SquadSendMemberFlag(const Guid& member, uint32_t flag) {
+    if (!MayUseSquads())
+        return false;
+    SquadMsgMemberFlag msg{324, {}, static_cast<uint8_t>(flag != 0)};
+    CopyGuid(msg.member, member);
+    return SquadSend(msg);
+}
+
+bool SquadSendMemberValues(const Guid& member, uint32_t a, int32_t b) {
+    if (!MayUseSquads())
+        return false;
+    ASSERTMSG(a <= 0xFFFF && b >= 0 && b <= 0xFFFF, "member values within 0..0xFFFF");
+    SquadMsgMemberValues msg{325, {}, static_cast<uint16_t>(a), static_cast<uint16_t>(b)};
+    CopyGuid(msg.member, member);
+    return SquadSend(msg);
+}
+
+bool SquadSendId(uint32_t id) { return MayMark() && SquadSend(SquadMsgId{326, id}); }
+
+bool SquadSendPositionMark(const SquadVec4& position, uint32_t value) {
+    return MayMark() && SquadSend(SquadMsgPositionMark{327, position, static_cast<uint16_t>(value)});
+}
+
+bool SquadSendAgentMark(uint32_t agentId, uint32_t value) {
+    return agentId && MayMark() && SquadSend(SquadMsgAgentMark{328, agentId, static_cast<uint16_t>(value)});
+}
+
+void SquadMsgStartup() {
+    WldMsgRegister(SQUAD_MSG_MODULE, nullptr, 0, SQUAD_REQUESTS, sizeof SQUAD_REQUESTS / sizeof *SQUAD_REQUESTS);
+}
