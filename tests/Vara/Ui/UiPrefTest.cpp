@@ -10,6 +10,7 @@
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Pref/PrUx.h"
+#include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPacked.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
 
