@@ -49,8 +49,14 @@ void CtlArtImage::SetShaderParams(const Rect2f& params) {
 void CtlArtImage::OnDestroy() { CtlArtForget(m_frameId); }
 
 void CtlArtImage::OnMeasure(FrameMeasureRecord* record) {
-    const float w = m_texels.x1 - m_texels.x0, h = m_texels.y1 - m_texels.y0;
-    *record->nativeSize = Coord2f{std::fmax(0.0f, w), std::fmax(0.0f, h)};
+    // Shrunk to the limits keeping its aspect, never grown.
+    const float w = std::fmax(0.0f, m_texels.x1 - m_texels.x0), h = std::fmax(0.0f, m_texels.y1 - m_texels.y0);
+    float scale = 1;
+    if (w > record->maxWidth)
+        scale = record->maxWidth / w;
+    if (h * scale > record->maxHeight)
+        scale = record->maxHeight / h;
+    *record->nativeSize = Coord2f{w * scale, h * scale};
 }
 
 void CtlArtImage::OnArrange(FrameArrangeRecord* record) {

@@ -135,7 +135,7 @@ void CtlGridViewTextCell::OnCreate(void* createParam) {
 
 void CtlGridViewTextCell::SetText(const char16_t* codedText) {
     FrameSetMouseInput(m_frameId, FRAME_MOUSE_HOVER);
-    if (const uint32_t text = FrameGetChild(m_frameId, 0))
+    if (const uint32_t text = FrameGetChild(m_frameId, 0); text && codedText)
         CtlTextSetCodedText(text, codedText);
 }
 

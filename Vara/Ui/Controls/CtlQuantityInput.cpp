@@ -426,7 +426,9 @@ void CtlQuantityLabel::SetText(const char16_t* codedText) {
     if (m_label.Count())
         TextSetBufferStrWithParams(&m_coded, CTL_QUANTITY_TEXT_LABEL,
                                    {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded(m_label.begin()))});
-    CtlTextSetCodedText(FrameGetChild(m_frameId, 0), m_coded.Count() ? m_coded.begin() : nullptr);
+    // An empty label measures nothing; its old text may stay behind.
+    if (m_coded.Count())
+        CtlTextSetCodedText(FrameGetChild(m_frameId, 0), m_coded.begin());
     FrameInvalidateMeasure(m_frameId);
 }
 
