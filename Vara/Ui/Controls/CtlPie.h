@@ -13,6 +13,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlMotion.h"
 
 constexpr uint32_t CTL_PIE_BACKDROP_ART = 198259;

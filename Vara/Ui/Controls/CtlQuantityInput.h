@@ -15,6 +15,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlMotion.h"
 
 enum CtlQuantityInputChild : uint32_t {

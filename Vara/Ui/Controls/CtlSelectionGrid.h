@@ -15,6 +15,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
+#include "Engine/Frame/FrameContent.h"
 
 constexpr uint32_t CTL_SELECTION_GRID_FIRST_ITEM = 256;
 constexpr float CTL_SELECTION_GRID_DEFAULT_MARGIN = 19.8492f;  // bits 0x419ECB29
