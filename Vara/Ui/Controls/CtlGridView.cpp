@@ -15,8 +15,11 @@ namespace {
 
 constexpr uint32_t GRID_CHILD_STYLES = FRAME_STYLE_PARENT_ARRANGES | FRAME_STYLE_PARENT_MEASURES;  // 0x30
 
+// Rows keep their controller in their frame's user data: the sort
+// predicate reaches it for every comparison, and asking the frame for its
+// instance would cost a message each time.
 CtlGridViewRow* RowOf(uint32_t rowFrame) {
-    return rowFrame ? static_cast<CtlGridViewRow*>(FrameGetInstance(rowFrame)) : nullptr;
+    return rowFrame ? static_cast<CtlGridViewRow*>(FrameGetUserData(rowFrame)) : nullptr;
 }
 
 CtlGridViewHeader* HeaderOf(uint32_t headerFrame) {
@@ -317,6 +320,11 @@ uint32_t CtlGridViewCreate(uint32_t parentId, uint32_t styles, uint32_t childCod
 }
 
 // ---- row ----
+
+void CtlGridViewRow::OnCreate(void* createParam) {
+    (void)createParam;
+    FrameSetUserData(m_frameId, this);
+}
 
 void CtlGridViewRow::Resort() {
     if (Grid())

@@ -165,6 +165,7 @@ public:
 
     uint32_t GetRowCode() const { return m_rowCode; }
 
+    void OnCreate(void* createParam) override;
     void OnMeasure(FrameMeasureRecord* record) override;
     void OnArrange(FrameArrangeRecord* record) override;
 

@@ -35,27 +35,6 @@ Rect2f Scaled(const Rect2f& r, float scale) {
 
 }  // namespace
 
-int32_t CtlPieHitTest(const float* shares, uint32_t count, Coord2f frameSize, Coord2f point) {
-    const float r = std::fmin(frameSize.x, frameSize.y) * 0.5f;
-    const float dx = point.x - frameSize.x * 0.5f, dy = point.y - frameSize.y * 0.5f;
-    if (!(r * r > dx * dx + dy * dy))
-        return -1;
-    float a = PIE_PI * 0.5f - std::atan2(dy, dx);
-    if (a < 0)
-        a += PIE_TWO_PI;
-    float start = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const float f = shares[i];
-        if (f == 0)
-            continue;
-        const float end = start + f;
-        if (a >= PIE_TWO_PI * start && a <= PIE_TWO_PI * end)
-            return static_cast<int32_t>(i);
-        start = end;
-    }
-    return -1;
-}
-
 void CtlFormatQuarters(float value, TArray<char16_t>* text) {
     text->Clear();
     const float v = SaneValue(value);

@@ -9,6 +9,7 @@
 //
 // Client context thread only.
 
+#include <cmath>
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
@@ -56,7 +57,27 @@ struct CtlPieWedge {
 
 // The index of the slice under a frame-local point, or -1: shares in key
 // order, angles clockwise from the top, only inside the inscribed circle.
-int32_t CtlPieHitTest(const float* shares, uint32_t count, Coord2f frameSize, Coord2f point);
+// Inline: the hover runs it on every pointer move.
+inline int32_t CtlPieHitTest(const float* shares, uint32_t count, Coord2f frameSize, Coord2f point) {
+    constexpr float pi = 3.14159265358979f;
+    const float r = std::fmin(frameSize.x, frameSize.y) * 0.5f;
+    const float dx = point.x - frameSize.x * 0.5f, dy = point.y - frameSize.y * 0.5f;
+    if (!(r * r > dx * dx + dy * dy))
+        return -1;
+    float a = pi * 0.5f - std::atan2(dy, dx);
+    if (a < 0)
+        a += 2 * pi;
+    float start = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (shares[i] == 0)
+            continue;
+        const float end = start + shares[i];
+        if (a >= 2 * pi * start && a <= 2 * pi * end)
+            return static_cast<int32_t>(i);
+        start = end;
+    }
+    return -1;
+}
 
 class CtlPie final : public CCtlController {
 public:

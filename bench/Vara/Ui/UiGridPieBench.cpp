@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "Vara/Ui/Controls/CtlGridView.h"
@@ -156,12 +157,21 @@ std::vector<Coord2f> MakePoints() {
     return points;
 }
 
+// Both sides read the shares and the size at run time, as a pie's hover does.
+struct PieInput {
+    std::vector<Coord2f> points = MakePoints();
+    std::vector<float> shares{std::begin(SHARES), std::end(SHARES)};
+    Coord2f size{256, 256};
+};
+
 void BM_PieHit_Vl(benchmark::State& state) {
-    const std::vector<Coord2f> points = MakePoints();
+    PieInput input;
+    benchmark::DoNotOptimize(input.size);
     for (auto _ : state) {
         int32_t sum = 0;
-        for (const Coord2f& p : points)
-            sum += CtlPieHitTest(SHARES, 8, Coord2f{256, 256}, p);
+        const uint32_t count = static_cast<uint32_t>(input.shares.size());
+        for (const Coord2f& p : input.points)
+            sum += CtlPieHitTest(input.shares.data(), count, input.size, p);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["points"] = POINTS;
@@ -169,20 +179,23 @@ void BM_PieHit_Vl(benchmark::State& state) {
 BENCHMARK(BM_PieHit_Vl)->Name("Ui/PieHit10000/Vl")->Unit(benchmark::kMicrosecond);
 
 void BM_PieHit_Peer(benchmark::State& state) {
-    const std::vector<Coord2f> points = MakePoints();
+    PieInput input;
+    benchmark::DoNotOptimize(input.size);
     constexpr float PI = 3.14159265358979f;
     for (auto _ : state) {
         int32_t sum = 0;
-        for (const Coord2f& p : points) {
-            const float dx = p.x - 128, dy = p.y - 128;
+        const float radius = input.size.x / 2;
+        const int32_t count = static_cast<int32_t>(input.shares.size());
+        for (const Coord2f& p : input.points) {
+            const float dx = p.x - radius, dy = p.y - radius;
             int32_t hit = -1;
-            if (dx * dx + dy * dy < 128 * 128) {
+            if (dx * dx + dy * dy < radius * radius) {
                 float a = PI / 2 - std::atan2(dy, dx);
                 if (a < 0)
                     a += 2 * PI;
                 float start = 0;
-                for (int32_t i = 0; i < 8; ++i) {
-                    const float end = start + SHARES[i];
+                for (int32_t i = 0; i < count; ++i) {
+                    const float end = start + input.shares[static_cast<size_t>(i)];
                     if (a >= 2 * PI * start && a <= 2 * PI * end) {
                         hit = i;
                         break;
