@@ -47,36 +47,55 @@ struct Model {
     uint32_t sortCol = 0;
     bool descending = false;
 
+    // A row just added has no cells and cannot compare yet (no grid to ask).
+    uint32_t fresh = ROW_CODES;
+
     int64_t Key(uint32_t row, uint32_t col) const {
-        const auto& cells = keys.at(row);
-        const auto it = cells.find(col);
-        return it == cells.end() ? -1 : it->second;
+        const auto cells = keys.find(row);
+        if (cells == keys.end())
+            return -1;
+        const auto it = cells->second.find(col);
+        return it == cells->second.end() ? -1 : it->second;
+    }
+    // The row's own comparison: it belongs after the other.
+    bool Compare(uint32_t row, uint32_t other) const {
+        return row != fresh && Key(row, sortCol) > Key(other, sortCol);
     }
     // The list's predicate: a belongs after b.
-    bool After(uint32_t a, uint32_t b) const {
-        return descending ? Key(b, sortCol) > Key(a, sortCol) : Key(a, sortCol) > Key(b, sortCol);
-    }
+    bool After(uint32_t a, uint32_t b) const { return descending ? Compare(b, a) : Compare(a, b); }
     void Sort() {
         std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return After(b, a); });
+    }
+    void Move(size_t from, size_t to) {
+        const uint32_t row = order[from];
+        order.erase(order.begin() + static_cast<std::ptrdiff_t>(from));
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(to), row);
     }
     void Resort(uint32_t row) {
         if (!sorting)
             return;
-        auto at = static_cast<size_t>(std::find(order.begin(), order.end(), row) - order.begin());
+        const auto at = static_cast<size_t>(std::find(order.begin(), order.end(), row) - order.begin());
         size_t to = at;
         while (to + 1 < order.size() && After(row, order[to + 1]))
             ++to;
-        if (to != at) {
-            order.erase(order.begin() + static_cast<std::ptrdiff_t>(at));
-            order.insert(order.begin() + static_cast<std::ptrdiff_t>(to), row);
-            return;
-        }
+        if (to != at)
+            return Move(at, to);
         while (to > 0 && After(order[to - 1], row))
             --to;
-        if (to != at) {
-            order.erase(order.begin() + static_cast<std::ptrdiff_t>(at));
-            order.insert(order.begin() + static_cast<std::ptrdiff_t>(to), row);
-        }
+        if (to != at)
+            Move(at, to);
+    }
+    // A new row: made last, then placed by the list while it cannot compare.
+    void Add(uint32_t row) {
+        order.push_back(row);
+        if (!sorting)
+            return;
+        fresh = row;
+        if (order.size() == 1 || After(row, order[0]))
+            Resort(row);
+        else
+            Move(order.size() - 1, 0);
+        fresh = ROW_CODES;
     }
 };
 
@@ -116,14 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const bool fresh = !model.keys.count(row);
                 const uint32_t cell = grid->CreateCell(row, col, KeyCellProc);
                 FrameSetUserData(cell, reinterpret_cast<void*>(uintptr_t{s[3] % 8u}));
-                if (fresh) {
-                    // A new row goes in front of a sorted list (it cannot
-                    // compare yet), at the end of an unsorted one.
-                    if (model.sorting)
-                        model.order.insert(model.order.begin(), row);
-                    else
-                        model.order.push_back(row);
-                }
+                if (fresh)
+                    model.Add(row);
                 model.keys[row][col] = s[3] % 8u;
             }
             break;

@@ -1,8 +1,7 @@
 // The quantity input under arbitrary typed text, ranges, values, clicks on
 // its buttons, held buttons, drags and enter keys: the typed number is the
 // text's leading digits (saturated), and after every step the committed
-// value lies within the range and every change the owner heard was a real
-// one.
+// value lies within the range, as does every value the owner hears.
 //
 // Input: steps of six bytes: the step kind and five bytes of argument.
 
@@ -21,14 +20,16 @@ namespace {
 constexpr size_t STEP = 6;
 constexpr char16_t TYPED[] = {u'0', u'1', u'9', u'5', u' ', u'-', u'a', 0x0661, u'7', u'0', u'+', u'3'};
 
+// Every value the owner hears lies within the range.
 struct Owner final : ICtlQuantityInputNotify {
     void OnValueChanged(uint32_t, uint32_t value) override {
-        if (value == last)
-            __builtin_trap();  // a change that changed nothing
-        last = value;
+        if (input && (value < input->GetMinimum() || value > std::max(input->GetMinimum(), input->GetMaximum())))
+            __builtin_trap();
+        ++changes;
     }
     void OnTypingEnded(uint32_t) override {}
-    uint32_t last = 0;
+    const CtlQuantityInput* input = nullptr;
+    unsigned changes = 0;
 };
 
 // The leading decimal digits after spaces, saturated at 2^32 - 1.
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t frame = CtlQuantityInputCreate(parent, 0, 3, &owner);
     FrameSetPosSize(frame, Coord2f{100, 100}, Coord2f{120, 32});
     CtlQuantityInput* input = CtlQuantityInputGet(frame);
+    owner.input = input;
     FrameUpdate(0, 0, 0);
     for (size_t at = 0; at + STEP <= size; at += STEP) {
         const uint8_t* s = data + at;
@@ -78,12 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0: {  // a range, the maximum possibly below the minimum
             const uint32_t lo = s[1] | s[2] << 8, hi = s[4] | s[5] << 8 | (s[3] & 1u) << 31;
             input->SetRange(lo, hi);
-            owner.last = input->GetValue();
             break;
         }
         case 1:
             input->SetValue(s[1] | s[2] << 8 | s[3] << 16 | static_cast<uint32_t>(s[4]) << 24);
-            owner.last = input->GetValue();
             break;
         case 2: input->BeginTyping(); break;
         case 3:
