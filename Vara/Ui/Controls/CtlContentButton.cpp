@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlArtImage.h"
+#include "Vara/Ui/Controls/CtlOwned.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 
@@ -45,12 +46,6 @@ bool ButtonMouse(CtlButtonFeedback* feedback, uint32_t msgId, void* in) {
 void NotifyClicked(void* target, uint32_t frameId) {
     if (target)
         static_cast<ICtlButtonNotify*>(target)->OnButtonClicked(FrameGetChildCode(frameId));
-}
-
-uint32_t CreateButton(FrameProc proc, uint32_t parentId, uint32_t styles, uint32_t childCode, ICtlButtonNotify* owner) {
-    void* param[2] = {owner, nullptr};
-    return FrameCreate(parentId, owner ? styles | FRAME_STYLE_INSTANCE_PRESET : styles & ~FRAME_STYLE_INSTANCE_PRESET,
-                       childCode, proc, owner ? param : nullptr);
 }
 
 }  // namespace
@@ -124,7 +119,7 @@ void CtlContentButtonProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 uint32_t CtlContentButtonCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, ICtlButtonNotify* owner) {
-    return CreateButton(CtlContentButtonProc, parentId, styles, childCode, owner);
+    return CtlCreateOwned(parentId, styles, childCode, CtlContentButtonProc, owner);
 }
 
 // ---- icon-text button ----
@@ -230,5 +225,5 @@ void CtlIconTextButtonProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 uint32_t CtlIconTextButtonCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, ICtlButtonNotify* owner) {
-    return CreateButton(CtlIconTextButtonProc, parentId, styles, childCode, owner);
+    return CtlCreateOwned(parentId, styles, childCode, CtlIconTextButtonProc, owner);
 }

@@ -9,6 +9,7 @@
 #include "Vara/Char/CharCreation.h"
 #include "Vara/Composite/Data/CpsColor.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlOwned.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
@@ -148,7 +149,5 @@ void CtlDyeSwatch::OnFrameMsg(uint32_t msgId, void* in, void* out) {
 void CtlDyeSwatchProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CtlDyeSwatch>::Proc(hdr, in, out); }
 
 uint32_t CtlDyeSwatchCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, ICtlDyeSwatchNotify* owner) {
-    void* param[2] = {owner, nullptr};
-    return FrameCreate(parentId, owner ? styles | FRAME_STYLE_INSTANCE_PRESET : styles & ~FRAME_STYLE_INSTANCE_PRESET,
-                       childCode, CtlDyeSwatchProc, owner ? param : nullptr);
+    return CtlCreateOwned(parentId, styles, childCode, CtlDyeSwatchProc, owner);
 }

@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlFrameList.h"
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Controls/CtlView.h"
+#include "Vara/Ui/Controls/CtlOwned.h"
 #include "Vara/Ui/Controls/CtlStripedList.h"
 
 namespace {
@@ -314,9 +315,7 @@ void CtlGridView::OnMeasure(FrameMeasureRecord* record) {
 void CtlGridViewProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CtlGridView>::Proc(hdr, in, out); }
 
 uint32_t CtlGridViewCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, ICtlGridViewNotify* owner) {
-    void* param[2] = {owner, nullptr};
-    return FrameCreate(parentId, owner ? styles | FRAME_STYLE_INSTANCE_PRESET : styles & ~FRAME_STYLE_INSTANCE_PRESET,
-                       childCode, CtlGridViewProc, owner ? param : nullptr);
+    return CtlCreateOwned(parentId, styles, childCode, CtlGridViewProc, owner);
 }
 
 // ---- row ----

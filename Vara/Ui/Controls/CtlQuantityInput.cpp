@@ -13,6 +13,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlOwned.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 
@@ -393,9 +394,7 @@ void CtlQuantityInputProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 uint32_t CtlQuantityInputCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, ICtlQuantityInputNotify* owner) {
-    void* param[2] = {owner, nullptr};
-    return FrameCreate(parentId, owner ? styles | FRAME_STYLE_INSTANCE_PRESET : styles & ~FRAME_STYLE_INSTANCE_PRESET,
-                       childCode, CtlQuantityInputProc, owner ? param : nullptr);
+    return CtlCreateOwned(parentId, styles, childCode, CtlQuantityInputProc, owner);
 }
 
 void CtlQuantityStepProc(const FrameMsgHeader* hdr, void* in, void* out) {

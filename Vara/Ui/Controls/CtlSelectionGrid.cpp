@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlMsg.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlOwned.h"
 #include "Vara/Ui/Controls/CtlMotion.h"
 
 namespace {
@@ -251,9 +252,7 @@ void CtlSelectionGridProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 uint32_t CtlSelectionGridCreate(uint32_t parentId, uint32_t styles, uint32_t childCode, ICtlSelectionGridNotify* owner) {
-    void* param[2] = {owner, nullptr};
-    return FrameCreate(parentId, owner ? styles | FRAME_STYLE_INSTANCE_PRESET : styles & ~FRAME_STYLE_INSTANCE_PRESET,
-                       childCode, CtlSelectionGridProc, owner ? param : nullptr);
+    return CtlCreateOwned(parentId, styles, childCode, CtlSelectionGridProc, owner);
 }
 
 // ---- arrows ----
