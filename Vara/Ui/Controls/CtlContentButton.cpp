@@ -143,7 +143,7 @@ void CtlIconTextButton::Init() {
     const uint32_t text =
         FrameCreate(m_frameId, BUTTON_CHILD_STYLES, CTL_ICON_TEXT_BUTTON_CHILD_TEXT, CtlTextProc, nullptr);
     if (text)
-        FrameSendMsg(text, CTL_TEXT_MSG_SET_FONT, CtlMsgValue(ICON_TEXT_BUTTON_FONT), nullptr);
+        CtlTextSetFont(text, ICON_TEXT_BUTTON_FONT);
     m_feedback.Init(m_frameId);
 }
 

@@ -21,7 +21,7 @@ constexpr float PIE_MAX_SIDE = 256;
 constexpr float PIE_BACKDROP_SCALE = 1.0175f;
 constexpr float PIE_SHARE_EPSILON = 0.001f;
 constexpr uint32_t PIE_TEXT_PLAIN = 49787;
-constexpr uint32_t PIE_LABEL_FONT = 11;
+constexpr int32_t PIE_LABEL_FONT = 11;
 constexpr uint32_t PIE_LABEL_DRAW_FLAGS = 16;
 
 // Game data may hold anything; a share needs a finite, non-negative value.
@@ -224,8 +224,8 @@ void CtlPie::UpdateLabel(CtlPieSlice* slice) {
                             CtlDialogTextProc, nullptr);
         if (!label)
             return;
-        FrameSendMsg(label, CTL_TEXT_MSG_SET_FONT, CtlMsgValue(PIE_LABEL_FONT), nullptr);
-        FrameSendMsg(label, CTL_TEXT_MSG_SET_DRAW_FLAGS, CtlMsgValue(PIE_LABEL_DRAW_FLAGS), nullptr);
+        CtlTextSetFont(label, PIE_LABEL_FONT);
+        CtlTextSetDrawFlags(label, PIE_LABEL_DRAW_FLAGS);
     }
     CtlTextSetCodedText(label, coded.begin());
     FrameInvalidateArrange(m_frameId);

@@ -171,7 +171,7 @@ void CtlQuantityInput::SetFont(int32_t font) {
     m_font = font;
     if (auto* label = static_cast<CtlQuantityLabel*>(FrameGetInstance(FrameGetChild(m_frameId, CTL_QUANTITY_CHILD_LABEL))))
         label->SetFont(font);
-    FrameSendMsg(FrameGetChild(m_frameId, CTL_QUANTITY_CHILD_VALUE), CTL_TEXT_MSG_SET_FONT, CtlMsgValue(font), nullptr);
+    CtlTextSetFont(FrameGetChild(m_frameId, CTL_QUANTITY_CHILD_VALUE), font);
 }
 
 void CtlQuantityInput::SetTooltipText(const char16_t* codedText) { CtlCopyText(&m_tooltip, codedText); }
@@ -416,7 +416,7 @@ void CtlQuantityLabel::OnDestroy() {
 }
 
 void CtlQuantityLabel::SetFont(int32_t font) {
-    FrameSendMsg(FrameGetChild(m_frameId, 0), CTL_TEXT_MSG_SET_FONT, CtlMsgValue(font), nullptr);
+    CtlTextSetFont(FrameGetChild(m_frameId, 0), font);
 }
 
 void CtlQuantityLabel::SetText(const char16_t* codedText) {
