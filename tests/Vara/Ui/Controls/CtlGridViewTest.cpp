@@ -172,30 +172,29 @@ TEST_F(CtlGridViewTest, WidthIsSharedOutOrShrunkByOneRatio) {
     struct Case {
         float width;
         uint32_t flags1;
-        float w0, w1;  // widths of the two columns, content 100 and 50
+        float w0, w1;  // widths of the two columns, whose headers are 100 and 50 wide
     };
     // avail = width - 10 - 2 x 8 gaps; total content 150.
     const Case cases[] = {
-        {176, 0, 100, 50},                                       // exactly as wide: nothing moves
-        {326, 0, 100, 50},                                       // wider, no stretch column: unchanged
-        {326, CTL_GRID_VIEW_COLUMN_STRETCH, 100, 200},           // the stretch column takes all 150 spare
-        {101, 0, 50, 25},                                        // avail 75: half of each
-        {101, CTL_GRID_VIEW_COLUMN_STRETCH, 50, 25},             // stretch columns shrink too
-        {10, 0, 0, 0},                                           // no room: zero widths, gaps stay
+        {176, 0, 100, 50},                              // exactly as wide: nothing moves
+        {326, 0, 100, 50},                              // wider, no stretch column: unchanged
+        {326, CTL_GRID_VIEW_COLUMN_STRETCH, 100, 200},  // the stretch column takes all 150 spare
+        {101, 0, 50, 25},                               // avail 75: half of each
+        {101, CTL_GRID_VIEW_COLUMN_STRETCH, 50, 25},    // stretch columns shrink too
+        {10, 0, 0, 0},                                  // no room: zero widths, gaps stay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         TearDown();
         SetUp();
-        Grid()->AddColumnNoContent(0, nullptr, 0);
-        Grid()->AddColumnNoContent(1, nullptr, c.flags1);
-        Grid()->ReportCellWidth(0, 100);
-        Grid()->ReportCellWidth(1, c.flags1 ? 0 : 50);
-        if (c.flags1)
-            const_cast<CtlGridViewColumn*>(Grid()->Column(1))->contentWidth = 50;
+        FrameSetUserData(Grid()->AddColumn(0, nullptr, GridWidthCellProc, 0), reinterpret_cast<void*>(100));
+        FrameSetUserData(Grid()->AddColumn(1, nullptr, GridWidthCellProc, c.flags1), reinterpret_cast<void*>(50));
         Grid()->DistributeWidth(c.width);
         EXPECT_FLOAT_EQ(Grid()->GetColumnWidth(0), c.w0);
         EXPECT_FLOAT_EQ(Grid()->GetColumnWidth(1), c.w1);
+        // A stretch column's cells never widen it; a plain column's do.
+        Grid()->ReportCellWidth(1, 80);
+        EXPECT_FLOAT_EQ(Grid()->Column(1)->contentWidth, c.flags1 ? 50 : 80);
     }
 }
 
