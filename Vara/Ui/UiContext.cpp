@@ -82,6 +82,11 @@ bool CContext::Store(T* field, T value, EPrefLocation location, unsigned delay) 
     MarkDirty(location, delay);
     return true;
 }
+// The preference readers in other files store these kinds of field.
+template bool CContext::Store<int32_t>(int32_t*, int32_t, EPrefLocation, unsigned);
+template bool CContext::Store<uint32_t>(uint32_t*, uint32_t, EPrefLocation, unsigned);
+template bool CContext::Store<float>(float*, float, EPrefLocation, unsigned);
+template bool CContext::Store<UiColor>(UiColor*, UiColor, EPrefLocation, unsigned);
 
 // ---- Play and life ----
 

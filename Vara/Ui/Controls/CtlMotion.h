@@ -1,0 +1,103 @@
+#pragma once
+// Motion pieces the game controls share: the critically damped step that
+// smooths a value toward its target once per UI frame, the two-way wipe of
+// a highlight, the hover, press and disabled amounts of a textured button,
+// and the detector that tells a click from a drag.
+//
+// Client context thread only.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Engine/Frame/Frame.h"
+
+// One critically damped step of smoothTime toward target over dt seconds.
+void CtlSpringStep(float smoothTime, float dt, float target, float* value, float* velocity);
+
+struct CtlSpring {
+    float smoothTime = 0.25f;
+    float current = 0, target = 0, velocity = 0;
+
+    // False (and snapped to the target) when it was already within epsilon;
+    // else one step and true.
+    bool Advance(float dt, float epsilon);
+    void Snap() {
+        current = target;
+        velocity = 0;
+    }
+};
+
+// A highlight that wipes in (state 0) to shown (1) and out (2) to hidden
+// (3), each way over the duration.
+class CtlWipe {
+public:
+    enum : uint32_t { WIPE_IN = 0, SHOWN = 1, WIPE_OUT = 2, HIDDEN = 3 };
+
+    CtlWipe(float duration, float value) : m_duration(duration), m_value(value) {}
+    // WIPE_IN or WIPE_OUT; asking again for the way it already goes (or has
+    // gone) keeps it running.
+    void SetState(uint32_t state);
+    void Advance(float dt);
+    uint32_t State() const { return m_state; }
+    // The wipe parameters a highlight quad carries: (in, out, value, 0),
+    // in and out the progress of each way in 0..1.
+    Rect2f Params() const { return Rect2f{m_in, m_out, m_value, 0}; }
+
+private:
+    float m_duration, m_value;
+    float m_in = 0, m_out = 1;
+    uint32_t m_state = HIDDEN;
+};
+
+// The three shading amounts of a textured button, each moved by a frame
+// tween owned by the button frame.
+struct CtlButtonFeedback {
+    uint32_t frameId = 0;
+    uint32_t pressed = 0;
+    float disabled = 1, hover = 0, press = 0;
+
+    // Starts disabled-looking and fades to enabled at once.
+    void Init(uint32_t frame);
+    // Ends the tweens; the controller that holds the amounts is going.
+    void Stop();
+    void SetDisabled(bool on);
+    void SetPressed(bool on);
+    // Toward 1 while the frame has the mouse focus, else toward 0.
+    void UpdateHover();
+    // While the held-button bit is set: pressed follows the pointer over an
+    // enabled frame.
+    void OnDrag(const FrameMouseRecord& record);
+};
+
+constexpr float CTL_FEEDBACK_DISABLED_SECONDS = 0.15f;
+constexpr float CTL_FEEDBACK_PRESS_SECONDS = 0.03f;
+constexpr float CTL_FEEDBACK_HOVER_IN_SECONDS = 0.06f;
+constexpr float CTL_FEEDBACK_HOVER_OUT_SECONDS = 0.2f;
+
+// Reports a drag once the pointer has moved further than the square root of
+// the threshold from where the press began.
+struct CtlDragTracker {
+    float threshold2 = 20.0f;
+    bool running = false;
+    bool dragged = false;
+    Coord2f start{0, 0};
+
+    void Begin(Coord2f point);
+    // True on the move that first passes the threshold.
+    bool Move(Coord2f point);
+    void End() { running = false; }
+};
+
+// The shaded button art: one quad over the rect in the tint, its inner
+// rect the shading (hover, press, disabled, 1); the shade colour and the
+// accent alpha go with the art's own material once it exists.
+void CtlButtonArtAdd(uint32_t frameId, const Rect2f& rect, float hover, float press, float disabled, uint32_t tint,
+                     uint32_t shade, uint32_t accentAlpha);
+// The button shading record of the material cache.
+inline Rect2f CtlButtonShading(float hover, float press, float disabled) {
+    return Rect2f{hover, press, disabled, 1.0f};
+}
+
+// A texture transform that turns the unit square by quarter turns about its
+// centre: (u, v) -> (v, 1 - u) for each turn.
+Matrix43 CtlUvRotate90(uint32_t turns);
