@@ -63,6 +63,8 @@ struct AvItemDef {
     uint32_t skinKind = 0;
     bool hidesWhenStowed = false;
     char16_t wieldCode = 0;  // 'b': a bow
+    // A bow skin's own string model (null: the built-in string).
+    const char16_t* bowStringFile = nullptr;
     uint32_t weaponFlags = 0;
     uint32_t animIndex = 0;  // 0 to 5
     // Armour: its kind (3 and 4 aquatic) and effect; skins: their slot.

@@ -42,16 +42,45 @@ public:
         parent = nullptr;
         parentEquip = nullptr;
     }
-    void PlayAnimation(Token64 name, uint32_t, float, uint32_t) override {
+    void PlayAnimation(Token64 name, uint32_t flags, float start, uint32_t) override {
         played.push_back(name);
+        playFlags = flags;
+        playStart = start;
         ended = false;
     }
     bool PlaybackEnded() override { return ended; }
     void ForwardToPlayback(uint32_t) override {}
     void RaiseAudioEvent(Token64 name) override { events.push_back(name); }
     bool HasAudioScript() override { return true; }
+    void BindBones(AgentView::IAvEquipModel* to, Token64 link, const AgentView::AvBonePair* pairs,
+                   uint32_t count) override {
+        bindings.push_back({to, nullptr, link, std::vector<AgentView::AvBonePair>(pairs, pairs + count)});
+    }
+    void BindBonesToModel(AgentView::IAvModel* to, Token64 link, const AgentView::AvBonePair* pairs,
+                          uint32_t count) override {
+        bindings.push_back({nullptr, to, link, std::vector<AgentView::AvBonePair>(pairs, pairs + count)});
+    }
+    bool GetPointWorldPosition(Token64 at, Coord3f* out) override {
+        auto it = points.find(at.Bits());
+        if (it == points.end())
+            return false;
+        *out = it->second;
+        return true;
+    }
+
+    struct Binding {
+        AgentView::IAvEquipModel* equip;
+        AgentView::IAvModel* model;
+        Token64 link;
+        std::vector<AgentView::AvBonePair> pairs;
+    };
 
     std::u16string file;
+    uint32_t loadFlags = 0;
+    uint32_t playFlags = 0;
+    float playStart = 0.0f;
+    std::vector<Binding> bindings;
+    std::map<uint64_t, Coord3f> points;
     bool loaded = true;
     int releases = 0;
     float opacity = 1.0f;
@@ -69,8 +98,9 @@ public:
 
 class FakeEquipModels final : public AgentView::IAvEquipModels {
 public:
-    AgentView::IAvEquipModel* Create(const char16_t* file, uint32_t, Token64) override {
+    AgentView::IAvEquipModel* Create(const char16_t* file, uint32_t loadFlags, Token64) override {
         made.push_back(std::make_unique<FakeEquipModel>(file));
+        made.back()->loadFlags = loadFlags;
         return made.back().get();
     }
     AgentView::IAvEquipModel* CreateBowString(uint32_t) override {
@@ -113,8 +143,9 @@ public:
     bool SuppressesArmor() override { return noArmor; }
     AgentView::IAvModel* GetViewModel() override { return model; }
     float GetSpeciesWeaponScale(uint32_t) override { return 0.0f; }
-    float GetViewFadeOpacity() override { return 1.0f; }
+    float GetViewFadeOpacity() override { return viewFade; }
     float GetModelOpacity(AgentView::IAvModel*) override { return modelOpacity; }
+    bool CameraHidesBowString() override { return cameraHidesString; }
     Token64 GetItemAnimationToken(uint32_t type, uint32_t index) override { return Token64(0x100 + type * 8 + index); }
     uint32_t Random(uint32_t min, uint32_t max) override {
         randomRanges.push_back({min, max});
@@ -162,6 +193,8 @@ public:
     bool noArmor = false;
     AgentView::IAvModel* model = nullptr;
     float modelOpacity = 1.0f;
+    float viewFade = 1.0f;
+    bool cameraHidesString = false;
     uint32_t randomValue = 20000;
     std::vector<std::pair<uint32_t, uint32_t>> randomRanges;
     bool transformed = false;
