@@ -101,7 +101,7 @@ CAvCharEffect::~CAvCharEffect() {
     if (Alive(m_gliderEffect))
         effects->StopFade(m_gliderEffect, 0.15f);
     if (m_flags & AVFX_FLAG_MORPHING)
-        m_host->StopMorphTrail();
+        m_morpher.Stop();
     // A listener may leave while it hears: the list is walked from a copy.
     const std::vector<IAvEffectHostNotify*> listeners = m_hostListeners;
     for (IAvEffectHostNotify* listener : listeners)

@@ -14,6 +14,7 @@
 
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvGear.h"
+#include "Vara/AgentView/AvMorph.h"
 
 namespace AgentView {
 
@@ -179,8 +180,6 @@ public:
     virtual bool CastGround(const SectionPoint& from, float distance, float normal[3]) = 0;
     virtual void ShakeCamera(uint32_t profile) = 0;
     virtual void Rumble(float strength, float seconds) = 0;
-    virtual void MorphTrail(const SectionPoint& at, const SectionPoint& previous, float radius, float strength) = 0;
-    virtual void StopMorphTrail() = 0;
     virtual float Random01() = 0;
     // The equipment's attach points and the model component's tint.
     virtual void OnAttachPointBegin(Token64 name) = 0;
@@ -240,6 +239,8 @@ public:
     void Refresh();
     void SetEffectsEnabled(bool enabled);
     uint32_t GetFlags() const { return m_flags; }
+    // The trail this character ploughs through the map's morph region.
+    const MorphSource* GetMorphSource() const { return m_morpher.GetSource(); }
 
     // ---- Common plays ----
     static AvEffectDef LookupEffect(uint32_t row);
@@ -434,6 +435,7 @@ private:
     uint32_t m_lastSurfacing = 0;
     bool m_surfacedOnce = false;
     uint32_t m_postProcessLevel = 0;
+    CAvMorpher m_morpher;
 };
 
 }  // namespace AgentView

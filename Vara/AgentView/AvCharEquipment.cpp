@@ -1035,6 +1035,11 @@ void CAvCharEquipment::OnModelEvent(Token64 name) {
         m_flags &= ~AVEQUIP_FLAG_BOW_STRING_HELD;
 }
 
+const char16_t* CAvCharEquipment::GetHandItemName(bool offHand) const {
+    const AvItem* item = offHand ? m_host->GetOffHandItem() : m_host->GetMainHandItem();
+    return item && item->def && item->def->name ? item->def->name : u"";
+}
+
 IAvEquipModel* CAvCharEquipment::GetMainHandModel() const {
     if (m_host->SuppressesWeapons())
         return nullptr;

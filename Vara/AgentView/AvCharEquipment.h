@@ -304,6 +304,8 @@ public:
     void OnModelEvent(Token64 name);
     IAvEquipModel* GetMainHandModel() const;
     IAvEquipModel* GetOffHandModel() const;
+    // The name of the item in the main or off hand ("" without one).
+    const char16_t* GetHandItemName(bool offHand) const;
     // Appends the equipment models; returns how many.
     uint32_t CollectModels(IAvEquipModel** out, uint32_t capacity) const;
 

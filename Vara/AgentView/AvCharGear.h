@@ -156,8 +156,6 @@ public:
     bool CastGround(const SectionPoint&, float, float[3]) override { return false; }
     void ShakeCamera(uint32_t) override {}
     void Rumble(float, float) override {}
-    void MorphTrail(const SectionPoint&, const SectionPoint&, float, float) override {}
-    void StopMorphTrail() override {}
     float Random01() override;
     void OnAttachPointBegin(Token64 name) override { m_equipment.OnAttachPointBegin(name); }
     void OnAttachPointEnd(Token64 name) override { m_equipment.OnAttachPointEnd(name); }

@@ -173,6 +173,12 @@ public:
     virtual void BuffEvent(AvEffect effect, uint32_t index, const float values[6]) {
         (void)effect, (void)index, (void)values;
     }
+    // The model an effect shows of its own (an arrow, a bolt), or null; no
+    // reference is added.
+    virtual IAvModel* GetModel(AvEffect effect) {
+        (void)effect;
+        return nullptr;
+    }
     // Connects an effect between two models at a token (0: the default one).
     virtual void Connect(AvEffect effect, IAvModel* from, IAvModel* to, uint64_t token) {
         (void)effect, (void)from, (void)to, (void)token;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Map/MapMorphRegion.h"
 #include "tests/Vara/AgentView/AvGearFakes.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +82,6 @@ public:
     bool CastGround(const SectionPoint&, float, float[3]) override { return false; }
     void ShakeCamera(uint32_t) override {}
     void Rumble(float, float) override {}
-    void MorphTrail(const SectionPoint&, const SectionPoint&, float, float) override {}
-    void StopMorphTrail() override {}
     float Random01() override { return 0.5f; }
     void OnAttachPointBegin(Token64) override {}
     void OnAttachPointEnd(Token64) override {}
@@ -370,6 +369,26 @@ TEST_F(AvEffectTest, WalkingOnGroundStepsAtLeastEveryHalfSecondAndStandingDoesNo
     host.mode = AV_MOVE_GROUND_STANDING;
     fx.Advance(0.016f, observer, 0.0f);
     EXPECT_EQ(effects.Created(), (std::vector<AvEffectDef>{step, step, step}));
+}
+
+TEST_F(AvEffectTest, AMovingCharacterPloughsTheMorphRegionAlongItsLastStepAndStoppingClearsIt) {
+    const float observer[3] = {0, 0, -100};
+    const MorphSource* source = fx.GetMorphSource();
+    host.velocity[0] = 210.0f;
+    fx.Advance(0.1f, observer, 0.0f);
+    EXPECT_FLOAT_EQ(source->p0.x, 0.0f);  // from where it stands back along its step
+    EXPECT_FLOAT_EQ(source->p1.x, -21.0f);
+    EXPECT_FLOAT_EQ(source->p1.z, -10.0f);
+    EXPECT_FLOAT_EQ(source->radius, 40.0f);
+    EXPECT_FLOAT_EQ(source->strength, 0.1f);  // speed / 210 x 0.1
+    host.medium = AV_MEDIUM_AIR;
+    fx.Advance(0.1f, observer, 0.0f);
+    EXPECT_EQ(source->radius, 0.0f) << "in the air the trail stops";
+    host.medium = AV_MEDIUM_WATER;
+    fx.Advance(0.1f, observer, 0.0f);
+    EXPECT_FLOAT_EQ(source->radius, 40.0f);
+    fx.Advance(0.1f, observer, 1000000.0f);
+    EXPECT_EQ(source->radius, 0.0f) << "too far from the controlled character";
 }
 
 TEST_F(AvEffectTest, ASecondStunKeepsTheFirstUntilItIsStopped) {

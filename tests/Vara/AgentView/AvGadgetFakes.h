@@ -42,6 +42,10 @@ struct EffectRecord {
     Matrix43 frame{};
     float scale = 0.0f;
     int launches = 0;
+    IAvModel* ownModel = nullptr;
+    IAvModel* connectFrom = nullptr;
+    IAvModel* connectTo = nullptr;
+    uint64_t connectToken = 0;
 };
 
 class RecordingEffects final : public IAvEffects {
@@ -92,6 +96,11 @@ public:
     bool IsFinished(AvEffect e) override { return !IsAlive(e); }
     AvEffectDef GetDef(AvEffect e) override { return e && e <= effects.size() ? effects[e - 1].def : 0; }
     void ReapplyMaterial(AvEffect) override { ++reapplies; }
+    IAvModel* GetModel(AvEffect e) override { return e && e <= effects.size() ? effects[e - 1].ownModel : nullptr; }
+    void Connect(AvEffect e, IAvModel* from, IAvModel* to, uint64_t token) override {
+        EffectRecord& r = At(e);
+        r.connectFrom = from, r.connectTo = to, r.connectToken = token;
+    }
 
     EffectRecord& At(AvEffect e) {
         EXPECT_TRUE(e >= 1 && e <= effects.size());
