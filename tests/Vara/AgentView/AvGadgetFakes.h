@@ -170,8 +170,8 @@ public:
     void SetDetailLevel(uint32_t) override {}
     void SetShaderConstant(uint32_t token, const float v[4]) override { constants[token] = {v[0], v[1], v[2], v[3]}; }
     void UpdateForCamera(const float[3], float) override { ++cameraUpdates; }
-    void AddRenderFlags(uint32_t) override {}
-    void RemoveRenderFlags(uint32_t) override {}
+    void AddRenderFlags(uint32_t bits) override { renderFlags |= bits; }
+    void RemoveRenderFlags(uint32_t bits) override { renderFlags &= ~bits; }
     void GetFadeDistances(float out[2]) override { out[0] = out[1] = 0; }
 
     uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay& play) override {
@@ -251,6 +251,7 @@ public:
     std::u16string file;
     bool loaded;
     int refs = 1;
+    uint32_t renderFlags = 0;
     bool hidden = false;
     float fade = -1.0f;
     Matrix43 transform{};

@@ -4,6 +4,7 @@
 #include "Vara/AgentView/AvCapturePoint.h"
 #include "Vara/AgentView/AvGadget.h"
 #include "Vara/AgentView/AvGadgetKinds.h"
+#include "tests/Vara/AgentView/AvFixture.h"
 #include "tests/Vara/AgentView/AvGadgetFakes.h"
 
 namespace {
@@ -157,6 +158,32 @@ TEST_F(AvGadgetTest, APropModelThatChangesIsDroppedThenLoadedAgainWithItsEmblem)
     EXPECT_EQ(ModelOf(view), &second);
     EXPECT_EQ(gadget->emblems, 2);
     EXPECT_EQ(first.refs, 1) << "the view let go of the first model";
+}
+
+TEST_F(AvGadgetTest, AHoveredGadgetIsOutlinedInItsClassColourAndADroppedModelLosesTheOutline) {
+    avtest::FakeHooks hooks;
+    AvSetHooks(&hooks);
+    Gadget* gadget = NewGadget(43, 7);
+    gadget->prop = true;
+    gadget->propModel = &propA;
+    CAvGadget* view = Create(gadget);
+    hooks.hovered = 43;
+    Frames(1);
+    EXPECT_EQ(propA.renderFlags, 0u) << "outlines are off";
+    hooks.outlines = true;
+    hooks.colorClass = 7;
+    Frames(1);
+    EXPECT_EQ(propA.renderFlags, AV_RENDER_FLAG_OUTLINE_SEE_THROUGH);
+    EXPECT_FLOAT_EQ(view->GetSelection().GetLastOutline().a, AV_OUTLINE_HOVER);
+    EXPECT_FLOAT_EQ(view->GetSelection().GetLastOutline().r, 0.914f);
+    gadget->propModel = &propB;
+    Frames(1);
+    EXPECT_EQ(propA.renderFlags, 0u) << "the old model is let go without its outline";
+    Frames(1);
+    EXPECT_EQ(propB.renderFlags, AV_RENDER_FLAG_OUTLINE_SEE_THROUGH);
+    MemDelete(view);
+    EXPECT_EQ(propB.renderFlags, 0u);
+    AvSetHooks(nullptr);
 }
 
 TEST_F(AvGadgetTest, AMissingPropIsLoggedOnceAndLeavesTheViewWithoutAModel) {

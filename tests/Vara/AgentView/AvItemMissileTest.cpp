@@ -95,6 +95,32 @@ TEST_F(AvItemTest, AnItemWithoutAModelFileHasNoModelAndItsAttachPointIsItsHeight
     MemDelete(view);
 }
 
+TEST_F(AvItemTest, AnItemIsOutlinedWhileHoveredAndOnlyWithItsModel) {
+    avtest::FakeHooks hooks;
+    hooks.outlines = true;
+    hooks.hovered = 121;
+    AvSetHooks(&hooks);
+    FakeItem item(121);
+    CAvItem* view = AvItemCreate(&item);
+    Model* model = ModelOf(view);
+    ASSERT_NE(model, nullptr);
+    AgentViewContextGet()->GetManager().Advance(0.1f);
+    EXPECT_EQ(model->renderFlags, AV_RENDER_FLAG_OUTLINE_SEE_THROUGH);
+    hooks.hovered = 0;
+    AgentViewContextGet()->GetManager().Advance(0.1f);
+    EXPECT_EQ(model->renderFlags, 0u);
+    MemDelete(view);
+
+    FakeItem bare(122);
+    bare.file = nullptr;
+    hooks.hovered = 122;
+    CAvItem* none = AvItemCreate(&bare);
+    none->Advance(0.1f, nullptr);
+    EXPECT_FALSE(none->GetSelection().IsApplied());
+    MemDelete(none);
+    AvSetHooks(nullptr);
+}
+
 TEST_F(AvItemTest, TheWorldEffectStartsWhenAskedAndStopsWithTheView) {
     effects.guids.push_back({AVITEM_WORLD_EFFECT, 33});
     FakeItem item(121);
