@@ -293,6 +293,10 @@ public:
         made.push_back(std::make_unique<Model>(u"quad"));
         return made.back().get();
     }
+    IAvModel* CreateBox(const char16_t* texture, uint32_t) override {
+        made.push_back(std::make_unique<Model>(std::u16string(u"box:") + texture));
+        return made.back().get();
+    }
     Model* Last() { return made.empty() ? nullptr : made.back().get(); }
     std::vector<std::unique_ptr<Model>> made;
     std::map<uint64_t, float> animations;

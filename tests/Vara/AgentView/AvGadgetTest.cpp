@@ -494,6 +494,33 @@ TEST_F(AvGadgetTest, TurretsTurnTheShortWayAndAZeroPeriodSnaps) {
     EXPECT_EQ(view->GetAimYaw(), 2.5f);
 }
 
+TEST_F(AvGadgetTest, TheTurretsRangeBoxWaitsForItsTextureStaysHiddenUntilShownAndFollowsTheTurret) {
+    Gadget* gadget = NewGadget(82, 19);
+    auto* view = static_cast<CAvGadgetTurret*>(Create(gadget));
+    view->OnTurretRangeVisible(true);
+    EXPECT_EQ(view->GetRangeModel(), nullptr) << "no texture yet";
+    view->OnTurretRangeVisible(false);
+    view->OnTurretRangeTexture(u"range.tex");
+    auto* box = static_cast<Model*>(view->GetRangeModel());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->file, u"box:range.tex");
+    EXPECT_TRUE(box->hidden);
+    EXPECT_FLOAT_EQ(box->transform.m[0][3], 100.0f);  // at the turret, unscaled
+    EXPECT_FLOAT_EQ(box->transform.m[0][0], 1.0f);
+    EXPECT_EQ(box->constants[AVTURRET_RANGE_CONSTANT_COLOR][1], 1.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(box->transform.m[0][0], 1.0f) << "hidden: not moved";
+    view->OnTurretRangeVisible(true);
+    EXPECT_FALSE(box->hidden);
+    gadget->euler = {0, 0, 1.5707964f};
+    Frames(1);
+    EXPECT_NEAR(box->transform.m[1][0], AVTURRET_RANGE_SCALE, 1e-3f) << "turned a quarter and scaled";
+    EXPECT_FLOAT_EQ(box->transform.m[1][3], 200.0f);
+    view->OnTurretRangeTexture(nullptr);
+    EXPECT_EQ(view->GetRangeModel(), nullptr);
+    EXPECT_EQ(box->refs, 0) << "the box is let go";
+}
+
 TEST_F(AvGadgetTest, ResourceSparklesLastWhileTheNodeCanBeGathered) {
     effects.configured[AVGADGET_CONFIG_SPARKLE] = 44;
     Gadget* gadget = NewGadget(81, 15);
