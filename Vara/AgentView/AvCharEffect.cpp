@@ -91,6 +91,7 @@ CAvCharEffect::CAvCharEffect(IAvCharEffectHost* host) : m_host(host) {
 }
 
 CAvCharEffect::~CAvCharEffect() {
+    ReleasePreloads();
     IAvEffects* effects = AvEffects();
     for (const ItemEffect& record : m_itemEffects)
         effects->Stop(record.effect, 0);

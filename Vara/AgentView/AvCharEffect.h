@@ -167,6 +167,27 @@ public:
     virtual uint32_t GetBuffStacks(uint32_t skillId) = 0;
     virtual uint32_t GetBuffs(AvBuff* out, uint32_t capacity) = 0;
     virtual const AvCharSkillDef* FindSkill(uint32_t skillId) = 0;
+    // ---- What the controlled character preloads ----
+    // The skill in a skill-bar slot (0 to 18; null: none).
+    virtual const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) {
+        (void)slot;
+        return nullptr;
+    }
+    // Whether the configuration table has an entry, and the skill it names.
+    virtual bool HasConfigEntry(uint32_t entry) {
+        (void)entry;
+        return false;
+    }
+    virtual const AvCharSkillDef* GetConfigSkill(uint32_t entry) {
+        (void)entry;
+        return nullptr;
+    }
+    virtual const AvCharSkillDef* FindSkillByGuid(const Guid& guid) {
+        (void)guid;
+        return nullptr;
+    }
+    // The current map's id (0: none).
+    virtual uint32_t GetMapId() { return 0; }
     virtual const AvEmoteDef* FindEmote(uint32_t emoteId) = 0;
     virtual uint32_t GetLootState() = 0;  // 0 without a loot record
     virtual bool IsPrizeVisible() = 0;
@@ -293,6 +314,14 @@ public:
     void RemoveArmorEffect(const AvItem* item);
     void RemoveItemDefEffect(const AvItemDef* def);
     void DropItemAndWeaponEffects();
+    // ---- Preloading (the controlled character only) ----
+    void PreloadEffects(bool enable);
+    void PreloadSkillBarEffects();
+    void UnloadSkillBarEffects();
+    void OnSkillBarSlotChanged(uint32_t slot, const AvCharSkillDef* oldSkill);
+    void OnSkillReplaced(const AvCharSkillDef* newSkill, const AvCharSkillDef* oldSkill);
+    static void PreloadSkillEffects(const AvCharSkillDef* skill);
+    static void UnloadSkillEffects(const AvCharSkillDef* skill);
 
     // ---- Movement ----
     void OnModelEvent(Token64 token);
@@ -395,6 +424,7 @@ private:
     void UpdateDayNight();
     void DrawFootprint(uint32_t foot);
     void UpdateMorphTrail(float dt, float distanceSq);
+    void ReleasePreloads();
     void UpdateFallbackFootstep(float distanceSq);
     void UpdateWaterActiveEffects(float distanceSq);
     void UseActive(ActiveEffect& record, uint32_t row);

@@ -116,6 +116,11 @@ public:
         return 0;
     }
 
+    // Keeps a definition's resources loaded ahead of its first use, until
+    // as many unloads as preloads have come.
+    virtual void Preload(AvEffectDef def) { (void)def; }
+    virtual void Unload(AvEffectDef def) { (void)def; }
+
     // ---- Effects ----
     // An effect, or 0 when it cannot be made. Source and target are agent ids
     // (0: none).

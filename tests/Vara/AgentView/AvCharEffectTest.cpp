@@ -72,6 +72,15 @@ public:
         return n;
     }
     const AvCharSkillDef* FindSkill(uint32_t id) override { return skills.count(id) ? skills[id] : nullptr; }
+    const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) override { return bar.count(slot) ? bar[slot] : nullptr; }
+    bool HasConfigEntry(uint32_t entry) override { return config.count(entry) != 0; }
+    const AvCharSkillDef* GetConfigSkill(uint32_t entry) override { return config.count(entry) ? config[entry] : nullptr; }
+    const AvCharSkillDef* FindSkillByGuid(const Guid& guid) override {
+        char text[40];
+        GuidToStr(guid, text, sizeof text);
+        return byGuid.count(text) ? byGuid[text] : nullptr;
+    }
+    uint32_t GetMapId() override { return mapId; }
     const AvEmoteDef* FindEmote(uint32_t) override { return emote; }
     uint32_t GetLootState() override { return 0; }
     bool IsPrizeVisible() override { return true; }
@@ -90,7 +99,7 @@ public:
     bool IsPlayerUnderWater() override { return playerUnder; }
     uint32_t GetAnimationState() override { return 0; }
     void ClearModelAnimationControl() override {}
-    bool HasScene(uint32_t) override { return true; }
+    bool HasScene(uint32_t) override { return scenesExist; }
     void PlayScene(uint32_t scene) override { scenes.push_back("play " + std::to_string(scene)); }
     void StopScene(uint32_t scene) override { scenes.push_back("stop " + std::to_string(scene)); }
     void RecreateScene(uint32_t scene) override { scenes.push_back("remake " + std::to_string(scene)); }
@@ -121,6 +130,11 @@ public:
     std::map<uint32_t, uint32_t> stacks;
     std::vector<AvBuff> buffs;
     std::map<uint32_t, const AvCharSkillDef*> skills;
+    std::map<uint32_t, const AvCharSkillDef*> bar;
+    std::map<uint32_t, const AvCharSkillDef*> config;
+    std::map<std::string, const AvCharSkillDef*> byGuid;
+    uint32_t mapId = 0;
+    bool scenesExist = true;
     const AvEmoteDef* emote = nullptr;
     uint32_t now = 100000;
     uint32_t hour = 12;
@@ -389,6 +403,62 @@ TEST_F(AvEffectTest, AMovingCharacterPloughsTheMorphRegionAlongItsLastStepAndSto
     EXPECT_FLOAT_EQ(source->radius, 40.0f);
     fx.Advance(0.1f, observer, 1000000.0f);
     EXPECT_EQ(source->radius, 0.0f) << "too far from the controlled character";
+}
+
+TEST_F(AvEffectTest, TheControlledCharacterPreloadsItsBarLevelUpAndMapSkillsOnceAndReleasesThemAtTheEnd) {
+    // Entries in slot order whatever their order in the record.
+    const AvAttachEntry swingEntries[2] = {{51, 0, Token64{}, 0, 5}, {52, 0, Token64{}, 0, 0}};
+    const AvAttachEntry otherEntries[1] = {{53, 0, Token64{}, 0, 19}};
+    const AvAttachEntry levelEntries[1] = {{54, 0, Token64{}, 0, 2}};
+    const AvAttachEntry mapEntries[1] = {{55, 0, Token64{}, 0, 0}};
+    const AvCharSkillDef swing{.id = 1, .entries = swingEntries, .entryCount = 2};
+    const AvCharSkillDef other{.id = 2, .entries = otherEntries, .entryCount = 1};
+    const AvCharSkillDef levelUp{.id = 3, .entries = levelEntries, .entryCount = 1};
+    const AvCharSkillDef mapSkill{.id = 4, .entries = mapEntries, .entryCount = 1};
+    host.bar[0] = &swing;
+    host.bar[18] = &other;
+    host.config[408] = &levelUp;
+    host.byGuid["3162C212-5B98-4E03-8741-AD856396A237"] = &mapSkill;
+    host.mapId = 212;
+    host.scenesExist = false;
+
+    fx.PreloadEffects(true);
+    EXPECT_TRUE(effects.preloadOrder.empty()) << "only the controlled character preloads";
+    host.controlled = true;
+    fx.PreloadEffects(true);
+    const AvEffectDef fixed = effects.Def("D265211A-B51B-4660-9A2F-5967C491A4B9");
+    EXPECT_EQ(effects.preloadOrder, (std::vector<AvEffectDef>{52, 51, 53, 54, fixed, 55}));
+    EXPECT_TRUE(fx.GetFlags() & AVFX_FLAG_PRELOADED);
+    EXPECT_NE(std::find(host.scenes.begin(), host.scenes.end(), "remake 2"), host.scenes.end())
+        << "the underwater scenes are made with the preloads";
+    fx.PreloadSkillBarEffects();
+    EXPECT_EQ(effects.loaded[51], 1) << "once";
+
+    host.bar[18] = &levelUp;
+    fx.OnSkillBarSlotChanged(18, &other);
+    EXPECT_EQ(effects.loaded[53], 0);
+    EXPECT_EQ(effects.loaded[54], 2);
+    {
+        CAvCharEffect gone{&host};
+        gone.PreloadSkillBarEffects();
+        EXPECT_EQ(effects.loaded[52], 2);
+    }
+    EXPECT_EQ(effects.loaded[52], 1) << "a component's end releases its preloads";
+    fx.UnloadSkillBarEffects();
+    fx.UnloadSkillBarEffects();
+    EXPECT_EQ(effects.loaded[51], 0);
+    EXPECT_EQ(effects.loaded[54], 1) << "the level-up skill stays until the end";
+    EXPECT_FALSE(fx.GetFlags() & AVFX_FLAG_PRELOADED);
+}
+
+TEST_F(AvEffectTest, AConfigurationWithoutItsLevelUpSkillPreloadsTheRest) {
+    const AvAttachEntry entries1[1] = {{61, 0, Token64{}, 0, 0}};
+    const AvCharSkillDef bar{.id = 1, .entries = entries1, .entryCount = 1};
+    host.controlled = true;
+    host.bar[4] = &bar;
+    host.config[409] = nullptr;  // the entry exists but names nothing
+    fx.PreloadSkillBarEffects();
+    EXPECT_EQ(effects.preloadOrder, (std::vector<AvEffectDef>{61}));
 }
 
 TEST_F(AvEffectTest, ASecondStunKeepsTheFirstUntilItIsStopped) {

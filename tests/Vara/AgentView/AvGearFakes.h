@@ -210,6 +210,10 @@ public:
 // refuse) and writes each call into its log as one line.
 class RecordingEffects final : public AgentView::IAvEffects {
 public:
+    // Preloads less unloads by definition, and the order of the preloads.
+    std::map<AgentView::AvEffectDef, int> loaded;
+    std::vector<AgentView::AvEffectDef> preloadOrder;
+
     RecordingEffects() {
         AgentView::AvSetEffects(this);
         AgentView::CAvCharEffect::ResetLookupTable();
@@ -239,6 +243,11 @@ public:
         auto it = configured.find(entry);
         return it == configured.end() ? 0 : it->second;
     }
+    void Preload(AgentView::AvEffectDef def) override {
+        ++loaded[def];
+        preloadOrder.push_back(def);
+    }
+    void Unload(AgentView::AvEffectDef def) override { --loaded[def]; }
     uint32_t GetDefKind(AgentView::AvEffectDef def) override { return kinds.count(def) ? kinds[def] : 0; }
     int32_t GetDefMaterialPriority(AgentView::AvEffectDef def) override {
         return priorities.count(def) ? priorities[def] : 0;
