@@ -327,7 +327,8 @@ bool CAvCharEffect::IsMaterialFileEffect(AvEffect effect) {
 }
 
 void CAvCharEffect::OnEffectAttachPointBegin(AvEffect effect, Token64 name) {
-    (void)effect;
+    if (effect && effect == m_gliderEffect)
+        ApplyGliderDyes();
     m_host->OnAttachPointBegin(name);
 }
 

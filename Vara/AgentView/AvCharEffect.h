@@ -344,6 +344,10 @@ public:
     void SetPrizeSwitch(bool enable);
     void StartGlider(AvEffectDef def, const uint32_t dyes[4], bool persistent);
     void StopGlider();
+    // The glider's model takes the colours of its two dyes (ids of dye
+    // colours) when both are set.
+    void ApplyGliderDyes();
+    AvEffect GetGliderEffect() const { return m_gliderEffect; }
     void StartStun(uint32_t sourceAgent, uint32_t kind);
     void StopStun();
     void PlayEmote(uint32_t emoteId);

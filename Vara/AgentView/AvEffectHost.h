@@ -115,6 +115,11 @@ public:
         (void)def;
         return 0;
     }
+    // The token of a model effect's model (0 for other definitions).
+    virtual uint64_t GetDefModelToken(AvEffectDef def) {
+        (void)def;
+        return 0;
+    }
 
     // Keeps a definition's resources loaded ahead of its first use, until
     // as many unloads as preloads have come.
@@ -183,6 +188,11 @@ public:
     virtual IAvModel* GetModel(AvEffect effect) {
         (void)effect;
         return nullptr;
+    }
+    // Sets a shader parameter (four floats, by the hash of its name) on the
+    // effect's model of the token.
+    virtual void SetModelParameter(AvEffect effect, uint64_t modelToken, uint32_t name, const float value[4]) {
+        (void)effect, (void)modelToken, (void)name, (void)value;
     }
     // Connects an effect between two models at a token (0: the default one).
     virtual void Connect(AvEffect effect, IAvModel* from, IAvModel* to, uint64_t token) {

@@ -4,6 +4,8 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Map/MapMorphRegion.h"
+#include "Vara/Content/ContentTypes.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/AgentView/AvGearFakes.h"
 
 #include <gtest/gtest.h>
@@ -698,6 +700,58 @@ TEST_F(AvEffectTest, UnderWaterTheLookAndDeepSceneFollowThePostProcessingLevel) 
     host.playerUnder = false;
     fx.UpdateUnderwaterState();
     EXPECT_EQ(host.scenes, (std::vector<std::string>{"look off", "stop 2", "flag 1", "audio above"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The glider's dyes come from dye-colour records of the content database.
+class AvGliderDyeTest : public ContentArchiveTest {
+protected:
+    void SetUp() override {
+        ContentArchiveTest::SetUp();
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_DYE_COLOR);
+        pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        const uint8_t base[3] = {128, 128, 128};
+        const uint8_t brighter[5] = {192, 128, 0, 128, 128};  // brightness +0.5, the rest neutral
+        const uint8_t neutral[5] = {128, 128, 0, 128, 128};
+        pack.AddDyeColor(0, nullptr, u"Dye.Bright", base, brighter, 1, 31);
+        pack.AddDyeColor(0, nullptr, u"Dye.Plain", base, neutral, 1, 32);
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+    }
+
+    RecordingEffects effects;
+    FakeEffectHost host;
+    CAvCharEffect fx{&host};
+};
+
+TEST_F(AvGliderDyeTest, BothDyesSetThreeRowsOfTheirColourTransformOnTheGlidersModel) {
+    const AvEffectDef glider = effects.Def("22222222-0000-0000-0000-000000000001");
+    const AvEffectDef plain = effects.Def("22222222-0000-0000-0000-000000000002");
+    effects.modelTokens[glider] = 0x6C67;
+    const uint32_t oneDye[4] = {31, 0, 0, 0};
+    fx.StartGlider(glider, oneDye, true);
+    EXPECT_TRUE(effects.parameters.empty()) << "one dye alone colours nothing";
+    const uint32_t dyes[4] = {31, 32, 0, 0};
+    fx.StartGlider(plain, dyes, true);
+    EXPECT_TRUE(effects.parameters.empty()) << "not a model effect";
+    fx.StartGlider(glider, dyes, true);
+    ASSERT_EQ(effects.parameters.size(), 6u);
+    EXPECT_EQ(effects.parameterToken, 0x6C67u);
+    // Brightness +0.5 adds (2 x 0.5 + 1 - 1) x 128 = 128 to every channel, a
+    // half once divided by 255; the neutral dye is the identity.
+    EXPECT_EQ(effects.parameters[0x3632180D], (std::vector<float>{1, 0, 0, 128.0f / 255.0f}));
+    EXPECT_EQ(effects.parameters[0x47D7CA6F], (std::vector<float>{0, 0, 1, 128.0f / 255.0f}));
+    EXPECT_EQ(effects.parameters[0x597D7CD1], (std::vector<float>{0, 1, 0, 0}));
+    effects.parameters.clear();
+    fx.OnEffectAttachPointBegin(fx.GetGliderEffect(), Token64{"back"});
+    EXPECT_EQ(effects.parameters.size(), 6u) << "applied again when the glider attaches";
+    const uint32_t unknown[4] = {99, 32, 0, 0};
+    fx.StartGlider(glider, unknown, true);
+    EXPECT_EQ(effects.parameters[0x3632180D], (std::vector<float>{1, 0, 0, 0})) << "an unknown dye shifts nothing";
 }
 
 }  // namespace

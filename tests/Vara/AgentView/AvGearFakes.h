@@ -213,6 +213,10 @@ public:
     // Preloads less unloads by definition, and the order of the preloads.
     std::map<AgentView::AvEffectDef, int> loaded;
     std::vector<AgentView::AvEffectDef> preloadOrder;
+    // Model effects' model tokens, and the shader parameters set on them.
+    std::map<AgentView::AvEffectDef, uint64_t> modelTokens;
+    std::map<uint32_t, std::vector<float>> parameters;
+    uint64_t parameterToken = 0;
 
     RecordingEffects() {
         AgentView::AvSetEffects(this);
@@ -248,6 +252,13 @@ public:
         preloadOrder.push_back(def);
     }
     void Unload(AgentView::AvEffectDef def) override { --loaded[def]; }
+    uint64_t GetDefModelToken(AgentView::AvEffectDef def) override {
+        return modelTokens.count(def) ? modelTokens[def] : 0;
+    }
+    void SetModelParameter(AgentView::AvEffect, uint64_t token, uint32_t name, const float value[4]) override {
+        parameters[name] = {value[0], value[1], value[2], value[3]};
+        parameterToken = token;
+    }
     uint32_t GetDefKind(AgentView::AvEffectDef def) override { return kinds.count(def) ? kinds[def] : 0; }
     int32_t GetDefMaterialPriority(AgentView::AvEffectDef def) override {
         return priorities.count(def) ? priorities[def] : 0;
