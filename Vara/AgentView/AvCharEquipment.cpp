@@ -267,6 +267,8 @@ void CAvCharEquipment::ShowSlot(uint32_t slot, uint32_t flags) {
                        item->def->itemType, slot))
         return;
     if (!m_host->TransformationHasOwnAppearance() && item->visibleAppearance) {
+        if (!m_host->IsTransformed())
+            item->skinOverride = OverrideSkin(item->def);
         m_host->OnItemEquipped(item);
         m_host->ResetSelectionEffect();
         m_host->AddArmorEffect(item);
@@ -274,6 +276,22 @@ void CAvCharEquipment::ShowSlot(uint32_t slot, uint32_t flags) {
     }
     if (entry != AV_EQUIP_NO_ENTRY)
         SetItem(m_entries[entry], item);
+}
+
+const AvItemDef* CAvCharEquipment::OverrideSkin(const AvItemDef* def) {
+    const AvAppearanceOverride* dress = m_host->GetAppearanceOverride();
+    if (!dress)
+        return nullptr;
+    if (def->itemType == AV_ITEM_TYPE_BACK)
+        return dress->backSkin;
+    if (def->itemType != AV_ITEM_TYPE_WEAPON)
+        return nullptr;
+    for (uint32_t i = 0; dress->weaponSkins && i < dress->weaponSkinCount; ++i) {
+        const AvItemDef* skin = dress->weaponSkins[i];
+        if (skin && skin->itemType == AV_ITEM_TYPE_WEAPON && skin->weaponType == def->weaponType)
+            return skin;
+    }
+    return nullptr;
 }
 
 void CAvCharEquipment::HideSlotItem(AvItem* item, uint32_t slot, uint32_t flags) {
@@ -558,16 +576,18 @@ void CAvCharEquipment::SetItem(CEquipment& entry, AvItem* item) {
     Clear(entry);
     entry.item = item;
     const AvItemDef* def = item->def;
-    if (def->skinKind == AV_SKIN_KIND_IDLE_FIDGETS)
+    // The model, its script and its fidgets are the skin's.
+    const AvItemDef* skin = AvItemSkin(item);
+    if (skin->skinKind == AV_SKIN_KIND_IDLE_FIDGETS)
         entry.flags |= EQUIPMENT_FLAG_IDLE_FIDGETS;
     const bool controlled = m_host->IsControlled();
-    if (def->modelFile && m_models)
-        entry.model = m_models->Create(def->modelFile, controlled ? 0 : UNCONTROLLED_LOAD_FLAGS, def->audioScript);
+    if (skin->modelFile && m_models)
+        entry.model = m_models->Create(skin->modelFile, controlled ? 0 : UNCONTROLLED_LOAD_FLAGS, skin->audioScript);
     PlayCurrentLoop(entry, 0);
     if (entry.model && def->wieldCode == u'b' && m_models) {
         // A bow skin may bring its own string; the others share the built-in.
-        entry.bowString = def->bowStringFile && def->bowStringFile[0]
-                              ? m_models->Create(def->bowStringFile, AV_BOW_STRING_LOAD_FLAGS, Token64{})
+        entry.bowString = skin->bowStringFile && skin->bowStringFile[0]
+                              ? m_models->Create(skin->bowStringFile, AV_BOW_STRING_LOAD_FLAGS, Token64{})
                               : m_models->CreateBowString(AV_BOW_STRING_FILE_ID);
         if (entry.bowString) {
             entry.bowString->LinkToEquipment(entry.model, AV_BOW_STRING_POINT, AV_BOW_STRING_ROOT, STRING_LINK_FLAGS);

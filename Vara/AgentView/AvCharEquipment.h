@@ -191,6 +191,8 @@ public:
     virtual bool TransformationHasOwnAppearance() = 0;
     virtual uint32_t GetTransformationFlags() = 0;
     virtual bool AllTransformationItemsActive() = 0;
+    // The view's appearance override (null: none).
+    virtual const AvAppearanceOverride* GetAppearanceOverride() { return nullptr; }
     // ---- Wardrobe ----
     virtual bool IsOutfitEquipped() = 0;
     virtual const AvItemDef* GetOutfitSkin(uint32_t slot) = 0;
@@ -319,6 +321,7 @@ public:
 
 private:
     bool IsActive(uint32_t slot);
+    const AvItemDef* OverrideSkin(const AvItemDef* def);
     void ApplyOutfitSkin(const AvItemDef* skin, bool aquatic);
     void RemoveOutfitSkin(const AvItemDef* skin, bool aquatic);
     void ChangeOutfitSkin(const AvItemDef* skin, bool aquatic, bool apply);

@@ -86,6 +86,21 @@ struct AvItem {
     const AvItemDef* def = nullptr;
     bool visibleAppearance = true;
     uint32_t locationType = 2;  // 2: equipment
+    // The skin shown instead of the item's own (an appearance override's).
+    const AvItemDef* skinOverride = nullptr;
+};
+
+// The skin an item shows: its override when it has one, else its own.
+inline const AvItemDef* AvItemSkin(const AvItem* item) {
+    return item->skinOverride ? item->skinOverride : item->def;
+}
+
+// What an appearance override dresses a character's weapons and back item
+// in: the first weapon skin of a weapon's type, and the back skin.
+struct AvAppearanceOverride {
+    const AvItemDef* const* weaponSkins = nullptr;
+    uint32_t weaponSkinCount = 0;
+    const AvItemDef* backSkin = nullptr;
 };
 
 // The skill-buff flag of a combat-only buff effect.

@@ -419,6 +419,40 @@ TEST_F(AvEquipTest, TheViewFadeReachesOnlyTheHandSocketsAndTheMirroredAnimationB
     EXPECT_EQ(models.Find(u"sword")->played.size(), swordPlays + 1);
 }
 
+TEST_F(AvEquipTest, AnAppearanceOverrideDressesWeaponsOfItsTypesAndTheBackItemInItsSkins) {
+    AvItemDef bowSkin = Weapon(90, 4, u"bowskin"), swordSkin = Weapon(91, 5, u"swordskin");
+    AvItemDef cape = Back(92, false);
+    cape.modelFile = u"cape";
+    const AvItemDef* weaponSkins[2] = {&bowSkin, &swordSkin};
+    const AvAppearanceOverride dress{weaponSkins, 2, &cape};
+    AvItemDef swordDef = Weapon(3, 5, u"sword"), staffDef = Weapon(4, 1, u"staff"), backDef = Back(1, false);
+    AvItem sword{&swordDef}, staff{&staffDef}, back{&backDef};
+    host.activeWeaponSlots[27] = 1;
+    host.activeWeaponSlots[28] = 1;
+    host.dress = &dress;
+    Equip(1, &back);
+    Equip(27, &sword);
+    Equip(28, &staff);
+    EXPECT_EQ(sword.skinOverride, &swordSkin);
+    EXPECT_NE(models.Find(u"swordskin"), nullptr);
+    EXPECT_EQ(models.Find(u"sword"), nullptr);
+    EXPECT_EQ(staff.skinOverride, nullptr) << "no skin of its weapon type";
+    EXPECT_NE(models.Find(u"staff"), nullptr);
+    EXPECT_NE(models.Find(u"cape"), nullptr);
+    EXPECT_EQ(models.Find(u"back"), nullptr);
+
+    host.transformed = true;  // a transformation leaves the skins as they are
+    host.dress = nullptr;
+    equipment.RebuildWeapons();
+    EXPECT_EQ(sword.skinOverride, &swordSkin);
+    host.transformed = false;
+    equipment.RebuildWeapons();
+    EXPECT_EQ(sword.skinOverride, nullptr);
+    EXPECT_EQ(back.skinOverride, nullptr);
+    EXPECT_NE(models.Find(u"sword"), nullptr);
+    EXPECT_NE(models.Find(u"back"), nullptr);
+}
+
 TEST_F(AvEquipTest, AMonsterWhoseWeaponsAreSuppressedGetsNoWeaponModels) {
     AvItemDef swordDef = Weapon(3, 5, u"sword");
     AvItem sword{&swordDef};

@@ -155,6 +155,7 @@ public:
     bool TransformationHasOwnAppearance() override { return ownAppearance; }
     uint32_t GetTransformationFlags() override { return transformFlags; }
     bool AllTransformationItemsActive() override { return transformItemsActive; }
+    const AgentView::AvAppearanceOverride* GetAppearanceOverride() override { return dress; }
     bool IsOutfitEquipped() override { return outfit; }
     const AgentView::AvItemDef* GetOutfitSkin(uint32_t slot) override {
         auto it = outfitSkins.find(slot);
@@ -202,6 +203,7 @@ public:
     uint32_t transformFlags = 0;
     bool transformItemsActive = false;
     bool outfit = false;
+    const AgentView::AvAppearanceOverride* dress = nullptr;
     std::map<uint32_t, const AgentView::AvItemDef*> outfitSkins;
     std::vector<std::string> log;
 };
