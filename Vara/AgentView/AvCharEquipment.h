@@ -116,6 +116,9 @@ public:
     virtual void BindBonesToModel(IAvModel* to, Token64 link, const AvBonePair* pairs, uint32_t count) {
         (void)to, (void)link, (void)pairs, (void)count;
     }
+    // The model as the views' model port sees it, so that effects can play
+    // on it (null: the model runtime gives none).
+    virtual IAvModel* AsModel() { return nullptr; }
     // A point of the model in world space; false when the model has none.
     virtual bool GetPointWorldPosition(Token64 point, Coord3f* out) {
         (void)point, (void)out;

@@ -142,7 +142,10 @@ public:
     void GetAgentFacing(uint32_t, float out[3]) override { GetFacing(out); }
     uint32_t GetControlledAgentId() override;
     IAvModel* GetAgentModel(uint32_t) override { return nullptr; }
-    IAvModel* GetHandModel(bool) override { return nullptr; }
+    IAvModel* GetHandModel(bool offHand) override {
+        IAvEquipModel* weapon = offHand ? m_equipment.GetOffHandModel() : m_equipment.GetMainHandModel();
+        return weapon ? weapon->AsModel() : nullptr;
+    }
     uint32_t GetBuffStacks(uint32_t skillId) override;
     uint32_t GetBuffs(AvBuff* out, uint32_t capacity) override;
     const AvCharSkillDef* FindSkill(uint32_t skillId) override;

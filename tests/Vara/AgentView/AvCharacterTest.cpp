@@ -157,4 +157,47 @@ TEST_F(AvCharacterTest, AChangedControlledCharacterTakesTheFocus) {
     EXPECT_EQ(context->GetFocusView(), View(3));
 }
 
+// The views' weapons come from equipment models that outlive them.
+class AvCharacterWeaponTest : public AvCharacterTest {
+protected:
+    void SetUp() override {
+        AvCharacterTest::SetUp();
+        AvSetEquipModels(&equipModels);
+    }
+    void TearDown() override {
+        AvCharacterTest::TearDown();
+        AvSetEquipModels(nullptr);
+    }
+    avtest::FakeEquipModels equipModels;
+};
+
+TEST_F(AvCharacterWeaponTest, WeaponTrailsPlayOnTheWeaponInTheHandAndOnTheBodyWithoutOne) {
+    avtest::RecordingEffects fx;
+    MakeChar(4);
+    CAvCharacter* view = View(4);
+    ASSERT_NE(view, nullptr);
+    const AvAttachEntry entries[2] = {{fx.Def("{00000000-0000-0000-0000-000000000051}"), 0, {}, 0, 14},
+                                      {fx.Def("{00000000-0000-0000-0000-000000000052}"), 0, {}, 0, 16}};
+    AvCharSkillDef swing;
+    swing.entries = entries;
+    swing.entryCount = 2;
+    AvItemDef swordDef;
+    swordDef.id = 9;
+    swordDef.itemType = AV_ITEM_TYPE_WEAPON;
+    swordDef.weaponType = 5;
+    swordDef.modelFile = u"sword.mdl";
+    AvItem sword{&swordDef};
+    view->OnEquipmentChanged(27, &sword);
+    view->OnWeaponSlotsChanged(27, AV_EQUIP_SLOTS);
+    view->OnWeaponsDrawnChanged(true);
+    Frame();
+    avtest::FakeEquipModel* swordModel = equipModels.Find(u"sword.mdl");
+    ASSERT_NE(swordModel, nullptr);
+    CAvCharEffect& effects = view->GetGear().Effects();
+    effects.StartStreaks(&swing, 0, 0, nullptr);  // the skill's own trails
+    EXPECT_EQ(fx.playedOn[effects.GetStreak(0, 0)], &swordModel->viewModel);
+    EXPECT_NE(fx.playedOn[effects.GetStreak(1, 0)], &swordModel->viewModel) << "nothing in the off hand";
+    EXPECT_NE(fx.playedOn[effects.GetStreak(1, 0)], nullptr);
+}
+
 }  // namespace

@@ -60,6 +60,7 @@ public:
                           uint32_t count) override {
         bindings.push_back({nullptr, to, link, std::vector<AgentView::AvBonePair>(pairs, pairs + count)});
     }
+    AgentView::IAvModel* AsModel() override { return &viewModel; }
     bool GetPointWorldPosition(Token64 at, Coord3f* out) override {
         auto it = points.find(at.Bits());
         if (it == points.end())
@@ -76,6 +77,7 @@ public:
     };
 
     std::u16string file;
+    FakeModel viewModel{u"equip", 0, true};
     uint32_t loadFlags = 0;
     uint32_t playFlags = 0;
     float playStart = 0.0f;
@@ -219,6 +221,7 @@ public:
     std::map<AgentView::AvEffectDef, uint64_t> modelTokens;
     std::map<uint32_t, std::vector<float>> parameters;
     uint64_t parameterToken = 0;
+    std::map<AgentView::AvEffect, AgentView::IAvModel*> playedOn;
 
     RecordingEffects() {
         AgentView::AvSetEffects(this);
@@ -278,6 +281,7 @@ public:
     }
     void Play(AgentView::AvEffect effect, AgentView::IAvEffectHost*, AgentView::IAvModel* model,
               AgentView::IAvModel*, uint64_t point, uint32_t flags) override {
+        playedOn[effect] = model;
         Log("play " + std::to_string(effect) + " flags " + std::to_string(flags) + " point " + std::to_string(point) +
             (model ? "" : " nomodel"));
     }
