@@ -13,6 +13,7 @@
 #include "Vara/AgentView/AvCollide.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvGadget.h"
+#include "Vara/AgentView/AvHooks.h"
 #include "Vara/AgentView/AvUtil.h"
 
 namespace AgentView {
@@ -136,10 +137,23 @@ const AvSkillEffectEntry* CAvMissile::FindEffect(uint32_t kind) const {
     if (!skill)
         return nullptr;
     const AvWeaponSkin* weapon = m_missile->GetWeapon();
-    if (!(skill->flags & AV_SKILL_FLAG_OWN_EFFECTS) && weapon && weapon->kind == 18 && weapon->entries)
+    if (!(skill->flags & AV_SKILL_FLAG_OWN_EFFECTS) && weapon && weapon->kind == 18 && weapon->entries &&
+        !WeaponEffectsSuppressed())
         if (const AvSkillEffectEntry* entry = AvFindEffectEntry(weapon->entries, weapon->entryCount, kind))
             return entry;
     return AvFindEffectEntry(skill->entries, skill->entryCount, kind);
+}
+
+bool CAvMissile::WeaponEffectsSuppressed() const {
+    // In the other game modes everyone looks alike unless the player asks
+    // to see weapon skins: a source shown in an appearance override, or one
+    // without a character view, fires the skill's own missiles.
+    IAvHooks* hooks = AvHooks();
+    if (!hooks->IsCurrentMapOtherMode() || hooks->ShowsWeaponEffectsInOtherModes())
+        return false;
+    IAvAgent* view = AgentViewContextGet()->GetManager().GetById(m_missile->GetSourceAgentId());
+    CAvCharacter* character = view ? view->AsCharacter() : nullptr;
+    return !character || static_cast<IAvEquipHost&>(character->GetGear()).GetAppearanceOverride();
 }
 
 SectionPoint CAvMissile::FindLaunchPoint() const {

@@ -108,6 +108,7 @@ private:
 
     void FollowMissile(const SectionPoint& p, const SectionPoint& ahead);
     const AvSkillEffectEntry* FindEffect(uint32_t kind) const;
+    bool WeaponEffectsSuppressed() const;
     SectionPoint FindLaunchPoint() const;
     uint32_t Mode() const;
 

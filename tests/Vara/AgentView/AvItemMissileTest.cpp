@@ -238,6 +238,20 @@ TEST_F(AvMissileTest, ASkillWithoutAProjectileShowsNoneAndTheWeaponsEffectsComeF
     FakeMissile& kept = Missile(6, &own, 0);
     kept.weapon = &skin;
     EXPECT_EQ(effects.At(AvMissileCreate(&kept)->GetEffect(0)).def, 41u);
+
+    // In another game mode a source without a character view fires the
+    // skill's own missile unless the player asks for weapon effects.
+    avtest::FakeHooks hooks;
+    hooks.otherMode = true;
+    AvSetHooks(&hooks);
+    FakeMissile& plainLook = Missile(15, &skill, 0);
+    plainLook.weapon = &skin;
+    EXPECT_EQ(effects.At(AvMissileCreate(&plainLook)->GetEffect(0)).def, 41u);
+    hooks.weaponEffectsInOtherModes = true;
+    FakeMissile& skinned = Missile(16, &skill, 0);
+    skinned.weapon = &skin;
+    EXPECT_EQ(effects.At(AvMissileCreate(&skinned)->GetEffect(0)).def, 77u);
+    AvSetHooks(nullptr);
 }
 
 TEST_F(AvMissileTest, AGadgetSourceLaunchesFromItsModelPointAndAnExplicitStartIsKept) {
@@ -357,6 +371,16 @@ TEST_F(AvMissileCharTest, ACharacterWithoutTheLaunchPointLaunchesFromHalfItsHeig
     // z grows downward: half of 132 up from the model, which stands 3.5
     // below its agent on land.
     EXPECT_FLOAT_EQ(missile.start.z, 3.5f - 66.0f);
+
+    // A character shown as itself keeps its weapon's missiles in another mode.
+    hooks.otherMode = true;
+    const AvSkillEffectEntry weaponEntries[] = {{77, 0, 0, 0, AVMISSILE_EFFECT_KIND_PROJECTILE}};
+    const AvWeaponSkin skin{18, weaponEntries, 1};
+    FakeMissile armed(13, &skill, 5);
+    armed.weapon = &skin;
+    CAvMissile* view = AvMissileCreate(&armed);
+    ASSERT_EQ(view->GetEffectCount(), 1u);
+    EXPECT_EQ(effects.At(view->GetEffect(0)).def, 77u);
     AvMissileManager().DestroyAll();
 }
 
