@@ -77,7 +77,8 @@ public:
     uint32_t GetProfession() override { return m_facts.profession; }
     const AvItemDef* GetMainHandWeapon() override;
     const AvItemDef* GetOffHandWeapon() override;
-    void ResetSelectionEffect() override {}
+    // New equipment models get the outline with the next selection update.
+    void ResetSelectionEffect() override;
 
     // ---- IAvEquipHost ----
     AvItem* GetSlotItem(uint32_t slot) override { return slot < AV_EQUIP_SLOTS ? m_facts.slots[slot] : nullptr; }

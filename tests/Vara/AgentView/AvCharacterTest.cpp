@@ -200,4 +200,21 @@ TEST_F(AvCharacterWeaponTest, WeaponTrailsPlayOnTheWeaponInTheHandAndOnTheBodyWi
     EXPECT_NE(fx.playedOn[effects.GetStreak(1, 0)], nullptr);
 }
 
+TEST_F(AvCharacterTest, AnItemEquippedUnderTheOutlineIsOutlinedWithTheNextUpdate) {
+    hooks.outlines = true;
+    hooks.hovered = 6;
+    MakeChar(6);
+    CAvCharacter* view = View(6);
+    ASSERT_NE(view, nullptr);
+    Frame();
+    ASSERT_TRUE(view->GetSelection().IsApplied());
+    AvItemDef helmDef;
+    helmDef.id = 4;
+    AvItem helm{&helmDef};
+    view->OnEquipmentChanged(3, &helm);
+    EXPECT_FALSE(view->GetSelection().IsApplied()) << "the outline is laid again over the new models";
+    Frame();
+    EXPECT_TRUE(view->GetSelection().IsApplied());
+}
+
 }  // namespace
