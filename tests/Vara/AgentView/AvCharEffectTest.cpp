@@ -408,15 +408,16 @@ TEST_F(AvEffectTest, AMovingCharacterPloughsTheMorphRegionAlongItsLastStepAndSto
 }
 
 TEST_F(AvEffectTest, TheControlledCharacterPreloadsItsBarLevelUpAndMapSkillsOnceAndReleasesThemAtTheEnd) {
-    // Entries in slot order whatever their order in the record.
-    const AvAttachEntry swingEntries[2] = {{51, 0, Token64{}, 0, 5}, {52, 0, Token64{}, 0, 0}};
-    const AvAttachEntry otherEntries[1] = {{53, 0, Token64{}, 0, 19}};
-    const AvAttachEntry levelEntries[1] = {{54, 0, Token64{}, 0, 2}};
-    const AvAttachEntry mapEntries[1] = {{55, 0, Token64{}, 0, 0}};
-    const AvCharSkillDef swing{.id = 1, .entries = swingEntries, .entryCount = 2};
-    const AvCharSkillDef other{.id = 2, .entries = otherEntries, .entryCount = 1};
-    const AvCharSkillDef levelUp{.id = 3, .entries = levelEntries, .entryCount = 1};
-    const AvCharSkillDef mapSkill{.id = 4, .entries = mapEntries, .entryCount = 1};
+    // Entries in slot order whatever their order in the record. Skills are
+    // content: they outlive the component, which reads them at its end.
+    static const AvAttachEntry swingEntries[2] = {{51, 0, Token64{}, 0, 5}, {52, 0, Token64{}, 0, 0}};
+    static const AvAttachEntry otherEntries[1] = {{53, 0, Token64{}, 0, 19}};
+    static const AvAttachEntry levelEntries[1] = {{54, 0, Token64{}, 0, 2}};
+    static const AvAttachEntry mapEntries[1] = {{55, 0, Token64{}, 0, 0}};
+    static const AvCharSkillDef swing{.id = 1, .entries = swingEntries, .entryCount = 2};
+    static const AvCharSkillDef other{.id = 2, .entries = otherEntries, .entryCount = 1};
+    static const AvCharSkillDef levelUp{.id = 3, .entries = levelEntries, .entryCount = 1};
+    static const AvCharSkillDef mapSkill{.id = 4, .entries = mapEntries, .entryCount = 1};
     host.bar[0] = &swing;
     host.bar[18] = &other;
     host.config[408] = &levelUp;
@@ -454,8 +455,8 @@ TEST_F(AvEffectTest, TheControlledCharacterPreloadsItsBarLevelUpAndMapSkillsOnce
 }
 
 TEST_F(AvEffectTest, AConfigurationWithoutItsLevelUpSkillPreloadsTheRest) {
-    const AvAttachEntry entries1[1] = {{61, 0, Token64{}, 0, 0}};
-    const AvCharSkillDef bar{.id = 1, .entries = entries1, .entryCount = 1};
+    static const AvAttachEntry entries1[1] = {{61, 0, Token64{}, 0, 0}};
+    static const AvCharSkillDef bar{.id = 1, .entries = entries1, .entryCount = 1};
     host.controlled = true;
     host.bar[4] = &bar;
     host.config[409] = nullptr;  // the entry exists but names nothing
