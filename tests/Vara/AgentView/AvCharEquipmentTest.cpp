@@ -13,12 +13,7 @@ using avtest::FakeEquipModels;
 namespace {
 
 AvItemDef Weapon(uint32_t id, uint32_t weaponType, const char16_t* file) {
-    AvItemDef def;
-    def.id = id;
-    def.itemType = AV_ITEM_TYPE_WEAPON;
-    def.weaponType = weaponType;
-    def.modelFile = file;
-    return def;
+    return avtest::WeaponDef(id, weaponType, file);
 }
 
 AvItemDef Back(uint32_t id, bool fidgets) {

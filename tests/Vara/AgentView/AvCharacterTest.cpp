@@ -181,11 +181,7 @@ TEST_F(AvCharacterWeaponTest, WeaponTrailsPlayOnTheWeaponInTheHandAndOnTheBodyWi
     AvCharSkillDef swing;
     swing.entries = entries;
     swing.entryCount = 2;
-    AvItemDef swordDef;
-    swordDef.id = 9;
-    swordDef.itemType = AV_ITEM_TYPE_WEAPON;
-    swordDef.weaponType = 5;
-    swordDef.modelFile = u"sword.mdl";
+    AvItemDef swordDef = avtest::WeaponDef(9, 5, u"sword.mdl");
     AvItem sword{&swordDef};
     view->OnEquipmentChanged(27, &sword);
     view->OnWeaponSlotsChanged(27, AV_EQUIP_SLOTS);

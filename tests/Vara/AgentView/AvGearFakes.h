@@ -17,6 +17,16 @@
 
 namespace avtest {
 
+// A weapon definition of a weapon type with its model file.
+inline AgentView::AvItemDef WeaponDef(uint32_t id, uint32_t weaponType, const char16_t* file) {
+    AgentView::AvItemDef def;
+    def.id = id;
+    def.itemType = AgentView::AV_ITEM_TYPE_WEAPON;
+    def.weaponType = weaponType;
+    def.modelFile = file;
+    return def;
+}
+
 class FakeEquipModel final : public AgentView::IAvEquipModel {
 public:
     explicit FakeEquipModel(std::u16string file) : file(std::move(file)) {}

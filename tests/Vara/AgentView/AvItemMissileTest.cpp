@@ -389,12 +389,8 @@ TEST_F(AvMissileCharTest, HandLaunchesLeaveFromThePointOnTheWeaponInThatHand) {
     Frame();
     CAvCharacter* view = View(6);
     ASSERT_NE(view, nullptr);
-    AvItemDef bowDef;
-    bowDef.id = 9;
+    AvItemDef bowDef = avtest::WeaponDef(9, 4, u"bow.mdl");
     bowDef.name = u"Longbow";
-    bowDef.itemType = AV_ITEM_TYPE_WEAPON;
-    bowDef.weaponType = 4;
-    bowDef.modelFile = u"bow.mdl";
     AvItem bow{&bowDef};
     view->OnEquipmentChanged(27, &bow);
     view->OnWeaponSlotsChanged(27, AV_EQUIP_SLOTS);
