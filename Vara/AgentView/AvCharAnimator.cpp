@@ -287,6 +287,8 @@ float CAvCharAnimator::GetAgentVelocitySquared() const {
 
 bool CAvCharAnimator::IsShown() const { return m_view->HasModel(); }
 
+bool CAvCharAnimator::HasVoiceSet() const { return m_view->GetGear().Sound().HasVoiceSet(); }
+
 void CAvCharAnimator::SetTimer(uint32_t key, uint32_t ms) {
     Timer* free = nullptr;
     for (Timer& timer : m_timers) {

@@ -90,6 +90,7 @@ public:
     float GetAgentSpeed() const override { return GetAgentCurrentSpeed(); }
     float GetAgentVelocitySquared() const override;
     bool IsShown() const override;
+    bool HasVoiceSet() const override;
     void SetTimer(uint32_t key, uint32_t ms) override;
     void KillTimer(uint32_t key) override;
     uint32_t NowMs() const override { return m_nowMs; }

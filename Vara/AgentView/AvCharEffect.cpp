@@ -91,6 +91,7 @@ CAvCharEffect::CAvCharEffect(IAvCharEffectHost* host) : m_host(host) {
 }
 
 CAvCharEffect::~CAvCharEffect() {
+    ReleasePreloads();
     IAvEffects* effects = AvEffects();
     for (const ItemEffect& record : m_itemEffects)
         effects->Stop(record.effect, 0);
@@ -101,7 +102,7 @@ CAvCharEffect::~CAvCharEffect() {
     if (Alive(m_gliderEffect))
         effects->StopFade(m_gliderEffect, 0.15f);
     if (m_flags & AVFX_FLAG_MORPHING)
-        m_host->StopMorphTrail();
+        m_morpher.Stop();
     // A listener may leave while it hears: the list is walked from a copy.
     const std::vector<IAvEffectHostNotify*> listeners = m_hostListeners;
     for (IAvEffectHostNotify* listener : listeners)
@@ -326,7 +327,8 @@ bool CAvCharEffect::IsMaterialFileEffect(AvEffect effect) {
 }
 
 void CAvCharEffect::OnEffectAttachPointBegin(AvEffect effect, Token64 name) {
-    (void)effect;
+    if (effect && effect == m_gliderEffect)
+        ApplyGliderDyes();
     m_host->OnAttachPointBegin(name);
 }
 

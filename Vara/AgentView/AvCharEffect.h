@@ -14,6 +14,7 @@
 
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvGear.h"
+#include "Vara/AgentView/AvMorph.h"
 
 namespace AgentView {
 
@@ -166,6 +167,27 @@ public:
     virtual uint32_t GetBuffStacks(uint32_t skillId) = 0;
     virtual uint32_t GetBuffs(AvBuff* out, uint32_t capacity) = 0;
     virtual const AvCharSkillDef* FindSkill(uint32_t skillId) = 0;
+    // ---- What the controlled character preloads ----
+    // The skill in a skill-bar slot (0 to 18; null: none).
+    virtual const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) {
+        (void)slot;
+        return nullptr;
+    }
+    // Whether the configuration table has an entry, and the skill it names.
+    virtual bool HasConfigEntry(uint32_t entry) {
+        (void)entry;
+        return false;
+    }
+    virtual const AvCharSkillDef* GetConfigSkill(uint32_t entry) {
+        (void)entry;
+        return nullptr;
+    }
+    virtual const AvCharSkillDef* FindSkillByGuid(const Guid& guid) {
+        (void)guid;
+        return nullptr;
+    }
+    // The current map's id (0: none).
+    virtual uint32_t GetMapId() { return 0; }
     virtual const AvEmoteDef* FindEmote(uint32_t emoteId) = 0;
     virtual uint32_t GetLootState() = 0;  // 0 without a loot record
     virtual bool IsPrizeVisible() = 0;
@@ -179,8 +201,6 @@ public:
     virtual bool CastGround(const SectionPoint& from, float distance, float normal[3]) = 0;
     virtual void ShakeCamera(uint32_t profile) = 0;
     virtual void Rumble(float strength, float seconds) = 0;
-    virtual void MorphTrail(const SectionPoint& at, const SectionPoint& previous, float radius, float strength) = 0;
-    virtual void StopMorphTrail() = 0;
     virtual float Random01() = 0;
     // The equipment's attach points and the model component's tint.
     virtual void OnAttachPointBegin(Token64 name) = 0;
@@ -240,6 +260,8 @@ public:
     void Refresh();
     void SetEffectsEnabled(bool enabled);
     uint32_t GetFlags() const { return m_flags; }
+    // The trail this character ploughs through the map's morph region.
+    const MorphSource* GetMorphSource() const { return m_morpher.GetSource(); }
 
     // ---- Common plays ----
     static AvEffectDef LookupEffect(uint32_t row);
@@ -292,6 +314,14 @@ public:
     void RemoveArmorEffect(const AvItem* item);
     void RemoveItemDefEffect(const AvItemDef* def);
     void DropItemAndWeaponEffects();
+    // ---- Preloading (the controlled character only) ----
+    void PreloadEffects(bool enable);
+    void PreloadSkillBarEffects();
+    void UnloadSkillBarEffects();
+    void OnSkillBarSlotChanged(uint32_t slot, const AvCharSkillDef* oldSkill);
+    void OnSkillReplaced(const AvCharSkillDef* newSkill, const AvCharSkillDef* oldSkill);
+    static void PreloadSkillEffects(const AvCharSkillDef* skill);
+    static void UnloadSkillEffects(const AvCharSkillDef* skill);
 
     // ---- Movement ----
     void OnModelEvent(Token64 token);
@@ -314,6 +344,10 @@ public:
     void SetPrizeSwitch(bool enable);
     void StartGlider(AvEffectDef def, const uint32_t dyes[4], bool persistent);
     void StopGlider();
+    // The glider's model takes the colours of its two dyes (ids of dye
+    // colours) when both are set.
+    void ApplyGliderDyes();
+    AvEffect GetGliderEffect() const { return m_gliderEffect; }
     void StartStun(uint32_t sourceAgent, uint32_t kind);
     void StopStun();
     void PlayEmote(uint32_t emoteId);
@@ -394,6 +428,7 @@ private:
     void UpdateDayNight();
     void DrawFootprint(uint32_t foot);
     void UpdateMorphTrail(float dt, float distanceSq);
+    void ReleasePreloads();
     void UpdateFallbackFootstep(float distanceSq);
     void UpdateWaterActiveEffects(float distanceSq);
     void UseActive(ActiveEffect& record, uint32_t row);
@@ -434,6 +469,7 @@ private:
     uint32_t m_lastSurfacing = 0;
     bool m_surfacedOnce = false;
     uint32_t m_postProcessLevel = 0;
+    CAvMorpher m_morpher;
 };
 
 }  // namespace AgentView

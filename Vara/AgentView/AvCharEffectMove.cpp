@@ -193,7 +193,7 @@ void CAvCharEffect::UpdateMorphTrail(float dt, float distanceSq) {
                         (medium == AV_MEDIUM_GROUND || medium == AV_MEDIUM_WATER) && distanceSq < NEAR_CONTROLLED_SQ;
     if (!active) {
         if (m_flags & AVFX_FLAG_MORPHING) {
-            m_host->StopMorphTrail();
+            m_morpher.Stop();
             m_flags &= ~AVFX_FLAG_MORPHING;
         }
         return;
@@ -205,7 +205,7 @@ void CAvCharEffect::UpdateMorphTrail(float dt, float distanceSq) {
     const SectionPoint previous = {at.x - velocity[0] * dt, at.y - velocity[1] * dt, at.z - velocity[2] * dt,
                                    at.section};
     const float speed = std::sqrt(velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2]);
-    m_host->MorphTrail(at, previous, m_host->GetRadius(), speed / 210.0f * 0.1f);
+    m_morpher.Update(at, previous, m_host->GetRadius(), speed / 210.0f * 0.1f);
     m_flags |= AVFX_FLAG_MORPHING;
 }
 

@@ -7,6 +7,10 @@
 
 #include "Vara/AgentView/AvCharEffect.h"
 #include "Vara/AgentView/AvCharEffectShared.h"
+#include "Vara/Char/CharCreation.h"
+#include "Vara/Composite/Data/CpsColor.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentTypes.h"
 
 namespace AgentView {
 
@@ -111,6 +115,32 @@ void CAvCharEffect::StartGlider(AvEffectDef def, const uint32_t dyes[4], bool pe
     for (int i = 0; i < 4; ++i)
         m_gliderDyes[i] = dyes ? dyes[i] : 0;
     AvEffects()->Play(effect, this, model, nullptr, 0, 0x1F);
+    ApplyGliderDyes();
+}
+
+void CAvCharEffect::ApplyGliderDyes() {
+    // Three rows of the colour transform per dye.
+    constexpr uint32_t DYE_PARAMETERS[2][3] = {{0x3632180D, 0x3F04F13E, 0x47D7CA6F},
+                                               {0x50AAA3A0, 0x597D7CD1, 0x62505602}};
+    constexpr uint32_t GLIDER_DYE_MATERIAL = 1;
+    if (!Alive(m_gliderEffect))
+        return;
+    IAvEffects* effects = AvEffects();
+    const uint64_t token = effects->GetDefModelToken(effects->GetDef(m_gliderEffect));
+    if (!token || !m_gliderDyes[0] || !m_gliderDyes[1])
+        return;
+    const Content::CContext* content = ContentContext();
+    for (uint32_t dye = 0; dye < 2; ++dye) {
+        // An unknown dye id shifts nothing.
+        const void* record = content ? content->FindByDataId(Content::CONTENT_TYPE_DYE_COLOR, m_gliderDyes[dye]) : nullptr;
+        const CharColorShift shift = DyeColorGetMaterialShift(record, GLIDER_DYE_MATERIAL);
+        float matrix[3][4];
+        CompositeColorMatrix({shift.brightness, shift.contrast, shift.hue, shift.saturation, shift.lightness}, matrix);
+        for (uint32_t row = 0; row < 3; ++row) {
+            const float value[4] = {matrix[row][0], matrix[row][1], matrix[row][2], matrix[row][3] / 255.0f};
+            effects->SetModelParameter(m_gliderEffect, token, DYE_PARAMETERS[dye][row], value);
+        }
+    }
 }
 
 void CAvCharEffect::StopGlider() {

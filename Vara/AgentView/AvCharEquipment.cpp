@@ -15,6 +15,13 @@ const Token64 g_avSocketNames[AV_EQUIP_SOCKETS] = {
     Token64{"righthand"}, Token64{"shield"}, Token64{"hipright"}, Token64{"hipleft"},
 };
 
+const AvBonePair g_avBowStringBones[3] = {
+    {Token64{"strtop"}, Token64{"bowtop"}},
+    {Token64{"strmid"}, Token64{"bowmid"}},
+    {Token64{"strbot"}, Token64{"bowbot"}},
+};
+const AvBonePair g_avBowStringHandBone = {Token64{"strmid"}, Token64{"handbow"}};
+
 namespace {
 
 // The bone of the equipment model that hangs from each socket; socket 3
@@ -260,6 +267,8 @@ void CAvCharEquipment::ShowSlot(uint32_t slot, uint32_t flags) {
                        item->def->itemType, slot))
         return;
     if (!m_host->TransformationHasOwnAppearance() && item->visibleAppearance) {
+        if (!m_host->IsTransformed())
+            item->skinOverride = OverrideSkin(item->def);
         m_host->OnItemEquipped(item);
         m_host->ResetSelectionEffect();
         m_host->AddArmorEffect(item);
@@ -267,6 +276,22 @@ void CAvCharEquipment::ShowSlot(uint32_t slot, uint32_t flags) {
     }
     if (entry != AV_EQUIP_NO_ENTRY)
         SetItem(m_entries[entry], item);
+}
+
+const AvItemDef* CAvCharEquipment::OverrideSkin(const AvItemDef* def) {
+    const AvAppearanceOverride* dress = m_host->GetAppearanceOverride();
+    if (!dress)
+        return nullptr;
+    if (def->itemType == AV_ITEM_TYPE_BACK)
+        return dress->backSkin;
+    if (def->itemType != AV_ITEM_TYPE_WEAPON)
+        return nullptr;
+    for (uint32_t i = 0; dress->weaponSkins && i < dress->weaponSkinCount; ++i) {
+        const AvItemDef* skin = dress->weaponSkins[i];
+        if (skin && skin->itemType == AV_ITEM_TYPE_WEAPON && skin->weaponType == def->weaponType)
+            return skin;
+    }
+    return nullptr;
 }
 
 void CAvCharEquipment::HideSlotItem(AvItem* item, uint32_t slot, uint32_t flags) {
@@ -551,14 +576,19 @@ void CAvCharEquipment::SetItem(CEquipment& entry, AvItem* item) {
     Clear(entry);
     entry.item = item;
     const AvItemDef* def = item->def;
-    if (def->skinKind == AV_SKIN_KIND_IDLE_FIDGETS)
+    // The model, its script and its fidgets are the skin's.
+    const AvItemDef* skin = AvItemSkin(item);
+    if (skin->skinKind == AV_SKIN_KIND_IDLE_FIDGETS)
         entry.flags |= EQUIPMENT_FLAG_IDLE_FIDGETS;
     const bool controlled = m_host->IsControlled();
-    if (def->modelFile && m_models)
-        entry.model = m_models->Create(def->modelFile, controlled ? 0 : UNCONTROLLED_LOAD_FLAGS, def->audioScript);
+    if (skin->modelFile && m_models)
+        entry.model = m_models->Create(skin->modelFile, controlled ? 0 : UNCONTROLLED_LOAD_FLAGS, skin->audioScript);
     PlayCurrentLoop(entry, 0);
     if (entry.model && def->wieldCode == u'b' && m_models) {
-        entry.bowString = m_models->CreateBowString(AV_BOW_STRING_FILE_ID);
+        // A bow skin may bring its own string; the others share the built-in.
+        entry.bowString = skin->bowStringFile && skin->bowStringFile[0]
+                              ? m_models->Create(skin->bowStringFile, AV_BOW_STRING_LOAD_FLAGS, Token64{})
+                              : m_models->CreateBowString(AV_BOW_STRING_FILE_ID);
         if (entry.bowString) {
             entry.bowString->LinkToEquipment(entry.model, AV_BOW_STRING_POINT, AV_BOW_STRING_ROOT, STRING_LINK_FLAGS);
             entry.flags |= EQUIPMENT_FLAG_STRING_AT_HAND;
@@ -792,14 +822,18 @@ void CAvCharEquipment::UpdateBowString(CEquipment& entry) {
         string->SetOpacity(0.0f);
         return;
     }
-    string->SetOpacity(1.0f - socket->transparency);
+    const bool hiddenByCamera = (entry.flags & EQUIPMENT_FLAG_CONTROLLED) && m_host->CameraHidesBowString();
+    string->SetOpacity(hiddenByCamera ? 0.0f : 1.0f - socket->transparency);
     const bool held = m_flags & AVEQUIP_FLAG_BOW_STRING_HELD;
     const bool atHand = entry.flags & EQUIPMENT_FLAG_STRING_AT_HAND;
     if (held == atHand)
         return;
+    // The string's ends stay on the bow's tips wherever its middle hangs.
+    string->BindBones(entry.model, AV_BOW_STRING_LINK, g_avBowStringBones, 3);
     if (held) {
         if (!socket->model || !m_models->HasBone(socket->model, AV_BOW_HAND_BONE))
             return;
+        string->BindBonesToModel(socket->model, AV_BOW_STRING_LINK, &g_avBowStringHandBone, 1);
         string->Unlink();
         string->LinkTo(socket->model, AV_BOW_HAND_BONE, AV_BOW_STRING_ROOT, 0);
         entry.flags |= EQUIPMENT_FLAG_STRING_AT_HAND;
@@ -876,14 +910,22 @@ void CAvCharEquipment::HideHandEquipment() {
         SetTransparency(m_sockets[i], 1.0f);
 }
 
-void CAvCharEquipment::ApplyCharacterFade() {
-    const float v = 1.0f - m_host->GetViewFadeOpacity();
-    for (CSocket& socket : m_sockets) {
+void CAvCharEquipment::ApplyFade(uint32_t firstSocket, float v) {
+    for (uint32_t i = firstSocket; i < AV_EQUIP_SOCKETS; ++i) {
+        CSocket& socket = m_sockets[i];
         if (socket.index == 0 && m_socket0PinCount > 0)
             continue;
         const float t = socket.model ? 1.0f - (1.0f - v) * m_host->GetModelOpacity(socket.model) : v;
         SetTransparency(socket, t);
     }
+}
+
+void CAvCharEquipment::ApplyCharacterFade() { ApplyFade(0, 1.0f - m_host->GetViewFadeOpacity()); }
+
+float CAvCharEquipment::ApplyViewFadeToHands() {
+    const float v = 1.0f - m_host->GetViewFadeOpacity();
+    ApplyFade(3, v);
+    return v;
 }
 
 void CAvCharEquipment::BeginHiddenEquipment() {
@@ -970,6 +1012,17 @@ void CAvCharEquipment::PlayWeaponLoops(uint32_t timing) {
     }
 }
 
+void CAvCharEquipment::MirrorAnimation(const AvAnimPlay& request) {
+    const Token64 name(request.token);
+    for (AvItem* item : {m_host->GetMainHandItem(), m_host->GetOffHandItem()}) {
+        CEquipment* entry = EntryOfItem(item);
+        if (!entry || !entry->model)
+            continue;
+        entry->model->PlayAnimation(name, request.flags | PLAY_FLAGS, request.offset, 0);
+        entry->animName = name;
+    }
+}
+
 void CAvCharEquipment::ForwardToWeaponAnimations(uint32_t value) {
     for (AvItem* item : {m_host->GetMainHandItem(), m_host->GetOffHandItem()}) {
         if (CEquipment* entry = EntryOfItem(item); entry && entry->model)
@@ -1000,6 +1053,11 @@ void CAvCharEquipment::OnModelEvent(Token64 name) {
         m_flags |= AVEQUIP_FLAG_BOW_STRING_HELD;
     else if (name == AV_EVENT_BOW_RELEASE)
         m_flags &= ~AVEQUIP_FLAG_BOW_STRING_HELD;
+}
+
+const char16_t* CAvCharEquipment::GetHandItemName(bool offHand) const {
+    const AvItem* item = offHand ? m_host->GetOffHandItem() : m_host->GetMainHandItem();
+    return item && item->def && item->def->name ? item->def->name : u"";
 }
 
 IAvEquipModel* CAvCharEquipment::GetMainHandModel() const {

@@ -62,6 +62,18 @@ constexpr Token64 AV_EVENT_BOW_GRAB{"bowgrab"};
 constexpr Token64 AV_EVENT_BOW_RELEASE{"bowrelease"};
 constexpr Token64 AV_SOCKET_SCALE_PROPERTY{"weapscale"};
 constexpr uint32_t AV_BOW_STRING_FILE_ID = 198740;
+// Load flags of a skin's own bow string.
+constexpr uint32_t AV_BOW_STRING_LOAD_FLAGS = 0x8;
+
+// A bone of one model bound to a bone of another, so that the first follows.
+struct AvBonePair {
+    Token64 from;
+    Token64 to;
+};
+// The string's bones bound to the bow's, and the one bound to the drawing
+// hand while the string is held.
+extern const AvBonePair g_avBowStringBones[3];
+extern const AvBonePair g_avBowStringHandBone;
 
 // The two placement tables: the socket of an entry holding a weapon of the
 // type (AV_WEAPON_TYPE_NONE for other items); AV_EQUIP_NO_SOCKET where the
@@ -96,6 +108,22 @@ public:
     virtual void ForwardToPlayback(uint32_t value) = 0;
     virtual void RaiseAudioEvent(Token64 name) = 0;
     virtual bool HasAudioScript() = 0;
+    // Binds bones of this model to bones of another under a link name
+    // (a second binding under the same name replaces the first).
+    virtual void BindBones(IAvEquipModel* to, Token64 link, const AvBonePair* pairs, uint32_t count) {
+        (void)to, (void)link, (void)pairs, (void)count;
+    }
+    virtual void BindBonesToModel(IAvModel* to, Token64 link, const AvBonePair* pairs, uint32_t count) {
+        (void)to, (void)link, (void)pairs, (void)count;
+    }
+    // The model as the views' model port sees it, so that effects can play
+    // on it (null: the model runtime gives none).
+    virtual IAvModel* AsModel() { return nullptr; }
+    // A point of the model in world space; false when the model has none.
+    virtual bool GetPointWorldPosition(Token64 point, Coord3f* out) {
+        (void)point, (void)out;
+        return false;
+    }
 
 protected:
     ~IAvEquipModel() = default;
@@ -156,6 +184,9 @@ public:
     virtual float GetSpeciesWeaponScale(uint32_t weaponType) = 0;  // 0: none
     virtual float GetViewFadeOpacity() = 0;                        // 1 unless fading
     virtual float GetModelOpacity(IAvModel* model) = 0;
+    // The current camera does not want the controlled character's bow
+    // string drawn (a first-person view, for one).
+    virtual bool CameraHidesBowString() { return false; }
     virtual Token64 GetItemAnimationToken(uint32_t animType, uint32_t animIndex) = 0;
     virtual uint32_t Random(uint32_t min, uint32_t max) = 0;
     // ---- Transformation ----
@@ -163,6 +194,8 @@ public:
     virtual bool TransformationHasOwnAppearance() = 0;
     virtual uint32_t GetTransformationFlags() = 0;
     virtual bool AllTransformationItemsActive() = 0;
+    // The view's appearance override (null: none).
+    virtual const AvAppearanceOverride* GetAppearanceOverride() { return nullptr; }
     // ---- Wardrobe ----
     virtual bool IsOutfitEquipped() = 0;
     virtual const AvItemDef* GetOutfitSkin(uint32_t slot) = 0;
@@ -248,6 +281,9 @@ public:
     void HideAllEquipment();
     void HideHandEquipment();
     void ApplyCharacterFade();
+    // Sockets 3 to 7 (the hands and shield) follow the view's fade and the
+    // model's opacity; answers the view-fade term.
+    float ApplyViewFadeToHands();
     void BeginHiddenEquipment();
     void EndHiddenEquipment();
     void BeginHandAction(uint32_t contentFlags, bool quiet);
@@ -265,11 +301,16 @@ public:
     // their current playbacks.
     void PlayWeaponLoops(uint32_t timing);
     void ForwardToWeaponAnimations(uint32_t value);
+    // The character's animation played again on the main-hand and off-hand
+    // equipment models, whose animation it becomes.
+    void MirrorAnimation(const AvAnimPlay& request);
     void OnAttachPointBegin(Token64 name);
     void OnAttachPointEnd(Token64 name);
     void OnModelEvent(Token64 name);
     IAvEquipModel* GetMainHandModel() const;
     IAvEquipModel* GetOffHandModel() const;
+    // The name of the item in the main or off hand ("" without one).
+    const char16_t* GetHandItemName(bool offHand) const;
     // Appends the equipment models; returns how many.
     uint32_t CollectModels(IAvEquipModel** out, uint32_t capacity) const;
 
@@ -283,6 +324,7 @@ public:
 
 private:
     bool IsActive(uint32_t slot);
+    const AvItemDef* OverrideSkin(const AvItemDef* def);
     void ApplyOutfitSkin(const AvItemDef* skin, bool aquatic);
     void RemoveOutfitSkin(const AvItemDef* skin, bool aquatic);
     void ChangeOutfitSkin(const AvItemDef* skin, bool aquatic, bool apply);
@@ -304,6 +346,7 @@ private:
     void PlayCurrentLoop(CEquipment& entry, uint32_t timing);
     void UpdateBowString(CEquipment& entry);
     void SetTransparency(CSocket& socket, float t);
+    void ApplyFade(uint32_t firstSocket, float v);
     void FollowModel();
     CEquipment* EntryOfItem(const AvItem* item);
 

@@ -16,6 +16,11 @@ CAvCharGear::CAvCharGear(CAvCharacter* view, IAvEquipModels* models)
 
 CAvCharGear::~CAvCharGear() = default;
 
+void CAvCharGear::ResetSelectionEffect() {
+    if (m_view)
+        m_view->GetSelection().ClearApplied();
+}
+
 void CAvCharGear::Attach() {
     m_equipment.Attach();
     m_effects.SetWeaponsDrawn(m_facts.weaponsDrawn);

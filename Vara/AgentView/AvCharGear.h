@@ -77,7 +77,8 @@ public:
     uint32_t GetProfession() override { return m_facts.profession; }
     const AvItemDef* GetMainHandWeapon() override;
     const AvItemDef* GetOffHandWeapon() override;
-    void ResetSelectionEffect() override {}
+    // New equipment models get the outline with the next selection update.
+    void ResetSelectionEffect() override;
 
     // ---- IAvEquipHost ----
     AvItem* GetSlotItem(uint32_t slot) override { return slot < AV_EQUIP_SLOTS ? m_facts.slots[slot] : nullptr; }
@@ -142,7 +143,10 @@ public:
     void GetAgentFacing(uint32_t, float out[3]) override { GetFacing(out); }
     uint32_t GetControlledAgentId() override;
     IAvModel* GetAgentModel(uint32_t) override { return nullptr; }
-    IAvModel* GetHandModel(bool) override { return nullptr; }
+    IAvModel* GetHandModel(bool offHand) override {
+        IAvEquipModel* weapon = offHand ? m_equipment.GetOffHandModel() : m_equipment.GetMainHandModel();
+        return weapon ? weapon->AsModel() : nullptr;
+    }
     uint32_t GetBuffStacks(uint32_t skillId) override;
     uint32_t GetBuffs(AvBuff* out, uint32_t capacity) override;
     const AvCharSkillDef* FindSkill(uint32_t skillId) override;
@@ -156,8 +160,6 @@ public:
     bool CastGround(const SectionPoint&, float, float[3]) override { return false; }
     void ShakeCamera(uint32_t) override {}
     void Rumble(float, float) override {}
-    void MorphTrail(const SectionPoint&, const SectionPoint&, float, float) override {}
-    void StopMorphTrail() override {}
     float Random01() override;
     void OnAttachPointBegin(Token64 name) override { m_equipment.OnAttachPointBegin(name); }
     void OnAttachPointEnd(Token64 name) override { m_equipment.OnAttachPointEnd(name); }

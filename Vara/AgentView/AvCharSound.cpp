@@ -101,6 +101,8 @@ CAvCharSound::~CAvCharSound() {
     StopGlider();
     StopVoice();
     SetScript(nullptr);
+    if (HasVoiceSet())
+        m_host->UnbindVoiceSet(m_voiceSet.Str());
 }
 
 void CAvCharSound::SetScript(IAvSoundScript* script) {
@@ -164,8 +166,15 @@ void CAvCharSound::LoadScript() {
     if (m_script) {
         SetIdentity();
         SetPlayerAudio();
+        if (m_host->WantsInstrumentScript())
+            RegisterInstrumentScript();
     }
     UpdateAudioPriority();
+}
+
+void CAvCharSound::RegisterInstrumentScript() {
+    if (m_host->IsPlayer() && m_script)
+        m_host->RegisterInstrumentScript(m_script);
 }
 
 void CAvCharSound::SetIdentity() {
@@ -293,6 +302,10 @@ void CAvCharSound::Advance(float dt) {
         LoadScript();
     m_combatTimer = std::fmax(m_combatTimer - dt, 0.0f);
     m_holdTimer = std::fmax(m_holdTimer - dt, 0.0f);
+    if (!HasVoiceSet() && m_voice) {
+        const bool lipSynced = m_host->IsVoiceLipSynced(m_voice, m_flags & AVSOUND_FLAG_LIPSYNC);
+        m_flags = lipSynced ? m_flags | AVSOUND_FLAG_LIPSYNC : m_flags & ~AVSOUND_FLAG_LIPSYNC;
+    }
     if (m_voice && !m_voice->IsPlaying()) {
         m_voice->Release();
         m_voice = nullptr;
@@ -366,8 +379,50 @@ void CAvCharSound::OnCombatContact(CAvCharSound* other) {
         m_combatTimer = COMBAT_SECONDS;
 }
 
+void CAvCharSound::ResetCombat() {
+    m_combatTimer = 0.0f;
+    if (m_host->IsControlled())
+        m_host->OnCombatReset();
+    if (HasVoiceSet())
+        m_host->OnVoiceSetCombatReset(m_voiceSet.Str());
+}
+
+void CAvCharSound::SetVoiceSet(const char16_t* name) {
+    const char16_t* newName = name && name[0] ? name : nullptr;
+    if (!m_host->AcceptVoiceSet(HasVoiceSet() ? m_voiceSet.Str() : nullptr, newName))
+        return;
+    if (!newName) {
+        ClearVoiceSet();
+        return;
+    }
+    // Binding the new entry takes the model from the old one.
+    m_voiceSet = newName;
+    m_host->BindVoiceSet(m_voiceSet.Str());
+}
+
+void CAvCharSound::ClearVoiceSet() {
+    if (!HasVoiceSet())
+        return;
+    m_host->UnbindVoiceSet(m_voiceSet.Str());
+    m_voiceSet.Clear();
+}
+
+void CAvCharSound::PlayVoiceLine(Token64 line) {
+    if (line.IsValid())
+        m_host->PlayVoiceLine(HasVoiceSet() ? m_voiceSet.Str() : nullptr, line);
+}
+
+void CAvCharSound::GetVoiceSetInfo(Token64* token, uint32_t* value) {
+    *token = TOKEN64_INVALID;
+    *value = 0;
+    if (HasVoiceSet() && !m_host->GetVoiceSetEntry(m_voiceSet.Str(), token, value)) {
+        *token = TOKEN64_INVALID;
+        *value = 0;
+    }
+}
+
 void CAvCharSound::PlayVoice(Token64 sound, uint32_t kind, bool force, uint32_t flags) {
-    if (!sound.IsValid())
+    if (!sound.IsValid() || HasVoiceSet())
         return;
     if (m_voice) {
         // Both priorities with the new flags: a flagged voice always wins.

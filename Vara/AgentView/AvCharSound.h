@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/String.h"
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvGear.h"
 
@@ -145,6 +146,39 @@ public:
     virtual void EffectEvent(AvEffect effect, Token64 event) = 0;
     virtual void EffectToken(AvEffect effect, Token64 name, Token64 value) = 0;
     virtual void EffectFloat(AvEffect effect, Token64 name, float value) = 0;
+    // ---- The NPC dialogue system's voice sets (records by name) ----
+    // Whether the dialogue system lets the character change from the old
+    // voice set to the new one (null: none).
+    virtual bool AcceptVoiceSet(const char16_t* oldName, const char16_t* newName) {
+        (void)oldName, (void)newName;
+        return false;
+    }
+    // Binds the dialogue entry of the voice set to the view's model, or
+    // unbinds the model from whatever entry holds it (null name).
+    virtual void BindVoiceSet(const char16_t* name) { (void)name; }
+    virtual void UnbindVoiceSet(const char16_t* name) { (void)name; }
+    // Whether the dialogue system drives the model's lips with the voice.
+    virtual bool IsVoiceLipSynced(IAvVoice* voice, bool wasLipSynced) {
+        (void)voice, (void)wasLipSynced;
+        return false;
+    }
+    // Plays the dialogue line (of the bound voice set, null without one) at
+    // the voice emitter; false without an emitter.
+    virtual bool PlayVoiceLine(const char16_t* voiceSet, Token64 line) {
+        (void)voiceSet, (void)line;
+        return false;
+    }
+    virtual void OnVoiceSetCombatReset(const char16_t* voiceSet) { (void)voiceSet; }
+    // The voice set's dialogue entry: the overlay it plays and whether it
+    // loops (non-zero); false without an entry.
+    virtual bool GetVoiceSetEntry(const char16_t* voiceSet, Token64* token, uint32_t* value) {
+        (void)voiceSet, (void)token, (void)value;
+        return false;
+    }
+    // ---- The instrument context ----
+    // The player's audio manager asks for the script to play instruments.
+    virtual bool WantsInstrumentScript() { return false; }
+    virtual void RegisterInstrumentScript(IAvSoundScript* script) { (void)script; }
 
 protected:
     ~IAvCharSoundHost() = default;
@@ -221,7 +255,18 @@ public:
     void RefreshWeapons();
     void OnHit(uint32_t attackerAgent, CAvCharSound* attacker, uint32_t flags, float amount);
     void OnCombatContact(CAvCharSound* other);
+    void ResetCombat();
     void PlayVoice(Token64 sound, uint32_t kind, bool force, uint32_t flags);
+    // ---- Voice sets: while one is bound, the dialogue system voices the
+    // character and its own voice sounds are ignored ----
+    void SetVoiceSet(const char16_t* name);
+    void ClearVoiceSet();
+    void PlayVoiceLine(Token64 line);
+    bool HasVoiceSet() const { return !m_voiceSet.IsEmpty(); }
+    const char16_t* GetVoiceSet() const { return m_voiceSet.Str(); }
+    void GetVoiceSetInfo(Token64* token, uint32_t* value);
+    // A player's script plays its instruments too.
+    void RegisterInstrumentScript();
     void StopVoice();
     void StopVoiceOfKind0();
     void OnGliderDeploy(AvEffect glider);
@@ -275,6 +320,7 @@ private:
     float m_speedTarget = 0.0f;
     float m_speedVelocity = 0.0f;
     Token64 m_body;
+    TString<char16_t> m_voiceSet;
 };
 
 // An engine audio script as a sound script; takes one reference. Made

@@ -115,6 +115,16 @@ public:
         (void)def;
         return 0;
     }
+    // The token of a model effect's model (0 for other definitions).
+    virtual uint64_t GetDefModelToken(AvEffectDef def) {
+        (void)def;
+        return 0;
+    }
+
+    // Keeps a definition's resources loaded ahead of its first use, until
+    // as many unloads as preloads have come.
+    virtual void Preload(AvEffectDef def) { (void)def; }
+    virtual void Unload(AvEffectDef def) { (void)def; }
 
     // ---- Effects ----
     // An effect, or 0 when it cannot be made. Source and target are agent ids
@@ -172,6 +182,17 @@ public:
     virtual void SkillEnded(AvEffect effect) { (void)effect; }
     virtual void BuffEvent(AvEffect effect, uint32_t index, const float values[6]) {
         (void)effect, (void)index, (void)values;
+    }
+    // The model an effect shows of its own (an arrow, a bolt), or null; no
+    // reference is added.
+    virtual IAvModel* GetModel(AvEffect effect) {
+        (void)effect;
+        return nullptr;
+    }
+    // Sets a shader parameter (four floats, by the hash of its name) on the
+    // effect's model of the token.
+    virtual void SetModelParameter(AvEffect effect, uint64_t modelToken, uint32_t name, const float value[4]) {
+        (void)effect, (void)modelToken, (void)name, (void)value;
     }
     // Connects an effect between two models at a token (0: the default one).
     virtual void Connect(AvEffect effect, IAvModel* from, IAvModel* to, uint64_t token) {

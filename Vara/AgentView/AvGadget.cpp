@@ -17,6 +17,7 @@
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvGadgetKinds.h"
 #include "Vara/AgentView/AvHooks.h"
+#include "Vara/AgentView/AvObjectSelection.h"
 #include "Vara/AgentView/AvUtil.h"
 
 namespace AgentView {
@@ -222,6 +223,7 @@ CAvGadget::CAvGadget(IAvGadgetSource* gadget)
 
 CAvGadget::~CAvGadget() {
     m_anchors.Clear();
+    AvReleaseObjectSelection(m_selection, m_model.Get());
     if (m_audioScript)
         m_audioScript->Release();
     m_audioScript = nullptr;
@@ -386,6 +388,7 @@ void CAvGadget::SetUpModel() {
 
 void CAvGadget::DropModel() {
     m_anchors.Clear();
+    AvReleaseObjectSelection(m_selection, m_model.Get());
     if (m_audioScript)
         m_audioScript->Release();
     m_audioScript = nullptr;
@@ -539,6 +542,7 @@ void CAvGadget::Advance(float dt, const float cameraPoint[3]) {
         m_fadeValue = (delta + temp) * k;
         SetOpacity(m_fadeValue);
     }
+    AvUpdateObjectSelection(m_selection, *this, m_model.Get());
 }
 
 void CAvGadget::GetTransform(Matrix43* out, float scale) const { GetTransformScaled(out, {scale, scale, scale}); }

@@ -15,6 +15,7 @@
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvGadgetPort.h"
 #include "Vara/AgentView/AvModelPort.h"
+#include "Vara/AgentView/AvSelection.h"
 
 namespace AgentView {
 
@@ -63,6 +64,7 @@ public:
     void GetTransformScaled(Matrix43* out, const Coord3f& scale) const;
     uint32_t GetKind() const override { return m_type; }
     IAvModel* GetModel() const override;
+    const CAvSelectionEffect& GetSelection() const { return m_selection; }
 
     // ---- Gadget operations ----
     virtual void Init();
@@ -178,6 +180,7 @@ private:
     bool m_audioScriptSetUp = false;
     // The model's load is noticed once, on the first frame that sees it.
     bool m_modelLoadedSeen = false;
+    CAvSelectionEffect m_selection;
 };
 
 // The view of an attack target: no model of its own; its position is the

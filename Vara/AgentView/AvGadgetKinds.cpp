@@ -327,6 +327,41 @@ void CAvGadgetTurret::UpdateAim(float dt) {
     m_aimYaw = AvTurretStep(m_aimYaw, angles[2], rate, dt);
 }
 
+CAvGadgetTurret::~CAvGadgetTurret() { m_rangeModel.Reset(); }
+
+void CAvGadgetTurret::OnTurretRangeTexture(const char16_t* name) {
+    m_rangeModel.Reset();
+    if (name && name[0])
+        CreateRangeModel(name);
+}
+
+void CAvGadgetTurret::CreateRangeModel(const char16_t* name) {
+    IAvModelMaker* maker = AvModelMaker();
+    if (!maker)
+        return;
+    m_rangeModel.Adopt(maker->CreateBox(name, AVTURRET_RANGE_MATERIAL_FILE));
+    IAvModel* box = m_rangeModel.Get();
+    if (!box)
+        return;
+    SectionPoint p;
+    GetPosition(&p);
+    Matrix43 m;
+    m.SetIdentity();
+    m.m[0][3] = p.x, m.m[1][3] = p.y, m.m[2][3] = p.z;
+    box->SetTransform(m, 0);
+    const float tint[4] = {1, 1, 1, 1}, color[4] = {0, 1, 0, 1};
+    box->SetShaderConstant(AVTURRET_RANGE_CONSTANT_TINT, tint);
+    box->SetShaderConstant(AVTURRET_RANGE_CONSTANT_COLOR, color);
+    // Shown only once the server says so.
+    box->SetHidden(true);
+}
+
+void CAvGadgetTurret::OnTurretRangeVisible(bool visible) {
+    m_rangeVisible = visible;
+    if (IAvModel* box = m_rangeModel.Get())
+        box->SetHidden(!visible);
+}
+
 void CAvGadgetTurret::UpdateTransform(float dt) {
     if (!m_gadget)
         return;
@@ -340,6 +375,15 @@ void CAvGadgetTurret::UpdateTransform(float dt) {
     GetPosition(&p);
     float euler[3];
     m_gadget->GetEulerAngles(euler);
+    if (IAvModel* box = m_rangeModel.Get(); box && m_rangeVisible) {
+        Matrix43 range;
+        if (AvUtilMatrixFromAngles(&range, {p.x, p.y, p.z}, {euler[0], euler[1], euler[2]})) {
+            for (auto& row : range.m)
+                for (int c = 0; c < 3; ++c)
+                    row[c] *= AVTURRET_RANGE_SCALE;
+            box->SetTransform(range, 0);
+        }
+    }
     Coord3f angles{euler[0], euler[1], turret.aimFixed ? euler[2] : m_aimYaw};
     const Coord3f position{p.x, p.y, p.z};
     Matrix43 m;

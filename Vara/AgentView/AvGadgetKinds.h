@@ -16,6 +16,12 @@ constexpr uint64_t AVMETER_STATE_FILL = 0x63126;
 constexpr uint64_t AVMETER_STATE_FULL = 0x632A6;
 constexpr uint64_t AVMETER_STATE_EMPTY = 0x19A41A5;
 constexpr uint64_t AVTURRET_BONE_AIM = 0x72613;
+// The turret's range box: its material, its two colour constants and the
+// half size it is drawn at.
+constexpr uint32_t AVTURRET_RANGE_MATERIAL_FILE = 0xF07E;
+constexpr uint32_t AVTURRET_RANGE_CONSTANT_TINT = 0x594485DC;
+constexpr uint32_t AVTURRET_RANGE_CONSTANT_COLOR = 0xA6C31AC2;
+constexpr float AVTURRET_RANGE_SCALE = 200.0f;
 constexpr uint64_t AVCONTAINER_LAUNCH_FROM = 0x1309641;
 constexpr uint64_t AVCONTAINER_LAUNCH_TO = 0x64128;
 // The configuration entry of the sparkle effect of loot and resources.
@@ -98,16 +104,22 @@ private:
 class CAvGadgetTurret final : public CAvGadget {
 public:
     explicit CAvGadgetTurret(IAvGadgetSource* gadget);
+    ~CAvGadgetTurret() override;
 
     void UpdateTransform(float dt) override;
     void OnModelCreated() override;
-    void OnTurretRangeVisible(bool visible) override { m_rangeVisible = visible; }
+    void OnTurretRangeTexture(const char16_t* name) override;
+    void OnTurretRangeVisible(bool visible) override;
     float GetAimYaw() const { return m_aimYaw; }
+    IAvModel* GetRangeModel() const { return m_rangeModel.Get(); }
     void UpdateAim(float dt);
 
 private:
+    void CreateRangeModel(const char16_t* name);
+
     float m_aimYaw;
     float m_baseYaw;
+    CAvModelRef m_rangeModel;
     bool m_rangeVisible = false;
 };
 

@@ -63,6 +63,8 @@ struct AvItemDef {
     uint32_t skinKind = 0;
     bool hidesWhenStowed = false;
     char16_t wieldCode = 0;  // 'b': a bow
+    // A bow skin's own string model (null: the built-in string).
+    const char16_t* bowStringFile = nullptr;
     uint32_t weaponFlags = 0;
     uint32_t animIndex = 0;  // 0 to 5
     // Armour: its kind (3 and 4 aquatic) and effect; skins: their slot.
@@ -84,6 +86,21 @@ struct AvItem {
     const AvItemDef* def = nullptr;
     bool visibleAppearance = true;
     uint32_t locationType = 2;  // 2: equipment
+    // The skin shown instead of the item's own (an appearance override's).
+    const AvItemDef* skinOverride = nullptr;
+};
+
+// The skin an item shows: its override when it has one, else its own.
+inline const AvItemDef* AvItemSkin(const AvItem* item) {
+    return item->skinOverride ? item->skinOverride : item->def;
+}
+
+// What an appearance override dresses a character's weapons and back item
+// in: the first weapon skin of a weapon's type, and the back skin.
+struct AvAppearanceOverride {
+    const AvItemDef* const* weaponSkins = nullptr;
+    uint32_t weaponSkinCount = 0;
+    const AvItemDef* backSkin = nullptr;
 };
 
 // The skill-buff flag of a combat-only buff effect.

@@ -39,6 +39,18 @@ public:
     virtual uint32_t GetInteractionAgentId() { return 0; }
     // UI flag 26 (selection outlines shown).
     virtual bool IsOutlineEnabled() { return false; }
+    // The mission client: the current map is played in another game mode
+    // (the competitive ones).
+    virtual bool IsCurrentMapOtherMode() { return false; }
+    // The interface's display option that keeps weapon skins' effects on
+    // missiles in those modes.
+    virtual bool ShowsWeaponEffectsInOtherModes() { return false; }
+    // The character context's colour class of an agent's relation to the
+    // player (11: none).
+    virtual uint32_t GetAgentColorClass(uint32_t agentId) {
+        (void)agentId;
+        return 11;
+    }
     // The interface's first and second character-display settings.
     virtual uint32_t GetCharDisplaySetting(uint32_t index) {
         (void)index;

@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/AgentView/AvCollide.h"
 #include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvObjectSelection.h"
 #include "Vara/AgentView/AvUtil.h"
 
 namespace AgentView {
@@ -56,8 +57,11 @@ CAvItem::~CAvItem() {
     if (manager.GetById(m_agentId) == this)
         manager.Remove(this);
     m_item->UnregisterNotify(this);
+    AvReleaseObjectSelection(m_selection, m_model.Get());
     m_model.Reset();
 }
+
+void CAvItem::Advance(float, const float[3]) { AvUpdateObjectSelection(m_selection, *this, m_model.Get()); }
 
 const char16_t* CAvItem::GetName() const {
     const char16_t* name = m_item->GetName();

@@ -10,6 +10,7 @@
 #include "Vara/AgentView/AvAgent.h"
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvModelPort.h"
+#include "Vara/AgentView/AvSelection.h"
 
 namespace AgentView {
 
@@ -67,10 +68,12 @@ public:
     void GetVelocity(float out[3]) const override { out[0] = out[1] = out[2] = 0.0f; }
     void GetAttachPosition(SectionPoint* out) const override;
     void GetPosition(SectionPoint* out) const override { m_item->GetPosition(out); }
-    void Advance(float, const float[3]) override {}
+    // Only the selection marks move with the frame.
+    void Advance(float dt, const float cameraPoint[3]) override;
     void GetTransform(Matrix43* out, float scale) const override;
     uint32_t GetKind() const override { return m_item->GetType(); }
     IAvModel* GetModel() const override;
+    const CAvSelectionEffect& GetSelection() const { return m_selection; }
     IAvItemSource* GetItem() const { return m_item; }
     AvEffect GetWorldEffect() const { return m_effect; }
 
@@ -84,6 +87,7 @@ private:
     uint32_t m_agentId;
     CAvModelRef m_model;
     AvEffect m_effect = 0;
+    CAvSelectionEffect m_selection;
 };
 
 // Creates the view of an item agent and files it.

@@ -13,6 +13,7 @@
 #include "Vara/AgentView/AvCollide.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvGadget.h"
+#include "Vara/AgentView/AvHooks.h"
 #include "Vara/AgentView/AvUtil.h"
 
 namespace AgentView {
@@ -136,10 +137,23 @@ const AvSkillEffectEntry* CAvMissile::FindEffect(uint32_t kind) const {
     if (!skill)
         return nullptr;
     const AvWeaponSkin* weapon = m_missile->GetWeapon();
-    if (!(skill->flags & AV_SKILL_FLAG_OWN_EFFECTS) && weapon && weapon->kind == 18 && weapon->entries)
+    if (!(skill->flags & AV_SKILL_FLAG_OWN_EFFECTS) && weapon && weapon->kind == 18 && weapon->entries &&
+        !WeaponEffectsSuppressed())
         if (const AvSkillEffectEntry* entry = AvFindEffectEntry(weapon->entries, weapon->entryCount, kind))
             return entry;
     return AvFindEffectEntry(skill->entries, skill->entryCount, kind);
+}
+
+bool CAvMissile::WeaponEffectsSuppressed() const {
+    // In the other game modes everyone looks alike unless the player asks
+    // to see weapon skins: a source shown in an appearance override, or one
+    // without a character view, fires the skill's own missiles.
+    IAvHooks* hooks = AvHooks();
+    if (!hooks->IsCurrentMapOtherMode() || hooks->ShowsWeaponEffectsInOtherModes())
+        return false;
+    IAvAgent* view = AgentViewContextGet()->GetManager().GetById(m_missile->GetSourceAgentId());
+    CAvCharacter* character = view ? view->AsCharacter() : nullptr;
+    return !character || static_cast<IAvEquipHost&>(character->GetGear()).GetAppearanceOverride();
 }
 
 SectionPoint CAvMissile::FindLaunchPoint() const {
@@ -159,12 +173,28 @@ SectionPoint CAvMissile::FindLaunchPoint() const {
     model.Adopt(view->GetModel());
     Coord3f p;
     if (CAvCharacter* character = view->AsCharacter()) {
-        if (type == 0 && model && model->GetPointWorldPosition(token, &p))
-            return {p.x, p.y, p.z, position.section};
-        if (type > 2)
+        if (type > AVMISSILE_LAUNCH_OFF_HAND)
             return MissileInvalidPoint();
-        // Half a body height up (z grows downward). The hands' weapon models
-        // come with the equipment; until then both hands launch from here.
+        if (type == AVMISSILE_LAUNCH_MODEL) {
+            if (model && model->GetPointWorldPosition(token, &p))
+                return {p.x, p.y, p.z, position.section};
+        } else {
+            const CAvCharEquipment& equipment = character->GetGear().Equipment();
+            const bool offHand = type == AVMISSILE_LAUNCH_OFF_HAND;
+            IAvEquipModel* weapon = offHand ? equipment.GetOffHandModel() : equipment.GetMainHandModel();
+            if (!model || !weapon) {
+                LogPrintf(LOG_ERROR, u"Couldn't launch missile from point '%s' for skill '%s'. No model found for launch type %u.",
+                          Token64::ToStaticString(Token64(token)), skill->name ? skill->name : u"", type);
+                return MissileInvalidPoint();
+            }
+            if (weapon->GetPointWorldPosition(Token64(token), &p))
+                return {p.x, p.y, p.z, position.section};
+            if (weapon->IsLoaded(0))
+                LogPrintf(LOG_ERROR, u"Couldn't find missile launch point '%s' on item '%s' for skill '%s'.",
+                          Token64::ToStaticString(Token64(token)), equipment.GetHandItemName(offHand),
+                          skill->name ? skill->name : u"");
+        }
+        // Half a body height up (z grows downward).
         const IAgent* agent = character->GetAgent();
         const float height = agent ? agent->GetHeight() : 0.0f;
         const float scale = character->GetModelComponent().GetScale();
@@ -182,9 +212,17 @@ SectionPoint CAvMissile::FindLaunchPoint() const {
 }
 
 void CAvMissile::AdvanceMissile(float dt) {
+    const SectionPoint p0 = m_lastPosition;
     SectionPoint p, ahead;
     m_missile->GetPosition(&p);
     m_missile->GetPositionAhead(dt, &ahead);
+    FollowMissile(p, ahead);
+    const Coord3f v = m_missile->GetVelocity();
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    m_morpher.Update(p0, p, AVMISSILE_MORPH_RADIUS, speed / 1500.0f * AVMISSILE_MORPH_STRENGTH);
+}
+
+void CAvMissile::FollowMissile(const SectionPoint& p, const SectionPoint& ahead) {
     Coord3f direction{ahead.x - p.x, ahead.y - p.y, ahead.z - p.z};
     const float lengthSq = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
     if (!(lengthSq >= 1e-12f) || !std::isfinite(lengthSq))
@@ -205,14 +243,20 @@ void CAvMissile::AdvanceMissile(float dt) {
             effects->SetTransform(entry.effect, m, AvUtilSectionNumber(p.section), 1.0f);
 }
 
+IAvModel* CAvMissile::GetFirstEffectModel() const {
+    return m_effects.Count() ? AvEffects()->GetModel(m_effects[0].effect) : nullptr;
+}
+
 void CAvMissile::OnPlayEffect(AvEffectDef def, uint32_t param, uint32_t otherMissileId, uint32_t otherAgentId,
                               uint64_t token) {
     IAvEffects* effects = AvEffects();
     const uint32_t source = m_missile->GetSourceAgentId();
     CAvModelRef second;
+    IAvModel* first = nullptr;
     const bool beam = otherMissileId || otherAgentId;
     if (beam) {
-        if (m_effects.Count() == 0)
+        first = GetFirstEffectModel();
+        if (!first)
             return;
         if (otherAgentId)
             second.Adopt(AvModelOfAgent(otherAgentId));
@@ -226,7 +270,7 @@ void CAvMissile::OnPlayEffect(AvEffectDef def, uint32_t param, uint32_t otherMis
         return;
     m_effects.Add({effect, second ? 0x1u : 0u});
     if (second)
-        effects->Connect(effect, nullptr, second.Get(), token);
+        effects->Connect(effect, first, second.Get(), token);
 }
 
 void CAvMissile::OnStopEffect(AvEffect effect) {

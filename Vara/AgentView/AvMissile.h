@@ -12,6 +12,7 @@
 #include "Engine/Agent/AgPath.h"
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvGadgetPort.h"
+#include "Vara/AgentView/AvMorph.h"
 
 namespace AgentView {
 
@@ -22,6 +23,17 @@ constexpr uint32_t AVMISSILE_EFFECT_KIND_PROJECTILE = 12;
 constexpr uint32_t AVMISSILE_EFFECT_KIND_IMPACT = 13;
 // The launch point of gadgets whose skill names none.
 constexpr uint64_t AVMISSILE_GADGET_LAUNCH_TOKEN = 0x0051C97C1037542Cull;
+// Launch types: a point of the source's model, of its main-hand weapon, of
+// its off-hand weapon.
+enum : uint32_t {
+    AVMISSILE_LAUNCH_MODEL = 0,
+    AVMISSILE_LAUNCH_MAIN_HAND = 1,
+    AVMISSILE_LAUNCH_OFF_HAND = 2,
+};
+// The path a missile parts through the ground cover: its width, and the
+// strength that a speed of 1500 units a second gives.
+constexpr float AVMISSILE_MORPH_RADIUS = 20.0f;
+constexpr float AVMISSILE_MORPH_STRENGTH = 5.0f;
 
 class IAvMissileNotify {
 public:
@@ -74,9 +86,10 @@ public:
     void AdvanceMissile(float dt);
     uint32_t GetMissileId() const { return m_missileId; }
     IAvMissileSource* GetMissile() const { return m_missile; }
-    // The model of the first effect entry's host (null: none); the models of
-    // missiles are those their effects play on.
-    IAvModel* GetFirstEffectModel() const { return nullptr; }
+    // The model that the first effect entry shows (null: none); a missile
+    // has no model of its own but its effects'.
+    IAvModel* GetFirstEffectModel() const;
+    const MorphSource* GetMorphSource() const { return m_morpher.GetSource(); }
     uint32_t GetEffectCount() const { return m_effects.Count(); }
     AvEffect GetEffect(uint32_t index) const { return m_effects[index].effect; }
     bool IsEffectFixed(uint32_t index) const { return m_effects[index].flags & 0x1; }
@@ -93,7 +106,9 @@ private:
         uint32_t flags;
     };
 
+    void FollowMissile(const SectionPoint& p, const SectionPoint& ahead);
     const AvSkillEffectEntry* FindEffect(uint32_t kind) const;
+    bool WeaponEffectsSuppressed() const;
     SectionPoint FindLaunchPoint() const;
     uint32_t Mode() const;
 
@@ -101,6 +116,7 @@ private:
     uint32_t m_missileId;
     TArray<Entry> m_effects;
     SectionPoint m_lastPosition;
+    CAvMorpher m_morpher;
 };
 
 class CAvMissileManager {

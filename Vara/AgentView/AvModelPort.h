@@ -140,6 +140,13 @@ public:
     // A flat square from (0, 0) to (-1, 1) with the material of the files
     // (blob shadows, the selection circle).
     virtual IAvModel* CreateQuad(uint32_t textureFileId, uint32_t materialFileId) = 0;
+    // A box from (-1, -1, -1) to (1, 1, 1) with the material file over the
+    // named texture (a turret's range), in the world's scene; null when the
+    // graphics layer builds none.
+    virtual IAvModel* CreateBox(const char16_t* textureName, uint32_t materialFileId) {
+        (void)textureName, (void)materialFileId;
+        return nullptr;
+    }
 
 protected:
     ~IAvModelMaker() = default;

@@ -175,9 +175,10 @@ void CContentPackBuilder::SetFileRefSlot(uint32_t slot, uint32_t fileRefIndex) {
 }
 
 uint32_t CContentPackBuilder::AddDyeColor(uint32_t namespaceIndex, const Guid* guid, const char16_t* name,
-                                          const uint8_t baseRgb[3], const uint8_t shift[5], uint32_t material) {
+                                          const uint8_t baseRgb[3], const uint8_t shift[5], uint32_t material,
+                                          uint32_t dataId) {
     using namespace ContentSchema;
-    const uint32_t entry = AddStandardRecord(Content::CONTENT_TYPE_DYE_COLOR, namespaceIndex, guid, 0, 0, name,
+    const uint32_t entry = AddStandardRecord(Content::CONTENT_TYPE_DYE_COLOR, namespaceIndex, guid, 0, dataId, name,
                                              nullptr, DYE_RECORD_BYTES);
     const uint32_t dye = RecordOffset(entry);
     const uint32_t materials = AddBytes(DYE_ENTRY_BYTES);

@@ -109,9 +109,10 @@ public:
 
     // Character-appearance records (ContentSchema's layouts). A dye colour
     // with its base colour and one material's shift (five bytes: brightness,
-    // contrast, hue, saturation, lightness); returns its index entry.
+    // contrast, hue, saturation, lightness), found by its data id where one
+    // is given; returns its index entry.
     uint32_t AddDyeColor(uint32_t namespaceIndex, const Guid* guid, const char16_t* name, const uint8_t baseRgb[3],
-                         const uint8_t shift[5], uint32_t material);
+                         const uint8_t shift[5], uint32_t material, uint32_t dataId = 0);
     // Colour entries naming dye colours (record offsets of this pack), with
     // their restriction words (null: none); returns their offset.
     uint32_t AddColorEntries(const uint32_t* dyeColorOffsets, const uint32_t* restrictions, uint32_t count);

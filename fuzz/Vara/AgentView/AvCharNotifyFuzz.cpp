@@ -53,6 +53,8 @@ public:
     }
     bool IsFinished(AvEffect effect) override { return !IsAlive(effect); }
     bool Launch(AvEffect, uint32_t, uint64_t, uint64_t, uint32_t, uint32_t) override { return refuse; }
+    uint64_t GetDefModelToken(AvEffectDef) override { return modelToken; }
+    uint64_t modelToken = 0;
 
     bool refuse = false;
     AvEffect next = 0;
@@ -135,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const float observer[3] = {0, 0, -300};
     uint32_t now = 1000;
     for (unsigned step = 0; in.More() && step < 400; ++step) {
-        switch (in.Byte() % 12) {
+        switch (in.Byte() % 13) {
         case 0: {  // an item of any type arrives in a slot
             const uint32_t slot = in.Byte() % 64, index = in.Byte() % ITEMS;
             defs[index].itemType = in.Byte() % 20;
@@ -227,7 +229,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fx.PlayEmote(in.Byte());
             fx.UpdatePrizeEffect(in.Byte() % 4, in.Byte() & 1);
             fx.SetPrizeVisible(in.Byte() & 1, in.Byte() & 1);
-            fx.StartGlider(in.Byte(), nullptr, in.Byte() & 1);
+            effects.modelToken = in.Byte() & 1;
+            {
+                // Dye ids as the server sends them: any word, known or not.
+                const uint32_t dyes[4] = {in.Word(), in.Word(), in.Word(), in.Word()};
+                fx.StartGlider(in.Byte(), in.Byte() & 1 ? dyes : nullptr, in.Byte() & 1);
+            }
             fx.SetConfiguredEffect(in.Byte() % 3, in.Byte() & 1);
             break;
         case 11:  // hidden flags, item changes, the model coming and going
@@ -236,6 +243,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             facts.model = in.Byte() % 4 ? &model : nullptr;
             equipment.OnAttachPointBegin(g_avSocketNames[in.Byte() % AV_EQUIP_SOCKETS]);
             equipment.OnAttachPointEnd(g_avSocketNames[in.Byte() % AV_EQUIP_SOCKETS]);
+            break;
+        case 12:  // preloads, voice sets, mirrored animations and hand fades
+            facts.controlled = in.Byte() & 1;
+            fx.PreloadEffects(in.Byte() & 1);
+            fx.OnSkillBarSlotChanged(in.Byte(), &skills[in.Byte() % SKILLS]);
+            fx.OnSkillReplaced(&skills[in.Byte() % SKILLS], in.Byte() & 1 ? &skills[0] : nullptr);
+            if (in.Byte() & 1)
+                fx.UnloadSkillBarEffects();
+            gear.Sound().SetVoiceSet(in.Byte() & 1 ? u"Guard" : nullptr);
+            gear.Sound().PlayVoiceLine(Token64{in.Word()});
+            gear.Sound().ResetCombat();
+            equipment.MirrorAnimation({in.Word(), in.Word(), static_cast<float>(in.Byte()), -1.0f});
+            (void)equipment.ApplyViewFadeToHands();
             break;
         }
     }

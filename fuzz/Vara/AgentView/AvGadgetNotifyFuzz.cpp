@@ -104,6 +104,7 @@ public:
         return models.back().get();
     }
     IAvModel* CreateQuad(uint32_t, uint32_t) override { return CreateFromFile(nullptr, 0); }
+    IAvModel* CreateBox(const char16_t*, uint32_t) override { return CreateFromFile(nullptr, 0); }
     std::vector<std::unique_ptr<CModel>> models;
 };
 
@@ -418,7 +419,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     g->notify->OnInteractionChanged();
                     g->notify->OnLootAvailabilityChanged(in.Byte() & 1);
                     g->notify->OnLootRemoved();
-                    g->notify->OnTurretRangeVisible(true);
+                    const uint8_t range = in.Byte();
+                    g->notify->OnTurretRangeTexture(range & 1 ? u"range" : (range & 2 ? u"" : nullptr));
+                    g->notify->OnTurretRangeVisible(range & 4);
                     g->notify->OnGadgetDestroyed();
                 }
                 break;

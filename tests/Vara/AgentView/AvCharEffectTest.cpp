@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Map/MapMorphRegion.h"
+#include "Vara/Content/ContentTypes.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/AgentView/AvGearFakes.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +74,15 @@ public:
         return n;
     }
     const AvCharSkillDef* FindSkill(uint32_t id) override { return skills.count(id) ? skills[id] : nullptr; }
+    const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) override { return bar.count(slot) ? bar[slot] : nullptr; }
+    bool HasConfigEntry(uint32_t entry) override { return config.count(entry) != 0; }
+    const AvCharSkillDef* GetConfigSkill(uint32_t entry) override { return config.count(entry) ? config[entry] : nullptr; }
+    const AvCharSkillDef* FindSkillByGuid(const Guid& guid) override {
+        char text[40];
+        GuidToStr(guid, text, sizeof text);
+        return byGuid.count(text) ? byGuid[text] : nullptr;
+    }
+    uint32_t GetMapId() override { return mapId; }
     const AvEmoteDef* FindEmote(uint32_t) override { return emote; }
     uint32_t GetLootState() override { return 0; }
     bool IsPrizeVisible() override { return true; }
@@ -81,8 +93,6 @@ public:
     bool CastGround(const SectionPoint&, float, float[3]) override { return false; }
     void ShakeCamera(uint32_t) override {}
     void Rumble(float, float) override {}
-    void MorphTrail(const SectionPoint&, const SectionPoint&, float, float) override {}
-    void StopMorphTrail() override {}
     float Random01() override { return 0.5f; }
     void OnAttachPointBegin(Token64) override {}
     void OnAttachPointEnd(Token64) override {}
@@ -91,7 +101,7 @@ public:
     bool IsPlayerUnderWater() override { return playerUnder; }
     uint32_t GetAnimationState() override { return 0; }
     void ClearModelAnimationControl() override {}
-    bool HasScene(uint32_t) override { return true; }
+    bool HasScene(uint32_t) override { return scenesExist; }
     void PlayScene(uint32_t scene) override { scenes.push_back("play " + std::to_string(scene)); }
     void StopScene(uint32_t scene) override { scenes.push_back("stop " + std::to_string(scene)); }
     void RecreateScene(uint32_t scene) override { scenes.push_back("remake " + std::to_string(scene)); }
@@ -122,6 +132,11 @@ public:
     std::map<uint32_t, uint32_t> stacks;
     std::vector<AvBuff> buffs;
     std::map<uint32_t, const AvCharSkillDef*> skills;
+    std::map<uint32_t, const AvCharSkillDef*> bar;
+    std::map<uint32_t, const AvCharSkillDef*> config;
+    std::map<std::string, const AvCharSkillDef*> byGuid;
+    uint32_t mapId = 0;
+    bool scenesExist = true;
     const AvEmoteDef* emote = nullptr;
     uint32_t now = 100000;
     uint32_t hour = 12;
@@ -372,6 +387,83 @@ TEST_F(AvEffectTest, WalkingOnGroundStepsAtLeastEveryHalfSecondAndStandingDoesNo
     EXPECT_EQ(effects.Created(), (std::vector<AvEffectDef>{step, step, step}));
 }
 
+TEST_F(AvEffectTest, AMovingCharacterPloughsTheMorphRegionAlongItsLastStepAndStoppingClearsIt) {
+    const float observer[3] = {0, 0, -100};
+    const MorphSource* source = fx.GetMorphSource();
+    host.velocity[0] = 210.0f;
+    fx.Advance(0.1f, observer, 0.0f);
+    EXPECT_FLOAT_EQ(source->p0.x, 0.0f);  // from where it stands back along its step
+    EXPECT_FLOAT_EQ(source->p1.x, -21.0f);
+    EXPECT_FLOAT_EQ(source->p1.z, -10.0f);
+    EXPECT_FLOAT_EQ(source->radius, 40.0f);
+    EXPECT_FLOAT_EQ(source->strength, 0.1f);  // speed / 210 x 0.1
+    host.medium = AV_MEDIUM_AIR;
+    fx.Advance(0.1f, observer, 0.0f);
+    EXPECT_EQ(source->radius, 0.0f) << "in the air the trail stops";
+    host.medium = AV_MEDIUM_WATER;
+    fx.Advance(0.1f, observer, 0.0f);
+    EXPECT_FLOAT_EQ(source->radius, 40.0f);
+    fx.Advance(0.1f, observer, 1000000.0f);
+    EXPECT_EQ(source->radius, 0.0f) << "too far from the controlled character";
+}
+
+TEST_F(AvEffectTest, TheControlledCharacterPreloadsItsBarLevelUpAndMapSkillsOnceAndReleasesThemAtTheEnd) {
+    // Entries in slot order whatever their order in the record. Skills are
+    // content: they outlive the component, which reads them at its end.
+    static const AvAttachEntry swingEntries[2] = {{51, 0, Token64{}, 0, 5}, {52, 0, Token64{}, 0, 0}};
+    static const AvAttachEntry otherEntries[1] = {{53, 0, Token64{}, 0, 19}};
+    static const AvAttachEntry levelEntries[1] = {{54, 0, Token64{}, 0, 2}};
+    static const AvAttachEntry mapEntries[1] = {{55, 0, Token64{}, 0, 0}};
+    static const AvCharSkillDef swing{.id = 1, .entries = swingEntries, .entryCount = 2};
+    static const AvCharSkillDef other{.id = 2, .entries = otherEntries, .entryCount = 1};
+    static const AvCharSkillDef levelUp{.id = 3, .entries = levelEntries, .entryCount = 1};
+    static const AvCharSkillDef mapSkill{.id = 4, .entries = mapEntries, .entryCount = 1};
+    host.bar[0] = &swing;
+    host.bar[18] = &other;
+    host.config[408] = &levelUp;
+    host.byGuid["3162C212-5B98-4E03-8741-AD856396A237"] = &mapSkill;
+    host.mapId = 212;
+    host.scenesExist = false;
+
+    fx.PreloadEffects(true);
+    EXPECT_TRUE(effects.preloadOrder.empty()) << "only the controlled character preloads";
+    host.controlled = true;
+    fx.PreloadEffects(true);
+    const AvEffectDef fixed = effects.Def("D265211A-B51B-4660-9A2F-5967C491A4B9");
+    EXPECT_EQ(effects.preloadOrder, (std::vector<AvEffectDef>{52, 51, 53, 54, fixed, 55}));
+    EXPECT_TRUE(fx.GetFlags() & AVFX_FLAG_PRELOADED);
+    EXPECT_NE(std::find(host.scenes.begin(), host.scenes.end(), "remake 2"), host.scenes.end())
+        << "the underwater scenes are made with the preloads";
+    fx.PreloadSkillBarEffects();
+    EXPECT_EQ(effects.loaded[51], 1) << "once";
+
+    host.bar[18] = &levelUp;
+    fx.OnSkillBarSlotChanged(18, &other);
+    EXPECT_EQ(effects.loaded[53], 0);
+    EXPECT_EQ(effects.loaded[54], 2);
+    {
+        CAvCharEffect gone{&host};
+        gone.PreloadSkillBarEffects();
+        EXPECT_EQ(effects.loaded[52], 2);
+    }
+    EXPECT_EQ(effects.loaded[52], 1) << "a component's end releases its preloads";
+    fx.UnloadSkillBarEffects();
+    fx.UnloadSkillBarEffects();
+    EXPECT_EQ(effects.loaded[51], 0);
+    EXPECT_EQ(effects.loaded[54], 1) << "the level-up skill stays until the end";
+    EXPECT_FALSE(fx.GetFlags() & AVFX_FLAG_PRELOADED);
+}
+
+TEST_F(AvEffectTest, AConfigurationWithoutItsLevelUpSkillPreloadsTheRest) {
+    static const AvAttachEntry entries1[1] = {{61, 0, Token64{}, 0, 0}};
+    static const AvCharSkillDef bar{.id = 1, .entries = entries1, .entryCount = 1};
+    host.controlled = true;
+    host.bar[4] = &bar;
+    host.config[409] = nullptr;  // the entry exists but names nothing
+    fx.PreloadSkillBarEffects();
+    EXPECT_EQ(effects.preloadOrder, (std::vector<AvEffectDef>{61}));
+}
+
 TEST_F(AvEffectTest, ASecondStunKeepsTheFirstUntilItIsStopped) {
     fx.StartStun(OTHER, 0);
     const AvEffect first = fx.GetStunEffect();
@@ -609,6 +701,58 @@ TEST_F(AvEffectTest, UnderWaterTheLookAndDeepSceneFollowThePostProcessingLevel) 
     host.playerUnder = false;
     fx.UpdateUnderwaterState();
     EXPECT_EQ(host.scenes, (std::vector<std::string>{"look off", "stop 2", "flag 1", "audio above"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The glider's dyes come from dye-colour records of the content database.
+class AvGliderDyeTest : public ContentArchiveTest {
+protected:
+    void SetUp() override {
+        ContentArchiveTest::SetUp();
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_DYE_COLOR);
+        pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        const uint8_t base[3] = {128, 128, 128};
+        const uint8_t brighter[5] = {192, 128, 0, 128, 128};  // brightness +0.5, the rest neutral
+        const uint8_t neutral[5] = {128, 128, 0, 128, 128};
+        pack.AddDyeColor(0, nullptr, u"Dye.Bright", base, brighter, 1, 31);
+        pack.AddDyeColor(0, nullptr, u"Dye.Plain", base, neutral, 1, 32);
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+    }
+
+    RecordingEffects effects;
+    FakeEffectHost host;
+    CAvCharEffect fx{&host};
+};
+
+TEST_F(AvGliderDyeTest, BothDyesSetThreeRowsOfTheirColourTransformOnTheGlidersModel) {
+    const AvEffectDef glider = effects.Def("22222222-0000-0000-0000-000000000001");
+    const AvEffectDef plain = effects.Def("22222222-0000-0000-0000-000000000002");
+    effects.modelTokens[glider] = 0x6C67;
+    const uint32_t oneDye[4] = {31, 0, 0, 0};
+    fx.StartGlider(glider, oneDye, true);
+    EXPECT_TRUE(effects.parameters.empty()) << "one dye alone colours nothing";
+    const uint32_t dyes[4] = {31, 32, 0, 0};
+    fx.StartGlider(plain, dyes, true);
+    EXPECT_TRUE(effects.parameters.empty()) << "not a model effect";
+    fx.StartGlider(glider, dyes, true);
+    ASSERT_EQ(effects.parameters.size(), 6u);
+    EXPECT_EQ(effects.parameterToken, 0x6C67u);
+    // Brightness +0.5 adds (2 x 0.5 + 1 - 1) x 128 = 128 to every channel, a
+    // half once divided by 255; the neutral dye is the identity.
+    EXPECT_EQ(effects.parameters[0x3632180D], (std::vector<float>{1, 0, 0, 128.0f / 255.0f}));
+    EXPECT_EQ(effects.parameters[0x47D7CA6F], (std::vector<float>{0, 0, 1, 128.0f / 255.0f}));
+    EXPECT_EQ(effects.parameters[0x597D7CD1], (std::vector<float>{0, 1, 0, 0}));
+    effects.parameters.clear();
+    fx.OnEffectAttachPointBegin(fx.GetGliderEffect(), Token64{"back"});
+    EXPECT_EQ(effects.parameters.size(), 6u) << "applied again when the glider attaches";
+    const uint32_t unknown[4] = {99, 32, 0, 0};
+    fx.StartGlider(glider, unknown, true);
+    EXPECT_EQ(effects.parameters[0x3632180D], (std::vector<float>{1, 0, 0, 0})) << "an unknown dye shifts nothing";
 }
 
 }  // namespace

@@ -13,12 +13,7 @@ using avtest::FakeEquipModels;
 namespace {
 
 AvItemDef Weapon(uint32_t id, uint32_t weaponType, const char16_t* file) {
-    AvItemDef def;
-    def.id = id;
-    def.itemType = AV_ITEM_TYPE_WEAPON;
-    def.weaponType = weaponType;
-    def.modelFile = file;
-    return def;
+    return avtest::WeaponDef(id, weaponType, file);
 }
 
 AvItemDef Back(uint32_t id, bool fidgets) {
@@ -335,6 +330,122 @@ TEST_F(AvEquipTest, AFreshBowStringRestsAtTheBowUntilHeldThenMovesToTheHand) {
     equipment.EndHandAction();
     equipment.Advance(0.016f);
     EXPECT_EQ(string->parentEquip, models.Find(u"bow"));
+}
+
+TEST_F(AvEquipTest, TheBowStringsBonesFollowTheBowAndItsMiddleTheHandWhileHeld) {
+    AvItemDef bowDef = Weapon(8, 4, u"bow");
+    bowDef.wieldCode = u'b';
+    bowDef.bowStringFile = u"skinstring";
+    AvItem bow{&bowDef};
+    host.activeWeaponSlots[27] = 1;
+    host.drawn = true;
+    host.mainHand = &bow;
+    host.controlled = true;
+    Equip(27, &bow);
+    FakeEquipModel* string = models.Find(u"skinstring");
+    ASSERT_NE(string, nullptr);  // the skin's own string, not the built-in one
+    EXPECT_EQ(models.Find(u"string"), nullptr);
+    EXPECT_EQ(string->loadFlags, AV_BOW_STRING_LOAD_FLAGS);
+    FakeEquipModel* bowModel = models.Find(u"bow");
+
+    equipment.Advance(0.016f);  // back to the bow: its three bones bound there
+    ASSERT_EQ(string->bindings.size(), 1u);
+    EXPECT_EQ(string->bindings[0].equip, bowModel);
+    EXPECT_EQ(string->bindings[0].link, AV_BOW_STRING_LINK);
+    ASSERT_EQ(string->bindings[0].pairs.size(), 3u);
+    EXPECT_EQ(string->bindings[0].pairs[2].to, g_avBowStringBones[2].to);
+    EXPECT_FLOAT_EQ(string->opacity, 1.0f);
+    equipment.Advance(0.016f);  // resting where it should: nothing bound again
+    EXPECT_EQ(string->bindings.size(), 1u);
+
+    equipment.BeginHandAction(0, true);
+    equipment.OnModelEvent(AV_EVENT_BOW_GRAB);
+    models.bones = false;  // no hand bone: the string stays at the bow
+    equipment.Advance(0.016f);
+    EXPECT_EQ(string->parentEquip, bowModel);
+    EXPECT_TRUE(string->bindings.back().equip == bowModel);
+    models.bones = true;
+    host.cameraHidesString = true;
+    equipment.Advance(0.016f);
+    EXPECT_EQ(string->parent, &characterModel);
+    ASSERT_EQ(string->bindings.back().model, &characterModel);
+    ASSERT_EQ(string->bindings.back().pairs.size(), 1u);
+    EXPECT_EQ(string->bindings.back().pairs[0].to, AV_BOW_HAND_BONE);
+    EXPECT_FLOAT_EQ(string->opacity, 0.0f);  // the camera does not want it
+}
+
+TEST_F(AvEquipTest, TheViewFadeReachesOnlyTheHandSocketsAndTheMirroredAnimationBothHands) {
+    AvItemDef swordDef = Weapon(3, 5, u"sword"), shieldDef = Weapon(4, 13, u"shield");
+    AvItemDef backDef = Back(1, false);
+    AvItem sword{&swordDef}, shield{&shieldDef}, back{&backDef};
+    host.activeWeaponSlots[27] = 1;
+    host.activeWeaponSlots[28] = 1;
+    host.drawn = true;
+    host.mainHand = &sword;
+    host.offHand = &shield;
+    Equip(1, &back);
+    Equip(27, &sword);
+    Equip(28, &shield);
+    ASSERT_GE(SocketOf(&sword), 3u);
+    ASSERT_LT(SocketOf(&sword), AV_EQUIP_NO_SOCKET);
+    ASSERT_EQ(SocketOf(&back), 0u);
+    host.viewFade = 0.25f;
+    host.modelOpacity = 0.5f;
+    EXPECT_FLOAT_EQ(equipment.ApplyViewFadeToHands(), 0.75f);
+    // t = 1 - (1 - v) a: opacity (1 - v) a = 0.125 in the hands, the back as it was.
+    EXPECT_FLOAT_EQ(models.Find(u"sword")->opacity, 0.125f);
+    EXPECT_FLOAT_EQ(models.Find(u"back")->opacity, 1.0f);
+
+    AvAnimPlay request;
+    request.token = 0x5150;
+    request.flags = 0x3;
+    request.offset = 0.4f;
+    equipment.MirrorAnimation(request);
+    for (const char16_t* file : {u"sword", u"shield"}) {
+        FakeEquipModel* model = models.Find(file);
+        ASSERT_FALSE(model->played.empty());
+        EXPECT_EQ(model->played.back(), Token64(0x5150));
+        EXPECT_EQ(model->playFlags, 0x13u);
+        EXPECT_FLOAT_EQ(model->playStart, 0.4f);
+    }
+    EXPECT_NE(models.Find(u"back")->played.back(), Token64(0x5150));
+    const size_t swordPlays = models.Find(u"sword")->played.size();
+    equipment.PlayWeaponLoops(0);  // the standing loop takes over again
+    EXPECT_EQ(models.Find(u"sword")->played.size(), swordPlays + 1);
+}
+
+TEST_F(AvEquipTest, AnAppearanceOverrideDressesWeaponsOfItsTypesAndTheBackItemInItsSkins) {
+    AvItemDef bowSkin = Weapon(90, 4, u"bowskin"), swordSkin = Weapon(91, 5, u"swordskin");
+    AvItemDef cape = Back(92, false);
+    cape.modelFile = u"cape";
+    const AvItemDef* weaponSkins[2] = {&bowSkin, &swordSkin};
+    const AvAppearanceOverride dress{weaponSkins, 2, &cape};
+    AvItemDef swordDef = Weapon(3, 5, u"sword"), staffDef = Weapon(4, 1, u"staff"), backDef = Back(1, false);
+    AvItem sword{&swordDef}, staff{&staffDef}, back{&backDef};
+    host.activeWeaponSlots[27] = 1;
+    host.activeWeaponSlots[28] = 1;
+    host.dress = &dress;
+    Equip(1, &back);
+    Equip(27, &sword);
+    Equip(28, &staff);
+    EXPECT_EQ(sword.skinOverride, &swordSkin);
+    EXPECT_NE(models.Find(u"swordskin"), nullptr);
+    EXPECT_EQ(models.Find(u"sword"), nullptr);
+    EXPECT_EQ(staff.skinOverride, nullptr) << "no skin of its weapon type";
+    EXPECT_NE(models.Find(u"staff"), nullptr);
+    EXPECT_NE(models.Find(u"cape"), nullptr);
+    EXPECT_EQ(models.Find(u"back"), nullptr);
+
+    host.transformed = true;  // a transformation leaves the skins as they are
+    host.dress = nullptr;
+    equipment.RebuildWeapons();
+    EXPECT_EQ(sword.skinOverride, &swordSkin);
+    host.transformed = false;
+    equipment.RebuildWeapons();
+    EXPECT_EQ(sword.skinOverride, nullptr);
+    EXPECT_EQ(back.skinOverride, nullptr);
+    EXPECT_NE(models.Find(u"sword"), nullptr);
+    EXPECT_NE(models.Find(u"back"), nullptr);
 }
 
 TEST_F(AvEquipTest, AMonsterWhoseWeaponsAreSuppressedGetsNoWeaponModels) {

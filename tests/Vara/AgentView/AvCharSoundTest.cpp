@@ -111,7 +111,34 @@ public:
             directions.push_back(value);
     }
     void EffectFloat(AvEffect, Token64 name, float value) override { effectFloats[name.Bits()] = value; }
+    bool AcceptVoiceSet(const char16_t* from, const char16_t* to) override {
+        dialog.push_back(u"accept " + std::u16string(from ? from : u"-") + u" " + (to ? to : u"-"));
+        return acceptVoiceSets;
+    }
+    void BindVoiceSet(const char16_t* name) override { dialog.push_back(u"bind " + std::u16string(name)); }
+    void UnbindVoiceSet(const char16_t* name) override { dialog.push_back(u"unbind " + std::u16string(name)); }
+    bool IsVoiceLipSynced(IAvVoice*, bool) override { return lipSync; }
+    bool PlayVoiceLine(const char16_t* set, Token64) override {
+        dialog.push_back(u"line " + std::u16string(set ? set : u"-"));
+        return true;
+    }
+    void OnVoiceSetCombatReset(const char16_t* name) override { dialog.push_back(u"reset " + std::u16string(name)); }
+    bool GetVoiceSetEntry(const char16_t*, Token64* token, uint32_t* value) override {
+        if (!entryToken.IsValid())
+            return false;
+        *token = entryToken;
+        *value = 1;
+        return true;
+    }
+    bool WantsInstrumentScript() override { return instruments; }
+    void RegisterInstrumentScript(IAvSoundScript* script) override { instrumentScript = script; }
 
+    bool acceptVoiceSets = true;
+    bool lipSync = false;
+    Token64 entryToken;
+    bool instruments = false;
+    IAvSoundScript* instrumentScript = nullptr;
+    std::vector<std::u16string> dialog;
     bool loaded = true;
     Token64 modelKey{"species"};
     const AvSpeciesAudio* species = nullptr;
@@ -365,6 +392,90 @@ TEST(AvSoundDebug, HitAndTerrainLinesGoToTheChatOnlyForTheControlledCharacter) {
     host.speed = 100;
     sound.Advance(0.016f);
     EXPECT_EQ(host.chat.back(), "Terrain type: terraindef");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AvSoundVoiceSet, ABoundVoiceSetSpeaksForTheCharacterUntilClearedAndIsUnboundAtTheEnd) {
+    FakeSoundHost host;
+    {
+        CAvCharSound sound(&host);
+        sound.Advance(0.016f);
+        host.acceptVoiceSets = false;
+        sound.SetVoiceSet(u"Guard");
+        EXPECT_FALSE(sound.HasVoiceSet()) << "the dialogue system refused";
+        host.acceptVoiceSets = true;
+        sound.SetVoiceSet(u"Guard");
+        ASSERT_TRUE(sound.HasVoiceSet());
+        sound.PlayVoice(Token64{"hello"}, 1, false, 0);
+        EXPECT_TRUE(host.started.empty()) << "its own voices are ignored while a set is bound";
+        sound.PlayVoiceLine(Token64{"greet"});
+        Token64 token;
+        uint32_t value = 9;
+        sound.GetVoiceSetInfo(&token, &value);
+        EXPECT_FALSE(token.IsValid());
+        EXPECT_EQ(value, 0u) << "no dialogue entry";
+        host.entryToken = Token64{"talk"};
+        sound.GetVoiceSetInfo(&token, &value);
+        EXPECT_EQ(token, Token64{"talk"});
+        EXPECT_EQ(value, 1u);
+        sound.ResetCombat();
+        sound.SetVoiceSet(u"Captain");
+        EXPECT_EQ(std::u16string(sound.GetVoiceSet()), u"Captain");
+    }
+    EXPECT_EQ(host.dialog, (std::vector<std::u16string>{u"accept - Guard", u"accept - Guard", u"bind Guard",
+                                                        u"line Guard", u"reset Guard", u"accept Guard Captain",
+                                                        u"bind Captain", u"unbind Captain"}));
+    host.dialog.clear();
+    CAvCharSound sound(&host);
+    sound.SetVoiceSet(u"Guard");
+    sound.ClearVoiceSet();
+    sound.ClearVoiceSet();
+    EXPECT_FALSE(sound.HasVoiceSet());
+    sound.PlayVoice(Token64{"hello"}, 1, false, 0);
+    EXPECT_EQ(host.started.size(), 1u);
+    EXPECT_EQ(host.dialog.back(), u"unbind Guard");
+    EXPECT_EQ(host.dialog.size(), 3u);
+}
+
+TEST(AvSoundVoiceSet, TheLipSyncFlagFollowsTheDialogueSystemWhileAVoicePlays) {
+    FakeSoundHost host;
+    CAvCharSound sound(&host);
+    sound.PlayVoice(Token64{"hello"}, 1, false, 0);
+    host.lipSync = true;
+    sound.Advance(0.016f);
+    EXPECT_TRUE(sound.GetFlags() & AVSOUND_FLAG_LIPSYNC);
+    host.lipSync = false;
+    sound.Advance(0.016f);
+    EXPECT_FALSE(sound.GetFlags() & AVSOUND_FLAG_LIPSYNC);
+    host.lipSync = true;
+    host.voices.back()->playing = false;
+    sound.Advance(0.016f);  // the voice ends in this frame
+    host.lipSync = false;
+    sound.Advance(0.016f);
+    EXPECT_TRUE(sound.GetFlags() & AVSOUND_FLAG_LIPSYNC) << "no voice: the last report stands";
+    sound.PlayVoice(Token64{"again"}, 1, false, 0);
+    sound.Advance(0.016f);
+    EXPECT_FALSE(sound.GetFlags() & AVSOUND_FLAG_LIPSYNC);
+    sound.SetVoiceSet(u"Guard");
+    host.lipSync = true;
+    sound.Advance(0.016f);
+    EXPECT_FALSE(sound.GetFlags() & AVSOUND_FLAG_LIPSYNC) << "not asked while a voice set is bound";
+}
+
+TEST(AvSoundInstrument, APlayersScriptIsRegisteredForInstrumentsWhenTheAudioManagerAsks) {
+    FakeSoundHost host;
+    host.entries = {{2, 1, u"racesex.scr", {}}};
+    CAvCharSound plain(&host);
+    plain.Advance(0.016f);
+    EXPECT_EQ(host.instrumentScript, nullptr);
+    host.instruments = true;
+    CAvCharSound musician(&host);
+    musician.Advance(0.016f);
+    ASSERT_NE(musician.GetScript(), nullptr);
+    EXPECT_EQ(host.instrumentScript, musician.GetScript());
 }
 
 }  // namespace

@@ -157,4 +157,60 @@ TEST_F(AvCharacterTest, AChangedControlledCharacterTakesTheFocus) {
     EXPECT_EQ(context->GetFocusView(), View(3));
 }
 
+// The views' weapons come from equipment models that outlive them.
+class AvCharacterWeaponTest : public AvCharacterTest {
+protected:
+    void SetUp() override {
+        AvCharacterTest::SetUp();
+        AvSetEquipModels(&equipModels);
+    }
+    void TearDown() override {
+        AvCharacterTest::TearDown();
+        AvSetEquipModels(nullptr);
+    }
+    avtest::FakeEquipModels equipModels;
+};
+
+TEST_F(AvCharacterWeaponTest, WeaponTrailsPlayOnTheWeaponInTheHandAndOnTheBodyWithoutOne) {
+    avtest::RecordingEffects fx;
+    MakeChar(4);
+    CAvCharacter* view = View(4);
+    ASSERT_NE(view, nullptr);
+    const AvAttachEntry entries[2] = {{fx.Def("{00000000-0000-0000-0000-000000000051}"), 0, {}, 0, 14},
+                                      {fx.Def("{00000000-0000-0000-0000-000000000052}"), 0, {}, 0, 16}};
+    AvCharSkillDef swing;
+    swing.entries = entries;
+    swing.entryCount = 2;
+    AvItemDef swordDef = avtest::WeaponDef(9, 5, u"sword.mdl");
+    AvItem sword{&swordDef};
+    view->OnEquipmentChanged(27, &sword);
+    view->OnWeaponSlotsChanged(27, AV_EQUIP_SLOTS);
+    view->OnWeaponsDrawnChanged(true);
+    Frame();
+    avtest::FakeEquipModel* swordModel = equipModels.Find(u"sword.mdl");
+    ASSERT_NE(swordModel, nullptr);
+    CAvCharEffect& effects = view->GetGear().Effects();
+    effects.StartStreaks(&swing, 0, 0, nullptr);  // the skill's own trails
+    EXPECT_EQ(fx.playedOn[effects.GetStreak(0, 0)], &swordModel->viewModel);
+    EXPECT_NE(fx.playedOn[effects.GetStreak(1, 0)], &swordModel->viewModel) << "nothing in the off hand";
+    EXPECT_NE(fx.playedOn[effects.GetStreak(1, 0)], nullptr);
+}
+
+TEST_F(AvCharacterTest, AnItemEquippedUnderTheOutlineIsOutlinedWithTheNextUpdate) {
+    hooks.outlines = true;
+    hooks.hovered = 6;
+    MakeChar(6);
+    CAvCharacter* view = View(6);
+    ASSERT_NE(view, nullptr);
+    Frame();
+    ASSERT_TRUE(view->GetSelection().IsApplied());
+    AvItemDef helmDef;
+    helmDef.id = 4;
+    AvItem helm{&helmDef};
+    view->OnEquipmentChanged(3, &helm);
+    EXPECT_FALSE(view->GetSelection().IsApplied()) << "the outline is laid again over the new models";
+    Frame();
+    EXPECT_TRUE(view->GetSelection().IsApplied());
+}
+
 }  // namespace

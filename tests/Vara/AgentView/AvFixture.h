@@ -115,6 +115,9 @@ public:
     uint32_t GetHoveredAgentId() override { return hovered; }
     uint32_t GetInteractionAgentId() override { return interaction; }
     bool IsOutlineEnabled() override { return outlines; }
+    uint32_t GetAgentColorClass(uint32_t) override { return colorClass; }
+    bool IsCurrentMapOtherMode() override { return otherMode; }
+    bool ShowsWeaponEffectsInOtherModes() override { return weaponEffectsInOtherModes; }
     uint32_t GetMapPref(uint32_t index) override { return index == 4 ? shadowPref : qualityPref; }
     float GetMapShadowRange() override { return shadowRange; }
     uint32_t GetShadowLevel() override { return shadowLevel; }
@@ -130,6 +133,8 @@ public:
     float camera[3] = {0, 0, 0};
     uint32_t viewId = 16, selected = 0, hovered = 0, interaction = 0;
     bool outlines = false;
+    uint32_t colorClass = 11;
+    bool otherMode = false, weaponEffectsInOtherModes = false;
     uint32_t shadowPref = 0, qualityPref = 0, shadowLevel = 0;
     float shadowRange = 0;
     uint32_t springy = 0;

@@ -42,6 +42,10 @@ struct EffectRecord {
     Matrix43 frame{};
     float scale = 0.0f;
     int launches = 0;
+    IAvModel* ownModel = nullptr;
+    IAvModel* connectFrom = nullptr;
+    IAvModel* connectTo = nullptr;
+    uint64_t connectToken = 0;
 };
 
 class RecordingEffects final : public IAvEffects {
@@ -92,6 +96,11 @@ public:
     bool IsFinished(AvEffect e) override { return !IsAlive(e); }
     AvEffectDef GetDef(AvEffect e) override { return e && e <= effects.size() ? effects[e - 1].def : 0; }
     void ReapplyMaterial(AvEffect) override { ++reapplies; }
+    IAvModel* GetModel(AvEffect e) override { return e && e <= effects.size() ? effects[e - 1].ownModel : nullptr; }
+    void Connect(AvEffect e, IAvModel* from, IAvModel* to, uint64_t token) override {
+        EffectRecord& r = At(e);
+        r.connectFrom = from, r.connectTo = to, r.connectToken = token;
+    }
 
     EffectRecord& At(AvEffect e) {
         EXPECT_TRUE(e >= 1 && e <= effects.size());
@@ -161,8 +170,8 @@ public:
     void SetDetailLevel(uint32_t) override {}
     void SetShaderConstant(uint32_t token, const float v[4]) override { constants[token] = {v[0], v[1], v[2], v[3]}; }
     void UpdateForCamera(const float[3], float) override { ++cameraUpdates; }
-    void AddRenderFlags(uint32_t) override {}
-    void RemoveRenderFlags(uint32_t) override {}
+    void AddRenderFlags(uint32_t bits) override { renderFlags |= bits; }
+    void RemoveRenderFlags(uint32_t bits) override { renderFlags &= ~bits; }
     void GetFadeDistances(float out[2]) override { out[0] = out[1] = 0; }
 
     uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay& play) override {
@@ -242,6 +251,7 @@ public:
     std::u16string file;
     bool loaded;
     int refs = 1;
+    uint32_t renderFlags = 0;
     bool hidden = false;
     float fade = -1.0f;
     Matrix43 transform{};
@@ -281,6 +291,10 @@ public:
     }
     IAvModel* CreateQuad(uint32_t, uint32_t) override {
         made.push_back(std::make_unique<Model>(u"quad"));
+        return made.back().get();
+    }
+    IAvModel* CreateBox(const char16_t* texture, uint32_t) override {
+        made.push_back(std::make_unique<Model>(std::u16string(u"box:") + texture));
         return made.back().get();
     }
     Model* Last() { return made.empty() ? nullptr : made.back().get(); }

@@ -4,6 +4,7 @@
 #include "Vara/AgentView/AvCapturePoint.h"
 #include "Vara/AgentView/AvGadget.h"
 #include "Vara/AgentView/AvGadgetKinds.h"
+#include "tests/Vara/AgentView/AvFixture.h"
 #include "tests/Vara/AgentView/AvGadgetFakes.h"
 
 namespace {
@@ -157,6 +158,32 @@ TEST_F(AvGadgetTest, APropModelThatChangesIsDroppedThenLoadedAgainWithItsEmblem)
     EXPECT_EQ(ModelOf(view), &second);
     EXPECT_EQ(gadget->emblems, 2);
     EXPECT_EQ(first.refs, 1) << "the view let go of the first model";
+}
+
+TEST_F(AvGadgetTest, AHoveredGadgetIsOutlinedInItsClassColourAndADroppedModelLosesTheOutline) {
+    avtest::FakeHooks hooks;
+    AvSetHooks(&hooks);
+    Gadget* gadget = NewGadget(43, 7);
+    gadget->prop = true;
+    gadget->propModel = &propA;
+    CAvGadget* view = Create(gadget);
+    hooks.hovered = 43;
+    Frames(1);
+    EXPECT_EQ(propA.renderFlags, 0u) << "outlines are off";
+    hooks.outlines = true;
+    hooks.colorClass = 7;
+    Frames(1);
+    EXPECT_EQ(propA.renderFlags, AV_RENDER_FLAG_OUTLINE_SEE_THROUGH);
+    EXPECT_FLOAT_EQ(view->GetSelection().GetLastOutline().a, AV_OUTLINE_HOVER);
+    EXPECT_FLOAT_EQ(view->GetSelection().GetLastOutline().r, 0.914f);
+    gadget->propModel = &propB;
+    Frames(1);
+    EXPECT_EQ(propA.renderFlags, 0u) << "the old model is let go without its outline";
+    Frames(1);
+    EXPECT_EQ(propB.renderFlags, AV_RENDER_FLAG_OUTLINE_SEE_THROUGH);
+    MemDelete(view);
+    EXPECT_EQ(propB.renderFlags, 0u);
+    AvSetHooks(nullptr);
 }
 
 TEST_F(AvGadgetTest, AMissingPropIsLoggedOnceAndLeavesTheViewWithoutAModel) {
@@ -465,6 +492,33 @@ TEST_F(AvGadgetTest, TurretsTurnTheShortWayAndAZeroPeriodSnaps) {
     gadget->euler.z = 2.5f;
     Frames(1);
     EXPECT_EQ(view->GetAimYaw(), 2.5f);
+}
+
+TEST_F(AvGadgetTest, TheTurretsRangeBoxWaitsForItsTextureStaysHiddenUntilShownAndFollowsTheTurret) {
+    Gadget* gadget = NewGadget(82, 19);
+    auto* view = static_cast<CAvGadgetTurret*>(Create(gadget));
+    view->OnTurretRangeVisible(true);
+    EXPECT_EQ(view->GetRangeModel(), nullptr) << "no texture yet";
+    view->OnTurretRangeVisible(false);
+    view->OnTurretRangeTexture(u"range.tex");
+    auto* box = static_cast<Model*>(view->GetRangeModel());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->file, u"box:range.tex");
+    EXPECT_TRUE(box->hidden);
+    EXPECT_FLOAT_EQ(box->transform.m[0][3], 100.0f);  // at the turret, unscaled
+    EXPECT_FLOAT_EQ(box->transform.m[0][0], 1.0f);
+    EXPECT_EQ(box->constants[AVTURRET_RANGE_CONSTANT_COLOR][1], 1.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(box->transform.m[0][0], 1.0f) << "hidden: not moved";
+    view->OnTurretRangeVisible(true);
+    EXPECT_FALSE(box->hidden);
+    gadget->euler = {0, 0, 1.5707964f};
+    Frames(1);
+    EXPECT_NEAR(box->transform.m[1][0], AVTURRET_RANGE_SCALE, 1e-3f) << "turned a quarter and scaled";
+    EXPECT_FLOAT_EQ(box->transform.m[1][3], 200.0f);
+    view->OnTurretRangeTexture(nullptr);
+    EXPECT_EQ(view->GetRangeModel(), nullptr);
+    EXPECT_EQ(box->refs, 0) << "the box is let go";
 }
 
 TEST_F(AvGadgetTest, ResourceSparklesLastWhileTheNodeCanBeGathered) {

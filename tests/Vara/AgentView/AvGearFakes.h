@@ -17,6 +17,16 @@
 
 namespace avtest {
 
+// A weapon definition of a weapon type with its model file.
+inline AgentView::AvItemDef WeaponDef(uint32_t id, uint32_t weaponType, const char16_t* file) {
+    AgentView::AvItemDef def;
+    def.id = id;
+    def.itemType = AgentView::AV_ITEM_TYPE_WEAPON;
+    def.weaponType = weaponType;
+    def.modelFile = file;
+    return def;
+}
+
 class FakeEquipModel final : public AgentView::IAvEquipModel {
 public:
     explicit FakeEquipModel(std::u16string file) : file(std::move(file)) {}
@@ -42,16 +52,47 @@ public:
         parent = nullptr;
         parentEquip = nullptr;
     }
-    void PlayAnimation(Token64 name, uint32_t, float, uint32_t) override {
+    void PlayAnimation(Token64 name, uint32_t flags, float start, uint32_t) override {
         played.push_back(name);
+        playFlags = flags;
+        playStart = start;
         ended = false;
     }
     bool PlaybackEnded() override { return ended; }
     void ForwardToPlayback(uint32_t) override {}
     void RaiseAudioEvent(Token64 name) override { events.push_back(name); }
     bool HasAudioScript() override { return true; }
+    void BindBones(AgentView::IAvEquipModel* to, Token64 link, const AgentView::AvBonePair* pairs,
+                   uint32_t count) override {
+        bindings.push_back({to, nullptr, link, std::vector<AgentView::AvBonePair>(pairs, pairs + count)});
+    }
+    void BindBonesToModel(AgentView::IAvModel* to, Token64 link, const AgentView::AvBonePair* pairs,
+                          uint32_t count) override {
+        bindings.push_back({nullptr, to, link, std::vector<AgentView::AvBonePair>(pairs, pairs + count)});
+    }
+    AgentView::IAvModel* AsModel() override { return &viewModel; }
+    bool GetPointWorldPosition(Token64 at, Coord3f* out) override {
+        auto it = points.find(at.Bits());
+        if (it == points.end())
+            return false;
+        *out = it->second;
+        return true;
+    }
+
+    struct Binding {
+        AgentView::IAvEquipModel* equip;
+        AgentView::IAvModel* model;
+        Token64 link;
+        std::vector<AgentView::AvBonePair> pairs;
+    };
 
     std::u16string file;
+    FakeModel viewModel{u"equip", 0, true};
+    uint32_t loadFlags = 0;
+    uint32_t playFlags = 0;
+    float playStart = 0.0f;
+    std::vector<Binding> bindings;
+    std::map<uint64_t, Coord3f> points;
     bool loaded = true;
     int releases = 0;
     float opacity = 1.0f;
@@ -69,8 +110,9 @@ public:
 
 class FakeEquipModels final : public AgentView::IAvEquipModels {
 public:
-    AgentView::IAvEquipModel* Create(const char16_t* file, uint32_t, Token64) override {
+    AgentView::IAvEquipModel* Create(const char16_t* file, uint32_t loadFlags, Token64) override {
         made.push_back(std::make_unique<FakeEquipModel>(file));
+        made.back()->loadFlags = loadFlags;
         return made.back().get();
     }
     AgentView::IAvEquipModel* CreateBowString(uint32_t) override {
@@ -113,8 +155,9 @@ public:
     bool SuppressesArmor() override { return noArmor; }
     AgentView::IAvModel* GetViewModel() override { return model; }
     float GetSpeciesWeaponScale(uint32_t) override { return 0.0f; }
-    float GetViewFadeOpacity() override { return 1.0f; }
+    float GetViewFadeOpacity() override { return viewFade; }
     float GetModelOpacity(AgentView::IAvModel*) override { return modelOpacity; }
+    bool CameraHidesBowString() override { return cameraHidesString; }
     Token64 GetItemAnimationToken(uint32_t type, uint32_t index) override { return Token64(0x100 + type * 8 + index); }
     uint32_t Random(uint32_t min, uint32_t max) override {
         randomRanges.push_back({min, max});
@@ -124,6 +167,7 @@ public:
     bool TransformationHasOwnAppearance() override { return ownAppearance; }
     uint32_t GetTransformationFlags() override { return transformFlags; }
     bool AllTransformationItemsActive() override { return transformItemsActive; }
+    const AgentView::AvAppearanceOverride* GetAppearanceOverride() override { return dress; }
     bool IsOutfitEquipped() override { return outfit; }
     const AgentView::AvItemDef* GetOutfitSkin(uint32_t slot) override {
         auto it = outfitSkins.find(slot);
@@ -162,6 +206,8 @@ public:
     bool noArmor = false;
     AgentView::IAvModel* model = nullptr;
     float modelOpacity = 1.0f;
+    float viewFade = 1.0f;
+    bool cameraHidesString = false;
     uint32_t randomValue = 20000;
     std::vector<std::pair<uint32_t, uint32_t>> randomRanges;
     bool transformed = false;
@@ -169,6 +215,7 @@ public:
     uint32_t transformFlags = 0;
     bool transformItemsActive = false;
     bool outfit = false;
+    const AgentView::AvAppearanceOverride* dress = nullptr;
     std::map<uint32_t, const AgentView::AvItemDef*> outfitSkins;
     std::vector<std::string> log;
 };
@@ -177,6 +224,15 @@ public:
 // refuse) and writes each call into its log as one line.
 class RecordingEffects final : public AgentView::IAvEffects {
 public:
+    // Preloads less unloads by definition, and the order of the preloads.
+    std::map<AgentView::AvEffectDef, int> loaded;
+    std::vector<AgentView::AvEffectDef> preloadOrder;
+    // Model effects' model tokens, and the shader parameters set on them.
+    std::map<AgentView::AvEffectDef, uint64_t> modelTokens;
+    std::map<uint32_t, std::vector<float>> parameters;
+    uint64_t parameterToken = 0;
+    std::map<AgentView::AvEffect, AgentView::IAvModel*> playedOn;
+
     RecordingEffects() {
         AgentView::AvSetEffects(this);
         AgentView::CAvCharEffect::ResetLookupTable();
@@ -206,6 +262,18 @@ public:
         auto it = configured.find(entry);
         return it == configured.end() ? 0 : it->second;
     }
+    void Preload(AgentView::AvEffectDef def) override {
+        ++loaded[def];
+        preloadOrder.push_back(def);
+    }
+    void Unload(AgentView::AvEffectDef def) override { --loaded[def]; }
+    uint64_t GetDefModelToken(AgentView::AvEffectDef def) override {
+        return modelTokens.count(def) ? modelTokens[def] : 0;
+    }
+    void SetModelParameter(AgentView::AvEffect, uint64_t token, uint32_t name, const float value[4]) override {
+        parameters[name] = {value[0], value[1], value[2], value[3]};
+        parameterToken = token;
+    }
     uint32_t GetDefKind(AgentView::AvEffectDef def) override { return kinds.count(def) ? kinds[def] : 0; }
     int32_t GetDefMaterialPriority(AgentView::AvEffectDef def) override {
         return priorities.count(def) ? priorities[def] : 0;
@@ -223,6 +291,7 @@ public:
     }
     void Play(AgentView::AvEffect effect, AgentView::IAvEffectHost*, AgentView::IAvModel* model,
               AgentView::IAvModel*, uint64_t point, uint32_t flags) override {
+        playedOn[effect] = model;
         Log("play " + std::to_string(effect) + " flags " + std::to_string(flags) + " point " + std::to_string(point) +
             (model ? "" : " nomodel"));
     }

@@ -6,6 +6,8 @@
 #include "Vara/AgentView/AvMissile.h"
 #include "tests/Vara/AgentView/AvFixture.h"
 #include "tests/Vara/AgentView/AvGadgetFakes.h"
+#include "tests/Vara/AgentView/AvGearFakes.h"
+#include "Engine/Map/MapMorphRegion.h"
 
 namespace {
 
@@ -93,6 +95,32 @@ TEST_F(AvItemTest, AnItemWithoutAModelFileHasNoModelAndItsAttachPointIsItsHeight
     MemDelete(view);
 }
 
+TEST_F(AvItemTest, AnItemIsOutlinedWhileHoveredAndOnlyWithItsModel) {
+    avtest::FakeHooks hooks;
+    hooks.outlines = true;
+    hooks.hovered = 121;
+    AvSetHooks(&hooks);
+    FakeItem item(121);
+    CAvItem* view = AvItemCreate(&item);
+    Model* model = ModelOf(view);
+    ASSERT_NE(model, nullptr);
+    AgentViewContextGet()->GetManager().Advance(0.1f);
+    EXPECT_EQ(model->renderFlags, AV_RENDER_FLAG_OUTLINE_SEE_THROUGH);
+    hooks.hovered = 0;
+    AgentViewContextGet()->GetManager().Advance(0.1f);
+    EXPECT_EQ(model->renderFlags, 0u);
+    MemDelete(view);
+
+    FakeItem bare(122);
+    bare.file = nullptr;
+    hooks.hovered = 122;
+    CAvItem* none = AvItemCreate(&bare);
+    none->Advance(0.1f, nullptr);
+    EXPECT_FALSE(none->GetSelection().IsApplied());
+    MemDelete(none);
+    AvSetHooks(nullptr);
+}
+
 TEST_F(AvItemTest, TheWorldEffectStartsWhenAskedAndStopsWithTheView) {
     effects.guids.push_back({AVITEM_WORLD_EFFECT, 33});
     FakeItem item(121);
@@ -178,12 +206,21 @@ TEST_F(AvMissileTest, TheProjectileFollowsTheMissileAndStaysPutWhenItDoesNotMove
     EXPECT_EQ(missile.starts, 0) << "no source: no launch point";
 
     missile.position = {50, 0, 0, 0};
+    missile.velocity = {1500, 0, 0};
     AgentViewContextGet()->Advance(0.1f);
     EXPECT_EQ(projectile.transforms, 1);
     EXPECT_FLOAT_EQ(projectile.frame.m[0][3], 50.0f);
+    // The ground cover parts along the last step, as strongly as it flies.
+    const MorphSource* morph = view->GetMorphSource();
+    EXPECT_FLOAT_EQ(morph->p0.x, 0.0f);
+    EXPECT_FLOAT_EQ(morph->p1.x, 50.0f);
+    EXPECT_FLOAT_EQ(morph->radius, AVMISSILE_MORPH_RADIUS);
+    EXPECT_FLOAT_EQ(morph->strength, 5.0f);
     missile.velocity = {0, 0, 0};
     AgentViewContextGet()->Advance(0.1f);
     EXPECT_EQ(projectile.transforms, 1) << "a zero step keeps the effects";
+    EXPECT_EQ(morph->strength, 0.0f);
+    EXPECT_FLOAT_EQ(morph->p0.x, 50.0f);
 }
 
 TEST_F(AvMissileTest, ASkillWithoutAProjectileShowsNoneAndTheWeaponsEffectsComeFirst) {
@@ -201,6 +238,20 @@ TEST_F(AvMissileTest, ASkillWithoutAProjectileShowsNoneAndTheWeaponsEffectsComeF
     FakeMissile& kept = Missile(6, &own, 0);
     kept.weapon = &skin;
     EXPECT_EQ(effects.At(AvMissileCreate(&kept)->GetEffect(0)).def, 41u);
+
+    // In another game mode a source without a character view fires the
+    // skill's own missile unless the player asks for weapon effects.
+    avtest::FakeHooks hooks;
+    hooks.otherMode = true;
+    AvSetHooks(&hooks);
+    FakeMissile& plainLook = Missile(15, &skill, 0);
+    plainLook.weapon = &skin;
+    EXPECT_EQ(effects.At(AvMissileCreate(&plainLook)->GetEffect(0)).def, 41u);
+    hooks.weaponEffectsInOtherModes = true;
+    FakeMissile& skinned = Missile(16, &skill, 0);
+    skinned.weapon = &skin;
+    EXPECT_EQ(effects.At(AvMissileCreate(&skinned)->GetEffect(0)).def, 77u);
+    AvSetHooks(nullptr);
 }
 
 TEST_F(AvMissileTest, AGadgetSourceLaunchesFromItsModelPointAndAnExplicitStartIsKept) {
@@ -262,17 +313,50 @@ TEST_F(AvMissileTest, AnImpactPlaysWhereTheStepMeetsTheGroundAndBeamsNeedASecond
     EXPECT_FALSE(view->IsEffectFixed(1));
 }
 
+TEST_F(AvMissileTest, ABeamToAnotherMissileJoinsTheirProjectilesAndStaysOutOfTheFlight) {
+    FakeMissile& from = Missile(13, &skill, 0);
+    FakeMissile& to = Missile(14, &skill, 0);
+    CAvMissile* fromView = AvMissileCreate(&from);
+    CAvMissile* toView = AvMissileCreate(&to);
+    Model arrow, bolt;
+    from.notify->OnPlayEffect(60, 0, 14, 0, 0x77);
+    EXPECT_TRUE(effects.OfDef(60).empty()) << "the first projectile shows no model yet";
+    effects.At(fromView->GetEffect(0)).ownModel = &arrow;
+    from.notify->OnPlayEffect(61, 0, 14, 0, 0x77);
+    EXPECT_TRUE(effects.OfDef(61).empty()) << "nor does the other missile's";
+    effects.At(toView->GetEffect(0)).ownModel = &bolt;
+    from.notify->OnPlayEffect(62, 3, 14, 0, 0x77);
+    ASSERT_EQ(effects.OfDef(62).size(), 1u);
+    const avfake::EffectRecord& beam = *effects.OfDef(62)[0];
+    EXPECT_EQ(beam.connectFrom, &arrow);
+    EXPECT_EQ(beam.connectTo, &bolt);
+    EXPECT_EQ(beam.connectToken, 0x77u);
+    EXPECT_EQ(beam.param, 3u);
+    ASSERT_EQ(fromView->GetEffectCount(), 2u);
+    EXPECT_TRUE(fromView->IsEffectFixed(1));
+    from.position = {30, 0, 0, 0};
+    AgentViewContextGet()->Advance(0.1f);
+    EXPECT_EQ(effects.OfDef(62)[0]->transforms, 0) << "the beam keeps its own placement";
+    EXPECT_EQ(effects.At(fromView->GetEffect(0)).transforms, 1);
+    from.notify->OnPlayEffect(63, 0, 99, 0, 0);
+    EXPECT_TRUE(effects.OfDef(63).empty()) << "a missile that is not filed";
+}
+
 class AvMissileCharTest : public avtest::AgentViewTest {
 protected:
     void SetUp() override {
         avtest::AgentViewTest::SetUp();
         AvSetEffects(&effects);
+        AvSetEquipModels(&equipModels);
     }
     void TearDown() override {
         avtest::AgentViewTest::TearDown();
+        AvSetEquipModels(nullptr);
         AvSetEffects(nullptr);
     }
     avfake::RecordingEffects effects;
+    // Outlives the views, whose weapons it made.
+    avtest::FakeEquipModels equipModels;
 };
 
 TEST_F(AvMissileCharTest, ACharacterWithoutTheLaunchPointLaunchesFromHalfItsHeightUp) {
@@ -287,7 +371,56 @@ TEST_F(AvMissileCharTest, ACharacterWithoutTheLaunchPointLaunchesFromHalfItsHeig
     // z grows downward: half of 132 up from the model, which stands 3.5
     // below its agent on land.
     EXPECT_FLOAT_EQ(missile.start.z, 3.5f - 66.0f);
+
+    // A character shown as itself keeps its weapon's missiles in another mode.
+    hooks.otherMode = true;
+    const AvSkillEffectEntry weaponEntries[] = {{77, 0, 0, 0, AVMISSILE_EFFECT_KIND_PROJECTILE}};
+    const AvWeaponSkin skin{18, weaponEntries, 1};
+    FakeMissile armed(13, &skill, 5);
+    armed.weapon = &skin;
+    CAvMissile* view = AvMissileCreate(&armed);
+    ASSERT_EQ(view->GetEffectCount(), 1u);
+    EXPECT_EQ(effects.At(view->GetEffect(0)).def, 77u);
     AvMissileManager().DestroyAll();
+}
+
+TEST_F(AvMissileCharTest, HandLaunchesLeaveFromThePointOnTheWeaponInThatHand) {
+    MakeChar(6, {}, 10, 20, 0);
+    Frame();
+    CAvCharacter* view = View(6);
+    ASSERT_NE(view, nullptr);
+    AvItemDef bowDef = avtest::WeaponDef(9, 4, u"bow.mdl");
+    bowDef.name = u"Longbow";
+    AvItem bow{&bowDef};
+    view->OnEquipmentChanged(27, &bow);
+    view->OnWeaponSlotsChanged(27, AV_EQUIP_SLOTS);
+    Frame();
+    avtest::FakeEquipModel* bowModel = equipModels.Find(u"bow.mdl");
+    ASSERT_NE(bowModel, nullptr);
+    bowModel->points[Token64{"nock"}.Bits()] = {11, 21, -40};
+
+    struct Case {
+        uint32_t type;
+        uint64_t token;
+        bool started;
+        float z;
+    } cases[] = {
+        {AVMISSILE_LAUNCH_MAIN_HAND, Token64{"nock"}.Bits(), true, -40.0f},
+        {AVMISSILE_LAUNCH_MAIN_HAND, Token64{"tip"}.Bits(), true, 3.5f - 66.0f},  // no such point: half height
+        {AVMISSILE_LAUNCH_OFF_HAND, Token64{"nock"}.Bits(), false, 0.0f},         // nothing in the off hand
+        {7, Token64{"nock"}.Bits(), false, 0.0f},                                 // no such launch type
+    };
+    uint32_t id = 20;
+    for (const Case& c : cases) {
+        const AvSkillDef skill{.id = 5, .name = u"Arrow", .launchToken = c.token, .launchType = c.type};
+        FakeMissile missile(id++, &skill, 6);
+        AvMissileCreate(&missile);
+        EXPECT_EQ(missile.starts, c.started ? 1 : 0) << "type " << c.type;
+        if (c.started) {
+            EXPECT_FLOAT_EQ(missile.start.z, c.z) << "type " << c.type;
+        }
+        AvMissileManager().DestroyAll();
+    }
 }
 
 }  // namespace
