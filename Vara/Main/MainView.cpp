@@ -19,7 +19,10 @@
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgCharCollider.h"
+#include "Engine/Agent/AgScene.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Window/Win.h"
@@ -249,9 +252,21 @@ struct MainPlay {
           loader(&host, &view->GetMapLoadMetrics()),
           lines(PlayLine, &loader),
           walk(PlayLine) {}
-    ~MainPlay() {
+    ~MainPlay() { LeaveScene(); }
+    // The agent world back on its own, off the map's scene.
+    void LeaveScene() {
+        if (agentScene) {
+            if (CAgentWorld* world = AgentWorldGet(); world && AgentContextGet()) {
+                world->Stop();
+                world->Start(AgentContextGet(), nullptr);
+            }
+            walk.SetScene(nullptr);
+        }
         AgentCharSetControllerMaker(nullptr);
         MemDelete(colliders);
+        MemDelete(agentScene);
+        colliders = nullptr;
+        agentScene = nullptr;
     }
     CMapLoaderFileHost host;
     CMapLoaderViewPort loader;
@@ -261,7 +276,9 @@ struct MainPlay {
     bool ownWorldView = false;
     CGrDevice* ownDevice = nullptr;
     CMainWalk walk;
-    // The characters walk on the loaded map's collision scene.
+    // The agent world runs on the loaded map's collision scene, and its
+    // characters walk on it.
+    CAgentCollideScene* agentScene = nullptr;
     CAgentCharColliderMaker* colliders = nullptr;
     // The map the load began with.
     uint32_t mapId = 0;
@@ -318,15 +335,27 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
     }
 }
 
-// Characters made once the map is in stand and walk on its collision scene.
+// The map is in, before the server's agents: the agent world starts again
+// on the map's collision scene, which steps it, and the characters made
+// from now on stand and walk on the scene.
 void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
+    s_play->LeaveScene();
     auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
-    AgentCharSetControllerMaker(nullptr);
-    MemDelete(s_play->colliders);
-    s_play->colliders = scene ? MemNew<CAgentCharColliderMaker>(MemCategoryGetVara(), scene) : nullptr;
+    CAgentWorld* world = AgentWorldGet();
+    if (!scene) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the map has no collision scene: its characters stand where they are put");
+        return;
+    }
+    if (!world || !AgentContextGet())
+        return;
+    s_play->agentScene = MemNew<CAgentCollideScene>(MemCategoryGetVara(), scene);
+    world->Stop();
+    world->Start(AgentContextGet(), s_play->agentScene);
+    s_play->colliders = MemNew<CAgentCharColliderMaker>(MemCategoryGetVara(), scene);
     AgentCharSetControllerMaker(s_play->colliders);
+    s_play->walk.SetScene(scene);
 }
 
 // The collision step's time: the frame's smoothed seconds.
@@ -340,6 +369,10 @@ void PlayWorldStep(void*, const View::ViewStepArgs& args) {
 void PlayMapFileDone(const char16_t*, bool success) { MissionCliMapLoaded(success); }
 
 void PlayStart(View::CContext* view) {
+    // Maps load with their collision scene (and water), which the
+    // characters walk on.
+    CollideSystemInit();
+    WaterRegisterModules();
     s_play = MemNew<MainPlay>(MemCategoryGetVara(), view);
     const unsigned maps = s_play->host.LoadMapTable();
     if (maps)

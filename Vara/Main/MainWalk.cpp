@@ -10,6 +10,7 @@
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgConnSender.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Engine/Map/Collide/CoScene.h"
 #include "Vara/Net/NetCli.h"
 
 namespace {
@@ -75,26 +76,30 @@ bool CMainWalk::StartLeg() {
     StrPrintf(line, sizeof line, "Vl2: walk leg %u of %u: heading %.0f at %.0f for %u ms from (%.1f, %.1f, %.1f)%s",
               m_leg + 1, WALK_LEGS, static_cast<double>(leg.yawDegrees), static_cast<double>(leg.speed), leg.ms,
               static_cast<double>(at[0]), static_cast<double>(at[1]), static_cast<double>(at[2]),
-              issued ? "" : ": refused");
+              issued ? (character->GetController() ? "" : " (no ground to walk on)") : ": refused");
     Print(line);
-    m_legLeftMs = leg.ms;
+    m_legLeftSeconds = static_cast<float>(leg.ms) / 1000.0f;
     return true;
 }
 
 void CMainWalk::Step(float seconds) {
-    // Frames far shorter than a tick add up to one.
-    m_carrySeconds += seconds > 0 ? seconds : 0.0f;
-    const uint32_t ticks = static_cast<uint32_t>(m_carrySeconds * 1000.0f / AGENT_TICK_MS);
-    m_carrySeconds -= static_cast<float>(ticks * AGENT_TICK_MS) / 1000.0f;
-    if (ticks)
-        AgentWorldStepBy(ticks * AGENT_TICK_MS);
+    if (!(seconds > 0))
+        return;
+    if (m_scene) {
+        m_scene->Advance(seconds);
+    } else {
+        // Frames far shorter than a tick add up to one.
+        m_carrySeconds += seconds;
+        const uint32_t ticks = static_cast<uint32_t>(m_carrySeconds * 1000.0f / AGENT_TICK_MS);
+        m_carrySeconds -= static_cast<float>(ticks * AGENT_TICK_MS) / 1000.0f;
+        if (ticks)
+            AgentWorldStepBy(ticks * AGENT_TICK_MS);
+    }
     if (!m_walking)
         return;
-    const uint32_t stepped = ticks * AGENT_TICK_MS;
-    if (m_legLeftMs > stepped) {
-        m_legLeftMs -= stepped;
+    m_legLeftSeconds -= seconds;
+    if (m_legLeftSeconds > 0)
         return;
-    }
     if (++m_leg < WALK_LEGS && StartLeg())
         return;
     m_walking = false;

@@ -96,8 +96,8 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
 
 // The run command's play: the join through the login server's offer, the
 // generated map through the loader's states, the world entered, one
-// frame's advance steps, the walk's legs with the game server answering
-// the moves, the camera's pose, and the end of the run.
+// frame's advance steps, the walk's legs over the map's ground with the game
+// server answering the moves, the camera's pose, and the end of the run.
 TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     CTestTempFolder folder;
     CTestEnvironment env;
@@ -127,6 +127,10 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
                              "vl2-login-server: the client has the map: Hero and Wolf sent, the player let in\n",
                              "vl2-login-server: the hero's move 1 answered\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    // The character walked on the map's ground: each leg starts where the
+    // last one took it.
+    EXPECT_EQ(out.find("no ground to walk on"), std::string::npos) << out;
+    EXPECT_EQ(out.find("walk leg 2 of 4: heading 90 at 200 for 1500 ms from (0.0, 0.0,"), std::string::npos) << out;
     // The markers are the whole table's, once, in its order.
     const size_t markers = out.find("Vl2: advance markers: ");
     ASSERT_NE(markers, std::string::npos);
