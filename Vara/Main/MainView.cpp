@@ -33,6 +33,7 @@
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Main/MainCamera.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainPlay.h"
 #include "Vara/Main/MainWalk.h"
@@ -276,6 +277,8 @@ struct MainPlay {
     bool ownWorldView = false;
     CGrDevice* ownDevice = nullptr;
     CMainWalk walk;
+    // The world camera, made with the world view.
+    CMainPlayCamera* worldCamera = nullptr;
     // The agent world runs on the loaded map's collision scene, and its
     // characters walk on it.
     CAgentCollideScene* agentScene = nullptr;
@@ -360,8 +363,11 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
 
 // The collision step's time: the frame's smoothed seconds.
 void PlayWorldStep(void*, const View::ViewStepArgs& args) {
-    if (s_play)
-        s_play->walk.Step(args.a);
+    if (!s_play)
+        return;
+    s_play->walk.Step(args.a);
+    if (s_play->worldCamera)
+        s_play->worldCamera->Step(args.a);
 }
 
 // The loader has the map file's bytes in the thunk (or failed to): the
@@ -397,13 +403,25 @@ void PlayStart(View::CContext* view) {
         WorldViewCreate();
         s_play->ownWorldView = true;
     }
+    s_play->worldCamera = MemNew<CMainPlayCamera>(MemCategoryGetVara());
     WvCameraLinkSet(&s_play->camera);
     view->SetWorldView(&s_play->worldView);
+}
+
+// Before the view's shutdown destroys the map: what lives on the map's
+// collision scene leaves it (the agent world and the camera's probes).
+void PlayLeaveWorld() {
+    if (!s_play)
+        return;
+    s_play->LeaveScene();
+    MemDelete(s_play->worldCamera);
+    s_play->worldCamera = nullptr;
 }
 
 void PlayStop(View::CContext* view) {
     if (!s_play)
         return;
+    PlayLeaveWorld();
     view->UnregisterNotify(&s_play->lines);
     View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
     view->SetMapLoader(nullptr);
@@ -422,6 +440,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     View::CContext* view = ViewContextGet();
     if (!view || !s_viewRunning)
         return;
+    PlayLeaveWorld();
     view->Shutdown();
     view->UnregisterNotify(&s_viewLines);
     PlayStop(view);

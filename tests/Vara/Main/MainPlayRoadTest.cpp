@@ -131,6 +131,14 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     // last one took it.
     EXPECT_EQ(out.find("no ground to walk on"), std::string::npos) << out;
     EXPECT_EQ(out.find("walk leg 2 of 4: heading 90 at 200 for 1500 ms from (0.0, 0.0,"), std::string::npos) << out;
+    // The world camera follows the walk: its poses differ and none is the
+    // fixed answer of a link without a camera.
+    std::vector<std::string> poses;
+    for (size_t at = out.find("Vl2: camera at ("); at != std::string::npos; at = out.find("Vl2: camera at (", at + 1))
+        poses.push_back(out.substr(at, out.find('\n', at) - at));
+    ASSERT_GE(poses.size(), 3u) << out;
+    EXPECT_NE(poses.front(), poses.back()) << out;
+    EXPECT_EQ(out.find("camera at (0.0, 0.0, 0.0) looking at (0.0, 1.0, 0.0)"), std::string::npos) << out;
     // The markers are the whole table's, once, in its order.
     const size_t markers = out.find("Vl2: advance markers: ");
     ASSERT_NE(markers, std::string::npos);
