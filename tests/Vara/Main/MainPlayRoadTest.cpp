@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,6 @@
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestPeers.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -99,12 +96,8 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
 // frame's advance steps, the walk's legs over the map's ground with the game
 // server answering the moves, the camera's pose, and the end of the run.
 TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
-    CTestTempFolder folder;
-    CTestEnvironment env;
-    env.Set("VL_RUN_PROGRAMS", fs::path(VL2_PROGRAM).parent_path().c_str());
+    CRunScriptEnvironment env;
     env.Set("VL_RUN_SECONDS", "120");
-    env.Unset("VL_RUN_DATA");
-    CTestNoDisplay noDisplay;
     const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
     std::string missing;
     EXPECT_NE(MissingFrom(out,

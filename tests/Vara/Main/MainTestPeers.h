@@ -55,6 +55,23 @@ inline std::unique_ptr<CContentServerPeer> MainTestStartContent(uint32_t files, 
     return peer;
 }
 
+// The run command as a test runs it: the programs of this tree, a data
+// folder of the run's own, no display (while this object lives).
+class CRunScriptEnvironment {
+public:
+    CRunScriptEnvironment() {
+        std::string programs = VL2_PROGRAM;
+        programs.resize(programs.rfind('/'));
+        m_env.Set("VL_RUN_PROGRAMS", programs.c_str());
+        m_env.Unset("VL_RUN_DATA");
+    }
+    void Set(const char* name, const char* value) { m_env.Set(name, value); }
+
+private:
+    CTestEnvironment m_env;
+    CTestNoDisplay m_noDisplay;
+};
+
 // The run command's account service (vl2-login-server) for one account
 // with a fresh random password in a private file, and the settings the
 // client needs to reach it (set while this object lives).
