@@ -409,10 +409,15 @@ void PlayStart(View::CContext* view) {
 }
 
 // Before the view's shutdown destroys the map: what lives on the map's
-// collision scene leaves it (the agent world and the camera's probes).
+// collision scene leaves it (the agent world and the camera's probes). The
+// server's players and characters go first, while the contexts they read
+// (the content's among them) still stand: the thread's contexts are
+// destroyed content first.
 void PlayLeaveWorld() {
     if (!s_play)
         return;
+    if (CharClient::CContext* characters = CharClientContext())
+        characters->OnVaraDisconnect();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;
