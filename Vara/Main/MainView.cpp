@@ -4,11 +4,11 @@
 // display (or with the null graphics back end) the character is chosen as
 // a click would choose it, the one the parameter table's "defaultcharname"
 // names or else the first of the account; on a display the run ends there.
+// The chosen character travels to the first map of the content's map
+// table: the game join, the map load into the world, gameplay and a walk
+// along a path, after which the client ends.
 
 #include "Vara/Main/MainView.h"
-
-#include <cmath>
-
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
@@ -187,9 +187,11 @@ public:
         }
         ChooseCharacter();
     }
-    // A load stuck in one of its error states never leaves it; the view
-    // reports it each frame and, without a screen to show it on, the road
-    // ends with it.
+    // At the end of each frame: the world is entered once the server has
+    // let the player in and the map is ready; the road ends when the walk
+    // is done, or with a load stuck in one of its error states, which never
+    // leaves it (the view reports it each frame, and there is no screen to
+    // show it on).
     void OnAdvance(float, float, float) override;
     void OnCharacterEntered() override {
         char name[NET_CHARACTER_NAME_CHARS * 3];

@@ -1,11 +1,11 @@
 #pragma once
-
-#include <cstdint>
 // The view in the client program: its entries of the layer hooks
 // (MainLayers.h). The view is made before the client thread starts and
 // takes over from the launch on the client thread once the account is
 // logged in: it advances every tick, and the player reads in the terminal
-// which screen it shows.
+// which screen it shows, and how the play goes.
+
+#include <cstdint>
 
 struct LogQueueReader;
 
