@@ -67,7 +67,8 @@ target_link_libraries(vl2-content-server PRIVATE vara_main)
 add_executable(vl2-login-server ${CMAKE_SOURCE_DIR}/tools/LoginServer/LoginServerMain.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/PortalPeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/StsPeer.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/MsgPeer.cpp
-               ${CMAKE_SOURCE_DIR}/tests/Peers/VaraNetPeer.cpp)
+               ${CMAKE_SOURCE_DIR}/tests/Peers/VaraNetPeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/VaraCharScript.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/VaraGamePeer.cpp)
 target_link_libraries(vl2-login-server PRIVATE vara_main svc_portal pugixml::pugixml OpenSSL::SSL OpenSSL::Crypto
                       PkgConfig::LZ4)
 

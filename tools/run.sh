@@ -11,7 +11,15 @@
 # logs in with the command line's account options and prints its progress.
 # With the null graphics back end the client then plays the account's
 # character (the login server's "Hero") as a click would, up to the game
-# join, which this build does not make yet.
+# join: the default build names no map to play, and the client ends there.
+#
+# With --play (and no other argument) the content server's build also holds
+# vl2-mapgen's map as the content's playable map, and the client goes on
+# without a display: it asks the login server for a game server, joins the
+# account service's game server, loads the map, takes control of its
+# character, walks it along a path and ends; it prints the views it goes
+# through, each map-loader state with its time, the order of one frame's
+# advance steps and the camera's pose once a second.
 # The password never appears on a command line: it is in a file only this
 # user may read, named by VL_ACCOUNT_PASSWORD_FILE for the server and the
 # client. The run is bounded and the servers are stopped at the end.
@@ -30,13 +38,18 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"
+play=""
+if [ "${1:-}" = "--play" ] && [ $# -eq 1 ]; then
+  play=1
+  shift
+fi
 if [ $# -gt 0 ]; then
   [ -n "${VL_RUN_PROGRAMS:-}" ] || VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 >&2
   exec "$build/Vl2" "$@"
 fi
 if [ -z "${VL_RUN_PROGRAMS:-}" ]; then
   VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 vl2-content-server \
-    vl2-login-server >&2
+    vl2-login-server ${play:+vl2-mapgen} >&2
 fi
 
 # The server and the client share the access token; a run of our own makes one.
@@ -95,7 +108,18 @@ mkdir -p "$data"
 export XDG_DATA_HOME="$data"
 [ -z "${VL_RUN_DATA:-}" ] || echo "run.sh: the client's files are in $data" >&2
 
-"$build/vl2-content-server" --files "$files" --seconds $((limit + 30)) >"$work/address" &
+content_args=(--files "$files" --seconds $((limit + 30)))
+if [ -n "$play" ]; then
+  mkdir -p "$work/map"
+  mapgen="$build/tools/vl2-mapgen"
+  [ -x "$mapgen" ] || mapgen="$build/vl2-mapgen"
+  if ! "$mapgen" "$work/map" >/dev/null; then
+    echo "run.sh: vl2-mapgen could not write the map" >&2
+    exit 1
+  fi
+  content_args+=(--map "$work/map/test.map")
+fi
+"$build/vl2-content-server" "${content_args[@]}" >"$work/address" &
 server_pid=$!
 address=""
 # The server generates its files first: a few seconds at 300,000.
@@ -118,19 +142,20 @@ password_file="$work/account-password"
 VL_ACCOUNT_PASSWORD_FILE="$password_file" "$build/vl2-login-server" --account "$account" \
   --trust "$work/portal-authority.pem" --seconds $((limit + 30)) >"$work/login" &
 login_pid=$!
-portal="" portal_name="" login="" keys=""
+portal="" portal_name="" login="" keys="" game=""
 for _ in $(seq 1 100); do
-  if [ "$(wc -l <"$work/login" 2>/dev/null || echo 0)" -ge 4 ]; then
+  if [ "$(wc -l <"$work/login" 2>/dev/null || echo 0)" -ge 5 ]; then
     portal_name="$(sed -n 's/^portal-name //p' "$work/login")"
     portal="$(sed -n 's/^portal //p' "$work/login")"
     login="$(sed -n 's/^login //p' "$work/login")"
     keys="$(sed -n 's/^keys //p' "$work/login")"
+    game="$(sed -n 's/^game //p' "$work/login")"
     break
   fi
   kill -0 "$login_pid" 2>/dev/null || break
   sleep 0.1
 done
-if [ -z "$portal" ] || [ -z "$login" ] || [ -z "$keys" ]; then
+if [ -z "$portal" ] || [ -z "$login" ] || [ -z "$keys" ] || [ -z "$game" ]; then
   echo "run.sh: the account service did not start" >&2
   exit 1
 fi
@@ -139,6 +164,9 @@ export VL_NET_KEY_PARAMS="$keys" VL_PORTAL_NAME="$portal_name" VL_PORTAL_TRUST_F
 # On a desktop the launcher window shows the patching and the login and
 # stays until the player closes it; without a display the progress goes to
 # the terminal and the command line's account options log in.
+# The play runs without a display, where the character is chosen as a
+# click would choose it.
+[ -z "$play" ] || unset DISPLAY WAYLAND_DISPLAY
 ui=(-nopatchui -email "$account")
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   ui=()
@@ -155,7 +183,7 @@ exec 3> >(tee "$work/client")
 tee_pid=$!
 /usr/bin/time -q -o "$work/usage" -f '%e %U %S %M %O' timeout --foreground --kill-after=10 "$limit" "$build/Vl2" \
   "${ui[@]}" -gfx null -verify -assetsrv "$address" -dat "$data/Vl2.dat" -portal "$portal" -authsrv "$login" \
-  >&3 || status=$?
+  -clientPort "${game##*:}" >&3 || status=$?
 exec 3>&-
 wait "$tee_pid" 2>/dev/null || true
 if [ "$status" -eq 124 ]; then

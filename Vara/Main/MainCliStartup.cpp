@@ -82,6 +82,8 @@
 #include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
 #include "Vara/Pref/Pref.h"
+#include "Engine/Agent/AgChannel.h"
+#include "Vara/Content/Content.h"
 #include "Vara/World/Frame/WldStartup.h"
 
 namespace {
@@ -102,8 +104,11 @@ void MainNetStartup() {
     settings.hooks.portalRelogin = LoginPortalRelogin;
     NetVaraClientConfigure(settings);
     NetVaraClientStartup();
-    // The portal model's party and squad messages join the game channel.
+    // The portal model's party and squad messages join the game channel,
+    // and so do the agent messages that make, move and hand over the
+    // world's agents.
     PlSquadMsgStartup();
+    AgentMsgChannelStartup();
 }
 
 // Every client context gets its portal model, which binds the portal's
@@ -166,6 +171,9 @@ constexpr StartupModule s_startupList[] = {
     {"Services/ScratchCollection/ScContext", ScContextStartup},
     {"Services/TimeEvent/TimeEvent", TimeEventStartup},
     {"Engine/Event/EvtApi", EvtStartup},
+    // The game contexts read maps and records through the thread's content
+    // context, loaded or not.
+    {"Vara/Content", ContentStartup},
     {"Vara/Char/Cli", CharCliContextStartup},
     {"Vara/Char/Cli", CharCliMsgStartup},
     {"Vara/World", WldContextsStartup},

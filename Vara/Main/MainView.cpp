@@ -4,9 +4,11 @@
 // display (or with the null graphics back end) the character is chosen as
 // a click would choose it, the one the parameter table's "defaultcharname"
 // names or else the first of the account; on a display the run ends there.
+// The chosen character travels to the first map of the content's map
+// table: the game join, the map load into the world, gameplay and a walk
+// along a path, after which the client ends.
 
 #include "Vara/Main/MainView.h"
-
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
@@ -15,6 +17,14 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgCharCollider.h"
+#include "Engine/Agent/AgScene.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoRegister.h"
+#include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/MapThunk.h"
 #include "Engine/Window/Win.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
@@ -23,12 +33,18 @@
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Main/MainCamera.h"
+#include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainPlay.h"
+#include "Vara/Main/MainWalk.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvViewPort.h"
+#include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Mission/MsCliRequest.h"
 
 namespace {
 
@@ -51,6 +67,15 @@ void ViewBroadcast(uint32_t msgId, void* payload) {
         ConsoleLine(CONSOLE_OUT, "Vl2: the login server refused to play %s (error %u): the client ends", name,
                     error.error);
         s_playName[0] = 0;
+        EvtPostQuitEvent();
+    }
+    if (msgId == View::VARA_MSG_VARA_JOINED)
+        ConsoleLine(CONSOLE_OUT, "Vl2: joined the game server");
+    // Without a screen to show the refusal on, the road ends with it.
+    if (msgId == View::VARA_MSG_VARA_JOIN_FAILED) {
+        const View::ViewError& error = static_cast<const View::ViewJoinFailedMsg*>(payload)->error;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the game server refused the join (error %u): the client ends", error.error);
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
         EvtPostQuitEvent();
     }
     FrameBroadcastMsg(msgId, payload, nullptr);
@@ -111,6 +136,15 @@ uint32_t ViewFpsValue() { return ParamGetValue(PARAM_VALUE_FPS); }
 
 void ViewFlushSends(void*, const View::ViewStepArgs&) { NetVaraClientFlushSends(); }
 
+uint32_t ViewTravelMap();
+void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
+
+// The server lets the player in (784) once it has put the player's
+// character into the map; the view enters gameplay when its map is ready,
+// which may come after the server's word.
+constinit bool s_gameplayAllowed = false;
+void ViewMissionMapLoaded() {}
+
 View::ViewServices ProgramServices() {
     View::ViewServices s = {};
     s.broadcast = ViewBroadcast;
@@ -125,6 +159,12 @@ View::ViewServices ProgramServices() {
     s.hasControlledCharacter = ViewHasControlledCharacter;
     s.setFrameRate = ViewSetFrameRate;
     s.fpsValue = ViewFpsValue;
+    s.travelMap = ViewTravelMap;
+    s.missionTravel = ViewMissionTravel;
+    s.missionRequestPending = MissionCliIsJoinPending;
+    s.missionHoldsPlayerFlags = MissionCliHasPlayerFlags;
+    s.missionLeaveGame = MissionCliLeaveVara;
+    s.missionMapLoaded = ViewMissionMapLoaded;
     return s;
 }
 
@@ -136,6 +176,8 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
+        if (newView == View::VIEW_GAMEPLAY)
+            BeginWalk();
         if (newView != View::VIEW_CHAR_SELECT)
             return;
         if (D3d9GetBackEnd() != D3D9_BACKEND_NULL && WinHasDisplay()) {
@@ -145,15 +187,22 @@ public:
         }
         ChooseCharacter();
     }
+    // At the end of each frame: the world is entered once the server has
+    // let the player in and the map is ready; the road ends when the walk
+    // is done, or with a load stuck in one of its error states, which never
+    // leaves it (the view reports it each frame, and there is no screen to
+    // show it on).
+    void OnAdvance(float, float, float) override;
     void OnCharacterEntered() override {
         char name[NET_CHARACTER_NAME_CHARS * 3];
         StrConvertWideToUtf8(name, s_playName, sizeof name);
         ConsoleLine(CONSOLE_OUT, "Vl2: playing %s", name);
-        ConsoleLine(CONSOLE_OUT, "Vl2: the game join has no road in this build: the client ends");
-        EvtPostQuitEvent();
     }
 
 private:
+    static void BeginWalk();
+    bool m_loadFailed = false;
+    bool m_walkEnded = false;
     // The headless click on a character of the list.
     static void ChooseCharacter() {
         const unsigned count = NetVaraClientGetCharacterCount();
@@ -185,7 +234,7 @@ private:
     }
 };
 
-constinit CViewLines s_viewLines;
+CViewLines s_viewLines;
 
 uint32_t PlayCurrentView() {
     const View::CContext* view = ViewContextGet();
@@ -198,46 +247,197 @@ void PlayLine(const char* line) { ConsoleLine(CONSOLE_OUT, "%s", line); }
 // asset layer's map files, the world view context with the world camera's
 // link, and the play's lines. Made on the client thread when the view takes
 // over, gone with the view.
+void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId);
+
 struct MainPlay {
     explicit MainPlay(View::CContext* view)
-        : host({PlayCurrentView, ViewHasControlledCharacter, nullptr}),
+        : host({PlayCurrentView, ViewHasControlledCharacter, PlayLoaderEvent}),
           loader(&host, &view->GetMapLoadMetrics()),
-          lines(PlayLine, &loader) {}
+          lines(PlayLine, &loader),
+          walk(PlayLine) {}
+    ~MainPlay() { LeaveScene(); }
+    // The agent world back on its own, off the map's scene.
+    void LeaveScene() {
+        if (agentScene) {
+            if (CAgentWorld* world = AgentWorldGet(); world && AgentContextGet()) {
+                world->Stop();
+                world->Start(AgentContextGet(), nullptr);
+            }
+            walk.SetScene(nullptr);
+        }
+        AgentCharSetControllerMaker(nullptr);
+        MemDelete(colliders);
+        MemDelete(agentScene);
+        colliders = nullptr;
+        agentScene = nullptr;
+    }
     CMapLoaderFileHost host;
     CMapLoaderViewPort loader;
     CWvViewPort worldView;
     CWvCameraManagerLink camera;
     CMainPlayLines lines;
     bool ownWorldView = false;
+    CGrDevice* ownDevice = nullptr;
+    CMainWalk walk;
+    // The world camera, made with the world view.
+    CMainPlayCamera* worldCamera = nullptr;
+    // The agent world runs on the loaded map's collision scene, and its
+    // characters walk on it.
+    CAgentCollideScene* agentScene = nullptr;
+    CAgentCharColliderMaker* colliders = nullptr;
+    // The map the load began with.
+    uint32_t mapId = 0;
 };
 
 constinit MainPlay* s_play = nullptr;
 
+// The size of a headless play's off-screen frames.
+constexpr uint32_t PLAY_DEVICE_WIDTH = 640;
+constexpr uint32_t PLAY_DEVICE_HEIGHT = 480;
+
+void CViewLines::BeginWalk() {
+    if (s_play)
+        s_play->walk.Begin();
+}
+
+void CViewLines::OnAdvance(float, float, float) {
+    const uint32_t state = s_play ? static_cast<uint32_t>(s_play->loader.State()) : 0u;
+    View::CContext* view = ViewContextGet();
+    if (s_play && s_play->walk.IsDone() && !m_walkEnded) {
+        m_walkEnded = true;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the play is done: the client ends");
+        EvtPostQuitEvent();
+    }
+    if (s_gameplayAllowed && state == View::STATE_READY && view && view->GetView() == View::VIEW_VARA_LOAD) {
+        s_gameplayAllowed = false;
+        view->EnterGameplay();
+    }
+    if (m_loadFailed || (state != View::STATE_SERVER_WAIT_ERROR && state != View::STATE_MAP_DOWNLOAD_ERROR &&
+                         state != View::STATE_MAP_STREAM_ERROR))
+        return;
+    m_loadFailed = true;
+    ConsoleLine(CONSOLE_OUT, "Vl2: the map could not be loaded (%s): the client ends", CMapLoader::StateName(state));
+    ClientSetExitStatus(CLIENT_EXIT_FAILED);
+    EvtPostQuitEvent();
+}
+
+// The map a character enters: the content's character data and its
+// fallback map are not served in this build, so the first map of the
+// content's map table stands for both.
+uint32_t ViewTravelMap() { return s_play ? s_play->host.FirstMapId() : 0; }
+
+void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
+    if (!mapId) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the content names no map to play: the client ends");
+        EvtPostQuitEvent();
+        return;
+    }
+    ConsoleLine(CONSOLE_OUT, "Vl2: travelling to map %u", mapId);
+    if (!MissionCliRequestMapTravel(mapId, 0, instanceKey)) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: map %u has no game type in the content: the client ends", mapId);
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
+        EvtPostQuitEvent();
+    }
+}
+
+// The map is in, before the server's agents: the agent world starts again
+// on the map's collision scene, which steps it, and the characters made
+// from now on stand and walk on the scene.
+void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
+    if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
+        return;
+    s_play->LeaveScene();
+    auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
+    CAgentWorld* world = AgentWorldGet();
+    if (!scene) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the map has no collision scene: its characters stand where they are put");
+        return;
+    }
+    if (!world || !AgentContextGet())
+        return;
+    s_play->agentScene = MemNew<CAgentCollideScene>(MemCategoryGetVara(), scene);
+    world->Stop();
+    world->Start(AgentContextGet(), s_play->agentScene);
+    s_play->colliders = MemNew<CAgentCharColliderMaker>(MemCategoryGetVara(), scene);
+    AgentCharSetControllerMaker(s_play->colliders);
+    s_play->walk.SetScene(scene);
+}
+
+// The collision step's time: the frame's smoothed seconds.
+void PlayWorldStep(void*, const View::ViewStepArgs& args) {
+    if (!s_play)
+        return;
+    s_play->walk.Step(args.a);
+    if (s_play->worldCamera)
+        s_play->worldCamera->Step(args.a);
+}
+
+// The loader has the map file's bytes in the thunk (or failed to): the
+// mission client tells the game server.
+void PlayMapFileDone(const char16_t*, bool success) { MissionCliMapLoaded(success); }
+
 void PlayStart(View::CContext* view) {
+    // Maps load with their collision scene (and water), which the
+    // characters walk on.
+    CollideSystemInit();
+    WaterRegisterModules();
     s_play = MemNew<MainPlay>(MemCategoryGetVara(), view);
+    const unsigned maps = s_play->host.LoadMapTable();
+    if (maps)
+        ConsoleLine(CONSOLE_OUT, "Vl2: the content's map table names %u map%s", maps, maps == 1 ? "" : "s");
     view->SetMapLoader(&s_play->loader);
     view->RegisterNotify(&s_play->lines);
-    // The world view draws through the graphics device: a run without one
-    // (the launch made none) leaves the view without a world to draw.
+    View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
+    // The world view draws through the graphics device. The launch makes
+    // none; a headless play with the null back end draws its frames off
+    // screen on a null device of its own, and a run without either leaves
+    // the view without a world to draw.
+    if (!GrDeviceIsAvailable() && D3d9GetBackEnd() == D3D9_BACKEND_NULL) {
+        uint32_t error = 0;
+        const uint32_t size[2] = {PLAY_DEVICE_WIDTH, PLAY_DEVICE_HEIGHT};
+        s_play->ownDevice = GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size);
+        if (!s_play->ownDevice)
+            ConsoleLine(CONSOLE_OUT, "Vl2: the null graphics device could not be opened (error %u)", error);
+    }
     if (!GrDeviceIsAvailable())
         return;
     if (!WorldViewExists()) {
         WorldViewCreate();
         s_play->ownWorldView = true;
     }
+    s_play->worldCamera = MemNew<CMainPlayCamera>(MemCategoryGetVara());
     WvCameraLinkSet(&s_play->camera);
     view->SetWorldView(&s_play->worldView);
+}
+
+// Before the view's shutdown destroys the map: what lives on the map's
+// collision scene leaves it (the agent world and the camera's probes). The
+// server's players and characters go first, while the contexts they read
+// (the content's among them) still stand: the thread's contexts are
+// destroyed content first.
+void PlayLeaveWorld() {
+    if (!s_play)
+        return;
+    if (CharClient::CContext* characters = CharClientContext())
+        characters->OnVaraDisconnect();
+    s_play->LeaveScene();
+    MemDelete(s_play->worldCamera);
+    s_play->worldCamera = nullptr;
 }
 
 void PlayStop(View::CContext* view) {
     if (!s_play)
         return;
+    PlayLeaveWorld();
     view->UnregisterNotify(&s_play->lines);
+    View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
     view->SetMapLoader(nullptr);
     view->SetWorldView(nullptr);
     WvCameraLinkSet(nullptr);
     if (s_play->ownWorldView && WorldViewExists())
         WorldViewDestroy();
+    if (s_play->ownDevice)
+        GrDeviceRelease(s_play->ownDevice);
     MemDelete(s_play);
     s_play = nullptr;
 }
@@ -247,6 +447,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     View::CContext* view = ViewContextGet();
     if (!view || !s_viewRunning)
         return;
+    PlayLeaveWorld();
     view->Shutdown();
     view->UnregisterNotify(&s_viewLines);
     PlayStop(view);
@@ -280,8 +481,10 @@ bool MainViewEnterGame() {
     // road ends here.
     if (!view || !NetVaraClientAccountIsLoggedIn())
         return false;
-    view->RegisterNotify(&s_viewLines);
+    // The play's lines first: a frame's loader state is printed before what
+    // the view's lines do about it.
     PlayStart(view);
+    view->RegisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;
@@ -295,3 +498,41 @@ bool MainViewTakeLogQueue(LogQueueReader* reader) {
 }
 
 bool MainViewIsRunning() { return s_viewRunning; }
+
+void MainViewOnJoinResult(uint32_t error) {
+    if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr)
+        view->OnVaraJoin({static_cast<uint16_t>(error), 0, 0, 0}, 0, 0);
+}
+
+void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
+    View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr;
+    // A connect to a map loads it; one without (character creation) has no
+    // loading screen in this build.
+    if (!view || !kind)
+        return;
+    if (s_play)
+        s_play->mapId = mapId;
+    view->BeginMapLoad(mapId);
+}
+
+void MainViewOnGameLeft(uint32_t reason) {
+    if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr)
+        view->OnVaraLeave({static_cast<uint16_t>(reason), 0, 0, 0}, 0, u"");
+}
+
+bool MainViewLoadMap(const char16_t* fileName, const float (&position)[3], float heading, uint32_t word0,
+                     uint32_t word1) {
+    View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr;
+    if (!view || !s_play)
+        return false;
+    // The loader knows the map by the host's record of the map it began
+    // with, which names the map's file as the content's map table does.
+    view->OnMapLoadInfo(fileName, s_play->host.GetMapDef(s_play->mapId), position, heading, word0, word1,
+                        PlayMapFileDone);
+    return true;
+}
+
+void MainViewEnterGameplay() {
+    if (s_viewRunning)
+        s_gameplayAllowed = true;
+}

@@ -3,7 +3,9 @@
 // (MainLayers.h). The view is made before the client thread starts and
 // takes over from the launch on the client thread once the account is
 // logged in: it advances every tick, and the player reads in the terminal
-// which screen it shows.
+// which screen it shows, and how the play goes.
+
+#include <cstdint>
 
 struct LogQueueReader;
 
@@ -17,3 +19,14 @@ bool MainViewIsRunning();
 // The character a headless run plays: the one named `wanted` (letters of
 // either case), else the first; `count` (0) when the list is empty.
 unsigned MainViewPickCharacter(const char16_t* wanted, const char16_t* const* names, unsigned count);
+
+// The join flow's results as the view takes them (MainWorld.cpp): the
+// join's or the connect's result, a connect starting (a connect to a map
+// loads it), the game left, the server's map information (false while the
+// view is not running) and the server letting the player in.
+void MainViewOnJoinResult(uint32_t error);
+void MainViewOnConnectStart(uint32_t kind, uint32_t mapId);
+void MainViewOnGameLeft(uint32_t reason);
+bool MainViewLoadMap(const char16_t* fileName, const float (&position)[3], float heading, uint32_t word0,
+                     uint32_t word1);
+void MainViewEnterGameplay();

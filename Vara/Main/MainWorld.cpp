@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/Main/Launch/LaunchManifestHelper.h"
+#include "Vara/Main/MainView.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 
 namespace {
@@ -13,17 +14,26 @@ namespace {
 void WorldOnJoinResult(uint32_t error) {
     if (error)
         LogPrintf(LOG_ERROR, u"Joining the game failed (error %u).", error);
+    MainViewOnJoinResult(error);
 }
 
 void WorldOnConnectStart(uint32_t kind, uint32_t mapId) {
     LogPrintf(LOG_DEBUG, u"Connecting to the game server (kind %u, map %u).", kind, mapId);
+    MainViewOnConnectStart(kind, mapId);
 }
 
-void WorldOnGameLeft(uint32_t reason) { LogPrintf(LOG_DEBUG, u"Left the game server (reason %u).", reason); }
+void WorldOnGameLeft(uint32_t reason) {
+    LogPrintf(LOG_DEBUG, u"Left the game server (reason %u).", reason);
+    MainViewOnGameLeft(reason);
+}
 
-// The server waits for the loader's answer before it sends the world.
-void WorldLoadMap(const char16_t*, const void*, const float (&)[3], float, uint32_t, uint32_t) {
-    MissionCliMapLoaded(false);
+// The view's map loader takes the map; without a running view the server,
+// which waits for the loader's answer before it sends the world, is
+// answered at once.
+void WorldLoadMap(const char16_t* fileName, const void*, const float (&position)[3], float heading, uint32_t word0,
+                  uint32_t word1) {
+    if (!MainViewLoadMap(fileName, position, heading, word0, word1))
+        MissionCliMapLoaded(false);
 }
 
 // The priority a redirect's map is fetched with before the player takes it.
@@ -90,7 +100,7 @@ IMsManifestHelper* WorldCreateManifestHelper(const char16_t* name) {
 
 constexpr MsJoinHooks WORLD_JOIN_HOOKS = {
     WorldOnJoinResult, WorldOnConnectStart, nullptr, WorldOnGameLeft, nullptr, nullptr, WorldLoadMap,
-    WorldCreateManifestHelper,
+    WorldCreateManifestHelper, MainViewEnterGameplay,
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 struct MsJoinHooks;
 
-// The program's join hooks: join and connect results and a game left are
-// logged; a map load is answered at once, as there is no map view to load.
+// The program's join hooks: join and connect results, a game left, the map
+// load and the entry into gameplay go to the view (MainView.h); a map load
+// without a running view is answered at once.
 const MsJoinHooks* MainWorldJoinHooks();

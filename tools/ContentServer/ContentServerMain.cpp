@@ -1,8 +1,11 @@
 // vl2-content-server: serves a generated build on 127.0.0.1 for the client
 // to patch from, as the content servers would.
 //
-//   vl2-content-server [--files N] [--seconds S]
+//   vl2-content-server [--files N] [--seconds S] [--map FILE]
 //
+// With --map the build also holds the map file (vl2-mapgen's test.map) as
+// the content's one playable map: its map type and the map table that names
+// its file come with it (ContentSetPlayFiles).
 // Prints "127.0.0.1:<port>" on its first line once it listens, then serves
 // until it gets SIGTERM or SIGINT, or S seconds (default 600) have passed.
 // Requests must carry the cookie that the access token in
@@ -14,6 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "Vara/Main/Launch/LaunchCookie.h"
 #include "Vara/Main/MainProduct.h"
@@ -26,8 +33,12 @@ constexpr unsigned SERVER_DEFAULT_FILES = 300;
 constexpr unsigned SERVER_MAX_FILES = 300000;
 constexpr unsigned SERVER_DEFAULT_SECONDS = 600;
 
-bool ServerParse(int argc, char** argv, unsigned* files, unsigned* seconds) {
+bool ServerParse(int argc, char** argv, unsigned* files, unsigned* seconds, const char** map) {
     for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--map") && i + 1 < argc) {
+            *map = argv[++i];
+            continue;
+        }
         unsigned* target = !strcmp(argv[i], "--files") ? files : !strcmp(argv[i], "--seconds") ? seconds : nullptr;
         if (!target || i + 1 == argc)
             return false;
@@ -44,9 +55,19 @@ bool ServerParse(int argc, char** argv, unsigned* files, unsigned* seconds) {
 
 int main(int argc, char** argv) {
     unsigned files = SERVER_DEFAULT_FILES, seconds = SERVER_DEFAULT_SECONDS;
-    if (!ServerParse(argc, argv, &files, &seconds)) {
-        fprintf(stderr, "usage: vl2-content-server [--files 1..%u] [--seconds S]\n", SERVER_MAX_FILES);
+    const char* map = nullptr;
+    if (!ServerParse(argc, argv, &files, &seconds, &map)) {
+        fprintf(stderr, "usage: vl2-content-server [--files 1..%u] [--seconds S] [--map FILE]\n", SERVER_MAX_FILES);
         return 2;
+    }
+    std::vector<ContentSetFile> extra;
+    if (map) {
+        std::ifstream in(map, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!ContentSetPlayFiles(bytes, &extra)) {
+            fprintf(stderr, "vl2-content-server: %s holds no map\n", map);
+            return 2;
+        }
     }
     MainProductReadSettings();
     if (!ContentAccessToken()[0])
@@ -61,7 +82,7 @@ int main(int argc, char** argv) {
     char cookie[256];
     AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
     ContentSet set;
-    if (!ContentSetGenerate(BuildId(), files, &set)) {
+    if (!ContentSetGenerate(BuildId(), files, &set, false, extra)) {
         fprintf(stderr, "vl2-content-server: the build could not be generated\n");
         return 1;
     }

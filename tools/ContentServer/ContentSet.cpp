@@ -8,6 +8,11 @@
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Main/Launch/LaunchCrcList.h"
 #include "Vara/Main/Launch/LaunchPatcher.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/View/Load/MapLoaderFileHost.h"
+#include "Vara/World/Mission/MsCliJoin.h"
+#include "Services/File3/FileId.h"
 #include "tests/Peers/ContentServerPeer.h"
 
 namespace {
@@ -63,7 +68,24 @@ bool SetWritePack(IPackFile* pack, std::string* out) {
 
 }  // namespace
 
-bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, bool withChinese) {
+bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile>* extra) {
+    const uint32_t mapFile = FileConvertPathToId(MS_DEFAULT_MAP_FILE_NAME, nullptr);
+    const PackMapMetadataMap maps[] = {{CONTENT_SET_PLAY_MAP_ID, CONTENT_SET_PLAY_MAP_TYPE}};
+    TArray<uint8_t> metadata, table;
+    const MapFileTableEntry entries[] = {{CONTENT_SET_PLAY_MAP_ID, mapFile}};
+    if (mapBytes.empty() || !ContentWriteMapMetadata(maps, 1, &metadata) || !MapFileTableWrite(entries, 1, &table))
+        return false;
+    const auto text = [](const TArray<uint8_t>& bytes) {
+        return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+    };
+    extra->push_back({mapFile, 0, mapBytes});
+    extra->push_back({CONTENT_MAP_METADATA_FILE_ID, 0, text(metadata)});
+    extra->push_back({MAP_FILE_TABLE_FILE_ID, 0, text(table)});
+    return true;
+}
+
+bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, bool withChinese,
+                        const std::vector<ContentSetFile>& extra) {
     *set = ContentSet{};
     std::vector<PackAssetManifestRecord> records[SET_MANIFEST_COUNT];
     // The files are shared out in turn over every manifest but the last; the
@@ -81,6 +103,11 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, b
         records[m].push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()), 0});
         if (SET_MANIFESTS[m].flags & MANIFEST_FLAG_LANGUAGE)
             (m == SHARED ? set->chinese : set->english).push_back(file.fileId);
+        set->content.push_back(std::move(file));
+    }
+    for (const ContentSetFile& given : extra) {
+        ContentSetFile file = {given.baseId, given.baseId + SET_FILE_ID_OFFSET, given.bytes};
+        records[0].push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()), 0});
         set->content.push_back(std::move(file));
     }
     // The first file changed since the previous build: a client that holds

@@ -35,9 +35,17 @@ struct ContentSet {
 };
 
 // The build's files: fileCount content files shared out over the manifests,
-// then, withChinese, the Chinese counterparts of the English ones.
+// then, withChinese, the Chinese counterparts of the English ones, and the
+// extra files (their base ids and bytes; the file ids are made) in "Base".
 // False when a pack file could not be written.
-bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, bool withChinese = false);
+bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, bool withChinese = false,
+                        const std::vector<ContentSetFile>& extra = {});
+// The files that make a map playable: the map file (its bytes) as the
+// default map file, the map-metadata pack with the map's type and the map
+// table naming the map's file, as extra files of a build.
+constexpr uint32_t CONTENT_SET_PLAY_MAP_ID = 10;
+constexpr uint8_t CONTENT_SET_PLAY_MAP_TYPE = 3;
+bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile>* extra);
 // Lists a content file at another size in the manifest that holds it; its
 // bytes stay. The manifest keeps its length, so the root manifest still
 // describes it. False when no manifest lists the file.

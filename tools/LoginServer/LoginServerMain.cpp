@@ -2,6 +2,7 @@
 // portal and the login server would offer it, for one account.
 //
 //   vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]
+//                    [--refuse-join ERROR]
 //
 // The account's password is read from the file that VL_ACCOUNT_PASSWORD_FILE
 // names (never from the command line); the variable is dropped once read.
@@ -12,6 +13,7 @@
 //   portal 127.0.0.1:<port>
 //   login 127.0.0.1:<port>
 //   keys <the login server's key-exchange block in hexadecimal>
+//   game 127.0.0.1:<port>
 // and serves until SIGTERM or SIGINT, or S seconds (default 600).
 //
 // The portal checks the name and the password (or a stored password token it
@@ -21,6 +23,14 @@
 // the account data with the account's characters (those of --character in
 // order, or the one character "Hero"); a selection of one of them is accepted,
 // of any other name refused.
+//
+// The game server (VaraGamePeer.h) listens beside them: a game-server
+// request (29) of the logged-in account is answered with its address, and
+// the client that connects to it plays the selected character on the
+// requested map. With --refuse-join the game server refuses every join in
+// its key exchange with that error. The client connects to the game
+// server's port as its "clientPort" (the address the login server offers
+// carries the host).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -44,6 +54,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Services/Base64/Base64.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Peers/VaraGamePeer.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Services/Tls/TlsTestChain.h"
 
@@ -59,6 +70,7 @@ struct ServerOptions {
     const char* account = nullptr;
     const char* trustFile = nullptr;
     unsigned seconds = SERVER_DEFAULT_SECONDS;
+    unsigned refuseJoin = 0;
     std::vector<std::u16string> characters;
 };
 
@@ -84,12 +96,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (!ServerCharacterName(argv[i + 1], &name))
                 return false;
             options->characters.push_back(name);
-        } else if (!strcmp(argv[i], "--seconds")) {
+        } else if (!strcmp(argv[i], "--seconds") || !strcmp(argv[i], "--refuse-join")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
-            if (*end || !value)
+            if (*end || !value || value > 0xFFFF)
                 return false;
-            options->seconds = static_cast<unsigned>(value);
+            (argv[i][2] == 's' ? options->seconds : options->refuseJoin) = static_cast<unsigned>(value);
         } else {
             return false;
         }
@@ -130,6 +142,16 @@ bool ServerWriteTrust(const char* path) {
     const bool ok = write(fd, pem.data(), pem.size()) == static_cast<ssize_t>(pem.size());
     return close(fd) == 0 && ok;
 }
+
+// A socket address as the protocol carries it: the family in host order,
+// the port and the IPv4 address in network order, zeros after.
+struct NetAddressBytes {
+    uint16_t family;
+    uint16_t port;
+    uint8_t ipv4[4];
+    uint8_t rest[20];
+};
+static_assert(sizeof(NetAddressBytes) == 28);
 
 std::string ServerHex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -278,6 +300,7 @@ int main(int argc, char** argv) {
     ServerOptions options;
     if (!ServerParse(argc, argv, &options)) {
         fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]\n"
+                        "                        [--refuse-join ERROR]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -311,13 +334,34 @@ int main(int argc, char** argv) {
         login.Account().characterName = options.characters.front();
         login.Account().moreCharacters.assign(options.characters.begin() + 1, options.characters.end());
     }
+    // The game server plays the character the account selected.
+    GamePlayPeerOptions game;
+    game.character = login.Account().characterName;
+    game.refuseError = static_cast<uint16_t>(options.refuseJoin);
+    CGamePlayPeer gamePeer(game, [](const std::string& line) {
+        fprintf(stderr, "vl2-login-server: %s\n", line.c_str());
+    });
     login.SetHandler(22, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
         const std::string reply = LoginPeerSelectReply(m.U(0), login.Account(), m.Text(1));
+        if (reply == LoginPeerReply(m.U(0), 0))
+            gamePeer.SetCharacter(m.Text(1));
         char name[64];
         StrConvertWideToUtf8(name, m.Text(1).c_str(), sizeof name);
         fprintf(stderr, "vl2-login-server: character %s %s\n", name,
                 reply == LoginPeerReply(m.U(0), 0) ? "selected" : "refused: the account has none of that name");
         session.Send(reply);
+    });
+    login.SetHandler(29, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        // {transaction, game type, 0, map id, word A, word B, character}: the
+        // offer (20) names the game server and carries the request's map on.
+        NetAddressBytes address = {};
+        address.family = 2;
+        address.port = static_cast<uint16_t>(gamePeer.Port() >> 8 | (gamePeer.Port() & 0xFF) << 8);
+        const uint8_t loopback[4] = {127, 0, 0, 1};
+        memcpy(address.ipv4, loopback, sizeof loopback);
+        std::string bytes(reinterpret_cast<const char*>(&address), sizeof address);
+        fprintf(stderr, "vl2-login-server: a game server for map %u offered\n", m.U(3));
+        session.Send(MsgPeerWriter(20).Packed(m.U(0)).Packed(m.U(2)).Packed(m.U(3)).Packed(m.U(4)).Raw(bytes).Packed(0));
     });
     std::atomic<unsigned> accepted{0};
     login.SetHandler(10, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
@@ -331,8 +375,8 @@ int main(int argc, char** argv) {
         session.Send(LoginPeerAccountReply(m.U(0), login.Account(), known ? 0 : SERVER_ERROR_BAD_CREDENTIALS));
     });
 
-    printf("portal-name %s\nportal 127.0.0.1:%u\nlogin 127.0.0.1:%u\nkeys %s\n", SERVER_PORTAL_HOST, portal.Port(), login.Port(),
-           ServerHex(MsgPeerKeyParams()).c_str());
+    printf("portal-name %s\nportal 127.0.0.1:%u\nlogin 127.0.0.1:%u\nkeys %s\ngame 127.0.0.1:%u\n", SERVER_PORTAL_HOST,
+           portal.Port(), login.Port(), ServerHex(MsgPeerKeyParams()).c_str(), gamePeer.Port());
     fflush(stdout);
 
     timespec now;
@@ -346,5 +390,7 @@ int main(int argc, char** argv) {
     }
     fprintf(stderr, "vl2-login-server: %u account logins accepted, %u logins refused by the portal\n",
             accepted.load(), service.Refused());
+    for (const std::string& failure : gamePeer.Failures())
+        fprintf(stderr, "vl2-login-server: the game server: %s\n", failure.c_str());
     return 0;
 }

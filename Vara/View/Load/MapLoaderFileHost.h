@@ -10,7 +10,10 @@
 //
 // The maps the host knows are registered by id with their file names; the
 // record of an id is what the loader and the server information call the
-// map definition.
+// map definition. The content names them in its map table, a file of the
+// archive served like any other (MAP_FILE_TABLE_FILE_ID):
+//   "VMFT", u32 version 1, u32 count, then count records {u32 map id, u32 file id}
+// little-endian, map ids ascending, every file an archive file id.
 
 #include <cstdint>
 
@@ -18,6 +21,18 @@
 #include "Vara/View/Load/MapLoaderWorldView.h"
 
 class CMap;
+
+// The map table's archive file and its limits.
+constexpr uint32_t MAP_FILE_TABLE_FILE_ID = 286853;
+constexpr uint32_t MAP_FILE_TABLE_VERSION = 1;
+constexpr uint32_t MAP_FILE_TABLE_MAX_MAPS = 4096;
+
+struct MapFileTableEntry {
+    uint32_t mapId;
+    uint32_t fileId;
+};
+// The table's bytes; false for ids that are 0, not ascending or too many.
+bool MapFileTableWrite(const MapFileTableEntry* entries, unsigned count, TArray<uint8_t>* out);
 
 struct MapLoaderFileMap {
     static constexpr unsigned NAME_CHARS = 260;
@@ -45,6 +60,15 @@ public:
     // Adds or renames the map of an id; the record stays where it is.
     const MapLoaderFileMap* AddMap(uint32_t mapId, const char16_t* fileName);
     const MapLoaderFileMap* FindMap(uint32_t mapId) const;
+    // The maps of a map table's bytes (outside data: a damaged table adds
+    // nothing and logs a data-check line); the number added.
+    unsigned AddMapsFromTable(const void* bytes, uint32_t size);
+    // The content's map table through the asset layer; the number of maps
+    // added, 0 when the archive has no table.
+    unsigned LoadMapTable();
+    unsigned MapCount() const { return m_maps.Count(); }
+    // The map registered first (0 without one).
+    uint32_t FirstMapId() const { return m_maps.Count() ? m_maps[0]->mapId : 0; }
 
     uint32_t CurrentView() override;
     void OnEvent(Event event, uint32_t mapId) override;

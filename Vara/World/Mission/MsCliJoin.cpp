@@ -352,6 +352,11 @@ bool MissionCliLoadMap(const MsMapLoad& load) {
 
 void MissionCliMapLoaded(bool flag) { (void)MissionCliSendMapLoaded(flag); }
 
+void MissionCliEnterGameplay() {
+    if (s_joinHooks.enterGameplay)
+        s_joinHooks.enterGameplay();
+}
+
 void MissionCliPendingRedirect(uint32_t mapId, uint32_t flags, uint32_t value, uint8_t extra) {
     CContext* context = JoinContext();
     MsJoinState& join = context->Join();

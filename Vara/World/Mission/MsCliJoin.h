@@ -116,6 +116,9 @@ struct MsJoinHooks {
     // A helper preparing the manifest of that name ("Map" and the map
     // definition's manifest name), or null when the build lists none.
     IMsManifestHelper* (*createManifestHelper)(const char16_t* manifestName);
+    // Message 784: the server lets the player into the world once the
+    // view's map loader is ready.
+    void (*enterGameplay)();
 };
 void MissionCliSetJoinHooks(const MsJoinHooks* hooks);
 
@@ -146,6 +149,9 @@ struct MsMapLoad {
 bool MissionCliLoadMap(const MsMapLoad& load);
 // The loader's answer: 284 with its flag set, else 282.
 void MissionCliMapLoaded(bool flag);
+// Message 784: the view enters gameplay (the hook decides whether its map
+// is ready).
+void MissionCliEnterGameplay();
 // The name of the map file a load without a map file name takes (file id 250381).
 constexpr char16_t MS_DEFAULT_MAP_FILE_NAME[] = {0xD60C, 0x0103, 0};
 

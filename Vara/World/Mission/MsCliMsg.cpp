@@ -210,6 +210,8 @@ void RecvIgnored(const void*) {}
 
 void RecvInstanceMode(const void*) { MissionCliEnterInstanceMode(); }
 
+void RecvEnterGameplay(const void*) { MissionCliEnterGameplay(); }
+
 void RecvMapLoad(const void* record) {
     const auto* msg = static_cast<const MsMsgSrv807*>(record);
     MsMapLoad load;
@@ -320,7 +322,7 @@ void Recv827(const void*) { Context()->Notify(&MissionClient::IMissionClientNoti
 
 constexpr WldMsgEntry MISSION_MESSAGES[] = {
     {783, s_def783, sizeof(MsMsgSrv783), &RecvPlayerFlags},
-    {784, s_def784, 0, &RecvNotYet},
+    {784, s_def784, 0, &RecvEnterGameplay},
     {785, s_def785, sizeof(MsMsgSrv785), &RecvValues785},
     {786, s_def786, sizeof(MsMsgSrv786), &RecvName},
     {787, s_def787, 0, &RecvClearValues},

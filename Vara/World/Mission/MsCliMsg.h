@@ -1,9 +1,10 @@
 #pragma once
 // The game-session messages of the game connection (module 34, server
 // 783-827): the character, the map the client is on, the server-set client
-// values and the values the client keeps for others. The join, map-load,
-// and redirect messages (784, 796-798, 800-803, 807-809, 812, 818, 819)
-// are read and dropped with a log line until their flow lands.
+// values and the values the client keeps for others, and the join, map-load,
+// gameplay and redirect messages of the join flow (MsCliJoin.h). Messages
+// 797, 798, 803 and 809 are read and dropped with a log line until their
+// flow lands.
 
 #include <cstdint>
 

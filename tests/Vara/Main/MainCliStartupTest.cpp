@@ -86,6 +86,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/ScratchCollection/ScContext",
     "Services/TimeEvent/TimeEvent",
     "Engine/Event/EvtApi",
+    "Vara/Content",
     "Vara/Char/Cli",
     "Vara/World",
     "Vara/Net",

@@ -1408,11 +1408,8 @@ TEST_F(MainClientContentTest, ALoginServiceThatIsNotRunningFailsTheLoginAtOnce) 
 // client and both servers at once, with the client's status.
 TEST(RunScript, CtrlCEndsTheWholeRunAtOnceWithNothingLeft) {
     CTestTempFolder folder;
-    CTestEnvironment env;
-    env.Set("VL_RUN_PROGRAMS", fs::path(VL2_PROGRAM).parent_path().c_str());
+    CRunScriptEnvironment env;
     env.Set("VL_RUN_FILES", "2000");
-    env.Unset("VL_RUN_DATA");
-    CTestNoDisplay noDisplay;
     // setsid: the run's own process group, as a terminal gives a command.
     CClientChild run(folder.Path(), {VL_RUN_SCRIPT}, "/usr/bin/setsid");
     ASSERT_TRUE(run.WaitFor("Vl2: checking the program\n")) << run.Out() << run.Err();

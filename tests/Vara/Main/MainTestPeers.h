@@ -38,7 +38,8 @@ constexpr char MAIN_TEST_CONTENT_TOKEN[] = "0123456789abcdef0123456789abcdef";
 // The project's content server on loopback serving a generated build of the
 // given number of files, with the access token set for the client the test
 // starts (the owner unsets VL_CONTENT_ACCESS_TOKEN when done).
-inline std::unique_ptr<CContentServerPeer> MainTestStartContent(uint32_t files, ContentSet* set) {
+inline std::unique_ptr<CContentServerPeer> MainTestStartContent(uint32_t files, ContentSet* set,
+                                                                const std::vector<ContentSetFile>& extra = {}) {
     const char* token = MAIN_TEST_CONTENT_TOKEN;
     // Reading the setting takes it out of the environment; the client
     // started later inherits it again.
@@ -48,20 +49,38 @@ inline std::unique_ptr<CContentServerPeer> MainTestStartContent(uint32_t files, 
     char cookie[256];
     AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
     auto peer = std::make_unique<CContentServerPeer>(ProgramId(), cookie);
-    EXPECT_TRUE(ContentSetGenerate(BuildId(), files, set));
+    EXPECT_TRUE(ContentSetGenerate(BuildId(), files, set, false, extra));
     if (peer->Valid())
         ContentSetPublish(*set, peer.get());
     return peer;
 }
+
+// The run command as a test runs it: the programs of this tree, a data
+// folder of the run's own, no display (while this object lives).
+class CRunScriptEnvironment {
+public:
+    CRunScriptEnvironment() {
+        std::string programs = VL2_PROGRAM;
+        programs.resize(programs.rfind('/'));
+        m_env.Set("VL_RUN_PROGRAMS", programs.c_str());
+        m_env.Unset("VL_RUN_DATA");
+    }
+    void Set(const char* name, const char* value) { m_env.Set(name, value); }
+
+private:
+    CTestEnvironment m_env;
+    CTestNoDisplay m_noDisplay;
+};
 
 // The run command's account service (vl2-login-server) for one account
 // with a fresh random password in a private file, and the settings the
 // client needs to reach it (set while this object lives).
 class CAccountService {
 public:
-    // characters: the account's characters (vl2-login-server's own without).
+    // characters: the account's characters (vl2-login-server's own without);
+    // options: more of vl2-login-server's options.
     CAccountService(const std::string& root, const std::string& account,
-                    const std::vector<std::string>& characters = {})
+                    const std::vector<std::string>& characters = {}, const std::vector<std::string>& options = {})
         : m_root(root) {
         m_password = "pw-" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}());
         const std::string passwordPath = root + "/account-password";
@@ -76,9 +95,12 @@ public:
             argv.push_back("--character");
             argv.push_back(name.c_str());
         }
+        for (const std::string& option : options)
+            argv.push_back(option.c_str());
         argv.push_back(nullptr);
         const CFd out(open(linesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        const int stdio[3] = {-1, out.Get(), -1};
+        const CFd err(open((root + "/account-service-log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), err.Get()};
         m_env.Set("VL_ACCOUNT_PASSWORD_FILE", passwordPath.c_str());
         EXPECT_TRUE(ProcessSpawnStdio(VL2_LOGIN_SERVER, argv.data(), stdio, &m_server));
         std::map<std::string, std::string> values;
@@ -89,18 +111,23 @@ public:
                 for (std::string line; std::getline(in, line);)
                     if (line.find(' ') != std::string::npos)
                         values[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
-                return values.size() >= 4;
+                return values.size() >= 5;
             },
             30000);
-        EXPECT_EQ(values.size(), 4u) << MainTestReadFile(linesPath);
+        EXPECT_EQ(values.size(), 5u) << MainTestReadFile(linesPath);
         m_portal = values["portal"];
         m_login = values["login"];
+        m_game = values["game"];
         m_env.Set("VL_NET_KEY_PARAMS", values["keys"].c_str());
         m_env.Set("VL_PORTAL_NAME", values["portal-name"].c_str());
         m_env.Set("VL_PORTAL_TRUST_FILE", trust.c_str());
     }
-    std::vector<std::string> Args() const { return {"-portal", m_portal, "-authsrv", m_login}; }
+    std::vector<std::string> Args() const {
+        return {"-portal", m_portal, "-authsrv", m_login, "-clientPort", m_game.substr(m_game.find(':') + 1)};
+    }
     const std::string& Password() const { return m_password; }
+    // What the service said on its error stream so far.
+    std::string Log() const { return MainTestReadFile(m_root + "/account-service-log"); }
     // The password file the client reads (another one for a wrong password).
     void UsePassword(const std::string& password) {
         const std::string path = m_root + "/client-password";
@@ -112,7 +139,7 @@ public:
 
 private:
     std::string m_root;
-    std::string m_password, m_portal, m_login;
+    std::string m_password, m_portal, m_login, m_game;
     CTestEnvironment m_env;
     CProcess m_server;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Services/File3/FileId.h"
 #include "Services/FileNameTable/FileNameTable.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/View/Load/MapLoaderFileFixture.h"
@@ -91,6 +92,59 @@ TEST(WvViewPortTest, EveryEntryAnswersNeutrallyWithoutAWorldView) {
     EXPECT_EQ(nearDepth, 1.0f);
     EXPECT_EQ(farDepth, 2.0f);
     EXPECT_FALSE(port.GetRenderCameraEye(0, eye));
+}
+
+}  // namespace
+
+namespace {
+
+// The content's map table: the writer's bytes name each map's archive file;
+// a damaged table adds no map at all.
+TEST(MapFileTableTest, TheWrittenTableNamesEachMapsFileAndADamagedOneAddsNone) {
+    const MapFileTableEntry entries[] = {{10, 250381}, {12, 0x51234}};
+    TArray<uint8_t> table;
+    ASSERT_TRUE(MapFileTableWrite(entries, 2, &table));
+    CMapLoaderFileHost host({});
+    EXPECT_EQ(host.AddMapsFromTable(table.Data(), table.Count()), 2u);
+    ASSERT_EQ(host.MapCount(), 2u);
+    EXPECT_EQ(host.FirstMapId(), 10u);
+    for (const MapFileTableEntry& entry : entries) {
+        const MapLoaderFileMap* map = host.FindMap(entry.mapId);
+        ASSERT_TRUE(map) << entry.mapId;
+        EXPECT_EQ(FileConvertPathToId(map->fileName, nullptr), entry.fileId) << entry.mapId;
+    }
+
+    const std::vector<uint8_t> good(table.Data(), table.Data() + table.Count());
+    const struct {
+        const char* what;
+        size_t offset;  // the byte changed, or the new size when resize is set
+        uint8_t value;
+        bool resize;
+    } damage[] = {
+        {"magic", 0, 'X', false},          {"version", 4, 2, false},
+        {"count past the bytes", 8, 3, false}, {"a map id of 0", 12, 0, false},
+        {"map ids out of order", 20, 9, false}, {"a file id of 0", 16, 0, false},
+        {"a short header", 11, 0, true},   {"a record cut short", 27, 0, true},
+    };
+    for (const auto& d : damage) {
+        std::vector<uint8_t> bytes = good;
+        if (d.resize) {
+            bytes.resize(d.offset);
+        } else {
+            bytes[d.offset] = d.value;
+            if (d.offset == 16)
+                bytes[17] = bytes[18] = bytes[19] = 0;
+        }
+        CLogCapture log;
+        CMapLoaderFileHost damaged({});
+        EXPECT_EQ(damaged.AddMapsFromTable(bytes.data(), static_cast<uint32_t>(bytes.size())), 0u) << d.what;
+        EXPECT_EQ(damaged.MapCount(), 0u) << d.what;
+    }
+    // The writer refuses what the reader would.
+    const MapFileTableEntry unordered[] = {{12, 1}, {10, 2}};
+    const MapFileTableEntry zero[] = {{10, 0}};
+    EXPECT_FALSE(MapFileTableWrite(unordered, 2, &table));
+    EXPECT_FALSE(MapFileTableWrite(zero, 1, &table));
 }
 
 }  // namespace

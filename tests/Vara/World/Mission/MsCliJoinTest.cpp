@@ -80,6 +80,7 @@ constexpr MsJoinHooks JOIN_HOOKS = {
         s_manifests.back()->prepared = s_manifestsPrepared;
         return s_manifests.back().get();
     },
+    [] { JoinSeen("enter gameplay"); },
 };
 
 NetAddress JoinAddress(uint16_t port) {
@@ -331,6 +332,9 @@ TEST_F(MsCliJoinTest, AMapLoadStartsTheLoaderWithTheSpawnAndKeepsItsParameters) 
     // A spawn that is not finite starts nothing.
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(load(std::bit_cast<float>(0x7FC00000u), 1))); }), 1u);
     EXPECT_EQ(s_seen.size(), 2u);
+    // The server lets the player in: the view decides whether its map is ready.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(784).Bytes())); }), 0u);
+    EXPECT_EQ(s_seen.back(), "enter gameplay");
 }
 
 class CRedirectRecorder : public MissionClient::IMissionClientNotify {

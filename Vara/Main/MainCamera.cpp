@@ -1,0 +1,115 @@
+// The play's camera over the calling thread's agent world.
+
+#include "Vara/Main/MainCamera.h"
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/MapThunk.h"
+#include "Vara/WorldView/Camera/WvCameraCollision.h"
+#include "Vara/WorldView/Camera/WvCameraHooks.h"
+#include "Vara/WorldView/Camera/WvCameraManager.h"
+#include "Vara/WorldView/Camera/WvCameraTweaker.h"
+
+namespace {
+
+CAgentChar* PlayControlledCharacter() {
+    CAgentWorld* world = AgentWorldGet();
+    CAgent* agent = world ? world->GetAgent(world->GetControlledAgentId()) : nullptr;
+    return agent ? agent->AsChar() : nullptr;
+}
+
+}  // namespace
+
+// The controlled character as the camera sees it: where it stands, its
+// size and its facing, whichever agent the world controls at the time.
+class CMainPlayCamera::CViewpoint final : public ICameraAgent {
+public:
+    Coord3f GetPosition() const override {
+        float at[3] = {0, 0, 0};
+        if (const CAgentChar* character = PlayControlledCharacter())
+            character->GetPosition(at);
+        return {at[0], at[1], at[2]};
+    }
+    float GetHeight() const override {
+        const CAgentChar* character = PlayControlledCharacter();
+        return character ? character->GetHeight() : 0.0f;
+    }
+    float GetRadius() const override {
+        const CAgentChar* character = PlayControlledCharacter();
+        return character ? character->GetRadius() : 0.0f;
+    }
+    Coord3f GetFacing() const override {
+        float facing[3] = {1, 0, 0};
+        if (const CAgentChar* character = PlayControlledCharacter())
+            character->GetFacing(facing);
+        Coord3f flat = {facing[0], facing[1], 0};
+        if (!flat.Normalize(1e-6f))
+            flat = {1, 0, 0};
+        return flat;
+    }
+    bool IsCharacter() const override { return true; }
+};
+
+// The camera's host: the options' defaults, the probes through the current
+// map's collision scene, the clock, and the viewpoint while the world
+// controls a character.
+class CMainPlayCamera::CHost final : public ICameraHost {
+public:
+    explicit CHost(CViewpoint* viewpoint) : m_viewpoint(viewpoint) {}
+    ~CHost() { MemDelete(m_collision); }
+    ICameraAgent* GetControlledAgent() override { return PlayControlledCharacter() ? m_viewpoint : nullptr; }
+    uint32_t GetTimeMs() override { return TimeGetMs(); }
+    ICameraCollision* GetCollision() override {
+        auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
+        if (scene != m_scene) {
+            MemDelete(m_collision);
+            m_collision = scene ? MemNew<CWvCameraCollision>(MemCategoryGetVara(), scene) : nullptr;
+            m_scene = scene;
+        }
+        return m_collision;
+    }
+
+private:
+    CViewpoint* m_viewpoint;
+    CCollideScene* m_scene = nullptr;
+    CWvCameraCollision* m_collision = nullptr;
+};
+
+CMainPlayCamera::CMainPlayCamera()
+    : m_host(nullptr), m_viewpoint(MemNew<CViewpoint>(MemCategoryGetVara())) {
+    m_host = MemNew<CHost>(MemCategoryGetVara(), m_viewpoint);
+    CameraSetHost(m_host);
+    CameraTweakerCreate();
+    WvCameraSettingsGet()->Start();
+    CameraManagerCreate();
+    WvCameraSettingsGet()->SetZoomRangeSink(CameraManager());
+}
+
+CMainPlayCamera::~CMainPlayCamera() {
+    CameraManagerDestroy();
+    WvCameraSettingsGet()->End();
+    CameraTweakerDestroy();
+    CameraSetHost(nullptr);
+    MemDelete(m_host);
+    MemDelete(m_viewpoint);
+}
+
+void CMainPlayCamera::Step(float seconds) {
+    CWvCameraManager* manager = CameraManager();
+    if (!manager || !(seconds > 0))
+        return;
+    // The viewpoint follows the world's controlled character once there is
+    // one: the manager remembers it and the camera takes it at once (the
+    // hand-over that would wait for the character's view is not built).
+    ICameraAgent* viewpoint = m_host->GetControlledAgent();
+    if (manager->GetViewpoint() != viewpoint) {
+        manager->SetViewpoint(viewpoint);
+        manager->SetDynamicViewpoint(viewpoint);
+    }
+    WvCameraSettingsGet()->Advance(seconds);
+    manager->Update(seconds, seconds);
+}

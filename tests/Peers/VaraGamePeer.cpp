@@ -1,0 +1,184 @@
+#include "tests/Peers/VaraGamePeer.h"
+
+#include <bit>
+#include <cstring>
+
+#include "tests/Peers/VaraCharScript.h"
+#include "tests/Peers/VaraNetPeer.h"
+
+namespace {
+
+// Connections the peer serves (a client joins once per map).
+constexpr unsigned GAME_PEER_SESSIONS = 16;
+constexpr int GAME_PEER_IDLE_MS = 600000;
+// The session requests read by id: the map loader's answers (282: the map
+// failed, 284: the map is in), languages (285), the language settings.
+constexpr uint16_t CLI_MAP_LOADED = 282;
+constexpr uint16_t CLI_MAP_LOADED_FLAG = 284;
+constexpr uint16_t CLI_LANGUAGES = 285;
+// The controlled character's reports: its behaviour (18) and the move it
+// applied (9).
+constexpr uint16_t CLI_AGENT_BEHAVIOR = 18;
+constexpr uint16_t CLI_AGENT_MOVE = 9;
+
+std::string ScriptBytes(const std::string& text) {
+    std::vector<VaraCharStep> steps;
+    std::string error, bytes;
+    if (!VaraCharScriptParse(text, &steps, &error))
+        return bytes;
+    for (const VaraCharStep& step : steps)
+        bytes += step.bytes;
+    return bytes;
+}
+
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text)
+        out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+}  // namespace
+
+const MsgPeerSchema& GamePlayPeerSchema() {
+    static const MsgPeerSchema schema = [] {
+        MsgPeerSchema s = VaraCharPeerSchema();
+        const MsgPeerField byte(PEER_BYTE);
+        s[277] = {};
+        s[CLI_MAP_LOADED] = {};
+        s[CLI_MAP_LOADED_FLAG] = {};
+        s[CLI_LANGUAGES] = {byte, byte};
+        s[288] = {byte};
+        s[289] = {byte};
+        s[292] = {};
+        return s;
+    }();
+    return schema;
+}
+
+std::string GamePlayPeerWorldMessages(const std::u16string& character) {
+    std::string name;
+    for (char16_t c : character)
+        name += c == '"' || c == '\\' || c < 32 || c > 126 ? '?' : static_cast<char>(c);
+    // The player (1) and its character (agent 50, the key of player 1),
+    // the other agent (51, a monster of species 55) to its west; both
+    // enter the world, the player owns and controls agent 50 and its data
+    // is complete; then the agent layer hands the client its character.
+    return ScriptBytes("send 313 var:1 wstr:\"" + name +
+                       "\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"
+                       "send 28 u16:50 u32:0 byte:0 u32:1 byte:0 byte:0 u32:805306369 byte:0 byte:0 f32:0 f32:0 "
+                       "f32:0 u32:0 u16:0 u16:0 f32:300 f32:3 f32:64 f32:16\n"
+                       "send 28 u16:51 u32:0 byte:0 u32:2 byte:0 byte:0 u32:536870967 byte:0 byte:0 f32:-100 f32:0 "
+                       "f32:0 u32:0 u16:0 u16:0 f32:250 f32:3 f32:64 f32:16\n"
+                       "send 37 u16:50 u32:0 byte:0 byte:12 byte:0 f32:0 f32:0 f32:0 u32:0 u16:0 u16:0\n"
+                       "send 37 u16:51 u32:0 byte:0 byte:2 byte:0 f32:-100 f32:0 f32:0 u32:0 u16:0 u16:0\n"
+                       "send 273 var:51 wstr:\"Wolf\" byte:1 opt:0 opt:0\n"
+                       "send 136 var:50\n"
+                       "send 136 var:51\n"
+                       "send 319 var:1 var:50\n"
+                       "send 320 var:1 var:50\n"
+                       "send 316\n"
+                       "send 68 u16:50\n");
+}
+
+CGamePlayPeer::CGamePlayPeer(const GamePlayPeerOptions& options, Sink sink)
+    : m_options(options),
+      m_sink(std::move(sink)),
+      m_character(options.character),
+      m_peer(GamePlayPeerSchema(), GAME_PEER_JOIN_BYTES) {
+    for (unsigned i = 0; i < GAME_PEER_SESSIONS; ++i) {
+        CMsgPeerScript script;
+        if (m_options.refuseError)
+            script.RefuseWithError(m_options.refuseError, 0, 0, 0);
+        else
+            script.Do([this](CMsgPeerSession& session) { Serve(session); });
+        m_peer.AddScript(std::move(script));
+    }
+}
+
+void CGamePlayPeer::Serve(CMsgPeerSession& session) {
+    ++m_joins;
+    Say("the game server took the join");
+    bool populated = false;
+    uint32_t tick = 10;
+    // The map the player is on (player 1, world 2004, instance 0), then the
+    // spawn the loader takes.
+    session.Send(MsgPeerWriter(810).Packed(1).Packed(m_options.mapId).Packed(2004).Packed(0).Byte(0).Byte(0));
+    session.Send(MsgPeerWriter(807)
+                     .Dword(std::bit_cast<uint32_t>(m_options.spawn[0]))
+                     .Dword(std::bit_cast<uint32_t>(m_options.spawn[1]))
+                     .Dword(std::bit_cast<uint32_t>(m_options.spawn[2]))
+                     .Dword(0)
+                     .Dword(0)
+                     .Dword(0)
+                     .Dword(0)
+                     .Word(0)
+                     .Byte(0)
+                     .Dword(0)
+                     .Dword(0));
+    Say("map " + std::to_string(m_options.mapId) + " sent");
+    MsgPeerMessage m;
+    while (session.Next(&m, GAME_PEER_IDLE_MS)) {
+        switch (m.id) {
+            case CLI_MAP_LOADED:
+                Say("the client could not load the map");
+                break;
+            case CLI_MAP_LOADED_FLAG:
+                if (populated)
+                    break;
+                populated = true;
+                {
+                    std::u16string character;
+                    {
+                        std::lock_guard<std::mutex> lock(m_lock);
+                        character = m_character;
+                    }
+                    // The player enters the world once its character stands in it.
+                    session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
+                    Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
+                }
+                break;
+            case CLI_AGENT_BEHAVIOR:
+            case CLI_AGENT_MOVE: {
+                if (m.U(0) != HERO_AGENT)
+                    break;
+                const unsigned moves = ++m_moves;
+                // The other agent walks a short way east, as the hero does.
+                tick += 4;
+                session.Send(MsgPeerWriter(46)
+                                 .Word(OTHER_AGENT)
+                                 .Dword(tick)
+                                 .Byte(0)
+                                 .Dword(3)
+                                 .Byte(0)
+                                 .Byte(0)
+                                 .Dword(std::bit_cast<uint32_t>(1.0f))
+                                 .Dword(0)
+                                 .Dword(0)
+                                 .Word(0)
+                                 .Word(0)
+                                 .Byte(1)
+                                 .Dword(250)
+                                 .Dword(200)
+                                 .Byte(0));
+                if (moves == 1 || moves % 10 == 0)
+                    Say("the hero's move " + std::to_string(moves) + " answered");
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    Say("the game connection ended");
+}
+
+std::vector<std::string> CGamePlayPeer::Failures() {
+    std::vector<std::string> failures;
+    const size_t accepted = m_peer.Accepted();
+    if (!m_peer.WaitFinished(accepted, 0))
+        return failures;
+    for (size_t i = 0; i < accepted; ++i)
+        for (const std::string& failure : m_peer.Result(i).failures)
+            failures.push_back(failure);
+    return failures;
+}

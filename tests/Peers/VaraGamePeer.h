@@ -1,0 +1,71 @@
+#pragma once
+// The game server of a play on loopback, over the scriptable message peer:
+// it takes the client's join (the 84-byte join record), or refuses it in
+// the key exchange; puts the client on its map (810) and sends the map's
+// spawn (807); once the client has the map file (284) it makes the
+// player's character and one other agent (agent messages of module 1) and
+// the player's character messages, gives the client control of its
+// character and lets the player in (784); and it answers every move the
+// controlled character reports by walking the other agent the same way.
+//
+// What it saw goes to a line sink (the account service prints the lines).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/Peers/MsgPeer.h"
+
+struct GamePlayPeerOptions {
+    uint32_t mapId = 10;
+    float spawn[3] = {0, 0, 0};
+    std::u16string character = u"Hero";
+    // The key exchange is refused with this error (0: accepted).
+    uint16_t refuseError = 0;
+};
+
+// The game peer's schema: the character, agent and session requests.
+const MsgPeerSchema& GamePlayPeerSchema();
+// The server's messages that put the player's character (agent 50) and
+// another agent (51, "Wolf") into the map, in order.
+std::string GamePlayPeerWorldMessages(const std::u16string& character);
+
+class CGamePlayPeer {
+public:
+    using Sink = std::function<void(const std::string& line)>;
+    CGamePlayPeer(const GamePlayPeerOptions& options, Sink sink);
+    uint16_t Port() const { return m_peer.Port(); }
+    unsigned Joins() const { return m_joins.load(); }
+    unsigned Moves() const { return m_moves.load(); }
+    // What went wrong on the connections that have ended (unknown or
+    // malformed client messages, a link that ended early).
+    std::vector<std::string> Failures();
+    // The character later joins play (the login server's selection).
+    void SetCharacter(const std::u16string& name) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_character = name;
+    }
+
+    // The agent ids of the two agents.
+    static constexpr uint16_t HERO_AGENT = 50;
+    static constexpr uint16_t OTHER_AGENT = 51;
+
+private:
+    void Serve(CMsgPeerSession& session);
+    void Say(const std::string& line) const {
+        if (m_sink)
+            m_sink(line);
+    }
+
+    GamePlayPeerOptions m_options;
+    Sink m_sink;
+    std::mutex m_lock;
+    std::u16string m_character;
+    std::atomic<unsigned> m_joins{0};
+    std::atomic<unsigned> m_moves{0};
+    // Last: its sessions call the members above until it has ended them.
+    CMsgPeer m_peer;
+};

@@ -1,0 +1,186 @@
+// The game join road of a headless client: Vl2 against the project's
+// content server and account service (whose game server is the loopback
+// game peer), from the character's choice to the walk's end, and the roads
+// that end it early.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Process.h"
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestTempFolder.h"
+#include "tests/Vara/Main/MainTestPeers.h"
+
+namespace {
+
+constexpr char kPlayAccount[] = "player@vorlane.test";
+
+// vl2-mapgen's map, made once.
+const std::string& GeneratedMap() {
+    static const std::string bytes = [] {
+        CTestTempFolder folder;
+        EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+                  "0");
+        return MainTestReadFile(folder.Path() + "/test.map");
+    }();
+    return bytes;
+}
+
+// Where each of the lines is found in the text, in order; npos from the
+// first that is missing or out of order on.
+size_t MissingFrom(const std::string& text, const std::vector<std::string>& lines, std::string* missing) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, at);
+        if (found == std::string::npos) {
+            *missing = line;
+            return found;
+        }
+        at = found + line.size();
+    }
+    return at;
+}
+
+struct PlayRun {
+    int code = -2;
+    std::string out;
+    std::string service;
+};
+
+// One headless run of Vl2 to its end against a build holding the extra
+// files and an account service with the options.
+PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std::string>& options) {
+    CTestTempFolder root;
+    ContentSet set;
+    PlayRun result;
+    auto content = MainTestStartContent(120, &set, extra);
+    if (!content->Valid())
+        return result;
+    {
+        CAccountService service(root.Path(), kPlayAccount, {}, options);
+        service.UsePassword(service.Password());
+        std::vector<std::string> args = {"-nopatchui", "-gfx", "null", "-assetsrv", content->HostPort(),
+                                         "-dat",       root.Path() + "/game/Vl2.dat", "-email", kPlayAccount};
+        for (const std::string& arg : service.Args())
+            args.push_back(arg);
+        std::vector<const char*> argv = {VL2_PROGRAM};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        const std::string outPath = root.Path() + "/stdout";
+        CTestNoDisplay noDisplay;
+        CProcess child;
+        {
+            const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+            const int stdio[3] = {-1, out.Get(), -1};
+            EXPECT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child));
+        }
+        // A safety limit only: the whole road takes a few seconds.
+        if (!child.Wait(120000, &result.code)) {
+            child.Kill();
+            result.code = -2;
+        }
+        result.out = MainTestReadFile(outPath);
+        result.service = service.Log();
+    }
+    unsetenv("VL_CONTENT_ACCESS_TOKEN");
+    return result;
+}
+
+// The run command's play: the join through the login server's offer, the
+// generated map through the loader's states, the world entered, one
+// frame's advance steps, the walk's legs over the map's ground with the game
+// server answering the moves, the camera's pose, and the end of the run.
+TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
+    CRunScriptEnvironment env;
+    env.Set("VL_RUN_SECONDS", "120");
+    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+    std::string missing;
+    EXPECT_NE(MissingFrom(out,
+                          {"Vl2: the content's map table names 1 map\n", "Vl2: character Hero chosen (the first of 1)\n",
+                           "Vl2: playing Hero\n", "Vl2: travelling to map 10\n",
+                           "Vl2: view char_select -> vara_load\n",
+                           "Vl2: map loader STATE_LOAD_MANIFEST after ", "Vl2: joined the game server\n",
+                           "Vl2: map loader STATE_MAP_STREAM after ", "Vl2: map loader STATE_AGENT_STREAM after ",
+                           "Vl2: map loader STATE_READY after ", "Vl2: view vara_load -> gameplay\n",
+                           "Vl2: walk leg 1 of 4: heading 0 at 200 for 1500 ms", "Vl2: advance markers: ViewAdvance, ",
+                           "Vl2: camera at (", "Vl2: walk leg 4 of 4: heading 270", "Vl2: the walk is done at (",
+                           "Vl2: the play is done: the client ends\n", "exit 0"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The login server offered the game server, which took the join and
+    // answered the walk's moves (their lines interleave with the client's).
+    for (const char* line : {"vl2-login-server: a game server for map 10 offered\n",
+                             "vl2-login-server: the game server took the join\n",
+                             "vl2-login-server: the client has the map: Hero and Wolf sent, the player let in\n",
+                             "vl2-login-server: the hero's move 1 answered\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    // The character walked on the map's ground: each leg starts where the
+    // last one took it.
+    EXPECT_EQ(out.find("no ground to walk on"), std::string::npos) << out;
+    EXPECT_EQ(out.find("walk leg 2 of 4: heading 90 at 200 for 1500 ms from (0.0, 0.0,"), std::string::npos) << out;
+    // The world camera follows the walk: its poses differ and none is the
+    // fixed answer of a link without a camera.
+    std::vector<std::string> poses;
+    for (size_t at = out.find("Vl2: camera at ("); at != std::string::npos; at = out.find("Vl2: camera at (", at + 1))
+        poses.push_back(out.substr(at, out.find('\n', at) - at));
+    ASSERT_GE(poses.size(), 3u) << out;
+    EXPECT_NE(poses.front(), poses.back()) << out;
+    EXPECT_EQ(out.find("camera at (0.0, 0.0, 0.0) looking at (0.0, 1.0, 0.0)"), std::string::npos) << out;
+    // The markers are the whole table's, once, in its order.
+    const size_t markers = out.find("Vl2: advance markers: ");
+    ASSERT_NE(markers, std::string::npos);
+    EXPECT_EQ(out.find("Vl2: advance markers: ", markers + 1), std::string::npos);
+    const std::string line = out.substr(markers, out.find('\n', markers) - markers);
+    EXPECT_LT(line.find("ViewAdvanceCollide"), line.find("ViewAdvanceWorldView")) << line;
+    // Each loader state once, with its time, in the loader's order.
+    size_t at = 0;
+    for (const char* state : {"STATE_LOAD_MANIFEST", "STATE_SERVER_WAIT", "STATE_MAP_DOWNLOAD", "STATE_MAP_STREAM",
+                              "STATE_MODELS_STREAM", "STATE_MAP_ASSET_STREAM", "STATE_AGENT_STREAM",
+                              "STATE_READY_WAIT", "STATE_READY "}) {
+        const size_t found = out.find(std::string("Vl2: map loader ") + state, at);
+        EXPECT_NE(found, std::string::npos) << state << "\n" << out;
+        at = found == std::string::npos ? at : found;
+    }
+}
+
+// The roads that end the play early end the client with their line: the
+// game server refusing the join, the map's file missing from the content
+// (the loader's error, never a hang), and a build whose content names no
+// map to play.
+TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirLine) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    const std::vector<ContentSetFile> withoutMapFile(play.begin() + 1, play.end());
+    const struct {
+        const char* what;
+        std::vector<ContentSetFile> extra;
+        std::vector<std::string> options;
+        int code;
+        std::string line;
+        const char* serviceLine;
+    } cases[] = {
+        {"refused", play, {"--refuse-join", "34"}, 1,
+         "Vl2: the game server refused the join (error 34): the client ends\n", nullptr},
+        {"no map file", withoutMapFile, {}, 1,
+         "Vl2: the map could not be loaded (STATE_MAP_STREAM_ERROR): the client ends\n",
+         "vl2-login-server: the client could not load the map\n"},
+        {"no map", {}, {}, 0, "Vl2: the content names no map to play: the client ends\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        const PlayRun run = RunPlay(c.extra, c.options);
+        EXPECT_EQ(run.code, c.code) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out;
+        EXPECT_EQ(run.out.find("view vara_load -> gameplay"), std::string::npos) << c.what << "\n" << run.out;
+        if (c.serviceLine) {
+            EXPECT_NE(run.service.find(c.serviceLine), std::string::npos) << c.what << "\n" << run.service;
+        }
+    }
+}
+
+}  // namespace
