@@ -26,6 +26,8 @@ enum : uint32_t {
     AVLOD_EXCLUDED = 3,
 };
 
+constexpr uint32_t AVCHARMODEL_FLAG_PUBLISHED = 0x100;
+
 // The fade block: smooth time, value, target and velocity.
 struct AvFade {
     float smoothTime = 1.0f;
@@ -54,6 +56,12 @@ public:
     void SetModel(IAvModel* model);
     void SetOpacity(float opacity);
     void Reveal(bool flag);
+    // With the flag (the controlled character) the model marks its
+    // appearance published (flag 0x100) for the interface's portraits.
+    void PublishComposite(bool on) {
+        if (on)
+            m_flags |= AVCHARMODEL_FLAG_PUBLISHED;
+    }
     void FadeOutUnlessControlled();
     void FadeInAndApplyHead();
     void AdvanceSwap(float dt);
