@@ -110,6 +110,14 @@ public:
         std::memcpy(out, camera, sizeof camera);
         return true;
     }
+    bool GetCameraFrame(float eye[3], float target[3], float up[3]) override {
+        if (!hasCamera || !hasFrame)
+            return false;
+        std::memcpy(eye, frame[0], sizeof frame[0]);
+        std::memcpy(target, frame[1], sizeof frame[1]);
+        std::memcpy(up, frame[2], sizeof frame[2]);
+        return true;
+    }
     uint32_t GetViewId() override { return viewId; }
     uint32_t GetSelectedAgentId() override { return selected; }
     uint32_t GetHoveredAgentId() override { return hovered; }
@@ -128,6 +136,9 @@ public:
 
     bool hasCamera = false;
     float camera[3] = {0, 0, 0};
+    // Eye, target and up vector of the camera, when hasFrame.
+    bool hasFrame = false;
+    float frame[3][3] = {};
     uint32_t viewId = 16, selected = 0, hovered = 0, interaction = 0;
     bool outlines = false;
     uint32_t shadowPref = 0, qualityPref = 0, shadowLevel = 0;
