@@ -14,6 +14,13 @@
 
 namespace AgentView {
 
+namespace {
+
+// The model point that name plates and markers attach to.
+constexpr uint64_t ATTACH_POINT_TOKEN = 0x00000004822799C9ull;
+
+}  // namespace
+
 CAvCharacter::CAvCharacter(IAvCharSource* character)
     : m_character(character),
       m_animator(AvCreateCharAnimator(this)),
@@ -75,8 +82,10 @@ void CAvCharacter::GetAgentPosition(float out[3]) const {
 }
 
 void CAvCharacter::GetAttachPosition(SectionPoint* out) const {
-    // No named points without the model's bone queries: the top of the
-    // character above its position (larger z is lower).
+    // The model's attach point; without one the top of the character above
+    // its position (larger z is lower).
+    if (m_model.GetWorldPosition(ATTACH_POINT_TOKEN, out))
+        return;
     float at[3];
     GetAgentPosition(at);
     const IAgent* agent = GetAgent();
